@@ -4,6 +4,10 @@
 //    of sound one second of work renders (aim: 200);
 //  - the Amiga sample mixer with all 24 channels playing looped samples at
 //    rates of their own, pans and volumes: output frames per second;
+//  - the NES sound chip with its four channels busy (a tune of sweeping
+//    squares with envelopes, a triangle bass and noise, written 60 times a
+//    second as the player does) at 22050 Hz: emulated CPU cycles per second
+//    (the console needs 1.79 M; aim: 20 times that);
 //  - the baseline: one second of the stereo 16-bit output copied.
 //   build/release/bench/bench_klerm_players --benchmark_min_time=0.2
 
@@ -12,6 +16,7 @@
 #include "bench/copy_baseline.h"
 #include "common/config-manager.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/nes_sound_chip.h"
 #include "engines/klerm/player_mod.h"
 #include "engines/klerm/player_v2.h"
 #include "sound/mixer.h"
@@ -109,6 +114,58 @@ void BM_SampleMixerTwentyFourChannels(benchmark::State &state) {
 	state.SetLabel("1 s of 24 channels at 44100 Hz");
 }
 BENCHMARK(BM_SampleMixerTwentyFourChannels)->Unit(benchmark::kMillisecond);
+
+void BM_NesChipFourBusyChannels(benchmark::State &state) {
+	const int rate = 22050, frame = rate / 60;
+	Klerm::NesSoundChip chip(rate);
+	// A frame's writes: a new note on each square now and then, the
+	// triangle's bass line and a noise hit every eighth frame.
+	auto writeFrame = [&](int n) {
+		chip.writeRegister(Klerm::NesSoundChip::kStatusRegister, 0x0F);
+		const int melody[8] = {253, 225, 201, 190, 169, 190, 201, 225};
+		if (n % 6 == 0) {
+			chip.writeRegister(0, 0x8F);
+			chip.writeRegister(1, 0x9A);
+			chip.writeRegister(2, melody[(n / 6) % 8] & 0xFF);
+			chip.writeRegister(3, 0x08 | (melody[(n / 6) % 8] >> 8));
+			chip.writeRegister(4, 0x4B);
+			chip.writeRegister(5, 0x7F);
+			chip.writeRegister(6, (melody[(n / 6 + 3) % 8] * 2) & 0xFF);
+			chip.writeRegister(7, 0x08 | ((melody[(n / 6 + 3) % 8] * 2) >> 8));
+		}
+		if (n % 12 == 0) {
+			chip.writeRegister(8, 0xC0);
+			chip.writeRegister(10, (700 + (n / 12) % 4 * 90) & 0xFF);
+			chip.writeRegister(11, 0x08 | ((700 + (n / 12) % 4 * 90) >> 8));
+		}
+		if (n % 8 == 0) {
+			chip.writeRegister(12, 0x05);
+			chip.writeRegister(14, (n / 8) % 2 ? 0x83 : 0x06);
+			chip.writeRegister(15, 0x18);
+		}
+	};
+	BenchCopy::CopyBuffers out(rate * sizeof(int16));
+	int16 *samples = (int16 *)out.destination();
+	int frames = 0;
+	for (auto _ : state) {
+		for (int i = 0; i < rate; i++) {
+			if (i % frame == 0)
+				writeFrame(frames++);
+			samples[i] = chip.getSample();
+		}
+		benchmark::DoNotOptimize(samples);
+	}
+	int peak = 0;
+	for (int i = 0; i < rate; i++)
+		peak = std::max(peak, abs((int)samples[i]));
+	if (peak < 1000)
+		state.SkipWithError("the chip is silent");
+	state.counters["cycles_per_s"] =
+	    benchmark::Counter((double)state.iterations() * Klerm::NesSoundChip::kCpuClock, benchmark::Counter::kIsRate);
+	state.counters["x_console"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+	state.SetLabel("1 s of the chip at 22050 Hz");
+}
+BENCHMARK(BM_NesChipFourBusyChannels)->Unit(benchmark::kMillisecond);
 
 void BM_OutputSecondCopyBaseline(benchmark::State &state) {
 	BenchCopy::CopyBuffers buffers(2 * kRate * sizeof(int16));

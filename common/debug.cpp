@@ -107,6 +107,10 @@ bool isFatalErrorInProgress() {
 	return s_inError.load();
 }
 
+void endFatalErrorInProgress() {
+	s_inError.store(false);
+}
+
 void warning(const char *s, ...) {
 	char buf[kDebugBufferSize];
 	va_list va;

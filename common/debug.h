@@ -37,6 +37,9 @@ void warning(const char *s, ...) GCC_PRINTF(1, 2);
 // True from the moment a fatal error starts to be handled until the
 // process ends (the debugger console may be open on it meanwhile).
 bool isFatalErrorInProgress();
+// Ends the fatal error in progress, for a caller that goes on after it: a
+// fuzz harness whose debugger hook threw past error() to its next input.
+void endFatalErrorInProgress();
 
 // Prints "<message>!" to standard error, lets the running engine's debugger
 // show it, tells the platform to quit and ends the process with exit code 1.

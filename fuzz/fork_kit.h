@@ -14,8 +14,27 @@
 //           ... run the input ...
 //       });
 //   }
+//
+// A fork costs more than many inputs (the page tables of a whole engine
+// under the sanitizer: 3 to 10 ms). A harness whose input makes afresh all
+// it plays (its files, its engine) runs it in a reused child instead, which
+// plays one input after another until one ends it:
+//
+//       return ForkFuzz::runInReusedChild(generation, [&] { ... }, data, size);
+//
+// - the child plays each later input by calling LLVMFuzzerTestOneInput
+//   again, which calls runInReusedChild again: the harness calls it once
+//   per input, and puts back before each input what an earlier one changed;
+// - generation names what the parent made for the child (a target for one
+//   game): a new one ends the child and starts one forked from the parent;
+// - a fatal error ends the input, not the child (the hook the game calls
+//   on it throws to the child's loop);
+// - a crash, a sanitizer report or a hang counts only when the input does
+//   it again alone, in a child of its own, so that every finding is one
+//   input's.
 
 #include <elf.h>
+#include <errno.h>
 #include <link.h>
 #include <sanitizer/common_interface_defs.h>
 #include <signal.h>
@@ -28,8 +47,11 @@
 #include <unistd.h>
 
 #include <functional>
+#include <vector>
 
 #include "common/debug.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 // Every input forks the harness, and a fork copies the page tables of all
 // the memory the parent holds: freed memory the sanitizer keeps back to
@@ -120,6 +142,27 @@ inline void publishCounters() {
 		memcpy(shared, counters().start, counterBytes());
 }
 
+// Adds what the child reached to the parent's counters. Not traced itself:
+// its loop ran over every counter of the program after every input.
+__attribute__((no_sanitize("coverage"))) inline void mergeChildCounters() {
+	const uint8_t *shared = sharedCounters();
+	if (!shared)
+		return;
+	uint8_t *own = counters().start;
+	const size_t bytes = counterBytes(), words = bytes / sizeof(uint64_t);
+	for (size_t i = 0; i < words; i++) {
+		uint64_t mine, theirs;
+		memcpy(&theirs, shared + i * sizeof(uint64_t), sizeof(theirs));
+		if (!theirs)
+			continue;
+		memcpy(&mine, own + i * sizeof(uint64_t), sizeof(mine));
+		mine |= theirs;
+		memcpy(own + i * sizeof(uint64_t), &mine, sizeof(mine));
+	}
+	for (size_t i = words * sizeof(uint64_t); i < bytes; i++)
+		own[i] |= shared[i];
+}
+
 inline void dieBySignal() {
 	abort();
 }
@@ -127,6 +170,17 @@ inline void dieBySignal() {
 // A fatal error of the child's game opens no debugger console: nobody
 // types into it, and building the GUI for it cost more than most inputs.
 inline void openNoDebugger(const char *) {
+}
+
+// What a child sets up before it plays: a sanitizer report ends it by a
+// signal, so that the parent tells it from a fatal error's exit code.
+inline void becomeChild(const char *verboseVariable) {
+	__sanitizer_set_death_callback(dieBySignal);
+	signal(SIGABRT, SIG_DFL);
+	signal(SIGALRM, SIG_DFL);
+	g_fatalErrorDebugger = openNoDebugger;
+	if (!getenv(verboseVariable) && !freopen("/dev/null", "w", stdout))
+		_exit(0);
 }
 
 // Runs input once in a child and gives its wait status.
@@ -139,14 +193,7 @@ inline int runChildOnce(const std::function<void()> &input, const char *verboseV
 	if (child < 0)
 		__builtin_trap();
 	if (child == 0) {
-		// A sanitizer report ends the child by a signal, so that the parent
-		// tells it from a fatal error's exit code.
-		__sanitizer_set_death_callback(dieBySignal);
-		signal(SIGABRT, SIG_DFL);
-		signal(SIGALRM, SIG_DFL);
-		g_fatalErrorDebugger = openNoDebugger;
-		if (!getenv(verboseVariable) && !freopen("/dev/null", "w", stdout))
-			_exit(0);
+		becomeChild(verboseVariable);
 		alarm(childSeconds);
 		input();
 		publishCounters();
@@ -162,7 +209,6 @@ inline int runChildOnce(const std::function<void()> &input, const char *verboseV
 // that keeps the child's standard output.
 inline int runInChild(const std::function<void()> &input, const char *verboseVariable = "FUZZ_VERBOSE",
                       unsigned childSeconds = kDefaultChildSeconds) {
-	uint8_t *shared = sharedCounters();
 	int status = 0;
 	// A child that hangs once is run once more: a hang counts as the
 	// input's only when it comes back. A child can stall for a reason that
@@ -186,10 +232,171 @@ inline int runInChild(const std::function<void()> &input, const char *verboseVar
 		fprintf(stderr, "the input ended the game with exit code %d\n", WEXITSTATUS(status));
 		__builtin_trap();
 	}
-	if (shared) {
-		for (size_t i = 0; i < counterBytes(); i++)
-			counters().start[i] |= shared[i];
+	mergeChildCounters();
+	return 0;
+}
+
+// The reused child and what it shares with the parent.
+struct ReusedChild {
+	pid_t pid = -1;
+	unsigned generation = 0;
+	int request = -1; // the parent writes a byte for every input
+	int reply = -1;   // the child answers kPlayed or kPlayedAndEnds
+	uint8_t *input = nullptr; // the input's size, then its bytes
+	bool inChild = false;     // true in the child itself
+};
+
+const size_t kReusedInputCapacity = 1 << 20;
+// A child plays this many inputs at most: what the games leak (and what a
+// fatal error left behind) goes with the child.
+const int kInputsPerReusedChild = 1000;
+const char kPlayed = 1, kPlayedAndEnds = 2;
+
+inline ReusedChild &reusedChild() {
+	static ReusedChild c;
+	if (!c.input) {
+		void *p = mmap(nullptr, sizeof(size_t) + kReusedInputCapacity, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+		               -1, 0);
+		if (p == MAP_FAILED)
+			__builtin_trap();
+		c.input = (uint8_t *)p;
 	}
+	return c;
+}
+
+// In the reused child a fatal error of the game ends the input, not the
+// child: the debugger hook throws past error() to the child's loop, and the
+// next input starts its game over. Should what is left of the game break
+// the child later, the input that meets it is run alone first.
+struct FatalErrorInChild {};
+
+inline void endInputByFatalError(const char *) {
+	throw FatalErrorInChild();
+}
+
+inline void playToFatalError(const std::function<void()> &play) {
+	try {
+		play();
+	} catch (const FatalErrorInChild &) {
+		endFatalErrorInProgress();
+	}
+}
+
+// The child: plays the input it was made for, then every input the parent
+// sends, each under its own time limit, until the parent goes.
+[[noreturn]] inline void serveInputs(ReusedChild &c, const std::function<void()> &first, const char *verboseVariable,
+                                     unsigned childSeconds) {
+	becomeChild(verboseVariable);
+	g_fatalErrorDebugger = endInputByFatalError;
+	c.inChild = true;
+	alarm(childSeconds);
+	playToFatalError(first);
+	for (int played = 1;; played++) {
+		alarm(0);
+		publishCounters();
+		const char answer = played < kInputsPerReusedChild ? kPlayed : kPlayedAndEnds;
+		if (write(c.reply, &answer, 1) != 1 || answer == kPlayedAndEnds)
+			_exit(0);
+		char go;
+		if (read(c.request, &go, 1) != 1)
+			_exit(0);
+		size_t size;
+		memcpy(&size, c.input, sizeof(size));
+		// A copy of the input's own size, as the fuzzer gives it, so that
+		// the sanitizer sees a read past its end.
+		uint8_t *data = new uint8_t[size ? size : 1];
+		memcpy(data, c.input + sizeof(size), size);
+		memset(counters().start, 0, counterBytes());
+		alarm(childSeconds);
+		playToFatalError([&] { LLVMFuzzerTestOneInput(data, size); });
+		delete[] data;
+	}
+}
+
+// Waits for the child's end; its wait status.
+inline int endReusedChild(ReusedChild &c) {
+	close(c.request);
+	close(c.reply);
+	int status = 0;
+	while (waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+	}
+	c.pid = -1;
+	return status;
+}
+
+inline void startReusedChild(ReusedChild &c, unsigned generation, const std::function<void()> &input,
+                             const char *verboseVariable, unsigned childSeconds) {
+	int toChild[2], toParent[2];
+	if (pipe(toChild) != 0 || pipe(toParent) != 0)
+		__builtin_trap();
+	// A child gone between two inputs shows as a failed write, not a signal.
+	signal(SIGPIPE, SIG_IGN);
+	fflush(stdout);
+	fflush(stderr);
+	c.pid = fork();
+	if (c.pid < 0)
+		__builtin_trap();
+	if (c.pid == 0) {
+		close(toChild[1]);
+		close(toParent[0]);
+		c.request = toChild[0];
+		c.reply = toParent[1];
+		serveInputs(c, input, verboseVariable, childSeconds);
+	}
+	close(toChild[0]);
+	close(toParent[1]);
+	c.request = toChild[1];
+	c.reply = toParent[0];
+	c.generation = generation;
+}
+
+// Runs input in the reused child, making one when there is none or when
+// generation is new; see the top of the file.
+inline int runInReusedChild(unsigned generation, const std::function<void()> &input, const uint8_t *data, size_t size,
+                            const char *verboseVariable = "FUZZ_VERBOSE",
+                            unsigned childSeconds = kDefaultChildSeconds) {
+	ReusedChild &c = reusedChild();
+	if (c.inChild) {
+		input();
+		return 0;
+	}
+	if (size > kReusedInputCapacity)
+		return runInChild(input, verboseVariable, childSeconds);
+	if (c.pid >= 0 && c.generation != generation)
+		endReusedChild(c);
+	if (uint8_t *shared = sharedCounters())
+		memset(shared, 0, counterBytes());
+	if (c.pid >= 0) {
+		memcpy(c.input, &size, sizeof(size));
+		memcpy(c.input + sizeof(size), data, size);
+		const char go = 1;
+		if (write(c.request, &go, 1) != 1)
+			endReusedChild(c);
+	}
+	if (c.pid < 0)
+		startReusedChild(c, generation, input, verboseVariable, childSeconds);
+	char answer = 0;
+	ssize_t got;
+	while ((got = read(c.reply, &answer, 1)) < 0 && errno == EINTR) {
+	}
+	if (got == 1) {
+		if (answer == kPlayedAndEnds)
+			endReusedChild(c);
+		mergeChildCounters();
+		return 0;
+	}
+	// The child ended during the input: a fatal error of the game is a right
+	// answer, its counters are published.
+	const int status = endReusedChild(c);
+	if (WIFEXITED(status) && WEXITSTATUS(status) <= 1) {
+		mergeChildCounters();
+		return 0;
+	}
+	// A crash or a hang: a finding only when the input does it alone.
+	fprintf(stderr, "the input ended a reused child (%s %d); running it alone\n",
+	        WIFSIGNALED(status) ? "signal" : "exit code", WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+	runInChild(input, verboseVariable, childSeconds);
+	fprintf(stderr, "alone the input played: what ended the child came of the inputs before it\n");
 	return 0;
 }
 

@@ -98,11 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	GobFixture::Rig &r = rig();
 	fuzzCheck(r.engine != nullptr);
 	const Bytes script(data, data + size);
-	return ForkFuzz::runInChild([&] {
+	// One child plays input after input, each on an engine of its own.
+	static bool played = false;
+	return ForkFuzz::runInReusedChild(1, [&] {
+		if (played)
+			r.startOver();
+		played = true;
+		fuzzCheck(r.engine != nullptr);
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		r.game->writeFile("fuzz.tot", totAround(script));
 		r.engine->_startTot = "fuzz.tot";
 		r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 		r.engine->go();
-	});
+	}, data, size);
 }

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild([&](KlermTarget &t) {
+	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) {
 		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
 		room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 40, 319, 127)};
 		Assembler boot;

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// The text ends at its first 0.
 	line = line.c_str();
 	const std::vector<uint8_t> font(data + 2 + lineSize, data + size);
-	return KlermFuzz::playInChild(
+	return KlermFuzz::playInChild(data, size,
 	    [&](KlermTarget &t) {
 		    KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
 		    room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 40, 319, 127)};

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild([&](KlermTarget &t) {
+	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) {
 		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
 		KlermTest::MaskPlane plane(320, 16);
 		for (int x = 100; x < 140; x++)

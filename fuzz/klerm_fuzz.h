@@ -6,8 +6,12 @@
 // not.
 //
 //   extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-//       return KlermFuzz::playInChild([&](KlermTarget &t) { ... write the game ... }, 10);
+//       return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) { ... write the game ... }, 10);
 //   }
+//
+// Given the input (data, size), one child plays input after input; without
+// it (playInChild(write, 10)) every input forks a child of its own, several
+// times slower.
 //
 // A harness writes its seeds when KLERM_SEEDS names a folder:
 //   KLERM_SEEDS=<dir> fuzz_klerm_<what> -runs=0
@@ -17,8 +21,10 @@
 #include <stdlib.h>
 
 #include "common/events.h"
+#include "engines/klerm/music_engine.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
+#include "sound/mixer.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
@@ -39,52 +45,79 @@ inline int runInChild(const std::function<void()> &input) {
 	return ForkFuzz::runInChild(input, "KLERM_FUZZ_VERBOSE", kChildSeconds);
 }
 
-// Plays the game that write puts into the target's directory: init, the
-// boot script and a number of frames, in a child. afterStart, when given,
-// changes the engine between its init and the boot script. The target is
-// "monkey2" unless another game is named.
-inline int playInChild(const std::function<void(KlermTarget &)> &write, int frames,
-                       const std::function<void(Klerm::KlermEngine *)> &afterStart = nullptr,
-                       const char *gameid = "monkey2") {
-	// The target (its folder, platform, events and settings) is made once
-	// per run, again only when a harness names another game; each child
-	// writes its game into the folder and starts it. The GUI is left to the
-	// child that needs it: made here it would stay bound for good to the
-	// platform of the first target, which a change of game deletes.
+// The game that write puts into the target's directory, played: init, the
+// boot script and a number of frames. afterStart, when given, changes the
+// engine between its init and the boot script. The target is "monkey2"
+// unless another game is named.
+inline void playGame(KlermTarget &t, const std::function<void(KlermTarget &)> &write, int frames,
+                     const std::function<void(Klerm::KlermEngine *)> &afterStart) {
+	t.startOver();
+	t.system.setQuitHook(publishCounters);
+	write(t);
+	// The frames here do not wait; a wait is a dialog's (a message, the
+	// pause, a missing file) waiting for the player, who answers with
+	// Escape.
+	int waits = 0;
+	t.system.setDelayHook([&](uint) {
+		if (++waits % kWaitsBeforeEscape == 0) {
+			t.system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+			t.system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+		}
+	});
+	Klerm::KlermEngine *e = t.start();
+	if (!e)
+		return;
+	// Many inputs loop without a break: stop them early.
+	e->_maxOpcodesWithoutBreak = 100000;
+	if (afterStart)
+		afterStart(e);
+	e->runBootscript();
+	for (int frame = 0; frame < frames && !e->_quitFlag; frame++) {
+		waits = 0;
+		e->runFrame(1);
+	}
+}
+
+// The target (its folder, platform, events and settings) is made once per
+// run, again only when a harness names another game; every input starts it
+// over and writes its game into the folder. The GUI is left to the child
+// that needs it: made here it would stay bound for good to the platform of
+// the first target, which a change of game deletes. generation counts the
+// targets made.
+inline KlermTarget &targetFor(const char *gameid, unsigned *generation = nullptr) {
 	static KlermTarget *target = nullptr;
 	static std::string targetGame;
+	static unsigned made = 0;
 	if (!target || targetGame != gameid) {
 		delete target;
 		target = new KlermTarget(gameid);
 		targetGame = gameid;
+		made++;
+		GameDriver::registerEngine(Klerm::registerEnginePlugin);
 	}
-	return runInChild([&] {
-		KlermTarget &t = *target;
-		t.system.setQuitHook(publishCounters);
-		write(t);
-		// The frames here do not wait; a wait is a dialog's (a message, the
-		// pause, a missing file) waiting for the player, who answers with
-		// Escape.
-		int waits = 0;
-		t.system.setDelayHook([&](uint) {
-			if (++waits % kWaitsBeforeEscape == 0) {
-				t.system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
-				t.system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
-			}
-		});
-		Klerm::KlermEngine *e = t.start();
-		if (!e)
-			return;
-		// Many inputs loop without a break: stop them early.
-		e->_maxOpcodesWithoutBreak = 100000;
-		if (afterStart)
-			afterStart(e);
-		e->runBootscript();
-		for (int frame = 0; frame < frames && !e->_quitFlag; frame++) {
-			waits = 0;
-			e->runFrame(1);
-		}
-	});
+	if (generation)
+		*generation = made;
+	return *target;
+}
+
+// Plays the game in a child of its own.
+inline int playInChild(const std::function<void(KlermTarget &)> &write, int frames,
+                       const std::function<void(Klerm::KlermEngine *)> &afterStart = nullptr,
+                       const char *gameid = "monkey2") {
+	KlermTarget &t = targetFor(gameid);
+	return runInChild([&] { playGame(t, write, frames, afterStart); });
+}
+
+// Plays the game in the reused child (fuzz/fork_kit.h), for a harness whose
+// input is data: it calls this once per input, and write makes the game
+// from the input alone. Many times faster than a child per input.
+inline int playInChild(const uint8_t *data, size_t size, const std::function<void(KlermTarget &)> &write, int frames,
+                       const std::function<void(Klerm::KlermEngine *)> &afterStart = nullptr,
+                       const char *gameid = "monkey2") {
+	unsigned generation = 0;
+	KlermTarget &t = targetFor(gameid, &generation);
+	return ForkFuzz::runInReusedChild(
+		generation, [&] { playGame(t, write, frames, afterStart); }, data, size, "KLERM_FUZZ_VERBOSE", kChildSeconds);
 }
 
 // Puts the input in place of the data of the seed's block inside a game
@@ -98,6 +131,20 @@ inline void replaceBlockBody(std::vector<uint8_t> &file, const std::vector<uint8
 	std::vector<uint8_t> body(data, data + size);
 	body.resize(seedBlock.size() - 8, 0);
 	std::copy(body.begin(), body.end(), at + 8);
+}
+
+// Sound 1 of a music player, mixed in pieces of 256 frames: started at the
+// first and the middle piece, stopped at the third, all stopped at the end.
+inline void playSoundOne(Audio::Mixer *mixer, Klerm::MusicEngine *music, int pieces) {
+	std::vector<int16> out(2 * 256);
+	for (int i = 0; i < pieces; i++) {
+		if (i == 0 || i == pieces / 2)
+			music->startSound(1);
+		if (i == pieces / 3)
+			music->stopSound(1);
+		Audio::Mixer::mixCallback(mixer, (byte *)out.data(), (int)out.size() * 2);
+	}
+	music->stopAllSounds();
 }
 
 inline void writeSeed(const char *dir, const char *name, const std::vector<uint8_t> &bytes) {

@@ -71,6 +71,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	return KlermFuzz::playInChild(
-	    [&](KlermTarget &t) { writeStackGameFiles(t.dir, gameWithBoot(std::vector<byte>(data, data + size)), "airport"); },
+	    [&](KlermTarget &t) { writeStackGame(t.dir, "airport", gameWithBoot(std::vector<byte>(data, data + size))); },
 	    kFrames, nullptr, "airport");
 }

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild([&](KlermTarget &t) {
+	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) {
 		std::vector<byte> disk = KlermTest::diskFile(seedGame());
 		std::vector<byte> index(data, data + size);
 		KlermTest::scramble(disk);

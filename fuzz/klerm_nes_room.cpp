@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> input(data, data + size);
-	return KlermFuzz::playInChild(
+	return KlermFuzz::playInChild(data, size,
 	    [&](KlermTarget &t) {
 		    KlermTest::Assembler boot;
 		    boot.loadRoom(1).breakHere().stopObjectCode();

@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const int form = data[0] % kForms;
 	if (form >= kOldBundle) {
 		static const char *const kGames[kForms] = {"", "", "", "indy3", "zak", "monkey"};
-		return KlermFuzz::playInChild([&](KlermTarget &t) {
+		return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) {
 			const KlermTest::SmallHeaderGame game = smallGame(form);
 			KlermTest::writeSmallHeaderGame(t.dir, game);
 			const size_t seedSize = smallRoomBytes(form).size();
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		}, 10, nullptr, kGames[form]);
 	}
 	const int version = form == 1 ? 1 : 2;
-	return KlermFuzz::playInChild([&](KlermTarget &t) {
+	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) {
 		KlermTest::V2Game game = gameOf(version, seedRoom(version));
 		KlermTest::writeV2Game(t.dir, game);
 		// Room 1's block becomes the input, the scripts after it kept where

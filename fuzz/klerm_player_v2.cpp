@@ -22,7 +22,7 @@
 namespace {
 
 // Half a second at the test system's 22050 Hz, in pieces.
-const int kPieces = 44, kPieceFrames = 256;
+const int kPieces = 44;
 
 std::vector<byte> withSelector(byte selector, const std::vector<byte> &body) {
 	std::vector<byte> out(1, selector);
@@ -58,11 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const bool version1 = data[0] & 1, pcjr = data[0] & 2;
 	const std::vector<byte> body(data + 1, data + size);
 	static Audio::Mixer *mixer = nullptr;
-	return KlermFuzz::playInChild(
+	return KlermFuzz::playInChild(data, size,
 		[&](KlermTarget &t) {
 			Common::ConfigManager &conf = Common::ConfigManager::instance();
 			conf.set("music_driver", pcjr ? "pcjr" : "pcspk", Common::ConfigManager::kTransientDomain);
 			conf.set("platform", "pc", Common::ConfigManager::kTransientDomain);
+			// The game of an earlier input in the same child has ended.
+			delete mixer;
 			mixer = new Audio::Mixer();
 			mixer->setReady(true);
 			t.system.setMixer(mixer);
@@ -79,15 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		[&](Klerm::KlermEngine *e) {
 			if (!e->_musicEngine)
 				return;
-			std::vector<int16> out(2 * kPieceFrames);
-			for (int i = 0; i < kPieces; i++) {
-				if (i == 0 || i == kPieces / 2)
-					e->_musicEngine->startSound(1);
-				if (i == kPieces / 3)
-					e->_musicEngine->stopSound(1);
-				Audio::Mixer::mixCallback(mixer, (byte *)out.data(), (int)out.size() * 2);
-			}
-			e->_musicEngine->stopAllSounds();
+			KlermFuzz::playSoundOne(mixer, e->_musicEngine, kPieces);
 		},
 		"maniac");
 }

@@ -194,5 +194,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	SavedGame &game = savedGame();
-	return KlermFuzz::runInChild([&] { playPatchedSave(game, data, size); });
+	// One child loads input after input into the game, as a player loads
+	// one save after another.
+	return ForkFuzz::runInReusedChild(
+		1, [&] { playPatchedSave(game, data, size); }, data, size, "KLERM_FUZZ_VERBOSE", KlermFuzz::kChildSeconds);
 }

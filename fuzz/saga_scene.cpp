@@ -78,6 +78,11 @@ void writeSeeds(const char *dir) {
 	});
 }
 
+SagaFixture::SagaRig *madeRig() {
+	GameDriver::registerEngine(Saga::registerPlugin);
+	return new SagaFixture::SagaRig();
+}
+
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -88,11 +93,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// Made before the first child, so that every child writes the same
-	// directory and nothing is left behind when a fatal error ends one.
-	static SagaFixture::SagaRig *rig = new SagaFixture::SagaRig();
+	// directory and nothing is left behind when a fatal error ends one. One
+	// child plays input after input, each starting the rig over.
+	static SagaFixture::SagaRig *rig = madeRig();
 	if (size == 0)
 		return 0;
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
+		rig->startOver();
 		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
 		FuzzInput input(data, size);
 		rig->writeRelease(0, SagaFixture::gameFiles(gameWith(input)));
@@ -122,5 +129,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		engine->_render->drawScene();
 		scene.endScene();
 		fuzzCheck(!scene.isSceneLoaded());
-	});
+	}, data, size);
 }

@@ -53,6 +53,11 @@ void writeSeeds(const char *dir) {
 	writeSeedFile(dir, "talk", talk.code());
 }
 
+SagaFixture::SagaRig *madeRig() {
+	GameDriver::registerEngine(Saga::registerPlugin);
+	return new SagaFixture::SagaRig();
+}
+
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -63,11 +68,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// Made before the first child, so that every child writes the same
-	// directory and nothing is left behind when a fatal error ends one.
-	static SagaFixture::SagaRig *rig = new SagaFixture::SagaRig();
+	// directory and nothing is left behind when a fatal error ends one. One
+	// child plays input after input, each starting the rig over.
+	static SagaFixture::SagaRig *rig = madeRig();
 	if (size == 0)
 		return 0;
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
+		rig->startOver();
 		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
 		rig->writeRelease(0, gameWith(std::vector<byte>(data, data + size)));
 		Saga::SagaEngine *engine = rig->start();
@@ -84,5 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		}
 		script.stopAllThreads();
 		fuzzCheck(script.threads().empty());
-	});
+	}, data, size);
 }

@@ -4,8 +4,8 @@
 // starts with. Twenty logic cycles run with the room drawn after each, over
 // a made-up game whose compacts, grids, texts and pointer are all there,
 // so every script function may be reached. Scripts may rightly stop the
-// game with a fatal error (an empty stack, an unknown command), so each
-// input plays in a child (fuzz/fork_kit.h); a crash, a sanitizer report
+// game with a fatal error (an empty stack, an unknown command), so the
+// inputs play in a child (fuzz/fork_kit.h); a crash, a sanitizer report
 // or a hang is a finding.
 //
 // The seeds come from the kit's writers:
@@ -169,5 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	scriptGame();
 	const uint8 script = size ? (uint8)(data[0] & 7) : 0;
 	const Bytes module(data + (size ? 1 : 0), data + size);
-	return ForkFuzz::runInChild([&] { play(module, script); }, "SKY_FUZZ_VERBOSE");
+	// Every input makes its engine's parts afresh, so one child plays input
+	// after input.
+	return ForkFuzz::runInReusedChild(1, [&] { play(module, script); }, data, size, "SKY_FUZZ_VERBOSE");
 }

@@ -1,5 +1,7 @@
 #include "gui/options.h"
 
+#include "base/plugins.h"
+
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
@@ -10,6 +12,8 @@
 #include "sound/mididrv.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 namespace GUI {
 
@@ -61,7 +65,7 @@ bool isRealPath(const Common::String &path) {
 } // End of anonymous namespace
 
 OptionsDialog::OptionsDialog(const Common::String &domain, const Common::String &name)
-	: Dialog(name), _domain(domain) {
+	: Dialog(name), _domain(domain), _engineDefaults(0) {
 	clearControls();
 }
 
@@ -153,6 +157,30 @@ const Common::String &OptionsDialog::domainShowing(const char *key) const {
 	return _domain;
 }
 
+const char *OptionsDialog::engineDefaultShowing(const char *key) const {
+	Common::ConfigManager &cfg = config();
+	if (!_engineDefaults || _domain.empty() || cfg.hasKey(key, _domain) ||
+	    cfg.hasKey(key, Common::ConfigManager::kApplicationDomain))
+		return 0;
+	for (const ConfigDefault *d = _engineDefaults; d->key; d++) {
+		if (!strcmp(d->key, key))
+			return d->value;
+	}
+	return 0;
+}
+
+bool OptionsDialog::shownBool(const char *key) const {
+	if (const char *value = engineDefaultShowing(key))
+		return !strcmp(value, "true") || !strcmp(value, "yes") || !strcmp(value, "1");
+	return config().getBool(key, domainShowing(key));
+}
+
+int OptionsDialog::shownInt(const char *key) const {
+	if (const char *value = engineDefaultShowing(key))
+		return atoi(value);
+	return config().getInt(key, domainShowing(key));
+}
+
 void OptionsDialog::open() {
 	// Named widgets take their geometry from the current layout.
 	relayout();
@@ -217,7 +245,7 @@ void OptionsDialog::open() {
 
 	if (_outputRatePopUp) {
 		_outputRatePopUp->setSelected(1);
-		const int rate = cfg.getInt("output_rate", domainShowing("output_rate"));
+		const int rate = shownInt("output_rate");
 		for (int i = 0; kOutputRateLabels[i]; ++i) {
 			if (kOutputRateValues[i] == rate)
 				_outputRatePopUp->setSelected(i);
@@ -225,9 +253,9 @@ void OptionsDialog::open() {
 	}
 
 	if (_multiMidiCheckbox) {
-		_multiMidiCheckbox->setState(cfg.getBool("multi_midi", domainShowing("multi_midi")));
-		_mt32Checkbox->setState(cfg.getBool("native_mt32", domainShowing("native_mt32")));
-		_enableGSCheckbox->setState(cfg.getBool("enable_gs", domainShowing("enable_gs")));
+		_multiMidiCheckbox->setState(shownBool("multi_midi"));
+		_mt32Checkbox->setState(shownBool("native_mt32"));
+		_enableGSCheckbox->setState(shownBool("enable_gs"));
 
 		const Common::String &soundFont = cfg.get("soundfont", _domain);
 		if (!soundFont.empty() && cfg.hasKey("soundfont", _domain)) {
@@ -238,14 +266,14 @@ void OptionsDialog::open() {
 			setEnabled(_soundFontClearButton, false);
 		}
 
-		_midiGainSlider->setValue(cfg.getInt("midi_gain", domainShowing("midi_gain")));
+		_midiGainSlider->setValue(shownInt("midi_gain"));
 		_midiGainLabel->setLabel(gainText(_midiGainSlider->getValue()));
 	}
 
 	if (_musicVolumeSlider) {
-		const int music = cfg.getInt("music_volume", domainShowing("music_volume"));
-		const int sfx = cfg.getInt("sfx_volume", domainShowing("sfx_volume"));
-		const int speech = cfg.getInt("speech_volume", domainShowing("speech_volume"));
+		const int music = shownInt("music_volume");
+		const int sfx = shownInt("sfx_volume");
+		const int speech = shownInt("speech_volume");
 		_musicVolumeSlider->setValue(music);
 		_musicVolumeLabel->setValue(music);
 		_sfxVolumeSlider->setValue(sfx);
@@ -255,12 +283,12 @@ void OptionsDialog::open() {
 	}
 
 	if (_subToggleButton) {
-		_subtitleMode = subtitleModeFromFlags(cfg.getBool("subtitles", domainShowing("subtitles")),
-		                                      cfg.getBool("speech_mute", domainShowing("speech_mute")));
+		_subtitleMode = subtitleModeFromFlags(shownBool("subtitles"),
+		                                      shownBool("speech_mute"));
 		_subToggleButton->setLabel(kSubtitleModeTexts[_subtitleMode]);
 
 		const int maximum = _subSpeedSlider->getMaxValue();
-		const int speed = (cfg.getInt("talkspeed", domainShowing("talkspeed")) * maximum + 127) / 255;
+		const int speed = (shownInt("talkspeed") * maximum + 127) / 255;
 		_subSpeedSlider->setValue(speed);
 		_subSpeedLabel->setValue(speed);
 	}

@@ -424,6 +424,7 @@ public:
 	int16 scrollFlag() const { return _scrollFlag; }
 	int16 scrollLastStep() const { return _scrollLastStep; }
 	void setScroll(int16 x, int16 xMax) { _scrollX = x; _scrollXMax = xMax; }
+	void setScrollY(int16 y, int16 yMax) { _scrollY = y; _scrollYMax = yMax; }
 	// The Feeble Files' scale opcode: the line of natural size and the
 	// growth per line below it.
 	void setScale(int16 baseY, float scale) { _baseY = baseY; _scale = scale; }
@@ -472,6 +473,9 @@ public:
 	const byte *frontBuffer() const { return _frontBuf; }
 	const byte *backGroundBuffer() const { return _backGroundBuf; }
 	byte *getFrontBuf();
+	// The picture the screen shows: the big screens' back buffer, which the
+	// frames are composed in, else the front buffer (handed out).
+	byte *screenBuffer();
 	void mouseOn();
 	void mouseOff();
 	void allocateMouseBuffer();

@@ -79,6 +79,10 @@ byte *AGOSEngine::getFrontBuf() {
 	return _frontBuf;
 }
 
+byte *AGOSEngine::screenBuffer() {
+	return _backBuf ? _backBuf : getFrontBuf();
+}
+
 byte *AGOSEngine::backGroundRow(uint row) {
 	return row < _screenHeight ? _backGroundBuf + row * _screenWidth : nullptr;
 }

@@ -521,8 +521,10 @@ void AGOSEngine::oe2_pauseGame() {
 	while (!_quitRequested) {
 		_lastClickedHitArea = nullptr;
 		_clickRegistered = 0;
+		// A click beside every box counts as a click too: it must end the
+		// wait, or the flag it leaves would keep every later click out.
 		while (!_quitRequested) {
-			if (handleKeys() || _clickRegistered > 0)
+			if (handleKeys() || _clickRegistered != 0)
 				break;
 			delay(1);
 		}
@@ -795,7 +797,7 @@ void AGOSEngine::oww_pauseGame() {
 	while (!_quitRequested) {
 		_lastClickedHitArea = nullptr;
 		_clickRegistered = 0;
-		while (!_quitRequested && _clickRegistered <= 0)
+		while (!_quitRequested && _clickRegistered == 0)
 			delay(1);
 		HitArea *ha = _lastClickedHitArea;
 		if (ha && (ha->id == kWaxworksResumeAreas[0] || ha->id == kWaxworksResumeAreas[1]))

@@ -83,8 +83,9 @@ void AGOSEngine::vc45_setWindowPalette() {
 	}
 	x = MAX(x, 0);
 	width = MIN(width, (int)_screenWidth - x);
+	byte *screen = screenBuffer();
 	for (uint row = w.y; width > 0 && row < (uint)w.y + w.height && row < _screenHeight; row++)
-		recolour(_backBuf + row * _screenWidth + x, (uint)width);
+		recolour(screen + row * _screenWidth + x, (uint)width);
 }
 
 void AGOSEngine::setPaletteSlot(uint slot) {
@@ -182,7 +183,7 @@ void AGOSEngine::dissolve(uint num, bool in, uint16 colour, uint speed) {
 	uint steps = ((check * 4) & 0x7FFF) * 2;
 	uint interval = (check * 8) / (speed + 1);
 	uint countdown = interval;
-	byte *screen = _backBuf;
+	byte *screen = screenBuffer();
 	const byte top = screen[y0 * _screenWidth + x0] & 0xF0;
 	bool first = true;
 	auto pixel = [&](int x, int y) -> byte * {
@@ -264,7 +265,7 @@ void AGOSEngine::vc56_fullScreen() {
 		warning("vc56_fullScreen: zone %d holds no whole picture", _vgaScriptZone);
 		return;
 	}
-	memcpy(_backBuf, _zoneImages + kPictureData, pixels);
+	memcpy(screenBuffer(), _zoneImages + kPictureData, pixels);
 	setSystemPaletteFrom(_zoneImages + kPicturePalette, 256, 4);
 }
 

@@ -1385,7 +1385,8 @@ void KlermEngine::resetActorBackgrounds() {
 void KlermEngine::processActors() {
 	int numactors = 0;
 	for (int i = 1; i < _numActors; i++) {
-		if (_actors[i]->inCurrentRoom())
+		// Version 8 draws the actors of a layer below 0 elsewhere.
+		if (_actors[i]->inCurrentRoom() && !(_game.version == 8 && _actors[i]->_layer < 0))
 			_drawOrder[numactors++] = _actors[i];
 	}
 	if (!numactors)
@@ -1394,9 +1395,15 @@ void KlermEngine::processActors() {
 	// what this exact loop leaves.
 	// Samnmax orders the actors at one depth by their numbers.
 	const bool byNumber = _game.id == GID_SAMNMAX;
+	// In the depth order each layer counts as 2000 rows.
+	const int kLayerDepth = 2000;
+	auto key = [&](const Actor *a) {
+		const int y = _game.version < 3 ? a->_position.y * 2 : a->_position.y;
+		return byNumber ? y : y - a->_layer * kLayerDepth;
+	};
 	for (int j = 0; j < numactors; j++) {
 		for (int i = 0; i < numactors; i++) {
-			int keyJ = _drawOrder[j]->_position.y, keyI = _drawOrder[i]->_position.y;
+			int keyJ = key(_drawOrder[j]), keyI = key(_drawOrder[i]);
 			if (byNumber && keyJ == keyI) {
 				keyJ += _drawOrder[j]->_actorNum;
 				keyI += _drawOrder[i]->_actorNum;
@@ -1415,6 +1422,16 @@ void KlermEngine::processActors() {
 	// What the AKOS steps asked for waits until every actor is drawn.
 	if (_game.features & GF_NEW_COSTUMES)
 		akos_processQueue();
+}
+
+void KlermEngine::drawUpperLayerActors() {
+	for (int i = 1; i < _numActors; i++) {
+		Actor *a = _actors[i];
+		if (a->inCurrentRoom() && a->_costumeNum && a->_layer < 0) {
+			a->drawActorCostume();
+			a->tickAnimation();
+		}
+	}
 }
 
 int Actor::getAnimVar(int n) const {

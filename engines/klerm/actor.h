@@ -160,7 +160,8 @@ public:
 	bool _noTurning;
 	// Scripts that play the talk and walk animations instead of the engine.
 	uint16 _talkAnimScript, _walkAnimScript;
-	// Versions 7 and 8: actors of a higher layer are drawn over the others.
+	// Versions 7 and 8: the layer moves the actor 2000 rows up in the
+	// depth order; version 8 leaves a layer below 0 to the HE images.
 	int16 _layer;
 	// Version 8: how the actor's speech plays; a frequency of 256 keeps
 	// the rate, pan and volume run 0 to 127.

@@ -4,6 +4,7 @@
 // are remapped from.
 
 #include "engines/klerm/akos.h"
+#include "engines/klerm/he/wiz_he.h"
 
 #include "common/debug.h"
 #include "common/endian.h"
@@ -695,6 +696,7 @@ byte AkosRenderer::drawCel(int code, int xo, int yo, bool single) {
 		return drawCodec1(x, y);
 	case 5:
 	case 16:
+	case 32:
 		// Only the run-length cels know their shown pixels.
 		if (_actorHitMode) {
 			warning("Costume %d: a hit test on a cel of codec %d finds nothing", _loader._costumeId, _codec);
@@ -702,11 +704,10 @@ byte AkosRenderer::drawCel(int code, int xo, int yo, bool single) {
 		}
 		if (_codec == 5)
 			drawCodec5(x, y);
-		else
+		else if (_codec == 16)
 			drawCodec16(x, y);
-		return 0;
-	case 32:
-		warning("Costume %d: the cels of codec 32 are not drawn yet", _loader._costumeId);
+		else
+			drawCodec32(x, y);
 		return 0;
 	default:
 		error("akos_drawLimb: invalid _codec %d", _codec);
@@ -992,6 +993,39 @@ struct PackedReader {
 };
 
 } // End of anonymous namespace
+
+void AkosRenderer::drawCodec32(int xo, int yo) {
+	// The cel is a run-length image of the HE games: cut to the output, the
+	// source rectangle moved with it.
+	int left = _leftToRight ? _drawX + xo : _drawX - xo - _celWidth + 1;
+	int top = _drawY + yo;
+	int right = left + _celWidth, bottom = top + _celHeight;
+	int srcLeft = 0, srcTop = 0, srcRight = _celWidth, srcBottom = _celHeight;
+	if (left < 0) {
+		srcLeft -= left;
+		left = 0;
+	}
+	if (top < 0) {
+		srcTop -= top;
+		top = 0;
+	}
+	if (right > _width) {
+		srcRight -= right - _width;
+		right = _width;
+	}
+	if (bottom > _height) {
+		srcBottom -= bottom - _height;
+		bottom = _height;
+	}
+	if (right < left || bottom < top || srcRight < srcLeft || srcBottom < srcTop)
+		return;
+	const int xstartShift = _vm->_virtscr[kMainVirtScreen].xstart & 7;
+	_vm->markRectAsDirty(kMainVirtScreen, left - xstartShift, right - xstartShift, top, bottom, _drawActorNum);
+	_extentTop = MIN<int32>(_extentTop, top);
+	_extentBottom = MAX<int32>(_extentBottom, bottom);
+	const Common::Rect src(srcLeft, srcTop, srcRight, srcBottom);
+	Wiz::decompressWizImage(_pixels + top * _pitch + left, _pitch, _celData, (uint32)(_celEnd - _celData), src, 0);
+}
 
 void AkosRenderer::drawCodec16(int xo, int yo) {
 	const byte transparent = _vm->_game.heversion >= 61 ? _akosColors[0] : 255;

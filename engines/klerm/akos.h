@@ -104,6 +104,8 @@ public:
 	byte drawCodec1(int xo, int yo);
 	void drawCodec5(int xo, int yo);
 	void drawCodec16(int xo, int yo);
+	// The HE games' cels: Wiz run-length images.
+	void drawCodec32(int xo, int yo);
 
 	enum { kRowBufferSize = 336 };
 

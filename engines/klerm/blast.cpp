@@ -66,14 +66,15 @@ void KlermEngine_v6::drawBlastObject(const BlastObject &bo) {
 	if (_game.version == 8) {
 		if (!img)
 			error("BlastObject object %d image not found", bo.number);
-		const uint32 size = getResourceDataSize(img);
+		// The image block holds a 32-bit width and height, then the lines.
+		const uint32 size = READ_BE_UINT32(img + 4) - kBlockHeaderSize;
 		const byte *data = img + kBlockHeaderSize;
-		if (size < 16)
+		if (size < 8)
 			error("object %d is not a blast object", bo.number);
-		width = (int32)READ_LE_UINT32(data + 8);
-		height = (int32)READ_LE_UINT32(data + 12);
-		pixels = data + 16;
-		available = size - 16;
+		width = (int32)READ_LE_UINT32(data);
+		height = (int32)READ_LE_UINT32(data + 4);
+		pixels = data + 8;
+		available = size - 8;
 	} else {
 		if (!img)
 			img = getObjectImage(obim, 1);

@@ -1,6 +1,7 @@
 // The classic charset renderer.
 
 #include "engines/klerm/charset.h"
+#include "engines/klerm/he/wiz_he.h"
 
 #include "common/codes.h"
 #include "common/debug.h"
@@ -557,8 +558,57 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 	_top -= offsY;
 }
 
+bool CharsetRendererClassic::isWizGlyphFont() const {
+	const int he = _vm->_game.heversion;
+	return (he >= 71 && _bitsPerPixel >= 8) || (he >= 90 && _bitsPerPixel == 0);
+}
+
+void CharsetRendererClassic::drawWizGlyph(const byte *src, const byte *srcEnd, int width, int height, VirtScreen *vs,
+                                          bool ignoreCharsetMask) {
+	// The HE fonts keep their glyphs as run-length images.
+	const bool toText = !ignoreCharsetMask && vs->hasTwoBuffers;
+	const bool toBackground = _drawToBackground && vs->hasTwoBuffers;
+	Graphics::Surface &ts = _vm->_textSurface;
+	byte *base;
+	int pitch, w, h, y;
+	if (toBackground) {
+		base = vs->getBackPixels(0, 0);
+		pitch = vs->pitch;
+		w = vs->w;
+		h = vs->h;
+		y = _top - vs->topline;
+	} else if (toText) {
+		base = (byte *)ts.pixels;
+		pitch = ts.pitch;
+		w = MIN<int>(vs->w, ts.w);
+		h = ts.h;
+		y = _top - _vm->_screenTop;
+		_vm->_textSurfaceHasText = true;
+	} else {
+		base = vs->getPixels(0, 0);
+		pitch = vs->pitch;
+		w = vs->w;
+		h = vs->h;
+		y = _top - vs->topline;
+	}
+	if (!base || w <= 0 || h <= 0)
+		return;
+	byte table[256];
+	memset(table, 0, sizeof(table));
+	memcpy(table, _vm->_charsetColorMap, 4);
+	const Common::Rect clip(0, 0, MIN(w, pitch), h);
+	Wiz::copyWizImage(base, src, (uint32)(srcEnd - src), pitch, h, _left, y, width, height, &clip, 0,
+	                  _bitsPerPixel >= 8 ? table : 0, 0);
+	if (toBackground)
+		_vm->restoreBackgroundRect(Common::Rect(_left, _top, _left + width, _top + height));
+}
+
 void CharsetRendererClassic::drawGlyphToScreen(bool twoByte, const byte *src, const byte *srcEnd, int width, int height,
                                                int drawWidth, int drawHeight, VirtScreen *vs, bool ignoreCharsetMask) {
+	if (!twoByte && isWizGlyphFont()) {
+		drawWizGlyph(src, srcEnd, width, height, vs, ignoreCharsetMask);
+		return;
+	}
 	int drawTop = _top - vs->topline;
 	const bool toScreen = ignoreCharsetMask || !vs->hasTwoBuffers;
 	Graphics::Surface &ts = _vm->_textSurface;

@@ -206,6 +206,11 @@ private:
 	// is decoded but not drawn.
 	void drawPackedGlyph(byte *base, int pitch, int w, int h, int x, int y, const byte *src, const byte *srcEnd,
 	                     int width, int height);
+	// The HE fonts of 8 bits a pixel (and of 0 from HE 90) keep their
+	// glyphs as run-length images.
+	bool isWizGlyphFont() const;
+	void drawWizGlyph(const byte *src, const byte *srcEnd, int width, int height, VirtScreen *vs,
+	                  bool ignoreCharsetMask);
 	void drawGlyphToScreen(bool twoByte, const byte *src, const byte *srcEnd, int width, int height, int drawWidth,
 	                       int drawHeight, VirtScreen *vs, bool ignoreCharsetMask);
 };

@@ -149,6 +149,9 @@ public:
 
 	// The dumps of the released cartridges; tests name their own.
 	explicit KlermNESFile(const KnownRom *roms = 0, int numRoms = 0);
+	// For tests: the dumps a file made without a list of its own knows in
+	// place of the released ones, until called again with none.
+	static void setTestRoms(const KnownRom *roms, int numRoms);
 
 	bool open(const Common::String &filename, AccessMode mode = kFileReadMode) override;
 	void close() override;

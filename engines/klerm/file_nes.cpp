@@ -208,8 +208,24 @@ const byte kRoomFileTrailer[2] = {0xD1, 0xF5};
 
 } // End of anonymous namespace
 
+namespace {
+
+const KlermNESFile::KnownRom *g_testRoms = 0;
+int g_numTestRoms = 0;
+
+} // End of anonymous namespace
+
+void KlermNESFile::setTestRoms(const KnownRom *roms, int numRoms) {
+	g_testRoms = roms && numRoms > 0 ? roms : 0;
+	g_numTestRoms = g_testRoms ? numRoms : 0;
+}
+
 KlermNESFile::KlermNESFile(const KnownRom *roms, int numRoms)
 	: _roms(roms ? roms : kReleasedRoms), _numRoms(roms ? numRoms : (int)ARRAYSIZE(kReleasedRoms)), _romIndex(-1) {
+	if (!roms && g_testRoms) {
+		_roms = g_testRoms;
+		_numRoms = g_numTestRoms;
+	}
 }
 
 bool KlermNESFile::open(const Common::String &filename, AccessMode mode) {

@@ -22,6 +22,9 @@ namespace {
 // The backend's shake offset for each of the eight shake frames.
 const int8 kShakePositions[8] = {0, 2, 4, 2, 0, 4, 6, 2};
 
+// Version 8's images: the strip table comes after three block headers.
+const uint32 kV8StripTable = 24;
+
 // Rows the first screens start with below version 7.
 const int kUnkScreenTop = 80;
 const int kUnkScreenHeight = 13;
@@ -209,6 +212,13 @@ void KlermEngine::initRoomBuffers(int height) {
 			}
 		}
 		_gdi->_numZBuffer = MAX(count, 1);
+	} else if (_game.version == 8) {
+		// The room header counts the mask planes.
+		const byte *rmhd = findResourceData(MKTAG('R', 'M', 'H', 'D'), room);
+		const int kPlanesInHeader = 16;
+		if (!rmhd || subBlockDataSize(rmhd) < kPlanesInHeader + 4)
+			error("Room %d has no room header", _roomResource);
+		_gdi->_numZBuffer = (int)READ_LE_UINT32(rmhd + kPlanesInHeader) + 1;
 	} else {
 		const byte *rmim = roomImageBlock(room);
 		const byte *rmih = rmim ? findResource(MKTAG('R', 'M', 'I', 'H'), rmim) : 0;
@@ -1254,6 +1264,29 @@ int Gdi::collectMaskPlanes(const byte *ptr, uint32 size, const byte **zplanes, c
 		}
 		return _numZBuffer;
 	}
+	if (_vm->_game.version == 8) {
+		// A table of the planes follows the strips: its offsets count from
+		// 16 bytes into it.
+		const byte *end = ptr + size;
+		if (size < kV8StripTable)
+			return _numZBuffer;
+		const uint32 strips = READ_BE_UINT32(ptr + 12);
+		if (strips > size - kV8StripTable || size - kV8StripTable - strips < (uint32)kBlockHeaderSize)
+			return _numZBuffer;
+		const byte *o = ptr + kV8StripTable + strips;
+		const uint32 tableSize = READ_BE_UINT32(o + 4);
+		const int n = MIN<int>(_numZBuffer, kMaxZPlaneList);
+		for (int i = 1; i < n; i++) {
+			if (4 + 4 * (uint32)i + 4 > tableSize || 4 + 4 * (uint32)i + 4 > (uint32)(end - o))
+				break;
+			const uint32 off = READ_LE_UINT32(o + 4 + 4 * i);
+			if (off > (uint32)(end - o) - 16 || (uint32)(end - o) - 16 - off < (uint32)kBlockHeaderSize)
+				continue;
+			zplanes[i] = o + 16 + off;
+			zplaneEnds[i] = end;
+		}
+		return _numZBuffer;
+	}
 	static const uint32 kPlaneTags[] = {MKTAG('Z', 'P', '0', '1'), MKTAG('Z', 'P', '0', '2'), MKTAG('Z', 'P', '0', '3'),
 	                                    MKTAG('Z', 'P', '0', '4')};
 	// Only four plane tags exist: planes 5 and up of a room that asks for
@@ -1280,7 +1313,13 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 	// an "SMAP" block.
 	const byte *smap = ptr;
 	const byte *smapEnd = ptr + size;
-	if (!(_vm->_game.features & GF_SMALL_HEADER)) {
+	if (_vm->_game.version == 8) {
+		// The strip table follows the image's own headers; the strips lie
+		// after it, within the image.
+		if (size < kV8StripTable + (uint32)kBlockHeaderSize)
+			error("Image block of %u bytes", size);
+		smap = ptr + kV8StripTable;
+	} else if (!(_vm->_game.features & GF_SMALL_HEADER)) {
 		smap = _vm->findResource(MKTAG('S', 'M', 'A', 'P'), ptr);
 		if (!smap)
 			error("Assertion failed smap_ptr");
@@ -1327,6 +1366,9 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		if (at + (height - 1) * vs->pitch + kStripWidth > vs->bufferSize)
 			break;
 		bool transparent = drawStrip(buffer + at, vs, x, y, width, height, stripnr, smap, smapEnd);
+		// Version 8 decodes every strip's masks as for a transparent one.
+		if (_vm->_game.version == 8)
+			transparent = true;
 		if (vs->hasTwoBuffers) {
 			if (lightsOn)
 				copyStripColumn(vs->pixels + at, vs->pitch, vs->backBuf + at, height);
@@ -1484,12 +1526,15 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 		tableStart = 4;
 	else if (_vm->_game.features & GF_SMALL_HEADER)
 		tableStart = 2;
+	// Version 8's tables hold 32-bit offsets.
+	const uint32 entrySize = _vm->_game.version == 8 ? 4 : 2;
 	auto stripOffset = [&](int plane) -> uint32 {
 		const byte *p = zplanes[plane];
-		uint32 entry = tableStart + 2 * stripnr;
-		if (!p || stripnr < 0 || entry + 2 > (uint32)(zplaneEnds[plane] - p))
+		uint32 entry = tableStart + entrySize * stripnr;
+		if (!p || stripnr < 0 || entry + entrySize > (uint32)(zplaneEnds[plane] - p))
 			return 0;
-		return READ_LE_UINT16(p + entry);
+		const uint32 offset = entrySize == 4 ? READ_LE_UINT32(p + entry) : READ_LE_UINT16(p + entry);
+		return offset < (uint32)(zplaneEnds[plane] - p) ? offset : 0;
 	};
 
 	if (flag & 2) {

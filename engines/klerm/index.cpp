@@ -703,6 +703,22 @@ void KlermEngine_v8::readGlobalObjects() {
 		std::sort(&_objectNames[0], &_objectNames[0] + _objectNames.size(), objectNameBefore);
 }
 
+int KlermEngine::findObjectByName(const char *name) const {
+	// The names are sorted: halves are searched.
+	size_t low = 0, high = _objectNames.size();
+	while (low < high) {
+		const size_t mid = low + (high - low) / 2;
+		const int cmp = strcmp(_objectNames[mid].name, name);
+		if (cmp == 0)
+			return _objectNames[mid].object;
+		if (cmp < 0)
+			low = mid + 1;
+		else
+			high = mid;
+	}
+	return -1;
+}
+
 void KlermEngine::readGlobalObjects() {
 	int num = _fileHandle->readUint16LE();
 	assert(_objectStateTable);
@@ -871,9 +887,12 @@ int KlermEngine::loadResource(int type, int index) {
 	if (start > _fileHandle->size() || _fileHandle->size() - start < headerSize)
 		error("%s %d lies past the end of file %s", _res->label[type], index, _fileHandle->name());
 	_fileHandle->seek(start, SEEK_SET);
-	// The earliest versions keep their sounds as they are; from version 3
-	// a sound holds versions for the devices.
-	if (type == rtSound && _game.version >= 3)
+	// The earliest versions keep their sounds as they are, and so do the
+	// Amiga's version-3 games, whose player reads the samples and notes
+	// of the whole block; from version 3 a sound holds versions for the
+	// devices.
+	const bool wholeSound = _game.version < 3 || (_game.version == 3 && _game.platform == Common::kPlatformAmiga);
+	if (type == rtSound && !wholeSound)
 		return (_game.features & GF_SMALL_HEADER) ? readSoundResourceSmallHeader(index) : readSoundResource(index);
 
 	uint32 size;

@@ -16,6 +16,8 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/akos.h"
 #include "engines/klerm/he/resource_he.h"
+#include "engines/klerm/he/cup_player_he.h"
+#include "engines/klerm/he/sound_he.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
@@ -556,7 +558,7 @@ void KlermEngine::setupEngine() {
 		if (drive >= 0)
 			_system->openCD(drive);
 	}
-	_sound = new Sound(this, _mixer);
+	_sound = _game.heversion ? new SoundHE(this, _mixer) : new Sound(this, _mixer);
 	setupMusic(_game.midi);
 	loadLanguageBundle();
 	loadCJKFont();
@@ -808,6 +810,8 @@ int KlermEngine::runFrame(int delta) {
 		handleSaveLoadRequest();
 		if (_completeScreenRedraw)
 			redrawAfterLoadOrDialog();
+		if (_game.heversion >= 80)
+			((SoundHE *)_sound)->processSoundCode();
 		runAllScripts();
 		checkExecVerbs();
 		runNextSentence();
@@ -1047,7 +1051,7 @@ KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v6(syst, dr), _movieFrameRate(0), _verbLineSpacing(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
+	: KlermEngine_v6(syst, dr), _smixer(0), _smushPlayer(0), _movieFrameRate(0), _verbLineSpacing(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
 	  _languageBufferSize(0), _languageIndex(0), _languageIndexSize(0) {
 	memset(_subtitleQueue, 0, sizeof(_subtitleQueue));
 	_game.features |= GF_NEW_COSTUMES;
@@ -1055,6 +1059,7 @@ KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v7::~KlermEngine_v7() {
+	releaseMoviePlayer();
 	free(_languageBuffer);
 	free(_languageIndex);
 }
@@ -1109,7 +1114,8 @@ KlermEngine_v72he::KlermEngine_v72he(OSystem *syst, const DetectorResult &dr) : 
 	memset(_stringBuffer, 0, sizeof(_stringBuffer));
 }
 
-KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v72he(syst, dr), _heSndResId(0) {
+KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v72he(syst, dr), _heSndResId(0), _sndAppendTarget(0), _sndPtrOffs(0), _sndTmrOffs(0) {
 }
 
 KlermEngine_v90he::KlermEngine_v90he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v80he(syst, dr) {
@@ -1122,15 +1128,36 @@ KlermEngine_v100he::KlermEngine_v100he(OSystem *syst, const DetectorResult &dr) 
 }
 
 KlermEngine_vCUPhe::KlermEngine_vCUPhe(OSystem *syst, const DetectorResult &dr)
-	: Engine(syst), _game(dr.game), _filenamePattern(dr.fp.pattern), _quitFlag(0) {
+	: Engine(syst), _game(dr.game), _filenamePattern(dr.fp.pattern), _quitFlag(0), _cupPlayer(0) {
+}
+
+KlermEngine_vCUPhe::~KlermEngine_vCUPhe() {
+	delete _cupPlayer;
 }
 
 int KlermEngine_vCUPhe::init() {
-	error("Klerm HE cutscene files are not supported yet");
+	_system->beginGFXTransaction();
+	_system->initSize(CupPlayer::kDefaultWidth, CupPlayer::kDefaultHeight);
+	initCommonGraphics(true);
+	_system->endGFXTransaction();
+	return 0;
 }
 
 int KlermEngine_vCUPhe::go() {
+	_cupPlayer = new CupPlayer(this, _system, _mixer);
+	if (_cupPlayer->open(_filenamePattern.c_str())) {
+		_cupPlayer->play();
+		_cupPlayer->close();
+	}
 	return 0;
+}
+
+void KlermEngine_vCUPhe::parseEvents() {
+	Common::Event event;
+	while (_eventManager->pollEvent(event)) {
+		if (event.type == Common::kEventQuit)
+			_quitFlag = true;
+	}
 }
 
 namespace {

@@ -42,6 +42,7 @@ class KlermDebugger;
 class MainMenuDialog;
 class ResExtractor;
 class Wiz;
+class CupPlayer;
 class SoundHE;
 struct FloodFillParameters;
 class PauseDialog;
@@ -49,6 +50,8 @@ class Sound;
 class MusicEngine;
 class IMuse;
 class IMuseDigital;
+class SmushMixer;
+class SmushPlayer;
 
 enum {
 	kDebugScripts = 1 << 2,
@@ -428,6 +431,13 @@ public:
 	virtual void clearRoomObjects();
 	virtual void resetRoomObjects();
 	virtual void resetRoomObject(ObjectData *od, const byte *room);
+	// The tagged form, with the resource that holds the object's code.
+	void resetTaggedRoomObject(ObjectData *od, const byte *room, const byte *code);
+	// Version 8: image state of a block's IMAG table (states from 1); null
+	// when it has none.
+	const byte *getImageOfTable(const byte *block, int state);
+	// Version 8: the global object of a name, -1 when none has it.
+	int findObjectByName(const char *name) const;
 	// The code and image headers of versions 6 to 8.
 	void resetLaterRoomObject(ObjectData *od, const byte *room, const byte *cdhd);
 	// Where the code header holds the object's number.
@@ -460,6 +470,9 @@ public:
 	void setActorRedrawFlags();
 	void resetActorBackgrounds();
 	virtual void processActors();
+	// The actors of a layer below 0, which the HE images draw over the
+	// others.
+	void drawUpperLayerActors();
 	// The AKOS costumes' requests of a frame; nothing before version 6.
 	virtual void akos_processQueue() {}
 	void walkActors();
@@ -565,6 +578,8 @@ public:
 	// the script in the second variable; each when there is one.
 	void runRoomCode(byte firstScriptVar, uint32 codeOffset, int number, byte secondScriptVar);
 	void clearRoomScriptsAndNames();
+	// The resource of a room that holds its code (loaded on demand).
+	const byte *getRoomCodeResource(int room);
 	bool keepsNewName(int obj) const;
 
 	// Input.
@@ -1830,6 +1845,11 @@ public:
 	void updateSound() override;
 	// The message's speech from the voice bundle, named by its tag.
 	void playSpeech(const char *tag);
+	// The movie player and its sound tracks, made by the set-up (the
+	// tracks only with a mixer).
+	SmushMixer *_smixer;
+	SmushPlayer *_smushPlayer;
+	void releaseMoviePlayer();
 
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;
@@ -1949,6 +1969,9 @@ public:
 	void putSaveDescription(int slot, int array);
 	int blastObjectAt(int x, int y);
 	int readRegistryValue(const char *name);
+	// Get functions 218, 219 and 225 to 227: the speech's and music's lip
+	// sync and the music's position.
+	int digitalMusicValue(int function, int value);
 
 	// Alt+F5 as F1, and the key the scripts gave a script of its own.
 	void processKeyboard(int keycode) override;
@@ -2013,6 +2036,7 @@ public:
 	// The script text that follows, converted, into a buffer of size bytes.
 	void copyInlineText(byte *dst, int size);
 
+	SoundHE *heSound();
 	// Where a handler reaches a component of the HE games this build does
 	// not have yet.
 	[[noreturn]] void heComponentMissing(const char *handler, const char *component);
@@ -2049,6 +2073,9 @@ public:
 	void o60_seekFilePos();
 	void o60_redimArray();
 	void o60_readFilePos();
+	// The bytes of a sound's samples; a number above the sounds is a
+	// music track (he/sound_he.cpp).
+	int getSoundResourceSize(int id);
 };
 
 class KlermEngine_v70he : public KlermEngine_v60he {
@@ -2312,6 +2339,16 @@ public:
 	void o80_drawWizPolygon();
 	void o80_drawLine();
 	void o80_pickVarRandom();
+	// Appends sound2's samples and sound code to sound1, which may be
+	// playing; sound2 -1 starts over (he/sound_he.cpp).
+	void appendSound(int sound1, int sound2);
+	int32 _sndAppendTarget;
+	int32 _sndPtrOffs;
+	int32 _sndTmrOffs;
+
+private:
+	// A block of a sound resource by its tag, whole inside it; null else.
+	const byte *findSoundBlock(uint32 tag, const byte *snd, uint32 size);
 };
 
 class KlermEngine_v90he : public KlermEngine_v80he {
@@ -2344,12 +2381,17 @@ public:
 class KlermEngine_vCUPhe : public Engine {
 public:
 	KlermEngine_vCUPhe(OSystem *syst, const DetectorResult &dr);
+	~KlermEngine_vCUPhe() override;
 	int init() override;
 	int go() override;
+	// Drains the event queue; a quit event sets the quit flag.
+	void parseEvents();
 
 	GameSettings _game;
 	Common::String _filenamePattern;
 	byte _quitFlag;
+	// The player of the file (he/cup_player_he.h).
+	CupPlayer *_cupPlayer;
 };
 
 PluginError Engine_KLERM_create(OSystem *syst, Engine **engine);

@@ -1,6 +1,6 @@
 // The music set-up: which kind of output the configured driver gives this
-// game, the MIDI options, and the MIDI music engine with its drivers. The
-// players of the earliest games are not part of this build yet.
+// game, the MIDI options, and the music engine: one of the players of the
+// early sound hardware, or the MIDI music engine with its drivers.
 
 #include "common/codes.h"
 #include "common/config-manager.h"
@@ -9,7 +9,11 @@
 #include "common/system.h"
 #include "engines/klerm/imuse/imuse.h"
 #include "engines/klerm/music_engine.h"
+#include "engines/klerm/player_nes.h"
 #include "engines/klerm/player_v1.h"
+#include "engines/klerm/player_v2a.h"
+#include "engines/klerm/player_v3a.h"
+#include "engines/klerm/resource.h"
 #include "gui/message.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
@@ -81,6 +85,17 @@ void KlermEngine::setupMusic(int midiFlags) {
 		createMusicEngine(driver, midiFlags);
 }
 
+bool soundResourceOf(KlermEngine *vm, int nr, byte *&data, uint32 &size) {
+	data = 0;
+	size = 0;
+	if (nr <= 0 || nr >= vm->_res->num[rtSound])
+		return false;
+	data = vm->getResourceAddress(rtSound, nr);
+	if (data)
+		size = vm->getResourceSize(rtSound, nr);
+	return data != 0;
+}
+
 void KlermEngine::createMusicEngine(int driver, int midiFlags) {
 	// A set-up made again replaces the engine of the one before.
 	if (_musicEngine) {
@@ -91,10 +106,20 @@ void KlermEngine::createMusicEngine(int driver, int midiFlags) {
 	}
 	const int platform = _game.platform;
 	if (platform == Common::kPlatformC64 || platform == Common::kPlatformApple2GS ||
-	    platform == Common::kPlatformPCEngine || platform == Common::kPlatformNES)
+	    platform == Common::kPlatformPCEngine)
 		return;
-	if (platform == Common::kPlatformAmiga && _game.version < 5)
+	if (platform == Common::kPlatformNES) {
+		if (_mixer)
+			_musicEngine = new Player_NES(this, _mixer);
 		return;
+	}
+	if (platform == Common::kPlatformAmiga && _game.version < 5) {
+		if (_mixer && _game.version == 2)
+			_musicEngine = new Player_V2A(this, _mixer);
+		else if (_mixer && _game.version == 3)
+			_musicEngine = new Player_V3A(this, _mixer);
+		return;
+	}
 	// The earliest games play their own byte code on the speaker or the
 	// PCjr chip; the PCjr unless the speaker itself was chosen.
 	const bool pcjr = driver != MD_PCSPK;

@@ -1,7 +1,15 @@
 #ifndef KLERM_MUSIC_ENGINE_H
 #define KLERM_MUSIC_ENGINE_H
 
+#include "common/types.h"
+
 namespace Klerm {
+
+class KlermEngine;
+
+// The loaded sound resource nr of the engine and its size; false (data
+// null, size 0) when the number lies outside the table or nothing loads.
+bool soundResourceOf(KlermEngine *vm, int nr, byte *&data, uint32 &size);
 
 // What every music player of the engine answers: the MIDI music engine, the
 // digital one and the players of the early games.

@@ -360,9 +360,9 @@ const byte *KlermEngine::getObjectCodePointer(int obj) {
 			assert(flob);
 			return flob + kBlockHeaderSize;
 		}
-		byte *room = getResourceAddress(rtRoom, _roomResource);
-		assert(room);
-		return room + _objs[idx].OBCDoffset;
+		const byte *code = getRoomCodeResource(_roomResource);
+		assert(code);
+		return code + _objs[idx].OBCDoffset;
 	}
 	for (int i = 0; i < _numInventory; i++) {
 		if (_inventory[i] == obj)
@@ -484,17 +484,30 @@ void KlermEngine::findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int 
 		findObjectInOldRoom(fo, what, id, room);
 		return;
 	}
+	// The object count's place in the room header by version.
 	const byte *rmhd = findResourceData(MKTAG('R', 'M', 'H', 'D'), roomptr);
-	const int numobj = rmhd ? READ_LE_UINT16(rmhd + 4) : 0;
+	const int countAt = _game.version == 8 ? 12 : (_game.version == 7 ? 8 : 4);
+	const int countSize = _game.version == 8 ? 4 : 2;
+	int numobj = 0;
+	if (rmhd && subBlockDataSize(rmhd) >= countAt + countSize)
+		numobj = countSize == 4 ? (int)READ_LE_UINT32(rmhd + countAt) : READ_LE_UINT16(rmhd + countAt);
 	if (numobj == 0)
 		error("findObjectInRoom: No object found in room %d", room);
 	if (numobj > _numLocalObjects)
 		error("findObjectInRoom: More (%d) than %d objects in room %d", numobj, _numLocalObjects, room);
 
 	if (what & FIND_CODE) {
+		const byte *code = roomptr;
+		if (_game.version == 8) {
+			code = getResourceAddress(rtRoomScripts, room);
+			if (!code)
+				error("findObjectInRoom: failed getting the code of room %d", room);
+			// Loading the code may have thrown the room out.
+			fo->roomptr = roomptr = getResourceAddress(rtRoom, room);
+		}
 		const byte *obcd = 0;
 		for (int i = 0; i < numobj; i++) {
-			obcd = findNextResource(MKTAG('O', 'B', 'C', 'D'), roomptr, obcd);
+			obcd = findNextResource(MKTAG('O', 'B', 'C', 'D'), code, obcd);
 			if (!obcd)
 				error("findObjectInRoom: Not enough code blocks in room %d", room);
 			// The small-header code blocks hold the number themselves.
@@ -567,6 +580,19 @@ int KlermEngine::getObjectIdFromOBIM(const byte *obim) {
 	if (_game.features & GF_SMALL_HEADER)
 		return READ_LE_UINT16(obim + kSmallHeaderSize);
 	const byte *imhd = findResourceData(MKTAG('I', 'M', 'H', 'D'), obim);
+	if (_game.version == 8) {
+		// The image names its object.
+		const int nameSize = (int)sizeof(ObjectNameEntry().name);
+		if (!imhd || getResourceDataSize(imhd) < nameSize)
+			error("Object image without a header");
+		ObjectNameEntry key;
+		memcpy(key.name, imhd, nameSize);
+		key.name[nameSize - 1] = 0;
+		const int number = findObjectByName(key.name);
+		if (number < 0)
+			error("Object image of unknown name \"%s\"", key.name);
+		return number;
+	}
 	const int at = _game.version == 7 ? 4 : kImhdNumber;
 	if (!imhd || getResourceDataSize(imhd) < at + 2)
 		error("Object image without a header");
@@ -731,19 +757,26 @@ void KlermEngine::loadFlObject(int obj, int room) {
 		dumpObjectCode(foir.obcd, room, obj);
 	const byte *roomptr = foir.roomptr;
 	const uint32 roomSize = getResourceSize(rtRoom, room);
+	// Version 8 keeps the code block in the room's code resource.
+	const int codeType = _game.version == 8 ? rtRoomScripts : rtRoom;
+	const byte *codeptr = getResourceAddress(codeType, room);
+	const uint32 codeResourceSize = getResourceSize(codeType, room);
 	const uint32 codeSize = READ_BE_UINT32(foir.obcd + 4);
 	const uint32 imageSize = READ_BE_UINT32(foir.obim + 4);
-	// Both blocks are copied whole: they must lie in the room.
-	if (codeSize < kBlockHeaderSize || imageSize < kBlockHeaderSize ||
-	    codeSize > roomSize - (uint32)(foir.obcd - roomptr) || imageSize > roomSize - (uint32)(foir.obim - roomptr) ||
+	// Both blocks are copied whole: they must lie in their resources.
+	if (codeSize < kBlockHeaderSize || imageSize < kBlockHeaderSize || foir.obcd < codeptr ||
+	    codeSize > codeResourceSize - (uint32)(foir.obcd - codeptr) || imageSize > roomSize - (uint32)(foir.obim - roomptr) ||
 	    getResourceDataSize(foir.cdhd) < cdhdNumberOffset() + 2)
 		error("loadFlObject: object %d's blocks in room %d are broken", obj, room);
 	const uint32 total = codeSize + imageSize + kBlockHeaderSize;
 
-	// Making the new resource must not expire the room it copies from.
+	// Making the new resource must not expire the resources it copies from.
 	const bool wasLocked = _res->isLocked(rtRoom, room);
 	if (!wasLocked)
 		_res->lock(rtRoom, room);
+	const bool codeWasLocked = _res->isLocked(codeType, room);
+	if (!codeWasLocked)
+		_res->lock(codeType, room);
 	const int n = findFlObjectSlot();
 	byte *flob = _res->createResource(rtFlObject, n, total);
 	if (!flob)
@@ -753,13 +786,19 @@ void KlermEngine::loadFlObject(int obj, int room) {
 	WRITE_BE_UINT32(flob + 4, total);
 	memcpy(flob + kBlockHeaderSize, foir.obcd, codeSize);
 	memcpy(flob + kBlockHeaderSize + codeSize, foir.obim, imageSize);
+	if (!codeWasLocked)
+		_res->unlock(codeType, room);
 	if (!wasLocked)
 		_res->unlock(rtRoom, room);
 
 	ObjectData &od = _objs[slot];
 	od.OBCDoffset = kBlockHeaderSize;
 	od.OBIMoffset = codeSize + kBlockHeaderSize;
-	resetRoomObject(&od, flob);
+	// The copy holds both blocks.
+	if (_game.version == 8)
+		resetTaggedRoomObject(&od, flob, flob);
+	else
+		resetRoomObject(&od, flob);
 	od.flObjectIndex = (byte)n;
 }
 
@@ -790,17 +829,20 @@ void KlermEngine::resetRoomObjects() {
 		return;
 	if (_numObjectsInRoom > _numLocalObjects)
 		error("More than %d objects in room %d", _numLocalObjects, _roomResource);
+	const byte *code = getRoomCodeResource(_roomResource);
+	if (!code)
+		error("Assertion failed searchptr (%s, %d)", __FILE__, __LINE__);
 
 	const byte *obcd = 0;
 	for (int i = 0; i < _numObjectsInRoom; i++) {
 		int slot = findLocalObjectSlot();
-		obcd = findNextResource(MKTAG('O', 'B', 'C', 'D'), room, obcd);
+		obcd = findNextResource(MKTAG('O', 'B', 'C', 'D'), code, obcd);
 		if (!obcd || slot < 0)
 			error("Room %d missing object code block(s)", _roomResource);
 		const byte *cdhd = findResourceData(MKTAG('C', 'D', 'H', 'D'), obcd);
 		if (!cdhd || getResourceDataSize(cdhd) < cdhdNumberOffset() + 2)
 			error("Room %d missing CDHD blocks(s)", _roomResource);
-		_objs[slot].OBCDoffset = obcd - room;
+		_objs[slot].OBCDoffset = obcd - code;
 		_objs[slot].objectNumber = READ_LE_UINT16(cdhd + cdhdNumberOffset());
 		if (_dumpScripts)
 			dumpObjectCode(obcd, _roomResource, _objs[slot].objectNumber);
@@ -823,7 +865,11 @@ void KlermEngine::resetRoomObjects() {
 }
 
 void KlermEngine::resetRoomObject(ObjectData *od, const byte *room) {
-	const byte *cdhd = findResourceData(MKTAG('C', 'D', 'H', 'D'), room + od->OBCDoffset);
+	resetTaggedRoomObject(od, room, _game.version == 8 ? getRoomCodeResource(_roomResource) : room);
+}
+
+void KlermEngine::resetTaggedRoomObject(ObjectData *od, const byte *room, const byte *code) {
+	const byte *cdhd = code ? findResourceData(MKTAG('C', 'D', 'H', 'D'), code + od->OBCDoffset) : 0;
 	if (!cdhd)
 		error("Room %d missing CDHD blocks(s)", _roomResource);
 	if (_game.version >= 6) {
@@ -936,9 +982,30 @@ const byte *KlermEngine::getObjectImage(const byte *obim, int state) {
 		return obim;
 	if (_game.features & GF_SMALL_HEADER)
 		return obim + kBlockHeaderSize;
+	if (_game.version == 8)
+		return getImageOfTable(obim, state);
 	if (state < 0 || state >= (int)ARRAYSIZE(kImageTags))
 		return 0;
 	return findResource(kImageTags[state], obim);
+}
+
+const byte *KlermEngine::getImageOfTable(const byte *block, int state) {
+	const byte *imag = findResource(MKTAG('I', 'M', 'A', 'G'), block);
+	const byte *wrap = imag ? findResource(MKTAG('W', 'R', 'A', 'P'), imag) : 0;
+	const byte *offs = wrap ? findResource(MKTAG('O', 'F', 'F', 'S'), wrap) : 0;
+	// States count from 1; the table holds one offset for each.
+	if (!offs || state < 1 || 8 + 4 * (uint32)state > READ_BE_UINT32(offs + 4))
+		return 0;
+	const uint32 offset = READ_LE_UINT32(offs + 4 + 4 * state);
+	// The image is a block of its own inside the table's wrapper.
+	const uint32 left = (uint32)(wrap + READ_BE_UINT32(wrap + 4) - offs);
+	if (offset > left || left - offset < (uint32)kBlockHeaderSize ||
+	    READ_BE_UINT32(offs + offset + 4) < (uint32)kBlockHeaderSize ||
+	    READ_BE_UINT32(offs + offset + 4) > left - offset) {
+		warning("Image %d lies outside its table", state);
+		return 0;
+	}
+	return offs + offset;
 }
 
 void KlermEngine::drawObject(int obj, int arg) {

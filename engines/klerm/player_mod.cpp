@@ -42,6 +42,11 @@ int Player_MOD::channelsInUse() const {
 // while the audio thread mixes the channels (and the update procedure,
 // which runs there with the lock held, makes them too).
 
+void Player_MOD::setMusicVolume(int volume) {
+	Common::StackLock lock(_mixer->mutex());
+	_masterVolume = (uint8)volume;
+}
+
 void Player_MOD::startChannel(int id, void *data, int size, int rate, uint8 vol, int loopStart, int loopEnd,
                               int8 pan) {
 	if (id == 0)

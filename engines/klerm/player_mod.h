@@ -28,7 +28,7 @@ public:
 	bool endOfData() const override { return false; }
 	int getRate() const override { return _sampleRate; }
 
-	virtual void setMusicVolume(int volume) { _masterVolume = (uint8)volume; }
+	virtual void setMusicVolume(int volume);
 	// The channel takes data (from malloc) and frees it, also when it
 	// refuses the start.
 	virtual void startChannel(int id, void *data, int size, int rate, uint8 vol, int loopStart = 0, int loopEnd = 0,

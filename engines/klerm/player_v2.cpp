@@ -143,6 +143,8 @@ Player_V2::~Player_V2() {
 }
 
 void Player_V2::setMusicVolume(int volume) {
+	// The audio thread reads the table while it renders.
+	Common::StackLock lock(_mutex);
 	const int v = (MIN(volume, 255) * 128) / 3;
 	double x = v;
 	for (int i = 0; i < 15; i++) {
@@ -167,13 +169,7 @@ void Player_V2::selectDevice(bool pcjr) {
 }
 
 void Player_V2::soundResource(int nr, byte *&data, uint32 &size) {
-	data = 0;
-	size = 0;
-	if (nr <= 0 || nr >= _vm->_res->num[rtSound])
-		return;
-	data = _vm->getResourceAddress(rtSound, nr);
-	if (data)
-		size = _vm->getResourceSize(rtSound, nr);
+	soundResourceOf(_vm, nr, data, size);
 }
 
 void Player_V2::startSound(int nr) {
@@ -560,7 +556,11 @@ void Player_V2::runChannelCommands(int channel) {
 
 void Player_V2::toneGenerator(int generator, int freq, int volumeStep, int noiseFeedback, int16 *buffer,
                               unsigned frames) {
-	int32 period = (int32)(_updateStep * (uint32)freq);
+	// A divisor that bad sound data swept past 0 is huge: its period is held
+	// to what the counts below can add up without overflow (a tone far
+	// below hearing), where it wrapped to a negative step before.
+	const int64 kLongestPeriod = 1 << 30;
+	int32 period = (int32)MIN<int64>((int64)_updateStep * (uint32)freq, kLongestPeriod);
 	if (!period)
 		period = _updateStep;
 	if (!period)

@@ -152,9 +152,14 @@ const byte *KlermEngine::beginRoomSubBlocks() {
 	_roomImageOffset = 0;
 
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
-	if (!room)
+	if (!room || !getRoomCodeResource(_roomResource))
 		error("Room %d: data not found (../../../engines/klerm/room:%d)", _roomResource, __LINE__);
 	return room;
+}
+
+const byte *KlermEngine::getRoomCodeResource(int room) {
+	// Version 8 keeps a room's code in a resource of its own.
+	return getResourceAddress(_game.version == 8 ? rtRoomScripts : rtRoom, room);
 }
 
 void KlermEngine::initRoomSubBlocks() {
@@ -191,6 +196,11 @@ void KlermEngine::initRoomSubBlocks() {
 		const byte *image = findResourceData(MKTAG('I', 'M', '0', '0'), room);
 		if (image)
 			_roomImageOffset = image - room;
+	} else if (_game.version == 8) {
+		// The room's picture is the first image of its image table.
+		const byte *image = getObjectImage(room, 1);
+		if (image)
+			_roomImageOffset = image - room;
 	} else {
 		const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
 		const byte *image = rmim ? findResource(MKTAG('I', 'M', '0', '0'), rmim) : 0;
@@ -198,6 +208,9 @@ void KlermEngine::initRoomSubBlocks() {
 			_roomImageOffset = image - room;
 	}
 
+	// The code blocks: in version 8 the room-scripts resource's.
+	const byte *roomPictures = room;
+	room = getRoomCodeResource(_roomResource);
 	const byte *block = findResourceData(MKTAG('E', 'X', 'C', 'D'), room);
 	if (block) {
 		_exitCodeOffset = block - room;
@@ -245,6 +258,7 @@ void KlermEngine::initRoomSubBlocks() {
 		pos += size;
 	}
 
+	room = roomPictures;
 	block = findResourceData(MKTAG('E', 'P', 'A', 'L'), room);
 	if (block)
 		_epalOffset = block - room;
@@ -257,8 +271,14 @@ void KlermEngine::initRoomSubBlocks() {
 			_palsOffset = pals - room;
 	}
 
-	block = findResourceData(MKTAG('T', 'R', 'N', 'S'), room);
-	_gdi->_transparentColor = (block && getResourceDataSize(block) >= 1) ? block[0] : 255;
+	if (_game.version == 8) {
+		// Version 8 keeps the transparent colour in the room header.
+		const uint32 kTransparentColorInHeader = 20;
+		_gdi->_transparentColor = subBlockDataSize(rmhd) > kTransparentColorInHeader ? rmhd[kTransparentColorInHeader] : 255;
+	} else {
+		block = findResourceData(MKTAG('T', 'R', 'N', 'S'), room);
+		_gdi->_transparentColor = (block && getResourceDataSize(block) >= 1) ? block[0] : 255;
+	}
 	initRoomSubBlocksHE(room);
 
 	// In one tentacle room an object loses the untouchable class once the
@@ -318,13 +338,17 @@ void KlermEngine::resetRoomSubBlocks() {
 		_res->nukeResource(rtScaleTable, i);
 	const byte *scal = findResourceData(MKTAG('S', 'C', 'A', 'L'), room);
 	if (scal) {
-		const int entries = subBlockDataSize(scal) / 8;
+		// Version 8 counts in 32 bits and sets every slot it lists.
+		const bool wide = _game.version == 8;
+		const int entrySize = wide ? 16 : 8;
+		const int entries = subBlockDataSize(scal) / entrySize;
 		for (int i = 1; i < scaleSlots && i <= entries; i++) {
-			const byte *e = scal + (i - 1) * 8;
-			int scale1 = READ_LE_UINT16(e), y1 = READ_LE_UINT16(e + 2);
-			int scale2 = READ_LE_UINT16(e + 4), y2 = READ_LE_UINT16(e + 6);
-			if (scale1 || y1 || scale2 || y2)
-				setScaleSlot(i, 0, y1, scale1, 0, y2, scale2);
+			const byte *e = scal + (i - 1) * entrySize;
+			int values[4];
+			for (int k = 0; k < 4; k++)
+				values[k] = wide ? (int32)READ_LE_UINT32(e + 4 * k) : READ_LE_UINT16(e + 2 * k);
+			if (wide || values[0] || values[1] || values[2] || values[3])
+				setScaleSlot(i, 0, values[1], values[0], 0, values[3], values[2]);
 		}
 	}
 

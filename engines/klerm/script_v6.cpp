@@ -12,6 +12,7 @@
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
+#include "engines/klerm/smush/smush_player.h"
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
 
@@ -489,7 +490,9 @@ void KlermEngine_v6::o6_delay() {
 }
 
 void KlermEngine_v6::o6_delaySeconds() {
-	vm_slot[_currentScript].delay = pop() * 60;
+	// A count of seconds past what the delay's ticks hold waits the longest
+	// (or shortest) delay there is, where it overflowed before.
+	vm_slot[_currentScript].delay = (int32)CLIP<int64>((int64)pop() * 60, INT32_MIN, INT32_MAX);
 	vm_slot[_currentScript].status = ssPaused;
 	o6_breakHere();
 }
@@ -2762,8 +2765,13 @@ void KlermEngine_v7::playMovieOrSequence(int mode) {
 			error("Assertion failed videoname (%s, %d)", __FILE__, __LINE__);
 		if (!strcmp((const char *)name, "sq3.san"))
 			_movieFrameRate = kDefaultMovieRate;
-		// The movie player is not there yet: the movie ends at once.
-		debug(1, "The movie %s is not played", (const char *)name);
+		const char *file = (const char *)name;
+		// The Macintosh demo of "ft" keeps this movie under a shorter name.
+		if (_game.id == GID_FT && _game.platform == Common::kPlatformMacintosh && (_game.features & GF_DEMO) &&
+		    !strcmp(file, "jumpgorge.san"))
+			file = "jumpgorg.san";
+		if (_smushPlayer)
+			_smushPlayer->play(file, _movieFrameRate);
 		if (_game.id == GID_DIG)
 			_skipNextFadeIn = true;
 		return;

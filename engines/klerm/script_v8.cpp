@@ -8,10 +8,12 @@
 #include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
-#include "engines/klerm/object.h"
+#include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/object.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/saveload.h"
+#include "engines/klerm/smush/smush_player.h"
 #include "engines/klerm/util.h"
 #include "sound/mixer.h"
 
@@ -22,6 +24,9 @@ namespace Klerm {
 #define OPCODE(x) { static_cast<OpcodeProc>(&KlermEngine_v8::x), #x }
 
 namespace {
+
+// The frames a second of the movies the version 8 opcode starts.
+const int kVideoSpeed = 12;
 
 const OpcodeEntry kOpcodesV8[256] = {
 	/* 00 */ OPCODE(o6_invalid), OPCODE(o6_pushWord), OPCODE(o6_pushWordVar), OPCODE(o6_wordArrayRead),
@@ -429,8 +434,8 @@ void KlermEngine_v8::o8_systemOps() {
 
 void KlermEngine_v8::o8_startVideo() {
 	const int len = messageLength(0);
-	// The movie player is not there yet: the movie ends at once.
-	debug(1, "The movie %s is not played", (const char *)_scriptPointer);
+	if (_smushPlayer)
+		_smushPlayer->play((const char *)_scriptPointer, kVideoSpeed);
 	_scriptPointer += len + 1;
 }
 
@@ -890,6 +895,24 @@ int KlermEngine_v8::readRegistryValue(const char *name) {
 	return value;
 }
 
+int KlermEngine_v8::digitalMusicValue(int function, int value) {
+	// Without a mixer no digital music plays: nothing moves.
+	if (!_imuseDigital)
+		return 0;
+	switch (function) {
+	case 218:
+		return _imuseDigital->getCurVoiceLipSyncWidth();
+	case 219:
+		return _imuseDigital->getCurVoiceLipSyncHeight();
+	case 225:
+		return _imuseDigital->getCurMusicPosInMs();
+	case 226:
+		return _imuseDigital->getCurMusicLipSyncWidth(value);
+	default:
+		return _imuseDigital->getCurMusicLipSyncHeight(value);
+	}
+}
+
 void KlermEngine_v8::o8_kernelGetFunctions() {
 	int args[kV8KernelArguments];
 	const int len = getStackList(args, kV8KernelArguments);
@@ -919,9 +942,7 @@ void KlermEngine_v8::o8_kernelGetFunctions() {
 	case 225:
 	case 226:
 	case 227:
-		// Speech, music and lip-sync come from the digital music engine,
-		// which plays nothing yet.
-		push(0);
+		push(digitalMusicValue(args[0], args[1]));
 		break;
 	case 220:
 		push(derefActor(args[1], "actorTalkAnimation")->_talkStartAnim);

@@ -5,6 +5,8 @@
 #include "common/util.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/smush/smush_mixer.h"
+#include "engines/klerm/smush/smush_player.h"
 #include "engines/klerm/sound.h"
 
 #include <stdio.h>
@@ -27,6 +29,20 @@ void KlermEngine_v7::setupEngine() {
 		warning("No sound mixer: the digital music is off");
 	}
 	KlermEngine_v6::setupEngine();
+	if (_mixer)
+		_smixer = new SmushMixer(_mixer);
+	_smushPlayer = new SmushPlayer(this);
+}
+
+void KlermEngine_v7::releaseMoviePlayer() {
+	if (_smushPlayer)
+		_smushPlayer->release();
+	delete _smushPlayer;
+	_smushPlayer = 0;
+	if (_smixer)
+		_smixer->stop();
+	delete _smixer;
+	_smixer = 0;
 }
 
 void KlermEngine_v7::updateSound() {
@@ -36,6 +52,8 @@ void KlermEngine_v7::updateSound() {
 		if (_game.id == GID_CMI || (_game.id == GID_DIG && !(_game.features & GF_DEMO)))
 			_imuseDigital->refreshScripts();
 	}
+	if (_smixer)
+		_smixer->flush();
 }
 
 void KlermEngine_v7::playSpeech(const char *tag) {

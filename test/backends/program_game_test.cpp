@@ -77,7 +77,7 @@ TEST_P(DesktopGameProgramTest, StartsTheGameFromTheLauncher) {
 INSTANTIATE_TEST_SUITE_P(EveryGame, DesktopGameProgramTest,
                          ::testing::Combine(::testing::ValuesIn(everyGame()), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<Run> &info) {
-	                         return std::string(std::get<0>(info.param)->gameId) + (std::get<1>(info.param) ? "_modern" : "_classic");
+	                         return rowName(*std::get<0>(info.param)) + (std::get<1>(info.param) ? "_modern" : "_classic");
                          });
 
 } // End of anonymous namespace

@@ -52,7 +52,14 @@ struct Game {
 	// The handheld's device class for the game's runs when its picture
 	// does not fit the first class's screen (empty: the first class).
 	const char *handheldDevice = "";
+	// The row's name in the tests when another row has the same game id
+	// (empty: the game id).
+	const char *rowName = "";
 };
+
+inline std::string rowName(const Game &game) {
+	return *game.rowName ? game.rowName : game.gameId;
+}
 
 // The file of the program (zivezez, zivezez-ce) that runs the game.
 inline std::string programFor(const Game &game, const std::string &program) {
@@ -76,7 +83,10 @@ const Game kGames[] = {
 	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true, true, true },
 	{ "monkey2", KlermTest::writeProgramGame, "", "", false, false },
 	{ "maniac", KlermTest::writeV2ProgramGame, "", "music_driver=pcspk\n", false, false },
+	// The Commodore 64 release of version 0, from its disk images.
+	{ "maniac", KlermTest::writeV0ProgramGame, "", "", false, false, false, kRealProgram, "", "maniac_c64" },
 	{ "dig", KlermTest::writeDigProgramGame, "", "", false, false },
+	{ "comi", KlermTest::writeComiProgramGame, "", "", true, false },
 	// An HE 72 game: 640x480, not for a smartphone's screen.
 	{ "airport", KlermTest::writeAirportProgramGame, "", "", true, false, false, kRealProgram, "640x480" },
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },

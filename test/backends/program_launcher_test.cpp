@@ -56,26 +56,36 @@ protected:
 
 	std::string errors() const { return readFile(_dir + "/err.txt"); }
 
-	TempDir _run{ "launcher-added" };
-	const std::string &_dir = _run.path();
-	std::string _ini, _gameDir;
-};
+	// The Queen test game in the run's one folder, and a configuration
+	// without any game.
+	void writeGameAndConfiguration() {
+		TempDir game("queen-game");
+		writeQueenGame(game);
+		_run.writeFile("queen/queen.1c", readFile(game.file("queen.1c")));
+		writeConfiguration("");
+	}
 
-TEST_P(LauncherAddedGameTest, SavesInTheJournalAndLoadsInTheNextRun) {
-	TempDir game("queen-game");
-	writeQueenGame(game);
-	_run.writeFile("queen/queen.1c", readFile(game.file("queen.1c")));
-	writeConfiguration("");
-
-	const Layout layout(kOverlayW, kOverlayH, modern());
-	{
-		ProgramRun run = program();
+	// Add Game, then the folder chosen in the browser; the edit dialog opens.
+	static void addTheGame(ProgramRun &run, const Layout &layout) {
 		run.script << "wait 1500;";
 		run.tap(layout.centreOf("", "launcher_addGame_button"));
 		// The browser opens in the run's folder, whose one folder is the game's.
 		run.tap(layout.rowOf("browser", "browser_list", 0));
 		run.tap(layout.centreOf("browser", "browser_choose"));
 		run.script << "wait 500;";
+	}
+
+	TempDir _run{ "launcher-added" };
+	const std::string &_dir = _run.path();
+	std::string _ini, _gameDir;
+};
+
+TEST_P(LauncherAddedGameTest, SavesInTheJournalAndLoadsInTheNextRun) {
+	writeGameAndConfiguration();
+	const Layout layout(kOverlayW, kOverlayH, modern());
+	{
+		ProgramRun run = program();
+		addTheGame(run, layout);
 		run.tap(layout.centreOf("gameoptions", "gameoptions_ok"));
 		run.tap(layout.centreOf("", "launcher_start_button"));
 		run.script << "wait 2500;";
@@ -104,6 +114,36 @@ TEST_P(LauncherAddedGameTest, SavesInTheJournalAndLoadsInTheNextRun) {
 	ASSERT_TRUE(showsAPicture(loaded));
 	ASSERT_EQ(fresh.size(), loaded.size());
 	EXPECT_NE(fresh, loaded);
+}
+
+// Just added, the game has never run, yet its options show the subtitles
+// it plays with (its engine's default), and taking over its audio settings
+// keeps them.
+TEST_P(LauncherAddedGameTest, AJustAddedGameShowsAndKeepsItsEnginesSubtitles) {
+	writeGameAndConfiguration();
+	const Layout layout(kOverlayW, kOverlayH, modern());
+	// The Audio tab is the third of the tab row; its widgets lie below it.
+	const Point tabs = { layout.var("gameoptions.x") + layout.var("gameoptions_tabwidget.x"),
+	                     layout.var("gameoptions.y") + layout.var("gameoptions_tabwidget.y") };
+	const int tabWidth = layout.var("TabWidget.tabWidth"), tabHeight = layout.var("TabWidget.tabHeight");
+	const Point audioTab = { tabs.x + 2 * (tabWidth + (modern() ? 0 : 2)) + tabWidth / 2, tabs.y + tabHeight / 2 };
+	const Point audioBox = { tabs.x + layout.var("gameoptions_audioCheckbox.x") + 5,
+	                         tabs.y + tabHeight + layout.var("gameoptions_audioCheckbox.y") +
+	                             layout.var("gameoptions_audioCheckbox.h") / 2 };
+	ProgramRun run = program();
+	addTheGame(run, layout);
+	run.tap(audioTab);
+	run.tap(audioBox);
+	run.script << "shot " << _dir << "/audio.bmp;";
+	run.tap(layout.centreOf("gameoptions", "gameoptions_ok"));
+	run.script << "wait 500;quit";
+	EXPECT_EQ(0, run.exitCode("--config='" + _ini + "'")) << errors();
+	const std::string ini = readFile(_ini);
+	const size_t queen = ini.find("[queen]");
+	ASSERT_NE(std::string::npos, queen) << ini;
+	const std::string domain = ini.substr(queen);
+	EXPECT_NE(std::string::npos, domain.find("subtitles=true")) << ini;
+	EXPECT_NE(std::string::npos, domain.find("talkspeed=21")) << ini;
 }
 
 // A configuration written by an earlier build, with the game folder in

@@ -39,7 +39,9 @@ int ScriptedEngine::go() {
 	return game().goResult;
 }
 
-ScriptedPlugin::ScriptedPlugin(const ScriptedPluginSpec &spec) : _spec(spec) {
+ScriptedPlugin::ScriptedPlugin(const ScriptedPluginSpec &spec) : _spec(spec), _defaults(spec.defaults) {
+	if (!_defaults.empty())
+		_defaults.push_back({ nullptr, nullptr });
 	livePluginCount()++;
 }
 

@@ -80,6 +80,7 @@ public:
 	using GUI::EditGameDialog::_gfxPopUp;
 	using GUI::EditGameDialog::_fullscreenCheckbox;
 	using GUI::EditGameDialog::_subToggleButton;
+	using GUI::EditGameDialog::_subSpeedSlider;
 
 	GUI::TabWidget *tabs() { return static_cast<GUI::TabWidget *>(findWidgetByName("gameoptions_tabwidget")); }
 };
@@ -600,6 +601,48 @@ TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheGlobalOnesItPlaysWith) {
 		dlg.runModal();
 		modEvents().reset();
 	}
+}
+
+// A game whose engine registers defaults of its own when it starts shows
+// them before it ever ran, where neither it nor the global settings hold
+// the key; OK with its audio settings taken over stores what it showed.
+TEST_F(EditGameTest, AGameThatNeverRanShowsItsEnginesOwnDefaults) {
+	struct Case {
+		const char *what;
+		const char *gameid;
+		const char *globalSubtitles, *gameSubtitles;
+		const char *mode;
+		int speed;
+	} const cases[] = {
+		{ "the engine's", "gamma", nullptr, nullptr, "Speech and Subtitles", 21 },
+		{ "an engine without its own", "alpha", nullptr, nullptr, "Speech Only", 60 },
+		{ "the global setting first", "gamma", "false", nullptr, "Speech Only", 21 },
+		{ "the game's own first", "gamma", nullptr, "false", "Speech Only", 21 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		cfg().set("gameid", c.gameid, "game");
+		cfg().removeKey("subtitles", kApp);
+		cfg().removeKey("subtitles", "game");
+		if (c.globalSubtitles)
+			cfg().set("subtitles", c.globalSubtitles, kApp);
+		if (c.gameSubtitles)
+			cfg().set("subtitles", c.gameSubtitles, "game");
+		EditGame dlg("game", "");
+		const Common::Point ok = okOf(dlg);
+		call([&] {
+			EXPECT_EQ(c.mode, label(dlg._subToggleButton));
+			EXPECT_EQ(c.speed, dlg._subSpeedSlider->getValue());
+			dlg._globalAudioOverride->setState(true);
+		});
+		click(ok);
+		EXPECT_EQ(1, dlg.runModal());
+		EXPECT_EQ(strcmp(c.mode, "Speech Only") ? "true" : "false", value("subtitles", "game"));
+		EXPECT_EQ(std::to_string(c.speed), value("talkspeed", "game"));
+		cfg().removeKey("talkspeed", "game");
+		modEvents().reset();
+	}
+	cfg().removeKey("subtitles", kApp);
 }
 
 TEST_F(EditGameTest, AChosenSavePathIsStoredAsTheHostOpensIt) {

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -55,6 +57,17 @@ private:
 	std::thread _thread;
 };
 
+// Registering an engine builds its record with its list of games: made once
+// per engine and kept, as the program registers each engine once, so that
+// a harness starting a game for every input does not build it each time.
+const StaticPlugin &registered(GameDriver::RegisterPlugin registerPlugin) {
+	static std::map<GameDriver::RegisterPlugin, std::unique_ptr<StaticPlugin>> plugins;
+	std::unique_ptr<StaticPlugin> &plugin = plugins[registerPlugin];
+	if (!plugin)
+		plugin.reset(new StaticPlugin(registerPlugin()));
+	return *plugin;
+}
+
 } // namespace
 
 GameDriver::GameDriver(TestSystem &system) : _system(system) {
@@ -72,8 +85,12 @@ GameDriver::~GameDriver() {
 	endEngine();
 }
 
+void GameDriver::registerEngine(RegisterPlugin registerPlugin) {
+	registered(registerPlugin);
+}
+
 GameList GameDriver::detect(RegisterPlugin registerPlugin, const std::string &gameDirectory) {
-	StaticPlugin plugin(registerPlugin());
+	const StaticPlugin &plugin = registered(registerPlugin);
 	FilesystemNodeList files;
 	FilesystemNode(Common::String(gameDirectory.c_str())).listDir(files, FilesystemNode::kListAll);
 	return plugin.detectGames(files);
@@ -89,7 +106,7 @@ Engine *GameDriver::create(RegisterPlugin registerPlugin, const std::string &gam
 	endEngine();
 	_lastError.clear();
 	Common::File::addDefaultDirectory(Common::String(gameDirectory.c_str()));
-	StaticPlugin plugin(registerPlugin());
+	const StaticPlugin &plugin = registered(registerPlugin);
 	Engine *engine = nullptr;
 	const PluginError err = plugin.createInstance(&_system, &engine);
 	_engine.reset(engine);

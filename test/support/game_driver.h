@@ -92,6 +92,11 @@ public:
 
 	TestSystem &system() { return _system; }
 
+	// Registers the engine now: its record is made once and kept for the
+	// process (start and detect use it), so that children forked after this
+	// find it made.
+	static void registerEngine(RegisterPlugin registerPlugin);
+
 	// The games the plugin detects in the directory.
 	static GameList detect(RegisterPlugin registerPlugin, const std::string &gameDirectory);
 

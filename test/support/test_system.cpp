@@ -313,6 +313,12 @@ Common::TimerManager *TestSystem::getTimerManager() {
 	return _ownTimerManager.get();
 }
 
+void TestSystem::startOver() {
+	_events.clear();
+	_ownEventManager.reset();
+	_millis = 0;
+}
+
 Common::EventManager *TestSystem::getEventManager() {
 	if (_eventManager)
 		return _eventManager;

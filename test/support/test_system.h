@@ -122,6 +122,10 @@ public:
 	// The scripted event queue, delivered in order by pollEvent.
 	void pushEvent(const Common::Event &event) { _events.push_back(event); }
 	size_t pendingEventCount() const { return _events.size(); }
+	// For another game on the same system, once the last one has ended: the
+	// events waiting go, the system's own event manager (with its quit
+	// state) is made anew on next use, and the clock is back at 0.
+	void startOver();
 	static Common::Event keyDown(int keycode, uint16 ascii, byte flags = 0);
 	static Common::Event keyUp(int keycode, uint16 ascii, byte flags = 0);
 	static Common::Event mouseEvent(Common::EventType type, int16 x, int16 y);

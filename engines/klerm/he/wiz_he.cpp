@@ -86,11 +86,11 @@ bool skipRows(const byte *src, uint32 size, uint32 &pos, int rows) {
 	return pos <= size;
 }
 
-// Decodes the run-length rows of srcRect into dst, one pixel at a time
-// through put(dst byte, colour).
-template<class Put>
+// Decodes the run-length rows of srcRect into dst; the writer puts a run
+// of one colour (fill) or of colours (copy), stepping by step.
+template<class Writer>
 void decodeRows(byte *dst, int pitch, const byte *src, uint32 srcSize, const Common::Rect &srcRect, int flags,
-                Put put) {
+                const Writer &writer) {
 	uint32 pos = 0;
 	if (!skipRows(src, srcSize, pos, srcRect.top))
 		return;
@@ -121,19 +121,55 @@ void decodeRows(byte *dst, int pitch, const byte *src, uint32 srcSize, const Com
 		uint32 literal = 0;
 		while (left > 0 && row.nextVisible(skip, kind, count, color, literal)) {
 			const int drawn = MIN(count, left);
-			if (kind == kRepeatRun) {
-				for (int i = 0; i < drawn; i++, d += xStep)
-					put(d, color);
-			} else if (kind == kLiteralRun) {
-				for (int i = 0; i < drawn; i++, d += xStep)
-					put(d, src[literal + i]);
-			} else {
-				d += drawn * xStep;
-			}
+			if (kind == kRepeatRun)
+				writer.fill(d, color, drawn, xStep);
+			else if (kind == kLiteralRun)
+				writer.copy(d, src + literal, drawn, xStep);
+			d += drawn * xStep;
 			left -= count;
 		}
 	}
 }
+
+struct PlainWriter {
+	void fill(byte *d, byte c, int n, int step) const {
+		if (step > 0) {
+			memset(d, c, n);
+		} else {
+			for (int i = 0; i < n; i++)
+				d[-i] = c;
+		}
+	}
+	void copy(byte *d, const byte *s, int n, int step) const {
+		if (step > 0) {
+			memcpy(d, s, n);
+		} else {
+			for (int i = 0; i < n; i++)
+				d[-i] = s[i];
+		}
+	}
+};
+
+struct TableWriter {
+	const byte *table;
+	void fill(byte *d, byte c, int n, int step) const { PlainWriter().fill(d, table[c], n, step); }
+	void copy(byte *d, const byte *s, int n, int step) const {
+		for (int i = 0; i < n; i++, d += step)
+			*d = table[s[i]];
+	}
+};
+
+struct BlendWriter {
+	const byte *xmap;
+	void fill(byte *d, byte c, int n, int step) const {
+		for (int i = 0; i < n; i++, d += step)
+			*d = xmap[c * 256 + *d];
+	}
+	void copy(byte *d, const byte *s, int n, int step) const {
+		for (int i = 0; i < n; i++, d += step)
+			*d = xmap[s[i] * 256 + *d];
+	}
+};
 
 // The source rectangle shown under the flip flags.
 void mirror(Common::Rect &r, int srcW, int srcH, int flags) {
@@ -402,21 +438,21 @@ bool Wiz::computeClipRects(int dstW, int dstH, int x, int y, int srcW, int srcH,
 
 void Wiz::decompressWizImage(byte *dst, int pitch, const byte *src, uint32 srcSize, const Common::Rect &srcRect,
                              int flags) {
-	decodeRows(dst, pitch, src, srcSize, srcRect, flags, [](byte *d, byte c) { *d = c; });
+	decodeRows(dst, pitch, src, srcSize, srcRect, flags, PlainWriter());
 }
 
 void Wiz::decompressWizImagePal(byte *dst, int pitch, const byte *src, uint32 srcSize, const Common::Rect &srcRect,
                                 int flags, const byte *table) {
 	if (!table)
 		error("Assertion failed palPtr != 0 (%s, %d)", __FILE__, __LINE__);
-	decodeRows(dst, pitch, src, srcSize, srcRect, flags, [table](byte *d, byte c) { *d = table[c]; });
+	decodeRows(dst, pitch, src, srcSize, srcRect, flags, TableWriter{table});
 }
 
 void Wiz::decompressWizImageXmap(byte *dst, int pitch, const byte *src, uint32 srcSize, const Common::Rect &srcRect,
                                  int flags, const byte *xmap) {
 	if (!xmap)
 		error("Assertion failed xmapPtr != 0 (%s, %d)", __FILE__, __LINE__);
-	decodeRows(dst, pitch, src, srcSize, srcRect, flags, [xmap](byte *d, byte c) { *d = xmap[c * 256 + *d]; });
+	decodeRows(dst, pitch, src, srcSize, srcRect, flags, BlendWriter{xmap});
 }
 
 void Wiz::copyWizImage(byte *dst, const byte *src, uint32 srcSize, int dstW, int dstH, int x, int y, int srcW,

@@ -82,7 +82,7 @@ struct Run {
 };
 
 std::string runName(const ::testing::TestParamInfo<Run> &info) {
-	std::string name = std::string(info.param.game->gameId) + "_" + info.param.device->name;
+	std::string name = rowName(*info.param.game) + "_" + info.param.device->name;
 	for (char &c : name)
 		if (!isalnum((unsigned char)c))
 			c = '_';

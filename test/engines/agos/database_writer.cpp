@@ -194,7 +194,6 @@ std::vector<uint8_t> tableFile(int gameType, const std::vector<SubroutineRecord>
 }
 
 std::vector<uint8_t> Database::bytes() const {
-	const bool elvira = _gameType == AGOS::kGameTypeElvira1 || _gameType == AGOS::kGameTypeElvira2;
 	ByteWriter text;
 	for (const std::string &s : strings)
 		text.raw(s.data(), s.size()).u8(0);
@@ -202,23 +201,36 @@ std::vector<uint8_t> Database::bytes() const {
 	ByteWriter w;
 	w.be32((uint32_t)(_items.size() + extraItems)).be32(kDatabaseVersion).be32((uint32_t)_items.size());
 	w.be32((uint32_t)strings.size()).be32((uint32_t)text.size()).raw(text.bytes());
-	for (const ItemRecord &item : _items) {
-		if (elvira)
-			w.be32(item.nameText);
-		w.be16(item.adjective).be16(item.noun).be16((uint16_t)item.state);
-		if (isElvira1(_gameType))
-			w.be16(0);
-		w.be32(itemReference(item.next)).be32(itemReference(item.child)).be32(itemReference(item.parent));
-		if (isElvira1(_gameType))
-			w.be32(0);
-		w.be32(item.classBits).be32(item.properties.empty() ? 0 : 1);
-		if (item.properties.empty())
-			continue;
-		for (const PropertyRecord &p : item.properties)
-			w.be16(p.type).raw(p.bytes);
-		w.be16(0);
-	}
+	for (const ItemRecord &item : _items)
+		writeItem(w, _gameType, item);
 	w.raw(tableFile(_gameType, subroutines));
+	return w.bytes();
+}
+
+void Database::writeItem(ByteWriter &w, int gameType, const ItemRecord &item) {
+	if (gameType == AGOS::kGameTypeElvira1 || gameType == AGOS::kGameTypeElvira2)
+		w.be32(item.nameText);
+	w.be16(item.adjective).be16(item.noun).be16((uint16_t)item.state);
+	if (isElvira1(gameType))
+		w.be16(0);
+	w.be32(itemReference(item.next)).be32(itemReference(item.child)).be32(itemReference(item.parent));
+	if (isElvira1(gameType))
+		w.be32(0);
+	w.be32(item.classBits).be32(item.properties.empty() ? 0 : 1);
+	if (item.properties.empty())
+		return;
+	for (const PropertyRecord &p : item.properties)
+		w.be16(p.type).raw(p.bytes);
+	w.be16(0);
+}
+
+std::vector<uint8_t> roomsFile(int gameType, const std::vector<std::pair<unsigned, ItemRecord>> &items) {
+	ByteWriter w;
+	for (const auto &i : items) {
+		w.be16((uint16_t)(i.first - 2));
+		Database::writeItem(w, gameType, i.second);
+	}
+	w.be16(0);
 	return w.bytes();
 }
 

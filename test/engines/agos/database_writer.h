@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+class ByteWriter;
+
 namespace AGOSFixture {
 
 // A property record as it lies in the file: its type and its bytes.
@@ -107,6 +109,8 @@ public:
 	unsigned extraItems = 0;
 
 	std::vector<uint8_t> bytes() const;
+	// One item's record as the database and the rooms files hold it.
+	static void writeItem(::ByteWriter &w, int gameType, const ItemRecord &item);
 
 private:
 	int _gameType;
@@ -133,6 +137,11 @@ struct NamedRanges {
 	std::vector<std::pair<uint16_t, uint16_t>> ranges;
 };
 std::vector<uint8_t> tableNameList(const std::vector<NamedRanges> &files);
+
+// A rooms file (Waxworks): the items of its rooms, each its number and its
+// record, loaded when the player first goes there. The rooms list naming
+// it is a tableNameList of item numbers less 2.
+std::vector<uint8_t> roomsFile(int gameType, const std::vector<std::pair<unsigned, ItemRecord>> &items);
 
 // The strip list: file names each with the bound of its ids.
 std::vector<uint8_t> stripList(const std::vector<std::pair<std::string, uint16_t>> &files);

@@ -13,12 +13,24 @@
 
 namespace GobFixture {
 
-Rig::Rig(const StkArchive &intro) {
+Rig::Rig(const StkArchive &intro) : _intro(intro) {
 	system.reset(new TestSystem(320, 200));
 	mixer.reset(new Audio::Mixer());
 	system->setMixer(mixer.get());
 	game.reset(new TempGameDir("gob"));
-	game->writeFile("intro.stk", writeStk(intro));
+	makeEngine();
+}
+
+void Rig::startOver() {
+	engine.reset();
+	mixer->stopAll();
+	game->clear();
+	system->startOver();
+	makeEngine();
+}
+
+void Rig::makeEngine() {
+	game->writeFile("intro.stk", writeStk(_intro));
 	game->writeFile("gob.lic", Bytes());
 	resetEngineEnvironment(game->path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();

@@ -33,11 +33,19 @@ struct Rig {
 	~Rig();
 
 	Gob::SurfaceDesc *screen() const;
+	// The game's files and a new engine over them, as the constructor made
+	// them, for another game on the same system and mixer.
+	void startOver();
 
 	std::unique_ptr<Audio::Mixer> mixer;
 	std::unique_ptr<TestSystem> system;
 	std::unique_ptr<TempGameDir> game;
 	std::unique_ptr<Gob::GobEngine> engine;
+
+private:
+	void makeEngine();
+
+	StkArchive _intro;
 };
 
 // A font of ".let" bytes, owning a copy of them.

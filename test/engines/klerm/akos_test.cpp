@@ -86,7 +86,8 @@ TEST(KlermAkos, CelsOfEachCodecLandOnTheirPixelsAndMirrorFacingLeft) {
 		int codec;
 		int dir;
 	};
-	const Case cases[] = {{1, kRight}, {1, kLeft}, {5, kRight}, {5, kLeft}, {16, kRight}, {16, kLeft}};
+	// The HE cels of codec 32 are drawn as they are stored.
+	const Case cases[] = {{1, kRight}, {1, kLeft}, {5, kRight}, {5, kLeft}, {16, kRight}, {16, kLeft}, {32, kRight}};
 	for (const Case &c : cases) {
 		AkosGame g;
 		g.startWith(celCostume(c.codec));
@@ -358,6 +359,57 @@ TEST(KlermAkos, Version8StepsALimbAndHitTestsTheShownPixels) {
 	for (size_t i = 0; i < ARRAYSIZE(points); i++)
 		EXPECT_EQ(points[i].hit, g.var(kResult + (int)i)) << "point " << i;
 	EXPECT_TRUE(a->_redrawNeeded) << "a hit test leaves the actor's drawing to the frame";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Actors are drawn in the order of y less 2000 rows a layer; version 8
+// leaves an actor of a layer below 0 to the upper-layer pass.
+TEST(KlermAkos, LayersOrderTheActorsAndVersion8DrawsTheNegativeLayerApart) {
+	const struct Case {
+		const char *what;
+		int layer1, layer2;
+		bool secondOnTop;
+		bool upperPass;
+	} cases[] = {
+		{"same layer: the later in the loop's order", 0, 0, true, false},
+		{"the second a layer up goes first", 0, 1, false, false},
+		{"the first a layer up goes first", 1, 0, true, false},
+		{"a layer below 0 waits for the upper pass", 0, -1, false, false},
+		{"which draws it over the others", 0, -1, true, true},
+	};
+	for (const Case &c : cases) {
+		KlermTest::AkosCostume first = celCostume(1), second = celCostume(1);
+		second.number = 2;
+		for (int i = 0; i < 16; i++)
+			second.palette[i] = (byte)(i * 10 + 1);
+		AkosGame g("comi", 8);
+		KlermTest::Game game = g.game(StackAssembler(8).stopObjectCode());
+		game.akosCostumes = {first, second};
+		g.start(game);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::Actor *a[2];
+		for (int n = 0; n < 2; n++) {
+			a[n] = g.e->derefActor(n + 1, "test");
+			a[n]->setActorCostume(n + 1);
+			a[n]->putActor(kX, kY, 1);
+			a[n]->_direction = kRight;
+			a[n]->_layer = n == 0 ? c.layer1 : c.layer2;
+			g.e->_costumeLoader->decodeAnimation(a[n], 1, 0xFFFF);
+			a[n]->_redrawNeeded = true;
+		}
+		g.e->_currentRoom = 1;
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		memset(vs.pixels, 7, vs.pitch * vs.h);
+		g.e->processActors();
+		if (c.upperPass)
+			g.e->drawUpperLayerActors();
+		// A pixel of colour 6 in the cel: 60 in the first costume, 61 in
+		// the second.
+		EXPECT_EQ(c.secondOnTop ? 61 : 60, g.screen(kX + kRelX + 8, kY + kRelY + 8)) << c.what;
+	}
 }
 
 } // End of anonymous namespace

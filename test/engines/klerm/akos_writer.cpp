@@ -3,6 +3,7 @@
 #include "test/engines/klerm/bomp_writer.h"
 #include "test/engines/klerm/costume_writer.h"
 #include "test/engines/klerm/game_builder.h"
+#include "test/engines/klerm/wiz_writer.h"
 #include "test/support/byte_writer.h"
 
 #include <algorithm>
@@ -63,6 +64,9 @@ std::vector<byte> akosCelData(int codec, const Picture &pic, int paletteSize) {
 		return bompLines(pic);
 	case 16:
 		return packedRows(pic);
+	case 32:
+		// The HE games' cels: Wiz run-length rows, 255 skipped.
+		return wizRows(pic, 255);
 	default:
 		return celColumnRuns(pic, paletteSize == 32 ? 3 : paletteSize == 64 ? 2 : 4);
 	}

@@ -3,8 +3,8 @@
 
 // AKOS costumes as the engine of versions 7 and 8 reads them: the header,
 // palette and colours, step sequences, the animation table, cel offsets,
-// cel sizes and the cels in codec 1 (run-length columns), 5 (BOMP lines) or
-// 16 (bit-packed rows), and a jump table.
+// cel sizes and the cels in codec 1 (run-length columns), 5 (BOMP lines),
+// 16 (bit-packed rows) or 32 (HE run-length rows), and a jump table.
 //
 //   KlermTest::AkosCostume c;
 //   c.codec = 16;

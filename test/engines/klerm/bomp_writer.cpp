@@ -25,4 +25,10 @@ std::vector<byte> bompBlock(const Picture &pic) {
 	return block("BOMP", w.bytes());
 }
 
+std::vector<byte> v8BompBlock(const Picture &pic) {
+	ByteWriter w;
+	w.le32(pic.width).le32(pic.height).raw(bompLines(pic));
+	return block("BOMP", w.bytes());
+}
+
 } // End of namespace KlermTest

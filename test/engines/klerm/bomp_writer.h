@@ -21,6 +21,8 @@ std::vector<byte> bompLines(const Picture &pic);
 // A "BOMP" block as an object image holds it: the block header, a 10-byte
 // image header (a word, width, height, two words), then the lines.
 std::vector<byte> bompBlock(const Picture &pic);
+// Version 8's: a 32-bit width and height, then the lines.
+std::vector<byte> v8BompBlock(const Picture &pic);
 
 } // End of namespace KlermTest
 

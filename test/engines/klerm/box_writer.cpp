@@ -30,10 +30,14 @@ std::vector<byte> boxMatrixBlock(const std::vector<byte> &matrix) {
 	return block("BOXM", matrix);
 }
 
-std::vector<byte> scaleBlock(const std::vector<ScaleEntry> &slots) {
+std::vector<byte> scaleBlock(const std::vector<ScaleEntry> &slots, int version) {
 	ByteWriter w;
-	for (const ScaleEntry &s : slots)
-		w.le16(s.scale1).le16(s.y1).le16(s.scale2).le16(s.y2);
+	for (const ScaleEntry &s : slots) {
+		if (version == 8)
+			w.le32(s.scale1).le32(s.y1).le32(s.scale2).le32(s.y2);
+		else
+			w.le16(s.scale1).le16(s.y1).le16(s.scale2).le16(s.y2);
+	}
 	return block("SCAL", w.bytes());
 }
 

@@ -33,7 +33,8 @@ struct ScaleEntry {
 
 std::vector<byte> boxDataBlock(const std::vector<Box> &boxes);
 std::vector<byte> boxMatrixBlock(const std::vector<byte> &matrix);
-std::vector<byte> scaleBlock(const std::vector<ScaleEntry> &slots);
+// Version 8 writes 32-bit numbers.
+std::vector<byte> scaleBlock(const std::vector<ScaleEntry> &slots, int version = 5);
 
 } // End of namespace KlermTest
 

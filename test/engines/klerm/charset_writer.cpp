@@ -1,6 +1,7 @@
 #include "test/engines/klerm/charset_writer.h"
 
 #include "test/engines/klerm/game_builder.h"
+#include "test/engines/klerm/wiz_writer.h"
 #include "test/support/byte_writer.h"
 
 namespace KlermTest {
@@ -36,6 +37,10 @@ std::vector<byte> charsetBlock(const Charset &c) {
 		offsets[g.first] = first + (uint32)glyphs.size();
 		const Picture &p = g.second.picture;
 		glyphs.u8(p.width).u8(p.height).u8((byte)g.second.offsetX).u8((byte)g.second.offsetY);
+		if (c.wizGlyphs) {
+			glyphs.raw(wizRows(p, 0));
+			continue;
+		}
 		// Pixels packed from the top bit, rows not padded.
 		int acc = 0, used = 0;
 		for (int y = 0; y < p.height; y++) {

@@ -29,6 +29,8 @@ struct Charset {
 	// Colours 1 to 15 of the charset's colour table.
 	std::vector<byte> colors = std::vector<byte>(15, 0);
 	std::map<int, Glyph> glyphs;
+	// The HE fonts: each glyph's pixels as run-length image rows, 0 skipped.
+	bool wizGlyphs = false;
 };
 
 std::vector<byte> charsetBlock(const Charset &charset);

@@ -82,4 +82,44 @@ std::vector<byte> costumeBlock(const Costume &c) {
 	return block("COST", data);
 }
 
+std::vector<byte> c64Costume(int width, int height, int xOffset, int yOffset, const std::vector<byte> &rows) {
+	// Offsets count from byte 9; the limb table at 0x10, the step table at
+	// 0x80, the cels from 0xC0.
+	const size_t kBase = 9, kLimbs = 0x10, kSteps = 0x80, kCel = 0xC0, kEmptyCel = 0x70;
+	std::vector<byte> c(kBase + kCel + 6 + rows.size(), 0);
+	byte *b = c.data() + kBase;
+	c[0] = c.size() & 0xFF;
+	c[1] = (c.size() >> 8) & 0xFF;
+	c[4] = 0x04;  // where the cels' high bytes lie, past their low bytes
+	c[5] = kLimbs;
+	c[7] = kSteps;
+	// Limb 0: both step codes name entry 0x30 (the cel); the other limbs
+	// entry 0x31 (the empty cel).
+	byte *l = b + kLimbs;
+	l[0] = 8;
+	l[8] = 10;
+	l[9] = 10;
+	l[10] = 0x30;
+	for (int limb = 1; limb < 8; limb++)
+		l[limb] = 20;
+	l[20] = 21;
+	l[21] = 0x31;
+	b[0x30] = 0x40;
+	b[0x42] = (byte)kCel;
+	b[0x31] = 0x48;
+	b[0x4A] = (byte)kEmptyCel;
+	// Limb 0 standing and walking in the four directions; code 0x81 (the
+	// same cel mirrored) facing right.
+	for (int walking = 0; walking < 2; walking++)
+		for (int direction = 0; direction < 4; direction++)
+			b[kSteps + 8 * (direction + (walking ? 0 : 4))] = direction == 1 ? 0x81 : 0x01;
+	byte *cel = b + kCel;
+	cel[0] = (byte)width;
+	cel[1] = (byte)height;
+	cel[2] = (byte)xOffset;
+	cel[3] = (byte)yOffset;
+	std::copy(rows.begin(), rows.end(), cel + 6);
+	return c;
+}
+
 } // End of namespace KlermTest

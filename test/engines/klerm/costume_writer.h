@@ -45,6 +45,14 @@ std::vector<byte> costumeBlock(const Costume &costume);
 // length; a run goes on into the next column.
 std::vector<byte> celColumnRuns(const Picture &pic, int shift = 4);
 
+// A Commodore 64 costume whose limb 0 shows one cel, standing or walking,
+// mirrored when the actor faces right, and whose other limbs show nothing:
+// the cel is width bytes (four two-bit pixels each, drawn twice as wide)
+// by height rows, drawn xOffset bytes right of the actor's left and
+// yOffset rows above its position. The resource's bytes from its 16-bit
+// size on.
+std::vector<byte> c64Costume(int width, int height, int xOffset, int yOffset, const std::vector<byte> &rows);
+
 } // End of namespace KlermTest
 
 #endif

@@ -64,10 +64,12 @@ DiskImages diskImages(const DiskGame &game) {
 	}
 	const int counts[3] = {c.costumes, c.scripts, c.sounds};
 	for (int k = 0; k < 3; k++) {
+		static const std::map<int, std::pair<byte, uint16>> kNone;
+		const std::map<int, std::pair<byte, uint16>> &given = k == 0 ? game.costumes : k == 1 ? game.scripts : kNone;
 		for (int i = 0; i < counts[k]; i++)
-			dir.u8(k == 1 && game.scripts.count(i) ? game.scripts.at(i).first : 0);
+			dir.u8(given.count(i) ? given.at(i).first : 0);
 		for (int i = 0; i < counts[k]; i++)
-			dir.le16(k == 1 && game.scripts.count(i) ? game.scripts.at(i).second : game.missingOffset);
+			dir.le16(given.count(i) ? given.at(i).second : game.missingOffset);
 	}
 	place(images.disk1, apple ? kAppleDisk1Offset : 0, dir.bytes());
 	ByteWriter sig2;
@@ -97,9 +99,15 @@ DiskGame v0DiskGame(const V2Game &game, int platform) {
 	int track = 2, sector = 0;
 	for (const V2Room &room : game.rooms) {
 		std::vector<std::pair<int, uint32>> offsets;
-		const std::vector<byte> file = v2RoomFile(game, room, &offsets);
+		std::vector<byte> file = v2RoomFile(game, room, &offsets);
 		for (const auto &o : offsets)
 			disk.scripts[o.first] = {(byte)room.number, (uint16)o.second};
+		for (const V2Costume &costume : game.costumes) {
+			if (costume.room != room.number)
+				continue;
+			disk.costumes[costume.number] = {(byte)room.number, (uint16)file.size()};
+			file.insert(file.end(), costume.bytes.begin(), costume.bytes.end());
+		}
 		DiskRoom &r = disk.rooms[room.number];
 		r = {1, (byte)track, (byte)sector, {}};
 		for (size_t at = 0; at + 2 <= file.size();) {

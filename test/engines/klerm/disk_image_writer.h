@@ -31,8 +31,10 @@ struct DiskGame {
 	// The directory's object bytes; missing ones are 0.
 	std::vector<byte> objects;
 	std::map<int, DiskRoom> rooms;
-	// Script n's room and offset; missing ones are 0 at missingOffset.
+	// Script and costume n's room and offset; missing ones are 0 at
+	// missingOffset.
 	std::map<int, std::pair<byte, uint16>> scripts;
+	std::map<int, std::pair<byte, uint16>> costumes;
 	// 0xFFFF: the index has no such costume, script or sound.
 	uint16 missingOffset = 0;
 };
@@ -44,7 +46,8 @@ struct DiskImages {
 struct V2Game;
 
 DiskImages diskImages(const DiskGame &game);
-// The rooms and scripts of a version-0 game (V2Game version 0) on disk 1,
+// The rooms, scripts and costumes of a version-0 game (V2Game version 0) on
+// disk 1,
 // each room file as its blocks from track 2 on, one after the other; the
 // owners and states of the objects from the game, 15 (in its room) for
 // the others.

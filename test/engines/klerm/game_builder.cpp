@@ -392,6 +392,7 @@ namespace {
 
 struct Placement {
 	uint32 roomOffset;                  // of the ROOM block in the disk file
+	uint32 roomCodeOffset = 0;          // version 8: of its RMSC block, from the ROOM block
 	std::map<int, uint32> scriptOffset;  // from the ROOM block
 	std::map<int, uint32> costumeOffset;
 	std::map<int, uint32> charsetOffset;
@@ -401,7 +402,42 @@ struct Placement {
 	uint32 roomImageOffset = 0;
 };
 
+// Version 8's room: its pictures, and its code in a block of its own
+// ("RMSC"), which every room has.
+std::vector<byte> v8RoomBlock(const Room &room) {
+	ByteWriter data;
+	if (room.picture.width) {
+		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size(), 8,
+		                         (int)room.planes.size(), room.transparentColor >= 0 ? room.transparentColor : 255));
+		// Version 8's walk boxes have a layout of their own, not written here.
+		if (!room.palette.empty())
+			data.raw(clutBlock(room.palette));
+		if (!room.scales.empty())
+			data.raw(scaleBlock(room.scales, 8));
+		data.raw(v8ImageTable({v8ImageBlock(room.picture, room.planes)}));
+		for (const Object &o : room.objects)
+			data.raw(objectImageBlock(o, 8));
+	}
+	for (const std::vector<byte> &b : room.blocks)
+		data.raw(b);
+	return block("ROOM", data.bytes());
+}
+
+std::vector<byte> v8RoomCodeBlock(const Room &room) {
+	ByteWriter code;
+	for (const Object &o : room.objects)
+		code.raw(objectCodeBlock(o, 8));
+	// Without code of its own (or with version 5's stop of a picture room)
+	// a block holds version 8's stop.
+	const std::vector<byte> stop = {0x7B}, v5Stop = {0xA0};
+	code.raw(block("EXCD", room.exitCode.empty() || room.exitCode == v5Stop ? stop : room.exitCode));
+	code.raw(block("ENCD", room.entryCode.empty() || room.entryCode == v5Stop ? stop : room.entryCode));
+	return block("RMSC", code.bytes());
+}
+
 std::vector<byte> roomBlock(const Room &room, int version, int heversion) {
+	if (version == 8)
+		return v8RoomBlock(room);
 	ByteWriter data;
 	if (room.picture.width) {
 		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size(), version));
@@ -421,7 +457,7 @@ std::vector<byte> roomBlock(const Room &room, int version, int heversion) {
 		if (heversion < 70)
 			data.raw(roomImageBlock(room.picture, room.planes));
 		for (const Object &o : room.objects)
-			data.raw(objectImageBlock(o));
+			data.raw(objectImageBlock(o, version));
 		for (const Object &o : room.objects)
 			data.raw(objectCodeBlock(o, version));
 		// A room without its own entry or exit code still has the blocks,
@@ -443,7 +479,10 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 	for (const Room &room : game.rooms) {
 		ByteWriter lflf;
 		Placement &p = placements[room.number];
-		p.roomOffset = start + (uint32)lflfs.size() + 8;
+		// Version 8's offsets count from the LFLF block, the others' from
+		// the ROOM block in it.
+		const uint32 base = game.version == 8 ? 8 : 0;
+		p.roomOffset = start + (uint32)lflfs.size() + 8 - base;
 		std::vector<byte> roomBytes = roomBlock(room, game.objectVersion ? game.objectVersion : game.version, game.heversion);
 		lflf.raw(roomBytes);
 		if (game.heversion >= 70 && room.picture.width) {
@@ -451,40 +490,44 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 			// From HE 71 the background is one bit stream.
 			lflf.raw(game.heversion >= 71 ? bmapRoomImageBlock(room.picture, 8) : roomImageBlock(room.picture, room.planes));
 		}
+		if (game.version == 8) {
+			p.roomCodeOffset = (uint32)lflf.size() + base;
+			lflf.raw(v8RoomCodeBlock(room));
+		}
 		for (const Script &s : game.scripts) {
 			if (s.room != room.number)
 				continue;
-			p.scriptOffset[s.number] = (uint32)lflf.size();
+			p.scriptOffset[s.number] = (uint32)lflf.size() + base;
 			lflf.raw(block("SCRP", s.code));
 		}
 		for (const Charset &c : game.charsets) {
 			if (c.room != room.number)
 				continue;
-			p.charsetOffset[c.number] = (uint32)lflf.size();
+			p.charsetOffset[c.number] = (uint32)lflf.size() + base;
 			lflf.raw(charsetBlock(c));
 		}
 		for (const Costume &c : game.costumes) {
 			if (c.room != room.number)
 				continue;
-			p.costumeOffset[c.number] = (uint32)lflf.size();
+			p.costumeOffset[c.number] = (uint32)lflf.size() + base;
 			lflf.raw(costumeBlock(c));
 		}
 		for (const Sound &snd : game.sounds) {
 			if (snd.room != room.number)
 				continue;
-			p.soundOffset[snd.number] = (uint32)lflf.size();
+			p.soundOffset[snd.number] = (uint32)lflf.size() + base;
 			lflf.raw(snd.block);
 		}
 		for (const AkosCostume &c : game.akosCostumes) {
 			if (c.room != room.number)
 				continue;
-			p.costumeOffset[c.number] = (uint32)lflf.size();
+			p.costumeOffset[c.number] = (uint32)lflf.size() + base;
 			lflf.raw(akosBlock(c));
 		}
 		for (const HEImage &image : game.images) {
 			if (image.room != room.number)
 				continue;
-			p.imageOffset[image.number] = (uint32)lflf.size();
+			p.imageOffset[image.number] = (uint32)lflf.size() + base;
 			lflf.raw(image.block);
 		}
 		lflfs.raw(block("LFLF", lflf.bytes()));
@@ -628,6 +671,16 @@ std::vector<byte> indexFile(const Game &game) {
 	out.raw(block("DROO", directory(game.numRooms, roomDisks, roomOffsets, game.version, game.heversion)));
 
 	out.raw(placedDirectory("DSCR", game.numScripts, game.scripts, placements, &Placement::scriptOffset, game));
+	if (game.version == 8) {
+		// Each room's code lies beside its pictures.
+		std::vector<byte> codeRooms(game.numRooms, 0);
+		std::vector<uint32> codeOffsets(game.numRooms, 0);
+		for (const Room &room : game.rooms) {
+			codeRooms[room.number] = (byte)room.number;
+			codeOffsets[room.number] = placements[room.number].roomCodeOffset;
+		}
+		out.raw(block("DRSC", directory(game.numRooms, codeRooms, codeOffsets, game.version, game.heversion)));
+	}
 	out.raw(placedDirectory("DSOU", game.numSounds, game.sounds, placements, &Placement::soundOffset, game));
 	// Classic and AKOS costumes share the one costume directory.
 	std::vector<byte> costumeRooms(game.numCostumes, 0);

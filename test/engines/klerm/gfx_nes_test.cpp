@@ -12,6 +12,7 @@
 #include "engines/klerm/gfx.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/saveload.h"
+#include "test/engines/klerm/costume_writer.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/nes_writer.h"
 #include "test/support/byte_writer.h"
@@ -376,37 +377,9 @@ TEST(KlermC64Costumes, AStandingActorsLimbIsItsCelOfDoubledPixels) {
 		NESGame g;
 		g.start();
 		Klerm::KlermEngine *e = g.e;
-		std::vector<byte> c(9 + 0xC0, 0);
-		byte *b = c.data() + 9;
-		c[4] = 0x04;
-		c[5] = 0x10;  // limb table
-		c[7] = 0x80;  // step table
-		byte *l = b + 0x10;
-		l[0] = 8;
-		l[8] = 10;  // codes 0 and 1 of limb 0: the same cel
-		l[9] = 10;
-		l[10] = 0x30;
-		for (int limb = 1; limb < 8; limb++)
-			l[limb] = 20;
-		l[20] = 21;
-		l[21] = 0x31;
-		b[0x30] = 0x40;
-		b[0x42] = 0x60;
-		b[0x31] = 0x48;
-		b[0x4A] = 0x70;  // an empty cel for the other limbs
-		// Standing: index limb + 8 x (direction + 4); limb 0 takes code 1,
-		// mirrored when facing right.
-		b[0x80 + 0 + 8 * (0 + 4)] = 0x01;
-		b[0x80 + 0 + 8 * (1 + 4)] = 0x81;
+		// Limb 0's cel: 2 bytes by 3 rows, one byte right, 10 rows up.
 		const byte rows[3][2] = {{0xE4, 0x1B}, {0xFF, 0x00}, {0x40, 0x02}};
-		byte *cel = b + 0x60;
-		cel[0] = 2;
-		cel[1] = 3;
-		cel[2] = 1;
-		cel[3] = 10;
-		for (int r = 0; r < 3; r++)
-			for (int j = 0; j < 2; j++)
-				cel[6 + r * 2 + j] = rows[r][j];
+		const std::vector<byte> c = KlermTest::c64Costume(2, 3, 1, 10, {0xE4, 0x1B, 0xFF, 0x00, 0x40, 0x02});
 		byte *res = e->_res->createResource(Klerm::rtCostume, 2, (uint32)c.size());
 		memcpy(res, c.data(), c.size());
 

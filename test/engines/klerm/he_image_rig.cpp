@@ -8,15 +8,21 @@
 HEImageRig::HEImageRig(int heversion, int width, int height, int images) {
 	Klerm::DetectorResult result = KlermTarget::unstartedGame("heimage", Klerm::GID_HEGAME, 6, heversion,
 	                                                          Common::kPlatformWindows);
+	mixer.reset(new Audio::Mixer());
+	mixer->setReady(true);
+	system.setMixer(mixer.get());
 	if (heversion >= 90)
 		e.reset(new Klerm::KlermEngine_v90he(&system, result));
+	else if (heversion >= 80)
+		e.reset(new Klerm::KlermEngine_v80he(&system, result));
 	else
 		e.reset(new Klerm::KlermEngine_v72he(&system, result));
 	e->_screenWidth = width;
 	e->_screenHeight = height;
 	e->_numVariables = 256;
 	e->_numImages = images;
-	e->_numRooms = e->_numScripts = e->_numSounds = e->_numCostumes = e->_numCharsets = 4;
+	e->_numRooms = e->_numScripts = e->_numCostumes = e->_numCharsets = 4;
+	e->_numSounds = 20;
 	e->_numArray = e->_numFlObject = e->_numInventory = e->_numVerbs = e->_numGlobalObjects = 4;
 	e->_numLocalObjects = 4;
 	e->_res->allocResTypeData(Klerm::rtBuffer, 0, 10, "buffer", Klerm::kDynamicResTypeMode);
@@ -25,9 +31,33 @@ HEImageRig::HEImageRig(int heversion, int width, int height, int images) {
 	e->initScreens(0, height);
 	e->_currentRoom = 1;
 	wiz = e->_wiz;
+	sound = new Klerm::SoundHE(e.get(), mixer.get());
+	e->_sound = sound;
 }
 
-HEImageRig::~HEImageRig() {}
+HEImageRig::~HEImageRig() {
+	mixer->stopAll();
+	e.reset();
+	system.setMixer(nullptr);
+}
+
+void HEImageRig::useSoundVariables() {
+	e->VAR_LAST_SOUND = 210;
+	e->VAR_RESERVED_SOUND_CHANNELS = 211;
+	e->VAR_SOUNDCODE_TMR = 212;
+	e->VAR_TALK_CHANNEL = 213;
+}
+
+void HEImageRig::setSound(int n, const std::vector<byte> &block) {
+	byte *p = e->_res->createResource(Klerm::rtSound, n, (uint32)block.size());
+	memcpy(p, block.data(), block.size());
+}
+
+std::vector<int16> HEImageRig::mix(int frames) {
+	std::vector<int16> out(frames * 2);
+	Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), frames * 4);
+	return out;
+}
 
 int HEImageRig::addImage(const std::vector<byte> &block) {
 	const int n = nextImage++;

@@ -530,10 +530,62 @@ std::vector<byte> imageBlock(const char *tag, const Picture &pic, const std::vec
 	return block(tag, w.bytes());
 }
 
-std::vector<byte> roomHeaderBlock(int width, int height, int numObjects, int version) {
+namespace {
+
+// A table of blocks as version 8 keeps its strips, planes and images: an
+// "OFFS" block of one 32-bit offset each, from the table's start plus
+// base, then the blocks; pad bytes keep every offset at 0 or above.
+std::vector<byte> offsetTable(const std::vector<std::vector<byte>> &blocks, uint32 base, size_t pad = 0) {
+	ByteWriter w;
+	uint32 offset = 8 + 4 * (uint32)blocks.size() + (uint32)pad;
+	for (const std::vector<byte> &b : blocks) {
+		w.le32(b.empty() ? 0 : offset - base);
+		offset += (uint32)b.size();
+	}
+	w.fill(0, pad);
+	ByteWriter table;
+	table.raw(block("OFFS", w.bytes()));
+	for (const std::vector<byte> &b : blocks)
+		table.raw(b);
+	return table.bytes();
+}
+
+} // End of anonymous namespace
+
+std::vector<byte> v8ImageBlock(const Picture &pic, const std::vector<MaskPlane> &planes) {
+	std::vector<std::vector<byte>> strips;
+	for (int s = 0; s < pic.width / 8; s++)
+		strips.push_back(encodeStrip(pic.codeOf(s), pic, s * 8));
+	ByteWriter w;
+	w.raw(block("BSTR", block("WRAP", offsetTable(strips, 0))));
+	// The planes' offsets count from 16 bytes into their table.
+	const uint32 kPlaneBase = 16;
+	std::vector<std::vector<byte>> zplanes;
+	for (const MaskPlane &plane : planes) {
+		const std::vector<std::vector<byte>> data = planeStrips(plane);
+		ByteWriter z;
+		uint32 offset = 8 + 4 * (uint32)data.size();
+		for (const std::vector<byte> &d : data) {
+			z.le32(d.empty() ? 0 : offset);
+			offset += (uint32)d.size();
+		}
+		for (const std::vector<byte> &d : data)
+			z.raw(d);
+		zplanes.push_back(block("ZSTR", z.bytes()));
+	}
+	const size_t tableEnd = 8 + 4 * zplanes.size();
+	w.raw(block("ZPLN", block("WRAP", offsetTable(zplanes, kPlaneBase, tableEnd < kPlaneBase ? kPlaneBase - tableEnd : 0))));
+	return block("SMAP", w.bytes());
+}
+
+std::vector<byte> v8ImageTable(const std::vector<std::vector<byte>> &images) {
+	return block("IMAG", block("WRAP", offsetTable(images, 0)));
+}
+
+std::vector<byte> roomHeaderBlock(int width, int height, int numObjects, int version, int numPlanes, int transparentColor) {
 	ByteWriter w;
 	if (version == 8)
-		w.le32(800).le32(width).le32(height).le32(numObjects).fill(0, 16);
+		w.le32(800).le32(width).le32(height).le32(numObjects).le32(numPlanes).u8(transparentColor).fill(0, 11);
 	else if (version == 7)
 		w.le32(700).le16(width).le16(height).le16(numObjects);
 	else

@@ -98,8 +98,17 @@ struct ColorCycle {
 	int start, end;
 };
 
-// Versions 7 and 8 put a word before the size, version 8 32-bit numbers.
-std::vector<byte> roomHeaderBlock(int width, int height, int numObjects, int version = 5);
+// Version 8's image ("SMAP"): the strips ("BSTR") and the mask planes
+// ("ZPLN"), each a table of 32-bit offsets ahead of its blocks.
+std::vector<byte> v8ImageBlock(const Picture &pic, const std::vector<MaskPlane> &planes = {});
+// Version 8's table of the images of a room or object ("IMAG"), image 1
+// first.
+std::vector<byte> v8ImageTable(const std::vector<std::vector<byte>> &images);
+
+// Versions 7 and 8 put a word before the size, version 8 32-bit numbers,
+// its count of mask planes and its transparent colour.
+std::vector<byte> roomHeaderBlock(int width, int height, int numObjects, int version = 5, int numPlanes = 0,
+                                  int transparentColor = 255);
 // "RMIM": "RMIH" with the plane count, then "IM00".
 std::vector<byte> roomImageBlock(const Picture &pic, const std::vector<MaskPlane> &planes = {});
 // The room image of the HE 71 and later games: RMIH, and IM00 holding the

@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include <new>
+
 namespace {
 
 void nameTheTarget(const std::string &gameid, const std::string &path) {
@@ -30,6 +32,19 @@ KlermTarget::~KlermTarget() {
 	_uninitialised.reset();
 	driver.endEngine();
 	system.setEventManager(nullptr);
+}
+
+void KlermTarget::startOver() {
+	_uninitialised.reset();
+	driver.endEngine();
+	dir.clear();
+	resetEngineEnvironment(dir.path());
+	nameTheTarget(_gameid, dir.path());
+	system.startOver();
+	// The event manager keeps a quit asked for: a new one in its place, at
+	// the address the system holds.
+	events.~DefaultEventManager();
+	new (&events) DefaultEventManager(&system);
 }
 
 void KlermTarget::useConfigurationFile() {

@@ -37,6 +37,11 @@ struct KlermTarget {
 	KlermTarget(const KlermTarget &) = delete;
 	KlermTarget &operator=(const KlermTarget &) = delete;
 
+	// Puts the target back as its constructor left it, for another game in
+	// the same process: no engine, no files, a blank configuration naming the
+	// game, no events waiting, no quit asked, the clock at 0.
+	void startOver();
+
 	// The configuration is read from and written to "zivezez.ini" in the game
 	// directory, for a test that looks at what the engine wrote there.
 	void useConfigurationFile();

@@ -6,11 +6,16 @@
 
 #include <stdio.h>
 
+#include <string>
+
 namespace KlermTest {
 
 std::vector<byte> objectCodeBlock(const Object &object, int version) {
 	ByteWriter cdhd;
-	if (version >= 6) {
+	if (version >= 7) {
+		// The position and size are the image header's.
+		cdhd.le32(0).le16(object.number).u8(object.parent).u8(object.parentState);
+	} else if (version >= 6) {
 		cdhd.le16(object.number).le16(object.x).le16(object.y).le16(object.width).le16(object.height);
 		cdhd.u8(object.parentState).u8(object.parent).le16(0).le16(0).u8(object.facing);
 	} else {
@@ -35,14 +40,32 @@ std::vector<byte> objectCodeBlock(const Object &object, int version) {
 	return block("OBCD", w.bytes());
 }
 
-std::vector<byte> objectImageBlock(const Object &object) {
+std::vector<byte> objectImageBlock(const Object &object, int version) {
 	ByteWriter imhd;
-	imhd.le16(object.number).le16((int)object.images.size()).le16(0).le16(0).le16(object.x).le16(object.y);
-	imhd.le16(object.width).le16(object.height);
-	// Version 6 finds the walk-to point of each state as a hot spot from
-	// the object's corner.
-	imhd.le16(0);
-	for (size_t i = 0; i < object.images.size(); i++)
+	const int count = (int)object.images.size();
+	// The later versions find the walk-to point of each state as a hot
+	// spot from the object's corner.
+	if (version == 8) {
+		// The object is known by its name in the index.
+		imhd.text(("object" + std::to_string(object.number)).c_str(), 40).le32(800).le32(count);
+		imhd.le32(object.x).le32(object.y).le32(object.width).le32(object.height).le32(object.facing);
+		for (int i = 0; i < count; i++)
+			imhd.le32(object.walkX - object.x).le32(object.walkY - object.y);
+		std::vector<std::vector<byte>> images;
+		for (const Picture &image : object.images)
+			images.push_back(object.blast ? v8BompBlock(image) : v8ImageBlock(image, object.planes));
+		ByteWriter w;
+		w.raw(block("IMHD", imhd.bytes())).raw(v8ImageTable(images));
+		return block("OBIM", w.bytes());
+	}
+	if (version == 7) {
+		imhd.le32(700).le16(object.number).le16(count).le16(object.x).le16(object.y).le16(object.width);
+		imhd.le16(object.height).fill(0, 3).u8(object.facing).le16(0);
+	} else {
+		imhd.le16(object.number).le16(count).le16(0).le16(0).le16(object.x).le16(object.y);
+		imhd.le16(object.width).le16(object.height).le16(0);
+	}
+	for (int i = 0; i < count; i++)
 		imhd.le16(object.walkX - object.x).le16(object.walkY - object.y);
 	ByteWriter w;
 	w.raw(block("IMHD", imhd.bytes()));

@@ -39,9 +39,12 @@ struct Object {
 };
 
 // Version 6 stores the code header's position and size in pixels, 16 bits
-// each.
+// each; from version 7 they are the image header's, 32 bits in version 8,
+// whose image header names the object ("object" and its number, as the
+// index does) and whose facing is an angle. Version 8 keeps the images in
+// a table ("IMAG").
 std::vector<byte> objectCodeBlock(const Object &object, int version = 5);
-std::vector<byte> objectImageBlock(const Object &object);
+std::vector<byte> objectImageBlock(const Object &object, int version = 6);
 
 } // End of namespace KlermTest
 

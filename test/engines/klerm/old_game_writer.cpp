@@ -282,6 +282,14 @@ std::vector<byte> v2BoxData(const std::vector<Box> &boxes, const std::vector<byt
 	return w.bytes();
 }
 
+std::vector<byte> v1ObjectImage(const std::vector<byte> &characters, const std::vector<byte> &colors,
+                                const std::vector<byte> &masks) {
+	std::vector<byte> all(characters);
+	all.insert(all.end(), colors.begin(), colors.end());
+	all.insert(all.end(), masks.begin(), masks.end());
+	return c64Stream(all);
+}
+
 byte v1CellPixel(const V1Cells &c, int rows, int x, int y) {
 	const int cell = (x / 8) * rows + y / 8;
 	const byte bits = c.charset[c.cells[cell] * 8 + y % 8];
@@ -353,7 +361,10 @@ std::vector<byte> v2RoomFile(const V2Game &game, const V2Room &room, std::vector
 	for (size_t i = 0; i < n; i++) {
 		const V2Object &o = room.objects[i];
 		imageAt[i] = bodyStart + body.size();
-		if (o.image.empty())
+		const size_t cells = (size_t)(o.width / 8) * (o.height / 8);
+		if (o.image.empty() && game.version <= 1)
+			body.raw(v1ObjectImage(std::vector<byte>(cells, 0), std::vector<byte>(cells, 0), std::vector<byte>(cells, 0)));
+		else if (o.image.empty())
 			body.raw(v2Picture(std::vector<byte>(o.width * o.height, 0), o.width, o.height));
 		else
 			body.raw(o.image);
@@ -455,6 +466,12 @@ void writeV2Game(const TempDir &dir, const V2Game &game) {
 			ByteWriter w;
 			w.le16(sound.body.size() + 4).le16(0).raw(sound.body);
 			file.insert(file.end(), w.bytes().begin(), w.bytes().end());
+		}
+		for (const V2Costume &costume : game.costumes) {
+			if (costume.room != room.number)
+				continue;
+			index.costumes[costume.number] = {room.number, (uint32)file.size()};
+			file.insert(file.end(), costume.bytes.begin(), costume.bytes.end());
 		}
 		char name[16];
 		snprintf(name, sizeof(name), "%02d.LFL", room.number);

@@ -116,8 +116,8 @@ struct V2Object {
 	std::string name;
 	// Verb number and its code.
 	std::vector<std::pair<int, std::vector<byte>>> verbs;
-	// A picture of width x height in the version-2 stream (v2Picture);
-	// empty: one of colour 0.
+	// A picture of width x height in the version-2 stream (v2Picture), of
+	// cells in versions 0 and 1 (v1ObjectImage); empty: one of colour 0.
 	std::vector<byte> image;
 };
 
@@ -161,6 +161,14 @@ struct V2Sound {
 	std::vector<byte> body;
 };
 
+// A costume in its room file after the scripts and sounds: its bytes from
+// its 16-bit size on.
+struct V2Costume {
+	int number;
+	int room;
+	std::vector<byte> bytes;
+};
+
 struct V2GlobalObject {
 	int number, owner, state;
 };
@@ -177,6 +185,7 @@ struct V2Game {
 	std::vector<V2Room> rooms;
 	std::vector<V2Script> scripts;
 	std::vector<V2Sound> sounds;
+	std::vector<V2Costume> costumes;
 };
 
 // Column-major pixels (x * height + y, colours 0 to 15) and a mask of one
@@ -186,6 +195,10 @@ std::vector<byte> v2Picture(const std::vector<byte> &pixels, int width, int heig
 // Cells whose characters, colours and fourth colours all differ from their
 // neighbours', over a character set of 256 different characters.
 V1Cells detailedCells(int columns, int rows);
+// An object's cells in versions 0 and 1: its characters, their fourth
+// colours and its mask characters, each row by row, in one stream.
+std::vector<byte> v1ObjectImage(const std::vector<byte> &characters, const std::vector<byte> &colors,
+                                const std::vector<byte> &masks);
 // The colour of pixel (x, y) of cells rows high, as the room shows it.
 byte v1CellPixel(const V1Cells &cells, int rows, int x, int y);
 // The run-length stream of the version-1 tables (and the Commodore 64's).

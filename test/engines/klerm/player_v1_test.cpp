@@ -147,6 +147,8 @@ TEST(KlermPlayerV1, NoiseAndSweepsSoundBrokenChunksEndTheirSound) {
 		{"noise to the end of its steps", {3, 3000, 0xE4, 1, 1, 0xFFFF, kEnd}, false},
 		// Channel 1's divisor swept down from 200 by 1 a tick.
 		{"tone sweep", {1, 3000, kNone, 0x20, 200, 0xFFFF, 150, kEnd}, true},
+		// From 2 down by 1 a tick past 0: the divisor wraps to a huge one.
+		{"tone sweep past divisor 0", {1, 3000, kNone, 0x20, 2, 0xFFFF, 150, kEnd}, true},
 		{"flipping level", {2, 100, 3000, 10, kEnd}, true},
 		{"repeat codes without a chunk between", {0xFFFE, 0xFFFD}, false},
 		{"repeat codes with nothing between", {0xFFFE, 0xFFFC, 0xFFFD}, false},

@@ -283,23 +283,7 @@ TEST(KlermPlayerV2, StopsOnTheGameThreadWhileTheAudioThreadMixes) {
 	}
 	sounds[1].restarts = true;
 	ASSERT_TRUE(g.start(sounds)) << g.t.lastError();
-	std::atomic<bool> done(false);
-	std::thread audio([&] {
-		std::vector<int16> out(2 * 256);
-		while (!done)
-			Audio::Mixer::mixCallback(g.mixer.get(), (byte *)out.data(), (int)out.size() * 2);
-	});
-	for (int i = 0; i < 300; i++) {
-		g.e->_musicEngine->startSound(1 + i % 2);
-		if (i % 3 == 0)
-			g.e->_musicEngine->stopSound(1);
-		if (i % 7 == 0)
-			g.e->_musicEngine->stopAllSounds();
-		std::this_thread::yield();
-	}
-	g.e->_musicEngine->stopAllSounds();
-	done = true;
-	audio.join();
+	g.startAndStopWhileMixing();
 	EXPECT_EQ(0, g.e->_musicEngine->getSoundStatus(1) + g.e->_musicEngine->getSoundStatus(2));
 }
 

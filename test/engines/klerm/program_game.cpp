@@ -26,8 +26,8 @@ const int kInputScript = 5;
 const int kSong = 1;
 const int kWhite = 250, kYellow = 251, kRed = 252;
 
-// A room's colours: 1-15 from a pale sky to dark grass, 16-31 the door's
-// wood, 64-79 the ego, and the text colours above 249.
+} // End of anonymous namespace
+
 std::vector<byte> roomPalette() {
 	std::vector<byte> rgb(256 * 3, 96);
 	auto set = [&rgb](int i, int r, int g, int b) {
@@ -47,6 +47,8 @@ std::vector<byte> roomPalette() {
 	set(kRed, 230, 40, 40);
 	return rgb;
 }
+
+namespace {
 
 Object door() {
 	Object o;

@@ -19,6 +19,10 @@ class TempDir;
 
 namespace KlermTest {
 
+// A room's colours: 1-15 from a pale sky to dark grass, 16-31 the door's
+// wood, 64-79 the ego, and the text colours white 250, yellow 251, red 252.
+std::vector<byte> roomPalette();
+
 // The ego's standing cel: 16 x 24 pixels of colours 1 to 15 with a
 // transparent corner at the top left.
 Picture egoCel();
@@ -42,9 +46,10 @@ std::vector<byte> stripedPixels(int width, int height);
 V2Game v2SentenceGame(bool greeting = false);
 void writeV2ProgramGame(const TempDir &dir);
 // A small maniac of version 0 on Commodore 64 disk images ("maniac1.d64",
-// "maniac2.d64"): room 1 of detailed cells with a door and the three kids
-// of variables 97 to 99 (actors 1 to 3) standing on the floor box, the
-// ego kid 1; the boot script loads the room and starts normal play, the
+// "maniac2.d64"): room 1 of detailed cells with a door of 2 x 4 cells
+// (characters 200 + 7 i, colours 1 + i % 7, row by row) and the three kids
+// of variables 97 to 99 (actors 1 to 3, costumes 1 to 3 of 16 x 32 pixels)
+// standing on the floor box at columns 2, 4 and 6, the ego kid 1; the boot script loads the room and starts normal play, the
 // engine's verbs and the sentence line below it. "Push" on the door sets
 // kV0VerbRanVar to 55; the boot script sets kV0BootedVar to 1 when done.
 enum { kV0Door = 30, kV0PushVerb = 9, kV0VerbRanVar = 100, kV0BootedVar = 103 };
@@ -59,6 +64,29 @@ void writeV0ProgramGame(const TempDir &dir);
 AkosCostume egoAkosCostume();
 Game digProgramGame();
 void writeDigProgramGame(const TempDir &dir);
+
+// A small "comi" of version 8 for the same runs, 640 x 480: room 1 a
+// detailed picture with a mask plane over a rectangle, the door object
+// (found by its name) shown from the entry code on, the ego standing in the
+// open and a second actor in the same costume behind the mask; every frame
+// the scripts blast an object and a tagged line of yellow text in the NUT
+// font ("language.tab" translates it as "Hi"), read the registry's
+// "SFX Volume" into kComiSfxVar and count the frame in kComiFramesVar.
+//
+//   KlermTest::writeComiProgramGame(dir);   // then: zivezez -p <dir> comi
+enum {
+	kComiDoor = 40, kComiDoorX = 64, kComiDoorY = 96,
+	kComiBlastObject = 41, kComiBlastX = 400, kComiBlastY = 100,
+	kComiEgo = 1, kComiEgoX = 160, kComiEgoY = 330,
+	kComiHiddenActor = 2, kComiHiddenX = 328,
+	kComiMaskLeft = 312, kComiMaskTop = 296, kComiMaskRight = 344, kComiMaskBottom = 336,
+	kComiTextX = 100, kComiTextY = 40, kComiTextColor = 251, kComiGlyphWidth = 6, kComiGlyphHeight = 10,
+	kComiSfxVar = 200, kComiFramesVar = 201
+};
+Picture comiDoorPicture();
+Picture comiBlastPicture();
+Game comiProgramGame();
+void writeComiProgramGame(const TempDir &dir);
 
 // A small "airport" of HE 72 (640 x 480) for the same runs: room 1 a
 // detailed picture, a run-length image drawn over its left edge mirrored,

@@ -87,7 +87,8 @@ void writeV2ProgramGame(const TempDir &dir) {
 	// Entering the room starts a tune of three notes that repeats for ever.
 	SpeakerSound tune;
 	tune.speaker[0] = SpeakerCode().tempo(2).note(0, 16, 36).note(0, 16, 40).note(0, 16, 43).loop(38, -10);
-	tune.pcjr[0] = tune.speaker[0];
+	// The PCjr plays at the volume of its envelope: 26 rises to full.
+	tune.pcjr[0] = SpeakerCode().hull(26).tempo(2).note(0, 16, 36).note(0, 16, 40).note(0, 16, 43).loop(38, -10);
 	game.sounds.push_back({1, 1, speakerSoundBody(tune)});
 	for (V2Script &script : game.scripts) {
 		if (script.number == kRoomEntryScript)

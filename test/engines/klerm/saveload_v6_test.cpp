@@ -1,12 +1,13 @@
-// Saved games of versions 6 and 7 load back: the arrays and names of a
-// "tentacle" game, the subtitle queue of a "dig" game; the blast queues
-// last one frame and are not in the file.
+// Saved games of versions 6 to 8 load back: the arrays and names of a
+// "tentacle" game, the subtitle queue of a "dig" game, a "comi" game in its
+// room; the blast queues last one frame and are not in the file.
 
 #include <gtest/gtest.h>
 
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
+#include "test/engines/klerm/program_game.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -94,6 +95,48 @@ TEST(KlermSavesV6, AVersion8SaveLoadStepRemovesTheBlastObjects) {
 		e->handleSaveLoadRequest();
 		EXPECT_EQ(version == 8 ? 0 : 1, e->_blastObjectQueuePos) << version;
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A "comi" game in its room: the 32-bit arrays, the subtitle queue, the
+// door's state, and the room's pictures and code found again after the
+// load.
+TEST(KlermSavesV8, AComiGameLoadsBackInItsRoom) {
+	const int kIntArrayVar = 310;
+	SavingGame g("comi", 8);
+	KlermTest::writeComiProgramGame(g.t.dir);
+	g.e = static_cast<Klerm::KlermEngine_v6 *>(g.t.start());
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::KlermEngine_v8 *e = static_cast<Klerm::KlermEngine_v8 *>(g.e);
+	e->runBootscript();
+	ASSERT_EQ(1, e->_currentRoom);
+	e->defineArray(kIntArrayVar, Klerm::KlermEngine_v6::kIntArray, 0, 9);
+	e->writeArray(kIntArrayVar, 0, 4, 70000);
+	e->addSubtitleToQueue((const byte *)"Saved line", Common::Point(30, 400), 12, 0);
+	const uint32 imageOffset = e->_roomImageOffset;
+	ASSERT_NE(0u, imageOffset);
+	ASSERT_TRUE(e->saveState(1, false));
+
+	e->writeArray(kIntArrayVar, 0, 4, 1);
+	e->clearSubtitleQueue();
+	e->putState(KlermTest::kComiDoor, 0);
+	e->_roomImageOffset = 0;
+	ASSERT_TRUE(e->loadState(1, false));
+
+	EXPECT_EQ(70000, e->readArray(kIntArrayVar, 0, 4));
+	ASSERT_EQ(1, e->_subtitleQueuePos);
+	EXPECT_EQ(std::string("Saved line"), std::string((const char *)e->_subtitleQueue[0].text));
+	EXPECT_EQ(400, e->_subtitleQueue[0].ypos);
+	EXPECT_EQ(1, e->getState(KlermTest::kComiDoor));
+	EXPECT_EQ(imageOffset, e->_roomImageOffset) << "the room's picture is found again";
+	EXPECT_NE(0u, e->_entryCodeOffset) << "and its code in the room's code resource";
+	const int door = e->getObjectIndex(KlermTest::kComiDoor);
+	ASSERT_GE(door, 0);
+	EXPECT_EQ(KlermTest::kComiDoorX, e->_objs[door].x);
+	EXPECT_EQ(std::string("SFX Volume"), std::string((const char *)e->getStringAddressVar(300)));
 }
 
 } // End of anonymous namespace

@@ -160,6 +160,33 @@ TEST(KlermStackMachine, DelaysEndTheTurnForTheirTicksOrFrames) {
 	EXPECT_EQ(70001 & 0xFFFF, g.e->vm_slot[slot].delay);
 }
 
+TEST(KlermStackMachine, DelaysInSecondsBeyondTheCountWaitTheLongest) {
+	struct Case {
+		int factor;  // seconds: 30000 times this
+		int32 delay; // ticks
+	};
+	const Case cases[] = {
+		{1, 30000 * 60},
+		{30000, INT32_MAX},
+		{-30000, INT32_MIN},
+	};
+	for (const Case &c : cases) {
+		StackAssembler boot;
+		boot.pushWord(30000).pushWord(c.factor).op(KlermTest::kMul);
+		boot.call(KlermTest::kOpDelaySeconds).stopObjectCode();
+		TentacleGame g;
+		g.start(tentacleGame(boot));
+		ASSERT_TRUE(g.e);
+		g.e->runBootscript();
+		int slot = -1;
+		for (int i = 0; i < Klerm::kNumScriptSlots; i++)
+			if (g.e->vm_slot[i].number == 1 && g.e->vm_slot[i].status != Klerm::ssDead)
+				slot = i;
+		ASSERT_GE(slot, 0) << c.factor;
+		EXPECT_EQ(c.delay, g.e->vm_slot[slot].delay) << c.factor;
+	}
+}
+
 TEST(KlermStackMachine, ArraysAreMadeWrittenAndRead) {
 	StackAssembler s;
 	// Ten integers, 0 to 9; 70000 keeps its low 16 bits.

@@ -467,8 +467,8 @@ TEST(KlermStackMachineV8, KernelGetFunctionsAndTheRegistry) {
 		EXPECT_EQ(registry[i].value, g.var(kResult + (int)i)) << registry[i].name;
 	const int after = kResult + (int)ARRAYSIZE(registry);
 	EXPECT_EQ(4, g.var(after)) << "the default talk frame";
-	EXPECT_EQ(0, g.var(after + 1)) << "no lip-sync";
-	EXPECT_EQ(0, g.var(after + 2)) << "no music position";
+	EXPECT_EQ(0, g.var(after + 1)) << "no line is spoken: no lip-sync";
+	EXPECT_EQ(0, g.var(after + 2)) << "no music plays: position 0";
 	EXPECT_EQ(mixer.getVolumeForSoundType(Audio::SFX) / 2, g.var(after + 3));
 	EXPECT_GT(g.var(after + 3), 0);
 	// The engine goes before the mixer it holds.

@@ -210,6 +210,12 @@ void writeSmallHeaderGame(const TempDir &dir, const SmallHeaderGame &game) {
 			else
 				file.raw(smallBlock("SC", s.code));
 		}
+		for (const SmallHeaderSound &s : game.sounds) {
+			if (s.room != room.number)
+				continue;
+			index.sounds[s.number] = {room.number, (uint32)file.size()};
+			file.raw(s.block);
+		}
 		index.rooms[room.number] = 0;
 		char name[16];
 		snprintf(name, sizeof(name), "%02d.LFL", room.number);

@@ -61,6 +61,14 @@ struct SmallHeaderScript {
 	std::vector<byte> code;
 };
 
+// Version 3: a sound as its room file holds it, after the room's scripts:
+// the whole block, its own size and header included.
+struct SmallHeaderSound {
+	int number;
+	int room;
+	std::vector<byte> block;
+};
+
 struct SmallHeaderGame {
 	int version = 4;
 	bool sixteenColors = true;
@@ -74,6 +82,7 @@ struct SmallHeaderGame {
 	int numRooms = 4, numCostumes = 4, numScripts = 20, numSounds = 4;
 	std::vector<SmallHeaderRoom> rooms;
 	std::vector<SmallHeaderScript> scripts;
+	std::vector<SmallHeaderSound> sounds;
 	// Charset 1 ("901.LFL" or "98.LFL"); charset 0 of version 3 ("99.LFL").
 	Charset charset = simpleFont("Hello");
 };

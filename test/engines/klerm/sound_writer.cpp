@@ -154,4 +154,65 @@ std::vector<byte> VoiceFile::compressed(const std::vector<std::vector<byte>> &da
 	return w.bytes();
 }
 
+std::vector<byte> soundCode(const std::vector<SoundCodeStep> &steps) {
+	ByteWriter w;
+	for (const SoundCodeStep &step : steps) {
+		ByteWriter ops;
+		for (const SoundCodeOp &op : step.ops) {
+			ops.le16(1).le16(((op.op | op.mode) & 0xFF) << 4);
+			for (uint16 a : op.args)
+				ops.le16(a);
+		}
+		ops.le16(0);
+		w.le16((unsigned)(6 + ops.bytes().size())).le32(step.time).raw(ops.bytes());
+	}
+	w.le16(0);
+	return w.bytes();
+}
+
+std::vector<byte> heDigiSound(const std::vector<byte> &samples, int rate, int priority,
+                              const std::vector<SoundCodeStep> &code, const char *tag) {
+	ByteWriter hshd;
+	hshd.le16(0).u8(priority).u8(0).le16(0).le16(rate).fill(0, 8);
+	ByteWriter body;
+	body.tag("HSHD").be32(24).raw(hshd.bytes());
+	if (!code.empty()) {
+		const std::vector<byte> c = soundCode(code);
+		body.tag("SBNG").be32((uint32)c.size() + 8).raw(c);
+	}
+	body.tag("SDAT").be32((uint32)samples.size() + 8).raw(samples);
+	ByteWriter w;
+	w.tag(tag).be32((uint32)body.bytes().size() + 8).raw(body.bytes());
+	return w.bytes();
+}
+
+std::vector<byte> heMusicFile(const std::vector<MusicTrackData> &tracks, int heversion) {
+	const uint32 dirStart = heversion >= 80 ? 56 : 20;
+	const uint32 entrySize = heversion >= 80 ? 21 : 25;
+	ByteWriter w;
+	w.tag("SONG").be32(0).fill(0, 8).le32((uint32)tracks.size());
+	w.fill(0, dirStart - w.bytes().size());
+	uint32 at = dirStart + entrySize * (uint32)tracks.size();
+	for (const MusicTrackData &t : tracks) {
+		w.le32(t.id).le32(at).le32((uint32)t.data.size()).fill(0, entrySize - 12);
+		at += (uint32)t.data.size();
+	}
+	for (const MusicTrackData &t : tracks)
+		w.raw(t.data);
+	return w.bytes();
+}
+
+uint32 HESpeechFile::add(const std::vector<byte> &talk) {
+	const uint32 at = (uint32)bytes.size();
+	bytes.insert(bytes.end(), talk.begin(), talk.end());
+	return at;
+}
+
+std::vector<byte> HESpeechFile::scrambled() const {
+	std::vector<byte> out = bytes;
+	for (byte &b : out)
+		b ^= 0x69;
+	return out;
+}
+
 } // End of namespace KlermTest

@@ -78,6 +78,37 @@ struct VoiceFile {
 	std::vector<byte> compressed(const std::vector<std::vector<byte>> &data) const;
 };
 
+// The HE games' sounds: a "DIGI" (or "TALK") resource of 8-bit unsigned
+// samples at a rate with a priority, and the sound code that runs with it.
+struct SoundCodeOp {
+	int op;   // 0, 16, 32, 48, 56, 64, 80, 96, 104
+	int mode; // 2: the value names a variable
+	std::vector<uint16> args;
+};
+struct SoundCodeStep {
+	uint32 time; // in samples of 11025 Hz since the start
+	std::vector<SoundCodeOp> ops;
+};
+std::vector<byte> heDigiSound(const std::vector<byte> &samples, int rate, int priority = 0,
+                              const std::vector<SoundCodeStep> &code = {}, const char *tag = "DIGI");
+// The sound code alone: its steps and the ending 0.
+std::vector<byte> soundCode(const std::vector<SoundCodeStep> &steps);
+// A music file (".he4") holding each track (id, data) behind its
+// directory, in the layout of HE 80 and later or of the earlier games.
+struct MusicTrackData {
+	int id;
+	std::vector<byte> data;
+};
+std::vector<byte> heMusicFile(const std::vector<MusicTrackData> &tracks, int heversion);
+// A speech file (".he2"): the lines behind each other, each a "TALK"
+// resource; where each starts. Scrambled with 0x69 as the games below
+// HE 74 keep it.
+struct HESpeechFile {
+	std::vector<byte> bytes;
+	uint32 add(const std::vector<byte> &talk);
+	std::vector<byte> scrambled() const;
+};
+
 } // End of namespace KlermTest
 
 #endif

@@ -43,6 +43,7 @@ const struct V8Opcode {
 	{kOpBreakHere, 0x67}, {kOpDelayFrames, 0x68}, {kOpWriteWordVar, 0x6D}, {kOpWordVarInc, 0x6E},
 	{kOpWordVarDec, 0x6F}, {kOpDimArray, 0x70}, {kOpWordArrayWrite, 0x71}, {kOpDim2dimArray, 0x74},
 	{kOpWordArrayIndexedWrite, 0x75}, {kOpArrayOps, 0x76}, {kOpStartScript, 0x79}, {kOpStopObjectCode, 0x7B},
+	{kOpSetState, 0x8A}, {kOpLoadRoom, 0x9D},
 };
 
 // Version 8's type codes of the dimension opcodes and its array operations.

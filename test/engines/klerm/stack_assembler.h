@@ -59,6 +59,7 @@ enum StackOpcode : byte {
 	kOpWait = 0xA9,
 	kOpIsAnyOf = 0xAD,
 	kOpDelay = 0xB0,
+	kOpDelaySeconds = 0xB1,
 	kOpDelayFrames = 0xCA,
 	kOpPickOneOf = 0xCB,
 	kOpPickOneOfDefault = 0xCC,

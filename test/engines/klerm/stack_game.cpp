@@ -40,7 +40,7 @@ KlermTest::Game stackGame(const KlermTest::StackAssembler &boot, int version) {
 	return g;
 }
 
-void writeStackGameFiles(const TempDir &dir, const KlermTest::Game &g, const std::string &gameid) {
+void writeStackGame(const TempDir &dir, const std::string &gameid, const KlermTest::Game &g) {
 	const StackGameFiles *files = &kStackGameFiles[0];
 	for (const StackGameFiles &f : kStackGameFiles) {
 		if (gameid == f.gameid)
@@ -59,7 +59,7 @@ void writeStackGameFiles(const TempDir &dir, const KlermTest::Game &g, const std
 }
 
 void StackGame::start(const KlermTest::Game &g) {
-	writeStackGameFiles(t.dir, g, stem);
+	writeStackGame(t.dir, stem, g);
 	e = static_cast<Klerm::KlermEngine_v6 *>(t.start());
 }
 

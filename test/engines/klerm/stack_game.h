@@ -23,9 +23,8 @@
 
 // A game of room 1 (empty) and boot script 1 in the version's formats.
 KlermTest::Game stackGame(const KlermTest::StackAssembler &boot, int version);
-// Writes a game's index and disk file as the game of that id names and
-// scrambles them ("tentacle.000", "airport.he1").
-void writeStackGameFiles(const TempDir &dir, const KlermTest::Game &game, const std::string &gameid);
+// The game's two files under the names (and scrambling) of gameid.
+void writeStackGame(const TempDir &dir, const std::string &gameid, const KlermTest::Game &g);
 
 struct StackGame {
 	KlermTarget t;

@@ -85,7 +85,18 @@ TEST(KlermV0Game, TheDiskImagesStartTheGameAndItsRoomIsDrawnFromItsCells) {
 		    rig.t.driver.after(500, [&] {
 			    for (int y = 0; y < 136; y++) {
 				    for (int x = 0; x < 320; x++) {
-					    if (rig.t.system.screenPixel(x, 8 + y) != KlermTest::v1CellPixel(cells, 17, x, y) && wrong++ == 0) {
+					    // The kids stand in the first columns.
+					    if (x < 80 && y >= 80)
+						    continue;
+					    byte want = KlermTest::v1CellPixel(cells, 17, x, y);
+					    // The door's cells, over the room's.
+					    if (x >= 160 && x < 176 && y >= 48 && y < 80) {
+						    const int cell = (y - 48) / 8 * 2 + (x - 160) / 8;
+						    const byte bits = cells.charset[(200 + cell * 7) * 8 + y % 8];
+						    const int pixel = (bits >> (6 - 2 * ((x % 8) / 2))) & 3;
+						    want = pixel == 3 ? 1 + cell % 7 : cells.colors[pixel];
+					    }
+					    if (rig.t.system.screenPixel(x, 8 + y) != want && wrong++ == 0) {
 						    firstX = x;
 						    firstY = y;
 					    }
@@ -152,7 +163,7 @@ TEST(KlermV0Game, FunctionKeysAndTheNewKidVerbSwitchKids) {
 	EXPECT_EQ("Syd", kidVerbs[0]);
 	EXPECT_EQ("Razor", kidVerbs[1]);
 	EXPECT_EQ("Dave", kidVerbs[2]);
-	EXPECT_EQ(191 & 0xE0, kidUserState & 0xE0) << "the verbs and the inventory shown, the sentence line not";
+	EXPECT_EQ(191 & 0xE0, kidUserState & 0xE0) << "the verbs and the sentence line shown, the inventory not";
 	EXPECT_EQ(2, rig.ego());
 	EXPECT_EQ(13, v0->_activeVerb);
 	EXPECT_EQ(0xE0, v0->_userState);
@@ -288,6 +299,80 @@ TEST(KlermV0Game, AnInventoryItemIsChosenByOneClickAndUsedByTheNext) {
 	EXPECT_EQ(13, v0->_activeVerb);
 }
 
+// Boxes of left, right, top and bottom ended by 0xFF, and each box's list
+// of neighbours: the ego walks from the left box through to the right one.
+TEST(KlermV0Game, TheBoxesAndTheirNeighbourListsLeadTheEgoAcross) {
+	V0Rig rig;
+	KlermTest::V2Game game = KlermTest::v0KidsGame();
+	game.rooms[0].boxes = {KlermTest::rectangleBox(0, 40, 19, 68), KlermTest::rectangleBox(20, 50, 39, 60)};
+	game.rooms[0].matrix = {1, 0xFF, 0, 0xFF};
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.booted(),
+	    rig.t.driver.after(200, [&] { rig.t.driver.click(34 * 8, 8 + 55 * 2); }),
+	    rig.t.driver.after(5000, [&] { rig.e->quitGame(); }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	ASSERT_EQ(2, rig.e->getNumBoxes());
+	const Klerm::BoxCorners b = rig.e->getBoxCoordinates(1);
+	EXPECT_EQ(20, b.ul.x);
+	EXPECT_EQ(39, b.ur.x);
+	EXPECT_EQ(50, b.ul.y);
+	EXPECT_EQ(60, b.ll.y);
+	const Klerm::Actor *ego = rig.e->derefActor(1, "test");
+	EXPECT_EQ(34, ego->_position.x);
+	EXPECT_EQ(55, ego->_position.y);
+	EXPECT_EQ(1, ego->_currentBox);
+}
+
+// Outside normal play (a cursor command other than 3) a click on an object
+// asks what it is, at once and without walking there.
+TEST(KlermV0Game, OutsideNormalPlayAClickOnAnObjectAsksWhatItIs) {
+	V0Rig rig;
+	KlermTest::V2Game game = bootingOn(V0Assembler().op(0x60, {1}).op(0x00));
+	game.rooms[0].objects[0].verbs.push_back({15, V0Assembler().op(0x1A, {KlermTest::kV0VerbRanVar, 15}).op(0x00).code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.booted(),
+	    rig.t.driver.after(200, [&] { rig.t.driver.click(kDoorX, kDoorY); }),
+	    rig.t.driver.when([&] { return rig.var(KlermTest::kV0VerbRanVar) == 15; }, [] {}).within(3000),
+	    rig.t.driver.after(1000, [&] { rig.e->quitGame(); }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(1, rig.v0()->_currentMode);
+	EXPECT_EQ(0, rig.v0()->_userState) << "the interface hidden";
+	const Klerm::Actor *ego = rig.e->derefActor(1, "test");
+	EXPECT_EQ(2, ego->_position.x) << "the ego stays";
+}
+
+// "Give", an item, then a kid: the item has no code for giving, so the
+// game's script 3 runs with the verb in variable 9 and the kid in 5.
+TEST(KlermV0Game, GivingAnItemToAKidRunsTheGamesScriptForTheVerb) {
+	V0Rig rig;
+	KlermTest::V2Game game = bootingOn(V0Assembler().op(0x90, {kDoor}).op(0x00));
+	game.scripts.push_back({3, 1, V0Assembler().op(0x1A, {121, 77}).op(0x00).code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	Klerm::KlermEngine_v0 *v0 = rig.v0();
+	std::string sentence;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.booted(),
+	    // "Give": slot 3 at column 0 of the third row.
+	    rig.t.driver.after(200, [&] { rig.t.driver.click(4, kVerbRow0 + 16); }),
+	    rig.t.driver.after(300, [&] { rig.t.driver.click(10, 144 + 34); }),
+	    rig.t.driver.after(300, [&] {
+		    sentence = (const char *)v0->_sentenceBuf;
+		    // Kid 2 stands at column 4, row 60: pixel (32, 120) of the room.
+		    rig.t.driver.click(32, 8 + 105);
+	    }),
+	    rig.t.driver.when([&] { return rig.var(121) == 77; }, [&] { rig.e->quitGame(); }).within(3000),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ("Give door", sentence);
+	EXPECT_EQ(2, rig.var(5));
+	EXPECT_EQ(3, rig.var(9));
+	EXPECT_EQ(0, v0->_activeInventory);
+}
+
 // The handlers of version 0 that act on the game, each from the boot
 // script once the room is shown and the kids stand on the floor.
 TEST(KlermV0Game, HandlersOnTheRoomTheKidsAndTheInterface) {
@@ -315,6 +400,12 @@ TEST(KlermV0Game, HandlersOnTheRoomTheKidsAndTheInterface) {
 			 EXPECT_EQ(0xE0, e->_userState);
 			 EXPECT_EQ(1, e->_userPut);
 			 EXPECT_EQ(1, e->_currentRoom);
+		 }},
+		{"0x60 with 2 keeps the interface as it is", [](V0Assembler &a) { a.op(0x60, {2}); },
+		 [](Klerm::KlermEngine_v0 *e) {
+			 EXPECT_EQ(2, e->_currentMode);
+			 EXPECT_EQ(0xE0, e->_userState);
+			 EXPECT_EQ(1, e->_userPut);
 		 }},
 		{"0x70 with 1 is the light mode 4", [](V0Assembler &a) { a.op(0x70, {1}); },
 		 [](Klerm::KlermEngine_v0 *e) { EXPECT_EQ(4, e->_currentLights); }},

@@ -8,6 +8,8 @@
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
+#include "engines/klerm/charset.h"
+#include "test/engines/klerm/charset_writer.h"
 #include "test/engines/klerm/game_builder.h"
 #include "test/engines/klerm/he_image_rig.h"
 #include "test/engines/klerm/wiz_writer.h"
@@ -552,4 +554,37 @@ TEST(KlermWizDrawing, AnImageBecomesTheCursorWithItsSpotClamped) {
 	const int big = rig.addImage(KlermTest::WizImage(KlermTest::Picture(200, 200)).bytes());
 	rig.wiz->setCursorFromWizImage(big);
 	EXPECT_EQ(3, rig.e->_cursor.width);
+}
+
+TEST(KlermWizDrawing, TheHEFontsDrawTheirGlyphsAsImages) {
+	// An HE 72 font of 8 bits a pixel: colours 1..3 of a glyph go through
+	// the charset's colour map, 0 is skipped.
+	HEImageRig rig;
+	KlermTest::Charset font;
+	font.bitsPerPixel = 8;
+	font.wizGlyphs = true;
+	KlermTest::Picture a(4, 3);
+	a.pixels = {1, 1, 0, 2, 0, 3, 3, 0, 2, 2, 2, 2};
+	font.glyphs[65] = {a};
+	const std::vector<byte> block = KlermTest::charsetBlock(font);
+	byte *p = rig.e->_res->createResource(rtCharset, 1, (uint32)block.size());
+	memcpy(p, block.data(), block.size());
+	rig.e->setupCharsetRenderer();
+	rig.fillScreen(9, 9);
+	CharsetRenderer *cr = rig.e->_charsetRenderer;
+	cr->setCurID(1);
+	rig.e->_charsetColorMap[2] = 40;
+	rig.e->_charsetColorMap[3] = 50;
+	cr->_color = 30;
+	cr->_left = 300;
+	cr->_top = 10;
+	cr->_right = 319;
+	cr->printChar(65, true);
+	cr->_left = 318; // past the line's right end: not drawn
+	cr->printChar(65, true);
+	EXPECT_EQ(9, rig.screen(318, 10));
+	const byte want[12] = {30, 30, 9, 40, 9, 50, 50, 9, 40, 40, 40, 40};
+	for (int i = 0; i < 12; i++)
+		EXPECT_EQ(want[i], rig.screen(300 + i % 4, 10 + i / 4)) << i;
+	EXPECT_EQ(9, rig.screen(304, 10));
 }

@@ -122,6 +122,10 @@ SagaRig &startedDemoRig() {
 }
 
 SagaRig::SagaRig() {
+	nameTheGame();
+}
+
+void SagaRig::nameTheGame() {
 	resetEngineEnvironment(_game.path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	conf.addGameDomain("ruz");
@@ -129,6 +133,13 @@ SagaRig::SagaRig() {
 	conf.set("gameid", "saga", "ruz");
 	conf.set("path", _game.path().c_str(), "ruz");
 	sagaSystem().setEventManager(nullptr);
+}
+
+void SagaRig::startOver() {
+	_driver.endEngine();
+	_game.clear();
+	nameTheGame();
+	sagaSystem().startOver();
 }
 
 SagaRig::~SagaRig() {

@@ -80,6 +80,10 @@ public:
 	// Writes the files and makes the release in `row` recognise them.
 	void writeRelease(int row, const std::vector<GameFile> &files);
 	Saga::SagaEngine *start();
+	// Puts the rig back as its constructor left it, for another game in the
+	// same process: no engine, no files, a blank configuration naming the
+	// game, the system started over.
+	void startOver();
 	// Clears the test row of detection.
 	static void forgetRelease();
 
@@ -87,6 +91,8 @@ public:
 	GameDriver &driver() { return _driver; }
 
 private:
+	void nameTheGame();
+
 	TempGameDir _game{ "saga" };
 	GameDriver _driver{ sagaSystem() };
 };

@@ -1,0 +1,100 @@
+// Movies over arbitrary bytes: the input is the ".san" file an "ft" game's
+// boot script plays by kernel function 6, on the fake clock, with a real
+// mixer for its sound tracks; the movie is ended after a number of the
+// player's passes. A fatal error is a right answer to a bad movie; a crash,
+// a sanitizer report or a hang is not.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "fuzz/klerm_fuzz.h"
+#include "sound/mixer.h"
+#include "test/engines/klerm/image_writer.h"
+#include "test/engines/klerm/nut_font_writer.h"
+#include "test/engines/klerm/smush_writer.h"
+#include "test/engines/klerm/stack_game.h"
+#include "test/support/voc_writer.h"
+
+namespace {
+
+const byte kOpKernelSet = 0xC9;
+const int kVarMovieFile = 123;
+// Passes of the player (10 ms each) before the movie is ended.
+const int kMaxWaits = 600;
+
+// Full-screen frames that stay small: flat colours, fills and skips.
+std::vector<byte> flatCodec1(byte colour) {
+	KlermTest::Picture p(320, 200);
+	for (byte &b : p.pixels)
+		b = colour;
+	return KlermTest::codec1Object(p);
+}
+
+std::vector<byte> skippingCodec37() {
+	std::vector<byte> codes = {253, 5};
+	for (int skipped = 1; skipped < 80 * 50; skipped += 256)
+		codes.insert(codes.end(), {0, 255});
+	return KlermTest::frameObject(37, 0, 0, 320, 200, KlermTest::codec37Data(4, 0, 1, 0, 4, codes));
+}
+
+std::vector<byte> fillingCodec47() {
+	std::vector<byte> codes;
+	for (int b = 0; b < 40 * 25; b++)
+		codes.insert(codes.end(), {254, (byte)b});
+	codes[0] = 255;
+	return KlermTest::frameObject(47, 0, 0, 320, 200, KlermTest::codec47Data(0, 2, 1, {1, 2, 3, 4, 5, 6}, 0, codes));
+}
+
+void writeSeeds(const char *dir) {
+	KlermTest::Movie movie;
+	std::vector<int16> deltas(768, 64);
+	movie.frames.push_back({KlermTest::smushChunk("STOR", {0, 0, 0, 0}), flatCodec1(3),
+	                        KlermTest::deltaPalette(deltas, std::vector<byte>(768, 9))});
+	movie.frames.push_back({skippingCodec37(), KlermTest::deltaPaletteStep()});
+	movie.frames.push_back({fillingCodec47(), KlermTest::smushChunk("FTCH", std::vector<byte>(6))});
+	movie.frames.push_back({KlermTest::zlibObject(flatCodec1(8)), KlermTest::newPalette(std::vector<byte>(768, 40))});
+	const std::vector<byte> tone = TestSupport::squareWave8(400, 50);
+	const auto psad = KlermTest::psadPieces(1, KlermTest::saudTrack(tone), {150, 150, 200});
+	const auto iact = KlermTest::iactPieces(2, 1, KlermTest::movieImusTrack(12, 11025, 1, std::vector<byte>(300, 7)),
+	                                        {100, 100, 200});
+	for (size_t i = 0; i < psad.size() && i < movie.frames.size(); i++)
+		movie.frames[i].push_back(psad[i]);
+	for (size_t i = 0; i < iact.size() && i < movie.frames.size(); i++)
+		movie.frames[i].push_back(iact[i]);
+	KlermFuzz::writeSeed(dir, "every_chunk", KlermTest::movieFile(movie));
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+	KlermFuzz::writeSeedsOnRequest(writeSeeds);
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	const std::vector<byte> movie(data, data + size);
+	static KlermTarget *target = nullptr;
+	return KlermFuzz::playInChild(
+	    [&](KlermTarget &t) {
+		    target = &t;
+		    Audio::Mixer *mixer = new Audio::Mixer();
+		    mixer->setReady(true);
+		    t.system.setMixer(mixer);
+		    KlermTest::StackAssembler boot;
+		    boot.list({15, 14}).call(kOpKernelSet).assignString(kVarMovieFile, 0, "intro.san");
+		    boot.list({6, 0}).call(kOpKernelSet).stopObjectCode();
+		    writeStackGame(t.dir, "ft", stackGame(boot, 7));
+		    t.dir.writeFile("intro.san", movie);
+	    },
+	    1,
+	    [&](Klerm::KlermEngine *e) {
+		    int waits = 0;
+		    target->system.setDelayHook([e, &waits](uint) {
+			    if (++waits > kMaxWaits)
+				    e->_movieShouldFinish = 1;
+		    });
+	    },
+	    "ft");
+}

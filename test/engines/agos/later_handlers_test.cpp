@@ -1,0 +1,855 @@
+// The later games' own handlers run from their scripts over a small zone:
+// The Feeble Files' scaled moves, paths, path values and sound loop, its scroll
+// centring, path check, oracle and disc change; the Puzzle Pack's tile sprite and sync;
+// Simon 1's beard, zones, sound bank and fade; Waxworks' room change and
+// fast fades; Elvira 2's statistics line, pause and dissolves.
+
+#include <gtest/gtest.h>
+
+#include "common/stream.h"
+#include "engines/agos/agos.h"
+#include "engines/agos/intern.h"
+#include "sound/mixer.h"
+#include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/mixer_probe.h"
+#include "test/support/wav_writer.h"
+#include "test/support/game_driver.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/engines/agos/vga_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace AGOSFixture;
+
+namespace {
+
+// An engine of the row over zone 1 (its files as the game names them),
+// with a database of item 2 whose subroutine 101 is the given code.
+class LaterGame {
+public:
+	LaterGame(const AGOS::AGOSGameDescription &row, const VgaZoneFiles &zone, const Script *code = nullptr,
+		const std::map<std::string, std::vector<uint8_t>> &files = {}, const std::vector<SubroutineRecord> &more = {})
+		: _dir("agos-later-handlers"), _row(row) {
+		resetEngineEnvironment(_dir.path());
+		system.setMixer(&mixer);
+		_row.features |= AGOS::kFeatureOldBundle;
+		const bool fourDigits = row.gameType >= AGOS::kGameTypeSimon1;
+		_dir.writeFile(fourDigits ? "0011.VGA" : "011.VGA", scriptsFile(zone));
+		_dir.writeFile(fourDigits ? "0012.VGA" : "012.VGA", imagesFile(zone));
+		for (const auto &f : files)
+			_dir.writeFile(f.first, f.second);
+		engine = makeEngine(&system, &_row);
+		Database db(row.gameType);
+		db.strings = { "", "text" };
+		db.item(2);
+		if (code)
+			db.subroutines = { { 101, { Line(*code) } } };
+		db.subroutines.insert(db.subroutines.end(), more.begin(), more.end());
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		EXPECT_TRUE(engine->readGameDatabase(in)) << engine->dataFault().c_str();
+	}
+
+	void runScript(uint16_t id = 101) { engine->runSubroutine(engine->getSubroutineByID(id)); }
+	void writeFile(const std::string &name, const std::vector<uint8_t> &bytes) { _dir.writeFile(name, bytes); }
+	// The pointer shows, so that clicks reach the boxes.
+	void showPointer() {
+		while (engine->mouseHideCount())
+			engine->mouseOn();
+	}
+
+	const AGOS::VgaSprite *sprite(uint16_t id) const {
+		for (const AGOS::VgaSprite *s = engine->vgaSprites(); s->id; s++)
+			if (s->id == id)
+				return s;
+		return nullptr;
+	}
+
+	~LaterGame() {
+		engine.reset();
+		mixer.stopAll();
+		system.setMixer(nullptr);
+	}
+
+	TestSystem system;
+	Audio::Mixer mixer;
+	std::unique_ptr<AGOS::AGOSEngine> engine;
+
+private:
+	TempGameDir _dir;
+	AGOS::AGOSGameDescription _row;
+};
+
+enum {
+	vcDelay = 12, vcSetPath = 17, vcSetVar = 39, vcSetBit = 49, vcSetScale = 75, vcScaleX = 76, vcScaleY = 77,
+	vcComputeXY = 78, vcComputePosNum = 79, vcOverlay = 80, vcRandom = 81, vcPathValue = 82
+};
+const int kFeeble = AGOS::kGameTypeFeeble;
+const uint16_t kSprite = 150;
+
+// Sprite 150 of zone 1 starts at (100, y) and runs the script; the
+// script's game code (when given) runs first.
+struct SpriteRun {
+	int16_t y;
+	std::function<void(VgaScript &)> vga;
+	std::function<void(Script &)> game;
+	std::function<void(AGOS::AGOSEngine *)> before;
+};
+
+std::unique_ptr<LaterGame> runSprite(const AGOS::AGOSGameDescription &row, const SpriteRun &run) {
+	VgaZoneFiles zone;
+	zone.gameType = row.gameType;
+	VgaScript s(row.gameType);
+	run.vga(s);
+	s.op(vcDelay).byteArg(100);
+	zone.animations = { { kSprite, 0, s.end().bytes() } };
+	Script code(row.gameType);
+	if (run.game)
+		run.game(code);
+	code.end();
+	std::unique_ptr<LaterGame> g(new LaterGame(row, zone, &code));
+	if (run.before)
+		run.before(g->engine.get());
+	g->runScript();
+	g->engine->animate(4, 1, kSprite, 100, run.y, 0);
+	// The sprite's script starts at the next pass of the timers.
+	g->engine->processVgaEvents();
+	return g;
+}
+
+// The scaled step grows with the distance below the base line (100 here,
+// 1% a row) and shrinks above it, rounded, but never under 2; the moves
+// report their new place in a variable and may start a scroll.
+TEST(AgosFeebleVgaTest, ScaledMovesStepByTheirRowAndStartTheScroll) {
+	struct Case {
+		const char *name;
+		unsigned op;
+		int16_t offset, y;
+		int16_t scrollXMax;
+		bool holdScroll;
+		int16_t x, movedY, scrollFlag;
+	} cases[] = {
+		{ "below the base line", vcScaleX, 5, 200, 0, false, 110, 200, 0 },
+		{ "above it, rounded", vcScaleX, 5, 50, 0, false, 103, 50, 0 },
+		{ "never under 2", vcScaleX, 1, 90, 0, false, 102, 90, 0 },
+		{ "nor over -2", vcScaleX, -1, 90, 0, false, 98, 90, 0 },
+		{ "on the base line, nothing", vcScaleX, 0, 100, 0, false, 100, 100, 0 },
+		{ "down", vcScaleY, 4, 200, 0, false, 100, 208, 0 },
+		// 380 doubled to 480 at row 200: the walker reaches the right edge.
+		{ "into the right edge", vcScaleX, 190, 200, 640, false, 480, 200, 320 },
+		{ "held by bit 80", vcScaleX, 190, 200, 640, true, 480, 200, 0 },
+		{ "short of the edge", vcScaleX, 189, 200, 640, false, 478, 200, 0 },
+	};
+	for (const Case &c : cases) {
+		std::unique_ptr<LaterGame> g = runSprite(*feebleRow(), {
+			c.y,
+			[&](VgaScript &s) {
+				s.op(vcSetScale).word(100).word(10000).op(c.op).word(7).word((uint16_t)c.offset).word(20);
+			},
+			nullptr,
+			[&](AGOS::AGOSEngine *e) {
+				e->setScroll(0, c.scrollXMax);
+				e->changeBitFlag(80, c.holdScroll);
+			},
+		});
+		const AGOS::VgaSprite *s = g->sprite(kSprite);
+		ASSERT_NE(nullptr, s) << c.name;
+		EXPECT_EQ(c.x, s->x) << c.name;
+		EXPECT_EQ(c.movedY, s->y) << c.name;
+		EXPECT_EQ(7, s->image) << c.name;
+		EXPECT_EQ(0x40, s->flags) << c.name;
+		EXPECT_EQ(c.op == vcScaleX ? c.x : c.movedY, (int16_t)g->engine->vcReadVar(20)) << c.name;
+		EXPECT_EQ(c.scrollFlag, g->engine->scrollFlag()) << c.name;
+	}
+}
+
+// Path 3 of three points, (10, 40), (30, 60), (50, 80), laid down by the
+// script; the overlay image, the random variable and the path values.
+TEST(AgosFeebleVgaTest, PathsOverlaysAndPathValuesOfTheRunningSprite) {
+	enum { opLet = 42, opBSet = 153, opSetPathValues = 192 };
+	auto path = [](VgaScript &s) {
+		s.op(vcSetPath).word(3).word(10).word(40).word(30).word(60).word(50).word(80).word(9999);
+		s.op(vcSetVar).word(12).word(3);
+	};
+	// Buffer 1 holds 1 to 4, buffer 2 (written while bit 83 is set) 5 to 8.
+	auto fillBothBuffers = [](Script &c) {
+		c.op(opSetPathValues).byteArg(1).byteArg(2).byteArg(3).byteArg(4);
+		c.op(opBSet).byteArg(83).op(opSetPathValues).byteArg(5).byteArg(6).byteArg(7).byteArg(8);
+	};
+	struct Case {
+		const char *name;
+		SpriteRun run;
+		std::function<void(LaterGame &)> check;
+	} cases[] = {
+		{ "the point", { 0, [&](VgaScript &s) { path(s); s.op(vcSetVar).word(13).word(1).op(vcComputeXY); } },
+			[](LaterGame &g) {
+				EXPECT_EQ(30, g.sprite(kSprite)->x);
+				EXPECT_EQ(60, g.sprite(kSprite)->y);
+				EXPECT_EQ(30, g.engine->vcReadVar(15));
+				EXPECT_EQ(60, g.engine->vcReadVar(16));
+			} },
+		{ "the points not below a row", { 0, [&](VgaScript &s) { path(s); s.op(vcSetVar).word(16).word(65).op(vcComputePosNum); } },
+			[](LaterGame &g) { EXPECT_EQ(2, g.engine->vcReadVar(13)); } },
+		{ "every point", { 0, [&](VgaScript &s) { path(s); s.op(vcSetVar).word(16).word(500).op(vcComputePosNum); } },
+			[](LaterGame &g) { EXPECT_EQ(3, g.engine->vcReadVar(13)); } },
+		{ "overlay", { 50, [](VgaScript &s) { s.op(vcOverlay).word(9).word(3).word((uint16_t)-2); } },
+			[](LaterGame &g) {
+				EXPECT_EQ(103, g.sprite(kSprite)->x);
+				EXPECT_EQ(48, g.sprite(kSprite)->y);
+				EXPECT_EQ(9, g.sprite(kSprite)->image);
+				EXPECT_EQ(0x10, g.sprite(kSprite)->flags);
+			} },
+		// A range of one leaves one number: 0, written over the 77.
+		{ "random", { 0, [](VgaScript &s) { s.op(vcRandom).word(30).word(1); }, [](Script &c) { c.op(opLet).byteArg(30).word(77); } },
+			[](LaterGame &g) { EXPECT_EQ(0, g.engine->readVariable(30)); } },
+		// Buffer 1 while bit 83 is clear, read while 82 is clear.
+		{ "values of buffer 1", { 0, [](VgaScript &s) { s.op(vcPathValue).word(40).op(vcPathValue).word(41); },
+			fillBothBuffers },
+			[](LaterGame &g) {
+				g.engine->changeBitFlag(83, 0);
+				EXPECT_EQ(1, g.engine->readVariable(40));
+				EXPECT_EQ(2, g.engine->readVariable(41));
+			} },
+		// Bit 82 set through the script reads buffer 2 into the second bank.
+		{ "values of buffer 2", { 0, [](VgaScript &s) { s.op(vcSetBit).word(82).op(vcPathValue).word(40).op(vcPathValue).word(41); },
+			fillBothBuffers },
+			[](LaterGame &g) {
+				g.engine->changeBitFlag(83, 1);
+				EXPECT_EQ(5, g.engine->readVariable(40));
+				EXPECT_EQ(6, g.engine->readVariable(41));
+			} },
+	};
+	for (Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<LaterGame> g = runSprite(*feebleRow(), c.run);
+		ASSERT_NE(nullptr, g->sprite(kSprite));
+		c.check(*g);
+	}
+}
+
+// The scroll centring aims the view at variable 15 (16 in a tall room)
+// when the walker nears an edge, or always with bit 85, within the room.
+TEST(AgosFeebleScriptTest, TheScrollCentresOnTheWalker) {
+	enum { opCentreScroll = 187 };
+	struct Case {
+		const char *name;
+		int16_t scrollX, scrollXMax, scrollY, scrollYMax;
+		bool walking;
+		int16_t target;
+		int16_t flag;
+	} cases[] = {
+		{ "near the left edge", 320, 960, 0, 0, false, 330, -310 },
+		{ "near the left edge of the room", 100, 960, 0, 0, false, 110, -100 },
+		{ "near the right edge", 320, 960, 0, 0, false, 1000, 360 },
+		{ "near the room's end", 900, 960, 0, 0, false, 1600, 60 },
+		{ "in the middle", 320, 960, 0, 0, false, 700, 0 },
+		{ "walking left of the middle", 320, 960, 0, 0, true, 600, -40 },
+		{ "walking right of it", 320, 960, 0, 0, true, 700, 60 },
+		{ "near the top", 0, 0, 200, 480, false, 220, -200 },
+		{ "near the bottom", 0, 0, 200, 480, false, 700, 260 },
+		{ "in the middle of a tall room", 0, 0, 200, 480, false, 400, 0 },
+	};
+	for (const Case &c : cases) {
+		VgaZoneFiles zone;
+		zone.gameType = kFeeble;
+		Script code(kFeeble);
+		code.op(opCentreScroll).end();
+		LaterGame g(*feebleRow(), zone, &code);
+		g.engine->setScroll(c.scrollX, c.scrollXMax);
+		g.engine->setScrollY(c.scrollY, c.scrollYMax);
+		g.engine->changeBitFlag(85, c.walking);
+		g.engine->writeVariable(c.scrollXMax ? 15 : 16, (uint16_t)c.target);
+		g.runScript();
+		EXPECT_EQ(c.flag, g.engine->scrollFlag()) << c.name;
+	}
+}
+
+// The path check of the second bank: is the third byte of one of the
+// first (variable 38) path values one of the compared variables?
+TEST(AgosFeebleScriptTest, ThePathCheckLooksAtTheThirdByteOfTheCountedValues) {
+	enum { opLet = 42, opBSet = 153, opCheckPaths = 173, opSetPathValues = 192 };
+	struct Case {
+		const char *name;
+		int count;
+		unsigned var, value;
+		int found;
+	} cases[] = {
+		{ "first value", 2, 50, 7, 1 },
+		{ "second value", 2, 226, 9, 1 },
+		{ "past the count", 1, 226, 9, 0 },
+		{ "no count", 0, 50, 7, 0 },
+		{ "not a compared variable", 2, 202, 7, 0 },
+		{ "the first byte is not compared", 2, 50, 1, 0 },
+	};
+	for (const Case &c : cases) {
+		VgaZoneFiles zone;
+		zone.gameType = kFeeble;
+		Script code(kFeeble);
+		code.op(opBSet).byteArg(83).op(opSetPathValues).byteArg(1).byteArg(2).byteArg(7).byteArg(4);
+		code.op(opSetPathValues).byteArg(1).byteArg(2).byteArg(9).byteArg(4);
+		code.op(opLet).byteArg(38).word(c.count).op(opLet).byteArg(52).word(5);
+		code.op(opLet).byteArg(c.var).word(c.value).op(opCheckPaths).end();
+		LaterGame g(*feebleRow(), zone, &code);
+		g.runScript();
+		g.engine->changeBitFlag(83, 1);
+		EXPECT_EQ(c.found, g.engine->readVariable(52)) << c.name;
+	}
+}
+
+
+// The oracle (window 3) scrolls a line, five steps of 3 rows: its text
+// pixels move with it, the room's pixels between the lines stay, the
+// hyperlinks' boxes move along and the redraw subroutine (variable 104)
+// runs at each step with its direction's bit set.
+TEST(AgosFeebleScriptTest, TheOracleScrollsItsTextItsLinksAndItsRedrawALineAtATime) {
+	enum { opLet = 42, opAdd = 43, opDefWindow = 101, opWindow = 102, opBSet = 153, opBNotZero = 156, opMsg = 64,
+		opLinkOn = 171, opLinkOff = 172, opTextDown = 122, opTextUp = 123 };
+	const unsigned kText = 0x71, kRoom = 0x20;
+	struct Case {
+		const char *name;
+		bool up;
+		int fromRow, toRow;
+	} cases[] = { { "down", false, 150, 165 }, { "up", true, 180, 165 } };
+	for (const Case &c : cases) {
+		VgaZoneFiles zone;
+		zone.gameType = kFeeble;
+		Script code(kFeeble);
+		code.op(opLet).byteArg(53).word(700).op(opBSet).byteArg(51).op(opLet).byteArg(104).word(102);
+		code.op(opDefWindow).byteArg(3).word(136).word(103).word(360).word(105).word(0).word(0).op(opWindow).byteArg(3);
+		code.op(opLinkOn).word(5).op(opMsg).text(1).op(opLinkOff).end();
+		Script redraw(kFeeble);
+		redraw.op(opBNotZero).byteArg(c.up ? 94 : 93).op(opAdd).byteArg(60).word(1).end();
+		LaterGame g(*feebleRow(), zone, &code, {}, { { 102, { Line(redraw) } } });
+		g.runScript();
+		const AGOS::HitArea *link = g.engine->findHitArea(700);
+		ASSERT_NE(nullptr, link) << c.name;
+		const int linkY = link->y;
+		byte *screen = const_cast<byte *>(g.engine->backBuffer());
+		auto paint = [&] {
+			screen[c.fromRow * 640 + 200] = kText;
+			// A room pixel under the oracle's top rows stays while the rows above
+			// it are not blank.
+			for (int row = 104; row <= 110; row += 3)
+				screen[row * 640 + 150] = kRoom;
+			screen[206 * 640 + 300] = 0x33;
+		};
+		paint();
+		AGOS::WindowRecord *oracle = g.engine->windowTable(3);
+		ASSERT_NE(nullptr, oracle);
+		oracle->scrollY = 1;
+		if (c.up) {
+			// One line past the end was printed; the view is a line short of it.
+			g.engine->off_oracleTextDown();
+			memset(screen, 0, 640 * 480);
+			paint();
+			g.engine->writeVariable(60, 0);
+			g.engine->off_oracleTextUp();
+			EXPECT_EQ(1, oracle->scrollY) << c.name;
+			EXPECT_EQ(linkY, link->y) << c.name << ": down and up again";
+			EXPECT_EQ(0, screen[206 * 640 + 300]) << c.name << ": the bottom rows are cleared";
+		} else {
+			g.engine->off_oracleTextDown();
+			EXPECT_EQ(0, oracle->scrollY) << c.name;
+			EXPECT_EQ(linkY + 15, link->y) << c.name;
+		}
+		EXPECT_EQ(kText, screen[c.toRow * 640 + 200]) << c.name;
+		EXPECT_EQ(0, screen[c.fromRow * 640 + 200]) << c.name;
+		EXPECT_EQ(kRoom, screen[110 * 640 + 150]) << c.name << ": not the oracle's colour";
+		EXPECT_EQ(5, g.engine->readVariable(60)) << c.name << ": a redraw a step";
+		EXPECT_EQ(0, g.engine->testBitFlag(c.up ? 94 : 93)) << c.name;
+	}
+}
+
+// The Puzzle Pack draws a board tile for a new sprite while bit 100 is
+// set: the sprite of the tile variable that the third word names, at its
+// cell, above the tiles of layer 1 when it is of layer 2.
+TEST(AgosPuzzlePackVgaTest, ANewSpriteOnTheBoardIsItsTile) {
+	enum { vcNewSprite = 3 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypePuzzlePack;
+	VgaScript s(AGOS::kGameTypePuzzlePack);
+	s.op(vcNewSprite).word(0).word(0).word(50).word(0).word(0).word(0);
+	s.op(vcNewSprite).word(0).word(0).word(51).word(0).word(0).word(0);
+	zone.images = { { 101, 0, s.end().bytes() } };
+	LaterGame g(*releaseRow(AGOS::kGameIdJumble), zone);
+	AGOS::AGOSEngine *e = g.engine.get();
+	e->writeVariable(999, 1);
+	e->writeVariable(50, 1307);
+	e->writeVariable(51, 1025);
+	e->writeVariable(1307, 160);
+	e->writeVariable(1025, 150);
+	e->changeBitFlag(100, 1);
+	e->setImage(101, true);
+	struct Tile {
+		uint16_t id;
+		int16_t image, x, y;
+		uint16_t priority;
+	} tiles[] = { { 1025, 150, 5 * 32, 32, 10 }, { 1307, 160, 7 * 32, 0, 20 } };
+	for (const Tile &t : tiles) {
+		const AGOS::VgaSprite *sprite = g.sprite(t.id);
+		ASSERT_NE(nullptr, sprite) << t.id;
+		EXPECT_EQ(t.image, sprite->image) << t.id;
+		EXPECT_EQ(t.x, sprite->x) << t.id;
+		EXPECT_EQ(t.y, sprite->y) << t.id;
+		EXPECT_EQ(t.priority, sprite->priority) << t.id;
+		EXPECT_EQ(4, sprite->windowNum & 0x7FFF) << t.id;
+		EXPECT_EQ(1, sprite->zoneNum) << t.id;
+	}
+	EXPECT_LT(g.sprite(1025), g.sprite(1307)) << "drawn first though placed second";
+}
+
+// The Puzzle Pack's sync clears mark 2 for the values 8001 to 8401 in
+// hundreds, then wakes the sprite that waits for it.
+TEST(AgosPuzzlePackScriptTest, TheSyncClearsMarkTwoForItsValuesAndWakesTheWaiter) {
+	enum { opSync = 120, vcWaitSync = 16, vcSetMark = 73 };
+	struct Case {
+		uint16_t value;
+		bool markCleared;
+	} cases[] = { { 8001, true }, { 8401, true }, { 8002, false }, { 8501, false } };
+	for (const Case &c : cases) {
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypePuzzlePack;
+		VgaScript s(AGOS::kGameTypePuzzlePack);
+		s.op(vcSetMark).byteArg(0).byteArg(2).op(vcWaitSync).word(c.value).op(vcSetVar).word(60).word(1);
+		s.op(vcDelay).byteArg(100);
+		zone.animations = { { kSprite, 0, s.end().bytes() } };
+		Script code(AGOS::kGameTypePuzzlePack);
+		code.op(opSync).word(c.value).end();
+		LaterGame g(*releaseRow(AGOS::kGameIdJumble), zone, &code);
+		g.engine->animate(4, 1, kSprite, 0, 0, 0);
+		g.engine->processVgaEvents();
+		ASSERT_EQ(1 << 2, g.engine->marks()) << c.value;
+		g.runScript();
+		g.engine->processVgaEvents();
+		EXPECT_EQ(c.markCleared ? 0 : 1 << 2, g.engine->marks()) << c.value;
+		EXPECT_EQ(1, g.engine->readVariable(60)) << c.value << ": the waiting sprite goes on";
+	}
+}
+
+// Simon 1's beard: the bearded pictures (file 328) load once, and taking
+// the beard off loads file 23, once; a zone can be forgotten.
+TEST(AgosSimon1ScriptTest, TheBeardLoadsOnceAndAZoneIsForgotten) {
+	enum { opLoadZone = 97, opLoadBeard = 182, opUnloadBeard = 183, opUnloadZone = 184 };
+	const int type = AGOS::kGameTypeSimon1;
+	VgaZoneFiles zone;
+	zone.gameType = type;
+	auto line = [type](uint16_t id, Script code) { return SubroutineRecord{ id, { Line(code.end()) } }; };
+	LaterGame g(*simon1Row(), zone, nullptr, {}, {
+		line(102, Script(type).op(opLoadBeard)), line(103, Script(type).op(opUnloadBeard)),
+		line(104, Script(type).op(opLoadZone).word(1)), line(105, Script(type).op(opUnloadZone).word(1)) });
+	AGOS::AGOSEngine *e = g.engine.get();
+	g.writeFile(e->simonVgaFileName(328).c_str(), std::vector<uint8_t>(3000, 1));
+	g.writeFile(e->simonVgaFileName(23).c_str(), std::vector<uint8_t>(500, 2));
+	struct Step {
+		uint16_t subroutine;
+		size_t grows;
+	} steps[] = { { 102, 3000 }, { 102, 0 }, { 103, 500 }, { 103, 0 }, { 102, 3000 } };
+	for (const Step &step : steps) {
+		const byte *before = e->vgaHeapNext();
+		g.runScript(step.subroutine);
+		const size_t grown = (size_t)(e->vgaHeapNext() - before);
+		if (step.grows)
+			EXPECT_GE(grown, step.grows) << step.subroutine;
+		else
+			EXPECT_EQ(0u, grown) << step.subroutine << ": nothing loaded";
+	}
+	g.runScript(104);
+	ASSERT_NE(nullptr, e->zone(1).vgaFile1);
+	g.runScript(105);
+	EXPECT_EQ(nullptr, e->zone(1).vgaFile1);
+	EXPECT_EQ(nullptr, e->zone(1).vgaFile2);
+}
+
+// Simon 1's special fade takes every colour to black in 32 steps of 8 but
+// the two rows of the interface (32 to 47, 192 to 207).
+TEST(AgosSimon1ScriptTest, TheSpecialFadeSparesTheInterfacesColours) {
+	enum { vcSetPalette = 22, opSpecialFade = 187 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon1;
+	zone.rgbPalettes.assign(96, 63);
+	VgaScript s(AGOS::kGameTypeSimon1);
+	for (unsigned slot : { 0, 2, 3, 12, 15 })
+		s.op(vcSetPalette).word(slot).word(0);
+	zone.images = { { 101, 0, s.end().bytes() } };
+	Script code(AGOS::kGameTypeSimon1);
+	code.op(opSpecialFade).end();
+	LaterGame g(*simon1Row(), zone, &code);
+	AGOS::AGOSEngine *e = g.engine.get();
+	e->setImage(101, true);
+	// The next frame shows the new colours.
+	e->composeFrame();
+	e->displayScreen();
+	ASSERT_EQ(252, g.system.palette()[40 * 4]);
+	g.runScript();
+	struct Entry {
+		unsigned n;
+		int value;
+	} entries[] = { { 0, 0 }, { 31, 0 }, { 32, 252 }, { 47, 252 }, { 48, 0 }, { 191, 0 }, { 192, 252 }, { 207, 252 },
+		{ 208, 0 }, { 255, 0 } };
+	for (const Entry &en : entries) {
+		EXPECT_EQ(en.value, e->displayPalette()[en.n * 4]) << en.n;
+		EXPECT_EQ(en.value, g.system.palette()[en.n * 4 + 2]) << en.n << " on the screen";
+	}
+}
+
+// The fast fade takes the shown colours to black and clears the picture;
+// Simon keeps its interface while its room window (4) fades: the colours
+// from 208 on and the front buffer stay.
+TEST(AgosFastFadeTest, TheFadeOutTakesTheColoursAndThePictureOfItsGame) {
+	enum { vcSetPalette = 22, vcPaletteSlot1 = 46, vcFastFadeOut = 62 };
+	struct Case {
+		const char *name;
+		const AGOS::AGOSGameDescription *row;
+		uint16_t window;
+		unsigned keptEntry;
+		bool keepsPicture;
+	} cases[] = {
+		{ "Simon 1's room", simon1Row(), 4, 208, true },
+		{ "Simon 1's other window", simon1Row(), 3, 256, false },
+		{ "Waxworks' room", waxworksRow(), 4, 256, false },
+	};
+	for (const Case &c : cases) {
+		const int type = c.row->gameType;
+		VgaZoneFiles zone;
+		zone.gameType = type;
+		VgaScript colours(type);
+		if (type == AGOS::kGameTypeSimon1) {
+			zone.rgbPalettes.assign(96, 63);
+			for (unsigned slot : { 0, 13 })
+				colours.op(vcSetPalette).word(slot).word(0);
+		} else {
+			zone.palettes = { std::vector<uint16_t>(16, 0x777) };
+			colours.op(vcSetPalette).word(0).op(vcPaletteSlot1).word(0);
+		}
+		VgaScript fade(type);
+		fade.op(vcFastFadeOut);
+		zone.images = { { 101, 0, colours.end().bytes() }, { 102, 0, fade.end().bytes() } };
+		LaterGame g(*c.row, zone);
+		AGOS::AGOSEngine *e = g.engine.get();
+		e->setImage(101, true);
+		e->composeFrame();
+		e->displayScreen();
+		const byte *shown = g.system.palette();
+		ASSERT_NE(0, shown[1 * 4]) << c.name;
+		e->getFrontBuf()[150 * 320 + 10] = 9;
+		e->setWindowImage(c.window, 102);
+		EXPECT_EQ(0, shown[1 * 4]) << c.name;
+		EXPECT_EQ(0, shown[20 * 4 + 1]) << c.name;
+		if (c.keptEntry < 256)
+			EXPECT_EQ(252, shown[c.keptEntry * 4]) << c.name;
+		EXPECT_EQ(c.keepsPicture ? 9 : 0, e->frontBuffer()[150 * 320 + 10]) << c.name;
+	}
+}
+
+// Waxworks' room change: a room that is not loaded yet comes from the
+// rooms file that the rooms list names for it; a loaded one is only
+// entered. The line goes on only when the player stands in the room.
+TEST(AgosWaxworksScriptTest, GoingToARoomLoadsItFirstWhenItIsNotThere) {
+	enum { opAt = 1, opGoto = 55, opLet = 42 };
+	const int type = AGOS::kGameTypeWaxworks;
+	struct Case {
+		const char *name;
+		unsigned room;
+	} cases[] = { { "loaded first", 5 }, { "already there", 3 } };
+	for (const Case &c : cases) {
+		ReleaseFiles game(waxworksRow());
+		game.database.strings = { "" };
+		game.database.item(4);
+		game.database.item(3).properties = { game.database.room(0, {}) };
+		game.database.extraItems = 4;
+		ItemRecord hall;
+		hall.properties = { game.database.room(0, {}) };
+		// Zone 1: the verb strip's pictures, shown while the game waits.
+		VgaZoneFiles panel;
+		panel.gameType = type;
+		for (uint16_t id = 101; id <= 103; id++)
+			panel.images.push_back({ id, 0, VgaScript(type).end().bytes() });
+		game.extraFiles["011.VGA"] = scriptsFile(panel);
+		game.extraFiles["012.VGA"] = imagesFile(panel);
+		game.extraFiles["roomslst"] = tableNameList({ { "ROOMS01", { { 3, 3 } } } });
+		game.extraFiles["ROOMS01"] = roomsFile(type, { { 5, hall } });
+		Script code(type);
+		code.op(opGoto).item(c.room).op(opAt).item(c.room).op(opLet).byteArg(1).word(5).end();
+		game.database.subroutines = { { 101, { Line(code) } } };
+		TestSystem system;
+		PluginGame plugin(system);
+		AGOS::AGOSEngine *e = plugin.start(*waxworksRow(), game.files(), "waxworks");
+		ASSERT_NE(nullptr, e) << plugin.failure();
+		GameDriver::Result r = plugin.driver().play({
+			plugin.driver().when([e] { return e->readVariable(1) == 5; }, [] {}).within(3000),
+			plugin.driver().after(10, [&] { plugin.driver().quit(); }),
+		}, 5000);
+		EXPECT_TRUE(r.scriptDone) << c.name << ": " << r.failure;
+		EXPECT_NE(nullptr, e->derefItem(c.room)) << c.name;
+	}
+}
+
+// Elvira 2's statistics line: each number is clamped to its range before
+// it is drawn, so 150 draws as 99 and 20000 money as 9999.
+TEST(AgosElvira2ScriptTest, TheStatisticsLineClampsItsNumbers) {
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeElvira2;
+	LaterGame g(*elvira2Row(), zone);
+	AGOS::AGOSEngine *e = g.engine.get();
+	auto line = [&](int strength, int money) {
+		e->writeVariable(20, (uint16_t)strength);
+		e->writeVariable(21, (uint16_t)money);
+		e->oe2_printStats();
+		const byte *front = e->frontBuffer();
+		return std::vector<byte>(front + 130 * 320, front + 150 * 320);
+	};
+	const std::vector<byte> blank(20 * 320, 0);
+	const std::vector<byte> top = line(99, 9999);
+	EXPECT_NE(blank, top) << "the numbers are drawn";
+	EXPECT_EQ(top, line(150, 20000));
+	EXPECT_NE(top, line(98, 9999));
+	EXPECT_NE(top, line(99, 9998));
+	EXPECT_EQ(line(-99, -99), line((uint16_t)-300, (uint16_t)-300));
+}
+
+// The pauses of Elvira 2 and Waxworks wait for a click on their resume
+// box: 201 in Elvira 2, 200 or 201 in Waxworks; other clicks go unheard.
+TEST(AgosPauseBoxTest, ThePauseEndsOnlyOnItsResumeBox) {
+	struct Case {
+		const char *name;
+		const AGOS::AGOSGameDescription *row;
+		std::vector<uint16_t> boxes;
+		size_t endsAfter;
+	} cases[] = {
+		{ "Elvira 2, 200 then 201", elvira2Row(), { 200, 201 }, 2 },
+		{ "Elvira 2, nothing then 201", elvira2Row(), { 0, 201 }, 2 },
+		{ "Waxworks, 200", waxworksRow(), { 200, 201 }, 1 },
+		{ "Waxworks, 201", waxworksRow(), { 201, 200 }, 1 },
+		{ "Waxworks, nothing then 200", waxworksRow(), { 0, 200 }, 2 },
+	};
+	for (const Case &c : cases) {
+		VgaZoneFiles zone;
+		zone.gameType = c.row->gameType;
+		LaterGame g(*c.row, zone);
+		AGOS::AGOSEngine *e = g.engine.get();
+		g.showPointer();
+		e->addHitArea(200, 0, 0, 40, 40, 0, 0, nullptr);
+		e->addHitArea(201, 100, 0, 40, 40, 0, 0, nullptr);
+		size_t clicks = 0;
+		unsigned waits = 0;
+		g.system.setDelayHook([&](uint) {
+			if (++waits % 200 != 0)
+				return;
+			if (clicks < c.boxes.size()) {
+				const int16_t x = c.boxes[clicks] == 200 ? 10 : c.boxes[clicks] == 201 ? 110 : 250;
+				g.system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, x, 10));
+				g.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, x, 10));
+				g.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, x, 10));
+				clicks++;
+			} else if (waits > 2000) {
+				g.system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+			}
+		});
+		if (c.row->gameType == AGOS::kGameTypeElvira2)
+			e->oe2_pauseGame();
+		else
+			e->oww_pauseGame();
+		g.system.setDelayHook(nullptr);
+		EXPECT_FALSE(e->quitRequested()) << c.name;
+		EXPECT_EQ(c.endsAfter, clicks) << c.name;
+	}
+}
+
+// Elvira 2's dissolves: out turns a window's pixels to the colour over the
+// high nibble of its top-left pixel, in turns window 4's into its saved
+// picture's low nibbles; both at random, four mirrored pixels a step, so
+// nearly every pixel but the window's last row is reached, nothing outside.
+// They work on the front buffer, the picture of this game's screen.
+TEST(AgosElvira2VgaTest, DissolvesReachTheirWindowOnly) {
+	enum { vcDissolveIn = 53, vcDissolveOut = 54 };
+	// The rows reached are those above twice the half height less one: the
+	// last row of window 2 (136 rows), none of window 4 (127).
+	struct Case {
+		const char *name;
+		bool in;
+		int x0, y0, width, height, rowsReached;
+		byte expected;
+	} cases[] = { { "out, window 2", false, 272, 0, 48, 136, 135, 0x35 }, { "in, window 4", true, 48, 3, 224, 127, 127, 0x27 } };
+	for (const Case &c : cases) {
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeElvira2;
+		VgaScript s(AGOS::kGameTypeElvira2);
+		if (c.in)
+			s.op(vcDissolveIn).word(0).word(1);
+		else
+			s.op(vcDissolveOut).word(2).word(5).word(1);
+		zone.images = { { 101, 0, s.end().bytes() } };
+		LaterGame g(*elvira2Row(), zone);
+		AGOS::AGOSEngine *e = g.engine.get();
+		// This game's screen shows its front buffer.
+		byte *screen = e->getFrontBuf();
+		if (c.in) {
+			memset(const_cast<byte *>(e->window4Buffer()), 0x07, 224 * 127);
+			for (int y = 0; y < c.height; y++)
+				memset(screen + (c.y0 + y) * 320 + c.x0, 0x20, c.width);
+		} else {
+			screen[c.y0 * 320 + c.x0] = 0x30;
+		}
+		e->setImage(101, true);
+		int reached = 0;
+		for (int y = 0; y < c.rowsReached; y++)
+			for (int x = 0; x < c.width; x++)
+				reached += screen[(c.y0 + y) * 320 + c.x0 + x] == c.expected;
+		EXPECT_GT(reached, c.rowsReached * c.width * 99 / 100) << c.name;
+		EXPECT_NE(c.expected, screen[(c.y0 + c.rowsReached) * 320 + c.x0 + 5]) << c.name << ": the row below";
+		EXPECT_NE(c.expected, screen[(c.y0 + 5) * 320 + c.x0 - 1]) << c.name << ": left of it";
+		if (c.x0 + c.width < 320)
+			EXPECT_NE(c.expected, screen[(c.y0 + 5) * 320 + c.x0 + c.width]) << c.name << ": right of it";
+		// The steps reach the screen as they go.
+		EXPECT_EQ(c.expected, g.system.screenPixel(c.x0 + 3, c.y0 + 3)) << c.name;
+	}
+}
+
+
+// Elvira 2's whole-screen picture and window recolouring work on the
+// picture the screen shows (the front buffer of this 320 x 200 game).
+TEST(AgosElvira2VgaTest, TheFullPictureAndTheWindowColoursChangeTheShownPicture) {
+	enum { vcSetWindowPalette = 45, vcFullScreen = 56 };
+	struct Case {
+		const char *name;
+		unsigned op;
+		// Pixels (x, y) and what they hold afterwards.
+		std::vector<std::pair<int, int>> at;
+		std::vector<byte> expected;
+	} cases[] = {
+		{ "full picture", vcFullScreen, { { 0, 0 }, { 319, 199 } }, { 0x11, 0x11 } },
+		// Window 2 is x 272 to 319, rows 0 to 135; colour 0x303 sets both
+		// pixels of a word's high nibbles.
+		{ "window colours", vcSetWindowPalette, { { 272, 0 }, { 273, 135 }, { 271, 0 }, { 272, 136 } },
+			{ 0x35, 0x35, 0x05, 0x05 } },
+	};
+	for (const Case &c : cases) {
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeElvira2;
+		VgaScript s(AGOS::kGameTypeElvira2);
+		if (c.op == vcFullScreen)
+			s.op(vcFullScreen);
+		else
+			s.op(vcSetWindowPalette).word(2).word(0x303);
+		zone.images = { { 101, 0, s.end().bytes() } };
+		LaterGame g(*elvira2Row(), zone);
+		std::vector<uint8_t> picture(800 + 320 * 200, 0x11);
+		g.writeFile("012.VGA", picture);
+		AGOS::AGOSEngine *e = g.engine.get();
+		memset(e->getFrontBuf(), 0x05, 320 * 200);
+		e->setImage(101, true);
+		for (size_t i = 0; i < c.at.size(); i++)
+			EXPECT_EQ(c.expected[i], e->frontBuffer()[c.at[i].second * 320 + c.at[i].first])
+				<< c.name << " at " << c.at[i].first << "," << c.at[i].second;
+	}
+}
+
+
+// A looping sound of the zone's sounds plays on past its end until the
+// VGA scripts stop it.
+TEST(AgosFeebleVgaTest, TheSoundLoopPlaysOnUntilItIsStopped) {
+	enum { vcPlaySoundLoop = 83, vcStopSoundLoop = 84 };
+	VgaZoneFiles zone;
+	zone.gameType = kFeeble;
+	VgaScript start(kFeeble), stop(kFeeble);
+	start.op(vcPlaySoundLoop).word(1).word(0).word(0).op(vcDelay).byteArg(100);
+	stop.op(vcStopSoundLoop);
+	zone.animations = { { kSprite, 0, start.end().bytes() }, { kSprite + 1, 0, stop.end().bytes() } };
+	// Sounds 0 and 1: the offsets, then 100 ms of a square wave.
+	std::vector<int16> tone(2205);
+	for (size_t i = 0; i < tone.size(); i++)
+		tone[i] = (i / 8) % 2 ? 12000 : -12000;
+	std::vector<uint8_t> sounds = { 8, 0, 0, 0, 8, 0, 0, 0 };
+	const std::vector<uint8_t> wav = TestSupport::wavFile(tone, 22050);
+	sounds.insert(sounds.end(), wav.begin(), wav.end());
+	LaterGame g(*feebleRow(), zone, nullptr, { { "0013.VGA", sounds } });
+	AGOS::AGOSEngine *e = g.engine.get();
+	e->animate(4, 1, kSprite, 0, 0, 0);
+	e->processVgaEvents();
+	const int frames = (int)g.mixer.getOutputRate() / 10;
+	for (int pass = 0; pass < 4; pass++)
+		EXPECT_GT(mixPeak(g.mixer, frames), 1000) << "100 ms pass " << pass;
+	e->animate(4, 1, kSprite + 1, 0, 0, 0);
+	e->processVgaEvents();
+	EXPECT_EQ(0, mixPeak(g.mixer, frames));
+}
+
+// The Feeble Files' disc change: the four-disc edition switches its voices
+// to the disc in variable 97, the two-disc one discs 1-2 to file 1 and 3-4
+// to file 2, and nothing else switches (here no voice file lies there, so a
+// switch ends the program naming the file it looked for).
+TEST(AgosFeebleScriptDeathTest, TheDiscChangeSwitchesTheVoicesOfItsEdition) {
+	enum { opLet = 42, opCheckCD = 135 };
+	auto edition = [](const char *extra) -> const AGOS::AGOSGameDescription * {
+		for (const AGOS::AGOSGameDescription *r = AGOS::releaseTable(); r->desc.gameid; r++)
+			if (r->gameId == AGOS::kGameIdFeeble && r->desc.extra && !strcmp(r->desc.extra, extra))
+				return r;
+		return nullptr;
+	};
+	struct Case {
+		const char *extra;
+		int disc;
+		const char *voices;  // the file looked for, or null
+	} cases[] = { { "4CD", 3, "3" }, { "2CD", 1, "1" }, { "2CD", 3, "2" }, { "2CD", 4, "2" }, { "2CD", 5, nullptr },
+		{ "CD", 3, nullptr } };
+	for (const Case &c : cases) {
+		const AGOS::AGOSGameDescription *row = edition(c.extra);
+		ASSERT_NE(nullptr, row) << c.extra;
+		VgaZoneFiles zone;
+		zone.gameType = kFeeble;
+		Script code(kFeeble);
+		code.op(opLet).byteArg(97).word(c.disc).op(opCheckCD).op(opLet).byteArg(1).word(1).end();
+		LaterGame g(*row, zone, &code);
+		if (c.voices) {
+			const std::string looked = std::string("voice file ") + g.engine->soundFileNames()->speech + c.voices + "\\.wav";
+			EXPECT_DEATH(g.runScript(), looked.c_str()) << c.extra << " disc " << c.disc;
+		} else {
+			g.runScript();
+			EXPECT_EQ(1, g.engine->readVariable(1)) << c.extra << " disc " << c.disc;
+		}
+	}
+}
+
+
+// Simon 1's sound bank: on the Amiga CD release it loads the bank's
+// effects ("3Effects") and voices ("3simon"); elsewhere it is only kept
+// (here without the files, so a load ends the program naming the file).
+TEST(AgosSimon1ScriptDeathTest, TheSoundBankLoadsItsFilesOnTheAmigaCdOnly) {
+	enum { opLet = 42, opLoadStrings = 185 };
+	struct Case {
+		const char *name;
+		const AGOS::AGOSGameDescription *row;
+		bool effectsThere;
+		const char *dies;
+	} cases[] = {
+		{ "Amiga CD", releaseRow(AGOS::kGameIdSimon1CD32), false, "sfx file 3Effects" },
+		{ "Amiga CD with its effects", releaseRow(AGOS::kGameIdSimon1CD32), true, "voice file 3simon" },
+		{ "DOS", simon1Row(), false, nullptr },
+	};
+	for (const Case &c : cases) {
+		ASSERT_NE(nullptr, c.row) << c.name;
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeSimon1;
+		Script code(AGOS::kGameTypeSimon1);
+		code.op(opLoadStrings).word(3).op(opLet).byteArg(1).word(1).end();
+		std::map<std::string, std::vector<uint8_t>> files;
+		if (c.effectsThere)
+			files["3Effects"] = std::vector<uint8_t>(64, 0);
+		LaterGame g(*c.row, zone, &code, files);
+		if (c.dies) {
+			EXPECT_DEATH(g.runScript(), c.dies) << c.name;
+		} else {
+			g.runScript();
+			EXPECT_EQ(1, g.engine->readVariable(1)) << c.name;
+		}
+	}
+}
+
+} // namespace

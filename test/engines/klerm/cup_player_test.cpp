@@ -1,0 +1,199 @@
+// The HE cutscene engine and its player: the 640 x 480 screen, frames at
+// their rate, the codecs of the frames, the effects through the mixer,
+// control codes and the quit event, and damaged files.
+
+#include <gtest/gtest.h>
+
+#include "common/events.h"
+#include "common/file.h"
+#include "engines/klerm/he/cup_player_he.h"
+#include "engines/klerm/klerm.h"
+#include "sound/mixer.h"
+#include "test/engines/klerm/cup_writer.h"
+#include "test/engines/klerm/klerm_target.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace KlermTest;
+
+namespace {
+
+// The cutscene engine of a detected CUP entry over a file of the test.
+struct CupRig {
+	TempDir dir{"klermcup"};
+	TestSystem system;
+	Audio::Mixer mixer;
+	std::unique_ptr<Klerm::KlermEngine_vCUPhe> e;
+	std::vector<uint> delays;
+	std::vector<int16> mixed;
+
+	explicit CupRig(const CupBytes &file) {
+		Klerm::DetectorResult result = KlermTarget::unstartedGame("movie", 0, 6, 200, Common::kPlatformWindows);
+		result.fp.pattern = "movie.cup";
+		Common::File::addDefaultDirectory(dir.path().c_str());
+		dir.writeFile("movie.cup", std::string(file.begin(), file.end()));
+		mixer.setReady(true);
+		system.setMixer(&mixer);
+		e.reset(new Klerm::KlermEngine_vCUPhe(&system, result));
+		// Every wait mixes what the mixer plays meanwhile.
+		system.setDelayHook([this](uint ms) {
+			delays.push_back(ms);
+			std::vector<int16> out(64 * 2);
+			Audio::Mixer::mixCallback(&mixer, (byte *)out.data(), 64 * 4);
+			mixed.insert(mixed.end(), out.begin(), out.end());
+		});
+	}
+	~CupRig() {
+		system.setDelayHook(nullptr);
+		e.reset();
+		mixer.stopAll();
+		system.setMixer(nullptr);
+		Common::File::resetDefaultDirectories();
+	}
+	void run() {
+		ASSERT_EQ(0, e->init());
+		EXPECT_EQ(0, e->go());
+	}
+	bool heard() const {
+		for (int16 s : mixed)
+			if (s)
+				return true;
+		return false;
+	}
+};
+
+CupBytes square(int n) {
+	CupBytes s(n);
+	for (int i = 0; i < n; i++)
+		s[i] = (i / 4) % 2 ? 0xE0 : 0x20;
+	return s;
+}
+
+} // namespace
+
+TEST(KlermCupPlayer, AFileWithoutHeadPlaysAt640x480With66msFrames) {
+	CupFile cup;
+	cup.frames = {{}, {}, {}};
+	CupRig rig(cup.bytes());
+	rig.run();
+	EXPECT_EQ(640, rig.system.getWidth());
+	EXPECT_EQ(480, rig.system.getHeight());
+	EXPECT_EQ((std::vector<uint>{66, 66, 66}), rig.delays);
+	EXPECT_EQ(3, rig.system.updateScreenCount());
+}
+
+TEST(KlermCupPlayer, FramesFollowTheirRate) {
+	struct Case {
+		int rate;
+		uint wait;
+	};
+	const Case cases[] = {{30, 30}, {0, 1}, {-5, 1}, {5000, 4000}};
+	for (const Case &c : cases) {
+		CupFile cup;
+		cup.header = {cupHead(50, 320, 200)};
+		cup.frames = {{}, {cupRate(c.rate)}, {}};
+		CupRig rig(cup.bytes());
+		rig.run();
+		// The first frame waits the header's time; the rate applies to the
+		// frames read after it.
+		EXPECT_EQ((std::vector<uint>{50, 50, c.wait}), rig.delays) << c.rate;
+	}
+}
+
+TEST(KlermCupPlayer, FramesDrawTheirRowsSkipsKeepThePicture) {
+	CupBytes pal(768, 0);
+	pal[3 * 7] = 200;
+	CupFile cup;
+	cup.header = {cupHead(20, 640, 480), cupPalette(pal)};
+	// Frame 2 (shown after frame 1 is read): a literal, a skip, a repeat.
+	cup.frames = {{},
+	              {cupFram(10, 5, 17, 6, {{0x04, 7, 8, 0x05, 0x0A, 9}, {0x1E, 3}})},
+	              {cupFram(10, 5, 13, 5, {{0x03, 0x02, 4}})},
+	              {}};
+	CupRig rig(cup.bytes());
+	rig.run();
+	const byte row0[] = {7, 8, 0, 0, 9, 9, 9, 0};
+	for (int i = 0; i < 8; i++)
+		EXPECT_EQ(i == 1 ? 4 : row0[i], rig.system.screenPixel(10 + i, 5)) << i;
+	EXPECT_EQ(3, rig.system.screenPixel(17, 6));
+	EXPECT_EQ(200, rig.system.palette()[7 * 4]);
+}
+
+TEST(KlermCupPlayer, RunLengthPicturesAndLzssBlocks) {
+	CupBytes map(32, 0);
+	map[3] = 44;
+	// SRLE from the picture's first pixel: skip 2, one map colour, a run of
+	// 3 of colour 55.
+	const CupBytes srle = cupSrle(0, 0, 9, 0, map, 6, {0x05, (3 << 3) | 2, (3 << 3) | 6, 55});
+	CupFile cup;
+	cup.frames = {{}, {srle}, {cupLzss(cupFram(20, 0, 21, 0, {{0x04, 61, 62}}))}, {}};
+	CupRig rig(cup.bytes());
+	rig.run();
+	EXPECT_EQ(0, rig.system.screenPixel(1, 0));
+	EXPECT_EQ(44, rig.system.screenPixel(2, 0));
+	EXPECT_EQ(55, rig.system.screenPixel(5, 0));
+	EXPECT_EQ(0, rig.system.screenPixel(6, 0));
+	EXPECT_EQ(61, rig.system.screenPixel(20, 0));
+	EXPECT_EQ(62, rig.system.screenPixel(21, 0));
+}
+
+TEST(KlermCupPlayer, EffectsAreMixedAndTheEndCodeWaitsForThem) {
+	CupFile cup;
+	cup.header = {cupHead(10, 640, 480), cupEffects({square(2000), square(100)})};
+	cup.frames = {{}, {cupSound(0, 1)}, {}, {cupControl({1})}, {}, {}};
+	CupRig rig(cup.bytes());
+	rig.run();
+	EXPECT_TRUE(rig.heard());
+	// Code 1 waited for the effect, then ended the film.
+	EXPECT_TRUE(rig.e->_quitFlag);
+	EXPECT_LT(rig.system.updateScreenCount(), 6);
+}
+
+TEST(KlermCupPlayer, AQuitEventStopsIt) {
+	CupFile cup;
+	cup.frames = std::vector<std::vector<CupBytes>>(50);
+	CupRig rig(cup.bytes());
+	rig.system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	rig.run();
+	EXPECT_EQ(1, rig.system.updateScreenCount());
+}
+
+TEST(KlermCupPlayer, AFileThatIsNotACutsceneIsNotPlayed) {
+	CupRig rig(CupBytes{'R', 'I', 'F', 'F', 0, 0, 0, 8});
+	rig.run();
+	EXPECT_EQ(0, rig.system.updateScreenCount());
+}
+
+TEST(KlermCupPlayer, DamagedBlocksStayInsideTheirDataAndThePicture) {
+	CupBytes bigRows;
+	for (int i = 0; i < 40; i++)
+		bigRows.push_back(0xFE), bigRows.push_back(9);
+	const std::vector<CupBytes> damaged = {
+	    cupHead(10, 5000, 5000),                                 // refused: the screen is 640 x 480
+	    cupFram(600, 470, 65535, 65535, {bigRows, bigRows}),     // a rectangle past the picture
+	    cupSrle(0, 0, 65535, 65535, CupBytes(32, 1), 0x7FFFFFFF, // a count past the picture
+	            {(0 << 3) | 6, 255, 9, (0 << 3) | 6, 255, 9}),
+	    cupChunk("LZSS", cupChunk("LZHD", {0, 0x20, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F})),
+	    cupChunk("FRAM", {0x82, 1}),                             // cut short
+	};
+	for (const CupBytes &block : damaged) {
+		CupFile cup;
+		cup.frames = {{}, {block}, {}};
+		CupBytes bytes = cup.bytes();
+		CupRig rig(bytes);
+		rig.run();
+		EXPECT_GE(rig.system.updateScreenCount(), 1);
+	}
+	// A file cut in the middle of a block ends the film.
+	CupFile cup;
+	cup.frames = {{}, {cupFram(0, 0, 3, 0, {{0x0C, 1, 2, 3, 4}})}, {}};
+	CupBytes cut = cup.bytes();
+	cut.resize(cut.size() - 12);
+	CupRig rig(cut);
+	rig.run();
+	EXPECT_LE(rig.system.updateScreenCount(), 2);
+}

@@ -1,0 +1,147 @@
+// The NES cartridge through the plugin, on a test cartridge whose layout
+// the test hands the engine: the index and room files built from the
+// cartridge, a room of NES tiles with its attributes, text in the letters
+// of the character map, and the cursor from sprite tile 250.
+
+#include <gtest/gtest.h>
+
+#include "common/md5.h"
+#include "engines/klerm/file.h"
+#include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/nes_rom_writer.h"
+#include "test/engines/klerm/old_game_writer.h"
+
+#include <string>
+
+namespace {
+
+using KlermTest::NESGamePieces;
+using KlermTest::V2Assembler;
+
+const int kBooted = 103;
+
+struct NESRig {
+	KlermTarget t{"maniac"};
+	Klerm::KlermEngine *e = nullptr;
+	KlermTest::NESRomImage image;
+	char md5[33];
+	Klerm::KlermNESFile::KnownRom known;
+	std::string out;
+
+	~NESRig() { Klerm::KlermNESFile::setTestRoms(nullptr, 0); }
+
+	int var(int n) const { return e->_klermVars[n]; }
+
+	bool start(const NESGamePieces &pieces, const V2Assembler &boot) {
+		image = KlermTest::nesRomImage(KlermTest::nesGame(pieces, boot.code()));
+		const std::string file = t.dir.writeFile("Maniac Mansion (U).prg", image.bytes);
+		if (!Common::md5_file_string(file.c_str(), md5))
+			return false;
+		known = {md5, "the test cartridge", 1, &image.layout};
+		Klerm::KlermNESFile::setTestRoms(&known, 1);
+		testing::internal::CaptureStdout();
+		e = t.start();
+		out = testing::internal::GetCapturedStdout();
+		if (!e)
+			return false;
+		t.driver.setQuitAction([this] { e->quitGame(); });
+		return true;
+	}
+};
+
+// Bits b0 and b1 of pixel (x, y) of a tile of 16 bytes.
+int tilePixel(const byte *tile, int x, int y) {
+	return ((tile[y] >> (7 - x)) & 1) | (((tile[y + 8] >> (7 - x)) & 1) << 1);
+}
+
+TEST(KlermNESGame, ATestCartridgeStartsWithARoomOfTilesTextAndTheSpriteCursor) {
+	NESRig rig;
+	const NESGamePieces pieces = KlermTest::nesGamePieces();
+	V2Assembler boot;
+	// Actor 1 in costume 1 stands at column 20, row 50: pixel (160, 100).
+	boot.raw({0xAB, 0}).lights(11, 0, 0).putActorInRoom(1, 1).putActor(1, 20, 50).actorCostume(1, 1);
+	boot.loadRoom(1).cursorCommand((0xF7 << 8) | 1).print(255, "HI");
+	boot.assignVarByte(kBooted, 1);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	ASSERT_TRUE(rig.start(pieces, boot)) << rig.t.lastError();
+	EXPECT_NE(std::string::npos, rig.out.find("NES V1 game detected")) << rig.out;
+	EXPECT_EQ(Common::kPlatformNES, rig.e->_game.platform);
+	EXPECT_EQ(256, rig.e->_screenWidth);
+
+	int wrong = 0, firstX = -1, firstY = -1, textAt = -1, spriteX = -1, spriteY = -1;
+	TestSystem::CursorState cursor;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.when([&] { return rig.var(kBooted) == 1; }, [] {}).within(3000),
+	    rig.t.driver.after(500, [&] {
+		    const byte *roomPalette = rig.e->_nesPalette[0];
+		    // The text line lies over the room's first row of tiles.
+		    for (int y = 8; y < 128; y++) {
+			    for (int x = 0; x < 256; x++) {
+				    const int col = x / 8, row = y / 8, column = col + 2;
+				    const byte tile = pieces.nametable[row * NESGamePieces::kColumns + col];
+				    const byte *pattern = &pieces.roomTiles[(tile - NESGamePieces::kCommonTiles) * 16];
+				    const byte a = pieces.attributes[((row << 2) & 0x30) | ((column >> 2) & 0x0F)];
+				    const int group = (a >> (((row & 2) << 1) | (column & 2))) & 3;
+				    const byte want = roomPalette[(group << 2) | tilePixel(pattern, x % 8, y % 8)];
+				    // The actor's sprites: its third lies 60 rows above it.
+				    if (x >= 144 && x < 200 && y >= 32 && y < 120)
+					    continue;
+				    if (rig.t.system.screenPixel(x, 16 + y) != want && wrong++ == 0) {
+					    firstX = x;
+					    firstY = y;
+				    }
+			    }
+		    }
+		    // "HI" in the letters' tiles; the narrator's colour 0 takes the
+		    // colours of the text without a colour of its own.
+		    const byte *textPalette = roomPalette + 8;
+		    for (int x0 = 0; x0 + 16 <= 256 && textAt < 0; x0 += 8) {
+			    bool same = true;
+			    for (int i = 0; i < 2 && same; i++) {
+				    const byte *glyph = &pieces.commonTiles[pieces.charsetMap[(i ? 'I' : 'H') - 32] * 16];
+				    for (int y = 0; y < 8 && same; y++)
+					    for (int x = 0; x < 8 && same; x++)
+						    same = rig.t.system.screenPixel(x0 + 8 * i + x, 16 + y) == textPalette[tilePixel(glyph, x, y)];
+			    }
+			    if (same)
+				    textAt = x0;
+		    }
+		    // Sprite tile 3 in the sprite colours of group 1, transparent
+		    // where its bits are 0, either way round.
+		    const byte *tile3 = &pieces.spriteTiles[3 * 16];
+		    for (int y0 = 16; y0 + 8 <= 144 && spriteX < 0; y0++) {
+			    for (int x0 = 0; x0 + 8 <= 256 && spriteX < 0; x0++) {
+				    for (bool mirrored : {false, true}) {
+					    bool same = true;
+					    for (int y = 0; y < 8 && same; y++)
+						    for (int x = 0; x < 8 && same; x++) {
+							    const int v = tilePixel(tile3, mirrored ? 7 - x : x, y);
+							    same = !v || rig.t.system.screenPixel(x0 + x, y0 + y) == rig.e->_nesPalette[1][4 + v];
+						    }
+					    if (same) {
+						    spriteX = x0;
+						    spriteY = y0;
+					    }
+				    }
+			    }
+		    }
+		    cursor = rig.t.system.cursor();
+		    rig.e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, wrong) << "first at " << firstX << ", " << firstY;
+	EXPECT_GE(textAt, 0) << "the line of text";
+	EXPECT_EQ(160 + 2, spriteX) << "the actor's sprite at its x offset";
+	EXPECT_EQ(16 + 100, spriteY);
+	ASSERT_EQ(8u, cursor.w);
+	ASSERT_EQ(8u, cursor.h);
+	int wrongCursor = 0;
+	for (int y = 0; y < 8; y++)
+		for (int x = 0; x < 8; x++)
+			wrongCursor += cursor.image[y * 8 + x] != rig.e->_nesPalette[1][tilePixel(&pieces.spriteTiles[250 * 16], x, y)];
+	EXPECT_EQ(0, wrongCursor);
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,325 @@
+// Movies of an "ft" game started by kernel function 6, played on the
+// headless system's clock: each frame shows its own picture at its time,
+// late frames are dropped unless their palette changed, palettes and fades
+// reach the screen, stored frames come back, the skip key and a missing
+// file end the movie, and damaged frame objects stay in their buffer.
+
+#include <gtest/gtest.h>
+
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/smush/smush_player.h"
+#include "test/engines/klerm/nut_font_writer.h"
+#include "test/engines/klerm/smush_writer.h"
+#include "test/engines/klerm/stack_game.h"
+
+#include "sound/mixer.h"
+#include "test/support/sound_fixtures.h"
+#include "test/support/voc_writer.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using KlermTest::Picture;
+using KlermTest::StackAssembler;
+
+const byte kOpKernelSet = 0xC9;
+const int kVarMovieFile = 123;
+const int kMovieDone = 200;
+const int kSkipKey = 3457;
+// The games' scripts make Escape the skip key; 3457 stands for it.
+const int kVarCutsceneExitKey = 62;
+const int kEscape = 27;
+
+// A picture of its own for each frame, no pixel transparent.
+Picture framePicture(int n) {
+	Picture p = KlermTest::detailedPicture(320, 200, 7, 100 + n);
+	for (byte &b : p.pixels)
+		b = (byte)(b + 1 + n * 2);
+	return p;
+}
+
+std::vector<byte> grey() {
+	std::vector<byte> pal(768);
+	for (int i = 0; i < 768; i++)
+		pal[i] = (byte)(i / 3);
+	return pal;
+}
+
+// What the screen showed, wait by wait, while the movie played.
+struct Seen {
+	uint32 millis;
+	int frame;  // the picture on the screen, or -1
+	int updates;
+};
+
+struct MovieGame {
+	std::unique_ptr<Audio::Mixer> mixer;
+	StackGame g{"ft", 7};
+	std::vector<Picture> pictures;
+	std::vector<Seen> seen;
+	uint32 movieStart = 0;
+
+	// With a mixer that the driver mixes at every wait.
+	void useMixer() {
+		mixer.reset(new Audio::Mixer());
+		mixer->setReady(true);
+		g.t.system.setMixer(mixer.get());
+	}
+	~MovieGame() {
+		if (mixer) {
+			if (g.e)
+				g.t.driver.endEngine();
+			g.t.system.setMixer(nullptr);
+			mixer.reset();
+		}
+	}
+
+	// Plays the movie file by the script and records what the screen shows.
+	GameDriver::Result play(const std::vector<byte> &movie, const std::string &file = "intro.san", int rate = 10,
+	                        std::function<void()> during = nullptr) {
+		if (!movie.empty())
+			g.t.dir.writeFile("intro.san", movie);
+		StackAssembler boot;
+		boot.setVar(kVarCutsceneExitKey, kEscape);
+		boot.list({15, rate}).call(kOpKernelSet).assignString(kVarMovieFile, 0, file);
+		boot.list({6, 0}).call(kOpKernelSet).setVar(kMovieDone, 1).stopObjectCode();
+		g.start(g.game(boot));
+		if (!g.e)
+			return GameDriver::Result();
+		g.t.driver.setQuitAction([this] { g.e->quitGame(); });
+		g.t.driver.setEveryWait([this, during] {
+			if (!g.e->_moviePlaying)
+				return;
+			if (!movieStart)
+				movieStart = g.t.system.getMillis() - 10;
+			if (during)
+				during();
+			seen.push_back({g.t.system.getMillis() - movieStart, shownFrame(), g.t.system.updateScreenCount()});
+		});
+		return g.t.driver.play({g.t.driver.when([this] { return g.var(kMovieDone) == 1; }, [this] { g.e->quitGame(); })},
+		                       30000);
+	}
+	int shownFrame() const {
+		for (size_t n = 0; n < pictures.size(); n++) {
+			bool same = true;
+			for (int i = 0; i < 320 * 200 && same; i += 97)
+				same = g.t.system.screenPixel(i % 320, i / 320) == pictures[n].pixels[i];
+			if (same)
+				return (int)n;
+		}
+		return -1;
+	}
+	// When each frame was first seen, or -1.
+	std::vector<int> firstSeen() const {
+		std::vector<int> at(pictures.size(), -1);
+		for (const Seen &s : seen)
+			if (s.frame >= 0 && at[s.frame] < 0)
+				at[s.frame] = (int)s.millis;
+		return at;
+	}
+};
+
+KlermTest::Movie pictureMovie(MovieGame &m, int frames) {
+	KlermTest::Movie movie;
+	movie.palette = grey();
+	for (int n = 0; n < frames; n++) {
+		m.pictures.push_back(framePicture(n));
+		movie.frames.push_back({KlermTest::codec1Object(m.pictures.back())});
+	}
+	return movie;
+}
+
+TEST(KlermSmushPlayer, EachFrameShowsItsPictureAtItsTimeAndTheScriptGoesOnAfterwards) {
+	for (int rate : {10, 12}) {
+		MovieGame m;
+		const KlermTest::Movie movie = pictureMovie(m, 6);
+		GameDriver::Result r = m.play(KlermTest::movieFile(movie), "intro.san", rate);
+		ASSERT_TRUE(r.ok()) << r.failure << m.g.t.lastError();
+		const std::vector<int> at = m.firstSeen();
+		for (int n = 0; n < 6; n++) {
+			const int due = n * 1000 / rate;
+			EXPECT_GE(at[n], due) << "frame " << n << " at " << rate << " fps";
+			EXPECT_LE(at[n], due + 20) << "frame " << n << " at " << rate << " fps";
+		}
+		EXPECT_EQ(grey()[3 * 77], m.g.t.system.palette()[4 * 77]) << "the movie's palette";
+		EXPECT_FALSE(m.g.e->_moviePlaying);
+	}
+}
+
+TEST(KlermSmushPlayer, Codec37And47FramesShowTheirPictures) {
+	for (int codec : {37, 47}) {
+		MovieGame m;
+		KlermTest::Movie movie;
+		movie.palette = grey();
+		for (int n = 0; n < 3; n++) {
+			m.pictures.push_back(framePicture(n));
+			movie.frames.push_back({codec == 37 ? KlermTest::codec37Object(m.pictures.back(), 2 * n + 1)
+			                                    : KlermTest::codec47Object(m.pictures.back(), n)});
+		}
+		GameDriver::Result r = m.play(KlermTest::movieFile(movie));
+		ASSERT_TRUE(r.ok()) << r.failure;
+		const std::vector<int> at = m.firstSeen();
+		for (int n = 0; n < 3; n++)
+			EXPECT_GE(at[n], n * 100) << "codec " << codec << " frame " << n;
+	}
+}
+
+TEST(KlermSmushPlayer, SoundTracksOfTheFramesReachTheMixerAndACompanionFileReplacesThem) {
+	const std::vector<byte> tone = TestSupport::squareWave8(2205 * 8, 60);
+	std::vector<byte> tone16;
+	for (byte b : tone) {
+		tone16.push_back((byte)(b - 128));
+		tone16.push_back(0);
+	}
+	struct Case {
+		const char *what;
+		bool iact;
+		bool companion;
+	} cases[] = {{"PSAD", false, false}, {"IACT", true, false}, {"a companion file", false, true}};
+	for (const Case &c : cases) {
+		MovieGame m;
+		m.useMixer();
+		KlermTest::Movie movie = pictureMovie(m, 8);
+		std::vector<std::vector<byte>> pieces;
+		if (c.iact)
+			pieces = KlermTest::iactPieces(3, 1, KlermTest::movieImusTrack(16, 22050, 1, tone16),
+			                               std::vector<int>(8, 4410 + 7));
+		else
+			pieces = KlermTest::psadPieces(1, KlermTest::saudTrack(tone), std::vector<int>(8, 2205 + 3));
+		if (c.companion) {
+			// The track would be refused; with a companion it is never read.
+			for (std::vector<byte> &p : pieces)
+				p[18] = 'X';
+			m.g.t.dir.writeFile("intro.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+		}
+		for (size_t n = 0; n < pieces.size() && n < movie.frames.size(); n++)
+			movie.frames[n].push_back(pieces[n]);
+		GameDriver::Result r = m.play(KlermTest::movieFile(movie));
+		ASSERT_TRUE(r.ok()) << c.what << ": " << r.failure;
+		EXPECT_GT(m.g.t.driver.peak(), 1000) << c.what;
+		EXPECT_GE(m.firstSeen()[7], 0) << c.what;
+	}
+}
+
+TEST(KlermSmushPlayer, LateFramesAreDroppedUnlessTheirPaletteChanged) {
+	MovieGame m;
+	KlermTest::Movie movie = pictureMovie(m, 8);
+	// Frame 5 brings a palette of its own.
+	std::vector<byte> red(768, 0);
+	for (int i = 0; i < 256; i++)
+		red[i * 3] = (byte)i;
+	movie.frames[5].push_back(KlermTest::newPalette(red));
+	bool jumped = false;
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie), "intro.san", 10, [&] {
+		// Once frame 2 is up the game stalls for 350 ms: frames 3 to 5 are
+		// due at once and parsed one a pass.
+		if (!jumped && m.shownFrame() == 2) {
+			jumped = true;
+			m.g.t.system.tickTimers(350);
+		}
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	const std::vector<int> at = m.firstSeen();
+	EXPECT_GE(at[2], 0);
+	EXPECT_EQ(-1, at[3]) << "late: dropped";
+	EXPECT_EQ(-1, at[4]) << "late: dropped";
+	EXPECT_GE(at[6], 0);
+	// Frame 5's picture shows under its new palette.
+	bool redSeen = false;
+	for (const Seen &s : m.seen)
+		redSeen = redSeen || s.frame == 5;
+	EXPECT_TRUE(redSeen);
+}
+
+TEST(KlermSmushPlayer, PalettesFadesStoredFramesAndPackedObjectsReachTheScreen) {
+	MovieGame m;
+	KlermTest::Movie movie;
+	movie.palette = grey();
+	m.pictures = {framePicture(0), framePicture(1)};
+	// Frame 0 stored; frame 1 drawn packed; frame 2 fetches frame 0 back
+	// and starts a fade whose step frame 3 applies twice.
+	std::vector<int16> deltas(768, 0);
+	deltas[3 * 10] = 128;     // entry 10, red: 10 -> 11 -> 12
+	deltas[3 * 20 + 1] = -256; // entry 20, green: 20 -> 18 -> 16
+	movie.frames.push_back({KlermTest::smushChunk("STOR", {0, 0, 0, 0}), KlermTest::codec1Object(m.pictures[0])});
+	movie.frames.push_back({KlermTest::zlibObject(KlermTest::codec1Object(m.pictures[1]))});
+	movie.frames.push_back({KlermTest::smushChunk("FTCH", std::vector<byte>(6, 0)), KlermTest::deltaPalette(deltas, grey())});
+	movie.frames.push_back({KlermTest::deltaPaletteStep(), KlermTest::deltaPaletteStep()});
+	movie.frames.push_back({KlermTest::smushChunk("TEXT", {1, 2, 3})});
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie));
+	ASSERT_TRUE(r.ok()) << r.failure;
+	std::vector<int> order;
+	for (const Seen &s : m.seen)
+		if (s.frame >= 0 && (order.empty() || order.back() != s.frame))
+			order.push_back(s.frame);
+	EXPECT_EQ((std::vector<int>{0, 1, 0}), order);
+	const byte *pal = m.g.t.system.palette();
+	EXPECT_EQ(12, pal[4 * 10]);
+	EXPECT_EQ(16, pal[4 * 20 + 1]);
+	EXPECT_EQ(30, pal[4 * 30]);
+}
+
+TEST(KlermSmushPlayer, TheSkipKeyEndsTheMovieAndAMissingOneOnlyWarns) {
+	MovieGame m;
+	const KlermTest::Movie movie = pictureMovie(m, 40);
+	bool pressed = false;
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie), "intro.san", 10, [&] {
+		if (!pressed && m.shownFrame() == 3) {
+			pressed = true;
+			m.g.t.driver.key(kSkipKey, kSkipKey);
+		}
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	const std::vector<int> at = m.firstSeen();
+	EXPECT_GE(at[3], 0);
+	EXPECT_EQ(-1, at[10]) << "the movie ended at the key";
+	EXPECT_EQ(1, m.g.var(kMovieDone));
+
+	MovieGame missing;
+	testing::internal::CaptureStderr();
+	r = missing.play({}, "gone.san");
+	const std::string err = testing::internal::GetCapturedStderr();
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_NE(std::string::npos, err.find("SmushPlayer::play() File not found gone.san")) << err;
+	EXPECT_EQ(1, missing.g.var(kMovieDone));
+}
+
+TEST(KlermSmushPlayer, FrameObjectsOfOtherSizesOrPastTheirBufferStayOutOfIt) {
+	MovieGame m;
+	KlermTest::Movie movie;
+	movie.palette = grey();
+	m.pictures = {framePicture(0)};
+	Picture small(100, 50);
+	for (byte &b : small.pixels)
+		b = 9;
+	// A full picture, then a smaller object (ignored outside the action
+	// sequences), a big-buffer object whose lines run past its end, and a
+	// packed object that claims a size far beyond any frame.
+	KlermTest::Picture wide(384, 242);
+	for (byte &b : wide.pixels)
+		b = 5;
+	std::vector<byte> runs = KlermTest::runLengthLines(wide);
+	std::vector<byte> hugeClaim = KlermTest::zlibObject(KlermTest::codec1Object(small));
+	hugeClaim[8] = 0x7F;
+	movie.frames.push_back({KlermTest::codec1Object(m.pictures[0])});
+	movie.frames.push_back({KlermTest::codec1Object(small), hugeClaim});
+	movie.frames.push_back({KlermTest::frameObject(1, 300, 230, 384, 242, runs)});
+	testing::internal::CaptureStderr();
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie));
+	const std::string err = testing::internal::GetCapturedStderr();
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_NE(std::string::npos, err.find("A frame object of")) << err;
+	ASSERT_GE(m.firstSeen()[0], 0);
+	bool shown = false;
+	for (const Seen &s : m.seen) {
+		shown = shown || s.frame == 0;
+		if (shown && s.millis < 200)
+			EXPECT_EQ(0, s.frame) << "at " << s.millis << " ms";
+	}
+}
+
+} // End of anonymous namespace

@@ -2,7 +2,8 @@
 // starts on its class, its boot script takes a string from the string
 // stack, and a run-length image drawn while the room is first drawn waits
 // in the queue and appears once, flipped and cut by the screen's edge as
-// the reference draws it.
+// the reference draws it; an object of run-length rows shows where it
+// stands.
 
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
@@ -80,6 +81,61 @@ TEST(KlermHEGame, AnImageQueuedWhileTheRoomIsDrawnShowsFlippedAndCut) {
 			                 EXPECT_EQ(0, wrong);
 			                 EXPECT_EQ(0, e->_wiz->_imagesNum);
 			                 EXPECT_EQ('B', g.var(kFirstLetter));
+			                 g.e->quitGame();
+		                 })},
+		20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// From HE 70 an object image without strips is one block of run-length
+// rows, drawn where the object stands and cut by the screen's edge.
+TEST(KlermHEGame, AnObjectOfRunLengthRowsIsDrawnCutByTheScreen) {
+	const KlermTest::Picture roomPic = KlermTest::detailedPicture(kWidth, kHeight, 4, 4);
+	KlermTest::Room room = KlermTest::pictureRoom(1, roomPic);
+	room.entryCode = room.exitCode = {0x65};
+	KlermTest::Object door;
+	door.number = 5;
+	door.x = 608;
+	door.y = 96;
+	door.width = 64;
+	door.height = 40;
+	door.wiz = true;
+	door.images = {KlermTest::detailedPicture(64, 40, 8, 2)};
+	for (byte &c : door.images[0].pixels)
+		c |= 0x80;
+	room.objects = {door};
+
+	StackAssembler boot;
+	boot.setVar(kVarTimerNext, 4).loadRoom(1);
+	const size_t top = boot.here();
+	boot.breakHere().incVar(kFrames);
+	// Shown in state 1 from the second frame on.
+	boot.pushVar(kFrames).push(2).op(KlermTest::kEq);
+	const StackAssembler::Label skip = boot.jumpUnless();
+	boot.push(door.number).push(1).byte_(0x61).byte_(63);
+	boot.bind(skip);
+	boot.jumpTo(top);
+
+	StackGame g("airport");
+	KlermTest::Game game = g.game(boot);
+	game.rooms.clear();
+	game.rooms.push_back(room);
+	game.numGlobalObjects = 10;
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+
+	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
+	GameDriver::Result r = g.t.driver.play(
+		{g.t.driver.when([&] { return g.var(kFrames) >= 5; },
+		                 [&] {
+			                 int wrong = 0;
+			                 for (int y = 0; y < kHeight; y++)
+				                 for (int x = 0; x < kWidth; x++) {
+					                 const bool inDoor = x >= 608 && y >= 96 && y < 136;
+					                 const byte want = inDoor ? door.images[0].at(x - 608, y - 96) : roomPic.at(x, y);
+					                 wrong += g.t.system.screenPixel(x, y) != want;
+				                 }
+			                 EXPECT_EQ(0, wrong);
 			                 g.e->quitGame();
 		                 })},
 		20000);

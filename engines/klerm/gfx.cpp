@@ -1481,12 +1481,18 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 	return range->transparent;
 }
 
-void Gdi::drawBMAPBg(const byte *ptr, uint32 size, VirtScreen *vs) {
+const byte *Gdi::findBMAP(const byte *ptr, const VirtScreen *vs, uint32 *bmapSize) {
 	const byte *bmap = _vm->findResource(MKTAG('B', 'M', 'A', 'P'), ptr);
 	if (!bmap)
 		error("Assertion failed bmap_ptr");
-	const uint32 bmapSize = READ_BE_UINT32(bmap + 4);
-	if (bmapSize <= (uint32)kBlockHeaderSize || !vs->backBuf)
+	*bmapSize = READ_BE_UINT32(bmap + 4);
+	return *bmapSize > (uint32)kBlockHeaderSize && vs->backBuf ? bmap : 0;
+}
+
+void Gdi::drawBMAPBg(const byte *ptr, uint32 size, VirtScreen *vs) {
+	uint32 bmapSize;
+	const byte *bmap = findBMAP(ptr, vs, &bmapSize);
+	if (!bmap)
 		return;
 	const byte *data = bmap + kBlockHeaderSize;
 	const byte code = data[0];
@@ -1508,11 +1514,9 @@ void Gdi::drawBMAPBg(const byte *ptr, uint32 size, VirtScreen *vs) {
 }
 
 void Gdi::drawBMAPObject(const byte *ptr, VirtScreen *vs, int x, int y, int w, int h) {
-	const byte *bmap = _vm->findResource(MKTAG('B', 'M', 'A', 'P'), ptr);
+	uint32 bmapSize;
+	const byte *bmap = findBMAP(ptr, vs, &bmapSize);
 	if (!bmap)
-		error("Assertion failed bmap_ptr");
-	const uint32 bmapSize = READ_BE_UINT32(bmap + 4);
-	if (bmapSize <= (uint32)kBlockHeaderSize || !vs->backBuf)
 		return;
 	const byte *data = bmap + kBlockHeaderSize;
 	const int scrX = _vm->_screenStartStrip * kStripWidth;

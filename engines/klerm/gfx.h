@@ -154,6 +154,8 @@ protected:
 	                               int numstrip);
 
 	int collectMaskPlanes(const byte *ptr, uint32 size, const byte **zplanes, const byte **zplaneEnds);
+	// The BMAP block of an HE image; null when it holds nothing to draw.
+	const byte *findBMAP(const byte *ptr, const VirtScreen *vs, uint32 *bmapSize);
 	void setColorBits(byte code);
 };
 

@@ -141,3 +141,52 @@ TEST(KlermHEGame, AnObjectOfRunLengthRowsIsDrawnCutByTheScreen) {
 		20000);
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
+
+// The HE 72 object finder: an object's polygon decides where it has one,
+// its box otherwise, unless the game takes objects by polygon only; of the
+// classes only the first is looked at.
+TEST(KlermHEGame, ObjectsAreFoundByTheirPolygonsOrBoxesAndTheirFirstClass) {
+	const int kPolygonsOnly = 76, kFound = 110;
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(kWidth, kHeight, 4, 4));
+	room.entryCode = room.exitCode = {0x65};
+	KlermTest::Object door;
+	door.number = 5;
+	door.x = 64;
+	door.y = 32;
+	door.width = 16;
+	door.height = 24;
+	door.images = {KlermTest::detailedPicture(16, 24, 4, 2)};
+	room.objects = {door};
+
+	StackAssembler boot;
+	boot.setVar(kVarTimerNext, 4).loadRoom(1);
+	// Polygon 5, a square away from the box.
+	boot.push(5).push(200).push(200).push(220).push(200).push(220).push(220).push(200).push(220).byte_(0xFB).byte_(68);
+	// Class 5 of the object set.
+	boot.push(5).list({0x85}).byte_(0x6E);
+	struct Probe {
+		int x, y, polygonsOnly;
+	};
+	const Probe probes[] = {{70, 40, 0}, {70, 40, 1}, {210, 210, 1}, {5, 5, 0}};
+	int n = 0;
+	for (const Probe &p : probes) {
+		boot.setVar(kPolygonsOnly, p.polygonsOnly).push(p.x).push(p.y).byte_(0xA0).writeVar(kFound + n++);
+	}
+	// Classes 0x85 (must have 5) and 3 (not looked at); 0x06 (must not have 6).
+	boot.setVar(kPolygonsOnly, 0).push(210).push(210).list({0x85, 3}).byte_(0x52).writeVar(kFound + n++);
+	boot.push(210).push(210).list({0x05}).byte_(0x52).writeVar(kFound + n++);
+	boot.push(210).push(210).list({0x06}).byte_(0x52).writeVar(kFound + n++);
+	boot.breakHere().stopObjectCode();
+
+	StackGame g("airport");
+	KlermTest::Game game = g.game(boot);
+	game.rooms.clear();
+	game.rooms.push_back(room);
+	game.numGlobalObjects = 10;
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	const int want[] = {5, 0, 5, 0, 5, 0, 5};
+	for (int i = 0; i < n; i++)
+		EXPECT_EQ(want[i], g.var(kFound + i)) << i;
+}

@@ -190,3 +190,36 @@ TEST(KlermHEGame, ObjectsAreFoundByTheirPolygonsOrBoxesAndTheirFirstClass) {
 	for (int i = 0; i < n; i++)
 		EXPECT_EQ(want[i], g.var(kFound + i)) << i;
 }
+
+// A state with bit 15 set is stored without a redraw; from HE 72 the
+// object also leaves the draw queue.
+TEST(KlermHEGame, AStateWithBit15LeavesTheStripsAndFromHE72TheDrawQueue) {
+	for (const char *gameid : {"fbear", "airport"}) {
+		StackGame g(gameid);
+		const int width = g.heversion >= 71 ? kWidth : 320, height = g.heversion >= 71 ? kHeight : 144;
+		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(width, height, 4, 4));
+		room.entryCode = room.exitCode = {0x65};
+		KlermTest::Object door;
+		door.number = 5;
+		door.x = 64;
+		door.y = 32;
+		door.width = 16;
+		door.height = 24;
+		door.images = {KlermTest::detailedPicture(16, 24, 4, 2)};
+		room.objects = {door};
+		StackAssembler boot;
+		boot.loadRoom(1).breakHere().push(5).pushWord(0x8005).byte_(0x70).breakHere().stopObjectCode();
+		KlermTest::Game game = g.game(boot);
+		game.rooms.clear();
+		game.rooms.push_back(room);
+		game.numGlobalObjects = 10;
+		g.start(game);
+		ASSERT_NE(nullptr, g.e) << gameid;
+		g.e->runBootscript();
+		g.e->clearDrawObjectQueue();
+		g.e->addObjectToDrawQueue(g.e->getObjectIndex(5));
+		g.e->runAllScripts();
+		EXPECT_EQ(5, g.e->getState(5)) << gameid;
+		EXPECT_EQ(g.heversion >= 72 ? 0 : 1, g.e->_drawObjectQueNr) << gameid;
+	}
+}

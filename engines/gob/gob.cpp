@@ -13,6 +13,7 @@
 #include "engines/gob/global.h"
 #include "engines/gob/init.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/map.h"
 #include "engines/gob/palanim.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/mult.h"
@@ -105,7 +106,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _mult(0), _palAnim(0), _init(0), _snd(0), _adlib(0), _cdrom(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _map(0), _mult(0), _palAnim(0), _init(0), _snd(0), _adlib(0), _cdrom(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -125,6 +126,7 @@ GobEngine::~GobEngine() {
 	_snd = 0;
 	// The scenery gives its sprites back to the drawing component.
 	delete _scenery;
+	delete _map;
 	delete _game;
 	delete _draw;
 	delete _mult;
@@ -169,6 +171,7 @@ int GobEngine::init() {
 	_game = new Game_v1(this);
 	_draw = new Draw_v1(this);
 	_scenery = new Scenery_v1(this);
+	_map = new Map_v1(this);
 	_mult = new Mult_v1(this);
 	_palAnim = new PalAnim(this);
 	_init = new Init_v1(this);
@@ -179,6 +182,7 @@ int GobEngine::init() {
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;
 	if (!_noMusic)
 		_adlib = new Adlib(this);
+	_map->init();
 
 	_vm = this;
 

@@ -18,6 +18,7 @@ class Parse;
 class Inter;
 class Draw;
 class Scenery;
+class Map;
 class Mult;
 class PalAnim;
 class Init;
@@ -74,6 +75,7 @@ public:
 	Inter *_inter;
 	Draw *_draw;
 	Scenery *_scenery;
+	Map *_map;
 	Mult *_mult;
 	PalAnim *_palAnim;
 	Init *_init;

@@ -497,6 +497,14 @@ void Mult_v1::freeMultKeys() {
 	_curData = 0;
 }
 
+void Mult_v1::switchMult(int16) {
+	error("Switching mults not supported for Gob1");
+}
+
+void Mult_v1::multSub(uint16) {
+	error("Switching mults not supported for Gob1");
+}
+
 void Mult_v1::playMultInit() {
 	Global &global = *_vm->_global;
 	Draw &draw = *_vm->_draw;

@@ -162,6 +162,10 @@ public:
 
 	virtual void loadMult(int16 resId) = 0;
 	virtual void freeMultKeys() = 0;
+	// Choosing one of several loaded mults, and playing a sub-range of
+	// one; the version-1 player has a single mult and refuses both.
+	virtual void switchMult(int16 index) = 0;
+	virtual void multSub(uint16 multIndex) = 0;
 	virtual void playMultInit() = 0;
 	virtual void drawStatics(bool &stop) = 0;
 	virtual void drawAnims(bool &stop) = 0;
@@ -234,6 +238,8 @@ public:
 	void advanceAnim(MultObject &object) override;
 	void loadMult(int16 resId) override;
 	void freeMultKeys() override;
+	void switchMult(int16 index) override;
+	void multSub(uint16 multIndex) override;
 	void playMultInit() override;
 	void drawStatics(bool &stop) override;
 	void drawAnims(bool &stop) override;

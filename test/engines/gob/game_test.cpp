@@ -12,8 +12,11 @@
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/mult.h"
 #include "sound/mixer.h"
+#include "test/engines/gob/mult_writer.h"
 #include "test/engines/gob/program_fixture.h"
+#include "test/engines/gob/scenery_writer.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sound_writer.h"
 #include "test/engines/gob/sprite_writer.h"
@@ -308,6 +311,84 @@ TEST_F(GobGameTest, ScriptsPlaySamplesAndSpeakerTones) {
 		EXPECT_GE(_system.getMillis() - startedAt, c.leastMillis);
 		_driver.endEngine();
 	}
+}
+
+// A mult played by the first script: its static at frame 0, object 0 from
+// frame 1, colours 1 to 3 cycling every third frame, a short sample at frame 2,
+// text keys keeping it going to frame 5, where its keys end.
+TEST_F(GobGameTest, AMultPlaysItsKeyFramesPaletteCyclesAndSoundKeys) {
+	enum { kPalette, kSprite, kPieces, kStatic, kBackground, kAnim, kSample };
+	Bytes sprite(8 * 4);
+	for (size_t i = 0; i < sprite.size(); i++)
+		sprite[i] = (byte)(40 + i);
+	AnimLayerDecl layer;
+	layer.deltaX = 20; // moved after each cycle of its two frames
+	layer.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } } };
+	TotFile intro;
+	intro.resources = {
+		{ rampPalette(), 0, 0 },
+		{ rawSprite(sprite), 8, 4 },
+		{ pieceTable({ { 0, 7, 0, 3 } }) },
+		{ staticResource({ { { 1, 0, 0, 200, 150, 0 } } }) },
+		{ rawSprite(Bytes(32 * 16, 7)), 32, 16 },
+		{ animResource({ layer }) },
+		{ writeSnd(Bytes(200, 100), 8000), 0, 0 },
+	};
+	const std::vector<PictureDecl> pictures = { { kPieces, 8, 4, kSprite } };
+	intro.script = block({
+		cmd(1, 3, { u8(0x80 | 53), w16(kPalette) }),
+		cmd(0, 9, { var(57), expr({ imm(-1) }) }),
+		drawOp(0, { w16(30000), staticDescription(0, { kBackground }, pictures, kStatic),
+		            animDescription(0, pictures, kAnim), w16(kSample) }),
+		drawOp(1, { w16(0) }),
+		pause(100),
+	});
+
+	MultFile m;
+	m.staticCount = 1;
+	m.animCount = 1;
+	m.staticKeys = { { 0, 0 } };
+	m.animKeys[0] = { { 1, 0, 100, 50, 0 } };
+	MultFile::CycleKey cycle;
+	cycle.frame = 1;
+	cycle.rates[0] = 3;
+	cycle.rings[0][0] = 2;
+	cycle.rings[1][0] = 3;
+	cycle.rings[2][0] = 4;
+	m.cycleKeys = { cycle };
+	m.soundKeys = { { 2, 1, 8000, 0, 1 } };
+	m.textKeys = { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 5, 0 } };
+	writeGame(intro, { { "intro.ext", writeExt({ { writeMult(m) } }) } });
+	Gob::GobEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+
+	std::vector<int> frames;
+	int32 frameVar = 0;
+	_driver.setEveryWait([&] {
+		if (engine->_global->_variables)
+			frameVar = (int32)engine->_inter->variable(57);
+		if (engine->_mult->_curData && (frames.empty() || frames.back() != engine->_mult->_curFrame))
+			frames.push_back(engine->_mult->_curFrame);
+	});
+	_driver.resetPeak();
+	play({});
+	// Frames 0 to 6 played (each frame's wait sees the next one's number):
+	// the last key at frame 5, one more frame to find nothing left.
+	EXPECT_EQ(std::vector<int>({ 1, 2, 3, 4, 5, 6, 7 }), frames);
+	EXPECT_EQ(-1, frameVar);
+	EXPECT_EQ(7, _system.screenPixel(5, 5));      // the static's background
+	EXPECT_EQ(40, _system.screenPixel(200, 150)); // and its plane
+	// Object 0 from frame 1, one cycle at frames 1 and 3 moving it by 20,
+	// wiped where it was.
+	EXPECT_EQ(40 + 9, _system.screenPixel(141, 51));
+	EXPECT_EQ(_system.screenPixel(300, 100), _system.screenPixel(101, 51));
+	// Two steps (frames 3 and 6) of the ring 1, 2, 3: colour 1 shows colour
+	// 3's blue, 2 colour 1's, 3 colour 2's.
+	EXPECT_EQ(4 * 3, rgb(1, 2));
+	EXPECT_EQ(4 * 1, rgb(2, 2));
+	EXPECT_EQ(4 * 2, rgb(3, 2));
+	EXPECT_EQ(4 * 4, rgb(4, 2));
+	EXPECT_GT(_driver.peak(), 1000) << "the sound key's sample";
 }
 
 TEST_F(GobGameTest, TextFieldsStoreWhatIsTypedAndCheckIt) {

@@ -746,6 +746,10 @@ TEST_F(GobMultPlayerTest, DamagedMultsWarnOrStopWithAClearError) {
 	MultFile many = scene();
 	many.staticCount = 20;
 	EXPECT_DEATH(loadMult(many), "Mult 30000 uses 20 statics and 1 animations, at most 10 each");
+
+	// One mult at a time: choosing another or a sub-range is refused.
+	EXPECT_DEATH(mult().switchMult(1), "Switching mults not supported for Gob1");
+	EXPECT_DEATH(mult().multSub(0), "Switching mults not supported for Gob1");
 }
 
 } // End of anonymous namespace

@@ -485,14 +485,14 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 		p.roomOffset = start + (uint32)lflfs.size() + 8 - base;
 		std::vector<byte> roomBytes = roomBlock(room, game.objectVersion ? game.objectVersion : game.version, game.heversion);
 		lflf.raw(roomBytes);
+		if (game.version == 8) {
+			p.roomCodeOffset = (uint32)lflf.size() + base;
+			lflf.raw(v8RoomCodeBlock(room));
+		}
 		if (game.heversion >= 70 && room.picture.width) {
 			p.roomImageOffset = (uint32)lflf.size();
 			// From HE 71 the background is one bit stream.
 			lflf.raw(game.heversion >= 71 ? bmapRoomImageBlock(room.picture, 8) : roomImageBlock(room.picture, room.planes));
-		}
-		if (game.version == 8) {
-			p.roomCodeOffset = (uint32)lflf.size() + base;
-			lflf.raw(v8RoomCodeBlock(room));
 		}
 		for (const Script &s : game.scripts) {
 			if (s.room != room.number)
@@ -614,6 +614,20 @@ std::vector<byte> placedDirectory(const char *tag, int count, const std::vector<
 
 } // End of anonymous namespace
 
+namespace {
+
+// The room of each global object that lies in one.
+std::vector<byte> objectRooms(const Game &game) {
+	std::vector<byte> rooms(game.numGlobalObjects, 0);
+	for (const Room &room : game.rooms)
+		for (const Object &o : room.objects)
+			if (o.number > 0 && o.number < game.numGlobalObjects)
+				rooms[o.number] = (byte)room.number;
+	return rooms;
+}
+
+} // End of anonymous namespace
+
 std::vector<byte> indexFile(const Game &game) {
 	std::map<int, Placement> placements;
 	layDisk(game, placements);
@@ -722,9 +736,10 @@ std::vector<byte> indexFile(const Game &game) {
 	ByteWriter dobj;
 	if (game.version == 8) {
 		// A name of 40 bytes, the state, the room and the classes each.
+		const std::vector<byte> rooms = objectRooms(game);
 		dobj.le32(game.numGlobalObjects);
 		for (int i = 0; i < game.numGlobalObjects; i++)
-			dobj.text(("object" + std::to_string(i)).c_str(), 40).u8(0).u8(0).le32(0);
+			dobj.text(("object" + std::to_string(i)).c_str(), 40).u8(0).u8(rooms[i]).le32(0);
 	} else {
 		dobj.le16(game.numGlobalObjects);
 	}

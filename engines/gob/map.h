@@ -1,0 +1,124 @@
+#ifndef GOB_MAP_H
+#define GOB_MAP_H
+
+#include "common/types.h"
+
+namespace Gob {
+
+class GobEngine;
+
+// Where the goblins can stand and walk in the current room: a grid of
+// passability values, a grid of item ids, way points leading around
+// obstacles and the places where items lie; and the direction and path
+// searches over them.
+class Map {
+public:
+	// The numeric keypad's scan codes, in the high byte.
+	enum Direction {
+		kDirNone = 0,
+		kDirNW = 0x4700,
+		kDirN = 0x4800,
+		kDirNE = 0x4900,
+		kDirW = 0x4B00,
+		kDirE = 0x4D00,
+		kDirSW = 0x4F00,
+		kDirS = 0x5000,
+		kDirSE = 0x5100
+	};
+
+	enum Passability {
+		kBlocked = 0,
+		kWalkable = 1,
+		kClimb = 3,
+		kClimbGoblin1 = 6
+	};
+
+	enum {
+		kWayPoints = 40,
+		kItemPlaces = 40,
+		kBaseNameLength = 14
+	};
+
+	// What checkStraightPath finds.
+	enum {
+		kPathReached = 1,
+		kPathStuck = 3
+	};
+
+	struct WayPoint {
+		int16 x, y;
+		int16 closed;
+	};
+
+	struct ItemPlace {
+		int8 x, y;
+		int8 facing;
+	};
+
+	explicit Map(GobEngine *vm);
+	virtual ~Map();
+
+	virtual int8 getPass(int x, int y, int stride = -1) const = 0;
+	virtual void setPass(int x, int y, int8 value, int stride = -1) = 0;
+	virtual void findNearestToGob() = 0;
+	virtual void findNearestToDest() = 0;
+	virtual void optimizePoints() = 0;
+	virtual void init() = 0;
+
+	// Stores an item id in a cell, which holds two of them, one a byte.
+	void putItem(int16 x, int16 y, int16 id);
+	int16 stepDirection(int16 x0, int16 y0, int16 x1, int16 y1) const;
+	// Simulates a walk by stepDirection: kPathReached or kPathStuck.
+	int16 checkStraightPath(int16 x0, int16 y0, int16 x1, int16 y1) const;
+	// 1 when (x1, y1) is reached walking through way points i0 to i1.
+	int16 checkWayPointPath(int16 x0, int16 y0, int16 x1, int16 y1, int16 i0, int16 i1) const;
+	int16 nearestWayPoint(int16 x, int16 y) const;
+
+	int16 _width;
+	int16 _height;
+	// Row-major, _width bytes a row.
+	int8 *_passGrid;
+	// _height rows of _width cells.
+	int16 **_itemGrid;
+	int16 _wayPointCount;
+	WayPoint *_wayPoints;
+	int16 _nearWayPoint;
+	int16 _destWayPoint;
+	int16 _goblinX, _goblinY;
+	int16 _destX, _destY;
+	ItemPlace _itemPlaces[kItemPlaces];
+	char _baseName[kBaseNameLength + 1];
+	bool _mapLoaded;
+
+protected:
+	GobEngine *_vm;
+
+	bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
+	// A neighbour outside the grid counts as blocked.
+	int8 passAt(int x, int y) const { return inside(x, y) ? getPass(x, y) : (int8)kBlocked; }
+	bool wayPointInside(int16 i) const { return i >= 0 && i < _wayPointCount; }
+	void freeGrids();
+};
+
+class Map_v1 : public Map {
+public:
+	enum {
+		kWidth = 26,
+		kHeight = 28,
+		kCellWidth = 12,
+		kCellHeight = 6
+	};
+
+	explicit Map_v1(GobEngine *vm) : Map(vm) {}
+
+	int8 getPass(int x, int y, int stride = -1) const override;
+	void setPass(int x, int y, int8 value, int stride = -1) override;
+	void findNearestToGob() override;
+	void findNearestToDest() override;
+	void optimizePoints() override;
+	void init() override;
+};
+
+} // End of namespace Gob
+
+#endif

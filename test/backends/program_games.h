@@ -86,7 +86,8 @@ const Game kGames[] = {
 	// The Commodore 64 release of version 0, from its disk images.
 	{ "maniac", KlermTest::writeV0ProgramGame, "", "", false, false, false, kRealProgram, "", "maniac_c64" },
 	{ "dig", KlermTest::writeDigProgramGame, "", "", false, false },
-	{ "comi", KlermTest::writeComiProgramGame, "", "", true, false },
+	// Played with both buttons; the toolbar hides and the picture zooms by keys.
+	{ "comi", KlermTest::writeComiProgramGame, "", "", true, true, true },
 	// An HE 72 game: 640x480, not for a smartphone's screen.
 	{ "airport", KlermTest::writeAirportProgramGame, "", "", true, false, false, kRealProgram, "640x480" },
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },

@@ -19,6 +19,7 @@ using namespace ProgramTest;
 namespace {
 
 struct SaveRun {
+	// The row of the program's games (its name where two share a game id).
 	const char *gameId;
 	// What the player does once the game shows: play a little, then save
 	// (the run takes its picture when these steps are done).
@@ -38,6 +39,8 @@ struct SaveRun {
 	// The rows of the picture the game's state shows in (0: all); a panel
 	// below them may be drawn anew by the loading.
 	int roomRows = 0;
+	// The overlay the program's dialogs lie on: the game's picture.
+	int overlayWidth = 320, overlayHeight = 200;
 };
 
 // A tap as the script writes it.
@@ -100,6 +103,10 @@ const SaveRun kSaveRuns[] = {
 	            "key 97;wait 150;key 98;wait 150;key 99;wait 400;click 460 226;wait 1200;",
 	  "touche.3", "key 286;wait 800;click 460 130;wait 500;click 200 172;wait 400;click 460 226;wait 2000;", true },
 	{ "monkey2", "", "monkey2.s01", "", false, klermSaveSteps, klermLoadSteps },
+	{ "maniac", "", "maniac.s01", "", false, klermSaveSteps, klermLoadSteps },
+	{ "maniac_c64", "", "maniac.s01", "", false, klermSaveSteps, klermLoadSteps },
+	{ "dig", "", "dig.s01", "", false, klermSaveSteps, klermLoadSteps },
+	{ "comi", "", "comi.s01", "", false, klermSaveSteps, klermLoadSteps, 0, 640, 480 },
 	// F5's journal: the first slot, Make Entry, a name and Return; the first
 	// slot, Review Entry and yes to its question. Restoring draws the verb
 	// panel, which the game had not shown yet.
@@ -108,12 +115,12 @@ const SaveRun kSaveRuns[] = {
 	  150 },
 };
 
-const Game &gameRow(const char *gameId) {
+const Game &gameRow(const char *name) {
 	for (const Game &game : kGames) {
-		if (!strcmp(game.gameId, gameId))
+		if (rowName(game) == name)
 			return game;
 	}
-	ADD_FAILURE() << "no row " << gameId;
+	ADD_FAILURE() << "no row " << name;
 	return kGames[0];
 }
 
@@ -168,7 +175,7 @@ TEST_P(DesktopSaveProgramTest, TheGameSavedThroughItsOwnMenuLoadsInTheNextRun) {
 	const SaveRun &r = GetParam();
 	ASSERT_EQ(0, play("", _run.file("start.bmp"))) << errors();
 
-	const Layout layout(320, 200, true);
+	const Layout layout(r.overlayWidth, r.overlayHeight, true);
 	const std::string saveSteps = r.saveStepsOn ? r.saveStepsOn(layout) : r.saveSteps;
 	const std::string loadSteps = r.loadStepsOn ? r.loadStepsOn(layout) : r.loadSteps;
 	ASSERT_EQ(0, play(saveSteps, _run.file("saved.bmp"))) << errors();

@@ -141,6 +141,7 @@ namespace {
 // Engine variables of the version-7 numbering the game's scripts set.
 enum {
 	kV7VarTimerNext = 97,
+	kV7VarMainMenuKey = 65,
 	kV7VarEgo = 111,
 	kV7VarMovieFile = 123
 };
@@ -184,7 +185,7 @@ Game digProgramGame() {
 	room.entryCode = room.exitCode = {0x65};
 
 	StackAssembler boot;
-	boot.setVar(kV7VarTimerNext, 4).setVar(kV7VarEgo, kEgo);
+	boot.setVar(kV7VarTimerNext, 4).setVar(kV7VarEgo, kEgo).setVar(kV7VarMainMenuKey, kF5);
 	// A short opening movie, then the room with its music.
 	boot.assignString(kV7VarMovieFile, 0, "intro.san").list({6, 0}).call(kOpKernelSet);
 	boot.loadRoom(1).list({kSetMusicState, kAsteroidState}).call(kOpSoundKludge);

@@ -16,6 +16,7 @@
 #include "engines/saga/scene.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/saga_fuzz.h"
 #include "test/engines/saga/actor_writer.h"
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/image_writer.h"
@@ -55,17 +56,6 @@ SagaFixture::GameSpec gameWith(FuzzInput &input) {
 	return game;
 }
 
-void writeSeed(const char *dir, const char *name, const std::vector<SagaFixture::Bytes> &chunks, const SagaFixture::Bytes &targets) {
-	SagaFixture::Bytes seed;
-	for (const SagaFixture::Bytes &c : chunks) {
-		seed.push_back((byte)(c.size() >> 8));
-		seed.push_back((byte)c.size());
-		seed.insert(seed.end(), c.begin(), c.end());
-	}
-	seed.insert(seed.end(), targets.begin(), targets.end());
-	writeSeedFile(dir, name, seed);
-}
-
 void writeSeeds(const char *dir) {
 	using namespace SagaFixture;
 	// A wall of closed mask with gaps, drawn over a few rows.
@@ -75,13 +65,8 @@ void writeSeeds(const char *dir) {
 			mask[(size_t)y * kWidth + x] = 0x1F;
 	const Bytes frames = frameListBytes({ sameInEveryDirection(0, 2), sameInEveryDirection(1, 2) }, false, false);
 	const Bytes sprites = spriteListBytes({ { -2, -6, 4, 6, Bytes(24, 9) }, { -1, -4, 2, 4, Bytes(8, 5) } }, false, false);
-	writeSeed(dir, "wall", { frames, sprites, mask }, { 250, 30, 10, 100, 200, 130, 160, 10 });
-	writeSeed(dir, "noframes", { {}, sprites, {} }, { 100, 100 });
-}
-
-SagaFixture::SagaRig *madeRig() {
-	GameDriver::registerEngine(Saga::registerPlugin);
-	return new SagaFixture::SagaRig();
+	SagaFuzz::writeChunkSeed(dir, "wall", { frames, sprites, mask }, { 250, 30, 10, 100, 200, 130, 160, 10 });
+	SagaFuzz::writeChunkSeed(dir, "noframes", { {}, sprites, {} }, { 100, 100 });
 }
 
 } // End of anonymous namespace
@@ -93,7 +78,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static SagaFixture::SagaRig *rig = madeRig();
+	static SagaFixture::SagaRig *rig = SagaFuzz::restartableRig();
 	if (size == 0)
 		return 0;
 	return ForkFuzz::runInReusedChild(1, [&] {

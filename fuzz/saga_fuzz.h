@@ -8,7 +8,11 @@
 //   rig->engine()->...
 
 #include "fuzz/fuzz_kit.h"
+#include "engines/saga/saga.h"
 #include "test/engines/saga/saga_rig.h"
+#include "test/support/game_driver.h"
+
+#include <vector>
 
 namespace SagaFuzz {
 
@@ -18,6 +22,27 @@ inline SagaFixture::SagaRig *startedDemoRig() {
 	SagaFixture::SagaRig &rig = SagaFixture::startedDemoRig();
 	fuzzCheck(rig.driver().engine() != nullptr);
 	return &rig;
+}
+
+// A rig of its own for harnesses that write a new game for every input
+// (SagaRig::startOver, then writeRelease and start).
+inline SagaFixture::SagaRig *restartableRig() {
+	GameDriver::registerEngine(Saga::registerPlugin);
+	return new SagaFixture::SagaRig();
+}
+
+// A seed of chunks, each a big-endian 16-bit length and its bytes, then the
+// tail as it stands.
+inline void writeChunkSeed(const char *dir, const char *name, const std::vector<SagaFixture::Bytes> &chunks,
+	const SagaFixture::Bytes &tail = {}) {
+	SagaFixture::Bytes seed;
+	for (const SagaFixture::Bytes &c : chunks) {
+		seed.push_back((byte)(c.size() >> 8));
+		seed.push_back((byte)c.size());
+		seed.insert(seed.end(), c.begin(), c.end());
+	}
+	seed.insert(seed.end(), tail.begin(), tail.end());
+	writeSeedFile(dir, name, seed);
 }
 
 } // End of namespace SagaFuzz

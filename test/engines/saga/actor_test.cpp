@@ -316,6 +316,68 @@ TEST_F(SagaSpeechTest, EscapeCutsALineThatWouldStayShort) {
 	});
 }
 
+TEST_F(SagaActorTest, FollowersArePlacedBehindTheProtagonistOnEitherSide) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	_driver.play({
+		_driver.after(100, [&] {
+			// Facing right (2): the first follower goes down-left (5), the second
+			// up-left (7), 30 steps of (4, 2) quarter pixels each.
+			Saga::Actor *actors = engine->_actor;
+			EXPECT_EQ(Common::Point(10, 115), actors->actorAt(1)->_place.toScreenPointXY());
+			EXPECT_EQ(Common::Point(10, 85), actors->actorAt(2)->_place.toScreenPointXY());
+			EXPECT_EQ(Saga::kDirRight, actors->actorAt(1)->_facing);
+		}),
+		_driver.quitWhenIdle(),
+	});
+}
+
+TEST_F(SagaActorTest, WalkPlans) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	_driver.play({
+		_driver.after(100, [&] {
+			Saga::Actor *actors = engine->_actor;
+			Saga::ActorEntry *hero = protagonist(engine);
+			// The followers stand off the way.
+			for (int i = 1; i <= 2; ++i)
+				actors->actorAt(i)->_isPresent = false;
+
+			// A free straight line: two steps, the start skipped.
+			ASSERT_TRUE(actors->walkTo(1, Saga::WorldPos(100 * 4, 100 * 4, 0)));
+			EXPECT_EQ(2, hero->_walkStepsCount);
+			EXPECT_EQ(1, hero->_walkStepIndex);
+			EXPECT_EQ(Common::Point(100, 100), hero->_walkSteps[1]);
+			EXPECT_EQ(Saga::kActionWalkToPoint, hero->_actionKind);
+
+			// A target inside the wall: the walk ends at the nearest open cell.
+			ASSERT_TRUE(actors->walkTo(1, Saga::WorldPos(160 * 4, 100 * 4, 0)));
+			const Common::Point end = hero->_walkSteps[hero->_walkStepsCount - 1];
+			EXPECT_FALSE(insideWall(end));
+			EXPECT_EQ(kWall.left - 1, end.x) << end.x << "," << end.y;
+			EXPECT_LE(ABS(end.y - 100), 1) << "cells at the same distance: the first reached";
+			for (int i = 0; i < hero->_walkStepsCount; ++i)
+				EXPECT_FALSE(insideWall(hero->_walkSteps[i])) << i;
+
+			// Seventeen others in the room: only sixteen block the way.
+			for (int i = 3; i < 20; ++i) {
+				Saga::ActorEntry *other = actors->actorAt(i);
+				other->_isPresent = true;
+				other->_screenPoint = Common::Point((int16)(i * 12), 20);
+			}
+			hero->_actionKind = Saga::kActionWait;
+			actors->walkTo(1, Saga::WorldPos(60 * 4, 120 * 4, 0));
+			EXPECT_EQ(16, actors->numBarriers());
+			const Common::Rect &box = actors->barrier(0);
+			EXPECT_EQ(36 - 16, box.left);
+			EXPECT_EQ(20 - 4, box.top);
+			EXPECT_EQ(36 + 16, box.right);
+			EXPECT_EQ(20 + 4 + 1, box.bottom);
+		}),
+		_driver.quitWhenIdle(),
+	});
+}
+
 TEST_F(SagaActorTest, ActorFunctionsSetWhatTheyName) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);

@@ -1,5 +1,6 @@
 #include "common/util.h"
 #include "engines/saga/actor.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
 #include "engines/saga/scene.h"
@@ -11,6 +12,9 @@
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
 #include "test/engines/saga/sprite_writer.h"
+#include "test/engines/saga/strings_writer.h"
+
+#include <stdexcept>
 
 using namespace SagaFixture;
 
@@ -26,23 +30,36 @@ enum : size_t {
 	kSecondDescriptor,
 	kSecondResourceList,
 	kSecondEntryList,
+	kObjectMap,
+	kSceneStrings,
 	// Where the first game's table keeps the protagonist's sprites and frames.
 	kProtagonistSprites = 37,
 	kProtagonistFrames = 135
 };
 
 // The first game's resource types.
-enum : uint16 { kTypeBackground = 2, kTypeMask = 3, kTypeActionMap = 7, kTypeEntry = 12 };
+enum : uint16 { kTypeBackground = 2, kTypeMask = 3, kTypeStrings = 5, kTypeObjectMap = 6, kTypeActionMap = 7, kTypeEntry = 12 };
 
 const int kWidth = 320;
 const int kSceneHeight = 137;
 // A wall of mask type 1 (closed) with a gap above it.
 const Common::Rect kWall(150, 30, 170, kSceneHeight);
 const Common::Rect kExit(300, 60, 320, 130);
+const Common::Rect kDoor(60, 40, 90, 80);
+const Common::Rect kRock(100, 110, 120, 125);
 const byte kSpriteColor = 250;
 const uint16 kSetVariable = 32;
 // sfScriptWalkTo in both games.
 const uint16 kScriptWalkTo = 6;
+
+bool hasLabel(const ScriptAssembler &code, const std::string &name) {
+	try {
+		code.at(name);
+		return true;
+	} catch (const std::out_of_range &) {
+		return false;
+	}
+}
 
 bool insideWall(const Common::Point &p) {
 	return kWall.contains(p);
@@ -61,14 +78,24 @@ protected:
 		code.label("none").enter(0).op(kReturnV).label("scene").enter(0).op(kReturnV);
 		if (sceneScript)
 			code = *sceneScript;
-		game.module = moduleSpec(code, { "none", "scene" });
+		std::vector<std::string> entries = { "none", "scene" };
+		if (sceneScript && code.here() > 0 && hasLabel(code, "look"))
+			entries.push_back("look");
+		game.module = moduleSpec(code, entries);
 		game.resources[sceneTableResource(0)] = sceneTableBytes({ 0, (uint16)kDescriptor, (uint16)kSecondDescriptor }, false);
 		SceneDescriptorSpec descriptor;
 		descriptor.resourceList = (int16)kResourceList;
 		descriptor.sceneScript = sceneScript ? 1 : 0;
 		game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
 		game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kTypeBackground },
-			{ (uint16)kMask, kTypeMask }, { (uint16)kActionMap, kTypeActionMap }, { (uint16)kEntryList, kTypeEntry } }, false);
+			{ (uint16)kMask, kTypeMask }, { (uint16)kActionMap, kTypeActionMap }, { (uint16)kEntryList, kTypeEntry },
+			{ (uint16)kObjectMap, kTypeObjectMap }, { (uint16)kSceneStrings, kTypeStrings } }, false);
+		// A door (looked at by default, script 2) and a rock (picked up, no script).
+		game.resources[kObjectMap] = objectMapBytes({
+			{ 1, 2, 0, 2, { { { kDoor.left, kDoor.top }, { (int16)(kDoor.right - 1), (int16)(kDoor.bottom - 1) } } } },
+			{ 1, 1, 1, 0, { { { kRock.left, kRock.top }, { (int16)(kRock.right - 1), (int16)(kRock.bottom - 1) } } } },
+		}, false);
+		game.resources[kSceneStrings] = stringsTableBytes({ "door", "rock" }, false);
 		Bytes palette(768, 0);
 		for (int i = 0; i < 256; ++i)
 			palette[i * 3] = (byte)i;
@@ -130,7 +157,7 @@ protected:
 TEST_F(SagaActorTest, TheProtagonistStandsAtTheEntryAndIsDrawnThere) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.after(300, [&] {
 			ASSERT_NE(nullptr, protagonist(engine));
 			EXPECT_EQ(Common::Point(40, 100), screenPoint(engine));
@@ -144,8 +171,9 @@ TEST_F(SagaActorTest, TheProtagonistStandsAtTheEntryAndIsDrawnThere) {
 			EXPECT_TRUE(engine->_actor->actorAt(1)->_isPresent);
 			EXPECT_FALSE(engine->_actor->actorAt(3)->_isPresent) << "an actor of no scene";
 		}),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, AClickWalksAroundTheWallAndStopsAtThePoint) {
@@ -166,7 +194,7 @@ TEST_F(SagaActorTest, AClickWalksAroundTheWallAndStopsAtThePoint) {
 		EXPECT_LE(ABS(p.x - last.x), 4);
 		last = p;
 	});
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.after(300, [&] {
 			EXPECT_TRUE(engine->_scene->isBGMaskPresent());
 			EXPECT_FALSE(engine->_scene->canWalk(Common::Point(160, 100)));
@@ -178,8 +206,9 @@ TEST_F(SagaActorTest, AClickWalksAroundTheWallAndStopsAtThePoint) {
 			EXPECT_LT(highest, kWall.top) << "the way round is over the top of the wall";
 			EXPECT_EQ(kSpriteColor, sagaSystem().screenPixel(250, 96));
 		}).within(20000),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, TheWaitingThreadResumesWhenTheWalkEnds) {
@@ -199,21 +228,22 @@ TEST_F(SagaActorTest, TheWaitingThreadResumesWhenTheWalkEnds) {
 			earlyResumes += commonVar(engine, kSetVariable) != 0;
 		}
 	});
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.when([&] { return commonVar(engine, kSetVariable) == 1; }, [&] {
 			EXPECT_TRUE(walked);
 			EXPECT_EQ(0, earlyResumes) << "the thread went on while the protagonist walked";
 			EXPECT_EQ(Common::Point(100, 100), screenPoint(engine));
 			EXPECT_EQ(Saga::kActionWait, protagonist(engine)->_actionKind);
 		}).within(10000),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, WalkingIntoAnExitChangesTheScene) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.after(300, [&] { _driver.click(310, 100); }),
 		_driver.when([&] { return engine->_scene->currentSceneNumber() == 2; }, [&] {
 			EXPECT_EQ(Common::Point(200, 60), screenPoint(engine));
@@ -221,8 +251,9 @@ TEST_F(SagaActorTest, WalkingIntoAnExitChangesTheScene) {
 			EXPECT_EQ(nullptr, protagonist(engine)->_zoneUnder);
 			EXPECT_EQ(engine->_script->getVerbType(Saga::kVerbNone), engine->_script->_queuedVerb);
 		}).within(20000),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 // The scene script has the protagonist say "zero" and "one", then sets the
@@ -269,7 +300,7 @@ TEST_F(SagaSpeechTest, LinesShowAboveTheSpeakerAndTheThreadGoesOn333Milliseconds
 		if (!resumed && commonVar(engine, kSetVariable) == 1)
 			resumed = sagaSystem().getMillis();
 	});
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.when([&] { return actors->isSpeaking() && actors->speech().showing; }, [&] {
 			EXPECT_STREQ("zero", actors->speech().lines[0]);
 			const Common::Rect &text = actors->speech().textRect;
@@ -289,8 +320,9 @@ TEST_F(SagaSpeechTest, LinesShowAboveTheSpeakerAndTheThreadGoesOn333Milliseconds
 			EXPECT_EQ(0, inkAbove(92)) << "the speech is gone";
 			EXPECT_EQ(Saga::kActionWait, protagonist(engine)->_actionKind);
 		}).within(5000),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaSpeechTest, EscapeCutsALineThatWouldStayShort) {
@@ -298,7 +330,7 @@ TEST_F(SagaSpeechTest, EscapeCutsALineThatWouldStayShort) {
 	Saga::SagaEngine *engine = startSpeech(0);
 	ASSERT_NE(nullptr, engine);
 	Saga::Actor *actors = engine->_actor;
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.when([&] { return actors->isSpeaking() && actors->speech().showing; }, [&] {
 			EXPECT_EQ(0x7FFFFF, actors->speech().timeLeft);
 		}),
@@ -312,14 +344,15 @@ TEST_F(SagaSpeechTest, EscapeCutsALineThatWouldStayShort) {
 			EXPECT_EQ(1, commonVar(engine, kSetVariable)) << "the waiting thread went on at once";
 			EXPECT_EQ(0, inkAbove(92));
 		}),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, FollowersArePlacedBehindTheProtagonistOnEitherSide) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.after(100, [&] {
 			// Facing right (2): the first follower goes down-left (5), the second
 			// up-left (7), 30 steps of (4, 2) quarter pixels each.
@@ -328,14 +361,15 @@ TEST_F(SagaActorTest, FollowersArePlacedBehindTheProtagonistOnEitherSide) {
 			EXPECT_EQ(Common::Point(10, 85), actors->actorAt(2)->_place.toScreenPointXY());
 			EXPECT_EQ(Saga::kDirRight, actors->actorAt(1)->_facing);
 		}),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, WalkPlans) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.after(100, [&] {
 			Saga::Actor *actors = engine->_actor;
 			Saga::ActorEntry *hero = protagonist(engine);
@@ -374,8 +408,71 @@ TEST_F(SagaActorTest, WalkPlans) {
 			EXPECT_EQ(36 + 16, box.right);
 			EXPECT_EQ(20 + 4 + 1, box.bottom);
 		}),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaActorTest, PointingNamesTheZoneAndTheButtonsApplyTheirVerbs) {
+	using namespace Op;
+	ScriptAssembler code;
+	code.label("none").enter(0).op(kReturnV);
+	code.label("scene").enter(0).op(kReturnV);
+	// The door's script keeps the verb it was run with.
+	code.label("look").enter(0).var(kGetInt, Saga::kAddressThread, 2 * Saga::kThreadVarAction)
+		.var(kPutIntV, Saga::kAddressCommon, kSetVariable).op(kReturnV);
+	Saga::SagaEngine *engine = startInRoom(&code);
+	ASSERT_NE(nullptr, engine);
+	Saga::Script *script = engine->_script;
+	auto statusInk = [] {
+		int ink = 0;
+		for (int y = 137; y < 148; ++y)
+			for (int x = 0; x < kWidth; ++x)
+				ink += sagaSystem().screenPixel(x, y) == 186;
+		return ink;
+	};
+	const GameDriver::Result r = _driver.play({
+		_driver.after(300, [&] {
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+			_driver.moveMouse(76, 60);
+		}),
+		_driver.afterFrames(3, [&] {
+			EXPECT_STREQ("Walk to door", engine->_interface->statusText());
+			EXPECT_GT(statusInk(), 0) << "the status line's letters";
+			EXPECT_EQ(script->getVerbType(Saga::kVerbLookAt), script->_rightVerb);
+			_driver.moveMouse(250, 20);
+		}),
+		_driver.afterFrames(3, [&] {
+			EXPECT_STREQ("Walk to", engine->_interface->statusText()) << "nothing under the pointer";
+			_driver.moveMouse(76, 60);
+		}),
+		_driver.afterFrames(3, [&] { _driver.click(76, 60, true); }),
+		_driver.when([&] { return commonVar(engine, kSetVariable) != 0; }, [&] {
+			EXPECT_EQ(script->getVerbType(Saga::kVerbLookAt), commonVar(engine, kSetVariable))
+				<< "the right button looks at the door, after the walk there";
+			EXPECT_EQ(Common::Point(76, 60), screenPoint(engine));
+			EXPECT_EQ(script->getVerbType(Saga::kVerbNone), script->_queuedVerb);
+			_driver.moveMouse(110, 117);
+		}).within(10000),
+		_driver.afterFrames(3, [&] {
+			EXPECT_STREQ("Walk to rock", engine->_interface->statusText());
+			_driver.click(110, 117, true);
+		}),
+		_driver.when([&] { return engine->_actor->isSpeaking(); }, [&] {
+			// The rock has no script: picking it up gets the excuse.
+			EXPECT_STREQ(engine->interfaceText(45), engine->_actor->speech().lines[0]);
+			EXPECT_EQ(Common::Point(110, 117), screenPoint(engine));
+		}).within(10000),
+		_driver.when([&] { return !engine->_actor->isSpeaking(); }, [&] {
+			// A left click walks to the door and leaves it there.
+			_driver.click(76, 50);
+		}).within(10000),
+		_driver.when([&] { return screenPoint(engine) == Common::Point(76, 50); }, [&] {
+			EXPECT_EQ(script->getVerbType(Saga::kVerbLookAt), commonVar(engine, kSetVariable)) << "no script ran";
+		}).within(10000),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, ActorFunctionsSetWhatTheyName) {
@@ -384,7 +481,7 @@ TEST_F(SagaActorTest, ActorFunctionsSetWhatTheyName) {
 	enum { kScriptMoveTo = 30, kSetActorFacing = 8, kCycleFrames = 37, kSetFrame = 38, kPlaceActor = 43,
 		kThrowActor = 52, kWaitWalk = 53, kGetActorX = 60, kGetActorY = 61, kSwapActors = 34, kSetFollower = 15 };
 	const uint16 kFollower = 0x2001, kOther = 0x2002;
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.after(300, [&] {
 			Saga::Actor *actors = engine->_actor;
 			Saga::ActorEntry *hero = protagonist(engine);
@@ -453,14 +550,15 @@ TEST_F(SagaActorTest, ActorFunctionsSetWhatTheyName) {
 			call(engine, kSetFollower, { kFollower, 0 });
 			EXPECT_FALSE(follower->_recordFlags & Saga::kActorFollower);
 		}),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, FrameRangesFollowTheFacing) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.after(300, [&] {
 			Saga::ActorEntry *hero = protagonist(engine);
 			// Right, left, back and front ranges of their own.
@@ -483,8 +581,9 @@ TEST_F(SagaActorTest, FrameRangesFollowTheFacing) {
 			EXPECT_EQ(0, none.frameCount);
 			EXPECT_EQ(4, engine->_actor->getFrameType(Saga::kFrameGesture));
 		}),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

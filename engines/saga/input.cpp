@@ -68,8 +68,8 @@ void SagaEngine::processInput() {
 				else if (row.action == kKeySkipIntro && _scene->isSceneLoaded() && !_scene->isInGame() &&
 						!_scene->sceneQueue().empty())
 					_scene->skip();
-				// In the game Escape cuts every speech short.
-				else if (row.action == kKeySkipIntro && _scene->isInGame())
+				// While a script holds the game, Escape cuts every speech short.
+				else if (row.action == kKeySkipIntro && _scene->isInGame() && _interface->getMode() == kPanelNull)
 					_actor->stopAllSpeech();
 				else if (row.action == kKeyEndSpeech)
 					_actor->stopSpeech();

@@ -1,6 +1,7 @@
 #include "engines/saga/interface.h"
 
 #include "common/debug.h"
+#include "engines/saga/actor.h"
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
 #include "engines/saga/render.h"
@@ -33,13 +34,32 @@ const StatusLayout &statusLayout(int gameType) {
 
 } // End of anonymous namespace
 
-Interface::Interface(SagaEngine *vm) : _vm(vm), _currentMode(kPanelNull), _statusColour(-1) {
+Interface::Interface(SagaEngine *vm)
+	: _vm(vm), _currentMode(kPanelNull), _modeWhileLocked(kPanelNull), _unlocked(true), _fadeMode(0), _statusColour(-1) {
 	_statusText[0] = 0;
 }
 
 void Interface::setMode(int mode) {
 	debug(1, "Interface::setMode %i", mode);
 	_currentMode = mode;
+}
+
+void Interface::lock() {
+	if (!_unlocked)
+		return;
+	_unlocked = false;
+	_modeWhileLocked = _currentMode;
+	setMode(kPanelNull);
+}
+
+void Interface::unlock() {
+	if (_unlocked)
+		return;
+	_unlocked = true;
+	_vm->_script->_skipSpeech = false;
+	if (ActorEntry *protagonist = _vm->_actor->protagonist())
+		protagonist->_watchedObject = 0;
+	_currentMode = _modeWhileLocked;
 }
 
 void Interface::showStatusText(const char *text, int colour) {
@@ -70,7 +90,10 @@ void Interface::drawStatusLine() {
 }
 
 void Interface::onMouse(const Common::Point &mousePoint, int flags) {
-	if (!_vm->_scene->isInGame())
+	// A click while a script holds the interface ends the current line.
+	if (!_unlocked && _currentMode == kPanelNull && (flags & (kMouseLeftClick | kMouseRightClick)))
+		_vm->_actor->stopSpeech();
+	if (!_vm->_scene->isInGame() || !_unlocked)
 		return;
 	if (_currentMode == kPanelMain) {
 		const bool inRoom = mousePoint.y < _vm->_scene->getHeight();

@@ -48,10 +48,18 @@ public:
 	const char *statusText() const { return _statusText; }
 	void drawStatusLine();
 	void onMouse(const Common::Point &mousePoint, int flags);
+	// Scripts take the interface away for their scenes and give it back.
+	void lock();
+	void unlock();
+	bool isLocked() const { return !_unlocked; }
+	void setFadeMode(int fadeMode) { _fadeMode = fadeMode; }
 
 private:
 	SagaEngine *_vm;
 	int _currentMode;
+	int _modeWhileLocked;
+	bool _unlocked;
+	int _fadeMode;
 	char _statusText[kStatusTextLength];
 	int _statusColour;
 	Common::Point _previousMouse;

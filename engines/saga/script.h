@@ -326,6 +326,8 @@ private:
 	void sfGetActorX(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfGetActorY(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfKillActorThreads(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfLockUser(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfMainMode(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPuzzleWon(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfEnableEscape(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPlaySound(ScriptThread *thread, int nArgs, bool &stopParsing);

@@ -260,13 +260,21 @@ TEST_F(SagaActorTest, WalkingIntoAnExitChangesTheScene) {
 // variable; the protagonist's speech colour is 1.
 class SagaSpeechTest : public SagaActorTest {
 protected:
-	Saga::SagaEngine *startSpeech(int talkSpeed) {
+	// locked: the script holds the interface while it speaks, as in a
+	// cut-scene, and gives it back afterwards.
+	Saga::SagaEngine *startSpeech(int talkSpeed, bool locked = false) {
 		Common::ConfigManager::instance().set("talkspeed", talkSpeed);
 		using namespace Op;
+		const uint16 kLockUser = 11;
 		ScriptAssembler code;
 		code.label("none").enter(0).op(kReturnV);
-		code.label("scene").enter(0).constint(1).constint(0).speak(2, 1, 0)
-			.constint(1).var(kPutIntV, Saga::kAddressCommon, kSetVariable).op(kReturnV);
+		code.label("scene").enter(0);
+		if (locked)
+			code.constint(1).ccall(kCcallV, 1, kLockUser);
+		code.constint(1).constint(0).speak(2, 1, 0).constint(1).var(kPutIntV, Saga::kAddressCommon, kSetVariable);
+		if (locked)
+			code.constint(0).ccall(kCcallV, 1, kLockUser);
+		code.op(kReturnV);
 		return startInRoom(&code);
 	}
 	static int inkAbove(int bottom) {
@@ -327,7 +335,7 @@ TEST_F(SagaSpeechTest, LinesShowAboveTheSpeakerAndTheThreadGoesOn333Milliseconds
 
 TEST_F(SagaSpeechTest, EscapeCutsALineThatWouldStayShort) {
 	// Reading speed 0: a line without a voice stays until it is skipped.
-	Saga::SagaEngine *engine = startSpeech(0);
+	Saga::SagaEngine *engine = startSpeech(0, true);
 	ASSERT_NE(nullptr, engine);
 	Saga::Actor *actors = engine->_actor;
 	const GameDriver::Result r = _driver.play({
@@ -336,6 +344,7 @@ TEST_F(SagaSpeechTest, EscapeCutsALineThatWouldStayShort) {
 		}),
 		_driver.after(1000, [&] {
 			EXPECT_TRUE(actors->isSpeaking());
+			EXPECT_EQ(Saga::kPanelNull, engine->_interface->getMode()) << "the script holds the interface";
 			EXPECT_EQ(0, commonVar(engine, kSetVariable));
 			_driver.key(Common::KEYCODE_ESCAPE, 27);
 		}),
@@ -343,6 +352,8 @@ TEST_F(SagaSpeechTest, EscapeCutsALineThatWouldStayShort) {
 			EXPECT_FALSE(actors->isSpeaking());
 			EXPECT_EQ(1, commonVar(engine, kSetVariable)) << "the waiting thread went on at once";
 			EXPECT_EQ(0, inkAbove(92));
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+			EXPECT_FALSE(engine->_script->_skipSpeech) << "given back, the next speech shows again";
 		}),
 		_driver.after(10, [&] { _driver.quit(); }),
 	});

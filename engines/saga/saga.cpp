@@ -256,8 +256,11 @@ int SagaEngine::go() {
 			_previousTicks = _system->getMillis();
 		} else {
 			const uint32 msec = takeFrameMillis();
-			// The actors act only in the game itself, not in its opening.
-			if (_scene->isInGame())
+			// The actors act only in the game itself, not in its opening, and
+			// hold still while a dialog or the map is up.
+			const int mode = _interface->getMode();
+			if (_scene->isInGame() && (mode == kPanelNull || mode == kPanelMain || mode == kPanelConverse ||
+					mode == kPanelChapterSelection || mode == kPanelCutaway))
 				_actor->tick(msec);
 			_events->process(msec);
 			_script->scheduleThreads(msec);

@@ -1,5 +1,6 @@
 #include "common/util.h"
 #include "engines/saga/actor.h"
+#include "engines/saga/events.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
@@ -481,6 +482,43 @@ TEST_F(SagaActorTest, PointingNamesTheZoneAndTheButtonsApplyTheirVerbs) {
 		_driver.when([&] { return screenPoint(engine) == Common::Point(76, 50); }, [&] {
 			EXPECT_EQ(script->getVerbType(Saga::kVerbLookAt), commonVar(engine, kSetVariable)) << "no script ran";
 		}).within(10000),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaActorTest, InterfaceEventsLockTheGameAndSetTheStatusLine) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	static const char kHello[] = "Hello";
+	auto interfaceEvent = [&](int op, void *data = nullptr) {
+		Saga::Event event;
+		event.type = Saga::kEvTOneshot;
+		event.code = Saga::kInterfaceEvent;
+		event.op = op;
+		event.data = data;
+		engine->_events->queueEvent(event);
+		engine->_events->process(0);
+	};
+	const GameDriver::Result r = _driver.play({
+		_driver.after(300, [&] {
+			Saga::Interface *panel = engine->_interface;
+			interfaceEvent(Saga::kEventSetStatus, (void *)kHello);
+			EXPECT_STREQ(kHello, panel->statusText());
+			interfaceEvent(Saga::kEventClearStatus);
+			EXPECT_STREQ("", panel->statusText());
+			interfaceEvent(Saga::kEventDeactivate);
+			EXPECT_TRUE(panel->isLocked());
+			EXPECT_EQ(Saga::kPanelNull, panel->getMode());
+			// A click while locked walks nobody.
+			_driver.click(200, 100);
+		}),
+		_driver.afterFrames(3, [&] {
+			EXPECT_EQ(Saga::kActionWait, protagonist(engine)->_actionKind);
+			interfaceEvent(Saga::kEventActivate);
+			EXPECT_FALSE(engine->_interface->isLocked());
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode()) << "the mode it had";
+		}),
 		_driver.after(10, [&] { _driver.quit(); }),
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;

@@ -524,6 +524,43 @@ TEST_F(SagaActorTest, InterfaceEventsLockTheGameAndSetTheStatusLine) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+TEST_F(SagaActorTest, ScriptLocationsAndFacing) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			Saga::Actor *actors = engine->_actor;
+			Saga::ActorEntry *hero = protagonist(engine);
+			hero->_place = Saga::WorldPos(400, 400, 7);
+			struct LocationCase { int x, y; uint16 object, flags; int wantX, wantY; } locations[] = {
+				{ 10, 20, 0, 0, 10, 20 },
+				{ 10, 20, 1, 0, 410, 420 },           // relative to the protagonist
+				{ 4, 10, 0, 0x04, 40, 0 },            // angle step 4 (east), distance 10
+				{ 8, 10, 1, 0x04, 400, 440 },         // south of the protagonist
+				{ 2, 16, 0, 0x04, 181 * 16 >> 6, -181 * 16 >> 6 },
+				{ 10, 20, 0x7000, 0, 10, 20 },        // neither actor nor object
+			};
+			for (const LocationCase &c : locations) {
+				Saga::WorldPos p(c.x, c.y, 3);
+				actors->realLocation(p, c.object, c.flags);
+				EXPECT_EQ(c.wantX, p.x) << c.x << "," << c.y << " " << c.flags;
+				EXPECT_EQ(c.wantY, p.y) << c.x << "," << c.y << " " << c.flags;
+				EXPECT_EQ(3, p.z);
+			}
+			struct FacingCase { int dx, dy, facing; } facings[] = {
+				{ 0, 40, Saga::kDirDown }, { 0, -40, Saga::kDirUp }, { 40, 0, Saga::kDirRight }, { -40, 0, Saga::kDirLeft },
+				{ 10, 30, Saga::kDirDown }, { 20, 30, Saga::kDirRight }, { 0, 0, Saga::kDirLeft },
+			};
+			for (const FacingCase &c : facings) {
+				actors->faceTowardsPoint(1, Saga::WorldPos(400 + c.dx, 400 + c.dy, 0));
+				EXPECT_EQ(c.facing, hero->_facing) << c.dx << "," << c.dy;
+			}
+		}),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 TEST_F(SagaActorTest, ActorFunctionsSetWhatTheyName) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);

@@ -15,6 +15,7 @@
 #include "test/engines/saga/sprite_writer.h"
 #include "test/engines/saga/strings_writer.h"
 
+#include <functional>
 #include <stdexcept>
 
 using namespace SagaFixture;
@@ -149,6 +150,14 @@ protected:
 			*made = thread;
 		return thread->_returnValue;
 	}
+	// The body runs once the room has started; then the game ends.
+	void playAtStart(std::function<void()> body) {
+		const GameDriver::Result r = _driver.play({
+			_driver.after(100, body),
+			_driver.after(10, [&] { _driver.quit(); }),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
 	static int16 commonVar(Saga::SagaEngine *engine, int offset) {
 		const byte *at = engine->_script->commonBuffer() + offset;
 		return (int16)(at[0] | (at[1] << 8));
@@ -158,23 +167,19 @@ protected:
 TEST_F(SagaActorTest, TheProtagonistStandsAtTheEntryAndIsDrawnThere) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
-	const GameDriver::Result r = _driver.play({
-		_driver.after(300, [&] {
-			ASSERT_NE(nullptr, protagonist(engine));
-			EXPECT_EQ(Common::Point(40, 100), screenPoint(engine));
-			EXPECT_EQ(Saga::kDirRight, protagonist(engine)->_facing);
-			// The 4 x 8 block stands on the point, the room around it.
-			EXPECT_EQ(kSpriteColor, sagaSystem().screenPixel(40, 96));
-			EXPECT_EQ(kSpriteColor, sagaSystem().screenPixel(38, 92));
-			EXPECT_EQ(7, sagaSystem().screenPixel(43, 96));
-			EXPECT_EQ(7, sagaSystem().screenPixel(40, 101));
-			// The followers come along into the room.
-			EXPECT_TRUE(engine->_actor->actorAt(1)->_isPresent);
-			EXPECT_FALSE(engine->_actor->actorAt(3)->_isPresent) << "an actor of no scene";
-		}),
-		_driver.after(10, [&] { _driver.quit(); }),
+	playAtStart([&] {
+		ASSERT_NE(nullptr, protagonist(engine));
+		EXPECT_EQ(Common::Point(40, 100), screenPoint(engine));
+		EXPECT_EQ(Saga::kDirRight, protagonist(engine)->_facing);
+		// The 4 x 8 block stands on the point, the room around it.
+		EXPECT_EQ(kSpriteColor, sagaSystem().screenPixel(40, 96));
+		EXPECT_EQ(kSpriteColor, sagaSystem().screenPixel(38, 92));
+		EXPECT_EQ(7, sagaSystem().screenPixel(43, 96));
+		EXPECT_EQ(7, sagaSystem().screenPixel(40, 101));
+		// The followers come along into the room.
+		EXPECT_TRUE(engine->_actor->actorAt(1)->_isPresent);
+		EXPECT_FALSE(engine->_actor->actorAt(3)->_isPresent) << "an actor of no scene";
 	});
-	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, AClickWalksAroundTheWallAndStopsAtThePoint) {
@@ -364,65 +369,57 @@ TEST_F(SagaSpeechTest, EscapeCutsALineThatWouldStayShort) {
 TEST_F(SagaActorTest, FollowersArePlacedBehindTheProtagonistOnEitherSide) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
-	const GameDriver::Result r = _driver.play({
-		_driver.after(100, [&] {
-			// Facing right (2): the first follower goes down-left (5), the second
-			// up-left (7), 30 steps of (4, 2) quarter pixels each.
-			Saga::Actor *actors = engine->_actor;
-			EXPECT_EQ(Common::Point(10, 115), actors->actorAt(1)->_place.toScreenPointXY());
-			EXPECT_EQ(Common::Point(10, 85), actors->actorAt(2)->_place.toScreenPointXY());
-			EXPECT_EQ(Saga::kDirRight, actors->actorAt(1)->_facing);
-		}),
-		_driver.after(10, [&] { _driver.quit(); }),
+	playAtStart([&] {
+		// Facing right (2): the first follower goes down-left (5), the second
+		// up-left (7), 30 steps of (4, 2) quarter pixels each.
+		Saga::Actor *actors = engine->_actor;
+		EXPECT_EQ(Common::Point(10, 115), actors->actorAt(1)->_place.toScreenPointXY());
+		EXPECT_EQ(Common::Point(10, 85), actors->actorAt(2)->_place.toScreenPointXY());
+		EXPECT_EQ(Saga::kDirRight, actors->actorAt(1)->_facing);
 	});
-	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, WalkPlans) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
-	const GameDriver::Result r = _driver.play({
-		_driver.after(100, [&] {
-			Saga::Actor *actors = engine->_actor;
-			Saga::ActorEntry *hero = protagonist(engine);
-			// The followers stand off the way.
-			for (int i = 1; i <= 2; ++i)
-				actors->actorAt(i)->_isPresent = false;
+	playAtStart([&] {
+		Saga::Actor *actors = engine->_actor;
+		Saga::ActorEntry *hero = protagonist(engine);
+		// The followers stand off the way.
+		for (int i = 1; i <= 2; ++i)
+			actors->actorAt(i)->_isPresent = false;
 
-			// A free straight line: two steps, the start skipped.
-			ASSERT_TRUE(actors->walkTo(1, Saga::WorldPos(100 * 4, 100 * 4, 0)));
-			EXPECT_EQ(2, hero->_walkStepsCount);
-			EXPECT_EQ(1, hero->_walkStepIndex);
-			EXPECT_EQ(Common::Point(100, 100), hero->_walkSteps[1]);
-			EXPECT_EQ(Saga::kActionWalkToPoint, hero->_actionKind);
+		// A free straight line: two steps, the start skipped.
+		ASSERT_TRUE(actors->walkTo(1, Saga::WorldPos(100 * 4, 100 * 4, 0)));
+		EXPECT_EQ(2, hero->_walkStepsCount);
+		EXPECT_EQ(1, hero->_walkStepIndex);
+		EXPECT_EQ(Common::Point(100, 100), hero->_walkSteps[1]);
+		EXPECT_EQ(Saga::kActionWalkToPoint, hero->_actionKind);
 
-			// A target inside the wall: the walk ends at the nearest open cell.
-			ASSERT_TRUE(actors->walkTo(1, Saga::WorldPos(160 * 4, 100 * 4, 0)));
-			const Common::Point end = hero->_walkSteps[hero->_walkStepsCount - 1];
-			EXPECT_FALSE(insideWall(end));
-			EXPECT_EQ(kWall.left - 1, end.x) << end.x << "," << end.y;
-			EXPECT_LE(ABS(end.y - 100), 1) << "cells at the same distance: the first reached";
-			for (int i = 0; i < hero->_walkStepsCount; ++i)
-				EXPECT_FALSE(insideWall(hero->_walkSteps[i])) << i;
+		// A target inside the wall: the walk ends at the nearest open cell.
+		ASSERT_TRUE(actors->walkTo(1, Saga::WorldPos(160 * 4, 100 * 4, 0)));
+		const Common::Point end = hero->_walkSteps[hero->_walkStepsCount - 1];
+		EXPECT_FALSE(insideWall(end));
+		EXPECT_EQ(kWall.left - 1, end.x) << end.x << "," << end.y;
+		EXPECT_LE(ABS(end.y - 100), 1) << "cells at the same distance: the first reached";
+		for (int i = 0; i < hero->_walkStepsCount; ++i)
+			EXPECT_FALSE(insideWall(hero->_walkSteps[i])) << i;
 
-			// Seventeen others in the room: only sixteen block the way.
-			for (int i = 3; i < 20; ++i) {
-				Saga::ActorEntry *other = actors->actorAt(i);
-				other->_isPresent = true;
-				other->_screenPoint = Common::Point((int16)(i * 12), 20);
-			}
-			hero->_actionKind = Saga::kActionWait;
-			actors->walkTo(1, Saga::WorldPos(60 * 4, 120 * 4, 0));
-			EXPECT_EQ(16, actors->numBarriers());
-			const Common::Rect &box = actors->barrier(0);
-			EXPECT_EQ(36 - 16, box.left);
-			EXPECT_EQ(20 - 4, box.top);
-			EXPECT_EQ(36 + 16, box.right);
-			EXPECT_EQ(20 + 4 + 1, box.bottom);
-		}),
-		_driver.after(10, [&] { _driver.quit(); }),
+		// Seventeen others in the room: only sixteen block the way.
+		for (int i = 3; i < 20; ++i) {
+			Saga::ActorEntry *other = actors->actorAt(i);
+			other->_isPresent = true;
+			other->_screenPoint = Common::Point((int16)(i * 12), 20);
+		}
+		hero->_actionKind = Saga::kActionWait;
+		actors->walkTo(1, Saga::WorldPos(60 * 4, 120 * 4, 0));
+		EXPECT_EQ(16, actors->numBarriers());
+		const Common::Rect &box = actors->barrier(0);
+		EXPECT_EQ(36 - 16, box.left);
+		EXPECT_EQ(20 - 4, box.top);
+		EXPECT_EQ(36 + 16, box.right);
+		EXPECT_EQ(20 + 4 + 1, box.bottom);
 	});
-	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, PointingNamesTheZoneAndTheButtonsApplyTheirVerbs) {
@@ -527,38 +524,34 @@ TEST_F(SagaActorTest, InterfaceEventsLockTheGameAndSetTheStatusLine) {
 TEST_F(SagaActorTest, ScriptLocationsAndFacing) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
-	const GameDriver::Result r = _driver.play({
-		_driver.after(100, [&] {
-			Saga::Actor *actors = engine->_actor;
-			Saga::ActorEntry *hero = protagonist(engine);
-			hero->_place = Saga::WorldPos(400, 400, 7);
-			struct LocationCase { int x, y; uint16 object, flags; int wantX, wantY; } locations[] = {
-				{ 10, 20, 0, 0, 10, 20 },
-				{ 10, 20, 1, 0, 410, 420 },           // relative to the protagonist
-				{ 4, 10, 0, 0x04, 40, 0 },            // angle step 4 (east), distance 10
-				{ 8, 10, 1, 0x04, 400, 440 },         // south of the protagonist
-				{ 2, 16, 0, 0x04, 181 * 16 >> 6, -181 * 16 >> 6 },
-				{ 10, 20, 0x7000, 0, 10, 20 },        // neither actor nor object
-			};
-			for (const LocationCase &c : locations) {
-				Saga::WorldPos p(c.x, c.y, 3);
-				actors->realLocation(p, c.object, c.flags);
-				EXPECT_EQ(c.wantX, p.x) << c.x << "," << c.y << " " << c.flags;
-				EXPECT_EQ(c.wantY, p.y) << c.x << "," << c.y << " " << c.flags;
-				EXPECT_EQ(3, p.z);
-			}
-			struct FacingCase { int dx, dy, facing; } facings[] = {
-				{ 0, 40, Saga::kDirDown }, { 0, -40, Saga::kDirUp }, { 40, 0, Saga::kDirRight }, { -40, 0, Saga::kDirLeft },
-				{ 10, 30, Saga::kDirDown }, { 20, 30, Saga::kDirRight }, { 0, 0, Saga::kDirLeft },
-			};
-			for (const FacingCase &c : facings) {
-				actors->faceTowardsPoint(1, Saga::WorldPos(400 + c.dx, 400 + c.dy, 0));
-				EXPECT_EQ(c.facing, hero->_facing) << c.dx << "," << c.dy;
-			}
-		}),
-		_driver.after(10, [&] { _driver.quit(); }),
+	playAtStart([&] {
+		Saga::Actor *actors = engine->_actor;
+		Saga::ActorEntry *hero = protagonist(engine);
+		hero->_place = Saga::WorldPos(400, 400, 7);
+		struct LocationCase { int x, y; uint16 object, flags; int wantX, wantY; } locations[] = {
+			{ 10, 20, 0, 0, 10, 20 },
+			{ 10, 20, 1, 0, 410, 420 },           // relative to the protagonist
+			{ 4, 10, 0, 0x04, 40, 0 },            // angle step 4 (east), distance 10
+			{ 8, 10, 1, 0x04, 400, 440 },         // south of the protagonist
+			{ 2, 16, 0, 0x04, 181 * 16 >> 6, -181 * 16 >> 6 },
+			{ 10, 20, 0x7000, 0, 10, 20 },        // neither actor nor object
+		};
+		for (const LocationCase &c : locations) {
+			Saga::WorldPos p(c.x, c.y, 3);
+			actors->realLocation(p, c.object, c.flags);
+			EXPECT_EQ(c.wantX, p.x) << c.x << "," << c.y << " " << c.flags;
+			EXPECT_EQ(c.wantY, p.y) << c.x << "," << c.y << " " << c.flags;
+			EXPECT_EQ(3, p.z);
+		}
+		struct FacingCase { int dx, dy, facing; } facings[] = {
+			{ 0, 40, Saga::kDirDown }, { 0, -40, Saga::kDirUp }, { 40, 0, Saga::kDirRight }, { -40, 0, Saga::kDirLeft },
+			{ 10, 30, Saga::kDirDown }, { 20, 30, Saga::kDirRight }, { 0, 0, Saga::kDirLeft },
+		};
+		for (const FacingCase &c : facings) {
+			actors->faceTowardsPoint(1, Saga::WorldPos(400 + c.dx, 400 + c.dy, 0));
+			EXPECT_EQ(c.facing, hero->_facing) << c.dx << "," << c.dy;
+		}
 	});
-	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, ActorFunctionsSetWhatTheyName) {
@@ -567,109 +560,101 @@ TEST_F(SagaActorTest, ActorFunctionsSetWhatTheyName) {
 	enum { kScriptMoveTo = 30, kSetActorFacing = 8, kCycleFrames = 37, kSetFrame = 38, kPlaceActor = 43,
 		kThrowActor = 52, kWaitWalk = 53, kGetActorX = 60, kGetActorY = 61, kSwapActors = 34, kSetFollower = 15 };
 	const uint16 kFollower = 0x2001, kOther = 0x2002;
-	const GameDriver::Result r = _driver.play({
-		_driver.after(300, [&] {
-			Saga::Actor *actors = engine->_actor;
-			Saga::ActorEntry *hero = protagonist(engine);
-			Saga::ActorEntry *follower = actors->getActor(kFollower);
+	playAtStart([&] {
+		Saga::Actor *actors = engine->_actor;
+		Saga::ActorEntry *hero = protagonist(engine);
+		Saga::ActorEntry *follower = actors->getActor(kFollower);
 
-			call(engine, kScriptMoveTo, { 1, -5, 41 });
-			EXPECT_EQ(-2, call(engine, kGetActorX, { 1 })) << "an arithmetic shift";
-			EXPECT_EQ(10, call(engine, kGetActorY, { 1 }));
-			call(engine, kScriptMoveTo, { 0x1FFF, 99, 99 });
-			EXPECT_EQ(-5, hero->_place.x) << "an id below the actors changes nothing";
-			call(engine, kScriptMoveTo, { 0x4001, 12, 34 });
-			EXPECT_EQ(12, actors->getObj(0x4001)->_place.x);
+		call(engine, kScriptMoveTo, { 1, -5, 41 });
+		EXPECT_EQ(-2, call(engine, kGetActorX, { 1 })) << "an arithmetic shift";
+		EXPECT_EQ(10, call(engine, kGetActorY, { 1 }));
+		call(engine, kScriptMoveTo, { 0x1FFF, 99, 99 });
+		EXPECT_EQ(-5, hero->_place.x) << "an id below the actors changes nothing";
+		call(engine, kScriptMoveTo, { 0x4001, 12, 34 });
+		EXPECT_EQ(12, actors->getObj(0x4001)->_place.x);
 
-			struct CycleCase { int16 flags; int action; uint16 motion; } cycles[] = {
-				{ 0, Saga::kActionCycleFrames, Saga::kMotionLoop },
-				{ 2, Saga::kActionCycleFrames, 0 },
-				{ 1, Saga::kActionPongFrames, Saga::kMotionLoop },
-				{ 2 | 4 | 8, Saga::kActionCycleFrames, Saga::kMotionRandom | Saga::kMotionBackwards },
-			};
-			for (const CycleCase &c : cycles) {
-				call(engine, kCycleFrames, { kFollower, c.flags, 3, 2 });
-				EXPECT_EQ(c.action, follower->_actionKind) << c.flags;
-				EXPECT_EQ(c.motion, follower->_motionFlags & (Saga::kMotionLoop | Saga::kMotionRandom |
-					Saga::kMotionBackwards)) << c.flags;
-				EXPECT_EQ(2, follower->_cyclePause);
-				EXPECT_EQ(3, follower->_cycleSequence);
-			}
+		struct CycleCase { int16 flags; int action; uint16 motion; } cycles[] = {
+			{ 0, Saga::kActionCycleFrames, Saga::kMotionLoop },
+			{ 2, Saga::kActionCycleFrames, 0 },
+			{ 1, Saga::kActionPongFrames, Saga::kMotionLoop },
+			{ 2 | 4 | 8, Saga::kActionCycleFrames, Saga::kMotionRandom | Saga::kMotionBackwards },
+		};
+		for (const CycleCase &c : cycles) {
+			call(engine, kCycleFrames, { kFollower, c.flags, 3, 2 });
+			EXPECT_EQ(c.action, follower->_actionKind) << c.flags;
+			EXPECT_EQ(c.motion, follower->_motionFlags & (Saga::kMotionLoop | Saga::kMotionRandom |
+				Saga::kMotionBackwards)) << c.flags;
+			EXPECT_EQ(2, follower->_cyclePause);
+			EXPECT_EQ(3, follower->_cycleSequence);
+		}
 
-			call(engine, kThrowActor, { 1, 100, 200, 0, 8, 2 });
-			EXPECT_EQ(Saga::kActionFall, hero->_actionKind);
-			EXPECT_EQ(80, hero->_fallSpeed);
-			EXPECT_EQ(-20, hero->_fallGravity);
-			EXPECT_EQ(7, hero->_actionStep);
+		call(engine, kThrowActor, { 1, 100, 200, 0, 8, 2 });
+		EXPECT_EQ(Saga::kActionFall, hero->_actionKind);
+		EXPECT_EQ(80, hero->_fallSpeed);
+		EXPECT_EQ(-20, hero->_fallGravity);
+		EXPECT_EQ(7, hero->_actionStep);
 
-			hero->_shownFrame = 5;
-			call(engine, kPlaceActor, { 1, 400, 320, 6, -1, 0 });
-			EXPECT_EQ(Saga::kActionWait, hero->_actionKind);
-			EXPECT_EQ(5, hero->_shownFrame) << "frame type -1 keeps the frame";
-			EXPECT_EQ(Saga::kDirLeft, hero->_facing);
-			call(engine, kPlaceActor, { 1, 400, 320, 5, 1, 0 });
-			EXPECT_EQ(Saga::kActionFreeze, hero->_actionKind);
-			EXPECT_EQ(0, hero->_shownFrame);
+		hero->_shownFrame = 5;
+		call(engine, kPlaceActor, { 1, 400, 320, 6, -1, 0 });
+		EXPECT_EQ(Saga::kActionWait, hero->_actionKind);
+		EXPECT_EQ(5, hero->_shownFrame) << "frame type -1 keeps the frame";
+		EXPECT_EQ(Saga::kDirLeft, hero->_facing);
+		call(engine, kPlaceActor, { 1, 400, 320, 5, 1, 0 });
+		EXPECT_EQ(Saga::kActionFreeze, hero->_actionKind);
+		EXPECT_EQ(0, hero->_shownFrame);
 
-			Saga::ScriptThread *thread = nullptr;
-			call(engine, kWaitWalk, { 1 }, &thread);
-			EXPECT_FALSE(thread->_flags & Saga::kTFlagWaiting) << "a frozen actor does not walk";
-			call(engine, kSetFrame, { 1, 0, 0 });
-			EXPECT_EQ(Saga::kActionFreeze, hero->_actionKind);
+		Saga::ScriptThread *thread = nullptr;
+		call(engine, kWaitWalk, { 1 }, &thread);
+		EXPECT_FALSE(thread->_flags & Saga::kTFlagWaiting) << "a frozen actor does not walk";
+		call(engine, kSetFrame, { 1, 0, 0 });
+		EXPECT_EQ(Saga::kActionFreeze, hero->_actionKind);
 
-			// A facing outside the eight directions is refused.
-			call(engine, kSetActorFacing, { 1, 9 });
-			EXPECT_EQ(Saga::kDirDownLeft, hero->_facing);
+		// A facing outside the eight directions is refused.
+		call(engine, kSetActorFacing, { 1, 9 });
+		EXPECT_EQ(Saga::kDirDownLeft, hero->_facing);
 
-			const Saga::WorldPos heroPlace = hero->_place, otherPlace = actors->getActor(kOther)->_place;
-			call(engine, kSwapActors, { kFollower, kOther });
-			EXPECT_EQ(otherPlace, follower->_place);
-			EXPECT_EQ(hero, actors->protagonist()) << "neither was the protagonist";
-			call(engine, kSwapActors, { 1, kOther });
-			EXPECT_EQ(heroPlace, actors->getActor(kOther)->_place);
-			EXPECT_EQ(actors->getActor(kOther), actors->protagonist());
+		const Saga::WorldPos heroPlace = hero->_place, otherPlace = actors->getActor(kOther)->_place;
+		call(engine, kSwapActors, { kFollower, kOther });
+		EXPECT_EQ(otherPlace, follower->_place);
+		EXPECT_EQ(hero, actors->protagonist()) << "neither was the protagonist";
+		call(engine, kSwapActors, { 1, kOther });
+		EXPECT_EQ(heroPlace, actors->getActor(kOther)->_place);
+		EXPECT_EQ(actors->getActor(kOther), actors->protagonist());
 
-			follower->_motionFlags |= Saga::kMotionNoFollow;
-			call(engine, kSetFollower, { kFollower, 0x2003 });
-			EXPECT_TRUE(follower->_recordFlags & Saga::kActorFollower);
-			EXPECT_FALSE(follower->_motionFlags & Saga::kMotionNoFollow);
-			call(engine, kSetFollower, { kFollower, 0 });
-			EXPECT_FALSE(follower->_recordFlags & Saga::kActorFollower);
-		}),
-		_driver.after(10, [&] { _driver.quit(); }),
+		follower->_motionFlags |= Saga::kMotionNoFollow;
+		call(engine, kSetFollower, { kFollower, 0x2003 });
+		EXPECT_TRUE(follower->_recordFlags & Saga::kActorFollower);
+		EXPECT_FALSE(follower->_motionFlags & Saga::kMotionNoFollow);
+		call(engine, kSetFollower, { kFollower, 0 });
+		EXPECT_FALSE(follower->_recordFlags & Saga::kActorFollower);
 	});
-	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, FrameRangesFollowTheFacing) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
-	const GameDriver::Result r = _driver.play({
-		_driver.after(300, [&] {
-			Saga::ActorEntry *hero = protagonist(engine);
-			// Right, left, back and front ranges of their own.
-			std::vector<Saga::FrameSet> sets(2);
-			for (int d = 0; d < 4; ++d)
-				sets[1].directions[d] = { 10 * (d + 1), d + 1 };
-			hero->_ownFrames = sets;
-			hero->_frameSets = &hero->_ownFrames[0];
-			hero->_frameSetCount = 2;
-			struct Case { int facing; int index; } cases[] = {
-				{ Saga::kDirUp, 30 }, { Saga::kDirUpRight, 10 }, { Saga::kDirRight, 10 }, { Saga::kDirDown, 40 },
-				{ Saga::kDirDownLeft, 20 }, { Saga::kDirUpLeft, 20 },
-			};
-			for (const Case &c : cases) {
-				hero->_facing = c.facing;
-				EXPECT_EQ(c.index, engine->_actor->getActorFrameRange(1, 1).frameIndex) << c.facing;
-			}
-			const Saga::FrameRange &none = engine->_actor->getActorFrameRange(1, 2);
-			EXPECT_EQ(0, none.frameIndex) << "a frame type past the table";
-			EXPECT_EQ(0, none.frameCount);
-			EXPECT_EQ(4, engine->_actor->getFrameType(Saga::kFrameGesture));
-		}),
-		_driver.after(10, [&] { _driver.quit(); }),
+	playAtStart([&] {
+		Saga::ActorEntry *hero = protagonist(engine);
+		// Right, left, back and front ranges of their own.
+		std::vector<Saga::FrameSet> sets(2);
+		for (int d = 0; d < 4; ++d)
+			sets[1].directions[d] = { 10 * (d + 1), d + 1 };
+		hero->_ownFrames = sets;
+		hero->_frameSets = &hero->_ownFrames[0];
+		hero->_frameSetCount = 2;
+		struct Case { int facing; int index; } cases[] = {
+			{ Saga::kDirUp, 30 }, { Saga::kDirUpRight, 10 }, { Saga::kDirRight, 10 }, { Saga::kDirDown, 40 },
+			{ Saga::kDirDownLeft, 20 }, { Saga::kDirUpLeft, 20 },
+		};
+		for (const Case &c : cases) {
+			hero->_facing = c.facing;
+			EXPECT_EQ(c.index, engine->_actor->getActorFrameRange(1, 1).frameIndex) << c.facing;
+		}
+		const Saga::FrameRange &none = engine->_actor->getActorFrameRange(1, 2);
+		EXPECT_EQ(0, none.frameIndex) << "a frame type past the table";
+		EXPECT_EQ(0, none.frameCount);
+		EXPECT_EQ(4, engine->_actor->getFrameType(Saga::kFrameGesture));
 	});
-	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

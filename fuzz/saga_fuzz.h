@@ -14,6 +14,8 @@
 #include "test/engines/saga/saga_rig.h"
 #include "test/support/game_driver.h"
 
+#include <vector>
+
 namespace SagaFuzz {
 
 // The kit's started demo, on the fuzz system, checked to have started.
@@ -30,6 +32,20 @@ inline SagaFixture::SagaRig *startedDemoRig() {
 inline SagaFixture::SagaRig *madeRig() {
 	GameDriver::registerEngine(Saga::registerPlugin);
 	return new SagaFixture::SagaRig();
+}
+
+// A seed of chunks, each a big-endian 16-bit length and its bytes, then the
+// tail as it stands.
+inline void writeChunkSeed(const char *dir, const char *name, const std::vector<SagaFixture::Bytes> &chunks,
+	const SagaFixture::Bytes &tail = {}) {
+	SagaFixture::Bytes seed;
+	for (const SagaFixture::Bytes &c : chunks) {
+		seed.push_back((byte)(c.size() >> 8));
+		seed.push_back((byte)c.size());
+		seed.insert(seed.end(), c.begin(), c.end());
+	}
+	seed.insert(seed.end(), tail.begin(), tail.end());
+	writeSeedFile(dir, name, seed);
 }
 
 } // End of namespace SagaFuzz

@@ -167,7 +167,7 @@ void Actor::addActorRecord(int index, uint16 flags, int name, int scene, int x, 
 	int entry, int color, int action, int facing, int direction) {
 	ActorEntry *actor = new ActorEntry;
 	actor->_listIndex = index;
-	actor->_objectId = index == 0 ? kProtagonistId : (uint16)(kActorIdBase + index);
+	actor->_objectId = index == 0 ? (uint16)kProtagonistId : (uint16)(kActorIdBase + index);
 	debug(9, "init actor id=%d index=%d", actor->_objectId, index);
 	actor->_recordFlags = flags;
 	actor->_nameNumber = name;

@@ -186,7 +186,13 @@ struct ActiveSpeech {
 	bool showing;
 	int32 timeLeft;
 
-	ActiveSpeech() { memset(this, 0, sizeof(*this)); voiceResource = -1; }
+	ActiveSpeech()
+		: speechMode(0), stringsCount(0), typeOutIndex(0), speakerCount(0), voiceResource(-1), showing(false), timeLeft(0) {
+		memset(lineColor, 0, sizeof(lineColor));
+		memset(edgeColor, 0, sizeof(edgeColor));
+		memset(lines, 0, sizeof(lines));
+		memset(speakers, 0, sizeof(speakers));
+	}
 };
 
 struct CornerNode {

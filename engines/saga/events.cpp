@@ -13,6 +13,7 @@
 #include "engines/saga/script.h"
 #include "engines/saga/sndres.h"
 #include "engines/saga/sound.h"
+#include "engines/saga/interface.h"
 #include "graphics/surface.h"
 #include "gui/debugger.h"
 
@@ -46,6 +47,7 @@ const EventList::OneShotRow EventList::kOneShotHandlers[] = {
 	{ kScriptEvent, &EventList::oneShotScript },
 	{ kCursorEvent, &EventList::oneShotCursor },
 	{ kGraphicsEvent, &EventList::oneShotGraphics },
+	{ kInterfaceEvent, &EventList::oneShotInterface },
 };
 
 Event scriptEvent(int op, int module, int entry, int verb, int object, int withObject, int actor) {
@@ -317,6 +319,33 @@ int EventList::oneShotBackground(Event *event) {
 	}
 	if (event->param == kSetPalette && _vm->_gfx)
 		_vm->_gfx->setPalette(scene->getBGPal());
+	return kEvStDelete;
+}
+
+int EventList::oneShotInterface(Event *event) {
+	Interface *panel = _vm ? _vm->_interface : 0;
+	if (!panel)
+		return kEvStDelete;
+	switch (event->op) {
+	case kEventActivate:
+		panel->unlock();
+		break;
+	case kEventDeactivate:
+		panel->lock();
+		break;
+	case kEventSetStatus:
+		if (event->data)
+			panel->showStatusText((const char *)event->data, -1);
+		break;
+	case kEventClearStatus:
+		panel->showStatusText("", -1);
+		break;
+	case kEventSetFadeMode:
+		panel->setFadeMode(event->param);
+		break;
+	default:
+		break;
+	}
 	return kEvStDelete;
 }
 

@@ -177,6 +177,7 @@ private:
 	int oneShotSound(Event *event);
 	int oneShotPalAnim(Event *event);
 	int oneShotGraphics(Event *event);
+	int oneShotInterface(Event *event);
 
 	SagaEngine *_vm;
 	bool _initialized;

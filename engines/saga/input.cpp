@@ -1,6 +1,7 @@
 #include "common/events.h"
 #include "common/system.h"
 #include "engines/saga/actor.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/music.h"
 #include "engines/saga/render.h"
 #include "engines/saga/saga.h"
@@ -67,8 +68,8 @@ void SagaEngine::processInput() {
 				else if (row.action == kKeySkipIntro && _scene->isSceneLoaded() && !_scene->isInGame() &&
 						!_scene->sceneQueue().empty())
 					_scene->skip();
-				// In the game Escape cuts every speech short.
-				else if (row.action == kKeySkipIntro && _scene->isInGame())
+				// While a script holds the game, Escape cuts every speech short.
+				else if (row.action == kKeySkipIntro && _scene->isInGame() && _interface->getMode() == kPanelNull)
 					_actor->stopAllSpeech();
 				else if (row.action == kKeyEndSpeech)
 					_actor->stopSpeech();
@@ -77,15 +78,14 @@ void SagaEngine::processInput() {
 			break;
 		case Common::kEventLeftButtonDown:
 			_leftMouseButtonPressed = true;
-			// A click in the room walks the protagonist there.
-			if (_scene->isInGame() && event.mouse.y < _scene->getHeight())
-				_script->clickPlayfield(event.mouse, true);
+			_interface->onMouse(event.mouse, kMouseLeftClick);
 			break;
 		case Common::kEventLeftButtonUp:
 			_leftMouseButtonPressed = false;
 			break;
 		case Common::kEventRightButtonDown:
 			_rightMouseButtonPressed = true;
+			_interface->onMouse(event.mouse, kMouseRightClick);
 			break;
 		case Common::kEventRightButtonUp:
 			_rightMouseButtonPressed = false;

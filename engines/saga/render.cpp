@@ -5,6 +5,7 @@
 #include "common/timer.h"
 #include "engines/saga/actor.h"
 #include "engines/saga/font.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
@@ -79,7 +80,11 @@ void Render::drawScene() {
 	}
 
 	_vm->_scene->drawTextList();
+	if (_vm->_interface && _vm->_interface->getMode() == kPanelMain && !(_flags & (RF_PLACARD | RF_MAP)))
+		_vm->_interface->drawStatusLine();
 	_vm->processInput();
+	if (_vm->_interface)
+		_vm->_interface->onMouse(mousePoint, kMouseMoved);
 
 	Font *font = _vm->_font;
 	if (_flags & RF_SHOW_FPS) {

@@ -11,6 +11,7 @@
 #include "engines/saga/events.h"
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
 #include "engines/saga/rscfile.h"
@@ -153,7 +154,7 @@ void StringList::freeList() {
 
 SagaEngine::SagaEngine(OSystem *syst)
 	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _gfx(0), _scene(0), _palanim(0),
-	  _render(0), _sound(0), _music(0), _driver(0), _console(0), _actor(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
+	  _render(0), _sound(0), _music(0), _driver(0), _console(0), _actor(0), _interface(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
 	  _readingSpeed(0), _previousTicks(0), _barometer(0), _globalFlags(0), _framesEsc(0), _leftMouseButtonPressed(false),
 	  _rightMouseButtonPressed(false), _quit(false), _gameDescription(0) {
 	_frameCount = 0;
@@ -170,6 +171,7 @@ SagaEngine::~SagaEngine() {
 		_scene->endScene();
 	delete _console;
 	delete _actor;
+	delete _interface;
 	delete _sndRes;
 	delete _events;
 	delete _font;
@@ -210,6 +212,7 @@ int SagaEngine::init() {
 	_script = new Script(this);
 	_scene = new Scene(this);
 	_actor = new Actor(this);
+	_interface = new Interface(this);
 	_console = new Console(this);
 	_palanim = new PalAnim(this);
 	_previousTicks = _system->getMillis();
@@ -253,8 +256,11 @@ int SagaEngine::go() {
 			_previousTicks = _system->getMillis();
 		} else {
 			const uint32 msec = takeFrameMillis();
-			// The actors act only in the game itself, not in its opening.
-			if (_scene->isInGame())
+			// The actors act only in the game itself, not in its opening, and
+			// hold still while a dialog or the map is up.
+			const int mode = _interface->getMode();
+			if (_scene->isInGame() && (mode == kPanelNull || mode == kPanelMain || mode == kPanelConverse ||
+					mode == kPanelChapterSelection || mode == kPanelCutaway))
 				_actor->tick(msec);
 			_events->process(msec);
 			_script->scheduleThreads(msec);
@@ -372,6 +378,11 @@ const char *SagaEngine::getObjectName(uint16 objectId) const {
 	switch (objectTypeId(objectId)) {
 	case kGameObjectHitZone: {
 		const HitZone *hitZone = _scene->_objectMap->getHitZone(objectIdToIndex(objectId));
+		// A zone whose name the scene lacks is pointed at without one.
+		if (hitZone->getNameIndex() < 0 || hitZone->getNameIndex() >= _scene->sceneStrings().stringsCount) {
+			warning("SagaEngine::getObjectName no name %d for 0x%X", hitZone->getNameIndex(), objectId);
+			return 0;
+		}
 		return _scene->getSceneString(hitZone->getNameIndex());
 	}
 	case kGameObjectActor:

@@ -29,6 +29,7 @@ class Sound;
 class Music;
 class Console;
 class Actor;
+class Interface;
 
 // A strings table: the resource's bytes, copied, and the strings in them.
 struct StringList {
@@ -150,6 +151,7 @@ public:
 	MidiDriver *_driver;
 	Console *_console;
 	Actor *_actor;
+	Interface *_interface;
 
 	Common::RandomSource _rnd;
 	Common::Rect _displayClip;

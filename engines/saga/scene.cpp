@@ -7,6 +7,7 @@
 #include "engines/saga/animation.h"
 #include "engines/saga/events.h"
 #include "engines/saga/font.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/palanim.h"
 #include "engines/saga/render.h"
@@ -464,8 +465,11 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 		loadSceneParams.sceneProc(kSceneProcBegin, this);
 	} else {
 		// The interface's main panel follows once the interface exists.
-		if (!_inGame && _vm->getGameType() == kGameTypeFirst)
+		if (!_inGame && _vm->getGameType() == kGameTypeFirst) {
 			_inGame = true;
+			if (_vm->_interface)
+				_vm->_interface->setMode(kPanelMain);
+		}
 		if (_vm->_sound)
 			_vm->_sound->stopAll();
 		if (_vm->getGameType() == kGameTypeFirst) {

@@ -2,6 +2,8 @@
 #define SAGA_SCRIPT_H
 
 #include "common/list.h"
+#include "common/rect.h"
+#include "common/str.h"
 #include "common/types.h"
 #include "engines/saga/saga.h"
 
@@ -189,6 +191,12 @@ public:
 	void clickPlayfield(const Common::Point &point, bool leftButton);
 	void performVerb();
 	void clearPendingVerb();
+	void trackPointer(const Common::Point &point);
+	void refreshPointer();
+	void commitObject(bool leftButton);
+	void showVerbText(int colour);
+	void setLeftVerb(int verb);
+	void setRightVerb(int verb);
 
 	void loadModule(int scriptModuleNumber);
 	void loadModuleBase(ScriptModule &module, const byte *resourcePointer, size_t resourceLength);
@@ -239,6 +247,8 @@ public:
 	uint16 _queuedObjects[2];
 	int32 _queuedVerb;
 	uint16 _hoverObject;
+	// The excuse the protagonist says; the speech points into it.
+	Common::String _excuseText;
 	VoiceTable _chapterVoices;
 
 	// What an opcode tells the instruction loop.
@@ -316,6 +326,8 @@ private:
 	void sfGetActorX(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfGetActorY(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfKillActorThreads(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfLockUser(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfMainMode(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPuzzleWon(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfEnableEscape(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPlaySound(ScriptThread *thread, int nArgs, bool &stopParsing);

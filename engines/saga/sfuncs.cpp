@@ -38,13 +38,13 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ 0, "sfTakeObject" }, // 2
 	{ 0, "sfIsCarried" }, // 3
 	{ 0, "sfStatusBar" }, // 4
-	{ 0, "sfMainMode" }, // 5
+	{ &Script::sfMainMode, "sfMainMode" }, // 5
 	{ &Script::sfScriptWalkTo, "sfScriptWalkTo" }, // 6
 	{ 0, "sfScriptDoAction" }, // 7
 	{ &Script::sfSetActorFacing, "sfSetActorFacing" }, // 8
 	{ &Script::sfStartBgdAnim, "sfStartBgdAnim" }, // 9
 	{ &Script::sfStopBgdAnim, "sfStopBgdAnim" }, // 10
-	{ 0, "sfLockUser" }, // 11
+	{ &Script::sfLockUser, "sfLockUser" }, // 11
 	{ 0, "sfPreDialog" }, // 12
 	{ &Script::sfKillActorThreads, "sfKillActorThreads" }, // 13
 	{ &Script::sfFaceTowards, "sfFaceTowards" }, // 14
@@ -119,7 +119,7 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ 0, "sfTakeObject" }, // 2
 	{ 0, "sfIsCarried" }, // 3
 	{ 0, "sfStatusBar" }, // 4
-	{ 0, "sfMainMode" }, // 5
+	{ &Script::sfMainMode, "sfMainMode" }, // 5
 	{ &Script::sfScriptWalkTo, "sfScriptWalkTo" }, // 6
 	{ 0, "sfScriptDoAction" }, // 7
 	{ &Script::sfSetActorFacing, "sfSetActorFacing" }, // 8

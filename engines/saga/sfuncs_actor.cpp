@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/saga/actor.h"
+#include "engines/saga/interface.h"
 
 namespace Saga {
 
@@ -310,6 +311,24 @@ void Script::sfGetActorX(ScriptThread *thread, int nArgs, bool &) {
 
 void Script::sfGetActorY(ScriptThread *thread, int nArgs, bool &) {
 	thread->_returnValue = (int16)(_vm->_actor->getActor((uint16)thread->pop())->_place.y >> 2);
+}
+
+void Script::sfLockUser(ScriptThread *thread, int nArgs, bool &) {
+	if (thread->pop())
+		_vm->_interface->lock();
+	else
+		_vm->_interface->unlock();
+}
+
+void Script::sfMainMode(ScriptThread *thread, int nArgs, bool &) {
+	Actor *actors = _vm->_actor;
+	if (actors->protagonist())
+		actors->setCameraActor(actors->protagonist());
+	showVerbText(-1);
+	_vm->_interface->unlock();
+	_vm->_interface->setMode(kPanelMain);
+	if (_vm->getGameType() == kGameTypeFirst)
+		refreshPointer();
 }
 
 void Script::sfKillActorThreads(ScriptThread *thread, int nArgs, bool &) {

@@ -209,7 +209,7 @@ void Script::finishConversation(int replyNumber, int replyFlags, int16 flagNumbe
 }
 
 void Script::updateObjectUnderPointer() {
-	// The pointer object is looked up again by the interface once it exists.
+	refreshPointer();
 }
 
 void Script::scheduleThreads(uint32 msec) {

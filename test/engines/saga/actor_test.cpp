@@ -1,5 +1,7 @@
 #include "common/util.h"
 #include "engines/saga/actor.h"
+#include "engines/saga/events.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
 #include "engines/saga/scene.h"
@@ -11,6 +13,10 @@
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
 #include "test/engines/saga/sprite_writer.h"
+#include "test/engines/saga/strings_writer.h"
+
+#include <functional>
+#include <stdexcept>
 
 using namespace SagaFixture;
 
@@ -26,23 +32,36 @@ enum : size_t {
 	kSecondDescriptor,
 	kSecondResourceList,
 	kSecondEntryList,
+	kObjectMap,
+	kSceneStrings,
 	// Where the first game's table keeps the protagonist's sprites and frames.
 	kProtagonistSprites = 37,
 	kProtagonistFrames = 135
 };
 
 // The first game's resource types.
-enum : uint16 { kTypeBackground = 2, kTypeMask = 3, kTypeActionMap = 7, kTypeEntry = 12 };
+enum : uint16 { kTypeBackground = 2, kTypeMask = 3, kTypeStrings = 5, kTypeObjectMap = 6, kTypeActionMap = 7, kTypeEntry = 12 };
 
 const int kWidth = 320;
 const int kSceneHeight = 137;
 // A wall of mask type 1 (closed) with a gap above it.
 const Common::Rect kWall(150, 30, 170, kSceneHeight);
 const Common::Rect kExit(300, 60, 320, 130);
+const Common::Rect kDoor(60, 40, 90, 80);
+const Common::Rect kRock(100, 110, 120, 125);
 const byte kSpriteColor = 250;
 const uint16 kSetVariable = 32;
 // sfScriptWalkTo in both games.
 const uint16 kScriptWalkTo = 6;
+
+bool hasLabel(const ScriptAssembler &code, const std::string &name) {
+	try {
+		code.at(name);
+		return true;
+	} catch (const std::out_of_range &) {
+		return false;
+	}
+}
 
 bool insideWall(const Common::Point &p) {
 	return kWall.contains(p);
@@ -61,14 +80,24 @@ protected:
 		code.label("none").enter(0).op(kReturnV).label("scene").enter(0).op(kReturnV);
 		if (sceneScript)
 			code = *sceneScript;
-		game.module = moduleSpec(code, { "none", "scene" });
+		std::vector<std::string> entries = { "none", "scene" };
+		if (sceneScript && code.here() > 0 && hasLabel(code, "look"))
+			entries.push_back("look");
+		game.module = moduleSpec(code, entries);
 		game.resources[sceneTableResource(0)] = sceneTableBytes({ 0, (uint16)kDescriptor, (uint16)kSecondDescriptor }, false);
 		SceneDescriptorSpec descriptor;
 		descriptor.resourceList = (int16)kResourceList;
 		descriptor.sceneScript = sceneScript ? 1 : 0;
 		game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
 		game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kTypeBackground },
-			{ (uint16)kMask, kTypeMask }, { (uint16)kActionMap, kTypeActionMap }, { (uint16)kEntryList, kTypeEntry } }, false);
+			{ (uint16)kMask, kTypeMask }, { (uint16)kActionMap, kTypeActionMap }, { (uint16)kEntryList, kTypeEntry },
+			{ (uint16)kObjectMap, kTypeObjectMap }, { (uint16)kSceneStrings, kTypeStrings } }, false);
+		// A door (looked at by default, script 2) and a rock (picked up, no script).
+		game.resources[kObjectMap] = objectMapBytes({
+			{ 1, 2, 0, 2, { { { kDoor.left, kDoor.top }, { (int16)(kDoor.right - 1), (int16)(kDoor.bottom - 1) } } } },
+			{ 1, 1, 1, 0, { { { kRock.left, kRock.top }, { (int16)(kRock.right - 1), (int16)(kRock.bottom - 1) } } } },
+		}, false);
+		game.resources[kSceneStrings] = stringsTableBytes({ "door", "rock" }, false);
 		Bytes palette(768, 0);
 		for (int i = 0; i < 256; ++i)
 			palette[i * 3] = (byte)i;
@@ -121,6 +150,14 @@ protected:
 			*made = thread;
 		return thread->_returnValue;
 	}
+	// The body runs once the room has started; then the game ends.
+	void playAtStart(std::function<void()> body) {
+		const GameDriver::Result r = _driver.play({
+			_driver.after(100, body),
+			_driver.after(10, [&] { _driver.quit(); }),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
 	static int16 commonVar(Saga::SagaEngine *engine, int offset) {
 		const byte *at = engine->_script->commonBuffer() + offset;
 		return (int16)(at[0] | (at[1] << 8));
@@ -130,21 +167,18 @@ protected:
 TEST_F(SagaActorTest, TheProtagonistStandsAtTheEntryAndIsDrawnThere) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
-	_driver.play({
-		_driver.after(300, [&] {
-			ASSERT_NE(nullptr, protagonist(engine));
-			EXPECT_EQ(Common::Point(40, 100), screenPoint(engine));
-			EXPECT_EQ(Saga::kDirRight, protagonist(engine)->_facing);
-			// The 4 x 8 block stands on the point, the room around it.
-			EXPECT_EQ(kSpriteColor, sagaSystem().screenPixel(40, 96));
-			EXPECT_EQ(kSpriteColor, sagaSystem().screenPixel(38, 92));
-			EXPECT_EQ(7, sagaSystem().screenPixel(43, 96));
-			EXPECT_EQ(7, sagaSystem().screenPixel(40, 101));
-			// The followers come along into the room.
-			EXPECT_TRUE(engine->_actor->actorAt(1)->_isPresent);
-			EXPECT_FALSE(engine->_actor->actorAt(3)->_isPresent) << "an actor of no scene";
-		}),
-		_driver.quitWhenIdle(),
+	playAtStart([&] {
+		ASSERT_NE(nullptr, protagonist(engine));
+		EXPECT_EQ(Common::Point(40, 100), screenPoint(engine));
+		EXPECT_EQ(Saga::kDirRight, protagonist(engine)->_facing);
+		// The 4 x 8 block stands on the point, the room around it.
+		EXPECT_EQ(kSpriteColor, sagaSystem().screenPixel(40, 96));
+		EXPECT_EQ(kSpriteColor, sagaSystem().screenPixel(38, 92));
+		EXPECT_EQ(7, sagaSystem().screenPixel(43, 96));
+		EXPECT_EQ(7, sagaSystem().screenPixel(40, 101));
+		// The followers come along into the room.
+		EXPECT_TRUE(engine->_actor->actorAt(1)->_isPresent);
+		EXPECT_FALSE(engine->_actor->actorAt(3)->_isPresent) << "an actor of no scene";
 	});
 }
 
@@ -166,7 +200,7 @@ TEST_F(SagaActorTest, AClickWalksAroundTheWallAndStopsAtThePoint) {
 		EXPECT_LE(ABS(p.x - last.x), 4);
 		last = p;
 	});
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.after(300, [&] {
 			EXPECT_TRUE(engine->_scene->isBGMaskPresent());
 			EXPECT_FALSE(engine->_scene->canWalk(Common::Point(160, 100)));
@@ -178,8 +212,9 @@ TEST_F(SagaActorTest, AClickWalksAroundTheWallAndStopsAtThePoint) {
 			EXPECT_LT(highest, kWall.top) << "the way round is over the top of the wall";
 			EXPECT_EQ(kSpriteColor, sagaSystem().screenPixel(250, 96));
 		}).within(20000),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, TheWaitingThreadResumesWhenTheWalkEnds) {
@@ -199,21 +234,22 @@ TEST_F(SagaActorTest, TheWaitingThreadResumesWhenTheWalkEnds) {
 			earlyResumes += commonVar(engine, kSetVariable) != 0;
 		}
 	});
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.when([&] { return commonVar(engine, kSetVariable) == 1; }, [&] {
 			EXPECT_TRUE(walked);
 			EXPECT_EQ(0, earlyResumes) << "the thread went on while the protagonist walked";
 			EXPECT_EQ(Common::Point(100, 100), screenPoint(engine));
 			EXPECT_EQ(Saga::kActionWait, protagonist(engine)->_actionKind);
 		}).within(10000),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaActorTest, WalkingIntoAnExitChangesTheScene) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.after(300, [&] { _driver.click(310, 100); }),
 		_driver.when([&] { return engine->_scene->currentSceneNumber() == 2; }, [&] {
 			EXPECT_EQ(Common::Point(200, 60), screenPoint(engine));
@@ -221,21 +257,30 @@ TEST_F(SagaActorTest, WalkingIntoAnExitChangesTheScene) {
 			EXPECT_EQ(nullptr, protagonist(engine)->_zoneUnder);
 			EXPECT_EQ(engine->_script->getVerbType(Saga::kVerbNone), engine->_script->_queuedVerb);
 		}).within(20000),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 // The scene script has the protagonist say "zero" and "one", then sets the
 // variable; the protagonist's speech colour is 1.
 class SagaSpeechTest : public SagaActorTest {
 protected:
-	Saga::SagaEngine *startSpeech(int talkSpeed) {
+	// locked: the script holds the interface while it speaks, as in a
+	// cut-scene, and gives it back afterwards.
+	Saga::SagaEngine *startSpeech(int talkSpeed, bool locked = false) {
 		Common::ConfigManager::instance().set("talkspeed", talkSpeed);
 		using namespace Op;
+		const uint16 kLockUser = 11;
 		ScriptAssembler code;
 		code.label("none").enter(0).op(kReturnV);
-		code.label("scene").enter(0).constint(1).constint(0).speak(2, 1, 0)
-			.constint(1).var(kPutIntV, Saga::kAddressCommon, kSetVariable).op(kReturnV);
+		code.label("scene").enter(0);
+		if (locked)
+			code.constint(1).ccall(kCcallV, 1, kLockUser);
+		code.constint(1).constint(0).speak(2, 1, 0).constint(1).var(kPutIntV, Saga::kAddressCommon, kSetVariable);
+		if (locked)
+			code.constint(0).ccall(kCcallV, 1, kLockUser);
+		code.op(kReturnV);
 		return startInRoom(&code);
 	}
 	static int inkAbove(int bottom) {
@@ -269,7 +314,7 @@ TEST_F(SagaSpeechTest, LinesShowAboveTheSpeakerAndTheThreadGoesOn333Milliseconds
 		if (!resumed && commonVar(engine, kSetVariable) == 1)
 			resumed = sagaSystem().getMillis();
 	});
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.when([&] { return actors->isSpeaking() && actors->speech().showing; }, [&] {
 			EXPECT_STREQ("zero", actors->speech().lines[0]);
 			const Common::Rect &text = actors->speech().textRect;
@@ -289,21 +334,23 @@ TEST_F(SagaSpeechTest, LinesShowAboveTheSpeakerAndTheThreadGoesOn333Milliseconds
 			EXPECT_EQ(0, inkAbove(92)) << "the speech is gone";
 			EXPECT_EQ(Saga::kActionWait, protagonist(engine)->_actionKind);
 		}).within(5000),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
 	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST_F(SagaSpeechTest, EscapeCutsALineThatWouldStayShort) {
 	// Reading speed 0: a line without a voice stays until it is skipped.
-	Saga::SagaEngine *engine = startSpeech(0);
+	Saga::SagaEngine *engine = startSpeech(0, true);
 	ASSERT_NE(nullptr, engine);
 	Saga::Actor *actors = engine->_actor;
-	_driver.play({
+	const GameDriver::Result r = _driver.play({
 		_driver.when([&] { return actors->isSpeaking() && actors->speech().showing; }, [&] {
 			EXPECT_EQ(0x7FFFFF, actors->speech().timeLeft);
 		}),
 		_driver.after(1000, [&] {
 			EXPECT_TRUE(actors->isSpeaking());
+			EXPECT_EQ(Saga::kPanelNull, engine->_interface->getMode()) << "the script holds the interface";
 			EXPECT_EQ(0, commonVar(engine, kSetVariable));
 			_driver.key(Common::KEYCODE_ESCAPE, 27);
 		}),
@@ -311,8 +358,199 @@ TEST_F(SagaSpeechTest, EscapeCutsALineThatWouldStayShort) {
 			EXPECT_FALSE(actors->isSpeaking());
 			EXPECT_EQ(1, commonVar(engine, kSetVariable)) << "the waiting thread went on at once";
 			EXPECT_EQ(0, inkAbove(92));
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+			EXPECT_FALSE(engine->_script->_skipSpeech) << "given back, the next speech shows again";
 		}),
-		_driver.quitWhenIdle(),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaActorTest, FollowersArePlacedBehindTheProtagonistOnEitherSide) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		// Facing right (2): the first follower goes down-left (5), the second
+		// up-left (7), 30 steps of (4, 2) quarter pixels each.
+		Saga::Actor *actors = engine->_actor;
+		EXPECT_EQ(Common::Point(10, 115), actors->actorAt(1)->_place.toScreenPointXY());
+		EXPECT_EQ(Common::Point(10, 85), actors->actorAt(2)->_place.toScreenPointXY());
+		EXPECT_EQ(Saga::kDirRight, actors->actorAt(1)->_facing);
+	});
+}
+
+TEST_F(SagaActorTest, WalkPlans) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Actor *actors = engine->_actor;
+		Saga::ActorEntry *hero = protagonist(engine);
+		// The followers stand off the way.
+		for (int i = 1; i <= 2; ++i)
+			actors->actorAt(i)->_isPresent = false;
+
+		// A free straight line: two steps, the start skipped.
+		ASSERT_TRUE(actors->walkTo(1, Saga::WorldPos(100 * 4, 100 * 4, 0)));
+		EXPECT_EQ(2, hero->_walkStepsCount);
+		EXPECT_EQ(1, hero->_walkStepIndex);
+		EXPECT_EQ(Common::Point(100, 100), hero->_walkSteps[1]);
+		EXPECT_EQ(Saga::kActionWalkToPoint, hero->_actionKind);
+
+		// A target inside the wall: the walk ends at the nearest open cell.
+		ASSERT_TRUE(actors->walkTo(1, Saga::WorldPos(160 * 4, 100 * 4, 0)));
+		const Common::Point end = hero->_walkSteps[hero->_walkStepsCount - 1];
+		EXPECT_FALSE(insideWall(end));
+		EXPECT_EQ(kWall.left - 1, end.x) << end.x << "," << end.y;
+		EXPECT_LE(ABS(end.y - 100), 1) << "cells at the same distance: the first reached";
+		for (int i = 0; i < hero->_walkStepsCount; ++i)
+			EXPECT_FALSE(insideWall(hero->_walkSteps[i])) << i;
+
+		// Seventeen others in the room: only sixteen block the way.
+		for (int i = 3; i < 20; ++i) {
+			Saga::ActorEntry *other = actors->actorAt(i);
+			other->_isPresent = true;
+			other->_screenPoint = Common::Point((int16)(i * 12), 20);
+		}
+		hero->_actionKind = Saga::kActionWait;
+		actors->walkTo(1, Saga::WorldPos(60 * 4, 120 * 4, 0));
+		EXPECT_EQ(16, actors->numBarriers());
+		const Common::Rect &box = actors->barrier(0);
+		EXPECT_EQ(36 - 16, box.left);
+		EXPECT_EQ(20 - 4, box.top);
+		EXPECT_EQ(36 + 16, box.right);
+		EXPECT_EQ(20 + 4 + 1, box.bottom);
+	});
+}
+
+TEST_F(SagaActorTest, PointingNamesTheZoneAndTheButtonsApplyTheirVerbs) {
+	using namespace Op;
+	ScriptAssembler code;
+	code.label("none").enter(0).op(kReturnV);
+	code.label("scene").enter(0).op(kReturnV);
+	// The door's script keeps the verb it was run with.
+	code.label("look").enter(0).var(kGetInt, Saga::kAddressThread, 2 * Saga::kThreadVarAction)
+		.var(kPutIntV, Saga::kAddressCommon, kSetVariable).op(kReturnV);
+	Saga::SagaEngine *engine = startInRoom(&code);
+	ASSERT_NE(nullptr, engine);
+	Saga::Script *script = engine->_script;
+	auto statusInk = [] {
+		int ink = 0;
+		for (int y = 137; y < 148; ++y)
+			for (int x = 0; x < kWidth; ++x)
+				ink += sagaSystem().screenPixel(x, y) == 186;
+		return ink;
+	};
+	const GameDriver::Result r = _driver.play({
+		_driver.after(300, [&] {
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+			_driver.moveMouse(76, 60);
+		}),
+		_driver.afterFrames(3, [&] {
+			EXPECT_STREQ("Walk to door", engine->_interface->statusText());
+			EXPECT_GT(statusInk(), 0) << "the status line's letters";
+			EXPECT_EQ(script->getVerbType(Saga::kVerbLookAt), script->_rightVerb);
+			_driver.moveMouse(250, 20);
+		}),
+		_driver.afterFrames(3, [&] {
+			EXPECT_STREQ("Walk to", engine->_interface->statusText()) << "nothing under the pointer";
+			_driver.moveMouse(76, 60);
+		}),
+		_driver.afterFrames(3, [&] { _driver.click(76, 60, true); }),
+		_driver.when([&] { return commonVar(engine, kSetVariable) != 0; }, [&] {
+			EXPECT_EQ(script->getVerbType(Saga::kVerbLookAt), commonVar(engine, kSetVariable))
+				<< "the right button looks at the door, after the walk there";
+			EXPECT_EQ(Common::Point(76, 60), screenPoint(engine));
+			EXPECT_EQ(script->getVerbType(Saga::kVerbNone), script->_queuedVerb);
+			_driver.moveMouse(110, 117);
+		}).within(10000),
+		_driver.afterFrames(3, [&] {
+			EXPECT_STREQ("Walk to rock", engine->_interface->statusText());
+			_driver.click(110, 117, true);
+		}),
+		_driver.when([&] { return engine->_actor->isSpeaking(); }, [&] {
+			// The rock has no script: picking it up gets the excuse.
+			EXPECT_STREQ(engine->interfaceText(45), engine->_actor->speech().lines[0]);
+			EXPECT_EQ(Common::Point(110, 117), screenPoint(engine));
+		}).within(10000),
+		_driver.when([&] { return !engine->_actor->isSpeaking(); }, [&] {
+			// A left click walks to the door and leaves it there.
+			_driver.click(76, 50);
+		}).within(10000),
+		_driver.when([&] { return screenPoint(engine) == Common::Point(76, 50); }, [&] {
+			EXPECT_EQ(script->getVerbType(Saga::kVerbLookAt), commonVar(engine, kSetVariable)) << "no script ran";
+		}).within(10000),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaActorTest, InterfaceEventsLockTheGameAndSetTheStatusLine) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	static const char kHello[] = "Hello";
+	auto interfaceEvent = [&](int op, void *data = nullptr) {
+		Saga::Event event;
+		event.type = Saga::kEvTOneshot;
+		event.code = Saga::kInterfaceEvent;
+		event.op = op;
+		event.data = data;
+		engine->_events->queueEvent(event);
+		engine->_events->process(0);
+	};
+	const GameDriver::Result r = _driver.play({
+		_driver.after(300, [&] {
+			Saga::Interface *panel = engine->_interface;
+			interfaceEvent(Saga::kEventSetStatus, (void *)kHello);
+			EXPECT_STREQ(kHello, panel->statusText());
+			interfaceEvent(Saga::kEventClearStatus);
+			EXPECT_STREQ("", panel->statusText());
+			interfaceEvent(Saga::kEventDeactivate);
+			EXPECT_TRUE(panel->isLocked());
+			EXPECT_EQ(Saga::kPanelNull, panel->getMode());
+			// A click while locked walks nobody.
+			_driver.click(200, 100);
+		}),
+		_driver.afterFrames(3, [&] {
+			EXPECT_EQ(Saga::kActionWait, protagonist(engine)->_actionKind);
+			interfaceEvent(Saga::kEventActivate);
+			EXPECT_FALSE(engine->_interface->isLocked());
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode()) << "the mode it had";
+		}),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaActorTest, ScriptLocationsAndFacing) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Actor *actors = engine->_actor;
+		Saga::ActorEntry *hero = protagonist(engine);
+		hero->_place = Saga::WorldPos(400, 400, 7);
+		struct LocationCase { int x, y; uint16 object, flags; int wantX, wantY; } locations[] = {
+			{ 10, 20, 0, 0, 10, 20 },
+			{ 10, 20, 1, 0, 410, 420 },           // relative to the protagonist
+			{ 4, 10, 0, 0x04, 40, 0 },            // angle step 4 (east), distance 10
+			{ 8, 10, 1, 0x04, 400, 440 },         // south of the protagonist
+			{ 2, 16, 0, 0x04, 181 * 16 >> 6, -181 * 16 >> 6 },
+			{ 10, 20, 0x7000, 0, 10, 20 },        // neither actor nor object
+		};
+		for (const LocationCase &c : locations) {
+			Saga::WorldPos p(c.x, c.y, 3);
+			actors->realLocation(p, c.object, c.flags);
+			EXPECT_EQ(c.wantX, p.x) << c.x << "," << c.y << " " << c.flags;
+			EXPECT_EQ(c.wantY, p.y) << c.x << "," << c.y << " " << c.flags;
+			EXPECT_EQ(3, p.z);
+		}
+		struct FacingCase { int dx, dy, facing; } facings[] = {
+			{ 0, 40, Saga::kDirDown }, { 0, -40, Saga::kDirUp }, { 40, 0, Saga::kDirRight }, { -40, 0, Saga::kDirLeft },
+			{ 10, 30, Saga::kDirDown }, { 20, 30, Saga::kDirRight }, { 0, 0, Saga::kDirLeft },
+		};
+		for (const FacingCase &c : facings) {
+			actors->faceTowardsPoint(1, Saga::WorldPos(400 + c.dx, 400 + c.dy, 0));
+			EXPECT_EQ(c.facing, hero->_facing) << c.dx << "," << c.dy;
+		}
 	});
 }
 
@@ -322,106 +560,100 @@ TEST_F(SagaActorTest, ActorFunctionsSetWhatTheyName) {
 	enum { kScriptMoveTo = 30, kSetActorFacing = 8, kCycleFrames = 37, kSetFrame = 38, kPlaceActor = 43,
 		kThrowActor = 52, kWaitWalk = 53, kGetActorX = 60, kGetActorY = 61, kSwapActors = 34, kSetFollower = 15 };
 	const uint16 kFollower = 0x2001, kOther = 0x2002;
-	_driver.play({
-		_driver.after(300, [&] {
-			Saga::Actor *actors = engine->_actor;
-			Saga::ActorEntry *hero = protagonist(engine);
-			Saga::ActorEntry *follower = actors->getActor(kFollower);
+	playAtStart([&] {
+		Saga::Actor *actors = engine->_actor;
+		Saga::ActorEntry *hero = protagonist(engine);
+		Saga::ActorEntry *follower = actors->getActor(kFollower);
 
-			call(engine, kScriptMoveTo, { 1, -5, 41 });
-			EXPECT_EQ(-2, call(engine, kGetActorX, { 1 })) << "an arithmetic shift";
-			EXPECT_EQ(10, call(engine, kGetActorY, { 1 }));
-			call(engine, kScriptMoveTo, { 0x1FFF, 99, 99 });
-			EXPECT_EQ(-5, hero->_place.x) << "an id below the actors changes nothing";
-			call(engine, kScriptMoveTo, { 0x4001, 12, 34 });
-			EXPECT_EQ(12, actors->getObj(0x4001)->_place.x);
+		call(engine, kScriptMoveTo, { 1, -5, 41 });
+		EXPECT_EQ(-2, call(engine, kGetActorX, { 1 })) << "an arithmetic shift";
+		EXPECT_EQ(10, call(engine, kGetActorY, { 1 }));
+		call(engine, kScriptMoveTo, { 0x1FFF, 99, 99 });
+		EXPECT_EQ(-5, hero->_place.x) << "an id below the actors changes nothing";
+		call(engine, kScriptMoveTo, { 0x4001, 12, 34 });
+		EXPECT_EQ(12, actors->getObj(0x4001)->_place.x);
 
-			struct CycleCase { int16 flags; int action; uint16 motion; } cycles[] = {
-				{ 0, Saga::kActionCycleFrames, Saga::kMotionLoop },
-				{ 2, Saga::kActionCycleFrames, 0 },
-				{ 1, Saga::kActionPongFrames, Saga::kMotionLoop },
-				{ 2 | 4 | 8, Saga::kActionCycleFrames, Saga::kMotionRandom | Saga::kMotionBackwards },
-			};
-			for (const CycleCase &c : cycles) {
-				call(engine, kCycleFrames, { kFollower, c.flags, 3, 2 });
-				EXPECT_EQ(c.action, follower->_actionKind) << c.flags;
-				EXPECT_EQ(c.motion, follower->_motionFlags & (Saga::kMotionLoop | Saga::kMotionRandom |
-					Saga::kMotionBackwards)) << c.flags;
-				EXPECT_EQ(2, follower->_cyclePause);
-				EXPECT_EQ(3, follower->_cycleSequence);
-			}
+		struct CycleCase { int16 flags; int action; uint16 motion; } cycles[] = {
+			{ 0, Saga::kActionCycleFrames, Saga::kMotionLoop },
+			{ 2, Saga::kActionCycleFrames, 0 },
+			{ 1, Saga::kActionPongFrames, Saga::kMotionLoop },
+			{ 2 | 4 | 8, Saga::kActionCycleFrames, Saga::kMotionRandom | Saga::kMotionBackwards },
+		};
+		for (const CycleCase &c : cycles) {
+			call(engine, kCycleFrames, { kFollower, c.flags, 3, 2 });
+			EXPECT_EQ(c.action, follower->_actionKind) << c.flags;
+			EXPECT_EQ(c.motion, follower->_motionFlags & (Saga::kMotionLoop | Saga::kMotionRandom |
+				Saga::kMotionBackwards)) << c.flags;
+			EXPECT_EQ(2, follower->_cyclePause);
+			EXPECT_EQ(3, follower->_cycleSequence);
+		}
 
-			call(engine, kThrowActor, { 1, 100, 200, 0, 8, 2 });
-			EXPECT_EQ(Saga::kActionFall, hero->_actionKind);
-			EXPECT_EQ(80, hero->_fallSpeed);
-			EXPECT_EQ(-20, hero->_fallGravity);
-			EXPECT_EQ(7, hero->_actionStep);
+		call(engine, kThrowActor, { 1, 100, 200, 0, 8, 2 });
+		EXPECT_EQ(Saga::kActionFall, hero->_actionKind);
+		EXPECT_EQ(80, hero->_fallSpeed);
+		EXPECT_EQ(-20, hero->_fallGravity);
+		EXPECT_EQ(7, hero->_actionStep);
 
-			hero->_shownFrame = 5;
-			call(engine, kPlaceActor, { 1, 400, 320, 6, -1, 0 });
-			EXPECT_EQ(Saga::kActionWait, hero->_actionKind);
-			EXPECT_EQ(5, hero->_shownFrame) << "frame type -1 keeps the frame";
-			EXPECT_EQ(Saga::kDirLeft, hero->_facing);
-			call(engine, kPlaceActor, { 1, 400, 320, 5, 1, 0 });
-			EXPECT_EQ(Saga::kActionFreeze, hero->_actionKind);
-			EXPECT_EQ(0, hero->_shownFrame);
+		hero->_shownFrame = 5;
+		call(engine, kPlaceActor, { 1, 400, 320, 6, -1, 0 });
+		EXPECT_EQ(Saga::kActionWait, hero->_actionKind);
+		EXPECT_EQ(5, hero->_shownFrame) << "frame type -1 keeps the frame";
+		EXPECT_EQ(Saga::kDirLeft, hero->_facing);
+		call(engine, kPlaceActor, { 1, 400, 320, 5, 1, 0 });
+		EXPECT_EQ(Saga::kActionFreeze, hero->_actionKind);
+		EXPECT_EQ(0, hero->_shownFrame);
 
-			Saga::ScriptThread *thread = nullptr;
-			call(engine, kWaitWalk, { 1 }, &thread);
-			EXPECT_FALSE(thread->_flags & Saga::kTFlagWaiting) << "a frozen actor does not walk";
-			call(engine, kSetFrame, { 1, 0, 0 });
-			EXPECT_EQ(Saga::kActionFreeze, hero->_actionKind);
+		Saga::ScriptThread *thread = nullptr;
+		call(engine, kWaitWalk, { 1 }, &thread);
+		EXPECT_FALSE(thread->_flags & Saga::kTFlagWaiting) << "a frozen actor does not walk";
+		call(engine, kSetFrame, { 1, 0, 0 });
+		EXPECT_EQ(Saga::kActionFreeze, hero->_actionKind);
 
-			// A facing outside the eight directions is refused.
-			call(engine, kSetActorFacing, { 1, 9 });
-			EXPECT_EQ(Saga::kDirDownLeft, hero->_facing);
+		// A facing outside the eight directions is refused.
+		call(engine, kSetActorFacing, { 1, 9 });
+		EXPECT_EQ(Saga::kDirDownLeft, hero->_facing);
 
-			const Saga::WorldPos heroPlace = hero->_place, otherPlace = actors->getActor(kOther)->_place;
-			call(engine, kSwapActors, { kFollower, kOther });
-			EXPECT_EQ(otherPlace, follower->_place);
-			EXPECT_EQ(hero, actors->protagonist()) << "neither was the protagonist";
-			call(engine, kSwapActors, { 1, kOther });
-			EXPECT_EQ(heroPlace, actors->getActor(kOther)->_place);
-			EXPECT_EQ(actors->getActor(kOther), actors->protagonist());
+		const Saga::WorldPos heroPlace = hero->_place, otherPlace = actors->getActor(kOther)->_place;
+		call(engine, kSwapActors, { kFollower, kOther });
+		EXPECT_EQ(otherPlace, follower->_place);
+		EXPECT_EQ(hero, actors->protagonist()) << "neither was the protagonist";
+		call(engine, kSwapActors, { 1, kOther });
+		EXPECT_EQ(heroPlace, actors->getActor(kOther)->_place);
+		EXPECT_EQ(actors->getActor(kOther), actors->protagonist());
 
-			follower->_motionFlags |= Saga::kMotionNoFollow;
-			call(engine, kSetFollower, { kFollower, 0x2003 });
-			EXPECT_TRUE(follower->_recordFlags & Saga::kActorFollower);
-			EXPECT_FALSE(follower->_motionFlags & Saga::kMotionNoFollow);
-			call(engine, kSetFollower, { kFollower, 0 });
-			EXPECT_FALSE(follower->_recordFlags & Saga::kActorFollower);
-		}),
-		_driver.quitWhenIdle(),
+		follower->_motionFlags |= Saga::kMotionNoFollow;
+		call(engine, kSetFollower, { kFollower, 0x2003 });
+		EXPECT_TRUE(follower->_recordFlags & Saga::kActorFollower);
+		EXPECT_FALSE(follower->_motionFlags & Saga::kMotionNoFollow);
+		call(engine, kSetFollower, { kFollower, 0 });
+		EXPECT_FALSE(follower->_recordFlags & Saga::kActorFollower);
 	});
 }
 
 TEST_F(SagaActorTest, FrameRangesFollowTheFacing) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
-	_driver.play({
-		_driver.after(300, [&] {
-			Saga::ActorEntry *hero = protagonist(engine);
-			// Right, left, back and front ranges of their own.
-			std::vector<Saga::FrameSet> sets(2);
-			for (int d = 0; d < 4; ++d)
-				sets[1].directions[d] = { 10 * (d + 1), d + 1 };
-			hero->_ownFrames = sets;
-			hero->_frameSets = &hero->_ownFrames[0];
-			hero->_frameSetCount = 2;
-			struct Case { int facing; int index; } cases[] = {
-				{ Saga::kDirUp, 30 }, { Saga::kDirUpRight, 10 }, { Saga::kDirRight, 10 }, { Saga::kDirDown, 40 },
-				{ Saga::kDirDownLeft, 20 }, { Saga::kDirUpLeft, 20 },
-			};
-			for (const Case &c : cases) {
-				hero->_facing = c.facing;
-				EXPECT_EQ(c.index, engine->_actor->getActorFrameRange(1, 1).frameIndex) << c.facing;
-			}
-			const Saga::FrameRange &none = engine->_actor->getActorFrameRange(1, 2);
-			EXPECT_EQ(0, none.frameIndex) << "a frame type past the table";
-			EXPECT_EQ(0, none.frameCount);
-			EXPECT_EQ(4, engine->_actor->getFrameType(Saga::kFrameGesture));
-		}),
-		_driver.quitWhenIdle(),
+	playAtStart([&] {
+		Saga::ActorEntry *hero = protagonist(engine);
+		// Right, left, back and front ranges of their own.
+		std::vector<Saga::FrameSet> sets(2);
+		for (int d = 0; d < 4; ++d)
+			sets[1].directions[d] = { 10 * (d + 1), d + 1 };
+		hero->_ownFrames = sets;
+		hero->_frameSets = &hero->_ownFrames[0];
+		hero->_frameSetCount = 2;
+		struct Case { int facing; int index; } cases[] = {
+			{ Saga::kDirUp, 30 }, { Saga::kDirUpRight, 10 }, { Saga::kDirRight, 10 }, { Saga::kDirDown, 40 },
+			{ Saga::kDirDownLeft, 20 }, { Saga::kDirUpLeft, 20 },
+		};
+		for (const Case &c : cases) {
+			hero->_facing = c.facing;
+			EXPECT_EQ(c.index, engine->_actor->getActorFrameRange(1, 1).frameIndex) << c.facing;
+		}
+		const Saga::FrameRange &none = engine->_actor->getActorFrameRange(1, 2);
+		EXPECT_EQ(0, none.frameIndex) << "a frame type past the table";
+		EXPECT_EQ(0, none.frameCount);
+		EXPECT_EQ(4, engine->_actor->getFrameType(Saga::kFrameGesture));
 	});
 }
 

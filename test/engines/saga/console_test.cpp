@@ -65,6 +65,7 @@ TEST_F(SagaConsoleTest, CommandsPrintTheirUsageAndTheScenesZonesAndAnimations) {
 		{ "action_map_info", "0 zone(s) loaded.\n\n" },
 		{ "anim_info", "There are 0 animations loaded:\n" },
 		{ "actor_walk_to 1 2", "Usage: actor_walk_to <Actor id> <lx> <ly>\n" },
+		{ "actor_walk_to 0x4000 1 2", "Actor::cmActorWalkTo Invalid actorId 0x4000.\n" },
 	};
 	for (const Case &c : cases) {
 		bool staysOpen = false;

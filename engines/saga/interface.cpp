@@ -1,0 +1,108 @@
+#include "engines/saga/interface.h"
+
+#include "common/debug.h"
+#include "engines/saga/actor.h"
+#include "engines/saga/font.h"
+#include "engines/saga/gfx.h"
+#include "engines/saga/render.h"
+#include "engines/saga/saga.h"
+#include "engines/saga/scene.h"
+#include "engines/saga/script.h"
+
+#include <string.h>
+
+namespace Saga {
+
+namespace {
+
+struct StatusLayout {
+	int x, y, width, height;
+	int textY;
+	int textColour;
+	int backgroundColour;
+};
+
+// By game type: where the status line lies and its colours.
+const StatusLayout kStatusLayouts[2] = {
+	{ 0, 137, 320, 11, 2, 186, 15 },
+	{ 0, 304, 616, 24, 8, 253, 250 },
+};
+
+const StatusLayout &statusLayout(int gameType) {
+	return kStatusLayouts[gameType == kGameTypeFirst ? 0 : 1];
+}
+
+} // End of anonymous namespace
+
+Interface::Interface(SagaEngine *vm)
+	: _vm(vm), _currentMode(kPanelNull), _modeWhileLocked(kPanelNull), _unlocked(true), _fadeMode(0), _statusColour(-1) {
+	_statusText[0] = 0;
+}
+
+void Interface::setMode(int mode) {
+	debug(1, "Interface::setMode %i", mode);
+	_currentMode = mode;
+}
+
+void Interface::lock() {
+	if (!_unlocked)
+		return;
+	_unlocked = false;
+	_modeWhileLocked = _currentMode;
+	setMode(kPanelNull);
+}
+
+void Interface::unlock() {
+	if (_unlocked)
+		return;
+	_unlocked = true;
+	_vm->_script->_skipSpeech = false;
+	if (ActorEntry *protagonist = _vm->_actor->protagonist())
+		protagonist->_watchedObject = 0;
+	_currentMode = _modeWhileLocked;
+}
+
+void Interface::showStatusText(const char *text, int colour) {
+	if (!text)
+		error("Assertion failed: %s (%s, %d)", "text != NULL", "engines/saga/interface", __LINE__);
+	if (strlen(text) >= kStatusTextLength)
+		error("Assertion failed: %s (%s, %d)", "strlen(text) < STATUS_TEXT_LEN", "engines/saga/interface", __LINE__);
+	if (_vm->_render->getFlags() & (RF_PLACARD | RF_MAP))
+		return;
+	strcpy(_statusText, text);
+	_statusColour = colour;
+	drawStatusLine();
+}
+
+void Interface::drawStatusLine() {
+	const StatusLayout &layout = statusLayout(_vm->getGameType());
+	Surface &backBuffer = _vm->_gfx->getBackBuffer();
+	Common::Rect rect(layout.x, layout.y, layout.x + _vm->getDisplayInfo().logicalWidth, layout.y + layout.height);
+	rect.clip(Common::Rect(backBuffer.w, backBuffer.h));
+	for (int y = rect.top; y < rect.bottom; ++y)
+		memset((byte *)backBuffer.getBasePtr(rect.left, y), layout.backgroundColour, rect.width());
+	Font *font = _vm->_font;
+	const int fontId = font->fontIdFor(kKnownFontSmall);
+	const int width = font->textWidth(fontId, _statusText, 0, 0);
+	font->drawText(fontId, backBuffer, _statusText,
+		Common::Point((int16)(layout.x + (layout.width - width) / 2), (int16)(layout.y + layout.textY)),
+		_statusColour >= 0 ? _statusColour : layout.textColour, 0, 0);
+}
+
+void Interface::onMouse(const Common::Point &mousePoint, int flags) {
+	// A click while a script holds the interface ends the current line.
+	if (!_unlocked && _currentMode == kPanelNull && (flags & (kMouseLeftClick | kMouseRightClick)))
+		_vm->_actor->stopSpeech();
+	if (!_vm->_scene->isInGame() || !_unlocked)
+		return;
+	if (_currentMode == kPanelMain) {
+		const bool inRoom = mousePoint.y < _vm->_scene->getHeight();
+		if (inRoom && (flags & kMouseMoved))
+			_vm->_script->trackPointer(mousePoint);
+		if (inRoom && (flags & (kMouseLeftClick | kMouseRightClick)))
+			_vm->_script->clickPlayfield(mousePoint, (flags & kMouseLeftClick) != 0);
+	}
+	_previousMouse = mousePoint;
+}
+
+} // End of namespace Saga

@@ -593,7 +593,7 @@ void AdlibDriver::setupNote(uint8 rawNote, Channel &channel, bool flag) {
 			warning("AdlibDriver: pitch offset %d of note %d outside the pitch tables", bend, rawNote);
 	}
 	channel.regAx = freq & 0xFF;
-	channel.regBx = (uint8)((channel.regBx & 0x20) | (octave << 2) | ((freq >> 8) & 0x03));
+	channel.regBx = (uint8)((channel.regBx & 0x20) | ((uint8)octave << 2) | ((freq >> 8) & 0x03));
 	writeOPL(0xA0 + _curChannel, channel.regAx);
 	writeOPL(0xB0 + _curChannel, channel.regBx);
 }
@@ -1254,7 +1254,7 @@ void SoundAdlibPC::process() {
 void SoundAdlibPC::playTrack(uint8 track) {
 	if (!_musicEnabled)
 		return;
-	const bool kyra1b = track == 4 && Common::String(soundFilename(_soundFileLoaded < 0 ? ~0u : (uint)_soundFileLoaded)).equalsIgnoreCase("KYRA1B");
+	const bool kyra1b = track == 4 && _soundFileLoaded >= 0 && Common::String(soundFilename((uint)_soundFileLoaded)).equalsIgnoreCase("KYRA1B");
 	_driver->_syncJumpMask = kyra1b ? 0x000F : 0;
 	play(track);
 }

@@ -326,11 +326,20 @@ TEST(KlermAkos, AnActorWalksAnimatedAndScaledByItsBox) {
 
 namespace {
 
+void hitTestWithCodec(int codec);
+
 // Version 8's kernel functions on an AKOS actor: a limb stepped at the
 // actor's speed, and the hit test of its shown pixels (the transparent
-// corner and the space around it are no hit).
+// corner and the space around it are no hit; cels of codecs 5 and 16 never
+// are).
 TEST(KlermAkos, Version8StepsALimbAndHitTestsTheShownPixels) {
-	KlermTest::AkosCostume costume = celCostume(1);
+	for (int codec : {1, 5, 16})
+		hitTestWithCodec(codec);
+}
+
+void hitTestWithCodec(int codec) {
+	SCOPED_TRACE("codec " + std::to_string(codec));
+	KlermTest::AkosCostume costume = celCostume(codec);
 	costume.cels.push_back(costume.cels[0]);
 	costume.sequences = {0x00, 0x01};
 	costume.anims.clear();
@@ -356,8 +365,10 @@ TEST(KlermAkos, Version8StepsALimbAndHitTestsTheShownPixels) {
 	const Klerm::Actor *a = g.e->derefActor(1, "test");
 	EXPECT_EQ(1, a->_currentAnim);
 	EXPECT_EQ(1, a->_limbState.stepPos[0]) << "one step past the animation's start";
+	// Only the run-length cels know their shown pixels: the others are
+	// never hit (and do not stop the game).
 	for (size_t i = 0; i < ARRAYSIZE(points); i++)
-		EXPECT_EQ(points[i].hit, g.var(kResult + (int)i)) << "point " << i;
+		EXPECT_EQ(codec == 1 ? points[i].hit : 0, g.var(kResult + (int)i)) << "point " << i;
 	EXPECT_TRUE(a->_redrawNeeded) << "a hit test leaves the actor's drawing to the frame";
 }
 

@@ -149,6 +149,25 @@ TEST(KlermHESoundDeathTest, AnUnknownSoundCodeOpcodeStopsTheGame) {
 	EXPECT_DEATH(rig.advance(1), "Illegal sound 5 opcode 112");
 }
 
+TEST(KlermHESound, VariablesOfASoundThatEndedInTheMixerButNotOnItsTimer) {
+	SoundRig rig(90);
+	rig.setSound(3, heDigiSound(square(110), 11025, 0, {{50000, {}}}));
+	rig.play(3, 1);
+	EXPECT_EQ(1, rig.sound->getSoundVar(3, 26)); // HE 90: whether it has code
+	rig.mix(2000);
+	rig.mix(16);
+	// Ended in the mixer: reads give 0, writes still land.
+	rig.sound->setSoundVar(3, 4, 8);
+	EXPECT_EQ(0, rig.sound->getSoundVar(3, 4));
+	EXPECT_EQ(8, rig.channel(1).vars[4]);
+	EXPECT_EQ(0, rig.sound->getSoundVar(3, 26));
+	// Once its timer ran out the channel is free and writes change nothing.
+	rig.advance(20);
+	EXPECT_EQ(0, rig.channel(1).sound);
+	rig.sound->setSoundVar(3, 5, 8);
+	EXPECT_EQ(0, rig.channel(1).vars[5]);
+}
+
 TEST(KlermHESound, PrioritiesSpeechAndOffsets) {
 	SoundRig rig;
 	rig.setSound(1, heDigiSound(square(20000), 11025, 0, {}, "TALK"));

@@ -24,22 +24,8 @@ namespace {
 
 const int kT = 5; // the transparent colour of the tests' run-length images
 
-// A picture with the mix of a real image: runs of one colour, noise and
-// transparent holes.
 KlermTest::Picture detailed(int w, int h, unsigned seed) {
-	std::mt19937 rng(seed);
-	KlermTest::Picture p(w, h);
-	for (int y = 0; y < h; y++) {
-		int x = 0;
-		while (x < w) {
-			const int kind = rng() % 3;
-			const int len = 1 + rng() % (kind == 0 ? 90 : 8);
-			const byte run = 16 + rng() % 200;
-			for (int i = 0; i < len && x < w; i++, x++)
-				p.at(x, y) = kind == 0 ? run : (kind == 1 ? (byte)kT : (byte)(16 + rng() % 200));
-		}
-	}
-	return p;
+	return KlermTest::detailedWizPicture(w, h, seed, kT);
 }
 
 std::vector<byte> rows(std::initializer_list<std::vector<byte>> rowCodes) {

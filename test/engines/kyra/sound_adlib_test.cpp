@@ -10,6 +10,8 @@
 #include "engines/kyra/sound_adlib.h"
 #include "sound/mixer.h"
 #include "test/engines/kyra/adl_writer.h"
+#include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/support/recording_midi_driver.h"
 
@@ -22,6 +24,16 @@
 namespace {
 
 using Kyra::AdlibDriver;
+
+// The frequency of the loudest partial, estimated from the zero crossings
+// of a mono signal at rate Hz.
+double crossingFrequency(const std::vector<int16> &mono, int rate) {
+	int crossings = 0;
+	for (size_t i = 1; i < mono.size(); ++i)
+		if ((mono[i - 1] < 0) != (mono[i] < 0))
+			++crossings;
+	return crossings / 2.0 * rate / (double)mono.size();
+}
 
 // A sine on the carrier alone: the modulator is silent, the carrier holds
 // at full level while the key is down.
@@ -216,17 +228,14 @@ TEST_F(AdlibDriverTest, TheChipSoundsTheProgrammedPitch) {
 	start(0, { Adl::kSetupInstrument, (byte)ins, 0x3A, 255 });
 	std::vector<int16> out(22050);
 	driver->readSamples(out.data(), (int)out.size());
+	out.erase(out.begin(), out.begin() + 2205);  // past the attack
+	int peak = 0;
+	for (int16 v : out)
+		peak = std::max(peak, abs(v));
 	// Note 10 of octave 3: 0x225 * 49716 / 2^17 Hz.
 	const double expected = 0x225 * 49716.0 / 131072.0;
-	int crossings = 0, peak = 0;
-	for (size_t i = 2205; i < out.size(); ++i) {
-		if ((out[i - 1] < 0) != (out[i] < 0))
-			++crossings;
-		peak = std::max(peak, abs(out[i]));
-	}
-	const double heard = crossings / 2.0 / 0.9;
 	EXPECT_GT(peak, 1000);
-	EXPECT_NEAR(expected, heard, expected * 0.03);
+	EXPECT_NEAR(expected, crossingFrequency(out, 22050), expected * 0.03);
 }
 
 // A program of channel 0 that warns within three callbacks; whether it is
@@ -418,6 +427,58 @@ TEST_F(SoundAdlibTest, TheSecondGamesFilesHaveWideTracksAndNoTriggers) {
 	ticks(2);
 	EXPECT_NE(nullptr, driver().channel(9).dataptr);
 	expectWarning([&] { sound.process(); }, "Unknown sound trigger 0");
+}
+
+// Through the plugin on "adlib": the start-up music file plays its theme
+// on the emulated chip, mixed at the output rate, and the trigger the
+// theme sets starts an effect over it.
+TEST(Kyra1AdlibGameTest, AThemeSoundsItsNoteAndItsTriggerStartsAnEffect) {
+	AdlWriter adl;
+	const int ins = adl.instrument(kSine);
+	const int voice = adl.program(0, 50, { Adl::kSetupInstrument, (byte)ins, 0x3A, 255, Adl::kJump, 0xFB, 0xFF });
+	const int theme = adl.program(9, 100, { Adl::kSetupProgram, (byte)voice, Adl::kSetSoundTrigger, 1, Adl::kPlayRest, 255,
+	                                        Adl::kJump, 0xFB, 0xFF });
+	const int effect = adl.program(1, 50, { Adl::kSetSoundTrigger, 0, Adl::kSetupInstrument, (byte)ins, 0x45, 255,
+	                                        Adl::kJump, 0xFB, 0xFF });
+	adl.track(2, theme).track(4, effect);
+	Kyra1Game game;
+	game.musicDriver = "adlib";
+	game.extraFiles["INTRO.ADL"] = adl.bytes();
+	TempGameDir dir("kyra1");
+	TestSystem sys;
+	Audio::Mixer mixer;  // the backend's, mixed by the driver in every wait
+	sys.setMixer(&mixer);
+	GameDriver driver(sys);
+	Kyra1Run run(driver, dir, game);
+	ASSERT_TRUE(run.engine) << driver.lastError();
+	Kyra::SoundAdlibPC *sound = dynamic_cast<Kyra::SoundAdlibPC *>(run.engine->sound());
+	ASSERT_NE(nullptr, sound);
+
+	double heard = 0;
+	bool themeAlone = false, effectOver = false;
+	const GameDriver::Result r = driver.play({
+		driver.when([&] { return run.inFirstRoom(); }, [&] {
+			sound->playTrack(2);
+			Audio::Mixer &mixer = *sys.getMixer();
+			const int rate = sys.getOutputSampleRate();
+			std::vector<int16> stereo(2 * rate);
+			Audio::Mixer::mixCallback(&mixer, (byte *)stereo.data(), (int)stereo.size() * 2);
+			std::vector<int16> left;
+			for (size_t i = rate / 5 * 2; i < stereo.size(); i += 2)
+				left.push_back(stereo[i]);
+			heard = crossingFrequency(left, rate);
+			themeAlone = sound->driver()->channel(0).dataptr && !sound->driver()->channel(1).dataptr;
+		}).within(20000),
+		driver.after(500, [&] {
+			effectOver = sound->driver()->channel(0).dataptr && sound->driver()->channel(1).dataptr;
+			driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	const double expected = 0x225 * 49716.0 / 131072.0;
+	EXPECT_NEAR(expected, heard, expected * 0.03);
+	EXPECT_TRUE(themeAlone);
+	EXPECT_TRUE(effectOver);
 }
 
 TEST(Kyra1AdlibDriverChoiceTest, AdlibPlaysOnTheSequencerWhenThereIsAMixer) {

@@ -543,6 +543,7 @@ void AdlibDriver::initChannel(Channel &channel) {
 }
 
 void AdlibDriver::noteOff(Channel &channel) {
+	debugChannel(9, kDebugSound, "noteOff(%lu)", (unsigned long)(&channel - _channels));
 	if (_curChannel >= kControlChannel)
 		return;
 	if (_rhythmSectionBits && _curChannel >= 6)
@@ -552,6 +553,7 @@ void AdlibDriver::noteOff(Channel &channel) {
 }
 
 void AdlibDriver::unkOutput2(uint8 chan) {
+	debugChannel(9, kDebugSound, "unkOutput2(%d)", chan);
 	if (chan >= kControlChannel)
 		return;
 	if (_rhythmSectionBits && chan >= 6)

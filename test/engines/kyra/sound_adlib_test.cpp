@@ -376,6 +376,36 @@ TEST_F(SoundAdlibTest, SettingsTheSyncJumpAndReloadsDecideWhatPlays) {
 	EXPECT_FALSE(startPending());
 }
 
+// The effect record names a program of the file it was played from: a new
+// file gets none of its saved bytes; a file too short for its track table
+// is refused and the loaded one stays.
+TEST_F(SoundAdlibTest, ANewFileKeepsItsOwnBytesAndAShortOneIsRefused) {
+	AdlWriter first, second;
+	const int effect = first.program(0, 200, { Adl::kPlayRest, 0x10, Adl::kPlayRest, 50 });
+	first.track(3, effect);
+	const int music = second.program(9, 90, { 0x7F, 0x22, Adl::kPlayRest, 50 });
+	second.track(3, music);
+	rig.game.writeFile("INTRO.ADL", first.bytes());
+	rig.game.writeFile("KYRA1B.ADL", second.bytes());
+	Kyra::SoundAdlibPC &sound = make();
+	sound.loadSoundFile(0);
+	sound.playSoundEffect(3);
+	ticks(2);
+	sound.loadSoundFile(1);
+	ticks(2);
+	sound.playTrack(3);
+	EXPECT_EQ(90, driver().callback(AdlibDriver::kReadByte, music, 1));
+	EXPECT_EQ(0x22, driver().callback(AdlibDriver::kReadByte, music, 3));
+
+	rig.game.writeFile("INTRO.ADL", std::vector<byte>(100, 0));
+	ticks(2);
+	expectWarning([&] { sound.loadSoundFile(0); }, "Music file 'INTRO.ADL' holds no sound data");
+	ticks(2);
+	sound.playTrack(3);
+	ticks(2);
+	EXPECT_NE(nullptr, driver().channel(9).dataptr) << "the loaded file stays";
+}
+
 TEST_F(SoundAdlibTest, TriggersOfTheMusicStartTracks) {
 	AdlWriter adl;
 	const int theme = adl.program(9, 100, { Adl::kSetSoundTrigger, 1, Adl::kPlayRest, 50 });

@@ -267,14 +267,24 @@ void setTestNullSound(bool on) {
 	g_testNullSound = on;
 }
 
+Sound *KyraEngine::createAdlibSound() {
+	// The sequencer runs inside the mixer's pull; without a mixer there is
+	// nothing to play it.
+	if (!_mixer)
+		return new SoundNullDriver(this, _mixer);
+	return new SoundAdlibPC(this, _mixer);
+}
+
 Sound *KyraEngine::createSoundDriver() {
 	if (g_testNullSound)
 		return new SoundNullDriver(this, _mixer);
 	const int midiDriver = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI);
-	// The FM-Towns synthesizer and the engine's own AdLib driver are not
-	// here yet: those releases and settings play silent music.
-	if (_flags.platform == Common::kPlatformFMTowns || midiDriver == MD_ADLIB)
+	// The FM-Towns synthesizer is not here yet: that release plays silent
+	// music.
+	if (_flags.platform == Common::kPlatformFMTowns)
 		return new SoundNullDriver(this, _mixer);
+	if (midiDriver == MD_ADLIB)
+		return createAdlibSound();
 	const bool nativeMT32 = midiDriver == kMidiDriverMT32 || Common::ConfigManager::instance().getBool("native_mt32");
 	_midiDriver = MidiDriver::createMidi(midiDriver);
 	KYRA_ASSERT(_midiDriver);
@@ -284,7 +294,7 @@ Sound *KyraEngine::createSoundDriver() {
 	midi->hasNativeMT32(nativeMT32);
 	midi->useC55(_flags.gameNumber == kGameKyra2 && !nativeMT32);
 	if (Common::ConfigManager::instance().getBool("multi_midi"))
-		return new MixedSoundDriver(this, _mixer, midi, new SoundNullDriver(this, _mixer));
+		return new MixedSoundDriver(this, _mixer, midi, createAdlibSound());
 	return midi;
 }
 

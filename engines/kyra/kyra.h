@@ -619,6 +619,8 @@ protected:
 	void freeShapeTable();
 	// The music and effect driver for the platform and the configuration.
 	Sound *createSoundDriver();
+	// The AdLib sequencer on the mixer, a silent driver without a mixer.
+	Sound *createAdlibSound();
 
 	GameVariantFlags _flags;
 	Resource *_res;

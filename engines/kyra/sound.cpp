@@ -71,7 +71,7 @@ void Sound::setSoundFileList(const char *const *list, int size) {
 }
 
 const char *Sound::soundFilename(uint file) const {
-	return (int)file < _soundFileListSize ? _soundFileList[file] : "";
+	return _soundFileListSize > 0 && file < (uint)_soundFileListSize ? _soundFileList[file] : "";
 }
 
 void Sound::voicePlay(const char *file) {

@@ -176,6 +176,43 @@ private:
 	Common::Mutex _mutex;
 };
 
+class AdlibDriver;
+
+// Music and effects from ".ADL" files on the engine's own AdLib sequencer.
+// Effects play a little softer and below the music's priority; the trigger
+// the music programs set starts further tracks.
+class SoundAdlibPC : public Sound {
+public:
+	SoundAdlibPC(KyraEngine *engine, Audio::Mixer *mixer);
+	~SoundAdlibPC() override;
+
+	bool init() override;
+	void process() override;
+	void setVolume(int) override {}
+	int getVolume() override { return 0; }
+	void loadSoundFile(uint file) override;
+	void playTrack(uint8 track) override;
+	void haltTrack() override;
+	void playSoundEffect(uint8 track) override;
+	void beginFadeOut() override;
+
+	AdlibDriver *driver() { return _driver; }
+
+private:
+	void play(uint8 track);
+
+	AdlibDriver *_driver;
+	bool _v2;
+	uint8 _trackEntries[500];
+	uint8 *_soundDataPtr;
+	int _sfxPlayingSound;
+	int _soundFileLoaded;
+	uint8 _sfxPriority;
+	uint8 _sfxFourthByteOfSong;
+	int _numSoundTriggers;
+	const int *_soundTriggers;
+};
+
 } // End of namespace Kyra
 
 #endif

@@ -7,7 +7,9 @@
 // 1 Format 80, 2 Format 40 with its width and size first, 3 shape file
 // with mode, scale, mirroring and position first, 4 font), then the file.
 // fuzz/kyra_wsa: a kind byte, eight frame numbers, then the file.
-// fuzz/kyra_save: the saved game itself.
+// fuzz/kyra_save: the saved game itself. fuzz/kyra_adlib: a layout byte
+// (0 a first-game file, 1 a second-game sound data block), four tracks,
+// then the data.
 //
 // Layout of fuzz/kyra_pak's input: a mode byte (0 PAK, 1 big-endian PAK,
 // 2 installer package, 3 KYRA.DAT tables), then the file; for mode 3 five
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test/engines/kyra/adl_writer.h"
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/pak_writer.h"
 #include "test/engines/kyra/picture_writer.h"
@@ -108,6 +111,30 @@ std::vector<byte> saveSeed(uint32 version) {
 	return save.bytes();
 }
 
+// A theme with an instrument, a subroutine, a repeat, vibrato and a
+// trigger, and an effect on voice 1.
+std::vector<byte> adlibSeed(bool secondGame) {
+	AdlWriter adl(secondGame);
+	const int ins = adl.instrument({ 0x21, 0x21, 0x00, 0x00, 0x00, 0x3F, 0x00, 0xF0, 0xF0, 0x00, 0x00 });
+	const int theme = adl.program(9, 100, { Adl::kSetTempo, 0x80, Adl::kSetSoundTrigger, 1, Adl::kPlayRest, 20, Adl::kJump, 0xF9, 0xFF });
+	const int voice = adl.program(0, 50, { Adl::kSetupInstrument, (byte)ins, Adl::kSetupPrimaryEffect2, 0x40, 3, 2, 1,
+	                                       Adl::kSetRepeat, 3, Adl::kJumpToSubroutine, 5, 0, Adl::kCheckRepeat, 0xFA, 0xFF,
+	                                       Adl::kStopChannel, 0, 0x3A, 4, 0x3C, 4, Adl::kReturnFromSubroutine, 0 });
+	const int effect = adl.program(1, 60, { Adl::kSetupInstrument, (byte)ins, 0x45, 10, Adl::kStopChannel, 0 });
+	adl.track(2, theme).track(3, voice).track(4, effect);
+	std::vector<byte> out = { (byte)(secondGame ? 1 : 0) };
+	if (secondGame) {
+		out.insert(out.end(), { (byte)theme, (byte)voice, (byte)effect, 0xFF });
+		const std::vector<byte> data = adl.soundData();
+		out.insert(out.end(), data.begin(), data.end());
+	} else {
+		out.insert(out.end(), { 2, 4, 3, 7 });
+		const std::vector<byte> file = adl.bytes();
+		out.insert(out.end(), file.begin(), file.end());
+	}
+	return out;
+}
+
 std::vector<Seed> seeds() {
 	const PakWriter pak = PakWriter().add("A.CPS", { 1, 2, 3 }).add("B.EMC", std::vector<byte>(40, 7)).add("C", { 9 });
 	ByteWriter strings;
@@ -138,6 +165,8 @@ std::vector<Seed> seeds() {
 		{ "kyra_save", "v7", saveSeed(7) },
 		{ "kyra_save", "v4", saveSeed(4) },
 		{ "kyra_save", "v1", saveSeed(1) },
+		{ "kyra_adlib", "first_game", adlibSeed(false) },
+		{ "kyra_adlib", "second_game", adlibSeed(true) },
 	};
 }
 

@@ -90,6 +90,10 @@ struct Kyra1Game {
 	std::vector<RoomDatWriter::Anim> firstRoomAnims;
 	// The walk mask of both rooms: 0 walkable, bit 7 blocked.
 	std::vector<byte> roomMask = std::vector<byte>(64000, 0);
+	// The "music_driver" a run sets after the kit's default ("null"), and
+	// loose files written beside the release's (music files, say).
+	std::string musicDriver;
+	std::map<std::string, std::vector<byte>> extraFiles;
 
 	std::vector<byte> picture(const std::string &name) const;
 	KyraDatWriter dat() const;

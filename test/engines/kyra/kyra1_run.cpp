@@ -20,6 +20,10 @@ Kyra1Run::Kyra1Run(GameDriver &driver, TempGameDir &dir, const Kyra1Game &game)
 	conf.set("gameid", "kyra1", Common::ConfigManager::kTransientDomain);
 	conf.set("path", dir.path().c_str(), Common::ConfigManager::kTransientDomain);
 	game.writeStartable(dir);
+	for (const auto &file : game.extraFiles)
+		dir.writeFile(file.first, file.second);
+	if (!game.musicDriver.empty())
+		conf.set("music_driver", game.musicDriver.c_str(), Common::ConfigManager::kTransientDomain);
 	_checksum = game.releaseFileChecksum();
 	Kyra::setTestChecksum(game.releaseMd5.c_str(), _checksum.c_str());
 	engine = static_cast<Kyra::KyraEngine *>(driver.start(Kyra::registerPlugin, dir.path()));

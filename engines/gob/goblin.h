@@ -1,0 +1,147 @@
+#ifndef GOB_GOBLIN_H
+#define GOB_GOBLIN_H
+
+#include "common/types.h"
+#include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
+#include "engines/gob/util.h"
+
+namespace Gob {
+
+class GobEngine;
+
+// The goblin world of the version-1 games: three playable goblins, a
+// fourth whose states serve the others as a library of extra animations,
+// the objects of the room, the list they are all drawn in, and the goblin
+// samples.
+class Goblin {
+public:
+	enum {
+		kGoblins = 4,
+		kPlayableGoblins = 3,
+		kObjects = 20,
+		kSounds = 16,
+		kItems = 20,
+		kStateColumns = 6,
+		kStateRows = 40,
+		kLibraryStateRows = 70,
+		kPickUpSound = 14,
+		kForcedStates = 10,
+		// A queued state from here on is one of the borrowed table's.
+		kBorrowedStates = 40,
+		kItemNotSet = 100
+	};
+
+	enum Kind {
+		kKindShown = 0,
+		kKindHidden = 1,
+		kKindPickedUp = 3
+	};
+
+	struct GobState {
+		int16 animation;
+		int16 layer;
+		int16 spare1;
+		int16 spare2;
+		int16 soundItem;
+		int16 frequency;
+		int16 repeatCount;
+		int16 soundFrame;
+	};
+
+	typedef GobState *StateRow[kStateColumns];
+
+	struct GobObject {
+		int16 animation;
+		int16 state;
+		int16 stateVariant;
+		int16 frame;
+		int16 x, y;
+		int16 dirtyLeft, dirtyTop, dirtyRight, dirtyBottom;
+		int16 left, top, right, bottom;
+		int16 nextState;
+		int16 queuedState;
+		int16 startState;
+		int16 facing;
+		int16 pickable;
+		int16 idleTime;
+		StateRow *stateTable;
+		StateRow *ownStateTable;
+		byte animated;
+		int8 order;
+		byte frozen;
+		byte needsRedraw;
+		byte kind;
+		byte tickPeriod;
+		byte tickCount;
+		byte borrowedGoblin;
+		byte loops;
+		byte visible;
+	};
+
+	explicit Goblin(GobEngine *vm);
+	virtual ~Goblin();
+
+	virtual void placeObject(GobObject *object, byte animated) = 0;
+	virtual void freeObjects() = 0;
+
+	void animateObjects();
+	void drawObjects();
+	int16 setStateAnim(GobObject *object);
+	int16 getObjectMaxFrame(GobObject *object);
+	bool objectsIntersect(const GobObject *a, const GobObject *b) const;
+	void playGoblinSound(SoundSample &sample, int16 repeatCount, int16 frequency);
+	// Loads a map data file and places its goblins and objects.
+	void loadObjects(const char *fileName);
+	void freeAllObjects();
+	void createObjectList();
+	void clearObjectSlots();
+	void sortObjectsForDrawing();
+	void borrowStateTable(GobObject *object);
+
+	// The state entry in column 0 of the record's current row, if any.
+	GobState *currentEntry(GobObject *object, int column = 0) const;
+	// A new zero-filled record with a table of rows empty rows.
+	static GobObject *newRecord(int16 rows);
+	// The record's own table, its entries and the record go.
+	static void freeRecord(GobObject *object, int16 rows);
+
+	GobObject *_goblins[kGoblins];
+	int16 _currentGoblin;
+	SoundSample _sounds[kSounds];
+	int16 _itemObject[kItems];
+	GobObject *_objects[kObjects];
+	int16 _objectCount;
+	int16 _goblinCount;
+	int16 _pocketObject;
+	int16 _pocketItem;
+	int16 _targetItem;
+	int16 _actionItem;
+	GobObject *_actionObject;
+	int16 _forcedStates[kForcedStates];
+	int16 _placedGoblin;
+	byte _cells[kPlayableGoblins][2];
+	byte _pathState;
+	int16 _clickX, _clickY;
+	Util::List *_objectList;
+
+protected:
+	GobEngine *_vm;
+
+	// Rows of the record's state table as the loader made it.
+	int16 rowsOf(const GobObject *object) const;
+	const Scenery::AnimLayer *stateLayer(GobObject *object, int column);
+};
+
+class Goblin_v1 : public Goblin {
+public:
+	explicit Goblin_v1(GobEngine *vm) : Goblin(vm) {}
+	~Goblin_v1() override;
+
+	void placeObject(GobObject *object, byte animated) override;
+	void freeObjects() override;
+};
+
+} // End of namespace Gob
+
+#endif

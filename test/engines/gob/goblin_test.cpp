@@ -3,12 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
+#include "engines/gob/global.h"
 #include "engines/gob/goblin.h"
+#include "engines/gob/inter.h"
 #include "engines/gob/map.h"
+#include "engines/gob/sound.h"
+#include "engines/gob/video.h"
 #include "test/engines/gob/map_writer.h"
 #include "test/engines/gob/rig.h"
+#include "test/engines/gob/scenery_writer.h"
+#include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sound_writer.h"
+#include "test/engines/gob/sprite_writer.h"
+#include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
+
+#include <string.h>
 
 #include <functional>
 #include <string>
@@ -194,6 +206,171 @@ TEST_F(GobGoblinTest, DamagedMapDataWarnsAndLoadsWhatIsThere) {
 		if (c.cut == 0 || c.cut == 2000)
 			EXPECT_EQ(c.objects, goblin()._objectCount);
 		goblin().freeAllObjects();
+	}
+}
+
+// Goblins over a loaded animation: layer 0 has three frames of a 2x2
+// square of colour 9, moving 4 to the right a cycle; layer 1 one frame.
+class GobGoblinDrawTest : public GobGoblinTest {
+protected:
+	void SetUp() override {
+		GobGoblinTest::SetUp();
+		_rig.startDrawing();
+		_rig.giveVariables();
+		Gob::Global &g = *_rig.engine->_global;
+		Gob::Draw &d = *_rig.engine->_draw;
+
+		AnimLayerDecl walk;
+		walk.deltaX = 4;
+		walk.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } } };
+		AnimLayerDecl stand;
+		stand.frames = { { { 1, 0, 0, 0 } } };
+		TotFile tot;
+		tot.resources = { { rawSprite(Bytes(4, 9)), 2, 2 }, { pieceTable({ { 0, 1, 0, 1 } }) },
+		                  { animResource({ walk, stand }) } };
+		tot.script = block({ drawOp(16, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }) });
+		_rig.game->writeFile("scene.tot", writeTot(tot));
+		Gob::Game &game = *_rig.engine->_game;
+		strcpy(game._totName, "scene.tot");
+		ASSERT_GT(game.readTotFile("scene.tot"), 0);
+		game.loadTotTables();
+		g._scriptPtr = game._totData + totScriptOffset();
+		_rig.engine->_inter->initControlVars(1);
+		_rig.engine->_inter->callSub(Gob::Inter::kBlockSubroutine);
+		_rig.engine->_video->fillRect(d._backSurface, 0, 0, 319, 199, 0);
+
+		MapFile m;
+		for (int i = 0; i < 4; i++)
+			m.goblins.push_back(record((int16)(40 * i + 20), 50, { state(0, 0, 0, 0), state(1, 0, 0, 1) }));
+		m.goblins[0].borrowedGoblin = 3;
+		writeRoom(m);
+		goblin().loadObjects("room.dat");
+	}
+	void TearDown() override { goblin().freeAllObjects(); }
+
+	byte at(int x, int y) {
+		const Gob::SurfaceDesc *back = _rig.engine->_draw->_backSurface;
+		return back->_vidMem[y * back->_width + x];
+	}
+};
+
+TEST_F(GobGoblinDrawTest, AnAnimationEndsIntoItsNextOrQueuedStateOrHoldsItsLastFrame) {
+	struct Case {
+		const char *what;
+		int16 nextState, queuedState;
+		byte loops;
+		int16 state, frame;
+		byte needsRedraw;
+		bool borrowed;
+	} cases[] = {
+		{ "held", -1, -1, 0, 0, 2, 0, false },
+		{ "looping", -1, -1, 1, 0, 0, 1, false },
+		{ "the next state", 1, -1, 0, 1, 0, 1, false },
+		{ "a queued state first", 0, 1, 0, 1, 0, 1, false },
+		{ "a borrowed state", -1, 41, 0, 1, 0, 1, true },
+		{ "a state without an entry", 7, -1, 0, 0, 0, 1, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Gob::Goblin::GobObject *g = goblin()._goblins[0];
+		g->state = 0;
+		g->stateTable = g->ownStateTable;
+		g->frame = 0;
+		g->x = 20;
+		g->animated = 1;
+		g->nextState = c.nextState;
+		g->queuedState = c.queuedState;
+		g->loops = c.loops;
+		g->needsRedraw = 1;
+		testing::internal::CaptureStderr();
+		for (int i = 0; i < 3; i++)
+			goblin().animateObjects();
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.state, g->state);
+		EXPECT_EQ(c.frame, g->frame);
+		EXPECT_EQ(c.needsRedraw, g->needsRedraw);
+		EXPECT_EQ(24, g->x); // one cycle's move
+		EXPECT_EQ(c.borrowed, g->stateTable == goblin()._goblins[3]->ownStateTable);
+		EXPECT_EQ(-1, g->queuedState);
+	}
+	// A frozen goblin waits; one of tick period 3 steps every second call
+	// (its count starts again at 1).
+	Gob::Goblin::GobObject *g = goblin()._goblins[1];
+	g->animated = 1;
+	g->tickPeriod = 3;
+	g->tickCount = 1;
+	goblin().animateObjects();
+	EXPECT_EQ(0, g->frame);
+	goblin().animateObjects();
+	EXPECT_EQ(1, g->frame);
+	g->frozen = 1;
+	goblin().animateObjects();
+	goblin().animateObjects();
+	EXPECT_EQ(1, g->frame);
+}
+
+TEST_F(GobGoblinDrawTest, GoblinsAreDrawnInOrderAndAPickedUpOneIsErasedOnce) {
+	goblin().drawObjects();
+	for (int i = 0; i < 4; i++) {
+		SCOPED_TRACE(i);
+		const Gob::Goblin::GobObject *g = goblin()._goblins[i];
+		EXPECT_EQ(9, at(g->x, g->y));
+		EXPECT_EQ(9, at(g->x + 1, g->y + 1));
+		EXPECT_EQ(g->x, g->left);
+		EXPECT_EQ(g->x + 1, g->right);
+		EXPECT_EQ(g->y + 1, g->bottom);
+	}
+	// The hidden object 10 (of a lower order) first; the current goblin
+	// after the others of its order and bottom.
+	std::vector<Gob::Goblin::GobObject *> order;
+	for (Gob::Util::ListNode *n = goblin()._objectList->pHead; n; n = n->pNext)
+		order.push_back((Gob::Goblin::GobObject *)n->pData);
+	ASSERT_EQ(5u, order.size());
+	EXPECT_EQ(goblin()._objects[10], order.front());
+	EXPECT_EQ(goblin()._goblins[0], order.back());
+
+	Gob::Goblin::GobObject *picked = goblin()._goblins[2];
+	picked->kind = Gob::Goblin::kKindPickedUp;
+	goblin().drawObjects();
+	EXPECT_EQ(Gob::Goblin::kKindHidden, picked->kind);
+	EXPECT_EQ(0, picked->left);
+	EXPECT_EQ(0, picked->bottom);
+	goblin().drawObjects();
+	EXPECT_EQ(Gob::Goblin::kKindHidden, picked->kind);
+	EXPECT_TRUE(goblin().objectsIntersect(goblin()._goblins[0], goblin()._goblins[0]));
+	EXPECT_FALSE(goblin().objectsIntersect(goblin()._goblins[0], picked));
+	EXPECT_FALSE(goblin().objectsIntersect(goblin()._goblins[0], goblin()._goblins[1]));
+}
+
+TEST_F(GobGoblinDrawTest, AStateEntrySoundsItsSampleAtItsFrame) {
+	struct Case {
+		const char *what;
+		int16 soundItem, soundFrame, repeatCount, frequency;
+		int16 frame;
+		bool heard;
+	} cases[] = {
+		{ "at its frame", 14, 1, 1, 8000, 1, true },
+		{ "at another frame", 14, 1, 1, 8000, 0, false },
+		{ "none", -1, 0, 1, 8000, 0, false },
+		{ "an item past the samples", 40, 0, 1, 8000, 0, false },
+		// Two sounds, a byte each: the first none (0xFF), the second
+		// sample 14 at frame 2.
+		{ "the second of two", (int16)0xFF0E, 0x0302, 0x0101, 0x5050, 2, true },
+		{ "the first of two, none", (int16)0xFF0E, 0x0302, 0x0101, 0x5050, 3, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		_rig.engine->_snd->stopSound(0);
+		Gob::Goblin::GobObject *g = goblin()._goblins[1];
+		Gob::Goblin::GobState *entry = g->stateTable[0][0];
+		entry->soundItem = c.soundItem;
+		entry->soundFrame = c.soundFrame;
+		entry->repeatCount = c.repeatCount;
+		entry->frequency = c.frequency;
+		g->frame = c.frame;
+		g->needsRedraw = 1;
+		goblin().drawObjects();
+		EXPECT_EQ(c.heard, _rig.engine->_snd->_sampleActive);
 	}
 }
 

@@ -9,6 +9,7 @@
 #include "engines/gob/goblin.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/map.h"
+#include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/video.h"
 #include "test/engines/gob/map_writer.h"
@@ -22,6 +23,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,15 +31,6 @@
 using namespace GobFixture;
 
 namespace {
-
-GoblinStateDecl state(int row, int column, int16 animation, int16 layer) {
-	GoblinStateDecl s;
-	s.row = row;
-	s.column = column;
-	s.entry.animation = animation;
-	s.entry.layer = layer;
-	return s;
-}
 
 GoblinRecord record(int16 x, int16 y, std::vector<GoblinStateDecl> states) {
 	GoblinRecord r;
@@ -58,14 +51,14 @@ MapFile room() {
 	m.itemPlaces = { { 3, 4, 4 }, { 5, 6, -1 } };
 	m.soundNames = { "step", "nothere" };
 	for (int i = 0; i < 4; i++)
-		m.goblins.push_back(record((int16)(10 * i), 20, { state(0, 0, 0, (int16)i), state(10, 0, 0, 5), state(39, 0, 1, 1) }));
+		m.goblins.push_back(record((int16)(10 * i), 20, { stateEntry(0, 0, 0, (int16)i), stateEntry(10, 0, 0, 5), stateEntry(39, 0, 1, 1) }));
 	m.goblins[1].states[1].entry.hasSound = true;
 	m.goblins[1].states[1].entry.soundItem = 0;
 	m.goblins[1].states[1].entry.frequency = 8000;
 	m.goblins[2].states[1].entry.soundItem = 7; // no sound flag: none
 	m.goblins[2].borrowedGoblin = 3;
-	m.objects.push_back(record(100, 50, { state(0, 0, 2, 3) }));
-	m.objects.push_back(record(120, 60, { state(0, 0, 2, 4), state(1, 2, 3, 5) }));
+	m.objects.push_back(record(100, 50, { stateEntry(0, 0, 2, 3) }));
+	m.objects.push_back(record(120, 60, { stateEntry(0, 0, 2, 4), stateEntry(1, 2, 3, 5) }));
 	m.hasItemTable = true;
 	m.itemObjects = { 1, -1, 0 };
 	return m;
@@ -217,9 +210,26 @@ protected:
 		GobGoblinTest::SetUp();
 		_rig.startDrawing();
 		_rig.giveVariables();
-		Gob::Global &g = *_rig.engine->_global;
 		Gob::Draw &d = *_rig.engine->_draw;
 
+		runScript({});
+		_rig.engine->_video->fillRect(d._backSurface, 0, 0, 319, 199, 0);
+
+		MapFile m;
+		for (int i = 0; i < 4; i++)
+			m.goblins.push_back(record((int16)(40 * i + 20), 50, { stateEntry(0, 0, 0, 0), stateEntry(1, 0, 0, 1) }));
+		m.goblins[0].borrowedGoblin = 3;
+		m.objects = { record(200, 150, { stateEntry(0, 0, 0, 1) }), record(250, 150, { stateEntry(0, 0, 0, 1) }) };
+		writeRoom(m);
+		goblin().loadObjects("room.dat");
+	}
+	void TearDown() override { goblin().freeAllObjects(); }
+
+	// Runs the commands as the code of a TOT that first loads the animation
+	// from its resources (a new TOT's resources replace the last one's).
+	void runScript(std::vector<Bytes> commands) {
+		_rig.engine->_scenery->freeAnim(0);
+		commands.insert(commands.begin(), drawOp(16, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }));
 		AnimLayerDecl walk;
 		walk.deltaX = 4;
 		walk.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } } };
@@ -228,25 +238,16 @@ protected:
 		TotFile tot;
 		tot.resources = { { rawSprite(Bytes(4, 9)), 2, 2 }, { pieceTable({ { 0, 1, 0, 1 } }) },
 		                  { animResource({ walk, stand }) } };
-		tot.script = block({ drawOp(16, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }) });
+		tot.script = block(commands);
 		_rig.game->writeFile("scene.tot", writeTot(tot));
 		Gob::Game &game = *_rig.engine->_game;
 		strcpy(game._totName, "scene.tot");
 		ASSERT_GT(game.readTotFile("scene.tot"), 0);
 		game.loadTotTables();
-		g._scriptPtr = game._totData + totScriptOffset();
+		_rig.engine->_global->_scriptPtr = game._totData + totScriptOffset();
 		_rig.engine->_inter->initControlVars(1);
 		_rig.engine->_inter->callSub(Gob::Inter::kBlockSubroutine);
-		_rig.engine->_video->fillRect(d._backSurface, 0, 0, 319, 199, 0);
-
-		MapFile m;
-		for (int i = 0; i < 4; i++)
-			m.goblins.push_back(record((int16)(40 * i + 20), 50, { state(0, 0, 0, 0), state(1, 0, 0, 1) }));
-		m.goblins[0].borrowedGoblin = 3;
-		writeRoom(m);
-		goblin().loadObjects("room.dat");
 	}
-	void TearDown() override { goblin().freeAllObjects(); }
 
 	byte at(int x, int y) {
 		const Gob::SurfaceDesc *back = _rig.engine->_draw->_backSurface;
@@ -325,9 +326,13 @@ TEST_F(GobGoblinDrawTest, GoblinsAreDrawnInOrderAndAPickedUpOneIsErasedOnce) {
 	std::vector<Gob::Goblin::GobObject *> order;
 	for (Gob::Util::ListNode *n = goblin()._objectList->pHead; n; n = n->pNext)
 		order.push_back((Gob::Goblin::GobObject *)n->pData);
-	ASSERT_EQ(5u, order.size());
+	ASSERT_EQ(7u, order.size());
 	EXPECT_EQ(goblin()._objects[10], order.front());
-	EXPECT_EQ(goblin()._goblins[0], order.back());
+	const auto at = [&](const Gob::Goblin::GobObject *o) { return std::find(order.begin(), order.end(), o) - order.begin(); };
+	for (int i = 1; i < 4; i++)
+		EXPECT_LT(at(goblin()._goblins[i]), at(goblin()._goblins[0]));
+	// The objects lie lower: drawn after the goblins.
+	EXPECT_GT(at(goblin()._objects[0]), at(goblin()._goblins[0]));
 
 	Gob::Goblin::GobObject *picked = goblin()._goblins[2];
 	picked->kind = Gob::Goblin::kKindPickedUp;
@@ -340,6 +345,121 @@ TEST_F(GobGoblinDrawTest, GoblinsAreDrawnInOrderAndAPickedUpOneIsErasedOnce) {
 	EXPECT_TRUE(goblin().objectsIntersect(goblin()._goblins[0], goblin()._goblins[0]));
 	EXPECT_FALSE(goblin().objectsIntersect(goblin()._goblins[0], picked));
 	EXPECT_FALSE(goblin().objectsIntersect(goblin()._goblins[0], goblin()._goblins[1]));
+}
+
+// A goblin call: its number, the count of its parameters, the parameters.
+Bytes goblinCall(int16 number, std::vector<int16> params) {
+	Bytes out = join({ w16(number), w16((int16)params.size()) });
+	for (int16 p : params) {
+		const Bytes w = w16(p);
+		out.insert(out.end(), w.begin(), w.end());
+	}
+	return cmd(2, 5, { out });
+}
+
+TEST_F(GobGoblinDrawTest, GoblinCallsSetAndGetTheRecordsFields) {
+	struct Case {
+		const char *what;
+		std::vector<Bytes> calls;
+		int32 result;
+	} cases[] = {
+		{ "an object's state", { goblinCall(1, { 1, 7 }), goblinCall(21, { 1 }) }, 7 },
+		{ "a goblin's frame", { goblinCall(92, { 2, 5 }), goblinCall(112, { 2 }) }, 5 },
+		{ "an order below zero", { goblinCall(5, { 0, -2 }), goblinCall(25, { 0 }) }, -2 },
+		{ "a kind", { goblinCall(8, { 0, 3 }), goblinCall(28, { 0 }) }, 3 },
+		{ "the last frame of a goblin's state", { goblinCall(122, { 0 }) }, 2 },
+		{ "the last frame of an object's state", { goblinCall(32, { 0 }) }, 0 },
+		{ "a goblin's x", { goblinCall(102, { 1, 77 }), goblinCall(123, { 1 }) }, 77 },
+		{ "the pocket's item", { goblinCall(200, { 9 }), goblinCall(202, {}) }, 9 },
+		{ "intersecting goblins", { goblinCall(604, { 0, 0 }) }, 1 },
+		{ "goblins apart", { goblinCall(604, { 0, 1 }) }, 0 },
+		// No record: nothing happens, the first call's result stays.
+		{ "a missing object", { goblinCall(21, { 1 }), goblinCall(21, { 25 }) }, 7 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		goblin().drawObjects();
+		_rig.engine->_inter->writeVariable(59, 12345);
+		testing::internal::CaptureStderr();
+		runScript(c.calls);
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.result, (int32)_rig.engine->_inter->variable(59));
+	}
+	// Kind 0 marks the record for a redraw; other kinds do not.
+	Gob::Goblin::GobObject *object = goblin()._objects[0];
+	object->needsRedraw = 0;
+	runScript({ goblinCall(8, { 0, 1 }) });
+	EXPECT_EQ(0, object->needsRedraw);
+	runScript({ goblinCall(8, { 0, 0 }) });
+	EXPECT_EQ(1, object->needsRedraw);
+
+	// A number without an entry warns and skips its parameters.
+	testing::internal::CaptureStderr();
+	runScript({ goblinCall(11, { 1, 2, 3 }), goblinCall(202, {}) });
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("unimplemented opcodeGoblin: 11"));
+	EXPECT_EQ(9, (int32)_rig.engine->_inter->variable(59));
+
+	// The world goes and comes back from the map data named in the variables.
+	runScript({ goblinCall(1001, {}) });
+	EXPECT_EQ(nullptr, goblin()._goblins[0]);
+	EXPECT_EQ(nullptr, goblin()._objectList);
+	strcpy((char *)_rig.variables.data() + 4 * 50, "room.dat");
+	runScript({ goblinCall(1000, { 50 }), goblinCall(1002, {}), goblinCall(1003, {}) });
+	ASSERT_NE(nullptr, goblin()._goblins[3]);
+	EXPECT_EQ(4, goblin()._goblinCount);
+	EXPECT_EQ(2, goblin()._objectCount);
+}
+
+TEST_F(GobGoblinDrawTest, ItemsArePlacedOnTheGridWithAPlaceBesideThem) {
+	Gob::Map &m = map();
+	struct Case {
+		const char *what;
+		int16 x, y, item;
+		std::vector<std::pair<int, int>> walkable;
+		std::vector<std::pair<int, int>> cells;  // holding the item
+		int placeX, placeY, facing;              // -1: no place set
+	} cases[] = {
+		{ "the right edge, the top row", 25, 0, 5, { { 23, 0 }, { 24, 0 } }, { { 25, 0 } }, 23, 0, 4 },
+		{ "a block of four", 10, 5, 6, { { 12, 5 } }, { { 10, 5 }, { 11, 5 }, { 10, 4 }, { 11, 4 } }, 12, 5, 0 },
+		{ "the cell beside", 10, 5, 7, { { 9, 5 } }, { { 10, 5 } }, 9, 5, 4 },
+		{ "nowhere to stand", 10, 5, 8, {}, { { 11, 4 } }, -1, -1, 0 },
+		{ "an item without a place", 10, 5, 25, { { 12, 5 } }, { { 10, 4 } }, -1, -1, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		for (int y = 0; y < m._height; y++)
+			for (int x = 0; x < m._width; x++) {
+				m.setPass(x, y, 0);
+				m._itemGrid[y][x] = 0;
+			}
+		for (const auto &w : c.walkable)
+			m.setPass(w.first, w.second, 1);
+		if (c.item < Gob::Goblin::kItems)
+			m._itemPlaces[c.item] = { -1, -1, 0 };
+		runScript({ goblinCall(40, { c.x, c.y, c.item }), goblinCall(41, { c.x, c.y }) });
+		EXPECT_EQ(c.item, (int32)_rig.engine->_inter->variable(59));
+		for (const auto &cell : c.cells)
+			EXPECT_EQ(c.item << 8, m._itemGrid[cell.second][cell.first]) << cell.first << "," << cell.second;
+		if (c.item < Gob::Goblin::kItems) {
+			EXPECT_EQ(c.placeX, m._itemPlaces[c.item].x);
+			EXPECT_EQ(c.placeY, m._itemPlaces[c.item].y);
+			if (c.placeX != -1)
+				EXPECT_EQ(c.facing, m._itemPlaces[c.item].facing);
+		}
+	}
+	// A second item on a block taken goes to the low bytes; a cell
+	// answers with its high byte when it has one.
+	runScript({ goblinCall(40, { 10, 5, 3 }) });
+	EXPECT_EQ(0x1903, m._itemGrid[5][10]);
+	EXPECT_EQ(0x1903, m._itemGrid[4][11]);
+	runScript({ goblinCall(41, { 11, 5 }) });
+	EXPECT_EQ(25, (int32)_rig.engine->_inter->variable(59));
+	m._itemGrid[0][0] = 0x0005;
+	runScript({ goblinCall(41, { 0, 0 }) });
+	EXPECT_EQ(5, (int32)_rig.engine->_inter->variable(59));
+	// Placing an item again takes it off where it was.
+	runScript({ goblinCall(40, { 20, 20, 25 }) });
+	EXPECT_EQ(0x0003, m._itemGrid[5][10]);
 }
 
 TEST_F(GobGoblinDrawTest, AStateEntrySoundsItsSampleAtItsFrame) {

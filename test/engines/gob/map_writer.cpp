@@ -26,6 +26,15 @@ void writeRecord(ByteWriter &w, const GoblinRecord &r) {
 
 } // End of anonymous namespace
 
+GoblinStateDecl stateEntry(int row, int column, int16 animation, int16 layer) {
+	GoblinStateDecl s;
+	s.row = row;
+	s.column = column;
+	s.entry.animation = animation;
+	s.entry.layer = layer;
+	return s;
+}
+
 Bytes writeMap(const MapFile &map, bool avoForm) {
 	ByteWriter w;
 	if (avoForm) {

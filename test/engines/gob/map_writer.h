@@ -30,6 +30,9 @@ struct GoblinStateDecl {
 	} entry;
 };
 
+// The entry at row, column showing a layer of an animation, without sound.
+GoblinStateDecl stateEntry(int row, int column, int16 animation, int16 layer);
+
 struct GoblinRecord {
 	int16 x = 0, y = 0, order = 0, state = 0;
 	byte borrowedGoblin = 0;

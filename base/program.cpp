@@ -196,10 +196,12 @@ int programMain(int argc, const char *const argv[]) {
 			if (result == 0)
 				break;
 
-			// Nothing of this game carries over into the next one. The
+			// Nothing of this game carries over into the next one: nor its
+			// engine's own defaults, over which the program's come back. The
 			// plugin that ran goes too, so that every engine is listed
 			// once while the launcher is open.
 			ConfMan.getDomain(Common::ConfigManager::kTransientDomain)->clear();
+			registerDefaults();
 			ConfMan.setActiveDomain("");
 			PluginMan.unloadPlugins();
 			PluginMan.loadPlugins();

@@ -23,19 +23,7 @@ const int kW = 320, kH = 200;
 
 // Runs of a colour, noise and transparent holes, as a game's picture.
 KlermTest::Picture detailed(int w, int h, unsigned seed) {
-	std::mt19937 rng(seed);
-	KlermTest::Picture p(w, h);
-	for (int y = 0; y < h; y++) {
-		int x = 0;
-		while (x < w) {
-			const int kind = rng() % 4;
-			const int len = 1 + rng() % (kind == 0 ? 40 : 10);
-			const byte run = 16 + rng() % 200;
-			for (int i = 0; i < len && x < w; i++, x++)
-				p.at(x, y) = kind == 0 ? run : (kind == 1 ? (byte)5 : (byte)(16 + rng() % 200));
-		}
-	}
-	return p;
+	return KlermTest::detailedWizPicture(w, h, seed, 5, 4, 40);
 }
 
 void BM_WizDecode(benchmark::State &state) {

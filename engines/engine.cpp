@@ -23,6 +23,9 @@ void decorateWithEngine(const char *in, char *out, int outSize) {
 }
 
 void openEngineDebugger(const char *message) {
+	// A smartphone has no keyboard to type into the console.
+	if (g_system && g_system->getFeatureState(OSystem::kFeatureSmartphoneDevice))
+		return;
 	GUI::Debugger *debugger = g_engine->getDebugger();
 	if (debugger && !debugger->isAttached()) {
 		debugger->attach(message);

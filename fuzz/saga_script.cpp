@@ -16,6 +16,7 @@
 #include "engines/saga/script.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/saga_fuzz.h"
 #include "test/engines/saga/saga_rig.h"
 #include "test/engines/saga/script_writer.h"
 #include "test/engines/saga/strings_writer.h"
@@ -53,11 +54,6 @@ void writeSeeds(const char *dir) {
 	writeSeedFile(dir, "talk", talk.code());
 }
 
-SagaFixture::SagaRig *madeRig() {
-	GameDriver::registerEngine(Saga::registerPlugin);
-	return new SagaFixture::SagaRig();
-}
-
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -70,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// Made before the first child, so that every child writes the same
 	// directory and nothing is left behind when a fatal error ends one. One
 	// child plays input after input, each starting the rig over.
-	static SagaFixture::SagaRig *rig = madeRig();
+	static SagaFixture::SagaRig *rig = SagaFuzz::madeRig();
 	if (size == 0)
 		return 0;
 	return ForkFuzz::runInReusedChild(1, [&] {

@@ -1701,8 +1701,25 @@ public:
 	void drawMousePointer() override;
 	void drawIconArray(uint num, Item *itemRef, int line, uint classMask) override;
 
+	// The two corner indicators of a composed frame, drawn into the
+	// background buffer from the indicator strip: 43 rows of 336 bytes,
+	// eight cells of 42 pixels side by side.
+	void drawIndicators();
+	// The strip the indicators come from; none (the default) draws nothing,
+	// though the second indicator's variable still moves.
+	void setIndicatorStrip(const byte *strip, uint32 size) {
+		_indicatorStrip = strip;
+		_indicatorStripSize = size;
+	}
+
 protected:
 	void setupOpcodes() override;
+
+private:
+	void drawIndicatorCell(uint column, uint x, uint y);
+
+	const byte *_indicatorStrip = nullptr;
+	uint32 _indicatorStripSize = 0;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {

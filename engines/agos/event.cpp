@@ -61,6 +61,11 @@ const uint kDimpClockVar = 120, kDimpClockSeconds = 30, kDimpStepMillis = 200;
 const uint kFeebleLeftButtonFlag = 89, kFeebleRightButtonFlag = 92;
 // With it set, the Feeble Files runs its timer list on every tick.
 const uint kFeebleEveryTickFlag = 99;
+// The corner indicators: bit 78 hides the first, bit 76 shows the second,
+// whose cell variable 91 follows variable 90.
+const uint kFeebleNoFirstIndicatorFlag = 78, kFeebleSecondIndicatorFlag = 76;
+const uint kIndicatorShownVar = 91, kIndicatorWantedVar = 90;
+const uint kIndicatorStripPitch = 336, kIndicatorCell = 42, kIndicatorRows = 43;
 // dimp's own tick: at most one per 35 ms; every 30 ticks a round of its
 // idle sounds, which play after 50 rounds while one of the three groups of
 // Dimps idles (its variable at most 2) and no script silences them.
@@ -334,11 +339,47 @@ void AGOSEngine_Feeble::timerTick() {
 		_fullCopyState = 0;
 	}
 	if (_frameReady) {
+		if (getGameType() == kGameTypeFeeble)
+			drawIndicators();
 		handleMouseMoved();
 		displayScreen();
 		_frameReady = false;
 	}
 	_lockWord &= ~kLockTick;
+}
+
+void AGOSEngine_Feeble::drawIndicators() {
+	if (!testBitFlag(kFeebleNoFirstIndicatorFlag))
+		drawIndicatorCell(0, 16, 16);
+	if (testBitFlag(kFeebleSecondIndicatorFlag)) {
+		// The second indicator walks one cell a frame toward the one the
+		// scripts ask for.
+		int shown = readVariable(kIndicatorShownVar);
+		const int wanted = readVariable(kIndicatorWantedVar);
+		if (shown < wanted)
+			shown++;
+		else if (shown > wanted)
+			shown--;
+		writeVariable(kIndicatorShownVar, (uint)shown);
+		if (shown >= -1)
+			drawIndicatorCell((uint)(shown + 1) * kIndicatorCell, 64, 16);
+	}
+}
+
+void AGOSEngine_Feeble::drawIndicatorCell(uint column, uint x, uint y) {
+	// A cell past the strip's row, a strip shorter than its rows or a place
+	// off the screen draws nothing rather than reading or writing past them.
+	if (!_indicatorStrip || column + kIndicatorCell > kIndicatorStripPitch ||
+	    _indicatorStripSize < kIndicatorStripPitch * kIndicatorRows ||
+	    x + kIndicatorCell > (uint)_screenWidth || y + kIndicatorRows > (uint)_screenHeight)
+		return;
+	for (uint row = 0; row < kIndicatorRows; row++) {
+		const byte *src = _indicatorStrip + row * kIndicatorStripPitch + column;
+		byte *dst = _backGroundBuf + (y + row) * _screenWidth + x;
+		for (uint i = 0; i < kIndicatorCell; i++)
+			if (src[i])
+				dst[i] = src[i];
+	}
 }
 
 uint AGOSEngine::vgaPeriod() const {

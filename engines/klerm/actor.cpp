@@ -70,7 +70,47 @@ void LimbAnimState::reset() {
 	for (int i = 0; i < kNumLimbs; i++) {
 		limbMode[i] = 0;
 		stepPos[i] = loopStart[i] = loopEnd[i] = animNum[i] = kNoStep;
+		jumpTableOffset[i] = jumpTableSize[i] = 0;
+		condTableOffset[i] = 0;
 	}
+}
+
+namespace {
+
+// The talk conditions' bits: 0 to 9, from HE 85 0 to 12.
+uint32 talkConditionBits(int heversion) {
+	return heversion >= 85 ? 0x1FFF : 0x3FF;
+}
+
+const int kUserConditionShift = 15;
+
+} // End of anonymous namespace
+
+void Actor::setTalkCondition(int n) {
+	checkRange(1, n, 32, "setTalkCondition: Condition");
+	_heCondMask = (_heCondMask & ~talkConditionBits(_vm->_game.heversion)) | 1;
+	if (n != 1)
+		_heCondMask = (_heCondMask | (1u << (n - 1))) & ~1u;
+}
+
+bool Actor::isTalkConditionSet(int n) const {
+	checkRange(1, n, 32, "isTalkConditionSet: Condition");
+	return (_heCondMask & (1u << (n - 1))) != 0;
+}
+
+void Actor::setUserCondition(int n, bool set) {
+	checkRange(1, n, 31 - kUserConditionShift, "setUserCondition: Condition");
+	const uint32 bit = 1u << (n + kUserConditionShift);
+	_heCondMask = set ? (_heCondMask | bit) : (_heCondMask & ~bit);
+	if (_heCondMask & talkConditionBits(_vm->_game.heversion) & ~1u)
+		_heCondMask &= ~1u;
+	else
+		_heCondMask |= 1;
+}
+
+bool Actor::isUserConditionSet(int n) const {
+	checkRange(1, n, 31 - kUserConditionShift, "isUserConditionSet: Condition");
+	return (_heCondMask & (1u << (n + kUserConditionShift))) != 0;
 }
 
 Actor::Actor(KlermEngine *vm, int number) : _vm(vm), _actorNum(number) {
@@ -105,6 +145,7 @@ void Actor::initActor(int mode) {
 		memset(_soundList, 0, sizeof(_soundList));
 		memset(_animVar, 0, sizeof(_animVar));
 		_heCondMask = 1;
+		memset(_heSpeechQueue, 0, sizeof(_heSpeechQueue));
 		_limbState.reset();
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;
@@ -152,6 +193,9 @@ void Actor::initActor(int mode) {
 	_talkStopAnim = kDefaultTalkStopAnim;
 	_talkAnimScript = _walkAnimScript = 0;
 	_layer = 0;
+	_heIsTalking = false;
+	if (mode == 1 || mode == 2 || mode == -1)
+		_heCondMask = 1;
 	_talkFrequency = kUnchangedTalkFrequency;
 	_talkPan = kCentredTalkPan;
 	_talkVolume = kFullTalkVolume;

@@ -24,8 +24,20 @@ struct LimbAnimState {
 	uint16 loopStart[kNumLimbs];
 	uint16 loopEnd[kNumLimbs];
 	uint16 animNum[kNumLimbs];
+	// HE AKOS costumes: the limb's part of the jump table and its entry
+	// in the condition table.
+	uint16 jumpTableOffset[kNumLimbs], jumpTableSize[kNumLimbs];
+	uint32 condTableOffset[kNumLimbs];
 
 	void reset();
+};
+
+// A line of an HE actor's talk queue, which the AKOS steps speak.
+struct HeSpeechEntry {
+	int16 x, y;
+	byte color;
+	byte unused;
+	byte text[130];
 };
 
 enum WalkState {
@@ -177,7 +189,18 @@ public:
 	// them too.
 	uint16 _animVar[kNumAnimVariables];
 	uint32 _heCondMask;
+	// HE: the actor speaks a line of its talk queue.
+	bool _heIsTalking;
+	enum { kHeSpeechLines = 16 };
+	HeSpeechEntry _heSpeechQueue[kHeSpeechLines];
 	WalkPlan _walkPlan;
+
+	// HE conditions of the AKOS cel lists: talk conditions 1 to 13 in the
+	// low bits, user conditions from bit 16.
+	void setTalkCondition(int n);
+	bool isTalkConditionSet(int n) const;
+	void setUserCondition(int n, bool set);
+	bool isUserConditionSet(int n) const;
 	// HE 72 and later: the flags byte, the shadow and the palette the
 	// costume renderer is handed.
 	byte _heFlags;

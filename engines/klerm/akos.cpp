@@ -120,6 +120,13 @@ struct AkosSequence {
 		}
 		return 2;
 	}
+	static bool lengthIsStated(uint16 c) {
+		for (const AkosCommandLength &l : kAkosCommandLengths) {
+			if (l.code == c)
+				return l.length == 0;
+		}
+		return false;
+	}
 };
 
 } // End of anonymous namespace
@@ -201,14 +208,56 @@ void AkosCostumeLoader::decodeAnimation(Actor *a, int frame, uint16 usemask) {
 			ls.limbMode[i] = kLimbInactive;
 			ls.animNum[i] = frame;
 			ls.loopEnd[i] = ls.loopStart[i] = ls.stepPos[i] = 0;
+			ls.condTableOffset[i] = 0;
+			findConditionTable(a, i, 0);
 			break;
 		default:
+			ls.jumpTableOffset[i] = ls.jumpTableSize[i] = 0;
+			findJumpTable(a, i, start);
 			ls.limbMode[i] = mode;
 			ls.animNum[i] = frame;
 			ls.loopEnd[i] = start + length;
 			ls.loopStart[i] = ls.stepPos[i] = start;
+			ls.condTableOffset[i] = 0;
+			findConditionTable(a, i, start);
 			break;
 		}
+	}
+}
+
+namespace {
+
+// The HE tables by sequence start: AKST's 8-byte entries of start and
+// condition table offset, AKSF's 6-byte ones of start, jump table offset
+// and size.
+const uint32 kConditionTableEntry = 8, kJumpTableEntry = 6;
+
+} // End of anonymous namespace
+
+const byte *AkosCostumeLoader::tableEntryOfStart(const Actor *a, uint32 tag, uint32 entrySize, bool wideStart,
+                                                 uint32 start) const {
+	const AkosBlock table = block(tag);
+	if (table.size < entrySize)
+		return 0;
+	for (uint32 e = 0; table.has(e, entrySize); e += entrySize) {
+		const uint32 entryStart = wideStart ? READ_LE_UINT32(table.data + e) : READ_LE_UINT16(table.data + e);
+		if (entryStart == start)
+			return table.data + e;
+	}
+	error("Sequence not found in actor %p costume %d", (const void *)a, _costumeId);
+}
+
+void AkosCostumeLoader::findConditionTable(Actor *a, int limb, uint32 start) {
+	const byte *e = tableEntryOfStart(a, MKTAG('A', 'K', 'S', 'T'), kConditionTableEntry, true, start);
+	if (e)
+		a->_limbState.condTableOffset[limb] = READ_LE_UINT32(e + 4);
+}
+
+void AkosCostumeLoader::findJumpTable(Actor *a, int limb, uint32 start) {
+	const byte *e = tableEntryOfStart(a, MKTAG('A', 'K', 'S', 'F'), kJumpTableEntry, false, start);
+	if (e) {
+		a->_limbState.jumpTableOffset[limb] = READ_LE_UINT16(e + 2);
+		a->_limbState.jumpTableSize[limb] = READ_LE_UINT16(e + 4);
 	}
 }
 
@@ -281,6 +330,9 @@ bool AkosCostumeLoader::increaseAnim(Actor *a, int limb) {
 			const uint16 passed = seq.code(pos);
 			if (passed == AKC_C08E)
 				vm->akos_queCommand(kAkosQueueAux, a, seq.sword(pos + 2), 0);
+			// The commands that state their own length change the limb.
+			if (passed >= 0xC000 && seq.lengthIsStated(passed))
+				changed = true;
 			pos += seq.stepSize(pos);
 			break;
 		}
@@ -386,12 +438,41 @@ bool AkosCostumeLoader::increaseAnim(Actor *a, int limb) {
 			if (!akfo.data)
 				error("akos_increaseAnim: no AKFO table");
 			const int v = a->getAnimVar(b2) - 1;
-			if (v < 0 || v >= (int)(akfo.size / 2))
+			// From HE 80 each limb has its part of the table, from a byte
+			// offset of its own.
+			uint32 at = 2 * (uint32)v;
+			if (_vm->_game.heversion >= 80) {
+				if (v < 0 || v >= ls.jumpTableSize[limb])
+					error("akos_increaseAnim: invalid jump value %d", v);
+				at += ls.jumpTableOffset[limb];
+			} else if (v < 0 || v >= (int)(akfo.size / 2)) {
 				error("akos_increaseAnim: invalid jump value %d", v);
-			pos = READ_LE_UINT16(akfo.data + v * 2);
+			}
+			if (!akfo.has(at, 2))
+				error("akos_increaseAnim: invalid jump value %d", v);
+			pos = READ_LE_UINT16(akfo.data + at);
 			next = false;
 			break;
 		}
+		case AKC_UserCondFromVar:
+			a->setUserCondition(b3, a->getAnimVar(b4) != 0);
+			break;
+		case AKC_UserCondToVar:
+			a->setAnimVar(b4, a->isUserConditionSet(b3));
+			break;
+		case AKC_TalkCondSet:
+			a->setTalkCondition(b3);
+			break;
+		case AKC_TalkCondToVar:
+			a->setAnimVar(b4, a->isTalkConditionSet(b3));
+			break;
+		case AKC_GotoIfTalking:
+		case AKC_GotoIfNotTalking:
+			if (a->_heIsTalking == (code == AKC_GotoIfTalking)) {
+				pos = seq.word(pos + 2);
+				next = false;
+			}
+			break;
 		case AKC_QueueSoundParam:
 			if (_vm->_game.heversion < 61 && b2 >= 1 && b2 <= 8) {
 				if (b4 < 1 || b4 > 3)
@@ -444,12 +525,6 @@ bool AkosCostumeLoader::increaseAnim(Actor *a, int limb) {
 				if (!compareAnimValues(a->getAnimVar(b4), seq.sword(pos + 2), code - AKC_IfEqual))
 					skipping = true;
 			} else if (code >= 0xC000) {
-				// The talk and user conditions and their jumps are the HE
-				// games'.
-				if (code >= AKC_UserCondFromVar && code <= AKC_TalkCondToVar)
-					break;
-				if (code == AKC_GotoIfTalking || code == AKC_GotoIfNotTalking)
-					break;
 				error("Undefined uSweat token %X", code);
 			} else {
 				next = false;
@@ -482,6 +557,41 @@ void KlermEngine_v6::akos_queCommand(int cmd, Actor *a, int param1, int param2) 
 	e.param2 = (int16)param2;
 }
 
+void KlermEngine_v71he::queueAuxFrame(int actorNum, int subIndex) {
+	if (_auxEntriesNum >= kAuxQueue)
+		error("Assertion failed _auxEntriesNum < ARRAYSIZE(_auxEntries) (%s, %d)", __FILE__, __LINE__);
+	_auxEntries[_auxEntriesNum].actorNum = actorNum;
+	_auxEntries[_auxEntriesNum].subIndex = subIndex;
+	_auxEntriesNum++;
+}
+
+namespace {
+
+// The sound flags of the costume's second kind of sound in the HE games.
+const int kAkosSoundAltFlags = 4;
+const int kAnyChannel = -1;
+
+} // End of anonymous namespace
+
+void KlermEngine_v6::speakQueuedLine(Actor *a, int line) {
+	// The line comes from the costume's data.
+	if (line < 0 || line >= Actor::kHeSpeechLines) {
+		warning("Actor %d has no queued line %d", a->_actorNum, line);
+		return;
+	}
+	const HeSpeechEntry &entry = a->_heSpeechQueue[line];
+	_actorToPrintStrFor = a->_actorNum;
+	a->_speechOffsetX = entry.x;
+	a->_speechOffsetY = entry.y;
+	a->_speechColor = entry.color;
+	_textSlots[0].loadDefault();
+	_textSlots[0].color = entry.color;
+	byte text[sizeof(entry.text) + 1];
+	memcpy(text, entry.text, sizeof(entry.text));
+	text[sizeof(entry.text)] = 0;
+	actorTalk(text);
+}
+
 void KlermEngine_v6::akos_processQueue() {
 	while (_akosQueuePos > 0) {
 		const AkosQueueEntry e = _akosQueue[_akosQueuePos--];
@@ -494,13 +604,13 @@ void KlermEngine_v6::akos_processQueue() {
 			// From version 7 the effects are digital iMUSE's; their volume,
 			// pan and priority go to it too.
 			if (_game.version < 7)
-				_sound->addSoundToQueue(e.param1);
+				_sound->addSoundToQueue(e.param1, 0, kAnyChannel, 0);
 			else if (e.param1 && _imuseDigital)
 				_imuseDigital->startSfx(e.param1, kCostumeEffectPriority);
 			break;
 		case kAkosQueueSoundAlt:
 			if (_game.version < 7)
-				_sound->addSoundToQueue(e.param1);
+				_sound->addSoundToQueue(e.param1, 0, kAnyChannel, kAkosSoundAltFlags);
 			else if (_imuseDigital)
 				_imuseDigital->setPriority(e.param1, e.param2);
 			break;
@@ -521,9 +631,14 @@ void KlermEngine_v6::akos_processQueue() {
 					_imuseDigital->setVolume(e.param1, e.param2);
 				else if (e.param1 && _imuseDigital)
 					_imuseDigital->setPan(e.param1, e.param2);
-				break;
+			} else if (e.cmd == kAkosQueueSpeech) {
+				speakQueuedLine(a, e.param1);
+			} else {
+				if (_game.heversion < 71)
+					error("Assertion failed _game.heversion >= 71 (%s, %d)", __FILE__, __LINE__);
+				static_cast<KlermEngine_v71he *>(this)->queueAuxFrame(a->_actorNum, e.param1);
 			}
-			error("akos_queCommand(%d,%d,%d,%d)", e.cmd, e.actor, e.param1, e.param2);
+			break;
 		default:
 			error("akos_queCommand(%d,%d,%d,%d)", e.cmd, e.actor, e.param1, e.param2);
 		}
@@ -566,7 +681,9 @@ AkosRenderer::AkosRenderer(KlermEngine *vm)
 	  _codec(0), _useBompColors(false), _celData(0), _celEnd(0) {
 	memset(_akosColors, 0, sizeof(_akosColors));
 	memset(_rowBuffer, 0, sizeof(_rowBuffer));
-	_akhd = _akpl = _akci = _aksq = _akof = _akcd = AkosBlock{0, 0};
+	_akhd = _akpl = _akci = _aksq = _akof = _akcd = _akct = AkosBlock{0, 0};
+	for (int i = 0; i < kConditionIndexes; i++)
+		_heCondMaskIndex[i] = (byte)i;
 }
 
 void AkosRenderer::setCostume(int costume) {
@@ -579,6 +696,7 @@ void AkosRenderer::setCostume(int costume) {
 	_aksq = _loader.block(MKTAG('A', 'K', 'S', 'Q'));
 	_akcd = _loader.block(MKTAG('A', 'K', 'C', 'D'));
 	_akpl = _loader.block(MKTAG('A', 'K', 'P', 'L'));
+	_akct = _loader.block(MKTAG('A', 'K', 'C', 'T'));
 	_codec = _akhd.has(8, 2) ? READ_LE_UINT16(_akhd.data + 8) : 0;
 }
 
@@ -627,9 +745,25 @@ byte AkosRenderer::drawLimb(Actor *a, int limb) {
 	const LimbAnimState &ls = a->_limbState;
 	if (ls.limbMode[limb] == kLimbInactive || (ls.stoppedLimbs & (1 << limb)))
 		return 0;
+	// From HE 70 the hidden command mode shows nothing.
+	if (_vm->_game.heversion >= 70 && ls.limbMode[limb] == kLimbCommandsHidden)
+		return 0;
 	const AkosSequence seq(_aksq);
-	const uint32 pos = ls.stepPos[limb];
-	const uint16 code = seq.code(pos);
+	uint32 pos = ls.stepPos[limb];
+	uint16 code = seq.code(pos);
+	// The HE cel lists of conditions: their indexes into the limb's
+	// conditions, then the list itself.
+	bool conditions = false;
+	if (code == AKC_C021 || code == AKC_C022) {
+		const int n = seq.at(pos + 3);
+		if (n >= kConditionIndexes)
+			error("Assertion failed n < ARRAYSIZE(heCondMaskIndex) (%s, %d)", __FILE__, __LINE__);
+		for (int i = 0; i < n; i++)
+			_heCondMaskIndex[i] = seq.at(pos + 4 + i);
+		code = code == AKC_C021 ? AKC_ComplexChan : AKC_ComplexChan2;
+		pos += n + 2;
+		conditions = true;
+	}
 	if (code == AKC_Return || code == AKC_EndSeq)
 		return 0;
 	if (code != AKC_ComplexChan && code != AKC_ComplexChan2) {
@@ -661,9 +795,51 @@ byte AkosRenderer::drawLimb(Actor *a, int limb) {
 			_limbOffsetX += dx;
 			_limbOffsetY -= dy;
 		}
+		if (conditions && !conditionHolds(a, limb, i))
+			continue;
 		result |= drawCel(cel, xo, yo, false);
 	}
 	return result;
+}
+
+namespace {
+
+// An entry of the condition table: its kind in the top two bits, the
+// condition bits below, and from HE 90 three bits of shadow.
+enum {
+	kConditionKindShift = 30,
+	kConditionAll = 1,
+	kConditionNone = 2
+};
+const uint32 kConditionBits = 0x3FFFFFFF, kConditionShadowBits = 0xE000;
+
+} // End of anonymous namespace
+
+bool AkosRenderer::conditionHolds(const Actor *a, int limb, int entry) const {
+	if (!_akct.data)
+		return true;
+	const uint32 at = a->_limbState.condTableOffset[limb] + _heCondMaskIndex[entry < kConditionIndexes ? entry : 0] * 4u;
+	if (!_akct.has(at, 4)) {
+		warning("Costume %d: condition %u lies past its table", _loader._costumeId, at);
+		return false;
+	}
+	uint32 cond = READ_LE_UINT32(_akct.data + at);
+	if (cond == 0)
+		return true;
+	if (_vm->_game.heversion >= 90) {
+		cond &= ~kConditionShadowBits;
+		if ((cond & kConditionBits) == 0)
+			return true;
+	}
+	const uint32 bits = cond & kConditionBits;
+	switch (cond >> kConditionKindShift) {
+	case kConditionAll:
+		return (a->_heCondMask & bits) == bits;
+	case kConditionNone:
+		return (a->_heCondMask & bits) == 0;
+	default:
+		return (a->_heCondMask & bits) != 0;
+	}
 }
 
 byte AkosRenderer::drawCel(int code, int xo, int yo, bool single) {

@@ -86,6 +86,13 @@ public:
 	bool increaseAnim(Actor *a, int limb);
 
 	AkosBlock block(uint32 tag) const;
+	// HE: the limb's condition table and jump table of the sequence that
+	// starts at start; none in the table is fatal.
+	void findConditionTable(Actor *a, int limb, uint32 start);
+	void findJumpTable(Actor *a, int limb, uint32 start);
+	// The entry of a table by sequence start; null when the table is
+	// empty.
+	const byte *tableEntryOfStart(const Actor *a, uint32 tag, uint32 entrySize, bool wideStart, uint32 start) const;
 
 	const byte *_akos;
 	int _costumeId;
@@ -117,13 +124,19 @@ public:
 	uint16 _codec;
 	byte _akosColors[256];
 	bool _useBompColors;
-	AkosBlock _akhd, _akpl, _akci, _aksq, _akof, _akcd;
+	AkosBlock _akhd, _akpl, _akci, _aksq, _akof, _akcd, _akct;
+	// HE: which condition of the limb's table each entry of a cel list of
+	// conditions tests.
+	enum { kConditionIndexes = 32 };
+	byte _heCondMaskIndex[kConditionIndexes];
 	const byte *_celData;
 	const byte *_celEnd;
 	byte _rowBuffer[kRowBufferSize];
 
 private:
 	byte drawCel(int code, int xo, int yo, bool checked);
+	// Whether entry of a cel list of conditions is shown for the actor.
+	bool conditionHolds(const Actor *a, int limb, int entry) const;
 	// The pixel of a cel through the colour table and the shadow mode.
 	byte shade(byte color, byte background) const;
 	const byte *maskBuffer() const;

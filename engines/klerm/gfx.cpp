@@ -220,7 +220,7 @@ void KlermEngine::initRoomBuffers(int height) {
 			error("Room %d has no room header", _roomResource);
 		_gdi->_numZBuffer = (int)READ_LE_UINT32(rmhd + kPlanesInHeader) + 1;
 	} else {
-		const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
+		const byte *rmim = roomImageBlock(room);
 		const byte *rmih = rmim ? findResource(MKTAG('R', 'M', 'I', 'H'), rmim) : 0;
 		if (!rmih || READ_BE_UINT32(rmih + 4) < (uint32)kBlockHeaderSize + 2)
 			error("Room %d has no image header", _roomResource);
@@ -479,7 +479,26 @@ bool KlermEngine::testGfxOtherUsageBits(int strip, int bit) const {
 	return false;
 }
 
+const byte *KlermEngine::roomImageBlock(const byte *room) {
+	// From HE 70 the room's image is a resource of its own, in its room's
+	// block beside the room.
+	// An index without room images leaves it in the room.
+	if (_game.heversion >= 70 && _res->num[rtRoomImage] > _roomResource) {
+		const byte *rmim = getResourceAddress(rtRoomImage, _roomResource);
+		if (rmim && READ_BE_UINT32(rmim) == MKTAG('R', 'M', 'I', 'M'))
+			return rmim;
+	}
+	return room ? findResource(MKTAG('R', 'M', 'I', 'M'), room) : 0;
+}
+
 const byte *KlermEngine::roomImage(uint32 *size) {
+	if (_game.heversion >= 70) {
+		const byte *rmim = roomImageBlock(getResourceAddress(rtRoom, _roomResource));
+		const byte *image = rmim ? findResource(MKTAG('I', 'M', '0', '0'), rmim) : 0;
+		if (image)
+			*size = READ_BE_UINT32(image + 4);
+		return image;
+	}
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
 	// The pictures of versions 0 and 1 are made of the room's own tables.
 	if (room && _game.version <= 1) {
@@ -536,6 +555,20 @@ void KlermEngine::redrawBackgroundAreas() {
 		}
 	}
 	drawRoomObjects(val);
+	_bgNeedsRedraw = false;
+}
+
+void KlermEngine_v71he::redrawBackgroundAreas() {
+	if (camera._cur.x != camera._previous.x && _charsetRenderer->_hasMask)
+		stopTalk();
+	if (_fullRedraw) {
+		_bgNeedsRedraw = false;
+		uint32 size = 0;
+		const byte *image = roomImage(&size);
+		if (image)
+			_gdi->drawBMAPBg(image, size, &_virtscr[kMainVirtScreen]);
+	}
+	drawRoomObjects(0);
 	_bgNeedsRedraw = false;
 }
 
@@ -1445,6 +1478,32 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 		error("Gdi::decompressBitmap: default case %d", code);
 	}
 	return range->transparent;
+}
+
+void Gdi::drawBMAPBg(const byte *ptr, uint32 size, VirtScreen *vs) {
+	const byte *bmap = _vm->findResource(MKTAG('B', 'M', 'A', 'P'), ptr);
+	if (!bmap)
+		error("Assertion failed bmap_ptr");
+	const uint32 bmapSize = READ_BE_UINT32(bmap + 4);
+	if (bmapSize <= (uint32)kBlockHeaderSize || !vs->backBuf)
+		return;
+	const byte *data = bmap + kBlockHeaderSize;
+	const byte code = data[0];
+	setColorBits(code);
+	StripWriter out = {vs->getBackPixels(0, 0), vs->pitch, _roomPalette, 0, _transparentColor};
+	StripReader in = {data + 1, bmap + bmapSize};
+	if (code >= 134 && code <= 138)
+		drawStripBitStream<false>(out, in, vs->w, vs->h, _colorBits, _colorMask);
+	else if (code >= 144 && code <= 148)
+		drawStripBitStream<true>(out, in, vs->w, vs->h, _colorBits, _colorMask);
+	else if (code == 150)
+		for (int y = 0; y < vs->h; y++)
+			memset(vs->getBackPixels(0, y), bmapSize > (uint32)kBlockHeaderSize + 1 ? data[1] : 0, vs->w);
+	else
+		debug(0, "Gdi::drawBMAPBg: default case %d", code);
+	for (int y = 0; y < vs->h; y++)
+		memcpy(vs->getPixels(0, y), vs->getBackPixels(0, y), vs->w);
+	_vm->markRectAsDirty((VirtScreenNumber)vs->number, 0, vs->w, 0, vs->h);
 }
 
 void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const byte *const *zplanes,

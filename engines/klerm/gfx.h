@@ -112,6 +112,9 @@ public:
 	virtual void init();
 	virtual void roomChanged(int roomResource);
 
+	// HE 71 and later: the whole room's background from the image's BMAP
+	// block, into the background buffer and then onto the screen.
+	void drawBMAPBg(const byte *ptr, uint32 size, VirtScreen *vs);
 	// numstrip strips from image strip stripnr to room strip x, row y. ptr is
 	// the image block (IM00 or an object's IMxx); size its length.
 	void drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y, int width, int height, int stripnr,

@@ -1121,7 +1121,12 @@ KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr)
 KlermEngine_v90he::KlermEngine_v90he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v80he(syst, dr) {
 }
 
-KlermEngine_v99he::KlermEngine_v99he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v90he(syst, dr) {
+KlermEngine_v99he::KlermEngine_v99he(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v90he(syst, dr), _hePalettes(0) {
+}
+
+KlermEngine_v99he::~KlermEngine_v99he() {
+	free(_hePalettes);
 }
 
 KlermEngine_v100he::KlermEngine_v100he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v99he(syst, dr) {

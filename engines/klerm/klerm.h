@@ -359,6 +359,9 @@ public:
 	bool testGfxAnyUsageBits(int strip) const;
 	bool testGfxOtherUsageBits(int strip, int bit) const;
 	virtual void redrawBackgroundAreas();
+	// The room's RMIM block: in the room, or from HE 70 a resource of its
+	// own; null when there is none.
+	const byte *roomImageBlock(const byte *room);
 	// The draw queues a room change empties (the HE games add the images'
 	// and polygons'), and the room blocks of the HE games (their polygons).
 	virtual void clearDrawQueues() { clearDrawObjectQueue(); }
@@ -527,11 +530,11 @@ public:
 	void initColorCycles(const byte *ptr, const byte *end);
 	void stopCycle(int n);
 	void cyclePalette();
-	void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
+	virtual void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
 	// Hue, saturation and lightness of entries startColor .. endColor
 	// scaled from the saved palette (version 8).
 	void adjustPaletteHSL(int hueScale, int satScale, int lightScale, int startColor, int endColor);
-	void copyPalColor(int dst, int src);
+	virtual void copyPalColor(int dst, int src);
 	void swapPalColors(int a, int b);
 	// The entry nearest to a colour; with a threshold, a colour farther than
 	// it from every entry takes a free entry of its own.
@@ -1630,6 +1633,8 @@ public:
 	AkosQueueEntry _akosQueue[kAkosQueueEntries];
 	int16 _akosQueuePos;
 	void akos_queCommand(int cmd, Actor *a, int param1, int param2);
+	// HE: the actor speaks line n of its talk queue.
+	void speakQueuedLine(Actor *a, int line);
 	void akos_processQueue() override;
 
 	// What an unbuilt handler says before the game stops.
@@ -1842,6 +1847,8 @@ public:
 	void updateSound() override;
 	// The message's speech from the voice bundle, named by its tag.
 	void playSpeech(const char *tag);
+	// A dialog pauses the movie playing, so that its time does not count.
+	int runDialog(GUI::Dialog &dialog) override;
 	// The movie player and its sound tracks, made by the set-up (the
 	// tracks only with a mixer).
 	SmushMixer *_smixer;
@@ -2164,6 +2171,7 @@ public:
 	// An image's bytes changed (the image is saved with the game).
 	void markImageModified(int resNum);
 	// The path of an image file a script names; empty when it is refused.
+	enum { kMaxImageFileName = 260 };
 	Common::String convertImageFilePath(const char *name);
 };
 
@@ -2173,6 +2181,9 @@ public:
 
 	// The Wiz polygons are saved from HE 71.
 	void saveOrLoad(Serializer *s) override;
+	// The whole room's background is drawn in one piece on a full redraw,
+	// and only then.
+	void redrawBackgroundAreas() override;
 
 	struct AuxRect {
 		bool visible;
@@ -2188,6 +2199,9 @@ public:
 	int32 _auxBlocksNum;
 	AuxEntry _auxEntries[kAuxQueue];
 	int32 _auxEntriesNum;
+
+	// An auxiliary frame of an actor's costume to draw after the actors.
+	void queueAuxFrame(int actorNum, int subIndex);
 };
 
 class KlermEngine_v72he : public KlermEngine_v71he {
@@ -2361,8 +2375,36 @@ protected:
 class KlermEngine_v99he : public KlermEngine_v90he {
 public:
 	KlermEngine_v99he(OSystem *syst, const DetectorResult &dr);
+	~KlermEngine_v99he() override;
 
 	void readMAXS(int blockSize) override;
+	void allocateArrays() override;
+
+	// The palette slots 0 to _numPalettes, 1024 bytes each: 256 colours,
+	// then the table drawing maps each colour through. Slot 1 is the
+	// screen's, slot 0 the base darkening starts from (he/palette_he.cpp).
+	enum { kPaletteSlotSize = 1024, kPaletteTable = 768 };
+	byte *_hePalettes;
+	byte *getHEPalette(int palSlot);
+	void setHEPaletteColor(int palSlot, uint8 color, uint8 r, uint8 g, uint8 b);
+	void setHEPaletteTable(int palSlot, const byte *rgb);
+	void setHEPaletteFromCostume(int palSlot, int resId);
+	void setHEPaletteFromImage(int palSlot, int resId, int state);
+	void setHEPaletteFromRoom(int palSlot, int resId, int state);
+	void restoreHEPalette(int palSlot);
+	void copyHEPalette(int dstPalSlot, int srcPalSlot);
+	void copyHEPaletteColor(int palSlot, uint8 dstColor, uint8 srcColor);
+	int getHEPaletteColor(int palSlot, int color);
+	int getHEPaletteColorComponent(int palSlot, int color, int component);
+	int getHEPaletteSimilarColor(int palSlot, int red, int green, int start, int end);
+
+	void setPaletteFromPtr(const byte *ptr, int numcolor = -1) override;
+	void setPalColor(int index, int r, int g, int b) override;
+	void copyPalColor(int dst, int src) override;
+	void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor) override;
+	void updatePalette() override;
+	const byte *wizColorTable(int palette) override { return getHEPalette(palette ? palette : 1) + kPaletteTable; }
+	const byte *wizCapturePalette() override { return getHEPalette(1); }
 };
 
 class KlermEngine_v100he : public KlermEngine_v99he {

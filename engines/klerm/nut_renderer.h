@@ -35,6 +35,8 @@ public:
 	// The glyph's pixels, width x height bytes; unpacked into a buffer that
 	// the next call overwrites.
 	const byte *unpackGlyph(int chr) const;
+	// The value of glyph chr (below getNumChars) that is not drawn.
+	byte getCharTransparency(int chr) const { return _chars[chr & 0xFF].transparency; }
 	// How the glyphs are stored: 1, 2 or 4 bits a pixel for fonts of at
 	// most 16 colours, else 8.
 	int bitsPerPixel() const { return _bitsPerPixel; }

@@ -190,6 +190,13 @@ void KlermEngine::initRoomSubBlocks() {
 		warning("Room %d is %d pixels wide; only %d are shown", _roomResource, _roomWidth, kNumUsageStrips * kStripWidth);
 		_roomWidth = kNumUsageStrips * kStripWidth;
 	}
+	// Version 8 states the height in 32 bits; the screens of a room hold
+	// as many rows as the 16 bits of the other versions reach.
+	const int32 kMaxRoomHeight = 0xFFFF;
+	if (_roomHeight > kMaxRoomHeight) {
+		warning("Room %d is %d pixels tall; only %d are shown", _roomResource, _roomHeight, kMaxRoomHeight);
+		_roomHeight = kMaxRoomHeight;
+	}
 
 	if (_game.features & GF_SMALL_HEADER) {
 		// The room's image is its strip table, a block of the room itself.

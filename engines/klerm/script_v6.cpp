@@ -2244,8 +2244,12 @@ int KlermEngine_v6::getDistanceBetween(bool isObj1, int a, int b, bool isObj2, i
 			scale2 = derefActor(c, "getDistanceBetween(2)")->_scaleH;
 	}
 	const int scale = (scale1 + scale2) / 2;
-	const int dist = MAX(ABS(x1 - x2), ABS(y1 - y2));
-	return scale ? dist * 255 / scale : dist;
+	// Version 8's points are 32-bit: the distance is worked out wide and
+	// kept within an int.
+	const int64 dx = (int64)x1 - x2, dy = (int64)y1 - y2;
+	const int64 dist = MAX(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+	const int64 scaled = scale ? dist * 255 / scale : dist;
+	return (int)MIN<int64>(scaled, 0x7FFFFFFF);
 }
 
 void KlermEngine_v6::reputAllActors() {

@@ -1,5 +1,6 @@
-// The sound side of the version 7 and 8 games: digital iMUSE as their music
-// engine, its work once a frame, and the speech of their messages.
+// The sound and movie side of the version 7 and 8 games: digital iMUSE as
+// their music engine, its work once a frame, the speech of their messages,
+// and the movie player with its sound tracks.
 
 #include "common/debug.h"
 #include "common/util.h"
@@ -43,6 +44,15 @@ void KlermEngine_v7::releaseMoviePlayer() {
 		_smixer->stop();
 	delete _smixer;
 	_smixer = 0;
+}
+
+int KlermEngine_v7::runDialog(GUI::Dialog &dialog) {
+	if (_smushPlayer)
+		_smushPlayer->pause();
+	const int result = KlermEngine_v6::runDialog(dialog);
+	if (_smushPlayer)
+		_smushPlayer->unpause();
+	return result;
 }
 
 void KlermEngine_v7::updateSound() {

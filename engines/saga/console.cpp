@@ -1,5 +1,6 @@
 #include "engines/saga/console.h"
 
+#include "engines/saga/actor.h"
 #include "engines/saga/animation.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
@@ -19,7 +20,7 @@ bool Console::cmdActorWalkTo(int argc, const char **argv) {
 	if (argc != 4)
 		consolePrintf("Usage: %s <Actor id> <lx> <ly>\n", argv[0]);
 	else
-		consolePrintf("There are no actors to walk yet.\n");
+		_vm->_actor->cmActorWalkTo(argc, argv);
 	return true;
 }
 

@@ -48,6 +48,20 @@ const EventList::OneShotRow EventList::kOneShotHandlers[] = {
 	{ kGraphicsEvent, &EventList::oneShotGraphics },
 };
 
+Event scriptEvent(int op, int module, int entry, int verb, int object, int withObject, int actor) {
+	Event event;
+	event.type = kEvTOneshot;
+	event.code = kScriptEvent;
+	event.op = op;
+	event.param = module;
+	event.param2 = entry;
+	event.param3 = verb;
+	event.param4 = object;
+	event.param5 = withObject;
+	event.param6 = actor;
+	return event;
+}
+
 EventList::EventList(SagaEngine *vm) : _vm(vm), _initialized(false) {
 	debug(8, "Initializing event subsystem...");
 	_initialized = true;

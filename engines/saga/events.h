@@ -118,6 +118,10 @@ struct Event {
 		data(0), time(0), duration(0), reserved(0), chain(0) {}
 };
 
+// A one-shot event that runs a script: module and entry point, the verb,
+// its objects and the actor doing it.
+Event scriptEvent(int op, int module, int entry, int verb, int object, int withObject, int actor = 0);
+
 class EventList {
 public:
 	explicit EventList(SagaEngine *vm);

@@ -169,7 +169,9 @@ void Font::createOutline(const GlyphSet &plain, GlyphSet &outline) {
 	for (int c = 0; c < FONT_CHARCOUNT; c++) {
 		const GlyphEntry &p = plain.glyphs[c];
 		GlyphEntry &o = outline.glyphs[c];
-		if (!o.byteCount)
+		// An undefined glyph is never drawn (its width may be any, its
+		// columns are none): it keeps a blank outline.
+		if (!o.byteCount || !isDefined(plain, c))
 			continue;
 		// Glyphs stored out of order would not fit the packed rows.
 		if (o.columnOffset + o.byteCount > rowBytes) {

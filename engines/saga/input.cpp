@@ -1,9 +1,11 @@
 #include "common/events.h"
 #include "common/system.h"
+#include "engines/saga/actor.h"
 #include "engines/saga/music.h"
 #include "engines/saga/render.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
+#include "engines/saga/script.h"
 
 namespace Saga {
 
@@ -11,7 +13,8 @@ namespace {
 
 enum KeyAction {
 	kKeyToggleFlag,
-	kKeySkipIntro
+	kKeySkipIntro,
+	kKeyEndSpeech
 };
 
 // The keys the game answers itself; the rest go to the interface. The
@@ -35,6 +38,7 @@ const KeyRow kKeyTable[] = {
 	{ 'z', kKeyToggleFlag, RF_RENDERPAUSE },
 	// Until the interface takes the keys, Escape skips the opening's scenes.
 	{ Common::KEYCODE_ESCAPE, kKeySkipIntro, 0 },
+	{ Common::KEYCODE_SPACE, kKeyEndSpeech, 0 },
 };
 
 } // End of anonymous namespace
@@ -63,11 +67,19 @@ void SagaEngine::processInput() {
 				else if (row.action == kKeySkipIntro && _scene->isSceneLoaded() && !_scene->isInGame() &&
 						!_scene->sceneQueue().empty())
 					_scene->skip();
+				// In the game Escape cuts every speech short.
+				else if (row.action == kKeySkipIntro && _scene->isInGame())
+					_actor->stopAllSpeech();
+				else if (row.action == kKeyEndSpeech)
+					_actor->stopSpeech();
 				break;
 			}
 			break;
 		case Common::kEventLeftButtonDown:
 			_leftMouseButtonPressed = true;
+			// A click in the room walks the protagonist there.
+			if (_scene->isInGame() && event.mouse.y < _scene->getHeight())
+				_script->clickPlayfield(event.mouse, true);
 			break;
 		case Common::kEventLeftButtonUp:
 			_leftMouseButtonPressed = false;

@@ -11,7 +11,10 @@ class Surface;
 class MemoryReadStreamEndian;
 
 enum HitZoneFlags {
-	kHitZoneEnabled = 1 << 0
+	kHitZoneEnabled = 1 << 0,
+	kHitZoneExit = 1 << 1,
+	kHitZoneAutoWalk = 1 << 2,
+	kHitZoneTerminus = 1 << 3
 };
 
 // One shape of a zone: a special point (1 point), a box given by two
@@ -31,6 +34,10 @@ public:
 	int getRightButtonVerb() const { return _rightButtonVerb; }
 	int getNameIndex() const { return _nameIndex; }
 	int getScriptNumber() const { return _scriptNumber; }
+	// An exit keeps the scene it leads to in its name and the entrance in
+	// its script number.
+	int getSceneNumber() const { return _nameIndex; }
+	int getActorsEntrance() const { return _scriptNumber; }
 	int getClickAreasCount() const { return _clickAreasCount; }
 	const ClickArea &getClickArea(int index) const { return _clickAreas[index]; }
 

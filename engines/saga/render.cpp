@@ -3,6 +3,7 @@
 #include "common/events.h"
 #include "common/system.h"
 #include "common/timer.h"
+#include "engines/saga/actor.h"
 #include "engines/saga/font.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/saga.h"
@@ -68,7 +69,9 @@ void Render::drawScene() {
 	if (!(_flags & (RF_PLACARD | RF_MAP | RF_DEMO_SUBST))) {
 		_vm->_scene->draw();
 		// While the interface fades out nothing more is drawn over the
-		// scene; the fade comes with the interface. The actors come with it too.
+		// scene; the fade comes with the interface.
+		if (!(_flags & RF_DISABLE_ACTORS) && _vm->_actor)
+			_vm->_actor->drawAll();
 		if (_flags & RF_OBJECTMAP_TEST) {
 			_vm->_scene->_objectMap->draw(backBuffer, mousePoint, kObjectMapColor, kMapHighlightColor);
 			_vm->_scene->_actionMap->draw(backBuffer, mousePoint, kActionMapColor, kMapHighlightColor);

@@ -5,6 +5,7 @@
 #include "common/events.h"
 #include "common/file.h"
 #include "common/system.h"
+#include "engines/saga/actor.h"
 #include "engines/saga/animation.h"
 #include "engines/saga/console.h"
 #include "engines/saga/events.h"
@@ -152,7 +153,7 @@ void StringList::freeList() {
 
 SagaEngine::SagaEngine(OSystem *syst)
 	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _gfx(0), _scene(0), _palanim(0),
-	  _render(0), _sound(0), _music(0), _driver(0), _console(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
+	  _render(0), _sound(0), _music(0), _driver(0), _console(0), _actor(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
 	  _readingSpeed(0), _previousTicks(0), _barometer(0), _globalFlags(0), _framesEsc(0), _leftMouseButtonPressed(false),
 	  _rightMouseButtonPressed(false), _quit(false), _gameDescription(0) {
 	_frameCount = 0;
@@ -168,6 +169,7 @@ SagaEngine::~SagaEngine() {
 	if (_scene && _scene->isSceneLoaded())
 		_scene->endScene();
 	delete _console;
+	delete _actor;
 	delete _sndRes;
 	delete _events;
 	delete _font;
@@ -207,6 +209,7 @@ int SagaEngine::init() {
 	_anim = new Anim(this);
 	_script = new Script(this);
 	_scene = new Scene(this);
+	_actor = new Actor(this);
 	_console = new Console(this);
 	_palanim = new PalAnim(this);
 	_previousTicks = _system->getMillis();
@@ -249,8 +252,10 @@ int SagaEngine::go() {
 		if (_render->getFlags() & RF_RENDERPAUSE) {
 			_previousTicks = _system->getMillis();
 		} else {
-			// The actors move here once they exist.
 			const uint32 msec = takeFrameMillis();
+			// The actors act only in the game itself, not in its opening.
+			if (_scene->isInGame())
+				_actor->tick(msec);
 			_events->process(msec);
 			_script->scheduleThreads(msec);
 		}
@@ -322,19 +327,35 @@ void SagaEngine::loadStrings(StringList &stringList, const byte *stringsPointer,
 	scriptS.seek(0);
 	stringList.strings = (const char **)malloc((slots ? slots : 1) * sizeof(const char *));
 
+	if (!isStringsTable(stringsPointer, stringsLength))
+		error("SagaEngine::loadStrings wrong strings table");
 	uint32 count = 0;
 	for (; count < slots; ++count) {
-		if (scriptS.pos() + 2 > stringsLength)
-			error("SagaEngine::loadStrings wrong strings table");
 		const uint32 offset = scriptS.readUint16();
 		if (offset == stringsLength)
 			break;
-		if (offset > stringsLength)
-			error("SagaEngine::loadStrings wrong strings table");
 		stringList.strings[count] = (const char *)stringList.stringsPointer + offset;
 		debug(9, "string[%i]=%s", (int)count, stringList.strings[count]);
 	}
 	stringList.stringsCount = count;
+}
+
+bool SagaEngine::isStringsTable(const byte *stringsPointer, size_t stringsLength) const {
+	if (stringsLength == 0)
+		return false;
+	MemoryReadStreamEndian scriptS(stringsPointer, stringsLength, isBigEndian());
+	const uint32 slots = stringsLength >= 2 ? scriptS.readUint16() / 2 : 0;
+	scriptS.seek(0);
+	for (uint32 count = 0; count < slots; ++count) {
+		if (scriptS.pos() + 2 > stringsLength)
+			return false;
+		const uint32 offset = scriptS.readUint16();
+		if (offset == stringsLength)
+			break;
+		if (offset > stringsLength)
+			return false;
+	}
+	return true;
 }
 
 int SagaEngine::KnownColor2ColorId(int knownColor) const {
@@ -354,11 +375,14 @@ const char *SagaEngine::getObjectName(uint16 objectId) const {
 		return _scene->getSceneString(hitZone->getNameIndex());
 	}
 	case kGameObjectActor:
-	case kGameObjectObject:
-		// Actors and objects keep their names in the actor module, which
-		// this build does not carry yet.
-		warning("SagaEngine::getObjectName: actor and object names are not available in this build (0x%X)", objectId);
-		return 0;
+		return _actor->actorName(_actor->getActor(objectId)->_nameNumber);
+	case kGameObjectObject: {
+		const ObjectEntry *obj = _actor->getObj(objectId);
+		// The second game's object names come with its chapters.
+		if (getGameType() != kGameTypeFirst)
+			return 0;
+		return _script->_mainTexts.getString(obj->_nameNumber);
+	}
 	default:
 		warning("SagaEngine::getObjectName name not found for 0x%X", objectId);
 		return 0;

@@ -28,6 +28,7 @@ class Render;
 class Sound;
 class Music;
 class Console;
+class Actor;
 
 // A strings table: the resource's bytes, copied, and the strings in them.
 struct StringList {
@@ -90,6 +91,8 @@ public:
 
 	// Fills the table from a strings resource; bad offsets are fatal.
 	void loadStrings(StringList &stringList, const byte *stringsPointer, size_t stringsLength);
+	// Whether loadStrings would take the table.
+	bool isStringsTable(const byte *stringsPointer, size_t stringsLength) const;
 	int KnownColor2ColorId(int knownColor) const;
 	// The name of an actor, object or hit zone of the scene; null when it
 	// has none.
@@ -146,6 +149,7 @@ public:
 	// The music's output; the engine owns it.
 	MidiDriver *_driver;
 	Console *_console;
+	Actor *_actor;
 
 	Common::RandomSource _rnd;
 	Common::Rect _displayClip;

@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/util.h"
+#include "engines/saga/actor.h"
 #include "engines/saga/animation.h"
 #include "engines/saga/events.h"
 #include "engines/saga/font.h"
@@ -112,16 +113,6 @@ Event makeEvent(uint32 type, uint32 code, int op, int32 param = 0) {
 	event.code = code;
 	event.op = op;
 	event.param = param;
-	return event;
-}
-
-Event scriptEvent(int op, int module, int entry, int action, int object, int withObject) {
-	Event event = makeEvent(kEvTOneshot, kScriptEvent, op, module);
-	event.param2 = entry;
-	event.param3 = action;
-	event.param4 = object;
-	event.param5 = withObject;
-	event.param6 = 0;
 	return event;
 }
 
@@ -496,9 +487,9 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 		debug(3, "Scene started");
 	}
 
-	// Placing the actors and the puzzle of scene 26 come with the actors'
-	// part of the engine.
-	(void)kPuzzleSceneNumber;
+	// The puzzle of scene 26 comes with its own part of the engine.
+	if (_sceneNumber > 0 && _sceneNumber != kPuzzleSceneNumber && _vm->_actor && _vm->_actor->actorCount() > 0)
+		_vm->_actor->updateActorsScene(loadSceneParams.actorsEntrance);
 
 	if (_sceneDescription.flags & kSceneFlagShowCursor)
 		_vm->_events->queueEvent(makeEvent(kEvTOneshot, kInterfaceEvent, kEventActivate));

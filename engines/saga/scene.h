@@ -258,6 +258,7 @@ public:
 	void setChapterNumber(int chapter) { _chapterNumber = chapter; }
 	int currentSceneResourceId() const { return _sceneResourceId; }
 	bool isSceneLoaded() const { return _sceneLoaded; }
+	bool isBGMaskPresent() const { return _bgMask.loaded; }
 	bool isInGame() const { return _inGame; }
 	int sceneCount() const { return _sceneCount; }
 	const Common::Rect &getSceneClip() const { return _sceneClip; }

@@ -184,6 +184,12 @@ public:
 	// The verb line shows it once the interface exists.
 	void setVerb(int verb) { _activeVerb = verb; }
 
+	// The sentence the player builds: a click in the room, carrying it out,
+	// dropping it.
+	void clickPlayfield(const Common::Point &point, bool leftButton);
+	void performVerb();
+	void clearPendingVerb();
+
 	void loadModule(int scriptModuleNumber);
 	void loadModuleBase(ScriptModule &module, const byte *resourcePointer, size_t resourceLength);
 	void loadVoiceLUT(VoiceTable &voiceTable, const byte *resourcePointer, size_t resourceLength);
@@ -285,6 +291,31 @@ private:
 	void sfPlayMusic(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfScriptGotoScene(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfVsetTrack(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptWalkTo(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptWalkToAsync(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptWalk(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptWalkRelative(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptSpecialWalk(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptMoveTo(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptMoveRelative(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetActorFacing(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfFaceTowards(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetFollower(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfDoCenterActor(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetActorState(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSwapActors(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfCycleFrames(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetFrame(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPlaceActor(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetProtagState(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfThrowActor(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfWaitWalk(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfChangeActorScene(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptClimb(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetActorZ(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfGetActorX(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfGetActorY(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfKillActorThreads(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPuzzleWon(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfEnableEscape(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPlaySound(ScriptThread *thread, int nArgs, bool &stopParsing);

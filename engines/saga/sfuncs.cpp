@@ -39,16 +39,16 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ 0, "sfIsCarried" }, // 3
 	{ 0, "sfStatusBar" }, // 4
 	{ 0, "sfMainMode" }, // 5
-	{ 0, "sfScriptWalkTo" }, // 6
+	{ &Script::sfScriptWalkTo, "sfScriptWalkTo" }, // 6
 	{ 0, "sfScriptDoAction" }, // 7
-	{ 0, "sfSetActorFacing" }, // 8
+	{ &Script::sfSetActorFacing, "sfSetActorFacing" }, // 8
 	{ &Script::sfStartBgdAnim, "sfStartBgdAnim" }, // 9
 	{ &Script::sfStopBgdAnim, "sfStopBgdAnim" }, // 10
 	{ 0, "sfLockUser" }, // 11
 	{ 0, "sfPreDialog" }, // 12
-	{ 0, "sfKillActorThreads" }, // 13
-	{ 0, "sfFaceTowards" }, // 14
-	{ 0, "sfSetFollower" }, // 15
+	{ &Script::sfKillActorThreads, "sfKillActorThreads" }, // 13
+	{ &Script::sfFaceTowards, "sfFaceTowards" }, // 14
+	{ &Script::sfSetFollower, "sfSetFollower" }, // 15
 	{ &Script::sfScriptGotoScene, "sfScriptGotoScene" }, // 16
 	{ 0, "sfSetObjImage" }, // 17
 	{ 0, "sfSetObjName" }, // 18
@@ -58,43 +58,43 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ 0, "sfScriptCloseDoor" }, // 22
 	{ &Script::sfSetBgdAnimSpeed, "sfSetBgdAnimSpeed" }, // 23
 	{ &Script::SF_cycleColors, "SF_cycleColors" }, // 24
-	{ 0, "sfDoCenterActor" }, // 25
+	{ &Script::sfDoCenterActor, "sfDoCenterActor" }, // 25
 	{ &Script::sfStartBgdAnimSpeed, "sfStartBgdAnimSpeed" }, // 26
-	{ 0, "sfScriptWalkToAsync" }, // 27
+	{ &Script::sfScriptWalkToAsync, "sfScriptWalkToAsync" }, // 27
 	{ 0, "sfEnableZone" }, // 28
-	{ 0, "sfSetActorState" }, // 29
-	{ 0, "sfScriptMoveTo" }, // 30
+	{ &Script::sfSetActorState, "sfSetActorState" }, // 29
+	{ &Script::sfScriptMoveTo, "sfScriptMoveTo" }, // 30
 	{ 0, "sfSceneEq" }, // 31
 	{ 0, "sfDropObject" }, // 32
 	{ &Script::sfFinishBgdAnim, "sfFinishBgdAnim" }, // 33
-	{ 0, "sfSwapActors" }, // 34
+	{ &Script::sfSwapActors, "sfSwapActors" }, // 34
 	{ 0, "sfSimulSpeech" }, // 35
-	{ 0, "sfScriptWalk" }, // 36
-	{ 0, "sfCycleFrames" }, // 37
-	{ 0, "sfSetFrame" }, // 38
+	{ &Script::sfScriptWalk, "sfScriptWalk" }, // 36
+	{ &Script::sfCycleFrames, "sfCycleFrames" }, // 37
+	{ &Script::sfSetFrame, "sfSetFrame" }, // 38
 	{ 0, "sfSetPortrait" }, // 39
 	{ 0, "sfSetProtagPortrait" }, // 40
 	{ &Script::sfChainBgdAnim, "sfChainBgdAnim" }, // 41
-	{ 0, "sfScriptSpecialWalk" }, // 42
-	{ 0, "sfPlaceActor" }, // 43
+	{ &Script::sfScriptSpecialWalk, "sfScriptSpecialWalk" }, // 42
+	{ &Script::sfPlaceActor, "sfPlaceActor" }, // 43
 	{ &Script::sfCheckUserInterrupt, "sfCheckUserInterrupt" }, // 44
-	{ 0, "sfScriptWalkRelative" }, // 45
-	{ 0, "sfScriptMoveRelative" }, // 46
+	{ &Script::sfScriptWalkRelative, "sfScriptWalkRelative" }, // 45
+	{ &Script::sfScriptMoveRelative, "sfScriptMoveRelative" }, // 46
 	{ 0, "sfSimulSpeech2" }, // 47
 	{ 0, "sfPlacard" }, // 48
 	{ 0, "sfPlacardOff" }, // 49
-	{ 0, "sfSetProtagState" }, // 50
+	{ &Script::sfSetProtagState, "sfSetProtagState" }, // 50
 	{ &Script::sfResumeBgdAnim, "sfResumeBgdAnim" }, // 51
-	{ 0, "sfThrowActor" }, // 52
-	{ 0, "sfWaitWalk" }, // 53
+	{ &Script::sfThrowActor, "sfThrowActor" }, // 52
+	{ &Script::sfWaitWalk, "sfWaitWalk" }, // 53
 	{ 0, "sfScriptSceneID" }, // 54
-	{ 0, "sfChangeActorScene" }, // 55
-	{ 0, "sfScriptClimb" }, // 56
+	{ &Script::sfChangeActorScene, "sfChangeActorScene" }, // 55
+	{ &Script::sfScriptClimb, "sfScriptClimb" }, // 56
 	{ 0, "sfSetDoorState" }, // 57
-	{ 0, "sfSetActorZ" }, // 58
+	{ &Script::sfSetActorZ, "sfSetActorZ" }, // 58
 	{ 0, "sfScriptText" }, // 59
-	{ 0, "sfGetActorX" }, // 60
-	{ 0, "sfGetActorY" }, // 61
+	{ &Script::sfGetActorX, "sfGetActorX" }, // 60
+	{ &Script::sfGetActorY, "sfGetActorY" }, // 61
 	{ 0, "sfEraseDelta" }, // 62
 	{ &Script::sfPlayMusic, "sfPlayMusic" }, // 63
 	{ 0, "sfPickClimbOutPos" }, // 64
@@ -120,16 +120,16 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ 0, "sfIsCarried" }, // 3
 	{ 0, "sfStatusBar" }, // 4
 	{ 0, "sfMainMode" }, // 5
-	{ 0, "sfScriptWalkTo" }, // 6
+	{ &Script::sfScriptWalkTo, "sfScriptWalkTo" }, // 6
 	{ 0, "sfScriptDoAction" }, // 7
-	{ 0, "sfSetActorFacing" }, // 8
+	{ &Script::sfSetActorFacing, "sfSetActorFacing" }, // 8
 	{ &Script::sfStartBgdAnim, "sfStartBgdAnim" }, // 9
 	{ &Script::sfStopBgdAnim, "sfStopBgdAnim" }, // 10
 	{ &Script::sfNull, "sfNull" }, // 11
 	{ 0, "sfPreDialog" }, // 12
-	{ 0, "sfKillActorThreads" }, // 13
-	{ 0, "sfFaceTowards" }, // 14
-	{ 0, "sfSetFollower" }, // 15
+	{ &Script::sfKillActorThreads, "sfKillActorThreads" }, // 13
+	{ &Script::sfFaceTowards, "sfFaceTowards" }, // 14
+	{ &Script::sfSetFollower, "sfSetFollower" }, // 15
 	{ &Script::sfScriptGotoScene, "sfScriptGotoScene" }, // 16
 	{ 0, "sfSetObjImage" }, // 17
 	{ 0, "sfSetObjName" }, // 18
@@ -139,43 +139,43 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ 0, "sfScriptCloseDoor" }, // 22
 	{ &Script::sfSetBgdAnimSpeed, "sfSetBgdAnimSpeed" }, // 23
 	{ &Script::SF_cycleColors, "SF_cycleColors" }, // 24
-	{ 0, "sfDoCenterActor" }, // 25
+	{ &Script::sfDoCenterActor, "sfDoCenterActor" }, // 25
 	{ &Script::sfStartBgdAnimSpeed, "sfStartBgdAnimSpeed" }, // 26
-	{ 0, "sfScriptWalkToAsync" }, // 27
+	{ &Script::sfScriptWalkToAsync, "sfScriptWalkToAsync" }, // 27
 	{ 0, "sfEnableZone" }, // 28
-	{ 0, "sfSetActorState" }, // 29
-	{ 0, "sfScriptMoveTo" }, // 30
+	{ &Script::sfSetActorState, "sfSetActorState" }, // 29
+	{ &Script::sfScriptMoveTo, "sfScriptMoveTo" }, // 30
 	{ 0, "sfSceneEq" }, // 31
 	{ 0, "sfDropObject" }, // 32
 	{ &Script::sfFinishBgdAnim, "sfFinishBgdAnim" }, // 33
-	{ 0, "sfSwapActors" }, // 34
+	{ &Script::sfSwapActors, "sfSwapActors" }, // 34
 	{ 0, "sfSimulSpeech" }, // 35
-	{ 0, "sfScriptWalk" }, // 36
-	{ 0, "sfCycleFrames" }, // 37
-	{ 0, "sfSetFrame" }, // 38
+	{ &Script::sfScriptWalk, "sfScriptWalk" }, // 36
+	{ &Script::sfCycleFrames, "sfCycleFrames" }, // 37
+	{ &Script::sfSetFrame, "sfSetFrame" }, // 38
 	{ 0, "sfSetPortrait" }, // 39
 	{ 0, "sfSetProtagPortrait" }, // 40
 	{ &Script::sfChainBgdAnim, "sfChainBgdAnim" }, // 41
-	{ 0, "sfScriptSpecialWalk" }, // 42
-	{ 0, "sfPlaceActor" }, // 43
+	{ &Script::sfScriptSpecialWalk, "sfScriptSpecialWalk" }, // 42
+	{ &Script::sfPlaceActor, "sfPlaceActor" }, // 43
 	{ &Script::sfCheckUserInterrupt, "sfCheckUserInterrupt" }, // 44
-	{ 0, "sfScriptWalkRelative" }, // 45
-	{ 0, "sfScriptMoveRelative" }, // 46
+	{ &Script::sfScriptWalkRelative, "sfScriptWalkRelative" }, // 45
+	{ &Script::sfScriptMoveRelative, "sfScriptMoveRelative" }, // 46
 	{ 0, "sfSimulSpeech2" }, // 47
 	{ &Script::sfPsychicProfile, "sfPsychicProfile" }, // 48
 	{ &Script::sfPsychicProfileOff, "sfPsychicProfileOff" }, // 49
-	{ 0, "sfSetProtagState" }, // 50
+	{ &Script::sfSetProtagState, "sfSetProtagState" }, // 50
 	{ &Script::sfResumeBgdAnim, "sfResumeBgdAnim" }, // 51
-	{ 0, "sfThrowActor" }, // 52
-	{ 0, "sfWaitWalk" }, // 53
+	{ &Script::sfThrowActor, "sfThrowActor" }, // 52
+	{ &Script::sfWaitWalk, "sfWaitWalk" }, // 53
 	{ 0, "sfScriptSceneID" }, // 54
-	{ 0, "sfChangeActorScene" }, // 55
-	{ 0, "sfScriptClimb" }, // 56
+	{ &Script::sfChangeActorScene, "sfChangeActorScene" }, // 55
+	{ &Script::sfScriptClimb, "sfScriptClimb" }, // 56
 	{ 0, "sfSetDoorState" }, // 57
-	{ 0, "sfSetActorZ" }, // 58
+	{ &Script::sfSetActorZ, "sfSetActorZ" }, // 58
 	{ 0, "sfScriptText" }, // 59
-	{ 0, "sfGetActorX" }, // 60
-	{ 0, "sfGetActorY" }, // 61
+	{ &Script::sfGetActorX, "sfGetActorX" }, // 60
+	{ &Script::sfGetActorY, "sfGetActorY" }, // 61
 	{ 0, "sfEraseDelta" }, // 62
 	{ &Script::sfPlayMusic, "sfPlayMusic" }, // 63
 	{ &Script::sfNull, "sfNull" }, // 64
@@ -200,7 +200,7 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfScriptStartVideo, "sfScriptStartVideo" }, // 83
 	{ &Script::sfScriptReturnFromVideo, "sfScriptReturnFromVideo" }, // 84
 	{ &Script::sfScriptEndVideo, "sfScriptEndVideo" }, // 85
-	{ 0, "sfSetActorZ" }, // 86
+	{ &Script::sfSetActorZ, "sfSetActorZ" }, // 86
 	{ &Script::sf87, "sf87" }, // 87
 	{ &Script::sf88, "sf88" }, // 88
 	{ &Script::sf89, "sf89" }, // 89

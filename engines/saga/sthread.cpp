@@ -1,5 +1,6 @@
 #include "common/debug.h"
 #include "common/endian.h"
+#include "engines/saga/actor.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 
@@ -236,10 +237,12 @@ void Script::scheduleThreads(uint32 msec) {
 				if (thread->_sleepTime == 0)
 					thread->_flags &= ~kTFlagWaiting;
 				break;
-			case kWaitTypeWalk:
-				// Without actors no walk is under way.
-				thread->_flags &= ~kTFlagWaiting;
+			case kWaitTypeWalk: {
+				const ActorEntry *actor = static_cast<const ActorEntry *>(thread->_threadObj);
+				if (!actor || actor->_actionKind == kActionWait)
+					thread->_flags &= ~kTFlagWaiting;
 				break;
+			}
 			case kWaitTypeWaitFrames:
 				if (thread->_frameWait < _vm->_frameCount)
 					thread->_flags &= ~kTFlagWaiting;
@@ -751,7 +754,7 @@ Script::OpResult Script::opLXor(ScriptThread *thread, CodeReader &) {
 // ---- Speech and conversations ----
 
 Script::OpResult Script::opSpeak(ScriptThread *thread, CodeReader &code) {
-	if (_activeSpeeches > 0) {
+	if (_activeSpeeches > 0 || (_vm->_actor && _vm->_actor->isSpeaking())) {
 		thread->wait(kWaitTypeSpeech);
 		return kOpSleepAgain;
 	}
@@ -783,6 +786,7 @@ Script::OpResult Script::opSpeak(ScriptThread *thread, CodeReader &code) {
 	if (voice > 4000 || (voice == 0 && _vm->getGameType() == kGameTypeFirst))
 		voice = -1;
 	debug(2, "opSpeak actor %d: \"%s\" (%d lines, voice %d)", actorId, texts[0], stringsCount, voice);
+	_vm->_actor->speak(actorId, texts, stringsCount, voice, speechFlags);
 
 	if (!(speechFlags & 2))
 		thread->wait(kWaitTypeSpeech);

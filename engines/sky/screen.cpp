@@ -429,8 +429,9 @@ void Screen::drawSprite(const SpriteItem &sprite, Compact *object) {
 	int w = header.width, h = header.height;
 	_skipLeft = _skipRight = 0;
 	const uint32 frameStart = DataFileHeader::kSize + (uint32)header.frameSize * (object->frame & (kFramesPerItem - 1));
-	// The frame's rows must lie inside the sprite file.
-	if (frameStart + (uint32)frameWidth * h > sprite.size) {
+	// The frame's rows must lie inside the sprite file (summed in 64 bits:
+	// a header's sizes alone may pass 32).
+	if ((uint64)frameStart + (uint64)frameWidth * h > sprite.size) {
 		warning("Sprite %d frame %d lies outside its file", object->frame >> 6, object->frame & (kFramesPerItem - 1));
 		return;
 	}

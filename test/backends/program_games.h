@@ -87,6 +87,8 @@ const Game kGames[] = {
 	{ "maniac", KlermTest::writeV0ProgramGame, "", "", false, false, false, kRealProgram, "", "maniac_c64" },
 	{ "dig", KlermTest::writeDigProgramGame, "", "", false, false },
 	{ "comi", KlermTest::writeComiProgramGame, "", "", true, false },
+	// An HE 72 game: 640x480, not for a smartphone's screen.
+	{ "airport", KlermTest::writeAirportProgramGame, "", "", true, false, false, kRealProgram, "640x480" },
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
 	{ "simon1", AGOSFixture::writeSimon1ProgramGame, "", "", false, false, false, kFixtureProgram },

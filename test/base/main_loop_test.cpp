@@ -169,6 +169,27 @@ TEST_F(MainLoopTest, NonZeroResultReturnsToAFreshLauncher) {
 	}
 }
 
+// An engine registers defaults of its own when it starts; the game started
+// next from the launcher plays with the program's again.
+TEST_F(MainLoopTest, AnEnginesOwnDefaultsDoNotReachTheNextGame) {
+	writeIni("[demo]\npath=" + _gameDir + "\n[next]\ngameid=third\npath=" + _gameDir + "\n");
+	scriptedGames()["demo"].goResult = 2;
+	scriptedGames()["demo"].onInit = [](ScriptedEngine &) {
+		conf().registerDefault("subtitles", true);
+		conf().registerDefault("talkspeed", 21);
+	};
+	bool subtitlesSeen = true;
+	int speedSeen = -1;
+	scriptedGames()["third"].onInit = [&](ScriptedEngine &) {
+		subtitlesSeen = conf().getBool("subtitles");
+		speedSeen = conf().getInt("talkspeed");
+	};
+	g_launcherChoices = { "next" };
+	EXPECT_EQ(0, run({ "demo" }));
+	EXPECT_FALSE(subtitlesSeen);
+	EXPECT_EQ(60, speedSeen);
+}
+
 TEST_F(MainLoopTest, WithoutATargetTheLauncherRunsAndCommandLineSettingsAreDropped) {
 	writeIni("[demo]\npath=" + _gameDir + "\n");
 	int volumeSeen = -1;

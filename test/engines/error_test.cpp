@@ -93,6 +93,18 @@ TEST_F(DebugDeathTest, ErrorOpensTheConsoleThenQuitsTheSystem) {
 		::testing::ExitedWithCode(1), "^\\[tag\\] disk gone!\nconsole\\(\\[tag\\] disk gone\\)\nsystem quit\n$");
 }
 
+TEST_F(DebugDeathTest, OnASmartphoneTheErrorOpensNoConsole) {
+	EXPECT_EXIT(
+		{
+			MarkingSystem sys;
+			sys.setFeatureState(OSystem::kFeatureSmartphoneDevice, true);
+			EchoDebugger debugger;
+			TaggingEngine engine(&sys, &debugger);
+			error("disk %s", "gone");
+		},
+		::testing::ExitedWithCode(1), "^\\[tag\\] disk gone!\nsystem quit\n$");
+}
+
 TEST_F(DebugDeathTest, AttachedConsoleIsNotOpenedAgain) {
 	EXPECT_EXIT(
 		{

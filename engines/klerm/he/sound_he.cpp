@@ -663,8 +663,8 @@ int KlermEngine_v60he::getSoundResourceSize(int id) {
 		}
 		return size;
 	}
-	if (id <= 0 || id >= _res->num[rtSound])
-		return 0;
+	// The number of the sounds itself is no track: it meets the resource
+	// store's range check.
 	const byte *ptr = getResourceAddress(rtSound, id);
 	if (!ptr)
 		return 0;

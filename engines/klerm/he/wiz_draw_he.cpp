@@ -45,7 +45,7 @@ bool Wiz::destinationImage(int dstResNum, WizSurface *s) {
 	Header h;
 	WizBlock wizd;
 	if (!readHeader(dstResNum, 0, &h, &wizd, "dstPtr"))
-		return false;
+		error("Assertion failed dstPtr (image %d)", dstResNum);
 	if (h.comp != kWizRaw) {
 		// Only uncompressed pixels can be drawn into.
 		warning("Image %d of compression %d cannot be drawn into", dstResNum, h.comp);
@@ -108,6 +108,10 @@ byte *Wiz::drawWizImage(int resNum, int state, int x1, int y1, int zorder, int s
 	if (flags & kWIFToBuffer) {
 		if (!h.w || !h.h)
 			return 0;
+		if (h.w * h.h > kMaxImageBytes) {
+			warning("drawWizImage: image %d of %dx%d is too large for a buffer", resNum, h.w, h.h);
+			return 0;
+		}
 		buffer = (byte *)malloc(h.w * h.h);
 		if (!buffer) {
 			warning("drawWizImage: no memory for a %dx%d image", h.w, h.h);
@@ -119,7 +123,7 @@ byte *Wiz::drawWizImage(int resNum, int state, int x1, int y1, int zorder, int s
 		dst.h = h.h;
 	} else if (dstResNum) {
 		if (!destinationImage(dstResNum, &dst))
-			error("Assertion failed dst (image %d)", dstResNum);
+			return 0;
 	} else {
 		dst = screenSurface(flags & kWIFForeground);
 	}
@@ -310,7 +314,7 @@ void Wiz::drawWizPolygonTransform(int resNum, int state, Common::Point *wp, int 
 	if (dstResNum) {
 		if (!destinationImage(dstResNum, &dst)) {
 			free(srcWizBuf);
-			error("Assertion failed dstPtr (image %d)", dstResNum);
+			return;
 		}
 	} else {
 		dst = screenSurface(flags & kWIFForeground);

@@ -625,18 +625,16 @@ void KlermEngine_v70he::markImageModified(int resNum) {
 }
 
 Common::String KlermEngine_v70he::convertImageFilePath(const char *name) {
-	// Only the name counts: a folder the script names is dropped, and a
-	// name that climbs out of the game's folders is refused.
-	const char *base = name;
-	for (const char *p = name; *p; p++) {
-		if (*p == '\\' || *p == '/' || *p == ':')
-			base = p + 1;
-	}
-	if (!*base || name[0] == '/' || strstr(name, "..")) {
-		warning("The image file name '%s' is refused", name);
+	// The scripts' own file-name rules, with their refusal of names that
+	// leave the game's folders.
+	byte path[kMaxImageFileName + 1];
+	strncpy((char *)path, name, kMaxImageFileName);
+	path[kMaxImageFileName] = 0;
+	const int offset = convertFilePath(path, sizeof(path));
+	const char *converted = (const char *)path + offset;
+	if (!*converted || !isSafeScriptFileName(converted))
 		return Common::String();
-	}
-	return Common::String(base);
+	return Common::String(converted);
 }
 
 int KlermEngine::globalVariable(int number) const {

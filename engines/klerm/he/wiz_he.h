@@ -237,7 +237,8 @@ private:
 	int transparentColorOrDefault() const;
 	// The screen surface; the background buffer unless foreground.
 	WizSurface screenSurface(bool foreground);
-	// The WIZD pixels and size of state 0 of a destination image.
+	// The WIZD pixels and size of state 0 of a destination image; false
+	// (with a warning) for a compressed one, which cannot be drawn into.
 	bool destinationImage(int dstResNum, WizSurface *s);
 	// The palette copied into captured and new images.
 	const byte *currentPalette();

@@ -21,6 +21,8 @@ const int kTopPriority = 127;
 // Lip-sync entries: a big-endian time in 16 ms units, width, height.
 const int kLipSyncEntrySize = 4;
 const int kLipSyncTimeUnitMs = 16;
+// The actor to print for when no actor speaks.
+const int kNoActor = 0xFF;
 
 } // End of anonymous namespace
 
@@ -105,10 +107,12 @@ void IMuseDigital::startSound(int soundId, const char *soundName, int soundType,
 		int freq = _sound->getSampleRate(track->soundHandle);
 
 		if (soundId == kTalkSoundId && soundType == kBundleSound && _vm->_actorToPrintStrFor != 0 &&
-		    _vm->_actorToPrintStrFor != 0xFF) {
-			// The voice takes the talking actor's settings; the actors keep
-			// none of their own yet, so the line plays as recorded.
-			_vm->derefActor(_vm->_actorToPrintStrFor, "IMuseDigital::startSound");
+		    _vm->_actorToPrintStrFor != kNoActor) {
+			// The voice line takes the talking actor's speech settings.
+			const Actor *a = _vm->derefActor(_vm->_actorToPrintStrFor, "IMuseDigital::startSound");
+			freq = (int)(((int64)freq * a->_talkFrequency) / 256);
+			track->pan = (int8)a->_talkPan;
+			track->volume = a->_talkVolume * 1000;
 		}
 
 		// The format comes from the game's data: one that cannot play is

@@ -1,5 +1,6 @@
 #include "engines/klerm/smush/smush_player.h"
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/endian.h"
@@ -15,6 +16,7 @@
 #include "engines/klerm/smush/codec37.h"
 #include "engines/klerm/smush/codec47.h"
 #include "engines/klerm/smush/channel.h"
+#include "engines/klerm/smush/smush_font.h"
 #include "engines/klerm/smush/smush_mixer.h"
 #include "common/file.h"
 #include "sound/audiostream.h"
@@ -25,6 +27,7 @@
 
 #include <zlib.h>
 
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -38,6 +41,11 @@ const uint32 kDeltaPaletteSize = 2308;
 const uint32 kFadeStepSize = 6;
 const uint32 kFrameObjectHeaderSize = 14;
 const uint32 kSoundFrameHeaderSize = 10;
+const uint32 kTextHeaderSize = 16;
+const int kDefaultTextColor = 15;
+// The flags of a text.
+const int kTextCentered = 1;
+const int kTextSubtitle = 8;
 const uint32 kIactHeaderSize = 18;
 // Frames parsed without a present before one is forced.
 const int kDefaultForceRedraw = 30;
@@ -61,6 +69,8 @@ SmushPlayer::SmushPlayer(KlermEngine_v7 *vm)
       _unpresentedCount(0), _width(0), _height(0), _origPitch(0), _origNumStrips(0), _paused(false),
       _pauseStartTime(0), _pauseTime(0) {
 	memset(_deltaPalette, 0, sizeof(_deltaPalette));
+	memset(_sf, 0, sizeof(_sf));
+	_strings = 0;
 	memset(_palette, 0, sizeof(_palette));
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_forceRedrawCount = (int16)(conf.hasKey("Smush_force_redraw") ? conf.getInt("Smush_force_redraw")
@@ -121,6 +131,12 @@ void SmushPlayer::unpause() {
 
 void SmushPlayer::release() {
 	_vm->_movieShouldFinish = 1;
+	for (SmushFont *&f : _sf) {
+		delete f;
+		f = 0;
+	}
+	delete _strings;
+	_strings = 0;
 	delete _base;
 	_base = 0;
 	free(_bigFrameBuffer);
@@ -139,6 +155,180 @@ void SmushPlayer::release() {
 		_vm->_gdi->_numStrips = _origNumStrips;
 	}
 	_dst = 0;
+}
+
+// The movie fonts by game: file names, whether the glyphs keep their own
+// colours (per font) and whether the newer colour rule applies.
+struct MovieFonts {
+	int gameId;
+	int count;
+	int demoCount;  // -1: the demos have none
+	const char *names[5];
+	bool fontColors[5];
+	bool newColors;
+};
+
+const MovieFonts kMovieFonts[] = {
+	{GID_FT, 4, -1, {"klermfnt.nut", "techfnt.nut", "titlfnt.nut", "specfnt.nut", 0}, {true, true, true, true, true}, false},
+	{GID_DIG, 4, -1, {"font0.nut", "font1.nut", "font2.nut", "font3.nut", 0}, {false, true, true, true, true}, false},
+	{GID_CMI, 5, 4, {"font0.nut", "font1.nut", "font2.nut", "font3.nut", "font4.nut"}, {false, false, false, false, false}, true},
+};
+
+int SmushPlayer::movieFontCount() const {
+	for (const MovieFonts &r : kMovieFonts)
+		if (r.gameId == _vm->_game.id)
+			return ((_vm->_game.features & GF_DEMO) && r.demoCount >= 0) ? r.demoCount : r.count;
+	return 0;
+}
+
+SmushFont *SmushPlayer::getFont(int font) {
+	if (font >= 0 && font < kFonts && _sf[font])
+		return _sf[font];
+	const MovieFonts *row = 0;
+	for (const MovieFonts &r : kMovieFonts)
+		if (r.gameId == _vm->_game.id)
+			row = &r;
+	if (!row)
+		error("SmushPlayer::getFont() Unknown font setup for game");
+	const bool demo = (_vm->_game.features & GF_DEMO) != 0;
+	// The demos of two games have no movie fonts (the one of "ft" only on
+	// the PC).
+	const bool noFonts = demo && row->demoCount < 0 && (row->gameId != GID_FT || _vm->_game.platform == Common::kPlatformPC);
+	const int count = demo && row->demoCount >= 0 ? row->demoCount : row->count;
+	if (!(font >= 0 && font < count))
+		error("Assertion failed font >= 0 && font < numFonts (%s, %d)", "../../../engines/klerm/smush/smush_player", 991);
+	if (!noFonts)
+		_sf[font] = new SmushFont(_vm, row->names[font], row->fontColors[font], row->newColors);
+	if (!_sf[font])
+		error("Assertion failed _sf[font] (%s, %d)", "../../../engines/klerm/smush/smush_player", 999);
+	return _sf[font];
+}
+
+const char *SmushPlayer::lookupString(int id) {
+	return _strings ? _strings->get(id) : 0;
+}
+
+bool SmushPlayer::loadTextResourceFor(const char *filename) {
+	const char *dot = strrchr(filename, '.');
+	if (!dot)
+		error("invalid filename : %s", filename);
+	const Common::String name = Common::String(filename, dot - filename) + ".trs";
+	delete _strings;
+	_strings = loadTextResource(_vm, name.c_str(), false);
+	if (!_strings && _vm->_game.id == GID_DIG)
+		_strings = loadTextResource(_vm, "digtxt.trs", true);
+	return _strings != 0;
+}
+
+void SmushPlayer::loadMovieTexts(const char *filename) {
+	if (_insanity) {
+		if (!((_vm->_game.features & GF_DEMO) && _vm->_game.platform == Common::kPlatformPC))
+			loadTextResourceFor("mineroad.trs");
+		return;
+	}
+	loadTextResourceFor(filename);
+}
+
+void SmushPlayer::handleTextResource(Chunk &b) {
+	const uint32 type = b.getType();
+	if (b.size() < kTextHeaderSize + (type == MKTAG('T', 'R', 'E', 'S') ? 2 : 0)) {
+		warning("SmushPlayer: a text of %u bytes is shorter than its header", b.size());
+		return;
+	}
+	const int x = (int16)b.readUint16LE();
+	int y = (int16)b.readUint16LE();
+	const int flags = (int16)b.readUint16LE();
+	const int left = (int16)b.readUint16LE();
+	const int top = (int16)b.readUint16LE();
+	const int right = (int16)b.readUint16LE();
+	b.readUint16LE();
+	b.readUint16LE();
+
+	Common::String text;
+	if (type == MKTAG('T', 'E', 'X', 'T')) {
+		const uint32 size = b.size() - kTextHeaderSize;
+		char *buffer = new char[size + 1];
+		if (size)
+			b.read(buffer, size);
+		buffer[size] = 0;
+		text = buffer;
+		delete[] buffer;
+	} else {
+		const int id = b.readUint16LE();
+		if (!_strings)
+			return;
+		text = lookupString(id);
+	}
+	if (!Common::ConfigManager::instance().getBool("subtitles") && (flags & kTextSubtitle))
+		return;
+
+	SmushFont *sf = getFont(0);
+	int color = kDefaultTextColor;
+	const char *str = text.c_str();
+	while (*str == '/')
+		str++;
+	char trans[512];
+	trans[0] = 0;
+	if (_vm->_game.id == GID_CMI) {
+		// The translation is looked up from the text's tag on.
+		const char *tag = str > text.c_str() ? str - 1 : str;
+		_vm->translateText((const byte *)tag, (uint32)strlen(tag) + 1, (byte *)trans, sizeof(trans));
+		while (*str && *str++ != '/') {
+		}
+		if (trans[0] == '^')
+			trans[0] = 0;
+	}
+	// The escapes at the text's start: "^fNN" a font, "^cNNN" a colour.
+	while (str[0] == '^') {
+		if (str[1] == 'f' && strlen(str) >= 4 && isdigit((byte)str[3])) {
+			// A font the game has not keeps the one chosen.
+			const int font = str[3] - '0';
+			if (font < movieFontCount())
+				sf = getFont(font);
+			else
+				warning("SmushPlayer: text font %d does not exist", font);
+			str += 4;
+		} else if (str[1] == 'c' && strlen(str) >= 5 && isdigit((byte)str[3]) && isdigit((byte)str[4])) {
+			color = (str[3] - '0') * 10 + (str[4] - '0');
+			str += 5;
+		} else {
+			error("invalid escape code in text string");
+		}
+	}
+	// Escapes further in are left out.
+	Common::String plain;
+	for (const char *p = str; *p;) {
+		if (*p != '^') {
+			plain += *p++;
+			continue;
+		}
+		if (p[1] == 'f' && strlen(p) >= 4)
+			p += 4;
+		else if (p[1] == 'c' && strlen(p) >= 5)
+			p += 5;
+		else
+			error("invalid escape code in text string");
+	}
+	if (!sf)
+		error("Assertion failed sf != NULL (%s, %d)", "../../../engines/klerm/smush/smush_player", 632);
+	sf->setColor((byte)color);
+	const char *shown = (_vm->_game.id == GID_CMI && trans[0]) ? trans : plain.c_str();
+	if (!_dst || !_width || !_height)
+		return;
+	switch (flags & (kTextCentered | kTextSubtitle)) {
+	case 0:
+		sf->drawString(shown, _dst, _width, _height, x, y, false);
+		break;
+	case kTextCentered:
+		sf->drawString(shown, _dst, _width, _height, x, MAX(y, top), true);
+		break;
+	case kTextSubtitle:
+		sf->drawStringWrap(shown, _dst, _width, _height, x, MAX(y, top), left, right, false);
+		break;
+	default:
+		sf->drawStringWrap(shown, _dst, _width, _height, x, MAX(y, top), left, MIN(left + right, _width), true);
+		break;
+	}
 }
 
 void SmushPlayer::checkChunk(Chunk &b, uint32 type, uint32 minSize) {
@@ -560,6 +750,8 @@ void SmushPlayer::handleFrame(Chunk &b) {
 			break;
 		case MKTAG('T', 'E', 'X', 'T'):
 		case MKTAG('T', 'R', 'E', 'S'):
+			handleTextResource(*sub);
+			break;
 		case MKTAG('S', 'K', 'I', 'P'):
 			break;
 		default: {
@@ -680,6 +872,7 @@ void SmushPlayer::play(const char *filename, int32 speed, int32 offset, int32 st
 	_seekPos = offset;
 	_seekFrame = startFrame;
 	_base = 0;
+	loadMovieTexts(filename);
 
 	startPlayback(speed);
 	_startTime = g_system->getMillis();

@@ -23,7 +23,9 @@ class Codec37Decoder;
 class Codec47Decoder;
 class FileChunk;
 class KlermEngine_v7;
+class SmushFont;
 class SmushMixer;
+class StringResource;
 
 class SmushPlayer {
 public:
@@ -43,6 +45,10 @@ public:
 	void requestMouseWarp(int32 x, int32 y, int32 buttons);
 	void setPalette(const byte *palette);
 	void setPaletteEntry(int n, byte r, byte g, byte b);
+	const char *lookupString(int id);
+	SmushFont *getFont(int font);
+	// The movie fonts of the game.
+	int movieFontCount() const;
 
 	int32 frame() const { return _frame; }
 	int32 frameCount() const { return _frameCount; }
@@ -64,6 +70,9 @@ private:
 	void handleFetch(Chunk &b);
 	void handleIACT(Chunk &b);
 	void handleSoundFrame(Chunk &b);
+	void handleTextResource(Chunk &b);
+	void loadMovieTexts(const char *filename);
+	bool loadTextResourceFor(const char *filename);
 	void handleSoundBuffer(int32 track, int32 index, int32 maxFrames, int32 flags, int32 vol, int32 pan, Chunk &b,
 	                       int32 size);
 	// The packed stereo stream of one game, in pieces of any length.
@@ -85,6 +94,9 @@ private:
 	SmushMixer *_smixer;
 	int16 _deltaPalette[768];
 	byte _palette[768];
+	enum { kFonts = 5 };
+	SmushFont *_sf[kFonts];
+	StringResource *_strings;
 	Codec37Decoder *_codec37;
 	Codec47Decoder *_codec47;
 	FileChunk *_base;

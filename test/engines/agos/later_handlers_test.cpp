@@ -754,6 +754,74 @@ TEST(AgosElvira2VgaTest, TheFullPictureAndTheWindowColoursChangeTheShownPicture)
 
 // A looping sound of the zone's sounds plays on past its end until the
 // VGA scripts stop it.
+// The corner indicators: cells of the strip copied into the background
+// buffer, pixels of 0 left out; the second one's cell steps toward the one
+// variable 90 asks for, a cell a frame.
+TEST(AgosFeebleIndicatorTest, CellsOfTheStripLandInTheCornersAStepAtATime) {
+	enum { kPitch = 336, kCell = 42, kRows = 43 };
+	// Cell k holds k + 1, with a hole of 0 at its second pixel of each row.
+	std::vector<uint8_t> strip(kPitch * kRows);
+	for (int row = 0; row < kRows; row++)
+		for (int x = 0; x < kPitch; x++)
+			strip[row * kPitch + x] = x % kCell == 1 ? 0 : (uint8_t)(x / kCell + 1);
+	struct Case {
+		const char *name;
+		bool hideFirst, showSecond;
+		int shown, wanted;
+		int shownAfter;  // variable 91 after the frame
+		uint8_t first;   // at (16, 16); 0: untouched
+		uint8_t second;  // at (64, 16); 0: untouched
+	} cases[] = {
+		{ "first only", false, false, 2, 5, 2, 1, 0 },
+		{ "both, stepping up", false, true, 2, 5, 3, 1, 5 },
+		{ "stepping down", true, true, 4, 1, 3, 0, 5 },
+		{ "there already", true, true, 6, 6, 6, 0, 8 },
+		{ "a cell past the strip", true, true, 7, 9, 8, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		VgaZoneFiles zone;
+		zone.gameType = kFeeble;
+		LaterGame g(*feebleRow(), zone);
+		AGOS::AGOSEngine_Feeble *e = static_cast<AGOS::AGOSEngine_Feeble *>(g.engine.get());
+		e->setIndicatorStrip(strip.data(), (uint32)strip.size());
+		e->changeBitFlag(78, c.hideFirst);
+		e->changeBitFlag(76, c.showSecond);
+		e->writeVariable(91, (uint)c.shown);
+		e->writeVariable(90, (uint)c.wanted);
+		e->drawIndicators();
+		EXPECT_EQ(c.shownAfter, e->readVariable(91)) << c.name;
+		const uint8_t *bg = e->backGroundBuffer();
+		const int width = 640;
+		EXPECT_EQ(c.first, bg[16 * width + 16]) << c.name;
+		EXPECT_EQ(c.first, bg[(16 + kRows - 1) * width + 16 + kCell - 1]) << c.name;
+		EXPECT_EQ(0, bg[16 * width + 17]) << c.name << ": a pixel of 0 is left out";
+		EXPECT_EQ(c.second, bg[16 * width + 64]) << c.name;
+		EXPECT_EQ(c.second, bg[(16 + kRows - 1) * width + 64 + kCell - 1]) << c.name;
+		EXPECT_EQ(0, bg[(16 + kRows) * width + 64]) << c.name << ": nothing below the cell";
+	}
+}
+
+// Without a strip, or with one shorter than its rows, nothing is drawn,
+// while the second indicator's cell still follows the scripts.
+TEST(AgosFeebleIndicatorTest, AMissingOrShortStripDrawsNothing) {
+	const std::vector<uint8_t> shortStrip(336 * 42, 9);
+	for (const std::vector<uint8_t> *strip : { (const std::vector<uint8_t> *)nullptr, &shortStrip }) {
+		VgaZoneFiles zone;
+		zone.gameType = kFeeble;
+		LaterGame g(*feebleRow(), zone);
+		AGOS::AGOSEngine_Feeble *e = static_cast<AGOS::AGOSEngine_Feeble *>(g.engine.get());
+		if (strip)
+			e->setIndicatorStrip(strip->data(), (uint32)strip->size());
+		e->changeBitFlag(76, true);
+		e->writeVariable(90, 3);
+		e->drawIndicators();
+		EXPECT_EQ(1, e->readVariable(91));
+		const uint8_t *bg = e->backGroundBuffer();
+		for (int i = 0; i < 640 * 80; i++)
+			ASSERT_EQ(0, bg[i]) << "pixel " << i;
+	}
+}
+
 TEST(AgosFeebleVgaTest, TheSoundLoopPlaysOnUntilItIsStopped) {
 	enum { vcPlaySoundLoop = 83, vcStopSoundLoop = 84 };
 	VgaZoneFiles zone;

@@ -326,11 +326,20 @@ TEST(KlermAkos, AnActorWalksAnimatedAndScaledByItsBox) {
 
 namespace {
 
+void hitTestWithCodec(int codec);
+
 // Version 8's kernel functions on an AKOS actor: a limb stepped at the
 // actor's speed, and the hit test of its shown pixels (the transparent
-// corner and the space around it are no hit).
+// corner and the space around it are no hit; cels of codecs 5 and 16 never
+// are).
 TEST(KlermAkos, Version8StepsALimbAndHitTestsTheShownPixels) {
-	KlermTest::AkosCostume costume = celCostume(1);
+	for (int codec : {1, 5, 16})
+		hitTestWithCodec(codec);
+}
+
+void hitTestWithCodec(int codec) {
+	SCOPED_TRACE("codec " + std::to_string(codec));
+	KlermTest::AkosCostume costume = celCostume(codec);
 	costume.cels.push_back(costume.cels[0]);
 	costume.sequences = {0x00, 0x01};
 	costume.anims.clear();
@@ -356,8 +365,10 @@ TEST(KlermAkos, Version8StepsALimbAndHitTestsTheShownPixels) {
 	const Klerm::Actor *a = g.e->derefActor(1, "test");
 	EXPECT_EQ(1, a->_currentAnim);
 	EXPECT_EQ(1, a->_limbState.stepPos[0]) << "one step past the animation's start";
+	// Only the run-length cels know their shown pixels: the others are
+	// never hit (and do not stop the game).
 	for (size_t i = 0; i < ARRAYSIZE(points); i++)
-		EXPECT_EQ(points[i].hit, g.var(kResult + (int)i)) << "point " << i;
+		EXPECT_EQ(codec == 1 ? points[i].hit : 0, g.var(kResult + (int)i)) << "point " << i;
 	EXPECT_TRUE(a->_redrawNeeded) << "a hit test leaves the actor's drawing to the frame";
 }
 
@@ -409,6 +420,152 @@ TEST(KlermAkos, LayersOrderTheActorsAndVersion8DrawsTheNegativeLayerApart) {
 		// A pixel of colour 6 in the cel: 60 in the first costume, 61 in
 		// the second.
 		EXPECT_EQ(c.secondOnTop ? 61 : 60, g.screen(kX + kRelX + 8, kY + kRelY + 8)) << c.what;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A costume of two 8 x 8 cels of one colour each (costume colours 3 and 5).
+KlermTest::AkosCostume twoColourCostume() {
+	KlermTest::AkosCostume c = celCostume(1);
+	c.cels.clear();
+	for (byte colour : {3, 5}) {
+		KlermTest::Picture p(8, 8);
+		for (byte &b : p.pixels)
+			b = colour;
+		c.cels.push_back({p, 0, 0, 0, 0});
+	}
+	return c;
+}
+
+// The HE cel lists of conditions: each entry names a condition of the
+// limb's part of the condition table; "all" needs every bit of it in the
+// actor's conditions, "none" none of them, the other kinds any.
+TEST(KlermAkos, HeCelListsShowTheEntriesTheActorsConditionsAllow) {
+	const uint32 kUser1 = 0x10000;  // user condition 1
+	const uint32 kAll = 1u << 30, kNone = 2u << 30;
+	const struct Case {
+		const char *what;
+		uint32 first, second;
+		bool userCondition;
+		bool firstShown, secondShown;
+	} cases[] = {
+		{"all of it, unset: hidden; none of it: shown", kAll | kUser1, kNone | kUser1, false, false, true},
+		{"set, the other way round", kAll | kUser1, kNone | kUser1, true, true, false},
+		{"any of talk condition 1 (the start's)", 1, 0, false, true, true},
+		{"0 shows always, any of an unset one hides", 0, kUser1, false, true, false},
+	};
+	for (const Case &c : cases) {
+		KlermTest::AkosCostume costume = twoColourCostume();
+		// C021: its length, two indexes (the second entry tests condition
+		// 0, the first condition 1), then the count and the cel list.
+		costume.sequences = {0xC0, 0x21, 17, 2, 1, 0, 2, 0, 0, 0, 0, 0x00, 20, 0, 0, 0, 0x01};
+		costume.conditions = {c.second, c.first};
+		costume.conditionStarts = {{0, 0, 0}};
+		AkosGame g("airport", 6);
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		memset(vs.pixels, 7, vs.pitch * vs.h);
+		Klerm::Actor *a = g.actor(kRight);
+		if (c.userCondition)
+			a->setUserCondition(1, true);
+		g.draw(a);
+		EXPECT_EQ(c.firstShown ? 30 : 7, g.screen(kX + 2, kY + 2)) << c.what;
+		EXPECT_EQ(c.secondShown ? 50 : 7, g.screen(kX + 22, kY + 2)) << c.what;
+	}
+}
+
+// The HE commands of the steps: talk and user conditions to and from the
+// animation variables, the jump while talking, the table jump (from HE 80
+// through the limb's part of the table), a queued line of the actor's talk
+// queue spoken after the drawing, and an auxiliary frame passed over.
+TEST(KlermAkos, HeStepsSetConditionsJumpAndQueueLinesAndFrames) {
+	const struct Case {
+		const char *game;
+		bool talking;
+		int position;
+	} cases[] = {{"airport", false, 27}, {"freddi2", false, 28}, {"airport", true, 28}};
+	for (const Case &c : cases) {
+		KlermTest::AkosCostume costume = twoColourCostume();
+		costume.cels.push_back(costume.cels[0]);
+		costume.sequences = {0x00,                          // 0: a cel, passed over
+		                     0xC0, 0x47, 4, 3,              // 1: talk condition 3
+		                     0xC0, 0x48, 5, 3, 2,           // 5: var 2 = talk condition 3
+		                     0xC0, 0x45, 5, 2, 2,           // 10: user condition 2 = var 2
+		                     0xC0, 0x46, 5, 2, 3,           // 15: var 3 = user condition 2
+		                     0xC0, 0xA1, 28, 0,             // 20: to 28 while talking
+		                     0xC0, 0x88, 4,                 // 24: table jump by var 4
+		                     0x01, 0x02};                   // 27, 28: cels
+		costume.jumpTable = {0, 27, 28};
+		costume.jumpStarts = {{0, 2, 2}};
+		costume.anims.clear();
+		for (int dir = 0; dir < 4; dir++)
+			costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 6, 0, 28}}});
+		AkosGame g(c.game, 6);
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		Klerm::Actor *a = g.actor(kRight);
+		a->setAnimVar(4, 2);
+		a->_heIsTalking = c.talking;
+		Klerm::AkosCostumeLoader &loader = static_cast<Klerm::AkosCostumeLoader &>(*g.e->_costumeLoader);
+		loader.increaseAnim(a, 0);
+		EXPECT_EQ(c.position, a->_limbState.stepPos[0]) << c.game << (c.talking ? " talking" : "");
+		EXPECT_EQ(1, a->getAnimVar(2)) << c.game;
+		EXPECT_EQ(1, a->getAnimVar(3)) << c.game;
+		EXPECT_EQ(0x4u | 0x20000u, a->_heCondMask) << c.game << ": talk condition 3 and user condition 2";
+	}
+
+	// Command mode: a frame passed over and a line of the talk queue.
+	KlermTest::AkosCostume costume = twoColourCostume();
+	costume.sequences = {0x00, 0xC0, 0x8E, 9, 0, 0xC0, 0xA0, 1, 0, 0x01};
+	costume.anims.clear();
+	for (int dir = 0; dir < 4; dir++)
+		costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 6, 0, 9}}});
+	AkosGame g("airport", 6);
+	KlermTest::Game game = g.game(StackAssembler().stopObjectCode());
+	game.akosCostumes.push_back(costume);
+	game.charsets.push_back(KlermTest::simpleFont("Hi ther"));
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->_textSlots[0]._default.charset = 1;
+	Klerm::Actor *a = g.actor(kRight);
+	a->_heSpeechQueue[1].x = 5;
+	a->_heSpeechQueue[1].y = -30;
+	a->_heSpeechQueue[1].color = 12;
+	memcpy(a->_heSpeechQueue[1].text, "Hi there", 9);
+	Klerm::AkosCostumeLoader &loader = static_cast<Klerm::AkosCostumeLoader &>(*g.e->_costumeLoader);
+	loader.increaseAnim(a, 0);
+	loader.increaseAnim(a, 0);
+	g.e->akos_processQueue();
+	Klerm::KlermEngine_v71he *he = static_cast<Klerm::KlermEngine_v71he *>(g.e);
+	ASSERT_EQ(1, he->_auxEntriesNum);
+	EXPECT_EQ(1, he->_auxEntries[0].actorNum);
+	EXPECT_EQ(9, he->_auxEntries[0].subIndex);
+	EXPECT_EQ(1, g.e->_actorToPrintStrFor);
+	EXPECT_EQ(-30, a->_speechOffsetY);
+	EXPECT_EQ(12, a->_speechColor);
+	EXPECT_EQ(std::string("Hi there"), std::string((const char *)g.e->_charsetBuffer));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// An HE sequence that its tables do not list stops the game.
+TEST(KlermAkos, AnHeSequenceMissingFromItsTablesIsFatal) {
+	for (bool conditions : {true, false}) {
+		KlermTest::AkosCostume costume = celCostume(1);
+		if (conditions)
+			costume.conditionStarts = {{5, 0, 0}};
+		else
+			costume.jumpStarts = {{5, 0, 0}};
+		AkosGame g("airport", 6);
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		EXPECT_EXIT(g.actor(kRight), testing::ExitedWithCode(1), "Sequence not found in actor .* costume 1") << conditions;
 	}
 }
 

@@ -126,6 +126,24 @@ std::vector<byte> akosBlock(const AkosCostume &c) {
 			akfo.le16(v);
 		w.raw(block("AKFO", akfo.bytes()));
 	}
+	if (!c.conditions.empty()) {
+		ByteWriter akct;
+		for (uint32 v : c.conditions)
+			akct.le32(v);
+		w.raw(block("AKCT", akct.bytes()));
+	}
+	if (!c.conditionStarts.empty()) {
+		ByteWriter akst;
+		for (const AkosTableStart &t : c.conditionStarts)
+			akst.le32(t.start).le32(t.offset);
+		w.raw(block("AKST", akst.bytes()));
+	}
+	if (!c.jumpStarts.empty()) {
+		ByteWriter aksf;
+		for (const AkosTableStart &t : c.jumpStarts)
+			aksf.le16(t.start).le16(t.offset).le16(t.size);
+		w.raw(block("AKSF", aksf.bytes()));
+	}
 	return block("AKOS", w.bytes());
 }
 

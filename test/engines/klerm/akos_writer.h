@@ -4,7 +4,8 @@
 // AKOS costumes as the engine of versions 7 and 8 reads them: the header,
 // palette and colours, step sequences, the animation table, cel offsets,
 // cel sizes and the cels in codec 1 (run-length columns), 5 (BOMP lines),
-// 16 (bit-packed rows) or 32 (HE run-length rows), and a jump table.
+// 16 (bit-packed rows) or 32 (HE run-length rows), a jump table, and the HE
+// condition tables.
 //
 //   KlermTest::AkosCostume c;
 //   c.codec = 16;
@@ -38,6 +39,13 @@ struct AkosAnim {
 	std::vector<AkosLimbStart> limbs;
 };
 
+// HE: where a sequence that starts at start finds its conditions (byte
+// offset into the condition table) or its part of the jump table (entry
+// offset and size).
+struct AkosTableStart {
+	int start, offset, size;
+};
+
 struct AkosCostume {
 	int number = 1;
 	int room = 1;
@@ -51,6 +59,10 @@ struct AkosCostume {
 	std::vector<AkosAnim> anims;
 	std::vector<AkosCel> cels;
 	std::vector<uint16> jumpTable;
+	// HE: the condition table ("AKCT": kind in bits 30-31, condition bits
+	// below) and the tables by sequence start ("AKST", "AKSF").
+	std::vector<uint32> conditions;
+	std::vector<AkosTableStart> conditionStarts, jumpStarts;
 };
 
 // The animation index of a frame in one of the four directions (0 left,

@@ -398,6 +398,8 @@ struct Placement {
 	std::map<int, uint32> charsetOffset;
 	std::map<int, uint32> soundOffset;
 	std::map<int, uint32> imageOffset;
+	// HE 70 and later: the room image beside the room, from the ROOM block.
+	uint32 roomImageOffset = 0;
 };
 
 // Version 8's room: its pictures, and its code in a block of its own
@@ -433,7 +435,7 @@ std::vector<byte> v8RoomCodeBlock(const Room &room) {
 	return block("RMSC", code.bytes());
 }
 
-std::vector<byte> roomBlock(const Room &room, int version) {
+std::vector<byte> roomBlock(const Room &room, int version, int heversion) {
 	if (version == 8)
 		return v8RoomBlock(room);
 	ByteWriter data;
@@ -451,7 +453,9 @@ std::vector<byte> roomBlock(const Room &room, int version) {
 			data.raw(clutBlock(room.palette));
 		if (!room.scales.empty())
 			data.raw(scaleBlock(room.scales));
-		data.raw(roomImageBlock(room.picture, room.planes));
+		// From HE 70 the room image is a resource of its own.
+		if (heversion < 70)
+			data.raw(roomImageBlock(room.picture, room.planes));
 		for (const Object &o : room.objects)
 			data.raw(objectImageBlock(o, version));
 		for (const Object &o : room.objects)
@@ -479,11 +483,16 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 		// the ROOM block in it.
 		const uint32 base = game.version == 8 ? 8 : 0;
 		p.roomOffset = start + (uint32)lflfs.size() + 8 - base;
-		std::vector<byte> roomBytes = roomBlock(room, game.objectVersion ? game.objectVersion : game.version);
+		std::vector<byte> roomBytes = roomBlock(room, game.objectVersion ? game.objectVersion : game.version, game.heversion);
 		lflf.raw(roomBytes);
 		if (game.version == 8) {
 			p.roomCodeOffset = (uint32)lflf.size() + base;
 			lflf.raw(v8RoomCodeBlock(room));
+		}
+		if (game.heversion >= 70 && room.picture.width) {
+			p.roomImageOffset = (uint32)lflf.size();
+			// From HE 71 the background is one bit stream.
+			lflf.raw(game.heversion >= 71 ? bmapRoomImageBlock(room.picture, 8) : roomImageBlock(room.picture, room.planes));
 		}
 		for (const Script &s : game.scripts) {
 			if (s.room != room.number)
@@ -605,6 +614,20 @@ std::vector<byte> placedDirectory(const char *tag, int count, const std::vector<
 
 } // End of anonymous namespace
 
+namespace {
+
+// The room of each global object that lies in one.
+std::vector<byte> objectRooms(const Game &game) {
+	std::vector<byte> rooms(game.numGlobalObjects, 0);
+	for (const Room &room : game.rooms)
+		for (const Object &o : room.objects)
+			if (o.number > 0 && o.number < game.numGlobalObjects)
+				rooms[o.number] = (byte)room.number;
+	return rooms;
+}
+
+} // End of anonymous namespace
+
 std::vector<byte> indexFile(const Game &game) {
 	std::map<int, Placement> placements;
 	layDisk(game, placements);
@@ -683,12 +706,19 @@ std::vector<byte> indexFile(const Game &game) {
 	if (game.heversion >= 70) {
 		// Room images and images (none apart from the rooms' own), talk
 		// texts, then where each room lies in the disk file.
-		out.raw(block("DIRI", directory(game.numRooms, roomDisks, roomOffsets, game.version, game.heversion)));
+		// Room image n lies in room n's block.
+		std::vector<byte> imageRooms(game.numRooms, 0);
+		std::vector<uint32> roomImageOffsets(game.numRooms, 0);
+		for (const Room &room : game.rooms) {
+			imageRooms[room.number] = (byte)room.number;
+			roomImageOffsets[room.number] = placements[room.number].roomImageOffset;
+		}
+		out.raw(block("DIRI", directory(game.numRooms, imageRooms, roomImageOffsets, game.version, game.heversion)));
 		const int images = game.heversion >= 72 ? game.numImages : 0;
-		std::vector<byte> imageRooms(images, 0);
-		std::vector<uint32> imageOffsets(images, 0);
-		placeItems(game.images, imageRooms, imageOffsets, placements, &Placement::imageOffset);
-		out.raw(block("DIRM", directory(images, imageRooms, imageOffsets, game.version, game.heversion)));
+		std::vector<byte> wizRooms(images, 0);
+		std::vector<uint32> wizOffsets(images, 0);
+		placeItems(game.images, wizRooms, wizOffsets, placements, &Placement::imageOffset);
+		out.raw(block("DIRM", directory(images, wizRooms, wizOffsets, game.version, game.heversion)));
 		out.raw(block("DIRT", directory(0, {}, {}, game.version, game.heversion)));
 		ByteWriter dlfl;
 		dlfl.le16(game.numRooms);
@@ -706,9 +736,10 @@ std::vector<byte> indexFile(const Game &game) {
 	ByteWriter dobj;
 	if (game.version == 8) {
 		// A name of 40 bytes, the state, the room and the classes each.
+		const std::vector<byte> rooms = objectRooms(game);
 		dobj.le32(game.numGlobalObjects);
 		for (int i = 0; i < game.numGlobalObjects; i++)
-			dobj.text(("object" + std::to_string(i)).c_str(), 40).u8(0).u8(0).le32(0);
+			dobj.text(("object" + std::to_string(i)).c_str(), 40).u8(0).u8(rooms[i]).le32(0);
 	} else {
 		dobj.le16(game.numGlobalObjects);
 	}

@@ -11,7 +11,9 @@ HEImageRig::HEImageRig(int heversion, int width, int height, int images) {
 	mixer.reset(new Audio::Mixer());
 	mixer->setReady(true);
 	system.setMixer(mixer.get());
-	if (heversion >= 90)
+	if (heversion >= 99)
+		e.reset(new Klerm::KlermEngine_v99he(&system, result));
+	else if (heversion >= 90)
 		e.reset(new Klerm::KlermEngine_v90he(&system, result));
 	else if (heversion >= 80)
 		e.reset(new Klerm::KlermEngine_v80he(&system, result));
@@ -25,6 +27,7 @@ HEImageRig::HEImageRig(int heversion, int width, int height, int images) {
 	e->_numSounds = 20;
 	e->_numArray = e->_numFlObject = e->_numInventory = e->_numVerbs = e->_numGlobalObjects = 4;
 	e->_numLocalObjects = 4;
+	e->_numPalettes = 8;
 	e->_res->allocResTypeData(Klerm::rtBuffer, 0, 10, "buffer", Klerm::kDynamicResTypeMode);
 	e->_res->setHeapThreshold(64 * 1024 * 1024, 256 * 1024 * 1024);
 	e->allocateArrays();

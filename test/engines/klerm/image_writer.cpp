@@ -601,6 +601,17 @@ std::vector<byte> roomImageBlock(const Picture &pic, const std::vector<MaskPlane
 	return block("RMIM", w.bytes());
 }
 
+std::vector<byte> bmapRoomImageBlock(const Picture &pic, int colorBits) {
+	ByteWriter rmih;
+	rmih.le16(0);
+	std::vector<byte> bmap = {(byte)(130 + colorBits)};
+	const std::vector<byte> stream = encodeBitStream(pic.pixels, colorBits);
+	bmap.insert(bmap.end(), stream.begin(), stream.end());
+	ByteWriter w;
+	w.raw(block("RMIH", rmih.bytes())).raw(block("IM00", block("BMAP", bmap)));
+	return block("RMIM", w.bytes());
+}
+
 std::vector<byte> clutBlock(const std::vector<byte> &rgb) {
 	return block("CLUT", rgb);
 }

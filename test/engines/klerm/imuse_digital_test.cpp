@@ -9,6 +9,9 @@
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "common/endian.h"
+#include "common/file.h"
+#include "engines/klerm/file.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/imuse_digi/dimuse_sndmgr.h"
 #include "engines/klerm/klerm.h"
@@ -17,8 +20,11 @@
 #include "sound/mixer.h"
 #include "test/engines/klerm/bundle_writer.h"
 #include "test/engines/klerm/imus_writer.h"
+#include "test/engines/klerm/index_writer.h"
+#include "test/engines/klerm/program_game.h"
 #include "test/engines/klerm/sound_writer.h"
 #include "test/engines/klerm/stack_game.h"
+#include "test/support/byte_writer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/voc_writer.h"
 
@@ -53,7 +59,7 @@ struct DigitalGame {
 	std::unique_ptr<DefaultSaveFileManager> saveManager;
 	IMuseDigital *music = nullptr;
 
-	explicit DigitalGame(const char *gameid = "dig") : g(new StackGame(gameid, 7)) {
+	explicit DigitalGame(const char *gameid = "dig", int version = 7) : g(new StackGame(gameid, version)) {
 		mixer.reset(new Audio::Mixer());
 		mixer->setReady(true);
 		g->t.system.setMixer(mixer.get());
@@ -75,7 +81,7 @@ struct DigitalGame {
 	void writeFile(const std::string &name, const std::vector<byte> &data) { g->t.dir.writeFile(name, data); }
 	// Starts the game with these sound resources; the boot script stops.
 	void start(const std::vector<KlermTest::Sound> &sounds = {}) {
-		KlermTest::Game game = g->game(StackAssembler().stopObjectCode());
+		KlermTest::Game game = g->game((g->version == 8 ? StackAssembler(8) : StackAssembler()).stopObjectCode());
 		game.numSounds = 20;
 		game.sounds = sounds;
 		g->start(game);
@@ -610,6 +616,44 @@ TEST(KlermDigitalMusic, CommandsSetAndFadeParametersAndRoomsChooseStates) {
 	EXPECT_EQ(1, d.music->musicState());
 }
 
+TEST(KlermDigitalMusic, ComiStatesFadeInSetHooksAndIgnoreState4) {
+	ImusSound music;
+	music.regions = {ramp16(44100, 100)};
+	DigitalGame d("comi", 8);
+	std::vector<byte> data = KlermTest::imusData(music);
+	d.writeFile("musdisk1.bun", KlermTest::blockBundle({DigMusic::entry("1098-C~1.IMX", data),
+	                                                    DigMusic::entry("1210-V~1.IMX", data)}));
+	d.start();
+	d.g->e->VAR(d.g->e->VAR_CURRENTDISK) = 1;
+	auto command = [&](int a, int b) { d.music->doCommand(a, b, 0, 0, 0, 0, 0, 0); };
+	// State 1098 (transition 3): its music after a fade of 60.
+	command(0x1000, 1098);
+	ASSERT_TRUE(d.track(1098));
+	EXPECT_EQ(2, d.music->musicState());
+	EXPECT_EQ(1, d.g->var(d.g->e->VAR_MUSIC_BUNDLE_LOADED));
+	// State 4 is ignored.
+	command(0x1000, 4);
+	EXPECT_EQ(2, d.music->musicState());
+	// State 1212 (transition 12): the row's own hook; the old music fades
+	// out over its 42.
+	command(0x1000, 1212);
+	ASSERT_TRUE(d.track(1212));
+	EXPECT_EQ(1, d.track(1212)->curHookId);
+	EXPECT_EQ(42, d.music->track(IMuseDigital::kMaxTracks).fadeDelay);
+	// Sequence 2110 (transition 8) sets the hook of its own id; the state
+	// row waits for the sequence to end.
+	command(0x1001, 2110);
+	EXPECT_EQ(3, d.music->musicSequence());
+	// State 0 is row 0: while a sequence runs it is only remembered.
+	command(0x1000, 0);
+	EXPECT_EQ(0, d.music->musicState());
+	EXPECT_TRUE(d.track(1212));
+	// The sequence ends: the null state fades the music out.
+	command(0x1001, 0);
+	EXPECT_EQ(0, d.music->musicSequence());
+	EXPECT_EQ(-1, d.music->getCurMusicSoundId());
+}
+
 TEST(KlermDigitalMusic, FtStatesPlayTheirAudioNamesResourceAndCuesFollowTheSequence) {
 	ImusSound s;
 	s.regions = {ramp16(44100, 100)};
@@ -647,6 +691,60 @@ TEST(KlermDigitalMusic, FtStatesPlayTheirAudioNamesResourceAndCuesFollowTheSeque
 	EXPECT_EQ(3, d.music->musicState());
 }
 
+TEST(KlermDigitalMusic, TheProgramsDigPlaysItsMovieThenItsRoomsLoopingMusic) {
+	DigitalGame d;
+	KlermTest::writeDigProgramGame(d.g->t.dir);
+	Klerm::KlermEngine *e = d.g->t.start();
+	ASSERT_TRUE(e) << d.g->t.lastError();
+	d.g->e = static_cast<Klerm::KlermEngine_v6 *>(e);
+	d.music = e->_imuseDigital;
+	ASSERT_TRUE(d.music);
+	bool moviePlayed = false;
+	int moviePeak = 0;
+	d.g->t.driver.setQuitAction([e] { e->quitGame(); });
+	d.g->t.driver.setEveryWait([&] {
+		if (e->_moviePlaying) {
+			moviePlayed = true;
+			moviePeak = d.g->t.driver.peak();
+		}
+	});
+	GameDriver::Result r = d.g->t.driver.play({d.g->t.driver.after(2500, [&] {
+		d.g->t.driver.resetPeak();
+	}),
+	                                           d.g->t.driver.after(500, [&] { e->quitGame(); })});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(moviePlayed);
+	EXPECT_GT(moviePeak, 500) << "the movie's sound";
+	EXPECT_EQ(2, d.music->musicState());
+	EXPECT_GT(d.g->t.driver.peak(), 500) << "the music still plays after 2.5 s: it loops";
+}
+
+TEST(KlermDigitalMusic, TheIndexsAudioNamesNameTheMusicResources) {
+	TempGameDir dir("klermanam");
+	TestSystem system;
+	Audio::Mixer mixer;
+	KlermTest::LaterIndex index;
+	index.version = 7;
+	ByteWriter anam;
+	anam.le16(3).text("opening", 9).text("kinside", 9).text("moshopXXXX", 9);
+	index.moreBlocks = {KlermTest::block("ANAM", anam.bytes())};
+	Klerm::DetectorResult result = KlermTarget::unstartedGame("ft", Klerm::GID_FT, 7, 0, Common::kPlatformPC);
+	Common::File::addDefaultDirectory(dir.path().c_str());
+	dir.writeFile("game.000", KlermTest::laterIndexFile(index));
+	std::unique_ptr<Klerm::KlermEngine> e(new Klerm::KlermEngine_v7(&system, result));
+	e->_fileHandle = new Klerm::KlermFile();
+	e->_numActors = 13;
+	e->_imuseDigital = new IMuseDigital(e.get(), &mixer, 10);
+	e->_musicEngine = e->_imuseDigital;
+	e->readIndexFile();
+	EXPECT_EQ(0, e->_imuseDigital->findAudioName("opening"));
+	EXPECT_EQ(1, e->_imuseDigital->findAudioName("kinside"));
+	EXPECT_EQ(2, e->_imuseDigital->findAudioName("moshopXX")) << "a name ends in its 9 bytes";
+	EXPECT_EQ(-1, e->_imuseDigital->findAudioName("melcut"));
+	EXPECT_EQ(-1, e->_imuseDigital->findAudioName(""));
+	e.reset();
+}
+
 // --- The voice line ---
 
 TEST(KlermDigitalVoice, AMessageTagPlaysItsVoiceLineAsSound10000WithLipSync) {
@@ -670,6 +768,26 @@ TEST(KlermDigitalVoice, AMessageTagPlaysItsVoiceLineAsSound10000WithLipSync) {
 	// The next line stops this one.
 	e->playSpeech("HELLO.IMU");
 	EXPECT_EQ(1, d.tracksInUse() - (t->stopRequested ? 1 : 0));
+
+	// A line of an actor takes its speech settings: twice the rate, its
+	// pan and volume.
+	Klerm::Actor *a = e->derefActor(1, "test");
+	a->_talkFrequency = 512;
+	a->_talkPan = 10;
+	a->_talkVolume = 50;
+	e->_actorToPrintStrFor = 1;
+	d.music->stopAllSounds();
+	e->playSpeech("HELLO.IMU");
+	t = d.track(IMuseDigital::kTalkSoundId);
+	ASSERT_TRUE(t);
+	EXPECT_EQ(2 * 44100, t->bytesPerSecond);
+	EXPECT_EQ(10, t->pan);
+	EXPECT_EQ(50000, t->volume);
+	// A frequency that leaves no playable rate starts nothing.
+	a->_talkFrequency = 0;
+	d.music->stopAllSounds();
+	e->playSpeech("HELLO.IMU");
+	EXPECT_FALSE(d.track(IMuseDigital::kTalkSoundId));
 }
 
 // --- Saves ---

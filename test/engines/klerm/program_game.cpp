@@ -1,7 +1,13 @@
 #include "test/engines/klerm/program_game.h"
+#include "test/engines/klerm/bundle_writer.h"
+#include "test/engines/klerm/imus_writer.h"
+#include "test/engines/klerm/smush_writer.h"
+#include "test/support/voc_writer.h"
 
+#include "test/engines/klerm/wiz_writer.h"
 #include "test/support/temp_dir.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace KlermTest {
@@ -135,12 +141,19 @@ namespace {
 // Engine variables of the version-7 numbering the game's scripts set.
 enum {
 	kV7VarTimerNext = 97,
-	kV7VarEgo = 111
+	kV7VarEgo = 111,
+	kV7VarMovieFile = 123
 };
 
 enum : byte {
-	kOpPutActorAtXY = 0x7F
+	kOpPutActorAtXY = 0x7F,
+	kOpSoundKludge = 0xAC,
+	kOpKernelSet = 0xC9
 };
+
+// The digital music's command that sets the music state, and the state of
+// the game's first room, whose music is "ASTERO~1.IMU".
+const int kSetMusicState = 0x1000, kAsteroidState = 1100;
 
 // actorOps 197 and 76: the current actor and its costume.
 const int kActorOpCurrent = 197, kActorOpCostume = 76;
@@ -171,7 +184,10 @@ Game digProgramGame() {
 	room.entryCode = room.exitCode = {0x65};
 
 	StackAssembler boot;
-	boot.setVar(kV7VarTimerNext, 4).setVar(kV7VarEgo, kEgo).loadRoom(1);
+	boot.setVar(kV7VarTimerNext, 4).setVar(kV7VarEgo, kEgo);
+	// A short opening movie, then the room with its music.
+	boot.assignString(kV7VarMovieFile, 0, "intro.san").list({6, 0}).call(kOpKernelSet);
+	boot.loadRoom(1).list({kSetMusicState, kAsteroidState}).call(kOpSoundKludge);
 	boot.call(kOpActorOps, {kEgo}, kActorOpCurrent).call(kOpActorOps, {1}, kActorOpCostume);
 	boot.call(kOpPutActorAtXY, {kEgo, 160, 150, 1});
 	boot.call(kOpCursorCommand, {}, kCursorOn).call(kOpCursorCommand, {}, kUserPutOn);
@@ -192,6 +208,81 @@ void writeDigProgramGame(const TempDir &dir) {
 	const Game game = digProgramGame();
 	dir.writeFile("dig.la0", indexFile(game));
 	dir.writeFile("dig.la1", diskFile(game));
+
+	// The movie: four frames of its own picture fading in, with a tone.
+	Movie movie;
+	for (int i = 0; i < 256; i++) {
+		movie.palette[i * 3] = (byte)i;
+		movie.palette[i * 3 + 2] = (byte)(255 - i);
+	}
+	const Picture frame = detailedPicture(320, 200, 4, 5);
+	const std::vector<byte> tone = TestSupport::squareWave8(22050 / 14 * 4, 40);
+	const std::vector<std::vector<byte>> sound = psadPieces(1, saudTrack(tone), std::vector<int>(4, 22050 / 14));
+	for (int n = 0; n < 4; n++) {
+		movie.frames.push_back({n == 0 ? codec1Object(frame) : deltaPaletteStep(), sound[n]});
+		if (n == 0)
+			movie.frames[0].push_back(deltaPalette(std::vector<int16>(768, 20), movie.palette));
+	}
+	dir.writeFile("intro.san", movieFile(movie));
+
+	// The room's music: a second of two square waves, then a region that
+	// only holds the jump back to the start, so that it loops.
+	ImusSound music;
+	std::vector<byte> samples;
+	for (int i = 0; i < 22050; i++) {
+		const int v = ((i / 25) % 2 ? 3000 : -3000) + ((i / 33) % 2 ? 2000 : -2000);
+		samples.push_back((byte)((uint16)v >> 8));
+		samples.push_back((byte)v);
+	}
+	music.regions = {samples, {0, 0}};
+	music.jumps = {{1, 0, 0, 0}};
+	const std::vector<byte> data = imusData(music);
+	BundleEntry entry{"ASTERO~1.IMU", {}};
+	for (size_t at = 0; at < data.size(); at += 8192)
+		entry.blocks.push_back({0, std::vector<byte>(data.begin() + at, data.begin() + std::min(data.size(), at + 8192))});
+	dir.writeFile("digmusic.bun", blockBundle({entry}));
+}
+
+Game airportProgramGame() {
+	Picture picture = detailedPicture(640, 480, 4, 13);
+	picture.codes = {kBasicColumns + 8, kComplex + 8, kBasicColumns + 4};
+	Room room = pictureRoom(1, picture);
+	room.palette = roomPalette();
+	room.entryCode = room.exitCode = {0x65};
+
+	// An image of colours 16 and up with holes of colour 5, half off the
+	// screen's left edge and mirrored.
+	Picture image = detailedPicture(120, 80, 6, 5);
+	for (int y = 0; y < image.height; y++)
+		for (int x = 0; x < image.width; x++)
+			image.at(x, y) = (x + y) % 9 == 0 ? 5 : (byte)(16 + image.at(x, y));
+
+	StackAssembler boot;
+	// The timer (HE 72's variable 2), a name through the string stack.
+	boot.setVar(2, 4).pushString("Buzzy").push(-1).byte_(0xA4).byte_(7).word(200);
+	boot.loadRoom(1);
+	boot.push(1).pushWord(-60).push(200).pushWord(0x400).byte_(0xCE);
+	boot.call(kOpCursorCommand, {}, kCursorOn).call(kOpCursorCommand, {}, kUserPutOn);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+
+	Game game;
+	game.version = 6;
+	game.heversion = 72;
+	game.numGlobalObjects = 30;
+	game.rooms.push_back(room);
+	game.scripts.push_back({1, 1, boot.code()});
+	game.images.push_back({1, 1, WizImage(image).rle(5).bytes()});
+	return game;
+}
+
+void writeAirportProgramGame(const TempDir &dir) {
+	const Game game = airportProgramGame();
+	std::vector<byte> index = indexFile(game), disk = diskFile(game);
+	scramble(index);
+	scramble(disk);
+	dir.writeFile("airport.he0", index);
+	dir.writeFile("airport.he1", disk);
 }
 
 } // End of namespace KlermTest

@@ -87,6 +87,13 @@ Picture comiDoorPicture();
 Picture comiBlastPicture();
 Game comiProgramGame();
 void writeComiProgramGame(const TempDir &dir);
+// A small "airport" of HE 72 (640 x 480) for the same runs: room 1 a
+// detailed picture, a run-length image drawn over its left edge mirrored,
+// a name taken through the string stack.
+//
+//   KlermTest::writeAirportProgramGame(dir);   // then: zivezez -p <dir> airport
+Game airportProgramGame();
+void writeAirportProgramGame(const TempDir &dir);
 
 } // End of namespace KlermTest
 

@@ -76,7 +76,8 @@ TEST(KlermRoomsV7, TheProgramsDigShowsItsRoomAndItsEgo) {
 	t.driver.setQuitAction([e] { e->quitGame(); });
 	const KlermTest::Picture room = KlermTest::detailedPicture(320, 200, 4, 12);
 	const KlermTest::Picture ego = KlermTest::egoCel();
-	GameDriver::Result r = t.driver.play({t.driver.after(300, [&] {
+	// After its opening movie (four frames at 14 a second).
+	GameDriver::Result r = t.driver.play({t.driver.after(900, [&] {
 		int wrongRoom = 0, wrongEgo = 0;
 		for (int y = 0; y < 200; y++)
 			for (int x = 0; x < 320; x++) {

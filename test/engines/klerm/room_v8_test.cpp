@@ -1,11 +1,13 @@
 // Rooms of version 8 on the 640 x 480 screen: the "comi" of the
 // whole-program runs with its picture and mask plane, its door found by
 // name, its actors in front of and behind the mask, a blast object and a
-// translated line of text in the NUT font.
+// translated line of text in the NUT font; and the objects of versions 7
+// and 8.
 
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/endian.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/object.h"
 #include "test/engines/klerm/program_game.h"
@@ -16,6 +18,7 @@
 namespace {
 
 using KlermTest::Picture;
+using KlermTest::StackAssembler;
 
 struct ComiGame {
 	KlermTarget t{"comi"};
@@ -122,6 +125,127 @@ TEST(KlermRoomsV8, TheBlastTextIsTheTranslatedLineInTheNutFont) {
 			EXPECT_EQ(room.at(after, top + 3), g.t.system.screenPixel(after, top + 3)) << c.language;
 		});
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The objects of versions 7 and 8: position, size, parent and facing from
+// the image header (version 8's found by the object's name), the walk-to
+// point as a hot spot, and an object of another room copied in as a
+// floating object with its code (version 8's from the room's code
+// resource).
+TEST(KlermObjectsV7V8, RecordsComeFromTheImageHeaderAndFloatingObjectsCopyTheirCode) {
+	const struct Case {
+		const char *game;
+		int version;
+		int width, height;
+		int facing;  // as stored: version 7 a direction code, version 8 an angle
+		int direction;
+		std::vector<byte> loadFloating;
+	} cases[] = {
+		// Both load the object from the room the index gives it:
+		// o6_resourceRoutines 119 ...
+		{"dig", 7, 320, 200, 1, 90, {0x9B, 119}},
+		// ... and o8_resourceRoutines 0x3E.
+		{"comi", 8, 640, 480, 180, 180, {0xAA, 0x3E}},
+	};
+	for (const Case &c : cases) {
+		KlermTest::Object door;
+		door.number = 40;
+		door.x = 64;
+		door.y = 96;
+		door.width = 32;
+		door.height = 24;
+		door.walkX = 80;
+		door.walkY = 130;
+		door.facing = c.facing;
+		door.parentState = 1;
+		door.images = {KlermTest::detailedPicture(32, 24, 4, 3)};
+		KlermTest::Object lamp = door;
+		lamp.number = 41;
+		lamp.x = 16;
+		lamp.verbs = {{7, StackAssembler(c.version).stopObjectCode().code()}};
+		KlermTest::Room first = KlermTest::pictureRoom(1, KlermTest::detailedPicture(c.width, c.height, 4, 1));
+		KlermTest::Room second = KlermTest::pictureRoom(2, KlermTest::detailedPicture(c.width, c.height, 4, 2));
+		first.objects = {door};
+		second.objects = {lamp};
+		first.entryCode = first.exitCode = second.entryCode = second.exitCode = StackAssembler(c.version).stopObjectCode().code();
+		StackAssembler boot(c.version);
+		boot.loadRoom(1).pushWord(41).raw(c.loadFloating).stopObjectCode();
+		StackGame g(c.game, c.version);
+		KlermTest::Game game = g.game(boot);
+		game.rooms = {first, second};
+		game.numGlobalObjects = 100;
+		g.start(game);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->runBootscript();
+		const int i = g.e->getObjectIndex(40);
+		ASSERT_GE(i, 0) << c.game;
+		const Klerm::ObjectData &od = g.e->_objs[i];
+		EXPECT_EQ(64, od.x) << c.game;
+		EXPECT_EQ(96, od.y) << c.game;
+		EXPECT_EQ(32, od.width) << c.game;
+		EXPECT_EQ(24, od.height) << c.game;
+		EXPECT_EQ(1, od.parentState) << c.game;
+		g.e->putState(40, 1);
+		int x = 0, y = 0, dir = 0;
+		g.e->getObjectXYPos(40, x, y, dir);
+		EXPECT_EQ(80, x) << c.game << ": the hot spot of state 1";
+		EXPECT_EQ(130, y) << c.game;
+		EXPECT_EQ(c.direction, dir) << c.game;
+
+		const int f = g.e->getObjectIndex(41);
+		ASSERT_GE(f, 0) << c.game << ": the floating object";
+		EXPECT_NE(0, g.e->_objs[f].flObjectIndex) << c.game;
+		EXPECT_EQ(16, g.e->_objs[f].x) << c.game;
+		const byte *code = g.e->getObjectCodePointer(41);
+		ASSERT_TRUE(code) << c.game;
+		EXPECT_EQ(MKTAG('O', 'B', 'C', 'D'), READ_BE_UINT32(code)) << c.game;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Get function 216: the blast object under a point, searched from the last
+// queued down, leaving out the untouchable ones (class 32); the point is
+// taken in the camera's strip and below the screen's top.
+TEST(KlermRoomsV8, TheBlastObjectAtAPointIsTheTopmostTouchableOne) {
+	ComiGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	g.e->_blastObjectQueuePos = 0;
+	g.e->enqueueObject(KlermTest::kComiDoor, 100, 100, 0, 0, 255, 255, 1, 0);
+	g.e->enqueueObject(KlermTest::kComiBlastObject, 110, 104, 0, 0, 255, 255, 1, 0);
+	const int x = 112 - (g.e->camera._cur.x & 7), y = 106 - g.e->_screenTop;
+	EXPECT_EQ(KlermTest::kComiBlastObject, g.e->blastObjectAt(x, y)) << "the later one";
+	EXPECT_EQ(KlermTest::kComiDoor, g.e->blastObjectAt(x - 12, y)) << "the door alone there";
+	g.e->putClass(KlermTest::kComiBlastObject, 32, true);
+	EXPECT_EQ(KlermTest::kComiDoor, g.e->blastObjectAt(x, y)) << "an untouchable one is passed over";
+	EXPECT_EQ(0, g.e->blastObjectAt(x - 13, y)) << "left of the door";
+	EXPECT_EQ(0, g.e->blastObjectAt(x, y + 100));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Version 8 states a room's height in 32 bits: a room taller than the 16
+// bits of the other versions is cut to them with a warning, not allocated.
+TEST(KlermRoomsV8, ARoomTallerThanSixteenBitsIsCut) {
+	KlermTest::Room room{1, {KlermTest::roomHeaderBlock(640, 0x40000000, 0, 8),
+	                         KlermTest::v8ImageTable({KlermTest::v8ImageBlock(KlermTest::detailedPicture(640, 8, 4, 3))})}};
+	StackGame g("comi", 8);
+	KlermTest::Game game = g.game(StackAssembler(8).loadRoom(1).stopObjectCode());
+	game.rooms = {room};
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	EXPECT_EQ(0xFFFF, g.e->_roomHeight);
+	EXPECT_EQ(0xFFFF, g.e->VAR(g.e->VAR_ROOM_HEIGHT));
 }
 
 } // End of anonymous namespace

@@ -36,20 +36,26 @@ TEST(KlermStackMachineV8, WordsAreThirtyTwoBitsAndVariablesComeInClasses) {
 	s.pushWord(7).pushWord(0).raw({0x16}).writeVar(kResult + 2);
 	s.setVar(kLocal | 25, 42).pushVar(kLocal | 25).writeVar(kResult + 3);
 	s.setVar(kBit | 9, 1);
+	// The distance of two points far apart: more than an int holds.
+	s.pushWord(-2000000000).pushWord(0).pushWord(2000000000).pushWord(0).raw({0xEF}).writeVar(kResult + 5);
 	s.pushWord(0);
 	StackAssembler::Label skip = s.jumpIf();
 	s.setVar(kResult + 4, 1);
 	s.bind(skip);
+	// A delay of more seconds than 32 bits count in frames.
+	s.pushWord(1818326176).raw({0x6B});
 	s.stopObjectCode();
 	StackGame g("comi", 8);
 	g.boot(s);
 	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_EQ(INT32_MAX, g.e->vm_slot[1].delay) << "the boot script's delay waits the longest";
 	EXPECT_EQ(300000, g.var(kResult)) << "a product past 16 bits";
 	EXPECT_EQ(-1, g.var(kResult + 1));
 	EXPECT_EQ(0, g.var(kResult + 2)) << "nothing divides by 0";
 	EXPECT_EQ(42, g.var(kResult + 3)) << "local 25";
 	EXPECT_EQ(0x02, g.e->_bitVars[1]) << "bit 9 is bit 1 of byte 1";
 	EXPECT_EQ(1, g.var(kResult + 4));
+	EXPECT_EQ(0x7FFFFFFF, g.var(kResult + 5)) << "a distance past an int stops at its largest";
 }
 
 TEST(KlermStackMachineV8, ArraysHoldThirtyTwoBitIntegers) {
@@ -181,6 +187,7 @@ TEST(KlermStackMachineV8, CursorCommandsAndResourceRoutines) {
 	s.pushWord(3).raw({0x9C, 0xE7});                          // charset of slot 0
 	s.pushWord(5).pushWord(6).pushWord(2).raw({0x9C, 0xE8});  // colours, read and ignored
 	s.pushWord(7).raw({0x9C, 0xE6});                          // transparency
+	s.pushWord(300).pushWord(200).raw({0x9C, 0xE9});          // the pointer moved
 	s.pushWord(1).raw({0xAA, 0x3C});                          // charsets: nothing
 	s.pushWord(1).raw({0xAA, 0x43});                          // lock room 1
 	s.pushWord(1).raw({0xAA, 0x44});                          // lock script 1
@@ -198,6 +205,8 @@ TEST(KlermStackMachineV8, CursorCommandsAndResourceRoutines) {
 	EXPECT_EQ(3, g.e->_cursor.hotspotX);
 	EXPECT_EQ(4, g.e->_cursor.hotspotY);
 	EXPECT_EQ(3, g.e->_textSlots[0]._default.charset);
+	EXPECT_EQ(300, g.t.system.cursor().x);
+	EXPECT_EQ(200, g.t.system.cursor().y);
 	EXPECT_TRUE(g.e->_res->isLocked(Klerm::rtRoom, 1));
 	EXPECT_FALSE(g.e->_res->isLocked(Klerm::rtScript, 1));
 	EXPECT_EQ(127, g.e->_res->usageFlags[Klerm::rtRoom][1] & Klerm::ResourceManager::kUsageMask);

@@ -11,6 +11,7 @@
 #include "test/engines/klerm/nut_font_writer.h"
 #include "test/engines/klerm/smush_writer.h"
 #include "test/engines/klerm/stack_game.h"
+#include "test/support/byte_writer.h"
 
 #include "sound/mixer.h"
 #include "test/support/sound_fixtures.h"
@@ -203,6 +204,96 @@ TEST(KlermSmushPlayer, SoundTracksOfTheFramesReachTheMixerAndACompanionFileRepla
 		EXPECT_GT(m.g.t.driver.peak(), 1000) << c.what;
 		EXPECT_GE(m.firstSeen()[7], 0) << c.what;
 	}
+}
+
+// A packet of the packed stereo stream: the shifts, then 1024 pairs, the
+// first right sample escaped as a whole 16-bit value.
+std::vector<byte> packedStereoPacket(int escapedValue) {
+	std::vector<byte> body = {0x40};
+	for (int i = 0; i < 1024; i++) {
+		body.push_back(0x05);
+		if (i == 0)
+			body.insert(body.end(), {0x80, (byte)(escapedValue >> 8), (byte)escapedValue});
+		else
+			body.push_back(0x05);
+	}
+	std::vector<byte> packet = {(byte)(body.size() >> 8), (byte)body.size()};
+	packet.insert(packet.end(), body.begin(), body.end());
+	return packet;
+}
+
+std::vector<byte> comiAudio(const std::vector<byte> &bytes) {
+	ByteWriter w;
+	w.le16(8).le16(46).le16(0).le16(0).le16(0).le16(0).le16(1).le32((uint32)bytes.size()).raw(bytes);
+	return KlermTest::smushChunk("IACT", w.bytes());
+}
+
+TEST(KlermSmushPlayer, TheVersion8OpcodePlaysThePackedStereoStreamInPiecesOfAnyLength) {
+	std::unique_ptr<Audio::Mixer> mixer;
+	StackGame g("comi", 8);
+	mixer.reset(new Audio::Mixer());
+	mixer->setReady(true);
+	g.t.system.setMixer(mixer.get());
+	KlermTest::Picture flat(640, 480);
+	for (byte &p : flat.pixels)
+		p = 7;
+	const std::vector<byte> first = packedStereoPacket(0x1234);
+	// A packet longer than the games' (5000 bytes) is passed over.
+	std::vector<byte> tooLong = {0x13, 0x88};
+	tooLong.resize(2 + 5000, 0x05);
+	KlermTest::Movie movie;
+	movie.frames.push_back({KlermTest::codec1Object(flat), comiAudio({first[0]})});
+	movie.frames.push_back({comiAudio(std::vector<byte>(first.begin() + 1, first.end()))});
+	movie.frames.push_back({comiAudio(std::vector<byte>(tooLong.begin(), tooLong.begin() + 3000))});
+	std::vector<byte> rest(tooLong.begin() + 3000, tooLong.end());
+	const std::vector<byte> second = packedStereoPacket(0x2000);
+	rest.insert(rest.end(), second.begin(), second.end());
+	movie.frames.push_back({comiAudio(rest)});
+	for (int n = 0; n < 4; n++)
+		movie.frames.push_back({});
+	g.t.dir.writeFile("intro.san", KlermTest::movieFile(movie));
+	StackAssembler s(8);
+	s.raw({0xB9}).text("intro.san").setVar(kMovieDone, 1).stopObjectCode();
+	g.start(g.game(s));
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
+	testing::internal::CaptureStderr();
+	GameDriver::Result r =
+	    g.t.driver.play({g.t.driver.when([&] { return g.var(kMovieDone) == 1; }, [&] { g.e->quitGame(); })}, 20000);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_NE(std::string::npos, err.find("a sound packet of 5000 bytes is dropped")) << err;
+	// 0x2000 at the mixer's default effect volume.
+	EXPECT_GT(g.t.driver.peak(), 0x1000);
+	g.t.driver.endEngine();
+	g.t.system.setMixer(nullptr);
+	mixer.reset();
+}
+
+TEST(KlermSmushPlayer, APauseHoldsTheFramesBack) {
+	MovieGame m;
+	KlermTest::Movie movie = pictureMovie(m, 8);
+	bool held = false;
+	uint32 heldAt = 0;
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie), "intro.san", 10, [&] {
+		if (held || m.shownFrame() != 2)
+			return;
+		held = true;
+		heldAt = m.g.t.system.getMillis() - m.movieStart;
+		// Half a second of a dialog, as the engine pauses the movie for it.
+		Klerm::SmushPlayer *player = static_cast<Klerm::KlermEngine_v7 *>(m.g.e)->_smushPlayer;
+		player->pause();
+		m.g.t.system.tickTimers(500);
+		player->unpause();
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	ASSERT_TRUE(held);
+	const std::vector<int> at = m.firstSeen();
+	// Frame 3 comes 100 ms after frame 2 on the movie's clock, not at once
+	// after the pause.
+	EXPECT_GE(at[3], (int)heldAt + 500 + 50);
+	EXPECT_LE(at[3], (int)heldAt + 500 + 110);
+	EXPECT_GE(at[7], 0);
 }
 
 TEST(KlermSmushPlayer, LateFramesAreDroppedUnlessTheirPaletteChanged) {

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/config-manager.h"
 #include "common/endian.h"
 #include "common/file.h"
 #include "engines/klerm/he/sound_he.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/music_engine.h"
 #include "engines/klerm/resource.h"
+#include "test/engines/klerm/game_builder.h"
 #include "test/engines/klerm/he_image_rig.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/engines/klerm/sound_writer.h"
@@ -144,6 +147,25 @@ TEST(KlermHESoundDeathTest, AnUnknownSoundCodeOpcodeStopsTheGame) {
 	rig.setSound(5, heDigiSound(square(20000), 11025, 0, {{0, {{112, 0, {}}}}}));
 	rig.play(5, 1);
 	EXPECT_DEATH(rig.advance(1), "Illegal sound 5 opcode 112");
+}
+
+TEST(KlermHESound, VariablesOfASoundThatEndedInTheMixerButNotOnItsTimer) {
+	SoundRig rig(90);
+	rig.setSound(3, heDigiSound(square(110), 11025, 0, {{50000, {}}}));
+	rig.play(3, 1);
+	EXPECT_EQ(1, rig.sound->getSoundVar(3, 26)); // HE 90: whether it has code
+	rig.mix(2000);
+	rig.mix(16);
+	// Ended in the mixer: reads give 0, writes still land.
+	rig.sound->setSoundVar(3, 4, 8);
+	EXPECT_EQ(0, rig.sound->getSoundVar(3, 4));
+	EXPECT_EQ(8, rig.channel(1).vars[4]);
+	EXPECT_EQ(0, rig.sound->getSoundVar(3, 26));
+	// Once its timer ran out the channel is free and writes change nothing.
+	rig.advance(20);
+	EXPECT_EQ(0, rig.channel(1).sound);
+	rig.sound->setSoundVar(3, 5, 8);
+	EXPECT_EQ(0, rig.channel(1).vars[5]);
 }
 
 TEST(KlermHESound, PrioritiesSpeechAndOffsets) {
@@ -319,6 +341,11 @@ TEST(KlermHESound, SizesOfSoundResources) {
 	EXPECT_EQ(0, rig.e->getSoundResourceSize(0));
 }
 
+TEST(KlermHESoundDeathTest, TheNumberOfTheSoundsIsNoMusicTrack) {
+	SoundRig rig;
+	EXPECT_DEATH(rig.e->getSoundResourceSize(rig.e->_numSounds), "Illegal Glob type Sound \\(4\\) num 20");
+}
+
 TEST(KlermHESound, AppendingFillsTheTargetsSamplesAsARing) {
 	SoundRig rig;
 	KlermEngine_v80he *e = (KlermEngine_v80he *)rig.e.get();
@@ -422,6 +449,39 @@ TEST(KlermHESoundGame, AStartedHE80GamePlaysItsSoundCodeSpeechAndMusicThroughThe
 	EXPECT_TRUE(speechEnded);
 	EXPECT_TRUE(musicPlayed);
 	EXPECT_GT(g.t.driver.peak(), 1000);
+	g.t.driver.endEngine();
+	g.t.system.setMixer(nullptr);
+}
+
+TEST(KlermHESoundGame, AnHE61GamesMidiPlaysThroughIMuse) {
+	StackGame g("fbear");
+	Common::ConfigManager::instance().set("music_driver", "adlib", Common::ConfigManager::kTransientDomain);
+	Audio::Mixer mixer;
+	mixer.setReady(true);
+	g.t.system.setMixer(&mixer);
+	KlermTest::StackAssembler boot;
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	KlermTest::Game game = g.game(boot);
+	game.heversion = 61;
+	game.sounds.push_back({2, 1, KlermTest::baseSound("MIDI", KlermTest::adlibSineSong({69, 72}))});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	ASSERT_NE(nullptr, g.e->_imuse);
+	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
+	bool running = false;
+	GameDriver::Result r = g.t.driver.play({
+	    g.t.driver.afterFrames(1, [&] {
+		    g.e->_sound->addSoundToQueue(2, 0, 0, 0);
+		    g.t.driver.resetPeak();
+	    }),
+	    g.t.driver.afterFrames(20, [&] { running = g.e->_musicEngine->getSoundStatus(2) != 0; }),
+	    g.t.driver.afterFrames(1, [&] { g.e->quitGame(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(running);
+	EXPECT_EQ(2, g.e->_sound->_musicSound);
+	EXPECT_GT(g.t.driver.peak(), 500);
 	g.t.driver.endEngine();
 	g.t.system.setMixer(nullptr);
 }

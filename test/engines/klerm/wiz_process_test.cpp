@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/endian.h"
+#include "engines/klerm/gfx.h"
 #include "engines/klerm/he/floodfill_he.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
@@ -421,4 +422,91 @@ TEST(KlermWizQueries, PixelsColoursAndHistograms) {
 	EXPECT_EQ(0, rig99.wiz->isWizPixelNonTransparent(raw99, 0, 3, 0, 0));
 	EXPECT_EQ(20, rig99.wiz->getWizPixelColor(raw99, 0, 2, 0));
 	EXPECT_EQ(21, rig99.wiz->getWizPixelColor(raw99, 0, 20, 0));
+}
+
+TEST(KlermWizProcessing, TheRecordsDrawingTakesOnlyTheValuesItsFlagsMark) {
+	// HE 81: a remap table marked ready is used as it stands.
+	HEImageRig rig(81);
+	KlermTest::Picture pic(2, 1);
+	pic.pixels = {20, 21};
+	KlermTest::WizImage img(pic);
+	img.rmap.assign(256, 0);
+	for (int i = 0; i < 256; i++)
+		img.rmap[i] = (byte)i;
+	const int n = rig.addImage(img.bytes());
+	rig.fillScreen(1, 1);
+	// Position, flags and remap pairs from the record; the state and the
+	// clip box are not marked and not used.
+	WizParameters p = params(n, 1, kWPFPosition | kWPFNewFlags | kWPFRemap);
+	p.img.x1 = 30;
+	p.img.y1 = 40;
+	p.img.flags = kWIFForeground;
+	p.img.state = 5;
+	p.box = Common::Rect(0, 0, 1, 1);
+	p.remapNum = 1;
+	p.remapIndex[0] = 21;
+	p.remapColor[21] = 99;
+	rig.wiz->processWizImage(&p);
+	EXPECT_EQ(20, rig.screen(30, 40));
+	EXPECT_EQ(99, rig.screen(31, 40));
+	EXPECT_EQ(1, rig.background(30, 40));
+	// While the screen is redrawn whole the record is queued.
+	rig.e->_fullRedraw = 1;
+	rig.wiz->processWizImage(&p);
+	EXPECT_EQ(1, rig.wiz->_imagesNum);
+	EXPECT_EQ(30, rig.wiz->_images[0].x1);
+	// Modes 7 and 17 only mark the image; 0, 13, 14, 15 do nothing.
+	for (int mode : {0, 13, 14, 15, 7, 17}) {
+		HEImageRig r;
+		const int m = r.addImage(KlermTest::WizImage(pic).bytes());
+		WizParameters q = params(m, mode);
+		r.wiz->processWizImage(&q);
+		EXPECT_EQ(mode == 7 || mode == 17, r.e->_res->isModified(rtImage, m)) << mode;
+	}
+}
+
+TEST(KlermWizProcessingDeathTest, RequestsTheGamesCannotMakeStopIt) {
+	HEImageRig rig;
+	KlermTest::Picture pic(2, 1);
+	const int n = rig.addImage(KlermTest::WizImage(pic).bytes());
+	struct Case {
+		int mode, flags;
+		const char *message;
+	};
+	const Case cases[] = {
+	    {5, 0, "Unhandled processWizImage mode 5"},
+	    {16, 0, "Render Font String"},
+	    {18, 0, "Unhandled processWizImage mode 18"},
+	    {4, kWPFUseFile, "unhandled fileWriteMode 3"},
+	};
+	for (const Case &c : cases) {
+		WizParameters p = params(n, c.mode, c.flags);
+		p.fileWriteMode = 3;
+		EXPECT_DEATH(rig.wiz->processWizImage(&p), c.message) << c.mode;
+	}
+	rig.e->_fullRedraw = 1;
+	WizParameters scaled = params(n, 1, kWPFScale);
+	EXPECT_DEATH(rig.wiz->processWizImage(&scaled), "Can't do this command in the enter script.");
+}
+
+TEST(KlermWizProcessing, RunLengthImagesSetAndClearTheirZPlaneBits) {
+	HEImageRig rig;
+	KlermTest::Picture pic(10, 1);
+	pic.pixels = {5, 5, 7, 7, 7, 7, 5, 5, 5, 5};
+	const int n = rig.addImage(KlermTest::WizImage(pic).rle(5).bytes());
+	// Two planes of a room's mask buffer, 40 bytes a row.
+	const uint32 plane = 40 * 200;
+	rig.e->_res->createResource(rtBuffer, kZBufferIndex, 2 * plane);
+	rig.e->_gdi->_maskPlaneOffsets[1] = plane;
+	uint32 size;
+	byte *mask = rig.e->zPlaneMask(1, &size);
+	ASSERT_NE(nullptr, mask);
+	ASSERT_GE(size, 2u);
+	rig.fillScreen(1, 1);
+	rig.wiz->drawWizImage(n, 0, 8, 0, 0, 0, 0, 0, kWIFZPlaneSet | kWIFForeground, 0, 0);
+	EXPECT_EQ(0x3C, mask[1]); // columns 10..13
+	EXPECT_EQ(1, rig.screen(10, 0)); // nothing drawn
+	mask[1] = 0xFF;
+	rig.wiz->drawWizImage(n, 0, 8, 0, 0, 0, 0, 0, kWIFZPlaneClear | kWIFForeground, 0, 0);
+	EXPECT_EQ(0xC3, mask[1]);
 }

@@ -24,22 +24,8 @@ namespace {
 
 const int kT = 5; // the transparent colour of the tests' run-length images
 
-// A picture with the mix of a real image: runs of one colour, noise and
-// transparent holes.
 KlermTest::Picture detailed(int w, int h, unsigned seed) {
-	std::mt19937 rng(seed);
-	KlermTest::Picture p(w, h);
-	for (int y = 0; y < h; y++) {
-		int x = 0;
-		while (x < w) {
-			const int kind = rng() % 3;
-			const int len = 1 + rng() % (kind == 0 ? 90 : 8);
-			const byte run = 16 + rng() % 200;
-			for (int i = 0; i < len && x < w; i++, x++)
-				p.at(x, y) = kind == 0 ? run : (kind == 1 ? (byte)kT : (byte)(16 + rng() % 200));
-		}
-	}
-	return p;
+	return KlermTest::detailedWizPicture(w, h, seed, kT);
 }
 
 std::vector<byte> rows(std::initializer_list<std::vector<byte>> rowCodes) {
@@ -330,6 +316,19 @@ TEST(KlermWizBlocks, DamagedImagesAreRefusedWithAWarning) {
 		EXPECT_EQ(nullptr, rig.wiz->drawWizImage(n, 0, 0, 0, 0, 0, 0, 0, kWIFToBuffer, 0, 0)) << n;
 	rig.wiz->drawWizImage(n1, 0, 0, 0, 0, 0, 0, 0, kWIFForeground, 0, 0);
 	EXPECT_EQ(1, rig.screen(0, 0));
+	// A run-length image cannot be drawn into; a huge one makes no buffer.
+	KlermTest::WizImage packed(p);
+	packed.rle(5);
+	const int dst = rig.addImage(packed.bytes());
+	const std::vector<byte> before = rig.image(dst);
+	rig.wiz->drawWizImage(rig.addImage(KlermTest::WizImage(p).bytes()), 0, 0, 0, 0, 0, 0, 0, 0, dst, 0);
+	EXPECT_EQ(before, rig.image(dst));
+	KlermTest::WizImage huge(KlermTest::Picture(1, 1));
+	huge.rle(5);
+	std::vector<byte> hugeBytes = huge.bytes();
+	WRITE_LE_UINT32(&hugeBytes[8 + 8 + 4], 30000);
+	WRITE_LE_UINT32(&hugeBytes[8 + 8 + 8], 30000);
+	EXPECT_EQ(nullptr, rig.wiz->drawWizImage(rig.addImage(hugeBytes), 0, 0, 0, 0, 0, 0, 0, kWIFToBuffer, 0, 0));
 }
 
 TEST(KlermWizBlocksDeathTest, AChildOfSizeZeroIsAnError) {

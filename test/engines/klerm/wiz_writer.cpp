@@ -4,8 +4,25 @@
 #include "test/support/byte_writer.h"
 
 #include <algorithm>
+#include <random>
 
 namespace KlermTest {
+
+Picture detailedWizPicture(int w, int h, unsigned seed, int transparent, int kinds, int longestRun) {
+	std::mt19937 rng(seed);
+	Picture p(w, h);
+	for (int y = 0; y < h; y++) {
+		int x = 0;
+		while (x < w) {
+			const int kind = rng() % kinds;
+			const int len = 1 + rng() % (kind == 0 ? longestRun : 8);
+			const byte run = 16 + rng() % 200;
+			for (int i = 0; i < len && x < w; i++, x++)
+				p.at(x, y) = kind == 0 ? run : (kind == 1 ? (byte)transparent : (byte)(16 + rng() % 200));
+		}
+	}
+	return p;
+}
 
 std::vector<byte> wizRows(const Picture &p, int transparent) {
 	ByteWriter out;

@@ -45,6 +45,11 @@ struct WizImage {
 	std::vector<byte> bytes() const;
 };
 
+// A picture with the mix of a game's image: runs of one colour up to
+// longestRun, noise and holes of the transparent colour, in proportions
+// of one kind in kinds each.
+Picture detailedWizPicture(int w, int h, unsigned seed, int transparent, int kinds = 3, int longestRun = 90);
+
 // Type-1 rows of a picture: transparent pixels (-1: none) as skip runs,
 // every other pixel as literal runs of at most 64, or repeats of runs
 // longer than two.

@@ -153,6 +153,16 @@ TEST_F(SagaFontTest, BadFontsAreFatalOrLoseOnlyTheirBrokenGlyphs) {
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	engine->_font->drawText(0, _screen, "A", Common::Point(0, 0), 7, 9, Saga::kFontOutline);
 	EXPECT_EQ("77.", row(0, 0, 3));
+	_driver.endEngine();
+
+	// An undefined 'Z' as wide as 200 pixels, past the rows of the bitmap:
+	// its outline is not made from them, and it still shows as '?'.
+	Bytes wide = fontBytes(smallFont(), false);
+	wide[6 + 2 * 256 + 'Z'] = 200;
+	engine = startWithFont(wide);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	engine->_font->drawText(0, _screen, "Z", Common::Point(0, 20), 7, 9, Saga::kFontOutline);
+	EXPECT_EQ("77.", row(0, 20, 3));
 }
 
 TEST_F(SagaFontTest, KnownFontsByGame) {

@@ -1,8 +1,10 @@
 #include "test/engines/saga/program_game.h"
 
+#include "test/engines/saga/actor_writer.h"
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/scene_writer.h"
+#include "test/engines/saga/sprite_writer.h"
 #include "test/programs/fixture_release.h"
 #include "test/support/room_pictures.h"
 #include "test/support/temp_dir.h"
@@ -14,7 +16,11 @@ namespace {
 enum : size_t {
 	kDescriptor = kFirstFreeResource,
 	kResourceList,
-	kBackground
+	kBackground,
+	kEntryList,
+	// The protagonist's sprites and frames in the first game's actor table.
+	kProtagonistSprites = 37,
+	kProtagonistFrames = 135
 };
 
 // The first row: the floppy release of the first game.
@@ -23,6 +29,7 @@ const int kWidth = 320;
 const int kSceneHeight = 137;
 // The scene list's resource type of a background picture.
 const uint16 kBackgroundType = 2;
+const uint16 kEntryType = 12;
 
 const RoomPictures::IndexedRoom &room() {
 	static const RoomPictures::IndexedRoom picture =
@@ -50,7 +57,13 @@ std::vector<GameFile> programGameFiles() {
 	SceneDescriptorSpec descriptor;
 	descriptor.resourceList = (int16)kResourceList;
 	game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
-	game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kBackgroundType } }, false);
+	game.resources[kResourceList] =
+		sceneResourceListBytes({ { (uint16)kBackground, kBackgroundType }, { (uint16)kEntryList, kEntryType } }, false);
+	// The protagonist stands in the middle of the room: a 6 x 12 figure.
+	game.resources[kEntryList] = entryListBytes({ { 160, 100, 0, 4 } }, false);
+	Bytes figure(6 * 12, room().pixels[0] == 1 ? 2 : 1);
+	game.resources[kProtagonistSprites] = spriteListBytes({ { -3, -12, 6, 12, figure } }, false, false);
+	game.resources[kProtagonistFrames] = frameListBytes({ sameInEveryDirection(0, 1), sameInEveryDirection(0, 1) }, false, false);
 	game.resources[kBackground] = imageBytes(kWidth, kSceneHeight, programRoomPalette(), programRoomPixels(), false);
 	return gameFiles(game);
 }

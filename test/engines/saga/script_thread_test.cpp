@@ -1,3 +1,4 @@
+#include "engines/saga/actor.h"
 #include "engines/saga/script.h"
 
 #include "common/random.h"
@@ -310,8 +311,9 @@ TEST_F(SagaScriptThreadTest, SpeechWaitsForTheSpeechBeforeIt) {
 	using namespace Op;
 	using namespace Saga;
 	ScriptAssembler code;
-	code.label("say").enter(0).constint(1, kStrlit).constint(2, kStrlit).speak(2, 7, 0)
-		.constint(0, kStrlit).speak(1, 7, 2).op(kReturnV);
+	// Actor 3 of the first game's table: in no scene, but an actor.
+	code.label("say").enter(0).constint(1, kStrlit).constint(2, kStrlit).speak(2, 0x2003, 0)
+		.constint(0, kStrlit).speak(1, 0x2003, 2).op(kReturnV);
 	code.label("none").enter(0).constint(0, kStrlit).speak(0, 7, 0);
 	code.label("many").enter(0).constint(0, kStrlit).speak(17, 7, 0);
 	code.label("badString").enter(0).constint(3, kStrlit).speak(1, 7, 0);
@@ -326,10 +328,18 @@ TEST_F(SagaScriptThreadTest, SpeechWaitsForTheSpeechBeforeIt) {
 	s.scheduleThreads(0);
 	EXPECT_EQ(1, thread->pushedSize()) << "both strings popped";
 	EXPECT_TRUE(thread->_flags & kTFlagWaiting) << "a synchronous speech waits";
-	s.wakeThreads(kWaitTypeSpeech);
+	EXPECT_TRUE(_engine->_actor->isSpeaking());
 	s.scheduleThreads(0);
+	EXPECT_EQ(1, thread->pushedSize()) << "the next speech waits for this one";
+	// Both lines run out; the thread goes on a little later.
+	for (int line = 0; line < 4 && _engine->_actor->isSpeaking(); ++line)
+		_engine->_actor->updateSpeech(0x7FFFFFF);
+	EXPECT_FALSE(_engine->_actor->isSpeaking());
+	s.scheduleThreads(400);
 	EXPECT_TRUE(s.threads().empty() || (s.threads().front()->_flags & kTFlagFinished))
 		<< "an asynchronous speech goes on";
+	for (int line = 0; line < 4 && _engine->_actor->isSpeaking(); ++line)
+		_engine->_actor->updateSpeech(0x7FFFFFF);
 
 	struct Case {
 		uint16 entry;

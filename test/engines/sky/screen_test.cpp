@@ -172,6 +172,21 @@ TEST_F(SkyScreenTest, TheRoomAndItsSpritesReachTheScreenClippedAndSorted) {
 	EXPECT_EQ(roomPixel(103, 107), _system.screenPixel(103, 107)) << "pixel value 0 is transparent";
 }
 
+TEST_F(SkyScreenTest, AFrameBeyondItsFileIsNotDrawn) {
+	// Frames of 65535 x 65535 pixels, 65535 bytes apart: the third frame's
+	// end lies 4 GB past the file's start, which 32 bits wrap to its header.
+	ByteWriter w;
+	w.u8(0).u8(0).le16(0).le16(0).le16(0xFFFF).le16(0xFFFF).le16(0xFFFF).le16(0).le16(0).le16(0).le16(0).le16(0);
+	for (int i = 0; i < 64; i++)
+		w.u8(77);
+	open({ { 128 + 10, 136 + 10, (uint16)(kSpriteItem << 6 | 2), Sky::ST_SORT },
+	       { 128 + 10, 136 + 10, (uint16)(kSpriteItem << 6 | 2), Sky::ST_FOREGROUND } });
+	putItem(kSpriteItem, w.bytes());
+	frame();
+	EXPECT_EQ(roomPixel(10, 10), _system.screenPixel(10, 10));
+	EXPECT_EQ(roomPixel(319, 199 - 8), _system.screenPixel(319, 191));
+}
+
 TEST_F(SkyScreenTest, ForegroundBlocksMaskTheSpritesBehindThem) {
 	const Bytes sprite = spriteFile(16, 24, 1, 0, 0, [](int, int, int) { return (byte)201; });
 	open({ { 128 + 32, 136 + 8, (uint16)(kSpriteItem << 6), Sky::ST_BACKGROUND } });

@@ -4,6 +4,7 @@
 #include "engines/gob/draw.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
+#include "engines/gob/inter.h"
 #include "engines/gob/map.h"
 #include "engines/gob/mult.h"
 #include "engines/gob/video.h"
@@ -15,7 +16,7 @@ namespace Gob {
 Goblin::Goblin(GobEngine *vm)
 	: _currentGoblin(0), _objectCount(0), _goblinCount(0), _pocketObject(5), _pocketItem(2), _targetItem(-1),
 	  _actionItem(0), _actionObject(0), _placedGoblin(5), _pathState(0), _clickX(0), _clickY(0), _objectList(0),
-	  _vm(vm) {
+	  _readyToAct(0), _targetX(0), _targetY(0), _actionKind(0), _actionState(0), _vm(vm) {
 	memset(_goblins, 0, sizeof(_goblins));
 	memset(_objects, 0, sizeof(_objects));
 	memset(_itemObject, 0, sizeof(_itemObject));
@@ -314,6 +315,134 @@ void Goblin::drawObjects() {
 	}
 }
 
+// The bound variables are written without their size tags, and only inside
+// the variables.
+void Goblin::writeVar(int n, int32 value) {
+	_vm->_inter->writeVar32Untagged(n * 4, (uint32)value);
+}
+
+int32 Goblin::readVar(int n) const {
+	return (int32)_vm->_inter->variable(n);
+}
+
+void Goblin::writeRecordVars(GobObject *o, int first, int extra) {
+	const int32 values[kRecordVars] = { o->state, o->frame, o->queuedState, o->nextState, o->x, o->y,
+		                                o->left, o->top, o->right, o->bottom, o->animated, o->order,
+		                                o->frozen, o->kind, o->tickPeriod, o->tickCount, o->startState,
+		                                o->facing };
+	for (int i = 0; i < kRecordVars; i++)
+		writeVar(first + i, values[i]);
+	writeVar(extra, o->pickable);
+	writeVar(extra + 1, o->idleTime);
+}
+
+void Goblin::readRecordVars(GobObject *o, int first, int extra) {
+	int16 *words[kRecordVars] = { &o->state, &o->frame, &o->queuedState, &o->nextState, &o->x, &o->y,
+		                          &o->left, &o->top, &o->right, &o->bottom };
+	byte *bytes[kRecordVars] = {};
+	bytes[kRecAnimated] = &o->animated;
+	bytes[kRecFrozen] = &o->frozen;
+	bytes[kRecKind] = &o->kind;
+	bytes[kRecTickPeriod] = &o->tickPeriod;
+	bytes[kRecTickCount] = &o->tickCount;
+	words[kRecStartState] = &o->startState;
+	words[kRecFacing] = &o->facing;
+	for (int i = 0; i < kRecordVars; i++) {
+		const int32 v = readVar(first + i);
+		if (i == kRecOrder)
+			o->order = (int8)v;
+		else if (words[i])
+			*words[i] = (int16)v;
+		else if (bytes[i])
+			*bytes[i] = (byte)v;
+	}
+	o->pickable = (int16)readVar(extra);
+	o->idleTime = (int16)readVar(extra + 1);
+}
+
+void Goblin::bindScriptVariables() {
+	writeVar(kVarPocket, -2);
+}
+
+void Goblin::writeCurrentVar(RecordVar field, int32 value) {
+	writeVar(kVarCurrent + field, value);
+}
+
+void Goblin::writeGoblinToVars(int16 cellX, int16 cellY, int16 value) {
+	writeVar(kVarValue, value);
+	writeVar(kVarCellX, cellX);
+	writeVar(kVarCellY, cellY);
+	writeVar(kVarPocket, _pocketObject);
+	if (GobObject *current = _goblins[_currentGoblin]) {
+		writeRecordVars(current, kVarCurrent, kVarCurrentPickable);
+		writeVar(kVarCurrentLastFrame, getObjectMaxFrame(current));
+	}
+	if (_actionObject) {
+		writeRecordVars(_actionObject, kVarAction, kVarActionPickable);
+		writeVar(kVarActionLastFrame, getObjectMaxFrame(_actionObject));
+		_actionKind = _actionObject->kind;
+		_actionState = _actionObject->state;
+	}
+}
+
+void Goblin::readGoblinFromVars() {
+	_pocketObject = (int16)readVar(kVarPocket);
+	if (GobObject *current = _goblins[_currentGoblin])
+		readRecordVars(current, kVarCurrent, kVarCurrentPickable);
+	if (_actionObject) {
+		readRecordVars(_actionObject, kVarAction, kVarActionPickable);
+		if (_actionObject->kind != _actionKind ||
+		    (_actionObject->state != _actionState && _actionObject->kind == kKindShown))
+			_actionObject->needsRedraw = 1;
+	}
+}
+
+void Goblin::switchGoblin(int16 n) {
+	debugChannel(4, kDebugGameFlow, "switchGoblin");
+	GobObject *current = _goblins[_currentGoblin];
+	if (!current || readVar(kVarResult) != 0 || (current->state < kBorrowedStates && current->frame != 0))
+		return;
+	int16 next;
+	if (n == 0) {
+		next = (int16)((_currentGoblin + 1) % kPlayableGoblins);
+	} else {
+		next = (int16)(n - 1);
+		if (next < 0 || next >= kPlayableGoblins || !_goblins[next] || _goblins[next]->kind != kKindShown)
+			return;
+	}
+	Map &map = *_vm->_map;
+	const int8 pass = map.getPass(map._goblinX, map._goblinY);
+	if (pass == Map::kClimb || pass == Map::kClimbGoblin1)
+		return;
+	GobObject *other1 = _goblins[(_currentGoblin + 1) % kPlayableGoblins];
+	GobObject *other2 = _goblins[(_currentGoblin + 2) % kPlayableGoblins];
+	if ((!other1 || other1->kind != kKindShown) && (!other2 || other2->kind != kKindShown))
+		return;
+
+	_cells[_currentGoblin][0] = (byte)map._goblinX;
+	_cells[_currentGoblin][1] = (byte)map._goblinY;
+	current->animated = 1;
+	current->nextState = 21;
+	setStateAnim(current);
+
+	_currentGoblin = next;
+	if (!_goblins[_currentGoblin] || _goblins[_currentGoblin]->kind != kKindShown)
+		_currentGoblin = (int16)((next + 1) % kPlayableGoblins);
+	GobObject *now = _goblins[_currentGoblin];
+	if (!now)
+		return;
+	now->animated = 0;
+	now->nextState = now->facing == 4 ? 18 : 19;
+	now->needsRedraw = 1;
+	setStateAnim(now);
+
+	_clickX = map._destX = _targetX = map._goblinX = _cells[_currentGoblin][0];
+	_clickY = map._destY = _targetY = map._goblinY = _cells[_currentGoblin][1];
+	writeVar(kVarCurrentGoblin, _currentGoblin);
+	_readyToAct = 0;
+	_pathState = 0;
+}
+
 void Goblin::createObjectList() {
 	_objectList = new Util::List();
 }
@@ -348,6 +477,7 @@ void Goblin::loadObjects(const char *fileName) {
 	for (int i = 0; i < _objectCount; i++)
 		if (_objects[i])
 			placeObject(_objects[i], 1);
+	bindScriptVariables();
 	_actionObject = 0;
 }
 

@@ -99,6 +99,35 @@ public:
 	void sortObjectsForDrawing();
 	void borrowStateTable(GobObject *object);
 
+	// The script variables bound to the goblins: the current goblin's fields
+	// from 60, the action object's from 82.
+	enum {
+		kVarResult = 59,
+		kVarCurrent = 60,
+		kVarCurrentPickable = 80,
+		kVarAction = 82,
+		kVarActionPickable = 102,
+		kVarActionLastFrame = 105,
+		kVarCurrentGoblin = 106,
+		kVarValue = 107,
+		kVarCellX = 108,
+		kVarCellY = 109,
+		kVarCurrentLastFrame = 110,
+		kVarPocket = 114
+	};
+	// The fields of a record in their variables' order.
+	enum RecordVar {
+		kRecState, kRecFrame, kRecQueuedState, kRecNextState, kRecX, kRecY, kRecLeft, kRecTop, kRecRight,
+		kRecBottom, kRecAnimated, kRecOrder, kRecFrozen, kRecKind, kRecTickPeriod, kRecTickCount,
+		kRecStartState, kRecFacing, kRecordVars
+	};
+	void bindScriptVariables();
+	void writeGoblinToVars(int16 cellX, int16 cellY, int16 value);
+	void readGoblinFromVars();
+	// One field of the current goblin into its bound variable.
+	void writeCurrentVar(RecordVar field, int32 value);
+	void switchGoblin(int16 n);
+
 	// The state entry in column 0 of the record's current row, if any.
 	GobState *currentEntry(GobObject *object, int column = 0) const;
 	// A new zero-filled record with a table of rows empty rows.
@@ -124,6 +153,11 @@ public:
 	byte _pathState;
 	int16 _clickX, _clickY;
 	Util::List *_objectList;
+	byte _readyToAct;
+	int16 _targetX, _targetY;
+	// What the action object was at the last writeGoblinToVars.
+	byte _actionKind;
+	int16 _actionState;
 
 protected:
 	GobEngine *_vm;
@@ -131,6 +165,10 @@ protected:
 	// Rows of the record's state table as the loader made it.
 	int16 rowsOf(const GobObject *object) const;
 	const Scenery::AnimLayer *stateLayer(GobObject *object, int column);
+	void writeVar(int n, int32 value);
+	int32 readVar(int n) const;
+	void writeRecordVars(GobObject *object, int first, int extra);
+	void readRecordVars(GobObject *object, int first, int extra);
 };
 
 class Goblin_v1 : public Goblin {

@@ -259,6 +259,16 @@ public:
 	void o1_animateObjects(GoblinOpParams &params);
 	void o1_drawObjects(GoblinOpParams &params);
 	void o1_loadMap(GoblinOpParams &params);
+	void o1_setGoblinPosH(GoblinOpParams &params);
+	void o1_setGoblinPos(GoblinOpParams &params);
+	void o1_setGoblinState(GoblinOpParams &params);
+	void o1_setGoblinStateRedraw(GoblinOpParams &params);
+	void o1_switchGoblin(GoblinOpParams &params);
+	void o1_loadGoblin(GoblinOpParams &params);
+	// Puts goblin index on the map cell (x, y), standing in state 21.
+	void placeGoblin(int16 index, int16 x, int16 y);
+	// Enters state for record, its position that of the state's layer.
+	bool startState(Goblin::GobObject *record, int16 state);
 	Goblin::GobObject *target(const GoblinOpParams &params) const {
 		return (Goblin::GobObject *)params.targetObject;
 	}

@@ -14,6 +14,7 @@
 #include "engines/gob/inter.h"
 #include "engines/gob/map.h"
 #include "engines/gob/music.h"
+#include "engines/gob/scenery.h"
 
 #include <string.h>
 
@@ -274,5 +275,100 @@ void Inter_v1::o1_drawObjects(GoblinOpParams &) {
 }
 
 void Inter_v1::o1_loadMap(GoblinOpParams &) { _vm->_map->loadMapsInitGobs(); }
+
+void Inter_v1::placeGoblin(int16 index, int16 x, int16 y) {
+	Goblin &goblin = *_vm->_goblin;
+	Goblin::GobObject *g = index >= 0 && index < Goblin::kPlayableGoblins ? goblin._goblins[index] : 0;
+	if (!g) {
+		warning("o1_setGoblinPos: no goblin %d", index);
+		return;
+	}
+	goblin._cells[index][0] = (byte)x;
+	goblin._cells[index][1] = (byte)y;
+	g->nextState = 21;
+	const int16 layer = goblin.setStateAnim(g);
+	Scenery &scenery = *_vm->_scenery;
+	scenery._redrawLeft = scenery._redrawBottom = 0;
+	scenery._firstPieceLeft = scenery._firstPieceTop = 0;
+	scenery.updateAnimLayer(layer, 0, g->animation, 0, g->x, g->y, 0);
+	g->y = (int16)((y * Map_v1::kCellHeight + Map_v1::kCellHeight) - (scenery._redrawBottom - scenery._firstPieceTop));
+	g->x = (int16)(x * Map_v1::kCellWidth - (scenery._redrawLeft - scenery._firstPieceLeft));
+	g->frame = 0;
+	g->state = 21;
+	if (index == goblin._currentGoblin) {
+		goblin.writeCurrentVar(Goblin::kRecX, g->x);
+		goblin.writeCurrentVar(Goblin::kRecY, g->y);
+		goblin.writeCurrentVar(Goblin::kRecFrame, 0);
+		goblin.writeCurrentVar(Goblin::kRecState, 18);
+		goblin._clickX = x;
+		goblin._clickY = y;
+	}
+}
+
+void Inter_v1::o1_setGoblinPosH(GoblinOpParams &) {
+	const int16 index = readInt16();
+	const int16 x = readInt16();
+	placeGoblin(index, (int16)(2 * x), (int16)(2 * readInt16()));
+}
+
+void Inter_v1::o1_setGoblinPos(GoblinOpParams &) {
+	const int16 index = readInt16();
+	const int16 x = readInt16();
+	placeGoblin(index, x, readInt16());
+}
+
+bool Inter_v1::startState(Goblin::GobObject *record, int16 state) {
+	if (!record)
+		return false;
+	record->nextState = state;
+	_vm->_goblin->setStateAnim(record);
+	const Goblin::GobState *entry = _vm->_goblin->currentEntry(record, 0);
+	Scenery &scenery = *_vm->_scenery;
+	if (entry && record->animation >= 0 && record->animation < Scenery::kMaxAnims &&
+	    scenery._animPicCount[record->animation] != 0 && entry->layer >= 0 &&
+	    entry->layer < scenery.getAnimLayersCount(record->animation)) {
+		const Scenery::AnimLayer *layer = scenery.getAnimLayer(record->animation, entry->layer);
+		record->x = layer->posX;
+		record->y = layer->posY;
+	}
+	return true;
+}
+
+void Inter_v1::o1_setGoblinState(GoblinOpParams &) {
+	Goblin &goblin = *_vm->_goblin;
+	const int16 index = readInt16();
+	const int16 state = readInt16();
+	Goblin::GobObject *g = goblinRecord(index, false);
+	if (!startState(g, state) || index != goblin._currentGoblin)
+		return;
+	goblin.writeCurrentVar(Goblin::kRecX, g->x);
+	goblin.writeCurrentVar(Goblin::kRecY, g->y);
+	goblin.writeCurrentVar(Goblin::kRecFrame, 0);
+	goblin.writeCurrentVar(Goblin::kRecState, g->state);
+	goblin.writeCurrentVar(Goblin::kRecQueuedState, g->queuedState);
+}
+
+void Inter_v1::o1_setGoblinStateRedraw(GoblinOpParams &) {
+	Goblin &goblin = *_vm->_goblin;
+	const int16 index = readInt16();
+	const int16 state = readInt16();
+	Goblin::GobObject *object = goblinRecord(index, true);
+	if (!startState(object, state))
+		return;
+	object->needsRedraw = 1;
+	object->kind = Goblin::kKindShown;
+	if (object != goblin._actionObject)
+		return;
+	const int n = Goblin::kVarAction;
+	writeVar32Untagged((n + Goblin::kRecX) * 4, (uint32)(int32)object->x);
+	writeVar32Untagged((n + Goblin::kRecY) * 4, (uint32)(int32)object->y);
+	writeVar32Untagged((n + Goblin::kRecState) * 4, (uint32)(int32)object->state);
+	writeVar32Untagged((n + Goblin::kRecFrame) * 4, 0);
+	writeVar32Untagged((n + Goblin::kRecNextState) * 4, (uint32)-1);
+	writeVar32Untagged((n + Goblin::kRecQueuedState) * 4, (uint32)-1);
+}
+
+void Inter_v1::o1_switchGoblin(GoblinOpParams &) { _vm->_goblin->switchGoblin(0); }
+void Inter_v1::o1_loadGoblin(GoblinOpParams &) { _vm->_goblin->readGoblinFromVars(); }
 
 } // End of namespace Gob

@@ -209,7 +209,8 @@ protected:
 	void SetUp() override {
 		GobGoblinTest::SetUp();
 		_rig.startDrawing();
-		_rig.giveVariables();
+		// Room for the goblins' variables, up to 114.
+		_rig.giveVariables(4 * 120);
 		Gob::Draw &d = *_rig.engine->_draw;
 
 		runScript({});
@@ -217,7 +218,9 @@ protected:
 
 		MapFile m;
 		for (int i = 0; i < 4; i++)
-			m.goblins.push_back(record((int16)(40 * i + 20), 50, { stateEntry(0, 0, 0, 0), stateEntry(1, 0, 0, 1) }));
+			m.goblins.push_back(record((int16)(40 * i + 20), 50,
+			                           { stateEntry(0, 0, 0, 0), stateEntry(1, 0, 0, 1), stateEntry(18, 0, 0, 1),
+			                             stateEntry(19, 0, 0, 1), stateEntry(21, 0, 0, 1) }));
 		m.goblins[0].borrowedGoblin = 3;
 		m.objects = { record(200, 150, { stateEntry(0, 0, 0, 1) }), record(250, 150, { stateEntry(0, 0, 0, 1) }) };
 		writeRoom(m);
@@ -460,6 +463,93 @@ TEST_F(GobGoblinDrawTest, ItemsArePlacedOnTheGridWithAPlaceBesideThem) {
 	// Placing an item again takes it off where it was.
 	runScript({ goblinCall(40, { 20, 20, 25 }) });
 	EXPECT_EQ(0x0003, m._itemGrid[5][10]);
+}
+
+TEST_F(GobGoblinDrawTest, GoblinsArePlacedOnTheirCellsAndTheCurrentOneIsInTheVariables) {
+	Gob::Inter &inter = *_rig.engine->_inter;
+	// A goblin's feet stand on the bottom of its cell: 12 x 6 pixels a cell,
+	// the frame 2 pixels high.
+	runScript({ goblinCall(250, { 0, 3, 4 }), goblinCall(50, { 1, 3, 4 }) });
+	const Gob::Goblin::GobObject *g0 = goblin()._goblins[0], *g1 = goblin()._goblins[1];
+	EXPECT_EQ(3, goblin()._cells[0][0]);
+	EXPECT_EQ(4, goblin()._cells[0][1]);
+	EXPECT_EQ(36, g0->x);
+	EXPECT_EQ(4 * 6 + 6 - 1, g0->y);
+	EXPECT_EQ(21, g0->state);
+	EXPECT_EQ(36u, inter.variable(60 + 4));
+	EXPECT_EQ(18u, inter.variable(60));
+	EXPECT_EQ(3, goblin()._clickX);
+	EXPECT_EQ(6, goblin()._cells[1][0]);
+	EXPECT_EQ(8, goblin()._cells[1][1]);
+	EXPECT_EQ(72, g1->x);
+	EXPECT_EQ(36u, inter.variable(60 + 4)); // goblin 1 is not the current one
+
+	// A state started in place takes its layer's position.
+	runScript({ goblinCall(251, { 0, 1 }) });
+	EXPECT_EQ(1, g0->state);
+	EXPECT_EQ(0, g0->x);
+	EXPECT_EQ(1u, inter.variable(60));
+
+	// The variables written and read back: a kind of 1 hides the goblin at
+	// the next drawing; a changed state of the action object redraws it.
+	goblin()._actionObject = goblin()._objects[0];
+	goblin().writeGoblinToVars(5, 6, 0);
+	EXPECT_EQ(5u, inter.variable(108));
+	EXPECT_EQ(6u, inter.variable(109));
+	EXPECT_EQ((uint32)goblin()._pocketObject, inter.variable(114));
+	EXPECT_EQ(0u, inter.variable(60 + 13));
+	inter.writeVariable(60 + 13, 1);
+	inter.writeVariable(60 + 11, (uint32)-3);
+	inter.writeVariable(82, 4);
+	goblin()._objects[0]->needsRedraw = 0;
+	runScript({ goblinCall(1008, {}) });
+	EXPECT_EQ(Gob::Goblin::kKindHidden, g0->kind);
+	EXPECT_EQ(-3, g0->order);
+	EXPECT_EQ(4, goblin()._objects[0]->state);
+	EXPECT_EQ(1, goblin()._objects[0]->needsRedraw);
+	goblin().drawObjects();
+	EXPECT_EQ(0, g0->needsRedraw);
+}
+
+TEST_F(GobGoblinDrawTest, SwitchingGoblinsSkipsHiddenOnesAndNotOnALadder) {
+	struct Case {
+		const char *what;
+		int16 n;
+		int8 passHere;
+		int hidden;  // a goblin of kind 1, -1 none
+		int16 current;
+	} cases[] = {
+		{ "to the next", 0, 1, -1, 1 },
+		{ "to goblin 3", 3, 1, -1, 2 },
+		{ "the next hidden: the one after", 0, 1, 1, 2 },
+		{ "to a hidden goblin", 2, 1, 1, 0 },
+		{ "on a ladder", 0, 3, -1, 0 },
+		{ "on goblin 1's ladder", 0, 6, -1, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		goblin()._currentGoblin = 0;
+		for (int i = 0; i < 3; i++) {
+			goblin()._goblins[i]->kind = i == c.hidden ? Gob::Goblin::kKindHidden : Gob::Goblin::kKindShown;
+			goblin()._goblins[i]->state = 21;
+			goblin()._goblins[i]->frame = 0;
+			goblin()._cells[i][0] = (byte)(2 * i);
+			goblin()._cells[i][1] = 5;
+		}
+		map()._goblinX = 7;
+		map()._goblinY = 9;
+		map().setPass(7, 9, c.passHere);
+		goblin().switchGoblin(c.n);
+		EXPECT_EQ(c.current, goblin()._currentGoblin);
+		if (c.current != 0) {
+			EXPECT_EQ(7, goblin()._cells[0][0]); // where the last one stood
+			EXPECT_EQ(1, goblin()._goblins[0]->animated);
+			EXPECT_EQ(0, goblin()._goblins[c.current]->animated);
+			EXPECT_EQ(19, goblin()._goblins[c.current]->state);
+			EXPECT_EQ(2 * c.current, map()._goblinX);
+			EXPECT_EQ((uint32)c.current, _rig.engine->_inter->variable(106));
+		}
+	}
 }
 
 TEST_F(GobGoblinDrawTest, AStateEntrySoundsItsSampleAtItsFrame) {

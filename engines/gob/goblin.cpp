@@ -16,13 +16,15 @@ namespace Gob {
 Goblin::Goblin(GobEngine *vm)
 	: _currentGoblin(0), _objectCount(0), _goblinCount(0), _pocketObject(5), _pocketItem(2), _targetItem(-1),
 	  _actionItem(0), _actionObject(0), _placedGoblin(5), _pathState(0), _clickX(0), _clickY(0), _objectList(0),
-	  _readyToAct(0), _targetX(0), _targetY(0), _actionKind(0), _actionState(0), _vm(vm) {
+	  _readyToAct(0), _atTarget(0), _action(0), _walkLayer(0), _idleCounter(0), _itemLayer(0), _pickingOff(0),
+	  _targetX(0), _targetY(0), _actionKind(0), _actionState(0), _vm(vm) {
 	memset(_goblins, 0, sizeof(_goblins));
 	memset(_objects, 0, sizeof(_objects));
 	memset(_itemObject, 0, sizeof(_itemObject));
 	memset(_cells, 0, sizeof(_cells));
 	for (int i = 0; i < kForcedStates; i++)
 		_forcedStates[i] = i < 7 ? -1 : 0;
+	memset(_turnStates, 0, sizeof(_turnStates));
 }
 
 Goblin::~Goblin() {

@@ -84,6 +84,9 @@ public:
 
 	virtual void placeObject(GobObject *object, byte animated) = 0;
 	virtual void freeObjects() = 0;
+	virtual void initiateMove() = 0;
+	virtual void moveAdvance(GobObject *object, int16 nextAction, int16 frameCount) = 0;
+	virtual void movePathFind(GobObject *object, int16 nextAction) = 0;
 
 	void animateObjects();
 	void drawObjects();
@@ -127,6 +130,13 @@ public:
 	// One field of the current goblin into its bound variable.
 	void writeCurrentVar(RecordVar field, int32 value);
 	void switchGoblin(int16 n);
+	int16 goblinUnderMouse(GobObject *object);
+	void playIdleState(int16 n);
+	// The state that turns a goblin from one facing to another.
+	int16 turnState(int16 from, int16 to) const;
+	// One walking step of the current goblin record; the 1-based index of
+	// a playable goblin clicked on, or 0.
+	int16 moveGoblinStep(GobObject *object, int16 continueWalk, int16 action);
 
 	// The state entry in column 0 of the record's current row, if any.
 	GobState *currentEntry(GobObject *object, int column = 0) const;
@@ -154,6 +164,13 @@ public:
 	int16 _clickX, _clickY;
 	Util::List *_objectList;
 	byte _readyToAct;
+	byte _atTarget;
+	int16 _action;
+	int16 _walkLayer;
+	byte _idleCounter;
+	byte _itemLayer;
+	byte _pickingOff;
+	int16 _turnStates[4][4];
 	int16 _targetX, _targetY;
 	// What the action object was at the last writeGoblinToVars.
 	byte _actionKind;
@@ -169,15 +186,29 @@ protected:
 	int32 readVar(int n) const;
 	void writeRecordVars(GobObject *object, int first, int extra);
 	void readRecordVars(GobObject *object, int first, int extra);
+	// The parts of a step that starts a walk toward the mouse.
+	void startWalkStep(int16 frameCount, int16 action, int16 continueWalk, GobObject *object, int16 &clickedGoblin,
+	                   int16 &nextAction);
+	void clickToCell(int16 pointX, int16 pointY);
+	void snapToPassableCell(int16 pointX, int16 pointY);
+	void markWalkTarget(GobObject *object);
+	void checkClickOnGoblin(int16 frameCount, GobObject *object, int16 &clickedGoblin, int16 &nextAction);
+	void forceClimbStates(GobObject *object);
+	// Places the goblin so that its feet stand in the map cell.
+	void placeInCell(GobObject *object, int16 cellX, int16 cellY, int16 layer);
+	void clampClick();
 };
 
 class Goblin_v1 : public Goblin {
 public:
-	explicit Goblin_v1(GobEngine *vm) : Goblin(vm) {}
+	explicit Goblin_v1(GobEngine *vm);
 	~Goblin_v1() override;
 
 	void placeObject(GobObject *object, byte animated) override;
 	void freeObjects() override;
+	void initiateMove() override;
+	void moveAdvance(GobObject *object, int16 nextAction, int16 frameCount) override;
+	void movePathFind(GobObject *object, int16 nextAction) override;
 };
 
 } // End of namespace Gob

@@ -368,6 +368,21 @@ void Inter_v1::o1_setGoblinStateRedraw(GoblinOpParams &) {
 	writeVar32Untagged((n + Goblin::kRecQueuedState) * 4, (uint32)-1);
 }
 
+void Inter_v1::o1_moveGoblin(GoblinOpParams &) {
+	Goblin &goblin = *_vm->_goblin;
+	const int16 actionVar = readInt16();
+	const int16 flagVar = readInt16();
+	const int16 action = (int16)variable(flagVar) != 0 ? 3 : (int16)variable(actionVar);
+	const int16 clicked = goblin.moveGoblinStep(goblin._goblins[goblin._currentGoblin], 1, action);
+	if (clicked)
+		goblin.switchGoblin(clicked);
+}
+
+void Inter_v1::o1_moveGoblin0(GoblinOpParams &) {
+	Goblin &goblin = *_vm->_goblin;
+	goblin.moveGoblinStep(goblin._goblins[goblin._currentGoblin], 0, 0);
+}
+
 void Inter_v1::o1_switchGoblin(GoblinOpParams &) { _vm->_goblin->switchGoblin(0); }
 void Inter_v1::o1_loadGoblin(GoblinOpParams &) { _vm->_goblin->readGoblinFromVars(); }
 

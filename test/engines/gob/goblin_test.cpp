@@ -238,9 +238,11 @@ protected:
 		walk.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } } };
 		AnimLayerDecl stand;
 		stand.frames = { { { 1, 0, 0, 0 } } };
+		AnimLayerDecl stride;
+		stride.frames.assign(6, { { 1, 0, 0, 0 } });
 		TotFile tot;
 		tot.resources = { { rawSprite(Bytes(4, 9)), 2, 2 }, { pieceTable({ { 0, 1, 0, 1 } }) },
-		                  { animResource({ walk, stand }) } };
+		                  { animResource({ walk, stand, stride }) } };
 		tot.script = block(commands);
 		_rig.game->writeFile("scene.tot", writeTot(tot));
 		Gob::Game &game = *_rig.engine->_game;
@@ -549,6 +551,76 @@ TEST_F(GobGoblinDrawTest, SwitchingGoblinsSkipsHiddenOnesAndNotOnALadder) {
 			EXPECT_EQ(2 * c.current, map()._goblinX);
 			EXPECT_EQ((uint32)c.current, _rig.engine->_inter->variable(106));
 		}
+	}
+}
+
+// The current goblin sent to a cell: every state a six-frame stride, the
+// goblin moving a cell at its third frame.
+TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadders) {
+	MapFile m;
+	GoblinRecord walker = record(0, 0, {});
+	walker.borrowedGoblin = 3;
+	for (int row = 0; row < 40; row++)
+		walker.states.push_back(stateEntry(row, 0, 0, 2));
+	for (int i = 0; i < 4; i++)
+		m.goblins.push_back(walker);
+	writeRoom(m);
+	goblin().loadObjects("room.dat");
+	struct Case {
+		const char *what;
+		std::vector<std::string> rows;  // '#' blocked, '.' floor, 'H' ladder
+		int16 startX, startY, targetX, targetY;
+		std::vector<int16> states;       // the walking states taken, in order
+		std::vector<Gob::Map::WayPoint> wayPoints;
+	} cases[] = {
+		{ "along the floor", { "......" }, 0, 0, 3, 0, { 4 }, {} },
+		// Straight on, the pillar stops the walk: the way points lead over it.
+		{ "round a pillar", { "......", "..#...", "......" }, 0, 1, 4, 1, { 3, 4, 5, 4 }, { { 1, 0, 0 }, { 3, 0, 0 } } },
+		{ "round a pillar without way points", { "......", "..#...", "......" }, 0, 1, 4, 1, {}, {} },
+		{ "up a ladder", { ".H.", ".H.", ".H." }, 1, 2, 1, 0, { 8 }, {} },
+		{ "turning round to the left", { "......" }, 4, 0, 1, 0, { 16, 0 }, {} },
+		// The click in the middle of a blocked cell: the floor on the right
+		// is 6 pixels away, the one on the left 7.
+		{ "to the nearest floor of a blocked cell", { "...#.." }, 5, 0, 3, 0, { 16, 0 }, {} },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Gob::Map &mp = map();
+		for (int y = 0; y < mp._height; y++)
+			for (int x = 0; x < mp._width; x++)
+				mp.setPass(x, y, 0);
+		for (size_t y = 0; y < c.rows.size(); y++)
+			for (size_t x = 0; x < c.rows[y].size(); x++)
+				mp.setPass((int)x, (int)y, c.rows[y][x] == '.' ? 1 : c.rows[y][x] == 'H' ? 3 : 0);
+		for (int i = 0; i < Gob::Map::kWayPoints; i++)
+			mp._wayPoints[i] = i < (int)c.wayPoints.size() ? c.wayPoints[i] : Gob::Map::WayPoint{ -1, -1, 0 };
+		Gob::Goblin::GobObject *g = goblin()._goblins[0];
+		goblin()._currentGoblin = 0;
+		goblin()._placedGoblin = 5;
+		goblin()._cells[0][0] = (byte)c.startX;
+		goblin()._cells[0][1] = (byte)c.startY;
+		g->state = 18;
+		g->nextState = 18;
+		g->frame = 0;
+		g->facing = 4;
+		g->stateTable = g->ownStateTable;
+		_rig.engine->_global->_interMouseX = (int16)(c.targetX * 12 + 6);
+		_rig.engine->_global->_interMouseY = (int16)(c.targetY * 6 + 3);
+		goblin().moveGoblinStep(g, 1, 0);
+		std::vector<int16> states;
+		goblin()._idleCounter = 0;
+		for (int step = 0; step < 100; step++) {
+			if (g->state < 18 && (states.empty() || states.back() != g->state))
+				states.push_back(g->state);
+			goblin().moveGoblinStep(g, 0, 0);
+		}
+		const bool stays = c.states.empty();
+		const int16 endX = c.rows[0][c.targetX] == '#' ? (int16)(c.targetX + 1) : c.targetX;
+		EXPECT_EQ(stays ? c.startX : endX, goblin()._cells[0][0]);
+		EXPECT_EQ(stays ? c.startY : c.targetY, goblin()._cells[0][1]);
+		EXPECT_EQ(c.states, states);
+		EXPECT_EQ(0, goblin()._pathState);
+		EXPECT_TRUE(g->state == 18 || g->state == 19 || g->state == 20) << g->state;
 	}
 }
 

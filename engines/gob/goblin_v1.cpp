@@ -492,6 +492,16 @@ void Goblin_v1::moveAdvance(GobObject *object, int16 nextAction, int16 frameCoun
 			playIdleState(i);
 	}
 
+	auto moveCell = [&](int16 goblin, int16 state, bool isGoblin1) {
+		int16 x = _cells[goblin][0], y = _cells[goblin][1];
+		moveByState(state, isGoblin1, x, y);
+		// A climb forced from the cell before the last step can point past
+		// the map's edge: the goblin stays on the map.
+		if (x < 0 || y < 0 || x >= map._width || y >= map._height)
+			return;
+		_cells[goblin][0] = (byte)x;
+		_cells[goblin][1] = (byte)y;
+	};
 	auto takeForced = [&]() {
 		if (_forcedStates[0] == -1)
 			return;
@@ -528,10 +538,7 @@ void Goblin_v1::moveAdvance(GobObject *object, int16 nextAction, int16 frameCoun
 		const bool changed = object->nextState != object->state;
 		if (changed)
 			_walkLayer = setStateAnim(object);
-		int16 x = _cells[current][0], y = _cells[current][1];
-		moveByState(object->state, goblin1, x, y);
-		_cells[current][0] = (byte)x;
-		_cells[current][1] = (byte)y;
+		moveCell(current, object->state, goblin1);
 		if (changed)
 			placeInCell(object, map._goblinX, map._goblinY, _walkLayer);
 		if ((object->state == kActLeft || object->state == kActRight) && current != 0)
@@ -543,10 +550,7 @@ void Goblin_v1::moveAdvance(GobObject *object, int16 nextAction, int16 frameCoun
 		cellOf(map._goblinX, map._goblinY);
 		_walkLayer = setStateAnim(object);
 		if (object->stateTable == object->ownStateTable) {
-			int16 x = _cells[current][0], y = _cells[current][1];
-			moveByState(object->nextState, goblin1, x, y);
-			_cells[current][0] = (byte)x;
-			_cells[current][1] = (byte)y;
+			moveCell(current, object->nextState, goblin1);
 		}
 		placeInCell(object, map._goblinX, map._goblinY, _walkLayer);
 		if ((object->state == kActLeft || object->state == kActRight) && current != 0)

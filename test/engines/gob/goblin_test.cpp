@@ -572,12 +572,18 @@ TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadde
 		int16 startX, startY, targetX, targetY;
 		std::vector<int16> states;       // the walking states taken, in order
 		std::vector<Gob::Map::WayPoint> wayPoints;
+		int who = 0;
 	} cases[] = {
 		{ "along the floor", { "......" }, 0, 0, 3, 0, { 4 }, {} },
 		// Straight on, the pillar stops the walk: the way points lead over it.
 		{ "round a pillar", { "......", "..#...", "......" }, 0, 1, 4, 1, { 3, 4, 5, 4 }, { { 1, 0, 0 }, { 3, 0, 0 } } },
 		{ "round a pillar without way points", { "......", "..#...", "......" }, 0, 1, 4, 1, {}, {} },
 		{ "up a ladder", { ".H.", ".H.", ".H." }, 1, 2, 1, 0, { 8 }, {} },
+		// Goblin 1's ladder: the others stop before it, goblin 1 climbs.
+		{ "goblin 0 before goblin 1's ladder", { ".G.", ".G.", "..." }, 1, 2, 1, 0, {}, {}, 0 },
+		// At the top its climb, forced from the cell below, ends at the map's
+		// edge.
+		{ "goblin 1 up its ladder", { ".G.", ".G.", ".G." }, 1, 2, 1, 0, { 28 }, {}, 1 },
 		{ "turning round to the left", { "......" }, 4, 0, 1, 0, { 16, 0 }, {} },
 		// The click in the middle of a blocked cell: the floor on the right
 		// is 6 pixels away, the one on the left 7.
@@ -591,14 +597,15 @@ TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadde
 				mp.setPass(x, y, 0);
 		for (size_t y = 0; y < c.rows.size(); y++)
 			for (size_t x = 0; x < c.rows[y].size(); x++)
-				mp.setPass((int)x, (int)y, c.rows[y][x] == '.' ? 1 : c.rows[y][x] == 'H' ? 3 : 0);
+				mp.setPass((int)x, (int)y,
+				           c.rows[y][x] == '.' ? 1 : c.rows[y][x] == 'H' ? 3 : c.rows[y][x] == 'G' ? 6 : 0);
 		for (int i = 0; i < Gob::Map::kWayPoints; i++)
 			mp._wayPoints[i] = i < (int)c.wayPoints.size() ? c.wayPoints[i] : Gob::Map::WayPoint{ -1, -1, 0 };
-		Gob::Goblin::GobObject *g = goblin()._goblins[0];
-		goblin()._currentGoblin = 0;
+		Gob::Goblin::GobObject *g = goblin()._goblins[c.who];
+		goblin()._currentGoblin = (int16)c.who;
 		goblin()._placedGoblin = 5;
-		goblin()._cells[0][0] = (byte)c.startX;
-		goblin()._cells[0][1] = (byte)c.startY;
+		goblin()._cells[c.who][0] = (byte)c.startX;
+		goblin()._cells[c.who][1] = (byte)c.startY;
 		g->state = 18;
 		g->nextState = 18;
 		g->frame = 0;
@@ -610,18 +617,55 @@ TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadde
 		std::vector<int16> states;
 		goblin()._idleCounter = 0;
 		for (int step = 0; step < 100; step++) {
-			if (g->state < 18 && (states.empty() || states.back() != g->state))
+			const bool walking = g->state < 18 || g->state == 28 || g->state == 29;
+			if (walking && (states.empty() || states.back() != g->state))
 				states.push_back(g->state);
 			goblin().moveGoblinStep(g, 0, 0);
 		}
 		const bool stays = c.states.empty();
 		const int16 endX = c.rows[0][c.targetX] == '#' ? (int16)(c.targetX + 1) : c.targetX;
-		EXPECT_EQ(stays ? c.startX : endX, goblin()._cells[0][0]);
-		EXPECT_EQ(stays ? c.startY : c.targetY, goblin()._cells[0][1]);
+		EXPECT_EQ(stays ? c.startX : endX, goblin()._cells[c.who][0]);
+		EXPECT_EQ(stays ? c.startY : c.targetY, goblin()._cells[c.who][1]);
 		EXPECT_EQ(c.states, states);
 		EXPECT_EQ(0, goblin()._pathState);
 		EXPECT_TRUE(g->state == 18 || g->state == 19 || g->state == 20) << g->state;
 	}
+}
+
+TEST_F(GobGoblinDrawTest, AClickOnAGoblinSwitchesToItAndOneAtItsFeetTurnsItRound) {
+	Gob::Goblin::GobObject *g0 = goblin()._goblins[0], *g1 = goblin()._goblins[1];
+	goblin().drawObjects();
+	goblin()._currentGoblin = 0;
+	for (Gob::Goblin::GobObject *g : { g0, g1 }) {
+		g->state = 21;
+		g->frame = 0;
+	}
+	for (int y = 0; y < map()._height; y++)
+		for (int x = 0; x < map()._width; x++)
+			map().setPass(x, y, 1);
+	// Inside goblin 1's box (60-61, 50-51 drawn; strictly inside a box made
+	// wider here).
+	g1->left = 55;
+	g1->right = 65;
+	g1->top = 45;
+	g1->bottom = 58;
+	Gob::Global &global = *_rig.engine->_global;
+	global._interMouseX = 60;
+	global._interMouseY = 50;
+	EXPECT_EQ(2, goblin().moveGoblinStep(g0, 1, 0));
+	EXPECT_EQ(0, goblin()._pathState);
+	// Through the walk call, the click hands control to goblin 1.
+	runScript({ goblinCall(1005, { 0, 1 }) });
+	EXPECT_EQ(1, goblin()._currentGoblin);
+
+	// At goblin 1's own feet: it turns round on the spot.
+	g1->facing = 4;
+	g1->state = 19;
+	g1->frame = 0;
+	global._interMouseY = 55;
+	goblin().moveGoblinStep(g1, 1, 0);
+	EXPECT_EQ(16, g1->nextState);
+	EXPECT_EQ(0, goblin()._pathState);
 }
 
 TEST_F(GobGoblinDrawTest, AStateEntrySoundsItsSampleAtItsFrame) {

@@ -1,7 +1,7 @@
 // Version-1 map data of arbitrary bytes: loaded with its goblins, objects
 // and item table, the goblins placed on their cells, animated and drawn
-// over a loaded animation, and walks simulated between the map's cells and
-// way points. Input: a mode byte (bit 0: the map's own ".avo" item, else
+// over a loaded animation, walks simulated between the map's cells and way
+// points, and each goblin sent walking by clicks. Input: a mode byte (bit 0: the map's own ".avo" item, else
 // the plain data without a map), then the data. A fatal error is a right
 // answer to bad data (each input runs in a child); a crash, a sanitizer
 // report or a hang is not.
@@ -140,6 +140,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		m.findNearestToGob();
 		m.findNearestToDest();
 		m.optimizePoints();
+		// Walks of each goblin toward clicks across the room.
+		Gob::Global &global = *r.engine->_global;
+		for (int16 who = 0; who < Gob::Goblin::kPlayableGoblins; who++) {
+			goblin._currentGoblin = who;
+			for (int click = 0; click < 3; click++) {
+				global._interMouseX = (int16)(click * 140);
+				global._interMouseY = (int16)(20 + click * 70);
+				goblin.moveGoblinStep(goblin._goblins[who], 1, (int16)(click == 2 ? 4 : 0));
+				for (int step = 0; step < 40; step++)
+					goblin.moveGoblinStep(goblin._goblins[who], 0, 0);
+			}
+		}
+		goblin.switchGoblin(0);
+		goblin.writeGoblinToVars(3, 4, 0);
+		goblin.readGoblinFromVars();
 		goblin.freeAllObjects();
 	});
 }

@@ -2,6 +2,7 @@
 // channel debug output.
 
 #include "engines/klerm/debugger.h"
+#include "engines/klerm/imuse_digi/dimuse.h"
 
 #include "common/debug-channels.h"
 #include "common/debug.h"
@@ -586,7 +587,11 @@ bool KlermDebugger::Cmd_IMuse(int argc, const char **argv) {
 			return true;
 		}
 		_vm->ensureResourceLoaded(rtSound, sound);
-		music->startSound(sound);
+		// The digital music starts its sounds by kind, never by number alone.
+		if (_vm->_imuseDigital)
+			_vm->_imuseDigital->startMusicResource(sound, 127);
+		else
+			music->startSound(sound);
 		consolePrintf("Attempted to start music %d.\n", sound);
 		return true;
 	}

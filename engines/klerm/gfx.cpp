@@ -9,6 +9,7 @@
 #include "common/codes.h"
 #include "common/util.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/util.h"
@@ -1480,12 +1481,18 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 	return range->transparent;
 }
 
-void Gdi::drawBMAPBg(const byte *ptr, uint32 size, VirtScreen *vs) {
+const byte *Gdi::findBMAP(const byte *ptr, const VirtScreen *vs, uint32 *bmapSize) {
 	const byte *bmap = _vm->findResource(MKTAG('B', 'M', 'A', 'P'), ptr);
 	if (!bmap)
 		error("Assertion failed bmap_ptr");
-	const uint32 bmapSize = READ_BE_UINT32(bmap + 4);
-	if (bmapSize <= (uint32)kBlockHeaderSize || !vs->backBuf)
+	*bmapSize = READ_BE_UINT32(bmap + 4);
+	return *bmapSize > (uint32)kBlockHeaderSize && vs->backBuf ? bmap : 0;
+}
+
+void Gdi::drawBMAPBg(const byte *ptr, uint32 size, VirtScreen *vs) {
+	uint32 bmapSize;
+	const byte *bmap = findBMAP(ptr, vs, &bmapSize);
+	if (!bmap)
 		return;
 	const byte *data = bmap + kBlockHeaderSize;
 	const byte code = data[0];
@@ -1504,6 +1511,31 @@ void Gdi::drawBMAPBg(const byte *ptr, uint32 size, VirtScreen *vs) {
 	for (int y = 0; y < vs->h; y++)
 		memcpy(vs->getPixels(0, y), vs->getBackPixels(0, y), vs->w);
 	_vm->markRectAsDirty((VirtScreenNumber)vs->number, 0, vs->w, 0, vs->h);
+}
+
+void Gdi::drawBMAPObject(const byte *ptr, VirtScreen *vs, int x, int y, int w, int h) {
+	uint32 bmapSize;
+	const byte *bmap = findBMAP(ptr, vs, &bmapSize);
+	if (!bmap)
+		return;
+	const byte *data = bmap + kBlockHeaderSize;
+	const int scrX = _vm->_screenStartStrip * kStripWidth;
+	// Codes 8 and 9 hold the run-length rows of the Wiz images.
+	if (data[0] == 8 || data[0] == 9) {
+		Common::Rect srcRect, dstRect;
+		const Common::Rect clip(0, 0, vs->w, vs->h);
+		if (Wiz::computeClipRects(vs->w, vs->h, x - scrX, y, w, h, &clip, srcRect, dstRect))
+			Wiz::decompressWizImage(vs->backBuf + scrX + dstRect.top * vs->pitch + dstRect.left, vs->pitch, data + 1,
+			                        bmapSize - kBlockHeaderSize - 1, srcRect, 0);
+	}
+	Common::Rect r(x, y, x + w, y + h);
+	r.clip(Common::Rect(scrX, 0, vs->w + scrX, vs->h));
+	if (r.isEmpty())
+		return;
+	r.translate(-scrX, 0);
+	for (int row = r.top; row < r.bottom; row++)
+		memcpy(vs->getPixels(r.left, row), vs->getBackPixels(r.left, row), r.width());
+	_vm->markRectAsDirty((VirtScreenNumber)vs->number, r.left, r.right, r.top, r.bottom);
 }
 
 void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const byte *const *zplanes,

@@ -115,6 +115,9 @@ public:
 	// HE 71 and later: the whole room's background from the image's BMAP
 	// block, into the background buffer and then onto the screen.
 	void drawBMAPBg(const byte *ptr, uint32 size, VirtScreen *vs);
+	// HE 70 and later: an object image of run-length rows at (x, y) of the
+	// room, into the background buffer and then onto the screen.
+	void drawBMAPObject(const byte *ptr, VirtScreen *vs, int x, int y, int w, int h);
 	// numstrip strips from image strip stripnr to room strip x, row y. ptr is
 	// the image block (IM00 or an object's IMxx); size its length.
 	void drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
@@ -151,6 +154,8 @@ protected:
 	                               int numstrip);
 
 	int collectMaskPlanes(const byte *ptr, uint32 size, const byte **zplanes, const byte **zplaneEnds);
+	// The BMAP block of an HE image; null when it holds nothing to draw.
+	const byte *findBMAP(const byte *ptr, const VirtScreen *vs, uint32 *bmapSize);
 	void setColorBits(byte code);
 };
 

@@ -2040,6 +2040,7 @@ public:
 	// The script text that follows, converted, into a buffer of size bytes.
 	void copyInlineText(byte *dst, int size);
 
+	SoundHE *heSound();
 	// Where a handler reaches a component of the HE games this build does
 	// not have yet.
 	[[noreturn]] void heComponentMissing(const char *handler, const char *component);

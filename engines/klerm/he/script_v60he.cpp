@@ -12,6 +12,7 @@
 #include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/he/intern_he.h"
+#include "engines/klerm/he/sound_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/music_engine.h"
 #include "engines/klerm/resource.h"
@@ -243,6 +244,11 @@ void KlermEngine_v60he::executeOpcode(byte i) {
 
 const char *KlermEngine_v60he::getOpcodeName(byte i) {
 	return _opcodes[i].desc;
+}
+
+SoundHE *KlermEngine_v60he::heSound() {
+	// Every HE game's engine makes its sound object a SoundHE.
+	return static_cast<SoundHE *>(_sound);
 }
 
 void KlermEngine_v60he::heComponentMissing(const char *handler, const char *component) {
@@ -569,7 +575,8 @@ void KlermEngine_v60he::o60_soundOps() {
 	case kSoundOpIgnored:
 		break;
 	case kSoundOpOverrideFreq:
-		heComponentMissing("o60_soundOps", "the HE sound channels");
+		heSound()->setOverrideFreq(value);
+		break;
 	default:
 		error("o60_soundOps: default case 0x%x", code);
 	}

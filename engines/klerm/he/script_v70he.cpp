@@ -9,6 +9,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/he/intern_he.h"
+#include "engines/klerm/he/sound_he.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/object.h"
@@ -233,9 +234,8 @@ void KlermEngine_v70he::o70_startSound() {
 		const int value = pop();
 		const int var = pop();
 		p.sound = pop();
-		(void)value;
-		(void)var;
-		heComponentMissing("o70_startSound", "the HE sound channels");
+		heSound()->setSoundVar(p.sound, var, value);
+		break;
 	}
 	case kSoundQuickStart:
 		pop();

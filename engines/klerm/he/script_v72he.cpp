@@ -14,6 +14,7 @@
 #include "engines/klerm/charset.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/he/intern_he.h"
+#include "engines/klerm/he/sound_he.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/object.h"
@@ -991,8 +992,7 @@ void KlermEngine_v72he::o72_setTimer() {
 }
 
 void KlermEngine_v72he::o72_getSoundPosition() {
-	pop();
-	heComponentMissing("o72_getSoundPosition", "the HE sound channels");
+	push(heSound()->getSoundPosition(pop()));
 }
 
 void KlermEngine_v72he::o72_traceStatus() {
@@ -1069,11 +1069,15 @@ void KlermEngine_v72he::o72_kernelGetFunctions() {
 
 void KlermEngine_v72he::o72_getResourceSize() {
 	const int n = pop();
-	if (_game.heversion == 72)
-		heComponentMissing("o72_getResourceSize", "the HE sound resources");
+	if (_game.heversion == 72) {
+		push(getSoundResourceSize(n));
+		return;
+	}
 	const int code = fetchScriptByte();
-	if (code == kResourceSizeSound)
-		heComponentMissing("o72_getResourceSize", "the HE sound resources");
+	if (code == kResourceSizeSound) {
+		push(getSoundResourceSize(n));
+		return;
+	}
 	for (const ResourceSizeCode &c : kResourceSizeCodes) {
 		if (c.code != code)
 			continue;

@@ -11,6 +11,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/he/intern_he.h"
+#include "engines/klerm/he/sound_he.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
@@ -170,10 +171,11 @@ void KlermEngine_v80he::o80_createSound() {
 		_heSndResId = pop();
 		break;
 	case kCreateSoundAppend:
-		pop();
-		heComponentMissing("o80_createSound", "the HE sound resources");
+		appendSound(_heSndResId, pop());
+		break;
 	case kCreateSoundReset:
-		heComponentMissing("o80_createSound", "the HE sound resources");
+		appendSound(_heSndResId, -1);
+		break;
 	case kCreateSoundNothing:
 		break;
 	default:
@@ -218,9 +220,8 @@ void KlermEngine_v80he::o80_stringToInt() {
 }
 
 void KlermEngine_v80he::o80_getSoundVar() {
-	pop();
-	pop();
-	heComponentMissing("o80_getSoundVar", "the HE sound channels");
+	const int var = pop();
+	push(heSound()->getSoundVar(pop(), var));
 }
 
 void KlermEngine_v80he::o80_localizeArrayToRoom() {

@@ -527,7 +527,7 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 		for (const HEImage &image : game.images) {
 			if (image.room != room.number)
 				continue;
-			p.imageOffset[image.number] = (uint32)lflf.size();
+			p.imageOffset[image.number] = (uint32)lflf.size() + base;
 			lflf.raw(image.block);
 		}
 		lflfs.raw(block("LFLF", lflf.bytes()));

@@ -2,7 +2,8 @@
 // starts on its class, its boot script takes a string from the string
 // stack, and a run-length image drawn while the room is first drawn waits
 // in the queue and appears once, flipped and cut by the screen's edge as
-// the reference draws it.
+// the reference draws it; an object of run-length rows shows where it
+// stands.
 
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
@@ -84,4 +85,141 @@ TEST(KlermHEGame, AnImageQueuedWhileTheRoomIsDrawnShowsFlippedAndCut) {
 		                 })},
 		20000);
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// From HE 70 an object image without strips is one block of run-length
+// rows, drawn where the object stands and cut by the screen's edge.
+TEST(KlermHEGame, AnObjectOfRunLengthRowsIsDrawnCutByTheScreen) {
+	const KlermTest::Picture roomPic = KlermTest::detailedPicture(kWidth, kHeight, 4, 4);
+	KlermTest::Room room = KlermTest::pictureRoom(1, roomPic);
+	room.entryCode = room.exitCode = {0x65};
+	KlermTest::Object door;
+	door.number = 5;
+	door.x = 608;
+	door.y = 96;
+	door.width = 64;
+	door.height = 40;
+	door.wiz = true;
+	door.images = {KlermTest::detailedPicture(64, 40, 8, 2)};
+	for (byte &c : door.images[0].pixels)
+		c |= 0x80;
+	room.objects = {door};
+
+	StackAssembler boot;
+	boot.setVar(kVarTimerNext, 4).loadRoom(1);
+	const size_t top = boot.here();
+	boot.breakHere().incVar(kFrames);
+	// Shown in state 1 from the second frame on.
+	boot.pushVar(kFrames).push(2).op(KlermTest::kEq);
+	const StackAssembler::Label skip = boot.jumpUnless();
+	boot.push(door.number).push(1).byte_(0x61).byte_(63);
+	boot.bind(skip);
+	boot.jumpTo(top);
+
+	StackGame g("airport");
+	KlermTest::Game game = g.game(boot);
+	game.rooms.clear();
+	game.rooms.push_back(room);
+	game.numGlobalObjects = 10;
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+
+	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
+	GameDriver::Result r = g.t.driver.play(
+		{g.t.driver.when([&] { return g.var(kFrames) >= 5; },
+		                 [&] {
+			                 int wrong = 0;
+			                 for (int y = 0; y < kHeight; y++)
+				                 for (int x = 0; x < kWidth; x++) {
+					                 const bool inDoor = x >= 608 && y >= 96 && y < 136;
+					                 const byte want = inDoor ? door.images[0].at(x - 608, y - 96) : roomPic.at(x, y);
+					                 wrong += g.t.system.screenPixel(x, y) != want;
+				                 }
+			                 EXPECT_EQ(0, wrong);
+			                 g.e->quitGame();
+		                 })},
+		20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// The HE 72 object finder: an object's polygon decides where it has one,
+// its box otherwise, unless the game takes objects by polygon only; of the
+// classes only the first is looked at.
+TEST(KlermHEGame, ObjectsAreFoundByTheirPolygonsOrBoxesAndTheirFirstClass) {
+	const int kPolygonsOnly = 76, kFound = 110;
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(kWidth, kHeight, 4, 4));
+	room.entryCode = room.exitCode = {0x65};
+	KlermTest::Object door;
+	door.number = 5;
+	door.x = 64;
+	door.y = 32;
+	door.width = 16;
+	door.height = 24;
+	door.images = {KlermTest::detailedPicture(16, 24, 4, 2)};
+	room.objects = {door};
+
+	StackAssembler boot;
+	boot.setVar(kVarTimerNext, 4).loadRoom(1);
+	// Polygon 5, a square away from the box.
+	boot.push(5).push(200).push(200).push(220).push(200).push(220).push(220).push(200).push(220).byte_(0xFB).byte_(68);
+	// Class 5 of the object set.
+	boot.push(5).list({0x85}).byte_(0x6E);
+	struct Probe {
+		int x, y, polygonsOnly;
+	};
+	const Probe probes[] = {{70, 40, 0}, {70, 40, 1}, {210, 210, 1}, {5, 5, 0}};
+	int n = 0;
+	for (const Probe &p : probes) {
+		boot.setVar(kPolygonsOnly, p.polygonsOnly).push(p.x).push(p.y).byte_(0xA0).writeVar(kFound + n++);
+	}
+	// Classes 0x85 (must have 5) and 3 (not looked at); 0x06 (must not have 6).
+	boot.setVar(kPolygonsOnly, 0).push(210).push(210).list({0x85, 3}).byte_(0x52).writeVar(kFound + n++);
+	boot.push(210).push(210).list({0x05}).byte_(0x52).writeVar(kFound + n++);
+	boot.push(210).push(210).list({0x06}).byte_(0x52).writeVar(kFound + n++);
+	boot.breakHere().stopObjectCode();
+
+	StackGame g("airport");
+	KlermTest::Game game = g.game(boot);
+	game.rooms.clear();
+	game.rooms.push_back(room);
+	game.numGlobalObjects = 10;
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	const int want[] = {5, 0, 5, 0, 5, 0, 5};
+	for (int i = 0; i < n; i++)
+		EXPECT_EQ(want[i], g.var(kFound + i)) << i;
+}
+
+// A state with bit 15 set is stored without a redraw; from HE 72 the
+// object also leaves the draw queue.
+TEST(KlermHEGame, AStateWithBit15LeavesTheStripsAndFromHE72TheDrawQueue) {
+	for (const char *gameid : {"fbear", "airport"}) {
+		StackGame g(gameid);
+		const int width = g.heversion >= 71 ? kWidth : 320, height = g.heversion >= 71 ? kHeight : 144;
+		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(width, height, 4, 4));
+		room.entryCode = room.exitCode = {0x65};
+		KlermTest::Object door;
+		door.number = 5;
+		door.x = 64;
+		door.y = 32;
+		door.width = 16;
+		door.height = 24;
+		door.images = {KlermTest::detailedPicture(16, 24, 4, 2)};
+		room.objects = {door};
+		StackAssembler boot;
+		boot.loadRoom(1).breakHere().push(5).pushWord(0x8005).byte_(0x70).breakHere().stopObjectCode();
+		KlermTest::Game game = g.game(boot);
+		game.rooms.clear();
+		game.rooms.push_back(room);
+		game.numGlobalObjects = 10;
+		g.start(game);
+		ASSERT_NE(nullptr, g.e) << gameid;
+		g.e->runBootscript();
+		g.e->clearDrawObjectQueue();
+		g.e->addObjectToDrawQueue(g.e->getObjectIndex(5));
+		g.e->runAllScripts();
+		EXPECT_EQ(5, g.e->getState(5)) << gameid;
+		EXPECT_EQ(g.heversion >= 72 ? 0 : 1, g.e->_drawObjectQueNr) << gameid;
+	}
 }

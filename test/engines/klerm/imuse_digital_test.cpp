@@ -25,6 +25,8 @@
 #include "test/engines/klerm/sound_writer.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/support/byte_writer.h"
+#include "test/support/console_reply.h"
+#include "test/support/sound_fixtures.h"
 #include "test/support/temp_dir.h"
 #include "test/support/voc_writer.h"
 
@@ -280,6 +282,50 @@ TEST(KlermDigitalSounds, BundleEntriesOpenByNameAndTheirRegionsDecode) {
 	EXPECT_EQ(nullptr, mgr.openSound(1101, "NONE.IMU", 2, 3, -1));
 }
 
+TEST(KlermDigitalSounds, ACompressedBundlesRegionsComeFromTheirRegionFiles) {
+	// The map of "MUSIC.IMX": 16-bit stereo at 11025 Hz, one region of 2 s
+	// (the fixture's length), stored as "MUSIC.IMX_reg000.ogg".
+	ByteWriter map;
+	map.text("RMAP", 4).be32(2).be32(16).be32(11025).be32(2).be32(1).be32(0).be32(0).be32(0).be32(11025 * 4 * 2);
+	DigitalGame d;
+	d.writeFile("digmusic.bun", KlermTest::compressedBundle({{"MUSIC.IMX.map", map.bytes()},
+	                                                          {"MUSIC.IMX_reg000.ogg", readSoundFixture(SOUND_FIXTURE_OGG)}}));
+	d.start();
+	ImuseDigiSndMgr mgr(d.g->e);
+	ImuseDigiSndMgr::SoundDesc *s = mgr.openSound(1100, "MUSIC.IMX", 2, 3, -1);
+	ASSERT_TRUE(s);
+	EXPECT_TRUE(mgr.hasCompressedRegions(s));
+	EXPECT_EQ(2, mgr.getChannelCount(s));
+	ASSERT_EQ(1, mgr.getRegionCount(s));
+	// The decoder's samples, little-endian, until it has ended; then the
+	// file opens again from its start.
+	std::vector<byte> first, again;
+	int32 total = 0;
+	for (int piece = 0; piece < 100 && total < 11025 * 4 * 2; piece++) {
+		byte *buf = nullptr;
+		const int32 n = mgr.getDataFromRegion(s, 0, &buf, total, 8192);
+		if (piece == 0)
+			first.assign(buf, buf + n);
+		delete[] buf;
+		if (n <= 0)
+			break;
+		total += n;
+	}
+	EXPECT_GT(total, 11025 * 4);
+	byte *buf = nullptr;
+	const int32 n = mgr.getDataFromRegion(s, 0, &buf, 0, 8192);
+	again.assign(buf, buf + n);
+	delete[] buf;
+	EXPECT_EQ(first, again);
+	int loudest = 0;
+	for (size_t i = 0; i + 1 < first.size(); i += 2)
+		loudest = std::max(loudest, std::abs((int)(int16)(first[i] | first[i + 1] << 8)));
+	EXPECT_GT(loudest, 1000) << "a sine, read little-endian";
+	mgr.releaseSound(s);
+	// A sound without its map opens nothing.
+	EXPECT_EQ(nullptr, mgr.openSound(1101, "OTHER.IMX", 2, 3, -1));
+}
+
 // --- Tracks ---
 
 TEST(KlermDigitalTracks, ATrackQueuesOnePeriodARunAndEndsAfterItsLastRegion) {
@@ -335,6 +381,16 @@ TEST(KlermDigitalTracks, TwelveBitDataIsReadPackedAndCountedUnpacked) {
 	d.run();
 	EXPECT_EQ(8820 + 4408 + 4, t->regionPos);
 	EXPECT_EQ(0, t->carry12Bit);
+}
+
+TEST(KlermDigitalTracks, TheConsolesPlayCommandStartsAMusicResource) {
+	DigitalGame d;
+	d.g->t.system.setOverlaySize(320, 200);
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	d.start({{3, 1, KlermTest::imusResource(twoRegions())}});
+	EXPECT_NE(std::string::npos, consoleReply(d.g->e->getDebugger(), "imuse play 3").find("Attempted to start music 3."));
+	ASSERT_TRUE(d.track(3));
+	EXPECT_EQ(3, d.track(3)->volGroupId);
 }
 
 TEST(KlermDigitalTracks, FadesStepByTheirDelayAndAFadeToSilenceStopsTheTrack) {
@@ -788,6 +844,28 @@ TEST(KlermDigitalVoice, AMessageTagPlaysItsVoiceLineAsSound10000WithLipSync) {
 	d.music->stopAllSounds();
 	e->playSpeech("HELLO.IMU");
 	EXPECT_FALSE(d.track(IMuseDigital::kTalkSoundId));
+}
+
+TEST(KlermDigitalVoice, AnFtLineOfTheVoiceFilePlaysAsSound10000) {
+	KlermTest::VoiceFile voice;
+	const KlermTest::VoiceLine line = voice.add({10, 20}, TestSupport::vocFile(TestSupport::squareWave8(5000, 50), 11111));
+	DigitalGame d("ft");
+	d.writeFile("ft.sou", voice.bytes);
+	d.start();
+	Klerm::Sound *sound = d.g->e->_sound;
+	sound->queueTalkSound(line.offset, line.length, 2);
+	sound->processSound();
+	const IMuseDigital::Track *t = d.track(IMuseDigital::kTalkSoundId);
+	ASSERT_TRUE(t);
+	EXPECT_TRUE(t->externalStream);
+	EXPECT_EQ(1, t->volGroupId);
+	d.run();
+	EXPECT_EQ(1, sound->isSoundRunning(IMuseDigital::kTalkSoundId));
+	EXPECT_GT(d.loudest(2000), 1000);
+	sound->stopTalkSound();
+	d.run();
+	d.music->flushTracks();
+	EXPECT_EQ(0, d.music->getSoundStatus(IMuseDigital::kTalkSoundId));
 }
 
 // --- Saves ---

@@ -2,6 +2,7 @@
 
 #include "test/engines/klerm/bomp_writer.h"
 #include "test/engines/klerm/game_builder.h"
+#include "test/engines/klerm/wiz_writer.h"
 #include "test/support/byte_writer.h"
 
 #include <stdio.h>
@@ -72,9 +73,14 @@ std::vector<byte> objectImageBlock(const Object &object, int version) {
 	for (size_t i = 0; i < object.images.size(); i++) {
 		char tag[5];
 		snprintf(tag, sizeof(tag), "IM%02X", (unsigned)i + 1);
-		if (object.blast)
+		if (object.blast) {
 			w.raw(block(tag, bompBlock(object.images[i])));
-		else
+		} else if (object.wiz) {
+			std::vector<byte> bmap = {8};
+			const std::vector<byte> rows = wizRows(object.images[i], object.wizTransparent);
+			bmap.insert(bmap.end(), rows.begin(), rows.end());
+			w.raw(block(tag, block("BMAP", bmap)));
+		} else
 			w.raw(imageBlock(tag, object.images[i], object.planes));
 	}
 	return block("OBIM", w.bytes());

@@ -34,6 +34,10 @@ struct Object {
 	std::vector<MaskPlane> planes;
 	// The images are BOMP blocks: a blast object of versions 6 and 7.
 	bool blast = false;
+	// The images are BMAP blocks of Wiz run-length rows (HE 70 and later),
+	// pixels of this colour left out (-1: none).
+	bool wiz = false;
+	int wizTransparent = -1;
 	// Verb number (0xFF: any verb) and its byte code.
 	std::vector<std::pair<int, std::vector<byte>>> verbs;
 };

@@ -267,6 +267,8 @@ public:
 	void o1_loadGoblin(GoblinOpParams &params);
 	void o1_moveGoblin(GoblinOpParams &params);
 	void o1_moveGoblin0(GoblinOpParams &params);
+	void o1_setGoblinTarget(GoblinOpParams &params);
+	void o1_setGoblinObjectsPos(GoblinOpParams &params);
 	// Puts goblin index on the map cell (x, y), standing in state 21.
 	void placeGoblin(int16 index, int16 x, int16 y);
 	// Enters state for record, its position that of the state's layer.

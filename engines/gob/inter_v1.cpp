@@ -193,8 +193,8 @@ const Inter_v1::OpcodeGoblinEntryV1 kOpcodesGoblin[Inter_v1::kGoblinOpcodes] = {
 	{ &I::o1_loadGoblin, "o1_loadGoblin" },
 	{ 0, 0 },
 	{ &I::o1_moveGoblin0, "o1_moveGoblin0" },
-	{ 0, 0 },
-	{ 0, 0 },
+	{ &I::o1_setGoblinTarget, "o1_setGoblinTarget" },
+	{ &I::o1_setGoblinObjectsPos, "o1_setGoblinObjectsPos" },
 	{ 0, 0 },
 };
 const int16 kGoblinFuncLookUp[][2] = {

@@ -383,6 +383,20 @@ void Inter_v1::o1_moveGoblin0(GoblinOpParams &) {
 	goblin.moveGoblinStep(goblin._goblins[goblin._currentGoblin], 0, 0);
 }
 
+void Inter_v1::o1_setGoblinTarget(GoblinOpParams &) {
+	_vm->_goblin->_atTarget = variable(readInt16()) != 0 ? 1 : 0;
+}
+
+void Inter_v1::o1_setGoblinObjectsPos(GoblinOpParams &) {
+	const int16 x = (int16)variable(readInt16());
+	const int16 y = (int16)variable(readInt16());
+	enum { kFixedObject = 10 };
+	if (Goblin::GobObject *object = _vm->_goblin->_objects[kFixedObject]) {
+		object->x = x;
+		object->y = y;
+	}
+}
+
 void Inter_v1::o1_switchGoblin(GoblinOpParams &) { _vm->_goblin->switchGoblin(0); }
 void Inter_v1::o1_loadGoblin(GoblinOpParams &) { _vm->_goblin->readGoblinFromVars(); }
 

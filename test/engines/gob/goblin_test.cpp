@@ -404,6 +404,15 @@ TEST_F(GobGoblinDrawTest, GoblinCallsSetAndGetTheRecordsFields) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("unimplemented opcodeGoblin: 11"));
 	EXPECT_EQ(9, (int32)_rig.engine->_inter->variable(59));
 
+	// Object 10 placed by two variables; the target flag from a third.
+	_rig.engine->_inter->writeVariable(30, 150);
+	_rig.engine->_inter->writeVariable(31, 90);
+	_rig.engine->_inter->writeVariable(32, 7);
+	runScript({ goblinCall(1015, { 30, 31 }), goblinCall(1011, { 32 }) });
+	EXPECT_EQ(150, goblin()._objects[10]->x);
+	EXPECT_EQ(90, goblin()._objects[10]->y);
+	EXPECT_EQ(1, goblin()._atTarget);
+
 	// The world goes and comes back from the map data named in the variables.
 	runScript({ goblinCall(1001, {}) });
 	EXPECT_EQ(nullptr, goblin()._goblins[0]);

@@ -11,6 +11,7 @@
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/goblin.h"
 #include "engines/gob/init.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/map.h"
@@ -106,7 +107,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _map(0), _mult(0), _palAnim(0), _init(0), _snd(0), _adlib(0), _cdrom(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _map(0), _goblin(0), _mult(0), _palAnim(0), _init(0), _snd(0), _adlib(0), _cdrom(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -126,6 +127,7 @@ GobEngine::~GobEngine() {
 	_snd = 0;
 	// The scenery gives its sprites back to the drawing component.
 	delete _scenery;
+	delete _goblin;
 	delete _map;
 	delete _game;
 	delete _draw;
@@ -172,6 +174,7 @@ int GobEngine::init() {
 	_draw = new Draw_v1(this);
 	_scenery = new Scenery_v1(this);
 	_map = new Map_v1(this);
+	_goblin = new Goblin_v1(this);
 	_mult = new Mult_v1(this);
 	_palAnim = new PalAnim(this);
 	_init = new Init_v1(this);

@@ -19,6 +19,7 @@ class Inter;
 class Draw;
 class Scenery;
 class Map;
+class Goblin;
 class Mult;
 class PalAnim;
 class Init;
@@ -76,6 +77,7 @@ public:
 	Draw *_draw;
 	Scenery *_scenery;
 	Map *_map;
+	Goblin *_goblin;
 	Mult *_mult;
 	PalAnim *_palAnim;
 	Init *_init;

@@ -2,6 +2,7 @@
 #define GOB_INTER_H
 
 #include "common/types.h"
+#include "engines/gob/goblin.h"
 #include "engines/gob/mult.h"
 
 namespace Gob {
@@ -199,6 +200,89 @@ public:
 	void o1_freeStatic();
 	void o1_renderStatic();
 	void o1_loadCurLayer();
+
+	// Goblin opcodes; the target record and the value come prepared.
+	void o1_setState(GoblinOpParams &params);
+	void o1_setCurFrame(GoblinOpParams &params);
+	void o1_setNextState(GoblinOpParams &params);
+	void o1_setMultState(GoblinOpParams &params);
+	void o1_setOrder(GoblinOpParams &params);
+	void o1_setActionStartState(GoblinOpParams &params);
+	void o1_setCurLookDir(GoblinOpParams &params);
+	void o1_setType(GoblinOpParams &params);
+	void o1_setNoTick(GoblinOpParams &params);
+	void o1_setPickable(GoblinOpParams &params);
+	void o1_setXPos(GoblinOpParams &params);
+	void o1_setYPos(GoblinOpParams &params);
+	void o1_setDoAnim(GoblinOpParams &params);
+	void o1_setRelaxTime(GoblinOpParams &params);
+	void o1_setMaxTick(GoblinOpParams &params);
+	void o1_getState(GoblinOpParams &params);
+	void o1_getCurFrame(GoblinOpParams &params);
+	void o1_getNextState(GoblinOpParams &params);
+	void o1_getMultState(GoblinOpParams &params);
+	void o1_getOrder(GoblinOpParams &params);
+	void o1_getActionStartState(GoblinOpParams &params);
+	void o1_getCurLookDir(GoblinOpParams &params);
+	void o1_getType(GoblinOpParams &params);
+	void o1_getNoTick(GoblinOpParams &params);
+	void o1_getPickable(GoblinOpParams &params);
+	void o1_getObjMaxFrame(GoblinOpParams &params);
+	void o1_getXPos(GoblinOpParams &params);
+	void o1_getYPos(GoblinOpParams &params);
+	void o1_getDoAnim(GoblinOpParams &params);
+	void o1_getRelaxTime(GoblinOpParams &params);
+	void o1_getMaxTick(GoblinOpParams &params);
+	void o1_manipulateMap(GoblinOpParams &params);
+	void o1_getItem(GoblinOpParams &params);
+	void o1_manipulateMapIndirect(GoblinOpParams &params);
+	void o1_getItemIndirect(GoblinOpParams &params);
+	void o1_setPassMap(GoblinOpParams &params);
+	void o1_getGoblinPosXH(GoblinOpParams &params);
+	void o1_getGoblinPosYH(GoblinOpParams &params);
+	void o1_setGoblinUnk14(GoblinOpParams &params);
+	void o1_setItemIdInPocket(GoblinOpParams &params);
+	void o1_setItemIndInPocket(GoblinOpParams &params);
+	void o1_getItemIdInPocket(GoblinOpParams &params);
+	void o1_getItemIndInPocket(GoblinOpParams &params);
+	void o1_setItemPos(GoblinOpParams &params);
+	void o1_decRelaxTime(GoblinOpParams &params);
+	void o1_getGoblinPosX(GoblinOpParams &params);
+	void o1_getGoblinPosY(GoblinOpParams &params);
+	void o1_clearPathExistence(GoblinOpParams &params);
+	void o1_setGoblinVisible(GoblinOpParams &params);
+	void o1_setGoblinInvisible(GoblinOpParams &params);
+	void o1_getObjectIntersect(GoblinOpParams &params);
+	void o1_getGoblinIntersect(GoblinOpParams &params);
+	void o1_loadObjects(GoblinOpParams &params);
+	void o1_freeObjects(GoblinOpParams &params);
+	void o1_animateObjects(GoblinOpParams &params);
+	void o1_drawObjects(GoblinOpParams &params);
+	void o1_loadMap(GoblinOpParams &params);
+	void o1_setGoblinPosH(GoblinOpParams &params);
+	void o1_setGoblinPos(GoblinOpParams &params);
+	void o1_setGoblinState(GoblinOpParams &params);
+	void o1_setGoblinStateRedraw(GoblinOpParams &params);
+	void o1_switchGoblin(GoblinOpParams &params);
+	void o1_loadGoblin(GoblinOpParams &params);
+	void o1_moveGoblin(GoblinOpParams &params);
+	void o1_moveGoblin0(GoblinOpParams &params);
+	void o1_setGoblinTarget(GoblinOpParams &params);
+	void o1_setGoblinObjectsPos(GoblinOpParams &params);
+	// Puts goblin index on the map cell (x, y), standing in state 21.
+	void placeGoblin(int16 index, int16 x, int16 y);
+	// Enters state for record, its position that of the state's layer.
+	bool startState(Goblin::GobObject *record, int16 state);
+	Goblin::GobObject *target(const GoblinOpParams &params) const {
+		return (Goblin::GobObject *)params.targetObject;
+	}
+	// A goblin opcode's result, in variable 59 without its size tags.
+	void goblinResult(int32 value);
+	// A goblin's record by a script's index, or null with a warning.
+	Goblin::GobObject *goblinRecord(int16 index, bool object);
+	// Item placement at a cell of the map's item grid.
+	void placeItem(int16 x, int16 y, int16 item);
+	int16 itemAt(int16 x, int16 y);
 
 	bool o1_callSub(FuncOpParams &params);
 	bool o1_printTotText(FuncOpParams &params);

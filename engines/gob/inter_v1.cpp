@@ -122,9 +122,154 @@ const Inter_v1::OpcodeDrawEntryV1 kOpcodesDraw[Inter_v1::kDrawOpcodes] = {
 	{ &I::o1_renderStatic, "o1_renderStatic" },
 	{ &I::o1_loadCurLayer, "o1_loadCurLayer" },
 };
-// The goblin opcodes join with the goblins.
-const Inter_v1::OpcodeGoblinEntryV1 kOpcodesGoblin[Inter_v1::kGoblinOpcodes] = {};
-const int16 kGoblinFuncLookUp[][2] = { { -1, -1 } };
+// The walking, item handling and goblin placement entries join with the
+// goblins' walk.
+const Inter_v1::OpcodeGoblinEntryV1 kOpcodesGoblin[Inter_v1::kGoblinOpcodes] = {
+	{ &I::o1_setState, "o1_setState" },
+	{ &I::o1_setCurFrame, "o1_setCurFrame" },
+	{ &I::o1_setNextState, "o1_setNextState" },
+	{ &I::o1_setMultState, "o1_setMultState" },
+	{ &I::o1_setOrder, "o1_setOrder" },
+	{ &I::o1_setActionStartState, "o1_setActionStartState" },
+	{ &I::o1_setCurLookDir, "o1_setCurLookDir" },
+	{ &I::o1_setType, "o1_setType" },
+	{ &I::o1_setNoTick, "o1_setNoTick" },
+	{ &I::o1_setPickable, "o1_setPickable" },
+	{ &I::o1_setXPos, "o1_setXPos" },
+	{ &I::o1_setYPos, "o1_setYPos" },
+	{ &I::o1_setDoAnim, "o1_setDoAnim" },
+	{ &I::o1_setRelaxTime, "o1_setRelaxTime" },
+	{ &I::o1_setMaxTick, "o1_setMaxTick" },
+	{ &I::o1_getState, "o1_getState" },
+	{ &I::o1_getCurFrame, "o1_getCurFrame" },
+	{ &I::o1_getNextState, "o1_getNextState" },
+	{ &I::o1_getMultState, "o1_getMultState" },
+	{ &I::o1_getOrder, "o1_getOrder" },
+	{ &I::o1_getActionStartState, "o1_getActionStartState" },
+	{ &I::o1_getCurLookDir, "o1_getCurLookDir" },
+	{ &I::o1_getType, "o1_getType" },
+	{ &I::o1_getNoTick, "o1_getNoTick" },
+	{ &I::o1_getPickable, "o1_getPickable" },
+	{ &I::o1_getObjMaxFrame, "o1_getObjMaxFrame" },
+	{ &I::o1_getXPos, "o1_getXPos" },
+	{ &I::o1_getYPos, "o1_getYPos" },
+	{ &I::o1_getDoAnim, "o1_getDoAnim" },
+	{ &I::o1_getRelaxTime, "o1_getRelaxTime" },
+	{ &I::o1_getMaxTick, "o1_getMaxTick" },
+	{ &I::o1_manipulateMap, "o1_manipulateMap" },
+	{ &I::o1_getItem, "o1_getItem" },
+	{ &I::o1_manipulateMapIndirect, "o1_manipulateMapIndirect" },
+	{ &I::o1_getItemIndirect, "o1_getItemIndirect" },
+	{ &I::o1_setPassMap, "o1_setPassMap" },
+	{ &I::o1_setGoblinPosH, "o1_setGoblinPosH" },
+	{ &I::o1_getGoblinPosXH, "o1_getGoblinPosXH" },
+	{ &I::o1_getGoblinPosYH, "o1_getGoblinPosYH" },
+	{ 0, 0 },
+	{ &I::o1_setGoblinUnk14, "o1_setGoblinUnk14" },
+	{ &I::o1_setItemIdInPocket, "o1_setItemIdInPocket" },
+	{ &I::o1_setItemIndInPocket, "o1_setItemIndInPocket" },
+	{ &I::o1_getItemIdInPocket, "o1_getItemIdInPocket" },
+	{ &I::o1_getItemIndInPocket, "o1_getItemIndInPocket" },
+	{ &I::o1_setItemPos, "o1_setItemPos" },
+	{ &I::o1_setGoblinPos, "o1_setGoblinPos" },
+	{ &I::o1_setGoblinState, "o1_setGoblinState" },
+	{ &I::o1_setGoblinStateRedraw, "o1_setGoblinStateRedraw" },
+	{ &I::o1_decRelaxTime, "o1_decRelaxTime" },
+	{ &I::o1_getGoblinPosX, "o1_getGoblinPosX" },
+	{ &I::o1_getGoblinPosY, "o1_getGoblinPosY" },
+	{ &I::o1_clearPathExistence, "o1_clearPathExistence" },
+	{ &I::o1_setGoblinVisible, "o1_setGoblinVisible" },
+	{ &I::o1_setGoblinInvisible, "o1_setGoblinInvisible" },
+	{ &I::o1_getObjectIntersect, "o1_getObjectIntersect" },
+	{ &I::o1_getGoblinIntersect, "o1_getGoblinIntersect" },
+	{ &I::o1_setItemPos, "o1_setItemPos" },
+	{ &I::o1_loadObjects, "o1_loadObjects" },
+	{ &I::o1_freeObjects, "o1_freeObjects" },
+	{ &I::o1_animateObjects, "o1_animateObjects" },
+	{ &I::o1_drawObjects, "o1_drawObjects" },
+	{ &I::o1_loadMap, "o1_loadMap" },
+	{ &I::o1_moveGoblin, "o1_moveGoblin" },
+	{ &I::o1_switchGoblin, "o1_switchGoblin" },
+	{ &I::o1_loadGoblin, "o1_loadGoblin" },
+	{ 0, 0 },
+	{ &I::o1_moveGoblin0, "o1_moveGoblin0" },
+	{ &I::o1_setGoblinTarget, "o1_setGoblinTarget" },
+	{ &I::o1_setGoblinObjectsPos, "o1_setGoblinObjectsPos" },
+	{ 0, 0 },
+};
+const int16 kGoblinFuncLookUp[][2] = {
+	{ 1, 0 },
+	{ 2, 1 },
+	{ 3, 2 },
+	{ 4, 3 },
+	{ 5, 4 },
+	{ 6, 5 },
+	{ 7, 6 },
+	{ 8, 7 },
+	{ 9, 8 },
+	{ 10, 9 },
+	{ 12, 10 },
+	{ 13, 11 },
+	{ 14, 12 },
+	{ 15, 13 },
+	{ 16, 14 },
+	{ 21, 15 },
+	{ 22, 16 },
+	{ 23, 17 },
+	{ 24, 18 },
+	{ 25, 19 },
+	{ 26, 20 },
+	{ 27, 21 },
+	{ 28, 22 },
+	{ 29, 23 },
+	{ 30, 24 },
+	{ 32, 25 },
+	{ 33, 26 },
+	{ 34, 27 },
+	{ 35, 28 },
+	{ 36, 29 },
+	{ 37, 30 },
+	{ 40, 31 },
+	{ 41, 32 },
+	{ 42, 33 },
+	{ 43, 34 },
+	{ 44, 35 },
+	{ 50, 36 },
+	{ 52, 37 },
+	{ 53, 38 },
+	{ 150, 39 },
+	{ 152, 40 },
+	{ 200, 41 },
+	{ 201, 42 },
+	{ 202, 43 },
+	{ 203, 44 },
+	{ 204, 45 },
+	{ 250, 46 },
+	{ 251, 47 },
+	{ 252, 48 },
+	{ 500, 49 },
+	{ 502, 50 },
+	{ 503, 51 },
+	{ 600, 52 },
+	{ 601, 53 },
+	{ 602, 54 },
+	{ 603, 55 },
+	{ 604, 56 },
+	{ 605, 57 },
+	{ 1000, 58 },
+	{ 1001, 59 },
+	{ 1002, 60 },
+	{ 1003, 61 },
+	{ 1004, 62 },
+	{ 1005, 63 },
+	{ 1006, 64 },
+	{ 1008, 65 },
+	{ 1009, 66 },
+	{ 1010, 67 },
+	{ 1011, 68 },
+	{ 1015, 69 },
+	{ 2005, 70 },
+};
 
 const char *nameOf(const char *desc) {
 	return desc ? desc : "";
@@ -199,7 +344,7 @@ void Inter_v1::setupOpcodes() {
 	_opcodesFuncV1 = kOpcodesFunc;
 	_opcodesGoblinV1 = kOpcodesGoblin;
 	_goblinFuncLookUp = kGoblinFuncLookUp;
-	_goblinFuncLookUpCount = 0;
+	_goblinFuncLookUpCount = ARRAYSIZE(kGoblinFuncLookUp);
 }
 
 void Inter_v1::executeDrawOpcode(byte i) {
@@ -674,24 +819,22 @@ bool Inter_v1::o1_goblinFunc(FuncOpParams &) {
 	_goblinCountPos = _vm->_global->_scriptPtr;
 	readInt16();
 
-	// The object and goblin records join with the goblins; until then every
-	// opcode that needs one finds it missing.
 	bool needsRecord = false;
 	if (number >= kObjectSetFirst && number <= kObjectSetLast) {
-		readInt16();
+		params.targetObject = goblinRecord(readInt16(), true);
 		params.extraValue = readInt16();
 		needsRecord = true;
 	} else if (number >= kGoblinSetFirst && number <= kGoblinSetLast) {
-		readInt16();
+		params.targetObject = goblinRecord(readInt16(), false);
 		params.extraValue = readInt16();
 		number -= kGoblinShift;
 		needsRecord = true;
 	} else if (number >= kGoblinGetFirst && number <= kGoblinGetLast) {
-		readInt16();
+		params.targetObject = goblinRecord(readInt16(), false);
 		number -= kGoblinShift;
 		needsRecord = true;
 	} else if (number >= kObjectGetFirst && number <= kObjectGetLast) {
-		readInt16();
+		params.targetObject = goblinRecord(readInt16(), true);
 		needsRecord = true;
 	}
 	if (!(needsRecord && number <= kHighestRecordOpcode && !params.targetObject))

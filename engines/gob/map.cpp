@@ -2,8 +2,14 @@
 
 #include "common/debug.h"
 #include "common/util.h"
+#include "engines/gob/data_reader.h"
+#include "engines/gob/dataio.h"
 #include "engines/gob/gob.h"
+#include "engines/gob/goblin.h"
+#include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace Gob {
@@ -230,6 +236,276 @@ void Map_v1::optimizePoints() {
 			if (checkStraightPath(_goblinX, _goblinY, _wayPoints[i].x, _wayPoints[i].y) == kPathReached)
 				_nearWayPoint = i;
 	}
+}
+
+} // End of namespace Gob
+
+namespace Gob {
+
+namespace {
+
+enum {
+	kHeaderSkip = 132,
+	kNameSize = 14,
+	kAfterSoundsSkip = 28,
+	kFlagsSkip = 160,
+	kEntrySize = 30,
+	kAfterSkippedSkip = 50,
+	kItemTableSkip = 1456,
+	kItemEntrySkip = 20,
+	kItemEntryTail = 5
+};
+
+} // End of anonymous namespace
+
+void Map_v1::loadMapObjects(const char *fileName) {
+	DataIO &io = *_vm->_dataIO;
+	char avoName[kBaseNameLength + 5];
+	snprintf(avoName, sizeof(avoName), "%s.avo", _baseName);
+	const char *name = fileName;
+	const int16 handle = io.openData(avoName);
+	if (handle >= 0) {
+		io.closeData(handle);
+		_mapLoaded = true;
+		name = avoName;
+	} else {
+		_mapLoaded = false;
+	}
+	const int32 size = io.getDataSize(name);
+	byte *data = io.getData(name);
+	if (!data || size <= 0) {
+		delete[] data;
+		warning("Map data \"%s\" is missing", name);
+		return;
+	}
+	DataReader reader(data, (uint32)size);
+
+	if (_mapLoaded) {
+		for (int16 y = 0; y < _height; y++)
+			for (int16 x = 0; x < _width; x++)
+				setPass(x, y, (int8)reader.u8());
+		for (int16 y = 0; y < _height; y++)
+			for (int16 x = 0; x < _width; x++)
+				_itemGrid[y][x] = (int8)reader.u8();
+		for (int i = 0; i < kWayPoints; i++) {
+			_wayPoints[i].x = (int16)reader.u16();
+			_wayPoints[i].y = (int16)reader.u16();
+		}
+		for (int i = 0; i < 20; i++) {
+			_itemPlaces[i].x = (int8)reader.u8();
+			_itemPlaces[i].y = (int8)reader.u8();
+			_itemPlaces[i].facing = (int8)reader.u8();
+		}
+	}
+
+	reader.skip(kHeaderSkip);
+	for (int list = 0; list < 3; list++) {
+		const int16 n = (int16)reader.u16();
+		reader.skip(n > 0 ? (uint32)n * kNameSize : 0);
+	}
+	loadSoundList(reader);
+	reader.skip(kAfterSoundsSkip);
+	const uint16 goblinPositions = reader.u16();
+	const uint16 objectPositions = reader.u16();
+	const uint32 positions = reader.pos();
+	reader.skip(8u * goblinPositions + 8u * objectPositions);
+	loadGoblinRecords(reader, positions);
+	loadObjectRecords(reader, positions + 8u * goblinPositions);
+
+	const int16 skipped = (int16)reader.u16();
+	for (int16 i = 0; i < skipped && !reader.isShort(); i++) {
+		reader.skip(30);
+		const uint32 flag = reader.u32();
+		reader.skip(56);
+		if (flag)
+			reader.skip(30);
+	}
+	reader.skip(kAfterSkippedSkip);
+	loadItemObjectTable(reader);
+	if (reader.isShort())
+		warning("Map data \"%s\" ends early (%d bytes)", name, size);
+	delete[] data;
+}
+
+void Map_v1::loadSoundList(DataReader &reader) {
+	Goblin &goblin = *_vm->_goblin;
+	Snd &snd = *_vm->_snd;
+	const int16 n = (int16)reader.u16();
+	char names[Goblin::kSounds][kNameSize + 5];
+	int16 count = 0;
+	for (int16 i = 0; i < n && !reader.isShort(); i++) {
+		char name[kNameSize + 1];
+		reader.bytes(name, kNameSize);
+		name[kNameSize] = 0;
+		if (i < Goblin::kSounds)
+			snprintf(names[count++], sizeof(names[0]), "%s.SND", name);
+	}
+	if (n > Goblin::kSounds)
+		warning("Map data: %d goblin samples, only %d are kept", n, Goblin::kSounds);
+	snd.loadSample(goblin._sounds[Goblin::kPickUpSound], "diamant1.snd");
+	for (int16 i = 0; i < count; i++) {
+		const int16 handle = _vm->_dataIO->openData(names[i]);
+		if (handle < 0)
+			continue;
+		_vm->_dataIO->closeData(handle);
+		goblin._sounds[i].free();
+		snd.loadSample(goblin._sounds[i], names[i]);
+	}
+}
+
+void *Map_v1::loadRecord(DataReader &reader, uint32 &positions, int16 rows) {
+	Goblin::GobObject *object = Goblin::newRecord(rows);
+	const uint32 here = reader.pos();
+	reader.seek(positions);
+	object->x = (int16)reader.u16();
+	object->y = (int16)reader.u16();
+	object->order = (int8)(reader.u16() & 0xFF);
+	object->state = (int16)reader.u16();
+	positions += 8;
+	reader.seek(here);
+
+	uint32 flags[Goblin::kStateRows * Goblin::kStateColumns];
+	for (uint32 &flag : flags)
+		flag = reader.u32();
+	reader.skip(kFlagsSkip);
+	object->borrowedGoblin = reader.u8();
+	reader.u8();
+	for (int i = 0; i < Goblin::kStateRows * Goblin::kStateColumns; i++) {
+		if (!flags[i] || reader.isShort())
+			continue;
+		Goblin::GobState *entry = new Goblin::GobState();
+		memset(entry, 0, sizeof(*entry));
+		entry->animation = (int16)reader.u16();
+		entry->layer = (int16)reader.u16();
+		reader.skip(8);
+		entry->spare1 = (int16)reader.u16();
+		entry->spare2 = (int16)reader.u16();
+		reader.skip(2);
+		const uint32 hasSound = reader.u32();
+		entry->soundItem = (int16)reader.u16();
+		if (!hasSound)
+			entry->soundItem = -1;
+		entry->frequency = (int16)reader.u16();
+		entry->repeatCount = (int16)reader.u16();
+		entry->soundFrame = (int16)reader.u16();
+		object->stateTable[i / Goblin::kStateColumns][i % Goblin::kStateColumns] = entry;
+	}
+	return object;
+}
+
+static Goblin::GobState *fixedEntry(int16 animation, int16 layer) {
+	Goblin::GobState *entry = new Goblin::GobState();
+	memset(entry, 0, sizeof(*entry));
+	entry->animation = animation;
+	entry->layer = layer;
+	entry->soundItem = -1;
+	return entry;
+}
+
+static void replaceEntry(Goblin::GobObject *object, int row, int column, Goblin::GobState *entry) {
+	delete object->ownStateTable[row][column];
+	object->ownStateTable[row][column] = entry;
+}
+
+int16 Map_v1::loadRecords(DataReader &reader, uint32 positions, void **slots, int16 slotCount, const char *what) {
+	const uint16 count = reader.u16();
+	if (count > slotCount)
+		warning("Map data: %d %s, at most %d", count, what, slotCount);
+	for (uint16 i = 0; i < count && !reader.isShort(); i++) {
+		// Only the fourth goblin has the library's rows.
+		const int16 rows = slotCount == Goblin::kGoblins && i == 3 ? Goblin::kLibraryStateRows : Goblin::kStateRows;
+		void *object = loadRecord(reader, positions, rows);
+		if (i < slotCount)
+			slots[i] = object;
+		else
+			Goblin::freeRecord((Goblin::GobObject *)object, rows);
+	}
+	return (int16)MIN<uint16>(count, (uint16)slotCount);
+}
+
+void Map_v1::loadGoblinRecords(DataReader &reader, uint32 positions) {
+	Goblin &goblin = *_vm->_goblin;
+	goblin._goblinCount = loadRecords(reader, positions, (void **)goblin._goblins, Goblin::kGoblins, "goblins");
+	for (int i = 0; i < Goblin::kPlayableGoblins; i++)
+		if (goblin._goblins[i])
+			replaceEntry(goblin._goblins[i], 39, 0, fixedEntry(0, (int16)(98 + i)));
+	static const struct {
+		int goblin, row;
+	} kThirteens[] = { { 2, 10 }, { 2, 11 }, { 2, 28 }, { 2, 29 }, { 1, 10 }, { 1, 11 } };
+	for (const auto &t : kThirteens) {
+		Goblin::GobObject *object = goblin._goblins[t.goblin];
+		if (object && object->ownStateTable[t.row][0])
+			object->ownStateTable[t.row][0]->soundFrame = 13;
+	}
+	if (Goblin::GobObject *library = goblin._goblins[3]) {
+		for (int r = Goblin::kStateRows; r < Goblin::kLibraryStateRows; r++) {
+			replaceEntry(library, r, 0, fixedEntry(9, (int16)(r - Goblin::kStateRows)));
+			replaceEntry(library, r, 1, 0);
+		}
+	}
+}
+
+void Map_v1::loadObjectRecords(DataReader &reader, uint32 positions) {
+	Goblin &goblin = *_vm->_goblin;
+	goblin._objectCount = loadRecords(reader, positions, (void **)goblin._objects, Goblin::kObjects, "objects");
+
+	// Object 10 is the game's own: a hidden, looping one.
+	enum { kFixedObject = 10 };
+	Goblin::freeRecord(goblin._objects[kFixedObject], Goblin::kStateRows);
+	Goblin::GobObject *fixed = Goblin::newRecord(Goblin::kStateRows);
+	fixed->ownStateTable[0][0] = fixedEntry(9, 27);
+	goblin._objects[kFixedObject] = fixed;
+	goblin.placeObject(fixed, 1);
+	fixed->kind = Goblin::kKindHidden;
+	fixed->loops = 1;
+}
+
+void Map_v1::loadItemObjectTable(DataReader &reader) {
+	Goblin &goblin = *_vm->_goblin;
+	if (!reader.u16())
+		return;
+	reader.skip(kItemTableSkip);
+	const uint16 n = reader.u16();
+	if (n > Goblin::kItems)
+		warning("Map data: %d items, at most %d", n, Goblin::kItems);
+	for (uint16 i = 0; i < n && !reader.isShort(); i++) {
+		reader.skip(kItemEntrySkip);
+		const int16 object = (int16)reader.u16();
+		reader.skip(kItemEntryTail);
+		if (i < Goblin::kItems)
+			goblin._itemObject[i] = object;
+	}
+}
+
+void Map::loadMapsInitGobs() {
+	if (!_mapLoaded)
+		error("Map::loadMapsInitGobs(): Loading .pas/.pos files is not supported!");
+	Goblin &goblin = *_vm->_goblin;
+	Scenery &scenery = *_vm->_scenery;
+	for (int i = 0; i < Goblin::kPlayableGoblins; i++)
+		if (goblin._goblins[i] && goblin._goblins[i]->nextState != -1)
+			goblin.setStateAnim(goblin._goblins[i]);
+	for (int i = 0; i < Goblin::kPlayableGoblins; i++) {
+		Goblin::GobObject *object = goblin._goblins[i];
+		if (!object)
+			continue;
+		const Goblin::GobState *entry = goblin.currentEntry(object, 0);
+		scenery._redrawLeft = scenery._redrawBottom = 0;
+		scenery._firstPieceLeft = scenery._firstPieceTop = 0;
+		if (entry)
+			scenery.updateAnimLayer(entry->layer, 0, object->animation, 0, object->x, object->y, 0);
+		object->y = (int16)((goblin._cells[i][1] + 1) * Map_v1::kCellHeight -
+		                    (scenery._redrawBottom - scenery._firstPieceTop));
+		object->x = (int16)(goblin._cells[i][0] * Map_v1::kCellWidth - (scenery._redrawLeft - scenery._firstPieceLeft));
+		object->order = (int8)(scenery._redrawBottom / 24 + 3);
+	}
+	goblin._pathState = 0;
+	goblin._clickX = goblin._cells[0][0];
+	goblin._clickY = goblin._cells[0][1];
+	goblin._currentGoblin = 0;
+	for (int i = 0; i < Goblin::kPlayableGoblins; i++)
+		if (goblin._goblins[i])
+			goblin._goblins[i]->animated = i == 0 ? 0 : 1;
 }
 
 } // End of namespace Gob

@@ -6,6 +6,7 @@
 namespace Gob {
 
 class GobEngine;
+class DataReader;
 
 // Where the goblins can stand and walk in the current room: a grid of
 // passability values, a grid of item ids, way points leading around
@@ -60,6 +61,7 @@ public:
 
 	virtual int8 getPass(int x, int y, int stride = -1) const = 0;
 	virtual void setPass(int x, int y, int8 value, int stride = -1) = 0;
+	virtual void loadMapObjects(const char *fileName) = 0;
 	virtual void findNearestToGob() = 0;
 	virtual void findNearestToDest() = 0;
 	virtual void optimizePoints() = 0;
@@ -73,6 +75,8 @@ public:
 	// 1 when (x1, y1) is reached walking through way points i0 to i1.
 	int16 checkWayPointPath(int16 x0, int16 y0, int16 x1, int16 y1, int16 i0, int16 i1) const;
 	int16 nearestWayPoint(int16 x, int16 y) const;
+	// Places the three goblins after their map was loaded.
+	void loadMapsInitGobs();
 
 	int16 _width;
 	int16 _height;
@@ -113,10 +117,22 @@ public:
 
 	int8 getPass(int x, int y, int stride = -1) const override;
 	void setPass(int x, int y, int8 value, int stride = -1) override;
+	void loadMapObjects(const char *fileName) override;
 	void findNearestToGob() override;
 	void findNearestToDest() override;
 	void optimizePoints() override;
 	void init() override;
+
+private:
+	void loadSoundList(DataReader &reader);
+	void loadGoblinRecords(DataReader &reader, uint32 positions);
+	void loadObjectRecords(DataReader &reader, uint32 positions);
+	void loadItemObjectTable(DataReader &reader);
+	// A goblin or object record of the map data; its position from
+	// positions, which moves on.
+	void *loadRecord(DataReader &reader, uint32 &positions, int16 rows);
+	// count records into slotCount slots; those beyond are read and dropped.
+	int16 loadRecords(DataReader &reader, uint32 positions, void **slots, int16 slotCount, const char *what);
 };
 
 } // End of namespace Gob

@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/endian.h"
+#include "engines/gob/data_reader.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -25,42 +26,18 @@ bool overlaps(int16 l1, int16 t1, int16 r1, int16 b1, int16 l2, int16 t2, int16 
 	return r1 >= l2 && r2 >= l1 && b1 >= t2 && b2 >= t1;
 }
 
-// A bounded little-endian reader of a mult: reads past the end give 0 and
-// mark it short.
-class MultReader {
+// A mult's reader, whose key counts are cut to what the data holds.
+class MultReader : public DataReader {
 public:
-	MultReader(const byte *data, uint32 size) : _data(data), _size(size), _pos(0), _short(false) {}
-	byte u8() {
-		if (_pos >= _size) {
-			_short = true;
-			return 0;
-		}
-		return _data[_pos++];
-	}
-	int16 s16() {
-		const byte lo = u8();
-		return (int16)(lo | (u8() << 8));
-	}
-	void skip(uint32 n) {
-		for (uint32 i = 0; i < n; i++)
-			u8();
-	}
-	// A key count, cut to the records the data still holds.
+	MultReader(const byte *data, uint32 size) : DataReader(data, size) {}
 	int16 count(uint32 recordSize, const char *what) {
 		const int16 n = s16();
-		const uint32 room = (_size - (_pos < _size ? _pos : _size)) / recordSize;
+		const uint32 room = left() / recordSize;
 		if (n >= 0 && (uint32)n <= room)
 			return n;
 		warning("Mult: %d %s keys, room for %u", n, what, room);
 		return n < 0 ? 0 : (int16)room;
 	}
-	bool isShort() const { return _short; }
-
-private:
-	const byte *_data;
-	uint32 _size;
-	uint32 _pos;
-	bool _short;
 };
 
 const uint32 kSceneryBlockSize = 14;

@@ -2,6 +2,7 @@
 
 #include "common/config-manager.h"
 #include "common/file.h"
+#include "engines/gob/draw.h"
 #include "engines/gob/global.h"
 #include "engines/gob/video.h"
 #include "sound/mixer.h"
@@ -22,6 +23,7 @@ Rig::Rig(const StkArchive &intro) : _intro(intro) {
 }
 
 void Rig::startOver() {
+	takeVariablesBack();
 	engine.reset();
 	mixer->stopAll();
 	game->clear();
@@ -44,6 +46,7 @@ void Rig::makeEngine() {
 }
 
 Rig::~Rig() {
+	takeVariablesBack();
 	engine.reset();
 	system->setMixer(nullptr);
 	mixer.reset();
@@ -53,6 +56,37 @@ Rig::~Rig() {
 
 Gob::SurfaceDesc *Rig::screen() const {
 	return engine->_global->_primarySurface;
+}
+
+void Rig::startDrawing() {
+	Gob::Global &g = *engine->_global;
+	g._videoMode = 0x13;
+	Gob::Draw &d = *engine->_draw;
+	Gob::Draw::setSurface(d._frontSurface, g._primarySurface);
+	d.initScreen();
+	d.setSprite(Gob::Draw::kFrontSurface, d._frontSurface);
+	d.setSprite(Gob::Draw::kBackSurface, d._backSurface);
+}
+
+void Rig::giveVariables(size_t bytes) {
+	variables.assign(bytes, 0);
+	variableSizes.assign(bytes, 0);
+	Gob::Global &g = *engine->_global;
+	g._variables = variables.data();
+	g._variableSizes = variableSizes.data();
+	g._variablesSize = (uint32)bytes;
+}
+
+void Rig::takeVariablesBack() {
+	if (!engine || variables.empty())
+		return;
+	Gob::Global &g = *engine->_global;
+	if (g._variables == variables.data()) {
+		g._variables = g._variableSizes = nullptr;
+		g._variablesSize = 0;
+	}
+	variables.clear();
+	variableSizes.clear();
 }
 
 Gob::Font *loadFont(const Bytes &let) {

@@ -13,6 +13,7 @@
 #include "test/engines/gob/stk_writer.h"
 
 #include <memory>
+#include <vector>
 
 class TestSystem;
 class TempGameDir;
@@ -33,6 +34,11 @@ struct Rig {
 	~Rig();
 
 	Gob::SurfaceDesc *screen() const;
+	// The surfaces of a started script in mode 0x13: the front surface on
+	// the screen, the back surface, both Draw's sprites.
+	void startDrawing();
+	// Zeroed variables (and their size tags) of bytes bytes, the rig's own.
+	void giveVariables(size_t bytes = 400);
 	// The game's files and a new engine over them, as the constructor made
 	// them, for another game on the same system and mixer.
 	void startOver();
@@ -42,8 +48,11 @@ struct Rig {
 	std::unique_ptr<TempGameDir> game;
 	std::unique_ptr<Gob::GobEngine> engine;
 
+	std::vector<byte> variables, variableSizes;
+
 private:
 	void makeEngine();
+	void takeVariablesBack();
 
 	StkArchive _intro;
 };

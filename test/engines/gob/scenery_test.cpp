@@ -74,18 +74,8 @@ class GobSceneryTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		ASSERT_NE(nullptr, _rig.engine);
-		Gob::Global &g = *_rig.engine->_global;
-		g._videoMode = 0x13;
-		Gob::Draw &d = draw();
-		Gob::Draw::setSurface(d._frontSurface, g._primarySurface);
-		d.initScreen();
-		d.setSprite(Gob::Draw::kFrontSurface, d._frontSurface);
-		d.setSprite(Gob::Draw::kBackSurface, d._backSurface);
-		_variables.assign(400, 0);
-		_sizes.assign(400, 0);
-		g._variables = _variables.data();
-		g._variableSizes = _sizes.data();
-		g._variablesSize = (uint32)_variables.size();
+		_rig.startDrawing();
+		_rig.giveVariables();
 		scenery()._pCaptureCounter = &_captures;
 		scenery().clearTables();
 	}
@@ -162,7 +152,6 @@ protected:
 	}
 
 	GobFixture::Rig _rig;
-	std::vector<byte> _variables, _sizes;
 	int16 _captures = 0;
 	const byte *_scriptEnd = nullptr;
 };
@@ -459,9 +448,9 @@ TEST_F(GobSceneryTest, MultObjectOpcodesLiveInTheScriptsVariables) {
 	Gob::Inter &inter = *_rig.engine->_inter;
 	EXPECT_EQ(100u, inter.variable(21));
 	EXPECT_EQ(50u, inter.variable(23));
-	EXPECT_EQ(3, (int8)_variables[200 + 40 + 4]);  // object 1's order
-	EXPECT_EQ(1, _variables[200 + 40 + 2]);        // advanced to frame 1
-	EXPECT_EQ(1, _variables[200 + 6]);             // object 0 stays still
+	EXPECT_EQ(3, (int8)_rig.variables[200 + 40 + 4]);  // object 1's order
+	EXPECT_EQ(1, _rig.variables[200 + 40 + 2]);        // advanced to frame 1
+	EXPECT_EQ(1, _rig.variables[200 + 6]);             // object 0 stays still
 	EXPECT_EQ(1, at(101, 50));
 	EXPECT_EQ(9, at(110, 51));
 	// Frame 1 lies at (-33, 311): the left edge is kept at 0.

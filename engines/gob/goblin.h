@@ -1,0 +1,216 @@
+#ifndef GOB_GOBLIN_H
+#define GOB_GOBLIN_H
+
+#include "common/types.h"
+#include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
+#include "engines/gob/util.h"
+
+namespace Gob {
+
+class GobEngine;
+
+// The goblin world of the version-1 games: three playable goblins, a
+// fourth whose states serve the others as a library of extra animations,
+// the objects of the room, the list they are all drawn in, and the goblin
+// samples.
+class Goblin {
+public:
+	enum {
+		kGoblins = 4,
+		kPlayableGoblins = 3,
+		kObjects = 20,
+		kSounds = 16,
+		kItems = 20,
+		kStateColumns = 6,
+		kStateRows = 40,
+		kLibraryStateRows = 70,
+		kPickUpSound = 14,
+		kForcedStates = 10,
+		// A queued state from here on is one of the borrowed table's.
+		kBorrowedStates = 40,
+		kItemNotSet = 100
+	};
+
+	enum Kind {
+		kKindShown = 0,
+		kKindHidden = 1,
+		kKindPickedUp = 3
+	};
+
+	struct GobState {
+		int16 animation;
+		int16 layer;
+		int16 spare1;
+		int16 spare2;
+		int16 soundItem;
+		int16 frequency;
+		int16 repeatCount;
+		int16 soundFrame;
+	};
+
+	typedef GobState *StateRow[kStateColumns];
+
+	struct GobObject {
+		int16 animation;
+		int16 state;
+		int16 stateVariant;
+		int16 frame;
+		int16 x, y;
+		int16 dirtyLeft, dirtyTop, dirtyRight, dirtyBottom;
+		int16 left, top, right, bottom;
+		int16 nextState;
+		int16 queuedState;
+		int16 startState;
+		int16 facing;
+		int16 pickable;
+		int16 idleTime;
+		StateRow *stateTable;
+		StateRow *ownStateTable;
+		byte animated;
+		int8 order;
+		byte frozen;
+		byte needsRedraw;
+		byte kind;
+		byte tickPeriod;
+		byte tickCount;
+		byte borrowedGoblin;
+		byte loops;
+		byte visible;
+	};
+
+	explicit Goblin(GobEngine *vm);
+	virtual ~Goblin();
+
+	virtual void placeObject(GobObject *object, byte animated) = 0;
+	virtual void freeObjects() = 0;
+	virtual void initiateMove() = 0;
+	virtual void moveAdvance(GobObject *object, int16 nextAction, int16 frameCount) = 0;
+	virtual void movePathFind(GobObject *object, int16 nextAction) = 0;
+
+	void animateObjects();
+	void drawObjects();
+	int16 setStateAnim(GobObject *object);
+	int16 getObjectMaxFrame(GobObject *object);
+	bool objectsIntersect(const GobObject *a, const GobObject *b) const;
+	void playGoblinSound(SoundSample &sample, int16 repeatCount, int16 frequency);
+	// Loads a map data file and places its goblins and objects.
+	void loadObjects(const char *fileName);
+	void freeAllObjects();
+	void createObjectList();
+	void clearObjectSlots();
+	void sortObjectsForDrawing();
+	void borrowStateTable(GobObject *object);
+
+	// The script variables bound to the goblins: the current goblin's fields
+	// from 60, the action object's from 82.
+	enum {
+		kVarResult = 59,
+		kVarCurrent = 60,
+		kVarCurrentPickable = 80,
+		kVarAction = 82,
+		kVarActionPickable = 102,
+		kVarActionLastFrame = 105,
+		kVarCurrentGoblin = 106,
+		kVarValue = 107,
+		kVarCellX = 108,
+		kVarCellY = 109,
+		kVarCurrentLastFrame = 110,
+		kVarPocket = 114
+	};
+	// The fields of a record in their variables' order.
+	enum RecordVar {
+		kRecState, kRecFrame, kRecQueuedState, kRecNextState, kRecX, kRecY, kRecLeft, kRecTop, kRecRight,
+		kRecBottom, kRecAnimated, kRecOrder, kRecFrozen, kRecKind, kRecTickPeriod, kRecTickCount,
+		kRecStartState, kRecFacing, kRecordVars
+	};
+	void bindScriptVariables();
+	void writeGoblinToVars(int16 cellX, int16 cellY, int16 value);
+	void readGoblinFromVars();
+	// One field of the current goblin into its bound variable.
+	void writeCurrentVar(RecordVar field, int32 value);
+	void switchGoblin(int16 n);
+	int16 goblinUnderMouse(GobObject *object);
+	void playIdleState(int16 n);
+	// The state that turns a goblin from one facing to another.
+	int16 turnState(int16 from, int16 to) const;
+	// One walking step of the current goblin record; the 1-based index of
+	// a playable goblin clicked on, or 0.
+	int16 moveGoblinStep(GobObject *object, int16 continueWalk, int16 action);
+
+	// The state entry in column 0 of the record's current row, if any.
+	GobState *currentEntry(GobObject *object, int column = 0) const;
+	// A new zero-filled record with a table of rows empty rows.
+	static GobObject *newRecord(int16 rows);
+	// The record's own table, its entries and the record go.
+	static void freeRecord(GobObject *object, int16 rows);
+
+	GobObject *_goblins[kGoblins];
+	int16 _currentGoblin;
+	SoundSample _sounds[kSounds];
+	int16 _itemObject[kItems];
+	GobObject *_objects[kObjects];
+	int16 _objectCount;
+	int16 _goblinCount;
+	int16 _pocketObject;
+	int16 _pocketItem;
+	int16 _targetItem;
+	int16 _actionItem;
+	GobObject *_actionObject;
+	int16 _forcedStates[kForcedStates];
+	int16 _placedGoblin;
+	byte _cells[kPlayableGoblins][2];
+	byte _pathState;
+	int16 _clickX, _clickY;
+	Util::List *_objectList;
+	byte _readyToAct;
+	byte _atTarget;
+	int16 _action;
+	int16 _walkLayer;
+	byte _idleCounter;
+	byte _itemLayer;
+	byte _pickingOff;
+	int16 _turnStates[4][4];
+	int16 _targetX, _targetY;
+	// What the action object was at the last writeGoblinToVars.
+	byte _actionKind;
+	int16 _actionState;
+
+protected:
+	GobEngine *_vm;
+
+	// Rows of the record's state table as the loader made it.
+	int16 rowsOf(const GobObject *object) const;
+	const Scenery::AnimLayer *stateLayer(GobObject *object, int column);
+	void writeVar(int n, int32 value);
+	int32 readVar(int n) const;
+	void writeRecordVars(GobObject *object, int first, int extra);
+	void readRecordVars(GobObject *object, int first, int extra);
+	// The parts of a step that starts a walk toward the mouse.
+	void startWalkStep(int16 frameCount, int16 action, int16 continueWalk, GobObject *object, int16 &clickedGoblin,
+	                   int16 &nextAction);
+	void clickToCell(int16 pointX, int16 pointY);
+	void snapToPassableCell(int16 pointX, int16 pointY);
+	void markWalkTarget(GobObject *object);
+	void checkClickOnGoblin(int16 frameCount, GobObject *object, int16 &clickedGoblin, int16 &nextAction);
+	void forceClimbStates(GobObject *object);
+	// Places the goblin so that its feet stand in the map cell.
+	void placeInCell(GobObject *object, int16 cellX, int16 cellY, int16 layer);
+	void clampClick();
+};
+
+class Goblin_v1 : public Goblin {
+public:
+	explicit Goblin_v1(GobEngine *vm);
+	~Goblin_v1() override;
+
+	void placeObject(GobObject *object, byte animated) override;
+	void freeObjects() override;
+	void initiateMove() override;
+	void moveAdvance(GobObject *object, int16 nextAction, int16 frameCount) override;
+	void movePathFind(GobObject *object, int16 nextAction) override;
+};
+
+} // End of namespace Gob
+
+#endif

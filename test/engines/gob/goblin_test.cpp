@@ -1,0 +1,712 @@
+// The goblin world of the version-1 games: map data loaded into the map,
+// the goblins, the objects and their state tables, and damaged map data.
+
+#include <gtest/gtest.h>
+
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
+#include "engines/gob/global.h"
+#include "engines/gob/goblin.h"
+#include "engines/gob/inter.h"
+#include "engines/gob/map.h"
+#include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
+#include "engines/gob/video.h"
+#include "test/engines/gob/map_writer.h"
+#include "test/engines/gob/rig.h"
+#include "test/engines/gob/scenery_writer.h"
+#include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sound_writer.h"
+#include "test/engines/gob/sprite_writer.h"
+#include "test/engines/gob/tot_writer.h"
+#include "test/support/temp_dir.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace GobFixture;
+
+namespace {
+
+GoblinRecord record(int16 x, int16 y, std::vector<GoblinStateDecl> states) {
+	GoblinRecord r;
+	r.x = x;
+	r.y = y;
+	r.states = std::move(states);
+	return r;
+}
+
+// Four goblins and two objects; goblin 1's row 10 has a sound; the third
+// goblin borrows from the fourth.
+MapFile room() {
+	MapFile m;
+	m.pass[2][3] = 1;
+	m.pass[27][25] = 3;
+	m.items[4][5] = -2;
+	m.wayPoints = { { 1, 2 }, { 24, 26 } };
+	m.itemPlaces = { { 3, 4, 4 }, { 5, 6, -1 } };
+	m.soundNames = { "step", "nothere" };
+	for (int i = 0; i < 4; i++)
+		m.goblins.push_back(record((int16)(10 * i), 20, { stateEntry(0, 0, 0, (int16)i), stateEntry(10, 0, 0, 5), stateEntry(39, 0, 1, 1) }));
+	m.goblins[1].states[1].entry.hasSound = true;
+	m.goblins[1].states[1].entry.soundItem = 0;
+	m.goblins[1].states[1].entry.frequency = 8000;
+	m.goblins[2].states[1].entry.soundItem = 7; // no sound flag: none
+	m.goblins[2].borrowedGoblin = 3;
+	m.objects.push_back(record(100, 50, { stateEntry(0, 0, 2, 3) }));
+	m.objects.push_back(record(120, 60, { stateEntry(0, 0, 2, 4), stateEntry(1, 2, 3, 5) }));
+	m.hasItemTable = true;
+	m.itemObjects = { 1, -1, 0 };
+	return m;
+}
+
+class GobGoblinTest : public ::testing::Test {
+protected:
+	void SetUp() override { ASSERT_NE(nullptr, _rig.engine); }
+
+	void writeRoom(const MapFile &m, bool withAvo = true) {
+		if (withAvo)
+			_rig.game->writeFile("room.avo", writeMap(m));
+		_rig.game->writeFile("room.dat", writeMap(m, false));
+		_rig.game->writeFile("diamant1.snd", writeSnd(Bytes(100, 10), 8000));
+		_rig.game->writeFile("step.SND", writeSnd(Bytes(50, 20), 8000));
+	}
+
+	std::string warningsOf(const std::function<void()> &f) {
+		testing::internal::CaptureStderr();
+		f();
+		return testing::internal::GetCapturedStderr();
+	}
+
+	Gob::Goblin &goblin() { return *_rig.engine->_goblin; }
+	Gob::Map &map() { return *_rig.engine->_map; }
+
+	GobFixture::Rig _rig;
+};
+
+TEST_F(GobGoblinTest, MapDataFillsTheMapTheGoblinsAndTheObjects) {
+	writeRoom(room());
+	goblin().loadObjects("room.dat");
+	EXPECT_STREQ("room", map()._baseName);
+	EXPECT_TRUE(map()._mapLoaded);
+	EXPECT_EQ(1, map().getPass(3, 2));
+	EXPECT_EQ(3, map().getPass(25, 27));
+	EXPECT_EQ(0, map().getPass(2, 3));
+	EXPECT_EQ(-2, map()._itemGrid[4][5]);
+	EXPECT_EQ(24, map()._wayPoints[1].x);
+	EXPECT_EQ(26, map()._wayPoints[1].y);
+	EXPECT_EQ(-1, map()._itemPlaces[1].facing);
+
+	ASSERT_EQ(4, goblin()._goblinCount);
+	Gob::Goblin::GobObject *g1 = goblin()._goblins[1];
+	ASSERT_NE(nullptr, g1);
+	EXPECT_EQ(10, g1->x);
+	EXPECT_EQ(1, g1->stateTable[0][0]->layer);
+	// Row 39 is the game's own for the playable goblins; goblin 1's rows 10
+	// and 11 sound at frame 13.
+	EXPECT_EQ(99, g1->stateTable[39][0]->layer);
+	EXPECT_EQ(0, g1->stateTable[39][0]->animation);
+	EXPECT_EQ(13, g1->stateTable[10][0]->soundFrame);
+	EXPECT_EQ(0, g1->stateTable[10][0]->soundItem);
+	EXPECT_EQ(8000, g1->stateTable[10][0]->frequency);
+	EXPECT_EQ(-1, goblin()._goblins[2]->stateTable[10][0]->soundItem);
+	// The library goblin: rows 40 to 69 are animation 9's layers.
+	Gob::Goblin::GobObject *library = goblin()._goblins[3];
+	EXPECT_EQ(1, library->stateTable[39][0]->layer);
+	EXPECT_EQ(9, library->stateTable[40][0]->animation);
+	EXPECT_EQ(29, library->stateTable[69][0]->layer);
+
+	// Placed: drawn, the goblins still, the objects animated.
+	EXPECT_EQ(0, g1->animated);
+	EXPECT_EQ(1, g1->needsRedraw);
+	EXPECT_EQ(-1, g1->nextState);
+	EXPECT_EQ(1, goblin()._objects[1]->animated);
+	EXPECT_EQ(5, goblin()._objects[1]->stateTable[1][2]->layer);
+	// Object 10 is the game's hidden, looping one.
+	Gob::Goblin::GobObject *fixed = goblin()._objects[10];
+	ASSERT_NE(nullptr, fixed);
+	EXPECT_EQ(27, fixed->stateTable[0][0]->layer);
+	EXPECT_EQ(Gob::Goblin::kKindHidden, fixed->kind);
+	EXPECT_EQ(1, fixed->loops);
+	int listed = 0;
+	for (Gob::Util::ListNode *n = goblin()._objectList->pHead; n; n = n->pNext)
+		listed++;
+	EXPECT_EQ(4 + 2 + 1, listed);
+
+	EXPECT_EQ(1, goblin()._itemObject[0]);
+	EXPECT_EQ(-1, goblin()._itemObject[1]);
+	EXPECT_EQ(Gob::Goblin::kItemNotSet, goblin()._itemObject[3]);
+	EXPECT_FALSE(goblin()._sounds[0].empty());
+	EXPECT_TRUE(goblin()._sounds[1].empty());
+	EXPECT_FALSE(goblin()._sounds[Gob::Goblin::kPickUpSound].empty());
+
+	// Loading the room again replaces everything.
+	goblin().loadObjects("room.dat");
+	EXPECT_EQ(4, goblin()._goblinCount);
+	goblin().freeAllObjects();
+	EXPECT_EQ(nullptr, goblin()._goblins[0]);
+	EXPECT_EQ(nullptr, goblin()._objectList);
+}
+
+TEST_F(GobGoblinTest, MapDataWithoutItsMapLoadsTheGoblinsAndRefusesToPlaceThem) {
+	MapFile m = room();
+	m.soundNames.clear();
+	writeRoom(m, false);
+	goblin().loadObjects("room.dat");
+	EXPECT_FALSE(map()._mapLoaded);
+	EXPECT_EQ(4, goblin()._goblinCount);
+	EXPECT_EQ(2, goblin()._goblins[2]->stateTable[0][0]->layer);
+	// No names: only the pick-up sound.
+	EXPECT_TRUE(goblin()._sounds[0].empty());
+	EXPECT_FALSE(goblin()._sounds[Gob::Goblin::kPickUpSound].empty());
+	EXPECT_DEATH(map().loadMapsInitGobs(), "Loading .pas/.pos files is not supported!");
+}
+
+TEST_F(GobGoblinTest, DamagedMapDataWarnsAndLoadsWhatIsThere) {
+	struct Case {
+		const char *what;
+		std::function<void(MapFile &)> damage;
+		size_t cut;
+		const char *warning;
+		int16 goblins, objects;
+	} cases[] = {
+		{ "five goblins", [](MapFile &m) { m.goblins.push_back(m.goblins[0]); }, 0, "5 goblins, at most 4", 4, 2 },
+		{ "21 objects", [](MapFile &m) { m.objects.resize(21, m.objects[0]); }, 0, "21 objects, at most 20", 4, 20 },
+		{ "21 items", [](MapFile &m) { m.itemObjects.resize(21, 2); }, 0, "21 items, at most 20", 4, 2 },
+		{ "a goblin count past the data", [](MapFile &m) { m.goblinCountField = 4000; }, 0, "ends early", 4, 0 },
+		{ "cut in the objects", [](MapFile &) {}, 2000, "ends early", 4, 2 },
+		{ "cut in the map", [](MapFile &) {}, 5000, "ends early", 0, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		MapFile m = room();
+		c.damage(m);
+		writeRoom(m);
+		if (c.cut) {
+			Bytes avo = writeMap(m);
+			avo.resize(avo.size() > c.cut ? avo.size() - c.cut : 10);
+			if (c.cut == 5000)
+				avo.resize(1000);
+			_rig.game->writeFile("room.avo", avo);
+		}
+		const std::string w = warningsOf([&] { goblin().loadObjects("room.dat"); });
+		EXPECT_NE(std::string::npos, w.find(c.warning)) << w;
+		EXPECT_EQ(c.goblins, goblin()._goblinCount);
+		if (c.cut == 0 || c.cut == 2000)
+			EXPECT_EQ(c.objects, goblin()._objectCount);
+		goblin().freeAllObjects();
+	}
+}
+
+// Goblins over a loaded animation: layer 0 has three frames of a 2x2
+// square of colour 9, moving 4 to the right a cycle; layer 1 one frame.
+class GobGoblinDrawTest : public GobGoblinTest {
+protected:
+	void SetUp() override {
+		GobGoblinTest::SetUp();
+		_rig.startDrawing();
+		// Room for the goblins' variables, up to 114.
+		_rig.giveVariables(4 * 120);
+		Gob::Draw &d = *_rig.engine->_draw;
+
+		runScript({});
+		_rig.engine->_video->fillRect(d._backSurface, 0, 0, 319, 199, 0);
+
+		MapFile m;
+		for (int i = 0; i < 4; i++)
+			m.goblins.push_back(record((int16)(40 * i + 20), 50,
+			                           { stateEntry(0, 0, 0, 0), stateEntry(1, 0, 0, 1), stateEntry(18, 0, 0, 1),
+			                             stateEntry(19, 0, 0, 1), stateEntry(21, 0, 0, 1) }));
+		m.goblins[0].borrowedGoblin = 3;
+		m.objects = { record(200, 150, { stateEntry(0, 0, 0, 1) }), record(250, 150, { stateEntry(0, 0, 0, 1) }) };
+		writeRoom(m);
+		goblin().loadObjects("room.dat");
+	}
+	void TearDown() override { goblin().freeAllObjects(); }
+
+	// Runs the commands as the code of a TOT that first loads the animation
+	// from its resources (a new TOT's resources replace the last one's).
+	void runScript(std::vector<Bytes> commands) {
+		_rig.engine->_scenery->freeAnim(0);
+		commands.insert(commands.begin(), drawOp(16, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }));
+		AnimLayerDecl walk;
+		walk.deltaX = 4;
+		walk.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } } };
+		AnimLayerDecl stand;
+		stand.frames = { { { 1, 0, 0, 0 } } };
+		AnimLayerDecl stride;
+		stride.frames.assign(6, { { 1, 0, 0, 0 } });
+		TotFile tot;
+		tot.resources = { { rawSprite(Bytes(4, 9)), 2, 2 }, { pieceTable({ { 0, 1, 0, 1 } }) },
+		                  { animResource({ walk, stand, stride }) } };
+		tot.script = block(commands);
+		_rig.game->writeFile("scene.tot", writeTot(tot));
+		Gob::Game &game = *_rig.engine->_game;
+		strcpy(game._totName, "scene.tot");
+		ASSERT_GT(game.readTotFile("scene.tot"), 0);
+		game.loadTotTables();
+		_rig.engine->_global->_scriptPtr = game._totData + totScriptOffset();
+		_rig.engine->_inter->initControlVars(1);
+		_rig.engine->_inter->callSub(Gob::Inter::kBlockSubroutine);
+	}
+
+	byte at(int x, int y) {
+		const Gob::SurfaceDesc *back = _rig.engine->_draw->_backSurface;
+		return back->_vidMem[y * back->_width + x];
+	}
+};
+
+TEST_F(GobGoblinDrawTest, AnAnimationEndsIntoItsNextOrQueuedStateOrHoldsItsLastFrame) {
+	struct Case {
+		const char *what;
+		int16 nextState, queuedState;
+		byte loops;
+		int16 state, frame;
+		byte needsRedraw;
+		bool borrowed;
+	} cases[] = {
+		{ "held", -1, -1, 0, 0, 2, 0, false },
+		{ "looping", -1, -1, 1, 0, 0, 1, false },
+		{ "the next state", 1, -1, 0, 1, 0, 1, false },
+		{ "a queued state first", 0, 1, 0, 1, 0, 1, false },
+		{ "a borrowed state", -1, 41, 0, 1, 0, 1, true },
+		{ "a state without an entry", 7, -1, 0, 0, 0, 1, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Gob::Goblin::GobObject *g = goblin()._goblins[0];
+		g->state = 0;
+		g->stateTable = g->ownStateTable;
+		g->frame = 0;
+		g->x = 20;
+		g->animated = 1;
+		g->nextState = c.nextState;
+		g->queuedState = c.queuedState;
+		g->loops = c.loops;
+		g->needsRedraw = 1;
+		testing::internal::CaptureStderr();
+		for (int i = 0; i < 3; i++)
+			goblin().animateObjects();
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.state, g->state);
+		EXPECT_EQ(c.frame, g->frame);
+		EXPECT_EQ(c.needsRedraw, g->needsRedraw);
+		EXPECT_EQ(24, g->x); // one cycle's move
+		EXPECT_EQ(c.borrowed, g->stateTable == goblin()._goblins[3]->ownStateTable);
+		EXPECT_EQ(-1, g->queuedState);
+	}
+	// A frozen goblin waits; one of tick period 3 steps every second call
+	// (its count starts again at 1).
+	Gob::Goblin::GobObject *g = goblin()._goblins[1];
+	g->animated = 1;
+	g->tickPeriod = 3;
+	g->tickCount = 1;
+	goblin().animateObjects();
+	EXPECT_EQ(0, g->frame);
+	goblin().animateObjects();
+	EXPECT_EQ(1, g->frame);
+	g->frozen = 1;
+	goblin().animateObjects();
+	goblin().animateObjects();
+	EXPECT_EQ(1, g->frame);
+}
+
+TEST_F(GobGoblinDrawTest, GoblinsAreDrawnInOrderAndAPickedUpOneIsErasedOnce) {
+	goblin().drawObjects();
+	for (int i = 0; i < 4; i++) {
+		SCOPED_TRACE(i);
+		const Gob::Goblin::GobObject *g = goblin()._goblins[i];
+		EXPECT_EQ(9, at(g->x, g->y));
+		EXPECT_EQ(9, at(g->x + 1, g->y + 1));
+		EXPECT_EQ(g->x, g->left);
+		EXPECT_EQ(g->x + 1, g->right);
+		EXPECT_EQ(g->y + 1, g->bottom);
+	}
+	// The hidden object 10 (of a lower order) first; the current goblin
+	// after the others of its order and bottom.
+	std::vector<Gob::Goblin::GobObject *> order;
+	for (Gob::Util::ListNode *n = goblin()._objectList->pHead; n; n = n->pNext)
+		order.push_back((Gob::Goblin::GobObject *)n->pData);
+	ASSERT_EQ(7u, order.size());
+	EXPECT_EQ(goblin()._objects[10], order.front());
+	const auto at = [&](const Gob::Goblin::GobObject *o) { return std::find(order.begin(), order.end(), o) - order.begin(); };
+	for (int i = 1; i < 4; i++)
+		EXPECT_LT(at(goblin()._goblins[i]), at(goblin()._goblins[0]));
+	// The objects lie lower: drawn after the goblins.
+	EXPECT_GT(at(goblin()._objects[0]), at(goblin()._goblins[0]));
+
+	Gob::Goblin::GobObject *picked = goblin()._goblins[2];
+	picked->kind = Gob::Goblin::kKindPickedUp;
+	goblin().drawObjects();
+	EXPECT_EQ(Gob::Goblin::kKindHidden, picked->kind);
+	EXPECT_EQ(0, picked->left);
+	EXPECT_EQ(0, picked->bottom);
+	goblin().drawObjects();
+	EXPECT_EQ(Gob::Goblin::kKindHidden, picked->kind);
+	EXPECT_TRUE(goblin().objectsIntersect(goblin()._goblins[0], goblin()._goblins[0]));
+	EXPECT_FALSE(goblin().objectsIntersect(goblin()._goblins[0], picked));
+	EXPECT_FALSE(goblin().objectsIntersect(goblin()._goblins[0], goblin()._goblins[1]));
+}
+
+// A goblin call: its number, the count of its parameters, the parameters.
+Bytes goblinCall(int16 number, std::vector<int16> params) {
+	Bytes out = join({ w16(number), w16((int16)params.size()) });
+	for (int16 p : params) {
+		const Bytes w = w16(p);
+		out.insert(out.end(), w.begin(), w.end());
+	}
+	return cmd(2, 5, { out });
+}
+
+TEST_F(GobGoblinDrawTest, GoblinCallsSetAndGetTheRecordsFields) {
+	struct Case {
+		const char *what;
+		std::vector<Bytes> calls;
+		int32 result;
+	} cases[] = {
+		{ "an object's state", { goblinCall(1, { 1, 7 }), goblinCall(21, { 1 }) }, 7 },
+		{ "a goblin's frame", { goblinCall(92, { 2, 5 }), goblinCall(112, { 2 }) }, 5 },
+		{ "an order below zero", { goblinCall(5, { 0, -2 }), goblinCall(25, { 0 }) }, -2 },
+		{ "a kind", { goblinCall(8, { 0, 3 }), goblinCall(28, { 0 }) }, 3 },
+		{ "the last frame of a goblin's state", { goblinCall(122, { 0 }) }, 2 },
+		{ "the last frame of an object's state", { goblinCall(32, { 0 }) }, 0 },
+		{ "a goblin's x", { goblinCall(102, { 1, 77 }), goblinCall(123, { 1 }) }, 77 },
+		{ "the pocket's item", { goblinCall(200, { 9 }), goblinCall(202, {}) }, 9 },
+		{ "intersecting goblins", { goblinCall(604, { 0, 0 }) }, 1 },
+		{ "goblins apart", { goblinCall(604, { 0, 1 }) }, 0 },
+		// No record: nothing happens, the first call's result stays.
+		{ "a missing object", { goblinCall(21, { 1 }), goblinCall(21, { 25 }) }, 7 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		goblin().drawObjects();
+		_rig.engine->_inter->writeVariable(59, 12345);
+		testing::internal::CaptureStderr();
+		runScript(c.calls);
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.result, (int32)_rig.engine->_inter->variable(59));
+	}
+	// Kind 0 marks the record for a redraw; other kinds do not.
+	Gob::Goblin::GobObject *object = goblin()._objects[0];
+	object->needsRedraw = 0;
+	runScript({ goblinCall(8, { 0, 1 }) });
+	EXPECT_EQ(0, object->needsRedraw);
+	runScript({ goblinCall(8, { 0, 0 }) });
+	EXPECT_EQ(1, object->needsRedraw);
+
+	// A number without an entry warns and skips its parameters.
+	testing::internal::CaptureStderr();
+	runScript({ goblinCall(11, { 1, 2, 3 }), goblinCall(202, {}) });
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("unimplemented opcodeGoblin: 11"));
+	EXPECT_EQ(9, (int32)_rig.engine->_inter->variable(59));
+
+	// Object 10 placed by two variables; the target flag from a third.
+	_rig.engine->_inter->writeVariable(30, 150);
+	_rig.engine->_inter->writeVariable(31, 90);
+	_rig.engine->_inter->writeVariable(32, 7);
+	runScript({ goblinCall(1015, { 30, 31 }), goblinCall(1011, { 32 }) });
+	EXPECT_EQ(150, goblin()._objects[10]->x);
+	EXPECT_EQ(90, goblin()._objects[10]->y);
+	EXPECT_EQ(1, goblin()._atTarget);
+
+	// The world goes and comes back from the map data named in the variables.
+	runScript({ goblinCall(1001, {}) });
+	EXPECT_EQ(nullptr, goblin()._goblins[0]);
+	EXPECT_EQ(nullptr, goblin()._objectList);
+	strcpy((char *)_rig.variables.data() + 4 * 50, "room.dat");
+	runScript({ goblinCall(1000, { 50 }), goblinCall(1002, {}), goblinCall(1003, {}) });
+	ASSERT_NE(nullptr, goblin()._goblins[3]);
+	EXPECT_EQ(4, goblin()._goblinCount);
+	EXPECT_EQ(2, goblin()._objectCount);
+}
+
+TEST_F(GobGoblinDrawTest, ItemsArePlacedOnTheGridWithAPlaceBesideThem) {
+	Gob::Map &m = map();
+	struct Case {
+		const char *what;
+		int16 x, y, item;
+		std::vector<std::pair<int, int>> walkable;
+		std::vector<std::pair<int, int>> cells;  // holding the item
+		int placeX, placeY, facing;              // -1: no place set
+	} cases[] = {
+		{ "the right edge, the top row", 25, 0, 5, { { 23, 0 }, { 24, 0 } }, { { 25, 0 } }, 23, 0, 4 },
+		{ "a block of four", 10, 5, 6, { { 12, 5 } }, { { 10, 5 }, { 11, 5 }, { 10, 4 }, { 11, 4 } }, 12, 5, 0 },
+		{ "the cell beside", 10, 5, 7, { { 9, 5 } }, { { 10, 5 } }, 9, 5, 4 },
+		{ "nowhere to stand", 10, 5, 8, {}, { { 11, 4 } }, -1, -1, 0 },
+		{ "an item without a place", 10, 5, 25, { { 12, 5 } }, { { 10, 4 } }, -1, -1, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		for (int y = 0; y < m._height; y++)
+			for (int x = 0; x < m._width; x++) {
+				m.setPass(x, y, 0);
+				m._itemGrid[y][x] = 0;
+			}
+		for (const auto &w : c.walkable)
+			m.setPass(w.first, w.second, 1);
+		if (c.item < Gob::Goblin::kItems)
+			m._itemPlaces[c.item] = { -1, -1, 0 };
+		runScript({ goblinCall(40, { c.x, c.y, c.item }), goblinCall(41, { c.x, c.y }) });
+		EXPECT_EQ(c.item, (int32)_rig.engine->_inter->variable(59));
+		for (const auto &cell : c.cells)
+			EXPECT_EQ(c.item << 8, m._itemGrid[cell.second][cell.first]) << cell.first << "," << cell.second;
+		if (c.item < Gob::Goblin::kItems) {
+			EXPECT_EQ(c.placeX, m._itemPlaces[c.item].x);
+			EXPECT_EQ(c.placeY, m._itemPlaces[c.item].y);
+			if (c.placeX != -1)
+				EXPECT_EQ(c.facing, m._itemPlaces[c.item].facing);
+		}
+	}
+	// A second item on a block taken goes to the low bytes; a cell
+	// answers with its high byte when it has one.
+	runScript({ goblinCall(40, { 10, 5, 3 }) });
+	EXPECT_EQ(0x1903, m._itemGrid[5][10]);
+	EXPECT_EQ(0x1903, m._itemGrid[4][11]);
+	runScript({ goblinCall(41, { 11, 5 }) });
+	EXPECT_EQ(25, (int32)_rig.engine->_inter->variable(59));
+	m._itemGrid[0][0] = 0x0005;
+	runScript({ goblinCall(41, { 0, 0 }) });
+	EXPECT_EQ(5, (int32)_rig.engine->_inter->variable(59));
+	// Placing an item again takes it off where it was.
+	runScript({ goblinCall(40, { 20, 20, 25 }) });
+	EXPECT_EQ(0x0003, m._itemGrid[5][10]);
+}
+
+TEST_F(GobGoblinDrawTest, GoblinsArePlacedOnTheirCellsAndTheCurrentOneIsInTheVariables) {
+	Gob::Inter &inter = *_rig.engine->_inter;
+	// A goblin's feet stand on the bottom of its cell: 12 x 6 pixels a cell,
+	// the frame 2 pixels high.
+	runScript({ goblinCall(250, { 0, 3, 4 }), goblinCall(50, { 1, 3, 4 }) });
+	const Gob::Goblin::GobObject *g0 = goblin()._goblins[0], *g1 = goblin()._goblins[1];
+	EXPECT_EQ(3, goblin()._cells[0][0]);
+	EXPECT_EQ(4, goblin()._cells[0][1]);
+	EXPECT_EQ(36, g0->x);
+	EXPECT_EQ(4 * 6 + 6 - 1, g0->y);
+	EXPECT_EQ(21, g0->state);
+	EXPECT_EQ(36u, inter.variable(60 + 4));
+	EXPECT_EQ(18u, inter.variable(60));
+	EXPECT_EQ(3, goblin()._clickX);
+	EXPECT_EQ(6, goblin()._cells[1][0]);
+	EXPECT_EQ(8, goblin()._cells[1][1]);
+	EXPECT_EQ(72, g1->x);
+	EXPECT_EQ(36u, inter.variable(60 + 4)); // goblin 1 is not the current one
+
+	// A state started in place takes its layer's position.
+	runScript({ goblinCall(251, { 0, 1 }) });
+	EXPECT_EQ(1, g0->state);
+	EXPECT_EQ(0, g0->x);
+	EXPECT_EQ(1u, inter.variable(60));
+
+	// The variables written and read back: a kind of 1 hides the goblin at
+	// the next drawing; a changed state of the action object redraws it.
+	goblin()._actionObject = goblin()._objects[0];
+	goblin().writeGoblinToVars(5, 6, 0);
+	EXPECT_EQ(5u, inter.variable(108));
+	EXPECT_EQ(6u, inter.variable(109));
+	EXPECT_EQ((uint32)goblin()._pocketObject, inter.variable(114));
+	EXPECT_EQ(0u, inter.variable(60 + 13));
+	inter.writeVariable(60 + 13, 1);
+	inter.writeVariable(60 + 11, (uint32)-3);
+	inter.writeVariable(82, 4);
+	goblin()._objects[0]->needsRedraw = 0;
+	runScript({ goblinCall(1008, {}) });
+	EXPECT_EQ(Gob::Goblin::kKindHidden, g0->kind);
+	EXPECT_EQ(-3, g0->order);
+	EXPECT_EQ(4, goblin()._objects[0]->state);
+	EXPECT_EQ(1, goblin()._objects[0]->needsRedraw);
+	goblin().drawObjects();
+	EXPECT_EQ(0, g0->needsRedraw);
+}
+
+TEST_F(GobGoblinDrawTest, SwitchingGoblinsSkipsHiddenOnesAndNotOnALadder) {
+	struct Case {
+		const char *what;
+		int16 n;
+		int8 passHere;
+		int hidden;  // a goblin of kind 1, -1 none
+		int16 current;
+	} cases[] = {
+		{ "to the next", 0, 1, -1, 1 },
+		{ "to goblin 3", 3, 1, -1, 2 },
+		{ "the next hidden: the one after", 0, 1, 1, 2 },
+		{ "to a hidden goblin", 2, 1, 1, 0 },
+		{ "on a ladder", 0, 3, -1, 0 },
+		{ "on goblin 1's ladder", 0, 6, -1, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		goblin()._currentGoblin = 0;
+		for (int i = 0; i < 3; i++) {
+			goblin()._goblins[i]->kind = i == c.hidden ? Gob::Goblin::kKindHidden : Gob::Goblin::kKindShown;
+			goblin()._goblins[i]->state = 21;
+			goblin()._goblins[i]->frame = 0;
+			goblin()._cells[i][0] = (byte)(2 * i);
+			goblin()._cells[i][1] = 5;
+		}
+		map()._goblinX = 7;
+		map()._goblinY = 9;
+		map().setPass(7, 9, c.passHere);
+		goblin().switchGoblin(c.n);
+		EXPECT_EQ(c.current, goblin()._currentGoblin);
+		if (c.current != 0) {
+			EXPECT_EQ(7, goblin()._cells[0][0]); // where the last one stood
+			EXPECT_EQ(1, goblin()._goblins[0]->animated);
+			EXPECT_EQ(0, goblin()._goblins[c.current]->animated);
+			EXPECT_EQ(19, goblin()._goblins[c.current]->state);
+			EXPECT_EQ(2 * c.current, map()._goblinX);
+			EXPECT_EQ((uint32)c.current, _rig.engine->_inter->variable(106));
+		}
+	}
+}
+
+// The current goblin sent to a cell: every state a six-frame stride, the
+// goblin moving a cell at its third frame.
+TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadders) {
+	MapFile m;
+	GoblinRecord walker = record(0, 0, {});
+	walker.borrowedGoblin = 3;
+	for (int row = 0; row < 40; row++)
+		walker.states.push_back(stateEntry(row, 0, 0, 2));
+	for (int i = 0; i < 4; i++)
+		m.goblins.push_back(walker);
+	writeRoom(m);
+	goblin().loadObjects("room.dat");
+	struct Case {
+		const char *what;
+		std::vector<std::string> rows;  // '#' blocked, '.' floor, 'H' ladder
+		int16 startX, startY, targetX, targetY;
+		std::vector<int16> states;       // the walking states taken, in order
+		std::vector<Gob::Map::WayPoint> wayPoints;
+		int who = 0;
+	} cases[] = {
+		{ "along the floor", { "......" }, 0, 0, 3, 0, { 4 }, {} },
+		// Straight on, the pillar stops the walk: the way points lead over it.
+		{ "round a pillar", { "......", "..#...", "......" }, 0, 1, 4, 1, { 3, 4, 5, 4 }, { { 1, 0, 0 }, { 3, 0, 0 } } },
+		{ "round a pillar without way points", { "......", "..#...", "......" }, 0, 1, 4, 1, {}, {} },
+		{ "up a ladder", { ".H.", ".H.", ".H." }, 1, 2, 1, 0, { 8 }, {} },
+		// Goblin 1's ladder: the others stop before it, goblin 1 climbs.
+		{ "goblin 0 before goblin 1's ladder", { ".G.", ".G.", "..." }, 1, 2, 1, 0, {}, {}, 0 },
+		// At the top its climb, forced from the cell below, ends at the map's
+		// edge.
+		{ "goblin 1 up its ladder", { ".G.", ".G.", ".G." }, 1, 2, 1, 0, { 28 }, {}, 1 },
+		{ "turning round to the left", { "......" }, 4, 0, 1, 0, { 16, 0 }, {} },
+		// The click in the middle of a blocked cell: the floor on the right
+		// is 6 pixels away, the one on the left 7.
+		{ "to the nearest floor of a blocked cell", { "...#.." }, 5, 0, 3, 0, { 16, 0 }, {} },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Gob::Map &mp = map();
+		for (int y = 0; y < mp._height; y++)
+			for (int x = 0; x < mp._width; x++)
+				mp.setPass(x, y, 0);
+		for (size_t y = 0; y < c.rows.size(); y++)
+			for (size_t x = 0; x < c.rows[y].size(); x++)
+				mp.setPass((int)x, (int)y,
+				           c.rows[y][x] == '.' ? 1 : c.rows[y][x] == 'H' ? 3 : c.rows[y][x] == 'G' ? 6 : 0);
+		for (int i = 0; i < Gob::Map::kWayPoints; i++)
+			mp._wayPoints[i] = i < (int)c.wayPoints.size() ? c.wayPoints[i] : Gob::Map::WayPoint{ -1, -1, 0 };
+		Gob::Goblin::GobObject *g = goblin()._goblins[c.who];
+		goblin()._currentGoblin = (int16)c.who;
+		goblin()._placedGoblin = 5;
+		goblin()._cells[c.who][0] = (byte)c.startX;
+		goblin()._cells[c.who][1] = (byte)c.startY;
+		g->state = 18;
+		g->nextState = 18;
+		g->frame = 0;
+		g->facing = 4;
+		g->stateTable = g->ownStateTable;
+		_rig.engine->_global->_interMouseX = (int16)(c.targetX * 12 + 6);
+		_rig.engine->_global->_interMouseY = (int16)(c.targetY * 6 + 3);
+		goblin().moveGoblinStep(g, 1, 0);
+		std::vector<int16> states;
+		goblin()._idleCounter = 0;
+		for (int step = 0; step < 100; step++) {
+			const bool walking = g->state < 18 || g->state == 28 || g->state == 29;
+			if (walking && (states.empty() || states.back() != g->state))
+				states.push_back(g->state);
+			goblin().moveGoblinStep(g, 0, 0);
+		}
+		const bool stays = c.states.empty();
+		const int16 endX = c.rows[0][c.targetX] == '#' ? (int16)(c.targetX + 1) : c.targetX;
+		EXPECT_EQ(stays ? c.startX : endX, goblin()._cells[c.who][0]);
+		EXPECT_EQ(stays ? c.startY : c.targetY, goblin()._cells[c.who][1]);
+		EXPECT_EQ(c.states, states);
+		EXPECT_EQ(0, goblin()._pathState);
+		EXPECT_TRUE(g->state == 18 || g->state == 19 || g->state == 20) << g->state;
+	}
+}
+
+TEST_F(GobGoblinDrawTest, AClickOnAGoblinSwitchesToItAndOneAtItsFeetTurnsItRound) {
+	Gob::Goblin::GobObject *g0 = goblin()._goblins[0], *g1 = goblin()._goblins[1];
+	goblin().drawObjects();
+	goblin()._currentGoblin = 0;
+	for (Gob::Goblin::GobObject *g : { g0, g1 }) {
+		g->state = 21;
+		g->frame = 0;
+	}
+	for (int y = 0; y < map()._height; y++)
+		for (int x = 0; x < map()._width; x++)
+			map().setPass(x, y, 1);
+	// Inside goblin 1's box (60-61, 50-51 drawn; strictly inside a box made
+	// wider here).
+	g1->left = 55;
+	g1->right = 65;
+	g1->top = 45;
+	g1->bottom = 58;
+	Gob::Global &global = *_rig.engine->_global;
+	global._interMouseX = 60;
+	global._interMouseY = 50;
+	EXPECT_EQ(2, goblin().moveGoblinStep(g0, 1, 0));
+	EXPECT_EQ(0, goblin()._pathState);
+	// Through the walk call, the click hands control to goblin 1.
+	runScript({ goblinCall(1005, { 0, 1 }) });
+	EXPECT_EQ(1, goblin()._currentGoblin);
+
+	// At goblin 1's own feet: it turns round on the spot.
+	g1->facing = 4;
+	g1->state = 19;
+	g1->frame = 0;
+	global._interMouseY = 55;
+	goblin().moveGoblinStep(g1, 1, 0);
+	EXPECT_EQ(16, g1->nextState);
+	EXPECT_EQ(0, goblin()._pathState);
+}
+
+TEST_F(GobGoblinDrawTest, AStateEntrySoundsItsSampleAtItsFrame) {
+	struct Case {
+		const char *what;
+		int16 soundItem, soundFrame, repeatCount, frequency;
+		int16 frame;
+		bool heard;
+	} cases[] = {
+		{ "at its frame", 14, 1, 1, 8000, 1, true },
+		{ "at another frame", 14, 1, 1, 8000, 0, false },
+		{ "none", -1, 0, 1, 8000, 0, false },
+		{ "an item past the samples", 40, 0, 1, 8000, 0, false },
+		// Two sounds, a byte each: the first none (0xFF), the second
+		// sample 14 at frame 2.
+		{ "the second of two", (int16)0xFF0E, 0x0302, 0x0101, 0x5050, 2, true },
+		{ "the first of two, none", (int16)0xFF0E, 0x0302, 0x0101, 0x5050, 3, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		_rig.engine->_snd->stopSound(0);
+		Gob::Goblin::GobObject *g = goblin()._goblins[1];
+		Gob::Goblin::GobState *entry = g->stateTable[0][0];
+		entry->soundItem = c.soundItem;
+		entry->soundFrame = c.soundFrame;
+		entry->repeatCount = c.repeatCount;
+		entry->frequency = c.frequency;
+		g->frame = c.frame;
+		g->needsRedraw = 1;
+		goblin().drawObjects();
+		EXPECT_EQ(c.heard, _rig.engine->_snd->_sampleActive);
+	}
+}
+
+} // End of anonymous namespace

@@ -50,6 +50,12 @@ public:
 	// The movie fonts of the game.
 	int movieFontCount() const;
 
+	// The action sequences' SKIP chunks: the frame's next picture object is
+	// ignored.
+	void setSkipNext(bool on) { _skipNext = on; }
+	bool skipNext() const { return _skipNext; }
+	void checkChunk(Chunk &b, uint32 type, uint32 minSize);
+
 	int32 frame() const { return _frame; }
 	int32 frameCount() const { return _frameCount; }
 
@@ -81,7 +87,6 @@ private:
 	void openCompressedAudio(const char *filename);
 	// Ends the movie's sound: its tracks, its packed and compressed streams.
 	void stopSound();
-	void checkChunk(Chunk &b, uint32 type, uint32 minSize);
 	void readPalette(Chunk &b);
 	void markPaletteDirty(int first, int last);
 	void updateScreen();

@@ -1,0 +1,319 @@
+// The host of "ft"'s action sequences on a started "ft" game: the auxiliary
+// files it reads, its tables, the movie positions it finds through the frame
+// indexes, scene switches, SKIP chunks, the action flags, and the keyboard
+// pointer and lookup tables of the sequence logic.
+
+#include <gtest/gtest.h>
+
+#include "engines/klerm/insane/insane.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/smush/chunk.h"
+#include "engines/klerm/smush/smush_player.h"
+#include "test/engines/klerm/nut_font_writer.h"
+#include "test/engines/klerm/smush_writer.h"
+#include "test/engines/klerm/stack_game.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Klerm::Insane;
+using KlermTest::StackAssembler;
+
+const int kMovieFrames = 1300;
+const int kGameArray = 233;
+
+uint32 frameOffset(int frame) {
+	return 0x1000 + (uint32)frame * 0x40;
+}
+
+std::vector<uint32> frameOffsets(int frames) {
+	std::vector<uint32> offsets;
+	for (int i = 0; i < frames; i++)
+		offsets.push_back(frameOffset(i));
+	return offsets;
+}
+
+std::vector<byte> smallFont() {
+	KlermTest::NutFont font;
+	font.glyphs.resize(2);
+	for (KlermTest::NutGlyph &g : font.glyphs)
+		g.picture = KlermTest::Picture(2, 2);
+	return KlermTest::nutFont(font);
+}
+
+const char *const kAuxFiles[] = {"roadrash.rip", "roadrsh2.rip", "roadrsh3.rip", "goglpalt.rip", "tovista1.flu",
+                                 "tovista2.flu", "toranch.flu",  "minedriv.flu", "minefite.flu"};
+
+// A started "ft" game with the auxiliary files the host reads; the index of
+// "minedriv.flu" is of the old version with 1300 frames, that of
+// "tovista1.flu" has the "FLUP" head and version 2.
+struct InsaneRig {
+	StackGame g{"ft", 7};
+	Klerm::KlermEngine_v7 *vm = nullptr;
+	std::unique_ptr<Insane> insane;
+
+	explicit InsaneRig(const char *leaveOut = nullptr) {
+		for (const char *name : kAuxFiles) {
+			if (leaveOut && !strcmp(name, leaveOut))
+				continue;
+			std::vector<byte> data(3, (byte)name[0]);
+			if (!strcmp(name, "minedriv.flu"))
+				data = KlermTest::frameIndex(1, false, frameOffsets(kMovieFrames));
+			else if (!strcmp(name, "tovista1.flu"))
+				data = KlermTest::frameIndex(2, true, frameOffsets(230));
+			g.t.dir.writeFile(name, data);
+		}
+		for (const char *font : {"bencut.nut", "bensgogg.nut", "icons.nut", "icons2.nut"})
+			g.t.dir.writeFile(font, smallFont());
+		g.start(g.game(StackAssembler().stopObjectCode()));
+		if (!g.e)
+			return;
+		vm = static_cast<Klerm::KlermEngine_v7 *>(g.e);
+		vm->defineArray(kGameArray, Klerm::KlermEngine_v6::kIntArray, 0, 400);
+		insane.reset(new Insane(vm));
+		insane->setPlayer(vm->_smushPlayer);
+		insane->_scriptArray = kGameArray;
+	}
+	const byte *flu(int n) const { return insane->_fluData[n]; }
+};
+
+enum { kTovista1 = 0, kMinedriv = 3 };
+
+TEST(KlermInsane, ReadsTheAuxiliaryFilesWholeAndStartsFromItsTables) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	for (int i = 0; i < Insane::kRipFiles; i++) {
+		ASSERT_EQ(3u, in._ripSize[i]) << kAuxFiles[i];
+		EXPECT_EQ((byte)kAuxFiles[i][0], in._ripData[i][2]) << kAuxFiles[i];
+	}
+	EXPECT_EQ(2u + 774 + 4 * kMovieFrames, in._fluSize[kMinedriv]);
+	for (int i = 0; i < Insane::kFonts; i++)
+		EXPECT_NE(nullptr, in._fonts[i]) << i;
+	EXPECT_EQ(12, in._speed);
+	EXPECT_EQ(1, in._currSceneId);
+	EXPECT_EQ(-1, in._currEnemy);
+
+	// Enemies: their damage, weapon, sound, movie and costumes by row.
+	EXPECT_STREQ("wr2_rott.san", in._enemies[0].filename);
+	EXPECT_EQ(160, in._enemies[0].maxDamage);
+	EXPECT_EQ(27, in._enemies[0].costumeVar);
+	EXPECT_STREQ("wr2_vltp.san", in._enemies[8].filename);
+	EXPECT_EQ(57, in._enemies[8].costumeA);
+	EXPECT_EQ(1, in._enemies[8].approachAnim);
+	for (int i = 0; i < Insane::kEnemies; i++)
+		EXPECT_EQ(i, in._enemies[i].handler);
+
+	// Every prop scene starts at a header; the step after it is a text
+	// with its sound, and the runs end where the next scene begins.
+	for (int n = 1; n < Insane::kPropScenes; n++) {
+		const int first = Insane::propSceneStart(n);
+		const Insane::ScenePropRecord &hdr = in._sceneProps[first];
+		EXPECT_EQ(-1, hdr.actor) << "prop scene " << n;
+		EXPECT_EQ(1, hdr.next) << "prop scene " << n;
+		const Insane::ScenePropRecord &step = in._sceneProps[first + 1];
+		EXPECT_NE(-1, step.actor) << "prop scene " << n;
+		EXPECT_NE(0, step.textId) << "prop scene " << n;
+		const int end = n + 1 < Insane::kPropScenes ? Insane::propSceneStart(n + 1) : Insane::kSceneProps;
+		EXPECT_EQ(0, in._sceneProps[end - 1].next) << "prop scene " << n;
+	}
+	EXPECT_EQ(0, in._sceneProps[0].actor);
+	EXPECT_EQ(2001, in._sceneProps[1].textId);
+	EXPECT_EQ(134, in._sceneProps[138].textId);
+	EXPECT_EQ(255, in._sceneProps[138].red);
+	EXPECT_EQ(64, in._sceneProps[137].red);
+
+	// The branches of the frame indexes; 0, 6, 7, 13 and 14 lead nowhere.
+	for (int n : {0, 6, 7, 13, 14})
+		EXPECT_EQ(nullptr, in._fluConfig[n].filename) << n;
+	EXPECT_STREQ("toranch.san", in._fluConfig[15].filename);
+	EXPECT_EQ(in._fluData[kMinedriv], *in._fluConfig[3].fluData);
+	EXPECT_EQ(1255, in._fluConfig[3].startFrame);
+}
+
+TEST(KlermInsaneDeathTest, AMissingAuxiliaryFileStopsTheGame) {
+	EXPECT_DEATH(InsaneRig r("minefite.flu"), "Cannot open file minefite.flu");
+}
+
+TEST(KlermInsane, SceneSwitchesResumeAtTheNextWholeSecondOfTheIndex) {
+	struct Case {
+		int32 startFrame;
+		int32 frame;  // where the new movie position lies
+	};
+	const Case cases[] = {{29, 30}, {0, 30}, {1260, 1290}, {1290, 0}, {1299, 0}};
+	for (const Case &c : cases) {
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in.queueSceneSwitch(17, r.flu(kMinedriv), "minedriv.san", 64, 0, c.startFrame, kMovieFrames);
+		EXPECT_EQ(c.frame, in._curFrame) << c.startFrame;
+		EXPECT_EQ(1, in._sceneSwitchQueued);
+		EXPECT_EQ(17, in._nextSceneId);
+		EXPECT_EQ(64 | 0x20, in._sanFlags);
+		EXPECT_EQ(1, in._fluActive);
+		EXPECT_EQ(1, in._sanSetupPending);
+		EXPECT_EQ(-1, in._frameStep);
+
+		// A second request while one is queued is dropped.
+		in.queueSceneSwitch(3, nullptr, "other.san", 0, 0, 0, 0);
+		EXPECT_EQ(17, in._nextSceneId);
+	}
+
+	InsaneRig held;
+	ASSERT_TRUE(held.insane);
+	held.insane->_sceneHoldB = 1;
+	held.insane->queueSceneSwitch(4, nullptr, "tovista1.san", 64, 0, 0, 230);
+	EXPECT_EQ(0, held.insane->_sceneSwitchQueued);
+}
+
+TEST(KlermInsane, FrameIndexesGiveTheFramesOffsetAndTheMoviesHeader) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+
+	// Old version: offsets behind 774 header bytes; the header's extension
+	// bytes 774, 775 and 782 to 785 are cleared, the others kept.
+	memset(in._fluHeader, 0xEE, sizeof(in._fluHeader));
+	EXPECT_EQ((int32)frameOffset(90), in.smush_setupSanWithFlu("minedriv.san", 0, -1, -1, 0, r.flu(kMinedriv), 90));
+	EXPECT_EQ(1, in._fluHeader[0]);
+	EXPECT_EQ(5, in._fluHeader[5]);
+	EXPECT_EQ(0, in._fluHeader[774]);
+	EXPECT_EQ(0, in._fluHeader[775]);
+	EXPECT_EQ(0xEE, in._fluHeader[776]);
+	EXPECT_EQ(0, in._fluHeader[785]);
+	EXPECT_EQ(0xEE, in._fluHeader[786]);
+	EXPECT_EQ(90, in._curFrame);
+	EXPECT_EQ(90, in._frameAnchor);
+
+	// "FLUP" head and version 2: behind 794 header bytes, all copied.
+	EXPECT_EQ((int32)frameOffset(175), in.smush_setupSanWithFlu("tovista1.san", 0, -1, -1, 0, r.flu(kTovista1), 175));
+	EXPECT_EQ(2, in._fluHeader[0]);
+	EXPECT_EQ((byte)790, in._fluHeader[790]);
+
+	// A frame beyond the index plays the movie from its start.
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(0, in.smush_setupSanWithFlu("tovista1.san", 0, -1, -1, 0, r.flu(kTovista1), 230));
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("has no frame 230")) << err;
+	EXPECT_EQ(0, in._curFrame);
+}
+
+TEST(KlermInsane, BranchesWithoutAMovieAreIgnored) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	for (int n : {-1, 0, 6, 7, 13, 14, 21, 1000}) {
+		in.queueFluConfigSwitch(n);
+		EXPECT_EQ(0, in._sceneSwitchQueued) << n;
+	}
+	in.queueFluConfigSwitch(17);
+	EXPECT_EQ(1, in._sceneSwitchQueued);
+	EXPECT_EQ(4, in._nextSceneId);
+	EXPECT_EQ(180, in._curFrame) << "the next whole second after frame 175";
+}
+
+TEST(KlermInsane, SkipChunksIgnoreTheNextPictureByTheActionFlags) {
+	struct Case {
+		int a, b;
+		bool setA, setB;
+		bool skip;
+	};
+	const Case cases[] = {
+	    {3, 4, false, false, false}, {3, 4, true, false, true}, {3, 4, false, true, true},
+	    {3, 4, true, true, false},   {5, 0, true, false, true}, {5, 0, false, false, false},
+	};
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	for (const Case &c : cases) {
+		memset(in._iactBits, 0, sizeof(in._iactBits));
+		if (c.setA)
+			in.setBit(c.a);
+		if (c.setB)
+			in.setBit(c.b);
+		std::vector<byte> chunk = KlermTest::skipChunk(c.a, c.b);
+		Klerm::MemoryChunk b(chunk.data());
+		r.vm->_smushPlayer->setSkipNext(true);
+		in.handleSkipChunk(b);
+		EXPECT_EQ(c.skip, r.vm->_smushPlayer->skipNext()) << c.a << " " << c.setA << " " << c.b << " " << c.setB;
+	}
+	in.setBit(127);
+	EXPECT_TRUE(in.isBitSet(127));
+	in.clearBit(127);
+	EXPECT_FALSE(in.isBitSet(127));
+}
+
+TEST(KlermInsaneDeathTest, ActionFlagsBeyond127StopTheGame) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	EXPECT_DEATH(r.insane->setBit(128), "Assertion failed n < 0x80");
+	EXPECT_DEATH(r.insane->isBitSet(-1), "Assertion failed n < 0x80");
+}
+
+TEST(KlermInsane, TheKeyboardPointerSpeedsUpWhileAKeyIsHeld) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	const int kKeypadRight = 262;  // answers for the right direction key
+	r.vm->_keyDownTable[kKeypadRight] = 1;
+	const int moves[] = {0, 2, 3, 4, 4, 6, 7, 8, 8, 10, 11, 12, 12, 12};
+	for (int move : moves) {
+		const int16 before = in._pointerX;
+		EXPECT_EQ(0, in.readKeyDirections());
+		EXPECT_EQ(move, in._pointerX - before);
+		EXPECT_EQ(0, in._pointerY);
+	}
+	r.vm->_keyDownTable[kKeypadRight] = 0;
+	r.vm->_keyDownTable[13] = 1;
+	const int16 stopped = in._pointerX;
+	EXPECT_EQ(1, in.readKeyDirections());
+	EXPECT_EQ(stopped, in._pointerX);
+	r.vm->_keyDownTable[13] = 0;
+	r.vm->_keyDownTable[kKeypadRight] = 1;
+	in.readKeyDirections();
+	in.readKeyDirections();
+	EXPECT_EQ(2, in._pointerX - stopped) << "the steps start again at 3";
+}
+
+TEST(KlermInsane, ThePlayStateAndTheLookupTables) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	EXPECT_EQ(1, in.changePlayState(2));
+	EXPECT_EQ(0, in.changePlayState(2));
+	EXPECT_EQ(0, in.changePlayState(4));
+	EXPECT_EQ(3, in.changePlayState(3));
+	EXPECT_EQ(0, in.changePlayState(2));
+	EXPECT_EQ(7, in.changePlayState(7));
+	EXPECT_EQ(3, in.changePlayState(4));
+	EXPECT_EQ(3, in.changePlayState(5));
+
+	struct Span {
+		int (*flag)(int32);
+		int32 state;
+		int value;
+	};
+	const Span spans[] = {{Insane::spanFlagB, 35, 1}, {Insane::spanFlagB, 36, 0}, {Insane::spanFlagB, 200, 0},
+	                      {Insane::spanFlagB, 0, 0},  {Insane::spanFlagB, 1, 1},  {Insane::spanFlagC, 951, 0},
+	                      {Insane::spanFlagC, 950, 0}, {Insane::spanFlagC, 5, 1}, {Insane::spanFlagA, -5, 1},
+	                      {Insane::spanFlagA, 50, 1}};
+	for (const Span &s : spans)
+		EXPECT_EQ(s.value, s.flag(s.state)) << s.state;
+
+	EXPECT_EQ(104, Insane::weaponMaxRange(-1));
+	EXPECT_EQ(40, Insane::weaponMinRange(-1));
+	EXPECT_EQ(10, Insane::weaponDamage(-1));
+	EXPECT_EQ(300, Insane::weaponDamage(1));
+	EXPECT_EQ(50, Insane::weaponMinRange(7));
+	EXPECT_EQ(-5, Insane::tiltToShift(-3));
+	EXPECT_EQ(5, Insane::tiltToShift(3));
+	EXPECT_EQ(0, Insane::tiltToShift(4));
+
+	in.writeArray(52, 9);
+	EXPECT_EQ(9, in.readArray(52));
+}
+
+} // End of anonymous namespace

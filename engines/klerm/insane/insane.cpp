@@ -273,6 +273,10 @@ void Insane::initState() {
 	setEnemy(8, 900, 6, 93, "wr2_vltp.san", 57, 0, 0, 37, 12, 1);
 
 	initSceneProps();
+	initActors();
+	_actorRoom = _actorRoomB = 0;
+	_scriptParam322 = _scriptParam323 = _scriptParam325 = _scriptParam326 = _scriptParam328 = 0;
+	_scriptParam324 = _scriptParam327 = 0;
 
 	memset(_fluConfig, 0, sizeof(_fluConfig));
 	struct FluRow {
@@ -297,6 +301,34 @@ void Insane::initState() {
 		c.startFrame = r.startFrame;
 		c.numFrames = r.numFrames;
 	}
+}
+
+void Insane::initActors() {
+	memset(_actor, 0, sizeof(_actor));
+	// Engine actors of the bike, body, weapon arm and head; arm and head are
+	// one actor.
+	static const int32 kEngineActors[2][4] = {{11, 12, 1, 1}, {14, 15, 13, 13}};
+	for (int i = 0; i < 2; i++) {
+		InsaneActor &a = _actor[i];
+		a.bodyAnim = 1;
+		a.x = 160;
+		a.shakeY = a.shakeX = -1;
+		a.weaponClass = 2;
+		a.weapon = 6;
+		a.probability = 5;
+		for (int j = 0; j < 4; j++) {
+			a.acts[j].engineActor = kEngineActors[i][j];
+			a.acts[j].state = 1;
+			a.acts[j].shown = 1;
+		}
+	}
+	_actor[0].maxDamage = isPcDemo() ? 60 : 80;
+	_actor[0].itemClass = 2;
+	_actor[0].inventory[4] = _actor[0].inventory[5] = _actor[0].inventory[6] = 1;
+	_actor[0].behaviour = 9;
+	_actor[1].maxDamage = -1;
+	_actor[1].inventory[2] = 1;
+	_actor[1].behaviour = -1;
 }
 
 void Insane::smush_setupSanFile(const char *filename, int32 offset, int32 frame) {
@@ -428,6 +460,154 @@ void Insane::handleSkipChunk(Chunk &b) {
 			_player->setSkipNext(true);
 	} else if (isBitSet(a) != isBitSet(c)) {
 		_player->setSkipNext(true);
+	}
+}
+
+void Insane::switchFromStart(int32 sceneId, const char *filename, int32 numFrames) {
+	queueSceneSwitch(sceneId, 0, filename, 64, 0, 0, numFrames);
+}
+
+void Insane::switchToRoad(int32 sceneId, int32 startFrame) {
+	queueSceneSwitch(sceneId, _fluData[kFluMinedriv], "minedriv.san", 64, 0, startFrame, 1300);
+}
+
+void Insane::skipScene() {
+	if (((_vm->_game.features & GF_DEMO) && _vm->_game.platform == Common::kPlatformMacintosh) || !_sequenceRunning) {
+		smush_setToFinish();
+		return;
+	}
+	if (_sceneSwitchQueued || _framesHeld)
+		return;
+	debugChannel(1, kDebugInsane, "scene: %d", _currSceneId);
+	const bool demo = isPcDemo();
+	switch (_currSceneId) {
+	case 1:
+		if (demo) {
+			switchFromStart(1, "minedriv.san");
+		} else {
+			switchToRoad(1, _roadResumeFrameB);
+			writeArray(9, 0);
+		}
+		break;
+	case 2:
+		if (demo)
+			switchFromStart(4, "tovista.san");
+		else
+			queueFluConfigSwitch(14 + _fluSlot);
+		break;
+	case 3:
+		switchToRoad(1, _roadResumeFrame);
+		break;
+	case 4: {
+		const bool a6 = readArray(6) != 0, a4 = readArray(4) != 0;
+		static const char *const kDust[2][2] = {{"hitdust3.san", "hitdust1.san"}, {"hitdust4.san", "hitdust2.san"}};
+		switchFromStart(14, kDust[a6][a4]);
+		break;
+	}
+	case 5:
+		if (!readArray(4)) {
+			writeArray(1, _scriptParam323);
+			smush_setToFinish();
+		} else {
+			switchFromStart(15, "vistthru.san");
+		}
+		break;
+	case 6:
+		if (readArray(4)) {
+			switchFromStart(15, "chasthru.san");
+		} else if (readArray(5)) {
+			writeArray(1, _scriptParam324);
+			smush_setToFinish();
+		} else {
+			writeArray(4, 1);
+			switchFromStart(15, "chasout.san");
+		}
+		break;
+	case 7:
+	case 8:
+		if (demo)
+			switchFromStart(1, "minedriv.san");
+		else
+			queueFluConfigSwitch((_currSceneId == 8 ? 7 : 0) + _fluSlot);
+		break;
+	case 9:
+		_actor[0].damage = 0;
+		switchToRoad(1, _roadResumeFrame);
+		break;
+	case 10:
+		_actor[0].damage = 0;
+		switchToRoad(1, _roadResumeFrameB);
+		break;
+	case 13:
+		if (demo)
+			switchFromStart(1, "minedriv.san");
+		else
+			switchToRoad(1, _roadResumeFrame);
+		break;
+	case 15:
+		if (_prevSceneId == 5)
+			switchFromStart(6, "toranch.san", 530);
+		else if (_prevSceneId == 6)
+			switchFromStart(4, "tovista1.san", 230);
+		break;
+	case 16:
+		writeArray(4, 0);
+		writeArray(5, 1);
+		writeArray(1, _scriptParam326);
+		writeArray(3, _scriptParam322);
+		smush_setToFinish();
+		break;
+	case 18:
+		switchToRoad(17, _roadResumeFrameB);
+		writeArray(9, 1);
+		break;
+	case 23:
+		_actor[0].damage = 0;
+		switchFromStart(21, "rottfite.san");
+		break;
+	case 24:
+		switchFromStart(21, "rottfite.san");
+		break;
+	default:
+		break;
+	}
+}
+
+void Insane::readScriptParameters() {
+	InsaneActor &player = _actor[0];
+	if (isPcDemo()) {
+		static const byte kDemoInventory[8] = {0, 0, 0, 0, 1, 0, 1, 0};
+		memcpy(player.inventory, kDemoInventory, sizeof(kDemoInventory));
+		_actorRoomB = 13;
+		return;
+	}
+	for (int i = 0; i < 5; i++)
+		player.inventory[i] = readArray(50 + i) != 0;
+	player.inventory[7] = readArray(55) != 0;
+	player.inventory[5] = player.inventory[6] = 1;
+	_actorRoom = readArray(320);
+	_actorRoomB = readArray(321);
+	_scriptParam322 = (int16)readArray(322);
+	_scriptParam323 = (int16)readArray(323);
+	_scriptParam324 = readArray(324);
+	_scriptParam325 = (int16)readArray(325);
+	_scriptParam326 = (int16)readArray(326);
+	_scriptParam327 = readArray(327);
+	_scriptParam328 = (int16)readArray(328);
+	for (int i = 0; i < kEnemies; i++)
+		_enemies[i].timesMet = (int16)readArray(329 + i);
+	_enemies[5].isEmpty = readArray(339);
+	_enemies[6].isEmpty = readArray(340);
+	_enemies[7].isEmpty = readArray(56);
+
+	const int32 vultm2 = readArray(7);
+	if (_enemies[6].isEmpty != vultm2) {
+		warning("Wrong INSANE parameters for EN_VULTM2 (%d %d)", _enemies[6].isEmpty, vultm2);
+		_enemies[6].isEmpty = vultm2;
+	}
+	if (_enemies[5].isEmpty != player.inventory[1]) {
+		warning("Wrong INSANE parameters for EN_VULTF2 (%d %d)", _enemies[5].isEmpty, player.inventory[1]);
+		_enemies[5].isEmpty = player.inventory[1];
 	}
 }
 

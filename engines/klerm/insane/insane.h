@@ -70,6 +70,38 @@ public:
 		int32 next;
 	};
 
+	// One biker: four engine actors (bike, body, weapon arm, head) and the
+	// state of its fight.
+	struct InsaneAct {
+		int32 engineActor;
+		byte state;
+		int32 shown;
+		int32 lastTilt;
+		int32 tiltShift;
+		int32 frame;
+	};
+	struct InsaneActor {
+		int32 damage;
+		int32 maxDamage;
+		int32 bodyAnim;
+		int32 frameCount;
+		int32 tilt;
+		int32 steer;
+		int32 speed;
+		int32 x, y;
+		int32 shakeY, shakeX;
+		int16 weaponClass, prevWeaponClass;
+		int16 itemClass, prevItemClass;
+		byte defunct, attacking, recoiling, spare;
+		byte propFlag;
+		int32 propStep, propActive, runningSound;
+		int32 weapon;
+		byte inventory[8];
+		int32 probability;
+		int32 behaviour;
+		InsaneAct acts[4];
+	};
+
 	explicit Insane(KlermEngine_v7 *vm);
 	~Insane();
 
@@ -90,6 +122,9 @@ public:
 	// ignored.
 	void queueFluConfigSwitch(int n);
 	void handleSkipChunk(Chunk &b);
+	// The skip key while a movie of the game plays.
+	void skipScene();
+	void readScriptParameters();
 	void smush_setToFinish();
 
 	// The action flags.
@@ -148,12 +183,21 @@ public:
 	ScenePropRecord _sceneProps[kSceneProps];
 	FluConfig _fluConfig[kFluConfigs];
 
+	InsaneActor _actor[2];
+	int32 _actorRoom, _actorRoomB;
+	int16 _scriptParam322, _scriptParam323, _scriptParam325, _scriptParam326, _scriptParam328;
+	int32 _scriptParam324, _scriptParam327;
+
 	int16 _pointerX, _pointerY;
 	int32 _keyDirX, _keyDirY, _keyStepX, _keyStepY, _keyAccX, _keyAccY;
 
 private:
 	void initState();
 	bool isPcDemo() const;
+	void initActors();
+	// A switch to a movie played from its start.
+	void switchFromStart(int32 sceneId, const char *filename, int32 numFrames = 0);
+	void switchToRoad(int32 sceneId, int32 startFrame);
 	void readFileToMemory(const char *name, byte **data, uint32 *size);
 	// The size of a frame index file held by the host, or 0 when fluData is
 	// none of its files.

@@ -316,4 +316,116 @@ TEST(KlermInsane, ThePlayStateAndTheLookupTables) {
 	EXPECT_EQ(9, in.readArray(52));
 }
 
+TEST(KlermInsane, TheSkipKeyLeavesEachSceneForItsNextMovieOrEndsTheSequence) {
+	struct Case {
+		int scene, prev;
+		int a4, a5, a6;
+		int next;            // the scene switched to, -1 none
+		int32 frame;         // the new position's frame in its index, -1 without index
+		bool finished;       // the movie ends
+		int element, value;  // an array element written, -1 none
+	};
+	const int kResumeA = 400, kResumeB = 700;
+	const Case cases[] = {
+	    {1, 0, 0, 0, 0, 1, 720, false, 9, 0},
+	    {3, 0, 0, 0, 0, 1, 420, false, -1, 0},
+	    {4, 0, 0, 0, 0, 14, -1, false, -1, 0},  // "hitdust3.san"
+	    {4, 0, 1, 0, 0, 14, -1, false, -1, 0},  // "hitdust1.san"
+	    {5, 0, 0, 0, 0, -1, -1, true, 1, 323},
+	    {5, 0, 1, 0, 0, 15, -1, false, -1, 0},
+	    {6, 0, 1, 0, 0, 15, -1, false, -1, 0},
+	    {6, 0, 0, 1, 0, -1, -1, true, 1, 324},
+	    {6, 0, 0, 0, 0, 15, -1, false, 4, 1},
+	    {7, 0, 0, 0, 0, -1, -1, false, -1, 0},  // branch 0 leads nowhere
+	    {8, 0, 0, 0, 0, -1, -1, false, -1, 0},  // nor does branch 7
+	    {10, 0, 0, 0, 0, 1, 720, false, -1, 0},
+	    {15, 5, 0, 0, 0, 6, -1, false, -1, 0},
+	    {15, 6, 0, 0, 0, 4, -1, false, -1, 0},
+	    {15, 7, 0, 0, 0, -1, -1, false, -1, 0},
+	    {16, 0, 1, 0, 0, -1, -1, true, 3, 322},
+	    {18, 0, 0, 0, 0, 17, 720, false, 9, 1},
+	    {23, 0, 0, 0, 0, 21, -1, false, -1, 0},
+	    {12, 0, 0, 0, 0, -1, -1, false, -1, 0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "scene " << c.scene << " after " << c.prev);
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in._sequenceRunning = 1;
+		in._currSceneId = (byte)c.scene;
+		in._prevSceneId = (byte)c.prev;
+		in._roadResumeFrame = kResumeA;
+		in._roadResumeFrameB = kResumeB;
+		in._scriptParam322 = 322;
+		in._scriptParam323 = 323;
+		in._scriptParam324 = 324;
+		in._scriptParam326 = 326;
+		in._actor[0].damage = 50;
+		in.writeArray(4, c.a4);
+		in.writeArray(5, c.a5);
+		in.writeArray(6, c.a6);
+		in.writeArray(9, 77);
+		r.vm->_movieShouldFinish = 0;
+		in.skipScene();
+		EXPECT_EQ(c.next >= 0, in._sceneSwitchQueued != 0);
+		if (c.next >= 0) {
+			EXPECT_EQ(c.next, in._nextSceneId);
+			EXPECT_EQ(c.frame >= 0, in._fluActive != 0);
+			if (c.frame >= 0)
+				EXPECT_EQ(c.frame, in._curFrame);
+		}
+		EXPECT_EQ(c.finished, r.vm->_movieShouldFinish != 0);
+		if (c.element >= 0)
+			EXPECT_EQ(c.value, in.readArray(c.element));
+		if (c.scene == 10 || c.scene == 23)
+			EXPECT_EQ(0, in._actor[0].damage);
+	}
+
+	// Held frames and queued switches keep the scene; without a sequence
+	// the key ends the movie.
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._sequenceRunning = 1;
+	in._currSceneId = 3;
+	in._framesHeld = 1;
+	in.skipScene();
+	EXPECT_EQ(0, in._sceneSwitchQueued);
+	in._sequenceRunning = 0;
+	in.skipScene();
+	EXPECT_EQ(1, r.vm->_movieShouldFinish);
+}
+
+TEST(KlermInsane, TheScriptsParametersComeFromTheGameArrayAndMendTheEnemyTable) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	for (int n = 50; n <= 55; n++)
+		in.writeArray(n, n == 51 || n == 55 ? 3 : 0);
+	for (int n = 320; n <= 337; n++)
+		in.writeArray(n, n);
+	in.writeArray(339, 0);  // enemy 5 present although the player holds slot 1
+	in.writeArray(340, 1);
+	in.writeArray(7, 0);    // enemy 6 disagrees with element 7
+	in.writeArray(56, 1);
+	testing::internal::CaptureStderr();
+	in.readScriptParameters();
+	const std::string err = testing::internal::GetCapturedStderr();
+	const byte inventory[8] = {0, 1, 0, 0, 0, 1, 1, 1};
+	for (int i = 0; i < 8; i++)
+		EXPECT_EQ(inventory[i], in._actor[0].inventory[i]) << i;
+	EXPECT_EQ(320, in._actorRoom);
+	EXPECT_EQ(321, in._actorRoomB);
+	EXPECT_EQ(323, in._scriptParam323);
+	EXPECT_EQ(328, in._scriptParam328);
+	EXPECT_EQ(329, in._enemies[0].timesMet);
+	EXPECT_EQ(337, in._enemies[8].timesMet);
+	EXPECT_EQ(1, in._enemies[7].isEmpty);
+	EXPECT_EQ(0, in._enemies[6].isEmpty);
+	EXPECT_EQ(1, in._enemies[5].isEmpty);
+	EXPECT_NE(std::string::npos, err.find("Wrong INSANE parameters for EN_VULTM2 (1 0)")) << err;
+	EXPECT_NE(std::string::npos, err.find("Wrong INSANE parameters for EN_VULTF2 (0 1)")) << err;
+}
+
 } // End of anonymous namespace

@@ -12,8 +12,10 @@
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/nut_renderer.h"
 #include "engines/klerm/smush/chunk.h"
+#include "engines/klerm/smush/smush_font.h"
 #include "engines/klerm/smush/smush_player.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -637,6 +639,53 @@ void Insane::clearBit(int n) {
 const char *Insane::handleTrsTag(int32 textId) {
 	debugChannel(1, kDebugInsane, "Insane::handleTrsTag(%d)", textId);
 	return _player ? _player->lookupString(textId) : 0;
+}
+
+const char *Insane::statusEscapes(const char *text, int *font, byte *colour) {
+	while (text[0] == '^') {
+		if (text[1] == 'c' && text[2] && text[3] && text[4]) {
+			*colour = (byte)((text[3] - '0') * 10 + (text[4] - '0'));
+			text += 5;
+		} else if (text[1] == 'f' && text[2] && text[3]) {
+			*font = text[3] - '0';
+			text += 4;
+		} else {
+			error("invalid escape code in text string");
+		}
+	}
+	return text;
+}
+
+void Insane::smlayer_showStatusMsg(int32, byte *frame, int, int x, int y, int, int, int flags, const char *format,
+                                   const char *text) {
+	while (*text == '/')
+		text++;
+	const size_t size = strlen(format) + strlen(text) + 16;
+	char *buf = (char *)malloc(size);
+	snprintf(buf, size, format, text);
+	int font = 0;
+	byte colour = 1;
+	const char *shown = statusEscapes(buf, &font, &colour);
+	SmushFont *sf = _player ? _player->getFont(font) : 0;
+	if (!sf)
+		error("Assertion failed sf != NULL (%s, %d)", __FILE__, 1289);
+	sf->setColor(colour);
+	const int w = _player->width(), h = _player->height();
+	switch (flags) {
+	case 0:
+		sf->drawString(shown, frame, w, h, x, y, false);
+		break;
+	case 1:
+		sf->drawString(shown, frame, w, h, x, MAX(y, 0), true);
+		break;
+	case 5:
+		sf->drawStringWrap(shown, frame, w, h, x, y, 10, 300, true);
+		break;
+	default:
+		free(buf);
+		error("Insane::smlayer_showStatusMsg. Not handled flags: %d", flags);
+	}
+	free(buf);
 }
 
 int32 Insane::readArray(int n) {

@@ -133,6 +133,14 @@ public:
 	void clearBit(int n);
 
 	const char *handleTrsTag(int32 textId);
+	// A status text in the frame: format with text, led by colour ("^c" and
+	// three digits) and font ("^f" and two digits) escapes. flags 0 draws at
+	// (x, y), 1 centred, 5 centred and wrapped between columns 10 and 300.
+	void smlayer_showStatusMsg(int32 a, byte *frame, int b, int x, int y, int c, int d, int flags, const char *format,
+	                           const char *text);
+	// The leading escapes of a status text: the font and colour they set,
+	// the text behind them.
+	static const char *statusEscapes(const char *text, int *font, byte *colour);
 
 	// Engine services.
 	int32 readArray(int n);

@@ -57,6 +57,9 @@ public:
 	void checkChunk(Chunk &b, uint32 type, uint32 minSize);
 
 	int32 frame() const { return _frame; }
+	// The size of the frame being drawn.
+	int32 width() const { return _width; }
+	int32 height() const { return _height; }
 	int32 frameCount() const { return _frameCount; }
 
 private:

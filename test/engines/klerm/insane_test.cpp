@@ -372,14 +372,17 @@ TEST(KlermInsane, TheSkipKeyLeavesEachSceneForItsNextMovieOrEndsTheSequence) {
 		if (c.next >= 0) {
 			EXPECT_EQ(c.next, in._nextSceneId);
 			EXPECT_EQ(c.frame >= 0, in._fluActive != 0);
-			if (c.frame >= 0)
+			if (c.frame >= 0) {
 				EXPECT_EQ(c.frame, in._curFrame);
+			}
 		}
 		EXPECT_EQ(c.finished, r.vm->_movieShouldFinish != 0);
-		if (c.element >= 0)
+		if (c.element >= 0) {
 			EXPECT_EQ(c.value, in.readArray(c.element));
-		if (c.scene == 10 || c.scene == 23)
+		}
+		if (c.scene == 10 || c.scene == 23) {
 			EXPECT_EQ(0, in._actor[0].damage);
+		}
 	}
 
 	// Held frames and queued switches keep the scene; without a sequence
@@ -426,6 +429,41 @@ TEST(KlermInsane, TheScriptsParametersComeFromTheGameArrayAndMendTheEnemyTable) 
 	EXPECT_EQ(1, in._enemies[5].isEmpty);
 	EXPECT_NE(std::string::npos, err.find("Wrong INSANE parameters for EN_VULTM2 (1 0)")) << err;
 	EXPECT_NE(std::string::npos, err.find("Wrong INSANE parameters for EN_VULTF2 (0 1)")) << err;
+}
+
+TEST(KlermInsane, StatusTextsTakeTheirColourAndFontFromTheirLeadingEscapes) {
+	struct Case {
+		const char *text;
+		int font;
+		int colour;
+		const char *shown;
+	};
+	const Case cases[] = {
+	    {"^c015Hello", 0, 15, "Hello"},
+	    {"^f02^c001Hi", 2, 1, "Hi"},
+	    {"ab^c015", 0, 1, "ab^c015"},
+	};
+	for (const Case &c : cases) {
+		int font = 0;
+		byte colour = 1;
+		EXPECT_STREQ(c.shown, Insane::statusEscapes(c.text, &font, &colour)) << c.text;
+		EXPECT_EQ(c.font, font) << c.text;
+		EXPECT_EQ(c.colour, colour) << c.text;
+	}
+}
+
+TEST(KlermInsaneDeathTest, StatusTextsOfAnUnknownEscapeOrLayoutStopTheGame) {
+	int font = 0;
+	byte colour = 1;
+	for (const char *text : {"^x", "^c1"})
+		EXPECT_DEATH(Insane::statusEscapes(text, &font, &colour), "invalid escape code in text string") << text;
+
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	r.g.t.dir.writeFile("klermfnt.nut", smallFont());
+	std::vector<byte> frame(320 * 200, 0);
+	EXPECT_DEATH(r.insane->smlayer_showStatusMsg(0, frame.data(), 0, 10, 10, 1, 0, 3, "%s", "///text"),
+	             "Insane::smlayer_showStatusMsg. Not handled flags: 3");
 }
 
 } // End of anonymous namespace

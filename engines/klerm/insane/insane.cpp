@@ -8,7 +8,10 @@
 #include "common/endian.h"
 #include "common/codes.h"
 #include "common/util.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/file.h"
+#include "engines/klerm/imuse_digi/dimuse.h"
+#include "engines/klerm/resource.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/nut_renderer.h"
 #include "engines/klerm/smush/chunk.h"
@@ -258,6 +261,11 @@ void Insane::initState() {
 	_scenePropIndex = _scenePropStep = 0;
 	_scenePropText = 0;
 	_currEnemy = -1;
+	memset(_costumeQueue, 0, sizeof(_costumeQueue));
+	memset(_soundQueue, 0, sizeof(_soundQueue));
+	_costumeQueueWrite = _costumeQueueRead = 0;
+	_soundQueueWrite = _soundQueueRead = _soundQueueWrapped = 0;
+	_approachAnim = 0;
 	_pointerX = _pointerY = 0;
 	_keyDirX = _keyDirY = _keyStepX = _keyStepY = _keyAccX = _keyAccY = 0;
 
@@ -694,6 +702,221 @@ int32 Insane::readArray(int n) {
 
 void Insane::writeArray(int n, int32 value) {
 	_vm->writeArray(_scriptArray, 0, n, value);
+}
+
+Actor *Insane::engineActor(int actor, int act, const char *operation) {
+	return _vm->derefActor(_actor[actor].acts[act].engineActor, operation);
+}
+
+void Insane::smlayer_setActorLayer(int actor, int act, int layer) {
+	engineActor(actor, act, "smlayer_setActorLayer")->_layer = (int16)layer;
+}
+
+void Insane::smlayer_putActor(int actor, int act, int x, int y, int room) {
+	engineActor(actor, act, "smlayer_putActor")->putActor(x, y, (byte)room);
+}
+
+void Insane::smlayer_setActorCostume(int actor, int act, int costume) {
+	Actor *a = engineActor(actor, act, "smlayer_setActorCostume");
+	a->setActorCostume(costume);
+	a->setDirection(180);
+	a->startAnim(1);
+	_actor[actor].acts[act].frame = 0;
+}
+
+void Insane::smlayer_setActorFacing(int actor, int act, int animation, int direction) {
+	if (!_actor[actor].acts[act].shown)
+		return;
+	Actor *a = engineActor(actor, act, "smlayer_setActorFacing");
+	a->setDirection(direction);
+	a->startAnim(animation);
+	_actor[actor].acts[act].frame = 0;
+}
+
+bool Insane::smlayer_actorNeedRedraw(int actor, int act) {
+	return engineActor(actor, act, "smlayer_actorNeedRedraw")->_redrawNeeded;
+}
+
+void Insane::placeAllActs() {
+	const int x = _actor[0].x, y = _actor[0].shakeY;
+	static const int kActs[3] = {2, 0, 1};
+	for (int actor = 0; actor < 2; actor++) {
+		for (int act : kActs)
+			smlayer_putActor(actor, act, x, y, _actorRoom);
+	}
+}
+
+void Insane::setWeaponAnim(int actor, int animation, int extra) {
+	// The arm's animations 6 to 12 of each carriage: low, raised, resting.
+	static const int kFirst[3] = {20, 13, 6};
+	if (animation > 12)
+		return;
+	const int weaponClass = _actor[actor].weaponClass;
+	if (weaponClass < 0 || weaponClass > 2 || animation < 6) {
+		warning("Insane: no weapon animation %d for carriage %d", animation, weaponClass);
+		return;
+	}
+	smlayer_setActorFacing(actor, 1, kFirst[weaponClass] + animation - 6 + extra, 180);
+}
+
+void Insane::setEnemyWeaponAnim(int actor, int animation) {
+	setWeaponAnim(actor, animation, _currEnemy == 4 ? 14 : 0);
+}
+
+void Insane::setPlayerWeaponAnim(int actor, int animation) {
+	setWeaponAnim(actor, animation, 0);
+}
+
+void Insane::resetPlayerActor() {
+	const bool demo = isPcDemo();
+	smlayer_setActorCostume(0, 2, readArray(demo ? 11 : 12));
+	smlayer_setActorCostume(0, 0, readArray(demo ? 13 : 14));
+	smlayer_setActorCostume(0, 1, readArray(demo ? 12 : 13));
+	smlayer_setActorLayer(0, 1, 1);
+	smlayer_setActorLayer(0, 2, 5);
+	smlayer_setActorLayer(0, 0, 10);
+	InsaneActor &p = _actor[0];
+	p.weapon = 6;
+	p.weaponClass = 2;
+	p.prevWeaponClass = 0;
+	p.itemClass = 2;
+	p.prevItemClass = 0;
+	p.tilt = 0;
+	p.bodyAnim = 1;
+	p.steer = 0;
+	p.acts[0].state = 0;
+	p.acts[1].state = 1;
+	p.acts[2].state = 1;
+	for (int i = 0; i < 3; i++)
+		p.acts[i].shown = 1;
+	p.acts[2].lastTilt = 1;
+}
+
+void Insane::resetPointerState() {
+	InsaneActor &p = _actor[0];
+	p.x = 160;
+	p.y = 200;
+	p.frameCount = 0;
+	p.tilt = 0;
+	p.bodyAnim = 1;
+	p.steer = 0;
+	p.defunct = 0;
+	p.acts[0].state = 1;
+	p.acts[0].shown = 0;
+	p.acts[1].state = 0;
+	p.acts[1].shown = 0;
+	p.acts[2].state = 1;
+	p.acts[2].shown = 1;
+	_approachAnim = -1;
+	_currEnemy = -1;
+	setPointer(160, 100, -1);
+}
+
+void Insane::setUsage(int type, int resource) {
+	// The number comes from the game array: one the game does not have stops
+	// the game instead of marking memory beside the table.
+	_vm->_res->validateResource("Insane: marking", type, resource);
+	_vm->_res->setResourceCounter(type, resource, 1);
+}
+
+int32 Insane::loadSceneCostume(int n, int phase) {
+	const int32 resource = readArray(n);
+	if (!resource)
+		return 0;
+	_vm->ensureResourceLoaded(rtCostume, resource);
+	setUsage(rtCostume, resource);
+	if (phase == 1) {
+		_costumeQueueWrite++;
+		if (_costumeQueueWrite >= kCostumeQueue)
+			_costumeQueueWrite = 0;
+		_costumeQueue[_costumeQueueWrite] = n;
+	}
+	return resource;
+}
+
+int32 Insane::loadSceneSound(int n, int, int phase) {
+	if (phase == 1) {
+		if (_soundQueueWrapped && _soundQueueRead >= _soundQueueWrite)
+			return 0;
+		const int32 resource = readArray(n);
+		if (resource)
+			setUsage(rtSound, resource);
+		_soundQueueWrite++;
+		if (_soundQueueWrite > 99) {
+			_soundQueueWrite = 0;
+			_soundQueueWrapped = 1;
+		}
+		_soundQueue[_soundQueueWrite] = n;
+		return resource;
+	}
+	const int32 resource = readArray(n);
+	if (!resource)
+		return 0;
+	if (phase == 2)
+		_vm->ensureResourceLoaded(rtSound, resource);
+	setUsage(rtSound, resource);
+	return resource;
+}
+
+bool Insane::startSceneSound(int n, int priority) {
+	if (!loadSceneSound(n, 0, 2) || !_vm->_imuseDigital)
+		return false;
+	_vm->_imuseDigital->startSfx(readArray(n), priority);
+	return true;
+}
+
+bool Insane::startSound(int n) {
+	return startSceneSound(n, 40);
+}
+
+bool Insane::startVoice(int n) {
+	return startSceneSound(n, 126);
+}
+
+void Insane::stopSound(int n) {
+	if (_vm->_imuseDigital)
+		_vm->_imuseDigital->stopSound(readArray(n));
+}
+
+bool Insane::isSoundRunning(int n) {
+	return _vm->_imuseDigital && _vm->_imuseDigital->getSoundStatus(readArray(n)) != 0;
+}
+
+void Insane::setSoundPan(int sound, int pan) {
+	if (_vm->_imuseDigital)
+		_vm->_imuseDigital->setPan(sound, pan);
+}
+
+void Insane::setSoundPriority(int sound, int priority) {
+	if (_vm->_imuseDigital)
+		_vm->_imuseDigital->setPriority(sound, priority);
+}
+
+int32 Insane::readMouseButtons() {
+	_pointerX = (int16)_vm->_mousePos.x;
+	_pointerY = (int16)_vm->_mousePos.y;
+	static const char *const kSource = "../../../engines/klerm/insane/insane";
+	int32 buttons = 0;
+	if (_vm->varRef(_vm->VAR_LEFTBTN_HOLD, "_vm->VAR_LEFTBTN_HOLD", kSource, 525))
+		buttons |= 1;
+	if (_vm->varRef(_vm->VAR_RIGHTBTN_HOLD, "_vm->VAR_RIGHTBTN_HOLD", kSource, 526))
+		buttons |= 2;
+	return buttons;
+}
+
+void Insane::setPointer(int x, int y, int buttons) {
+	if (_player)
+		_player->requestMouseWarp(x, y, buttons);
+}
+
+void Insane::drawIcon(byte *frame, int x, int y, NutRenderer *font, int glyph) {
+	if (font)
+		font->drawFrame(frame, glyph, x, y);
+}
+
+void Insane::setScenePalette(const byte *palette) {
+	if (!isPcDemo() && _player)
+		_player->setPalette(palette);
 }
 
 int32 Insane::readKeyDirections() {

@@ -17,6 +17,7 @@
 
 namespace Klerm {
 
+class Actor;
 class Chunk;
 class KlermEngine_v7;
 class NutRenderer;
@@ -145,6 +146,29 @@ public:
 	// Engine services.
 	int32 readArray(int n);
 	void writeArray(int n, int32 value);
+	void smlayer_setActorLayer(int actor, int act, int layer);
+	void smlayer_putActor(int actor, int act, int x, int y, int room);
+	void smlayer_setActorCostume(int actor, int act, int costume);
+	void smlayer_setActorFacing(int actor, int act, int animation, int direction);
+	bool smlayer_actorNeedRedraw(int actor, int act);
+	void placeAllActs();
+	void setEnemyWeaponAnim(int actor, int animation);
+	void setPlayerWeaponAnim(int actor, int animation);
+	void resetPlayerActor();
+	void resetPointerState();
+	int32 loadSceneCostume(int n, int phase);
+	int32 loadSceneSound(int n, int flag, int phase);
+	bool startSound(int n);
+	bool startVoice(int n);
+	void stopSound(int n);
+	bool isSoundRunning(int n);
+	void setSoundPan(int sound, int pan);
+	void setSoundPriority(int sound, int priority);
+	int32 readMouseButtons();
+	void setPointer(int x, int y, int buttons);
+	void drawIcon(byte *frame, int x, int y, NutRenderer *font, int glyph);
+	void drawOverlay() {}
+	void setScenePalette(const byte *palette);
 	int32 readKeyDirections();
 	int32 changePlayState(int32 state);
 	static int32 tiltToShift(int32 tilt);
@@ -196,6 +220,13 @@ public:
 	int16 _scriptParam322, _scriptParam323, _scriptParam325, _scriptParam326, _scriptParam328;
 	int32 _scriptParam324, _scriptParam327;
 
+	enum { kCostumeQueue = 100, kSoundQueue = 101 };
+	int32 _costumeQueue[kCostumeQueue];
+	int32 _costumeQueueWrite, _costumeQueueRead;
+	int32 _soundQueue[kSoundQueue];
+	int32 _soundQueueWrite, _soundQueueRead, _soundQueueWrapped;
+	int32 _approachAnim;
+
 	int16 _pointerX, _pointerY;
 	int32 _keyDirX, _keyDirY, _keyStepX, _keyStepY, _keyAccX, _keyAccY;
 
@@ -203,6 +234,10 @@ private:
 	void initState();
 	bool isPcDemo() const;
 	void initActors();
+	Actor *engineActor(int actor, int act, const char *operation);
+	void setWeaponAnim(int actor, int animation, int extra);
+	bool startSceneSound(int n, int priority);
+	void setUsage(int type, int resource);
 	// A switch to a movie played from its start.
 	void switchFromStart(int32 sceneId, const char *filename, int32 numFrames = 0);
 	void switchToRoad(int32 sceneId, int32 startFrame);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/klerm/actor.h"
 #include "engines/klerm/insane/insane.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/smush/chunk.h"
@@ -464,6 +465,74 @@ TEST(KlermInsaneDeathTest, StatusTextsOfAnUnknownEscapeOrLayoutStopTheGame) {
 	std::vector<byte> frame(320 * 200, 0);
 	EXPECT_DEATH(r.insane->smlayer_showStatusMsg(0, frame.data(), 0, 10, 10, 1, 0, 3, "%s", "///text"),
 	             "Insane::smlayer_showStatusMsg. Not handled flags: 3");
+}
+
+TEST(KlermInsane, TheBikersActsArePlacedTogetherAndFacedOnlyWhenShown) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._actor[0].x = 120;
+	in._actor[0].shakeY = 7;
+	in._actorRoom = 1;
+	in.placeAllActs();
+	for (int actor = 0; actor < 2; actor++) {
+		for (int act = 0; act < 3; act++) {
+			Klerm::Actor *a = r.vm->derefActor(in._actor[actor].acts[act].engineActor, "test");
+			EXPECT_EQ(120, a->_position.x) << actor << " " << act;
+			EXPECT_EQ(7, a->_position.y) << actor << " " << act;
+			EXPECT_EQ(1, a->_roomNum) << actor << " " << act;
+		}
+	}
+	in.smlayer_setActorLayer(0, 0, 10);
+	EXPECT_EQ(10, r.vm->derefActor(11, "test")->_layer);
+
+	in.resetPointerState();
+	EXPECT_EQ(160, in._actor[0].x);
+	EXPECT_EQ(200, in._actor[0].y);
+	EXPECT_EQ(-1, in._approachAnim);
+	EXPECT_EQ(0, in._actor[0].acts[1].shown);
+	// The body act is hidden now: facing it changes nothing.
+	in._actor[0].acts[1].frame = 9;
+	in.setPlayerWeaponAnim(0, 6);
+	EXPECT_EQ(9, in._actor[0].acts[1].frame);
+}
+
+TEST(KlermInsaneDeathTest, ActsOfActorsTheGameHasNotStopTheGame) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	r.insane->_actor[1].acts[0].engineActor = 999;
+	EXPECT_DEATH(r.insane->smlayer_putActor(1, 0, 0, 0, 1), "Invalid actor 999 in smlayer_putActor");
+	r.insane->writeArray(60, 30000);
+	EXPECT_DEATH(r.insane->loadSceneSound(60, 0, 1), "Illegal Glob type");
+}
+
+TEST(KlermInsane, SoundsRegisteredBeforeAScenesStartStopOnceTheQueueHasWrapped) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in.writeArray(60, 1);
+	for (int i = 0; i < 100; i++)
+		ASSERT_EQ(1, in.loadSceneSound(60, 0, 1)) << i;
+	EXPECT_EQ(1, in._soundQueueWrapped);
+	EXPECT_EQ(0, in.loadSceneSound(60, 0, 1));
+	// Elements without a resource give none in any phase.
+	EXPECT_EQ(0, in.loadSceneSound(61, 0, 2));
+	EXPECT_EQ(0, in.loadSceneCostume(61, 1));
+}
+
+TEST(KlermInsane, TheMouseButtonsComeFromTheGamesVariables) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	r.vm->_mousePos.x = 33;
+	r.vm->_mousePos.y = 44;
+	r.vm->VAR(r.vm->VAR_LEFTBTN_HOLD) = 0;
+	r.vm->VAR(r.vm->VAR_RIGHTBTN_HOLD) = 1;
+	EXPECT_EQ(2, in.readMouseButtons());
+	EXPECT_EQ(33, in._pointerX);
+	EXPECT_EQ(44, in._pointerY);
+	r.vm->VAR(r.vm->VAR_LEFTBTN_HOLD) = 1;
+	EXPECT_EQ(3, in.readMouseButtons());
 }
 
 } // End of anonymous namespace

@@ -15,6 +15,7 @@
 #include "test/engines/klerm/stack_game.h"
 
 #include <memory>
+#include <stdio.h>
 #include <string>
 #include <vector>
 
@@ -37,16 +38,7 @@ std::vector<uint32> frameOffsets(int frames) {
 	return offsets;
 }
 
-std::vector<byte> smallFont() {
-	KlermTest::NutFont font;
-	font.glyphs.resize(2);
-	for (KlermTest::NutGlyph &g : font.glyphs)
-		g.picture = KlermTest::Picture(2, 2);
-	return KlermTest::nutFont(font);
-}
-
-const char *const kAuxFiles[] = {"roadrash.rip", "roadrsh2.rip", "roadrsh3.rip", "goglpalt.rip", "tovista1.flu",
-                                 "tovista2.flu", "toranch.flu",  "minedriv.flu", "minefite.flu"};
+const char *const kRipFiles[] = {"roadrash.rip", "roadrsh2.rip", "roadrsh3.rip", "goglpalt.rip"};
 
 // A started "ft" game with the auxiliary files the host reads; the index of
 // "minedriv.flu" is of the old version with 1300 frames, that of
@@ -57,22 +49,14 @@ struct InsaneRig {
 	std::unique_ptr<Insane> insane;
 
 	explicit InsaneRig(const char *leaveOut = nullptr) {
-		for (const char *name : kAuxFiles) {
-			if (leaveOut && !strcmp(name, leaveOut))
-				continue;
-			std::vector<byte> data(3, (byte)name[0]);
-			if (!strcmp(name, "minedriv.flu"))
-				data = KlermTest::frameIndex(1, false, frameOffsets(kMovieFrames));
-			else if (!strcmp(name, "tovista1.flu"))
-				data = KlermTest::frameIndex(2, true, frameOffsets(230));
-			g.t.dir.writeFile(name, data);
-		}
-		for (const char *font : {"bencut.nut", "bensgogg.nut", "icons.nut", "icons2.nut"})
-			g.t.dir.writeFile(font, smallFont());
 		g.start(g.game(StackAssembler().stopObjectCode()));
 		if (!g.e)
 			return;
 		vm = static_cast<Klerm::KlermEngine_v7 *>(g.e);
+		g.t.dir.writeFile("minedriv.flu", KlermTest::frameIndex(1, false, frameOffsets(kMovieFrames)));
+		g.t.dir.writeFile("tovista1.flu", KlermTest::frameIndex(2, true, frameOffsets(230)));
+		if (leaveOut)
+			remove((std::string(g.t.dir.c_str()) + "/" + leaveOut).c_str());
 		vm->defineArray(kGameArray, Klerm::KlermEngine_v6::kIntArray, 0, 400);
 		insane.reset(new Insane(vm));
 		insane->setPlayer(vm->_smushPlayer);
@@ -88,8 +72,8 @@ TEST(KlermInsane, ReadsTheAuxiliaryFilesWholeAndStartsFromItsTables) {
 	ASSERT_TRUE(r.insane);
 	Insane &in = *r.insane;
 	for (int i = 0; i < Insane::kRipFiles; i++) {
-		ASSERT_EQ(3u, in._ripSize[i]) << kAuxFiles[i];
-		EXPECT_EQ((byte)kAuxFiles[i][0], in._ripData[i][2]) << kAuxFiles[i];
+		ASSERT_EQ(3u, in._ripSize[i]) << kRipFiles[i];
+		EXPECT_EQ((byte)kRipFiles[i][0], in._ripData[i][2]) << kRipFiles[i];
 	}
 	EXPECT_EQ(2u + 774 + 4 * kMovieFrames, in._fluSize[kMinedriv]);
 	for (int i = 0; i < Insane::kFonts; i++)
@@ -461,7 +445,12 @@ TEST(KlermInsaneDeathTest, StatusTextsOfAnUnknownEscapeOrLayoutStopTheGame) {
 
 	InsaneRig r;
 	ASSERT_TRUE(r.insane);
-	r.g.t.dir.writeFile("klermfnt.nut", smallFont());
+	// The movie font the status texts use by default.
+	KlermTest::NutFont movieFont;
+	movieFont.glyphs.resize(2);
+	for (KlermTest::NutGlyph &g : movieFont.glyphs)
+		g.picture = KlermTest::Picture(2, 2);
+	r.g.t.dir.writeFile("klermfnt.nut", KlermTest::nutFont(movieFont));
 	std::vector<byte> frame(320 * 200, 0);
 	EXPECT_DEATH(r.insane->smlayer_showStatusMsg(0, frame.data(), 0, 10, 10, 1, 0, 3, "%s", "///text"),
 	             "Insane::smlayer_showStatusMsg. Not handled flags: 3");

@@ -7,6 +7,7 @@
 #include "common/events.h"
 #include "common/util.h"
 #include "engines/klerm/debugger.h"
+#include "engines/klerm/insane/insane.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
 #include "gui/message.h"
@@ -412,9 +413,13 @@ void KlermEngine_v7::processKeyboard(int key) {
 	}
 	if (key == kKeyHandheldSkip || (VAR_EXISTS(VAR_CUTSCENEEXIT_KEY) && key == VAR(VAR_CUTSCENEEXIT_KEY))) {
 		// The action sequences of one game skip their scene through their own
-		// player, which comes with the video machine.
-		if (_moviePlaying)
-			_movieShouldFinish = 1;
+		// host; outside a sequence it ends the movie as well.
+		if (_moviePlaying) {
+			if (_insane)
+				_insane->skipScene();
+			else
+				_movieShouldFinish = 1;
+		}
 		const bool inCutscene = vm_cutScene.scriptOffs[vm_cutScene.stackPointer] != 0;
 		const bool abort = _moviePlaying ? _movieShouldFinish != 0 : (inCutscene || _movieShouldFinish);
 		if (abort) {

@@ -1051,7 +1051,7 @@ KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v6(syst, dr), _smixer(0), _smushPlayer(0), _movieFrameRate(0), _verbLineSpacing(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
+	: KlermEngine_v6(syst, dr), _smixer(0), _smushPlayer(0), _insane(0), _movieFrameRate(0), _verbLineSpacing(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
 	  _languageBufferSize(0), _languageIndex(0), _languageIndexSize(0) {
 	memset(_subtitleQueue, 0, sizeof(_subtitleQueue));
 	_game.features |= GF_NEW_COSTUMES;

@@ -50,6 +50,7 @@ class Sound;
 class MusicEngine;
 class IMuse;
 class IMuseDigital;
+class Insane;
 class SmushMixer;
 class SmushPlayer;
 
@@ -1853,6 +1854,8 @@ public:
 	// tracks only with a mixer).
 	SmushMixer *_smixer;
 	SmushPlayer *_smushPlayer;
+	// The host of the action sequences, for "ft" only.
+	Insane *_insane;
 	void releaseMoviePlayer();
 
 	// The version key, and the skip key ending a movie or a cutscene.

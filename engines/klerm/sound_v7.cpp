@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
+#include "engines/klerm/insane/insane.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/smush/smush_mixer.h"
 #include "engines/klerm/smush/smush_player.h"
@@ -33,9 +34,15 @@ void KlermEngine_v7::setupEngine() {
 	if (_mixer)
 		_smixer = new SmushMixer(_mixer);
 	_smushPlayer = new SmushPlayer(this);
+	if (_game.id == GID_FT) {
+		_insane = new Insane(this);
+		_insane->setPlayer(_smushPlayer);
+	}
 }
 
 void KlermEngine_v7::releaseMoviePlayer() {
+	delete _insane;
+	_insane = 0;
 	if (_smushPlayer)
 		_smushPlayer->release();
 	delete _smushPlayer;

@@ -10,6 +10,7 @@
 #include "engines/klerm/file.h"
 #include "engines/klerm/gfx.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
+#include "engines/klerm/insane/insane.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/smush/chunk.h"
 #include "engines/klerm/smush/codec1.h"
@@ -753,6 +754,8 @@ void SmushPlayer::handleFrame(Chunk &b) {
 			handleTextResource(*sub);
 			break;
 		case MKTAG('S', 'K', 'I', 'P'):
+			if (_vm->_insane)
+				_vm->_insane->handleSkipChunk(*sub);
 			break;
 		default: {
 			char buf[5];

@@ -50,7 +50,16 @@ public:
 	// The movie fonts of the game.
 	int movieFontCount() const;
 
+	// The action sequences' SKIP chunks: the frame's next picture object is
+	// ignored.
+	void setSkipNext(bool on) { _skipNext = on; }
+	bool skipNext() const { return _skipNext; }
+	void checkChunk(Chunk &b, uint32 type, uint32 minSize);
+
 	int32 frame() const { return _frame; }
+	// The size of the frame being drawn.
+	int32 width() const { return _width; }
+	int32 height() const { return _height; }
 	int32 frameCount() const { return _frameCount; }
 
 private:
@@ -81,7 +90,6 @@ private:
 	void openCompressedAudio(const char *filename);
 	// Ends the movie's sound: its tracks, its packed and compressed streams.
 	void stopSound();
-	void checkChunk(Chunk &b, uint32 type, uint32 minSize);
 	void readPalette(Chunk &b);
 	void markPaletteDirty(int first, int last);
 	void updateScreen();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/klerm/insane/insane.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/smush/smush_player.h"
 #include "test/engines/klerm/nut_font_writer.h"
@@ -148,6 +149,24 @@ TEST(KlermSmushPlayer, EachFrameShowsItsPictureAtItsTimeAndTheScriptGoesOnAfterw
 		}
 		EXPECT_EQ(grey()[3 * 77], m.g.t.system.palette()[4 * 77]) << "the movie's palette";
 		EXPECT_FALSE(m.g.e->_moviePlaying);
+	}
+}
+
+TEST(KlermSmushPlayer, SkipChunksOfAnActionSequenceLeaveOutTheNextPictureByItsFlags) {
+	for (bool flagSet : {false, true}) {
+		MovieGame m;
+		KlermTest::Movie movie = pictureMovie(m, 3);
+		movie.frames[1].insert(movie.frames[1].begin(), KlermTest::skipChunk(5, 0));
+		GameDriver::Result r = m.play(KlermTest::movieFile(movie), "intro.san", 10, [&m, flagSet] {
+			Klerm::Insane *insane = static_cast<Klerm::KlermEngine_v7 *>(m.g.e)->_insane;
+			if (flagSet && insane)
+				insane->setBit(5);
+		});
+		ASSERT_TRUE(r.ok()) << r.failure << m.g.t.lastError();
+		const std::vector<int> at = m.firstSeen();
+		EXPECT_GE(at[0], 0);
+		EXPECT_EQ(!flagSet, at[1] >= 0) << "flag 5 " << flagSet;
+		EXPECT_GE(at[2], 0);
 	}
 }
 

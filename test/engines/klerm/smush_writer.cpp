@@ -188,4 +188,25 @@ std::vector<byte> deltaPaletteStep() {
 	return smushChunk("XPAL", std::vector<byte>(6, 0));
 }
 
+std::vector<byte> skipChunk(int flagA, int flagB) {
+	ByteWriter w;
+	w.le16((unsigned)flagA).le16((unsigned)flagB);
+	return smushChunk("SKIP", w.bytes());
+}
+
+std::vector<byte> frameIndex(int version, bool head, const std::vector<uint32> &offsets) {
+	ByteWriter body;
+	body.le16(0).u8((byte)version);
+	const int headerSize = version < 2 ? 774 : 794;
+	for (int i = 1; i < headerSize; i++)
+		body.u8((byte)i);
+	for (uint32 offset : offsets)
+		body.le32(offset);
+	if (!head)
+		return body.bytes();
+	ByteWriter w;
+	w.text("FLUP", 4).be32((uint32)body.bytes().size()).raw(body.bytes());
+	return w.bytes();
+}
+
 } // End of namespace KlermTest

@@ -64,6 +64,13 @@ std::vector<byte> newPalette(const std::vector<byte> &palette);
 // step of it (6 bytes).
 std::vector<byte> deltaPalette(const std::vector<int16> &deltas, const std::vector<byte> &palette);
 std::vector<byte> deltaPaletteStep();
+// An action sequence's SKIP chunk naming two action flags.
+std::vector<byte> skipChunk(int flagA, int flagB);
+// A movie's frame index (".flu"): an optional "FLUP" head, 2 bytes, a copy
+// of the movie's header whose first byte is the version (774 bytes below
+// version 2, else 794; byte i of the rest is i & 0xFF), then each frame's
+// offset, little-endian.
+std::vector<byte> frameIndex(int version, bool head, const std::vector<uint32> &offsets);
 
 } // End of namespace KlermTest
 

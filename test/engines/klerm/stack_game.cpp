@@ -1,5 +1,8 @@
 #include "test/engines/klerm/stack_game.h"
 
+#include "test/engines/klerm/nut_font_writer.h"
+#include "test/engines/klerm/smush_writer.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -56,6 +59,21 @@ void writeStackGame(const TempDir &dir, const std::string &gameid, const KlermTe
 	dir.writeFile(name, index);
 	snprintf(name, sizeof(name), files->pattern, 1);
 	dir.writeFile(name, disk);
+	if (gameid == "ft")
+		writeActionSequenceFiles(dir);
+}
+
+void writeActionSequenceFiles(const TempDir &dir) {
+	for (const char *name : {"roadrash.rip", "roadrsh2.rip", "roadrsh3.rip", "goglpalt.rip"})
+		dir.writeFile(name, std::vector<byte>(3, (byte)name[0]));
+	for (const char *name : {"tovista1.flu", "tovista2.flu", "toranch.flu", "minedriv.flu", "minefite.flu"})
+		dir.writeFile(name, KlermTest::frameIndex(2, false, {}));
+	KlermTest::NutFont font;
+	font.glyphs.resize(2);
+	for (KlermTest::NutGlyph &g : font.glyphs)
+		g.picture = KlermTest::Picture(2, 2);
+	for (const char *name : {"bencut.nut", "bensgogg.nut", "icons.nut", "icons2.nut"})
+		dir.writeFile(name, KlermTest::nutFont(font));
 }
 
 void StackGame::start(const KlermTest::Game &g) {

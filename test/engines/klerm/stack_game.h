@@ -48,6 +48,10 @@ struct StackGame {
 	int var(int n) const { return e->_klermVars[n]; }
 };
 
+// The auxiliary files of "ft"'s action sequences: four ".rip" files of three
+// bytes (the name's first letter), five empty frame indexes and four fonts.
+void writeActionSequenceFiles(const TempDir &dir);
+
 // A stack game with a save folder of its own.
 struct SavingGame : StackGame {
 	TempDir saves{"klermsaves"};

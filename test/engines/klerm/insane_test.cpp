@@ -1,0 +1,527 @@
+// The host of "ft"'s action sequences on a started "ft" game: the auxiliary
+// files it reads, its tables, the movie positions it finds through the frame
+// indexes, scene switches, SKIP chunks, the action flags, and the keyboard
+// pointer and lookup tables of the sequence logic.
+
+#include <gtest/gtest.h>
+
+#include "engines/klerm/actor.h"
+#include "engines/klerm/insane/insane.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/smush/chunk.h"
+#include "engines/klerm/smush/smush_player.h"
+#include "test/engines/klerm/nut_font_writer.h"
+#include "test/engines/klerm/smush_writer.h"
+#include "test/engines/klerm/stack_game.h"
+
+#include <memory>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Klerm::Insane;
+using KlermTest::StackAssembler;
+
+const int kMovieFrames = 1300;
+const int kGameArray = 233;
+
+uint32 frameOffset(int frame) {
+	return 0x1000 + (uint32)frame * 0x40;
+}
+
+std::vector<uint32> frameOffsets(int frames) {
+	std::vector<uint32> offsets;
+	for (int i = 0; i < frames; i++)
+		offsets.push_back(frameOffset(i));
+	return offsets;
+}
+
+const char *const kRipFiles[] = {"roadrash.rip", "roadrsh2.rip", "roadrsh3.rip", "goglpalt.rip"};
+
+// A started "ft" game with the auxiliary files the host reads; the index of
+// "minedriv.flu" is of the old version with 1300 frames, that of
+// "tovista1.flu" has the "FLUP" head and version 2.
+struct InsaneRig {
+	StackGame g{"ft", 7};
+	Klerm::KlermEngine_v7 *vm = nullptr;
+	std::unique_ptr<Insane> insane;
+
+	explicit InsaneRig(const char *leaveOut = nullptr) {
+		g.start(g.game(StackAssembler().stopObjectCode()));
+		if (!g.e)
+			return;
+		vm = static_cast<Klerm::KlermEngine_v7 *>(g.e);
+		g.t.dir.writeFile("minedriv.flu", KlermTest::frameIndex(1, false, frameOffsets(kMovieFrames)));
+		g.t.dir.writeFile("tovista1.flu", KlermTest::frameIndex(2, true, frameOffsets(230)));
+		if (leaveOut)
+			remove((std::string(g.t.dir.c_str()) + "/" + leaveOut).c_str());
+		vm->defineArray(kGameArray, Klerm::KlermEngine_v6::kIntArray, 0, 400);
+		insane.reset(new Insane(vm));
+		insane->setPlayer(vm->_smushPlayer);
+		insane->_scriptArray = kGameArray;
+	}
+	const byte *flu(int n) const { return insane->_fluData[n]; }
+};
+
+enum { kTovista1 = 0, kMinedriv = 3 };
+
+TEST(KlermInsane, ReadsTheAuxiliaryFilesWholeAndStartsFromItsTables) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	for (int i = 0; i < Insane::kRipFiles; i++) {
+		ASSERT_EQ(3u, in._ripSize[i]) << kRipFiles[i];
+		EXPECT_EQ((byte)kRipFiles[i][0], in._ripData[i][2]) << kRipFiles[i];
+	}
+	EXPECT_EQ(2u + 774 + 4 * kMovieFrames, in._fluSize[kMinedriv]);
+	for (int i = 0; i < Insane::kFonts; i++)
+		EXPECT_NE(nullptr, in._fonts[i]) << i;
+	EXPECT_EQ(12, in._speed);
+	EXPECT_EQ(1, in._currSceneId);
+	EXPECT_EQ(-1, in._currEnemy);
+
+	// Enemies: their damage, weapon, sound, movie and costumes by row.
+	EXPECT_STREQ("wr2_rott.san", in._enemies[0].filename);
+	EXPECT_EQ(160, in._enemies[0].maxDamage);
+	EXPECT_EQ(27, in._enemies[0].costumeVar);
+	EXPECT_STREQ("wr2_vltp.san", in._enemies[8].filename);
+	EXPECT_EQ(57, in._enemies[8].costumeA);
+	EXPECT_EQ(1, in._enemies[8].approachAnim);
+	for (int i = 0; i < Insane::kEnemies; i++)
+		EXPECT_EQ(i, in._enemies[i].handler);
+
+	// Every prop scene starts at a header; the step after it is a text
+	// with its sound, and the runs end where the next scene begins.
+	for (int n = 1; n < Insane::kPropScenes; n++) {
+		const int first = Insane::propSceneStart(n);
+		const Insane::ScenePropRecord &hdr = in._sceneProps[first];
+		EXPECT_EQ(-1, hdr.actor) << "prop scene " << n;
+		EXPECT_EQ(1, hdr.next) << "prop scene " << n;
+		const Insane::ScenePropRecord &step = in._sceneProps[first + 1];
+		EXPECT_NE(-1, step.actor) << "prop scene " << n;
+		EXPECT_NE(0, step.textId) << "prop scene " << n;
+		const int end = n + 1 < Insane::kPropScenes ? Insane::propSceneStart(n + 1) : Insane::kSceneProps;
+		EXPECT_EQ(0, in._sceneProps[end - 1].next) << "prop scene " << n;
+	}
+	EXPECT_EQ(0, in._sceneProps[0].actor);
+	EXPECT_EQ(2001, in._sceneProps[1].textId);
+	EXPECT_EQ(134, in._sceneProps[138].textId);
+	EXPECT_EQ(255, in._sceneProps[138].red);
+	EXPECT_EQ(64, in._sceneProps[137].red);
+
+	// The branches of the frame indexes; 0, 6, 7, 13 and 14 lead nowhere.
+	for (int n : {0, 6, 7, 13, 14})
+		EXPECT_EQ(nullptr, in._fluConfig[n].filename) << n;
+	EXPECT_STREQ("toranch.san", in._fluConfig[15].filename);
+	EXPECT_EQ(in._fluData[kMinedriv], *in._fluConfig[3].fluData);
+	EXPECT_EQ(1255, in._fluConfig[3].startFrame);
+}
+
+TEST(KlermInsaneDeathTest, AMissingAuxiliaryFileStopsTheGame) {
+	EXPECT_DEATH(InsaneRig r("minefite.flu"), "Cannot open file minefite.flu");
+}
+
+TEST(KlermInsane, SceneSwitchesResumeAtTheNextWholeSecondOfTheIndex) {
+	struct Case {
+		int32 startFrame;
+		int32 frame;  // where the new movie position lies
+	};
+	const Case cases[] = {{29, 30}, {0, 30}, {1260, 1290}, {1290, 0}, {1299, 0}};
+	for (const Case &c : cases) {
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in.queueSceneSwitch(17, r.flu(kMinedriv), "minedriv.san", 64, 0, c.startFrame, kMovieFrames);
+		EXPECT_EQ(c.frame, in._curFrame) << c.startFrame;
+		EXPECT_EQ(1, in._sceneSwitchQueued);
+		EXPECT_EQ(17, in._nextSceneId);
+		EXPECT_EQ(64 | 0x20, in._sanFlags);
+		EXPECT_EQ(1, in._fluActive);
+		EXPECT_EQ(1, in._sanSetupPending);
+		EXPECT_EQ(-1, in._frameStep);
+
+		// A second request while one is queued is dropped.
+		in.queueSceneSwitch(3, nullptr, "other.san", 0, 0, 0, 0);
+		EXPECT_EQ(17, in._nextSceneId);
+	}
+
+	InsaneRig held;
+	ASSERT_TRUE(held.insane);
+	held.insane->_sceneHoldB = 1;
+	held.insane->queueSceneSwitch(4, nullptr, "tovista1.san", 64, 0, 0, 230);
+	EXPECT_EQ(0, held.insane->_sceneSwitchQueued);
+}
+
+TEST(KlermInsane, FrameIndexesGiveTheFramesOffsetAndTheMoviesHeader) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+
+	// Old version: offsets behind 774 header bytes; the header's extension
+	// bytes 774, 775 and 782 to 785 are cleared, the others kept.
+	memset(in._fluHeader, 0xEE, sizeof(in._fluHeader));
+	EXPECT_EQ((int32)frameOffset(90), in.smush_setupSanWithFlu("minedriv.san", 0, -1, -1, 0, r.flu(kMinedriv), 90));
+	EXPECT_EQ(1, in._fluHeader[0]);
+	EXPECT_EQ(5, in._fluHeader[5]);
+	EXPECT_EQ(0, in._fluHeader[774]);
+	EXPECT_EQ(0, in._fluHeader[775]);
+	EXPECT_EQ(0xEE, in._fluHeader[776]);
+	EXPECT_EQ(0, in._fluHeader[785]);
+	EXPECT_EQ(0xEE, in._fluHeader[786]);
+	EXPECT_EQ(90, in._curFrame);
+	EXPECT_EQ(90, in._frameAnchor);
+
+	// "FLUP" head and version 2: behind 794 header bytes, all copied.
+	EXPECT_EQ((int32)frameOffset(175), in.smush_setupSanWithFlu("tovista1.san", 0, -1, -1, 0, r.flu(kTovista1), 175));
+	EXPECT_EQ(2, in._fluHeader[0]);
+	EXPECT_EQ((byte)790, in._fluHeader[790]);
+
+	// A frame beyond the index plays the movie from its start.
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(0, in.smush_setupSanWithFlu("tovista1.san", 0, -1, -1, 0, r.flu(kTovista1), 230));
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("has no frame 230")) << err;
+	EXPECT_EQ(0, in._curFrame);
+}
+
+TEST(KlermInsane, BranchesWithoutAMovieAreIgnored) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	for (int n : {-1, 0, 6, 7, 13, 14, 21, 1000}) {
+		in.queueFluConfigSwitch(n);
+		EXPECT_EQ(0, in._sceneSwitchQueued) << n;
+	}
+	in.queueFluConfigSwitch(17);
+	EXPECT_EQ(1, in._sceneSwitchQueued);
+	EXPECT_EQ(4, in._nextSceneId);
+	EXPECT_EQ(180, in._curFrame) << "the next whole second after frame 175";
+}
+
+TEST(KlermInsane, SkipChunksIgnoreTheNextPictureByTheActionFlags) {
+	struct Case {
+		int a, b;
+		bool setA, setB;
+		bool skip;
+	};
+	const Case cases[] = {
+	    {3, 4, false, false, false}, {3, 4, true, false, true}, {3, 4, false, true, true},
+	    {3, 4, true, true, false},   {5, 0, true, false, true}, {5, 0, false, false, false},
+	};
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	for (const Case &c : cases) {
+		memset(in._iactBits, 0, sizeof(in._iactBits));
+		if (c.setA)
+			in.setBit(c.a);
+		if (c.setB)
+			in.setBit(c.b);
+		std::vector<byte> chunk = KlermTest::skipChunk(c.a, c.b);
+		Klerm::MemoryChunk b(chunk.data());
+		r.vm->_smushPlayer->setSkipNext(true);
+		in.handleSkipChunk(b);
+		EXPECT_EQ(c.skip, r.vm->_smushPlayer->skipNext()) << c.a << " " << c.setA << " " << c.b << " " << c.setB;
+	}
+	in.setBit(127);
+	EXPECT_TRUE(in.isBitSet(127));
+	in.clearBit(127);
+	EXPECT_FALSE(in.isBitSet(127));
+}
+
+TEST(KlermInsaneDeathTest, ActionFlagsBeyond127StopTheGame) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	EXPECT_DEATH(r.insane->setBit(128), "Assertion failed n < 0x80");
+	EXPECT_DEATH(r.insane->isBitSet(-1), "Assertion failed n < 0x80");
+}
+
+TEST(KlermInsane, TheKeyboardPointerSpeedsUpWhileAKeyIsHeld) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	const int kKeypadRight = 262;  // answers for the right direction key
+	r.vm->_keyDownTable[kKeypadRight] = 1;
+	const int moves[] = {0, 2, 3, 4, 4, 6, 7, 8, 8, 10, 11, 12, 12, 12};
+	for (int move : moves) {
+		const int16 before = in._pointerX;
+		EXPECT_EQ(0, in.readKeyDirections());
+		EXPECT_EQ(move, in._pointerX - before);
+		EXPECT_EQ(0, in._pointerY);
+	}
+	r.vm->_keyDownTable[kKeypadRight] = 0;
+	r.vm->_keyDownTable[13] = 1;
+	const int16 stopped = in._pointerX;
+	EXPECT_EQ(1, in.readKeyDirections());
+	EXPECT_EQ(stopped, in._pointerX);
+	r.vm->_keyDownTable[13] = 0;
+	r.vm->_keyDownTable[kKeypadRight] = 1;
+	in.readKeyDirections();
+	in.readKeyDirections();
+	EXPECT_EQ(2, in._pointerX - stopped) << "the steps start again at 3";
+}
+
+TEST(KlermInsane, ThePlayStateAndTheLookupTables) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	EXPECT_EQ(1, in.changePlayState(2));
+	EXPECT_EQ(0, in.changePlayState(2));
+	EXPECT_EQ(0, in.changePlayState(4));
+	EXPECT_EQ(3, in.changePlayState(3));
+	EXPECT_EQ(0, in.changePlayState(2));
+	EXPECT_EQ(7, in.changePlayState(7));
+	EXPECT_EQ(3, in.changePlayState(4));
+	EXPECT_EQ(3, in.changePlayState(5));
+
+	struct Span {
+		int (*flag)(int32);
+		int32 state;
+		int value;
+	};
+	const Span spans[] = {{Insane::spanFlagB, 35, 1}, {Insane::spanFlagB, 36, 0}, {Insane::spanFlagB, 200, 0},
+	                      {Insane::spanFlagB, 0, 0},  {Insane::spanFlagB, 1, 1},  {Insane::spanFlagC, 951, 0},
+	                      {Insane::spanFlagC, 950, 0}, {Insane::spanFlagC, 5, 1}, {Insane::spanFlagA, -5, 1},
+	                      {Insane::spanFlagA, 50, 1}};
+	for (const Span &s : spans)
+		EXPECT_EQ(s.value, s.flag(s.state)) << s.state;
+
+	EXPECT_EQ(104, Insane::weaponMaxRange(-1));
+	EXPECT_EQ(40, Insane::weaponMinRange(-1));
+	EXPECT_EQ(10, Insane::weaponDamage(-1));
+	EXPECT_EQ(300, Insane::weaponDamage(1));
+	EXPECT_EQ(50, Insane::weaponMinRange(7));
+	EXPECT_EQ(-5, Insane::tiltToShift(-3));
+	EXPECT_EQ(5, Insane::tiltToShift(3));
+	EXPECT_EQ(0, Insane::tiltToShift(4));
+
+	in.writeArray(52, 9);
+	EXPECT_EQ(9, in.readArray(52));
+}
+
+TEST(KlermInsane, TheSkipKeyLeavesEachSceneForItsNextMovieOrEndsTheSequence) {
+	struct Case {
+		int scene, prev;
+		int a4, a5, a6;
+		int next;            // the scene switched to, -1 none
+		int32 frame;         // the new position's frame in its index, -1 without index
+		bool finished;       // the movie ends
+		int element, value;  // an array element written, -1 none
+	};
+	const int kResumeA = 400, kResumeB = 700;
+	const Case cases[] = {
+	    {1, 0, 0, 0, 0, 1, 720, false, 9, 0},
+	    {3, 0, 0, 0, 0, 1, 420, false, -1, 0},
+	    {4, 0, 0, 0, 0, 14, -1, false, -1, 0},  // "hitdust3.san"
+	    {4, 0, 1, 0, 0, 14, -1, false, -1, 0},  // "hitdust1.san"
+	    {5, 0, 0, 0, 0, -1, -1, true, 1, 323},
+	    {5, 0, 1, 0, 0, 15, -1, false, -1, 0},
+	    {6, 0, 1, 0, 0, 15, -1, false, -1, 0},
+	    {6, 0, 0, 1, 0, -1, -1, true, 1, 324},
+	    {6, 0, 0, 0, 0, 15, -1, false, 4, 1},
+	    {7, 0, 0, 0, 0, -1, -1, false, -1, 0},  // branch 0 leads nowhere
+	    {8, 0, 0, 0, 0, -1, -1, false, -1, 0},  // nor does branch 7
+	    {10, 0, 0, 0, 0, 1, 720, false, -1, 0},
+	    {15, 5, 0, 0, 0, 6, -1, false, -1, 0},
+	    {15, 6, 0, 0, 0, 4, -1, false, -1, 0},
+	    {15, 7, 0, 0, 0, -1, -1, false, -1, 0},
+	    {16, 0, 1, 0, 0, -1, -1, true, 3, 322},
+	    {18, 0, 0, 0, 0, 17, 720, false, 9, 1},
+	    {23, 0, 0, 0, 0, 21, -1, false, -1, 0},
+	    {12, 0, 0, 0, 0, -1, -1, false, -1, 0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "scene " << c.scene << " after " << c.prev);
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in._sequenceRunning = 1;
+		in._currSceneId = (byte)c.scene;
+		in._prevSceneId = (byte)c.prev;
+		in._roadResumeFrame = kResumeA;
+		in._roadResumeFrameB = kResumeB;
+		in._scriptParam322 = 322;
+		in._scriptParam323 = 323;
+		in._scriptParam324 = 324;
+		in._scriptParam326 = 326;
+		in._actor[0].damage = 50;
+		in.writeArray(4, c.a4);
+		in.writeArray(5, c.a5);
+		in.writeArray(6, c.a6);
+		in.writeArray(9, 77);
+		r.vm->_movieShouldFinish = 0;
+		in.skipScene();
+		EXPECT_EQ(c.next >= 0, in._sceneSwitchQueued != 0);
+		if (c.next >= 0) {
+			EXPECT_EQ(c.next, in._nextSceneId);
+			EXPECT_EQ(c.frame >= 0, in._fluActive != 0);
+			if (c.frame >= 0) {
+				EXPECT_EQ(c.frame, in._curFrame);
+			}
+		}
+		EXPECT_EQ(c.finished, r.vm->_movieShouldFinish != 0);
+		if (c.element >= 0) {
+			EXPECT_EQ(c.value, in.readArray(c.element));
+		}
+		if (c.scene == 10 || c.scene == 23) {
+			EXPECT_EQ(0, in._actor[0].damage);
+		}
+	}
+
+	// Held frames and queued switches keep the scene; without a sequence
+	// the key ends the movie.
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._sequenceRunning = 1;
+	in._currSceneId = 3;
+	in._framesHeld = 1;
+	in.skipScene();
+	EXPECT_EQ(0, in._sceneSwitchQueued);
+	in._sequenceRunning = 0;
+	in.skipScene();
+	EXPECT_EQ(1, r.vm->_movieShouldFinish);
+}
+
+TEST(KlermInsane, TheScriptsParametersComeFromTheGameArrayAndMendTheEnemyTable) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	for (int n = 50; n <= 55; n++)
+		in.writeArray(n, n == 51 || n == 55 ? 3 : 0);
+	for (int n = 320; n <= 337; n++)
+		in.writeArray(n, n);
+	in.writeArray(339, 0);  // enemy 5 present although the player holds slot 1
+	in.writeArray(340, 1);
+	in.writeArray(7, 0);    // enemy 6 disagrees with element 7
+	in.writeArray(56, 1);
+	testing::internal::CaptureStderr();
+	in.readScriptParameters();
+	const std::string err = testing::internal::GetCapturedStderr();
+	const byte inventory[8] = {0, 1, 0, 0, 0, 1, 1, 1};
+	for (int i = 0; i < 8; i++)
+		EXPECT_EQ(inventory[i], in._actor[0].inventory[i]) << i;
+	EXPECT_EQ(320, in._actorRoom);
+	EXPECT_EQ(321, in._actorRoomB);
+	EXPECT_EQ(323, in._scriptParam323);
+	EXPECT_EQ(328, in._scriptParam328);
+	EXPECT_EQ(329, in._enemies[0].timesMet);
+	EXPECT_EQ(337, in._enemies[8].timesMet);
+	EXPECT_EQ(1, in._enemies[7].isEmpty);
+	EXPECT_EQ(0, in._enemies[6].isEmpty);
+	EXPECT_EQ(1, in._enemies[5].isEmpty);
+	EXPECT_NE(std::string::npos, err.find("Wrong INSANE parameters for EN_VULTM2 (1 0)")) << err;
+	EXPECT_NE(std::string::npos, err.find("Wrong INSANE parameters for EN_VULTF2 (0 1)")) << err;
+}
+
+TEST(KlermInsane, StatusTextsTakeTheirColourAndFontFromTheirLeadingEscapes) {
+	struct Case {
+		const char *text;
+		int font;
+		int colour;
+		const char *shown;
+	};
+	const Case cases[] = {
+	    {"^c015Hello", 0, 15, "Hello"},
+	    {"^f02^c001Hi", 2, 1, "Hi"},
+	    {"ab^c015", 0, 1, "ab^c015"},
+	};
+	for (const Case &c : cases) {
+		int font = 0;
+		byte colour = 1;
+		EXPECT_STREQ(c.shown, Insane::statusEscapes(c.text, &font, &colour)) << c.text;
+		EXPECT_EQ(c.font, font) << c.text;
+		EXPECT_EQ(c.colour, colour) << c.text;
+	}
+}
+
+TEST(KlermInsaneDeathTest, StatusTextsOfAnUnknownEscapeOrLayoutStopTheGame) {
+	int font = 0;
+	byte colour = 1;
+	for (const char *text : {"^x", "^c1"})
+		EXPECT_DEATH(Insane::statusEscapes(text, &font, &colour), "invalid escape code in text string") << text;
+
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	// The movie font the status texts use by default.
+	KlermTest::NutFont movieFont;
+	movieFont.glyphs.resize(2);
+	for (KlermTest::NutGlyph &g : movieFont.glyphs)
+		g.picture = KlermTest::Picture(2, 2);
+	r.g.t.dir.writeFile("klermfnt.nut", KlermTest::nutFont(movieFont));
+	std::vector<byte> frame(320 * 200, 0);
+	EXPECT_DEATH(r.insane->smlayer_showStatusMsg(0, frame.data(), 0, 10, 10, 1, 0, 3, "%s", "///text"),
+	             "Insane::smlayer_showStatusMsg. Not handled flags: 3");
+}
+
+TEST(KlermInsane, TheBikersActsArePlacedTogetherAndFacedOnlyWhenShown) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._actor[0].x = 120;
+	in._actor[0].shakeY = 7;
+	in._actorRoom = 1;
+	in.placeAllActs();
+	for (int actor = 0; actor < 2; actor++) {
+		for (int act = 0; act < 3; act++) {
+			Klerm::Actor *a = r.vm->derefActor(in._actor[actor].acts[act].engineActor, "test");
+			EXPECT_EQ(120, a->_position.x) << actor << " " << act;
+			EXPECT_EQ(7, a->_position.y) << actor << " " << act;
+			EXPECT_EQ(1, a->_roomNum) << actor << " " << act;
+		}
+	}
+	in.smlayer_setActorLayer(0, 0, 10);
+	EXPECT_EQ(10, r.vm->derefActor(11, "test")->_layer);
+
+	in.resetPointerState();
+	EXPECT_EQ(160, in._actor[0].x);
+	EXPECT_EQ(200, in._actor[0].y);
+	EXPECT_EQ(-1, in._approachAnim);
+	EXPECT_EQ(0, in._actor[0].acts[1].shown);
+	// The body act is hidden now: facing it changes nothing.
+	in._actor[0].acts[1].frame = 9;
+	in.setPlayerWeaponAnim(0, 6);
+	EXPECT_EQ(9, in._actor[0].acts[1].frame);
+}
+
+TEST(KlermInsaneDeathTest, ActsOfActorsTheGameHasNotStopTheGame) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	r.insane->_actor[1].acts[0].engineActor = 999;
+	EXPECT_DEATH(r.insane->smlayer_putActor(1, 0, 0, 0, 1), "Invalid actor 999 in smlayer_putActor");
+	r.insane->writeArray(60, 30000);
+	EXPECT_DEATH(r.insane->loadSceneSound(60, 0, 1), "Illegal Glob type");
+}
+
+TEST(KlermInsane, SoundsRegisteredBeforeAScenesStartStopOnceTheQueueHasWrapped) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in.writeArray(60, 1);
+	for (int i = 0; i < 100; i++)
+		ASSERT_EQ(1, in.loadSceneSound(60, 0, 1)) << i;
+	EXPECT_EQ(1, in._soundQueueWrapped);
+	EXPECT_EQ(0, in.loadSceneSound(60, 0, 1));
+	// Elements without a resource give none in any phase.
+	EXPECT_EQ(0, in.loadSceneSound(61, 0, 2));
+	EXPECT_EQ(0, in.loadSceneCostume(61, 1));
+}
+
+TEST(KlermInsane, TheMouseButtonsComeFromTheGamesVariables) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	r.vm->_mousePos.x = 33;
+	r.vm->_mousePos.y = 44;
+	r.vm->VAR(r.vm->VAR_LEFTBTN_HOLD) = 0;
+	r.vm->VAR(r.vm->VAR_RIGHTBTN_HOLD) = 1;
+	EXPECT_EQ(2, in.readMouseButtons());
+	EXPECT_EQ(33, in._pointerX);
+	EXPECT_EQ(44, in._pointerY);
+	r.vm->VAR(r.vm->VAR_LEFTBTN_HOLD) = 1;
+	EXPECT_EQ(3, in.readMouseButtons());
+}
+
+} // End of anonymous namespace

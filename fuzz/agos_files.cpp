@@ -1,0 +1,188 @@
+// The AGOS game files read whole over arbitrary bytes; the front byte picks
+// the format (and the game that reads it), the rest is the file:
+//   0  a packed (crunched) file of the Amiga and Atari ST releases, read
+//      and unpacked as the engine reads every packed file;
+//   1  a zlib-packed release's index and its data file (two bytes of the
+//      index's size, the index, the data), each of the first records
+//      inflated;
+//   2  an icon file, each of the first icons drawn in a window of the game
+//      the input's second byte picks (the formats of every game).
+// A damaged packed file or icon entry is refused with its reason; a record
+// the data file cannot hold ends the game with a fatal error, so the
+// inputs run in a reused child of the harness.
+//
+// The seeds in fuzz/corpus/agos_files/ are the test kit's packed files,
+// index and icon files;
+//   AGOS_SEEDS=<dir> fuzz_agos_files -runs=0
+// writes them again.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/codes.h"
+#include "engines/agos/agos.h"
+#include "fuzz/agos_fuzz.h"
+#include "fuzz/fork_kit.h"
+#include "fuzz/fuzz_kit.h"
+#include "test/engines/agos/crunch_writer.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/icon_writer.h"
+#include "test/engines/agos/packed_writer.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/support/byte_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+
+namespace {
+
+using namespace AGOSFixture;
+
+enum Format { kCrunched, kPacked, kIcons, kFormatCount };
+
+struct IconGame {
+	int gameId, platform;
+};
+const IconGame kIconGames[] = {
+	{ AGOS::kGameIdElvira1, Common::kPlatformPC },   { AGOS::kGameIdElvira1, Common::kPlatformAmiga },
+	{ AGOS::kGameIdElvira2, Common::kPlatformPC },   { AGOS::kGameIdElvira2, Common::kPlatformAmiga },
+	{ AGOS::kGameIdWaxworks, Common::kPlatformPC },  { AGOS::kGameIdSimon1Dos, Common::kPlatformPC },
+	{ AGOS::kGameIdSimon1Amiga, Common::kPlatformAmiga }, { AGOS::kGameIdSimon2, Common::kPlatformPC },
+};
+const size_t kIconGameCount = sizeof(kIconGames) / sizeof(kIconGames[0]);
+const unsigned kRecordsTried = 8, kIconsDrawn = 8;
+
+std::vector<uint8_t> seed(Format format, const std::vector<uint8_t> &file) {
+	std::vector<uint8_t> out = { (uint8_t)format };
+	out.insert(out.end(), file.begin(), file.end());
+	return out;
+}
+
+std::vector<std::vector<uint8_t>> seeds() {
+	std::vector<uint8_t> text(3000);
+	for (size_t i = 0; i < text.size(); i++)
+		text[i] = (uint8_t)("the room of the tower "[i % 22] + (i / 500));
+	std::vector<std::vector<uint8_t>> out = { seed(kCrunched, crunch(text)) };
+
+	PackedIndex packed;
+	packed.put(1, text, 1);
+	packed.put(2, std::vector<uint8_t>(text.begin(), text.begin() + 300), 1, true);
+	const std::vector<uint8_t> index = packed.index.bytes(), data = packed.data.bytes();
+	ByteWriter both;
+	both.be16((unsigned)index.size()).raw(index).raw(data);
+	out.push_back(seed(kPacked, both.bytes()));
+
+	// Two icons behind their offsets, as nibbles and as packed planes.
+	std::vector<uint8_t> pixels(24 * 24);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = (uint8_t)((i / 3 + i / 24) % 16);
+	const std::vector<uint8_t> nibbles = nibbleIcon(pixels, 24, 12);
+	const std::vector<uint8_t> planes = packIconPlanes(iconPlanes(pixels));
+	for (size_t g = 0; g < kIconGameCount; g++) {
+		const bool planar = kIconGames[g].platform == Common::kPlatformAmiga;
+		const std::vector<uint8_t> &icon = planar ? planes : nibbles;
+		ByteWriter file;
+		file.u8((unsigned)g);
+		if (planar)
+			file.be32(8).be32(8 + (uint32_t)icon.size());
+		else
+			file.le16(4).le16(4 + (unsigned)icon.size());
+		file.raw(icon).raw(icon);
+		out.push_back(seed(kIcons, file.bytes()));
+	}
+	return out;
+}
+
+TempGameDir &gameDir() {
+	static TempGameDir dir("agos-fuzz-files");
+	return dir;
+}
+
+std::unique_ptr<AGOS::AGOSEngine> engineOf(int gameId, int platform) {
+	const AGOS::AGOSGameDescription *row = releaseRow(gameId, platform);
+	return row ? makeEngine(&fuzzSystem(), row) : nullptr;
+}
+
+bool setUp() {
+	fuzzSystem();
+	if (getenv("AGOS_SEEDS"))
+		AGOSFuzz::writeSeedsOnRequest(seeds());
+	resetEngineEnvironment(gameDir().path());
+	// Every file an input writes is there from the start, so that the
+	// search path knows it whatever it keeps of the folder.
+	for (const char *name : { "packed", "gfxindex.dat", "GFX1.VGA" })
+		gameDir().writeFile(name, std::vector<byte>());
+	for (const IconGame &game : kIconGames) {
+		std::unique_ptr<AGOS::AGOSEngine> e = engineOf(game.gameId, game.platform);
+		if (e && e->getFileName(AGOS::kFileIcons))
+			gameDir().writeFile(e->getFileName(AGOS::kFileIcons), std::vector<byte>());
+	}
+	return true;
+}
+
+void readCrunched(const std::vector<byte> &file) {
+	gameDir().writeFile("packed", file);
+	std::unique_ptr<AGOS::AGOSEngine> e = engineOf(AGOS::kGameIdSimon1Amiga, Common::kPlatformAmiga);
+	if (!e)
+		return;
+	uint32 size = 0;
+	byte *data = e->readWholeFile("packed", size, true);
+	fuzzCheck(data ? size <= AGOS::crunchedSizeLimit((uint32)file.size()) : !e->dataFault().empty());
+	delete[] data;
+}
+
+void readPacked(FuzzInput &input) {
+	const uint16 indexSize = input.frontBE16();
+	gameDir().writeFile("gfxindex.dat", input.front(indexSize));
+	gameDir().writeFile("GFX1.VGA", input.rest());
+	std::unique_ptr<AGOS::AGOSEngine> e = engineOf(AGOS::kGameIdFeeble, Common::kPlatformAmiga);
+	if (!e)
+		return;
+	for (unsigned record = 0; record < kRecordsTried; record++) {
+		uint32 size = 0;
+		byte *data = e->readPackedEntry("gfxindex.dat", "GFX%d.VGA", record, size);
+		fuzzCheck(!data || size < e->vgaHeapSize());
+		delete[] data;
+	}
+}
+
+void drawIcons(FuzzInput &input) {
+	const IconGame &game = kIconGames[input.frontByte() % kIconGameCount];
+	std::unique_ptr<AGOS::AGOSEngine> e = engineOf(game.gameId, game.platform);
+	if (!e)
+		return;
+	const char *name = e->getFileName(AGOS::kFileIcons);
+	if (!name)
+		return;
+	gameDir().writeFile(name, input.rest());
+	e->loadIcons();
+	AGOS::WindowRecord *window = e->openWindow(0, 100, 30, 8, 0, 0, 15);
+	for (unsigned icon = 0; icon < kIconsDrawn; icon++)
+		e->drawIcon(window, icon, icon % 4 * 3, icon / 4);
+}
+
+void play(const uint8_t *data, size_t size) {
+	FuzzInput input(data, size);
+	switch (input.frontByte() % kFormatCount) {
+	case kCrunched:
+		readCrunched(input.rest());
+		break;
+	case kPacked:
+		readPacked(input);
+		break;
+	default:
+		drawIcons(input);
+		break;
+	}
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	static const bool ready = setUp();
+	(void)ready;
+	return ForkFuzz::runInReusedChild(1, [&] { play(data, size); }, data, size);
+}

@@ -6,7 +6,10 @@
 //      index's size, the index, the data), each of the first records
 //      inflated;
 //   2  an icon file, each of the first icons drawn in a window of the game
-//      the input's second byte picks (the formats of every game).
+//      the input's second byte picks (the formats of every game);
+//   3  Waxworks's table, text or room-item loading (the next byte picks
+//      which), over the list naming the file and the file: two bytes of the
+//      id looked up, two of the list's size, the list, the file.
 // A damaged packed file or icon entry is refused with its reason; a record
 // the data file cannot hold ends the game with a fatal error, so the
 // inputs run in a reused child of the harness.
@@ -19,6 +22,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +33,7 @@
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "test/engines/agos/crunch_writer.h"
+#include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/icon_writer.h"
 #include "test/engines/agos/packed_writer.h"
@@ -41,7 +46,34 @@ namespace {
 
 using namespace AGOSFixture;
 
-enum Format { kCrunched, kPacked, kIcons, kFormatCount };
+enum Format { kCrunched, kPacked, kIcons, kListed, kFormatCount };
+
+// What the lists of Waxworks name, the list's file and the file it names.
+struct Listed {
+	int list;
+	const char *file;
+};
+const Listed kListedFiles[] = {
+	{ AGOS::kFileTableList, "TABLES01" },
+	{ AGOS::kFileStrip, "TEXT01" },
+	{ AGOS::kFileRoomsList, "ROOMS01" },
+};
+const size_t kListedCount = sizeof(kListedFiles) / sizeof(kListedFiles[0]);
+
+// The Waxworks release the lists are read in: a database of a hall and
+// two items, room for four more items that the rooms files bring.
+const ReleaseFiles &waxworks() {
+	static const ReleaseFiles game = [] {
+		ReleaseFiles g(waxworksRow());
+		g.database.strings = { "" };
+		g.database.item(4);
+		g.database.item(3).properties = { g.database.room(0, {}) };
+		g.database.extraItems = 4;
+		return g;
+	}();
+	return game;
+}
+
 
 struct IconGame {
 	int gameId, platform;
@@ -59,6 +91,13 @@ std::vector<uint8_t> seed(Format format, const std::vector<uint8_t> &file) {
 	std::vector<uint8_t> out = { (uint8_t)format };
 	out.insert(out.end(), file.begin(), file.end());
 	return out;
+}
+
+std::vector<uint8_t> listedSeed(unsigned kind, uint16_t id, const std::vector<uint8_t> &list,
+                                const std::vector<uint8_t> &file) {
+	ByteWriter w;
+	w.u8(kind).be16(id).be16((unsigned)list.size()).raw(list).raw(file);
+	return seed(kListed, w.bytes());
 }
 
 std::vector<std::vector<uint8_t>> seeds() {
@@ -93,6 +132,15 @@ std::vector<std::vector<uint8_t>> seeds() {
 		file.raw(icon).raw(icon);
 		out.push_back(seed(kIcons, file.bytes()));
 	}
+
+	const int type = AGOS::kGameTypeWaxworks;
+	out.push_back(listedSeed(0, 250, tableNameList({ { "TABLES01", { { 200, 299 } } } }),
+	                         tableFile(type, { { 250, { Line(Script(type).end()) } } })));
+	out.push_back(listedSeed(1, 0x8001, stripList({ { "TEXT01", 0x8003 } }),
+	                         textFile({ "one", "two", "three", "spare" })));
+	ItemRecord hall;
+	hall.properties = { waxworks().database.room(0, {}) };
+	out.push_back(listedSeed(2, 5, tableNameList({ { "ROOMS01", { { 3, 3 } } } }), roomsFile(type, { { 5, hall } })));
 	return out;
 }
 
@@ -120,6 +168,10 @@ bool setUp() {
 		if (e && e->getFileName(AGOS::kFileIcons))
 			gameDir().writeFile(e->getFileName(AGOS::kFileIcons), std::vector<byte>());
 	}
+	for (const auto &file : waxworks().files())
+		gameDir().writeFile(file.first, file.second);
+	for (const Listed &listed : kListedFiles)
+		gameDir().writeFile(listed.file, std::vector<byte>());
 	return true;
 }
 
@@ -164,6 +216,38 @@ void drawIcons(FuzzInput &input) {
 		e->drawIcon(window, icon, icon % 4 * 3, icon / 4);
 }
 
+void loadListed(FuzzInput &input) {
+	const Listed &listed = kListedFiles[input.frontByte() % kListedCount];
+	const uint16 id = input.frontBE16();
+	const uint16 listSize = input.frontBE16();
+	// The lists of the release as they were, then this input's.
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&fuzzSystem(), waxworks().row);
+	if (!e)
+		return;
+	const std::map<std::string, std::vector<uint8_t>> files = waxworks().files();
+	for (const Listed &other : kListedFiles) {
+		const char *name = e->getFileName(other.list);
+		fuzzCheck(name && files.count(name));
+		gameDir().writeFile(name, other.list == listed.list ? input.front(listSize) : files.at(name));
+	}
+	gameDir().writeFile(listed.file, input.rest());
+	e->loadGamePcFile();
+	switch (listed.list) {
+	case AGOS::kFileTableList:
+		if (e->loadTablesIntoMem(id))
+			e->getSubroutineByID(id);
+		break;
+	case AGOS::kFileStrip:
+		e->fetchString(id);
+		break;
+	default:
+		e->loadRoomItems(id);
+		fuzzCheck(e->checkItemTree());
+		fuzzCheck(e->itemHeapUsed() <= e->itemHeapSize());
+		break;
+	}
+}
+
 void play(const uint8_t *data, size_t size) {
 	FuzzInput input(data, size);
 	switch (input.frontByte() % kFormatCount) {
@@ -173,8 +257,11 @@ void play(const uint8_t *data, size_t size) {
 	case kPacked:
 		readPacked(input);
 		break;
-	default:
+	case kIcons:
 		drawIcons(input);
+		break;
+	default:
+		loadListed(input);
 		break;
 	}
 }

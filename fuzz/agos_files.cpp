@@ -9,7 +9,12 @@
 //      the input's second byte picks (the formats of every game);
 //   3  Waxworks's table, text or room-item loading (the next byte picks
 //      which), over the list naming the file and the file: two bytes of the
-//      id looked up, two of the list's size, the list, the file.
+//      id looked up, two of the list's size, the list, the file;
+//   4  a file of many sounds behind its offset table: the next byte picks
+//      the encoding (wav, voc, raw, mp3, vorbis) and, with 8, big-endian
+//      offsets; its first sounds are played looping on the next and mixed;
+//   5  Simon 2's voice index "voices.idx" and its voice file: two bytes of
+//      the index's size, the index, "voices1.dat"; its first voices played.
 // A damaged packed file or icon entry is refused with its reason; a record
 // the data file cannot hold ends the game with a fatal error, so the
 // inputs run in a reused child of the harness.
@@ -28,7 +33,9 @@
 #include <vector>
 
 #include "common/codes.h"
+#include "common/stream.h"
 #include "engines/agos/agos.h"
+#include "engines/agos/sound.h"
 #include "fuzz/agos_fuzz.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
@@ -38,15 +45,17 @@
 #include "test/engines/agos/icon_writer.h"
 #include "test/engines/agos/packed_writer.h"
 #include "test/engines/agos/release_fixture.h"
+#include "test/engines/agos/sound_writer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
+#include "sound/mixer.h"
 
 namespace {
 
 using namespace AGOSFixture;
 
-enum Format { kCrunched, kPacked, kIcons, kListed, kFormatCount };
+enum Format { kCrunched, kPacked, kIcons, kListed, kSounds, kVoiceIndex, kFormatCount };
 
 // What the lists of Waxworks name, the list's file and the file it names.
 struct Listed {
@@ -141,6 +150,27 @@ std::vector<std::vector<uint8_t>> seeds() {
 	ItemRecord hall;
 	hall.properties = { waxworks().database.room(0, {}) };
 	out.push_back(listedSeed(2, 5, tableNameList({ { "ROOMS01", { { 3, 3 } } } }), roomsFile(type, { { 5, hall } })));
+
+	std::vector<int16_t> tone(600);
+	for (size_t i = 0; i < tone.size(); i++)
+		tone[i] = (int16_t)((i / 8) % 2 ? 7000 : -7000);
+	std::vector<uint8_t> bytes8(600);
+	for (size_t i = 0; i < bytes8.size(); i++)
+		bytes8[i] = (uint8_t)((i / 8) % 2 ? 0x40 : 0xC0);
+	const std::vector<uint8_t> wav = wavSound(tone, 22050);
+	ByteWriter wavs, vocs, raws;
+	wavs.u8(0).raw(soundFile({ wav, wav }));
+	vocs.u8(1).raw(soundFile({ vocSound(bytes8, 11025), vocSound(bytes8, 22050) }));
+	raws.u8(2 | 8).raw(soundFile({ rawSound(bytes8), rawSound(bytes8) }, true));
+	for (ByteWriter *w : { &wavs, &vocs, &raws })
+		out.push_back(seed(kSounds, w->bytes()));
+
+	// Voices 1 and 2 in file 1, one after the other.
+	ByteWriter voiceIndex;
+	voiceIndex.be16(1).be32(0).be16(1).be32((uint32_t)wav.size());
+	ByteWriter voices;
+	voices.be16((unsigned)voiceIndex.bytes().size()).raw(voiceIndex.bytes()).raw(wav).raw(wav);
+	out.push_back(seed(kVoiceIndex, voices.bytes()));
 	return out;
 }
 
@@ -161,7 +191,7 @@ bool setUp() {
 	resetEngineEnvironment(gameDir().path());
 	// Every file an input writes is there from the start, so that the
 	// search path knows it whatever it keeps of the folder.
-	for (const char *name : { "packed", "gfxindex.dat", "GFX1.VGA" })
+	for (const char *name : { "packed", "gfxindex.dat", "GFX1.VGA", "voices.idx", "voices1.dat" })
 		gameDir().writeFile(name, std::vector<byte>());
 	for (const IconGame &game : kIconGames) {
 		std::unique_ptr<AGOS::AGOSEngine> e = engineOf(game.gameId, game.platform);
@@ -248,6 +278,70 @@ void loadListed(FuzzInput &input) {
 	}
 }
 
+Audio::Mixer &mixer() {
+	static Audio::Mixer *m = [] {
+		Audio::Mixer *made = new Audio::Mixer();
+		made->setReady(true);
+		return made;
+	}();
+	return *m;
+}
+
+void mixAWhile() {
+	byte samples[4 * 1024];
+	for (int block = 0; block < 4; block++)
+		Audio::Mixer::mixCallback(&mixer(), samples, sizeof(samples));
+}
+
+void playSounds(FuzzInput &input) {
+	const uint8_t control = input.frontByte();
+	const std::vector<byte> bytes = input.rest();
+	Common::MemoryReadStream *file = new Common::MemoryReadStream(bytes.data(), (uint32)bytes.size());
+	const bool bigEndian = (control & 8) != 0;
+	std::unique_ptr<AGOS::BaseSound> sounds;
+	switch (control % 8 % 5) {
+	case 0:
+		sounds.reset(new AGOS::WavSound(&mixer(), file, 0, bigEndian));
+		break;
+	case 1:
+		sounds.reset(new AGOS::VocSound(&mixer(), file, 0, bigEndian));
+		break;
+	case 2:
+		sounds.reset(new AGOS::RawSound(&mixer(), file, 0, bigEndian));
+		break;
+	case 3:
+		sounds.reset(new AGOS::MP3Sound(&mixer(), file, 0, bigEndian));
+		break;
+	default:
+		sounds.reset(new AGOS::VorbisSound(&mixer(), file, 0, bigEndian));
+		break;
+	}
+	Audio::SoundHandle handle;
+	for (uint sound = 0; sound < 3; sound++) {
+		sounds->playSound(sound, sound + 1, &handle, Audio::Loop | Audio::Unsigned, 0);
+		mixAWhile();
+	}
+	mixer().stopAll();
+}
+
+void playVoices(FuzzInput &input) {
+	gameDir().writeFile("voices.idx", input.front(input.frontBE16()));
+	gameDir().writeFile("voices1.dat", input.rest());
+	fuzzSystem().setMixer(&mixer());
+	{
+		std::unique_ptr<AGOS::AGOSEngine> e = engineOf(AGOS::kGameIdSimon2Talkie, -1);
+		if (e && e->sound()) {
+			for (uint voice = 0; voice < 4; voice++) {
+				e->sound()->playVoice(voice);
+				mixAWhile();
+			}
+			e->sound()->stopAll();
+		}
+	}
+	mixer().stopAll();
+	fuzzSystem().setMixer(nullptr);
+}
+
 void play(const uint8_t *data, size_t size) {
 	FuzzInput input(data, size);
 	switch (input.frontByte() % kFormatCount) {
@@ -260,8 +354,14 @@ void play(const uint8_t *data, size_t size) {
 	case kIcons:
 		drawIcons(input);
 		break;
-	default:
+	case kListed:
 		loadListed(input);
+		break;
+	case kSounds:
+		playSounds(input);
+		break;
+	default:
+		playVoices(input);
 		break;
 	}
 }

@@ -2,9 +2,8 @@
 // tree (a big-endian length, then nodes of four bytes), a section's text
 // file (a big-endian length, then the file) and the rest, the main font.
 // Texts of every block are unpacked through the tree and measured; one is
-// then drawn into a sprite, in a child, since a text of more lines than a
-// sprite holds is a fatal error of the game. Nothing may read or write out
-// of bounds or hang.
+// then drawn into a sprite. Nothing may read or write out of bounds or
+// hang.
 //
 //   SKY_TEXT_SEEDS=<dir> fuzz_sky_text -runs=0     writes the seeds
 
@@ -61,20 +60,28 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 	return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	// A fatal error in the drawing child quits through the hook, not a trap.
-	static TestSystem &system = fuzzSystem(TestSystem::Options());
-	static const SkyFixture::CompactFile cpt = SkyFixture::minimalCompactFile();
-	static TempGameDir *dir = nullptr;
-	if (!dir) {
-		dir = new TempGameDir("sky-text-fuzz");
-		resetEngineEnvironment(dir->path());
+namespace {
+
+// What an input leaves in the engine's shared state: the section's texts
+// kept for the game, and the tree installed for the release. Put back
+// before each input too, since a fatal error ends one half way.
+void resetShared() {
+	for (uint32 slot = 0; slot < Sky::SkyEngine::kItemSlots; slot++) {
+		delete[] Sky::SkyEngine::_items[slot];
+		Sky::SkyEngine::_items[slot] = nullptr;
 	}
+	Sky::Text::installHuffmanTree(kVersion, nullptr, 0);
+}
+
+void play(TestSystem &system, TempGameDir &dir, const SkyFixture::CompactFile &cpt, const uint8_t *data, size_t size) {
+	resetShared();
+	// A fatal error quits through the hook, not a trap.
+	system.setQuitHook(ForkFuzz::publishCounters);
 	FuzzInput input(data, size);
 	const Bytes tree = input.front(input.frontBE16());
 	const Bytes texts = input.front(input.frontBE16());
 	const Bytes font = input.rest();
-	SkyFixture::writeGame(*dir, diskOf(texts, font), &cpt);
+	SkyFixture::writeGame(dir, diskOf(texts, font), &cpt);
 
 	Sky::SkyEngine::_state = Sky::SystemState();
 	Sky::SkyEngine::_state.dataVersion = kVersion;
@@ -92,17 +99,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			if (unpacked.size() > longest.size())
 				longest = unpacked;
 		}
-		ForkFuzz::runInChild([&] {
-			system.setQuitHook(ForkFuzz::publishCounters);
-			Sky::Text::DisplayedText shown = text.renderText(longest.c_str(), nullptr, true, 280, 241);
-			delete[] shown.sprite;
-		});
+		Sky::Text::DisplayedText shown = text.renderText(longest.c_str(), nullptr, true, 280, 241);
+		delete[] shown.sprite;
 	}
-	// The section's texts were kept for the game: the next input brings its own.
-	for (uint32 slot = 0; slot < Sky::SkyEngine::kItemSlots; slot++) {
-		delete[] Sky::SkyEngine::_items[slot];
-		Sky::SkyEngine::_items[slot] = nullptr;
+	resetShared();
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	static TestSystem &system = fuzzSystem(TestSystem::Options());
+	static const SkyFixture::CompactFile cpt = SkyFixture::minimalCompactFile();
+	static TempGameDir *dir = nullptr;
+	if (!dir) {
+		dir = new TempGameDir("sky-text-fuzz");
+		resetEngineEnvironment(dir->path());
 	}
-	Sky::Text::installHuffmanTree(kVersion, nullptr, 0);
-	return 0;
+	// Drawing a text of more lines than a sprite holds is a fatal error of
+	// the game: the inputs run in a reused child.
+	return ForkFuzz::runInReusedChild(1, [&] { play(system, *dir, cpt, data, size); }, data, size);
 }

@@ -212,6 +212,11 @@ bool AGOSEngine::loadRoomItems(uint itemNumber) {
 				if (!readItemRecord(f, _itemArray[item]))
 					failOnFault();
 			}
+			// The file's items link to each other and to the rooms already
+			// there; the tree operations trust those links as they trust
+			// the database's.
+			if (!checkItemTree())
+				error("loadRoomItems: '%s' breaks the item tree: %s", name, _dataFault.c_str());
 			return true;
 		}
 		pos += 2;

@@ -10,6 +10,7 @@
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <memory>
@@ -272,6 +273,55 @@ TEST_F(AgosDatabaseTest, ItemReferencesBeyondTheItemsAreDropped) {
 	EXPECT_EQ(0, e->derefItem(3)->next);
 	EXPECT_EQ(nullptr, e->derefItem(0));
 	EXPECT_EQ(nullptr, e->derefItem(4));
+}
+
+// A rooms file's items join the tree as the database's do: whole, or the
+// game stops with the file named, before a tree operation walks a chain
+// that does not hold its items.
+TEST_F(AgosDatabaseTest, RoomsFilesMustKeepTheItemTreeWhole) {
+	struct Case {
+		const char *name;
+		uint16_t parent, child, next;  // of item 5, loaded from ROOMS01
+		bool whole;
+	} cases[] = {
+		{ "a room of its own", 0, 0, 0, true },
+		{ "inside its own child", 0, 6, 0, false },
+		{ "in a room that does not hold it", 3, 0, 0, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ReleaseFiles game(waxworksRow());
+		game.database.strings = { "" };
+		game.database.item(4);
+		game.database.item(3).properties = { game.database.room(0, {}) };
+		game.database.extraItems = 4;
+		ItemRecord hall, key;
+		hall.properties = { game.database.room(0, {}) };
+		hall.parent = c.parent;
+		hall.child = c.child;
+		hall.next = c.next;
+		std::vector<std::pair<unsigned, ItemRecord>> items = { { 5, hall } };
+		if (c.child) {
+			key.parent = 0;
+			items.push_back({ c.child, key });
+		}
+		game.extraFiles["roomslst"] = tableNameList({ { "ROOMS01", { { 3, 3 } } } });
+		game.extraFiles["ROOMS01"] = roomsFile(AGOS::kGameTypeWaxworks, items);
+		TempGameDir dir("agos-rooms");
+		for (const auto &file : game.files())
+			dir.writeFile(file.first, file.second);
+		_engine = makeEngine(&_system, game.row);
+		ASSERT_NE(nullptr, _engine);
+		_engine->loadGamePcFile();
+		if (c.whole) {
+			EXPECT_TRUE(_engine->loadRoomItems(5));
+			ASSERT_NE(nullptr, _engine->derefItem(5));
+			EXPECT_TRUE(_engine->checkItemTree());
+		} else {
+			EXPECT_DEATH(_engine->loadRoomItems(5), "loadRoomItems: 'ROOMS01' breaks the item tree");
+		}
+		_engine.reset();
+	}
 }
 
 } // namespace

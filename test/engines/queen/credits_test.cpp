@@ -144,12 +144,24 @@ TEST_F(QueenCreditsTest, MissingScriptGivesStoppedCredits) {
 	missing.nextRoom();
 }
 
+TEST_F(QueenCreditsTest, AHugePauseHoldsThePage) {
+	for (const char *pause : { ".p 3000000000", ".p 99999999999999999999" }) {
+		SCOPED_TRACE(pause);
+		startWithScript(std::string(".4\r\nStay\r\n") + pause + "\r\n.4\r\nNext\r\n.p 1\r\n");
+		_credits->update();
+		EXPECT_EQ("Stay", textAt(66));
+		for (int frame = 0; frame < 50; ++frame)
+			_credits->update();
+		EXPECT_EQ("Stay", textAt(66));
+	}
+}
+
 TEST_F(QueenCreditsTest, PageOfMoreThanNineteenLinesIsFatal) {
 	std::string script;
 	for (int i = 0; i < 20; ++i)
 		script += "Line " + std::to_string(i) + "\r\n";
 	startWithScript(script + ".p 1\r\n");
-	EXPECT_DEATH(_credits->update(), "_count < ");
+	EXPECT_DEATH(_credits->update(), "Credits: a page holds more than 19 lines");
 }
 
 } // namespace

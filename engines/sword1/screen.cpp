@@ -869,7 +869,9 @@ void Screen::drawParallaxLayer(const Parallax &parallax) {
 		byte *dest = _screenBuf + (areaY + row) * _scrnSizeX + areaX;
 		int32 toSkip = paraOffsetX;
 		int32 drawn = 0;
-		while (drawn < areaWidth && at + 2 <= parallax.length) {
+		// A line's offset comes from the file: one near the top of the range
+		// must not wrap round when the run's two bytes are added to it.
+		while (drawn < areaWidth && at < parallax.length && parallax.length - at >= 2) {
 			int32 skipCount = parallax.data[at++];
 			int32 copyCount = parallax.data[at++];
 			if (copyCount > (int32)(parallax.length - at))

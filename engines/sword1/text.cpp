@@ -148,6 +148,10 @@ void Text::buildTextSprite(uint8 slot, const uint8 *text, uint16 maxWidth, uint8
 		if (lines[i].width > sprWidth)
 			sprWidth = lines[i].width;
 	const uint32 sprHeight = (uint32)_charHeight * numLines;
+	// The glyphs' sizes come from the font: a sprite far larger than the
+	// screen would overrun its size fields and the count of its pixels.
+	if (sprHeight > 0xFFFF || (uint64)sprWidth * sprHeight > MAX_TEXT_SPRITE_PIXELS)
+		error("Text: a text sprite of %dx%d pixels is too large", sprWidth, sprHeight);
 	const uint32 pixels = sprWidth * sprHeight;
 	FrameHeader *sprite = (FrameHeader *)malloc(FRAME_HEADER_SIZE + pixels + 1);
 	if (!sprite)
@@ -170,7 +174,7 @@ void Text::buildTextSprite(uint8 slot, const uint8 *text, uint16 maxWidth, uint8
 		}
 		if (*text == ' ')
 			text++;
-		linePtr += _charHeight * sprWidth;
+		linePtr += (uint32)_charHeight * sprWidth;
 	}
 	_textBlocks[slot] = sprite;
 }

@@ -163,6 +163,10 @@ byte *TextMaker::composeTextSprite(const byte *sentence, uint32 fontRes, uint8 p
 			spriteWidth = lines[i].width;
 	const uint16 charHeight = glyphHeight(fontRes);
 	const int height = charHeight * noOfLines + _lineGap * (noOfLines - 1);
+	// The glyphs' sizes come from the font: a sprite far larger than the
+	// screen would only take memory the text cannot need.
+	if (height > 0xFFFF || (uint64)spriteWidth * (height > 0 ? height : 0) > MAX_TEXT_SPRITE_PIXELS)
+		error("Font %u makes a text sprite of %dx%d pixels, too large", fontRes, spriteWidth, height);
 	const uint16 spriteHeight = (uint16)(height > 0 ? height : 0);
 	byte *sprite = (byte *)malloc(FrameHead::SIZE + (size_t)spriteWidth * spriteHeight);
 	SWORD2_ASSERT(sprite, kFile);

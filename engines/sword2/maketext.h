@@ -10,6 +10,8 @@ class Sword2Engine;
 enum {
 	MAX_text_blocs = 56,
 	MAX_LINES = 30,
+	// Far more than a screen of text.
+	MAX_TEXT_SPRITE_PIXELS = 1 << 20,
 	// Pixel values of glyphs.
 	LETTER_COL = 193,
 	BORDER_COL = 200,

@@ -488,6 +488,25 @@ TEST_F(Sword1ScreenBadDataTest, RoomsWithoutARowOrALegalSizeEndTheGameNamingTheR
 	EXPECT_DEATH(open(shortPicture, {}, {}), "Room 2: its picture 06020000 holds 1000 bytes, it needs 256000");
 }
 
+TEST_F(Sword1ScreenBadDataTest, ParallaxLinesStartingPastTheResourceDrawNothing) {
+	Room room = testRoom(640, 400, 1);
+	room.row.parallaxIds[0] = 0x06020030;
+	std::vector<ParallaxLine> lines(400, ParallaxLine{ { 0, Bytes(200, 240) }, { 255, {} }, { 255, {} } });
+	Bytes parallax = parallaxBytes(640, 400, lines, false);
+	// The line table follows the 20-byte header; offsets that wrap round
+	// when a run's two bytes are added, and ones at the very end.
+	const uint32 badOffsets[] = { 0xFFFFFFFF, 0xFFFFFFFE, (uint32)parallax.size() - 1, (uint32)parallax.size() };
+	for (int line = 0; line < 4; line++)
+		for (int b = 0; b < 4; b++)
+			parallax[20 + 4 * line + b] = (byte)(badOffsets[line] >> (8 * b));
+	room.parallax.push_back(parallax);
+	open(room, {}, {});
+	_screen->draw();
+	for (int line = 0; line < 4; line++)
+		EXPECT_EQ(picturePixel(10, line), roomPixel(10, line)) << "line " << line;
+	EXPECT_EQ(240, roomPixel(10, 4));
+}
+
 TEST_F(Sword1ScreenBadDataTest, SpritesThatDoNotFitAreLeftOutWithAWarning) {
 	Frame pastResource = frameOf(16, 8, rle7Bytes(Bytes(128, 201)), "RLE7");
 	pastResource.claimedSize = 255;

@@ -148,3 +148,27 @@ TEST_F(Sword1TextTest, DamagedTextAndFontsAreSafe) {
 	czech.buildTextSprite(0, (const uint8 *)"A", 100, kPen);
 	EXPECT_EQ(5, _res->frameHeight(czech.spriteOf(0)));
 }
+
+TEST_F(Sword1TextTest, ASpriteTooLargeToCountItsPixelsIsFatal) {
+	// Glyphs that make a sprite too large to count its pixels: a
+	// space 0 wide and 65535 tall sets the lines' height, an A 32769 wide.
+	std::vector<Frame> huge(34);
+	for (Frame &f : huge) {
+		f.width = f.height = 1;
+		f.pixels = Bytes(1, LETTER_COL);
+	}
+	huge[0].width = 0;
+	huge[0].height = 65535;
+	huge[0].pixels.clear();
+	huge[33].width = 32769;
+	huge[33].pixels = Bytes(32769, LETTER_COL);
+	ClusterSet set;
+	set.resource(GAME_FONT_ID) = frameSetBytes(huge, false);
+	writeClusters(_game, set);
+	{
+		ResMan res("swordres.rif", false);
+		Text hugeText(_objects.get(), &res, false);
+		EXPECT_DEATH(hugeText.buildTextSprite(0, (const uint8 *)"A A", 1, kPen),
+		             "Text: a text sprite of 32769x131070 pixels is too large");
+	}
+}

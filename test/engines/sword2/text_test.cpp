@@ -143,6 +143,23 @@ TEST(Sword2TextDeathTest, The57thBlocIsFatal) {
 	}, "Assertion failed i < MAX_text_blocs");
 }
 
+TEST(Sword2TextDeathTest, AFontMakingATextSpriteFarLargerThanTheScreenIsFatal) {
+	// Glyphs 200 tall, the A 200 wide: thirty lines of five A's make a
+	// sprite of 1000 x 6000 pixels.
+	std::vector<Picture> glyphs;
+	for (int code = 32; code <= 126; code++)
+		glyphs.push_back(Picture(code == 'A' ? 200 : 1, 200, code == ' ' ? 0 : 193));
+	std::string sentence;
+	for (int i = 0; i < 30; i++)
+		sentence += i ? " AAAAA" : "AAAAA";
+	EXPECT_DEATH({
+		Rig rig;
+		rig.files.game.resource(kFont) = fontResource(glyphs);
+		rig.start();
+		free(rig.engine->_textRenderer->makeTextSprite((const byte *)sentence.c_str(), 10, 1, kFont, 9));
+	}, "Font 500 makes a text sprite of 1000x6000 pixels, too large");
+}
+
 TEST(Sword2TextLanguage, TheWordForSaveChoosesTheFonts) {
 	struct Case {
 		const char *word;

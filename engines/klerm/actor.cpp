@@ -574,7 +574,7 @@ void Actor::drawActorCostume(bool hitTestMode) {
 		bcr->_drawScaleY = _scaleV;
 	}
 	bcr->_shadowKind = _shadowKind;
-	bcr->_shadowMap = _vm->_shadowPalette;
+	bcr->_shadowMap = _vm->_game.heversion == 70 ? static_cast<KlermEngine_v70he *>(_vm)->_heRemapTable : _vm->_shadowPalette;
 	bcr->setCostume(_costumeNum);
 	bcr->setPalette(_colorMap);
 	bcr->setFacing(this);

@@ -708,6 +708,11 @@ void AkosRenderer::setPalette(const byte *palette) {
 		error("akos_setPalette: %d is too many colors", n);
 	for (uint32 i = 0; i < n; i++)
 		_akosColors[i] = palette[i] == 0xFF ? _akpl.data[i] : palette[i];
+	if (_vm->_game.heversion == 70) {
+		const byte *remap = static_cast<KlermEngine_v70he *>(_vm)->_heRemapTable;
+		for (uint32 i = 0; i < n; i++)
+			_akosColors[i] = remap[_akosColors[i]];
+	}
 	if (n == 256) {
 		if (palette[0] == 0xFF)
 			_akosColors[0] = 0xFF;

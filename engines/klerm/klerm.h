@@ -2104,6 +2104,17 @@ public:
 	enum { kSavedFlObjects = 100 };
 	ObjectData *_savedFlObjects;
 	int32 _numSavedFlObjects;
+	// HE 70 only: the room's colour remap of the actors (REMP), the
+	// identity in a room without one.
+	byte _heRemapTable[256];
+
+	// Locked floating objects are kept aside over a room change and come
+	// back after the new room's own objects.
+	void clearRoomObjects() override;
+	void resetRoomObjects() override;
+	void loadFlObject(int obj, int room) override;
+	void saveFlObject(int index);
+	void restoreFlObjects();
 
 	void setupVariableNumbers() override;
 	void resetVariables() override;

@@ -223,3 +223,114 @@ TEST(KlermHEGame, AStateWithBit15LeavesTheStripsAndFromHE72TheDrawQueue) {
 		EXPECT_EQ(g.heversion >= 72 ? 0 : 1, g.e->_drawObjectQueNr) << gameid;
 	}
 }
+
+namespace {
+
+// Room 1 of an HE 71 game with objects 50 and 60.
+struct FloatingHEGame : StackGame {
+	FloatingHEGame() : StackGame("freddi") {}
+
+	static KlermTest::Object object(int number) {
+		KlermTest::Object o;
+		o.number = number;
+		o.x = 64;
+		o.y = 32;
+		o.width = 16;
+		o.height = 24;
+		o.images = {KlermTest::detailedPicture(16, 24, 4, 2)};
+		return o;
+	}
+
+	void startIt() {
+		KlermTest::Game g = game(StackAssembler().loadRoom(1).breakHere().stopObjectCode());
+		g.rooms.clear();
+		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(kWidth, kHeight, 4, 4));
+		room.entryCode = room.exitCode = {0x65};
+		room.objects = {object(50), object(60)};
+		g.rooms.push_back(room);
+		g.numGlobalObjects = 100;
+		start(g);
+		ASSERT_NE(nullptr, e) << t.lastError();
+		e->runBootscript();
+	}
+
+	int floatingResources() const {
+		int n = 0;
+		for (int i = 1; i < e->_numFlObject; i++)
+			n += e->getResourceAddress(Klerm::rtFlObject, i) != nullptr;
+		return n;
+	}
+};
+
+} // End of anonymous namespace
+
+// From HE 70 a room change keeps a locked floating object aside and gives
+// its record back after the new room's own objects (at once when entering
+// room 0); an unlocked one is freed; one kept aside is not loaded twice.
+TEST(KlermHEGame, LockedFloatingObjectsComeBackAfterTheNewRoomsObjects) {
+	FloatingHEGame g;
+	g.startIt();
+	if (!g.e)
+		return;
+	Klerm::KlermEngine_v70he *e = static_cast<Klerm::KlermEngine_v70he *>(g.e);
+	e->startScene(0, 0, 0);
+	e->loadFlObject(50, 1);
+	ASSERT_EQ(1, e->getObjectIndex(50));
+	const int n = e->_objs[1].flObjectIndex;
+	ASSERT_GT(n, 0);
+	e->_res->lock(Klerm::rtFlObject, n);
+
+	// The room's objects 50 and 60 take records 1 and 2, the kept copy 3.
+	e->startScene(1, 0, 0);
+	EXPECT_EQ(0, e->_objs[1].flObjectIndex);
+	EXPECT_EQ(60, e->_objs[2].objectNumber);
+	EXPECT_EQ(50, e->_objs[3].objectNumber);
+	EXPECT_EQ(n, e->_objs[3].flObjectIndex);
+	EXPECT_EQ(0, e->_numSavedFlObjects);
+
+	// Kept aside, it is not copied again.
+	e->clearRoomObjects();
+	EXPECT_EQ(1, e->_numSavedFlObjects);
+	e->loadFlObject(50, 1);
+	EXPECT_EQ(1, g.floatingResources());
+	EXPECT_EQ(-1, e->getObjectIndex(50));
+	e->restoreFlObjects();
+	EXPECT_EQ(n, e->_objs[1].flObjectIndex);
+
+	e->startScene(0, 0, 0);
+	EXPECT_EQ(n, e->_objs[1].flObjectIndex) << "room 0 restores them at once";
+	EXPECT_EQ(0, e->_numSavedFlObjects);
+
+	e->_res->unlock(Klerm::rtFlObject, n);
+	e->startScene(1, 0, 0);
+	EXPECT_EQ(0, g.floatingResources());
+	EXPECT_EQ(0, e->_objs[3].objectNumber);
+}
+
+// HE images carry their transparency in the image header; other version 6
+// games draw every object image transparent.
+TEST(KlermHEGame, AnObjectsTransparencyComesFromItsImageHeader) {
+	const struct Case {
+		const char *gameid;
+		int imageFlags, flags;
+	} cases[] = {{"fbear", 0, 0}, {"fbear", 1, 1}, {"airport", 0, 0}, {"airport", 3, 1}, {"tentacle", 0, 1}};
+	for (const Case &c : cases) {
+		StackGame g(c.gameid);
+		const int width = g.heversion >= 71 ? kWidth : 320, height = g.heversion >= 71 ? kHeight : 144;
+		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(width, height, 4, 4));
+		room.entryCode = room.exitCode = {0x65};
+		KlermTest::Object door = FloatingHEGame::object(5);
+		door.imageFlags = c.imageFlags;
+		room.objects = {door};
+		KlermTest::Game game = g.game(StackAssembler().loadRoom(1).breakHere().stopObjectCode());
+		game.rooms.clear();
+		game.rooms.push_back(room);
+		game.numGlobalObjects = 10;
+		g.start(game);
+		ASSERT_NE(nullptr, g.e) << c.gameid;
+		g.e->runBootscript();
+		const int i = g.e->getObjectIndex(5);
+		ASSERT_GT(i, 0) << c.gameid;
+		EXPECT_EQ(c.flags, g.e->_objs[i].flags) << c.gameid << " " << c.imageFlags;
+	}
+}

@@ -5,6 +5,7 @@
 // the reference draws it; an object of run-length rows shows where it
 // stands.
 
+#include "common/endian.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/stack_game.h"
@@ -332,5 +333,93 @@ TEST(KlermHEGame, AnObjectsTransparencyComesFromItsImageHeader) {
 		const int i = g.e->getObjectIndex(5);
 		ASSERT_GT(i, 0) << c.gameid;
 		EXPECT_EQ(c.flags, g.e->_objs[i].flags) << c.gameid << " " << c.imageFlags;
+	}
+}
+
+namespace {
+
+// The "IM00" block of a room image ("RMIM": "RMIH", then "IM00").
+std::vector<byte> im00Of(const std::vector<byte> &rmim) {
+	const size_t at = 8 + READ_BE_UINT32(rmim.data() + 12);
+	return std::vector<byte>(rmim.begin() + at, rmim.begin() + at + READ_BE_UINT32(rmim.data() + at + 4));
+}
+
+} // End of anonymous namespace
+
+// An HE room background in one piece: the bit stream drawn whole or
+// leaving its transparent colour's pixels as they were, a fill, a code of
+// nothing; the mask planes decoded over the whole screen in every case,
+// a strip without mask data keeping its plane as it was.
+TEST(KlermHEGame, ARoomBackgroundInOnePieceDrawsItsCodesAndMaskPlanes) {
+	const int kRoomTransparent = 5, kBefore = 7, kMaskBefore = 0xAA, kFill = 0x2A;
+	KlermTest::Picture pic = KlermTest::detailedPicture(kWidth, kHeight, 8, 9);
+	for (int y = 0; y < kHeight; y += 2)
+		pic.at((y * 13) % kWidth, y) = kRoomTransparent;
+	// Plane 1: strip 1 whole and a block of strips 2 to 5, rows 100 to 199;
+	// the other strips are empty, stored without mask data.
+	KlermTest::MaskPlane plane(kWidth, kHeight);
+	for (int y = 100; y < 200; y++)
+		for (int x = 16; x < 48; x++)
+			plane.set(x, y);
+	for (int y = 0; y < kHeight; y++)
+		for (int x = 8; x < 16; x++)
+			plane.set(x, y);
+
+	StackGame g("freddi");
+	KlermTest::Room room = KlermTest::pictureRoom(1, pic);
+	room.planes = {plane};
+	room.transparentColor = kRoomTransparent;
+	room.entryCode = room.exitCode = {0x65};
+	KlermTest::Game game = g.game(StackAssembler().loadRoom(1).breakHere().stopObjectCode());
+	game.rooms[0] = room;
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	ASSERT_EQ(2, g.e->_gdi->_numZBuffer);
+
+	const std::vector<byte> zp01 = KlermTest::zplaneBlock(1, plane);
+	const struct Case {
+		const char *what;
+		std::vector<byte> image;
+		int shown;  // -1: the picture; -2: the picture over kBefore
+	} cases[] = {
+		{"bit stream", im00Of(KlermTest::bmapRoomImageBlock(pic, 8, {plane})), -1},
+		{"transparent bit stream", im00Of(KlermTest::bmapRoomImageBlock(pic, 8, {plane}, true)), -2},
+		{"fill", KlermTest::block("IM00", [&] {
+			 std::vector<byte> b = KlermTest::block("BMAP", {150, kFill});
+			 b.insert(b.end(), zp01.begin(), zp01.end());
+			 return b;
+		 }()),
+		 kFill},
+		{"unknown code", KlermTest::block("IM00", [&] {
+			 std::vector<byte> b = KlermTest::block("BMAP", {151, kFill});
+			 b.insert(b.end(), zp01.begin(), zp01.end());
+			 return b;
+		 }()),
+		 kBefore},
+	};
+	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	for (const Case &c : cases) {
+		for (int y = 0; y < vs.h; y++) {
+			memset(vs.getBackPixels(0, y), kBefore, vs.w);
+			for (int s = 0; s < kWidth / 8; s++)
+				*g.e->_gdi->getMaskBuffer(s, y, 1) = kMaskBefore;
+		}
+		g.e->_gdi->drawBMAPBg(c.image.data(), (uint32)c.image.size(), &vs);
+		int wrongPixels = 0, wrongMask = 0;
+		for (int y = 0; y < kHeight; y++) {
+			for (int x = 0; x < kWidth; x++) {
+				const byte p = pic.at(x, y);
+				const int want = c.shown == -1 ? p : c.shown == -2 ? (p == kRoomTransparent ? kBefore : p) : c.shown;
+				wrongPixels += vs.getPixels(x, y)[0] != want;
+			}
+			for (int s = 0; s < kWidth / 8; s++) {
+				// Strips 1 to 5 hold mask data, the others none.
+				const byte want = s >= 1 && s <= 5 ? plane.bits[y * (kWidth / 8) + s] : kMaskBefore;
+				wrongMask += *g.e->_gdi->getMaskBuffer(s, y, 1) != want;
+			}
+		}
+		EXPECT_EQ(0, wrongPixels) << c.what;
+		EXPECT_EQ(0, wrongMask) << c.what;
 	}
 }

@@ -146,6 +146,8 @@ void Actor::initActor(int mode) {
 		memset(_animVar, 0, sizeof(_animVar));
 		_heCondMask = 1;
 		memset(_heSpeechQueue, 0, sizeof(_heSpeechQueue));
+		_auxBlock.visible = false;
+		_auxBlock.r = Common::Rect();
 		_limbState.reset();
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;

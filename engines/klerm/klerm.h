@@ -2214,6 +2214,11 @@ public:
 
 	// An auxiliary frame of an actor's costume to draw after the actors.
 	void queueAuxFrame(int actorNum, int subIndex);
+	// The area of an actor's visible aux block, restored from the
+	// background before the actors are drawn next.
+	void queueAuxBlock(Actor *a);
+	void restoreAuxRects();
+	void processActors() override;
 };
 
 class KlermEngine_v72he : public KlermEngine_v71he {

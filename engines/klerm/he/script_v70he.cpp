@@ -498,9 +498,13 @@ void KlermEngine_v70he::o70_kernelSetFunctions() {
 	case kKernelScreenRect:
 		restoreScreenRect(args[1], args[2], args[3], args[4], args[5]);
 		break;
-	case kKernelQueueAuxBlock:
-		derefActor(args[1], "o70_kernelSetFunctions: 20");
-		heComponentMissing("o70_kernelSetFunctions", "the actors' aux blocks");
+	case kKernelQueueAuxBlock: {
+		Actor *a = derefActor(args[1], "o70_kernelSetFunctions: 20");
+		// HE 70 keeps no queue of aux blocks.
+		if (_game.heversion >= 71)
+			static_cast<KlermEngine_v71he *>(this)->queueAuxBlock(a);
+		break;
+	}
 	case kKernelSkipDrawObjectOn:
 	case kKernelSkipDrawObjectOff:
 		_skipDrawObject = args[0] == kKernelSkipDrawObjectOn;
@@ -517,9 +521,14 @@ void KlermEngine_v70he::o70_kernelSetFunctions() {
 			_actors[i]->_bgRestoreNeeded = true;
 		}
 		break;
-	case kKernelHideAuxBlock:
-		derefActor(args[1], "o70_kernelSetFunctions: 26");
-		heComponentMissing("o70_kernelSetFunctions", "the actors' aux blocks");
+	case kKernelHideAuxBlock: {
+		// An empty rectangle (bottom above top) that restores nothing.
+		Actor *a = derefActor(args[1], "o70_kernelSetFunctions: 26");
+		a->_auxBlock.r.top = a->_auxBlock.r.left = 0;
+		a->_auxBlock.r.bottom = -2;
+		a->_auxBlock.r.right = -1;
+		break;
+	}
 	case kKernelActorClipBottom:
 		derefActor(args[1], "o70_kernelSetFunctions: 30")->_clipRect.bottom = (int16)args[2];
 		break;

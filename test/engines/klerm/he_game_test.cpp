@@ -6,6 +6,7 @@
 // stands.
 
 #include "common/endian.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/stack_game.h"
@@ -422,4 +423,56 @@ TEST(KlermHEGame, ARoomBackgroundInOnePieceDrawsItsCodesAndMaskPlanes) {
 		EXPECT_EQ(0, wrongPixels) << c.what;
 		EXPECT_EQ(0, wrongMask) << c.what;
 	}
+}
+
+// Kernel functions 26 (an actor's aux block made empty, its visible flag
+// kept) and 20 (a visible one queued); the queued areas are restored from
+// the background before the actors are drawn, empty ones left alone.
+TEST(KlermHEGame, AnActorsAuxBlockIsQueuedAndRestoredFromTheBackground) {
+	auto sides = [](const Common::Rect &r) { return std::vector<int>{r.left, r.top, r.right, r.bottom}; };
+	auto kernel = [](StackAssembler &s, int function) -> StackAssembler & {
+		return s.push(function).push(1).push(2).byte_(0xC9);
+	};
+	StackAssembler boot;
+	boot.loadRoom(1);
+	kernel(boot, 26).breakHere();
+	kernel(boot, 20).breakHere();
+	kernel(boot, 20).breakHere().stopObjectCode();
+	StackGame g("airport");
+	KlermTest::Game game = g.game(boot);
+	game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(kWidth, kHeight, 4, 4));
+	game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	Klerm::KlermEngine_v71he *e = static_cast<Klerm::KlermEngine_v71he *>(g.e);
+	Klerm::Actor *a = e->derefActor(1, "test");
+	a->_auxBlock.visible = true;
+	a->_auxBlock.r = Common::Rect(10, 20, 30, 40);
+	e->runBootscript();
+	EXPECT_EQ(std::vector<int>({0, 0, -1, -2}), sides(a->_auxBlock.r)) << "26 empties the block";
+	EXPECT_TRUE(a->_auxBlock.visible);
+
+	a->_auxBlock.r = Common::Rect(10, 20, 30, 40);
+	e->runAllScripts();
+	ASSERT_EQ(1, e->_auxBlocksNum);
+	EXPECT_EQ(std::vector<int>({10, 20, 30, 40}), sides(e->_auxBlocks[0].rect));
+	a->_auxBlock.visible = false;
+	e->runAllScripts();
+	EXPECT_EQ(1, e->_auxBlocksNum) << "an invisible block is not queued";
+
+	Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+	for (int y = 0; y < vs.h; y++) {
+		memset(vs.getPixels(0, y), 7, vs.w);
+		memset(vs.getBackPixels(0, y), 9, vs.w);
+	}
+	e->processActors();
+	EXPECT_EQ(0, e->_auxBlocksNum);
+	EXPECT_EQ(9, vs.getPixels(10, 20)[0]);
+	EXPECT_EQ(9, vs.getPixels(29, 39)[0]);
+	EXPECT_EQ(7, vs.getPixels(30, 20)[0]);
+	EXPECT_EQ(7, vs.getPixels(10, 40)[0]);
+
+	// A costume's auxiliary frame is not drawn yet: the game stops clearly.
+	e->queueAuxFrame(1, 9);
+	EXPECT_EXIT(e->processActors(), testing::ExitedWithCode(1), "auxiliary frames, which is not supported yet");
 }

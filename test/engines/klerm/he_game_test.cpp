@@ -3,7 +3,9 @@
 // stack, and a run-length image drawn while the room is first drawn waits
 // in the queue and appears once, flipped and cut by the screen's edge as
 // the reference draws it; an object of run-length rows shows where it
-// stands.
+// stands; a line prints through the Wiz glyphs of its font. Beside them:
+// floating objects over an HE 70 room change, objects' transparency, the
+// one-piece room background with its mask planes, actors' aux blocks.
 
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
@@ -475,4 +477,56 @@ TEST(KlermHEGame, AnActorsAuxBlockIsQueuedAndRestoredFromTheBackground) {
 	// A costume's auxiliary frame is not drawn yet: the game stops clearly.
 	e->queueAuxFrame(1, 9);
 	EXPECT_EXIT(e->processActors(), testing::ExitedWithCode(1), "auxiliary frames, which is not supported yet");
+}
+
+// A line printed in an HE 72 game through a font whose glyphs are Wiz
+// images: its letters' set pixels in the line's colour where it was put,
+// the room around and between them untouched.
+TEST(KlermHEGame, ALinePrintsThroughTheWizGlyphsOfItsFont) {
+	const int kTextX = 100, kTextY = 200, kTextColour = 77;
+	const KlermTest::Picture roomPic = KlermTest::detailedPicture(kWidth, kHeight, 4, 9);
+	KlermTest::Room room = KlermTest::pictureRoom(1, roomPic);
+	room.entryCode = room.exitCode = {0x65};
+	KlermTest::Charset font;
+	font.bitsPerPixel = 8;
+	font.wizGlyphs = true;
+	for (int c : {'A', 'B'}) {
+		KlermTest::Picture glyph(6, 7);
+		for (int y = 0; y < 7; y++)
+			for (int x = 0; x < 6; x++)
+				glyph.at(x, y) = ((x + y + c) % 3) == 0 ? 1 : 0;
+		font.glyphs[c] = {glyph};
+	}
+
+	StackAssembler boot;
+	boot.setVar(kVarTimerNext, 4).loadRoom(1).call(KlermTest::kOpCursorCommand, {1}, 156);
+	boot.call(0xB4, {}, 254).call(0xB4, {kTextX, kTextY}, 65).call(0xB4, {kTextColour}, 66).call(0xB4, {}, 75).text("AB");
+	const size_t top = boot.here();
+	boot.breakHere().incVar(kFrames).jumpTo(top);
+	StackGame g("airport");
+	KlermTest::Game game = g.game(boot);
+	game.rooms[0] = room;
+	game.charsets.push_back(font);
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
+	GameDriver::Result r = g.t.driver.play(
+		{g.t.driver.when([&] { return g.var(kFrames) >= 5; },
+		                 [&] {
+			                 int set = 0, wrong = 0;
+			                 for (int y = 0; y < 7; y++)
+				                 for (int x = 0; x < 12; x++) {
+					                 const KlermTest::Picture &glyph = font.glyphs[x < 6 ? 'A' : 'B'].picture;
+					                 const bool on = glyph.at(x % 6, y) == 1;
+					                 const byte got = g.t.system.screenPixel(kTextX + x, kTextY + y);
+					                 set += on;
+					                 wrong += got != (on ? kTextColour : roomPic.at(kTextX + x, kTextY + y));
+				                 }
+			                 EXPECT_GT(set, 20);
+			                 EXPECT_EQ(0, wrong);
+			                 EXPECT_EQ(roomPic.at(kTextX + 13, kTextY + 3), g.t.system.screenPixel(kTextX + 13, kTextY + 3));
+			                 g.e->quitGame();
+		                 })},
+		20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
 }

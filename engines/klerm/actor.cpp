@@ -146,6 +146,8 @@ void Actor::initActor(int mode) {
 		memset(_animVar, 0, sizeof(_animVar));
 		_heCondMask = 1;
 		memset(_heSpeechQueue, 0, sizeof(_heSpeechQueue));
+		_auxBlock.visible = false;
+		_auxBlock.r = Common::Rect();
 		_limbState.reset();
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;
@@ -574,7 +576,7 @@ void Actor::drawActorCostume(bool hitTestMode) {
 		bcr->_drawScaleY = _scaleV;
 	}
 	bcr->_shadowKind = _shadowKind;
-	bcr->_shadowMap = _vm->_shadowPalette;
+	bcr->_shadowMap = _vm->_game.heversion == 70 ? static_cast<KlermEngine_v70he *>(_vm)->_heRemapTable : _vm->_shadowPalette;
 	bcr->setCostume(_costumeNum);
 	bcr->setPalette(_colorMap);
 	bcr->setFacing(this);

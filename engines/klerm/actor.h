@@ -158,6 +158,12 @@ public:
 	// Where the costume renderer may draw this actor; the engine's default
 	// until a script narrows it.
 	Common::Rect _clipRect;
+	// HE 71 and later: the screen area the actor's last auxiliary frame
+	// covered, restored from the background when queued.
+	struct AuxBlock {
+		bool visible;
+		Common::Rect r;
+	} _auxBlock;
 	byte _currentAnim;
 	byte _currentBox;
 	int16 _speechOffsetX, _speechOffsetY;

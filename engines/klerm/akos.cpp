@@ -557,6 +557,37 @@ void KlermEngine_v6::akos_queCommand(int cmd, Actor *a, int param1, int param2) 
 	e.param2 = (int16)param2;
 }
 
+void KlermEngine_v71he::queueAuxBlock(Actor *a) {
+	if (!a->_auxBlock.visible)
+		return;
+	if (_auxBlocksNum >= kAuxQueue)
+		error("Assertion failed _auxBlocksNum < ARRAYSIZE(_auxBlocks) (%s, %d)", __FILE__, __LINE__);
+	_auxBlocks[_auxBlocksNum].visible = a->_auxBlock.visible;
+	_auxBlocks[_auxBlocksNum].rect = a->_auxBlock.r;
+	_auxBlocksNum++;
+}
+
+void KlermEngine_v71he::restoreAuxRects() {
+	for (int i = 0; i < _auxBlocksNum; i++) {
+		const AuxRect &ab = _auxBlocks[i];
+		if (ab.rect.top <= ab.rect.bottom)
+			restoreBackgroundRect(ab.rect);
+	}
+	_auxBlocksNum = 0;
+}
+
+void KlermEngine_v71he::processActors() {
+	restoreAuxRects();
+	KlermEngine_v70he::processActors();
+	// The frames the costumes queued are drawn over the actors; until they
+	// are, a game that asks for one stops here rather than showing less.
+	for (int i = 0; i < _auxEntriesNum; i++) {
+		if (_auxEntries[i].actorNum != -1)
+			heComponentMissing("postProcessAuxQueue", "an actor's auxiliary frames");
+	}
+	_auxEntriesNum = 0;
+}
+
 void KlermEngine_v71he::queueAuxFrame(int actorNum, int subIndex) {
 	if (_auxEntriesNum >= kAuxQueue)
 		error("Assertion failed _auxEntriesNum < ARRAYSIZE(_auxEntries) (%s, %d)", __FILE__, __LINE__);
@@ -708,6 +739,11 @@ void AkosRenderer::setPalette(const byte *palette) {
 		error("akos_setPalette: %d is too many colors", n);
 	for (uint32 i = 0; i < n; i++)
 		_akosColors[i] = palette[i] == 0xFF ? _akpl.data[i] : palette[i];
+	if (_vm->_game.heversion == 70) {
+		const byte *remap = static_cast<KlermEngine_v70he *>(_vm)->_heRemapTable;
+		for (uint32 i = 0; i < n; i++)
+			_akosColors[i] = remap[_akosColors[i]];
+	}
 	if (n == 256) {
 		if (palette[0] == 0xFF)
 			_akosColors[0] = 0xFF;

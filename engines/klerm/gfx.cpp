@@ -1511,6 +1511,28 @@ void Gdi::drawBMAPBg(const byte *ptr, uint32 size, VirtScreen *vs) {
 	for (int y = 0; y < vs->h; y++)
 		memcpy(vs->getPixels(0, y), vs->getBackPixels(0, y), vs->w);
 	_vm->markRectAsDirty((VirtScreenNumber)vs->number, 0, vs->w, 0, vs->h);
+
+	// The mask planes cover the whole screen; a strip without mask data
+	// keeps what its plane held.
+	const byte *zplanes[kMaxZPlaneList], *zplaneEnds[kMaxZPlaneList];
+	const int numzbuf = collectMaskPlanes(ptr, size, zplanes, zplaneEnds);
+	const byte *planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
+	const uint32 bufferSize = _vm->getResourceSize(rtBuffer, kZBufferIndex);
+	const uint32 kStripTable = 8;
+	for (int i = 1; i < numzbuf; i++) {
+		if (!zplanes[i])
+			continue;
+		const uint32 planeSize = (uint32)(zplaneEnds[i] - zplanes[i]);
+		for (int s = 0; s < vs->w / kStripWidth && kStripTable + 2 * (uint32)s + 2 <= planeSize; s++) {
+			const uint32 offset = READ_LE_UINT16(zplanes[i] + kStripTable + 2 * s);
+			byte *mask = getMaskBuffer(s, 0, i);
+			if (!offset || offset >= planeSize || !mask)
+				continue;
+			// Only the rows that fit in the planes' buffer.
+			const int rows = MIN<int>(vs->h, (int)((bufferSize - 1 - (uint32)(mask - planes)) / _numStrips) + 1);
+			decodeMaskStrip(mask, _numStrips, zplanes[i] + offset, zplaneEnds[i], rows, false);
+		}
+	}
 }
 
 void Gdi::drawBMAPObject(const byte *ptr, VirtScreen *vs, int x, int y, int w, int h) {

@@ -1089,6 +1089,8 @@ KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
 	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0), _skipDrawObject(false), _skipProcessActors(false) {
 	memset(&_heSndPending, 0, sizeof(_heSndPending));
 	_savedFlObjects = (ObjectData *)calloc(kSavedFlObjects, sizeof(ObjectData));
+	for (int i = 0; i < 256; i++)
+		_heRemapTable[i] = (byte)i;
 	_wiz = new Wiz(this);
 	// The Macintosh releases of HE 72 and 73 keep their cursors in the
 	// application's resource fork.

@@ -2107,6 +2107,17 @@ public:
 	enum { kSavedFlObjects = 100 };
 	ObjectData *_savedFlObjects;
 	int32 _numSavedFlObjects;
+	// HE 70 only: the room's colour remap of the actors (REMP), the
+	// identity in a room without one.
+	byte _heRemapTable[256];
+
+	// Locked floating objects are kept aside over a room change and come
+	// back after the new room's own objects.
+	void clearRoomObjects() override;
+	void resetRoomObjects() override;
+	void loadFlObject(int obj, int room) override;
+	void saveFlObject(int index);
+	void restoreFlObjects();
 
 	void setupVariableNumbers() override;
 	void resetVariables() override;
@@ -2206,6 +2217,11 @@ public:
 
 	// An auxiliary frame of an actor's costume to draw after the actors.
 	void queueAuxFrame(int actorNum, int subIndex);
+	// The area of an actor's visible aux block, restored from the
+	// background before the actors are drawn next.
+	void queueAuxBlock(Actor *a);
+	void restoreAuxRects();
+	void processActors() override;
 };
 
 class KlermEngine_v72he : public KlermEngine_v71he {

@@ -932,6 +932,13 @@ void KlermEngine::resetLaterRoomObject(ObjectData *od, const byte *room, const b
 	od->walkX = od->walkY = 0;
 	od->flags = 1;
 	od->flObjectIndex = 0;
+	// HE images say themselves whether they are drawn transparent.
+	if (_game.version == 6 && _game.heversion >= 60 && od->OBIMoffset) {
+		const uint32 kImhdFlags = 6;
+		const byte *imhd = findResourceData(MKTAG('I', 'M', 'H', 'D'), room + od->OBIMoffset);
+		if (imhd && (uint32)getResourceDataSize(imhd) > kImhdFlags)
+			od->flags = imhd[kImhdFlags] & 1;
+	}
 	const byte *fields = cdhd;
 	if (_game.version >= 7) {
 		const byte *imhd = od->OBIMoffset ? findResourceData(MKTAG('I', 'M', 'H', 'D'), room + od->OBIMoffset) : 0;

@@ -219,6 +219,69 @@ void KlermEngine_v70he::initRoomSubBlocksHE(const byte *room) {
 	const byte *pold = findResourceData(MKTAG('P', 'O', 'L', 'D'), room);
 	if (pold)
 		_wiz->loadPolygons(pold, getResourceDataSize(pold));
+	if (_game.heversion == 70) {
+		for (int i = 0; i < 256; i++)
+			_heRemapTable[i] = (byte)i;
+		const byte *remp = findResourceData(MKTAG('R', 'E', 'M', 'P'), room);
+		if (remp) {
+			const int size = getResourceDataSize(remp);
+			if (size < 256)
+				warning("Room %d: colour remap of %d bytes, not 256", _roomResource, size);
+			memcpy(_heRemapTable, remp, MIN(size, 256));
+		}
+	}
+}
+
+// Floating objects over a room change.
+
+void KlermEngine_v70he::clearRoomObjects() {
+	_numSavedFlObjects = 0;
+	for (int i = 0; i < _numLocalObjects; i++) {
+		ObjectData &od = _objs[i];
+		if (!od.objectNumber)
+			continue;
+		if (od.flObjectIndex) {
+			if (_res->isLocked(rtFlObject, od.flObjectIndex))
+				saveFlObject(i);
+			else
+				_res->nukeResource(rtFlObject, od.flObjectIndex);
+		}
+		od.flObjectIndex = 0;
+		od.objectNumber = 0;
+	}
+	// Room 0 builds no objects of its own: the kept ones come back now.
+	if (_currentRoom == 0)
+		restoreFlObjects();
+}
+
+void KlermEngine_v70he::resetRoomObjects() {
+	KlermEngine_v60he::resetRoomObjects();
+	restoreFlObjects();
+}
+
+void KlermEngine_v70he::saveFlObject(int index) {
+	if (_numSavedFlObjects >= kSavedFlObjects)
+		error("Too many flobjects saved on room transition.");
+	_savedFlObjects[_numSavedFlObjects++] = _objs[index];
+}
+
+void KlermEngine_v70he::restoreFlObjects() {
+	for (int i = 0; i < _numSavedFlObjects; i++) {
+		const int slot = findLocalObjectSlot();
+		// The new room's objects may leave no record free.
+		if (slot == -1)
+			error("restoreFlObjects: Local Object Table overflow");
+		_objs[slot] = _savedFlObjects[i];
+	}
+	_numSavedFlObjects = 0;
+}
+
+void KlermEngine_v70he::loadFlObject(int obj, int room) {
+	for (int i = 0; i < _numSavedFlObjects; i++) {
+		if (_savedFlObjects[i].objectNumber == obj)
+			return;
+	}
+	KlermEngine_v60he::loadFlObject(obj, room);
 }
 
 // Sound.
@@ -435,9 +498,13 @@ void KlermEngine_v70he::o70_kernelSetFunctions() {
 	case kKernelScreenRect:
 		restoreScreenRect(args[1], args[2], args[3], args[4], args[5]);
 		break;
-	case kKernelQueueAuxBlock:
-		derefActor(args[1], "o70_kernelSetFunctions: 20");
-		heComponentMissing("o70_kernelSetFunctions", "the actors' aux blocks");
+	case kKernelQueueAuxBlock: {
+		Actor *a = derefActor(args[1], "o70_kernelSetFunctions: 20");
+		// HE 70 keeps no queue of aux blocks.
+		if (_game.heversion >= 71)
+			static_cast<KlermEngine_v71he *>(this)->queueAuxBlock(a);
+		break;
+	}
 	case kKernelSkipDrawObjectOn:
 	case kKernelSkipDrawObjectOff:
 		_skipDrawObject = args[0] == kKernelSkipDrawObjectOn;
@@ -454,9 +521,14 @@ void KlermEngine_v70he::o70_kernelSetFunctions() {
 			_actors[i]->_bgRestoreNeeded = true;
 		}
 		break;
-	case kKernelHideAuxBlock:
-		derefActor(args[1], "o70_kernelSetFunctions: 26");
-		heComponentMissing("o70_kernelSetFunctions", "the actors' aux blocks");
+	case kKernelHideAuxBlock: {
+		// An empty rectangle (bottom above top) that restores nothing.
+		Actor *a = derefActor(args[1], "o70_kernelSetFunctions: 26");
+		a->_auxBlock.r.top = a->_auxBlock.r.left = 0;
+		a->_auxBlock.r.bottom = -2;
+		a->_auxBlock.r.right = -1;
+		break;
+	}
 	case kKernelActorClipBottom:
 		derefActor(args[1], "o70_kernelSetFunctions: 30")->_clipRect.bottom = (int16)args[2];
 		break;

@@ -570,3 +570,35 @@ TEST(KlermAkos, AnHeSequenceMissingFromItsTablesIsFatal) {
 }
 
 } // End of anonymous namespace
+
+// HE 70 rooms remap the actors' colours through their REMP table (the
+// identity without one); other HE versions leave them alone.
+TEST(KlermAkos, AnHE70RoomRemapsTheActorsColours) {
+	const struct Case {
+		int heversion;
+		bool remp;
+		byte colour;
+	} cases[] = {{70, true, 255 - 30}, {70, false, 30}, {71, true, 30}};
+	for (const Case &c : cases) {
+		AkosGame g("freddi", 6);
+		KlermTest::Game game = g.game(StackAssembler().stopObjectCode());
+		game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 4));
+		game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
+		if (c.remp) {
+			std::vector<byte> remap(256);
+			for (int i = 0; i < 256; i++)
+				remap[i] = (byte)(255 - i);
+			game.rooms[0].blocks.push_back(KlermTest::block("REMP", remap));
+		}
+		game.akosCostumes.push_back(twoColourCostume());
+		g.start(game);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->_game.heversion = (byte)c.heversion;
+		g.e->startScene(1, 0, 0);
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		memset(vs.pixels, 7, vs.pitch * vs.h);
+		g.draw(g.actor(kRight));
+		// Cel 0 is colour 3, 30 through the costume's palette.
+		EXPECT_EQ(c.colour, g.screen(kX + 2, kY + 2)) << c.heversion << " " << c.remp;
+	}
+}

@@ -492,7 +492,7 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 		if (game.heversion >= 70 && room.picture.width) {
 			p.roomImageOffset = (uint32)lflf.size();
 			// From HE 71 the background is one bit stream.
-			lflf.raw(game.heversion >= 71 ? bmapRoomImageBlock(room.picture, 8) : roomImageBlock(room.picture, room.planes));
+			lflf.raw(game.heversion >= 71 ? bmapRoomImageBlock(room.picture, 8, room.planes) : roomImageBlock(room.picture, room.planes));
 		}
 		for (const Script &s : game.scripts) {
 			if (s.room != room.number)

@@ -601,14 +601,19 @@ std::vector<byte> roomImageBlock(const Picture &pic, const std::vector<MaskPlane
 	return block("RMIM", w.bytes());
 }
 
-std::vector<byte> bmapRoomImageBlock(const Picture &pic, int colorBits) {
+std::vector<byte> bmapRoomImageBlock(const Picture &pic, int colorBits, const std::vector<MaskPlane> &planes,
+                                     bool transparent) {
 	ByteWriter rmih;
-	rmih.le16(0);
-	std::vector<byte> bmap = {(byte)(130 + colorBits)};
+	rmih.le16((int)planes.size());
+	std::vector<byte> bmap = {(byte)((transparent ? 140 : 130) + colorBits)};
 	const std::vector<byte> stream = encodeBitStream(pic.pixels, colorBits);
 	bmap.insert(bmap.end(), stream.begin(), stream.end());
+	ByteWriter im;
+	im.raw(block("BMAP", bmap));
+	for (size_t i = 0; i < planes.size(); i++)
+		im.raw(zplaneBlock((int)i + 1, planes[i]));
 	ByteWriter w;
-	w.raw(block("RMIH", rmih.bytes())).raw(block("IM00", block("BMAP", bmap)));
+	w.raw(block("RMIH", rmih.bytes())).raw(block("IM00", im.bytes()));
 	return block("RMIM", w.bytes());
 }
 

@@ -113,8 +113,10 @@ std::vector<byte> roomHeaderBlock(int width, int height, int numObjects, int ver
 std::vector<byte> roomImageBlock(const Picture &pic, const std::vector<MaskPlane> &planes = {});
 // The room image of the HE 71 and later games: RMIH, and IM00 holding the
 // whole picture in one BMAP bit stream of colorBits (4 to 8) bits, row by
-// row.
-std::vector<byte> bmapRoomImageBlock(const Picture &pic, int colorBits);
+// row; the mask planes beside it; transparent: codes 144 to 148, whose
+// pixels of the room's transparent colour leave the background as it was.
+std::vector<byte> bmapRoomImageBlock(const Picture &pic, int colorBits, const std::vector<MaskPlane> &planes = {},
+                                     bool transparent = false);
 // 256 colours of red, green, blue.
 std::vector<byte> clutBlock(const std::vector<byte> &rgb);
 std::vector<byte> cycleBlock(const std::vector<ColorCycle> &cycles);

@@ -63,7 +63,7 @@ std::vector<byte> objectImageBlock(const Object &object, int version) {
 		imhd.le32(700).le16(object.number).le16(count).le16(object.x).le16(object.y).le16(object.width);
 		imhd.le16(object.height).fill(0, 3).u8(object.facing).le16(0);
 	} else {
-		imhd.le16(object.number).le16(count).le16(0).le16(0).le16(object.x).le16(object.y);
+		imhd.le16(object.number).le16(count).le16(0).le16(object.imageFlags).le16(object.x).le16(object.y);
 		imhd.le16(object.width).le16(object.height).le16(0);
 	}
 	for (int i = 0; i < count; i++)

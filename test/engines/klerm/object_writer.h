@@ -38,6 +38,8 @@ struct Object {
 	// pixels of this colour left out (-1: none).
 	bool wiz = false;
 	int wizTransparent = -1;
+	// Bit 0: the HE games draw the image transparent (image header byte 6).
+	int imageFlags = 1;
 	// Verb number (0xFF: any verb) and its byte code.
 	std::vector<std::pair<int, std::vector<byte>>> verbs;
 };

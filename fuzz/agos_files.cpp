@@ -14,7 +14,14 @@
 //      the encoding (wav, voc, raw, mp3, vorbis) and, with 8, big-endian
 //      offsets; its first sounds are played looping on the next and mixed;
 //   5  Simon 2's voice index "voices.idx" and its voice file: two bytes of
-//      the index's size, the index, "voices1.dat"; its first voices played.
+//      the index's size, the index, "voices1.dat"; its first voices played;
+//   6  Simon 2's music bundle with its index of resources (the next byte
+//      names the music), the music loaded and played for a while;
+//   7  Simon 1's sting file ("STINGS1.MUS": a table of offsets, the GMF
+//      stings), the sting the next byte names played for a while;
+//   8  a zone's VGA sound file: the Elvira 1 demo's packed one ("D3.out"
+//      of zone 20, unpacked into the VGA memory) or, with the next byte
+//      odd, Waxworks's plain one ("023.VGA").
 // A damaged packed file or icon entry is refused with its reason; a record
 // the data file cannot hold ends the game with a fatal error, so the
 // inputs run in a reused child of the harness.
@@ -35,6 +42,7 @@
 #include "common/codes.h"
 #include "common/stream.h"
 #include "engines/agos/agos.h"
+#include "engines/agos/midi.h"
 #include "engines/agos/sound.h"
 #include "fuzz/agos_fuzz.h"
 #include "fuzz/fork_kit.h"
@@ -43,6 +51,7 @@
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/icon_writer.h"
+#include "test/engines/agos/music_writer.h"
 #include "test/engines/agos/packed_writer.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/sound_writer.h"
@@ -55,7 +64,15 @@ namespace {
 
 using namespace AGOSFixture;
 
-enum Format { kCrunched, kPacked, kIcons, kListed, kSounds, kVoiceIndex, kFormatCount };
+enum Format { kCrunched, kPacked, kIcons, kListed, kSounds, kVoiceIndex, kBundle, kStings, kZoneSounds, kFormatCount };
+
+struct BundleGame {
+	int gameId;
+	const char *file;
+	unsigned firstMusic;  // the resource of music 1
+};
+// Simon 1 on CD plays the CD's tracks on the platform the harness has.
+const BundleGame kBundleGames[] = { { AGOS::kGameIdSimon2Talkie, "simon2.gme", 282 } };
 
 // What the lists of Waxworks name, the list's file and the file it names.
 struct Listed {
@@ -171,6 +188,30 @@ std::vector<std::vector<uint8_t>> seeds() {
 	ByteWriter voices;
 	voices.be16((unsigned)voiceIndex.bytes().size()).raw(voiceIndex.bytes()).raw(wav).raw(wav);
 	out.push_back(seed(kVoiceIndex, voices.bytes()));
+
+	// Music 1 as XMIDI, music 2 as two standard MIDI songs.
+	const unsigned first = kBundleGames[0].firstMusic;
+	ByteWriter bundle;
+	bundle.u8(1)
+		.raw(bundleFile({ { first, xmidiSong({ 0x91, 0x40, 0x50, 0x10 }) },
+		                  { first + 1, multipleSmf({ smfSong(0x40, 1), smfSong(0x42, 1) }) } },
+		                first + 2));
+	out.push_back(seed(kBundle, bundle.bytes()));
+
+	// Two stings behind their offsets, the second played.
+	const std::vector<uint8_t> sting = gmfSong(smfSong(0x40, 2), 2, true);
+	ByteWriter stings;
+	stings.u8(1).le16(4).le16(4 + (unsigned)sting.size()).raw(sting).raw(sting);
+	out.push_back(seed(kStings, stings.bytes()));
+
+	std::vector<uint8_t> sound(1500);
+	for (size_t i = 0; i < sound.size(); i++)
+		sound[i] = (uint8_t)((i / 9) % 2 ? 0x30 : 0xD0);
+	ByteWriter packedSound, plainSound;
+	packedSound.u8(0).raw(crunch(sound));
+	plainSound.u8(1).raw(sound);
+	out.push_back(seed(kZoneSounds, packedSound.bytes()));
+	out.push_back(seed(kZoneSounds, plainSound.bytes()));
 	return out;
 }
 
@@ -191,7 +232,7 @@ bool setUp() {
 	resetEngineEnvironment(gameDir().path());
 	// Every file an input writes is there from the start, so that the
 	// search path knows it whatever it keeps of the folder.
-	for (const char *name : { "packed", "gfxindex.dat", "GFX1.VGA", "voices.idx", "voices1.dat" })
+	for (const char *name : { "packed", "gfxindex.dat", "GFX1.VGA", "voices.idx", "voices1.dat", "simon2.gme", "STINGS1.MUS", "D3.out", "023.VGA" })
 		gameDir().writeFile(name, std::vector<byte>());
 	for (const IconGame &game : kIconGames) {
 		std::unique_ptr<AGOS::AGOSEngine> e = engineOf(game.gameId, game.platform);
@@ -342,6 +383,46 @@ void playVoices(FuzzInput &input) {
 	fuzzSystem().setMixer(nullptr);
 }
 
+void playBundle(FuzzInput &input) {
+	const uint8_t control = input.frontByte();
+	const BundleGame &game = kBundleGames[control % (sizeof(kBundleGames) / sizeof(kBundleGames[0]))];
+	gameDir().writeFile(game.file, input.rest());
+	std::unique_ptr<AGOS::AGOSEngine> e = engineOf(game.gameId, Common::kPlatformPC);
+	if (!e)
+		return;
+	e->openGameFile();
+	e->loadMusic(control);
+	for (int track = 0; track < 2; track++) {
+		e->midi().startTrack(track);
+		for (int tick = 0; tick < 100; tick++)
+			AGOS::MidiPlayer::onTimer(&e->midi());
+	}
+	e->midi().stop();
+}
+
+void playStings(FuzzInput &input) {
+	const uint8_t sting = input.frontByte();
+	gameDir().writeFile("STINGS1.MUS", input.rest());
+	std::unique_ptr<AGOS::AGOSEngine> e = engineOf(AGOS::kGameIdSimon1Dos, Common::kPlatformPC);
+	if (!e)
+		return;
+	e->setStingFileNumber(1);
+	e->playSting(sting);
+	for (int tick = 0; tick < 200; tick++)
+		AGOS::MidiPlayer::onTimer(&e->midi());
+	e->midi().stop();
+}
+
+void loadZoneSound(FuzzInput &input) {
+	const bool plain = (input.frontByte() & 1) != 0;
+	gameDir().writeFile(plain ? "023.VGA" : "D3.out", input.rest());
+	std::unique_ptr<AGOS::AGOSEngine> e = plain ? engineOf(AGOS::kGameIdWaxworks, Common::kPlatformPC)
+	                                            : engineOf(AGOS::kGameIdElvira1, Common::kPlatformAmiga);
+	if (!e)
+		return;
+	e->loadVGASoundFile(plain ? 2 : 20, 3);
+}
+
 void play(const uint8_t *data, size_t size) {
 	FuzzInput input(data, size);
 	switch (input.frontByte() % kFormatCount) {
@@ -360,8 +441,17 @@ void play(const uint8_t *data, size_t size) {
 	case kSounds:
 		playSounds(input);
 		break;
-	default:
+	case kVoiceIndex:
 		playVoices(input);
+		break;
+	case kBundle:
+		playBundle(input);
+		break;
+	case kStings:
+		playStings(input);
+		break;
+	default:
+		loadZoneSound(input);
 		break;
 	}
 }

@@ -6,7 +6,7 @@
 // it with a fatal error, so the inputs play in a reused child
 // (fuzz/fork_kit.h); a crash, a sanitizer report or a hang is a finding.
 // A program may rightly wait for years of game time (a loop of 65,000
-// waits of 17 minutes each): an input ends after ten minutes of game time.
+// waits of 17 minutes each): an input ends after a minute of game time.
 //
 //   ZZ_WRITE_SEEDS=<dir> fuzz_kyra_sequence -runs=0     writes the seeds
 
@@ -110,8 +110,8 @@ Game &game() {
 	return *made;
 }
 
-// Ten minutes of game time, in the system's milliseconds.
-const uint32 kGameTimeLimit = 10 * 60 * 1000;
+// A minute of game time, in the system's milliseconds.
+const uint32 kGameTimeLimit = 60 * 1000;
 
 // Ends the input as a fatal error would: it has played long enough.
 void endInput() {

@@ -1,9 +1,11 @@
 // Saga scenes over arbitrary bytes. The input is a list of resources, each
 // a big-endian 16-bit length and its bytes: the descriptor of scene 1, its
 // resource list, then the resources the list may name (numbers from 22
-// on). The first game loads the scene, runs a few frames of its events,
-// draws it, asks its maps and walk mask, and ends it. Each input runs in a
-// child process: a fatal error on bad data is an answer, not a finding.
+// on). The game loads the scene, runs a few frames of its events, draws
+// it, asks its maps and walk mask, and ends it: the first game, or the
+// second where the top bit of the first length is set (the length is the
+// other 15 bits). Each input runs in a child process: a fatal error on bad
+// data is an answer, not a finding.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -27,24 +29,34 @@
 namespace {
 
 const size_t kDescriptor = SagaFixture::kFirstFreeResource;
+// Clear of the second game's fixed resources.
+const size_t kSecondDescriptor = 40;
 const size_t kMaxResources = 8;
 const int kFrames = 6;
+
+const uint16 kSecondGame = 0x8000;
 
 SagaFixture::GameSpec gameWith(FuzzInput &input) {
 	using namespace SagaFixture;
 	GameSpec game;
-	game.resources[sceneTableResource(0)] = sceneTableBytes({ 0, (uint16)kDescriptor }, false);
+	size_t descriptor = kDescriptor;
 	for (size_t i = 0; i < kMaxResources && input.remaining_bytes() > 0; ++i) {
-		const uint16 length = input.frontBE16();
-		game.resources[kDescriptor + i] = input.front(length);
+		uint16 length = input.frontBE16();
+		if (i == 0 && (length & kSecondGame)) {
+			game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
+			descriptor = kSecondDescriptor;
+			length &= ~kSecondGame;
+		}
+		game.resources[descriptor + i] = input.front(length);
 	}
+	game.resources[sceneTableResource(game.row)] = sceneTableBytes({ 0, (uint16)descriptor }, false);
 	return game;
 }
 
-void writeSeed(const char *dir, const char *name, const std::vector<SagaFixture::Bytes> &resources) {
+void writeSeed(const char *dir, const char *name, const std::vector<SagaFixture::Bytes> &resources, bool second = false) {
 	SagaFixture::Bytes seed;
 	for (const SagaFixture::Bytes &r : resources) {
-		seed.push_back((byte)(r.size() >> 8));
+		seed.push_back((byte)(r.size() >> 8 | (second && seed.empty() ? kSecondGame >> 8 : 0)));
 		seed.push_back((byte)r.size());
 		seed.insert(seed.end(), r.begin(), r.end());
 	}
@@ -69,6 +81,20 @@ void writeSeeds(const char *dir) {
 		entryListBytes({ { 1, 2, 3, 4 } }, false),
 		stringsTableBytes({ "a", "b" }, false),
 	});
+	// The second game: its palette is type 27, its object maps are no
+	// scene resource.
+	SceneDescriptorSpec second = descriptor;
+	second.resourceList = (int16)(kSecondDescriptor + 1);
+	const uint16 secondFirst = (uint16)(kSecondDescriptor + 2);
+	writeSeed(dir, "room_second_game", {
+		sceneDescriptorBytes(second, false),
+		sceneResourceListBytes({ { secondFirst, 2 }, { (uint16)(secondFirst + 1), 3 }, { (uint16)(secondFirst + 2), 27 },
+			{ (uint16)(secondFirst + 3), 12 } }, false),
+		imageBytes(40, 30, Bytes(768, 3), pixels, false, true),
+		imageBytes(40, 30, {}, Bytes(40 * 30, 0x10), false, true),
+		Bytes(800, 9),
+		entryListBytes({ { 1, 2, 3, 4 } }, false),
+	}, true);
 	descriptor.startScript = 0;
 	descriptor.flags = 2;
 	writeSeed(dir, "palette", {
@@ -98,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		rig->startOver();
 		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
 		FuzzInput input(data, size);
-		rig->writeRelease(0, SagaFixture::gameFiles(gameWith(input)));
+		const SagaFixture::GameSpec game = gameWith(input);
+		rig->writeRelease(game.row, SagaFixture::gameFiles(game));
 		Saga::SagaEngine *engine = rig->start();
 		fuzzCheck(engine != nullptr);
 		Saga::Scene &scene = *engine->_scene;

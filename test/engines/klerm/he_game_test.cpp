@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using KlermTest::StackAssembler;
@@ -39,6 +40,19 @@ KlermTest::Picture imagePicture() {
 		if (c != kTransparent && c < 16)
 			c += 16;
 	return p;
+}
+
+// Plays the started game until its frame counter reaches frames, runs
+// check there and quits.
+void checkAtFrame(StackGame &g, int frames, const std::function<void()> &check) {
+	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
+	GameDriver::Result r = g.t.driver.play({g.t.driver.when([&] { return g.var(kFrames) >= frames; },
+	                                                        [&] {
+		                                                        check();
+		                                                        g.e->quitGame();
+	                                                        })},
+	                                       20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace
@@ -74,21 +88,15 @@ TEST(KlermHEGame, AnImageQueuedWhileTheRoomIsDrawnShowsFlippedAndCut) {
 	for (size_t i = 0; i < want.size(); i++)
 		covered += want[i] != roomPic.pixels[i];
 	ASSERT_GT(covered, 1000);
-	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
-	GameDriver::Result r = g.t.driver.play(
-		{g.t.driver.when([&] { return g.var(kFrames) >= 3; },
-		                 [&] {
-			                 int wrong = 0;
-			                 for (int y = 0; y < kHeight; y++)
-				                 for (int x = 0; x < kWidth; x++)
-					                 wrong += g.t.system.screenPixel(x, y) != want[y * kWidth + x];
-			                 EXPECT_EQ(0, wrong);
-			                 EXPECT_EQ(0, e->_wiz->_imagesNum);
-			                 EXPECT_EQ('B', g.var(kFirstLetter));
-			                 g.e->quitGame();
-		                 })},
-		20000);
-	EXPECT_TRUE(r.ok()) << r.failure;
+	checkAtFrame(g, 3, [&] {
+		int wrong = 0;
+		for (int y = 0; y < kHeight; y++)
+			for (int x = 0; x < kWidth; x++)
+				wrong += g.t.system.screenPixel(x, y) != want[y * kWidth + x];
+		EXPECT_EQ(0, wrong);
+		EXPECT_EQ(0, e->_wiz->_imagesNum);
+		EXPECT_EQ('B', g.var(kFirstLetter));
+	});
 }
 
 // From HE 70 an object image without strips is one block of run-length
@@ -128,22 +136,16 @@ TEST(KlermHEGame, AnObjectOfRunLengthRowsIsDrawnCutByTheScreen) {
 	g.start(game);
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
 
-	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
-	GameDriver::Result r = g.t.driver.play(
-		{g.t.driver.when([&] { return g.var(kFrames) >= 5; },
-		                 [&] {
-			                 int wrong = 0;
-			                 for (int y = 0; y < kHeight; y++)
-				                 for (int x = 0; x < kWidth; x++) {
-					                 const bool inDoor = x >= 608 && y >= 96 && y < 136;
-					                 const byte want = inDoor ? door.images[0].at(x - 608, y - 96) : roomPic.at(x, y);
-					                 wrong += g.t.system.screenPixel(x, y) != want;
-				                 }
-			                 EXPECT_EQ(0, wrong);
-			                 g.e->quitGame();
-		                 })},
-		20000);
-	EXPECT_TRUE(r.ok()) << r.failure;
+	checkAtFrame(g, 5, [&] {
+		int wrong = 0;
+		for (int y = 0; y < kHeight; y++)
+			for (int x = 0; x < kWidth; x++) {
+				const bool inDoor = x >= 608 && y >= 96 && y < 136;
+				const byte want = inDoor ? door.images[0].at(x - 608, y - 96) : roomPic.at(x, y);
+				wrong += g.t.system.screenPixel(x, y) != want;
+			}
+		EXPECT_EQ(0, wrong);
+	});
 }
 
 // The HE 72 object finder: an object's polygon decides where it has one,
@@ -509,24 +511,18 @@ TEST(KlermHEGame, ALinePrintsThroughTheWizGlyphsOfItsFont) {
 	game.charsets.push_back(font);
 	g.start(game);
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
-	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
-	GameDriver::Result r = g.t.driver.play(
-		{g.t.driver.when([&] { return g.var(kFrames) >= 5; },
-		                 [&] {
-			                 int set = 0, wrong = 0;
-			                 for (int y = 0; y < 7; y++)
-				                 for (int x = 0; x < 12; x++) {
-					                 const KlermTest::Picture &glyph = font.glyphs[x < 6 ? 'A' : 'B'].picture;
-					                 const bool on = glyph.at(x % 6, y) == 1;
-					                 const byte got = g.t.system.screenPixel(kTextX + x, kTextY + y);
-					                 set += on;
-					                 wrong += got != (on ? kTextColour : roomPic.at(kTextX + x, kTextY + y));
-				                 }
-			                 EXPECT_GT(set, 20);
-			                 EXPECT_EQ(0, wrong);
-			                 EXPECT_EQ(roomPic.at(kTextX + 13, kTextY + 3), g.t.system.screenPixel(kTextX + 13, kTextY + 3));
-			                 g.e->quitGame();
-		                 })},
-		20000);
-	EXPECT_TRUE(r.ok()) << r.failure;
+	checkAtFrame(g, 5, [&] {
+		int set = 0, wrong = 0;
+		for (int y = 0; y < 7; y++)
+			for (int x = 0; x < 12; x++) {
+				const KlermTest::Picture &glyph = font.glyphs[x < 6 ? 'A' : 'B'].picture;
+				const bool on = glyph.at(x % 6, y) == 1;
+				const byte got = g.t.system.screenPixel(kTextX + x, kTextY + y);
+				set += on;
+				wrong += got != (on ? kTextColour : roomPic.at(kTextX + x, kTextY + y));
+			}
+		EXPECT_GT(set, 20);
+		EXPECT_EQ(0, wrong);
+		EXPECT_EQ(roomPic.at(kTextX + 13, kTextY + 3), g.t.system.screenPixel(kTextX + 13, kTextY + 3));
+	});
 }

@@ -682,7 +682,7 @@ void AdlibDriver::primaryEffect1(Channel &channel) {
 		}
 	} else {
 		if (freq < 388) {
-			freq = (int16)(freq << 1);
+			freq = (int16)((uint16)freq << 1);
 			if (!(freq & 0x3FF))
 				--freq;
 			octave = (uint8)((octave - 4) & 0x1C);

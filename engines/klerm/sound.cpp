@@ -691,9 +691,11 @@ KlermFile *Sound::openVoiceFile() {
 		const uint32 indexSize = file->readUint32BE();
 		// Only whole entries inside the file are read.
 		uint32 count = indexSize / 16;
-		if (file->size() < 4 || count > (file->size() - 4) / 16) {
+		// A file too short for the index's size holds no entries at all.
+		const uint32 room = file->size() < 4 ? 0 : (file->size() - 4) / 16;
+		if (file->size() < 4 || count > room) {
 			warning("openVoiceFile: the index of %u bytes runs past the file", indexSize);
-			count = (file->size() - 4) / 16;
+			count = room;
 		}
 		_offsetTable = new VoiceOffsetEntry[count ? count : 1];
 		_offsetTableCount = (int32)count;

@@ -418,7 +418,8 @@ void SoundHE::playWav(int sound, const byte *data, uint32 size, int channel, int
 
 void SoundHE::playDigi(int sound, const byte *data, uint32 size, int heOffset, int channel, int heFlags, bool music,
                        Audio::SoundType type) {
-	const int priority = music ? 255 : data[kHshdPriority];
+	// A header too short to hold its priority gives the lowest.
+	const int priority = music ? 255 : size > kHshdPriority ? data[kHshdPriority] : 0;
 	int rate = size > kHshdRate + 1 ? READ_LE_UINT16(data + kHshdRate) : 0;
 	if (_mixer && _mixer->isSoundHandleActive(_channelHandles[channel])) {
 		const Channel &c = _channels[channel];

@@ -86,7 +86,7 @@ public:
 
 private:
 	ScriptedPluginSpec _spec;
-	std::vector<ConfigDefault> _defaults;  // the spec's, ended by a null key
+	std::vector<ConfigDefault> _defaults;  // the scripted defaults, ended by a null key
 };
 
 class ScriptedPluginProvider : public PluginProvider {

@@ -7,6 +7,9 @@
 // (fuzz/fork_kit.h); a crash, a sanitizer report or a hang is a finding.
 // A program may rightly wait for years of game time (a loop of 65,000
 // waits of 17 minutes each): an input ends after a minute of game time.
+// Nor need a loop wait at all: one that opens a movie in every pass looks
+// the file up in the folder each time, so an input runs at most 2,000
+// commands, where the game allows 50,000.
 //
 //   ZZ_WRITE_SEEDS=<dir> fuzz_kyra_sequence -runs=0     writes the seeds
 
@@ -112,6 +115,7 @@ Game &game() {
 
 // A minute of game time, in the system's milliseconds.
 const uint32 kGameTimeLimit = 60 * 1000;
+const int kCommandLimit = 2000;
 
 // Ends the input as a fatal error would: it has played long enough.
 void endInput() {
@@ -140,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		// A player of its own, so that no movie or loop of an earlier
 		// input is left.
 		std::unique_ptr<Kyra::SeqPlayer> player(new Kyra::SeqPlayer(g.engine, &g.rig.system));
+		player->setCommandLimit(kCommandLimit);
 		player->playSequence(data, (uint32)size, false);
 	}, data, size);
 }

@@ -24,8 +24,7 @@ enum {
 	kCaptionY = 180,
 	kLoopNotStarted = 0xFFFF,
 	kPageSize = SCREEN_W * SCREEN_H,
-	// Programs run at most this many commands: a loop of count 0 never
-	// ends in the data's own terms.
+	// What a program runs at most unless told otherwise.
 	kMaxCommands = 50000
 };
 
@@ -153,7 +152,7 @@ SeqPlayer::SeqPlayer(KyraEngine *vm, OSystem *system)
 	: _vm(vm), _system(system), _screen(vm->screen()), _res(vm->resource()), _copyViewOffs(false), _seqData(0), _seqEnd(0),
 	  _command(0), _specialBuffer(0), _seqWsaCurDecodePage(0), _seqDisplayedTextTimer(0xFFFFFFFF), _seqDisplayTextFlag(false),
 	  _seqDisplayedText(0), _seqDisplayedChar(0), _seqDisplayedTextX(0), _seqTalkTextPrinted(false), _seqTalkTextRestored(false),
-	  _seqQuitFlag(false), _commandsRun(0) {
+	  _seqQuitFlag(false), _commandsRun(0), _commandLimit(kMaxCommands) {
 	memset(_handShapes, 0, sizeof(_handShapes));
 	memset(_seqMovies, 0, sizeof(_seqMovies));
 	memset(_seqLoopTable, 0, sizeof(_seqLoopTable));
@@ -331,8 +330,8 @@ bool SeqPlayer::playSequence(const uint8 *seqData, uint32 size, bool skipSeq) {
 		_seqData += table[code].len;
 		(this->*table[code].proc)();
 		_screen->updateScreen();
-		if (++_commandsRun >= kMaxCommands) {
-			warning("sequence program did not end after %d commands", kMaxCommands);
+		if (++_commandsRun >= _commandLimit) {
+			warning("sequence program did not end after %d commands", _commandLimit);
 			break;
 		}
 	}

@@ -36,6 +36,9 @@ public:
 	void setFullViewCopy(bool copy) { _copyViewOffs = copy; }
 	const uint8 *handShape(int i) const { return _handShapes[i]; }
 	int commandsRun() const { return _commandsRun; }
+	// The most commands one program runs; a loop of count 0 never ends in
+	// the data's own terms.
+	void setCommandLimit(int limit) { _commandLimit = limit; }
 
 private:
 	typedef void (SeqPlayer::*SeqProc)();
@@ -127,6 +130,7 @@ private:
 	bool _seqTalkTextRestored;
 	bool _seqQuitFlag;
 	int _commandsRun;
+	int _commandLimit;
 };
 
 } // End of namespace Kyra

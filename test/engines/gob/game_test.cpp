@@ -10,8 +10,10 @@
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/goblin.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/map.h"
 #include "engines/gob/mult.h"
 #include "sound/mixer.h"
 #include "test/engines/gob/mult_writer.h"
@@ -28,6 +30,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +73,11 @@ protected:
 		_dir.writeFile("gob.lic", Bytes());
 		for (const auto &f : files)
 			_dir.writeFile(f.first, f.second);
+		addTarget();
+	}
+
+	// The game directory as the target "gobgame".
+	void addTarget() {
 		resetEngineEnvironment(_dir.path());
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
 		conf.addGameDomain("gobgame");
@@ -389,6 +397,51 @@ TEST_F(GobGameTest, AMultPlaysItsKeyFramesPaletteCyclesAndSoundKeys) {
 	EXPECT_EQ(4 * 2, rgb(3, 2));
 	EXPECT_EQ(4 * 4, rgb(4, 2));
 	EXPECT_GT(_driver.peak(), 1000) << "the sound key's sample";
+}
+
+// The whole-program runs' game: after the boxes, its goblin room, where
+// the current goblin walks toward the pointer.
+TEST_F(GobGameTest, TheGoblinRoomDrawsItsGoblinsAndTheCurrentOneWalksAndClimbsToThePointer) {
+	writeProgramGame(_dir);
+	addTarget();
+	Gob::GobEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Gob::Goblin *goblin = engine->_goblin;
+	std::vector<int16> states;
+	_driver.setEveryWait([&] {
+		const Gob::Goblin::GobObject *g = goblin->_goblins[0];
+		if (g && engine->_map->_mapLoaded && (states.empty() || states.back() != g->state))
+			states.push_back(g->state);
+	});
+	auto at = [goblin](int x, int y) { return goblin->_cells[0][0] == x && goblin->_cells[0][1] == y; };
+	// Beside the cell, not over the goblin's feet (that turns it round).
+	auto pointTo = [this](int x, int y) { _driver.moveMouse(x * 12 + 10, y * 6 + 3); };
+	int goblinPixels[3] = {}, itemPixels = 0;
+	play({
+		_driver.when([&] { return engine->_map->_mapLoaded && goblin->_goblins[0] && states.size() > 1; },
+		             [&] { pointTo(kGoblinLadderX, kGoblinFloorY); }).within(20000),
+		_driver.when([&] { return at(kGoblinLadderX, kGoblinFloorY); },
+		             [&] {
+			             for (int y = 0; y < 200; y++)
+				             for (int x = 0; x < 320; x++) {
+					             const byte c = _system.screenPixel(x, y);
+					             for (int g = 0; g < 3; g++)
+						             goblinPixels[g] += c == (g == 0 ? 200 : g == 1 ? 60 : 120);
+					             itemPixels += c >= 230 && c < 233;
+				             }
+			             pointTo(kGoblinLadderX, kGoblinLedgeY);
+		             }).within(20000),
+		_driver.when([&] { return at(kGoblinLadderX, kGoblinLedgeY); }, [&] { _driver.quit(); }).within(20000),
+	});
+	// Goblin 0 where it walked to, the others where they were placed; the
+	// item on the floor.
+	for (int g = 0; g < 3; g++)
+		EXPECT_GT(goblinPixels[g], 40) << g;
+	EXPECT_GT(itemPixels, 20);
+	EXPECT_EQ(kGoblinLadderX * 12, goblin->_goblins[0] ? goblin->_goblins[0]->x : -1);
+	// It walked right along the floor, turned and climbed the ladder.
+	EXPECT_NE(states.end(), std::find(states.begin(), states.end(), 4));
+	EXPECT_NE(states.end(), std::find(states.begin(), states.end(), 8));
 }
 
 TEST_F(GobGameTest, TextFieldsStoreWhatIsTypedAndCheckIt) {

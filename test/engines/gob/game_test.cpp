@@ -16,6 +16,7 @@
 #include "engines/gob/map.h"
 #include "engines/gob/mult.h"
 #include "sound/mixer.h"
+#include "test/engines/gob/imd_writer.h"
 #include "test/engines/gob/mult_writer.h"
 #include "test/engines/gob/program_fixture.h"
 #include "test/engines/gob/scenery_writer.h"
@@ -157,6 +158,57 @@ TEST_F(GobGameTest, TheStartShowsTheLogoAfterItsFadeWithTheFontsOfIntroInf) {
 	EXPECT_EQ(4 * (200 / 4), rgb(200, 0));
 	EXPECT_EQ(4 * (63 - 200 / 4), rgb(200, 1));
 	EXPECT_EQ(4 * (200 % 64), rgb(200, 2));
+}
+
+// "coktel.imd" in place of the picture: a 16 x 8 video of six frames at
+// (100, 80), its sound 100 ms a slice, two slices ahead.
+TEST_F(GobGameTest, TheLogoVideoPlaysItsFramesInStepWithItsSound) {
+	ImdVideo v;
+	v.x = 100;
+	v.y = 80;
+	v.width = 16;
+	v.height = 8;
+	v.palette = rampPalette();
+	v.sound = true;
+	v.rate = 5000;
+	v.sliceBytes = 500;
+	v.sliceCount = 2;
+	Bytes loud(500);
+	for (size_t i = 0; i < loud.size(); i++)
+		loud[i] = (byte)(i % 20 < 10 ? 240 : 16);
+	for (int i = 0; i < 6; i++) {
+		const Bytes picture = imdPicture(2, Bytes(16 * 8, (byte)(5 + i)));
+		v.frames.push_back(i == 0 ? join({ imdAllSlices(join({ loud, loud })), picture }) : join({ imdSlice(loud), picture }));
+	}
+	TotFile intro;
+	intro.script = block({ pause(100) });
+	writeGame(intro, { { "coktel.imd", writeImd(v) } });
+	Gob::GobEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	std::vector<int> shown;
+	std::vector<uint32> times;
+	int around = -1;
+	_driver.setEveryWait([&] {
+		const int c = _system.screenPixel(108, 84);
+		if (c >= 5 && c <= 10 && (shown.empty() || shown.back() != c)) {
+			shown.push_back(c);
+			times.push_back(_system.getMillis());
+			around = _system.screenPixel(99, 80);
+		}
+	});
+	_driver.resetPeak();
+	play({});
+	// Each frame is on the screen while the next one waits for its time;
+	// the last one is drawn as the track ends, and the game goes on.
+	EXPECT_EQ(std::vector<int>({ 5, 6, 7, 8, 9 }), shown);
+	EXPECT_GT(_driver.peak(), 1000) << "the video's sound";
+	// A frame a slice.
+	ASSERT_EQ(5u, times.size());
+	for (size_t i = 2; i < times.size(); i++)
+		EXPECT_EQ(100u, times[i] - times[i - 1]) << i;
+	// The video's palette, faded in.
+	EXPECT_EQ(4 * (63 - 200 / 4), rgb(200, 1));
+	EXPECT_EQ(0, around) << "around the video";
 }
 
 TEST_F(GobGameTest, AMissingOrDamagedFirstScriptOrLogoPaletteEndsTheGameNamingTheFile) {

@@ -553,6 +553,32 @@ TEST_F(GobGameTest, TextFieldsStoreWhatIsTypedAndCheckIt) {
 	}
 }
 
+TEST_F(GobGameTest, TheFirstScriptsVariablesAreCountedFromItsUnpackedBytes) {
+	for (bool packed : { false, true }) {
+		SCOPED_TRACE(packed);
+		TotFile intro;
+		intro.variables = 333;
+		intro.script = block({ cmd(0, 9, { var(332), expr({ imm(5) }) }), pause(50) });
+		StkArchive stk;
+		stk.entries.push_back({ "intro.tot", writeTot(intro), packed });
+		_dir.writeFile("intro.stk", writeStk(stk));
+		_dir.writeFile("gob.lic", Bytes());
+		addTarget();
+		Gob::GobEngine *engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		uint32 size = 0, last = 0;
+		_driver.setEveryWait([&] {
+			size = engine->_global->_variablesSize;
+			if (size >= 333 * 4)
+				last = engine->_inter->variable(332);
+		});
+		play({});
+		EXPECT_EQ(333u * 4, size);
+		EXPECT_EQ(5u, last);
+		_driver.endEngine();
+	}
+}
+
 TEST_F(GobGameTest, AMusicDriverGivesTheGameItsAdlibPlayer) {
 	struct Case {
 		const char *driver;

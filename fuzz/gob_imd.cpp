@@ -2,7 +2,8 @@
 // surface (and looked at ahead), some reached by seeking, played as the
 // start-up plays its logo, and copied to the front surface; and the frame
 // unpacker over the raw bytes. Input: a mode byte (bit 0: play the frames
-// through playFrame, bit 1: seek backwards from the end), then the file. A
+// through playFrame, bit 1: seek backwards from the end, bit 2: in the wide
+// mode, with a range played as Bargon Attack plays them), then the file. A
 // fatal error is a right answer to bad data (each input runs in a child); a
 // crash, a sanitizer report or a hang is not.
 //
@@ -12,6 +13,7 @@
 #include <stdint.h>
 
 #include "engines/gob/draw.h"
+#include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/imd.h"
 #include "fuzz/fork_kit.h"
@@ -62,7 +64,7 @@ void writeSeeds(const char *dir) {
 		         imdJump(8),
 		         imdEmpty(),
 		         imdEnd() };
-	writeSeedFile(dir, "video", input(3, writeImd(v)));
+	writeSeedFile(dir, "video", input(7, writeImd(v)));
 
 	ImdVideo s;
 	s.width = s.height = 4;
@@ -103,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		r.giveVariables();
 		r.game->writeFile("video.imd", file);
 		Gob::ImdPlayer &player = *r.engine->_imdPlayer;
+		if (mode & 4) {
+			r.engine->_global->_videoMode = 0x14;
+			player.playRange("video.imd", 20, 30, 0, -2, true, false);
+		}
 
 		// The frame unpacker over the raw bytes, into a small buffer.
 		std::vector<byte> out(2048);

@@ -16,6 +16,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 namespace Klerm {
 
 void KlermEngine_v70he::readGlobalObjects() {
@@ -284,10 +286,10 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 	debugChannel(1, kDebugResource, "extractCursor(). Found cursor name: %s%d%s [size=%d]", "", id, "", groupSize);
 	const uint32 count = img.le16(groupRva + 4);
 	// The cursor file image: a header, an entry a cursor, the cursors.
-	Common::Array<byte> result;
+	// Made in a vector: byte by byte in an array that grows by a fixed
+	// step, a group of thousands of entries took minutes.
 	const uint32 headerSize = 6 + 16 * count;
-	for (uint32 i = 0; i < headerSize; i++)
-		result.push_back(0);
+	std::vector<byte> result(headerSize, 0);
 	WRITE_LE_UINT16(&result[0], img.le16(groupRva));
 	WRITE_LE_UINT16(&result[2], img.le16(groupRva + 2));
 	uint32 kept = 0;
@@ -315,8 +317,12 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 		WRITE_LE_UINT16(entry + 6, img.le16(rva + 2));
 		WRITE_LE_UINT32(entry + 8, img.le32(e + 8));
 		WRITE_LE_UINT32(entry + 12, (uint32)result.size());
-		for (uint32 b = 4; b < size; b++)
-			result.push_back(image[rva + b]);
+		// A group names each of its cursors once, so together they fit in
+		// the program; one that names a cursor over and over would ask for
+		// gigabytes.
+		if (result.size() - headerSize + (size - 4) > img.size)
+			error("%s: cursor group %d holds more than the program", name, id);
+		result.insert(result.end(), image + rva + 4, image + rva + size);
 		kept++;
 	}
 	WRITE_LE_UINT16(&result[4], kept);

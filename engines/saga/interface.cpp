@@ -1,6 +1,8 @@
 #include "engines/saga/interface.h"
 
 #include "common/debug.h"
+#include "common/stream.h"
+#include "common/util.h"
 #include "engines/saga/actor.h"
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
@@ -35,8 +37,10 @@ const StatusLayout &statusLayout(int gameType) {
 } // End of anonymous namespace
 
 Interface::Interface(SagaEngine *vm)
-	: _vm(vm), _currentMode(kPanelNull), _modeWhileLocked(kPanelNull), _unlocked(true), _fadeMode(0), _statusColour(-1) {
+	: _vm(vm), _currentMode(kPanelNull), _modeWhileLocked(kPanelNull), _unlocked(true), _fadeMode(0), _statusColour(-1),
+	  _inventoryCount(0), _inventoryStart(0), _inventoryEnd(0), _inventoryPos(0) {
 	_statusText[0] = 0;
+	memset(_inventory, 0, sizeof(_inventory));
 }
 
 void Interface::setMode(int mode) {
@@ -103,6 +107,66 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 			_vm->_script->clickPlayfield(mousePoint, (flags & kMouseLeftClick) != 0);
 	}
 	_previousMouse = mousePoint;
+}
+
+void Interface::addItem(uint16 objectId) {
+	if (_inventoryCount >= kInventorySize)
+		return;
+	memmove(_inventory + 1, _inventory, _inventoryCount * sizeof(_inventory[0]));
+	_inventory[0] = objectId;
+	_inventoryCount++;
+	_inventoryPos = 0;
+	fitItemWindow(0);
+}
+
+void Interface::removeItem(uint16 objectId) {
+	const int index = itemIndex(objectId);
+	if (index < 0)
+		return;
+	memmove(_inventory + index, _inventory + index + 1, (_inventoryCount - index - 1) * sizeof(_inventory[0]));
+	_inventory[--_inventoryCount] = 0;
+	fitItemWindow(index);
+}
+
+void Interface::clearItems() {
+	memset(_inventory, 0, sizeof(_inventory));
+	_inventoryCount = 0;
+	fitItemWindow(0);
+}
+
+int Interface::itemIndex(uint16 objectId) const {
+	for (int i = 0; i < _inventoryCount; ++i)
+		if (_inventory[i] == objectId)
+			return i;
+	return -1;
+}
+
+void Interface::fitItemWindow(int position) {
+	const int columns = kInventoryColumns;
+	if (position >= _inventoryCount)
+		position = _inventoryCount - 1;
+	if (position < 0)
+		position = 0;
+	_inventoryStart = MAX(0, ((position - columns) / columns) * columns);
+	_inventoryEnd = MAX(0, ((_inventoryCount - columns - 1) / columns) * columns);
+}
+
+void Interface::scrollItems(int change) {
+	if ((change < 0 && _inventoryStart + change >= 0) || (change > 0 && _inventoryStart < _inventoryEnd))
+		_inventoryStart += change;
+}
+
+void Interface::saveState(Common::WriteStream &out) const {
+	out.writeUint16LE((uint16)_inventoryCount);
+	for (int i = 0; i < _inventoryCount; ++i)
+		out.writeUint16LE(_inventory[i]);
+}
+
+void Interface::restoreItems(const uint16 *items, int count) {
+	clearItems();
+	_inventoryCount = MIN<int>(count, kInventorySize);
+	memcpy(_inventory, items, _inventoryCount * sizeof(_inventory[0]));
+	fitItemWindow(0);
 }
 
 } // End of namespace Saga

@@ -4,6 +4,11 @@
 #include "common/rect.h"
 #include "common/types.h"
 
+namespace Common {
+class ReadStream;
+class WriteStream;
+}
+
 namespace Saga {
 
 class SagaEngine;
@@ -26,7 +31,9 @@ enum PanelModes {
 };
 
 enum {
-	kStatusTextLength = 128
+	kStatusTextLength = 128,
+	kInventorySize = 24,
+	kInventoryColumns = 4
 };
 
 enum MouseFlags {
@@ -54,6 +61,23 @@ public:
 	bool isLocked() const { return !_unlocked; }
 	void setFadeMode(int fadeMode) { _fadeMode = fadeMode; }
 
+	// The objects the protagonist carries, the newest first.
+	void addItem(uint16 objectId);
+	void removeItem(uint16 objectId);
+	void clearItems();
+	int itemIndex(uint16 objectId) const;
+	int itemCount() const { return _inventoryCount; }
+	uint16 item(int index) const { return _inventory[index]; }
+	int itemWindowStart() const { return _inventoryStart; }
+	int itemWindowEnd() const { return _inventoryEnd; }
+	// Moves the shown part of the inventory by change items, within its ends.
+	void scrollItems(int change);
+	void fitItemWindow(int position);
+	// The inventory in a saved game: its count, then the ids.
+	void saveState(Common::WriteStream &out) const;
+	// The items of a saved game, checked by its reader.
+	void restoreItems(const uint16 *items, int count);
+
 private:
 	SagaEngine *_vm;
 	int _currentMode;
@@ -63,6 +87,11 @@ private:
 	char _statusText[kStatusTextLength];
 	int _statusColour;
 	Common::Point _previousMouse;
+	uint16 _inventory[kInventorySize];
+	int _inventoryCount;
+	int _inventoryStart;
+	int _inventoryEnd;
+	int _inventoryPos;
 };
 
 } // End of namespace Saga

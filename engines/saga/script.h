@@ -231,6 +231,7 @@ public:
 	int staticSize() const { return _staticSize; }
 	// The variables every module shares, with the modules' static areas in it.
 	byte *commonBuffer() { return _staticArea; }
+	int commonBufferSize() const { return _commonBufferSize; }
 
 	StringList _mainTexts;
 	uint16 _moduleEntrySize;
@@ -287,6 +288,9 @@ private:
 	void sfResetMouseClicks(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfWaitFrames(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfWait(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfTakeObject(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfIsCarried(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfDropObject(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfStartBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfStopBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfSetBgdAnimSpeed(ScriptThread *thread, int nArgs, bool &stopParsing);

@@ -95,6 +95,11 @@ struct Kyra1Game {
 	std::string musicDriver;
 	std::map<std::string, std::vector<byte>> extraFiles;
 
+	// The menus' texts (entry n of GUISTRINGS and CONFIGSTRINGS); the first
+	// row of the load list is "[ START A NEW GAME ]".
+	static std::vector<std::string> guiStrings();
+	static std::vector<std::string> configStrings();
+
 	std::vector<byte> picture(const std::string &name) const;
 	KyraDatWriter dat() const;
 	void write(const TempDir &dir) const;

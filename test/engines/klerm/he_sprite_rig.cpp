@@ -6,8 +6,8 @@
 #include "engines/klerm/saveload.h"
 #include "test/engines/klerm/wiz_writer.h"
 
-HESpriteRig::HESpriteRig(int heversion, int numSprites, int width, int height)
-	: image(heversion, width, height) {
+HESpriteRig::HESpriteRig(int heversion, int numSprites, int width, int height, int images)
+	: image(heversion, width, height, images) {
 	e = static_cast<Klerm::KlermEngine_v90he *>(image.e.get());
 	// Sprites draw at once, as outside the enter script.
 	e->_fullRedraw = false;

@@ -28,7 +28,7 @@ struct HESpriteRig {
 	Klerm::KlermEngine_v90he *e;
 	Klerm::Sprite *sprites;
 
-	explicit HESpriteRig(int heversion = 90, int numSprites = 16, int width = 320, int height = 200);
+	explicit HESpriteRig(int heversion = 90, int numSprites = 16, int width = 320, int height = 200, int images = 40);
 	~HESpriteRig();
 
 	// A w x h image of one colour with a transparent hole of holeW x holeH

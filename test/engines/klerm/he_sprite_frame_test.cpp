@@ -314,3 +314,42 @@ TEST(KlermHESpriteHits, ASpriteWithoutImageIsListedButNeverDrawnOrFound) {
 	s.getSpriteBounds(1, true, r);
 	EXPECT_FALSE(r.isValidRect());
 }
+
+TEST(KlermHESpriteHits, ARotatedSpriteIsHitWhereItWasDrawn) {
+	FrameRig rig(99);
+	Sprite &s = rig.s;
+	// A bar of 20 x 6 turned upright around (100, 100).
+	const int bar = rig.addBox(20, 6, 40);
+	rig.show(1, bar, 100, 100);
+	s.setSpriteAngle(1, 90);
+	rig.frame();
+	EXPECT_GE(s.sprite(1).bounds.height(), 19);
+	struct Case {
+		int x, y, found;
+	};
+	for (const Case &c : {Case{100, 108, 1}, Case{100, 92, 1}, Case{108, 100, 0}, Case{92, 100, 0}})
+		EXPECT_EQ(c.found, s.findSprite(c.x, c.y, 0, 0, 0, nullptr)) << c.x << ", " << c.y;
+	s.setSpriteAngle(1, 0);
+	rig.frame();
+	for (const Case &c : {Case{100, 108, 0}, Case{108, 100, 1}})
+		EXPECT_EQ(c.found, s.findSprite(c.x, c.y, 0, 0, 0, nullptr)) << c.x << ", " << c.y;
+}
+
+TEST(KlermHESpriteFrames, ResettingTheTablesClearsThemAndMayRestoreTheScreen) {
+	FrameRig rig;
+	Sprite &s = rig.s;
+	const int img = rig.addBox(8, 8, 40);
+	rig.show(1, img, 10, 10, 0, 3);
+	s.setGroupXDiv(3, 5);
+	s.setGroupXMul(64, 2);
+	rig.frame();
+	s.resetTables(false);
+	EXPECT_EQ(0, s.activeCount());
+	EXPECT_EQ(0, s.getSpriteImage(1));
+	EXPECT_EQ(0, s.getSpriteGroup(1));
+	EXPECT_EQ(1, s.getGroupXDiv(3));
+	EXPECT_EQ(0, s.getGroupXMul(64)) << "the last group stays all zero";
+	EXPECT_EQ(40, rig.at(2, 10)) << "the screen as it was: x 10 / 5";
+	s.resetTables(true);
+	EXPECT_EQ(kBack, rig.at(2, 10));
+}

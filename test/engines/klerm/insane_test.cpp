@@ -14,6 +14,7 @@
 #include "test/engines/klerm/smush_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdio.h>
 #include <string>
@@ -522,6 +523,105 @@ TEST(KlermInsane, TheMouseButtonsComeFromTheGamesVariables) {
 	EXPECT_EQ(44, in._pointerY);
 	r.vm->VAR(r.vm->VAR_LEFTBTN_HOLD) = 1;
 	EXPECT_EQ(3, in.readMouseButtons());
+}
+
+// A sequence started by the script's kernel function 6: array 233 holds its
+// mode and parameters and, once the script goes on, its outcome.
+struct SequenceGame {
+	StackGame g{"ft", 7};
+	std::vector<int> scenes;  // the scenes the sequence went through, in order
+	std::vector<byte> paletteSeen;  // colour 77's red on the screen, wait by wait
+	bool holdKillKey = false;
+
+	// Files written over the game's own before it starts (movies, the
+	// auxiliary files).
+	std::vector<std::pair<std::string, std::vector<byte>>> files;
+
+	GameDriver::Result run(int mode, const std::vector<std::pair<int, int>> &elements) {
+		StackAssembler boot;
+		boot.dimArray(KlermTest::kDimInt, kGameArray, 400);
+		boot.arrayWrite(kGameArray, 0, mode);
+		for (const std::pair<int, int> &e : elements)
+			boot.arrayWrite(kGameArray, e.first, e.second);
+		boot.list({6, 1}).call(kOpKernelSet).setVar(kSequenceDone, 1).stopObjectCode();
+		writeStackGame(g.t.dir, g.stem, g.game(boot));
+		for (const auto &f : files)
+			g.t.dir.writeFile(f.first, f.second);
+		g.e = static_cast<Klerm::KlermEngine_v6 *>(g.t.start());
+		if (!g.e)
+			return GameDriver::Result();
+		g.t.driver.setQuitAction([this] { g.e->quitGame(); });
+		g.t.driver.setEveryWait([this] {
+			Klerm::KlermEngine_v7 *vm = static_cast<Klerm::KlermEngine_v7 *>(g.e);
+			if (!vm->_insane || !vm->_insane->_sequenceRunning)
+				return;
+			if (holdKillKey)
+				vm->_keyDownTable[kKillKey] = 1;
+			const int scene = vm->_insane->_currSceneId;
+			if (scenes.empty() || scenes.back() != scene)
+				scenes.push_back(scene);
+			paletteSeen.push_back(g.t.system.palette()[4 * 77]);
+		});
+		return g.t.driver.play(
+		    {g.t.driver.when([this] { return g.var(kSequenceDone) == 1; }, [this] { g.e->quitGame(); })}, 60000);
+	}
+	int32 element(int n) { return g.e->readArray(kGameArray, 0, n); }
+
+	static const byte kOpKernelSet = 0xC9;
+	static const int kSequenceDone = 200;
+	static const int kKillKey = 86;
+};
+
+KlermTest::Movie emptyMovie(int frames) {
+	KlermTest::Movie movie;
+	movie.frames.resize(frames);
+	return movie;
+}
+
+TEST(KlermInsaneSequence, TheKillKeyBeatsTheMineFightsEnemyWhoseMaceIsThenTaken) {
+	SequenceGame s;
+	// The fight's movie: a flash of the second road palette at frame 5, the
+	// first again at frame 8, the bikes jolted at frame 10.
+	KlermTest::Movie fight = emptyMovie(40);
+	fight.frames[5].push_back(KlermTest::actionData(6, 9, 0, 0, {0, 3}));
+	fight.frames[8].push_back(KlermTest::actionData(6, 9, 0, 0, {2, 3}));
+	fight.frames[10].push_back(KlermTest::actionData(6, 25, 0, 0));
+	s.files = {{"minefite.san", KlermTest::movieFile(fight)},
+	           {"wr2_rott.san", KlermTest::movieFile(emptyMovie(6))},
+	           {"liftmace.san", KlermTest::movieFile(emptyMovie(6))},
+	           {"roadrash.rip", std::vector<byte>(768, 10)},
+	           {"roadrsh3.rip", std::vector<byte>(768, 200)}};
+	s.holdKillKey = true;
+	GameDriver::Result r = s.run(4, {{1, 77}, {52, 0}, {329, 2}});
+	ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
+	Klerm::KlermEngine_v7 *vm = static_cast<Klerm::KlermEngine_v7 *>(s.g.e);
+
+	// The enemy rides in (13), is fought (3) and beaten, its defeat movie
+	// plays (11) and the mace is taken (12); the fight alone ends there.
+	EXPECT_EQ((std::vector<int>{13, 3, 11, 12}), s.scenes);
+	EXPECT_EQ(1, s.g.var(SequenceGame::kSequenceDone));
+	EXPECT_FALSE(vm->_insane->_sequenceRunning);
+	EXPECT_EQ(1, s.element(52)) << "the mace";
+	EXPECT_EQ(3, s.element(329)) << "enemy 0 met once more";
+	EXPECT_EQ(77, s.element(1)) << "the fight alone gives no outcome";
+	EXPECT_EQ(1, vm->_insane->_actor[1].defunct);
+	EXPECT_EQ(160 + 10, vm->_insane->_actor[1].damage);
+
+	// The action data's palettes reached the screen: the flash, then the
+	// road's own again.
+	const std::vector<byte> &seen = s.paletteSeen;
+	const auto flash = std::find(seen.begin(), seen.end(), 200);
+	ASSERT_NE(seen.end(), flash);
+	EXPECT_NE(seen.end(), std::find(flash, seen.end(), 10));
+}
+
+TEST(KlermInsaneSequenceDeathTest, AnUnknownModeStopsTheGame) {
+	EXPECT_DEATH(
+	    {
+		    SequenceGame s;
+		    s.run(99, {});
+	    },
+	    "Unknown FT_INSANE mode 99");
 }
 
 } // End of anonymous namespace

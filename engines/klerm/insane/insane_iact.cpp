@@ -234,7 +234,8 @@ void Insane::pickEnemy() {
 	}
 	if (readArray(58))
 		_enemies[8].isEmpty = 1;
-	if (_enemies[8].timesMet == 0) {
+	// Enemy 8 comes first, unless the game has done away with it.
+	if (_enemies[8].timesMet == 0 && !_enemies[8].isEmpty) {
 		if (_metEnemiesListTail + 1 >= kMetEnemies)
 			error("Assertion failed _metEnemiesListTail < ARRAYSIZE(_metEnemiesList) (%s, %d)", kIactSource, 259);
 		_metEnemiesList[++_metEnemiesListTail] = 8;

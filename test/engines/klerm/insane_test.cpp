@@ -914,6 +914,7 @@ struct SequenceGame {
 	StackGame g{"ft", 7};
 	std::vector<int> scenes;  // the scenes the sequence went through, in order
 	std::vector<byte> paletteSeen;  // colour 77's red on the screen, wait by wait
+	std::vector<int> framesSeen;    // the movie's frame, wait by wait
 	bool holdKillKey = false;
 
 	// Files written over the game's own before it starts (movies, the
@@ -944,6 +945,7 @@ struct SequenceGame {
 			if (scenes.empty() || scenes.back() != scene)
 				scenes.push_back(scene);
 			paletteSeen.push_back(g.t.system.palette()[4 * 77]);
+			framesSeen.push_back(vm->_smushPlayer->frame());
 		});
 		return g.t.driver.play(
 		    {g.t.driver.when([this] { return g.var(kSequenceDone) == 1; }, [this] { g.e->quitGame(); })}, 60000);
@@ -996,6 +998,56 @@ TEST(KlermInsaneSequence, TheKillKeyBeatsTheMineFightsEnemyWhoseMaceIsThenTaken)
 	const auto flash = std::find(seen.begin(), seen.end(), 200);
 	ASSERT_NE(seen.end(), flash);
 	EXPECT_NE(seen.end(), std::find(flash, seen.end(), 10));
+}
+
+// The movie's frame index: where each FRME chunk starts in the file.
+std::vector<byte> indexOf(const std::vector<byte> &movie) {
+	std::vector<uint32> offsets;
+	for (uint32 pos = 8; pos + 8 <= movie.size();) {
+		const uint32 size = (uint32)movie[pos + 4] << 24 | movie[pos + 5] << 16 | movie[pos + 6] << 8 | movie[pos + 7];
+		if (!memcmp(&movie[pos], "FRME", 4))
+			offsets.push_back(pos);
+		pos += 8 + size + (size & 1);
+	}
+	return KlermTest::frameIndex(1, false, offsets);
+}
+
+TEST(KlermInsaneSequence, RoadsEndWithTheOutcomesTheGameGaveForThem) {
+	// The vista road entered at its second part, frame 60 of its index; it
+	// ends with element 4 clear, so the outcome is element 323's code.
+	{
+		SequenceGame s;
+		const std::vector<byte> vista = KlermTest::movieFile(emptyMovie(70));
+		s.files = {{"tovista2.san", vista}, {"tovista2.flu", indexOf(vista)}};
+		GameDriver::Result r = s.run(2, {{2, 555}, {322, 1}, {326, 555}, {323, 4242}, {4, 0}});
+		ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
+		EXPECT_EQ((std::vector<int>{5}), s.scenes);
+		EXPECT_EQ(4242, s.element(1));
+		EXPECT_GE(s.framesSeen.front(), 60) << "the index's frame 60 first";
+		EXPECT_LE(s.framesSeen.front(), 61);
+	}
+	// The mine road: its action data brings enemy 8, never met, and asks
+	// for the fight; it rides in and ends the sequence with element 328's
+	// code.
+	{
+		SequenceGame s;
+		KlermTest::Movie road = emptyMovie(10);
+		road.frames[3].push_back(KlermTest::actionData(2, 0, 1, 1, {5}));
+		road.frames[4].push_back(KlermTest::actionData(6, 11, 0, 0));
+		const std::vector<byte> fight = KlermTest::movieFile(emptyMovie(40));
+		s.files = {{"minedriv.san", KlermTest::movieFile(road)},
+		           {"minefite.san", fight},
+		           {"minefite.flu", indexOf(fight)}};
+		GameDriver::Result r = s.run(1, {{328, 3131}, {337, 0}});
+		ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
+		Klerm::KlermEngine_v7 *vm = static_cast<Klerm::KlermEngine_v7 *>(s.g.e);
+		// The fight proper begins in the frame that ends it.
+		EXPECT_EQ((std::vector<int>{1, 13}), s.scenes);
+		EXPECT_EQ(3, vm->_insane->_currSceneId);
+		EXPECT_EQ(8, vm->_insane->_currEnemy);
+		EXPECT_EQ(3131, s.element(1));
+		EXPECT_EQ(1, s.element(337)) << "enemy 8 met once";
+	}
 }
 
 TEST(KlermInsaneSequenceDeathTest, AnUnknownModeStopsTheGame) {

@@ -8,10 +8,13 @@
 // the movie files, queues and carries out switches between scenes, keeps 128
 // action flags, and gives the scene logic its engine services: the game
 // array shared with the scripts, sounds, keyboard pointer and lookup tables.
+// The scenes, the movies' action data, the enemies, the player's biker and
+// the two bikers' acts and weapons are in the other files of this folder.
 //
 //   Insane insane(vm);           // reads the auxiliary files; fatal if one is missing
 //   insane.setSmushParams(12);
-//   insane.queueSceneSwitch(...);
+//   insane.runScene(233);        // element 0 of game array 233 is the mode;
+//                                // the outcome is left in the array
 
 #include "common/types.h"
 

@@ -915,6 +915,7 @@ struct SequenceGame {
 	std::vector<int> scenes;  // the scenes the sequence went through, in order
 	std::vector<byte> paletteSeen;  // colour 77's red on the screen, wait by wait
 	std::vector<int> framesSeen;    // the movie's frame, wait by wait
+	std::vector<std::pair<int, byte>> iconSeen;  // the scene and the pixel at (6, 161), wait by wait
 	bool holdKillKey = false;
 
 	// Files written over the game's own before it starts (movies, the
@@ -946,6 +947,7 @@ struct SequenceGame {
 				scenes.push_back(scene);
 			paletteSeen.push_back(g.t.system.palette()[4 * 77]);
 			framesSeen.push_back(vm->_smushPlayer->frame());
+			iconSeen.push_back({scene, g.t.system.screenPixel(6, 161)});
 		});
 		return g.t.driver.play(
 		    {g.t.driver.when([this] { return g.var(kSequenceDone) == 1; }, [this] { g.e->quitGame(); })}, 60000);
@@ -957,9 +959,32 @@ struct SequenceGame {
 	static const int kKillKey = 86;
 };
 
+// The icons font: each weapon's icon (11 + weapon) a 4 x 4 block of colour
+// 71 + weapon.
+std::vector<byte> weaponIcons() {
+	KlermTest::NutFont font;
+	font.glyphs.resize(24);
+	for (size_t i = 0; i < font.glyphs.size(); i++) {
+		font.glyphs[i].picture = KlermTest::Picture(4, 4);
+		for (byte &p : font.glyphs[i].picture.pixels)
+			p = (byte)(i >= 11 && i <= 18 ? 71 + (i - 11) : 0);
+	}
+	return KlermTest::nutFont(font);
+}
+
 KlermTest::Movie emptyMovie(int frames) {
 	KlermTest::Movie movie;
 	movie.frames.resize(frames);
+	return movie;
+}
+
+// Frames of one colour (3) that fill the screen.
+KlermTest::Movie flatMovie(int frames) {
+	KlermTest::Picture flat(320, 200);
+	for (byte &p : flat.pixels)
+		p = 3;
+	KlermTest::Movie movie;
+	movie.frames.assign(frames, {KlermTest::codec1Object(flat)});
 	return movie;
 }
 
@@ -967,15 +992,16 @@ TEST(KlermInsaneSequence, TheKillKeyBeatsTheMineFightsEnemyWhoseMaceIsThenTaken)
 	SequenceGame s;
 	// The fight's movie: a flash of the second road palette at frame 5, the
 	// first again at frame 8, the bikes jolted at frame 10.
-	KlermTest::Movie fight = emptyMovie(40);
+	KlermTest::Movie fight = flatMovie(40);
 	fight.frames[5].push_back(KlermTest::actionData(6, 9, 0, 0, {0, 3}));
 	fight.frames[8].push_back(KlermTest::actionData(6, 9, 0, 0, {2, 3}));
 	fight.frames[10].push_back(KlermTest::actionData(6, 25, 0, 0));
 	s.files = {{"minefite.san", KlermTest::movieFile(fight)},
-	           {"wr2_rott.san", KlermTest::movieFile(emptyMovie(6))},
-	           {"liftmace.san", KlermTest::movieFile(emptyMovie(6))},
+	           {"wr2_rott.san", KlermTest::movieFile(flatMovie(6))},
+	           {"liftmace.san", KlermTest::movieFile(flatMovie(6))},
 	           {"roadrash.rip", std::vector<byte>(768, 10)},
-	           {"roadrsh3.rip", std::vector<byte>(768, 200)}};
+	           {"roadrsh3.rip", std::vector<byte>(768, 200)},
+	           {"icons.nut", weaponIcons()}};
 	s.holdKillKey = true;
 	GameDriver::Result r = s.run(4, {{1, 77}, {52, 0}, {329, 2}});
 	ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
@@ -991,6 +1017,16 @@ TEST(KlermInsaneSequence, TheKillKeyBeatsTheMineFightsEnemyWhoseMaceIsThenTaken)
 	EXPECT_EQ(77, s.element(1)) << "the fight alone gives no outcome";
 	EXPECT_EQ(1, vm->_insane->_actor[1].defunct);
 	EXPECT_EQ(160 + 10, vm->_insane->_actor[1].damage);
+
+	// The fight shows the player's weapon, the bare fists (icon 6 + 11).
+	bool iconShown = false;
+	for (const auto &seen : s.iconSeen) {
+		if (seen.first == 3 || seen.first == 13)
+			iconShown = iconShown || seen.second == 77;
+		else
+			EXPECT_NE(77, seen.second) << "scene " << seen.first;
+	}
+	EXPECT_TRUE(iconShown);
 
 	// The action data's palettes reached the screen: the flash, then the
 	// road's own again.

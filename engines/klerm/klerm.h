@@ -1858,6 +1858,8 @@ public:
 	SmushPlayer *_smushPlayer;
 	// The host of the action sequences, for "ft" only.
 	Insane *_insane;
+	// An action sequence is being played.
+	bool _insaneRunning = false;
 	void releaseMoviePlayer();
 
 	// The version key, and the skip key ending a movie or a cutscene.

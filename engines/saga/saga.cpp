@@ -119,6 +119,7 @@ const InterfaceText kInterfaceTexts[] = {
 	{ "There's no opening to close.", "Hier ist keine \x99" "ffnung zum Schlie$en." },
 	{ "I don't know how to do that.", "Ich wei$ nicht, wie ich das machen soll." },
 	{ "Show Dialog", "Text zeigen" },
+	{ "The game could not be saved.", "Nicht gesichert." },
 };
 
 struct VerbExcuse {

@@ -45,22 +45,35 @@ Interface::Interface(SagaEngine *vm)
 	  _inventoryCount(0), _inventoryStart(0), _inventoryEnd(0), _inventoryPos(0), _reminderState(0),
 	  _optionSaveFileSlider(0), _optionSaveFilePanel(0), _saveEdit(0), _visibleSaveLines(0), _saveFailed(false),
 	  _optionSaveFileTop(0), _optionSaveFileTitleNumber(0), _optionSaveFileMouseOff(0), _textInputStringLength(0),
-	  _textInputPos(1), _textInputMaxWidth(0), _textInput(false) {
+	  _textInputPos(1), _textInputMaxWidth(0), _textInput(false), _converseTextCount(0), _converseReplyCount(0),
+	  _converseStartPos(0), _converseEndPos(0), _conversePos(-1), _converseMaxLineWidth(0), _converseLineHeight(0),
+	  _converseVisibleLines(0), _mainPanelUp(false) {
 	_statusText[0] = 0;
 	_textInputString[0] = 0;
 	memset(_inventory, 0, sizeof(_inventory));
 	initDialogs();
+	initConverse();
 }
 
 Interface::~Interface() {
 	free(_optionPanel.image);
+	clearReplies();
 }
 
 void Interface::setMode(int mode) {
 	debug(1, "Interface::setMode %i", mode);
 	if (mode == kPanelMain) {
 		_currentMode = mode;
+		_mainPanelUp = true;
 		_reminderState = 1;
+		return;
+	}
+	if (mode == kPanelConverse) {
+		_reminderState = 0;
+		_currentMode = mode;
+		_mainPanelUp = false;
+		_conversePanel.currentButton = 0;
+		showRepliesFromTop();
 		return;
 	}
 	_reminderState = 0;
@@ -167,6 +180,12 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 		else if (flags & kMouseMoved)
 			dialogMouseMoved(_loadPanel, mousePoint, kPanelButtonLoad);
 		break;
+	case kPanelConverse:
+		if (click)
+			repliesClicked(mousePoint);
+		else if (flags & kMouseMoved)
+			repliesMouseMoved(mousePoint);
+		break;
 	default:
 		break;
 	}
@@ -209,6 +228,8 @@ bool Interface::onKey(int ascii) {
 		return pressDialogKey(_quitPanel, ascii, kPanelButtonQuit);
 	case kPanelLoad:
 		return pressDialogKey(_loadPanel, ascii, kPanelButtonLoad);
+	case kPanelConverse:
+		return converseKey(ascii);
 	default:
 		return false;
 	}

@@ -110,7 +110,19 @@ struct InterfacePanel {
 };
 
 enum {
-	kSaveNameFieldLength = 28
+	kSaveNameFieldLength = 28,
+	kConverseMaxTextLines = 64,
+	kConverseMaxWorkString = 128
+};
+
+// One line of the player's replies in a conversation.
+struct ConverseText {
+	char *text;
+	int replyNumber;
+	int lineNumber;
+	uint16 replyId;
+	byte replyFlags;
+	int16 replyBit;
 };
 
 // The player's side of the game: the panel mode, the status line under the
@@ -147,6 +159,21 @@ public:
 	const InterfacePanel &savePanel() const { return _savePanel; }
 	void setSaveReminder(int state) { _reminderState = state; }
 
+	// The replies a script offers; true when one could not be added whole.
+	void clearReplies();
+	bool addReply(const char *text, uint16 replyId, byte replyFlags, int16 replyBit);
+	void showRepliesFromTop();
+	void scrollReplies(int change);
+	void highlightReply(int line);
+	void chooseReply(int key);
+	int replyLineCount() const { return _converseTextCount; }
+	int replyCount() const { return _converseReplyCount; }
+	const ConverseText &replyLine(int index) const { return _converseText[index]; }
+	int replyStart() const { return _converseStartPos; }
+	int replyEnd() const { return _converseEndPos; }
+	int selectedReply() const { return _conversePos; }
+	void drawConversePanel();
+
 	// The objects the protagonist carries, the newest first.
 	void addItem(uint16 objectId);
 	void removeItem(uint16 objectId);
@@ -166,6 +193,10 @@ public:
 
 private:
 	void initDialogs();
+	void initConverse();
+	void repliesMouseMoved(const Common::Point &mousePoint);
+	void repliesClicked(const Common::Point &mousePoint);
+	bool converseKey(int ascii);
 	void optionPanelClicked(const Common::Point &mousePoint);
 	void optionPanelMouseMoved(const Common::Point &mousePoint);
 	void dialogMouseMoved(InterfacePanel &panel, const Common::Point &mousePoint, int buttonTypes);
@@ -217,6 +248,18 @@ private:
 	int _textInputPos;
 	int _textInputMaxWidth;
 	bool _textInput;
+
+	InterfacePanel _conversePanel;
+	ConverseText _converseText[kConverseMaxTextLines];
+	int _converseTextCount;
+	int _converseReplyCount;
+	int _converseStartPos;
+	int _converseEndPos;
+	int _conversePos;
+	int _converseMaxLineWidth;
+	int _converseLineHeight;
+	int _converseVisibleLines;
+	bool _mainPanelUp;
 };
 
 } // End of namespace Saga

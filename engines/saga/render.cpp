@@ -82,6 +82,8 @@ void Render::drawScene() {
 	_vm->_scene->drawTextList();
 	if (_vm->_interface && _vm->_interface->isDialogMode())
 		_vm->_interface->drawOptionPanel();
+	if (_vm->_interface && _vm->_interface->getMode() == kPanelConverse)
+		_vm->_interface->drawConversePanel();
 	if (_vm->_interface && _vm->_interface->getMode() == kPanelMain && !(_flags & (RF_PLACARD | RF_MAP)))
 		_vm->_interface->drawStatusLine();
 	_vm->processInput();

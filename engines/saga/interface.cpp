@@ -47,16 +47,22 @@ Interface::Interface(SagaEngine *vm)
 	  _optionSaveFileTop(0), _optionSaveFileTitleNumber(0), _optionSaveFileMouseOff(0), _textInputStringLength(0),
 	  _textInputPos(1), _textInputMaxWidth(0), _textInput(false), _converseTextCount(0), _converseReplyCount(0),
 	  _converseStartPos(0), _converseEndPos(0), _conversePos(-1), _converseMaxLineWidth(0), _converseLineHeight(0),
-	  _converseVisibleLines(0), _mainPanelUp(false) {
+	  _converseVisibleLines(0), _mainPanelUp(false), _inventoryUpButton(0), _inventoryDownButton(0),
+	  _mainPanelSprites(0) {
 	_statusText[0] = 0;
 	_textInputString[0] = 0;
 	memset(_inventory, 0, sizeof(_inventory));
 	initDialogs();
 	initConverse();
+	initMainPanel();
 }
 
 Interface::~Interface() {
 	free(_optionPanel.image);
+	free(_mainPanel.image);
+	if (_mainPanelSprites)
+		_mainPanelSprites->freeMem();
+	delete _mainPanelSprites;
 	clearReplies();
 }
 
@@ -190,11 +196,31 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 		break;
 	}
 	if (_currentMode == kPanelMain) {
-		const bool inRoom = mousePoint.y < _vm->_scene->getHeight();
-		if (inRoom && (flags & kMouseMoved))
-			_vm->_script->trackPointer(mousePoint);
-		if (inRoom && (flags & (kMouseLeftClick | kMouseRightClick)))
-			_vm->_script->clickPlayfield(mousePoint, (flags & kMouseLeftClick) != 0);
+		Script *script = _vm->_script;
+		const int sceneHeight = _vm->_scene->getHeight();
+		const bool inRoom = mousePoint.y < sceneHeight;
+		const bool wasInRoom = _previousMouse.y < sceneHeight;
+		if (flags & kMouseMoved) {
+			if (inRoom) {
+				// Leaving the panel clears its highlight before the room is looked at.
+				if (!wasInRoom)
+					mainPanelMouseMoved(mousePoint);
+				script->trackPointer(mousePoint);
+			} else {
+				if (wasInRoom) {
+					script->setRightVerb(script->getVerbType(kVerbNone));
+					script->_hoverObject = 0;
+					script->_pointedObjects[script->_haveFirstObject ? 1 : 0] = 0;
+				}
+				mainPanelMouseMoved(mousePoint);
+			}
+		}
+		if (click) {
+			if (inRoom)
+				script->clickPlayfield(mousePoint, (flags & kMouseLeftClick) != 0);
+			else
+				mainPanelClicked(mousePoint);
+		}
 	}
 	_previousMouse = mousePoint;
 }
@@ -202,6 +228,8 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 bool Interface::onKey(int ascii) {
 	switch (_currentMode) {
 	case kPanelMain:
+		if (mainPanelKey(ascii))
+			return true;
 		// Ctrl-O opens the options while the save reminder shows.
 		if (ascii == kKeyCtrlO && _reminderState > 0) {
 			setMode(kPanelOption);

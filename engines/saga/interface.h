@@ -13,6 +13,7 @@ namespace Saga {
 
 class SagaEngine;
 class Surface;
+struct SpriteSet;
 
 enum PanelModes {
 	kPanelNull = 0,
@@ -112,6 +113,7 @@ struct InterfacePanel {
 enum {
 	kSaveNameFieldLength = 28,
 	kConverseMaxTextLines = 64,
+	kVerbButtonsCount = 15,
 	kConverseMaxWorkString = 128
 };
 
@@ -174,6 +176,15 @@ public:
 	int selectedReply() const { return _conversePos; }
 	void drawConversePanel();
 
+	// The main panel below the room: verbs, inventory and the arrows.
+	void drawMainPanel();
+	void setVerbHighlight(int verb, int state);
+	const PanelButton *verbButton(int verb) const;
+	// The inventory cell under the point, or null.
+	const PanelButton *inventoryCellAt(const Common::Point &point);
+	bool isMainPanelUp() const { return _mainPanelUp; }
+	const InterfacePanel &mainPanel() const { return _mainPanel; }
+
 	// The objects the protagonist carries, the newest first.
 	void addItem(uint16 objectId);
 	void removeItem(uint16 objectId);
@@ -194,6 +205,12 @@ public:
 private:
 	void initDialogs();
 	void initConverse();
+	void initMainPanel();
+	void mainPanelMouseMoved(const Common::Point &mousePoint);
+	void mainPanelClicked(const Common::Point &mousePoint);
+	bool mainPanelKey(int ascii);
+	void drawArrow(Surface &surface, InterfacePanel &panel, const PanelButton &arrow);
+	void drawVerbButton(Surface &surface, const PanelButton *button);
 	void repliesMouseMoved(const Common::Point &mousePoint);
 	void repliesClicked(const Common::Point &mousePoint);
 	bool converseKey(int ascii);
@@ -248,6 +265,14 @@ private:
 	int _textInputPos;
 	int _textInputMaxWidth;
 	bool _textInput;
+
+	InterfacePanel _mainPanel;
+	PanelButton *_verbButtons[kVerbButtonsCount];
+	PanelButton *_inventoryUpButton;
+	PanelButton *_inventoryDownButton;
+	SpriteSet *_mainPanelSprites;
+	Common::Rect _saveReminderRect;
+	int _saveReminderSprites[2];
 
 	InterfacePanel _conversePanel;
 	ConverseText _converseText[kConverseMaxTextLines];

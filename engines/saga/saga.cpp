@@ -404,6 +404,10 @@ const char *SagaEngine::getObjectName(uint16 objectId) const {
 		// The second game's object names come with its chapters.
 		if (getGameType() != kGameTypeFirst)
 			return 0;
+		if (obj->_nameNumber < 0 || obj->_nameNumber >= _script->_mainTexts.stringsCount) {
+			warning("SagaEngine::getObjectName no name %d for 0x%X", obj->_nameNumber, objectId);
+			return 0;
+		}
 		return _script->_mainTexts.getString(obj->_nameNumber);
 	}
 	default:

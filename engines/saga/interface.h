@@ -203,6 +203,7 @@ public:
 	void restoreItems(const uint16 *items, int count);
 
 private:
+	void loadPanelImage(InterfacePanel &panel, int resourceId);
 	void initDialogs();
 	void initConverse();
 	void initMainPanel();

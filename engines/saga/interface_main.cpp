@@ -107,20 +107,7 @@ void Interface::initMainPanel() {
 	_saveReminderSprites[0] = layout.reminderSprites[0];
 	_saveReminderSprites[1] = layout.reminderSprites[1];
 
-	ResourceContext *context = _vm->_resource->findContext(kFileTypeResources, 0);
-	if (!context)
-		error("Interface::Interface() resource context not found");
-	byte *resource = 0;
-	size_t length = 0;
-	_vm->_resource->loadResource(context, _vm->getResourceDescription()->mainPanelImage, resource, length);
-	size_t imageLength = 0;
-	if (length > 0 && _vm->decodeBGImage(resource, length, &_mainPanel.image, &imageLength, &_mainPanel.imageWidth,
-			&_mainPanel.imageHeight) != 0) {
-		warning("Interface: the main panel picture cannot be decoded");
-		_mainPanel.image = 0;
-		_mainPanel.imageWidth = _mainPanel.imageHeight = 0;
-	}
-	free(resource);
+	loadPanelImage(_mainPanel, _vm->getResourceDescription()->mainPanelImage);
 	_mainPanelSprites = new SpriteSet();
 	_vm->_sprite->loadList(_vm->getResourceDescription()->mainPanelSprites, *_mainPanelSprites);
 }

@@ -227,6 +227,24 @@ void drawBevelBox(Surface &surface, const Common::Rect &r, int kind, bool presse
 
 } // End of anonymous namespace
 
+void Interface::loadPanelImage(InterfacePanel &panel, int resourceId) {
+	ResourceContext *context = _vm->_resource->findContext(kFileTypeResources, 0);
+	if (!context)
+		error("Interface::Interface() resource context not found");
+	byte *resource = 0;
+	size_t length = 0;
+	_vm->_resource->loadResource(context, resourceId, resource, length);
+	size_t imageLength = 0;
+	// A panel without its picture still works; only its picture is missing.
+	if (length > 0 && _vm->decodeBGImage(resource, length, &panel.image, &imageLength, &panel.imageWidth,
+			&panel.imageHeight) != 0) {
+		warning("Interface: the panel picture %d cannot be decoded", resourceId);
+		panel.image = 0;
+		panel.imageWidth = panel.imageHeight = 0;
+	}
+	free(resource);
+}
+
 void Interface::initDialogs() {
 	const DialogLayout &layout = kDialogLayouts[_vm->getGameType() == kGameTypeFirst ? 0 : 1];
 	_optionPanel.x = layout.optionX;
@@ -245,20 +263,7 @@ void Interface::initDialogs() {
 	_saveEdit = &layout.saveButtons[layout.saveEditIndex];
 	_visibleSaveLines = layout.visibleSaveLines;
 
-	byte *resource = 0;
-	size_t length = 0;
-	ResourceContext *context = _vm->_resource->findContext(kFileTypeResources, 0);
-	if (!context)
-		error("Interface::Interface() resource context not found");
-	_vm->_resource->loadResource(context, _vm->getResourceDescription()->optionsPanelImage, resource, length);
-	size_t imageLength = 0;
-	if (length > 0 && _vm->decodeBGImage(resource, length, &_optionPanel.image, &imageLength, &_optionPanel.imageWidth,
-			&_optionPanel.imageHeight) != 0) {
-		warning("Interface: the option panel picture cannot be decoded");
-		_optionPanel.image = 0;
-		_optionPanel.imageWidth = _optionPanel.imageHeight = 0;
-	}
-	free(resource);
+	loadPanelImage(_optionPanel, _vm->getResourceDescription()->optionsPanelImage);
 	_optionPanel.width = _optionPanel.imageWidth;
 	_optionPanel.height = _optionPanel.imageHeight;
 }

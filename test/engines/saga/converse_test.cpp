@@ -26,12 +26,7 @@ protected:
 		code.op(kDialogEnd).var(kPutIntV, Saga::kAddressCommon, kChoice).op(kReturnV);
 		GameSpec game = roomGame(&code);
 		game.moduleStrings = { "zero", "one", "two", "three", "four", "five" };
-		writeRelease(0, gameFiles(game));
-		Common::ConfigManager::instance().set("start_scene", 1);
-		Saga::SagaEngine *engine = start();
-		if (engine)
-			_driver.setQuitAction([engine] { engine->_quit = true; });
-		return engine;
+		return startGameIn(game, 1);
 	}
 	static int16 choice(Saga::SagaEngine *engine) {
 		const byte *at = engine->_script->commonBuffer() + kChoice;

@@ -27,12 +27,7 @@ protected:
 			panel.push_back({ 0, 0, 4, 4, Bytes(16, (byte)(100 + n)) });
 		game.resources[numbers.mainPanelSprites] = spriteListBytes(panel, false, false);
 		game.resources[numbers.mainSprites] = spriteListBytes({ { 0, 0, 6, 6, Bytes(36, kItemColour) } }, false, false);
-		writeRelease(0, gameFiles(game));
-		Common::ConfigManager::instance().set("start_scene", 1);
-		Saga::SagaEngine *engine = start();
-		if (engine)
-			_driver.setQuitAction([engine] { engine->_quit = true; });
-		return engine;
+		return startGameIn(game, 1);
 	}
 	void play(std::vector<GameDriver::Step> steps) {
 		steps.push_back(_driver.after(50, [&] { _driver.quit(); }));

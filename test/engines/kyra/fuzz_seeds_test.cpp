@@ -9,7 +9,8 @@
 // fuzz/kyra_wsa: a kind byte, eight frame numbers, then the file.
 // fuzz/kyra_save: the saved game itself. fuzz/kyra_adlib: a layout byte
 // (0 a first-game file, 1 a second-game sound data block), four tracks,
-// then the data.
+// then the data. fuzz/kyra_aud: a byte of loop (bit 0), fade-in (bit 1)
+// and fade-out (bit 2), then the AUD file.
 //
 // Layout of fuzz/kyra_pak's input: a mode byte (0 PAK, 1 big-endian PAK,
 // 2 installer package, 3 KYRA.DAT tables), then the file; for mode 3 five
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "test/engines/kyra/adl_writer.h"
+#include "test/engines/kyra/aud_writer.h"
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/pak_writer.h"
 #include "test/engines/kyra/picture_writer.h"
@@ -135,6 +137,13 @@ std::vector<byte> adlibSeed(bool secondGame) {
 	return out;
 }
 
+// A raw chunk and one of every kind of code.
+std::vector<byte> audSeed() {
+	AudWriter aud(22050);
+	aud.raw({ 128, 200, 60, 128 }).coded({ 0x01, 0x1B, 0xE4, 0x41, 0xF0, 0x0F, 0x82, 10, 20, 30, 0xB0, 0xA5, 0xC5 }, 30);
+	return aud.bytes();
+}
+
 std::vector<Seed> seeds() {
 	const PakWriter pak = PakWriter().add("A.CPS", { 1, 2, 3 }).add("B.EMC", std::vector<byte>(40, 7)).add("C", { 9 });
 	ByteWriter strings;
@@ -167,6 +176,8 @@ std::vector<Seed> seeds() {
 		{ "kyra_save", "v1", saveSeed(1) },
 		{ "kyra_adlib", "first_game", adlibSeed(false) },
 		{ "kyra_adlib", "second_game", adlibSeed(true) },
+		{ "kyra_aud", "raw_and_coded", withMode(0, audSeed()) },
+		{ "kyra_aud", "looped_with_fades", withMode(7, audSeed()) },
 	};
 }
 

@@ -1,5 +1,6 @@
 #include "test/engines/gob/program_fixture.h"
 
+#include "test/engines/gob/imd_writer.h"
 #include "test/engines/gob/map_writer.h"
 #include "test/engines/gob/scenery_writer.h"
 #include "test/engines/gob/script_writer.h"
@@ -180,13 +181,39 @@ std::vector<Bytes> goblinRoom() {
 	};
 }
 
+// The maker's logo as a video: a ring of colour bands that turns, frame by
+// frame (packed), over a steady tone.
+Bytes logoVideo() {
+	enum { kW = 80, kH = 50, kFrames = 8 };
+	ImdVideo v;
+	v.x = 120;
+	v.y = 75;
+	v.width = kW;
+	v.height = kH;
+	v.palette = rampPalette();
+	v.sound = true;
+	v.rate = 8000;
+	v.sliceBytes = 800;
+	v.sliceCount = 2;
+	Bytes tone(800);
+	for (size_t i = 0; i < tone.size(); i++)
+		tone[i] = (byte)(128 + ((i / 10) % 2 ? 40 : -40));
+	for (int f = 0; f < kFrames; f++) {
+		Bytes pixels(kW * kH);
+		for (int y = 0; y < kH; y++)
+			for (int x = 0; x < kW; x++) {
+				const int dx = x - kW / 2, dy = (y - kH / 2) * 8 / 5, r2 = dx * dx + dy * dy;
+				pixels[y * kW + x] = r2 < 100 || r2 > 1500 ? 0 : (byte)(64 + ((dx > 0) * 2 + (dy > 0) + f) % 4 * 40);
+			}
+		const Bytes picture = imdPicture(0x82, packLzss(pixels));
+		v.frames.push_back(f == 0 ? join({ imdAllSlices(join({ tone, tone })), picture }) : join({ imdSlice(tone), picture }));
+	}
+	return writeImd(v);
+}
+
 } // End of anonymous namespace
 
 void writeProgramGame(const TempDir &dir) {
-	// Bands of colour with a finer pattern inside, not a flat screen.
-	Bytes logo(320 * 200);
-	for (size_t i = 0; i < logo.size(); i++)
-		logo[i] = (byte)((i % 320) / 20 + (i / 320) / 25 * 16 + ((i % 320) * 7 + (i / 320) * 3) % 5);
 	TotFile intro;
 	intro.variables = 200;
 	intro.resources = { { rawSprite(goblinPicture()), kPictureWidth, kPoseHeight },
@@ -206,8 +233,7 @@ void writeProgramGame(const TempDir &dir) {
 	stk.entries.push_back({ "intro.tot", writeTot(intro), false });
 	dir.writeFile("intro.stk", writeStk(stk));
 	dir.writeFile("gob.lic", Bytes());
-	dir.writeFile("coktel.clt", rampPalette());
-	dir.writeFile("coktel.ims", lzssSpriteV1(logo));
+	dir.writeFile("coktel.imd", logoVideo());
 	dir.writeFile("room.avo", writeMap(goblinMap()));
 	dir.writeFile("room.dat", writeMap(goblinMap(), false));
 	dir.writeFile("diamant1.snd", writeSnd(Bytes(400, 60), 8000));

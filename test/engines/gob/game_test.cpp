@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "engines/gob/detection.h"
@@ -595,6 +596,27 @@ TEST_F(GobGameTest, AMusicDriverGivesTheGameItsAdlibPlayer) {
 		play({});
 		_driver.endEngine();
 	}
+}
+
+TEST(GobMusic, AdlibMusicIsForThePcAndMacintoshReleasesButBargonAttack) {
+	struct Case {
+		uint32 features;
+		int32 platform;
+		bool noMusic, player;
+	} cases[] = {
+		{ 0x01, Common::kPlatformPC, false, true },
+		{ 0x41, Common::kPlatformPC, false, true },
+		{ 0x01, Common::kPlatformMacintosh, false, true },
+		{ 0x01, Common::kPlatformAmiga, false, false },
+		{ 0x02, Common::kPlatformAtariST, false, false },
+		{ 0x02, Common::kPlatformPC, false, true },
+		{ 0x24, Common::kPlatformPC, false, true },
+		{ 0x10, Common::kPlatformPC, false, false },
+		{ 0x02, Common::kPlatformPC, true, false },
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.player, Gob::GobEngine::playsAdlib(c.features, c.platform, c.noMusic))
+		    << std::hex << c.features << " " << c.platform << " " << c.noMusic;
 }
 
 // var 40 = var 40 * 10 + digit: the order in which handlers ran.

@@ -137,14 +137,24 @@ MapFile goblinMap() {
 	return m;
 }
 
-// Byte code that lets the current goblin follow the pointer over the room,
-// the others standing, until the game ends.
+// The room's byte code: the goblins and items placed, then a frame a loop
+// pass until the game ends.
 std::vector<Bytes> goblinRoom() {
-	enum { kAction = 150, kFlag = 151, kMultX = 160, kMultY = 161, kMultData = 162, kName = 170 };
+	enum { kButtons = 4, kAction = 150, kFlag = 151, kItemResult = 152, kMultX = 160, kMultY = 161, kMultData = 162, kName = 170 };
 	const int16 floorY = (int16)(kGoblinFloorTop * 6), ledgeY = (int16)(kGoblinLedgeY * 6);
+	auto ifElse = [](byte buttons, const Bytes &then, const Bytes &otherwise) {
+		return join({ u8(funcOpcode(0, 8)), expr({ var(kButtons), op(36), imm(buttons) }), then, u8(0xC0), otherwise });
+	};
+	auto walkWith = [](int16 action) {
+		return block({ cmd(0, 9, { var(kAction), expr({ imm(action) }) }), goblinCall(1005, { kAction, kFlag }) });
+	};
+	// The left button walks, the right one picks up or puts down; the
+	// goblin goes on walking between clicks and its items are handled
+	// every frame.
 	const Bytes body = block({
-		cmd(1, 4, { w16(1) }), // the pointer into the script's mouse position
-		goblinCall(1005, { kAction, kFlag }),
+		cmd(1, 4, { w16(1) }), // the pointer and buttons into the script's variables
+		ifElse(1, walkWith(0), block({ ifElse(2, walkWith(4), block({ goblinCall(1010, {}) })) })),
+		goblinCall(1009, { kAction, kItemResult, kFlag }),
 		goblinCall(1002, {}),
 		goblinCall(1003, {}),
 		cmd(1, 4, { w16(40) }),
@@ -166,7 +176,10 @@ std::vector<Bytes> goblinRoom() {
 		goblinCall(250, { 2, 20, kGoblinFloorY }),
 		// The library goblin is never seen.
 		goblinCall(98, { 3, 1 }),
-		// The items lie about, the goblins can pick them up.
+		// The items lie about, the goblins can pick them up; the pocket
+		// is empty.
+		goblinCall(200, { 0 }),
+		goblinCall(201, { -1 }),
 		goblinCall(10, { 0, 1 }),
 		goblinCall(10, { 1, 1 }),
 		goblinCall(12, { 0, 5 * 12 }),

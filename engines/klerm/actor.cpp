@@ -769,12 +769,14 @@ int Actor::stepAlongLeg() {
 		_walkState &= ~kWalkInLeg;
 		return 0;
 	}
-	int32 tmpX = ((int32)_position.x << 16) + _walkPlan.fracX + (_walkPlan.stepX >> 8) * _scaleH;
+	// 16.16 fixed point in unsigned arithmetic: a position left of the
+	// room is negative, and shifting a negative number is undefined.
+	const uint32 tmpX = ((uint32)(int32)_position.x << 16) + _walkPlan.fracX + (uint32)((int64)(_walkPlan.stepX >> 8) * _scaleH);
 	_walkPlan.fracX = (uint16)tmpX;
-	_position.x = (int16)(tmpX >> 16);
-	int32 tmpY = ((int32)_position.y << 16) + _walkPlan.fracY + (_walkPlan.stepY >> 8) * _scaleV;
+	_position.x = (int16)(uint16)(tmpX >> 16);
+	const uint32 tmpY = ((uint32)(int32)_position.y << 16) + _walkPlan.fracY + (uint32)((int64)(_walkPlan.stepY >> 8) * _scaleV);
 	_walkPlan.fracY = (uint16)tmpY;
-	_position.y = (int16)(tmpY >> 16);
+	_position.y = (int16)(uint16)(tmpY >> 16);
 	if (ABS(_position.x - _walkPlan.legStart.x) > distX)
 		_position.x = _walkPlan.legEnd.x;
 	if (ABS(_position.y - _walkPlan.legStart.y) > distY)

@@ -757,10 +757,12 @@ int Actor::stepAlongLeg() {
 		_walkState &= ~kWalkInLeg;
 		return 0;
 	}
-	int32 tmpX = ((int32)_position.x << 16) + _walkPlan.fracX + (_walkPlan.stepX >> 8) * _scaleH;
+	// Positions left of or above the room are negative: multiplied, not
+	// shifted, into the fixed point.
+	int32 tmpX = (int32)_position.x * 65536 + _walkPlan.fracX + (_walkPlan.stepX >> 8) * _scaleH;
 	_walkPlan.fracX = (uint16)tmpX;
 	_position.x = (int16)(tmpX >> 16);
-	int32 tmpY = ((int32)_position.y << 16) + _walkPlan.fracY + (_walkPlan.stepY >> 8) * _scaleV;
+	int32 tmpY = (int32)_position.y * 65536 + _walkPlan.fracY + (_walkPlan.stepY >> 8) * _scaleV;
 	_walkPlan.fracY = (uint16)tmpY;
 	_position.y = (int16)(tmpY >> 16);
 	if (ABS(_position.x - _walkPlan.legStart.x) > distX)

@@ -917,6 +917,9 @@ struct SequenceGame {
 	std::vector<int> framesSeen;    // the movie's frame, wait by wait
 	std::vector<std::pair<int, byte>> iconSeen;  // the scene and the pixel at (6, 161), wait by wait
 	bool holdKillKey = false;
+	// The PC demo, whose sequences use game array 232.
+	bool pcDemo = false;
+	int array() const { return pcDemo ? 232 : kGameArray; }
 
 	// Files written over the game's own before it starts (movies, the
 	// auxiliary files).
@@ -924,10 +927,10 @@ struct SequenceGame {
 
 	GameDriver::Result run(int mode, const std::vector<std::pair<int, int>> &elements) {
 		StackAssembler boot;
-		boot.dimArray(KlermTest::kDimInt, kGameArray, 400);
-		boot.arrayWrite(kGameArray, 0, mode);
+		boot.dimArray(KlermTest::kDimInt, array(), 400);
+		boot.arrayWrite(array(), 0, mode);
 		for (const std::pair<int, int> &e : elements)
-			boot.arrayWrite(kGameArray, e.first, e.second);
+			boot.arrayWrite(array(), e.first, e.second);
 		boot.list({6, 1}).call(kOpKernelSet).setVar(kSequenceDone, 1).stopObjectCode();
 		writeStackGame(g.t.dir, g.stem, g.game(boot));
 		for (const auto &f : files)
@@ -935,6 +938,10 @@ struct SequenceGame {
 		g.e = static_cast<Klerm::KlermEngine_v6 *>(g.t.start());
 		if (!g.e)
 			return GameDriver::Result();
+		if (pcDemo) {
+			g.e->_game.features |= Klerm::GF_DEMO;
+			g.e->_game.platform = Common::kPlatformPC;
+		}
 		g.t.driver.setQuitAction([this] { g.e->quitGame(); });
 		g.t.driver.setEveryWait([this] {
 			Klerm::KlermEngine_v7 *vm = static_cast<Klerm::KlermEngine_v7 *>(g.e);
@@ -952,7 +959,7 @@ struct SequenceGame {
 		return g.t.driver.play(
 		    {g.t.driver.when([this] { return g.var(kSequenceDone) == 1; }, [this] { g.e->quitGame(); })}, 60000);
 	}
-	int32 element(int n) { return g.e->readArray(kGameArray, 0, n); }
+	int32 element(int n) { return g.e->readArray(array(), 0, n); }
 
 	static const byte kOpKernelSet = 0xC9;
 	static const int kSequenceDone = 200;
@@ -988,10 +995,10 @@ KlermTest::Movie flatMovie(int frames) {
 	return movie;
 }
 
-TEST(KlermInsaneSequence, TheKillKeyBeatsTheMineFightsEnemyWhoseMaceIsThenTaken) {
-	SequenceGame s;
-	// The fight's movie: a flash of the second road palette at frame 5, the
-	// first again at frame 8, the bikes jolted at frame 10.
+// The mine fight's movie: a flash of the second road palette at frame 5,
+// the first again at frame 8, the bikes jolted at frame 10; the movies of
+// enemy 0's defeat and of its mace.
+void writeFightMovies(SequenceGame &s) {
 	KlermTest::Movie fight = flatMovie(40);
 	fight.frames[5].push_back(KlermTest::actionData(6, 9, 0, 0, {0, 3}));
 	fight.frames[8].push_back(KlermTest::actionData(6, 9, 0, 0, {2, 3}));
@@ -1002,6 +1009,11 @@ TEST(KlermInsaneSequence, TheKillKeyBeatsTheMineFightsEnemyWhoseMaceIsThenTaken)
 	           {"roadrash.rip", std::vector<byte>(768, 10)},
 	           {"roadrsh3.rip", std::vector<byte>(768, 200)},
 	           {"icons.nut", weaponIcons()}};
+}
+
+TEST(KlermInsaneSequence, TheKillKeyBeatsTheMineFightsEnemyWhoseMaceIsThenTaken) {
+	SequenceGame s;
+	writeFightMovies(s);
 	s.holdKillKey = true;
 	GameDriver::Result r = s.run(4, {{1, 77}, {52, 0}, {329, 2}});
 	ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
@@ -1084,6 +1096,24 @@ TEST(KlermInsaneSequence, RoadsEndWithTheOutcomesTheGameGaveForThem) {
 		EXPECT_EQ(3131, s.element(1));
 		EXPECT_EQ(1, s.element(337)) << "enemy 8 met once";
 	}
+}
+
+TEST(KlermInsaneSequence, ThePcDemosFightLeavesItsGameArrayAsItWas) {
+	SequenceGame s;
+	s.pcDemo = true;
+	writeFightMovies(s);
+	s.holdKillKey = true;
+	GameDriver::Result r = s.run(4, {{1, 77}, {52, 0}, {329, 2}});
+	ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
+	// The same fight, the mace taken (the demo's player has none); nothing
+	// is written back.
+	EXPECT_EQ((std::vector<int>{13, 3, 11, 12}), s.scenes);
+	EXPECT_EQ(1, s.g.var(SequenceGame::kSequenceDone));
+	EXPECT_EQ(0, s.element(52));
+	EXPECT_EQ(2, s.element(329));
+	EXPECT_EQ(77, s.element(1));
+	// The demo's palettes are its movies' own.
+	EXPECT_EQ(s.paletteSeen.end(), std::find(s.paletteSeen.begin(), s.paletteSeen.end(), 200));
 }
 
 TEST(KlermInsaneSequenceDeathTest, AnUnknownModeStopsTheGame) {

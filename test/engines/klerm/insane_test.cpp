@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/events.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/insane/insane.h"
 #include "engines/klerm/klerm.h"
@@ -15,6 +16,7 @@
 #include "test/engines/klerm/stack_game.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdio.h>
 #include <string>
@@ -924,9 +926,14 @@ struct SequenceGame {
 	// Files written over the game's own before it starts (movies, the
 	// auxiliary files).
 	std::vector<std::pair<std::string, std::vector<byte>>> files;
+	// Run at every wait of the sequence with its scene; the game quits once
+	// until holds.
+	std::function<void(int scene)> during;
+	std::function<bool()> until;
 
 	GameDriver::Result run(int mode, const std::vector<std::pair<int, int>> &elements) {
 		StackAssembler boot;
+		boot.setVar(kVarCutsceneExitKey, kEscape);
 		boot.dimArray(KlermTest::kDimInt, array(), 400);
 		boot.arrayWrite(array(), 0, mode);
 		for (const std::pair<int, int> &e : elements)
@@ -955,15 +962,22 @@ struct SequenceGame {
 			paletteSeen.push_back(g.t.system.palette()[4 * 77]);
 			framesSeen.push_back(vm->_smushPlayer->frame());
 			iconSeen.push_back({scene, g.t.system.screenPixel(6, 161)});
+			if (during)
+				during(scene);
 		});
-		return g.t.driver.play(
-		    {g.t.driver.when([this] { return g.var(kSequenceDone) == 1; }, [this] { g.e->quitGame(); })}, 60000);
+		return g.t.driver.play({g.t.driver.when(
+		                           [this] { return g.var(kSequenceDone) == 1 || (until && until()); },
+		                           [this] { g.e->quitGame(); })},
+		                       60000);
 	}
 	int32 element(int n) { return g.e->readArray(array(), 0, n); }
 
 	static const byte kOpKernelSet = 0xC9;
 	static const int kSequenceDone = 200;
 	static const int kKillKey = 86;
+	// The games' scripts make Escape the skip key.
+	static const int kVarCutsceneExitKey = 62;
+	static const int kEscape = 27;
 };
 
 // The icons font: each weapon's icon (11 + weapon) a 4 x 4 block of colour
@@ -1114,6 +1128,27 @@ TEST(KlermInsaneSequence, ThePcDemosFightLeavesItsGameArrayAsItWas) {
 	EXPECT_EQ(77, s.element(1));
 	// The demo's palettes are its movies' own.
 	EXPECT_EQ(s.paletteSeen.end(), std::find(s.paletteSeen.begin(), s.paletteSeen.end(), 200));
+}
+
+TEST(KlermInsaneSequence, TheSkipKeyLeavesTheMineFightForTheRoad) {
+	SequenceGame s;
+	s.files = {{"minefite.san", KlermTest::movieFile(flatMovie(40))},
+	           {"minedriv.san", KlermTest::movieFile(flatMovie(10))}};
+	bool pressed = false;
+	s.during = [&s, &pressed](int scene) {
+		if (scene == 13 && !pressed) {
+			s.g.t.driver.key(Common::KEYCODE_ESCAPE, SequenceGame::kEscape);
+			pressed = true;
+		}
+	};
+	s.until = [&s] { return std::find(s.scenes.begin(), s.scenes.end(), 1) != s.scenes.end(); };
+	testing::internal::CaptureStderr();
+	GameDriver::Result r = s.run(4, {});
+	const std::string err = testing::internal::GetCapturedStderr();
+	ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
+	EXPECT_EQ((std::vector<int>{13, 1}), s.scenes);
+	// The road resumes through its index, which has no such frame here.
+	EXPECT_NE(std::string::npos, err.find("The frame index of minedriv.san has no frame 30")) << err;
 }
 
 TEST(KlermInsaneSequenceDeathTest, AnUnknownModeStopsTheGame) {

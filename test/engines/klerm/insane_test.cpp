@@ -881,6 +881,21 @@ TEST(KlermInsane, AnExchangeSpeaksItsLinesInTurnAndGivesThePlayerBack) {
 	EXPECT_EQ(1, in._actor[1].acts[3].state) << "the head at rest";
 }
 
+TEST(KlermInsane, OnlyTheFightStartedAloneEndsAtItsLiftMovie) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._fightOnlyMode = 1;  // left by an earlier fight
+	in.writeArray(0, 7);    // a mode that plays nothing
+	in.runScene(kGameArray);
+	EXPECT_EQ(0, in._fightOnlyMode);
+	in._currSceneId = 12;
+	std::vector<byte> frame(320 * 200);
+	in.postFrame(frame.data(), 0, 0, 0, 5, 5);
+	EXPECT_EQ(1, in._sceneSwitchQueued) << "back to the road";
+	EXPECT_EQ(1, in._nextSceneId);
+}
+
 TEST(KlermInsane, AnEnemysDefeatMovieLeadsToItsWeaponOrBackToTheRoad) {
 	struct Case {
 		int owned;  // the player already has the enemy's weapon

@@ -114,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {
-		    int waits = 0;
-		    target->system.setDelayHook([e, &waits](uint) {
+		    // The hook keeps its own count: it runs long after this returns.
+		    target->system.setDelayHook([e, waits = 0](uint) mutable {
 			    // Each movie, or each sequence of movies, has its own
 			    // passes.
 			    if (!e->_moviePlaying)

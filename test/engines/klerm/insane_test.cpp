@@ -896,6 +896,40 @@ TEST(KlermInsane, OnlyTheFightStartedAloneEndsAtItsLiftMovie) {
 	EXPECT_EQ(1, in._nextSceneId);
 }
 
+TEST(KlermInsane, TheGogglesRoadCountsItsFramesToTenAndOffersItsExitFromActionData) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currSceneId = 17;
+	// The movie font of the instrument numbers the road prints.
+	KlermTest::NutFont techFont;
+	techFont.glyphs.resize(2);
+	for (KlermTest::NutGlyph &g : techFont.glyphs)
+		g.picture = KlermTest::Picture(2, 2);
+	r.g.t.dir.writeFile("techfnt.nut", KlermTest::nutFont(techFont));
+	std::vector<byte> frame(320 * 200);
+	std::vector<int32> counts;
+	for (int n = 0; n < 12; n++) {
+		in.postFrame(frame.data(), 0, 0, 0, n, 1000);
+		counts.push_back(in._noticeCounter);
+	}
+	EXPECT_EQ((std::vector<int32>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2}), counts);
+	EXPECT_EQ(11, in._roadResumeFrameB);
+
+	// The exit sign of the goggles' road: the exit is offered until the
+	// frame's procedure has run.
+	actionData(in, 6, 10, 0, 0);
+	EXPECT_EQ(1, in._sceneExitAvailable);
+	EXPECT_EQ(1, in._hudTextSuppress);
+	actionData(in, 6, 38, 0, 9);
+	EXPECT_EQ(9, in._offeredBranch);
+	EXPECT_EQ(1, in._exitAvailable);
+	in.postFrame(frame.data(), 0, 0, 0, 12, 1000);
+	EXPECT_EQ(0, in._sceneExitAvailable);
+	EXPECT_EQ(0, in._exitAvailable);
+	EXPECT_EQ(0, in._hudTextSuppress);
+}
+
 TEST(KlermInsane, AnEnemysDefeatMovieLeadsToItsWeaponOrBackToTheRoad) {
 	struct Case {
 		int owned;  // the player already has the enemy's weapon

@@ -586,6 +586,13 @@ TEST(KlermInsane, TheMineRoadBringsEnemyEightFirstThenNoneTwiceWithinItsMemory) 
 		actionData(in, 3, 0, 1, 0, {6});
 		EXPECT_EQ(-1, in._approachAnim);
 		EXPECT_TRUE(in.isBitSet(6));
+		// Passed by without its fight again and again, it stays listed once.
+		for (int i = 0; i < 20; i++) {
+			actionData(in, 2, 0, 1, 1, {5});
+			actionData(in, 3, 0, 1, 0, {6});
+		}
+		EXPECT_EQ(8, in._currEnemy);
+		EXPECT_EQ(1, in._metEnemiesListTail);
 	}
 	{
 		// The game has done away with enemy 8: another comes.

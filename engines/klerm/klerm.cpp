@@ -1131,7 +1131,8 @@ KlermEngine_v99he::~KlermEngine_v99he() {
 	free(_hePalettes);
 }
 
-KlermEngine_v100he::KlermEngine_v100he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v99he(syst, dr) {
+KlermEngine_v100he::KlermEngine_v100he(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v99he(syst, dr), _heResType(0), _heResId(0) {
 }
 
 KlermEngine_vCUPhe::KlermEngine_vCUPhe(OSystem *syst, const DetectorResult &dr)

@@ -225,6 +225,18 @@ public:
 	void storeGlobalVar(uint var, int value);
 
 	byte fetchScriptByte();
+	// The sub-opcode byte of a family, through the renumbering a later
+	// table set for it; the renumbering ends with the fetch.
+	byte fetchSubOpcode() {
+		const byte b = fetchScriptByte();
+		if (!_subOpMap)
+			return b;
+		const byte *map = _subOpMap;
+		_subOpMap = 0;
+		return map[b];
+	}
+	byte peekSubOpcode() const { return _subOpMap ? _subOpMap[*_scriptPointer] : *_scriptPointer; }
+	const byte *_subOpMap = nullptr;
 	uint32 fetchScriptDWord();
 	int32 fetchScriptDWordSigned();
 	void setResult(int result) { writeVar(_resultVarNumber, result); }
@@ -2406,8 +2418,10 @@ public:
 	int32 _heObject, _heObjectNum;
 	// The palette slot o90_paletteOps works on; 0 for none.
 	int32 _hePaletteNum;
-	// The image request the Wiz sub-opcodes fill.
+	// The image request the Wiz sub-opcodes fill, and whether the HE 100
+	// games have dropped its first remap pair.
 	WizParameters _wizParams;
+	bool _wizRemapFirstDropped = false;
 	// The request of the flood-fill sub-opcodes.
 	FloodFillParameters _floodFillParams;
 	// The sprites the per-sprite sub-opcodes act on, and the group the
@@ -2431,6 +2445,10 @@ public:
 	static int angleOf(int dx, int dy);
 	// The whole distance of the opcodes: the root of d² + 1 above 1.
 	static int integerDistance(int64 squared);
+	// Starts the script of the popped operands (a cycle before the script
+	// with withCycle), ending the current one first with jump; the flags
+	// byte after the opcode by the HE 90 or the HE 100 numbering.
+	void startScriptFromStack(bool withCycle, bool jump, bool he100Flags);
 	// Defines a two-dimensional array with the bounds in the order the
 	// order value names.
 	void defineArrayInOrder(int var, int type);
@@ -2527,6 +2545,47 @@ public:
 class KlermEngine_v100he : public KlermEngine_v99he {
 public:
 	KlermEngine_v100he(OSystem *syst, const DetectorResult &dr);
+
+	void setupOpcodes() override;
+	void decodeParseString(int m, int n) override;
+
+	// The resource o100_resourceRoutines acts on.
+	int32 _heResType, _heResId;
+
+	// Runs an earlier family's handler with the sub-opcode renumbered by
+	// map; a number the map lacks is a fatal error of handler.
+	void runRenumbered(const byte *map, const char *handler, void (KlermEngine_v100he::*run)());
+
+	void o100_actorOps();
+	void o100_arrayOps();
+	void o100_jumpToScript();
+	void o100_createSound();
+	void o100_dim2dimArray();
+	void o100_dimArray();
+	void o100_drawLine();
+	void o100_drawObject();
+	void o100_floodFill();
+	void o100_resourceRoutines();
+	void o100_wizImageOps();
+	void o100_dim2dim2Array();
+	void o100_redim2dimArray();
+	void o100_paletteOps();
+	void o100_jumpToScriptUnk();
+	void o100_startScriptUnk();
+	void o100_redimArray();
+	void o100_roomOps();
+	void o100_setSystemMessage();
+	void o100_startSound();
+	void o100_startScript();
+	void o100_systemOps();
+	void o100_cursorCommand();
+	void o100_wait();
+	void o100_writeFile();
+	void o100_isResourceLoaded();
+	void o100_getResourceSize();
+	void o100_getWizData();
+	void o100_getPaletteData();
+	void o100_readFile();
 };
 
 // Plays one HE cutscene file; not a KlermEngine.

@@ -294,23 +294,25 @@ void KlermEngine_v90he::o90_getDistanceBetweenPoints() {
 
 // Scripts started in a cycle.
 
-void KlermEngine_v90he::o90_startScriptUnk() {
+void KlermEngine_v90he::startScriptFromStack(bool withCycle, bool jump, bool he100Flags) {
 	int args[kScriptArguments];
 	getStackList(args, ARRAYSIZE(args));
-	const int cycle = pop();
+	const int cycle = withCycle ? pop() : 0;
 	const int script = pop();
 	const int flags = fetchScriptByte();
-	runScript(script, flags == 199 || flags == 200, flags == 195 || flags == 200, args, cycle);
+	const bool freezeResistant = he100Flags ? flags == 128 || flags == 129 : flags == 199 || flags == 200;
+	const bool recursive = he100Flags ? flags == 129 || flags == 130 : flags == 195 || flags == 200;
+	if (jump)
+		stopObjectCode();
+	runScript(script, freezeResistant, recursive, args, cycle);
+}
+
+void KlermEngine_v90he::o90_startScriptUnk() {
+	startScriptFromStack(true, false, false);
 }
 
 void KlermEngine_v90he::o90_jumpToScriptUnk() {
-	int args[kScriptArguments];
-	getStackList(args, ARRAYSIZE(args));
-	const int cycle = pop();
-	const int script = pop();
-	const int flags = fetchScriptByte();
-	stopObjectCode();
-	runScript(script, flags == 199 || flags == 200, flags == 195 || flags == 200, args, cycle);
+	startScriptFromStack(true, true, false);
 }
 
 // Arrays.

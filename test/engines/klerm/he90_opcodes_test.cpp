@@ -108,6 +108,7 @@ std::vector<MathCase> mathCases() {
 		{"rect misses the next", {1, 10, 9, 2, 0, 0, 9, 9, 4}, kOpPolygonOverlap, -1, {0}},
 		{"circle HE 90", {2, 3, 4, 2, 0, 0, 5, 3}, kOpPolygonOverlap, -1, {0}, 90},
 		{"circle HE 99", {2, 3, 4, 2, 0, 0, 5, 3}, kOpPolygonOverlap, -1, {1}, 99},
+		{"circle HE 100", {2, 3, 4, 2, 0, 0, 5, 3}, kOpPolygonOverlap, -1, {1}, 100},
 		{"rects meet", {3, 5, 5, 20, 20, 4, 0, 0, 5, 5, 4}, kOpPolygonOverlap, -1, {1}},
 		{"rects apart", {3, 6, 6, 20, 20, 4, 0, 0, 5, 5, 4}, kOpPolygonOverlap, -1, {0}},
 		{"circles", {4, 3, 0, 5, 3, 0, 0, 5, 3}, kOpPolygonOverlap, -1, {1}},
@@ -116,10 +117,24 @@ std::vector<MathCase> mathCases() {
 	};
 }
 
+// The same opcodes in the HE 100 table.
+byte he100Opcode(byte he90) {
+	static const byte kPairs[][2] = {
+		{kOpDupN, 0x29}, {kOpMin, 0xC0}, {kOpMax, 0xBF}, {kOpSin, 0xD7}, {kOpCos, 0xA7}, {kOpSqrt, 0xDC},
+		{kOpAtan2, 0xA0}, {kOpSegmentAngle, 0xA1}, {kOpDistance, 0xA3}, {kOpMod, 0x44}, {kOpShl, 0x09},
+		{kOpShr, 0x0A}, {kOpXor, 0x0B}, {kOpFindAllObjectsWithClassOf, 0xAC}, {kOpPolygonOverlap, 0xC6},
+		{kOpCond, 0xA6}, {kOpDim2dim2Array, 0x47}, {kOpLinesIntersection, 0xB2}, {kOpSortArray, 0x03},
+		{kOpKernelGet, 0xBE}};
+	for (const auto &p : kPairs)
+		if (p[0] == he90)
+			return p[1];
+	return he90;
+}
+
 // The boot script of a run: each case's result in variables from
 // kResult on, then frames counted.
 StackAssembler mathScript(const std::vector<MathCase> &cases, int heversion, std::vector<int> *firstVar) {
-	StackAssembler s;
+	StackAssembler s(heversion >= 100 ? StackAssembler::kHE100 : 6);
 	s.setVar(kVarTimerNext, 4);
 	int var = kResult;
 	for (const MathCase &c : cases) {
@@ -128,7 +143,7 @@ StackAssembler mathScript(const std::vector<MathCase> &cases, int heversion, std
 			continue;
 		for (int v : c.pushes)
 			s.push(v);
-		s.byte_(c.opcode);
+		s.byte_(heversion >= 100 ? he100Opcode(c.opcode) : c.opcode);
 		// dup_n's count is a word after the opcode.
 		if (c.opcode == kOpDupN)
 			s.word(c.sub);
@@ -172,6 +187,11 @@ TEST(KlermHE90Opcodes, TheMathsAndGeometryOfHE90) {
 
 TEST(KlermHE90Opcodes, TheMathsAndGeometryOfHE99) {
 	runMathCases("mustard", 99);
+}
+
+// The HE 100 table has the same handlers under its own numbers.
+TEST(KlermHE90Opcodes, TheMathsAndGeometryOfHE100) {
+	runMathCases("pjgames", 100);
 }
 
 TEST(KlermHE90Opcodes, ModulusByZeroStopsTheGame) {

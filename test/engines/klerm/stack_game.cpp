@@ -93,3 +93,14 @@ void StackGame::boot(const KlermTest::StackAssembler &s) {
 	if (e)
 		e->runBootscript();
 }
+
+std::string StackGame::playUntil(int counter, int value, const std::function<void()> &check) {
+	t.driver.setQuitAction([&] { e->quitGame(); });
+	GameDriver::Result r = t.driver.play({t.driver.when([&] { return var(counter) >= value; },
+	                                                    [&] {
+		                                                    check();
+		                                                    e->quitGame();
+	                                                    })},
+	                                     20000);
+	return r.ok() ? std::string() : r.failure;
+}

@@ -20,6 +20,7 @@
 #include "test/engines/klerm/stack_assembler.h"
 #include "test/support/temp_dir.h"
 
+#include <functional>
 #include <string>
 
 // A game of room 1 (empty) and boot script 1 in the version's formats.
@@ -47,6 +48,10 @@ struct StackGame {
 	// Starts the game of the boot script and runs it to its first break.
 	void boot(const KlermTest::StackAssembler &s);
 	int var(int n) const { return e->_klermVars[n]; }
+	// Plays the started game until variable counter reaches value, runs
+	// check there and quits; the failure of the run, empty when it got
+	// there.
+	std::string playUntil(int counter, int value, const std::function<void()> &check);
 };
 
 // The auxiliary files of "ft"'s action sequences: four ".rip" files of three

@@ -11,7 +11,8 @@
 //
 // Given the input (data, size), one child plays input after input; without
 // it (playInChild(write, 10)) every input forks a child of its own, several
-// times slower.
+// times slower. A harness that makes its own engine runs it through
+// runInReusedChild(data, size, [&] { ... }).
 //
 // A harness writes its seeds when KLERM_SEEDS names a folder:
 //   KLERM_SEEDS=<dir> fuzz_klerm_<what> -runs=0
@@ -118,6 +119,13 @@ inline int playInChild(const uint8_t *data, size_t size, const std::function<voi
 	KlermTarget &t = targetFor(gameid, &generation);
 	return ForkFuzz::runInReusedChild(
 		generation, [&] { playGame(t, write, frames, afterStart); }, data, size, "KLERM_FUZZ_VERBOSE", kChildSeconds);
+}
+
+// Runs input in the reused child (fuzz/fork_kit.h), for a harness that
+// makes afresh from the input's bytes all it plays (an engine of its own,
+// its files): it calls this once per input.
+inline int runInReusedChild(const uint8_t *data, size_t size, const std::function<void()> &input) {
+	return ForkFuzz::runInReusedChild(0, input, data, size, "KLERM_FUZZ_VERBOSE", kChildSeconds);
 }
 
 // Puts the input in place of the data of the seed's block inside a game

@@ -1870,6 +1870,8 @@ public:
 	SmushPlayer *_smushPlayer;
 	// The host of the action sequences, for "ft" only.
 	Insane *_insane;
+	// An action sequence is being played.
+	bool _insaneRunning = false;
 	void releaseMoviePlayer();
 
 	// The version key, and the skip key ending a movie or a cutscene.
@@ -2239,7 +2241,13 @@ public:
 	// background before the actors are drawn next.
 	void queueAuxBlock(Actor *a);
 	void restoreAuxRects();
+	// Draws the queued aux frames of the actors' costumes over them.
+	void postProcessAuxQueue();
 	void processActors() override;
+	// The frame of that number in a costume's AKAX block, null when there
+	// is none or it does not lie inside the block.
+	const byte *findAuxFrame(const byte *akax, int index);
+	void drawAuxFrame(Actor *a, int index);
 };
 
 class KlermEngine_v72he : public KlermEngine_v71he {

@@ -9,6 +9,11 @@
 #include <string.h>
 #include <vector>
 
+namespace Common {
+class SeekableReadStream;
+class WriteStream;
+}
+
 namespace Saga {
 
 struct ResourceContext;
@@ -152,12 +157,39 @@ struct ActorEntry : GameObjectEntry {
 	int32 _walkStepIndex = 0;
 	WorldPos _walkGoal, _stepGoal;
 	int32 _walkFrameSet = 0;
+	// The directions of a walk across isometric tiles.
+	std::vector<byte> _tileDirections;
 
 	void addWalkStep(const Common::Point &point) {
 		if ((size_t)_walkStepsCount >= _walkSteps.size())
 			_walkSteps.resize(_walkStepsCount + 1);
 		_walkSteps[_walkStepsCount++] = point;
 	}
+};
+
+// The state of an actor as a saved game holds it, read whole and checked
+// before it replaces the running game's.
+struct SavedActorRecord {
+	GameObjectEntry object;
+	uint16 motionFlags = 0;
+	int32 actionKind = 0, facing = 0, moveDirection = 0, actionStep = 0;
+	uint16 watchedObject = 0;
+	int32 cycleSequence = 0;
+	byte cyclePause = 0, cycleCountdown = 0, cycleMode = 0;
+	int16 fallSpeed = 0, fallGravity = 0, fallHeight = 0;
+	byte pursuerBaseFrame = 0, pursuerStepCycle = 0, pursuerMoveType = 0;
+	int32 shownFrame = 0;
+	std::vector<byte> tileDirections;
+	std::vector<Common::Point> walkSteps;
+	int32 walkStepsCount = 0, walkStepIndex = 0;
+	WorldPos walkGoal, stepGoal;
+	int32 walkFrameSet = 0;
+};
+
+struct SavedActorState {
+	int16 leaderState = 0;
+	std::vector<SavedActorRecord> actors;
+	std::vector<GameObjectEntry> objects;
 };
 
 enum SpeechFlags {
@@ -270,6 +302,13 @@ public:
 	void zoneStep(ActorEntry *actor, const HitZone *zone, bool leaving, bool stopped);
 	void leaveByExit(uint16 actorId, const HitZone *zone);
 	void cmActorWalkTo(int argc, const char **argv);
+
+	// Saved games: the leader state, every actor, then every object, in
+	// table order. readState checks what it reads and changes nothing;
+	// false, with a warning, for a state this game cannot take.
+	void saveState(Common::WriteStream &out) const;
+	bool readState(Common::SeekableReadStream &in, uint32 version, SavedActorState &state) const;
+	void restoreState(const SavedActorState &state);
 	// The barrier cells of the last search, for tests and the path overlay.
 	byte pathCell(int x, int y) const { return _pathCells[(size_t)y * _cellColumns + x]; }
 	int numBarriers() const { return _numBarriers; }

@@ -119,6 +119,7 @@ const InterfaceText kInterfaceTexts[] = {
 	{ "There's no opening to close.", "Hier ist keine \x99" "ffnung zum Schlie$en." },
 	{ "I don't know how to do that.", "Ich wei$ nicht, wie ich das machen soll." },
 	{ "Show Dialog", "Text zeigen" },
+	{ "The game could not be saved.", "Nicht gesichert." },
 };
 
 struct VerbExcuse {
@@ -156,8 +157,13 @@ SagaEngine::SagaEngine(OSystem *syst)
 	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _gfx(0), _scene(0), _palanim(0),
 	  _render(0), _sound(0), _music(0), _driver(0), _console(0), _actor(0), _interface(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
 	  _readingSpeed(0), _previousTicks(0), _barometer(0), _globalFlags(0), _framesEsc(0), _leftMouseButtonPressed(false),
-	  _rightMouseButtonPressed(false), _quit(false), _gameDescription(0) {
+	  _rightMouseButtonPressed(false), _quit(false), _gameDescription(0), _saveFilesMaxCount(0), _saveFilesCount(0) {
 	_frameCount = 0;
+	memset(_saveFiles, 0, sizeof(_saveFiles));
+	memset(_saveMarks, 0, sizeof(_saveMarks));
+	memset(&_saveHeader, 0, sizeof(_saveHeader));
+	memset(&_newSaveEntry, 0, sizeof(_newSaveEntry));
+	_saveFileName[0] = 0;
 	memset(_chapterPoints, 0, sizeof(_chapterPoints));
 	Common::File::addDefaultDirectory(_gamePath);
 	for (const char *subdirectory : kDataSubdirectories)
@@ -277,13 +283,19 @@ void SagaEngine::startGame() {
 	if (conf.hasKey("start_scene")) {
 		_scene->changeScene((int16)conf.getInt("start_scene"), 0, kTransitionNoFade);
 	} else if (conf.hasKey("boot_param")) {
-		// The first game also hands the protagonist its first object, which
-		// needs the inventory of the interface.
+		if (getGameType() == kGameTypeFirst)
+			_interface->addItem(kObjectIdBase);
 		_scene->changeScene((int16)conf.getInt("boot_param"), 0, kTransitionNoFade);
 	} else if (conf.hasKey("save_slot")) {
 		_scene->changeScene((int16)getStartSceneNumber(), 0, kTransitionNoFade);
 		_events->process(0);
-		warning("Saved games cannot be loaded in this build");
+		const int slot = conf.getInt("save_slot");
+		// A slot that cannot be loaded leaves the game at its start.
+		if (slot >= 0 && slot < (int)kMaxSaveFiles)
+			load(calcSaveFileName(slot));
+		else
+			warning("save_slot %d is not a slot", slot);
+		_interface->setMode(kPanelMain);
 	} else {
 		_framesEsc = 0;
 		_scene->start();
@@ -392,6 +404,10 @@ const char *SagaEngine::getObjectName(uint16 objectId) const {
 		// The second game's object names come with its chapters.
 		if (getGameType() != kGameTypeFirst)
 			return 0;
+		if (obj->_nameNumber < 0 || obj->_nameNumber >= _script->_mainTexts.stringsCount) {
+			warning("SagaEngine::getObjectName no name %d for 0x%X", obj->_nameNumber, objectId);
+			return 0;
+		}
 		return _script->_mainTexts.getString(obj->_nameNumber);
 	}
 	default:

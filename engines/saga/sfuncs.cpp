@@ -35,8 +35,8 @@ const SceneChangingFunction kSceneChangingFunctions[] = {
 const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ 0, "sfPutString" }, // 0
 	{ &Script::sfWait, "sfWait" }, // 1
-	{ 0, "sfTakeObject" }, // 2
-	{ 0, "sfIsCarried" }, // 3
+	{ &Script::sfTakeObject, "sfTakeObject" }, // 2
+	{ &Script::sfIsCarried, "sfIsCarried" }, // 3
 	{ 0, "sfStatusBar" }, // 4
 	{ &Script::sfMainMode, "sfMainMode" }, // 5
 	{ &Script::sfScriptWalkTo, "sfScriptWalkTo" }, // 6
@@ -65,7 +65,7 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ &Script::sfSetActorState, "sfSetActorState" }, // 29
 	{ &Script::sfScriptMoveTo, "sfScriptMoveTo" }, // 30
 	{ 0, "sfSceneEq" }, // 31
-	{ 0, "sfDropObject" }, // 32
+	{ &Script::sfDropObject, "sfDropObject" }, // 32
 	{ &Script::sfFinishBgdAnim, "sfFinishBgdAnim" }, // 33
 	{ &Script::sfSwapActors, "sfSwapActors" }, // 34
 	{ 0, "sfSimulSpeech" }, // 35
@@ -116,8 +116,8 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfNull, "sfNull" }, // 0
 	{ &Script::sfWait, "sfWait" }, // 1
-	{ 0, "sfTakeObject" }, // 2
-	{ 0, "sfIsCarried" }, // 3
+	{ &Script::sfTakeObject, "sfTakeObject" }, // 2
+	{ &Script::sfIsCarried, "sfIsCarried" }, // 3
 	{ 0, "sfStatusBar" }, // 4
 	{ &Script::sfMainMode, "sfMainMode" }, // 5
 	{ &Script::sfScriptWalkTo, "sfScriptWalkTo" }, // 6
@@ -146,7 +146,7 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfSetActorState, "sfSetActorState" }, // 29
 	{ &Script::sfScriptMoveTo, "sfScriptMoveTo" }, // 30
 	{ 0, "sfSceneEq" }, // 31
-	{ 0, "sfDropObject" }, // 32
+	{ &Script::sfDropObject, "sfDropObject" }, // 32
 	{ &Script::sfFinishBgdAnim, "sfFinishBgdAnim" }, // 33
 	{ &Script::sfSwapActors, "sfSwapActors" }, // 34
 	{ 0, "sfSimulSpeech" }, // 35

@@ -16,6 +16,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace Klerm {
 
 void KlermEngine_v70he::readGlobalObjects() {
@@ -283,11 +287,10 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 	img.need(groupRva, groupSize);
 	debugChannel(1, kDebugResource, "extractCursor(). Found cursor name: %s%d%s [size=%d]", "", id, "", groupSize);
 	const uint32 count = img.le16(groupRva + 4);
-	// The cursor file image: a header, an entry a cursor, the cursors.
-	Common::Array<byte> result;
-	const uint32 headerSize = 6 + 16 * count;
-	for (uint32 i = 0; i < headerSize; i++)
-		result.push_back(0);
+	// The cursor file image: a header, an entry a cursor, the cursors. A
+	// vector, grown by doubling: a group may name tens of thousands of
+	// cursors, and growing by a fixed step copied gigabytes for them.
+	std::vector<byte> result(6 + 16 * count, 0);
 	WRITE_LE_UINT16(&result[0], img.le16(groupRva));
 	WRITE_LE_UINT16(&result[2], img.le16(groupRva + 2));
 	uint32 kept = 0;
@@ -315,8 +318,10 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 		WRITE_LE_UINT16(entry + 6, img.le16(rva + 2));
 		WRITE_LE_UINT32(entry + 8, img.le32(e + 8));
 		WRITE_LE_UINT32(entry + 12, (uint32)result.size());
-		for (uint32 b = 4; b < size; b++)
-			result.push_back(image[rva + b]);
+		// Every entry may name the one cursor of the whole image.
+		if (result.size() + size > kMaxProgramFileSize)
+			error("%s: cursor group %d makes a cursor file too large", name, id);
+		result.insert(result.end(), image + rva + 4, image + rva + size);
 		kept++;
 	}
 	WRITE_LE_UINT16(&result[4], kept);
@@ -345,20 +350,21 @@ int Win32ResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap
 		if (d.u8(6 + 16 * i + 3) != 0)
 			error("reserved is not zero");
 	}
-	// The images in the order of their offsets.
+	// The images in the order of their offsets (of equal ones the first
+	// entry's), sorted once: a file may hold tens of thousands.
+	std::vector<std::pair<uint32, uint32> > byOffset(count);
+	for (uint32 i = 0; i < count; i++)
+		byOffset[i] = std::make_pair(d.le32(6 + 16 * i + 12), 6 + 16 * i);
+	std::sort(byOffset.begin(), byOffset.end());
 	uint32 pos = 6 + 16 * count;
 	uint32 done = 0;
+	size_t nextInOrder = 0;
 	while (done < count) {
-		uint32 next = 0xFFFFFFFF, entry = 0;
-		for (uint32 i = 0; i < count; i++) {
-			const uint32 offset = d.le32(6 + 16 * i + 12);
-			if (offset >= pos && offset < next) {
-				next = offset;
-				entry = 6 + 16 * i;
-			}
-		}
-		if (next == 0xFFFFFFFF)
+		while (nextInOrder < byOffset.size() && byOffset[nextInOrder].first < pos)
+			nextInOrder++;
+		if (nextInOrder == byOffset.size())
 			error("offset of bitmap header incorrect (too low)");
+		const uint32 next = byOffset[nextInOrder].first, entry = byOffset[nextInOrder].second;
 		if (next > pos)
 			debug(1, "skipping %d bytes of garbage at %d", next - pos, pos);
 		pos = next;

@@ -2405,10 +2405,21 @@ private:
 };
 
 class KlermEngine_v99he;
+class Sprite;
+class MoviePlayer;
+class LogicHE;
 
 class KlermEngine_v90he : public KlermEngine_v80he {
 public:
 	KlermEngine_v90he(OSystem *syst, const DetectorResult &dr);
+	~KlermEngine_v90he() override;
+
+	// The sprite component, the player of the video clips and, from HE 98,
+	// the game's logic module (he/sprite_he.h, he/animation_he.h,
+	// he/logic_he.h).
+	Sprite *_sprite;
+	MoviePlayer *_moviePlay;
+	LogicHE *_logicHE;
 
 	// Fills the screen from the seed (he/floodfill_he.cpp).
 	void floodFill(FloodFillParameters *ffp);
@@ -2419,7 +2430,10 @@ public:
 	void setupVariableNumbers() override;
 	void resetVariables() override;
 	void setupOpcodes() override;
+	void allocateArrays() override;
+	int runFrame(int delta) override;
 	void drawBackgroundAndObjects() override;
+	void processActors() override;
 
 	// The object o90_getObjectData's queries look at, and its index in the
 	// room (-1 when it is not there).
@@ -2473,6 +2487,22 @@ public:
 	// A new array of the 256 colour counts of the image's area (x2, y2
 	// included); its handle.
 	int computeWizHistogram(int image, int state, int x1, int y1, int x2, int y2);
+	// The sprite and video families by their HE 90 sub-opcodes, as above.
+	// The group operations name handler, and the sub-opcodes of the HE 90
+	// or HE 100 numbering, in the message of a bad selector.
+	bool spriteInfoQuery(int code, bool he100);
+	bool spriteInfoOp(int code, bool he100);
+	bool groupInfoQuery(int code);
+	bool groupInfoOp(int code, const char *handler, int membersCode, int scaleCode);
+	bool videoOp(int code, bool he100);
+	bool videoQuery(int code, const char *stub);
+	// A new array of the group's sprites, the count first; 0 for none.
+	int getGroupSpriteArray(int group);
+	// The overlap tests of sprites (types 6 to 10).
+	int spriteOverlap(int type, const int *a, int n1, const int *b, int n2);
+	// Kernel function 2001: the logic module's operation on the arguments
+	// after it.
+	int logicDispatch(const int *args, int count);
 
 	void o90_dup_n();
 	void o90_min();
@@ -2507,6 +2537,12 @@ public:
 	void o90_floodFill();
 	void o90_paletteOps();
 	void o90_getPaletteData();
+	void o90_getSpriteInfo();
+	void o90_setSpriteInfo();
+	void o90_getSpriteGroupInfo();
+	void o90_setSpriteGroupInfo();
+	void o90_videoOps();
+	void o90_getVideoData();
 
 protected:
 	// What follows the counts of the HE 90 and 99 layouts.
@@ -2594,6 +2630,12 @@ public:
 	void o100_getWizData();
 	void o100_getPaletteData();
 	void o100_readFile();
+	void o100_setSpriteInfo();
+	void o100_getSpriteInfo();
+	void o100_setSpriteGroupInfo();
+	void o100_getSpriteGroupInfo();
+	void o100_videoOps();
+	void o100_getVideoData();
 };
 
 // Plays one HE cutscene file; not a KlermEngine.

@@ -9,6 +9,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/he/intern_he.h"
 #include "engines/klerm/he/sound_he.h"
+#include "engines/klerm/he/sprite_he.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
@@ -37,7 +38,7 @@ const OpcodeEntry kOpcodesHE100[256] = {
 	/* 24 */ OPCODE(o72_drawWizImage), OPCODE(o80_drawWizPolygon), OPCODE(o100_drawLine), OPCODE(o100_drawObject),
 	/* 28 */ OPCODE(o6_dup), OPCODE(o90_dup_n), OPCODE(o6_endCutscene), OPCODE(o6_stopObjectCode),
 	/* 2C */ OPCODE(o6_stopObjectCode), OPCODE(o6_eq), OPCODE(o100_floodFill), OPCODE(o6_freezeUnfreeze),
-	/* 30 */ OPCODE(o6_ge), OPCODE(o6_getDateTime), OPCODE(o6_invalid), OPCODE(o6_gt),
+	/* 30 */ OPCODE(o6_ge), OPCODE(o6_getDateTime), OPCODE(o100_setSpriteGroupInfo), OPCODE(o6_gt),
 	/* 34 */ OPCODE(o100_resourceRoutines), OPCODE(o6_if), OPCODE(o6_ifNot), OPCODE(o100_wizImageOps),
 	/* 38 */ OPCODE(o72_isAnyOf), OPCODE(o6_wordVarInc), OPCODE(o6_wordArrayInc), OPCODE(o6_jump),
 	/* 3C */ OPCODE(o90_kernelSetFunctions), OPCODE(o6_land), OPCODE(o6_le), OPCODE(o60_localizeArrayToScript),
@@ -55,12 +56,12 @@ const OpcodeEntry kOpcodesHE100[256] = {
 	/* 6C */ OPCODE(o72_talkEgo), OPCODE(o6_invalid), OPCODE(o60_seekFilePos), OPCODE(o6_setBoxFlags),
 	/* 70 */ OPCODE(o6_invalid), OPCODE(o6_setBoxSet), OPCODE(o100_setSystemMessage), OPCODE(o6_shuffle),
 	/* 74 */ OPCODE(o6_delay), OPCODE(o6_delayMinutes), OPCODE(o6_delaySeconds), OPCODE(o100_startSound),
-	/* 78 */ OPCODE(o80_sourceDebug), OPCODE(o6_invalid), OPCODE(o6_stampObject), OPCODE(o72_startObject),
+	/* 78 */ OPCODE(o80_sourceDebug), OPCODE(o100_setSpriteInfo), OPCODE(o6_stampObject), OPCODE(o72_startObject),
 	/* 7C */ OPCODE(o100_startScript), OPCODE(o6_startScriptQuick), OPCODE(o80_setState), OPCODE(o6_stopObjectScript),
 	/* 80 */ OPCODE(o6_stopScript), OPCODE(o6_stopSentence), OPCODE(o6_stopSound), OPCODE(o6_stopTalking),
 	/* 84 */ OPCODE(o6_writeWordVar), OPCODE(o6_wordArrayWrite), OPCODE(o6_wordArrayIndexedWrite), OPCODE(o6_sub),
 	/* 88 */ OPCODE(o100_systemOps), OPCODE(o6_invalid), OPCODE(o72_setTimer), OPCODE(o100_cursorCommand),
-	/* 8C */ OPCODE(o6_invalid), OPCODE(o100_wait), OPCODE(o6_walkActorToObj), OPCODE(o6_walkActorTo),
+	/* 8C */ OPCODE(o100_videoOps), OPCODE(o100_wait), OPCODE(o6_walkActorToObj), OPCODE(o6_walkActorTo),
 	/* 90 */ OPCODE(o100_writeFile), OPCODE(o72_writeINI), OPCODE(o80_writeConfigFile), OPCODE(o6_abs),
 	/* 94 */ OPCODE(o6_getActorWalkBox), OPCODE(o6_getActorCostume), OPCODE(o6_getActorElevation), OPCODE(o6_getObjectOldDir),
 	/* 98 */ OPCODE(o6_getActorMoving), OPCODE(o90_getActorData), OPCODE(o6_getActorRoom), OPCODE(o6_getActorScaleX),
@@ -71,7 +72,7 @@ const OpcodeEntry kOpcodesHE100[256] = {
 	/* AC */ OPCODE(o90_findAllObjectsWithClassOf), OPCODE(o70_findBox), OPCODE(o6_findInventory), OPCODE(o72_findObject),
 	/* B0 */ OPCODE(o72_findObjectWithClassOf), OPCODE(o70_polygonHit), OPCODE(o90_getLinesIntersectionPoint), OPCODE(o90_fontUnk),
 	/* B4 */ OPCODE(o72_getNumFreeArrays), OPCODE(o72_getArrayDimSize), OPCODE(o100_isResourceLoaded), OPCODE(o100_getResourceSize),
-	/* B8 */ OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o100_getWizData), OPCODE(o6_isActorInBox),
+	/* B8 */ OPCODE(o100_getSpriteGroupInfo), OPCODE(o6_invalid), OPCODE(o100_getWizData), OPCODE(o6_isActorInBox),
 	/* BC */ OPCODE(o6_isAnyOf), OPCODE(o6_getInventoryCount), OPCODE(o90_kernelGetFunctions), OPCODE(o90_max),
 	/* C0 */ OPCODE(o90_min), OPCODE(o72_getObjectImageX), OPCODE(o72_getObjectImageY), OPCODE(o6_isRoomScriptRunning),
 	/* C4 */ OPCODE(o90_getObjectData), OPCODE(o72_openFile), OPCODE(o90_getPolygonOverlap), OPCODE(o6_getOwner),
@@ -79,12 +80,12 @@ const OpcodeEntry kOpcodesHE100[256] = {
 	/* CC */ OPCODE(o72_getPixel), OPCODE(o6_distObjectObject), OPCODE(o6_distObjectPt), OPCODE(o6_distPtPt),
 	/* D0 */ OPCODE(o6_getRandomNumber), OPCODE(o6_getRandomNumberRange), OPCODE(o6_invalid), OPCODE(o100_readFile),
 	/* D4 */ OPCODE(o72_readINI), OPCODE(o80_readConfigFile), OPCODE(o6_isScriptRunning), OPCODE(o90_sin),
-	/* D8 */ OPCODE(o72_getSoundPosition), OPCODE(o6_isSoundRunning), OPCODE(o80_getSoundVar), OPCODE(o6_invalid),
+	/* D8 */ OPCODE(o72_getSoundPosition), OPCODE(o6_isSoundRunning), OPCODE(o80_getSoundVar), OPCODE(o100_getSpriteInfo),
 	/* DC */ OPCODE(o90_sqrt), OPCODE(o6_startObjectQuick), OPCODE(o6_startScriptQuick2), OPCODE(o6_getState),
 	/* E0 */ OPCODE(o70_compareString), OPCODE(o70_copyString), OPCODE(o70_appendString), OPCODE(o70_concatString),
 	/* E4 */ OPCODE(o70_getStringLen), OPCODE(o70_getStringLenForWidth), OPCODE(o80_stringToInt), OPCODE(o70_getCharIndexInString),
 	/* E8 */ OPCODE(o70_getStringWidth), OPCODE(o60_readFilePos), OPCODE(o72_getTimer), OPCODE(o6_getVerbEntrypoint),
-	/* EC */ OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o6_invalid),
+	/* EC */ OPCODE(o100_getVideoData), OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o6_invalid),
 	/* F0 */ OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o6_invalid),
 	/* F4 */ OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o6_invalid),
 	/* F8 */ OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o6_invalid),
@@ -135,6 +136,19 @@ const SubOpMap kWizData = {{20, 66}, {26, 36}, {33, 45}, {39, 33}, {84, 32}, {85
 const SubOpMap kPaletteOps = {{0, 57}, {20, 66}, {25, 76}, {40, 63}, {53, 217}, {57, 86}, {63, 175}, {81, 70},
                               {92, 255}};
 const SubOpMap kPaletteData = {{13, 132}, {20, 66}, {33, 45}, {53, 217}, {73, 52}};
+const SubOpMap kSetSpriteInfo = {
+	{0, 57}, {2, 53}, {3, 82}, {4, 97}, {6, 65}, {7, 62}, {16, 125}, {32, 68}, {38, 37}, {40, 63}, {48, 140},
+	{49, 44}, {53, 217}, {54, 139}, {57, 86}, {59, 43}, {60, 42}, {61, 158}, {65, 92}, {70, 98}, {73, 52},
+	{74, 77}, {75, 34}, {76, 35}, {82, 124}, {83, 198}};
+const SubOpMap kGetSpriteInfo = {
+	{3, 82}, {4, 97}, {7, 62}, {16, 125}, {26, 36}, {30, 38}, {31, 39}, {32, 68}, {33, 45}, {38, 37}, {39, 33},
+	{40, 63}, {48, 140}, {54, 139}, {57, 86}, {59, 43}, {60, 42}, {65, 92}, {70, 98}, {73, 52}, {75, 34},
+	{76, 35}, {82, 124}, {83, 198}, {84, 32}, {85, 30}, {86, 31}};
+const SubOpMap kSetGroupInfo = {{0, 57}, {6, 65}, {18, 67}, {38, 37}, {40, 63}, {49, 44}, {53, 217}, {59, 43},
+                                {60, 42}, {89, 93}};
+const SubOpMap kGetGroupInfo = {{5, 8}, {40, 63}, {54, 139}, {59, 43}, {60, 42}, {85, 30}, {86, 31}};
+const SubOpMap kVideoOps = {{0, 57}, {47, 49}, {19, 165}, {40, 63}, {67, 54}, {92, 255}};
+const SubOpMap kVideoData = {{26, 36}, {39, 33}, {40, 63}, {54, 139}, {73, 52}, {84, 32}};
 const SubOpMap kFloodFill = {{0, 57}, {6, 65}, {18, 67}, {20, 66}, {67, 54}, {92, 255}};
 
 // The element types of the dimension opcodes.
@@ -537,6 +551,67 @@ void KlermEngine_v100he::o100_floodFill() {
 	const int code = fetchScriptByte();
 	if (!kFloodFill[code] || !floodFillOp(kFloodFill[code]))
 		error("o100_floodFill: Unknown case %d", code);
+}
+
+void KlermEngine_v100he::o100_setSpriteInfo() {
+	const int code = fetchScriptByte();
+	switch (code) {
+	case 52: {
+		byte name[80];
+		popScriptString(name, sizeof(name));
+		return;
+	}
+	case 88:
+	case 89: {
+		const int value = code == 88 ? pop() : 0;
+		for (int i = MAX(_curSpriteFirst, 1); i <= _curSpriteLast; i++)
+			_sprite->setSpriteDrawExtra(i, value);
+		return;
+	}
+	}
+	if (!kSetSpriteInfo[code] || !spriteInfoOp(kSetSpriteInfo[code], true))
+		error("o100_setSpriteInfo: Unknown case %d", code);
+}
+
+void KlermEngine_v100he::o100_getSpriteInfo() {
+	const int code = fetchScriptByte();
+	if (!kGetSpriteInfo[code] || !spriteInfoQuery(kGetSpriteInfo[code], true))
+		error("o100_getSpriteInfo: Unknown case %d", code);
+}
+
+void KlermEngine_v100he::o100_setSpriteGroupInfo() {
+	const int code = fetchScriptByte();
+	if (code == 52) {
+		byte name[260];
+		popScriptString(name, sizeof(name));
+		return;
+	}
+	if (code == 54) {
+		pop();
+		pop();
+		return;
+	}
+	if (!kSetGroupInfo[code] || !groupInfoOp(kSetGroupInfo[code], "o100_setSpriteGroupInfo", 38, 60))
+		error("o100_setSpriteGroupInfo: Unknown case %d", code);
+}
+
+void KlermEngine_v100he::o100_getSpriteGroupInfo() {
+	const int code = fetchScriptByte();
+	if (!kGetGroupInfo[code] || !groupInfoQuery(kGetGroupInfo[code]))
+		error("o100_getSpriteGroupInfo: Unknown case %d", code);
+}
+
+void KlermEngine_v100he::o100_videoOps() {
+	const int code = fetchScriptByte();
+	if (!kVideoOps[code] || !videoOp(kVideoOps[code], true))
+		error("o100_videoOps: unhandled case %d", code);
+	debug(1, "o100_videoOps stub (%d)", code);
+}
+
+void KlermEngine_v100he::o100_getVideoData() {
+	const int code = fetchScriptByte();
+	if (!kVideoData[code] || !videoQuery(kVideoData[code], "o100_getVideoData: subOp 28 stub (%d, %d)"))
+		error("o100_getVideoData: unhandled case %d", (code - 26) & 0xFF);
 }
 
 } // End of namespace Klerm

@@ -2434,6 +2434,7 @@ public:
 	int runFrame(int delta) override;
 	void drawBackgroundAndObjects() override;
 	void processActors() override;
+	void saveOrLoad(Serializer *s) override;
 
 	// The object o90_getObjectData's queries look at, and its index in the
 	// room (-1 when it is not there).
@@ -2558,6 +2559,7 @@ public:
 	void allocateArrays() override;
 	void resetKlerm() override;
 	void resetVariables() override;
+	void saveOrLoad(Serializer *s) override;
 
 	// The palette slots 0 to _numPalettes, 1024 bytes each: 256 colours,
 	// then the table drawing maps each colour through. Slot 1 is the
@@ -2592,6 +2594,7 @@ public:
 
 	void setupOpcodes() override;
 	void decodeParseString(int m, int n) override;
+	void saveOrLoad(Serializer *s) override;
 
 	// The resource o100_resourceRoutines acts on.
 	int32 _heResType, _heResId;

@@ -310,3 +310,56 @@ TEST(KlermHE90Sprites, AnHE100RangeOfTwoOperands) {
 	for (int i = 1; i <= 9; i++)
 		EXPECT_EQ(i >= 3 && i <= 7 ? kImageA : 0, sp.sprite(i).image) << "sprite " << i;
 }
+
+// A saved HE 99 game keeps its sprites, groups, palette slots and the
+// scripts' selections; a save whose palette slot the game lacks fails
+// the load and the game goes on as it was.
+TEST(KlermHE90Sprites, SavedSpritesGroupsAndPalettesLoadBack) {
+	StackAssembler s;
+	s.push(kFront).push(kFront).byte_(kHE90.setSprite).byte_(kHE90.range);
+	spriteOp(s, kHE90, kHE90.image, {kImageA});
+	spriteOp(s, kHE90, kHE90.position, {123, 45});
+	spriteOp(s, kHE90, kHE90.group, {kGroup});
+	spriteOp(s, kHE90, kHE90.flag, {1, 2});
+	groupOp(s, kHE90, kHE90.gSelect, {kGroup});
+	groupOp(s, kHE90, kHE90.gPosition, {7, 8});
+	s.push(2).byte_(0x9E).byte_(57);
+	s.push(30).push(30).push(11).push(22).push(33).byte_(0x9E).byte_(66);
+	s.stopObjectCode();
+	SavingGame g("mustard");
+	KlermTest::Game game = g.game(s);
+	game.images.push_back({kImageA, 1, KlermTest::WizImage(spritePicture(8, 8, 1, 16)).rle(kTransparent).bytes()});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	Klerm::KlermEngine_v99he *e = dynamic_cast<Klerm::KlermEngine_v99he *>(g.e);
+	ASSERT_NE(nullptr, e);
+	ASSERT_TRUE(e->saveState(1, false));
+
+	Klerm::Sprite &sp = *e->_sprite;
+	sp.resetTables(false);
+	e->setHEPaletteColor(2, 30, 0, 0, 0);
+	e->_hePaletteNum = 0;
+	e->_curSpriteFirst = e->_curSpriteLast = e->_curSpriteGroup = 0;
+	ASSERT_TRUE(e->loadState(1, false));
+	EXPECT_EQ(kImageA, sp.sprite(kFront).image);
+	EXPECT_EQ(123, sp.sprite(kFront).x);
+	EXPECT_EQ(45, sp.sprite(kFront).y);
+	EXPECT_EQ(kGroup, sp.sprite(kFront).group);
+	EXPECT_EQ(7, sp.group(kGroup).x);
+	EXPECT_EQ(8, sp.group(kGroup).y);
+	EXPECT_EQ(11, e->getHEPaletteColorComponent(2, 30, 0));
+	EXPECT_EQ(33, e->getHEPaletteColorComponent(2, 30, 2));
+	EXPECT_EQ(2, e->_hePaletteNum);
+	EXPECT_EQ(kFront, e->_curSpriteFirst);
+	EXPECT_EQ(kGroup, e->_curSpriteGroup);
+
+	// A slot beyond the game's palettes.
+	e->_hePaletteNum = 99;
+	ASSERT_TRUE(e->saveState(2, false));
+	e->_hePaletteNum = 1;
+	sp.setSpritePosition(kFront, 1, 2);
+	EXPECT_FALSE(e->loadState(2, false));
+	EXPECT_EQ(1, e->_hePaletteNum);
+	EXPECT_EQ(1, sp.sprite(kFront).x);
+}

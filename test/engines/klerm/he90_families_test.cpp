@@ -7,6 +7,7 @@
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/engines/klerm/wiz_writer.h"
+#include "test/support/dxa_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -250,5 +251,85 @@ TEST(KlermHE90Families, AFloodFillStaysInsideItsAreaAndBox) {
 				}
 			EXPECT_EQ(0, wrong) << gameid;
 		});
+	}
+}
+
+namespace {
+
+// A clip of w x h frames, each a full frame with a palette.
+std::vector<byte> videoClip(int w, int h, int frames) {
+	DxaMovie m(w, h, 0, 15, frames);
+	m.soundTag("NULL");
+	for (int k = 0; k < frames; k++) {
+		std::vector<byte> rgb(768);
+		for (int i = 0; i < 768; i++)
+			rgb[i] = (byte)(i * 5 + k * 11);
+		m.palette(rgb);
+		std::vector<byte> pixels(w * h);
+		for (size_t i = 0; i < pixels.size(); i++)
+			pixels[i] = (byte)(i * 3 + k * 17);
+		m.rawFrame(2, dxaDeflate(pixels), true);
+	}
+	return m.bytes();
+}
+
+} // End of anonymous namespace
+
+// The video family loads a clip into an image: the scripts see one frame
+// an engine frame and the image until the clip ends; a missing clip gives
+// -1 in variable 119.
+TEST(KlermHE90Families, AVideoClipPlaysIntoAnImage) {
+	const int kFrameCount = 3, kVar119 = 119;
+	for (const char *name : {"movie.smk", "nothere.smk"}) {
+		const bool present = std::string(name) == "movie.smk";
+		StackAssembler s;
+		s.setVar(kVarTimerNext, 4);
+		s.push(0).byte_(0x2D).byte_(57);
+		s.pushString(name).push(-1).byte_(0x2D).byte_(49);
+		s.push(kImage).byte_(0x2D).byte_(63);
+		s.byte_(0x2D).byte_(255);
+		s.pushVar(kVar119).writeVar(kResult);
+		const size_t top = s.here();
+		s.breakHere().incVar(kFrames);
+		for (int i = 0; i < 3; i++) {
+			static const byte kQueries[] = {63, 52, 36};
+			s.push(0).byte_(0x2E).byte_(kQueries[i]).writeVar(kResult + 1 + i);
+		}
+		s.jumpTo(top);
+		StackGame g("spyfox");
+		if (present)
+			g.t.dir.writeFile("movie.dxa", videoClip(16, 8, kFrameCount));
+		g.start(g.game(s));
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		std::vector<GameDriver::Step> steps;
+		std::vector<int> images, frames;
+		for (int f = 1; f <= kFrameCount + 2; f++)
+			steps.push_back(g.t.driver.when([&g, f] { return g.var(kFrames) >= f; }, [&, f] {
+				images.push_back(g.var(kResult + 1));
+				frames.push_back(g.var(kResult + 2));
+				if (f == kFrameCount + 2)
+					g.e->quitGame();
+			}));
+		g.t.driver.setQuitAction([&] { g.e->quitGame(); });
+		GameDriver::Result r = g.t.driver.play(steps, 20000);
+		ASSERT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(present ? 0 : -1, g.var(kResult)) << name;
+		if (!present) {
+			EXPECT_EQ(std::vector<int>(kFrameCount + 2, 0), images);
+			continue;
+		}
+		// The clip's frames, one an engine frame, then no image.
+		EXPECT_EQ(kImage, images.front());
+		EXPECT_EQ(0, images.back());
+		int shown = 0;
+		for (size_t i = 0; i < images.size(); i++) {
+			if (images[i] != kImage)
+				continue;
+			shown++;
+			if (i > 0 && images[i - 1] == kImage)
+				EXPECT_EQ(frames[i - 1] + 1, frames[i]) << "frame " << i;
+		}
+		EXPECT_GE(shown, kFrameCount - 1);
+		EXPECT_LE(shown, kFrameCount);
 	}
 }

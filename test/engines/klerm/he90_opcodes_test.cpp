@@ -202,3 +202,44 @@ TEST(KlermHE90Opcodes, ModulusByZeroStopsTheGame) {
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
 	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "modulus by zero");
 }
+
+// Kernel function 2001 hands its operation and arguments to the game's
+// logic module: each module's answers in variables 108 to 110 and in the
+// returned value, and each module's version in VAR_U32_VERSION.
+TEST(KlermHE90Opcodes, KernelFunction2001ReachesTheGamesLogicModule) {
+	const int kVarU32Version = 107;
+	const int kAny = (int)0x80000000;
+	const struct {
+		const char *gameid;
+		int op;
+		std::vector<int> args;
+		std::vector<std::pair<int, int>> vars;
+		int returned; // kAny: not looked at
+	} cases[] = {
+		{"puttrace", 1003, {1, 0, 0}, {{108, 90}}, kAny},
+		{"puttrace", 1004, {2, 0}, {{108, 1}}, kAny},
+		{"puttrace", 1103, {5, 0, 7}, {{108, 0}, {109, 7}}, kAny},
+		{"puttrace", 4321, {}, {}, 0},
+		{"football", 1022, {0, 0, 0, 3, 4, 0, 10}, {{108, 3}, {109, 4}, {110, 0}}, kAny},
+		{"football", 1022, {0, 0, 0, 3, 4, 0, 2}, {{108, 1}, {109, 1}, {110, 0}}, kAny},
+		{"Soccer2004", 1002, {3}, {}, -12},
+	};
+	for (const auto &c : cases) {
+		StackGame g(c.gameid);
+		const bool he100 = std::string(c.gameid) == "Soccer2004";
+		StackAssembler s(he100 ? StackAssembler::kHE100 : 6);
+		// The soccer module multiplies by variable 2.
+		s.setVar(kVarTimerNext, -4);
+		std::vector<int> list = {2001, c.op};
+		list.insert(list.end(), c.args.begin(), c.args.end());
+		s.list(list).byte_(he100 ? 0xBE : kOpKernelGet).writeVar(kResult);
+		s.stopObjectCode();
+		g.boot(s);
+		ASSERT_NE(nullptr, g.e) << c.gameid << ": " << g.t.lastError();
+		EXPECT_EQ(1, g.var(kVarU32Version)) << c.gameid;
+		for (const auto &v : c.vars)
+			EXPECT_EQ(v.second, g.var(v.first)) << c.gameid << " " << c.op << " variable " << v.first;
+		if (c.returned != kAny)
+			EXPECT_EQ(c.returned, g.var(kResult)) << c.gameid << " " << c.op;
+	}
+}

@@ -27,6 +27,10 @@ const struct StackGameFiles {
 	{"spyfox", "spyfox.he%d", true, 90},
 	{"mustard", "mustard.he%d", true, 99},
 	{"pjgames", "pjgames.he%d", true, 100},
+	{"puttrace", "puttrace.he%d", true, 98},
+	{"football", "football.he%d", true, 99},
+	{"FreddisFunShop", "FreddisFunShop.he%d", true, 99},
+	{"Soccer2004", "Soccer2004.he%d", true, 100},
 };
 
 } // End of anonymous namespace

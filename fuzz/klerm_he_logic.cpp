@@ -25,6 +25,9 @@
 
 namespace {
 
+// The shape array's variable. The games' selector variable is the same
+// one, so that the selector names the array; here it is a variable of its
+// own, so that every input's shape operations reach the shape.
 const int kArrayVar = 116;
 const int kSelectorVar = 201;
 const int kCalls = 64;

@@ -1,6 +1,8 @@
 // Movies over arbitrary bytes: the input is the ".san" file an "ft" game's
 // boot script plays by kernel function 6, on the fake clock, with a real
-// mixer for its sound tracks; the movie is ended after a number of the
+// mixer for its sound tracks; then the same file is the movie of the game's
+// action sequences, the mine fight and the mine road (every movie they may
+// switch to). Each movie or sequence is ended after a number of the
 // player's passes. A fatal error is a right answer to a bad movie; a crash,
 // a sanitizer report or a hang is not.
 
@@ -21,8 +23,13 @@ namespace {
 
 const byte kOpKernelSet = 0xC9;
 const int kVarMovieFile = 123;
+// The game array of the action sequences.
+const int kSequenceArray = 233;
 // Passes of the player (10 ms each) before the movie is ended.
 const int kMaxWaits = 600;
+// The movies the sequences play or switch to, all given the input.
+const char *const kSequenceMovies[] = {"minefite.san", "minedriv.san", "wr2_rott.san", "liftmace.san",
+                                       "wr2_benr.san", "mineexit.san"};
 
 // Full-screen frames that stay small: flat colours, fills and skips.
 std::vector<byte> flatCodec1(byte colour) {
@@ -64,6 +71,17 @@ void writeSeeds(const char *dir) {
 	for (size_t i = 0; i < iact.size() && i < movie.frames.size(); i++)
 		movie.frames[i].push_back(iact[i]);
 	KlermFuzz::writeSeed(dir, "every_chunk", KlermTest::movieFile(movie));
+
+	// The action data of the road and of the fight, with a SKIP.
+	KlermTest::Movie actions;
+	actions.frames = {{KlermTest::actionData(2, 0, 1, 1, {5}), KlermTest::skipChunk(5, 0), flatCodec1(4)},
+	                  {KlermTest::actionData(3, 0, 1, 0, {6}), KlermTest::actionData(4, 0, 1, 0, {7})},
+	                  {KlermTest::actionData(5, 13, 0, 0, {0, 0, 20, 0, 300, 0, 250, 0, 70})},
+	                  {KlermTest::actionData(6, 9, 0, 0, {0, 3}), KlermTest::actionData(6, 25, 0, 0)},
+	                  {KlermTest::actionData(6, 38, 0, 2), KlermTest::actionData(7, 0, 0, 1, {170})},
+	                  {KlermTest::actionData(7, 0, 0, 2, {160}), KlermTest::actionData(6, 11, 0, 0)},
+	                  {KlermTest::actionData(6, 9, 0, 0, {2, 3})}};
+	KlermFuzz::writeSeed(dir, "action_data", KlermTest::movieFile(actions));
 }
 
 } // End of anonymous namespace
@@ -84,15 +102,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		    t.system.setMixer(mixer);
 		    KlermTest::StackAssembler boot;
 		    boot.list({15, 14}).call(kOpKernelSet).assignString(kVarMovieFile, 0, "intro.san");
-		    boot.list({6, 0}).call(kOpKernelSet).stopObjectCode();
+		    boot.list({6, 0}).call(kOpKernelSet);
+		    // The fight (mode 4), then the mine road (mode 1).
+		    boot.dimArray(KlermTest::kDimInt, kSequenceArray, 400).arrayWrite(kSequenceArray, 0, 4);
+		    boot.list({6, 1}).call(kOpKernelSet);
+		    boot.arrayWrite(kSequenceArray, 0, 1).list({6, 1}).call(kOpKernelSet).stopObjectCode();
 		    writeStackGame(t.dir, "ft", stackGame(boot, 7));
 		    t.dir.writeFile("intro.san", movie);
+		    for (const char *name : kSequenceMovies)
+			    t.dir.writeFile(name, movie);
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {
 		    int waits = 0;
 		    target->system.setDelayHook([e, &waits](uint) {
-			    if (++waits > kMaxWaits)
+			    // Each movie, or each sequence of movies, has its own
+			    // passes.
+			    if (!e->_moviePlaying)
+				    waits = 0;
+			    else if (++waits > kMaxWaits)
 				    e->_movieShouldFinish = 1;
 		    });
 	    },

@@ -26,6 +26,7 @@ class Init;
 class Snd;
 class Adlib;
 class CDROM;
+class ImdPlayer;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -84,6 +85,7 @@ public:
 	Snd *_snd;
 	Adlib *_adlib;
 	CDROM *_cdrom;
+	ImdPlayer *_imdPlayer;
 };
 
 } // End of namespace Gob

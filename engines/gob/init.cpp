@@ -7,6 +7,7 @@
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/imd.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/palanim.h"
 #include "engines/gob/sound.h"
@@ -97,11 +98,15 @@ void Init::showLogo() {
 	Draw &draw = *_vm->_draw;
 	DataIO &io = *_vm->_dataIO;
 	if (exists("coktel.imd")) {
-		// The logo video joins with the video player; until then the
-		// screen stays as it is for the video's start.
 		draw.initScreen();
+		// The video draws into the back surface's slot and shows it
+		// through the front one's, which a version-1 game fills only when
+		// its first script starts.
+		draw.setSprite(Draw::kFrontSurface, draw._frontSurface);
+		draw.setSprite(Draw::kBackSurface, draw._backSurface);
 		draw._cursorIndex = -1;
 		_vm->_util->longDelay(kLogoVideoDelay);
+		_vm->_imdPlayer->playFile("coktel", -1, -1, true);
 		draw.closeScreen();
 		return;
 	}

@@ -146,8 +146,6 @@ void Actor::initActor(int mode) {
 		memset(_animVar, 0, sizeof(_animVar));
 		_heCondMask = 1;
 		memset(_heSpeechQueue, 0, sizeof(_heSpeechQueue));
-		_auxBlock.visible = false;
-		_auxBlock.r = Common::Rect();
 		_limbState.reset();
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;
@@ -204,6 +202,7 @@ void Actor::initActor(int mode) {
 	_drawToBackground = false;
 	_mirrorFlip = false;
 	_heDrawOffsetX = _heDrawOffsetY = 0;
+	_auxBlock.reset();
 	_clipRect = _vm->_defaultActorClip;
 	// From version 7 an actor starts with the classes of object 0.
 	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
@@ -249,11 +248,17 @@ void Actor::putActor(int x, int y, int room) {
 			}
 			snapToBoxes();
 		} else {
+			queueAuxBlock();
 			hideActor();
 		}
 	} else if (inCurrentRoom()) {
 		revealActor();
 	}
+}
+
+void Actor::queueAuxBlock() {
+	if (_vm->_game.heversion >= 71)
+		static_cast<KlermEngine_v71he *>(_vm)->queueAuxBlock(this);
 }
 
 void Actor::revealActor() {
@@ -282,6 +287,7 @@ void Actor::hideActor() {
 	_limbState.soundRequest = 0;
 	_redrawNeeded = false;
 	_bgRestoreNeeded = true;
+	_auxBlock.reset();
 }
 
 void Actor::snapToBoxes() {
@@ -369,6 +375,10 @@ Common::Point Actor::adjustToNearestBox(int x, int y, byte *box) {
 
 void Actor::setActorCostume(int c) {
 	_initAnimPending = true;
+	// What the old costume's aux frame covered is restored, and the new
+	// costume starts without one.
+	queueAuxBlock();
+	_auxBlock.reset();
 	if (_shown) {
 		hideActor();
 		_limbState.reset();
@@ -475,8 +485,10 @@ void Actor::startAnim(int frame) {
 	_animTick = 0;
 	_redrawNeeded = true;
 	_limbState.markerCount = 0;
-	if (frame == _initAnim)
+	if (frame == _initAnim) {
 		_limbState.reset();
+		_auxBlock.reset();
+	}
 	_vm->_costumeLoader->decodeAnimation(this, frame, 0xFFFF);
 	_currentAnim = frame;
 }

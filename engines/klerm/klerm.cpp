@@ -450,12 +450,12 @@ void KlermEngine::addSearchDirectories() {
 	}
 }
 
-// The HE games above this version need the sprites and the logic modules.
-const int kLastBuiltHEVersion = 85;
+// The last HE version whose games run on the engine classes.
+const int kLastBuiltHEVersion = 100;
 
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the machines of versions 0 to 8 and of the HE games up to 85
+	// Only the machines of versions 0 to 8 and of the HE games up to 100
 	// are built; the others stop here, before anything is opened or shown.
 	if (_game.version > 8 || _game.heversion > kLastBuiltHEVersion)
 		unsupportedVersion();

@@ -11,6 +11,8 @@
 #include "engines/klerm/boxes.h"
 #include "engines/klerm/detection.h"
 #include "engines/klerm/gfx.h"
+#include "engines/klerm/he/floodfill_he.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "graphics/surface.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/string.h"
@@ -1856,6 +1858,8 @@ public:
 	SmushPlayer *_smushPlayer;
 	// The host of the action sequences, for "ft" only.
 	Insane *_insane;
+	// An action sequence is being played.
+	bool _insaneRunning = false;
 	void releaseMoviePlayer();
 
 	// The version key, and the skip key ending a movie or a cutscene.
@@ -2147,6 +2151,10 @@ public:
 	void o70_resourceRoutines();
 	void o70_systemOps();
 	void o70_kernelSetFunctions();
+	// The kernel functions HE 70 and the later tables share: aux blocks,
+	// the skip flags, the draw buffer and the Wiz clip rectangle; false for
+	// another function.
+	bool commonKernelSetFunction(const int *args, const char *handler);
 	void o70_copyString();
 	void o70_getStringWidth();
 	void o70_getStringLen();
@@ -2221,7 +2229,13 @@ public:
 	// background before the actors are drawn next.
 	void queueAuxBlock(Actor *a);
 	void restoreAuxRects();
+	// Draws the queued aux frames of the actors' costumes over them.
+	void postProcessAuxQueue();
 	void processActors() override;
+	// The frame of that number in a costume's AKAX block, null when there
+	// is none or it does not lie inside the block.
+	const byte *findAuxFrame(const byte *akax, int index);
+	void drawAuxFrame(Actor *a, int index);
 };
 
 class KlermEngine_v72he : public KlermEngine_v71he {
@@ -2378,6 +2392,8 @@ private:
 	const byte *findSoundBlock(uint32 tag, const byte *snd, uint32 size);
 };
 
+class KlermEngine_v99he;
+
 class KlermEngine_v90he : public KlermEngine_v80he {
 public:
 	KlermEngine_v90he(OSystem *syst, const DetectorResult &dr);
@@ -2386,6 +2402,93 @@ public:
 	void floodFill(FloodFillParameters *ffp);
 
 	void readMAXS(int blockSize) override;
+
+	void resetKlerm() override;
+	void setupVariableNumbers() override;
+	void resetVariables() override;
+	void setupOpcodes() override;
+	void drawBackgroundAndObjects() override;
+
+	// The object o90_getObjectData's queries look at, and its index in the
+	// room (-1 when it is not there).
+	int32 _heObject, _heObjectNum;
+	// The palette slot o90_paletteOps works on; 0 for none.
+	int32 _hePaletteNum;
+	// The image request the Wiz sub-opcodes fill.
+	WizParameters _wizParams;
+	// The request of the flood-fill sub-opcodes.
+	FloodFillParameters _floodFillParams;
+	// The sprites the per-sprite sub-opcodes act on, and the group the
+	// group sub-opcodes act on.
+	int32 _curSpriteFirst, _curSpriteLast, _curSpriteGroup;
+	// The request of the video sub-opcodes.
+	struct VideoParameters {
+		byte filename[260];
+		int32 status;
+		int32 flags;
+		int32 number;
+	} _videoParams;
+
+	// The HE 99 class when this is one; a fatal error for the sub-opcodes
+	// of palette slots in the games before it.
+	KlermEngine_v99he *paletteSlots(const char *handler);
+	// The result of the trigonometric opcodes: 100000 times the value.
+	static int scaledSin(int degrees);
+	static int scaledCos(int degrees);
+	// A direction in whole degrees, 0..359.
+	static int angleOf(int dx, int dy);
+	// The whole distance of the opcodes: the root of d² + 1 above 1.
+	static int integerDistance(int64 squared);
+	// Defines a two-dimensional array with the bounds in the order the
+	// order value names.
+	void defineArrayInOrder(int var, int type);
+	void sortArray(int var, int dim2start, int dim2end, int dim1start, int dim1end, int sortOrder);
+	int findAllObjectsWithClassOf(int room, int count, const int *classes);
+	// The families by their HE 90 sub-opcodes; false for a sub-opcode that
+	// is none of theirs. The HE 100 numbering differs in a remap's first
+	// pair.
+	bool wizImageOp(int code, bool he100);
+	bool wizDataQuery(int code);
+	bool floodFillOp(int code);
+	bool paletteOp(int code, const char *handler);
+	bool paletteQuery(int code, const char *handler);
+	// A new array of the 256 colour counts of the image's area (x2, y2
+	// included); its handle.
+	int computeWizHistogram(int image, int state, int x1, int y1, int x2, int y2);
+
+	void o90_dup_n();
+	void o90_min();
+	void o90_max();
+	void o90_sin();
+	void o90_cos();
+	void o90_sqrt();
+	void o90_atan2();
+	void o90_getSegmentAngle();
+	void o90_getDistanceBetweenPoints();
+	void o90_getActorData();
+	void o90_startScriptUnk();
+	void o90_jumpToScriptUnk();
+	void o90_mod();
+	void o90_shl();
+	void o90_shr();
+	void o90_xor();
+	void o90_findAllObjectsWithClassOf();
+	void o90_getPolygonOverlap();
+	void o90_cond();
+	void o90_dim2dim2Array();
+	void o90_redim2dimArray();
+	void o90_getLinesIntersectionPoint();
+	void o90_sortArray();
+	void o90_getObjectData();
+	void o90_fontUnk();
+	void o90_getActorAnimProgress();
+	void o90_kernelGetFunctions();
+	void o90_kernelSetFunctions();
+	void o90_wizImageOps();
+	void o90_getWizData();
+	void o90_floodFill();
+	void o90_paletteOps();
+	void o90_getPaletteData();
 
 protected:
 	// What follows the counts of the HE 90 and 99 layouts.
@@ -2399,6 +2502,8 @@ public:
 
 	void readMAXS(int blockSize) override;
 	void allocateArrays() override;
+	void resetKlerm() override;
+	void resetVariables() override;
 
 	// The palette slots 0 to _numPalettes, 1024 bytes each: 256 colours,
 	// then the table drawing maps each colour through. Slot 1 is the

@@ -1160,6 +1160,13 @@ void KlermEngine_v71he::saveOrLoad(Serializer *s) {
 		if (p.numVerts < 0 || p.numVerts > 5)
 			s->fail("a Wiz polygon of more than five vertices");
 	}
+	// The aux frames are not saved: a loaded game redraws the whole
+	// screen, and its actors start without one.
+	if (s->isLoading()) {
+		_auxBlocksNum = _auxEntriesNum = 0;
+		for (int i = 0; i < _numActors; i++)
+			_actors[i]->_auxBlock.reset();
+	}
 }
 
 void KlermEngine::saveOrLoadResources(Serializer *s) {

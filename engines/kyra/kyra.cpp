@@ -276,6 +276,7 @@ void KyraEngine::clearScriptsAndWorld() {
 namespace {
 
 bool g_testNullSound = false;
+MidiDriver *(*g_testMidiDriverFactory)() = 0;
 
 // The driver id of a real MT-32.
 const int kMidiDriverMT32 = 12;
@@ -284,6 +285,10 @@ const int kMidiDriverMT32 = 12;
 
 void setTestNullSound(bool on) {
 	g_testNullSound = on;
+}
+
+void setTestMidiDriverFactory(MidiDriver *(*factory)()) {
+	g_testMidiDriverFactory = factory;
 }
 
 Sound *KyraEngine::createAdlibSound() {
@@ -305,7 +310,7 @@ Sound *KyraEngine::createSoundDriver() {
 	if (midiDriver == MD_ADLIB)
 		return createAdlibSound();
 	const bool nativeMT32 = midiDriver == kMidiDriverMT32 || Common::ConfigManager::instance().getBool("native_mt32");
-	_midiDriver = MidiDriver::createMidi(midiDriver);
+	_midiDriver = g_testMidiDriverFactory ? g_testMidiDriverFactory() : MidiDriver::createMidi(midiDriver);
 	KYRA_ASSERT(_midiDriver);
 	if (nativeMT32)
 		_midiDriver->property(MidiDriver::PROP_CHANNEL_MASK, 0x03FE);

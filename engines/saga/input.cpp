@@ -18,9 +18,7 @@ enum KeyAction {
 	kKeyEndSpeech
 };
 
-// The keys the game answers itself; the rest go to the interface. The
-// console, the option panel, the boss key and ending a speech come with
-// the parts of the engine they belong to.
+// The keys the game answers itself; the rest go to the interface.
 struct KeyRow {
 	int keycode;
 	KeyAction action;
@@ -51,10 +49,23 @@ void SagaEngine::processInput() {
 	Common::Event event;
 	while (eventMan->pollEvent(event)) {
 		switch (event.type) {
-		case Common::kEventKeyDown:
+		case Common::kEventKeyDown: {
+			const int ascii = event.kbd.ascii ? event.kbd.ascii : event.kbd.keycode;
+			// A dialog, and the name typed in it, take every key.
+			if (_interface->isDialogMode()) {
+				_interface->onKey(ascii);
+				break;
+			}
+			if (event.kbd.keycode == Common::KEYCODE_F5) {
+				if (_interface->reminderState() > 0)
+					_interface->setMode(kPanelOption);
+				break;
+			}
+			bool known = false;
 			for (const KeyRow &row : kKeyTable) {
 				if (row.keycode != event.kbd.keycode)
 					continue;
+				known = true;
 				if (row.action == kKeyToggleFlag) {
 					_render->toggleFlag(row.flag);
 					// The music holds still while the game does.
@@ -75,7 +86,10 @@ void SagaEngine::processInput() {
 					_actor->stopSpeech();
 				break;
 			}
+			if (!known)
+				_interface->onKey(ascii);
 			break;
+		}
 		case Common::kEventLeftButtonDown:
 			_leftMouseButtonPressed = true;
 			_interface->onMouse(event.mouse, kMouseLeftClick);

@@ -80,9 +80,18 @@ void Render::drawScene() {
 	}
 
 	_vm->_scene->drawTextList();
-	if (_vm->_interface && _vm->_interface->getMode() == kPanelMain && !(_flags & (RF_PLACARD | RF_MAP)))
+	if (_vm->_interface && _vm->_interface->isDialogMode())
+		_vm->_interface->drawOptionPanel();
+	if (_vm->_interface && _vm->_interface->getMode() == kPanelConverse)
+		_vm->_interface->drawConversePanel();
+	if (_vm->_interface && _vm->_interface->getMode() == kPanelMain && !(_flags & (RF_PLACARD | RF_MAP))) {
+		_vm->_interface->drawMainPanel();
 		_vm->_interface->drawStatusLine();
+	}
 	_vm->processInput();
+	// The interface follows the pointer where the events just left it.
+	if (Common::EventManager *events = _system->getEventManager())
+		mousePoint = events->getMousePos();
 	if (_vm->_interface)
 		_vm->_interface->onMouse(mousePoint, kMouseMoved);
 

@@ -119,6 +119,7 @@ const InterfaceText kInterfaceTexts[] = {
 	{ "There's no opening to close.", "Hier ist keine \x99" "ffnung zum Schlie$en." },
 	{ "I don't know how to do that.", "Ich wei$ nicht, wie ich das machen soll." },
 	{ "Show Dialog", "Text zeigen" },
+	{ "The game could not be saved.", "Nicht gesichert." },
 };
 
 struct VerbExcuse {
@@ -403,6 +404,10 @@ const char *SagaEngine::getObjectName(uint16 objectId) const {
 		// The second game's object names come with its chapters.
 		if (getGameType() != kGameTypeFirst)
 			return 0;
+		if (obj->_nameNumber < 0 || obj->_nameNumber >= _script->_mainTexts.stringsCount) {
+			warning("SagaEngine::getObjectName no name %d for 0x%X", obj->_nameNumber, objectId);
+			return 0;
+		}
 		return _script->_mainTexts.getString(obj->_nameNumber);
 	}
 	default:

@@ -35,9 +35,12 @@ uint32 swapBytes(uint32 value) {
 }
 
 // The bytes of a file name field: at most kSaveNameLength, the rest NULs.
+// The name may be the field itself (the last save's name saved again).
 void copySaveName(char *to, const char *from) {
-	memset(to, 0, kSaveNameLength + 1);
-	strncpy(to, from, kSaveNameLength);
+	char name[kSaveNameLength + 1];
+	memset(name, 0, sizeof(name));
+	strncpy(name, from, kSaveNameLength);
+	memcpy(to, name, sizeof(name));
 }
 
 void readHeader(Common::ReadStream &in, SaveGameHeader &header) {
@@ -275,7 +278,8 @@ bool SagaEngine::load(const char *fileName) {
 	_interface->restoreItems(items, itemCount);
 	_actor->restoreState(actors);
 	memset(_script->commonBuffer(), 0, _script->commonBufferSize());
-	memcpy(_script->commonBuffer(), common.data(), commonSize);
+	if (commonSize > 0)
+		memcpy(_script->commonBuffer(), common.data(), commonSize);
 
 	// The scenes change silently; the music comes back at its volume.
 	const int volume = _music->getVolume();

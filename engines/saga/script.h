@@ -197,6 +197,8 @@ public:
 	void showVerbText(int colour);
 	void setLeftVerb(int verb);
 	void setRightVerb(int verb);
+	// A verb button was chosen: the sentence starts over with it.
+	void selectVerb(int verb);
 
 	void loadModule(int scriptModuleNumber);
 	void loadModuleBase(ScriptModule &module, const byte *resourcePointer, size_t resourceLength);
@@ -279,6 +281,7 @@ private:
 	void updateObjectUnderPointer();
 	bool endsSliceAfterCall(int functionNumber) const;
 
+	void highlightVerbs(int previous, int verb);
 	void sfNull(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfNotInThisGame(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void SF_cycleColors(ScriptThread *thread, int nArgs, bool &stopParsing);

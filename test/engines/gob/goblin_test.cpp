@@ -354,16 +354,6 @@ TEST_F(GobGoblinDrawTest, GoblinsAreDrawnInOrderAndAPickedUpOneIsErasedOnce) {
 	EXPECT_FALSE(goblin().objectsIntersect(goblin()._goblins[0], goblin()._goblins[1]));
 }
 
-// A goblin call: its number, the count of its parameters, the parameters.
-Bytes goblinCall(int16 number, std::vector<int16> params) {
-	Bytes out = join({ w16(number), w16((int16)params.size()) });
-	for (int16 p : params) {
-		const Bytes w = w16(p);
-		out.insert(out.end(), w.begin(), w.end());
-	}
-	return cmd(2, 5, { out });
-}
-
 TEST_F(GobGoblinDrawTest, GoblinCallsSetAndGetTheRecordsFields) {
 	struct Case {
 		const char *what;

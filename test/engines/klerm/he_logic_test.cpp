@@ -21,11 +21,14 @@ namespace {
 
 enum Module { kBase, kRace, kFunshop, kFootball, kSoccer };
 
-// The array variable the shape games keep their shape in, and the engine
-// variable their array selector goes to.
-const int kShapeArrayVar = 116;
-const int kSelectorVar = 201;
+// The variable the modules' arrays are read through: the engine variable
+// of the array selector is this one from HE 95 on, so the selector names
+// the array. Another variable holds an array of the script's own.
+const int kArrayVar = 116;
+const int kScriptArrayVar = 117;
 const int kFirstCorner = 519;
+// Stands for the shape array's number in a call's arguments.
+const int32 kShape = -7;
 
 struct Call {
 	int op;
@@ -38,7 +41,7 @@ struct LogicRig {
 
 	explicit LogicRig(Module module) : rig(98) {
 		KlermEngine_v90he *e = engine();
-		e->VAR_U32_ARRAY_UNK = kSelectorVar;
+		e->VAR_U32_ARRAY_UNK = kArrayVar;
 		switch (module) {
 		case kBase:
 			logic.reset(new LogicHE(e));
@@ -63,21 +66,33 @@ struct LogicRig {
 
 	int32 call(const Call &c) {
 		std::vector<int32> args = c.args;
+		for (int32 &v : args) {
+			if (v == kShape)
+				v = shapeArray;
+		}
 		return logic->dispatch(c.op, (int)args.size(), args.data());
 	}
 
-	// The shape's four corners in row 0 of a fresh array.
+	// The shape's four corners in row 0 of a fresh array; the variable
+	// holds another array meanwhile.
 	void putShape(const std::vector<int32> &corners) {
-		engine()->defineArray(kShapeArrayVar, KlermEngine_v72he::kHEDwordArray, 0, 0, 0, kFirstCorner + 8);
+		KlermEngine_v90he *e = engine();
+		e->defineArray(kScriptArrayVar, KlermEngine_v72he::kHEDwordArray, 0, 0, 0, kFirstCorner + 8);
+		e->defineArray(kArrayVar, KlermEngine_v72he::kHEDwordArray, 0, 0, 0, kFirstCorner + 8);
 		for (int i = 0; i < (int)corners.size(); i++)
-			engine()->writeArray(kShapeArrayVar, 0, kFirstCorner + i, corners[i]);
+			e->writeArray(kArrayVar, 0, kFirstCorner + i, corners[i]);
+		shapeArray = var(kArrayVar);
+		var(kArrayVar) = var(kScriptArrayVar);
 	}
-	std::vector<int32> shape() {
+	std::vector<int32> arrayRow(int32 array) {
+		var(kArrayVar) = array;
 		std::vector<int32> corners;
 		for (int i = 0; i < 8; i++)
-			corners.push_back(engine()->readArray(kShapeArrayVar, 0, kFirstCorner + i));
+			corners.push_back(engine()->readArray(kArrayVar, 0, kFirstCorner + i));
 		return corners;
 	}
+
+	int32 shapeArray = 0;
 };
 
 // A set-view of the racing game: position (0, 100, 0), the turn angle,
@@ -185,22 +200,24 @@ TEST(KlermLogicHE, ShapesTurnAndScaleInTheirArray) {
 		Call call;
 		std::vector<int32> before, after;
 	} cases[] = {
-		{"scaled by half its width", {1005, {7, 50, 0}}, {10, 10, 20, 10, 20, 20, 10, 20}, {15, 10, 30, 10, 30, 20, 15, 20}},
-		{"scaled down and rounded", {1005, {7, -25, 10}}, {1, 3, 3, 3, 3, 5, 1, 5}, {1, 3, 2, 3, 2, 6, 1, 6}},
-		{"not turned", {1004, {7, 0}}, {0, 0, 10, 0, 10, 10, 0, 10}, {0, 0, 10, 0, 10, 10, 0, 10}},
-		{"not turned, moved to the origin", {1004, {7, 0}}, {30, 40, 40, 40, 40, 50, 30, 50}, {0, 0, 10, 0, 10, 10, 0, 10}},
-		{"a quarter turn: each corner takes the next one's place", {1004, {7, 90}}, {0, 0, 10, 0, 10, 10, 0, 10},
+		{"scaled by half its width", {1005, {kShape, 50, 0}}, {10, 10, 20, 10, 20, 20, 10, 20}, {15, 10, 30, 10, 30, 20, 15, 20}},
+		{"scaled down and rounded", {1005, {kShape, -25, 10}}, {1, 3, 3, 3, 3, 5, 1, 5}, {1, 3, 2, 3, 2, 6, 1, 6}},
+		{"not turned", {1004, {kShape, 0}}, {0, 0, 10, 0, 10, 10, 0, 10}, {0, 0, 10, 0, 10, 10, 0, 10}},
+		{"not turned, moved to the origin", {1004, {kShape, 0}}, {30, 40, 40, 40, 40, 50, 30, 50}, {0, 0, 10, 0, 10, 10, 0, 10}},
+		{"a quarter turn: each corner takes the next one's place", {1004, {kShape, 90}}, {0, 0, 10, 0, 10, 10, 0, 10},
 		 {10, 0, 10, 10, 0, 10, 0, 0}},
-		{"a rectangle turned a quarter", {1004, {7, 90}}, {0, 0, 20, 0, 20, 10, 0, 10}, {10, 0, 10, 20, 0, 20, 0, 0}},
+		{"a rectangle turned a quarter", {1004, {kShape, 90}}, {0, 0, 20, 0, 20, 10, 0, 10}, {10, 0, 10, 20, 0, 20, 0, 0}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
 		LogicRig r(kFunshop);
 		r.putShape(c.before);
+		const int32 scriptArray = r.var(kArrayVar);
 		EXPECT_EQ(0, r.call(c.call));
-		EXPECT_EQ(c.after, r.shape());
-		// The selector reaches the engine before the array is read.
-		EXPECT_EQ(7, r.var(kSelectorVar));
+		// The selector named the array, and stays in the variable.
+		EXPECT_EQ(r.shapeArray, r.var(kArrayVar));
+		EXPECT_EQ(c.after, r.arrayRow(r.shapeArray));
+		EXPECT_EQ(std::vector<int32>(8, 0), r.arrayRow(scriptArray));
 	}
 }
 
@@ -208,21 +225,21 @@ TEST(KlermLogicHE, TheArrayReadOperationReadsTheShapeArray) {
 	for (Module m : {kFootball, kSoccer}) {
 		LogicRig r(m);
 		r.putShape({1, 2, 3, 4, 5, 6, 7, -8});
-		EXPECT_EQ(-8, r.call({8221968, {3, 0, kFirstCorner + 7}}));
-		EXPECT_EQ(3, r.var(kSelectorVar));
+		EXPECT_EQ(-8, r.call({8221968, {kShape, 0, kFirstCorner + 7}}));
+		EXPECT_EQ(r.shapeArray, r.var(kArrayVar));
 	}
 }
 
 TEST(KlermLogicHEDeathTest, AShapeWithoutCrossingDiagonalsOrSelectorIsFatal) {
 	LogicRig r(kFunshop);
 	r.putShape({0, 0, 10, 0, 20, 0, 30, 0});
-	EXPECT_DEATH(r.call({1004, {1, 45}}), "LogicHEfunshop::op_1004: Your shape has defied the laws of physics");
+	EXPECT_DEATH(r.call({1004, {kShape, 45}}), "LogicHEfunshop::op_1004: Your shape has defied the laws of physics");
 	r.putShape({0, 0, 10, 0, 0, 10, 10, 10});
-	EXPECT_DEATH(r.call({1004, {1, 45}}), "Your shape has defied the laws of physics");
+	EXPECT_DEATH(r.call({1004, {kShape, 45}}), "Your shape has defied the laws of physics");
 
 	r.putShape({0, 0, 10, 0, 10, 10, 0, 10});
 	r.engine()->VAR_U32_ARRAY_UNK = 0xFF;
-	EXPECT_DEATH(r.call({1005, {1, 10, 10}}), "Illegal access to variable .*VAR_U32_ARRAY_UNK");
+	EXPECT_DEATH(r.call({1005, {kShape, 10, 10}}), "Illegal access to variable .*VAR_U32_ARRAY_UNK");
 }
 
 TEST(KlermLogicHE, SegmentsCrossAtTheRoundedPoint) {

@@ -161,6 +161,11 @@ StackAssembler &StackAssembler::startScript(int script, const std::vector<int> &
 	return opcode(kOpStartScript);
 }
 
+StackAssembler &StackAssembler::startScriptHE(int script, const std::vector<int> &args, int flags) {
+	push(script).list(args);
+	return opcode(kOpStartScript).byte_(flags);
+}
+
 StackAssembler &StackAssembler::dimArray(DimCode code, int var, int size) {
 	if (code != kDimFree)
 		push(size);

@@ -135,6 +135,9 @@ public:
 	// (a string argument then pushes -1 for it).
 	StackAssembler &pushDWord(int value);
 	StackAssembler &pushString(const std::string &s);
+	// HE 72 and later: a script started with its flags as a byte after
+	// the opcode (0: neither freeze-resistant nor recursive).
+	StackAssembler &startScriptHE(int script, const std::vector<int> &args = {}, int flags = 0);
 
 	StackAssembler &raw(const std::vector<byte> &bytes);
 	StackAssembler &byte_(int b);

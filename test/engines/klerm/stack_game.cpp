@@ -24,6 +24,9 @@ const struct StackGameFiles {
 	{"freddi", "freddi.he%d", true, 71},
 	{"airport", "airport.he%d", true, 72},
 	{"freddi2", "freddi2.he%d", true, 80},
+	{"spyfox", "spyfox.he%d", true, 90},
+	{"mustard", "mustard.he%d", true, 99},
+	{"pjgames", "pjgames.he%d", true, 100},
 };
 
 } // End of anonymous namespace
@@ -57,7 +60,11 @@ void writeStackGame(const TempDir &dir, const std::string &gameid, const KlermTe
 	char name[64];
 	snprintf(name, sizeof(name), files->pattern, 0);
 	dir.writeFile(name, index);
-	snprintf(name, sizeof(name), files->pattern, 1);
+	// From HE 98 the rooms lie in "<game>.(a)".
+	if (files->heversion >= 98)
+		snprintf(name, sizeof(name), "%s.(a)", files->gameid);
+	else
+		snprintf(name, sizeof(name), files->pattern, 1);
 	dir.writeFile(name, disk);
 	if (gameid == "ft")
 		writeActionSequenceFiles(dir);

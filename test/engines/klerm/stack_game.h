@@ -3,7 +3,8 @@
 
 // A game of the stack byte code on the headless system: "tentacle"
 // (version 6) by default, its files written by the game builder; the HE
-// games "fbear" (61), "freddi" (71), "airport" (72) and "freddi2" (80) with the index in
+// games "fbear" (61), "freddi" (71), "airport" (72), "freddi2" (80), "spyfox" (90),
+// "mustard" (99) and "pjgames" (100) with the index in
 // "<game>.he0" and the rooms in "<game>.he1".
 //
 //   StackGame g;                      // or StackGame g("dig", 7)

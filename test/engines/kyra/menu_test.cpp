@@ -57,7 +57,7 @@ struct MenuPlay {
 		for (char c : text)
 			steps.push_back(g.driver.after(60, [this, c] {
 				const uint8 ascii = (uint8)c;
-				g.driver.key(ascii == 8 ? Common::KEYCODE_BACKSPACE : ascii == 13 ? Common::KEYCODE_RETURN : ascii, ascii);
+				g.driver.key(ascii == 8 ? (int)Common::KEYCODE_BACKSPACE : ascii == 13 ? (int)Common::KEYCODE_RETURN : (int)ascii, ascii);
 			}));
 	}
 	void clickMenuButton() {

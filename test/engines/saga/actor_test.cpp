@@ -38,13 +38,7 @@ bool insideWall(const Common::Point &p) {
 class SagaActorTest : public SagaEngineTest {
 protected:
 	Saga::SagaEngine *startInRoom(const ScriptAssembler *sceneScript = nullptr) {
-		GameSpec game = roomGame(sceneScript);
-		writeRelease(0, gameFiles(game));
-		Common::ConfigManager::instance().set("start_scene", 1);
-		Saga::SagaEngine *engine = start();
-		if (engine)
-			_driver.setQuitAction([engine] { engine->_quit = true; });
-		return engine;
+		return startGameIn(roomGame(sceneScript), 1);
 	}
 	static Saga::ActorEntry *protagonist(Saga::SagaEngine *engine) { return engine->_actor->protagonist(); }
 	static Common::Point screenPoint(Saga::SagaEngine *engine) {

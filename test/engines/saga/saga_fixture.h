@@ -14,6 +14,7 @@
 #include "engines/saga/script.h"
 
 #include "common/config-manager.h"
+#include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/resource_writer.h"
 #include "test/engines/saga/saga_rig.h"
 #include "test/support/engine_env.h"
@@ -50,6 +51,16 @@ protected:
 		Bytes result(buffer, buffer + size);
 		free(buffer);
 		return result;
+	}
+
+	// The game of the first row started in the scene, its quit ending go.
+	Saga::SagaEngine *startGameIn(const GameSpec &game, int scene) {
+		writeRelease(0, gameFiles(game));
+		Common::ConfigManager::instance().set("start_scene", scene);
+		Saga::SagaEngine *engine = start();
+		if (engine)
+			_driver.setQuitAction([engine] { engine->_quit = true; });
+		return engine;
 	}
 
 	// Calls the function of that table row directly, as the byte code's

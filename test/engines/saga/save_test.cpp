@@ -1,5 +1,6 @@
 #include "common/config-manager.h"
 #include "engines/saga/actor.h"
+#include "engines/saga/font.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
@@ -10,6 +11,9 @@
 #include "test/engines/saga/save_writer.h"
 
 #include <functional>
+
+#include <stdio.h>
+#include <string.h>
 #include <string>
 
 using namespace SagaFixture;
@@ -118,7 +122,9 @@ TEST_F(SagaSaveTest, ObjectsAreTakenCarriedAndDropped) {
 }
 
 TEST_F(SagaSaveTest, TheInventoryKeepsTwentyFourAndShowsItsWindowByRows) {
-	Saga::Interface inventory(nullptr);
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &inventory = *engine->_interface;
 	for (int i = 0; i < 9; ++i)
 		inventory.addItem((uint16)(Saga::kObjectIdBase + i));
 	// Four columns and nine items: the window starts at 0 to 4, one item a step.
@@ -175,6 +181,9 @@ TEST_F(SagaSaveTest, ASaveHoldsTheGameAndLoadingItPutsItBack) {
 		EXPECT_EQ(kKey, engine->_interface->item(0));
 		EXPECT_EQ(5u, engine->saveHeader().version);
 		EXPECT_EQ(file, _saves.files["ruz.s07"]) << "loading leaves the file as it was";
+		// Saved again under the name it was loaded with.
+		ASSERT_TRUE(engine->save("ruz.s08", engine->saveHeader().name));
+		EXPECT_EQ("before the wall", std::string((const char *)&_saves.files["ruz.s08"][12]));
 	});
 	// The game goes on where the save was made.
 	EXPECT_EQ(saved.place, engine->_actor->protagonist()->_place);
@@ -360,6 +369,190 @@ TEST_F(SagaSaveTest, TheBootSceneHandsTheProtagonistTheFirstObject) {
 		ASSERT_EQ(1, engine->_interface->itemCount());
 		EXPECT_EQ(Saga::kObjectIdBase, engine->_interface->item(0));
 	});
+}
+
+// The option panel of the first game, at (8, 8).
+const int kPanelX = 8, kPanelY = 8;
+const Common::Point kSaveButton(kPanelX + 241 + 20, kPanelY + 98 + 8);
+const Common::Point kContinueButton(kPanelX + 13 + 60, kPanelY + 98 + 8);
+// The corner pixel of the Save button's bevelled box.
+const Common::Point kSaveButtonCorner(kPanelX + 241, kPanelY + 98);
+
+class SagaOptionPanelTest : public SagaSaveTest {
+protected:
+	// The list's line n, where a click selects it.
+	Common::Point listLine(Saga::SagaEngine *engine, int n) {
+		const int height = engine->_font->glyphHeight(engine->_font->fontIdFor(Saga::kKnownFontSmall)) + 1;
+		return Common::Point(kPanelX + 166 + 20, (int16)(kPanelY + 20 + n * height + height / 2));
+	}
+	// Saves in slots 0 to 6, so that a new save takes slot 7.
+	void fillSlotsBelowSeven() {
+		SaveSpec spec;
+		for (int slot = 0; slot < 7; ++slot) {
+			spec.name = "old " + std::to_string(slot);
+			char file[16];
+			snprintf(file, sizeof(file), "ruz.s%02d", slot);
+			_saves.files[file] = saveBytes(spec);
+		}
+	}
+	void typeKeys(const std::string &keys) {
+		for (char c : keys)
+			_driver.key((byte)c, (byte)c);
+	}
+};
+
+// The player saves from the panel, plays on, and loads the save back.
+TEST_F(SagaOptionPanelTest, ThePanelSavesTheGameInTheFreeSlotAndLoadsItBack) {
+	fillSlotsBelowSeven();
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	GameState saved;
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+			callScriptFunction(engine, kTakeObject, { (int16)kKey });
+			setVariable(engine, 0x0505);
+			engine->_actor->protagonist()->_place = Saga::WorldPos(4 * 60, 4 * 110, 0);
+			saved = stateOf(engine);
+			_driver.key(Common::KEYCODE_F5);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(Saga::kPanelOption, engine->_interface->getMode());
+			EXPECT_EQ(139, sagaSystem().screenPixel(kSaveButtonCorner.x, kSaveButtonCorner.y)) << "the panel is drawn";
+			_driver.click(kSaveButton.x, kSaveButton.y);
+		}),
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelSave, engine->_interface->getMode());
+			EXPECT_STREQ("", engine->_interface->saveNameText()) << "the new-save line starts empty";
+			typeKeys("ruz");
+			_driver.key(Common::KEYCODE_RETURN, 13);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(Saga::kPanelOption, engine->_interface->getMode());
+			ASSERT_EQ(1u, _saves.files.count("ruz.s07"));
+			const Bytes &file = _saves.files["ruz.s07"];
+			EXPECT_EQ("SAGA", std::string(file.begin(), file.begin() + 4));
+			EXPECT_EQ(5u, le32At(file, 8));
+			EXPECT_EQ("ruz", std::string((const char *)&file[12]));
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode()) << "Escape continues playing";
+			engine->_interface->clearItems();
+			setVariable(engine, 1);
+			engine->_actor->protagonist()->_place = Saga::WorldPos(4 * 250, 4 * 60, 0);
+			_driver.key(Common::KEYCODE_F5);
+		}),
+		_driver.after(100, [&] {
+			// The highest slot is the first line after the new-save line.
+			const Common::Point line = listLine(engine, 1);
+			_driver.click(line.x, line.y);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(1, engine->_interface->optionSaveFileTitleNumber());
+			_driver.key('l', 'l');
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+			EXPECT_EQ(saved, stateOf(engine));
+			EXPECT_EQ(kKey, engine->_interface->item(0));
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaOptionPanelTest, TheNameFieldTakesLettersDigitsAndSpacesWhereTheCursorStands) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] { _driver.key(Common::KEYCODE_F5); }),
+		_driver.after(50, [&] { _driver.key('s', 's'); }),
+		_driver.after(50, [&] {
+			ASSERT_EQ(Saga::kPanelSave, engine->_interface->getMode());
+			typeKeys("ac.!");
+			_driver.key(Common::KEYCODE_LEFT);
+			typeKeys("b");
+			_driver.key(Common::KEYCODE_RIGHT);
+			typeKeys(" 9");
+		}),
+		_driver.after(50, [&] {
+			EXPECT_STREQ("abc 9", engine->_interface->saveNameText()) << "punctuation is left out";
+			_driver.key(Common::KEYCODE_BACKSPACE, 8);
+			_driver.key(Common::KEYCODE_LEFT);
+			_driver.key(Common::KEYCODE_LEFT);
+			_driver.key(Common::KEYCODE_DELETE, 127);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_STREQ("ab ", engine->_interface->saveNameText());
+			typeKeys(std::string(40, 'w'));
+		}),
+		_driver.after(50, [&] {
+			// The narrow test font lets 27 characters fit the field.
+			EXPECT_EQ(27u, strlen(engine->_interface->saveNameText()));
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelSave, engine->_interface->getMode()) << "the first Escape leaves the field";
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelOption, engine->_interface->getMode()) << "the second cancels";
+			EXPECT_TRUE(_saves.files.empty());
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaOptionPanelTest, OptionsCycleAndLoadWantsASave) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] { _driver.key(Common::KEYCODE_F5); }),
+		_driver.after(50, [&] {
+			// With no save the list has only the new-save line: Load does nothing.
+			_driver.key('l', 'l');
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelOption, engine->_interface->getMode());
+			engine->_musicVolume = 0;
+			for (int i = 0; i < 11; ++i)
+				_driver.key('m', 'm');
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(0, engine->_musicVolume) << "Off, 10% to 90%, Max and Off again";
+			EXPECT_EQ(0, Common::ConfigManager::instance().getInt("music_volume"));
+			for (int i = 0; i < 10; ++i)
+				_driver.key('m', 'm');
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(10, engine->_musicVolume);
+			EXPECT_EQ(250, Common::ConfigManager::instance().getInt("music_volume"));
+			engine->_readingSpeed = 3;
+			_driver.key('r', 'r');
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(0, engine->_readingSpeed) << "Fast goes round to Click";
+			_driver.key('q', 'q');
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelQuit, engine->_interface->getMode());
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelOption, engine->_interface->getMode()) << "Escape cancels the quit";
+			_driver.click(kContinueButton.x, kContinueButton.y);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode()) << "a click on Continue Playing";
+			_driver.key(Common::KEYCODE_F5);
+		}),
+		_driver.after(50, [&] { _driver.key('q', 'q'); }),
+		_driver.after(50, [&] { _driver.key(Common::KEYCODE_RETURN, 13); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(engine->_quit) << "Return quits from the quit dialog";
 }
 
 } // End of anonymous namespace

@@ -18,7 +18,6 @@
 #include "engines/klerm/he/resource_he.h"
 #include "engines/klerm/he/cup_player_he.h"
 #include "engines/klerm/he/sound_he.h"
-#include "engines/klerm/he/sprite_he.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
@@ -1121,12 +1120,7 @@ KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr)
 	: KlermEngine_v72he(syst, dr), _heSndResId(0), _sndAppendTarget(0), _sndPtrOffs(0), _sndTmrOffs(0) {
 }
 
-KlermEngine_v90he::KlermEngine_v90he(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v80he(syst, dr), _sprite(new Sprite(this)) {
-}
-
-KlermEngine_v90he::~KlermEngine_v90he() {
-	delete _sprite;
+KlermEngine_v90he::KlermEngine_v90he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v80he(syst, dr) {
 }
 
 KlermEngine_v99he::KlermEngine_v99he(OSystem *syst, const DetectorResult &dr)

@@ -44,7 +44,6 @@ class KlermDebugger;
 class MainMenuDialog;
 class ResExtractor;
 class Wiz;
-class Sprite;
 class CupPlayer;
 class SoundHE;
 struct FloodFillParameters;
@@ -2398,14 +2397,6 @@ class KlermEngine_v99he;
 class KlermEngine_v90he : public KlermEngine_v80he {
 public:
 	KlermEngine_v90he(OSystem *syst, const DetectorResult &dr);
-	~KlermEngine_v90he() override;
-
-	// The sprite table, made with the engine; the frame draws the sprites
-	// around the actors and animates them after (he/frame_v90he.cpp).
-	Sprite *_sprite;
-	void allocateArrays() override;
-	void processActors() override;
-	int runFrame(int delta) override;
 
 	// Fills the screen from the seed (he/floodfill_he.cpp).
 	void floodFill(FloodFillParameters *ffp);

@@ -9,7 +9,6 @@
 #include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/he/intern_he.h"
-#include "engines/klerm/he/sprite_he.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
@@ -141,15 +140,12 @@ void KlermEngine_v90he::resetKlerm() {
 	_heObject = _heObjectNum = 0;
 	_hePaletteNum = 0;
 	memset(&_wizParams, 0, sizeof(_wizParams));
-	_sprite->resetTables(false);
 }
 
 void KlermEngine_v90he::drawBackgroundAndObjects() {
 	KlermEngine_v80he::drawBackgroundAndObjects();
 	if (_game.heversion >= 99)
 		_fullRedraw = false;
-	_sprite->resetBackground();
-	_sprite->buildActiveList();
 }
 
 void KlermEngine_v99he::resetKlerm() {

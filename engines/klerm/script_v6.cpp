@@ -2475,7 +2475,8 @@ void KlermEngine_v6::o6_setBoxSet() {
 	const int set = pop() - 1;
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
 	const byte *boxd = 0, *boxm = 0;
-	for (int i = 0; i < set; i++) {
+	// Before the first room is loaded there are no sets at all.
+	for (int i = 0; room && i < set; i++) {
 		boxd = findNextResource(MKTAG('B', 'O', 'X', 'D'), room, boxd);
 		if (!boxd)
 			break;

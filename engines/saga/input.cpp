@@ -56,6 +56,15 @@ void SagaEngine::processInput() {
 				_interface->onKey(ascii);
 				break;
 			}
+			// The boss picture goes at any key, the keys of the game's own too.
+			if (_interface->getMode() == kPanelBoss) {
+				_interface->onKey(ascii);
+				break;
+			}
+			if (event.kbd.keycode == Common::KEYCODE_F9) {
+				_interface->bossKey();
+				break;
+			}
 			if (event.kbd.keycode == Common::KEYCODE_F5) {
 				if (_interface->reminderState() > 0)
 					_interface->setMode(kPanelOption);

@@ -48,7 +48,8 @@ Interface::Interface(SagaEngine *vm)
 	  _textInputPos(1), _textInputMaxWidth(0), _textInput(false), _converseTextCount(0), _converseReplyCount(0),
 	  _converseStartPos(0), _converseEndPos(0), _conversePos(-1), _converseMaxLineWidth(0), _converseLineHeight(0),
 	  _converseVisibleLines(0), _mainPanelUp(false), _inventoryUpButton(0), _inventoryDownButton(0),
-	  _mainPanelSprites(0) {
+	  _mainPanelSprites(0), _modeBeforeBoss(-1) {
+	memset(_keptPalette, 0, sizeof(_keptPalette));
 	_statusText[0] = 0;
 	_textInputString[0] = 0;
 	memset(_inventory, 0, sizeof(_inventory));
@@ -103,6 +104,13 @@ void Interface::setMode(int mode) {
 		break;
 	case kPanelLoad:
 		_loadPanel.currentButton = 0;
+		break;
+	case kPanelSceneSubstitute:
+		_vm->_render->setFlag(RF_DEMO_SUBST);
+		_vm->_gfx->getCurrentPal(_keptPalette);
+		break;
+	case kPanelBoss:
+		_vm->_render->setFlag(RF_DEMO_SUBST);
 		break;
 	default:
 		break;
@@ -192,6 +200,16 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 		else if (flags & kMouseMoved)
 			repliesMouseMoved(mousePoint);
 		break;
+	case kPanelSceneSubstitute:
+		if (click)
+			leaveSceneSubstitute();
+		break;
+	case kPanelChapterSelection:
+		if (click)
+			chapterSelectionClicked();
+		else if (flags & kMouseMoved)
+			chapterSelectionMouseMoved(mousePoint);
+		break;
 	default:
 		break;
 	}
@@ -258,6 +276,15 @@ bool Interface::onKey(int ascii) {
 		return pressDialogKey(_loadPanel, ascii, kPanelButtonLoad);
 	case kPanelConverse:
 		return converseKey(ascii);
+	case kPanelSceneSubstitute:
+		if (ascii == Common::KEYCODE_RETURN)
+			leaveSceneSubstitute();
+		else if (ascii == 'q' || ascii == 'Q')
+			_vm->_quit = true;
+		return true;
+	case kPanelBoss:
+		leaveBoss();
+		return true;
 	default:
 		return false;
 	}

@@ -259,6 +259,9 @@ void Scene::changeScene(int16 sceneNumber, int actorsEntrance, int transitionTyp
 
 void Scene::showSceneSubstitute(const char *image, const char *title, const char *message) {
 	Surface &backBuffer = _vm->_gfx->getBackBuffer();
+	// The picture stays, with the scene kept under it, until the player
+	// clicks; the palette of the scene comes back then.
+	_vm->_interface->setMode(kPanelSceneSubstitute);
 	Common::File file;
 	if (file.open(image)) {
 		Graphics::Surface picture;
@@ -280,10 +283,6 @@ void Scene::showSceneSubstitute(const char *image, const char *title, const char
 		delete[] colors;
 		picture.free();
 	}
-	// The status line's "Click or Press Return to continue. Press Q to
-	// quit." and the interface's own mode come with the interface; until
-	// then the picture stays, with the scene kept under it.
-	_vm->_render->setFlag(RF_DEMO_SUBST);
 	const int fontId = _vm->_font->fontIdFor(kKnownFontMedium);
 	const int color = _vm->KnownColor2ColorId(kKnownColorBrightWhite);
 	const int effectColor = _vm->KnownColor2ColorId(kKnownColorBlack);
@@ -294,6 +293,7 @@ void Scene::showSceneSubstitute(const char *image, const char *title, const char
 	_vm->_font->drawTextInRect(fontId, backBuffer, message,
 		Common::Rect(kSubstituteMessageLeft, height - kSubstituteMessageHeight, width - kSubstituteMessageRightMargin, height),
 		color, effectColor, kFontOutline);
+	_vm->_interface->showStatusText("Click or Press Return to continue. Press Q to quit.", -1);
 }
 
 void Scene::start() {

@@ -48,7 +48,7 @@ Interface::Interface(SagaEngine *vm)
 	  _textInputPos(1), _textInputMaxWidth(0), _textInput(false), _converseTextCount(0), _converseReplyCount(0),
 	  _converseStartPos(0), _converseEndPos(0), _conversePos(-1), _converseMaxLineWidth(0), _converseLineHeight(0),
 	  _converseVisibleLines(0), _mainPanelUp(false), _inventoryUpButton(0), _inventoryDownButton(0),
-	  _mainPanelSprites(0), _modeBeforeBoss(-1) {
+	  _mainPanelSprites(0), _modeBeforeBoss(-1), _savedMode(-1) {
 	memset(_keptPalette, 0, sizeof(_keptPalette));
 	_statusText[0] = 0;
 	_textInputString[0] = 0;
@@ -115,6 +115,19 @@ void Interface::setMode(int mode) {
 	default:
 		break;
 	}
+}
+
+void Interface::storeMode() {
+	if (_savedMode != -1)
+		error("Assertion failed: %s (%s, %d)", "_savedMode == -1", "engines/saga/interface", __LINE__);
+	_savedMode = _currentMode;
+}
+
+void Interface::recallMode() {
+	if (_savedMode == -1)
+		error("Assertion failed: %s (%s, %d)", "_savedMode != -1", "engines/saga/interface", __LINE__);
+	_currentMode = _savedMode;
+	_savedMode = -1;
 }
 
 void Interface::lock() {
@@ -285,6 +298,21 @@ bool Interface::onKey(int ascii) {
 	case kPanelBoss:
 		leaveBoss();
 		return true;
+	case kPanelCutaway:
+		if (ascii != Common::KEYCODE_ESCAPE)
+			return false;
+		_vm->_actor->stopAllSpeech();
+		_vm->_framesEsc = _vm->_scene->isInGame() ? 1 : 2;
+		return true;
+	case kPanelVideo:
+		if (ascii != Common::KEYCODE_ESCAPE)
+			return false;
+		if (_vm->_scene->isInGame())
+			_vm->_actor->stopAllSpeech();
+		else if (_vm->_scene->isSceneLoaded() && !_vm->_scene->sceneQueue().empty())
+			_vm->_scene->skip();
+		_vm->_framesEsc = _vm->_scene->isInGame() ? 1 : 2;
+		return false;
 	default:
 		return false;
 	}

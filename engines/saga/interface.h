@@ -137,6 +137,9 @@ public:
 	~Interface();
 
 	void setMode(int mode);
+	// Cutaways and placards put the mode aside and bring it back.
+	void storeMode();
+	void recallMode();
 	int getMode() const { return _currentMode; }
 	void showStatusText(const char *text, int colour);
 	const char *statusText() const { return _statusText; }
@@ -277,6 +280,7 @@ private:
 	bool _textInput;
 
 	int _modeBeforeBoss;
+	int _savedMode;
 	PalEntry _keptPalette[256];
 
 	InterfacePanel _mainPanel;

@@ -287,6 +287,11 @@ public:
 	void updateSpeech(uint32 msec);
 	void drawSpeechText();
 	bool isSpeaking() const { return _speech.stringsCount > 0; }
+	// The colours of speech that no actor says.
+	void setSpeechColor(int color, int edgeColor) {
+		_speech.lineColor[0] = color;
+		_speech.edgeColor[0] = edgeColor;
+	}
 	const ActiveSpeech &speech() const { return _speech; }
 	Common::Rect _scriptSpeechBox;
 

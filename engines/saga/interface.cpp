@@ -7,6 +7,7 @@
 #include "engines/saga/actor.h"
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/puzzle.h"
 #include "engines/saga/render.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
@@ -212,6 +213,8 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 			repliesClicked(mousePoint);
 		else if (flags & kMouseMoved)
 			repliesMouseMoved(mousePoint);
+		if (click && _vm->_puzzle->isActive())
+			_vm->_puzzle->handleClick(mousePoint);
 		break;
 	case kPanelSceneSubstitute:
 		if (click)

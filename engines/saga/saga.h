@@ -30,6 +30,7 @@ class Music;
 class Console;
 class Actor;
 class Interface;
+class Puzzle;
 
 // A strings table: the resource's bytes, copied, and the strings in them.
 struct StringList {
@@ -174,6 +175,7 @@ public:
 	Console *_console;
 	Actor *_actor;
 	Interface *_interface;
+	Puzzle *_puzzle;
 
 	Common::RandomSource _rnd;
 	Common::Rect _displayClip;

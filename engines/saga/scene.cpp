@@ -10,6 +10,7 @@
 #include "engines/saga/interface.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/palanim.h"
+#include "engines/saga/puzzle.h"
 #include "engines/saga/render.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/script.h"
@@ -491,9 +492,10 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 		debug(3, "Scene started");
 	}
 
-	// The puzzle of scene 26 comes with its own part of the engine.
 	if (_sceneNumber > 0 && _sceneNumber != kPuzzleSceneNumber && _vm->_actor && _vm->_actor->actorCount() > 0)
 		_vm->_actor->updateActorsScene(loadSceneParams.actorsEntrance);
+	if (_sceneNumber == kPuzzleSceneNumber && _vm->getGameType() == kGameTypeFirst && _vm->_puzzle)
+		_vm->_puzzle->execute();
 
 	if (_sceneDescription.flags & kSceneFlagShowCursor)
 		_vm->_events->queueEvent(makeEvent(kEvTOneshot, kInterfaceEvent, kEventActivate));

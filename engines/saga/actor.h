@@ -251,6 +251,7 @@ public:
 	ActorEntry *protagonist() const { return _protagonist; }
 	void setProtagonist(ActorEntry *actor) { _protagonist = _cameraActor = actor; }
 	void setCameraActor(ActorEntry *actor) { _cameraActor = actor; }
+	ActorEntry *cameraActor() const { return _cameraActor; }
 	// The second game's protagonist takes the state's frame table.
 	void setLeaderState(int state);
 	int leaderState() const { return _leaderState; }

@@ -31,6 +31,7 @@ class Console;
 class Actor;
 class Interface;
 class Puzzle;
+class IsoMap;
 
 // A strings table: the resource's bytes, copied, and the strings in them.
 struct StringList {
@@ -176,6 +177,7 @@ public:
 	Actor *_actor;
 	Interface *_interface;
 	Puzzle *_puzzle;
+	IsoMap *_isoMap;
 
 	Common::RandomSource _rnd;
 	Common::Rect _displayClip;

@@ -8,6 +8,7 @@
 #include "engines/saga/events.h"
 #include "engines/saga/font.h"
 #include "engines/saga/interface.h"
+#include "engines/saga/isomap.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/palanim.h"
 #include "engines/saga/puzzle.h"
@@ -256,6 +257,30 @@ void Scene::changeScene(int16 sceneNumber, int actorsEntrance, int transitionTyp
 	if (sceneNumber != kChapterOnlyScene)
 		endScene();
 	loadScene(sceneParams);
+}
+
+void Scene::loadIsoResource(int resourceType, const byte *data, size_t length) {
+	IsoMap *map = _vm->_isoMap;
+	switch (resourceType) {
+	case SAGA_ISO_IMAGES:
+		map->loadImages(data, length);
+		break;
+	case SAGA_ISO_MAP:
+		map->loadMap(data, length);
+		break;
+	case SAGA_ISO_PLATFORMS:
+		map->loadPlatforms(data, length);
+		break;
+	case SAGA_ISO_METATILES:
+		map->loadMetaTiles(data, length);
+		break;
+	default:
+		map->loadMulti(data, length);
+		break;
+	}
+	// The map's tiles are neither drawn nor walked on in this build.
+	if (resourceType == SAGA_ISO_MAP)
+		warning("Scene: isometric scenes are drawn without their tiles in this build");
 }
 
 void Scene::showSceneSubstitute(const char *image, const char *title, const char *message) {
@@ -537,6 +562,7 @@ void Scene::endScene() {
 		_vm->_palanim->freePalAnim();
 	_objectMap->freeMem();
 	_actionMap->freeMem();
+	_vm->_isoMap->freeMem();
 	free(_entryList);
 	_entryList = 0;
 	_entryListCount = 0;
@@ -719,7 +745,7 @@ void Scene::processSceneResources() {
 				if (row.type == resourceType)
 					debug(3, "%s", row.message);
 			}
-			warning("Scene::processSceneResources(): isometric scenes are not available in this build");
+			loadIsoResource(resourceType, resourceData, resourceDataLength);
 			break;
 		case SAGA_ENTRY:
 			debug(3, "Loading entry list resource...");

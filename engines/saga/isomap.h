@@ -10,6 +10,8 @@
 namespace Saga {
 
 class SagaEngine;
+class Surface;
+struct SpriteSet;
 
 enum {
 	kIsoPlatformTiles = 8,
@@ -77,6 +79,12 @@ public:
 	void adjustScroll(bool jump);
 	bool findNearestHole(int16 &u, int16 &v, int &direction);
 
+	// The whole world back to front into the scene's part of the surface.
+	void draw(Surface &surface);
+	// The sprite, then the tiles standing in front of it at its location.
+	void drawSprite(Surface &surface, const SpriteSet &spriteList, int spriteNumber, const WorldPos &location,
+		const Common::Point &screenPosition, int scale);
+
 	void setMapPosition(int16 x, int16 y) { _mapPosition = Common::Point(x, y); }
 	const Common::Point &mapPosition() const { return _mapPosition; }
 	const Common::Point &viewScroll() const { return _viewScroll; }
@@ -87,6 +95,16 @@ public:
 	bool isLoaded() const { return !_metaTiles.empty() && !_platforms.empty(); }
 
 private:
+	int metaTileAt(int u, int v) const;
+	void drawTiles(Surface &surface, const WorldPos *location);
+	void drawMetaTile(Surface &surface, int index, const Common::Point &point, int absU, int absV);
+	void drawSpriteMetaTile(Surface &surface, int index, const Common::Point &point, int absU, int absV,
+		const WorldPos &location);
+	void drawLevels(Surface &surface, int index, Common::Point point, int absU, int absV, const WorldPos *location);
+	void drawPlatformAt(Surface &surface, int index, const Common::Point &point, int absU, int absV, int level,
+		const WorldPos *location);
+	void drawTile(Surface &surface, int tileIndex, const Common::Point &point, const WorldPos *location);
+
 	SagaEngine *_vm;
 	std::vector<byte> _tileData;
 	std::vector<IsoTileData> _tiles;
@@ -98,6 +116,7 @@ private:
 	int16 _mapMetaTiles[kIsoMapSize][kIsoMapSize];
 	Common::Point _mapPosition;
 	Common::Point _viewScroll;
+	Common::Rect _tileClip;
 };
 
 } // End of namespace Saga

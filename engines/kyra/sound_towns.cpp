@@ -345,14 +345,16 @@ void FMT_EuphonyDriver::loadFmInstruments(const byte *data, uint32 size) {
 	delete[] _fmInstruments;
 	_fmInstruments = new byte[kFmInstrumentsSize];
 	memset(_fmInstruments, 0, kFmInstrumentsSize);
-	memcpy(_fmInstruments, data, MIN<uint32>(size, kFmInstrumentsSize));
+	if (data && size)
+		memcpy(_fmInstruments, data, MIN<uint32>(size, kFmInstrumentsSize));
 }
 
 void FMT_EuphonyDriver::loadWaveInstruments(const byte *data, uint32 size) {
 	delete[] _waveInstruments;
 	_waveInstruments = new byte[kWaveInstrumentsSize];
 	memset(_waveInstruments, 0, kWaveInstrumentsSize);
-	memcpy(_waveInstruments, data, MIN<uint32>(size, kWaveInstrumentsSize));
+	if (data && size)
+		memcpy(_waveInstruments, data, MIN<uint32>(size, kWaveInstrumentsSize));
 	_waves.clear();
 	uint32 pos = kWaveInstrumentsSize;
 	for (int i = 0; i < kWaveSounds && pos + kWaveHeaderSize <= size; ++i) {

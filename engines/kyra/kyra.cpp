@@ -498,9 +498,6 @@ int KyraEngine_v2::go() {
 	error("The Legend of Kyrandia: The Hand of Fate is not supported yet");
 }
 
-int KyraEngine_v3::go() {
-	error("The Legend of Kyrandia: Malcolm's Revenge is not supported yet");
-}
 
 void KyraEngine::allocateObjectBackgrounds() {
 	for (int i = 361; i <= 372; ++i) {

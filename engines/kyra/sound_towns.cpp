@@ -1,6 +1,7 @@
 #include "engines/kyra/sound_towns.h"
 
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/mutex.h"
 #include "common/system.h"
 #include "common/util.h"
@@ -48,14 +49,6 @@ enum {
 	kNoteOnSize = 12,
 	kEventSize = 6
 };
-
-uint16 le16(const byte *p) {
-	return (uint16)(p[0] | (p[1] << 8));
-}
-
-uint32 le32(const byte *p) {
-	return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24);
-}
 
 } // End of anonymous namespace
 
@@ -122,8 +115,8 @@ void MidiChannel_EuD_WAVE::silence() {
 
 void MidiChannel_EuD_WAVE::setCustomInstrument(uint32, const byte *instr) {
 	for (int i = 0; i < 8; ++i) {
-		_topNotes[i] = le16(instr + 16 + 2 * i);
-		_waveIds[i] = le32(instr + 32 + 4 * i);
+		_topNotes[i] = READ_LE_UINT16(instr + 16 + 2 * i);
+		_waveIds[i] = READ_LE_UINT32(instr + 32 + 4 * i);
 		_waves[i] = 0;
 		const byte *e = instr + 64 + 8 * i;
 		Envelope &env = _envelopes[i];
@@ -359,16 +352,16 @@ void FMT_EuphonyDriver::loadWaveInstruments(const byte *data, uint32 size) {
 	uint32 pos = kWaveInstrumentsSize;
 	for (int i = 0; i < kWaveSounds && pos + kWaveHeaderSize <= size; ++i) {
 		const byte *h = data + pos;
-		const uint32 count = le32(h + 12);
+		const uint32 count = READ_LE_UINT32(h + 12);
 		if (count > size - pos - kWaveHeaderSize) {
 			warning("FMT_EuphonyDriver: wave sound %d of %u samples runs past its data", i, count);
 			break;
 		}
 		EuphonyWave wave;
 		wave.id = h[8];
-		wave.loopStart = le32(h + 16);
-		wave.loopLength = le32(h + 20);
-		wave.rate = le16(h + 24);
+		wave.loopStart = READ_LE_UINT32(h + 16);
+		wave.loopLength = READ_LE_UINT32(h + 20);
+		wave.rate = READ_LE_UINT16(h + 24);
 		wave.baseNote = (int8)h[28];
 		const byte *src = h + kWaveHeaderSize;
 		wave.samples.resize(count);
@@ -861,8 +854,8 @@ uint8 *SoundTowns::decodeEffect(uint8 effect, uint32 &length, int &rootNote, uin
 	const uint8 *h = _sfxFileData + kEffectDataOffset + offset;
 	const uint8 *src = h + kEffectHeaderSize;
 	const uint32 available = _sfxFileSize - kEffectDataOffset - offset - kEffectHeaderSize;
-	const uint32 encoding = le32(h), size4 = le32(h + 4), size12 = le32(h + 12);
-	baseRate = le32(h + 24);
+	const uint32 encoding = READ_LE_UINT32(h), size4 = READ_LE_UINT32(h + 4), size12 = READ_LE_UINT32(h + 12);
+	baseRate = READ_LE_UINT32(h + 24);
 	rootNote = (int8)h[28];
 	if (encoding == 0)
 		length = MIN(size12, available);
@@ -886,12 +879,12 @@ uint8 *SoundTowns::decodeEffect(uint8 effect, uint32 &length, int &rootNote, uin
 		int32 accumulator = 0;
 		for (uint32 i = 0; i < MIN(size4, available) && o < length && row < rows; ++i) {
 			const uint8 *e = _sfxWDTable + (row * 256 + src[i]) * 6;
-			accumulator += (int16)le16(e + 2);
+			accumulator += (int16)READ_LE_UINT16(e + 2);
 			out[o++] = tableCodedSample((accumulator >> 2) & 0xFF);
-			accumulator += (int16)le16(e + 4);
+			accumulator += (int16)READ_LE_UINT16(e + 4);
 			if (o < length)
 				out[o++] = tableCodedSample((accumulator >> 2) & 0xFF);
-			row = le16(e);
+			row = READ_LE_UINT16(e);
 		}
 	}
 	for (uint32 i = 0; i < length; ++i)

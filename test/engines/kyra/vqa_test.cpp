@@ -158,10 +158,7 @@ TEST_F(VqaTest, AMovieFollowsItsSoundOrTheClockAndEscapeStopsIt) {
 	bool escapeAtThird = false;
 	VQAMovie *playing = nullptr;
 	rig.system.setDelayHook([&](uint ms) {
-		std::vector<int16> out((size_t)mixer.getOutputRate() * ms / 1000 * 2);
-		Audio::Mixer::mixCallback(&mixer, (byte *)out.data(), (int)out.size() * 2);
-		for (int16 s : out)
-			peak = std::max(peak, std::abs((int)s));
+		peak = std::max(peak, mixPeak(mixer, (int)ms));
 		if (!playing)
 			return;
 		const int colour = rig.system.screen()[playing->y() * 320 + playing->x()];

@@ -2475,14 +2475,15 @@ void KlermEngine_v6::o6_setBoxSet() {
 	const int set = pop() - 1;
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
 	const byte *boxd = 0, *boxm = 0;
-	for (int i = 0; i < set; i++) {
+	// Before the first room there are no boxes to choose from.
+	for (int i = 0; room && i < set; i++) {
 		boxd = findNextResource(MKTAG('B', 'O', 'X', 'D'), room, boxd);
 		if (!boxd)
 			break;
 	}
 	if (set < 1 || !boxd)
 		error("KlermEngine_v6::o6_setBoxSet: Can't find dboxes for set %d", set);
-	for (int i = 0; i < set; i++) {
+	for (int i = 0; room && i < set; i++) {
 		boxm = findNextResource(MKTAG('B', 'O', 'X', 'M'), room, boxm);
 		if (!boxm)
 			break;

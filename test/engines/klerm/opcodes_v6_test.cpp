@@ -483,3 +483,15 @@ TEST(KlermOpcodesV6, Version7BlastTextsAreQueuedDrawnAndCleared) {
 }
 
 } // End of anonymous namespace
+
+// Choosing a box set before the first room finds no boxes: a clear stop,
+// not a walk through a room that is not there (found by the HE script
+// harness; its input is a seed now).
+TEST(KlermOpcodesV6, ABoxSetBeforeTheFirstRoomStopsTheGame) {
+	StackGame g;
+	KlermTest::StackAssembler s;
+	s.push(1).byte_(0xE4).stopObjectCode();
+	g.start(g.game(s));
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "Can't find dboxes for set");
+}

@@ -59,8 +59,8 @@ void run(benchmark::State &state, bool withArray) {
 		benchmark::DoNotOptimize(g.e->_klermVars[kSum]);
 	}
 	const double ops = (double)state.iterations() * kPasses * opsPerPass;
-	state.counters["ns_per_opcode"] = benchmark::Counter(ops * 1e-9, benchmark::Counter::kIsRate |
-	                                                                     benchmark::Counter::kInvert);
+	// The time an opcode takes.
+	state.counters["per_opcode"] = benchmark::Counter(ops, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_HE100DispatchWithArrays(benchmark::State &state) {

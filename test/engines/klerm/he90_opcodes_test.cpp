@@ -243,3 +243,64 @@ TEST(KlermHE90Opcodes, KernelFunction2001ReachesTheGamesLogicModule) {
 			EXPECT_EQ(c.returned, g.var(kResult)) << c.gameid << " " << c.op;
 	}
 }
+
+// Rows of a 32-bit array sorted by one column, both ways: keys 2^31 or
+// more apart come out in order too, which a comparison by difference would
+// misorder.
+TEST(KlermHE90Opcodes, SortedRowsComeOutInOrder) {
+	const int kArray = 400;
+	const std::vector<int> keys = {5, 0x7FFFFFFF, -0x7FFFFFFF, 1};
+	StackAssembler s;
+	s.push(0).push(1).push(0).push(3).push(1).byte_(kOpDim2dim2Array).byte_(6).word(kArray);
+	for (int row = 0; row < 4; row++) {
+		s.push(row).push(0).pushDWord(keys[row]).byte_(0x4B).word(kArray);
+		s.push(row).push(1).push(row).byte_(0x4B).word(kArray);
+	}
+	// All rows by column 0, ascending; then rows 1 to 3 descending.
+	s.push(-1).push(-1).push(0).push(0).push(0).byte_(kOpSortArray).byte_(129).word(kArray);
+	for (int row = 0; row < 4; row++)
+		s.arrayReadIndexed(kArray, row, 0).writeVar(kResult + row).arrayReadIndexed(kArray, row, 1).writeVar(kResult + 4 + row);
+	s.push(1).push(3).push(0).push(0).push(1).byte_(kOpSortArray).byte_(134).word(kArray);
+	for (int row = 0; row < 4; row++)
+		s.arrayReadIndexed(kArray, row, 0).writeVar(kResult + 8 + row);
+	s.stopObjectCode();
+	StackGame g("spyfox");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	const std::vector<int> ascending = {-0x7FFFFFFF, 1, 5, 0x7FFFFFFF};
+	const std::vector<int> rowsWithThem = {2, 3, 0, 1};
+	const std::vector<int> partly = {-0x7FFFFFFF, 0x7FFFFFFF, 5, 1};
+	for (int row = 0; row < 4; row++) {
+		EXPECT_EQ(ascending[row], g.var(kResult + row)) << "row " << row;
+		EXPECT_EQ(rowsWithThem[row], g.var(kResult + 4 + row)) << "the whole row moves, row " << row;
+		EXPECT_EQ(partly[row], g.var(kResult + 8 + row)) << "descending, row " << row;
+	}
+}
+
+// The values the opcodes refuse stop the game with the number they print.
+TEST(KlermHE90Opcodes, RefusedValuesStopTheGame) {
+	const struct {
+		const char *gameid;
+		std::vector<int> pushes;
+		std::vector<byte> code;
+		const char *message;
+	} rows[] = {
+		{"spyfox", {26, 1}, {0xC9}, "o90_kernelSetFunctions: default case 26"},
+		{"spyfox", {}, {0x44, 10}, "o90_getObjectData: Unknown case 234"},
+		{"spyfox", {0, 0, 1, 1}, {0x24, 25}, "o90_getDistanceBetweenPoints: Unknown case 25"},
+		{"spyfox", {11, 0, 0}, {0x35}, "o90_getPolygonOverlap: default case 11"},
+		{"pjgames", {}, {0xBA, 200}, "o100_getWizData: Unknown case 180"},
+		{"pjgames", {}, {0x88, 62}, "o100_systemOps invalid case 1"},
+	};
+	for (const auto &row : rows) {
+		const bool he100 = std::string(row.gameid) == "pjgames";
+		StackAssembler s(he100 ? StackAssembler::kHE100 : 6);
+		for (int v : row.pushes)
+			s.push(v);
+		s.raw(row.code).stopObjectCode();
+		StackGame g(row.gameid);
+		g.start(g.game(s));
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), row.message) << row.message;
+	}
+}

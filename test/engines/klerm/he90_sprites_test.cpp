@@ -363,3 +363,59 @@ TEST(KlermHE90Sprites, SavedSpritesGroupsAndPalettesLoadBack) {
 	EXPECT_EQ(1, e->_hePaletteNum);
 	EXPECT_EQ(1, sp.sprite(kFront).x);
 }
+
+// The overlap opcode's sprite tests: bounds without the group (6), with
+// it (8), moved by a list's dx, dy, and against a rectangle of the script
+// whose right and bottom edges are outside (7).
+TEST(KlermHE90Sprites, TheOverlapTestsOfSprites) {
+	const struct {
+		int type;
+		std::vector<int> a, b;
+		int want;
+	} rows[] = {
+		{6, {kFront}, {kBack}, 1},
+		{8, {kFront}, {kBack}, 0},
+		{6, {kFront, 50, 0}, {kBack}, 0},
+		{6, {kFront}, {kBack, 290, 0}, 0},
+		{8, {kFront, 300, 0}, {kBack}, 1},
+		{7, {0, 0, 101, 101}, {kFront}, 1},
+		{7, {0, 0, 100, 100}, {kFront}, 0},
+		{9, {400, 100, 420, 110}, {kBack}, 1},
+	};
+	StackAssembler s;
+	s.setVar(kVarTimerNext, 4).loadRoom(1);
+	groupOp(s, kHE90, kHE90.gSelect, {kGroup});
+	groupOp(s, kHE90, kHE90.gPosition, {300, 0});
+	const struct {
+		int sprite, x, y, group;
+	} sprites[] = {{kFront, 100, 100, 0}, {kBack, 110, 105, kGroup}};
+	for (const auto &sd : sprites) {
+		selectSprite(s, kHE90, sd.sprite);
+		spriteOp(s, kHE90, kHE90.image, {kImageA});
+		spriteOp(s, kHE90, kHE90.position, {sd.x, sd.y});
+		spriteOp(s, kHE90, kHE90.group, {sd.group});
+		spriteOp(s, kHE90, kHE90.flag, {1, 2});
+	}
+	const size_t top = s.here();
+	s.breakHere().incVar(kFrames);
+	int var = kResult;
+	for (const auto &row : rows) {
+		s.push(row.type);
+		s.list(row.b).list(row.a);
+		s.byte_(0x35).writeVar(var++);
+	}
+	s.jumpTo(top);
+	StackGame g("spyfox");
+	KlermTest::Game game = g.game(s);
+	KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(kWidth, kHeight, 4, 9));
+	r.entryCode = r.exitCode = {0x65};
+	game.rooms.clear();
+	game.rooms.push_back(r);
+	game.images.push_back({kImageA, 1, KlermTest::WizImage(spritePicture(16, 12, 3, 16)).rle(kTransparent).bytes()});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	EXPECT_EQ("", g.playUntil(kFrames, 2, [&] {
+		for (size_t i = 0; i < ARRAYSIZE(rows); i++)
+			EXPECT_EQ(rows[i].want, g.var(kResult + (int)i)) << "row " << i << " type " << rows[i].type;
+	}));
+}

@@ -2475,7 +2475,7 @@ void KlermEngine_v6::o6_setBoxSet() {
 	const int set = pop() - 1;
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
 	const byte *boxd = 0, *boxm = 0;
-	// Before the first room there are no boxes to choose from.
+	// Before the first room is loaded there are no sets at all.
 	for (int i = 0; room && i < set; i++) {
 		boxd = findNextResource(MKTAG('B', 'O', 'X', 'D'), room, boxd);
 		if (!boxd)
@@ -2483,7 +2483,7 @@ void KlermEngine_v6::o6_setBoxSet() {
 	}
 	if (set < 1 || !boxd)
 		error("KlermEngine_v6::o6_setBoxSet: Can't find dboxes for set %d", set);
-	for (int i = 0; room && i < set; i++) {
+	for (int i = 0; i < set; i++) {
 		boxm = findNextResource(MKTAG('B', 'O', 'X', 'M'), room, boxm);
 		if (!boxm)
 			break;

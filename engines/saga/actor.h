@@ -251,6 +251,7 @@ public:
 	ActorEntry *protagonist() const { return _protagonist; }
 	void setProtagonist(ActorEntry *actor) { _protagonist = _cameraActor = actor; }
 	void setCameraActor(ActorEntry *actor) { _cameraActor = actor; }
+	ActorEntry *cameraActor() const { return _cameraActor; }
 	// The second game's protagonist takes the state's frame table.
 	void setLeaderState(int state);
 	int leaderState() const { return _leaderState; }
@@ -287,6 +288,11 @@ public:
 	void updateSpeech(uint32 msec);
 	void drawSpeechText();
 	bool isSpeaking() const { return _speech.stringsCount > 0; }
+	// The colours of speech that no actor says.
+	void setSpeechColor(int color, int edgeColor) {
+		_speech.lineColor[0] = color;
+		_speech.edgeColor[0] = edgeColor;
+	}
 	const ActiveSpeech &speech() const { return _speech; }
 	Common::Rect _scriptSpeechBox;
 

@@ -56,6 +56,18 @@ void SagaEngine::processInput() {
 				_interface->onKey(ascii);
 				break;
 			}
+			// The boss picture goes at any key, the keys of the game's own too;
+			// Escape in a cutaway or the opening's videos skips them.
+			if (_interface->getMode() == kPanelBoss ||
+					(event.kbd.keycode == Common::KEYCODE_ESCAPE &&
+						(_interface->getMode() == kPanelCutaway || _interface->getMode() == kPanelVideo))) {
+				_interface->onKey(ascii);
+				break;
+			}
+			if (event.kbd.keycode == Common::KEYCODE_F9) {
+				_interface->bossKey();
+				break;
+			}
 			if (event.kbd.keycode == Common::KEYCODE_F5) {
 				if (_interface->reminderState() > 0)
 					_interface->setMode(kPanelOption);

@@ -7,6 +7,7 @@
 #include "engines/saga/actor.h"
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/puzzle.h"
 #include "engines/saga/render.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
@@ -48,7 +49,8 @@ Interface::Interface(SagaEngine *vm)
 	  _textInputPos(1), _textInputMaxWidth(0), _textInput(false), _converseTextCount(0), _converseReplyCount(0),
 	  _converseStartPos(0), _converseEndPos(0), _conversePos(-1), _converseMaxLineWidth(0), _converseLineHeight(0),
 	  _converseVisibleLines(0), _mainPanelUp(false), _inventoryUpButton(0), _inventoryDownButton(0),
-	  _mainPanelSprites(0) {
+	  _mainPanelSprites(0), _modeBeforeBoss(-1), _savedMode(-1) {
+	memset(_keptPalette, 0, sizeof(_keptPalette));
 	_statusText[0] = 0;
 	_textInputString[0] = 0;
 	memset(_inventory, 0, sizeof(_inventory));
@@ -104,9 +106,29 @@ void Interface::setMode(int mode) {
 	case kPanelLoad:
 		_loadPanel.currentButton = 0;
 		break;
+	case kPanelSceneSubstitute:
+		_vm->_render->setFlag(RF_DEMO_SUBST);
+		_vm->_gfx->getCurrentPal(_keptPalette);
+		break;
+	case kPanelBoss:
+		_vm->_render->setFlag(RF_DEMO_SUBST);
+		break;
 	default:
 		break;
 	}
+}
+
+void Interface::storeMode() {
+	if (_savedMode != -1)
+		error("Assertion failed: %s (%s, %d)", "_savedMode == -1", "engines/saga/interface", __LINE__);
+	_savedMode = _currentMode;
+}
+
+void Interface::recallMode() {
+	if (_savedMode == -1)
+		error("Assertion failed: %s (%s, %d)", "_savedMode != -1", "engines/saga/interface", __LINE__);
+	_currentMode = _savedMode;
+	_savedMode = -1;
 }
 
 void Interface::lock() {
@@ -191,6 +213,18 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 			repliesClicked(mousePoint);
 		else if (flags & kMouseMoved)
 			repliesMouseMoved(mousePoint);
+		if (click && _vm->_puzzle->isActive())
+			_vm->_puzzle->handleClick(mousePoint);
+		break;
+	case kPanelSceneSubstitute:
+		if (click)
+			leaveSceneSubstitute();
+		break;
+	case kPanelChapterSelection:
+		if (click)
+			chapterSelectionClicked();
+		else if (flags & kMouseMoved)
+			chapterSelectionMouseMoved(mousePoint);
 		break;
 	default:
 		break;
@@ -258,6 +292,30 @@ bool Interface::onKey(int ascii) {
 		return pressDialogKey(_loadPanel, ascii, kPanelButtonLoad);
 	case kPanelConverse:
 		return converseKey(ascii);
+	case kPanelSceneSubstitute:
+		if (ascii == Common::KEYCODE_RETURN)
+			leaveSceneSubstitute();
+		else if (ascii == 'q' || ascii == 'Q')
+			_vm->_quit = true;
+		return true;
+	case kPanelBoss:
+		leaveBoss();
+		return true;
+	case kPanelCutaway:
+		if (ascii != Common::KEYCODE_ESCAPE)
+			return false;
+		_vm->_actor->stopAllSpeech();
+		_vm->_framesEsc = _vm->_scene->isInGame() ? 1 : 2;
+		return true;
+	case kPanelVideo:
+		if (ascii != Common::KEYCODE_ESCAPE)
+			return false;
+		if (_vm->_scene->isInGame())
+			_vm->_actor->stopAllSpeech();
+		else if (_vm->_scene->isSceneLoaded() && !_vm->_scene->sceneQueue().empty())
+			_vm->_scene->skip();
+		_vm->_framesEsc = _vm->_scene->isInGame() ? 1 : 2;
+		return false;
 	default:
 		return false;
 	}

@@ -3,6 +3,7 @@
 
 #include "common/rect.h"
 #include "common/types.h"
+#include "engines/saga/gfx.h"
 
 namespace Common {
 class ReadStream;
@@ -136,6 +137,9 @@ public:
 	~Interface();
 
 	void setMode(int mode);
+	// Cutaways and placards put the mode aside and bring it back.
+	void storeMode();
+	void recallMode();
 	int getMode() const { return _currentMode; }
 	void showStatusText(const char *text, int colour);
 	const char *statusText() const { return _statusText; }
@@ -176,6 +180,10 @@ public:
 	int selectedReply() const { return _conversePos; }
 	void drawConversePanel();
 
+	// The second game's decoy picture; any key leaves it.
+	void bossKey();
+	int modeBeforeBoss() const { return _modeBeforeBoss; }
+
 	// The main panel below the room: verbs, inventory and the arrows.
 	void drawMainPanel();
 	void setVerbHighlight(int verb, int state);
@@ -207,6 +215,10 @@ private:
 	void initDialogs();
 	void initConverse();
 	void initMainPanel();
+	void leaveBoss();
+	void leaveSceneSubstitute();
+	void chapterSelectionMouseMoved(const Common::Point &mousePoint);
+	void chapterSelectionClicked();
 	void mainPanelMouseMoved(const Common::Point &mousePoint);
 	void mainPanelClicked(const Common::Point &mousePoint);
 	bool mainPanelKey(int ascii);
@@ -266,6 +278,10 @@ private:
 	int _textInputPos;
 	int _textInputMaxWidth;
 	bool _textInput;
+
+	int _modeBeforeBoss;
+	int _savedMode;
+	PalEntry _keptPalette[256];
 
 	InterfacePanel _mainPanel;
 	PanelButton *_verbButtons[kVerbButtonsCount];

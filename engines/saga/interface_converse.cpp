@@ -4,6 +4,7 @@
 #include "common/util.h"
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/puzzle.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/script.h"
 #include "engines/saga/sprite.h"
@@ -159,7 +160,10 @@ void Interface::chooseReply(int key) {
 	// past the replies hands nothing over.
 	if (_conversePos >= 0) {
 		const ConverseText &chosen = _converseText[_conversePos];
+		const int replyId = chosen.replyId;
 		_vm->_script->finishConversation(chosen.replyId, chosen.replyFlags, chosen.replyBit);
+		if (_vm->_puzzle->isActive())
+			_vm->_puzzle->handleReply(replyId);
 	}
 	_conversePos = -1;
 }
@@ -201,8 +205,11 @@ bool Interface::converseKey(int ascii) {
 		scrollReplies(1);
 	else if (ascii == _conversePanel.buttons[kUpArrow].ascii)
 		scrollReplies(-1);
-	else if (ascii == 'x')
+	else if (ascii == 'x') {
 		setMode(kPanelMain);
+		if (_vm->_puzzle->isActive())
+			_vm->_puzzle->exitPuzzle();
+	}
 	return false;
 }
 

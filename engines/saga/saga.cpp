@@ -12,6 +12,7 @@
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
 #include "engines/saga/interface.h"
+#include "engines/saga/isomap.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
 #include "engines/saga/rscfile.h"
@@ -21,6 +22,7 @@
 #include "engines/saga/sound.h"
 #include "engines/saga/music.h"
 #include "engines/saga/palanim.h"
+#include "engines/saga/puzzle.h"
 #include "sound/mididrv.h"
 #include "engines/saga/sprite.h"
 #include "gui/debugger.h"
@@ -155,7 +157,7 @@ void StringList::freeList() {
 
 SagaEngine::SagaEngine(OSystem *syst)
 	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _gfx(0), _scene(0), _palanim(0),
-	  _render(0), _sound(0), _music(0), _driver(0), _console(0), _actor(0), _interface(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
+	  _render(0), _sound(0), _music(0), _driver(0), _console(0), _actor(0), _interface(0), _puzzle(0), _isoMap(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
 	  _readingSpeed(0), _previousTicks(0), _barometer(0), _globalFlags(0), _framesEsc(0), _leftMouseButtonPressed(false),
 	  _rightMouseButtonPressed(false), _quit(false), _gameDescription(0), _saveFilesMaxCount(0), _saveFilesCount(0) {
 	_frameCount = 0;
@@ -176,6 +178,8 @@ SagaEngine::~SagaEngine() {
 	if (_scene && _scene->isSceneLoaded())
 		_scene->endScene();
 	delete _console;
+	delete _puzzle;
+	delete _isoMap;
 	delete _actor;
 	delete _interface;
 	delete _sndRes;
@@ -219,6 +223,8 @@ int SagaEngine::init() {
 	_scene = new Scene(this);
 	_actor = new Actor(this);
 	_interface = new Interface(this);
+	_puzzle = new Puzzle(this);
+	_isoMap = new IsoMap(this);
 	_console = new Console(this);
 	_palanim = new PalAnim(this);
 	_previousTicks = _system->getMillis();
@@ -265,9 +271,12 @@ int SagaEngine::go() {
 			// The actors act only in the game itself, not in its opening, and
 			// hold still while a dialog or the map is up.
 			const int mode = _interface->getMode();
-			if (_scene->isInGame() && (mode == kPanelNull || mode == kPanelMain || mode == kPanelConverse ||
+			if (_puzzle->isActive())
+				_actor->updateSpeech(msec);
+			else if (_scene->isInGame() && (mode == kPanelNull || mode == kPanelMain || mode == kPanelConverse ||
 					mode == kPanelChapterSelection || mode == kPanelCutaway))
 				_actor->tick(msec);
+			_puzzle->tick(msec);
 			_events->process(msec);
 			_script->scheduleThreads(msec);
 		}

@@ -30,6 +30,8 @@ class Music;
 class Console;
 class Actor;
 class Interface;
+class Puzzle;
+class IsoMap;
 
 // A strings table: the resource's bytes, copied, and the strings in them.
 struct StringList {
@@ -174,6 +176,8 @@ public:
 	Console *_console;
 	Actor *_actor;
 	Interface *_interface;
+	Puzzle *_puzzle;
+	IsoMap *_isoMap;
 
 	Common::RandomSource _rnd;
 	Common::Rect _displayClip;

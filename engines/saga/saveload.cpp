@@ -6,6 +6,7 @@
 #include "engines/saga/actor.h"
 #include "engines/saga/events.h"
 #include "engines/saga/interface.h"
+#include "engines/saga/isomap.h"
 #include "engines/saga/music.h"
 #include "engines/saga/render.h"
 #include "engines/saga/scene.h"
@@ -73,6 +74,9 @@ const char *SagaEngine::calcSaveFileName(uint slot) {
 }
 
 void SagaEngine::fillSaveList() {
+	_saveFilesMaxCount = _saveFilesCount = 0;
+	if (!_saveFileManager)
+		return;
 	// The listing prefix is a file name with its number cut off.
 	Common::String prefix = calcSaveFileName(kMaxSaveFiles);
 	prefix = Common::String(prefix.c_str(), prefix.size() - 2);
@@ -148,7 +152,7 @@ uint SagaEngine::getNewSaveSlotNumber() const {
 }
 
 bool SagaEngine::save(const char *fileName, const char *saveName) {
-	Common::OutSaveFile *out = _saveFileManager->openForSaving(fileName);
+	Common::OutSaveFile *out = _saveFileManager ? _saveFileManager->openForSaving(fileName) : 0;
 	if (!out) {
 		warning("SagaEngine::save cannot open %s", fileName);
 		return false;
@@ -180,9 +184,8 @@ bool SagaEngine::save(const char *fileName, const char *saveName) {
 	// so its bytes go out as they are.
 	out->writeSint16LE((int16)_script->commonBufferSize());
 	out->write(_script->commonBuffer(), (uint32)_script->commonBufferSize());
-	// No isometric map is loaded in this build: its position is the origin.
-	out->writeSint16LE(0);
-	out->writeSint16LE(0);
+	out->writeSint16LE(_isoMap->mapPosition().x);
+	out->writeSint16LE(_isoMap->mapPosition().y);
 	out->finalize();
 	const bool failed = out->ioFailed();
 	delete out;
@@ -192,7 +195,7 @@ bool SagaEngine::save(const char *fileName, const char *saveName) {
 }
 
 bool SagaEngine::load(const char *fileName) {
-	Common::InSaveFile *file = _saveFileManager->openForLoading(fileName);
+	Common::InSaveFile *file = _saveFileManager ? _saveFileManager->openForLoading(fileName) : 0;
 	if (!file) {
 		warning("SagaEngine::load cannot open %s", fileName);
 		return false;
@@ -265,8 +268,8 @@ bool SagaEngine::load(const char *fileName) {
 	}
 	std::vector<byte> common(commonSize);
 	in.read(common.data(), commonSize);
-	in.readSint16LE();
-	in.readSint16LE();
+	const int16 mapX = in.readSint16LE();
+	const int16 mapY = in.readSint16LE();
 	if (in.ioFailed()) {
 		warning("SagaEngine::load %s ends early", fileName);
 		return false;
@@ -280,6 +283,7 @@ bool SagaEngine::load(const char *fileName) {
 	memset(_script->commonBuffer(), 0, _script->commonBufferSize());
 	if (commonSize > 0)
 		memcpy(_script->commonBuffer(), common.data(), commonSize);
+	_isoMap->setMapPosition(mapX, mapY);
 
 	// The scenes change silently; the music comes back at its volume.
 	const int volume = _music->getVolume();

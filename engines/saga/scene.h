@@ -190,6 +190,8 @@ public:
 	~Scene();
 
 	void changeScene(int16 sceneNumber, int actorsEntrance, int transitionType, int chapter = kNoChapterChange);
+	// One of the five resources of an isometric scene into the map.
+	void loadIsoResource(int resourceType, const byte *data, size_t length);
 	void start();
 	void next();
 	void skip();

@@ -294,6 +294,7 @@ private:
 	void sfTakeObject(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfIsCarried(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfDropObject(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPickClimbOutPos(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfStartBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfStopBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfSetBgdAnimSpeed(ScriptThread *thread, int nArgs, bool &stopParsing);

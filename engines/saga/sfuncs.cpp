@@ -97,7 +97,7 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ &Script::sfGetActorY, "sfGetActorY" }, // 61
 	{ 0, "sfEraseDelta" }, // 62
 	{ &Script::sfPlayMusic, "sfPlayMusic" }, // 63
-	{ 0, "sfPickClimbOutPos" }, // 64
+	{ &Script::sfPickClimbOutPos, "sfPickClimbOutPos" }, // 64
 	{ 0, "sfTossRif" }, // 65
 	{ 0, "sfShowControls" }, // 66
 	{ 0, "sfShowMap" }, // 67

@@ -1,0 +1,88 @@
+#include "test/engines/saga/isomap_writer.h"
+
+#include "test/support/byte_writer.h"
+
+namespace SagaFixture {
+
+namespace {
+
+void word(ByteWriter &w, int value, bool bigEndian) {
+	if (bigEndian)
+		w.be16((unsigned)(uint16)value);
+	else
+		w.le16((unsigned)(uint16)value);
+}
+
+} // End of anonymous namespace
+
+IsoSpec::IsoSpec() : tiles(2), platforms(1), metaTiles(1) {
+	metaTiles[0].stack[0] = 0;
+}
+
+Bytes isoImagesBytes(const IsoSpec &iso, bool bigEndian) {
+	ByteWriter w;
+	size_t offset = iso.tiles.size() * 8;
+	for (const IsoTileSpec &tile : iso.tiles) {
+		w.u8(tile.height).u8(tile.attributes);
+		word(w, (int)offset, bigEndian);
+		word(w, tile.terrainMask, bigEndian);
+		w.u8(tile.terrain).u8(0);
+		offset += tile.picture.size();
+	}
+	for (const IsoTileSpec &tile : iso.tiles)
+		w.raw(tile.picture);
+	return w.bytes();
+}
+
+Bytes isoPlatformsBytes(const IsoSpec &iso, bool bigEndian) {
+	ByteWriter w;
+	for (const IsoPlatformSpec &p : iso.platforms) {
+		word(w, p.metaTile, bigEndian);
+		word(w, p.height, bigEndian);
+		word(w, p.highestPixel, bigEndian);
+		w.u8(p.vBits).u8(p.uBits);
+		for (const auto &column : p.tiles)
+			for (int16 tile : column)
+				word(w, tile, bigEndian);
+	}
+	return w.bytes();
+}
+
+Bytes isoMetaTilesBytes(const IsoSpec &iso, bool bigEndian) {
+	ByteWriter w;
+	for (const IsoMetaTileSpec &m : iso.metaTiles) {
+		word(w, m.highestPlatform, bigEndian);
+		word(w, m.highestPixel, bigEndian);
+		for (int16 level : m.stack)
+			word(w, level, bigEndian);
+	}
+	return w.bytes();
+}
+
+Bytes isoMapBytes(const IsoSpec &iso, bool bigEndian) {
+	ByteWriter w;
+	w.u8(iso.edgeType).u8(0);
+	for (const auto &column : iso.map)
+		for (int16 metaTile : column)
+			word(w, metaTile, bigEndian);
+	return w.bytes();
+}
+
+Bytes isoMultiBytes(const IsoSpec &iso, bool bigEndian) {
+	ByteWriter w;
+	word(w, (int)iso.doors.size(), bigEndian);
+	// Offsets count from the first record, past every record.
+	size_t offset = iso.doors.size() * 14;
+	for (const IsoDoorSpec &door : iso.doors) {
+		w.le32(0);
+		word(w, (int)offset, bigEndian);
+		w.u8(door.u).u8(door.v).u8(door.h).u8(door.uSize).u8(door.vSize).u8(door.states).u8(door.currentState).u8(0);
+		offset += door.tiles.size() * 2;
+	}
+	for (const IsoDoorSpec &door : iso.doors)
+		for (int16 tile : door.tiles)
+			word(w, tile, bigEndian);
+	return w.bytes();
+}
+
+} // End of namespace SagaFixture

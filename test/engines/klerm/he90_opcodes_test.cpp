@@ -4,6 +4,7 @@
 // object opcodes give the results the games rely on.
 
 #include "common/endian.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/stack_game.h"
 
@@ -303,4 +304,61 @@ TEST(KlermHE90Opcodes, RefusedValuesStopTheGame) {
 		ASSERT_NE(nullptr, g.e) << g.t.lastError();
 		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), row.message) << row.message;
 	}
+}
+
+// The HE 100 table's renumbered handlers do the earlier tables' work:
+// actor properties, arrays defined and freed, a script started with the
+// HE 100 flags and in a cycle.
+TEST(KlermHE90Opcodes, TheHE100RenumberedHandlers) {
+	const int kActor = 2, kString = 410, kFreed = 411;
+	StackAssembler s(StackAssembler::kHE100);
+	s.push(kActor).byte_(0x00).byte_(129);
+	s.push(3).byte_(0x00).byte_(59);
+	s.push(7).byte_(0x00).byte_(63);
+	s.push(5).byte_(0x00).byte_(70);
+	s.push(10).byte_(0x1F).byte_(77).word(kString);
+	s.push(4).byte_(0x1F).byte_(43).word(kFreed);
+	s.byte_(0x1F).byte_(135).word(kFreed);
+	// Script 2 freeze-resistant and recursive; script 3 with neither, in
+	// cycle 2.
+	s.push(2).list({}).byte_(0x7C).byte_(129);
+	s.push(3).push(2).list({}).byte_(0x5A).byte_(199);
+	s.stopObjectCode();
+	StackAssembler wait(StackAssembler::kHE100);
+	const size_t top = wait.here();
+	wait.breakHere().jumpTo(top);
+	StackGame g("pjgames");
+	KlermTest::Game game = g.game(s);
+	game.scripts.push_back({2, 1, wait.code()});
+	game.scripts.push_back({3, 1, wait.code()});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	const Klerm::Actor *a = g.e->derefActor(kActor, "test");
+	EXPECT_EQ(-3, a->_layer);
+	EXPECT_EQ(7, a->_hePaletteNum);
+	EXPECT_EQ(5, a->_heShadow);
+	Klerm::KlermEngine_v72he *e = dynamic_cast<Klerm::KlermEngine_v72he *>(g.e);
+	Klerm::KlermEngine_v72he::ArrayHeaderHE h;
+	byte *data;
+	ASSERT_TRUE(e->readArrayHeader(kString, &h, &data));
+	EXPECT_EQ(Klerm::KlermEngine_v72he::kHEStringArray, h.type);
+	EXPECT_EQ(10, h.dim1end);
+	EXPECT_EQ(0, g.var(kFreed));
+	int found = 0;
+	for (const Klerm::ScriptSlot &slot : g.e->vm_slot) {
+		if (slot.status == 0)
+			continue;
+		if (slot.number == 2) {
+			found++;
+			EXPECT_TRUE(slot.freezeResistant);
+			EXPECT_TRUE(slot.recursive);
+		} else if (slot.number == 3) {
+			found++;
+			EXPECT_FALSE(slot.freezeResistant) << "199 is HE 90's number";
+			EXPECT_FALSE(slot.recursive);
+			EXPECT_EQ(2, slot.cycle);
+		}
+	}
+	EXPECT_EQ(2, found);
 }

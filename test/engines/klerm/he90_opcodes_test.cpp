@@ -7,6 +7,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/stack_game.h"
+#include "test/engines/klerm/wiz_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -361,4 +362,26 @@ TEST(KlermHE90Opcodes, TheHE100RenumberedHandlers) {
 		}
 	}
 	EXPECT_EQ(2, found);
+}
+
+// HE 100's resources: a selected image's size without its block header, a
+// lock of a script number beyond the global scripts (2048 from HE 99) left
+// alone, an image selected, loaded and locked.
+TEST(KlermHE90Opcodes, TheHE100ResourceSelection) {
+	const std::vector<byte> image = KlermTest::WizImage(KlermTest::detailedPicture(12, 10, 4, 2)).rle(5).bytes();
+	StackAssembler s(StackAssembler::kHE100);
+	s.push(1).byte_(0xB7).byte_(40).writeVar(kResult);
+	s.pushWord(3000).byte_(0x34).byte_(66).byte_(0x34).byte_(132).byte_(0x34).byte_(137);
+	s.push(1).byte_(0x34).byte_(40).byte_(0x34).byte_(47).byte_(0x34).byte_(132);
+	s.push(0).byte_(0xB6).byte_(40).writeVar(kResult + 1);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	KlermTest::Game game = g.game(s);
+	game.images.push_back({1, 1, image});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	EXPECT_EQ((int)image.size() - 8, g.var(kResult));
+	EXPECT_EQ(100, g.var(kResult + 1));
+	EXPECT_TRUE(g.e->_res->isLocked(Klerm::rtImage, 1));
 }

@@ -234,9 +234,9 @@ TEST(KlermHE90Sprites, TheHE100TableDrawsTheSameScene) {
 		EXPECT_TRUE(he90[i] == he100[i]) << "frame " << i + 2;
 }
 
-// findSprite from the scripts: HE 90 tests the drawn pixel; HE 99 takes a
-// class list and a type, and with a nonzero type the bounds decide, their
-// right and bottom edges included.
+// findSprite from the scripts: HE 90 tests the drawn pixel; HE 98 takes a
+// type, HE 99 a class list and a type, and with a nonzero type the bounds
+// decide, their right and bottom edges included.
 TEST(KlermHE90Sprites, TheScriptsFindTheSpriteUnderAPoint) {
 	const KlermTest::Picture pic = spritePicture(16, 12, 3, 16);
 	const int x0 = 100, y0 = 80;
@@ -250,6 +250,7 @@ TEST(KlermHE90Sprites, TheScriptsFindTheSpriteUnderAPoint) {
 				break;
 			}
 	ASSERT_GE(hx, 0);
+	// HE 90 passes no type, HE 98 a type, HE 99 a type and classes.
 	const struct {
 		const char *gameid;
 		int px, py, type;
@@ -261,11 +262,14 @@ TEST(KlermHE90Sprites, TheScriptsFindTheSpriteUnderAPoint) {
 		{"mustard", x0 + hx, y0 + hy, 1, kFront},
 		{"mustard", x0 + pic.width, y0 + pic.height, 1, kFront},
 		{"mustard", x0 + pic.width + 1, y0, 1, 0},
+		{"puttrace", x0 + pic.width, y0, 1, kFront},
+		{"puttrace", x0 + hx, y0 + hy, 0, 0},
 	};
 	for (const auto &row : rows) {
 		StackAssembler s;
 		s.setVar(kVarTimerNext, 4).loadRoom(1);
-		selectSprite(s, kHE90, kFront, row.type >= 0);
+		const bool he99 = std::string(row.gameid) == "mustard";
+		selectSprite(s, kHE90, kFront, he99);
 		spriteOp(s, kHE90, kHE90.image, {kImageA});
 		spriteOp(s, kHE90, kHE90.position, {x0, y0});
 		spriteOp(s, kHE90, kHE90.flag, {1, 2});
@@ -275,7 +279,9 @@ TEST(KlermHE90Sprites, TheScriptsFindTheSpriteUnderAPoint) {
 		// and x.
 		s.push(row.px).push(row.py).push(0);
 		if (row.type >= 0)
-			s.push(row.type).list({});
+			s.push(row.type);
+		if (he99)
+			s.list({});
 		s.byte_(kHE90.getSprite).byte_(kHE90.find).writeVar(kResult);
 		s.jumpTo(top);
 		StackGame g(row.gameid);

@@ -385,3 +385,31 @@ TEST(KlermHE90Opcodes, TheHE100ResourceSelection) {
 	EXPECT_EQ(100, g.var(kResult + 1));
 	EXPECT_TRUE(g.e->_res->isLocked(Klerm::rtImage, 1));
 }
+
+// HE 100's text sub-opcodes of the print opcodes: position, colour,
+// centring and the saved defaults under their own numbers; the earlier
+// tables' numbers are refused.
+TEST(KlermHE90Opcodes, TheHE100TextSubOpcodes) {
+	const byte kPrintText = 0x58;
+	StackAssembler s(StackAssembler::kHE100);
+	s.push(33).push(44).byte_(kPrintText).byte_(6);
+	s.push(9).byte_(kPrintText).byte_(20);
+	s.byte_(kPrintText).byte_(12);
+	s.byte_(kPrintText).byte_(92);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	const Klerm::TextParams &d = g.e->_textSlots[1]._default;
+	EXPECT_EQ(33, d.xpos);
+	EXPECT_EQ(44, d.ypos);
+	EXPECT_EQ(9, d.color);
+	EXPECT_TRUE(d.center);
+
+	StackAssembler bad(StackAssembler::kHE100);
+	bad.push(33).push(44).byte_(kPrintText).byte_(65).stopObjectCode();
+	StackGame g2("pjgames");
+	g2.start(g2.game(bad));
+	ASSERT_NE(nullptr, g2.e) << g2.t.lastError();
+	EXPECT_EXIT(g2.e->runBootscript(), testing::ExitedWithCode(1), "decodeParseString: default case 65");
+}

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using KlermTest::StackAssembler;
@@ -412,4 +413,59 @@ TEST(KlermHE90Opcodes, TheHE100TextSubOpcodes) {
 	g2.start(g2.game(bad));
 	ASSERT_NE(nullptr, g2.e) << g2.t.lastError();
 	EXPECT_EXIT(g2.e->runBootscript(), testing::ExitedWithCode(1), "decodeParseString: default case 65");
+}
+
+// The objects of the room by their classes, and one object's size,
+// position and image count through o90_getObjectData; an object not in
+// the room answers 0.
+TEST(KlermHE90Opcodes, TheRoomsObjectsByClassAndTheirData) {
+	const int kList = kResult + 20;
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 9));
+	room.entryCode = room.exitCode = {0x65};
+	for (int n : {5, 6}) {
+		KlermTest::Object o;
+		o.number = n;
+		o.x = 64 * n;
+		o.y = 40;
+		o.width = 32;
+		o.height = 16;
+		o.wiz = true;
+		o.images = {KlermTest::detailedPicture(32, 16, 4, n), KlermTest::detailedPicture(32, 16, 4, n + 1)};
+		room.objects.push_back(o);
+	}
+	StackAssembler s;
+	s.setVar(kVarTimerNext, 4).loadRoom(1);
+	s.push(6).list({3 | 0x80}).byte_(0x6E);
+	s.push(1).list({3 | 0x80}).byte_(kOpFindAllObjectsWithClassOf).writeVar(kList);
+	s.push(1).list({}).byte_(kOpFindAllObjectsWithClassOf).writeVar(kList + 1);
+	s.push(1).list({3}).byte_(kOpFindAllObjectsWithClassOf).writeVar(kList + 2);
+	s.push(6).byte_(0x44).byte_(57);
+	int var = kResult;
+	for (int sub : {32, 33, 38, 39, 36})
+		s.byte_(0x44).byte_(sub).writeVar(var++);
+	s.push(9).byte_(0x44).byte_(57);
+	s.byte_(0x44).byte_(32).writeVar(var++);
+	s.stopObjectCode();
+	StackGame g("spyfox");
+	KlermTest::Game game = g.game(s);
+	game.rooms.clear();
+	game.rooms.push_back(room);
+	game.numGlobalObjects = 10;
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	const std::vector<int> want = {32, 16, 6 * 64, 40, 2, 0};
+	for (size_t i = 0; i < want.size(); i++)
+		EXPECT_EQ(want[i], g.var(kResult + (int)i)) << "query " << i;
+	// Each array: the count, then the objects.
+	const std::vector<std::vector<int>> lists = {{6}, {5, 6}, {5}};
+	for (size_t l = 0; l < lists.size(); l++) {
+		g.e->_klermVars[0] = g.var(kList + (int)l);
+		std::vector<int> got;
+		const int count = g.e->readArray(0, 0, 0);
+		for (int k = 1; k <= count; k++)
+			got.push_back(g.e->readArray(0, 0, k));
+		std::sort(got.begin(), got.end());
+		EXPECT_EQ(lists[l], got) << "list " << l;
+	}
 }

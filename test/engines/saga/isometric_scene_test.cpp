@@ -34,17 +34,6 @@ const int kWallU = 5;
 const int kDoorV = 1;
 const int kLevel = 1;
 
-Bytes solidTile(int rows, byte colour) {
-	Bytes picture;
-	for (int r = 0; r < rows; ++r) {
-		picture.push_back(0);
-		picture.push_back(32);
-		picture.insert(picture.end(), 32, colour);
-		picture.push_back(0);
-	}
-	return picture;
-}
-
 Saga::WorldPos tileCentre(int u, int v) {
 	return Saga::WorldPos(u * 16 + 8, v * 16 + 8, 8 * kLevel);
 }
@@ -58,8 +47,8 @@ protected:
 		IsoSpec iso;
 		iso.tiles.resize(4);
 		// The floor never covers a figure; the wall does once it stands behind it.
-		iso.tiles[2] = { 12, 0, 0xFFFF, 0x11, solidTile(12, kFloorColour) };
-		iso.tiles[3] = { 40, 2, 0xFFFF, 0x33, solidTile(40, kWallColour) };
+		iso.tiles[2] = { 12, 0, 0xFFFF, 0x11, isoSolidTile(12, kFloorColour) };
+		iso.tiles[3] = { 40, 2, 0xFFFF, 0x33, isoSolidTile(40, kWallColour) };
 		for (auto &column : iso.platforms[0].tiles)
 			column.fill(2);
 		for (int v = 0; v < 8; ++v)

@@ -597,4 +597,34 @@ TEST_F(SagaOptionPanelTest, OptionsCycleAndLoadWantsASave) {
 	EXPECT_TRUE(engine->_quit) << "Return quits from the quit dialog";
 }
 
+// The second game's panel, at (92, 46), has a list of our own.
+TEST_F(SagaSaveTest, TheSecondGamesOptionPanelListsItsSavesAndSavesANewOne) {
+	SaveSpec spec;
+	spec.secondGame = true;
+	spec.actors.clear();
+	spec.objects.clear();
+	spec.name = "first";
+	_saves.files["ruz.s00"] = saveBytes(spec);
+	GameSpec game;
+	game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
+	game.module = idleModuleSpec();
+	writeRelease(game.row, gameFiles(game));
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	panel.setMode(Saga::kPanelOption);
+	EXPECT_EQ(1u, engine->saveFilesCount());
+	EXPECT_TRUE(panel.onKey('s'));
+	ASSERT_EQ(Saga::kPanelSave, panel.getMode());
+	panel.onKey('b');
+	panel.onKey(Common::KEYCODE_RETURN);
+	EXPECT_EQ(Saga::kPanelOption, panel.getMode());
+	ASSERT_EQ(1u, _saves.files.count("ruz.s01"));
+	EXPECT_EQ("b", std::string((const char *)&_saves.files["ruz.s01"][12]));
+	EXPECT_EQ(2u, engine->saveFilesCount());
+	// The list shows the newest save first, after the new-save line.
+	EXPECT_STREQ("b", engine->getSaveFileName(1)->name);
+	EXPECT_STREQ("first", engine->getSaveFileName(2)->name);
+}
+
 } // End of anonymous namespace

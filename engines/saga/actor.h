@@ -323,6 +323,10 @@ public:
 
 private:
 	void walkStep(ActorEntry *actor);
+	void advanceWalkFrame(ActorEntry *actor);
+	bool walkToOnTiles(ActorEntry *actor, const WorldPos &target);
+	// One step towards the next tile; false when the walk has ended.
+	bool stepOnTiles(ActorEntry *actor);
 	void checkZones(ActorEntry *actor);
 	const HitZone *actionZoneAt(const Common::Point &point) const;
 	int traceLine(const Common::Point &point1, const Common::Point &point2);

@@ -19,7 +19,13 @@ enum {
 	kIsoMultiRecordLength = 14,
 	kIsoTileRecordLength = 8,
 	kIsoPlatformRecordLength = 136,
-	kIsoMetaTileRecordLength = 36
+	kIsoMetaTileRecordLength = 36,
+	kIsoSearchDiameter = 30,
+	kIsoSearchCenter = 15,
+	kIsoDragonSearchDiameter = 48,
+	kIsoDragonSearchCenter = 24,
+	kIsoSearchQueueSize = 128,
+	kIsoPathDirectionsMax = 256
 };
 
 struct IsoTileData {
@@ -86,6 +92,17 @@ public:
 	const MultiTileEntryData &multi(int index) const { return _multiTable[index]; }
 	bool isLoaded() const { return !_metaTiles.empty() && !_platforms.empty(); }
 
+	// Walking from tile to tile, at the protagonist's platform level. The
+	// paths go into the actor's tile directions and walk step count.
+	void testPossibleDirections(int16 u, int16 v, uint16 terrainMasks[8], bool skipCenter);
+	void pushPoint(int16 u, int16 v, uint16 cost, uint16 direction);
+	void findTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end);
+	void placeOnTileMap(const WorldPos &start, WorldPos &result, int16 distance, uint16 direction);
+	bool checkDragonPoint(int16 u, int16 v, uint16 direction);
+	void pushDragonPoint(int16 u, int16 v, uint16 direction);
+	void findDragonTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end, uint16 initialDirection);
+	bool nextTileTarget(ActorEntry *actor);
+
 private:
 	SagaEngine *_vm;
 	std::vector<byte> _tileData;
@@ -98,6 +115,31 @@ private:
 	int16 _mapMetaTiles[kIsoMapSize][kIsoMapSize];
 	Common::Point _mapPosition;
 	Common::Point _viewScroll;
+
+	struct TilePoint {
+		bool visited;
+		byte direction;
+		uint16 cost;
+	};
+	struct TileCell {
+		byte u, v;
+		byte direction;
+		uint16 cost;
+	};
+	void clearSearch();
+	void clearDragonSearch();
+	void blockActorTiles(const ActorEntry *walker, int16 baseU, int16 baseV, int low, int high);
+	int collectPath(int bestU, int bestV, int centre, bool dragon);
+	void givePath(ActorEntry *actor, int count);
+
+	int16 _platformHeight = 0;
+	TilePoint _searchArray[kIsoSearchDiameter][kIsoSearchDiameter];
+	TileCell _queue[kIsoSearchQueueSize];
+	int16 _queueCount = 0;
+	TilePoint _dragonSearchArray[kIsoDragonSearchDiameter][kIsoDragonSearchDiameter];
+	TileCell _dragonQueue[kIsoSearchQueueSize];
+	int16 _writeCount = 0, _readCount = 0;
+	byte _pathDirections[kIsoPathDirectionsMax];
 };
 
 } // End of namespace Saga

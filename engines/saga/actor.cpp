@@ -5,6 +5,7 @@
 #include "engines/saga/animation.h"
 #include "engines/saga/console.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/isomap.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/scene.h"
@@ -742,10 +743,14 @@ void Actor::updateActorsScene(int entrance) {
 			}
 			actor->_place.x = p.x;
 			actor->_place.y = p.y;
+		} else {
+			_vm->_isoMap->placeOnTileMap(_protagonist->_place, actor->_place, 3, (uint16)(direction & 7));
 		}
 		direction += 2;
 	}
 	updateActions(0, true);
+	if (scene->isIsoScene())
+		_vm->_isoMap->adjustScroll(true);
 }
 
 void Actor::setLeaderState(int state) {

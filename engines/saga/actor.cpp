@@ -390,7 +390,7 @@ bool Actor::placeOnScreen(GameObjectEntry *record) {
 	const DisplayLayout &layout = _vm->getDisplayInfo();
 	const int sceneHeight = _vm->_scene->getHeight();
 	if (_vm->_scene->isIsoScene()) {
-		// The isometric map places its records; without it they stay put.
+		record->_screenPoint = _vm->_isoMap->tileCoordsToScreenPoint(record->_place);
 		record->_scale = 256;
 	} else {
 		const int middle = sceneHeight - record->_place.y / 4;
@@ -478,8 +478,12 @@ void Actor::drawAll() {
 			SpriteSet *spriteList;
 			if (!getSpriteParams(record, frameNumber, spriteList))
 				continue;
-			_vm->_sprite->drawBehindMask(backBuffer, _vm->_scene->getSceneClip(), *spriteList, frameNumber,
-				record->_screenPoint, record->_scale, record->_depth, depthMask);
+			if (_vm->_scene->isIsoScene())
+				_vm->_isoMap->drawSprite(backBuffer, *spriteList, frameNumber, record->_place, record->_screenPoint,
+					record->_scale);
+			else
+				_vm->_sprite->drawBehindMask(backBuffer, _vm->_scene->getSceneClip(), *spriteList, frameNumber,
+					record->_screenPoint, record->_scale, record->_depth, depthMask);
 		}
 	}
 	drawSpeechText();

@@ -16,8 +16,6 @@ namespace {
 
 const byte kPathCellEmpty = 0xFF;
 const byte kPathCellBarrier = 0x57;
-// The first game's pursuer, which hunts on paths of its own.
-const int kPursuerIndex = 133;
 
 // The path directions: up, right, down, left, then the diagonals.
 const Common::Point kPathDirections[8] = {
@@ -97,8 +95,27 @@ bool Actor::walkTo(uint16 actorId, const WorldPos &target) {
 	scene->setDoorState(2, isProtagonist ? 0xFF : 0);
 	scene->setDoorState(3, isProtagonist ? 0 : 0xFF);
 
-	if (scene->isIsoScene())
-		return walkToOnTiles(actor, target);
+	if (scene->isIsoScene()) {
+		// The first game's pursuer moves by its own rules.
+		if (_vm->getGameType() == kGameTypeFirst && actor->_listIndex == kPursuerIndex)
+			return false;
+		IsoMap *map = _vm->_isoMap;
+		actor->_walkGoal = target;
+		actor->_walkStepsCount = 0;
+		map->findTilePath(actor, actor->_place, target);
+		if (actor->_walkStepsCount == 0 && (actor->_recordFlags & kActorProtagonist)) {
+			actor->_motionFlags |= kMotionNoCollision;
+			map->findTilePath(actor, actor->_place, target);
+		}
+		actor->_walkStepIndex = 0;
+		if (map->nextTileTarget(actor)) {
+			actor->_actionKind = kActionWalkToPoint;
+			actor->_walkFrameSet = getFrameType(kFrameWalk);
+			return true;
+		}
+		endWalk(actorId, false);
+		return false;
+	}
 
 	Common::Point from = actor->_place.toScreenPointXY();
 	from.x &= ~1;
@@ -537,10 +554,46 @@ void Actor::shortcutPath() {
 			_nodes.push_back(_newNodes[i]);
 }
 
+void Actor::walkIsoStep(ActorEntry *actor) {
+	int du = actor->_stepGoal.x - actor->_place.x;
+	int dv = actor->_stepGoal.y - actor->_place.y;
+	while (du == 0 && dv == 0) {
+		Common::EventManager *events = g_system ? g_system->getEventManager() : 0;
+		if (actor == _protagonist && events && (_vm->_leftMouseButtonPressed || _vm->_rightMouseButtonPressed)) {
+			// Holding a button steers the walk towards the pointer.
+			if (!walkTo(actor->_objectId, _vm->_isoMap->screenPointToTileCoords(events->getMousePos())))
+				return;
+		} else if (!_vm->_isoMap->nextTileTarget(actor)) {
+			if (!endWalk(actor->_objectId, true))
+				return;
+		}
+		du = actor->_stepGoal.x - actor->_place.x;
+		dv = actor->_stepGoal.y - actor->_place.y;
+		actor->_stepGoal.z = 0;
+		if (actor->_actionKind == kActionWait)
+			return;
+	}
+	int speed = (actor->_recordFlags & kActorFaster) ? 8 : (actor->_recordFlags & kActorFast) ? 6 : 4;
+	if (_vm->_scene->currentSceneResourceId() == kWorldMapSceneResource)
+		speed = 2;
+	if (actor->_moveDirection == 2 || actor->_moveDirection == 6)
+		speed /= 2;
+	int su, sv;
+	if (ABS(dv) > ABS(du)) {
+		sv = CLIP(dv, -speed, speed);
+		su = sv == dv ? du : followStep(sv, dv, du);
+	} else {
+		su = CLIP(du, -speed, speed);
+		sv = su == du ? dv : followStep(su, du, dv);
+	}
+	actor->_place.x += su;
+	actor->_place.y += sv;
+	advanceWalkFrame(actor);
+}
+
 void Actor::walkStep(ActorEntry *actor) {
 	if (_vm->_scene->isIsoScene()) {
-		if (stepOnTiles(actor))
-			advanceWalkFrame(actor);
+		walkIsoStep(actor);
 		return;
 	}
 	int dx = actor->_stepGoal.x - actor->_place.x;
@@ -603,64 +656,6 @@ void Actor::advanceWalkFrame(ActorEntry *actor) {
 	if (actor->_actionStep >= range.frameCount)
 		actor->_actionStep = 0;
 	actor->_shownFrame = range.frameIndex + actor->_actionStep;
-}
-
-bool Actor::walkToOnTiles(ActorEntry *actor, const WorldPos &target) {
-	IsoMap *map = _vm->_isoMap;
-	// The first game's pursuer finds its own way.
-	if (_vm->getGameType() == kGameTypeFirst && actor->_listIndex == kPursuerIndex)
-		return false;
-	actor->_walkGoal = target;
-	actor->_walkStepsCount = 0;
-	map->findTilePath(actor, actor->_place, target);
-	if (actor->_walkStepsCount == 0 && (actor->_recordFlags & kActorProtagonist)) {
-		actor->_motionFlags |= kMotionNoCollision;
-		map->findTilePath(actor, actor->_place, target);
-	}
-	actor->_walkStepIndex = 0;
-	if (!map->nextTileTarget(actor)) {
-		endWalk(actor->_objectId, false);
-		return false;
-	}
-	actor->_actionKind = kActionWalkToPoint;
-	actor->_walkFrameSet = getFrameType(kFrameWalk);
-	return true;
-}
-
-bool Actor::stepOnTiles(ActorEntry *actor) {
-	IsoMap *map = _vm->_isoMap;
-	int du = actor->_stepGoal.x - actor->_place.x;
-	int dv = actor->_stepGoal.y - actor->_place.y;
-	while (du == 0 && dv == 0) {
-		Common::EventManager *events = g_system ? g_system->getEventManager() : 0;
-		if (actor == _protagonist && events && (_vm->_leftMouseButtonPressed || _vm->_rightMouseButtonPressed)) {
-			// Holding a button steers the walk towards the pointer.
-			if (!walkTo(actor->_objectId, map->screenPointToTileCoords(events->getMousePos())))
-				return false;
-		} else if (!map->nextTileTarget(actor)) {
-			if (!endWalk(actor->_objectId, true))
-				return false;
-		}
-		du = actor->_stepGoal.x - actor->_place.x;
-		dv = actor->_stepGoal.y - actor->_place.y;
-		actor->_stepGoal.z = 0;
-	}
-	int speed = (actor->_recordFlags & kActorFaster) ? 8 : (actor->_recordFlags & kActorFast) ? 6 : 4;
-	if (_vm->_scene->currentSceneResourceId() == kWorldMapSceneResource)
-		speed = 2;
-	if (actor->_moveDirection == kDirRight || actor->_moveDirection == kDirLeft)
-		speed /= 2;
-	int su, sv;
-	if (ABS(dv) > ABS(du)) {
-		sv = CLIP(dv, -speed, speed);
-		su = sv == dv ? du : followStep(sv, dv, du);
-	} else {
-		su = CLIP(du, -speed, speed);
-		sv = su == du ? dv : followStep(su, du, dv);
-	}
-	actor->_place.x += su;
-	actor->_place.y += sv;
-	return true;
 }
 
 void Actor::checkZones(ActorEntry *actor) {

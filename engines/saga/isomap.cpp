@@ -12,13 +12,6 @@ namespace Saga {
 
 namespace {
 
-enum EdgeTypes {
-	kEdgeTypeBlack = 0,
-	kEdgeTypeFill0 = 1,
-	kEdgeTypeFill1 = 2,
-	kEdgeTypeRpt = 3,
-	kEdgeTypeWrap = 4
-};
 
 const int16 kScreenOriginX = 2064, kScreenOriginY = 2048;
 const int kWorldMapResource = 226;
@@ -38,8 +31,11 @@ const HoleProbe kSecondProbes[] = { { 1, 0, 1 }, { 0, 1, 7 }, { 1, 1, 0 } };
 
 } // End of anonymous namespace
 
-IsoMap::IsoMap(SagaEngine *vm) : _vm(vm), _edgeType(0), _viewScroll(1856, 0) {
+IsoMap::IsoMap(SagaEngine *vm) : _vm(vm), _edgeType(0), _viewScroll(1856, 0), _platformHeight(0), _queueCount(0) {
 	memset(_mapMetaTiles, 0, sizeof(_mapMetaTiles));
+	memset(_searchArray, 0, sizeof(_searchArray));
+	memset(_queue, 0, sizeof(_queue));
+	memset(_pathDirections, 0, sizeof(_pathDirections));
 }
 
 void IsoMap::loadImages(const byte *resource, size_t length) {
@@ -152,28 +148,10 @@ int16 IsoMap::getTile(int16 u, int16 v, int16 z) {
 	// Only sixteen levels stack on a metatile.
 	if (z < 0 || z >= kIsoPlatformLevels)
 		return 0;
-	int16 mu = (int16)(u >> 3), mv = (int16)(v >> 3);
-	int16 metaTileIndex;
-	if (mu >= 0 && mu < kIsoMapSize && mv >= 0 && mv < kIsoMapSize) {
-		metaTileIndex = _mapMetaTiles[mu][mv];
-	} else {
-		switch (_edgeType) {
-		case kEdgeTypeBlack:
-			return 0;
-		case kEdgeTypeFill1:
-			metaTileIndex = 1;
-			break;
-		case kEdgeTypeRpt:
-			metaTileIndex = _mapMetaTiles[CLIP<int16>(mu, 0, kIsoMapSize - 1)][CLIP<int16>(mv, 0, kIsoMapSize - 1)];
-			break;
-		case kEdgeTypeWrap:
-			metaTileIndex = _mapMetaTiles[mu & (kIsoMapSize - 1)][mv & (kIsoMapSize - 1)];
-			break;
-		default:
-			metaTileIndex = 0;
-			break;
-		}
-	}
+	// Past the map the edge rule says which metatile, or that there is none.
+	const int metaTileIndex = metaTileAt((int16)(u >> 3), (int16)(v >> 3));
+	if (metaTileIndex == -1 && _edgeType == 0)
+		return 0;
 	if (metaTileIndex < 0 || metaTileIndex >= (int)_metaTiles.size())
 		error("IsoMap::getTile wrong metaTileIndex");
 	const int16 platformIndex = _metaTiles[metaTileIndex].stack[z];

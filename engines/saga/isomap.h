@@ -10,6 +10,8 @@
 namespace Saga {
 
 class SagaEngine;
+class Surface;
+struct SpriteSet;
 
 enum {
 	kIsoPlatformTiles = 8,
@@ -21,11 +23,12 @@ enum {
 	kIsoPlatformRecordLength = 136,
 	kIsoMetaTileRecordLength = 36,
 	kIsoSearchDiameter = 30,
-	kIsoSearchCenter = 15,
-	kIsoDragonSearchDiameter = 48,
-	kIsoDragonSearchCenter = 24,
 	kIsoSearchQueueSize = 128,
-	kIsoPathDirectionsMax = 256
+	kIsoPathBufferSize = 256
+};
+
+enum {
+	kIsoDragonSearchDiameter = 48
 };
 
 struct IsoTileData {
@@ -83,6 +86,26 @@ public:
 	void adjustScroll(bool jump);
 	bool findNearestHole(int16 &u, int16 &v, int &direction);
 
+	// The whole world back to front into the scene's part of the surface.
+	void draw(Surface &surface);
+	// The sprite, then the tiles standing in front of it at its location.
+	void drawSprite(Surface &surface, const SpriteSet &spriteList, int spriteNumber, const WorldPos &location,
+		const Common::Point &screenPosition, int scale);
+
+	// The tile steps from start towards end into the actor's walk, as far
+	// as the terrain lets it come; 0 steps when it cannot move.
+	void findTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end);
+	// The next tile step of the walk as the actor's step goal; false at its end.
+	bool nextTileTarget(ActorEntry *actor);
+	void testPossibleDirections(int16 u, int16 v, uint16 masks[8], bool skipCenter);
+	// A free tile about distance tiles from start, the preferred direction
+	// first; its centre goes into result's u and v.
+	void placeOnTileMap(const WorldPos &start, WorldPos &result, int16 distance, uint16 direction);
+	// The dragon's walk: straight runs and sideways turns, never back.
+	void findDragonTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end, uint16 initialDirection);
+	bool checkDragonPoint(int16 u, int16 v, uint16 direction);
+	void pushDragonPoint(int16 u, int16 v, uint16 direction);
+
 	void setMapPosition(int16 x, int16 y) { _mapPosition = Common::Point(x, y); }
 	const Common::Point &mapPosition() const { return _mapPosition; }
 	const Common::Point &viewScroll() const { return _viewScroll; }
@@ -92,18 +115,30 @@ public:
 	const MultiTileEntryData &multi(int index) const { return _multiTable[index]; }
 	bool isLoaded() const { return !_metaTiles.empty() && !_platforms.empty(); }
 
-	// Walking from tile to tile, at the protagonist's platform level. The
-	// paths go into the actor's tile directions and walk step count.
-	void testPossibleDirections(int16 u, int16 v, uint16 terrainMasks[8], bool skipCenter);
-	void pushPoint(int16 u, int16 v, uint16 cost, uint16 direction);
-	void findTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end);
-	void placeOnTileMap(const WorldPos &start, WorldPos &result, int16 distance, uint16 direction);
-	bool checkDragonPoint(int16 u, int16 v, uint16 direction);
-	void pushDragonPoint(int16 u, int16 v, uint16 direction);
-	void findDragonTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end, uint16 initialDirection);
-	bool nextTileTarget(ActorEntry *actor);
-
 private:
+	struct SearchPoint {
+		bool visited;
+		byte direction;
+		uint16 cost;
+	};
+	struct QueueCell {
+		byte u, v;
+		byte direction;
+		uint16 cost;
+	};
+	void pushPoint(int16 u, int16 v, uint16 cost, uint16 direction);
+	void collectPath(ActorEntry *actor, int bestU, int bestV);
+	void setPlatformHeight();
+	int metaTileAt(int u, int v) const;
+	void drawTiles(Surface &surface, const WorldPos *location);
+	void drawMetaTile(Surface &surface, int index, const Common::Point &point, int absU, int absV);
+	void drawSpriteMetaTile(Surface &surface, int index, const Common::Point &point, int absU, int absV,
+		const WorldPos &location);
+	void drawLevels(Surface &surface, int index, Common::Point point, int absU, int absV, const WorldPos *location);
+	void drawPlatformAt(Surface &surface, int index, const Common::Point &point, int absU, int absV, int level,
+		const WorldPos *location);
+	void drawTile(Surface &surface, int tileIndex, const Common::Point &point, const WorldPos *location);
+
 	SagaEngine *_vm;
 	std::vector<byte> _tileData;
 	std::vector<IsoTileData> _tiles;
@@ -115,31 +150,15 @@ private:
 	int16 _mapMetaTiles[kIsoMapSize][kIsoMapSize];
 	Common::Point _mapPosition;
 	Common::Point _viewScroll;
-
-	struct TilePoint {
-		bool visited;
-		byte direction;
-		uint16 cost;
-	};
-	struct TileCell {
-		byte u, v;
-		byte direction;
-		uint16 cost;
-	};
-	void clearSearch();
-	void clearDragonSearch();
-	void blockActorTiles(const ActorEntry *walker, int16 baseU, int16 baseV, int low, int high);
-	int collectPath(int bestU, int bestV, int centre, bool dragon);
-	void givePath(ActorEntry *actor, int count);
-
-	int16 _platformHeight = 0;
-	TilePoint _searchArray[kIsoSearchDiameter][kIsoSearchDiameter];
-	TileCell _queue[kIsoSearchQueueSize];
-	int16 _queueCount = 0;
-	TilePoint _dragonSearchArray[kIsoDragonSearchDiameter][kIsoDragonSearchDiameter];
-	TileCell _dragonQueue[kIsoSearchQueueSize];
+	Common::Rect _tileClip;
+	int16 _platformHeight;
+	SearchPoint _searchArray[kIsoSearchDiameter][kIsoSearchDiameter];
+	QueueCell _queue[kIsoSearchQueueSize];
+	int _queueCount;
+	byte _pathDirections[kIsoPathBufferSize];
+	SearchPoint _dragonSearchArray[kIsoDragonSearchDiameter][kIsoDragonSearchDiameter];
+	QueueCell _dragonQueue[kIsoSearchQueueSize];
 	int16 _writeCount = 0, _readCount = 0;
-	byte _pathDirections[kIsoPathDirectionsMax];
 };
 
 } // End of namespace Saga

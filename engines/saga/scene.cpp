@@ -278,9 +278,9 @@ void Scene::loadIsoResource(int resourceType, const byte *data, size_t length) {
 		map->loadMulti(data, length);
 		break;
 	}
-	// The map's tiles are neither drawn nor walked on in this build.
+	// The map's tiles are not walked on in this build.
 	if (resourceType == SAGA_ISO_MAP)
-		warning("Scene: isometric scenes are drawn without their tiles in this build");
+		warning("Scene: the actors of isometric scenes walk without the map in this build");
 }
 
 void Scene::showSceneSubstitute(const char *image, const char *title, const char *message) {
@@ -861,9 +861,11 @@ int Scene::getDoorState(int doorNumber) const {
 }
 
 void Scene::draw() {
-	// Isometric scenes do not load in this build; their tiles draw themselves.
-	if (isIsoScene())
+	if (isIsoScene()) {
+		_vm->_isoMap->adjustScroll(false);
+		_vm->_isoMap->draw(_vm->_gfx->getBackBuffer());
 		return;
+	}
 	Surface *backGround = _vm->_render->getBackGroundSurface();
 	Common::Rect rect(backGround->w, backGround->h);
 	if (_sceneClip.bottom < backGround->h)

@@ -1,11 +1,14 @@
 #include "engines/saga/actor.h"
+#include "engines/saga/gfx.h"
 #include "engines/saga/isomap.h"
 #include "engines/saga/scene.h"
+#include "engines/saga/sprite.h"
 
 #include "test/engines/saga/isomap_writer.h"
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/save_writer.h"
+#include "test/engines/saga/sprite_writer.h"
 
 #include <string>
 
@@ -228,6 +231,235 @@ TEST_F(SagaIsoMapTest, TheMapPositionIsSavedWithTheGame) {
 	map->setMapPosition(0, 0);
 	engine->load("ruz.s01");
 	EXPECT_EQ(Common::Point(-12, 34), map->mapPosition());
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// One metatile at map cell (0, 0), the rest empty; tile n + 2 a solid block
+// of colour 50 + 10 n. Location (0, 0, 0) shows at (160, 100), the foot of
+// tile (0, 0) of level 0, which covers x 144 to 175.
+class SagaIsoDrawTest : public SagaIsoMapTest {
+protected:
+	static Bytes solidTile(int rows, byte colour) {
+		Bytes picture;
+		for (int r = 0; r < rows; ++r) {
+			picture.push_back(0);
+			picture.push_back(32);
+			picture.insert(picture.end(), 32, colour);
+			picture.push_back(0);
+		}
+		return picture;
+	}
+	static IsoSpec oneCell(int tileCount = 4, int rows = 20) {
+		IsoSpec iso;
+		iso.tiles.resize(2 + tileCount);
+		for (int n = 0; n < tileCount; ++n) {
+			iso.tiles[2 + n].height = (byte)rows;
+			iso.tiles[2 + n].picture = solidTile(rows, (byte)(50 + 10 * n));
+		}
+		iso.platforms.resize(2);
+		iso.metaTiles.resize(2);
+		for (auto &column : iso.map)
+			column.fill(1);
+		iso.map[0][0] = 0;
+		return iso;
+	}
+	byte drawnAt(const IsoSpec &iso, int x, int y) {
+		drawWorld(iso);
+		return pixel(x, y);
+	}
+	void drawWorld(const IsoSpec &iso) {
+		// The scene's clip; leaving a scene empties the map.
+		if (!engine->_scene->isSceneLoaded())
+			engine->_scene->changeScene(1, 0, Saga::kTransitionNoFade);
+		load(iso);
+		map->setViewScroll(Common::Point(2064 - 160, 2048 - 100));
+		map->draw(engine->_gfx->getBackBuffer());
+	}
+	byte pixel(int x, int y) { return *(const byte *)engine->_gfx->getBackBuffer().getBasePtr(x, y); }
+	int count(byte colour) {
+		int n = 0;
+		for (int y = 0; y < 137; ++y)
+			for (int x = 0; x < 320; ++x)
+				n += pixel(x, y) == colour;
+		return n;
+	}
+};
+
+TEST_F(SagaIsoDrawTest, TilesFrom9To64RowsHighAreDrawnAndTheRestOfTheMapStaysBlack) {
+	struct Row {
+		int rows;
+		int pixels;
+	};
+	for (const Row &row : { Row{ 20, 32 * 20 }, Row{ 64, 32 * 64 }, Row{ 65, 0 }, Row{ 8, 0 }, Row{ 9, 32 * 9 } }) {
+		SCOPED_TRACE(row.rows);
+		IsoSpec iso = oneCell(1, row.rows);
+		iso.platforms[0].tiles[0][0] = 2;
+		drawWorld(iso);
+		EXPECT_EQ(row.pixels, count(50));
+		EXPECT_EQ(0, pixel(10, 10)) << "nothing beyond the map";
+	}
+}
+
+TEST_F(SagaIsoDrawTest, TheBackIsDrawnFirstAndHigherLevelsOverLowerOnes) {
+	IsoSpec iso = oneCell();
+	iso.platforms[0].tiles[0][0] = 2;
+	iso.platforms[0].tiles[1][1] = 3;
+	iso.platforms[1].tiles[0][0] = 4;
+	// Tile (1, 1) stands behind (0, 0): 16 rows higher, overlapping it.
+	drawWorld(iso);
+	EXPECT_EQ(50, pixel(160, 81)) << "the front tile over the back one";
+	EXPECT_EQ(60, pixel(160, 70));
+	iso.metaTiles[0].stack[1] = 1;
+	iso.metaTiles[0].highestPlatform = 1;
+	drawWorld(iso);
+	EXPECT_EQ(70, pixel(160, 85)) << "level 1, eight rows higher, over level 0";
+	EXPECT_EQ(50, pixel(160, 95));
+	// A highest platform past 18 draws the first level only.
+	iso.metaTiles[0].highestPlatform = 19;
+	drawWorld(iso);
+	EXPECT_EQ(50, pixel(160, 85));
+}
+
+TEST_F(SagaIsoDrawTest, ASpriteIsHiddenByTheTilesInFrontOfIt) {
+	const Bytes list = spriteListBytes({ { 0, 0, 8, 8, Bytes(64, 200) } }, false, false);
+	Saga::SpriteSet sprite;
+	engine->_sprite->loadListData(list.data(), list.size(), 0, sprite);
+	struct Row {
+		int rule;
+		Saga::WorldPos location;
+		byte seen;
+	};
+	const Row rows[] = {
+		{ 3, Saga::WorldPos(4, 0, 0), 200 },   // lu < 8: the wall is behind it
+		{ 3, Saga::WorldPos(8, 0, 0), 50 },    // the wall is in front
+		{ 1, Saga::WorldPos(-40, 0, 0), 50 },  // rule 1 always covers
+		{ 0, Saga::WorldPos(40, 40, 0), 200 }, // rule 0 never does
+		{ 1, Saga::WorldPos(40, 40, 16), 200 }, // above the tile
+		{ 1, Saga::WorldPos(4, 4, -20), 50 },  // below it, in front
+		{ 1, Saga::WorldPos(-4, 4, -20), 200 },
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(testing::Message() << "rule " << row.rule << " at " << row.location.x << ", " << row.location.y
+		                                << ", " << row.location.z);
+		IsoSpec iso = oneCell(1);
+		iso.tiles[2].attributes = (byte)row.rule;
+		iso.platforms[0].tiles[0][0] = 2;
+		drawWorld(iso);
+		map->drawSprite(engine->_gfx->getBackBuffer(), sprite, 0, row.location, Common::Point(156, 84), 256);
+		EXPECT_EQ(row.seen, pixel(160, 88));
+	}
+	sprite.freeMem();
+}
+
+TEST_F(SagaIsoDrawTest, AnOpenedDoorShowsItsOtherTiles) {
+	IsoSpec iso = oneCell();
+	iso.platforms[0].tiles[0][0] = (int16)0x8000;
+	iso.doors.push_back({ 0, 0, 0, 1, 1, 2, 0, { 2, 3 } });
+	EXPECT_EQ(50, drawnAt(iso, 160, 90));
+	map->setTileDoorState(0, 1);
+	map->draw(engine->_gfx->getBackBuffer());
+	EXPECT_EQ(60, pixel(160, 90));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A floor of tile 2 on every metatile of the map, walls of tile 3 where a
+// test puts them; the pattern of the one platform repeats every 8 tiles.
+class SagaIsoPathTest : public SagaIsoMapTest {
+protected:
+	void SetUp() override {
+		SagaIsoMapTest::SetUp();
+		iso.tiles.resize(4);
+		iso.tiles[2].terrain = 0x11;
+		iso.tiles[3].terrain = 0x33;
+		for (auto &column : iso.platforms[0].tiles)
+			column.fill(2);
+		// The map repeats past its edges, walls and all.
+		iso.edgeType = 4;
+	}
+	// The tile the walk ends on, and whether it crossed a wall.
+	Common::Point walk(int fromU, int fromV, int toU, int toV, bool *crossedWall = nullptr) {
+		load(iso);
+		Saga::ActorEntry *hero = engine->_actor->protagonist();
+		hero->_place = Saga::WorldPos(fromU * 16 + 8, fromV * 16 + 8, 0);
+		map->findTilePath(hero, hero->_place, Saga::WorldPos(toU * 16 + 8, toV * 16 + 8, 0));
+		static const int kDu[8] = { 1, 1, 1, 0, -1, -1, -1, 0 }, kDv[8] = { 1, 0, -1, -1, -1, 0, 1, 1 };
+		int u = fromU, v = fromV;
+		if (crossedWall)
+			*crossedWall = false;
+		for (int i = 0; i < hero->_walkStepsCount; ++i) {
+			u += kDu[hero->_tileDirections[i]];
+			v += kDv[hero->_tileDirections[i]];
+			if (crossedWall && iso.platforms[0].tiles[u & 7][v & 7] == 3)
+				*crossedWall = true;
+
+		}
+		return Common::Point((int16)u, (int16)v);
+	}
+	int steps() { return engine->_actor->protagonist()->_walkStepsCount; }
+
+	IsoSpec iso;
+};
+
+TEST_F(SagaIsoPathTest, AStraightWalkOnOpenFloorAndNoneToTheSameTile) {
+	EXPECT_EQ(Common::Point(6, 2), walk(2, 2, 6, 2));
+	EXPECT_EQ(4, steps());
+	for (int i = 0; i < 4; ++i)
+		EXPECT_EQ(1, engine->_actor->protagonist()->_tileDirections[i]) << "along +u";
+	walk(3, 3, 3, 3);
+	EXPECT_EQ(0, steps());
+}
+
+TEST_F(SagaIsoPathTest, WallsAreWalkedAroundAndAnEnclosedTargetGivesTheNearestTile) {
+	for (int v = 0; v < 8; ++v)
+		iso.platforms[0].tiles[4][v] = 3;
+	iso.platforms[0].tiles[4][6] = 2;
+	bool crossed = true;
+	EXPECT_EQ(Common::Point(6, 2), walk(2, 2, 6, 2, &crossed));
+	EXPECT_FALSE(crossed);
+	EXPECT_GT(steps(), 4) << "round by the gap";
+	// With the gap closed the nearest tile this side of the wall is reached.
+	iso.platforms[0].tiles[4][6] = 3;
+	EXPECT_EQ(Common::Point(3, 2), walk(2, 2, 6, 2, &crossed));
+	EXPECT_FALSE(crossed);
+}
+
+TEST_F(SagaIsoPathTest, AnotherActorBlocksThePassageUnlessTheWalkerPassesThroughActors) {
+	// The one gap in the wall is in the map's first cell, whose metatile 1
+	// has it; every other cell is metatile 0, walled throughout.
+	for (int v = 0; v < 8; ++v)
+		iso.platforms[0].tiles[4][v] = 3;
+	iso.platforms.push_back(iso.platforms[0]);
+	iso.platforms[1].tiles[4][2] = 2;
+	iso.metaTiles.resize(2);
+	iso.metaTiles[1].stack[0] = 1;
+	iso.map[0][0] = 1;
+	Saga::ActorEntry *other = engine->_actor->actorAt(5);
+	other->_isPresent = true;
+	other->_place = Saga::WorldPos(4 * 16 + 8, 2 * 16 + 8, 0);
+	EXPECT_EQ(Common::Point(3, 2), walk(2, 2, 6, 2));
+	engine->_actor->protagonist()->_motionFlags |= Saga::kMotionNoCollision;
+	EXPECT_EQ(Common::Point(6, 2), walk(2, 2, 6, 2));
+	other->_isPresent = false;
+}
+
+TEST_F(SagaIsoPathTest, EachTileStepGoesToTheNextTileCentreAndFacesItsWay) {
+	walk(2, 2, 6, 6);
+	Saga::ActorEntry *hero = engine->_actor->protagonist();
+	ASSERT_EQ(4, steps());
+	hero->_walkStepIndex = 0;
+	ASSERT_TRUE(map->nextTileTarget(hero));
+	EXPECT_EQ(0, hero->_moveDirection) << "diagonally, +u +v";
+	EXPECT_EQ(Saga::WorldPos(3 * 16 + 8, 3 * 16 + 8, 0).x, hero->_stepGoal.x);
+	EXPECT_EQ(3 * 16 + 8, hero->_stepGoal.y);
+	EXPECT_EQ(0, hero->_facing);
+	hero->_walkStepIndex = 4;
+	EXPECT_FALSE(map->nextTileTarget(hero)) << "past the last step";
 }
 
 } // End of anonymous namespace

@@ -5,7 +5,6 @@
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
 
-#include <set>
 #include <utility>
 
 using namespace SagaFixture;
@@ -14,14 +13,12 @@ namespace {
 
 // Tile records: 2 open ground, 3 wall, 4 rough ground (dear to cross).
 const int16 kFloor = 2, kWall = 3, kRough = 4;
-// Metatile 1 stands at map cell (5, 5): tiles 40 to 47 in u and v.
-const int kRoomOrigin = 40;
 
 int16 tileCoord(int tile) {
 	return (int16)(tile * 16 + 8);
 }
 
-class SagaIsoPathTest : public SagaEngineTest {
+class SagaIsoPlaceTest : public SagaEngineTest {
 protected:
 	void SetUp() override {
 		engine = startGameIn(roomGame(), 1);
@@ -85,56 +82,7 @@ protected:
 	Saga::ActorEntry *other = nullptr;
 };
 
-TEST_F(SagaIsoPathTest, PathsLeadToTheTargetTileOrTheNearestReachableOne) {
-	loadIsoSpec(*map, ground(), false);
-	struct Row {
-		const char *what;
-		int fromU, fromV, toU, toV;
-		int endU, endV;
-		int steps;
-	};
-	const Row rows[] = {
-		{ "the start tile", 20, 20, 20, 20, 20, 20, 0 },
-		{ "open ground, diagonals where they save steps", 20, 20, 24, 22, 24, 22, 4 },
-		{ "backwards in both", 20, 20, 12, 17, 12, 17, 8 },
-		{ "out of the room through its gap", 43, 43, 50, 43, 50, 43, 7 },
-		{ "into the room from below it: round to the gap", 43, 52, 43, 45, 43, 45, -1 },
-	};
-	for (const Row &row : rows) {
-		SCOPED_TRACE(row.what);
-		findPath(row.fromU, row.fromV, row.toU, row.toV);
-		EXPECT_EQ(std::make_pair(row.endU, row.endV), walkedTo(walker, row.fromU, row.fromV));
-		if (row.steps >= 0) {
-			EXPECT_EQ(row.steps, walker->_walkStepsCount);
-		} else {
-			EXPECT_GT(walker->_walkStepsCount, 7) << "the way round is longer than the straight line";
-		}
-	}
-
-	// Without the gap the room is closed: the walk ends at the wall, on the
-	// reachable tile nearest the target.
-	loadIsoSpec(*map, ground(kFloor, false), false);
-	findPath(43, 43, 50, 43);
-	EXPECT_EQ(std::make_pair(46, 43), walkedTo(walker, 43, 43));
-}
-
-TEST_F(SagaIsoPathTest, AnotherActorInTheGapBlocksItUnlessTheWalkerPassesThroughActors) {
-	loadIsoSpec(*map, ground(), false);
-	other->_isPresent = true;
-	other->_place = Saga::WorldPos(tileCoord(47), tileCoord(43), 0);
-	findPath(43, 43, 50, 43);
-	EXPECT_EQ(std::make_pair(46, 43), walkedTo(walker, 43, 43));
-	walker->_motionFlags |= Saga::kMotionNoCollision;
-	findPath(43, 43, 50, 43);
-	EXPECT_EQ(std::make_pair(50, 43), walkedTo(walker, 43, 43));
-	// Actors out of the scene are no obstacle.
-	walker->_motionFlags = 0;
-	other->_isPresent = false;
-	findPath(43, 43, 50, 43);
-	EXPECT_EQ(std::make_pair(50, 43), walkedTo(walker, 43, 43));
-}
-
-TEST_F(SagaIsoPathTest, TheProtagonistGivesUpOnDearCellsOthersDoNot) {
+TEST_F(SagaIsoPlaceTest, TheProtagonistGivesUpOnDearCellsOthersDoNot) {
 	// Rough ground: nine a straight step, so cells past 11 steps cost over 100.
 	loadIsoSpec(*map, ground(kRough), false);
 	findPath(10, 20, 23, 20);
@@ -144,7 +92,7 @@ TEST_F(SagaIsoPathTest, TheProtagonistGivesUpOnDearCellsOthersDoNot) {
 	EXPECT_EQ(13, other->_walkStepsCount);
 }
 
-TEST_F(SagaIsoPathTest, AMissingNeighbourIsADropOnlyAboveTheGround) {
+TEST_F(SagaIsoPlaceTest, AMissingNeighbourIsADropOnlyAboveTheGround) {
 	loadIsoSpec(*map, ground(), false);
 	uint16 masks[8];
 	// Tile u = 0 has nothing beyond it in u (edge type 0).
@@ -165,7 +113,7 @@ TEST_F(SagaIsoPathTest, AMissingNeighbourIsADropOnlyAboveTheGround) {
 	EXPECT_EQ(0, masks[5] & 0x18) << "open ground behind";
 }
 
-TEST_F(SagaIsoPathTest, TheDragonRunsStraightOrTurnsSidewaysNeverBack) {
+TEST_F(SagaIsoPlaceTest, TheDragonRunsStraightOrTurnsSidewaysNeverBack) {
 	loadIsoSpec(*map, ground(), false);
 	walker->_place = Saga::WorldPos(tileCoord(80), tileCoord(60), 0);
 	// The target lies behind the start direction (+u).
@@ -196,7 +144,7 @@ TEST_F(SagaIsoPathTest, TheDragonRunsStraightOrTurnsSidewaysNeverBack) {
 	EXPECT_EQ(0, walker->_walkStepsCount);
 }
 
-TEST_F(SagaIsoPathTest, PlacesAreFoundAtTheDistanceInThePreferredDirection) {
+TEST_F(SagaIsoPlaceTest, PlacesAreFoundAtTheDistanceInThePreferredDirection) {
 	loadIsoSpec(*map, ground(), false);
 	Saga::WorldPos result(0, 0, 77);
 	const Saga::WorldPos start(20 * 16 + 3, 20 * 16 + 5, 0);
@@ -218,34 +166,6 @@ TEST_F(SagaIsoPathTest, PlacesAreFoundAtTheDistanceInThePreferredDirection) {
 	other->_place = Saga::WorldPos(tileCoord(21), tileCoord(20), 0);
 	map->placeOnTileMap(start, result, 3, 1);
 	EXPECT_NE(std::make_pair(tileCoord(23), tileCoord(20)), std::make_pair((int16)result.x, (int16)result.y));
-}
-
-TEST_F(SagaIsoPathTest, EachTileTargetIsTheNextTilesCentreAndSetsTheFacing) {
-	struct Row {
-		int direction;
-		int du, dv;
-		int facing;
-	};
-	const Row rows[] = { { 0, 1, 1, 0 }, { 1, 1, 0, 2 }, { 2, 1, -1, 2 }, { 3, 0, -1, 2 }, { 4, -1, -1, 4 },
-		{ 5, -1, 0, 6 }, { 6, -1, 1, 6 }, { 7, 0, 1, 6 } };
-	for (const Row &row : rows) {
-		SCOPED_TRACE(row.direction);
-		walker->_place = Saga::WorldPos(100, 203, 5);
-		walker->_tileDirections.assign(1, (byte)row.direction);
-		walker->_walkStepsCount = 1;
-		walker->_walkStepIndex = 0;
-		ASSERT_TRUE(map->nextTileTarget(walker));
-		EXPECT_EQ(96 + 8 + 16 * row.du, walker->_stepGoal.x);
-		EXPECT_EQ(192 + 8 + 16 * row.dv, walker->_stepGoal.y);
-		EXPECT_EQ(row.direction, walker->_moveDirection);
-		EXPECT_EQ(row.facing, walker->_facing);
-		EXPECT_FALSE(map->nextTileTarget(walker)) << "the path is used up";
-	}
-	// A step count past the directions held reads none of them.
-	walker->_tileDirections.clear();
-	walker->_walkStepsCount = 3;
-	walker->_walkStepIndex = 0;
-	EXPECT_FALSE(map->nextTileTarget(walker));
 }
 
 } // End of anonymous namespace

@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {
-		    int waits = 0;
-		    target->system.setDelayHook([e, &waits](uint) {
+		    // The hook keeps its own count: it runs long after this returns.
+		    target->system.setDelayHook([e, waits = 0](uint) mutable {
 			    if (++waits > kMaxWaits)
 				    e->_movieShouldFinish = 1;
 		    });

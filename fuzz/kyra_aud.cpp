@@ -15,6 +15,7 @@
 #include "common/stream.h"
 #include "engines/kyra/sound_digital.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/kyra_fuzz_mixer.h"
 #include "sound/mixer.h"
 
 namespace {
@@ -26,13 +27,6 @@ Common::SeekableReadStream *streamOf(const std::vector<byte> &file) {
 	if (!file.empty())
 		memcpy(copy, file.data(), file.size());
 	return new Common::MemoryReadStream(copy, (uint32)file.size(), true);
-}
-
-Audio::Mixer &fuzzMixer() {
-	static Audio::Mixer *mixer = nullptr;
-	if (!mixer)
-		mixer = new Audio::Mixer();
-	return *mixer;
 }
 
 } // End of anonymous namespace
@@ -54,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			stream.fadeOut();
 	}
 
-	Audio::Mixer &mixer = fuzzMixer();
+	Audio::Mixer &mixer = kyraFuzzMixer();
 	Kyra::SoundDigital digital(nullptr, &mixer);
 	const int channel = digital.playSound(streamOf(file), loop, fadeIn);
 	fuzzCheck(channel >= -1 && channel < Kyra::SoundDigital::SOUND_STREAMS);

@@ -153,6 +153,13 @@ int16 GobEngine::gobLanguageCode(int32 language) {
 	return kGobBritish;
 }
 
+bool GobEngine::playsAdlib(uint32 features, int32 platform, bool noMusic) {
+	if (noMusic || platform == Common::kPlatformAmiga || platform == Common::kPlatformAtariST)
+		return false;
+	// The version-1 PC releases keep their ADL music too.
+	return (features & (kFeatures_v1 | kFeatures_v2 | kFeatures_v3)) != 0;
+}
+
 int GobEngine::init() {
 	if (!detectGame()) {
 		showErrorDialog("No valid games were found in the specified directory.");
@@ -187,7 +194,7 @@ int GobEngine::init() {
 
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;
-	if (!_noMusic)
+	if (playsAdlib(_features, _platform, _noMusic))
 		_adlib = new Adlib(this);
 	_map->init();
 

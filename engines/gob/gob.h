@@ -56,6 +56,10 @@ public:
 
 	// The Gob language code of a platform language.
 	static int16 gobLanguageCode(int32 language);
+	// Whether a game of these features on this platform plays AdLib music:
+	// not with the null music driver, not on the Amiga or the Atari ST,
+	// and not Bargon Attack.
+	static bool playsAdlib(uint32 features, int32 platform, bool noMusic);
 
 	Audio::Mixer *mixer() const { return _mixer; }
 

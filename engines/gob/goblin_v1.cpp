@@ -291,7 +291,7 @@ void Goblin::targetItemCell() {
 void Goblin::snapToPassableCell(int16 pointX, int16 pointY) {
 	Map &map = *_vm->_map;
 	clampClick();
-	if (map.getPass(_clickX, _clickY) != 0 || (_action != 0 && map._itemGrid[_clickY][_clickX] != 0))
+	if (map.getPass(_clickX, _clickY) != 0 || (_action != 0 && map.itemCell(_clickX, _clickY) != 0))
 		return;
 	int16 best = -1, moveX = 0, moveY = 0;
 	auto choose = [&](int16 distance, int16 dx, int16 dy) {
@@ -328,7 +328,7 @@ void Goblin::snapToPassableCell(int16 pointX, int16 pointY) {
 
 void Goblin::markWalkTarget(GobObject *object) {
 	Map &map = *_vm->_map;
-	if (map._itemGrid[_clickY][_clickX] == 0 && map.getPass(_clickX, _clickY) == Map::kWalkable) {
+	if (map.itemCell(_clickX, _clickY) == 0 && map.getPass(_clickX, _clickY) == Map::kWalkable) {
 		map._itemPlaces[0].x = (int8)_clickX;
 		map._itemPlaces[0].y = (int8)_clickY;
 		map._itemPlaces[0].facing = (int8)(object->facing == kFacingLeft ? -4 : -1);

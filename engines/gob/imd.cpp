@@ -352,6 +352,8 @@ int8 ImdPlayer::openImd(const char *path, int16 x, int16 y, int16 startFrame, in
 					moveImd(_imd, 0, 0);
 					_imd->surface = _vm->_video->createSurface(kVideoModeVGA, _imd->width, _imd->height, 0);
 					_imd->ownsSurface = _imd->surface != 0;
+					if (_imd->surface)
+						_imd->surface->incRef();
 				} else {
 					_imd->surface = draw.sprite(_frontSlot);
 					if (x != -1 || y != -1)
@@ -366,6 +368,7 @@ int8 ImdPlayer::openImd(const char *path, int16 x, int16 y, int16 startFrame, in
 					if (target && target->_mode == kVideoModeWide && draw._backSurface && _imd->width > 0 &&
 					    _imd->height > 0) {
 						SurfaceDesc *copy = _vm->_video->createSurface(kVideoModeVGA, _imd->width, _imd->height, 0);
+						copy->incRef();
 						_vm->_video->drawSprite(draw._backSurface, copy, _posX, _posY, _posX + _imd->width - 1,
 						                        _posY + _imd->height - 1, 0, 0, 0);
 						const int32 area = MIN<int32>((int32)_imd->width * _imd->height,
@@ -699,8 +702,16 @@ uint16 ImdPlayer::readFrame(ImdFile *imd, int16 frame) {
 
 	if (startSound && _stream) {
 		_vm->_snd->stopSound(0);
-		_vm->mixer()->playInputStream(Audio::SFX, &_streamHandle, _stream, -1, 255, 0, true);
+		Audio::Mixer &mixer = *_vm->mixer();
+		mixer.playInputStream(Audio::SFX, &_streamHandle, _stream, -1, 255, 0, true);
 		_streamPlaying = true;
+		// A mixer without a free channel has already deleted the stream:
+		// the video goes on without its sound.
+		if (!mixer.isSoundHandleActive(_streamHandle)) {
+			_stream = 0;
+			_streamPlaying = false;
+			_soundOff = true;
+		}
 		_soundStart = _vm->_util->getTime();
 		_lateFrames = 0;
 		_soundState = 2;

@@ -44,7 +44,7 @@ bool Init::exists(const char *name) {
 	return true;
 }
 
-void Init::checkFirstScript(const char *name) {
+uint16 Init::checkFirstScript(const char *name) {
 	DataIO &io = *_vm->_dataIO;
 	const char *const where = exists("intro.stk") ? " (looked for in \"intro.stk\" and beside it)" : "";
 	if (!exists(name))
@@ -53,6 +53,9 @@ void Init::checkFirstScript(const char *name) {
 	byte *tot = io.getData(name);
 	const uint32 entry = size >= Game::kTotHeaderSize ? READ_LE_UINT32(tot + Game::kTotEntryPoint) : 0;
 	const uint32 resources = size >= Game::kTotHeaderSize ? READ_LE_UINT32(tot + Game::kTotResourcesOffset) : 0;
+	// The count of the script as it runs: a packed entry's own bytes are
+	// no script.
+	const uint16 variables = size >= Game::kTotHeaderSize ? READ_LE_UINT16(tot + kVariableCountOffset) : 0;
 	delete[] tot;
 	// An archive cut short keeps its entries, shortened to what is left: a
 	// script whose entry point or resource table lies beyond its end.
@@ -60,6 +63,7 @@ void Init::checkFirstScript(const char *name) {
 	                     (resources != 0xFFFFFFFF && resources >= (uint32)size);
 	if (damaged)
 		error("Init: the first script \"%s\" is damaged (%d bytes)%s", name, (int)size, where);
+	return variables;
 }
 
 void Init::loadFonts() {
@@ -167,13 +171,9 @@ void Init::initGame() {
 	char totName[kStartTotLength + 1];
 	snprintf(totName, sizeof(totName), "%s", _vm->_startTot.c_str());
 	// Without its first script the game would end at once without a word.
-	checkFirstScript(totName);
+	const uint16 variables = checkFirstScript(totName);
 	{
-		const int16 handle = io.openData(totName);
-		io.seekData(handle, kVariableCountOffset, 0);
-		const uint16 count = io.readDataUint16(handle);
-		io.closeData(handle);
-		game.allocateVariables(count);
+		game.allocateVariables(variables);
 
 		if (strlen(totName) >= sizeof(game._totName))
 			warning("Init: the first script \"%s\" has a name too long for a TOT", totName);

@@ -34,8 +34,8 @@ private:
 	void showLogo();
 	bool exists(const char *name);
 	// Ends the game with a clear error when the first script is missing or
-	// damaged.
-	void checkFirstScript(const char *name);
+	// damaged; else its variable count.
+	uint16 checkFirstScript(const char *name);
 };
 
 class Init_v1 : public Init {

@@ -996,7 +996,7 @@ const struct AnimateActorQuirk {
 } // End of anonymous namespace
 
 void KlermEngine_v6::o6_actorOps() {
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	if (code == kActorOpCurrent) {
 		_curActor = pop();
 		return;
@@ -1417,7 +1417,7 @@ void KlermEngine_v6::setRoomEffects(int value) {
 }
 
 void KlermEngine_v6::o6_roomOps() {
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	switch (code) {
 	case kRoomOpScroll: {
 		int b = pop();
@@ -2043,7 +2043,7 @@ enum {
 
 void KlermEngine_v6::decodeParseString(int m, int n) {
 	TextSlot &slot = _textSlots[m];
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	switch (code) {
 	case kTextAt:
 		slot.ypos = pop();
@@ -2475,7 +2475,8 @@ void KlermEngine_v6::o6_setBoxSet() {
 	const int set = pop() - 1;
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
 	const byte *boxd = 0, *boxm = 0;
-	for (int i = 0; i < set; i++) {
+	// Before the first room is loaded there are no sets at all.
+	for (int i = 0; room && i < set; i++) {
 		boxd = findNextResource(MKTAG('B', 'O', 'X', 'D'), room, boxd);
 		if (!boxd)
 			break;

@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "common/util.h"
+#include "engines/klerm/he/logic_he.h"
 #include "engines/klerm/klerm.h"
 
 namespace Klerm {
@@ -395,8 +396,10 @@ void KlermEngine_v90he::resetVariables() {
 		VAR(VAR_WIZ_TCOLOR) = 5;
 		VAR(VAR_RESERVED_SOUND_CHANNELS) = 9;
 	}
-	if (_game.heversion >= 98)
+	if (_game.heversion >= 98) {
+		VAR(VAR_U32_VERSION) = _logicHE->versionID();
 		VAR(VAR_U32_ARRAY_UNK) = 0;
+	}
 }
 
 void KlermEngine_v99he::resetVariables() {

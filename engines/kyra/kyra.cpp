@@ -303,10 +303,10 @@ Sound *KyraEngine::createSoundDriver() {
 	if (g_testNullSound)
 		return new SoundNullDriver(this, _mixer);
 	const int midiDriver = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI);
-	// The FM-Towns synthesizer is not here yet: that release plays silent
-	// music.
+	// The synthesizer renders inside the mixer's pull: without a mixer
+	// there is nothing to play it.
 	if (_flags.platform == Common::kPlatformFMTowns)
-		return new SoundNullDriver(this, _mixer);
+		return _mixer ? (Sound *)new SoundTowns(this, _mixer) : new SoundNullDriver(this, _mixer);
 	if (midiDriver == MD_ADLIB)
 		return createAdlibSound();
 	const bool nativeMT32 = midiDriver == kMidiDriverMT32 || Common::ConfigManager::instance().getBool("native_mt32");
@@ -498,9 +498,6 @@ int KyraEngine_v2::go() {
 	error("The Legend of Kyrandia: The Hand of Fate is not supported yet");
 }
 
-int KyraEngine_v3::go() {
-	error("The Legend of Kyrandia: Malcolm's Revenge is not supported yet");
-}
 
 void KyraEngine::allocateObjectBackgrounds() {
 	for (int i = 361; i <= 372; ++i) {

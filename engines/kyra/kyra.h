@@ -623,6 +623,17 @@ public:
 	int amuletButtonCallback(Button *button);
 	Button *mainButtonList() { return _mainButtonList; }
 
+	// The title menu of the second and third game: the entry clicked, -1
+	// on a quit.
+	int gui_handleMainMenu();
+	void gui_drawMainBox(int x, int y, int w, int h, int fill);
+	void gui_printString(const char *format, int x, int y, int col1, int col2, int flags, ...);
+	void gui_drawMainMenu(const char *const *strings, int select);
+	bool titleMenuPollClick();
+	virtual void gui_resetMainMenuAnimation() {}
+	// Once per pass of the title menu.
+	virtual void gui_updateMainMenuAnimation();
+
 	// The in-game menus: main, quit confirmation, load/save list, save
 	// description, after death, controls.
 	enum { kMenuMain, kMenuQuit, kMenuSaveList, kMenuDescription, kMenuDeath, kMenuControls };
@@ -1187,13 +1198,87 @@ protected:
 	void setupOpcodeTable() override {}
 };
 
+class SoundDigital;
+
 class KyraEngine_v3 : public KyraEngine {
 public:
-	KyraEngine_v3(OSystem *system, const GameVariantFlags &flags) : KyraEngine(system, flags) {}
+	KyraEngine_v3(OSystem *system, const GameVariantFlags &flags);
+	~KyraEngine_v3() override;
+	int init() override;
 	int go() override;
+
+	Movie *createWSAMovie() override;
+	void gui_resetMainMenuAnimation() override;
+	void gui_updateMainMenuAnimation() override;
+
+	// The name plus "0.VQA", from the game folder; a movie that does not
+	// open is skipped.
+	void playVQA(const char *name);
+	void playMenuAudioFile();
+	void playMusicTrack(int track, bool force);
+	void stopMusicTrack();
+	bool unkUpdate(bool force);
+	void preinit();
+	void realInit();
+
+	// The shape pool: a table of 14-byte entries at its start (used ones
+	// sorted by id), 16-byte blocks behind it.
+	bool initTableBuffer(uint8 *buf, int size);
+	void updateTableBuffer(uint8 *buf);
+	int getTableSize(uint8 *buf);
+	uint8 *allocTableSpace(uint8 *buf, int size, int id);
+	int addShapeToTable(const uint8 *shapes, uint32 shapesSize, int id, int shapeNum);
+	uint8 *findIdInTable(uint8 *buf, int id);
+	uint8 *findShapeInTable(int id);
+	void initItems();
+
+	char *appendLanguage(char *buf, int lang, int bufSize);
+	bool loadLanguageFile(const char *file, uint8 *&buffer);
+	int getMaxFileSize(const char *file);
+
+	SoundDigital *soundDigital() { return _soundDigital; }
+	int musicChannel() const { return _musicSoundChannel; }
+	int currentMusicTrack() const { return _curMusicTrack; }
+	int menuLogoFrame() const { return _menuDirectionFrame; }
+	uint8 *shapePool() { return _shapePoolBuffer; }
+	const uint8 *itemBuffer1() const { return _itemBuffer1; }
+	const uint8 *itemBuffer2() const { return _itemBuffer2; }
+	const uint8 *gameShape(int i) const { return i >= 0 && i < 50 ? _gameShapes[i] : 0; }
+	bool gameStarted() const { return _unkPage2 != 0; }
 
 protected:
 	void setupOpcodeTable() override {}
+
+private:
+	SoundDigital *_soundDigital;
+	int _musicSoundChannel;
+	const char *_menuAudioFile;
+	int _curMusicTrack;
+	Movie *_mainMenuLogo;
+	int _menuDirectionFrame;
+	int _menuDirectionDir;
+	uint8 *_unkPage1;
+	uint8 *_interfaceCPS1;
+	uint8 *_interfaceCPS2;
+	uint8 *_unkPage2;
+	uint8 *_unkBuffer5;
+	uint8 *_unkBuffer6;
+	uint8 *_unkBuffer7;
+	uint8 *_unkBuffer9;
+	uint8 *_costpalData;
+	uint8 *_unkWSAPtr;
+	uint8 *_itemList;
+	uint8 *_cCodeFile;
+	uint8 *_scenesList;
+	uint8 *_shapePoolBuffer;
+	uint8 *_tableBuffer;
+	uint8 *_itemBuffer1;
+	uint8 *_itemBuffer2;
+	uint8 *_mouseSHPBuf;
+	uint32 _mouseSHPSize;
+	uint8 *_gameShapes[50];
+	uint32 _unkUpdateNext;
+	bool _unkUpdateRunning;
 };
 
 } // End of namespace Kyra

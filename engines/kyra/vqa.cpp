@@ -1,6 +1,7 @@
 #include "engines/kyra/vqa.h"
 
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/events.h"
 #include "common/mutex.h"
 #include "common/system.h"
@@ -29,6 +30,9 @@ const uint32 kFORM = tagOf("FORM"), kWVQA = tagOf("WVQA"), kVQHD = tagOf("VQHD")
 enum {
 	kHeaderSize = 42,
 	kCodeBookBlocks = 3840,
+	// The movies draw with blocks of 4x2 or 4x4; 16x16 keeps the code book
+	// under a megabyte.
+	kMaxBlockPixels = 16 * 16,
 	kPaletteBytes = 3 * 256,
 	kNewPalette = 0x80000000u,
 	kOffsetMask = 0x7FFFFFFFu,
@@ -50,14 +54,6 @@ struct TagText {
 	}
 	char text[5];
 };
-
-uint16 le16(const uint8 *p) {
-	return (uint16)(p[0] | (p[1] << 8));
-}
-
-uint32 le32(const uint8 *p) {
-	return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24);
-}
 
 } // End of anonymous namespace
 
@@ -124,21 +120,21 @@ bool VQAMovie::readHeader(uint32 size) {
 	}
 	skip(size - kHeaderSize);
 	Header &hd = _header;
-	hd.version = le16(h + 0);
-	hd.flags = le16(h + 2);
-	hd.numFrames = le16(h + 4);
-	hd.width = le16(h + 6);
-	hd.height = le16(h + 8);
+	hd.version = READ_LE_UINT16(h + 0);
+	hd.flags = READ_LE_UINT16(h + 2);
+	hd.numFrames = READ_LE_UINT16(h + 4);
+	hd.width = READ_LE_UINT16(h + 6);
+	hd.height = READ_LE_UINT16(h + 8);
 	hd.blockW = h[10];
 	hd.blockH = h[11];
 	hd.frameRate = h[12];
 	hd.cbParts = h[13];
-	hd.colors = le16(h + 14);
-	hd.maxBlocks = le16(h + 16);
-	hd.freq = le16(h + 24);
+	hd.colors = READ_LE_UINT16(h + 14);
+	hd.maxBlocks = READ_LE_UINT16(h + 16);
+	hd.freq = READ_LE_UINT16(h + 24);
 	hd.channels = h[26];
 	hd.bits = h[27];
-	hd.maxCBFZSize = le32(h + 34);
+	hd.maxCBFZSize = READ_LE_UINT32(h + 34);
 	if (hd.version == 1) {
 		if (!hd.freq)
 			hd.freq = 22050;
@@ -149,8 +145,10 @@ bool VQAMovie::readHeader(uint32 size) {
 	}
 	// What the frames are drawn with and onto: a screen page, blocks of
 	// some size, and a rate to pace them.
+	// A block larger than the picture draws nothing and would make a code
+	// book of hundreds of megabytes.
 	if (!hd.width || !hd.height || hd.width > kScreenW || hd.height > kScreenH || !hd.blockW || !hd.blockH ||
-	    !hd.frameRate) {
+	    hd.blockW > hd.width || hd.blockH > hd.height || hd.blockW * hd.blockH > kMaxBlockPixels || !hd.frameRate) {
 		warning("VQAMovie::open: a movie of %dx%d in blocks of %dx%d at %d frames a second", hd.width, hd.height, hd.blockW,
 		        hd.blockH, hd.frameRate);
 		return false;
@@ -193,7 +191,7 @@ bool VQAMovie::readFrameIndex(uint32 size) {
 	for (int i = 0; i < _header.numFrames; ++i) {
 		uint8 b[4];
 		_file.read(b, 4);
-		_frameInfo[i] = 2 * le32(b);
+		_frameInfo[i] = 2 * READ_LE_UINT32(b);
 	}
 	// An unusable first offset: the frame starts at the first frame chunk
 	// from here.
@@ -304,7 +302,7 @@ bool VQAMovie::handleSound(uint32 tag, uint32 size, const char *where) {
 			skip(size);
 			return true;
 		}
-		const uint16 decodedSize = le16(sizes), encodedSize = le16(sizes + 2);
+		const uint16 decodedSize = READ_LE_UINT16(sizes), encodedSize = READ_LE_UINT16(sizes + 2);
 		const uint32 dataSize = size - 4;
 		if (!_stream || !decodedSize) {
 			skip(dataSize);
@@ -373,7 +371,7 @@ void VQAMovie::handleFrame(uint32 size) {
 			uint8 *raw = scratch(0, count * 2 + 1);
 			_file.read(raw, count * 2);
 			for (uint32 i = 0; i < count; ++i)
-				_vectorPointers[i] = le16(raw + 2 * i);
+				_vectorPointers[i] = READ_LE_UINT16(raw + 2 * i);
 			skip(sub - count * 2);
 		} else if (tag == kVPTZ) {
 			uint8 *packed = scratch(0, sub + 1);
@@ -381,7 +379,7 @@ void VQAMovie::handleFrame(uint32 size) {
 			uint8 *raw = scratch(1, _numVectorPointers * 2);
 			const uint32 count = Screen::decodeFrame4(packed, got, raw, _numVectorPointers * 2) / 2;
 			for (uint32 i = 0; i < count; ++i)
-				_vectorPointers[i] = le16(raw + 2 * i);
+				_vectorPointers[i] = READ_LE_UINT16(raw + 2 * i);
 		} else {
 			warning("VQAMovie::displayFrame: Unknown `VQFR' sub-tag `%s'", TagText(tag).text);
 			skip(sub);

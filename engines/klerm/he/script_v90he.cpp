@@ -9,6 +9,8 @@
 #include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/he/intern_he.h"
+#include "engines/klerm/he/logic_he.h"
+#include "engines/klerm/he/sprite_he.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
@@ -35,9 +37,9 @@ const OpcodeEntry kOpcodesHE90[256] = {
 	/* 18 */ OPCODE(o6_land), OPCODE(o6_lor), OPCODE(o6_pop), OPCODE(o72_isAnyOf),
 	/* 1C */ OPCODE(o90_wizImageOps), OPCODE(o90_min), OPCODE(o90_max), OPCODE(o90_sin),
 	/* 20 */ OPCODE(o90_cos), OPCODE(o90_sqrt), OPCODE(o90_atan2), OPCODE(o90_getSegmentAngle),
-	/* 24 */ OPCODE(o90_getDistanceBetweenPoints), OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o6_invalid),
-	/* 28 */ OPCODE(o6_invalid), OPCODE(o90_getWizData), OPCODE(o90_getActorData), OPCODE(o90_startScriptUnk),
-	/* 2C */ OPCODE(o90_jumpToScriptUnk), OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o90_floodFill),
+	/* 24 */ OPCODE(o90_getDistanceBetweenPoints), OPCODE(o90_getSpriteInfo), OPCODE(o90_setSpriteInfo), OPCODE(o90_getSpriteGroupInfo),
+	/* 28 */ OPCODE(o90_setSpriteGroupInfo), OPCODE(o90_getWizData), OPCODE(o90_getActorData), OPCODE(o90_startScriptUnk),
+	/* 2C */ OPCODE(o90_jumpToScriptUnk), OPCODE(o90_videoOps), OPCODE(o90_getVideoData), OPCODE(o90_floodFill),
 	/* 30 */ OPCODE(o90_mod), OPCODE(o90_shl), OPCODE(o90_shr), OPCODE(o90_xor),
 	/* 34 */ OPCODE(o90_findAllObjectsWithClassOf), OPCODE(o90_getPolygonOverlap), OPCODE(o90_cond), OPCODE(o90_dim2dim2Array),
 	/* 38 */ OPCODE(o90_redim2dimArray), OPCODE(o90_getLinesIntersectionPoint), OPCODE(o90_sortArray), OPCODE(o6_invalid),
@@ -139,13 +141,20 @@ void KlermEngine_v90he::resetKlerm() {
 	KlermEngine_v80he::resetKlerm();
 	_heObject = _heObjectNum = 0;
 	_hePaletteNum = 0;
+	_sprite->resetTables(false);
 	memset(&_wizParams, 0, sizeof(_wizParams));
+	if (_game.heversion >= 98) {
+		delete _logicHE;
+		_logicHE = LogicHE::create(this);
+	}
 }
 
 void KlermEngine_v90he::drawBackgroundAndObjects() {
 	KlermEngine_v80he::drawBackgroundAndObjects();
 	if (_game.heversion >= 99)
 		_fullRedraw = false;
+	_sprite->resetBackground();
+	_sprite->buildActiveList();
 }
 
 void KlermEngine_v99he::resetKlerm() {
@@ -294,23 +303,25 @@ void KlermEngine_v90he::o90_getDistanceBetweenPoints() {
 
 // Scripts started in a cycle.
 
-void KlermEngine_v90he::o90_startScriptUnk() {
+void KlermEngine_v90he::startScriptFromStack(bool withCycle, bool jump, bool he100Flags) {
 	int args[kScriptArguments];
 	getStackList(args, ARRAYSIZE(args));
-	const int cycle = pop();
+	const int cycle = withCycle ? pop() : 0;
 	const int script = pop();
 	const int flags = fetchScriptByte();
-	runScript(script, flags == 199 || flags == 200, flags == 195 || flags == 200, args, cycle);
+	const bool freezeResistant = he100Flags ? flags == 128 || flags == 129 : flags == 199 || flags == 200;
+	const bool recursive = he100Flags ? flags == 129 || flags == 130 : flags == 195 || flags == 200;
+	if (jump)
+		stopObjectCode();
+	runScript(script, freezeResistant, recursive, args, cycle);
+}
+
+void KlermEngine_v90he::o90_startScriptUnk() {
+	startScriptFromStack(true, false, false);
 }
 
 void KlermEngine_v90he::o90_jumpToScriptUnk() {
-	int args[kScriptArguments];
-	getStackList(args, ARRAYSIZE(args));
-	const int cycle = pop();
-	const int script = pop();
-	const int flags = fetchScriptByte();
-	stopObjectCode();
-	runScript(script, flags == 199 || flags == 200, flags == 195 || flags == 200, args, cycle);
+	startScriptFromStack(true, true, false);
 }
 
 // Arrays.
@@ -574,7 +585,7 @@ void KlermEngine_v90he::o90_fontUnk() {
 
 void KlermEngine_v90he::o90_kernelGetFunctions() {
 	int args[kKernelArguments];
-	getStackList(args, ARRAYSIZE(args));
+	const int count = getStackList(args, ARRAYSIZE(args));
 	switch (args[0]) {
 	case 1001:
 		push(scaledSin(args[1]));
@@ -584,6 +595,9 @@ void KlermEngine_v90he::o90_kernelGetFunctions() {
 		break;
 	case kKernelUserConditions:
 		push((int)(derefActor(args[1], "o90_kernelGetFunctions: 1969")->_heCondMask & kUserConditionBits));
+		break;
+	case kKernelLogic:
+		push(logicDispatch(args, count));
 		break;
 	default:
 		error("o90_kernelGetFunctions: default case %d", args[0]);
@@ -608,6 +622,9 @@ void KlermEngine_v90he::o90_kernelSetFunctions() {
 		a->_heCondMask = (a->_heCondMask & ~kUserConditionBits) | ((uint32)args[2] & kUserConditionBits);
 		break;
 	}
+	case kKernelLogic:
+		logicDispatch(args, count);
+		break;
 	default:
 		error("o90_kernelSetFunctions: default case %d (param count %d)", args[0], count);
 	}
@@ -741,7 +758,7 @@ void KlermEngine_v90he::o90_getPolygonOverlap() {
 	case 8:
 	case 9:
 	case 10:
-		heComponentMissing("o90_getPolygonOverlap", "the sprites");
+		push(spriteOverlap(type, a, n1, b, n2));
 		break;
 	default:
 		error("o90_getPolygonOverlap: default case %d", type);

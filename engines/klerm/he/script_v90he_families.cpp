@@ -40,6 +40,7 @@ bool KlermEngine_v90he::wizImageOp(int code, bool he100) {
 		p.processMode = 0;
 		p.processFlags = 0;
 		p.remapNum = 0;
+		_wizRemapFirstDropped = false;
 		p.img.flags = 0;
 		p.param1 = 0;
 		p.param2 = 0;
@@ -118,8 +119,10 @@ bool KlermEngine_v90he::wizImageOp(int code, bool he100) {
 		if (p.remapNum == 0) {
 			memset(p.remapIndex, 0, sizeof(p.remapIndex));
 			// The HE 100 games drop the first pair of a request.
-			if (he100)
+			if (he100 && !_wizRemapFirstDropped) {
+				_wizRemapFirstDropped = true;
 				break;
+			}
 		}
 		if (p.remapNum >= (int)ARRAYSIZE(p.remapIndex))
 			error("Assertion failed _wizParams.remapNum < ARRAYSIZE(_wizParams.remapIndex) (%s, %d)", __FILE__,

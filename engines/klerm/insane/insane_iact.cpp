@@ -234,11 +234,21 @@ void Insane::pickEnemy() {
 	}
 	if (readArray(58))
 		_enemies[8].isEmpty = 1;
-	// Enemy 8 comes first, unless the game has done away with it.
+	auto listed = [this](int n) {
+		for (int i = 1; i <= _metEnemiesListTail; i++)
+			if (_metEnemiesList[i] == n)
+				return true;
+		return false;
+	};
+	// Enemy 8 comes first, unless the game has done away with it. Chosen
+	// again before it was fought (the road left before its fight), it is
+	// listed once: the list would otherwise fill up with it.
 	if (_enemies[8].timesMet == 0 && !_enemies[8].isEmpty) {
-		if (_metEnemiesListTail + 1 >= kMetEnemies)
-			error("Assertion failed _metEnemiesListTail < ARRAYSIZE(_metEnemiesList) (%s, %d)", kIactSource, 259);
-		_metEnemiesList[++_metEnemiesListTail] = 8;
+		if (!listed(8)) {
+			if (_metEnemiesListTail + 1 >= kMetEnemies)
+				error("Assertion failed _metEnemiesListTail < ARRAYSIZE(_metEnemiesList) (%s, %d)", kIactSource, 259);
+			_metEnemiesList[++_metEnemiesListTail] = 8;
+		}
 		_currEnemy = 8;
 		return;
 	}
@@ -251,12 +261,6 @@ void Insane::pickEnemy() {
 	if (memory < 0)
 		error("Assertion failed en >= 0 (%s, %d)", kIactSource, 208);
 
-	auto listed = [this](int n) {
-		for (int i = 1; i <= _metEnemiesListTail; i++)
-			if (_metEnemiesList[i] == n)
-				return true;
-		return false;
-	};
 	int chosen = -1;
 	while (chosen < 0) {
 		for (int tries = 0; tries < 13 && chosen < 0; tries++) {

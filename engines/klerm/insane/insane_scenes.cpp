@@ -89,6 +89,9 @@ void Insane::runScene(int32 arrayNum) {
 	_soundQueueWrite = _soundQueueRead = _soundQueueWrapped = 0;
 	_scenePropIndex = _scenePropStep = 0;
 	_scenePropText = 0;
+	// Only the fight started alone leads back to itself: a road sequence
+	// after it must not end at the fight's lift movie.
+	_fightOnlyMode = 0;
 	setPointer(160, 100, -1);
 	placeAllActs();
 	readScriptParameters();

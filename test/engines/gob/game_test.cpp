@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "engines/gob/detection.h"
@@ -451,9 +452,9 @@ TEST_F(GobGameTest, AMultPlaysItsKeyFramesPaletteCyclesAndSoundKeys) {
 	EXPECT_GT(_driver.peak(), 1000) << "the sound key's sample";
 }
 
-// The whole-program runs' game: after the boxes, its goblin room, where
-// the current goblin walks toward the pointer.
-TEST_F(GobGameTest, TheGoblinRoomDrawsItsGoblinsAndTheCurrentOneWalksAndClimbsToThePointer) {
+// The whole-program runs' game: after the boxes, its goblin room, where a
+// left click walks the current goblin and a right click picks an item up.
+TEST_F(GobGameTest, TheGoblinRoomDrawsItsGoblinsWhichWalkClimbAndPickUpWhereClicked) {
 	writeProgramGame(_dir);
 	addTarget();
 	Gob::GobEngine *engine = start();
@@ -466,12 +467,21 @@ TEST_F(GobGameTest, TheGoblinRoomDrawsItsGoblinsAndTheCurrentOneWalksAndClimbsTo
 			states.push_back(g->state);
 	});
 	auto at = [goblin](int x, int y) { return goblin->_cells[0][0] == x && goblin->_cells[0][1] == y; };
-	// Beside the cell, not over the goblin's feet (that turns it round).
-	auto pointTo = [this](int x, int y) { _driver.moveMouse(x * 12 + 10, y * 6 + 3); };
+	// A press and, a few frames later, the release at a point: beside the
+	// cell, not over the goblin's feet (that turns it round).
+	auto press = [this](int x, int y, bool right) {
+		_driver.moveMouse(x, y);
+		_system.pushEvent(TestSystem::mouseEvent(right ? Common::kEventRightButtonDown : Common::kEventLeftButtonDown,
+		                                         (int16)x, (int16)y));
+	};
+	auto release = [this](bool right) {
+		_system.pushEvent(TestSystem::mouseEvent(right ? Common::kEventRightButtonUp : Common::kEventLeftButtonUp, 0, 0));
+	};
 	int goblinPixels[3] = {}, itemPixels = 0;
 	play({
 		_driver.when([&] { return engine->_map->_mapLoaded && goblin->_goblins[0] && states.size() > 1; },
-		             [&] { pointTo(kGoblinLadderX, kGoblinFloorY); }).within(20000),
+		             [&] { press(kGoblinLadderX * 12 + 10, kGoblinFloorY * 6 + 3, false); }).within(20000),
+		_driver.after(200, [&] { release(false); }),
 		_driver.when([&] { return at(kGoblinLadderX, kGoblinFloorY); },
 		             [&] {
 			             for (int y = 0; y < 200; y++)
@@ -481,19 +491,27 @@ TEST_F(GobGameTest, TheGoblinRoomDrawsItsGoblinsAndTheCurrentOneWalksAndClimbsTo
 						             goblinPixels[g] += c == (g == 0 ? 200 : g == 1 ? 60 : 120);
 					             itemPixels += c >= 230 && c < 233;
 				             }
-			             pointTo(kGoblinLadderX, kGoblinLedgeY);
+			             press(kGoblinLadderX * 12 + 10, kGoblinLedgeY * 6 + 3, false);
 		             }).within(20000),
-		_driver.when([&] { return at(kGoblinLadderX, kGoblinLedgeY); }, [&] { _driver.quit(); }).within(20000),
+		_driver.after(200, [&] { release(false); }),
+		// The item on the ledge: a pick-up aims 7 pixels right of and 12
+		// below the pointer, here at the item's picture.
+		_driver.when([&] { return at(kGoblinLadderX, kGoblinLedgeY); },
+		             [&] { press(17 * 12 + 4 - 7, kGoblinLedgeY * 6 + 2 - 12, true); }).within(20000),
+		_driver.after(200, [&] { release(true); }),
+		_driver.when([&] { return goblin->_pocketItem == 2; }, [&] { _driver.quit(); }).within(20000),
 	});
 	// Goblin 0 where it walked to, the others where they were placed; the
 	// item on the floor.
 	for (int g = 0; g < 3; g++)
 		EXPECT_GT(goblinPixels[g], 40) << g;
 	EXPECT_GT(itemPixels, 20);
-	EXPECT_EQ(kGoblinLadderX * 12, goblin->_goblins[0] ? goblin->_goblins[0]->x : -1);
-	// It walked right along the floor, turned and climbed the ladder.
+	// It walked right along the floor, climbed the ladder and acted.
 	EXPECT_NE(states.end(), std::find(states.begin(), states.end(), 4));
 	EXPECT_NE(states.end(), std::find(states.begin(), states.end(), 8));
+	EXPECT_NE(states.end(), std::find_if(states.begin(), states.end(), [](int16 s) { return s == 10 || s == 11; }));
+	EXPECT_EQ(2, goblin->_pocketItem);
+	EXPECT_EQ(Gob::Goblin::kKindHidden, goblin->_objects[1] ? goblin->_objects[1]->kind : -1) << "taken off the screen";
 }
 
 TEST_F(GobGameTest, TextFieldsStoreWhatIsTypedAndCheckIt) {
@@ -553,6 +571,32 @@ TEST_F(GobGameTest, TextFieldsStoreWhatIsTypedAndCheckIt) {
 	}
 }
 
+TEST_F(GobGameTest, TheFirstScriptsVariablesAreCountedFromItsUnpackedBytes) {
+	for (bool packed : { false, true }) {
+		SCOPED_TRACE(packed);
+		TotFile intro;
+		intro.variables = 333;
+		intro.script = block({ cmd(0, 9, { var(332), expr({ imm(5) }) }), pause(50) });
+		StkArchive stk;
+		stk.entries.push_back({ "intro.tot", writeTot(intro), packed });
+		_dir.writeFile("intro.stk", writeStk(stk));
+		_dir.writeFile("gob.lic", Bytes());
+		addTarget();
+		Gob::GobEngine *engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		uint32 size = 0, last = 0;
+		_driver.setEveryWait([&] {
+			size = engine->_global->_variablesSize;
+			if (size >= 333 * 4)
+				last = engine->_inter->variable(332);
+		});
+		play({});
+		EXPECT_EQ(333u * 4, size);
+		EXPECT_EQ(5u, last);
+		_driver.endEngine();
+	}
+}
+
 TEST_F(GobGameTest, AMusicDriverGivesTheGameItsAdlibPlayer) {
 	struct Case {
 		const char *driver;
@@ -569,6 +613,27 @@ TEST_F(GobGameTest, AMusicDriverGivesTheGameItsAdlibPlayer) {
 		play({});
 		_driver.endEngine();
 	}
+}
+
+TEST(GobMusic, AdlibMusicIsForThePcAndMacintoshReleasesButBargonAttack) {
+	struct Case {
+		uint32 features;
+		int32 platform;
+		bool noMusic, player;
+	} cases[] = {
+		{ 0x01, Common::kPlatformPC, false, true },
+		{ 0x41, Common::kPlatformPC, false, true },
+		{ 0x01, Common::kPlatformMacintosh, false, true },
+		{ 0x01, Common::kPlatformAmiga, false, false },
+		{ 0x02, Common::kPlatformAtariST, false, false },
+		{ 0x02, Common::kPlatformPC, false, true },
+		{ 0x24, Common::kPlatformPC, false, true },
+		{ 0x10, Common::kPlatformPC, false, false },
+		{ 0x02, Common::kPlatformPC, true, false },
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.player, Gob::GobEngine::playsAdlib(c.features, c.platform, c.noMusic))
+		    << std::hex << c.features << " " << c.platform << " " << c.noMusic;
 }
 
 // var 40 = var 40 * 10 + digit: the order in which handlers ran.

@@ -12,7 +12,9 @@
 #include "test/engines/gob/imd_writer.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
+#include "common/events.h"
 #include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
 
 #include <string.h>
 
@@ -307,6 +309,36 @@ TEST_F(GobImdTest, TheSoundTrackStartsWithItsSlicesAndLateFramesAreShownWithoutW
 	player().readFrame(imd, 7);
 	EXPECT_EQ(nullptr, player()._stream);
 	player().closeImd();
+}
+
+// A range of frames, in the wide mode that plays them: decoded into the
+// video's own surface and copied to the front surface at its place, until
+// Escape, which the scripts then see with variables 0 and 57.
+TEST_F(GobImdTest, ARangePlaysOnTheFrontSurfaceUntilEscape) {
+	_rig.engine->_global->_videoMode = 0x14;
+	ImdVideo v;
+	v.format = 3;  // no frame table: going back reads up to the frame
+	v.width = 4;
+	v.height = 2;
+	for (int i = 0; i < 6; i++)
+		v.frames.push_back(imdPicture(2, Bytes(8, (byte)(10 + i))));
+	_rig.game->writeFile("range.imd", writeImd(v));
+	const Gob::SurfaceDesc *front = _rig.engine->_draw->_frontSurface;
+	auto frontAt = [&](int x, int y) { return front->_vidMem[y * front->_width + x]; };
+
+	// Frames 1 to 3 of it at (50, 60); then back from the last frame.
+	player().playRange("range.imd", 50, 60, 1, 4, false, true);
+	EXPECT_EQ(13, frontAt(53, 61));
+	EXPECT_EQ(nullptr, player()._imd);
+	player().playRange("range.imd", 50, 60, 0, -2, false, true);
+	EXPECT_EQ(14, frontAt(50, 60)) << "frames 5 and 4 after the whole video";
+
+	_rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+	_rig.engine->_inter->writeVariable(57, 3);
+	player().playRange("range.imd", 50, 60, 0, 0, false, true);
+	EXPECT_EQ(0x11Bu, _rig.engine->_inter->variable(0));
+	EXPECT_EQ((uint32)-1, _rig.engine->_inter->variable(57));
+	EXPECT_EQ(0, frontAt(50, 60)) << "the screen cleared";
 }
 
 } // End of anonymous namespace

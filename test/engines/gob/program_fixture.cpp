@@ -1,5 +1,6 @@
 #include "test/engines/gob/program_fixture.h"
 
+#include "test/engines/gob/imd_writer.h"
 #include "test/engines/gob/map_writer.h"
 #include "test/engines/gob/scenery_writer.h"
 #include "test/engines/gob/script_writer.h"
@@ -136,14 +137,24 @@ MapFile goblinMap() {
 	return m;
 }
 
-// Byte code that lets the current goblin follow the pointer over the room,
-// the others standing, until the game ends.
+// The room's byte code: the goblins and items placed, then a frame a loop
+// pass until the game ends.
 std::vector<Bytes> goblinRoom() {
-	enum { kAction = 150, kFlag = 151, kMultX = 160, kMultY = 161, kMultData = 162, kName = 170 };
+	enum { kButtons = 4, kAction = 150, kFlag = 151, kItemResult = 152, kMultX = 160, kMultY = 161, kMultData = 162, kName = 170 };
 	const int16 floorY = (int16)(kGoblinFloorTop * 6), ledgeY = (int16)(kGoblinLedgeY * 6);
+	auto ifElse = [](byte buttons, const Bytes &then, const Bytes &otherwise) {
+		return join({ u8(funcOpcode(0, 8)), expr({ var(kButtons), op(36), imm(buttons) }), then, u8(0xC0), otherwise });
+	};
+	auto walkWith = [](int16 action) {
+		return block({ cmd(0, 9, { var(kAction), expr({ imm(action) }) }), goblinCall(1005, { kAction, kFlag }) });
+	};
+	// The left button walks, the right one picks up or puts down; the
+	// goblin goes on walking between clicks and its items are handled
+	// every frame.
 	const Bytes body = block({
-		cmd(1, 4, { w16(1) }), // the pointer into the script's mouse position
-		goblinCall(1005, { kAction, kFlag }),
+		cmd(1, 4, { w16(1) }), // the pointer and buttons into the script's variables
+		ifElse(1, walkWith(0), block({ ifElse(2, walkWith(4), block({ goblinCall(1010, {}) })) })),
+		goblinCall(1009, { kAction, kItemResult, kFlag }),
 		goblinCall(1002, {}),
 		goblinCall(1003, {}),
 		cmd(1, 4, { w16(40) }),
@@ -165,7 +176,10 @@ std::vector<Bytes> goblinRoom() {
 		goblinCall(250, { 2, 20, kGoblinFloorY }),
 		// The library goblin is never seen.
 		goblinCall(98, { 3, 1 }),
-		// The items lie about, the goblins can pick them up.
+		// The items lie about, the goblins can pick them up; the pocket
+		// is empty.
+		goblinCall(200, { 0 }),
+		goblinCall(201, { -1 }),
 		goblinCall(10, { 0, 1 }),
 		goblinCall(10, { 1, 1 }),
 		goblinCall(12, { 0, 5 * 12 }),
@@ -180,13 +194,39 @@ std::vector<Bytes> goblinRoom() {
 	};
 }
 
+// The maker's logo as a video: a ring of colour bands that turns, frame by
+// frame (packed), over a steady tone.
+Bytes logoVideo() {
+	enum { kW = 80, kH = 50, kFrames = 8 };
+	ImdVideo v;
+	v.x = 120;
+	v.y = 75;
+	v.width = kW;
+	v.height = kH;
+	v.palette = rampPalette();
+	v.sound = true;
+	v.rate = 8000;
+	v.sliceBytes = 800;
+	v.sliceCount = 2;
+	Bytes tone(800);
+	for (size_t i = 0; i < tone.size(); i++)
+		tone[i] = (byte)(128 + ((i / 10) % 2 ? 40 : -40));
+	for (int f = 0; f < kFrames; f++) {
+		Bytes pixels(kW * kH);
+		for (int y = 0; y < kH; y++)
+			for (int x = 0; x < kW; x++) {
+				const int dx = x - kW / 2, dy = (y - kH / 2) * 8 / 5, r2 = dx * dx + dy * dy;
+				pixels[y * kW + x] = r2 < 100 || r2 > 1500 ? 0 : (byte)(64 + ((dx > 0) * 2 + (dy > 0) + f) % 4 * 40);
+			}
+		const Bytes picture = imdPicture(0x82, packLzss(pixels));
+		v.frames.push_back(f == 0 ? join({ imdAllSlices(join({ tone, tone })), picture }) : join({ imdSlice(tone), picture }));
+	}
+	return writeImd(v);
+}
+
 } // End of anonymous namespace
 
 void writeProgramGame(const TempDir &dir) {
-	// Bands of colour with a finer pattern inside, not a flat screen.
-	Bytes logo(320 * 200);
-	for (size_t i = 0; i < logo.size(); i++)
-		logo[i] = (byte)((i % 320) / 20 + (i / 320) / 25 * 16 + ((i % 320) * 7 + (i / 320) * 3) % 5);
 	TotFile intro;
 	intro.variables = 200;
 	intro.resources = { { rawSprite(goblinPicture()), kPictureWidth, kPoseHeight },
@@ -206,8 +246,7 @@ void writeProgramGame(const TempDir &dir) {
 	stk.entries.push_back({ "intro.tot", writeTot(intro), false });
 	dir.writeFile("intro.stk", writeStk(stk));
 	dir.writeFile("gob.lic", Bytes());
-	dir.writeFile("coktel.clt", rampPalette());
-	dir.writeFile("coktel.ims", lzssSpriteV1(logo));
+	dir.writeFile("coktel.imd", logoVideo());
 	dir.writeFile("room.avo", writeMap(goblinMap()));
 	dir.writeFile("room.dat", writeMap(goblinMap(), false));
 	dir.writeFile("diamant1.snd", writeSnd(Bytes(400, 60), 8000));

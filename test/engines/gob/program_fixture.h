@@ -1,11 +1,12 @@
 #ifndef TEST_ENGINES_GOB_PROGRAM_FIXTURE_H
 #define TEST_ENGINES_GOB_PROGRAM_FIXTURE_H
 
-// A small version-1 game for runs of the whole program: the maker's logo,
-// then a first script that paints coloured boxes over it for a moment and
-// goes on to a goblin room, where the current goblin walks toward the
-// pointer (round a rock, up a ladder to a ledge) and two items lie about,
-// until the game ends.
+// A small version-1 game for runs of the whole program: the maker's logo
+// (a short video with its sound), then a first script that paints
+// coloured boxes for a moment and goes on to a goblin room, where a left
+// click walks the current goblin (round a rock, up a ladder to a ledge)
+// and a right click on one of the two items lying about picks it up
+// (elsewhere: puts it down), until the game ends.
 //
 //   TempGameDir dir("gob");
 //   GobFixture::writeProgramGame(dir);   // then: zivezez -p <dir> gob

@@ -721,6 +721,30 @@ TEST(KlermAkos, TheCostumesAuxCommandDrawsItsFrameInTheActorPass) {
 	EXPECT_TRUE(g.a->_auxBlock.visible);
 }
 
+// Kernel function 24 stops the actors' drawing, and their frames' with it.
+TEST(KlermAkos, WithoutActorDrawingNeitherActorsNorTheirFramesAreDrawn) {
+	AuxGame g(auxCostume());
+	ASSERT_TRUE(g.e);
+	g.a->putActor(kX, kY, g.e->_currentRoom);
+	g.a->_shown = true;
+	for (bool skip : {true, false}) {
+		SCOPED_TRACE(skip);
+		g.he->_skipProcessActors = skip;
+		g.a->_redrawNeeded = true;
+		g.he->queueAuxFrame(1, 0);
+		g.e->processActors();
+		EXPECT_EQ(0, g.he->_auxEntriesNum);
+		// Around the actor's cel, right of its frame.
+		int changed = 0;
+		for (int y = kY - 30; y < kY + 30; y++) {
+			for (int x = kX - 20; x < kX + 30; x++)
+				changed += g.screen(x, y) != kScreen;
+		}
+		EXPECT_EQ(skip, changed == 0);
+		EXPECT_EQ(skip ? kScreen : kAuxColour, g.screen(g.dx - 40, g.dy - 3));
+	}
+}
+
 // Where an actor's frame goes away: a new costume and leaving the room
 // queue its area to be restored; the init frame only forgets it.
 TEST(KlermAkos, AnActorsAuxBlockIsQueuedAndResetWhenItsFrameGoes) {

@@ -144,7 +144,9 @@ std::vector<byte> akosBlock(const AkosCostume &c) {
 			aksf.le16(t.start).le16(t.offset).le16(t.size);
 		w.raw(block("AKSF", aksf.bytes()));
 	}
-	if (!c.auxFrames.empty()) {
+	if (!c.rawAkax.empty())
+		w.raw(block("AKAX", c.rawAkax));
+	else if (!c.auxFrames.empty()) {
 		// The table's offsets count from its own data, which the frames follow.
 		ByteWriter offs, frames;
 		for (const AkosAuxFrame &f : c.auxFrames) {

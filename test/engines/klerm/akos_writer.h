@@ -81,6 +81,8 @@ struct AkosCostume {
 	std::vector<uint32> conditions;
 	std::vector<AkosTableStart> conditionStarts, jumpStarts;
 	std::vector<AkosAuxFrame> auxFrames;
+	// The data of an AKAX block as it stands, in place of the frames'.
+	std::vector<byte> rawAkax;
 };
 
 // The animation index of a frame in one of the four directions (0 left,

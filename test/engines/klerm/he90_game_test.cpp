@@ -26,10 +26,7 @@ void countFrames(StackAssembler &s) {
 
 // Plays the started game until the frame counter reaches frames.
 void playFrames(StackGame &g, int frames) {
-	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
-	GameDriver::Result r = g.t.driver.play(
-	    {g.t.driver.when([&] { return g.var(kFrames) >= frames; }, [&] { g.e->quitGame(); })}, 20000);
-	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ("", g.playUntil(kFrames, frames, [] {}));
 }
 
 } // End of anonymous namespace
@@ -44,10 +41,11 @@ TEST(KlermHE90Game, TheGamesStartWithTheirVariables) {
 	} games[] = {
 		{"spyfox", 90, {{103, 1}, {104, 1}, {105, 0}, {117, 0}}},
 		{"mustard", 99, {{103, 1}, {104, 1}, {105, 63}, {106, 15}, {117, 5}, {120, 9}, {116, 0}, {130, 2}, {131, 1}}},
+		{"pjgames", 100, {{103, 1}, {105, 63}, {117, 5}, {130, 2}, {140, 1}}},
 	};
 	for (const auto &row : games) {
 		StackGame g(row.gameid);
-		StackAssembler boot;
+		StackAssembler boot(row.heversion >= 100 ? StackAssembler::kHE100 : 6);
 		boot.setVar(kVarTimerNext, 4);
 		countFrames(boot);
 		g.start(g.game(boot));

@@ -108,6 +108,7 @@ std::vector<MathCase> mathCases() {
 		{"rect misses the next", {1, 10, 9, 2, 0, 0, 9, 9, 4}, kOpPolygonOverlap, -1, {0}},
 		{"circle HE 90", {2, 3, 4, 2, 0, 0, 5, 3}, kOpPolygonOverlap, -1, {0}, 90},
 		{"circle HE 99", {2, 3, 4, 2, 0, 0, 5, 3}, kOpPolygonOverlap, -1, {1}, 99},
+		{"circle HE 100", {2, 3, 4, 2, 0, 0, 5, 3}, kOpPolygonOverlap, -1, {1}, 100},
 		{"rects meet", {3, 5, 5, 20, 20, 4, 0, 0, 5, 5, 4}, kOpPolygonOverlap, -1, {1}},
 		{"rects apart", {3, 6, 6, 20, 20, 4, 0, 0, 5, 5, 4}, kOpPolygonOverlap, -1, {0}},
 		{"circles", {4, 3, 0, 5, 3, 0, 0, 5, 3}, kOpPolygonOverlap, -1, {1}},
@@ -116,10 +117,24 @@ std::vector<MathCase> mathCases() {
 	};
 }
 
+// The same opcodes in the HE 100 table.
+byte he100Opcode(byte he90) {
+	static const byte kPairs[][2] = {
+		{kOpDupN, 0x29}, {kOpMin, 0xC0}, {kOpMax, 0xBF}, {kOpSin, 0xD7}, {kOpCos, 0xA7}, {kOpSqrt, 0xDC},
+		{kOpAtan2, 0xA0}, {kOpSegmentAngle, 0xA1}, {kOpDistance, 0xA3}, {kOpMod, 0x44}, {kOpShl, 0x09},
+		{kOpShr, 0x0A}, {kOpXor, 0x0B}, {kOpFindAllObjectsWithClassOf, 0xAC}, {kOpPolygonOverlap, 0xC6},
+		{kOpCond, 0xA6}, {kOpDim2dim2Array, 0x47}, {kOpLinesIntersection, 0xB2}, {kOpSortArray, 0x03},
+		{kOpKernelGet, 0xBE}};
+	for (const auto &p : kPairs)
+		if (p[0] == he90)
+			return p[1];
+	return he90;
+}
+
 // The boot script of a run: each case's result in variables from
 // kResult on, then frames counted.
 StackAssembler mathScript(const std::vector<MathCase> &cases, int heversion, std::vector<int> *firstVar) {
-	StackAssembler s;
+	StackAssembler s(heversion >= 100 ? StackAssembler::kHE100 : 6);
 	s.setVar(kVarTimerNext, 4);
 	int var = kResult;
 	for (const MathCase &c : cases) {
@@ -128,7 +143,7 @@ StackAssembler mathScript(const std::vector<MathCase> &cases, int heversion, std
 			continue;
 		for (int v : c.pushes)
 			s.push(v);
-		s.byte_(c.opcode);
+		s.byte_(heversion >= 100 ? he100Opcode(c.opcode) : c.opcode);
 		// dup_n's count is a word after the opcode.
 		if (c.opcode == kOpDupN)
 			s.word(c.sub);
@@ -174,6 +189,11 @@ TEST(KlermHE90Opcodes, TheMathsAndGeometryOfHE99) {
 	runMathCases("mustard", 99);
 }
 
+// The HE 100 table has the same handlers under its own numbers.
+TEST(KlermHE90Opcodes, TheMathsAndGeometryOfHE100) {
+	runMathCases("pjgames", 100);
+}
+
 TEST(KlermHE90Opcodes, ModulusByZeroStopsTheGame) {
 	StackGame g("spyfox");
 	StackAssembler s;
@@ -181,4 +201,45 @@ TEST(KlermHE90Opcodes, ModulusByZeroStopsTheGame) {
 	g.start(g.game(s));
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
 	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "modulus by zero");
+}
+
+// Kernel function 2001 hands its operation and arguments to the game's
+// logic module: each module's answers in variables 108 to 110 and in the
+// returned value, and each module's version in VAR_U32_VERSION.
+TEST(KlermHE90Opcodes, KernelFunction2001ReachesTheGamesLogicModule) {
+	const int kVarU32Version = 107;
+	const int kAny = (int)0x80000000;
+	const struct {
+		const char *gameid;
+		int op;
+		std::vector<int> args;
+		std::vector<std::pair<int, int>> vars;
+		int returned; // kAny: not looked at
+	} cases[] = {
+		{"puttrace", 1003, {1, 0, 0}, {{108, 90}}, kAny},
+		{"puttrace", 1004, {2, 0}, {{108, 1}}, kAny},
+		{"puttrace", 1103, {5, 0, 7}, {{108, 0}, {109, 7}}, kAny},
+		{"puttrace", 4321, {}, {}, 0},
+		{"football", 1022, {0, 0, 0, 3, 4, 0, 10}, {{108, 3}, {109, 4}, {110, 0}}, kAny},
+		{"football", 1022, {0, 0, 0, 3, 4, 0, 2}, {{108, 1}, {109, 1}, {110, 0}}, kAny},
+		{"Soccer2004", 1002, {3}, {}, -12},
+	};
+	for (const auto &c : cases) {
+		StackGame g(c.gameid);
+		const bool he100 = std::string(c.gameid) == "Soccer2004";
+		StackAssembler s(he100 ? StackAssembler::kHE100 : 6);
+		// The soccer module multiplies by variable 2.
+		s.setVar(kVarTimerNext, -4);
+		std::vector<int> list = {2001, c.op};
+		list.insert(list.end(), c.args.begin(), c.args.end());
+		s.list(list).byte_(he100 ? 0xBE : kOpKernelGet).writeVar(kResult);
+		s.stopObjectCode();
+		g.boot(s);
+		ASSERT_NE(nullptr, g.e) << c.gameid << ": " << g.t.lastError();
+		EXPECT_EQ(1, g.var(kVarU32Version)) << c.gameid;
+		for (const auto &v : c.vars)
+			EXPECT_EQ(v.second, g.var(v.first)) << c.gameid << " " << c.op << " variable " << v.first;
+		if (c.returned != kAny)
+			EXPECT_EQ(c.returned, g.var(kResult)) << c.gameid << " " << c.op;
+	}
 }

@@ -45,14 +45,7 @@ KlermTest::Picture imagePicture() {
 // Plays the started game until its frame counter reaches frames, runs
 // check there and quits.
 void checkAtFrame(StackGame &g, int frames, const std::function<void()> &check) {
-	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
-	GameDriver::Result r = g.t.driver.play({g.t.driver.when([&] { return g.var(kFrames) >= frames; },
-	                                                        [&] {
-		                                                        check();
-		                                                        g.e->quitGame();
-	                                                        })},
-	                                       20000);
-	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ("", g.playUntil(kFrames, frames, check));
 }
 
 } // End of anonymous namespace

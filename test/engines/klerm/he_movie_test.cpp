@@ -16,6 +16,7 @@
 #include "test/support/dxa_writer.h"
 #include "test/support/sound_fixtures.h"
 #include "test/support/temp_dir.h"
+#include "test/support/tone_analysis.h"
 
 #include <stdlib.h>
 #include <memory>
@@ -211,7 +212,7 @@ TEST_F(KlermMoviePlayerTest, NamesAScriptMayNotUseAndMissingClipsGiveMinusOne) {
 	}
 }
 
-TEST_F(KlermMoviePlayerTest, ANewClipClosesThePlayingOneButKeepsItsSoundUnlessItHasItsOwn) {
+TEST_F(KlermMoviePlayerTest, ANewClipClosesThePlayingOneAndStopsItsSoundOnlyWithItsOwn) {
 	dir.writeFile("first.dxa", clip(8, 8, 10));
 	dir.writeFile("first.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
 	dir.writeFile("second.dxa", clip(12, 4, 2));
@@ -224,6 +225,19 @@ TEST_F(KlermMoviePlayerTest, ANewClipClosesThePlayingOneButKeepsItsSoundUnlessIt
 	EXPECT_EQ(framePixels(8, 8, 0), imagePixels(2, 8, 8)) << "the first clip's image keeps its frame";
 	EXPECT_TRUE(rig.mixer->hasActiveChannelOfType(Audio::SFX)) << "the first clip's sound runs on";
 	EXPECT_GT(loudness(rig.mix(2048)), 500);
+
+	// A clip with a sound of its own stops the one before: the first
+	// track's 440 Hz leaves the right channel, where the new one has 880 Hz.
+	dir.writeFile("third.dxa", clip(4, 4, 2));
+	dir.writeFile("third.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+	ASSERT_EQ(0, player->load("third.smk", 0));
+	const std::vector<int16> out = rig.mix(8192);
+	std::vector<int16> right;
+	for (size_t i = 1; i < out.size(); i += 2)
+		right.push_back(out[i]);
+	const int rate = (int)rig.mixer->getOutputRate();
+	EXPECT_GT(toneAmplitude(right, 880, rate, 1024, 4096), 1000);
+	EXPECT_LT(toneAmplitude(right, 440, rate, 1024, 4096), 200);
 }
 
 TEST_F(KlermMoviePlayerTest, AReceivingImageWithoutPixelsIsFatal) {

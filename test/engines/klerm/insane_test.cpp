@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/events.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/insane/insane.h"
 #include "engines/klerm/klerm.h"
@@ -15,6 +16,7 @@
 #include "test/engines/klerm/stack_game.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdio.h>
 #include <string>
@@ -584,6 +586,13 @@ TEST(KlermInsane, TheMineRoadBringsEnemyEightFirstThenNoneTwiceWithinItsMemory) 
 		actionData(in, 3, 0, 1, 0, {6});
 		EXPECT_EQ(-1, in._approachAnim);
 		EXPECT_TRUE(in.isBitSet(6));
+		// Passed by without its fight again and again, it stays listed once.
+		for (int i = 0; i < 20; i++) {
+			actionData(in, 2, 0, 1, 1, {5});
+			actionData(in, 3, 0, 1, 0, {6});
+		}
+		EXPECT_EQ(8, in._currEnemy);
+		EXPECT_EQ(1, in._metEnemiesListTail);
 	}
 	{
 		// The game has done away with enemy 8: another comes.
@@ -879,6 +888,55 @@ TEST(KlermInsane, AnExchangeSpeaksItsLinesInTurnAndGivesThePlayerBack) {
 	EXPECT_EQ(1, in._actor[1].acts[3].state) << "the head at rest";
 }
 
+TEST(KlermInsane, OnlyTheFightStartedAloneEndsAtItsLiftMovie) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._fightOnlyMode = 1;  // left by an earlier fight
+	in.writeArray(0, 7);    // a mode that plays nothing
+	in.runScene(kGameArray);
+	EXPECT_EQ(0, in._fightOnlyMode);
+	in._currSceneId = 12;
+	std::vector<byte> frame(320 * 200);
+	in.postFrame(frame.data(), 0, 0, 0, 5, 5);
+	EXPECT_EQ(1, in._sceneSwitchQueued) << "back to the road";
+	EXPECT_EQ(1, in._nextSceneId);
+}
+
+TEST(KlermInsane, TheGogglesRoadCountsItsFramesToTenAndOffersItsExitFromActionData) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currSceneId = 17;
+	// The movie font of the instrument numbers the road prints.
+	KlermTest::NutFont techFont;
+	techFont.glyphs.resize(2);
+	for (KlermTest::NutGlyph &g : techFont.glyphs)
+		g.picture = KlermTest::Picture(2, 2);
+	r.g.t.dir.writeFile("techfnt.nut", KlermTest::nutFont(techFont));
+	std::vector<byte> frame(320 * 200);
+	std::vector<int32> counts;
+	for (int n = 0; n < 12; n++) {
+		in.postFrame(frame.data(), 0, 0, 0, n, 1000);
+		counts.push_back(in._noticeCounter);
+	}
+	EXPECT_EQ((std::vector<int32>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2}), counts);
+	EXPECT_EQ(11, in._roadResumeFrameB);
+
+	// The exit sign of the goggles' road: the exit is offered until the
+	// frame's procedure has run.
+	actionData(in, 6, 10, 0, 0);
+	EXPECT_EQ(1, in._sceneExitAvailable);
+	EXPECT_EQ(1, in._hudTextSuppress);
+	actionData(in, 6, 38, 0, 9);
+	EXPECT_EQ(9, in._offeredBranch);
+	EXPECT_EQ(1, in._exitAvailable);
+	in.postFrame(frame.data(), 0, 0, 0, 12, 1000);
+	EXPECT_EQ(0, in._sceneExitAvailable);
+	EXPECT_EQ(0, in._exitAvailable);
+	EXPECT_EQ(0, in._hudTextSuppress);
+}
+
 TEST(KlermInsane, AnEnemysDefeatMovieLeadsToItsWeaponOrBackToTheRoad) {
 	struct Case {
 		int owned;  // the player already has the enemy's weapon
@@ -917,17 +975,25 @@ struct SequenceGame {
 	std::vector<int> framesSeen;    // the movie's frame, wait by wait
 	std::vector<std::pair<int, byte>> iconSeen;  // the scene and the pixel at (6, 161), wait by wait
 	bool holdKillKey = false;
+	// The PC demo, whose sequences use game array 232.
+	bool pcDemo = false;
+	int array() const { return pcDemo ? 232 : kGameArray; }
 
 	// Files written over the game's own before it starts (movies, the
 	// auxiliary files).
 	std::vector<std::pair<std::string, std::vector<byte>>> files;
+	// Run at every wait of the sequence with its scene; the game quits once
+	// until holds.
+	std::function<void(int scene)> during;
+	std::function<bool()> until;
 
 	GameDriver::Result run(int mode, const std::vector<std::pair<int, int>> &elements) {
 		StackAssembler boot;
-		boot.dimArray(KlermTest::kDimInt, kGameArray, 400);
-		boot.arrayWrite(kGameArray, 0, mode);
+		boot.setVar(kVarCutsceneExitKey, kEscape);
+		boot.dimArray(KlermTest::kDimInt, array(), 400);
+		boot.arrayWrite(array(), 0, mode);
 		for (const std::pair<int, int> &e : elements)
-			boot.arrayWrite(kGameArray, e.first, e.second);
+			boot.arrayWrite(array(), e.first, e.second);
 		boot.list({6, 1}).call(kOpKernelSet).setVar(kSequenceDone, 1).stopObjectCode();
 		writeStackGame(g.t.dir, g.stem, g.game(boot));
 		for (const auto &f : files)
@@ -935,6 +1001,10 @@ struct SequenceGame {
 		g.e = static_cast<Klerm::KlermEngine_v6 *>(g.t.start());
 		if (!g.e)
 			return GameDriver::Result();
+		if (pcDemo) {
+			g.e->_game.features |= Klerm::GF_DEMO;
+			g.e->_game.platform = Common::kPlatformPC;
+		}
 		g.t.driver.setQuitAction([this] { g.e->quitGame(); });
 		g.t.driver.setEveryWait([this] {
 			Klerm::KlermEngine_v7 *vm = static_cast<Klerm::KlermEngine_v7 *>(g.e);
@@ -948,15 +1018,22 @@ struct SequenceGame {
 			paletteSeen.push_back(g.t.system.palette()[4 * 77]);
 			framesSeen.push_back(vm->_smushPlayer->frame());
 			iconSeen.push_back({scene, g.t.system.screenPixel(6, 161)});
+			if (during)
+				during(scene);
 		});
-		return g.t.driver.play(
-		    {g.t.driver.when([this] { return g.var(kSequenceDone) == 1; }, [this] { g.e->quitGame(); })}, 60000);
+		return g.t.driver.play({g.t.driver.when(
+		                           [this] { return g.var(kSequenceDone) == 1 || (until && until()); },
+		                           [this] { g.e->quitGame(); })},
+		                       60000);
 	}
-	int32 element(int n) { return g.e->readArray(kGameArray, 0, n); }
+	int32 element(int n) { return g.e->readArray(array(), 0, n); }
 
 	static const byte kOpKernelSet = 0xC9;
 	static const int kSequenceDone = 200;
 	static const int kKillKey = 86;
+	// The games' scripts make Escape the skip key.
+	static const int kVarCutsceneExitKey = 62;
+	static const int kEscape = 27;
 };
 
 // The icons font: each weapon's icon (11 + weapon) a 4 x 4 block of colour
@@ -988,10 +1065,10 @@ KlermTest::Movie flatMovie(int frames) {
 	return movie;
 }
 
-TEST(KlermInsaneSequence, TheKillKeyBeatsTheMineFightsEnemyWhoseMaceIsThenTaken) {
-	SequenceGame s;
-	// The fight's movie: a flash of the second road palette at frame 5, the
-	// first again at frame 8, the bikes jolted at frame 10.
+// The mine fight's movie: a flash of the second road palette at frame 5,
+// the first again at frame 8, the bikes jolted at frame 10; the movies of
+// enemy 0's defeat and of its mace.
+void writeFightMovies(SequenceGame &s) {
 	KlermTest::Movie fight = flatMovie(40);
 	fight.frames[5].push_back(KlermTest::actionData(6, 9, 0, 0, {0, 3}));
 	fight.frames[8].push_back(KlermTest::actionData(6, 9, 0, 0, {2, 3}));
@@ -1002,6 +1079,11 @@ TEST(KlermInsaneSequence, TheKillKeyBeatsTheMineFightsEnemyWhoseMaceIsThenTaken)
 	           {"roadrash.rip", std::vector<byte>(768, 10)},
 	           {"roadrsh3.rip", std::vector<byte>(768, 200)},
 	           {"icons.nut", weaponIcons()}};
+}
+
+TEST(KlermInsaneSequence, TheKillKeyBeatsTheMineFightsEnemyWhoseMaceIsThenTaken) {
+	SequenceGame s;
+	writeFightMovies(s);
 	s.holdKillKey = true;
 	GameDriver::Result r = s.run(4, {{1, 77}, {52, 0}, {329, 2}});
 	ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
@@ -1084,6 +1166,45 @@ TEST(KlermInsaneSequence, RoadsEndWithTheOutcomesTheGameGaveForThem) {
 		EXPECT_EQ(3131, s.element(1));
 		EXPECT_EQ(1, s.element(337)) << "enemy 8 met once";
 	}
+}
+
+TEST(KlermInsaneSequence, ThePcDemosFightLeavesItsGameArrayAsItWas) {
+	SequenceGame s;
+	s.pcDemo = true;
+	writeFightMovies(s);
+	s.holdKillKey = true;
+	GameDriver::Result r = s.run(4, {{1, 77}, {52, 0}, {329, 2}});
+	ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
+	// The same fight, the mace taken (the demo's player has none); nothing
+	// is written back.
+	EXPECT_EQ((std::vector<int>{13, 3, 11, 12}), s.scenes);
+	EXPECT_EQ(1, s.g.var(SequenceGame::kSequenceDone));
+	EXPECT_EQ(0, s.element(52));
+	EXPECT_EQ(2, s.element(329));
+	EXPECT_EQ(77, s.element(1));
+	// The demo's palettes are its movies' own.
+	EXPECT_EQ(s.paletteSeen.end(), std::find(s.paletteSeen.begin(), s.paletteSeen.end(), 200));
+}
+
+TEST(KlermInsaneSequence, TheSkipKeyLeavesTheMineFightForTheRoad) {
+	SequenceGame s;
+	s.files = {{"minefite.san", KlermTest::movieFile(flatMovie(40))},
+	           {"minedriv.san", KlermTest::movieFile(flatMovie(10))}};
+	bool pressed = false;
+	s.during = [&s, &pressed](int scene) {
+		if (scene == 13 && !pressed) {
+			s.g.t.driver.key(Common::KEYCODE_ESCAPE, SequenceGame::kEscape);
+			pressed = true;
+		}
+	};
+	s.until = [&s] { return std::find(s.scenes.begin(), s.scenes.end(), 1) != s.scenes.end(); };
+	testing::internal::CaptureStderr();
+	GameDriver::Result r = s.run(4, {});
+	const std::string err = testing::internal::GetCapturedStderr();
+	ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
+	EXPECT_EQ((std::vector<int>{13, 1}), s.scenes);
+	// The road resumes through its index, which has no such frame here.
+	EXPECT_NE(std::string::npos, err.find("The frame index of minedriv.san has no frame 30")) << err;
 }
 
 TEST(KlermInsaneSequenceDeathTest, AnUnknownModeStopsTheGame) {

@@ -82,7 +82,10 @@ public:
 	typedef size_t Label;
 
 	// Version 8 writes every word in 32 bits, with its own opcode numbers
-	// for the same instructions.
+	// for the same instructions; kHE100 writes the HE 100 games' numbers
+	// of the instructions above (the families' sub-opcodes are the
+	// caller's).
+	enum { kHE100 = 100 };
 	explicit StackAssembler(int version = 6) : _version(version) {}
 
 	// A value: a byte push for 0 .. 255, else a word push.

@@ -27,6 +27,10 @@ const struct StackGameFiles {
 	{"spyfox", "spyfox.he%d", true, 90},
 	{"mustard", "mustard.he%d", true, 99},
 	{"pjgames", "pjgames.he%d", true, 100},
+	{"puttrace", "puttrace.he%d", true, 98},
+	{"football", "football.he%d", true, 99},
+	{"FreddisFunShop", "FreddisFunShop.he%d", true, 99},
+	{"Soccer2004", "Soccer2004.he%d", true, 100},
 };
 
 } // End of anonymous namespace
@@ -92,4 +96,15 @@ void StackGame::boot(const KlermTest::StackAssembler &s) {
 	start(game(s));
 	if (e)
 		e->runBootscript();
+}
+
+std::string StackGame::playUntil(int counter, int value, const std::function<void()> &check) {
+	t.driver.setQuitAction([&] { e->quitGame(); });
+	GameDriver::Result r = t.driver.play({t.driver.when([&] { return var(counter) >= value; },
+	                                                    [&] {
+		                                                    check();
+		                                                    e->quitGame();
+	                                                    })},
+	                                     20000);
+	return r.ok() ? std::string() : r.failure;
 }

@@ -11,6 +11,8 @@
 // (0 a first-game file, 1 a second-game sound data block), four tracks,
 // then the data. fuzz/kyra_aud: a byte of loop (bit 0), fade-in (bit 1)
 // and fade-out (bit 2), then the AUD file. fuzz/kyra_vqa: the movie.
+// fuzz/kyra_euphony: a loop byte, the big-endian length of a wave
+// instrument block and the block, then the Euphony track.
 //
 // Layout of fuzz/kyra_pak's input: a mode byte (0 PAK, 1 big-endian PAK,
 // 2 installer package, 3 KYRA.DAT tables), then the file; for mode 3 five
@@ -22,6 +24,7 @@
 #include "test/engines/kyra/adl_writer.h"
 #include "test/engines/kyra/aud_writer.h"
 #include "test/engines/kyra/emc_writer.h"
+#include "test/engines/kyra/euphony_writer.h"
 #include "test/engines/kyra/pak_writer.h"
 #include "test/engines/kyra/picture_writer.h"
 #include "test/engines/kyra/save_writer.h"
@@ -174,6 +177,25 @@ std::vector<byte> vqaSeed(bool packed) {
 	return vqa.bytes();
 }
 
+// A track of notes on an FM and a wave voice across two bars with a tempo
+// change, looping, over a wave instrument and one sound.
+std::vector<byte> euphonySeed() {
+	std::vector<byte> block = townsWaveInstrument({ 40, 50, 60, 70, 80, 90, 100, 127 }, { 1, 1, 1, 1, 1, 1, 1, 1 },
+	                                              { 127, 10, 20, 90, 40, 30, 0 });
+	block.resize(4096, 0);
+	const std::vector<byte> sound = townsWaveSound(1, { 10, 40, 80, 40, 10, -10, -40, -80, -40, -10 }, 2, 8, 2205, 60);
+	block.insert(block.end(), sound.begin(), sound.end());
+	EuphonyTrack t;
+	t.enable(1, 6, 4, 0);
+	t.program(0, 0, 0).program(1, 0, 0).note(0, 0, 60, 100, 48).note(1, 10, 64, 90, 40).bar(0x13);
+	t.tempo(120).controller(0, 0, 7, 100).note(0, 24, 67, 110, 24).event({ 0xE0, 0, 30, 0, 0, 0x50 }).end(96);
+	std::vector<byte> out = { 1, (byte)(block.size() >> 8), (byte)block.size() };
+	out.insert(out.end(), block.begin(), block.end());
+	const std::vector<byte> &track = t.bytes();
+	out.insert(out.end(), track.begin(), track.end());
+	return out;
+}
+
 std::vector<Seed> seeds() {
 	const PakWriter pak = PakWriter().add("A.CPS", { 1, 2, 3 }).add("B.EMC", std::vector<byte>(40, 7)).add("C", { 9 });
 	ByteWriter strings;
@@ -210,6 +232,7 @@ std::vector<Seed> seeds() {
 		{ "kyra_aud", "looped_with_fades", withMode(7, audSeed()) },
 		{ "kyra_vqa", "plain", vqaSeed(false) },
 		{ "kyra_vqa", "packed_with_sound", vqaSeed(true) },
+		{ "kyra_euphony", "fm_and_wave", euphonySeed() },
 	};
 }
 

@@ -2,9 +2,14 @@
 
 #include "common/codes.h"
 #include "common/config-manager.h"
+#include "sound/mixer.h"
+
+#include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
-#include <stdio.h>
+#include <vector>
+
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/support/engine_env.h"
@@ -97,4 +102,13 @@ int callGameFunction(Kyra::KyraEngine &engine, Kyra::ScriptModule &module, Kyra:
 	file.data = a.words();
 	runScriptFunction(engine, file, module, state);
 	return state.regs[0];
+}
+
+int mixPeak(Audio::Mixer &mixer, int ms) {
+	std::vector<int16> out((size_t)mixer.getOutputRate() * ms / 1000 * 2);
+	Audio::Mixer::mixCallback(&mixer, (byte *)out.data(), (int)out.size() * 2);
+	int peak = 0;
+	for (int16 s : out)
+		peak = std::max(peak, std::abs((int)s));
+	return peak;
 }

@@ -21,6 +21,14 @@
 
 struct EmcFile;
 
+namespace Audio {
+class Mixer;
+}
+
+// Mixes ms of the mixer's stereo output as the audio thread would; the
+// loudest sample of it.
+int mixPeak(Audio::Mixer &mixer, int ms);
+
 // Engines made while one lives play through Kyra::SoundNullDriver, which
 // keeps what it was asked: for tests of the engine's sound operations.
 struct NullSoundScope {

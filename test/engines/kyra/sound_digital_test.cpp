@@ -202,14 +202,7 @@ struct SoundDigitalTest : public ::testing::Test {
 		rig.system.setMixer(nullptr);
 	}
 	// Mixes ms of output; the loudest sample.
-	int mix(int ms) {
-		std::vector<int16> out((size_t)mixer->getOutputRate() * ms / 1000 * 2);
-		Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), (int)out.size() * 2);
-		int peak = 0;
-		for (int16 s : out)
-			peak = std::max(peak, std::abs((int)s));
-		return peak;
-	}
+	int mix(int ms) { return mixPeak(*mixer, ms); }
 	static std::vector<byte> tone(int samples, bool quiet = false) {
 		std::vector<byte> pcm(samples);
 		for (int i = 0; i < samples; ++i)

@@ -242,22 +242,12 @@ namespace {
 // tile (0, 0) of level 0, which covers x 144 to 175.
 class SagaIsoDrawTest : public SagaIsoMapTest {
 protected:
-	static Bytes solidTile(int rows, byte colour) {
-		Bytes picture;
-		for (int r = 0; r < rows; ++r) {
-			picture.push_back(0);
-			picture.push_back(32);
-			picture.insert(picture.end(), 32, colour);
-			picture.push_back(0);
-		}
-		return picture;
-	}
 	static IsoSpec oneCell(int tileCount = 4, int rows = 20) {
 		IsoSpec iso;
 		iso.tiles.resize(2 + tileCount);
 		for (int n = 0; n < tileCount; ++n) {
 			iso.tiles[2 + n].height = (byte)rows;
-			iso.tiles[2 + n].picture = solidTile(rows, (byte)(50 + 10 * n));
+			iso.tiles[2 + n].picture = isoSolidTile(rows, (byte)(50 + 10 * n));
 		}
 		iso.platforms.resize(2);
 		iso.metaTiles.resize(2);

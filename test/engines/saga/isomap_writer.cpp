@@ -20,6 +20,18 @@ IsoSpec::IsoSpec() : tiles(2), platforms(1), metaTiles(1) {
 	metaTiles[0].stack[0] = 0;
 }
 
+Bytes isoSolidTile(int rows, byte colour) {
+	Bytes picture;
+	for (int r = 0; r < rows; ++r) {
+		// No gap, 32 pixels, and the gap that ends the row.
+		picture.push_back(0);
+		picture.push_back(32);
+		picture.insert(picture.end(), 32, colour);
+		picture.push_back(0);
+	}
+	return picture;
+}
+
 Bytes isoImagesBytes(const IsoSpec &iso, bool bigEndian) {
 	ByteWriter w;
 	size_t offset = iso.tiles.size() * 8;

@@ -62,6 +62,9 @@ struct IsoSpec {
 	std::vector<IsoDoorSpec> doors;
 };
 
+// A tile picture of solid rows of one colour, 32 pixels wide.
+Bytes isoSolidTile(int rows, byte colour);
+
 Bytes isoImagesBytes(const IsoSpec &iso, bool bigEndian);
 Bytes isoPlatformsBytes(const IsoSpec &iso, bool bigEndian);
 Bytes isoMetaTilesBytes(const IsoSpec &iso, bool bigEndian);

@@ -46,9 +46,18 @@ inline uint16 stateFacing(uint16 facing) {
 	return kBits[facing] << 2;
 }
 
+// The counts of a whole release's tables, for a game whose saves are of a
+// whole game's size (some 25 KB): rooms 3 to kWholeRooms hold seven objects
+// and two areas each, a walk-off and a described object, and are never
+// entered (they have no pictures).
+const uint16 kWholeRooms = 150;
+const uint16 kWholeObjectsPerRoom = 7;
+const uint16 kWholeItems = 75;
+
 // QUEEN.JAS, ending in the release's version id; without the padding that
-// puts the id where a full PC game has it when pad is false.
-inline std::vector<byte> jas(bool pad = true, const char *version = "PEM10") {
+// puts the id where a full PC game has it when pad is false; with the
+// tables of a whole release when whole is true.
+inline std::vector<byte> jas(bool pad = true, const char *version = "PEM10", bool whole = false) {
 	QueenFixture::JasTables t;
 	t.rooms = kRooms;
 	t.names = kObjects;
@@ -88,6 +97,23 @@ inline std::vector<byte> jas(bool pad = true, const char *version = "PEM10") {
 	t.conditions = { { 2, 5, 1, 0 } };
 	t.entryObj = 1;  // the door
 	t.furniture = { { 1, 5 }, { 1, 6 }, { 1, 7 }, { 2, 5 } };
+	if (whole) {
+		t.rooms = kWholeRooms;
+		for (uint16 r = kRooms + 1; r <= kWholeRooms; ++r) {
+			const uint16 first = (uint16)t.objects.size() + 1;
+			for (uint16 k = 0; k < kWholeObjectsPerRoom; ++k) {
+				t.objects.push_back({ (int16)(1 + k % kObjects), (uint16)(20 + 40 * k), 120, 1, 0, r, stateFacing(1 + k % 4), 0 });
+				t.boxes.push_back({ (int16)(40 * k), 20, (int16)(40 * k + 30), 60 });
+			}
+			t.roomData.push_back((uint16)t.objects.size());
+			t.grid.push_back({ kWholeObjectsPerRoom, { { 1, 0, 100, 159, 149, 60, 100, 0 }, { 2, 160, 100, 319, 149, 80, 100, first } } });
+			t.walkOffs.push_back({ (int16)first, 40, 140 });
+			t.objectDescriptions.push_back({ first, 0, 1, 0 });
+		}
+		// Items no one carries: their frames need no bank.
+		for (uint16 i = kItems + 1; i <= kWholeItems; ++i)
+			t.items.push_back({ (int16)-(1 + i % kObjects), 1, 0, 1, 0 });
+	}
 	t.version = version;
 	if (!pad)
 		t.versionOffset = 0;
@@ -135,9 +161,9 @@ inline std::vector<byte> bank(int frames, int base, int width, int height) {
 	return b.bytes();
 }
 
-inline std::vector<QueenFixture::Entry> entries() {
+inline std::vector<QueenFixture::Entry> entries(bool whole = false) {
 	return {
-		{ "QUEEN.JAS", jas() },
+		{ "QUEEN.JAS", jas(true, "PEM10", whole) },
 		{ "QUEEN2.JAS", texts() },
 		{ "PANEL.PCX", QueenFixture::pcxPicture(320, 50) },
 		{ "CONTROL.BBK", bank(4, 10, 8, 8) },
@@ -184,9 +210,10 @@ private:
 
 // The game written into a temporary directory and an engine initialised on
 // it with the panel, Joe and the inventory set up, in room 1 before its
-// first entry. saves, when given, must outlive the game.
+// first entry. saves, when given, must outlive the game. whole: with the
+// tables of a whole release (see kWholeRooms).
 struct RoomGame {
-	explicit RoomGame(Common::SaveFileManager *saves = 0) {
+	explicit RoomGame(Common::SaveFileManager *saves = 0, bool whole = false) {
 		system.setSavefileManager(saves);
 		mixer.setReady(true);
 		system.setMixer(&mixer);
@@ -194,7 +221,7 @@ struct RoomGame {
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
 		conf.set("music_driver", "null");
 		conf.set("autosave_period", 0);
-		dir.writeRebuilt("PEM10", entries());
+		dir.writeRebuilt("PEM10", entries(whole));
 		engine = new Queen::QueenEngine(&system);
 		engine->init();
 		engine->logic()->startGame();

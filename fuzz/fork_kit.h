@@ -167,6 +167,30 @@ inline void dieBySignal() {
 	abort();
 }
 
+// The folder the children work in: empty, made by the parent (and removed
+// by it alone). A game looks for many files it lacks, and each miss lists
+// the current folder, which in the test run holds every harness: a sequence
+// that looked for a missing movie in each pass took seconds for it.
+struct ChildFolder {
+	char path[64];
+	pid_t owner;
+	ChildFolder() : owner(getpid()) {
+		const char *tmp = getenv("TMPDIR");
+		snprintf(path, sizeof(path), "%s/zzfuzz-XXXXXX", tmp && strlen(tmp) < 40 ? tmp : "/tmp");
+		if (!mkdtemp(path))
+			path[0] = 0;
+	}
+	~ChildFolder() {
+		if (path[0] && getpid() == owner)
+			rmdir(path);
+	}
+};
+
+inline const char *childFolder() {
+	static ChildFolder folder;
+	return folder.path;
+}
+
 // A fatal error of the child's game opens no debugger console: nobody
 // types into it, and building the GUI for it cost more than most inputs.
 inline void openNoDebugger(const char *) {
@@ -179,6 +203,8 @@ inline void becomeChild(const char *verboseVariable) {
 	signal(SIGABRT, SIG_DFL);
 	signal(SIGALRM, SIG_DFL);
 	g_fatalErrorDebugger = openNoDebugger;
+	if (childFolder()[0] && chdir(childFolder()) != 0)
+		perror(childFolder());
 	if (!getenv(verboseVariable) && !freopen("/dev/null", "w", stdout))
 		_exit(0);
 }
@@ -187,6 +213,7 @@ inline void becomeChild(const char *verboseVariable) {
 inline int runChildOnce(const std::function<void()> &input, const char *verboseVariable, unsigned childSeconds) {
 	if (uint8_t *shared = sharedCounters())
 		memset(shared, 0, counterBytes());
+	childFolder();
 	fflush(stdout);
 	fflush(stderr);
 	pid_t child = fork();
@@ -331,6 +358,7 @@ inline void startReusedChild(ReusedChild &c, unsigned generation, const std::fun
 		__builtin_trap();
 	// A child gone between two inputs shows as a failed write, not a signal.
 	signal(SIGPIPE, SIG_IGN);
+	childFolder();
 	fflush(stdout);
 	fflush(stderr);
 	c.pid = fork();

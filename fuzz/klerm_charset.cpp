@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 	return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) {
+// The game around the input, made once.
+const KlermFuzz::BlockGame &charsetGame() {
+	static const KlermFuzz::BlockGame made = [] {
 		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
 		room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 40, 319, 127)};
 		Assembler boot;
@@ -52,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		game.scripts.push_back({1, 1, boot.code()});
 		const KlermTest::Charset font = seedCharset();
 		game.charsets.push_back(font);
-		std::vector<byte> index = KlermTest::indexFile(game);
-		std::vector<byte> disk = KlermTest::diskFile(game);
-		KlermFuzz::replaceBlockBody(disk, KlermTest::charsetBlock(font), data, size);
-		KlermTest::scramble(index);
-		KlermTest::scramble(disk);
-		t.dir.writeFile("monkey2.000", index);
-		t.dir.writeFile("monkey2.001", disk);
-	}, 20);
+		return KlermFuzz::BlockGame(game, KlermTest::charsetBlock(font));
+	}();
+	return made;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	const KlermFuzz::BlockGame &game = charsetGame();
+	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) { game.write(t, data, size); }, 20);
 }

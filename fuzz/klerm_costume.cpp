@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 	return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) {
+// The game around the input, made once.
+const KlermFuzz::BlockGame &costumeGame() {
+	static const KlermFuzz::BlockGame made = [] {
 		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
 		KlermTest::MaskPlane plane(320, 16);
 		for (int x = 100; x < 140; x++)
@@ -57,12 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		game.scripts.push_back({1, 1, boot.code()});
 		KlermTest::Costume c = seedCostume();
 		game.costumes.push_back(c);
-		std::vector<byte> index = KlermTest::indexFile(game);
-		std::vector<byte> disk = KlermTest::diskFile(game);
-		KlermFuzz::replaceBlockBody(disk, KlermTest::costumeBlock(c), data, size);
-		KlermTest::scramble(index);
-		KlermTest::scramble(disk);
-		t.dir.writeFile("monkey2.000", index);
-		t.dir.writeFile("monkey2.001", disk);
-	}, 20);
+		return KlermFuzz::BlockGame(game, KlermTest::costumeBlock(c));
+	}();
+	return made;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	const KlermFuzz::BlockGame &game = costumeGame();
+	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) { game.write(t, data, size); }, 20);
 }

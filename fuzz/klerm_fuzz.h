@@ -11,7 +11,8 @@
 //
 // Given the input (data, size), one child plays input after input; without
 // it (playInChild(write, 10)) every input forks a child of its own, several
-// times slower.
+// times slower. A harness that makes its own engine runs it through
+// runInReusedChild(data, size, [&] { ... }).
 //
 // A harness writes its seeds when KLERM_SEEDS names a folder:
 //   KLERM_SEEDS=<dir> fuzz_klerm_<what> -runs=0
@@ -50,8 +51,8 @@ inline int runInChild(const std::function<void()> &input) {
 // engine between its init and the boot script. The target is "monkey2"
 // unless another game is named.
 inline void playGame(KlermTarget &t, const std::function<void(KlermTarget &)> &write, int frames,
-                     const std::function<void(Klerm::KlermEngine *)> &afterStart) {
-	t.startOver();
+                     const std::function<void(Klerm::KlermEngine *)> &afterStart, const char *gameid = "monkey2") {
+	t.startOver(gameid);
 	t.system.setQuitHook(publishCounters);
 	write(t);
 	// The frames here do not wait; a wait is a dialog's (a message, the
@@ -79,24 +80,17 @@ inline void playGame(KlermTarget &t, const std::function<void(KlermTarget &)> &w
 }
 
 // The target (its folder, platform, events and settings) is made once per
-// run, again only when a harness names another game; every input starts it
-// over and writes its game into the folder. The GUI is left to the child
-// that needs it: made here it would stay bound for good to the platform of
-// the first target, which a change of game deletes. generation counts the
-// targets made.
-inline KlermTarget &targetFor(const char *gameid, unsigned *generation = nullptr) {
+// run; every input starts it over for its game and writes the game into the
+// folder, so that one child plays the inputs of every game a harness names.
+// generation counts the targets made.
+inline KlermTarget &targetFor(unsigned *generation = nullptr) {
 	static KlermTarget *target = nullptr;
-	static std::string targetGame;
-	static unsigned made = 0;
-	if (!target || targetGame != gameid) {
-		delete target;
-		target = new KlermTarget(gameid);
-		targetGame = gameid;
-		made++;
+	if (!target) {
+		target = new KlermTarget();
 		GameDriver::registerEngine(Klerm::registerEnginePlugin);
 	}
 	if (generation)
-		*generation = made;
+		*generation = 1;
 	return *target;
 }
 
@@ -104,8 +98,8 @@ inline KlermTarget &targetFor(const char *gameid, unsigned *generation = nullptr
 inline int playInChild(const std::function<void(KlermTarget &)> &write, int frames,
                        const std::function<void(Klerm::KlermEngine *)> &afterStart = nullptr,
                        const char *gameid = "monkey2") {
-	KlermTarget &t = targetFor(gameid);
-	return runInChild([&] { playGame(t, write, frames, afterStart); });
+	KlermTarget &t = targetFor();
+	return runInChild([&] { playGame(t, write, frames, afterStart, gameid); });
 }
 
 // Plays the game in the reused child (fuzz/fork_kit.h), for a harness whose
@@ -115,10 +109,34 @@ inline int playInChild(const uint8_t *data, size_t size, const std::function<voi
                        const std::function<void(Klerm::KlermEngine *)> &afterStart = nullptr,
                        const char *gameid = "monkey2") {
 	unsigned generation = 0;
-	KlermTarget &t = targetFor(gameid, &generation);
+	KlermTarget &t = targetFor(&generation);
 	return ForkFuzz::runInReusedChild(
-		generation, [&] { playGame(t, write, frames, afterStart); }, data, size, "KLERM_FUZZ_VERBOSE", kChildSeconds);
+		generation, [&] { playGame(t, write, frames, afterStart, gameid); }, data, size, "KLERM_FUZZ_VERBOSE",
+		kChildSeconds);
 }
+
+// Runs input in the reused child (fuzz/fork_kit.h), for a harness that
+// makes afresh from the input's bytes all it plays (an engine of its own,
+// its files): it calls this once per input.
+inline int runInReusedChild(const uint8_t *data, size_t size, const std::function<void()> &input) {
+	return ForkFuzz::runInReusedChild(0, input, data, size, "KLERM_FUZZ_VERBOSE", kChildSeconds);
+}
+
+// A game's files as KlermTest::writeGame writes them, made once by a
+// harness that plays the same game around every input: making them (the
+// rooms' pictures encoded) cost more than playing them.
+struct GameFiles {
+	std::vector<byte> index, disk;
+
+	explicit GameFiles(const KlermTest::Game &game) : index(KlermTest::indexFile(game)), disk(KlermTest::diskFile(game)) {
+		KlermTest::scramble(index);
+		KlermTest::scramble(disk);
+	}
+	void write(const KlermTarget &t, const std::string &fileStem = "monkey2") const {
+		t.dir.writeFile(fileStem + ".000", index);
+		t.dir.writeFile(fileStem + ".001", disk);
+	}
+};
 
 // Puts the input in place of the data of the seed's block inside a game
 // file, cut or padded to the seed's size, so that the directories that
@@ -132,6 +150,24 @@ inline void replaceBlockBody(std::vector<uint8_t> &file, const std::vector<uint8
 	body.resize(seedBlock.size() - 8, 0);
 	std::copy(body.begin(), body.end(), at + 8);
 }
+
+// A game made once, one of whose blocks (block, as the disk file holds it)
+// each input takes the place of.
+struct BlockGame {
+	std::vector<byte> index, disk, block;
+
+	BlockGame(const KlermTest::Game &game, const std::vector<byte> &seedBlock)
+		: index(KlermTest::indexFile(game)), disk(KlermTest::diskFile(game)), block(seedBlock) {
+		KlermTest::scramble(index);
+	}
+	void write(const KlermTarget &t, const uint8_t *data, size_t size) const {
+		std::vector<byte> withInput = disk;
+		replaceBlockBody(withInput, block, data, size);
+		KlermTest::scramble(withInput);
+		t.dir.writeFile("monkey2.000", index);
+		t.dir.writeFile("monkey2.001", withInput);
+	}
+};
 
 // Sound 1 of a music player, mixed in pieces of 256 frames: started at the
 // first and the middle piece, stopped at the third, all stopped at the end.

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// A copy of exactly the input's size: a read past it is the sanitizer's.
 	const std::vector<byte> resource(data, data + size);
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		const auto inside = [&](const Klerm::WizBlock &b) {
 			if (b && (b.data < resource.data() || b.data + b.size > resource.data() + resource.size()))
 				abort();

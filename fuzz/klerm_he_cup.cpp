@@ -45,13 +45,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		TestSystem system;
 		system.setQuitHook(KlermFuzz::publishCounters);
 		Audio::Mixer mixer;
 		mixer.setReady(true);
 		system.setMixer(&mixer);
 		TempDir dir("hecup");
+		// The one child plays many inputs: only this one's folder is searched.
+		Common::File::resetDefaultDirectories();
 		Common::File::addDefaultDirectory(dir.path().c_str());
 		dir.writeFile("movie.cup", std::vector<byte>(data, data + size));
 		// The waits mix, so that effects end.

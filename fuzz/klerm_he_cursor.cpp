@@ -63,13 +63,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		KlermTarget t;
 		t.system.setQuitHook(KlermFuzz::publishCounters);
 		const bool mac = data[0] & 1;
 		const Common::Platform platform = mac ? Common::kPlatformMacintosh : Common::kPlatformWindows;
 		t.dir.writeFile(mac ? "game" : "game.he3", std::vector<byte>(data + 1, data + size));
 		Klerm::DetectorResult result = KlermTarget::unstartedGame("game", Klerm::GID_HEGAME, 6, mac ? 72 : 70, platform);
+		// The one child plays many inputs: only this one's folder is searched.
+		Common::File::resetDefaultDirectories();
 		Common::File::addDefaultDirectory(t.dir.path().c_str());
 		std::unique_ptr<Klerm::KlermEngine_v70he> e(new Klerm::KlermEngine_v70he(&t.system, result));
 		e->_filenameGenMethod = mac ? Klerm::kGenHEMacSpace : Klerm::kGenHEPCFile;

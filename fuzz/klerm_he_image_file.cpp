@@ -37,9 +37,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		HEImageRig rig(80);
 		TempDir dir("heimagefile");
+		// The one child plays many inputs: only this one's folder is searched.
+		Common::File::resetDefaultDirectories();
 		Common::File::addDefaultDirectory(dir.path().c_str());
 		dir.writeFile("picture.awz", std::vector<byte>(data, data + size));
 		rig.e->VAR_GAME_LOADED = 201;

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const std::vector<byte> first(rest.begin(), rest.begin() + std::min(split, rest.size()));
 	const std::vector<byte> second(rest.begin() + std::min(split, rest.size()), rest.end());
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		HEImageRig rig(80);
 		rig.useSoundVariables();
 		rig.setSound(2, first.empty() ? std::vector<byte>(8, 0) : first);

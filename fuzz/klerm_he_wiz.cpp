@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	std::vector<byte> image = in.rest();
 	if (image.empty())
 		return 0;
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		HEImageRig rig(flags & 1 ? 99 : 72);
 		rig.useTransparentColor(5);
 		const int n = rig.addImage(image);

@@ -60,15 +60,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> input(data, data + size);
+	static const KlermFuzz::GameFiles files = [] {
+		KlermTest::Assembler boot;
+		boot.loadRoom(1).breakHere().stopObjectCode();
+		KlermTest::Game game = KlermTarget::bootGame(boot);
+		game.rooms.back() = KlermTest::pictureRoom(1, KlermTest::Picture(320, 128));
+		game.numCostumes = 40;
+		return KlermFuzz::GameFiles(game);
+	}();
 	return KlermFuzz::playInChild(data, size,
-	    [&](KlermTarget &t) {
-		    KlermTest::Assembler boot;
-		    boot.loadRoom(1).breakHere().stopObjectCode();
-		    KlermTest::Game game = KlermTarget::bootGame(boot);
-		    game.rooms.back() = KlermTest::pictureRoom(1, KlermTest::Picture(320, 128));
-		    game.numCostumes = 40;
-		    t.write(game);
-	    },
+	    [&](KlermTarget &t) { files.write(t); },
 	    1,
 	    [&](Klerm::KlermEngine *e) {
 		    e->runBootscript();

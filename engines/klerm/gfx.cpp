@@ -1228,12 +1228,23 @@ void Gdi::setColorBits(byte code) {
 }
 
 byte *Gdi::getMaskBuffer(int strip, int y, int plane) {
+	int rows;
+	return getMaskColumn(strip, y, plane, &rows);
+}
+
+byte *Gdi::getMaskColumn(int strip, int y, int plane, int *rows) {
+	*rows = 0;
 	byte *planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
 	if (!planes || plane < 0 || plane >= kMaxZPlanes || strip < 0 || y < 0)
 		return 0;
 	uint32 at = _maskPlaneOffsets[plane] + y * _numStrips + strip;
-	if (at >= _vm->getResourceSize(rtBuffer, kZBufferIndex))
+	// The size from the block's header, as getResourceSize reads it: this
+	// runs for every row of every strip drawn, and a second look-up of the
+	// buffer cost as much as the first.
+	const uint32 size = READ_LE_UINT32(planes - ResourceManager::kBlockHeaderSize);
+	if (at >= size)
 		return 0;
+	*rows = _numStrips > 0 ? (int)MIN<uint32>((size - 1 - at) / _numStrips + 1, 0x7FFFFFFF) : 1;
 	return planes + at;
 }
 

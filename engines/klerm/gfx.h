@@ -130,6 +130,10 @@ public:
 
 	// The mask byte of a room strip in a plane; null past the buffer.
 	byte *getMaskBuffer(int strip, int y, int plane);
+	// The same, and in *rows how many rows from y on, each _numStrips
+	// further, lie inside the buffer (0 with null): one look-up for a loop
+	// over a strip's rows.
+	byte *getMaskColumn(int strip, int y, int plane, int *rows);
 	void resetBackground(int top, int bottom, int strip);
 
 	KlermEngine *_vm;

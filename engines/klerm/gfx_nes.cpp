@@ -262,6 +262,8 @@ bool GdiNES::drawStrip(byte *dst, VirtScreen *vs, int roomStrip, int y, int, int
 	const byte (*names)[kTileColumns] = _objectMode ? _nes.objectNametable : _nes.nametable;
 	const byte *attributes = _objectMode ? _nes.objectAttributes : _nes.attributes;
 	const int first = y / 8;
+	int maskRows;
+	byte *const maskTop = getMaskColumn(roomStrip, first * 8, 1, &maskRows);
 	for (int r = first; r < first + height / 8 && r < kTileRows; r++) {
 		const int shift = ((r & 2) << 1) | (x & 2);
 		const int palette = (attributes[((r << 2) & 0x30) | ((x >> 2) & 0x0F)] >> shift) & 3;
@@ -273,9 +275,9 @@ bool GdiNES::drawStrip(byte *dst, VirtScreen *vs, int roomStrip, int y, int, int
 				const int index = ((c0 >> (7 - j)) & 1) | (((c1 >> (7 - j)) & 1) << 1) | (palette << 2);
 				row[j] = _vm->_nesPalette[0][index];
 			}
-			byte *mask = getMaskBuffer(roomStrip, r * 8 + i, 1);
-			if (mask)
-				*mask = c0 | c1;
+			const int maskRow = (r - first) * 8 + i;
+			if (maskRow < maskRows)
+				maskTop[maskRow * _numStrips] = c0 | c1;
 		}
 	}
 	return false;
@@ -290,12 +292,14 @@ void GdiNES::decodeMask(int roomStrip, int y, int height, int stripnr, int, cons
 	}
 	const byte (*bits)[kMaskBytesPerRow] = _objectMode ? _nes.objectMaskBits : _nes.maskBits;
 	const int first = y / 8;
+	int maskRows;
+	byte *const maskTop = getMaskColumn(roomStrip, first * 8, 1, &maskRows);
 	for (int r = first; r < first + height / 8 && r < kTileRows; r++) {
 		const bool masked = _nes.hasMask && (x >> 3) < kMaskBytesPerRow && (bits[r][x >> 3] & (1 << (x & 7)));
-		for (int i = 0; i < 8; i++) {
-			byte *mask = getMaskBuffer(roomStrip, r * 8 + i, 1);
-			if (mask && !masked)
-				*mask = 0;
+		for (int i = 0; i < 8 && !masked; i++) {
+			const int maskRow = (r - first) * 8 + i;
+			if (maskRow < maskRows)
+				maskTop[maskRow * _numStrips] = 0;
 		}
 	}
 }

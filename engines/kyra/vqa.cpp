@@ -30,6 +30,9 @@ const uint32 kFORM = tagOf("FORM"), kWVQA = tagOf("WVQA"), kVQHD = tagOf("VQHD")
 enum {
 	kHeaderSize = 42,
 	kCodeBookBlocks = 3840,
+	// The movies draw with blocks of 4x2 or 4x4; 16x16 keeps the code book
+	// under a megabyte.
+	kMaxBlockPixels = 16 * 16,
 	kPaletteBytes = 3 * 256,
 	kNewPalette = 0x80000000u,
 	kOffsetMask = 0x7FFFFFFFu,
@@ -142,8 +145,10 @@ bool VQAMovie::readHeader(uint32 size) {
 	}
 	// What the frames are drawn with and onto: a screen page, blocks of
 	// some size, and a rate to pace them.
+	// A block larger than the picture draws nothing and would make a code
+	// book of hundreds of megabytes.
 	if (!hd.width || !hd.height || hd.width > kScreenW || hd.height > kScreenH || !hd.blockW || !hd.blockH ||
-	    !hd.frameRate) {
+	    hd.blockW > hd.width || hd.blockH > hd.height || hd.blockW * hd.blockH > kMaxBlockPixels || !hd.frameRate) {
 		warning("VQAMovie::open: a movie of %dx%d in blocks of %dx%d at %d frames a second", hd.width, hd.height, hd.blockW,
 		        hd.blockH, hd.frameRate);
 		return false;

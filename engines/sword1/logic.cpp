@@ -643,7 +643,9 @@ void Logic::runObjectLogic(Compact *compact, int32 id) {
 		case LT_COUNTDOWN:
 		case LT_AWAIT_EVENT:
 			if (compact->pause) {
-				compact->pause--;
+				// A script's pause may be any number; from the lowest it
+				// wraps round, as the original machine's count did.
+				compact->pause = wrap((uint32)compact->pause - 1);
 				goOn = 0;
 			} else {
 				compact->logic = LT_RUN_SCRIPT;

@@ -6,6 +6,7 @@
 #include "common/file.h"
 #include "common/str.h"
 #include "common/system.h"
+#include "engines/sword2/credits.h"
 #include "engines/sword2/defs.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/maketext.h"
@@ -27,8 +28,6 @@ const char *const kCreditsLogo = "credits.bmp";
 const uint32 kCreditsMusic = 309;
 const uint32 kNormalPointer = 17;
 
-// Longest line of the text file.
-const int kCreditsLineLength = 79;
 // Special characters of the text: a line of only the logo mark stands for
 // the logo; the caret splits a name from its role.
 const char kLogoMark[] = "@";
@@ -61,21 +60,6 @@ const uint32 kMusicPollMs = 100;
 const uint32 kMusicEndSlackMs = 2000;
 
 const byte kEscape = 27;
-
-enum CreditsLineType {
-	kLineLeft = 0,
-	kLineCentre = 1,
-	kLineRight = 2
-};
-
-struct CreditsLine {
-	Common::String text;
-	int type;
-	int top;
-	int height;
-	byte *sprite;
-	bool freed;
-};
 
 struct CreditsLogo {
 	uint16 width, height;
@@ -132,8 +116,8 @@ void loadLogo(CreditsLogo &logo, byte *palette) {
 	}
 }
 
-// The lines of the text file, each with its place on the roll; the top of
-// the roll's end. A paragraph without a caret is centred.
+} // End of anonymous namespace
+
 int readCreditsText(Common::File &f, int logoHeight, Common::Array<CreditsLine> &lines) {
 	char buffer[kCreditsLineLength + 1];
 	int top = kFirstTop;
@@ -179,8 +163,6 @@ int readCreditsText(Common::File &f, int logoHeight, Common::Array<CreditsLine> 
 	}
 	return top;
 }
-
-} // End of anonymous namespace
 
 void Screen::drawCreditsPicture(const byte *pixels, uint16 width, uint16 height, int x, int y) {
 	SpriteDesc s;

@@ -120,6 +120,11 @@ const SaveRun kSaveRuns[] = {
 	{ "queen", "key 286;wait 1500;click 200 10;wait 400;click 50 70;wait 400;key 104;wait 150;key 105;wait 150;key 13;wait 1500;",
 	  "queen.s00", "key 286;wait 1500;click 200 10;wait 400;click 50 20;wait 600;click 50 70;wait 2500;", false, nullptr, nullptr,
 	  150 },
+	// The protagonist walks left; F5's option panel: Save, a name, Return,
+	// Escape back to the room; then the panel's list, its first save, Load.
+	{ "ruz", "click 60 100;wait 3000;key 286;wait 600;key 115;wait 600;key 104;wait 200;key 105;wait 200;key 13;wait 800;"
+	         "key 27;wait 800;",
+	  "ruz.s00", "key 286;wait 800;click 194 37;wait 600;key 108;wait 2500;", true },
 };
 
 const Game &gameRow(const char *name) {

@@ -57,6 +57,11 @@ namespace {
 // No program file a game shipped with comes near this.
 const uint32 kMaxProgramFileSize = 64 * 1024 * 1024;
 
+int compareKeys(const void *a, const void *b) {
+	const uint64 x = *(const uint64 *)a, y = *(const uint64 *)b;
+	return x < y ? -1 : x > y ? 1 : 0;
+}
+
 // A window on a file's bytes whose every read is checked.
 struct CheckedBytes {
 	const byte *data;
@@ -283,11 +288,11 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 	img.need(groupRva, groupSize);
 	debugChannel(1, kDebugResource, "extractCursor(). Found cursor name: %s%d%s [size=%d]", "", id, "", groupSize);
 	const uint32 count = img.le16(groupRva + 4);
-	// The cursor file image: a header, an entry a cursor, the cursors.
-	Common::Array<byte> result;
-	const uint32 headerSize = 6 + 16 * count;
-	for (uint32 i = 0; i < headerSize; i++)
-		result.push_back(0);
+	// The cursor file image: a header, an entry a cursor, the cursors. Its
+	// storage doubles as it grows: a group may name tens of thousands of
+	// cursors, and growing by a fixed step copied gigabytes for them.
+	uint32 used = 6 + 16 * count, capacity = used;
+	byte *result = (byte *)calloc(capacity, 1);
 	WRITE_LE_UINT16(&result[0], img.le16(groupRva));
 	WRITE_LE_UINT16(&result[2], img.le16(groupRva + 2));
 	uint32 kept = 0;
@@ -307,23 +312,29 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 		img.need(rva, size);
 		if (size < 4)
 			error("%s: premature end", name);
-		byte *entry = &result[6 + 16 * kept];
+		byte *entry = result + 6 + 16 * kept;
 		entry[0] = (byte)img.le16(e);
 		entry[1] = (byte)(img.le16(e + 2) / 2);
 		entry[2] = entry[3] = 0;
 		WRITE_LE_UINT16(entry + 4, img.le16(rva));
 		WRITE_LE_UINT16(entry + 6, img.le16(rva + 2));
 		WRITE_LE_UINT32(entry + 8, img.le32(e + 8));
-		WRITE_LE_UINT32(entry + 12, (uint32)result.size());
-		for (uint32 b = 4; b < size; b++)
-			result.push_back(image[rva + b]);
+		WRITE_LE_UINT32(entry + 12, used);
+		// Every entry may name the one cursor of the whole image.
+		if (used + size > kMaxProgramFileSize)
+			error("%s: cursor group %d makes a cursor file too large", name, id);
+		if (used + size - 4 > capacity) {
+			capacity = MAX(used + size - 4, 2 * capacity);
+			result = (byte *)realloc(result, capacity);
+		}
+		memcpy(result + used, image + rva + 4, size - 4);
+		used += size - 4;
 		kept++;
 	}
-	WRITE_LE_UINT16(&result[4], kept);
+	WRITE_LE_UINT16(result + 4, kept);
 	free(image);
-	*out = (byte *)malloc(result.size());
-	memcpy(*out, &result[0], result.size());
-	return result.size();
+	*out = result;
+	return used;
 }
 
 int Win32ResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap, int *width, int *height,
@@ -345,20 +356,22 @@ int Win32ResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap
 		if (d.u8(6 + 16 * i + 3) != 0)
 			error("reserved is not zero");
 	}
-	// The images in the order of their offsets.
+	// The images in the order of their offsets (of equal ones the first
+	// entry's), sorted once: a file may hold tens of thousands. A key is an
+	// offset above its entry's place.
+	uint64 *byOffset = (uint64 *)malloc(sizeof(uint64) * (count ? count : 1));
+	for (uint32 i = 0; i < count; i++)
+		byOffset[i] = (uint64)d.le32(6 + 16 * i + 12) << 32 | (6 + 16 * i);
+	qsort(byOffset, count, sizeof(uint64), compareKeys);
 	uint32 pos = 6 + 16 * count;
 	uint32 done = 0;
+	uint32 nextInOrder = 0;
 	while (done < count) {
-		uint32 next = 0xFFFFFFFF, entry = 0;
-		for (uint32 i = 0; i < count; i++) {
-			const uint32 offset = d.le32(6 + 16 * i + 12);
-			if (offset >= pos && offset < next) {
-				next = offset;
-				entry = 6 + 16 * i;
-			}
-		}
-		if (next == 0xFFFFFFFF)
+		while (nextInOrder < count && (byOffset[nextInOrder] >> 32) < pos)
+			nextInOrder++;
+		if (nextInOrder == count)
 			error("offset of bitmap header incorrect (too low)");
+		const uint32 next = (uint32)(byOffset[nextInOrder] >> 32), entry = (uint32)byOffset[nextInOrder];
 		if (next > pos)
 			debug(1, "skipping %d bytes of garbage at %d", next - pos, pos);
 		pos = next;
@@ -421,6 +434,7 @@ int Win32ResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap
 		pos = image + (xorRow + andRow) * imageHeight;
 		done++;
 	}
+	free(byOffset);
 	return 1;
 }
 

@@ -290,20 +290,24 @@ TEST(KlermActors, ALegIsWalkedInFixedPointStepsAndEndsOnItsPoint) {
 		Klerm::Actor *a = g.e->_actors[kEgo];
 		struct Case {
 			const char *what;
-			Common::Point end;
+			Common::Point start, end;
 			int stepX, stepY;
 			std::vector<int> xs, ys;  // after each step; the last one ends the leg
 		};
 		const Case cases[] = {
 			// 100 x (2 << 16) is over the x speed: the step is 8 pixels, at
 			// scale 255 a little less.
-			{"right", Common::Point(200, 100), 8 << 16, 0,
+			{"right", Common::Point(100, 100), Common::Point(200, 100), 8 << 16, 0,
 			 {107, 115, 123, 131, 139, 147, 155, 163, 171, 179, 187, 195, 200},
 			 std::vector<int>(13, 100)},
-			{"straight down", Common::Point(100, 108), 0, 2 << 16, std::vector<int>(5, 100), {101, 103, 105, 107, 108}},
+			{"straight down", Common::Point(100, 100), Common::Point(100, 108), 0, 2 << 16, std::vector<int>(5, 100),
+			 {101, 103, 105, 107, 108}},
+			// Above and left of the room the steps are the same.
+			{"right, outside the room", Common::Point(-20, -10), Common::Point(-4, -10), 8 << 16, 0, {-13, -5, -4},
+			 {-10, -10, -10}},
 		};
 		for (const Case &c : cases) {
-			a->_position = Common::Point(100, 100);
+			a->_position = c.start;
 			a->_walkState = Klerm::kWalkInLeg;
 			a->_scaleH = a->_scaleV = 255;
 			int result = a->beginLeg(c.end);

@@ -11,6 +11,7 @@
 #include "test/engines/klerm/klerm_target.h"
 #include "test/support/temp_dir.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,33 @@ TEST(KlermHECursors, AWindowsCursorComesFromItsGroupWithItsHotspot) {
 	// A number the program has no cursor for gives an empty one.
 	rig.e->setCursorFromImg(9, 0, 0);
 	EXPECT_EQ(0, rig.e->_cursor.width);
+}
+
+TEST(KlermHECursors, AGroupNamingItsCursorThousandsOfTimesIsReadQuicklyAndBounded) {
+	// Each entry of the group adds the cursor once more to the cursor file
+	// the group makes: built and read in time near its size.
+	{
+		CursorRig<> rig;
+		KlermTest::WinCursor c{4, 40, 3, 5, arrow(16, 16)};
+		c.groupEntries = 20000;
+		rig.dir.writeFile("game.he3", KlermTest::windowsProgram({c}));
+		const auto start = std::chrono::steady_clock::now();
+		rig.e->setCursorFromImg(4, 0, 0);
+		EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+		EXPECT_EQ(16, rig.e->_cursor.width);
+		EXPECT_EQ(3, rig.e->_cursor.hotspotX);
+		EXPECT_EQ(254, rig.pixel(0, 15));
+		EXPECT_EQ(255, rig.pixel(15, 0));
+	}
+	{
+		// 65535 copies of a large cursor would make a file of a gigabyte.
+		CursorRig<> rig;
+		KlermTest::WinCursor c{4, 40, 0, 0, arrow(256, 256)};
+		c.groupEntries = 65535;
+		rig.dir.writeFile("game.he3", KlermTest::windowsProgram({c}));
+		EXPECT_EXIT(rig.e->setCursorFromImg(4, 0, 0), testing::ExitedWithCode(1),
+		            "game.he3: cursor group 4 makes a cursor file too large");
+	}
 }
 
 // Counts its extractions; cursor n is one pixel of value n.

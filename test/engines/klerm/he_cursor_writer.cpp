@@ -76,9 +76,11 @@ std::vector<byte> windowsProgram(const std::vector<WinCursor> &cursors, uint32 s
 		s.insert(s.end(), cursor.begin(), cursor.end());
 		data += (uint32)cursor.size();
 		ByteWriter group;
-		group.le16(0).le16(2).le16(1);
-		group.le16(c.picture.width).le16(c.picture.height * 2).le16(1).le16(1).le32((uint32)cursor.size() - 4);
-		group.le16(c.cursorId);
+		group.le16(0).le16(2).le16(c.groupEntries);
+		for (int e = 0; e < c.groupEntries; e++) {
+			group.le16(c.picture.width).le16(c.picture.height * 2).le16(1).le16(1).le32((uint32)cursor.size() - 4);
+			group.le16(c.cursorId);
+		}
 		patch32(s, entries + 32 * i + 16, sectionRva + data);
 		patch32(s, entries + 32 * i + 20, (uint32)group.size());
 		s.insert(s.end(), group.bytes().begin(), group.bytes().end());

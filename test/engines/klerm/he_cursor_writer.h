@@ -20,6 +20,8 @@ struct WinCursor {
 	int groupId, cursorId;
 	int hotspotX, hotspotY;
 	Picture picture;
+	// The group names its cursor this many times.
+	int groupEntries = 1;
 };
 
 // One section of resources at virtual address sectionRva, stored in the

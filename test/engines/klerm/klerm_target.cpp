@@ -35,6 +35,11 @@ KlermTarget::~KlermTarget() {
 }
 
 void KlermTarget::startOver() {
+	startOver(_gameid.c_str());
+}
+
+void KlermTarget::startOver(const char *gameid) {
+	_gameid = gameid;
 	_uninitialised.reset();
 	driver.endEngine();
 	dir.clear();

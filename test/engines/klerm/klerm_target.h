@@ -41,6 +41,8 @@ struct KlermTarget {
 	// the same process: no engine, no files, a blank configuration naming the
 	// game, no events waiting, no quit asked, the clock at 0.
 	void startOver();
+	// The same, the target now naming gameid.
+	void startOver(const char *gameid);
 
 	// The configuration is read from and written to "zivezez.ini" in the game
 	// directory, for a test that looks at what the engine wrote there.

@@ -56,6 +56,7 @@ enum : byte {
 	kOpKernelGet = 0xC8,
 	kOpKernelSet = 0xC9,
 	kOpFindAllObjects = 0xDD,
+	kOpSetBoxSet = 0xE4,
 };
 
 // A room of 320 x 128 with its picture and the objects given.
@@ -399,6 +400,35 @@ TEST(KlermOpcodesV6, KernelQueriesAnswerFromTheEngine) {
 }
 
 // A blast object is drawn over one frame and gone the next.
+TEST(KlermOpcodesV6, ABoxSetThatIsNotThereIsAClearError) {
+	// Before any room is loaded there is no set at all; a room's own boxes
+	// are not a second set.
+	struct Case {
+		bool inRoom;
+		int set;
+		const char *message;
+	};
+	const Case cases[] = {
+		{false, 2, "Can't find dboxes for set 1"},
+		{true, 2, "Can't find dboxes for set 1"},
+		{true, 0, "Can't find dboxes for set -1"},
+	};
+	for (const Case &c : cases) {
+		StackGame g;
+		StackAssembler s;
+		s.call(kOpSetBoxSet, {c.set}).stopObjectCode();
+		if (c.inRoom) {
+			startInRoom(g, s);
+		} else {
+			KlermTest::Game game = g.game(s);
+			game.rooms[0] = pictureRoom();
+			g.start(game);
+		}
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.inRoom << " " << c.set;
+	}
+}
+
 TEST(KlermOpcodesV6, BlastObjectsLastOneFrame) {
 	StackGame g;
 	KlermTest::Object blast = roomObject(42, 0, 0, true);

@@ -241,6 +241,13 @@ TEST_F(VqaTest, DamagedMoviesAreRefusedOrTheirBadPartsSkipped) {
 		{ "a chunk past the end", huge, "runs past the end" },
 		{ "wider than the screen", spoilt([](VqaWriter &v) { v.width = 328; }), "a movie of 328x4" },
 		{ "blocks 0 wide", spoilt([](VqaWriter &v) { v.blockW = 0; }), "in blocks of 0x2" },
+		{ "blocks larger than the picture", spoilt([](VqaWriter &v) { v.blockH = 200; }), "in blocks of 4x200" },
+		{ "blocks of a code book of 250 MB", spoilt([](VqaWriter &v) {
+			  v.width = 320;
+			  v.height = 200;
+			  v.blockW = v.blockH = 255;
+		  }),
+		  "in blocks of 255x255" },
 		{ "no frame rate", spoilt([](VqaWriter &v) { v.frameRate = 0; }), "at 0 frames a second" },
 		{ "16-bit sound", spoilt([](VqaWriter &v) {
 			  v.sound = true;

@@ -9,6 +9,8 @@
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
 
+#include <stdint.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +120,14 @@ TEST_F(Sword1LogicTest, APauseOfTwoSecondsLastsTwentyFourCycles) {
 	// The cycle that sets the pause counts its first, 23 more count down,
 	// and the 25th goes on.
 	EXPECT_EQ(25, cycles);
+}
+
+TEST_F(Sword1LogicTest, APauseOfTheLowestNumberWrapsRoundAndCountsOn) {
+	Logic &logic = load({ scriptedObject(kSection5) }, { { IT_PUSH, INT32_MIN, IT_CALL, FN_PAUSE, 1, IT_SCRIPTEND } });
+	for (int cycle = 0; cycle < 3; cycle++)
+		logic.engine();
+	EXPECT_EQ(LT_COUNTDOWN, object(kSection5)->logic);
+	EXPECT_GT(object(kSection5)->pause, INT32_MAX - 3);
 }
 
 TEST_F(Sword1LogicTest, ThePlayerWalksItsRouteOneStepPerCycleAndStopsAtAStand) {

@@ -1,0 +1,76 @@
+// Sword2's end credits text ("credits.clu") over arbitrary bytes: the
+// first byte is the logo's height, the rest the file, read by the engine's
+// own reader into the lines of the roll. Every line must fit the reader's
+// line length, stand on the roll in order below its first line and above
+// its end, and be one of the three kinds; nothing may read out of bounds.
+//
+// Seeds: SWORD2_SEEDS=<dir> fuzz_sword2_credits -runs=0
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "common/file.h"
+#include "engines/sword2/credits.h"
+#include "fuzz/fuzz_kit.h"
+#include "fuzz/sword2_fuzz.h"
+#include "test/support/temp_dir.h"
+
+namespace {
+
+const int kFirstTop = 400;
+const int kLineHeight = 25;
+const size_t kMaxText = 16 * 1024;
+
+std::vector<uint8_t> seed(int logoHeight, const std::string &text) {
+	std::vector<uint8_t> bytes(1, (uint8_t)logoHeight);
+	bytes.insert(bytes.end(), text.begin(), text.end());
+	return bytes;
+}
+
+void writeSeeds(const char *dir) {
+	Sword2Fuzz::writeSeed(dir, "logo_and_roles", seed(40, "@\n\nTHE END\n\nDirector^Ann Smith\nArt^Bob\n\tMore^Art\n"));
+	// Carriage returns, the dot of the game's character set, a role line
+	// without a name, a line longer than the reader takes, no last newline.
+	Sword2Fuzz::writeSeed(dir, "long_and_odd",
+	                      seed(0, "Cast\r\n\r\n^Narrator\r\nA\xAA" "B\xAA" "C^D\r\n" + std::string(200, 'x') +
+	                                  "\n@\n@^@\nlast"));
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+	Sword2Fuzz::writeSeedsOnRequest(writeSeeds);
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	static TempDir dir("sword2credits");
+	FuzzInput in(data, size);
+	const int logoHeight = in.frontByte();
+	std::vector<byte> text = in.rest();
+	// A game's file is far smaller. The lines are kept in an array
+	// that grows a fixed step at a time, so that tens of thousands of lines
+	// (a 64 KB input of short ones) took seconds to read.
+	if (text.size() > kMaxText)
+		text.resize(kMaxText);
+	dir.writeFile("credits.clu", text);
+	Common::File f;
+	fuzzCheck(f.open((dir.path() + "/credits.clu").c_str()));
+	Common::Array<Sword2::CreditsLine> lines;
+	const int end = Sword2::readCreditsText(f, logoHeight, lines);
+	fuzzCheck(end >= kFirstTop);
+	int lastTop = kFirstTop;
+	for (uint i = 0; i < lines.size(); i++) {
+		const Sword2::CreditsLine &line = lines[i];
+		fuzzCheck(line.text.size() <= (uint)Sword2::kCreditsLineLength);
+		fuzzCheck(line.type == Sword2::kLineLeft || line.type == Sword2::kLineCentre || line.type == Sword2::kLineRight);
+		fuzzCheck(line.height == kLineHeight || (line.height == logoHeight && line.text == "@"));
+		fuzzCheck(line.top >= lastTop && line.top + line.height <= end + kLineHeight);
+		fuzzCheck(!line.sprite && !line.freed);
+		lastTop = line.top;
+	}
+	return 0;
+}

@@ -101,6 +101,8 @@ const Game kGames[] = {
 	// The introduction's pictures carry no palettes: it plays black for
 	// about nine seconds, then the first room shows.
 	{ "kyra1", KyraFixture::writeProgramGame, "wait 11000;", "", false, false, false, kFixtureProgram },
+	// The second game's demo: its opening, then the title and its menu.
+	{ "kyra2", KyraFixture::writeDemo2ProgramGame, "wait 6000;", "", false, false, false, kFixtureProgram },
 	{ "kq1", AgiFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
 	{ "fw", CineFixture::writeProgramGame, "", "", false, true, false, kFixtureProgram },
 	// 640x400: not for a smartphone's screen.

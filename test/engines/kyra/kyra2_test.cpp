@@ -9,9 +9,7 @@
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/screen.h"
 #include "test/engines/kyra/kyra_rig.h"
-#include "test/engines/kyra/pak_writer.h"
-#include "test/engines/kyra/picture_writer.h"
-#include "test/engines/kyra/wsa_writer.h"
+#include "test/engines/kyra/program_game.h"
 
 #include <string>
 #include <vector>
@@ -20,35 +18,9 @@ namespace {
 
 using Kyra::KyraEngine_v2;
 
-std::vector<byte> movie(int frames, int colour) {
-	WsaWriter wsa(16, 8);
-	wsa.version = 2;
-	for (int f = 0; f < frames; ++f)
-		wsa.frames.push_back(std::vector<byte>(128, (byte)(colour + f)));
-	return wsa.bytes();
-}
-
-// The demo's files: the opening's pictures and movies, the scenes of the
-// introduction, and the fonts.
-std::vector<byte> generalPak() {
-	CpsWriter cps;
-	cps.palette = std::vector<byte>(768, 40);
-	PakWriter pak;
-	const char *const pictures[] = { "virgin.cps", "over.cps", "library.cps", "hand.cps" };
-	for (int i = 0; i < 4; ++i)
-		pak.add(pictures[i], cps.bytes(std::vector<byte>(64000, (byte)(10 + i))));
-	pak.add("westwood.wsa", movie(20, 100)).add("title.wsa", movie(20, 130));
-	const char *const scenes[] = { "over1.wsa", "over2.wsa", "forest.wsa", "dragon.wsa", "library.wsa", "darm.wsa", "marco.wsa",
-		                           "hand1a.wsa", "hand1b.wsa", "hand1c.wsa", "hand2.wsa", "hand3.wsa", "hand4.wsa" };
-	for (const char *scene : scenes)
-		pak.add(scene, movie(14, 160));
-	pak.add("8FAT.FNT", FntWriter().bytes()).add("GOLDFONT.FNT", FntWriter().bytes());
-	return pak.bytes();
-}
-
 struct Kyra2DemoTest : public ::testing::Test {
 	KyraEngine_v2 &start() {
-		rig.game.writeFile("GENERAL.PAK", generalPak());
+		rig.game.writeFile("GENERAL.PAK", KyraFixture::demo2GeneralPak());
 		Common::ConfigManager::instance().set("language", "de", Common::ConfigManager::kTransientDomain);
 		Kyra::GameVariantFlags demo = KyraRig::flags(Kyra::kGameKyra2);
 		demo.demo = true;

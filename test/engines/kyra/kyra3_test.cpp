@@ -63,7 +63,8 @@ struct Kyra3Test : public ::testing::Test {
 		    .add("8FAT.FNT", FntWriter().bytes())
 		    .add("ITEMS.TRE", { 1, 2 })
 		    .add("C_CODE.TRE", { 3 })
-		    .add("SCENES.TRE", { 4 });
+		    .add("SCENES.TRE", { 4 })
+		    .add("ARREST1.AUD", title.bytes());
 		rig.game.writeFile("WESTWOOD.001", package.bytes());
 		// The intro: four frames of one colour each, 15 a second, with
 		// their sound (the last is on the screen as the movie ends).
@@ -227,6 +228,43 @@ TEST_F(Kyra3Test, TheTitleMenuBoxTakesClicksOnItsEntriesOnly) {
 		rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 160, (int16)(154 + 1)));
 	});
 	EXPECT_EQ(-1, e.gui_handleMainMenu()) << "a quit in the same pass as a click";
+}
+
+} // namespace
+
+namespace {
+
+// A music track plays once on a digital channel; asked again it goes on
+// unless forced; a track whose file is missing plays nothing but stays
+// the current one, which the update retries.
+TEST_F(Kyra3Test, MusicTracksPlayOnceAndAMissingOneIsRetried) {
+	KyraEngine_v3 &e = start();
+	e.playMusicTrack(0, false);
+	const int channel = e.musicChannel();
+	ASSERT_NE(-1, channel);
+	EXPECT_TRUE(e.soundDigital()->isPlaying(channel));
+	EXPECT_EQ(0, e.currentMusicTrack());
+	mixPeak(*mixer, 50);
+	e.playMusicTrack(0, false);
+	EXPECT_EQ(channel, e.musicChannel()) << "the same track goes on";
+	e.stopMusicTrack();
+	EXPECT_EQ(-1, e.musicChannel());
+	EXPECT_EQ(-1, e.currentMusicTrack());
+
+	e.playMusicTrack(1, false);  // BATH1.AUD is not in the package
+	EXPECT_EQ(-1, e.musicChannel());
+	EXPECT_EQ(1, e.currentMusicTrack());
+	EXPECT_TRUE(e.unkUpdate(true));
+	EXPECT_EQ(-1, e.musicChannel());
+	EXPECT_DEATH(e.playMusicTrack(42, false), "track < ");
+
+	// Track 0 ends by itself (0.2 s); the update starts it again.
+	e.playMusicTrack(0, false);
+	mixPeak(*mixer, 300);
+	mixPeak(*mixer, 10);
+	EXPECT_FALSE(e.soundDigital()->isPlaying(e.musicChannel()));
+	e.unkUpdate(true);
+	EXPECT_TRUE(e.soundDigital()->isPlaying(e.musicChannel()));
 }
 
 } // namespace

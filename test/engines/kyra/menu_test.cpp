@@ -13,6 +13,7 @@
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/picture_writer.h"
 #include "test/support/game_driver.h"
 #include "test/support/test_system.h"
 
@@ -379,6 +380,35 @@ TEST(Kyra1MenuTest, ADeathOpensTheDeathMenuWhoseLoadListCancelsBackToIt) {
 	}, 1500);
 	GameDriver::Result r = p.play();
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // namespace
+
+namespace {
+
+// The layout widens a menu to its title, at most to 310 pixels, and
+// centres it again.
+TEST(Kyra1MenuLayoutTest, ATitleWiderThanTheScreenLeavesTheMenu310Wide) {
+	KyraRig rig;
+	rig.game.writeFile("8FAT.FNT", FntWriter().bytes());
+	Kyra::KyraEngine &e = rig.started();
+	ASSERT_TRUE(e.screen()->loadFont(1, "8FAT.FNT"));
+	struct Case {
+		int titleLetters;
+		int width, x;
+	};
+	// Each 'A' is 4 pixels wide, 2 with the layout's character spacing.
+	for (const Case &c : { Case{ 10, 208, 56 }, Case{ 120, 240, 40 }, Case{ 400, 310, 5 } }) {
+		Kyra::Menu menu = e.menu(KyraEngine::kMenuMain);
+		const std::string title(c.titleLetters, 'A');
+		menu.title = title.c_str();
+		for (Kyra::MenuItem &item : menu.items)
+			item.text = nullptr;
+		e.layoutMenu(menu);
+		EXPECT_EQ(c.width, menu.width) << c.titleLetters;
+		EXPECT_EQ(c.x, menu.x) << c.titleLetters;
+		EXPECT_EQ(32, menu.y);
+	}
 }
 
 } // namespace

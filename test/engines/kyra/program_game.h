@@ -10,11 +10,23 @@
 //   KyraFixture::writeProgramGame(dir);
 //   // then: ZZ_FIXTURE_GAMES=<dir> zivezez-fixtures -p <dir> kyra1
 
+#include "common/types.h"
+
+#include <vector>
+
 class TempDir;
 
 namespace KyraFixture {
 
 void writeProgramGame(const TempDir &dir);
+
+// The second game's demo: a "GENERAL.PAK" of the opening's detailed
+// pictures and full-screen movies (the top left block of westwood.wsa's
+// frames in colours 100 to 119, of title.wsa's from 130), the
+// introduction's small scenes and the fonts.
+std::vector<byte> demo2GeneralPak();
+// The demo in a folder for runs of the whole program (kyra2).
+void writeDemo2ProgramGame(const TempDir &dir);
 
 } // End of namespace KyraFixture
 

@@ -308,6 +308,7 @@ private:
 	void sfScriptSceneID(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfSetDoorState(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfShowControls(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfShowMap(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfStartBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfStopBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfSetBgdAnimSpeed(ScriptThread *thread, int nArgs, bool &stopParsing);

@@ -295,6 +295,7 @@ private:
 	void sfIsCarried(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfDropObject(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPickClimbOutPos(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfTossRif(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfStatusBar(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfScriptDoAction(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPreDialog(ScriptThread *thread, int nArgs, bool &stopParsing);

@@ -99,7 +99,7 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ 0, "sfEraseDelta" }, // 62
 	{ &Script::sfPlayMusic, "sfPlayMusic" }, // 63
 	{ &Script::sfPickClimbOutPos, "sfPickClimbOutPos" }, // 64
-	{ 0, "sfTossRif" }, // 65
+	{ &Script::sfTossRif, "sfTossRif" }, // 65
 	{ &Script::sfShowControls, "sfShowControls" }, // 66
 	{ &Script::sfShowMap, "sfShowMap" }, // 67
 	{ &Script::sfPuzzleWon, "sfPuzzleWon" }, // 68

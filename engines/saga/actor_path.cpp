@@ -1,6 +1,8 @@
 #include "engines/saga/actor.h"
 
 #include "common/debug.h"
+#include "common/events.h"
+#include "common/system.h"
 #include "common/util.h"
 #include "engines/saga/events.h"
 #include "engines/saga/isomap.h"
@@ -556,7 +558,12 @@ void Actor::walkIsoStep(ActorEntry *actor) {
 	int du = actor->_stepGoal.x - actor->_place.x;
 	int dv = actor->_stepGoal.y - actor->_place.y;
 	while (du == 0 && dv == 0) {
-		if (!_vm->_isoMap->nextTileTarget(actor)) {
+		Common::EventManager *events = g_system ? g_system->getEventManager() : 0;
+		if (actor == _protagonist && events && (_vm->_leftMouseButtonPressed || _vm->_rightMouseButtonPressed)) {
+			// Holding a button steers the walk towards the pointer.
+			if (!walkTo(actor->_objectId, _vm->_isoMap->screenPointToTileCoords(events->getMousePos())))
+				return;
+		} else if (!_vm->_isoMap->nextTileTarget(actor)) {
 			if (!endWalk(actor->_objectId, true))
 				return;
 		}
@@ -652,9 +659,11 @@ void Actor::advanceWalkFrame(ActorEntry *actor) {
 }
 
 void Actor::checkZones(ActorEntry *actor) {
-	if (_vm->_scene->isIsoScene())
-		return;
-	const HitZone *zone = actionZoneAt(actor->_place.toScreenPointXY());
+	// Isometric zones are drawn in tile coordinates.
+	const Common::Point testPoint = _vm->_scene->isIsoScene()
+		? Common::Point((int16)actor->_place.x, (int16)actor->_place.y)
+		: actor->_place.toScreenPointXY();
+	const HitZone *zone = actionZoneAt(testPoint);
 	if (zone == actor->_zoneUnder)
 		return;
 	const HitZone *old = actor->_zoneUnder;

@@ -27,6 +27,10 @@ enum {
 	kIsoPathBufferSize = 256
 };
 
+enum {
+	kIsoDragonSearchDiameter = 48
+};
+
 struct IsoTileData {
 	byte height;
 	byte attributes;
@@ -94,6 +98,13 @@ public:
 	// The next tile step of the walk as the actor's step goal; false at its end.
 	bool nextTileTarget(ActorEntry *actor);
 	void testPossibleDirections(int16 u, int16 v, uint16 masks[8], bool skipCenter);
+	// A free tile about distance tiles from start, the preferred direction
+	// first; its centre goes into result's u and v.
+	void placeOnTileMap(const WorldPos &start, WorldPos &result, int16 distance, uint16 direction);
+	// The dragon's walk: straight runs and sideways turns, never back.
+	void findDragonTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end, uint16 initialDirection);
+	bool checkDragonPoint(int16 u, int16 v, uint16 direction);
+	void pushDragonPoint(int16 u, int16 v, uint16 direction);
 
 	void setMapPosition(int16 x, int16 y) { _mapPosition = Common::Point(x, y); }
 	const Common::Point &mapPosition() const { return _mapPosition; }
@@ -145,6 +156,9 @@ private:
 	QueueCell _queue[kIsoSearchQueueSize];
 	int _queueCount;
 	byte _pathDirections[kIsoPathBufferSize];
+	SearchPoint _dragonSearchArray[kIsoDragonSearchDiameter][kIsoDragonSearchDiameter];
+	QueueCell _dragonQueue[kIsoSearchQueueSize];
+	int16 _writeCount = 0, _readCount = 0;
 };
 
 } // End of namespace Saga

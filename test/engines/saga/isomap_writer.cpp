@@ -1,5 +1,6 @@
 #include "test/engines/saga/isomap_writer.h"
 
+#include "engines/saga/isomap.h"
 #include "test/support/byte_writer.h"
 
 namespace SagaFixture {
@@ -95,6 +96,17 @@ Bytes isoMultiBytes(const IsoSpec &iso, bool bigEndian) {
 		for (int16 tile : door.tiles)
 			word(w, tile, bigEndian);
 	return w.bytes();
+}
+
+void loadIsoSpec(Saga::IsoMap &map, const IsoSpec &iso, bool bigEndian) {
+	const Bytes images = isoImagesBytes(iso, bigEndian), platforms = isoPlatformsBytes(iso, bigEndian),
+	            metaTiles = isoMetaTilesBytes(iso, bigEndian), mapBytes = isoMapBytes(iso, bigEndian),
+	            multi = isoMultiBytes(iso, bigEndian);
+	map.loadImages(images.data(), images.size());
+	map.loadPlatforms(platforms.data(), platforms.size());
+	map.loadMetaTiles(metaTiles.data(), metaTiles.size());
+	map.loadMap(mapBytes.data(), mapBytes.size());
+	map.loadMulti(multi.data(), multi.size());
 }
 
 } // End of namespace SagaFixture

@@ -13,6 +13,10 @@
 #include <array>
 #include <vector>
 
+namespace Saga {
+class IsoMap;
+}
+
 namespace SagaFixture {
 
 struct IsoTileSpec {
@@ -66,6 +70,8 @@ Bytes isoPlatformsBytes(const IsoSpec &iso, bool bigEndian);
 Bytes isoMetaTilesBytes(const IsoSpec &iso, bool bigEndian);
 Bytes isoMapBytes(const IsoSpec &iso, bool bigEndian);
 Bytes isoMultiBytes(const IsoSpec &iso, bool bigEndian);
+// The five resources written and loaded into the map, as a scene loads them.
+void loadIsoSpec(Saga::IsoMap &map, const IsoSpec &iso, bool bigEndian);
 
 } // End of namespace SagaFixture
 

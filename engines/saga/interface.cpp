@@ -50,7 +50,7 @@ Interface::Interface(SagaEngine *vm)
 	  _textInputPos(1), _textInputMaxWidth(0), _textInput(false), _converseTextCount(0), _converseReplyCount(0),
 	  _converseStartPos(0), _converseEndPos(0), _conversePos(-1), _converseMaxLineWidth(0), _converseLineHeight(0),
 	  _converseVisibleLines(0), _mainPanelUp(false), _inventoryUpButton(0), _inventoryDownButton(0),
-	  _mainPanelSprites(0), _modeBeforeBoss(-1), _savedMode(-1) {
+	  _mainPanelSprites(0), _modeBeforeBoss(-1), _savedMode(-1), _mapMarkerShown(false), _mapFading(false) {
 	memset(_keptPalette, 0, sizeof(_keptPalette));
 	_statusText[0] = 0;
 	_textInputString[0] = 0;
@@ -106,6 +106,9 @@ void Interface::setMode(int mode) {
 		break;
 	case kPanelLoad:
 		_loadPanel.currentButton = 0;
+		break;
+	case kPanelMap:
+		mapPanelShow();
 		break;
 	case kPanelSceneSubstitute:
 		_vm->_render->setFlag(RF_DEMO_SUBST);
@@ -229,6 +232,10 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 		if (click)
 			leaveSceneSubstitute();
 		break;
+	case kPanelMap:
+		if (click && !_mapFading)
+			leaveMap();
+		break;
 	case kPanelChapterSelection:
 		if (click)
 			chapterSelectionClicked();
@@ -309,6 +316,10 @@ bool Interface::onKey(int ascii) {
 		return true;
 	case kPanelBoss:
 		leaveBoss();
+		return true;
+	case kPanelMap:
+		if (!_mapFading)
+			leaveMap();
 		return true;
 	case kPanelCutaway:
 		if (ascii != Common::KEYCODE_ESCAPE)

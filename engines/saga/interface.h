@@ -182,6 +182,9 @@ public:
 
 	// The second game's decoy picture; any key leaves it.
 	void bossKey();
+	// The first game's world map, with a cross-hair where the party is.
+	void mapPanelShow();
+	void drawMapMarker();
 	int modeBeforeBoss() const { return _modeBeforeBoss; }
 
 	// The main panel below the room: verbs, inventory and the arrows.
@@ -216,6 +219,10 @@ private:
 	void initConverse();
 	void initMainPanel();
 	void leaveBoss();
+	void leaveMap();
+	void fadeThroughFrames(const PalEntry *palette, bool towardsBlack);
+	// Into the back buffer at the top left; its palette into palette.
+	void showFullScreenPicture(const byte *resource, size_t length, PalEntry palette[256]);
 	void leaveSceneSubstitute();
 	void chapterSelectionMouseMoved(const Common::Point &mousePoint);
 	void chapterSelectionClicked();
@@ -281,6 +288,8 @@ private:
 
 	int _modeBeforeBoss;
 	int _savedMode;
+	bool _mapMarkerShown;
+	bool _mapFading;
 	PalEntry _keptPalette[256];
 
 	InterfacePanel _mainPanel;

@@ -84,6 +84,8 @@ void Render::drawScene() {
 		}
 	}
 
+	if ((_flags & RF_MAP) && _vm->_interface)
+		_vm->_interface->drawMapMarker();
 	_vm->_scene->drawTextList();
 	if (_vm->_interface && _vm->_interface->isDialogMode())
 		_vm->_interface->drawOptionPanel();

@@ -295,6 +295,7 @@ private:
 	void sfIsCarried(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfDropObject(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPickClimbOutPos(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfTossRif(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfStatusBar(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfScriptDoAction(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPreDialog(ScriptThread *thread, int nArgs, bool &stopParsing);
@@ -308,6 +309,7 @@ private:
 	void sfScriptSceneID(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfSetDoorState(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfShowControls(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfShowMap(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfStartBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfStopBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfSetBgdAnimSpeed(ScriptThread *thread, int nArgs, bool &stopParsing);

@@ -99,9 +99,9 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ 0, "sfEraseDelta" }, // 62
 	{ &Script::sfPlayMusic, "sfPlayMusic" }, // 63
 	{ &Script::sfPickClimbOutPos, "sfPickClimbOutPos" }, // 64
-	{ 0, "sfTossRif" }, // 65
+	{ &Script::sfTossRif, "sfTossRif" }, // 65
 	{ &Script::sfShowControls, "sfShowControls" }, // 66
-	{ 0, "sfShowMap" }, // 67
+	{ &Script::sfShowMap, "sfShowMap" }, // 67
 	{ &Script::sfPuzzleWon, "sfPuzzleWon" }, // 68
 	{ &Script::sfEnableEscape, "sfEnableEscape" }, // 69
 	{ &Script::sfPlaySound, "sfPlaySound" }, // 70
@@ -291,6 +291,10 @@ void Script::sfVsetTrack(ScriptThread *thread, int nArgs, bool &) {
 	const int16 entrance = thread->pop();
 	debug(2, "sfVsetTrrack(%d, %d, %d)", chapter, sceneNumber, entrance);
 	_vm->_scene->changeScene(sceneNumber, entrance, kTransitionFade, chapter);
+}
+
+void Script::sfShowMap(ScriptThread *thread, int nArgs, bool &) {
+	_vm->_interface->setMode(kPanelMap);
 }
 
 void Script::SF_cycleColors(ScriptThread *thread, int nArgs, bool &) {

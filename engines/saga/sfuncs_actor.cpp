@@ -370,4 +370,22 @@ void Script::sfPickClimbOutPos(ScriptThread *thread, int nArgs, bool &) {
 	warning("sfPickClimbOutPos found no tile %d", kClimbOutTile);
 }
 
+void Script::sfTossRif(ScriptThread *thread, int nArgs, bool &) {
+	ActorEntry *protagonist = _vm->_actor->protagonist();
+	if (!protagonist || !_vm->_isoMap->isLoaded())
+		return;
+	int16 u = (int16)(protagonist->_place.x >> 4), v = (int16)(protagonist->_place.y >> 4);
+	int direction;
+	if (!_vm->_isoMap->findNearestHole(u, v, direction))
+		return;
+	// The fall ends in the chasm, below its floor.
+	protagonist->_facing = direction;
+	protagonist->_walkGoal = WorldPos(u * 16, v * 16, -40);
+	protagonist->_actionKind = kActionFall;
+	protagonist->_actionStep = 23;
+	protagonist->_fallGravity = -20;
+	protagonist->_fallSpeed = 157;
+	protagonist->_fallHeight = (int16)(protagonist->_place.z * 16);
+}
+
 } // End of namespace Saga

@@ -16,8 +16,9 @@ using namespace SagaFixture;
 
 namespace {
 
-// sfPickClimbOutPos of the first game.
+// sfPickClimbOutPos and sfTossRif of the first game.
 const int kPickClimbOutPos = 64;
+const int kTossRif = 65;
 
 class SagaIsoMapTest : public SagaEngineTest {
 protected:
@@ -201,6 +202,14 @@ TEST_F(SagaIsoMapTest, TheNearestHoleAndTheClimbOutTile) {
 	EXPECT_EQ(4, u);
 	EXPECT_EQ(1, v) << "one beyond the hole";
 	EXPECT_EQ(3, facing);
+	// The protagonist thrown there falls towards it.
+	Saga::ActorEntry *hero = engine->_actor->protagonist();
+	hero->_place = Saga::WorldPos(4 * 16 + 8, 4 * 16 + 8, 0);
+	callScriptFunction(engine, kTossRif, {});
+	EXPECT_EQ(Saga::kActionFall, hero->_actionKind);
+	EXPECT_EQ(3, hero->_facing);
+	EXPECT_EQ(Saga::WorldPos(4 * 16, 1 * 16, -40), hero->_walkGoal);
+	EXPECT_EQ(157, hero->_fallSpeed);
 
 	// No ledge tile anywhere: the search gives up instead of running on.
 	engine->_actor->protagonist()->_place = Saga::WorldPos(1, 2, 3);

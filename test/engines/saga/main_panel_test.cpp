@@ -1,8 +1,12 @@
 #include "engines/saga/actor.h"
+#include "engines/saga/gfx.h"
 #include "engines/saga/interface.h"
+#include "engines/saga/isomap.h"
+#include "engines/saga/render.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 
+#include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/sprite_writer.h"
@@ -118,6 +122,55 @@ TEST_F(SagaMainPanelTest, TheSaveReminderShowsBesideTheStatusLineAndOpensTheOpti
 			EXPECT_EQ(0, engine->_interface->reminderState());
 		}),
 	});
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+const size_t kWorldMap = 1686;
+// sfShowMap of the first game.
+const int kShowMap = 67;
+
+class SagaWorldMapTest : public SagaEngineTest {};
+
+TEST_F(SagaWorldMapTest, TheMapShowsItsPictureAndABlinkingCrossHairUntilAKey) {
+	GameSpec game = roomGame();
+	Bytes palette(768, 0);
+	palette[33 * 3] = 200;
+	game.resources[kWorldMap] = imageBytes(16, 16, palette, Bytes(256, 33), false);
+	std::vector<SpriteImageSpec> main(84, { 0, 0, 2, 2, Bytes(4, 1) });
+	main[82] = { 0, 0, 2, 2, Bytes(4, 120) };
+	main[83] = { 0, 0, 2, 2, Bytes(4, 121) };
+	game.resources[Saga::description(0).resourceNumbers->mainSprites] = spriteListBytes(main, false, false);
+	Saga::SagaEngine *engine = startGameIn(game, 1);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	std::vector<byte> marks;
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			engine->_isoMap->setMapPosition(50, 60);
+			callScriptFunction(engine, kShowMap, {});
+			EXPECT_EQ(Saga::kPanelMap, engine->_interface->getMode());
+			EXPECT_TRUE(engine->_render->getFlags() & Saga::RF_MAP);
+			EXPECT_EQ(200, engine->_gfx->getCurrentPalette()[33 * 4]) << "the map's palette, faded in";
+		}),
+		_driver.after(100, [&] { marks.push_back(sagaSystem().screenPixel(50, 60)); }),
+		_driver.afterFrames(1, [&] {
+			marks.push_back(sagaSystem().screenPixel(50, 60));
+			EXPECT_EQ(33, sagaSystem().screenPixel(5, 5)) << "the map's picture";
+			_driver.key('a', 'a');
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode()) << "any key leaves it";
+			EXPECT_FALSE(engine->_render->getFlags() & Saga::RF_MAP);
+			EXPECT_NE(200, engine->_gfx->getCurrentPalette()[33 * 4]) << "the room's palette again";
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	ASSERT_EQ(2u, marks.size());
+	EXPECT_NE(marks[0], marks[1]) << "the cross-hair's two looks alternate";
+	EXPECT_TRUE((marks[0] == 120 || marks[0] == 121) && (marks[1] == 120 || marks[1] == 121));
 }
 
 } // End of anonymous namespace

@@ -504,6 +504,34 @@ TEST_F(SagaOptionPanelTest, ThePanelSavesTheGameInTheFreeSlotAndLoadsItBack) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+TEST_F(SagaOptionPanelTest, ASaveThatFailsKeepsTheDialogUpAndSaysSo) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] { _driver.key(Common::KEYCODE_F5); }),
+		_driver.after(50, [&] { _driver.key('s', 's'); }),
+		_driver.after(50, [&] {
+			_saves.failWrites = true;
+			typeKeys("full");
+			testing::internal::CaptureStderr();
+			_driver.key(Common::KEYCODE_RETURN, 13);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("could not write ruz.s00"));
+			EXPECT_EQ(Saga::kPanelSave, engine->_interface->getMode()) << "the name stays for another try";
+			EXPECT_STREQ("full", engine->_interface->saveNameText());
+			_saves.failWrites = false;
+			_driver.key(Common::KEYCODE_RETURN, 13);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelOption, engine->_interface->getMode()) << "saved at the second try";
+			EXPECT_EQ("full", std::string((const char *)&_saves.files["ruz.s00"][12]));
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 TEST_F(SagaOptionPanelTest, TheNameFieldTakesLettersDigitsAndSpacesWhereTheCursorStands) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);

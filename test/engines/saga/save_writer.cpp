@@ -45,7 +45,8 @@ public:
 	bool eos() const override { return _pos >= _file.size(); }
 	uint32 read(void *data, uint32 size) override {
 		const uint32 n = (uint32)std::min<size_t>(size, _file.size() - _pos);
-		memcpy(data, _file.data() + _pos, n);
+		if (n)
+			memcpy(data, _file.data() + _pos, n);
 		_pos += n;
 		if (n < size)
 			_failed = true;

@@ -1167,16 +1167,18 @@ void Sprite::saveOrLoadSpriteData(Serializer *s) {
 	if (!s->inVersions(kFirstSpriteSaveVersion, CURRENT_VER))
 		return;
 	int sprites = _numSprites + 1, groups = _numGroups + 1;
-	if (s->isLoading() && s->version() < kFullTablesSaveVersion) {
-		// The old layout starts with a table the engine no longer keeps,
-		// and lacks the last sprite and group.
+	if (s->version() < kFullTablesSaveVersion) {
+		// The old layout starts with a table the engine no longer keeps
+		// (zeros when written), and lacks the last sprite and group.
 		SpriteInfo discarded = SpriteInfo();
 		for (int i = 0; i < _numSprites && !s->failed(); i++)
 			syncSprite(s, discarded);
 		sprites = _numSprites;
 		groups = _numGroups;
-		_spriteTable[_numSprites] = SpriteInfo();
-		_groupTable[_numGroups] = SpriteGroup();
+		if (s->isLoading()) {
+			_spriteTable[_numSprites] = SpriteInfo();
+			_groupTable[_numGroups] = SpriteGroup();
+		}
 	}
 	for (int i = 0; i < sprites && !s->failed(); i++) {
 		syncSprite(s, _spriteTable[i]);

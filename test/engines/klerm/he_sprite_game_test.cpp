@@ -1,6 +1,7 @@
 // The sprite tables in the saves of a started HE 90 game ("spyfox"): a
 // save whose sprite names a group, an image or a state the game does not
-// have is refused, and the running game goes on with its own sprites.
+// have is refused, and the running game goes on with its own sprites; a
+// save of version 63 loads through the layout of its time.
 
 #include <gtest/gtest.h>
 
@@ -36,26 +37,33 @@ KlermTest::Picture solid(int w, int h, byte c) {
 	return p;
 }
 
-} // End of anonymous namespace
-
-TEST(KlermHESpriteGame, ASaveWithASpriteOutsideTheTablesIsRefusedAndTheGameGoesOn) {
-	const KlermTest::Picture roomPic = KlermTest::detailedPicture(kWidth, kHeight, 4, 9);
-	KlermTest::Room room = KlermTest::pictureRoom(1, roomPic);
+// Starts the game of a room of a detailed picture and image kBox, its boot
+// script counting the frames.
+void startGame(SavingGame &g) {
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(kWidth, kHeight, 4, 9));
 	room.entryCode = room.exitCode = {0x65};
 	StackAssembler boot;
 	boot.setVar(kVarTimerNext, 4).loadRoom(1);
 	const size_t top = boot.here();
 	boot.breakHere().incVar(kFrames).jumpTo(top);
-
-	SavingGame g("spyfox");
 	KlermTest::Game game = g.game(boot);
 	game.rooms.clear();
 	game.rooms.push_back(room);
 	game.images.push_back({kBox, 1, KlermTest::WizImage(solid(10, 10, 240)).rle(kT).bytes()});
 	g.start(game);
-	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+}
+
+GameDriver::Step atFrame(SavingGame &g, int frame, std::function<void()> act) {
+	return g.t.driver.when([&g, frame] { return g.var(kFrames) >= frame; }, act);
+}
+
+} // End of anonymous namespace
+
+TEST(KlermHESpriteGame, ASaveWithASpriteOutsideTheTablesIsRefusedAndTheGameGoesOn) {
+	SavingGame g("spyfox");
+	startGame(g);
 	Klerm::KlermEngine_v90he *e = dynamic_cast<Klerm::KlermEngine_v90he *>(g.e);
-	ASSERT_NE(nullptr, e);
+	ASSERT_NE(nullptr, e) << g.t.lastError();
 	Klerm::Sprite &s = *e->_sprite;
 
 	struct Case {
@@ -74,18 +82,15 @@ TEST(KlermHESpriteGame, ASaveWithASpriteOutsideTheTablesIsRefusedAndTheGameGoesO
 	};
 	auto screen = [&](int x, int y) { return g.t.system.screenPixel(x, y); };
 	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
-	auto atFrame = [&](int frame, std::function<void()> act) {
-		return g.t.driver.when([&g, frame] { return g.var(kFrames) >= frame; }, act);
-	};
 	GameDriver::Result r = g.t.driver.play(
-	    {atFrame(2,
+	    {atFrame(g, 2,
 	             [&] {
 		             s.setSpriteImage(3, kBox);
 		             s.setSpritePosition(3, 100, 100);
 		             s.setSpriteGroup(3, 7);
 		             s.setSpriteUserValue(3, 0, kMarker);
 	             }),
-	     atFrame(4,
+	     atFrame(g, 4,
 	             [&] {
 		             ASSERT_EQ(240, screen(100, 100));
 		             Klerm::MemoryWriteStream state;
@@ -119,9 +124,51 @@ TEST(KlermHESpriteGame, ASaveWithASpriteOutsideTheTablesIsRefusedAndTheGameGoesO
 		             }
 		             s.setSpritePosition(3, 200, 150);
 	             }),
-	     atFrame(7,
+	     atFrame(g, 7,
 	             [&] {
 		             EXPECT_EQ(240, screen(200, 150)) << "the game goes on";
+		             g.e->quitGame();
+	             })},
+	    20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermHESpriteGame, AVersion63SaveLoadsItsSpritesThroughTheOldLayout) {
+	SavingGame g("spyfox");
+	startGame(g);
+	Klerm::KlermEngine_v90he *e = dynamic_cast<Klerm::KlermEngine_v90he *>(g.e);
+	ASSERT_NE(nullptr, e) << g.t.lastError();
+	Klerm::Sprite &s = *e->_sprite;
+	auto screen = [&](int x, int y) { return g.t.system.screenPixel(x, y); };
+	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
+	GameDriver::Result r = g.t.driver.play(
+	    {atFrame(g, 2,
+	             [&] {
+		             s.setSpriteImage(3, kBox);
+		             s.setSpritePosition(3, 100, 100);
+		             s.setSpriteGroup(3, 7);
+		             s.setGroupPosition(7, 5, 5);
+		             s.setSpriteImage(16, kBox); // no room for it in the old layout
+	             }),
+	     atFrame(g, 4,
+	             [&] {
+		             Klerm::MemoryWriteStream state;
+		             Klerm::Serializer out(nullptr, &state, 63);
+		             e->saveOrLoad(&out);
+		             ASSERT_FALSE(out.failed());
+		             KlermTest::SaveFile save;
+		             save.version = 63;
+		             save.state.assign(state.data(), state.data() + state.size());
+		             g.saves.writeFile("klermtest.s05", KlermTest::saveFileBytes(save));
+		             s.resetTables(true);
+		             ASSERT_TRUE(e->loadState(5, false));
+		             EXPECT_EQ(kBox, s.getSpriteImage(3));
+		             EXPECT_EQ(105, s.getSpriteDisplayX(3));
+		             EXPECT_EQ(0, s.getSpriteImage(16));
+	             }),
+	     atFrame(g, 7,
+	             [&] {
+		             EXPECT_EQ(240, screen(105, 105));
 		             g.e->quitGame();
 	             })},
 	    20000);

@@ -148,6 +148,13 @@ TEST(KlermHESpriteSaves, Version63SavesLoadThroughTheOldLayout) {
 	EXPECT_EQ(1, s.activeCount());
 	EXPECT_EQ(47, s.sprite(2).bounds.left);
 
+	// Written at that version, the tables take the same layout.
+	const std::vector<byte> written = rig.save(63);
+	ASSERT_EQ(w.bytes().size(), written.size());
+	EXPECT_EQ(0, valueAt(written, 0)) << "the old table is zeros";
+	EXPECT_EQ(40, valueAt(written, 16 * kSpriteValues + 2 * kSpriteValues + kX));
+	EXPECT_EQ(7, valueAt(written, 32 * kSpriteValues + 5 * kGroupValues + kGroupX));
+
 	// A file of that version cut short fails.
 	std::vector<byte> cut = w.bytes();
 	cut.resize(cut.size() - 4);

@@ -469,3 +469,36 @@ TEST(KlermHE90Opcodes, TheRoomsObjectsByClassAndTheirData) {
 		EXPECT_EQ(lists[l], got) << "list " << l;
 	}
 }
+
+// An actor's user conditions through kernel functions 1969 (bits 16 to 30
+// only) and its properties through o90_getActorData; the font stub's
+// answers.
+TEST(KlermHE90Opcodes, ActorConditionsPropertiesAndTheFontStub) {
+	const int kActor = 2;
+	StackGame g("spyfox");
+	// The condition word: bits 16 to 30 from the script, the others kept.
+	StackAssembler t;
+	t.push(kActor).call(0x9D, {}, 197);
+	t.push(4).call(0x9D, {}, 43);
+	t.push(6).call(0x9D, {}, 175);
+	t.push(1969).push(kActor).pushDWord((int)0xFFFF1234).push(3).byte_(0xC9);
+	t.push(1969).push(kActor).push(2).byte_(0xC8).writeVar(kResult);
+	t.push(kActor).push(2).push(1).byte_(0x2A).writeVar(kResult + 1);
+	t.push(kActor).push(0).push(5).byte_(0x2A).writeVar(kResult + 2);
+	t.push(kActor).push(0).push(6).byte_(0x2A).writeVar(kResult + 3);
+	t.byte_(0xA5).byte_(57).writeVar(kResult + 4);
+	t.pushString("font").push(-1).push(2).byte_(0xA5).byte_(42).writeVar(kResult + 5);
+	t.stopObjectCode();
+	g.start(g.game(t));
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	Klerm::Actor *a = g.e->derefActor(kActor, "test");
+	a->_heCondMask = 0x80000001;
+	g.e->runBootscript();
+	EXPECT_EQ(0x7FFF0000, g.var(kResult));
+	EXPECT_EQ((int)0xFFFF0001, (int)a->_heCondMask);
+	EXPECT_EQ(1, g.var(kResult + 1)) << "user condition 2";
+	EXPECT_EQ(-4, g.var(kResult + 2)) << "the layer as stored";
+	EXPECT_EQ(6, g.var(kResult + 3));
+	EXPECT_EQ(1, g.var(kResult + 4));
+	EXPECT_EQ(-1, g.var(kResult + 5));
+}

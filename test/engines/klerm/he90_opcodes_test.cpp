@@ -6,6 +6,7 @@
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/engines/klerm/wiz_writer.h"
 
@@ -501,4 +502,25 @@ TEST(KlermHE90Opcodes, ActorConditionsPropertiesAndTheFontStub) {
 	EXPECT_EQ(6, g.var(kResult + 3));
 	EXPECT_EQ(1, g.var(kResult + 4));
 	EXPECT_EQ(-1, g.var(kResult + 5));
+}
+
+// HE 100's pending sound: selected once, queued twice by two starts,
+// which leave the request as it was (flag 2 keeps the sound system from
+// merging the two).
+TEST(KlermHE90Opcodes, AnHE100SoundRequestQueuedTwice) {
+	const int kSound = 50, kVarLastSound = 50;
+	StackAssembler s(StackAssembler::kHE100);
+	s.push(kSound).byte_(0x77).byte_(132);
+	s.byte_(0x77).byte_(128);
+	s.byte_(0x77).byte_(92).byte_(0x77).byte_(92);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	EXPECT_EQ(2, g.e->_sound->playQueueLength());
+	EXPECT_EQ(kSound, g.var(kVarLastSound));
+	const Klerm::KlermEngine_v70he::PendingSound &p = dynamic_cast<Klerm::KlermEngine_v70he *>(g.e)->_heSndPending;
+	EXPECT_EQ(kSound, p.sound);
+	EXPECT_EQ(2, p.flags);
+	EXPECT_EQ(11025, p.frequency);
 }

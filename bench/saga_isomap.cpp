@@ -92,14 +92,7 @@ struct IsoRoom {
 				metaTile = (int16)noise.next(6);
 		iso.edgeType = 3;
 		Saga::IsoMap &map = *vm->_isoMap;
-		const Bytes images = isoImagesBytes(iso, false), platforms = isoPlatformsBytes(iso, false),
-		            metaTiles = isoMetaTilesBytes(iso, false), mapBytes = isoMapBytes(iso, false),
-		            multi = isoMultiBytes(iso, false);
-		map.loadImages(images.data(), images.size());
-		map.loadPlatforms(platforms.data(), platforms.size());
-		map.loadMetaTiles(metaTiles.data(), metaTiles.size());
-		map.loadMap(mapBytes.data(), mapBytes.size());
-		map.loadMulti(multi.data(), multi.size());
+		loadIsoSpec(map, iso, false);
 		map.setViewScroll(Common::Point(2064 - 160 + 640, 2048 - 100 - 640));
 		Bytes figure(24 * 40);
 		for (byte &pixel : figure)

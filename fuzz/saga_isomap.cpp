@@ -2,9 +2,10 @@
 // isometric scene come from the input (each a big-endian 16-bit length and
 // its bytes), the rest are positions (three bytes each) looked up on the
 // map: tiles at every level, tile records through the doors, the nearest
-// hole, door states, the screen conversions and the view scroll. Each input
-// runs in a child process: a fatal error on bad data is an answer, not a
-// finding.
+// hole, door states, the screen conversions, the view scroll, a tile path
+// walked there, and the world drawn with a sprite standing there. Each
+// input runs in a child process: a fatal error on bad data is an answer,
+// not a finding.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -12,7 +13,9 @@
 #include <algorithm>
 
 #include "engines/saga/actor.h"
+#include "engines/saga/gfx.h"
 #include "engines/saga/isomap.h"
+#include "engines/saga/sprite.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "fuzz/saga_fuzz.h"
@@ -96,8 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 				map.setTileDoorState((action >> 5) % map.multiCount(), action & 3);
 			const Saga::WorldPos location(u * 16, v * 16, z);
 			map.screenPointToTileCoords(map.tileCoordsToScreenPoint(location));
-			actors.protagonist()->_place = location;
+			Saga::ActorEntry *hero = actors.protagonist();
+			map.findTilePath(hero, hero->_place, location);
+			hero->_walkStepIndex = 0;
+			while (map.nextTileTarget(hero))
+				hero->_place = Saga::WorldPos(hero->_stepGoal.x, hero->_stepGoal.y, hero->_place.z);
+			hero->_place = location;
 			map.adjustScroll((action & 0x80) != 0);
+			Saga::Surface &backBuffer = engine->_gfx->getBackBuffer();
+			map.draw(backBuffer);
+			if (engine->_sprite->_mainSet.count > 0)
+				map.drawSprite(backBuffer, engine->_sprite->_mainSet, 0, location, map.tileCoordsToScreenPoint(location), 256);
 		}
 	}, data, size);
 }

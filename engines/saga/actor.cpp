@@ -747,10 +747,14 @@ void Actor::updateActorsScene(int entrance) {
 			}
 			actor->_place.x = p.x;
 			actor->_place.y = p.y;
+		} else {
+			_vm->_isoMap->placeOnTileMap(_protagonist->_place, actor->_place, 3, (uint16)(direction & 7));
 		}
 		direction += 2;
 	}
 	updateActions(0, true);
+	if (scene->isIsoScene())
+		_vm->_isoMap->adjustScroll(true);
 }
 
 void Actor::setLeaderState(int state) {

@@ -30,7 +30,9 @@ enum {
 	kMaxBarriers = 16,
 	kPathGrowth = 100,
 	// The scene of the first game's world map, where only the protagonist shows.
-	kWorldMapSceneResource = 226
+	kWorldMapSceneResource = 226,
+	// The first game's pursuer, which walks by rules of its own.
+	kPursuerIndex = 133
 };
 
 enum ActorFlags {
@@ -323,6 +325,8 @@ public:
 
 private:
 	void walkStep(ActorEntry *actor);
+	void walkIsoStep(ActorEntry *actor);
+	void advanceWalkFrame(ActorEntry *actor);
 	void checkZones(ActorEntry *actor);
 	const HitZone *actionZoneAt(const Common::Point &point) const;
 	int traceLine(const Common::Point &point1, const Common::Point &point2);

@@ -31,8 +31,11 @@ const HoleProbe kSecondProbes[] = { { 1, 0, 1 }, { 0, 1, 7 }, { 1, 1, 0 } };
 
 } // End of anonymous namespace
 
-IsoMap::IsoMap(SagaEngine *vm) : _vm(vm), _edgeType(0), _viewScroll(1856, 0) {
+IsoMap::IsoMap(SagaEngine *vm) : _vm(vm), _edgeType(0), _viewScroll(1856, 0), _platformHeight(0), _queueCount(0) {
 	memset(_mapMetaTiles, 0, sizeof(_mapMetaTiles));
+	memset(_searchArray, 0, sizeof(_searchArray));
+	memset(_queue, 0, sizeof(_queue));
+	memset(_pathDirections, 0, sizeof(_pathDirections));
 }
 
 void IsoMap::loadImages(const byte *resource, size_t length) {

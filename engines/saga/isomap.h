@@ -21,7 +21,14 @@ enum {
 	kIsoMultiRecordLength = 14,
 	kIsoTileRecordLength = 8,
 	kIsoPlatformRecordLength = 136,
-	kIsoMetaTileRecordLength = 36
+	kIsoMetaTileRecordLength = 36,
+	kIsoSearchDiameter = 30,
+	kIsoSearchQueueSize = 128,
+	kIsoPathBufferSize = 256
+};
+
+enum {
+	kIsoDragonSearchDiameter = 48
 };
 
 struct IsoTileData {
@@ -85,6 +92,20 @@ public:
 	void drawSprite(Surface &surface, const SpriteSet &spriteList, int spriteNumber, const WorldPos &location,
 		const Common::Point &screenPosition, int scale);
 
+	// The tile steps from start towards end into the actor's walk, as far
+	// as the terrain lets it come; 0 steps when it cannot move.
+	void findTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end);
+	// The next tile step of the walk as the actor's step goal; false at its end.
+	bool nextTileTarget(ActorEntry *actor);
+	void testPossibleDirections(int16 u, int16 v, uint16 masks[8], bool skipCenter);
+	// A free tile about distance tiles from start, the preferred direction
+	// first; its centre goes into result's u and v.
+	void placeOnTileMap(const WorldPos &start, WorldPos &result, int16 distance, uint16 direction);
+	// The dragon's walk: straight runs and sideways turns, never back.
+	void findDragonTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end, uint16 initialDirection);
+	bool checkDragonPoint(int16 u, int16 v, uint16 direction);
+	void pushDragonPoint(int16 u, int16 v, uint16 direction);
+
 	void setMapPosition(int16 x, int16 y) { _mapPosition = Common::Point(x, y); }
 	const Common::Point &mapPosition() const { return _mapPosition; }
 	const Common::Point &viewScroll() const { return _viewScroll; }
@@ -95,6 +116,19 @@ public:
 	bool isLoaded() const { return !_metaTiles.empty() && !_platforms.empty(); }
 
 private:
+	struct SearchPoint {
+		bool visited;
+		byte direction;
+		uint16 cost;
+	};
+	struct QueueCell {
+		byte u, v;
+		byte direction;
+		uint16 cost;
+	};
+	void pushPoint(int16 u, int16 v, uint16 cost, uint16 direction);
+	void collectPath(ActorEntry *actor, int bestU, int bestV);
+	void setPlatformHeight();
 	int metaTileAt(int u, int v) const;
 	void drawTiles(Surface &surface, const WorldPos *location);
 	void drawMetaTile(Surface &surface, int index, const Common::Point &point, int absU, int absV);
@@ -117,6 +151,14 @@ private:
 	Common::Point _mapPosition;
 	Common::Point _viewScroll;
 	Common::Rect _tileClip;
+	int16 _platformHeight;
+	SearchPoint _searchArray[kIsoSearchDiameter][kIsoSearchDiameter];
+	QueueCell _queue[kIsoSearchQueueSize];
+	int _queueCount;
+	byte _pathDirections[kIsoPathBufferSize];
+	SearchPoint _dragonSearchArray[kIsoDragonSearchDiameter][kIsoDragonSearchDiameter];
+	QueueCell _dragonQueue[kIsoSearchQueueSize];
+	int16 _writeCount = 0, _readCount = 0;
 };
 
 } // End of namespace Saga

@@ -278,9 +278,6 @@ void Scene::loadIsoResource(int resourceType, const byte *data, size_t length) {
 		map->loadMulti(data, length);
 		break;
 	}
-	// The map's tiles are not walked on in this build.
-	if (resourceType == SAGA_ISO_MAP)
-		warning("Scene: the actors of isometric scenes walk without the map in this build");
 }
 
 void Scene::showSceneSubstitute(const char *image, const char *title, const char *message) {

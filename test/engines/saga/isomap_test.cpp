@@ -242,22 +242,12 @@ namespace {
 // tile (0, 0) of level 0, which covers x 144 to 175.
 class SagaIsoDrawTest : public SagaIsoMapTest {
 protected:
-	static Bytes solidTile(int rows, byte colour) {
-		Bytes picture;
-		for (int r = 0; r < rows; ++r) {
-			picture.push_back(0);
-			picture.push_back(32);
-			picture.insert(picture.end(), 32, colour);
-			picture.push_back(0);
-		}
-		return picture;
-	}
 	static IsoSpec oneCell(int tileCount = 4, int rows = 20) {
 		IsoSpec iso;
 		iso.tiles.resize(2 + tileCount);
 		for (int n = 0; n < tileCount; ++n) {
 			iso.tiles[2 + n].height = (byte)rows;
-			iso.tiles[2 + n].picture = solidTile(rows, (byte)(50 + 10 * n));
+			iso.tiles[2 + n].picture = isoSolidTile(rows, (byte)(50 + 10 * n));
 		}
 		iso.platforms.resize(2);
 		iso.metaTiles.resize(2);
@@ -362,6 +352,104 @@ TEST_F(SagaIsoDrawTest, AnOpenedDoorShowsItsOtherTiles) {
 	map->setTileDoorState(0, 1);
 	map->draw(engine->_gfx->getBackBuffer());
 	EXPECT_EQ(60, pixel(160, 90));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A floor of tile 2 on every metatile of the map, walls of tile 3 where a
+// test puts them; the pattern of the one platform repeats every 8 tiles.
+class SagaIsoPathTest : public SagaIsoMapTest {
+protected:
+	void SetUp() override {
+		SagaIsoMapTest::SetUp();
+		iso.tiles.resize(4);
+		iso.tiles[2].terrain = 0x11;
+		iso.tiles[3].terrain = 0x33;
+		for (auto &column : iso.platforms[0].tiles)
+			column.fill(2);
+		// The map repeats past its edges, walls and all.
+		iso.edgeType = 4;
+	}
+	// The tile the walk ends on, and whether it crossed a wall.
+	Common::Point walk(int fromU, int fromV, int toU, int toV, bool *crossedWall = nullptr) {
+		load(iso);
+		Saga::ActorEntry *hero = engine->_actor->protagonist();
+		hero->_place = Saga::WorldPos(fromU * 16 + 8, fromV * 16 + 8, 0);
+		map->findTilePath(hero, hero->_place, Saga::WorldPos(toU * 16 + 8, toV * 16 + 8, 0));
+		static const int kDu[8] = { 1, 1, 1, 0, -1, -1, -1, 0 }, kDv[8] = { 1, 0, -1, -1, -1, 0, 1, 1 };
+		int u = fromU, v = fromV;
+		if (crossedWall)
+			*crossedWall = false;
+		for (int i = 0; i < hero->_walkStepsCount; ++i) {
+			u += kDu[hero->_tileDirections[i]];
+			v += kDv[hero->_tileDirections[i]];
+			if (crossedWall && iso.platforms[0].tiles[u & 7][v & 7] == 3)
+				*crossedWall = true;
+
+		}
+		return Common::Point((int16)u, (int16)v);
+	}
+	int steps() { return engine->_actor->protagonist()->_walkStepsCount; }
+
+	IsoSpec iso;
+};
+
+TEST_F(SagaIsoPathTest, AStraightWalkOnOpenFloorAndNoneToTheSameTile) {
+	EXPECT_EQ(Common::Point(6, 2), walk(2, 2, 6, 2));
+	EXPECT_EQ(4, steps());
+	for (int i = 0; i < 4; ++i)
+		EXPECT_EQ(1, engine->_actor->protagonist()->_tileDirections[i]) << "along +u";
+	walk(3, 3, 3, 3);
+	EXPECT_EQ(0, steps());
+}
+
+TEST_F(SagaIsoPathTest, WallsAreWalkedAroundAndAnEnclosedTargetGivesTheNearestTile) {
+	for (int v = 0; v < 8; ++v)
+		iso.platforms[0].tiles[4][v] = 3;
+	iso.platforms[0].tiles[4][6] = 2;
+	bool crossed = true;
+	EXPECT_EQ(Common::Point(6, 2), walk(2, 2, 6, 2, &crossed));
+	EXPECT_FALSE(crossed);
+	EXPECT_GT(steps(), 4) << "round by the gap";
+	// With the gap closed the nearest tile this side of the wall is reached.
+	iso.platforms[0].tiles[4][6] = 3;
+	EXPECT_EQ(Common::Point(3, 2), walk(2, 2, 6, 2, &crossed));
+	EXPECT_FALSE(crossed);
+}
+
+TEST_F(SagaIsoPathTest, AnotherActorBlocksThePassageUnlessTheWalkerPassesThroughActors) {
+	// The one gap in the wall is in the map's first cell, whose metatile 1
+	// has it; every other cell is metatile 0, walled throughout.
+	for (int v = 0; v < 8; ++v)
+		iso.platforms[0].tiles[4][v] = 3;
+	iso.platforms.push_back(iso.platforms[0]);
+	iso.platforms[1].tiles[4][2] = 2;
+	iso.metaTiles.resize(2);
+	iso.metaTiles[1].stack[0] = 1;
+	iso.map[0][0] = 1;
+	Saga::ActorEntry *other = engine->_actor->actorAt(5);
+	other->_isPresent = true;
+	other->_place = Saga::WorldPos(4 * 16 + 8, 2 * 16 + 8, 0);
+	EXPECT_EQ(Common::Point(3, 2), walk(2, 2, 6, 2));
+	engine->_actor->protagonist()->_motionFlags |= Saga::kMotionNoCollision;
+	EXPECT_EQ(Common::Point(6, 2), walk(2, 2, 6, 2));
+	other->_isPresent = false;
+}
+
+TEST_F(SagaIsoPathTest, EachTileStepGoesToTheNextTileCentreAndFacesItsWay) {
+	walk(2, 2, 6, 6);
+	Saga::ActorEntry *hero = engine->_actor->protagonist();
+	ASSERT_EQ(4, steps());
+	hero->_walkStepIndex = 0;
+	ASSERT_TRUE(map->nextTileTarget(hero));
+	EXPECT_EQ(0, hero->_moveDirection) << "diagonally, +u +v";
+	EXPECT_EQ(Saga::WorldPos(3 * 16 + 8, 3 * 16 + 8, 0).x, hero->_stepGoal.x);
+	EXPECT_EQ(3 * 16 + 8, hero->_stepGoal.y);
+	EXPECT_EQ(0, hero->_facing);
+	hero->_walkStepIndex = 4;
+	EXPECT_FALSE(map->nextTileTarget(hero)) << "past the last step";
 }
 
 } // End of anonymous namespace

@@ -1,5 +1,6 @@
 #include "test/engines/saga/isomap_writer.h"
 
+#include "engines/saga/isomap.h"
 #include "test/support/byte_writer.h"
 
 namespace SagaFixture {
@@ -17,6 +18,18 @@ void word(ByteWriter &w, int value, bool bigEndian) {
 
 IsoSpec::IsoSpec() : tiles(2), platforms(1), metaTiles(1) {
 	metaTiles[0].stack[0] = 0;
+}
+
+Bytes isoSolidTile(int rows, byte colour) {
+	Bytes picture;
+	for (int r = 0; r < rows; ++r) {
+		// No gap, 32 pixels, and the gap that ends the row.
+		picture.push_back(0);
+		picture.push_back(32);
+		picture.insert(picture.end(), 32, colour);
+		picture.push_back(0);
+	}
+	return picture;
 }
 
 Bytes isoImagesBytes(const IsoSpec &iso, bool bigEndian) {
@@ -83,6 +96,17 @@ Bytes isoMultiBytes(const IsoSpec &iso, bool bigEndian) {
 		for (int16 tile : door.tiles)
 			word(w, tile, bigEndian);
 	return w.bytes();
+}
+
+void loadIsoSpec(Saga::IsoMap &map, const IsoSpec &iso, bool bigEndian) {
+	const Bytes images = isoImagesBytes(iso, bigEndian), platforms = isoPlatformsBytes(iso, bigEndian),
+	            metaTiles = isoMetaTilesBytes(iso, bigEndian), mapBytes = isoMapBytes(iso, bigEndian),
+	            multi = isoMultiBytes(iso, bigEndian);
+	map.loadImages(images.data(), images.size());
+	map.loadPlatforms(platforms.data(), platforms.size());
+	map.loadMetaTiles(metaTiles.data(), metaTiles.size());
+	map.loadMap(mapBytes.data(), mapBytes.size());
+	map.loadMulti(multi.data(), multi.size());
 }
 
 } // End of namespace SagaFixture

@@ -13,6 +13,10 @@
 #include <array>
 #include <vector>
 
+namespace Saga {
+class IsoMap;
+}
+
 namespace SagaFixture {
 
 struct IsoTileSpec {
@@ -58,11 +62,16 @@ struct IsoSpec {
 	std::vector<IsoDoorSpec> doors;
 };
 
+// A tile picture of solid rows of one colour, 32 pixels wide.
+Bytes isoSolidTile(int rows, byte colour);
+
 Bytes isoImagesBytes(const IsoSpec &iso, bool bigEndian);
 Bytes isoPlatformsBytes(const IsoSpec &iso, bool bigEndian);
 Bytes isoMetaTilesBytes(const IsoSpec &iso, bool bigEndian);
 Bytes isoMapBytes(const IsoSpec &iso, bool bigEndian);
 Bytes isoMultiBytes(const IsoSpec &iso, bool bigEndian);
+// The five resources written and loaded into the map, as a scene loads them.
+void loadIsoSpec(Saga::IsoMap &map, const IsoSpec &iso, bool bigEndian);
 
 } // End of namespace SagaFixture
 

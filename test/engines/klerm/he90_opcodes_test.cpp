@@ -524,3 +524,31 @@ TEST(KlermHE90Opcodes, AnHE100SoundRequestQueuedTwice) {
 	EXPECT_EQ(2, p.flags);
 	EXPECT_EQ(11025, p.frequency);
 }
+
+// HE 100's cursor and array sub-opcodes under their own numbers: the
+// cursor and the player's input switched, a string assigned from the
+// string stack; HE 80's cursor number is refused.
+TEST(KlermHE90Opcodes, TheHE100CursorAndArraySubOpcodes) {
+	const int kVarCursorState = 19, kVarUserPut = 20, kString = 420;
+	StackAssembler s(StackAssembler::kHE100);
+	s.byte_(0x8B).byte_(134).byte_(0x8B).byte_(139);
+	s.pushVar(kVarCursorState).writeVar(kResult).pushVar(kVarUserPut).writeVar(kResult + 1);
+	s.byte_(0x8B).byte_(135);
+	s.pushString("hello").push(-1).byte_(0x04).byte_(77).word(kString);
+	s.arrayRead(kString, 1).writeVar(kResult + 2);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	EXPECT_EQ(1, g.var(kResult));
+	EXPECT_EQ(1, g.var(kResult + 1));
+	EXPECT_EQ(0, g.var(kVarCursorState));
+	EXPECT_EQ('e', g.var(kResult + 2));
+
+	StackAssembler bad(StackAssembler::kHE100);
+	bad.byte_(0x8B).byte_(0x90).stopObjectCode();
+	StackGame g2("pjgames");
+	g2.start(g2.game(bad));
+	ASSERT_NE(nullptr, g2.e) << g2.t.lastError();
+	EXPECT_EXIT(g2.e->runBootscript(), testing::ExitedWithCode(1), "o100_cursorCommand: default case 90");
+}

@@ -350,3 +350,27 @@ TEST(KlermHE90Families, APaletteRangeIsCutToThePalette) {
 		EXPECT_EQ(e->getHEPaletteColorComponent(1, 40, 2), e->getHEPaletteColorComponent(2, c, 2)) << c;
 	}
 }
+
+// HE 100's video family hands the image on only when the flags are
+// exactly 2: with another bit as well the clip plays without one.
+TEST(KlermHE90Families, AnHE100ClipReceivesItsImageOnlyWithFlagsTwo) {
+	for (bool extraBit : {false, true}) {
+		StackAssembler s(StackAssembler::kHE100);
+		s.setVar(kVarTimerNext, 4);
+		s.push(0).byte_(0x8C).byte_(0);
+		s.push(kImage).byte_(0x8C).byte_(40);
+		if (extraBit)
+			s.push(1).byte_(0x8C).byte_(67);
+		s.pushString("movie.smk").push(-1).byte_(0x8C).byte_(47);
+		s.byte_(0x8C).byte_(92);
+		s.pushVar(119).writeVar(kResult);
+		s.push(0).byte_(0xEC).byte_(40).writeVar(kResult + 1);
+		s.stopObjectCode();
+		StackGame g("pjgames");
+		g.t.dir.writeFile("movie.dxa", videoClip(16, 8, 3));
+		g.boot(s);
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		EXPECT_EQ(0, g.var(kResult)) << extraBit;
+		EXPECT_EQ(extraBit ? 0 : kImage, g.var(kResult + 1)) << extraBit;
+	}
+}

@@ -6,6 +6,7 @@
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/engines/klerm/wiz_writer.h"
 
@@ -468,4 +469,86 @@ TEST(KlermHE90Opcodes, TheRoomsObjectsByClassAndTheirData) {
 		std::sort(got.begin(), got.end());
 		EXPECT_EQ(lists[l], got) << "list " << l;
 	}
+}
+
+// An actor's user conditions through kernel functions 1969 (bits 16 to 30
+// only) and its properties through o90_getActorData; the font stub's
+// answers.
+TEST(KlermHE90Opcodes, ActorConditionsPropertiesAndTheFontStub) {
+	const int kActor = 2;
+	StackGame g("spyfox");
+	// The condition word: bits 16 to 30 from the script, the others kept.
+	StackAssembler t;
+	t.push(kActor).call(0x9D, {}, 197);
+	t.push(4).call(0x9D, {}, 43);
+	t.push(6).call(0x9D, {}, 175);
+	t.push(1969).push(kActor).pushDWord((int)0xFFFF1234).push(3).byte_(0xC9);
+	t.push(1969).push(kActor).push(2).byte_(0xC8).writeVar(kResult);
+	t.push(kActor).push(2).push(1).byte_(0x2A).writeVar(kResult + 1);
+	t.push(kActor).push(0).push(5).byte_(0x2A).writeVar(kResult + 2);
+	t.push(kActor).push(0).push(6).byte_(0x2A).writeVar(kResult + 3);
+	t.byte_(0xA5).byte_(57).writeVar(kResult + 4);
+	t.pushString("font").push(-1).push(2).byte_(0xA5).byte_(42).writeVar(kResult + 5);
+	t.stopObjectCode();
+	g.start(g.game(t));
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	Klerm::Actor *a = g.e->derefActor(kActor, "test");
+	a->_heCondMask = 0x80000001;
+	g.e->runBootscript();
+	EXPECT_EQ(0x7FFF0000, g.var(kResult));
+	EXPECT_EQ((int)0xFFFF0001, (int)a->_heCondMask);
+	EXPECT_EQ(1, g.var(kResult + 1)) << "user condition 2";
+	EXPECT_EQ(-4, g.var(kResult + 2)) << "the layer as stored";
+	EXPECT_EQ(6, g.var(kResult + 3));
+	EXPECT_EQ(1, g.var(kResult + 4));
+	EXPECT_EQ(-1, g.var(kResult + 5));
+}
+
+// HE 100's pending sound: selected once, queued twice by two starts,
+// which leave the request as it was (flag 2 keeps the sound system from
+// merging the two).
+TEST(KlermHE90Opcodes, AnHE100SoundRequestQueuedTwice) {
+	const int kSound = 50, kVarLastSound = 50;
+	StackAssembler s(StackAssembler::kHE100);
+	s.push(kSound).byte_(0x77).byte_(132);
+	s.byte_(0x77).byte_(128);
+	s.byte_(0x77).byte_(92).byte_(0x77).byte_(92);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	EXPECT_EQ(2, g.e->_sound->playQueueLength());
+	EXPECT_EQ(kSound, g.var(kVarLastSound));
+	const Klerm::KlermEngine_v70he::PendingSound &p = dynamic_cast<Klerm::KlermEngine_v70he *>(g.e)->_heSndPending;
+	EXPECT_EQ(kSound, p.sound);
+	EXPECT_EQ(2, p.flags);
+	EXPECT_EQ(11025, p.frequency);
+}
+
+// HE 100's cursor and array sub-opcodes under their own numbers: the
+// cursor and the player's input switched, a string assigned from the
+// string stack; HE 80's cursor number is refused.
+TEST(KlermHE90Opcodes, TheHE100CursorAndArraySubOpcodes) {
+	const int kVarCursorState = 19, kVarUserPut = 20, kString = 420;
+	StackAssembler s(StackAssembler::kHE100);
+	s.byte_(0x8B).byte_(134).byte_(0x8B).byte_(139);
+	s.pushVar(kVarCursorState).writeVar(kResult).pushVar(kVarUserPut).writeVar(kResult + 1);
+	s.byte_(0x8B).byte_(135);
+	s.pushString("hello").push(-1).byte_(0x04).byte_(77).word(kString);
+	s.arrayRead(kString, 1).writeVar(kResult + 2);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	EXPECT_EQ(1, g.var(kResult));
+	EXPECT_EQ(1, g.var(kResult + 1));
+	EXPECT_EQ(0, g.var(kVarCursorState));
+	EXPECT_EQ('e', g.var(kResult + 2));
+
+	StackAssembler bad(StackAssembler::kHE100);
+	bad.byte_(0x8B).byte_(0x90).stopObjectCode();
+	StackGame g2("pjgames");
+	g2.start(g2.game(bad));
+	ASSERT_NE(nullptr, g2.e) << g2.t.lastError();
+	EXPECT_EXIT(g2.e->runBootscript(), testing::ExitedWithCode(1), "o100_cursorCommand: default case 90");
 }

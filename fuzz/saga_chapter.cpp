@@ -32,20 +32,6 @@ const uint32 kRecords[] = { 0, 326, 517, 677, 805, 968, 1165, 0, 1271 };
 const int kChapter = 3;
 const size_t kEffectTable = 10 + kChapter;
 
-int fullSecondGameRow() {
-	for (int row = 0; row < Saga::descriptionCount(); ++row) {
-		const Saga::SagaGameDescription &d = Saga::description(row);
-		if (d.gameType != Saga::kGameTypeSecond || d.desc.platform == Common::kPlatformMacintosh)
-			continue;
-		int voices = 0;
-		for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f)
-			voices += (f->fileType & Saga::kFileTypeVoices) ? 1 : 0;
-		if (voices >= 7)
-			return row;
-	}
-	return -1;
-}
-
 SagaFixture::GameSpec gameWith(FuzzInput &input) {
 	using namespace SagaFixture;
 	GameSpec game;
@@ -92,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		rig->startOver();
 		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
 		FuzzInput input(data, size);
-		const int row = fullSecondGameRow();
+		const int row = SagaFixture::fullSecondGameRow();
 		fuzzCheck(row >= 0);
 		rig->writeRelease(row, SagaFixture::gameFiles(gameWith(input)));
 		Saga::SagaEngine *engine = rig->start();

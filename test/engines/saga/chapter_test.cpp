@@ -15,21 +15,6 @@ using namespace SagaFixture;
 
 namespace {
 
-// A full release of the second game: a voice file for each chapter.
-int fullSecondGameRow() {
-	for (int row = 0; row < Saga::descriptionCount(); ++row) {
-		const Saga::SagaGameDescription &d = Saga::description(row);
-		if (d.gameType != Saga::kGameTypeSecond || d.desc.platform == Common::kPlatformMacintosh)
-			continue;
-		int voices = 0;
-		for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f)
-			voices += (f->fileType & Saga::kFileTypeVoices) ? 1 : 0;
-		if (voices >= 7)
-			return row;
-	}
-	return -1;
-}
-
 class SagaChapterTest : public SagaEngineTest {
 protected:
 	Saga::SagaEngine *startWith(int chapter, const ChapterSpec &spec) {

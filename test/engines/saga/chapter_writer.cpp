@@ -1,5 +1,8 @@
 #include "test/engines/saga/chapter_writer.h"
 
+#include "engines/saga/detection.h"
+#include "engines/saga/saga.h"
+
 #include "test/engines/saga/strings_writer.h"
 #include "test/support/byte_writer.h"
 
@@ -74,6 +77,20 @@ Bytes leaderStatesBytes(const std::vector<LeaderStateSpec> &states) {
 		for (const auto &direction : s.frames)
 			w.le16(direction[0]).le16(direction[1]);
 	return w.bytes();
+}
+
+int fullSecondGameRow() {
+	for (int row = 0; row < Saga::descriptionCount(); ++row) {
+		const Saga::SagaGameDescription &d = Saga::description(row);
+		if (d.gameType != Saga::kGameTypeSecond || d.desc.platform == Common::kPlatformMacintosh)
+			continue;
+		int voices = 0;
+		for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f)
+			voices += (f->fileType & Saga::kFileTypeVoices) ? 1 : 0;
+		if (voices >= 7)
+			return row;
+	}
+	return -1;
 }
 
 void addChapter(GameSpec &game, int chapter, const ChapterSpec &spec, size_t first) {

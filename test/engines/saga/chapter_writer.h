@@ -92,6 +92,9 @@ struct ChapterSpec {
 // the effect-table numbers of all nine chapters.
 void addChapter(GameSpec &game, int chapter, const ChapterSpec &spec, size_t first = 300);
 
+// A full release of the second game, with a voice file for each chapter.
+int fullSecondGameRow();
+
 } // End of namespace SagaFixture
 
 #endif

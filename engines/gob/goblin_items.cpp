@@ -82,7 +82,8 @@ void Goblin::handleItemExchange(int16 itemId) {
 // Clears the item from the byte of every grid cell its layer names, or puts
 // with into that byte instead.
 static void replaceInGrid(Map &map, byte layer, int16 id, int16 with) {
-	if (!map._itemGrid)
+	// An empty byte holds no item: id 0 would fill every free cell.
+	if (!map._itemGrid || (id & 0xFF) == 0)
 		return;
 	const int shift = layer ? 8 : 0;
 	const int16 mask = (int16)(0xFF << shift);

@@ -1,5 +1,6 @@
 #include "engines/gob/init.h"
 
+#include "common/codes.h"
 #include "common/endian.h"
 #include "common/util.h"
 #include "engines/gob/cdrom.h"
@@ -224,6 +225,28 @@ void Init_v1::initVideo() {
 	// The logo is drawn onto the front surface before the first script
 	// makes it the primary surface.
 	Draw::setSurface(_vm->_draw->_frontSurface, global._primarySurface);
+}
+
+void Init_v2::initVideo() {
+	Global &global = *_vm->_global;
+	Video &video = *_vm->_video;
+	if (global._videoMode)
+		_vm->validateVideoMode(global._videoMode);
+	Draw::setSurface(_vm->_draw->_frontSurface, global._primarySurface);
+	video.createSurface(global._videoMode, video._surfWidth, video._surfHeight, Video::SCREEN_SURFACE);
+	global._colorCount = 16;
+	const bool pcOrMac = _vm->_platform == Common::kPlatformPC || _vm->_platform == Common::kPlatformMacintosh;
+	if (pcOrMac && (global._videoMode == 0x13 || global._videoMode == 0x14))
+		global._colorCount = 256;
+	global._pPaletteDesc = &global._paletteStruct;
+	global._pPaletteDesc->colors = _vm->_draw->_palette256;
+	if (global._videoMode)
+		video.createSurface(global._videoMode, video._surfWidth, video._surfHeight, Video::SCREEN_SURFACE);
+}
+
+void Init_v3::initVideo() {
+	Init_v2::initVideo();
+	_vm->_game->_scrollOff = 0;
 }
 
 } // End of namespace Gob

@@ -32,6 +32,10 @@ enum {
 
 } // End of anonymous namespace
 
+const char *const *KyraEngine::titleMenuTexts() const {
+	return kTitleMenuTexts[_textLanguage >= 0 && _textLanguage < 3 ? _textLanguage : 0];
+}
+
 void KyraEngine::gui_drawMainBox(int x, int y, int w, int h, int fill) {
 	debugChannel(9, kDebugMain, "KyraEngine::gui_drawMainBox(%d, %d, %d, %d, %d)", x, y, w, h, fill);
 	const bool k3 = _flags.gameNumber == kGameKyra3;
@@ -101,7 +105,7 @@ int KyraEngine::gui_handleMainMenu() {
 	debugChannel(9, kDebugMain, "KyraEngine::gui_handleMainMenu()");
 	static const uint8 kColourMap[16] = { 0 };
 	_screen->setTextColorMap(kColourMap);
-	const char *const *texts = kTitleMenuTexts[_textLanguage >= 0 && _textLanguage < 3 ? _textLanguage : 0];
+	const char *const *texts = titleMenuTexts();
 
 	const int oldFont = _screen->setFont(1);
 	const int oldCharWidth = _screen->_charWidth;

@@ -494,9 +494,6 @@ int KyraEngine::go() {
 	return 0;
 }
 
-int KyraEngine_v2::go() {
-	error("The Legend of Kyrandia: The Hand of Fate is not supported yet");
-}
 
 
 void KyraEngine::allocateObjectBackgrounds() {

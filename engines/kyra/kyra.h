@@ -7,6 +7,8 @@
 #include "engines/engine.h"
 #include "engines/kyra/script.h"
 
+#include <vector>
+
 // A failed check of the game's data or of the engine's state: fatal, with
 // the condition, the source file and the line.
 #define KYRA_ASSERT(cond) \
@@ -626,6 +628,8 @@ public:
 	// The title menu of the second and third game: the entry clicked, -1
 	// on a quit.
 	int gui_handleMainMenu();
+	// The four entries in the game's language.
+	const char *const *titleMenuTexts() const;
 	void gui_drawMainBox(int x, int y, int w, int h, int fill);
 	void gui_printString(const char *format, int x, int y, int col1, int col2, int flags, ...);
 	void gui_drawMainMenu(const char *const *strings, int select);
@@ -1191,11 +1195,72 @@ private:
 
 class KyraEngine_v2 : public KyraEngine {
 public:
-	KyraEngine_v2(OSystem *system, const GameVariantFlags &flags) : KyraEngine(system, flags) {}
+	KyraEngine_v2(OSystem *system, const GameVariantFlags &flags);
+	~KyraEngine_v2() override;
+	int init() override;
 	int go() override;
+	Movie *createWSAMovie() override;
+
+	typedef int (KyraEngine_v2::*SeqProc)(int counter);
+	typedef int (KyraEngine_v2::*FrameProc)(int frame);
+	// Sequences first to last (-1: the first only) of the intro's table,
+	// until a skip.
+	void seq_playSequences(int startSeq, int endSeq = -1);
+	void seq_loadWSA(int wsaNum, const char *filename, int frameDelay, FrameProc callback = 0,
+	                 const int8 *control = 0);
+	void seq_unloadWSA(int wsaNum);
+	void seq_playWSAs();
+	void seq_resetAllChatEntries();
+	void seq_setChatEntry(uint16 strIndex, uint16 posX, uint16 posY, int duration);
+	void seq_showChats();
+	void seq_waitForChatsToFinish();
+	void seq_playIntroChat(uint8 chatNum);
+	// A scene's last step: its captions end, its movies 1 to lastSlot go;
+	// the sequence ends at once.
+	int seq_endScene(int lastSlot);
+	void seq_loadWSAAfterChats(int wsaNum, const char *filename, int frameDelay, FrameProc callback = 0,
+	                           const int8 *control = 0);
+	int seq_introWestwood(int counter);
+	int seq_introtitle(int counter);
+	int seq_introOverview(int counter);
+	int seq_introLibrary(int counter);
+	int seq_introHand(int counter);
+	int seq_introOverviewOver1(int frame);
+	int seq_introOverviewForest(int frame);
+	int seq_introOverviewDragon(int frame);
+
+	// The intro's captions: their number, and the ticks each stays.
+	enum { kIntroStrings = 21, kIntroSounds = 47, kWSASlots = 8, kChatSlots = 10 };
+	int captionDuration(int i) const { return i >= 0 && i < kIntroStrings ? _introStringsDuration[i] : 0; }
+	// The sequences played so far, in order.
+	const std::vector<int> &sequencesPlayed() const { return _sequencesPlayed; }
 
 protected:
 	void setupOpcodeTable() override {}
+
+private:
+	struct ActiveWSA {
+		Movie *movie;
+		uint16 currentFrame;
+		uint16 endFrame;
+		uint16 frameDelay;
+		uint32 nextFrame;
+		FrameProc callback;
+		const int8 *control;
+	};
+	struct ActiveChat {
+		uint16 strIndex;
+		uint16 x, y;
+		int32 duration;
+		uint32 startTime;
+	};
+
+	uint8 *_gameShapes[50];
+	uint8 *_mouseSHPBuf;
+	int _introStringsDuration[kIntroStrings];
+	ActiveWSA *_activeWSA;
+	ActiveChat *_activeChat;
+	std::vector<int> _sequencesPlayed;
 };
 
 class SoundDigital;

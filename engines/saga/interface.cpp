@@ -1,8 +1,8 @@
 #include "engines/saga/interface.h"
 
 #include "common/debug.h"
-#include "common/stream.h"
 #include "common/events.h"
+#include "common/stream.h"
 #include "common/util.h"
 #include "engines/saga/actor.h"
 #include "engines/saga/font.h"
@@ -12,6 +12,7 @@
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
+#include "engines/saga/sprite.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -174,6 +175,14 @@ void Interface::drawStatusLine() {
 	font->drawText(fontId, backBuffer, _statusText,
 		Common::Point((int16)(layout.x + (layout.width - width) / 2), (int16)(layout.y + layout.textY)),
 		_statusColour >= 0 ? _statusColour : layout.textColour, 0, 0);
+	// The reminder beside the line opens the options when clicked.
+	if (_reminderState > 0) {
+		const SpriteSet &reminders = *_vm->_sprite->_reminderSet;
+		const int sprite = _saveReminderSprites[_reminderState == 1 ? 0 : 1];
+		if (sprite >= 0 && sprite < reminders.count)
+			_vm->_sprite->drawCentred(backBuffer, Common::Rect(backBuffer.w, backBuffer.h), reminders, sprite,
+				_saveReminderRect, 256);
+	}
 }
 
 void Interface::onMouse(const Common::Point &mousePoint, int flags) {

@@ -67,6 +67,10 @@ PanelButton kSecondGameOptionButtons[] = {
 	{ kPanelButtonOption, 19, 177, 200, 25, 17, 'c', 0, 0, 0, 0 },
 	{ kPanelButtonOption, 244, 164, 79, 23, 18, 'l', 0, 0, 0, 0 },
 	{ kPanelButtonOption, 335, 164, 79, 23, 19, 's', 0, 0, 0, 0 },
+	// The game's own data gives no list of saves: ours beside the volumes,
+	// above Load and Save, so that its saves can be chosen and loaded.
+	{ kPanelButtonOptionSaveFiles, 244, 30, 155, 122, 0, kNoKey, 0, 0, 0, 0 },
+	{ kPanelButtonOptionSlider, 401, 30, 13, 122, 0, kNoKey, 0, 0, 0, 0 },
 };
 
 PanelButton kSecondGameQuitButtons[] = {
@@ -106,7 +110,7 @@ const DialogLayout kDialogLayouts[2] = {
 	  Common::Rect(64, 54, 64 + 192, 54 + 38), Common::Rect(74, 53, 74 + 172, 53 + 40),
 	  Common::Rect(74, 44, 74 + 172, 44 + 58), kFirstGameQuitButtons, kFirstGameLoadButtons, kFirstGameSaveButtons,
 	  ARRAYSIZE(kFirstGameQuitButtons), ARRAYSIZE(kFirstGameLoadButtons), ARRAYSIZE(kFirstGameSaveButtons), 2 },
-	{ 92, 46, kSecondGameOptionButtons, ARRAYSIZE(kSecondGameOptionButtons), -1, -1, 0,
+	{ 92, 46, kSecondGameOptionButtons, ARRAYSIZE(kSecondGameOptionButtons), 11, 10, 8,
 	  Common::Rect(190, 180, 190 + 260, 180 + 115), Common::Rect(190, 180, 190 + 260, 180 + 115),
 	  Common::Rect(190, 180, 190 + 260, 180 + 115), kSecondGameQuitButtons, kSecondGameLoadButtons,
 	  kSecondGameSaveButtons, ARRAYSIZE(kSecondGameQuitButtons), ARRAYSIZE(kSecondGameLoadButtons),

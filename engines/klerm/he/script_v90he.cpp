@@ -388,6 +388,9 @@ int KlermEngine_v90he::findAllObjectsWithClassOf(int room, int count, const int 
 	int found = 0;
 	for (int i = 1; i < n; i++) {
 		const int obj = _objs[i].objectNumber;
+		// An empty record is no object of the room.
+		if (!obj)
+			continue;
 		bool all = true;
 		for (int c = 0; c < count && all; c++) {
 			const bool want = (classes[c] & 0x80) != 0;

@@ -27,6 +27,11 @@ int32 wrapAdd(int32 a, int32 b) {
 	return (int32)((uint32)a + (uint32)b);
 }
 
+// Hot spots come from image files and may be the lowest number.
+int32 wrapSub(int32 a, int32 b) {
+	return (int32)((uint32)a - (uint32)b);
+}
+
 int32 wrapMul(int32 a, int32 b) {
 	return (int32)((uint32)a * (uint32)b);
 }
@@ -859,8 +864,8 @@ void Sprite::spriteOrigin(const SpriteInfo &spi, bool useGroup, int32 &px, int32
 		x = wrapAdd(x, g.x);
 		y = wrapAdd(y, g.y);
 	}
-	px = wrapAdd(x, -spotX);
-	py = wrapAdd(y, -spotY);
+	px = wrapSub(x, spotX);
+	py = wrapSub(y, spotY);
 }
 
 void Sprite::imageBounds(const SpriteInfo &spi, int32 px, int32 py, Common::Rect &bound) {
@@ -997,7 +1002,7 @@ void Sprite::updateAnimations() {
 		if (!(spi.flags & kSFAutoAnimate))
 			continue;
 		if (spi.animSpeed) {
-			spi.animCountdown = wrapAdd(spi.animCountdown, -1);
+			spi.animCountdown = wrapSub(spi.animCountdown, 1);
 			if (spi.animCountdown)
 				continue;
 			spi.animCountdown = spi.animSpeed;
@@ -1021,8 +1026,8 @@ bool Sprite::hitTest(const SpriteInfo &spi, int x, int y, int type) {
 		return spi.bounds.isValidRect() && containsInclusive(spi.bounds, x, y);
 
 	Wiz *wiz = _vm->_wiz;
-	int32 lx = wrapAdd(x, -spi.drawX);
-	int32 ly = wrapAdd(y, -spi.drawY);
+	int32 lx = wrapSub(x, spi.drawX);
+	int32 ly = wrapSub(y, spi.drawY);
 	int state = spi.drawnState;
 	int testImage;
 	if (!spi.maskImage) {
@@ -1035,8 +1040,8 @@ bool Sprite::hitTest(const SpriteInfo &spi, int x, int y, int type) {
 		int32 maskSpotX, maskSpotY, spotX, spotY;
 		wiz->getImageSpot(spi.maskImage, state, maskSpotX, maskSpotY);
 		wiz->getImageSpot(spi.drawnImage, state, spotX, spotY);
-		lx = wrapAdd(lx, wrapAdd(maskSpotX, -spotX));
-		ly = wrapAdd(ly, wrapAdd(maskSpotY, -spotY));
+		lx = wrapAdd(lx, wrapSub(maskSpotX, spotX));
+		ly = wrapAdd(ly, wrapSub(maskSpotY, spotY));
 		testImage = spi.maskImage;
 	}
 	if (spi.flags & (kSFZoomed | kSFRotated)) {

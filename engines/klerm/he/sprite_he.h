@@ -220,7 +220,6 @@ public:
 	int activeCount() const { return _activeCount; }
 	const SpriteInfo &sprite(int spriteId) const { return _spriteTable[spriteId]; }
 	const SpriteGroup &group(int spriteGroupId) const { return _groupTable[spriteGroupId]; }
-	const SpriteInfo &activeSprite(int i) const { return *_activeList[i]; }
 
 private:
 	SpriteInfo *_spriteTable;

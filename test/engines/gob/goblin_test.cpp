@@ -875,6 +875,19 @@ TEST_F(GobGoblinDrawTest, AUseActionIsHandedToTheScriptsOnce) {
 	EXPECT_EQ(2, gob.treatItem(4));
 	EXPECT_EQ(gob._objects[1], gob._actionObject);
 	EXPECT_EQ(0, gob.treatItem(4));
+
+	// An item table that gives id 0 an object: exchanging for it swaps
+	// the objects but writes the carried id into no empty cell.
+	for (int y = 0; y < map()._height; y++)
+		for (int x = 0; x < map()._width; x++)
+			map()._itemGrid[y][x] = 0;
+	gob._pocketObject = 1;
+	gob._pocketItem = 7;
+	gob._itemLayer = 1;
+	gob.exchangeItems(0, 0);
+	EXPECT_EQ(0, map()._itemGrid[5][5]);
+	EXPECT_EQ(Gob::Goblin::kKindPickedUp, gob._objects[0]->kind);
+	EXPECT_EQ(Gob::Goblin::kKindShown, gob._objects[1]->kind);
 }
 
 TEST_F(GobGoblinDrawTest, AClickOnAGoblinSwitchesToItAndOneAtItsFeetTurnsItRound) {

@@ -333,3 +333,20 @@ TEST(KlermHE90Families, AVideoClipPlaysIntoAnImage) {
 		EXPECT_LE(shown, kFrameCount);
 	}
 }
+
+// A colour range beyond the palette's 256 colours is cut to them.
+TEST(KlermHE90Families, APaletteRangeIsCutToThePalette) {
+	StackAssembler s;
+	s.push(2).byte_(kHE90.paletteOps).byte_(57);
+	s.push(-5).pushWord(300).push(1).push(2).push(3).byte_(kHE90.paletteOps).byte_(66);
+	s.push(-9).pushWord(1000).push(40).byte_(kHE90.paletteOps).byte_(70);
+	s.stopObjectCode();
+	StackGame g("mustard");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	Klerm::KlermEngine_v99he *e = dynamic_cast<Klerm::KlermEngine_v99he *>(g.e);
+	for (int c : {0, 128, 255}) {
+		EXPECT_EQ(40, e->getHEPaletteColor(2, c)) << c;
+		EXPECT_EQ(e->getHEPaletteColorComponent(1, 40, 2), e->getHEPaletteColorComponent(2, c, 2)) << c;
+	}
+}

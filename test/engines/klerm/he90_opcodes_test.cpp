@@ -4,11 +4,14 @@
 // object opcodes give the results the games rely on.
 
 #include "common/endian.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/stack_game.h"
+#include "test/engines/klerm/wiz_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using KlermTest::StackAssembler;
@@ -241,5 +244,228 @@ TEST(KlermHE90Opcodes, KernelFunction2001ReachesTheGamesLogicModule) {
 			EXPECT_EQ(v.second, g.var(v.first)) << c.gameid << " " << c.op << " variable " << v.first;
 		if (c.returned != kAny)
 			EXPECT_EQ(c.returned, g.var(kResult)) << c.gameid << " " << c.op;
+	}
+}
+
+// Rows of a 32-bit array sorted by one column, both ways: keys 2^31 or
+// more apart come out in order too, which a comparison by difference would
+// misorder.
+TEST(KlermHE90Opcodes, SortedRowsComeOutInOrder) {
+	const int kArray = 400;
+	const std::vector<int> keys = {5, 0x7FFFFFFF, -0x7FFFFFFF, 1};
+	StackAssembler s;
+	s.push(0).push(1).push(0).push(3).push(1).byte_(kOpDim2dim2Array).byte_(6).word(kArray);
+	for (int row = 0; row < 4; row++) {
+		s.push(row).push(0).pushDWord(keys[row]).byte_(0x4B).word(kArray);
+		s.push(row).push(1).push(row).byte_(0x4B).word(kArray);
+	}
+	// All rows by column 0, ascending; then rows 1 to 3 descending.
+	s.push(-1).push(-1).push(0).push(0).push(0).byte_(kOpSortArray).byte_(129).word(kArray);
+	for (int row = 0; row < 4; row++)
+		s.arrayReadIndexed(kArray, row, 0).writeVar(kResult + row).arrayReadIndexed(kArray, row, 1).writeVar(kResult + 4 + row);
+	s.push(1).push(3).push(0).push(0).push(1).byte_(kOpSortArray).byte_(134).word(kArray);
+	for (int row = 0; row < 4; row++)
+		s.arrayReadIndexed(kArray, row, 0).writeVar(kResult + 8 + row);
+	s.stopObjectCode();
+	StackGame g("spyfox");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	const std::vector<int> ascending = {-0x7FFFFFFF, 1, 5, 0x7FFFFFFF};
+	const std::vector<int> rowsWithThem = {2, 3, 0, 1};
+	const std::vector<int> partly = {-0x7FFFFFFF, 0x7FFFFFFF, 5, 1};
+	for (int row = 0; row < 4; row++) {
+		EXPECT_EQ(ascending[row], g.var(kResult + row)) << "row " << row;
+		EXPECT_EQ(rowsWithThem[row], g.var(kResult + 4 + row)) << "the whole row moves, row " << row;
+		EXPECT_EQ(partly[row], g.var(kResult + 8 + row)) << "descending, row " << row;
+	}
+}
+
+// The values the opcodes refuse stop the game with the number they print.
+TEST(KlermHE90Opcodes, RefusedValuesStopTheGame) {
+	const struct {
+		const char *gameid;
+		std::vector<int> pushes;
+		std::vector<byte> code;
+		const char *message;
+	} rows[] = {
+		{"spyfox", {26, 1}, {0xC9}, "o90_kernelSetFunctions: default case 26"},
+		{"spyfox", {}, {0x44, 10}, "o90_getObjectData: Unknown case 234"},
+		{"spyfox", {0, 0, 1, 1}, {0x24, 25}, "o90_getDistanceBetweenPoints: Unknown case 25"},
+		{"spyfox", {11, 0, 0}, {0x35}, "o90_getPolygonOverlap: default case 11"},
+		{"pjgames", {}, {0xBA, 200}, "o100_getWizData: Unknown case 180"},
+		{"pjgames", {}, {0x88, 62}, "o100_systemOps invalid case 1"},
+	};
+	for (const auto &row : rows) {
+		const bool he100 = std::string(row.gameid) == "pjgames";
+		StackAssembler s(he100 ? StackAssembler::kHE100 : 6);
+		for (int v : row.pushes)
+			s.push(v);
+		s.raw(row.code).stopObjectCode();
+		StackGame g(row.gameid);
+		g.start(g.game(s));
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), row.message) << row.message;
+	}
+}
+
+// The HE 100 table's renumbered handlers do the earlier tables' work:
+// actor properties, arrays defined and freed, a script started with the
+// HE 100 flags and in a cycle.
+TEST(KlermHE90Opcodes, TheHE100RenumberedHandlers) {
+	const int kActor = 2, kString = 410, kFreed = 411;
+	StackAssembler s(StackAssembler::kHE100);
+	s.push(kActor).byte_(0x00).byte_(129);
+	s.push(3).byte_(0x00).byte_(59);
+	s.push(7).byte_(0x00).byte_(63);
+	s.push(5).byte_(0x00).byte_(70);
+	s.push(10).byte_(0x1F).byte_(77).word(kString);
+	s.push(4).byte_(0x1F).byte_(43).word(kFreed);
+	s.byte_(0x1F).byte_(135).word(kFreed);
+	// Script 2 freeze-resistant and recursive; script 3 with neither, in
+	// cycle 2.
+	s.push(2).list({}).byte_(0x7C).byte_(129);
+	s.push(3).push(2).list({}).byte_(0x5A).byte_(199);
+	s.stopObjectCode();
+	StackAssembler wait(StackAssembler::kHE100);
+	const size_t top = wait.here();
+	wait.breakHere().jumpTo(top);
+	StackGame g("pjgames");
+	KlermTest::Game game = g.game(s);
+	game.scripts.push_back({2, 1, wait.code()});
+	game.scripts.push_back({3, 1, wait.code()});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	const Klerm::Actor *a = g.e->derefActor(kActor, "test");
+	EXPECT_EQ(-3, a->_layer);
+	EXPECT_EQ(7, a->_hePaletteNum);
+	EXPECT_EQ(5, a->_heShadow);
+	Klerm::KlermEngine_v72he *e = dynamic_cast<Klerm::KlermEngine_v72he *>(g.e);
+	Klerm::KlermEngine_v72he::ArrayHeaderHE h;
+	byte *data;
+	ASSERT_TRUE(e->readArrayHeader(kString, &h, &data));
+	EXPECT_EQ(Klerm::KlermEngine_v72he::kHEStringArray, h.type);
+	EXPECT_EQ(10, h.dim1end);
+	EXPECT_EQ(0, g.var(kFreed));
+	int found = 0;
+	for (const Klerm::ScriptSlot &slot : g.e->vm_slot) {
+		if (slot.status == 0)
+			continue;
+		if (slot.number == 2) {
+			found++;
+			EXPECT_TRUE(slot.freezeResistant);
+			EXPECT_TRUE(slot.recursive);
+		} else if (slot.number == 3) {
+			found++;
+			EXPECT_FALSE(slot.freezeResistant) << "199 is HE 90's number";
+			EXPECT_FALSE(slot.recursive);
+			EXPECT_EQ(2, slot.cycle);
+		}
+	}
+	EXPECT_EQ(2, found);
+}
+
+// HE 100's resources: a selected image's size without its block header, a
+// lock of a script number beyond the global scripts (2048 from HE 99) left
+// alone, an image selected, loaded and locked.
+TEST(KlermHE90Opcodes, TheHE100ResourceSelection) {
+	const std::vector<byte> image = KlermTest::WizImage(KlermTest::detailedPicture(12, 10, 4, 2)).rle(5).bytes();
+	StackAssembler s(StackAssembler::kHE100);
+	s.push(1).byte_(0xB7).byte_(40).writeVar(kResult);
+	s.pushWord(3000).byte_(0x34).byte_(66).byte_(0x34).byte_(132).byte_(0x34).byte_(137);
+	s.push(1).byte_(0x34).byte_(40).byte_(0x34).byte_(47).byte_(0x34).byte_(132);
+	s.push(0).byte_(0xB6).byte_(40).writeVar(kResult + 1);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	KlermTest::Game game = g.game(s);
+	game.images.push_back({1, 1, image});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	EXPECT_EQ((int)image.size() - 8, g.var(kResult));
+	EXPECT_EQ(100, g.var(kResult + 1));
+	EXPECT_TRUE(g.e->_res->isLocked(Klerm::rtImage, 1));
+}
+
+// HE 100's text sub-opcodes of the print opcodes: position, colour,
+// centring and the saved defaults under their own numbers; the earlier
+// tables' numbers are refused.
+TEST(KlermHE90Opcodes, TheHE100TextSubOpcodes) {
+	const byte kPrintText = 0x58;
+	StackAssembler s(StackAssembler::kHE100);
+	s.push(33).push(44).byte_(kPrintText).byte_(6);
+	s.push(9).byte_(kPrintText).byte_(20);
+	s.byte_(kPrintText).byte_(12);
+	s.byte_(kPrintText).byte_(92);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	const Klerm::TextParams &d = g.e->_textSlots[1]._default;
+	EXPECT_EQ(33, d.xpos);
+	EXPECT_EQ(44, d.ypos);
+	EXPECT_EQ(9, d.color);
+	EXPECT_TRUE(d.center);
+
+	StackAssembler bad(StackAssembler::kHE100);
+	bad.push(33).push(44).byte_(kPrintText).byte_(65).stopObjectCode();
+	StackGame g2("pjgames");
+	g2.start(g2.game(bad));
+	ASSERT_NE(nullptr, g2.e) << g2.t.lastError();
+	EXPECT_EXIT(g2.e->runBootscript(), testing::ExitedWithCode(1), "decodeParseString: default case 65");
+}
+
+// The objects of the room by their classes, and one object's size,
+// position and image count through o90_getObjectData; an object not in
+// the room answers 0.
+TEST(KlermHE90Opcodes, TheRoomsObjectsByClassAndTheirData) {
+	const int kList = kResult + 20;
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 9));
+	room.entryCode = room.exitCode = {0x65};
+	for (int n : {5, 6}) {
+		KlermTest::Object o;
+		o.number = n;
+		o.x = 64 * n;
+		o.y = 40;
+		o.width = 32;
+		o.height = 16;
+		o.wiz = true;
+		o.images = {KlermTest::detailedPicture(32, 16, 4, n), KlermTest::detailedPicture(32, 16, 4, n + 1)};
+		room.objects.push_back(o);
+	}
+	StackAssembler s;
+	s.setVar(kVarTimerNext, 4).loadRoom(1);
+	s.push(6).list({3 | 0x80}).byte_(0x6E);
+	s.push(1).list({3 | 0x80}).byte_(kOpFindAllObjectsWithClassOf).writeVar(kList);
+	s.push(1).list({}).byte_(kOpFindAllObjectsWithClassOf).writeVar(kList + 1);
+	s.push(1).list({3}).byte_(kOpFindAllObjectsWithClassOf).writeVar(kList + 2);
+	s.push(6).byte_(0x44).byte_(57);
+	int var = kResult;
+	for (int sub : {32, 33, 38, 39, 36})
+		s.byte_(0x44).byte_(sub).writeVar(var++);
+	s.push(9).byte_(0x44).byte_(57);
+	s.byte_(0x44).byte_(32).writeVar(var++);
+	s.stopObjectCode();
+	StackGame g("spyfox");
+	KlermTest::Game game = g.game(s);
+	game.rooms.clear();
+	game.rooms.push_back(room);
+	game.numGlobalObjects = 10;
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	const std::vector<int> want = {32, 16, 6 * 64, 40, 2, 0};
+	for (size_t i = 0; i < want.size(); i++)
+		EXPECT_EQ(want[i], g.var(kResult + (int)i)) << "query " << i;
+	// Each array: the count, then the objects.
+	const std::vector<std::vector<int>> lists = {{6}, {5, 6}, {5}};
+	for (size_t l = 0; l < lists.size(); l++) {
+		g.e->_klermVars[0] = g.var(kList + (int)l);
+		std::vector<int> got;
+		const int count = g.e->readArray(0, 0, 0);
+		for (int k = 1; k <= count; k++)
+			got.push_back(g.e->readArray(0, 0, k));
+		std::sort(got.begin(), got.end());
+		EXPECT_EQ(lists[l], got) << "list " << l;
 	}
 }

@@ -234,9 +234,9 @@ TEST(KlermHE90Sprites, TheHE100TableDrawsTheSameScene) {
 		EXPECT_TRUE(he90[i] == he100[i]) << "frame " << i + 2;
 }
 
-// findSprite from the scripts: HE 90 tests the drawn pixel; HE 99 takes a
-// class list and a type, and with a nonzero type the bounds decide, their
-// right and bottom edges included.
+// findSprite from the scripts: HE 90 tests the drawn pixel; HE 98 takes a
+// type, HE 99 a class list and a type, and with a nonzero type the bounds
+// decide, their right and bottom edges included.
 TEST(KlermHE90Sprites, TheScriptsFindTheSpriteUnderAPoint) {
 	const KlermTest::Picture pic = spritePicture(16, 12, 3, 16);
 	const int x0 = 100, y0 = 80;
@@ -250,6 +250,7 @@ TEST(KlermHE90Sprites, TheScriptsFindTheSpriteUnderAPoint) {
 				break;
 			}
 	ASSERT_GE(hx, 0);
+	// HE 90 passes no type, HE 98 a type, HE 99 a type and classes.
 	const struct {
 		const char *gameid;
 		int px, py, type;
@@ -261,11 +262,14 @@ TEST(KlermHE90Sprites, TheScriptsFindTheSpriteUnderAPoint) {
 		{"mustard", x0 + hx, y0 + hy, 1, kFront},
 		{"mustard", x0 + pic.width, y0 + pic.height, 1, kFront},
 		{"mustard", x0 + pic.width + 1, y0, 1, 0},
+		{"puttrace", x0 + pic.width, y0, 1, kFront},
+		{"puttrace", x0 + hx, y0 + hy, 0, 0},
 	};
 	for (const auto &row : rows) {
 		StackAssembler s;
 		s.setVar(kVarTimerNext, 4).loadRoom(1);
-		selectSprite(s, kHE90, kFront, row.type >= 0);
+		const bool he99 = std::string(row.gameid) == "mustard";
+		selectSprite(s, kHE90, kFront, he99);
 		spriteOp(s, kHE90, kHE90.image, {kImageA});
 		spriteOp(s, kHE90, kHE90.position, {x0, y0});
 		spriteOp(s, kHE90, kHE90.flag, {1, 2});
@@ -275,7 +279,9 @@ TEST(KlermHE90Sprites, TheScriptsFindTheSpriteUnderAPoint) {
 		// and x.
 		s.push(row.px).push(row.py).push(0);
 		if (row.type >= 0)
-			s.push(row.type).list({});
+			s.push(row.type);
+		if (he99)
+			s.list({});
 		s.byte_(kHE90.getSprite).byte_(kHE90.find).writeVar(kResult);
 		s.jumpTo(top);
 		StackGame g(row.gameid);
@@ -362,4 +368,60 @@ TEST(KlermHE90Sprites, SavedSpritesGroupsAndPalettesLoadBack) {
 	EXPECT_FALSE(e->loadState(2, false));
 	EXPECT_EQ(1, e->_hePaletteNum);
 	EXPECT_EQ(1, sp.sprite(kFront).x);
+}
+
+// The overlap opcode's sprite tests: bounds without the group (6), with
+// it (8), moved by a list's dx, dy, and against a rectangle of the script
+// whose right and bottom edges are outside (7).
+TEST(KlermHE90Sprites, TheOverlapTestsOfSprites) {
+	const struct {
+		int type;
+		std::vector<int> a, b;
+		int want;
+	} rows[] = {
+		{6, {kFront}, {kBack}, 1},
+		{8, {kFront}, {kBack}, 0},
+		{6, {kFront, 50, 0}, {kBack}, 0},
+		{6, {kFront}, {kBack, 290, 0}, 0},
+		{8, {kFront, 300, 0}, {kBack}, 1},
+		{7, {0, 0, 101, 101}, {kFront}, 1},
+		{7, {0, 0, 100, 100}, {kFront}, 0},
+		{9, {400, 100, 420, 110}, {kBack}, 1},
+	};
+	StackAssembler s;
+	s.setVar(kVarTimerNext, 4).loadRoom(1);
+	groupOp(s, kHE90, kHE90.gSelect, {kGroup});
+	groupOp(s, kHE90, kHE90.gPosition, {300, 0});
+	const struct {
+		int sprite, x, y, group;
+	} sprites[] = {{kFront, 100, 100, 0}, {kBack, 110, 105, kGroup}};
+	for (const auto &sd : sprites) {
+		selectSprite(s, kHE90, sd.sprite);
+		spriteOp(s, kHE90, kHE90.image, {kImageA});
+		spriteOp(s, kHE90, kHE90.position, {sd.x, sd.y});
+		spriteOp(s, kHE90, kHE90.group, {sd.group});
+		spriteOp(s, kHE90, kHE90.flag, {1, 2});
+	}
+	const size_t top = s.here();
+	s.breakHere().incVar(kFrames);
+	int var = kResult;
+	for (const auto &row : rows) {
+		s.push(row.type);
+		s.list(row.b).list(row.a);
+		s.byte_(0x35).writeVar(var++);
+	}
+	s.jumpTo(top);
+	StackGame g("spyfox");
+	KlermTest::Game game = g.game(s);
+	KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(kWidth, kHeight, 4, 9));
+	r.entryCode = r.exitCode = {0x65};
+	game.rooms.clear();
+	game.rooms.push_back(r);
+	game.images.push_back({kImageA, 1, KlermTest::WizImage(spritePicture(16, 12, 3, 16)).rle(kTransparent).bytes()});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	EXPECT_EQ("", g.playUntil(kFrames, 2, [&] {
+		for (size_t i = 0; i < ARRAYSIZE(rows); i++)
+			EXPECT_EQ(rows[i].want, g.var(kResult + (int)i)) << "row " << i << " type " << rows[i].type;
+	}));
 }

@@ -353,3 +353,24 @@ TEST(KlermHESpriteFrames, ResettingTheTablesClearsThemAndMayRestoreTheScreen) {
 	s.resetTables(true);
 	EXPECT_EQ(kBack, rig.at(2, 10));
 }
+
+TEST(KlermHESpriteFrames, TheHotSpotLandsOnThePosition) {
+	FrameRig rig;
+	Sprite &s = rig.s;
+	const int spotted = rig.addBox(6, 6, 40, 0, 0, 3, 2);
+	rig.show(1, spotted, 50, 40);
+	rig.frame();
+	EXPECT_EQ(40, rig.at(47, 38));
+	EXPECT_EQ(kBack, rig.at(46, 38));
+	EXPECT_EQ(1, s.findSprite(47, 38, 0, 0, 0, nullptr));
+	EXPECT_EQ(47, s.sprite(1).drawX);
+
+	// A hot spot of the lowest number, from a damaged image, wraps.
+	const int far = rig.addBox(6, 6, 41, 0, 0, (int)0x80000000, 0);
+	rig.show(2, far, 0, 0);
+	Common::Rect r;
+	s.getSpriteBounds(2, true, r);
+	EXPECT_EQ(0, r.left) << "0 - the lowest number, cut to 16 bits";
+	rig.frame();
+	EXPECT_EQ(40, rig.at(47, 38));
+}

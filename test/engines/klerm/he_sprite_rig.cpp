@@ -11,13 +11,10 @@ HESpriteRig::HESpriteRig(int heversion, int numSprites, int width, int height, i
 	e = static_cast<Klerm::KlermEngine_v90he *>(image.e.get());
 	// Sprites draw at once, as outside the enter script.
 	e->_fullRedraw = false;
-	_own.reset(new Klerm::Sprite(e));
-	sprites = _own.get();
+	sprites = e->_sprite;
 	sprites->allocTables(numSprites, numSprites / 4 > 64 ? numSprites / 4 : 64);
 	sprites->resetTables(false);
 }
-
-HESpriteRig::~HESpriteRig() {}
 
 int HESpriteRig::addBox(int w, int h, byte color, int holeW, int holeH, int spotX, int spotY) {
 	KlermTest::Picture p(w, h);

@@ -1,7 +1,7 @@
 #ifndef TEST_ENGINES_KLERM_HE_SPRITE_RIG_H
 #define TEST_ENGINES_KLERM_HE_SPRITE_RIG_H
 
-// The image rig of an HE 90+ engine with its sprite table made and reset,
+// The image rig of an HE 90+ engine with its sprite table sized and reset,
 // and the steps of an engine frame that touch the sprites:
 //
 //   HESpriteRig rig;                              // HE 90, 16 sprites
@@ -17,7 +17,6 @@
 #include "test/engines/klerm/he_image_rig.h"
 #include "test/engines/klerm/image_writer.h"
 
-#include <memory>
 #include <vector>
 
 struct HESpriteRig {
@@ -29,7 +28,6 @@ struct HESpriteRig {
 	Klerm::Sprite *sprites;
 
 	explicit HESpriteRig(int heversion = 90, int numSprites = 16, int width = 320, int height = 200, int images = 40);
-	~HESpriteRig();
 
 	// A w x h image of one colour with a transparent hole of holeW x holeH
 	// in its middle (none when 0), and its hot spot; its number.
@@ -49,9 +47,6 @@ struct HESpriteRig {
 	// back; the load's failure reason, or null.
 	std::vector<byte> save(int version = -1);
 	const char *load(const std::vector<byte> &bytes, int version = -1);
-
-private:
-	std::unique_ptr<Klerm::Sprite> _own;
 };
 
 #endif

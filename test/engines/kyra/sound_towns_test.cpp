@@ -14,6 +14,7 @@
 #include "test/engines/kyra/euphony_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/support/recording_midi_driver.h"
+#include "test/support/sound_fixtures.h"
 
 #include <stdlib.h>
 
@@ -290,6 +291,27 @@ TEST_F(SoundTownsTest, EffectsPlayAtTheirNotesPitchAndBadOnesNot) {
 	sound->playSoundEffect(99);  // no such effect: nothing
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("effect 30 decodes to 20 bytes"));
 	EXPECT_EQ(before, sound->lastEffectLength());
+}
+
+// A CD track from a compressed file of the folder, and a voice from its
+// Vorbis file.
+TEST_F(SoundTownsTest, ACdTrackAndAVoicePlayFromTheirVorbisFiles) {
+	const std::vector<unsigned char> ogg = readSoundFixture(SOUND_FIXTURE_OGG);
+	ASSERT_FALSE(ogg.empty());
+	rig.game.writeFile("track2.ogg", std::vector<byte>(ogg.begin(), ogg.end()));
+	rig.game.writeFile("007.VOG", std::vector<byte>(ogg.begin(), ogg.end()));
+	Kyra::KyraEngine &e = start();
+	ASSERT_NE(nullptr, sound);
+	sound->_musicEnabled = 2;
+	sound->playTrack(4);
+	EXPECT_EQ(2, Audio::AudioCDManager::instance().getStatus().track) << "entry 2's CD track 1, as track2";
+	EXPECT_GT(mix(100), 1000) << "track2.ogg is heard";
+	sound->haltTrack();
+	mix(20);
+	e.snd_playVoiceFile(7);
+	EXPECT_TRUE(e.snd_voiceIsPlaying()) << "007.VOG";
+	EXPECT_GT(mix(100), 1000);
+	e.snd_stopVoice();
 }
 
 TEST(SoundTownsStartTest, WithoutItsMusicFileTheGameStops) {

@@ -15,6 +15,7 @@ const int kPanelY = 148;
 // Sprite n of the panel's list is a 4 x 4 block of colour 100 + n.
 const int kPanelSprites = 14;
 const byte kItemColour = 90;
+const byte kReminderColour = 91;
 const uint16 kKey = Saga::kObjectIdBase + 1;
 
 class SagaMainPanelTest : public SagaEngineTest {
@@ -26,7 +27,11 @@ protected:
 		for (int n = 0; n < kPanelSprites; ++n)
 			panel.push_back({ 0, 0, 4, 4, Bytes(16, (byte)(100 + n)) });
 		game.resources[numbers.mainPanelSprites] = spriteListBytes(panel, false, false);
-		game.resources[numbers.mainSprites] = spriteListBytes({ { 0, 0, 6, 6, Bytes(36, kItemColour) } }, false, false);
+		// Sprite 0 is the items', 6 and 7 the save reminder's.
+		std::vector<SpriteImageSpec> main(8, { 0, 0, 2, 2, Bytes(4, 1) });
+		main[0] = { 0, 0, 6, 6, Bytes(36, kItemColour) };
+		main[6] = { 0, 0, 6, 6, Bytes(36, kReminderColour) };
+		game.resources[numbers.mainSprites] = spriteListBytes(main, false, false);
 		return startGameIn(game, 1);
 	}
 	void play(std::vector<GameDriver::Step> steps) {
@@ -95,6 +100,22 @@ TEST_F(SagaMainPanelTest, TheInventoryShowsItsItemsAndPointingAtOneLooksAtIt) {
 		_driver.after(50, [&] {
 			EXPECT_EQ(0, engine->_script->_hoverObject);
 			EXPECT_EQ(verb(engine, Saga::kVerbWalkTo), engine->_script->_leftVerb);
+		}),
+	});
+}
+
+TEST_F(SagaMainPanelTest, TheSaveReminderShowsBesideTheStatusLineAndOpensTheOptions) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	play({
+		_driver.after(100, [&] {
+			EXPECT_EQ(1, engine->_interface->reminderState());
+			EXPECT_EQ(kReminderColour, pixel(314, 143)) << "its first sprite, centred in its place";
+			_driver.click(314, 143);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelOption, engine->_interface->getMode());
+			EXPECT_EQ(0, engine->_interface->reminderState());
 		}),
 	});
 }

@@ -2,6 +2,7 @@
 #include "engines/saga/actor.h"
 #include "engines/saga/font.h"
 #include "engines/saga/interface.h"
+#include "engines/saga/objectmap.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 
@@ -118,6 +119,47 @@ TEST_F(SagaSaveTest, ObjectsAreTakenCarriedAndDropped) {
 		EXPECT_EQ(1, key->_homeScene);
 		EXPECT_EQ(5 + 9, key->_spriteResource) << "the first game's object sprites start at 9";
 		EXPECT_EQ(Saga::WorldPos(70, 80, key->_place.z), key->_place);
+	});
+}
+
+TEST_F(SagaSaveTest, ScriptsChangeObjectsZonesDoorsAndAskForTheScene) {
+	// sfSetObjImage, sfSetObjName, sfGetObjImage, sfEnableZone, the three
+	// door functions, sfSceneEq, sfScriptSceneID, sfStatusBar and sfScriptDoAction.
+	enum { kSetObjImage = 17, kSetObjName = 18, kGetObjImage = 19, kEnableZone = 28, kOpenDoor = 21, kCloseDoor = 22,
+		kSetDoorState = 57, kSceneEq = 31, kSceneId = 54, kStatusBar = 4, kDoAction = 7 };
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		call(engine, kSetObjImage, { (int16)kKey, 4 });
+		EXPECT_EQ(13, engine->_actor->getObj(kKey)->_spriteResource);
+		EXPECT_EQ(4, call(engine, kGetObjImage, { (int16)kKey }));
+		call(engine, kSetObjName, { (int16)kKey, 2 });
+		EXPECT_EQ(2, engine->_actor->getObj(kKey)->_nameNumber);
+
+		const uint16 door = Saga::kHitZoneIdBase;
+		ASSERT_TRUE(engine->_scene->_objectMap->getHitZone(0)->getFlags() & Saga::kHitZoneEnabled);
+		call(engine, kEnableZone, { (int16)door, 0 });
+		EXPECT_FALSE(engine->_scene->_objectMap->getHitZone(0)->getFlags() & Saga::kHitZoneEnabled);
+		call(engine, kEnableZone, { (int16)door, 1 });
+		EXPECT_TRUE(engine->_scene->_objectMap->getHitZone(0)->getFlags() & Saga::kHitZoneEnabled);
+
+		call(engine, kCloseDoor, { 4 });
+		EXPECT_EQ(0xFF, engine->_scene->getDoorState(4));
+		call(engine, kOpenDoor, { 4 });
+		EXPECT_EQ(0, engine->_scene->getDoorState(4));
+		call(engine, kSetDoorState, { 4, 7 });
+		EXPECT_EQ(7, engine->_scene->getDoorState(4));
+
+		EXPECT_EQ(1, call(engine, kSceneId, {}));
+		EXPECT_EQ(1, call(engine, kSceneEq, { 1 }));
+		EXPECT_EQ(1, call(engine, kSceneEq, { 32 })) << "scene 32 is the same room";
+		EXPECT_EQ(0, call(engine, kSceneEq, { 2 }));
+		EXPECT_EQ(0, call(engine, kSceneEq, { 500 })) << "past the table";
+
+		call(engine, kStatusBar, { 1 });
+		EXPECT_STREQ("one", engine->_interface->statusText());
+		// Kinds of identifier past the step zones name nothing a script runs for.
+		EXPECT_DEATH(call(engine, kDoAction, { (int16)0xA000, 0, 0, 0 }), "wrong object type 0xA000");
 	});
 }
 
@@ -553,6 +595,36 @@ TEST_F(SagaOptionPanelTest, OptionsCycleAndLoadWantsASave) {
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_TRUE(engine->_quit) << "Return quits from the quit dialog";
+}
+
+// The second game's panel, at (92, 46), has a list of our own.
+TEST_F(SagaSaveTest, TheSecondGamesOptionPanelListsItsSavesAndSavesANewOne) {
+	SaveSpec spec;
+	spec.secondGame = true;
+	spec.actors.clear();
+	spec.objects.clear();
+	spec.name = "first";
+	_saves.files["ruz.s00"] = saveBytes(spec);
+	GameSpec game;
+	game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
+	game.module = idleModuleSpec();
+	writeRelease(game.row, gameFiles(game));
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	panel.setMode(Saga::kPanelOption);
+	EXPECT_EQ(1u, engine->saveFilesCount());
+	EXPECT_TRUE(panel.onKey('s'));
+	ASSERT_EQ(Saga::kPanelSave, panel.getMode());
+	panel.onKey('b');
+	panel.onKey(Common::KEYCODE_RETURN);
+	EXPECT_EQ(Saga::kPanelOption, panel.getMode());
+	ASSERT_EQ(1u, _saves.files.count("ruz.s01"));
+	EXPECT_EQ("b", std::string((const char *)&_saves.files["ruz.s01"][12]));
+	EXPECT_EQ(2u, engine->saveFilesCount());
+	// The list shows the newest save first, after the new-save line.
+	EXPECT_STREQ("b", engine->getSaveFileName(1)->name);
+	EXPECT_STREQ("first", engine->getSaveFileName(2)->name);
 }
 
 } // End of anonymous namespace

@@ -103,6 +103,16 @@ TEST_F(SagaChapterTest, ANegativeChapterIsTheLastOneWithTheFirstVoiceBank) {
 	EXPECT_EQ(33, engine->_script->_chapterVoices.voices[2]);
 }
 
+TEST_F(SagaChapterTest, ChapterSevenKeepsTheVoiceBankWithoutAVoiceTable) {
+	ASSERT_NE(nullptr, startWith(7, cast()));
+	const int bank = engine->_sndRes->voiceSerial();
+	engine->_resource->loadGlobalResources(7, 0);
+	EXPECT_EQ(7, engine->_scene->currentChapterNumber());
+	EXPECT_EQ(bank, engine->_sndRes->voiceSerial());
+	EXPECT_EQ(0, engine->_script->_chapterVoices.count);
+	EXPECT_EQ(2, engine->_actor->actorCount()) << "record 0 brought its cast";
+}
+
 TEST_F(SagaChapterTest, ASceneOfAnotherChapterLoadsTheChapterFirst) {
 	ASSERT_NE(nullptr, startWith(3, cast()));
 	engine->_scene->changeScene(Saga::kChapterOnlyScene, 1, Saga::kTransitionNoFade, 3);
@@ -141,6 +151,9 @@ TEST_F(SagaChapterTest, DamagedListsAndRecordsStopWithTheirMessageOrAreCut) {
 		{ "no effects", [](ChapterSpec &c, GameSpec &) { c.effects.clear(); }, 3,
 			"Resource::loadGlobalResources Can't load sound effects for current track" },
 		{ "a chapter past the records", [](ChapterSpec &, GameSpec &) {}, 9, "Resource::loadGlobalResources wrong chapter 9" },
+		{ "effect tables for three chapters only",
+			[](ChapterSpec &, GameSpec &g) { g.effects[kSecondGameEffectNumbers].resize(6); }, 3,
+			"Chapter ID exceeds fxTableIDs length" },
 	};
 	for (const Row &row : rows) {
 		SCOPED_TRACE(row.what);

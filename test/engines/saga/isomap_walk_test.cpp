@@ -84,4 +84,30 @@ TEST_F(SagaIsoWalkTest, ZonesAreSteppedOnInTileCoordinates) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+TEST_F(SagaIsoWalkTest, AHeldButtonSteersTheProtagonistTowardsThePointer) {
+	Saga::SagaEngine *engine = startOnFloor();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::ActorEntry *hero = nullptr;
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			hero = engine->_actor->protagonist();
+			ASSERT_NE(nullptr, hero);
+			ASSERT_TRUE(engine->_actor->walkTo(Saga::kProtagonistId, tileCentre(18, 10)));
+			// The pointer over a tile far off in v, the button held down.
+			const Common::Point p = engine->_isoMap->tileCoordsToScreenPoint(tileCentre(10, 17));
+			_driver.moveMouse(p.x, p.y);
+			engine->_leftMouseButtonPressed = true;
+		}),
+		_driver.after(2000, [&] {
+			engine->_leftMouseButtonPressed = false;
+			ASSERT_NE(nullptr, hero);
+			const Common::Point tile = tileOf(hero->_place);
+			EXPECT_GT(tile.y, 12) << "towards the pointer";
+			EXPECT_LT(tile.x, 16) << "not on to the first target";
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 } // End of anonymous namespace

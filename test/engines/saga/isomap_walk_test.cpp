@@ -104,8 +104,10 @@ TEST_F(SagaIsoWalkTest, AHeldButtonSteersTheProtagonistTowardsThePointer) {
 			const Common::Point tile = tileOf(hero->_place);
 			EXPECT_GT(tile.y, 12) << "towards the pointer";
 			EXPECT_LT(tile.x, 16) << "not on to the first target";
-			_driver.quit();
+			// The pointer goes back where a fresh system has it, for the tests after.
+			_driver.moveMouse(0, 0);
 		}),
+		_driver.after(100, [&] { _driver.quit(); }),
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;
 }

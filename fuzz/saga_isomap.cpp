@@ -105,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			while (map.nextTileTarget(hero))
 				hero->_place = Saga::WorldPos(hero->_stepGoal.x, hero->_stepGoal.y, hero->_place.z);
 			hero->_place = location;
+			// The dragon's walk back to the start, and a place beside it.
+			map.findDragonTilePath(hero, location, Saga::WorldPos(u * 16 - 64, v * 16 + 48, z), action & 7);
+			Saga::WorldPos beside = location;
+			map.placeOnTileMap(location, beside, (int16)(action & 7), (uint16)((action >> 3) & 7));
 			map.adjustScroll((action & 0x80) != 0);
 			Saga::Surface &backBuffer = engine->_gfx->getBackBuffer();
 			map.draw(backBuffer);

@@ -759,7 +759,16 @@ void Actor::updateActorsScene(int entrance) {
 
 void Actor::setLeaderState(int state) {
 	_leaderState = state;
-	// The second game's leader states come with its chapters' actor lists.
+	// A state the chapter did not bring keeps the frames the leader has.
+	if (_vm->getGameType() == kGameTypeFirst || !_protagonist || _leaderStates.empty())
+		return;
+	if (state < 0 || state >= (int)_leaderStates.size()) {
+		warning("Actor::setProtagState wrong state %d of %d", state, (int)_leaderStates.size());
+		return;
+	}
+	_protagonist->_frameSets = &_leaderStates[state];
+	// Frame types count on from the state, as far as the states go.
+	_protagonist->_frameSetCount = (int32)_leaderStates.size() - state;
 }
 
 void Actor::cmActorWalkTo(int argc, const char **argv) {

@@ -276,6 +276,13 @@ public:
 	void loadSpriteListFor(ActorEntry *actor);
 	void freeActors();
 	void freeObjects();
+	// The second game's cast and objects, brought by each chapter.
+	void loadActorList(int protagonistIndex, int actorCount, int actorsResourceId, int leaderStateCount,
+		int leaderStatesResourceId);
+	void loadObjList(int objectCount, int objectsResourceId);
+	int leaderStateCount() const { return (int)_leaderStates.size(); }
+	StringList _objectNames;
+	StringList &actorNames() { return _actorNames; }
 
 	void tick(uint32 msec);
 	void updateActions(uint32 msec, bool setup);
@@ -352,6 +359,7 @@ private:
 	int _actionRate;
 	StringList _actorNames;
 	int _leaderState;
+	std::vector<FrameSet> _leaderStates;
 	bool _pursuerArmed;
 	ActiveSpeech _speech;
 	void layOutSpeechText();

@@ -73,8 +73,9 @@ void IsoMap::placeOnTileMap(const WorldPos &start, WorldPos &result, int16 dista
 				(uint16)(cell.cost + costs[dir & 1]), (uint16)dir);
 		}
 	}
-	result.x = ((baseU + bestU) << 4) + 8;
-	result.y = ((baseV + bestV) << 4) + 8;
+	// Left of the map the tile numbers are negative: no shifting them.
+	result.x = (baseU + bestU) * 16 + 8;
+	result.y = (baseV + bestV) * 16 + 8;
 }
 
 bool IsoMap::checkDragonPoint(int16 u, int16 v, uint16 direction) {

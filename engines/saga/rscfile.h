@@ -27,6 +27,27 @@ private:
 	bool _bigEndian;
 };
 
+// What a chapter of the second game brings: resource numbers in the game's
+// resource file.
+struct ChapterRecord {
+	int16 protagonistScene;
+	int16 objectCount;
+	uint32 objectNamesResourceId;
+	uint32 inventorySpritesResourceId;
+	uint32 mainSpritesResourceId;
+	uint32 objectListResourceId;
+	int16 actorCount;
+	uint32 actorNamesResourceId;
+	uint32 actorListResourceId;
+	uint32 portraitSpritesResourceId;
+	uint32 unused34;
+	uint16 unused38;
+	int16 leaderStateCount;
+	uint32 leaderStatesResourceId;
+	uint32 cutawayListResourceId;
+	uint32 songTableResourceId;
+};
+
 struct PatchRecord {
 	bool ownsFile;
 	Common::File *patchFile;
@@ -67,6 +88,11 @@ public:
 
 	int convertMacResourceId(int resourceId) const;
 
+	// The second game's chapter: its record names the cast, objects,
+	// sprites, effects, songs and voices that replace the engine's.
+	void loadGlobalResources(int chapter, int actorsEntrance);
+	const ChapterRecord &chapterRecord() const { return _chapterRecord; }
+
 	int contextCount() const { return _contextsCount; }
 
 	bool loadContext(ResourceContext *context);
@@ -77,6 +103,7 @@ private:
 	SagaEngine *_vm;
 	ResourceContext *_contexts;
 	int _contextsCount;
+	ChapterRecord _chapterRecord = ChapterRecord();
 };
 
 } // End of namespace Saga

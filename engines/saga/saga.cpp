@@ -411,8 +411,10 @@ const char *SagaEngine::getObjectName(uint16 objectId) const {
 	case kGameObjectObject: {
 		const ObjectEntry *obj = _actor->getObj(objectId);
 		// The second game's object names come with its chapters.
-		if (getGameType() != kGameTypeFirst)
-			return 0;
+		if (getGameType() != kGameTypeFirst) {
+			const StringList &names = _actor->_objectNames;
+			return obj->_nameNumber >= 0 && obj->_nameNumber < names.stringsCount ? names.getString(obj->_nameNumber) : 0;
+		}
 		if (obj->_nameNumber < 0 || obj->_nameNumber >= _script->_mainTexts.stringsCount) {
 			warning("SagaEngine::getObjectName no name %d for 0x%X", obj->_nameNumber, objectId);
 			return 0;

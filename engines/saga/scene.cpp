@@ -378,10 +378,7 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 	if (_vm->getGameType() == kGameTypeSecond && loadSceneParams.chapter != kNoChapterChange) {
 		if (loadSceneParams.loadFlag != kLoadBySceneNumber)
 			error("loadScene wrong usage");
-		// The chapter's own resources, inventory and interface come with the
-		// later parts of the engine; the chapter number and the verb do not wait.
-		warning("Scene::loadScene: chapter %d resources are not available in this build", loadSceneParams.chapter);
-		_chapterNumber = loadSceneParams.chapter;
+		_vm->_resource->loadGlobalResources(loadSceneParams.chapter, loadSceneParams.actorsEntrance);
 		_inGame = true;
 		_vm->_script->setVerb(_vm->_script->getVerbType(kVerbWalkTo));
 		if (loadSceneParams.sceneDescriptor == kChapterOnlyScene)

@@ -3,6 +3,8 @@
 
 #include "common/types.h"
 
+#include <vector>
+
 namespace Saga {
 
 class SagaEngine;
@@ -46,6 +48,8 @@ public:
 	int _fxTableLen;
 	int16 *_fxTableIDs;
 	int _fxTableIDsLen;
+	// The second game's effects of the current chapter; _fxTable points here.
+	std::vector<SoundEffect> _chapterEffects;
 
 private:
 	SagaEngine *_vm;

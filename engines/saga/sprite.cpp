@@ -54,6 +54,7 @@ Sprite::Sprite(SagaEngine *vm) : _vm(vm), _reminderSet(0), _arrowSet(0), _invent
 Sprite::~Sprite() {
 	debug(8, "Shutting down sprite subsystem...");
 	_mainSet.freeMem();
+	_chapterInventorySet.freeMem();
 	_secondArrowSet.freeMem();
 	_secondReminderSet.freeMem();
 	free(_decodeBuf);

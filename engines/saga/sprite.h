@@ -67,6 +67,8 @@ public:
 	SpriteSet *_reminderSet;
 	SpriteSet *_arrowSet;
 	SpriteSet *_inventorySet;
+	// The second game's inventory pictures of the current chapter.
+	SpriteSet _chapterInventorySet;
 
 private:
 	void decodeRLEBuffer(const byte *input, size_t inputLength, size_t outputLength);

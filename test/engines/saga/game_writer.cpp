@@ -49,6 +49,14 @@ std::vector<GameFile> gameFiles(const GameSpec &spec) {
 				resources[r.first] = r.second;
 			files[i].bytes = resourceFileBytes(resources, bigEndian);
 			resourcesWritten = true;
+		} else if ((type & Saga::kFileTypeEffects) && !spec.effects.empty()) {
+			std::vector<Bytes> resources = padded({ { 1 } });
+			for (const auto &r : spec.effects) {
+				if (resources.size() <= r.first)
+					resources.resize(r.first + 1);
+				resources[r.first] = r.second;
+			}
+			files[i].bytes = resourceFileBytes(resources, (type & Saga::kFileTypeSwapEndian) ? !bigEndian : bigEndian);
 		} else if ((type & Saga::kFileTypeScripts) && hasModule && !scriptsWritten) {
 			files[i].bytes = resourceFileBytes(
 				padded({ moduleCodeBytes(spec.module, bigEndian), stringsTableBytes(spec.moduleStrings, bigEndian) }), bigEndian);

@@ -27,6 +27,8 @@ struct GameSpec {
 	// its strings script resource 1.
 	ModuleCodeSpec module;
 	std::vector<std::string> moduleStrings = { "zero", "one", "two" };
+	// Sound-effect file resources by number, over the release's own.
+	std::map<size_t, Bytes> effects;
 };
 
 // The module's entry points at the assembler's labels.

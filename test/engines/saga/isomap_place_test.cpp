@@ -161,6 +161,11 @@ TEST_F(SagaIsoPlaceTest, PlacesAreFoundAtTheDistanceInThePreferredDirection) {
 		EXPECT_EQ(tileCoord(row.u), result.x);
 		EXPECT_EQ(tileCoord(row.v), result.y);
 	}
+	// Left of the map, where tile numbers are negative (nothing stands
+	// there, so nothing is in the way on the ground).
+	map->placeOnTileMap(Saga::WorldPos(-3 * 16 + 4, 2 * 16 + 4, 0), result, 3, 5);
+	EXPECT_EQ(-6 * 16 + 8, result.x);
+	EXPECT_EQ(2 * 16 + 8, result.y);
 	// An actor on the way pushes the place aside.
 	other->_isPresent = true;
 	other->_place = Saga::WorldPos(tileCoord(21), tileCoord(20), 0);

@@ -2,32 +2,13 @@
 #include "engines/saga/isomap.h"
 #include "engines/saga/scene.h"
 
-#include "test/engines/saga/actor_writer.h"
+#include "test/engines/saga/iso_scene_game.h"
 #include "test/engines/saga/isomap_writer.h"
 #include "test/engines/saga/saga_fixture.h"
-#include "test/engines/saga/scene_writer.h"
-#include "test/engines/saga/sprite_writer.h"
 
 using namespace SagaFixture;
 
 namespace {
-
-enum : size_t {
-	kDescriptor = kFirstFreeResource,
-	kResourceList,
-	kImages,
-	kMap,
-	kPlatforms,
-	kMetaTiles,
-	kMulti,
-	kEntries,
-	kProtagonistSprites = 37,
-	kProtagonistFrames = 135
-};
-
-// The first game's resource types of an isometric scene.
-enum : uint16 { kTypeIsoImages = 8, kTypeIsoMap = 9, kTypeIsoPlatforms = 10, kTypeIsoMetaTiles = 11, kTypeEntry = 12,
-	kTypeIsoMulti = 22 };
 
 const byte kFloorColour = 40, kWallColour = 90, kHeroColour = 250;
 const int kWallU = 5;
@@ -64,30 +45,12 @@ protected:
 		for (auto &column : iso.map)
 			column.fill(1);
 		iso.map[0][0] = 0;
-		GameSpec game;
-		ScriptAssembler code;
-		code.label("none").enter(0).op(Op::kReturnV);
-		game.module = moduleSpec(code, { "none" });
-		game.resources[sceneTableResource(0)] = sceneTableBytes({ 0, (uint16)kDescriptor }, false);
-		SceneDescriptorSpec descriptor;
-		descriptor.flags = Saga::kSceneFlagISO;
-		descriptor.resourceList = (int16)kResourceList;
-		game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
-		game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kImages, kTypeIsoImages },
-			{ (uint16)kMap, kTypeIsoMap }, { (uint16)kPlatforms, kTypeIsoPlatforms },
-			{ (uint16)kMetaTiles, kTypeIsoMetaTiles }, { (uint16)kMulti, kTypeIsoMulti },
-			{ (uint16)kEntries, kTypeEntry } }, false);
-		game.resources[kImages] = isoImagesBytes(iso, false);
-		game.resources[kMap] = isoMapBytes(iso, false);
-		game.resources[kPlatforms] = isoPlatformsBytes(iso, false);
-		game.resources[kMetaTiles] = isoMetaTilesBytes(iso, false);
-		game.resources[kMulti] = isoMultiBytes(iso, false);
+		IsoSceneSpec room;
+		room.iso = iso;
 		const Saga::WorldPos start = tileCentre(2, 3);
-		game.resources[kEntries] = entryListBytes({ { (int16)start.x, (int16)start.y, (int16)start.z, 2 } }, false);
-		game.resources[kProtagonistSprites] = spriteListBytes({ { -2, -8, 4, 8, Bytes(32, kHeroColour) } }, false, false);
-		game.resources[kProtagonistFrames] = frameListBytes({ sameInEveryDirection(0, 1), sameInEveryDirection(0, 1) },
-			false, false);
-		return startGameIn(game, 1);
+		room.entry = { (int16)start.x, (int16)start.y, (int16)start.z, 2 };
+		room.heroColour = kHeroColour;
+		return startGameIn(isoSceneGame(room), 1);
 	}
 	static int heroPixels() {
 		int n = 0;

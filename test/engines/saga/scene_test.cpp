@@ -8,6 +8,7 @@
 #include "engines/saga/script.h"
 #include "sound/mixer.h"
 
+#include "test/engines/saga/chapter_writer.h"
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/saga_fixture.h"
@@ -654,6 +655,7 @@ TEST_F(SagaSceneTest, TheSecondGameLoadsItsScenesAndChapters) {
 		for (int x = 0; x < w; ++x)
 			pixels[(size_t)y * w + x] = (byte)(y * 8 + x % 8 + 1);
 	game.resources[background] = imageBytes(w, h, scenePalette(), pixels, false, true);
+	addChapter(game, 3, ChapterSpec());
 	startGame(game);
 	ASSERT_NE(nullptr, _engine);
 

@@ -6,6 +6,7 @@
 
 #include "engines/saga/events.h"
 #include "engines/saga/scene.h"
+#include "test/engines/saga/chapter_writer.h"
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/scene_writer.h"
@@ -145,7 +146,10 @@ TEST_F(SagaScriptFunctionTest, SceneChangesGoToTheirSceneAndEndTheThreadWithTheO
 		{ "track 3, scene 2", secondGame(), 3, false, 2, 3 },
 	};
 	for (const Case &c : cases) {
-		writeRelease(c.row, gameFiles(twoSceneGame(c.row, code, entries, c.fromEntryScript ? c.entry : 0)));
+		GameSpec game = twoSceneGame(c.row, code, entries, c.fromEntryScript ? c.entry : 0);
+		if (c.chapter >= 0)
+			addChapter(game, c.chapter, ChapterSpec());
+		writeRelease(c.row, gameFiles(game));
 		_engine = start();
 		ASSERT_NE(nullptr, _engine) << _driver.lastError();
 		Saga::Script &s = *_engine->_script;
@@ -160,10 +164,7 @@ TEST_F(SagaScriptFunctionTest, SceneChangesGoToTheirSceneAndEndTheThreadWithTheO
 			ScriptThread *thread = s.createThread(0, c.entry);
 			EXPECT_TRUE(s.runThread(thread, 1000)) << c.name;
 		};
-		if (c.chapter >= 0)
-			expectWarning(run, "chapter 3 resources are not available");
-		else
-			run();
+		run();
 		EXPECT_EQ(c.scene, scene.currentSceneNumber()) << c.name;
 		EXPECT_EQ(0, commonVar(32)) << c.name << ": the thread ended with its scene";
 		EXPECT_TRUE(s.threads().empty()) << c.name;

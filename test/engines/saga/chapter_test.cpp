@@ -1,0 +1,187 @@
+#include "engines/saga/actor.h"
+#include "engines/saga/animation.h"
+#include "engines/saga/music.h"
+#include "engines/saga/scene.h"
+#include "engines/saga/sndres.h"
+#include "engines/saga/sprite.h"
+
+#include "test/engines/saga/chapter_writer.h"
+#include "test/engines/saga/saga_fixture.h"
+
+#include <functional>
+#include <string>
+
+using namespace SagaFixture;
+
+namespace {
+
+class SagaChapterTest : public SagaEngineTest {
+protected:
+	Saga::SagaEngine *startWith(int chapter, const ChapterSpec &spec) {
+		GameSpec game;
+		game.row = fullSecondGameRow();
+		addChapter(game, chapter, spec);
+		writeRelease(game.row, gameFiles(game));
+		engine = start();
+		return engine;
+	}
+	static ChapterSpec cast() {
+		ChapterSpec spec;
+		spec.protagonistScene = 12;
+		spec.actors[0].nameIndex = 1;
+		spec.actors[1].scene = 5;
+		spec.actors[1].x = 300;
+		spec.actors[1].facing = 4;
+		spec.actors[1].speechColor = 9;
+		spec.objects[0].scene = 7;
+		spec.objects[0].useFlags = 0x21;
+		return spec;
+	}
+
+	Saga::SagaEngine *engine = nullptr;
+};
+
+TEST_F(SagaChapterTest, AChapterBringsItsCastObjectsNamesAndTables) {
+	ASSERT_NE(nullptr, startWith(3, cast()));
+	EXPECT_EQ(nullptr, engine->_actor->protagonist()) << "no cast before a chapter";
+	engine->_barometer = 40;
+	engine->_resource->loadGlobalResources(3, 1);
+
+	Saga::Actor &actors = *engine->_actor;
+	ASSERT_EQ(2, actors.actorCount());
+	ASSERT_EQ(1, actors.objectCount());
+	Saga::ActorEntry *hero = actors.getActor(Saga::kProtagonistId);
+	EXPECT_EQ(actors.actorAt(1), hero) << "the actors' entrance names the protagonist";
+	EXPECT_EQ(0x2001, hero->_objectId);
+	EXPECT_EQ(Saga::kActorProtagonist | Saga::kActorExtended, hero->_recordFlags & 0x21);
+	EXPECT_EQ(12, hero->_homeScene) << "the record's protagonist scene, not the list's";
+	EXPECT_EQ(300, hero->_place.x);
+	EXPECT_EQ(4, hero->_facing);
+	EXPECT_EQ(9, hero->_textColor);
+	EXPECT_STREQ("Benny", engine->getObjectName(0x2000));
+	EXPECT_STREQ("key", engine->getObjectName(0x4000));
+	EXPECT_EQ(0x21, actors.getObj(0x4000)->_useFlags);
+	EXPECT_EQ(7, actors.getObj(0x4000)->_homeScene);
+
+	// The leader's frames are its states', state 0 at first.
+	EXPECT_EQ(0, actors.getActorFrameRange(Saga::kProtagonistId, 0).frameCount);
+	actors.setLeaderState(1);
+	EXPECT_EQ(4, actors.getActorFrameRange(Saga::kProtagonistId, 0).frameIndex);
+	EXPECT_EQ(2, actors.getActorFrameRange(Saga::kProtagonistId, 0).frameCount);
+	actors.setLeaderState(5);
+	EXPECT_EQ(4, actors.getActorFrameRange(Saga::kProtagonistId, 0).frameIndex) << "a state it lacks changes nothing";
+
+	ASSERT_EQ(1, engine->_sndRes->_fxTableLen);
+	EXPECT_EQ(3, engine->_sndRes->_fxTable[0].resourceNumber);
+	EXPECT_EQ(100, engine->_sndRes->_fxTable[0].volume);
+	ASSERT_EQ(2, engine->_music->_songTableLen);
+	EXPECT_EQ(8u, engine->_music->_songTable[1]);
+	ASSERT_EQ(1, engine->_anim->cutawayCount());
+	EXPECT_EQ(3, engine->_anim->cutawayList()[0].cycles);
+	ASSERT_EQ(2, engine->_script->_chapterVoices.count);
+	EXPECT_EQ(12, engine->_script->_chapterVoices.voices[1]);
+	EXPECT_EQ(3, engine->_sndRes->voiceSerial());
+	EXPECT_EQ(1, engine->_sprite->_inventorySet->count);
+	EXPECT_EQ(2, engine->_sprite->_mainSet.count);
+	EXPECT_EQ(0, engine->_barometer);
+	EXPECT_EQ(3, engine->_scene->currentChapterNumber());
+
+	// The next chapter replaces all of it.
+	engine->_resource->loadGlobalResources(3, 0);
+	EXPECT_EQ(actors.actorAt(0), actors.protagonist());
+	EXPECT_EQ(2, engine->_sprite->_mainSet.count) << "replaced, not added to";
+}
+
+TEST_F(SagaChapterTest, ANegativeChapterIsTheLastOneWithTheFirstVoiceBank) {
+	ChapterSpec spec = cast();
+	spec.voices = { 31, 32, 33 };
+	ASSERT_NE(nullptr, startWith(8, spec));
+	engine->_resource->loadGlobalResources(-1, 0);
+	EXPECT_EQ(8, engine->_scene->currentChapterNumber());
+	EXPECT_EQ(0, engine->_sndRes->voiceSerial());
+	ASSERT_EQ(3, engine->_script->_chapterVoices.count) << "voice table 22";
+	EXPECT_EQ(33, engine->_script->_chapterVoices.voices[2]);
+}
+
+TEST_F(SagaChapterTest, ChapterSevenKeepsTheVoiceBankWithoutAVoiceTable) {
+	ASSERT_NE(nullptr, startWith(7, cast()));
+	const int bank = engine->_sndRes->voiceSerial();
+	engine->_resource->loadGlobalResources(7, 0);
+	EXPECT_EQ(7, engine->_scene->currentChapterNumber());
+	EXPECT_EQ(bank, engine->_sndRes->voiceSerial());
+	EXPECT_EQ(0, engine->_script->_chapterVoices.count);
+	EXPECT_EQ(2, engine->_actor->actorCount()) << "record 0 brought its cast";
+}
+
+TEST_F(SagaChapterTest, ASceneOfAnotherChapterLoadsTheChapterFirst) {
+	ASSERT_NE(nullptr, startWith(3, cast()));
+	engine->_scene->changeScene(Saga::kChapterOnlyScene, 1, Saga::kTransitionNoFade, 3);
+	EXPECT_EQ(3, engine->_scene->currentChapterNumber());
+	ASSERT_NE(nullptr, engine->_actor->protagonist());
+	EXPECT_EQ(12, engine->_actor->protagonist()->_homeScene);
+}
+
+TEST_F(SagaChapterTest, DamagedListsAndRecordsStopWithTheirMessageOrAreCut) {
+	struct Row {
+		const char *what;
+		std::function<void(ChapterSpec &, GameSpec &)> spoil;
+		int chapter;
+		const char *message;
+	};
+	const Row rows[] = {
+		{ "a walk speed in the list", [](ChapterSpec &c, GameSpec &) { c.actors[1].movementSpeed = 3; }, 3,
+			"Actor::loadActorList movementSpeed != 0" },
+		{ "walk data", [](ChapterSpec &c, GameSpec &) { c.actors[0].walkData[100] = 1; }, 3,
+			"Actor::loadActorList walk\\[128\\] != 0" },
+		{ "walk steps", [](ChapterSpec &c, GameSpec &) { c.actors[0].walkStepIndex = 1; }, 3,
+			"Actor::loadActorList walkStepIndex != 0" },
+		{ "the list's last bytes", [](ChapterSpec &c, GameSpec &) { c.actors[1].tail[2] = 1; }, 3,
+			"Actor::loadActorList acv\\[2\\] != 0" },
+		{ "an object with frames", [](ChapterSpec &c, GameSpec &) { c.objects[0].frameList = 4; }, 3,
+			"Actor::loadObjList frameListResourceId != 0" },
+		{ "an actor list one byte short", [](ChapterSpec &, GameSpec &g) {
+				if (!g.resources[303].empty())
+					g.resources[303].pop_back();
+			}, 3,
+			"Actor::loadActorList wrong actorlist length" },
+		{ "a short record", [](ChapterSpec &, GameSpec &g) { g.resources[677].resize(50); }, 3,
+			"Resource::loadGlobalResources wrong metaResource" },
+		{ "no cutaways", [](ChapterSpec &c, GameSpec &) { c.cutaways.clear(); }, 3,
+			"Resource::loadGlobalResources Can't load cutaway list" },
+		{ "no effects", [](ChapterSpec &c, GameSpec &) { c.effects.clear(); }, 3,
+			"Resource::loadGlobalResources Can't load sound effects for current track" },
+		{ "a chapter past the records", [](ChapterSpec &, GameSpec &) {}, 9, "Resource::loadGlobalResources wrong chapter 9" },
+		{ "effect tables for three chapters only",
+			[](ChapterSpec &, GameSpec &g) { g.effects[kSecondGameEffectNumbers].resize(6); }, 3,
+			"Chapter ID exceeds fxTableIDs length" },
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(row.what);
+		ChapterSpec spec = cast();
+		GameSpec game;
+		game.row = fullSecondGameRow();
+		row.spoil(spec, game);
+		addChapter(game, 3, spec);
+		row.spoil(spec, game);
+		writeRelease(game.row, gameFiles(game));
+		engine = start();
+		ASSERT_NE(nullptr, engine);
+		EXPECT_DEATH(engine->_resource->loadGlobalResources(row.chapter, 1), row.message);
+		_rig.startOver();
+	}
+}
+
+TEST_F(SagaChapterTest, CountsPastTheirListsAreCutWithAWarning) {
+	ASSERT_NE(nullptr, startWith(3, cast()));
+	testing::internal::CaptureStderr();
+	engine->_actor->loadObjList(5, 302);
+	engine->_actor->loadActorList(0, 2, 303, 9, 304);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("5 objects in 52 bytes"));
+	EXPECT_NE(std::string::npos, warnings.find("9 leader states in 32 bytes"));
+	EXPECT_EQ(1, engine->_actor->objectCount());
+	EXPECT_EQ(2, engine->_actor->leaderStateCount());
+	EXPECT_DEATH(engine->_actor->loadActorList(2, 2, 303, 0, 0), "Actor::loadActorList protagonist 2 of 2 actors");
+}
+
+} // End of anonymous namespace

@@ -1,7 +1,8 @@
 // Version-1 map data of arbitrary bytes: loaded with its goblins, objects
 // and item table, the goblins placed on their cells, animated and drawn
 // over a loaded animation, walks simulated between the map's cells and way
-// points, and each goblin sent walking by clicks. Input: a mode byte (bit 0: the map's own ".avo" item, else
+// points, and each goblin sent walking, using and picking up by clicks, its
+// items handled. Input: a mode byte (bit 0: the map's own ".avo" item, else
 // the plain data without a map), then the data. A fatal error is a right
 // answer to bad data (each input runs in a child); a crash, a sanitizer
 // report or a hang is not.
@@ -140,16 +141,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		m.findNearestToGob();
 		m.findNearestToDest();
 		m.optimizePoints();
-		// Walks of each goblin toward clicks across the room.
+		// Walks of each goblin toward clicks across the room, to walk, use
+		// and pick up, with the items handled each step; goblin 0 again
+		// carrying object 1.
 		Gob::Global &global = *r.engine->_global;
-		for (int16 who = 0; who < Gob::Goblin::kPlayableGoblins; who++) {
+		goblin._pocketObject = -1;
+		goblin._pocketItem = 0;
+		for (int16 round = 0; round <= Gob::Goblin::kPlayableGoblins; round++) {
+			const int16 who = round % Gob::Goblin::kPlayableGoblins;
 			goblin._currentGoblin = who;
+			if (round == Gob::Goblin::kPlayableGoblins) {
+				goblin._pocketObject = 1;
+				goblin._pocketItem = 2;
+			}
 			for (int click = 0; click < 3; click++) {
+				const int16 action = (int16)(click == 0 ? 0 : click == 1 ? 3 : 4);
 				global._interMouseX = (int16)(click * 140);
 				global._interMouseY = (int16)(20 + click * 70);
-				goblin.moveGoblinStep(goblin._goblins[who], 1, (int16)(click == 2 ? 4 : 0));
-				for (int step = 0; step < 40; step++)
+				goblin.moveGoblinStep(goblin._goblins[who], 1, action);
+				for (int step = 0; step < 40; step++) {
 					goblin.moveGoblinStep(goblin._goblins[who], 0, 0);
+					goblin.treatItem(action);
+				}
 			}
 		}
 		goblin.switchGoblin(0);

@@ -1,8 +1,10 @@
 // Frame indexes of the action sequences over arbitrary bytes: the input is
 // "minedriv.flu" of an "ft" game, read by the engine's action-sequence host;
 // the host then finds movie positions in it for frames inside and beyond
-// the index and switches to every branch. A fatal error is a right answer
-// to a bad file; a crash, a sanitizer report or a hang is not.
+// the index and switches to every branch, and the boot script plays the
+// mine road from the index's frame 420 (a short movie, ended after a number
+// of the player's passes). A fatal error is a right answer to a bad file; a
+// crash, a sanitizer report or a hang is not.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -16,6 +18,11 @@
 
 namespace {
 
+const byte kOpKernelSet = 0xC9;
+const int kSequenceArray = 233;
+// Passes of the player (10 ms each) before the movie is ended.
+const int kMaxWaits = 200;
+
 std::vector<uint32> offsets(int frames) {
 	std::vector<uint32> v;
 	for (int i = 0; i < frames; i++)
@@ -27,6 +34,10 @@ void writeSeeds(const char *dir) {
 	KlermFuzz::writeSeed(dir, "old", KlermTest::frameIndex(1, false, offsets(40)));
 	KlermFuzz::writeSeed(dir, "flup", KlermTest::frameIndex(2, true, offsets(40)));
 	KlermFuzz::writeSeed(dir, "short", {'F', 'L', 'U', 'P', 0, 0, 0, 2, 0, 0, 1});
+	// Frame 420 at the road movie's second frame.
+	std::vector<uint32> road(430, 0x400);
+	road[420] = 0x31E;
+	KlermFuzz::writeSeed(dir, "road", KlermTest::frameIndex(1, false, road));
 }
 
 } // End of anonymous namespace
@@ -38,13 +49,26 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> file(data, data + size);
+	static KlermTarget *target = nullptr;
 	return KlermFuzz::playInChild(
 	    [&](KlermTarget &t) {
-		    writeStackGame(t.dir, "ft", stackGame(KlermTest::StackAssembler().stopObjectCode(), 7));
+		    target = &t;
+		    KlermTest::StackAssembler boot;
+		    boot.dimArray(KlermTest::kDimInt, kSequenceArray, 400).arrayWrite(kSequenceArray, 0, 6);
+		    boot.list({6, 1}).call(kOpKernelSet).stopObjectCode();
+		    writeStackGame(t.dir, "ft", stackGame(boot, 7));
 		    t.dir.writeFile("minedriv.flu", file);
+		    KlermTest::Movie road;
+		    road.frames.resize(3);
+		    t.dir.writeFile("minedriv.san", KlermTest::movieFile(road));
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {
+		    // The hook keeps its own count: it runs long after this returns.
+		    target->system.setDelayHook([e, waits = 0](uint) mutable {
+			    if (++waits > kMaxWaits)
+				    e->_movieShouldFinish = 1;
+		    });
 		    Klerm::Insane *insane = static_cast<Klerm::KlermEngine_v7 *>(e)->_insane;
 		    if (!insane)
 			    return;

@@ -6,7 +6,7 @@
 // so every script function may be reached. Scripts may rightly stop the
 // game with a fatal error (an empty stack, an unknown command), so the
 // inputs play in a child (fuzz/fork_kit.h); a crash, a sanitizer report
-// or a hang is a finding.
+// or a hang is a finding. An input ends after two minutes of game time.
 //
 // The seeds come from the kit's writers:
 //   SKY_SEEDS=<dir> fuzz_sky_script -runs=0
@@ -14,6 +14,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -94,9 +95,27 @@ void onTimer(void *screen) {
 	static_cast<Sky::Screen *>(screen)->onTimerTick();
 }
 
+// A script may rightly redraw the room, fades and all, in a loop of a
+// hundred thousand commands a cycle: an input ends after two minutes of
+// game time.
+const uint32 kGameTimeLimit = 2 * 60 * 1000;
+
+// Ends the input as a fatal error would: it has played long enough.
+void endInput() {
+	if (ForkFuzz::reusedChild().inChild)
+		throw ForkFuzz::FatalErrorInChild();
+	ForkFuzz::publishCounters();
+	_exit(0);
+}
+
 void play(const Bytes &module, uint8 script) {
 	TestSystem system;
 	system.setQuitHook(ForkFuzz::publishCounters);
+	const uint32 start = system.getMillis();
+	system.setDelayHook([&system, start](uint) {
+		if (system.getMillis() - start > kGameTimeLimit)
+			endInput();
+	});
 	const ScriptGame &game = scriptGame();
 	resetEngineEnvironment(game.dir->path());
 	game.writeDisk(module);

@@ -8,6 +8,7 @@
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/mult.h"
 #include "engines/gob/music.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
@@ -581,10 +582,23 @@ void Game::freeSoundSlot(int16 slot) {
 	_vm->_snd->freeSample(_sounds[slot]);
 }
 
-int16 Game::checkKeys(int16 *pMouseX, int16 *pMouseY, int16 *pButtons, char) {
+int16 Game::checkKeys(int16 *pMouseX, int16 *pMouseY, int16 *pButtons, char handleMouse) {
 	Util &util = *_vm->_util;
 	util.processInput(true);
 	Inter &inter = *_vm->_inter;
+	Mult &mult = *_vm->_mult;
+	// A mult in background mode plays a frame at each poll, round the
+	// number of frames that variable 58 gives.
+	if (mult._curData && _vm->_global->_variables) {
+		const int32 frames = (int32)inter.variable(Mult::kVarBackgroundMode);
+		if (frames != 0) {
+			mult._counter++;
+			if (mult._counter >= frames)
+				mult._counter = 0;
+			const int16 frame = (int16)(mult._counter + (int16)inter.variable(Mult::kVarMultFrame));
+			mult.playMult(frame, frame, 1, handleMouse);
+		}
+	}
 	if (inter._soundEndTime != 0 && util.getTime() >= inter._soundEndTime) {
 		_vm->_snd->stopSound(inter._soundFadeLength);
 		inter._soundEndTime = 0;

@@ -12,6 +12,7 @@
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/goblin.h"
+#include "engines/gob/imd.h"
 #include "engines/gob/init.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/map.h"
@@ -107,7 +108,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _map(0), _goblin(0), _mult(0), _palAnim(0), _init(0), _snd(0), _adlib(0), _cdrom(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _map(0), _goblin(0), _mult(0), _palAnim(0), _init(0), _snd(0), _adlib(0), _cdrom(0), _imdPlayer(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -121,6 +122,8 @@ GobEngine::~GobEngine() {
 	_mixer->stopAll();
 	// The players go first: the mixer's thread must not read a sound slot
 	// that the game-flow component frees.
+	delete _imdPlayer;
+	_imdPlayer = 0;
 	delete _adlib;
 	_adlib = 0;
 	delete _snd;
@@ -148,6 +151,13 @@ int16 GobEngine::gobLanguageCode(int32 language) {
 		if (kGobLanguages[i].language == language)
 			return kGobLanguages[i].code;
 	return kGobBritish;
+}
+
+bool GobEngine::playsAdlib(uint32 features, int32 platform, bool noMusic) {
+	if (noMusic || platform == Common::kPlatformAmiga || platform == Common::kPlatformAtariST)
+		return false;
+	// The version-1 PC releases keep their ADL music too.
+	return (features & (kFeatures_v1 | kFeatures_v2 | kFeatures_v3)) != 0;
 }
 
 int GobEngine::init() {
@@ -180,10 +190,11 @@ int GobEngine::init() {
 	_init = new Init_v1(this);
 	_snd = new Snd(this);
 	_cdrom = new CDROM(this);
+	_imdPlayer = new ImdPlayer(this);
 
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;
-	if (!_noMusic)
+	if (playsAdlib(_features, _platform, _noMusic))
 		_adlib = new Adlib(this);
 	_map->init();
 

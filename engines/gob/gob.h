@@ -26,6 +26,7 @@ class Init;
 class Snd;
 class Adlib;
 class CDROM;
+class ImdPlayer;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -55,6 +56,10 @@ public:
 
 	// The Gob language code of a platform language.
 	static int16 gobLanguageCode(int32 language);
+	// Whether a game of these features on this platform plays AdLib music:
+	// not with the null music driver, not on the Amiga or the Atari ST,
+	// and not Bargon Attack.
+	static bool playsAdlib(uint32 features, int32 platform, bool noMusic);
 
 	Audio::Mixer *mixer() const { return _mixer; }
 
@@ -84,6 +89,7 @@ public:
 	Snd *_snd;
 	Adlib *_adlib;
 	CDROM *_cdrom;
+	ImdPlayer *_imdPlayer;
 };
 
 } // End of namespace Gob

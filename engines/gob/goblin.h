@@ -137,6 +137,24 @@ public:
 	// One walking step of the current goblin record; the 1-based index of
 	// a playable goblin clicked on, or 0.
 	int16 moveGoblinStep(GobObject *object, int16 continueWalk, int16 action);
+	// What goblin 0's action does with the items once a walk has reached
+	// them: -1 when goblin 0 starts a use, the action item when another
+	// goblin is at its target, else 0.
+	int16 treatItem(int16 action);
+	void handleItemExchange(int16 itemId);
+	void pickUpItem(int16 index, int16 itemId);
+	void putDownItem(int16 index, int16 itemId);
+	void exchangeItems(int16 index, int16 itemId);
+	// Moves an object put down so that it lies at goblin 0's feet, to the
+	// right of them when toRight.
+	void placeBesideGoblin0(GobObject *object, bool toRight);
+	// The object index an item id has, -1 when none (kItemNotSet too).
+	int16 objectOfItem(int16 itemId) const;
+	GobObject *objectAt(int16 index) const {
+		return index >= 0 && index < kObjects ? _objects[index] : 0;
+	}
+	// Places the goblin so that its feet stand in the map cell.
+	void placeInCell(GobObject *object, int16 cellX, int16 cellY, int16 layer);
 
 	// The state entry in column 0 of the record's current row, if any.
 	GobState *currentEntry(GobObject *object, int column = 0) const;
@@ -194,8 +212,12 @@ protected:
 	void markWalkTarget(GobObject *object);
 	void checkClickOnGoblin(int16 frameCount, GobObject *object, int16 &clickedGoblin, int16 &nextAction);
 	void forceClimbStates(GobObject *object);
-	// Places the goblin so that its feet stand in the map cell.
-	void placeInCell(GobObject *object, int16 cellX, int16 cellY, int16 layer);
+	// Aiming an action at an object and the item cells around it.
+	void aimAtObject(int16 &pointX, int16 &pointY);
+	void snapToItemCell();
+	void targetItemCell();
+	// The walk's end for an action: goblin 0 turns to act on its item.
+	void actionStep(GobObject *object);
 	void clampClick();
 };
 

@@ -168,10 +168,130 @@ void Goblin::clickToCell(int16 pointX, int16 pointY) {
 	clampClick();
 }
 
+void Goblin::aimAtObject(int16 &pointX, int16 &pointY) {
+	const Map &map = *_vm->_map;
+	bool aimed = false;
+	if (_action == 3 || _action == 4) {
+		for (int i = 0; i < kObjects && !aimed; i++) {
+			const GobObject *o = _objects[i];
+			if (!o || o->kind != kKindShown || pointX < o->left || pointX > o->right || pointY < o->top ||
+			    pointY > o->bottom)
+				continue;
+			aimed = true;
+			if (o->right - o->left < 40)
+				pointX = (int16)((o->left + o->right) / 2);
+			if (o->bottom - o->top < 40)
+				pointY = (int16)((o->top + o->bottom) / 2);
+		}
+	}
+	clickToCell(pointX, pointY);
+	if (!aimed || map.itemCell(_clickX, _clickY) != 0)
+		return;
+	// The item the object stands for lies in a cell around it.
+	static const int8 kAround[8][2] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 1, -1 }, { 0, -1 }, { -1, -1 }, { -1, 0 }, { -1, 1 } };
+	for (const auto &d : kAround) {
+		const int16 x = (int16)(_clickX + d[0]), y = (int16)(_clickY + d[1]);
+		if (map.itemCell(x, y) != 0) {
+			_clickX = x;
+			_clickY = y;
+			return;
+		}
+	}
+}
+
+void Goblin::snapToItemCell() {
+	const Map &map = *_vm->_map;
+	if (_action == 4 && map.itemCell(_clickX, _clickY) == 0) {
+		if (map.itemCell(_clickX, _clickY - 1) != 0) {
+			_clickY--;
+		} else if (_clickX + 1 < map._width) {
+			if (map.itemCell(_clickX + 1, _clickY) != 0) {
+				_clickX++;
+			} else if (map.itemCell(_clickX + 1, _clickY - 1) != 0) {
+				_clickX++;
+				_clickY--;
+			}
+		}
+	}
+	clampClick();
+}
+
+int16 Goblin::objectOfItem(int16 itemId) const {
+	if (itemId < 0 || itemId >= kItems)
+		return -1;
+	const int16 index = _itemObject[itemId];
+	return index == kItemNotSet || !objectAt(index) ? (int16)-1 : index;
+}
+
+void Goblin::targetItemCell() {
+	if (_action != 3 && _action != 4)
+		return;
+	Map &map = *_vm->_map;
+	const int16 value = map.itemCell(_clickX, _clickY);
+	const int16 high = (int16)((value >> 8) & 0xFF), low = (int16)(value & 0xFF);
+	const GobObject *highObject = objectAt(objectOfItem(high));
+	int16 item = low;
+	_itemLayer = 0;
+	if ((_action == 4 && high != 0 && highObject && highObject->pickable) || low == 0 ||
+	    (_action == 3 && _currentGoblin == 2 && high != 0)) {
+		item = high;
+		_itemLayer = 1;
+	}
+	_targetItem = _actionItem = item;
+
+	// Items past the places have no cell to walk to.
+	if (item >= Map::kItemPlaces) {
+		clampClick();
+		return;
+	}
+	const Map::ItemPlace &place = map._itemPlaces[item];
+	_clickY = map._destY = _targetY = place.y;
+	if (_action == 3 || _actionItem == 0) {
+		_clickX = map._destX = _targetX = place.x;
+	} else {
+		// Over the item's area: toward the side it is reached from, then down.
+		const int16 here = map.itemCell(_clickX, _clickY);
+		const int16 mask = _itemLayer ? (int16)0xFF00 : (int16)0xFFFF;
+		auto same = [&](int16 x, int16 y) { return map.inside(x, y) && (map.itemCell(x, y) & mask) == (here & mask); };
+		if (place.facing == 4 && same(_clickX - 1, _clickY))
+			_clickX--;
+		else if (place.facing == 0 && same(_clickX + 1, _clickY))
+			_clickX++;
+		if (same(_clickX, _clickY + 1))
+			_clickY++;
+		map._destX = _targetX = _clickX;
+		map._destY = _targetY = _clickY;
+	}
+
+	GobObject *object = objectAt(objectOfItem(_actionItem));
+	if (_action == 4 && _actionItem != 0 && object && object->pickable) {
+		Scenery &scenery = *_vm->_scenery;
+		if (const GobState *entry = currentEntry(object, 0))
+			object->animation = entry->animation;
+		const GobState *variant = currentEntry(object, object->stateVariant);
+		scenery.updateAnimLayer(variant ? variant->layer : -1, 0, object->animation, 0, object->x, object->y, 0);
+		const int16 tx = (int16)((scenery._redrawLeft + scenery._redrawRight) / 2);
+		const int16 ty = scenery._redrawBottom;
+		int16 cy = (int16)(ty / kCellHeight);
+		if (cy > 0)
+			cy--;
+		int16 cx = (int16)(tx / kCellWidth);
+		if (cx > 0 && tx % kCellWidth < 6)
+			cx--;
+		if (place.facing == 0 || place.facing == -1)
+			cx++;
+		if (map.getPass(cx, cy) == Map::kWalkable) {
+			_clickX = map._destX = _targetX = cx;
+			_clickY = map._destY = _targetY = cy;
+		}
+	}
+	clampClick();
+}
+
 void Goblin::snapToPassableCell(int16 pointX, int16 pointY) {
 	Map &map = *_vm->_map;
 	clampClick();
-	if (map.getPass(_clickX, _clickY) != 0 || (_action != 0 && map._itemGrid[_clickY][_clickX] != 0))
+	if (map.getPass(_clickX, _clickY) != 0 || (_action != 0 && map.itemCell(_clickX, _clickY) != 0))
 		return;
 	int16 best = -1, moveX = 0, moveY = 0;
 	auto choose = [&](int16 distance, int16 dx, int16 dy) {
@@ -208,7 +328,7 @@ void Goblin::snapToPassableCell(int16 pointX, int16 pointY) {
 
 void Goblin::markWalkTarget(GobObject *object) {
 	Map &map = *_vm->_map;
-	if (map._itemGrid[_clickY][_clickX] == 0 && map.getPass(_clickX, _clickY) == Map::kWalkable) {
+	if (map.itemCell(_clickX, _clickY) == 0 && map.getPass(_clickX, _clickY) == Map::kWalkable) {
 		map._itemPlaces[0].x = (int8)_clickX;
 		map._itemPlaces[0].y = (int8)_clickY;
 		map._itemPlaces[0].facing = (int8)(object->facing == kFacingLeft ? -4 : -1);
@@ -253,12 +373,13 @@ void Goblin::startWalkStep(int16 frameCount, int16 action, int16 continueWalk, G
 			pointX += 7;
 			pointY += 12;
 		}
-		// Aiming at objects and their items comes with the item handling.
-		clickToCell(pointX, pointY);
+		aimAtObject(pointX, pointY);
 		snapToPassableCell(pointX, pointY);
+		snapToItemCell();
 		map._destX = _targetX = _clickX;
 		map._destY = _targetY = _clickY;
 		markWalkTarget(object);
+		targetItemCell();
 		initiateMove();
 		checkClickOnGoblin(frameCount, object, clickedGoblin, nextAction);
 		return;
@@ -397,9 +518,10 @@ void Goblin_v1::movePathFind(GobObject *object, int16 nextAction) {
 		}
 	}
 
-	// The actions at the end of a walk come with the item handling.
-	if (_readyToAct && (_action == 3 || _action == 4))
+	if (_readyToAct && (_action == 3 || _action == 4)) {
+		actionStep(object);
 		return;
+	}
 
 	const int16 cx = map._goblinX, cy = map._goblinY;
 	const bool goblin1 = object == _goblins[1];
@@ -461,6 +583,36 @@ void Goblin_v1::movePathFind(GobObject *object, int16 nextAction) {
 		else
 			object->nextState = facing == kFacingUp || facing == kFacingRight ? kStandUpRight : kStandDownLeft;
 		break;
+	}
+}
+
+void Goblin::actionStep(GobObject *object) {
+	if (object == _goblins[0] && _pocketObject == -1) {
+		if (_action == 3) {
+			_readyToAct = 0;
+			_targetItem = -1;
+			return;
+		}
+		const GobObject *item = objectAt(objectOfItem(_actionItem));
+		if (_actionItem == 0 || (item && !item->pickable)) {
+			// Nothing there to pick up: a shrug.
+			object->queuedState = 104;
+			_readyToAct = 0;
+			_targetItem = -1;
+			return;
+		}
+	}
+	if (_actionItem < 0 || _actionItem >= Map::kItemPlaces)
+		return;
+	const int8 facing = _vm->_map->_itemPlaces[_actionItem].facing;
+	if (facing == 0 || facing == -4) {
+		object->nextState = kActLeft;
+		object->facing = kFacingLeft;
+		_targetItem = -1;
+	} else if (facing == 4 || facing == -1) {
+		object->nextState = kActRight;
+		object->facing = kFacingRight;
+		_targetItem = -1;
 	}
 }
 

@@ -1,5 +1,6 @@
 #include "engines/gob/init.h"
 
+#include "common/codes.h"
 #include "common/endian.h"
 #include "common/util.h"
 #include "engines/gob/cdrom.h"
@@ -7,6 +8,7 @@
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/imd.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/palanim.h"
 #include "engines/gob/sound.h"
@@ -43,7 +45,7 @@ bool Init::exists(const char *name) {
 	return true;
 }
 
-void Init::checkFirstScript(const char *name) {
+uint16 Init::checkFirstScript(const char *name) {
 	DataIO &io = *_vm->_dataIO;
 	const char *const where = exists("intro.stk") ? " (looked for in \"intro.stk\" and beside it)" : "";
 	if (!exists(name))
@@ -52,6 +54,9 @@ void Init::checkFirstScript(const char *name) {
 	byte *tot = io.getData(name);
 	const uint32 entry = size >= Game::kTotHeaderSize ? READ_LE_UINT32(tot + Game::kTotEntryPoint) : 0;
 	const uint32 resources = size >= Game::kTotHeaderSize ? READ_LE_UINT32(tot + Game::kTotResourcesOffset) : 0;
+	// The count of the script as it runs: a packed entry's own bytes are
+	// no script.
+	const uint16 variables = size >= Game::kTotHeaderSize ? READ_LE_UINT16(tot + kVariableCountOffset) : 0;
 	delete[] tot;
 	// An archive cut short keeps its entries, shortened to what is left: a
 	// script whose entry point or resource table lies beyond its end.
@@ -59,6 +64,7 @@ void Init::checkFirstScript(const char *name) {
 	                     (resources != 0xFFFFFFFF && resources >= (uint32)size);
 	if (damaged)
 		error("Init: the first script \"%s\" is damaged (%d bytes)%s", name, (int)size, where);
+	return variables;
 }
 
 void Init::loadFonts() {
@@ -97,11 +103,15 @@ void Init::showLogo() {
 	Draw &draw = *_vm->_draw;
 	DataIO &io = *_vm->_dataIO;
 	if (exists("coktel.imd")) {
-		// The logo video joins with the video player; until then the
-		// screen stays as it is for the video's start.
 		draw.initScreen();
+		// The video draws into the back surface's slot and shows it
+		// through the front one's, which a version-1 game fills only when
+		// its first script starts.
+		draw.setSprite(Draw::kFrontSurface, draw._frontSurface);
+		draw.setSprite(Draw::kBackSurface, draw._backSurface);
 		draw._cursorIndex = -1;
 		_vm->_util->longDelay(kLogoVideoDelay);
+		_vm->_imdPlayer->playFile("coktel", -1, -1, true);
 		draw.closeScreen();
 		return;
 	}
@@ -162,13 +172,9 @@ void Init::initGame() {
 	char totName[kStartTotLength + 1];
 	snprintf(totName, sizeof(totName), "%s", _vm->_startTot.c_str());
 	// Without its first script the game would end at once without a word.
-	checkFirstScript(totName);
+	const uint16 variables = checkFirstScript(totName);
 	{
-		const int16 handle = io.openData(totName);
-		io.seekData(handle, kVariableCountOffset, 0);
-		const uint16 count = io.readDataUint16(handle);
-		io.closeData(handle);
-		game.allocateVariables(count);
+		game.allocateVariables(variables);
 
 		if (strlen(totName) >= sizeof(game._totName))
 			warning("Init: the first script \"%s\" has a name too long for a TOT", totName);
@@ -219,6 +225,28 @@ void Init_v1::initVideo() {
 	// The logo is drawn onto the front surface before the first script
 	// makes it the primary surface.
 	Draw::setSurface(_vm->_draw->_frontSurface, global._primarySurface);
+}
+
+void Init_v2::initVideo() {
+	Global &global = *_vm->_global;
+	Video &video = *_vm->_video;
+	if (global._videoMode)
+		_vm->validateVideoMode(global._videoMode);
+	Draw::setSurface(_vm->_draw->_frontSurface, global._primarySurface);
+	video.createSurface(global._videoMode, video._surfWidth, video._surfHeight, Video::SCREEN_SURFACE);
+	global._colorCount = 16;
+	const bool pcOrMac = _vm->_platform == Common::kPlatformPC || _vm->_platform == Common::kPlatformMacintosh;
+	if (pcOrMac && (global._videoMode == 0x13 || global._videoMode == 0x14))
+		global._colorCount = 256;
+	global._pPaletteDesc = &global._paletteStruct;
+	global._pPaletteDesc->colors = _vm->_draw->_palette256;
+	if (global._videoMode)
+		video.createSurface(global._videoMode, video._surfWidth, video._surfHeight, Video::SCREEN_SURFACE);
+}
+
+void Init_v3::initVideo() {
+	Init_v2::initVideo();
+	_vm->_game->_scrollOff = 0;
 }
 
 } // End of namespace Gob

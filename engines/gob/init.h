@@ -34,13 +34,28 @@ private:
 	void showLogo();
 	bool exists(const char *name);
 	// Ends the game with a clear error when the first script is missing or
-	// damaged.
-	void checkFirstScript(const char *name);
+	// damaged; else its variable count.
+	uint16 checkFirstScript(const char *name);
 };
 
 class Init_v1 : public Init {
 public:
 	explicit Init_v1(GobEngine *vm) : Init(vm) {}
+	void initVideo() override;
+};
+
+// The later games' screen: the primary surface of the video component's
+// size, 16 colours but on the PC and the Macintosh in the 256-colour modes.
+class Init_v2 : public Init_v1 {
+public:
+	explicit Init_v2(GobEngine *vm) : Init_v1(vm) {}
+	void initVideo() override;
+};
+
+// As version 2, the screen scrolling with the mouse.
+class Init_v3 : public Init_v2 {
+public:
+	explicit Init_v3(GobEngine *vm) : Init_v2(vm) {}
 	void initVideo() override;
 };
 

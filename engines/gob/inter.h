@@ -269,6 +269,9 @@ public:
 	void o1_moveGoblin0(GoblinOpParams &params);
 	void o1_setGoblinTarget(GoblinOpParams &params);
 	void o1_setGoblinObjectsPos(GoblinOpParams &params);
+	void o1_setGoblinMultState(GoblinOpParams &params);
+	void o1_writeTreatItem(GoblinOpParams &params);
+	void o1_initGoblin(GoblinOpParams &params);
 	// Puts goblin index on the map cell (x, y), standing in state 21.
 	void placeGoblin(int16 index, int16 x, int16 y);
 	// Enters state for record, its position that of the state's layer.

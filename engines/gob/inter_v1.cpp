@@ -122,8 +122,6 @@ const Inter_v1::OpcodeDrawEntryV1 kOpcodesDraw[Inter_v1::kDrawOpcodes] = {
 	{ &I::o1_renderStatic, "o1_renderStatic" },
 	{ &I::o1_loadCurLayer, "o1_loadCurLayer" },
 };
-// The walking, item handling and goblin placement entries join with the
-// goblins' walk.
 const Inter_v1::OpcodeGoblinEntryV1 kOpcodesGoblin[Inter_v1::kGoblinOpcodes] = {
 	{ &I::o1_setState, "o1_setState" },
 	{ &I::o1_setCurFrame, "o1_setCurFrame" },
@@ -164,7 +162,7 @@ const Inter_v1::OpcodeGoblinEntryV1 kOpcodesGoblin[Inter_v1::kGoblinOpcodes] = {
 	{ &I::o1_setGoblinPosH, "o1_setGoblinPosH" },
 	{ &I::o1_getGoblinPosXH, "o1_getGoblinPosXH" },
 	{ &I::o1_getGoblinPosYH, "o1_getGoblinPosYH" },
-	{ 0, 0 },
+	{ &I::o1_setGoblinMultState, "o1_setGoblinMultState" },
 	{ &I::o1_setGoblinUnk14, "o1_setGoblinUnk14" },
 	{ &I::o1_setItemIdInPocket, "o1_setItemIdInPocket" },
 	{ &I::o1_setItemIndInPocket, "o1_setItemIndInPocket" },
@@ -191,11 +189,11 @@ const Inter_v1::OpcodeGoblinEntryV1 kOpcodesGoblin[Inter_v1::kGoblinOpcodes] = {
 	{ &I::o1_moveGoblin, "o1_moveGoblin" },
 	{ &I::o1_switchGoblin, "o1_switchGoblin" },
 	{ &I::o1_loadGoblin, "o1_loadGoblin" },
-	{ 0, 0 },
+	{ &I::o1_writeTreatItem, "o1_writeTreatItem" },
 	{ &I::o1_moveGoblin0, "o1_moveGoblin0" },
 	{ &I::o1_setGoblinTarget, "o1_setGoblinTarget" },
 	{ &I::o1_setGoblinObjectsPos, "o1_setGoblinObjectsPos" },
-	{ 0, 0 },
+	{ &I::o1_initGoblin, "o1_initGoblin" },
 };
 const int16 kGoblinFuncLookUp[][2] = {
 	{ 1, 0 },

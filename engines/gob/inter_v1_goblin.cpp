@@ -286,13 +286,7 @@ void Inter_v1::placeGoblin(int16 index, int16 x, int16 y) {
 	goblin._cells[index][0] = (byte)x;
 	goblin._cells[index][1] = (byte)y;
 	g->nextState = 21;
-	const int16 layer = goblin.setStateAnim(g);
-	Scenery &scenery = *_vm->_scenery;
-	scenery._redrawLeft = scenery._redrawBottom = 0;
-	scenery._firstPieceLeft = scenery._firstPieceTop = 0;
-	scenery.updateAnimLayer(layer, 0, g->animation, 0, g->x, g->y, 0);
-	g->y = (int16)((y * Map_v1::kCellHeight + Map_v1::kCellHeight) - (scenery._redrawBottom - scenery._firstPieceTop));
-	g->x = (int16)(x * Map_v1::kCellWidth - (scenery._redrawLeft - scenery._firstPieceLeft));
+	goblin.placeInCell(g, x, y, goblin.setStateAnim(g));
 	g->frame = 0;
 	g->state = 21;
 	if (index == goblin._currentGoblin) {
@@ -395,6 +389,91 @@ void Inter_v1::o1_setGoblinObjectsPos(GoblinOpParams &) {
 		object->x = x;
 		object->y = y;
 	}
+}
+
+void Inter_v1::o1_setGoblinMultState(GoblinOpParams &) {
+	Goblin &goblin = *_vm->_goblin;
+	const int16 index = readInt16();
+	const int16 a = readInt16();
+	const int16 b = readInt16();
+	Goblin::GobObject *g = index >= 0 && index < Goblin::kPlayableGoblins ? goblin._goblins[index] : 0;
+	if (!g) {
+		warning("o1_setGoblinMultState: no goblin %d", index);
+		return;
+	}
+	if (b != 0) {
+		// Placed on the cell (a, b), waiting.
+		g->queuedState = g->nextState = g->state = 21;
+		goblin.placeInCell(g, a, b, goblin.setStateAnim(g));
+		goblin._cells[index][0] = (byte)a;
+		goblin._cells[index][1] = (byte)b;
+		goblin._clickX = _vm->_map->_goblinX = a;
+		goblin._clickY = _vm->_map->_goblinY = b;
+		goblin.writeCurrentVar(Goblin::kRecX, g->x);
+		goblin.writeCurrentVar(Goblin::kRecY, g->y);
+		goblin.writeCurrentVar(Goblin::kRecFrame, 0);
+		goblin.writeCurrentVar(Goblin::kRecState, 21);
+		goblin.writeCurrentVar(Goblin::kRecNextState, 21);
+		goblin.writeCurrentVar(Goblin::kRecQueuedState, -1);
+		goblin._pickingOff = 0;
+		return;
+	}
+	// State a played in place; the items wait until the goblin is placed.
+	g->queuedState = a;
+	startState(g, a);
+	goblin.writeCurrentVar(Goblin::kRecX, g->x);
+	goblin.writeCurrentVar(Goblin::kRecY, g->y);
+	goblin.writeCurrentVar(Goblin::kRecFrame, 0);
+	goblin.writeCurrentVar(Goblin::kRecState, g->state);
+	goblin.writeCurrentVar(Goblin::kRecNextState, g->nextState);
+	goblin.writeCurrentVar(Goblin::kRecQueuedState, g->queuedState);
+	_vm->_inter->writeVar32Untagged(Goblin::kVarCurrentLastFrame * 4, (uint32)goblin.getObjectMaxFrame(g));
+	goblin._pickingOff = 1;
+}
+
+void Inter_v1::o1_writeTreatItem(GoblinOpParams &) {
+	const int16 actionVar = readInt16();
+	const int16 resultVar = readInt16();
+	const int16 flagVar = readInt16();
+	const int16 action = (int16)variable(flagVar) != 0 ? 3 : (int16)variable(actionVar);
+	writeVariable(resultVar, (uint32)(int32)_vm->_goblin->treatItem(action));
+}
+
+void Inter_v1::o1_initGoblin(GoblinOpParams &) {
+	Goblin &goblin = *_vm->_goblin;
+	Map &map = *_vm->_map;
+	Goblin::GobObject *g0 = goblin._goblins[0];
+	if (!g0)
+		return;
+	if (goblin._currentGoblin != 0) {
+		if (Goblin::GobObject *current = goblin._goblins[goblin._currentGoblin]) {
+			current->animated = 1;
+			current->nextState = 21;
+			goblin.setStateAnim(current);
+		}
+		goblin._currentGoblin = 0;
+		g0->animated = 0;
+		g0->kind = Goblin::kKindShown;
+		g0->needsRedraw = 1;
+		goblin._clickX = map._destX = goblin._targetX = goblin._cells[0][0];
+		goblin._clickY = map._destY = goblin._targetY = goblin._cells[0][1];
+		_vm->_inter->writeVar32Untagged(Goblin::kVarCurrentGoblin * 4, 0);
+		goblin._pathState = 0;
+		goblin._readyToAct = 0;
+	}
+	// A drop the scripts asked for: goblin 0 puts the carried item down.
+	if (g0->state != 10 && goblin._pocketObject != -1 && g0->frame == goblin.getObjectMaxFrame(g0)) {
+		g0->stateTable = g0->ownStateTable;
+		g0->nextState = 10;
+		goblin.placeInCell(g0, goblin._cells[0][0], goblin._cells[0][1], goblin.setStateAnim(g0));
+	}
+	if (g0->state != 10 || goblin._pocketObject == -1 || g0->frame != 10)
+		return;
+	if (Goblin::GobObject *object = goblin.objectAt(goblin._pocketObject))
+		goblin.placeBesideGoblin0(object, g0->facing == 4);
+	goblin._pocketItem = -1;
+	goblin._pocketObject = -1;
+	_vm->_util->beep(50);
 }
 
 void Inter_v1::o1_switchGoblin(GoblinOpParams &) { _vm->_goblin->switchGoblin(0); }

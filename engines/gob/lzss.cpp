@@ -3,6 +3,7 @@
 #include "common/util.h"
 #include "engines/gob/sprite_output.h"
 
+#include <stddef.h>
 #include <string.h>
 
 namespace Gob {
@@ -169,6 +170,15 @@ uint32 LzssDecoder::decode(byte *buffer, uint32 pos, uint32 limit) {
 		pos = continueReference(buffer, pos, limit);
 	}
 	return pos;
+}
+
+bool takeLongFormMarker(const byte *&in, const byte *end) {
+	// The words 0x1234 and 0x5678 choose the long-length form.
+	static const byte kMarker[4] = { 0x34, 0x12, 0x78, 0x56 };
+	if (end - in < (ptrdiff_t)sizeof(kMarker) || memcmp(in, kMarker, sizeof(kMarker)) != 0)
+		return false;
+	in += sizeof(kMarker);
+	return true;
 }
 
 void drawLzssSprite(LzssDecoder &decoder, SpriteOutput &out, uint32 total) {

@@ -76,6 +76,10 @@ private:
 	uint32 _referenceLength;
 };
 
+// Steps over the marker that starts a stream of the long-length form;
+// whether there was one.
+bool takeLongFormMarker(const byte *&in, const byte *end);
+
 // Draws the first total bytes of a packed sprite's stream (fewer when it
 // ends) through out, decoding a piece at a time into a buffer on the stack.
 void drawLzssSprite(LzssDecoder &decoder, SpriteOutput &out, uint32 total);

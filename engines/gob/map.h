@@ -69,6 +69,9 @@ public:
 
 	// Stores an item id in a cell, which holds two of them, one a byte.
 	void putItem(int16 x, int16 y, int16 id);
+	// The two item ids of a cell; 0 outside the map.
+	int16 itemCell(int x, int y) const { return _itemGrid && inside(x, y) ? _itemGrid[y][x] : 0; }
+	bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
 	int16 stepDirection(int16 x0, int16 y0, int16 x1, int16 y1) const;
 	// Simulates a walk by stepDirection: kPathReached or kPathStuck.
 	int16 checkStraightPath(int16 x0, int16 y0, int16 x1, int16 y1) const;
@@ -97,7 +100,6 @@ public:
 protected:
 	GobEngine *_vm;
 
-	bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
 	// A neighbour outside the grid counts as blocked.
 	int8 passAt(int x, int y) const { return inside(x, y) ? getPass(x, y) : (int8)kBlocked; }
 	bool wayPointInside(int16 i) const { return i >= 0 && i < _wayPointCount; }

@@ -13,12 +13,8 @@ enum {
 	kSpriteMark0 = 1,
 	kSpriteMark1 = 2,
 	kPackingLzss = 1,
-	kPackingRaw = 2,
-	kMarkerSize = 4
+	kPackingRaw = 2
 };
-
-// The words 0x1234 and 0x5678 after the count choose the long-length form.
-const byte kLongFormMarker[kMarkerSize] = { 0x34, 0x12, 0x78, 0x56 };
 
 } // End of anonymous namespace
 
@@ -48,9 +44,7 @@ char Video_v2::unpackSprite(const byte *sprBuf, uint32 size, int16 width, int16 
 	const uint32 count = sprBuf[3] | (sprBuf[4] << 8) | (sprBuf[5] << 16) | ((uint32)sprBuf[6] << 24);
 	const byte *in = sprBuf + kSpriteHeaderSize;
 	const byte *const end = sprBuf + size;
-	const bool longForm = (uint32)(end - in) >= kMarkerSize && memcmp(in, kLongFormMarker, kMarkerSize) == 0;
-	if (longForm)
-		in += kMarkerSize;
+	const bool longForm = takeLongFormMarker(in, end);
 	// The version-2 count goes down by one per item, a reference of any
 	// length counting once; the games' data relies on it.
 	LzssDecoder decoder(in, end, longForm ? kSpriteLongWindowFill : kSpriteWindowFill, longForm, true, count);

@@ -146,8 +146,6 @@ void Actor::initActor(int mode) {
 		memset(_animVar, 0, sizeof(_animVar));
 		_heCondMask = 1;
 		memset(_heSpeechQueue, 0, sizeof(_heSpeechQueue));
-		_auxBlock.visible = false;
-		_auxBlock.r = Common::Rect();
 		_limbState.reset();
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;
@@ -204,6 +202,7 @@ void Actor::initActor(int mode) {
 	_drawToBackground = false;
 	_mirrorFlip = false;
 	_heDrawOffsetX = _heDrawOffsetY = 0;
+	_auxBlock.reset();
 	_clipRect = _vm->_defaultActorClip;
 	// From version 7 an actor starts with the classes of object 0.
 	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
@@ -249,11 +248,17 @@ void Actor::putActor(int x, int y, int room) {
 			}
 			snapToBoxes();
 		} else {
+			queueAuxBlock();
 			hideActor();
 		}
 	} else if (inCurrentRoom()) {
 		revealActor();
 	}
+}
+
+void Actor::queueAuxBlock() {
+	if (_vm->_game.heversion >= 71)
+		static_cast<KlermEngine_v71he *>(_vm)->queueAuxBlock(this);
 }
 
 void Actor::revealActor() {
@@ -282,6 +287,7 @@ void Actor::hideActor() {
 	_limbState.soundRequest = 0;
 	_redrawNeeded = false;
 	_bgRestoreNeeded = true;
+	_auxBlock.reset();
 }
 
 void Actor::snapToBoxes() {
@@ -369,6 +375,10 @@ Common::Point Actor::adjustToNearestBox(int x, int y, byte *box) {
 
 void Actor::setActorCostume(int c) {
 	_initAnimPending = true;
+	// What the old costume's aux frame covered is restored, and the new
+	// costume starts without one.
+	queueAuxBlock();
+	_auxBlock.reset();
 	if (_shown) {
 		hideActor();
 		_limbState.reset();
@@ -475,8 +485,10 @@ void Actor::startAnim(int frame) {
 	_animTick = 0;
 	_redrawNeeded = true;
 	_limbState.markerCount = 0;
-	if (frame == _initAnim)
+	if (frame == _initAnim) {
 		_limbState.reset();
+		_auxBlock.reset();
+	}
 	_vm->_costumeLoader->decodeAnimation(this, frame, 0xFFFF);
 	_currentAnim = frame;
 }
@@ -757,14 +769,14 @@ int Actor::stepAlongLeg() {
 		_walkState &= ~kWalkInLeg;
 		return 0;
 	}
-	// Positions left of or above the room are negative: multiplied, not
-	// shifted, into the fixed point.
-	int32 tmpX = (int32)_position.x * 65536 + _walkPlan.fracX + (_walkPlan.stepX >> 8) * _scaleH;
+	// 16.16 fixed point in unsigned arithmetic: a position left of the
+	// room is negative, and shifting a negative number is undefined.
+	const uint32 tmpX = ((uint32)(int32)_position.x << 16) + _walkPlan.fracX + (uint32)((int64)(_walkPlan.stepX >> 8) * _scaleH);
 	_walkPlan.fracX = (uint16)tmpX;
-	_position.x = (int16)(tmpX >> 16);
-	int32 tmpY = (int32)_position.y * 65536 + _walkPlan.fracY + (_walkPlan.stepY >> 8) * _scaleV;
+	_position.x = (int16)(uint16)(tmpX >> 16);
+	const uint32 tmpY = ((uint32)(int32)_position.y << 16) + _walkPlan.fracY + (uint32)((int64)(_walkPlan.stepY >> 8) * _scaleV);
 	_walkPlan.fracY = (uint16)tmpY;
-	_position.y = (int16)(tmpY >> 16);
+	_position.y = (int16)(uint16)(tmpY >> 16);
 	if (ABS(_position.x - _walkPlan.legStart.x) > distX)
 		_position.x = _walkPlan.legEnd.x;
 	if (ABS(_position.y - _walkPlan.legStart.y) > distY)

@@ -163,7 +163,17 @@ public:
 	struct AuxBlock {
 		bool visible;
 		Common::Rect r;
+		// Not shown, and a rectangle whose bottom lies above its top, which
+		// restores nothing.
+		void reset() {
+			visible = false;
+			r.left = r.top = 0;
+			r.right = r.bottom = -1;
+		}
 	} _auxBlock;
+	// From HE 71 the area of the aux block shown last is queued to be
+	// restored from the background.
+	void queueAuxBlock();
 	byte _currentAnim;
 	byte _currentBox;
 	int16 _speechOffsetX, _speechOffsetY;

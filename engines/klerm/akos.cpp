@@ -568,22 +568,108 @@ void KlermEngine_v71he::queueAuxBlock(Actor *a) {
 }
 
 void KlermEngine_v71he::restoreAuxRects() {
-	for (int i = 0; i < _auxBlocksNum; i++) {
-		const AuxRect &ab = _auxBlocks[i];
-		if (ab.rect.top <= ab.rect.bottom)
-			restoreBackgroundRect(ab.rect);
+	if (!_skipProcessActors) {
+		for (int i = 0; i < _auxBlocksNum; i++) {
+			const AuxRect &ab = _auxBlocks[i];
+			if (ab.rect.top <= ab.rect.bottom)
+				restoreBackgroundRect(ab.rect);
+		}
 	}
 	_auxBlocksNum = 0;
 }
 
 void KlermEngine_v71he::processActors() {
 	restoreAuxRects();
-	KlermEngine_v70he::processActors();
-	// The frames the costumes queued are drawn over the actors; until they
-	// are, a game that asks for one stops here rather than showing less.
-	for (int i = 0; i < _auxEntriesNum; i++) {
-		if (_auxEntries[i].actorNum != -1)
-			heComponentMissing("postProcessAuxQueue", "an actor's auxiliary frames");
+	if (!_skipProcessActors)
+		KlermEngine_v70he::processActors();
+	_fullRedraw = false;
+	postProcessAuxQueue();
+}
+
+const byte *KlermEngine_v71he::findAuxFrame(const byte *akax, int index) {
+	const byte *wrap = findResource(MKTAG('W', 'R', 'A', 'P'), akax);
+	const byte *offs = wrap ? findResourceData(MKTAG('O', 'F', 'F', 'S'), wrap) : 0;
+	if (!offs || index < 0 || index >= getResourceDataSize(offs) / 4)
+		return 0;
+	// The frame's block, offset from the table, lies whole inside AKAX.
+	const byte *end = akax + READ_BE_UINT32(akax + 4);
+	const uint32 at = READ_LE_UINT32(offs + 4 * index);
+	const uint32 room = (uint32)(end - offs);
+	if (at > room || room - at < (uint32)kBlockHeaderSize)
+		return 0;
+	const byte *frame = offs + at;
+	const uint32 size = READ_BE_UINT32(frame + 4);
+	if (size < (uint32)kBlockHeaderSize || size > room - at)
+		return 0;
+	return frame;
+}
+
+void KlermEngine_v71he::drawAuxFrame(Actor *a, int index) {
+	const int dx = a->_position.x + a->_heDrawOffsetX;
+	int dy = a->_position.y + a->_heDrawOffsetY;
+	if (_game.heversion >= 72)
+		dy -= a->_elevation;
+
+	const byte *akos = getResourceAddress(rtCostume, a->_costumeNum);
+	const byte *akax = akos ? findResource(MKTAG('A', 'K', 'A', 'X'), akos) : 0;
+	if (!akax)
+		error("Assertion failed akax (%s, %d)", __FILE__, __LINE__);
+	const byte *auxd = findAuxFrame(akax, index);
+	if (!auxd)
+		error("Assertion failed auxd (%s, %d)", __FILE__, __LINE__);
+	if (findResourceData(MKTAG('F', 'R', 'E', 'L'), auxd))
+		error("unhandled FREL block");
+	if (findResourceData(MKTAG('D', 'I', 'S', 'P'), auxd))
+		error("unhandled DISP block");
+
+	const byte *axfd = findResourceData(MKTAG('A', 'X', 'F', 'D'), auxd);
+	if (!axfd)
+		error("Assertion failed axfd (%s, %d)", __FILE__, __LINE__);
+	const int axfdSize = getResourceDataSize(axfd);
+	const int comp = axfdSize >= 2 ? READ_LE_UINT16(axfd) : 0;
+	if (comp == 1) {
+		// The frame's place and size, then its rows.
+		const int kAuxImageHeader = 10;
+		if (axfdSize < kAuxImageHeader)
+			error("AXFD block of %d bytes holds no image", axfdSize);
+		VirtScreen &vs = _virtscr[kMainVirtScreen];
+		const int x = (int16)READ_LE_UINT16(axfd + 2) + dx, y = (int16)READ_LE_UINT16(axfd + 4) + dy;
+		const int w = (int16)READ_LE_UINT16(axfd + 6), h = (int16)READ_LE_UINT16(axfd + 8);
+		if (vs.pixels && vs.backBuf)
+			Wiz::decodeAuxImage(vs.getPixels(0, 0), vs.getBackPixels(0, 0), axfd + kAuxImageHeader,
+			                    axfdSize - kAuxImageHeader, vs.pitch, vs.h, x, y, w, h);
+	} else if (comp != 0) {
+		error("unimplemented compression type %d", comp);
+	}
+
+	// The areas the frame changed are to be shown.
+	if (const byte *axur = findResourceData(MKTAG('A', 'X', 'U', 'R'), auxd)) {
+		const int size = getResourceDataSize(axur);
+		const int count = size >= 2 ? MIN<int>(READ_LE_UINT16(axur), (size - 2) / 8) : 0;
+		for (int i = 0; i < count; i++) {
+			const byte *r = axur + 2 + 8 * i;
+			markRectAsDirty(kMainVirtScreen, (int16)READ_LE_UINT16(r) + dx, (int16)READ_LE_UINT16(r + 4) + dx,
+			                (int16)READ_LE_UINT16(r + 2) + dy, (int16)READ_LE_UINT16(r + 6) + dy + 1);
+		}
+	}
+	// The area to restore before the next frame is drawn.
+	const byte *axer = findResourceData(MKTAG('A', 'X', 'E', 'R'), auxd);
+	if (axer && getResourceDataSize(axer) >= 8) {
+		a->_auxBlock.visible = true;
+		a->_auxBlock.r.left = (int16)READ_LE_UINT16(axer) + dx;
+		a->_auxBlock.r.top = (int16)READ_LE_UINT16(axer + 2) + dy;
+		a->_auxBlock.r.right = (int16)READ_LE_UINT16(axer + 4) + dx;
+		a->_auxBlock.r.bottom = (int16)READ_LE_UINT16(axer + 6) + dy;
+	}
+}
+
+void KlermEngine_v71he::postProcessAuxQueue() {
+	if (!_skipProcessActors) {
+		for (int i = 0; i < _auxEntriesNum; i++) {
+			const AuxEntry &e = _auxEntries[i];
+			if (e.actorNum != -1)
+				drawAuxFrame(derefActor(e.actorNum, "postProcessAuxQueue"), e.subIndex);
+		}
 	}
 	_auxEntriesNum = 0;
 }

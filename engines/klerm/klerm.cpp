@@ -16,7 +16,10 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/akos.h"
 #include "engines/klerm/he/resource_he.h"
+#include "engines/klerm/he/animation_he.h"
 #include "engines/klerm/he/cup_player_he.h"
+#include "engines/klerm/he/logic_he.h"
+#include "engines/klerm/he/sprite_he.h"
 #include "engines/klerm/he/sound_he.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/charset.h"
@@ -450,12 +453,12 @@ void KlermEngine::addSearchDirectories() {
 	}
 }
 
-// The HE games above this version need the sprites and the logic modules.
-const int kLastBuiltHEVersion = 85;
+// The last HE version whose games run on the engine classes.
+const int kLastBuiltHEVersion = 100;
 
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the machines of versions 0 to 8 and of the HE games up to 85
+	// Only the machines of versions 0 to 8 and of the HE games up to 100
 	// are built; the others stop here, before anything is opened or shown.
 	if (_game.version > 8 || _game.heversion > kLastBuiltHEVersion)
 		unsupportedVersion();
@@ -1120,7 +1123,20 @@ KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr)
 	: KlermEngine_v72he(syst, dr), _heSndResId(0), _sndAppendTarget(0), _sndPtrOffs(0), _sndTmrOffs(0) {
 }
 
-KlermEngine_v90he::KlermEngine_v90he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v80he(syst, dr) {
+KlermEngine_v90he::KlermEngine_v90he(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v80he(syst, dr), _logicHE(0), _heObject(0), _heObjectNum(0), _hePaletteNum(0), _curSpriteFirst(0),
+	  _curSpriteLast(0), _curSpriteGroup(0) {
+	memset(&_wizParams, 0, sizeof(_wizParams));
+	memset(&_floodFillParams, 0, sizeof(_floodFillParams));
+	memset(&_videoParams, 0, sizeof(_videoParams));
+	_sprite = new Sprite(this);
+	_moviePlay = new MoviePlayer(this, _mixer);
+}
+
+KlermEngine_v90he::~KlermEngine_v90he() {
+	delete _moviePlay;
+	delete _sprite;
+	delete _logicHE;
 }
 
 KlermEngine_v99he::KlermEngine_v99he(OSystem *syst, const DetectorResult &dr)
@@ -1131,7 +1147,8 @@ KlermEngine_v99he::~KlermEngine_v99he() {
 	free(_hePalettes);
 }
 
-KlermEngine_v100he::KlermEngine_v100he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v99he(syst, dr) {
+KlermEngine_v100he::KlermEngine_v100he(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v99he(syst, dr), _heResType(0), _heResId(0) {
 }
 
 KlermEngine_vCUPhe::KlermEngine_vCUPhe(OSystem *syst, const DetectorResult &dr)

@@ -11,6 +11,8 @@
 #include "engines/klerm/boxes.h"
 #include "engines/klerm/detection.h"
 #include "engines/klerm/gfx.h"
+#include "engines/klerm/he/floodfill_he.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "graphics/surface.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/string.h"
@@ -223,6 +225,18 @@ public:
 	void storeGlobalVar(uint var, int value);
 
 	byte fetchScriptByte();
+	// The sub-opcode byte of a family, through the renumbering a later
+	// table set for it; the renumbering ends with the fetch.
+	byte fetchSubOpcode() {
+		const byte b = fetchScriptByte();
+		if (!_subOpMap)
+			return b;
+		const byte *map = _subOpMap;
+		_subOpMap = 0;
+		return map[b];
+	}
+	byte peekSubOpcode() const { return _subOpMap ? _subOpMap[*_scriptPointer] : *_scriptPointer; }
+	const byte *_subOpMap = nullptr;
 	uint32 fetchScriptDWord();
 	int32 fetchScriptDWordSigned();
 	void setResult(int result) { writeVar(_resultVarNumber, result); }
@@ -1856,6 +1870,8 @@ public:
 	SmushPlayer *_smushPlayer;
 	// The host of the action sequences, for "ft" only.
 	Insane *_insane;
+	// An action sequence is being played.
+	bool _insaneRunning = false;
 	void releaseMoviePlayer();
 
 	// The version key, and the skip key ending a movie or a cutscene.
@@ -2147,6 +2163,10 @@ public:
 	void o70_resourceRoutines();
 	void o70_systemOps();
 	void o70_kernelSetFunctions();
+	// The kernel functions HE 70 and the later tables share: aux blocks,
+	// the skip flags, the draw buffer and the Wiz clip rectangle; false for
+	// another function.
+	bool commonKernelSetFunction(const int *args, const char *handler);
 	void o70_copyString();
 	void o70_getStringWidth();
 	void o70_getStringLen();
@@ -2221,7 +2241,13 @@ public:
 	// background before the actors are drawn next.
 	void queueAuxBlock(Actor *a);
 	void restoreAuxRects();
+	// Draws the queued aux frames of the actors' costumes over them.
+	void postProcessAuxQueue();
 	void processActors() override;
+	// The frame of that number in a costume's AKAX block, null when there
+	// is none or it does not lie inside the block.
+	const byte *findAuxFrame(const byte *akax, int index);
+	void drawAuxFrame(Actor *a, int index);
 };
 
 class KlermEngine_v72he : public KlermEngine_v71he {
@@ -2378,14 +2404,146 @@ private:
 	const byte *findSoundBlock(uint32 tag, const byte *snd, uint32 size);
 };
 
+class KlermEngine_v99he;
+class Sprite;
+class MoviePlayer;
+class LogicHE;
+
 class KlermEngine_v90he : public KlermEngine_v80he {
 public:
 	KlermEngine_v90he(OSystem *syst, const DetectorResult &dr);
+	~KlermEngine_v90he() override;
+
+	// The sprite component, the player of the video clips and, from HE 98,
+	// the game's logic module (he/sprite_he.h, he/animation_he.h,
+	// he/logic_he.h).
+	Sprite *_sprite;
+	MoviePlayer *_moviePlay;
+	LogicHE *_logicHE;
 
 	// Fills the screen from the seed (he/floodfill_he.cpp).
 	void floodFill(FloodFillParameters *ffp);
 
 	void readMAXS(int blockSize) override;
+
+	void resetKlerm() override;
+	void setupVariableNumbers() override;
+	void resetVariables() override;
+	void setupOpcodes() override;
+	void allocateArrays() override;
+	int runFrame(int delta) override;
+	void drawBackgroundAndObjects() override;
+	void processActors() override;
+	void saveOrLoad(Serializer *s) override;
+
+	// The object o90_getObjectData's queries look at, and its index in the
+	// room (-1 when it is not there).
+	int32 _heObject, _heObjectNum;
+	// The palette slot o90_paletteOps works on; 0 for none.
+	int32 _hePaletteNum;
+	// The image request the Wiz sub-opcodes fill, and whether the HE 100
+	// games have dropped its first remap pair.
+	WizParameters _wizParams;
+	bool _wizRemapFirstDropped = false;
+	// The request of the flood-fill sub-opcodes.
+	FloodFillParameters _floodFillParams;
+	// The sprites the per-sprite sub-opcodes act on, and the group the
+	// group sub-opcodes act on.
+	int32 _curSpriteFirst, _curSpriteLast, _curSpriteGroup;
+	// The request of the video sub-opcodes.
+	struct VideoParameters {
+		byte filename[260];
+		int32 status;
+		int32 flags;
+		int32 number;
+	} _videoParams;
+
+	// The HE 99 class when this is one; a fatal error for the sub-opcodes
+	// of palette slots in the games before it.
+	KlermEngine_v99he *paletteSlots(const char *handler);
+	// The result of the trigonometric opcodes: 100000 times the value.
+	static int scaledSin(int degrees);
+	static int scaledCos(int degrees);
+	// A direction in whole degrees, 0..359.
+	static int angleOf(int dx, int dy);
+	// The whole distance of the opcodes: the root of d² + 1 above 1.
+	static int integerDistance(int64 squared);
+	// Starts the script of the popped operands (a cycle before the script
+	// with withCycle), ending the current one first with jump; the flags
+	// byte after the opcode by the HE 90 or the HE 100 numbering.
+	void startScriptFromStack(bool withCycle, bool jump, bool he100Flags);
+	// Defines a two-dimensional array with the bounds in the order the
+	// order value names.
+	void defineArrayInOrder(int var, int type);
+	void sortArray(int var, int dim2start, int dim2end, int dim1start, int dim1end, int sortOrder);
+	int findAllObjectsWithClassOf(int room, int count, const int *classes);
+	// The families by their HE 90 sub-opcodes; false for a sub-opcode that
+	// is none of theirs. The HE 100 numbering differs in a remap's first
+	// pair.
+	bool wizImageOp(int code, bool he100);
+	bool wizDataQuery(int code);
+	bool floodFillOp(int code);
+	bool paletteOp(int code, const char *handler);
+	bool paletteQuery(int code, const char *handler);
+	// A new array of the 256 colour counts of the image's area (x2, y2
+	// included); its handle.
+	int computeWizHistogram(int image, int state, int x1, int y1, int x2, int y2);
+	// The sprite and video families by their HE 90 sub-opcodes, as above.
+	// The group operations name handler, and the sub-opcodes of the HE 90
+	// or HE 100 numbering, in the message of a bad selector.
+	bool spriteInfoQuery(int code, bool he100);
+	bool spriteInfoOp(int code, bool he100);
+	bool groupInfoQuery(int code);
+	bool groupInfoOp(int code, const char *handler, int membersCode, int scaleCode);
+	bool videoOp(int code, bool he100);
+	bool videoQuery(int code, const char *stub);
+	// A new array of the group's sprites, the count first; 0 for none.
+	int getGroupSpriteArray(int group);
+	// The overlap tests of sprites (types 6 to 10).
+	int spriteOverlap(int type, const int *a, int n1, const int *b, int n2);
+	// Kernel function 2001: the logic module's operation on the arguments
+	// after it.
+	int logicDispatch(const int *args, int count);
+
+	void o90_dup_n();
+	void o90_min();
+	void o90_max();
+	void o90_sin();
+	void o90_cos();
+	void o90_sqrt();
+	void o90_atan2();
+	void o90_getSegmentAngle();
+	void o90_getDistanceBetweenPoints();
+	void o90_getActorData();
+	void o90_startScriptUnk();
+	void o90_jumpToScriptUnk();
+	void o90_mod();
+	void o90_shl();
+	void o90_shr();
+	void o90_xor();
+	void o90_findAllObjectsWithClassOf();
+	void o90_getPolygonOverlap();
+	void o90_cond();
+	void o90_dim2dim2Array();
+	void o90_redim2dimArray();
+	void o90_getLinesIntersectionPoint();
+	void o90_sortArray();
+	void o90_getObjectData();
+	void o90_fontUnk();
+	void o90_getActorAnimProgress();
+	void o90_kernelGetFunctions();
+	void o90_kernelSetFunctions();
+	void o90_wizImageOps();
+	void o90_getWizData();
+	void o90_floodFill();
+	void o90_paletteOps();
+	void o90_getPaletteData();
+	void o90_getSpriteInfo();
+	void o90_setSpriteInfo();
+	void o90_getSpriteGroupInfo();
+	void o90_setSpriteGroupInfo();
+	void o90_videoOps();
+	void o90_getVideoData();
 
 protected:
 	// What follows the counts of the HE 90 and 99 layouts.
@@ -2399,6 +2557,9 @@ public:
 
 	void readMAXS(int blockSize) override;
 	void allocateArrays() override;
+	void resetKlerm() override;
+	void resetVariables() override;
+	void saveOrLoad(Serializer *s) override;
 
 	// The palette slots 0 to _numPalettes, 1024 bytes each: 256 colours,
 	// then the table drawing maps each colour through. Slot 1 is the
@@ -2430,6 +2591,54 @@ public:
 class KlermEngine_v100he : public KlermEngine_v99he {
 public:
 	KlermEngine_v100he(OSystem *syst, const DetectorResult &dr);
+
+	void setupOpcodes() override;
+	void decodeParseString(int m, int n) override;
+	void saveOrLoad(Serializer *s) override;
+
+	// The resource o100_resourceRoutines acts on.
+	int32 _heResType, _heResId;
+
+	// Runs an earlier family's handler with the sub-opcode renumbered by
+	// map; a number the map lacks is a fatal error of handler.
+	void runRenumbered(const byte *map, const char *handler, void (KlermEngine_v100he::*run)());
+
+	void o100_actorOps();
+	void o100_arrayOps();
+	void o100_jumpToScript();
+	void o100_createSound();
+	void o100_dim2dimArray();
+	void o100_dimArray();
+	void o100_drawLine();
+	void o100_drawObject();
+	void o100_floodFill();
+	void o100_resourceRoutines();
+	void o100_wizImageOps();
+	void o100_dim2dim2Array();
+	void o100_redim2dimArray();
+	void o100_paletteOps();
+	void o100_jumpToScriptUnk();
+	void o100_startScriptUnk();
+	void o100_redimArray();
+	void o100_roomOps();
+	void o100_setSystemMessage();
+	void o100_startSound();
+	void o100_startScript();
+	void o100_systemOps();
+	void o100_cursorCommand();
+	void o100_wait();
+	void o100_writeFile();
+	void o100_isResourceLoaded();
+	void o100_getResourceSize();
+	void o100_getWizData();
+	void o100_getPaletteData();
+	void o100_readFile();
+	void o100_setSpriteInfo();
+	void o100_getSpriteInfo();
+	void o100_setSpriteGroupInfo();
+	void o100_getSpriteGroupInfo();
+	void o100_videoOps();
+	void o100_getVideoData();
 };
 
 // Plays one HE cutscene file; not a KlermEngine.

@@ -235,17 +235,21 @@ void KlermEngine::initRoomSubBlocks() {
 	const bool small = (_game.features & GF_SMALL_HEADER) != 0;
 	const uint32 header = small ? 6 : kBlockHeaderSize;
 	const uint32 total = small ? READ_LE_UINT32(room) : READ_BE_UINT32(room + 4);
+	// From HE 90 the local scripts with 32-bit numbers come first, then
+	// those with a number byte.
+	const bool he90 = _game.heversion >= 90;
+	for (int pass = he90 ? 0 : 1; pass < 2; pass++)
 	for (uint32 pos = header; pos + header <= total;) {
 		const byte *sub = room + pos;
 		const uint32 size = small ? READ_LE_UINT32(sub) : READ_BE_UINT32(sub + 4);
 		if (size < header || size > total - pos)
 			error("Room %d: block '%s' of %u bytes runs past the room", _roomResource,
 			      small ? "small" : tagToString(READ_BE_UINT32(sub)), size);
-		const bool local = small ? READ_LE_UINT16(sub + 4) == smallHeaderTag(MKTAG('L', 'S', 'C', 'R'))
-		                         : READ_BE_UINT32(sub) == MKTAG('L', 'S', 'C', 'R');
+		const uint32 tag = pass == 0 ? MKTAG('L', 'S', 'C', '2') : MKTAG('L', 'S', 'C', 'R');
+		const bool local = small ? READ_LE_UINT16(sub + 4) == smallHeaderTag(tag) : READ_BE_UINT32(sub) == tag;
 		// The local script's number: a byte before version 7, then 16 and
 		// 32 bits.
-		const uint32 numberSize = _game.version == 8 ? 4 : _game.version == 7 ? 2 : 1;
+		const uint32 numberSize = pass == 0 || _game.version == 8 ? 4 : _game.version == 7 ? 2 : 1;
 		if (local && size >= header + numberSize) {
 			const byte *at = sub + header;
 			int number = numberSize == 4 ? (int)READ_LE_UINT32(at) : numberSize == 2 ? READ_LE_UINT16(at) : at[0];

@@ -13,6 +13,7 @@
 #include "engines/klerm/charset.h"
 #include "engines/klerm/imuse/imuse.h"
 #include "engines/klerm/he/wiz_he.h"
+#include "engines/klerm/he/sprite_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/sound.h"
@@ -1160,6 +1161,56 @@ void KlermEngine_v71he::saveOrLoad(Serializer *s) {
 		if (p.numVerts < 0 || p.numVerts > 5)
 			s->fail("a Wiz polygon of more than five vertices");
 	}
+	// The aux frames are not saved: a loaded game redraws the whole
+	// screen, and its actors start without one.
+	if (s->isLoading()) {
+		_auxBlocksNum = _auxEntriesNum = 0;
+		for (int i = 0; i < _numActors; i++)
+			_actors[i]->_auxBlock.reset();
+	}
+}
+
+void KlermEngine_v90he::saveOrLoad(Serializer *s) {
+	KlermEngine_v80he::saveOrLoad(s);
+	_sprite->saveOrLoadSpriteData(s);
+	s->sync(_floodFillParams.box.left, sleInt32, 51);
+	s->sync(_floodFillParams.box.top, sleInt32, 51);
+	s->sync(_floodFillParams.box.right, sleInt32, 51);
+	s->sync(_floodFillParams.box.bottom, sleInt32, 51);
+	s->sync(_floodFillParams.x, sleInt32, 51);
+	s->sync(_floodFillParams.y, sleInt32, 51);
+	s->sync(_floodFillParams.flags, sleInt32, 51);
+	s->placeholder(1, sleInt32, 51, 62);
+	s->sync(_curSpriteFirst, sleInt32, 51);
+	s->sync(_curSpriteLast, sleInt32, 51);
+	s->sync(_curSpriteGroup, sleInt32, 51);
+	s->placeholder(1, sleInt32, 51, 63);
+	s->sync(_heObject, sleInt32, 51);
+	s->sync(_heObjectNum, sleInt32, 51);
+	s->sync(_hePaletteNum, sleInt32, 51);
+	if (!s->isLoading())
+		return;
+	// The sprite range and the object's index name records of the tables.
+	const int sprites = _sprite->numSprites();
+	if (_curSpriteFirst < 0 || _curSpriteFirst > sprites || _curSpriteLast < 0 || _curSpriteLast > sprites)
+		s->fail("a sprite range outside the sprite table");
+	if (_curSpriteGroup < 0 || _curSpriteGroup > _sprite->numGroups())
+		s->fail("a sprite group outside the group table");
+	if (_heObjectNum < -1 || _heObjectNum >= _numLocalObjects)
+		s->fail("an object index outside the room's objects");
+	if (_hePaletteNum < 0 || _hePaletteNum > (_game.heversion >= 99 ? _numPalettes : 0))
+		s->fail("a palette slot the game does not have");
+}
+
+void KlermEngine_v99he::saveOrLoad(Serializer *s) {
+	KlermEngine_v90he::saveOrLoad(s);
+	s->syncBytes(_hePalettes, (_numPalettes + 1) * kPaletteSlotSize);
+}
+
+void KlermEngine_v100he::saveOrLoad(Serializer *s) {
+	KlermEngine_v99he::saveOrLoad(s);
+	s->sync(_heResType, sleInt32, 51);
+	s->sync(_heResId, sleInt32, 51);
 }
 
 void KlermEngine::saveOrLoadResources(Serializer *s) {

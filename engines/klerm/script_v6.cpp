@@ -12,6 +12,7 @@
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
+#include "engines/klerm/insane/insane.h"
 #include "engines/klerm/smush/smush_player.h"
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
@@ -995,7 +996,7 @@ const struct AnimateActorQuirk {
 } // End of anonymous namespace
 
 void KlermEngine_v6::o6_actorOps() {
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	if (code == kActorOpCurrent) {
 		_curActor = pop();
 		return;
@@ -1416,7 +1417,7 @@ void KlermEngine_v6::setRoomEffects(int value) {
 }
 
 void KlermEngine_v6::o6_roomOps() {
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	switch (code) {
 	case kRoomOpScroll: {
 		int b = pop();
@@ -2042,7 +2043,7 @@ enum {
 
 void KlermEngine_v6::decodeParseString(int m, int n) {
 	TextSlot &slot = _textSlots[m];
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	switch (code) {
 	case kTextAt:
 		slot.ypos = pop();
@@ -2781,9 +2782,14 @@ void KlermEngine_v7::playMovieOrSequence(int mode) {
 			_skipNextFadeIn = true;
 		return;
 	}
-	// Only "ft" has action sequences; they end at once as well.
-	if (_game.id == GID_FT)
-		debug(1, "The action sequence is not played");
+	// Only "ft" has action sequences.
+	if (_game.id != GID_FT || !_insane)
+		return;
+	_insaneRunning = true;
+	_insane->setSmushParams(_movieFrameRate);
+	const bool pcDemo = (_game.features & GF_DEMO) && _game.platform == Common::kPlatformPC;
+	_insane->runScene(pcDemo ? 232 : 233);
+	_insaneRunning = false;
 }
 
 } // End of namespace Klerm

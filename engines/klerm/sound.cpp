@@ -562,8 +562,11 @@ bool Sound::mouthClosedAt(uint32 position) {
 
 void Sound::startTalkSound(uint32 offset, uint32 b, int kind, Audio::SoundHandle *handle) {
 	// Their speech is digital iMUSE's, started from the message's tag.
-	if (_vm->_game.id == GID_CMI || (_vm->_game.id == GID_DIG && !(_vm->_game.features & GF_DEMO))) {
+	if (_vm->_game.id == GID_CMI || _vm->_game.id == GID_DIG) {
 		_voiceFlags |= kind;
+		// The demo's lines have no mouth-sync times.
+		if (_vm->_game.id == GID_DIG && (_vm->_game.features & GF_DEMO) && openDigDemoLine(offset, b))
+			playTalkStream(handle, -1, 0, kVoiceVOC);
 		return;
 	}
 	if (!_sfxFile || !_sfxFile->isOpen()) {
@@ -616,10 +619,43 @@ void Sound::startTalkSound(uint32 offset, uint32 b, int kind, Audio::SoundHandle
 	_mouthSyncPos = 0;
 	_mouthTalking = true;
 
+	playTalkStream(handle, id, size, _voiceEncoding);
+}
+
+bool Sound::openDigDemoLine(uint32 room, uint32 line) {
+	static const struct {
+		uint32 room;
+		const char *folder;
+	} kFolders[] = {{1, "logo"},     {15, "canyon"}, {17, "pig"},   {18, "derelict"},
+	                {19, "wreck"},   {20, "grave"},  {23, "nexus"}, {79, "newton"}};
+	const char *folder = 0;
+	for (const auto &f : kFolders)
+		if (f.room == room)
+			folder = f.folder;
+	if (!folder) {
+		warning("startTalkSound: dig demo: unknown room number: %d", room);
+		return false;
+	}
+	if (!_sfxFile)
+		_sfxFile = new KlermFile();
+	_sfxFile->close();
+	char name[64];
+	snprintf(name, sizeof(name), "audio/%s.%u/%u.voc", folder, room, line);
+	if (_vm->openFile(*_sfxFile, name))
+		return true;
+	snprintf(name, sizeof(name), "%u.%u.voc", room, line);
+	if (_vm->openFile(*_sfxFile, name))
+		return true;
+	warning("startTalkSound: dig demo: voc file not found");
+	return false;
+}
+
+void Sound::playTalkStream(Audio::SoundHandle *handle, int id, uint32 size, int encoding) {
 	if (_soundsPaused || !_mixer || !_mixer->isReady())
 		return;
+	const uint32 offset = _sfxFile->pos();
 	Audio::AudioStream *input = 0;
-	switch (_voiceEncoding) {
+	switch (encoding) {
 	case kVoiceMP3:
 	case kVoiceVorbis:
 		// A size of 0 would copy the rest of the file: no line is that.

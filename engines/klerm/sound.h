@@ -126,6 +126,11 @@ private:
 	void playTownsSound(int sound, const byte *ptr, uint32 resourceSize);
 	void playAmigaTrack(int sound, const byte *ptr, uint32 resourceSize);
 	uint32 resourceSize(int sound) const;
+	// The line's samples from the voice file's position, as the stream of
+	// its encoding, on digital iMUSE or the mixer.
+	void playTalkStream(Audio::SoundHandle *handle, int id, uint32 size, int encoding);
+	// One game's demo keeps each line in a file of its own, by room.
+	bool openDigDemoLine(uint32 room, uint32 line);
 };
 
 } // End of namespace Klerm

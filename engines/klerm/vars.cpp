@@ -1,6 +1,8 @@
 // Engine-variable numbering and start values.
 
 #include "common/codes.h"
+#include "common/util.h"
+#include "engines/klerm/he/logic_he.h"
 #include "engines/klerm/klerm.h"
 
 namespace Klerm {
@@ -223,6 +225,16 @@ const VariableNumber kHE80VariableNumbers[] = {
 	KLERM_VARIABLE(VAR_COLOR_DEPTH, 89, 80), KLERM_VARIABLE(VAR_REDRAW_ALL_ACTORS, 95, 80)
 };
 
+// Added by HE 90 and later, each from its version.
+const VariableNumber kHE90VariableNumbers[] = {
+	KLERM_VARIABLE(VAR_SCRIPT_CYCLE, 103, 90), KLERM_VARIABLE(VAR_NUM_SCRIPT_CYCLES, 104, 90),
+	KLERM_VARIABLE(VAR_NUM_SPRITE_GROUPS, 105, 95), KLERM_VARIABLE(VAR_NUM_SPRITES, 106, 95),
+	KLERM_VARIABLE(VAR_U32_VERSION, 107, 95), KLERM_VARIABLE(VAR_U32_ARRAY_UNK, 116, 95),
+	KLERM_VARIABLE(VAR_WIZ_TCOLOR, 117, 95), KLERM_VARIABLE(VAR_RESERVED_SOUND_CHANNELS, 120, 95),
+	KLERM_VARIABLE(VAR_SKIP_RESET_TALK_ACTOR, 125, 98), KLERM_VARIABLE(VAR_MAIN_SCRIPT, 127, 99),
+	KLERM_VARIABLE(VAR_NUM_PALETTES, 130, 99), KLERM_VARIABLE(VAR_NUM_UNK, 131, 99)
+};
+
 #undef KLERM_VARIABLE
 
 void assignNumbers(KlermEngine *engine, const VariableNumber *table, int count, int version) {
@@ -367,6 +379,35 @@ void KlermEngine_v80he::resetVariables() {
 	VAR(VAR_PLATFORM) = mac ? 2 : 1;
 	VAR(VAR_PLATFORM_VERSION) = mac ? 70 : 40;
 	VAR(VAR_COLOR_DEPTH) = 256;
+}
+
+void KlermEngine_v90he::setupVariableNumbers() {
+	KlermEngine_v80he::setupVariableNumbers();
+	assignNumbers(this, kHE90VariableNumbers, ARRAYSIZE(kHE90VariableNumbers), _game.heversion);
+}
+
+void KlermEngine_v90he::resetVariables() {
+	KlermEngine_v80he::resetVariables();
+	VAR(VAR_SCRIPT_CYCLE) = 1;
+	VAR(VAR_NUM_SCRIPT_CYCLES) = 1;
+	if (_game.heversion >= 95) {
+		VAR(VAR_NUM_SPRITE_GROUPS) = MAX(_numSprites / 4, 64) - 1;
+		VAR(VAR_NUM_SPRITES) = _numSprites - 1;
+		VAR(VAR_WIZ_TCOLOR) = 5;
+		VAR(VAR_RESERVED_SOUND_CHANNELS) = 9;
+	}
+	if (_game.heversion >= 98) {
+		VAR(VAR_U32_VERSION) = _logicHE->versionID();
+		VAR(VAR_U32_ARRAY_UNK) = 0;
+	}
+}
+
+void KlermEngine_v99he::resetVariables() {
+	KlermEngine_v90he::resetVariables();
+	VAR(VAR_NUM_PALETTES) = _numPalettes;
+	VAR(VAR_NUM_UNK) = _numUnk;
+	if (_game.heversion >= 100 && _numVariables > 140)
+		_klermVars[140] = 1;
 }
 
 void KlermEngine_v7::setupVariableNumbers() {

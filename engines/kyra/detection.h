@@ -6,6 +6,8 @@
 
 struct EnginePluginRecord;
 
+class MidiDriver;
+
 namespace Kyra {
 
 // A detection row: the common part, then what the engine receives.
@@ -26,6 +28,11 @@ void setTestChecksum(const char *releaseMd5, const char *fixtureMd5);
 // For tests that look into the sound operations: every engine made from now
 // on plays through SoundNullDriver, whatever the platform and settings.
 void setTestNullSound(bool on);
+
+// For tests of the MIDI music through the plugin: engines made from now on
+// take their MIDI device from factory (they own what it makes) instead of
+// the configured one; null ends it.
+void setTestMidiDriverFactory(MidiDriver *(*factory)());
 
 } // End of namespace Kyra
 

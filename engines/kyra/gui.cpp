@@ -42,9 +42,7 @@ struct ButtonDef {
 
 const ButtonDef kControlPanelButtonDefs[kControlPanelButtons] = {
 	{ 2, 0, 0x400, 93, 158, 19, 20, &KyraEngine::inventoryButtonCallback },
-	// The menus come with a later part of the game: the menu button does
-	// nothing yet.
-	{ 1, 1, 0x487, 9, 164, 54, 30, 0 },
+	{ 1, 1, 0x487, 9, 164, 54, 30, &KyraEngine::openGameMenu },
 	{ 3, 0, 0x400, 113, 158, 19, 20, &KyraEngine::inventoryButtonCallback },
 	{ 4, 0, 0x400, 133, 158, 19, 20, &KyraEngine::inventoryButtonCallback },
 	{ 5, 0, 0x400, 153, 158, 19, 20, &KyraEngine::inventoryButtonCallback },
@@ -119,6 +117,13 @@ int KyraEngine::runButtonCallback(Button *button) {
 }
 
 int KyraEngine::handleButtonList(Button *list) {
+	// The wheel scrolls a menu's list as its buttons do.
+	if (_menuHasScrollButtons) {
+		if (_wheelDirection < 0)
+			gui_scrollUp(&_scrollUpButton);
+		else if (_wheelDirection > 0)
+			gui_scrollDown(&_scrollDownButton);
+	}
 	for (Button *button = list; button; button = button->next) {
 		if (button->flags & kButtonIgnored)
 			continue;

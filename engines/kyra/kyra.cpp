@@ -161,6 +161,25 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_menuHasScrollButtons = 0;
 	_menuOpen = false;
 	_activeMenuButtons = 0;
+	memset(_menuTable, 0, sizeof(_menuTable));
+	memset(_menuButtons, 0, sizeof(_menuButtons));
+	memset(&_scrollUpButton, 0, sizeof(_scrollUpButton));
+	memset(&_scrollDownButton, 0, sizeof(_scrollDownButton));
+	_menuRestoreBackground = false;
+	_subMenuOpen = _subMenuCancelled = false;
+	_topMenu = 0;
+	_lastKey = 0;
+	_wheelDirection = 0;
+	_menuLastRefresh = 0;
+	_guiStrings = _configStrings = 0;
+	_guiStringsSize = _configStringsSize = 0;
+	_voiceTextString = _textSpeedString = _onString = _offString = _onCDString = 0;
+	_saveListOffset = 0;
+	_selectedSaveSlot = 0;
+	memset(_saveDescription, 0, sizeof(_saveDescription));
+	_firstSlotLabel = 0;
+	memset(_saveRowNames, 0, sizeof(_saveRowNames));
+	memset(_saveFileName, 0, sizeof(_saveFileName));
 	_malcolmFlag = 0;
 	_beadState = 0;
 	_beadOutcome = 0;
@@ -257,6 +276,7 @@ void KyraEngine::clearScriptsAndWorld() {
 namespace {
 
 bool g_testNullSound = false;
+MidiDriver *(*g_testMidiDriverFactory)() = 0;
 
 // The driver id of a real MT-32.
 const int kMidiDriverMT32 = 12;
@@ -265,6 +285,10 @@ const int kMidiDriverMT32 = 12;
 
 void setTestNullSound(bool on) {
 	g_testNullSound = on;
+}
+
+void setTestMidiDriverFactory(MidiDriver *(*factory)()) {
+	g_testMidiDriverFactory = factory;
 }
 
 Sound *KyraEngine::createAdlibSound() {
@@ -279,14 +303,14 @@ Sound *KyraEngine::createSoundDriver() {
 	if (g_testNullSound)
 		return new SoundNullDriver(this, _mixer);
 	const int midiDriver = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI);
-	// The FM-Towns synthesizer is not here yet: that release plays silent
-	// music.
+	// The synthesizer renders inside the mixer's pull: without a mixer
+	// there is nothing to play it.
 	if (_flags.platform == Common::kPlatformFMTowns)
-		return new SoundNullDriver(this, _mixer);
+		return _mixer ? (Sound *)new SoundTowns(this, _mixer) : new SoundNullDriver(this, _mixer);
 	if (midiDriver == MD_ADLIB)
 		return createAdlibSound();
 	const bool nativeMT32 = midiDriver == kMidiDriverMT32 || Common::ConfigManager::instance().getBool("native_mt32");
-	_midiDriver = MidiDriver::createMidi(midiDriver);
+	_midiDriver = g_testMidiDriverFactory ? g_testMidiDriverFactory() : MidiDriver::createMidi(midiDriver);
 	KYRA_ASSERT(_midiDriver);
 	if (nativeMT32)
 		_midiDriver->property(MidiDriver::PROP_CHANNEL_MASK, 0x03FE);
@@ -338,6 +362,7 @@ int KyraEngine::init() {
 	_sound->loadSoundFile(0);
 
 	setupOpcodeTable();
+	setupMenu();
 
 	_scriptInterpreter = new ScriptInterpreter(this);
 	_debugger = new Debugger(this);
@@ -469,13 +494,7 @@ int KyraEngine::go() {
 	return 0;
 }
 
-int KyraEngine_v2::go() {
-	error("The Legend of Kyrandia: The Hand of Fate is not supported yet");
-}
 
-int KyraEngine_v3::go() {
-	error("The Legend of Kyrandia: Malcolm's Revenge is not supported yet");
-}
 
 void KyraEngine::allocateObjectBackgrounds() {
 	for (int i = 361; i <= 372; ++i) {
@@ -546,12 +565,16 @@ void KyraEngine::startup() {
 	snd_playTheme(1, 0);
 	enterNewScene(_currentCharacter->sceneId, _currentCharacter->facing, 0, 0, 1);
 
-	// A new game starts as slot 0, the game the intro's skip goes back to.
-	// The load menu that an aborted intro opens comes with the menus.
-	if (!(_introAborted && saveSlotExists(0))) {
-		char fileName[64];
-		snprintf(fileName, sizeof(fileName), "%s.%.3d", _target.c_str(), 0);
-		saveGame(fileName, "New game");
+	// A new game starts as slot 0, the game the intro's skip goes back to;
+	// a player who skips the intro with games saved picks one instead.
+	if (_introAborted && saveSlotExists(0)) {
+		_loadMenuAtStart = true;
+		_screen->setMouseCursor(1, 1, _shapeTable[0]);
+		_screen->showMouse();
+		openGameMenu(0);
+		_loadMenuAtStart = false;
+	} else {
+		saveGame(savegameFileName(0), "New game");
 	}
 }
 
@@ -572,7 +595,7 @@ void KyraEngine::mainLoop() {
 			_screen->setMouseCursor(1, 1, _shapeTable[0]);
 			destroyMouseItem();
 			_screen->showMouse();
-			// The main menu comes with a later part of the game.
+			openGameMenu(0);
 			_deathHandler = kNoDeathHandler;
 		}
 		if ((_brandonStatusBits & kBrandonSpecialForm1) && _statusBit1StepPending)

@@ -7,6 +7,8 @@
 #include "engines/engine.h"
 #include "engines/kyra/script.h"
 
+#include <vector>
+
 // A failed check of the game's data or of the engine's state: fatal, with
 // the condition, the source file and the line.
 #define KYRA_ASSERT(cond) \
@@ -194,8 +196,51 @@ struct Button {
 };
 
 enum {
-	kControlPanelButtons = 15
+	kControlPanelButtons = 15,
+	kMenuCount = 6,
+	kMenuItems = 6,
+	kSaveListRows = 5
 };
+
+// One clickable line of an in-game menu; its button is made when the
+// menu is drawn.
+struct MenuItem {
+	bool enabled;
+	const char *text;
+	// -1 centres the item; the layout writes the computed value back.
+	int16 x;
+	uint16 y;
+	uint16 width, height;
+	uint8 textColor, highlightColor;
+	// Text offset inside the item for English, -1 centred.
+	int16 textX;
+	uint8 bgColor, color1, color2;
+	Button::Callback callback;
+	int16 saveSlot;
+	// Shown left of the item.
+	const char *label;
+	uint16 labelX;
+	uint8 labelY;
+};
+
+// A framed panel of the in-game menus.
+struct Menu {
+	int16 x, y;
+	uint16 width, height;
+	uint8 bgColor, color1, color2;
+	const char *title;
+	uint8 titleColor;
+	int16 titleX;
+	uint16 titleY;
+	uint16 highlightedItem;
+	uint8 nrOfItems;
+	// scrollUpX -1: no scroll buttons.
+	int16 scrollUpX, scrollUpY, scrollDownX, scrollDownY;
+	MenuItem items[kMenuItems];
+};
+
+// The language test the menus and the main screen share.
+bool isEnglish(int32 language);
 
 struct TimerState {
 	uint8 active;
@@ -579,6 +624,74 @@ public:
 	int inventoryButtonCallback(Button *button);
 	int amuletButtonCallback(Button *button);
 	Button *mainButtonList() { return _mainButtonList; }
+
+	// The title menu of the second and third game: the entry clicked, -1
+	// on a quit.
+	int gui_handleMainMenu();
+	// The four entries in the game's language.
+	const char *const *titleMenuTexts() const;
+	void gui_drawMainBox(int x, int y, int w, int h, int fill);
+	void gui_printString(const char *format, int x, int y, int col1, int col2, int flags, ...);
+	void gui_drawMainMenu(const char *const *strings, int select);
+	bool titleMenuPollClick();
+	virtual void gui_resetMainMenuAnimation() {}
+	// Once per pass of the title menu.
+	virtual void gui_updateMainMenuAnimation();
+
+	// The in-game menus: main, quit confirmation, load/save list, save
+	// description, after death, controls.
+	enum { kMenuMain, kMenuQuit, kMenuSaveList, kMenuDescription, kMenuDeath, kMenuControls };
+	void setupMenu();
+	// The whole menu loop; a null button opens the death menu.
+	int openGameMenu(Button *button);
+	const Menu &menu(int index) const { return _menuTable[index]; }
+	bool menuOpen() const { return _menuOpen; }
+	int topMenu() const { return _topMenu; }
+	int saveListOffset() const { return _saveListOffset; }
+	const char *saveDescription() const { return _saveDescription; }
+	const char *savegameFileName(int slot);
+	void assignMenuTexts();
+	void layoutMenu(Menu &menu);
+	void drawMenu(Menu &menu);
+	void trackMenuHighlight(Menu &menu);
+	void drawItemNormal(Menu &menu);
+	void drawItemHighlighted(Menu &menu);
+	void dimPalette();
+	void undimPalette();
+	void menuPumpEvents();
+	bool gui_quitConfirm(const char *question);
+	int gui_resumeGame(Button *button);
+	int gui_quitPlaying(Button *button);
+	int gui_quitConfirmYes(Button *button);
+	int gui_quitConfirmNo(Button *button);
+	void fillSaveList(Menu &menu, int rows);
+	int gui_loadGameMenu(Button *button);
+	int gui_saveGameMenu(Button *button);
+	int gui_gameControlsMenu(Button *button);
+	int gui_loadGame(Button *button);
+	int gui_saveGame(Button *button);
+	int gui_scrollUp(Button *button);
+	int gui_scrollDown(Button *button);
+	int gui_savegameConfirm(Button *button);
+	int gui_cancelLoadGameMenu(Button *button);
+	int gui_controlsChangeMusic(Button *button);
+	int gui_controlsChangeSounds(Button *button);
+	int gui_controlsChangeWalk(Button *button);
+	int gui_controlsChangeText(Button *button);
+	int gui_controlsChangeVoice(Button *button);
+	int gui_controlsApply(Button *button);
+	void gui_setupControls(Menu &menu);
+	void drawDescriptionField();
+	void editDescription();
+	// Pumps, highlights and walks the menu's buttons until an item clears
+	// _subMenuOpen.
+	void runSubMenu(Menu &menu);
+	// The load or save list from its first page until a row or the cancel
+	// row ends it.
+	void runSaveList(const char *title, const char *firstSlotLabel, Button::Callback rowCallback);
+	// An entry of the controls' value texts; a list too short stops the
+	// game with an error.
+	const char *configString(int index) const;
 	Button *controlPanelButton(int index) { return index >= 0 && index < kControlPanelButtons ? &_buttonTable[index] : 0; }
 
 	// Saved games, named by the caller; a file that cannot be loaded
@@ -753,9 +866,37 @@ protected:
 	Button *_buttonTableList[kControlPanelButtons];
 	Button *_mainButtonList;
 	uint8 _menuHasScrollButtons;
-	// The in-game menu's state; no menu opens yet.
 	bool _menuOpen;
 	Button *_activeMenuButtons;
+	Menu _menuTable[kMenuCount];
+	// Item i of a menu clicks through button i; then the list's scroll
+	// buttons.
+	Button _menuButtons[kMenuItems];
+	Button _scrollUpButton;
+	Button _scrollDownButton;
+	bool _menuRestoreBackground;
+	bool _subMenuOpen;
+	bool _subMenuCancelled;
+	uint8 _topMenu;
+	uint8 _lastKey;
+	int8 _wheelDirection;
+	uint32 _menuLastRefresh;
+	const char *const *_guiStrings;
+	int _guiStringsSize;
+	const char *const *_configStrings;
+	int _configStringsSize;
+	const char *_voiceTextString;
+	const char *_textSpeedString;
+	const char *_onString;
+	const char *_offString;
+	const char *_onCDString;
+	int _saveListOffset;
+	int _selectedSaveSlot;
+	char _saveDescription[32];
+	const char *_firstSlotLabel;
+	// A save's description is 31 bytes; one more ends it.
+	char _saveRowNames[kSaveListRows][32];
+	char _saveFileName[64];
 	int32 _dropPlace;
 	int32 _dropItemHeight;
 	uint8 _effectFrame[kEffectFrameBufferSize];
@@ -1054,20 +1195,155 @@ private:
 
 class KyraEngine_v2 : public KyraEngine {
 public:
-	KyraEngine_v2(OSystem *system, const GameVariantFlags &flags) : KyraEngine(system, flags) {}
+	KyraEngine_v2(OSystem *system, const GameVariantFlags &flags);
+	~KyraEngine_v2() override;
+	int init() override;
 	int go() override;
+	Movie *createWSAMovie() override;
+
+	typedef int (KyraEngine_v2::*SeqProc)(int counter);
+	typedef int (KyraEngine_v2::*FrameProc)(int frame);
+	// Sequences first to last (-1: the first only) of the intro's table,
+	// until a skip.
+	void seq_playSequences(int startSeq, int endSeq = -1);
+	void seq_loadWSA(int wsaNum, const char *filename, int frameDelay, FrameProc callback = 0,
+	                 const int8 *control = 0);
+	void seq_unloadWSA(int wsaNum);
+	void seq_playWSAs();
+	void seq_resetAllChatEntries();
+	void seq_setChatEntry(uint16 strIndex, uint16 posX, uint16 posY, int duration);
+	void seq_showChats();
+	void seq_waitForChatsToFinish();
+	void seq_playIntroChat(uint8 chatNum);
+	// A scene's last step: its captions end, its movies 1 to lastSlot go;
+	// the sequence ends at once.
+	int seq_endScene(int lastSlot);
+	void seq_loadWSAAfterChats(int wsaNum, const char *filename, int frameDelay, FrameProc callback = 0,
+	                           const int8 *control = 0);
+	int seq_introWestwood(int counter);
+	int seq_introtitle(int counter);
+	int seq_introOverview(int counter);
+	int seq_introLibrary(int counter);
+	int seq_introHand(int counter);
+	int seq_introOverviewOver1(int frame);
+	int seq_introOverviewForest(int frame);
+	int seq_introOverviewDragon(int frame);
+
+	// The intro's captions: their number, and the ticks each stays.
+	enum { kIntroStrings = 21, kIntroSounds = 47, kWSASlots = 8, kChatSlots = 10 };
+	int captionDuration(int i) const { return i >= 0 && i < kIntroStrings ? _introStringsDuration[i] : 0; }
+	// The sequences played so far, in order.
+	const std::vector<int> &sequencesPlayed() const { return _sequencesPlayed; }
 
 protected:
 	void setupOpcodeTable() override {}
+
+private:
+	struct ActiveWSA {
+		Movie *movie;
+		uint16 currentFrame;
+		uint16 endFrame;
+		uint16 frameDelay;
+		uint32 nextFrame;
+		FrameProc callback;
+		const int8 *control;
+	};
+	struct ActiveChat {
+		uint16 strIndex;
+		uint16 x, y;
+		int32 duration;
+		uint32 startTime;
+	};
+
+	uint8 *_gameShapes[50];
+	uint8 *_mouseSHPBuf;
+	int _introStringsDuration[kIntroStrings];
+	ActiveWSA *_activeWSA;
+	ActiveChat *_activeChat;
+	std::vector<int> _sequencesPlayed;
 };
+
+class SoundDigital;
 
 class KyraEngine_v3 : public KyraEngine {
 public:
-	KyraEngine_v3(OSystem *system, const GameVariantFlags &flags) : KyraEngine(system, flags) {}
+	KyraEngine_v3(OSystem *system, const GameVariantFlags &flags);
+	~KyraEngine_v3() override;
+	int init() override;
 	int go() override;
+
+	Movie *createWSAMovie() override;
+	void gui_resetMainMenuAnimation() override;
+	void gui_updateMainMenuAnimation() override;
+
+	// The name plus "0.VQA", from the game folder; a movie that does not
+	// open is skipped.
+	void playVQA(const char *name);
+	void playMenuAudioFile();
+	void playMusicTrack(int track, bool force);
+	void stopMusicTrack();
+	bool unkUpdate(bool force);
+	void preinit();
+	void realInit();
+
+	// The shape pool: a table of 14-byte entries at its start (used ones
+	// sorted by id), 16-byte blocks behind it.
+	bool initTableBuffer(uint8 *buf, int size);
+	void updateTableBuffer(uint8 *buf);
+	int getTableSize(uint8 *buf);
+	uint8 *allocTableSpace(uint8 *buf, int size, int id);
+	int addShapeToTable(const uint8 *shapes, uint32 shapesSize, int id, int shapeNum);
+	uint8 *findIdInTable(uint8 *buf, int id);
+	uint8 *findShapeInTable(int id);
+	void initItems();
+
+	char *appendLanguage(char *buf, int lang, int bufSize);
+	bool loadLanguageFile(const char *file, uint8 *&buffer);
+	int getMaxFileSize(const char *file);
+
+	SoundDigital *soundDigital() { return _soundDigital; }
+	int musicChannel() const { return _musicSoundChannel; }
+	int currentMusicTrack() const { return _curMusicTrack; }
+	int menuLogoFrame() const { return _menuDirectionFrame; }
+	uint8 *shapePool() { return _shapePoolBuffer; }
+	const uint8 *itemBuffer1() const { return _itemBuffer1; }
+	const uint8 *itemBuffer2() const { return _itemBuffer2; }
+	const uint8 *gameShape(int i) const { return i >= 0 && i < 50 ? _gameShapes[i] : 0; }
+	bool gameStarted() const { return _unkPage2 != 0; }
 
 protected:
 	void setupOpcodeTable() override {}
+
+private:
+	SoundDigital *_soundDigital;
+	int _musicSoundChannel;
+	const char *_menuAudioFile;
+	int _curMusicTrack;
+	Movie *_mainMenuLogo;
+	int _menuDirectionFrame;
+	int _menuDirectionDir;
+	uint8 *_unkPage1;
+	uint8 *_interfaceCPS1;
+	uint8 *_interfaceCPS2;
+	uint8 *_unkPage2;
+	uint8 *_unkBuffer5;
+	uint8 *_unkBuffer6;
+	uint8 *_unkBuffer7;
+	uint8 *_unkBuffer9;
+	uint8 *_costpalData;
+	uint8 *_unkWSAPtr;
+	uint8 *_itemList;
+	uint8 *_cCodeFile;
+	uint8 *_scenesList;
+	uint8 *_shapePoolBuffer;
+	uint8 *_tableBuffer;
+	uint8 *_itemBuffer1;
+	uint8 *_itemBuffer2;
+	uint8 *_mouseSHPBuf;
+	uint32 _mouseSHPSize;
+	uint8 *_gameShapes[50];
+	uint32 _unkUpdateNext;
+	bool _unkUpdateRunning;
 };
 
 } // End of namespace Kyra

@@ -82,11 +82,11 @@ const MainScreenFile kMainScreenFiles[] = {
 	{ Common::ES_ESP, "MAIN_SPA.CPS" }
 };
 
+} // End of anonymous namespace
+
 bool isEnglish(int32 language) {
 	return language == Common::EN_ANY || language == Common::EN_GRB || language == Common::EN_USA;
 }
-
-} // End of anonymous namespace
 
 void KyraEngine::loadMouseShapes() {
 	debugChannel(9, kDebugMain, "KyraEngine::loadMouseShapes()");
@@ -174,6 +174,12 @@ void KyraEngine::loadButtonShapes() {
 		_scrollUpButtonShapes[state] = _screen->encodeShape(kButtonW * state, 0, kButtonW, kButtonH, 1);
 		_scrollDownButtonShapes[state] = _screen->encodeShape(kButtonW * state, 15, kButtonW, kButtonH, 1);
 	}
+	_scrollUpButton.shape0 = _scrollUpButtonShapes[0];
+	_scrollUpButton.shape1 = _scrollUpButtonShapes[1];
+	_scrollUpButton.shape2 = _scrollUpButtonShapes[2];
+	_scrollDownButton.shape0 = _scrollDownButtonShapes[0];
+	_scrollDownButton.shape1 = _scrollDownButtonShapes[1];
+	_scrollDownButton.shape2 = _scrollDownButtonShapes[2];
 	_screen->_curPage = 0;
 }
 

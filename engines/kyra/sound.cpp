@@ -15,6 +15,15 @@
 
 namespace Kyra {
 
+int openWithTimer(MidiDriver *driver, void *owner, Common::TimerManager::TimerProc proc) {
+	if (!driver)
+		return 255;
+	const int ret = driver->open();
+	if (ret == MERR_NONE)
+		driver->setTimerCallback(owner, proc);
+	return ret;
+}
+
 namespace {
 
 // Compressed speech, tried in this order before the plain VOC file.

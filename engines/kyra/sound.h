@@ -17,6 +17,10 @@ namespace Kyra {
 
 class KyraEngine;
 
+// Opens a music driver and, when it opened, has it call proc with owner on
+// its timer; the open's result.
+int openWithTimer(MidiDriver *driver, void *owner, Common::TimerManager::TimerProc proc);
+
 // Music, sound effects and speech of the engine. Speech is the same for
 // every driver and lives here.
 class Sound {
@@ -174,6 +178,67 @@ private:
 	MidiParser *_soundEffect;
 	byte *_soundEffectSource;
 	Common::Mutex _mutex;
+};
+
+class FMT_EuphonyDriver;
+
+// The FM-Towns release's music, as CD tracks or as Euphony tracks from
+// "twmusic.pak" on the synthesizer, and its sampled effects. It passes the
+// parser's events on to the synthesizer.
+class SoundTowns : public MidiDriver, public Sound {
+public:
+	enum { kTrackBufferSize = 50570 };
+
+	SoundTowns(KyraEngine *engine, Audio::Mixer *mixer);
+	~SoundTowns() override;
+
+	// MidiDriver, towards the parser.
+	int open() override;
+	void close() override;
+	void send(uint32 b) override;
+	void metaEvent(byte, byte *, uint16) override {}
+	void setTimerCallback(void *, Common::TimerManager::TimerProc) override {}
+	uint32 getBaseTempo() override;
+	MidiChannel *allocateChannel() override { return 0; }
+	MidiChannel *getPercussionChannel() override { return 0; }
+
+	// Sound.
+	bool init() override;
+	void process() override;
+	void setVolume(int) override {}
+	int getVolume() override { return 255; }
+	void loadSoundFile(uint file) override;
+	void playTrack(uint8 track) override;
+	void haltTrack() override;
+	void playSoundEffect(uint8 track) override;
+	void beginFadeOut() override;
+
+	FMT_EuphonyDriver *driver() { return _driver; }
+	// The sample rate of the last effect started, 0 before one.
+	uint32 lastEffectRate() const { return _lastEffectRate; }
+	// The samples of the last effect started.
+	uint32 lastEffectLength() const { return _lastEffectLength; }
+
+private:
+	static void onTimer(void *refCon);
+	void playEuphonyTrack(uint32 offset, bool loop);
+	// Effect e's samples, unsigned 8-bit, and their count; null for none.
+	uint8 *decodeEffect(uint8 effect, uint32 &length, int &rootNote, uint32 &baseRate);
+
+	int _lastTrack;
+	Audio::AudioStream *_currentSFX;
+	Audio::SoundHandle _sfxHandle;
+	int _sfxFileIndex;
+	uint8 *_sfxFileData;
+	uint32 _sfxFileSize;
+	FMT_EuphonyDriver *_driver;
+	MidiParser *_parser;
+	uint8 *_trackBuffer;
+	Common::Mutex _mutex;
+	const uint8 *_sfxWDTable;
+	int _sfxWDTableSize;
+	uint32 _lastEffectRate;
+	uint32 _lastEffectLength;
 };
 
 class AdlibDriver;

@@ -52,12 +52,7 @@ SoundMidiPC::~SoundMidiPC() {
 }
 
 int SoundMidiPC::open() {
-	if (!_driver)
-		return 255;
-	const int ret = _driver->open();
-	if (ret == MERR_NONE)
-		_driver->setTimerCallback(this, &onTimer);
-	return ret;
+	return openWithTimer(_driver, this, &onTimer);
 }
 
 void SoundMidiPC::close() {

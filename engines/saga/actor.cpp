@@ -5,6 +5,7 @@
 #include "engines/saga/animation.h"
 #include "engines/saga/console.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/isomap.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/scene.h"
@@ -389,7 +390,7 @@ bool Actor::placeOnScreen(GameObjectEntry *record) {
 	const DisplayLayout &layout = _vm->getDisplayInfo();
 	const int sceneHeight = _vm->_scene->getHeight();
 	if (_vm->_scene->isIsoScene()) {
-		// The isometric map places its records; without it they stay put.
+		record->_screenPoint = _vm->_isoMap->tileCoordsToScreenPoint(record->_place);
 		record->_scale = 256;
 	} else {
 		const int middle = sceneHeight - record->_place.y / 4;
@@ -477,8 +478,12 @@ void Actor::drawAll() {
 			SpriteSet *spriteList;
 			if (!getSpriteParams(record, frameNumber, spriteList))
 				continue;
-			_vm->_sprite->drawBehindMask(backBuffer, _vm->_scene->getSceneClip(), *spriteList, frameNumber,
-				record->_screenPoint, record->_scale, record->_depth, depthMask);
+			if (_vm->_scene->isIsoScene())
+				_vm->_isoMap->drawSprite(backBuffer, *spriteList, frameNumber, record->_place, record->_screenPoint,
+					record->_scale);
+			else
+				_vm->_sprite->drawBehindMask(backBuffer, _vm->_scene->getSceneClip(), *spriteList, frameNumber,
+					record->_screenPoint, record->_scale, record->_depth, depthMask);
 		}
 	}
 	drawSpeechText();
@@ -742,10 +747,14 @@ void Actor::updateActorsScene(int entrance) {
 			}
 			actor->_place.x = p.x;
 			actor->_place.y = p.y;
+		} else {
+			_vm->_isoMap->placeOnTileMap(_protagonist->_place, actor->_place, 3, (uint16)(direction & 7));
 		}
 		direction += 2;
 	}
 	updateActions(0, true);
+	if (scene->isIsoScene())
+		_vm->_isoMap->adjustScroll(true);
 }
 
 void Actor::setLeaderState(int state) {

@@ -9,6 +9,11 @@
 #include <string.h>
 #include <vector>
 
+namespace Common {
+class SeekableReadStream;
+class WriteStream;
+}
+
 namespace Saga {
 
 struct ResourceContext;
@@ -25,7 +30,9 @@ enum {
 	kMaxBarriers = 16,
 	kPathGrowth = 100,
 	// The scene of the first game's world map, where only the protagonist shows.
-	kWorldMapSceneResource = 226
+	kWorldMapSceneResource = 226,
+	// The first game's pursuer, which walks by rules of its own.
+	kPursuerIndex = 133
 };
 
 enum ActorFlags {
@@ -152,12 +159,39 @@ struct ActorEntry : GameObjectEntry {
 	int32 _walkStepIndex = 0;
 	WorldPos _walkGoal, _stepGoal;
 	int32 _walkFrameSet = 0;
+	// The directions of a walk across isometric tiles.
+	std::vector<byte> _tileDirections;
 
 	void addWalkStep(const Common::Point &point) {
 		if ((size_t)_walkStepsCount >= _walkSteps.size())
 			_walkSteps.resize(_walkStepsCount + 1);
 		_walkSteps[_walkStepsCount++] = point;
 	}
+};
+
+// The state of an actor as a saved game holds it, read whole and checked
+// before it replaces the running game's.
+struct SavedActorRecord {
+	GameObjectEntry object;
+	uint16 motionFlags = 0;
+	int32 actionKind = 0, facing = 0, moveDirection = 0, actionStep = 0;
+	uint16 watchedObject = 0;
+	int32 cycleSequence = 0;
+	byte cyclePause = 0, cycleCountdown = 0, cycleMode = 0;
+	int16 fallSpeed = 0, fallGravity = 0, fallHeight = 0;
+	byte pursuerBaseFrame = 0, pursuerStepCycle = 0, pursuerMoveType = 0;
+	int32 shownFrame = 0;
+	std::vector<byte> tileDirections;
+	std::vector<Common::Point> walkSteps;
+	int32 walkStepsCount = 0, walkStepIndex = 0;
+	WorldPos walkGoal, stepGoal;
+	int32 walkFrameSet = 0;
+};
+
+struct SavedActorState {
+	int16 leaderState = 0;
+	std::vector<SavedActorRecord> actors;
+	std::vector<GameObjectEntry> objects;
 };
 
 enum SpeechFlags {
@@ -219,6 +253,7 @@ public:
 	ActorEntry *protagonist() const { return _protagonist; }
 	void setProtagonist(ActorEntry *actor) { _protagonist = _cameraActor = actor; }
 	void setCameraActor(ActorEntry *actor) { _cameraActor = actor; }
+	ActorEntry *cameraActor() const { return _cameraActor; }
 	// The second game's protagonist takes the state's frame table.
 	void setLeaderState(int state);
 	int leaderState() const { return _leaderState; }
@@ -255,6 +290,11 @@ public:
 	void updateSpeech(uint32 msec);
 	void drawSpeechText();
 	bool isSpeaking() const { return _speech.stringsCount > 0; }
+	// The colours of speech that no actor says.
+	void setSpeechColor(int color, int edgeColor) {
+		_speech.lineColor[0] = color;
+		_speech.edgeColor[0] = edgeColor;
+	}
 	const ActiveSpeech &speech() const { return _speech; }
 	Common::Rect _scriptSpeechBox;
 
@@ -270,6 +310,13 @@ public:
 	void zoneStep(ActorEntry *actor, const HitZone *zone, bool leaving, bool stopped);
 	void leaveByExit(uint16 actorId, const HitZone *zone);
 	void cmActorWalkTo(int argc, const char **argv);
+
+	// Saved games: the leader state, every actor, then every object, in
+	// table order. readState checks what it reads and changes nothing;
+	// false, with a warning, for a state this game cannot take.
+	void saveState(Common::WriteStream &out) const;
+	bool readState(Common::SeekableReadStream &in, uint32 version, SavedActorState &state) const;
+	void restoreState(const SavedActorState &state);
 	// The barrier cells of the last search, for tests and the path overlay.
 	byte pathCell(int x, int y) const { return _pathCells[(size_t)y * _cellColumns + x]; }
 	int numBarriers() const { return _numBarriers; }
@@ -278,6 +325,8 @@ public:
 
 private:
 	void walkStep(ActorEntry *actor);
+	void walkIsoStep(ActorEntry *actor);
+	void advanceWalkFrame(ActorEntry *actor);
 	void checkZones(ActorEntry *actor);
 	const HitZone *actionZoneAt(const Common::Point &point) const;
 	int traceLine(const Common::Point &point1, const Common::Point &point2);

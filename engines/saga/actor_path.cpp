@@ -1,8 +1,11 @@
 #include "engines/saga/actor.h"
 
 #include "common/debug.h"
+#include "common/events.h"
+#include "common/system.h"
 #include "common/util.h"
 #include "engines/saga/events.h"
+#include "engines/saga/isomap.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
@@ -93,8 +96,24 @@ bool Actor::walkTo(uint16 actorId, const WorldPos &target) {
 	scene->setDoorState(3, isProtagonist ? 0 : 0xFF);
 
 	if (scene->isIsoScene()) {
-		// Isometric scenes plan on their tile map, which this build lacks.
-		warning("Actor::walkTo: no walking in isometric scenes");
+		// The first game's pursuer moves by its own rules.
+		if (_vm->getGameType() == kGameTypeFirst && actor->_listIndex == kPursuerIndex)
+			return false;
+		IsoMap *map = _vm->_isoMap;
+		actor->_walkGoal = target;
+		actor->_walkStepsCount = 0;
+		map->findTilePath(actor, actor->_place, target);
+		if (actor->_walkStepsCount == 0 && (actor->_recordFlags & kActorProtagonist)) {
+			actor->_motionFlags |= kMotionNoCollision;
+			map->findTilePath(actor, actor->_place, target);
+		}
+		actor->_walkStepIndex = 0;
+		if (map->nextTileTarget(actor)) {
+			actor->_actionKind = kActionWalkToPoint;
+			actor->_walkFrameSet = getFrameType(kFrameWalk);
+			return true;
+		}
+		endWalk(actorId, false);
 		return false;
 	}
 
@@ -535,7 +554,48 @@ void Actor::shortcutPath() {
 			_nodes.push_back(_newNodes[i]);
 }
 
+void Actor::walkIsoStep(ActorEntry *actor) {
+	int du = actor->_stepGoal.x - actor->_place.x;
+	int dv = actor->_stepGoal.y - actor->_place.y;
+	while (du == 0 && dv == 0) {
+		Common::EventManager *events = g_system ? g_system->getEventManager() : 0;
+		if (actor == _protagonist && events && (_vm->_leftMouseButtonPressed || _vm->_rightMouseButtonPressed)) {
+			// Holding a button steers the walk towards the pointer.
+			if (!walkTo(actor->_objectId, _vm->_isoMap->screenPointToTileCoords(events->getMousePos())))
+				return;
+		} else if (!_vm->_isoMap->nextTileTarget(actor)) {
+			if (!endWalk(actor->_objectId, true))
+				return;
+		}
+		du = actor->_stepGoal.x - actor->_place.x;
+		dv = actor->_stepGoal.y - actor->_place.y;
+		actor->_stepGoal.z = 0;
+		if (actor->_actionKind == kActionWait)
+			return;
+	}
+	int speed = (actor->_recordFlags & kActorFaster) ? 8 : (actor->_recordFlags & kActorFast) ? 6 : 4;
+	if (_vm->_scene->currentSceneResourceId() == kWorldMapSceneResource)
+		speed = 2;
+	if (actor->_moveDirection == 2 || actor->_moveDirection == 6)
+		speed /= 2;
+	int su, sv;
+	if (ABS(dv) > ABS(du)) {
+		sv = CLIP(dv, -speed, speed);
+		su = sv == dv ? du : followStep(sv, dv, du);
+	} else {
+		su = CLIP(du, -speed, speed);
+		sv = su == du ? dv : followStep(su, du, dv);
+	}
+	actor->_place.x += su;
+	actor->_place.y += sv;
+	advanceWalkFrame(actor);
+}
+
 void Actor::walkStep(ActorEntry *actor) {
+	if (_vm->_scene->isIsoScene()) {
+		walkIsoStep(actor);
+		return;
+	}
 	int dx = actor->_stepGoal.x - actor->_place.x;
 	int dy = actor->_stepGoal.y - actor->_place.y;
 	while (dx == 0 && dy == 0) {
@@ -580,6 +640,10 @@ void Actor::walkStep(ActorEntry *actor) {
 	}
 	actor->_place.x += sx;
 	actor->_place.y += sy;
+	advanceWalkFrame(actor);
+}
+
+void Actor::advanceWalkFrame(ActorEntry *actor) {
 	if (actor->_motionFlags & kMotionBackwards) {
 		actor->_facing = (actor->_moveDirection + 4) & 7;
 		actor->_actionStep--;
@@ -595,9 +659,11 @@ void Actor::walkStep(ActorEntry *actor) {
 }
 
 void Actor::checkZones(ActorEntry *actor) {
-	if (_vm->_scene->isIsoScene())
-		return;
-	const HitZone *zone = actionZoneAt(actor->_place.toScreenPointXY());
+	// Isometric zones are drawn in tile coordinates.
+	const Common::Point testPoint = _vm->_scene->isIsoScene()
+		? Common::Point((int16)actor->_place.x, (int16)actor->_place.y)
+		: actor->_place.toScreenPointXY();
+	const HitZone *zone = actionZoneAt(testPoint);
 	if (zone == actor->_zoneUnder)
 		return;
 	const HitZone *old = actor->_zoneUnder;

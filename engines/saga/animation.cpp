@@ -7,6 +7,7 @@
 #include "gui/debugger.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/events.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/saga.h"
 
 #include <stdlib.h>
@@ -376,9 +377,14 @@ void Anim::playCutaway(int cut, bool fade) {
 	const CutawayRecord &cutaway = _cutawayList[cut];
 
 	if (!_cutawayActive) {
-		// The interface's status line and mode come with the interface.
 		if (_vm->_gfx)
 			_vm->_gfx->showCursor(false);
+		if (Interface *panel = _vm->_interface) {
+			panel->showStatusText("", -1);
+			panel->setSaveReminder(0);
+			panel->storeMode();
+			panel->setMode(kPanelCutaway);
+		}
 		_cutawayActive = true;
 	}
 	showCutawayBackground(cutaway);
@@ -469,6 +475,8 @@ void Anim::clearCutaway() {
 	_cutawayActive = false;
 	for (int i = 0; i < kMaxCutawayAnimations; i++)
 		deleteAnimation(_cutawayAnimations[i]);
+	if (_vm->_interface)
+		_vm->_interface->recallMode();
 	if (_vm->_gfx)
 		_vm->_gfx->showCursor(true);
 }

@@ -221,8 +221,12 @@ int Font::glyphHeight(int fontId) {
 int Font::fontIdFor(int kind) const {
 	if (kind < 0 || kind >= (int)ARRAYSIZE(kKnownFontIds))
 		return 0;
-	if (_vm->getGameType() == kGameTypeSecond)
-		return kKnownFontIds[kind].secondGame;
+	if (_vm->getGameType() == kGameTypeSecond) {
+		// The second game's demo carries three fonts: the kinds it lacks
+		// are drawn in its first.
+		const int id = kKnownFontIds[kind].secondGame;
+		return id < (int)_fonts.size() ? id : 0;
+	}
 	if (kind == kKnownFontPause && _fonts.size() < 3)
 		return kKnownFontMedium;
 	return kKnownFontIds[kind].firstGame;

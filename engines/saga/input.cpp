@@ -18,9 +18,7 @@ enum KeyAction {
 	kKeyEndSpeech
 };
 
-// The keys the game answers itself; the rest go to the interface. The
-// console, the option panel, the boss key and ending a speech come with
-// the parts of the engine they belong to.
+// The keys the game answers itself; the rest go to the interface.
 struct KeyRow {
 	int keycode;
 	KeyAction action;
@@ -51,10 +49,35 @@ void SagaEngine::processInput() {
 	Common::Event event;
 	while (eventMan->pollEvent(event)) {
 		switch (event.type) {
-		case Common::kEventKeyDown:
+		case Common::kEventKeyDown: {
+			const int ascii = event.kbd.ascii ? event.kbd.ascii : event.kbd.keycode;
+			// A dialog, and the name typed in it, take every key.
+			if (_interface->isDialogMode()) {
+				_interface->onKey(ascii);
+				break;
+			}
+			// The boss picture goes at any key, the keys of the game's own too;
+			// Escape in a cutaway or the opening's videos skips them.
+			if (_interface->getMode() == kPanelBoss ||
+					(event.kbd.keycode == Common::KEYCODE_ESCAPE &&
+						(_interface->getMode() == kPanelCutaway || _interface->getMode() == kPanelVideo))) {
+				_interface->onKey(ascii);
+				break;
+			}
+			if (event.kbd.keycode == Common::KEYCODE_F9) {
+				_interface->bossKey();
+				break;
+			}
+			if (event.kbd.keycode == Common::KEYCODE_F5) {
+				if (_interface->reminderState() > 0)
+					_interface->setMode(kPanelOption);
+				break;
+			}
+			bool known = false;
 			for (const KeyRow &row : kKeyTable) {
 				if (row.keycode != event.kbd.keycode)
 					continue;
+				known = true;
 				if (row.action == kKeyToggleFlag) {
 					_render->toggleFlag(row.flag);
 					// The music holds still while the game does.
@@ -75,7 +98,10 @@ void SagaEngine::processInput() {
 					_actor->stopSpeech();
 				break;
 			}
+			if (!known)
+				_interface->onKey(ascii);
 			break;
+		}
 		case Common::kEventLeftButtonDown:
 			_leftMouseButtonPressed = true;
 			_interface->onMouse(event.mouse, kMouseLeftClick);

@@ -1,14 +1,20 @@
 #include "engines/saga/interface.h"
 
 #include "common/debug.h"
+#include "common/events.h"
+#include "common/stream.h"
+#include "common/util.h"
 #include "engines/saga/actor.h"
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/puzzle.h"
 #include "engines/saga/render.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
+#include "engines/saga/sprite.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace Saga {
@@ -28,6 +34,8 @@ const StatusLayout kStatusLayouts[2] = {
 	{ 0, 304, 616, 24, 8, 253, 250 },
 };
 
+const int kKeyCtrlO = 15;
+
 const StatusLayout &statusLayout(int gameType) {
 	return kStatusLayouts[gameType == kGameTypeFirst ? 0 : 1];
 }
@@ -35,13 +43,93 @@ const StatusLayout &statusLayout(int gameType) {
 } // End of anonymous namespace
 
 Interface::Interface(SagaEngine *vm)
-	: _vm(vm), _currentMode(kPanelNull), _modeWhileLocked(kPanelNull), _unlocked(true), _fadeMode(0), _statusColour(-1) {
+	: _vm(vm), _currentMode(kPanelNull), _modeWhileLocked(kPanelNull), _unlocked(true), _fadeMode(0), _statusColour(-1),
+	  _inventoryCount(0), _inventoryStart(0), _inventoryEnd(0), _inventoryPos(0), _reminderState(0),
+	  _optionSaveFileSlider(0), _optionSaveFilePanel(0), _saveEdit(0), _visibleSaveLines(0), _saveFailed(false),
+	  _optionSaveFileTop(0), _optionSaveFileTitleNumber(0), _optionSaveFileMouseOff(0), _textInputStringLength(0),
+	  _textInputPos(1), _textInputMaxWidth(0), _textInput(false), _converseTextCount(0), _converseReplyCount(0),
+	  _converseStartPos(0), _converseEndPos(0), _conversePos(-1), _converseMaxLineWidth(0), _converseLineHeight(0),
+	  _converseVisibleLines(0), _mainPanelUp(false), _inventoryUpButton(0), _inventoryDownButton(0),
+	  _mainPanelSprites(0), _modeBeforeBoss(-1), _savedMode(-1) {
+	memset(_keptPalette, 0, sizeof(_keptPalette));
 	_statusText[0] = 0;
+	_textInputString[0] = 0;
+	memset(_inventory, 0, sizeof(_inventory));
+	initDialogs();
+	initConverse();
+	initMainPanel();
+}
+
+Interface::~Interface() {
+	free(_optionPanel.image);
+	free(_mainPanel.image);
+	if (_mainPanelSprites)
+		_mainPanelSprites->freeMem();
+	delete _mainPanelSprites;
+	clearReplies();
 }
 
 void Interface::setMode(int mode) {
 	debug(1, "Interface::setMode %i", mode);
+	if (mode == kPanelMain) {
+		_currentMode = mode;
+		_mainPanelUp = true;
+		_reminderState = 1;
+		return;
+	}
+	if (mode == kPanelConverse) {
+		_reminderState = 0;
+		_currentMode = mode;
+		_mainPanelUp = false;
+		_conversePanel.currentButton = 0;
+		showRepliesFromTop();
+		return;
+	}
+	_reminderState = 0;
 	_currentMode = mode;
+	switch (mode) {
+	case kPanelOption:
+		_optionPanel.currentButton = 0;
+		_vm->fillSaveList();
+		placeListSlider();
+		if (_optionSaveFileTitleNumber >= _visibleSaveLines)
+			_optionSaveFileTitleNumber = MAX(_visibleSaveLines - 1, 0);
+		break;
+	case kPanelSave:
+		_savePanel.currentButton = 0;
+		_textInput = true;
+		_textInputMaxWidth = _saveEdit->width - 10;
+		_textInputPos = _textInputStringLength + 1;
+		break;
+	case kPanelQuit:
+		_quitPanel.currentButton = 0;
+		break;
+	case kPanelLoad:
+		_loadPanel.currentButton = 0;
+		break;
+	case kPanelSceneSubstitute:
+		_vm->_render->setFlag(RF_DEMO_SUBST);
+		_vm->_gfx->getCurrentPal(_keptPalette);
+		break;
+	case kPanelBoss:
+		_vm->_render->setFlag(RF_DEMO_SUBST);
+		break;
+	default:
+		break;
+	}
+}
+
+void Interface::storeMode() {
+	if (_savedMode != -1)
+		error("Assertion failed: %s (%s, %d)", "_savedMode == -1", "engines/saga/interface", __LINE__);
+	_savedMode = _currentMode;
+}
+
+void Interface::recallMode() {
+	if (_savedMode == -1)
+		error("Assertion failed: %s (%s, %d)", "_savedMode != -1", "engines/saga/interface", __LINE__);
+	_currentMode = _savedMode;
+	_savedMode = -1;
 }
 
 void Interface::lock() {
@@ -87,6 +175,14 @@ void Interface::drawStatusLine() {
 	font->drawText(fontId, backBuffer, _statusText,
 		Common::Point((int16)(layout.x + (layout.width - width) / 2), (int16)(layout.y + layout.textY)),
 		_statusColour >= 0 ? _statusColour : layout.textColour, 0, 0);
+	// The reminder beside the line opens the options when clicked.
+	if (_reminderState > 0) {
+		const SpriteSet &reminders = *_vm->_sprite->_reminderSet;
+		const int sprite = _saveReminderSprites[_reminderState == 1 ? 0 : 1];
+		if (sprite >= 0 && sprite < reminders.count)
+			_vm->_sprite->drawCentred(backBuffer, Common::Rect(backBuffer.w, backBuffer.h), reminders, sprite,
+				_saveReminderRect, 256);
+	}
 }
 
 void Interface::onMouse(const Common::Point &mousePoint, int flags) {
@@ -95,14 +191,203 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 		_vm->_actor->stopSpeech();
 	if (!_vm->_scene->isInGame() || !_unlocked)
 		return;
+	const bool click = (flags & (kMouseLeftClick | kMouseRightClick)) != 0;
+	switch (_currentMode) {
+	case kPanelOption:
+		if (click)
+			optionPanelClicked(mousePoint);
+		else if (flags & kMouseMoved)
+			optionPanelMouseMoved(mousePoint);
+		break;
+	case kPanelSave:
+		if (click)
+			dialogClicked(_savePanel, mousePoint, kPanelButtonSave | kPanelButtonSaveEdit);
+		else if (flags & kMouseMoved)
+			dialogMouseMoved(_savePanel, mousePoint, kPanelButtonSave | kPanelButtonSaveEdit);
+		break;
+	case kPanelQuit:
+		if (click)
+			dialogClicked(_quitPanel, mousePoint, kPanelButtonQuit);
+		else if (flags & kMouseMoved)
+			dialogMouseMoved(_quitPanel, mousePoint, kPanelButtonQuit);
+		break;
+	case kPanelLoad:
+		if (click)
+			dialogClicked(_loadPanel, mousePoint, kPanelButtonLoad);
+		else if (flags & kMouseMoved)
+			dialogMouseMoved(_loadPanel, mousePoint, kPanelButtonLoad);
+		break;
+	case kPanelConverse:
+		if (click)
+			repliesClicked(mousePoint);
+		else if (flags & kMouseMoved)
+			repliesMouseMoved(mousePoint);
+		if (click && _vm->_puzzle->isActive())
+			_vm->_puzzle->handleClick(mousePoint);
+		break;
+	case kPanelSceneSubstitute:
+		if (click)
+			leaveSceneSubstitute();
+		break;
+	case kPanelChapterSelection:
+		if (click)
+			chapterSelectionClicked();
+		else if (flags & kMouseMoved)
+			chapterSelectionMouseMoved(mousePoint);
+		break;
+	default:
+		break;
+	}
 	if (_currentMode == kPanelMain) {
-		const bool inRoom = mousePoint.y < _vm->_scene->getHeight();
-		if (inRoom && (flags & kMouseMoved))
-			_vm->_script->trackPointer(mousePoint);
-		if (inRoom && (flags & (kMouseLeftClick | kMouseRightClick)))
-			_vm->_script->clickPlayfield(mousePoint, (flags & kMouseLeftClick) != 0);
+		Script *script = _vm->_script;
+		const int sceneHeight = _vm->_scene->getHeight();
+		const bool inRoom = mousePoint.y < sceneHeight;
+		const bool wasInRoom = _previousMouse.y < sceneHeight;
+		if (flags & kMouseMoved) {
+			if (inRoom) {
+				// Leaving the panel clears its highlight before the room is looked at.
+				if (!wasInRoom)
+					mainPanelMouseMoved(mousePoint);
+				script->trackPointer(mousePoint);
+			} else {
+				if (wasInRoom) {
+					script->setRightVerb(script->getVerbType(kVerbNone));
+					script->_hoverObject = 0;
+					script->_pointedObjects[script->_haveFirstObject ? 1 : 0] = 0;
+				}
+				mainPanelMouseMoved(mousePoint);
+			}
+		}
+		if (click) {
+			if (inRoom)
+				script->clickPlayfield(mousePoint, (flags & kMouseLeftClick) != 0);
+			else
+				mainPanelClicked(mousePoint);
+		}
 	}
 	_previousMouse = mousePoint;
+}
+
+bool Interface::onKey(int ascii) {
+	switch (_currentMode) {
+	case kPanelMain:
+		if (mainPanelKey(ascii))
+			return true;
+		// Ctrl-O opens the options while the save reminder shows.
+		if (ascii == kKeyCtrlO && _reminderState > 0) {
+			setMode(kPanelOption);
+			return true;
+		}
+		return false;
+	case kPanelOption:
+		if (ascii == Common::KEYCODE_ESCAPE || ascii == Common::KEYCODE_RETURN)
+			ascii = 'c';
+		return pressDialogKey(_optionPanel, ascii, kPanelButtonOption);
+	case kPanelSave:
+		if (_textInput && editName(ascii))
+			return true;
+		if (ascii == Common::KEYCODE_ESCAPE)
+			ascii = 'c';
+		else if (ascii == Common::KEYCODE_RETURN)
+			ascii = 's';
+		return pressDialogKey(_savePanel, ascii, kPanelButtonSave);
+	case kPanelQuit:
+		if (ascii == Common::KEYCODE_ESCAPE)
+			ascii = 'c';
+		else if (ascii == Common::KEYCODE_RETURN)
+			ascii = 'q';
+		return pressDialogKey(_quitPanel, ascii, kPanelButtonQuit);
+	case kPanelLoad:
+		return pressDialogKey(_loadPanel, ascii, kPanelButtonLoad);
+	case kPanelConverse:
+		return converseKey(ascii);
+	case kPanelSceneSubstitute:
+		if (ascii == Common::KEYCODE_RETURN)
+			leaveSceneSubstitute();
+		else if (ascii == 'q' || ascii == 'Q')
+			_vm->_quit = true;
+		return true;
+	case kPanelBoss:
+		leaveBoss();
+		return true;
+	case kPanelCutaway:
+		if (ascii != Common::KEYCODE_ESCAPE)
+			return false;
+		_vm->_actor->stopAllSpeech();
+		_vm->_framesEsc = _vm->_scene->isInGame() ? 1 : 2;
+		return true;
+	case kPanelVideo:
+		if (ascii != Common::KEYCODE_ESCAPE)
+			return false;
+		if (_vm->_scene->isInGame())
+			_vm->_actor->stopAllSpeech();
+		else if (_vm->_scene->isSceneLoaded() && !_vm->_scene->sceneQueue().empty())
+			_vm->_scene->skip();
+		_vm->_framesEsc = _vm->_scene->isInGame() ? 1 : 2;
+		return false;
+	default:
+		return false;
+	}
+}
+
+void Interface::addItem(uint16 objectId) {
+	if (_inventoryCount >= kInventorySize)
+		return;
+	memmove(_inventory + 1, _inventory, _inventoryCount * sizeof(_inventory[0]));
+	_inventory[0] = objectId;
+	_inventoryCount++;
+	_inventoryPos = 0;
+	fitItemWindow(0);
+}
+
+void Interface::removeItem(uint16 objectId) {
+	const int index = itemIndex(objectId);
+	if (index < 0)
+		return;
+	memmove(_inventory + index, _inventory + index + 1, (_inventoryCount - index - 1) * sizeof(_inventory[0]));
+	_inventory[--_inventoryCount] = 0;
+	fitItemWindow(index);
+}
+
+void Interface::clearItems() {
+	memset(_inventory, 0, sizeof(_inventory));
+	_inventoryCount = 0;
+	fitItemWindow(0);
+}
+
+int Interface::itemIndex(uint16 objectId) const {
+	for (int i = 0; i < _inventoryCount; ++i)
+		if (_inventory[i] == objectId)
+			return i;
+	return -1;
+}
+
+void Interface::fitItemWindow(int position) {
+	const int columns = kInventoryColumns;
+	if (position >= _inventoryCount)
+		position = _inventoryCount - 1;
+	if (position < 0)
+		position = 0;
+	_inventoryStart = MAX(0, ((position - columns) / columns) * columns);
+	_inventoryEnd = MAX(0, ((_inventoryCount - columns - 1) / columns) * columns);
+}
+
+void Interface::scrollItems(int change) {
+	if ((change < 0 && _inventoryStart + change >= 0) || (change > 0 && _inventoryStart < _inventoryEnd))
+		_inventoryStart += change;
+}
+
+void Interface::saveState(Common::WriteStream &out) const {
+	out.writeUint16LE((uint16)_inventoryCount);
+	for (int i = 0; i < _inventoryCount; ++i)
+		out.writeUint16LE(_inventory[i]);
+}
+
+void Interface::restoreItems(const uint16 *items, int count) {
+	clearItems();
+	_inventoryCount = MIN<int>(count, kInventorySize);
+	memcpy(_inventory, items, _inventoryCount * sizeof(_inventory[0]));
+	fitItemWindow(0);
 }
 
 } // End of namespace Saga

@@ -3,10 +3,18 @@
 
 #include "common/rect.h"
 #include "common/types.h"
+#include "engines/saga/gfx.h"
+
+namespace Common {
+class ReadStream;
+class WriteStream;
+}
 
 namespace Saga {
 
 class SagaEngine;
+class Surface;
+struct SpriteSet;
 
 enum PanelModes {
 	kPanelNull = 0,
@@ -26,7 +34,9 @@ enum PanelModes {
 };
 
 enum {
-	kStatusTextLength = 128
+	kStatusTextLength = 128,
+	kInventorySize = 24,
+	kInventoryColumns = 4
 };
 
 enum MouseFlags {
@@ -35,14 +45,101 @@ enum MouseFlags {
 	kMouseRightClick = 4
 };
 
+enum ButtonTypes {
+	kPanelButtonVerb = 1,
+	kPanelButtonArrow = 2,
+	kPanelButtonConverseText = 4,
+	kPanelButtonInventory = 8,
+	kPanelButtonOption = 16,
+	kPanelButtonOptionSlider = 32,
+	kPanelButtonOptionSaveFiles = 64,
+	kPanelButtonOptionText = 128,
+	kPanelButtonQuit = 256,
+	kPanelButtonQuitText = 512,
+	kPanelButtonLoad = 1024,
+	kPanelButtonLoadText = 2048,
+	kPanelButtonSave = 4096,
+	kPanelButtonSaveText = 8192,
+	kPanelButtonSaveEdit = 16384,
+	kPanelAllButtons = 0xFFFFF
+};
+
+struct PanelButton {
+	int type;
+	int xOffset, yOffset;
+	int width, height;
+	int id;
+	int ascii;
+	int state;
+	int upSpriteNumber, downSpriteNumber, overSpriteNumber;
+};
+
+// A panel of buttons at a place on the screen, with a picture of its own
+// for the option dialog.
+struct InterfacePanel {
+	int x, y;
+	int width, height;
+	byte *image;
+	int imageWidth, imageHeight;
+	PanelButton *currentButton;
+	int buttonsCount;
+	PanelButton *buttons;
+
+	InterfacePanel() : x(0), y(0), width(0), height(0), image(0), imageWidth(0), imageHeight(0), currentButton(0),
+		buttonsCount(0), buttons(0) {}
+	void getRect(Common::Rect &rect) const { rect = Common::Rect(x, y, x + width, y + height); }
+	void calcPanelButtonRect(const PanelButton *button, Common::Rect &rect) const {
+		rect.left = (int16)(x + button->xOffset);
+		rect.top = (int16)(y + button->yOffset);
+		rect.right = (int16)(rect.left + button->width);
+		rect.bottom = (int16)(rect.top + button->height);
+	}
+	PanelButton *hitTest(const Common::Point &mousePoint, int buttonTypes) {
+		for (int i = 0; i < buttonsCount; ++i) {
+			if (!(buttons[i].type & buttonTypes))
+				continue;
+			Common::Rect rect;
+			calcPanelButtonRect(&buttons[i], rect);
+			if (rect.contains(mousePoint))
+				return &buttons[i];
+		}
+		return 0;
+	}
+	void zeroAllButtonState() {
+		for (int i = 0; i < buttonsCount; ++i)
+			buttons[i].state = 0;
+	}
+};
+
+enum {
+	kSaveNameFieldLength = 28,
+	kConverseMaxTextLines = 64,
+	kVerbButtonsCount = 15,
+	kConverseMaxWorkString = 128
+};
+
+// One line of the player's replies in a conversation.
+struct ConverseText {
+	char *text;
+	int replyNumber;
+	int lineNumber;
+	uint16 replyId;
+	byte replyFlags;
+	int16 replyBit;
+};
+
 // The player's side of the game: the panel mode, the status line under the
 // room and where the mouse goes. The panels themselves (verbs, inventory,
 // dialogs) are drawn over this.
 class Interface {
 public:
 	explicit Interface(SagaEngine *vm);
+	~Interface();
 
 	void setMode(int mode);
+	// Cutaways and placards put the mode aside and bring it back.
+	void storeMode();
+	void recallMode();
 	int getMode() const { return _currentMode; }
 	void showStatusText(const char *text, int colour);
 	const char *statusText() const { return _statusText; }
@@ -53,8 +150,104 @@ public:
 	void unlock();
 	bool isLocked() const { return !_unlocked; }
 	void setFadeMode(int fadeMode) { _fadeMode = fadeMode; }
+	// One key press; true when the interface took it.
+	bool onKey(int ascii);
+	// The option, save, quit and load dialogs, drawn over the room.
+	void drawOptionPanel();
+	bool isDialogMode() const {
+		return _currentMode == kPanelOption || _currentMode == kPanelSave || _currentMode == kPanelQuit ||
+			_currentMode == kPanelLoad;
+	}
+	int reminderState() const { return _reminderState; }
+	const char *saveNameText() const { return _textInputString; }
+	int optionSaveFileTitleNumber() const { return _optionSaveFileTitleNumber; }
+	const InterfacePanel &optionPanel() const { return _optionPanel; }
+	const InterfacePanel &savePanel() const { return _savePanel; }
+	void setSaveReminder(int state) { _reminderState = state; }
+
+	// The replies a script offers; true when one could not be added whole.
+	void clearReplies();
+	bool addReply(const char *text, uint16 replyId, byte replyFlags, int16 replyBit);
+	void showRepliesFromTop();
+	void scrollReplies(int change);
+	void highlightReply(int line);
+	void chooseReply(int key);
+	int replyLineCount() const { return _converseTextCount; }
+	int replyCount() const { return _converseReplyCount; }
+	const ConverseText &replyLine(int index) const { return _converseText[index]; }
+	int replyStart() const { return _converseStartPos; }
+	int replyEnd() const { return _converseEndPos; }
+	int selectedReply() const { return _conversePos; }
+	void drawConversePanel();
+
+	// The second game's decoy picture; any key leaves it.
+	void bossKey();
+	int modeBeforeBoss() const { return _modeBeforeBoss; }
+
+	// The main panel below the room: verbs, inventory and the arrows.
+	void drawMainPanel();
+	void setVerbHighlight(int verb, int state);
+	const PanelButton *verbButton(int verb) const;
+	// The inventory cell under the point, or null.
+	const PanelButton *inventoryCellAt(const Common::Point &point);
+	bool isMainPanelUp() const { return _mainPanelUp; }
+	const InterfacePanel &mainPanel() const { return _mainPanel; }
+
+	// The objects the protagonist carries, the newest first.
+	void addItem(uint16 objectId);
+	void removeItem(uint16 objectId);
+	void clearItems();
+	int itemIndex(uint16 objectId) const;
+	int itemCount() const { return _inventoryCount; }
+	uint16 item(int index) const { return _inventory[index]; }
+	int itemWindowStart() const { return _inventoryStart; }
+	int itemWindowEnd() const { return _inventoryEnd; }
+	// Moves the shown part of the inventory by change items, within its ends.
+	void scrollItems(int change);
+	void fitItemWindow(int position);
+	// The inventory in a saved game: its count, then the ids.
+	void saveState(Common::WriteStream &out) const;
+	// The items of a saved game, checked by its reader.
+	void restoreItems(const uint16 *items, int count);
 
 private:
+	void loadPanelImage(InterfacePanel &panel, int resourceId);
+	void initDialogs();
+	void initConverse();
+	void initMainPanel();
+	void leaveBoss();
+	void leaveSceneSubstitute();
+	void chapterSelectionMouseMoved(const Common::Point &mousePoint);
+	void chapterSelectionClicked();
+	void mainPanelMouseMoved(const Common::Point &mousePoint);
+	void mainPanelClicked(const Common::Point &mousePoint);
+	bool mainPanelKey(int ascii);
+	void drawArrow(Surface &surface, InterfacePanel &panel, const PanelButton &arrow);
+	void drawVerbButton(Surface &surface, const PanelButton *button);
+	void repliesMouseMoved(const Common::Point &mousePoint);
+	void repliesClicked(const Common::Point &mousePoint);
+	bool converseKey(int ascii);
+	void optionPanelClicked(const Common::Point &mousePoint);
+	void optionPanelMouseMoved(const Common::Point &mousePoint);
+	void dialogMouseMoved(InterfacePanel &panel, const Common::Point &mousePoint, int buttonTypes);
+	void dialogClicked(InterfacePanel &panel, const Common::Point &mousePoint, int buttonTypes);
+	void releaseButton(PanelButton *button);
+	void optionReleased(PanelButton *button);
+	void saveReleased(PanelButton *button);
+	void quitReleased(PanelButton *button);
+	void loadReleased(PanelButton *button);
+	bool pressDialogKey(InterfacePanel &panel, int ascii, int buttonTypes);
+	bool editName(int ascii);
+	void placeListSlider();
+	int saveListLines() const;
+	bool saveLineSelected() const;
+	void drawDialogPanel(InterfacePanel &panel, int textType);
+	void drawLabelButton(Surface &surface, InterfacePanel &panel, PanelButton *button);
+	void drawLabel(Surface &surface, InterfacePanel &panel, PanelButton *button);
+	void drawNameField(Surface &surface, InterfacePanel &panel, PanelButton *button);
+	const char *buttonLabel(const PanelButton *button) const;
+	int dialogFontId() const;
+
 	SagaEngine *_vm;
 	int _currentMode;
 	int _modeWhileLocked;
@@ -63,6 +256,52 @@ private:
 	char _statusText[kStatusTextLength];
 	int _statusColour;
 	Common::Point _previousMouse;
+	uint16 _inventory[kInventorySize];
+	int _inventoryCount;
+	int _inventoryStart;
+	int _inventoryEnd;
+	int _inventoryPos;
+	int _reminderState;
+
+	InterfacePanel _optionPanel, _quitPanel, _loadPanel, _savePanel;
+	PanelButton *_optionSaveFileSlider;
+	PanelButton *_optionSaveFilePanel;
+	PanelButton *_saveEdit;
+	int _visibleSaveLines;
+	bool _saveFailed;
+	int _optionSaveFileTop;
+	int _optionSaveFileTitleNumber;
+	int _optionSaveFileMouseOff;
+	Common::Rect _optionSaveRectTop, _optionSaveRectSlider, _optionSaveRectBottom;
+	char _textInputString[kSaveNameFieldLength];
+	int _textInputStringLength;
+	int _textInputPos;
+	int _textInputMaxWidth;
+	bool _textInput;
+
+	int _modeBeforeBoss;
+	int _savedMode;
+	PalEntry _keptPalette[256];
+
+	InterfacePanel _mainPanel;
+	PanelButton *_verbButtons[kVerbButtonsCount];
+	PanelButton *_inventoryUpButton;
+	PanelButton *_inventoryDownButton;
+	SpriteSet *_mainPanelSprites;
+	Common::Rect _saveReminderRect;
+	int _saveReminderSprites[2];
+
+	InterfacePanel _conversePanel;
+	ConverseText _converseText[kConverseMaxTextLines];
+	int _converseTextCount;
+	int _converseReplyCount;
+	int _converseStartPos;
+	int _converseEndPos;
+	int _conversePos;
+	int _converseMaxLineWidth;
+	int _converseLineHeight;
+	int _converseVisibleLines;
+	bool _mainPanelUp;
 };
 
 } // End of namespace Saga

@@ -9,6 +9,7 @@
 #include "engines/saga/events.h"
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/music.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/scene.h"
@@ -216,7 +217,7 @@ void Scene::queueFirstGameIntro() {
 }
 
 void Scene::queueSecondGameIntro() {
-	// The interface's video mode comes with the interface.
+	_vm->_interface->setMode(kPanelVideo);
 	SceneDescription *descriptions[] = { &_movieDescriptions[0], &_movieDescriptions[1], &_movieDescriptions[2] };
 	SceneResourceData *resources[] = { kMovie1Resources, kMovie2Resources, kMovie3Resources };
 	SceneProc procs[] = { &Scene::SC_introMovieProc1, &Scene::SC_introMovieProc2, &Scene::SC_introMovieProc3 };

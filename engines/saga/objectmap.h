@@ -31,6 +31,8 @@ public:
 
 	int getIndex() const { return _index; }
 	int getFlags() const { return _flags; }
+	void setFlag(int flag) { _flags |= flag; }
+	void clearFlag(int flag) { _flags &= ~flag; }
 	int getRightButtonVerb() const { return _rightButtonVerb; }
 	int getNameIndex() const { return _nameIndex; }
 	int getScriptNumber() const { return _scriptNumber; }

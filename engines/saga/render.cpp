@@ -7,6 +7,7 @@
 #include "engines/saga/font.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/objectmap.h"
+#include "engines/saga/puzzle.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
 
@@ -71,8 +72,12 @@ void Render::drawScene() {
 		_vm->_scene->draw();
 		// While the interface fades out nothing more is drawn over the
 		// scene; the fade comes with the interface.
-		if (!(_flags & RF_DISABLE_ACTORS) && _vm->_actor)
+		if (_vm->_puzzle && _vm->_puzzle->isActive()) {
+			_vm->_puzzle->movePiece(mousePoint);
+			_vm->_actor->drawSpeechText();
+		} else if (!(_flags & RF_DISABLE_ACTORS) && _vm->_actor) {
 			_vm->_actor->drawAll();
+		}
 		if (_flags & RF_OBJECTMAP_TEST) {
 			_vm->_scene->_objectMap->draw(backBuffer, mousePoint, kObjectMapColor, kMapHighlightColor);
 			_vm->_scene->_actionMap->draw(backBuffer, mousePoint, kActionMapColor, kMapHighlightColor);
@@ -80,9 +85,18 @@ void Render::drawScene() {
 	}
 
 	_vm->_scene->drawTextList();
-	if (_vm->_interface && _vm->_interface->getMode() == kPanelMain && !(_flags & (RF_PLACARD | RF_MAP)))
+	if (_vm->_interface && _vm->_interface->isDialogMode())
+		_vm->_interface->drawOptionPanel();
+	if (_vm->_interface && _vm->_interface->getMode() == kPanelConverse)
+		_vm->_interface->drawConversePanel();
+	if (_vm->_interface && _vm->_interface->getMode() == kPanelMain && !(_flags & (RF_PLACARD | RF_MAP))) {
+		_vm->_interface->drawMainPanel();
 		_vm->_interface->drawStatusLine();
+	}
 	_vm->processInput();
+	// The interface follows the pointer where the events just left it.
+	if (Common::EventManager *events = _system->getEventManager())
+		mousePoint = events->getMousePos();
 	if (_vm->_interface)
 		_vm->_interface->onMouse(mousePoint, kMouseMoved);
 

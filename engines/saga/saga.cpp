@@ -12,6 +12,7 @@
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
 #include "engines/saga/interface.h"
+#include "engines/saga/isomap.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
 #include "engines/saga/rscfile.h"
@@ -21,6 +22,7 @@
 #include "engines/saga/sound.h"
 #include "engines/saga/music.h"
 #include "engines/saga/palanim.h"
+#include "engines/saga/puzzle.h"
 #include "sound/mididrv.h"
 #include "engines/saga/sprite.h"
 #include "gui/debugger.h"
@@ -119,6 +121,7 @@ const InterfaceText kInterfaceTexts[] = {
 	{ "There's no opening to close.", "Hier ist keine \x99" "ffnung zum Schlie$en." },
 	{ "I don't know how to do that.", "Ich wei$ nicht, wie ich das machen soll." },
 	{ "Show Dialog", "Text zeigen" },
+	{ "The game could not be saved.", "Nicht gesichert." },
 };
 
 struct VerbExcuse {
@@ -154,10 +157,15 @@ void StringList::freeList() {
 
 SagaEngine::SagaEngine(OSystem *syst)
 	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _gfx(0), _scene(0), _palanim(0),
-	  _render(0), _sound(0), _music(0), _driver(0), _console(0), _actor(0), _interface(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
+	  _render(0), _sound(0), _music(0), _driver(0), _console(0), _actor(0), _interface(0), _puzzle(0), _isoMap(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
 	  _readingSpeed(0), _previousTicks(0), _barometer(0), _globalFlags(0), _framesEsc(0), _leftMouseButtonPressed(false),
-	  _rightMouseButtonPressed(false), _quit(false), _gameDescription(0) {
+	  _rightMouseButtonPressed(false), _quit(false), _gameDescription(0), _saveFilesMaxCount(0), _saveFilesCount(0) {
 	_frameCount = 0;
+	memset(_saveFiles, 0, sizeof(_saveFiles));
+	memset(_saveMarks, 0, sizeof(_saveMarks));
+	memset(&_saveHeader, 0, sizeof(_saveHeader));
+	memset(&_newSaveEntry, 0, sizeof(_newSaveEntry));
+	_saveFileName[0] = 0;
 	memset(_chapterPoints, 0, sizeof(_chapterPoints));
 	Common::File::addDefaultDirectory(_gamePath);
 	for (const char *subdirectory : kDataSubdirectories)
@@ -170,6 +178,8 @@ SagaEngine::~SagaEngine() {
 	if (_scene && _scene->isSceneLoaded())
 		_scene->endScene();
 	delete _console;
+	delete _puzzle;
+	delete _isoMap;
 	delete _actor;
 	delete _interface;
 	delete _sndRes;
@@ -213,6 +223,8 @@ int SagaEngine::init() {
 	_scene = new Scene(this);
 	_actor = new Actor(this);
 	_interface = new Interface(this);
+	_puzzle = new Puzzle(this);
+	_isoMap = new IsoMap(this);
 	_console = new Console(this);
 	_palanim = new PalAnim(this);
 	_previousTicks = _system->getMillis();
@@ -259,9 +271,12 @@ int SagaEngine::go() {
 			// The actors act only in the game itself, not in its opening, and
 			// hold still while a dialog or the map is up.
 			const int mode = _interface->getMode();
-			if (_scene->isInGame() && (mode == kPanelNull || mode == kPanelMain || mode == kPanelConverse ||
+			if (_puzzle->isActive())
+				_actor->updateSpeech(msec);
+			else if (_scene->isInGame() && (mode == kPanelNull || mode == kPanelMain || mode == kPanelConverse ||
 					mode == kPanelChapterSelection || mode == kPanelCutaway))
 				_actor->tick(msec);
+			_puzzle->tick(msec);
 			_events->process(msec);
 			_script->scheduleThreads(msec);
 		}
@@ -277,13 +292,19 @@ void SagaEngine::startGame() {
 	if (conf.hasKey("start_scene")) {
 		_scene->changeScene((int16)conf.getInt("start_scene"), 0, kTransitionNoFade);
 	} else if (conf.hasKey("boot_param")) {
-		// The first game also hands the protagonist its first object, which
-		// needs the inventory of the interface.
+		if (getGameType() == kGameTypeFirst)
+			_interface->addItem(kObjectIdBase);
 		_scene->changeScene((int16)conf.getInt("boot_param"), 0, kTransitionNoFade);
 	} else if (conf.hasKey("save_slot")) {
 		_scene->changeScene((int16)getStartSceneNumber(), 0, kTransitionNoFade);
 		_events->process(0);
-		warning("Saved games cannot be loaded in this build");
+		const int slot = conf.getInt("save_slot");
+		// A slot that cannot be loaded leaves the game at its start.
+		if (slot >= 0 && slot < (int)kMaxSaveFiles)
+			load(calcSaveFileName(slot));
+		else
+			warning("save_slot %d is not a slot", slot);
+		_interface->setMode(kPanelMain);
 	} else {
 		_framesEsc = 0;
 		_scene->start();
@@ -392,6 +413,10 @@ const char *SagaEngine::getObjectName(uint16 objectId) const {
 		// The second game's object names come with its chapters.
 		if (getGameType() != kGameTypeFirst)
 			return 0;
+		if (obj->_nameNumber < 0 || obj->_nameNumber >= _script->_mainTexts.stringsCount) {
+			warning("SagaEngine::getObjectName no name %d for 0x%X", obj->_nameNumber, objectId);
+			return 0;
+		}
 		return _script->_mainTexts.getString(obj->_nameNumber);
 	}
 	default:

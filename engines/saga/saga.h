@@ -30,6 +30,8 @@ class Music;
 class Console;
 class Actor;
 class Interface;
+class Puzzle;
+class IsoMap;
 
 // A strings table: the resource's bytes, copied, and the strings in them.
 struct StringList {
@@ -72,6 +74,28 @@ enum {
 	// The most game time one frame advances, however long it took.
 	kMaxFrameMillis = 100,
 	kFrameDelayMillis = 10
+};
+
+enum {
+	kMaxSaveFiles = 96,
+	kSaveNameLength = 28,
+	kSaveTitleLength = 80,
+	kCurrentSaveVersion = 5,
+	kEmptySaveSlot = 0xFFFFFFFF
+};
+
+// One line of the saved games found: a name kept with a terminator even
+// when the file fills all its bytes, and the slot (kEmptySaveSlot: none).
+struct SaveFileData {
+	char name[kSaveNameLength + 1];
+	uint32 slotNumber;
+};
+
+struct SaveGameHeader {
+	uint32 type;
+	uint32 size;
+	uint32 version;
+	char name[kSaveNameLength + 1];
 };
 
 EnginePluginRecord *registerPlugin();
@@ -152,6 +176,8 @@ public:
 	Console *_console;
 	Actor *_actor;
 	Interface *_interface;
+	Puzzle *_puzzle;
+	IsoMap *_isoMap;
 
 	Common::RandomSource _rnd;
 	Common::Rect _displayClip;
@@ -175,11 +201,36 @@ public:
 	// every frame.
 	void processInput();
 
+	// Saved games: "<target>.sNN" in the save folder.
+	const char *calcSaveFileName(uint slot);
+	void fillSaveList();
+	const SaveFileData *getSaveFileName(uint displayIndex);
+	bool locateSaveFile(const char *saveName, uint &displayIndex) const;
+	uint getNewSaveSlotNumber() const;
+	bool isSaveListFull() const { return _saveFilesCount == _saveFilesMaxCount; }
+	uint saveFilesCount() const { return _saveFilesCount; }
+	// False, with a warning, when the game could not be written whole.
+	bool save(const char *fileName, const char *saveName);
+	// A save that cannot be read whole is refused with a warning and the
+	// game goes on as it was.
+	bool load(const char *fileName);
+	const SaveGameHeader &saveHeader() const { return _saveHeader; }
+
 private:
 	// How the game begins: a configured scene, or the opening.
 	void startGame();
 
 	const SagaGameDescription *_gameDescription;
+
+	uint _saveFilesMaxCount;
+	uint _saveFilesCount;
+	SaveFileData _saveFiles[kMaxSaveFiles];
+	bool _saveMarks[kMaxSaveFiles];
+	SaveGameHeader _saveHeader;
+	SaveFileData _newSaveEntry;
+	// Written into saves; the engine never fills it.
+	Common::String _gameTitle;
+	char _saveFileName[64];
 };
 
 } // End of namespace Saga

@@ -8,8 +8,10 @@
 #include "engines/saga/events.h"
 #include "engines/saga/font.h"
 #include "engines/saga/interface.h"
+#include "engines/saga/isomap.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/palanim.h"
+#include "engines/saga/puzzle.h"
 #include "engines/saga/render.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/script.h"
@@ -257,8 +259,32 @@ void Scene::changeScene(int16 sceneNumber, int actorsEntrance, int transitionTyp
 	loadScene(sceneParams);
 }
 
+void Scene::loadIsoResource(int resourceType, const byte *data, size_t length) {
+	IsoMap *map = _vm->_isoMap;
+	switch (resourceType) {
+	case SAGA_ISO_IMAGES:
+		map->loadImages(data, length);
+		break;
+	case SAGA_ISO_MAP:
+		map->loadMap(data, length);
+		break;
+	case SAGA_ISO_PLATFORMS:
+		map->loadPlatforms(data, length);
+		break;
+	case SAGA_ISO_METATILES:
+		map->loadMetaTiles(data, length);
+		break;
+	default:
+		map->loadMulti(data, length);
+		break;
+	}
+}
+
 void Scene::showSceneSubstitute(const char *image, const char *title, const char *message) {
 	Surface &backBuffer = _vm->_gfx->getBackBuffer();
+	// The picture stays, with the scene kept under it, until the player
+	// clicks; the palette of the scene comes back then.
+	_vm->_interface->setMode(kPanelSceneSubstitute);
 	Common::File file;
 	if (file.open(image)) {
 		Graphics::Surface picture;
@@ -280,10 +306,6 @@ void Scene::showSceneSubstitute(const char *image, const char *title, const char
 		delete[] colors;
 		picture.free();
 	}
-	// The status line's "Click or Press Return to continue. Press Q to
-	// quit." and the interface's own mode come with the interface; until
-	// then the picture stays, with the scene kept under it.
-	_vm->_render->setFlag(RF_DEMO_SUBST);
 	const int fontId = _vm->_font->fontIdFor(kKnownFontMedium);
 	const int color = _vm->KnownColor2ColorId(kKnownColorBrightWhite);
 	const int effectColor = _vm->KnownColor2ColorId(kKnownColorBlack);
@@ -294,6 +316,7 @@ void Scene::showSceneSubstitute(const char *image, const char *title, const char
 	_vm->_font->drawTextInRect(fontId, backBuffer, message,
 		Common::Rect(kSubstituteMessageLeft, height - kSubstituteMessageHeight, width - kSubstituteMessageRightMargin, height),
 		color, effectColor, kFontOutline);
+	_vm->_interface->showStatusText("Click or Press Return to continue. Press Q to quit.", -1);
 }
 
 void Scene::start() {
@@ -491,9 +514,10 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 		debug(3, "Scene started");
 	}
 
-	// The puzzle of scene 26 comes with its own part of the engine.
 	if (_sceneNumber > 0 && _sceneNumber != kPuzzleSceneNumber && _vm->_actor && _vm->_actor->actorCount() > 0)
 		_vm->_actor->updateActorsScene(loadSceneParams.actorsEntrance);
+	if (_sceneNumber == kPuzzleSceneNumber && _vm->getGameType() == kGameTypeFirst && _vm->_puzzle)
+		_vm->_puzzle->execute();
 
 	if (_sceneDescription.flags & kSceneFlagShowCursor)
 		_vm->_events->queueEvent(makeEvent(kEvTOneshot, kInterfaceEvent, kEventActivate));
@@ -535,6 +559,7 @@ void Scene::endScene() {
 		_vm->_palanim->freePalAnim();
 	_objectMap->freeMem();
 	_actionMap->freeMem();
+	_vm->_isoMap->freeMem();
 	free(_entryList);
 	_entryList = 0;
 	_entryListCount = 0;
@@ -717,7 +742,7 @@ void Scene::processSceneResources() {
 				if (row.type == resourceType)
 					debug(3, "%s", row.message);
 			}
-			warning("Scene::processSceneResources(): isometric scenes are not available in this build");
+			loadIsoResource(resourceType, resourceData, resourceDataLength);
 			break;
 		case SAGA_ENTRY:
 			debug(3, "Loading entry list resource...");
@@ -833,9 +858,11 @@ int Scene::getDoorState(int doorNumber) const {
 }
 
 void Scene::draw() {
-	// Isometric scenes do not load in this build; their tiles draw themselves.
-	if (isIsoScene())
+	if (isIsoScene()) {
+		_vm->_isoMap->adjustScroll(false);
+		_vm->_isoMap->draw(_vm->_gfx->getBackBuffer());
 		return;
+	}
 	Surface *backGround = _vm->_render->getBackGroundSurface();
 	Common::Rect rect(backGround->w, backGround->h);
 	if (_sceneClip.bottom < backGround->h)

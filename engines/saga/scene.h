@@ -190,6 +190,8 @@ public:
 	~Scene();
 
 	void changeScene(int16 sceneNumber, int actorsEntrance, int transitionType, int chapter = kNoChapterChange);
+	// One of the five resources of an isometric scene into the map.
+	void loadIsoResource(int resourceType, const byte *data, size_t length);
 	void start();
 	void next();
 	void skip();
@@ -257,6 +259,10 @@ public:
 	int currentChapterNumber() const { return _chapterNumber; }
 	void setChapterNumber(int chapter) { _chapterNumber = chapter; }
 	int currentSceneResourceId() const { return _sceneResourceId; }
+	// The scene table's resource of a scene number; -1 past the table.
+	int sceneResourceIdOf(int sceneNumber) const {
+		return sceneNumber >= 0 && sceneNumber < _sceneCount ? _sceneLUT[sceneNumber] : -1;
+	}
 	bool isSceneLoaded() const { return _sceneLoaded; }
 	bool isBGMaskPresent() const { return _bgMask.loaded; }
 	bool isInGame() const { return _inGame; }

@@ -197,6 +197,8 @@ public:
 	void showVerbText(int colour);
 	void setLeftVerb(int verb);
 	void setRightVerb(int verb);
+	// A verb button was chosen: the sentence starts over with it.
+	void selectVerb(int verb);
 
 	void loadModule(int scriptModuleNumber);
 	void loadModuleBase(ScriptModule &module, const byte *resourcePointer, size_t resourceLength);
@@ -231,6 +233,7 @@ public:
 	int staticSize() const { return _staticSize; }
 	// The variables every module shares, with the modules' static areas in it.
 	byte *commonBuffer() { return _staticArea; }
+	int commonBufferSize() const { return _commonBufferSize; }
 
 	StringList _mainTexts;
 	uint16 _moduleEntrySize;
@@ -278,6 +281,7 @@ private:
 	void updateObjectUnderPointer();
 	bool endsSliceAfterCall(int functionNumber) const;
 
+	void highlightVerbs(int previous, int verb);
 	void sfNull(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfNotInThisGame(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void SF_cycleColors(ScriptThread *thread, int nArgs, bool &stopParsing);
@@ -287,6 +291,23 @@ private:
 	void sfResetMouseClicks(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfWaitFrames(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfWait(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfTakeObject(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfIsCarried(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfDropObject(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPickClimbOutPos(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfStatusBar(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptDoAction(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPreDialog(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetObjImage(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetObjName(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfGetObjImage(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptOpenDoor(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptCloseDoor(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfEnableZone(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSceneEq(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptSceneID(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetDoorState(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfShowControls(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfStartBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfStopBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfSetBgdAnimSpeed(ScriptThread *thread, int nArgs, bool &stopParsing);

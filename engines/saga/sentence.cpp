@@ -11,6 +11,8 @@
 
 #include <stdio.h>
 
+#include <initializer_list>
+
 namespace Saga {
 
 namespace {
@@ -44,12 +46,35 @@ void Script::refreshPointer() {
 }
 
 void Script::setLeftVerb(int verb) {
+	const int previous = _leftVerb;
 	_leftVerb = verb;
 	_activeVerb = verb;
+	highlightVerbs(previous, verb);
 }
 
 void Script::setRightVerb(int verb) {
+	const int previous = _rightVerb;
 	_rightVerb = verb;
+	highlightVerbs(previous, verb);
+}
+
+void Script::highlightVerbs(int previous, int verb) {
+	Interface *panel = _vm->_interface;
+	if (previous == verb || !panel || panel->getMode() != kPanelMain)
+		return;
+	for (int changed : { previous, verb })
+		if (changed > getVerbType(kVerbNone))
+			panel->setVerbHighlight(changed, 2);
+}
+
+void Script::selectVerb(int verb) {
+	_pointedObjects[0] = _pointedObjects[1] = 0;
+	_pointedFlags[0] = _pointedFlags[1] = 0;
+	_queuedObjects[0] = _queuedObjects[1] = 0;
+	_hoverObject = 0;
+	_haveFirstObject = _needSecondObject = false;
+	setLeftVerb(verb);
+	showVerbText(-1);
 }
 
 void Script::showVerbText(int colour) {
@@ -94,8 +119,21 @@ void Script::trackPointer(const Common::Point &point) {
 	ActorEntry *protagonist = actors->protagonist();
 	const bool talkOrGive = _activeVerb == getVerbType(kVerbTalkTo) ||
 		(_activeVerb == getVerbType(kVerbGive) && _haveFirstObject);
-	if (!protagonist || protagonist->_actionKind != kActionWalkDir) {
-		// The inventory below the room comes with the main panel.
+	if ((!protagonist || protagonist->_actionKind != kActionWalkDir) && point.y >= _vm->_scene->getHeight()) {
+		Interface *panel = _vm->_interface;
+		const PanelButton *cell = talkOrGive ? 0 : panel->inventoryCellAt(point);
+		if (cell) {
+			const int slot = panel->itemWindowStart() + cell->id;
+			if (slot < panel->itemCount() && panel->item(slot) != 0) {
+				id = panel->item(slot);
+				newRight = getVerbType(kVerbLookAt);
+				flags = actors->validObjId(id) ? actors->getObj(id)->_useFlags & 1 : 0;
+			}
+		}
+		if (_activeVerb == getVerbType(kVerbPickUp) || _activeVerb == getVerbType(kVerbTalkTo) ||
+				_activeVerb == getVerbType(kVerbWalkTo))
+			_leftVerb = getVerbType(kVerbLookAt);
+	} else if (!protagonist || protagonist->_actionKind != kActionWalkDir) {
 		bool zones = true;
 		id = actors->pickAt(point, true);
 		if (objectTypeId(id) == kGameObjectObject) {

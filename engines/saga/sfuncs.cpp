@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "engines/saga/animation.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
 
@@ -35,37 +36,37 @@ const SceneChangingFunction kSceneChangingFunctions[] = {
 const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ 0, "sfPutString" }, // 0
 	{ &Script::sfWait, "sfWait" }, // 1
-	{ 0, "sfTakeObject" }, // 2
-	{ 0, "sfIsCarried" }, // 3
-	{ 0, "sfStatusBar" }, // 4
+	{ &Script::sfTakeObject, "sfTakeObject" }, // 2
+	{ &Script::sfIsCarried, "sfIsCarried" }, // 3
+	{ &Script::sfStatusBar, "sfStatusBar" }, // 4
 	{ &Script::sfMainMode, "sfMainMode" }, // 5
 	{ &Script::sfScriptWalkTo, "sfScriptWalkTo" }, // 6
-	{ 0, "sfScriptDoAction" }, // 7
+	{ &Script::sfScriptDoAction, "sfScriptDoAction" }, // 7
 	{ &Script::sfSetActorFacing, "sfSetActorFacing" }, // 8
 	{ &Script::sfStartBgdAnim, "sfStartBgdAnim" }, // 9
 	{ &Script::sfStopBgdAnim, "sfStopBgdAnim" }, // 10
 	{ &Script::sfLockUser, "sfLockUser" }, // 11
-	{ 0, "sfPreDialog" }, // 12
+	{ &Script::sfPreDialog, "sfPreDialog" }, // 12
 	{ &Script::sfKillActorThreads, "sfKillActorThreads" }, // 13
 	{ &Script::sfFaceTowards, "sfFaceTowards" }, // 14
 	{ &Script::sfSetFollower, "sfSetFollower" }, // 15
 	{ &Script::sfScriptGotoScene, "sfScriptGotoScene" }, // 16
-	{ 0, "sfSetObjImage" }, // 17
-	{ 0, "sfSetObjName" }, // 18
-	{ 0, "sfGetObjImage" }, // 19
+	{ &Script::sfSetObjImage, "sfSetObjImage" }, // 17
+	{ &Script::sfSetObjName, "sfSetObjName" }, // 18
+	{ &Script::sfGetObjImage, "sfGetObjImage" }, // 19
 	{ 0, "sfGetNumber" }, // 20
-	{ 0, "sfScriptOpenDoor" }, // 21
-	{ 0, "sfScriptCloseDoor" }, // 22
+	{ &Script::sfScriptOpenDoor, "sfScriptOpenDoor" }, // 21
+	{ &Script::sfScriptCloseDoor, "sfScriptCloseDoor" }, // 22
 	{ &Script::sfSetBgdAnimSpeed, "sfSetBgdAnimSpeed" }, // 23
 	{ &Script::SF_cycleColors, "SF_cycleColors" }, // 24
 	{ &Script::sfDoCenterActor, "sfDoCenterActor" }, // 25
 	{ &Script::sfStartBgdAnimSpeed, "sfStartBgdAnimSpeed" }, // 26
 	{ &Script::sfScriptWalkToAsync, "sfScriptWalkToAsync" }, // 27
-	{ 0, "sfEnableZone" }, // 28
+	{ &Script::sfEnableZone, "sfEnableZone" }, // 28
 	{ &Script::sfSetActorState, "sfSetActorState" }, // 29
 	{ &Script::sfScriptMoveTo, "sfScriptMoveTo" }, // 30
-	{ 0, "sfSceneEq" }, // 31
-	{ 0, "sfDropObject" }, // 32
+	{ &Script::sfSceneEq, "sfSceneEq" }, // 31
+	{ &Script::sfDropObject, "sfDropObject" }, // 32
 	{ &Script::sfFinishBgdAnim, "sfFinishBgdAnim" }, // 33
 	{ &Script::sfSwapActors, "sfSwapActors" }, // 34
 	{ 0, "sfSimulSpeech" }, // 35
@@ -87,19 +88,19 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ &Script::sfResumeBgdAnim, "sfResumeBgdAnim" }, // 51
 	{ &Script::sfThrowActor, "sfThrowActor" }, // 52
 	{ &Script::sfWaitWalk, "sfWaitWalk" }, // 53
-	{ 0, "sfScriptSceneID" }, // 54
+	{ &Script::sfScriptSceneID, "sfScriptSceneID" }, // 54
 	{ &Script::sfChangeActorScene, "sfChangeActorScene" }, // 55
 	{ &Script::sfScriptClimb, "sfScriptClimb" }, // 56
-	{ 0, "sfSetDoorState" }, // 57
+	{ &Script::sfSetDoorState, "sfSetDoorState" }, // 57
 	{ &Script::sfSetActorZ, "sfSetActorZ" }, // 58
 	{ 0, "sfScriptText" }, // 59
 	{ &Script::sfGetActorX, "sfGetActorX" }, // 60
 	{ &Script::sfGetActorY, "sfGetActorY" }, // 61
 	{ 0, "sfEraseDelta" }, // 62
 	{ &Script::sfPlayMusic, "sfPlayMusic" }, // 63
-	{ 0, "sfPickClimbOutPos" }, // 64
+	{ &Script::sfPickClimbOutPos, "sfPickClimbOutPos" }, // 64
 	{ 0, "sfTossRif" }, // 65
-	{ 0, "sfShowControls" }, // 66
+	{ &Script::sfShowControls, "sfShowControls" }, // 66
 	{ 0, "sfShowMap" }, // 67
 	{ &Script::sfPuzzleWon, "sfPuzzleWon" }, // 68
 	{ &Script::sfEnableEscape, "sfEnableEscape" }, // 69
@@ -116,37 +117,37 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfNull, "sfNull" }, // 0
 	{ &Script::sfWait, "sfWait" }, // 1
-	{ 0, "sfTakeObject" }, // 2
-	{ 0, "sfIsCarried" }, // 3
-	{ 0, "sfStatusBar" }, // 4
+	{ &Script::sfTakeObject, "sfTakeObject" }, // 2
+	{ &Script::sfIsCarried, "sfIsCarried" }, // 3
+	{ &Script::sfStatusBar, "sfStatusBar" }, // 4
 	{ &Script::sfMainMode, "sfMainMode" }, // 5
 	{ &Script::sfScriptWalkTo, "sfScriptWalkTo" }, // 6
-	{ 0, "sfScriptDoAction" }, // 7
+	{ &Script::sfScriptDoAction, "sfScriptDoAction" }, // 7
 	{ &Script::sfSetActorFacing, "sfSetActorFacing" }, // 8
 	{ &Script::sfStartBgdAnim, "sfStartBgdAnim" }, // 9
 	{ &Script::sfStopBgdAnim, "sfStopBgdAnim" }, // 10
 	{ &Script::sfNull, "sfNull" }, // 11
-	{ 0, "sfPreDialog" }, // 12
+	{ &Script::sfPreDialog, "sfPreDialog" }, // 12
 	{ &Script::sfKillActorThreads, "sfKillActorThreads" }, // 13
 	{ &Script::sfFaceTowards, "sfFaceTowards" }, // 14
 	{ &Script::sfSetFollower, "sfSetFollower" }, // 15
 	{ &Script::sfScriptGotoScene, "sfScriptGotoScene" }, // 16
-	{ 0, "sfSetObjImage" }, // 17
-	{ 0, "sfSetObjName" }, // 18
-	{ 0, "sfGetObjImage" }, // 19
+	{ &Script::sfSetObjImage, "sfSetObjImage" }, // 17
+	{ &Script::sfSetObjName, "sfSetObjName" }, // 18
+	{ &Script::sfGetObjImage, "sfGetObjImage" }, // 19
 	{ 0, "sfGetNumber" }, // 20
-	{ 0, "sfScriptOpenDoor" }, // 21
-	{ 0, "sfScriptCloseDoor" }, // 22
+	{ &Script::sfScriptOpenDoor, "sfScriptOpenDoor" }, // 21
+	{ &Script::sfScriptCloseDoor, "sfScriptCloseDoor" }, // 22
 	{ &Script::sfSetBgdAnimSpeed, "sfSetBgdAnimSpeed" }, // 23
 	{ &Script::SF_cycleColors, "SF_cycleColors" }, // 24
 	{ &Script::sfDoCenterActor, "sfDoCenterActor" }, // 25
 	{ &Script::sfStartBgdAnimSpeed, "sfStartBgdAnimSpeed" }, // 26
 	{ &Script::sfScriptWalkToAsync, "sfScriptWalkToAsync" }, // 27
-	{ 0, "sfEnableZone" }, // 28
+	{ &Script::sfEnableZone, "sfEnableZone" }, // 28
 	{ &Script::sfSetActorState, "sfSetActorState" }, // 29
 	{ &Script::sfScriptMoveTo, "sfScriptMoveTo" }, // 30
-	{ 0, "sfSceneEq" }, // 31
-	{ 0, "sfDropObject" }, // 32
+	{ &Script::sfSceneEq, "sfSceneEq" }, // 31
+	{ &Script::sfDropObject, "sfDropObject" }, // 32
 	{ &Script::sfFinishBgdAnim, "sfFinishBgdAnim" }, // 33
 	{ &Script::sfSwapActors, "sfSwapActors" }, // 34
 	{ 0, "sfSimulSpeech" }, // 35
@@ -168,10 +169,10 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfResumeBgdAnim, "sfResumeBgdAnim" }, // 51
 	{ &Script::sfThrowActor, "sfThrowActor" }, // 52
 	{ &Script::sfWaitWalk, "sfWaitWalk" }, // 53
-	{ 0, "sfScriptSceneID" }, // 54
+	{ &Script::sfScriptSceneID, "sfScriptSceneID" }, // 54
 	{ &Script::sfChangeActorScene, "sfChangeActorScene" }, // 55
 	{ &Script::sfScriptClimb, "sfScriptClimb" }, // 56
-	{ 0, "sfSetDoorState" }, // 57
+	{ &Script::sfSetDoorState, "sfSetDoorState" }, // 57
 	{ &Script::sfSetActorZ, "sfSetActorZ" }, // 58
 	{ 0, "sfScriptText" }, // 59
 	{ &Script::sfGetActorX, "sfGetActorX" }, // 60
@@ -278,7 +279,8 @@ void Script::sfScriptGotoScene(ScriptThread *thread, int nArgs, bool &) {
 	}
 	if (_vm->getGameType() == kGameTypeSecond)
 		_vm->_anim->clearCutaway();
-	// The interface's conversation mode ends here once the interface exists.
+	if (_vm->_interface->getMode() == kPanelConverse)
+		_vm->_interface->setMode(kPanelMain);
 	_vm->_scene->changeScene(sceneNumber, entrance, sceneNumber == kFadedInScene ? kTransitionFade : kTransitionNoFade);
 	setVerb(getVerbType(kVerbNone));
 }

@@ -4,6 +4,7 @@
 #include "common/util.h"
 #include "engines/saga/actor.h"
 #include "engines/saga/interface.h"
+#include "engines/saga/isomap.h"
 
 namespace Saga {
 
@@ -339,6 +340,34 @@ void Script::sfKillActorThreads(ScriptThread *thread, int nArgs, bool &) {
 			other->_flags |= kTFlagAborted;
 		}
 	}
+}
+
+namespace {
+
+// The tile of the ledges the protagonist climbs out onto.
+const int16 kClimbOutTile = 65;
+// Random tries before a map without such a tile is given up on.
+const int kClimbOutTries = 4096;
+
+} // End of anonymous namespace
+
+void Script::sfPickClimbOutPos(ScriptThread *thread, int nArgs, bool &) {
+	IsoMap *map = _vm->_isoMap;
+	ActorEntry *protagonist = _vm->_actor->protagonist();
+	if (!protagonist || !map->isLoaded()) {
+		warning("sfPickClimbOutPos without an isometric map");
+		return;
+	}
+	for (int tries = 0; tries < kClimbOutTries; ++tries) {
+		const int16 u = (int16)((_vm->_rnd.getRandomNumber(63) & 63) + 40);
+		const int16 v = (int16)((_vm->_rnd.getRandomNumber(63) & 63) + 40);
+		if (map->getTile(u, v, 6) == kClimbOutTile) {
+			protagonist->_place = WorldPos(u * 16 + 4, v * 16 + 4, 48);
+			return;
+		}
+	}
+	// A map without the ledge would have the search run for ever.
+	warning("sfPickClimbOutPos found no tile %d", kClimbOutTile);
 }
 
 } // End of namespace Saga

@@ -7,6 +7,7 @@
 #include "common/debug.h"
 #include "engines/saga/animation.h"
 #include "engines/saga/music.h"
+#include "engines/saga/puzzle.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/sndres.h"
 #include "engines/saga/sound.h"
@@ -217,8 +218,7 @@ void Script::sfCheckUserInterrupt(ScriptThread *thread, int nArgs, bool &) {
 }
 
 void Script::sfPuzzleWon(ScriptThread *thread, int nArgs, bool &) {
-	// The jigsaw puzzle of the first game is not in this build: never solved.
-	thread->_returnValue = 0;
+	thread->_returnValue = _vm->_puzzle && _vm->_puzzle->isSolved() ? 1 : 0;
 }
 
 void Script::sfDemoIsInteractive(ScriptThread *thread, int nArgs, bool &) {

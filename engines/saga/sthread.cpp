@@ -1,6 +1,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "engines/saga/actor.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 
@@ -198,7 +199,7 @@ void Script::wakeThreadsAfter(int waitType, uint32 sleepTime) {
 
 void Script::finishConversation(int replyNumber, int replyFlags, int16 flagNumber) {
 	if (ScriptThread *thread = _conversingThread) {
-		// The interface's own mode returns with the later interface.
+		_vm->_interface->setMode(kPanelNull);
 		thread->_flags &= ~kTFlagWaiting;
 		thread->push((int16)replyNumber);
 		if (replyFlags & 1)
@@ -799,11 +800,14 @@ Script::OpResult Script::opDialogBegin(ScriptThread *thread, CodeReader &) {
 		return kOpSleepAgain;
 	}
 	_conversingThread = thread;
+	_vm->_interface->clearReplies();
 	return kOpNext;
 }
 
 Script::OpResult Script::opDialogEnd(ScriptThread *thread, CodeReader &) {
 	if (thread == _conversingThread) {
+		_vm->_interface->unlock();
+		_vm->_interface->setMode(kPanelConverse);
 		thread->wait(kWaitTypeDialogEnd);
 		return kOpSleepAgain;
 	}
@@ -820,8 +824,8 @@ Script::OpResult Script::opReply(ScriptThread *thread, CodeReader &code) {
 			return kOpNext;
 	}
 	const char *text = thread->_strings->getString(thread->pop());
-	// The reply list belongs to the interface, which this build lacks.
-	warning("Error adding ConverseText (%s, %d, %d, %d)", text, replyNumber, replyFlags, flagNumber);
+	if (_vm->_interface->addReply(text, (uint16)replyNumber, (byte)replyFlags, flagNumber))
+		warning("Error adding ConverseText (%s, %d, %d, %d)", text, replyNumber, replyFlags, flagNumber);
 	return kOpNext;
 }
 

@@ -148,7 +148,8 @@ void Text::unpackText(uint32 textNr) {
 			return;
 		}
 	}
-	if (!_tree->nodes) {
+	// A tree without a whole node cannot even hold its root.
+	if (!_tree->nodes || !_tree->nodeCount) {
 		if (!g_warnedNoTree)
 			warning("No text decoding tree for BASS version v0.0%d: texts stay empty", (int)_tree->version);
 		g_warnedNoTree = true;

@@ -20,7 +20,7 @@ static int32 *s_attackCurve = 0;        // 1024
 static int s_tableUsers = 0;
 
 // Counted, so that drivers alive at the same time share the tables.
-static void ym2612BuildTables() {
+void ym2612BuildTables() {
 	if (s_tableUsers++ > 0)
 		return;
 
@@ -50,7 +50,7 @@ static void ym2612BuildTables() {
 		s_attackCurve[i] = (int32)(1011000.0 / (i + 30.0)) - 933;
 }
 
-static void ym2612FreeTables() {
+void ym2612FreeTables() {
 	if (s_tableUsers <= 0 || --s_tableUsers > 0)
 		return;
 	delete[] s_sineTable;

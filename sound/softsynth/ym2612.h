@@ -15,6 +15,11 @@
 
 class Ym2612Voice;
 
+// The lookup tables every voice renders with: each user builds them before
+// its first voice and frees them after its last (they are counted).
+void ym2612BuildTables();
+void ym2612FreeTables();
+
 class Ym2612Operator {
 	friend class Ym2612Voice;
 

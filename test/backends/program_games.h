@@ -90,6 +90,8 @@ const Game kGames[] = {
 	{ "comi", KlermTest::writeComiProgramGame, "", "", true, true, true },
 	// An HE 72 game: 640x480, not for a smartphone's screen.
 	{ "airport", KlermTest::writeAirportProgramGame, "", "", true, false, false, kRealProgram, "640x480" },
+	// An HE 90 game of 640x480 with an animated sprite in a group.
+	{ "spyfox", KlermTest::writeSpyfoxProgramGame, "", "", true, false, false, kRealProgram, "640x480" },
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
 	{ "simon1", AGOSFixture::writeSimon1ProgramGame, "", "", false, false, false, kFixtureProgram },

@@ -102,6 +102,13 @@ const SaveRun kSaveRuns[] = {
 	{ "touche", "click 639 300;wait 6000;key 286;wait 800;click 460 160;wait 500;click 200 172;wait 400;"
 	            "key 97;wait 150;key 98;wait 150;key 99;wait 400;click 460 226;wait 1200;",
 	  "touche.3", "key 286;wait 800;click 460 130;wait 500;click 200 172;wait 400;click 460 226;wait 2000;", true },
+	// The menu button, Save, the list's first row (a new slot: 1, as slot 0
+	// holds the start), a name and Return; then the menu button, Load and
+	// slot 1's row below the new-game row.
+	{ "kyra1", "press 30 175;wait 150;release 30 175;wait 1500;press 160 86;wait 150;release 160 86;wait 1000;"
+	           "press 160 66;wait 150;release 160 66;wait 800;key 104;wait 200;key 105;wait 200;key 13;wait 1500;",
+	  "kyra1.001", "press 30 175;wait 150;release 30 175;wait 1500;press 160 69;wait 150;release 160 69;wait 1000;"
+	               "press 160 83;wait 150;release 160 83;wait 2500;", false },
 	{ "monkey2", "", "monkey2.s01", "", false, klermSaveSteps, klermLoadSteps },
 	{ "maniac", "", "maniac.s01", "", false, klermSaveSteps, klermLoadSteps },
 	{ "maniac_c64", "", "maniac.s01", "", false, klermSaveSteps, klermLoadSteps },
@@ -113,6 +120,11 @@ const SaveRun kSaveRuns[] = {
 	{ "queen", "key 286;wait 1500;click 200 10;wait 400;click 50 70;wait 400;key 104;wait 150;key 105;wait 150;key 13;wait 1500;",
 	  "queen.s00", "key 286;wait 1500;click 200 10;wait 400;click 50 20;wait 600;click 50 70;wait 2500;", false, nullptr, nullptr,
 	  150 },
+	// The protagonist walks left; F5's option panel: Save, a name, Return,
+	// Escape back to the room; then the panel's list, its first save, Load.
+	{ "ruz", "click 60 100;wait 3000;key 286;wait 600;key 115;wait 600;key 104;wait 200;key 105;wait 200;key 13;wait 800;"
+	         "key 27;wait 800;",
+	  "ruz.s00", "key 286;wait 800;click 194 37;wait 600;key 108;wait 2500;", true },
 };
 
 const Game &gameRow(const char *name) {

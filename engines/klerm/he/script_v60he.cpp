@@ -314,12 +314,12 @@ void KlermEngine_v60he::swapObjects(int object1, int object2) {
 }
 
 void KlermEngine_v60he::o60_roomOps() {
-	const int code = *_scriptPointer;
+	const int code = peekSubOpcode();
 	if (isOneOf(code, kV6RoomOps)) {
 		o6_roomOps();
 		return;
 	}
-	fetchScriptByte();
+	fetchSubOpcode();
 	switch (code) {
 	case kRoomOpScreen: {
 		const int bottom = pop();
@@ -405,12 +405,12 @@ void KlermEngine_v60he::fillTalkQueue(Actor *a, int slot, const byte *text) {
 }
 
 void KlermEngine_v60he::o60_actorOps() {
-	const int code = *_scriptPointer;
+	const int code = peekSubOpcode();
 	if (code == kActorOpCurrent || isOneOf(code, kV6ActorOps)) {
 		o6_actorOps();
 		return;
 	}
-	fetchScriptByte();
+	fetchSubOpcode();
 	Actor *a = derefActorSafe(_curActor, "o60_actorOps");
 	if (!a)
 		return;
@@ -655,11 +655,11 @@ uint32 KlermEngine_v60he::arrayElementCount(int number) {
 // Text.
 
 void KlermEngine_v60he::decodeParseString(int m, int n) {
-	if (*_scriptPointer != kTextColors) {
+	if (peekSubOpcode() != kTextColors) {
 		KlermEngine_v6::decodeParseString(m, n);
 		return;
 	}
-	fetchScriptByte();
+	fetchSubOpcode();
 	TextSlot &slot = _textSlots[m];
 	const int count = pop();
 	if (count == 1) {

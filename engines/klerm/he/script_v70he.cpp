@@ -18,6 +18,7 @@
 #include "engines/klerm/util.h"
 
 #include <stdlib.h>
+#include <stdio.h>
 #include <string.h>
 
 namespace Klerm {
@@ -491,15 +492,12 @@ void KlermEngine_v70he::o70_systemOps() {
 	}
 }
 
-void KlermEngine_v70he::o70_kernelSetFunctions() {
-	int args[kKernelArguments];
-	const int count = getStackList(args, ARRAYSIZE(args));
+bool KlermEngine_v70he::commonKernelSetFunction(const int *args, const char *handler) {
+	char label[64];
 	switch (args[0]) {
-	case kKernelScreenRect:
-		restoreScreenRect(args[1], args[2], args[3], args[4], args[5]);
-		break;
 	case kKernelQueueAuxBlock: {
-		Actor *a = derefActor(args[1], "o70_kernelSetFunctions: 20");
+		snprintf(label, sizeof(label), "%s: 20", handler);
+		Actor *a = derefActor(args[1], label);
 		// HE 70 keeps no queue of aux blocks.
 		if (_game.heversion >= 71)
 			static_cast<KlermEngine_v71he *>(this)->queueAuxBlock(a);
@@ -521,17 +519,6 @@ void KlermEngine_v70he::o70_kernelSetFunctions() {
 			_actors[i]->_bgRestoreNeeded = true;
 		}
 		break;
-	case kKernelHideAuxBlock: {
-		// An empty rectangle (bottom above top) that restores nothing.
-		Actor *a = derefActor(args[1], "o70_kernelSetFunctions: 26");
-		a->_auxBlock.r.top = a->_auxBlock.r.left = 0;
-		a->_auxBlock.r.bottom = -2;
-		a->_auxBlock.r.right = -1;
-		break;
-	}
-	case kKernelActorClipBottom:
-		derefActor(args[1], "o70_kernelSetFunctions: 30")->_clipRect.bottom = (int16)args[2];
-		break;
 	case kKernelWizRect: {
 		Common::Rect &r = _wiz->_rectOverride;
 		r.left = (int16)args[1];
@@ -544,6 +531,32 @@ void KlermEngine_v70he::o70_kernelSetFunctions() {
 	}
 	case kKernelWizRectOff:
 		_wiz->_rectOverrideEnabled = false;
+		break;
+	default:
+		return false;
+	}
+	return true;
+}
+
+void KlermEngine_v70he::o70_kernelSetFunctions() {
+	int args[kKernelArguments];
+	const int count = getStackList(args, ARRAYSIZE(args));
+	if (commonKernelSetFunction(args, "o70_kernelSetFunctions"))
+		return;
+	switch (args[0]) {
+	case kKernelScreenRect:
+		restoreScreenRect(args[1], args[2], args[3], args[4], args[5]);
+		break;
+	case kKernelHideAuxBlock: {
+		// An empty rectangle (bottom above top) that restores nothing.
+		Actor *a = derefActor(args[1], "o70_kernelSetFunctions: 26");
+		a->_auxBlock.r.top = a->_auxBlock.r.left = 0;
+		a->_auxBlock.r.bottom = -2;
+		a->_auxBlock.r.right = -1;
+		break;
+	}
+	case kKernelActorClipBottom:
+		derefActor(args[1], "o70_kernelSetFunctions: 30")->_clipRect.bottom = (int16)args[2];
 		break;
 	default:
 		error("o70_kernelSetFunctions: default case %d (param count %d)", args[0], count);

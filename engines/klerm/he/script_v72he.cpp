@@ -733,7 +733,7 @@ void KlermEngine_v72he::o72_redimArray() {
 }
 
 void KlermEngine_v72he::o72_arrayOps() {
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	const int array = fetchScriptWord();
 	debug(9, "o72_arrayOps: array %d case %d", array, code);
 	switch (code) {
@@ -1021,7 +1021,7 @@ void KlermEngine_v72he::o72_setSystemMessage() {
 }
 
 void KlermEngine_v72he::o72_systemOps() {
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	switch (code) {
 	case kSystemClearDrawQueue:
 		clearDrawObjectQueue();
@@ -1158,7 +1158,7 @@ void KlermEngine_v72he::o72_findAllObjects() {
 }
 
 void KlermEngine_v72he::o72_drawObject() {
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	int x = kNoPosition, y = kNoPosition, state = 1;
 	switch (code) {
 	case kDrawObjectAtState:
@@ -1241,7 +1241,7 @@ void KlermEngine_v72he::o72_captureWizImage() {
 // Rooms, verbs and actors.
 
 void KlermEngine_v72he::o72_roomOps() {
-	const int code = *_scriptPointer;
+	const int code = peekSubOpcode();
 	if (isOneOf(code, kV6RoomOps)) {
 		o6_roomOps();
 		return;
@@ -1250,7 +1250,7 @@ void KlermEngine_v72he::o72_roomOps() {
 		o60_roomOps();
 		return;
 	}
-	fetchScriptByte();
+	fetchSubOpcode();
 	switch (code) {
 	case kRoomOpScreen: {
 		pop();
@@ -1288,7 +1288,7 @@ void KlermEngine_v72he::o72_verbOps() {
 }
 
 void KlermEngine_v72he::o72_actorOps() {
-	const int code = *_scriptPointer;
+	const int code = peekSubOpcode();
 	if (isOneOf(code, kV6ActorOps)) {
 		o6_actorOps();
 		return;
@@ -1297,7 +1297,7 @@ void KlermEngine_v72he::o72_actorOps() {
 		o60_actorOps();
 		return;
 	}
-	fetchScriptByte();
+	fetchSubOpcode();
 	Actor *a = derefActorSafe(_curActor, "o72_actorOps");
 	if (!a)
 		return;
@@ -1405,17 +1405,17 @@ void KlermEngine_v72he::o72_talkEgo() {
 }
 
 void KlermEngine_v72he::decodeParseString(int m, int n) {
-	const int code = *_scriptPointer;
+	const int code = peekSubOpcode();
 	switch (code) {
 	case kTextFormatted: {
-		fetchScriptByte();
+		fetchSubOpcode();
 		byte text[kStringArgumentSize];
 		formatScriptString(text, sizeof(text), true);
 		printString(m, text);
 		break;
 	}
 	case kTextTalkie: {
-		fetchScriptByte();
+		fetchSubOpcode();
 		const int talkie = pop();
 		const byte *res = talkie > 0 && talkie < _res->num[rtTalkie] ? getResourceAddress(rtTalkie, talkie) : 0;
 		const WizBlock block = res ? Wiz::findImageStateBlock(MKTAG('T', 'E', 'X', 'T'), res,
@@ -1433,7 +1433,7 @@ void KlermEngine_v72he::decodeParseString(int m, int n) {
 		break;
 	}
 	case kTextLoadDefault:
-		fetchScriptByte();
+		fetchSubOpcode();
 		_textSlots[m].loadDefault();
 		if (n) {
 			_actorToPrintStrFor = (byte)pop();
@@ -1461,7 +1461,7 @@ void KlermEngine_v72he::o72_openFile() {
 }
 
 void KlermEngine_v72he::o72_readFile() {
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	if (code == kFileArray) {
 		fetchScriptByte();
 		const int size = pop();
@@ -1489,7 +1489,7 @@ void KlermEngine_v72he::o72_readFile() {
 void KlermEngine_v72he::o72_writeFile() {
 	const int value = pop();
 	const int slot = pop();
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	switch (code) {
 	case kFileByte:
 		outputFile(slot)->writeByte((byte)value);

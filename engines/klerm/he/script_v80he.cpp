@@ -165,7 +165,7 @@ void KlermEngine_v80he::clearDrawQueues() {
 }
 
 void KlermEngine_v80he::o80_createSound() {
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	switch (code) {
 	case kCreateSoundSelect:
 		_heSndResId = pop();
@@ -439,7 +439,7 @@ void KlermEngine_v80he::o80_drawLine() {
 	const int x2 = pop();
 	const int y1 = pop();
 	const int x1 = pop();
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	for (const LineMode &m : kLineModes) {
 		if (m.code == code) {
 			drawLine(x1, y1, x2, y2, step, m.mode, id);
@@ -450,7 +450,7 @@ void KlermEngine_v80he::o80_drawLine() {
 }
 
 void KlermEngine_v80he::o80_cursorCommand() {
-	const int code = fetchScriptByte();
+	const int code = fetchSubOpcode();
 	switch (code) {
 	case kCursorWiz:
 	case kCursorWiz2:

@@ -279,17 +279,19 @@ void Wiz::transformImageCorners(int resNum, int state, int x, int y, int angle, 
 	const int ys[4] = {top, top, hh - 1, hh - 1};
 	for (int i = 0; i < 4; i++) {
 		int px = xs[i], py = ys[i];
+		// A script's scale may be any 32-bit value: the corner is cut to
+		// 16 bits, not the product.
 		if (scale != 0 && scale != 256) {
-			px = px * scale / 256;
-			py = py * scale / 256;
+			px = (int)((int64)px * scale / 256);
+			py = (int)((int64)py * scale / 256);
 		}
 		points[i] = Common::Point((int16)px, (int16)py);
 	}
 	if (angle)
 		rotatePolygonPoints(points, 4, angle);
 	for (int i = 0; i < 4; i++) {
-		points[i].x += x;
-		points[i].y += y;
+		points[i].x = (int16)((uint32)points[i].x + (uint32)x);
+		points[i].y = (int16)((uint32)points[i].y + (uint32)y);
 	}
 }
 
@@ -349,14 +351,16 @@ void Wiz::drawWizPolygonTransform(int resNum, int state, Common::Point *wp, int 
 		const Common::Point &pa = wp[i], &pb = wp[(i + 1) & 3];
 		const Common::Point &ca = bbox[i], &cb = bbox[(i + 1) & 3];
 		const int dy = ABS(pb.y - pa.y) + 1;
-		const int32 xStep = (int32)(pb.x - pa.x) * 65536 / dy;
-		const int32 sxStep = (int32)(cb.x - ca.x) * 65536 / dy;
-		const int32 syStep = (int32)(cb.y - ca.y) * 65536 / dy;
-		int32 x = pa.x * 65536, sx = ca.x * 65536, sy = ca.y * 65536;
+		// Corners of a scaled image may lie the whole 16-bit range apart:
+		// the 16.16 steps need more than 32 bits.
+		const int64 xStep = (int64)(pb.x - pa.x) * 65536 / dy;
+		const int64 sxStep = (int64)(cb.x - ca.x) * 65536 / dy;
+		const int64 syStep = (int64)(cb.y - ca.y) * 65536 / dy;
+		int64 x = (int64)pa.x * 65536, sx = (int64)ca.x * 65536, sy = (int64)ca.y * 65536;
 		int row = pa.y - ymin;
 		const int rowStep = pa.y < pb.y ? 1 : -1;
 		for (int s = 0; s < dy; s++, row += rowStep) {
-			const int32 px = x >> 16;
+			const int32 px = (int32)(x >> 16);
 			Span &sp = spans[row];
 			const Common::Point src((int16)(sx >> 16), (int16)(sy >> 16));
 			if (px < sp.left) {

@@ -265,9 +265,27 @@ void Insane::initState() {
 	memset(_soundQueue, 0, sizeof(_soundQueue));
 	_costumeQueueWrite = _costumeQueueRead = 0;
 	_soundQueueWrite = _soundQueueRead = _soundQueueWrapped = 0;
-	_approachAnim = 0;
+	_approachAnim = -1;
 	_pointerX = _pointerY = 0;
 	_keyDirX = _keyDirY = _keyStepX = _keyStepY = _keyAccX = _keyAccY = 0;
+	_skipDraw = 0;
+	_fightOnlyMode = 0;
+	_noticeCounter = 0;
+	_offeredBranch = 0;
+	_exitAvailable = _sideExitA = _sideExitB = _sceneExitAvailable = _itemUseAvailable = _hudTextSuppress = 0;
+	_jolted = _bumped = 0;
+	_fishFearCount = 0;
+	_playerInputOn = 1;
+	memset(_metEnemiesList, 0, sizeof(_metEnemiesList));
+	_metEnemiesListTail = 0;
+	memset(_attackLatch, 0, sizeof(_attackLatch));
+	memset(_switchLatch, 0, sizeof(_switchLatch));
+	_contactCounter = 0;
+	memset(_enemyVars, 0, sizeof(_enemyVars));
+	memset(_tauntUsed, 0, sizeof(_tauntUsed));
+	_killKeyUsed = 0;
+	_defeatScene = 0;
+	_defeatMovie = 0;
 
 	if (isPcDemo())
 		setEnemy(0, 60, 2, 63, "endcrshr.san", 25, 15, 16, 26, 13, 3);
@@ -508,30 +526,10 @@ void Insane::skipScene() {
 	case 3:
 		switchToRoad(1, _roadResumeFrame);
 		break;
-	case 4: {
-		const bool a6 = readArray(6) != 0, a4 = readArray(4) != 0;
-		static const char *const kDust[2][2] = {{"hitdust3.san", "hitdust1.san"}, {"hitdust4.san", "hitdust2.san"}};
-		switchFromStart(14, kDust[a6][a4]);
-		break;
-	}
+	case 4:
 	case 5:
-		if (!readArray(4)) {
-			writeArray(1, _scriptParam323);
-			smush_setToFinish();
-		} else {
-			switchFromStart(15, "vistthru.san");
-		}
-		break;
 	case 6:
-		if (readArray(4)) {
-			switchFromStart(15, "chasthru.san");
-		} else if (readArray(5)) {
-			writeArray(1, _scriptParam324);
-			smush_setToFinish();
-		} else {
-			writeArray(4, 1);
-			switchFromStart(15, "chasout.san");
-		}
+		leaveRoad();
 		break;
 	case 7:
 	case 8:

@@ -8,12 +8,18 @@
 // the movie files, queues and carries out switches between scenes, keeps 128
 // action flags, and gives the scene logic its engine services: the game
 // array shared with the scripts, sounds, keyboard pointer and lookup tables.
+// The scenes, the movies' action data, the enemies, the player's biker and
+// the two bikers' acts and weapons are in the other files of this folder.
 //
 //   Insane insane(vm);           // reads the auxiliary files; fatal if one is missing
 //   insane.setSmushParams(12);
-//   insane.queueSceneSwitch(...);
+//   insane.runScene(233);        // element 0 of game array 233 is the mode;
+//                                // the outcome is left in the array
 
 #include "common/types.h"
+
+#include <initializer_list>
+#include <utility>
 
 namespace Klerm {
 
@@ -106,9 +112,66 @@ public:
 	explicit Insane(KlermEngine_v7 *vm);
 	~Insane();
 
+	// Runs one action sequence whose parameters and outcome are in game
+	// array arrayNum; returns when its chain of movies has ended.
+	void runScene(int32 arrayNum);
+	// The movie player's hooks around every frame of a sequence's movie.
+	void preFrame();
+	void postFrame(byte *renderBitmap, int32 codecParam, int32 setupFlags12, int32 setupFlags13, int32 curFrame,
+	               int32 maxFrame);
+	// An IACT chunk that is not sound: the movie's action data, the stream
+	// behind its four leading values.
+	void handleActionData(byte *renderBitmap, int32 codecParam, int32 setupFlags12, int32 setupFlags13, Chunk &b,
+	                      int32 size, int32 flags, int32 par1, int32 par2, int32 par3, int32 par4);
+
 	void setSmushParams(int speed) { _speed = speed; }
 	// The movie player the sequence drives (the engine's).
 	void setPlayer(SmushPlayer *player) { _player = player; }
+
+	// The first movie of a scene, from its start or from a frame of its
+	// index; a, b, c and d are kept for the callers and change nothing.
+	void playMovie(const char *filename, int32 a, int32 b, int32 c, int32 d, const byte *fluData, int32 frame);
+	void carryOutSceneSwitch();
+	void prepareScenePropScene(int32 propSceneNumber, int32 flagA, int32 flagB);
+
+	// Scenes.
+	int initScene(int sceneId);
+	void stopSceneSounds(int sceneId);
+	int loadSceneData(int sceneId, int flag, int phase);
+	void setSceneCostumes(int sceneId);
+	void setEnemyCostumes();
+	void shutCurrentScene();
+
+	// The met enemies and the next one.
+	void pickEnemy();
+	void dropEmptyMetEnemies();
+	void dropMetEnemy(int i);
+
+	// Enemies.
+	int runEnemySetup(int index);
+	int32 runBehaviour(int32 behaviour, int actor, int target, int32 probability);
+	void updateEnemy(bool ai);
+	bool loadPropSceneSounds(int first);
+
+	// The player.
+	int32 readPlayerInput();
+	int32 roadMotion(bool inputOn);
+	void updatePlayer(bool inputOn);
+
+	// Both bikers.
+	int32 enemyHitsPlayer(bool apply, bool blockable);
+	int32 playerHitsEnemy(bool apply, bool blockable);
+	bool enemyInReach();
+	bool playerInReach();
+	void playPainSound(int actor);
+	int32 fightMotion(int actor);
+	void handleButtons(int actor, int32 buttons);
+	void updateBikeAct(int actor);
+	void updateBodyAct(int actor);
+	void updateHeadAct(int actor);
+	void updateWeaponAct(int actor, int32 buttons);
+	void nextWeapon(int actor);
+	void weaponIdle(int actor);
 
 	// Movie positions.
 	void smush_setupSanFile(const char *filename, int32 offset, int32 frame);
@@ -230,7 +293,80 @@ public:
 	int16 _pointerX, _pointerY;
 	int32 _keyDirX, _keyDirY, _keyStepX, _keyStepY, _keyAccX, _keyAccY;
 
+	// Scene state.
+	byte _skipDraw;
+	int32 _fightOnlyMode;
+	int32 _noticeCounter;
+	int32 _offeredBranch;
+	byte _exitAvailable, _sideExitA, _sideExitB, _sceneExitAvailable, _itemUseAvailable, _hudTextSuppress;
+	byte _jolted, _bumped;
+	int32 _fishFearCount;
+	int32 _playerInputOn;
+	enum { kMetEnemies = 12 };
+	int32 _metEnemiesList[kMetEnemies];
+	int32 _metEnemiesListTail;
+	// Per biker: the attack and switch buttons were down last frame.
+	byte _attackLatch[2], _switchLatch[2];
+	// Frames the player's bike has rubbed against the enemy's.
+	int32 _contactCounter;
+	// Each enemy's behaviour variables and its taunts used this fight (by
+	// prop scene).
+	int32 _enemyVars[kEnemies][9];
+	byte _tauntUsed[kPropScenes];
+	byte _killKeyUsed;
+	// The switch a beaten enemy's last frames ask for, asked again while
+	// the movie runs on.
+	int32 _defeatScene;
+	const char *_defeatMovie;
+
 private:
+	enum { kRoadrash, kRoadrsh2, kRoadrsh3, kGoglpalt };
+	// A palette of the auxiliary files; one too short to hold one is left
+	// out.
+	void installPalette(int rip);
+	// The other biker's hit test by the biker that strikes.
+	int32 hitOther(int actor, bool apply, bool blockable);
+	bool inOwnReach(int actor);
+	void stopIfRunning(int n);
+	void startIfStopped(int n);
+	void setActCostume(int actor, int act, int element);
+	void placeAct(int actor, int act, int x, int y);
+	void taunt(int propScene, bool once = true);
+	// One draw of random(0..max), returned; the taunt paired with the value
+	// drawn.
+	uint tauntOnDraw(uint max, std::initializer_list<std::pair<uint, int>> taunts, bool once = true);
+	void killKey(int weaponState);
+	// Steering back from the fight's edges: the right one, the left one
+	// given, and with holdBack the stretch beyond 280.
+	void keepInFight(InsaneActor &me, int32 left, bool holdBack);
+	void steerToward(InsaneActor &me, const InsaneActor &target, bool closeIn);
+	int32 enemyBehaviour(int n, int32 probability);
+	int32 enemy5Behaviour(int32 probability);
+	int32 enemy6Behaviour(int32 probability);
+	int32 enemy7Behaviour();
+	void enemyTaunts(int n, int32 dist);
+	void roadActions(int32 buttons);
+	void updateRoadWeaponAct();
+	void queueDefeat(int sceneId, const char *movie);
+	bool propSceneRunning() const { return _scenePropIndex != 0; }
+	void drawPropSceneText(byte *renderBitmap, int32 curFrame);
+	// The line of the running prop scene's current step starts.
+	void startPropStep();
+	void drawWeaponIcon(byte *renderBitmap);
+	void sceneFrame(byte *renderBitmap, int32 curFrame, int32 maxFrame);
+	// The roads to the vista (4, 5) and the ranch (6), and how each is left
+	// at its end or by the skip key.
+	void sceneFrameRoad(int32 curFrame, int32 maxFrame);
+	void leaveRoad();
+	void sceneFrame11(int32 curFrame, int32 maxFrame);
+	void sceneFrame13(int32 curFrame, int32 maxFrame);
+	void sceneFrame17(byte *renderBitmap, int32 curFrame, int32 maxFrame);
+	void sceneSounds();
+	void showText(byte *renderBitmap, int32 textId, int x, int y);
+	void actionDataScene1(byte *renderBitmap, Chunk &b, int32 par1, int32 par2, int32 par3, int32 par4);
+	void actionDataScene3(Chunk &b, int32 par1, int32 par2);
+	void actionDataRoadSigns(byte *renderBitmap, Chunk &b, int32 par1, int32 par2, int32 par3, int32 par4);
+	void actionDataScene17(byte *renderBitmap, Chunk &b, int32 par1, int32 par2, int32 par3, int32 par4);
 	void initState();
 	bool isPcDemo() const;
 	void initActors();

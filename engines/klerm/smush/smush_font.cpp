@@ -161,17 +161,62 @@ StringResource *loadTextResource(KlermEngine *vm, const char *name, bool encoded
 // --- Fonts ---
 
 SmushFont::SmushFont(KlermEngine *vm, const char *filename, bool useOriginalColors, bool newColors)
-    : NutRenderer(vm, filename), _color(-1), _newColors(newColors), _fontColors(useOriginalColors) {
+    : NutRenderer(vm, filename), _engine(vm), _color(-1), _newColors(newColors), _fontColors(useOriginalColors) {
 }
 
 int SmushFont::getStringWidth(const char *str) const {
 	if (!str)
 		error("Assertion failed str (%s, %d)", "../../../engines/klerm/smush/smush_font", 40);
 	int width = 0;
-	for (; *str; str++)
-		if (hasChar((byte)*str))
+	for (; *str; str++) {
+		if (isDoubleByte((byte)*str)) {
+			width += _engine->_cjkCharWidth + 1;
+			if (!*++str)
+				break;
+		} else if (hasChar((byte)*str)) {
 			width += getCharWidth((byte)*str);
+		}
+	}
 	return width;
+}
+
+bool SmushFont::isDoubleByte(byte chr) const {
+	return _engine->_cjkMode && (chr & 0x80);
+}
+
+int SmushFont::draw2byte(byte *buffer, int w, int h, int x, int y, int code) {
+	const int cw = _engine->_cjkCharWidth, ch = _engine->_cjkCharHeight;
+	const byte *glyph = _engine->getCJKCharPtr(code);
+	if (!glyph)
+		return cw + 1;
+	if (_engine->_game.id == GID_CMI)
+		y += 7;
+	else if (_engine->_game.id == GID_DIG)
+		y += 2;
+	byte color;
+	if (_engine->_game.id == GID_FT)
+		color = 1;
+	else if (_newColors)
+		color = 255;
+	else
+		color = _color != -1 ? (byte)_color : 1;
+	const int pitch = (cw + 7) / 8;
+	auto put = [&](int px, int py, byte v) {
+		if (px >= 0 && px < w && py >= 0 && py < h)
+			buffer[py * w + px] = v;
+	};
+	// Each set bit gets a shadow to its right and below.
+	for (int j = 0; j < ch; j++) {
+		for (int i = 0; i < cw; i++) {
+			if (!(glyph[j * pitch + i / 8] & (0x80 >> (i % 8))))
+				continue;
+			put(x + i + 1, y + j, 0);
+			put(x + i, y + j + 1, 0);
+			put(x + i + 1, y + j + 1, 0);
+			put(x + i, y + j, color);
+		}
+	}
+	return cw + 1;
 }
 
 int SmushFont::getStringHeight(const char *str) const {
@@ -215,8 +260,14 @@ int SmushFont::drawChar(byte *buffer, int w, int h, int x, int y, byte chr) {
 void SmushFont::drawSubstring(const char *str, byte *buffer, int w, int h, int x, int y) {
 	if (x < 0)
 		x = 0;
-	for (; *str; str++)
-		x += drawChar(buffer, w, h, x, y, (byte)*str);
+	for (; *str; str++) {
+		if (isDoubleByte((byte)*str) && str[1]) {
+			x += draw2byte(buffer, w, h, x, y, (byte)str[0] | (byte)str[1] << 8);
+			str++;
+		} else {
+			x += drawChar(buffer, w, h, x, y, (byte)*str);
+		}
+	}
 }
 
 void SmushFont::drawString(const char *str, byte *buffer, int w, int h, int x, int y, bool center) {

@@ -52,10 +52,16 @@ public:
 
 private:
 	int drawChar(byte *buffer, int w, int h, int x, int y, byte chr);
+	// In the engine's double-byte mode a byte with bit 7 set and the next
+	// one are one character of its double-byte font.
+	bool isDoubleByte(byte chr) const;
+	// Returns the width taken.
+	int draw2byte(byte *buffer, int w, int h, int x, int y, int code);
 	void drawSubstring(const char *str, byte *buffer, int w, int h, int x, int y);
 	// Characters the font has not are not drawn and take no room.
 	bool hasChar(byte chr) const { return chr < getNumChars(); }
 
+	KlermEngine *_engine;
 	int16 _color;
 	bool _newColors;
 	bool _fontColors;

@@ -642,6 +642,8 @@ void SmushPlayer::handleIACT(Chunk &b) {
 	const int trackFlags = b.readUint16LE();
 	if (code != 8 && flags != 46) {
 		// The action data of the action sequences.
+		if (_insanity && _vm->_insane)
+			_vm->_insane->handleActionData(_dst, 0, 0, 0, b, 0, 0, code, flags, unknown, trackFlags);
 		return;
 	}
 	if (_compressedMode)
@@ -719,6 +721,8 @@ void SmushPlayer::updateScreen() {
 void SmushPlayer::handleFrame(Chunk &b) {
 	checkChunk(b, MKTAG('F', 'R', 'M', 'E'), 0);
 	_skipNext = false;
+	if (_insanity && _vm->_insane)
+		_vm->_insane->preFrame();
 	while (!b.eos()) {
 		Chunk *sub = b.subBlock();
 		const uint32 type = sub->getType();
@@ -767,6 +771,8 @@ void SmushPlayer::handleFrame(Chunk &b) {
 		if (size & 1)
 			b.seek(1, SEEK_CUR);
 	}
+	if (_insanity && _vm->_insane)
+		_vm->_insane->postFrame(_dst, 0, 0, 0, _frame, _frameCount - 1);
 	if (_width != 0 && _height != 0 && (!_parsedSincePresent || _unpresentedCount == (uint16)_forceRedrawCount)) {
 		updateScreen();
 		_unpresentedCount = 0;

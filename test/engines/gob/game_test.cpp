@@ -4,16 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "engines/gob/detection.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/goblin.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/map.h"
 #include "engines/gob/mult.h"
 #include "sound/mixer.h"
+#include "test/engines/gob/imd_writer.h"
 #include "test/engines/gob/mult_writer.h"
 #include "test/engines/gob/program_fixture.h"
 #include "test/engines/gob/scenery_writer.h"
@@ -28,6 +32,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +75,11 @@ protected:
 		_dir.writeFile("gob.lic", Bytes());
 		for (const auto &f : files)
 			_dir.writeFile(f.first, f.second);
+		addTarget();
+	}
+
+	// The game directory as the target "gobgame".
+	void addTarget() {
 		resetEngineEnvironment(_dir.path());
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
 		conf.addGameDomain("gobgame");
@@ -149,6 +159,57 @@ TEST_F(GobGameTest, TheStartShowsTheLogoAfterItsFadeWithTheFontsOfIntroInf) {
 	EXPECT_EQ(4 * (200 / 4), rgb(200, 0));
 	EXPECT_EQ(4 * (63 - 200 / 4), rgb(200, 1));
 	EXPECT_EQ(4 * (200 % 64), rgb(200, 2));
+}
+
+// "coktel.imd" in place of the picture: a 16 x 8 video of six frames at
+// (100, 80), its sound 100 ms a slice, two slices ahead.
+TEST_F(GobGameTest, TheLogoVideoPlaysItsFramesInStepWithItsSound) {
+	ImdVideo v;
+	v.x = 100;
+	v.y = 80;
+	v.width = 16;
+	v.height = 8;
+	v.palette = rampPalette();
+	v.sound = true;
+	v.rate = 5000;
+	v.sliceBytes = 500;
+	v.sliceCount = 2;
+	Bytes loud(500);
+	for (size_t i = 0; i < loud.size(); i++)
+		loud[i] = (byte)(i % 20 < 10 ? 240 : 16);
+	for (int i = 0; i < 6; i++) {
+		const Bytes picture = imdPicture(2, Bytes(16 * 8, (byte)(5 + i)));
+		v.frames.push_back(i == 0 ? join({ imdAllSlices(join({ loud, loud })), picture }) : join({ imdSlice(loud), picture }));
+	}
+	TotFile intro;
+	intro.script = block({ pause(100) });
+	writeGame(intro, { { "coktel.imd", writeImd(v) } });
+	Gob::GobEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	std::vector<int> shown;
+	std::vector<uint32> times;
+	int around = -1;
+	_driver.setEveryWait([&] {
+		const int c = _system.screenPixel(108, 84);
+		if (c >= 5 && c <= 10 && (shown.empty() || shown.back() != c)) {
+			shown.push_back(c);
+			times.push_back(_system.getMillis());
+			around = _system.screenPixel(99, 80);
+		}
+	});
+	_driver.resetPeak();
+	play({});
+	// Each frame is on the screen while the next one waits for its time;
+	// the last one is drawn as the track ends, and the game goes on.
+	EXPECT_EQ(std::vector<int>({ 5, 6, 7, 8, 9 }), shown);
+	EXPECT_GT(_driver.peak(), 1000) << "the video's sound";
+	// A frame a slice.
+	ASSERT_EQ(5u, times.size());
+	for (size_t i = 2; i < times.size(); i++)
+		EXPECT_EQ(100u, times[i] - times[i - 1]) << i;
+	// The video's palette, faded in.
+	EXPECT_EQ(4 * (63 - 200 / 4), rgb(200, 1));
+	EXPECT_EQ(0, around) << "around the video";
 }
 
 TEST_F(GobGameTest, AMissingOrDamagedFirstScriptOrLogoPaletteEndsTheGameNamingTheFile) {
@@ -391,6 +452,68 @@ TEST_F(GobGameTest, AMultPlaysItsKeyFramesPaletteCyclesAndSoundKeys) {
 	EXPECT_GT(_driver.peak(), 1000) << "the sound key's sample";
 }
 
+// The whole-program runs' game: after the boxes, its goblin room, where a
+// left click walks the current goblin and a right click picks an item up.
+TEST_F(GobGameTest, TheGoblinRoomDrawsItsGoblinsWhichWalkClimbAndPickUpWhereClicked) {
+	writeProgramGame(_dir);
+	addTarget();
+	Gob::GobEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Gob::Goblin *goblin = engine->_goblin;
+	std::vector<int16> states;
+	_driver.setEveryWait([&] {
+		const Gob::Goblin::GobObject *g = goblin->_goblins[0];
+		if (g && engine->_map->_mapLoaded && (states.empty() || states.back() != g->state))
+			states.push_back(g->state);
+	});
+	auto at = [goblin](int x, int y) { return goblin->_cells[0][0] == x && goblin->_cells[0][1] == y; };
+	// A press and, a few frames later, the release at a point: beside the
+	// cell, not over the goblin's feet (that turns it round).
+	auto press = [this](int x, int y, bool right) {
+		_driver.moveMouse(x, y);
+		_system.pushEvent(TestSystem::mouseEvent(right ? Common::kEventRightButtonDown : Common::kEventLeftButtonDown,
+		                                         (int16)x, (int16)y));
+	};
+	auto release = [this](bool right) {
+		_system.pushEvent(TestSystem::mouseEvent(right ? Common::kEventRightButtonUp : Common::kEventLeftButtonUp, 0, 0));
+	};
+	int goblinPixels[3] = {}, itemPixels = 0;
+	play({
+		_driver.when([&] { return engine->_map->_mapLoaded && goblin->_goblins[0] && states.size() > 1; },
+		             [&] { press(kGoblinLadderX * 12 + 10, kGoblinFloorY * 6 + 3, false); }).within(20000),
+		_driver.after(200, [&] { release(false); }),
+		_driver.when([&] { return at(kGoblinLadderX, kGoblinFloorY); },
+		             [&] {
+			             for (int y = 0; y < 200; y++)
+				             for (int x = 0; x < 320; x++) {
+					             const byte c = _system.screenPixel(x, y);
+					             for (int g = 0; g < 3; g++)
+						             goblinPixels[g] += c == (g == 0 ? 200 : g == 1 ? 60 : 120);
+					             itemPixels += c >= 230 && c < 233;
+				             }
+			             press(kGoblinLadderX * 12 + 10, kGoblinLedgeY * 6 + 3, false);
+		             }).within(20000),
+		_driver.after(200, [&] { release(false); }),
+		// The item on the ledge: a pick-up aims 7 pixels right of and 12
+		// below the pointer, here at the item's picture.
+		_driver.when([&] { return at(kGoblinLadderX, kGoblinLedgeY); },
+		             [&] { press(17 * 12 + 4 - 7, kGoblinLedgeY * 6 + 2 - 12, true); }).within(20000),
+		_driver.after(200, [&] { release(true); }),
+		_driver.when([&] { return goblin->_pocketItem == 2; }, [&] { _driver.quit(); }).within(20000),
+	});
+	// Goblin 0 where it walked to, the others where they were placed; the
+	// item on the floor.
+	for (int g = 0; g < 3; g++)
+		EXPECT_GT(goblinPixels[g], 40) << g;
+	EXPECT_GT(itemPixels, 20);
+	// It walked right along the floor, climbed the ladder and acted.
+	EXPECT_NE(states.end(), std::find(states.begin(), states.end(), 4));
+	EXPECT_NE(states.end(), std::find(states.begin(), states.end(), 8));
+	EXPECT_NE(states.end(), std::find_if(states.begin(), states.end(), [](int16 s) { return s == 10 || s == 11; }));
+	EXPECT_EQ(2, goblin->_pocketItem);
+	EXPECT_EQ(Gob::Goblin::kKindHidden, goblin->_objects[1] ? goblin->_objects[1]->kind : -1) << "taken off the screen";
+}
+
 TEST_F(GobGameTest, TextFieldsStoreWhatIsTypedAndCheckIt) {
 	struct Case {
 		const char *what;
@@ -448,6 +571,32 @@ TEST_F(GobGameTest, TextFieldsStoreWhatIsTypedAndCheckIt) {
 	}
 }
 
+TEST_F(GobGameTest, TheFirstScriptsVariablesAreCountedFromItsUnpackedBytes) {
+	for (bool packed : { false, true }) {
+		SCOPED_TRACE(packed);
+		TotFile intro;
+		intro.variables = 333;
+		intro.script = block({ cmd(0, 9, { var(332), expr({ imm(5) }) }), pause(50) });
+		StkArchive stk;
+		stk.entries.push_back({ "intro.tot", writeTot(intro), packed });
+		_dir.writeFile("intro.stk", writeStk(stk));
+		_dir.writeFile("gob.lic", Bytes());
+		addTarget();
+		Gob::GobEngine *engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		uint32 size = 0, last = 0;
+		_driver.setEveryWait([&] {
+			size = engine->_global->_variablesSize;
+			if (size >= 333 * 4)
+				last = engine->_inter->variable(332);
+		});
+		play({});
+		EXPECT_EQ(333u * 4, size);
+		EXPECT_EQ(5u, last);
+		_driver.endEngine();
+	}
+}
+
 TEST_F(GobGameTest, AMusicDriverGivesTheGameItsAdlibPlayer) {
 	struct Case {
 		const char *driver;
@@ -464,6 +613,27 @@ TEST_F(GobGameTest, AMusicDriverGivesTheGameItsAdlibPlayer) {
 		play({});
 		_driver.endEngine();
 	}
+}
+
+TEST(GobMusic, AdlibMusicIsForThePcAndMacintoshReleasesButBargonAttack) {
+	struct Case {
+		uint32 features;
+		int32 platform;
+		bool noMusic, player;
+	} cases[] = {
+		{ 0x01, Common::kPlatformPC, false, true },
+		{ 0x41, Common::kPlatformPC, false, true },
+		{ 0x01, Common::kPlatformMacintosh, false, true },
+		{ 0x01, Common::kPlatformAmiga, false, false },
+		{ 0x02, Common::kPlatformAtariST, false, false },
+		{ 0x02, Common::kPlatformPC, false, true },
+		{ 0x24, Common::kPlatformPC, false, true },
+		{ 0x10, Common::kPlatformPC, false, false },
+		{ 0x02, Common::kPlatformPC, true, false },
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.player, Gob::GobEngine::playsAdlib(c.features, c.platform, c.noMusic))
+		    << std::hex << c.features << " " << c.platform << " " << c.noMusic;
 }
 
 // var 40 = var 40 * 10 + digit: the order in which handlers ran.

@@ -240,9 +240,11 @@ protected:
 		stand.frames = { { { 1, 0, 0, 0 } } };
 		AnimLayerDecl stride;
 		stride.frames.assign(6, { { 1, 0, 0, 0 } });
+		AnimLayerDecl act;
+		act.frames.assign(12, { { 1, 0, 0, 0 } });
 		TotFile tot;
 		tot.resources = { { rawSprite(Bytes(4, 9)), 2, 2 }, { pieceTable({ { 0, 1, 0, 1 } }) },
-		                  { animResource({ walk, stand, stride }) } };
+		                  { animResource({ walk, stand, stride, act }) } };
 		tot.script = block(commands);
 		_rig.game->writeFile("scene.tot", writeTot(tot));
 		Gob::Game &game = *_rig.engine->_game;
@@ -350,16 +352,6 @@ TEST_F(GobGoblinDrawTest, GoblinsAreDrawnInOrderAndAPickedUpOneIsErasedOnce) {
 	EXPECT_TRUE(goblin().objectsIntersect(goblin()._goblins[0], goblin()._goblins[0]));
 	EXPECT_FALSE(goblin().objectsIntersect(goblin()._goblins[0], picked));
 	EXPECT_FALSE(goblin().objectsIntersect(goblin()._goblins[0], goblin()._goblins[1]));
-}
-
-// A goblin call: its number, the count of its parameters, the parameters.
-Bytes goblinCall(int16 number, std::vector<int16> params) {
-	Bytes out = join({ w16(number), w16((int16)params.size()) });
-	for (int16 p : params) {
-		const Bytes w = w16(p);
-		out.insert(out.end(), w.begin(), w.end());
-	}
-	return cmd(2, 5, { out });
 }
 
 TEST_F(GobGoblinDrawTest, GoblinCallsSetAndGetTheRecordsFields) {
@@ -522,6 +514,87 @@ TEST_F(GobGoblinDrawTest, GoblinsArePlacedOnTheirCellsAndTheCurrentOneIsInTheVar
 	EXPECT_EQ(0, g0->needsRedraw);
 }
 
+TEST_F(GobGoblinDrawTest, GoblinCallsPlaceOrStartAGoblinTreatItemsAndHandControlBackToGoblinZero) {
+	Gob::Inter &inter = *_rig.engine->_inter;
+	Gob::Goblin &gob = goblin();
+	Gob::Goblin::GobObject *g0 = gob._goblins[0], *g1 = gob._goblins[1];
+	// Placed on a cell, waiting, the item handling back on; the current
+	// goblin's variables get the placed one's position whoever it is.
+	gob._pickingOff = 1;
+	runScript({ goblinCall(150, { 1, 3, 4 }) });
+	EXPECT_EQ(3, gob._cells[1][0]);
+	EXPECT_EQ(4, gob._cells[1][1]);
+	EXPECT_EQ(21, g1->state);
+	EXPECT_EQ(36, g1->x);
+	EXPECT_EQ(3, map()._goblinX);
+	EXPECT_EQ(4, gob._clickY);
+	EXPECT_EQ(36u, inter.variable(60 + 4));
+	EXPECT_EQ(21u, inter.variable(60 + 3));
+	EXPECT_EQ((uint32)-1, inter.variable(60 + 2));
+	EXPECT_EQ(0, gob._pickingOff);
+	// A state in place: its layer's position, its last frame, and the item
+	// handling off.
+	runScript({ goblinCall(150, { 0, 0, 0 }) });
+	EXPECT_EQ(0, g0->state);
+	EXPECT_EQ(0, g0->queuedState);
+	EXPECT_EQ(0, g0->x);
+	EXPECT_EQ(2u, inter.variable(110));
+	EXPECT_EQ(1, gob._pickingOff);
+
+	// The item call: another goblin at its target hands over its item, or
+	// nothing when the flag variable asks for a use.
+	gob._currentGoblin = 1;
+	gob._itemObject[2] = 0;
+	gob._actionItem = 2;
+	inter.writeVariable(40, 4);
+	inter.writeVariable(42, 0);
+	gob._atTarget = 1;
+	runScript({ goblinCall(1009, { 40, 41, 42 }) });
+	EXPECT_EQ(2u, inter.variable(41));
+	EXPECT_EQ(gob._objects[0], gob._actionObject);
+	EXPECT_EQ(0, gob._atTarget);
+	inter.writeVariable(42, 1);
+	runScript({ goblinCall(1009, { 40, 41, 42 }) });
+	EXPECT_EQ(0u, inter.variable(41));
+
+	// Control back to goblin 0, which finishes the drop it was playing:
+	// at frame 10 of state 10 the carried object lies at its feet, 14
+	// pixels to their right as it faces right.
+	Gob::Goblin::GobState *act = new Gob::Goblin::GobState();
+	memset(act, 0, sizeof(*act));
+	act->layer = 2;
+	g0->ownStateTable[10][0] = act;
+	g0->stateTable = g0->ownStateTable;
+	g0->state = 10;
+	g0->frame = 10;
+	g0->facing = 4;
+	g0->order = 6;
+	gob._cells[0][0] = 5;
+	gob._cells[0][1] = 7;
+	gob._pocketObject = 0;
+	gob._pocketItem = 4;
+	Gob::Goblin::GobObject *carried = gob._objects[0];
+	carried->kind = Gob::Goblin::kKindHidden;
+	runScript({ goblinCall(2005, {}) });
+	EXPECT_EQ(0, gob._currentGoblin);
+	EXPECT_EQ(0u, inter.variable(106));
+	EXPECT_EQ(1, g1->animated);
+	EXPECT_EQ(21, g1->state);
+	EXPECT_EQ(0, g0->animated);
+	EXPECT_EQ(5, gob._targetX);
+	EXPECT_EQ(7, map()._destY);
+	EXPECT_EQ(-1, gob._pocketObject);
+	EXPECT_EQ(-1, gob._pocketItem);
+	EXPECT_EQ(Gob::Goblin::kKindShown, carried->kind);
+	EXPECT_EQ(6, carried->order);
+	EXPECT_EQ(5 * 12 + 14, carried->x);
+	EXPECT_EQ(7 * 6 + 4, carried->y);
+	// Nothing carried: goblin 0 already current, nothing changes.
+	carried->x = 1;
+	runScript({ goblinCall(2005, {}) });
+	EXPECT_EQ(1, carried->x);
+}
+
 TEST_F(GobGoblinDrawTest, SwitchingGoblinsSkipsHiddenOnesAndNotOnALadder) {
 	struct Case {
 		const char *what;
@@ -639,6 +712,182 @@ TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadde
 		EXPECT_EQ(0, goblin()._pathState);
 		EXPECT_TRUE(g->state == 18 || g->state == 19 || g->state == 20) << g->state;
 	}
+}
+
+// Goblin 0 sent with the pick-up action (4) to a cell; the scripts' item
+// call every frame. Each state a six-frame stride, the action states
+// (10, 11) twelve frames, the hands at the item at frame 9. Object 0 is
+// item 5, object 1 item 6; goblin 0 walks along row 2 of a room of four
+// floor rows.
+TEST_F(GobGoblinDrawTest, GoblinZeroPicksUpPutsDownAndExchangesItems) {
+	MapFile m;
+	GoblinRecord walker = record(0, 0, {});
+	for (int row = 0; row < 40; row++)
+		walker.states.push_back(stateEntry(row, 0, 0, row == 10 || row == 11 ? 3 : 2));
+	for (int i = 0; i < 4; i++)
+		m.goblins.push_back(walker);
+	m.objects = { record(72, 10, { stateEntry(0, 0, 0, 1) }), record(42, 20, { stateEntry(0, 0, 0, 1) }) };
+	m.hasItemTable = true;
+	m.itemObjects = { -1, -1, -1, -1, -1, 0, 1 };
+	writeRoom(m);
+	goblin().loadObjects("room.dat");
+	Gob::Map &mp = map();
+	Gob::Goblin &gob = goblin();
+
+	struct Case {
+		const char *what;
+		bool carrying;      // object 0 (item 5) in the pocket
+		int16 clickX;       // the cell clicked on row 2
+		int16 pocketObject, pocketItem;
+		int16 cell6;        // what the cells of item 6 hold afterwards
+		int16 standX;       // where goblin 0 ends
+		Gob::Map::ItemPlace place5;
+		byte kind0, kind1;  // the objects' kinds after a drawing
+	} cases[] = {
+		// Item 6 is reached from its place's side, the cell on its right
+		// below its object, taken up and wiped from the grid and the screen.
+		{ "picks up the item it reaches", false, 2, 1, 6, 0x0000, 4, { 0, 0, 0 }, Gob::Goblin::kKindShown, Gob::Goblin::kKindHidden },
+		// An empty cell, the goblin turned left to act: the carried item
+		// goes down at its feet, two cells wide toward its left, and is
+		// reached from the cell on its right.
+		{ "puts down the carried item", true, 8, -1, 0, 0x0600, 8, { 9, 2, 0 }, Gob::Goblin::kKindShown, Gob::Goblin::kKindShown },
+		// Another item: the two swap, the ground one's cells take the
+		// carried id and the carried one its place.
+		{ "exchanges the carried item", true, 2, 1, 6, 0x0500, 4, { 4, 2, 0 }, Gob::Goblin::kKindShown, Gob::Goblin::kKindHidden },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		for (int y = 0; y < mp._height; y++)
+			for (int x = 0; x < mp._width; x++) {
+				mp.setPass(x, y, y < 4 ? 1 : 0);
+				mp._itemGrid[y][x] = 0;
+			}
+		for (int i = 0; i < Gob::Map::kWayPoints; i++)
+			mp._wayPoints[i] = Gob::Map::WayPoint{ -1, -1, 0 };
+		// Item 6 over cells (2, 1) to (3, 2), reached standing right of it.
+		for (int x = 2; x <= 3; x++)
+			for (int y = 1; y <= 2; y++)
+				mp._itemGrid[y][x] = 0x0600;
+		mp._itemPlaces[6] = { 4, 2, 0 };
+		mp._itemPlaces[5] = { 0, 0, 0 };
+		Gob::Goblin::GobObject *o0 = gob._objects[0], *o1 = gob._objects[1];
+		for (Gob::Goblin::GobObject *o : { o0, o1 }) {
+			o->pickable = 1;
+			o->kind = Gob::Goblin::kKindShown;
+		}
+		gob._pocketObject = -1;
+		gob._pocketItem = 0;
+		if (c.carrying) {
+			gob._pocketObject = 0;
+			gob._pocketItem = 5;
+			o0->kind = Gob::Goblin::kKindPickedUp;
+		}
+		gob.drawObjects();
+
+		Gob::Goblin::GobObject *g = gob._goblins[0];
+		gob._currentGoblin = 0;
+		gob._placedGoblin = 5;
+		gob._atTarget = gob._readyToAct = 0;
+		gob._cells[0][0] = 6;
+		gob._cells[0][1] = 2;
+		g->state = g->nextState = 19;
+		g->frame = 0;
+		g->facing = 0;
+		g->stateTable = g->ownStateTable;
+		// A pick-up aims 7 pixels right of and 12 below the pointer.
+		_rig.engine->_global->_interMouseX = (int16)(c.clickX * 12 + 2);
+		_rig.engine->_global->_interMouseY = 3;
+		gob.moveGoblinStep(g, 1, 4);
+		std::vector<int16> results;
+		bool acted = false;
+		for (int step = 0; step < 120; step++) {
+			gob.moveGoblinStep(g, 0, 0);
+			acted |= g->state == 10 || g->state == 11;
+			const int16 r = gob.treatItem(4);
+			if (r != 0)
+				results.push_back(r);
+		}
+		gob.drawObjects();
+		EXPECT_TRUE(acted);
+		EXPECT_TRUE(results.empty());
+		EXPECT_EQ(c.standX, gob._cells[0][0]);
+		EXPECT_EQ(2, gob._cells[0][1]);
+		EXPECT_EQ(c.pocketObject, gob._pocketObject);
+		EXPECT_EQ(c.pocketItem, gob._pocketItem);
+		EXPECT_EQ(c.cell6, mp._itemGrid[2][2]);
+		EXPECT_EQ(c.cell6, mp._itemGrid[1][3]);
+		EXPECT_EQ(c.place5.x, mp._itemPlaces[5].x);
+		EXPECT_EQ(c.place5.y, mp._itemPlaces[5].y);
+		EXPECT_EQ(c.place5.facing, mp._itemPlaces[5].facing);
+		EXPECT_EQ(c.kind0, o0->kind);
+		EXPECT_EQ(c.kind1, o1->kind);
+		if (c.clickX == 8) {
+			for (int x = 7; x <= 8; x++)
+				for (int y = 1; y <= 2; y++)
+					EXPECT_EQ(0x0500, mp._itemGrid[y][x]) << x << "," << y;
+			EXPECT_EQ(0, mp._itemGrid[2][9]);
+		}
+		if (c.pocketObject == 1) {
+			EXPECT_EQ(0, mp._itemPlaces[6].x);
+			EXPECT_EQ(0, mp._itemPlaces[6].facing);
+		}
+		if (c.kind0 == Gob::Goblin::kKindShown && c.carrying) {
+			// Down at goblin 0's feet (facing left: not moved 14 pixels to
+			// their right), its bottom on the cell's.
+			EXPECT_EQ(1, o0->pickable);
+			EXPECT_EQ(g->order, o0->order);
+			EXPECT_EQ(2 * 6 + 5, o0->bottom);
+			EXPECT_EQ(c.standX * 12, o0->left);
+		}
+	}
+}
+
+TEST_F(GobGoblinDrawTest, AUseActionIsHandedToTheScriptsOnce) {
+	Gob::Goblin &gob = goblin();
+	Gob::Goblin::GobObject *g0 = gob._goblins[0], *g1 = gob._goblins[1];
+	gob._currentGoblin = 0;
+	gob._pickingOff = 0;
+	gob._pocketObject = -1;
+	g0->state = 10;
+	g0->frame = 0;
+	gob._readyToAct = 1;
+	// The use starts with the action animation, and only then.
+	EXPECT_EQ(-1, gob.treatItem(3));
+	EXPECT_EQ(0, gob._readyToAct);
+	EXPECT_EQ(1, gob._atTarget);
+	g0->frame = 1;
+	gob._atTarget = 0;
+	EXPECT_EQ(0, gob.treatItem(3));
+	// A pick-up at frame 9 with the item handling switched off by the
+	// scripts changes nothing; another goblin at its target hands its
+	// item and the item's object over, once.
+	gob._pickingOff = 1;
+	gob._actionItem = 0;
+	g0->frame = 9;
+	gob._pocketObject = 1;
+	EXPECT_EQ(0, gob.treatItem(4));
+	EXPECT_EQ(1, gob._pocketObject);
+	gob._currentGoblin = 1;
+	g1->state = 18;
+	gob._atTarget = 1;
+	gob._actionItem = 2;
+	gob._itemObject[2] = 1;
+	EXPECT_EQ(2, gob.treatItem(4));
+	EXPECT_EQ(gob._objects[1], gob._actionObject);
+	EXPECT_EQ(0, gob.treatItem(4));
+
+	// An item table that gives id 0 an object: exchanging for it swaps
+	// the objects but writes the carried id into no empty cell.
+	for (int y = 0; y < map()._height; y++)
+		for (int x = 0; x < map()._width; x++)
+			map()._itemGrid[y][x] = 0;
+	gob._pocketObject = 1;
+	gob._pocketItem = 7;
+	gob._itemLayer = 1;
+	gob.exchangeItems(0, 0);
+	EXPECT_EQ(0, map()._itemGrid[5][5]);
+	EXPECT_EQ(Gob::Goblin::kKindPickedUp, gob._objects[0]->kind);
+	EXPECT_EQ(Gob::Goblin::kKindShown, gob._objects[1]->kind);
 }
 
 TEST_F(GobGoblinDrawTest, AClickOnAGoblinSwitchesToItAndOneAtItsFeetTurnsItRound) {

@@ -708,6 +708,30 @@ TEST_F(GobMultPlayerTest, KeyFramesPaletteCyclesAndSoundKeysPlayInTheirFrames) {
 	EXPECT_TRUE(_rig.engine->_game->_sounds[19].empty());
 }
 
+// Variable 58 puts the mult in the background: each input poll of the
+// game plays one frame, its counter going round variable 58's frames from
+// variable 57 on.
+TEST_F(GobMultPlayerTest, ABackgroundMultPlaysAFrameAtEachInputPoll) {
+	loadMult(scene());
+	ASSERT_NE(nullptr, mult()._curData);
+	Gob::Inter &inter = *_rig.engine->_inter;
+	Gob::Game &game = *_rig.engine->_game;
+	int16 x, y, buttons;
+	inter.writeVariable(58, 0);
+	mult()._curFrame = 40;
+	game.checkKeys(&x, &y, &buttons, 0);
+	EXPECT_EQ(40, mult()._curFrame) << "no background mode, no frame";
+	inter.writeVariable(58, 3);
+	std::vector<int32> played;
+	for (int i = 0; i < 4; i++) {
+		inter.writeVariable(57, 10);
+		game.checkKeys(&x, &y, &buttons, 0);
+		played.push_back(frameVar());
+	}
+	EXPECT_EQ(std::vector<int32>({ 11, 12, 10, 11 }), played);
+	inter.writeVariable(58, 0);
+}
+
 TEST_F(GobMultPlayerTest, AFadeKeySetsItsSixteenColoursAndKeepsTheOthers) {
 	MultFile m = scene();
 	m.cycleKeys.clear();

@@ -323,14 +323,16 @@ TEST_F(GobScriptTest, SoundSlotsKeepTheirSampleAfterTheTot) {
 }
 
 TEST_F(GobScriptTest, GoblinCallsWithoutTheirRecordsDoNothing) {
-	// Setter 105 of a goblin that does not exist; then 2005, which needs no
-	// record and is unknown: its counted parameters are stepped over.
+	// Setter 105 of a goblin that does not exist; 2005 without goblin 0;
+	// then 2006, which needs no record and is unknown: its counted
+	// parameters are stepped over.
 	const std::string w = warningsOf([&] {
-		run(block({ cmd(2, 5, { w16(105), w16(2), w16(0), w16(7) }), cmd(2, 5, { w16(2005), w16(2), w16(1), w16(2) }),
-		            setVar(30, 6) }));
+		run(block({ cmd(2, 5, { w16(105), w16(2), w16(0), w16(7) }), cmd(2, 5, { w16(2005), w16(0) }),
+		            cmd(2, 5, { w16(2006), w16(2), w16(1), w16(2) }), setVar(30, 6) }));
 	});
 	EXPECT_EQ(std::string::npos, w.find("unimplemented opcodeGoblin: 15")) << w;
-	EXPECT_NE(std::string::npos, w.find("unimplemented opcodeGoblin: 2005")) << w;
+	EXPECT_EQ(std::string::npos, w.find("unimplemented opcodeGoblin: 2005")) << w;
+	EXPECT_NE(std::string::npos, w.find("unimplemented opcodeGoblin: 2006")) << w;
 	EXPECT_EQ(6, v(30));
 }
 

@@ -76,6 +76,15 @@ Bytes cmd(int i, int j, std::initializer_list<Bytes> args) {
 	return b;
 }
 
+Bytes goblinCall(int16 number, const std::vector<int16> &params) {
+	Bytes out = join({ w16(number), w16((int16)params.size()) });
+	for (int16 p : params) {
+		const Bytes w = w16(p);
+		out.insert(out.end(), w.begin(), w.end());
+	}
+	return cmd(2, 5, { out });
+}
+
 Bytes block(const std::vector<Bytes> &commands) {
 	const Bytes body = join(commands);
 	ByteWriter w;

@@ -47,6 +47,9 @@ Bytes cmd(int i, int j, std::initializer_list<Bytes> args = {});
 Bytes drawOp(byte op, std::initializer_list<Bytes> args = {});
 // A function block: type 1, the command count, the size word, commands.
 Bytes block(const std::vector<Bytes> &commands);
+// A goblin call (o1_goblinFunc): its number, the count of its parameters,
+// the parameters.
+Bytes goblinCall(int16 number, const std::vector<int16> &params);
 
 // One declaration of a collision block. Kind 0 (hover) and 1 use both
 // blocks, 2 and 20 the second only, 21 the first only. Kinds 3 to 10 are

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/init.h"
 #include "engines/gob/sprite_output.h"
 #include "engines/gob/video.h"
 #include "test/engines/gob/rig.h"
@@ -533,3 +537,34 @@ TEST_F(GobVideoTest, RetraceShowsTheWindowAndTheBottomStrip) {
 }
 
 } // End of anonymous namespace
+
+// The later games' start-up screen: the primary surface in the front
+// surface's place, 256 colours on the PC and the Macintosh only.
+TEST(GobInitVideo, LaterVersionsTakeThePrimarySurfaceAndTheirColourCount) {
+	struct Case {
+		bool version3;
+		int32 platform;
+		int16 mode;
+		int16 colours;
+	} cases[] = {
+		{ false, Common::kPlatformPC, 0x13, 256 },
+		{ false, Common::kPlatformMacintosh, 0x14, 256 },
+		{ false, Common::kPlatformAmiga, 0x13, 16 },
+		{ true, Common::kPlatformPC, 0x13, 256 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.colours);
+		GobFixture::Rig rig;
+		Gob::GobEngine &e = *rig.engine;
+		e._platform = c.platform;
+		e._global->_videoMode = c.mode;
+		e._global->_colorCount = 0;
+		e._game->_scrollOff = 1;
+		std::unique_ptr<Gob::Init> init(c.version3 ? (Gob::Init *)new Gob::Init_v3(&e) : new Gob::Init_v2(&e));
+		init->initVideo();
+		EXPECT_EQ(c.colours, e._global->_colorCount);
+		EXPECT_EQ(e._global->_primarySurface, e._draw->_frontSurface);
+		EXPECT_EQ(e._draw->_palette256, e._global->_pPaletteDesc->colors);
+		EXPECT_EQ(c.version3 ? 0 : 1, e._game->_scrollOff);
+	}
+}

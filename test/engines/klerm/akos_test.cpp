@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/akos.h"
 #include "engines/klerm/gfx.h"
 #include "test/engines/klerm/akos_writer.h"
 #include "test/engines/klerm/stack_game.h"
+#include "test/support/temp_dir.h"
 
 #include <string>
 
@@ -602,3 +605,231 @@ TEST(KlermAkos, AnHE70RoomRemapsTheActorsColours) {
 		EXPECT_EQ(c.colour, g.screen(kX + 2, kY + 2)) << c.heversion << " " << c.remp;
 	}
 }
+
+namespace {
+
+// The HE costume frames drawn over the actors: frame 0 paints a 4 x 2
+// image (a run of colour 50, then a skipped pixel, two of the background
+// and one of colour 60), marks its rows to be shown and leaves its area to
+// restore; frame 1 draws nothing.
+const byte kAuxColour = 50, kAuxColour2 = 60, kScreen = 7, kBack = 9;
+
+KlermTest::AkosCostume auxCostume() {
+	KlermTest::AkosCostume c = twoColourCostume();
+	KlermTest::AkosAuxFrame frame;
+	frame.axfd = KlermTest::auxImage(-40, -3, 4, 2, {{14, kAuxColour}, {3, 4, 2, kAuxColour2}});
+	frame.updates = {{-40, -3, -37, -2}};
+	frame.erase = {-40, -3, -36, -1};
+	KlermTest::AkosAuxFrame nothing;
+	nothing.axfd = {0, 0};
+	c.auxFrames = {frame, nothing};
+	return c;
+}
+
+struct AuxGame : AkosGame {
+	Klerm::KlermEngine_v71he *he = nullptr;
+	Klerm::Actor *a = nullptr;
+	int dx = 0, dy = 0;
+
+	explicit AuxGame(const KlermTest::AkosCostume &costume, const char *gameid = "airport") : AkosGame(gameid, 6) {
+		startWith(costume);
+		if (!e)
+			return;
+		he = static_cast<Klerm::KlermEngine_v71he *>(e);
+		a = actor(kRight);
+		a->_heDrawOffsetX = 10;
+		a->_heDrawOffsetY = 4;
+		a->_elevation = 2;
+		dx = kX + 10;
+		// From HE 72 the frame rises with the actor.
+		dy = kY + 4 - (e->_game.heversion >= 72 ? 2 : 0);
+		Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+		memset(vs.getPixels(0, 0), kScreen, vs.pitch * vs.h);
+		memset(vs.getBackPixels(0, 0), kBack, vs.pitch * vs.h);
+		vs.setDirtyRange(vs.h, 0);
+	}
+	std::vector<int> auxBlock() const {
+		const Common::Rect &r = a->_auxBlock.r;
+		return {a->_auxBlock.visible, r.left, r.top, r.right, r.bottom};
+	}
+};
+
+TEST(KlermAkos, AnHeAuxFrameDrawsOverTheActorsAndLeavesItsAreaToRestore) {
+	AuxGame g(auxCostume());
+	ASSERT_TRUE(g.e);
+	g.he->queueAuxFrame(1, 0);
+	g.he->postProcessAuxQueue();
+	EXPECT_EQ(0, g.he->_auxEntriesNum);
+	const int x = g.dx - 40, y = g.dy - 3;
+	const std::vector<byte> row0 = {kScreen, kAuxColour, kAuxColour, kAuxColour, kAuxColour, kScreen};
+	const std::vector<byte> row1 = {kScreen, kScreen, kBack, kBack, kAuxColour2, kScreen};
+	for (int r = 0; r < 2; r++) {
+		std::vector<byte> shown;
+		for (int i = -1; i < 5; i++)
+			shown.push_back(g.screen(x + i, y + r));
+		EXPECT_EQ(r ? row1 : row0, shown) << "row " << r;
+	}
+	EXPECT_EQ(kScreen, g.screen(x, y + 2));
+	const Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	EXPECT_EQ(y, vs.tdirty[x / 8]);
+	EXPECT_EQ(y + 2, vs.bdirty[x / 8]);
+	EXPECT_EQ(std::vector<int>({1, x, y, g.dx - 36, g.dy - 1}), g.auxBlock());
+
+	// A frame of compression 0 draws nothing and leaves the area as it was.
+	g.he->queueAuxFrame(1, 1);
+	g.he->postProcessAuxQueue();
+	EXPECT_EQ(std::vector<int>({1, x, y, g.dx - 36, g.dy - 1}), g.auxBlock());
+
+	// While the actors are not drawn, neither are their frames.
+	memset(g.e->_virtscr[Klerm::kMainVirtScreen].getPixels(0, 0), kScreen, vs.pitch * vs.h);
+	g.he->_skipProcessActors = true;
+	g.he->queueAuxFrame(1, 0);
+	g.he->postProcessAuxQueue();
+	EXPECT_EQ(0, g.he->_auxEntriesNum);
+	EXPECT_EQ(kScreen, g.screen(x, y));
+}
+
+TEST(KlermAkos, AnHe71AuxFrameStaysAtTheActorsFeet) {
+	AuxGame g(auxCostume(), "freddi");
+	ASSERT_TRUE(g.e);
+	ASSERT_EQ(71, g.e->_game.heversion);
+	g.he->queueAuxFrame(1, 0);
+	g.he->processActors();
+	EXPECT_EQ(kAuxColour, g.screen(g.dx - 40, g.dy - 3));
+	EXPECT_EQ(std::vector<int>({1, g.dx - 40, g.dy - 3, g.dx - 36, g.dy - 1}), g.auxBlock());
+}
+
+// The costume's step command queues the frame; the engine's actor pass
+// draws it after the actors.
+TEST(KlermAkos, TheCostumesAuxCommandDrawsItsFrameInTheActorPass) {
+	KlermTest::AkosCostume costume = auxCostume();
+	costume.sequences = {0x00, 0xC0, 0x8E, 0, 0, 0x01};
+	costume.anims.clear();
+	for (int dir = 0; dir < 4; dir++)
+		costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 6, 0, 5}}});
+	AuxGame g(costume);
+	ASSERT_TRUE(g.e);
+	Klerm::AkosCostumeLoader &loader = static_cast<Klerm::AkosCostumeLoader &>(*g.e->_costumeLoader);
+	// From the cel at 0 to the command after it.
+	loader.increaseAnim(g.a, 0);
+	loader.increaseAnim(g.a, 0);
+	g.e->akos_processQueue();
+	ASSERT_EQ(1, g.he->_auxEntriesNum);
+	g.e->processActors();
+	EXPECT_EQ(0, g.he->_auxEntriesNum);
+	EXPECT_EQ(kAuxColour, g.screen(g.dx - 40, g.dy - 3));
+	EXPECT_TRUE(g.a->_auxBlock.visible);
+}
+
+// Kernel function 24 stops the actors' drawing, and their frames' with it.
+TEST(KlermAkos, WithoutActorDrawingNeitherActorsNorTheirFramesAreDrawn) {
+	AuxGame g(auxCostume());
+	ASSERT_TRUE(g.e);
+	g.a->putActor(kX, kY, g.e->_currentRoom);
+	g.a->_shown = true;
+	for (bool skip : {true, false}) {
+		SCOPED_TRACE(skip);
+		g.he->_skipProcessActors = skip;
+		g.a->_redrawNeeded = true;
+		g.he->queueAuxFrame(1, 0);
+		g.e->processActors();
+		EXPECT_EQ(0, g.he->_auxEntriesNum);
+		// Around the actor's cel, right of its frame.
+		int changed = 0;
+		for (int y = kY - 30; y < kY + 30; y++) {
+			for (int x = kX - 20; x < kX + 30; x++)
+				changed += g.screen(x, y) != kScreen;
+		}
+		EXPECT_EQ(skip, changed == 0);
+		EXPECT_EQ(skip ? kScreen : kAuxColour, g.screen(g.dx - 40, g.dy - 3));
+	}
+}
+
+// Where an actor's frame goes away: a new costume and leaving the room
+// queue its area to be restored; the init frame only forgets it.
+TEST(KlermAkos, AnActorsAuxBlockIsQueuedAndResetWhenItsFrameGoes) {
+	struct Case {
+		const char *what;
+		void (*act)(Klerm::Actor *a);
+		bool queued;
+	} cases[] = {
+		{"a new costume", [](Klerm::Actor *a) { a->setActorCostume(1); }, true},
+		{"no costume", [](Klerm::Actor *a) { a->setActorCostume(0); }, true},
+		{"another room", [](Klerm::Actor *a) { a->putActor(5, 5, 2); }, true},
+		{"the init frame", [](Klerm::Actor *a) { a->startAnim(a->_initAnim); }, false},
+		{"hidden", [](Klerm::Actor *a) { a->hideActor(); }, false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		AuxGame g(auxCostume());
+		ASSERT_TRUE(g.e);
+		g.a->putActor(kX, kY, g.e->_currentRoom);
+		g.a->_shown = true;
+		g.he->queueAuxFrame(1, 0);
+		g.he->postProcessAuxQueue();
+		const std::vector<int> drawn = g.auxBlock();
+		ASSERT_EQ(1, drawn[0]);
+		g.he->_auxBlocksNum = 0;
+		c.act(g.a);
+		EXPECT_EQ(std::vector<int>({0, 0, 0, -1, -1}), g.auxBlock());
+		ASSERT_EQ(c.queued ? 1 : 0, g.he->_auxBlocksNum);
+		if (c.queued) {
+			const Common::Rect &r = g.he->_auxBlocks[0].rect;
+			EXPECT_EQ(std::vector<int>({1, r.left, r.top, r.right, r.bottom}), drawn);
+		}
+	}
+}
+
+// The frames are not saved: a loaded game redraws its screen whole, its
+// actors without a frame and nothing queued.
+TEST(KlermAkos, ALoadedHeGameStartsWithoutAuxFrames) {
+	TempDir saves{"klermauxsaves"};
+	DefaultSaveFileManager manager;
+	Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+	AuxGame g(auxCostume());
+	ASSERT_TRUE(g.e);
+	g.t.system.setSavefileManager(&manager);
+	g.he->queueAuxFrame(1, 0);
+	g.he->postProcessAuxQueue();
+	g.he->queueAuxBlock(g.a);
+	g.he->queueAuxFrame(1, 0);
+	ASSERT_TRUE(g.e->saveState(1, false));
+	ASSERT_TRUE(g.e->loadState(1, false));
+	EXPECT_EQ(0, g.he->_auxBlocksNum);
+	EXPECT_EQ(0, g.he->_auxEntriesNum);
+	EXPECT_EQ(std::vector<int>({0, 0, 0, -1, -1}), g.auxBlock());
+	g.t.driver.endEngine();
+	g.t.system.setSavefileManager(nullptr);
+}
+
+TEST(KlermAkosDeathTest, AnHeAuxFrameTheEngineCannotDrawIsFatal) {
+	KlermTest::AkosCostume costume = auxCostume();
+	KlermTest::AkosAuxFrame frel, disp, noAxfd, packed;
+	frel.otherBlocks = {"FREL"};
+	disp.otherBlocks = {"DISP"};
+	noAxfd.withAxfd = false;
+	packed.axfd = {2, 0};
+	costume.auxFrames = {frel, disp, noAxfd, packed};
+	struct Case {
+		int frame;
+		const char *message;
+	} cases[] = {
+		{0, "unhandled FREL block"},       {1, "unhandled DISP block"},
+		{2, "Assertion failed axfd"},      {3, "unimplemented compression type 2"},
+		{4, "Assertion failed auxd"},      {-1, "Assertion failed auxd"},
+	};
+	AuxGame g(costume);
+	ASSERT_TRUE(g.e);
+	for (const Case &c : cases) {
+		g.he->_auxEntriesNum = 0;
+		g.he->queueAuxFrame(1, c.frame);
+		EXPECT_DEATH(g.he->postProcessAuxQueue(), c.message) << c.frame;
+	}
+	// A costume without frames.
+	g.a->setActorCostume(0);
+	g.he->_auxEntriesNum = 0;
+	g.he->queueAuxFrame(1, 0);
+	EXPECT_DEATH(g.he->postProcessAuxQueue(), "Assertion failed akax");
+}
+
+} // End of anonymous namespace

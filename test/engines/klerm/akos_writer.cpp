@@ -144,7 +144,48 @@ std::vector<byte> akosBlock(const AkosCostume &c) {
 			aksf.le16(t.start).le16(t.offset).le16(t.size);
 		w.raw(block("AKSF", aksf.bytes()));
 	}
+	if (!c.rawAkax.empty())
+		w.raw(block("AKAX", c.rawAkax));
+	else if (!c.auxFrames.empty()) {
+		// The table's offsets count from its own data, which the frames follow.
+		ByteWriter offs, frames;
+		for (const AkosAuxFrame &f : c.auxFrames) {
+			offs.le32((uint32)(4 * c.auxFrames.size() + frames.size()));
+			ByteWriter auxd;
+			for (const char *tag : f.otherBlocks)
+				auxd.raw(block(tag, {}));
+			if (f.withAxfd)
+				auxd.raw(block("AXFD", f.axfd));
+			if (!f.updates.empty()) {
+				ByteWriter axur;
+				axur.le16((uint16)f.updates.size());
+				for (const std::vector<int16> &r : f.updates) {
+					for (int16 v : r)
+						axur.le16((uint16)v);
+				}
+				auxd.raw(block("AXUR", axur.bytes()));
+			}
+			if (!f.erase.empty()) {
+				ByteWriter axer;
+				for (int16 v : f.erase)
+					axer.le16((uint16)v);
+				auxd.raw(block("AXER", axer.bytes()));
+			}
+			frames.raw(block("AUXD", auxd.bytes()));
+		}
+		ByteWriter wrap;
+		wrap.raw(block("OFFS", offs.bytes())).raw(frames.bytes());
+		w.raw(block("AKAX", block("WRAP", wrap.bytes())));
+	}
 	return block("AKOS", w.bytes());
+}
+
+std::vector<byte> auxImage(int x, int y, int width, int height, const std::vector<std::vector<byte>> &rows) {
+	ByteWriter w;
+	w.le16(1).le16((uint16)x).le16((uint16)y).le16((uint16)width).le16((uint16)height);
+	for (const std::vector<byte> &row : rows)
+		w.le16((uint16)row.size()).raw(row);
+	return w.bytes();
 }
 
 } // End of namespace KlermTest

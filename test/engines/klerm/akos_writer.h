@@ -4,8 +4,8 @@
 // AKOS costumes as the engine of versions 7 and 8 reads them: the header,
 // palette and colours, step sequences, the animation table, cel offsets,
 // cel sizes and the cels in codec 1 (run-length columns), 5 (BOMP lines),
-// 16 (bit-packed rows) or 32 (HE run-length rows), a jump table, and the HE
-// condition tables.
+// 16 (bit-packed rows) or 32 (HE run-length rows), a jump table, the HE
+// condition tables and the HE auxiliary frames.
 //
 //   KlermTest::AkosCostume c;
 //   c.codec = 16;
@@ -46,6 +46,23 @@ struct AkosTableStart {
 	int start, offset, size;
 };
 
+// HE 71+: an auxiliary frame of the costume ("AUXD" in "AKAX"): the AXFD
+// data (a compression word, then for compression 1 the frame's place and
+// size and its rows, see auxImage), the rectangles AXUR marks to be shown
+// (x1, y1, x2, y2), the area AXER leaves to restore (left, top, right,
+// bottom; none when empty), and empty blocks of other tags.
+struct AkosAuxFrame {
+	std::vector<byte> axfd;
+	std::vector<std::vector<int16>> updates;
+	std::vector<int16> erase;
+	std::vector<const char *> otherBlocks;
+	bool withAxfd = true;
+};
+
+// Compression 1 AXFD data: each row's codes (see Wiz::decodeAuxImage) with
+// its length in front.
+std::vector<byte> auxImage(int x, int y, int width, int height, const std::vector<std::vector<byte>> &rows);
+
 struct AkosCostume {
 	int number = 1;
 	int room = 1;
@@ -63,6 +80,9 @@ struct AkosCostume {
 	// below) and the tables by sequence start ("AKST", "AKSF").
 	std::vector<uint32> conditions;
 	std::vector<AkosTableStart> conditionStarts, jumpStarts;
+	std::vector<AkosAuxFrame> auxFrames;
+	// The data of an AKAX block as it stands, in place of the frames'.
+	std::vector<byte> rawAkax;
 };
 
 // The animation index of a frame in one of the four directions (0 left,

@@ -210,6 +210,9 @@ TEST(KlermCursor, AnObjectImageBecomesTheCursorAndTheScreenStaysAsItWas) {
 }
 
 TEST(KlermCursor, LoomDrawsCursorsFromFontCharactersOtherGamesStop) {
+	// The last death comes while the game runs, with its timer thread: a
+	// fork then may copy a lock that thread holds.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	KlermTest::Game extra;
 	extra.charsets = {KlermTest::simpleFont("A")};
 	CursorGame g;

@@ -132,11 +132,13 @@ TEST(KlermEngineCreation, PlatformOverrideNarrowsTheCandidates) {
 	EXPECT_EQ(0, e->_game.version);
 }
 
-TEST(KlermEngineCreation, OtherVersionsStopWithTheirVersion) {
+// Every HE version up to 100 has its class: an HE 90 game gets past the
+// version gate and stops only on its broken index.
+TEST(KlermEngineCreation, AnHE90GameGetsPastTheVersionGate) {
 	KlermTarget t("freddi4");
 	t.dir.writeFile("freddi4.he0", std::vector<byte>{1, 2, 3, 4});
 	ASSERT_EQ(kPluginNoError, t.createOnly());
-	EXPECT_EXIT(t.engine()->init(), testing::ExitedWithCode(1), "Klerm HE [0-9]+ games are not supported yet");
+	EXPECT_EXIT(t.engine()->init(), testing::ExitedWithCode(1), "The index file has no MAXS block");
 }
 
 // The Macintosh release keeps the data files in one container named after

@@ -667,6 +667,10 @@ std::vector<byte> indexFile(const Game &game) {
 		counts.numSounds = game.numSounds;
 		counts.numCharsets = game.numCharsets;
 		counts.numCostumes = game.numCostumes;
+		counts.numSprites = game.numSprites;
+		counts.numPalettes = game.numPalettes;
+		counts.numUnk = game.numUnk;
+		counts.numTalkies = game.numTalkies;
 		counts.objects.resize(game.numGlobalObjects);
 		out.raw(maxsBlock(counts));
 	} else {
@@ -719,12 +723,24 @@ std::vector<byte> indexFile(const Game &game) {
 		std::vector<uint32> wizOffsets(images, 0);
 		placeItems(game.images, wizRooms, wizOffsets, placements, &Placement::imageOffset);
 		out.raw(block("DIRM", directory(images, wizRooms, wizOffsets, game.version, game.heversion)));
-		out.raw(block("DIRT", directory(0, {}, {}, game.version, game.heversion)));
+		// The talk texts: counted in the HE 99 block, none of them written.
+		const int talkies = game.heversion >= 99 ? game.numTalkies : 0;
+		out.raw(block("DIRT", directory(talkies, std::vector<byte>(talkies, 0), std::vector<uint32>(talkies, 0),
+		                                game.version, game.heversion)));
 		ByteWriter dlfl;
 		dlfl.le16(game.numRooms);
 		for (int i = 0; i < game.numRooms; i++)
 			dlfl.le32(placements.count(i) ? placements[i].roomOffset : 0);
 		out.raw(block("DLFL", dlfl.bytes()));
+		if (game.heversion >= 98) {
+			// From HE 98 the rooms name their disk file: all of them the
+			// first, "<game>.(a)".
+			ByteWriter disks;
+			disks.le16(game.numRooms);
+			for (int i = 0; i < game.numRooms; i++)
+				disks.u8(i ? 1 : 0);
+			out.raw(block("DISK", disks.bytes()));
+		}
 	}
 
 	// The objects of the rooms lie in their rooms: owner 15, state 0.

@@ -213,6 +213,12 @@ struct Game {
 	// HE 72 and later: the images and their count.
 	std::vector<HEImage> images;
 	int numImages = 4;
+	// HE 90 and later: the sprites; HE 99 and later: the palette slots,
+	// the further resources and the talk texts.
+	int numSprites = 16;
+	int numPalettes = 2;
+	int numUnk = 1;
+	int numTalkies = 1;
 };
 
 // A whole block: tag, big-endian size with the header, the data.

@@ -45,14 +45,7 @@ KlermTest::Picture imagePicture() {
 // Plays the started game until its frame counter reaches frames, runs
 // check there and quits.
 void checkAtFrame(StackGame &g, int frames, const std::function<void()> &check) {
-	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
-	GameDriver::Result r = g.t.driver.play({g.t.driver.when([&] { return g.var(kFrames) >= frames; },
-	                                                        [&] {
-		                                                        check();
-		                                                        g.e->quitGame();
-	                                                        })},
-	                                       20000);
-	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ("", g.playUntil(kFrames, frames, check));
 }
 
 } // End of anonymous namespace
@@ -476,9 +469,9 @@ TEST(KlermHEGame, AnActorsAuxBlockIsQueuedAndRestoredFromTheBackground) {
 	EXPECT_EQ(7, vs.getPixels(30, 20)[0]);
 	EXPECT_EQ(7, vs.getPixels(10, 40)[0]);
 
-	// A costume's auxiliary frame is not drawn yet: the game stops clearly.
+	// An actor whose costume has no auxiliary frames cannot draw one.
 	e->queueAuxFrame(1, 9);
-	EXPECT_EXIT(e->processActors(), testing::ExitedWithCode(1), "auxiliary frames, which is not supported yet");
+	EXPECT_EXIT(e->processActors(), testing::ExitedWithCode(1), "Assertion failed akax");
 }
 
 // A line printed in an HE 72 game through a font whose glyphs are Wiz

@@ -868,6 +868,43 @@ TEST(KlermDigitalVoice, AnFtLineOfTheVoiceFilePlaysAsSound10000) {
 	EXPECT_EQ(0, d.music->getSoundStatus(IMuseDigital::kTalkSoundId));
 }
 
+TEST(KlermDigitalVoice, TheDigDemosLinesAreVocFilesOfTheirRoomsFolder) {
+	struct Case {
+		uint32 room, line;
+		const char *file;  // where the line is, or null
+		const char *warning;
+	};
+	const Case cases[] = {
+	    {15, 3, "audio/canyon.15/3.voc", nullptr},
+	    {79, 12, "79.12.voc", nullptr},
+	    {16, 3, nullptr, "startTalkSound: dig demo: unknown room number: 16"},
+	    {23, 4, nullptr, "startTalkSound: dig demo: voc file not found"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.room);
+		DigitalGame d("dig");
+		if (c.file)
+			d.writeFile(c.file, TestSupport::vocFile(TestSupport::squareWave8(5000, 50), 11111));
+		d.start();
+		d.g->e->_game.features |= Klerm::GF_DEMO;
+		Klerm::Sound *sound = d.g->e->_sound;
+		testing::internal::CaptureStderr();
+		sound->queueTalkSound(c.room, c.line, 2);
+		sound->processSound();
+		const std::string err = testing::internal::GetCapturedStderr();
+		const IMuseDigital::Track *t = d.track(IMuseDigital::kTalkSoundId);
+		if (!c.file) {
+			EXPECT_FALSE(t);
+			EXPECT_NE(std::string::npos, err.find(c.warning)) << err;
+			continue;
+		}
+		ASSERT_TRUE(t) << err;
+		EXPECT_TRUE(t->externalStream);
+		d.run();
+		EXPECT_GT(d.loudest(2000), 1000);
+	}
+}
+
 // --- Saves ---
 
 TEST(KlermDigitalSaves, TracksResumeAtTheirRegionAndOneWhoseSoundIsMissingIsDropped) {

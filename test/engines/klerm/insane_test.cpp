@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/events.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/insane/insane.h"
 #include "engines/klerm/klerm.h"
@@ -14,6 +15,8 @@
 #include "test/engines/klerm/smush_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdio.h>
 #include <string>
@@ -522,6 +525,695 @@ TEST(KlermInsane, TheMouseButtonsComeFromTheGamesVariables) {
 	EXPECT_EQ(44, in._pointerY);
 	r.vm->VAR(r.vm->VAR_LEFTBTN_HOLD) = 1;
 	EXPECT_EQ(3, in.readMouseButtons());
+}
+
+// Hands action data to the host as the movie player does: the four leading
+// values read, the stream behind them.
+void actionData(Insane &in, int par1, int par2, int par3, int par4, const std::vector<int> &values = {}) {
+	std::vector<byte> chunk = KlermTest::actionData(par1, par2, par3, par4, values);
+	Klerm::MemoryChunk b(chunk.data());
+	for (int i = 0; i < 4; i++)
+		b.readUint16LE();
+	in.handleActionData(nullptr, 0, 0, 0, b, 0, 0, par1, par2, par3, par4);
+}
+
+TEST(KlermInsane, TheMineRoadsEdgesHurtTheBikeAndItsCurvesPushIt) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currSceneId = 1;
+	// Edges at 70 and 250, outer limits at 20 and 300.
+	const std::vector<int> edges = {0, 0, 20, 0, 300, 0, 250, 0, 70};
+	struct Case {
+		int x, damage;
+	};
+	for (const Case &c : {Case{250, 0}, Case{70, 0}, Case{160, 0}, Case{251, 1}, Case{69, 1}, Case{301, 5},
+	                      Case{19, 5}}) {
+		in._actor[0].x = c.x;
+		in._actor[0].damage = 0;
+		in._actor[0].shakeX = -1;
+		in._bumped = 0;
+		actionData(in, 5, 13, 0, 0, edges);
+		EXPECT_EQ(c.damage, in._actor[0].damage) << c.x;
+		EXPECT_EQ(c.damage != 0, in._bumped != 0) << c.x;
+		EXPECT_EQ(c.damage ? 1 : -1, in._actor[0].shakeX) << c.x;
+	}
+	for (const Case &c : {Case{160, 160}, Case{170, 159}, Case{150, 161}, Case{260, 150}}) {
+		in._actor[0].x = 160;
+		actionData(in, 7, 0, 0, 1, {c.x});
+		EXPECT_EQ(c.damage, in._actor[0].x) << "curve " << c.x;
+	}
+
+	// While the scene's data is held back, action data changes nothing.
+	in._framesHeld = 1;
+	in._actor[0].x = 160;
+	actionData(in, 7, 0, 0, 1, {260});
+	EXPECT_EQ(160, in._actor[0].x);
+}
+
+TEST(KlermInsane, TheMineRoadBringsEnemyEightFirstThenNoneTwiceWithinItsMemory) {
+	{
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in._currSceneId = 1;
+		in.resetPointerState();
+		// An enemy's approach: the first is the one never met.
+		actionData(in, 2, 0, 1, 1, {5});
+		EXPECT_EQ(8, in._currEnemy);
+		EXPECT_EQ(1, in._approachAnim);
+		EXPECT_FALSE(in.isBitSet(5)) << "its approach animation matched";
+		actionData(in, 3, 0, 1, 0, {6});
+		EXPECT_EQ(-1, in._approachAnim);
+		EXPECT_TRUE(in.isBitSet(6));
+		// Passed by without its fight again and again, it stays listed once.
+		for (int i = 0; i < 20; i++) {
+			actionData(in, 2, 0, 1, 1, {5});
+			actionData(in, 3, 0, 1, 0, {6});
+		}
+		EXPECT_EQ(8, in._currEnemy);
+		EXPECT_EQ(1, in._metEnemiesListTail);
+	}
+	{
+		// The game has done away with enemy 8: another comes.
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in.writeArray(58, 1);
+		in.pickEnemy();
+		EXPECT_NE(8, in._currEnemy);
+		EXPECT_EQ(1, in._enemies[8].isEmpty);
+	}
+	{
+		// Nine enemies to meet: five in a row are all different.
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in._enemies[8].timesMet = 1;
+		std::vector<int> chosen;
+		for (int i = 0; i < 60; i++) {
+			in.pickEnemy();
+			chosen.push_back(in._currEnemy);
+		}
+		for (size_t i = 0; i + 5 <= chosen.size(); i++) {
+			std::vector<int> window(chosen.begin() + i, chosen.begin() + i + 5);
+			std::sort(window.begin(), window.end());
+			EXPECT_EQ(window.end(), std::adjacent_find(window.begin(), window.end())) << "from choice " << i;
+		}
+	}
+	{
+		// Four left: the list forgets each at once.
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in._enemies[8].timesMet = 1;
+		for (int n : {0, 1, 2, 3, 4})
+			in._enemies[n].isEmpty = 1;
+		for (int i = 0; i < 20; i++) {
+			in.pickEnemy();
+			EXPECT_GE(in._currEnemy, 5);
+			EXPECT_EQ(0, in._metEnemiesListTail);
+		}
+	}
+}
+
+TEST(KlermInsaneDeathTest, FewerThanFourEnemiesLeftStopTheGame) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	r.insane->_enemies[8].timesMet = 1;
+	for (int n = 0; n < 6; n++)
+		r.insane->_enemies[n].isEmpty = 1;
+	EXPECT_DEATH(r.insane->pickEnemy(), "Assertion failed en >= 0");
+}
+
+TEST(KlermInsane, SwingsLandWithinTheWeaponsReachAndARecoilingTargetBlocks) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currEnemy = 0;
+	struct Case {
+		int gap;
+		bool recoiling, blockable;
+		int32 result;
+		int damage;
+	};
+	// The player's mace (weapon 2) reaches from 80 to 130 and does 25.
+	const Case cases[] = {{130, false, true, 1, 25}, {131, false, true, 0, 0}, {80, false, true, 1, 25},
+	                      {79, false, true, 0, 0},   {100, true, true, 1000, 0}, {100, true, false, 1, 25}};
+	for (const Case &c : cases) {
+		in._actor[0].x = 100;
+		in._actor[0].weapon = 2;
+		in._actor[1].x = 100 + c.gap;
+		in._actor[1].recoiling = c.recoiling;
+		in._actor[1].damage = 0;
+		EXPECT_EQ(c.result, in.playerHitsEnemy(true, c.blockable)) << c.gap << " " << c.recoiling;
+		EXPECT_EQ(c.damage, in._actor[1].damage) << c.gap << " " << c.recoiling;
+		EXPECT_EQ(c.damage ? 52 : 1, in._actor[1].acts[3].state) << "the pain shows in the head";
+		in._actor[1].acts[3].state = 1;
+	}
+	// The enemy's swing at the player uses the enemy's weapon.
+	in._actor[1].weapon = 1;
+	in._actor[1].x = 100 + 125;
+	in._actor[0].damage = 0;
+	EXPECT_EQ(1, in.enemyHitsPlayer(true, true));
+	EXPECT_EQ(300, in._actor[0].damage);
+	EXPECT_EQ(0, in.enemyHitsPlayer(false, false) - 1) << "a test without effect";
+	EXPECT_EQ(300, in._actor[0].damage);
+}
+
+TEST(KlermInsane, FightBikesSlowDownUprightAndTheEnemyIsHurtAtTheRightEdge) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	Insane::InsaneActor &e = in._actor[1];
+	e.behaviour = 8;
+	e.tilt = 0;
+	e.speed = 8;
+	e.x = 250;
+	in._actor[0].x = 0;
+	std::vector<int32> speeds;
+	for (int i = 0; i < 11; i++) {
+		in.fightMotion(1);
+		speeds.push_back(e.speed);
+	}
+	EXPECT_EQ((std::vector<int32>{7, 6, 5, 4, 3, 2, 1, 0, -1, 0, -1}), speeds);
+
+	e.tilt = 1;
+	e.speed = 8;
+	e.x = 320;
+	e.damage = 0;
+	for (int i = 0; i < 3; i++) {
+		in.fightMotion(1);
+		EXPECT_EQ(320, e.x);
+		EXPECT_EQ(2 * (i + 1), e.damage);
+	}
+}
+
+TEST(KlermInsane, ThePlayersPointerSteersAndItsLeanMovesTheBikeOnTheRoad) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	struct Steer {
+		int mouseX, steer;
+	};
+	for (const Steer &c : {Steer{319, 159}, Steer{320, 160}, Steer{500, 160}, Steer{160, 0}, Steer{0, -160}}) {
+		r.vm->_mousePos.x = (int16)c.mouseX;
+		in.readPlayerInput();
+		EXPECT_EQ(c.steer, in._actor[0].steer) << c.mouseX;
+	}
+
+	in._currSceneId = 1;
+	struct Lean {
+		int steer, tilt;
+	};
+	for (const Lean &c : {Lean{154, 7}, Lean{153, 6}, Lean{-154, -7}, Lean{21, 0}, Lean{160, 7}}) {
+		in.resetPointerState();
+		in._actor[0].steer = c.steer;
+		in.updatePlayer(false);
+		EXPECT_EQ(c.tilt, in._actor[0].tilt) << c.steer;
+	}
+
+	// A lean of -3 rides 4 pixels to the left each frame.
+	in._actor[0].tilt = -3;
+	in._actor[0].x = 160;
+	r.vm->_mousePos.x = 160;
+	in.roadMotion(true);
+	EXPECT_EQ(156, in._actor[0].x);
+}
+
+TEST(KlermInsane, TheDetourToTheFishIsTakenThreeTimesAtMost) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currSceneId = 4;
+	in.writeArray(4, 1);
+	r.vm->VAR(r.vm->VAR_LEFTBTN_HOLD) = 1;
+	for (int i = 0; i < 5; i++) {
+		in.resetPointerState();
+		in._sceneSwitchQueued = 0;
+		in._exitAvailable = 1;
+		in._offeredBranch = 3 + i;
+		in.updatePlayer(true);
+		EXPECT_EQ(1, in._sceneSwitchQueued) << i;
+		EXPECT_EQ(8, in._nextSceneId) << i;
+		EXPECT_EQ(3 + i, in._fluSlot) << i;
+		EXPECT_EQ(std::min(i + 1, 3), in._fishFearCount) << i;
+	}
+}
+
+TEST(KlermInsane, EnemyEightLeavesThePlayerNeitherSwingNorWeaponSwitch) {
+	for (int enemy : {0, 8}) {
+		for (bool attack : {true, false}) {
+			InsaneRig r;
+			ASSERT_TRUE(r.insane);
+			Insane &in = *r.insane;
+			in._currSceneId = 3;
+			in._currEnemy = enemy;
+			in._actor[0].acts[2].state = 1;
+			r.vm->VAR(r.vm->VAR_LEFTBTN_HOLD) = attack;
+			r.vm->VAR(r.vm->VAR_RIGHTBTN_HOLD) = !attack;
+			in.updatePlayer(true);
+			if (attack) {
+				// The bare fists' swing has begun against any other enemy.
+				EXPECT_EQ(enemy == 8 ? 1 : 3, in._actor[0].acts[2].state) << enemy;
+			} else {
+				// The next weapon the player owns is the chain (4).
+				EXPECT_EQ(enemy == 8 ? 6 : 4, in._actor[0].weapon) << enemy;
+			}
+		}
+	}
+}
+
+TEST(KlermInsane, EnemiesDecideTheirMoodAtTheirLeadAndTheKillKeyWorksOnceAFight) {
+	struct Mood {
+		int enemy, lead;
+		bool redrawn;  // -1 kept, else drawn anew
+		bool certain;
+	};
+	for (const Mood &c : {Mood{0, 29, false, false}, Mood{0, 30, true, false}, Mood{3, 29, true, true}}) {
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in._currEnemy = c.enemy;
+		in._actor[1].propFlag = 0;
+		in._actor[1].defunct = 1;  // no taunts
+		in._actor[1].damage = c.lead;
+		in._enemyVars[c.enemy][0] = 7;
+		in._enemyVars[c.enemy][1] = 1;
+		in._enemyVars[c.enemy][2] = 0;
+		in.runBehaviour(c.enemy, 1, 0, 5);
+		const int32 mood = in._enemyVars[c.enemy][0];
+		if (!c.redrawn)
+			EXPECT_EQ(7, mood) << c.enemy << " " << c.lead;
+		else if (c.certain)
+			EXPECT_EQ(1, mood) << c.enemy << " " << c.lead;
+		else
+			EXPECT_TRUE(mood == 0 || mood == 1) << c.enemy << " " << c.lead;
+	}
+
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currEnemy = 0;
+	in._actor[1].maxDamage = 160;
+	in.runEnemySetup(0);
+	r.vm->_keyDownTable[86] = 1;
+	in.runBehaviour(0, 1, 0, 5);
+	EXPECT_EQ(170, in._actor[1].damage);
+	in._actor[1].damage = 0;
+	in.runBehaviour(0, 1, 0, 5);
+	EXPECT_EQ(0, in._actor[1].damage) << "once a fight";
+	in.runEnemySetup(0);
+	in.runBehaviour(0, 1, 0, 5);
+	EXPECT_EQ(170, in._actor[1].damage) << "the next fight";
+
+	// Enemy 6 gives its item up instead.
+	in._currEnemy = 6;
+	in.runEnemySetup(6);
+	in._actor[1].damage = 0;
+	in.runBehaviour(6, 1, 0, 5);
+	EXPECT_EQ(97, in._actor[0].acts[2].state);
+	EXPECT_EQ(97, in._actor[1].acts[2].state);
+	EXPECT_EQ(0, in._actor[0].acts[0].shown);
+	EXPECT_EQ(0, in._actor[1].damage);
+}
+
+TEST(KlermInsane, EnemySevenKeepsAwayForSixHundredFramesThenClosesIn) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currEnemy = 7;
+	in.runEnemySetup(7);
+	in._actor[0].x = 0;
+	in._actor[0].weapon = 6;
+	in._actor[1].x = 300;
+	in._actor[1].weapon = 7;
+	for (int i = 0; i < 600; i++) {
+		in.runBehaviour(7, 1, 0, 5);
+		ASSERT_EQ(0, in._actor[1].steer) << i;
+	}
+	in.runBehaviour(7, 1, 0, 5);
+	EXPECT_EQ(-101, in._actor[1].steer);
+}
+
+TEST(KlermInsane, AnExchangeSpeaksItsLinesInTurnAndGivesThePlayerBack) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currSceneId = 26;
+	in._playerInputOn = 0;
+	// Prop scene 2: the enemy, the player, the enemy again, without sound.
+	EXPECT_TRUE(in.loadPropSceneSounds(Insane::propSceneStart(2)));
+	in.prepareScenePropScene(2, 0, 1);
+	EXPECT_EQ(1, in._actor[1].propFlag);
+	EXPECT_EQ(117, in._actor[1].acts[3].state);
+	std::vector<int> speakers;
+	std::vector<byte> frame(320 * 200);
+	for (int n = 0; n < 400 && in._scenePropIndex; n++) {
+		for (int a = 0; a < 2; a++) {
+			if (in._actor[a].propActive && (speakers.empty() || speakers.back() != a))
+				speakers.push_back(a);
+			in.updateHeadAct(a);
+		}
+		in.postFrame(frame.data(), 0, 0, 0, n, 1000);
+	}
+	EXPECT_EQ((std::vector<int>{1, 0, 1}), speakers);
+	EXPECT_EQ(0, in._scenePropIndex);
+	EXPECT_EQ(1, in._playerInputOn);
+	EXPECT_EQ(0, in._actor[1].propFlag);
+	for (int n = 0; n < 5; n++) {
+		in.updateHeadAct(1);
+		in.postFrame(frame.data(), 0, 0, 0, n, 1000);
+	}
+	EXPECT_EQ(1, in._actor[1].acts[3].state) << "the head at rest";
+}
+
+TEST(KlermInsane, OnlyTheFightStartedAloneEndsAtItsLiftMovie) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._fightOnlyMode = 1;  // left by an earlier fight
+	in.writeArray(0, 7);    // a mode that plays nothing
+	in.runScene(kGameArray);
+	EXPECT_EQ(0, in._fightOnlyMode);
+	in._currSceneId = 12;
+	std::vector<byte> frame(320 * 200);
+	in.postFrame(frame.data(), 0, 0, 0, 5, 5);
+	EXPECT_EQ(1, in._sceneSwitchQueued) << "back to the road";
+	EXPECT_EQ(1, in._nextSceneId);
+}
+
+TEST(KlermInsane, TheGogglesRoadCountsItsFramesToTenAndOffersItsExitFromActionData) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currSceneId = 17;
+	// The movie font of the instrument numbers the road prints.
+	KlermTest::NutFont techFont;
+	techFont.glyphs.resize(2);
+	for (KlermTest::NutGlyph &g : techFont.glyphs)
+		g.picture = KlermTest::Picture(2, 2);
+	r.g.t.dir.writeFile("techfnt.nut", KlermTest::nutFont(techFont));
+	std::vector<byte> frame(320 * 200);
+	std::vector<int32> counts;
+	for (int n = 0; n < 12; n++) {
+		in.postFrame(frame.data(), 0, 0, 0, n, 1000);
+		counts.push_back(in._noticeCounter);
+	}
+	EXPECT_EQ((std::vector<int32>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2}), counts);
+	EXPECT_EQ(11, in._roadResumeFrameB);
+
+	// The exit sign of the goggles' road: the exit is offered until the
+	// frame's procedure has run.
+	actionData(in, 6, 10, 0, 0);
+	EXPECT_EQ(1, in._sceneExitAvailable);
+	EXPECT_EQ(1, in._hudTextSuppress);
+	actionData(in, 6, 38, 0, 9);
+	EXPECT_EQ(9, in._offeredBranch);
+	EXPECT_EQ(1, in._exitAvailable);
+	in.postFrame(frame.data(), 0, 0, 0, 12, 1000);
+	EXPECT_EQ(0, in._sceneExitAvailable);
+	EXPECT_EQ(0, in._exitAvailable);
+	EXPECT_EQ(0, in._hudTextSuppress);
+}
+
+TEST(KlermInsane, AnEnemysDefeatMovieLeadsToItsWeaponOrBackToTheRoad) {
+	struct Case {
+		int owned;  // the player already has the enemy's weapon
+		int next;
+		bool road;
+	};
+	for (const Case &c : {Case{0, 12, false}, Case{1, 1, true}}) {
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in._currSceneId = 11;
+		in._currEnemy = 0;
+		in._roadResumeFrame = 400;
+		in._actor[0].inventory[2] = (byte)c.owned;
+		in._actor[0].damage = 30;
+		std::vector<byte> frame(320 * 200);
+		in.postFrame(frame.data(), 0, 0, 0, 3, 5);
+		EXPECT_EQ(0, in._sceneSwitchQueued) << "not before the end";
+		in.postFrame(frame.data(), 0, 0, 0, 5, 5);
+		EXPECT_EQ(1, in._sceneSwitchQueued);
+		EXPECT_EQ(c.next, in._nextSceneId);
+		EXPECT_EQ(1, in._actor[0].inventory[2]);
+		EXPECT_EQ(0, in._actor[0].damage);
+		EXPECT_EQ(c.road, in._fluActive != 0);
+		if (c.road)
+			EXPECT_EQ(420, in._curFrame) << "the road's next whole second";
+	}
+}
+
+// A sequence started by the script's kernel function 6: array 233 holds its
+// mode and parameters and, once the script goes on, its outcome.
+struct SequenceGame {
+	StackGame g{"ft", 7};
+	std::vector<int> scenes;  // the scenes the sequence went through, in order
+	std::vector<byte> paletteSeen;  // colour 77's red on the screen, wait by wait
+	std::vector<int> framesSeen;    // the movie's frame, wait by wait
+	std::vector<std::pair<int, byte>> iconSeen;  // the scene and the pixel at (6, 161), wait by wait
+	bool holdKillKey = false;
+	// The PC demo, whose sequences use game array 232.
+	bool pcDemo = false;
+	int array() const { return pcDemo ? 232 : kGameArray; }
+
+	// Files written over the game's own before it starts (movies, the
+	// auxiliary files).
+	std::vector<std::pair<std::string, std::vector<byte>>> files;
+	// Run at every wait of the sequence with its scene; the game quits once
+	// until holds.
+	std::function<void(int scene)> during;
+	std::function<bool()> until;
+
+	GameDriver::Result run(int mode, const std::vector<std::pair<int, int>> &elements) {
+		StackAssembler boot;
+		boot.setVar(kVarCutsceneExitKey, kEscape);
+		boot.dimArray(KlermTest::kDimInt, array(), 400);
+		boot.arrayWrite(array(), 0, mode);
+		for (const std::pair<int, int> &e : elements)
+			boot.arrayWrite(array(), e.first, e.second);
+		boot.list({6, 1}).call(kOpKernelSet).setVar(kSequenceDone, 1).stopObjectCode();
+		writeStackGame(g.t.dir, g.stem, g.game(boot));
+		for (const auto &f : files)
+			g.t.dir.writeFile(f.first, f.second);
+		g.e = static_cast<Klerm::KlermEngine_v6 *>(g.t.start());
+		if (!g.e)
+			return GameDriver::Result();
+		if (pcDemo) {
+			g.e->_game.features |= Klerm::GF_DEMO;
+			g.e->_game.platform = Common::kPlatformPC;
+		}
+		g.t.driver.setQuitAction([this] { g.e->quitGame(); });
+		g.t.driver.setEveryWait([this] {
+			Klerm::KlermEngine_v7 *vm = static_cast<Klerm::KlermEngine_v7 *>(g.e);
+			if (!vm->_insane || !vm->_insane->_sequenceRunning)
+				return;
+			if (holdKillKey)
+				vm->_keyDownTable[kKillKey] = 1;
+			const int scene = vm->_insane->_currSceneId;
+			if (scenes.empty() || scenes.back() != scene)
+				scenes.push_back(scene);
+			paletteSeen.push_back(g.t.system.palette()[4 * 77]);
+			framesSeen.push_back(vm->_smushPlayer->frame());
+			iconSeen.push_back({scene, g.t.system.screenPixel(6, 161)});
+			if (during)
+				during(scene);
+		});
+		return g.t.driver.play({g.t.driver.when(
+		                           [this] { return g.var(kSequenceDone) == 1 || (until && until()); },
+		                           [this] { g.e->quitGame(); })},
+		                       60000);
+	}
+	int32 element(int n) { return g.e->readArray(array(), 0, n); }
+
+	static const byte kOpKernelSet = 0xC9;
+	static const int kSequenceDone = 200;
+	static const int kKillKey = 86;
+	// The games' scripts make Escape the skip key.
+	static const int kVarCutsceneExitKey = 62;
+	static const int kEscape = 27;
+};
+
+// The icons font: each weapon's icon (11 + weapon) a 4 x 4 block of colour
+// 71 + weapon.
+std::vector<byte> weaponIcons() {
+	KlermTest::NutFont font;
+	font.glyphs.resize(24);
+	for (size_t i = 0; i < font.glyphs.size(); i++) {
+		font.glyphs[i].picture = KlermTest::Picture(4, 4);
+		for (byte &p : font.glyphs[i].picture.pixels)
+			p = (byte)(i >= 11 && i <= 18 ? 71 + (i - 11) : 0);
+	}
+	return KlermTest::nutFont(font);
+}
+
+KlermTest::Movie emptyMovie(int frames) {
+	KlermTest::Movie movie;
+	movie.frames.resize(frames);
+	return movie;
+}
+
+// Frames of one colour (3) that fill the screen.
+KlermTest::Movie flatMovie(int frames) {
+	KlermTest::Picture flat(320, 200);
+	for (byte &p : flat.pixels)
+		p = 3;
+	KlermTest::Movie movie;
+	movie.frames.assign(frames, {KlermTest::codec1Object(flat)});
+	return movie;
+}
+
+// The mine fight's movie: a flash of the second road palette at frame 5,
+// the first again at frame 8, the bikes jolted at frame 10; the movies of
+// enemy 0's defeat and of its mace.
+void writeFightMovies(SequenceGame &s) {
+	KlermTest::Movie fight = flatMovie(40);
+	fight.frames[5].push_back(KlermTest::actionData(6, 9, 0, 0, {0, 3}));
+	fight.frames[8].push_back(KlermTest::actionData(6, 9, 0, 0, {2, 3}));
+	fight.frames[10].push_back(KlermTest::actionData(6, 25, 0, 0));
+	s.files = {{"minefite.san", KlermTest::movieFile(fight)},
+	           {"wr2_rott.san", KlermTest::movieFile(flatMovie(6))},
+	           {"liftmace.san", KlermTest::movieFile(flatMovie(6))},
+	           {"roadrash.rip", std::vector<byte>(768, 10)},
+	           {"roadrsh3.rip", std::vector<byte>(768, 200)},
+	           {"icons.nut", weaponIcons()}};
+}
+
+TEST(KlermInsaneSequence, TheKillKeyBeatsTheMineFightsEnemyWhoseMaceIsThenTaken) {
+	SequenceGame s;
+	writeFightMovies(s);
+	s.holdKillKey = true;
+	GameDriver::Result r = s.run(4, {{1, 77}, {52, 0}, {329, 2}});
+	ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
+	Klerm::KlermEngine_v7 *vm = static_cast<Klerm::KlermEngine_v7 *>(s.g.e);
+
+	// The enemy rides in (13), is fought (3) and beaten, its defeat movie
+	// plays (11) and the mace is taken (12); the fight alone ends there.
+	EXPECT_EQ((std::vector<int>{13, 3, 11, 12}), s.scenes);
+	EXPECT_EQ(1, s.g.var(SequenceGame::kSequenceDone));
+	EXPECT_FALSE(vm->_insane->_sequenceRunning);
+	EXPECT_EQ(1, s.element(52)) << "the mace";
+	EXPECT_EQ(3, s.element(329)) << "enemy 0 met once more";
+	EXPECT_EQ(77, s.element(1)) << "the fight alone gives no outcome";
+	EXPECT_EQ(1, vm->_insane->_actor[1].defunct);
+	EXPECT_EQ(160 + 10, vm->_insane->_actor[1].damage);
+
+	// The fight shows the player's weapon, the bare fists (icon 6 + 11).
+	bool iconShown = false;
+	for (const auto &seen : s.iconSeen) {
+		if (seen.first == 3 || seen.first == 13)
+			iconShown = iconShown || seen.second == 77;
+		else
+			EXPECT_NE(77, seen.second) << "scene " << seen.first;
+	}
+	EXPECT_TRUE(iconShown);
+
+	// The action data's palettes reached the screen: the flash, then the
+	// road's own again.
+	const std::vector<byte> &seen = s.paletteSeen;
+	const auto flash = std::find(seen.begin(), seen.end(), 200);
+	ASSERT_NE(seen.end(), flash);
+	EXPECT_NE(seen.end(), std::find(flash, seen.end(), 10));
+}
+
+// The movie's frame index: where each FRME chunk starts in the file.
+std::vector<byte> indexOf(const std::vector<byte> &movie) {
+	std::vector<uint32> offsets;
+	for (uint32 pos = 8; pos + 8 <= movie.size();) {
+		const uint32 size = (uint32)movie[pos + 4] << 24 | movie[pos + 5] << 16 | movie[pos + 6] << 8 | movie[pos + 7];
+		if (!memcmp(&movie[pos], "FRME", 4))
+			offsets.push_back(pos);
+		pos += 8 + size + (size & 1);
+	}
+	return KlermTest::frameIndex(1, false, offsets);
+}
+
+TEST(KlermInsaneSequence, RoadsEndWithTheOutcomesTheGameGaveForThem) {
+	// The vista road entered at its second part, frame 60 of its index; it
+	// ends with element 4 clear, so the outcome is element 323's code.
+	{
+		SequenceGame s;
+		const std::vector<byte> vista = KlermTest::movieFile(emptyMovie(70));
+		s.files = {{"tovista2.san", vista}, {"tovista2.flu", indexOf(vista)}};
+		GameDriver::Result r = s.run(2, {{2, 555}, {322, 1}, {326, 555}, {323, 4242}, {4, 0}});
+		ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
+		EXPECT_EQ((std::vector<int>{5}), s.scenes);
+		EXPECT_EQ(4242, s.element(1));
+		EXPECT_GE(s.framesSeen.front(), 60) << "the index's frame 60 first";
+		EXPECT_LE(s.framesSeen.front(), 61);
+	}
+	// The mine road: its action data brings enemy 8, never met, and asks
+	// for the fight; it rides in and ends the sequence with element 328's
+	// code.
+	{
+		SequenceGame s;
+		KlermTest::Movie road = emptyMovie(10);
+		road.frames[3].push_back(KlermTest::actionData(2, 0, 1, 1, {5}));
+		road.frames[4].push_back(KlermTest::actionData(6, 11, 0, 0));
+		const std::vector<byte> fight = KlermTest::movieFile(emptyMovie(40));
+		s.files = {{"minedriv.san", KlermTest::movieFile(road)},
+		           {"minefite.san", fight},
+		           {"minefite.flu", indexOf(fight)}};
+		GameDriver::Result r = s.run(1, {{328, 3131}, {337, 0}});
+		ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
+		Klerm::KlermEngine_v7 *vm = static_cast<Klerm::KlermEngine_v7 *>(s.g.e);
+		// The fight proper begins in the frame that ends it.
+		EXPECT_EQ((std::vector<int>{1, 13}), s.scenes);
+		EXPECT_EQ(3, vm->_insane->_currSceneId);
+		EXPECT_EQ(8, vm->_insane->_currEnemy);
+		EXPECT_EQ(3131, s.element(1));
+		EXPECT_EQ(1, s.element(337)) << "enemy 8 met once";
+	}
+}
+
+TEST(KlermInsaneSequence, ThePcDemosFightLeavesItsGameArrayAsItWas) {
+	SequenceGame s;
+	s.pcDemo = true;
+	writeFightMovies(s);
+	s.holdKillKey = true;
+	GameDriver::Result r = s.run(4, {{1, 77}, {52, 0}, {329, 2}});
+	ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
+	// The same fight, the mace taken (the demo's player has none); nothing
+	// is written back.
+	EXPECT_EQ((std::vector<int>{13, 3, 11, 12}), s.scenes);
+	EXPECT_EQ(1, s.g.var(SequenceGame::kSequenceDone));
+	EXPECT_EQ(0, s.element(52));
+	EXPECT_EQ(2, s.element(329));
+	EXPECT_EQ(77, s.element(1));
+	// The demo's palettes are its movies' own.
+	EXPECT_EQ(s.paletteSeen.end(), std::find(s.paletteSeen.begin(), s.paletteSeen.end(), 200));
+}
+
+TEST(KlermInsaneSequence, TheSkipKeyLeavesTheMineFightForTheRoad) {
+	SequenceGame s;
+	s.files = {{"minefite.san", KlermTest::movieFile(flatMovie(40))},
+	           {"minedriv.san", KlermTest::movieFile(flatMovie(10))}};
+	bool pressed = false;
+	s.during = [&s, &pressed](int scene) {
+		if (scene == 13 && !pressed) {
+			s.g.t.driver.key(Common::KEYCODE_ESCAPE, SequenceGame::kEscape);
+			pressed = true;
+		}
+	};
+	s.until = [&s] { return std::find(s.scenes.begin(), s.scenes.end(), 1) != s.scenes.end(); };
+	testing::internal::CaptureStderr();
+	GameDriver::Result r = s.run(4, {});
+	const std::string err = testing::internal::GetCapturedStderr();
+	ASSERT_TRUE(r.ok()) << r.failure << s.g.t.lastError();
+	EXPECT_EQ((std::vector<int>{13, 1}), s.scenes);
+	// The road resumes through its index, which has no such frame here.
+	EXPECT_NE(std::string::npos, err.find("The frame index of minedriv.san has no frame 30")) << err;
+}
+
+TEST(KlermInsaneSequenceDeathTest, AnUnknownModeStopsTheGame) {
+	EXPECT_DEATH(
+	    {
+		    SequenceGame s;
+		    s.run(99, {});
+	    },
+	    "Unknown FT_INSANE mode 99");
 }
 
 } // End of anonymous namespace

@@ -244,6 +244,22 @@ void writeDigProgramGame(const TempDir &dir) {
 	dir.writeFile("digmusic.bun", blockBundle({entry}));
 }
 
+// An HE game of one room and one image whose boot script, after what
+// boot holds, shows the cursor, lets the player act and waits.
+Game heProgramGame(int heversion, const Room &room, StackAssembler &boot, const std::vector<byte> &image) {
+	boot.call(kOpCursorCommand, {}, kCursorOn).call(kOpCursorCommand, {}, kUserPutOn);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	Game game;
+	game.version = 6;
+	game.heversion = heversion;
+	game.numGlobalObjects = 30;
+	game.rooms.push_back(room);
+	game.scripts.push_back({1, 1, boot.code()});
+	game.images.push_back({1, 1, image});
+	return game;
+}
+
 Game airportProgramGame() {
 	Picture picture = detailedPicture(640, 480, 4, 13);
 	picture.codes = {kBasicColumns + 8, kComplex + 8, kBasicColumns + 4};
@@ -263,27 +279,63 @@ Game airportProgramGame() {
 	boot.setVar(2, 4).pushString("Buzzy").push(-1).byte_(0xA4).byte_(7).word(200);
 	boot.loadRoom(1);
 	boot.push(1).pushWord(-60).push(200).pushWord(0x400).byte_(0xCE);
-	boot.call(kOpCursorCommand, {}, kCursorOn).call(kOpCursorCommand, {}, kUserPutOn);
-	const size_t loop = boot.here();
-	boot.breakHere().jumpTo(loop);
-
-	Game game;
-	game.version = 6;
-	game.heversion = 72;
-	game.numGlobalObjects = 30;
-	game.rooms.push_back(room);
-	game.scripts.push_back({1, 1, boot.code()});
-	game.images.push_back({1, 1, WizImage(image).rle(5).bytes()});
-	return game;
+	return heProgramGame(72, room, boot, WizImage(image).rle(5).bytes());
 }
 
-void writeAirportProgramGame(const TempDir &dir) {
-	const Game game = airportProgramGame();
+namespace {
+
+// An HE game's two files under its name, scrambled.
+void writeHEProgramGame(const TempDir &dir, const Game &game, const std::string &stem) {
 	std::vector<byte> index = indexFile(game), disk = diskFile(game);
 	scramble(index);
 	scramble(disk);
-	dir.writeFile("airport.he0", index);
-	dir.writeFile("airport.he1", disk);
+	dir.writeFile(stem + ".he0", index);
+	dir.writeFile(stem + ".he1", disk);
+}
+
+} // End of anonymous namespace
+
+void writeAirportProgramGame(const TempDir &dir) {
+	writeHEProgramGame(dir, airportProgramGame(), "airport");
+}
+
+Game spyfoxProgramGame() {
+	Picture picture = detailedPicture(640, 480, 4, 21);
+	Room room = pictureRoom(1, picture);
+	room.palette = roomPalette();
+	room.entryCode = room.exitCode = {0x65};
+
+	// Three states of one size, colours 16 and up with holes of colour 5.
+	std::vector<std::vector<byte>> states;
+	for (unsigned k = 0; k < 3; k++) {
+		Picture state = detailedPicture(96, 64, 6, 30 + k);
+		for (int y = 0; y < state.height; y++)
+			for (int x = 0; x < state.width; x++)
+				state.at(x, y) = (x * y) % 11 == 0 ? 5 : (byte)(16 + state.at(x, y));
+		states.push_back(WizImage(state).rle(5).bytes());
+	}
+
+	// HE 90's sprite and group sub-opcodes: group 1 at (40, 30) doubling
+	// x; sprite 1 of image 1 at (100, 150) in it, active, animated every
+	// fourth frame.
+	const byte kSetSprite = 0x26, kSetGroup = 0x28;
+	StackAssembler boot;
+	boot.setVar(2, 4).loadRoom(1);
+	boot.push(1).byte_(kSetGroup).byte_(57);
+	boot.push(40).push(30).byte_(kSetGroup).byte_(65);
+	boot.push(2).push(0).byte_(kSetGroup).byte_(42);
+	boot.push(1).byte_(kSetSprite).byte_(57);
+	boot.push(1).byte_(kSetSprite).byte_(63);
+	boot.push(100).push(150).byte_(kSetSprite).byte_(65);
+	boot.push(1).byte_(kSetSprite).byte_(37);
+	boot.push(1).push(2).byte_(kSetSprite).byte_(42);
+	boot.push(1).byte_(kSetSprite).byte_(82);
+	boot.push(4).byte_(kSetSprite).byte_(97);
+	return heProgramGame(90, room, boot, multImage(states));
+}
+
+void writeSpyfoxProgramGame(const TempDir &dir) {
+	writeHEProgramGame(dir, spyfoxProgramGame(), "spyfox");
 }
 
 } // End of namespace KlermTest

@@ -94,6 +94,13 @@ void writeComiProgramGame(const TempDir &dir);
 //   KlermTest::writeAirportProgramGame(dir);   // then: zivezez -p <dir> airport
 Game airportProgramGame();
 void writeAirportProgramGame(const TempDir &dir);
+// A small "spyfox" of HE 90 (640 x 480): room 1 a detailed picture, a
+// sprite in a group that places and scales it, animated through the three
+// states of its image.
+//
+//   KlermTest::writeSpyfoxProgramGame(dir);   // then: zivezez -p <dir> spyfox
+Game spyfoxProgramGame();
+void writeSpyfoxProgramGame(const TempDir &dir);
 
 } // End of namespace KlermTest
 

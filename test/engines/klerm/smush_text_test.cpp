@@ -140,6 +140,44 @@ TEST(KlermSmushTexts, TheFontWrapsCentresAndStaysInsideItsBuffer) {
 	EXPECT_EQ(200, b.screen[199 * 320 + 319]);
 }
 
+TEST(KlermSmushTexts, DoubleByteCharactersDrawFromTheEnginesFontWithAShadow) {
+	FontBench b;
+	ASSERT_TRUE(b.font);
+	const char *text = "a\xB0\xA1" "a";
+	EXPECT_EQ(100, b.font->getStringWidth(text)) << "single bytes the font has not take no room";
+
+	// A Korean font of one 16 x 16 glyph, the first character (0xB0 0xA1):
+	// the top left pixel and the pixel at (3, 2).
+	Klerm::KlermEngine *e = b.g.e;
+	e->_cjkMode = true;
+	e->_language = Common::KO_KOR;
+	e->_cjkCharWidth = e->_cjkCharHeight = 16;
+	e->_cjkFontData = (byte *)calloc(1, 32);
+	e->_cjkGlyphCount = 1;
+	e->_cjkFontData[0] = 0x80;
+	e->_cjkFontData[2 * 2] = 0x10;
+	EXPECT_EQ(100 + 17, b.font->getStringWidth(text));
+
+	std::fill(b.screen.begin(), b.screen.end(), 9);
+	b.font->drawString(text, b.screen.data(), 320, 200, 10, 50, false);
+	auto at = [&b](int x, int y) { return b.screen[y * 320 + x]; };
+	EXPECT_EQ(std::make_pair(10, 126), b.inkOf(53)) << "the second a behind the character's 17 columns";
+	EXPECT_EQ(9, at(60, 53)) << "no ink where the glyph has none";
+	// The "ft" movie font draws the character in colour 1, a shadow of 0
+	// right and below each pixel.
+	EXPECT_EQ(1, at(60, 50));
+	EXPECT_EQ(0, at(61, 50));
+	EXPECT_EQ(0, at(60, 51));
+	EXPECT_EQ(0, at(61, 51));
+	EXPECT_EQ(1, at(63, 52));
+	EXPECT_EQ(0, at(64, 53));
+	EXPECT_EQ(9, at(62, 52));
+
+	// A character at the buffer's edge is cut there.
+	b.font->drawString("\xB0\xA1", b.screen.data(), 320, 200, 319, 199, false);
+	EXPECT_EQ(1, at(319, 199));
+}
+
 // An "ft" movie of one frame that shows a text chunk; what lands on the
 // screen once it has played.
 struct TextMovie {

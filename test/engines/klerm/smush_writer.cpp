@@ -188,6 +188,14 @@ std::vector<byte> deltaPaletteStep() {
 	return smushChunk("XPAL", std::vector<byte>(6, 0));
 }
 
+std::vector<byte> actionData(int par1, int par2, int par3, int par4, const std::vector<int> &values) {
+	ByteWriter w;
+	w.le16((unsigned)par1).le16((unsigned)par2).le16((unsigned)par3).le16((unsigned)par4);
+	for (int v : values)
+		w.le16((uint16)v);
+	return smushChunk("IACT", w.bytes());
+}
+
 std::vector<byte> skipChunk(int flagA, int flagB) {
 	ByteWriter w;
 	w.le16((unsigned)flagA).le16((unsigned)flagB);

@@ -64,6 +64,9 @@ std::vector<byte> newPalette(const std::vector<byte> &palette);
 // step of it (6 bytes).
 std::vector<byte> deltaPalette(const std::vector<int16> &deltas, const std::vector<byte> &palette);
 std::vector<byte> deltaPaletteStep();
+// An action sequence's action data: an IACT chunk of its four leading
+// values (code, flags, two parameters) and the values behind them.
+std::vector<byte> actionData(int par1, int par2, int par3, int par4, const std::vector<int> &values = {});
 // An action sequence's SKIP chunk naming two action flags.
 std::vector<byte> skipChunk(int flagA, int flagB);
 // A movie's frame index (".flu"): an optional "FLUP" head, 2 bytes, a copy

@@ -46,6 +46,20 @@ const struct V8Opcode {
 	{kOpSetState, 0x8A}, {kOpLoadRoom, 0x9D},
 };
 
+// The HE 100 games' numbers of the instructions the assembler writes.
+const struct HE100Opcode {
+	byte v6, he100;
+} kHE100Opcodes[] = {
+	{kOpPushByte, 0x5C}, {kOpPushWord, 0x5F}, {0x02, 0x5D}, {kOpPushWordVar, 0x60}, {0x04, 0x5E},
+	{kOpWordArrayRead, 0x40}, {kOpWordArrayIndexedRead, 0x41}, {kOpWriteWordVar, 0x84},
+	{kOpWordArrayWrite, 0x85}, {kOpWordArrayIndexedWrite, 0x86}, {kOpWordVarInc, 0x39}, {kOpWordVarDec, 0x1B},
+	{kOpIf, 0x35}, {kOpIfNot, 0x36}, {kOpJump, 0x3B}, {kOpBreakHere, 0x07}, {kOpStopObjectCode, 0x2B},
+	{kOpLoadRoom, 0x0E}, {kOpStartScript, 0x7C}, {0x0D, 0x4A}, {0x0E, 0x2D}, {0x0F, 0x46}, {0x10, 0x33},
+	{0x11, 0x43}, {0x12, 0x3E}, {0x13, 0x30}, {0x14, 0x01}, {0x15, 0x87}, {0x16, 0x45}, {0x17, 0x20},
+	{0x18, 0x3D}, {0x19, 0x42}, {0xD6, 0x05}, {0xD7, 0x06}, {0xC4, 0x93}, {0x0C, 0x28}, {0x1A, 0x19},
+	{kOpDelayFrames, 0x08},
+};
+
 // Version 8's type codes of the dimension opcodes and its array operations.
 byte v8Code(byte v6) {
 	switch (v6) {
@@ -73,6 +87,13 @@ byte StackAssembler::v8Or(byte v6) const {
 }
 
 byte StackAssembler::opcodeOf(byte v6) const {
+	if (_version == kHE100) {
+		for (const HE100Opcode &o : kHE100Opcodes) {
+			if (o.v6 == v6)
+				return o.he100;
+		}
+		return v6;
+	}
 	if (_version != 8)
 		return v6;
 	for (const V8Opcode &o : kV8Opcodes) {
@@ -102,7 +123,7 @@ StackAssembler &StackAssembler::raw(const std::vector<byte> &bytes) {
 StackAssembler &StackAssembler::push(int value) {
 	// Version 8 pushes no bytes.
 	if (value >= 0 && value <= 255 && _version != 8)
-		return byte_(kOpPushByte).byte_(value);
+		return opcode(kOpPushByte).byte_(value);
 	return pushWord(value);
 }
 
@@ -111,14 +132,14 @@ StackAssembler &StackAssembler::pushWord(int value) {
 }
 
 StackAssembler &StackAssembler::pushDWord(int value) {
-	byte_(0x02);
+	opcode(0x02);
 	for (int i = 0; i < 4; i++)
 		byte_(((uint32)value >> (8 * i)) & 0xFF);
 	return *this;
 }
 
 StackAssembler &StackAssembler::pushString(const std::string &s) {
-	return byte_(0x04).text(s);
+	return opcode(0x04).text(s);
 }
 
 StackAssembler &StackAssembler::pushVar(int var) {
@@ -159,6 +180,11 @@ StackAssembler &StackAssembler::call(byte opcode, const std::vector<int> &pushes
 StackAssembler &StackAssembler::startScript(int script, const std::vector<int> &args, int flags) {
 	push(flags).push(script).list(args);
 	return opcode(kOpStartScript);
+}
+
+StackAssembler &StackAssembler::startScriptHE(int script, const std::vector<int> &args, int flags) {
+	push(script).list(args);
+	return opcode(kOpStartScript).byte_(flags);
 }
 
 StackAssembler &StackAssembler::dimArray(DimCode code, int var, int size) {

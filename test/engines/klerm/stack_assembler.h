@@ -82,7 +82,10 @@ public:
 	typedef size_t Label;
 
 	// Version 8 writes every word in 32 bits, with its own opcode numbers
-	// for the same instructions.
+	// for the same instructions; kHE100 writes the HE 100 games' numbers
+	// of the instructions above (the families' sub-opcodes are the
+	// caller's).
+	enum { kHE100 = 100 };
 	explicit StackAssembler(int version = 6) : _version(version) {}
 
 	// A value: a byte push for 0 .. 255, else a word push.
@@ -135,6 +138,9 @@ public:
 	// (a string argument then pushes -1 for it).
 	StackAssembler &pushDWord(int value);
 	StackAssembler &pushString(const std::string &s);
+	// HE 72 and later: a script started with its flags as a byte after
+	// the opcode (0: neither freeze-resistant nor recursive).
+	StackAssembler &startScriptHE(int script, const std::vector<int> &args = {}, int flags = 0);
 
 	StackAssembler &raw(const std::vector<byte> &bytes);
 	StackAssembler &byte_(int b);

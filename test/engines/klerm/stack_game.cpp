@@ -24,6 +24,13 @@ const struct StackGameFiles {
 	{"freddi", "freddi.he%d", true, 71},
 	{"airport", "airport.he%d", true, 72},
 	{"freddi2", "freddi2.he%d", true, 80},
+	{"spyfox", "spyfox.he%d", true, 90},
+	{"mustard", "mustard.he%d", true, 99},
+	{"pjgames", "pjgames.he%d", true, 100},
+	{"puttrace", "puttrace.he%d", true, 98},
+	{"football", "football.he%d", true, 99},
+	{"FreddisFunShop", "FreddisFunShop.he%d", true, 99},
+	{"Soccer2004", "Soccer2004.he%d", true, 100},
 };
 
 } // End of anonymous namespace
@@ -57,7 +64,11 @@ void writeStackGame(const TempDir &dir, const std::string &gameid, const KlermTe
 	char name[64];
 	snprintf(name, sizeof(name), files->pattern, 0);
 	dir.writeFile(name, index);
-	snprintf(name, sizeof(name), files->pattern, 1);
+	// From HE 98 the rooms lie in "<game>.(a)".
+	if (files->heversion >= 98)
+		snprintf(name, sizeof(name), "%s.(a)", files->gameid);
+	else
+		snprintf(name, sizeof(name), files->pattern, 1);
 	dir.writeFile(name, disk);
 	if (gameid == "ft")
 		writeActionSequenceFiles(dir);
@@ -85,4 +96,15 @@ void StackGame::boot(const KlermTest::StackAssembler &s) {
 	start(game(s));
 	if (e)
 		e->runBootscript();
+}
+
+std::string StackGame::playUntil(int counter, int value, const std::function<void()> &check) {
+	t.driver.setQuitAction([&] { e->quitGame(); });
+	GameDriver::Result r = t.driver.play({t.driver.when([&] { return var(counter) >= value; },
+	                                                    [&] {
+		                                                    check();
+		                                                    e->quitGame();
+	                                                    })},
+	                                     20000);
+	return r.ok() ? std::string() : r.failure;
 }

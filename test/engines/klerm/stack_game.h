@@ -3,7 +3,10 @@
 
 // A game of the stack byte code on the headless system: "tentacle"
 // (version 6) by default, its files written by the game builder; the HE
-// games "fbear" (61), "freddi" (71), "airport" (72) and "freddi2" (80) with the index in
+// games "fbear" (61), "freddi" (71), "airport" (72), "freddi2" (80), "spyfox" (90),
+// "mustard" (99), "pjgames" (100) and the games of the logic modules
+// "puttrace" (98), "football", "FreddisFunShop" (99) and "Soccer2004" (100)
+// with the index in
 // "<game>.he0" and the rooms in "<game>.he1".
 //
 //   StackGame g;                      // or StackGame g("dig", 7)
@@ -19,6 +22,7 @@
 #include "test/engines/klerm/stack_assembler.h"
 #include "test/support/temp_dir.h"
 
+#include <functional>
 #include <string>
 
 // A game of room 1 (empty) and boot script 1 in the version's formats.
@@ -46,6 +50,10 @@ struct StackGame {
 	// Starts the game of the boot script and runs it to its first break.
 	void boot(const KlermTest::StackAssembler &s);
 	int var(int n) const { return e->_klermVars[n]; }
+	// Plays the started game until variable counter reaches value, runs
+	// check there and quits; the failure of the run, empty when it got
+	// there.
+	std::string playUntil(int counter, int value, const std::function<void()> &check);
 };
 
 // The auxiliary files of "ft"'s action sequences: four ".rip" files of three

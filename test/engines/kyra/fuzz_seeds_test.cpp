@@ -9,7 +9,10 @@
 // fuzz/kyra_wsa: a kind byte, eight frame numbers, then the file.
 // fuzz/kyra_save: the saved game itself. fuzz/kyra_adlib: a layout byte
 // (0 a first-game file, 1 a second-game sound data block), four tracks,
-// then the data.
+// then the data. fuzz/kyra_aud: a byte of loop (bit 0), fade-in (bit 1)
+// and fade-out (bit 2), then the AUD file. fuzz/kyra_vqa: the movie.
+// fuzz/kyra_euphony: a loop byte, the big-endian length of a wave
+// instrument block and the block, then the Euphony track.
 //
 // Layout of fuzz/kyra_pak's input: a mode byte (0 PAK, 1 big-endian PAK,
 // 2 installer package, 3 KYRA.DAT tables), then the file; for mode 3 five
@@ -19,10 +22,13 @@
 #include <gtest/gtest.h>
 
 #include "test/engines/kyra/adl_writer.h"
+#include "test/engines/kyra/aud_writer.h"
 #include "test/engines/kyra/emc_writer.h"
+#include "test/engines/kyra/euphony_writer.h"
 #include "test/engines/kyra/pak_writer.h"
 #include "test/engines/kyra/picture_writer.h"
 #include "test/engines/kyra/save_writer.h"
+#include "test/engines/kyra/vqa_writer.h"
 #include "test/engines/kyra/wsa_writer.h"
 #include "test/support/byte_writer.h"
 
@@ -135,6 +141,61 @@ std::vector<byte> adlibSeed(bool secondGame) {
 	return out;
 }
 
+// A raw chunk and one of every kind of code.
+std::vector<byte> audSeed() {
+	AudWriter aud(22050);
+	aud.raw({ 128, 200, 60, 128 }).coded({ 0x01, 0x1B, 0xE4, 0x41, 0xF0, 0x0F, 0x82, 10, 20, 30, 0xB0, 0xA5, 0xC5 }, 30);
+	return aud.bytes();
+}
+
+// Two frames from a code book of three blocks, plain or compressed, one
+// of them filled; the packed one with sound and its book in two parts.
+std::vector<byte> vqaSeed(bool packed) {
+	std::vector<byte> book(8, 1);
+	for (int i = 0; i < 16; ++i)
+		book.push_back((byte)(i * 3));
+	const std::vector<uint16> pointers = { 0, 8, 0xFF05, 16 };
+	VqaWriter vqa;
+	std::vector<byte> pointerBytes;
+	for (uint16 p : pointers) {
+		pointerBytes.push_back((byte)p);
+		pointerBytes.push_back((byte)(p >> 8));
+	}
+	if (packed) {
+		vqa.sound = true;
+		vqa.cbParts = 2;
+		vqa.lead(VqaWriter::part("SND1", { 4, 0, 2, 0, 0x43, 0xC0 }));
+		vqa.frame({ VqaWriter::part("CBFZ", format80(book)), VqaWriter::part("CPLZ", format80(std::vector<byte>(768, 9))),
+		            VqaWriter::part("VPTZ", format80(pointerBytes)), VqaWriter::part("CBP0", std::vector<byte>(12, 5)) },
+		           VqaWriter::part("SND0", { 100, 150, 200 }));
+		vqa.frame({ VqaWriter::part("CBPZ", format80(std::vector<byte>(12, 6))), VqaWriter::pointers({ 16, 8, 0, 0xFF00 }) },
+		          VqaWriter::part("SND1", { 3, 0, 3, 0, 1, 2, 3 }));
+	} else {
+		vqa.frame({ VqaWriter::part("CBF0", book), VqaWriter::part("CPL0", std::vector<byte>(48, 7)), VqaWriter::pointers(pointers) });
+		vqa.frame({ VqaWriter::pointers({ 16, 8, 0, 0xFF00 }) });
+	}
+	return vqa.bytes();
+}
+
+// A track of notes on an FM and a wave voice across two bars with a tempo
+// change, looping, over a wave instrument and one sound.
+std::vector<byte> euphonySeed() {
+	std::vector<byte> block = townsWaveInstrument({ 40, 50, 60, 70, 80, 90, 100, 127 }, { 1, 1, 1, 1, 1, 1, 1, 1 },
+	                                              { 127, 10, 20, 90, 40, 30, 0 });
+	block.resize(4096, 0);
+	const std::vector<byte> sound = townsWaveSound(1, { 10, 40, 80, 40, 10, -10, -40, -80, -40, -10 }, 2, 8, 2205, 60);
+	block.insert(block.end(), sound.begin(), sound.end());
+	EuphonyTrack t;
+	t.enable(1, 6, 4, 0);
+	t.program(0, 0, 0).program(1, 0, 0).note(0, 0, 60, 100, 48).note(1, 10, 64, 90, 40).bar(0x13);
+	t.tempo(120).controller(0, 0, 7, 100).note(0, 24, 67, 110, 24).event({ 0xE0, 0, 30, 0, 0, 0x50 }).end(96);
+	std::vector<byte> out = { 1, (byte)(block.size() >> 8), (byte)block.size() };
+	out.insert(out.end(), block.begin(), block.end());
+	const std::vector<byte> &track = t.bytes();
+	out.insert(out.end(), track.begin(), track.end());
+	return out;
+}
+
 std::vector<Seed> seeds() {
 	const PakWriter pak = PakWriter().add("A.CPS", { 1, 2, 3 }).add("B.EMC", std::vector<byte>(40, 7)).add("C", { 9 });
 	ByteWriter strings;
@@ -167,6 +228,11 @@ std::vector<Seed> seeds() {
 		{ "kyra_save", "v1", saveSeed(1) },
 		{ "kyra_adlib", "first_game", adlibSeed(false) },
 		{ "kyra_adlib", "second_game", adlibSeed(true) },
+		{ "kyra_aud", "raw_and_coded", withMode(0, audSeed()) },
+		{ "kyra_aud", "looped_with_fades", withMode(7, audSeed()) },
+		{ "kyra_vqa", "plain", vqaSeed(false) },
+		{ "kyra_vqa", "packed_with_sound", vqaSeed(true) },
+		{ "kyra_euphony", "fm_and_wave", euphonySeed() },
 	};
 }
 

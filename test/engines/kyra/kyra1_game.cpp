@@ -60,6 +60,47 @@ std::vector<byte> Kyra1Game::picture(const std::string &name) const {
 	return pixels;
 }
 
+std::vector<std::string> Kyra1Game::guiStrings() {
+	std::vector<std::string> g = { "Main Menu",
+		                           "Load a Game",
+		                           "Save this Game",
+		                           "Game Controls",
+		                           "Quit playing",
+		                           "Resume game",
+		                           "Game Controls",
+		                           "Select a position to load from",
+		                           "Select a position to save to",
+		                           "[ EMPTY SLOT ]",
+		                           "Cancel",
+		                           "Enter a description of your saved game:",
+		                           "Save",
+		                           "Restore a game?",
+		                           "Are you sure you want to quit playing?",
+		                           "GUI 15",
+		                           "GUI 16",
+		                           "GUI 17",
+		                           "GUI 18",
+		                           "Main Menu",
+		                           "On",
+		                           "Off",
+		                           "Yes",
+		                           "No",
+		                           "Walk speed",
+		                           "Text speed",
+		                           "Music is",
+		                           "Sounds are",
+		                           "Voice" };
+	// The speech release's lists lie further in.
+	while (g.size() < 84)
+		g.push_back("GUI " + std::to_string(g.size()));
+	return g;
+}
+
+std::vector<std::string> Kyra1Game::configStrings() {
+	return { "Slowest", "Slow", "Normal", "Fast", "Fastest", "Text only", "Voice only", "Voice & Text", "Clickable",
+		     "Config 9", "Config 10", "Clickable" };
+}
+
 KyraDatWriter Kyra1Game::dat() const {
 	KyraDatWriter dat;
 	dat.index(17, 0, datFeatures, datSuffix);
@@ -76,6 +117,9 @@ KyraDatWriter Kyra1Game::dat() const {
 	dat.strings("DROPPED.ENG" + datSuffix, { " dropped." });
 	dat.strings("NODROP.ENG" + datSuffix, { "The room is full.", "Not here." });
 	dat.strings("PLACED.ENG" + datSuffix, { " placed." });
+	dat.strings("GUISTRINGS.ENG" + datSuffix, guiStrings());
+	dat.strings("CONFIGSTRINGS.ENG" + datSuffix, configStrings());
+	dat.strings("NEWGAME.ENG" + datSuffix, { "[ START A NEW GAME ]" });
 	// The player's lines of the amulet and the special animations.
 	const char *const lines[] = { "PUTDOWN", "WAITAMUL", "BLACKJEWEL", "HEALINGTIP", "WISPJEWEL", "MAGICJEWEL", "POISONGONE",
 	                              "THEPOISON", "FLUTE", "FLASKFULL", "FULLFLASK", "VERYCLEVER" };

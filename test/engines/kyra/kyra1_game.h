@@ -94,6 +94,13 @@ struct Kyra1Game {
 	// loose files written beside the release's (music files, say).
 	std::string musicDriver;
 	std::map<std::string, std::vector<byte>> extraFiles;
+	// Further settings a run makes ("native_mt32" "true", say).
+	std::map<std::string, std::string> settings;
+
+	// The menus' texts (entry n of GUISTRINGS and CONFIGSTRINGS); the first
+	// row of the load list is "[ START A NEW GAME ]".
+	static std::vector<std::string> guiStrings();
+	static std::vector<std::string> configStrings();
 
 	std::vector<byte> picture(const std::string &name) const;
 	KyraDatWriter dat() const;

@@ -24,6 +24,8 @@ Kyra1Run::Kyra1Run(GameDriver &driver, TempGameDir &dir, const Kyra1Game &game)
 		dir.writeFile(file.first, file.second);
 	if (!game.musicDriver.empty())
 		conf.set("music_driver", game.musicDriver.c_str(), Common::ConfigManager::kTransientDomain);
+	for (const auto &setting : game.settings)
+		conf.set(setting.first.c_str(), setting.second.c_str(), Common::ConfigManager::kTransientDomain);
 	_checksum = game.releaseFileChecksum();
 	Kyra::setTestChecksum(game.releaseMd5.c_str(), _checksum.c_str());
 	engine = static_cast<Kyra::KyraEngine *>(driver.start(Kyra::registerPlugin, dir.path()));

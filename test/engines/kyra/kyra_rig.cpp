@@ -2,11 +2,18 @@
 
 #include "common/codes.h"
 #include "common/config-manager.h"
+#include "sound/mixer.h"
+
+#include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
-#include <stdio.h>
+#include <vector>
+
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/kyra_dat_writer.h"
+#include "test/engines/kyra/pak_writer.h"
+#include "test/engines/kyra/picture_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/md5_of.h"
 
@@ -66,9 +73,28 @@ Kyra::KyraEngine &KyraRig::started(const Kyra::GameVariantFlags &flags) {
 		dat.index(17, flags.gameNumber, features, suffix);
 		game.writeFile("KYRA.DAT", dat.bytes());
 	}
+	writeLaterGameFiles(flags);
 	Kyra::KyraEngine &e = engine(flags);
 	e.init();
 	return e;
+}
+
+void KyraRig::writeLaterGameFiles(const Kyra::GameVariantFlags &flags) {
+	auto missing = [&](const char *name) { return !std::ifstream(game.path() + "/" + name).good(); };
+	// A plain 5 x 2 shape.
+	const std::vector<byte> shape = { 2, 0, 2, 5, 0, 2, 18, 0, 8, 0, 5, 0, 3, 7, 5, 0, 3, 7 };
+	if (flags.gameNumber == Kyra::kGameKyra2 && !flags.demo && missing("PWGMOUSE.SHP"))
+		game.writeFile("PWGMOUSE.SHP", ShapeFileWriter().add(shape).add(shape).bytes());
+	if (flags.gameNumber != Kyra::kGameKyra3)
+		return;
+	// A test that writes the package writes what the game needs into it.
+	if (!missing("WESTWOOD.001"))
+		return;
+	ShapeFileWriter mouse;
+	for (int i = 0; i < 7; ++i)
+		mouse.add(shape);
+	game.writeFile("WESTWOOD.001",
+	               InstallerWriter().add("MOUSE.SHP", mouse.bytes()).add("_ITEMS.DAT", std::vector<byte>(216, 0)).bytes());
 }
 
 std::string md5OfFirstMegabyte(const std::vector<byte> &bytes) {
@@ -97,4 +123,13 @@ int callGameFunction(Kyra::KyraEngine &engine, Kyra::ScriptModule &module, Kyra:
 	file.data = a.words();
 	runScriptFunction(engine, file, module, state);
 	return state.regs[0];
+}
+
+int mixPeak(Audio::Mixer &mixer, int ms) {
+	std::vector<int16> out((size_t)mixer.getOutputRate() * ms / 1000 * 2);
+	Audio::Mixer::mixCallback(&mixer, (byte *)out.data(), (int)out.size() * 2);
+	int peak = 0;
+	for (int16 s : out)
+		peak = std::max(peak, std::abs((int)s));
+	return peak;
 }

@@ -21,6 +21,14 @@
 
 struct EmcFile;
 
+namespace Audio {
+class Mixer;
+}
+
+// Mixes ms of the mixer's stereo output as the audio thread would; the
+// loudest sample of it.
+int mixPeak(Audio::Mixer &mixer, int ms);
+
 // Engines made while one lives play through Kyra::SoundNullDriver, which
 // keeps what it was asked: for tests of the engine's sound operations.
 struct NullSoundScope {
@@ -56,7 +64,11 @@ struct KyraRig {
 	Kyra::KyraEngine &engine(const Kyra::GameVariantFlags &flags);
 	// The same, initialised over a KYRA.DAT of the release (written when
 	// the directory has none).
+	// The later games' engines also find the files their init reads (the
+	// mouse shapes, the third game's package and item data), written when
+	// the test has not.
 	Kyra::KyraEngine &started(const Kyra::GameVariantFlags &flags = KyraRig::flags());
+	void writeLaterGameFiles(const Kyra::GameVariantFlags &flags);
 
 	// The release's feature word of the static-resource file's INDEX.
 	static uint32 datFeatures(const Kyra::GameVariantFlags &flags);

@@ -7,7 +7,11 @@
 #include "common/config-manager.h"
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/sound.h"
+#include "engines/kyra/detection.h"
+#include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/support/game_driver.h"
 #include "test/support/recording_midi_driver.h"
 #include "test/support/xmidi_writer.h"
 
@@ -173,6 +177,45 @@ TEST(Kyra1SoundDriverTest, TheEngineChoosesItsDriverFromTheGameAndTheSettings) {
 		EXPECT_EQ(c.mt32, midi->isMT32());
 		EXPECT_EQ(c.c55, midi->usesC55());
 		EXPECT_EQ(255, midi->getVolume());
+	}
+}
+
+// The device the engine made through the plugin, on the system's timers.
+TimedRecordingMidiDriver *g_device = nullptr;
+
+MidiDriver *makeDevice() {
+	g_device = new TimedRecordingMidiDriver();
+	return g_device;
+}
+
+// Through the plugin: the intro's theme (file 0, track 2) reaches the
+// device as the system's timers run, its program mapped for a General MIDI
+// device and as it stands for a native MT-32; the game keeps playing it
+// while its own volume changes come from the game thread.
+TEST(Kyra1MidiGameTest, TheIntroThemeReachesTheDeviceMappedUnlessNativeMT32) {
+	for (bool mt32 : { false, true }) {
+		SCOPED_TRACE(mt32 ? "native MT-32" : "General MIDI");
+		Kyra::setTestMidiDriverFactory(&makeDevice);
+		Kyra1Game game;
+		game.extraFiles["INTRO.XMI"] =
+		    xmidi({ withEnd({}), withEnd({}), withEnd({ 0xC3, 0x05, 0xB3, 0x07, 100, 0x93, 0x3C, 0x64, 0x40, 0x83, 0x3C, 0x00, 0x10 }) });
+		if (mt32)
+			game.settings["native_mt32"] = "true";
+		Kyra1Play g(game);
+		Kyra::setTestMidiDriverFactory(nullptr);
+		ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+		ASSERT_NE(nullptr, g_device);
+		Kyra::SoundMidiPC *midi = dynamic_cast<Kyra::SoundMidiPC *>(g.run.engine->sound());
+		ASSERT_NE(nullptr, midi);
+		EXPECT_EQ(mt32, midi->isMT32());
+		GameDriver::Result r = g.playInFirstRoom([&] {
+			for (int v = 0; v < 256; v += 5)
+				midi->setVolume(v);
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(std::vector<int>({ mt32 ? 5 : MidiDriver::mt32ToGm[5] }), g_device->programs());
+		EXPECT_EQ(1, g_device->noteOns());
+		g_device = nullptr;
 	}
 }
 

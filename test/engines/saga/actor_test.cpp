@@ -10,6 +10,7 @@
 #include "test/engines/saga/actor_writer.h"
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/image_writer.h"
+#include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
 #include "test/engines/saga/sprite_writer.h"
@@ -19,49 +20,13 @@
 #include <stdexcept>
 
 using namespace SagaFixture;
+using namespace SagaFixture::Room;
 
 namespace {
 
-enum : size_t {
-	kDescriptor = kFirstFreeResource,
-	kResourceList,
-	kBackground,
-	kMask,
-	kActionMap,
-	kEntryList,
-	kSecondDescriptor,
-	kSecondResourceList,
-	kSecondEntryList,
-	kObjectMap,
-	kSceneStrings,
-	// Where the first game's table keeps the protagonist's sprites and frames.
-	kProtagonistSprites = 37,
-	kProtagonistFrames = 135
-};
-
-// The first game's resource types.
-enum : uint16 { kTypeBackground = 2, kTypeMask = 3, kTypeStrings = 5, kTypeObjectMap = 6, kTypeActionMap = 7, kTypeEntry = 12 };
-
-const int kWidth = 320;
-const int kSceneHeight = 137;
-// A wall of mask type 1 (closed) with a gap above it.
-const Common::Rect kWall(150, 30, 170, kSceneHeight);
-const Common::Rect kExit(300, 60, 320, 130);
-const Common::Rect kDoor(60, 40, 90, 80);
-const Common::Rect kRock(100, 110, 120, 125);
-const byte kSpriteColor = 250;
 const uint16 kSetVariable = 32;
 // sfScriptWalkTo in both games.
 const uint16 kScriptWalkTo = 6;
-
-bool hasLabel(const ScriptAssembler &code, const std::string &name) {
-	try {
-		code.at(name);
-		return true;
-	} catch (const std::out_of_range &) {
-		return false;
-	}
-}
 
 bool insideWall(const Common::Point &p) {
 	return kWall.contains(p);
@@ -73,61 +38,7 @@ bool insideWall(const Common::Point &p) {
 class SagaActorTest : public SagaEngineTest {
 protected:
 	Saga::SagaEngine *startInRoom(const ScriptAssembler *sceneScript = nullptr) {
-		GameSpec game;
-		game.row = 0;
-		using namespace Op;
-		ScriptAssembler code;
-		code.label("none").enter(0).op(kReturnV).label("scene").enter(0).op(kReturnV);
-		if (sceneScript)
-			code = *sceneScript;
-		std::vector<std::string> entries = { "none", "scene" };
-		if (sceneScript && code.here() > 0 && hasLabel(code, "look"))
-			entries.push_back("look");
-		game.module = moduleSpec(code, entries);
-		game.resources[sceneTableResource(0)] = sceneTableBytes({ 0, (uint16)kDescriptor, (uint16)kSecondDescriptor }, false);
-		SceneDescriptorSpec descriptor;
-		descriptor.resourceList = (int16)kResourceList;
-		descriptor.sceneScript = sceneScript ? 1 : 0;
-		game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
-		game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kTypeBackground },
-			{ (uint16)kMask, kTypeMask }, { (uint16)kActionMap, kTypeActionMap }, { (uint16)kEntryList, kTypeEntry },
-			{ (uint16)kObjectMap, kTypeObjectMap }, { (uint16)kSceneStrings, kTypeStrings } }, false);
-		// A door (looked at by default, script 2) and a rock (picked up, no script).
-		game.resources[kObjectMap] = objectMapBytes({
-			{ 1, 2, 0, 2, { { { kDoor.left, kDoor.top }, { (int16)(kDoor.right - 1), (int16)(kDoor.bottom - 1) } } } },
-			{ 1, 1, 1, 0, { { { kRock.left, kRock.top }, { (int16)(kRock.right - 1), (int16)(kRock.bottom - 1) } } } },
-		}, false);
-		game.resources[kSceneStrings] = stringsTableBytes({ "door", "rock" }, false);
-		Bytes palette(768, 0);
-		for (int i = 0; i < 256; ++i)
-			palette[i * 3] = (byte)i;
-		game.resources[kBackground] = imageBytes(kWidth, kSceneHeight, palette, Bytes((size_t)kWidth * kSceneHeight, 7), false);
-		Bytes mask((size_t)kWidth * kSceneHeight, 0x0F);
-		for (int y = kWall.top; y < kWall.bottom; ++y)
-			for (int x = kWall.left; x < kWall.right; ++x)
-				mask[(size_t)y * kWidth + x] = 0x1F;
-		game.resources[kMask] = imageBytes(kWidth, kSceneHeight, {}, mask, false);
-		// An exit (enabled, exit) to scene 2, entrance 0.
-		game.resources[kActionMap] = objectMapBytes({ { 0x03, 0, 2, 0,
-			{ { { kExit.left, kExit.top }, { (int16)(kExit.right - 1), (int16)(kExit.bottom - 1) } } } } }, false);
-		game.resources[kEntryList] = entryListBytes({ { 40, 100, 0, 2 } }, false);
-		SceneDescriptorSpec second;
-		second.resourceList = (int16)kSecondResourceList;
-		game.resources[kSecondDescriptor] = sceneDescriptorBytes(second, false);
-		game.resources[kSecondResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kTypeBackground },
-			{ (uint16)kSecondEntryList, kTypeEntry } }, false);
-		game.resources[kSecondEntryList] = entryListBytes({ { 200, 60, 0, 4 } }, false);
-
-		game.resources[kProtagonistSprites] = spriteListBytes({ { -2, -8, 4, 8, Bytes(32, kSpriteColor) } }, false, false);
-		// Standing and walking both show sprite 0.
-		game.resources[kProtagonistFrames] = frameListBytes({ sameInEveryDirection(0, 1), sameInEveryDirection(0, 1) },
-			false, false);
-		writeRelease(0, gameFiles(game));
-		Common::ConfigManager::instance().set("start_scene", 1);
-		Saga::SagaEngine *engine = start();
-		if (engine)
-			_driver.setQuitAction([engine] { engine->_quit = true; });
-		return engine;
+		return startGameIn(roomGame(sceneScript), 1);
 	}
 	static Saga::ActorEntry *protagonist(Saga::SagaEngine *engine) { return engine->_actor->protagonist(); }
 	static Common::Point screenPoint(Saga::SagaEngine *engine) {
@@ -135,20 +46,7 @@ protected:
 	}
 	// A script function called on a thread of its own, arguments in pop order.
 	static int16 call(Saga::SagaEngine *engine, int number, std::vector<int16> args, Saga::ScriptThread **made = nullptr) {
-		Saga::Script *script = engine->_script;
-		Saga::ScriptThread *thread = script->createThread(0, 0);
-		thread->_flags |= Saga::kTFlagFinished;
-		for (auto it = args.rbegin(); it != args.rend(); ++it)
-			thread->push(*it);
-		const Saga::Script::ScriptFunctionEntry &entry = script->scriptFunction(number);
-		EXPECT_TRUE(entry.function != nullptr) << entry.name;
-		thread->_returnValue = -99;
-		bool stop = false;
-		if (entry.function)
-			(script->*entry.function)(thread, (int)args.size(), stop);
-		if (made)
-			*made = thread;
-		return thread->_returnValue;
+		return callScriptFunction(engine, number, args, made);
 	}
 	// The body runs once the room has started; then the game ends.
 	void playAtStart(std::function<void()> body) {

@@ -1,5 +1,7 @@
+#include "common/events.h"
 #include "engines/saga/animation.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/render.h"
 #include "engines/saga/script.h"
 
@@ -79,9 +81,15 @@ TEST_F(SagaCutawayTest, ACutawayShowsItsPictureAndPlaysInACutawaySlotUntilTheScr
 	free(resource);
 	anim->setStepCount(0, 100);
 	anim->step(0, 0, true);
+	engine->_interface->setMode(Saga::kPanelMain);
+	engine->_interface->showStatusText("Walk to", -1);
 
 	call(kStartCutAway, { 0, 0, 1 });
 	EXPECT_TRUE(anim->isCutawayActive());
+	EXPECT_EQ(Saga::kPanelCutaway, engine->_interface->getMode()) << "the interface steps aside";
+	EXPECT_STREQ("", engine->_interface->statusText());
+	EXPECT_TRUE(engine->_interface->onKey(Common::KEYCODE_ESCAPE));
+	EXPECT_NE(0, engine->_framesEsc) << "Escape asks the script to skip";
 	EXPECT_FALSE(sagaSystem().cursor().visible);
 	EXPECT_EQ(kPictureColor, background(kPictureWidth - 1, kPictureHeight - 1)) << "the picture at the top left";
 	EXPECT_EQ(kFrameColor, background(3, 1)) << "the cutaway's first frame";
@@ -106,6 +114,7 @@ TEST_F(SagaCutawayTest, ACutawayShowsItsPictureAndPlaysInACutawaySlotUntilTheScr
 
 	call(kReturnFromCutAway, {});
 	EXPECT_FALSE(anim->isCutawayActive());
+	EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode()) << "the mode before the cutaway";
 	EXPECT_FALSE(anim->hasAnimation(10));
 	EXPECT_FALSE(anim->hasAnimation(11));
 	EXPECT_TRUE(sagaSystem().cursor().visible);

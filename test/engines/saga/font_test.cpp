@@ -174,12 +174,27 @@ TEST_F(SagaFontTest, KnownFontsByGame) {
 	EXPECT_EQ(0, engine->_font->fontIdFor(9));
 	_driver.endEngine();
 
+	// The demo of the second game draws the kinds whose fonts it lacks in
+	// its first; the full release has them all.
 	engine = startRow(rowOf(Saga::kGameTypeSecond, Common::EN_ANY));
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const int secondDemo[] = { 0, 1, 2, 1, 0, 0 };
+	for (int kind = 0; kind < 6; ++kind)
+		EXPECT_EQ(secondDemo[kind], engine->_font->fontIdFor(kind)) << kind;
+	EXPECT_EQ(3, engine->_font->loadedCount()) << "the demo's fonts";
+	_driver.endEngine();
+
+	int fullRow = -1;
+	for (int row = 0; row < Saga::descriptionCount() && fullRow < 0; ++row)
+		if (Saga::description(row).gameType == Saga::kGameTypeSecond && Saga::description(row).fontsCount == 7)
+			fullRow = row;
+	ASSERT_LE(0, fullRow);
+	_rig.startOver();
+	engine = startRow(fullRow);
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	const int secondGame[] = { 0, 1, 2, 1, 6, 4 };
 	for (int kind = 0; kind < 6; ++kind)
 		EXPECT_EQ(secondGame[kind], engine->_font->fontIdFor(kind)) << kind;
-	EXPECT_EQ(3, engine->_font->loadedCount()) << "the demo's fonts";
 }
 
 } // End of anonymous namespace

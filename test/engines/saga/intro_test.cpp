@@ -1,6 +1,7 @@
 #include "engines/saga/events.h"
 #include "engines/saga/font.h"
 #include "engines/saga/music.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/sndres.h"
 
@@ -95,6 +96,7 @@ TEST_F(SagaIntroTest, TheFirstGamesIntroQueuesItsNineScenesThenTheFirstScene) {
 TEST_F(SagaIntroTest, TheSecondGamesIntroIsThreeMoviesFromDescriptions) {
 	startGame(rowOf(Saga::kGameTypeSecond, Common::EN_ANY));
 	scene->queueSecondGameIntro();
+	EXPECT_EQ(Saga::kPanelVideo, engine->_interface->getMode()) << "the movies play in the video mode";
 	const std::vector<Saga::LoadSceneParams> queue = toVector(scene->sceneQueue());
 	ASSERT_EQ(4u, queue.size());
 	for (int i = 0; i < 3; ++i) {

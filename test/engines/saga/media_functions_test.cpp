@@ -47,21 +47,8 @@ protected:
 		ASSERT_NE(nullptr, engine) << _driver.lastError();
 		script = engine->_script;
 	}
-	// Calls the function of that table row directly, as the byte code's
-	// call would, with the arguments in pop order; the result.
 	int16 call(int number, std::vector<int16> args) {
-		ScriptThread *thread = script->createThread(0, 0);
-		thread->_flags |= Saga::kTFlagFinished;
-		for (auto it = args.rbegin(); it != args.rend(); ++it)
-			thread->push(*it);
-		const Saga::Script::ScriptFunctionEntry &entry = script->scriptFunction(number);
-		EXPECT_TRUE(entry.function != nullptr) << entry.name;
-		thread->_returnValue = -99;
-		bool stop = false;
-		if (entry.function)
-			(script->*entry.function)(thread, (int)args.size(), stop);
-		lastThread = thread;
-		return thread->_returnValue;
+		return callScriptFunction(engine, number, args, &lastThread);
 	}
 	static int secondGame() { return rowOf(Saga::kGameTypeSecond, Common::EN_ANY); }
 	int16 commonVar(int offset) {

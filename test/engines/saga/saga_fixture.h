@@ -11,8 +11,10 @@
 #include "engines/saga/detection.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/saga.h"
+#include "engines/saga/script.h"
 
 #include "common/config-manager.h"
+#include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/resource_writer.h"
 #include "test/engines/saga/saga_rig.h"
 #include "test/support/engine_env.h"
@@ -49,6 +51,37 @@ protected:
 		Bytes result(buffer, buffer + size);
 		free(buffer);
 		return result;
+	}
+
+	// The game of the first row started in the scene, its quit ending go.
+	Saga::SagaEngine *startGameIn(const GameSpec &game, int scene) {
+		writeRelease(0, gameFiles(game));
+		Common::ConfigManager::instance().set("start_scene", scene);
+		Saga::SagaEngine *engine = start();
+		if (engine)
+			_driver.setQuitAction([engine] { engine->_quit = true; });
+		return engine;
+	}
+
+	// Calls the function of that table row directly, as the byte code's
+	// call would, with the arguments in pop order, on a thread of its own
+	// (handed out in made); the result.
+	static int16 callScriptFunction(Saga::SagaEngine *engine, int number, const std::vector<int16> &args,
+		Saga::ScriptThread **made = nullptr) {
+		Saga::Script *script = engine->_script;
+		Saga::ScriptThread *thread = script->createThread(0, 0);
+		thread->_flags |= Saga::kTFlagFinished;
+		for (auto it = args.rbegin(); it != args.rend(); ++it)
+			thread->push(*it);
+		const Saga::Script::ScriptFunctionEntry &entry = script->scriptFunction(number);
+		EXPECT_TRUE(entry.function != nullptr) << entry.name;
+		thread->_returnValue = -99;
+		bool stop = false;
+		if (entry.function)
+			(script->*entry.function)(thread, (int)args.size(), stop);
+		if (made)
+			*made = thread;
+		return thread->_returnValue;
 	}
 
 	// Made for each test, before the members that lend its parts.

@@ -1,5 +1,7 @@
 #include "common/debug.h"
+#include "common/events.h"
 #include "engines/saga/events.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
 #include "engines/saga/scene.h"
@@ -433,6 +435,17 @@ TEST_F(SagaSceneTest, ADemoShowsAPictureForASceneItLacks) {
 		for (int x = 24; x < 309; ++x)
 			message += sagaSystem().screenPixel(x, y) != 0;
 	EXPECT_GT(message, 10) << "the message above the interface";
+	EXPECT_EQ(Saga::kPanelSceneSubstitute, _engine->_interface->getMode());
+	EXPECT_STREQ("Click or Press Return to continue. Press Q to quit.", _engine->_interface->statusText());
+	// Return goes back to the game with its palette, and Q quits.
+	EXPECT_TRUE(_engine->_interface->onKey(Common::KEYCODE_RETURN));
+	EXPECT_FALSE(_engine->_render->getFlags() & Saga::RF_DEMO_SUBST);
+	EXPECT_EQ(Saga::kPanelMain, _engine->_interface->getMode());
+	EXPECT_NE(130, sagaSystem().palette()[130 * 4]) << "the picture's palette is gone";
+	scene().changeScene(2, 0, Saga::kTransitionNoFade);
+	EXPECT_TRUE(_engine->_interface->onKey('q'));
+	EXPECT_TRUE(_engine->_quit);
+	_engine->_quit = false;
 
 	// A missing picture still shows the texts; other scenes load as ever.
 	scene().changeScene(3, 0, Saga::kTransitionNoFade);

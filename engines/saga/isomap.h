@@ -1,0 +1,166 @@
+#ifndef SAGA_ISOMAP_H
+#define SAGA_ISOMAP_H
+
+#include "common/rect.h"
+#include "common/types.h"
+#include "engines/saga/actor.h"
+
+#include <vector>
+
+namespace Saga {
+
+class SagaEngine;
+class Surface;
+struct SpriteSet;
+
+enum {
+	kIsoPlatformTiles = 8,
+	kIsoPlatformLevels = 16,
+	kIsoMapSize = 16,
+	kIsoMapResourceLength = 514,
+	kIsoMultiRecordLength = 14,
+	kIsoTileRecordLength = 8,
+	kIsoPlatformRecordLength = 136,
+	kIsoMetaTileRecordLength = 36,
+	kIsoSearchDiameter = 30,
+	kIsoSearchQueueSize = 128,
+	kIsoPathBufferSize = 256
+};
+
+enum {
+	kIsoDragonSearchDiameter = 48
+};
+
+struct IsoTileData {
+	byte height;
+	byte attributes;
+	uint16 offset;
+	uint16 terrainMask;
+	byte fgdBgdAttr;
+};
+
+struct TilePlatformData {
+	int16 metaTile;
+	int16 height;
+	int16 highestPixel;
+	byte vBits;
+	byte uBits;
+	int16 tiles[kIsoPlatformTiles][kIsoPlatformTiles];
+};
+
+struct MetaTileData {
+	uint16 highestPlatform;
+	uint16 highestPixel;
+	int16 stack[kIsoPlatformLevels];
+};
+
+struct MultiTileEntryData {
+	int16 offset;
+	byte u, v, h;
+	byte uSize, vSize;
+	byte numStates;
+	byte currentState;
+};
+
+// The map of an isometric scene: metatiles of stacked platforms of tiles,
+// the doors among them, and the view that follows the centre actor.
+// Everything is read from the scene's resources and checked as it is read.
+class IsoMap {
+public:
+	explicit IsoMap(SagaEngine *vm);
+
+	void loadImages(const byte *resource, size_t length);
+	void loadPlatforms(const byte *resource, size_t length);
+	void loadMetaTiles(const byte *resource, size_t length);
+	void loadMap(const byte *resource, size_t length);
+	void loadMulti(const byte *resource, size_t length);
+	void freeMem();
+
+	int16 getTile(int16 u, int16 v, int16 z);
+	const IsoTileData *getTileRecord(int16 u, int16 v, int16 z);
+	int16 findMulti(int16 tileIndex, int16 absU, int16 absV, int16 absH);
+	void setTileDoorState(int doorNumber, int doorState);
+
+	Common::Point tileCoordsToScreenPoint(const WorldPos &location) const;
+	WorldPos screenPointToTileCoords(const Common::Point &point) const;
+	void adjustScroll(bool jump);
+	bool findNearestHole(int16 &u, int16 &v, int &direction);
+
+	// The whole world back to front into the scene's part of the surface.
+	void draw(Surface &surface);
+	// The sprite, then the tiles standing in front of it at its location.
+	void drawSprite(Surface &surface, const SpriteSet &spriteList, int spriteNumber, const WorldPos &location,
+		const Common::Point &screenPosition, int scale);
+
+	// The tile steps from start towards end into the actor's walk, as far
+	// as the terrain lets it come; 0 steps when it cannot move.
+	void findTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end);
+	// The next tile step of the walk as the actor's step goal; false at its end.
+	bool nextTileTarget(ActorEntry *actor);
+	void testPossibleDirections(int16 u, int16 v, uint16 masks[8], bool skipCenter);
+	// A free tile about distance tiles from start, the preferred direction
+	// first; its centre goes into result's u and v.
+	void placeOnTileMap(const WorldPos &start, WorldPos &result, int16 distance, uint16 direction);
+	// The dragon's walk: straight runs and sideways turns, never back.
+	void findDragonTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end, uint16 initialDirection);
+	bool checkDragonPoint(int16 u, int16 v, uint16 direction);
+	void pushDragonPoint(int16 u, int16 v, uint16 direction);
+
+	void setMapPosition(int16 x, int16 y) { _mapPosition = Common::Point(x, y); }
+	const Common::Point &mapPosition() const { return _mapPosition; }
+	const Common::Point &viewScroll() const { return _viewScroll; }
+	void setViewScroll(const Common::Point &scroll) { _viewScroll = scroll; }
+	int tilesCount() const { return (int)_tiles.size(); }
+	int multiCount() const { return (int)_multiTable.size(); }
+	const MultiTileEntryData &multi(int index) const { return _multiTable[index]; }
+	bool isLoaded() const { return !_metaTiles.empty() && !_platforms.empty(); }
+
+private:
+	struct SearchPoint {
+		bool visited;
+		byte direction;
+		uint16 cost;
+	};
+	struct QueueCell {
+		byte u, v;
+		byte direction;
+		uint16 cost;
+	};
+	void pushPoint(int16 u, int16 v, uint16 cost, uint16 direction);
+	void collectPath(ActorEntry *actor, int bestU, int bestV);
+	void setPlatformHeight();
+	int metaTileAt(int u, int v) const;
+	void drawTiles(Surface &surface, const WorldPos *location);
+	void drawMetaTile(Surface &surface, int index, const Common::Point &point, int absU, int absV);
+	void drawSpriteMetaTile(Surface &surface, int index, const Common::Point &point, int absU, int absV,
+		const WorldPos &location);
+	void drawLevels(Surface &surface, int index, Common::Point point, int absU, int absV, const WorldPos *location);
+	void drawPlatformAt(Surface &surface, int index, const Common::Point &point, int absU, int absV, int level,
+		const WorldPos *location);
+	void drawTile(Surface &surface, int tileIndex, const Common::Point &point, const WorldPos *location);
+
+	SagaEngine *_vm;
+	std::vector<byte> _tileData;
+	std::vector<IsoTileData> _tiles;
+	std::vector<TilePlatformData> _platforms;
+	std::vector<MetaTileData> _metaTiles;
+	std::vector<MultiTileEntryData> _multiTable;
+	std::vector<int16> _multiTableData;
+	byte _edgeType;
+	int16 _mapMetaTiles[kIsoMapSize][kIsoMapSize];
+	Common::Point _mapPosition;
+	Common::Point _viewScroll;
+	Common::Rect _tileClip;
+	int16 _platformHeight;
+	SearchPoint _searchArray[kIsoSearchDiameter][kIsoSearchDiameter];
+	QueueCell _queue[kIsoSearchQueueSize];
+	int _queueCount;
+	byte _pathDirections[kIsoPathBufferSize];
+	SearchPoint _dragonSearchArray[kIsoDragonSearchDiameter][kIsoDragonSearchDiameter];
+	QueueCell _dragonQueue[kIsoSearchQueueSize];
+	int16 _writeCount = 0, _readCount = 0;
+};
+
+} // End of namespace Saga
+
+#endif

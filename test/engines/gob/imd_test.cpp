@@ -1,0 +1,344 @@
+// IMD videos read frame by frame into the back surface: each kind of
+// picture, packed or not, jumps, the sound track kept in step, and the
+// headers and frames of damaged videos.
+
+#include <gtest/gtest.h>
+
+#include "engines/gob/draw.h"
+#include "engines/gob/global.h"
+#include "engines/gob/imd.h"
+#include "engines/gob/inter.h"
+#include "engines/gob/video.h"
+#include "test/engines/gob/imd_writer.h"
+#include "test/engines/gob/rig.h"
+#include "test/engines/gob/script_writer.h"
+#include "common/events.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace GobFixture;
+
+namespace {
+
+class GobImdTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_NE(nullptr, _rig.engine);
+		_rig.startDrawing();
+		_rig.giveVariables();
+	}
+
+	Gob::ImdPlayer &player() { return *_rig.engine->_imdPlayer; }
+	byte back(int x, int y) {
+		const Gob::SurfaceDesc *s = _rig.engine->_draw->_backSurface;
+		return s->_vidMem[y * s->_width + x];
+	}
+	std::string warningsOf(const std::function<void()> &f) {
+		testing::internal::CaptureStderr();
+		f();
+		return testing::internal::GetCapturedStderr();
+	}
+
+	GobFixture::Rig _rig;
+};
+
+// Bytes of n values from first on.
+Bytes run(int n, int first) {
+	Bytes b;
+	for (int i = 0; i < n; i++)
+		b.push_back((byte)(first + i));
+	return b;
+}
+
+// An 8 x 4 video at (10, 20), a frame of every kind.
+TEST_F(GobImdTest, EachKindOfFrameDrawsItsPixels) {
+	ImdVideo v;
+	v.x = 10;
+	v.y = 20;
+	v.width = 8;
+	v.height = 4;
+	Bytes sparse, sparseHalf;
+	for (int r = 0; r < 4; r++) {
+		const Bytes row = sparseRow({ { 2, { (byte)(40 + r), (byte)(41 + r) } }, { 4, {} } });
+		sparse.insert(sparse.end(), row.begin(), row.end());
+	}
+	for (int r = 0; r < 2; r++) {
+		const Bytes row = sparseRow({ { 5, {} }, { 0, { (byte)(70 + r), (byte)(72 + r), (byte)(74 + r) } } });
+		sparseHalf.insert(sparseHalf.end(), row.begin(), row.end());
+	}
+	Bytes quarter;
+	for (int r = 0; r < 4; r++) {
+		quarter.push_back((byte)(50 + 2 * r));
+		quarter.push_back((byte)(51 + 2 * r));
+	}
+	const Bytes packedPixels = run(32, 100);
+	Bytes packed = packLzss(packedPixels);
+	v.frames = {
+		imdPicture(2, run(32, 1)),         // 0: whole
+		imdPicture(1, sparse),             // 1: columns 2 and 3 of each row
+		imdPicture(0x42, quarter),         // 2: quarter width
+		imdPicture(0x22, run(16, 60)),     // 3: half height
+		imdPicture(0x03, sparseHalf),      // 4: sparse, half height
+		imdPicture(0x82, packed),          // 5: packed, whole
+		imdBigPicture(2, run(32, 140)),    // 6: announced by 0xFFFC
+		imdEmpty(),                        // 7: nothing
+		imdEnd(),
+	};
+	_rig.game->writeFile("video.imd", writeImd(v));
+	ASSERT_EQ(1, player().openImd("video.imd", -1, -1, 0, 0));
+	EXPECT_EQ(9u, _rig.engine->_inter->variable(7));
+
+	struct Case {
+		int frame;
+		uint16 result;
+		// Pixels of the video's rectangle: (column, row) = value.
+		std::vector<std::vector<int>> pixels;
+	} cases[] = {
+		{ 0, 2, { { 0, 0, 1 }, { 7, 0, 8 }, { 0, 1, 9 }, { 7, 3, 32 } } },
+		{ 1, 1, { { 2, 0, 40 }, { 3, 0, 41 }, { 1, 0, 2 }, { 4, 0, 5 }, { 2, 3, 43 }, { 7, 3, 32 } } },
+		{ 2, 0x42, { { 0, 0, 50 }, { 3, 0, 50 }, { 4, 0, 51 }, { 7, 0, 51 }, { 0, 3, 56 }, { 7, 3, 57 } } },
+		{ 3, 0x22, { { 0, 0, 60 }, { 0, 1, 60 }, { 7, 1, 67 }, { 0, 2, 68 }, { 7, 3, 75 } } },
+		// Five skipped, three copied, each row twice.
+		{ 4, 0x03, { { 4, 0, 60 + 4 }, { 5, 0, 70 }, { 6, 1, 72 }, { 7, 1, 74 }, { 5, 2, 71 }, { 7, 3, 75 } } },
+		{ 5, 0x82, { { 0, 0, 100 }, { 7, 1, 115 }, { 7, 3, 131 } } },
+		{ 6, 0x0001 | 2, { { 0, 0, 140 }, { 7, 3, 171 } } },
+		{ 7, 0x0800, { { 0, 0, 140 }, { 7, 3, 171 } } },
+		{ 8, 0x8000, { { 0, 0, 140 } } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.frame);
+		EXPECT_EQ(c.result, player().readFrame(player()._imd, (int16)c.frame));
+		for (const auto &p : c.pixels)
+			EXPECT_EQ(p[2], back(10 + p[0], 20 + p[1])) << p[0] << "," << p[1];
+		// Nothing outside the video's rectangle.
+		EXPECT_EQ(0, back(9, 20));
+		EXPECT_EQ(0, back(18, 23));
+		EXPECT_EQ(0, back(10, 24));
+	}
+
+	// The same file again (any case, after a path) stays open; frame 1 is
+	// found behind frame 0; -1 closes it.
+	Gob::ImdFile *open = player()._imd;
+	ASSERT_EQ(1, player().openImd("C:\\VIDEOS\\VIDEO.IMD", 30, 40, 0, 0));
+	EXPECT_EQ(open, player()._imd);
+	EXPECT_EQ(30, player()._posX);
+	player().seekImdFrame(open, 1, 0);
+	EXPECT_EQ(1, player().readFrame(open, 1));
+	EXPECT_EQ(0, player().openImd("video.imd", -1, -1, -1, 0));
+	EXPECT_EQ(nullptr, player()._imd);
+}
+
+TEST_F(GobImdTest, SparseAndHalfHeightRowsKeepTheirCountsAndTheSurface) {
+	// A video wider than a sparse run's 128 pixels, and one five rows high.
+	struct Case {
+		const char *what;
+		int16 width, height;
+		byte type;
+		Bytes data;
+		std::vector<std::vector<int>> pixels;  // column, row, value
+	} cases[] = {
+		// 0x85 copies six, 0x05 skips six, 0x7F skips 128.
+		{ "sparse counts", 140, 1, 1, join({ Bytes({ 0x85 }), run(6, 1), Bytes({ 0x05, 0x7F, 0x80, 9 }) }),
+		  { { 5, 0, 6 }, { 6, 0, 0 }, { 11, 0, 0 }, { 139, 0, 0 }, { 140, 0, 0 } } },
+		// A run longer than its row copies what fits; the next control byte
+		// is the first it did not copy (25: a skip over the whole row).
+		{ "a run cut at the row's end", 8, 2, 1, join({ Bytes({ 0x02, 0x87 }), run(8, 20), Bytes({ 0x87 }), run(8, 30) }),
+		  { { 3, 0, 20 }, { 7, 0, 24 }, { 0, 1, 0 }, { 2, 1, 0 } } },
+		{ "half height of five rows", 4, 5, 2 | 0x20, run(12, 1),
+		  { { 0, 0, 1 }, { 0, 1, 1 }, { 3, 3, 8 }, { 0, 4, 9 }, { 3, 4, 12 }, { 0, 5, 0 } } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		_rig.engine->_video->fillRect(_rig.engine->_draw->_backSurface, 0, 0, 319, 199, 0);
+		ImdVideo v;
+		v.y = 100;
+		v.width = c.width;
+		v.height = c.height;
+		v.frames = { imdPicture(c.type, c.data) };
+		_rig.game->writeFile("rows.imd", writeImd(v));
+		ASSERT_EQ(1, player().openImd("rows.imd", -1, -1, 0, 0));
+		player().readFrame(player()._imd, 0);
+		for (const auto &p : c.pixels)
+			EXPECT_EQ(p[2], back(p[0], 100 + p[1])) << p[0] << "," << p[1];
+		player().closeImd();
+	}
+	// A video partly off the surface draws what lies on it.
+	ImdVideo off;
+	off.x = 316;
+	off.y = 198;
+	off.width = 8;
+	off.height = 4;
+	off.frames = { imdPicture(2, run(32, 1)), imdPicture(1, join({ Bytes({ 0x87 }), run(8, 50) })) };
+	_rig.game->writeFile("off.imd", writeImd(off));
+	ASSERT_EQ(1, player().openImd("off.imd", -1, -1, 0, 0));
+	player().readFrame(player()._imd, 0);
+	EXPECT_EQ(4, back(319, 198));
+	EXPECT_EQ(12, back(319, 199));
+	player().readFrame(player()._imd, 1);
+	EXPECT_EQ(53, back(319, 198));
+	player().closeImd();
+}
+
+TEST_F(GobImdTest, AJumpContinuesAtItsFrameAndOneToItselfEndsTheVideo) {
+	ImdVideo v;
+	v.width = 2;
+	v.height = 1;
+	v.frames = { imdPicture(2, { 1, 1 }), imdJump(3), imdPicture(2, { 2, 2 }), imdPicture(2, { 3, 3 }), imdJump(4) };
+	_rig.game->writeFile("jump.imd", writeImd(v));
+	ASSERT_EQ(1, player().openImd("jump.imd", -1, -1, 0, 0));
+	Gob::ImdFile *imd = player()._imd;
+	player().readFrame(imd, 0);
+	EXPECT_EQ(0x0200 | 2, player().readFrame(imd, 1));
+	EXPECT_EQ(3, back(0, 0));
+	EXPECT_EQ(4, imd->curFrame);
+	std::string w = warningsOf([&] { EXPECT_EQ(0x8000, player().readFrame(imd, 4)); });
+	EXPECT_NE(std::string::npos, w.find("jumps back to itself")) << w;
+	// Without a frame table a later frame is out of reach.
+	ImdVideo old = v;
+	old.format = 2;
+	old.frames = { imdPicture(2, { 1, 1 }), imdPicture(2, { 2, 2 }), imdPicture(2, { 3, 3 }) };
+	_rig.game->writeFile("old.imd", writeImd(old));
+	ASSERT_EQ(1, player().openImd("old.imd", -1, -1, 0, 0));
+	EXPECT_DEATH(player().seekImdFrame(player()._imd, 2, 0), "old.imd: Frame 2 is not directly accessible");
+	// With no sound it is reached by reading the frames before it.
+	player().seekImdFrame(player()._imd, 2, 0, true);
+	EXPECT_EQ(3, back(1, 0));
+}
+
+TEST_F(GobImdTest, DamagedHeadersAreRefusedWithAWarning) {
+	struct Case {
+		const char *what;
+		std::function<void(ImdVideo &)> damage;
+		const char *warning;
+	} cases[] = {
+		{ "a first word of 1", [](ImdVideo &v) { v.word0 = 1; }, "BAD.IMD: Version incorrect (1,4)" },
+		{ "version 1", [](ImdVideo &v) { v.format = 1; }, "Version incorrect (0,1)" },
+		{ "two common rectangles", [](ImdVideo &v) { v.commonRects = 2; }, "More than one standard coordinate quad found (2)" },
+		{ "41 slices", [](ImdVideo &v) { v.sound = true; v.rate = 8000; v.sliceBytes = 800; v.sliceCount = 41; },
+		  "More than 40 sound slices found (41)" },
+		// 2205 slices a second last no millisecond each; none at all
+		// divide by 0.
+		{ "slices of no millisecond", [](ImdVideo &v) { v.sound = true; v.rate = 22050; v.sliceBytes = 10; v.sliceCount = 2; },
+		  "cannot be played" },
+		{ "slices of no bytes", [](ImdVideo &v) { v.sound = true; v.rate = 22050; v.sliceBytes = 0; v.sliceCount = 2; },
+		  "cannot be played" },
+		{ "a rate of 0", [](ImdVideo &v) { v.sound = true; v.rate = 0; v.sliceBytes = 100; v.sliceCount = 2; },
+		  "cannot be played" },
+		{ "buffers of gigabytes", [](ImdVideo &v) { v.sizes = v.longSizes = true; v.frameDataCapacity = 0x7FFFFFFF; },
+		  "Frame buffers of" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		ImdVideo v;
+		v.width = v.height = 2;
+		v.frames = { imdPicture(2, { 1, 1, 1, 1 }) };
+		c.damage(v);
+		_rig.game->writeFile("bad.imd", writeImd(v));
+		const std::string w = warningsOf([&] { EXPECT_EQ(0, player().openImd("BAD", -1, -1, 0, 0)); });
+		EXPECT_NE(std::string::npos, w.find(c.warning)) << w;
+		EXPECT_EQ(nullptr, player()._imd);
+	}
+	const std::string w = warningsOf([&] { EXPECT_EQ(0, player().openImd("nothere", -1, -1, 0, 0)); });
+	EXPECT_NE(std::string::npos, w.find("Can't open IMD \"nothere.IMD\"")) << w;
+
+	// A frame larger than its buffer is cut to it; the next frame is found.
+	ImdVideo big;
+	big.width = big.height = 2;
+	big.sizes = true;
+	big.frameDataCapacity = 10;
+	big.videoBufferCapacity = 10;
+	big.frames = { imdPicture(2, Bytes(600, 7)), imdPicture(2, { 8, 8, 8, 8 }) };
+	_rig.game->writeFile("big.imd", writeImd(big));
+	ASSERT_EQ(1, player().openImd("big.imd", -1, -1, 0, 0));
+	EXPECT_NE(std::string::npos, warningsOf([&] { player().readFrame(player()._imd, 0); }).find("does not fit"));
+	EXPECT_EQ(7, back(1, 1));
+	player().readFrame(player()._imd, 1);
+	EXPECT_EQ(8, back(1, 1));
+	player().closeImd();
+}
+
+TEST_F(GobImdTest, TheSoundTrackStartsWithItsSlicesAndLateFramesAreShownWithoutWaiting) {
+	// -22050 Hz, 1470 bytes a slice, -3 slices: 22050 Hz, 2 slices, 66 ms.
+	ImdVideo v;
+	v.width = v.height = 2;
+	v.sound = true;
+	v.rate = -22050;
+	v.sliceBytes = 1470;
+	v.sliceCount = -3;
+	Bytes loud(1470, 250);
+	v.frames = { join({ imdAllSlices(join({ loud, loud })), imdPicture(2, { 1, 1, 1, 1 }) }) };
+	for (int i = 1; i < 8; i++)
+		v.frames.push_back(join({ imdSlice(loud), imdPicture(2, Bytes(4, (byte)(1 + i))) }));
+	_rig.game->writeFile("sound.imd", writeImd(v));
+	ASSERT_EQ(1, player().openImd("sound.imd", -1, -1, 0, 0));
+	EXPECT_EQ(22050, player()._soundRate);
+	EXPECT_EQ(1470, player()._sliceBytes);
+	EXPECT_EQ(2, player()._sliceCount);
+	EXPECT_EQ(66, player()._sliceMillis);
+	EXPECT_EQ(1, player()._soundState);
+
+	Gob::Util &util = *_rig.engine->_util;
+	Gob::ImdFile *imd = player()._imd;
+	player().readFrame(imd, 0);
+	EXPECT_EQ(2, player()._soundState);
+	EXPECT_TRUE(_rig.mixer->isSoundHandleActive(player()._streamHandle));
+	// Frame 1 waits for its time: 66 ms after the start.
+	const uint32 start = util.getTime();
+	player().readFrame(imd, 1);
+	EXPECT_GE(util.getTime() - start, 60u);
+	// Frame 2 due 200 ms ago: three frames are shown without waiting, with
+	// a warning for four.
+	player()._soundStart = util.getTime() - (2 * 66 + 200);
+	std::string w = warningsOf([&] { player().readFrame(imd, 2); });
+	EXPECT_NE(std::string::npos, w.find("IMD A/V sync broken, skipping 4 frame(s)")) << w;
+	EXPECT_EQ(3, player()._lateFrames);
+	const uint32 late = util.getTime();
+	for (int i = 3; i < 6; i++)
+		player().readFrame(imd, (int16)i);
+	EXPECT_LT(util.getTime() - late, 10u);
+	EXPECT_EQ(0, player()._lateFrames);
+	EXPECT_EQ(6, back(0, 0));
+	// The last frame ends the track.
+	player().readFrame(imd, 6);
+	player().readFrame(imd, 7);
+	EXPECT_EQ(nullptr, player()._stream);
+	player().closeImd();
+}
+
+// A range of frames, in the wide mode that plays them: decoded into the
+// video's own surface and copied to the front surface at its place, until
+// Escape, which the scripts then see with variables 0 and 57.
+TEST_F(GobImdTest, ARangePlaysOnTheFrontSurfaceUntilEscape) {
+	_rig.engine->_global->_videoMode = 0x14;
+	ImdVideo v;
+	v.format = 3;  // no frame table: going back reads up to the frame
+	v.width = 4;
+	v.height = 2;
+	for (int i = 0; i < 6; i++)
+		v.frames.push_back(imdPicture(2, Bytes(8, (byte)(10 + i))));
+	_rig.game->writeFile("range.imd", writeImd(v));
+	const Gob::SurfaceDesc *front = _rig.engine->_draw->_frontSurface;
+	auto frontAt = [&](int x, int y) { return front->_vidMem[y * front->_width + x]; };
+
+	// Frames 1 to 3 of it at (50, 60); then back from the last frame.
+	player().playRange("range.imd", 50, 60, 1, 4, false, true);
+	EXPECT_EQ(13, frontAt(53, 61));
+	EXPECT_EQ(nullptr, player()._imd);
+	player().playRange("range.imd", 50, 60, 0, -2, false, true);
+	EXPECT_EQ(14, frontAt(50, 60)) << "frames 5 and 4 after the whole video";
+
+	_rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+	_rig.engine->_inter->writeVariable(57, 3);
+	player().playRange("range.imd", 50, 60, 0, 0, false, true);
+	EXPECT_EQ(0x11Bu, _rig.engine->_inter->variable(0));
+	EXPECT_EQ((uint32)-1, _rig.engine->_inter->variable(57));
+	EXPECT_EQ(0, frontAt(50, 60)) << "the screen cleared";
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,121 @@
+// The second game's demo from a "GENERAL.PAK": its opening sequences, the
+// title, the title menu in the game's language, the introduction the menu
+// plays, and a skip that cuts the opening short.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "engines/kyra/kyra.h"
+#include "engines/kyra/screen.h"
+#include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/pak_writer.h"
+#include "test/engines/kyra/picture_writer.h"
+#include "test/engines/kyra/wsa_writer.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kyra::KyraEngine_v2;
+
+std::vector<byte> movie(int frames, int colour) {
+	WsaWriter wsa(16, 8);
+	wsa.version = 2;
+	for (int f = 0; f < frames; ++f)
+		wsa.frames.push_back(std::vector<byte>(128, (byte)(colour + f)));
+	return wsa.bytes();
+}
+
+// The demo's files: the opening's pictures and movies, the scenes of the
+// introduction, and the fonts.
+std::vector<byte> generalPak() {
+	CpsWriter cps;
+	cps.palette = std::vector<byte>(768, 40);
+	PakWriter pak;
+	const char *const pictures[] = { "virgin.cps", "over.cps", "library.cps", "hand.cps" };
+	for (int i = 0; i < 4; ++i)
+		pak.add(pictures[i], cps.bytes(std::vector<byte>(64000, (byte)(10 + i))));
+	pak.add("westwood.wsa", movie(20, 100)).add("title.wsa", movie(20, 130));
+	const char *const scenes[] = { "over1.wsa", "over2.wsa", "forest.wsa", "dragon.wsa", "library.wsa", "darm.wsa", "marco.wsa",
+		                           "hand1a.wsa", "hand1b.wsa", "hand1c.wsa", "hand2.wsa", "hand3.wsa", "hand4.wsa" };
+	for (const char *scene : scenes)
+		pak.add(scene, movie(14, 160));
+	pak.add("8FAT.FNT", FntWriter().bytes()).add("GOLDFONT.FNT", FntWriter().bytes());
+	return pak.bytes();
+}
+
+struct Kyra2DemoTest : public ::testing::Test {
+	KyraEngine_v2 &start() {
+		rig.game.writeFile("GENERAL.PAK", generalPak());
+		Common::ConfigManager::instance().set("language", "de", Common::ConfigManager::kTransientDomain);
+		Kyra::GameVariantFlags demo = KyraRig::flags(Kyra::kGameKyra2);
+		demo.demo = true;
+		return static_cast<KyraEngine_v2 &>(rig.started(demo));
+	}
+	~Kyra2DemoTest() override {
+		rig.system.setDelayHook(nullptr);
+		Common::ConfigManager::instance().set("language", "en", Common::ConfigManager::kTransientDomain);
+	}
+	// The title menu's box: fill 200, its top line 25, its bottom line 40.
+	bool menuShown(KyraEngine_v2 &e) {
+		Kyra::Screen &s = *e.screen();
+		return s.getPagePixel(0, 84, 190) == 200 && s.getPagePixel(0, 120, 150) == 25 && s.getPagePixel(0, 120, 197) == 40;
+	}
+	void clickEntry(KyraEngine_v2 &e, int entry) {
+		const int y = 150 + 4 + entry * e.screen()->getFontHeight() + 1;
+		rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 160, (int16)y));
+		rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 160, (int16)y));
+	}
+	KyraRig rig;
+};
+
+TEST_F(Kyra2DemoTest, TheOpeningTheTitleMenuAndTheIntroductionPlayInTurn) {
+	KyraEngine_v2 &e = start();
+	EXPECT_STREQ("Neues Spiel starten", e.titleMenuTexts()[0]);
+	int menus = 0;
+	bool wasShown = false, westwoodSeen = false;
+	rig.system.setDelayHook([&](uint) {
+		const int pixel = rig.system.screen()[0];
+		if (pixel >= 100 && pixel < 120)
+			westwoodSeen = true;
+		const bool shown = menuShown(e);
+		// The introduction the first time, then the exit.
+		if (shown && !wasShown)
+			clickEntry(e, menus++ == 0 ? 1 : 3);
+		wasShown = shown;
+	});
+	EXPECT_EQ(0, e.go());
+	EXPECT_TRUE(westwoodSeen) << "westwood.wsa's frames were shown";
+	EXPECT_EQ(2, menus);
+	EXPECT_EQ(std::vector<int>({ 0, 1, 2, 3, 4, 2 }), e.sequencesPlayed());
+}
+
+TEST_F(Kyra2DemoTest, ASkipInTheFirstSequenceSkipsTheSecondToo) {
+	KyraEngine_v2 &e = start();
+	bool skipped = false, wasShown = false;
+	rig.system.setDelayHook([&](uint) {
+		if (!skipped) {
+			skipped = true;
+			rig.system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+		}
+		const bool shown = menuShown(e);
+		if (shown && !wasShown)
+			clickEntry(e, 3);
+		wasShown = shown;
+	});
+	EXPECT_EQ(0, e.go());
+	EXPECT_EQ(std::vector<int>({ 0, 2 }), e.sequencesPlayed());
+}
+
+TEST_F(Kyra2DemoTest, CaptionsOfTheSpokenLinesPaceTheIntroAndThePlaceholdersShowNothing) {
+	KyraEngine_v2 &e = start();
+	for (int i = 0; i < 12; ++i)
+		EXPECT_GT(e.captionDuration(i), 60) << "line " << i;
+	for (int placeholder : { 14, 15, 17, 19 })
+		EXPECT_EQ(8 * 17, e.captionDuration(placeholder)) << "eight ticks a character of \" DUMMY STRING... \"";
+	EXPECT_EQ(0, e.captionDuration(20));
+}
+
+} // namespace

@@ -1,0 +1,384 @@
+// The in-game menus through the plugin, as the player clicks them: the
+// menu button, the main menu over the dimmed screen, saving into a new
+// slot with a typed description, the load list with its wheel, the
+// controls stored for the next start, and the menus that open by
+// themselves after an aborted intro and after a death.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "engines/kyra/kyra.h"
+#include "engines/kyra/screen.h"
+#include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/kyra_rig.h"
+#include "test/support/game_driver.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kyra::KyraEngine;
+
+struct MenuPlay {
+	explicit MenuPlay(const Kyra1Game &game = Kyra1Game()) : g(game), e(*g.run.engine) {}
+
+	// A press, then the release a little later, on the point where() gives
+	// when the press comes.
+	void clickOn(std::function<Common::Point()> where) {
+		auto at = std::make_shared<Common::Point>();
+		steps.push_back(g.driver.after(150, [this, at, where] {
+			*at = where();
+			g.driver.moveMouse(at->x, at->y);
+			g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, at->x, at->y));
+		}));
+		steps.push_back(g.driver.after(150, [this, at] {
+			g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, at->x, at->y));
+		}));
+	}
+	// The middle of an item of a menu as it is laid out on the screen.
+	void clickItem(int menu, int item) {
+		clickOn([this, menu, item] {
+			const Kyra::Menu &m = e.menu(menu);
+			const Kyra::MenuItem &i = m.items[item];
+			return Common::Point(m.x + i.x + i.width / 2, m.y + i.y + i.height / 2);
+		});
+	}
+	// One key a pass of the menu's events: a pass keeps only its last key.
+	void typeKeys(const std::string &text) {
+		for (char c : text)
+			steps.push_back(g.driver.after(60, [this, c] {
+				const uint8 ascii = (uint8)c;
+				g.driver.key(ascii == 8 ? (int)Common::KEYCODE_BACKSPACE : ascii == 13 ? (int)Common::KEYCODE_RETURN : (int)ascii, ascii);
+			}));
+	}
+	void clickMenuButton() {
+		clickOn([] { return Common::Point(30, 175); });
+	}
+	void then(std::function<void()> act, uint32 after = 300) { steps.push_back(g.driver.after(after, act)); }
+	void inFirstRoom(std::function<void()> act = [] {}) {
+		steps.push_back(g.driver.when([this] { return g.run.inFirstRoom(); }, act).within(20000));
+	}
+	GameDriver::Result play() {
+		steps.push_back(g.driver.after(300, [this] { g.driver.quit(); }));
+		return g.driver.play(steps);
+	}
+	std::string fileName(int slot) const {
+		char name[32];
+		snprintf(name, sizeof(name), "%s.%03d", Kyra1Run::target(), slot);
+		return name;
+	}
+	// The description a save holds.
+	std::string description(int slot) const {
+		const std::vector<byte> bytes = g.run.saveFile(fileName(slot));
+		if (bytes.size() < 8 + 31)
+			return "<none>";
+		return std::string((const char *)&bytes[8], strnlen((const char *)&bytes[8], 31));
+	}
+
+	Kyra1Play g;
+	KyraEngine &e;
+	std::vector<GameDriver::Step> steps;
+};
+
+std::vector<byte> screenOf(const TestSystem &sys) {
+	return std::vector<byte>(sys.screen(), sys.screen() + 64000);
+}
+
+std::vector<byte> paletteOf(const TestSystem &sys) {
+	return std::vector<byte>(sys.palette(), sys.palette() + 256 * 4);
+}
+
+TEST(Kyra1MenuTest, TheMenuButtonOpensTheMainMenuOverTheDimmedScreenAndResumeLeavesItAsItWas) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	std::vector<byte> before, colours;
+	p.inFirstRoom();
+	p.then([&] {
+		before = screenOf(p.g.sys);
+		colours = paletteOf(p.g.sys);
+	}, 500);
+	p.clickMenuButton();
+	p.then([&] {
+		ASSERT_TRUE(p.e.menuOpen());
+		EXPECT_EQ(KyraEngine::kMenuMain, p.e.topMenu());
+		const Kyra::Menu &main = p.e.menu(KyraEngine::kMenuMain);
+		EXPECT_EQ(56, main.x) << "208 wide, centred";
+		EXPECT_EQ(32, main.y);
+		EXPECT_EQ(30, main.items[0].x);
+		EXPECT_STREQ("Load a Game", main.items[0].text);
+		// The panel's fill and its frame's light colour.
+		EXPECT_EQ(248, p.e.screen()->getPagePixel(0, main.x + 4, main.y + 4));
+		EXPECT_EQ(249, p.e.screen()->getPagePixel(0, main.x + 10, main.y));
+		EXPECT_EQ(250, p.e.screen()->getPagePixel(0, main.x, main.y + 10));
+		// The game's colours are halved, the menu's own stay.
+		const std::vector<byte> dimmed = paletteOf(p.g.sys);
+		for (int colour : { 1, 100, 247, 248, 253 }) {
+			for (int c = 0; c < 3; ++c) {
+				const int bright = colours[colour * 4 + c];
+				EXPECT_NEAR(colour >= 248 ? bright : bright / 2, dimmed[colour * 4 + c], 4) << "colour " << colour;
+			}
+		}
+	}, 1000);
+	p.clickItem(KyraEngine::kMenuMain, 4);
+	p.then([&] {
+		EXPECT_FALSE(p.e.menuOpen());
+		// Colour 254 is the menus' yellow from now on.
+		std::vector<byte> restored = paletteOf(p.g.sys);
+		std::copy(colours.begin() + 254 * 4, colours.begin() + 255 * 4, restored.begin() + 254 * 4);
+		EXPECT_TRUE(restored == colours) << "the palette came back";
+		const std::vector<byte> after = screenOf(p.g.sys);
+		int changed = 0;
+		for (int y = 0; y < 130; ++y)
+			for (int x = 0; x < 320; ++x)
+				changed += after[y * 320 + x] != before[y * 320 + x];
+		EXPECT_EQ(0, changed) << "the room came back";
+	}, 1000);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// Slots 1 to 6 are taken: the first row of the save list saves into slot
+// 7 under the typed description, and the load list then shows it.
+TEST(Kyra1MenuTest, TheSaveMenuWritesANewSlotAndTheLoadListShowsAndLoadsIt) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	const int kMarkerFlag = 300;
+	p.inFirstRoom([&] {
+		for (int slot = 1; slot <= 6; ++slot)
+			p.e.saveGame(p.fileName(slot).c_str(), ("Game " + std::to_string(slot)).c_str());
+	});
+	p.clickMenuButton();
+	p.clickItem(KyraEngine::kMenuMain, 1);
+	p.then([&] {
+		const Kyra::Menu &list = p.e.menu(KyraEngine::kMenuSaveList);
+		EXPECT_STREQ("[ EMPTY SLOT ]", list.items[0].text);
+		EXPECT_STREQ("Game 1", list.items[1].text);
+		EXPECT_EQ(4, list.items[4].saveSlot);
+	});
+	p.clickItem(KyraEngine::kMenuSaveList, 0);
+	p.typeKeys("Forest");
+	p.then([&] { EXPECT_STREQ("Forest", p.e.saveDescription()); });
+	p.typeKeys("\bt!\r");
+	p.then([&] {
+		EXPECT_FALSE(p.e.menuOpen());
+		EXPECT_EQ("Forest!", p.description(7));
+		EXPECT_EQ("<none>", p.description(8));
+		p.e.setGameFlag(kMarkerFlag);
+	}, 1000);
+	// The load list: three turns of the wheel put slot 7 into the last row.
+	p.clickMenuButton();
+	p.clickItem(KyraEngine::kMenuMain, 0);
+	p.then([&] {
+		const Kyra::Menu &list = p.e.menu(KyraEngine::kMenuSaveList);
+		EXPECT_STREQ("[ START A NEW GAME ]", list.items[0].text);
+		EXPECT_TRUE(list.items[5].enabled) << "the cancel row";
+	});
+	for (int turn = 1; turn <= 3; ++turn) {
+		p.then([&p] { p.g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventWheelDown, 160, 100)); });
+		p.then([&p, turn] { EXPECT_EQ(turn, p.e.saveListOffset()) << "one row a turn"; });
+	}
+	p.then([&] {
+		const Kyra::Menu &list = p.e.menu(KyraEngine::kMenuSaveList);
+		EXPECT_STREQ("Game 3", list.items[0].text);
+		EXPECT_STREQ("Forest!", list.items[4].text);
+		EXPECT_EQ(7, list.items[4].saveSlot);
+	});
+	p.clickItem(KyraEngine::kMenuSaveList, 4);
+	p.then([&] {
+		EXPECT_FALSE(p.e.menuOpen());
+		EXPECT_EQ(0, p.e.queryGameFlag(kMarkerFlag)) << "slot 7 was loaded";
+	}, 1000);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(Kyra1MenuTest, WithEverySlotTakenTheSaveWarnsAndTheMenuCloses) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	p.inFirstRoom([&] {
+		for (int slot = 1; slot < 1000; ++slot)
+			p.g.run.saves.writeFile(p.fileName(slot), std::vector<byte>(40, 'a'));
+	});
+	p.clickMenuButton();
+	p.clickItem(KyraEngine::kMenuMain, 1);
+	p.clickItem(KyraEngine::kMenuSaveList, 0);
+	p.typeKeys("Lost");
+	p.then([&] { testing::internal::CaptureStderr(); });
+	p.typeKeys("\r");
+	p.then([&] {
+		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Didn't save: Ran out of savegame filenames"));
+		EXPECT_FALSE(p.e.menuOpen());
+	}, 1000);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// Cancelling the description returns to the list; cancelling the list to
+// the main menu; the quit question's no draws it again, its yes quits.
+TEST(Kyra1MenuTest, CancelsGoBackAStepAndTheQuitQuestionDecides) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	p.inFirstRoom();
+	p.clickMenuButton();
+	p.clickItem(KyraEngine::kMenuMain, 1);
+	p.clickItem(KyraEngine::kMenuSaveList, 0);
+	p.clickItem(KyraEngine::kMenuDescription, 1);
+	p.then([&] {
+		EXPECT_TRUE(p.e.menuOpen());
+		EXPECT_EQ(250, p.e.screen()->getPagePixel(0, p.e.menu(KyraEngine::kMenuSaveList).x,
+		                                          p.e.menu(KyraEngine::kMenuSaveList).y + 150))
+		    << "the list is drawn again";
+	});
+	p.clickItem(KyraEngine::kMenuSaveList, 5);
+	p.clickItem(KyraEngine::kMenuMain, 3);
+	p.then([&] { EXPECT_STREQ("Are you sure you want to quit playing?", p.e.menu(KyraEngine::kMenuQuit).title); });
+	p.clickItem(KyraEngine::kMenuQuit, 1);
+	p.then([&] {
+		EXPECT_TRUE(p.e.menuOpen());
+		EXPECT_FALSE(p.e.quitRequested());
+		EXPECT_EQ(248, p.e.screen()->getPagePixel(0, p.e.menu(KyraEngine::kMenuMain).x + 4,
+		                                          p.e.menu(KyraEngine::kMenuMain).y + 4));
+	});
+	p.clickItem(KyraEngine::kMenuMain, 3);
+	p.clickItem(KyraEngine::kMenuQuit, 0);
+	GameDriver::Result r = p.g.driver.play(p.steps);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(p.e.quitRequested());
+	EXPECT_EQ("<none>", p.description(1)) << "nothing was saved";
+}
+
+// The controls change the engine at once and the configuration when the
+// menu is left; the next start reads them.
+TEST(Kyra1MenuTest, TheControlsAreStoredAndReadAtTheNextStart) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	{
+		MenuPlay p;
+		ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+		p.inFirstRoom([&] {
+			EXPECT_EQ(2, p.e.walkSpeedSetting());
+			EXPECT_EQ(1, p.e.textSpeed());
+		});
+		p.clickMenuButton();
+		p.clickItem(KyraEngine::kMenuMain, 2);
+		p.then([&] {
+			const Kyra::Menu &controls = p.e.menu(KyraEngine::kMenuControls);
+			EXPECT_STREQ("On", controls.items[0].text);
+			EXPECT_STREQ("Normal", controls.items[2].text);
+			EXPECT_STREQ("Text speed", controls.items[3].label) << "a release without speech";
+			EXPECT_STREQ("Normal", controls.items[3].text);
+			EXPECT_FALSE(controls.items[4].enabled);
+		});
+		p.clickItem(KyraEngine::kMenuControls, 0);
+		p.clickItem(KyraEngine::kMenuControls, 2);
+		p.clickItem(KyraEngine::kMenuControls, 3);
+		p.clickItem(KyraEngine::kMenuControls, 3);
+		p.then([&] {
+			const Kyra::Menu &controls = p.e.menu(KyraEngine::kMenuControls);
+			EXPECT_STREQ("Off", controls.items[0].text);
+			EXPECT_STREQ("Fast", controls.items[2].text);
+			EXPECT_STREQ("Clickable", controls.items[3].text);
+			EXPECT_EQ(3, p.e.walkSpeedSetting()) << "at once";
+			EXPECT_FALSE(conf.getBool("music_mute")) << "not before the menu is left";
+		});
+		p.clickItem(KyraEngine::kMenuControls, 5);
+		p.then([&] {
+			EXPECT_EQ(KyraEngine::kMenuMain, p.e.topMenu());
+			EXPECT_TRUE(conf.getBool("music_mute"));
+			EXPECT_EQ(3, conf.getInt("walkspeed"));
+			EXPECT_EQ(0, conf.getInt("talkspeed"));
+		});
+		p.clickItem(KyraEngine::kMenuMain, 4);
+		GameDriver::Result r = p.play();
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+	// The kit's environment is made anew for each run; the stored values
+	// stand in the game's domain as a configuration file keeps them.
+	KyraRig rig;
+	conf.set("walkspeed", 3);
+	conf.set("talkspeed", 0);
+	conf.set("music_mute", true);
+	KyraEngine &next = rig.started();
+	EXPECT_EQ(3, next.walkSpeedSetting());
+	EXPECT_EQ(3, next.textSpeed());
+	EXPECT_EQ(0, next.musicSetting());
+}
+
+// The start-up save of a first run, for a second run whose intro the
+// player skips.
+std::vector<byte> slotZeroOfAFirstRun() {
+	MenuPlay first;
+	if (!first.g.run.engine)
+		return {};
+	first.inFirstRoom();
+	first.play();
+	return first.g.run.saveFile(first.fileName(0));
+}
+
+TEST(Kyra1MenuTest, AnAbortedIntroWithASavedStartOpensTheLoadListWithoutCancel) {
+	const std::vector<byte> slotZero = slotZeroOfAFirstRun();
+	ASSERT_FALSE(slotZero.empty());
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	p.g.run.saves.writeFile(p.fileName(0), slotZero);
+	p.steps.push_back(p.g.driver.when([] { return true; }, [&] { p.g.driver.key(Common::KEYCODE_ESCAPE, 27); }));
+	p.steps.push_back(p.g.driver.when([&] { return p.e.menuOpen(); }, [] {}).within(20000));
+	p.then([&] {
+		EXPECT_TRUE(p.e.introAborted());
+		const Kyra::Menu &list = p.e.menu(KyraEngine::kMenuSaveList);
+		EXPECT_STREQ("Select a position to load from", list.title);
+		EXPECT_STREQ("[ START A NEW GAME ]", list.items[0].text);
+		EXPECT_FALSE(list.items[5].enabled) << "no cancel at the start";
+	}, 1000);
+	p.clickItem(KyraEngine::kMenuSaveList, 0);
+	p.then([&] {
+		EXPECT_FALSE(p.e.menuOpen());
+		EXPECT_EQ(5, p.e.currentRoom());
+	}, 1000);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(p.g.run.saveFile(p.fileName(0)) == slotZero) << "the start was not saved over";
+}
+
+TEST(Kyra1MenuTest, ADeathOpensTheDeathMenuWhoseLoadListCancelsBackToIt) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	p.inFirstRoom([&] {
+		p.e.setBrandonPoisonFlags(true);
+		p.e.seq_poisonDeathNow(0);
+		p.e.seq_poisonDeathNow(0);
+	});
+	p.steps.push_back(p.g.driver.when([&] { return p.e.menuOpen(); }, [] {}).within(20000));
+	p.then([&] {
+		EXPECT_EQ(KyraEngine::kMenuDeath, p.e.topMenu());
+		EXPECT_STREQ("Restore a game?", p.e.menu(KyraEngine::kMenuDeath).title);
+	}, 1000);
+	p.clickItem(KyraEngine::kMenuDeath, 0);
+	p.clickItem(KyraEngine::kMenuSaveList, 5);
+	p.then([&] {
+		EXPECT_TRUE(p.e.menuOpen());
+		EXPECT_EQ(KyraEngine::kMenuDeath, p.e.topMenu());
+		const Kyra::Menu &death = p.e.menu(KyraEngine::kMenuDeath);
+		EXPECT_EQ(248, p.e.screen()->getPagePixel(0, death.x + 4, death.y + 4));
+	});
+	// The death menu's load list: the saved start brings the player back.
+	p.clickItem(KyraEngine::kMenuDeath, 0);
+	p.clickItem(KyraEngine::kMenuSaveList, 0);
+	p.then([&] {
+		EXPECT_FALSE(p.e.menuOpen());
+		EXPECT_EQ(Kyra::kNoDeathHandler, p.e.deathHandler());
+		EXPECT_NE(-1, p.e.character(0).x1) << "the player is back";
+	}, 1500);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // namespace

@@ -1,0 +1,328 @@
+// The FM-Towns sound: the Euphony parser's events, times and tempo, the
+// synthesizer's voices and fade, and the engine's music (CD or Euphony
+// tracks from "twmusic.pak") and sampled effects.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "engines/kyra/kyra.h"
+#include "engines/kyra/sound.h"
+#include "engines/kyra/sound_towns.h"
+#include "sound/audiocd.h"
+#include "sound/mixer.h"
+#include "test/engines/kyra/euphony_writer.h"
+#include "test/engines/kyra/kyra_rig.h"
+#include "test/support/recording_midi_driver.h"
+#include "test/support/sound_fixtures.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kyra::FMT_EuphonyDriver;
+using Kyra::MidiParser_EuD;
+
+TEST(EuphonyTempoTest, TempoValuesBecomeMicrosecondsPerQuarterNote) {
+	const struct {
+		int value;
+		uint32 tempo;
+	} cases[] = { { 90, 666624 }, { 0, 2666496 }, { 500, 301568 }, { 9000, 301568 }, { -5, 2666496 } };
+	for (const auto &c : cases)
+		EXPECT_EQ(c.tempo, FMT_EuphonyDriver::tempoOf(c.value)) << c.value;
+}
+
+struct EuphonyParserTest : public ::testing::Test {
+	// The track parsed for ticks 4 ms timer calls.
+	void play(const EuphonyTrack &t, int ticks) {
+		data = t.bytes();
+		parser.setMidiDriver(&driver);
+		parser.setTimerRate(4000);
+		ASSERT_TRUE(parser.loadMusic(data.data(), (uint32)data.size()));
+		runParser(parser, driver, ticks, 4000);
+	}
+	std::vector<byte> data;
+	RecordingMidiDriver driver;
+	MidiParser_EuD parser;
+};
+
+TEST_F(EuphonyParserTest, EventsGoToTheirTracksChannelsAtTheirTimes) {
+	EuphonyTrack t;
+	t.enable(0, 3, 0x10).enable(1, 4).disable(1).enable(2, 5, 0, 0x0F);
+	t.program(0, 0, 7).controller(1, 0, 10, 64).note(0, 10, 60, 0x7F, 20).note(2, 20, 0x3C, 0, 5);
+	t.bar(0x33).controller(0, 0, 7, 90).end();
+	play(t, 1000);
+	// Past the all-notes-off of the loading.
+	std::vector<RecordingMidiDriver::Message> m;
+	for (const RecordingMidiDriver::Message &msg : driver.shortMessages())
+		if (!((msg.status() & 0xF0) == 0xB0 && msg.data1() == 123))
+			m.push_back(msg);
+	ASSERT_GE(m.size(), 4u);
+	EXPECT_EQ(0x07C3u, m[0].packed) << "program 7 on track 0's channel 3";
+	EXPECT_EQ(0x7F3C93u, m[1].packed) << "velocity 0x7F plus 0x10 stays 0x7F";
+	EXPECT_EQ(0x010C95u, m[2].packed) << "note masked with 0x0F, velocity 0 becomes 1";
+	// A tick of tempo 90 (666624 us a quarter of 120 ticks) is 5555 us.
+	const uint32 tick = 666624 / 120;
+	EXPECT_NEAR(10.0 * tick, (double)m[1].time, 4000 + tick);
+	RecordingMidiDriver::Message volume = m[0];
+	for (const RecordingMidiDriver::Message &msg : m)
+		if ((msg.status() & 0xF0) == 0xB0)
+			volume = msg;
+	EXPECT_EQ(0x5A07B3u, volume.packed);
+	EXPECT_NEAR(384.0 * tick, (double)volume.time, 4000 + tick) << "the bar of step 0x33 is 4 x 96 ticks";
+	EXPECT_EQ(2u, driver.withCommand(0x80).size()) << "both notes end after their durations";
+	for (const RecordingMidiDriver::Message &msg : m)
+		EXPECT_NE(0xB4, msg.status()) << "the disabled track sends nothing";
+}
+
+TEST_F(EuphonyParserTest, BadTracksEndWithAWarning) {
+	EuphonyTrack unknown;
+	unknown.program(0, 0, 1).event({ 0x77, 0, 0, 0, 0, 0 }).program(0, 5, 2).end();
+	testing::internal::CaptureStderr();
+	play(unknown, 100);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Unknown Euphony music event 0x77"));
+	EXPECT_EQ(std::vector<int>({ 1 }), driver.programs());
+
+	EuphonyTrack cut;
+	cut.program(0, 0, 3).event({ 0x90, 0, 5, 0, 60, 100, 0 });
+	RecordingMidiDriver other;
+	MidiParser_EuD p;
+	std::vector<byte> bytes = cut.bytes();
+	p.setMidiDriver(&other);
+	p.setTimerRate(4000);
+	ASSERT_TRUE(p.loadMusic(bytes.data(), (uint32)bytes.size()));
+	testing::internal::CaptureStderr();
+	runParser(p, other, 100, 4000);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("ends inside an event"));
+	EXPECT_EQ(0, other.noteOns());
+
+	std::vector<byte> tiny(0x806, 0);
+	MidiParser_EuD q;
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(q.loadMusic(tiny.data(), (uint32)tiny.size()));
+	testing::internal::GetCapturedStderr();
+}
+
+struct EuphonySynthTest : public ::testing::Test {
+	EuphonySynthTest() : mixer(new Audio::Mixer()), driver(new FMT_EuphonyDriver(mixer.get())) {
+		rig.system.setMixer(mixer.get());
+		EXPECT_EQ(0, driver->open());
+		TownsMusicWriter pak;
+		const std::vector<byte> fm(6144, 0);
+		std::vector<byte> fmData = fm;
+		const std::vector<byte> sine = townsSineInstrument();
+		std::copy(sine.begin(), sine.end(), fmData.begin());
+		driver->loadFmInstruments(fmData.data(), (uint32)fmData.size());
+	}
+	~EuphonySynthTest() override {
+		driver->close();
+		driver.reset();
+		rig.system.setMixer(nullptr);
+	}
+	void send(byte status, byte a, byte b = 0) { driver->send(status | (a << 8) | (b << 16)); }
+	// The loudest sample of frames pulled in pulls of 64 frames.
+	int pull(int frames) {
+		std::vector<int16> buf(128);
+		int peak = 0;
+		for (int done = 0; done < frames; done += 64) {
+			driver->readSamples(buf.data(), 128);
+			for (int16 s : buf)
+				peak = std::max(peak, std::abs((int)s));
+		}
+		return peak;
+	}
+	// Wave instrument 0 (splits 0 to 6 up to note 40, all on wave id 1, an
+	// envelope at once at full level) and wave sound 1 of count samples.
+	void loadWave(int count, uint32 loopLength) {
+		std::vector<byte> block = townsWaveInstrument({ 40, 40, 40, 40, 40, 40, 40, 127 }, { 1, 1, 1, 1, 1, 1, 1, 1 },
+		                                              { 127, 0, 0, 127, 255, 0, 0 });
+		block.resize(4096, 0);
+		std::vector<int8> samples(count);
+		for (int i = 0; i < count; ++i)
+			samples[i] = (int8)((i / 4) % 2 ? 100 : -100);
+		const std::vector<byte> sound = townsWaveSound(1, samples, 0, loopLength, (uint16)(mixer->getOutputRate() / 10), 60);
+		block.insert(block.end(), sound.begin(), sound.end());
+		driver->loadWaveInstruments(block.data(), (uint32)block.size());
+	}
+	KyraRig rig;
+	std::unique_ptr<Audio::Mixer> mixer;
+	std::unique_ptr<FMT_EuphonyDriver> driver;
+};
+
+TEST_F(EuphonySynthTest, AFadeSilencesTheMusicUntilTheResetController) {
+	send(0xC0, 0);
+	send(0x90, 60, 127);
+	EXPECT_GT(pull(512), 1000) << "the FM voice sounds";
+	driver->fading(true);
+	for (int i = 0; i < 400 && driver->fadeCounter() > 0; ++i)
+		pull(1);
+	EXPECT_EQ(0, driver->fadeCounter());
+	EXPECT_EQ(0, pull(512));
+	send(0xB0, 0x79, 0);
+	EXPECT_EQ(300, driver->fadeCounter());
+	send(0xC0, 0);
+	send(0x90, 60, 127);
+	EXPECT_GT(pull(512), 1000) << "after the reset the voices play again";
+	testing::internal::CaptureStderr();
+	send(0xF0, 0);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Unknown send() command 0xF0"));
+}
+
+TEST_F(EuphonySynthTest, WaveVoicesSplitLoopAndEndAndChannel15KeepsItsVoiceOnReset) {
+	loadWave(100, 0);
+	Kyra::MidiChannel_EuD_WAVE &voice = *driver->waveVoice(0);
+	send(0xC6, 0);
+	send(0x96, 60, 127);
+	EXPECT_EQ(7, voice.split()) << "every split's top note lies below the note";
+	EXPECT_GT(pull(64), 100);
+	pull(128);
+	EXPECT_FALSE(voice.sounding()) << "a sound without a loop ends with its samples";
+
+	loadWave(100, 50);
+	send(0xC6, 0);
+	send(0x96, 60, 127);
+	pull(1024);
+	EXPECT_TRUE(voice.sounding()) << "a loop goes on";
+	EXPECT_GT(pull(64), 100);
+
+	// Channel 15 on the wave voice, channel 6 off it: the reset passes it by.
+	driver->removeChannel(6);
+	driver->assignWaveChannel(15, 0);
+	send(0xCF, 0);
+	send(0x9F, 60, 127);
+	send(0xB0, 0x79, 0);
+	EXPECT_TRUE(voice.sounding());
+	driver->assignWaveChannel(14, 0);
+	send(0xB0, 0x79, 0);
+	EXPECT_FALSE(voice.sounding()) << "through channel 14 it is reset";
+}
+
+// The FM-Towns release's engine with a mixer and its music file.
+struct SoundTownsTest : public ::testing::Test {
+	SoundTownsTest() : mixer(new Audio::Mixer()) { rig.system.setMixer(mixer.get()); }
+	~SoundTownsTest() override {
+		rig.current.reset();
+		rig.system.setMixer(nullptr);
+		Audio::AudioCDManager::instance().stop();
+	}
+	Kyra::KyraEngine &start() {
+		EuphonyTrack track;
+		track.enable(0, 0).voices({ 0, 1, 2, 3, 4, 5 }, { 6, 7, 8, 9, 10, 11, 12, 13 });
+		track.program(0, 0, 0).note(0, 0, 60, 127, 2000).end(2000);
+		TownsMusicWriter pak;
+		pak.track(0x4000, track.bytes()).track(0x72C0, track.bytes());
+		rig.game.writeFile("twmusic.pak", pak.bytes());
+		TownsSfxWriter intro;
+		intro.raw(20, std::vector<byte>(1000, 0xC0), 1102, 60).raw(16, std::vector<byte>(100, 0xC0), 1102, 60);
+		intro.raw(30, std::vector<byte>(20, 0xC0), 1102, 60);
+		rig.game.writeFile("TW_INTRO.SFX", intro.bytes());
+		TownsSfxWriter scene5;
+		scene5.raw(15, std::vector<byte>(500, 0xC0), 1102, 60);
+		rig.game.writeFile("TW_SCEN5.SFX", scene5.bytes());
+		Kyra::GameVariantFlags towns = KyraRig::flags();
+		towns.platform = Common::kPlatformFMTowns;
+		Kyra::KyraEngine &e = rig.started(towns);
+		sound = dynamic_cast<Kyra::SoundTowns *>(e.sound());
+		return e;
+	}
+	int mix(int ms) { return mixPeak(*mixer, ms); }
+	KyraRig rig;
+	std::unique_ptr<Audio::Mixer> mixer;
+	Kyra::SoundTowns *sound = nullptr;
+};
+
+TEST_F(SoundTownsTest, TracksPlayFromTheCdOrAsEuphonyMusic) {
+	Kyra::KyraEngine &e = start();
+	ASSERT_NE(nullptr, sound) << "the FM-Towns release plays through its own driver";
+	EXPECT_EQ(0, mix(50)) << "no music before a track";
+	sound->_musicEnabled = 1;
+	e.snd_playWanderScoreViaMap(2, 0);
+	EXPECT_GT(mix(200), 500) << "track 2 as Euphony music at 0x4000";
+	EXPECT_FALSE(Audio::AudioCDManager::instance().getStatus().playing);
+
+	sound->_musicEnabled = 2;
+	e.snd_playWanderScoreViaMap(3, 0);
+	e.snd_playWanderScoreViaMap(2, 0);
+	Audio::AudioCDManager::Status cd = Audio::AudioCDManager::instance().getStatus();
+	EXPECT_EQ(1, cd.track) << "track 2 is CD track 1";
+	EXPECT_EQ(-1, cd.numLoops) << "looping";
+	sound->playTrack(6);
+	EXPECT_GT(mix(200), 500) << "track 6 has no CD track: Euphony music at 0x72C0";
+
+	// The same track again changes nothing; after a fade it starts again.
+	sound->driver()->fading(true);
+	sound->playTrack(6);
+	mix(100);
+	EXPECT_LT(sound->driver()->fadeCounter(), 300);
+	sound->beginFadeOut();
+	sound->playTrack(6);
+	EXPECT_EQ(300, sound->driver()->fadeCounter());
+	sound->haltTrack();
+	mix(50);
+	EXPECT_EQ(0, mix(50));
+}
+
+TEST_F(SoundTownsTest, EffectsPlayAtTheirNotesPitchAndBadOnesNot) {
+	start();
+	ASSERT_NE(nullptr, sound);
+	sound->playSoundEffect(20);
+	EXPECT_EQ(968u, sound->lastEffectLength()) << "a raw effect of 1000 samples, less 32";
+	EXPECT_EQ(11020u, sound->lastEffectRate()) << "note 60 at its root 60, 1102 tens of Hz";
+	EXPECT_GT(mix(20), 1000);
+	sound->playSoundEffect(10);
+	EXPECT_EQ(0, mix(20)) << "effect 10 stops it";
+
+	sound->playSoundEffect(16);
+	EXPECT_EQ(68u, sound->lastEffectLength()) << "file 0 has effect 16 of its own";
+	sound->loadSoundFile(5);
+	sound->playSoundEffect(16);
+	EXPECT_EQ(468u, sound->lastEffectLength()) << "file 5 plays effect 15 for 16";
+	EXPECT_EQ((uint32)(74.25f / 66.0f * 11020), sound->lastEffectRate()) << "at note 62";
+
+	sound->loadSoundFile(0);
+	testing::internal::CaptureStderr();
+	const uint32 before = sound->lastEffectLength();
+	sound->playSoundEffect(30);
+	sound->playSoundEffect(99);  // no such effect: nothing
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("effect 30 decodes to 20 bytes"));
+	EXPECT_EQ(before, sound->lastEffectLength());
+}
+
+// A CD track from a compressed file of the folder, and a voice from its
+// Vorbis file.
+TEST_F(SoundTownsTest, ACdTrackAndAVoicePlayFromTheirVorbisFiles) {
+	const std::vector<unsigned char> ogg = readSoundFixture(SOUND_FIXTURE_OGG);
+	ASSERT_FALSE(ogg.empty());
+	rig.game.writeFile("track2.ogg", std::vector<byte>(ogg.begin(), ogg.end()));
+	rig.game.writeFile("007.VOG", std::vector<byte>(ogg.begin(), ogg.end()));
+	Kyra::KyraEngine &e = start();
+	ASSERT_NE(nullptr, sound);
+	sound->_musicEnabled = 2;
+	sound->playTrack(4);
+	EXPECT_EQ(2, Audio::AudioCDManager::instance().getStatus().track) << "entry 2's CD track 1, as track2";
+	EXPECT_GT(mix(100), 1000) << "track2.ogg is heard";
+	sound->haltTrack();
+	mix(20);
+	e.snd_playVoiceFile(7);
+	EXPECT_TRUE(e.snd_voiceIsPlaying()) << "007.VOG";
+	EXPECT_GT(mix(100), 1000);
+	e.snd_stopVoice();
+}
+
+TEST(SoundTownsStartTest, WithoutItsMusicFileTheGameStops) {
+	KyraRig rig;
+	Audio::Mixer mixer;
+	rig.system.setMixer(&mixer);
+	Kyra::GameVariantFlags towns = KyraRig::flags();
+	towns.platform = Common::kPlatformFMTowns;
+	EXPECT_DEATH(rig.started(towns), "Couldn't init sound");
+	rig.current.reset();
+	rig.system.setMixer(nullptr);
+}
+
+} // namespace

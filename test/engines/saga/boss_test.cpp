@@ -1,0 +1,68 @@
+#include "engines/saga/gfx.h"
+#include "engines/saga/interface.h"
+#include "engines/saga/music.h"
+#include "engines/saga/render.h"
+
+#include "test/engines/saga/game_writer.h"
+#include "test/engines/saga/image_writer.h"
+#include "test/engines/saga/saga_fixture.h"
+#include "test/engines/saga/strings_writer.h"
+
+using namespace SagaFixture;
+
+namespace {
+
+const size_t kBossPicture = 19;
+const byte kBossColour = 77;
+
+class SagaBossKeyTest : public SagaEngineTest {
+protected:
+	Saga::SagaEngine *startGame(int row) {
+		GameSpec game;
+		game.row = row;
+		game.module = idleModuleSpec();
+		Bytes palette(768, 0);
+		palette[kBossColour * 3] = 200;
+		game.resources[kBossPicture] = imageBytes(8, 8, palette, Bytes(64, kBossColour), false);
+		// The second game's verb labels are main strings 2 to 9.
+		const Saga::GameResourceNumbers &numbers = *Saga::description(row).resourceNumbers;
+		game.resources[numbers.mainStrings] = stringsTableBytes(std::vector<std::string>(12, "verb"), false);
+		writeRelease(row, gameFiles(game));
+		return start();
+	}
+};
+
+TEST_F(SagaBossKeyTest, TheSecondGameShowsItsDecoyAndHoldsTheMusicUntilAKey) {
+	Saga::SagaEngine *engine = startGame(rowOf(Saga::kGameTypeSecond, Common::EN_ANY));
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	panel.setMode(Saga::kPanelMain);
+	engine->_gfx->setPaletteColor(kBossColour, 1, 2, 3);
+	panel.bossKey();
+	EXPECT_EQ(Saga::kPanelBoss, panel.getMode());
+	EXPECT_EQ(Saga::kPanelMain, panel.modeBeforeBoss());
+	EXPECT_TRUE(engine->_render->getFlags() & Saga::RF_DEMO_SUBST);
+	EXPECT_EQ(kBossColour, *(const byte *)engine->_gfx->getBackBuffer().getBasePtr(3, 3));
+	EXPECT_EQ(200, engine->_gfx->getCurrentPalette()[kBossColour * 4]);
+	EXPECT_TRUE(engine->_music->player()->isPaused());
+	panel.bossKey();
+	EXPECT_EQ(Saga::kPanelMain, panel.modeBeforeBoss()) << "a second press changes nothing";
+
+	EXPECT_TRUE(panel.onKey('a'));
+	EXPECT_EQ(Saga::kPanelMain, panel.getMode());
+	EXPECT_EQ(-1, panel.modeBeforeBoss());
+	EXPECT_FALSE(engine->_render->getFlags() & Saga::RF_DEMO_SUBST);
+	EXPECT_FALSE(engine->_music->player()->isPaused());
+	EXPECT_EQ(1, engine->_gfx->getCurrentPalette()[kBossColour * 4]) << "the game's palette is back";
+}
+
+TEST_F(SagaBossKeyTest, TheFirstGameHasNone) {
+	Saga::SagaEngine *engine = startGame(0);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	engine->_interface->setMode(Saga::kPanelMain);
+	engine->_interface->bossKey();
+	EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+	EXPECT_FALSE(engine->_music->player()->isPaused());
+}
+
+} // End of anonymous namespace

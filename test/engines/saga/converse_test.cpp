@@ -1,0 +1,119 @@
+#include "engines/saga/font.h"
+#include "engines/saga/interface.h"
+#include "engines/saga/script.h"
+
+#include "test/engines/saga/room_game.h"
+#include "test/engines/saga/saga_fixture.h"
+
+#include <string>
+
+using namespace SagaFixture;
+
+namespace {
+
+const int16 kChoice = 40;
+
+class SagaConverseTest : public SagaEngineTest {
+protected:
+	// The room, whose scene script offers the replies (string, id) and keeps
+	// the one the player picks in variable 40.
+	Saga::SagaEngine *startConversation(const std::vector<std::pair<int16, byte>> &replies) {
+		using namespace Op;
+		ScriptAssembler code;
+		code.label("none").enter(0).op(kReturnV).label("scene").enter(0).op(kDialogBegin);
+		for (const auto &reply : replies)
+			code.constint(reply.first).reply(reply.second, 0);
+		code.op(kDialogEnd).var(kPutIntV, Saga::kAddressCommon, kChoice).op(kReturnV);
+		GameSpec game = roomGame(&code);
+		game.moduleStrings = { "zero", "one", "two", "three", "four", "five" };
+		return startGameIn(game, 1);
+	}
+	static int16 choice(Saga::SagaEngine *engine) {
+		const byte *at = engine->_script->commonBuffer() + kChoice;
+		return (int16)(at[0] | at[1] << 8);
+	}
+};
+
+// The line a key picks is the one shown there: scrolling moves it.
+TEST_F(SagaConverseTest, TheKeyOfALinePicksTheReplyShownThere) {
+	struct Row {
+		int scroll;
+		char key;
+		int16 expected;
+	};
+	// Five lines, four shown: the list scrolls by one line and stops at its end.
+	const Row rows[] = { { 0, '2', 20 }, { 0, '1', 10 }, { 1, '1', 20 }, { 2, '3', 40 } };
+	for (const Row &row : rows) {
+		SCOPED_TRACE(testing::Message() << "scrolled " << row.scroll << ", key " << row.key);
+		_rig.startOver();
+		Saga::SagaEngine *engine = startConversation({ { 1, 10 }, { 2, 20 }, { 3, 30 }, { 4, 40 }, { 5, 50 } });
+		ASSERT_NE(nullptr, engine);
+		const GameDriver::Result r = _driver.play({
+			_driver.after(100, [&] {
+				ASSERT_EQ(Saga::kPanelConverse, engine->_interface->getMode());
+				EXPECT_EQ(5, engine->_interface->replyCount());
+				EXPECT_EQ(1, engine->_interface->replyEnd()) << "five lines, four shown";
+				for (int i = 0; i < row.scroll; ++i)
+					_driver.key('d', 'd');
+			}),
+			_driver.after(50, [&] { _driver.key(row.key, row.key); }),
+			_driver.after(50, [&] {
+				EXPECT_EQ(row.expected, choice(engine));
+				EXPECT_EQ(Saga::kPanelNull, engine->_interface->getMode());
+				_driver.quit();
+			}),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+}
+
+TEST_F(SagaConverseTest, AKeyPastTheRepliesPicksNothing) {
+	Saga::SagaEngine *engine = startConversation({ { 1, 10 }, { 2, 20 } });
+	ASSERT_NE(nullptr, engine);
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] { _driver.key('4', '4'); }),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelConverse, engine->_interface->getMode());
+			EXPECT_EQ(0, choice(engine));
+			// A click on the second line picks it.
+			_driver.click(52 + 20, 148 + 16 + 4);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(20, choice(engine));
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaConverseTest, RepliesBreakAtSpacesAndTheListHoldsSixtyFourLines) {
+	Saga::SagaEngine *engine = startConversation({});
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			panel.clearReplies();
+			const std::string words = "BBBBBBBBBB BBBBBBBBBB BBB";
+			EXPECT_FALSE(panel.addReply(words.c_str(), 7, 0, 0));
+			ASSERT_EQ(2, panel.replyLineCount());
+			EXPECT_EQ(std::string(panel.replyLine(0).text) + " " + panel.replyLine(1).text, words);
+			EXPECT_EQ(1, panel.replyLine(1).lineNumber);
+			EXPECT_EQ(0, panel.replyLine(1).replyNumber) << "both lines belong to the first reply";
+			const int fontId = engine->_font->fontIdFor(Saga::kKnownFontSmall);
+			for (int i = 0; i < 2; ++i)
+				EXPECT_LE(engine->_font->textWidth(fontId, panel.replyLine(i).text, 0, 0), 196);
+			// A word wider than a line stops the reply; the lines before it stay.
+			EXPECT_TRUE(panel.addReply("BB BBBBBBBBBBBBBBBBBBBBBBBB", 8, 0, 0));
+			EXPECT_EQ(3, panel.replyLineCount());
+			EXPECT_EQ(1, panel.replyCount());
+			for (int i = 3; i < 64; ++i)
+				EXPECT_FALSE(panel.addReply("B", 9, 0, 0));
+			EXPECT_TRUE(panel.addReply("B", 9, 0, 0)) << "a 65th line";
+			EXPECT_EQ(64, panel.replyLineCount());
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,171 @@
+#include "engines/saga/actor.h"
+#include "engines/saga/isomap.h"
+
+#include "test/engines/saga/isomap_writer.h"
+#include "test/engines/saga/room_game.h"
+#include "test/engines/saga/saga_fixture.h"
+
+#include <utility>
+
+using namespace SagaFixture;
+
+namespace {
+
+// Tile records: 2 open ground, 3 wall, 4 rough ground (dear to cross).
+const int16 kFloor = 2, kWall = 3, kRough = 4;
+
+int16 tileCoord(int tile) {
+	return (int16)(tile * 16 + 8);
+}
+
+class SagaIsoPlaceTest : public SagaEngineTest {
+protected:
+	void SetUp() override {
+		engine = startGameIn(roomGame(), 1);
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		map = engine->_isoMap;
+		Saga::Actor *actors = engine->_actor;
+		// Only the actors a case places stand on the map.
+		for (int i = 0; i < actors->actorCount(); ++i)
+			actors->actorAt(i)->_isPresent = false;
+		walker = actors->actorAt(0);
+		actors->setProtagonist(walker);
+		walker->_isPresent = true;
+		walker->_place = Saga::WorldPos(0, 0, 0);
+		other = actors->actorAt(1);
+	}
+
+	// Open ground everywhere; metatile 1 is a walled room with a door gap
+	// in its far u side at v = 43.
+	static IsoSpec ground(int16 floor = kFloor, bool gap = true) {
+		IsoSpec iso;
+		iso.tiles.resize(5);
+		iso.tiles[kFloor].terrain = 0x11;
+		iso.tiles[kWall].terrain = 0x33;
+		iso.tiles[kRough].terrain = 0x22;
+		iso.platforms.resize(2);
+		for (auto &column : iso.platforms[0].tiles)
+			column.fill(floor);
+		for (int u = 0; u < 8; ++u)
+			for (int v = 0; v < 8; ++v)
+				iso.platforms[1].tiles[u][v] = (u == 0 || u == 7 || v == 0 || v == 7) ? kWall : kFloor;
+		if (gap)
+			iso.platforms[1].tiles[7][3] = kFloor;
+		iso.metaTiles.resize(2);
+		iso.metaTiles[1].stack[0] = 1;
+		iso.map[5][5] = 1;
+		return iso;
+	}
+
+	// Where the walker's tile directions lead from its tile.
+	std::pair<int, int> walkedTo(const Saga::ActorEntry *actor, int u, int v) {
+		static const int du[8] = { 1, 1, 1, 0, -1, -1, -1, 0 };
+		static const int dv[8] = { 1, 0, -1, -1, -1, 0, 1, 1 };
+		for (int i = 0; i < actor->_walkStepsCount; ++i) {
+			const int d = actor->_tileDirections[i];
+			u += du[d];
+			v += dv[d];
+		}
+		return { u, v };
+	}
+
+	Saga::ActorEntry *findPath(int fromU, int fromV, int toU, int toV, Saga::ActorEntry *actor = nullptr) {
+		actor = actor ? actor : walker;
+		actor->_place = Saga::WorldPos(tileCoord(fromU), tileCoord(fromV), 0);
+		map->findTilePath(actor, actor->_place, Saga::WorldPos(tileCoord(toU), tileCoord(toV), 0));
+		return actor;
+	}
+
+	Saga::SagaEngine *engine = nullptr;
+	Saga::IsoMap *map = nullptr;
+	Saga::ActorEntry *walker = nullptr;
+	Saga::ActorEntry *other = nullptr;
+};
+
+TEST_F(SagaIsoPlaceTest, TheProtagonistGivesUpOnDearCellsOthersDoNot) {
+	// Rough ground: nine a straight step, so cells past 11 steps cost over 100.
+	loadIsoSpec(*map, ground(kRough), false);
+	findPath(10, 20, 23, 20);
+	EXPECT_EQ(std::make_pair(21, 20), walkedTo(walker, 10, 20));
+	findPath(10, 20, 23, 20, other);
+	EXPECT_EQ(std::make_pair(23, 20), walkedTo(other, 10, 20));
+	EXPECT_EQ(13, other->_walkStepsCount);
+}
+
+TEST_F(SagaIsoPlaceTest, AMissingNeighbourIsADropOnlyAboveTheGround) {
+	loadIsoSpec(*map, ground(), false);
+	uint16 masks[8];
+	// Tile u = 0 has nothing beyond it in u (edge type 0).
+	for (int z : { 0, 4 }) {
+		SCOPED_TRACE(z);
+		walker->_place.z = z;
+		map->findTilePath(walker, walker->_place, walker->_place);
+		map->testPossibleDirections(0, 20, masks, false);
+		for (int direction : { 4, 5, 6 })
+			EXPECT_EQ(z > 0, (masks[direction] & 0x18) != 0) << "direction " << direction;
+		for (int direction : { 0, 1, 2, 3, 7 })
+			EXPECT_EQ(0, masks[direction] & 0x18) << "direction " << direction;
+	}
+	// A wall tile ahead closes the directions that lead into it.
+	walker->_place.z = 0;
+	map->testPossibleDirections(46, 44, masks, false);
+	EXPECT_NE(0, masks[1] & 0x18) << "the wall at u 47";
+	EXPECT_EQ(0, masks[5] & 0x18) << "open ground behind";
+}
+
+TEST_F(SagaIsoPlaceTest, TheDragonRunsStraightOrTurnsSidewaysNeverBack) {
+	loadIsoSpec(*map, ground(), false);
+	walker->_place = Saga::WorldPos(tileCoord(80), tileCoord(60), 0);
+	// The target lies behind the start direction (+u).
+	map->findDragonTilePath(walker, walker->_place, Saga::WorldPos(tileCoord(72), tileCoord(62), 0), 1);
+	ASSERT_GT(walker->_walkStepsCount, 0);
+	EXPECT_EQ(std::make_pair(72, 62), walkedTo(walker, 80, 60));
+	EXPECT_EQ(1, walker->_tileDirections[0]) << "it sets out the way it faces";
+	for (int i = 0; i < walker->_walkStepsCount; ++i) {
+		const int d = walker->_tileDirections[i];
+		EXPECT_EQ(1, d & 1) << "step " << i << ": only the four straight directions";
+		if (i > 0) {
+			EXPECT_NE((walker->_tileDirections[i - 1] + 4) & 7, d) << "step " << i << " turns back";
+		}
+	}
+	// Tiles below u 48 are out of its reach.
+	walker->_place = Saga::WorldPos(tileCoord(60), tileCoord(60), 0);
+	map->findDragonTilePath(walker, walker->_place, Saga::WorldPos(tileCoord(40), tileCoord(60), 0), 5);
+	EXPECT_EQ(48, walkedTo(walker, 60, 60).first);
+	// Walled in on all four sides, it has nowhere to go, whatever it faces.
+	IsoSpec closed = ground();
+	closed.platforms[0].tiles[1][4] = kWall;
+	closed.platforms[0].tiles[3][4] = kWall;
+	closed.platforms[0].tiles[2][3] = kWall;
+	closed.platforms[0].tiles[2][5] = kWall;
+	loadIsoSpec(*map, closed, false);
+	walker->_place = Saga::WorldPos(tileCoord(82), tileCoord(60), 0);
+	map->findDragonTilePath(walker, walker->_place, Saga::WorldPos(tileCoord(90), tileCoord(70), 0), 0);
+	EXPECT_EQ(0, walker->_walkStepsCount);
+}
+
+TEST_F(SagaIsoPlaceTest, PlacesAreFoundAtTheDistanceInThePreferredDirection) {
+	loadIsoSpec(*map, ground(), false);
+	Saga::WorldPos result(0, 0, 77);
+	const Saga::WorldPos start(20 * 16 + 3, 20 * 16 + 5, 0);
+	map->placeOnTileMap(start, result, 0, 1);
+	EXPECT_EQ(Saga::WorldPos(tileCoord(20), tileCoord(20), 77), result) << "the start tile's centre, z kept";
+	struct Row {
+		int direction;
+		int u, v;
+	};
+	const Row rows[] = { { 1, 23, 20 }, { 3, 20, 17 }, { 7, 20, 23 } };
+	for (const Row &row : rows) {
+		SCOPED_TRACE(row.direction);
+		map->placeOnTileMap(start, result, 3, (uint16)row.direction);
+		EXPECT_EQ(tileCoord(row.u), result.x);
+		EXPECT_EQ(tileCoord(row.v), result.y);
+	}
+	// An actor on the way pushes the place aside.
+	other->_isPresent = true;
+	other->_place = Saga::WorldPos(tileCoord(21), tileCoord(20), 0);
+	map->placeOnTileMap(start, result, 3, 1);
+	EXPECT_NE(std::make_pair(tileCoord(23), tileCoord(20)), std::make_pair((int16)result.x, (int16)result.y));
+}
+
+} // End of anonymous namespace

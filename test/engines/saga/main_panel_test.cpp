@@ -1,0 +1,123 @@
+#include "engines/saga/actor.h"
+#include "engines/saga/interface.h"
+#include "engines/saga/scene.h"
+#include "engines/saga/script.h"
+
+#include "test/engines/saga/room_game.h"
+#include "test/engines/saga/saga_fixture.h"
+#include "test/engines/saga/sprite_writer.h"
+
+using namespace SagaFixture;
+
+namespace {
+
+const int kPanelY = 148;
+// Sprite n of the panel's list is a 4 x 4 block of colour 100 + n.
+const int kPanelSprites = 14;
+const byte kItemColour = 90;
+const byte kReminderColour = 91;
+const uint16 kKey = Saga::kObjectIdBase + 1;
+
+class SagaMainPanelTest : public SagaEngineTest {
+protected:
+	Saga::SagaEngine *startInRoom() {
+		GameSpec game = roomGame();
+		const Saga::GameResourceNumbers &numbers = *Saga::description(0).resourceNumbers;
+		std::vector<SpriteImageSpec> panel;
+		for (int n = 0; n < kPanelSprites; ++n)
+			panel.push_back({ 0, 0, 4, 4, Bytes(16, (byte)(100 + n)) });
+		game.resources[numbers.mainPanelSprites] = spriteListBytes(panel, false, false);
+		// Sprite 0 is the items', 6 and 7 the save reminder's.
+		std::vector<SpriteImageSpec> main(8, { 0, 0, 2, 2, Bytes(4, 1) });
+		main[0] = { 0, 0, 6, 6, Bytes(36, kItemColour) };
+		main[6] = { 0, 0, 6, 6, Bytes(36, kReminderColour) };
+		game.resources[numbers.mainSprites] = spriteListBytes(main, false, false);
+		return startGameIn(game, 1);
+	}
+	void play(std::vector<GameDriver::Step> steps) {
+		steps.push_back(_driver.after(50, [&] { _driver.quit(); }));
+		const GameDriver::Result r = _driver.play(steps);
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+	static byte pixel(int x, int y) { return sagaSystem().screenPixel(x, y); }
+	static int verb(Saga::SagaEngine *engine, int kind) { return engine->_script->getVerbType(kind); }
+};
+
+TEST_F(SagaMainPanelTest, VerbKeysSelectTheVerbAndItsButtonShowsPressed) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	play({
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+			// Walk to is the active verb: its button (sprites 0 and 1) shows down.
+			EXPECT_EQ(101, pixel(52, kPanelY + 4));
+			EXPECT_EQ(102, pixel(52, kPanelY + 15)) << "Look At is up";
+			engine->_script->_haveFirstObject = true;
+			engine->_script->_pointedObjects[0] = kKey;
+			_driver.key('l', 'l');
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(verb(engine, Saga::kVerbLookAt), engine->_script->_activeVerb);
+			EXPECT_FALSE(engine->_script->_haveFirstObject) << "the sentence starts over";
+			EXPECT_EQ(0, engine->_script->_pointedObjects[0]);
+			EXPECT_EQ(103, pixel(52, kPanelY + 15)) << "Look At is down";
+			EXPECT_EQ(100, pixel(52, kPanelY + 4)) << "Walk to is up";
+			_driver.click(52 + 20, kPanelY + 37 + 4);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(verb(engine, Saga::kVerbTalkTo), engine->_script->_activeVerb) << "a click on Talk to";
+		}),
+	});
+}
+
+TEST_F(SagaMainPanelTest, TheInventoryShowsItsItemsAndPointingAtOneLooksAtIt) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	play({
+		_driver.after(100, [&] {
+			for (int i = 0; i < 9; ++i) {
+				engine->_actor->getObj((uint16)(Saga::kObjectIdBase + i))->_spriteResource = 0;
+				engine->_interface->addItem((uint16)(Saga::kObjectIdBase + i));
+			}
+			_driver.moveMouse(181 + 13, kPanelY + 6 + 9);
+		}),
+		_driver.after(50, [&] {
+			// The newest item fills the first cell, centred, the cell around it colour 11.
+			EXPECT_EQ(kItemColour, pixel(181 + 13, kPanelY + 6 + 9));
+			EXPECT_EQ(11, pixel(181 + 1, kPanelY + 6 + 1));
+			EXPECT_EQ(11, pixel(213 + 13, kPanelY + 27 + 1));
+			EXPECT_EQ(Saga::kObjectIdBase + 8, engine->_script->_hoverObject);
+			EXPECT_EQ(verb(engine, Saga::kVerbLookAt), engine->_script->_rightVerb);
+			EXPECT_EQ(verb(engine, Saga::kVerbLookAt), engine->_script->_leftVerb) << "walk to becomes look at";
+			_driver.key('D', 'D');
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(1, engine->_interface->itemWindowStart()) << "one item a step";
+			EXPECT_EQ(4, engine->_interface->itemWindowEnd());
+			// Back in the room the right button's verb is the room's again.
+			_driver.moveMouse(10, 10);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(0, engine->_script->_hoverObject);
+			EXPECT_EQ(verb(engine, Saga::kVerbWalkTo), engine->_script->_leftVerb);
+		}),
+	});
+}
+
+TEST_F(SagaMainPanelTest, TheSaveReminderShowsBesideTheStatusLineAndOpensTheOptions) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	play({
+		_driver.after(100, [&] {
+			EXPECT_EQ(1, engine->_interface->reminderState());
+			EXPECT_EQ(kReminderColour, pixel(314, 143)) << "its first sprite, centred in its place";
+			_driver.click(314, 143);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelOption, engine->_interface->getMode());
+			EXPECT_EQ(0, engine->_interface->reminderState());
+		}),
+	});
+}
+
+} // End of anonymous namespace

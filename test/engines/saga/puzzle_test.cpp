@@ -1,0 +1,172 @@
+#include "engines/saga/actor.h"
+#include "engines/saga/interface.h"
+#include "engines/saga/puzzle.h"
+#include "engines/saga/scene.h"
+#include "engines/saga/script.h"
+
+#include "test/engines/saga/room_game.h"
+#include "test/engines/saga/saga_fixture.h"
+#include "test/engines/saga/scene_writer.h"
+#include "test/engines/saga/sprite_writer.h"
+
+#include <string>
+
+using namespace SagaFixture;
+using namespace SagaFixture::Room;
+
+namespace {
+
+const uint16 kPuzzleActor = 0x20B0;
+const size_t kPieceSprites = kSceneStrings + 1;
+const int kPuzzleScene = 26;
+const int kAfterPuzzleScene = 21;
+// sfPuzzleWon in the first game.
+const int kPuzzleWon = 68;
+
+struct PieceGeometry {
+	int targetX, targetY;
+	int width, height;
+	// A point inside the piece's outline, from its corner.
+	int insideX, insideY;
+};
+
+// Each sprite as large as its outline.
+const PieceGeometry kGeometry[Saga::kPuzzlePieces] = {
+	{ 72, 46, 16, 63, 5, 31 }, { 72, 78, 40, 48, 12, 38 }, { 72, 46, 40, 47, 22, 12 }, { 104, 46, 40, 32, 18, 15 },
+	{ 136, 62, 24, 47, 11, 22 }, { 96, 78, 48, 32, 24, 15 }, { 104, 94, 56, 32, 30, 20 }, { 152, 78, 32, 48, 15, 35 },
+	{ 168, 46, 32, 63, 15, 31 }, { 184, 46, 48, 32, 24, 16 }, { 176, 78, 32, 48, 25, 30 }, { 208, 78, 32, 48, 7, 30 },
+	{ 216, 46, 40, 48, 28, 20 }, { 136, 46, 48, 47, 23, 12 }, { 224, 94, 32, 32, 15, 15 },
+};
+
+class SagaPuzzleTest : public SagaEngineTest {
+protected:
+	Saga::SagaEngine *startPuzzle() {
+		GameSpec game = roomGame();
+		std::vector<uint16> scenes(27, (uint16)kDescriptor);
+		scenes[0] = 0;
+		game.resources[sceneTableResource(0)] = sceneTableBytes(scenes, false);
+		std::vector<SpriteImageSpec> pieces;
+		for (const PieceGeometry &g : kGeometry)
+			pieces.push_back({ 0, 0, g.width, g.height, Bytes((size_t)g.width * g.height, 60) });
+		game.resources[kPieceSprites] = spriteListBytes(pieces, false, false);
+		Saga::SagaEngine *engine = startGameIn(game, 1);
+		if (!engine)
+			return nullptr;
+		// The first game's table gives the puzzle actor no sprites.
+		engine->_actor->getActor(kPuzzleActor)->_spriteResource = (int32)kPieceSprites;
+		engine->_scene->changeScene(kPuzzleScene, 0, Saga::kTransitionNoFade);
+		return engine;
+	}
+	static Common::Point at(const Saga::Puzzle::PieceInfo &piece, int index) {
+		return Common::Point(piece.curX + kGeometry[index].insideX, piece.curY + kGeometry[index].insideY);
+	}
+	// Picks the piece up and drops it with its centre at the point.
+	static void move(Saga::Puzzle &puzzle, int index, const Common::Point &centre) {
+		puzzle.handleClick(at(puzzle.piece(index), index));
+		ASSERT_EQ(index, puzzle.heldPiece());
+		puzzle.handleClick(centre);
+	}
+	static Common::Point targetCentre(int index) {
+		const PieceGeometry &g = kGeometry[index];
+		return Common::Point(g.targetX + g.width / 2, g.targetY + g.height / 2);
+	}
+};
+
+TEST_F(SagaPuzzleTest, PiecesSnapToTheGridAndTheLastOneSolvesThePuzzle) {
+	Saga::SagaEngine *engine = startPuzzle();
+	ASSERT_NE(nullptr, engine);
+	Saga::Puzzle &puzzle = *engine->_puzzle;
+	ASSERT_TRUE(puzzle.isActive()) << "scene 26 is the puzzle";
+	EXPECT_EQ(Saga::kPanelConverse, engine->_interface->getMode());
+	EXPECT_EQ(112, puzzle.piece(9).curX) << "laid out at its origin";
+	EXPECT_EQ(51, puzzle.piece(1).curY) << "not a pixel below it";
+
+	// Piece 9, half size (24, 16), dropped centred on (194, 61): 170 snaps
+	// to 168 and 45 to 46, which is not its place (184, 46).
+	move(puzzle, 9, Common::Point(194, 61));
+	EXPECT_EQ(168, puzzle.piece(9).curX);
+	EXPECT_EQ(46, puzzle.piece(9).curY);
+	EXPECT_EQ(Saga::Puzzle::kPieceMoved, puzzle.piece(9).flags);
+	EXPECT_EQ(-1, puzzle.heldPiece());
+	// Outside the box it slides back to its origin.
+	move(puzzle, 9, Common::Point(20, 130));
+	EXPECT_EQ(112, puzzle.piece(9).curX);
+	EXPECT_EQ(0, puzzle.piece(9).curY);
+	EXPECT_EQ(0, puzzle.piece(9).flags);
+
+	for (int i = 0; i < Saga::kPuzzlePieces; ++i) {
+		SCOPED_TRACE(i);
+		move(puzzle, i, targetCentre(i));
+		EXPECT_EQ(kGeometry[i].targetX, puzzle.piece(i).curX);
+		EXPECT_EQ(kGeometry[i].targetY, puzzle.piece(i).curY);
+		if (i < Saga::kPuzzlePieces - 1) {
+			EXPECT_TRUE(puzzle.isActive());
+			EXPECT_EQ(Saga::Puzzle::kPieceFits | Saga::Puzzle::kPieceMoved, puzzle.piece(i).flags);
+		}
+	}
+	EXPECT_FALSE(puzzle.isActive()) << "the last piece ends it";
+	EXPECT_TRUE(puzzle.isSolved());
+	EXPECT_EQ(kAfterPuzzleScene, engine->_scene->currentSceneNumber());
+	EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+	EXPECT_EQ(1, callScriptFunction(engine, kPuzzleWon, {}));
+}
+
+TEST_F(SagaPuzzleTest, TheHintComesInGameTimeOnTheGameThreadAndAnswersARequest) {
+	Saga::SagaEngine *engine = startPuzzle();
+	ASSERT_NE(nullptr, engine);
+	Saga::Puzzle &puzzle = *engine->_puzzle;
+	ASSERT_TRUE(puzzle.isActive());
+	EXPECT_EQ(1, engine->_interface->replyCount()) << "only \"I'll do this puzzle later.\"";
+	puzzle.tick(29000);
+	EXPECT_FALSE(engine->_actor->isSpeaking());
+	puzzle.tick(1000);
+	EXPECT_TRUE(engine->_actor->isSpeaking()) << "an onlooker offers help after 30 seconds";
+	EXPECT_NE(0, puzzle.hintState());
+
+	puzzle.handleReply(1);
+	EXPECT_EQ(1, puzzle.hintCount());
+	ASSERT_TRUE(engine->_actor->isSpeaking());
+	EXPECT_STREQ("Check which pieces could fit in each corner first.", engine->_actor->speech().lines[0]);
+	// A piece put in the wrong place is named once the corners are done.
+	for (int i : { 1, 12, 14, 2 })
+		move(puzzle, i, targetCentre(i));
+	move(puzzle, 9, Common::Point(194, 61));
+	puzzle.handleReply(1);
+	EXPECT_STREQ("I think the hatchet is in the wrong place.", engine->_actor->speech().lines[0]);
+
+	// The reply of the first line leaves the puzzle unsolved.
+	puzzle.handleReply(0);
+	EXPECT_FALSE(puzzle.isActive());
+	EXPECT_FALSE(puzzle.isSolved());
+	EXPECT_EQ(kAfterPuzzleScene, engine->_scene->currentSceneNumber());
+}
+
+TEST_F(SagaPuzzleTest, AClickInTheRoomPicksAPieceAndThePointerCarriesIt) {
+	Saga::SagaEngine *engine = startPuzzle();
+	ASSERT_NE(nullptr, engine);
+	Saga::Puzzle &puzzle = *engine->_puzzle;
+	const Common::Point grip = at(puzzle.piece(3), 3);
+	const GameDriver::Result r = _driver.play({
+		_driver.after(50, [&] { _driver.click(grip.x, grip.y); }),
+		_driver.after(50, [&] {
+			EXPECT_EQ(3, puzzle.heldPiece());
+			EXPECT_STREQ("wood clamp", engine->_interface->statusText());
+			_driver.moveMouse(150, 100);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(150 - 20, puzzle.piece(3).curX) << "the piece follows the pointer";
+			_driver.moveMouse(150, 140);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(100 - 16, puzzle.piece(3).curY) << "but not below the room";
+			_driver.key('x', 'x');
+		}),
+		_driver.after(50, [&] {
+			EXPECT_FALSE(puzzle.isActive()) << "x leaves the puzzle";
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,630 @@
+#include "common/config-manager.h"
+#include "engines/saga/actor.h"
+#include "engines/saga/font.h"
+#include "engines/saga/interface.h"
+#include "engines/saga/objectmap.h"
+#include "engines/saga/scene.h"
+#include "engines/saga/script.h"
+
+#include "test/engines/saga/room_game.h"
+#include "test/engines/saga/saga_fixture.h"
+#include "test/engines/saga/scene_writer.h"
+#include "test/engines/saga/save_writer.h"
+
+#include <functional>
+
+#include <stdio.h>
+#include <string.h>
+#include <string>
+
+using namespace SagaFixture;
+using namespace SagaFixture::Room;
+
+namespace {
+
+// sfTakeObject, sfIsCarried and sfDropObject in both games.
+const int kTakeObject = 2;
+const int kIsCarried = 3;
+const int kDropObject = 32;
+const uint16 kKey = Saga::kObjectIdBase + 1;
+const uint16 kLamp = Saga::kObjectIdBase + 5;
+const int kVariable = 40;
+// Where a version-5 save of the first game keeps its inventory.
+const size_t kFirstGameInventoryAt = 128;
+
+uint32 le32At(const Bytes &b, size_t at) {
+	return (uint32)b[at] | (uint32)b[at + 1] << 8 | (uint32)b[at + 2] << 16 | (uint32)b[at + 3] << 24;
+}
+
+uint16 le16At(const Bytes &b, size_t at) {
+	return (uint16)(b[at] | b[at + 1] << 8);
+}
+
+// The room of the actor tests, with its saves in memory.
+class SagaSaveTest : public SagaEngineTest {
+protected:
+	void SetUp() override { sagaSystem().setSavefileManager(&_saves); }
+	void TearDown() override { sagaSystem().setSavefileManager(nullptr); }
+
+	Saga::SagaEngine *startInRoom(const std::function<void()> &configure = [] { Common::ConfigManager::instance().set("start_scene", 1); }) {
+		GameSpec game = roomGame();
+		// The release starts in scene 32, which is the room too.
+		std::vector<uint16> scenes(33, (uint16)kDescriptor);
+		scenes[0] = 0;
+		scenes[2] = (uint16)kSecondDescriptor;
+		game.resources[sceneTableResource(0)] = sceneTableBytes(scenes, false);
+		writeRelease(0, gameFiles(game));
+		configure();
+		Saga::SagaEngine *engine = start();
+		if (engine)
+			_driver.setQuitAction([engine] { engine->_quit = true; });
+		return engine;
+	}
+	// The body runs once the room has started; then a few frames more.
+	void playAtStart(std::function<void()> body) {
+		const GameDriver::Result r = _driver.play({
+			_driver.after(100, body),
+			_driver.after(100, [&] { _driver.quit(); }),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+	static int16 call(Saga::SagaEngine *engine, int number, std::vector<int16> args) {
+		return callScriptFunction(engine, number, args);
+	}
+	static int16 variable(Saga::SagaEngine *engine) {
+		const byte *at = engine->_script->commonBuffer() + kVariable;
+		return (int16)(at[0] | at[1] << 8);
+	}
+	static void setVariable(Saga::SagaEngine *engine, int16 value) {
+		byte *at = engine->_script->commonBuffer() + kVariable;
+		at[0] = (byte)value;
+		at[1] = (byte)(value >> 8);
+	}
+	// What the tests compare before and after a load.
+	struct GameState {
+		int scene;
+		int items;
+		int16 variable;
+		Saga::WorldPos place;
+		bool operator==(const GameState &o) const {
+			return scene == o.scene && items == o.items && variable == o.variable && place == o.place;
+		}
+	};
+	static GameState stateOf(Saga::SagaEngine *engine) {
+		return { engine->_scene->currentSceneNumber(), engine->_interface->itemCount(), variable(engine),
+			engine->_actor->protagonist()->_place };
+	}
+
+	MemorySaves _saves;
+};
+
+TEST_F(SagaSaveTest, ObjectsAreTakenCarriedAndDropped) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		EXPECT_EQ(0, call(engine, kIsCarried, { (int16)kKey }));
+		call(engine, kTakeObject, { (int16)kKey });
+		call(engine, kTakeObject, { (int16)kLamp });
+		// Taking a carried object again adds nothing.
+		call(engine, kTakeObject, { (int16)kKey });
+		EXPECT_EQ(2, engine->_interface->itemCount());
+		EXPECT_EQ(kLamp, engine->_interface->item(0)) << "the newest comes first";
+		EXPECT_EQ(1, call(engine, kIsCarried, { (int16)kKey }));
+		EXPECT_EQ(0, call(engine, kIsCarried, { (int16)Saga::kActorIdBase })) << "an actor is never carried";
+
+		call(engine, kDropObject, { (int16)kKey, 5, 70, 80 });
+		EXPECT_EQ(1, engine->_interface->itemCount());
+		EXPECT_EQ(-1, engine->_interface->itemIndex(kKey));
+		const Saga::ObjectEntry *key = engine->_actor->getObj(kKey);
+		EXPECT_EQ(1, key->_homeScene);
+		EXPECT_EQ(5 + 9, key->_spriteResource) << "the first game's object sprites start at 9";
+		EXPECT_EQ(Saga::WorldPos(70, 80, key->_place.z), key->_place);
+	});
+}
+
+TEST_F(SagaSaveTest, ScriptsChangeObjectsZonesDoorsAndAskForTheScene) {
+	// sfSetObjImage, sfSetObjName, sfGetObjImage, sfEnableZone, the three
+	// door functions, sfSceneEq, sfScriptSceneID, sfStatusBar and sfScriptDoAction.
+	enum { kSetObjImage = 17, kSetObjName = 18, kGetObjImage = 19, kEnableZone = 28, kOpenDoor = 21, kCloseDoor = 22,
+		kSetDoorState = 57, kSceneEq = 31, kSceneId = 54, kStatusBar = 4, kDoAction = 7 };
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		call(engine, kSetObjImage, { (int16)kKey, 4 });
+		EXPECT_EQ(13, engine->_actor->getObj(kKey)->_spriteResource);
+		EXPECT_EQ(4, call(engine, kGetObjImage, { (int16)kKey }));
+		call(engine, kSetObjName, { (int16)kKey, 2 });
+		EXPECT_EQ(2, engine->_actor->getObj(kKey)->_nameNumber);
+
+		const uint16 door = Saga::kHitZoneIdBase;
+		ASSERT_TRUE(engine->_scene->_objectMap->getHitZone(0)->getFlags() & Saga::kHitZoneEnabled);
+		call(engine, kEnableZone, { (int16)door, 0 });
+		EXPECT_FALSE(engine->_scene->_objectMap->getHitZone(0)->getFlags() & Saga::kHitZoneEnabled);
+		call(engine, kEnableZone, { (int16)door, 1 });
+		EXPECT_TRUE(engine->_scene->_objectMap->getHitZone(0)->getFlags() & Saga::kHitZoneEnabled);
+
+		call(engine, kCloseDoor, { 4 });
+		EXPECT_EQ(0xFF, engine->_scene->getDoorState(4));
+		call(engine, kOpenDoor, { 4 });
+		EXPECT_EQ(0, engine->_scene->getDoorState(4));
+		call(engine, kSetDoorState, { 4, 7 });
+		EXPECT_EQ(7, engine->_scene->getDoorState(4));
+
+		EXPECT_EQ(1, call(engine, kSceneId, {}));
+		EXPECT_EQ(1, call(engine, kSceneEq, { 1 }));
+		EXPECT_EQ(1, call(engine, kSceneEq, { 32 })) << "scene 32 is the same room";
+		EXPECT_EQ(0, call(engine, kSceneEq, { 2 }));
+		EXPECT_EQ(0, call(engine, kSceneEq, { 500 })) << "past the table";
+
+		call(engine, kStatusBar, { 1 });
+		EXPECT_STREQ("one", engine->_interface->statusText());
+		// Kinds of identifier past the step zones name nothing a script runs for.
+		EXPECT_DEATH(call(engine, kDoAction, { (int16)0xA000, 0, 0, 0 }), "wrong object type 0xA000");
+	});
+}
+
+TEST_F(SagaSaveTest, TheInventoryKeepsTwentyFourAndShowsItsWindowByRows) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &inventory = *engine->_interface;
+	for (int i = 0; i < 9; ++i)
+		inventory.addItem((uint16)(Saga::kObjectIdBase + i));
+	// Four columns and nine items: the window starts at 0 to 4, one item a step.
+	EXPECT_EQ(0, inventory.itemWindowStart());
+	EXPECT_EQ(4, inventory.itemWindowEnd());
+	for (int i = 0; i < 6; ++i)
+		inventory.scrollItems(1);
+	EXPECT_EQ(4, inventory.itemWindowStart());
+	inventory.removeItem((uint16)(Saga::kObjectIdBase + 4));
+	EXPECT_EQ(8, inventory.itemCount());
+	EXPECT_EQ(Saga::kObjectIdBase + 3, inventory.item(4)) << "the items after it move down";
+	for (int i = 9; i < 30; ++i)
+		inventory.addItem((uint16)(Saga::kObjectIdBase + i));
+	EXPECT_EQ(24, inventory.itemCount());
+	EXPECT_EQ(Saga::kObjectIdBase + 24, inventory.item(0)) << "a 25th item is not taken";
+	inventory.clearItems();
+	EXPECT_EQ(0, inventory.itemCount());
+	EXPECT_EQ(0, inventory.itemWindowEnd());
+}
+
+TEST_F(SagaSaveTest, ASaveHoldsTheGameAndLoadingItPutsItBack) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	GameState saved;
+	playAtStart([&] {
+		call(engine, kTakeObject, { (int16)kKey });
+		setVariable(engine, 0x1234);
+		engine->_actor->protagonist()->_place = Saga::WorldPos(4 * 60, 4 * 110, 0);
+		saved = stateOf(engine);
+		EXPECT_STREQ("ruz.s07", engine->calcSaveFileName(7));
+		ASSERT_TRUE(engine->save("ruz.s07", "before the wall"));
+
+		const Bytes &file = _saves.files["ruz.s07"];
+		ASSERT_GT(file.size(), kFirstGameInventoryAt + 4);
+		EXPECT_EQ("SAGA", std::string(file.begin(), file.begin() + 4));
+		EXPECT_EQ(5u, le32At(file, 8));
+		EXPECT_EQ("before the wall", std::string((const char *)&file[12]));
+		EXPECT_EQ(1u, le32At(file, 120)) << "outset scene";
+		EXPECT_EQ(1u, le32At(file, 124)) << "current scene";
+		EXPECT_EQ(1, le16At(file, kFirstGameInventoryAt));
+		EXPECT_EQ(kKey, le16At(file, kFirstGameInventoryAt + 2));
+		// The variables go out little-endian, whatever the machine.
+		const size_t common = file.size() - 4 - (size_t)engine->_script->commonBufferSize();
+		EXPECT_EQ(engine->_script->commonBufferSize(), le16At(file, common - 2));
+		EXPECT_EQ(0x34, file[common + kVariable]);
+		EXPECT_EQ(0x12, file[common + kVariable + 1]);
+
+		engine->_interface->clearItems();
+		setVariable(engine, 7);
+		engine->_actor->protagonist()->_place = Saga::WorldPos(4 * 250, 4 * 60, 0);
+		engine->_scene->changeScene(2, 0, Saga::kTransitionNoFade);
+		ASSERT_TRUE(engine->load("ruz.s07"));
+		EXPECT_EQ(saved, stateOf(engine));
+		EXPECT_EQ(kKey, engine->_interface->item(0));
+		EXPECT_EQ(5u, engine->saveHeader().version);
+		EXPECT_EQ(file, _saves.files["ruz.s07"]) << "loading leaves the file as it was";
+		// Saved again under the name it was loaded with.
+		ASSERT_TRUE(engine->save("ruz.s08", engine->saveHeader().name));
+		EXPECT_EQ("before the wall", std::string((const char *)&_saves.files["ruz.s08"][12]));
+	});
+	// The game goes on where the save was made.
+	EXPECT_EQ(saved.place, engine->_actor->protagonist()->_place);
+}
+
+// Saves written by every version of the format load into the same game.
+TEST_F(SagaSaveTest, EveryVersionOfTheFormatLoads) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	struct Row {
+		uint32 version;
+		bool swapped;
+	};
+	const Row rows[] = { { 1, false }, { 2, false }, { 3, false }, { 4, false }, { 5, false }, { 5, true } };
+	playAtStart([&] {
+		for (const Row &row : rows) {
+			SCOPED_TRACE(testing::Message() << "version " << row.version << (row.swapped ? " swapped" : ""));
+			SaveSpec spec;
+			spec.version = row.version;
+			spec.swappedVersion = row.swapped;
+			spec.outsetScene = spec.currentScene = 2;
+			spec.items = { kLamp, kKey };
+			spec.actors[0].place[0] = 4 * 210;
+			spec.actors[0].place[1] = 4 * 70;
+			spec.actors[0].scene = 2;
+			spec.actors[0].facing = Saga::kDirLeft;
+			spec.objects[38].scene = 2;
+			spec.common = Bytes(64, 0);
+			spec.common[kVariable] = (byte)row.version;
+			_saves.files["ruz.s01"] = saveBytes(spec);
+			testing::internal::CaptureStderr();
+			const bool loaded = engine->load("ruz.s01");
+			const std::string err = testing::internal::GetCapturedStderr();
+			EXPECT_TRUE(loaded) << err;
+			EXPECT_EQ(row.version < 4, err.find("not endian-safe") != std::string::npos) << err;
+			EXPECT_EQ(row.version, engine->saveHeader().version);
+			EXPECT_EQ(2, engine->_scene->currentSceneNumber());
+			EXPECT_EQ(Saga::WorldPos(4 * 210, 4 * 70, 0), engine->_actor->protagonist()->_place);
+			EXPECT_EQ(Saga::kDirLeft, engine->_actor->protagonist()->_facing);
+			EXPECT_EQ(2, engine->_actor->getObj(Saga::kObjectIdBase + 38)->_homeScene);
+			EXPECT_EQ(2, engine->_interface->itemCount());
+			EXPECT_EQ((int16)row.version, variable(engine));
+			EXPECT_EQ(0, variable(engine) >> 8) << "variables past the saved ones are cleared";
+		}
+	});
+}
+
+// A damaged save is refused whole: nothing of it is taken and the game
+// goes on as it was.
+TEST_F(SagaSaveTest, ADamagedSaveIsRefusedAndTheGameGoesOn) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	struct Row {
+		const char *damage;
+		std::function<void(SaveSpec &)> change;
+		const char *warning;
+	};
+	const Row rows[] = {
+		{ "tag", [](SaveSpec &s) { s.tag = "SAGE"; }, "wrong format" },
+		{ "25 items", [](SaveSpec &s) { s.items.assign(25, kKey); }, "25 objects carried" },
+		{ "an actor carried", [](SaveSpec &s) { s.items = { Saga::kActorIdBase + 3 }; }, "is not an object" },
+		{ "scene past the table", [](SaveSpec &s) { s.currentScene = 33; }, "scene 33" },
+		{ "negative scene", [](SaveSpec &s) { s.outsetScene = -1; }, "scene -1" },
+		{ "facing 9", [](SaveSpec &s) { s.actors[40].facing = 9; }, "faces 9" },
+		{ "leader state", [](SaveSpec &s) { s.leaderState = -3; }, "protagonist state" },
+		{ "walk steps past the file", [](SaveSpec &s) { s.actors[5].walkSteps = { { 1, 2 } }; s.actors[5].walkStepsUsed = 1;
+		                                                 s.objects.clear(); s.common.clear(); }, "ends" },
+		{ "walk index past the steps", [](SaveSpec &s) { s.actors[2].walkSteps = { { 1, 2 } }; s.actors[2].walkStepsUsed = 1;
+		                                                  s.actors[2].walkStepIndex = 2; }, "walk step 2 of 1" },
+		{ "walk steps used past the stored", [](SaveSpec &s) { s.actors[2].walkStepsUsed = 3; }, "walk step 0 of 3" },
+		{ "variables past the buffer", [](SaveSpec &s) { s.common = Bytes(1025, 1); }, "1025 bytes of variables" },
+		{ "variables past the file", [](SaveSpec &s) { s.commonSize = 900; s.common = Bytes(10, 1); }, "900 bytes" },
+	};
+	playAtStart([&] {
+		call(engine, kTakeObject, { (int16)kLamp });
+		setVariable(engine, 99);
+		const GameState before = stateOf(engine);
+		for (const Row &row : rows) {
+			SCOPED_TRACE(row.damage);
+			SaveSpec spec;
+			spec.outsetScene = spec.currentScene = 2;
+			spec.items = { kKey };
+			spec.actors[0].place[0] = 4 * 210;
+			spec.common = Bytes(64, 5);
+			row.change(spec);
+			_saves.files["ruz.s02"] = saveBytes(spec);
+			testing::internal::CaptureStderr();
+			EXPECT_FALSE(engine->load("ruz.s02"));
+			const std::string err = testing::internal::GetCapturedStderr();
+			EXPECT_NE(std::string::npos, err.find(row.warning)) << err;
+			EXPECT_EQ(before, stateOf(engine));
+		}
+		// Cut anywhere, a good save is refused too.
+		SaveSpec good;
+		const Bytes whole = saveBytes(good);
+		for (size_t cut : { (size_t)3, (size_t)30, (size_t)125, (size_t)131, whole.size() / 2, whole.size() - 1 }) {
+			SCOPED_TRACE(cut);
+			_saves.files["ruz.s02"] = Bytes(whole.begin(), whole.begin() + cut);
+			testing::internal::CaptureStderr();
+			EXPECT_FALSE(engine->load("ruz.s02"));
+			testing::internal::GetCapturedStderr();
+			EXPECT_EQ(before, stateOf(engine));
+		}
+		EXPECT_FALSE(engine->load("ruz.s55")) << "no such file";
+	});
+}
+
+TEST_F(SagaSaveTest, ASaveThatCannotBeWrittenSaysSo) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		_saves.failWrites = true;
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(engine->save("ruz.s03", "full disk"));
+		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("could not write ruz.s03"));
+		_saves.failWrites = false;
+		_saves.refuseOpen = true;
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(engine->save("ruz.s03", "no folder"));
+		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("cannot open ruz.s03"));
+	});
+}
+
+TEST_F(SagaSaveTest, TheListShowsTheSavesFromTheHighestSlotAndSkipsDamagedFiles) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		SaveSpec spec;
+		for (int slot : { 0, 1, 3 }) {
+			spec.name = "slot " + std::to_string(slot);
+			_saves.files[engine->calcSaveFileName(slot)] = saveBytes(spec);
+		}
+		spec.name = std::string(28, 'n');
+		_saves.files["ruz.s05"] = saveBytes(spec);
+		spec.tag = "GAME";
+		_saves.files["ruz.s04"] = saveBytes(spec);
+		_saves.files["ruz.s06"] = Bytes(10, 'S');
+
+		testing::internal::CaptureStderr();
+		engine->fillSaveList();
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find("wrong save ruz.s04 format")) << err;
+		EXPECT_NE(std::string::npos, err.find("wrong save ruz.s06 format")) << err;
+		ASSERT_EQ(4u, engine->saveFilesCount());
+		EXPECT_FALSE(engine->isSaveListFull());
+		EXPECT_STREQ("[New Save Game]", engine->getSaveFileName(0)->name);
+		EXPECT_EQ(std::string(28, 'n'), engine->getSaveFileName(1)->name) << "a name filling its field ends there";
+		EXPECT_EQ(3u, engine->getSaveFileName(2)->slotNumber);
+		EXPECT_EQ(0u, engine->getSaveFileName(4)->slotNumber);
+		uint line = 0;
+		ASSERT_TRUE(engine->locateSaveFile("slot 1", line));
+		EXPECT_EQ(3u, line);
+		EXPECT_FALSE(engine->locateSaveFile("slot", line));
+		EXPECT_EQ(2u, engine->getNewSaveSlotNumber()) << "the lowest slot no save uses";
+	});
+}
+
+TEST_F(SagaSaveTest, TheConfiguredSlotIsLoadedAtTheStart) {
+	SaveSpec spec;
+	spec.outsetScene = spec.currentScene = 2;
+	spec.items = { kKey };
+	spec.actors[0].place[0] = 4 * 205;
+	spec.actors[0].place[1] = 4 * 65;
+	spec.common = Bytes(64, 0);
+	spec.common[kVariable] = 42;
+	_saves.files["ruz.s07"] = saveBytes(spec);
+	Saga::SagaEngine *engine = startInRoom([] { Common::ConfigManager::instance().set("save_slot", 7); });
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		EXPECT_EQ(2, engine->_scene->currentSceneNumber());
+		EXPECT_EQ(Saga::WorldPos(4 * 205, 4 * 65, 0), engine->_actor->protagonist()->_place);
+		EXPECT_EQ(kKey, engine->_interface->item(0));
+		EXPECT_EQ(42, variable(engine));
+		EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+	});
+}
+
+TEST_F(SagaSaveTest, TheBootSceneHandsTheProtagonistTheFirstObject) {
+	Saga::SagaEngine *engine = startInRoom([] { Common::ConfigManager::instance().set("boot_param", 2); });
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		EXPECT_EQ(2, engine->_scene->currentSceneNumber());
+		ASSERT_EQ(1, engine->_interface->itemCount());
+		EXPECT_EQ(Saga::kObjectIdBase, engine->_interface->item(0));
+	});
+}
+
+// The option panel of the first game, at (8, 8).
+const int kPanelX = 8, kPanelY = 8;
+const Common::Point kSaveButton(kPanelX + 241 + 20, kPanelY + 98 + 8);
+const Common::Point kContinueButton(kPanelX + 13 + 60, kPanelY + 98 + 8);
+// The corner pixel of the Save button's bevelled box.
+const Common::Point kSaveButtonCorner(kPanelX + 241, kPanelY + 98);
+
+class SagaOptionPanelTest : public SagaSaveTest {
+protected:
+	// The list's line n, where a click selects it.
+	Common::Point listLine(Saga::SagaEngine *engine, int n) {
+		const int height = engine->_font->glyphHeight(engine->_font->fontIdFor(Saga::kKnownFontSmall)) + 1;
+		return Common::Point(kPanelX + 166 + 20, (int16)(kPanelY + 20 + n * height + height / 2));
+	}
+	// Saves in slots 0 to 6, so that a new save takes slot 7.
+	void fillSlotsBelowSeven() {
+		SaveSpec spec;
+		for (int slot = 0; slot < 7; ++slot) {
+			spec.name = "old " + std::to_string(slot);
+			char file[16];
+			snprintf(file, sizeof(file), "ruz.s%02d", slot);
+			_saves.files[file] = saveBytes(spec);
+		}
+	}
+	void typeKeys(const std::string &keys) {
+		for (char c : keys)
+			_driver.key((byte)c, (byte)c);
+	}
+};
+
+// The player saves from the panel, plays on, and loads the save back.
+TEST_F(SagaOptionPanelTest, ThePanelSavesTheGameInTheFreeSlotAndLoadsItBack) {
+	fillSlotsBelowSeven();
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	GameState saved;
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+			callScriptFunction(engine, kTakeObject, { (int16)kKey });
+			setVariable(engine, 0x0505);
+			engine->_actor->protagonist()->_place = Saga::WorldPos(4 * 60, 4 * 110, 0);
+			saved = stateOf(engine);
+			_driver.key(Common::KEYCODE_F5);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(Saga::kPanelOption, engine->_interface->getMode());
+			EXPECT_EQ(139, sagaSystem().screenPixel(kSaveButtonCorner.x, kSaveButtonCorner.y)) << "the panel is drawn";
+			_driver.click(kSaveButton.x, kSaveButton.y);
+		}),
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelSave, engine->_interface->getMode());
+			EXPECT_STREQ("", engine->_interface->saveNameText()) << "the new-save line starts empty";
+			typeKeys("ruz");
+			_driver.key(Common::KEYCODE_RETURN, 13);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(Saga::kPanelOption, engine->_interface->getMode());
+			ASSERT_EQ(1u, _saves.files.count("ruz.s07"));
+			const Bytes &file = _saves.files["ruz.s07"];
+			EXPECT_EQ("SAGA", std::string(file.begin(), file.begin() + 4));
+			EXPECT_EQ(5u, le32At(file, 8));
+			EXPECT_EQ("ruz", std::string((const char *)&file[12]));
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode()) << "Escape continues playing";
+			engine->_interface->clearItems();
+			setVariable(engine, 1);
+			engine->_actor->protagonist()->_place = Saga::WorldPos(4 * 250, 4 * 60, 0);
+			_driver.key(Common::KEYCODE_F5);
+		}),
+		_driver.after(100, [&] {
+			// The highest slot is the first line after the new-save line.
+			const Common::Point line = listLine(engine, 1);
+			_driver.click(line.x, line.y);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(1, engine->_interface->optionSaveFileTitleNumber());
+			_driver.key('l', 'l');
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+			EXPECT_EQ(saved, stateOf(engine));
+			EXPECT_EQ(kKey, engine->_interface->item(0));
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaOptionPanelTest, TheNameFieldTakesLettersDigitsAndSpacesWhereTheCursorStands) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] { _driver.key(Common::KEYCODE_F5); }),
+		_driver.after(50, [&] { _driver.key('s', 's'); }),
+		_driver.after(50, [&] {
+			ASSERT_EQ(Saga::kPanelSave, engine->_interface->getMode());
+			typeKeys("ac.!");
+			_driver.key(Common::KEYCODE_LEFT);
+			typeKeys("b");
+			_driver.key(Common::KEYCODE_RIGHT);
+			typeKeys(" 9");
+		}),
+		_driver.after(50, [&] {
+			EXPECT_STREQ("abc 9", engine->_interface->saveNameText()) << "punctuation is left out";
+			_driver.key(Common::KEYCODE_BACKSPACE, 8);
+			_driver.key(Common::KEYCODE_LEFT);
+			_driver.key(Common::KEYCODE_LEFT);
+			_driver.key(Common::KEYCODE_DELETE, 127);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_STREQ("ab ", engine->_interface->saveNameText());
+			typeKeys(std::string(40, 'w'));
+		}),
+		_driver.after(50, [&] {
+			// The narrow test font lets 27 characters fit the field.
+			EXPECT_EQ(27u, strlen(engine->_interface->saveNameText()));
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelSave, engine->_interface->getMode()) << "the first Escape leaves the field";
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelOption, engine->_interface->getMode()) << "the second cancels";
+			EXPECT_TRUE(_saves.files.empty());
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaOptionPanelTest, OptionsCycleAndLoadWantsASave) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] { _driver.key(Common::KEYCODE_F5); }),
+		_driver.after(50, [&] {
+			// With no save the list has only the new-save line: Load does nothing.
+			_driver.key('l', 'l');
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelOption, engine->_interface->getMode());
+			engine->_musicVolume = 0;
+			for (int i = 0; i < 11; ++i)
+				_driver.key('m', 'm');
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(0, engine->_musicVolume) << "Off, 10% to 90%, Max and Off again";
+			EXPECT_EQ(0, Common::ConfigManager::instance().getInt("music_volume"));
+			for (int i = 0; i < 10; ++i)
+				_driver.key('m', 'm');
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(10, engine->_musicVolume);
+			EXPECT_EQ(250, Common::ConfigManager::instance().getInt("music_volume"));
+			engine->_readingSpeed = 3;
+			_driver.key('r', 'r');
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(0, engine->_readingSpeed) << "Fast goes round to Click";
+			_driver.key('q', 'q');
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelQuit, engine->_interface->getMode());
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelOption, engine->_interface->getMode()) << "Escape cancels the quit";
+			_driver.click(kContinueButton.x, kContinueButton.y);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode()) << "a click on Continue Playing";
+			_driver.key(Common::KEYCODE_F5);
+		}),
+		_driver.after(50, [&] { _driver.key('q', 'q'); }),
+		_driver.after(50, [&] { _driver.key(Common::KEYCODE_RETURN, 13); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(engine->_quit) << "Return quits from the quit dialog";
+}
+
+// The second game's panel, at (92, 46), has a list of our own.
+TEST_F(SagaSaveTest, TheSecondGamesOptionPanelListsItsSavesAndSavesANewOne) {
+	SaveSpec spec;
+	spec.secondGame = true;
+	spec.actors.clear();
+	spec.objects.clear();
+	spec.name = "first";
+	_saves.files["ruz.s00"] = saveBytes(spec);
+	GameSpec game;
+	game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
+	game.module = idleModuleSpec();
+	writeRelease(game.row, gameFiles(game));
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	panel.setMode(Saga::kPanelOption);
+	EXPECT_EQ(1u, engine->saveFilesCount());
+	EXPECT_TRUE(panel.onKey('s'));
+	ASSERT_EQ(Saga::kPanelSave, panel.getMode());
+	panel.onKey('b');
+	panel.onKey(Common::KEYCODE_RETURN);
+	EXPECT_EQ(Saga::kPanelOption, panel.getMode());
+	ASSERT_EQ(1u, _saves.files.count("ruz.s01"));
+	EXPECT_EQ("b", std::string((const char *)&_saves.files["ruz.s01"][12]));
+	EXPECT_EQ(2u, engine->saveFilesCount());
+	// The list shows the newest save first, after the new-save line.
+	EXPECT_STREQ("b", engine->getSaveFileName(1)->name);
+	EXPECT_STREQ("first", engine->getSaveFileName(2)->name);
+}
+
+} // End of anonymous namespace

@@ -235,8 +235,11 @@ void Screen::drawCharSJIS(uint16 c, int x, int y) {
 	}
 	// The glyph's 16 lines as 24-bit rows, the leftmost pixel at bit 23.
 	uint32 glyph[kCell] = { 0 };
-	const uint32 at = (uint32)sjisRomIndex(c) * 32;
-	if (_sjisFontData && at + 32 <= _sjisFontSize)
+	// Bytes below the double-byte range give numbers before the ROM's first
+	// glyph: those draw nothing, as numbers past its last do.
+	const int index = sjisRomIndex(c);
+	const uint32 at = index >= 0 ? (uint32)index * 32 : 0;
+	if (_sjisFontData && index >= 0 && (uint64)at + 32 <= _sjisFontSize)
 		for (int line = 0; line < kGlyph; ++line)
 			glyph[line] = (uint32)((_sjisFontData[at + 2 * line] << 8) | _sjisFontData[at + 2 * line + 1]) << 8;
 

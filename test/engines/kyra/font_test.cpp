@@ -228,6 +228,21 @@ TEST_F(SjisDrawTest, CharactersGoIntoTheOverlayWithAnOutline) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("trying to draw SJIS char on unsupported page 4"));
 }
 
+TEST_F(SjisDrawTest, CodesOutsideTheRomDrawNothing) {
+	// 0x78 0x7E comes to glyph -1, 0x40 0x40 to one far before the ROM,
+	// 0xEA 0xA4 to one past its 64 glyphs.
+	const uint8 plain[2] = { Kyra::kOverlayTransparent, 9 };
+	screen->setTextColor(plain, 0, 1);
+	screen->setCurPage(0);
+	for (uint16 c : { 0x7E78, 0x4040, 0xA4EA })
+		screen->drawCharSJIS(c, 10, 20);
+	const uint8 *overlay = screen->overlay(0);
+	int drawn = 0;
+	for (int i = 0; i < Kyra::SCREEN_OVL_W * Kyra::SCREEN_OVL_H; ++i)
+		drawn += overlay[i] != Kyra::kOverlayTransparent;
+	EXPECT_EQ(0, drawn);
+}
+
 TEST_F(SjisDrawTest, CopiesBringTheTextOfTheirOverlayOrWriteOverIt) {
 	const uint8 plain[2] = { Kyra::kOverlayTransparent, 9 };
 	screen->setTextColor(plain, 0, 1);

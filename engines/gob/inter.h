@@ -21,6 +21,7 @@ public:
 	};
 
 	struct GoblinOpParams {
+		GoblinOpParams() : extraValue(0), resultVariable(0), targetObject(0) {}
 		int16 extraValue;
 		int32 *resultVariable;
 		void *targetObject;
@@ -363,12 +364,63 @@ protected:
 	void leaveLoop();
 	void fadeToPalette();
 
+	// Stores an expression's result by the destination's token, the k-th
+	// of a repeated assignment.
+	void storeResult(byte token, int32 dest, int k, byte kind, int16 result);
+	// Runs goblin opcode i when the number table gives it a handler.
+	bool runGoblinOpcode(int i, GoblinOpParams &params);
+	// Moves past the parameters of the running goblin call.
+	void skipGoblinParameters();
+
 	const OpcodeDrawEntryV1 *_opcodesDrawV1;
 	const OpcodeFuncEntryV1 *_opcodesFuncV1;
 	const OpcodeGoblinEntryV1 *_opcodesGoblinV1;
 	// Goblin opcode numbers and their table entries.
 	const int16 (*_goblinFuncLookUp)[2];
 	int _goblinFuncLookUpCount;
+};
+
+// The version-2 opcodes, over the version-1 handlers the later games keep.
+class Inter_v2 : public Inter_v1 {
+public:
+	explicit Inter_v2(GobEngine *vm);
+
+	void setupOpcodes() override;
+	// Numbers without a handler are passed over silently.
+	void executeGoblinOpcode(int i, GoblinOpParams &params) override;
+
+	enum {
+		kVarStackSize = 300,
+		kTotSubNameChars = 13
+	};
+
+	void o2_setRenderFlags();
+	void o2_renderStatic();
+	void o2_loadCurLayer();
+	void o2_loadFontToSprite();
+	void o2_totSub();
+	void o2_switchTotSub();
+	void o2_copyVars();
+	void o2_pasteVars();
+
+	bool o2_evaluateStore(FuncOpParams &params);
+	bool o2_animPalInit(FuncOpParams &params);
+	bool o2_goblinFunc(FuncOpParams &params);
+	bool o2_createSprite(FuncOpParams &params);
+	bool o2_stopSound(FuncOpParams &params);
+	bool o2_getFreeMem(FuncOpParams &params);
+	bool o2_checkData(FuncOpParams &params);
+	bool o2_readData(FuncOpParams &params);
+	bool o2_writeData(FuncOpParams &params);
+
+private:
+	// The bytes of the running TOT's variables, as its header counts them.
+	uint32 totVariablesSize() const;
+	// Pushes n bytes of values and tags onto the variable stack, then
+	// their size; false when the stack has no room for them.
+	bool pushVars(const byte *values, const byte *tags, uint32 n);
+	// The save type a script's file name names; kSaveNone for data files.
+	int saveTypeOf(const char *name) const;
 };
 
 } // End of namespace Gob

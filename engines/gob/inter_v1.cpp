@@ -368,18 +368,27 @@ bool Inter_v1::executeFuncOpcode(byte i, byte j, FuncOpParams &params) {
 
 void Inter_v1::executeGoblinOpcode(int i, GoblinOpParams &params) {
 	debugChannel(1, kDebugGobOp, "opcodeGoblin %d [0x%X] (%s)", i, i, getGoblinOpcodeName(i));
+	if (runGoblinOpcode(i, params))
+		return;
+	warning("unimplemented opcodeGoblin: %d", i);
+	skipGoblinParameters();
+}
+
+bool Inter_v1::runGoblinOpcode(int i, GoblinOpParams &params) {
 	for (int row = 0; row < _goblinFuncLookUpCount; row++) {
 		if (_goblinFuncLookUp[row][0] != i)
 			continue;
 		const int entry = _goblinFuncLookUp[row][1];
 		OpcodeGoblinProc op = entry >= 0 && entry < kGoblinOpcodes ? _opcodesGoblinV1[entry].proc : 0;
-		if (op) {
-			(this->*op)(params);
-			return;
-		}
-		break;
+		if (!op)
+			return false;
+		(this->*op)(params);
+		return true;
 	}
-	warning("unimplemented opcodeGoblin: %d", i);
+	return false;
+}
+
+void Inter_v1::skipGoblinParameters() {
 	// The goblin call put the parameter count behind the opcode number.
 	Global &global = *_vm->_global;
 	if (_goblinCountPos) {
@@ -567,18 +576,39 @@ bool Inter_v1::o1_if(FuncOpParams &params) {
 }
 
 bool Inter_v1::o1_evaluateStore(FuncOpParams &) {
-	Global &global = *_vm->_global;
 	const byte token = peekScriptByte();
 	const int16 dest = _vm->_parse->parseVarIndex();
 	int16 result = 0;
 	const byte kind = evalExpr(&result);
+	// Version 1 stores into 32-bit and string variables only.
+	if (token == Parse::kTokVar32 || token == Parse::kTokArray32 || token == Parse::kTokVarString ||
+	    token == Parse::kTokArrayString)
+		storeResult(token, dest, 0, kind, result);
+	return false;
+}
+
+void Inter_v1::storeResult(byte token, int32 dest, int k, byte kind, int16 result) {
+	Global &global = *_vm->_global;
+	const uint32 value = (uint32)global._resultValue;
 	switch (token) {
+	case Parse::kTokArray8:
+	case Parse::kTokVar8:
+		writeVar8(dest + k, (byte)value);
+		break;
+	case Parse::kTokVar16:
+	case Parse::kTokArray16:
+		writeVar16(dest + 2 * k, (uint16)value);
+		break;
 	case Parse::kTokVar32:
 	case Parse::kTokArray32:
-		writeVar32(dest, (uint32)global._resultValue);
+		writeVar32(dest + 4 * k, value);
+		break;
+	case Parse::kTokVar32Low16:
+		writeVar16(dest + 4 * k, (uint16)value);
 		break;
 	case Parse::kTokVarString:
 	case Parse::kTokArrayString:
+		// An integer replaces the string's first byte only.
 		if (kind == Parse::kKindInteger)
 			writeVar8(dest, (byte)result);
 		else
@@ -587,7 +617,6 @@ bool Inter_v1::o1_evaluateStore(FuncOpParams &) {
 	default:
 		break;
 	}
-	return false;
 }
 
 bool Inter_v1::o1_setcmdCount(FuncOpParams &params) {
@@ -810,9 +839,6 @@ bool Inter_v1::o1_drawOperations(FuncOpParams &) {
 
 bool Inter_v1::o1_goblinFunc(FuncOpParams &) {
 	GoblinOpParams params;
-	params.extraValue = 0;
-	params.resultVariable = 0;
-	params.targetObject = 0;
 	int16 number = readInt16();
 	_goblinCountPos = _vm->_global->_scriptPtr;
 	readInt16();

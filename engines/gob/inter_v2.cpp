@@ -1,0 +1,560 @@
+#include "common/codes.h"
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/file.h"
+#include "common/util.h"
+#include "engines/gob/dataio.h"
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
+#include "engines/gob/global.h"
+#include "engines/gob/gob.h"
+#include "engines/gob/inter.h"
+#include "engines/gob/music.h"
+#include "engines/gob/parse.h"
+#include "engines/gob/saveload.h"
+#include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
+#include "engines/gob/util.h"
+
+#include <string.h>
+#include <strings.h>
+
+namespace Gob {
+
+namespace {
+
+typedef Inter_v1 I;
+typedef Inter_v2 I2;
+
+struct DrawRow {
+	int number;
+	Inter_v1::OpcodeDrawProc proc;
+	const char *desc;
+};
+
+struct FuncRow {
+	int i, j;
+	Inter_v1::OpcodeFuncProc proc;
+	const char *desc;
+};
+
+#define V2_DRAW(n, f) { n, static_cast<Inter_v1::OpcodeDrawProc>(&I2::f), #f }
+#define V2_FUNC(i, j, f) { i, j, static_cast<Inter_v1::OpcodeFuncProc>(&I2::f), #f }
+#define V1_DRAW(n, f) { n, &I::f, #f }
+#define V1_FUNC(i, j, f) { i, j, &I::f, #f }
+
+const DrawRow kDrawRows[] = {
+	V1_DRAW(0x00, o1_loadMult),
+	V1_DRAW(0x02, o1_freeMultKeys),
+	V2_DRAW(0x0A, o2_setRenderFlags),
+	V1_DRAW(0x10, o1_loadAnim),
+	V1_DRAW(0x11, o1_freeAnim),
+	V1_DRAW(0x12, o1_updateAnim),
+	V1_DRAW(0x15, o1_freeMult),
+	V1_DRAW(0x16, o1_animate),
+	V1_DRAW(0x18, o1_getAnimLayerInfo),
+	V1_DRAW(0x19, o1_getObjAnimSize),
+	V1_DRAW(0x1A, o1_loadStatic),
+	V1_DRAW(0x1B, o1_freeStatic),
+	V2_DRAW(0x1C, o2_renderStatic),
+	V2_DRAW(0x1D, o2_loadCurLayer),
+	V2_DRAW(0x30, o2_loadFontToSprite),
+	V2_DRAW(0x40, o2_totSub),
+	V2_DRAW(0x41, o2_switchTotSub),
+	V2_DRAW(0x42, o2_copyVars),
+	V2_DRAW(0x43, o2_pasteVars),
+};
+
+const FuncRow kFuncRows[] = {
+	V1_FUNC(0, 0, o1_callSub),
+	V1_FUNC(0, 1, o1_callSub),
+	V1_FUNC(0, 2, o1_printTotText),
+	V1_FUNC(0, 3, o1_loadCursor),
+	V1_FUNC(0, 5, o1_switch),
+	V1_FUNC(0, 6, o1_repeatUntil),
+	V1_FUNC(0, 7, o1_whileDo),
+	V1_FUNC(0, 8, o1_if),
+	V2_FUNC(0, 9, o2_evaluateStore),
+	V1_FUNC(0, 10, o1_loadSpriteToPos),
+	V1_FUNC(1, 2, o1_loadTot),
+	V1_FUNC(1, 3, o1_palLoad),
+	V1_FUNC(1, 4, o1_keyFunc),
+	V1_FUNC(1, 5, o1_capturePush),
+	V1_FUNC(1, 6, o1_capturePop),
+	V2_FUNC(1, 7, o2_animPalInit),
+	V1_FUNC(1, 14, o1_drawOperations),
+	V1_FUNC(1, 15, o1_setcmdCount),
+	V1_FUNC(2, 0, o1_return),
+	V1_FUNC(2, 1, o1_renewTimeInVars),
+	V1_FUNC(2, 2, o1_speakerOn),
+	V1_FUNC(2, 3, o1_speakerOff),
+	V1_FUNC(2, 4, o1_putPixel),
+	V2_FUNC(2, 5, o2_goblinFunc),
+	V2_FUNC(2, 6, o2_createSprite),
+	V1_FUNC(2, 7, o1_freeSprite),
+	V1_FUNC(3, 0, o1_returnTo),
+	V1_FUNC(3, 1, o1_loadSpriteContent),
+	V1_FUNC(3, 2, o1_copySprite),
+	V1_FUNC(3, 3, o1_fillRect),
+	V1_FUNC(3, 4, o1_drawLine),
+	V1_FUNC(3, 5, o1_strToLong),
+	V1_FUNC(3, 6, o1_invalidate),
+	V1_FUNC(3, 7, o1_setBackDelta),
+	V1_FUNC(3, 8, o1_playSound),
+	V2_FUNC(3, 9, o2_stopSound),
+	V1_FUNC(3, 11, o1_freeSoundSlot),
+	V1_FUNC(3, 12, o1_waitEndPlay),
+	V1_FUNC(3, 13, o1_playComposition),
+	V2_FUNC(3, 14, o2_getFreeMem),
+	V2_FUNC(3, 15, o2_checkData),
+	V1_FUNC(4, 1, o1_prepareStr),
+	V1_FUNC(4, 2, o1_insertStr),
+	V1_FUNC(4, 3, o1_cutStr),
+	V1_FUNC(4, 4, o1_strstr),
+	V1_FUNC(4, 5, o1_istrlen),
+	V1_FUNC(4, 6, o1_setMousePos),
+	V1_FUNC(4, 7, o1_setFrameRate),
+	V1_FUNC(4, 8, o1_animatePalette),
+	V1_FUNC(4, 9, o1_animateCursor),
+	V1_FUNC(4, 10, o1_blitCursor),
+	V1_FUNC(4, 11, o1_loadFont),
+	V1_FUNC(4, 12, o1_freeFont),
+	V2_FUNC(4, 13, o2_readData),
+	V2_FUNC(4, 14, o2_writeData),
+	V1_FUNC(4, 15, o1_manageDataFile),
+};
+
+#undef V2_DRAW
+#undef V2_FUNC
+#undef V1_DRAW
+#undef V1_FUNC
+
+// Goblin opcode numbers, as ranges that go to consecutive table entries.
+const int16 kGoblinRanges[][2] = {
+	{ 0, 2 }, { 4, 10 }, { 12, 16 }, { 21, 30 }, { 32, 37 }, { 40, 44 }, { 50, 50 }, { 52, 53 }, { 100, 100 },
+	{ 152, 152 }, { 200, 204 }, { 250, 252 }, { 500, 500 }, { 502, 503 }, { 600, 605 }, { 1000, 1006 },
+	{ 1008, 1011 }, { 1015, 1015 }, { 2005, 2005 }
+};
+
+struct Tables {
+	Inter_v1::OpcodeDrawEntryV1 draw[Inter_v1::kDrawOpcodes];
+	Inter_v1::OpcodeFuncEntryV1 func[Inter_v1::kFuncOpcodeRows * Inter_v1::kFuncOpcodesPerRow];
+	Inter_v1::OpcodeGoblinEntryV1 goblin[Inter_v1::kGoblinOpcodes];
+	int16 goblinLookUp[Inter_v1::kGoblinOpcodes][2];
+	int goblinLookUpCount;
+
+	Tables() : goblinLookUpCount(0) {
+		memset(draw, 0, sizeof(draw));
+		memset(func, 0, sizeof(func));
+		memset(goblin, 0, sizeof(goblin));
+		for (const DrawRow &row : kDrawRows) {
+			draw[row.number].proc = row.proc;
+			draw[row.number].desc = row.desc;
+		}
+		for (const FuncRow &row : kFuncRows) {
+			Inter_v1::OpcodeFuncEntryV1 &e = func[row.i * Inter_v1::kFuncOpcodesPerRow + row.j];
+			e.proc = row.proc;
+			e.desc = row.desc;
+		}
+		for (const int16 *range : kGoblinRanges)
+			for (int16 n = range[0]; n <= range[1] && goblinLookUpCount < Inter_v1::kGoblinOpcodes; n++) {
+				goblinLookUp[goblinLookUpCount][0] = n;
+				goblinLookUp[goblinLookUpCount][1] = (int16)goblinLookUpCount;
+				goblinLookUpCount++;
+			}
+	}
+};
+
+const Tables &tables() {
+	static const Tables t;
+	return t;
+}
+
+enum {
+	kVarStatus = 1,
+	kVarSize = 16,
+	kVarGoblinResult = 59,
+	kFreeMemory = 1000000,
+	kCursorBlit = 4,
+	kNoGoblinCall = 101,
+	kRenderFlagsOr = 0x8000,
+	kRenderFlagsAnd = 0x4000,
+	kRenderFlagsMask = 0x3FFF,
+	kPalRotateSlots = 8,
+	kReadPiece = 32000
+};
+
+} // End of anonymous namespace
+
+Inter_v2::Inter_v2(GobEngine *vm) : Inter_v1(vm) {
+	setupOpcodes();
+}
+
+void Inter_v2::setupOpcodes() {
+	const Tables &t = tables();
+	_opcodesDrawV1 = t.draw;
+	_opcodesFuncV1 = t.func;
+	_opcodesGoblinV1 = t.goblin;
+	_goblinFuncLookUp = t.goblinLookUp;
+	_goblinFuncLookUpCount = t.goblinLookUpCount;
+}
+
+void Inter_v2::executeGoblinOpcode(int i, GoblinOpParams &params) {
+	debugChannel(1, kDebugGobOp, "opcodeGoblin %d [0x%X] (%s)", i, i, getGoblinOpcodeName(i));
+	if (!runGoblinOpcode(i, params))
+		skipGoblinParameters();
+}
+
+uint32 Inter_v2::totVariablesSize() const {
+	return _vm->_game->totUint32(Game::kTotVariablesCount) * 4;
+}
+
+int Inter_v2::saveTypeOf(const char *name) const {
+	return _vm->_saveLoad ? _vm->_saveLoad->getSaveType(name) : SaveLoad::kSaveNone;
+}
+
+// Draw opcodes
+
+void Inter_v2::o2_setRenderFlags() {
+	Draw &draw = *_vm->_draw;
+	const uint16 flags = (uint16)fetchValue();
+	if (flags & kRenderFlagsOr)
+		draw._drawFlags |= flags & kRenderFlagsMask;
+	else if (flags & kRenderFlagsAnd)
+		draw._drawFlags &= flags & kRenderFlagsMask;
+	else
+		draw._drawFlags = flags;
+}
+
+void Inter_v2::o2_renderStatic() {
+	const int16 scenery = fetchValue();
+	const int16 layer = fetchValue();
+	_vm->_scenery->renderStatic(scenery, layer);
+}
+
+void Inter_v2::o2_loadCurLayer() {
+	Scenery &scenery = *_vm->_scenery;
+	scenery._shownStatic = fetchValue();
+	scenery._shownStaticLayer = fetchValue();
+}
+
+void Inter_v2::o2_loadFontToSprite() {
+	Draw &draw = *_vm->_draw;
+	const int16 index = readInt16();
+	int8 bytes[4];
+	for (int k = 0; k < 4; k++)
+		bytes[k] = (int8)(readInt16() & 0xFF);
+	if (index < 0 || index >= Draw::kSpriteFontCount) {
+		warning("Inter_v2::o2_loadFontToSprite(): no sprite font %d", index);
+		return;
+	}
+	draw._spriteFonts[index].sprite = bytes[0];
+	draw._spriteFonts[index].firstChar = bytes[1];
+	draw._spriteFonts[index].cellWidth = bytes[2];
+	draw._spriteFonts[index].cellHeight = bytes[3];
+}
+
+void Inter_v2::o2_totSub() {
+	Global &global = *_vm->_global;
+	const byte lengthByte = fetchScriptByte();
+	const int length = lengthByte & 0x7F;
+	if (length > kTotSubNameChars)
+		error("Length in o2_totSub is greater than 13 (%d)", lengthByte);
+	char name[kTotSubNameChars + 1];
+	if (lengthByte & 0x80) {
+		evalExpr(0);
+		snprintf(name, sizeof(name), "%s", global._resultString);
+	} else {
+		for (int k = 0; k < length; k++)
+			name[k] = (char)fetchScriptByte();
+		name[length] = 0;
+	}
+	if (!strcasecmp(name, "edit"))
+		_vm->_util->forgetMouseButtons(false);
+	const byte flags = fetchScriptByte();
+	_vm->_game->callTot(flags, name);
+}
+
+void Inter_v2::o2_switchTotSub() {
+	const int16 index = readInt16();
+	const int16 skipPlay = readInt16();
+	_vm->_game->switchTot(index, skipPlay);
+}
+
+bool Inter_v2::pushVars(const byte *values, const byte *tags, uint32 n) {
+	// The size byte follows the bytes.
+	if (_varStackPos < 0 || (uint32)_varStackPos + n + 1 > kVarStackSize) {
+		warning("Inter_v2::o2_copyVars(): the variable stack is full");
+		return false;
+	}
+	memcpy(_varStackValues + _varStackPos, values, n);
+	memcpy(_varStackSizes + _varStackPos, tags, n);
+	_varStackPos += (int16)n;
+	_varStackValues[_varStackPos] = _varStackSizes[_varStackPos] = (byte)n;
+	_varStackPos++;
+	return true;
+}
+
+void Inter_v2::o2_copyVars() {
+	Global &global = *_vm->_global;
+	const byte count = fetchScriptByte();
+	for (int item = 0; item < count; item++) {
+		const byte token = peekScriptByte();
+		if (token == Parse::kTokVarString || token == Parse::kTokArrayString) {
+			const int16 offset = _vm->_parse->parseVarIndex();
+			fetchScriptByte();
+			const uint32 n = (uint32)MAX<int16>(global._varRecordSize, 0) * 4;
+			if (!variableFits(offset, n)) {
+				warning("Inter_v2::o2_copyVars(): %d bytes at %d lie outside the variables", n, offset);
+				continue;
+			}
+			pushVars(global._variables + offset, global._variableSizes + offset, n);
+		} else {
+			// What an expression leaves in the result value is pushed with
+			// 32-bit tags, whatever its kind.
+			evalExpr(0);
+			byte value[4], tags[4] = { kSizeLong, 0, 0, 0 };
+			const uint32 v = (uint32)global._resultValue;
+			for (int k = 0; k < 4; k++)
+				value[k] = (byte)(v >> (8 * k));
+			pushVars(value, tags, 4);
+		}
+	}
+}
+
+void Inter_v2::o2_pasteVars() {
+	Global &global = *_vm->_global;
+	const byte count = fetchScriptByte();
+	for (int item = 0; item < count; item++) {
+		const int16 offset = _vm->_parse->parseVarIndex();
+		if (_varStackPos <= 0) {
+			warning("Inter_v2::o2_pasteVars(): the variable stack is empty");
+			continue;
+		}
+		_varStackPos--;
+		const byte sizeV = _varStackValues[_varStackPos];
+		const byte sizeS = _varStackSizes[_varStackPos];
+		if (sizeV != sizeS)
+			error("Assertion failed sizeV == sizeS (%s, %d)", _vm->_game->_totName, _varStackPos);
+		if (sizeV > _varStackPos) {
+			warning("Inter_v2::o2_pasteVars(): the variable stack holds no %d bytes", sizeV);
+			_varStackPos = 0;
+			continue;
+		}
+		_varStackPos -= sizeV;
+		if (!variableFits(offset, sizeV)) {
+			warning("Inter_v2::o2_pasteVars(): %d bytes at %d lie outside the variables", sizeV, offset);
+			continue;
+		}
+		memcpy(global._variables + offset, _varStackValues + _varStackPos, sizeV);
+		memcpy(global._variableSizes + offset, _varStackSizes + _varStackPos, sizeV);
+	}
+}
+
+// Func opcodes
+
+bool Inter_v2::o2_evaluateStore(FuncOpParams &) {
+	const byte token = peekScriptByte();
+	const int16 dest = _vm->_parse->parseVarIndex();
+	int count = 1;
+	if (peekScriptByte() == Parse::kTokEnd) {
+		fetchScriptByte();
+		count = fetchScriptByte();
+	}
+	for (int k = 0; k < count; k++) {
+		int16 result = 0;
+		const byte kind = evalExpr(&result);
+		storeResult(token, dest, k, kind, result);
+	}
+	return false;
+}
+
+bool Inter_v2::o2_animPalInit(FuncOpParams &) {
+	const int16 slot = readInt16();
+	if (slot == 0) {
+		for (int k = 0; k < kPalRotateSlots; k++)
+			_palRotateDir[k] = 0;
+		fetchValue();
+		fetchValue();
+		return false;
+	}
+	const int index = slot > 0 ? slot - 1 : -slot - 1;
+	const int16 low = fetchValue();
+	const int16 high = fetchValue();
+	if (index >= kPalRotateSlots) {
+		warning("Inter_v2::o2_animPalInit(): no rotation slot %d", slot);
+		return false;
+	}
+	_palRotateLow[index] = low;
+	_palRotateHigh[index] = high;
+	_palRotateDir[index] = slot > 0 ? 1 : -1;
+	return false;
+}
+
+bool Inter_v2::o2_goblinFunc(FuncOpParams &) {
+	GoblinOpParams params;
+	const int16 number = readInt16();
+	_goblinCountPos = _vm->_global->_scriptPtr;
+	readInt16();
+	// The handlers read their own arguments from the script.
+	if (number != kNoGoblinCall)
+		executeGoblinOpcode(number, params);
+	_goblinCountPos = 0;
+	return false;
+}
+
+bool Inter_v2::o2_createSprite(FuncOpParams &) {
+	Draw &draw = *_vm->_draw;
+	const int16 index = readInt16();
+	int16 width = readInt16();
+	int16 height = readInt16();
+	draw.scaleCoords(0, &width, &height);
+	const int16 flags = readInt16();
+	draw.createSpriteSurface(index, width, height, flags);
+	return false;
+}
+
+bool Inter_v2::o2_stopSound(FuncOpParams &) {
+	const int16 arg = fetchValue();
+	if (arg < 0) {
+		if (_vm->_adlib)
+			_vm->_adlib->stopMusic();
+	} else {
+		_vm->_snd->stopSound(arg);
+	}
+	_soundEndTime = 0;
+	return false;
+}
+
+bool Inter_v2::o2_getFreeMem(FuncOpParams &) {
+	const int16 total = _vm->_parse->parseVarIndex();
+	const int16 largest = _vm->_parse->parseVarIndex();
+	writeVar32(total, kFreeMemory);
+	writeVar32(largest, kFreeMemory);
+	writeVariable(kVarSize, totVariablesSize());
+	return false;
+}
+
+bool Inter_v2::o2_checkData(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	DataIO &io = *_vm->_dataIO;
+	evalExpr(0);
+	char name[Global::kResultStringSize];
+	memcpy(name, global._resultString, sizeof(name));
+	const int16 target = _vm->_parse->parseVarIndex();
+
+	int32 size = -1;
+	int32 result = 1;
+	const int type = saveTypeOf(name);
+	if (type == SaveLoad::kSaveNone) {
+		const int16 handle = io.openData(name);
+		result = handle;
+		if (handle < 0) {
+			warning("File \"%s\" not found", name);
+		} else {
+			io.closeData(handle);
+			size = io.getDataSize(name);
+		}
+	} else {
+		size = _vm->_saveLoad->getSize((SaveLoad::SaveType)type);
+	}
+	if (size == -1)
+		result = -1;
+	debugChannel(2, kDebugFileIO, "Requested size of file \"%s\": %d", name, size);
+	writeVar32(target, (uint32)result);
+	writeVariable(kVarSize, (uint32)size);
+	return false;
+}
+
+bool Inter_v2::o2_readData(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	DataIO &io = *_vm->_dataIO;
+	evalExpr(0);
+	char name[Global::kResultStringSize];
+	memcpy(name, global._resultString, sizeof(name));
+	int32 dest = _vm->_parse->parseVarIndex();
+	int32 size = fetchValue();
+	evalExpr(0);
+	const int32 offset = global._resultValue;
+	debugChannel(2, kDebugFileIO, "Read from file \"%s\" (%d, %d bytes at %d)", name, dest, size, offset);
+
+	const int type = saveTypeOf(name);
+	if (type != SaveLoad::kSaveNone) {
+		writeVariable(kVarStatus, 1);
+		if (_vm->_saveLoad->load((SaveLoad::SaveType)type, (int16)dest, size, offset))
+			writeVariable(kVarStatus, 0);
+		return false;
+	}
+	if (size < 0) {
+		warning("Attempted to read a raw sprite from file \"%s\"", name);
+		return false;
+	}
+	if (size == 0) {
+		// The whole block, as far as it was allocated: the header's count
+		// can claim more than the variables hold.
+		dest = 0;
+		size = (int32)MIN<uint32>(totVariablesSize(), global._variablesSize);
+	}
+	const int32 room = dest >= 0 && (uint32)dest < global._variablesSize ? (int32)global._variablesSize - dest : 0;
+	const int32 fits = MIN<int32>(size, room);
+	if (fits > 0)
+		memset(global._variableSizes + dest, 0, fits);
+	if (!name[0]) {
+		writeVariable(kVarStatus, (uint32)size);
+		return false;
+	}
+	writeVariable(kVarStatus, 1);
+	const int16 handle = io.openData(name);
+	if (handle < 0)
+		return false;
+	_vm->_draw->animateCursor(kCursorBlit);
+	// A negative offset counts back from the end: -1 is the end itself.
+	if (offset >= 0)
+		io.seekData(handle, offset, SEEK_SET);
+	else
+		io.seekData(handle, offset + 1, SEEK_END);
+
+	if (dest / 4 == kVarGoblinResult && size == 4) {
+		uint32 value = io.readDataUint32(handle);
+		if (_vm->_platform != Common::kPlatformPC && value <= 255)
+			value = SWAP_BYTES_32(value);
+		writeVariable(kVarGoblinResult, value);
+	} else {
+		int32 read = 0;
+		while (read < fits) {
+			const uint16 piece = (uint16)MIN<int32>(fits - read, kReadPiece);
+			const int32 got = io.readData(handle, global._variables + dest + read, piece);
+			if (got <= 0)
+				break;
+			read += got;
+		}
+		if (read == size)
+			writeVariable(kVarStatus, 0);
+	}
+	io.closeData(handle);
+	return false;
+}
+
+bool Inter_v2::o2_writeData(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	evalExpr(0);
+	char name[Global::kResultStringSize];
+	memcpy(name, global._resultString, sizeof(name));
+	const int16 dest = _vm->_parse->parseVarIndex();
+	const int32 size = fetchValue();
+	evalExpr(0);
+	const int32 offset = global._resultValue;
+	debugChannel(2, kDebugFileIO, "Write to file \"%s\" (%d, %d bytes at %d)", name, dest, size, offset);
+
+	writeVariable(kVarStatus, 1);
+	const int type = saveTypeOf(name);
+	if (type == SaveLoad::kSaveNone) {
+		warning("Attempted to write to file \"%s\"", name);
+		return false;
+	}
+	if (_vm->_saveLoad->save((SaveLoad::SaveType)type, dest, size, offset))
+		writeVariable(kVarStatus, 0);
+	return false;
+}
+
+} // End of namespace Gob

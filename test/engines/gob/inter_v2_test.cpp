@@ -1,0 +1,226 @@
+// The version-2 opcodes: repeated assignments, the variable stack, goblin
+// calls without a handler, sub-TOTs, and data files and saves named by the
+// scripts.
+
+#include <gtest/gtest.h>
+
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
+#include "engines/gob/global.h"
+#include "engines/gob/gob.h"
+#include "engines/gob/inter.h"
+#include "engines/gob/parse.h"
+#include "engines/gob/saveload.h"
+#include "engines/gob/scenery.h"
+#include "test/engines/gob/rig.h"
+#include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/tot_writer.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <functional>
+#include <string>
+
+using namespace GobFixture;
+
+namespace {
+
+const uint32 kVariables = 100;
+
+Bytes setVar(uint16 n, int32 v) {
+	return cmd(0, 9, { var(n), expr({ imm32(v) }) });
+}
+Bytes setString(uint16 n, const char *s) {
+	return cmd(0, 9, { strVar(n), expr({ str(s) }) });
+}
+
+class GobInterV2Test : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_NE(nullptr, _rig.engine);
+		Gob::GobEngine &vm = *_rig.engine;
+		delete vm._inter;
+		vm._inter = new Gob::Inter_v2(&vm);
+		delete vm._parse;
+		vm._parse = new Gob::Parse_v2(&vm);
+		delete vm._game;
+		vm._game = new Gob::Game_v2(&vm);
+		vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
+		vm._game->clearCollisions();
+		vm._scenery->_pCaptureCounter = &_captures;
+		_rig.startDrawing();
+		_rig.giveVariables(kVariables * 4);
+		vm._global->_varRecordSize = 2;
+	}
+	void TearDown() override {
+		Gob::Game &g = game();
+		g.freeTotTables();
+		delete[] g._areas;
+		g._areas = nullptr;
+		_rig.engine->_scenery->_pCaptureCounter = nullptr;
+		_rig.system->setSavefileManager(nullptr);
+	}
+
+	Gob::Inter &inter() { return *_rig.engine->_inter; }
+	Gob::Game &game() { return *_rig.engine->_game; }
+
+	// Runs script as the entry of a version-2 TOT whose header counts
+	// headerVariables variables.
+	void run(const Bytes &script, uint32 headerVariables = kVariables) {
+		TotFile tot;
+		tot.version = '2';
+		tot.variables = headerVariables;
+		tot.script = script;
+		_rig.game->writeFile("room.tot", writeTot(tot));
+		Gob::Game &g = game();
+		g.freeTotTables();
+		strcpy(g._totName, "room.tot");
+		ASSERT_GT(g.readTotFile("room.tot"), 0);
+		g.loadTotTables();
+		inter().initControlVars(1);
+		_rig.engine->_global->_scriptPtr = g._totData + totScriptOffset();
+		inter().callSub(Gob::Inter::kBlockSubroutine);
+	}
+
+	int32 v(int n) { return (int32)inter().variable(n); }
+	byte tag(uint32 offset) { return _rig.variableSizes[offset]; }
+
+	std::string warningsOf(const std::function<void()> &f) {
+		testing::internal::CaptureStderr();
+		f();
+		return testing::internal::GetCapturedStderr();
+	}
+
+	GobFixture::Rig _rig;
+	int16 _captures = 0;
+};
+
+TEST_F(GobInterV2Test, AssignmentsRepeatOverConsecutiveVariables) {
+	run(block({ storeRepeated(var16(50), { expr({ imm(1) }), expr({ imm(2) }), expr({ imm(3) }) }),
+	            storeRepeated(var(40), { expr({ imm32(70000) }), expr({ imm(-5) }) }),
+	            storeRepeated(var8(300), { expr({ imm(9) }), expr({ imm(8) }) }),
+	            // A count of 0 reads no expression: the next command follows.
+	            storeRepeated(var(50), {}), setVar(51, 4),
+	            setString(60, "abc"), cmd(0, 9, { strVar(60), expr({ imm(0x7A) }) }) }));
+	EXPECT_EQ(1, inter().readVar16(100));
+	EXPECT_EQ(2, inter().readVar16(102));
+	EXPECT_EQ(3, inter().readVar16(104));
+	EXPECT_EQ(70000, v(40));
+	EXPECT_EQ(-5, v(41));
+	EXPECT_EQ(9, inter().readVar8(300));
+	EXPECT_EQ(8, inter().readVar8(301));
+	EXPECT_EQ(0, v(50));
+	EXPECT_EQ(4, v(51));
+	// An integer into a string replaces its first byte only.
+	EXPECT_EQ("zbc", std::string((const char *)&_rig.variables[240]));
+}
+
+TEST_F(GobInterV2Test, TheVariableStackGivesItemsBackLastInFirstOut) {
+	// A string item is a whole record (2 variables here) with its tags.
+	const Bytes push = drawOp(0x42, { u8(2), expr({ var(20) }), strVar(30), u8(0) });
+	const Bytes pop = drawOp(0x43, { u8(2), strVar(30), var(21) });
+	// The record: a string with a 16-bit value over its middle.
+	run(block({ setVar(20, 123456), setString(30, "abcdefg"), cmd(0, 9, { var16(62), expr({ imm(7) }) }), push,
+	            setVar(20, 0), setString(30, "x"), setVar(31, 0), pop }));
+	EXPECT_EQ(0, v(20));
+	EXPECT_EQ(123456, v(21));
+	const Bytes record = { 'a', 'b', 'c', 'd', 7, 0, 'g', 0 };
+	EXPECT_EQ(record, Bytes(_rig.variables.begin() + 120, _rig.variables.begin() + 128));
+	EXPECT_EQ(1, tag(124)) << "the tags come back with the bytes";
+	EXPECT_EQ(0, inter()._varStackPos);
+
+	// 300 bytes at most: pushes that do not fit are refused, pops of an
+	// empty stack change nothing.
+	std::vector<Bytes> many = { u8(70) };
+	for (int k = 0; k < 70; k++)
+		many.push_back(expr({ imm(k) }));
+	std::vector<Bytes> back = { u8(70) };
+	for (int k = 0; k < 70; k++)
+		back.push_back(var(40));
+	const std::string w = warningsOf([&] {
+		run(block({ cmd(1, 14, { u8(0x42), join(many) }), setVar(40, -1), cmd(1, 14, { u8(0x43), join(back) }) }));
+	});
+	EXPECT_NE(std::string::npos, w.find("the variable stack is full")) << w;
+	EXPECT_NE(std::string::npos, w.find("the variable stack is empty")) << w;
+	EXPECT_EQ(0, v(40)) << "the first item pushed is the last one popped";
+	EXPECT_EQ(0, inter()._varStackPos);
+}
+
+TEST_F(GobInterV2Test, GoblinCallsWithoutAHandlerPassOverTheirParameters) {
+	const std::string w = warningsOf([&] {
+		run(block({ goblinCall(9999, { 1, 2, 3 }), goblinCall(500, { 4 }), goblinCall(101, {}), setVar(50, 4) }));
+	});
+	EXPECT_EQ(4, v(50));
+	EXPECT_EQ(std::string::npos, w.find("unimplemented opcodeGob")) << w;
+}
+
+TEST_F(GobInterV2Test, ASubTotRunsAndReturnsToItsCaller) {
+	TotFile sub;
+	sub.version = '2';
+	sub.script = block({ setVar(50, 8) });
+	_rig.game->writeFile("sub.TOT", writeTot(sub));
+	run(block({ totSub("sub", 0), setVar(51, 1) }));
+	EXPECT_EQ(8, v(50));
+	EXPECT_EQ(1, v(51));
+	EXPECT_STREQ("room.tot", game()._totName);
+	EXPECT_EQ(0, game()._callDepth);
+}
+
+TEST_F(GobInterV2Test, DataFilesAreCheckedAndReadIntoTheVariables) {
+	_rig.game->writeFile("data.bin", Bytes{ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 });
+	const Bytes check = cmd(3, 15, { expr({ str("data.bin") }), var(30) });
+	const Bytes checkMissing = cmd(3, 15, { expr({ str("none.bin") }), var(31) });
+	const Bytes read = cmd(4, 13, { expr({ str("data.bin") }), var(40), val(4), expr({ imm(2) }) });
+	std::string w = warningsOf([&] { run(block({ checkMissing, cmd(0, 9, { var(32), expr({ var(16) }) }), check, read })); });
+	EXPECT_NE(std::string::npos, w.find("File \"none.bin\" not found")) << w;
+	EXPECT_EQ(-1, v(31));
+	EXPECT_EQ(-1, v(32));
+	EXPECT_GE(v(30), 0);
+	EXPECT_EQ(10, v(16));
+	EXPECT_EQ(0x06050403, v(40));
+	EXPECT_EQ(0, v(1)) << "the read is complete";
+
+	// From the end: -1 is the last byte's end, -3 two bytes before it.
+	run(block({ cmd(4, 13, { expr({ str("data.bin") }), var(40), val(2), expr({ imm(-3) }) }) }));
+	EXPECT_EQ(0x0A09, v(40) & 0xFFFF);
+
+	// Size 0 reads the whole block from 0, as far as it was allocated: the
+	// header claims 1000 variables, the game has 100.
+	Bytes big(1000 * 4, 0x11);
+	_rig.game->writeFile("vars.bin", big);
+	run(block({ cmd(4, 13, { expr({ str("vars.bin") }), var(10), val(0), expr({ imm(0) }) }) }), 1000);
+	EXPECT_EQ(0x11111111, v(99));
+	EXPECT_EQ(0, v(1));
+
+	// Writing goes to saves only.
+	w = warningsOf([&] { run(block({ cmd(4, 14, { expr({ str("data.bin") }), var(40), val(4), expr({ imm(0) }) }) })); });
+	EXPECT_NE(std::string::npos, w.find("Attempted to write to file \"data.bin\"")) << w;
+	EXPECT_EQ(1, v(1));
+}
+
+TEST_F(GobInterV2Test, ScriptsSaveAndLoadTheirNotesThroughTheSaves) {
+	TempDir saves("gob-saves");
+	DefaultSaveFileManager manager;
+	Common::ConfigManager::instance().set("savepath", saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+	_rig.system->setSavefileManager(&manager);
+	_rig.engine->_saveLoad = new Gob::SaveLoad_v2(_rig.engine.get(), "gobtest");
+
+	const Bytes write = cmd(4, 14, { expr({ str("bloc.inf") }), var(20), val(16), expr({ imm(0) }) });
+	const Bytes read = cmd(4, 13, { expr({ str("bloc.inf") }), var(20), val(16), expr({ imm(0) }) });
+	const Bytes check = cmd(3, 15, { expr({ str("BLOC.INF") }), var(30) });
+	run(block({ check, cmd(0, 9, { var(31), expr({ var(16) }) }) }));
+	EXPECT_EQ(-1, v(30)) << "no notes yet";
+
+	run(block({ setVar(20, 0x01020304), write, cmd(0, 9, { var(32), expr({ var(1) }) }), setVar(20, 0), check, read }));
+	EXPECT_EQ(0, v(32)) << "the save succeeded";
+	EXPECT_EQ(1, v(30));
+	EXPECT_EQ(32, v(16));
+	EXPECT_EQ(0x01020304, v(20));
+	EXPECT_EQ(0, v(1));
+}
+
+} // End of anonymous namespace

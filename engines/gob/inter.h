@@ -391,7 +391,10 @@ public:
 
 	enum {
 		kVarStackSize = 300,
-		kTotSubNameChars = 13
+		kTotSubNameChars = 13,
+		// Screens larger than this are refused: the size comes from the
+		// script.
+		kMaxScreenSide = 2048
 	};
 
 	void o2_setRenderFlags();
@@ -402,6 +405,9 @@ public:
 	void o2_switchTotSub();
 	void o2_copyVars();
 	void o2_pasteVars();
+	void o2_initScreen();
+	void o2_scroll();
+	void o2_setScrollOffset();
 
 	bool o2_evaluateStore(FuncOpParams &params);
 	bool o2_animPalInit(FuncOpParams &params);

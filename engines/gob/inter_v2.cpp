@@ -15,6 +15,7 @@
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/util.h"
+#include "engines/gob/video.h"
 
 #include <string.h>
 #include <strings.h>
@@ -63,6 +64,9 @@ const DrawRow kDrawRows[] = {
 	V2_DRAW(0x41, o2_switchTotSub),
 	V2_DRAW(0x42, o2_copyVars),
 	V2_DRAW(0x43, o2_pasteVars),
+	V2_DRAW(0x80, o2_initScreen),
+	V2_DRAW(0x81, o2_scroll),
+	V2_DRAW(0x82, o2_setScrollOffset),
 };
 
 const FuncRow kFuncRows[] = {
@@ -172,6 +176,8 @@ const Tables &tables() {
 
 enum {
 	kVarStatus = 1,
+	kVarScrollX = 2,
+	kVarScrollY = 3,
 	kVarSize = 16,
 	kVarGoblinResult = 59,
 	kFreeMemory = 1000000,
@@ -181,6 +187,11 @@ enum {
 	kRenderFlagsAnd = 0x4000,
 	kRenderFlagsMask = 0x3FFF,
 	kPalRotateSlots = 8,
+	kVarVideoMode = 15,
+	kVideoModeVGA = 0x13,
+	kVideoModeWide = 0x14,
+	kScreenWidth = 320,
+	kScreenHeight = 200,
 	kReadPiece = 32000
 };
 
@@ -349,6 +360,92 @@ void Inter_v2::o2_pasteVars() {
 		memcpy(global._variables + offset, _varStackValues + _varStackPos, sizeV);
 		memcpy(global._variableSizes + offset, _varStackSizes + _varStackPos, sizeV);
 	}
+}
+
+void Inter_v2::o2_initScreen() {
+	Global &global = *_vm->_global;
+	Video &video = *_vm->_video;
+	Draw &draw = *_vm->_draw;
+	const uint16 word = (uint16)readInt16();
+	const int16 width = fetchValue();
+	const int16 height = fetchValue();
+	const byte mode = word & 0xFF;
+	const int16 bottom = word >> 8;
+
+	global._reportedVideoMode = mode;
+	// Mode 13 of the scripts is the wide 256-colour mode.
+	const int16 newMode = mode == 0x0D ? kVideoModeWide : mode;
+	if (newMode == global._videoMode && width == -1)
+		return;
+	if (width > kMaxScreenSide || height > kMaxScreenSide) {
+		warning("Inter_v2::o2_initScreen(): a screen of %d x %d is too large", width, height);
+		return;
+	}
+	if (width > 0)
+		video._surfWidth = width;
+	if (height > 0)
+		video._surfHeight = height;
+	video._bottomHeight = MIN<int16>(MAX<int16>(bottom, 0), video._surfHeight);
+	video._bottomStart = video._surfHeight - video._bottomHeight;
+	video._topHeight = MIN<int16>(kScreenHeight, video._surfHeight - video._bottomHeight);
+
+	draw.closeScreen();
+	_vm->_util->clearPalette();
+	memset(global._redPalette, 0, sizeof(global._redPalette));
+	memset(global._greenPalette, 0, sizeof(global._greenPalette));
+	memset(global._bluePalette, 0, sizeof(global._bluePalette));
+	global._videoMode = newMode;
+	video.setVideoMode(newMode);
+	writeVariable(kVarVideoMode, (uint32)(int32)global._reportedVideoMode);
+	global._setAllPalette = true;
+	_vm->_util->setMousePos(global._interMouseX, global._interMouseY);
+	_vm->_util->clearPalette();
+	draw.initScreen();
+	_vm->_util->setScrollOffset(-1, -1);
+}
+
+void Inter_v2::o2_scroll() {
+	Video &video = *_vm->_video;
+	Draw &draw = *_vm->_draw;
+	int16 pos[4];
+	for (int k = 0; k < 4; k++)
+		pos[k] = fetchValue();
+	const int16 stepX = fetchValue();
+	const int16 stepY = fetchValue();
+	const int16 maxX = MAX<int16>(video._surfWidth - kScreenWidth, 0);
+	const int16 maxY = MAX<int16>(video._surfHeight - kScreenHeight, 0);
+	for (int k = 0; k < 4; k++)
+		pos[k] = CLIP<int16>(pos[k], 0, k % 2 ? maxY : maxX);
+
+	int16 x = pos[0], y = pos[1];
+	const int16 endX = pos[2], endY = pos[3];
+	while (!_vm->_quitRequested && (x != endX || y != endY)) {
+		const int16 nextX = stepX > 0 ? MIN<int16>(x + stepX, endX) : MAX<int16>(x + stepX, endX);
+		const int16 nextY = stepY > 0 ? MIN<int16>(y + stepY, endY) : MAX<int16>(y + stepY, endY);
+		// A step that moves nothing would show the same window for ever.
+		if (nextX == x && nextY == y)
+			break;
+		x = nextX;
+		y = nextY;
+		draw._viewScrollX = x;
+		draw._viewScrollY = y;
+		_vm->_util->setScrollOffset(-1, -1);
+	}
+}
+
+void Inter_v2::o2_setScrollOffset() {
+	Draw &draw = *_vm->_draw;
+	const int16 x = fetchValue();
+	if (x == -1) {
+		fetchValue();
+		writeVariable(kVarScrollX, (uint32)(int32)draw._viewScrollX);
+		writeVariable(kVarScrollY, (uint32)(int32)draw._viewScrollY);
+	} else {
+		draw._viewScrollX = x;
+		draw._viewScrollY = fetchValue();
+	}
+	_vm->_util->setScrollOffset(-1, -1);
+	_skipKeyThrottle = true;
 }
 
 // Func opcodes

@@ -14,6 +14,7 @@
 #include "engines/gob/parse.h"
 #include "engines/gob/saveload.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/video.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/tot_writer.h"
@@ -221,6 +222,56 @@ TEST_F(GobInterV2Test, ScriptsSaveAndLoadTheirNotesThroughTheSaves) {
 	EXPECT_EQ(32, v(16));
 	EXPECT_EQ(0x01020304, v(20));
 	EXPECT_EQ(0, v(1));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobInterV2Test, AWideScreenIsSetUpAndScrolledToItsEnds) {
+	Gob::GobEngine &vm = *_rig.engine;
+	Gob::Video &video = *vm._video;
+	Gob::Draw &draw = *vm._draw;
+	// Mode 13 of the scripts: 640 x 200 with a fixed strip of 40 rows.
+	const Bytes wide = drawOp(0x80, { w16(0x280D), val(640), val(200) });
+	run(block({ wide }));
+	EXPECT_EQ(0x14, vm._global->_videoMode);
+	EXPECT_EQ(0x0D, v(15));
+	EXPECT_EQ(640, video._surfWidth);
+	EXPECT_EQ(160, video._bottomStart);
+	EXPECT_EQ(160, video._topHeight);
+
+	struct Case {
+		const char *what;
+		int16 startX, endX, stepX;
+		int16 expected;
+	} cases[] = {
+		{ "a step toward the end stops on it", 0, 200, 64, 200 },
+		{ "an end past the surface is capped", 0, 1000, 100, 320 },
+		{ "a step away from the end reaches it at once", 300, 10, 50, 10 },
+		{ "a step of 0 reaches an end beyond the start at once", 20, 90, 0, 90 },
+		// It would never get there: the scroll ends instead of waiting for
+		// the player to quit.
+		{ "a step of 0 toward an end below the start moves nothing", 90, 20, 0, 90 },
+	};
+	for (const Case &c : cases) {
+		draw._viewScrollX = c.startX;
+		run(block({ drawOp(0x81, { val(c.startX), val(0), val(c.endX), val(0), val(c.stepX), val(0) }) }));
+		EXPECT_EQ(c.expected, draw._viewScrollX) << c.what;
+		EXPECT_EQ(c.expected, video._scrollX) << c.what;
+	}
+
+	// The position is set, then read back into variables 2 and 3.
+	run(block({ drawOp(0x82, { val(77), val(0) }), drawOp(0x82, { val(-1), val(0) }) }));
+	EXPECT_EQ(77, video._scrollX);
+	EXPECT_EQ(77, v(2));
+	EXPECT_EQ(0, v(3));
+	EXPECT_TRUE(inter()._skipKeyThrottle);
+
+	// A size no game has is refused.
+	const std::string w = warningsOf([&] { run(block({ drawOp(0x80, { w16(0x0013), val(30000), val(30000) }) })); });
+	EXPECT_NE(std::string::npos, w.find("is too large")) << w;
+	EXPECT_EQ(640, video._surfWidth);
 }
 
 } // End of anonymous namespace

@@ -48,8 +48,9 @@ public:
 	explicit Inter(GobEngine *vm);
 	virtual ~Inter() {}
 
-	// Loads a sound resource into a game sound slot; -1 reads the slot.
-	virtual void loadSound(int16 slot) = 0;
+	// Loads a sound resource into a game sound slot and returns the slot;
+	// version 1: -1 reads the slot; later versions: a search flag.
+	virtual int16 loadSound(int16 slot) = 0;
 	// One step of the palette rotation.
 	virtual void animPalette() = 0;
 	virtual void setupOpcodes() = 0;
@@ -144,7 +145,7 @@ protected:
 // The version-1 opcodes: three tables, one entry per opcode number.
 class Inter_v1 : public Inter {
 public:
-	void loadSound(int16 slot) override;
+	int16 loadSound(int16 slot) override;
 	void animPalette() override;
 	void evalSwitchTable(const byte **target) override;
 
@@ -364,6 +365,9 @@ protected:
 	void leaveLoop();
 	void fadeToPalette();
 
+	// Moves colours low..high of pal one place (dir -1: down); the colour
+	// that goes round is read from from.
+	static void rotateColors(byte *pal, const byte *from, int16 low, int16 high, int16 dir);
 	// Stores an expression's result by the destination's token, the k-th
 	// of a repeated assignment.
 	void storeResult(byte token, int32 dest, int k, byte kind, int16 result);
@@ -385,6 +389,13 @@ class Inter_v2 : public Inter_v1 {
 public:
 	explicit Inter_v2(GobEngine *vm);
 
+	// With search set, the slot of the script's id (0x8000 added) or a
+	// free one from the top; without it the script names the slot.
+	int16 loadSound(int16 search) override;
+	void animPalette() override;
+	// The switch value's width follows its token; constant cases are
+	// compared without the parser.
+	void evalSwitchTable(const byte **target) override;
 	void setupOpcodes() override;
 	// Numbers without a handler are passed over silently.
 	void executeGoblinOpcode(int i, GoblinOpParams &params) override;
@@ -413,6 +424,7 @@ public:
 	bool o2_animPalInit(FuncOpParams &params);
 	bool o2_goblinFunc(FuncOpParams &params);
 	bool o2_createSprite(FuncOpParams &params);
+	bool o2_loadSound(FuncOpParams &params);
 	bool o2_stopSound(FuncOpParams &params);
 	bool o2_getFreeMem(FuncOpParams &params);
 	bool o2_checkData(FuncOpParams &params);

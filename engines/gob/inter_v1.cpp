@@ -1353,6 +1353,19 @@ bool Inter_v1::o1_animPalInit(FuncOpParams &) {
 	return false;
 }
 
+void Inter_v1::rotateColors(byte *pal, const byte *from, int16 low, int16 high, int16 dir) {
+	byte kept[3];
+	if (dir == -1) {
+		memcpy(kept, from + low * 3, 3);
+		memmove(pal + low * 3, pal + (low + 1) * 3, (high - low) * 3);
+		memcpy(pal + high * 3, kept, 3);
+	} else {
+		memcpy(kept, from + high * 3, 3);
+		memmove(pal + (low + 1) * 3, pal + low * 3, (high - low) * 3);
+		memcpy(pal + low * 3, kept, 3);
+	}
+}
+
 void Inter_v1::animPalette() {
 	if (_palRotateDir[0] == 0)
 		return;
@@ -1360,17 +1373,7 @@ void Inter_v1::animPalette() {
 	Draw &draw = *_vm->_draw;
 	const int16 low = _palRotateLow[0], high = _palRotateHigh[0];
 	if (low >= 0 && high < 16 && low < high) {
-		byte *pal = draw._palette16;
-		byte kept[3];
-		if (_palRotateDir[0] == -1) {
-			memcpy(kept, pal + low * 3, 3);
-			memmove(pal + low * 3, pal + (low + 1) * 3, (high - low) * 3);
-			memcpy(pal + high * 3, kept, 3);
-		} else {
-			memcpy(kept, pal + high * 3, 3);
-			memmove(pal + (low + 1) * 3, pal + low * 3, (high - low) * 3);
-			memcpy(pal + low * 3, kept, 3);
-		}
+		rotateColors(draw._palette16, draw._palette16, low, high, _palRotateDir[0]);
 	}
 	Global &global = *_vm->_global;
 	if (global._setAllPalette) {
@@ -1520,19 +1523,19 @@ bool Inter_v1::o1_palLoad(FuncOpParams &) {
 
 // Sound slots
 
-void Inter_v1::loadSound(int16 slot) {
+int16 Inter_v1::loadSound(int16 slot) {
 	if (slot == -1)
 		slot = fetchValue();
 	const int16 id = readInt16();
 	if (id == -1) {
 		for (int i = 0; i < kSkipSoundArgs; i++)
 			fetchScriptByte();
-		return;
+		return slot;
 	}
 	Game &game = *_vm->_game;
 	if (slot < 0 || slot >= Game::kSoundSlots) {
 		warning("Inter_v1::loadSound(): sound slot %d does not exist", slot);
-		return;
+		return slot;
 	}
 	SoundSample &sample = game._sounds[slot];
 	if (id >= Game::kExtIdBase) {
@@ -1540,17 +1543,18 @@ void Inter_v1::loadSound(int16 slot) {
 		byte *data = game.loadExtData(id, 0, 0, &size);
 		if (data)
 			sample.load(SoundSample::kTypeSnd, SoundSample::kSourceExt, data, size > 0 ? (uint32)size : 0);
-		return;
+		return slot;
 	}
 	int16 size = 0;
 	const byte *data = game.loadTotResource(id, &size);
 	if (!data)
-		return;
+		return slot;
 	// The sample keeps a copy: slots outlive the TOT whose resource it was,
 	// and the mixer may still read it after the TOT is freed.
 	byte *copy = new byte[(uint16)size > 0 ? (uint16)size : 1];
 	memcpy(copy, data, (uint16)size);
 	sample.load(SoundSample::kTypeSnd, SoundSample::kSourceOwned, copy, (uint16)size);
+	return slot;
 }
 
 bool Inter_v1::o1_playSound(FuncOpParams &) {

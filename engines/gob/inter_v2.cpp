@@ -106,6 +106,7 @@ const FuncRow kFuncRows[] = {
 	V1_FUNC(3, 7, o1_setBackDelta),
 	V1_FUNC(3, 8, o1_playSound),
 	V2_FUNC(3, 9, o2_stopSound),
+	V2_FUNC(3, 10, o2_loadSound),
 	V1_FUNC(3, 11, o1_freeSoundSlot),
 	V1_FUNC(3, 12, o1_waitEndPlay),
 	V1_FUNC(3, 13, o1_playComposition),
@@ -192,7 +193,11 @@ enum {
 	kVideoModeWide = 0x14,
 	kScreenWidth = 320,
 	kScreenHeight = 200,
-	kReadPiece = 32000
+	kReadPiece = 32000,
+	kFoundById = 0x8000,
+	kSoundNameChars = 9,
+	kSwitchEnd = -5,
+	kDefaultMarker = 4
 };
 
 } // End of anonymous namespace
@@ -214,6 +219,175 @@ void Inter_v2::executeGoblinOpcode(int i, GoblinOpParams &params) {
 	debugChannel(1, kDebugGobOp, "opcodeGoblin %d [0x%X] (%s)", i, i, getGoblinOpcodeName(i));
 	if (!runGoblinOpcode(i, params))
 		skipGoblinParameters();
+}
+
+int16 Inter_v2::loadSound(int16 search) {
+	Game &game = *_vm->_game;
+	int16 slot = 0;
+	int16 result = 0;
+	int16 type = SoundSample::kTypeSnd;
+	int16 id;
+	if (search) {
+		id = readInt16();
+		slot = -1;
+		for (int i = 0; i < Game::kSoundSlots; i++)
+			if (!game._sounds[i].empty() && game._sounds[i].id == id) {
+				slot = (int16)i;
+				result = kFoundById;
+				break;
+			}
+		if (slot < 0) {
+			for (int i = Game::kSoundSlots - 1; i >= 0 && slot < 0; i--)
+				if (game._sounds[i].empty())
+					slot = (int16)i;
+			if (slot < 0) {
+				warning("Inter_v2::loadSound(): No free slot to load sound (id = %d)", id);
+				return 0;
+			}
+		}
+	} else {
+		slot = fetchValue();
+		if (slot < 0) {
+			type = SoundSample::kTypeAdlib;
+			slot = (int16)-slot;
+		}
+		id = readInt16();
+	}
+	char name[kSoundNameChars + 5];
+	if (id == -1) {
+		for (int k = 0; k < kSoundNameChars; k++)
+			name[k] = (char)fetchScriptByte();
+		name[kSoundNameChars] = 0;
+	}
+	if (slot < 0 || slot >= Game::kSoundSlots) {
+		warning("Inter_v2::loadSound(): sound slot %d does not exist", slot);
+		return slot;
+	}
+	game.freeSoundSlot(slot);
+	SoundSample &sample = game._sounds[slot];
+
+	byte *data = 0;
+	uint32 size = 0;
+	int16 source = SoundSample::kSourceOwned;
+	if (id == -1) {
+		strcat(name, type == SoundSample::kTypeAdlib ? ".ADL" : ".SND");
+		data = _vm->_dataIO->getData(name);
+		if (data)
+			size = (uint32)MAX<int32>(_vm->_dataIO->getDataSize(name), 0);
+	} else if (id >= Game::kExtIdBase) {
+		int32 extSize = 0;
+		data = game.loadExtData(id, 0, 0, &extSize);
+		size = extSize > 0 ? (uint32)extSize : 0;
+		source = SoundSample::kSourceExt;
+	} else {
+		int16 resSize = 0;
+		const byte *res = game.loadTotResource(id, &resSize);
+		if (res) {
+			// A copy: music slots outlive the TOT whose resource it was.
+			size = (uint16)resSize;
+			data = new byte[size > 0 ? size : 1];
+			memcpy(data, res, size);
+		}
+	}
+	if (!data)
+		return slot | result;
+	if (sample.load(type, source, data, size))
+		sample.id = id;
+	return slot | result;
+}
+
+void Inter_v2::animPalette() {
+	Global &global = *_vm->_global;
+	Draw &draw = *_vm->_draw;
+	bool rotated = false;
+	for (int k = 0; k < kPalRotateSlots; k++) {
+		if (_palRotateDir[k] == 0)
+			continue;
+		const int16 low = _palRotateLow[k], high = _palRotateHigh[k];
+		if (low < 0 || high > 255 || low >= high)
+			continue;
+		if (!rotated)
+			_vm->_video->waitRetrace(true);
+		rotated = true;
+		PaletteDesc *desc = global._pPaletteDesc;
+		const byte *from = desc && desc->colors ? desc->colors : draw._palette256;
+		rotateColors(draw._palette256, from, low, high, _palRotateDir[k]);
+		if (desc)
+			desc->colors = draw._palette256;
+	}
+	if (rotated && global._pPaletteDesc)
+		_vm->_video->setFullPalette(global._pPaletteDesc);
+}
+
+void Inter_v2::evalSwitchTable(const byte **target) {
+	Global &global = *_vm->_global;
+	*target = 0;
+	const byte token = peekScriptByte();
+	const int16 offset = _vm->_parse->parseVarIndex();
+	int32 value;
+	if (token == Parse::kTokVar8 || token == Parse::kTokArray8)
+		value = (int8)readVar8(offset);
+	else if (token == Parse::kTokVar32 || token == Parse::kTokArray32)
+		value = (int32)readVar32(offset);
+	else
+		value = (int16)readVar16(offset);
+	if (_endOfScript)
+		return;
+
+	bool matched = false;
+	int8 count = (int8)fetchScriptByte();
+	while (count != kSwitchEnd && scriptInData()) {
+		bool listMatched = false;
+		for (int i = 0; i < count && scriptInData(); i++) {
+			const byte t = peekScriptByte();
+			const Game &game = *_vm->_game;
+			const uint32 left = (uint32)(game._totData + game._totSize - global._scriptPtr);
+			const uint32 needed = t == Parse::kTokImm16 ? 4 : t == Parse::kTokImm8 ? 3 : t == Parse::kTokImm32 ? 6 : 0;
+			if (needed > left) {
+				global._scriptPtr += left;
+				return;
+			}
+			int32 caseValue = 0;
+			bool constant = true;
+			if (t == Parse::kTokImm16) {
+				caseValue = (int16)(global._scriptPtr[1] | global._scriptPtr[2] << 8);
+				global._scriptPtr += 4;
+			} else if (t == Parse::kTokImm8) {
+				caseValue = (int8)global._scriptPtr[1];
+				global._scriptPtr += 3;
+			} else if (t == Parse::kTokImm32) {
+				caseValue = (int32)READ_LE_UINT32(global._scriptPtr + 1);
+				global._scriptPtr += 6;
+			} else {
+				constant = false;
+			}
+			if (!scriptInData())
+				return;
+			if (matched || listMatched) {
+				if (!constant)
+					_vm->_parse->skipExpr(Parse::kTokEnd);
+				continue;
+			}
+			if (!constant) {
+				evalExpr(0);
+				caseValue = global._resultValue;
+			}
+			if (caseValue == value)
+				listMatched = true;
+		}
+		if (listMatched && !matched) {
+			matched = true;
+			*target = global._scriptPtr;
+		}
+		global._scriptPtr = blockEnd(global._scriptPtr);
+		count = (int8)fetchScriptByte();
+	}
+	if (scriptInData() && (peekScriptByte() >> 4) == kDefaultMarker) {
+		global._scriptPtr++;
+		if (!matched)
+			*target = global._scriptPtr;
+		global._scriptPtr = blockEnd(global._scriptPtr);
+	}
 }
 
 uint32 Inter_v2::totVariablesSize() const {
@@ -508,6 +682,11 @@ bool Inter_v2::o2_createSprite(FuncOpParams &) {
 	draw.scaleCoords(0, &width, &height);
 	const int16 flags = readInt16();
 	draw.createSpriteSurface(index, width, height, flags);
+	return false;
+}
+
+bool Inter_v2::o2_loadSound(FuncOpParams &) {
+	loadSound(0);
 	return false;
 }
 

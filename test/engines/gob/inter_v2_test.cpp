@@ -14,9 +14,11 @@
 #include "engines/gob/parse.h"
 #include "engines/gob/saveload.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
 #include "engines/gob/video.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sound_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -272,6 +274,99 @@ TEST_F(GobInterV2Test, AWideScreenIsSetUpAndScrolledToItsEnds) {
 	const std::string w = warningsOf([&] { run(block({ drawOp(0x80, { w16(0x0013), val(30000), val(30000) }) })); });
 	EXPECT_NE(std::string::npos, w.find("is too large")) << w;
 	EXPECT_EQ(640, video._surfWidth);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobInterV2Test, SwitchesReadTheirValueByItsWidthAndTakeTheFirstMatch) {
+	const Bytes imm8Case = { 21, 7, 99 };
+	const Bytes imm32Case = join({ imm32(0x10007), u8(99) });
+	auto switchOn = [&](const Bytes &ref) {
+		return join({ u8(funcOpcode(0, 5)), ref, u8(1), imm8Case, block({ setVar(31, 1) }), u8(2),
+		              expr({ var(33) }), imm32Case, block({ setVar(31, 2) }), u8(1), expr({ imm(7) }),
+		              block({ setVar(31, 3) }), u8(0xFB), u8(0x40), block({ setVar(31, 4) }) });
+	};
+	struct Case {
+		const char *what;
+		int32 value;
+		Bytes ref;
+		int32 chosen;
+	} cases[] = {
+		{ "of two matching lists the first wins", 7, var(30), 1 },
+		{ "a 32-bit constant", 0x10007, var(30), 2 },
+		{ "a 16-bit variable sees the low half", 0x10007, var16(60), 1 },
+		{ "a byte variable sees the low byte", 0x107, var8(120), 1 },
+		{ "an expression case", 5, var(30), 2 },
+		{ "the default takes what matches nothing", 9, var(30), 4 },
+	};
+	for (const Case &c : cases) {
+		run(block({ setVar(30, c.value), setVar(33, 5), setVar(31, 0), switchOn(c.ref), setVar(32, 1) }));
+		EXPECT_EQ(c.chosen, v(31)) << c.what;
+		EXPECT_EQ(1, v(32)) << c.what;
+	}
+}
+
+TEST_F(GobInterV2Test, SoundsLoadIntoNamedOrFreeSlotsAndAreFoundAgainById) {
+	Gob::Game &g = game();
+	_rig.game->writeFile("beep.SND", writeSnd(Bytes(40, 0x80), 8000));
+	_rig.game->writeFile("music.ADL", Bytes(30, 1));
+	TotFile tot;
+	tot.version = '2';
+	tot.resources = { { writeSnd(Bytes(20, 0x90), 8000) }, { writeSnd(Bytes(24, 0x70), 8000) } };
+	const Bytes name9 = { 'b', 'e', 'e', 'p', 0, 0, 0, 0, 0 };
+	const Bytes music9 = { 'm', 'u', 's', 'i', 'c', 0, 0, 0, 0 };
+	const Bytes script = block({ cmd(3, 10, { val(5), w16(0) }), cmd(3, 10, { val(7), w16(-1), name9 }),
+	                             cmd(3, 10, { val(-6), w16(-1), music9 }) });
+	// Ids the search below reads.
+	tot.script = join({ script, w16(0), w16(1) });
+	_rig.game->writeFile("room.tot", writeTot(tot));
+	g.freeTotTables();
+	strcpy(g._totName, "room.tot");
+	ASSERT_GT(g.readTotFile("room.tot"), 0);
+	g.loadTotTables();
+	inter().initControlVars(1);
+	Gob::Global &global = *_rig.engine->_global;
+	global._scriptPtr = g._totData + totScriptOffset();
+	inter().callSub(Gob::Inter::kBlockSubroutine);
+
+	EXPECT_FALSE(g._sounds[5].empty());
+	EXPECT_EQ(Gob::SoundSample::kTypeSnd, g._sounds[5].type);
+	EXPECT_FALSE(g._sounds[7].empty());
+	EXPECT_EQ(Gob::SoundSample::kTypeAdlib, g._sounds[6].type);
+	EXPECT_EQ(30u, g._sounds[6].size);
+
+	global._scriptPtr = g._totData + totScriptOffset() + script.size();
+	EXPECT_EQ(0x8000 | 5, (uint16)inter().loadSound(1)) << "id 0 is in slot 5 already";
+	EXPECT_FALSE(g._sounds[5].empty());
+	EXPECT_EQ(59, inter().loadSound(1)) << "a new id takes the highest free slot";
+	EXPECT_EQ(1, g._sounds[59].id);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobInterV2Test, PaletteRotationsTurnTheirColoursEachStep) {
+	Gob::Draw &draw = *_rig.engine->_draw;
+	Gob::Global &global = *_rig.engine->_global;
+	global._pPaletteDesc = &global._paletteStruct;
+	global._pPaletteDesc->colors = draw._palette256;
+	for (int c = 0; c < 256 * 3; c++)
+		draw._palette256[c] = (byte)(c / 3);
+	// Slot 1 turns 2..4 up, slot 2 turns 10..12 down.
+	run(block({ cmd(1, 7, { w16(1), val(2), val(4) }), cmd(1, 7, { w16(-2), val(10), val(12) }) }));
+	inter().animPalette();
+	const byte up[] = { 4, 2, 3 }, down[] = { 11, 12, 10 };
+	for (int k = 0; k < 3; k++) {
+		EXPECT_EQ(up[k], draw._palette256[(2 + k) * 3]) << k;
+		EXPECT_EQ(down[k], draw._palette256[(10 + k) * 3]) << k;
+	}
+	// Slot 0 stops them all.
+	run(block({ cmd(1, 7, { w16(0), val(0), val(0) }) }));
+	inter().animPalette();
+	EXPECT_EQ(4, draw._palette256[2 * 3]);
 }
 
 } // End of anonymous namespace

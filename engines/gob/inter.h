@@ -365,6 +365,9 @@ protected:
 	void leaveLoop();
 	void fadeToPalette();
 
+	// A text with the values of variables in it, drawn on the back
+	// surface; the later versions print byte and 16-bit variables too.
+	void printText(bool laterVersion);
 	// Moves colours low..high of pal one place (dir -1: down); the colour
 	// that goes round is read from from.
 	static void rotateColors(byte *pal, const byte *from, int16 low, int16 high, int16 dir);
@@ -421,6 +424,7 @@ public:
 	void o2_setScrollOffset();
 
 	bool o2_evaluateStore(FuncOpParams &params);
+	bool o2_printText(FuncOpParams &params);
 	bool o2_animPalInit(FuncOpParams &params);
 	bool o2_goblinFunc(FuncOpParams &params);
 	bool o2_createSprite(FuncOpParams &params);

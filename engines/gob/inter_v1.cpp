@@ -1133,6 +1133,11 @@ bool Inter_v1::o1_loadSpriteToPos(FuncOpParams &) {
 }
 
 bool Inter_v1::o1_printText(FuncOpParams &) {
+	printText(false);
+	return false;
+}
+
+void Inter_v1::printText(bool laterVersion) {
 	Draw &draw = *_vm->_draw;
 	draw._destX = fetchValue();
 	draw._destY = fetchValue();
@@ -1141,7 +1146,8 @@ bool Inter_v1::o1_printText(FuncOpParams &) {
 	draw._curFont = fetchValue();
 	draw._destSprite = Draw::kBackSurface;
 	draw._transparent = 0;
-	if (draw._bgColor > 15) {
+	// Colour 16 is no background; version 1 takes any colour above 15.
+	if (laterVersion ? draw._bgColor == 16 : draw._bgColor > 15) {
 		draw._transparent = 1;
 		draw._bgColor = 0;
 	}
@@ -1160,8 +1166,17 @@ bool Inter_v1::o1_printText(FuncOpParams &) {
 			const byte token = peekScriptByte();
 			char value[kTextBufferSize];
 			value[0] = 0;
+			const bool byteVar = token == Parse::kTokArray8 || token == Parse::kTokVar8;
+			const bool wordVar =
+			    token == Parse::kTokVar16 || token == Parse::kTokVar32Low16 || token == Parse::kTokArray16;
 			if (token == Parse::kTokVar32 || token == Parse::kTokArray32) {
 				snprintf(value, sizeof(value), "%d", (int32)readVar32(_vm->_parse->parseVarIndex()));
+				fetchScriptByte();
+			} else if (laterVersion && byteVar) {
+				snprintf(value, sizeof(value), "%d", (int8)readVar8(_vm->_parse->parseVarIndex()));
+				fetchScriptByte();
+			} else if (laterVersion && wordVar) {
+				snprintf(value, sizeof(value), "%d", (int16)readVar16(_vm->_parse->parseVarIndex()));
 				fetchScriptByte();
 			} else if (token == Parse::kTokVarString || token == Parse::kTokArrayString) {
 				readVarString(_vm->_parse->parseVarIndex(), value, sizeof(value));
@@ -1176,7 +1191,6 @@ bool Inter_v1::o1_printText(FuncOpParams &) {
 	} while (scriptInData() && peekScriptByte() != kTextEnd);
 	fetchScriptByte();
 	draw._text = 0;
-	return false;
 }
 
 bool Inter_v1::o1_capturePush(FuncOpParams &) {

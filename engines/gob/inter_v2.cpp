@@ -80,6 +80,7 @@ const FuncRow kFuncRows[] = {
 	V1_FUNC(0, 8, o1_if),
 	V2_FUNC(0, 9, o2_evaluateStore),
 	V1_FUNC(0, 10, o1_loadSpriteToPos),
+	V2_FUNC(1, 1, o2_printText),
 	V1_FUNC(1, 2, o1_loadTot),
 	V1_FUNC(1, 3, o1_palLoad),
 	V1_FUNC(1, 4, o1_keyFunc),
@@ -637,6 +638,11 @@ bool Inter_v2::o2_evaluateStore(FuncOpParams &) {
 		const byte kind = evalExpr(&result);
 		storeResult(token, dest, k, kind, result);
 	}
+	return false;
+}
+
+bool Inter_v2::o2_printText(FuncOpParams &) {
+	printText(true);
 	return false;
 }
 

@@ -19,6 +19,7 @@
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sound_writer.h"
+#include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -367,6 +368,40 @@ TEST_F(GobInterV2Test, PaletteRotationsTurnTheirColoursEachStep) {
 	run(block({ cmd(1, 7, { w16(0), val(0), val(0) }) }));
 	inter().animPalette();
 	EXPECT_EQ(4, draw._palette256[2 * 3]);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobInterV2Test, PrintTextInsertsVariablesOfEveryWidth) {
+	Gob::Draw &draw = *_rig.engine->_draw;
+	draw._fonts[0] = loadFont(solidLetFont());
+	struct Case {
+		const char *what;
+		int16 back;
+		Bytes insert;
+		int16 transparent;
+		int chars;
+	} cases[] = {
+		{ "a byte variable", 16, { 18, 28, 0, 0 }, 1, 4 },        // "AB-7"
+		{ "a 16-bit variable", 17, { 17, 20, 0, 0 }, 0, 5 },      // "AB-77"
+		{ "a 32-bit variable", 3, { 23, 8, 0, 0 }, 0, 8 },        // "AB123456"
+		{ "a string variable", 3, { 25, 9, 0, 0 }, 0, 5 },        // "ABxyz"
+	};
+	for (const Case &c : cases) {
+		Bytes text = { 'A', 'B', '.' };
+		text.insert(text.end(), c.insert.begin(), c.insert.end());
+		text.push_back(200);
+		run(block({ cmd(0, 9, { var8(28), expr({ imm(-7) }) }), cmd(0, 9, { var16(20), expr({ imm(-77) }) }),
+		            setVar(8, 123456), setString(9, "xyz"),
+		            cmd(1, 1, { val(10), val(20), val(c.back), val(4), val(0), text }), setVar(30, 1) }));
+		EXPECT_EQ(c.transparent, draw._transparent) << c.what;
+		EXPECT_EQ(10 + 8 * c.chars, draw._destX) << c.what;
+		EXPECT_EQ(1, v(30)) << c.what;
+	}
+	delete draw._fonts[0];
+	draw._fonts[0] = nullptr;
 }
 
 } // End of anonymous namespace

@@ -422,6 +422,10 @@ public:
 	void o2_initScreen();
 	void o2_scroll();
 	void o2_setScrollOffset();
+	void o2_playImd();
+	void o2_getImdInfo();
+	void o2_setImdFrontSurf();
+	void o2_resetImdFrontSurf();
 
 	bool o2_evaluateStore(FuncOpParams &params);
 	bool o2_printText(FuncOpParams &params);

@@ -7,6 +7,7 @@
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/imd.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/music.h"
@@ -67,6 +68,10 @@ const DrawRow kDrawRows[] = {
 	V2_DRAW(0x80, o2_initScreen),
 	V2_DRAW(0x81, o2_scroll),
 	V2_DRAW(0x82, o2_setScrollOffset),
+	V2_DRAW(0x83, o2_playImd),
+	V2_DRAW(0x84, o2_getImdInfo),
+	V2_DRAW(0x87, o2_setImdFrontSurf),
+	V2_DRAW(0x88, o2_resetImdFrontSurf),
 };
 
 const FuncRow kFuncRows[] = {
@@ -177,7 +182,11 @@ const Tables &tables() {
 }
 
 enum {
+	kVarKey = 0,
 	kVarStatus = 1,
+	kVarImdFrame = 11,
+	kImdNameChars = 8,
+	kImdInfoMode = 2,
 	kVarScrollX = 2,
 	kVarScrollY = 3,
 	kVarSize = 16,
@@ -621,6 +630,98 @@ void Inter_v2::o2_setScrollOffset() {
 	}
 	_vm->_util->setScrollOffset(-1, -1);
 	_skipKeyThrottle = true;
+}
+
+void Inter_v2::o2_playImd() {
+	Global &global = *_vm->_global;
+	ImdPlayer &player = *_vm->_imdPlayer;
+	evalExpr(0);
+	char name[kImdNameChars + 1];
+	snprintf(name, sizeof(name), "%s", global._resultString);
+	const int16 x = fetchValue();
+	const int16 y = fetchValue();
+	int16 startFrame = fetchValue();
+	int16 lastFrame = fetchValue();
+	const int16 breakKey = fetchValue();
+	const int16 flags = fetchValue();
+	const int16 palStart = fetchValue();
+	const int16 palEnd = fetchValue();
+
+	if (!player.openImd(name, x, y, startFrame, flags) || !player._imd) {
+		writeVariable(kVarImdFrame, (uint32)-1);
+		return;
+	}
+	bool close = lastFrame == -1;
+	if (lastFrame < 0)
+		lastFrame = player._imd->frameCount - 1;
+	if (startFrame == -2) {
+		// The first frame only, the video staying open.
+		startFrame = lastFrame = 0;
+		close = false;
+	}
+	const int shift = flags & 0x3F;
+	const int16 palCmd = shift < 16 ? (int16)(1 << shift) : 0;
+	for (int16 frame = startFrame; frame <= lastFrame; frame++) {
+		player.playFrame(frame, palCmd, palStart, palEnd, 0, lastFrame);
+		writeVariable(kVarImdFrame, (uint32)(int32)frame);
+		if (_vm->_quitRequested)
+			break;
+		if (breakKey != 0) {
+			_vm->_util->getMouseState(&global._interMouseX, &global._interMouseY, &_vm->_game->_buttonState);
+			storeKey(_vm->_util->checkKey());
+			if ((int16)variable(kVarKey) == breakKey) {
+				if (player._soundState)
+					_vm->_snd->stopSound(0);
+				return;
+			}
+		}
+		if (!player._imd)
+			break;
+	}
+	if (close)
+		player.closeImd();
+}
+
+void Inter_v2::o2_getImdInfo() {
+	Global &global = *_vm->_global;
+	ImdPlayer &player = *_vm->_imdPlayer;
+	evalExpr(0);
+	char name[Global::kResultStringSize];
+	memcpy(name, global._resultString, sizeof(name));
+	int16 targets[5];
+	for (int k = 0; k < 5; k++)
+		targets[k] = _vm->_parse->parseVarIndex();
+	ImdFile *imd = player.loadImd(name, 0, kImdInfoMode);
+	const int16 values[5] = { imd ? imd->x : (int16)-1, imd ? imd->y : (int16)-1, imd ? imd->frameCount : (int16)-1,
+		                      imd ? imd->width : (int16)-1, imd ? imd->height : (int16)-1 };
+	for (int k = 0; k < 5; k++)
+		writeVar32(targets[k], (uint32)(int32)values[k]);
+	if (imd)
+		player.freeImd(imd);
+}
+
+void Inter_v2::o2_setImdFrontSurf() {
+	ImdPlayer &player = *_vm->_imdPlayer;
+	Draw &draw = *_vm->_draw;
+	player._targetSlot = Draw::kBackSurface;
+	if (_vm->_global->_videoMode == kVideoModeWide && draw._frontSurface) {
+		player._frontPixels = draw._frontSurface->_vidMem;
+		draw.blitInvalidatedRects();
+		player._targetSlot = Draw::kFrontSurface;
+	}
+}
+
+void Inter_v2::o2_resetImdFrontSurf() {
+	ImdPlayer &player = *_vm->_imdPlayer;
+	Draw &draw = *_vm->_draw;
+	player._targetSlot = Draw::kBackSurface;
+	if (player._frontPixels) {
+		if (draw._frontSurface)
+			player._frontPixels = draw._frontSurface->_vidMem;
+		draw.copyBackFront(false);
+	} else {
+		draw.copyBackFront(true);
+	}
 }
 
 // Func opcodes

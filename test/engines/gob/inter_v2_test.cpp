@@ -10,12 +10,14 @@
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
+#include "engines/gob/imd.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/saveload.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/video.h"
+#include "test/engines/gob/imd_writer.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sound_writer.h"
@@ -402,6 +404,56 @@ TEST_F(GobInterV2Test, PrintTextInsertsVariablesOfEveryWidth) {
 	}
 	delete draw._fonts[0];
 	draw._fonts[0] = nullptr;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobInterV2Test, ScriptsPlayVideosAndReadTheirHeaders) {
+	Gob::ImdPlayer &player = *_rig.engine->_imdPlayer;
+	Gob::Draw &draw = *_rig.engine->_draw;
+	ImdVideo video;
+	video.x = 10;
+	video.y = 20;
+	video.width = 8;
+	video.height = 4;
+	video.frames = { imdPicture(2, Bytes(32, 5)), imdPicture(2, Bytes(32, 6)), imdPicture(2, Bytes(32, 7)), imdEnd() };
+	_rig.game->writeFile("clip.imd", writeImd(video));
+	auto play = [](int16 start, int16 last) {
+		return drawOp(0x83, { expr({ str("clip.imd") }), val(-1), val(-1), val(start), val(last), val(0), val(0),
+		                      val(0), val(255) });
+	};
+	auto pixel = [&]() { return draw._backSurface->_vidMem[22 * draw._backSurface->_width + 12]; };
+
+	run(block({ play(0, -1) }));
+	// Four frames, the end mark the last of them.
+	EXPECT_EQ(3, v(11)) << "the last frame played";
+	EXPECT_EQ(7, pixel());
+	EXPECT_EQ(nullptr, player._imd) << "a last frame of -1 closes the video";
+
+	// -2: the first frame only, and the video stays open.
+	run(block({ play(-2, 2) }));
+	EXPECT_EQ(0, v(11));
+	EXPECT_EQ(5, pixel());
+	EXPECT_NE(nullptr, player._imd);
+	player.closeImd();
+
+	const Bytes info = drawOp(0x84, { expr({ str("clip.imd") }), var(40), var(41), var(42), var(43), var(44) });
+	run(block({ info }));
+	const int32 expected[] = { 10, 20, 4, 8, 4 };
+	for (int k = 0; k < 5; k++)
+		EXPECT_EQ(expected[k], v(40 + k)) << k;
+
+	// A video that is not there.
+	const std::string w = warningsOf([&] {
+		run(block({ drawOp(0x83, { expr({ str("none.imd") }), val(0), val(0), val(0), val(-1), val(0), val(0),
+		                           val(0), val(0) }),
+		            drawOp(0x84, { expr({ str("none.imd") }), var(40), var(41), var(42), var(43), var(44) }) }));
+	});
+	EXPECT_EQ(-1, v(11));
+	for (int k = 0; k < 5; k++)
+		EXPECT_EQ(-1, v(40 + k)) << k;
 }
 
 } // End of anonymous namespace

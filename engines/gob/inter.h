@@ -422,6 +422,14 @@ public:
 	void o2_initScreen();
 	void o2_scroll();
 	void o2_setScrollOffset();
+	void o2_playCDTrack();
+	void o2_waitCDTrackEnd();
+	void o2_stopCD();
+	void o2_readLIC();
+	void o2_freeLIC();
+	void o2_getCDTrackPos();
+	void o2_openItk();
+	void o2_closeItk();
 	void o2_playImd();
 	void o2_getImdInfo();
 	void o2_setImdFrontSurf();

@@ -3,6 +3,7 @@
 #include "common/endian.h"
 #include "common/file.h"
 #include "common/util.h"
+#include "engines/gob/cdrom.h"
 #include "engines/gob/dataio.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
@@ -60,6 +61,12 @@ const DrawRow kDrawRows[] = {
 	V1_DRAW(0x1B, o1_freeStatic),
 	V2_DRAW(0x1C, o2_renderStatic),
 	V2_DRAW(0x1D, o2_loadCurLayer),
+	V2_DRAW(0x20, o2_playCDTrack),
+	V2_DRAW(0x21, o2_waitCDTrackEnd),
+	V2_DRAW(0x22, o2_stopCD),
+	V2_DRAW(0x23, o2_readLIC),
+	V2_DRAW(0x24, o2_freeLIC),
+	V2_DRAW(0x25, o2_getCDTrackPos),
 	V2_DRAW(0x30, o2_loadFontToSprite),
 	V2_DRAW(0x40, o2_totSub),
 	V2_DRAW(0x41, o2_switchTotSub),
@@ -70,6 +77,8 @@ const DrawRow kDrawRows[] = {
 	V2_DRAW(0x82, o2_setScrollOffset),
 	V2_DRAW(0x83, o2_playImd),
 	V2_DRAW(0x84, o2_getImdInfo),
+	V2_DRAW(0x85, o2_openItk),
+	V2_DRAW(0x86, o2_closeItk),
 	V2_DRAW(0x87, o2_setImdFrontSurf),
 	V2_DRAW(0x88, o2_resetImdFrontSurf),
 };
@@ -186,6 +195,9 @@ enum {
 	kVarStatus = 1,
 	kVarImdFrame = 11,
 	kImdNameChars = 8,
+	kLicNameChars = 35,
+	kItkNameChars = 27,
+	kNoCdBlit = 0x200,
 	kImdInfoMode = 2,
 	kVarScrollX = 2,
 	kVarScrollY = 3,
@@ -630,6 +642,55 @@ void Inter_v2::o2_setScrollOffset() {
 	}
 	_vm->_util->setScrollOffset(-1, -1);
 	_skipKeyThrottle = true;
+}
+
+void Inter_v2::o2_playCDTrack() {
+	Draw &draw = *_vm->_draw;
+	if (!(draw._drawFlags & kNoCdBlit))
+		draw.blitInvalidatedRects();
+	evalExpr(0);
+	_vm->_cdrom->startTrack(_vm->_global->_resultString);
+}
+
+void Inter_v2::o2_waitCDTrackEnd() {
+	while (!_vm->_quitRequested && _vm->_cdrom->getTrackPos() >= 0)
+		_vm->_util->longDelay(1);
+}
+
+void Inter_v2::o2_stopCD() {
+	_vm->_cdrom->stopPlaying();
+}
+
+void Inter_v2::o2_readLIC() {
+	evalExpr(0);
+	char name[kLicNameChars + 5];
+	snprintf(name, kLicNameChars + 1, "%s", _vm->_global->_resultString);
+	strcat(name, ".LIC");
+	_vm->_cdrom->readLIC(name);
+}
+
+void Inter_v2::o2_freeLIC() {
+	_vm->_cdrom->freeTrackList();
+}
+
+void Inter_v2::o2_getCDTrackPos() {
+	_vm->_util->longDelay(1);
+	const int16 posVar = _vm->_parse->parseVarIndex();
+	const int16 nameVar = _vm->_parse->parseVarIndex();
+	writeVar32(posVar, (uint32)_vm->_cdrom->getTrackPos());
+	writeVarString(nameVar, _vm->_cdrom->getCurTrack());
+}
+
+void Inter_v2::o2_openItk() {
+	evalExpr(0);
+	char name[kItkNameChars + 5];
+	snprintf(name, kItkNameChars + 1, "%s", _vm->_global->_resultString);
+	strcat(name, ".ITK");
+	_vm->_dataIO->openDataFile(name, true);
+}
+
+void Inter_v2::o2_closeItk() {
+	_vm->_dataIO->closeDataFile(true);
 }
 
 void Inter_v2::o2_playImd() {

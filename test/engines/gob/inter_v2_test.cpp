@@ -6,6 +6,7 @@
 
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
+#include "engines/gob/cdrom.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -18,6 +19,7 @@
 #include "engines/gob/sound.h"
 #include "engines/gob/video.h"
 #include "test/engines/gob/imd_writer.h"
+#include "test/engines/gob/lic_writer.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sound_writer.h"
@@ -454,6 +456,39 @@ TEST_F(GobInterV2Test, ScriptsPlayVideosAndReadTheirHeaders) {
 	EXPECT_EQ(-1, v(11));
 	for (int k = 0; k < 5; k++)
 		EXPECT_EQ(-1, v(40 + k)) << k;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobInterV2Test, CdTracksPlayByNameAndItkArchivesOpenAndClose) {
+	LicFile lic;
+	lic.tracks = { { "mine", 0, 75 }, { "ang1", 100, 200 } };
+	_rig.game->writeFile("tracks.LIC", writeLic(lic));
+	_rig.system->setMillis(1000);
+	run(block({ drawOp(0x23, { expr({ str("tracks") }) }), drawOp(0x20, { expr({ str("mine") }) }),
+	            drawOp(0x25, { var(40), strVar(41) }) }));
+	EXPECT_EQ(2, _rig.engine->_cdrom->_numTracks);
+	EXPECT_STREQ("mine", _rig.engine->_cdrom->getCurTrack());
+	EXPECT_GE(v(40), 0);
+	EXPECT_EQ("mine", std::string((const char *)&_rig.variables[41 * 4]));
+
+	// The wait ends with the track's range.
+	run(block({ drawOp(0x21), drawOp(0x25, { var(40), strVar(41) }), drawOp(0x22), drawOp(0x24) }));
+	EXPECT_EQ(-1, v(40));
+	EXPECT_EQ(0, _rig.engine->_cdrom->_numTracks);
+
+	StkArchive itk;
+	itk.entries = { { "inside.bin", Bytes(12, 4) } };
+	_rig.game->writeFile("extra.ITK", writeStk(itk));
+	const Bytes check = cmd(3, 15, { expr({ str("inside.bin") }), var(30) });
+	warningsOf([&] { run(block({ check })); });
+	EXPECT_EQ(-1, v(30));
+	run(block({ drawOp(0x85, { expr({ str("extra") }) }), check }));
+	EXPECT_EQ(12, v(16));
+	warningsOf([&] { run(block({ drawOp(0x86), check })); });
+	EXPECT_EQ(-1, v(30));
 }
 
 } // End of anonymous namespace

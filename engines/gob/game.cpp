@@ -153,6 +153,11 @@ void Game::loadTotTables() {
 		} else {
 			const byte *table = _totData + resOffset;
 			const int16 count = readS16(table);
+			if (checksResourceTableSize() && (int32)_totSize <= kResourceItemSize * count + 55) {
+				debugChannel(1, kDebugFileIO, "Attempted to load invalid resource table (size = %d, totSize = %d)",
+				             kResourceItemSize * count + 3, (int)_totSize);
+				return;
+			}
 			const uint32 fits = (_totSize - resOffset - 3) / kResourceItemSize;
 			_resTable = new TotResourceTable();
 			_resTable->count = (int16)MIN<int32>(MAX<int16>(count, 0), (int32)fits);

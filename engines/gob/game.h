@@ -244,6 +244,8 @@ protected:
 	// Version 1 points a text offset of 0 at the file's start; version 2
 	// reads the texts from the language file.
 	virtual bool textsFromLanguageFile() const { return false; }
+	// Version 2 drops a resource table its file is too short for.
+	virtual bool checksResourceTableSize() const { return false; }
 
 	void freeTextAndResourceTables();
 	// Names the companions of _totName: ".ima" and ".ext" in place of its
@@ -272,6 +274,28 @@ public:
 	int16 inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgColor, int16 textColor, int32 textOffset,
 	                int16 font, int16 kind, int16 *pTime, int16 *resId, int16 *resIndex) override;
 
+protected:
+	// The frame of a play: the caller's script pointer, name, loop and
+	// capture counters are kept around playChain.
+	void playInFrame(int16 skipPlay);
+	// The TOTs of one play; callerCaptures is the capture counter of the
+	// play that called this one.
+	virtual void playChain(int16 skipPlay, int16 *callerCaptures);
+	// The first screen's shared steps: palette and screen, then the mouse
+	// and cursor state, then the drawing offsets and the start time.
+	void startScreen();
+	void startCursor();
+	void finishStart();
+	// Resets the TOT's tables and loads _totName with them; false when
+	// there is nothing to play or the file cannot be read.
+	bool loadTot();
+	// Runs the loaded TOT from entryPoint and frees its tables and captures.
+	void runTot(uint32 entryPoint, int16 videoMode);
+	// The date, the time and the fixed variables 13 to 16 a script starts on.
+	void writeStartVariables(int16 videoMode);
+	// _nextTot becomes _totName; false when there is none.
+	bool takeNextTot();
+
 private:
 	// Whether record i is a text field of the running block.
 	bool isField(int i) const;
@@ -290,6 +314,31 @@ private:
 	// One TOT of the chain: loads it, runs its script and frees it again;
 	// true when the script named the next one.
 	bool playOneTot();
+};
+
+// Versions 2 and 3: the entry point and numbered functions of a TOT,
+// texts from language files, and TOTs that keep their caller's state.
+class Game_v2 : public Game_v1 {
+public:
+	explicit Game_v2(GobEngine *vm) : Game_v1(vm) {}
+
+	void prepareStart() override;
+	// skipPlay > 0 runs that function of the loaded TOT.
+	void playTot(int16 skipPlay) override;
+
+	enum {
+		kTotFunctions = 0x66
+	};
+
+protected:
+	bool textsFromLanguageFile() const override { return true; }
+	bool checksResourceTableSize() const override { return true; }
+	void playChain(int16 skipPlay, int16 *callerCaptures) override;
+
+private:
+	// One TOT of the chain; true when the script named the next one.
+	bool playOneTot(int16 skipPlay);
+	void runFunction(int16 index);
 };
 
 } // End of namespace Gob

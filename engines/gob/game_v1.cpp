@@ -45,18 +45,37 @@ void Game_v1::prepareStart() {
 	Draw &draw = *_vm->_draw;
 	Video &video = *_vm->_video;
 
+	startScreen();
+	video.fillRect(draw._backSurface, 0, 0, 319, 199, kStartColor);
+	Draw::setSurface(draw._frontSurface, global._primarySurface);
+	video.fillRect(draw._frontSurface, 0, 0, 319, 199, kStartColor);
+
+	startCursor();
+	draw._cursorFirstFrame[1] = 0;
+	Draw::setSurface(draw._cursorSheet,
+	                 video.createSurface(global._videoMode, kCursorSheetWidth, kCursorSize, kCursorSheetFlags));
+	Draw::setSurface(draw._backendCursor,
+	                 video.createSurface(global._videoMode, kCursorSize, kCursorSize, Video::UNALIGNED_WIDTH));
+	finishStart();
+}
+
+void Game_v1::startScreen() {
+	Global &global = *_vm->_global;
+	Draw &draw = *_vm->_draw;
+
 	clearCollisions();
 	if (global._pPaletteDesc) {
 		global._pPaletteDesc->colors = draw._palette256;
 		global._pPaletteDesc->unused1 = draw._paletteRegs;
 		global._pPaletteDesc->unused2 = draw._paletteExtra;
-		video.setFullPalette(global._pPaletteDesc);
+		_vm->_video->setFullPalette(global._pPaletteDesc);
 	}
 	draw.initScreen();
+}
 
-	video.fillRect(draw._backSurface, 0, 0, 319, 199, kStartColor);
-	Draw::setSurface(draw._frontSurface, global._primarySurface);
-	video.fillRect(draw._frontSurface, 0, 0, 319, 199, kStartColor);
+void Game_v1::startCursor() {
+	Global &global = *_vm->_global;
+	Draw &draw = *_vm->_draw;
 
 	_vm->_util->setMousePos(kStartMouseX, kStartMouseY);
 	global._interMouseX = draw._cursorX = kStartMouseX;
@@ -71,13 +90,10 @@ void Game_v1::prepareStart() {
 		draw._cursorLastFrame[i] = 0;
 		draw._cursorFrameDelay[i] = 0;
 	}
-	draw._cursorFirstFrame[1] = 0;
+}
 
-	Draw::setSurface(draw._cursorSheet,
-	                 video.createSurface(global._videoMode, kCursorSheetWidth, kCursorSize, kCursorSheetFlags));
-	Draw::setSurface(draw._backendCursor,
-	                 video.createSurface(global._videoMode, kCursorSize, kCursorSize, Video::UNALIGNED_WIDTH));
-
+void Game_v1::finishStart() {
+	Draw &draw = *_vm->_draw;
 	draw._drawFlags = 0;
 	draw._backOffsetX = 0;
 	draw._backOffsetY = 0;
@@ -87,6 +103,17 @@ void Game_v1::prepareStart() {
 void Game_v1::playTot(int16 skipPlay) {
 	if (skipPlay > 0)
 		return;
+	playInFrame(skipPlay);
+}
+
+void Game_v1::playChain(int16 skipPlay, int16 *callerCaptures) {
+	(void)skipPlay;
+	(void)callerCaptures;
+	while (!_vm->_quitRequested && playOneTot())
+		;
+}
+
+void Game_v1::playInFrame(int16 skipPlay) {
 	Global &global = *_vm->_global;
 	Inter &inter = *_vm->_inter;
 	Scenery &scenery = *_vm->_scenery;
@@ -104,8 +131,7 @@ void Game_v1::playTot(int16 skipPlay) {
 	inter._loopDepth = &loopDepth;
 	scenery._pCaptureCounter = &captures;
 
-	while (!_vm->_quitRequested && playOneTot())
-		;
+	playChain(skipPlay, savedCaptures);
 
 	global._scriptPtr = savedScript;
 	memcpy(_totName, savedName, sizeof(_totName));
@@ -140,6 +166,20 @@ bool Game_v1::playOneTot() {
 	for (int i = 0; i < kTotSoundSlots; i++)
 		freeSoundSlot(i);
 
+	if (!loadTot())
+		return false;
+	runTot(totUint32(kTotEntryPoint), global._videoMode);
+	_vm->_mult->checkFreeMult();
+	_vm->_mult->freeAll();
+	draw.freeAllSprites();
+	_vm->_snd->stopSound(0);
+	for (int i = 0; i < kTotSoundSlots; i++)
+		freeSoundSlot(i);
+
+	return takeNextTot();
+}
+
+bool Game_v1::loadTot() {
 	_extFileHandle = -1;
 	_textTable = 0;
 	_resTable = 0;
@@ -152,7 +192,7 @@ bool Game_v1::playOneTot() {
 		return false;
 	readTotFile(_totName);
 	if (!_totData) {
-		draw.blitCursor();
+		_vm->_draw->blitCursor();
 		return false;
 	}
 	debugChannel(1, kDebugGameFlow, "Playing \"%s\"", _totName);
@@ -160,17 +200,19 @@ bool Game_v1::playOneTot() {
 	loadTotTables();
 	openExtTable();
 	readImFile();
+	return true;
+}
+
+void Game_v1::runTot(uint32 entryPoint, int16 videoMode) {
+	Global &global = *_vm->_global;
+	Inter &inter = *_vm->_inter;
+	Draw &draw = *_vm->_draw;
 
 	global._varRecordSize = (int16)totUint16(kTotVarRecordSize);
 	if (!global._variables)
 		allocateVariables(totUint16(kTotVariablesCount));
-	global._scriptPtr = _totData + MIN<uint32>(totUint32(kTotEntryPoint), _totSize);
-
-	inter.renewTimeInVars();
-	inter.writeVariable(kVarUseMouse, global._useMouse);
-	inter.writeVariable(kVarSoundFlags, (uint32)(int32)global._soundFlags);
-	inter.writeVariable(kVarVideoMode, (uint32)(int32)global._videoMode);
-	inter.writeVariable(kVarLanguage, (uint32)(int32)global._language);
+	global._scriptPtr = _totData + MIN<uint32>(entryPoint, _totSize);
+	writeStartVariables(videoMode);
 
 	inter.callSub(Inter::kBlockSubroutine);
 	if (_nextTot[0])
@@ -181,13 +223,19 @@ bool Game_v1::playOneTot() {
 	int16 &captures = *_vm->_scenery->_pCaptureCounter;
 	for (; captures > 0; captures--)
 		capturePop(0);
-	_vm->_mult->checkFreeMult();
-	_vm->_mult->freeAll();
-	draw.freeAllSprites();
-	_vm->_snd->stopSound(0);
-	for (int i = 0; i < kTotSoundSlots; i++)
-		freeSoundSlot(i);
+}
 
+void Game_v1::writeStartVariables(int16 videoMode) {
+	Global &global = *_vm->_global;
+	Inter &inter = *_vm->_inter;
+	inter.renewTimeInVars();
+	inter.writeVariable(kVarUseMouse, global._useMouse);
+	inter.writeVariable(kVarSoundFlags, (uint32)(int32)global._soundFlags);
+	inter.writeVariable(kVarVideoMode, (uint32)(int32)videoMode);
+	inter.writeVariable(kVarLanguage, (uint32)(int32)global._language);
+}
+
+bool Game_v1::takeNextTot() {
 	if (!_nextTot[0])
 		return false;
 	if (strlen(_nextTot) >= sizeof(_totName)) {

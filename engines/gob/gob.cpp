@@ -19,6 +19,7 @@
 #include "engines/gob/palanim.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/mult.h"
+#include "engines/gob/saveload.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/music.h"
 #include "engines/gob/sound.h"
@@ -108,7 +109,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _map(0), _goblin(0), _mult(0), _palAnim(0), _init(0), _snd(0), _adlib(0), _cdrom(0), _imdPlayer(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _map(0), _goblin(0), _mult(0), _palAnim(0), _init(0), _snd(0), _adlib(0), _cdrom(0), _imdPlayer(0), _saveLoad(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -124,6 +125,8 @@ GobEngine::~GobEngine() {
 	// that the game-flow component frees.
 	delete _imdPlayer;
 	_imdPlayer = 0;
+	delete _saveLoad;
+	_saveLoad = 0;
 	delete _adlib;
 	_adlib = 0;
 	delete _snd;

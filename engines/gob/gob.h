@@ -27,6 +27,7 @@ class Snd;
 class Adlib;
 class CDROM;
 class ImdPlayer;
+class SaveLoad;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -90,6 +91,8 @@ public:
 	Adlib *_adlib;
 	CDROM *_cdrom;
 	ImdPlayer *_imdPlayer;
+	// The saved games of the later versions; null in version 1.
+	SaveLoad *_saveLoad;
 };
 
 } // End of namespace Gob

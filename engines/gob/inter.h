@@ -21,6 +21,7 @@ public:
 	};
 
 	struct GoblinOpParams {
+		GoblinOpParams() : extraValue(0), resultVariable(0), targetObject(0) {}
 		int16 extraValue;
 		int32 *resultVariable;
 		void *targetObject;
@@ -47,8 +48,9 @@ public:
 	explicit Inter(GobEngine *vm);
 	virtual ~Inter() {}
 
-	// Loads a sound resource into a game sound slot; -1 reads the slot.
-	virtual void loadSound(int16 slot) = 0;
+	// Loads a sound resource into a game sound slot and returns the slot;
+	// version 1: -1 reads the slot; later versions: a search flag.
+	virtual int16 loadSound(int16 slot) = 0;
 	// One step of the palette rotation.
 	virtual void animPalette() = 0;
 	virtual void setupOpcodes() = 0;
@@ -143,7 +145,7 @@ protected:
 // The version-1 opcodes: three tables, one entry per opcode number.
 class Inter_v1 : public Inter {
 public:
-	void loadSound(int16 slot) override;
+	int16 loadSound(int16 slot) override;
 	void animPalette() override;
 	void evalSwitchTable(const byte **target) override;
 
@@ -363,12 +365,96 @@ protected:
 	void leaveLoop();
 	void fadeToPalette();
 
+	// A text with the values of variables in it, drawn on the back
+	// surface; the later versions print byte and 16-bit variables too.
+	void printText(bool laterVersion);
+	// Moves colours low..high of pal one place (dir -1: down); the colour
+	// that goes round is read from from.
+	static void rotateColors(byte *pal, const byte *from, int16 low, int16 high, int16 dir);
+	// Stores an expression's result by the destination's token, the k-th
+	// of a repeated assignment.
+	void storeResult(byte token, int32 dest, int k, byte kind, int16 result);
+	// Runs goblin opcode i when the number table gives it a handler.
+	bool runGoblinOpcode(int i, GoblinOpParams &params);
+	// Moves past the parameters of the running goblin call.
+	void skipGoblinParameters();
+
 	const OpcodeDrawEntryV1 *_opcodesDrawV1;
 	const OpcodeFuncEntryV1 *_opcodesFuncV1;
 	const OpcodeGoblinEntryV1 *_opcodesGoblinV1;
 	// Goblin opcode numbers and their table entries.
 	const int16 (*_goblinFuncLookUp)[2];
 	int _goblinFuncLookUpCount;
+};
+
+// The version-2 opcodes, over the version-1 handlers the later games keep.
+class Inter_v2 : public Inter_v1 {
+public:
+	explicit Inter_v2(GobEngine *vm);
+
+	// With search set, the slot of the script's id (0x8000 added) or a
+	// free one from the top; without it the script names the slot.
+	int16 loadSound(int16 search) override;
+	void animPalette() override;
+	// The switch value's width follows its token; constant cases are
+	// compared without the parser.
+	void evalSwitchTable(const byte **target) override;
+	void setupOpcodes() override;
+	// Numbers without a handler are passed over silently.
+	void executeGoblinOpcode(int i, GoblinOpParams &params) override;
+
+	enum {
+		kVarStackSize = 300,
+		kTotSubNameChars = 13,
+		// Screens larger than this are refused: the size comes from the
+		// script.
+		kMaxScreenSide = 2048
+	};
+
+	void o2_setRenderFlags();
+	void o2_renderStatic();
+	void o2_loadCurLayer();
+	void o2_loadFontToSprite();
+	void o2_totSub();
+	void o2_switchTotSub();
+	void o2_copyVars();
+	void o2_pasteVars();
+	void o2_initScreen();
+	void o2_scroll();
+	void o2_setScrollOffset();
+	void o2_playCDTrack();
+	void o2_waitCDTrackEnd();
+	void o2_stopCD();
+	void o2_readLIC();
+	void o2_freeLIC();
+	void o2_getCDTrackPos();
+	void o2_openItk();
+	void o2_closeItk();
+	void o2_playImd();
+	void o2_getImdInfo();
+	void o2_setImdFrontSurf();
+	void o2_resetImdFrontSurf();
+
+	bool o2_evaluateStore(FuncOpParams &params);
+	bool o2_printText(FuncOpParams &params);
+	bool o2_animPalInit(FuncOpParams &params);
+	bool o2_goblinFunc(FuncOpParams &params);
+	bool o2_createSprite(FuncOpParams &params);
+	bool o2_loadSound(FuncOpParams &params);
+	bool o2_stopSound(FuncOpParams &params);
+	bool o2_getFreeMem(FuncOpParams &params);
+	bool o2_checkData(FuncOpParams &params);
+	bool o2_readData(FuncOpParams &params);
+	bool o2_writeData(FuncOpParams &params);
+
+private:
+	// The bytes of the running TOT's variables, as its header counts them.
+	uint32 totVariablesSize() const;
+	// Pushes n bytes of values and tags onto the variable stack, then
+	// their size; false when the stack has no room for them.
+	bool pushVars(const byte *values, const byte *tags, uint32 n);
+	// The save type a script's file name names; kSaveNone for data files.
+	int saveTypeOf(const char *name) const;
 };
 
 } // End of namespace Gob

@@ -368,18 +368,27 @@ bool Inter_v1::executeFuncOpcode(byte i, byte j, FuncOpParams &params) {
 
 void Inter_v1::executeGoblinOpcode(int i, GoblinOpParams &params) {
 	debugChannel(1, kDebugGobOp, "opcodeGoblin %d [0x%X] (%s)", i, i, getGoblinOpcodeName(i));
+	if (runGoblinOpcode(i, params))
+		return;
+	warning("unimplemented opcodeGoblin: %d", i);
+	skipGoblinParameters();
+}
+
+bool Inter_v1::runGoblinOpcode(int i, GoblinOpParams &params) {
 	for (int row = 0; row < _goblinFuncLookUpCount; row++) {
 		if (_goblinFuncLookUp[row][0] != i)
 			continue;
 		const int entry = _goblinFuncLookUp[row][1];
 		OpcodeGoblinProc op = entry >= 0 && entry < kGoblinOpcodes ? _opcodesGoblinV1[entry].proc : 0;
-		if (op) {
-			(this->*op)(params);
-			return;
-		}
-		break;
+		if (!op)
+			return false;
+		(this->*op)(params);
+		return true;
 	}
-	warning("unimplemented opcodeGoblin: %d", i);
+	return false;
+}
+
+void Inter_v1::skipGoblinParameters() {
 	// The goblin call put the parameter count behind the opcode number.
 	Global &global = *_vm->_global;
 	if (_goblinCountPos) {
@@ -567,18 +576,39 @@ bool Inter_v1::o1_if(FuncOpParams &params) {
 }
 
 bool Inter_v1::o1_evaluateStore(FuncOpParams &) {
-	Global &global = *_vm->_global;
 	const byte token = peekScriptByte();
 	const int16 dest = _vm->_parse->parseVarIndex();
 	int16 result = 0;
 	const byte kind = evalExpr(&result);
+	// Version 1 stores into 32-bit and string variables only.
+	if (token == Parse::kTokVar32 || token == Parse::kTokArray32 || token == Parse::kTokVarString ||
+	    token == Parse::kTokArrayString)
+		storeResult(token, dest, 0, kind, result);
+	return false;
+}
+
+void Inter_v1::storeResult(byte token, int32 dest, int k, byte kind, int16 result) {
+	Global &global = *_vm->_global;
+	const uint32 value = (uint32)global._resultValue;
 	switch (token) {
+	case Parse::kTokArray8:
+	case Parse::kTokVar8:
+		writeVar8(dest + k, (byte)value);
+		break;
+	case Parse::kTokVar16:
+	case Parse::kTokArray16:
+		writeVar16(dest + 2 * k, (uint16)value);
+		break;
 	case Parse::kTokVar32:
 	case Parse::kTokArray32:
-		writeVar32(dest, (uint32)global._resultValue);
+		writeVar32(dest + 4 * k, value);
+		break;
+	case Parse::kTokVar32Low16:
+		writeVar16(dest + 4 * k, (uint16)value);
 		break;
 	case Parse::kTokVarString:
 	case Parse::kTokArrayString:
+		// An integer replaces the string's first byte only.
 		if (kind == Parse::kKindInteger)
 			writeVar8(dest, (byte)result);
 		else
@@ -587,7 +617,6 @@ bool Inter_v1::o1_evaluateStore(FuncOpParams &) {
 	default:
 		break;
 	}
-	return false;
 }
 
 bool Inter_v1::o1_setcmdCount(FuncOpParams &params) {
@@ -810,9 +839,6 @@ bool Inter_v1::o1_drawOperations(FuncOpParams &) {
 
 bool Inter_v1::o1_goblinFunc(FuncOpParams &) {
 	GoblinOpParams params;
-	params.extraValue = 0;
-	params.resultVariable = 0;
-	params.targetObject = 0;
 	int16 number = readInt16();
 	_goblinCountPos = _vm->_global->_scriptPtr;
 	readInt16();
@@ -1107,6 +1133,11 @@ bool Inter_v1::o1_loadSpriteToPos(FuncOpParams &) {
 }
 
 bool Inter_v1::o1_printText(FuncOpParams &) {
+	printText(false);
+	return false;
+}
+
+void Inter_v1::printText(bool laterVersion) {
 	Draw &draw = *_vm->_draw;
 	draw._destX = fetchValue();
 	draw._destY = fetchValue();
@@ -1115,7 +1146,8 @@ bool Inter_v1::o1_printText(FuncOpParams &) {
 	draw._curFont = fetchValue();
 	draw._destSprite = Draw::kBackSurface;
 	draw._transparent = 0;
-	if (draw._bgColor > 15) {
+	// Colour 16 is no background; version 1 takes any colour above 15.
+	if (laterVersion ? draw._bgColor == 16 : draw._bgColor > 15) {
 		draw._transparent = 1;
 		draw._bgColor = 0;
 	}
@@ -1134,8 +1166,17 @@ bool Inter_v1::o1_printText(FuncOpParams &) {
 			const byte token = peekScriptByte();
 			char value[kTextBufferSize];
 			value[0] = 0;
+			const bool byteVar = token == Parse::kTokArray8 || token == Parse::kTokVar8;
+			const bool wordVar =
+			    token == Parse::kTokVar16 || token == Parse::kTokVar32Low16 || token == Parse::kTokArray16;
 			if (token == Parse::kTokVar32 || token == Parse::kTokArray32) {
 				snprintf(value, sizeof(value), "%d", (int32)readVar32(_vm->_parse->parseVarIndex()));
+				fetchScriptByte();
+			} else if (laterVersion && byteVar) {
+				snprintf(value, sizeof(value), "%d", (int8)readVar8(_vm->_parse->parseVarIndex()));
+				fetchScriptByte();
+			} else if (laterVersion && wordVar) {
+				snprintf(value, sizeof(value), "%d", (int16)readVar16(_vm->_parse->parseVarIndex()));
 				fetchScriptByte();
 			} else if (token == Parse::kTokVarString || token == Parse::kTokArrayString) {
 				readVarString(_vm->_parse->parseVarIndex(), value, sizeof(value));
@@ -1150,7 +1191,6 @@ bool Inter_v1::o1_printText(FuncOpParams &) {
 	} while (scriptInData() && peekScriptByte() != kTextEnd);
 	fetchScriptByte();
 	draw._text = 0;
-	return false;
 }
 
 bool Inter_v1::o1_capturePush(FuncOpParams &) {
@@ -1327,6 +1367,19 @@ bool Inter_v1::o1_animPalInit(FuncOpParams &) {
 	return false;
 }
 
+void Inter_v1::rotateColors(byte *pal, const byte *from, int16 low, int16 high, int16 dir) {
+	byte kept[3];
+	if (dir == -1) {
+		memcpy(kept, from + low * 3, 3);
+		memmove(pal + low * 3, pal + (low + 1) * 3, (high - low) * 3);
+		memcpy(pal + high * 3, kept, 3);
+	} else {
+		memcpy(kept, from + high * 3, 3);
+		memmove(pal + (low + 1) * 3, pal + low * 3, (high - low) * 3);
+		memcpy(pal + low * 3, kept, 3);
+	}
+}
+
 void Inter_v1::animPalette() {
 	if (_palRotateDir[0] == 0)
 		return;
@@ -1334,17 +1387,7 @@ void Inter_v1::animPalette() {
 	Draw &draw = *_vm->_draw;
 	const int16 low = _palRotateLow[0], high = _palRotateHigh[0];
 	if (low >= 0 && high < 16 && low < high) {
-		byte *pal = draw._palette16;
-		byte kept[3];
-		if (_palRotateDir[0] == -1) {
-			memcpy(kept, pal + low * 3, 3);
-			memmove(pal + low * 3, pal + (low + 1) * 3, (high - low) * 3);
-			memcpy(pal + high * 3, kept, 3);
-		} else {
-			memcpy(kept, pal + high * 3, 3);
-			memmove(pal + (low + 1) * 3, pal + low * 3, (high - low) * 3);
-			memcpy(pal + low * 3, kept, 3);
-		}
+		rotateColors(draw._palette16, draw._palette16, low, high, _palRotateDir[0]);
 	}
 	Global &global = *_vm->_global;
 	if (global._setAllPalette) {
@@ -1494,19 +1537,19 @@ bool Inter_v1::o1_palLoad(FuncOpParams &) {
 
 // Sound slots
 
-void Inter_v1::loadSound(int16 slot) {
+int16 Inter_v1::loadSound(int16 slot) {
 	if (slot == -1)
 		slot = fetchValue();
 	const int16 id = readInt16();
 	if (id == -1) {
 		for (int i = 0; i < kSkipSoundArgs; i++)
 			fetchScriptByte();
-		return;
+		return slot;
 	}
 	Game &game = *_vm->_game;
 	if (slot < 0 || slot >= Game::kSoundSlots) {
 		warning("Inter_v1::loadSound(): sound slot %d does not exist", slot);
-		return;
+		return slot;
 	}
 	SoundSample &sample = game._sounds[slot];
 	if (id >= Game::kExtIdBase) {
@@ -1514,17 +1557,18 @@ void Inter_v1::loadSound(int16 slot) {
 		byte *data = game.loadExtData(id, 0, 0, &size);
 		if (data)
 			sample.load(SoundSample::kTypeSnd, SoundSample::kSourceExt, data, size > 0 ? (uint32)size : 0);
-		return;
+		return slot;
 	}
 	int16 size = 0;
 	const byte *data = game.loadTotResource(id, &size);
 	if (!data)
-		return;
+		return slot;
 	// The sample keeps a copy: slots outlive the TOT whose resource it was,
 	// and the mixer may still read it after the TOT is freed.
 	byte *copy = new byte[(uint16)size > 0 ? (uint16)size : 1];
 	memcpy(copy, data, (uint16)size);
 	sample.load(SoundSample::kTypeSnd, SoundSample::kSourceOwned, copy, (uint16)size);
+	return slot;
 }
 
 bool Inter_v1::o1_playSound(FuncOpParams &) {

@@ -129,4 +129,23 @@ Bytes collisionBlock(const CollisionBlock &b) {
 	return w.bytes();
 }
 
+Bytes var16(uint16 n) {
+	return { 17, (byte)(n & 0xFF), (byte)(n >> 8) };
+}
+
+Bytes var8(uint16 offset) {
+	return { 18, (byte)(offset & 0xFF), (byte)(offset >> 8) };
+}
+
+Bytes storeRepeated(const Bytes &dest, const std::vector<Bytes> &exprs) {
+	std::vector<Bytes> parts = { dest, u8(99), u8((byte)exprs.size()) };
+	parts.insert(parts.end(), exprs.begin(), exprs.end());
+	return cmd(0, 9, { join(parts) });
+}
+
+Bytes totSub(const char *name, byte flags) {
+	const size_t n = strlen(name);
+	return drawOp(0x40, { u8((byte)n), Bytes(name, name + n), u8(flags) });
+}
+
 } // End of namespace GobFixture

@@ -47,8 +47,8 @@ Bytes cmd(int i, int j, std::initializer_list<Bytes> args = {});
 Bytes drawOp(byte op, std::initializer_list<Bytes> args = {});
 // A function block: type 1, the command count, the size word, commands.
 Bytes block(const std::vector<Bytes> &commands);
-// A goblin call (o1_goblinFunc): its number, the count of its parameters,
-// the parameters.
+// A goblin call (o1_goblinFunc, o2_goblinFunc): its number, the count of
+// its parameters, the parameters.
 Bytes goblinCall(int16 number, const std::vector<int16> &params);
 
 // One declaration of a collision block. Kind 0 (hover) and 1 use both
@@ -76,6 +76,16 @@ struct CollisionBlock {
 };
 
 Bytes collisionBlock(const CollisionBlock &b);
+
+// Version-2 byte code.
+// 16-bit variable n (byte offset 2n) and the byte at offset.
+Bytes var16(uint16 n);
+Bytes var8(uint16 offset);
+// An assignment repeated over count consecutive variables, one expression
+// each (o2_evaluateStore).
+Bytes storeRepeated(const Bytes &dest, const std::vector<Bytes> &exprs);
+// Runs TOT name (".TOT" appended) as a subroutine (o2_totSub).
+Bytes totSub(const char *name, byte flags);
 
 } // End of namespace GobFixture
 

@@ -58,6 +58,11 @@ Bytes writeTot(const TotFile &tot) {
 	ByteWriter w;
 	w.fill(0, kHeaderSize);
 	w.raw(tot.script);
+	std::vector<uint32> functionsAt;
+	for (const Bytes &f : tot.functions) {
+		functionsAt.push_back(f.empty() ? 0 : (uint32)w.size());
+		w.raw(f);
+	}
 	const uint32 textsAt = (uint32)w.size();
 	if (tot.hasTexts && !tot.textsAtZero)
 		w.raw(writeTextTable(tot.texts));
@@ -85,7 +90,17 @@ Bytes writeTot(const TotFile &tot) {
 	b[0x3B] = tot.imNumber;
 	b[0x3C] = tot.extNumber;
 	b[0x3D] = tot.imSwitch;
-	w.patchLE32(0x64, kHeaderSize);
+	if (tot.version < '2') {
+		w.patchLE32(0x64, kHeaderSize);
+	} else {
+		b[0x64] = kHeaderSize;
+		// The functions' 16-bit offsets end where the centring function's
+		// begins.
+		for (size_t n = 1; n <= functionsAt.size() && 0x66 + 2 * n < 0x7E; n++) {
+			b[0x66 + 2 * n] = functionsAt[n - 1] & 0xFF;
+			b[0x67 + 2 * n] = (functionsAt[n - 1] >> 8) & 0xFF;
+		}
+	}
 	b[0x7E] = tot.centerFunction & 0xFF;
 	b[0x7F] = tot.centerFunction >> 8;
 	return b;

@@ -11,7 +11,8 @@
 //   Bytes file = GobFixture::writeTot(tot);
 //
 // Layout written: the 0x80-byte header, the script at 0x80 (the entry
-// point), the text table, then the resource table with its data.
+// point: 32 bits in version 1, 16 in the later ones), the functions of a
+// later version, the text table, then the resource table with its data.
 
 #include "test/engines/gob/stk_writer.h"
 
@@ -42,6 +43,9 @@ struct TotFile {
 	byte imSwitch = 0;
 	uint16 centerFunction = 0;
 	Bytes script;
+	// Version 2 and up: function n (from 1) of the TOT, written after the
+	// script; an empty one gets no offset.
+	std::vector<Bytes> functions;
 };
 
 Bytes writeTot(const TotFile &tot);

@@ -1,0 +1,116 @@
+// A version-2 play loop whose first script is arbitrary byte code: the
+// version-2 interpreter, expression parser and game flow over the rig's
+// engine run it until it ends or polls for the player for the first time
+// (a quit is waiting then). Repeated assignments, the variable stack,
+// sub-TOTs, data files, switches, sounds, scrolling and videos all take
+// their operands from the input. A fatal error is a right answer to bad
+// byte code (each input runs in a child); a crash, a sanitizer report or a
+// hang is not.
+//
+// Seeds: GOB_SEEDS=<dir> fuzz_gob_script_v2 -runs=0
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+#include "common/events.h"
+#include "engines/gob/game.h"
+#include "engines/gob/gob.h"
+#include "engines/gob/inter.h"
+#include "engines/gob/parse.h"
+#include "fuzz/fork_kit.h"
+#include "fuzz/fuzz_kit.h"
+#include "fuzz/gob_fuzz.h"
+#include "test/engines/gob/imd_writer.h"
+#include "test/engines/gob/rig.h"
+#include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sound_writer.h"
+#include "test/engines/gob/sprite_writer.h"
+#include "test/engines/gob/tot_writer.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+namespace {
+
+using namespace GobFixture;
+
+// The TOT around the input's script, with a sprite, a sound and two
+// functions; a sub-TOT, a data file and a video lie beside it.
+Bytes totAround(const Bytes &script) {
+	TotFile tot;
+	tot.version = '2';
+	tot.script = script;
+	tot.resources = { { rawSprite(Bytes(16 * 4, 7)), 16, 4 }, { writeSnd(Bytes(32, 0x80), 8000) } };
+	tot.functions = { block({ cmd(0, 9, { var(30), expr({ imm(1) }) }) }), block({}) };
+	return writeTot(tot);
+}
+
+void writeSeeds(const char *dir) {
+	writeSeedFile(dir, "stores",
+	              block({ storeRepeated(var16(50), { expr({ imm(1) }), expr({ imm(2) }) }),
+	                      drawOp(0x42, { u8(2), expr({ var(20) }), strVar(30), u8(0) }),
+	                      drawOp(0x43, { u8(2), strVar(30), var(21) }),
+	                      join({ u8(funcOpcode(0, 5)), var16(40), u8(1), Bytes({ 21, 7, 99 }), block({}), u8(0xFB),
+	                             u8(0x40), block({}) }) }));
+	writeSeedFile(dir, "files",
+	              block({ cmd(3, 15, { expr({ str("data.bin") }), var(30) }),
+	                      cmd(4, 13, { expr({ str("data.bin") }), var(40), val(0), expr({ imm(-2) }) }),
+	                      cmd(3, 10, { val(5), w16(1) }), totSub("sub", 1),
+	                      cmd(1, 1, { val(2), val(3), val(16), val(4), val(0), Bytes({ 'A', '.', 18, 5, 0, 0, 200 }) }) }));
+	writeSeedFile(dir, "screen",
+	              block({ drawOp(0x80, { w16(0x0014), val(640), val(200) }),
+	                      drawOp(0x81, { val(0), val(0), val(320), val(0), val(40), val(0) }),
+	                      drawOp(0x82, { val(-1), val(0) }),
+	                      drawOp(0x83, { expr({ str("clip.imd") }), val(0), val(0), val(0), val(-1), val(0), val(0),
+	                                     val(0), val(255) }),
+	                      cmd(1, 7, { w16(1), val(2), val(9) }), cmd(4, 8) }));
+}
+
+GobFixture::Rig &rig() {
+	static GobFixture::Rig *r = new GobFixture::Rig();
+	return *r;
+}
+
+void makeVersion2(Gob::GobEngine &vm) {
+	delete vm._inter;
+	vm._inter = new Gob::Inter_v2(&vm);
+	delete vm._parse;
+	vm._parse = new Gob::Parse_v2(&vm);
+	delete vm._game;
+	vm._game = new Gob::Game_v2(&vm);
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	GobFuzz::writeSeedsOnRequest(writeSeeds);
+	GobFixture::Rig &r = rig();
+	fuzzCheck(r.engine != nullptr);
+	const Bytes script(data, data + size);
+	static bool played = false;
+	return ForkFuzz::runInReusedChild(1, [&] {
+		if (played)
+			r.startOver();
+		played = true;
+		fuzzCheck(r.engine != nullptr);
+		Gob::GobEngine &vm = *r.engine;
+		makeVersion2(vm);
+		r.system->setQuitHook(ForkFuzz::publishCounters);
+		r.game->writeFile("fuzz.tot", totAround(script));
+		TotFile sub;
+		sub.version = '2';
+		sub.script = block({ cmd(0, 9, { var(31), expr({ imm(2) }) }) });
+		r.game->writeFile("sub.TOT", writeTot(sub));
+		r.game->writeFile("data.bin", Bytes(64, 3));
+		ImdVideo video;
+		video.width = 8;
+		video.height = 4;
+		video.frames = { imdPicture(2, Bytes(32, 5)), imdEnd() };
+		r.game->writeFile("clip.imd", writeImd(video));
+		strcpy(vm._game->_totName, "fuzz.tot");
+		r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		vm._game->start();
+	}, data, size);
+}

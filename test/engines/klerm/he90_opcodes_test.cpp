@@ -248,6 +248,48 @@ TEST(KlermHE90Opcodes, KernelFunction2001ReachesTheGamesLogicModule) {
 	}
 }
 
+// The shape games' kernel function 2001 takes the number of a script
+// array as its selector and turns or scales the four corners kept in
+// row 0 from element 519 on; it returns 0.
+TEST(KlermHE90Opcodes, KernelFunction2001TurnsAndScalesAFunShopShape) {
+	const int kVarU32Version = 107, kArray = 400, kFirstCorner = 519;
+	const struct {
+		const char *what;
+		int op;
+		std::vector<int> args; // after the selector
+		std::vector<int> before, after;
+	} cases[] = {
+		{"scaled by half its width", 1005, {50, 0}, {10, 10, 20, 10, 20, 20, 10, 20}, {15, 10, 30, 10, 30, 20, 15, 20}},
+		{"not turned, moved to the origin", 1004, {0}, {30, 40, 40, 40, 40, 50, 30, 50}, {0, 0, 10, 0, 10, 10, 0, 10}},
+		{"a quarter turn", 1004, {90}, {0, 0, 20, 0, 20, 10, 0, 10}, {10, 0, 10, 20, 0, 20, 0, 0}},
+		{"an unknown operation leaves the shape", 1006, {90}, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		StackAssembler s;
+		s.setVar(kResult, -1);
+		s.push(0).push(kFirstCorner + 7).push(0).push(0).push(1).byte_(kOpDim2dim2Array).byte_(6).word(kArray);
+		for (int i = 0; i < 8; i++)
+			s.arrayWriteIndexed(kArray, 0, kFirstCorner + i, c.before[i]);
+		s.push(2001).push(c.op).pushVar(kArray);
+		for (int a : c.args)
+			s.push(a);
+		s.push(3 + (int)c.args.size()).byte_(kOpKernelGet).writeVar(kResult);
+		for (int i = 0; i < 8; i++)
+			s.arrayReadIndexed(kArray, 0, kFirstCorner + i).writeVar(kResult + 1 + i);
+		s.stopObjectCode();
+		StackGame g("FreddisFunShop");
+		g.boot(s);
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		EXPECT_EQ(1, g.var(kVarU32Version));
+		EXPECT_EQ(0, g.var(kResult));
+		std::vector<int> corners;
+		for (int i = 0; i < 8; i++)
+			corners.push_back(g.var(kResult + 1 + i));
+		EXPECT_EQ(c.after, corners);
+	}
+}
+
 // Rows of a 32-bit array sorted by one column, both ways: keys 2^31 or
 // more apart come out in order too, which a comparison by difference would
 // misorder.

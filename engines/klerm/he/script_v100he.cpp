@@ -497,12 +497,10 @@ void KlermEngine_v100he::o100_getResourceSize() {
 // Drawing and messages.
 
 void KlermEngine_v100he::o100_drawLine() {
-	// The sub-opcode follows the six operands: the renumbering waits for
-	// the fetch.
-	_subOpMap = kLineModes.map;
-	o80_drawLine();
-	if (_subOpMap)
-		error("o100_drawLine: no mode");
+	// The mode byte is the next script byte (the six operands are on the
+	// stack), so it is checked against this table's numbers before the
+	// handler pops anything.
+	runRenumbered(kLineModes.map, "o100_drawLine", &KlermEngine_v100he::o80_drawLine);
 }
 
 void KlermEngine_v100he::o100_setSystemMessage() {

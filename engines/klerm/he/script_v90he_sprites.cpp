@@ -587,9 +587,11 @@ bool KlermEngine_v90he::videoOp(int code, bool he100) {
 			byte name[sizeof(v.filename)];
 			memcpy(name, v.filename, sizeof(name));
 			name[sizeof(name) - 1] = 0;
-			convertFilePath(name, sizeof(name));
+			// The clip name starts where the path's prefix (".\\" or a
+			// drive and folders) ends: the player takes bare names only.
+			const int offset = convertFilePath(name, sizeof(name));
 			const bool toImage = he100 ? v.flags == MoviePlayer::kToImage : (v.flags & MoviePlayer::kToImage) != 0;
-			setGlobalVariable(119, _moviePlay->load((const char *)name, v.flags, toImage ? v.number : 0));
+			setGlobalVariable(119, _moviePlay->load((const char *)name + offset, v.flags, toImage ? v.number : 0));
 		} else if (v.status == kVideoClose) {
 			_moviePlay->closeFile();
 		}

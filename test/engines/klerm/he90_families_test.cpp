@@ -277,11 +277,12 @@ std::vector<byte> videoClip(int w, int h, int frames) {
 
 // The video family loads a clip into an image: the scripts see one frame
 // an engine frame and the image until the clip ends; a missing clip gives
-// -1 in variable 119.
+// -1 in variable 119. A name with the games' path prefixes (".\\", a
+// drive and folders) finds the clip by its bare name.
 TEST(KlermHE90Families, AVideoClipPlaysIntoAnImage) {
 	const int kFrameCount = 3, kVar119 = 119;
-	for (const char *name : {"movie.smk", "nothere.smk"}) {
-		const bool present = std::string(name) == "movie.smk";
+	for (const char *name : {"movie.smk", ".\\movie.smk", "c:\\games\\spy\\movie.smk", "nothere.smk"}) {
+		const bool present = std::string(name) != "nothere.smk";
 		StackAssembler s;
 		s.setVar(kVarTimerNext, 4);
 		s.push(0).byte_(0x2D).byte_(57);

@@ -248,6 +248,48 @@ TEST(KlermHE90Opcodes, KernelFunction2001ReachesTheGamesLogicModule) {
 	}
 }
 
+// The shape games' kernel function 2001 takes the number of a script
+// array as its selector and turns or scales the four corners kept in
+// row 0 from element 519 on; it returns 0.
+TEST(KlermHE90Opcodes, KernelFunction2001TurnsAndScalesAFunShopShape) {
+	const int kVarU32Version = 107, kArray = 400, kFirstCorner = 519;
+	const struct {
+		const char *what;
+		int op;
+		std::vector<int> args; // after the selector
+		std::vector<int> before, after;
+	} cases[] = {
+		{"scaled by half its width", 1005, {50, 0}, {10, 10, 20, 10, 20, 20, 10, 20}, {15, 10, 30, 10, 30, 20, 15, 20}},
+		{"not turned, moved to the origin", 1004, {0}, {30, 40, 40, 40, 40, 50, 30, 50}, {0, 0, 10, 0, 10, 10, 0, 10}},
+		{"a quarter turn", 1004, {90}, {0, 0, 20, 0, 20, 10, 0, 10}, {10, 0, 10, 20, 0, 20, 0, 0}},
+		{"an unknown operation leaves the shape", 1006, {90}, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		StackAssembler s;
+		s.setVar(kResult, -1);
+		s.push(0).push(kFirstCorner + 7).push(0).push(0).push(1).byte_(kOpDim2dim2Array).byte_(6).word(kArray);
+		for (int i = 0; i < 8; i++)
+			s.arrayWriteIndexed(kArray, 0, kFirstCorner + i, c.before[i]);
+		s.push(2001).push(c.op).pushVar(kArray);
+		for (int a : c.args)
+			s.push(a);
+		s.push(3 + (int)c.args.size()).byte_(kOpKernelGet).writeVar(kResult);
+		for (int i = 0; i < 8; i++)
+			s.arrayReadIndexed(kArray, 0, kFirstCorner + i).writeVar(kResult + 1 + i);
+		s.stopObjectCode();
+		StackGame g("FreddisFunShop");
+		g.boot(s);
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		EXPECT_EQ(1, g.var(kVarU32Version));
+		EXPECT_EQ(0, g.var(kResult));
+		std::vector<int> corners;
+		for (int i = 0; i < 8; i++)
+			corners.push_back(g.var(kResult + 1 + i));
+		EXPECT_EQ(c.after, corners);
+	}
+}
+
 // Rows of a 32-bit array sorted by one column, both ways: keys 2^31 or
 // more apart come out in order too, which a comparison by difference would
 // misorder.
@@ -281,6 +323,139 @@ TEST(KlermHE90Opcodes, SortedRowsComeOutInOrder) {
 	}
 }
 
+// A two-dimensional array takes its bounds in either operand order, and a
+// redimension keeps the data in place under new bounds and type: the
+// 32-bit element written first reads as its two 16-bit halves. HE 100 has
+// its own type bytes and a redimension from 0 of both dimensions.
+TEST(KlermHE90Opcodes, ArraysAreDefinedInEitherOrderAndReshapedInPlace) {
+	const int kArray = 400;
+	struct Header {
+		int type, dim1start, dim1end, dim2start, dim2end;
+	};
+	const struct {
+		const char *what;
+		const char *gameid;
+		std::vector<int> pushes;
+		std::vector<byte> code; // the array's variable follows
+		Header want;
+		std::vector<int> firstValues; // from (dim2start, dim1start) on
+	} rows[] = {
+		{"order 1", "spyfox", {2, 4, 1, 3, 1}, {kOpDim2dim2Array, 6}, {6, 2, 4, 1, 3}, {0x01020304, 0}},
+		{"order 2", "spyfox", {1, 3, 2, 4, 2}, {kOpDim2dim2Array, 6}, {6, 2, 4, 1, 3}, {0x01020304, 0}},
+		{"redimensioned to 16-bit", "spyfox", {0, 2, 0, 5}, {0x38, 5}, {5, 0, 5, 0, 2}, {0x0304, 0x0102, 0}},
+		{"HE 100, order 2", "pjgames", {1, 3, 2, 4, 2}, {0x47, 43}, {6, 2, 4, 1, 3}, {0x01020304, 0}},
+		{"HE 100 redimensioned", "pjgames", {0, 2, 0, 5}, {0x49, 42}, {5, 0, 5, 0, 2}, {0x0304, 0x0102, 0}},
+		{"HE 100 redimensioned from 0", "pjgames", {5, 2}, {0x64, 42}, {5, 0, 2, 0, 5}, {0x0304, 0x0102, 0}},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.what);
+		const bool he100 = std::string(row.gameid) == "pjgames";
+		StackAssembler s(he100 ? StackAssembler::kHE100 : 6);
+		const bool redim = row.code[0] != kOpDim2dim2Array && row.code[0] != 0x47;
+		const byte arrayWrite = he100 ? 0x86 : 0x4B;
+		if (redim) {
+			// A 3 x 3 32-bit array, 36 bytes like the new shape, with the
+			// value written before the redimension.
+			s.push(1).push(3).push(2).push(4).push(2).byte_(he100 ? 0x47 : kOpDim2dim2Array).byte_(he100 ? 43 : 6).word(kArray);
+			s.push(1).push(2).pushDWord(0x01020304).byte_(arrayWrite).word(kArray);
+		}
+		for (int v : row.pushes)
+			s.push(v);
+		s.raw(row.code).word(kArray);
+		if (!redim)
+			s.push(1).push(2).pushDWord(0x01020304).byte_(arrayWrite).word(kArray);
+		s.stopObjectCode();
+		StackGame g(row.gameid);
+		g.boot(s);
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		Klerm::KlermEngine_v72he *e = dynamic_cast<Klerm::KlermEngine_v72he *>(g.e);
+		Klerm::KlermEngine_v72he::ArrayHeaderHE h;
+		byte *data;
+		ASSERT_TRUE(e->readArrayHeader(kArray, &h, &data));
+		EXPECT_EQ(row.want.type, h.type);
+		EXPECT_EQ(row.want.dim1start, h.dim1start);
+		EXPECT_EQ(row.want.dim1end, h.dim1end);
+		EXPECT_EQ(row.want.dim2start, h.dim2start);
+		EXPECT_EQ(row.want.dim2end, h.dim2end);
+		for (size_t i = 0; i < row.firstValues.size(); i++)
+			EXPECT_EQ(row.firstValues[i], e->readArray(kArray, h.dim2start, h.dim1start + (int)i)) << "element " << i;
+	}
+}
+
+// The jumping script starter ends the script it runs in and starts the
+// new one with its arguments, flags (each table's numbers) and cycle.
+TEST(KlermHE90Opcodes, TheJumpingStarterWithACycleEndsTheCallingScript) {
+	const struct {
+		const char *gameid;
+		byte opcode, flags;
+		bool freezeResistant, recursive;
+	} rows[] = {
+		{"spyfox", 0x2C, 200, true, true},
+		{"spyfox", 0x2C, 195, false, true},
+		{"pjgames", 0x59, 128, true, false},
+		{"pjgames", 0x59, 200, false, false},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(testing::Message() << row.gameid << " flags " << (int)row.flags);
+		const bool he100 = std::string(row.gameid) == "pjgames";
+		StackAssembler s(he100 ? StackAssembler::kHE100 : 6);
+		s.push(2).push(3).list({41, 42}).byte_(row.opcode).byte_(row.flags);
+		s.setVar(kResult, 99).stopObjectCode();
+		StackAssembler second(he100 ? StackAssembler::kHE100 : 6);
+		second.pushVar(0x4000).writeVar(kResult + 1).pushVar(0x4001).writeVar(kResult + 2);
+		const size_t top = second.here();
+		second.breakHere().jumpTo(top);
+		StackGame g(row.gameid);
+		KlermTest::Game game = g.game(s);
+		game.scripts.push_back({2, 1, second.code()});
+		g.start(game);
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		g.e->runBootscript();
+		EXPECT_EQ(0, g.var(kResult)) << "the caller went on after the jump";
+		EXPECT_EQ(41, g.var(kResult + 1));
+		EXPECT_EQ(42, g.var(kResult + 2));
+		int found = 0;
+		for (const Klerm::ScriptSlot &slot : g.e->vm_slot) {
+			if (slot.status == 0)
+				continue;
+			EXPECT_NE(1, slot.number) << "the calling script is still running";
+			if (slot.number == 2) {
+				found++;
+				EXPECT_EQ(row.freezeResistant, slot.freezeResistant);
+				EXPECT_EQ(row.recursive, slot.recursive);
+				EXPECT_EQ(3, slot.cycle);
+			}
+		}
+		EXPECT_EQ(1, found);
+	}
+}
+
+// Kernel functions 42 and 43 set and clear the rectangle that bounds the
+// Wiz images drawn without a clip box (right and bottom made exclusive,
+// -1 kept); 714 is a debug line and changes nothing.
+TEST(KlermHE90Opcodes, KernelFunctionsOfTheWizRectangle) {
+	const byte kKernelSet = 0xC9;
+	StackAssembler s;
+	s.list({42, 10, 20, 30, -1}).byte_(kKernelSet);
+	s.list({714, 1, 2, 3}).byte_(kKernelSet);
+	s.breakHere();
+	s.list({43}).byte_(kKernelSet);
+	s.stopObjectCode();
+	StackGame g("spyfox");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	Klerm::KlermEngine_v90he *e = dynamic_cast<Klerm::KlermEngine_v90he *>(g.e);
+	const Common::Rect &r = e->_wiz->_rectOverride;
+	EXPECT_TRUE(e->_wiz->_rectOverrideEnabled);
+	EXPECT_EQ(10, r.left);
+	EXPECT_EQ(20, r.top);
+	EXPECT_EQ(31, r.right);
+	EXPECT_EQ(-1, r.bottom);
+	g.e->runAllScripts();
+	EXPECT_FALSE(e->_wiz->_rectOverrideEnabled);
+	EXPECT_EQ(31, e->_wiz->_rectOverride.right) << "43 keeps the rectangle";
+}
+
 // The values the opcodes refuse stop the game with the number they print.
 TEST(KlermHE90Opcodes, RefusedValuesStopTheGame) {
 	const struct {
@@ -295,6 +470,16 @@ TEST(KlermHE90Opcodes, RefusedValuesStopTheGame) {
 		{"spyfox", {11, 0, 0}, {0x35}, "o90_getPolygonOverlap: default case 11"},
 		{"pjgames", {}, {0xBA, 200}, "o100_getWizData: Unknown case 180"},
 		{"pjgames", {}, {0x88, 62}, "o100_systemOps invalid case 1"},
+		{"spyfox", {0, 2, 0, 5}, {0x38, 7, 0x90, 0x01}, "o90_redim2dimArray: default type 7"},
+		{"pjgames", {5, 2}, {0x64, 44, 0x90, 0x01}, "o100_redimArray: default type 44"},
+		{"pjgames", {0, 2, 0, 5}, {0x49, 6, 0x90, 0x01}, "o100_redim2dimArray: default type 6"},
+		{"pjgames", {0, 0, 10, 10, 0, 1}, {0x26, 2}, "o100_drawLine: default case 2"},
+		{"pjgames", {}, {0x68, 64}, "o100_roomOps: default case 64"},
+		{"pjgames", {1}, {0xD3, 6}, "o100_readFile: default case 6"},
+		{"pjgames", {1, 2}, {0x90, 4}, "o100_writeFile: default case 4"},
+		{"pjgames", {}, {0x17, 1}, "o100_createSound: default case 1"},
+		{"pjgames", {1, 2, 3}, {0x27, 62}, "o100_drawObject: default case 62"},
+		{"pjgames", {}, {0x8D, 168}, "o100_wait: default case 0xa8"},
 	};
 	for (const auto &row : rows) {
 		const bool he100 = std::string(row.gameid) == "pjgames";

@@ -854,3 +854,27 @@ TEST(KlermHE90Opcodes, TheHE100SystemMessage) {
 	// The stop names 81: the two bytes before it were taken.
 	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "o100_setSystemMessage: default case 81");
 }
+
+// HE 100's room sub-opcodes under their own numbers: 139 the scroll limits
+// (cut to the room), 63 a colour of the room's palette.
+TEST(KlermHE90Opcodes, TheHE100RoomSubOpcodes) {
+	StackAssembler s(StackAssembler::kHE100);
+	s.setVar(kVarTimerNext, 4).loadRoom(1);
+	s.pushWord(400).pushWord(2000).byte_(0x68).byte_(139);
+	s.push(10).push(20).push(30).push(7).byte_(0x68).byte_(63);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	KlermTest::Game game = g.game(s);
+	game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(1280, 480, 4, 5));
+	game.rooms[0].entryCode = game.rooms[0].exitCode = {0x66};
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	EXPECT_EQ(400, g.var(g.e->VAR_CAMERA_MIN_X));
+	EXPECT_EQ(1280 - 320, g.var(g.e->VAR_CAMERA_MAX_X));
+	// The room's palette of an HE 99 or later game is palette slot 1.
+	Klerm::KlermEngine_v99he *e = dynamic_cast<Klerm::KlermEngine_v99he *>(g.e);
+	EXPECT_EQ(10, e->getHEPaletteColorComponent(1, 7, 0));
+	EXPECT_EQ(20, e->getHEPaletteColorComponent(1, 7, 1));
+	EXPECT_EQ(30, e->getHEPaletteColorComponent(1, 7, 2));
+}

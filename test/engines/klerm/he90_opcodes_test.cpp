@@ -878,3 +878,25 @@ TEST(KlermHE90Opcodes, TheHE100RoomSubOpcodes) {
 	EXPECT_EQ(20, e->getHEPaletteColorComponent(1, 7, 1));
 	EXPECT_EQ(30, e->getHEPaletteColorComponent(1, 7, 2));
 }
+
+// HE 100's line in pixel mode (20): every second point from (0, 40) to
+// (4, 40) in colour 7, and the end point.
+TEST(KlermHE90Opcodes, TheHE100PixelLine) {
+	StackAssembler s(StackAssembler::kHE100);
+	s.breakHere();
+	s.push(0).push(40).push(4).push(40).push(7).push(2).byte_(0x26).byte_(20);
+	s.breakHere().stopObjectCode();
+	StackGame g("pjgames");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	const int row = 40 - vs.topline;
+	for (int x = 0; x < 12; x++)
+		*vs.getPixels(x, row) = 0;
+	g.e->runAllScripts();
+	std::vector<int> drawn;
+	for (int x = 0; x < 12; x++)
+		if (*vs.getPixels(x, row) == 7)
+			drawn.push_back(x);
+	EXPECT_EQ((std::vector<int>{0, 1, 3, 4}), drawn);
+}

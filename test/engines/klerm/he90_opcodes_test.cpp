@@ -900,3 +900,18 @@ TEST(KlermHE90Opcodes, TheHE100PixelLine) {
 			drawn.push_back(x);
 	EXPECT_EQ((std::vector<int>{0, 1, 3, 4}), drawn);
 }
+
+// HE 100's sound building under its own numbers: 0 selects the sound
+// built, 92 and 53 keep it, 128 appends one to it (here two sounds the
+// game has not, which stops the game naming both).
+TEST(KlermHE90Opcodes, TheHE100SoundBuildingSubOpcodes) {
+	StackAssembler s(StackAssembler::kHE100);
+	s.pushWord(30000).byte_(0x17).byte_(0);
+	s.byte_(0x17).byte_(92).byte_(0x17).byte_(53);
+	s.pushWord(30001).byte_(0x17).byte_(128);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	g.start(g.game(s));
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "sounds 30000, 30001");
+}

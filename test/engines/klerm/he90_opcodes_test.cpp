@@ -737,3 +737,181 @@ TEST(KlermHE90Opcodes, TheHE100CursorAndArraySubOpcodes) {
 	ASSERT_NE(nullptr, g2.e) << g2.t.lastError();
 	EXPECT_EXIT(g2.e->runBootscript(), testing::ExitedWithCode(1), "o100_cursorCommand: default case 90");
 }
+
+// HE 100's waits: each continues when there is nothing to wait for and
+// ends the script's turn otherwise; the camera counts in 8-pixel columns.
+TEST(KlermHE90Opcodes, TheHE100WaitsEndTheTurnOnlyWhileThereIsSomethingToWaitFor) {
+	// kIdle: a script that is not running.
+	const int kActor = 1, kIdle = 77;
+	const struct {
+		const char *what;
+		byte code;
+		int cameraX, cameraDest, haveMessage, walkState, sentenceScript;
+		bool waits;
+	} rows[] = {
+		{"an actor standing", 128, 160, 160, 0, 0, kIdle, false},
+		{"an actor walking", 128, 160, 160, 0, 2, kIdle, true},
+		{"the camera in its column", 129, 161, 167, 0, 0, kIdle, false},
+		{"the camera a column away", 129, 161, 168, 0, 0, kIdle, true},
+		{"no message", 130, 160, 160, 0, 0, kIdle, false},
+		{"a message", 130, 160, 160, 1, 0, kIdle, true},
+		{"no sentence script running", 131, 160, 160, 0, 0, kIdle, false},
+		{"the sentence script running", 131, 160, 160, 0, 0, 1, true},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.what);
+		StackAssembler s(StackAssembler::kHE100);
+		if (row.code == 128)
+			s.push(kActor).byte_(0x8D).byte_(row.code).word(0);
+		else
+			s.byte_(0x8D).byte_(row.code);
+		s.setVar(kResult, 1).stopObjectCode();
+		StackGame g("pjgames");
+		g.start(g.game(s));
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		g.e->camera._cur.x = row.cameraX;
+		g.e->camera._dest.x = row.cameraDest;
+		g.e->_klermVars[g.e->VAR_HAVE_MSG] = row.haveMessage;
+		g.e->derefActor(kActor, "test")->_walkState = row.walkState;
+		g.e->_klermVars[g.e->VAR_SENTENCE_SCRIPT] = row.sentenceScript;
+		g.e->runBootscript();
+		EXPECT_EQ(row.waits ? 0 : 1, g.var(kResult));
+		if (!row.waits)
+			continue;
+		// Nothing left to wait for: the wait lets the script go on.
+		g.e->camera._dest.x = row.cameraX;
+		g.e->_klermVars[g.e->VAR_HAVE_MSG] = 0;
+		g.e->derefActor(kActor, "test")->_walkState = 0;
+		g.e->_klermVars[g.e->VAR_SENTENCE_SCRIPT] = kIdle;
+		g.e->runAllScripts();
+		EXPECT_EQ(1, g.var(kResult));
+	}
+}
+
+// HE 100's object drawing: positions in 8-pixel units (-100 keeps one),
+// state 0 of the state-only form draws state 1, state -1 only moves.
+TEST(KlermHE90Opcodes, TheHE100ObjectDrawingForms) {
+	const int kObject = 42;
+	const struct {
+		const char *what;
+		std::vector<int> pushes;
+		byte code;
+		int x, y, state;
+		bool queued;
+	} rows[] = {
+		{"placed with a state", {kObject, 3, 4, 2}, 7, 24, 32, 2, true},
+		{"placed", {kObject, 5, 6}, 6, 40, 48, 1, true},
+		{"placed but not drawn", {kObject, 5, 6, -1}, 7, 40, 48, 0, false},
+		{"left in place", {kObject, -100, 6}, 6, 64, 32, 1, true},
+		{"state 0 draws state 1", {kObject, 0}, 40, 64, 32, 1, true},
+		{"state 3", {kObject, 3}, 40, 64, 32, 3, true},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.what);
+		StackAssembler s(StackAssembler::kHE100);
+		s.setVar(kVarTimerNext, 4).loadRoom(1);
+		for (int v : row.pushes)
+			s.push(v);
+		s.byte_(0x27).byte_(row.code).stopObjectCode();
+		KlermTest::Object o;
+		o.number = kObject;
+		o.x = 64;
+		o.y = 32;
+		o.width = o.height = 16;
+		o.walkX = 68;
+		o.walkY = 52;
+		o.images = {KlermTest::detailedPicture(16, 16, 8, kObject)};
+		StackGame g("pjgames");
+		KlermTest::Game game = g.game(s);
+		game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 5));
+		game.rooms[0].entryCode = game.rooms[0].exitCode = {0x66};
+		game.rooms[0].objects = {o};
+		game.numGlobalObjects = 60;
+		g.start(game);
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		g.e->clearDrawObjectQueue();
+		g.e->runBootscript();
+		const int index = g.e->getObjectIndex(kObject);
+		ASSERT_GE(index, 0);
+		EXPECT_EQ(row.x, g.e->_objs[index].x);
+		EXPECT_EQ(row.y, g.e->_objs[index].y);
+		EXPECT_EQ(row.state, g.e->getState(kObject));
+		EXPECT_EQ(row.queued, g.e->_drawObjectQueNr > 0);
+	}
+}
+
+// HE 100's system message: 80 and 131 take the text and go on; another
+// byte stops the game.
+TEST(KlermHE90Opcodes, TheHE100SystemMessage) {
+	StackAssembler s(StackAssembler::kHE100);
+	s.pushString("Insert disk 2").push(-1).byte_(0x72).byte_(80);
+	s.pushString("Loading").push(-1).byte_(0x72).byte_(131);
+	s.pushString("Bad").push(-1).byte_(0x72).byte_(81);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	g.start(g.game(s));
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	// The stop names 81: the two bytes before it were taken.
+	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "o100_setSystemMessage: default case 81");
+}
+
+// HE 100's room sub-opcodes under their own numbers: 139 the scroll limits
+// (cut to the room), 63 a colour of the room's palette.
+TEST(KlermHE90Opcodes, TheHE100RoomSubOpcodes) {
+	StackAssembler s(StackAssembler::kHE100);
+	s.setVar(kVarTimerNext, 4).loadRoom(1);
+	s.pushWord(400).pushWord(2000).byte_(0x68).byte_(139);
+	s.push(10).push(20).push(30).push(7).byte_(0x68).byte_(63);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	KlermTest::Game game = g.game(s);
+	game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(1280, 480, 4, 5));
+	game.rooms[0].entryCode = game.rooms[0].exitCode = {0x66};
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	EXPECT_EQ(400, g.var(g.e->VAR_CAMERA_MIN_X));
+	EXPECT_EQ(1280 - 320, g.var(g.e->VAR_CAMERA_MAX_X));
+	// The room's palette of an HE 99 or later game is palette slot 1.
+	Klerm::KlermEngine_v99he *e = dynamic_cast<Klerm::KlermEngine_v99he *>(g.e);
+	EXPECT_EQ(10, e->getHEPaletteColorComponent(1, 7, 0));
+	EXPECT_EQ(20, e->getHEPaletteColorComponent(1, 7, 1));
+	EXPECT_EQ(30, e->getHEPaletteColorComponent(1, 7, 2));
+}
+
+// HE 100's line in pixel mode (20): every second point from (0, 40) to
+// (4, 40) in colour 7, and the end point.
+TEST(KlermHE90Opcodes, TheHE100PixelLine) {
+	StackAssembler s(StackAssembler::kHE100);
+	s.breakHere();
+	s.push(0).push(40).push(4).push(40).push(7).push(2).byte_(0x26).byte_(20);
+	s.breakHere().stopObjectCode();
+	StackGame g("pjgames");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	const int row = 40 - vs.topline;
+	for (int x = 0; x < 12; x++)
+		*vs.getPixels(x, row) = 0;
+	g.e->runAllScripts();
+	std::vector<int> drawn;
+	for (int x = 0; x < 12; x++)
+		if (*vs.getPixels(x, row) == 7)
+			drawn.push_back(x);
+	EXPECT_EQ((std::vector<int>{0, 1, 3, 4}), drawn);
+}
+
+// HE 100's sound building under its own numbers: 0 selects the sound
+// built, 92 and 53 keep it, 128 appends one to it (here two sounds the
+// game has not, which stops the game naming both).
+TEST(KlermHE90Opcodes, TheHE100SoundBuildingSubOpcodes) {
+	StackAssembler s(StackAssembler::kHE100);
+	s.pushWord(30000).byte_(0x17).byte_(0);
+	s.byte_(0x17).byte_(92).byte_(0x17).byte_(53);
+	s.pushWord(30001).byte_(0x17).byte_(128);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	g.start(g.game(s));
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "sounds 30000, 30001");
+}

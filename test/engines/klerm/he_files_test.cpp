@@ -100,6 +100,40 @@ TEST(KlermHEFiles, AFileTheScriptWritesLandsInTheSaveDirectoryAndReadsBack) {
 	EXPECT_EQ(0x1234, t.var(kResult + 1));
 }
 
+// HE 100 numbers the element sizes of its file opcodes apart: 45 a byte,
+// 42 16 bits and 43 32 bits, little-endian, 5 an array of bytes.
+TEST(KlermHEFiles, HE100WritesAndReadsBytesWordsAndDwords) {
+	const byte kOpen100 = 0xC5, kClose100 = 0x13, kRead100 = 0xD3, kWrite100 = 0x90;
+	HEFileGame t("pjgames");
+	StackAssembler s(StackAssembler::kHE100);
+	s.pushString("hiscore.dat").push(-1).push(kWrite).byte_(kOpen100).writeVar(kSlot);
+	s.pushVar(kSlot).push('Z').byte_(kWrite100).byte_(45);
+	s.pushVar(kSlot).pushWord(0x1234).byte_(kWrite100).byte_(42);
+	s.pushVar(kSlot).pushDWord(-2).byte_(kWrite100).byte_(43);
+	s.pushVar(kSlot).byte_(kClose100);
+	s.pushString("hiscore.dat").push(-1).push(kRead).byte_(kOpen100).writeVar(kSlot + 1);
+	s.pushVar(kSlot + 1).byte_(kRead100).byte_(45).writeVar(kResult);
+	s.pushVar(kSlot + 1).byte_(kRead100).byte_(42).writeVar(kResult + 1);
+	s.pushVar(kSlot + 1).byte_(kRead100).byte_(43).writeVar(kResult + 2);
+	s.pushVar(kSlot + 1).byte_(kClose100);
+	// 5 reads a number of bytes into a new array and writes an array out.
+	s.pushString("hiscore.dat").push(-1).push(kRead).byte_(kOpen100).writeVar(kSlot + 2);
+	s.pushVar(kSlot + 2).push(7).byte_(kRead100).byte_(5).byte_(0).writeVar(kResult + 3);
+	s.pushVar(kSlot + 2).byte_(kClose100);
+	s.pushString("copy.dat").push(-1).push(kWrite).byte_(kOpen100).writeVar(kSlot + 3);
+	s.pushVar(kSlot + 3).pushVar(kResult + 3).byte_(kWrite100).byte_(5).byte_(0);
+	s.pushVar(kSlot + 3).byte_(kClose100);
+	t.run(s);
+	ASSERT_NE(nullptr, t.g.e);
+	EXPECT_EQ(std::string("Z\x34\x12\xFE\xFF\xFF\xFF"), t.saved("hiscore.dat"));
+	EXPECT_EQ('Z', t.var(kResult));
+	EXPECT_EQ(0x1234, t.var(kResult + 1));
+	EXPECT_EQ(-2, t.var(kResult + 2));
+	EXPECT_NE(0, t.var(kResult + 3));
+	// The array of 7 bytes holds one element more, which the copy keeps.
+	EXPECT_EQ(t.saved("hiscore.dat") + std::string(1, '\0'), t.saved("copy.dat"));
+}
+
 TEST(KlermHEFiles, AnHE61ScriptNamesItsFileInline) {
 	HEFileGame t("fbear");
 	StackAssembler s;

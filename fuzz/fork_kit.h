@@ -35,6 +35,7 @@
 
 #include <elf.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sanitizer/common_interface_defs.h>
 #include <signal.h>
@@ -167,28 +168,25 @@ inline void dieBySignal() {
 	abort();
 }
 
-// The folder the children work in: empty, made by the parent (and removed
-// by it alone). A game looks for many files it lacks, and each miss lists
-// the current folder, which in the test run holds every harness: a sequence
-// that looked for a missing movie in each pass took seconds for it.
-struct ChildFolder {
-	char path[64];
-	pid_t owner;
-	ChildFolder() : owner(getpid()) {
+// The folder the children work in: empty, made by the parent and removed
+// at once, so that nothing is left of it however the run ends; the parent
+// keeps it open for its children to enter. A game looks for many files it
+// lacks, and each miss lists the current folder, which in the test run
+// holds every harness: a sequence that looked for a missing movie in each
+// pass took seconds for it.
+inline int childFolder() {
+	static int folder = -2;
+	if (folder == -2) {
 		const char *tmp = getenv("TMPDIR");
+		char path[64];
 		snprintf(path, sizeof(path), "%s/zzfuzz-XXXXXX", tmp && strlen(tmp) < 40 ? tmp : "/tmp");
-		if (!mkdtemp(path))
-			path[0] = 0;
-	}
-	~ChildFolder() {
-		if (path[0] && getpid() == owner)
+		folder = -1;
+		if (mkdtemp(path)) {
+			folder = open(path, O_RDONLY | O_DIRECTORY);
 			rmdir(path);
+		}
 	}
-};
-
-inline const char *childFolder() {
-	static ChildFolder folder;
-	return folder.path;
+	return folder;
 }
 
 // A fatal error of the child's game opens no debugger console: nobody
@@ -203,8 +201,8 @@ inline void becomeChild(const char *verboseVariable) {
 	signal(SIGABRT, SIG_DFL);
 	signal(SIGALRM, SIG_DFL);
 	g_fatalErrorDebugger = openNoDebugger;
-	if (childFolder()[0] && chdir(childFolder()) != 0)
-		perror(childFolder());
+	if (childFolder() >= 0 && fchdir(childFolder()) != 0)
+		perror("fchdir");
 	if (!getenv(verboseVariable) && !freopen("/dev/null", "w", stdout))
 		_exit(0);
 }

@@ -10,6 +10,12 @@ namespace Touche {
 
 namespace {
 
+// The point after the current one; a path that fills the whole table (a
+// damaged save) has no end mark, and ends there.
+int16 nextPathPoint(const KeyChar &key) {
+	return key.pathIndex + 1 < kMaxPathPoints ? key.pathPoints[key.pathIndex + 1] : (int16)-1;
+}
+
 enum {
 	kNoPath = 32000,
 	kLockedWalk = 0x4000,
@@ -691,7 +697,7 @@ void ToucheEngine::updateKeyCharWalkPath(KeyChar *key, int16 dx, int16 dy, int16
 			}
 			key->lastPointNum = key->pointNum;
 			key->pointNum = point;
-			const int16 next = key->pathPoints[key->pathIndex + 1];
+			const int16 next = nextPathPoint(*key);
 			if (next == -1) {
 				key->pathPoints[0] = -1;
 				key->pathIndex = 0;
@@ -750,7 +756,7 @@ void ToucheEngine::updateKeyCharWalkPath(KeyChar *key, int16 dx, int16 dy, int16
 			key->zPos = tz;
 			return;
 		}
-		const int16 next = key->pathPoints[key->pathIndex + 1];
+		const int16 next = nextPathPoint(*key);
 		int nextDir;
 		if (next == -1) {
 			nextDir = directionBetween(tx, ty, tz, key->lastX, key->lastY, key->lastZ);

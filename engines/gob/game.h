@@ -318,6 +318,8 @@ private:
 	void checkFields(const FieldDesc *descs, int16 count);
 	// Runs the block at offset of the TOT (0: none) and comes back.
 	void runHandler(uint16 offset);
+	// Runs the enter or leave handler of area index.
+	void runAreaHandler(int16 index, bool enter);
 	// Runs a block handler of a collision block; what it pushes it pops.
 	void runBlockHandler(uint16 offset);
 	// The index of the n-th (from 1) area of the running block's group.

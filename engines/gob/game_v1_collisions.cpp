@@ -29,6 +29,9 @@ enum {
 	kPushedByHandler = 0x8000,
 	// The later versions move ids from this one up when a TOT is called.
 	kFirstMovedId = 20,
+	kReportedFirst = 0x9000,
+	kReportedLast = 0xAFFF,
+	kVarReportedArea = 17,
 	kKindMask = 0x0F,
 	kButtonShift = 4,
 	kAnyButton = 2,
@@ -236,6 +239,20 @@ void Game_v1::runHandler(uint16 offset) {
 	global._scriptPtr = saved;
 }
 
+void Game_v1::runAreaHandler(int16 index, bool enter) {
+	if (!_areas || index < 0 || index >= kCollisionCount)
+		return;
+	const Collision &area = _areas[index];
+	// The later versions tell the script which of these areas the mouse
+	// entered (negative) or left.
+	const uint16 id = (uint16)area.id;
+	if (laterAreaRules() && id >= kReportedFirst && id <= kReportedLast) {
+		const int32 number = id & 0xFFF;
+		_vm->_inter->writeVariable(kVarReportedArea, (uint32)(enter ? -number : number));
+	}
+	runHandler(enter ? area.funcEnter : area.funcLeave);
+}
+
 void Game_v1::runBlockHandler(uint16 offset) {
 	const int16 depth = _areaStackDepth;
 	_pushFromHandler = 1;
@@ -267,7 +284,7 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 	if (handleMouse && draw._cursorIndex == -1 && _hoverKey == 0) {
 		_hoverKey = findCollisionAtMouse(1, &_hoverId, &_hoverIndex);
 		if (_hoverKey && (_hoverId & kBlockGroup))
-			runHandler(_areas[_hoverIndex].funcEnter);
+			runAreaHandler(_hoverIndex, true);
 	}
 	if (handleMouse)
 		draw.animateCursor(-1);
@@ -297,7 +314,7 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 			*pResId = 0;
 			*pResIndex = 0;
 			if (_hoverKey)
-				runHandler(_areas[_hoverIndex].funcLeave);
+				runAreaHandler(_hoverIndex, false);
 			_hoverKey = 0;
 			return key;
 		}
@@ -309,12 +326,12 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 					const int16 found = findCollisionAtMouse(1, &id, &index);
 					if (found != _hoverKey) {
 						if (_hoverKey && (_hoverId & kBlockGroup))
-							runHandler(_areas[_hoverIndex].funcLeave);
+							runAreaHandler(_hoverIndex, false);
 						_hoverKey = found;
 						_hoverId = id;
 						_hoverIndex = index;
 						if (found && (id & kBlockGroup))
-							runHandler(_areas[index].funcEnter);
+							runAreaHandler(index, true);
 					}
 				}
 			} else {
@@ -332,15 +349,15 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 					if (handleMouse == 1 && (deltaTime <= 0 || _buttonState == 0))
 						draw.blitCursor();
 					if (_hoverKey)
-						runHandler(_areas[_hoverIndex].funcLeave);
+						runAreaHandler(_hoverIndex, false);
 					_hoverKey = 0;
 					return picked;
 				}
 				if (_hoverKey)
-					runHandler(_areas[_hoverIndex].funcLeave);
+					runAreaHandler(_hoverIndex, false);
 				_hoverKey = findCollisionAtMouse(1, &_hoverId, &_hoverIndex);
 				if (_hoverKey && (_hoverId & kBlockGroup))
-					runHandler(_areas[_hoverIndex].funcEnter);
+					runAreaHandler(_hoverIndex, true);
 			}
 		}
 

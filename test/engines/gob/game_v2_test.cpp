@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "engines/gob/game.h"
+#include "engines/gob/draw.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/sound.h"
+#include "engines/gob/util.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
 
 #include <string.h>
 
@@ -247,6 +250,35 @@ TEST(GobGameV2DeathTest, MoreThan150AreasAreFatal) {
 			    g.addNewCollision(i, 0, 0, 1, 1, 2, 0, 0, 0);
 	    },
 	    "Game_v2::addNewCollision\\(\\): Collision array full!");
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobGameV2Test, AreasOfTheReportedRangeTellTheScriptWhenTheMouseEntersAndLeaves) {
+	Gob::Game &g = game();
+	Gob::Global &global = *_rig.engine->_global;
+	TotFile tot;
+	tot.version = '2';
+	tot.script = block({});
+	_rig.game->writeFile("room.tot", writeTot(tot));
+	load("room.tot");
+	g.clearCollisions();
+	g.addNewCollision((int16)0x9005, 40, 40, 49, 49, 0, 0x41, 0, 0);
+	_rig.engine->_draw->_cursorIndex = -1;
+	_rig.engine->_util->setMousePos(45, 45);
+	global._interMouseX = global._interMouseY = 45;
+
+	// Entering: -5; the wait ends at once.
+	g.checkCollisions(1, -1, nullptr, nullptr);
+	EXPECT_EQ((uint32)-5, inter().variable(17));
+	// A key ends the wait and the mouse leaves the area: 5.
+	_rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+	_rig.engine->_draw->_cursorIndex = -1;
+	inter().writeVariable(17, 0);
+	g.checkCollisions(1, 0, nullptr, nullptr);
+	EXPECT_EQ(5u, inter().variable(17));
 }
 
 } // End of anonymous namespace

@@ -5,6 +5,8 @@
 #include "common/types.h"
 #include "engines/gob/sound.h"
 
+#include <string.h>
+
 namespace Gob {
 
 class GobEngine;
@@ -257,7 +259,7 @@ protected:
 
 class Game_v1 : public Game {
 public:
-	explicit Game_v1(GobEngine *vm) : Game(vm) {}
+	explicit Game_v1(GobEngine *vm) : Game(vm) { memset(_savedHovers, 0, sizeof(_savedHovers)); }
 
 	void playTot(int16 skipPlay) override;
 	void prepareStart() override;
@@ -275,6 +277,17 @@ public:
 	                int16 font, int16 kind, int16 *pTime, int16 *resId, int16 *resIndex) override;
 
 protected:
+	// The later versions use 150 areas, replace an area of the same id,
+	// move ids from 20 up with a sub-TOT, keep the hover state with each
+	// stack level and know disabled areas and text fields.
+	virtual bool laterAreaRules() const { return false; }
+	int areaCount() const;
+
+	struct SavedHover {
+		int16 key, id, index;
+	};
+	SavedHover _savedHovers[kAreaStackDepth];
+
 	// The frame of a play: the caller's script pointer, name, loop and
 	// capture counters are kept around playChain.
 	void playInFrame(int16 skipPlay);
@@ -305,6 +318,8 @@ private:
 	void checkFields(const FieldDesc *descs, int16 count);
 	// Runs the block at offset of the TOT (0: none) and comes back.
 	void runHandler(uint16 offset);
+	// Runs the enter or leave handler of area index.
+	void runAreaHandler(int16 index, bool enter);
 	// Runs a block handler of a collision block; what it pushes it pops.
 	void runBlockHandler(uint16 offset);
 	// The index of the n-th (from 1) area of the running block's group.
@@ -333,6 +348,7 @@ public:
 protected:
 	bool textsFromLanguageFile() const override { return true; }
 	bool checksResourceTableSize() const override { return true; }
+	bool laterAreaRules() const override { return true; }
 	void playChain(int16 skipPlay, int16 *callerCaptures) override;
 
 private:

@@ -23,6 +23,15 @@ enum {
 	kEscapeKey = 0x011B,
 	kClickKey = 3,
 	kUnreachable = 0xFF00,
+	kUnreachableV2 = 0x0F00,
+	kDisabled = 0x4000,
+	kAreaCountV2 = 150,
+	kPushedByHandler = 0x8000,
+	// The later versions move ids from this one up when a TOT is called.
+	kFirstMovedId = 20,
+	kReportedFirst = 0x9000,
+	kReportedLast = 0xAFFF,
+	kVarReportedArea = 17,
 	kKindMask = 0x0F,
 	kButtonShift = 4,
 	kAnyButton = 2,
@@ -68,9 +77,19 @@ bool holds(const Game::Collision &area, int16 x, int16 y) {
 
 } // End of anonymous namespace
 
+int Game_v1::areaCount() const {
+	return laterAreaRules() ? kAreaCountV2 : kCollisionCount;
+}
+
 void Game_v1::clearCollisions() {
 	if (!_areas)
 		return;
+	if (laterAreaRules()) {
+		for (int i = 0; i < kAreaCountV2; i++)
+			_areas[i].left = -1;
+		_hoverKey = 0;
+		return;
+	}
 	for (int i = 0; i < kCollisionCount; i++) {
 		_areas[i].id = 0;
 		_areas[i].left = -1;
@@ -84,9 +103,11 @@ int16 Game_v1::addNewCollision(int16 id, int16 left, int16 top, int16 right, int
 	debugChannel(5, kDebugCollisions, "left = %d, top = %d, right = %d, bottom = %d", left, top, right, bottom);
 	debugChannel(5, kDebugCollisions, "flags = %X, key = %X", (uint16)flags, (uint16)key);
 	debugChannel(5, kDebugCollisions, "funcEnter = %d, funcLeave = %d", funcEnter, funcLeave);
-	for (int16 i = 0; _areas && i < kCollisionCount; i++) {
+	// The later versions replace an area of the same id.
+	const bool later = laterAreaRules();
+	for (int16 i = 0; _areas && i < areaCount(); i++) {
 		Collision &area = _areas[i];
-		if (area.left != -1)
+		if (area.left != -1 && !(later && area.id == id))
 			continue;
 		area.id = id;
 		area.left = left;
@@ -100,6 +121,8 @@ int16 Game_v1::addNewCollision(int16 id, int16 left, int16 top, int16 right, int
 		area.funcRect = 0;
 		return i;
 	}
+	if (later)
+		error("Game_v2::addNewCollision(): Collision array full!\n");
 	error("Game_v1::addNewCollision(): Collision array full!\n");
 	return 0;
 }
@@ -112,16 +135,32 @@ void Game_v1::pushCollisions(char all) {
 		warning("Game_v1::pushCollisions(): the area stack is full");
 		return;
 	}
+	const bool later = laterAreaRules();
+	auto moves = [&](const Collision &area) {
+		return all || (later ? (uint16)area.id >= kFirstMovedId : (area.id & kBlockGroup) != 0);
+	};
 	int16 count = 0;
-	for (int i = 0; i < kCollisionCount && _areas[i].left != -1; i++)
-		if (all || (_areas[i].id & kBlockGroup))
+	for (int i = 0; i < areaCount() && _areas[i].left != -1; i++)
+		if (moves(_areas[i]))
 			count++;
+	if (later && _vm->_inter->_endOfScript)
+		return;
 	Collision *saved = new Collision[count > 0 ? count : 1];
 	_areaStack[_areaStackDepth] = saved;
 	_areaStackSizes[_areaStackDepth] = count;
+	if (later) {
+		// The level keeps whether a handler pushed it, and the hover state.
+		if (_pushFromHandler)
+			_areaStackSizes[_areaStackDepth] |= kPushedByHandler;
+		_pushFromHandler = 0;
+		_savedHovers[_areaStackDepth].key = _hoverKey;
+		_savedHovers[_areaStackDepth].id = _hoverId;
+		_savedHovers[_areaStackDepth].index = _hoverIndex;
+		_hoverKey = _hoverId = _hoverIndex = 0;
+	}
 	_areaStackDepth++;
-	for (int i = 0; i < kCollisionCount && _areas[i].left != -1; i++) {
-		if (!all && !(_areas[i].id & kBlockGroup))
+	for (int i = 0; i < areaCount() && _areas[i].left != -1; i++) {
+		if (!moves(_areas[i]))
 			continue;
 		*saved++ = _areas[i];
 		_areas[i].left = -1;
@@ -135,11 +174,19 @@ void Game_v1::popCollision() {
 		return;
 	}
 	_areaStackDepth--;
+	int16 count = _areaStackSizes[_areaStackDepth];
+	if (laterAreaRules()) {
+		_pushFromHandler = (count & kPushedByHandler) ? 1 : 0;
+		count &= ~kPushedByHandler;
+		_hoverKey = _savedHovers[_areaStackDepth].key;
+		_hoverId = _savedHovers[_areaStackDepth].id;
+		_hoverIndex = _savedHovers[_areaStackDepth].index;
+	}
 	int first = 0;
-	while (first < kCollisionCount && _areas[first].left != -1)
+	while (first < areaCount() && _areas[first].left != -1)
 		first++;
 	const Collision *saved = _areaStack[_areaStackDepth];
-	for (int i = 0; i < _areaStackSizes[_areaStackDepth] && first + i < kCollisionCount; i++)
+	for (int i = 0; i < count && first + i < areaCount(); i++)
 		_areas[first + i] = saved[i];
 	delete[] _areaStack[_areaStackDepth];
 	_areaStack[_areaStackDepth] = 0;
@@ -149,24 +196,29 @@ int16 Game_v1::findCollisionAtMouse(char all, int16 *resId, int16 *resIndex) {
 	*resId = 0;
 	*resIndex = 0;
 	const Global &global = *_vm->_global;
-	for (int16 i = 0; _areas && i < kCollisionCount && _areas[i].left != -1; i++) {
+	const bool later = laterAreaRules();
+	for (int16 i = 0; _areas && i < areaCount() && _areas[i].left != -1; i++) {
 		const Collision &area = _areas[i];
 		const int16 kind = area.flags & kKindMask;
-		if (area.flags & kUnreachable)
+		if (later && (area.id & kDisabled))
+			continue;
+		if (area.flags & (later ? kUnreachableV2 : kUnreachable))
 			continue;
 		if (all) {
 			if (kind > kDeclHoverClick)
 				continue;
 		} else {
 			const int16 button = (area.flags >> kButtonShift) & 3;
-			if ((kind != kDeclHoverClick && kind != kDeclClick) || (button != _buttonState - 1 && button != kAnyButton))
+			const bool clickable = later ? kind != kDeclHover : kind == kDeclHoverClick || kind == kDeclClick;
+			if (!clickable || (button != _buttonState - 1 && button != kAnyButton))
 				continue;
 		}
 		if (!holds(area, global._interMouseX, global._interMouseY))
 			continue;
 		*resId = area.id;
 		*resIndex = i;
-		return area.key;
+		// A text field is chosen, but gives no key.
+		return later && kind >= kDeclFirstField ? 0 : area.key;
 	}
 	// A click on nothing but with the left button alone is an escape: the
 	// games close their screens with a right click.
@@ -185,6 +237,20 @@ void Game_v1::runHandler(uint16 offset) {
 	global._scriptPtr = _totData + offset;
 	_vm->_inter->runFuncBlock(Inter::kBlockNested);
 	global._scriptPtr = saved;
+}
+
+void Game_v1::runAreaHandler(int16 index, bool enter) {
+	if (!_areas || index < 0 || index >= kCollisionCount)
+		return;
+	const Collision &area = _areas[index];
+	// The later versions tell the script which of these areas the mouse
+	// entered (negative) or left.
+	const uint16 id = (uint16)area.id;
+	if (laterAreaRules() && id >= kReportedFirst && id <= kReportedLast) {
+		const int32 number = id & 0xFFF;
+		_vm->_inter->writeVariable(kVarReportedArea, (uint32)(enter ? -number : number));
+	}
+	runHandler(enter ? area.funcEnter : area.funcLeave);
 }
 
 void Game_v1::runBlockHandler(uint16 offset) {
@@ -218,7 +284,7 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 	if (handleMouse && draw._cursorIndex == -1 && _hoverKey == 0) {
 		_hoverKey = findCollisionAtMouse(1, &_hoverId, &_hoverIndex);
 		if (_hoverKey && (_hoverId & kBlockGroup))
-			runHandler(_areas[_hoverIndex].funcEnter);
+			runAreaHandler(_hoverIndex, true);
 	}
 	if (handleMouse)
 		draw.animateCursor(-1);
@@ -248,7 +314,7 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 			*pResId = 0;
 			*pResIndex = 0;
 			if (_hoverKey)
-				runHandler(_areas[_hoverIndex].funcLeave);
+				runAreaHandler(_hoverIndex, false);
 			_hoverKey = 0;
 			return key;
 		}
@@ -260,12 +326,12 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 					const int16 found = findCollisionAtMouse(1, &id, &index);
 					if (found != _hoverKey) {
 						if (_hoverKey && (_hoverId & kBlockGroup))
-							runHandler(_areas[_hoverIndex].funcLeave);
+							runAreaHandler(_hoverIndex, false);
 						_hoverKey = found;
 						_hoverId = id;
 						_hoverIndex = index;
 						if (found && (id & kBlockGroup))
-							runHandler(_areas[index].funcEnter);
+							runAreaHandler(index, true);
 					}
 				}
 			} else {
@@ -283,15 +349,15 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 					if (handleMouse == 1 && (deltaTime <= 0 || _buttonState == 0))
 						draw.blitCursor();
 					if (_hoverKey)
-						runHandler(_areas[_hoverIndex].funcLeave);
+						runAreaHandler(_hoverIndex, false);
 					_hoverKey = 0;
 					return picked;
 				}
 				if (_hoverKey)
-					runHandler(_areas[_hoverIndex].funcLeave);
+					runAreaHandler(_hoverIndex, false);
 				_hoverKey = findCollisionAtMouse(1, &_hoverId, &_hoverIndex);
 				if (_hoverKey && (_hoverId & kBlockGroup))
-					runHandler(_areas[_hoverIndex].funcEnter);
+					runAreaHandler(_hoverIndex, true);
 			}
 		}
 

@@ -128,7 +128,7 @@ protected:
 		// Function blocks nested deeper than this end the script: a script
 		// that keeps calling itself must not exhaust the native stack.
 		kMaxBlockNesting = 200,
-		kPassesPerPoll = 4096
+		kPassesPerPoll = 256
 	};
 
 	int _blockNesting;

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "engines/gob/game.h"
+#include "engines/gob/draw.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/sound.h"
+#include "engines/gob/util.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
 
 #include <string.h>
 
@@ -184,6 +187,98 @@ TEST_F(GobGameV2Test, ATotFreesItsSamplesButNotMusicUnlessItKeepsItsCallersState
 	game().playTot(0);
 	EXPECT_TRUE(sounds[30].empty());
 	EXPECT_FALSE(sounds[31].empty());
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobGameV2Test, AreasReplaceTheirIdMoveFromTwentyUpAndKeepTheHoverPerLevel) {
+	Gob::Game &g = game();
+	g.clearCollisions();
+	g.addNewCollision(5, 0, 0, 9, 9, 2, 0x41, 0, 0);
+	g.addNewCollision(5, 20, 20, 29, 29, 2, 0x42, 0, 0);
+	g.addNewCollision(30, 40, 40, 49, 49, 2, 0x43, 0, 0);
+	EXPECT_EQ(20, g._areas[0].left) << "the same id replaces its area";
+	EXPECT_EQ(30, g._areas[1].id);
+	EXPECT_EQ(-1, g._areas[2].left);
+
+	g._hoverKey = 7;
+	g._hoverId = 30;
+	g.pushCollisions(0);
+	EXPECT_EQ(5, g._areas[0].id) << "ids below 20 stay";
+	EXPECT_EQ(-1, g._areas[1].left);
+	EXPECT_EQ(0, g._hoverKey);
+	g.popCollision();
+	EXPECT_EQ(30, g._areas[1].id);
+	EXPECT_EQ(7, g._hoverKey);
+	EXPECT_EQ(30, g._hoverId);
+
+	// Under the mouse at (45, 45): what each area gives a click.
+	Gob::Global &global = *_rig.engine->_global;
+	global._interMouseX = global._interMouseY = 45;
+	g._buttonState = 1;
+	struct Case {
+		const char *what;
+		int16 id, flags, key;
+		int16 result, resId;
+	} cases[] = {
+		{ "a click area", 30, 2, 0x43, 0x43, 30 },
+		{ "a hover-and-click area", 30, 1, 0x43, 0x43, 30 },
+		{ "flags above bit 11 do not hide it", 30, 0x1002, 0x43, 0x43, 30 },
+		{ "bits 8-11 hide it", 30, 0x0102, 0x43, 0, 0 },
+		{ "an id with bit 14 is disabled", 0x4000 | 30, 2, 0x43, 0, 0 },
+		{ "a text field is chosen without a key", 30, 4, 0x43, 0, 30 },
+	};
+	for (const Case &c : cases) {
+		g.clearCollisions();
+		g.addNewCollision(c.id, 40, 40, 49, 49, c.flags, c.key, 0, 0);
+		int16 resId = -1, resIndex = -1;
+		EXPECT_EQ(c.result, g.findCollisionAtMouse(0, &resId, &resIndex)) << c.what;
+		EXPECT_EQ(c.resId, resId) << c.what;
+	}
+}
+
+TEST(GobGameV2DeathTest, MoreThan150AreasAreFatal) {
+	EXPECT_DEATH(
+	    {
+		    GobFixture::Rig rig;
+		    Gob::Game_v2 g(rig.engine.get());
+		    g._areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
+		    g.clearCollisions();
+		    for (int16 i = 0; i <= 150; i++)
+			    g.addNewCollision(i, 0, 0, 1, 1, 2, 0, 0, 0);
+	    },
+	    "Game_v2::addNewCollision\\(\\): Collision array full!");
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobGameV2Test, AreasOfTheReportedRangeTellTheScriptWhenTheMouseEntersAndLeaves) {
+	Gob::Game &g = game();
+	Gob::Global &global = *_rig.engine->_global;
+	TotFile tot;
+	tot.version = '2';
+	tot.script = block({});
+	_rig.game->writeFile("room.tot", writeTot(tot));
+	load("room.tot");
+	g.clearCollisions();
+	g.addNewCollision((int16)0x9005, 40, 40, 49, 49, 0, 0x41, 0, 0);
+	_rig.engine->_draw->_cursorIndex = -1;
+	_rig.engine->_util->setMousePos(45, 45);
+	global._interMouseX = global._interMouseY = 45;
+
+	// Entering: -5; the wait ends at once.
+	g.checkCollisions(1, -1, nullptr, nullptr);
+	EXPECT_EQ((uint32)-5, inter().variable(17));
+	// A key ends the wait and the mouse leaves the area: 5.
+	_rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+	_rig.engine->_draw->_cursorIndex = -1;
+	inter().writeVariable(17, 0);
+	g.checkCollisions(1, 0, nullptr, nullptr);
+	EXPECT_EQ(5u, inter().variable(17));
 }
 
 } // End of anonymous namespace

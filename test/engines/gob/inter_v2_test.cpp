@@ -492,3 +492,32 @@ TEST_F(GobInterV2Test, CdTracksPlayByNameAndItkArchivesOpenAndClose) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobInterV2Test, RenderFlagsSpriteFontsSpritesAndTheMemoryReport) {
+	Gob::Draw &draw = *_rig.engine->_draw;
+	draw._drawFlags = 0;
+	// Set, or-ed in (bit 15), and-ed (bit 14).
+	run(block({ drawOp(0x0A, { val(0x0003) }), drawOp(0x0A, { val((int16)0x8010) }) }));
+	EXPECT_EQ(0x13, draw._drawFlags);
+	run(block({ drawOp(0x0A, { val(0x4011) }) }));
+	EXPECT_EQ(0x11, draw._drawFlags);
+
+	run(block({ drawOp(0x30, { w16(2), w16(7), w16(0x120), w16(8), w16(9) }),
+	            // A font index outside the four is refused.
+	            drawOp(0x30, { w16(9), w16(1), w16(1), w16(1), w16(1) }), cmd(2, 6, { w16(8), w16(24), w16(10), w16(0) }),
+	            cmd(3, 14, { var(40), var(41) }) }),
+	    123);
+	EXPECT_EQ(7, draw._spriteFonts[2].sprite);
+	EXPECT_EQ(0x20, draw._spriteFonts[2].firstChar) << "the low byte of each word";
+	EXPECT_EQ(8, draw._spriteFonts[2].cellWidth);
+	EXPECT_EQ(9, draw._spriteFonts[2].cellHeight);
+	ASSERT_NE(nullptr, draw.sprite(8));
+	EXPECT_EQ(24, draw.sprite(8)->_width);
+	EXPECT_EQ(1000000, v(40));
+	EXPECT_EQ(1000000, v(41));
+	EXPECT_EQ(123 * 4, v(16)) << "the variables the TOT's header counts";
+}
+
+} // End of anonymous namespace

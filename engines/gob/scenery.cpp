@@ -14,6 +14,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 namespace Gob {
 
 namespace {
@@ -165,8 +167,14 @@ int16 Scenery::layersCountOf(const byte *data, uint32 size, int16 resId, const c
 }
 
 void Scenery::skipPictureEntries(int16 count) {
-	for (int32 i = 0; i < 4 * (int32)count; i++)
+	// Past the script's end a read moves nothing: stop there rather than
+	// read nothing a hundred thousand times.
+	for (int32 i = 0; i < 4 * (int32)count; i++) {
+		const byte *before = _vm->_global->_scriptPtr;
 		_vm->_inter->readInt16();
+		if (_vm->_global->_scriptPtr == before)
+			break;
+	}
 }
 
 bool Scenery::settleSlot(char search, bool slotGood, const int16 *picCounts, const int16 *resIds, int16 freeMark,
@@ -237,9 +245,16 @@ int16 Scenery::loadStatic(char search) {
 	int16 backCount = inter.readInt16();
 	if (backCount < 0)
 		backCount = 0;
-	Common::Array<int16> backgrounds;
-	for (int16 i = 0; i < backCount; i++)
-		backgrounds.push_back(inter.readInt16());
+	// Sized once: a script may ask for tens of thousands, and an array
+	// grown by a fixed step copied them over and over. Past the script's
+	// end a read moves nothing and gives 0, as the rest already holds.
+	std::vector<int16> backgrounds(backCount);
+	for (int16 i = 0; i < backCount; i++) {
+		const byte *before = _vm->_global->_scriptPtr;
+		backgrounds[i] = inter.readInt16();
+		if (_vm->_global->_scriptPtr == before)
+			break;
+	}
 	int16 picCount = inter.readInt16();
 	const int16 resId = inter.readInt16();
 	if (picCount < 0)

@@ -419,10 +419,13 @@ void KlermEngine::decreaseScriptDelay(int amount) {
 	for (int i = 0; i < kNumScriptSlots; i++) {
 		ScriptSlot &ss = vm_slot[i];
 		if (ss.status == ssPaused) {
-			ss.delay -= amount;
-			if (ss.delay < 0) {
+			// Compared before subtracting: a script may set a delay as low
+			// as the lowest number, and the difference would overflow.
+			if (ss.delay < amount) {
 				ss.status = ssRunning;
 				ss.delay = 0;
+			} else {
+				ss.delay -= amount;
 			}
 		}
 	}

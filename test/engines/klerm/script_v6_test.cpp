@@ -184,6 +184,15 @@ TEST(KlermStackMachine, DelaysInSecondsBeyondTheCountWaitTheLongest) {
 				slot = i;
 		ASSERT_GE(slot, 0) << c.factor;
 		EXPECT_EQ(c.delay, g.e->vm_slot[slot].delay) << c.factor;
+		// A frame later: the lowest delay has passed, without the count
+		// running below the lowest number.
+		g.e->decreaseScriptDelay(1);
+		if (c.delay < 1) {
+			EXPECT_EQ(Klerm::ssRunning, g.e->vm_slot[slot].status) << c.factor;
+			EXPECT_EQ(0, g.e->vm_slot[slot].delay) << c.factor;
+		} else {
+			EXPECT_EQ(c.delay - 1, g.e->vm_slot[slot].delay) << c.factor;
+		}
 	}
 }
 

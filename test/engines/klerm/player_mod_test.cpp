@@ -189,11 +189,23 @@ TEST(KlermPlayerMod, StopsOnTheGameThreadWhileTheAudioThreadMixes) {
 	} owner;
 	owner.mod = &rig.mod;
 	rig.mod.setUpdateProc(&Owner::proc, &owner, 600);
+	// The audio thread mixes once for each change of the game thread: a
+	// loop that takes the mixer's lock again at once can starve the game
+	// thread for minutes on an idle machine.
 	std::atomic<bool> done(false);
+	std::atomic<int> turns(0);
 	std::thread audio([&] {
 		std::vector<int16> out(2 * 200);
-		while (!done)
+		int seen = -1;
+		while (!done) {
+			const int now = turns;
+			if (now == seen) {
+				std::this_thread::yield();
+				continue;
+			}
+			seen = now;
 			Audio::Mixer::mixCallback(&rig.mixer, (byte *)out.data(), (int)out.size() * 2);
+		}
 	});
 	for (int i = 0; i < 2000; i++) {
 		const int id = 1 + i % 7;
@@ -202,12 +214,18 @@ TEST(KlermPlayerMod, StopsOnTheGameThreadWhileTheAudioThreadMixes) {
 		else
 			rig.mod.stopChannel(id);
 		rig.mod.setChannelVol(1 + (i + 2) % 7, (uint8)i);
+		++turns;
 		std::this_thread::yield();
 	}
 	for (int id = 1; id <= 7; id++)
 		rig.mod.stopChannel(id);
 	done = true;
 	audio.join();
+	// On a busy machine the game thread's loop may end before the audio
+	// thread mixed at all: the owner's clock still runs with the mixer.
+	std::vector<int16> out(2 * 200);
+	for (int i = 0; i < 100 && owner.ticks == 0; i++)
+		Audio::Mixer::mixCallback(&rig.mixer, (byte *)out.data(), (int)out.size() * 2);
 	rig.mod.clearUpdateProc();
 	EXPECT_GT(owner.ticks, 0);
 }

@@ -185,10 +185,10 @@ int GobEngine::init() {
 	_parse = new Parse_v1(this);
 	_game = new Game_v1(this);
 	_draw = new Draw_v1(this);
-	_scenery = new Scenery_v1(this);
+	_scenery = (_features & kFeatures_v1) ? (Scenery *)new Scenery_v1(this) : new Scenery_v2(this);
 	_map = new Map_v1(this);
 	_goblin = new Goblin_v1(this);
-	_mult = new Mult_v1(this);
+	_mult = (_features & kFeatures_v1) ? (Mult *)new Mult_v1(this) : new Mult_v2(this);
 	_palAnim = new PalAnim(this);
 	_init = new Init_v1(this);
 	_snd = new Snd(this);

@@ -107,7 +107,7 @@ void createVersionComponents(GobEngine &vm, uint32 version, const char *target) 
 		vm._video = new Video_v2(&vm);
 		vm._inter = new Inter_v2(&vm);
 		vm._parse = new Parse_v2(&vm);
-		vm._mult = new Mult_v1(&vm);
+		vm._mult = new Mult_v2(&vm);
 		vm._draw = new Draw_v2(&vm);
 		vm._game = new Game_v2(&vm);
 		vm._map = new Map_v1(&vm);
@@ -120,7 +120,7 @@ void createVersionComponents(GobEngine &vm, uint32 version, const char *target) 
 		vm._video = new Video_v2(&vm);
 		vm._inter = new Inter_v2(&vm);
 		vm._parse = new Parse_v2(&vm);
-		vm._mult = new Mult_v1(&vm);
+		vm._mult = new Mult_v2(&vm);
 		vm._draw = new Draw_Bargon(&vm);
 		vm._game = new Game_v2(&vm);
 		vm._map = new Map_v1(&vm);
@@ -133,7 +133,7 @@ void createVersionComponents(GobEngine &vm, uint32 version, const char *target) 
 		vm._video = new Video_v2(&vm);
 		vm._inter = new Inter_v2(&vm);
 		vm._parse = new Parse_v2(&vm);
-		vm._mult = new Mult_v1(&vm);
+		vm._mult = new Mult_v2(&vm);
 		vm._draw = new Draw_v2(&vm);
 		vm._game = new Game_v2(&vm);
 		vm._map = new Map_v1(&vm);

@@ -2,6 +2,7 @@
 #define GOB_GOBLIN_H
 
 #include "common/types.h"
+#include "engines/gob/mult.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/util.h"
@@ -87,6 +88,10 @@ public:
 	virtual void initiateMove() = 0;
 	virtual void moveAdvance(GobObject *object, int16 nextAction, int16 frameCount) = 0;
 	virtual void movePathFind(GobObject *object, int16 nextAction) = 0;
+	// The later games' goblins are mult objects, which the animation
+	// player steps on each frame; the first games have none.
+	virtual void moveAdvance(Mult::MultObject *object) {}
+	virtual void animateMultGoblin(Mult::MultObject *object) {}
 
 	void animateObjects();
 	void drawObjects();

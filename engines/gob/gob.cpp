@@ -186,8 +186,17 @@ int GobEngine::init() {
 	_game = new Game_v1(this);
 	_draw = new Draw_v1(this);
 	_scenery = new Scenery_v1(this);
-	_map = new Map_v1(this);
-	_goblin = new Goblin_v1(this);
+	const uint32 engineVersion = kEngineVersions[version].feature;
+	if (engineVersion == kFeatures_v1)
+		_map = new Map_v1(this);
+	else
+		_map = new Map_v2(this);
+	if (engineVersion == kFeatures_v1)
+		_goblin = new Goblin_v1(this);
+	else if (engineVersion == kFeatures_v3)
+		_goblin = new Goblin_v3(this);
+	else
+		_goblin = new Goblin_v2(this);
 	_mult = new Mult_v1(this);
 	_palAnim = new PalAnim(this);
 	_init = new Init_v1(this);

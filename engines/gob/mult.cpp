@@ -75,7 +75,7 @@ void Mult::initObjects(int16 count, int32 *posX, int32 *posY, byte *animData, ui
 	if (count <= 0)
 		return;
 	_objCount = count;
-	_multObjects = new MultObject[count];
+	_multObjects = new MultObject[count]();
 	_rectTables = new RectEntry[count];
 	for (int16 i = 0; i < count; i++) {
 		MultObject &obj = _multObjects[i];
@@ -89,6 +89,10 @@ void Mult::initObjects(int16 count, int32 *posX, int32 *posY, byte *animData, ui
 }
 
 void Mult::freeObjects() {
+	for (int16 i = 0; _multObjects && i < _objCount; i++) {
+		delete[] _multObjects[i].goblinStates;
+		delete[] _multObjects[i].goblinStateList;
+	}
 	delete[] _multObjects;
 	delete[] _rectTables;
 	_multObjects = 0;

@@ -64,6 +64,19 @@ public:
 		byte shownFrame;
 	};
 
+	// One entry of a goblin's state list: a state's animation, then its
+	// soundCount sound entries.
+	struct GobStateEntry {
+		int16 animation;
+		int16 layer;
+		int16 soundCount;
+		int16 soundItem;
+		byte soundFrame;
+		int16 frequency;
+		int8 repeatCount;
+		byte speaker;
+	};
+
 	struct MultObject {
 		int32 *screenX;
 		int32 *screenY;
@@ -73,6 +86,16 @@ public:
 		int16 lastRight;
 		int16 lastTop;
 		int16 lastBottom;
+		// Goblin objects of the later games: the first entry of each
+		// state's list (null none) and the one allocation they lie in,
+		// their map cell, the cell walked to next, the goal and the way
+		// points nearest to the goblin and to the goal.
+		GobStateEntry **goblinStates;
+		GobStateEntry *goblinStateList;
+		int8 cellX, cellY;
+		int8 stepX, stepY;
+		int8 goalX, goalY;
+		byte nearPoint, goalPoint;
 	};
 
 	// One entry per object for the drawing pass of animate.

@@ -110,8 +110,8 @@ void createVersionComponents(GobEngine &vm, uint32 version, const char *target) 
 		vm._mult = new Mult_v2(&vm);
 		vm._draw = new Draw_v2(&vm);
 		vm._game = new Game_v2(&vm);
-		vm._map = new Map_v1(&vm);
-		vm._goblin = new Goblin_v1(&vm);
+		vm._map = new Map_v2(&vm);
+		vm._goblin = new Goblin_v2(&vm);
 		vm._scenery = new Scenery_v2(&vm);
 		vm._saveLoad = new SaveLoad_v2(&vm, target);
 		break;
@@ -123,8 +123,8 @@ void createVersionComponents(GobEngine &vm, uint32 version, const char *target) 
 		vm._mult = new Mult_v2(&vm);
 		vm._draw = new Draw_Bargon(&vm);
 		vm._game = new Game_v2(&vm);
-		vm._map = new Map_v1(&vm);
-		vm._goblin = new Goblin_v1(&vm);
+		vm._map = new Map_v2(&vm);
+		vm._goblin = new Goblin_v2(&vm);
 		vm._scenery = new Scenery_v2(&vm);
 		vm._saveLoad = new SaveLoad_v2(&vm, target);
 		break;
@@ -136,8 +136,8 @@ void createVersionComponents(GobEngine &vm, uint32 version, const char *target) 
 		vm._mult = new Mult_v2(&vm);
 		vm._draw = new Draw_v2(&vm);
 		vm._game = new Game_v2(&vm);
-		vm._map = new Map_v1(&vm);
-		vm._goblin = new Goblin_v1(&vm);
+		vm._map = new Map_v2(&vm);
+		vm._goblin = new Goblin_v3(&vm);
 		vm._scenery = new Scenery_v2(&vm);
 		vm._saveLoad = new SaveLoad_v3(&vm, target);
 		break;

@@ -59,12 +59,14 @@ protected:
 		game.moduleStrings = strings;
 		return startGameIn(game, 1);
 	}
-	// The second game in chapter 3 of chapter_writer.h, no scene loaded.
+	// The second game in chapter 3 of chapter_writer.h, no scene loaded;
+	// chapter 6 is the same.
 	Saga::SagaEngine *startInChapter() {
 		GameSpec game;
 		game.row = fullSecondGameRow();
 		game.module = idleModuleSpec();
 		addChapter(game, 3, ChapterSpec());
+		addChapter(game, 6, ChapterSpec(), 400);
 		writeRelease(game.row, gameFiles(game));
 		Saga::SagaEngine *engine = start();
 		if (engine)
@@ -469,6 +471,13 @@ TEST_F(SagaTextFunctionTest, TheSecondGamesPortraitComesWithTheChapterOnItsDimme
 	callScriptFunction(engine, kSetProtagPortrait, { 2 });
 	panel.drawPortraits();
 	EXPECT_EQ(21, back(11, 328 + 12)) << "no third face: nothing drawn over the last";
+
+	// The sixth chapter starts its protagonist with the first face.
+	for (int chapter : { 3, 6 }) {
+		panel.setLeftPortrait(1);
+		engine->_scene->changeScene(Saga::kChapterOnlyScene, 1, Saga::kTransitionNoFade, chapter);
+		EXPECT_EQ(chapter == 6 ? 0 : 1, panel.leftPortrait()) << chapter;
+	}
 }
 
 TEST_F(SagaTextFunctionTest, TheSecondGamesBreakpointsAndTheEscapeBlock) {

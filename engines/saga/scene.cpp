@@ -26,6 +26,8 @@ namespace Saga {
 
 namespace {
 
+const int kPortraitResetChapter = 6;
+
 // By type number, what each game's scene lists mean.
 const int kFirstGameResourceTypes[] = {
 	SAGA_ACTOR, SAGA_OBJECT, SAGA_BG_IMAGE, SAGA_BG_MASK, SAGA_UNKNOWN, SAGA_STRINGS, SAGA_OBJECT_MAP,
@@ -378,6 +380,9 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 	if (_vm->getGameType() == kGameTypeSecond && loadSceneParams.chapter != kNoChapterChange) {
 		if (loadSceneParams.loadFlag != kLoadBySceneNumber)
 			error("loadScene wrong usage");
+		// The sixth chapter's protagonist starts with the first face.
+		if (loadSceneParams.chapter == kPortraitResetChapter)
+			_vm->_interface->setLeftPortrait(0);
 		_vm->_resource->loadGlobalResources(loadSceneParams.chapter, loadSceneParams.actorsEntrance);
 		_inGame = true;
 		_vm->_script->setVerb(_vm->_script->getVerbType(kVerbWalkTo));
@@ -756,7 +761,8 @@ void Scene::processSceneResources() {
 			_vm->_palanim->loadPalAnim(resourceData, resourceDataLength);
 			break;
 		case SAGA_FACES:
-			// The first game's portraits belong to the interface, not in this build yet.
+			if (_vm->getGameType() == kGameTypeFirst)
+				_vm->_interface->loadSpeakerPortraits((int)entry.resourceId);
 			break;
 		case SAGA_PALETTE: {
 			if (resourceDataLength < kScenePaletteBytes)

@@ -341,6 +341,27 @@ TEST_F(GobMultV2Test, StaticKeysDrawScenesOrTheMultsBackgroundPictures) {
 	mult().freeMultKeys();
 }
 
+TEST_F(GobMultV2Test, APlayedMultAnimatesOverTheWholeSurface) {
+	Gob::Video &video = *_rig.engine->_video;
+	Gob::Draw::setSurface(draw()._backSurface, video.createSurface(_rig.engine->_global->_videoMode, 400, 200, 0));
+	draw().setSprite(Gob::Draw::kBackSurface, draw()._backSurface);
+	video._surfWidth = 400;
+	video.fillRect(back(), 0, 0, 399, 199, kClean);
+	MultFile m = sceneMult();
+	m.animKeys[0] = { { 0, 0, 350, 50, 0 } };
+	load({ block({ loadMultCommand(30000, 0) }) }, { writeMult(m) });
+	runBlock(0);
+	mult().playMult(-1, 0, 0, 0);
+	video._surfWidth = 320;
+	EXPECT_EQ(400, mult()._animWidth);
+	EXPECT_EQ(1, at(350, 50)) << "beyond the first games' 320 pixels";
+	EXPECT_EQ(8, at(353, 51));
+	const Gob::SurfaceDesc *clean = draw().sprite(Gob::Draw::kAnimSurface);
+	ASSERT_NE(nullptr, clean);
+	EXPECT_EQ(400, clean->_width);
+	mult().freeMultKeys();
+}
+
 TEST_F(GobMultV2Test, HiddenObjectsStayAsTheyAreAndGoblinsStandInFrontOfHigherFeet) {
 	load({ block({ drawOp(16, { animDescription(0, kPictures, kAnim) }), initObjects(2) }) }, {});
 	runBlock(0);
@@ -473,7 +494,8 @@ TEST_F(GobMultV2Test, PlayMultChoosesItsDataSlotAndFreeingEmptiesIt) {
 	MultFile first = sceneMult(), second = sceneMult();
 	first.staticKeys = { { 0, 0 } };
 	second.staticKeys = { { 0, 1 } };
-	load({ block({ loadMultCommand(30000, 0), loadMultCommand(30001, 1) }),
+	// A mult loaded over another in slot 0 takes its place.
+	load({ block({ loadMultCommand(30001, 0), loadMultCommand(30000, 0), loadMultCommand(30001, 1) }),
 	       block({ cmd(0, 9, { var(57), expr({ imm(-1) }) }), drawOp(0x01, { w16(2) }) }),
 	       block({ cmd(0, 9, { var(57), expr({ imm(-1) }) }), drawOp(0x01, { w16(0) }) }),
 	       block({ drawOp(0x02, { w16(0) }) }) },

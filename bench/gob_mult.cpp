@@ -41,10 +41,7 @@ struct Scene {
 	    : variables(400), sizes(400), x(kObjects), y(kObjects), animData(kObjects * Gob::Mult::kAnimDataSize) {
 		Gob::GobEngine &engine = *rig.engine;
 		if (later) {
-			delete engine._mult;
-			engine._mult = new Gob::Mult_v2(&engine);
-			delete engine._scenery;
-			engine._scenery = new Gob::Scenery_v2(&engine);
+			rig.useVersion2();
 			// Goblins about: objects of one order are drawn by their feet.
 			engine._goblin->_goblinCount = 0;
 		}

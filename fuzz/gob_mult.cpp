@@ -19,11 +19,6 @@
 #include "common/events.h"
 #include "engines/gob/game.h"
 #include "engines/gob/gob.h"
-#include "engines/gob/goblin.h"
-#include "engines/gob/inter.h"
-#include "engines/gob/mult.h"
-#include "engines/gob/parse.h"
-#include "engines/gob/scenery.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "fuzz/gob_fuzz.h"
@@ -105,20 +100,6 @@ Bytes totAroundV2(const Bytes &staticRes, const Bytes &animRes) {
 	return writeTot(tot);
 }
 
-void makeVersion2(Gob::GobEngine &vm) {
-	delete vm._inter;
-	vm._inter = new Gob::Inter_v2(&vm);
-	delete vm._parse;
-	vm._parse = new Gob::Parse_v2(&vm);
-	delete vm._game;
-	vm._game = new Gob::Game_v2(&vm);
-	delete vm._mult;
-	vm._mult = new Gob::Mult_v2(&vm);
-	delete vm._scenery;
-	vm._scenery = new Gob::Scenery_v2(&vm);
-	vm._goblin->_goblinCount = -1;
-}
-
 Bytes input(const Bytes &staticRes, const Bytes &animRes, const Bytes &mult) {
 	Bytes out = { (byte)staticRes.size(), (byte)(staticRes.size() >> 8), (byte)animRes.size(),
 		          (byte)(animRes.size() >> 8) };
@@ -197,8 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	});
 	return ForkFuzz::runInChild([&] {
 		r.system->setQuitHook(ForkFuzz::publishCounters);
+		r.useVersion2();
 		Gob::GobEngine &vm = *r.engine;
-		makeVersion2(vm);
 		r.game->writeFile("fuzz.tot", totAroundV2(staticRes, animRes));
 		r.game->writeFile("fuzz.ext", writeExt({ { mult } }));
 		ImdVideo video;

@@ -91,28 +91,15 @@ MultFile sceneMult() {
 	return m;
 }
 
-// A version-2 engine: its interpreter, parser, game flow, scenery and mult
-// player over the rig's version-1 ones.
+// A version-2 engine on the rig.
 class GobMultV2Test : public ::testing::Test {
 protected:
 	void SetUp() override {
 		ASSERT_NE(nullptr, _rig.engine);
+		_rig.useVersion2();
 		Gob::GobEngine &vm = *_rig.engine;
-		delete vm._inter;
-		vm._inter = new Gob::Inter_v2(&vm);
-		delete vm._parse;
-		vm._parse = new Gob::Parse_v2(&vm);
-		delete vm._game;
-		vm._game = new Gob::Game_v2(&vm);
-		vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
-		vm._game->clearCollisions();
-		delete vm._mult;
-		vm._mult = new Gob::Mult_v2(&vm);
-		delete vm._scenery;
-		vm._scenery = new Gob::Scenery_v2(&vm);
 		vm._scenery->_pCaptureCounter = &_captures;
 		vm._scenery->clearTables();
-		vm._goblin->_goblinCount = -1;
 		_rig.startDrawing();
 		_rig.giveVariables(1000);
 		vm._global->_varRecordSize = 10;
@@ -123,9 +110,6 @@ protected:
 		if (vm._imdPlayer)
 			vm._imdPlayer->closeImd();
 		vm._mult->freeMult();
-		Gob::Game &g = game();
-		delete[] g._areas;
-		g._areas = nullptr;
 		vm._scenery->_pCaptureCounter = nullptr;
 	}
 

@@ -86,6 +86,10 @@ void Mult::initObjects(int16 count, int32 *posX, int32 *posY, byte *animData, ui
 }
 
 void Mult::freeObjects() {
+	for (int16 i = 0; _multObjects && i < _objCount; i++) {
+		delete[] _multObjects[i].goblinStates;
+		delete[] _multObjects[i].goblinStateList;
+	}
 	delete[] _multObjects;
 	delete[] _rectTables;
 	delete[] _drawList;

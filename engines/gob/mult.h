@@ -70,13 +70,13 @@ public:
 		byte shownFrame;
 	};
 
-	// One entry of a goblin's state list: a state's first entry names its
-	// animation layer and how many sound entries follow it.
+	// One entry of a goblin's state list: a state's animation, then its
+	// soundCount sound entries.
 	struct GobStateEntry {
 		int16 animation;
 		int16 layer;
 		int16 soundCount;
-		int8 soundItem;
+		int16 soundItem;
 		byte soundFrame;
 		int16 frequency;
 		int8 repeatCount;
@@ -92,8 +92,12 @@ public:
 		int16 lastRight;
 		int16 lastTop;
 		int16 lastBottom;
-		// The later games' goblins are objects walking over the map.
+		// Goblin objects of the later games: the first entry of each
+		// state's list (null none) and the one allocation they lie in,
+		// their map cell, the cell walked to next, the goal and the way
+		// points nearest to the goblin and to the goal.
 		GobStateEntry **goblinStates;
+		GobStateEntry *goblinStateList;
 		int8 cellX, cellY;
 		int8 stepX, stepY;
 		int8 goalX, goalY;

@@ -38,13 +38,12 @@ struct Scene {
 	std::vector<byte> animData;
 
 	explicit Scene(bool later)
-	    : variables(400), sizes(400), x(kObjects), y(kObjects), animData(kObjects * Gob::Mult::kAnimDataSize) {
+	    : rig(later ? kVersion2 : kVersion1), variables(400), sizes(400), x(kObjects), y(kObjects), animData(kObjects * Gob::Mult::kAnimDataSize) {
 		Gob::GobEngine &engine = *rig.engine;
-		if (later) {
-			rig.useVersion2();
-			// Goblins about: objects of one order are drawn by their feet.
+		// Goblins about in the later games: objects of one order are drawn
+		// by their feet.
+		if (later)
 			engine._goblin->_goblinCount = 0;
-		}
 		Gob::Global &g = *engine._global;
 		Gob::Draw &d = *engine._draw;
 		g._videoMode = 0x13;

@@ -177,18 +177,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		r.engine->go();
 	});
 	return ForkFuzz::runInChild([&] {
-		r.system->setQuitHook(ForkFuzz::publishCounters);
-		r.useVersion2();
-		Gob::GobEngine &vm = *r.engine;
-		r.game->writeFile("fuzz.tot", totAroundV2(staticRes, animRes));
-		r.game->writeFile("fuzz.ext", writeExt({ { mult } }));
+		// The later game's rig is made in the child: two rigs at once
+		// would share the file directories.
+		GobFixture::Rig later(GobFixture::kVersion2);
+		fuzzCheck(later.engine != nullptr);
+		later.system->setQuitHook(ForkFuzz::publishCounters);
+		Gob::GobEngine &vm = *later.engine;
+		later.game->writeFile("fuzz.tot", totAroundV2(staticRes, animRes));
+		later.game->writeFile("fuzz.ext", writeExt({ { mult } }));
 		ImdVideo video;
 		video.width = 8;
 		video.height = 4;
 		video.frames = { imdPicture(2, Bytes(32, 5)), imdPicture(2, Bytes(32, 6)), imdEnd() };
-		r.game->writeFile("clip.imd", writeImd(video));
+		later.game->writeFile("clip.imd", writeImd(video));
 		strcpy(vm._game->_totName, "fuzz.tot");
-		r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		later.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 		vm._game->start();
 	});
 }

@@ -96,8 +96,9 @@ class GobMultV2Test : public ::testing::Test {
 protected:
 	void SetUp() override {
 		ASSERT_NE(nullptr, _rig.engine);
-		_rig.useVersion2();
 		Gob::GobEngine &vm = *_rig.engine;
+		vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
+		vm._game->clearCollisions();
 		vm._scenery->_pCaptureCounter = &_captures;
 		vm._scenery->clearTables();
 		_rig.startDrawing();
@@ -175,7 +176,7 @@ protected:
 		return testing::internal::GetCapturedStderr();
 	}
 
-	GobFixture::Rig _rig;
+	GobFixture::Rig _rig{ GobFixture::kVersion2 };
 	int16 _captures = 0;
 	std::vector<uint32> _blocks;
 };

@@ -3,13 +3,7 @@
 #include "common/config-manager.h"
 #include "common/file.h"
 #include "engines/gob/draw.h"
-#include "engines/gob/game.h"
 #include "engines/gob/global.h"
-#include "engines/gob/goblin.h"
-#include "engines/gob/inter.h"
-#include "engines/gob/mult.h"
-#include "engines/gob/parse.h"
-#include "engines/gob/scenery.h"
 #include "engines/gob/video.h"
 #include "sound/mixer.h"
 #include "test/support/engine_env.h"
@@ -89,23 +83,6 @@ void Rig::startDrawing() {
 	d.initScreen();
 	d.setSprite(Gob::Draw::kFrontSurface, d._frontSurface);
 	d.setSprite(Gob::Draw::kBackSurface, d._backSurface);
-}
-
-void Rig::useVersion2() {
-	Gob::GobEngine &vm = *engine;
-	delete vm._inter;
-	vm._inter = new Gob::Inter_v2(&vm);
-	delete vm._parse;
-	vm._parse = new Gob::Parse_v2(&vm);
-	delete vm._game;
-	vm._game = new Gob::Game_v2(&vm);
-	vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
-	vm._game->clearCollisions();
-	delete vm._mult;
-	vm._mult = new Gob::Mult_v2(&vm);
-	delete vm._scenery;
-	vm._scenery = new Gob::Scenery_v2(&vm);
-	vm._goblin->_goblinCount = -1;
 }
 
 void Rig::giveVariables(size_t bytes) {

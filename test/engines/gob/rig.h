@@ -51,10 +51,6 @@ struct Rig {
 	// The game's files and a new engine over them, as the constructor made
 	// them, for another game on the same system and mixer.
 	void startOver();
-	// The later games' interpreter, parser, game flow (with its collision
-	// areas), scenery and mult player in place of the first games'; the
-	// goblins stay the first games', none of them about.
-	void useVersion2();
 
 	std::unique_ptr<Audio::Mixer> mixer;
 	std::unique_ptr<TestSystem> system;

@@ -86,6 +86,8 @@ Bytes totAroundV2(const Bytes &staticRes, const Bytes &animRes) {
 	    drawOp(16, { animDescription(0, kPictures, kAnim) }),
 	    updateAnim(0, 1),
 	    drawOp(0x14, { w16(0), w16(0), w16(320), w16(200), w16(4), var(30), var(34), var(60) }),
+	    drawOp(0x17, { val(1), val(40), val(50), val(0), val(0), val(0), val(1), val(2), val(0), val(0), val(0),
+	                   val(0), val(0), val(0) }),
 	    drawOp(0, { w16((int16)(0x8000 | 30000)), u8(1), staticDescription(1, {}, kPictures, kStatic),
 	                animDescription(1, kPictures, kAnim), multVideoScript({ kBackground }, { "clip.imd" }) }),
 	    drawOp(0x13, { val(0x1000), val(1), val(-1), val(-1), val(0) }),

@@ -13,6 +13,7 @@
 #include "engines/gob/gob.h"
 #include "engines/gob/imd.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/map.h"
 #include "engines/gob/mult.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
@@ -45,7 +46,7 @@ enum {
 	kPiecesA = 2,
 	kPiecesB = 3,
 	kStatic = 4,      // layer 0: sprite A at (0, 0); layer 1: sprite B at (102, 50), order 5
-	kAnim = 5,        // layer 0: sprite A, one frame; layer 1: A, then B
+	kAnim = 5,        // layer 0: sprite A, one frame; layer 1 at (40, 30): A's top row, then B
 	kBackground = 6,  // 8x4 of colour 12
 	kSound = 7
 };
@@ -63,11 +64,13 @@ std::vector<TotResource> sceneResources() {
 	AnimLayerDecl still;
 	still.frames = { { { 1, 0, 0, 0 } } };
 	AnimLayerDecl changing;
-	changing.frames = { { { 1, 0, 0, 0 } }, { { 2, 0, 0, 0 } } };
+	changing.posX = 40;
+	changing.posY = 30;
+	changing.frames = { { { 1, 1, 0, 0 } }, { { 2, 0, 0, 0 } } };
 	return {
 		{ rawSprite({ 1, 2, 3, 4, 5, 6, 7, 8 }), 4, 2 },
 		{ rawSprite(Bytes(4, 9)), 2, 2 },
-		{ pieceTable({ { 0, 3, 0, 1 } }) },
+		{ pieceTable({ { 0, 3, 0, 1 }, { 0, 3, 0, 0 } }) },
 		{ pieceTable({ { 0, 1, 0, 1 } }) },
 		{ staticResource({ { { 1, 0, 0, 0, 0, 0 } }, { { 2, 0, 5, 102, 50, 0 } } }) },
 		{ animResource({ still, changing }) },
@@ -449,6 +452,65 @@ TEST_F(GobMultV2Test, TheEndOfACycleHoldsOrTakesThePendingLayer) {
 	EXPECT_EQ(0, anim(0).layer);
 	EXPECT_EQ(-1, anim(0).pendingState);
 	EXPECT_EQ(0, anim(0).frame) << "and holds the last frame of that one";
+}
+
+TEST_F(GobMultV2Test, GoblinObjectsArePlacedByTheirStateInTheirCell) {
+	struct Case {
+		int16 index, x, y;
+		byte type, state;
+		bool tallCells;
+		int32 expectX, expectY;
+		byte layer;
+		int8 cellX, cellY;
+	} cases[] = {
+		// State 1 shows layer 0; its feet stand in cell (3, 4) of 12 x 6,
+		// measured on layer 1 (the state's number), one row high.
+		{ 0, 3, 4, 100, 1, false, 36, 30, 0, 3, 4 },
+		{ 0, 3, 4, 100, 1, true, 36, 28, 0, 3, 4 },
+		// An animated goblin at 1000, 1000 takes its layer's own place.
+		{ 1, 1000, 1000, 101, 2, false, 40, 30, 1, 1, 1 },
+		{ 2, 3, 4, 100, 1, false, 3, 4, 1, 1, 1 },  // not a goblin
+		{ 1, 3, 4, 100, 9, false, 3, 4, 9, 1, 1 },  // no such state
+	};
+	std::vector<Bytes> blocks = { block({ drawOp(16, { animDescription(0, kPictures, kAnim) }), initObjects(3) }) };
+	for (const Case &c : cases)
+		blocks.push_back(block({ drawOp(0x17, { val(c.index), val(c.x), val(c.y), val(0), val(c.state), val(0),
+		                                        val(c.type), val(0), val(0), val(0), val(0), val(7), val(0),
+		                                        val(0) }) }));
+	load(blocks, {});
+	runBlock(0);
+	for (int i = 0; i < 2; i++) {
+		Gob::Mult::MultObject &o = object(i);
+		o.goblinStates = new Gob::Mult::GobStateEntry *[Gob::Map_v2::kMaxGoblinStates + 1]();
+		o.goblinStateList = new Gob::Mult::GobStateEntry[2]();
+		o.goblinStateList[1].layer = 1;
+		o.goblinStates[1] = &o.goblinStateList[0];
+		o.goblinStates[2] = &o.goblinStateList[1];
+	}
+	_rig.engine->_goblin->_goblinCount = 2;
+	Gob::Map &map = *_rig.engine->_map;
+	map._cellWidth = 12;
+	map._cellHeight = 6;
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		const Case &c = cases[i];
+		map._tallCells = c.tallCells;
+		object(c.index).cellX = object(c.index).cellY = 1;
+		const std::string w = warningsOf([&] { runBlock(i + 1); });
+		const Gob::Mult::MultAnimData &a = anim(c.index);
+		EXPECT_EQ(c.expectX, v(kObjectX + c.index)) << i;
+		EXPECT_EQ(c.expectY, v(kObjectY + c.index)) << i;
+		EXPECT_EQ(c.layer, a.layer) << i;
+		EXPECT_EQ(c.cellX, object(c.index).cellX) << i;
+		EXPECT_EQ(c.cellY, object(c.index).cellY) << i;
+		if (c.type == 100 && c.index < 2 && c.state != 9) {
+			EXPECT_EQ(c.state, a.state);
+			EXPECT_EQ(7, a.holdLeft);
+			EXPECT_EQ(-1, a.pendingState);
+			EXPECT_EQ(0xFF, a.nextState);
+			EXPECT_EQ(3, object(c.index).goalX);
+		}
+		EXPECT_EQ(c.state == 9, w.find("goblin object 1 has no state 9") != std::string::npos) << w;
+	}
 }
 
 TEST_F(GobMultV2Test, ScriptsRenderStaticLayersAndChooseTheShownOnes) {

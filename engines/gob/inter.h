@@ -186,6 +186,9 @@ public:
 	// Draw opcodes.
 	// The mult object of a script's index, or null with a warning.
 	Mult::MultObject *multObject(int16 index);
+	// The position and first animation data bytes o1_loadMultObject and
+	// o2_loadMultObject read; the object, null when there is none.
+	Mult::MultObject *loadMultObjectFields(int16 &index);
 	void o1_loadMult();
 	void o1_playMult();
 	void o1_freeMultKeys();
@@ -415,6 +418,7 @@ public:
 	void o2_setRenderFlags();
 	void o2_multSub();
 	void o2_initMult();
+	void o2_loadMultObject();
 	void o2_renderStatic();
 	void o2_loadCurLayer();
 	void o2_loadFontToSprite();

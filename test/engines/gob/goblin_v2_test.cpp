@@ -373,6 +373,80 @@ TEST_F(GobGoblinV2Test, AGoblinWalksRoundObstaclesToItsGoal) {
 	}
 }
 
+TEST_F(GobGoblinV2Test, AClosedWayPointOnTheRouteBlocksTheWayAndStopsItsShortening) {
+	struct Case {
+		const char *what;
+		byte nearPoint, goalPoint;
+		int closed;
+		int16 straight;
+		byte optimized;
+	} cases[] = {
+		{ "none closed", 0, 3, -1, Gob::Map::kPathReached, 3 },
+		{ "the one after the near one", 0, 3, 1, Gob::Map::kPathStuck, 0 },
+		// Shortening stops where the next one is closed.
+		{ "a later one", 0, 3, 2, Gob::Map::kPathReached, 1 },
+		{ "back: the one before the goal's", 3, 1, 0, Gob::Map::kPathStuck, 3 },
+		// Walking back, the closed one ends the shortening untested.
+		{ "back: one on the way", 3, 1, 2, Gob::Map::kPathReached, 3 },
+		{ "back to way point 0: nothing before it", 3, 0, 0, Gob::Map::kPathReached, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		makeVersion(false);
+		MapFileV2 m = room({ "..........", "..........", ".........." });
+		m.wayPoints = { { 0, 0, 0 }, { 2, 0, 0 }, { 4, 0, 0 }, { 6, 0, 0 } };
+		if (c.closed >= 0)
+			m.wayPoints[c.closed].closed = 1;
+		loadMap(writeMapV2(m));
+		Gob::Mult::MultObject &obj = object(0);
+		obj.nearPoint = c.nearPoint;
+		obj.goalPoint = c.goalPoint;
+		EXPECT_EQ(c.straight, map().checkStraightPath(&obj, 1, 2, 8, 2));
+		map().optimizePoints(&obj, 1, 2);
+		EXPECT_EQ(c.optimized, obj.nearPoint);
+		goblin().freeObjects();
+	}
+}
+
+TEST_F(GobGoblinV2Test, ABusyGoblinSentToTheMouseGoesToTheNearestPassableCell) {
+	struct Case {
+		const char *what;
+		std::vector<std::string> pass;
+		bool tall;
+		int16 mouseX, mouseY;
+		int goalX, goalY;
+	} cases[] = {
+		// 9-pixel cells: 4 pixels into a cell the left and right cells are
+		// equally far.
+		{ "a tie goes left", { "..#.." }, false, 2 * 9 + 4, 3, 1, 0 },
+		{ "nearer right", { "..#.." }, false, 2 * 9 + 5, 3, 3, 0 },
+		// 7 pixels into its row, the cell below is 1 pixel away.
+		{ "nearer below", { "#####", "#####", "#####", "#####", "#####", "#####", "#.#..", "##.##" }, false, 2 * 9 + 4,
+		  6 * 8 + 7, 2, 7 },
+		{ "open: the cell itself", { ".....", ".....", ".....", ".....", "....." }, false, 5, 30, 0, 3 },
+		{ "tall cells count a row more", { ".....", ".....", ".....", ".....", "....." }, true, 5, 30, 0, 4 },
+		// Nothing in its row or column: the goblin's own column.
+		{ "nowhere to go", { "#####" }, false, 2 * 9 + 4, 3, 4, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		makeVersion(false);
+		MapFileV2 m = room(c.pass);
+		m.cellWidth = 9;
+		m.tallCells = c.tall;
+		loadMap(writeMapV2(m));
+		goblin().placeObject(nullptr, 0, 0, 4, 7, 9);
+		anim(0).busy = 1;
+		_rig.engine->_global->_interMouseX = c.mouseX;
+		_rig.engine->_global->_interMouseY = c.mouseY;
+		goblin().moveToTarget(-1, -1, 0);
+		EXPECT_EQ(c.goalX, object(0).goalX);
+		EXPECT_EQ(c.goalY, object(0).goalY);
+		EXPECT_EQ(c.goalX, anim(0).goalX);
+		goblin().freeObjects();
+	}
+}
+
 TEST_F(GobGoblinV2Test, AWalkingCycleMovesACellAtItsMiddleAndAtItsEnd) {
 	loadMap(writeMapV2(room({ "........" })));
 	goblin().placeObject(nullptr, 0, 0, 0, 0, 4);

@@ -13,9 +13,11 @@
 #include "engines/gob/mult.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
 #include "test/engines/gob/map_writer.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/scenery_writer.h"
+#include "test/engines/gob/sound_writer.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
@@ -371,6 +373,41 @@ TEST_F(GobGoblinV2Test, AGoblinWalksRoundObstaclesToItsGoal) {
 		EXPECT_EQ(object(0).cellY, anim(0).order);
 		goblin().freeObjects();
 	}
+}
+
+TEST_F(GobGoblinV2Test, TheMapsSoundsPlayInTheirStatesFramesAndGoWithTheGoblins) {
+	_rig.game->writeFile("step.SND", writeSnd(Bytes(4000, 100), 8000));
+	MapFileV2 m = room({ "...." });
+	// State 9's sound 0 at frame 0; item 2 has no slot.
+	for (GoblinStateV2 &s : m.goblins[0]) {
+		if (s.state == 9)
+			s.sounds = { { 0, 0, 5000, 1, 0 } };
+		if (s.state == 8)
+			s.sounds = { { 2, 0, 5000, 1, 0 } };
+	}
+	_rig.game->writeFile("room.ext", writeExt({ { writeMapV2(m) } }));
+	// Two sounds named by the script: the same one twice is found in its
+	// slot again (marked 0x8000).
+	Bytes name = { 's', 't', 'e', 'p', 0, 0, 0, 0, 0 };
+	runCommands({ drawOp(0x50, { var(kPassVar), w16(30000), w16(2), w16(-1), name, w16(-1), name }) });
+	ASSERT_EQ(2, goblin()._soundSlotCount);
+	const int16 slot = goblin()._soundSlots[0];
+	ASSERT_GE(slot, 0);
+	EXPECT_EQ((int16)(slot | 0x8000), goblin()._soundSlots[1]);
+	EXPECT_FALSE(_rig.engine->_game->_sounds[slot].empty());
+
+	Gob::Snd &snd = *_rig.engine->_snd;
+	goblin().placeObject(nullptr, 0, 0, 1, 0, 8);
+	goblin().moveAdvance(&object(0), 0, 0, 0);
+	EXPECT_EQ(0, snd._sampleActive);
+	goblin().placeObject(nullptr, 0, 0, 1, 0, 9);
+	goblin().moveAdvance(&object(0), 0, 0, 0);
+	EXPECT_EQ(1, snd._sampleActive);
+
+	snd.stopSound(0);
+	goblin().freeObjects();
+	EXPECT_TRUE(_rig.engine->_game->_sounds[slot].empty());
+	EXPECT_EQ(-1, goblin()._soundSlots[0]);
 }
 
 TEST_F(GobGoblinV2Test, AClosedWayPointOnTheRouteBlocksTheWayAndStopsItsShortening) {

@@ -411,7 +411,10 @@ public:
 		kMaxScreenSide = 2048
 	};
 
+	void o2_playMult();
 	void o2_setRenderFlags();
+	void o2_multSub();
+	void o2_initMult();
 	void o2_renderStatic();
 	void o2_loadCurLayer();
 	void o2_loadFontToSprite();

@@ -12,6 +12,7 @@
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/map.h"
+#include "engines/gob/mult.h"
 #include "engines/gob/music.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/saveload.h"
@@ -49,11 +50,14 @@ struct FuncRow {
 
 const DrawRow kDrawRows[] = {
 	V1_DRAW(0x00, o1_loadMult),
+	V2_DRAW(0x01, o2_playMult),
 	V1_DRAW(0x02, o1_freeMultKeys),
 	V2_DRAW(0x0A, o2_setRenderFlags),
 	V1_DRAW(0x10, o1_loadAnim),
 	V1_DRAW(0x11, o1_freeAnim),
 	V1_DRAW(0x12, o1_updateAnim),
+	V2_DRAW(0x13, o2_multSub),
+	V2_DRAW(0x14, o2_initMult),
 	V1_DRAW(0x15, o1_freeMult),
 	V1_DRAW(0x16, o1_animate),
 	V1_DRAW(0x18, o1_getAnimLayerInfo),
@@ -448,6 +452,36 @@ int Inter_v2::saveTypeOf(const char *name) const {
 }
 
 // Draw opcodes
+
+void Inter_v2::o2_playMult() {
+	const int16 word = readInt16();
+	Mult &mult = *_vm->_mult;
+	mult.switchMult(word >> 1);
+	mult.playMult((int16)variable(Mult::kVarMultFrame), -1, (char)(word & 1), 0);
+}
+
+void Inter_v2::o2_multSub() {
+	_vm->_mult->multSub((uint16)fetchValue());
+}
+
+void Inter_v2::o2_initMult() {
+	Mult &mult = *_vm->_mult;
+	Global &global = *_vm->_global;
+	const bool hadObjects = mult._multObjects != 0;
+	o1_initMult();
+	if (hadObjects || !mult._multObjects)
+		return;
+	// New objects start on the map's first cell, their animation data
+	// untagged.
+	const uint32 record = 4 * (uint32)global._varRecordSize;
+	for (int16 i = 0; i < mult._objCount; i++) {
+		Mult::MultObject &obj = mult._multObjects[i];
+		obj.cellX = obj.cellY = 1;
+		const uint32 at = (uint32)((byte *)obj.animData - global._variables);
+		if (global._variableSizes && at + record <= global._variablesSize)
+			memset(global._variableSizes + at, 0, record);
+	}
+}
 
 void Inter_v2::o2_setRenderFlags() {
 	Draw &draw = *_vm->_draw;

@@ -570,6 +570,40 @@ TEST_F(GobGoblinV2Test, TheGoblinOpcodesPlaceSendReportAndStopAGoblin) {
 	EXPECT_EQ(nullptr, object(0).goblinStates);
 }
 
+TEST_F(GobGoblinV2Test, AMultObjectLoadedAsAGoblinStandsInItsCellInTheLayersState) {
+	loadMap(writeMapV2(room({ "....", "....", "...." })));
+	const Bytes keep = u8(99);
+	// Animation data: animation, layer (the state), frame kept, type, the
+	// rest kept.
+	const auto load = [&](int16 index, int16 x, int16 y, int16 state, int16 type) {
+		return drawOp(0x17, { val(index), val(x), val(y), val(0), val(state), keep, val(type), keep, keep, keep,
+		                      keep, keep, keep, keep });
+	};
+	anim(0).holdTicks = 3;
+	const std::string w = warningsOf([&] {
+		runCommands({ load(0, 3, 2, 1, 100), load(1, 1000, 1000, 8, 101), load(5, 0, 0, 1, 100),
+		              cmd(0, 9, { var(20), expr({ imm(5) }) }) });
+	});
+	EXPECT_EQ(3, object(0).cellX);
+	EXPECT_EQ(2, object(0).cellY);
+	EXPECT_EQ(3, object(0).goalX);
+	EXPECT_EQ(2, object(0).stepY);
+	EXPECT_EQ(1, anim(0).state);
+	EXPECT_EQ(kWalkLayer, anim(0).layer);
+	EXPECT_EQ(3, anim(0).holdLeft);
+	EXPECT_EQ(-1, anim(0).pendingState);
+	EXPECT_EQ(3 * 8, _x[0]);
+	EXPECT_EQ(3 * 8 - 1, _y[0]);
+	// Type 101 at (1000, 1000) takes the layer's own place.
+	EXPECT_EQ(8, anim(1).state);
+	EXPECT_EQ(kStandLayer, anim(1).layer);
+	EXPECT_EQ(0, _x[1]);
+	EXPECT_EQ(0, _y[1]);
+	// An object that does not exist reads its arguments all the same.
+	EXPECT_NE(std::string::npos, w.find("no mult object 5")) << w;
+	EXPECT_EQ(5, v(20));
+}
+
 TEST_F(GobGoblinV2Test, IdleGoblinsPlayAnIdleStateAndClimbersTakeTheirClimbingLayer) {
 	loadMap(writeMapV2(room({ "....", "..B." })));
 	goblin().placeObject(nullptr, 0, 0, 0, 0, 28);

@@ -629,6 +629,45 @@ TEST_F(GobGoblinV2Test, IdleGoblinsPlayAnIdleStateAndClimbersTakeTheirClimbingLa
 	EXPECT_EQ(9, v(41));
 }
 
+TEST_F(GobGoblinV2Test, HandlingTheGoblinsTurnsThemByTheirLayerAndTheScriptsWishes) {
+	struct Case {
+		const char *what;
+		int32 turnVar;  // variable 18
+		int32 noTurn;
+		byte busy, state, layer, facing, walkState;
+		byte wantFacing, wantState;
+	} cases[] = {
+		{ "busy and standing: faces left", -1, 0, 1, 28, 1, 4, 5, 0, 28 },
+		{ "turning wished, layer 44: right, then down when not busy", 0, 0, 0, 28, 44, 0, 5, 6, 28 },
+		{ "turning wished, busy, layer 44: right", 0, 0, 1, 9, 44, 0, 5, 4, 9 },
+		{ "turning wished, busy, layer 45: left", 0, 0, 1, 9, 45, 4, 5, 0, 9 },
+		{ "standing on layer 45 facing right: turns", -1, 0, 0, 28, 45, 4, 5, 4, 19 },
+		{ "standing on layer 44 facing left: turns", -1, 0, 0, 28, 44, 0, 5, 0, 16 },
+		{ "the script keeps it from turning", -1, 1, 0, 28, 45, 4, 5, 4, 28 },
+		{ "still walking: no turn", -1, 0, 0, 28, 45, 4, 1, 4, 28 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		makeVersion(false);
+		loadMap(writeMapV2(room({ "....", "...." })));
+		for (int i = 0; i < kGoblins; i++) {
+			goblin().placeObject(nullptr, 0, (int16)i, (int16)i, 1, 28);
+			anim(i).goalX = 100;
+		}
+		anim(0).busy = c.busy;
+		anim(0).state = c.state;
+		anim(0).layer = c.layer;
+		anim(0).facing = c.facing;
+		anim(0).walkState = c.walkState;
+		runCommands({ cmd(0, 9, { var(18), expr({ imm32(c.turnVar) }) }), cmd(0, 9, { var(19), expr({ imm(-1) }) }),
+		              cmd(0, 9, { var(42), expr({ imm32(c.noTurn) }) }), cmd(0, 9, { var(40), expr({ imm(50) }) }),
+		              cmd(0, 9, { var(41), expr({ imm(50) }) }), goblinCall(100, { 42, 42, 40, 41, 43, 43 }) });
+		EXPECT_EQ(c.wantFacing, anim(0).facing);
+		EXPECT_EQ(c.wantState, anim(0).state);
+		goblin().freeObjects();
+	}
+}
+
 TEST_F(GobGoblinV2Test, AGoalInAClimbingRunMovesToTheRunsEndBesideIt) {
 	struct Case {
 		const char *what;

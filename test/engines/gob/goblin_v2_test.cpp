@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,42 +59,29 @@ typedef std::vector<std::pair<int, int>> Cells;
 
 class GobGoblinV2Test : public ::testing::Test {
 protected:
-	void SetUp() override {
-		ASSERT_NE(nullptr, _rig.engine);
-		makeVersion(false);
-	}
+	void SetUp() override { makeVersion(false); }
 	void TearDown() override {
-		Gob::GobEngine &vm = *_rig.engine;
-		vm._goblin->freeObjects();
-		vm._mult->freeObjects();
+		Gob::GobEngine &vm = *_rig->engine;
 		vm._game->freeTotTables();
 		vm._game->closeExtTable();
-		delete[] vm._game->_areas;
-		vm._game->_areas = nullptr;
 	}
 
-	// The version-2 (or 3) classes over the version-1 rig, with two goblin
-	// objects.
+	// A fresh version-2 (or 3) game with two goblin objects.
 	void makeVersion(bool version3) {
-		Gob::GobEngine &vm = *_rig.engine;
-		if (!dynamic_cast<Gob::Inter_v2 *>(vm._inter)) {
-			delete vm._inter;
-			vm._inter = new Gob::Inter_v2(&vm);
-			delete vm._parse;
-			vm._parse = new Gob::Parse_v2(&vm);
-			delete vm._game;
-			vm._game = new Gob::Game_v2(&vm);
-			vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
-			vm._game->clearCollisions();
-			_rig.startDrawing();
-			_rig.giveVariables(kVariables * 4);
-			vm._global->_varRecordSize = 2;
-		}
-		vm._goblin->freeObjects();
-		delete vm._goblin;
-		vm._goblin = version3 ? (Gob::Goblin *)new Gob::Goblin_v3(&vm) : new Gob::Goblin_v2(&vm);
-		delete vm._map;
-		vm._map = new Gob::Map_v2(&vm);
+		if (_rig)
+			TearDown();
+		_rig.reset();
+		_rig.reset(new GobFixture::Rig(version3 ? GobFixture::kVersion3 : GobFixture::kVersion2));
+		ASSERT_NE(nullptr, _rig->engine);
+		Gob::GobEngine &vm = *_rig->engine;
+		// The version's own map and goblins.
+		ASSERT_NE(nullptr, dynamic_cast<Gob::Map_v2 *>(vm._map));
+		ASSERT_EQ(version3, dynamic_cast<Gob::Goblin_v3 *>(vm._goblin) != nullptr);
+		ASSERT_NE(nullptr, dynamic_cast<Gob::Goblin_v2 *>(vm._goblin));
+		ASSERT_EQ(-1, vm._goblin->_goblinCount);
+		_rig->startDrawing();
+		_rig->giveVariables(kVariables * 4);
+		vm._global->_varRecordSize = 2;
 		_animData.assign(kGoblins * sizeof(Gob::Mult::MultAnimData), 0);
 		vm._mult->initObjects(kGoblins, _x, _y, _animData.data(), sizeof(Gob::Mult::MultAnimData));
 		// As the scripts' goblin objects start: no state pending.
@@ -104,14 +92,14 @@ protected:
 	// Runs a script that loads the map (EXT item 0, passability at
 	// passVar, then no sounds).
 	void loadMap(const Bytes &item, uint16 passVar = kPassVar) {
-		_rig.game->writeFile("room.ext", writeExt({ { item } }));
+		_rig->game->writeFile("room.ext", writeExt({ { item } }));
 		runCommands({ drawOp(0x50, { var(passVar), w16(30000), w16(0) }) });
 	}
 
 	// Runs commands in a TOT that first loads the goblins' animation (a
 	// new TOT's resources replace the last one's).
 	void runCommands(std::vector<Bytes> commands) {
-		_rig.engine->_scenery->freeAnim(0);
+		_rig->engine->_scenery->freeAnim(0);
 		AnimLayerDecl walk;
 		walk.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } } };
 		AnimLayerDecl stand;
@@ -123,15 +111,15 @@ protected:
 		                  { animResource({ walk, stand }) } };
 		commands.insert(commands.begin(), drawOp(0x10, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }));
 		tot.script = block(commands);
-		_rig.game->writeFile("room.tot", writeTot(tot));
-		Gob::Game &game = *_rig.engine->_game;
+		_rig->game->writeFile("room.tot", writeTot(tot));
+		Gob::Game &game = *_rig->engine->_game;
 		game.freeTotTables();
 		strcpy(game._totName, "room.tot");
 		strcpy(game._extName, "room.ext");
 		ASSERT_GT(game.readTotFile("room.tot"), 0);
 		game.loadTotTables();
 		game.openExtTable();
-		_rig.engine->_global->_scriptPtr = game._totData + totScriptOffset();
+		_rig->engine->_global->_scriptPtr = game._totData + totScriptOffset();
 		inter().initControlVars(1);
 		inter().callSub(Gob::Inter::kBlockSubroutine);
 	}
@@ -167,14 +155,14 @@ protected:
 	}
 	bool entered(int state) const { return std::find(_states.begin(), _states.end(), state) != _states.end(); }
 
-	Gob::Inter &inter() { return *_rig.engine->_inter; }
-	Gob::Goblin &goblin() { return *_rig.engine->_goblin; }
-	Gob::Map &map() { return *_rig.engine->_map; }
-	Gob::Mult::MultObject &object(int i) { return _rig.engine->_mult->_multObjects[i]; }
+	Gob::Inter &inter() { return *_rig->engine->_inter; }
+	Gob::Goblin &goblin() { return *_rig->engine->_goblin; }
+	Gob::Map &map() { return *_rig->engine->_map; }
+	Gob::Mult::MultObject &object(int i) { return _rig->engine->_mult->_multObjects[i]; }
 	Gob::Mult::MultAnimData &anim(int i) { return *object(i).animData; }
 	int32 v(int n) { return (int32)inter().variable(n); }
 
-	GobFixture::Rig _rig;
+	std::unique_ptr<GobFixture::Rig> _rig;
 	int32 _x[kGoblins] = {}, _y[kGoblins] = {};
 	std::vector<byte> _animData;
 	std::vector<int> _states;
@@ -188,7 +176,7 @@ TEST_F(GobGoblinV2Test, TheScriptsMapItemFillsTheMapAndTheGoblinsStates) {
 	                 { 0, 0, 1, {} } };
 	m.goblins[1] = { { 9, 0, 1, {} } };
 	// The size tags of the grid's bytes go; the rest stay.
-	_rig.variableSizes.assign(_rig.variableSizes.size(), 3);
+	_rig->variableSizes.assign(_rig->variableSizes.size(), 3);
 	loadMap(writeMapV2(m));
 
 	EXPECT_EQ(40, map()._width);
@@ -197,12 +185,12 @@ TEST_F(GobGoblinV2Test, TheScriptsMapItemFillsTheMapAndTheGoblinsStates) {
 	EXPECT_EQ(320, map()._screenWidth);
 	EXPECT_FALSE(map()._tallCells);
 	const int base = kPassVar * 4;
-	EXPECT_EQ(1, _rig.variables[base]);
-	EXPECT_EQ(0, _rig.variables[base + 1]);
-	EXPECT_EQ(18, _rig.variables[base + 40 + 2]);
+	EXPECT_EQ(1, _rig->variables[base]);
+	EXPECT_EQ(0, _rig->variables[base + 1]);
+	EXPECT_EQ(18, _rig->variables[base + 40 + 2]);
 	EXPECT_EQ(18, map().getPass(2, 1));
-	EXPECT_EQ(0, _rig.variableSizes[base + 24 * 40 + 39]);
-	EXPECT_EQ(3, _rig.variableSizes[base + 25 * 40]);
+	EXPECT_EQ(0, _rig->variableSizes[base + 24 * 40 + 39]);
+	EXPECT_EQ(3, _rig->variableSizes[base + 25 * 40]);
 	ASSERT_EQ(2, map()._wayPointCount);
 	EXPECT_EQ(5, map()._wayPoints[1].x);
 	EXPECT_EQ(1, map()._wayPoints[1].closed);
@@ -227,7 +215,7 @@ TEST_F(GobGoblinV2Test, TheScriptsMapItemFillsTheMapAndTheGoblinsStates) {
 	EXPECT_EQ(Gob::Goblin::stateList(&object(1), 9), Gob::Goblin::stateList(&object(1), 0));
 
 	// Id -1 only moves the grid.
-	_rig.variables[4 * 300 + 40 + 1] = 7;
+	_rig->variables[4 * 300 + 40 + 1] = 7;
 	runCommands({ drawOp(0x50, { var(300), w16(-1) }) });
 	EXPECT_EQ(7, map().getPass(1, 1));
 	EXPECT_EQ(40, map()._width);
@@ -376,7 +364,7 @@ TEST_F(GobGoblinV2Test, AGoblinWalksRoundObstaclesToItsGoal) {
 }
 
 TEST_F(GobGoblinV2Test, TheMapsSoundsPlayInTheirStatesFramesAndGoWithTheGoblins) {
-	_rig.game->writeFile("step.SND", writeSnd(Bytes(4000, 100), 8000));
+	_rig->game->writeFile("step.SND", writeSnd(Bytes(4000, 100), 8000));
 	MapFileV2 m = room({ "...." });
 	// State 9's sound 0 at frame 0; item 2 has no slot.
 	for (GoblinStateV2 &s : m.goblins[0]) {
@@ -385,7 +373,7 @@ TEST_F(GobGoblinV2Test, TheMapsSoundsPlayInTheirStatesFramesAndGoWithTheGoblins)
 		if (s.state == 8)
 			s.sounds = { { 2, 0, 5000, 1, 0 } };
 	}
-	_rig.game->writeFile("room.ext", writeExt({ { writeMapV2(m) } }));
+	_rig->game->writeFile("room.ext", writeExt({ { writeMapV2(m) } }));
 	// Two sounds named by the script: the same one twice is found in its
 	// slot again (marked 0x8000).
 	Bytes name = { 's', 't', 'e', 'p', 0, 0, 0, 0, 0 };
@@ -394,9 +382,9 @@ TEST_F(GobGoblinV2Test, TheMapsSoundsPlayInTheirStatesFramesAndGoWithTheGoblins)
 	const int16 slot = goblin()._soundSlots[0];
 	ASSERT_GE(slot, 0);
 	EXPECT_EQ((int16)(slot | 0x8000), goblin()._soundSlots[1]);
-	EXPECT_FALSE(_rig.engine->_game->_sounds[slot].empty());
+	EXPECT_FALSE(_rig->engine->_game->_sounds[slot].empty());
 
-	Gob::Snd &snd = *_rig.engine->_snd;
+	Gob::Snd &snd = *_rig->engine->_snd;
 	goblin().placeObject(nullptr, 0, 0, 1, 0, 8);
 	goblin().moveAdvance(&object(0), 0, 0, 0);
 	EXPECT_EQ(0, snd._sampleActive);
@@ -406,7 +394,7 @@ TEST_F(GobGoblinV2Test, TheMapsSoundsPlayInTheirStatesFramesAndGoWithTheGoblins)
 
 	snd.stopSound(0);
 	goblin().freeObjects();
-	EXPECT_TRUE(_rig.engine->_game->_sounds[slot].empty());
+	EXPECT_TRUE(_rig->engine->_game->_sounds[slot].empty());
 	EXPECT_EQ(-1, goblin()._soundSlots[0]);
 }
 
@@ -474,8 +462,8 @@ TEST_F(GobGoblinV2Test, ABusyGoblinSentToTheMouseGoesToTheNearestPassableCell) {
 		loadMap(writeMapV2(m));
 		goblin().placeObject(nullptr, 0, 0, 4, 7, 9);
 		anim(0).busy = 1;
-		_rig.engine->_global->_interMouseX = c.mouseX;
-		_rig.engine->_global->_interMouseY = c.mouseY;
+		_rig->engine->_global->_interMouseX = c.mouseX;
+		_rig->engine->_global->_interMouseY = c.mouseY;
 		goblin().moveToTarget(-1, -1, 0);
 		EXPECT_EQ(c.goalX, object(0).goalX);
 		EXPECT_EQ(c.goalY, object(0).goalY);

@@ -1083,17 +1083,6 @@ bool Inter_v2::o2_animPalInit(FuncOpParams &) {
 	return false;
 }
 
-void Inter_v2::o2_handleGoblins(GoblinOpParams &) {
-	Goblin &goblin = *_vm->_goblin;
-	goblin._goblin1NoTurn = variable(readInt16()) != 0;
-	goblin._goblin2NoTurn = variable(readInt16()) != 0;
-	goblin._goblin1IdleVar = readInt16();
-	goblin._goblin2IdleVar = readInt16();
-	goblin._goblin1Busy = variable(readInt16()) != 0;
-	goblin._goblin2Busy = variable(readInt16()) != 0;
-	goblin.handleGoblins();
-}
-
 bool Inter_v2::o2_goblinFunc(FuncOpParams &) {
 	GoblinOpParams params;
 	const int16 number = readInt16();
@@ -1263,6 +1252,19 @@ bool Inter_v2::o2_writeData(FuncOpParams &) {
 	if (_vm->_saveLoad->save((SaveLoad::SaveType)type, dest, size, offset))
 		writeVariable(kVarStatus, 0);
 	return false;
+}
+
+// Goblin opcodes
+
+void Inter_v2::o2_handleGoblins(GoblinOpParams &) {
+	Goblin &goblin = *_vm->_goblin;
+	goblin._goblin1NoTurn = variable(readInt16()) != 0;
+	goblin._goblin2NoTurn = variable(readInt16()) != 0;
+	goblin._goblin1IdleVar = readInt16();
+	goblin._goblin2IdleVar = readInt16();
+	goblin._goblin1Busy = variable(readInt16()) != 0;
+	goblin._goblin2Busy = variable(readInt16()) != 0;
+	goblin.handleGoblins();
 }
 
 } // End of namespace Gob

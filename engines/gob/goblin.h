@@ -92,10 +92,7 @@ public:
 	                         int16 state = -1) = 0;
 	virtual void freeObjects() = 0;
 	virtual void initiateMove(Mult::MultObject *obj = 0) = 0;
-	// The animation player steps the later games' goblin objects each
-	// frame with the object alone.
-	virtual void moveAdvance(Mult::MultObject *obj, GobObject *object = 0, int16 nextAction = 0,
-	                         int16 frameCount = 0) = 0;
+	virtual void moveAdvance(Mult::MultObject *obj, GobObject *object = 0, int16 nextAction = 0, int16 frameCount = 0) = 0;
 	// The states that move a goblin object one cell, and that move.
 	virtual bool isMovementState(int16 state) const { return false; }
 	virtual void advanceMovement(Mult::MultObject *obj, int16 state) {}

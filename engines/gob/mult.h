@@ -70,13 +70,13 @@ public:
 		byte shownFrame;
 	};
 
-	// One entry of a goblin's state list: a state's first entry names its
-	// animation layer and how many sound entries follow it.
+	// One entry of a goblin's state list: a state's animation, then its
+	// soundCount sound entries.
 	struct GobStateEntry {
 		int16 animation;
 		int16 layer;
 		int16 soundCount;
-		int8 soundItem;
+		int16 soundItem;
 		byte soundFrame;
 		int16 frequency;
 		int8 repeatCount;

@@ -169,6 +169,7 @@ TEST_F(GobDrawV2Test, TheCursorTakesTheAreasOwnCursorOrTheFirstThatCounts) {
 	d._cursorWidth = d._cursorHeight = 16;
 	Gob::Game::Collision areas[Gob::Game::kCollisionCount];
 	memset(areas, 0xFF, sizeof(areas));
+	delete[] _rig.engine->_game->_areas;
 	_rig.engine->_game->_areas = nullptr;
 	struct Case {
 		const char *what;

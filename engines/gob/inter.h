@@ -441,6 +441,7 @@ public:
 	void o2_getImdInfo();
 	void o2_setImdFrontSurf();
 	void o2_resetImdFrontSurf();
+	void o2_loadMultObject();
 	void o2_loadMapObjects();
 	void o2_freeGoblins();
 	void o2_moveGoblin();

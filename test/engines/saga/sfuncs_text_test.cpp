@@ -9,6 +9,7 @@
 #include "common/debug.h"
 #include "common/events.h"
 #include "test/engines/saga/chapter_writer.h"
+#include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
@@ -406,6 +407,7 @@ TEST_F(SagaTextFunctionTest, ThePortraitsShowBesideThePanelAsTheScriptSetsThem) 
 		spriteListBytes({ { 0, 0, 4, 4, Bytes(16, 60) }, { 0, 0, 4, 4, Bytes(16, 61) } }, false, false);
 	game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kTypeBackground },
 		{ (uint16)kMask, kTypeMask }, { (uint16)kEntryList, kTypeEntry }, { (uint16)kSpeakerFaces, kTypeFaces } }, false);
+	game.resources[numbers.conversationPanelImage] = imageBytes(320, 52, Bytes(768, 0), Bytes(320 * 52, 33), false);
 	_engine = startGameIn(game, 1);
 	ASSERT_NE(nullptr, _engine) << _driver.lastError();
 	Saga::SagaEngine *engine = _engine;
@@ -426,6 +428,7 @@ TEST_F(SagaTextFunctionTest, ThePortraitsShowBesideThePanelAsTheScriptSetsThem) 
 		_driver.after(50, [&] {
 			EXPECT_EQ(51, pixel(left.x, left.y));
 			EXPECT_EQ(61, pixel(right.x, right.y)) << "the other speaker in a conversation";
+			EXPECT_EQ(33, pixel(300, 190)) << "on the conversation panel's picture";
 			// A script holding the conversation keeps both faces up.
 			panel.lock();
 			callScriptFunction(engine, kSetPortrait, { 7 });

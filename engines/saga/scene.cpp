@@ -28,6 +28,12 @@ namespace {
 
 const int kPortraitResetChapter = 6;
 
+// The second game's last chapter, also reached by a negative number, is the
+// choice of the next character's story.
+bool isChapterSelection(int chapter) {
+	return chapter < 0 || chapter == 8;
+}
+
 // By type number, what each game's scene lists mean.
 const int kFirstGameResourceTypes[] = {
 	SAGA_ACTOR, SAGA_OBJECT, SAGA_BG_IMAGE, SAGA_BG_MASK, SAGA_UNKNOWN, SAGA_STRINGS, SAGA_OBJECT_MAP,
@@ -227,9 +233,11 @@ void Scene::dumpScenes() {
 }
 
 int Scene::getHeight() const {
-	// The second game's chapter selection covers the whole screen; it
-	// comes with the interface, which this build does not carry yet.
-	return _vm->getDisplayInfo().sceneHeight;
+	// The second game's chapter selection has no panel: its room is the whole screen.
+	const DisplayLayout &layout = _vm->getDisplayInfo();
+	if (_vm->_interface && _vm->_interface->getMode() == kPanelChapterSelection)
+		return layout.logicalHeight;
+	return layout.sceneHeight;
 }
 
 const SceneEntry *Scene::getEntry(int index) const {
@@ -383,7 +391,13 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 		// The sixth chapter's protagonist starts with the first face.
 		if (loadSceneParams.chapter == kPortraitResetChapter)
 			_vm->_interface->setLeftPortrait(0);
+		_vm->_anim->clearCutaway();
+		_vm->_interface->clearItems();
 		_vm->_resource->loadGlobalResources(loadSceneParams.chapter, loadSceneParams.actorsEntrance);
+		// Every chapter starts with the first object of its list carried.
+		_vm->_interface->addItem(kObjectIdBase);
+		_vm->_interface->unlock();
+		_vm->_interface->setMode(isChapterSelection(loadSceneParams.chapter) ? kPanelChapterSelection : kPanelMain);
 		_inGame = true;
 		_vm->_script->setVerb(_vm->_script->getVerbType(kVerbWalkTo));
 		if (loadSceneParams.sceneDescriptor == kChapterOnlyScene)
@@ -394,6 +408,10 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 		error("Scene::loadScene(): Error, a scene is already loaded");
 
 	_loadDescription = true;
+	// The second game names no scene when it starts a chapter: the chapter's record does.
+	if (_vm->getGameType() == kGameTypeSecond && loadSceneParams.loadFlag == kLoadBySceneNumber &&
+			loadSceneParams.sceneDescriptor <= 0)
+		loadSceneParams.sceneDescriptor = _vm->_resource->chapterRecord().protagonistScene;
 	switch (loadSceneParams.loadFlag) {
 	case kLoadByResourceId:
 		_sceneNumber = 0;

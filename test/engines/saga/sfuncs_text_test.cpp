@@ -364,6 +364,11 @@ TEST_F(SagaTextFunctionTest, TheTypedNumberIsItsLeadingDigits) {
 	for (int i = 0; i < 200; ++i)
 		panel.onKey('1');
 	EXPECT_EQ(127u, strlen(panel.numberInputText()));
+	// Threads stopped while the player types are gone all the same.
+	_engine->_script->createThread(0, 0)->wait(Saga::kWaitTypeStatusTextInput);
+	_engine->_script->stopAllThreads();
+	EXPECT_TRUE(_engine->_script->threads().empty());
+	EXPECT_TRUE(panel.isNumberInput());
 }
 
 TEST_F(SagaTextFunctionTest, PutStringPrintsItsString) {

@@ -291,6 +291,41 @@ TEST_F(SagaTextFunctionTest, JointSpeechIsDrawnAboveEachSpeakerWithoutOutline) {
 		_driver.after(100, [&] {
 			EXPECT_TRUE(engine->_actor->isSpeaking());
 			EXPECT_EQ(0, inkIn(Common::Rect(0, 0, 320, kSceneHeight), speech));
+			// Text on the right, then one speaker alone: the line goes above
+			// him, not where the text was.
+			callScriptFunction(engine, kScriptText, { 2, 0, 44, 250, 120 });
+		}),
+		_driver.after(100, [&] { callScriptFunction(engine, kSimulSpeech, { 2, 1, 1 }); }),
+		_driver.after(100, [&] {
+			EXPECT_GT(inkIn(Common::Rect(0, 10, 140, 45), speech), 0);
+			EXPECT_EQ(0, inkIn(Common::Rect(160, 0, 320, kSceneHeight), speech));
+		}),
+	});
+}
+
+TEST_F(SagaTextFunctionTest, EscapeLeavesASpeechTheScriptMadeUnskippable) {
+	_engine = startInRoom();
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	Saga::SagaEngine *engine = _engine;
+	Saga::Interface &panel = *engine->_interface;
+	play({
+		_driver.after(100, [&] {
+			engine->_readingSpeed = 0;
+			engine->_script->_skipAllowed = true;
+			panel.lock();
+			panel.setSpeechSkipBlocked(true);
+			callScriptFunction(engine, kScriptText, { 2, 0, 44, 100, 60 });
+			_driver.key(Common::KEYCODE_ESCAPE, Common::KEYCODE_ESCAPE);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_FALSE(engine->_script->_skipSpeech);
+			EXPECT_TRUE(engine->_actor->isSpeaking());
+			panel.setSpeechSkipBlocked(false);
+			_driver.key(Common::KEYCODE_ESCAPE, Common::KEYCODE_ESCAPE);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_TRUE(engine->_script->_skipSpeech);
+			EXPECT_FALSE(engine->_actor->isSpeaking());
 		}),
 	});
 }

@@ -406,6 +406,21 @@ TEST_F(SagaTextFunctionTest, TheTypedNumberIsItsLeadingDigits) {
 	EXPECT_TRUE(panel.isNumberInput());
 }
 
+TEST_F(SagaTextFunctionTest, EveryRowOfBothTablesHasItsFunction) {
+	for (int row : { 0, secondGame() }) {
+		GameSpec game;
+		game.row = row;
+		game.module = idleModuleSpec();
+		writeRelease(row, gameFiles(game));
+		_engine = start();
+		ASSERT_NE(nullptr, _engine) << _driver.lastError();
+		const Saga::Script &script = *_engine->_script;
+		for (int number = 0; number < script.scriptFunctionCount(); ++number)
+			EXPECT_TRUE(script.scriptFunction(number).function != nullptr) << row << " #" << number;
+		_driver.endEngine();
+	}
+}
+
 TEST_F(SagaTextFunctionTest, PutStringPrintsItsString) {
 	_engine = startInRoom();
 	ASSERT_NE(nullptr, _engine) << _driver.lastError();

@@ -71,6 +71,7 @@ Interface::Interface(SagaEngine *vm)
 Interface::~Interface() {
 	free(_optionPanel.image);
 	free(_mainPanel.image);
+	free(_conversePanel.image);
 	if (_mainPanelSprites)
 		_mainPanelSprites->freeMem();
 	delete _mainPanelSprites;

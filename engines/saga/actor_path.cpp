@@ -405,8 +405,8 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 			if (cell != kPathCellEmpty)
 				continue;
 			cell = direction;
-			if (_searchQueue.size() == _searchQueue.capacity())
-				_searchQueue.reserve(_searchQueue.size() + kPathGrowth);
+			// The queue doubles as it grows: growing it a fixed step at a
+			// time copied a room's worth of cells over and over.
 			_searchQueue.push_back(QueueEntry{ direction, n });
 			++count;
 			const int distance = pathDistance(n, to);

@@ -181,7 +181,8 @@ int GobEngine::init() {
 	if (!kEngineVersions[version].playable)
 		error("GobEngine::init(): %s games are not supported yet", kEngineVersions[version].name);
 	_video = new Video_v1(this);
-	_inter = new Inter_v1(this);
+	_inter = kEngineVersions[version].feature == kFeaturesBargon ? (Inter *)new Inter_Bargon(this)
+		: kEngineVersions[version].feature == kFeatures_v3 ? (Inter *)new Inter_v3(this) : new Inter_v1(this);
 	_parse = new Parse_v1(this);
 	_game = new Game_v1(this);
 	_draw = new Draw_v1(this);

@@ -411,7 +411,10 @@ public:
 		kMaxScreenSide = 2048
 	};
 
+	void o2_playMult();
 	void o2_setRenderFlags();
+	void o2_multSub();
+	void o2_initMult();
 	void o2_renderStatic();
 	void o2_loadCurLayer();
 	void o2_loadFontToSprite();
@@ -434,6 +437,13 @@ public:
 	void o2_getImdInfo();
 	void o2_setImdFrontSurf();
 	void o2_resetImdFrontSurf();
+	void o2_loadMapObjects();
+	void o2_freeGoblins();
+	void o2_moveGoblin();
+	void o2_writeGoblinPos();
+	void o2_stopGoblin();
+	void o2_setGoblinState();
+	void o2_placeGoblin();
 
 	bool o2_evaluateStore(FuncOpParams &params);
 	bool o2_printText(FuncOpParams &params);
@@ -446,6 +456,8 @@ public:
 	bool o2_checkData(FuncOpParams &params);
 	bool o2_readData(FuncOpParams &params);
 	bool o2_writeData(FuncOpParams &params);
+
+	void o2_handleGoblins(GoblinOpParams &params);
 
 private:
 	// The bytes of the running TOT's variables, as its header counts them.

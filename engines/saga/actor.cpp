@@ -5,6 +5,7 @@
 #include "engines/saga/animation.h"
 #include "engines/saga/console.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/isomap.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/rscfile.h"
@@ -83,10 +84,17 @@ const FirstGameObjectRow kFirstGameObjects[kFirstGameObjectCount] = {
 	{ 53, 252, 1148, 388, 0, 70, 33, 0 }, { 26, 12, 496, 368, 0, 76, 31, 0 }, { 54, 281, 620, 352, 0, 80, 46, 0 },
 };
 
-// Ordinary-scene steps of a direction walk, by facing.
+// Ordinary-scene steps of a direction walk, by facing; left is wider than
+// right in the games' own table.
 const Common::Point kDirectionSteps[8] = {
 	Common::Point(0, -4), Common::Point(4, -2), Common::Point(6, 0), Common::Point(4, 2),
 	Common::Point(0, 4), Common::Point(-4, 2), Common::Point(-8, 0), Common::Point(-4, -2),
+};
+
+// Isometric steps (u, v) of a direction walk, by facing.
+const Common::Point kIsoDirectionSteps[8] = {
+	Common::Point(1, 1), Common::Point(2, 0), Common::Point(1, -1), Common::Point(0, -2),
+	Common::Point(-1, -1), Common::Point(-2, 0), Common::Point(-1, 1), Common::Point(0, 2),
 };
 
 // Offsets by 22.5-degree step for walks given as angle and distance.
@@ -507,7 +515,8 @@ uint16 Actor::pickAt(const Common::Point &point, bool skipProtagonist) {
 }
 
 void Actor::tick(uint32 msec) {
-	if (_vm->_scene->entryListCount() == 0)
+	// The game holds still while the player types a number.
+	if (_vm->_scene->entryListCount() == 0 || (_vm->_interface && _vm->_interface->isNumberInput()))
 		return;
 	_tickAccumulator += msec;
 	if (_tickAccumulator > 1000 / _actionRate) {
@@ -528,9 +537,10 @@ void Actor::updateActions(uint32 msec, bool setup) {
 		ActorEntry *actor = _actorList[i];
 		if (!actor->_isPresent || actor->_isDisabled)
 			continue;
-		// The first game's pursuer hunts across the isometric map only.
-		if (_vm->getGameType() == kGameTypeFirst && i == 133 && iso)
+		if (_vm->getGameType() == kGameTypeFirst && i == kPursuerIndex) {
+			movePursuer(actor);
 			continue;
+		}
 		const uint16 id = actor->_objectId;
 		switch (actor->_actionKind) {
 		case kActionWait: {
@@ -566,9 +576,15 @@ void Actor::updateActions(uint32 msec, bool setup) {
 			checkZones(actor);
 			break;
 		case kActionWalkDir: {
-			const Common::Point &step = kDirectionSteps[actor->_moveDirection & 7];
-			actor->_place.x += step.x * 2;
-			actor->_place.y += step.y * 2;
+			if (iso) {
+				const Common::Point &step = kIsoDirectionSteps[actor->_moveDirection & 7];
+				actor->_place.x += step.x;
+				actor->_place.y += step.y;
+			} else {
+				const Common::Point &step = kDirectionSteps[actor->_moveDirection & 7];
+				actor->_place.x += step.x * 2;
+				actor->_place.y += step.y * 2;
+			}
 			const FrameRange &range = getActorFrameRange(id, actor->_walkFrameSet);
 			if (++actor->_actionStep >= range.frameCount)
 				actor->_actionStep = 0;

@@ -287,6 +287,9 @@ public:
 	void tick(uint32 msec);
 	void updateActions(uint32 msec, bool setup);
 	void updateActorsScene(int entrance);
+	// The first game's pursuer: one step of its hunt for the protagonist
+	// across the isometric map, and its catch script when it reaches him.
+	void movePursuer(ActorEntry *actor);
 
 	// Speech.
 	void speak(uint16 actorId, const char **lines, int count, int voiceResource, int speechMode);

@@ -71,6 +71,8 @@ void Actor::speakPlain(const Common::Rect &box, const char **lines, int count, i
 
 void Actor::speakTogether(const char *text, const uint16 *speakers, int count, int speechMode, int voiceResource) {
 	count = CLIP(count, 0, (int)kActorSpeakersMax);
+	// Without speakers nobody is animated and nothing is drawn.
+	_speech.speakers[0] = 0;
 	for (int i = 0; i < count; ++i) {
 		ActorEntry *actor = getActor(speakers[i]);
 		_speech.speakers[i] = speakers[i];
@@ -210,7 +212,7 @@ void Actor::layOutSpeechText() {
 }
 
 void Actor::drawSpeechText() {
-	if (_speech.stringsCount == 0 || !_speech.showing || _vm->_script->_skipSpeech)
+	if (_speech.stringsCount == 0 || !_speech.showing || _vm->_script->_skipSpeech || _speech.speakerCount == 0)
 		return;
 	if (!_vm->_subtitlesEnabled && (_vm->getFeatures() & kGameFeatureSpeechForTexts))
 		return;

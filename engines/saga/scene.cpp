@@ -26,6 +26,14 @@ namespace Saga {
 
 namespace {
 
+const int kPortraitResetChapter = 6;
+
+// The second game's last chapter, also reached by a negative number, is the
+// choice of the next character's story.
+bool isChapterSelection(int chapter) {
+	return chapter < 0 || chapter == 8;
+}
+
 // By type number, what each game's scene lists mean.
 const int kFirstGameResourceTypes[] = {
 	SAGA_ACTOR, SAGA_OBJECT, SAGA_BG_IMAGE, SAGA_BG_MASK, SAGA_UNKNOWN, SAGA_STRINGS, SAGA_OBJECT_MAP,
@@ -225,9 +233,11 @@ void Scene::dumpScenes() {
 }
 
 int Scene::getHeight() const {
-	// The second game's chapter selection covers the whole screen; it
-	// comes with the interface, which this build does not carry yet.
-	return _vm->getDisplayInfo().sceneHeight;
+	// The second game's chapter selection has no panel: its room is the whole screen.
+	const DisplayLayout &layout = _vm->getDisplayInfo();
+	if (_vm->_interface && _vm->_interface->getMode() == kPanelChapterSelection)
+		return layout.logicalHeight;
+	return layout.sceneHeight;
 }
 
 const SceneEntry *Scene::getEntry(int index) const {
@@ -378,7 +388,16 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 	if (_vm->getGameType() == kGameTypeSecond && loadSceneParams.chapter != kNoChapterChange) {
 		if (loadSceneParams.loadFlag != kLoadBySceneNumber)
 			error("loadScene wrong usage");
+		// The sixth chapter's protagonist starts with the first face.
+		if (loadSceneParams.chapter == kPortraitResetChapter)
+			_vm->_interface->setLeftPortrait(0);
+		_vm->_anim->clearCutaway();
+		_vm->_interface->clearItems();
 		_vm->_resource->loadGlobalResources(loadSceneParams.chapter, loadSceneParams.actorsEntrance);
+		// Every chapter starts with the first object of its list carried.
+		_vm->_interface->addItem(kObjectIdBase);
+		_vm->_interface->unlock();
+		_vm->_interface->setMode(isChapterSelection(loadSceneParams.chapter) ? kPanelChapterSelection : kPanelMain);
 		_inGame = true;
 		_vm->_script->setVerb(_vm->_script->getVerbType(kVerbWalkTo));
 		if (loadSceneParams.sceneDescriptor == kChapterOnlyScene)
@@ -389,6 +408,10 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 		error("Scene::loadScene(): Error, a scene is already loaded");
 
 	_loadDescription = true;
+	// The second game names no scene when it starts a chapter: the chapter's record does.
+	if (_vm->getGameType() == kGameTypeSecond && loadSceneParams.loadFlag == kLoadBySceneNumber &&
+			loadSceneParams.sceneDescriptor <= 0)
+		loadSceneParams.sceneDescriptor = _vm->_resource->chapterRecord().protagonistScene;
 	switch (loadSceneParams.loadFlag) {
 	case kLoadByResourceId:
 		_sceneNumber = 0;
@@ -756,7 +779,8 @@ void Scene::processSceneResources() {
 			_vm->_palanim->loadPalAnim(resourceData, resourceDataLength);
 			break;
 		case SAGA_FACES:
-			// The first game's portraits belong to the interface, not in this build yet.
+			if (_vm->getGameType() == kGameTypeFirst)
+				_vm->_interface->loadSpeakerPortraits((int)entry.resourceId);
 			break;
 		case SAGA_PALETTE: {
 			if (resourceDataLength < kScenePaletteBytes)

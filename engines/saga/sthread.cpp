@@ -214,6 +214,9 @@ void Script::updateObjectUnderPointer() {
 }
 
 void Script::scheduleThreads(uint32 msec) {
+	// No thread runs while the player types a number for one.
+	if (_vm->_interface && _vm->_interface->isNumberInput())
+		return;
 	Common::List<ScriptThread *>::iterator it = _threadList.begin();
 	while (it != _threadList.end()) {
 		ScriptThread *thread = *it;

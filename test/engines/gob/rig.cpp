@@ -19,7 +19,23 @@
 
 namespace GobFixture {
 
-Rig::Rig(const StkArchive &intro) : _intro(intro) {
+std::vector<std::string> releaseFiles(Version version) {
+	switch (version) {
+	case kVersion2:
+		return {};
+	case kVersion3:
+		return { "imd.itk" };
+	case kBargon:
+		return { "scaa.imd", "scba.imd", "scbf.imd" };
+	default:
+		return { "gob.lic" };
+	}
+}
+
+Rig::Rig(const StkArchive &intro) : Rig(kVersion1, intro) {
+}
+
+Rig::Rig(Version version, const StkArchive &intro) : _intro(intro), _version(version) {
 	system.reset(new TestSystem(320, 200));
 	mixer.reset(new Audio::Mixer());
 	system->setMixer(mixer.get());
@@ -38,7 +54,8 @@ void Rig::startOver() {
 
 void Rig::makeEngine() {
 	game->writeFile("intro.stk", writeStk(_intro));
-	game->writeFile("gob.lic", Bytes());
+	for (const std::string &name : releaseFiles(_version))
+		game->writeFile(name, Bytes());
 	resetEngineEnvironment(game->path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	conf.addGameDomain("gob");

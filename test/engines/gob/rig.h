@@ -1,18 +1,20 @@
 #ifndef TEST_ENGINES_GOB_RIG_H
 #define TEST_ENGINES_GOB_RIG_H
 
-// A version-1 Gob engine, initialised over a tiny game directory ("intro.stk"
-// and "gob.lic": the CD release found by its file names) on a headless
-// system, without its game loop; for unit tests, benchmarks and fuzz
-// harnesses (no GoogleTest).
+// A Gob engine, initialised over a tiny game directory ("intro.stk" and the
+// files that name a release of the version asked for: "gob.lic" for the
+// version-1 CD release) on a headless system, without its game loop; for
+// unit tests, benchmarks and fuzz harnesses (no GoogleTest).
 //
 //   GobFixture::Rig rig;                       // or Rig(extraArchiveEntries)
+//   GobFixture::Rig later(GobFixture::kVersion2);
 //   rig.engine->_video->fillRect(rig.screen(), 0, 0, 9, 9, 3);
 
 #include "engines/gob/gob.h"
 #include "test/engines/gob/stk_writer.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class TestSystem;
@@ -32,8 +34,15 @@ namespace GobFixture {
 
 struct TotFile;
 
+// The engine versions a rig can make, each from a release's file names.
+enum Version { kVersion1, kVersion2, kVersion3, kBargon };
+
+// The files beside "intro.stk" by which a release of the version is found.
+std::vector<std::string> releaseFiles(Version version);
+
 struct Rig {
 	explicit Rig(const StkArchive &intro = StkArchive());
+	explicit Rig(Version version, const StkArchive &intro = StkArchive());
 	~Rig();
 
 	Gob::SurfaceDesc *screen() const;
@@ -67,6 +76,7 @@ private:
 	void takeVariablesBack();
 
 	StkArchive _intro;
+	Version _version = kVersion1;
 };
 
 // A font of ".let" bytes, owning a copy of them.

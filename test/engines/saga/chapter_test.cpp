@@ -5,8 +5,14 @@
 #include "engines/saga/sndres.h"
 #include "engines/saga/sprite.h"
 
+#include "engines/saga/interface.h"
+
+#include "test/engines/saga/actor_writer.h"
+#include "test/engines/saga/animation_writer.h"
 #include "test/engines/saga/chapter_writer.h"
+#include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/saga_fixture.h"
+#include "test/engines/saga/scene_writer.h"
 
 #include <functional>
 #include <string>
@@ -182,6 +188,129 @@ TEST_F(SagaChapterTest, CountsPastTheirListsAreCutWithAWarning) {
 	EXPECT_EQ(1, engine->_actor->objectCount());
 	EXPECT_EQ(2, engine->_actor->leaderStateCount());
 	EXPECT_DEATH(engine->_actor->loadActorList(2, 2, 303, 0, 0), "Actor::loadActorList protagonist 2 of 2 actors");
+}
+
+// The last chapter is the choice of the next story: the intro, skipped,
+// leads into it; its room is the whole screen, without the panel, and a
+// click on a character runs that character's script at once.
+class SagaChapterSelectionTest : public SagaEngineTest {
+protected:
+	enum : size_t { kDescriptor = 200, kResourceList, kBackground, kEntries, kHeroSprites, kHeroFrames, kOtherSprites,
+		kOtherFrames };
+	// Common variables the character's script copies its thread's variables to.
+	enum { kObject = 40, kWithObject = 42, kAction = 44, kActor = 46 };
+	enum { kSelectionScene = 3 };
+
+	Saga::SagaEngine *startAtTheSelection() {
+		GameSpec game;
+		game.row = fullSecondGameRow();
+		ChapterSpec chapter;
+		chapter.protagonistScene = kSelectionScene;
+		chapter.actors[0].spriteList = (int32)kHeroSprites;
+		chapter.actors[0].frameList = (int32)kHeroFrames;
+		// The one to pick, standing at (300, 400), its script entry 1.
+		chapter.actors[1].scene = kSelectionScene;
+		chapter.actors[1].x = 4 * 300;
+		chapter.actors[1].y = 4 * 400;
+		chapter.actors[1].spriteList = (int32)kOtherSprites;
+		chapter.actors[1].frameList = (int32)kOtherFrames;
+		chapter.actors[1].scriptEntry = 1;
+		addChapter(game, 8, chapter);
+
+		std::vector<uint16> scenes(kSelectionScene + 1, 0);
+		scenes[kSelectionScene] = (uint16)kDescriptor;
+		game.resources[sceneTableResource(game.row)] = sceneTableBytes(scenes, false);
+		SceneDescriptorSpec descriptor;
+		descriptor.resourceList = (int16)kResourceList;
+		game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
+		game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, 2 }, { (uint16)kEntries, 12 } }, false);
+		game.resources[kBackground] = imageBytes(kWidth, kHeight, Bytes(768, 0), Bytes((size_t)kWidth * kHeight, 7), false, true);
+		// The protagonist stands at (500, 400).
+		game.resources[kEntries] = entryListBytes({ { 500, 400, 0, 4 } }, false);
+		const FrameSetSpec standing = sameInEveryDirection(0, 1);
+		game.resources[kHeroSprites] = spriteListBytes({ { -10, -30, 20, 30, Bytes(600, 98) } }, false, true, true);
+		game.resources[kHeroFrames] = frameListBytes({ standing }, false, true);
+		game.resources[kOtherSprites] = spriteListBytes({ { -10, -30, 20, 30, Bytes(600, 99) } }, false, true, true);
+		game.resources[kOtherFrames] = frameListBytes({ standing }, false, true);
+
+		// The opening's three movies: a picture and a short animation each.
+		for (int movie = 0; movie < 3; ++movie) {
+			game.resources[30 + 2 * movie] = imageBytes(kWidth, 304, Bytes(768, 0), Bytes((size_t)kWidth * 304, 5), false, true);
+			AnimFrame f(true);
+			f.start(0, 0).fill(8, 6).end();
+			game.resources[31 + 2 * movie] = animationBytes(kWidth, 304, { f.bytes, f.bytes }, 0, false);
+		}
+
+		using namespace Op;
+		ScriptAssembler code;
+		code.label("none").enter(0).op(kReturnV);
+		code.label("picked").enter(0)
+			.var(kGetInt, Saga::kAddressThread, 2 * Saga::kThreadVarObject).var(kPutIntV, Saga::kAddressCommon, kObject)
+			.var(kGetInt, Saga::kAddressThread, 2 * Saga::kThreadVarWithObject).var(kPutIntV, Saga::kAddressCommon, kWithObject)
+			.var(kGetInt, Saga::kAddressThread, 2 * Saga::kThreadVarAction).var(kPutIntV, Saga::kAddressCommon, kAction)
+			.var(kGetInt, Saga::kAddressThread, 2 * Saga::kThreadVarActor).var(kPutIntV, Saga::kAddressCommon, kActor)
+			.op(kReturnV);
+		game.module = moduleSpec(code, { "none", "picked" });
+		writeRelease(game.row, gameFiles(game));
+		Saga::SagaEngine *engine = start();
+		if (engine)
+			_driver.setQuitAction([engine] { engine->_quit = true; });
+		return engine;
+	}
+	static int16 commonVar(Saga::SagaEngine *engine, int offset) {
+		const byte *at = engine->_script->commonBuffer() + offset;
+		return (int16)(at[0] | (at[1] << 8));
+	}
+
+	enum { kWidth = 640, kHeight = 480 };
+};
+
+TEST_F(SagaChapterSelectionTest, TheSkippedIntroLeadsToItAndAClickedCharacterRunsHisScript) {
+	Saga::SagaEngine *engine = startAtTheSelection();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Scene &scene = *engine->_scene;
+	Saga::Interface &panel = *engine->_interface;
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] { _driver.key(Common::KEYCODE_ESCAPE, 27); }),
+		_driver.when([&] { return scene.isSceneLoaded() && scene.currentSceneNumber() == kSelectionScene; }, [&] {
+			EXPECT_EQ(8, scene.currentChapterNumber());
+			EXPECT_EQ(Saga::kPanelChapterSelection, panel.getMode());
+			EXPECT_EQ(kHeight, scene.getHeight()) << "no panel below the room";
+			EXPECT_FALSE(panel.isLocked());
+			ASSERT_EQ(1, panel.itemCount());
+			EXPECT_EQ(0x4000, panel.item(0)) << "the chapter's first object is carried";
+		}).within(5000),
+		_driver.after(300, [&] {
+			EXPECT_EQ(98, sagaSystem().screenPixel(500, 390)) << "the protagonist is drawn";
+			EXPECT_EQ(99, sagaSystem().screenPixel(300, 390));
+			// Over the protagonist nothing is pointed at.
+			_driver.moveMouse(500, 390);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(0, engine->_script->_hoverObject);
+			_driver.click(500, 390);
+		}),
+		_driver.after(200, [&] {
+			EXPECT_EQ(0, commonVar(engine, kActor)) << "a click on nothing runs nothing";
+			_driver.moveMouse(300, 390);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(0x2001, engine->_script->_hoverObject);
+			_driver.click(300, 390);
+		}),
+		_driver.when([&] { return commonVar(engine, kActor) != 0; }, [&] {
+			EXPECT_EQ(0x2001, (uint16)commonVar(engine, kActor));
+			EXPECT_EQ(0x2001, (uint16)commonVar(engine, kObject));
+			EXPECT_EQ(0, commonVar(engine, kWithObject));
+			EXPECT_EQ(engine->_script->getVerbType(Saga::kVerbUse), commonVar(engine, kAction));
+			EXPECT_EQ(Saga::kPanelChapterSelection, panel.getMode());
+			// Pointing away leaves nothing to click.
+			_driver.moveMouse(100, 100);
+		}).within(1000),
+		_driver.after(100, [&] { EXPECT_EQ(0, engine->_script->_hoverObject); }),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

@@ -60,6 +60,15 @@ bool isDefined(const GlyphSet &set, int code) {
 	return code < FONT_CHARCOUNT && (set.glyphs[code].columnOffset != 0 || code == kExclamationMark);
 }
 
+// The character a code is drawn as: one the font lacks shows as '?' (a
+// space stays a space). Measuring goes through it too, so that a line is
+// as wide as it is drawn and centres where it should.
+int drawnCharacter(const GlyphSet &set, int code) {
+	if (isDefined(set, code))
+		return code;
+	return code == kSpace ? kSpace : kQuestionMark;
+}
+
 int mapCharacter(byte c, int flags) {
 	return (flags & kFontDontmap) ? c : kCodePage850[c];
 }
@@ -238,8 +247,7 @@ int Font::textWidth(int fontId, const char *text, size_t count, int flags) {
 	int width = 0;
 	for (size_t i = 0; i < length; i++) {
 		// Measuring maps whatever the flags say.
-		const int code = kCodePage850[(byte)text[i]];
-		width += set.glyphs[code < FONT_CHARCOUNT ? code : kQuestionMark].advance;
+		width += set.glyphs[drawnCharacter(set, kCodePage850[(byte)text[i]])].advance;
 	}
 	if (flags & (kFontBold | kFontOutline))
 		width++;
@@ -253,15 +261,12 @@ void Font::drawGlyphs(const GlyphSet &set, Graphics::Surface &surface, const cha
 	const size_t length = textLength(text, count);
 	int x = point.x;
 	for (size_t i = 0; i < length; i++) {
-		int code = mapCharacter((byte)text[i], flags);
-		if (!isDefined(set, code)) {
-			if (code == kSpace) {
-				x += set.glyphs[kSpace].advance;
-				continue;
-			}
-			code = kQuestionMark;
-		}
+		const int code = drawnCharacter(set, mapCharacter((byte)text[i], flags));
 		const GlyphEntry &glyph = set.glyphs[code];
+		if (code == kSpace && !isDefined(set, kSpace)) {
+			x += glyph.advance;
+			continue;
+		}
 		if (x >= 0) {
 			const int bytes = MIN(glyph.byteCount, set.rowBytes - glyph.columnOffset);
 			const int endRow = MIN(point.y + set.glyphHeight, (int)surface.h);

@@ -36,6 +36,9 @@ protected:
 		main[0] = { 0, 0, 6, 6, Bytes(36, kItemColour) };
 		main[6] = { 0, 0, 6, 6, Bytes(36, kReminderColour) };
 		game.resources[numbers.mainSprites] = spriteListBytes(main, false, false);
+		// The pointer starts on bare floor, wherever an earlier test left it:
+		// over the door or the rock it would name them in every sentence.
+		_driver.moveMouse(10, 10);
 		return startGameIn(game, 1);
 	}
 	void play(std::vector<GameDriver::Step> steps) {

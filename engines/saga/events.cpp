@@ -360,6 +360,15 @@ int EventList::oneShotText(Event *event) {
 	TextListEntry *entry = static_cast<TextListEntry *>(event->data);
 	if (!entry || !_vm || !_vm->_scene)
 		return kEvStDelete;
+	// Scripts decide when texts go: one may be taken down before the event
+	// that shows it runs, and then there is nothing left to show.
+	bool listed = false;
+	for (const TextListEntry &shown : _vm->_scene->textList())
+		listed = listed || &shown == entry;
+	if (!listed) {
+		warning("EventList: text event for a text no longer listed");
+		return kEvStDelete;
+	}
 	if (event->op == kEventDisplay)
 		entry->display = true;
 	else if (event->op == kEventRemove)

@@ -386,15 +386,7 @@ TEST_F(SagaActorTest, InterfaceEventsLockTheGameAndSetTheStatusLine) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
 	static const char kHello[] = "Hello";
-	auto interfaceEvent = [&](int op, void *data = nullptr) {
-		Saga::Event event;
-		event.type = Saga::kEvTOneshot;
-		event.code = Saga::kInterfaceEvent;
-		event.op = op;
-		event.data = data;
-		engine->_events->queueEvent(event);
-		engine->_events->process(0);
-	};
+	auto interfaceEvent = [&](int op, void *data = nullptr) { runOneShotEvent(engine, Saga::kInterfaceEvent, op, data); };
 	const GameDriver::Result r = _driver.play({
 		_driver.after(300, [&] {
 			Saga::Interface *panel = engine->_interface;

@@ -55,15 +55,7 @@ protected:
 			{ (uint16)kCutawayBackground, (uint16)kCutawayAnimation, 2, 0 } });
 		anim->readCutawayTable(table.data(), table.size());
 	}
-	void call(int number, std::vector<int16> args) {
-		Saga::Script &script = *engine->_script;
-		Saga::ScriptThread *thread = script.createThread(0, 0);
-		thread->_flags |= Saga::kTFlagFinished;
-		for (auto it = args.rbegin(); it != args.rend(); ++it)
-			thread->push(*it);
-		bool stop = false;
-		(script.*script.scriptFunction(number).function)(thread, (int)args.size(), stop);
-	}
+	void call(int number, std::vector<int16> args) { callScriptFunction(engine, number, args); }
 	byte background(int x, int y) {
 		Saga::Surface *s = engine->_render->getBackGroundSurface();
 		return ((const byte *)s->pixels)[y * s->pitch + x];

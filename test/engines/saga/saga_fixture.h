@@ -9,6 +9,7 @@
 //   TEST_F(MyTest, X) { writeRelease(0, firstDemoFiles()); SagaEngine *e = start(); ... }
 
 #include "engines/saga/detection.h"
+#include "engines/saga/events.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/script.h"
@@ -65,10 +66,18 @@ protected:
 
 	// Calls the function of that table row directly, as the byte code's
 	// call would, with the arguments in pop order, on a thread of its own
-	// (handed out in made); the result.
+	// (handed out in made); the result. A row past the game's table fails
+	// the test and calls nothing (made null, result -99).
 	static int16 callScriptFunction(Saga::SagaEngine *engine, int number, const std::vector<int16> &args,
 		Saga::ScriptThread **made = nullptr) {
 		Saga::Script *script = engine->_script;
+		if (made)
+			*made = nullptr;
+		if (number < 0 || number >= script->scriptFunctionCount()) {
+			ADD_FAILURE() << "the game has no script function " << number << " (its table has "
+				<< script->scriptFunctionCount() << ")";
+			return -99;
+		}
 		Saga::ScriptThread *thread = script->createThread(0, 0);
 		thread->_flags |= Saga::kTFlagFinished;
 		for (auto it = args.rbegin(); it != args.rend(); ++it)
@@ -82,6 +91,17 @@ protected:
 		if (made)
 			*made = thread;
 		return thread->_returnValue;
+	}
+
+	// Queues a one-shot event of that code and operation and runs the list once.
+	static void runOneShotEvent(Saga::SagaEngine *engine, int code, int op, void *data = nullptr) {
+		Saga::Event event;
+		event.type = Saga::kEvTOneshot;
+		event.code = code;
+		event.op = op;
+		event.data = data;
+		engine->_events->queueEvent(event);
+		engine->_events->process(0);
 	}
 
 	// Made for each test, before the members that lend its parts.

@@ -14,6 +14,8 @@
 #include "test/engines/saga/saga_fixture.h"
 #include "test/support/recording_midi_driver.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <functional>
 
 using namespace SagaFixture;
@@ -68,6 +70,15 @@ TEST_F(SagaScriptFunctionTest, EachGameHasItsOwnTable) {
 	Saga::Script &s = startGame(secondGame(), code, { "main" });
 	EXPECT_TRUE(s.scriptFunction(58).function == s.scriptFunction(86).function);
 	EXPECT_STREQ(s.scriptFunction(58).name, s.scriptFunction(86).name);
+	_driver.endEngine();
+
+	// A test calling a row its game lacks fails, instead of reading past the table.
+	startGame(0, code, { "main" });
+	for (int number : { 78, 104, -1 }) {
+		Saga::ScriptThread *made = nullptr;
+		EXPECT_NONFATAL_FAILURE(callScriptFunction(_engine, number, {}, &made), "no script function");
+		EXPECT_EQ(nullptr, made) << number;
+	}
 }
 
 TEST_F(SagaScriptFunctionTest, CallsLeaveTheStackBalancedAndPushTheLastResult) {

@@ -139,6 +139,49 @@ TEST_F(SagaTextFunctionTest, APlacardCoversTheRoomWithItsTextUntilTheScriptTakes
 	});
 }
 
+TEST_F(SagaTextFunctionTest, APlacardTakenDownByAnotherThreadBeforeItShowsLeavesNoText) {
+	_engine = startInRoom();
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	Saga::SagaEngine *engine = _engine;
+	ScriptThread *shower = nullptr;
+	ScriptThread *taker = nullptr;
+	play({
+		_driver.after(100, [&] {
+			// Both in one frame, before any of the placard's events ran: the
+			// taking down waits behind the putting up.
+			callScriptFunction(engine, kPlacard, { 1 }, &shower);
+			callScriptFunction(engine, kPlacardOff, {}, &taker);
+			ASSERT_NE(nullptr, shower);
+			ASSERT_NE(nullptr, taker);
+			shower->_flags &= ~Saga::kTFlagFinished;
+			taker->_flags &= ~Saga::kTFlagFinished;
+		}),
+		_driver.after(1500, [&] {
+			EXPECT_TRUE(engine->_scene->textList().empty()) << "nothing left to show";
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+			EXPECT_FALSE(engine->_render->getFlags() & Saga::RF_PLACARD) << "the room again";
+			EXPECT_TRUE(sagaSystem().cursor().visible);
+		}),
+	});
+}
+
+TEST_F(SagaTextFunctionTest, ATextEventWhoseTextIsGoneDoesNothing) {
+	_engine = startInRoom();
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	Saga::Scene &scene = *_engine->_scene;
+	Saga::TextListEntry text;
+	text.text = "gone";
+	for (int op : { Saga::kEventDisplay, Saga::kEventRemove }) {
+		Saga::TextListEntry *entry = scene.addTextEntry(text);
+		Saga::TextListEntry *kept = scene.addTextEntry(text);
+		scene.removeTextEntry(entry);
+		runOneShotEvent(_engine, Saga::kTextEvent, op, entry);
+		ASSERT_EQ(1u, scene.textList().size()) << op;
+		EXPECT_FALSE(scene.textList().front().display) << op << ": the other text is left alone";
+		scene.removeTextEntry(kept);
+	}
+}
+
 TEST_F(SagaTextFunctionTest, DamagedCallsStop) {
 	struct Case {
 		const char *what;

@@ -1,10 +1,16 @@
 // Agi view resources over arbitrary bytes: decoded, then every cel of every
-// loop is set on a screen object and blitted into the picture buffer.
+// loop is set on a screen object, and each cel of its own bytes is blitted
+// into the picture buffer. Loops may share their cels, and 255 loops of 255
+// cels that all name one wide cel took seconds to blit over and over: a
+// cel is blitted once, and an input blits at most kMaxBlits of them.
 
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <set>
+#include <utility>
 
 #include "engines/agi/agi.h"
 #include "fuzz/fuzz_kit.h"
@@ -12,6 +18,8 @@
 #include "test/engines/agi/agi_rig.h"
 
 namespace {
+
+const size_t kMaxBlits = 64;
 
 AgiFixture::GameRig *makeRig() {
 	AgiFixture::GameRig *rig = new AgiFixture::GameRig();
@@ -44,11 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		v.xPos = (int16)(size % 170);
 		v.yPos = (int16)(size % 180);
 		vm->setView(&v, n);
+		std::set<std::pair<const uint8 *, uint8> > blitted;
 		for (int l = 0; l < view.numLoops; l++) {
 			vm->setLoop(&v, l);
 			for (int c = 0; c < view.loops[l].numCels; c++) {
 				vm->setCel(&v, c);
-				if (v.celData)
+				if (v.celData && blitted.size() < kMaxBlits && blitted.insert({ v.celData->data, v.celData->mirrored }).second)
 					vm->_sprites->blitCel(v.xPos, v.yPos - v.ySize + 1, 15, v.celData);
 			}
 		}

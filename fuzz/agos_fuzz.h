@@ -5,7 +5,8 @@
 // polled its input long enough (scripts may rightly wait for ever), and
 // the seeds written on request.
 //
-//   PatientPlayer system;                      // in the child of ForkFuzz::runInChild
+//   PatientPlayer &system = patientPlayer();   // in the reused child of ForkFuzz::runInReusedChild
+//   system.startOver();                        // first thing of every input
 //   writeSeedsOnRequest({ seedA, seedB });     // when AGOS_SEEDS names a folder
 
 #include <stdint.h>
@@ -24,17 +25,31 @@ namespace AGOSFuzz {
 class PatientPlayer : public TestSystem {
 public:
 	bool pollEvent(Common::Event &event) override {
-		if (++_polls == kPollBudget) {
+		if (++_polls == _budget) {
 			event.type = Common::kEventQuit;
 			return true;
 		}
 		return TestSystem::pollEvent(event);
 	}
+	// For the next input's game: its events, clock and patience afresh; a
+	// harness whose game polls once a frame may quit sooner.
+	void startOver(int pollBudget = kPollBudget) {
+		TestSystem::startOver();
+		_polls = 0;
+		_budget = pollBudget;
+	}
 
 private:
 	static const int kPollBudget = 20000;
 	int _polls = 0;
+	int _budget = kPollBudget;
 };
+
+// The one player of the run: one child plays input after input on it.
+inline PatientPlayer &patientPlayer() {
+	static PatientPlayer *player = new PatientPlayer();
+	return *player;
+}
 
 inline void writeSeedsOnRequest(const std::vector<std::vector<uint8_t>> &seeds) {
 	const char *dir = getenv("AGOS_SEEDS");

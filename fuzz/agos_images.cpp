@@ -5,8 +5,8 @@
 // images 1 to 3 as a window picture, plain, flipped and opaque, and
 // starts two sprites that draw images 1 and 2 with the release's sprite
 // flags; a frame is then composed and shown. Bad bitmaps must draw
-// nothing wrong: a crash, a sanitizer report or a hang is a fault, so each
-// input runs in a child.
+// nothing wrong: a crash, a sanitizer report or a hang is a fault, so the
+// inputs run in a child, one after another, each on an engine of its own.
 //
 // The seeds in fuzz/corpus/agos_images/ are the builder's images;
 //   AGOS_SEEDS=<dir> fuzz_agos_images -runs=0
@@ -142,12 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Rig &r = rig();
 	if (size < 1)
 		return 0;
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
 		const Release &release = kReleases[data[0] % kReleaseCount];
 		AGOS::AGOSGameDescription row = *releaseRow(release.gameId, release.platform);
 		row.features = release.features | AGOS::kFeatureOldBundle;
 		resetEngineEnvironment(r.dir.path());
-		AGOSFuzz::PatientPlayer system;
+		AGOSFuzz::PatientPlayer &system = AGOSFuzz::patientPlayer();
+		system.startOver();
 		system.setQuitHook(ForkFuzz::publishCounters);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
 		r.dir.writeFile(e->vgaFileName(1, 1).c_str(), scriptsFile(scripts(release, row.gameType)));
@@ -160,5 +161,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			e->processVgaEvents();
 		e->composeFrame();
 		e->displayScreen();
-	});
+	}, data, size);
 }

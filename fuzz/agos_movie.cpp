@@ -6,7 +6,8 @@
 // player loads and plays the movie, or steps the background movie through
 // its frames. A fatal error is a right answer (a name that is no plain file
 // name, a movie that cannot be found); a crash, a sanitizer report, an
-// unbounded allocation or a hang is not, so each input runs in a child.
+// unbounded allocation or a hang is not, so the inputs run in a child, one
+// after another, each on an engine of its own.
 //
 // The seeds in fuzz/corpus/agos_movie/ are the builder's movies;
 //   AGOS_SEEDS=<dir> fuzz_agos_movie -runs=0
@@ -39,6 +40,7 @@ using namespace AGOSFixture;
 
 enum { kWindows, kWindowsBackground, kMacintoshFrench, kReleaseCount };
 const size_t kMaxName = 64;
+const int kFramePolls = 300;
 
 AGOS::AGOSGameDescription releaseOf(int which) {
 	AGOS::AGOSGameDescription row =
@@ -125,11 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	const std::vector<byte> movie = input.rest();
 	const std::string file = fileFor(name);
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
 		if (!file.empty())
 			r.dir.writeFile(file, movie);
 		resetEngineEnvironment(r.dir.path());
-		AGOSFuzz::PatientPlayer system;
+		AGOSFuzz::PatientPlayer &system = AGOSFuzz::patientPlayer();
+		// The player polls once a frame: a movie's first frames show what
+		// a long one would, and frames of the whole screen cost a copy each.
+		system.startOver(kFramePolls);
 		system.setQuitHook(ForkFuzz::publishCounters);
 		const AGOS::AGOSGameDescription row = releaseOf(release);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
@@ -140,5 +145,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		player->play();
 		for (int t = 0; t < 40 && player->backgroundMovie(); t++)
 			player->nextFrame();
-	});
+	}, data, size);
 }

@@ -5,7 +5,8 @@
 // with the VGA ticks of a few waits in between. A fatal error is a
 // right answer to bad code (an opcode without handler, a variable out of
 // range, a division by zero); a crash, a sanitizer report or a hang is
-// not, so each input runs in a child (fuzz/fork_kit.h).
+// not, so the inputs run in a child (fuzz/fork_kit.h), one after another,
+// each on an engine of its own.
 //
 // The seeds in fuzz/corpus/agos_script/ are the builder's subroutines;
 //   AGOS_SEEDS=<dir> fuzz_agos_script -runs=0
@@ -132,8 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size == 0)
 		return 0;
 	const AGOS::AGOSGameDescription *row = AGOSFixture::releaseRow(kGames[data[0] % kGameCount]);
-	return ForkFuzz::runInChild([&] {
-		AGOSFuzz::PatientPlayer system;
+	return ForkFuzz::runInReusedChild(1, [&] {
+		AGOSFuzz::PatientPlayer &system = AGOSFuzz::patientPlayer();
+		system.startOver();
 		system.setQuitHook(ForkFuzz::publishCounters);
 		std::vector<uint8_t> bytes = databaseHead(row->gameType);
 		bytes.insert(bytes.end(), data + 1, data + size);
@@ -149,5 +151,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			e->checkTimeEvents();
 			e->delay(100);
 		}
-	});
+	}, data, size);
 }

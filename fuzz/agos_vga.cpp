@@ -5,7 +5,8 @@
 // sets the window image, sprite 100 is started and the VGA ticks of a
 // second of game time run. A fatal error is a right answer to bad data (a
 // missing animation, an opcode without handler); a crash, a sanitizer
-// report or a hang is not, so each input runs in a child.
+// report or a hang is not, so the inputs run in a child, one after
+// another, each on an engine of its own.
 //
 // The seeds in fuzz/corpus/agos_vga/ are the builder's zones;
 //   AGOS_SEEDS=<dir> fuzz_agos_vga -runs=0
@@ -125,9 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const size_t game = data[0] % kGameCount;
 	const AGOS::AGOSGameDescription row = gameRow(game);
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
 		resetEngineEnvironment(r.dir.path());
-		AGOSFuzz::PatientPlayer system;
+		AGOSFuzz::PatientPlayer &system = AGOSFuzz::patientPlayer();
+		system.startOver();
 		system.setQuitHook(ForkFuzz::publishCounters);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
 		r.dir.writeFile(e->vgaFileName(1, 1).c_str(), data + 1, size - 1);
@@ -140,5 +142,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			system.advanceMillis(50);
 			e->delay(0);
 		}
-	});
+	}, data, size);
 }

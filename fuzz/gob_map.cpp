@@ -2,8 +2,12 @@
 // and item table, the goblins placed on their cells, animated and drawn
 // over a loaded animation, walks simulated between the map's cells and way
 // points, and each goblin sent walking, using and picking up by clicks, its
-// items handled. Input: a mode byte (bit 0: the map's own ".avo" item, else
-// the plain data without a map), then the data. A fatal error is a right
+// items handled. The later games' map data of arbitrary bytes, read by the
+// map opcode as the script's EXT item: its goblins placed, walked to cells
+// and to the mouse, idling and climbing, over a narrow or a wide map.
+// Input: a mode byte (bit 0: version 1's own ".avo" item, else the plain
+// data without a map; bit 1: the later games' data instead, bit 2 with
+// version 3's goblins), then the data. A fatal error is a right
 // answer to bad data (each input runs in a child); a crash, a sanitizer
 // report or a hang is not.
 //
@@ -19,6 +23,7 @@
 #include "engines/gob/goblin.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/map.h"
+#include "engines/gob/mult.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "fuzz/gob_fuzz.h"
@@ -68,6 +73,19 @@ void writeSeeds(const char *dir) {
 	m.itemObjects = { 0, 1, -1 };
 	writeSeedFile(dir, "room", input(1, writeMap(m)));
 	writeSeedFile(dir, "room-without-map", input(0, writeMap(m, false)));
+
+	MapFileV2 later;
+	later.pass = { "..........", "....#.....", "....#..BB.", "::..#..BB.", "..:.....C.", ".........D" };
+	later.wayPoints = { { 3, 0, 0 }, { 5, 0, 1 }, { 6, 3, 0 } };
+	std::vector<GoblinStateV2> states;
+	for (int s = 0; s <= 43; s++)
+		states.push_back({ (int8)s, 0, (int16)(s % 2), { { 0, 1, 8000, 1, 0 }, { -1, 0, 440, 1, 1 } } });
+	later.goblins.assign(2, states);
+	writeSeedFile(dir, "later-room", input(2, writeMapV2(later)));
+	later.screenType = 3;
+	later.cellWidth = 10;
+	later.tallCells = true;
+	writeSeedFile(dir, "wide-room", input(6, writeMapV2(later)));
 }
 
 GobFixture::Rig &rig() {
@@ -95,6 +113,77 @@ void loadAnimation(GobFixture::Rig &r) {
 	r.engine->_inter->callSub(Gob::Inter::kBlockSubroutine);
 }
 
+GobFixture::Rig &laterRig(bool version3) {
+	static GobFixture::Rig *r2 = new GobFixture::Rig(GobFixture::kVersion2);
+	static GobFixture::Rig *r3 = new GobFixture::Rig(GobFixture::kVersion3);
+	return version3 ? *r3 : *r2;
+}
+
+// A later game with two goblin objects and the map data loaded by the map
+// opcode; then the goblins live a while.
+void playLaterRoom(GobFixture::Rig &r, const Bytes &item) {
+	Gob::GobEngine &vm = *r.engine;
+	r.startDrawing();
+	r.giveVariables(4000);
+	static int32 xs[2], ys[2];
+	static byte anims[2 * sizeof(Gob::Mult::MultAnimData)];
+	vm._mult->initObjects(2, xs, ys, anims, sizeof(Gob::Mult::MultAnimData));
+
+	AnimLayerDecl layer;
+	layer.deltaX = 3;
+	layer.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 2, 1 } } };
+	TotFile tot;
+	tot.version = '2';
+	tot.variables = 1000;
+	tot.resources = { { rawSprite(Bytes(4, 9)), 2, 2 }, { pieceTable({ { 0, 1, 0, 1 } }) },
+		              { animResource({ layer, layer }) } };
+	tot.script = block({ drawOp(0x10, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }),
+	                     drawOp(0x50, { var(100), w16(30000), w16(0) }) });
+	r.game->writeFile("room.tot", writeTot(tot));
+	r.game->writeFile("room.ext", writeExt({ { item } }));
+	Gob::Game &game = *vm._game;
+	strcpy(game._totName, "room.tot");
+	strcpy(game._extName, "room.ext");
+	if (game.readTotFile("room.tot") <= 0)
+		return;
+	game.loadTotTables();
+	game.openExtTable();
+	vm._global->_scriptPtr = game._totData + totScriptOffset();
+	vm._inter->initControlVars(1);
+	vm._inter->callSub(Gob::Inter::kBlockSubroutine);
+
+	Gob::Goblin &goblin = *vm._goblin;
+	Gob::Mult &mult = *vm._mult;
+	Gob::Map &m = *vm._map;
+	for (int16 i = 0; i < Gob::Map::kWayPoints; i++)
+		m.checkStraightPath(&mult._multObjects[0], 0, 0, (int16)(i % 7), (int16)(i / 7));
+	for (int16 y = 0; y < 30; y++) {
+		int16 cellX = (int16)(y * 2), cellY = y;
+		m.nearestPassableCell(cellX, cellY, (int16)(y * 17), (int16)(y * 7));
+	}
+	static const int16 kStates[] = { 8, 28, 29, 9, -1, 26, 40, 100, 101 };
+	for (int round = 0; round < 4; round++) {
+		for (int16 g = 0; g < 2; g++) {
+			mult._multObjects[g].animData->pendingState = (int8)(round == 2 ? 24 : -1);
+			mult._multObjects[g].animData->busy = (byte)(round == 3);
+			goblin.placeObject(0, 0, g, (int16)(round * 3 + g), (int16)(round * 2), kStates[(round * 2 + g) % 9]);
+			vm._global->_interMouseX = (int16)(round * 90);
+			vm._global->_interMouseY = (int16)(round * 45);
+			goblin.moveToTarget(round == 3 ? -1 : (int16)(9 - round), round == 3 ? -1 : (int16)(5 - round), g);
+		}
+		for (int frame = 0; frame < 40; frame++) {
+			goblin._goblin1IdleVar = 40;
+			goblin._goblin2IdleVar = (int16)(frame * 100);
+			goblin.handleGoblins();
+			goblin.moveAdvance(&mult._multObjects[0], 0, 0, 0);
+			goblin.animateMultGoblin(&mult._multObjects[1]);
+			goblin.moveAdvance(&mult._multObjects[1], 0, 0, 0);
+		}
+		goblin.setMultGoblinState(1, (int16)(round * 10));
+	}
+	goblin.freeObjects();
+}
+
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -105,6 +194,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const bool withMap = data[0] & 1;
 	const Bytes map(data + 1, data + size);
+	if (data[0] & 2) {
+		GobFixture::Rig &later = laterRig((data[0] & 4) != 0);
+		fuzzCheck(later.engine != nullptr);
+		return ForkFuzz::runInChild([&] {
+			later.system->setQuitHook(ForkFuzz::publishCounters);
+			playLaterRoom(later, map);
+		});
+	}
 	return ForkFuzz::runInChild([&] {
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		r.startDrawing();

@@ -13,6 +13,7 @@
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
 
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -286,7 +287,7 @@ AGOSEngine::~AGOSEngine() {
 	delete[] _window4BackScn;
 	delete[] _window6BackScn;
 	delete[] _tableHeap;
-	delete[] _vgaHeap;
+	free(_vgaHeap);
 	delete[] _variables;
 	delete[] _variables2;
 	delete[] _bitFlags;

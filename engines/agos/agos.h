@@ -705,7 +705,11 @@ public:
 	void addTimeEvent(uint16 timeout, uint16 subroutineId);
 	void delTimeEvent(TimeEvent *event);
 	void killAllTimeEvents();
+	// Runs the due events, at most kMaxTimeEventsPerCheck of them: an event
+	// whose subroutine adds itself again at once is due again at once, and
+	// the rest wait for the next check rather than the game hanging.
 	bool checkTimeEvents();
+	enum { kMaxTimeEventsPerCheck = 1000 };
 	const TimeEvent *timeEventList() const { return _timeEventList; }
 	uint32 currentSeconds();
 	void delay(uint ms);

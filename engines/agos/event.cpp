@@ -154,19 +154,19 @@ bool AGOSEngine::checkTimeEvents() {
 	if (getGameType() == kGameTypeFeeble && _clockStopTime)
 		return false;
 	const uint32 now = currentSeconds() - _stoppedClockTotal;
-	bool ran = false;
-	while (_timeEventList && _timeEventList->time <= now && !_quitRequested) {
+	int ran = 0;
+	while (_timeEventList && _timeEventList->time <= now && !_quitRequested && ran < kMaxTimeEventsPerCheck) {
 		TimeEvent *event = _timeEventList;
 		_runningTimeEvent = event;
 		invokeTimeEvent(event);
-		ran = true;
+		ran++;
 		// The subroutine may have deleted its own event already.
 		if (_runningTimeEvent) {
 			_runningTimeEvent = nullptr;
 			delTimeEvent(event);
 		}
 	}
-	return ran;
+	return ran > 0;
 }
 
 void AGOSEngine::handleEvents() {

@@ -2,6 +2,7 @@
 
 #include "common/util.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace AGOS {
@@ -19,7 +20,11 @@ bool overlaps(const byte *start, const byte *end, const byte *blockStart, const 
 } // End of anonymous namespace
 
 void AGOSEngine::allocateVgaHeap() {
-	_vgaHeap = new byte[_vgaHeapSize]();
+	// Zeroed by the system: a heap of megabytes costs nothing until the
+	// zones reach its pages, and most runs never fill it.
+	_vgaHeap = (byte *)calloc(_vgaHeapSize, 1);
+	if (!_vgaHeap)
+		error("Out of memory for the VGA heap (%u bytes)", _vgaHeapSize);
 	_vgaHeapNext = _vgaHeapWrapPoint = _vgaHeapUnlockPoint = _vgaHeap;
 	_vgaHeapEnd = _vgaHeap + _vgaHeapSize;
 }

@@ -20,7 +20,14 @@ enum {
 	kCursorBackend = 4,
 	kVideoModeEgaA = 5,
 	kVideoModeEgaB = 7,
-	kMaxCursorPixels = 320 * 16
+	kMaxCursorPixels = 320 * 16,
+	kCursorPassBit = 1,
+	kCursorWaitRows = 49,
+	kCursorWaitMillis = 5,
+	// Many times the largest scrolling background of the games; the
+	// scripts give a sprite's size as they like, and 50 slots of 30000 x
+	// 30000 pixels took gigabytes.
+	kMaxSpritePixels = 2048 * 2048
 };
 
 } // End of anonymous namespace
@@ -239,6 +246,11 @@ void Draw::createSpriteSurface(int16 index, int16 width, int16 height, int16 fla
 		freeSprite(index);
 		return;
 	}
+	if ((uint32)width * (uint32)height > kMaxSpritePixels) {
+		warning("Draw::createSpriteSurface(): a sprite of %dx%d is too large", width, height);
+		freeSprite(index);
+		return;
+	}
 	SurfaceDesc *surface = _vm->_video->createSurface(_vm->_global->_videoMode, width, height, flags);
 	setSprite(index, surface);
 	_vm->_video->clearSurface(surface);
@@ -277,6 +289,91 @@ int16 Draw::cursorForAreas() const {
 		return (area.flags & 0x0F) > 2 ? 3 : 1;
 	}
 	return 0;
+}
+
+const Font *Draw::font(int16 index) const {
+	return index >= 0 && index < kFontCount ? _fonts[index] : 0;
+}
+
+void Draw::runCursor(int16 cursor, bool laterVersion) {
+	const int16 mouseX = _vm->_global->_interMouseX;
+	const int16 mouseY = _vm->_global->_interMouseY;
+	if (laterVersion)
+		_cursorState |= kCursorPassBit;
+	else
+		_cursorState = 2;
+
+	if (cursor == -1) {
+		cursor = cursorForAreas();
+		if (_cursorFirstFrame[cursor] == -1)
+			cursor = 1;
+	}
+	if (cursor < 0 || cursor >= kCursorCount) {
+		warning("Draw::animateCursor(): cursor %d does not exist", cursor);
+		if (laterVersion)
+			_cursorState &= ~kCursorPassBit;
+		return;
+	}
+	if (_cursorFirstFrame[cursor] == -1) {
+		blitCursor();
+		_cursorX = _cursorY = 0;
+		if (laterVersion)
+			_cursorState &= ~kCursorPassBit;
+		return;
+	}
+
+	const uint32 now = _vm->_util->getTime();
+	if (cursor != _cursorIndex) {
+		_cursorIndex = cursor;
+		if (_cursorFrameDelay[cursor] != 0) {
+			_cursorFrame = _cursorFirstFrame[cursor];
+			_cursorAnimTime = now;
+		}
+	} else if (_cursorFrameDelay[cursor] != 0 && _cursorAnimTime + _cursorFrameDelay[cursor] * 10 <= now) {
+		_cursorFrame++;
+		_cursorAnimTime = now;
+	} else if (_nothingInvalid && mouseX == _cursorX && mouseY == _cursorY) {
+		_vm->_video->waitRetrace();
+		return;
+	}
+
+	int16 frame = _cursorIndex;
+	if (_cursorFrameDelay[_cursorIndex] != 0) {
+		if (_cursorFrame > _cursorLastFrame[_cursorIndex] || _cursorFrame < _cursorFirstFrame[_cursorIndex])
+			_cursorFrame = _cursorFirstFrame[_cursorIndex];
+		frame = _cursorFrame;
+	}
+
+	int16 newX = mouseX, newY = mouseY, hotspotX = 0, hotspotY = 0;
+	if (_hotspotXVar != -1) {
+		hotspotX = (int16)_vm->_inter->variable(_cursorIndex + _hotspotXVar);
+		hotspotY = (int16)_vm->_inter->variable(_cursorIndex + _hotspotYVar);
+		newX -= hotspotX;
+		newY -= hotspotY;
+	}
+	showCursorFrame(frame, hotspotX, hotspotY);
+
+	if (_frontSurface != _backSurface) {
+		if (!_nothingInvalid) {
+			if (!laterVersion)
+				_cursorState = 3;
+			const int16 index = _cursorIndex;
+			_cursorIndex = -1;
+			blitInvalidatedRects();
+			_cursorIndex = index;
+		} else {
+			_cursorState = 3;
+			_vm->_video->waitRetrace(true);
+			if (MIN(newY, _cursorY) <= kCursorWaitRows)
+				_vm->_util->delay(kCursorWaitMillis);
+			if (!laterVersion)
+				_cursorState = 0;
+		}
+	}
+	if (laterVersion)
+		_cursorState &= ~kCursorPassBit;
+	_cursorX = newX;
+	_cursorY = newY;
 }
 
 void Draw::showCursorFrame(int16 frame, int16 hotspotX, int16 hotspotY) {

@@ -40,7 +40,9 @@ public:
 		kCaptureText = 0x02,
 		kWaitAfterText = 0x04,
 		kRestoreText = 0x08,
-		kBackOffsets = 0x10
+		kBackOffsets = 0x10,
+		kNoBlitBeforeTrack = 0x200,
+		kHideMarkedTexts = 0x400
 	};
 
 	enum SpriteOperation {
@@ -84,6 +86,12 @@ public:
 	uint32 getSpriteRectSize(int16 index) const;
 	void drawString(const char *str, int16 x, int16 y, int16 color1, int16 color2, int16 transp, SurfaceDesc *dest,
 	                const Font *font);
+	// Prints str centred across left..right at top, after the TOT's
+	// centring function (if it names one) has seen the rectangle.
+	void printTextCentered(int16 id, int16 left, int16 top, int16 right, int16 bottom, const char *str,
+	                       int16 fontIndex, int16 color);
+	// The font of slot index, or null.
+	const Font *font(int16 index) const;
 
 	// Counted references: the new surface gains one, the old one loses one.
 	static void setSurface(SurfaceDesc *&holder, SurfaceDesc *surface);
@@ -168,6 +176,9 @@ protected:
 	// Hands the frame to the cursor manager and redraws what the cursor
 	// needs; the shared part of animateCursor.
 	void showCursorFrame(int16 frame, int16 hotspotX, int16 hotspotY);
+	// animateCursor of both versions: the later one keeps a pass in bit 0
+	// of _cursorState instead of setting whole states.
+	void runCursor(int16 cursor, bool laterVersion);
 };
 
 class Draw_v1 : public Draw {
@@ -181,10 +192,96 @@ public:
 	void printTotText(int16 id) override;
 	void spriteOperation(int16 operation) override;
 
-private:
+protected:
+	// The bytes of one text item: every read past its end gives 0, so a cut
+	// item ends instead of reading on.
+	class ItemReader {
+	public:
+		ItemReader(const byte *data, uint32 size) : _data(data), _size(size) {}
+
+		byte byteAt(uint32 pos) const { return pos < _size ? _data[pos] : 0; }
+		uint16 wordAt(uint32 pos) const { return byteAt(pos) | (byteAt(pos + 1) << 8); }
+		bool has(uint32 pos, uint32 count) const { return pos <= _size && _size - pos >= count; }
+		const byte *at(uint32 pos) const { return _data + pos; }
+		uint32 size() const { return _size; }
+
+	private:
+		const byte *_data;
+		uint32 _size;
+	};
+
+	// What the back-surface offsets added to the parameters.
+	struct Shifts {
+		int16 rectLeft, rectTop, destX, destY;
+	};
+
+	// Slot numbers from 100 down to their slots; with offsets, the
+	// back-surface offsets added where the operation draws on or from it.
+	Shifts settleSlotsAndOffsets(int16 operation, bool offsets);
+	// The operation itself, once the slots and offsets are settled.
+	virtual void drawOperation(int16 operation);
 	void drawSpriteResource();
 	void drawLetterOperation(SurfaceDesc *dest);
-	void printVariable(const byte *record, bool &flowAfter);
+	// Formats a variable mark's value into _valueText; separator comes
+	// before a fixed-point value's decimals.
+	void printVariable(const byte *record, bool &flowAfter, char separator = ',');
+	// The capture, the background and the shapes of a text item; returns
+	// where its text stream starts. The caller puts savedFlags back.
+	uint32 drawItemFrame(const ItemReader &item, int16 left, int16 top, int16 right, int16 bottom,
+	                     uint16 &savedFlags);
+};
+
+// Versions 2 and 3: the operation code carries a flag, the caller's
+// parameters are kept, circles and proportional and sprite-font texts are
+// drawn; text items gain colours, underlining, centring and areas.
+class Draw_v2 : public Draw_v1 {
+public:
+	enum {
+		kOperationMask = 0x0F,
+		kNoBackOffsets = 0x10,
+		kLineLength = 80
+	};
+
+	explicit Draw_v2(GobEngine *vm);
+
+	void initScreen() override;
+	void closeScreen() override;
+	void blitCursor() override;
+	void animateCursor(int16 cursor) override;
+	void printTotText(int16 id) override;
+	void spriteOperation(int16 operation) override;
+
+protected:
+	int16 cursorForAreas() const override;
+	void drawOperation(int16 operation) override;
+
+private:
+	// What a text item prints next: a run of characters in one font,
+	// colour and place, each cell with its underline flag.
+	struct Line {
+		int16 font, color, x, y, area, centring;
+		bool underline;
+		int16 length, endMark;
+		bool underlined[kLineLength];
+	};
+
+	void drawText(SurfaceDesc *dest);
+	void drawTwoByteText(SurfaceDesc *dest, const Font *font);
+	void flushLine(Line &line);
+	void addTextArea(int16 area, int16 left, int16 top, int16 right, int16 bottom);
+	void putIntoLine(Line &line, const char *str);
+
+	// The line a text item fills before it is printed; operation 6 finds
+	// its two-byte marker here.
+	char _lineText[kLineLength + 1];
+};
+
+// Bargon Attack: the version-2 drawing on a screen twice as wide.
+class Draw_Bargon : public Draw_v2 {
+public:
+	explicit Draw_Bargon(GobEngine *vm) : Draw_v2(vm) {}
+
+	void initScreen() override;
 };
 
 } // End of namespace Gob

@@ -19,8 +19,6 @@ namespace {
 enum {
 	kScreenWidth = 320,
 	kScreenHeight = 200,
-	kCursorWaitRows = 49,
-	kCursorWaitMillis = 5,
 	kMaxValueChars = 19
 };
 
@@ -51,25 +49,9 @@ enum {
 	kFormatString = 1
 };
 
-// The bytes of one text item: every read past its end gives 0, so a cut
-// item ends instead of reading on.
-class ItemReader {
-public:
-	ItemReader(const byte *data, uint32 size) : _data(data), _size(size) {}
-
-	byte byteAt(uint32 pos) const { return pos < _size ? _data[pos] : 0; }
-	uint16 wordAt(uint32 pos) const { return byteAt(pos) | (byteAt(pos + 1) << 8); }
-	bool has(uint32 pos, uint32 count) const { return pos <= _size && _size - pos >= count; }
-	const byte *at(uint32 pos) const { return _data + pos; }
-
-private:
-	const byte *_data;
-	uint32 _size;
-};
-
-// A fixed-point value: decimal digits padded with zeros and a comma before
-// the last kind - 1 of them (kind 3: 5 is "00,05", -5 is "-0,05").
-void formatFixedPoint(int32 value, int kind, char *out, size_t outSize) {
+// A fixed-point value: decimal digits padded with zeros and the separator
+// before the last kind - 1 of them (kind 3: 5 is "00,05", -5 is "-0,05").
+void formatFixedPoint(int32 value, int kind, char separator, char *out, size_t outSize) {
 	char digits[32];
 	snprintf(digits, sizeof(digits), "%d", value);
 	const bool negative = value < 0;
@@ -80,7 +62,7 @@ void formatFixedPoint(int32 value, int kind, char *out, size_t outSize) {
 		text = "-" + text;
 	const int comma = (int)text.size() - kind + 1;
 	Common::String result(text.c_str(), comma);
-	result += ",";
+	result += separator;
 	result += text.c_str() + comma;
 	if (result.size() >= outSize)
 		warning("Draw: a fixed-point value of %u characters is cut", (uint)result.size());
@@ -105,72 +87,7 @@ void Draw_v1::blitCursor() {
 }
 
 void Draw_v1::animateCursor(int16 cursor) {
-	const int16 mouseX = _vm->_global->_interMouseX;
-	const int16 mouseY = _vm->_global->_interMouseY;
-	_cursorState = 2;
-
-	if (cursor == -1) {
-		cursor = cursorForAreas();
-		if (_cursorFirstFrame[cursor] == -1)
-			cursor = 1;
-	}
-	if (cursor < 0 || cursor >= kCursorCount) {
-		warning("Draw::animateCursor(): cursor %d does not exist", cursor);
-		return;
-	}
-	if (_cursorFirstFrame[cursor] == -1) {
-		blitCursor();
-		_cursorX = _cursorY = 0;
-		return;
-	}
-
-	const uint32 now = _vm->_util->getTime();
-	if (cursor != _cursorIndex) {
-		_cursorIndex = cursor;
-		if (_cursorFrameDelay[cursor] != 0) {
-			_cursorFrame = _cursorFirstFrame[cursor];
-			_cursorAnimTime = now;
-		}
-	} else if (_cursorFrameDelay[cursor] != 0 && _cursorAnimTime + _cursorFrameDelay[cursor] * 10 <= now) {
-		_cursorFrame++;
-		_cursorAnimTime = now;
-	} else if (_nothingInvalid && mouseX == _cursorX && mouseY == _cursorY) {
-		_vm->_video->waitRetrace();
-		return;
-	}
-
-	int16 frame = _cursorIndex;
-	if (_cursorFrameDelay[_cursorIndex] != 0) {
-		if (_cursorFrame > _cursorLastFrame[_cursorIndex] || _cursorFrame < _cursorFirstFrame[_cursorIndex])
-			_cursorFrame = _cursorFirstFrame[_cursorIndex];
-		frame = _cursorFrame;
-	}
-
-	int16 newX = mouseX, newY = mouseY, hotspotX = 0, hotspotY = 0;
-	if (_hotspotXVar != -1) {
-		hotspotX = (int16)_vm->_inter->variable(_cursorIndex + _hotspotXVar);
-		hotspotY = (int16)_vm->_inter->variable(_cursorIndex + _hotspotYVar);
-		newX -= hotspotX;
-		newY -= hotspotY;
-	}
-	showCursorFrame(frame, hotspotX, hotspotY);
-
-	if (_frontSurface != _backSurface) {
-		_cursorState = 3;
-		if (!_nothingInvalid) {
-			const int16 index = _cursorIndex;
-			_cursorIndex = -1;
-			blitInvalidatedRects();
-			_cursorIndex = index;
-		} else {
-			_vm->_video->waitRetrace(true);
-			if (MIN(newY, _cursorY) <= kCursorWaitRows)
-				_vm->_util->delay(kCursorWaitMillis);
-			_cursorState = 0;
-		}
-	}
-	_cursorX = newX;
-	_cursorY = newY;
+	runCursor(cursor, false);
 }
 
 void Draw_v1::drawSpriteResource() {
@@ -236,32 +153,44 @@ void Draw_v1::drawLetterOperation(SurfaceDesc *dest) {
 		_vm->_video->drawLetter(_letter, _destX, _destY, font, _transparent, _fgColor, _bgColor, dest);
 }
 
-void Draw_v1::spriteOperation(int16 operation) {
+Draw_v1::Shifts Draw_v1::settleSlotsAndOffsets(int16 operation, bool offsets) {
 	if (_srcSprite >= kSpriteAlias)
 		_srcSprite -= kSpriteAliasShift;
 	if (_destSprite >= kSpriteAlias)
 		_destSprite -= kSpriteAliasShift;
 
-	int16 rectLeftShift = 0, rectTopShift = 0, destXShift = 0, destYShift = 0;
-	if (_drawFlags & kBackOffsets) {
+	Shifts shifts = { 0, 0, 0, 0 };
+	if (offsets && (_drawFlags & kBackOffsets)) {
 		if (_srcSprite == kBackSurface && operation != kOpLoadSprite) {
-			rectLeftShift = _backOffsetX;
-			rectTopShift = _backOffsetY;
+			shifts.rectLeft = _backOffsetX;
+			shifts.rectTop = _backOffsetY;
 		}
 		if (_destSprite == kBackSurface) {
-			destXShift = _backOffsetX;
-			destYShift = _backOffsetY;
+			shifts.destX = _backOffsetX;
+			shifts.destY = _backOffsetY;
 			if (operation == kOpDrawLine || (operation >= kOpDrawRect && operation <= kOpFillRectAny)) {
 				_rectRight += _backOffsetX;
 				_rectBottom += _backOffsetY;
 			}
 		}
-		_rectLeft += rectLeftShift;
-		_rectTop += rectTopShift;
-		_destX += destXShift;
-		_destY += destYShift;
+		_rectLeft += shifts.rectLeft;
+		_rectTop += shifts.rectTop;
+		_destX += shifts.destX;
+		_destY += shifts.destY;
 	}
+	return shifts;
+}
 
+void Draw_v1::spriteOperation(int16 operation) {
+	const Shifts shifts = settleSlotsAndOffsets(operation, true);
+	drawOperation(operation);
+	_rectLeft -= shifts.rectLeft;
+	_rectTop -= shifts.rectTop;
+	_destX -= shifts.destX;
+	_destY -= shifts.destY;
+}
+
+void Draw_v1::drawOperation(int16 operation) {
 	Video &video = *_vm->_video;
 	SurfaceDesc *dest = sprite(_destSprite);
 	const bool onBack = _destSprite == kBackSurface;
@@ -338,14 +267,9 @@ void Draw_v1::spriteOperation(int16 operation) {
 	default:
 		break;
 	}
-
-	_rectLeft -= rectLeftShift;
-	_rectTop -= rectTopShift;
-	_destX -= destXShift;
-	_destY -= destYShift;
 }
 
-void Draw_v1::printVariable(const byte *record, bool &flowAfter) {
+void Draw_v1::printVariable(const byte *record, bool &flowAfter, char separator) {
 	const byte format = record[kVariableFormat];
 	const int32 offset = (int32)(record[kVariableNumber] | (record[kVariableNumber + 1] << 8)) * 4;
 	const int kind = format & kFormatKindMask;
@@ -363,24 +287,14 @@ void Draw_v1::printVariable(const byte *record, bool &flowAfter) {
 		}
 		_valueText[i] = 0;
 	} else {
-		formatFixedPoint((int32)inter.readVar32(offset), kind, _valueText, sizeof(_valueText));
+		formatFixedPoint((int32)inter.readVar32(offset), kind, separator, _valueText, sizeof(_valueText));
 	}
 	_text = _valueText;
 }
 
-void Draw_v1::printTotText(int16 id) {
-	_vm->_cdrom->startTotTrack();
-	uint32 size = 0;
-	const byte *data = _vm->_game->textData(id, &size);
-	if (!data)
-		return;
-	const ItemReader item(data, size);
-	const int16 left = (int16)(item.wordAt(0) & 0x7FFF);
-	const int16 top = (int16)item.wordAt(2);
-	const int16 right = (int16)item.wordAt(4);
-	const int16 bottom = (int16)item.wordAt(6);
+uint32 Draw_v1::drawItemFrame(const ItemReader &item, int16 left, int16 top, int16 right, int16 bottom,
+                              uint16 &savedFlags) {
 	int16 *captures = _vm->_scenery->_pCaptureCounter;
-
 	if (_drawFlags & kCaptureText) {
 		_vm->_game->capturePush(left, top, right - left + 1, bottom - top + 1);
 		if (captures)
@@ -396,7 +310,7 @@ void Draw_v1::printTotText(int16 id) {
 	_transparent = 1;
 	spriteOperation(kOpFillRectLow);
 
-	const uint16 savedFlags = _drawFlags;
+	savedFlags = _drawFlags;
 	_drawFlags &= ~kNoInvalidate;
 	_bgColor = 0;
 
@@ -429,7 +343,23 @@ void Draw_v1::printTotText(int16 id) {
 		}
 		pos += kShapeRecordSize;
 	}
-	pos += 2;
+	return pos + 2;
+}
+
+void Draw_v1::printTotText(int16 id) {
+	_vm->_cdrom->startTotTrack();
+	uint32 size = 0;
+	const byte *data = _vm->_game->textData(id, &size);
+	if (!data)
+		return;
+	const ItemReader item(data, size);
+	const int16 left = (int16)(item.wordAt(0) & 0x7FFF);
+	const int16 top = (int16)item.wordAt(2);
+	const int16 right = (int16)item.wordAt(4);
+	const int16 bottom = (int16)item.wordAt(6);
+	uint16 savedFlags = 0;
+	uint32 pos = drawItemFrame(item, left, top, right, bottom, savedFlags);
+	int16 *captures = _vm->_scenery->_pCaptureCounter;
 
 	// The variable records follow the stream's end byte.
 	uint32 records = pos;

@@ -83,17 +83,68 @@ const int32 kGobLanguageNames[] = {
 };
 
 // The engine versions in the order their feature bits are tested; the
-// first set bit decides. Only version 1 plays so far.
-const struct {
-	uint32 feature;
-	const char *name;
-	bool playable;
-} kEngineVersions[] = {
-	{ kFeatures_v1, "version-1", true },
-	{ kFeatures_v2, "version-2", false },
-	{ kFeaturesBargon, "Bargon Attack", false },
-	{ kFeatures_v3, "version-3", false }
-};
+// first set bit decides.
+const uint32 kEngineVersions[] = { kFeatures_v1, kFeatures_v2, kFeaturesBargon, kFeatures_v3 };
+
+// The component classes of each version, in the order they are made: one
+// line for each component of each version.
+void createVersionComponents(GobEngine &vm, uint32 version, const char *target) {
+	switch (version) {
+	case kFeatures_v1:
+		vm._init = new Init_v1(&vm);
+		vm._video = new Video_v1(&vm);
+		vm._inter = new Inter_v1(&vm);
+		vm._parse = new Parse_v1(&vm);
+		vm._mult = new Mult_v1(&vm);
+		vm._draw = new Draw_v1(&vm);
+		vm._game = new Game_v1(&vm);
+		vm._map = new Map_v1(&vm);
+		vm._goblin = new Goblin_v1(&vm);
+		vm._scenery = new Scenery_v1(&vm);
+		break;
+	case kFeatures_v2:
+		vm._init = new Init_v2(&vm);
+		vm._video = new Video_v2(&vm);
+		vm._inter = new Inter_v2(&vm);
+		vm._parse = new Parse_v2(&vm);
+		vm._mult = new Mult_v2(&vm);
+		vm._draw = new Draw_v2(&vm);
+		vm._game = new Game_v2(&vm);
+		vm._map = new Map_v2(&vm);
+		vm._goblin = new Goblin_v2(&vm);
+		vm._scenery = new Scenery_v2(&vm);
+		vm._saveLoad = new SaveLoad_v2(&vm, target);
+		break;
+	case kFeaturesBargon:
+		vm._init = new Init_v2(&vm);
+		vm._video = new Video_v2(&vm);
+		vm._inter = new Inter_Bargon(&vm);
+		vm._parse = new Parse_v2(&vm);
+		vm._mult = new Mult_v2(&vm);
+		vm._draw = new Draw_Bargon(&vm);
+		vm._game = new Game_v2(&vm);
+		vm._map = new Map_v2(&vm);
+		vm._goblin = new Goblin_v2(&vm);
+		vm._scenery = new Scenery_v2(&vm);
+		vm._saveLoad = new SaveLoad_v2(&vm, target);
+		break;
+	case kFeatures_v3:
+		vm._init = new Init_v3(&vm);
+		vm._video = new Video_v2(&vm);
+		vm._inter = new Inter_v3(&vm);
+		vm._parse = new Parse_v2(&vm);
+		vm._mult = new Mult_v2(&vm);
+		vm._draw = new Draw_v2(&vm);
+		vm._game = new Game_v2(&vm);
+		vm._map = new Map_v2(&vm);
+		vm._goblin = new Goblin_v3(&vm);
+		vm._scenery = new Scenery_v2(&vm);
+		vm._saveLoad = new SaveLoad_v3(&vm, target);
+		break;
+	default:
+		break;
+	}
+}
 
 enum {
 	kVideoModeVGA = 0x13,
@@ -169,31 +220,22 @@ int GobEngine::init() {
 		return -1;
 	}
 
+	_saveLoad = 0;
+	_adlib = 0;
 	_global = new Global(this);
 	_util = new Util(this);
 	_dataIO = new DataIO(this);
+	_palAnim = new PalAnim(this);
+	_imdPlayer = new ImdPlayer(this);
+	_cdrom = new CDROM(this);
+	_snd = new Snd(this);
 
 	size_t version = 0;
-	while (version < ARRAYSIZE(kEngineVersions) && !(_features & kEngineVersions[version].feature))
+	while (version < ARRAYSIZE(kEngineVersions) && !(_features & kEngineVersions[version]))
 		version++;
 	if (version == ARRAYSIZE(kEngineVersions))
 		error("GobEngine::init(): Unknown version of game engine");
-	if (!kEngineVersions[version].playable)
-		error("GobEngine::init(): %s games are not supported yet", kEngineVersions[version].name);
-	_video = new Video_v1(this);
-	_inter = new Inter_v1(this);
-	_parse = new Parse_v1(this);
-	_game = new Game_v1(this);
-	_draw = new Draw_v1(this);
-	_scenery = new Scenery_v1(this);
-	_map = new Map_v1(this);
-	_goblin = new Goblin_v1(this);
-	_mult = new Mult_v1(this);
-	_palAnim = new PalAnim(this);
-	_init = new Init_v1(this);
-	_snd = new Snd(this);
-	_cdrom = new CDROM(this);
-	_imdPlayer = new ImdPlayer(this);
+	createVersionComponents(*this, kEngineVersions[version], _target.c_str());
 
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;

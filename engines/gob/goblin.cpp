@@ -17,7 +17,8 @@ Goblin::Goblin(GobEngine *vm)
 	: _currentGoblin(0), _objectCount(0), _goblinCount(0), _pocketObject(5), _pocketItem(2), _targetItem(-1),
 	  _actionItem(0), _actionObject(0), _placedGoblin(5), _pathState(0), _clickX(0), _clickY(0), _objectList(0),
 	  _readyToAct(0), _atTarget(0), _action(0), _walkLayer(0), _idleCounter(0), _itemLayer(0), _pickingOff(0),
-	  _targetX(0), _targetY(0), _actionKind(0), _actionState(0), _vm(vm) {
+	  _targetX(0), _targetY(0), _soundSlotCount(0), _goblin1Busy(0), _goblin2Busy(0), _goblin1IdleVar(0),
+	  _goblin2IdleVar(0), _goblin1NoTurn(0), _goblin2NoTurn(0), _actionKind(0), _actionState(0), _vm(vm) {
 	memset(_goblins, 0, sizeof(_goblins));
 	memset(_objects, 0, sizeof(_objects));
 	memset(_itemObject, 0, sizeof(_itemObject));
@@ -25,6 +26,8 @@ Goblin::Goblin(GobEngine *vm)
 	for (int i = 0; i < kForcedStates; i++)
 		_forcedStates[i] = i < 7 ? -1 : 0;
 	memset(_turnStates, 0, sizeof(_turnStates));
+	for (int i = 0; i < kSoundSlots; i++)
+		_soundSlots[i] = -1;
 }
 
 Goblin::~Goblin() {
@@ -493,7 +496,7 @@ void Goblin::freeAllObjects() {
 Goblin_v1::~Goblin_v1() {
 }
 
-void Goblin_v1::placeObject(GobObject *object, byte animated) {
+void Goblin_v1::placeObject(GobObject *object, byte animated, int16, int16, int16, int16) {
 	const GobState *entry = currentEntry(object, 0);
 	if (!entry)
 		return;

@@ -2,6 +2,7 @@
 #define GOB_GOBLIN_H
 
 #include "common/types.h"
+#include "engines/gob/mult.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/util.h"
@@ -29,7 +30,8 @@ public:
 		kForcedStates = 10,
 		// A queued state from here on is one of the borrowed table's.
 		kBorrowedStates = 40,
-		kItemNotSet = 100
+		kItemNotSet = 100,
+		kSoundSlots = 60
 	};
 
 	enum Kind {
@@ -82,11 +84,34 @@ public:
 	explicit Goblin(GobEngine *vm);
 	virtual ~Goblin();
 
-	virtual void placeObject(GobObject *object, byte animated) = 0;
+	// Version 1 walks its goblin records, the later games their goblins'
+	// mult objects; each takes the arguments of its own kind. The later
+	// games' idle animations and climbing are handleGoblins.
+	virtual void handleGoblins() {}
+	virtual void placeObject(GobObject *object, byte animated, int16 index = 0, int16 cellX = 0, int16 cellY = 0,
+	                         int16 state = -1) = 0;
 	virtual void freeObjects() = 0;
-	virtual void initiateMove() = 0;
-	virtual void moveAdvance(GobObject *object, int16 nextAction, int16 frameCount) = 0;
-	virtual void movePathFind(GobObject *object, int16 nextAction) = 0;
+	virtual void initiateMove(Mult::MultObject *obj = 0) = 0;
+	virtual void moveAdvance(Mult::MultObject *obj, GobObject *object = 0, int16 nextAction = 0, int16 frameCount = 0) = 0;
+	// The states that move a goblin object one cell, and that move.
+	virtual bool isMovementState(int16 state) const { return false; }
+	virtual void advanceMovement(Mult::MultObject *obj, int16 state) {}
+	virtual void movePathFind(Mult::MultObject *obj, GobObject *object, int16 nextAction) = 0;
+
+	// The later games' goblin objects.
+	// Sends goblin object index to a cell; (-1, -1) for a busy goblin is
+	// the cell under the mouse.
+	void moveToTarget(int16 goalX, int16 goalY, int16 index);
+	void setMultGoblinState(int16 index, int16 state);
+	// One frame of a goblin object that only animates.
+	void animateMultGoblin(Mult::MultObject *obj);
+	void playStateSounds(Mult::MultObject *obj);
+	// The goblin object index, null when there is none.
+	Mult::MultObject *goblinObject(int16 index) const;
+	// The first entry of a goblin object's list for state, null none.
+	static Mult::GobStateEntry *stateList(const Mult::MultObject *obj, int16 state);
+	// Frame count of a scenery animation's layer, 0 when there is none.
+	int16 layerFrames(int16 animation, int16 layer) const;
 
 	void animateObjects();
 	void drawObjects();
@@ -190,12 +215,24 @@ public:
 	byte _pickingOff;
 	int16 _turnStates[4][4];
 	int16 _targetX, _targetY;
+	// The later games' goblin sounds (game sound slots, -1 none) and
+	// what the scripts say of goblins 1 and 2 (the variable numbers of
+	// their idle counters).
+	int16 _soundSlotCount;
+	int16 _soundSlots[kSoundSlots];
+	byte _goblin1Busy, _goblin2Busy;
+	int16 _goblin1IdleVar, _goblin2IdleVar;
+	byte _goblin1NoTurn, _goblin2NoTurn;
 	// What the action object was at the last writeGoblinToVars.
 	byte _actionKind;
 	int16 _actionState;
 
 protected:
 	GobEngine *_vm;
+
+	// Puts a goblin object's feet in its cell, its layer measured at
+	// frame 0 (and drawn there when draw).
+	void placeInMultCell(Mult::MultObject *obj, bool draw = false);
 
 	// Rows of the record's state table as the loader made it.
 	int16 rowsOf(const GobObject *object) const;
@@ -226,11 +263,51 @@ public:
 	explicit Goblin_v1(GobEngine *vm);
 	~Goblin_v1() override;
 
-	void placeObject(GobObject *object, byte animated) override;
+	void placeObject(GobObject *object, byte animated, int16 index = 0, int16 cellX = 0, int16 cellY = 0,
+	                 int16 state = -1) override;
 	void freeObjects() override;
-	void initiateMove() override;
-	void moveAdvance(GobObject *object, int16 nextAction, int16 frameCount) override;
-	void movePathFind(GobObject *object, int16 nextAction) override;
+	void initiateMove(Mult::MultObject *obj = 0) override;
+	void moveAdvance(Mult::MultObject *obj, GobObject *object, int16 nextAction, int16 frameCount) override;
+	void movePathFind(Mult::MultObject *obj, GobObject *object, int16 nextAction) override;
+};
+
+// The later games' goblins: mult objects walking over the map's cells.
+class Goblin_v2 : public Goblin {
+public:
+	explicit Goblin_v2(GobEngine *vm);
+
+	void handleGoblins() override;
+	// Places goblin object index in a cell with a state (-1 keeps its
+	// animation) and starts its walk; the record and flag are not used.
+	void placeObject(GobObject *object, byte animated, int16 index = 0, int16 cellX = 0, int16 cellY = 0,
+	                 int16 state = -1) override;
+	void freeObjects() override;
+	void initiateMove(Mult::MultObject *obj = 0) override;
+	void moveAdvance(Mult::MultObject *obj, GobObject *object = 0, int16 nextAction = 0,
+	                 int16 frameCount = 0) override;
+	bool isMovementState(int16 state) const override;
+	void advanceMovement(Mult::MultObject *obj, int16 state) override;
+	void movePathFind(Mult::MultObject *obj, GobObject *object = 0, int16 nextAction = 0) override;
+
+protected:
+	// Enters state's first entry: animation, layer, frame 0.
+	bool enterMultState(Mult::MultObject *obj, int16 state);
+	// The state the next step takes in direction, standing when none.
+	int16 stateForDirection(Mult::MultObject *obj, int16 direction);
+	void climbLayer(Mult::MultObject *obj, int goblin);
+	void moveGoalOffClimbing(Mult::MultObject *obj, int16 index);
+};
+
+// Goblins 3: its maps 640 pixels wide add the moves up and down a ladder
+// and over two rows.
+class Goblin_v3 : public Goblin_v2 {
+public:
+	explicit Goblin_v3(GobEngine *vm) : Goblin_v2(vm) {}
+
+	void placeObject(GobObject *object, byte animated, int16 index = 0, int16 cellX = 0, int16 cellY = 0,
+	                 int16 state = -1) override;
+	bool isMovementState(int16 state) const override;
+	void advanceMovement(Mult::MultObject *obj, int16 state) override;
 };
 
 } // End of namespace Gob

@@ -380,7 +380,7 @@ void Goblin::startWalkStep(int16 frameCount, int16 action, int16 continueWalk, G
 		map._destY = _targetY = _clickY;
 		markWalkTarget(object);
 		targetItemCell();
-		initiateMove();
+		initiateMove(0);
 		checkClickOnGoblin(frameCount, object, clickedGoblin, nextAction);
 		return;
 	}
@@ -450,11 +450,11 @@ int16 Goblin::moveGoblinStep(GobObject *object, int16 continueWalk, int16 action
 	int16 clickedGoblin = 0, nextAction = 0;
 	startWalkStep(frameCount, action, continueWalk, object, clickedGoblin, nextAction);
 	forceClimbStates(object);
-	moveAdvance(object, nextAction, frameCount);
+	moveAdvance(0, object, nextAction, frameCount);
 	return clickedGoblin;
 }
 
-void Goblin_v1::initiateMove() {
+void Goblin_v1::initiateMove(Mult::MultObject *) {
 	Map &map = *_vm->_map;
 	map.findNearestToDest();
 	map.findNearestToGob();
@@ -471,7 +471,7 @@ void Goblin_v1::initiateMove() {
 	}
 }
 
-void Goblin_v1::movePathFind(GobObject *object, int16 nextAction) {
+void Goblin_v1::movePathFind(Mult::MultObject *, GobObject *object, int16 nextAction) {
 	Map &map = *_vm->_map;
 	const int16 current = _currentGoblin;
 	if (_pathState == 1) {
@@ -616,11 +616,14 @@ void Goblin::actionStep(GobObject *object) {
 	}
 }
 
-void Goblin_v1::moveAdvance(GobObject *object, int16 nextAction, int16 frameCount) {
+void Goblin_v1::moveAdvance(Mult::MultObject *, GobObject *object, int16 nextAction, int16 frameCount) {
+	// The version-1 goblins are records; a mult object has none.
+	if (!object)
+		return;
 	Map &map = *_vm->_map;
 	const bool goblin1 = object == _goblins[1];
 	const int16 current = _currentGoblin;
-	movePathFind(object, nextAction);
+	movePathFind(0, object, nextAction);
 	object->frame++;
 	if (object->frame == 1)
 		object->startState = object->state;

@@ -10,7 +10,10 @@
 #include "engines/gob/global.h"
 #include "engines/gob/imd.h"
 #include "engines/gob/gob.h"
+#include "engines/gob/goblin.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/map.h"
+#include "engines/gob/mult.h"
 #include "engines/gob/music.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/saveload.h"
@@ -48,13 +51,17 @@ struct FuncRow {
 
 const DrawRow kDrawRows[] = {
 	V1_DRAW(0x00, o1_loadMult),
+	V2_DRAW(0x01, o2_playMult),
 	V1_DRAW(0x02, o1_freeMultKeys),
 	V2_DRAW(0x0A, o2_setRenderFlags),
 	V1_DRAW(0x10, o1_loadAnim),
 	V1_DRAW(0x11, o1_freeAnim),
 	V1_DRAW(0x12, o1_updateAnim),
+	V2_DRAW(0x13, o2_multSub),
+	V2_DRAW(0x14, o2_initMult),
 	V1_DRAW(0x15, o1_freeMult),
 	V1_DRAW(0x16, o1_animate),
+	V2_DRAW(0x17, o2_loadMultObject),
 	V1_DRAW(0x18, o1_getAnimLayerInfo),
 	V1_DRAW(0x19, o1_getObjAnimSize),
 	V1_DRAW(0x1A, o1_loadStatic),
@@ -72,6 +79,13 @@ const DrawRow kDrawRows[] = {
 	V2_DRAW(0x41, o2_switchTotSub),
 	V2_DRAW(0x42, o2_copyVars),
 	V2_DRAW(0x43, o2_pasteVars),
+	V2_DRAW(0x50, o2_loadMapObjects),
+	V2_DRAW(0x51, o2_freeGoblins),
+	V2_DRAW(0x52, o2_moveGoblin),
+	V2_DRAW(0x53, o2_writeGoblinPos),
+	V2_DRAW(0x54, o2_stopGoblin),
+	V2_DRAW(0x55, o2_setGoblinState),
+	V2_DRAW(0x56, o2_placeGoblin),
 	V2_DRAW(0x80, o2_initScreen),
 	V2_DRAW(0x81, o2_scroll),
 	V2_DRAW(0x82, o2_setScrollOffset),
@@ -149,6 +163,21 @@ const FuncRow kFuncRows[] = {
 #undef V1_DRAW
 #undef V1_FUNC
 
+struct GoblinRow {
+	int entry;
+	Inter_v1::OpcodeGoblinProc proc;
+	const char *desc;
+};
+
+#define V2_GOBLIN(n, f) { n, static_cast<Inter_v1::OpcodeGoblinProc>(&I2::f), #f }
+
+// The table entries that have a handler.
+const GoblinRow kGoblinRows[] = {
+	V2_GOBLIN(39, o2_handleGoblins),
+};
+
+#undef V2_GOBLIN
+
 // Goblin opcode numbers, as ranges that go to consecutive table entries.
 const int16 kGoblinRanges[][2] = {
 	{ 0, 2 }, { 4, 10 }, { 12, 16 }, { 21, 30 }, { 32, 37 }, { 40, 44 }, { 50, 50 }, { 52, 53 }, { 100, 100 },
@@ -175,6 +204,10 @@ struct Tables {
 			Inter_v1::OpcodeFuncEntryV1 &e = func[row.i * Inter_v1::kFuncOpcodesPerRow + row.j];
 			e.proc = row.proc;
 			e.desc = row.desc;
+		}
+		for (const GoblinRow &row : kGoblinRows) {
+			goblin[row.entry].proc = row.proc;
+			goblin[row.entry].desc = row.desc;
 		}
 		for (const int16 *range : kGoblinRanges)
 			for (int16 n = range[0]; n <= range[1] && goblinLookUpCount < Inter_v1::kGoblinOpcodes; n++) {
@@ -421,6 +454,86 @@ int Inter_v2::saveTypeOf(const char *name) const {
 }
 
 // Draw opcodes
+
+void Inter_v2::o2_playMult() {
+	const int16 word = readInt16();
+	Mult &mult = *_vm->_mult;
+	mult.switchMult(word >> 1);
+	mult.playMult((int16)variable(Mult::kVarMultFrame), -1, (char)(word & 1), 0);
+}
+
+void Inter_v2::o2_multSub() {
+	_vm->_mult->multSub((uint16)fetchValue());
+}
+
+void Inter_v2::o2_initMult() {
+	Mult &mult = *_vm->_mult;
+	Global &global = *_vm->_global;
+	const bool hadObjects = mult._multObjects != 0;
+	o1_initMult();
+	if (hadObjects || !mult._multObjects)
+		return;
+	// New objects start on the map's first cell, their animation data
+	// untagged.
+	const uint32 record = 4 * (uint32)global._varRecordSize;
+	for (int16 i = 0; i < mult._objCount; i++) {
+		Mult::MultObject &obj = mult._multObjects[i];
+		obj.cellX = obj.cellY = 1;
+		const uint32 at = (uint32)((byte *)obj.animData - global._variables);
+		if (global._variableSizes && at + record <= global._variablesSize)
+			memset(global._variableSizes + at, 0, record);
+	}
+}
+
+void Inter_v2::o2_loadMultObject() {
+	int16 index = 0;
+	Mult::MultObject *obj = loadMultObjectFields(index);
+	if (!obj || index >= _vm->_goblin->_goblinCount)
+		return;
+	Mult::MultAnimData &anim = *obj->animData;
+	if (anim.animationType != Mult_v2::kTypeGoblinWalk && anim.animationType != Mult_v2::kTypeGoblinAnimate)
+		return;
+	// A goblin object's layer byte names its state.
+	const int16 state = anim.layer;
+	const Mult::GobStateEntry *entry = Goblin::stateList(obj, state);
+	if (!entry) {
+		warning("o2_loadMultObject: goblin object %d has no state %d", index, state);
+		return;
+	}
+	Scenery &scenery = *_vm->_scenery;
+	const Map &map = *_vm->_map;
+	int32 x = *obj->screenX, y = *obj->screenY;
+	anim.animation = (byte)entry->animation;
+	anim.layer = (byte)entry->layer;
+	anim.state = (byte)state;
+	anim.nextState = 0xFF;
+	anim.pendingState = -1;
+	if (anim.animationType == Mult_v2::kTypeGoblinWalk) {
+		// Its position is a map cell; it stands with its feet in it.
+		obj->cellX = obj->stepX = obj->goalX = (int8)(x & 0xFF);
+		obj->cellY = obj->stepY = obj->goalY = (int8)(y & 0xFF);
+		x *= map._cellWidth;
+		anim.holdLeft = (int8)anim.holdTicks;
+		anim.walkState = 0;
+		anim.busy = 0;
+		// The state number stands for the layer here, as the games have it.
+		scenery.updateAnimLayer(state, 0, anim.animation, 0, (int16)x, (int16)y, 0);
+		y = (obj->cellY + 1) * map._cellHeight - (scenery._firstPieceBottom - scenery._firstPieceTop);
+		if (map._tallCells)
+			y -= (obj->cellY + 1) / 2;
+		x = obj->cellX * map._cellWidth;
+	} else {
+		if (x == Scenery::kLayerPosition && y == Scenery::kLayerPosition && anim.animation < Scenery::kMaxAnims &&
+		    anim.layer < scenery.getAnimLayersCount(anim.animation)) {
+			const Scenery::AnimLayer &layer = *scenery.getAnimLayer(anim.animation, anim.layer);
+			x = layer.posX;
+			y = layer.posY;
+		}
+		scenery.updateAnimLayer(state, 0, anim.animation, 0, (int16)x, (int16)y, 0);
+	}
+	*obj->screenX = x;
+	*obj->screenY = y;
+}
 
 void Inter_v2::o2_setRenderFlags() {
 	Draw &draw = *_vm->_draw;
@@ -785,6 +898,197 @@ void Inter_v2::o2_resetImdFrontSurf() {
 	}
 }
 
+void Inter_v2::o2_loadMultObject() {
+	// The first bytes of the animation data the script gives, 99 keeping one.
+	enum { kScriptedAnimBytes = 11, kKeepByte = 99, kLayerPosition = 1000 };
+	const int16 index = fetchValue();
+	const int16 x = fetchValue();
+	const int16 y = fetchValue();
+	debugChannel(4, kDebugGameFlow, "Loading mult object %d", index);
+	Mult &mult = *_vm->_mult;
+	Mult::MultObject *obj = _vm->_goblin->goblinObject(index);
+	byte ignored[kScriptedAnimBytes];
+	byte *bytes = obj ? (byte *)obj->animData : ignored;
+	if (!obj) {
+		warning("Inter_v2::o2_loadMultObject(): no mult object %d of %d", index, mult._objCount);
+	} else {
+		*obj->screenX = x;
+		*obj->screenY = y;
+	}
+	for (int i = 0; i < kScriptedAnimBytes; i++) {
+		if (peekScriptByte() == kKeepByte)
+			fetchScriptByte();
+		else
+			bytes[i] = (byte)fetchValue();
+	}
+	Goblin &goblin = *_vm->_goblin;
+	if (!obj || index >= goblin._goblinCount)
+		return;
+
+	Mult::MultAnimData &anim = *obj->animData;
+	const int16 state = anim.layer;
+	const Mult::GobStateEntry *entry = Goblin::stateList(obj, state);
+	if ((anim.animationType == Mult_v2::kTypeGoblinWalk || anim.animationType == Mult_v2::kTypeGoblinAnimate) &&
+	    !entry) {
+		warning("Inter_v2::o2_loadMultObject(): goblin %d has no state %d", index, state);
+		return;
+	}
+	Scenery &scenery = *_vm->_scenery;
+	const Map &map = *_vm->_map;
+	if (anim.animationType == Mult_v2::kTypeGoblinWalk) {
+		obj->cellX = obj->stepX = obj->goalX = (int8)x;
+		obj->cellY = obj->stepY = obj->goalY = (int8)y;
+		anim.animation = (byte)entry->animation;
+		anim.layer = (byte)entry->layer;
+		anim.holdLeft = (int8)anim.holdTicks;
+		anim.nextState = 0xFF;
+		anim.pendingState = -1;
+		anim.walkState = 0;
+		anim.busy = 0;
+		anim.state = (byte)state;
+		// The state number stands for the layer here, as the games have it.
+		scenery.updateAnimLayer(state, 0, anim.animation, 0, (int16)(x * map._cellWidth), y, 0);
+		int32 top = (obj->cellY + 1) * map._cellHeight - (scenery._firstPieceBottom - scenery._firstPieceTop);
+		if (map._tallCells)
+			top -= (obj->cellY + 1) / 2;
+		*obj->screenX = obj->cellX * map._cellWidth;
+		*obj->screenY = top;
+	} else if (anim.animationType == Mult_v2::kTypeGoblinAnimate) {
+		anim.animation = (byte)entry->animation;
+		anim.layer = (byte)entry->layer;
+		anim.state = (byte)state;
+		anim.nextState = 0xFF;
+		anim.pendingState = -1;
+		if (x == kLayerPosition && y == kLayerPosition && goblin.layerFrames(anim.animation, anim.layer) > 0) {
+			const Scenery::AnimLayer *layer = scenery.getAnimLayer(anim.animation, anim.layer);
+			*obj->screenX = layer->posX;
+			*obj->screenY = layer->posY;
+		}
+		scenery.updateAnimLayer(state, 0, anim.animation, 0, (int16)*obj->screenX, (int16)*obj->screenY, 0);
+	}
+}
+
+void Inter_v2::o2_loadMapObjects() {
+	_vm->_map->loadMapObjects(0);
+}
+
+void Inter_v2::o2_freeGoblins() {
+	_vm->_goblin->freeObjects();
+}
+
+void Inter_v2::o2_moveGoblin() {
+	const int16 goalX = fetchValue();
+	const int16 goalY = fetchValue();
+	const int16 index = fetchValue();
+	_vm->_goblin->moveToTarget(goalX, goalY, index);
+}
+
+void Inter_v2::o2_writeGoblinPos() {
+	const int16 xVar = _vm->_parse->parseVarIndex();
+	const int16 yVar = _vm->_parse->parseVarIndex();
+	const int16 index = fetchValue();
+	const Mult::MultObject *obj = _vm->_goblin->goblinObject(index);
+	if (!obj) {
+		warning("Inter_v2::o2_writeGoblinPos(): no goblin object %d", index);
+		return;
+	}
+	writeVar32(xVar, (uint32)(int32)obj->cellX);
+	writeVar32(yVar, (uint32)(int32)obj->cellY);
+}
+
+void Inter_v2::o2_stopGoblin() {
+	const int16 index = fetchValue();
+	Mult::MultObject *obj = _vm->_goblin->goblinObject(index);
+	if (obj)
+		obj->animData->walkState = 4;
+}
+
+void Inter_v2::o2_setGoblinState() {
+	enum { kAtLayerPosition = 0, kAtCell = 11, kLastKind = 11 };
+	const int16 index = fetchValue();
+	const int16 state = fetchValue();
+	const int16 kind = fetchValue();
+	Goblin &goblin = *_vm->_goblin;
+	Mult::MultObject *obj = goblin.goblinObject(index);
+	if (!obj)
+		return;
+	Mult::MultAnimData &anim = *obj->animData;
+	anim.playMode = (byte)kind;
+	const Mult::GobStateEntry *entry = Goblin::stateList(obj, state);
+	if (!entry || kind < 0 || kind > kLastKind)
+		return;
+
+	Scenery &scenery = *_vm->_scenery;
+	// The layer an animation and layer byte name, null when none.
+	const auto layerOf = [&](int16 animation, int16 layer) -> const Scenery::AnimLayer * {
+		return goblin.layerFrames(animation, layer) > 0 ? scenery.getAnimLayer(animation, layer) : 0;
+	};
+	// The current state's first piece at frame 0, where the object is.
+	const auto measure = [&](int16 &width, int16 &height) {
+		width = height = 0;
+		const Mult::GobStateEntry *current = Goblin::stateList(obj, anim.state);
+		if (!current || !layerOf(current->animation, current->layer))
+			return;
+		scenery.updateAnimLayer(current->layer, 0, current->animation, 0, (int16)*obj->screenX,
+		                        (int16)*obj->screenY, 0);
+		width = (int16)(scenery._firstPieceRight - scenery._firstPieceLeft);
+		height = (int16)(scenery._firstPieceBottom - scenery._firstPieceTop);
+	};
+	const auto enter = [&]() {
+		anim.state = (byte)state;
+		anim.animation = (byte)entry->animation;
+		anim.layer = (byte)entry->layer;
+		anim.frame = anim.paused = anim.still = 0;
+		anim.cycleEnded = (byte)goblin.layerFrames(anim.animation, anim.layer);
+	};
+
+	switch (kind) {
+	case kAtLayerPosition: {
+		enter();
+		if (const Scenery::AnimLayer *layer = layerOf(anim.animation, anim.layer)) {
+			*obj->screenX = layer->posX;
+			*obj->screenY = layer->posY;
+		}
+		break;
+	}
+	case 1:
+	case 4:
+	case 6: {
+		int16 oldWidth, oldHeight, newWidth, newHeight;
+		measure(oldWidth, oldHeight);
+		const Scenery::AnimLayer *before = layerOf(anim.animation, anim.layer);
+		const int16 deltaX = before ? before->deltaX : 0, deltaY = before ? before->deltaY : 0;
+		enter();
+		measure(newWidth, newHeight);
+		*obj->screenX += deltaX + (oldWidth - newWidth);
+		*obj->screenY += deltaY + (oldHeight - newHeight);
+		break;
+	}
+	case kAtCell: {
+		enter();
+		int16 width, height;
+		measure(width, height);
+		const Map &map = *_vm->_map;
+		int32 y = (obj->cellY + 1) * map._cellHeight - height;
+		if (map._tallCells)
+			y -= (obj->cellY + 1) / 2;
+		*obj->screenY = y;
+		*obj->screenX = obj->cellX * map._cellWidth;
+		break;
+	}
+	default:
+		break;
+	}
+}
+
+void Inter_v2::o2_placeGoblin() {
+	const int16 index = fetchValue();
+	const int16 cellX = fetchValue();
+	const int16 cellY = fetchValue();
+	const int16 state = fetchValue();
+	_vm->_goblin->placeObject(0, 0, index, cellX, cellY, state);
+}
+
 // Func opcodes
 
 bool Inter_v2::o2_evaluateStore(FuncOpParams &) {
@@ -999,6 +1303,19 @@ bool Inter_v2::o2_writeData(FuncOpParams &) {
 	if (_vm->_saveLoad->save((SaveLoad::SaveType)type, dest, size, offset))
 		writeVariable(kVarStatus, 0);
 	return false;
+}
+
+// Goblin opcodes
+
+void Inter_v2::o2_handleGoblins(GoblinOpParams &) {
+	Goblin &goblin = *_vm->_goblin;
+	goblin._goblin1NoTurn = variable(readInt16()) != 0;
+	goblin._goblin2NoTurn = variable(readInt16()) != 0;
+	goblin._goblin1IdleVar = readInt16();
+	goblin._goblin2IdleVar = readInt16();
+	goblin._goblin1Busy = variable(readInt16()) != 0;
+	goblin._goblin2Busy = variable(readInt16()) != 0;
+	goblin.handleGoblins();
 }
 
 } // End of namespace Gob

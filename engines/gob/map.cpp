@@ -47,7 +47,8 @@ void applyStep(int16 direction, int16 &x, int16 &y) {
 } // End of anonymous namespace
 
 Map::Map(GobEngine *vm)
-	: _width(-1), _height(-1), _passGrid(0), _itemGrid(0), _wayPointCount(0), _wayPoints(0), _nearWayPoint(0),
+	: _width(-1), _height(-1), _screenWidth(0), _cellWidth(0), _cellHeight(0), _passStride(0), _tallCells(false),
+	  _passGrid(0), _itemGrid(0), _wayPointCount(0), _wayPoints(0), _nearWayPoint(0),
 	  _destWayPoint(0), _goblinX(0), _goblinY(0), _destX(0), _destY(0), _mapLoaded(false), _vm(vm) {
 	memset(_itemPlaces, 0, sizeof(_itemPlaces));
 	memset(_baseName, 0, sizeof(_baseName));
@@ -135,7 +136,13 @@ int16 Map::stepDirection(int16 x0, int16 y0, int16 x1, int16 y1) const {
 	return kDirNone;
 }
 
-int16 Map::checkStraightPath(int16 x0, int16 y0, int16 x1, int16 y1) const {
+int16 Map::checkStraightPath(const Mult::MultObject *obj, int16 x0, int16 y0, int16 x1, int16 y1) const {
+	if (obj) {
+		if (obj->nearPoint < obj->goalPoint && wayPointClosed((int16)(obj->nearPoint + 1)))
+			return kPathStuck;
+		if (obj->nearPoint > obj->goalPoint && obj->goalPoint > 0 && wayPointClosed((int16)(obj->goalPoint - 1)))
+			return kPathStuck;
+	}
 	// Every step brings the walk nearer (2 |dy| + |dx| falls), so this ends.
 	for (;;) {
 		if (x0 == x1 && y0 == y1)
@@ -189,6 +196,54 @@ int16 Map::nearestWayPoint(int16 x, int16 y) const {
 	return result;
 }
 
+void Map::nearestPassableCell(int16 &cellX, int16 &cellY, int16 pixelX, int16 pixelY) const {
+	if (_cellWidth <= 0 || _cellHeight <= 0)
+		return;
+	const int16 columns = (int16)(_screenWidth / _cellWidth);
+	const int16 rows = (int16)(Map_v2::kScreenHeight / _cellHeight);
+	const int16 inCellX = (int16)(pixelX % _cellWidth), inCellY = (int16)(pixelY % _cellHeight);
+	// The searches in the order that wins a tie: left, right, down, up.
+	struct Search {
+		int16 dx, dy;
+		int16 count;
+		int32 distance;
+	} searches[4] = { { -1, 0, 0, -1 }, { 1, 0, 0, -1 }, { 0, 1, 0, -1 }, { 0, -1, 0, -1 } };
+	for (int i = 1; i <= cellX; i++)
+		if (getPass(cellX - i, cellY) != 0) {
+			searches[0].count = (int16)i;
+			searches[0].distance = (i - 1) * _cellWidth + inCellX + 1;
+			break;
+		}
+	for (int i = 1; cellX + i < columns; i++)
+		if (getPass(cellX + i, cellY) != 0) {
+			searches[1].count = (int16)i;
+			searches[1].distance = i * _cellWidth - inCellX;
+			break;
+		}
+	for (int i = 1; cellY + i < rows; i++)
+		if (getPass(cellX, cellY + i) != 0) {
+			searches[2].count = (int16)i;
+			searches[2].distance = i * _cellHeight - inCellY;
+			break;
+		}
+	for (int i = 1; i <= cellY; i++)
+		if (getPass(cellX, cellY - i) != 0) {
+			searches[3].count = (int16)i;
+			searches[3].distance = (i - 1) * _cellHeight + inCellY + 1;
+			break;
+		}
+	const Search *chosen = 0;
+	for (const Search &search : searches)
+		if (search.distance >= 0 && (!chosen || search.distance < chosen->distance))
+			chosen = &search;
+	if (!chosen) {
+		cellX = -1;
+		return;
+	}
+	cellX = (int16)(cellX + chosen->dx * chosen->count);
+	cellY = (int16)(cellY + chosen->dy * chosen->count);
+}
+
 void Map_v1::init() {
 	if (_passGrid)
 		return;
@@ -211,19 +266,19 @@ void Map_v1::setPass(int x, int y, int8 value, int) {
 		_passGrid[y * _width + x] = value;
 }
 
-void Map_v1::findNearestToGob() {
+void Map_v1::findNearestToGob(Mult::MultObject *) {
 	const int16 i = nearestWayPoint(_goblinX, _goblinY);
 	if (i != -1)
 		_nearWayPoint = i;
 }
 
-void Map_v1::findNearestToDest() {
+void Map_v1::findNearestToDest(Mult::MultObject *) {
 	const int16 i = nearestWayPoint(_destX, _destY);
 	if (i != -1)
 		_destWayPoint = i;
 }
 
-void Map_v1::optimizePoints() {
+void Map_v1::optimizePoints(Mult::MultObject *, int16, int16) {
 	if (!wayPointInside(_nearWayPoint) || !wayPointInside(_destWayPoint))
 		return;
 	const int16 from = _nearWayPoint, to = _destWayPoint;
@@ -259,6 +314,11 @@ enum {
 } // End of anonymous namespace
 
 void Map_v1::loadMapObjects(const char *fileName) {
+	// The later games' map opcode names no file.
+	if (!fileName || !*fileName) {
+		warning("Map_v1::loadMapObjects(): no map data named");
+		return;
+	}
 	DataIO &io = *_vm->_dataIO;
 	char avoName[kBaseNameLength + 5];
 	snprintf(avoName, sizeof(avoName), "%s.avo", _baseName);

@@ -2,6 +2,7 @@
 #define GOB_MAP_H
 
 #include "common/types.h"
+#include "engines/gob/mult.h"
 
 namespace Gob {
 
@@ -31,7 +32,12 @@ public:
 		kBlocked = 0,
 		kWalkable = 1,
 		kClimb = 3,
-		kClimbGoblin1 = 6
+		kClimbGoblin1 = 6,
+		// The later games' maps.
+		kDiagonalStep = 10,
+		kClimbLadder = 18,
+		kClimbUpDownSlow = 19,
+		kClimbUpDownFast = 20
 	};
 
 	enum {
@@ -62,9 +68,11 @@ public:
 	virtual int8 getPass(int x, int y, int stride = -1) const = 0;
 	virtual void setPass(int x, int y, int8 value, int stride = -1) = 0;
 	virtual void loadMapObjects(const char *fileName) = 0;
-	virtual void findNearestToGob() = 0;
-	virtual void findNearestToDest() = 0;
-	virtual void optimizePoints() = 0;
+	// The version-1 walk keeps its way points in the map, the later ones
+	// in the goblin's mult object (and optimise from its cell x, y).
+	virtual void findNearestToGob(Mult::MultObject *obj = 0) = 0;
+	virtual void findNearestToDest(Mult::MultObject *obj = 0) = 0;
+	virtual void optimizePoints(Mult::MultObject *obj = 0, int16 x = 0, int16 y = 0) = 0;
 	virtual void init() = 0;
 
 	// Stores an item id in a cell, which holds two of them, one a byte.
@@ -74,16 +82,30 @@ public:
 	bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
 	int16 stepDirection(int16 x0, int16 y0, int16 x1, int16 y1) const;
 	// Simulates a walk by stepDirection: kPathReached or kPathStuck.
-	int16 checkStraightPath(int16 x0, int16 y0, int16 x1, int16 y1) const;
+	int16 checkStraightPath(int16 x0, int16 y0, int16 x1, int16 y1) const { return checkStraightPath(0, x0, y0, x1, y1); }
+	// With a goblin object, a closed way point next on its route blocks.
+	int16 checkStraightPath(const Mult::MultObject *obj, int16 x0, int16 y0, int16 x1, int16 y1) const;
 	// 1 when (x1, y1) is reached walking through way points i0 to i1.
 	int16 checkWayPointPath(int16 x0, int16 y0, int16 x1, int16 y1, int16 i0, int16 i1) const;
 	int16 nearestWayPoint(int16 x, int16 y) const;
+	// Moves a blocked cell of the later games' maps to the nearest
+	// passable one in its row or column (pixelX, pixelY: the point in it);
+	// cellX becomes -1 when there is none.
+	void nearestPassableCell(int16 &cellX, int16 &cellY, int16 pixelX, int16 pixelY) const;
 	// Places the three goblins after their map was loaded.
 	void loadMapsInitGobs();
 
 	int16 _width;
 	int16 _height;
-	// Row-major, _width bytes a row.
+	// The later games' geometry: a cell covers _cellWidth x _cellHeight
+	// pixels, the grid has _passStride bytes a row.
+	int16 _screenWidth;
+	int16 _cellWidth;
+	int16 _cellHeight;
+	int16 _passStride;
+	bool _tallCells;
+	// Row-major, _width bytes a row; version 1 only (the later maps keep
+	// theirs in the script variables).
 	int8 *_passGrid;
 	// _height rows of _width cells.
 	int16 **_itemGrid;
@@ -102,7 +124,8 @@ protected:
 
 	// A neighbour outside the grid counts as blocked.
 	int8 passAt(int x, int y) const { return inside(x, y) ? getPass(x, y) : (int8)kBlocked; }
-	bool wayPointInside(int16 i) const { return i >= 0 && i < _wayPointCount; }
+	bool wayPointInside(int16 i) const { return i >= 0 && i < _wayPointCount && _wayPoints; }
+	bool wayPointClosed(int16 i) const { return wayPointInside(i) && _wayPoints[i].closed == 1; }
 	void freeGrids();
 };
 
@@ -120,9 +143,9 @@ public:
 	int8 getPass(int x, int y, int stride = -1) const override;
 	void setPass(int x, int y, int8 value, int stride = -1) override;
 	void loadMapObjects(const char *fileName) override;
-	void findNearestToGob() override;
-	void findNearestToDest() override;
-	void optimizePoints() override;
+	void findNearestToGob(Mult::MultObject *obj = 0) override;
+	void findNearestToDest(Mult::MultObject *obj = 0) override;
+	void optimizePoints(Mult::MultObject *obj = 0, int16 x = 0, int16 y = 0) override;
 	void init() override;
 
 private:
@@ -135,6 +158,50 @@ private:
 	void *loadRecord(DataReader &reader, uint32 &positions, int16 rows);
 	// count records into slotCount slots; those beyond are read and dropped.
 	int16 loadRecords(DataReader &reader, uint32 positions, void **slots, int16 slotCount, const char *what);
+};
+
+// The later games' map: its geometry and passability come with the room's
+// data, the passability lying in the script variables.
+class Map_v2 : public Map {
+public:
+	enum {
+		kScreenHeight = 200,
+		kNarrowWidth = 320,
+		kNarrowStride = 40,
+		kWideWidth = 640,
+		kWideStride = 65,
+		// Screen types of the map data.
+		kTypeFixedWayPoints = 1,
+		kTypeWide = 3,
+		kMaxGoblinStates = 100,
+		kMaxStateEntries = 255,
+		kMaxSoundSlots = 60
+	};
+
+	explicit Map_v2(GobEngine *vm) : Map(vm), _passOffset(-1) {}
+
+	int8 getPass(int x, int y, int stride = -1) const override;
+	void setPass(int x, int y, int8 value, int stride = -1) override;
+	// The operands come from the script: the variables holding the
+	// passability and the EXT item; the name is not used.
+	void loadMapObjects(const char *fileName) override;
+	void findNearestToGob(Mult::MultObject *obj = 0) override;
+	void findNearestToDest(Mult::MultObject *obj = 0) override;
+	void optimizePoints(Mult::MultObject *obj = 0, int16 x = 0, int16 y = 0) override;
+	void init() override {}
+
+	// The byte offset of the passability in the script variables, -1
+	// none. An offset, not a pointer: a sub-script may swap the variables.
+	int32 _passOffset;
+
+private:
+	// The passability's bytes in the variables, and how many of them
+	// can be reached; null when it lies outside them.
+	int8 *passBytes(uint32 &size) const;
+	bool pointAtVariables(int32 offset);
+	void loadMapData(DataReader &reader, int32 passOffset);
+	void loadMultGoblinStates(DataReader &reader, int16 index);
+	void loadSoundSlots();
 };
 
 } // End of namespace Gob

@@ -22,24 +22,6 @@ static_assert(sizeof(Mult::MultAnimData) == Mult::kAnimDataSize, "the scripts' l
 
 namespace {
 
-bool overlaps(int16 l1, int16 t1, int16 r1, int16 b1, int16 l2, int16 t2, int16 r2, int16 b2) {
-	return r1 >= l2 && r2 >= l1 && b1 >= t2 && b2 >= t1;
-}
-
-// A mult's reader, whose key counts are cut to what the data holds.
-class MultReader : public DataReader {
-public:
-	MultReader(const byte *data, uint32 size) : DataReader(data, size) {}
-	int16 count(uint32 recordSize, const char *what) {
-		const int16 n = s16();
-		const uint32 room = left() / recordSize;
-		if (n >= 0 && (uint32)n <= room)
-			return n;
-		warning("Mult: %d %s keys, room for %u", n, what, room);
-		return n < 0 ? 0 : (int16)room;
-	}
-};
-
 const uint32 kSceneryBlockSize = 14;
 const uint32 kTextKeySkipped = 24;
 const uint32 kSoundKeySkipped = 26;
@@ -48,10 +30,23 @@ const int16 kStopFadeLength = 10;
 
 } // End of anonymous namespace
 
+bool Mult::overlaps(int16 l1, int16 t1, int16 r1, int16 b1, int16 l2, int16 t2, int16 r2, int16 b2) {
+	return r1 >= l2 && r2 >= l1 && b1 >= t2 && b2 >= t1;
+}
+
+int16 Mult::KeyReader::count(uint32 recordSize, const char *what) {
+	const int16 n = s16();
+	const uint32 room = left() / recordSize;
+	if (n >= 0 && (uint32)n <= room)
+		return n;
+	warning("Mult: %d %s keys, room for %u", n, what, room);
+	return n < 0 ? 0 : (int16)room;
+}
+
 Mult::Mult(GobEngine *vm)
 	: _curData(0), _curFrame(0), _counter(0), _ownsObjects(false), _ownPosX(0), _ownPosY(0), _ownAnimData(0),
 	  _palCycleActive(false), _cycleKeyIndex(0), _savedPalette(0), _cyclePalette(), _fadePalette(),
-	  _fadingRed(false), _fadingGreen(false), _fadingBlue(false), _objCount(0), _multObjects(0), _rectTables(0), _animLeft(0), _animTop(0), _animWidth(320), _animHeight(200),
+	  _fadingRed(false), _fadingGreen(false), _fadingBlue(false), _objCount(0), _multObjects(0), _rectTables(0), _drawList(0), _drawOrder(0), _animLeft(0), _animTop(0), _animWidth(320), _animHeight(200),
 	  _animSurface(0), _vm(vm) {
 }
 
@@ -75,8 +70,10 @@ void Mult::initObjects(int16 count, int32 *posX, int32 *posY, byte *animData, ui
 	if (count <= 0)
 		return;
 	_objCount = count;
-	_multObjects = new MultObject[count];
+	_multObjects = new MultObject[count]();
 	_rectTables = new RectEntry[count];
+	_drawList = new MultObject *[count]();
+	_drawOrder = new int16[count]();
 	for (int16 i = 0; i < count; i++) {
 		MultObject &obj = _multObjects[i];
 		obj.screenX = posX + i;
@@ -89,10 +86,18 @@ void Mult::initObjects(int16 count, int32 *posX, int32 *posY, byte *animData, ui
 }
 
 void Mult::freeObjects() {
+	for (int16 i = 0; _multObjects && i < _objCount; i++) {
+		delete[] _multObjects[i].goblinStates;
+		delete[] _multObjects[i].goblinStateList;
+	}
 	delete[] _multObjects;
 	delete[] _rectTables;
+	delete[] _drawList;
+	delete[] _drawOrder;
 	_multObjects = 0;
 	_rectTables = 0;
+	_drawList = 0;
+	_drawOrder = 0;
 	_objCount = 0;
 }
 
@@ -129,6 +134,8 @@ void Mult::checkFreeMult() {
 int16 Mult::findLayer(bool statics, int16 &layer) const {
 	Scenery &scenery = *_vm->_scenery;
 	const int16 count = statics ? _curData->staticCount : _curData->animCount;
+	if (layer < 0)
+		return -1;
 	for (int16 i = 0; i < count; i++) {
 		const int16 slot = statics ? _curData->staticIndices[i] : _curData->animIndices[i];
 		if (slot < 0 || slot >= Scenery::kMaxStatics)
@@ -320,27 +327,9 @@ void Mult::runSoundKeys(int16 frame) {
 	}
 }
 
-void Mult_v1::loadMult(int16 resId) {
-	debugChannel(4, kDebugGameFlow, "Loading mult");
-	Game &game = *_vm->_game;
-	Inter &inter = *_vm->_inter;
+void Mult::loadSceneries(KeyReader &r) {
 	Scenery &scenery = *_vm->_scenery;
-	delete _curData;
-	_curData = new MultData();
 	MultData &data = *_curData;
-	data.sndSlotsCount = 0;
-	data.frameStart = 0;
-
-	int32 size = 0;
-	byte *buffer = game.loadExtData(resId, 0, 0, &size);
-	MultReader r(buffer, buffer && size > 0 ? (uint32)size : 0);
-	data.staticCount = (int16)((int8)r.u8() + 1);
-	data.animCount = (int16)((int8)r.u8() + 1);
-	if (data.staticCount < 0 || data.staticCount > kMultSlots || data.animCount < 0 || data.animCount > kMultSlots) {
-		delete[] buffer;
-		error("Mult %d uses %d statics and %d animations, at most %d each", resId, data.staticCount, data.animCount,
-		      (int)kMultSlots);
-	}
 	// The descriptions of the statics, then of the animations, follow the
 	// opcode in the script.
 	for (int kind = 0; kind < 2; kind++) {
@@ -356,7 +345,10 @@ void Mult_v1::loadMult(int16 resId) {
 			r.skip(kSceneryBlockSize);
 		}
 	}
+}
 
+void Mult::loadFrameKeys(KeyReader &r) {
+	MultData &data = *_curData;
 	data.frameRate = r.s16();
 	for (int16 n = r.count(4, "static"), i = 0; i < n; i++) {
 		StaticKey key;
@@ -402,6 +394,63 @@ void Mult_v1::loadMult(int16 resId) {
 				key.rings[row][k] = r.u8();
 		data.palKeys.push_back(key);
 	}
+}
+
+void Mult::freeSceneries() {
+	Scenery &scenery = *_vm->_scenery;
+	for (int16 i = 0; i < _curData->staticCount; i++)
+		if (_curData->staticLoaded[i])
+			scenery.freeStatic(_curData->staticIndices[i]);
+	for (int16 i = 0; i < _curData->animCount; i++)
+		if (_curData->animLoaded[i])
+			scenery.freeAnim(_curData->animIndices[i]);
+}
+
+int16 Mult::scriptWordAhead() const {
+	const Game &game = *_vm->_game;
+	const byte *p = _vm->_global->_scriptPtr;
+	return p && p + 2 <= game._totData + game._totSize ? (int16)READ_LE_UINT16(p) : -1;
+}
+
+void Mult::startPlaying() {
+	const Global &global = *_vm->_global;
+	_fadingRed = _fadingGreen = _fadingBlue = false;
+	_savedPalette = global._pPaletteDesc ? global._pPaletteDesc->colors : 0;
+	_palCycleActive = false;
+	_curFrame = 0;
+}
+
+void Mult::makeOwnObjects() {
+	const int16 count = 4;
+	freeOwnObjects();
+	_ownPosX = new int32[count]();
+	_ownPosY = new int32[count]();
+	_ownAnimData = new byte[count * kAnimDataSize]();
+	initObjects(count, _ownPosX, _ownPosY, _ownAnimData, kAnimDataSize);
+}
+
+void Mult_v1::loadMult(int16 resId) {
+	debugChannel(4, kDebugGameFlow, "Loading mult");
+	Game &game = *_vm->_game;
+	Inter &inter = *_vm->_inter;
+	delete _curData;
+	_curData = new MultData();
+	MultData &data = *_curData;
+	data.sndSlotsCount = 0;
+	data.frameStart = 0;
+
+	int32 size = 0;
+	byte *buffer = game.loadExtData(resId, 0, 0, &size);
+	KeyReader r(buffer, buffer && size > 0 ? (uint32)size : 0);
+	data.staticCount = (int16)((int8)r.u8() + 1);
+	data.animCount = (int16)((int8)r.u8() + 1);
+	if (data.staticCount < 0 || data.staticCount > kMultSlots || data.animCount < 0 || data.animCount > kMultSlots) {
+		delete[] buffer;
+		error("Mult %d uses %d statics and %d animations, at most %d each", resId, data.staticCount, data.animCount,
+		      (int)kMultSlots);
+	}
+	loadSceneries(r);
+	loadFrameKeys(r);
 	for (int16 n = r.count(28, "text"), i = 0; i < n; i++) {
 		TextKey key;
 		key.frame = r.s16();
@@ -422,8 +471,7 @@ void Mult_v1::loadMult(int16 resId) {
 		switch (key.cmd) {
 		case 1:
 		case 4: {
-			const byte *p = _vm->_global->_scriptPtr;
-			key.resId = p && p + 2 <= game._totData + game._totSize ? (int16)READ_LE_UINT16(p) : -1;
+			key.resId = scriptWordAhead();
 			for (uint j = 0; j < data.sndKeys.size(); j++) {
 				if (data.sndKeys[j].resId == key.resId) {
 					key.soundIndex = data.sndKeys[j].soundIndex;
@@ -459,13 +507,7 @@ void Mult_v1::loadMult(int16 resId) {
 void Mult_v1::freeMultKeys() {
 	if (!_curData)
 		return;
-	Scenery &scenery = *_vm->_scenery;
-	for (int16 i = 0; i < _curData->staticCount; i++)
-		if (_curData->staticLoaded[i])
-			scenery.freeStatic(_curData->staticIndices[i]);
-	for (int16 i = 0; i < _curData->animCount; i++)
-		if (_curData->animLoaded[i])
-			scenery.freeAnim(_curData->animIndices[i]);
+	freeSceneries();
 	for (int16 i = 0; i < _curData->sndSlotsCount && i < kMaxSoundSlots; i++)
 		_vm->_game->freeSoundSlot(kMaxSoundSlots - 1 - i);
 	if (_ownsObjects)
@@ -483,12 +525,8 @@ void Mult_v1::multSub(uint16) {
 }
 
 void Mult_v1::playMultInit() {
-	Global &global = *_vm->_global;
 	Draw &draw = *_vm->_draw;
-	_fadingRed = _fadingGreen = _fadingBlue = false;
-	_savedPalette = global._pPaletteDesc ? global._pPaletteDesc->colors : 0;
-	_palCycleActive = false;
-	_curFrame = 0;
+	startPlaying();
 	if (_animSurface) {
 		_ownsObjects = false;
 		return;
@@ -497,12 +535,7 @@ void Mult_v1::playMultInit() {
 	_animLeft = _animTop = 0;
 	_animWidth = 320;
 	_animHeight = 200;
-	const int16 count = 4;
-	freeOwnObjects();
-	_ownPosX = new int32[count]();
-	_ownPosY = new int32[count]();
-	_ownAnimData = new byte[count * kAnimDataSize]();
-	initObjects(count, _ownPosX, _ownPosY, _ownAnimData, kAnimDataSize);
+	makeOwnObjects();
 
 	draw.createSpriteSurface(Draw::kAnimSurface, 320, 200, 0);
 	Draw::setSurface(_animSurface, draw.sprite(Draw::kAnimSurface));
@@ -534,36 +567,40 @@ void Mult_v1::drawStatics(bool &stop) {
 	}
 }
 
+void Mult::applyAnimKey(MultObject &obj, const AnimKey &key, bool takeOrder) {
+	MultAnimData &anim = *obj.animData;
+	int16 layer = key.layer;
+	const int16 slot = findLayer(false, layer);
+	if (slot < 0) {
+		warning("Mult: no animation layer %d", key.layer);
+		return;
+	}
+	*obj.screenX = key.posX;
+	*obj.screenY = key.posY;
+	anim.frame = 0;
+	if (takeOrder)
+		anim.order = (int8)key.order;
+	anim.animationType = kTypeMovingLoop;
+	anim.paused = 0;
+	anim.still = 0;
+	anim.ticksPerFrame = 0;
+	obj.tick = 0;
+	anim.layer = (byte)layer;
+	anim.animation = (byte)slot;
+}
+
 void Mult_v1::drawAnims(bool &) {
 	for (int c = 0; c < kAnimColumns && c < _objCount; c++) {
 		const Common::Array<AnimKey> &keys = _curData->animKeys[c];
 		MultObject &obj = _multObjects[c];
-		MultAnimData &anim = *obj.animData;
 		for (uint i = 0; i < keys.size(); i++) {
 			const AnimKey &key = keys[i];
 			if (key.frame != _curFrame)
 				continue;
-			if (key.layer == -1) {
-				anim.still = 1;
-				continue;
-			}
-			int16 layer = key.layer;
-			const int16 slot = findLayer(false, layer);
-			if (slot < 0) {
-				warning("Mult: no animation layer %d", key.layer);
-				continue;
-			}
-			*obj.screenX = key.posX;
-			*obj.screenY = key.posY;
-			anim.frame = 0;
-			anim.order = (int8)key.order;
-			anim.animationType = kTypeMovingLoop;
-			anim.paused = 0;
-			anim.still = 0;
-			anim.ticksPerFrame = 0;
-			obj.tick = 0;
-			anim.layer = (byte)layer;
-			anim.animation = (byte)slot;
+			if (key.layer == -1)
+				obj.animData->still = 1;
+			else
+				applyAnimKey(obj, key, true);
 		}
 	}
 }
@@ -734,14 +771,8 @@ void Mult_v1::animate() {
 	}
 }
 
-void Mult_v1::advanceAnim(MultObject &object) {
+void Mult::endCycle(MultObject &object, const Scenery::AnimLayer &layer, bool holdsOnPausedType) {
 	MultAnimData &anim = *object.animData;
-	const Scenery::AnimLayer &layer = *_vm->_scenery->getAnimLayer(anim.animation, anim.layer);
-	anim.frame++;
-	if (anim.frame < layer.framesCount) {
-		anim.cycleEnded = 0;
-		return;
-	}
 	switch (anim.animationType) {
 	case kTypeLoop:
 		anim.frame = 0;
@@ -765,6 +796,9 @@ void Mult_v1::advanceAnim(MultObject &object) {
 		anim.still = 1;
 		break;
 	case kTypeHoldLast:
+	case kTypeHoldLastPaused:
+		if (anim.animationType == kTypeHoldLastPaused && !holdsOnPausedType)
+			break;
 		anim.frame--;
 		anim.paused = 1;
 		break;
@@ -772,6 +806,17 @@ void Mult_v1::advanceAnim(MultObject &object) {
 		break;
 	}
 	anim.cycleEnded = 1;
+}
+
+void Mult_v1::advanceAnim(MultObject &object) {
+	MultAnimData &anim = *object.animData;
+	const Scenery::AnimLayer &layer = *_vm->_scenery->getAnimLayer(anim.animation, anim.layer);
+	anim.frame++;
+	if (anim.frame < layer.framesCount) {
+		anim.cycleEnded = 0;
+		return;
+	}
+	endCycle(object, layer, false);
 }
 
 } // End of namespace Gob

@@ -3,6 +3,8 @@
 
 #include "common/array.h"
 #include "common/types.h"
+#include "engines/gob/data_reader.h"
+#include "engines/gob/scenery.h"
 
 namespace Gob {
 
@@ -30,7 +32,11 @@ public:
 		kTypeStopAfterNext = 3,
 		kTypeStopped = 4,
 		kTypeStill = 5,
-		kTypeHoldLast = 6
+		kTypeHoldLast = 6,
+		// Version 2: holds the last frame until a pending layer comes.
+		kTypeHoldLastPaused = 7,
+		// Version 2: the frame does not advance.
+		kTypeFrozenFrame = 8
 	};
 
 	// 27 bytes, as the scripts' variables hold them.
@@ -64,6 +70,19 @@ public:
 		byte shownFrame;
 	};
 
+	// One entry of a goblin's state list: a state's animation, then its
+	// soundCount sound entries.
+	struct GobStateEntry {
+		int16 animation;
+		int16 layer;
+		int16 soundCount;
+		int16 soundItem;
+		byte soundFrame;
+		int16 frequency;
+		int8 repeatCount;
+		byte speaker;
+	};
+
 	struct MultObject {
 		int32 *screenX;
 		int32 *screenY;
@@ -73,6 +92,20 @@ public:
 		int16 lastRight;
 		int16 lastTop;
 		int16 lastBottom;
+		// Goblin objects of the later games: the first entry of each
+		// state's list (null none) and the one allocation they lie in,
+		// their map cell, the cell walked to next, the goal and the way
+		// points nearest to the goblin and to the goal.
+		GobStateEntry **goblinStates;
+		GobStateEntry *goblinStateList;
+		int8 cellX, cellY;
+		int8 stepX, stepY;
+		int8 goalX, goalY;
+		byte nearPoint, goalPoint;
+		// The version-2 drawing pass: whether the object is drawn again,
+		// and the rectangle restored and redrawn for it.
+		byte needRedraw;
+		int16 dirtyLeft, dirtyTop, dirtyRight, dirtyBottom;
 	};
 
 	// One entry per object for the drawing pass of animate.
@@ -137,6 +170,29 @@ public:
 		int16 soundIndex;
 	};
 
+	// A key of a mult's video section: at a channel frame, a range of an
+	// IMD video's frames plays on (or the video closes).
+	struct ImdKey {
+		int16 frame;
+		int16 file;
+		int16 word4;
+		int16 word6;
+		int16 flags;
+		int16 startFrame;
+		int16 lastFrame;
+		int8 paletteFirst;
+		int8 paletteLast;
+	};
+
+	enum {
+		kImdNameSize = 14,
+		kImdRecordSize = 20
+	};
+
+	struct ImdName {
+		char name[kImdNameSize + 1];
+	};
+
 	struct MultData {
 		int16 staticCount;
 		int16 animCount;
@@ -155,6 +211,28 @@ public:
 		int16 sndSlotsCount;
 		int16 frameStart;
 		int16 palKeyIndices[kCycleRings];
+
+		// Version 2: the video section and the channels that play ranges
+		// of the mult's frames on their own.
+		bool hasImds;
+		// The sound slots loadSound gave, bit 15 set for a sound it found
+		// already loaded.
+		Common::Array<int16> sndSlots;
+		int16 channelObjects[kAnimColumns][kAnimColumns];
+		int16 channelFrame[kAnimColumns];
+		int16 channelStart[kAnimColumns];
+		int16 channelStop[kAnimColumns];
+		int16 animKeyIndex[kAnimColumns][kAnimColumns];
+		int8 direction;
+		Common::Array<ImdKey> imdKeys[kAnimColumns];
+		int16 imdKeyIndex[kAnimColumns][kAnimColumns];
+		int16 imdPlaying[kAnimColumns];
+		Common::Array<ImdName> imdFiles;
+		// Records the player keeps without reading them.
+		Common::Array<byte> imdRecords;
+		// Picture resource ids listed in the script, copied: a mult
+		// outlives the script that loaded it.
+		Common::Array<int16> backgroundIds;
 	};
 
 	explicit Mult(GobEngine *vm);
@@ -211,6 +289,10 @@ public:
 	int16 _objCount;
 	MultObject *_multObjects;
 	RectEntry *_rectTables;
+	// The version-2 pass: the objects it handles, and their positions in
+	// that list in drawing order.
+	MultObject **_drawList;
+	int16 *_drawOrder;
 
 	int16 _animLeft;
 	int16 _animTop;
@@ -221,6 +303,34 @@ public:
 
 protected:
 	GobEngine *_vm;
+
+	// A mult's reader, whose key counts are cut to what the data holds.
+	class KeyReader : public DataReader {
+	public:
+		KeyReader(const byte *data, uint32 size) : DataReader(data, size) {}
+		int16 count(uint32 recordSize, const char *what);
+	};
+
+	// The parts of a mult both versions read alike: the statics and
+	// animations it names (their descriptions in the script), then its
+	// frame rate, static and animation keys, fade palettes, fade and
+	// palette cycling keys.
+	void loadSceneries(KeyReader &r);
+	void loadFrameKeys(KeyReader &r);
+	void freeSceneries();
+	// The 16-bit word at the script position, -1 past the script's end.
+	int16 scriptWordAhead() const;
+	static bool overlaps(int16 l1, int16 t1, int16 r1, int16 b1, int16 l2, int16 t2, int16 r2, int16 b2);
+	// An animation key shows its layer on the object from its first frame;
+	// the key's order is taken by the player's own keys only.
+	void applyAnimKey(MultObject &object, const AnimKey &key, bool takeOrder);
+	// What the animation type does once the frame ran past the layer's
+	// last; only the later player knows the type that holds and waits.
+	void endCycle(MultObject &object, const Scenery::AnimLayer &layer, bool holdsOnPausedType);
+	// What playMultInit starts every mult with.
+	void startPlaying();
+	// The storage of playMultInit's four objects.
+	void makeOwnObjects();
 
 	void freeOwnObjects();
 	// The mult's static or animation slot holding its global layer number
@@ -246,6 +356,56 @@ public:
 	void playMultInit() override;
 	void drawStatics(bool &stop) override;
 	void drawAnims(bool &stop) override;
+};
+
+// The later games' player: eight mults loaded at once, channels that play
+// ranges of a mult's frames on their own, video keys, and a drawing pass
+// that leaves unchanged objects alone.
+class Mult_v2 : public Mult_v1 {
+public:
+	enum {
+		kDataSlots = 8,
+		kNoObject = -1,
+		kNoObjectBackward = 1024,
+		kVarChannelFrame = 18,
+		kVarChannelPlayed = 22,
+		kVarImdX = 55,
+		kVarImdY = 56,
+		kNoStopForward = 32000,
+		kStillHidden = 2,
+		kTypeGoblinWalk = 100,
+		kTypeGoblinAnimate = 101
+	};
+
+	explicit Mult_v2(GobEngine *vm);
+	~Mult_v2() override;
+
+	void loadMult(int16 resId) override;
+	void freeMultKeys() override;
+	void switchMult(int16 index) override;
+	void multSub(uint16 multIndex) override;
+	void animate() override;
+	void playMultInit() override;
+	void drawStatics(bool &stop) override;
+	void drawAnims(bool &stop) override;
+	void advanceAnim(MultObject &object) override;
+
+	MultData *_dataSlots[kDataSlots];
+
+private:
+	void loadImds(KeyReader &r);
+	void advanceChannels();
+	void stepChannel(int16 channel);
+	void playImdObject(const char *fileName, const ImdKey &key, int8 direction, int16 delta);
+	void copyBackToAnimSurface();
+	void restoreDirty(const MultObject &object);
+	void drawObject(MultObject &object, int16 flags);
+	void stepObject(MultObject &object);
+	int16 objectNumber(const MultObject *object) const;
+	// The objects of a channel's key columns get back the animation type
+	// they had before its range started.
+	void restoreSavedTypes(int16 channel);
+	MultObject *channelObject(int16 channel, int16 column);
 };
 
 } // End of namespace Gob

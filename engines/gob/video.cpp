@@ -131,7 +131,7 @@ Font::~Font() {
 	delete[] _data;
 }
 
-const byte *Font::glyphOf(byte code) const {
+const byte *Font::glyphOf(uint16 code) const {
 	if (glyphHeight <= 0)
 		return 0;
 	const uint32 rowBytes = glyphWidth > 8 ? 2 : 1;
@@ -139,6 +139,7 @@ const byte *Font::glyphOf(byte code) const {
 	const byte *const end = _data + _size;
 	const byte *glyph = 0;
 	if (lastChar != 0) {
+		code &= 0xFF;
 		if (code < firstChar || code > lastChar)
 			return 0;
 		glyph = glyphs + (uint32)glyphSize * (code - firstChar);
@@ -192,9 +193,10 @@ void VGAVideoDriver::drawSprite(SurfaceDesc *source, SurfaceDesc *dest, int16 le
 	byte *dst = dest->_vidMem + y * dest->_width + x;
 	for (int row = 0; row < height; row++) {
 		if (transp) {
+			// A select rather than a branch: the compiler copies many pixels
+			// at once where the rows do not overlap.
 			for (int i = 0; i < width; i++)
-				if (src[i])
-					dst[i] = src[i];
+				dst[i] = src[i] ? src[i] : dst[i];
 		} else {
 			memmove(dst, src, width);
 		}
@@ -476,7 +478,8 @@ void Video::drawLetter(int16 item, int16 x, int16 y, const Font *font, int16 tra
                        SurfaceDesc *dest) {
 	if (!font)
 		return;
-	const byte *glyph = font->glyphOf((byte)item);
+	// A code-table font knows codes of 15 bits: the two-byte texts'.
+	const byte *glyph = font->glyphOf((uint16)item);
 	if (!glyph)
 		return;
 	initDriver(0);

@@ -65,7 +65,7 @@ public:
 	const byte *charWidths;
 
 	// The bitmap of code, or null when the font has none for it.
-	const byte *glyphOf(byte code) const;
+	const byte *glyphOf(uint16 code) const;
 	// The advance width of code: the width table's, else the glyph width.
 	int charWidth(byte code) const;
 

@@ -5,6 +5,7 @@
 #include "engines/saga/animation.h"
 #include "engines/saga/console.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/isomap.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/rscfile.h"
@@ -514,7 +515,8 @@ uint16 Actor::pickAt(const Common::Point &point, bool skipProtagonist) {
 }
 
 void Actor::tick(uint32 msec) {
-	if (_vm->_scene->entryListCount() == 0)
+	// The game holds still while the player types a number.
+	if (_vm->_scene->entryListCount() == 0 || (_vm->_interface && _vm->_interface->isNumberInput()))
 		return;
 	_tickAccumulator += msec;
 	if (_tickAccumulator > 1000 / _actionRate) {

@@ -365,6 +365,8 @@ private:
 	bool _pursuerArmed;
 	ActiveSpeech _speech;
 	void layOutSpeechText();
+	// Around the actor's screen x, within the screen's margins.
+	void placeSpeechBox(const ActorEntry &actor);
 
 	// Path search storage, kept between walks.
 	byte *_pathCells;

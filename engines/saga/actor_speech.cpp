@@ -37,9 +37,12 @@ void Actor::speak(uint16 actorId, const char **lines, int count, int voiceResour
 	_speech.voiceResource = voiceResource;
 	_speech.showing = false;
 	_speech.typeOutIndex = 0;
+	placeSpeechBox(*actor);
+}
 
+void Actor::placeSpeechBox(const ActorEntry &actor) {
 	const int width = _vm->getDisplayInfo().logicalWidth;
-	const int x = actor->_screenPoint.x;
+	const int x = actor._screenPoint.x;
 	const int d = CLIP(MIN(x - kSpeechMargin, width - x - kSpeechMargin), 60, 150);
 	int left = x - d, right = x + d;
 	if (left < kSpeechMargin) {
@@ -71,11 +74,20 @@ void Actor::speakPlain(const Common::Rect &box, const char **lines, int count, i
 
 void Actor::speakTogether(const char *text, const uint16 *speakers, int count, int speechMode, int voiceResource) {
 	count = CLIP(count, 0, (int)kActorSpeakersMax);
+	// Without speakers nobody is animated and nothing is drawn.
+	_speech.speakers[0] = 0;
 	for (int i = 0; i < count; ++i) {
 		ActorEntry *actor = getActor(speakers[i]);
 		_speech.speakers[i] = speakers[i];
 		_speech.lineColor[i] = actor->_textColor;
 		_speech.edgeColor[i] = 0;
+	}
+	// One speaker is laid out as a speech of its own, not in the box the
+	// last speech left.
+	if (count == 1) {
+		ActorEntry *actor = getActor(speakers[0]);
+		placeOnScreen(actor);
+		placeSpeechBox(*actor);
 	}
 	_speech.speakerCount = count;
 	_speech.lines[0] = text;
@@ -210,7 +222,7 @@ void Actor::layOutSpeechText() {
 }
 
 void Actor::drawSpeechText() {
-	if (_speech.stringsCount == 0 || !_speech.showing || _vm->_script->_skipSpeech)
+	if (_speech.stringsCount == 0 || !_speech.showing || _vm->_script->_skipSpeech || _speech.speakerCount == 0)
 		return;
 	if (!_vm->_subtitlesEnabled && (_vm->getFeatures() & kGameFeatureSpeechForTexts))
 		return;

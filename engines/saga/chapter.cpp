@@ -8,6 +8,7 @@
 #include "common/endian.h"
 #include "engines/saga/actor.h"
 #include "engines/saga/animation.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/music.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
@@ -104,6 +105,8 @@ void Resource::loadGlobalResources(int chapter, int actorsEntrance) {
 	free(data);
 	sndRes->_fxTable = sndRes->_chapterEffects.empty() ? 0 : sndRes->_chapterEffects.data();
 	sndRes->_fxTableLen = (int)sndRes->_chapterEffects.size();
+
+	_vm->_interface->loadProtagonistPortraits((int)record.portraitSpritesResourceId);
 
 	actors->actorNames().freeList();
 	loadResource(resourceContext, record.actorNamesResourceId, data, length);

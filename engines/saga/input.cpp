@@ -51,6 +51,11 @@ void SagaEngine::processInput() {
 		switch (event.type) {
 		case Common::kEventKeyDown: {
 			const int ascii = event.kbd.ascii ? event.kbd.ascii : event.kbd.keycode;
+			// A number typed for a script takes every key, one a frame.
+			if (_interface->isNumberInput()) {
+				_interface->onKey(ascii);
+				return;
+			}
 			// A dialog, and the name typed in it, take every key.
 			if (_interface->isDialogMode()) {
 				_interface->onKey(ascii);
@@ -92,8 +97,10 @@ void SagaEngine::processInput() {
 						!_scene->sceneQueue().empty())
 					_scene->skip();
 				// While a script holds the game, Escape cuts every speech short.
-				else if (row.action == kKeySkipIntro && _scene->isInGame() && _interface->getMode() == kPanelNull)
-					_actor->stopAllSpeech();
+				else if (row.action == kKeySkipIntro && _scene->isInGame() && _interface->getMode() == kPanelNull) {
+					if (!_interface->speechSkipBlocked())
+						_actor->stopAllSpeech();
+				}
 				else if (row.action == kKeyEndSpeech)
 					_actor->stopSpeech();
 				break;

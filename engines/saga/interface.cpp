@@ -50,22 +50,35 @@ Interface::Interface(SagaEngine *vm)
 	  _textInputPos(1), _textInputMaxWidth(0), _textInput(false), _converseTextCount(0), _converseReplyCount(0),
 	  _converseStartPos(0), _converseEndPos(0), _conversePos(-1), _converseMaxLineWidth(0), _converseLineHeight(0),
 	  _converseVisibleLines(0), _mainPanelUp(false), _inventoryUpButton(0), _inventoryDownButton(0),
-	  _mainPanelSprites(0), _modeBeforeBoss(-1), _savedMode(-1), _mapMarkerShown(false), _mapFading(false) {
+	  _mainPanelSprites(0), _modeBeforeBoss(-1), _savedMode(-1), _mapMarkerShown(false), _mapFading(false),
+	  _leftPortrait(0), _rightPortrait(0), _protagonistPortraits(new SpriteSet()), _speakerPortraits(new SpriteSet()),
+	  _speechSkipBlocked(false), _numberInput(false), _numberInputState(0), _numberInputLength(0) {
 	memset(_keptPalette, 0, sizeof(_keptPalette));
+	memset(&_portraitBgColor, 0, sizeof(_portraitBgColor));
 	_statusText[0] = 0;
+	_numberInputString[0] = 0;
 	_textInputString[0] = 0;
 	memset(_inventory, 0, sizeof(_inventory));
 	initDialogs();
 	initConverse();
 	initMainPanel();
+	// The second game's protagonist changes with the chapter, which brings
+	// the portraits.
+	if (_vm->getGameType() == kGameTypeFirst)
+		_vm->_sprite->loadList(_vm->getResourceDescription()->portraitSprites, *_protagonistPortraits);
 }
 
 Interface::~Interface() {
 	free(_optionPanel.image);
 	free(_mainPanel.image);
+	free(_conversePanel.image);
 	if (_mainPanelSprites)
 		_mainPanelSprites->freeMem();
 	delete _mainPanelSprites;
+	_protagonistPortraits->freeMem();
+	delete _protagonistPortraits;
+	_speakerPortraits->freeMem();
+	delete _speakerPortraits;
 	clearReplies();
 }
 
@@ -192,7 +205,7 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 	// A click while a script holds the interface ends the current line.
 	if (!_unlocked && _currentMode == kPanelNull && (flags & (kMouseLeftClick | kMouseRightClick)))
 		_vm->_actor->stopSpeech();
-	if (!_vm->_scene->isInGame() || !_unlocked)
+	if (!_vm->_scene->isInGame() || !_unlocked || _numberInput)
 		return;
 	const bool click = (flags & (kMouseLeftClick | kMouseRightClick)) != 0;
 	// One mode takes the event: a click that leaves the map or a picture
@@ -279,6 +292,10 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 }
 
 bool Interface::onKey(int ascii) {
+	if (_numberInput) {
+		numberInputKey(ascii);
+		return true;
+	}
 	switch (_currentMode) {
 	case kPanelMain:
 		if (mainPanelKey(ascii))
@@ -327,14 +344,17 @@ bool Interface::onKey(int ascii) {
 	case kPanelCutaway:
 		if (ascii != Common::KEYCODE_ESCAPE)
 			return false;
-		_vm->_actor->stopAllSpeech();
+		if (!_speechSkipBlocked)
+			_vm->_actor->stopAllSpeech();
 		_vm->_framesEsc = _vm->_scene->isInGame() ? 1 : 2;
 		return true;
 	case kPanelVideo:
 		if (ascii != Common::KEYCODE_ESCAPE)
 			return false;
-		if (_vm->_scene->isInGame())
-			_vm->_actor->stopAllSpeech();
+		if (_vm->_scene->isInGame()) {
+			if (!_speechSkipBlocked)
+				_vm->_actor->stopAllSpeech();
+		}
 		else if (_vm->_scene->isSceneLoaded() && !_vm->_scene->sceneQueue().empty())
 			_vm->_scene->skip();
 		_vm->_framesEsc = _vm->_scene->isInGame() ? 1 : 2;
@@ -342,6 +362,33 @@ bool Interface::onKey(int ascii) {
 	default:
 		return false;
 	}
+}
+
+void Interface::enterNumberInput() {
+	_numberInput = true;
+	_numberInputState = 0;
+	_numberInputLength = 0;
+	_numberInputString[0] = 0;
+	showStatusText(_numberInputString, -1);
+}
+
+void Interface::numberInputKey(int ascii) {
+	if (ascii == Common::KEYCODE_RETURN || ascii == Common::KEYCODE_ESCAPE) {
+		_numberInputState = ascii == Common::KEYCODE_RETURN ? 1 : 2;
+		_numberInput = false;
+		_vm->_script->wakeThreads(kWaitTypeStatusTextInput);
+	} else {
+		if (ascii == Common::KEYCODE_BACKSPACE && _numberInputLength > 0)
+			_numberInputString[--_numberInputLength] = 0;
+		const bool printable = (ascii >= '0' && ascii <= '9') || (ascii >= 'a' && ascii <= 'z') ||
+			(ascii >= 'A' && ascii <= 'Z') || ascii == ' ';
+		// The text must fit the status line.
+		if (printable && _numberInputLength < kStatusTextLength - 1) {
+			_numberInputString[_numberInputLength++] = (char)ascii;
+			_numberInputString[_numberInputLength] = 0;
+		}
+	}
+	showStatusText(_numberInputString, -1);
 }
 
 void Interface::addItem(uint16 objectId) {

@@ -159,6 +159,27 @@ public:
 			_currentMode == kPanelLoad;
 	}
 	int reminderState() const { return _reminderState; }
+	// The speakers' faces beside the panel: the protagonist's on the left,
+	// the other speaker's on the right (the first game only).
+	void setLeftPortrait(int portrait) { _leftPortrait = portrait; }
+	void setRightPortrait(int portrait) { _rightPortrait = portrait; }
+	int leftPortrait() const { return _leftPortrait; }
+	int rightPortrait() const { return _rightPortrait; }
+	void setPortraitBgColor(int red, int green, int blue);
+	PalEntry portraitBgColor() const { return _portraitBgColor; }
+	void loadSpeakerPortraits(int resourceId);
+	void loadProtagonistPortraits(int resourceId);
+	void drawPortraits();
+	// While set, Escape does not cut speeches short.
+	void setSpeechSkipBlocked(bool blocked) { _speechSkipBlocked = blocked; }
+	bool speechSkipBlocked() const { return _speechSkipBlocked; }
+	// A number typed on the status line for a script: the state is
+	// 0 while typing, 1 entered, 2 given up.
+	void enterNumberInput();
+	bool isNumberInput() const { return _numberInput; }
+	int numberInputState() const { return _numberInputState; }
+	void resetNumberInputState() { _numberInputState = 0; }
+	const char *numberInputText() const { return _numberInputString; }
 	const char *saveNameText() const { return _textInputString; }
 	int optionSaveFileTitleNumber() const { return _optionSaveFileTitleNumber; }
 	const InterfacePanel &optionPanel() const { return _optionPanel; }
@@ -218,6 +239,7 @@ private:
 	void initDialogs();
 	void initConverse();
 	void initMainPanel();
+	void numberInputKey(int ascii);
 	void leaveBoss();
 	void leaveMap();
 	void fadeThroughFrames(const PalEntry *palette, bool towardsBlack);
@@ -229,6 +251,7 @@ private:
 	void mainPanelMouseMoved(const Common::Point &mousePoint);
 	void mainPanelClicked(const Common::Point &mousePoint);
 	bool mainPanelKey(int ascii);
+	void drawPanelImage(Surface &surface, const InterfacePanel &panel);
 	void drawArrow(Surface &surface, InterfacePanel &panel, const PanelButton &arrow);
 	void drawVerbButton(Surface &surface, const PanelButton *button);
 	void repliesMouseMoved(const Common::Point &mousePoint);
@@ -311,6 +334,18 @@ private:
 	int _converseLineHeight;
 	int _converseVisibleLines;
 	bool _mainPanelUp;
+
+	int _leftPortrait;
+	int _rightPortrait;
+	SpriteSet *_protagonistPortraits;
+	SpriteSet *_speakerPortraits;
+	PalEntry _portraitBgColor;
+	bool _speechSkipBlocked;
+
+	bool _numberInput;
+	int _numberInputState;
+	char _numberInputString[kStatusTextLength];
+	int _numberInputLength;
 };
 
 } // End of namespace Saga

@@ -121,6 +121,7 @@ const char *const kOptionsGerman[4] = {
 
 // The onlookers' portraits by offer; the speaker is the portrait less 9.
 const int kOfferPortraits[5] = { 9, 10, 9, 10, 11 };
+const int kSakkaPortrait = 6;
 
 } // End of anonymous namespace
 
@@ -402,6 +403,7 @@ void Puzzle::solicitHint() {
 			_hintOffer = 0;
 		_hintGiver = kOfferPortraits[i];
 		_hintSpeaker = _hintGiver - 9;
+		panel->setRightPortrait(_hintGiver);
 		speak(text(kOffers, kOffersGerman, i), 3679 + 3 * i + _hintSpeaker);
 		clearHint();
 		if (_vm->_rnd.getRandomNumber(1)) {
@@ -417,6 +419,7 @@ void Puzzle::solicitHint() {
 	case kRQHintRequested: {
 		const int i = _vm->_rnd.getRandomNumber(2);
 		speak(text(kObjections, kObjectionsGerman, i), 3709 + i);
+		panel->setRightPortrait(kSakkaPortrait);
 		_hintRqState = kRQSpeaking;
 		_hintNextRqState = kRQHintRequestedStage2;
 		setHintTimer(50);
@@ -431,6 +434,7 @@ void Puzzle::solicitHint() {
 		if (_vm->_rnd.getRandomNumber(1)) {
 			const int i = _vm->_rnd.getRandomNumber(4);
 			speak(text(kProtests, kProtestsGerman, i), 3694 + 3 * i + _hintSpeaker);
+			panel->setRightPortrait(_hintGiver);
 		}
 		_hintRqState = kRQSakkaDenies;
 		break;
@@ -471,6 +475,7 @@ void Puzzle::giveHint() {
 	Interface *panel = _vm->_interface;
 	panel->clearReplies();
 	_vm->_actor->stopSpeech();
+	panel->setRightPortrait(_hintGiver);
 	int fitting = 0;
 	for (const PieceInfo &piece : _pieceInfo)
 		fitting += (piece.flags & kPieceFits) ? 1 : 0;

@@ -95,6 +95,8 @@ void Render::drawScene() {
 		_vm->_interface->drawMainPanel();
 		_vm->_interface->drawStatusLine();
 	}
+	if (_vm->_interface && !(_flags & (RF_PLACARD | RF_MAP | RF_DEMO_SUBST)))
+		_vm->_interface->drawPortraits();
 	_vm->processInput();
 	// The interface follows the pointer where the events just left it.
 	if (Common::EventManager *events = _system->getEventManager())

@@ -26,6 +26,8 @@ namespace Saga {
 
 namespace {
 
+const int kPortraitResetChapter = 6;
+
 // The second game's last chapter, also reached by a negative number, is the
 // choice of the next character's story.
 bool isChapterSelection(int chapter) {
@@ -386,6 +388,9 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 	if (_vm->getGameType() == kGameTypeSecond && loadSceneParams.chapter != kNoChapterChange) {
 		if (loadSceneParams.loadFlag != kLoadBySceneNumber)
 			error("loadScene wrong usage");
+		// The sixth chapter's protagonist starts with the first face.
+		if (loadSceneParams.chapter == kPortraitResetChapter)
+			_vm->_interface->setLeftPortrait(0);
 		_vm->_anim->clearCutaway();
 		_vm->_interface->clearItems();
 		_vm->_resource->loadGlobalResources(loadSceneParams.chapter, loadSceneParams.actorsEntrance);
@@ -774,7 +779,8 @@ void Scene::processSceneResources() {
 			_vm->_palanim->loadPalAnim(resourceData, resourceDataLength);
 			break;
 		case SAGA_FACES:
-			// The first game's portraits belong to the interface, not in this build yet.
+			if (_vm->getGameType() == kGameTypeFirst)
+				_vm->_interface->loadSpeakerPortraits((int)entry.resourceId);
 			break;
 		case SAGA_PALETTE: {
 			if (resourceDataLength < kScenePaletteBytes)

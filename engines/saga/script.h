@@ -5,11 +5,13 @@
 #include "common/rect.h"
 #include "common/str.h"
 #include "common/types.h"
+#include "engines/saga/gfx.h"
 #include "engines/saga/saga.h"
 
 namespace Saga {
 
 struct ResourceContext;
+struct TextListEntry;
 
 // The engine's own verb kinds; the games number their verbs differently.
 enum VerbTypes {
@@ -379,6 +381,21 @@ private:
 	void sf88(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sf89(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sf103(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPutString(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfGetNumber(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSimulSpeech(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSimulSpeech2(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void simultaneousSpeech(ScriptThread *thread, bool withFlags, const char *name);
+	void sfSetPortrait(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetProtagPortrait(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetPortraitBgColor(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetSpeechBox(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfDebugShowData(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfDisableAbortSpeeches(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptText(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfEraseDelta(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPlacard(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPlacardOff(ScriptThread *thread, int nArgs, bool &stopParsing);
 
 	static const ScriptFunctionEntry kFirstGameScriptFunctions[];
 	static const ScriptFunctionEntry kSecondGameScriptFunctions[];
@@ -459,6 +476,9 @@ private:
 	int32 _staticSize;
 	const ScriptFunctionEntry *_scriptFunctionsList;
 	int _scriptFunctionsCount;
+	// The placard's text, and the palette its fades start from.
+	TextListEntry *_placardTextEntry = nullptr;
+	PalEntry _placardPalette[256] = {};
 };
 
 } // End of namespace Saga

@@ -34,7 +34,7 @@ const SceneChangingFunction kSceneChangingFunctions[] = {
 // The byte code names its functions by their row in these tables. A row
 // without a function belongs to a part of the engine this build lacks.
 const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
-	{ 0, "sfPutString" }, // 0
+	{ &Script::sfPutString, "sfPutString" }, // 0
 	{ &Script::sfWait, "sfWait" }, // 1
 	{ &Script::sfTakeObject, "sfTakeObject" }, // 2
 	{ &Script::sfIsCarried, "sfIsCarried" }, // 3
@@ -54,7 +54,7 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ &Script::sfSetObjImage, "sfSetObjImage" }, // 17
 	{ &Script::sfSetObjName, "sfSetObjName" }, // 18
 	{ &Script::sfGetObjImage, "sfGetObjImage" }, // 19
-	{ 0, "sfGetNumber" }, // 20
+	{ &Script::sfGetNumber, "sfGetNumber" }, // 20
 	{ &Script::sfScriptOpenDoor, "sfScriptOpenDoor" }, // 21
 	{ &Script::sfScriptCloseDoor, "sfScriptCloseDoor" }, // 22
 	{ &Script::sfSetBgdAnimSpeed, "sfSetBgdAnimSpeed" }, // 23
@@ -69,21 +69,21 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ &Script::sfDropObject, "sfDropObject" }, // 32
 	{ &Script::sfFinishBgdAnim, "sfFinishBgdAnim" }, // 33
 	{ &Script::sfSwapActors, "sfSwapActors" }, // 34
-	{ 0, "sfSimulSpeech" }, // 35
+	{ &Script::sfSimulSpeech, "sfSimulSpeech" }, // 35
 	{ &Script::sfScriptWalk, "sfScriptWalk" }, // 36
 	{ &Script::sfCycleFrames, "sfCycleFrames" }, // 37
 	{ &Script::sfSetFrame, "sfSetFrame" }, // 38
-	{ 0, "sfSetPortrait" }, // 39
-	{ 0, "sfSetProtagPortrait" }, // 40
+	{ &Script::sfSetPortrait, "sfSetPortrait" }, // 39
+	{ &Script::sfSetProtagPortrait, "sfSetProtagPortrait" }, // 40
 	{ &Script::sfChainBgdAnim, "sfChainBgdAnim" }, // 41
 	{ &Script::sfScriptSpecialWalk, "sfScriptSpecialWalk" }, // 42
 	{ &Script::sfPlaceActor, "sfPlaceActor" }, // 43
 	{ &Script::sfCheckUserInterrupt, "sfCheckUserInterrupt" }, // 44
 	{ &Script::sfScriptWalkRelative, "sfScriptWalkRelative" }, // 45
 	{ &Script::sfScriptMoveRelative, "sfScriptMoveRelative" }, // 46
-	{ 0, "sfSimulSpeech2" }, // 47
-	{ 0, "sfPlacard" }, // 48
-	{ 0, "sfPlacardOff" }, // 49
+	{ &Script::sfSimulSpeech2, "sfSimulSpeech2" }, // 47
+	{ &Script::sfPlacard, "sfPlacard" }, // 48
+	{ &Script::sfPlacardOff, "sfPlacardOff" }, // 49
 	{ &Script::sfSetProtagState, "sfSetProtagState" }, // 50
 	{ &Script::sfResumeBgdAnim, "sfResumeBgdAnim" }, // 51
 	{ &Script::sfThrowActor, "sfThrowActor" }, // 52
@@ -93,10 +93,10 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ &Script::sfScriptClimb, "sfScriptClimb" }, // 56
 	{ &Script::sfSetDoorState, "sfSetDoorState" }, // 57
 	{ &Script::sfSetActorZ, "sfSetActorZ" }, // 58
-	{ 0, "sfScriptText" }, // 59
+	{ &Script::sfScriptText, "sfScriptText" }, // 59
 	{ &Script::sfGetActorX, "sfGetActorX" }, // 60
 	{ &Script::sfGetActorY, "sfGetActorY" }, // 61
-	{ 0, "sfEraseDelta" }, // 62
+	{ &Script::sfEraseDelta, "sfEraseDelta" }, // 62
 	{ &Script::sfPlayMusic, "sfPlayMusic" }, // 63
 	{ &Script::sfPickClimbOutPos, "sfPickClimbOutPos" }, // 64
 	{ &Script::sfTossRif, "sfTossRif" }, // 65
@@ -135,7 +135,7 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfSetObjImage, "sfSetObjImage" }, // 17
 	{ &Script::sfSetObjName, "sfSetObjName" }, // 18
 	{ &Script::sfGetObjImage, "sfGetObjImage" }, // 19
-	{ 0, "sfGetNumber" }, // 20
+	{ &Script::sfGetNumber, "sfGetNumber" }, // 20
 	{ &Script::sfScriptOpenDoor, "sfScriptOpenDoor" }, // 21
 	{ &Script::sfScriptCloseDoor, "sfScriptCloseDoor" }, // 22
 	{ &Script::sfSetBgdAnimSpeed, "sfSetBgdAnimSpeed" }, // 23
@@ -150,19 +150,19 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfDropObject, "sfDropObject" }, // 32
 	{ &Script::sfFinishBgdAnim, "sfFinishBgdAnim" }, // 33
 	{ &Script::sfSwapActors, "sfSwapActors" }, // 34
-	{ 0, "sfSimulSpeech" }, // 35
+	{ &Script::sfSimulSpeech, "sfSimulSpeech" }, // 35
 	{ &Script::sfScriptWalk, "sfScriptWalk" }, // 36
 	{ &Script::sfCycleFrames, "sfCycleFrames" }, // 37
 	{ &Script::sfSetFrame, "sfSetFrame" }, // 38
-	{ 0, "sfSetPortrait" }, // 39
-	{ 0, "sfSetProtagPortrait" }, // 40
+	{ &Script::sfSetPortrait, "sfSetPortrait" }, // 39
+	{ &Script::sfSetProtagPortrait, "sfSetProtagPortrait" }, // 40
 	{ &Script::sfChainBgdAnim, "sfChainBgdAnim" }, // 41
 	{ &Script::sfScriptSpecialWalk, "sfScriptSpecialWalk" }, // 42
 	{ &Script::sfPlaceActor, "sfPlaceActor" }, // 43
 	{ &Script::sfCheckUserInterrupt, "sfCheckUserInterrupt" }, // 44
 	{ &Script::sfScriptWalkRelative, "sfScriptWalkRelative" }, // 45
 	{ &Script::sfScriptMoveRelative, "sfScriptMoveRelative" }, // 46
-	{ 0, "sfSimulSpeech2" }, // 47
+	{ &Script::sfSimulSpeech2, "sfSimulSpeech2" }, // 47
 	{ &Script::sfPsychicProfile, "sfPsychicProfile" }, // 48
 	{ &Script::sfPsychicProfileOff, "sfPsychicProfileOff" }, // 49
 	{ &Script::sfSetProtagState, "sfSetProtagState" }, // 50
@@ -174,10 +174,10 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfScriptClimb, "sfScriptClimb" }, // 56
 	{ &Script::sfSetDoorState, "sfSetDoorState" }, // 57
 	{ &Script::sfSetActorZ, "sfSetActorZ" }, // 58
-	{ 0, "sfScriptText" }, // 59
+	{ &Script::sfScriptText, "sfScriptText" }, // 59
 	{ &Script::sfGetActorX, "sfGetActorX" }, // 60
 	{ &Script::sfGetActorY, "sfGetActorY" }, // 61
-	{ 0, "sfEraseDelta" }, // 62
+	{ &Script::sfEraseDelta, "sfEraseDelta" }, // 62
 	{ &Script::sfPlayMusic, "sfPlayMusic" }, // 63
 	{ &Script::sfNull, "sfNull" }, // 64
 	{ &Script::sfEnableEscape, "sfEnableEscape" }, // 65
@@ -190,7 +190,7 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfFadeMusic, "sfFadeMusic" }, // 72
 	{ &Script::sfNull, "sfNull" }, // 73
 	{ &Script::sfSetChapterPoints, "sfSetChapterPoints" }, // 74
-	{ 0, "sfSetPortraitBgColor" }, // 75
+	{ &Script::sfSetPortraitBgColor, "sfSetPortraitBgColor" }, // 75
 	{ &Script::sfScriptStartCutAway, "sfScriptStartCutAway" }, // 76
 	{ &Script::sfReturnFromCutAway, "sfReturnFromCutAway" }, // 77
 	{ &Script::sfEndCutAway, "sfEndCutAway" }, // 78
@@ -215,11 +215,11 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfClearGlobalFlag, "sfClearGlobalFlag" }, // 97
 	{ &Script::sfTestGlobalFlag, "sfTestGlobalFlag" }, // 98
 	{ &Script::sfSetPoints, "sfSetPoints" }, // 99
-	{ 0, "sfSetSpeechBox" }, // 100
-	{ 0, "sfDebugShowData" }, // 101
+	{ &Script::sfSetSpeechBox, "sfSetSpeechBox" }, // 100
+	{ &Script::sfDebugShowData, "sfDebugShowData" }, // 101
 	{ &Script::sfWaitFramesEsc, "sfWaitFramesEsc" }, // 102
 	{ &Script::sf103, "sf103" }, // 103
-	{ 0, "sfDisableAbortSpeeches" }, // 104
+	{ &Script::sfDisableAbortSpeeches, "sfDisableAbortSpeeches" }, // 104
 };
 
 void Script::setupScriptFunctions() {

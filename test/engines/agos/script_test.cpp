@@ -246,6 +246,19 @@ TEST_F(AgosScriptTest, ATimeEventThatClearsTheTimersIsNotDeletedTwice) {
 	EXPECT_EQ(nullptr, e->timeEventList());
 }
 
+// An event whose subroutine adds itself again at once is due again at
+// once: a check runs a bounded number of them, the next check more.
+TEST_F(AgosScriptTest, ATimeEventThatAddsItselfAgainAtOnceEndsTheCheck) {
+	AGOS::AGOSEngine *e = run({ Line(code().op(opWhen).word(0).word(102).end()) }, treeDatabase(),
+		{ { 102, { Line(code().op(opAdd).word(1).word(1).op(opWhen).word(0).word(102).end()) } } });
+	EXPECT_TRUE(e->checkTimeEvents());
+	EXPECT_EQ(AGOS::AGOSEngine::kMaxTimeEventsPerCheck, e->readVariable(1));
+	ASSERT_NE(nullptr, e->timeEventList());
+	EXPECT_EQ(nullptr, e->timeEventList()->next) << "each run deletes the event it ran";
+	EXPECT_TRUE(e->checkTimeEvents());
+	EXPECT_EQ(2 * AGOS::AGOSEngine::kMaxTimeEventsPerCheck, e->readVariable(1));
+}
+
 TEST_F(AgosScriptTest, ThePlayerGoesThroughRoomsAndOpenDoors) {
 	// Room 2: east (1) to room 5, south (2) to the door 6 (in room 7), down
 	// (5) to the door 8 (state 1, closed; in room 7); west nothing.

@@ -6,10 +6,21 @@
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "engines/gob/detection.h"
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
+#include "engines/gob/init.h"
+#include "engines/gob/parse.h"
+#include "engines/gob/saveload.h"
+#include "engines/gob/scenery.h"
+#include "engines/gob/video.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "sound/mixer.h"
+#include "test/engines/gob/imd_writer.h"
+#include "test/engines/gob/rig.h"
+#include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/stk_writer.h"
+#include "test/engines/gob/tot_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
@@ -164,12 +175,76 @@ TEST(GobEngineStart, TheConfiguredLanguageMapsToTheGameCode) {
 	}
 }
 
-TEST(GobEngineStartDeathTest, LaterVersionsStopWithAClearError) {
-	TempGameDir dir("gob");
-	writeFiles(dir, { "intro.stk" });
-	configureTarget(dir, "gob");
-	GameDriver driver(gobSystem());
-	EXPECT_DEATH(driver.start(Gob::registerPlugin, dir.path()), "version-2 games are not supported yet");
+// Every later version starts with its own classes: the logo video plays,
+// then the first script draws its box and the game ends with it.
+TEST(GobEngineStart, LaterVersionsShowTheLogoVideoAndRunTheirFirstScript) {
+	struct Case {
+		GobFixture::Version version;
+		char totVersion;
+		int16 mode;
+		int16 surfaceWidth;
+	} cases[] = {
+		{ GobFixture::kVersion2, '2', 0x13, 320 },
+		{ GobFixture::kVersion3, '3', 0x13, 320 },
+		{ GobFixture::kBargon, '2', 0x14, 640 },
+	};
+	enum { kLogoColour = 77, kBoxColour = 90 };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.version);
+		TempGameDir dir("gob");
+		GobFixture::TotFile intro;
+		intro.version = c.totVersion;
+		intro.script = GobFixture::block({
+			GobFixture::cmd(3, 3, { GobFixture::w16(101), GobFixture::val(10), GobFixture::val(20), GobFixture::val(30),
+			                        GobFixture::val(15), GobFixture::val(kBoxColour) }),
+			GobFixture::cmd(1, 4, { GobFixture::w16(300) }),
+		});
+		GobFixture::StkArchive stk;
+		stk.entries.push_back({ "intro.tot", GobFixture::writeTot(intro), false });
+		dir.writeFile("intro.stk", GobFixture::writeStk(stk));
+		for (const std::string &name : GobFixture::releaseFiles(c.version))
+			dir.writeFile(name, GobFixture::Bytes());
+		GobFixture::ImdVideo logo;
+		logo.x = 100;
+		logo.y = 60;
+		logo.width = logo.height = 16;
+		for (int i = 0; i < 3; i++)
+			logo.frames.push_back(GobFixture::imdPicture(2, GobFixture::Bytes(16 * 16, kLogoColour)));
+		dir.writeFile("coktel.imd", GobFixture::writeImd(logo));
+		configureTarget(dir, "gob");
+		Common::ConfigManager::instance().set("music_driver", "adlib", Common::ConfigManager::kTransientDomain);
+
+		GameDriver driver(gobSystem());
+		Gob::GobEngine *engine = static_cast<Gob::GobEngine *>(driver.start(Gob::registerPlugin, dir.path()));
+		ASSERT_NE(nullptr, engine) << driver.lastError();
+		const bool bargon = c.version == GobFixture::kBargon;
+		EXPECT_EQ(bargon, dynamic_cast<Gob::Draw_Bargon *>(engine->_draw) != nullptr);
+		EXPECT_NE(nullptr, dynamic_cast<Gob::Draw_v2 *>(engine->_draw));
+		EXPECT_NE(nullptr, dynamic_cast<Gob::Game_v2 *>(engine->_game));
+		EXPECT_NE(nullptr, dynamic_cast<Gob::Parse_v2 *>(engine->_parse));
+		EXPECT_NE(nullptr, dynamic_cast<Gob::Video_v2 *>(engine->_video));
+		EXPECT_NE(nullptr, dynamic_cast<Gob::Scenery_v2 *>(engine->_scenery));
+		EXPECT_EQ(c.version == GobFixture::kVersion3, dynamic_cast<Gob::Init_v3 *>(engine->_init) != nullptr);
+		EXPECT_EQ(c.version == GobFixture::kVersion3, dynamic_cast<Gob::SaveLoad_v3 *>(engine->_saveLoad) != nullptr);
+		EXPECT_NE(nullptr, dynamic_cast<Gob::SaveLoad_v2 *>(engine->_saveLoad));
+		// Bargon Attack plays no AdLib music.
+		EXPECT_EQ(bargon, engine->_adlib == nullptr);
+
+		bool sawLogo = false, sawBox = false;
+		driver.setQuitAction([engine] { engine->_quitRequested = true; });
+		driver.setEveryWait([&] {
+			TestSystem &sys = driver.system();
+			sawLogo = sawLogo || sys.screenPixel(108, 68) == kLogoColour;
+			sawBox = sawBox || (sys.screenPixel(20, 25) == kBoxColour && sys.screenPixel(45, 25) != kBoxColour);
+		});
+		const GameDriver::Result r = driver.play({}, 20000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_TRUE(sawLogo);
+		EXPECT_TRUE(sawBox);
+		EXPECT_EQ(c.mode, engine->_global->_videoMode);
+		EXPECT_EQ(c.surfaceWidth, engine->_video->_surfWidth);
+		driver.endEngine();
+	}
 }
 
 TEST(GobEngineDeathTest, UnsupportedVideoModesAreFatal) {

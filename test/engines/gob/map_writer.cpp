@@ -82,4 +82,47 @@ Bytes writeMap(const MapFile &map, bool avoForm) {
 	return w.bytes();
 }
 
+byte passByte(char c) {
+	return c == '.' ? 1 : c == '#' ? 0 : (byte)(c - '0');
+}
+
+Bytes writeMapV2(const MapFileV2 &map) {
+	ByteWriter w;
+	const size_t wayPoints = map.wayPointCountField >= 0 ? (size_t)map.wayPointCountField : map.wayPoints.size();
+	w.u8(map.screenType).u8((byte)wayPoints).le16((uint16)map.cellWidth).u8(map.cellHeight);
+	w.u8(map.tallCells ? 0 : 1);
+	const int screenWidth = map.screenType == 3 ? 640 : 320;
+	const int columns = map.cellWidth > 0 ? screenWidth / map.cellWidth : 0;
+	const int rows = map.cellHeight > 0 ? 200 / map.cellHeight : 0;
+	for (int y = 0; y < rows; y++)
+		for (int x = 0; x < columns; x++)
+			w.u8((size_t)y < map.pass.size() && (size_t)x < map.pass[y].size() ? passByte(map.pass[y][x]) : 0);
+	const size_t written = map.screenType == 1 ? 40 : wayPoints;
+	for (size_t i = 0; i < written; i++) {
+		const MapFileV2::WayPoint p = i < map.wayPoints.size() ? map.wayPoints[i] : MapFileV2::WayPoint{ -1, -1, 0 };
+		w.u8((byte)p.x).u8((byte)p.y).u8((byte)p.closed);
+	}
+	w.le16(1).text("first", 14);
+	w.le16(1).text("second", 14).fill(0, 28);
+	const size_t goblins = map.goblinCountField >= 0 ? (size_t)map.goblinCountField : map.goblins.size();
+	w.le16((uint16)goblins);
+	for (size_t i = 0; i < goblins; i++)
+		w.text("goblin", 14);
+	for (const std::vector<GoblinStateV2> &states : map.goblins) {
+		std::vector<byte> numbers(100, 0xFF);
+		for (size_t i = 0; i < states.size() && i < numbers.size(); i++)
+			numbers[i] = (byte)states[i].state;
+		for (byte n : numbers)
+			w.u8(n);
+		for (const GoblinStateV2 &s : states) {
+			w.le16((uint16)s.animation).le16((uint16)s.layer).u8((byte)s.sounds.size());
+			for (const GoblinSoundV2 &sound : s.sounds) {
+				w.u8(0).u8((byte)sound.item).u8(0).u8(sound.frame).u8(0);
+				w.le16((uint16)sound.frequency).u8((byte)sound.repeatCount).u8(sound.speaker);
+			}
+		}
+	}
+	return w.bytes();
+}
+
 } // End of namespace GobFixture

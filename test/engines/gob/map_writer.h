@@ -63,6 +63,53 @@ struct MapFile {
 
 Bytes writeMap(const MapFile &map, bool avoForm = true);
 
+// The later games' map data, an EXT item of the script file: the cell
+// geometry, (screen width / cell width) x (200 / cell height) passability
+// bytes, the way points, three name lists (the third counts the goblins)
+// and each goblin's state lists.
+//
+//   GobFixture::MapFileV2 m;                              // 8 x 8 cells: 40 x 25
+//   m.pass = { "..#", ".B." };                            // rows: 1, 1, 0 / 1, 18, 1
+//   m.wayPoints = { { 2, 0, 0 } };
+//   m.goblins.push_back({ { 8, 0, 1, {} } });            // state 8: animation 0, layer 1
+//   Bytes item = GobFixture::writeMapV2(m);
+struct GoblinSoundV2 {
+	int8 item = -1;
+	byte frame = 0;
+	int16 frequency = 0;
+	int8 repeatCount = 0;
+	byte speaker = 0;
+};
+
+struct GoblinStateV2 {
+	int8 state;
+	int16 animation, layer;
+	std::vector<GoblinSoundV2> sounds;
+};
+
+struct MapFileV2 {
+	byte screenType = 0;  // 3: 640 pixels wide; 1: 40 way points follow
+	int16 cellWidth = 8;
+	byte cellHeight = 8;
+	bool tallCells = false;
+	// Row by row; '.' is 1, '#' 0, any other character its code less '0'
+	// (':' 10, 'B' 18, 'C' 19, 'D' 20); cells not given are 0.
+	std::vector<std::string> pass;
+	struct WayPoint {
+		int8 x, y, closed;
+	};
+	std::vector<WayPoint> wayPoints;
+	// One list of states per goblin.
+	std::vector<std::vector<GoblinStateV2>> goblins;
+	// Written instead of the real counts when 0 or more.
+	int32 wayPointCountField = -1;
+	int32 goblinCountField = -1;
+};
+
+// The passability byte a map row's character stands for.
+byte passByte(char c);
+Bytes writeMapV2(const MapFileV2 &map);
+
 } // End of namespace GobFixture
 
 #endif

@@ -1,5 +1,7 @@
 #include "test/engines/gob/mult_writer.h"
 
+#include <string.h>
+
 namespace GobFixture {
 
 namespace {
@@ -13,7 +15,11 @@ void put16(Bytes &out, int v) {
 
 Bytes writeMult(const MultFile &mult) {
 	Bytes out;
-	out.push_back((byte)(mult.staticCount - 1));
+	const bool shortKeys = mult.version2 && mult.imdSection;
+	if (mult.version2)
+		out.push_back((byte)((mult.staticCount | (mult.imdSection ? 0x80 : 0)) - 1));
+	else
+		out.push_back((byte)(mult.staticCount - 1));
 	out.push_back((byte)(mult.animCount - 1));
 	// The per-static and per-animation blocks the player passes over.
 	out.insert(out.end(), 14 * (size_t)(mult.staticCount + mult.animCount), 0);
@@ -57,7 +63,8 @@ Bytes writeMult(const MultFile &mult) {
 	for (const MultFile::TextKey &k : mult.textKeys) {
 		put16(out, k.frame);
 		put16(out, k.cmd);
-		out.insert(out.end(), 24, 0);
+		if (!shortKeys)
+			out.insert(out.end(), 24, 0);
 	}
 	put16(out, (int)mult.soundKeys.size());
 	for (const MultFile::SoundKey &k : mult.soundKeys) {
@@ -66,7 +73,45 @@ Bytes writeMult(const MultFile &mult) {
 		put16(out, k.frequency);
 		put16(out, k.fadeLength);
 		put16(out, k.repCount);
-		out.insert(out.end(), 26, 0);
+		out.insert(out.end(), shortKeys ? 2 : 26, 0);
+	}
+	if (!shortKeys || !mult.imdRecordsWritten)
+		return out;
+	put16(out, mult.imdRecords);
+	out.insert(out.end(), 20 * (size_t)mult.imdRecords, 0);
+	if (!mult.imdKeysWritten)
+		return out;
+	put16(out, 0);
+	for (const std::vector<MultFile::ImdKey> &column : mult.imdKeys) {
+		put16(out, (int)column.size());
+		for (const MultFile::ImdKey &k : column) {
+			put16(out, k.frame);
+			put16(out, k.file);
+			put16(out, k.word4);
+			put16(out, k.word6);
+			put16(out, k.flags);
+			put16(out, k.startFrame);
+			put16(out, k.lastFrame);
+			out.push_back((byte)k.paletteFirst);
+			out.push_back((byte)k.paletteLast);
+		}
+	}
+	return out;
+}
+
+Bytes multVideoScript(const std::vector<int16> &backgrounds, const std::vector<const char *> &videos,
+                      bool withVideos) {
+	Bytes out;
+	put16(out, (int)backgrounds.size());
+	for (int16 id : backgrounds)
+		put16(out, id);
+	if (!withVideos)
+		return out;
+	put16(out, (int)videos.size());
+	for (const char *name : videos) {
+		char field[14] = {};
+		strncpy(field, name, sizeof(field));
+		out.insert(out.end(), field, field + sizeof(field));
 	}
 	return out;
 }

@@ -3,8 +3,13 @@
 #include "common/config-manager.h"
 #include "common/file.h"
 #include "engines/gob/draw.h"
+#include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/inter.h"
+#include "engines/gob/parse.h"
+#include "engines/gob/scenery.h"
 #include "engines/gob/video.h"
+#include "test/engines/gob/tot_writer.h"
 #include "sound/mixer.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
@@ -14,7 +19,23 @@
 
 namespace GobFixture {
 
-Rig::Rig(const StkArchive &intro) : _intro(intro) {
+std::vector<std::string> releaseFiles(Version version) {
+	switch (version) {
+	case kVersion2:
+		return {};
+	case kVersion3:
+		return { "imd.itk" };
+	case kBargon:
+		return { "scaa.imd", "scba.imd", "scbf.imd" };
+	default:
+		return { "gob.lic" };
+	}
+}
+
+Rig::Rig(const StkArchive &intro) : Rig(kVersion1, intro) {
+}
+
+Rig::Rig(Version version, const StkArchive &intro) : _intro(intro), _version(version) {
 	system.reset(new TestSystem(320, 200));
 	mixer.reset(new Audio::Mixer());
 	system->setMixer(mixer.get());
@@ -33,7 +54,8 @@ void Rig::startOver() {
 
 void Rig::makeEngine() {
 	game->writeFile("intro.stk", writeStk(_intro));
-	game->writeFile("gob.lic", Bytes());
+	for (const std::string &name : releaseFiles(_version))
+		game->writeFile(name, Bytes());
 	resetEngineEnvironment(game->path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	conf.addGameDomain("gob");
@@ -66,6 +88,42 @@ void Rig::startDrawing() {
 	d.initScreen();
 	d.setSprite(Gob::Draw::kFrontSurface, d._frontSurface);
 	d.setSprite(Gob::Draw::kBackSurface, d._backSurface);
+}
+
+void Rig::useLaterVersion(Gob::Inter *inter, size_t variableBytes) {
+	Gob::GobEngine &vm = *engine;
+	delete vm._inter;
+	vm._inter = inter;
+	delete vm._parse;
+	vm._parse = new Gob::Parse_v2(&vm);
+	delete vm._game;
+	vm._game = new Gob::Game_v2(&vm);
+	vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
+	vm._game->clearCollisions();
+	vm._scenery->_pCaptureCounter = &_captures;
+	startDrawing();
+	giveVariables(variableBytes);
+}
+
+void Rig::endLaterVersion() {
+	Gob::Game &g = *engine->_game;
+	g.freeTotTables();
+	delete[] g._areas;
+	g._areas = nullptr;
+	engine->_scenery->_pCaptureCounter = nullptr;
+}
+
+void Rig::runTot(const TotFile &tot) {
+	game->writeFile("room.tot", writeTot(tot));
+	Gob::Game &g = *engine->_game;
+	g.freeTotTables();
+	strcpy(g._totName, "room.tot");
+	if (g.readTotFile("room.tot") <= 0)
+		return;
+	g.loadTotTables();
+	engine->_inter->initControlVars(1);
+	engine->_global->_scriptPtr = g._totData + totScriptOffset();
+	engine->_inter->callSub(Gob::Inter::kBlockSubroutine);
 }
 
 void Rig::giveVariables(size_t bytes) {

@@ -1,18 +1,20 @@
 #ifndef TEST_ENGINES_GOB_RIG_H
 #define TEST_ENGINES_GOB_RIG_H
 
-// A version-1 Gob engine, initialised over a tiny game directory ("intro.stk"
-// and "gob.lic": the CD release found by its file names) on a headless
-// system, without its game loop; for unit tests, benchmarks and fuzz
-// harnesses (no GoogleTest).
+// A Gob engine, initialised over a tiny game directory ("intro.stk" and the
+// files that name a release of the version asked for: "gob.lic" for the
+// version-1 CD release) on a headless system, without its game loop; for
+// unit tests, benchmarks and fuzz harnesses (no GoogleTest).
 //
 //   GobFixture::Rig rig;                       // or Rig(extraArchiveEntries)
+//   GobFixture::Rig later(GobFixture::kVersion2);
 //   rig.engine->_video->fillRect(rig.screen(), 0, 0, 9, 9, 3);
 
 #include "engines/gob/gob.h"
 #include "test/engines/gob/stk_writer.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class TestSystem;
@@ -25,12 +27,22 @@ class Mixer;
 namespace Gob {
 class SurfaceDesc;
 class Font;
+class Inter;
 }
 
 namespace GobFixture {
 
+struct TotFile;
+
+// The engine versions a rig can make, each from a release's file names.
+enum Version { kVersion1, kVersion2, kVersion3, kBargon };
+
+// The files beside "intro.stk" by which a release of the version is found.
+std::vector<std::string> releaseFiles(Version version);
+
 struct Rig {
 	explicit Rig(const StkArchive &intro = StkArchive());
+	explicit Rig(Version version, const StkArchive &intro = StkArchive());
 	~Rig();
 
 	Gob::SurfaceDesc *screen() const;
@@ -42,6 +54,14 @@ struct Rig {
 	// The game's files and a new engine over them, as the constructor made
 	// them, for another game on the same system and mixer.
 	void startOver();
+	// A later version's interpreter (the rig's own from now on) with the
+	// version-2 parser and game-flow component, a collision table, the
+	// drawing surfaces and variableBytes of variables; endLaterVersion
+	// frees what it made.
+	void useLaterVersion(Gob::Inter *inter, size_t variableBytes);
+	void endLaterVersion();
+	// Writes tot as "room.tot", loads it and runs its script from its entry.
+	void runTot(const TotFile &tot);
 
 	std::unique_ptr<Audio::Mixer> mixer;
 	std::unique_ptr<TestSystem> system;
@@ -51,10 +71,12 @@ struct Rig {
 	std::vector<byte> variables, variableSizes;
 
 private:
+	int16 _captures = 0;
 	void makeEngine();
 	void takeVariablesBack();
 
 	StkArchive _intro;
+	Version _version = kVersion1;
 };
 
 // A font of ".let" bytes, owning a copy of them.

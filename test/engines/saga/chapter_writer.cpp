@@ -124,6 +124,7 @@ void addChapter(GameSpec &game, int chapter, const ChapterSpec &spec, size_t fir
 	r.mainSprites = put(spriteListBytes(spec.mainSprites, false, true, true));
 	r.cutawayList = put(cutaways.bytes());
 	r.songTable = put(songs.bytes());
+	r.portraitSprites = put(spriteListBytes(spec.portraits, false, true, true));
 	game.resources[kChapterRecords[chapter]] = chapterRecordBytes(r);
 	// The chapter's voices, in the table its number names.
 	const size_t voiceTable = chapter >= 1 && chapter <= 6 ? 22 + chapter : 22;

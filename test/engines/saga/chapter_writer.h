@@ -85,6 +85,8 @@ struct ChapterSpec {
 	std::vector<uint16> voices = { 11, 12 };
 	std::vector<SpriteImageSpec> inventorySprites = { { 0, 0, 2, 1, { 5, 6 } } };
 	std::vector<SpriteImageSpec> mainSprites = { { 0, 0, 1, 1, { 7 } }, { 0, 0, 1, 1, { 8 } } };
+	// The protagonist's faces: 2 x 2 blocks of colours 20 and 21.
+	std::vector<SpriteImageSpec> portraits = { { 0, 0, 2, 2, Bytes(4, 20) }, { 0, 0, 2, 2, Bytes(4, 21) } };
 };
 
 // The record of the chapter (at its fixed number) and its lists, tables and

@@ -122,8 +122,11 @@ TEST_F(SagaPuzzleTest, TheHintComesInGameTimeOnTheGameThreadAndAnswersARequest) 
 	puzzle.tick(1000);
 	EXPECT_TRUE(engine->_actor->isSpeaking()) << "an onlooker offers help after 30 seconds";
 	EXPECT_NE(0, puzzle.hintState());
+	EXPECT_EQ(9, engine->_interface->rightPortrait()) << "the first onlooker's face beside the panel";
 
+	engine->_interface->setRightPortrait(0);
 	puzzle.handleReply(1);
+	EXPECT_EQ(9, engine->_interface->rightPortrait()) << "the hint comes from the one who offered it";
 	EXPECT_EQ(1, puzzle.hintCount());
 	ASSERT_TRUE(engine->_actor->isSpeaking());
 	EXPECT_STREQ("Check which pieces could fit in each corner first.", engine->_actor->speech().lines[0]);

@@ -1,9 +1,11 @@
 #include "common/util.h"
 #include "engines/saga/actor.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/isomap.h"
 #include "engines/saga/scene.h"
 
 #include "test/engines/saga/actor_writer.h"
+#include "test/engines/saga/chapter_writer.h"
 #include "test/engines/saga/iso_scene_game.h"
 #include "test/engines/saga/isomap_writer.h"
 #include "test/engines/saga/room_game.h"
@@ -369,6 +371,46 @@ TEST_F(SagaActorStepTest, AnEntranceBeyondTheScenesEntriesIsTheFirst) {
 			ASSERT_NE(nullptr, hero);
 			EXPECT_EQ(Common::Point(40, 100), hero->_place.toScreenPointXY()) << "the room's one entry";
 		}),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+class SagaSecondGameActorTest : public SagaEngineTest {};
+
+TEST_F(SagaSecondGameActorTest, TheProtagonistOfAChapterWalksWhereTheRoomIsClicked) {
+	GameSpec game = secondGameRoom(1);
+	game.module = idleModuleSpec();
+	writeRelease(game.row, gameFiles(game));
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	_driver.setQuitAction([engine] { engine->_quit = true; });
+	Saga::Scene &scene = *engine->_scene;
+	auto hero = [engine] { return engine->_actor->protagonist(); };
+	bool walked = false;
+	_driver.setEveryWait([&] {
+		if (scene.currentChapterNumber() == 1 && hero() && hero()->_actionKind == Saga::kActionWalkToPoint)
+			walked = true;
+	});
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] { _driver.key(Common::KEYCODE_ESCAPE, 27); }),
+		_driver.when([&] { return scene.currentChapterNumber() == 8 && scene.isSceneLoaded(); }, [&] {
+			// As a script starts a character's story.
+			scene.changeScene(Selection::kScene, 0, Saga::kTransitionNoFade, 1);
+		}).within(5000),
+		_driver.after(200, [&] {
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+			EXPECT_EQ(304, scene.getHeight());
+			ASSERT_NE(nullptr, hero());
+			EXPECT_EQ(Common::Point(500, 250), hero()->_place.toScreenPointXY());
+			EXPECT_EQ(Selection::kHeroColour, sagaSystem().screenPixel(500, 240)) << "drawn in the 640-wide room";
+			EXPECT_EQ(Selection::kOtherColour, sagaSystem().screenPixel(300, 240));
+			_driver.click(560, 150);
+		}),
+		_driver.when([&] { return walked && hero()->_actionKind == Saga::kActionWait; }, [&] {
+			EXPECT_EQ(Common::Point(560, 150), hero()->_place.toScreenPointXY());
+			EXPECT_EQ(Selection::kHeroColour, sagaSystem().screenPixel(560, 140));
+		}).within(10000),
 		_driver.after(10, [&] { _driver.quit(); }),
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;

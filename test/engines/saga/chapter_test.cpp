@@ -234,22 +234,22 @@ TEST_F(SagaChapterSelectionTest, TheSkippedIntroLeadsToItAndAClickedCharacterRun
 			EXPECT_EQ(0x4000, panel.item(0)) << "the chapter's first object is carried";
 		}).within(5000),
 		_driver.after(300, [&] {
-			EXPECT_EQ(Selection::kHeroColour, sagaSystem().screenPixel(500, 390)) << "the protagonist is drawn";
-			EXPECT_EQ(Selection::kOtherColour, sagaSystem().screenPixel(300, 390));
+			EXPECT_EQ(Selection::kHeroColour, sagaSystem().screenPixel(500, 240)) << "the protagonist is drawn";
+			EXPECT_EQ(Selection::kOtherColour, sagaSystem().screenPixel(300, 240));
 			// Over the protagonist nothing is pointed at.
-			_driver.moveMouse(500, 390);
+			_driver.moveMouse(500, 240);
 		}),
 		_driver.after(100, [&] {
 			EXPECT_EQ(0, engine->_script->_hoverObject);
-			_driver.click(500, 390);
+			_driver.click(500, 240);
 		}),
 		_driver.after(200, [&] {
 			EXPECT_EQ(0, commonVar(engine, kActor)) << "a click on nothing runs nothing";
-			_driver.moveMouse(300, 390);
+			_driver.moveMouse(300, 240);
 		}),
 		_driver.after(100, [&] {
 			EXPECT_EQ(0x2001, engine->_script->_hoverObject);
-			_driver.click(300, 390);
+			_driver.click(300, 240);
 		}),
 		_driver.when([&] { return commonVar(engine, kActor) != 0; }, [&] {
 			EXPECT_EQ(0x2001, (uint16)commonVar(engine, kActor));

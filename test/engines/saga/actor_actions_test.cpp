@@ -275,14 +275,17 @@ TEST_F(SagaActorActionTest, ADirectionWalkInARoomTakesTheWideLeftStep) {
 }
 
 // Actor 3 of the first game's table, whose frame type 3 is a sequence of
-// four frames, 10 to 13, given to it here.
+// four frames, 10 to 13, given to it here; it stands in frame 0 and waits
+// in frame 20.
 class SagaActorStepTest : public SagaEngineTest {
 protected:
 	Saga::SagaEngine *startWithSequence() {
 		GameSpec game = roomGame();
 		const size_t kActorThreeFrames = 206;
 		const FrameSetSpec still = sameInEveryDirection(0, 1);
-		game.resources[kActorThreeFrames] = frameListBytes({ still, still, still, sameInEveryDirection(10, 4) }, false, false);
+		// Its waiting frame (type 5) is frame 20.
+		game.resources[kActorThreeFrames] = frameListBytes({ still, still, still, sameInEveryDirection(10, 4), still,
+			sameInEveryDirection(20, 1) }, false, false);
 		return startGameIn(game, 1);
 	}
 	struct Shown {
@@ -352,6 +355,32 @@ TEST_F(SagaActorStepTest, SequencesPlayPauseBounceAndFreezeAndAClimbLandsOnItsHe
 					EXPECT_EQ(c.heights, heights);
 				EXPECT_EQ(c.finalAction, actor->_actionKind);
 			}
+		}),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaActorStepTest, AnIdleActorLooksAboutEveryFourthStepThenOnlyStandsUntilItsCountStartsOver) {
+	Saga::SagaEngine *engine = startWithSequence();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			Saga::ActorEntry *actor = engine->_actor->actorAt(3);
+			actor->_isPresent = true;
+			actor->_actionKind = Saga::kActionWait;
+			actor->_actionStep = 0;
+			std::string shown, expected;
+			for (int step = 0; step < 110; ++step) {
+				actor->_shownFrame = -1;
+				engine->_actor->updateActions(66, false);
+				shown += actor->_shownFrame == -1 ? '.' : actor->_shownFrame == 20 ? 'w' : 's';
+				// Every fourth step: waiting until step 33, standing after, and
+				// waiting again once the count passed 99 and started over.
+				const int count = step < 100 ? step : step - 100;
+				expected += count % 4 ? '.' : count <= 33 ? 'w' : 's';
+			}
+			EXPECT_EQ(expected, shown);
 		}),
 		_driver.after(10, [&] { _driver.quit(); }),
 	});

@@ -116,11 +116,25 @@ TEST_F(SagaChapterTest, ChapterSevenKeepsTheVoiceBankWithoutAVoiceTable) {
 }
 
 TEST_F(SagaChapterTest, ASceneOfAnotherChapterLoadsTheChapterFirst) {
-	ASSERT_NE(nullptr, startWith(3, cast()));
-	engine->_scene->changeScene(Saga::kChapterOnlyScene, 1, Saga::kTransitionNoFade, 3);
-	EXPECT_EQ(3, engine->_scene->currentChapterNumber());
-	ASSERT_NE(nullptr, engine->_actor->protagonist());
-	EXPECT_EQ(12, engine->_actor->protagonist()->_homeScene);
+	for (int chapter : { 3, 6 }) {
+		SCOPED_TRACE(chapter);
+		_rig.startOver();
+		ASSERT_NE(nullptr, startWith(chapter, cast()));
+		Saga::Interface &panel = *engine->_interface;
+		panel.addItem(0x4000);
+		panel.addItem(0x4001);
+		panel.lock();
+		panel.setLeftPortrait(3);
+		engine->_scene->changeScene(Saga::kChapterOnlyScene, 1, Saga::kTransitionNoFade, chapter);
+		EXPECT_EQ(chapter, engine->_scene->currentChapterNumber());
+		ASSERT_NE(nullptr, engine->_actor->protagonist());
+		EXPECT_EQ(12, engine->_actor->protagonist()->_homeScene);
+		ASSERT_EQ(1, panel.itemCount()) << "the last chapter's objects are gone";
+		EXPECT_EQ(0x4000, panel.item(0));
+		EXPECT_FALSE(panel.isLocked());
+		EXPECT_EQ(Saga::kPanelMain, panel.getMode());
+		EXPECT_EQ(chapter == 6 ? 0 : 3, panel.leftPortrait()) << "the sixth chapter starts with the first portrait";
+	}
 }
 
 TEST_F(SagaChapterTest, DamagedListsAndRecordsStopWithTheirMessageOrAreCut) {

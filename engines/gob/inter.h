@@ -418,7 +418,6 @@ public:
 	void o2_setRenderFlags();
 	void o2_multSub();
 	void o2_initMult();
-	void o2_loadMultObject();
 	void o2_renderStatic();
 	void o2_loadCurLayer();
 	void o2_loadFontToSprite();

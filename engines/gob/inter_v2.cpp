@@ -485,56 +485,6 @@ void Inter_v2::o2_initMult() {
 	}
 }
 
-void Inter_v2::o2_loadMultObject() {
-	int16 index = 0;
-	Mult::MultObject *obj = loadMultObjectFields(index);
-	if (!obj || index >= _vm->_goblin->_goblinCount)
-		return;
-	Mult::MultAnimData &anim = *obj->animData;
-	if (anim.animationType != Mult_v2::kTypeGoblinWalk && anim.animationType != Mult_v2::kTypeGoblinAnimate)
-		return;
-	// A goblin object's layer byte names its state.
-	const int16 state = anim.layer;
-	const Mult::GobStateEntry *entry = Goblin::stateList(obj, state);
-	if (!entry) {
-		warning("o2_loadMultObject: goblin object %d has no state %d", index, state);
-		return;
-	}
-	Scenery &scenery = *_vm->_scenery;
-	const Map &map = *_vm->_map;
-	int32 x = *obj->screenX, y = *obj->screenY;
-	anim.animation = (byte)entry->animation;
-	anim.layer = (byte)entry->layer;
-	anim.state = (byte)state;
-	anim.nextState = 0xFF;
-	anim.pendingState = -1;
-	if (anim.animationType == Mult_v2::kTypeGoblinWalk) {
-		// Its position is a map cell; it stands with its feet in it.
-		obj->cellX = obj->stepX = obj->goalX = (int8)(x & 0xFF);
-		obj->cellY = obj->stepY = obj->goalY = (int8)(y & 0xFF);
-		x *= map._cellWidth;
-		anim.holdLeft = (int8)anim.holdTicks;
-		anim.walkState = 0;
-		anim.busy = 0;
-		// The state number stands for the layer here, as the games have it.
-		scenery.updateAnimLayer(state, 0, anim.animation, 0, (int16)x, (int16)y, 0);
-		y = (obj->cellY + 1) * map._cellHeight - (scenery._firstPieceBottom - scenery._firstPieceTop);
-		if (map._tallCells)
-			y -= (obj->cellY + 1) / 2;
-		x = obj->cellX * map._cellWidth;
-	} else {
-		if (x == Scenery::kLayerPosition && y == Scenery::kLayerPosition && anim.animation < Scenery::kMaxAnims &&
-		    anim.layer < scenery.getAnimLayersCount(anim.animation)) {
-			const Scenery::AnimLayer &layer = *scenery.getAnimLayer(anim.animation, anim.layer);
-			x = layer.posX;
-			y = layer.posY;
-		}
-		scenery.updateAnimLayer(state, 0, anim.animation, 0, (int16)x, (int16)y, 0);
-	}
-	*obj->screenX = x;
-	*obj->screenY = y;
-}
-
 void Inter_v2::o2_setRenderFlags() {
 	Draw &draw = *_vm->_draw;
 	const uint16 flags = (uint16)fetchValue();

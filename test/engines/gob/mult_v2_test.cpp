@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/gob/detection.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -19,19 +20,26 @@
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/video.h"
+#include "common/config-manager.h"
+#include "sound/mixer.h"
 #include "test/engines/gob/imd_writer.h"
 #include "test/engines/gob/mult_writer.h"
+#include "test/engines/gob/program_fixture.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/scenery_writer.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sound_writer.h"
 #include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
 
 #include <string.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -348,6 +356,18 @@ TEST_F(GobMultV2Test, APlayedMultAnimatesOverTheWholeSurface) {
 	ASSERT_NE(nullptr, clean);
 	EXPECT_EQ(400, clean->_width);
 	mult().freeMultKeys();
+}
+
+TEST_F(GobMultV2Test, AMovedObjectIsWipedWhereItWas) {
+	load({ block({ drawOp(16, { animDescription(0, kPictures, kAnim) }), initObjects(1) }) }, {});
+	runBlock(0);
+	show(0, 100, 50);
+	mult().animate();
+	EXPECT_EQ(1, at(100, 50));
+	inter().writeVariable(kObjectX, 200);
+	mult().animate();
+	EXPECT_EQ(kClean, at(100, 50));
+	EXPECT_EQ(1, at(200, 50));
 }
 
 TEST_F(GobMultV2Test, HiddenObjectsStayAsTheyAreAndGoblinsStandInFrontOfHigherFeet) {
@@ -669,6 +689,89 @@ TEST_F(GobMultV2Test, StopSoundAndTheVideoSurfaceOpcodes) {
 	runBlock(2);
 	EXPECT_EQ(21, _rig.engine->_imdPlayer->_targetSlot);
 	EXPECT_EQ(33, at(10, 10));
+}
+
+// A version-2 game through the plugin: its first script loads a mult with
+// a video section, starts a channel over its video key and plays it.
+TEST(GobMultV2GameTest, AMultOfTheLaterGamesPlaysItsVideoAndObjectsOnTheScreen) {
+	enum { kPalette, kSprite, kPieces, kStaticRes, kBackgroundRes, kAnimRes };
+	TestSystem system(320, 200);
+	std::unique_ptr<Audio::Mixer> mixer(new Audio::Mixer());
+	system.setMixer(mixer.get());
+	TempGameDir dir("gob");
+	Bytes sprite(8 * 4);
+	for (size_t i = 0; i < sprite.size(); i++)
+		sprite[i] = (byte)(40 + i);
+	AnimLayerDecl layer;
+	layer.deltaX = 20;  // moved after each cycle of its two frames
+	layer.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } } };
+	TotFile intro;
+	intro.version = '3';
+	intro.resources = {
+		{ rampPalette(), 0, 0 },
+		{ rawSprite(sprite), 8, 4 },
+		{ pieceTable({ { 0, 7, 0, 3 } }) },
+		{ staticResource({ { { 1, 0, 0, 250, 150, 0 } } }) },
+		{ rawSprite(Bytes(32 * 16, 7)), 32, 16 },
+		{ animResource({ layer }) },
+	};
+	const std::vector<PictureDecl> pictures = { { kPieces, 8, 4, kSprite } };
+	intro.script = block({
+		cmd(1, 3, { u8(0x80 | 53), w16(kPalette) }),
+		drawOp(0, { w16((int16)(0x8000 | 30000)), u8(0), staticDescription(0, { kBackgroundRes }, pictures, kStaticRes),
+		            animDescription(0, pictures, kAnimRes), multVideoScript({}, { "movie.imd" }) }),
+		// Channel 1 of data slot 0; its column 1 drives no object.
+		drawOp(0x13, { val(0x80), val(1024), val(-1), val(-1), val(0) }),
+		cmd(0, 9, { var(57), expr({ imm(-1) }) }),
+		drawOp(0x01, { w16(0) }),
+		cmd(1, 4, { w16(100) }),
+	});
+	MultFile m = sceneMult();
+	m.imdSection = true;
+	// The static keys keep the mult going to frame 6; the channel's range
+	// would end at frame 10.
+	m.staticKeys = { { 0, 0 }, { 6, -1 } };
+	m.animKeys[0] = { { 1, 0, 100, 50, 0 } };
+	m.textKeys = { { 10, 0 } };
+	m.imdKeys[1] = { { 0, -2, 0, 0, 0x4000, -1, -1, 0, 0 } };
+	StkArchive stk;
+	stk.entries.push_back({ "intro.tot", writeTot(intro), false });
+	stk.entries.push_back({ "intro.ext", writeExt({ { writeMult(m) } }), false });
+	dir.writeFile("intro.stk", writeStk(stk));
+	dir.writeFile("movie.imd", fourFrameVideo());
+	resetEngineEnvironment(dir.path());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain("gobgame");
+	conf.setActiveDomain("gobgame");
+	conf.set("gameid", "gob", "gobgame");
+	conf.set("path", dir.path().c_str(), "gobgame");
+
+	GameDriver driver(system);
+	Gob::GobEngine *engine = static_cast<Gob::GobEngine *>(driver.start(Gob::registerPlugin, dir.path()));
+	ASSERT_NE(nullptr, engine) << driver.lastError();
+	driver.setQuitAction([engine] { engine->_quitRequested = true; });
+	std::vector<int> channelFrames;
+	driver.setEveryWait([&] {
+		if (engine->_global->_variables) {
+			const int f = (int32)engine->_inter->variable(22);
+			if (engine->_mult->_curData && (channelFrames.empty() || channelFrames.back() != f))
+				channelFrames.push_back(f);
+		}
+	});
+	const GameDriver::Result r = driver.play({}, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(std::vector<int>({ 0, 1, 2, 3, 4, 5, 6 }), channelFrames);
+	EXPECT_EQ(7, system.screenPixel(5, 5));       // the static's background
+	EXPECT_EQ(40, system.screenPixel(250, 150));  // and its plane
+	// Video frame 6 of a range of 4 round again: frame 2.
+	EXPECT_EQ(kVideoColour + 2, system.screenPixel(201, 101));
+	// Object 0 from frame 1, moved by 20 after each cycle, last drawn at
+	// frame 6 at x 140 and wiped where it was.
+	EXPECT_EQ(40 + 9, system.screenPixel(141, 51));
+	EXPECT_EQ(system.screenPixel(300, 100), system.screenPixel(101, 51));
+	EXPECT_EQ(system.screenPixel(300, 100), system.screenPixel(121, 51));
+	driver.endEngine();
+	system.setMixer(nullptr);
 }
 
 } // End of anonymous namespace

@@ -683,12 +683,46 @@ TEST_F(GobMultV2Test, StopSoundAndTheVideoSurfaceOpcodes) {
 	EXPECT_FALSE(snd._sampleActive);
 
 	// Outside the wide mode the videos stay on the back surface, which
-	// the front's picture then replaces.
+	// the front's picture then replaces; in it they go to the front, which
+	// the back's picture replaces afterwards.
+	struct Case {
+		int16 mode;
+		byte pixelAfter;  // of the back surface
+		byte frontAfter;
+	} cases[] = { { 0x13, 33, 33 }, { 0x14, 44, 44 } };
 	Gob::SurfaceDesc *front = draw()._frontSurface;
-	_rig.engine->_video->fillRect(front, 0, 0, 319, 199, 33);
-	runBlock(2);
-	EXPECT_EQ(21, _rig.engine->_imdPlayer->_targetSlot);
-	EXPECT_EQ(33, at(10, 10));
+	Gob::ImdPlayer &player = *_rig.engine->_imdPlayer;
+	for (const Case &c : cases) {
+		_rig.engine->_global->_videoMode = c.mode;
+		_rig.engine->_video->fillRect(front, 0, 0, 319, 199, 33);
+		clearBack(44);
+		player._frontPixels = nullptr;
+		runBlock(2);
+		_rig.engine->_global->_videoMode = 0x13;
+		EXPECT_EQ(Gob::Draw::kBackSurface, player._targetSlot) << c.mode;
+		EXPECT_EQ(c.mode == 0x14 ? front->_vidMem : nullptr, player._frontPixels) << c.mode;
+		EXPECT_EQ(c.pixelAfter, at(10, 10)) << c.mode;
+		EXPECT_EQ(c.frontAfter, front->_vidMem[10 * front->_width + 10]) << c.mode;
+	}
+	player._frontPixels = nullptr;
+}
+
+TEST_F(GobMultV2Test, NewObjectsStartOnTheFirstCellWithTheirDataUntagged) {
+	load({ block({ initObjects(2) }), block({ initObjects(2) }) }, {});
+	memset(&_rig.variableSizes[4 * kObjectVars], 1, 80);
+	runBlock(0);
+	for (int i = 0; i < 2; i++) {
+		EXPECT_EQ(1, object(i).cellX) << i;
+		EXPECT_EQ(1, object(i).cellY) << i;
+		EXPECT_EQ(1, anim(i).still) << i;
+	}
+	EXPECT_EQ(Bytes(80, 0), Bytes(&_rig.variableSizes[4 * kObjectVars], &_rig.variableSizes[4 * kObjectVars] + 80));
+	// The same count keeps the objects as they are.
+	object(1).cellX = 7;
+	memset(&_rig.variableSizes[4 * kObjectVars], 1, 80);
+	runBlock(1);
+	EXPECT_EQ(7, object(1).cellX);
+	EXPECT_EQ(1, _rig.variableSizes[4 * kObjectVars]);
 }
 
 // A version-2 game through the plugin: its first script loads a mult with

@@ -15,6 +15,7 @@
 #include "engines/gob/imd.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/map.h"
+#include "engines/gob/music.h"
 #include "engines/gob/mult.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
@@ -22,6 +23,7 @@
 #include "engines/gob/video.h"
 #include "common/config-manager.h"
 #include "sound/mixer.h"
+#include "test/engines/gob/adl_writer.h"
 #include "test/engines/gob/imd_writer.h"
 #include "test/engines/gob/mult_writer.h"
 #include "test/engines/gob/program_fixture.h"
@@ -681,6 +683,22 @@ TEST_F(GobMultV2Test, StopSoundAndTheVideoSurfaceOpcodes) {
 	ASSERT_TRUE(snd._sampleActive);
 	runBlock(1);
 	EXPECT_FALSE(snd._sampleActive);
+	// A negative argument stops the music instead.
+	if (!_rig.engine->_adlib)
+		_rig.engine->_adlib = new Gob::Adlib(_rig.engine.get());
+	Gob::Adlib *adlib = _rig.engine->_adlib;
+	AdlMusic music;
+	music.instruments.push_back(audibleInstrument());
+	music.events = { 0x00, 0x90, 0x3C, 0x80, 0x10, 0xFF };
+	Bytes adl = writeAdl(music);
+	adlib->loadData(adl.data(), (uint32)adl.size());
+	adlib->startMusic();
+	ASSERT_TRUE(adlib->isPlaying());
+	load({ block({ cmd(3, 9, { val(-1) }) }) }, {});
+	runBlock(0);
+	EXPECT_FALSE(adlib->isPlaying());
+	adlib->unloadMusic();
+	load({ block({}), block({}), block({ drawOp(0x87), drawOp(0x88) }) }, {});
 
 	// Outside the wide mode the videos stay on the back surface, which
 	// the front's picture then replaces; in it they go to the front, which

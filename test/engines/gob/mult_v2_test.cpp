@@ -531,7 +531,7 @@ TEST_F(GobMultV2Test, GoblinObjectsArePlacedByTheirStateInTheirCell) {
 			EXPECT_EQ(0xFF, a.nextState);
 			EXPECT_EQ(3, object(c.index).goalX);
 		}
-		EXPECT_EQ(c.state == 9, w.find("goblin object 1 has no state 9") != std::string::npos) << w;
+		EXPECT_EQ(c.state == 9, w.find("goblin 1 has no state 9") != std::string::npos) << w;
 	}
 }
 

@@ -5,6 +5,7 @@
 #include "common/types.h"
 #include "engines/gob/sound.h"
 
+#include <functional>
 #include <string.h>
 
 namespace Gob {
@@ -288,6 +289,15 @@ protected:
 	};
 	SavedHover _savedHovers[kAreaStackDepth];
 
+	// Runs a handler block of an area or a collision block; what it pushes
+	// it pops.
+	void runBlockHandler(uint16 offset);
+	// After a handler: the later versions work out the rectangles that
+	// their scripts give as expressions again.
+	virtual void refreshCollisionRects() {}
+	// Whether an area is one the running collision block declared.
+	bool inBlockGroup(const Collision &area) const;
+
 	// The frame of a play: the caller's script pointer, name, loop and
 	// capture counters are kept around playChain.
 	void playInFrame(int16 skipPlay);
@@ -314,16 +324,22 @@ private:
 	bool isField(int i) const;
 	void drawField(int16 x, int16 y, int16 width, int16 height, int16 bgColor, int16 textColor, const char *text,
 	               int16 font);
+	// Where a field's text row lies below its top.
+	int16 textRowOffset(int16 font, int16 height) const;
+	void printFieldText(int16 x, int16 y, int16 textColor, const char *text, int16 font);
 	// Answers and numbers of the block's fields into variables 17 onwards.
 	void checkFields(const FieldDesc *descs, int16 count);
 	// Runs the block at offset of the TOT (0: none) and comes back.
 	void runHandler(uint16 offset);
 	// Runs the enter or leave handler of area index.
 	void runAreaHandler(int16 index, bool enter);
-	// Runs a block handler of a collision block; what it pushes it pops.
-	void runBlockHandler(uint16 offset);
 	// The index of the n-th (from 1) area of the running block's group.
 	int16 nthBlockArea(int16 n, bool toFirstFree) const;
+	// The first area of the running block that passes test, or -1; the
+	// later versions look up to the first free record.
+	int16 firstBlockAreaWith(const std::function<bool(const Collision &)> &test) const;
+	// Areas first..last lose their disabled bit and run block both ways.
+	void enableAreas(uint16 first, uint16 last, uint16 block);
 	void storeMouseState();
 
 	// One TOT of the chain: loads it, runs its script and frees it again;
@@ -350,6 +366,7 @@ protected:
 	bool checksResourceTableSize() const override { return true; }
 	bool laterAreaRules() const override { return true; }
 	void playChain(int16 skipPlay, int16 *callerCaptures) override;
+	void refreshCollisionRects() override;
 
 private:
 	// One TOT of the chain; true when the script named the next one.

@@ -9,6 +9,7 @@
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
 
+#include <functional>
 #include <string.h>
 
 namespace Gob {
@@ -35,6 +36,9 @@ enum {
 	kKindMask = 0x0F,
 	kButtonShift = 4,
 	kAnyButton = 2,
+	// A mouse mode bit of the later versions: a click on nothing ends the
+	// wait at once.
+	kReturnOnMiss = 4,
 	kPollMillis = 10,
 	kHeaderSize = 8,
 	kSecondMillis = 1000,
@@ -42,7 +46,18 @@ enum {
 	kMinHandlerLimit = 2,
 	// A block's count byte reaches 255.
 	kMaxDeclarations = 256,
-	kEnterKey = 0x1C0D
+	kEnterKey = 0x1C0D,
+	kGroupMaskV2 = 0xF000,
+	// The disabled forms of the reported areas, which the later versions'
+	// declarations 11 and 12 enable again.
+	kDisabledHighFirst = 0xE000,
+	kDisabledHighLast = 0xEFFF,
+	kDisabledLowFirst = 0xD000,
+	kDisabledLowLast = 0xDFFF,
+	// Draw's flag that moves the later versions' areas with the back
+	// surface's offset.
+	kRectsOnBackOffset = 0x08,
+	kVarCurrentField = 55
 };
 
 // The kinds of a declaration (its command byte without the flag bits).
@@ -53,6 +68,8 @@ enum DeclarationKind {
 	kDeclFirstField = 3,
 	kDeclLastField = 10,
 	kDeclClickStop = 20,
+	kDeclEnableHigh = 11,
+	kDeclEnableLow = 12,
 	kDeclClickEnter = 21
 };
 
@@ -240,7 +257,7 @@ void Game_v1::runHandler(uint16 offset) {
 }
 
 void Game_v1::runAreaHandler(int16 index, bool enter) {
-	if (!_areas || index < 0 || index >= kCollisionCount)
+	if (!_areas || index < 0 || index >= areaCount())
 		return;
 	const Collision &area = _areas[index];
 	// The later versions tell the script which of these areas the mouse
@@ -250,7 +267,11 @@ void Game_v1::runAreaHandler(int16 index, bool enter) {
 		const int32 number = id & 0xFFF;
 		_vm->_inter->writeVariable(kVarReportedArea, (uint32)(enter ? -number : number));
 	}
-	runHandler(enter ? area.funcEnter : area.funcLeave);
+	const uint16 block = enter ? area.funcEnter : area.funcLeave;
+	if (laterAreaRules())
+		runBlockHandler(block);
+	else
+		runHandler(block);
 }
 
 void Game_v1::runBlockHandler(uint16 offset) {
@@ -260,6 +281,7 @@ void Game_v1::runBlockHandler(uint16 offset) {
 	if (_areaStackDepth != depth)
 		popCollision();
 	_pushFromHandler = 0;
+	refreshCollisionRects();
 }
 
 int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId, int16 *pResIndex) {
@@ -275,6 +297,10 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 	if (!_areas)
 		return 0;
 
+	const bool later = laterAreaRules();
+	if (later) {
+		_scrollActive = handleMouse != 0;
+	}
 	if (deltaTime >= -1) {
 		_hoverKey = 0;
 		_hoverId = 0;
@@ -289,6 +315,14 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 	if (handleMouse)
 		draw.animateCursor(-1);
 	const uint32 start = util.getTime();
+	// The later versions test only bit 0 for the cursor and the release.
+	const bool cursorMode = later ? (handleMouse & 1) != 0 : handleMouse == 1;
+	// A wait of -1 ends at once in version 1; the later versions read the
+	// input and take it as a limit of 1 ms.
+	auto timeIsUp = [&] {
+		return deltaTime < 0 &&
+		       ((!later && deltaTime == -1) || util.getTime() - start > (uint32)(-(int32)deltaTime));
+	};
 
 	while (!inter._endOfScript && !_vm->_quitRequested) {
 		if (!draw._nothingInvalid) {
@@ -296,8 +330,10 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 				draw.animateCursor(-1);
 			else
 				draw.blitInvalidatedRects();
+			if (later)
+				_vm->_video->waitRetrace(true);
 		}
-		if (deltaTime < 0 && (deltaTime == -1 || util.getTime() - start > (uint32)(-(int32)deltaTime))) {
+		if (!later && timeIsUp()) {
 			*pResId = 0;
 			*pResIndex = 0;
 			return 0;
@@ -309,7 +345,7 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 			key = kClickKey;
 		}
 		if (key != 0) {
-			if (handleMouse == 1)
+			if (cursorMode)
 				draw.blitCursor();
 			*pResId = 0;
 			*pResIndex = 0;
@@ -335,24 +371,31 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 					}
 				}
 			} else {
-				draw.animateCursor(2);
+				if (!later)
+					draw.animateCursor(2);
 				if (deltaTime <= 0) {
-					if (handleMouse == 1)
+					if (cursorMode)
 						util.waitMouseRelease(1);
 				} else {
+					if (later)
+						draw.animateCursor(2);
 					util.delay(deltaTime);
 				}
 				draw.animateCursor(-1);
 				*pResId = 0;
 				const int16 picked = findCollisionAtMouse(0, pResId, pResIndex);
 				if (picked != 0 || *pResId != 0) {
-					if (handleMouse == 1 && (deltaTime <= 0 || _buttonState == 0))
+					if (cursorMode && (deltaTime <= 0 || _buttonState == 0))
 						draw.blitCursor();
-					if (_hoverKey)
+					// The later versions leave the hovered area only for
+					// another one.
+					if (_hoverKey && (!later || _hoverKey != picked))
 						runAreaHandler(_hoverIndex, false);
 					_hoverKey = 0;
 					return picked;
 				}
+				if (later && (handleMouse & kReturnOnMiss))
+					return 0;
 				if (_hoverKey)
 					runAreaHandler(_hoverIndex, false);
 				_hoverKey = findCollisionAtMouse(1, &_hoverId, &_hoverIndex);
@@ -361,6 +404,11 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 			}
 		}
 
+		if (later && _buttonState == 0 && timeIsUp()) {
+			*pResId = 0;
+			*pResIndex = 0;
+			return 0;
+		}
 		if (handleMouse)
 			draw.animateCursor(-1);
 		util.delay(kPollMillis);
@@ -370,14 +418,35 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 	return 0;
 }
 
+bool Game_v1::inBlockGroup(const Collision &area) const {
+	// The later versions keep 0x9000 up for areas of their own.
+	return laterAreaRules() ? ((uint16)area.id & kGroupMaskV2) == kBlockGroup : (area.id & kBlockGroup) != 0;
+}
+
 int16 Game_v1::nthBlockArea(int16 n, bool toFirstFree) const {
 	int16 seen = 0;
-	for (int16 i = 0; i < kCollisionCount; i++) {
+	for (int16 i = 0; i < areaCount(); i++) {
 		if (toFirstFree && _areas[i].left == -1)
 			break;
-		if (_areas[i].left == -1 || !(_areas[i].id & kBlockGroup))
+		if (_areas[i].left == -1 || !inBlockGroup(_areas[i]))
 			continue;
 		if (++seen == n)
+			return i;
+	}
+	return -1;
+}
+
+int16 Game_v1::firstBlockAreaWith(const std::function<bool(const Collision &)> &test) const {
+	const bool later = laterAreaRules();
+	for (int16 i = 0; i < areaCount(); i++) {
+		const Collision &area = _areas[i];
+		if (area.left == -1) {
+			if (later)
+				break;
+			continue;
+		}
+		const bool group = later ? ((uint16)area.id & 0xC000) == kBlockGroup : (area.id & kBlockGroup) != 0;
+		if (group && test(area))
 			return i;
 	}
 	return -1;
@@ -391,17 +460,32 @@ void Game_v1::storeMouseState() {
 	inter.writeVariable(kVarMouseButtons, (uint32)(int32)_buttonState);
 }
 
+void Game_v1::enableAreas(uint16 first, uint16 last, uint16 block) {
+	for (int16 i = 0; i < areaCount(); i++) {
+		Collision &area = _areas[i];
+		if (area.left == -1 || (uint16)area.id < first || (uint16)area.id > last)
+			continue;
+		area.id &= ~kDisabled;
+		area.funcEnter = area.funcLeave = block;
+	}
+}
+
 void Game_v1::collisionsBlock() {
 	Global &global = *_vm->_global;
 	Inter &inter = *_vm->_inter;
 	Parse &parse = *_vm->_parse;
 	Util &util = *_vm->_util;
+	Draw &draw = *_vm->_draw;
 	if (!_areas || !_totData) {
 		global._scriptPtr = 0;
 		return;
 	}
-	if (_pushFromHandler)
-		pushCollisions(1);
+	const bool later = laterAreaRules();
+	if (_pushFromHandler) {
+		pushCollisions(later ? 0 : 1);
+		if (later)
+			_pushFromHandler = 0;
+	}
 
 	const byte *header = global._scriptPtr;
 	if (_totData + _totSize - header < kHeaderSize) {
@@ -424,6 +508,15 @@ void Game_v1::collisionsBlock() {
 	FieldDesc fields[kMaxFields];
 	int16 fieldCount = 0, currentField = 0, stopNumber = -1;
 	bool hasFields = false;
+	// The value a chosen area gives the script: its declaration's, or in
+	// the later versions the low bits of an id from outside the block.
+	auto valueOf = [&](const Collision &area) -> int32 {
+		if (later && !inBlockGroup(area))
+			return area.id & 0xFFF;
+		const int16 n = area.id & 0x7FFF;
+		return n < kMaxDeclarations ? values[n] : 0;
+	};
+	auto offsetOf = [&](const byte *p) { return (uint16)(p - _totData); };
 
 	for (int16 n = 0; n < count; n++) {
 		byte command = inter.fetchScriptByte();
@@ -433,7 +526,9 @@ void Game_v1::collisionsBlock() {
 			command &= ~kDeclHighFlags;
 		}
 		int16 left, top, width, height;
+		uint16 funcRect = 0;
 		if (command & kDeclExpressions) {
+			funcRect = offsetOf(global._scriptPtr);
 			left = parse.parseValExpr();
 			top = parse.parseValExpr();
 			width = parse.parseValExpr();
@@ -446,17 +541,23 @@ void Game_v1::collisionsBlock() {
 		}
 		const int16 kind = command & 0x7F;
 		debugChannel(1, kDebugCollisions, "collisionsBlock(%d)", kind);
+		if (later && (draw._drawFlags & kRectsOnBackOffset) && left != -1) {
+			left += draw._backOffsetX;
+			top += draw._backOffsetY;
+		}
 		const int16 right = left + width - 1, bottom = top + height - 1;
 		const int16 id = (int16)(kBlockGroup + n);
+		int16 added = -1;
 
 		if (kind == kDeclHover) {
 			for (int i = 0; i < 6; i++)
 				inter.fetchScriptByte();
-			const uint16 enter = (uint16)(global._scriptPtr - _totData);
+			const uint16 enter = offsetOf(global._scriptPtr);
 			global._scriptPtr = inter.blockEnd(global._scriptPtr);
-			const uint16 leave = (uint16)(global._scriptPtr - _totData);
+			const uint16 leave = offsetOf(global._scriptPtr);
 			global._scriptPtr = inter.blockEnd(global._scriptPtr);
-			addNewCollision(id, left, top, right, bottom, highFlags, (int16)(kBlockKeyBase + n), enter, leave);
+			added = addNewCollision(id, left, top, right, bottom, highFlags, (int16)(kBlockKeyBase + n), enter,
+			                        leave);
 		} else if (kind == kDeclHoverClick || kind == kDeclClick || kind == kDeclClickStop ||
 		           kind == kDeclClickEnter) {
 			int16 key = inter.readInt16();
@@ -464,11 +565,11 @@ void Game_v1::collisionsBlock() {
 			const int16 buttons = (inter.readInt16() & 3) << kButtonShift;
 			uint16 enter = 0, leave = 0;
 			if (kind == kDeclHoverClick || kind == kDeclClickEnter) {
-				enter = (uint16)(global._scriptPtr - _totData);
+				enter = offsetOf(global._scriptPtr);
 				global._scriptPtr = inter.blockEnd(global._scriptPtr);
 			}
 			if (kind != kDeclClickEnter) {
-				leave = (uint16)(global._scriptPtr - _totData);
+				leave = offsetOf(global._scriptPtr);
 				global._scriptPtr = inter.blockEnd(global._scriptPtr);
 			}
 			if (kind == kDeclHoverClick && key == 0)
@@ -476,7 +577,7 @@ void Game_v1::collisionsBlock() {
 			if (kind == kDeclClickStop)
 				stopNumber = n;
 			const int16 flags = highFlags + buttons + (kind == kDeclHoverClick ? 1 : 2);
-			addNewCollision(id, left, top, right, bottom, flags, key, enter, leave);
+			added = addNewCollision(id, left, top, right, bottom, flags, key, enter, leave);
 		} else if (kind >= kDeclFirstField && kind <= kDeclLastField) {
 			hasFields = true;
 			util.clearKeyBuf();
@@ -487,18 +588,19 @@ void Game_v1::collisionsBlock() {
 			desc.textColor = inter.fetchScriptByte();
 			desc.answers = 0;
 			if (kind >= kFieldAnswersFirst && kind <= kFieldAnswersLast) {
-				// The list's length counts from its own length word.
+				// Version 1 counts the list's length from its own length
+				// word, the later versions after it.
 				const byte *list = global._scriptPtr;
-				const uint16 length = (uint16)inter.readInt16();
-				desc.answers = (uint32)(global._scriptPtr - _totData);
+				const uint32 length = (uint16)inter.readInt16() + (later ? 2 : 0);
+				desc.answers = offsetOf(global._scriptPtr);
 				global._scriptPtr = (uint32)(_totData + _totSize - list) > length ? list + length : _totData + _totSize;
 			}
 			uint16 leave = 0;
 			if (!(kind & 1)) {
-				leave = (uint16)(global._scriptPtr - _totData);
+				leave = offsetOf(global._scriptPtr);
 				global._scriptPtr = inter.blockEnd(global._scriptPtr);
 			}
-			const Font *font = desc.font >= 0 && desc.font < Draw::kFontCount ? _vm->_draw->_fonts[desc.font] : 0;
+			const Font *font = desc.font >= 0 && desc.font < Draw::kFontCount ? draw._fonts[desc.font] : 0;
 			if (left == -1)
 				continue;
 			if (fieldCount >= kMaxFields) {
@@ -508,7 +610,18 @@ void Game_v1::collisionsBlock() {
 			const int16 fieldRight = left + width * (font ? font->glyphWidth : 0) - 1;
 			fields[fieldCount++] = desc;
 			addNewCollision(id, left, top, fieldRight, bottom, kind, textVar, 0, leave);
+		} else if (later && (kind == kDeclEnableHigh || kind == kDeclEnableLow)) {
+			for (int i = 0; i < 6; i++)
+				inter.fetchScriptByte();
+			const uint16 block = offsetOf(global._scriptPtr);
+			global._scriptPtr = inter.blockEnd(global._scriptPtr);
+			if (kind == kDeclEnableHigh)
+				enableAreas(kDisabledHighFirst, kDisabledHighLast, block);
+			else
+				enableAreas(kDisabledLowFirst, kDisabledLowLast, block);
 		}
+		if (later && added >= 0)
+			_areas[added].funcRect = funcRect;
 	}
 
 	_mouseToggled = 0;
@@ -522,20 +635,19 @@ void Game_v1::collisionsBlock() {
 		if (hasFields) {
 			key = fieldCount ? editInputAreas(timeLimit, fieldCount, &currentField, fields, &_clickedId, &_clickedIndex)
 				: checkCollisions(_mouseMode, -timeLimit, &_clickedId, &_clickedIndex);
+			if (later)
+				inter.writeVariable(kVarCurrentField, (uint32)(int32)currentField);
 			if (key == kEnterKey) {
 				// Enter picks the first field with a second block.
-				for (int16 i = 0; i < kCollisionCount; i++) {
-					const Collision &area = _areas[i];
+				const int16 i = firstBlockAreaWith([](const Collision &area) {
 					const int16 kind = area.flags & 0x0F;
-					if (area.left == -1 || !(area.id & kBlockGroup) || kind < kDeclFirstField || (kind & 1))
-						continue;
-					_clickedId = area.id;
+					return kind >= kDeclFirstField && !(kind & 1);
+				});
+				if (i >= 0) {
+					_clickedId = _areas[i].id;
 					_clickedIndex = i;
-					stopNumber = area.id & 0x7FFF;
-					break;
-				}
-				if (_clickedId != 0) {
-					chosen = _clickedIndex;
+					stopNumber = _areas[i].id & 0x7FFF;
+					chosen = i;
 					break;
 				}
 			}
@@ -546,24 +658,21 @@ void Game_v1::collisionsBlock() {
 			break;
 
 		if (_clickedId == 0 && key != 0) {
-			for (int pass = 0; pass < 2 && _clickedId == 0; pass++)
-				for (int16 i = 0; i < kCollisionCount; i++) {
-					const Collision &area = _areas[i];
-					if (area.left == -1 || !(area.id & kBlockGroup))
-						continue;
-					const bool match = pass == 0 ? area.key == key || area.key == kAnyKey
-						: ((area.key & 0xFF00) == 0 && area.key != 0 &&
-						   (toUpperKey(area.key) == toUpperKey(key) || area.key == kAnyKey));
-					if (match) {
-						_clickedId = area.id;
-						_clickedIndex = i;
-						break;
-					}
-				}
-			if (_clickedId == 0)
+			int16 i = firstBlockAreaWith(
+			    [key](const Collision &area) { return area.key == key || area.key == kAnyKey; });
+			if (i < 0)
+				i = firstBlockAreaWith([key](const Collision &area) {
+					return (area.key & 0xFF00) == 0 && area.key != 0 &&
+					       (toUpperKey(area.key) == toUpperKey(key) || area.key == kAnyKey);
+				});
+			if (i < 0)
 				continue;
+			_clickedId = _areas[i].id;
+			_clickedIndex = i;
 		} else if (_clickedId == 0) {
-			if (timeLimit == 0 || inter.variable(kVarAreaValue) != 0) {
+			if (later && timeLimit == 0)
+				continue;
+			if (!later && (timeLimit == 0 || inter.variable(kVarAreaValue) != 0)) {
 				const int16 index = pickWhenIdle ? nthBlockArea(pickWhenIdle, false) : -1;
 				if (index < 0)
 					continue;
@@ -575,6 +684,12 @@ void Game_v1::collisionsBlock() {
 					continue;
 				_clickedId = _areas[index].id;
 				_clickedIndex = index;
+				if (later && pickAtTimeOut == 0 && _hoverKey != 0) {
+					// The area under the mouse is left.
+					if (_hoverIndex >= 0 && _hoverIndex < areaCount() && _areas[_hoverIndex].funcLeave)
+						runBlockHandler(_areas[_hoverIndex].funcLeave);
+					_hoverKey = 0;
+				}
 			} else {
 				const int16 index = nthBlockArea(pickWithHandler, true);
 				if (index < 0)
@@ -582,21 +697,31 @@ void Game_v1::collisionsBlock() {
 				_clickedId = _areas[index].id;
 				_clickedIndex = index;
 				storeMouseState();
-				const int16 n = _areas[index].id & 0x7FFF;
-				inter.writeVariable(kVarAreaValue, (uint32)(int32)(n < kMaxDeclarations ? values[n] : 0));
-				const uint32 before = util.getTime();
-				runBlockHandler(_areas[index].funcLeave);
-				const uint32 took = util.getTime() - before;
-				timeLimit = (int16)MAX<int32>((int32)timeLimit - (int32)took, kMinHandlerLimit);
-				if (inter.variable(kVarAreaValue) == 0) {
-					_clickedId = 0;
-					continue;
+				if (!later || inter.variable(kVarAreaValue) == 0) {
+					inter.writeVariable(kVarAreaValue, (uint32)valueOf(_areas[index]));
+					const uint32 before = util.getTime();
+					const int16 clickedId = _clickedId, clickedIndex = _clickedIndex;
+					runBlockHandler(_areas[index].funcLeave);
+					if (later) {
+						_clickedId = clickedId;
+						_clickedIndex = clickedIndex;
+						inter.animPalette();
+					}
+					const int32 took = (int32)(util.getTime() - before);
+					int32 limit = MAX<int32>((int32)timeLimit - took, kMinHandlerLimit);
+					if (later)
+						limit = MIN<int32>(limit, timeLimit);
+					timeLimit = (int16)limit;
+					if (inter.variable(kVarAreaValue) == 0) {
+						_clickedId = 0;
+						continue;
+					}
 				}
 			}
 		}
 
 		chosen = _clickedIndex;
-		if (chosen < 0 || chosen >= kCollisionCount) {
+		if (chosen < 0 || chosen >= areaCount()) {
 			chosen = -1;
 			continue;
 		}
@@ -604,27 +729,31 @@ void Game_v1::collisionsBlock() {
 		if (area.funcLeave != 0)
 			break;
 		storeMouseState();
-		const int16 n = area.id & 0x7FFF;
-		inter.writeVariable(kVarAreaValue, (uint32)(int32)(n < kMaxDeclarations ? values[n] : 0));
+		inter.writeVariable(kVarAreaValue, (uint32)valueOf(area));
 		runBlockHandler(area.funcEnter);
 		inter.writeVariable(kVarAreaValue, 0);
 		_clickedId = 0;
 		chosen = -1;
 	}
 
-	if (chosen >= 0 && (_clickedId & 0x7FFF) == stopNumber)
+	if (chosen >= 0 && (_clickedId & (later ? 0xFFF : 0x7FFF)) == stopNumber)
 		checkFields(fields, fieldCount);
+	if (later && _mouseMode == 1)
+		draw.blitCursor();
 	const byte *next = 0;
 	if (!inter._endOfScript && chosen >= 0) {
 		storeMouseState();
-		const int16 n = _areas[chosen].id & 0x7FFF;
 		if (inter.variable(kVarAreaValue) == 0)
-			inter.writeVariable(kVarAreaValue, (uint32)(int32)(n < kMaxDeclarations ? values[n] : 0));
+			inter.writeVariable(kVarAreaValue, (uint32)valueOf(_areas[chosen]));
 		const uint16 leave = _areas[chosen].funcLeave;
 		next = leave < _totSize ? _totData + leave : 0;
 	}
 	for (int16 n = 0; n < count; n++)
 		removeCollision((int16)(kBlockGroup + n));
+	if (later)
+		for (int16 i = 0; i < areaCount(); i++)
+			if (_areas[i].left != -1 && (uint16)_areas[i].id >= kReportedFirst && (uint16)_areas[i].id <= kReportedLast)
+				_areas[i].id |= kDisabled;
 	global._scriptPtr = next;
 }
 

@@ -1,3 +1,4 @@
+#include "common/codes.h"
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/gob/draw.h"
@@ -39,9 +40,16 @@ enum {
 	kFieldNumericFirst = 9,
 	kKindMask = 0x0F,
 	kBlockGroup = 0x8000,
+	kGroupBits = 0xC000,
+	// The later versions draw without the back surface's offsets, every
+	// character as wide as the font's cell, and unscaled.
+	kOpNoOffsets = 0x10,
+	kFieldScaleMode = 2,
+	kVarCursorPos = 56,
 	kVarFieldsResult = 17,
 	kVarFieldsLast = 56,
 	kBlinkMillis = 300,
+	kBlinkCycleMillis = 600,
 	kTextRowOffset = 8
 };
 
@@ -56,9 +64,12 @@ bool isFunctionKey(int16 key) {
 } // End of anonymous namespace
 
 bool Game_v1::isField(int i) const {
+	if (i >= areaCount())
+		return false;
 	const Collision &area = _areas[i];
 	const int16 kind = area.flags & kKindMask;
-	return area.left != -1 && (area.id & kBlockGroup) && kind >= kFieldFirst && kind <= kFieldLast;
+	const bool group = laterAreaRules() ? ((uint16)area.id & kGroupBits) == kBlockGroup : (area.id & kBlockGroup) != 0;
+	return area.left != -1 && group && kind >= kFieldFirst && kind <= kFieldLast;
 }
 
 void Game_v1::drawField(int16 x, int16 y, int16 width, int16 height, int16 bgColor, int16 textColor,
@@ -70,14 +81,43 @@ void Game_v1::drawField(int16 x, int16 y, int16 width, int16 height, int16 bgCol
 	draw._rectRight = width;
 	draw._rectBottom = height;
 	draw._bgColor = bgColor;
-	draw.spriteOperation(Draw::kOpFillRect);
+	const bool later = laterAreaRules();
+	const int16 ops = later ? (int16)kOpNoOffsets : (int16)0;
+	draw.spriteOperation(Draw::kOpFillRect | ops);
+	printFieldText(x, y + textRowOffset(font, height), textColor, text, font);
+}
+
+int16 Game_v1::textRowOffset(int16 fontIndex, int16 height) const {
+	const Draw &draw = *_vm->_draw;
+	const Font *font = fontIndex >= 0 && fontIndex < Draw::kFontCount ? draw._fonts[fontIndex] : 0;
+	const int16 rows = laterAreaRules() && font ? (int16)font->glyphHeight : (int16)kTextRowOffset;
+	return (height - rows) / 2;
+}
+
+void Game_v1::printFieldText(int16 x, int16 y, int16 textColor, const char *text, int16 fontIndex) {
+	Draw &draw = *_vm->_draw;
+	draw._destSprite = Draw::kBackSurface;
 	draw._fgColor = textColor;
 	draw._transparent = 1;
-	draw._curFont = font;
+	draw._curFont = fontIndex;
 	draw._text = text;
 	draw._destX = x;
-	draw._destY = y + (height - kTextRowOffset) / 2;
-	draw.spriteOperation(Draw::kOpPrintText);
+	draw._destY = y;
+	if (!laterAreaRules()) {
+		draw.spriteOperation(Draw::kOpPrintText);
+		draw._text = 0;
+		return;
+	}
+	Font *font = fontIndex >= 0 && fontIndex < Draw::kFontCount ? draw._fonts[fontIndex] : 0;
+	const byte *widths = font ? font->charWidths : 0;
+	const int16 scaleMode = draw._scaleMode;
+	if (font)
+		font->charWidths = 0;
+	draw._scaleMode = kFieldScaleMode;
+	draw.spriteOperation(Draw::kOpPrintText | kOpNoOffsets);
+	draw._scaleMode = scaleMode;
+	if (font)
+		font->charWidths = widths;
 	draw._text = 0;
 }
 
@@ -93,6 +133,7 @@ int16 Game_v1::inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgCo
 		*resId = 0;
 		return 0;
 	}
+	const bool later = laterAreaRules();
 	byte handleMouse = _mouseMode && (global._useMouse || _mouseToggled) ? 1 : 0;
 	char text[kFieldTextSize];
 	inter.readVarString(textOffset, text, sizeof(text));
@@ -110,6 +151,8 @@ int16 Game_v1::inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgCo
 		if (pos >= fits)
 			pos = fits - 1;
 		const char cursorChar[2] = { pos < (int16)strlen(shown) ? shown[pos] : ' ', 0 };
+		if (later && global._variables)
+			inter.writeVariable(kVarCursorPos, (uint32)(int32)pos);
 
 		int16 key = 0;
 		for (;;) {
@@ -117,12 +160,17 @@ int16 Game_v1::inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgCo
 			_vm->_video->fillRect(draw._backSurface, cursorX, y + height - 1, cursorX + font->glyphWidth - 1,
 			                      y + height - 1, textColor);
 			draw.invalidateRect(cursorX, y + height - 1, cursorX + font->glyphWidth - 1, y + height - 1);
+			key = 0;
 			if (firstCycle) {
-				checkCollisions(handleMouse, -1, resId, resIndex);
+				// The later versions take a key of this first look too.
+				const int16 first = checkCollisions(handleMouse, -1, resId, resIndex);
+				if (later)
+					key = first;
 				firstCycle = false;
 			}
-			key = checkCollisions(handleMouse, -kBlinkMillis, resId, resIndex);
-			if (*pTime > 0) {
+			if (key == 0)
+				key = checkCollisions(handleMouse, -kBlinkMillis, resId, resIndex);
+			if (!later && *pTime > 0) {
 				*pTime -= kBlinkMillis;
 				if (*pTime <= 1) {
 					*resId = 0;
@@ -136,20 +184,13 @@ int16 Game_v1::inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgCo
 			draw._rectRight = font->glyphWidth;
 			draw._rectBottom = 1;
 			draw._bgColor = bgColor;
-			draw.spriteOperation(Draw::kOpFillRect);
-			draw._destX = cursorX;
-			draw._destY = y + (height - kTextRowOffset) / 2;
-			draw._fgColor = textColor;
-			draw._transparent = 1;
-			draw._curFont = fontIndex;
-			draw._text = cursorChar;
-			draw.spriteOperation(Draw::kOpPrintText);
-			draw._text = 0;
+			draw.spriteOperation(Draw::kOpFillRect | (later ? (int16)kOpNoOffsets : (int16)0));
+			printFieldText(cursorX, y + textRowOffset(fontIndex, height), textColor, cursorChar, fontIndex);
 			if (key != 0 || *resId != 0)
 				break;
 
 			key = checkCollisions(handleMouse, -kBlinkMillis, resId, resIndex);
-			if (*pTime > 0) {
+			if (!later && *pTime > 0) {
 				*pTime -= kBlinkMillis;
 				if (*pTime <= 1) {
 					*resId = 0;
@@ -158,6 +199,14 @@ int16 Game_v1::inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgCo
 			}
 			if (key != 0 || *resId != 0 || inter._endOfScript || _vm->_quitRequested)
 				break;
+			// The later versions count the budget by whole blink cycles.
+			if (later && *pTime > 0) {
+				*pTime -= kBlinkCycleMillis;
+				if (*pTime <= 1) {
+					*resId = 0;
+					return 0;
+				}
+			}
 		}
 		if (*resId != 0 || inter._endOfScript || _vm->_quitRequested || key == 0)
 			return 0;
@@ -217,7 +266,7 @@ int16 Game_v1::inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgCo
 			continue;
 		if (length >= fits)
 			text[length - 1] = 0;
-		if (ch >= 'a' && ch <= 'z')
+		if (!later && ch >= 'a' && ch <= 'z')
 			ch = ch - 'a' + 'A';
 		const char typed[2] = { ch, 0 };
 		Util::insertStr(typed, text, pos);
@@ -318,6 +367,8 @@ void Game_v1::checkFields(const FieldDesc *descs, int16 count) {
 				if (*in != ' ')
 					*out++ = *in;
 			*out = 0;
+			if (laterAreaRules() && _vm->_language == Common::NL_NLD)
+				Util::replaceChar(text, '.', ',');
 			inter.writeVarString(area.key, text);
 			inter.writeVariable(kVarFieldsResult + k, 2);
 		} else if (kind >= kFieldFoldedFirst && kind <= kFieldExactLast) {

@@ -118,7 +118,7 @@ void createVersionComponents(GobEngine &vm, uint32 version, const char *target) 
 	case kFeaturesBargon:
 		vm._init = new Init_v2(&vm);
 		vm._video = new Video_v2(&vm);
-		vm._inter = new Inter_v2(&vm);
+		vm._inter = new Inter_Bargon(&vm);
 		vm._parse = new Parse_v2(&vm);
 		vm._mult = new Mult_v2(&vm);
 		vm._draw = new Draw_Bargon(&vm);
@@ -131,7 +131,7 @@ void createVersionComponents(GobEngine &vm, uint32 version, const char *target) 
 	case kFeatures_v3:
 		vm._init = new Init_v3(&vm);
 		vm._video = new Video_v2(&vm);
-		vm._inter = new Inter_v2(&vm);
+		vm._inter = new Inter_v3(&vm);
 		vm._parse = new Parse_v2(&vm);
 		vm._mult = new Mult_v2(&vm);
 		vm._draw = new Draw_v2(&vm);

@@ -186,6 +186,9 @@ public:
 	// Draw opcodes.
 	// The mult object of a script's index, or null with a warning.
 	Mult::MultObject *multObject(int16 index);
+	// The position and first animation data bytes o1_loadMultObject and
+	// o2_loadMultObject read; the object, null when there is none.
+	Mult::MultObject *loadMultObjectFields(int16 &index);
 	void o1_loadMult();
 	void o1_playMult();
 	void o1_freeMultKeys();
@@ -415,6 +418,7 @@ public:
 	void o2_setRenderFlags();
 	void o2_multSub();
 	void o2_initMult();
+	void o2_loadMultObject();
 	void o2_renderStatic();
 	void o2_loadCurLayer();
 	void o2_loadFontToSprite();
@@ -437,6 +441,7 @@ public:
 	void o2_getImdInfo();
 	void o2_setImdFrontSurf();
 	void o2_resetImdFrontSurf();
+	void o2_loadMultObject();
 	void o2_loadMapObjects();
 	void o2_freeGoblins();
 	void o2_moveGoblin();
@@ -467,6 +472,44 @@ private:
 	bool pushVars(const byte *values, const byte *tags, uint32 n);
 	// The save type a script's file name names; kSaveNone for data files.
 	int saveTypeOf(const char *name) const;
+};
+
+// The version-3 opcodes: version 2's, with the text item part and a
+// sprite copy that shows the front surface.
+class Inter_v3 : public Inter_v2 {
+public:
+	explicit Inter_v3(GobEngine *vm);
+	void setupOpcodes() override;
+
+	bool o3_getTotTextItemPart(FuncOpParams &params);
+	bool o3_copySprite(FuncOpParams &params);
+};
+
+// Bargon Attack: version 2's opcodes with the introduction's pieces in
+// place of the goblin opcodes.
+class Inter_Bargon : public Inter_v2 {
+public:
+	explicit Inter_Bargon(GobEngine *vm);
+	void setupOpcodes() override;
+	// Numbers without a handler skip their parameters and warn.
+	void executeGoblinOpcode(int i, GoblinOpParams &params) override;
+
+	void oBargon_intro0(GoblinOpParams &params);
+	void oBargon_intro1(GoblinOpParams &params);
+	void oBargon_intro2(GoblinOpParams &params);
+	void oBargon_intro3(GoblinOpParams &params);
+	void oBargon_intro4(GoblinOpParams &params);
+	void oBargon_intro5(GoblinOpParams &params);
+	void oBargon_intro6(GoblinOpParams &params);
+	void oBargon_intro7(GoblinOpParams &params);
+	void oBargon_intro8(GoblinOpParams &params);
+	void oBargon_intro9(GoblinOpParams &params);
+	void o_gobNOP(GoblinOpParams &params);
+
+private:
+	// The intro's Escape: the screen goes black and the script is told as
+	// by a skipped video.
+	void escapeIntro(int16 buttons);
 };
 
 } // End of namespace Gob

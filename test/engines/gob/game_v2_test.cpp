@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "engines/gob/game.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/global.h"
@@ -11,12 +12,15 @@
 #include "engines/gob/inter.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/util.h"
+#include "engines/gob/video.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <functional>
 #include <string.h>
 
 using namespace GobFixture;
@@ -267,10 +271,11 @@ TEST_F(GobGameV2Test, AreasOfTheReportedRangeTellTheScriptWhenTheMouseEntersAndL
 	g.clearCollisions();
 	g.addNewCollision((int16)0x9005, 40, 40, 49, 49, 0, 0x41, 0, 0);
 	_rig.engine->_draw->_cursorIndex = -1;
-	_rig.engine->_util->setMousePos(45, 45);
+	_rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 45, 45));
+	_rig.engine->_util->processInput();
 	global._interMouseX = global._interMouseY = 45;
 
-	// Entering: -5; the wait ends at once.
+	// Entering: -5; a wait of -1 reads the input once and ends.
 	g.checkCollisions(1, -1, nullptr, nullptr);
 	EXPECT_EQ((uint32)-5, inter().variable(17));
 	// A key ends the wait and the mouse leaves the area: 5.
@@ -279,6 +284,289 @@ TEST_F(GobGameV2Test, AreasOfTheReportedRangeTellTheScriptWhenTheMouseEntersAndL
 	inter().writeVariable(17, 0);
 	g.checkCollisions(1, 0, nullptr, nullptr);
 	EXPECT_EQ(5u, inter().variable(17));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// var 40 = var 40 * 10 + digit: the order in which handlers ran.
+Bytes mark(int16 digit) {
+	return cmd(0, 9, { var(40), expr({ var(40), op(5), imm(10), op(2), imm(digit) }) });
+}
+
+Common::Event move(int16 x, int16 y) {
+	return TestSystem::mouseEvent(Common::kEventMouseMove, x, y);
+}
+
+Common::Event press(int16 x, int16 y) {
+	return TestSystem::mouseEvent(Common::kEventLeftButtonDown, x, y);
+}
+
+Common::Event release(int16 x, int16 y) {
+	return TestSystem::mouseEvent(Common::kEventLeftButtonUp, x, y);
+}
+
+Common::Event key(uint16 ascii) {
+	return TestSystem::keyDown(ascii, ascii);
+}
+
+AreaDecl areaAt(byte kind, int16 left, int16 top, const Bytes &first, const Bytes &second) {
+	AreaDecl a;
+	a.kind = kind;
+	a.left = left;
+	a.top = top;
+	a.width = 20;
+	a.height = 20;
+	a.first = first;
+	a.second = second;
+	return a;
+}
+
+// A collision block of the later versions run by the game-flow component,
+// with the events given out one batch at each of its waits; when they run
+// out the player quits, so that a block that never ends still returns.
+class GobCollisionV2Test : public GobGameV2Test {
+protected:
+	typedef std::vector<Common::Event> Batch;
+
+	void SetUp() override {
+		GobGameV2Test::SetUp();
+		_rig.engine->_draw->_cursorIndex = -1;
+	}
+
+	// Runs the block and then the block it chose; the marks of var 40.
+	// A function block after the collision block: extraOffset is its
+	// offset in the TOT.
+	int32 runBlock(CollisionBlock screen, std::vector<Batch> batches,
+	               const std::function<void(Gob::Game &)> &before = nullptr, const Bytes &extra = {}) {
+		screen.laterVersion = true;
+		TotFile tot;
+		tot.version = '2';
+		tot.script = join({ collisionBlock(screen), extra });
+		extraOffset = (uint16)(totScriptOffset() + collisionBlock(screen).size());
+		_rig.game->writeFile("room.tot", writeTot(tot));
+		load("room.tot");
+		if (before)
+			before(game());
+		size_t next = 0;
+		_rig.system->setDelayHook([&](uint) {
+			if (_rig.system->pendingEventCount() != 0)
+				return;
+			if (next < batches.size()) {
+				for (const Common::Event &e : batches[next])
+					_rig.system->pushEvent(e);
+				next++;
+			} else {
+				_rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+			}
+		});
+		Gob::Global &global = *_rig.engine->_global;
+		global._scriptPtr = game()._totData + totScriptOffset();
+		game().collisionsBlock();
+		_rig.system->setDelayHook(nullptr);
+		ended = global._scriptPtr != nullptr;
+		quit = _rig.engine->_quitRequested;
+		// What the block left unread goes, the quit with it.
+		_rig.engine->_util->processInput();
+		_rig.engine->_util->clearKeyBuf();
+		_rig.engine->_quitRequested = false;
+		if (ended)
+			inter().runFuncBlock(Gob::Inter::kBlockNested);
+		return (int32)inter().variable(40);
+	}
+
+	// Presses and releases at (x, y) in separate polls.
+	static std::vector<Batch> click(int16 x, int16 y) {
+		return { { move(x, y) }, { press(x, y) }, { release(x, y) } };
+	}
+
+	static std::vector<Batch> then(std::vector<Batch> a, const std::vector<Batch> &b) {
+		a.insert(a.end(), b.begin(), b.end());
+		return a;
+	}
+
+	bool ended = false, quit = false;
+	uint16 extraOffset = 0;
+};
+
+TEST_F(GobCollisionV2Test, AChosenAreaFromOutsideTheBlockGivesTheLowBitsOfItsId) {
+	// The area's block: a mark after the collision block's own bytes.
+	CollisionBlock screen;
+	screen.areas = { areaAt(2, 10, 10, {}, block({ mark(2) })) };
+	const int32 marks = runBlock(
+	    screen, click(105, 105),
+	    [&](Gob::Game &g) { g.addNewCollision(0x0105, 100, 100, 119, 119, 2, 0, 0, extraOffset); },
+	    block({ mark(1) }));
+	ASSERT_TRUE(ended);
+	EXPECT_EQ(1, marks);
+	EXPECT_EQ(0x105u, inter().variable(16));
+	// The block's own areas go with it, the other one stays.
+	EXPECT_EQ(0x0105, game()._areas[0].id);
+	EXPECT_EQ(-1, game()._areas[1].left);
+}
+
+TEST_F(GobCollisionV2Test, DeclarationsElevenAndTwelveEnableTheReportedAreasUntilTheBlockEnds) {
+	struct Case {
+		const char *what;
+		byte kind;
+		int32 marks, lastReport;
+		uint16 highId, lowId;
+	} cases[] = {
+		{ "11 enables the 0xE000 range", 11, 11, 3, 0xE003, 0xD004 },
+		{ "12 enables the 0xD000 range", 12, 22, 4, 0xE003, 0xD004 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		inter().writeVariable(40, 0);
+		inter().writeVariable(17, 0);
+		AreaDecl enable;
+		enable.kind = c.kind;
+		enable.first = block({ mark(c.kind == 11 ? 1 : 2) });
+		CollisionBlock screen;
+		screen.areas = { enable, areaAt(2, 10, 10, {}, block({})) };
+		// Into either reported area and out again, then a click on the
+		// block's area.
+		std::vector<Batch> batches = { { move(105, 105) }, { move(50, 50) }, { move(145, 105) }, { move(50, 50) } };
+		const int32 marks = runBlock(screen, then(batches, click(15, 15)), [](Gob::Game &g) {
+			g.clearCollisions();
+			g.addNewCollision((int16)0xE003, 100, 100, 119, 119, 0, 0x41, 0, 0);
+			g.addNewCollision((int16)0xD004, 140, 100, 159, 119, 0, 0x42, 0, 0);
+		});
+		ASSERT_TRUE(ended);
+		EXPECT_EQ(c.marks, marks) << "entered and left: the block runs both ways";
+		EXPECT_EQ((uint32)c.lastReport, inter().variable(17));
+		EXPECT_EQ(c.highId, (uint16)game()._areas[0].id) << "disabled again after the block";
+		EXPECT_EQ(c.lowId, (uint16)game()._areas[1].id);
+	}
+}
+
+TEST_F(GobCollisionV2Test, RectanglesGivenAsExpressionsFollowTheirVariablesAfterEachHandler) {
+	struct Case {
+		const char *what;
+		uint16 drawFlags;
+		int16 offsetX, offsetY;
+	} cases[] = {
+		{ "on the screen", 0, 0, 0 },
+		{ "moved with the back surface", 0x08, 30, 20 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Gob::Draw &draw = *_rig.engine->_draw;
+		draw._drawFlags = c.drawFlags;
+		draw._backOffsetX = c.offsetX;
+		draw._backOffsetY = c.offsetY;
+		inter().writeVariable(40, 0);
+		inter().writeVariable(30, 0);
+		// The first area moves the second one from x 0 to x 100.
+		AreaDecl mover = areaAt(21, 200, 10, block({ cmd(0, 9, { var(30), expr({ imm(100) }) }) }), {});
+		AreaDecl moved = areaAt(2, 0, 0, {}, block({ mark(2) }));
+		moved.rectExprs = { expr({ var(30) }), expr({ imm(50) }), expr({ imm(20) }), expr({ imm(20) }) };
+		CollisionBlock screen;
+		screen.areas = { mover, moved };
+		const int16 x = 105 + c.offsetX, y = 55 + c.offsetY;
+		// Where it will be, before it moved there; the mover; there again.
+		const std::vector<Batch> batches =
+		    then(then(click(x, y), click(205 + c.offsetX, 15 + c.offsetY)), click(x, y));
+		EXPECT_EQ(2, runBlock(screen, batches));
+		EXPECT_TRUE(ended);
+		EXPECT_FALSE(quit) << "the third click ends the block";
+	}
+	_rig.engine->_draw->_drawFlags = 0;
+}
+
+TEST_F(GobCollisionV2Test, AClickOnNothingEndsTheWaitAtOnceInMouseModeFour) {
+	Gob::Game &g = game();
+	g.clearCollisions();
+	g.addNewCollision(30, 100, 100, 119, 119, 2, 0x43, 0, 0);
+	for (byte mode : { 1, 5 }) {
+		SCOPED_TRACE(mode);
+		size_t next = 0;
+		const std::vector<std::vector<Common::Event>> batches = { { move(10, 10) }, { press(10, 10) },
+			                                                        { release(10, 10) }, { key('x') } };
+		_rig.system->setDelayHook([&](uint) {
+			if (next < batches.size() && _rig.system->pendingEventCount() == 0)
+				for (const Common::Event &e : batches[next++])
+					_rig.system->pushEvent(e);
+		});
+		int16 id = -1, index = -1;
+		const int16 result = g.checkCollisions(mode, 0, &id, &index);
+		_rig.system->setDelayHook(nullptr);
+		EXPECT_EQ(mode == 1 ? 'x' : 0, result & 0xFF);
+		EXPECT_EQ(0, id);
+		_rig.engine->_util->clearKeyBuf();
+	}
+}
+
+TEST_F(GobCollisionV2Test, TextFieldsKeepTheCaseTheyAreTypedInAndTellTheCurrentField) {
+	Gob::Draw &draw = *_rig.engine->_draw;
+	draw._fonts[0] = loadFont(solidLetFont('A', 'z'));
+	AreaDecl first;
+	first.kind = 3;
+	first.left = 40;
+	first.top = 40;
+	first.width = 8;
+	first.height = 10;
+	first.fieldVar = 30;
+	AreaDecl second = first;
+	second.top = 60;
+	second.fieldVar = 50;
+	// An answer list ahead of the last area: its length must be skipped
+	// as the later versions count it.
+	second.kind = 5;
+	second.answers = { "PARIS", "LONDON" };
+	CollisionBlock screen;
+	screen.areas = { first, second, areaAt(2, 200, 10, {}, block({ mark(3) })) };
+	const std::vector<Batch> typed = { { key('a') }, { key('b') } };
+	const std::vector<Batch> down = { { TestSystem::keyDown(Common::KEYCODE_DOWN, Common::KEYCODE_DOWN) } };
+	const int32 marks = runBlock(screen, then(then(then(typed, down), { { key('c') } }), click(205, 15)));
+	ASSERT_TRUE(ended);
+	EXPECT_EQ(3, marks);
+	char text[16];
+	inter().readVarString(30 * 4, text, sizeof(text));
+	EXPECT_STREQ("ab", text);
+	inter().readVarString(50 * 4, text, sizeof(text));
+	EXPECT_STREQ("c", text);
+	EXPECT_EQ(1u, inter().variable(55));
+	delete draw._fonts[0];
+	draw._fonts[0] = nullptr;
+}
+
+TEST_F(GobCollisionV2Test, NumbersLoseTheirSpacesAndTakeACommaInTheDutchRelease) {
+	Gob::Draw &draw = *_rig.engine->_draw;
+	draw._fonts[0] = loadFont(solidLetFont('A', 'z'));
+	struct Case {
+		int32 language;
+		const char *stored;
+	} cases[] = {
+		{ Common::EN_GRB, "1.5" },
+		{ Common::NL_NLD, "1,5" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.stored);
+		_rig.engine->_language = (Common::Language)c.language;
+		inter().writeVariable(40, 0);
+		AreaDecl number;
+		number.kind = 10;
+		number.left = 40;
+		number.top = 40;
+		number.width = 8;
+		number.height = 10;
+		number.fieldVar = 60;
+		number.second = block({ mark(1) });
+		CollisionBlock screen;
+		screen.areas = { number };
+		const int32 marks = runBlock(screen, { { TestSystem::keyDown(Common::KEYCODE_RETURN, 13) } },
+		                             [this](Gob::Game &) { inter().writeVarString(60 * 4, "1. 5"); });
+		ASSERT_TRUE(ended);
+		EXPECT_EQ(1, marks);
+		char text[16];
+		inter().readVarString(60 * 4, text, sizeof(text));
+		EXPECT_STREQ(c.stored, text);
+		EXPECT_EQ(2u, inter().variable(18));
+	}
+	delete draw._fonts[0];
+	draw._fonts[0] = nullptr;
 }
 
 } // End of anonymous namespace

@@ -3,8 +3,13 @@
 #include "common/config-manager.h"
 #include "common/file.h"
 #include "engines/gob/draw.h"
+#include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/inter.h"
+#include "engines/gob/parse.h"
+#include "engines/gob/scenery.h"
 #include "engines/gob/video.h"
+#include "test/engines/gob/tot_writer.h"
 #include "sound/mixer.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
@@ -83,6 +88,42 @@ void Rig::startDrawing() {
 	d.initScreen();
 	d.setSprite(Gob::Draw::kFrontSurface, d._frontSurface);
 	d.setSprite(Gob::Draw::kBackSurface, d._backSurface);
+}
+
+void Rig::useLaterVersion(Gob::Inter *inter, size_t variableBytes) {
+	Gob::GobEngine &vm = *engine;
+	delete vm._inter;
+	vm._inter = inter;
+	delete vm._parse;
+	vm._parse = new Gob::Parse_v2(&vm);
+	delete vm._game;
+	vm._game = new Gob::Game_v2(&vm);
+	vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
+	vm._game->clearCollisions();
+	vm._scenery->_pCaptureCounter = &_captures;
+	startDrawing();
+	giveVariables(variableBytes);
+}
+
+void Rig::endLaterVersion() {
+	Gob::Game &g = *engine->_game;
+	g.freeTotTables();
+	delete[] g._areas;
+	g._areas = nullptr;
+	engine->_scenery->_pCaptureCounter = nullptr;
+}
+
+void Rig::runTot(const TotFile &tot) {
+	game->writeFile("room.tot", writeTot(tot));
+	Gob::Game &g = *engine->_game;
+	g.freeTotTables();
+	strcpy(g._totName, "room.tot");
+	if (g.readTotFile("room.tot") <= 0)
+		return;
+	g.loadTotTables();
+	engine->_inter->initControlVars(1);
+	engine->_global->_scriptPtr = g._totData + totScriptOffset();
+	engine->_inter->callSub(Gob::Inter::kBlockSubroutine);
 }
 
 void Rig::giveVariables(size_t bytes) {

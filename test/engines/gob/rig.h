@@ -27,9 +27,12 @@ class Mixer;
 namespace Gob {
 class SurfaceDesc;
 class Font;
+class Inter;
 }
 
 namespace GobFixture {
+
+struct TotFile;
 
 // The engine versions a rig can make, each from a release's file names.
 enum Version { kVersion1, kVersion2, kVersion3, kBargon };
@@ -51,6 +54,14 @@ struct Rig {
 	// The game's files and a new engine over them, as the constructor made
 	// them, for another game on the same system and mixer.
 	void startOver();
+	// A later version's interpreter (the rig's own from now on) with the
+	// version-2 parser and game-flow component, a collision table, the
+	// drawing surfaces and variableBytes of variables; endLaterVersion
+	// frees what it made.
+	void useLaterVersion(Gob::Inter *inter, size_t variableBytes);
+	void endLaterVersion();
+	// Writes tot as "room.tot", loads it and runs its script from its entry.
+	void runTot(const TotFile &tot);
 
 	std::unique_ptr<Audio::Mixer> mixer;
 	std::unique_ptr<TestSystem> system;
@@ -60,6 +71,7 @@ struct Rig {
 	std::vector<byte> variables, variableSizes;
 
 private:
+	int16 _captures = 0;
 	void makeEngine();
 	void takeVariablesBack();
 

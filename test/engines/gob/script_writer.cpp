@@ -98,8 +98,19 @@ Bytes collisionBlock(const CollisionBlock &b) {
 	w.u8(2).u8((unsigned)b.areas.size()).u8(b.mouseMode).u8(b.timeLimit);
 	w.u8(b.pickWhenIdle).u8(b.pickWithHandler).u8(b.pickAtTimeOut).u8(0);
 	for (const AreaDecl &a : b.areas) {
-		w.u8(a.kind);
-		w.le16((uint16)a.left).le16((uint16)a.top).le16((uint16)a.width).le16((uint16)a.height);
+		if (a.rectExprs.empty()) {
+			w.u8(a.kind);
+			w.le16((uint16)a.left).le16((uint16)a.top).le16((uint16)a.width).le16((uint16)a.height);
+		} else {
+			w.u8(a.kind | 0x80);
+			for (const Bytes &e : a.rectExprs)
+				w.raw(e);
+		}
+		if (a.kind == 11 || a.kind == 12) {
+			w.fill(0, 6);
+			w.raw(a.first);
+			continue;
+		}
 		if (a.kind == 0) {
 			w.fill(0, 6);
 			w.raw(a.first).raw(a.second);
@@ -108,8 +119,8 @@ Bytes collisionBlock(const CollisionBlock &b) {
 		if (a.kind >= 3 && a.kind <= 10) {
 			w.raw(strVar(a.fieldVar)).le16((uint16)a.font).u8(a.bgColor).u8(a.textColor);
 			if (a.kind >= 5 && a.kind <= 8) {
-				// The length counts its own two bytes.
-				size_t length = 2;
+				// The length counts its own two bytes in version 1.
+				size_t length = b.laterVersion ? 0 : 2;
 				for (const std::string &answer : a.answers)
 					length += answer.size() + 1;
 				w.le16((unsigned)length);

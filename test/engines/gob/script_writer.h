@@ -52,7 +52,7 @@ Bytes block(const std::vector<Bytes> &commands);
 Bytes goblinCall(int16 number, const std::vector<int16> &params);
 
 // One declaration of a collision block. Kind 0 (hover) and 1 use both
-// blocks, 2 and 20 the second only, 21 the first only. Kinds 3 to 10 are
+// blocks, 2 and 20 the second only, 21, 11 and 12 the first only. Kinds 3 to 10 are
 // text fields (width in characters): their text variable, font and
 // colours, answers for 5 to 8, and the second block for the even kinds.
 struct AreaDecl {
@@ -66,6 +66,9 @@ struct AreaDecl {
 	int16 font = 0;
 	byte bgColor = 0, textColor = 15;
 	std::vector<std::string> answers;
+	// When given: left, top, width and height as four expressions (each
+	// ended by the end token) in place of the numbers.
+	std::vector<Bytes> rectExprs;
 };
 
 struct CollisionBlock {
@@ -73,6 +76,9 @@ struct CollisionBlock {
 	byte timeLimit = 0;
 	byte pickWhenIdle = 0, pickWithHandler = 0, pickAtTimeOut = 0;
 	std::vector<AreaDecl> areas;
+	// The later versions' answer lists count their length without its
+	// own two bytes.
+	bool laterVersion = false;
 };
 
 Bytes collisionBlock(const CollisionBlock &b);

@@ -391,9 +391,6 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 		// The sixth chapter's protagonist starts with the first face.
 		if (loadSceneParams.chapter == kPortraitResetChapter)
 			_vm->_interface->setLeftPortrait(0);
-		// The sixth chapter's leader comes with the first of his portraits.
-		if (loadSceneParams.chapter == 6)
-			_vm->_interface->setLeftPortrait(0);
 		_vm->_anim->clearCutaway();
 		_vm->_interface->clearItems();
 		_vm->_resource->loadGlobalResources(loadSceneParams.chapter, loadSceneParams.actorsEntrance);

@@ -330,8 +330,9 @@ AreaDecl areaAt(byte kind, int16 left, int16 top, const Bytes &first, const Byte
 }
 
 // A collision block of the later versions run by the game-flow component,
-// with the events given out one batch at each of its waits; when they run
-// out the player quits, so that a block that never ends still returns.
+// with the events given out one batch at each of its waits; a while after
+// they run out the player quits, so that a block that never ends still
+// returns.
 class GobCollisionV2Test : public GobGameV2Test {
 protected:
 	typedef std::vector<Common::Event> Batch;
@@ -356,6 +357,7 @@ protected:
 		if (before)
 			before(game());
 		size_t next = 0;
+		int idle = 0;
 		_rig.system->setDelayHook([&](uint) {
 			if (_rig.system->pendingEventCount() != 0)
 				return;
@@ -363,7 +365,7 @@ protected:
 				for (const Common::Event &e : batches[next])
 					_rig.system->pushEvent(e);
 				next++;
-			} else {
+			} else if (++idle > kIdleWaits) {
 				_rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 			}
 		});
@@ -394,6 +396,8 @@ protected:
 
 	bool ended = false, quit = false;
 	uint16 extraOffset = 0;
+	// The waits without input before the player quits.
+	static const int kIdleWaits = 1000;
 };
 
 TEST_F(GobCollisionV2Test, AChosenAreaFromOutsideTheBlockGivesTheLowBitsOfItsId) {
@@ -536,6 +540,40 @@ TEST_F(GobCollisionV2Test, TextFieldsKeepTheCaseTheyAreTypedInAndTellTheCurrentF
 	EXPECT_EQ(1u, inter().variable(55));
 	delete draw._fonts[0];
 	draw._fonts[0] = nullptr;
+}
+
+TEST_F(GobCollisionV2Test, ATimeLimitRunsTheNamedAreasHandlerUntilItSetsAValue) {
+	// Every 50 ms the second area's handler runs; on its third run it sets
+	// variable 16, which ends the block on that area. Without a handler to
+	// run, the time-out leaves the hovered area and picks the first one.
+	struct Case {
+		const char *what;
+		byte pickWithHandler;
+		bool hover;
+		int32 marks, value;
+	} cases[] = {
+		{ "the second area's handler, three times and as the choice", 2, false, 1111, 9 },
+		{ "the first area, leaving the hovered one", 0, true, 347, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		inter().writeVariable(40, 0);
+		CollisionBlock screen;
+		screen.timeLimit = 5;
+		screen.pickWithHandler = c.pickWithHandler;
+		const Bytes third = join({ u8(funcOpcode(0, 8)), expr({ var(40), op(36), imm(11) }),
+		                           block({ cmd(0, 9, { var(16), expr({ imm(9) }) }) }), u8(0) });
+		screen.areas = { areaAt(2, 10, 10, {}, block({ mark(7) })), areaAt(2, 50, 10, {}, block({ third, mark(1) })),
+			             areaAt(0, 100, 100, block({ mark(3) }), block({ mark(4) })) };
+		std::vector<Batch> batches;
+		if (c.hover)
+			batches.push_back({ move(105, 105) });
+		const int32 marks = runBlock(screen, batches);
+		ASSERT_TRUE(ended);
+		EXPECT_FALSE(quit);
+		EXPECT_EQ(c.marks, marks);
+		EXPECT_EQ((uint32)c.value, inter().variable(16));
+	}
 }
 
 TEST_F(GobCollisionV2Test, NumbersLoseTheirSpacesAndTakeACommaInTheDutchRelease) {

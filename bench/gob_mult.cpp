@@ -1,7 +1,9 @@
 // The animation player's pass over 20 objects: each frame wipes, measures
 // and draws every object (three pieces of a 32 x 16 sprite per frame, the
-// objects overlapping in pairs) and steps it on. The goal: under 1% of a
-// frame at the 12 frames per second of the games' scripts (833 us).
+// objects overlapping in pairs) and steps it on; the later games' pass also
+// steps its channels and orders objects of one order by their feet. The
+// goal: under 1% of a frame at the 12 frames per second of the games'
+// scripts (833 us).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/goblin.h"
 #include "engines/gob/mult.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/video.h"
@@ -34,8 +37,13 @@ struct Scene {
 	std::vector<int32> x, y;
 	std::vector<byte> animData;
 
-	Scene() : variables(400), sizes(400), x(kObjects), y(kObjects), animData(kObjects * Gob::Mult::kAnimDataSize) {
+	explicit Scene(bool later)
+	    : rig(later ? kVersion2 : kVersion1), variables(400), sizes(400), x(kObjects), y(kObjects), animData(kObjects * Gob::Mult::kAnimDataSize) {
 		Gob::GobEngine &engine = *rig.engine;
+		// Goblins about in the later games: objects of one order are drawn
+		// by their feet.
+		if (later)
+			engine._goblin->_goblinCount = 0;
 		Gob::Global &g = *engine._global;
 		Gob::Draw &d = *engine._draw;
 		g._videoMode = 0x13;
@@ -55,6 +63,7 @@ struct Scene {
 		for (int f = 0; f < 4; f++)
 			layer.frames.push_back({ { 1, 0, (int16)f, 0 }, { 1, 1, 4, 8 }, { 1, 2, (int16)(20 - f), 2 } });
 		TotFile tot;
+		tot.version = later ? '3' : '1';
 		tot.resources = { { rawSprite(pixels), 32, 16 },
 			              { pieceTable({ { 0, 15, 0, 7 }, { 16, 31, 8, 15 }, { 4, 11, 2, 13 } }) },
 			              { animResource({ layer }) } };
@@ -81,9 +90,8 @@ struct Scene {
 	}
 };
 
-void BM_GobMultAnimate20Objects(benchmark::State &state) {
-	static Scene *scene = new Scene();
-	Gob::Mult &mult = *scene->rig.engine->_mult;
+void animateScene(benchmark::State &state, Scene &scene) {
+	Gob::Mult &mult = *scene.rig.engine->_mult;
 	mult.animate();
 	if (mult._multObjects[0].lastLeft == Gob::Mult::kNothingShown) {
 		state.SkipWithError("the objects are not drawn");
@@ -91,9 +99,20 @@ void BM_GobMultAnimate20Objects(benchmark::State &state) {
 	}
 	for (auto _ : state) {
 		mult.animate();
-		benchmark::DoNotOptimize(scene->rig.engine->_draw->_backSurface->_vidMem);
+		benchmark::DoNotOptimize(scene.rig.engine->_draw->_backSurface->_vidMem);
 	}
 }
+
+void BM_GobMultAnimate20Objects(benchmark::State &state) {
+	static Scene *scene = new Scene(false);
+	animateScene(state, *scene);
+}
 BENCHMARK(BM_GobMultAnimate20Objects)->Unit(benchmark::kMicrosecond);
+
+void BM_GobMultV2Animate20Objects(benchmark::State &state) {
+	static Scene *scene = new Scene(true);
+	animateScene(state, *scene);
+}
+BENCHMARK(BM_GobMultV2Animate20Objects)->Unit(benchmark::kMicrosecond);
 
 } // End of anonymous namespace

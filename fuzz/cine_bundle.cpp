@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Cine::unpackBundleData(out.data(), (uint32)outputSize, data, (uint32)size);
 
 	rig->game->writeFile("FUZZPART", data, size);
-	ForkFuzz::runInChild([&] {
+	ForkFuzz::runInReusedChild(1, [&] {
 		system.setQuitHook(ForkFuzz::publishCounters);
 		Cine::loadPart("FUZZPART");
 		fuzzCheck(Cine::bundleEntryCount <= Cine::kMaxBundleEntries);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			delete[] Cine::readBundleEntry((int16)i);
 		}
 		fuzzCheck(Cine::findBundleEntry("AUTO00.PRC") < (int16)Cine::bundleEntryCount);
-	});
+	}, data, size);
 
 	rig->game->writeFile("FUZZ.PAL", data, size);
 	Cine::loadPalTable("FUZZ");

@@ -11,8 +11,9 @@
 // the fuzzer spends its time on byte code that plays, every label is
 // defined ahead of the input, and inputs with the opcodes whose operands
 // are most often fatal, or a jump beyond the 50 labels, are not run; the
-// rest runs in a child process (fuzz/fork_kit.h), where a fatal error that
-// slips through is a right answer, not a finding.
+// rest runs in a child process (fuzz/fork_kit.h, one child plays input
+// after input), where a fatal error that slips through is a right answer,
+// not a finding.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -108,6 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return true;
 	}();
 	(void)demoBundles;
+	// The child plays the later inputs by calling this again: it gets them
+	// whole.
+	const uint8_t *const input = data;
+	const size_t inputSize = size;
 	const bool os = (data[0] & 1) != 0;
 	rig->description.gameType = os ? Cine::GType_OS : Cine::GType_FW;
 	rig->description.features = os ? Cine::GFeature_Demo : 0;
@@ -151,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			relationsRunnable = runnable(std::vector<byte>(r.data, r.data + r.size));
 	}
 	if (runnable(code) && relationsRunnable) {
-		ForkFuzz::runInChild([&] {
+		ForkFuzz::runInReusedChild(1, [&] {
 			rig->system->setQuitHook(ForkFuzz::publishCounters);
 			CineFixture::installGlobalScript(0, code);
 			Cine::addGlobalScript(0);
@@ -162,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 				Cine::composeFrame();
 			}
 			fuzzCheck(Cine::selectedObjectCount <= Cine::kMaxSelectedObjects);
-		});
+		}, input, inputSize);
 	}
 	Cine::freeGlobalScripts();
 	Cine::resetGlobalScripts();

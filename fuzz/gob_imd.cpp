@@ -4,7 +4,7 @@
 // unpacker over the raw bytes. Input: a mode byte (bit 0: play the frames
 // through playFrame, bit 1: seek backwards from the end, bit 2: in the wide
 // mode, with a range played as Bargon Attack plays them), then the file. A
-// fatal error is a right answer to bad data (each input runs in a child); a
+// fatal error is a right answer to bad data (one child runs input after input); a
 // crash, a sanitizer report or a hang is not.
 //
 // Seeds: GOB_SEEDS=<dir> fuzz_gob_imd -runs=0
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const byte mode = data[0];
 	const Bytes file(data + 1, data + size);
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		r.startDrawing();
 		r.giveVariables();
@@ -135,5 +135,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		player.closeImd();
 		// The start-up's way: the whole file at once.
 		player.playFile("video.imd", -1, -1, false);
-	});
+	}, data, size);
 }

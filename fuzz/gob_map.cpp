@@ -24,7 +24,6 @@
 #include "engines/gob/inter.h"
 #include "engines/gob/map.h"
 #include "engines/gob/mult.h"
-#include "engines/gob/parse.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "fuzz/gob_fuzz.h"
@@ -114,20 +113,16 @@ void loadAnimation(GobFixture::Rig &r) {
 	r.engine->_inter->callSub(Gob::Inter::kBlockSubroutine);
 }
 
-// The later games' classes over the rig, two goblin objects, and the map
-// data loaded by the map opcode; then the goblins live a while.
-void playLaterRoom(GobFixture::Rig &r, const Bytes &item, bool version3) {
+GobFixture::Rig &laterRig(bool version3) {
+	static GobFixture::Rig *r2 = new GobFixture::Rig(GobFixture::kVersion2);
+	static GobFixture::Rig *r3 = new GobFixture::Rig(GobFixture::kVersion3);
+	return version3 ? *r3 : *r2;
+}
+
+// A later game with two goblin objects and the map data loaded by the map
+// opcode; then the goblins live a while.
+void playLaterRoom(GobFixture::Rig &r, const Bytes &item) {
 	Gob::GobEngine &vm = *r.engine;
-	delete vm._inter;
-	vm._inter = new Gob::Inter_v2(&vm);
-	delete vm._parse;
-	vm._parse = new Gob::Parse_v2(&vm);
-	delete vm._game;
-	vm._game = new Gob::Game_v2(&vm);
-	delete vm._goblin;
-	vm._goblin = version3 ? (Gob::Goblin *)new Gob::Goblin_v3(&vm) : new Gob::Goblin_v2(&vm);
-	delete vm._map;
-	vm._map = new Gob::Map_v2(&vm);
 	r.startDrawing();
 	r.giveVariables(4000);
 	static int32 xs[2], ys[2];
@@ -199,12 +194,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const bool withMap = data[0] & 1;
 	const Bytes map(data + 1, data + size);
+	if (data[0] & 2) {
+		GobFixture::Rig &later = laterRig((data[0] & 4) != 0);
+		fuzzCheck(later.engine != nullptr);
+		return ForkFuzz::runInChild([&] {
+			later.system->setQuitHook(ForkFuzz::publishCounters);
+			playLaterRoom(later, map);
+		});
+	}
 	return ForkFuzz::runInChild([&] {
 		r.system->setQuitHook(ForkFuzz::publishCounters);
-		if (data[0] & 2) {
-			playLaterRoom(r, map, (data[0] & 4) != 0);
-			return;
-		}
 		r.startDrawing();
 		r.giveVariables();
 		loadAnimation(r);

@@ -1,21 +1,28 @@
 // Scenery and mults of arbitrary bytes: a version-1 game whose first script
 // loads a static picture and an animation from the input's resources, draws
 // their layers and frames, then loads the input's mult with its statics,
-// animations and sounds and plays it. Input: two 16-bit little-endian
-// lengths, the static resource, the animation resource, then the mult. A
-// fatal error is a right answer to bad data (each input runs in a child); a
-// crash, a sanitizer report or a hang is not.
+// animations and sounds and plays it; then a version-2 game whose script
+// does the same through the later opcodes, with the mult in a data slot,
+// its video section naming a video beside the game, two channels playing
+// ranges of it and objects drawn by the later pass. Input: two 16-bit
+// little-endian lengths, the static resource, the animation resource, then
+// the mult. A fatal error is a right answer to bad data (each input runs in
+// a child); a crash, a sanitizer report or a hang is not.
 //
 // Seeds: GOB_SEEDS=<dir> fuzz_gob_mult -runs=0
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string.h>
+
 #include "common/events.h"
+#include "engines/gob/game.h"
 #include "engines/gob/gob.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "fuzz/gob_fuzz.h"
+#include "test/engines/gob/imd_writer.h"
 #include "test/engines/gob/mult_writer.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/scenery_writer.h"
@@ -37,13 +44,17 @@ Bytes updateAnim(int16 frame, int16 flags) {
 	return drawOp(18, { val(1000), val(1000), val(0), val(0), val(frame), w16(flags) });
 }
 
+std::vector<TotResource> resourcesAround(const Bytes &staticRes, const Bytes &animRes) {
+	return { { rawSprite(Bytes(16 * 4, 7)), 16, 4 },
+		     { pieceTable({ { 0, 15, 0, 3 }, { 2, 5, 1, 2 }, { 8, 40, 0, 9 } }) },
+		     { staticRes },
+		     { animRes },
+		     { rawSprite(Bytes(32 * 8, 3)), 32, 8 } };
+}
+
 Bytes totAround(const Bytes &staticRes, const Bytes &animRes) {
 	TotFile tot;
-	tot.resources = { { rawSprite(Bytes(16 * 4, 7)), 16, 4 },
-		              { pieceTable({ { 0, 15, 0, 3 }, { 2, 5, 1, 2 }, { 8, 40, 0, 9 } }) },
-		              { staticRes },
-		              { animRes },
-		              { rawSprite(Bytes(32 * 8, 3)), 32, 8 } };
+	tot.resources = resourcesAround(staticRes, animRes);
 	tot.script = block({
 	    drawOp(26, { staticDescription(0, { kBackground }, kPictures, kStatic) }),
 	    drawOp(28, { val(0), val(0) }),
@@ -57,6 +68,36 @@ Bytes totAround(const Bytes &staticRes, const Bytes &animRes) {
 	                w16(-1), Bytes(9, 0) }),
 	    drawOp(1, { w16(1) }),
 	    drawOp(2, { w16(0) }),
+	});
+	return writeTot(tot);
+}
+
+// The later script: statics rendered and shown, four objects, the mult in
+// data slot 1 with its video section's script part, a forward and a
+// backward range, drawing passes, then the mult played and freed.
+Bytes totAroundV2(const Bytes &staticRes, const Bytes &animRes) {
+	TotFile tot;
+	tot.version = '3';
+	tot.resources = resourcesAround(staticRes, animRes);
+	tot.script = block({
+	    drawOp(26, { staticDescription(0, { kBackground }, kPictures, kStatic) }),
+	    drawOp(0x1C, { val(0), val(1) }),
+	    drawOp(0x1D, { val(0), val(0) }),
+	    drawOp(16, { animDescription(0, kPictures, kAnim) }),
+	    updateAnim(0, 1),
+	    drawOp(0x14, { w16(0), w16(0), w16(320), w16(200), w16(4), var(30), var(34), var(60) }),
+	    drawOp(0x17, { val(1), val(40), val(50), val(0), val(0), val(0), val(1), val(2), val(0), val(0), val(0),
+	                   val(0), val(0), val(0) }),
+	    drawOp(0, { w16((int16)(0x8000 | 30000)), u8(1), staticDescription(1, {}, kPictures, kStatic),
+	                animDescription(1, kPictures, kAnim), multVideoScript({ kBackground }, { "clip.imd" }) }),
+	    drawOp(0x13, { val(0x1000), val(1), val(-1), val(-1), val(0) }),
+	    drawOp(0x13, { val(0x1480), val(-1), val(-1), val(2), val(30) }),
+	    drawOp(0x16),
+	    drawOp(0x16),
+	    drawOp(0x16),
+	    cmd(0, 9, { var(57), expr({ imm(-1) }) }),
+	    drawOp(0x01, { w16(3) }),
+	    drawOp(0x02, { w16(0) }),
 	});
 	return writeTot(tot);
 }
@@ -94,6 +135,17 @@ void writeSeeds(const char *dir) {
 	writeSeedFile(dir, "scene", input(staticRes, animRes, writeMult(mult)));
 	mult.soundKeys = { { 1, 3, 0, 0, 1 } };
 	writeSeedFile(dir, "scene-with-sound", input(staticRes, animRes, writeMult(mult)));
+
+	MultFile later = mult;
+	later.version2 = true;
+	later.imdSection = true;
+	later.soundKeys.clear();
+	later.staticKeys = { { 0, 1 }, { 2, -2 } };
+	later.textKeys = { { 3, 0 }, { 20, 0 } };
+	later.imdRecords = 1;
+	later.imdKeys[0] = { { 0, -2, 0, 0, 0x4000, 0, 1, 0, 15 }, { 2, -1, 0, 0, 0, 0, 0, 0, 0 } };
+	later.imdKeys[1] = { { 25, -2, 0, 0, 0x2000, -1, -1, 0, 0 } };
+	writeSeedFile(dir, "later-scene", input(staticRes, animRes, writeMult(later)));
 }
 
 GobFixture::Rig &rig() {
@@ -118,12 +170,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const Bytes animRes(data + at, data + at + animSize);
 	at += animSize;
 	const Bytes mult(data + at, data + size);
-	return ForkFuzz::runInChild([&] {
+	ForkFuzz::runInChild([&] {
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		r.game->writeFile("fuzz.tot", totAround(staticRes, animRes));
 		r.game->writeFile("fuzz.ext", writeExt({ { mult } }));
 		r.engine->_startTot = "fuzz.tot";
 		r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 		r.engine->go();
+	});
+	return ForkFuzz::runInChild([&] {
+		// The later game's rig is made in the child: two rigs at once
+		// would share the file directories.
+		GobFixture::Rig later(GobFixture::kVersion2);
+		fuzzCheck(later.engine != nullptr);
+		later.system->setQuitHook(ForkFuzz::publishCounters);
+		Gob::GobEngine &vm = *later.engine;
+		later.game->writeFile("fuzz.tot", totAroundV2(staticRes, animRes));
+		later.game->writeFile("fuzz.ext", writeExt({ { mult } }));
+		ImdVideo video;
+		video.width = 8;
+		video.height = 4;
+		video.frames = { imdPicture(2, Bytes(32, 5)), imdPicture(2, Bytes(32, 6)), imdEnd() };
+		later.game->writeFile("clip.imd", writeImd(video));
+		strcpy(vm._game->_totName, "fuzz.tot");
+		later.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		vm._game->start();
 	});
 }

@@ -4,7 +4,7 @@
 // notes, the temporary sprite), some with offsets and sizes taken from the
 // input. Input: a byte of the variable count's high bits (0 most often),
 // eight request words, then the file. A fatal error is a right answer to
-// bad data (each input runs in a child); a crash, a sanitizer report or a
+// bad data (one child runs input after input); a crash, a sanitizer report or a
 // hang is not.
 //
 // Seeds: GOB_SEEDS=<dir> fuzz_gob_save -runs=0
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		words[i] = (int16)(data[1 + 2 * i] | (data[2 + 2 * i] << 8));
 	const Bytes file(data + kHeader, data + size);
 	const byte countHigh = data[0] % 7 == 6 ? data[0] : 0;
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		TempDir savesDir("gob-fuzz-saves");
 		Common::ConfigManager::instance().set("savepath", savesDir.path().c_str(),
@@ -137,5 +137,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			v3.save(shots, 0, words[7], 80 + 19968 * 3);
 		}
 		r.system->setSavefileManager(nullptr);
-	});
+	}, data, size);
 }

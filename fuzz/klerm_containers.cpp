@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
 	const int kind = data[0] % kKinds;
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		TestSystem system;
 		TempGameDir dir;
 		if (kind == kNES) {

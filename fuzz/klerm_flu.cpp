@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> file(data, data + size);
 	static KlermTarget *target = nullptr;
 	return KlermFuzz::playInChild(
+	    data, size,
 	    [&](KlermTarget &t) {
 		    target = &t;
 		    KlermTest::StackAssembler boot;

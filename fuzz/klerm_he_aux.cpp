@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	c.rawAkax = in.rest();
 	if (c.rawAkax.empty())
 		return 0;
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		StackGame g("airport");
 		KlermTest::Game game = g.game(KlermTest::StackAssembler().stopObjectCode());
 		game.akosCostumes.push_back(c);

@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			r.count = (int)r.args.size();
 		records.push_back(r);
 	}
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		HEImageRig rig(98);
 		Klerm::KlermEngine_v90he *e = (Klerm::KlermEngine_v90he *)rig.e.get();
 		e->VAR_U32_ARRAY_UNK = kSelectorVar;

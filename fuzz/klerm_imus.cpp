@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> sound(data, data + size);
 	static Audio::Mixer *mixer = nullptr;
 	return KlermFuzz::playInChild(
+	    data, size,
 	    [&](KlermTarget &t) {
 		    mixer = new Audio::Mixer();
 		    mixer->setReady(true);

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		TestSystem system;
 		ByteWriter midi;
 		midi.tag("MThd").be32(6).be16(0).be16(1).be16(480).tag("MTrk").be32((uint32)size).raw(data, size);

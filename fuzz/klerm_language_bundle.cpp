@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
 	const bool dig = (data[0] & 1) == 0;
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		Klerm::DetectorResult result = KlermTarget::unstartedGame(dig ? "dig" : "comi", dig ? Klerm::GID_DIG : Klerm::GID_CMI,
 		                                                          7, 0, Common::kPlatformWindows);
 		result.language = Common::DE_DEU;

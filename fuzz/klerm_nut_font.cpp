@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		Klerm::DetectorResult result =
 		    KlermTarget::unstartedGame("comi", Klerm::GID_CMI, 8, 0, Common::kPlatformWindows);
 		TestSystem system;

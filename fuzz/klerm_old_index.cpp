@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		KlermTarget t;
 		t.system.setQuitHook(KlermFuzz::publishCounters);
 		const IndexClass &c = kClasses[data[0] % kNumClasses];

@@ -105,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	static Audio::Mixer *mixer = nullptr;
 	return KlermFuzz::playInChild(
+		data, size,
 		[&](KlermTarget &t) {
 			Common::ConfigManager::instance().set("music_driver", "null", Common::ConfigManager::kTransientDomain);
 			mixer = new Audio::Mixer();

@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	return KlermFuzz::playInChild(
+	    data, size,
 	    [&](KlermTarget &t) {
 		    // The room's pictures are the input; its code the door's.
 		    KlermTest::Room room{1, {std::vector<byte>(data, data + size)}};

@@ -98,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> movie(data, data + size);
 	static KlermTarget *target = nullptr;
 	return KlermFuzz::playInChild(
+	    data, size,
 	    [&](KlermTarget &t) {
 		    target = &t;
 		    Audio::Mixer *mixer = new Audio::Mixer();

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		const FrameSize &fs = kSizes[data[0] & 3];
 		const bool use47 = (data[0] & 0x80) != 0;
 		std::vector<byte> out(fs.width * fs.height);

@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> file(data, data + size);
 	static const std::vector<byte> font = smallFont();
 	return KlermFuzz::playInChild(
+	    data, size,
 	    [&](KlermTarget &t) {
 		    writeStackGame(t.dir, "ft", stackGame(KlermTest::StackAssembler().stopObjectCode(), 7));
 		    t.dir.writeFile("intro.trs", file);

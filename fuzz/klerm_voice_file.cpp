@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
 	const std::vector<byte> file(data + 1, data + size);
-	return KlermFuzz::runInChild([&] {
+	return KlermFuzz::runInReusedChild(data, size, [&] {
 		KlermTarget t;
 		Audio::Mixer mixer;
 		mixer.setReady(true);

@@ -52,6 +52,12 @@ void writeSeeds(const char *dir) {
 		.switchOn({ { 1, "one" } }, "one").label("one").call(0, "sub").op(Op::kReturnV);
 	talk.label("sub").enter(2).constint(7).constint(0).op(Op::kDiv).op(Op::kReturn);
 	writeSeedFile(dir, "talk", talk.code());
+	// Text without a speaker, a joint line, a typed number and a placard.
+	ScriptAssembler text;
+	text.label("main").enter(0).constint(50).constint(100).constint(250).constint(0).constint(2).ccall(Op::kCcallV, 5, 59)
+		.constint(0).constint(3).ccall(Op::kCcallV, 2, 35).ccall(Op::kCcall, 0, 20).op(Op::kDrop)
+		.constint(1).ccall(Op::kCcallV, 1, 48).ccall(Op::kCcallV, 0, 49).op(Op::kReturnV);
+	writeSeedFile(dir, "text", text.code());
 }
 
 } // End of anonymous namespace

@@ -4,7 +4,7 @@
 // table is loaded and cached. Reads past the data disk, packed files that
 // lie about their sizes and full cache lists must all stay in bounds. A file
 // the data disk holds only in part ends the game with an error naming the
-// disk, so each input's loads run in a child.
+// disk, so the loads run in a child, which loads input after input.
 
 #include <sanitizer/asan_interface.h>
 #include <stddef.h>
@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	dir->writeFile("sky.dnr", dinner);
 	dir->writeFile("sky.dsk", input.rest());
 
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
 		system.setQuitHook(ForkFuzz::publishCounters);
 		loadEveryFile(entries);
-	});
+	}, data, size);
 }

@@ -3,7 +3,7 @@
 // engine starts from a boot position and runs frame by frame for a second
 // of game time. Opcodes, operands, jumps, function numbers and their
 // arguments all come from the input. A fatal error is a right answer to
-// bad code (each input runs in a child); a crash, a sanitizer report or a
+// bad code (one child runs input after input); a crash, a sanitizer report or a
 // hang is not.
 //
 // Seeds: SWORD1_SEEDS=<dir> fuzz_sword1_script -runs=0
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	writeSeeds();
 	const std::vector<int32> script = wordsOf(data, size);
 	TestSystem &system = sword1System();
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
 		system.setQuitHook(ForkFuzz::publishCounters);
 		TempGameDir &dir = gameDir();
 		resetEngineEnvironment(dir.path());
@@ -110,5 +110,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			return;
 		driver.play({ driver.after(1000, [&] { driver.quit(); }) }, 3000);
 		driver.endEngine();
-	});
+	}, data, size);
 }

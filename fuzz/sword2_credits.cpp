@@ -22,7 +22,6 @@ namespace {
 
 const int kFirstTop = 400;
 const int kLineHeight = 25;
-const size_t kMaxText = 16 * 1024;
 
 std::vector<uint8_t> seed(int logoHeight, const std::string &text) {
 	std::vector<uint8_t> bytes(1, (uint8_t)logoHeight);
@@ -51,15 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzInput in(data, size);
 	const int logoHeight = in.frontByte();
 	std::vector<byte> text = in.rest();
-	// A game's file is far smaller. The lines are kept in an array
-	// that grows a fixed step at a time, so that tens of thousands of lines
-	// (a 64 KB input of short ones) took seconds to read.
-	if (text.size() > kMaxText)
-		text.resize(kMaxText);
 	dir.writeFile("credits.clu", text);
 	Common::File f;
 	fuzzCheck(f.open((dir.path() + "/credits.clu").c_str()));
-	Common::Array<Sword2::CreditsLine> lines;
+	std::vector<Sword2::CreditsLine> lines;
 	const int end = Sword2::readCreditsText(f, logoHeight, lines);
 	fuzzCheck(end >= kFirstTop);
 	int lastTop = kFirstTop;

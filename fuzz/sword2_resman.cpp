@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const Bytes tab = input.front(input.frontBE16());
 	const Bytes cd = input.front(input.frontBE16());
 	const Bytes cluster = input.rest();
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
 		TestSystem &sys = sword2System();
 		sys.setQuitHook(ForkFuzz::publishCounters);
 		TempGameDir dir("sword2-fuzz");
@@ -107,5 +107,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			res->releaseResource(r);
 		}
 		res->nukeAll(false);
-	});
+	}, data, size);
 }

@@ -2,7 +2,7 @@
 // data: the input's parts are the start and target (control block), the
 // walk data record (916 bytes, cut or padded) and the walk grid's bytes
 // after its header. A damaged grid may end the game with a fatal error
-// (each input runs in a child); a crash, a sanitizer report, a hang or a
+// (one child runs input after input); a crash, a sanitizer report, a hang or a
 // walk record outside the 600 of the buffer is not.
 
 #include <stddef.h>
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Bytes walk = in.front(Sword2::WALK_DATA_SIZE);
 	walk.resize(Sword2::WALK_DATA_SIZE, 0);
 	const Bytes grid = in.rest();
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
 		sword2System().setQuitHook(ForkFuzz::publishCounters);
 		Rig rig;
 		rig.files.game.resource(kGrid) = resourceOf(4, "walk grid", grid);
@@ -75,5 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			router->stopWalkEarly(stopped.data(), walk.data());
 			fuzzCheck(router->routeMemory() == memory);
 		}
-	});
+	}, data, size);
 }

@@ -4,7 +4,7 @@
 // in the file, and with the control's bit 0 the checksum is made right. The
 // checks must refuse what is not a save of this game; what passes them is
 // restored and run for a cycle. A fatal error is a right answer to a save
-// that names the wrong things (each input runs in a child); a crash, a
+// that names the wrong things (one child runs input after input); a crash, a
 // sanitizer report or a hang is not.
 
 #include <stddef.h>
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		for (int i = 0; i < 4; i++)
 			save[i] = (byte)(sum >> (8 * i));
 	}
-	// The game is started once per run; each input restores in a child of
-	// it, so that what the restore changed goes with the child.
+	// The game is started once per run; one child of it restores input
+	// after input, as a player loads one save after another.
 	static Rig *rig = nullptr;
 	if (!rig) {
 		rig = new Rig();
@@ -79,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		fuzzCheck(rig->start() != nullptr);
 	}
 	Sword2::Sword2Engine *e = rig->engine.get();
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
 		sword2System().setQuitHook(ForkFuzz::publishCounters);
 		rig->saves.writeFile("sword2.000", save);
 		// A refused save shows its message until a click.
 		sword2System().pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
 		if (e->restoreFromSlot(0) == Sword2::SR_OK)
 			e->gameCycle();
-	});
+	}, data, size);
 }

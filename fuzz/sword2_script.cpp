@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzInput input(data, size);
 	const int sessions = 1 + (input.frontByte() & 7);
 	const Bytes code = input.rest();
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
 		sword2System().setQuitHook(ForkFuzz::publishCounters);
 		Rig rig;
 		rig.files.playerScripts = { code, Script().endScript().code() };
@@ -80,5 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			return;
 		for (int i = 0; i < sessions; i++)
 			e->gameCycle();
-	});
+	}, data, size);
 }

@@ -15,6 +15,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 namespace Agi {
 
 namespace {
@@ -45,10 +47,13 @@ public:
 		for (uint32 i = 0; i < n; i++)
 			_bytes.push_back(b[i]);
 	}
-	const Common::Array<byte> &bytes() const { return _bytes; }
+	const std::vector<byte> &bytes() const { return _bytes; }
 
 private:
-	Common::Array<byte> _bytes;
+	// A vector, which doubles as it grows: a save is written and read a
+	// byte at a time, and an array growing by a fixed step copied a large
+	// one over and over.
+	std::vector<byte> _bytes;
 };
 
 // Reads from a whole file in memory; past the end everything reads 0 and
@@ -228,7 +233,7 @@ int AgiEngine::saveGame(const char *fileName, const char *description) {
 	w.u8(0);
 	w.u16(_gfx->agipalFileNumber());
 
-	out->write(w.bytes().begin(), w.bytes().size());
+	out->write(w.bytes().data(), (uint32)w.bytes().size());
 	out->finalize();
 	const bool failed = out->ioFailed();
 	delete out;
@@ -248,19 +253,18 @@ int AgiEngine::loadGame(const char *fileName, bool checkId) {
 		warning("Can't open file '%s', game not loaded", fileName);
 		return errBadFileOpen;
 	}
-	Common::Array<byte> data;
+	std::vector<byte> data;
 	byte chunk[4096];
 	for (;;) {
 		uint32 got = in->read(chunk, sizeof(chunk));
-		for (uint32 i = 0; i < got; i++)
-			data.push_back(chunk[i]);
+		data.insert(data.end(), chunk, chunk + got);
 		if (got < sizeof(chunk) || data.size() > kMaxSaveFileSize)
 			break;
 	}
 	delete in;
 	debugChannel(3, kDebugLevelSavegame, "Closed %s", fileName);
 
-	SaveReader r(data.begin(), data.size());
+	SaveReader r(data.data(), (uint32)data.size());
 	char tag[4];
 	r.raw(tag, 4);
 	if (memcmp(tag, "AGI:", 4) != 0) {

@@ -570,7 +570,7 @@ void loadResourcesFromSave() {
 		}
 		const int16 bundleIndex = a.bundleIndex;
 		const int16 frame = a.frameNumber < 0 ? 0 : a.frameNumber;
-		if (bundleIndex >= bundleEntryCount) {
+		if (bundleIndex < 0 || bundleIndex >= bundleEntryCount) {
 			warning("Saved frame %d names bundle entry %d of %s", slot, bundleIndex, a.partName);
 			continue;
 		}

@@ -22,6 +22,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 namespace Cine {
 
 OverlayEntry overlayList;
@@ -1293,11 +1295,11 @@ struct SavedGame {
 		char partName[kAnimPartNameBytes + 1];
 		bool hadImage;
 	} anims[NUM_MAX_ANIMDATA];
-	Common::Array<SavedElement> globalElements, objectElements;
-	Common::Array<SavedNode> overlays, incrusts;
+	std::vector<SavedElement> globalElements, objectElements;
+	std::vector<SavedNode> overlays, incrusts;
 };
 
-void readElements(SaveReader &r, Common::Array<SavedElement> &out) {
+void readElements(SaveReader &r, std::vector<SavedElement> &out) {
 	const uint16 count = r.u16();
 	if (!r.has((uint32)count * kSaveElementSize))
 		return;
@@ -1314,7 +1316,7 @@ void readElements(SaveReader &r, Common::Array<SavedElement> &out) {
 	}
 }
 
-void readNodes(SaveReader &r, Common::Array<SavedNode> &out) {
+void readNodes(SaveReader &r, std::vector<SavedNode> &out) {
 	const uint16 count = r.u16();
 	if (!r.has((uint32)count * kSaveNodeSize))
 		return;
@@ -1394,7 +1396,7 @@ enum SavedWord {
 	kWordDefaultMenuColor2
 };
 
-void appendElements(ScriptElement &head, const Common::Array<SavedElement> &saved, int limit) {
+void appendElements(ScriptElement &head, const std::vector<SavedElement> &saved, int limit) {
 	for (uint i = 0; i < saved.size(); ++i) {
 		const SavedElement &s = saved[i];
 		ScriptElement *e = new ScriptElement();
@@ -1776,12 +1778,13 @@ bool loadGameFromSlot(const char *fileName) {
 		beforeDataLoad(-1);
 		return false;
 	}
-	Common::Array<byte> data;
+	// A vector, which doubles as it grows: an array growing by a fixed step
+	// copied a large save over and over.
+	std::vector<byte> data;
 	byte chunk[4096];
 	for (;;) {
 		const uint32 n = in->read(chunk, sizeof(chunk));
-		for (uint32 i = 0; i < n; ++i)
-			data.push_back(chunk[i]);
+		data.insert(data.end(), chunk, chunk + n);
 		if (n < sizeof(chunk) || data.size() > kMaxSaveSize)
 			break;
 	}

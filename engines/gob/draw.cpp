@@ -23,7 +23,11 @@ enum {
 	kMaxCursorPixels = 320 * 16,
 	kCursorPassBit = 1,
 	kCursorWaitRows = 49,
-	kCursorWaitMillis = 5
+	kCursorWaitMillis = 5,
+	// Many times the largest scrolling background of the games; the
+	// scripts give a sprite's size as they like, and 50 slots of 30000 x
+	// 30000 pixels took gigabytes.
+	kMaxSpritePixels = 2048 * 2048
 };
 
 } // End of anonymous namespace
@@ -239,6 +243,11 @@ void Draw::createSpriteSurface(int16 index, int16 width, int16 height, int16 fla
 	}
 	if (width <= 0 || height <= 0) {
 		warning("Draw::createSpriteSurface(): a sprite of %dx%d is empty", width, height);
+		freeSprite(index);
+		return;
+	}
+	if ((uint32)width * (uint32)height > kMaxSpritePixels) {
+		warning("Draw::createSpriteSurface(): a sprite of %dx%d is too large", width, height);
 		freeSprite(index);
 		return;
 	}

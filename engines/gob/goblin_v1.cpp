@@ -617,6 +617,9 @@ void Goblin::actionStep(GobObject *object) {
 }
 
 void Goblin_v1::moveAdvance(Mult::MultObject *, GobObject *object, int16 nextAction, int16 frameCount) {
+	// The version-1 goblins are records; a mult object has none.
+	if (!object)
+		return;
 	Map &map = *_vm->_map;
 	const bool goblin1 = object == _goblins[1];
 	const int16 current = _currentGoblin;

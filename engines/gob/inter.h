@@ -186,6 +186,9 @@ public:
 	// Draw opcodes.
 	// The mult object of a script's index, or null with a warning.
 	Mult::MultObject *multObject(int16 index);
+	// The position and first animation data bytes o1_loadMultObject and
+	// o2_loadMultObject read; the object, null when there is none.
+	Mult::MultObject *loadMultObjectFields(int16 &index);
 	void o1_loadMult();
 	void o1_playMult();
 	void o1_freeMultKeys();
@@ -437,6 +440,7 @@ public:
 	void o2_getImdInfo();
 	void o2_setImdFrontSurf();
 	void o2_resetImdFrontSurf();
+	void o2_loadMultObject();
 	void o2_loadMapObjects();
 	void o2_freeGoblins();
 	void o2_moveGoblin();

@@ -755,7 +755,12 @@ Mult::MultObject *Inter_v1::multObject(int16 index) {
 }
 
 void Inter_v1::o1_loadMultObject() {
-	int16 index = 0, x = 0, y = 0;
+	int16 index = 0;
+	loadMultObjectFields(index);
+}
+
+Mult::MultObject *Inter_v1::loadMultObjectFields(int16 &index) {
+	int16 x = 0, y = 0;
 	evalExpr(&index);
 	Mult::MultObject *obj = multObject(index);
 	evalExpr(&x);
@@ -778,6 +783,7 @@ void Inter_v1::o1_loadMultObject() {
 		if (data)
 			data[i] = (byte)value;
 	}
+	return obj;
 }
 
 void Inter_v1::o1_getObjAnimSize() {

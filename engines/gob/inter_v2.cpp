@@ -10,6 +10,7 @@
 #include "engines/gob/global.h"
 #include "engines/gob/imd.h"
 #include "engines/gob/gob.h"
+#include "engines/gob/goblin.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/map.h"
 #include "engines/gob/mult.h"
@@ -61,6 +62,7 @@ const DrawRow kDrawRows[] = {
 	V2_DRAW(0x14, o2_initMult),
 	V1_DRAW(0x15, o1_freeMult),
 	V1_DRAW(0x16, o1_animate),
+	V2_DRAW(0x17, o2_loadMultObject),
 	V1_DRAW(0x18, o1_getAnimLayerInfo),
 	V1_DRAW(0x19, o1_getObjAnimSize),
 	V1_DRAW(0x1A, o1_loadStatic),
@@ -852,6 +854,76 @@ void Inter_v2::o2_resetImdFrontSurf() {
 	}
 }
 
+void Inter_v2::o2_loadMultObject() {
+	// The first bytes of the animation data the script gives, 99 keeping one.
+	enum { kScriptedAnimBytes = 11, kKeepByte = 99, kLayerPosition = 1000 };
+	const int16 index = fetchValue();
+	const int16 x = fetchValue();
+	const int16 y = fetchValue();
+	debugChannel(4, kDebugGameFlow, "Loading mult object %d", index);
+	Mult &mult = *_vm->_mult;
+	Mult::MultObject *obj = _vm->_goblin->goblinObject(index);
+	byte ignored[kScriptedAnimBytes];
+	byte *bytes = obj ? (byte *)obj->animData : ignored;
+	if (!obj) {
+		warning("Inter_v2::o2_loadMultObject(): no mult object %d of %d", index, mult._objCount);
+	} else {
+		*obj->screenX = x;
+		*obj->screenY = y;
+	}
+	for (int i = 0; i < kScriptedAnimBytes; i++) {
+		if (peekScriptByte() == kKeepByte)
+			fetchScriptByte();
+		else
+			bytes[i] = (byte)fetchValue();
+	}
+	Goblin &goblin = *_vm->_goblin;
+	if (!obj || index >= goblin._goblinCount)
+		return;
+
+	Mult::MultAnimData &anim = *obj->animData;
+	const int16 state = anim.layer;
+	const Mult::GobStateEntry *entry = Goblin::stateList(obj, state);
+	if ((anim.animationType == Mult_v2::kTypeGoblinWalk || anim.animationType == Mult_v2::kTypeGoblinAnimate) &&
+	    !entry) {
+		warning("Inter_v2::o2_loadMultObject(): goblin %d has no state %d", index, state);
+		return;
+	}
+	Scenery &scenery = *_vm->_scenery;
+	const Map &map = *_vm->_map;
+	if (anim.animationType == Mult_v2::kTypeGoblinWalk) {
+		obj->cellX = obj->stepX = obj->goalX = (int8)x;
+		obj->cellY = obj->stepY = obj->goalY = (int8)y;
+		anim.animation = (byte)entry->animation;
+		anim.layer = (byte)entry->layer;
+		anim.holdLeft = (int8)anim.holdTicks;
+		anim.nextState = 0xFF;
+		anim.pendingState = -1;
+		anim.walkState = 0;
+		anim.busy = 0;
+		anim.state = (byte)state;
+		// The state number stands for the layer here, as the games have it.
+		scenery.updateAnimLayer(state, 0, anim.animation, 0, (int16)(x * map._cellWidth), y, 0);
+		int32 top = (obj->cellY + 1) * map._cellHeight - (scenery._firstPieceBottom - scenery._firstPieceTop);
+		if (map._tallCells)
+			top -= (obj->cellY + 1) / 2;
+		*obj->screenX = obj->cellX * map._cellWidth;
+		*obj->screenY = top;
+	} else if (anim.animationType == Mult_v2::kTypeGoblinAnimate) {
+		anim.animation = (byte)entry->animation;
+		anim.layer = (byte)entry->layer;
+		anim.state = (byte)state;
+		anim.nextState = 0xFF;
+		anim.pendingState = -1;
+		if (x == kLayerPosition && y == kLayerPosition && goblin.layerFrames(anim.animation, anim.layer) > 0) {
+			const Scenery::AnimLayer *layer = scenery.getAnimLayer(anim.animation, anim.layer);
+			*obj->screenX = layer->posX;
+			*obj->screenY = layer->posY;
+		}
+		scenery.updateAnimLayer(state, 0, anim.animation, 0, (int16)*obj->screenX, (int16)*obj->screenY, 0);
+	}
+}
+
 void Inter_v2::o2_loadMapObjects() {
 	_vm->_map->loadMapObjects(0);
 }
@@ -1052,17 +1124,6 @@ void Inter_v2::o2_stopInfogrames(GoblinOpParams &) {
 	_vm->_game->stopInfogrames();
 }
 
-void Inter_v2::o2_handleGoblins(GoblinOpParams &) {
-	Goblin &goblin = *_vm->_goblin;
-	goblin._goblin1NoTurn = variable(readInt16()) != 0;
-	goblin._goblin2NoTurn = variable(readInt16()) != 0;
-	goblin._goblin1IdleVar = readInt16();
-	goblin._goblin2IdleVar = readInt16();
-	goblin._goblin1Busy = variable(readInt16()) != 0;
-	goblin._goblin2Busy = variable(readInt16()) != 0;
-	goblin.handleGoblins();
-}
-
 bool Inter_v2::o2_goblinFunc(FuncOpParams &) {
 	GoblinOpParams params;
 	const int16 number = readInt16();
@@ -1232,6 +1293,19 @@ bool Inter_v2::o2_writeData(FuncOpParams &) {
 	if (_vm->_saveLoad->save((SaveLoad::SaveType)type, dest, size, offset))
 		writeVariable(kVarStatus, 0);
 	return false;
+}
+
+// Goblin opcodes
+
+void Inter_v2::o2_handleGoblins(GoblinOpParams &) {
+	Goblin &goblin = *_vm->_goblin;
+	goblin._goblin1NoTurn = variable(readInt16()) != 0;
+	goblin._goblin2NoTurn = variable(readInt16()) != 0;
+	goblin._goblin1IdleVar = readInt16();
+	goblin._goblin2IdleVar = readInt16();
+	goblin._goblin1Busy = variable(readInt16()) != 0;
+	goblin._goblin2Busy = variable(readInt16()) != 0;
+	goblin.handleGoblins();
 }
 
 } // End of namespace Gob

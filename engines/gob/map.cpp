@@ -314,6 +314,11 @@ enum {
 } // End of anonymous namespace
 
 void Map_v1::loadMapObjects(const char *fileName) {
+	// The later games' map opcode names no file.
+	if (!fileName || !*fileName) {
+		warning("Map_v1::loadMapObjects(): no map data named");
+		return;
+	}
 	DataIO &io = *_vm->_dataIO;
 	char avoName[kBaseNameLength + 5];
 	snprintf(avoName, sizeof(avoName), "%s.avo", _baseName);

@@ -84,10 +84,9 @@ void Mult_v2::loadMult(int16 resId) {
 		error("Multindex out of range");
 	debugChannel(4, kDebugGameFlow, "Loading mult %d", index);
 
-	// A mult the slot held stays loaded in the scenery and the sound
-	// slots; only its own record goes.
-	if (_dataSlots[index] && _dataSlots[index] != _curData)
-		delete _dataSlots[index];
+	// The statics, animations and sounds of a mult the slot held stay
+	// loaded; only its own record goes.
+	delete _dataSlots[index];
 	_curData = new MultData();
 	_dataSlots[index] = _curData;
 	MultData &data = *_curData;

@@ -193,9 +193,10 @@ void VGAVideoDriver::drawSprite(SurfaceDesc *source, SurfaceDesc *dest, int16 le
 	byte *dst = dest->_vidMem + y * dest->_width + x;
 	for (int row = 0; row < height; row++) {
 		if (transp) {
+			// A select rather than a branch: the compiler copies many pixels
+			// at once where the rows do not overlap.
 			for (int i = 0; i < width; i++)
-				if (src[i])
-					dst[i] = src[i];
+				dst[i] = src[i] ? src[i] : dst[i];
 		} else {
 			memmove(dst, src, width);
 		}

@@ -248,11 +248,11 @@ void Player_V3A::startSound(int nr) {
 	e.id = nr;
 	e.duration = (plays * length * kTicksPerSecond) / rate + 1;
 	if (READ_BE_UINT16(data + kBendFlag)) {
-		e.period = period << 16;
+		e.period = (int32)((uint32)period << 16);
 		e.periodStep = (int32)READ_BE_UINT32(data + kBendStep);
 		e.duration = (int32)READ_BE_UINT32(data + kBendDuration);
 	} else {
-		e.period = period << 16;
+		e.period = (int32)((uint32)period << 16);
 		e.periodStep = 0;
 	}
 	const int v = data[kVolume];
@@ -332,7 +332,9 @@ void Player_V3A::update() {
 			continue;
 		if (e.periodStep) {
 			const int32 before = e.period >> 16;
-			e.period += e.periodStep;
+			// In 32 bits as the machine added them: a bend past the
+			// largest period wraps, and is held at the lowest.
+			e.period = (int32)((uint32)e.period + (uint32)e.periodStep);
 			if (e.period < kLowestBendPeriod)
 				e.period = kLowestBendPeriod;
 			if ((e.period >> 16) != before)

@@ -25,6 +25,8 @@
 #include <string.h>
 #include <time.h>
 
+#include <vector>
+
 namespace Klerm {
 
 namespace {
@@ -159,37 +161,81 @@ void Serializer::fail(const char *why) {
 	_failed = true;
 }
 
-int64 Serializer::readValue(SaveFileType type) {
+namespace {
+
+// Bytes a value of the file type takes; 0 for no type of the file.
+uint32 widthOf(SaveFileType type) {
 	switch (type) {
 	case sleByte:
-		return _in->readByte();
+		return 1;
 	case sleInt16:
-		return (int16)_in->readUint16LE();
 	case sleUint16:
-		return _in->readUint16LE();
+		return 2;
 	case sleInt32:
-		return (int32)_in->readUint32LE();
 	case sleUint32:
-		return _in->readUint32LE();
+		return 4;
 	}
-	error("loadArrayOf: invalid filetype %d", type);
+	return 0;
+}
+
+} // End of anonymous namespace
+
+int64 Serializer::readValue(SaveFileType type) {
+	int64 value;
+	readValues(&value, 1, type);
+	return value;
 }
 
 void Serializer::writeValue(int64 value, SaveFileType type) {
-	switch (type) {
-	case sleByte:
-		_out->writeByte((byte)value);
-		return;
-	case sleInt16:
-	case sleUint16:
-		_out->writeUint16LE((uint16)value);
-		return;
-	case sleInt32:
-	case sleUint32:
-		_out->writeUint32LE((uint32)value);
-		return;
+	writeValues(&value, 1, type);
+}
+
+void Serializer::readValues(int64 *values, uint32 n, SaveFileType type) {
+	const uint32 width = widthOf(type);
+	if (!width)
+		error("loadArrayOf: invalid filetype %d", type);
+	byte bytes[kPieceValues * 4];
+	assert(n <= kPieceValues);
+	memset(bytes, 0, n * width);
+	_in->read(bytes, n * width);
+	for (uint32 i = 0; i < n; i++) {
+		const byte *b = bytes + i * width;
+		switch (type) {
+		case sleByte:
+			values[i] = b[0];
+			break;
+		case sleInt16:
+			values[i] = (int16)READ_LE_UINT16(b);
+			break;
+		case sleUint16:
+			values[i] = READ_LE_UINT16(b);
+			break;
+		case sleInt32:
+			values[i] = (int32)READ_LE_UINT32(b);
+			break;
+		case sleUint32:
+			values[i] = READ_LE_UINT32(b);
+			break;
+		}
 	}
-	error("saveArrayOf: invalid filetype %d", type);
+}
+
+void Serializer::writeValues(const int64 *values, uint32 n, SaveFileType type) {
+	const uint32 width = widthOf(type);
+	if (!width)
+		error("saveArrayOf: invalid filetype %d", type);
+	byte bytes[kPieceValues * 4];
+	assert(n <= kPieceValues);
+	for (uint32 i = 0; i < n; i++) {
+		byte *b = bytes + i * width;
+		if (width == 1)
+			b[0] = (byte)values[i];
+		else if (width == 2)
+			WRITE_LE_UINT16(b, (uint16)values[i]);
+		else
+			WRITE_LE_UINT32(b, (uint32)values[i]);
+	}
+	_out->write(bytes, n * width);
 }
 
 void Serializer::placeholder(uint32 count, SaveFileType type, byte first, byte last) {
@@ -592,17 +638,17 @@ void KlermEngine::loadStringFromFile(int string, const char *filename) {
 	Common::InSaveFile *in = saves ? saves->openForLoading(filename) : 0;
 	if (!in)
 		return;
-	Common::Array<byte> data;
+	// A vector, which doubles as it grows: an array growing by a fixed step
+	// copied a large file over and over.
+	std::vector<byte> data;
 	byte buf[256];
 	uint32 n;
-	while ((n = in->read(buf, sizeof(buf))) > 0 && data.size() < kMaxScriptFileSize) {
-		for (uint32 i = 0; i < n; i++)
-			data.push_back(buf[i]);
-	}
+	while ((n = in->read(buf, sizeof(buf))) > 0 && data.size() < kMaxScriptFileSize)
+		data.insert(data.end(), buf, buf + n);
 	delete in;
 	data.push_back(0);
-	byte *res = _res->createResource(rtString, string, data.size());
-	memcpy(res, &data[0], data.size());
+	byte *res = _res->createResource(rtString, string, (uint32)data.size());
+	memcpy(res, data.data(), data.size());
 }
 
 void Sound::saveOrLoad(Serializer *s) {

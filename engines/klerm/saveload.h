@@ -64,11 +64,21 @@ public:
 	void sync(T *values, uint32 count, SaveFileType type, byte first = 8, byte last = CURRENT_VER) {
 		if (!inVersions(first, last))
 			return;
-		for (uint32 i = 0; i < count; i++) {
-			if (isSaving())
-				writeValue((int64)values[i], type);
-			else
-				values[i] = (T)readValue(type);
+		// A piece of values at a time through one read or write of the
+		// stream: a stream call for every value was most of a load's time.
+		int64 piece[kPieceValues];
+		for (uint32 done = 0; done < count;) {
+			const uint32 n = count - done < kPieceValues ? count - done : kPieceValues;
+			if (isSaving()) {
+				for (uint32 i = 0; i < n; i++)
+					piece[i] = (int64)values[done + i];
+				writeValues(piece, n, type);
+			} else {
+				readValues(piece, n, type);
+				for (uint32 i = 0; i < n; i++)
+					values[done + i] = (T)piece[i];
+			}
+			done += n;
 		}
 	}
 	template<typename T>
@@ -92,8 +102,13 @@ public:
 	const char *whyFailed() const { return _why; }
 
 private:
+	static const uint32 kPieceValues = 64;
+
 	int64 readValue(SaveFileType type);
 	void writeValue(int64 value, SaveFileType type);
+	// n values of the file type; past the stream's end they read as 0.
+	void readValues(int64 *values, uint32 n, SaveFileType type);
+	void writeValues(const int64 *values, uint32 n, SaveFileType type);
 
 	Common::SeekableReadStream *_in;
 	Common::WriteStream *_out;

@@ -28,7 +28,6 @@ enum {
 	kFirstGameObjectCount = 39,
 	kActorActionRate = 15,
 	kMaxBarriers = 16,
-	kPathGrowth = 100,
 	// The scene of the first game's world map, where only the protagonist shows.
 	kWorldMapSceneResource = 226,
 	// The first game's pursuer, which walks by rules of its own.
@@ -366,6 +365,8 @@ private:
 	bool _pursuerArmed;
 	ActiveSpeech _speech;
 	void layOutSpeechText();
+	// Around the actor's screen x, within the screen's margins.
+	void placeSpeechBox(const ActorEntry &actor);
 
 	// Path search storage, kept between walks.
 	byte *_pathCells;

@@ -387,16 +387,23 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	auto inside = [this](const Common::Point &p) {
 		return p.x >= 0 && p.x < _cellColumns && p.y >= 0 && p.y < _cellRows;
 	};
-	_searchQueue.clear();
+	// A cell is queued at most once, after the four start entries: the queue
+	// is sized for the whole grid once, instead of growing by steps through
+	// every search of a large room.
+	const size_t bound = (size_t)_cellColumns * _cellRows + 4;
+	if (_searchQueue.size() < bound)
+		_searchQueue.resize(bound);
+	QueueEntry *queue = _searchQueue.data();
+	size_t tail = 0;
 	for (byte d = 0; d < 4; ++d)
-		_searchQueue.push_back(QueueEntry{ d, from });
+		queue[tail++] = QueueEntry{ d, from };
 	if (inside(from))
 		_pathCells[(size_t)from.y * _cellColumns + from.x] = 0;
 	int bestDistance = pathDistance(from, to);
 	best = from;
 	int count = 0;
-	for (size_t i = 0; i < _searchQueue.size(); ++i) {
-		const QueueEntry entry = _searchQueue[i];
+	for (size_t i = 0; i < tail; ++i) {
+		const QueueEntry entry = queue[i];
 		for (byte direction : kExpansion[entry.direction]) {
 			const Common::Point n(entry.point.x + kPathDirections[direction].x, entry.point.y + kPathDirections[direction].y);
 			if (!inside(n))
@@ -405,9 +412,7 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 			if (cell != kPathCellEmpty)
 				continue;
 			cell = direction;
-			if (_searchQueue.size() == _searchQueue.capacity())
-				_searchQueue.reserve(_searchQueue.size() + kPathGrowth);
-			_searchQueue.push_back(QueueEntry{ direction, n });
+			queue[tail++] = QueueEntry{ direction, n };
 			++count;
 			const int distance = pathDistance(n, to);
 			if (distance < bestDistance) {

@@ -37,9 +37,12 @@ void Actor::speak(uint16 actorId, const char **lines, int count, int voiceResour
 	_speech.voiceResource = voiceResource;
 	_speech.showing = false;
 	_speech.typeOutIndex = 0;
+	placeSpeechBox(*actor);
+}
 
+void Actor::placeSpeechBox(const ActorEntry &actor) {
 	const int width = _vm->getDisplayInfo().logicalWidth;
-	const int x = actor->_screenPoint.x;
+	const int x = actor._screenPoint.x;
 	const int d = CLIP(MIN(x - kSpeechMargin, width - x - kSpeechMargin), 60, 150);
 	int left = x - d, right = x + d;
 	if (left < kSpeechMargin) {
@@ -78,6 +81,13 @@ void Actor::speakTogether(const char *text, const uint16 *speakers, int count, i
 		_speech.speakers[i] = speakers[i];
 		_speech.lineColor[i] = actor->_textColor;
 		_speech.edgeColor[i] = 0;
+	}
+	// One speaker is laid out as a speech of its own, not in the box the
+	// last speech left.
+	if (count == 1) {
+		ActorEntry *actor = getActor(speakers[0]);
+		placeOnScreen(actor);
+		placeSpeechBox(*actor);
 	}
 	_speech.speakerCount = count;
 	_speech.lines[0] = text;

@@ -71,6 +71,7 @@ Interface::Interface(SagaEngine *vm)
 Interface::~Interface() {
 	free(_optionPanel.image);
 	free(_mainPanel.image);
+	free(_conversePanel.image);
 	if (_mainPanelSprites)
 		_mainPanelSprites->freeMem();
 	delete _mainPanelSprites;
@@ -207,7 +208,10 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 	if (!_vm->_scene->isInGame() || !_unlocked || _numberInput)
 		return;
 	const bool click = (flags & (kMouseLeftClick | kMouseRightClick)) != 0;
-	switch (_currentMode) {
+	// One mode takes the event: a click that leaves the map or a picture
+	// is not a click in the room too.
+	const int mode = _currentMode;
+	switch (mode) {
 	case kPanelOption:
 		if (click)
 			optionPanelClicked(mousePoint);
@@ -257,7 +261,7 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 	default:
 		break;
 	}
-	if (_currentMode == kPanelMain) {
+	if (mode == kPanelMain) {
 		Script *script = _vm->_script;
 		const int sceneHeight = _vm->_scene->getHeight();
 		const bool inRoom = mousePoint.y < sceneHeight;

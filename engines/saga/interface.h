@@ -251,6 +251,7 @@ private:
 	void mainPanelMouseMoved(const Common::Point &mousePoint);
 	void mainPanelClicked(const Common::Point &mousePoint);
 	bool mainPanelKey(int ascii);
+	void drawPanelImage(Surface &surface, const InterfacePanel &panel);
 	void drawArrow(Surface &surface, InterfacePanel &panel, const PanelButton &arrow);
 	void drawVerbButton(Surface &surface, const PanelButton *button);
 	void repliesMouseMoved(const Common::Point &mousePoint);

@@ -79,6 +79,7 @@ void Interface::initConverse() {
 	for (ConverseText &line : _converseText)
 		line.text = 0;
 	clearReplies();
+	loadPanelImage(_conversePanel, _vm->getResourceDescription()->conversationPanelImage);
 }
 
 void Interface::clearReplies() {
@@ -216,6 +217,7 @@ bool Interface::converseKey(int ascii) {
 void Interface::drawConversePanel() {
 	Surface &surface = _vm->_gfx->getBackBuffer();
 	const Common::Rect screen(surface.w, surface.h);
+	drawPanelImage(surface, _conversePanel);
 	Font *font = _vm->_font;
 	const int fontId = font->fontIdFor(kKnownFontSmall);
 	PanelButton &first = _conversePanel.buttons[0];

@@ -247,15 +247,18 @@ void Interface::drawVerbButton(Surface &surface, const PanelButton *button) {
 	}
 }
 
+void Interface::drawPanelImage(Surface &surface, const InterfacePanel &panel) {
+	if (!panel.image)
+		return;
+	const Common::Rect rect(panel.x, panel.y, panel.x + panel.imageWidth, panel.y + panel.imageHeight);
+	if (rect.left >= 0 && rect.top >= 0 && rect.right <= surface.w && rect.bottom <= surface.h)
+		surface.blit(rect, panel.image);
+}
+
 void Interface::drawMainPanel() {
 	Surface &surface = _vm->_gfx->getBackBuffer();
 	const Common::Rect screen(surface.w, surface.h);
-	if (_mainPanel.image) {
-		const Common::Rect rect(_mainPanel.x, _mainPanel.y, _mainPanel.x + _mainPanel.imageWidth,
-			_mainPanel.y + _mainPanel.imageHeight);
-		if (rect.left >= 0 && rect.top >= 0 && rect.right <= surface.w && rect.bottom <= surface.h)
-			surface.blit(rect, _mainPanel.image);
-	}
+	drawPanelImage(surface, _mainPanel);
 	for (int verb = 0; verb < kVerbButtonsCount; ++verb)
 		if (_verbButtons[verb])
 			drawVerbButton(surface, _verbButtons[verb]);

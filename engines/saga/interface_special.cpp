@@ -42,6 +42,7 @@ void Interface::bossKey() {
 	_vm->_sound->pauseSound();
 	_vm->_sound->pauseSpeech();
 	_vm->_music->pause();
+	_vm->_gfx->showCursor(false);
 	ResourceContext *context = _vm->_resource->findContext(kFileTypeResources, 0);
 	byte *resource = 0;
 	size_t length = 0;
@@ -157,6 +158,7 @@ void Interface::leaveBoss() {
 	setMode(_modeBeforeBoss);
 	_vm->_render->drawScene();
 	_vm->_gfx->setPalette(_keptPalette, true);
+	_vm->_gfx->showCursor(true);
 	_modeBeforeBoss = -1;
 }
 

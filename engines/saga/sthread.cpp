@@ -214,9 +214,9 @@ void Script::updateObjectUnderPointer() {
 }
 
 void Script::scheduleThreads(uint32 msec) {
-	// No thread runs while the player types a number for one.
-	if (_vm->_interface && _vm->_interface->isNumberInput())
-		return;
+	// No thread runs while the player types a number for one; ended ones
+	// still go, so that stopping them all leaves none.
+	const bool typing = _vm->_interface && _vm->_interface->isNumberInput();
 	Common::List<ScriptThread *>::iterator it = _threadList.begin();
 	while (it != _threadList.end()) {
 		ScriptThread *thread = *it;
@@ -229,6 +229,10 @@ void Script::scheduleThreads(uint32 msec) {
 				_conversingThread = 0;
 			it = _threadList.erase(it);
 			delete thread;
+			continue;
+		}
+		if (typing) {
+			++it;
 			continue;
 		}
 		if (thread->_flags & kTFlagWaiting) {

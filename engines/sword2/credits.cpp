@@ -1,7 +1,6 @@
 // The end credits: the lines of "credits.clu" and the logo of "credits.bmp"
 // rolled up the screen in time with the credits music.
 
-#include "common/array.h"
 #include "common/endian.h"
 #include "common/file.h"
 #include "common/str.h"
@@ -17,6 +16,8 @@
 
 #include <stdlib.h>
 #include <string.h>
+
+#include <vector>
 
 namespace Sword2 {
 
@@ -66,7 +67,7 @@ struct CreditsLogo {
 	byte *pixels;
 };
 
-void addLine(Common::Array<CreditsLine> &lines, const Common::String &text, int type, int top, int height) {
+void addLine(std::vector<CreditsLine> &lines, const Common::String &text, int type, int top, int height) {
 	CreditsLine line;
 	line.text = text;
 	line.type = type;
@@ -118,7 +119,7 @@ void loadLogo(CreditsLogo &logo, byte *palette) {
 
 } // End of anonymous namespace
 
-int readCreditsText(Common::File &f, int logoHeight, Common::Array<CreditsLine> &lines) {
+int readCreditsText(Common::File &f, int logoHeight, std::vector<CreditsLine> &lines) {
 	char buffer[kCreditsLineLength + 1];
 	int top = kFirstTop;
 	uint paragraphStart = 0;
@@ -204,7 +205,7 @@ void Screen::runCredits() {
 	loadLogo(logo, palette);
 	setColours(0, 256, palette, RDPAL_INSTANT);
 
-	Common::Array<CreditsLine> lines;
+	std::vector<CreditsLine> lines;
 	const int endTop = readCreditsText(text, logo.height, lines);
 	text.close();
 

@@ -5,10 +5,11 @@
 // place on the roll. Screen::runCredits rolls them; the reader stands apart
 // so that it can be driven on a file alone.
 
-#include "common/array.h"
 #include "common/file.h"
 #include "common/str.h"
 #include "common/types.h"
+
+#include <vector>
 
 namespace Sword2 {
 
@@ -31,8 +32,10 @@ struct CreditsLine {
 const int kCreditsLineLength = 79;
 
 // The lines of f, the logo (a line of only "@") logoHeight high; gives the
-// top of the roll's end. A paragraph without a caret is centred.
-int readCreditsText(Common::File &f, int logoHeight, Common::Array<CreditsLine> &lines);
+// top of the roll's end. A paragraph without a caret is centred. The
+// lines go into a vector, which grows by doubling: a file of many short
+// lines filled an array growing by a fixed step in quadratic time.
+int readCreditsText(Common::File &f, int logoHeight, std::vector<CreditsLine> &lines);
 
 } // End of namespace Sword2
 

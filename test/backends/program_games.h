@@ -78,6 +78,8 @@ inline void writeQueenGame(const TempDir &dir) {
 const Game kGames[] = {
 	{ "queen", writeQueenGame, "", "", false },
 	{ "gob", GobFixture::writeProgramGame, "", "", false },
+	// A version-2 game: its wide room scrolls by the mouse's buttons.
+	{ "gob", GobFixture::writeV2ProgramGame, "", "", false, true, false, kRealProgram, "", "gob2" },
 	{ "sky", SkyFixture::writeRoomGame, "key 27;wait 1000;", "", false },
 	// Its start position 1 enters the test room.
 	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true, true, true },

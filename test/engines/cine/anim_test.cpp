@@ -183,6 +183,21 @@ TEST_F(CineAnimTest, ARestoreRebuildsEveryFrameIntoItsSavedSlot) {
 	EXPECT_STREQ("PART01", Cine::currentPartName);
 }
 
+// A damaged save may name any entry of the part: one before the first or
+// past the last leaves its slot empty.
+TEST_F(CineAnimTest, ASavedFrameNamingNoEntryOfThePartStaysEmpty) {
+	Cine::loadResource("L2202.ANI");
+	for (const int16 index : { -2, -32768, 30000 }) {
+		Cine::AnimDataEntry &a = Cine::animDataTable[6];
+		a.reloadFlag = true;
+		a.bundleIndex = index;
+		strcpy(a.partName, Cine::currentPartName);
+		Cine::loadResourcesFromSave();
+		EXPECT_EQ(nullptr, slot(6).ptr1) << index;
+		EXPECT_FALSE(a.reloadFlag) << index;
+	}
+}
+
 TEST_F(CineAnimTest, DamagedEntriesLoadWhatTheyHold) {
 	Animation tooMany;
 	tooMany.frameWidth = 8;

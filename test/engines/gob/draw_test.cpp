@@ -363,6 +363,21 @@ TEST_F(GobDrawTest, SpriteOperationsDrawAndInvalidateTheirRectangles) {
 	d.spriteOperation(Gob::Draw::kOpPrintText);
 }
 
+// The scripts give a sprite's size: one of gigabytes is refused like an
+// empty one, and the slot is left empty.
+TEST_F(GobDrawTest, SpritesTooLargeForAnyGameLeaveTheirSlotEmpty) {
+	Gob::Draw &d = draw();
+	const struct {
+		int16 width, height;
+		bool made;
+	} cases[] = { { 640, 480, true }, { 2048, 2048, true }, { 2049, 2048, false }, { 30000, 30000, false } };
+	for (const auto &c : cases) {
+		d.createSpriteSurface(3, 8, 8, 0);
+		d.createSpriteSurface(3, c.width, c.height, 0);
+		EXPECT_EQ(c.made, d.sprite(3) != nullptr) << c.width << "x" << c.height;
+	}
+}
+
 TEST_F(GobDrawTest, SpriteResourcesComeFromTheTotAndMissingOnesWarn) {
 	Bytes pixels(4 * 2, 0);
 	for (size_t i = 0; i < pixels.size(); i++)

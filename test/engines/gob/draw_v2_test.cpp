@@ -415,6 +415,47 @@ TEST_F(GobDrawV2Test, TextItemsUnderlineRunsAndFormatValuesByLanguage) {
 	}
 }
 
+// A value owns one cell when bit 7 of its format is set (what follows
+// overwrites the rest of it); otherwise its whole length, and the spaces or
+// a position on the same row after it count as one space.
+TEST_F(GobDrawV2Test, ValuesFlowAsTheirFormatSays) {
+	Gob::Draw &d = draw();
+	// Digits are solid cells; an 'X' is its left column only.
+	LetFont f;
+	f.first = '0';
+	f.last = 'X';
+	f.glyphs.assign(f.last - f.first + 1, Bytes(8, 0));
+	for (int c = '0'; c <= '9'; c++)
+		f.glyphs[c - f.first] = Bytes(8, 0xFF);
+	f.glyphs['X' - f.first] = Bytes(8, 0x80);
+	d._fonts[0] = loadFont(writeLetFont(f));
+	const Bytes start = join({ textPosition(0, 0), Bytes({ 3, 0x05, 0xBA }) });
+	struct Case {
+		const char *what;
+		byte format;
+		Bytes after;
+		int xCell; // the cell of the 'X' on the item's first row
+	} cases[] = {
+		{ "one cell", 0x80, Bytes({ 'X' }), 1 },
+		{ "its length and the spaces as one", 0x00, Bytes({ ' ', ' ', 'X' }), 6 },
+		{ "a position on its row as a space", 0x00, join({ textPosition(0, 16), Bytes({ 'X' }) }), 6 },
+		{ "right after it", 0x00, Bytes({ 'X' }), 5 },
+	};
+	_rig.engine->_inter->writeVariable(10, 12345);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		loadTexts({ item(join({ start, c.after }), { { c.format, 10 } }) });
+		video().clearSurface(back());
+		d.printTotText(0);
+		const int x = 16 + 8 * c.xCell;
+		EXPECT_EQ(5, at(back(), x, 16));
+		EXPECT_EQ(0, at(back(), x + 4, 16));
+		// The value's first digit, and its last where the 'X' left it.
+		EXPECT_EQ(5, at(back(), 20, 16));
+		EXPECT_EQ(5, at(back(), 16 + 8 * 4 + 4, 16));
+	}
+}
+
 TEST_F(GobDrawV2Test, HiddenItemsAndOldStreams) {
 	Gob::Draw &d = draw();
 	d._fonts[0] = loadFont(solidLetFont('A', 'B'));
@@ -506,6 +547,19 @@ TEST_F(GobDrawV2Test, AreasAndCentredTextsGoThroughTheCentringFunction) {
 	EXPECT_EQ(0, at(back(), 58, 50));
 	EXPECT_EQ(3u, inter.variable(30));
 	EXPECT_EQ(100u, inter.variable(33));
+
+	// A proportional font's text is as wide as its letters' own widths.
+	LetFont proportional;
+	proportional.first = 'A';
+	proportional.last = 'B';
+	proportional.glyphs = { Bytes(8, 0x80), Bytes(8, 0x80) };
+	proportional.widths = { 3, 5 };
+	d._fonts[1] = loadFont(writeLetFont(proportional));
+	video().clearSurface(back());
+	d.printTextCentered(3, 0, 50, 99, 57, "AB", 1, 9);
+	EXPECT_EQ(9, at(back(), 46, 50));
+	EXPECT_EQ(9, at(back(), 49, 50));
+	EXPECT_EQ(0, at(back(), 42, 50));
 }
 
 // Two-byte characters are found by the command's whole offset in the text

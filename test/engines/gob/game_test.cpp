@@ -16,6 +16,7 @@
 #include "engines/gob/inter.h"
 #include "engines/gob/map.h"
 #include "engines/gob/mult.h"
+#include "engines/gob/video.h"
 #include "sound/mixer.h"
 #include "test/engines/gob/imd_writer.h"
 #include "test/engines/gob/mult_writer.h"
@@ -745,6 +746,57 @@ TEST_F(GobCollisionTest, ATimeLimitRunsTheNamedAreasHandlerUntilItSetsAValue) {
 	playScreen(screen, {});
 	EXPECT_EQ(1111, marks); // three runs by the clock, the fourth as the choice
 	EXPECT_EQ(9, value);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The version-2 test game of the whole-program runs: after the logo, its
+// wide room and sign; a left click scrolls the window to the room's right
+// half, a right click back.
+TEST_F(GobGameTest, TheVersion2TestGameScrollsItsWideRoomByClicks) {
+	writeV2ProgramGame(_dir);
+	addTarget();
+	Gob::GobEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	_driver.setIdleCheck([engine] { return engine->_video->_surfWidth == kV2ScreenWidth; });
+	auto press = [this](bool right, bool down) {
+		const Common::EventType type = right ? (down ? Common::kEventRightButtonDown : Common::kEventRightButtonUp)
+		                                     : (down ? Common::kEventLeftButtonDown : Common::kEventLeftButtonUp);
+		_system.pushEvent(TestSystem::mouseEvent(type, 160, 100));
+	};
+	// The first column (colour 40) and the fifth (colour 140) at screen x 20.
+	std::vector<int> columns, scrolls;
+	int sign = -1, letter = -1;
+	auto look = [&] {
+		columns.push_back(_system.screenPixel(20, 60));
+		scrolls.push_back(engine->_video->_scrollX);
+	};
+	play({
+		_driver.whenIdle([&] {
+			look();
+			sign = _system.screenPixel(kV2SignLeft + 40, kV2SignTop + 36);
+			// The top stroke of the first "T", in the sign's text colour.
+			letter = _system.screenPixel(kV2SignLeft + 9, kV2SignTop + 8);
+			_driver.moveMouse(160, 100);
+			press(false, true);
+		}, 1000),
+		_driver.after(60, [&] { press(false, false); }),
+		_driver.after(1500, [&] {
+			look();
+			press(true, true);
+		}),
+		_driver.after(60, [&] { press(true, false); }),
+		_driver.after(1500, [&] {
+			look();
+			_driver.quit();
+		}),
+	});
+	EXPECT_EQ(std::vector<int>({ 40, 140, 40 }), columns);
+	EXPECT_EQ(std::vector<int>({ 0, kV2ScreenWidth - 320, 0 }), scrolls);
+	EXPECT_EQ(200, sign);
+	EXPECT_EQ(230, letter);
 }
 
 } // End of anonymous namespace

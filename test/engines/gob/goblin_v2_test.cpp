@@ -13,9 +13,11 @@
 #include "engines/gob/mult.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
 #include "test/engines/gob/map_writer.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/scenery_writer.h"
+#include "test/engines/gob/sound_writer.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,42 +59,29 @@ typedef std::vector<std::pair<int, int>> Cells;
 
 class GobGoblinV2Test : public ::testing::Test {
 protected:
-	void SetUp() override {
-		ASSERT_NE(nullptr, _rig.engine);
-		makeVersion(false);
-	}
+	void SetUp() override { makeVersion(false); }
 	void TearDown() override {
-		Gob::GobEngine &vm = *_rig.engine;
-		vm._goblin->freeObjects();
-		vm._mult->freeObjects();
+		Gob::GobEngine &vm = *_rig->engine;
 		vm._game->freeTotTables();
 		vm._game->closeExtTable();
-		delete[] vm._game->_areas;
-		vm._game->_areas = nullptr;
 	}
 
-	// The version-2 (or 3) classes over the version-1 rig, with two goblin
-	// objects.
+	// A fresh version-2 (or 3) game with two goblin objects.
 	void makeVersion(bool version3) {
-		Gob::GobEngine &vm = *_rig.engine;
-		if (!dynamic_cast<Gob::Inter_v2 *>(vm._inter)) {
-			delete vm._inter;
-			vm._inter = new Gob::Inter_v2(&vm);
-			delete vm._parse;
-			vm._parse = new Gob::Parse_v2(&vm);
-			delete vm._game;
-			vm._game = new Gob::Game_v2(&vm);
-			vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
-			vm._game->clearCollisions();
-			_rig.startDrawing();
-			_rig.giveVariables(kVariables * 4);
-			vm._global->_varRecordSize = 2;
-		}
-		vm._goblin->freeObjects();
-		delete vm._goblin;
-		vm._goblin = version3 ? (Gob::Goblin *)new Gob::Goblin_v3(&vm) : new Gob::Goblin_v2(&vm);
-		delete vm._map;
-		vm._map = new Gob::Map_v2(&vm);
+		if (_rig)
+			TearDown();
+		_rig.reset();
+		_rig.reset(new GobFixture::Rig(version3 ? GobFixture::kVersion3 : GobFixture::kVersion2));
+		ASSERT_NE(nullptr, _rig->engine);
+		Gob::GobEngine &vm = *_rig->engine;
+		// The version's own map and goblins.
+		ASSERT_NE(nullptr, dynamic_cast<Gob::Map_v2 *>(vm._map));
+		ASSERT_EQ(version3, dynamic_cast<Gob::Goblin_v3 *>(vm._goblin) != nullptr);
+		ASSERT_NE(nullptr, dynamic_cast<Gob::Goblin_v2 *>(vm._goblin));
+		ASSERT_EQ(-1, vm._goblin->_goblinCount);
+		_rig->startDrawing();
+		_rig->giveVariables(kVariables * 4);
+		vm._global->_varRecordSize = 2;
 		_animData.assign(kGoblins * sizeof(Gob::Mult::MultAnimData), 0);
 		vm._mult->initObjects(kGoblins, _x, _y, _animData.data(), sizeof(Gob::Mult::MultAnimData));
 		// As the scripts' goblin objects start: no state pending.
@@ -102,14 +92,14 @@ protected:
 	// Runs a script that loads the map (EXT item 0, passability at
 	// passVar, then no sounds).
 	void loadMap(const Bytes &item, uint16 passVar = kPassVar) {
-		_rig.game->writeFile("room.ext", writeExt({ { item } }));
+		_rig->game->writeFile("room.ext", writeExt({ { item } }));
 		runCommands({ drawOp(0x50, { var(passVar), w16(30000), w16(0) }) });
 	}
 
 	// Runs commands in a TOT that first loads the goblins' animation (a
 	// new TOT's resources replace the last one's).
 	void runCommands(std::vector<Bytes> commands) {
-		_rig.engine->_scenery->freeAnim(0);
+		_rig->engine->_scenery->freeAnim(0);
 		AnimLayerDecl walk;
 		walk.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } } };
 		AnimLayerDecl stand;
@@ -121,15 +111,15 @@ protected:
 		                  { animResource({ walk, stand }) } };
 		commands.insert(commands.begin(), drawOp(0x10, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }));
 		tot.script = block(commands);
-		_rig.game->writeFile("room.tot", writeTot(tot));
-		Gob::Game &game = *_rig.engine->_game;
+		_rig->game->writeFile("room.tot", writeTot(tot));
+		Gob::Game &game = *_rig->engine->_game;
 		game.freeTotTables();
 		strcpy(game._totName, "room.tot");
 		strcpy(game._extName, "room.ext");
 		ASSERT_GT(game.readTotFile("room.tot"), 0);
 		game.loadTotTables();
 		game.openExtTable();
-		_rig.engine->_global->_scriptPtr = game._totData + totScriptOffset();
+		_rig->engine->_global->_scriptPtr = game._totData + totScriptOffset();
 		inter().initControlVars(1);
 		inter().callSub(Gob::Inter::kBlockSubroutine);
 	}
@@ -165,14 +155,14 @@ protected:
 	}
 	bool entered(int state) const { return std::find(_states.begin(), _states.end(), state) != _states.end(); }
 
-	Gob::Inter &inter() { return *_rig.engine->_inter; }
-	Gob::Goblin &goblin() { return *_rig.engine->_goblin; }
-	Gob::Map &map() { return *_rig.engine->_map; }
-	Gob::Mult::MultObject &object(int i) { return _rig.engine->_mult->_multObjects[i]; }
+	Gob::Inter &inter() { return *_rig->engine->_inter; }
+	Gob::Goblin &goblin() { return *_rig->engine->_goblin; }
+	Gob::Map &map() { return *_rig->engine->_map; }
+	Gob::Mult::MultObject &object(int i) { return _rig->engine->_mult->_multObjects[i]; }
 	Gob::Mult::MultAnimData &anim(int i) { return *object(i).animData; }
 	int32 v(int n) { return (int32)inter().variable(n); }
 
-	GobFixture::Rig _rig;
+	std::unique_ptr<GobFixture::Rig> _rig;
 	int32 _x[kGoblins] = {}, _y[kGoblins] = {};
 	std::vector<byte> _animData;
 	std::vector<int> _states;
@@ -186,7 +176,7 @@ TEST_F(GobGoblinV2Test, TheScriptsMapItemFillsTheMapAndTheGoblinsStates) {
 	                 { 0, 0, 1, {} } };
 	m.goblins[1] = { { 9, 0, 1, {} } };
 	// The size tags of the grid's bytes go; the rest stay.
-	_rig.variableSizes.assign(_rig.variableSizes.size(), 3);
+	_rig->variableSizes.assign(_rig->variableSizes.size(), 3);
 	loadMap(writeMapV2(m));
 
 	EXPECT_EQ(40, map()._width);
@@ -195,12 +185,12 @@ TEST_F(GobGoblinV2Test, TheScriptsMapItemFillsTheMapAndTheGoblinsStates) {
 	EXPECT_EQ(320, map()._screenWidth);
 	EXPECT_FALSE(map()._tallCells);
 	const int base = kPassVar * 4;
-	EXPECT_EQ(1, _rig.variables[base]);
-	EXPECT_EQ(0, _rig.variables[base + 1]);
-	EXPECT_EQ(18, _rig.variables[base + 40 + 2]);
+	EXPECT_EQ(1, _rig->variables[base]);
+	EXPECT_EQ(0, _rig->variables[base + 1]);
+	EXPECT_EQ(18, _rig->variables[base + 40 + 2]);
 	EXPECT_EQ(18, map().getPass(2, 1));
-	EXPECT_EQ(0, _rig.variableSizes[base + 24 * 40 + 39]);
-	EXPECT_EQ(3, _rig.variableSizes[base + 25 * 40]);
+	EXPECT_EQ(0, _rig->variableSizes[base + 24 * 40 + 39]);
+	EXPECT_EQ(3, _rig->variableSizes[base + 25 * 40]);
 	ASSERT_EQ(2, map()._wayPointCount);
 	EXPECT_EQ(5, map()._wayPoints[1].x);
 	EXPECT_EQ(1, map()._wayPoints[1].closed);
@@ -225,7 +215,7 @@ TEST_F(GobGoblinV2Test, TheScriptsMapItemFillsTheMapAndTheGoblinsStates) {
 	EXPECT_EQ(Gob::Goblin::stateList(&object(1), 9), Gob::Goblin::stateList(&object(1), 0));
 
 	// Id -1 only moves the grid.
-	_rig.variables[4 * 300 + 40 + 1] = 7;
+	_rig->variables[4 * 300 + 40 + 1] = 7;
 	runCommands({ drawOp(0x50, { var(300), w16(-1) }) });
 	EXPECT_EQ(7, map().getPass(1, 1));
 	EXPECT_EQ(40, map()._width);
@@ -373,6 +363,115 @@ TEST_F(GobGoblinV2Test, AGoblinWalksRoundObstaclesToItsGoal) {
 	}
 }
 
+TEST_F(GobGoblinV2Test, TheMapsSoundsPlayInTheirStatesFramesAndGoWithTheGoblins) {
+	_rig->game->writeFile("step.SND", writeSnd(Bytes(4000, 100), 8000));
+	MapFileV2 m = room({ "...." });
+	// State 9's sound 0 at frame 0; item 2 has no slot.
+	for (GoblinStateV2 &s : m.goblins[0]) {
+		if (s.state == 9)
+			s.sounds = { { 0, 0, 5000, 1, 0 } };
+		if (s.state == 8)
+			s.sounds = { { 2, 0, 5000, 1, 0 } };
+	}
+	_rig->game->writeFile("room.ext", writeExt({ { writeMapV2(m) } }));
+	// Two sounds named by the script: the same one twice is found in its
+	// slot again (marked 0x8000).
+	Bytes name = { 's', 't', 'e', 'p', 0, 0, 0, 0, 0 };
+	runCommands({ drawOp(0x50, { var(kPassVar), w16(30000), w16(2), w16(-1), name, w16(-1), name }) });
+	ASSERT_EQ(2, goblin()._soundSlotCount);
+	const int16 slot = goblin()._soundSlots[0];
+	ASSERT_GE(slot, 0);
+	EXPECT_EQ((int16)(slot | 0x8000), goblin()._soundSlots[1]);
+	EXPECT_FALSE(_rig->engine->_game->_sounds[slot].empty());
+
+	Gob::Snd &snd = *_rig->engine->_snd;
+	goblin().placeObject(nullptr, 0, 0, 1, 0, 8);
+	goblin().moveAdvance(&object(0), 0, 0, 0);
+	EXPECT_EQ(0, snd._sampleActive);
+	goblin().placeObject(nullptr, 0, 0, 1, 0, 9);
+	goblin().moveAdvance(&object(0), 0, 0, 0);
+	EXPECT_EQ(1, snd._sampleActive);
+
+	snd.stopSound(0);
+	goblin().freeObjects();
+	EXPECT_TRUE(_rig->engine->_game->_sounds[slot].empty());
+	EXPECT_EQ(-1, goblin()._soundSlots[0]);
+}
+
+TEST_F(GobGoblinV2Test, AClosedWayPointOnTheRouteBlocksTheWayAndStopsItsShortening) {
+	struct Case {
+		const char *what;
+		byte nearPoint, goalPoint;
+		int closed;
+		int16 straight;
+		byte optimized;
+	} cases[] = {
+		{ "none closed", 0, 3, -1, Gob::Map::kPathReached, 3 },
+		{ "the one after the near one", 0, 3, 1, Gob::Map::kPathStuck, 0 },
+		// Shortening stops where the next one is closed.
+		{ "a later one", 0, 3, 2, Gob::Map::kPathReached, 1 },
+		{ "back: the one before the goal's", 3, 1, 0, Gob::Map::kPathStuck, 3 },
+		// Walking back, the closed one ends the shortening untested.
+		{ "back: one on the way", 3, 1, 2, Gob::Map::kPathReached, 3 },
+		{ "back to way point 0: nothing before it", 3, 0, 0, Gob::Map::kPathReached, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		makeVersion(false);
+		MapFileV2 m = room({ "..........", "..........", ".........." });
+		m.wayPoints = { { 0, 0, 0 }, { 2, 0, 0 }, { 4, 0, 0 }, { 6, 0, 0 } };
+		if (c.closed >= 0)
+			m.wayPoints[c.closed].closed = 1;
+		loadMap(writeMapV2(m));
+		Gob::Mult::MultObject &obj = object(0);
+		obj.nearPoint = c.nearPoint;
+		obj.goalPoint = c.goalPoint;
+		EXPECT_EQ(c.straight, map().checkStraightPath(&obj, 1, 2, 8, 2));
+		map().optimizePoints(&obj, 1, 2);
+		EXPECT_EQ(c.optimized, obj.nearPoint);
+		goblin().freeObjects();
+	}
+}
+
+TEST_F(GobGoblinV2Test, ABusyGoblinSentToTheMouseGoesToTheNearestPassableCell) {
+	struct Case {
+		const char *what;
+		std::vector<std::string> pass;
+		bool tall;
+		int16 mouseX, mouseY;
+		int goalX, goalY;
+	} cases[] = {
+		// 9-pixel cells: 4 pixels into a cell the left and right cells are
+		// equally far.
+		{ "a tie goes left", { "..#.." }, false, 2 * 9 + 4, 3, 1, 0 },
+		{ "nearer right", { "..#.." }, false, 2 * 9 + 5, 3, 3, 0 },
+		// 7 pixels into its row, the cell below is 1 pixel away.
+		{ "nearer below", { "#####", "#####", "#####", "#####", "#####", "#####", "#.#..", "##.##" }, false, 2 * 9 + 4,
+		  6 * 8 + 7, 2, 7 },
+		{ "open: the cell itself", { ".....", ".....", ".....", ".....", "....." }, false, 5, 30, 0, 3 },
+		{ "tall cells count a row more", { ".....", ".....", ".....", ".....", "....." }, true, 5, 30, 0, 4 },
+		// Nothing in its row or column: the goblin's own column.
+		{ "nowhere to go", { "#####" }, false, 2 * 9 + 4, 3, 4, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		makeVersion(false);
+		MapFileV2 m = room(c.pass);
+		m.cellWidth = 9;
+		m.tallCells = c.tall;
+		loadMap(writeMapV2(m));
+		goblin().placeObject(nullptr, 0, 0, 4, 7, 9);
+		anim(0).busy = 1;
+		_rig->engine->_global->_interMouseX = c.mouseX;
+		_rig->engine->_global->_interMouseY = c.mouseY;
+		goblin().moveToTarget(-1, -1, 0);
+		EXPECT_EQ(c.goalX, object(0).goalX);
+		EXPECT_EQ(c.goalY, object(0).goalY);
+		EXPECT_EQ(c.goalX, anim(0).goalX);
+		goblin().freeObjects();
+	}
+}
+
 TEST_F(GobGoblinV2Test, AWalkingCycleMovesACellAtItsMiddleAndAtItsEnd) {
 	loadMap(writeMapV2(room({ "........" })));
 	goblin().placeObject(nullptr, 0, 0, 0, 0, 4);
@@ -459,6 +558,40 @@ TEST_F(GobGoblinV2Test, TheGoblinOpcodesPlaceSendReportAndStopAGoblin) {
 	EXPECT_EQ(nullptr, object(0).goblinStates);
 }
 
+TEST_F(GobGoblinV2Test, AMultObjectLoadedAsAGoblinStandsInItsCellInTheLayersState) {
+	loadMap(writeMapV2(room({ "....", "....", "...." })));
+	const Bytes keep = u8(99);
+	// Animation data: animation, layer (the state), frame kept, type, the
+	// rest kept.
+	const auto load = [&](int16 index, int16 x, int16 y, int16 state, int16 type) {
+		return drawOp(0x17, { val(index), val(x), val(y), val(0), val(state), keep, val(type), keep, keep, keep,
+		                      keep, keep, keep, keep });
+	};
+	anim(0).holdTicks = 3;
+	const std::string w = warningsOf([&] {
+		runCommands({ load(0, 3, 2, 1, 100), load(1, 1000, 1000, 8, 101), load(5, 0, 0, 1, 100),
+		              cmd(0, 9, { var(20), expr({ imm(5) }) }) });
+	});
+	EXPECT_EQ(3, object(0).cellX);
+	EXPECT_EQ(2, object(0).cellY);
+	EXPECT_EQ(3, object(0).goalX);
+	EXPECT_EQ(2, object(0).stepY);
+	EXPECT_EQ(1, anim(0).state);
+	EXPECT_EQ(kWalkLayer, anim(0).layer);
+	EXPECT_EQ(3, anim(0).holdLeft);
+	EXPECT_EQ(-1, anim(0).pendingState);
+	EXPECT_EQ(3 * 8, _x[0]);
+	EXPECT_EQ(3 * 8 - 1, _y[0]);
+	// Type 101 at (1000, 1000) takes the layer's own place.
+	EXPECT_EQ(8, anim(1).state);
+	EXPECT_EQ(kStandLayer, anim(1).layer);
+	EXPECT_EQ(0, _x[1]);
+	EXPECT_EQ(0, _y[1]);
+	// An object that does not exist reads its arguments all the same.
+	EXPECT_NE(std::string::npos, w.find("no mult object 5")) << w;
+	EXPECT_EQ(5, v(20));
+}
+
 TEST_F(GobGoblinV2Test, IdleGoblinsPlayAnIdleStateAndClimbersTakeTheirClimbingLayer) {
 	loadMap(writeMapV2(room({ "....", "..B." })));
 	goblin().placeObject(nullptr, 0, 0, 0, 0, 28);
@@ -482,6 +615,45 @@ TEST_F(GobGoblinV2Test, IdleGoblinsPlayAnIdleStateAndClimbersTakeTheirClimbingLa
 	              cmd(0, 9, { var(41), expr({ imm(9) }) }), handle });
 	EXPECT_EQ(0, v(40));
 	EXPECT_EQ(9, v(41));
+}
+
+TEST_F(GobGoblinV2Test, HandlingTheGoblinsTurnsThemByTheirLayerAndTheScriptsWishes) {
+	struct Case {
+		const char *what;
+		int32 turnVar;  // variable 18
+		int32 noTurn;
+		byte busy, state, layer, facing, walkState;
+		byte wantFacing, wantState;
+	} cases[] = {
+		{ "busy and standing: faces left", -1, 0, 1, 28, 1, 4, 5, 0, 28 },
+		{ "turning wished, layer 44: right, then down when not busy", 0, 0, 0, 28, 44, 0, 5, 6, 28 },
+		{ "turning wished, busy, layer 44: right", 0, 0, 1, 9, 44, 0, 5, 4, 9 },
+		{ "turning wished, busy, layer 45: left", 0, 0, 1, 9, 45, 4, 5, 0, 9 },
+		{ "standing on layer 45 facing right: turns", -1, 0, 0, 28, 45, 4, 5, 4, 19 },
+		{ "standing on layer 44 facing left: turns", -1, 0, 0, 28, 44, 0, 5, 0, 16 },
+		{ "the script keeps it from turning", -1, 1, 0, 28, 45, 4, 5, 4, 28 },
+		{ "still walking: no turn", -1, 0, 0, 28, 45, 4, 1, 4, 28 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		makeVersion(false);
+		loadMap(writeMapV2(room({ "....", "...." })));
+		for (int i = 0; i < kGoblins; i++) {
+			goblin().placeObject(nullptr, 0, (int16)i, (int16)i, 1, 28);
+			anim(i).goalX = 100;
+		}
+		anim(0).busy = c.busy;
+		anim(0).state = c.state;
+		anim(0).layer = c.layer;
+		anim(0).facing = c.facing;
+		anim(0).walkState = c.walkState;
+		runCommands({ cmd(0, 9, { var(18), expr({ imm32(c.turnVar) }) }), cmd(0, 9, { var(19), expr({ imm(-1) }) }),
+		              cmd(0, 9, { var(42), expr({ imm32(c.noTurn) }) }), cmd(0, 9, { var(40), expr({ imm(50) }) }),
+		              cmd(0, 9, { var(41), expr({ imm(50) }) }), goblinCall(100, { 42, 42, 40, 41, 43, 43 }) });
+		EXPECT_EQ(c.wantFacing, anim(0).facing);
+		EXPECT_EQ(c.wantState, anim(0).state);
+		goblin().freeObjects();
+	}
 }
 
 TEST_F(GobGoblinV2Test, AGoalInAClimbingRunMovesToTheRunsEndBesideIt) {

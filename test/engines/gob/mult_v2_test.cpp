@@ -13,6 +13,7 @@
 #include "engines/gob/gob.h"
 #include "engines/gob/imd.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/map.h"
 #include "engines/gob/mult.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
@@ -45,7 +46,7 @@ enum {
 	kPiecesA = 2,
 	kPiecesB = 3,
 	kStatic = 4,      // layer 0: sprite A at (0, 0); layer 1: sprite B at (102, 50), order 5
-	kAnim = 5,        // layer 0: sprite A, one frame; layer 1: A, then B
+	kAnim = 5,        // layer 0: sprite A, one frame; layer 1 at (40, 30): A's top row, then B
 	kBackground = 6,  // 8x4 of colour 12
 	kSound = 7
 };
@@ -63,11 +64,13 @@ std::vector<TotResource> sceneResources() {
 	AnimLayerDecl still;
 	still.frames = { { { 1, 0, 0, 0 } } };
 	AnimLayerDecl changing;
-	changing.frames = { { { 1, 0, 0, 0 } }, { { 2, 0, 0, 0 } } };
+	changing.posX = 40;
+	changing.posY = 30;
+	changing.frames = { { { 1, 1, 0, 0 } }, { { 2, 0, 0, 0 } } };
 	return {
 		{ rawSprite({ 1, 2, 3, 4, 5, 6, 7, 8 }), 4, 2 },
 		{ rawSprite(Bytes(4, 9)), 2, 2 },
-		{ pieceTable({ { 0, 3, 0, 1 } }) },
+		{ pieceTable({ { 0, 3, 0, 1 }, { 0, 3, 0, 0 } }) },
 		{ pieceTable({ { 0, 1, 0, 1 } }) },
 		{ staticResource({ { { 1, 0, 0, 0, 0, 0 } }, { { 2, 0, 5, 102, 50, 0 } } }) },
 		{ animResource({ still, changing }) },
@@ -91,28 +94,16 @@ MultFile sceneMult() {
 	return m;
 }
 
-// A version-2 engine: its interpreter, parser, game flow, scenery and mult
-// player over the rig's version-1 ones.
+// A version-2 engine on the rig.
 class GobMultV2Test : public ::testing::Test {
 protected:
 	void SetUp() override {
 		ASSERT_NE(nullptr, _rig.engine);
 		Gob::GobEngine &vm = *_rig.engine;
-		delete vm._inter;
-		vm._inter = new Gob::Inter_v2(&vm);
-		delete vm._parse;
-		vm._parse = new Gob::Parse_v2(&vm);
-		delete vm._game;
-		vm._game = new Gob::Game_v2(&vm);
 		vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
 		vm._game->clearCollisions();
-		delete vm._mult;
-		vm._mult = new Gob::Mult_v2(&vm);
-		delete vm._scenery;
-		vm._scenery = new Gob::Scenery_v2(&vm);
 		vm._scenery->_pCaptureCounter = &_captures;
 		vm._scenery->clearTables();
-		vm._goblin->_goblinCount = -1;
 		_rig.startDrawing();
 		_rig.giveVariables(1000);
 		vm._global->_varRecordSize = 10;
@@ -123,9 +114,6 @@ protected:
 		if (vm._imdPlayer)
 			vm._imdPlayer->closeImd();
 		vm._mult->freeMult();
-		Gob::Game &g = game();
-		delete[] g._areas;
-		g._areas = nullptr;
 		vm._scenery->_pCaptureCounter = nullptr;
 	}
 
@@ -191,7 +179,7 @@ protected:
 		return testing::internal::GetCapturedStderr();
 	}
 
-	GobFixture::Rig _rig;
+	GobFixture::Rig _rig{ GobFixture::kVersion2 };
 	int16 _captures = 0;
 	std::vector<uint32> _blocks;
 };
@@ -341,6 +329,27 @@ TEST_F(GobMultV2Test, StaticKeysDrawScenesOrTheMultsBackgroundPictures) {
 	mult().freeMultKeys();
 }
 
+TEST_F(GobMultV2Test, APlayedMultAnimatesOverTheWholeSurface) {
+	Gob::Video &video = *_rig.engine->_video;
+	Gob::Draw::setSurface(draw()._backSurface, video.createSurface(_rig.engine->_global->_videoMode, 400, 200, 0));
+	draw().setSprite(Gob::Draw::kBackSurface, draw()._backSurface);
+	video._surfWidth = 400;
+	video.fillRect(back(), 0, 0, 399, 199, kClean);
+	MultFile m = sceneMult();
+	m.animKeys[0] = { { 0, 0, 350, 50, 0 } };
+	load({ block({ loadMultCommand(30000, 0) }) }, { writeMult(m) });
+	runBlock(0);
+	mult().playMult(-1, 0, 0, 0);
+	video._surfWidth = 320;
+	EXPECT_EQ(400, mult()._animWidth);
+	EXPECT_EQ(1, at(350, 50)) << "beyond the first games' 320 pixels";
+	EXPECT_EQ(8, at(353, 51));
+	const Gob::SurfaceDesc *clean = draw().sprite(Gob::Draw::kAnimSurface);
+	ASSERT_NE(nullptr, clean);
+	EXPECT_EQ(400, clean->_width);
+	mult().freeMultKeys();
+}
+
 TEST_F(GobMultV2Test, HiddenObjectsStayAsTheyAreAndGoblinsStandInFrontOfHigherFeet) {
 	load({ block({ drawOp(16, { animDescription(0, kPictures, kAnim) }), initObjects(2) }) }, {});
 	runBlock(0);
@@ -445,6 +454,65 @@ TEST_F(GobMultV2Test, TheEndOfACycleHoldsOrTakesThePendingLayer) {
 	EXPECT_EQ(0, anim(0).frame) << "and holds the last frame of that one";
 }
 
+TEST_F(GobMultV2Test, GoblinObjectsArePlacedByTheirStateInTheirCell) {
+	struct Case {
+		int16 index, x, y;
+		byte type, state;
+		bool tallCells;
+		int32 expectX, expectY;
+		byte layer;
+		int8 cellX, cellY;
+	} cases[] = {
+		// State 1 shows layer 0; its feet stand in cell (3, 4) of 12 x 6,
+		// measured on layer 1 (the state's number), one row high.
+		{ 0, 3, 4, 100, 1, false, 36, 30, 0, 3, 4 },
+		{ 0, 3, 4, 100, 1, true, 36, 28, 0, 3, 4 },
+		// An animated goblin at 1000, 1000 takes its layer's own place.
+		{ 1, 1000, 1000, 101, 2, false, 40, 30, 1, 1, 1 },
+		{ 2, 3, 4, 100, 1, false, 3, 4, 1, 1, 1 },  // not a goblin
+		{ 1, 3, 4, 100, 9, false, 3, 4, 9, 1, 1 },  // no such state
+	};
+	std::vector<Bytes> blocks = { block({ drawOp(16, { animDescription(0, kPictures, kAnim) }), initObjects(3) }) };
+	for (const Case &c : cases)
+		blocks.push_back(block({ drawOp(0x17, { val(c.index), val(c.x), val(c.y), val(0), val(c.state), val(0),
+		                                        val(c.type), val(0), val(0), val(0), val(0), val(7), val(0),
+		                                        val(0) }) }));
+	load(blocks, {});
+	runBlock(0);
+	for (int i = 0; i < 2; i++) {
+		Gob::Mult::MultObject &o = object(i);
+		o.goblinStates = new Gob::Mult::GobStateEntry *[Gob::Map_v2::kMaxGoblinStates + 1]();
+		o.goblinStateList = new Gob::Mult::GobStateEntry[2]();
+		o.goblinStateList[1].layer = 1;
+		o.goblinStates[1] = &o.goblinStateList[0];
+		o.goblinStates[2] = &o.goblinStateList[1];
+	}
+	_rig.engine->_goblin->_goblinCount = 2;
+	Gob::Map &map = *_rig.engine->_map;
+	map._cellWidth = 12;
+	map._cellHeight = 6;
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		const Case &c = cases[i];
+		map._tallCells = c.tallCells;
+		object(c.index).cellX = object(c.index).cellY = 1;
+		const std::string w = warningsOf([&] { runBlock(i + 1); });
+		const Gob::Mult::MultAnimData &a = anim(c.index);
+		EXPECT_EQ(c.expectX, v(kObjectX + c.index)) << i;
+		EXPECT_EQ(c.expectY, v(kObjectY + c.index)) << i;
+		EXPECT_EQ(c.layer, a.layer) << i;
+		EXPECT_EQ(c.cellX, object(c.index).cellX) << i;
+		EXPECT_EQ(c.cellY, object(c.index).cellY) << i;
+		if (c.type == 100 && c.index < 2 && c.state != 9) {
+			EXPECT_EQ(c.state, a.state);
+			EXPECT_EQ(7, a.holdLeft);
+			EXPECT_EQ(-1, a.pendingState);
+			EXPECT_EQ(0xFF, a.nextState);
+			EXPECT_EQ(3, object(c.index).goalX);
+		}
+		EXPECT_EQ(c.state == 9, w.find("goblin 1 has no state 9") != std::string::npos) << w;
+	}
+}
+
 TEST_F(GobMultV2Test, ScriptsRenderStaticLayersAndChooseTheShownOnes) {
 	struct Case {
 		bool shown;
@@ -473,7 +541,8 @@ TEST_F(GobMultV2Test, PlayMultChoosesItsDataSlotAndFreeingEmptiesIt) {
 	MultFile first = sceneMult(), second = sceneMult();
 	first.staticKeys = { { 0, 0 } };
 	second.staticKeys = { { 0, 1 } };
-	load({ block({ loadMultCommand(30000, 0), loadMultCommand(30001, 1) }),
+	// A mult loaded over another in slot 0 takes its place.
+	load({ block({ loadMultCommand(30001, 0), loadMultCommand(30000, 0), loadMultCommand(30001, 1) }),
 	       block({ cmd(0, 9, { var(57), expr({ imm(-1) }) }), drawOp(0x01, { w16(2) }) }),
 	       block({ cmd(0, 9, { var(57), expr({ imm(-1) }) }), drawOp(0x01, { w16(0) }) }),
 	       block({ drawOp(0x02, { w16(0) }) }) },

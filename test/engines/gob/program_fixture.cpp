@@ -224,7 +224,76 @@ Bytes logoVideo() {
 	return writeImd(v);
 }
 
+// An 8 x 8 font of the letters O to W, of which T, W and O are drawn.
+Bytes letterFont() {
+	LetFont f;
+	f.first = 'O';
+	f.last = 'W';
+	f.glyphs.assign(f.last - f.first + 1, Bytes(8, 0));
+	f.glyphs['O' - f.first] = { 0x7C, 0x82, 0x82, 0x82, 0x82, 0x82, 0x7C, 0x00 };
+	f.glyphs['T' - f.first] = { 0xFE, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x00 };
+	f.glyphs['W' - f.first] = { 0x82, 0x82, 0x82, 0x92, 0x92, 0xAA, 0x44, 0x00 };
+	return writeLetFont(f);
+}
+
+// The wide room's sign: "TWO" underlined in one colour, then again
+// centred below it in another.
+Bytes wideRoomSign() {
+	TextItem sign;
+	sign.left = kV2SignLeft;
+	sign.top = kV2SignTop;
+	sign.right = kV2SignLeft + 79;
+	sign.bottom = kV2SignTop + 39;
+	sign.background = 200;
+	sign.shapes = { { 0, 0, 79, 39, 0x1F } };
+	sign.stream = join({ textPosition(8, 8), Bytes({ 4, 230, 8, 'T', 'W', 'O', 9 }), textPosition(8, 24),
+	                     Bytes({ 3, 0x0F, 6, 0x01, 'T', 'W', 'O', 7 }) });
+	return writeTextItem(sign);
+}
+
 } // End of anonymous namespace
+
+void writeV2ProgramGame(const TempDir &dir) {
+	enum { kButtons = 4, kScrolled = 150, kIdle = 151 };
+	TotFile intro;
+	intro.version = '2';
+	intro.variables = 200;
+	intro.resources = { { rampPalette(), 0, 0 } };
+	intro.texts = { wideRoomSign() };
+	auto ifElse = [](int16 buttons, const Bytes &then, const Bytes &otherwise) {
+		return join({ u8(funcOpcode(0, 8)), expr({ var(kButtons), op(36), imm(buttons) }), then, u8(0xC0), otherwise });
+	};
+	auto scrollTo = [](int16 x, int16 step) {
+		return block({ drawOp(0x81, { expr({ var(kScrolled) }), val(0), val(x), val(0), val(step), val(0) }),
+		               cmd(0, 9, { var(kScrolled), expr({ imm(x) }) }) });
+	};
+	std::vector<Bytes> commands = {
+		// The wide screen of mode 13: 640 x 200.
+		drawOp(0x80, { w16(0x000D), val(kV2ScreenWidth), val(200) }),
+		cmd(1, 3, { u8(0x80 | 53), w16(0) }),
+		fillRect(0, 0, kV2ScreenWidth, 200, 16),
+	};
+	// Eight coloured columns across the whole width, a floor below them.
+	for (int k = 0; k < 8; k++)
+		commands.push_back(fillRect((int16)(k * 80 + 10), 20, 60, 120, (int16)(40 + k * 25)));
+	commands.push_back(fillRect(0, 150, kV2ScreenWidth, 50, 90));
+	commands.push_back(cmd(0, 2, { w16(0) }));
+	commands.push_back(cmd(0, 9, { var(kScrolled), expr({ imm(0) }) }));
+	// A left click scrolls to the right half, a right click back.
+	const Bytes body = block({
+		cmd(1, 4, { w16(1) }),
+		ifElse(1, scrollTo(kV2ScreenWidth - 320, 16),
+		       block({ ifElse(2, scrollTo(0, -16), block({ cmd(0, 9, { var(kIdle), expr({ imm(0) }) }) })) })),
+		cmd(1, 4, { w16(40) }),
+	});
+	commands.push_back(join({ u8(funcOpcode(0, 6)), body, u8(0), expr({ imm(0) }) }));
+	intro.script = block(commands);
+	StkArchive stk;
+	stk.entries.push_back({ "intro.tot", writeTot(intro), false });
+	dir.writeFile("intro.stk", writeStk(stk));
+	dir.writeFile("coktel.imd", logoVideo());
+	dir.writeFile("jeulet1.let", letterFont());
+}
 
 void writeProgramGame(const TempDir &dir) {
 	TotFile intro;

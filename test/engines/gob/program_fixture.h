@@ -36,6 +36,17 @@ enum {
 
 void writeProgramGame(const TempDir &dir);
 
+// A small version-2 game: the same logo, then a room of 640 x 200 whose
+// window a left click scrolls to its right half and a right click back; a
+// sign with a text in its font stands at its left.
+enum {
+	kV2ScreenWidth = 640,
+	kV2SignLeft = 120,
+	kV2SignTop = 40
+};
+
+void writeV2ProgramGame(const TempDir &dir);
+
 } // End of namespace GobFixture
 
 #endif

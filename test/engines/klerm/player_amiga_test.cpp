@@ -178,6 +178,23 @@ TEST(KlermPlayerV3A, BendsRestartsAndUnloopedNotesKeepTheirOwnDurations) {
 		g.mixLeft(kTick);
 		EXPECT_EQ(0, g.status(2));
 	}
+	// Periods past the largest a signed 16.16 number holds, from the start
+	// or by the bend, wrap in 32 bits and are held at the lowest.
+	for (const int period : {400, 60000}) {
+		AmigaV3Game g;
+		AmigaV3Effect e;
+		e.period = period;
+		e.bend = true;
+		e.bendStep = 0x7FFFFFFF;
+		e.bendDuration = 10;
+		e.sample = amigaSquare(2000, 20);
+		ASSERT_TRUE(g.start({{2, amigaV3Effect(e)}})) << g.t.lastError();
+		g.play(2);
+		g.mixLeft(9 * kTick);
+		EXPECT_EQ(1, g.status(2)) << period;
+		g.mixLeft(kTick);
+		EXPECT_EQ(0, g.status(2)) << period;
+	}
 	// Started again while it plays, an effect counts its 27 ticks anew.
 	{
 		AmigaV3Game g;

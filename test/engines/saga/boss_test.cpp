@@ -2,11 +2,18 @@
 #include "engines/saga/interface.h"
 #include "engines/saga/music.h"
 #include "engines/saga/render.h"
+#include "engines/saga/scene.h"
+#include "engines/saga/sndres.h"
+#include "engines/saga/sound.h"
 
+#include "test/engines/saga/chapter_writer.h"
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/strings_writer.h"
+
+#include <stdlib.h>
+#include <string.h>
 
 using namespace SagaFixture;
 
@@ -63,6 +70,55 @@ TEST_F(SagaBossKeyTest, TheFirstGameHasNone) {
 	engine->_interface->bossKey();
 	EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
 	EXPECT_FALSE(engine->_music->player()->isPaused());
+}
+
+TEST_F(SagaBossKeyTest, F9InTheGameHidesThePointerAndSilencesTheEffectsUntilAKey) {
+	GameSpec game = selectionGame();
+	game.resources[kBossPicture] = imageBytes(8, 8, Bytes(768, 0), Bytes(64, kBossColour), false);
+	game.module = idleModuleSpec();
+	writeRelease(game.row, gameFiles(game));
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	_driver.setQuitAction([engine] { engine->_quit = true; });
+	Saga::Interface &panel = *engine->_interface;
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] { _driver.key(Common::KEYCODE_ESCAPE, 27); }),
+		_driver.when([&] { return engine->_scene->currentSceneNumber() == Selection::kScene; }, [&] {
+			// A looping effect, loud enough to hear.
+			Saga::SoundBuffer buffer = { 22050, 8, false, false, (byte *)malloc(4000), 4000, false };
+			memset(buffer.buffer, 0xF0, 4000);
+			engine->_sound->playSound(buffer, 255, true);
+			// The opening hid the pointer; the room's script would show it.
+			engine->_gfx->showCursor(true);
+			_driver.resetPeak();
+		}).within(5000),
+		_driver.after(200, [&] {
+			EXPECT_GT(_driver.peak(), 1000) << "the effect plays";
+			EXPECT_TRUE(sagaSystem().cursor().visible);
+			_driver.key(Common::KEYCODE_F9, 0);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(Saga::kPanelBoss, panel.getMode());
+			EXPECT_EQ(Saga::kPanelChapterSelection, panel.modeBeforeBoss());
+			EXPECT_EQ(kBossColour, sagaSystem().screenPixel(3, 3)) << "the decoy is on the screen";
+			EXPECT_FALSE(sagaSystem().cursor().visible) << "no pointer over the decoy";
+			EXPECT_TRUE(engine->_music->player()->isPaused());
+			_driver.resetPeak();
+		}),
+		_driver.after(500, [&] {
+			EXPECT_EQ(0, _driver.peak()) << "the effect is paused";
+			_driver.key((Common::KeyCode)'a', 'a');
+		}),
+		_driver.after(100, [&] {
+			EXPECT_EQ(Saga::kPanelChapterSelection, panel.getMode());
+			EXPECT_TRUE(sagaSystem().cursor().visible);
+			EXPECT_FALSE(engine->_music->player()->isPaused());
+			_driver.resetPeak();
+		}),
+		_driver.after(200, [&] { EXPECT_GT(_driver.peak(), 1000) << "the effect goes on"; }),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

@@ -7,12 +7,8 @@
 
 #include "engines/saga/interface.h"
 
-#include "test/engines/saga/actor_writer.h"
-#include "test/engines/saga/animation_writer.h"
 #include "test/engines/saga/chapter_writer.h"
-#include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/saga_fixture.h"
-#include "test/engines/saga/scene_writer.h"
 
 #include <functional>
 #include <string>
@@ -195,52 +191,11 @@ TEST_F(SagaChapterTest, CountsPastTheirListsAreCutWithAWarning) {
 // click on a character runs that character's script at once.
 class SagaChapterSelectionTest : public SagaEngineTest {
 protected:
-	enum : size_t { kDescriptor = 200, kResourceList, kBackground, kEntries, kHeroSprites, kHeroFrames, kOtherSprites,
-		kOtherFrames };
 	// Common variables the character's script copies its thread's variables to.
 	enum { kObject = 40, kWithObject = 42, kAction = 44, kActor = 46 };
-	enum { kSelectionScene = 3 };
 
 	Saga::SagaEngine *startAtTheSelection() {
-		GameSpec game;
-		game.row = fullSecondGameRow();
-		ChapterSpec chapter;
-		chapter.protagonistScene = kSelectionScene;
-		chapter.actors[0].spriteList = (int32)kHeroSprites;
-		chapter.actors[0].frameList = (int32)kHeroFrames;
-		// The one to pick, standing at (300, 400), its script entry 1.
-		chapter.actors[1].scene = kSelectionScene;
-		chapter.actors[1].x = 4 * 300;
-		chapter.actors[1].y = 4 * 400;
-		chapter.actors[1].spriteList = (int32)kOtherSprites;
-		chapter.actors[1].frameList = (int32)kOtherFrames;
-		chapter.actors[1].scriptEntry = 1;
-		addChapter(game, 8, chapter);
-
-		std::vector<uint16> scenes(kSelectionScene + 1, 0);
-		scenes[kSelectionScene] = (uint16)kDescriptor;
-		game.resources[sceneTableResource(game.row)] = sceneTableBytes(scenes, false);
-		SceneDescriptorSpec descriptor;
-		descriptor.resourceList = (int16)kResourceList;
-		game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
-		game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, 2 }, { (uint16)kEntries, 12 } }, false);
-		game.resources[kBackground] = imageBytes(kWidth, kHeight, Bytes(768, 0), Bytes((size_t)kWidth * kHeight, 7), false, true);
-		// The protagonist stands at (500, 400).
-		game.resources[kEntries] = entryListBytes({ { 500, 400, 0, 4 } }, false);
-		const FrameSetSpec standing = sameInEveryDirection(0, 1);
-		game.resources[kHeroSprites] = spriteListBytes({ { -10, -30, 20, 30, Bytes(600, 98) } }, false, true, true);
-		game.resources[kHeroFrames] = frameListBytes({ standing }, false, true);
-		game.resources[kOtherSprites] = spriteListBytes({ { -10, -30, 20, 30, Bytes(600, 99) } }, false, true, true);
-		game.resources[kOtherFrames] = frameListBytes({ standing }, false, true);
-
-		// The opening's three movies: a picture and a short animation each.
-		for (int movie = 0; movie < 3; ++movie) {
-			game.resources[30 + 2 * movie] = imageBytes(kWidth, 304, Bytes(768, 0), Bytes((size_t)kWidth * 304, 5), false, true);
-			AnimFrame f(true);
-			f.start(0, 0).fill(8, 6).end();
-			game.resources[31 + 2 * movie] = animationBytes(kWidth, 304, { f.bytes, f.bytes }, 0, false);
-		}
-
+		GameSpec game = selectionGame();
 		using namespace Op;
 		ScriptAssembler code;
 		code.label("none").enter(0).op(kReturnV);
@@ -261,8 +216,6 @@ protected:
 		const byte *at = engine->_script->commonBuffer() + offset;
 		return (int16)(at[0] | (at[1] << 8));
 	}
-
-	enum { kWidth = 640, kHeight = 480 };
 };
 
 TEST_F(SagaChapterSelectionTest, TheSkippedIntroLeadsToItAndAClickedCharacterRunsHisScript) {
@@ -272,17 +225,17 @@ TEST_F(SagaChapterSelectionTest, TheSkippedIntroLeadsToItAndAClickedCharacterRun
 	Saga::Interface &panel = *engine->_interface;
 	const GameDriver::Result r = _driver.play({
 		_driver.after(100, [&] { _driver.key(Common::KEYCODE_ESCAPE, 27); }),
-		_driver.when([&] { return scene.isSceneLoaded() && scene.currentSceneNumber() == kSelectionScene; }, [&] {
+		_driver.when([&] { return scene.isSceneLoaded() && scene.currentSceneNumber() == Selection::kScene; }, [&] {
 			EXPECT_EQ(8, scene.currentChapterNumber());
 			EXPECT_EQ(Saga::kPanelChapterSelection, panel.getMode());
-			EXPECT_EQ(kHeight, scene.getHeight()) << "no panel below the room";
+			EXPECT_EQ(480, scene.getHeight()) << "no panel below the room";
 			EXPECT_FALSE(panel.isLocked());
 			ASSERT_EQ(1, panel.itemCount());
 			EXPECT_EQ(0x4000, panel.item(0)) << "the chapter's first object is carried";
 		}).within(5000),
 		_driver.after(300, [&] {
-			EXPECT_EQ(98, sagaSystem().screenPixel(500, 390)) << "the protagonist is drawn";
-			EXPECT_EQ(99, sagaSystem().screenPixel(300, 390));
+			EXPECT_EQ(Selection::kHeroColour, sagaSystem().screenPixel(500, 390)) << "the protagonist is drawn";
+			EXPECT_EQ(Selection::kOtherColour, sagaSystem().screenPixel(300, 390));
 			// Over the protagonist nothing is pointed at.
 			_driver.moveMouse(500, 390);
 		}),

@@ -3,6 +3,10 @@
 #include "engines/saga/detection.h"
 #include "engines/saga/saga.h"
 
+#include "test/engines/saga/actor_writer.h"
+#include "test/engines/saga/animation_writer.h"
+#include "test/engines/saga/image_writer.h"
+#include "test/engines/saga/scene_writer.h"
 #include "test/engines/saga/strings_writer.h"
 #include "test/support/byte_writer.h"
 
@@ -134,6 +138,52 @@ void addChapter(GameSpec &game, int chapter, const ChapterSpec &spec, size_t fir
 	for (const auto &effect : spec.effects)
 		effects.le16((uint16)effect.first).le16((uint16)effect.second);
 	game.effects[kFirstEffectTable + chapter] = effects.bytes();
+}
+
+GameSpec selectionGame() {
+	enum : size_t { kDescriptor = 200, kResourceList, kBackground, kEntries, kHeroSprites, kHeroFrames, kOtherSprites,
+		kOtherFrames };
+	const int width = 640, height = 480, movieHeight = 304;
+	GameSpec game;
+	game.row = fullSecondGameRow();
+	ChapterSpec chapter;
+	chapter.protagonistScene = Selection::kScene;
+	chapter.actors[0].spriteList = (int32)kHeroSprites;
+	chapter.actors[0].frameList = (int32)kHeroFrames;
+	chapter.actors[1].scene = Selection::kScene;
+	chapter.actors[1].x = 4 * 300;
+	chapter.actors[1].y = 4 * 400;
+	chapter.actors[1].spriteList = (int32)kOtherSprites;
+	chapter.actors[1].frameList = (int32)kOtherFrames;
+	chapter.actors[1].scriptEntry = 1;
+	addChapter(game, 8, chapter);
+
+	std::vector<uint16> scenes(Selection::kScene + 1, 0);
+	scenes[Selection::kScene] = (uint16)kDescriptor;
+	game.resources[sceneTableResource(game.row)] = sceneTableBytes(scenes, false);
+	SceneDescriptorSpec descriptor;
+	descriptor.resourceList = (int16)kResourceList;
+	game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
+	// The second game's types 2 and 12: background and entries.
+	game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, 2 }, { (uint16)kEntries, 12 } }, false);
+	game.resources[kBackground] = imageBytes(width, height, Bytes(768, 0), Bytes((size_t)width * height, 7), false, true);
+	game.resources[kEntries] = entryListBytes({ { 500, 400, 0, 4 } }, false);
+	const FrameSetSpec standing = sameInEveryDirection(0, 1);
+	game.resources[kHeroSprites] =
+		spriteListBytes({ { -10, -30, 20, 30, Bytes(600, Selection::kHeroColour) } }, false, true, true);
+	game.resources[kHeroFrames] = frameListBytes({ standing }, false, true);
+	game.resources[kOtherSprites] =
+		spriteListBytes({ { -10, -30, 20, 30, Bytes(600, Selection::kOtherColour) } }, false, true, true);
+	game.resources[kOtherFrames] = frameListBytes({ standing }, false, true);
+
+	for (int movie = 0; movie < 3; ++movie) {
+		game.resources[30 + 2 * movie] =
+			imageBytes(width, movieHeight, Bytes(768, 0), Bytes((size_t)width * movieHeight, 5), false, true);
+		AnimFrame f(true);
+		f.start(0, 0).fill(8, 6).end();
+		game.resources[31 + 2 * movie] = animationBytes(width, movieHeight, { f.bytes, f.bytes }, 0, false);
+	}
+	return game;
 }
 
 } // End of namespace SagaFixture

@@ -1,6 +1,8 @@
 #include "common/debug.h"
 #include "common/events.h"
+#include "engines/saga/actor.h"
 #include "engines/saga/events.h"
+#include "engines/saga/gfx.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
@@ -401,17 +403,21 @@ Bytes pbmBytes(int width, int height, const Bytes &palette, const Bytes &pixels)
 	return form.bytes();
 }
 
-TEST_F(SagaSceneTest, ADemoShowsAPictureForASceneItLacks) {
-	// The one such demo without files of a fixed size.
-	int row = -1;
-	for (int r = 0; r < Saga::descriptionCount() && row < 0; ++r) {
+// The one demo with scene substitutes whose files have no fixed size, or -1.
+int substituteDemoRow() {
+	for (int r = 0; r < Saga::descriptionCount(); ++r) {
 		const Saga::SagaGameDescription &d = Saga::description(r);
 		bool sized = false;
 		for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f)
 			sized |= f->fileSize >= 0;
 		if ((d.features & Saga::kGameFeatureSceneSubstitutes) && !sized)
-			row = r;
+			return r;
 	}
+	return -1;
+}
+
+TEST_F(SagaSceneTest, ADemoShowsAPictureForASceneItLacks) {
+	const int row = substituteDemoRow();
 	ASSERT_LE(0, row);
 	_engine = startRow(row);
 	ASSERT_NE(nullptr, _engine) << _driver.lastError();
@@ -452,6 +458,54 @@ TEST_F(SagaSceneTest, ADemoShowsAPictureForASceneItLacks) {
 	scene().changeScene(3, 0, Saga::kTransitionNoFade);
 	EXPECT_FALSE(scene().isSceneLoaded());
 	EXPECT_DEATH(scene().changeScene(1, 0, Saga::kTransitionNoFade), "scene number 1 is not in the scene table");
+}
+
+TEST_F(SagaSceneTest, AClickOnTheSubstitutePictureGoesBackToTheGame) {
+	const int row = substituteDemoRow();
+	ASSERT_LE(0, row);
+	// The demo (its data big-endian) in scene 1, a bare room; it lacks scene 2.
+	GameSpec game;
+	game.row = row;
+	game.module = idleModuleSpec();
+	game.resources[sceneTableResource(row)] = sceneTableBytes({ 0, (uint16)kDescriptor }, true);
+	SceneDescriptorSpec descriptor;
+	descriptor.resourceList = (int16)kResourceList;
+	game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, true);
+	game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kTypeBackground } }, true);
+	game.resources[kBackground] =
+		imageBytes(kWidth, kSceneHeight, scenePalette(), scenePixels(kWidth, kSceneHeight), true);
+	writeRelease(row, gameFiles(game));
+	Common::ConfigManager::instance().set("start_scene", 1);
+	_engine = start();
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	_driver.setQuitAction([this] { _engine->_quit = true; });
+	// Its colour 130 is dimmer than the room's.
+	Bytes palette = scenePalette();
+	palette[130 * 3] = 17;
+	_game.writeFile("ferrets.bbm", pbmBytes(64, 40, palette, Bytes(64 * 40, 130)));
+	Saga::Script &script = *_engine->_script;
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			ASSERT_TRUE(scene().isInGame());
+			scene().changeScene(2, 0, Saga::kTransitionNoFade);
+			script._queuedVerb = script.getVerbType(Saga::kVerbLookAt);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_TRUE(_engine->_render->getFlags() & Saga::RF_DEMO_SUBST);
+			EXPECT_EQ(130, sagaSystem().screenPixel(5, 30)) << "the picture shows";
+			EXPECT_EQ(17, sagaSystem().palette()[130 * 4]) << "in its own colours";
+			_driver.click(160, 60);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_FALSE(_engine->_render->getFlags() & Saga::RF_DEMO_SUBST);
+			EXPECT_EQ(Saga::kPanelMain, _engine->_interface->getMode());
+			EXPECT_NE(17, sagaSystem().palette()[130 * 4]) << "the picture's palette is gone";
+			EXPECT_EQ(script.getVerbType(Saga::kVerbNone), script._queuedVerb) << "no verb is left waiting";
+			EXPECT_EQ(Saga::kActionWait, _engine->_actor->protagonist()->_actionKind) << "the click is not a walk too";
+		}),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

@@ -9,6 +9,7 @@
 #include "common/debug.h"
 #include "common/events.h"
 #include "test/engines/saga/chapter_writer.h"
+#include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
@@ -290,6 +291,41 @@ TEST_F(SagaTextFunctionTest, JointSpeechIsDrawnAboveEachSpeakerWithoutOutline) {
 		_driver.after(100, [&] {
 			EXPECT_TRUE(engine->_actor->isSpeaking());
 			EXPECT_EQ(0, inkIn(Common::Rect(0, 0, 320, kSceneHeight), speech));
+			// Text on the right, then one speaker alone: the line goes above
+			// him, not where the text was.
+			callScriptFunction(engine, kScriptText, { 2, 0, 44, 250, 120 });
+		}),
+		_driver.after(100, [&] { callScriptFunction(engine, kSimulSpeech, { 2, 1, 1 }); }),
+		_driver.after(100, [&] {
+			EXPECT_GT(inkIn(Common::Rect(0, 10, 140, 45), speech), 0);
+			EXPECT_EQ(0, inkIn(Common::Rect(160, 0, 320, kSceneHeight), speech));
+		}),
+	});
+}
+
+TEST_F(SagaTextFunctionTest, EscapeLeavesASpeechTheScriptMadeUnskippable) {
+	_engine = startInRoom();
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	Saga::SagaEngine *engine = _engine;
+	Saga::Interface &panel = *engine->_interface;
+	play({
+		_driver.after(100, [&] {
+			engine->_readingSpeed = 0;
+			engine->_script->_skipAllowed = true;
+			panel.lock();
+			panel.setSpeechSkipBlocked(true);
+			callScriptFunction(engine, kScriptText, { 2, 0, 44, 100, 60 });
+			_driver.key(Common::KEYCODE_ESCAPE, Common::KEYCODE_ESCAPE);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_FALSE(engine->_script->_skipSpeech);
+			EXPECT_TRUE(engine->_actor->isSpeaking());
+			panel.setSpeechSkipBlocked(false);
+			_driver.key(Common::KEYCODE_ESCAPE, Common::KEYCODE_ESCAPE);
+		}),
+		_driver.after(100, [&] {
+			EXPECT_TRUE(engine->_script->_skipSpeech);
+			EXPECT_FALSE(engine->_actor->isSpeaking());
 		}),
 	});
 }
@@ -363,6 +399,26 @@ TEST_F(SagaTextFunctionTest, TheTypedNumberIsItsLeadingDigits) {
 	for (int i = 0; i < 200; ++i)
 		panel.onKey('1');
 	EXPECT_EQ(127u, strlen(panel.numberInputText()));
+	// Threads stopped while the player types are gone all the same.
+	_engine->_script->createThread(0, 0)->wait(Saga::kWaitTypeStatusTextInput);
+	_engine->_script->stopAllThreads();
+	EXPECT_TRUE(_engine->_script->threads().empty());
+	EXPECT_TRUE(panel.isNumberInput());
+}
+
+TEST_F(SagaTextFunctionTest, EveryRowOfBothTablesHasItsFunction) {
+	for (int row : { 0, secondGame() }) {
+		GameSpec game;
+		game.row = row;
+		game.module = idleModuleSpec();
+		writeRelease(row, gameFiles(game));
+		_engine = start();
+		ASSERT_NE(nullptr, _engine) << _driver.lastError();
+		const Saga::Script &script = *_engine->_script;
+		for (int number = 0; number < script.scriptFunctionCount(); ++number)
+			EXPECT_TRUE(script.scriptFunction(number).function != nullptr) << row << " #" << number;
+		_driver.endEngine();
+	}
 }
 
 TEST_F(SagaTextFunctionTest, PutStringPrintsItsString) {
@@ -406,6 +462,7 @@ TEST_F(SagaTextFunctionTest, ThePortraitsShowBesideThePanelAsTheScriptSetsThem) 
 		spriteListBytes({ { 0, 0, 4, 4, Bytes(16, 60) }, { 0, 0, 4, 4, Bytes(16, 61) } }, false, false);
 	game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kTypeBackground },
 		{ (uint16)kMask, kTypeMask }, { (uint16)kEntryList, kTypeEntry }, { (uint16)kSpeakerFaces, kTypeFaces } }, false);
+	game.resources[numbers.conversationPanelImage] = imageBytes(320, 52, Bytes(768, 0), Bytes(320 * 52, 33), false);
 	_engine = startGameIn(game, 1);
 	ASSERT_NE(nullptr, _engine) << _driver.lastError();
 	Saga::SagaEngine *engine = _engine;
@@ -426,6 +483,7 @@ TEST_F(SagaTextFunctionTest, ThePortraitsShowBesideThePanelAsTheScriptSetsThem) 
 		_driver.after(50, [&] {
 			EXPECT_EQ(51, pixel(left.x, left.y));
 			EXPECT_EQ(61, pixel(right.x, right.y)) << "the other speaker in a conversation";
+			EXPECT_EQ(33, pixel(300, 190)) << "on the conversation panel's picture";
 			// A script holding the conversation keeps both faces up.
 			panel.lock();
 			callScriptFunction(engine, kSetPortrait, { 7 });

@@ -65,11 +65,10 @@ void Game::playInfogrames(const char *name) {
 void Game::startInfogrames() {
 	if (!_infogramesPlayer || _vm->mixer()->isSoundHandleActive(_infogramesHandle))
 		return;
-	if (_infogramesPlayer->isPlaying()) {
-		_infogramesPlayer->stopPlay();
-		_infogramesPlayer->reset();
-		_infogramesPlayer->startPlay();
-	}
+	// Only a player that loaded its score is kept: it starts over.
+	_infogramesPlayer->stopPlay();
+	_infogramesPlayer->reset();
+	_infogramesPlayer->startPlay();
 	_vm->mixer()->playInputStream(Audio::Music, &_infogramesHandle, _infogramesPlayer, -1, 255, 0,
 	                             false);
 }

@@ -397,7 +397,8 @@ int32 Logic::fnPause(int32 *params) {
 	}
 	const int32 countdown = readField(logic, ObjectLogic::COUNTDOWN);
 	if (countdown) {
-		writeField(logic, ObjectLogic::COUNTDOWN, countdown - 1);
+		// The script gives any count; the lowest one wraps as it counts down.
+		writeField(logic, ObjectLogic::COUNTDOWN, (int32)((uint32)countdown - 1));
 		return IR_REPEAT;
 	}
 	writeField(logic, ObjectLogic::BUSY, 0);

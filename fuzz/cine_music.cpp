@@ -37,18 +37,26 @@ enum Kind {
 	kKinds
 };
 
-// Stereo frames mixed while the module plays: half a second at 22 kHz,
-// 25 ticks of the player.
-const int kMixedFrames = 11025;
+// The rate the sound is mixed at: the player's ticks come from the time
+// mixed, and the emulated AdLib chip's work from the samples, so a low
+// rate plays the same module in a quarter of the time.
+const int kRate = 5512;
+// Stereo frames mixed while the module plays: half a second, 25 ticks of
+// the player.
+const int kMixedFrames = kRate / 2;
 
 Rig &rig() {
-	static Rig *r = new Rig(Cine::GType_FW, Common::kPlatformAmiga);
+	static Rig *r = nullptr;
+	if (!r) {
+		r = new Rig(Cine::GType_FW, Common::kPlatformAmiga);
+		r->system->setOutputSampleRate(kRate);
+	}
 	return *r;
 }
 
 void mix(Audio::Mixer *mixer, int frames) {
-	std::vector<int16> buffer(2 * 2048);
-	for (int done = 0; done < frames; done += 2048)
+	std::vector<int16> buffer(2 * 512);
+	for (int done = 0; done < frames; done += 512)
 		Audio::Mixer::mixCallback(mixer, (byte *)buffer.data(), (int)buffer.size() * 2);
 }
 

@@ -84,6 +84,8 @@ void writeSeeds(const char *dir) {
 	writeSeedFile(dir, "version2", input(2, writeImd(old)));
 }
 
+const int16 kPlayedFrames = 64;
+
 GobFixture::Rig &rig() {
 	static GobFixture::Rig *r = new GobFixture::Rig();
 	return *r;
@@ -105,9 +107,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		r.giveVariables();
 		r.game->writeFile("video.imd", file);
 		Gob::ImdPlayer &player = *r.engine->_imdPlayer;
+		// Every frame played is shown on the screen and waited for: a
+		// movie of thousands of frames played for minutes, so a long one
+		// plays its first frames only.
+		int16 count = 0;
+		if (player.openImd("video.imd", 20, 30, 0, 0)) {
+			count = player._imd->frameCount;
+			player.closeImd();
+		}
 		if (mode & 4) {
 			r.engine->_global->_videoMode = 0x14;
-			player.playRange("video.imd", 20, 30, 0, -2, true, false);
+			if (count > kPlayedFrames)
+				player.playRange("video.imd", 20, 30, 0, kPlayedFrames, true, false);
+			else
+				player.playRange("video.imd", 20, 30, 0, -2, true, false);
 		}
 
 		// The frame unpacker over the raw bytes, into a small buffer.
@@ -134,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		player.moveImd(player._imd, 50, 60);
 		player.closeImd();
 		// The start-up's way: the whole file at once.
-		player.playFile("video.imd", -1, -1, false);
+		if (count <= kPlayedFrames)
+			player.playFile("video.imd", -1, -1, false);
 	}, data, size);
 }

@@ -17,6 +17,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "common/file.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
@@ -113,6 +114,13 @@ void loadAnimation(GobFixture::Rig &r) {
 	r.engine->_inter->callSub(Gob::Inter::kBlockSubroutine);
 }
 
+// Files are looked for in the directory of the rig made last; the rig an
+// input plays on takes it back.
+void lookInto(GobFixture::Rig &r) {
+	Common::File::resetDefaultDirectories();
+	Common::File::addDefaultDirectory(Common::String(r.game->path().c_str()));
+}
+
 GobFixture::Rig &laterRig(bool version3) {
 	static GobFixture::Rig *r2 = new GobFixture::Rig(GobFixture::kVersion2);
 	static GobFixture::Rig *r3 = new GobFixture::Rig(GobFixture::kVersion3);
@@ -137,8 +145,24 @@ void playLaterRoom(GobFixture::Rig &r, const Bytes &item) {
 	tot.variables = 1000;
 	tot.resources = { { rawSprite(Bytes(4, 9)), 2, 2 }, { pieceTable({ { 0, 1, 0, 1 } }) },
 		              { animResource({ layer, layer }) } };
-	tot.script = block({ drawOp(0x10, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }),
-	                     drawOp(0x50, { var(100), w16(30000), w16(0) }) });
+	// After the map, the goblin opcodes over what it gave: goblins loaded
+	// as mult objects, switched to states of each kind, placed, sent,
+	// reported, stopped and handled.
+	const Bytes keep = u8(99);
+	std::vector<Bytes> commands = { drawOp(0x10, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }),
+		                            drawOp(0x50, { var(100), w16(30000), w16(0) }) };
+	for (int16 g = 0; g < 3; g++) {
+		commands.push_back(drawOp(0x17, { val(g), val((int16)(g * 3)), val(g == 1 ? 1000 : 2), val(0), val((int16)(g * 9)),
+		                                   keep, val((int16)(100 + g % 2)), keep, keep, keep, keep, keep, keep, keep }));
+		for (int16 kind : { 0, 1, 11, 4 })
+			commands.push_back(drawOp(0x55, { val(g), val((int16)(kind * 3 + g)), val(kind) }));
+		commands.push_back(drawOp(0x56, { val(g), val((int16)(g + 1)), val(2), val((int16)(g == 2 ? -1 : 28)) }));
+		commands.push_back(drawOp(0x52, { val(7), val(1), val(g) }));
+		commands.push_back(drawOp(0x53, { var(30), var(31), val(g) }));
+		commands.push_back(drawOp(0x54, { val(g) }));
+	}
+	commands.push_back(goblinCall(100, { 18, 19, 40, 41, 42, 43 }));
+	tot.script = block(commands);
 	r.game->writeFile("room.tot", writeTot(tot));
 	r.game->writeFile("room.ext", writeExt({ { item } }));
 	Gob::Game &game = *vm._game;
@@ -199,11 +223,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		fuzzCheck(later.engine != nullptr);
 		return ForkFuzz::runInChild([&] {
 			later.system->setQuitHook(ForkFuzz::publishCounters);
+			lookInto(later);
 			playLaterRoom(later, map);
 		});
 	}
 	return ForkFuzz::runInChild([&] {
 		r.system->setQuitHook(ForkFuzz::publishCounters);
+		lookInto(r);
 		r.startDrawing();
 		r.giveVariables();
 		loadAnimation(r);

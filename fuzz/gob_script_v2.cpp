@@ -1,6 +1,7 @@
 // A version-2 play loop whose first script is arbitrary byte code: the
-// version-2 interpreter, expression parser and game flow over the rig's
-// engine run it until it ends or polls for the player for the first time
+// version-2 interpreter (version 3's or Bargon Attack's by the input's
+// first byte), expression parser and game flow over the rig's engine run
+// it until it ends or polls for the player for the first time
 // (a quit is waiting then). Repeated assignments, the variable stack,
 // sub-TOTs, data files, switches, sounds, scrolling and videos all take
 // their operands from the input. A fatal error is a right answer to bad
@@ -44,28 +45,50 @@ Bytes totAround(const Bytes &script) {
 	tot.script = script;
 	tot.resources = { { rawSprite(Bytes(16 * 4, 7)), 16, 4 }, { writeSnd(Bytes(32, 0x80), 8000) } };
 	tot.functions = { block({ cmd(0, 9, { var(30), expr({ imm(1) }) }) }), block({}) };
+	// A text item: a rectangle, its end, runs, a move, a collision and a
+	// coordinate group.
+	tot.texts = { Bytes({ 0, 0, 0, 0, 9, 0, 9, 0, 0, 0xFF, 0xFF, 'A', 'B', 2, 4, 0, 5, 0, 'C', 6, 0x81, 2, 0, 'D',
+	                      10, 1, 1, 0, 2, 0, 1 }) };
 	return writeTot(tot);
+}
+
+// The interpreters the input's first byte picks from.
+const Version kVersions[] = { kVersion2, kVersion3, kBargon };
+
+Bytes seedOf(Version version, const Bytes &script) {
+	byte index = 0;
+	while (kVersions[index] != version)
+		index++;
+	return join({ u8(index), script });
 }
 
 void writeSeeds(const char *dir) {
 	writeSeedFile(dir, "stores",
-	              block({ storeRepeated(var16(50), { expr({ imm(1) }), expr({ imm(2) }) }),
+	              seedOf(kVersion2, block({ storeRepeated(var16(50), { expr({ imm(1) }), expr({ imm(2) }) }),
 	                      drawOp(0x42, { u8(2), expr({ var(20) }), strVar(30), u8(0) }),
 	                      drawOp(0x43, { u8(2), strVar(30), var(21) }),
 	                      join({ u8(funcOpcode(0, 5)), var16(40), u8(1), Bytes({ 21, 7, 99 }), block({}), u8(0xFB),
-	                             u8(0x40), block({}) }) }));
+	                             u8(0x40), block({}) }) })));
 	writeSeedFile(dir, "files",
-	              block({ cmd(3, 15, { expr({ str("data.bin") }), var(30) }),
+	              seedOf(kVersion2, block({ cmd(3, 15, { expr({ str("data.bin") }), var(30) }),
 	                      cmd(4, 13, { expr({ str("data.bin") }), var(40), val(0), expr({ imm(-2) }) }),
 	                      cmd(3, 10, { val(5), w16(1) }), totSub("sub", 1),
-	                      cmd(1, 1, { val(2), val(3), val(16), val(4), val(0), Bytes({ 'A', '.', 18, 5, 0, 0, 200 }) }) }));
+	                      cmd(1, 1, { val(2), val(3), val(16), val(4), val(0), Bytes({ 'A', '.', 18, 5, 0, 0, 200 }) }) })));
 	writeSeedFile(dir, "screen",
-	              block({ drawOp(0x80, { w16(0x0014), val(640), val(200) }),
+	              seedOf(kVersion2, block({ drawOp(0x80, { w16(0x0014), val(640), val(200) }),
 	                      drawOp(0x81, { val(0), val(0), val(320), val(0), val(40), val(0) }),
 	                      drawOp(0x82, { val(-1), val(0) }),
 	                      drawOp(0x83, { expr({ str("clip.imd") }), val(0), val(0), val(0), val(-1), val(0), val(0),
 	                                     val(0), val(255) }),
-	                      cmd(1, 7, { w16(1), val(2), val(9) }), cmd(4, 8) }));
+	                      cmd(1, 7, { w16(1), val(2), val(9) }), cmd(4, 8) })));
+	writeSeedFile(dir, "textparts",
+	              seedOf(kVersion3, block({ cmd(1, 10, { w16(0), strVar(40), val(0) }), cmd(1, 10, { w16(0), strVar(40), val(2) }),
+	                                        cmd(1, 10, { w16(0), strVar(40), val(-3) }),
+	                                        cmd(3, 2, { w16(21), w16(20), val(0), val(0), val(8), val(8), val(0), val(0), w16(0) }) })));
+	writeSeedFile(dir, "intro",
+	              seedOf(kBargon, block({ goblinCall(0, { 1 }), goblinCall(11, {}), goblinCall(5, {}),
+	                                      drawOp(0x80, { w16(0x0014), val(640), val(200) }), goblinCall(3, {}),
+	                                      goblinCall(4, {}) })));
 }
 
 GobFixture::Rig &rig() {
@@ -73,9 +96,10 @@ GobFixture::Rig &rig() {
 	return *r;
 }
 
-void makeVersion2(Gob::GobEngine &vm) {
+void makeVersion(Gob::GobEngine &vm, GobFixture::Version version) {
 	delete vm._inter;
-	vm._inter = new Gob::Inter_v2(&vm);
+	vm._inter = version == kVersion3 ? new Gob::Inter_v3(&vm)
+		: version == kBargon ? (Gob::Inter *)new Gob::Inter_Bargon(&vm) : new Gob::Inter_v2(&vm);
 	delete vm._parse;
 	vm._parse = new Gob::Parse_v2(&vm);
 	delete vm._game;
@@ -88,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	GobFuzz::writeSeedsOnRequest(writeSeeds);
 	GobFixture::Rig &r = rig();
 	fuzzCheck(r.engine != nullptr);
-	const Bytes script(data, data + size);
+	const GobFixture::Version version = size > 0 ? kVersions[data[0] % ARRAYSIZE(kVersions)] : GobFixture::kVersion2;
+	const Bytes script(data + (size > 0 ? 1 : 0), data + size);
 	static bool played = false;
 	return ForkFuzz::runInReusedChild(1, [&] {
 		if (played)
@@ -96,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		played = true;
 		fuzzCheck(r.engine != nullptr);
 		Gob::GobEngine &vm = *r.engine;
-		makeVersion2(vm);
+		makeVersion(vm, version);
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		r.game->writeFile("fuzz.tot", totAround(script));
 		TotFile sub;
@@ -109,6 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		video.height = 4;
 		video.frames = { imdPicture(2, Bytes(32, 5)), imdEnd() };
 		r.game->writeFile("clip.imd", writeImd(video));
+		r.game->writeFile("scbb.imd", writeImd(video));
+		r.game->writeFile("2ille.ims", lzssSpriteV1(Bytes(320 * 200, 4)));
+		r.game->writeFile("2ou2.clt", Bytes(768, 9));
 		strcpy(vm._game->_totName, "fuzz.tot");
 		r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 		vm._game->start();

@@ -4,6 +4,8 @@
 #include "common/rect.h"
 #include "common/types.h"
 #include "engines/gob/sound.h"
+#include "sound/mixer.h"
+#include "sound/mods/infogrames.h"
 
 #include <functional>
 #include <string.h>
@@ -194,6 +196,16 @@ public:
 	void capturePush(int16 left, int16 top, int16 width, int16 height);
 	void capturePop(char doDraw);
 
+	// The later versions' Infogrames music: a bank of instruments (".INS")
+	// and a score (".DUM") played on the mixer's music channel.
+	void loadInfogramesInstruments(const char *name);
+	void playInfogrames(const char *name);
+	// Plays the loaded score again from its start when it has stopped.
+	void startInfogrames();
+	void stopInfogrames();
+	// The player stops on the mixer before it and its bank go.
+	void freeInfogrames();
+
 	// The TOT header's fields, zero when the file is shorter.
 	byte totByte(uint32 offset) const;
 	uint16 totUint16(uint32 offset) const;
@@ -240,6 +252,11 @@ public:
 	byte _mouseToggled;
 	Common::Rect _capturedRects[kMaxCaptures];
 	int16 _captureDepth;
+
+	// What the Infogrames music plays with: deleted with the component.
+	Audio::Infogrames::Instruments *_infogramesInstruments;
+	Audio::Infogrames *_infogramesPlayer;
+	Audio::SoundHandle _infogramesHandle;
 
 protected:
 	GobEngine *_vm;

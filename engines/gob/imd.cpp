@@ -1013,9 +1013,11 @@ void ImdPlayer::playRange(const char *path, int16 x, int16 y, int16 startFrame, 
 	};
 	for (int16 i = startFrame; i < endFrame && !stopped && _imd; i++)
 		show(i, false);
+	// Counted in a wider type, from a frame that exists: a damaged count of
+	// -32768 wrapped the frame number round for ever.
 	if (frames < 0 && _imd)
-		for (int16 i = (int16)(_imd->frameCount - 1); i >= _imd->frameCount + frames && !stopped && _imd; i--)
-			show(i, true);
+		for (int i = _imd->frameCount - 1; i >= 0 && i >= _imd->frameCount + frames && !stopped && _imd; i--)
+			show((int16)i, true);
 	if (stopped) {
 		_vm->_palAnim->fade(0, -2, 0);
 		if (draw._frontSurface)
@@ -1033,9 +1035,11 @@ void ImdPlayer::playFile(const char *path, int16 x, int16 y, bool interruptible)
 	if (!openImd(path, x, y, 0, 2))
 		return;
 	fillVideoRect(_imd, x, y);
-	const int16 last = (int16)(_imd->frameCount - 1);
-	for (int16 i = 0; i <= last && _imd; i++) {
-		playFrame(i, 4, 0, 255, 0, last);
+	// Counted in a wider type: a damaged count of -32768 made the last
+	// frame 32767, which no 16-bit frame number passes.
+	const int last = _imd->frameCount - 1;
+	for (int i = 0; i <= last && _imd; i++) {
+		playFrame((int16)i, 4, 0, 255, 0, (int16)last);
 		if (_vm->_quitRequested || (interruptible && inputWantsOut()))
 			break;
 	}

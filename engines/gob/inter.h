@@ -462,6 +462,10 @@ public:
 	bool o2_writeData(FuncOpParams &params);
 
 	void o2_handleGoblins(GoblinOpParams &params);
+	void o2_loadInfogramesIns(GoblinOpParams &params);
+	void o2_startInfogrames(GoblinOpParams &params);
+	void o2_stopInfogrames(GoblinOpParams &params);
+	void o2_playInfogrames(GoblinOpParams &params);
 
 private:
 	// The bytes of the running TOT's variables, as its header counts them.

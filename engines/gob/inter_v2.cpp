@@ -22,6 +22,7 @@
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <strings.h>
 
@@ -173,6 +174,10 @@ struct GoblinRow {
 
 // The table entries that have a handler.
 const GoblinRow kGoblinRows[] = {
+	V2_GOBLIN(0, o2_loadInfogramesIns),
+	V2_GOBLIN(1, o2_startInfogrames),
+	V2_GOBLIN(2, o2_stopInfogrames),
+	V2_GOBLIN(9, o2_playInfogrames),
 	V2_GOBLIN(39, o2_handleGoblins),
 };
 
@@ -252,7 +257,8 @@ enum {
 	kFoundById = 0x8000,
 	kSoundNameChars = 9,
 	kSwitchEnd = -5,
-	kDefaultMarker = 4
+	kDefaultMarker = 4,
+	kInfogramesNameChars = 15
 };
 
 } // End of anonymous namespace
@@ -1082,6 +1088,40 @@ bool Inter_v2::o2_animPalInit(FuncOpParams &) {
 	_palRotateHigh[index] = high;
 	_palRotateDir[index] = slot > 0 ? 1 : -1;
 	return false;
+}
+
+// The name of an Infogrames file: the string variable the script names,
+// with the extension; false when the music is off.
+static bool infogramesName(Inter_v2 &inter, GobEngine *vm, const char *extension, char *name, uint32 size) {
+	const int16 n = inter.readInt16();
+	if (vm->_noMusic)
+		return false;
+	char base[kInfogramesNameChars + 1];
+	inter.readVarString(n * 4, base, sizeof(base));
+	snprintf(name, size, "%s%s", base, extension);
+	return true;
+}
+
+void Inter_v2::o2_loadInfogramesIns(GoblinOpParams &) {
+	char name[kInfogramesNameChars + 5];
+	if (infogramesName(*this, _vm, ".INS", name, sizeof(name)))
+		_vm->_game->loadInfogramesInstruments(name);
+}
+
+void Inter_v2::o2_playInfogrames(GoblinOpParams &) {
+	char name[kInfogramesNameChars + 5];
+	if (infogramesName(*this, _vm, ".DUM", name, sizeof(name)))
+		_vm->_game->playInfogrames(name);
+}
+
+void Inter_v2::o2_startInfogrames(GoblinOpParams &) {
+	readInt16();
+	_vm->_game->startInfogrames();
+}
+
+void Inter_v2::o2_stopInfogrames(GoblinOpParams &) {
+	readInt16();
+	_vm->_game->stopInfogrames();
 }
 
 bool Inter_v2::o2_goblinFunc(FuncOpParams &) {

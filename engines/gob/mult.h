@@ -402,6 +402,8 @@ private:
 	void drawObject(MultObject &object, int16 flags);
 	void stepObject(MultObject &object);
 	int16 objectNumber(const MultObject *object) const;
+	// Whether the running script's version byte is one of the later ones.
+	bool laterScript() const;
 	// The objects of a channel's key columns get back the animation type
 	// they had before its range started.
 	void restoreSavedTypes(int16 channel);

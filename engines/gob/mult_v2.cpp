@@ -25,8 +25,9 @@ const uint32 kTextKeySkipped = 24;
 const uint32 kSoundKeySkipped = 2;
 const uint32 kSoundKeyOldSkipped = 24;
 const uint32 kImdKeySize = 16;
-// Scripts of a version byte up to this one carry no video names.
-const byte kLastVersionWithoutImds = 50;
+// Scripts of a version byte up to this one carry no video names, and
+// redraw objects that show what they showed.
+const byte kLastEarlyScriptVersion = 50;
 const int16 kRenderImdsAtVariables = 0x100;
 const int16 kImdKeepsPlaying = 0x4000;
 // The drawing passes' flags of updateAnimLayer: the version-2 bit is the
@@ -53,6 +54,12 @@ Mult_v2::~Mult_v2() {
 		delete _dataSlots[i];
 		_dataSlots[i] = 0;
 	}
+}
+
+bool Mult_v2::laterScript() const {
+	const Game &game = *_vm->_game;
+	return game._totData && game._totSize > Game::kTotVersion &&
+	       game._totData[Game::kTotVersion] > kLastEarlyScriptVersion;
 }
 
 int16 Mult_v2::objectNumber(const MultObject *object) const {
@@ -190,7 +197,7 @@ void Mult_v2::loadImds(KeyReader &r) {
 	if ((int32)data.backgroundIds.size() < backgrounds)
 		warning("Mult: %d background ids, the script holds %u", backgrounds, data.backgroundIds.size());
 
-	if (game._totSize <= Game::kTotVersion || game._totData[Game::kTotVersion] <= kLastVersionWithoutImds)
+	if (!laterScript())
 		return;
 
 	for (int16 n = r.count(kImdRecordSize, "video record"), i = 0; i < n; i++)
@@ -613,7 +620,6 @@ void Mult_v2::animate() {
 	if (!_multObjects || _objCount <= 0 || !_drawOrder || !_drawList)
 		return;
 	Scenery &scenery = *_vm->_scenery;
-	const Game &game = *_vm->_game;
 	advanceChannels();
 
 	int16 listed = 0;
@@ -628,7 +634,7 @@ void Mult_v2::animate() {
 	}
 
 	// Which objects change, and the rectangles they change.
-	const bool newScript = game._totSize > Game::kTotVersion && game._totData[Game::kTotVersion] > 50;
+	const bool newScript = laterScript();
 	int16 minOrder = 100, maxOrder = 0;
 	for (int16 i = 0; i < listed; i++) {
 		MultObject &obj = *_drawList[i];

@@ -397,7 +397,7 @@ int32 Logic::fnPause(int32 *params) {
 	}
 	const int32 countdown = readField(logic, ObjectLogic::COUNTDOWN);
 	if (countdown) {
-		// The script gives any count; the lowest one wraps as it counts down.
+		// In 32 bits as the machine counted: the lowest count wraps.
 		writeField(logic, ObjectLogic::COUNTDOWN, (int32)((uint32)countdown - 1));
 		return IR_REPEAT;
 	}

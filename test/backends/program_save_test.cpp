@@ -210,4 +210,35 @@ TEST_P(DesktopSaveProgramTest, TheGameSavedThroughItsOwnMenuLoadsInTheNextRun) {
 INSTANTIATE_TEST_SUITE_P(EveryGameThatSaves, DesktopSaveProgramTest, ::testing::ValuesIn(kSaveRuns),
                          [](const ::testing::TestParamInfo<SaveRun> &info) { return std::string(info.param.gameId); });
 
+// The Saga game saved through its menu starts from that save when the
+// command line names its slot; the start scene the test settings give would
+// win over the slot, so the second run goes without it.
+TEST(DesktopSaveSlotProgramTest, TheSagaGameSavedThroughItsMenuStartsFromTheSlotTheCommandLineNames) {
+	const Game &game = gameRow("ruz");
+	const SaveRun *row = nullptr;
+	for (const SaveRun &r : kSaveRuns)
+		if (!strcmp(r.gameId, "ruz"))
+			row = &r;
+	ASSERT_NE(nullptr, row);
+	TempDir gameDir("slot-game"), saves("slot-game-saves"), runDir("slot-game-run");
+	game.write(gameDir);
+	auto play = [&](const std::string &settings, const std::string &steps, const std::string &args,
+	                const std::string &shot) {
+		const std::string ini = runDir.file("zivezez.ini");
+		writeFile(ini, "[zivezez]\n[ruz]\ngameid=ruz\npath=" + gameDir.path() + "\nsavepath=" + saves.path() + "\n" + settings);
+		ProgramRun run(ZZ_BINARY_DIR "/" + programFor(game, "zivezez"), runDir.path());
+		run.environment = environmentFor(game, gameDir.path());
+		run.script << "wait 2500;" << steps << "shot " << shot << ";quit";
+		return run.exitCode("--config='" + ini + "' " + args + " ruz");
+	};
+	const std::string errors = runDir.file("err.txt");
+	ASSERT_EQ(0, play(game.settings, row->saveSteps, "", runDir.file("saved.bmp"))) << readFile(errors);
+	ASSERT_FALSE(readFile(saves.file(row->saveFile)).empty()) << "no " << row->saveFile;
+	ASSERT_EQ(0, play("", "", "-x 0", runDir.file("loaded.bmp"))) << readFile(errors);
+	EXPECT_EQ(std::string::npos, readFile(errors).find("rror")) << readFile(errors);
+	const std::string saved = readFile(runDir.file("saved.bmp")), loaded = readFile(runDir.file("loaded.bmp"));
+	EXPECT_TRUE(showsAPicture(loaded));
+	EXPECT_LT(differingShare(saved, loaded), 0.01) << "the protagonist stands where he was saved";
+}
+
 } // End of anonymous namespace

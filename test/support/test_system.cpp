@@ -192,13 +192,19 @@ void TestSystem::setFocusRectangle(const Common::Rect &rect) {
 void TestSystem::fillOverlayFromScreen() {
 	if (_width <= 0 || _height <= 0)
 		return;
+	// Each colour and each overlay column's screen column once: a dialog
+	// fills the overlay several times as it opens.
+	OverlayColor colors[256];
+	for (int c = 0; c < 256; c++)
+		colors[c] = RGBToColor(_palette[c * 4], _palette[c * 4 + 1], _palette[c * 4 + 2]);
+	std::vector<int> columns(_overlayWidth);
+	for (int ox = 0; ox < _overlayWidth; ox++)
+		columns[ox] = ox * _width / _overlayWidth;
 	for (int oy = 0; oy < _overlayHeight; oy++) {
-		int sy = oy * _height / _overlayHeight;
-		for (int ox = 0; ox < _overlayWidth; ox++) {
-			int sx = ox * _width / _overlayWidth;
-			const byte *rgb = &_palette[_screen[(size_t)sy * _width + sx] * 4];
-			_overlay[(size_t)oy * _overlayWidth + ox] = RGBToColor(rgb[0], rgb[1], rgb[2]);
-		}
+		const byte *row = &_screen[(size_t)(oy * _height / _overlayHeight) * _width];
+		OverlayColor *out = &_overlay[(size_t)oy * _overlayWidth];
+		for (int ox = 0; ox < _overlayWidth; ox++)
+			out[ox] = colors[row[columns[ox]]];
 	}
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/codes.h"
 #include "engines/gob/game.h"
+#include "engines/gob/detection.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
@@ -13,10 +14,15 @@
 #include "engines/gob/sound.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
+#include "sound/mixer.h"
+#include "common/config-manager.h"
+#include "test/support/engine_env.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
+#include "test/support/game_driver.h"
+#include "test/support/infogrames_writer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
@@ -324,8 +330,9 @@ AreaDecl areaAt(byte kind, int16 left, int16 top, const Bytes &first, const Byte
 }
 
 // A collision block of the later versions run by the game-flow component,
-// with the events given out one batch at each of its waits; when they run
-// out the player quits, so that a block that never ends still returns.
+// with the events given out one batch at each of its waits; a while after
+// they run out the player quits, so that a block that never ends still
+// returns.
 class GobCollisionV2Test : public GobGameV2Test {
 protected:
 	typedef std::vector<Common::Event> Batch;
@@ -350,6 +357,7 @@ protected:
 		if (before)
 			before(game());
 		size_t next = 0;
+		int idle = 0;
 		_rig.system->setDelayHook([&](uint) {
 			if (_rig.system->pendingEventCount() != 0)
 				return;
@@ -357,7 +365,7 @@ protected:
 				for (const Common::Event &e : batches[next])
 					_rig.system->pushEvent(e);
 				next++;
-			} else {
+			} else if (++idle > kIdleWaits) {
 				_rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 			}
 		});
@@ -388,6 +396,8 @@ protected:
 
 	bool ended = false, quit = false;
 	uint16 extraOffset = 0;
+	// The waits without input before the player quits.
+	static const int kIdleWaits = 1000;
 };
 
 TEST_F(GobCollisionV2Test, AChosenAreaFromOutsideTheBlockGivesTheLowBitsOfItsId) {
@@ -532,6 +542,40 @@ TEST_F(GobCollisionV2Test, TextFieldsKeepTheCaseTheyAreTypedInAndTellTheCurrentF
 	draw._fonts[0] = nullptr;
 }
 
+TEST_F(GobCollisionV2Test, ATimeLimitRunsTheNamedAreasHandlerUntilItSetsAValue) {
+	// Every 50 ms the second area's handler runs; on its third run it sets
+	// variable 16, which ends the block on that area. Without a handler to
+	// run, the time-out leaves the hovered area and picks the first one.
+	struct Case {
+		const char *what;
+		byte pickWithHandler;
+		bool hover;
+		int32 marks, value;
+	} cases[] = {
+		{ "the second area's handler, three times and as the choice", 2, false, 1111, 9 },
+		{ "the first area, leaving the hovered one", 0, true, 347, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		inter().writeVariable(40, 0);
+		CollisionBlock screen;
+		screen.timeLimit = 5;
+		screen.pickWithHandler = c.pickWithHandler;
+		const Bytes third = join({ u8(funcOpcode(0, 8)), expr({ var(40), op(36), imm(11) }),
+		                           block({ cmd(0, 9, { var(16), expr({ imm(9) }) }) }), u8(0) });
+		screen.areas = { areaAt(2, 10, 10, {}, block({ mark(7) })), areaAt(2, 50, 10, {}, block({ third, mark(1) })),
+			             areaAt(0, 100, 100, block({ mark(3) }), block({ mark(4) })) };
+		std::vector<Batch> batches;
+		if (c.hover)
+			batches.push_back({ move(105, 105) });
+		const int32 marks = runBlock(screen, batches);
+		ASSERT_TRUE(ended);
+		EXPECT_FALSE(quit);
+		EXPECT_EQ(c.marks, marks);
+		EXPECT_EQ((uint32)c.value, inter().variable(16));
+	}
+}
+
 TEST_F(GobCollisionV2Test, NumbersLoseTheirSpacesAndTakeACommaInTheDutchRelease) {
 	Gob::Draw &draw = *_rig.engine->_draw;
 	draw._fonts[0] = loadFont(solidLetFont('A', 'z'));
@@ -567,6 +611,197 @@ TEST_F(GobCollisionV2Test, NumbersLoseTheirSpacesAndTakeACommaInTheDutchRelease)
 	}
 	delete draw._fonts[0];
 	draw._fonts[0] = nullptr;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A version-2 game through the plugin: its first script uses the variable
+// stack, calls a TOT, plays Infogrames music, makes the screen twice as
+// wide and waits in a collision block until Enter.
+class GobVersion2PlayTest : public ::testing::Test {
+protected:
+	GobVersion2PlayTest() : _system(320, 200), _mixer(new Audio::Mixer()), _driver(_system) {
+		_system.setMixer(_mixer.get());
+	}
+	~GobVersion2PlayTest() override {
+		_driver.endEngine();
+		_system.setMixer(nullptr);
+	}
+
+	TestSystem _system;
+	std::unique_ptr<Audio::Mixer> _mixer;
+	TempGameDir _dir{ "gob" };
+	GameDriver _driver;
+};
+
+TEST_F(GobVersion2PlayTest, ScriptsStackVariablesCallTotsPlayInfogramesMusicAndScrollAWideScreen) {
+	// The score: one note on the first voice, its volume raised by its
+	// envelope, the score round again when it ends.
+	TestSupport::Score score;
+	score.lists[0] = { 1, 0xFF };
+	score.blocks.push_back({ 0x8B, 0xA0, 0xC0, 0x31, 0xFF });
+	score.volumeEnvelopes.push_back({ 0, 1, 40, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 });
+	_dir.writeFile("song.dum", score.build().bytes());
+	_dir.writeFile("song.ins", TestSupport::bankFile({ { std::vector<byte>(64, 50), 0, 32, 32 } }).bytes());
+
+	TotFile sub;
+	sub.version = '2';
+	sub.script = block({ cmd(0, 9, { var(54), expr({ imm(77) }) }) });
+	_dir.writeFile("sub.tot", writeTot(sub));
+
+	CollisionBlock wait;
+	AreaDecl enter;
+	enter.kind = 2;
+	enter.left = 10;
+	enter.top = 10;
+	enter.width = enter.height = 20;
+	enter.key = 0x1C0D;
+	enter.second = block({ cmd(0, 9, { var(55), expr({ imm(1) }) }), cmd(1, 4, { w16(100) }) });
+	wait.areas = { enter };
+	wait.laterVersion = true;
+	auto script = [](uint16 blockAt) {
+		return block({
+		    cmd(0, 9, { var(50), expr({ imm(1234) }) }), cmd(0, 9, { var(51), expr({ imm(5) }) }),
+		    drawOp(0x42, { u8(2), expr({ var(50) }), expr({ var(51) }) }),
+		    cmd(0, 9, { var(50), expr({ imm(0) }) }), cmd(0, 9, { var(51), expr({ imm(0) }) }),
+		    drawOp(0x43, { u8(2), var(52), var(53) }),
+		    totSub("sub", 0),
+		    cmd(0, 9, { strVar(60), expr({ str("song") }) }), goblinCall(0, { 60 }), goblinCall(10, { 60 }),
+		    drawOp(0x80, { w16(0x000D), val(640), val(200) }),
+		    cmd(0, 0, { w16((int16)blockAt) }),
+		});
+	};
+	TotFile intro;
+	intro.version = '2';
+	const uint16 blockAt = (uint16)(totScriptOffset() + script(0).size());
+	intro.script = join({ script(blockAt), collisionBlock(wait) });
+	StkArchive stk;
+	stk.entries.push_back({ "intro.tot", writeTot(intro), false });
+	_dir.writeFile("intro.stk", writeStk(stk));
+	resetEngineEnvironment(_dir.path());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain("gobgame");
+	conf.setActiveDomain("gobgame");
+	conf.set("gameid", "gob", "gobgame");
+	conf.set("path", _dir.path().c_str(), "gobgame");
+	conf.set("music_driver", "adlib", Common::ConfigManager::kTransientDomain);
+
+	// Version 3 lets the mouse scroll; version 2 leaves it to the scripts.
+	for (bool three : { false, true }) {
+		SCOPED_TRACE(three ? "version 3" : "version 2");
+		if (three)
+			_dir.writeFile("imd.itk", Bytes());
+		Gob::GobEngine *e = static_cast<Gob::GobEngine *>(_driver.start(Gob::registerPlugin, _dir.path()));
+		ASSERT_NE(nullptr, e) << _driver.lastError();
+		ASSERT_NE(nullptr, dynamic_cast<Gob::Game_v2 *>(e->_game));
+		_driver.setQuitAction([e] { e->_quitRequested = true; });
+		_driver.setIdleCheck([e] {
+			return e->_game->_areas && e->_game->_areas[0].left != -1 && (e->_game->_areas[0].id & 0x8000);
+		});
+		int16 scrolled = 0;
+		int32 stacked = 0, popped = 0, fromSub = 0, chosen = 0;
+		bool music = false;
+		_driver.setEveryWait([&] {
+			scrolled = MAX(scrolled, e->_draw->_viewScrollX);
+			music = music || (e->_game->_infogramesPlayer && e->_game->_infogramesPlayer->isPlaying());
+			if (!e->_global->_variables)
+				return;
+			stacked = (int32)e->_inter->variable(52);
+			popped = (int32)e->_inter->variable(53);
+			fromSub = (int32)e->_inter->variable(54);
+			chosen = (int32)e->_inter->variable(55);
+		});
+		int peakBefore = -1;
+		const GameDriver::Result r = _driver.play(
+		    {
+		        _driver.whenIdle([&] {
+			        peakBefore = _driver.peak();
+			        _driver.moveMouse(319, 100);
+		        }),
+		        _driver.after(500, [&] { _driver.moveMouse(100, 100); }),
+		        _driver.after(100, [&] { _driver.key(Common::KEYCODE_RETURN, 13); }),
+		    },
+		    60000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(5, stacked) << "the last value pushed comes back first";
+		EXPECT_EQ(1234, popped);
+		EXPECT_EQ(77, fromSub);
+		EXPECT_EQ(1, chosen);
+		EXPECT_TRUE(music);
+		EXPECT_GT(peakBefore, 1000) << "the music plays while the script waits";
+		EXPECT_EQ(640, e->_video->_surfWidth);
+		EXPECT_EQ(three, scrolled > 0) << "the mouse at the right edge scrolls the screen";
+		EXPECT_EQ(three, dynamic_cast<Gob::Inter_v3 *>(e->_inter) != nullptr);
+		_driver.endEngine();
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST(GobInfogramesMusic, TheMusicOpcodesLoadPlayStopAndStartAgain) {
+	GobFixture::Rig rig(GobFixture::kVersion2);
+	ASSERT_NE(nullptr, rig.engine);
+	rig.useLaterVersion(new Gob::Inter_v2(rig.engine.get()), 400);
+	Gob::GobEngine &vm = *rig.engine;
+	Gob::Game &game = *vm._game;
+	TestSupport::Score score;
+	score.lists[0] = { 1, 0xFF };
+	score.blocks.push_back({ 0x80, 0x31, 0xFF });
+	const Bytes bank = TestSupport::bankFile({ { std::vector<byte>(64, 50), 0, 32, 32 } }).bytes();
+	rig.game->writeFile("song.dum", score.build().bytes());
+	rig.game->writeFile("song.ins", bank);
+	rig.game->writeFile("broken.dum", Bytes(8, 0));
+	auto run = [&](const std::vector<Bytes> &commands) {
+		TotFile tot;
+		tot.version = '2';
+		std::vector<Bytes> all = { cmd(0, 9, { strVar(60), expr({ str("song") }) }),
+			                       cmd(0, 9, { strVar(70), expr({ str("broken") }) }) };
+		all.insert(all.end(), commands.begin(), commands.end());
+		tot.script = block(all);
+		testing::internal::CaptureStderr();
+		rig.runTot(tot);
+		return testing::internal::GetCapturedStderr();
+	};
+	auto playing = [&] { return vm.mixer()->isSoundHandleActive(game._infogramesHandle); };
+
+	// With the music off nothing is loaded.
+	vm._noMusic = true;
+	run({ goblinCall(0, { 60 }), goblinCall(10, { 60 }) });
+	EXPECT_EQ(nullptr, game._infogramesInstruments);
+	EXPECT_EQ(nullptr, game._infogramesPlayer);
+
+	vm._noMusic = false;
+	// Without a bank of its own a song takes "i1.ins", which is missing.
+	std::string w = run({ goblinCall(10, { 60 }) });
+	EXPECT_NE(std::string::npos, w.find("Couldn't load instruments file")) << w;
+	EXPECT_EQ(nullptr, game._infogramesPlayer);
+	rig.game->writeFile("i1.ins", bank);
+	run({ goblinCall(10, { 60 }) });
+	EXPECT_NE(nullptr, game._infogramesPlayer);
+	EXPECT_TRUE(playing());
+
+	run({ goblinCall(0, { 60 }) });
+	EXPECT_NE(nullptr, game._infogramesInstruments);
+	EXPECT_EQ(nullptr, game._infogramesPlayer) << "a new bank stops the player and drops it";
+	run({ goblinCall(10, { 60 }) });
+	ASSERT_NE(nullptr, game._infogramesPlayer);
+	EXPECT_TRUE(playing());
+	run({ goblinCall(2, { 0 }) });
+	EXPECT_FALSE(playing());
+	EXPECT_NE(nullptr, game._infogramesPlayer) << "stopped, not dropped";
+	run({ goblinCall(1, { 0 }) });
+	EXPECT_TRUE(playing());
+	EXPECT_TRUE(game._infogramesPlayer->isPlaying());
+
+	w = run({ goblinCall(10, { 70 }) });
+	EXPECT_NE(std::string::npos, w.find("Couldn't load infogrames music")) << w;
+	EXPECT_EQ(nullptr, game._infogramesPlayer);
+	EXPECT_FALSE(playing());
+	rig.endLaterVersion();
 }
 
 } // End of anonymous namespace

@@ -342,6 +342,11 @@ TEST_F(GobGoblinV2Test, AGoblinWalksRoundObstaclesToItsGoal) {
 		  { ".......", "...#...", "...#...", "...#..." },
 		  { { 2, 2, 0 }, { 3, 0, 0 }, { 4, 2, 0 } }, 1, 3, 5, 3,
 		  { { 1, 3 }, { 2, 2 }, { 2, 1 }, { 3, 0 }, { 4, 1 }, { 5, 2 }, { 5, 3 } }, 5 },
+		// From the second way point the route is shortened to the fourth.
+		{ "round two walls, shortening the route on the way",
+		  { "..#....", "..#.#..", "..#.#..", "....#.." },
+		  { { 1, 1, 0 }, { 3, 3, 0 }, { 3, 0, 0 }, { 5, 0, 0 } }, 0, 0, 6, 1,
+		  { { 0, 0 }, { 1, 1 }, { 1, 2 }, { 2, 3 }, { 3, 3 }, { 3, 2 }, { 3, 1 }, { 4, 0 }, { 5, 1 }, { 6, 1 } }, 5 },
 		// Stuck, it stands waiting for a way.
 		{ "walled in: it does not move", { ".#....", "##...." }, {}, 0, 0, 4, 0, { { 0, 0 } }, 3 },
 	};

@@ -341,4 +341,25 @@ TEST_F(GobImdTest, ARangePlaysOnTheFrontSurfaceUntilEscape) {
 	EXPECT_EQ(0, frontAt(50, 60)) << "the screen cleared";
 }
 
+// A damaged header may give any frame count: played whole, or back from
+// the last frame, a negative one plays nothing and the video ends.
+TEST_F(GobImdTest, AVideoOfANegativeFrameCountEnds) {
+	_rig.engine->_global->_videoMode = 0x14;
+	ImdVideo v;
+	v.format = 3;
+	v.width = 4;
+	v.height = 2;
+	v.frames = { imdPicture(2, Bytes(8, 10)), imdPicture(2, Bytes(8, 11)) };
+	for (const uint16 count : { 0x8000, 0xFFFF }) {
+		Bytes file = writeImd(v);
+		file[4] = (byte)count;
+		file[5] = (byte)(count >> 8);
+		_rig.game->writeFile("range.imd", file);
+		player().playRange("range.imd", 50, 60, 0, -2, false, true);
+		EXPECT_EQ(nullptr, player()._imd) << count;
+		player().playFile("range.imd", -1, -1, false);
+		EXPECT_EQ(nullptr, player()._imd) << count;
+	}
+}
+
 } // End of anonymous namespace

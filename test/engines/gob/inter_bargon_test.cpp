@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/config-manager.h"
+#include "engines/gob/detection.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -16,6 +18,10 @@
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
+#include "sound/mixer.h"
+#include "test/engines/gob/stk_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
@@ -197,6 +203,54 @@ TEST_F(GobBargonIntroTest, ThePaletteFlickersThroughItsFourFilesTwentyTimes) {
 		EXPECT_EQ(_palette.data(), _rig.engine->_global->_pPaletteDesc->colors) << "the colours are put back";
 		_rig.engine->_util->clearKeyBuf();
 	}
+}
+
+// Bargon Attack through the plugin: its own interpreter on a screen twice
+// as wide in mode 0x14; a goblin number without a piece is passed over with
+// its parameters and a warning.
+TEST(GobBargonGame, TheGameRunsWideAndPassesOverGoblinNumbersWithoutAPiece) {
+	TestSystem system(320, 200);
+	std::unique_ptr<Audio::Mixer> mixer(new Audio::Mixer());
+	system.setMixer(mixer.get());
+	TempGameDir dir("gob");
+	TotFile intro;
+	intro.version = '2';
+	intro.script = block({ goblinCall(77, { 1, 2, 3 }), setVar(50, 7), cmd(1, 4, { w16(100) }) });
+	StkArchive stk;
+	stk.entries.push_back({ "intro.tot", writeTot(intro), false });
+	dir.writeFile("intro.stk", writeStk(stk));
+	for (const std::string &name : releaseFiles(kBargon))
+		dir.writeFile(name, Bytes());
+	resetEngineEnvironment(dir.path());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain("bargon");
+	conf.setActiveDomain("bargon");
+	conf.set("gameid", "gob", "bargon");
+	conf.set("path", dir.path().c_str(), "bargon");
+
+	GameDriver driver(system);
+	testing::internal::CaptureStderr();
+	Gob::GobEngine *e = static_cast<Gob::GobEngine *>(driver.start(Gob::registerPlugin, dir.path()));
+	if (!e) {
+		testing::internal::GetCapturedStderr();
+		FAIL() << driver.lastError();
+	}
+	driver.setQuitAction([e] { e->_quitRequested = true; });
+	int32 after = 0;
+	driver.setEveryWait([&] {
+		if (e->_global->_variables)
+			after = (int32)e->_inter->variable(50);
+	});
+	const GameDriver::Result r = driver.play({}, 20000);
+	const std::string w = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_NE(nullptr, dynamic_cast<Gob::Inter_Bargon *>(e->_inter));
+	EXPECT_EQ(0x14, e->_global->_videoMode);
+	EXPECT_EQ(640, e->_video->_surfWidth);
+	EXPECT_EQ(7, after) << "the next command follows the skipped parameters";
+	EXPECT_NE(std::string::npos, w.find("unimplemented opcodeGob: 77")) << w;
+	driver.endEngine();
+	system.setMixer(nullptr);
 }
 
 } // End of anonymous namespace

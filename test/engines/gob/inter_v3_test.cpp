@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
+#include "common/savefile.h"
+
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -10,6 +14,7 @@
 #include "engines/gob/inter.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/video.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/tot_writer.h"
@@ -19,6 +24,7 @@
 
 #include <string.h>
 
+#include <memory>
 #include <string>
 
 using namespace GobFixture;
@@ -166,6 +172,79 @@ TEST_F(GobInterV3Test, CopiesToTheScreenAreShownNowAndThen) {
 			EXPECT_LE(shown, 3) << "one frame for about twenty copies";
 		}
 	}
+}
+
+// The version-3 saves as the scripts make them: "cat.inf" hides the saves
+// at its first size request, and once "ima.inf" was asked for, a slot is
+// written only with its screenshot.
+TEST(GobInterV3Saves, ScriptsSaveWithTheirScreenshotAndLoadBack) {
+	const uint32 kV = 1200;
+	GobFixture::Rig rig(GobFixture::kVersion3);
+	ASSERT_NE(nullptr, rig.engine);
+	TempDir saves("gob-saves");
+	DefaultSaveFileManager manager;
+	Common::ConfigManager::instance().set("savepath", saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+	rig.system->setSavefileManager(&manager);
+	rig.useLaterVersion(new Gob::Inter_v3(rig.engine.get()), kV);
+	Gob::Draw &draw = *rig.engine->_draw;
+	draw.createSpriteSurface(25, 160, 120, 0);
+	memset(draw.sprite(25)->_vidMem, 44, 160 * 120);
+
+	// The script's commands; each request stores its results.
+	std::vector<Bytes> script;
+	auto checkData = [&](const char *name, uint16 resultVar, uint16 sizeVar) {
+		script.push_back(cmd(3, 15, { expr({ str(name) }), var(resultVar) }));
+		script.push_back(cmd(0, 9, { var(sizeVar), expr({ var(16) }) }));
+	};
+	auto dataOp = [&](int j, const char *name, uint16 dest, int16 size, int32 offset, uint16 statusVar) {
+		script.push_back(cmd(4, j, { expr({ str(name) }), var(dest), val(size), expr({ imm32(offset) }) }));
+		script.push_back(cmd(0, 9, { var(statusVar), expr({ var(1) }) }));
+	};
+	const int32 slot2 = (int32)(1700 + kV * 2);
+	checkData("cat.inf", 20, 21);
+	checkData("cat.inf", 22, 23);
+	checkData("ima.inf", 24, 25);
+	script.push_back(cmd(0, 9, { strVar(150), expr({ str("BY THE LAKE") }) }));
+	dataOp(14, "cat.inf", 150, 40, 500 + 2 * 40, 26);  // the index entry of slot 2
+	script.push_back(cmd(0, 9, { var(200), expr({ imm(62) }) }));
+	dataOp(14, "cat.inf", 0, 0, slot2, 27);
+	std::vector<Bytes> first;
+	first.swap(script);
+	dataOp(14, "ima.inf", 0, -26 - 1000, 80 + 19968 * 2, 28);  // sprite 25 with the palette
+	script.push_back(cmd(0, 9, { var(200), expr({ imm(0) }) }));
+	dataOp(13, "cat.inf", 0, 0, slot2, 29);
+	TotFile tot;
+	tot.version = '3';
+	tot.variables = kV / 4;
+	{
+		// A save of an earlier run in slot 4.
+		std::unique_ptr<Common::OutSaveFile> out(manager.openForSaving("gob.s04"));
+		const Bytes old(1040 + 2 * kV, 0);
+		out->write(old.data(), (uint32)old.size());
+		out->finalize();
+	}
+	tot.script = block(first);
+	rig.runTot(tot);
+	EXPECT_EQ(nullptr, std::unique_ptr<Common::InSaveFile>(manager.openForLoading("gob.s02")))
+	    << "the slot waits for its screenshot";
+	tot.script = block(script);
+	rig.runTot(tot);
+	Gob::Inter &inter = *rig.engine->_inter;
+	EXPECT_EQ(-1, (int32)inter.variable(20));
+	EXPECT_EQ(-1, (int32)inter.variable(21)) << "the first request hides the saves";
+	EXPECT_EQ(1700 + (int32)kV * 5, (int32)inter.variable(23)) << "the next one shows the slots up to the last";
+	EXPECT_EQ(80 + 19968 * 5, (int32)inter.variable(25));
+	EXPECT_EQ(0u, inter.variable(26));
+	EXPECT_EQ(0u, inter.variable(27));
+	EXPECT_EQ(0u, inter.variable(28));
+	EXPECT_EQ(0u, inter.variable(29));
+	EXPECT_EQ(62u, inter.variable(200)) << "loaded back";
+
+	std::unique_ptr<Common::InSaveFile> in(manager.openForLoading("gob.s02"));
+	ASSERT_TRUE(in != nullptr);
+	EXPECT_EQ(1040 + 2 * kV + 19968, in->size()) << "with its screenshot";
+	rig.endLaterVersion();
+	rig.system->setSavefileManager(nullptr);
 }
 
 } // End of anonymous namespace

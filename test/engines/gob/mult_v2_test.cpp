@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/gob/detection.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -14,24 +15,33 @@
 #include "engines/gob/imd.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/map.h"
+#include "engines/gob/music.h"
 #include "engines/gob/mult.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/video.h"
+#include "common/config-manager.h"
+#include "sound/mixer.h"
+#include "test/engines/gob/adl_writer.h"
 #include "test/engines/gob/imd_writer.h"
 #include "test/engines/gob/mult_writer.h"
+#include "test/engines/gob/program_fixture.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/scenery_writer.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sound_writer.h"
 #include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
 
 #include <string.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -350,6 +360,18 @@ TEST_F(GobMultV2Test, APlayedMultAnimatesOverTheWholeSurface) {
 	mult().freeMultKeys();
 }
 
+TEST_F(GobMultV2Test, AMovedObjectIsWipedWhereItWas) {
+	load({ block({ drawOp(16, { animDescription(0, kPictures, kAnim) }), initObjects(1) }) }, {});
+	runBlock(0);
+	show(0, 100, 50);
+	mult().animate();
+	EXPECT_EQ(1, at(100, 50));
+	inter().writeVariable(kObjectX, 200);
+	mult().animate();
+	EXPECT_EQ(kClean, at(100, 50));
+	EXPECT_EQ(1, at(200, 50));
+}
+
 TEST_F(GobMultV2Test, HiddenObjectsStayAsTheyAreAndGoblinsStandInFrontOfHigherFeet) {
 	load({ block({ drawOp(16, { animDescription(0, kPictures, kAnim) }), initObjects(2) }) }, {});
 	runBlock(0);
@@ -661,14 +683,147 @@ TEST_F(GobMultV2Test, StopSoundAndTheVideoSurfaceOpcodes) {
 	ASSERT_TRUE(snd._sampleActive);
 	runBlock(1);
 	EXPECT_FALSE(snd._sampleActive);
+	// A negative argument stops the music instead.
+	if (!_rig.engine->_adlib)
+		_rig.engine->_adlib = new Gob::Adlib(_rig.engine.get());
+	Gob::Adlib *adlib = _rig.engine->_adlib;
+	AdlMusic music;
+	music.instruments.push_back(audibleInstrument());
+	music.events = { 0x00, 0x90, 0x3C, 0x80, 0x10, 0xFF };
+	Bytes adl = writeAdl(music);
+	adlib->loadData(adl.data(), (uint32)adl.size());
+	adlib->startMusic();
+	ASSERT_TRUE(adlib->isPlaying());
+	load({ block({ cmd(3, 9, { val(-1) }) }) }, {});
+	runBlock(0);
+	EXPECT_FALSE(adlib->isPlaying());
+	adlib->unloadMusic();
+	load({ block({}), block({}), block({ drawOp(0x87), drawOp(0x88) }) }, {});
 
 	// Outside the wide mode the videos stay on the back surface, which
-	// the front's picture then replaces.
+	// the front's picture then replaces; in it they go to the front, which
+	// the back's picture replaces afterwards.
+	struct Case {
+		int16 mode;
+		byte pixelAfter;  // of the back surface
+		byte frontAfter;
+	} cases[] = { { 0x13, 33, 33 }, { 0x14, 44, 44 } };
 	Gob::SurfaceDesc *front = draw()._frontSurface;
-	_rig.engine->_video->fillRect(front, 0, 0, 319, 199, 33);
-	runBlock(2);
-	EXPECT_EQ(21, _rig.engine->_imdPlayer->_targetSlot);
-	EXPECT_EQ(33, at(10, 10));
+	Gob::ImdPlayer &player = *_rig.engine->_imdPlayer;
+	for (const Case &c : cases) {
+		_rig.engine->_global->_videoMode = c.mode;
+		_rig.engine->_video->fillRect(front, 0, 0, 319, 199, 33);
+		clearBack(44);
+		player._frontPixels = nullptr;
+		runBlock(2);
+		_rig.engine->_global->_videoMode = 0x13;
+		EXPECT_EQ(Gob::Draw::kBackSurface, player._targetSlot) << c.mode;
+		EXPECT_EQ(c.mode == 0x14 ? front->_vidMem : nullptr, player._frontPixels) << c.mode;
+		EXPECT_EQ(c.pixelAfter, at(10, 10)) << c.mode;
+		EXPECT_EQ(c.frontAfter, front->_vidMem[10 * front->_width + 10]) << c.mode;
+	}
+	player._frontPixels = nullptr;
+}
+
+TEST_F(GobMultV2Test, NewObjectsStartOnTheFirstCellWithTheirDataUntagged) {
+	load({ block({ initObjects(2) }), block({ initObjects(2) }) }, {});
+	memset(&_rig.variableSizes[4 * kObjectVars], 1, 80);
+	runBlock(0);
+	for (int i = 0; i < 2; i++) {
+		EXPECT_EQ(1, object(i).cellX) << i;
+		EXPECT_EQ(1, object(i).cellY) << i;
+		EXPECT_EQ(1, anim(i).still) << i;
+	}
+	EXPECT_EQ(Bytes(80, 0), Bytes(&_rig.variableSizes[4 * kObjectVars], &_rig.variableSizes[4 * kObjectVars] + 80));
+	// The same count keeps the objects as they are.
+	object(1).cellX = 7;
+	memset(&_rig.variableSizes[4 * kObjectVars], 1, 80);
+	runBlock(1);
+	EXPECT_EQ(7, object(1).cellX);
+	EXPECT_EQ(1, _rig.variableSizes[4 * kObjectVars]);
+}
+
+// A version-2 game through the plugin: its first script loads a mult with
+// a video section, starts a channel over its video key and plays it.
+TEST(GobMultV2GameTest, AMultOfTheLaterGamesPlaysItsVideoAndObjectsOnTheScreen) {
+	enum { kPalette, kSprite, kPieces, kStaticRes, kBackgroundRes, kAnimRes };
+	TestSystem system(320, 200);
+	std::unique_ptr<Audio::Mixer> mixer(new Audio::Mixer());
+	system.setMixer(mixer.get());
+	TempGameDir dir("gob");
+	Bytes sprite(8 * 4);
+	for (size_t i = 0; i < sprite.size(); i++)
+		sprite[i] = (byte)(40 + i);
+	AnimLayerDecl layer;
+	layer.deltaX = 20;  // moved after each cycle of its two frames
+	layer.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 0, 0 } } };
+	TotFile intro;
+	intro.version = '3';
+	intro.resources = {
+		{ rampPalette(), 0, 0 },
+		{ rawSprite(sprite), 8, 4 },
+		{ pieceTable({ { 0, 7, 0, 3 } }) },
+		{ staticResource({ { { 1, 0, 0, 250, 150, 0 } } }) },
+		{ rawSprite(Bytes(32 * 16, 7)), 32, 16 },
+		{ animResource({ layer }) },
+	};
+	const std::vector<PictureDecl> pictures = { { kPieces, 8, 4, kSprite } };
+	intro.script = block({
+		cmd(1, 3, { u8(0x80 | 53), w16(kPalette) }),
+		drawOp(0, { w16((int16)(0x8000 | 30000)), u8(0), staticDescription(0, { kBackgroundRes }, pictures, kStaticRes),
+		            animDescription(0, pictures, kAnimRes), multVideoScript({}, { "movie.imd" }) }),
+		// Channel 1 of data slot 0; its column 1 drives no object.
+		drawOp(0x13, { val(0x80), val(1024), val(-1), val(-1), val(0) }),
+		cmd(0, 9, { var(57), expr({ imm(-1) }) }),
+		drawOp(0x01, { w16(0) }),
+		cmd(1, 4, { w16(100) }),
+	});
+	MultFile m = sceneMult();
+	m.imdSection = true;
+	// The static keys keep the mult going to frame 6; the channel's range
+	// would end at frame 10.
+	m.staticKeys = { { 0, 0 }, { 6, -1 } };
+	m.animKeys[0] = { { 1, 0, 100, 50, 0 } };
+	m.textKeys = { { 10, 0 } };
+	m.imdKeys[1] = { { 0, -2, 0, 0, 0x4000, -1, -1, 0, 0 } };
+	StkArchive stk;
+	stk.entries.push_back({ "intro.tot", writeTot(intro), false });
+	stk.entries.push_back({ "intro.ext", writeExt({ { writeMult(m) } }), false });
+	dir.writeFile("intro.stk", writeStk(stk));
+	dir.writeFile("movie.imd", fourFrameVideo());
+	resetEngineEnvironment(dir.path());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain("gobgame");
+	conf.setActiveDomain("gobgame");
+	conf.set("gameid", "gob", "gobgame");
+	conf.set("path", dir.path().c_str(), "gobgame");
+
+	GameDriver driver(system);
+	Gob::GobEngine *engine = static_cast<Gob::GobEngine *>(driver.start(Gob::registerPlugin, dir.path()));
+	ASSERT_NE(nullptr, engine) << driver.lastError();
+	driver.setQuitAction([engine] { engine->_quitRequested = true; });
+	std::vector<int> channelFrames;
+	driver.setEveryWait([&] {
+		if (engine->_global->_variables) {
+			const int f = (int32)engine->_inter->variable(22);
+			if (engine->_mult->_curData && (channelFrames.empty() || channelFrames.back() != f))
+				channelFrames.push_back(f);
+		}
+	});
+	const GameDriver::Result r = driver.play({}, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(std::vector<int>({ 0, 1, 2, 3, 4, 5, 6 }), channelFrames);
+	EXPECT_EQ(7, system.screenPixel(5, 5));       // the static's background
+	EXPECT_EQ(40, system.screenPixel(250, 150));  // and its plane
+	// Video frame 6 of a range of 4 round again: frame 2.
+	EXPECT_EQ(kVideoColour + 2, system.screenPixel(201, 101));
+	// Object 0 from frame 1, moved by 20 after each cycle, last drawn at
+	// frame 6 at x 140 and wiped where it was.
+	EXPECT_EQ(40 + 9, system.screenPixel(141, 51));
+	EXPECT_EQ(system.screenPixel(300, 100), system.screenPixel(101, 51));
+	EXPECT_EQ(system.screenPixel(300, 100), system.screenPixel(121, 51));
+	driver.endEngine();
+	system.setMixer(nullptr);
 }
 
 } // End of anonymous namespace

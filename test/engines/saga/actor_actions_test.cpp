@@ -1,8 +1,11 @@
 #include "common/util.h"
 #include "engines/saga/actor.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/isomap.h"
 #include "engines/saga/scene.h"
 
+#include "test/engines/saga/actor_writer.h"
+#include "test/engines/saga/chapter_writer.h"
 #include "test/engines/saga/iso_scene_game.h"
 #include "test/engines/saga/isomap_writer.h"
 #include "test/engines/saga/room_game.h"
@@ -266,6 +269,177 @@ TEST_F(SagaActorActionTest, ADirectionWalkInARoomTakesTheWideLeftStep) {
 			expectDirectionSteps(engine, { { 0, 0, -8 }, { 1, 8, -4 }, { 2, 12, 0 }, { 3, 8, 4 }, { 4, 0, 8 },
 				{ 5, -8, 4 }, { 6, -16, 0 }, { 7, -8, -4 } });
 		}),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// Actor 3 of the first game's table, whose frame type 3 is a sequence of
+// four frames, 10 to 13, given to it here; it stands in frame 0 and waits
+// in frame 20.
+class SagaActorStepTest : public SagaEngineTest {
+protected:
+	Saga::SagaEngine *startWithSequence() {
+		GameSpec game = roomGame();
+		const size_t kActorThreeFrames = 206;
+		const FrameSetSpec still = sameInEveryDirection(0, 1);
+		// Its waiting frame (type 5) is frame 20.
+		game.resources[kActorThreeFrames] = frameListBytes({ still, still, still, sameInEveryDirection(10, 4), still,
+			sameInEveryDirection(20, 1) }, false, false);
+		return startGameIn(game, 1);
+	}
+	struct Shown {
+		int frame, z, action;
+		bool operator==(const Shown &o) const { return frame == o.frame && z == o.z && action == o.action; }
+	};
+	// What the actor shows after each of count action steps.
+	static std::vector<Shown> steps(Saga::SagaEngine *engine, Saga::ActorEntry *actor, int count) {
+		std::vector<Shown> shown;
+		for (int i = 0; i < count; ++i) {
+			engine->_actor->updateActions(66, false);
+			shown.push_back({ actor->_shownFrame, (int)actor->_place.z, actor->_actionKind });
+		}
+		return shown;
+	}
+};
+
+TEST_F(SagaActorStepTest, SequencesPlayPauseBounceAndFreezeAndAClimbLandsOnItsHeight) {
+	Saga::SagaEngine *engine = startWithSequence();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const int kFreeze = Saga::kActionFreeze;
+	struct Case {
+		const char *what;
+		int action;
+		uint16 motion;
+		byte pause;
+		int32 goalZ;
+		std::vector<int> frames;  // after each step
+		int finalAction;
+		std::vector<int> heights;  // after each step, when it climbs
+	};
+	const Case cases[] = {
+		{ "a bounce of four frames", Saga::kActionPongFrames, 0, 0, 0, { 11, 12, 13, 12, 11, 11 }, kFreeze, {} },
+		{ "a looping bounce", Saga::kActionPongFrames, Saga::kMotionLoop, 0, 0, { 11, 12, 13, 12, 11, 10, 11, 12 },
+			Saga::kActionPongFrames, {} },
+		{ "a cycle with a pause of two", Saga::kActionCycleFrames, 0, 2, 0,
+			{ 11, 11, 11, 12, 12, 12, 13, 13, 13, 13 }, kFreeze, {} },
+		{ "a backwards cycle", Saga::kActionCycleFrames, Saga::kMotionLoop | Saga::kMotionBackwards, 0, 0,
+			{ 12, 11, 10, 13, 12 }, Saga::kActionCycleFrames, {} },
+		{ "a climb of 20 up", Saga::kActionClimb, 0, 0, 20, {}, kFreeze,
+			{ 0, 0, 0, 8, 8, 8, 8, 16, 16, 16, 16, 20, 20 } },
+	};
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			Saga::ActorEntry *actor = engine->_actor->actorAt(3);
+			actor->_isPresent = true;
+			for (const Case &c : cases) {
+				SCOPED_TRACE(c.what);
+				actor->_actionKind = c.action;
+				actor->_motionFlags = c.motion;
+				actor->_cycleSequence = 3;
+				actor->_cyclePause = c.pause;
+				actor->_cycleCountdown = 0;
+				actor->_actionStep = 0;
+				actor->_place.z = 0;
+				actor->_walkGoal.z = c.goalZ;
+				const size_t count = c.frames.empty() ? c.heights.size() : c.frames.size();
+				const std::vector<Shown> shown = steps(engine, actor, (int)count);
+				std::vector<int> frames, heights;
+				for (const Shown &s : shown) {
+					frames.push_back(s.frame);
+					heights.push_back(s.z);
+				}
+				if (!c.frames.empty())
+					EXPECT_EQ(c.frames, frames);
+				if (!c.heights.empty())
+					EXPECT_EQ(c.heights, heights);
+				EXPECT_EQ(c.finalAction, actor->_actionKind);
+			}
+		}),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaActorStepTest, AnIdleActorLooksAboutEveryFourthStepThenOnlyStandsUntilItsCountStartsOver) {
+	Saga::SagaEngine *engine = startWithSequence();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			Saga::ActorEntry *actor = engine->_actor->actorAt(3);
+			actor->_isPresent = true;
+			actor->_actionKind = Saga::kActionWait;
+			actor->_actionStep = 0;
+			std::string shown, expected;
+			for (int step = 0; step < 110; ++step) {
+				actor->_shownFrame = -1;
+				engine->_actor->updateActions(66, false);
+				shown += actor->_shownFrame == -1 ? '.' : actor->_shownFrame == 20 ? 'w' : 's';
+				// Every fourth step: waiting until step 33, standing after, and
+				// waiting again once the count passed 99 and started over.
+				const int count = step < 100 ? step : step - 100;
+				expected += count % 4 ? '.' : count <= 33 ? 'w' : 's';
+			}
+			EXPECT_EQ(expected, shown);
+		}),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaActorStepTest, AnEntranceBeyondTheScenesEntriesIsTheFirst) {
+	Saga::SagaEngine *engine = startWithSequence();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			engine->_actor->protagonist()->_place = Saga::WorldPos(4 * 200, 4 * 50, 0);
+			engine->_scene->changeScene(1, 5, Saga::kTransitionNoFade);
+		}),
+		_driver.after(100, [&] {
+			Saga::ActorEntry *hero = engine->_actor->protagonist();
+			ASSERT_NE(nullptr, hero);
+			EXPECT_EQ(Common::Point(40, 100), hero->_place.toScreenPointXY()) << "the room's one entry";
+		}),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+class SagaSecondGameActorTest : public SagaEngineTest {};
+
+TEST_F(SagaSecondGameActorTest, TheProtagonistOfAChapterWalksWhereTheRoomIsClicked) {
+	GameSpec game = secondGameRoom(1);
+	game.module = idleModuleSpec();
+	writeRelease(game.row, gameFiles(game));
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	_driver.setQuitAction([engine] { engine->_quit = true; });
+	Saga::Scene &scene = *engine->_scene;
+	auto hero = [engine] { return engine->_actor->protagonist(); };
+	bool walked = false;
+	_driver.setEveryWait([&] {
+		if (scene.currentChapterNumber() == 1 && hero() && hero()->_actionKind == Saga::kActionWalkToPoint)
+			walked = true;
+	});
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] { _driver.key(Common::KEYCODE_ESCAPE, 27); }),
+		_driver.when([&] { return scene.currentChapterNumber() == 8 && scene.isSceneLoaded(); }, [&] {
+			// As a script starts a character's story.
+			scene.changeScene(Selection::kScene, 0, Saga::kTransitionNoFade, 1);
+		}).within(5000),
+		_driver.after(200, [&] {
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+			EXPECT_EQ(304, scene.getHeight());
+			ASSERT_NE(nullptr, hero());
+			EXPECT_EQ(Common::Point(500, 250), hero()->_place.toScreenPointXY());
+			EXPECT_EQ(Selection::kHeroColour, sagaSystem().screenPixel(500, 240)) << "drawn in the 640-wide room";
+			EXPECT_EQ(Selection::kOtherColour, sagaSystem().screenPixel(300, 240));
+			_driver.click(560, 150);
+		}),
+		_driver.when([&] { return walked && hero()->_actionKind == Saga::kActionWait; }, [&] {
+			EXPECT_EQ(Common::Point(560, 150), hero()->_place.toScreenPointXY());
+			EXPECT_EQ(Selection::kHeroColour, sagaSystem().screenPixel(560, 140));
+		}).within(10000),
 		_driver.after(10, [&] { _driver.quit(); }),
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;

@@ -116,11 +116,25 @@ TEST_F(SagaChapterTest, ChapterSevenKeepsTheVoiceBankWithoutAVoiceTable) {
 }
 
 TEST_F(SagaChapterTest, ASceneOfAnotherChapterLoadsTheChapterFirst) {
-	ASSERT_NE(nullptr, startWith(3, cast()));
-	engine->_scene->changeScene(Saga::kChapterOnlyScene, 1, Saga::kTransitionNoFade, 3);
-	EXPECT_EQ(3, engine->_scene->currentChapterNumber());
-	ASSERT_NE(nullptr, engine->_actor->protagonist());
-	EXPECT_EQ(12, engine->_actor->protagonist()->_homeScene);
+	for (int chapter : { 3, 6 }) {
+		SCOPED_TRACE(chapter);
+		_rig.startOver();
+		ASSERT_NE(nullptr, startWith(chapter, cast()));
+		Saga::Interface &panel = *engine->_interface;
+		panel.addItem(0x4000);
+		panel.addItem(0x4001);
+		panel.lock();
+		panel.setLeftPortrait(3);
+		engine->_scene->changeScene(Saga::kChapterOnlyScene, 1, Saga::kTransitionNoFade, chapter);
+		EXPECT_EQ(chapter, engine->_scene->currentChapterNumber());
+		ASSERT_NE(nullptr, engine->_actor->protagonist());
+		EXPECT_EQ(12, engine->_actor->protagonist()->_homeScene);
+		ASSERT_EQ(1, panel.itemCount()) << "the last chapter's objects are gone";
+		EXPECT_EQ(0x4000, panel.item(0));
+		EXPECT_FALSE(panel.isLocked());
+		EXPECT_EQ(Saga::kPanelMain, panel.getMode());
+		EXPECT_EQ(chapter == 6 ? 0 : 3, panel.leftPortrait()) << "the sixth chapter starts with the first portrait";
+	}
 }
 
 TEST_F(SagaChapterTest, DamagedListsAndRecordsStopWithTheirMessageOrAreCut) {
@@ -234,22 +248,22 @@ TEST_F(SagaChapterSelectionTest, TheSkippedIntroLeadsToItAndAClickedCharacterRun
 			EXPECT_EQ(0x4000, panel.item(0)) << "the chapter's first object is carried";
 		}).within(5000),
 		_driver.after(300, [&] {
-			EXPECT_EQ(Selection::kHeroColour, sagaSystem().screenPixel(500, 390)) << "the protagonist is drawn";
-			EXPECT_EQ(Selection::kOtherColour, sagaSystem().screenPixel(300, 390));
+			EXPECT_EQ(Selection::kHeroColour, sagaSystem().screenPixel(500, 240)) << "the protagonist is drawn";
+			EXPECT_EQ(Selection::kOtherColour, sagaSystem().screenPixel(300, 240));
 			// Over the protagonist nothing is pointed at.
-			_driver.moveMouse(500, 390);
+			_driver.moveMouse(500, 240);
 		}),
 		_driver.after(100, [&] {
 			EXPECT_EQ(0, engine->_script->_hoverObject);
-			_driver.click(500, 390);
+			_driver.click(500, 240);
 		}),
 		_driver.after(200, [&] {
 			EXPECT_EQ(0, commonVar(engine, kActor)) << "a click on nothing runs nothing";
-			_driver.moveMouse(300, 390);
+			_driver.moveMouse(300, 240);
 		}),
 		_driver.after(100, [&] {
 			EXPECT_EQ(0x2001, engine->_script->_hoverObject);
-			_driver.click(300, 390);
+			_driver.click(300, 240);
 		}),
 		_driver.when([&] { return commonVar(engine, kActor) != 0; }, [&] {
 			EXPECT_EQ(0x2001, (uint16)commonVar(engine, kActor));

@@ -141,6 +141,10 @@ void addChapter(GameSpec &game, int chapter, const ChapterSpec &spec, size_t fir
 }
 
 GameSpec selectionGame() {
+	return secondGameRoom(8);
+}
+
+GameSpec secondGameRoom(int chapterNumber) {
 	enum : size_t { kDescriptor = 200, kResourceList, kBackground, kEntries, kHeroSprites, kHeroFrames, kOtherSprites,
 		kOtherFrames };
 	const int width = 640, height = 480, movieHeight = 304;
@@ -152,11 +156,14 @@ GameSpec selectionGame() {
 	chapter.actors[0].frameList = (int32)kHeroFrames;
 	chapter.actors[1].scene = Selection::kScene;
 	chapter.actors[1].x = 4 * 300;
-	chapter.actors[1].y = 4 * 400;
+	chapter.actors[1].y = 4 * 250;
 	chapter.actors[1].spriteList = (int32)kOtherSprites;
 	chapter.actors[1].frameList = (int32)kOtherFrames;
 	chapter.actors[1].scriptEntry = 1;
+	// The opening leads to the last chapter; another one brings the same cast.
 	addChapter(game, 8, chapter);
+	if (chapterNumber != 8)
+		addChapter(game, chapterNumber, chapter, 400);
 
 	std::vector<uint16> scenes(Selection::kScene + 1, 0);
 	scenes[Selection::kScene] = (uint16)kDescriptor;
@@ -167,7 +174,7 @@ GameSpec selectionGame() {
 	// The second game's types 2 and 12: background and entries.
 	game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, 2 }, { (uint16)kEntries, 12 } }, false);
 	game.resources[kBackground] = imageBytes(width, height, Bytes(768, 0), Bytes((size_t)width * height, 7), false, true);
-	game.resources[kEntries] = entryListBytes({ { 500, 400, 0, 4 } }, false);
+	game.resources[kEntries] = entryListBytes({ { 500, 250, 0, 4 } }, false);
 	const FrameSetSpec standing = sameInEveryDirection(0, 1);
 	game.resources[kHeroSprites] =
 		spriteListBytes({ { -10, -30, 20, 30, Bytes(600, Selection::kHeroColour) } }, false, true, true);
@@ -176,6 +183,9 @@ GameSpec selectionGame() {
 		spriteListBytes({ { -10, -30, 20, 30, Bytes(600, Selection::kOtherColour) } }, false, true, true);
 	game.resources[kOtherFrames] = frameListBytes({ standing }, false, true);
 
+	// The main panel's verb labels are main strings 2 to 9.
+	game.resources[Saga::description(game.row).resourceNumbers->mainStrings] =
+		stringsTableBytes(std::vector<std::string>(12, "verb"), false);
 	for (int movie = 0; movie < 3; ++movie) {
 		game.resources[30 + 2 * movie] =
 			imageBytes(width, movieHeight, Bytes(768, 0), Bytes((size_t)width * movieHeight, 5), false, true);

@@ -97,14 +97,17 @@ void addChapter(GameSpec &game, int chapter, const ChapterSpec &spec, size_t fir
 // A full release of the second game, with a voice file for each chapter.
 int fullSecondGameRow();
 
-// The full second game up to its chapter selection: the opening's three
-// movies (for Escape to skip), then the last chapter, whose record names
-// scene 3: a 640 x 480 room of colour 7, the protagonist (a 20 x 30 block of
-// colour 98, its feet on the point) at the entry (500, 400) and actor 1
-// (colour 99) at (300, 400) with script entry 1. The test gives the module.
+// The full second game with one room: the opening's three movies (for
+// Escape to skip, which leads to the chapter selection, the last chapter),
+// then that chapter and the one given, whose records both name scene 3: a 640 x 480 room of colour 7, the protagonist
+// (a 20 x 30 block of colour 98, its feet on the point) at the entry
+// (500, 250) and actor 1 (colour 99) at (300, 250) with script entry 1. The
+// test gives the module.
 namespace Selection {
 enum { kScene = 3, kHeroColour = 98, kOtherColour = 99 };
 }
+GameSpec secondGameRoom(int chapter);
+// The room as the last chapter, the chapter selection.
 GameSpec selectionGame();
 
 } // End of namespace SagaFixture

@@ -1,5 +1,8 @@
 #include "test/engines/saga/program_game.h"
 
+#include "common/util.h"
+#include "engines/saga/detection.h"
+
 #include "test/engines/saga/actor_writer.h"
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/image_writer.h"
@@ -53,7 +56,12 @@ std::vector<GameFile> programGameFiles() {
 	GameSpec game;
 	game.row = kRow;
 	game.module = moduleSpec(code, { "scene" });
-	game.resources[sceneTableResource(kRow)] = sceneTableBytes({ 0, (uint16)kDescriptor }, false);
+	// Scene 1, and the release's start scene, where a saved game given at
+	// the start is loaded, are the room.
+	const int startScene = Saga::description(kRow).startSceneNumber;
+	std::vector<uint16> scenes((size_t)MAX(startScene, 1) + 1, 0);
+	scenes[1] = scenes[startScene] = (uint16)kDescriptor;
+	game.resources[sceneTableResource(kRow)] = sceneTableBytes(scenes, false);
 	SceneDescriptorSpec descriptor;
 	descriptor.resourceList = (int16)kResourceList;
 	game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);

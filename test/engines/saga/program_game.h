@@ -5,7 +5,9 @@
 // shows a detailed room (a brick wall, a bookshelf, a window and a plant,
 // 320 x 137 pixels) and runs an idle scene script. The folder names its
 // release for the fixture programs; the target starts in the scene with the
-// setting start_scene=1 (the game has no introduction):
+// setting start_scene=1 (the game has no introduction), and a saved game
+// given at the start (-x N, without start_scene) is loaded in the same room,
+// which is also the release's start scene:
 //
 //   SagaFixture::writeProgramGame(dir);
 //   // then: ZZ_FIXTURE_GAMES=<dir> zivezez-fixtures --config=<ini with start_scene=1> ruz

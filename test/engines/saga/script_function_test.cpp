@@ -93,19 +93,20 @@ TEST_F(SagaScriptFunctionTest, CallsLeaveTheStackBalancedAndPushTheLastResult) {
 		.constint(5).ccall(kCcall, 1, 87)
 		.var(kPutIntV, kAddressCommon, 34).op(kReturnV);
 	code.label("seven").enter(0).constint(7).op(kReturn);
-	// Functions this build lacks give 0.
-	code.label("missing").enter(0).constint(4).ccall(kCcall, 1, 95).var(kPutIntV, kAddressCommon, 36).op(kReturnV);
+	// A function's own result is pushed: sfGetPoints of chapter 4.
+	code.label("points").enter(0).constint(4).ccall(kCcall, 1, 95).var(kPutIntV, kAddressCommon, 36).op(kReturnV);
 	code.label("short").enter(0).ccall(kCcallV, 4, 87);
-	Saga::Script &s = startGame(secondGame(), code, { "main", "missing", "short" });
+	Saga::Script &s = startGame(secondGame(), code, { "main", "points", "short" });
 	ScriptThread *thread = s.createThread(0, 0);
 	s.runThread(thread, 1000);
 	EXPECT_EQ(77, commonVar(32)) << "the three arguments are gone, the value under them stays";
 	EXPECT_EQ(7, commonVar(34)) << "the stub keeps the return value of the call before";
 	EXPECT_TRUE(thread->_flags & kTFlagFinished);
 
-	ScriptThread *missing = s.createThread(0, 1);
-	s.runThread(missing, 1000);
-	EXPECT_EQ(0, commonVar(36));
+	_engine->_chapterPoints[4] = 12;
+	ScriptThread *points = s.createThread(0, 1);
+	s.runThread(points, 1000);
+	EXPECT_EQ(12, commonVar(36));
 
 	EXPECT_DEATH(
 		{

@@ -205,6 +205,14 @@ TEST_F(Sword2LogicTest, PausesCountCycles) {
 		// The structure is free again for the next pause.
 		EXPECT_EQ(0u, READ_LE_UINT32(object.data + kLocalVarsAt));
 	}
+	// The lowest count wraps to the highest and goes on waiting.
+	_logic->setVar(kOut, INT32_MIN);
+	_logic->setVar(kCountA, 0);
+	byte cell[4] = { 0, 0, 0, 0 };
+	for (int run = 0; run < 3; run++)
+		_logic->executeScript(object, object, cell);
+	EXPECT_EQ(0, var(kCountA));
+	EXPECT_EQ((uint32)INT32_MAX - 2, READ_LE_UINT32(object.data + kLocalVarsAt + 4));
 	res->releaseResource(kA);
 }
 

@@ -9,9 +9,11 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <vector>
 
+#include "common/endian.h"
 #include "fuzz/klerm_fuzz.h"
 #include "test/engines/klerm/stack_assembler.h"
 
@@ -73,6 +75,27 @@ void writeSeeds(const char *dir) {
 	KlermFuzz::writeSeed(dir, "wide_room", roomInside(room));
 }
 
+// The input with its room header's height held at kMaxHeight: every frame
+// of the pan redraws the room's strips whole, and a room of 65535 rows
+// took seconds a frame. Its blocks are walked from the start as the
+// engine walks them.
+std::vector<byte> heldInHeight(const uint8_t *data, size_t size) {
+	const uint32 kMaxHeight = 1024;
+	std::vector<byte> inside(data, data + size);
+	for (size_t at = 0; at + 8 <= inside.size();) {
+		const uint32 blockSize = READ_BE_UINT32(&inside[at + 4]);
+		if (!memcmp(&inside[at], "RMHD", 4)) {
+			if (at + 8 + 12 <= inside.size() && READ_LE_UINT32(&inside[at + 8 + 8]) > kMaxHeight)
+				WRITE_LE_UINT32(&inside[at + 8 + 8], kMaxHeight);
+			break;
+		}
+		if (blockSize < 8)
+			break;
+		at += blockSize;
+	}
+	return inside;
+}
+
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -85,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	    data, size,
 	    [&](KlermTarget &t) {
 		    // The room's pictures are the input; its code the door's.
-		    KlermTest::Room room{1, {std::vector<byte>(data, data + size)}};
+		    KlermTest::Room room{1, {heldInHeight(data, size)}};
 		    room.objects = {door()};
 		    const KlermTest::Game game = comiGame(room);
 		    t.dir.writeFile("comi.la0", KlermTest::indexFile(game));

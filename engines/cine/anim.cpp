@@ -590,6 +590,14 @@ void loadResourcesFromSave() {
 			}
 			decodeSetEntry(e, frame, slot, true);
 		} else if (readHeader(e, h)) {
+			// A frame the entry does not hold is not rebuilt: its slot
+			// would be reserved at the size the header claims, up to
+			// gigabytes, for nothing.
+			const uint32 frameBytes = (uint32)h.frameWidth * h.frameHeight;
+			if (!frameInside(e, kAnimHeaderSize + (uint64)frameBytes * frame, frameBytes)) {
+				warning("Saved frame %d names frame %d of %s, which it does not hold", slot, frame, name);
+				continue;
+			}
 			if (strstr(name, ".MSK"))
 				decodeMaskFrame(e, h, frame, slot);
 			else

@@ -183,19 +183,33 @@ TEST_F(CineAnimTest, ARestoreRebuildsEveryFrameIntoItsSavedSlot) {
 	EXPECT_STREQ("PART01", Cine::currentPartName);
 }
 
-// A damaged save may name any entry of the part: one before the first or
-// past the last leaves its slot empty.
-TEST_F(CineAnimTest, ASavedFrameNamingNoEntryOfThePartStaysEmpty) {
+// A damaged save may name any entry of the part, and any frame of it: an
+// entry before the first or past the last, or a frame past the entry's
+// last, leaves its slot empty.
+TEST_F(CineAnimTest, ASavedFrameNamingNoEntryOrFrameOfThePartStaysEmpty) {
 	Cine::loadResource("L2202.ANI");
-	for (const int16 index : { -2, -32768, 30000 }) {
+	const int16 animation = Cine::findBundleEntry("L2202.ANI");
+	ASSERT_GE(animation, 0);
+	const struct {
+		int16 index, frame;
+	} cases[] = { { -2, 0 }, { -32768, 0 }, { 30000, 0 }, { animation, 3 }, { animation, 30000 } };
+	for (const auto &c : cases) {
 		Cine::AnimDataEntry &a = Cine::animDataTable[6];
 		a.reloadFlag = true;
-		a.bundleIndex = index;
+		a.bundleIndex = c.index;
+		a.frameNumber = c.frame;
 		strcpy(a.partName, Cine::currentPartName);
 		Cine::loadResourcesFromSave();
-		EXPECT_EQ(nullptr, slot(6).ptr1) << index;
-		EXPECT_FALSE(a.reloadFlag) << index;
+		EXPECT_EQ(nullptr, slot(6).ptr1) << c.index << " " << c.frame;
+		EXPECT_FALSE(a.reloadFlag) << c.index;
 	}
+	// Its last frame is rebuilt.
+	Cine::AnimDataEntry &a = Cine::animDataTable[6];
+	a.reloadFlag = true;
+	a.bundleIndex = animation;
+	a.frameNumber = 2;
+	Cine::loadResourcesFromSave();
+	EXPECT_NE(nullptr, slot(6).ptr1);
 }
 
 TEST_F(CineAnimTest, DamagedEntriesLoadWhatTheyHold) {

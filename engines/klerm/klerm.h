@@ -2602,6 +2602,8 @@ public:
 	// Runs an earlier family's handler with the sub-opcode renumbered by
 	// map; a number the map lacks is a fatal error of handler.
 	void runRenumbered(const byte *map, const char *handler, void (KlermEngine_v100he::*run)());
+	// The sub-opcode byte ahead, which must lie inside the script.
+	byte peekSubOpcode();
 
 	void o100_actorOps();
 	void o100_arrayOps();

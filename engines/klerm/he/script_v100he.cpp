@@ -194,8 +194,14 @@ void KlermEngine_v100he::setupOpcodes() {
 	_opcodes = kOpcodesHE100;
 }
 
+byte KlermEngine_v100he::peekSubOpcode() {
+	const byte code = fetchScriptByte();
+	_scriptPointer--;
+	return code;
+}
+
 void KlermEngine_v100he::runRenumbered(const byte *map, const char *handler, void (KlermEngine_v100he::*run)()) {
-	const int code = *_scriptPointer;
+	const int code = peekSubOpcode();
 	if (!map[code])
 		error("%s: default case %d", handler, code);
 	_subOpMap = map;
@@ -205,7 +211,7 @@ void KlermEngine_v100he::runRenumbered(const byte *map, const char *handler, voi
 }
 
 void KlermEngine_v100he::o100_actorOps() {
-	if (*_scriptPointer == 0) {
+	if (peekSubOpcode() == 0) {
 		fetchScriptByte();
 		debug(0, "o100_actorOps: case 0 UNHANDLED");
 		return;
@@ -218,7 +224,7 @@ void KlermEngine_v100he::o100_roomOps() {
 }
 
 void KlermEngine_v100he::o100_cursorCommand() {
-	if (!kCursorCommands[*_scriptPointer])
+	if (!kCursorCommands[peekSubOpcode()])
 		error("o100_cursorCommand: default case %x", *_scriptPointer);
 	runRenumbered(kCursorCommands.map, "o100_cursorCommand", &KlermEngine_v100he::o80_cursorCommand);
 }
@@ -232,8 +238,11 @@ void KlermEngine_v100he::o100_writeFile() {
 }
 
 void KlermEngine_v100he::o100_arrayOps() {
-	if (!kArrayOps[*_scriptPointer])
-		error("o100_arrayOps: default case %d (array %d)", *_scriptPointer, READ_LE_UINT16(_scriptPointer + 1));
+	const byte code = peekSubOpcode();
+	if (!kArrayOps[code]) {
+		const int array = _scriptEnd - _scriptPointer >= 3 ? READ_LE_UINT16(_scriptPointer + 1) : -1;
+		error("o100_arrayOps: default case %d (array %d)", code, array);
+	}
 	runRenumbered(kArrayOps.map, "o100_arrayOps", &KlermEngine_v100he::o72_arrayOps);
 }
 
@@ -242,7 +251,7 @@ void KlermEngine_v100he::o100_createSound() {
 }
 
 void KlermEngine_v100he::o100_systemOps() {
-	if (!kSystemOps[*_scriptPointer])
+	if (!kSystemOps[peekSubOpcode()])
 		error("o100_systemOps invalid case %d", (*_scriptPointer - 61) & 0xFF);
 	runRenumbered(kSystemOps.map, "o100_systemOps", &KlermEngine_v100he::o72_systemOps);
 }
@@ -252,7 +261,7 @@ void KlermEngine_v100he::o100_drawObject() {
 }
 
 void KlermEngine_v100he::decodeParseString(int m, int n) {
-	if (!kTextOps[*_scriptPointer])
+	if (!kTextOps[peekSubOpcode()])
 		error("decodeParseString: default case %d", *_scriptPointer);
 	_subOpMap = kTextOps.map;
 	KlermEngine_v72he::decodeParseString(m, n);

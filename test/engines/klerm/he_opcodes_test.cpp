@@ -299,6 +299,8 @@ TEST(KlermHEOpcodes, FaultsOfTheHEHandlersAreFatal) {
 		{"airport", StackAssembler().push(4).byte_(kOpDim2DimArray).byte_(9).word(kArray), "o72_dim2dimArray: default case 9"},
 		{"airport", StackAssembler().push(1).byte_(0x59).byte_(3), "TIMER command 3\\?"},
 		{"freddi", StackAssembler().push(300).byte_(0xE2), "o60_localizeArrayToScript\\(300\\): array slot out of range"},
+		// An unknown array operation just before the script's end names no array.
+		{"Soccer2004", StackAssembler().byte_(0x04).byte_(9), "o100_arrayOps: default case 9 \\(array -1\\)"},
 	};
 	for (Case &c : cases) {
 		StackGame g(c.gameid);

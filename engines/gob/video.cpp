@@ -144,23 +144,25 @@ const byte *Font::glyphOf(uint16 code) const {
 			return 0;
 		glyph = glyphs + (uint32)glyphSize * (code - firstChar);
 	} else {
-		// A code table: entries of a code word, a byte and the bitmap, the
-		// greatest codes first; the word before the table counts them.
+		// A code table: entries of a code word, a byte and the bitmap; the
+		// word before the table counts them. The table is sorted, but which
+		// way round is not certain, so the first and last codes tell.
 		const uint32 entrySize = glyphSize + 3;
 		const uint32 count = readLE16(glyphs - 2);
-		if ((uint32)(end - glyphs) / entrySize < count) {
+		if (count == 0 || (uint32)(end - glyphs) / entrySize < count) {
 			return 0;
 		}
+		const auto codeAt = [&](int index) { return (uint16)(readLE16(glyphs + index * entrySize) & 0x7FFF); };
+		const bool greatestFirst = codeAt(0) > codeAt((int)count - 1);
 		int lo = 0, hi = (int)count - 1;
 		while (lo <= hi) {
 			const int mid = (lo + hi) / 2;
-			const byte *entry = glyphs + mid * entrySize;
-			const uint16 entryCode = readLE16(entry) & 0x7FFF;
+			const uint16 entryCode = codeAt(mid);
 			if (entryCode == code) {
-				glyph = entry + 3;
+				glyph = glyphs + mid * entrySize + 3;
 				break;
 			}
-			if (entryCode < code)
+			if ((entryCode < code) != greatestFirst)
 				lo = mid + 1;
 			else
 				hi = mid - 1;

@@ -162,6 +162,16 @@ TEST_F(GobVideoTest, LettersDrawTheirBitsInBothWidthsAndFromCodeTables) {
 	EXPECT_EQ(5, at(t, 4, 0));
 	video().drawLetter(0x42, 0, 0, fontT.get(), 0, 7, 7, t);
 	EXPECT_EQ(0, countColor(t, 7));
+	// Every entry is found, in a table sorted either way round.
+	const byte ascending[] = { 8, 1, 3, 0, 0x10, 0x00, 0, 0xFF, 0x41, 0x00, 0, 0x0F, 0x90, 0x00, 0, 0xF0 };
+	for (const byte *bytes : { table, ascending }) {
+		byte *data = new byte[sizeof(table)];
+		memcpy(data, bytes, sizeof(table));
+		std::unique_ptr<Gob::Font> sorted(Gob::Font::fromLetFile(data, sizeof(table)));
+		for (uint16 code : { 0x10, 0x41, 0x90 })
+			EXPECT_NE(nullptr, sorted->glyphOf(code)) << (bytes == table ? "greatest first: " : "least first: ") << code;
+		EXPECT_EQ(nullptr, sorted->glyphOf(0x42));
+	}
 }
 
 TEST_F(GobVideoTest, FontWidthTablesAfterCode127AndShortFontsStaySafe) {

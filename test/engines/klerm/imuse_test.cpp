@@ -530,17 +530,24 @@ TEST(KlermIMuse, EuphonySongsPlayTheirTracksNotesAndInstruments) {
 	EXPECT_FALSE(none->loadMusic(data.data(), (uint32)data.size()));
 }
 
-TEST(KlermIMuse, SavedInstrumentsOfAnUnknownKindFailTheLoad) {
-	Rig rig;
+namespace {
+
+// The engine's state, saved five ticks into a two-note song (sound 1).
+std::vector<byte> savedSong(Rig &rig) {
 	rig.add(1, rol(songOf({60, 62})));
 	rig.engine->startSound(1);
 	rig.run(5);
 	Klerm::MemoryWriteStream out;
-	{
-		Klerm::Serializer s(0, &out, Klerm::CURRENT_VER);
-		rig.engine->save_or_load(&s, nullptr);
-	}
-	std::vector<byte> state(out.data(), out.data() + out.size());
+	Klerm::Serializer s(0, &out, Klerm::CURRENT_VER);
+	rig.engine->save_or_load(&s, nullptr);
+	return std::vector<byte>(out.data(), out.data() + out.size());
+}
+
+} // End of anonymous namespace
+
+TEST(KlermIMuse, SavedInstrumentsOfAnUnknownKindFailTheLoad) {
+	Rig rig;
+	std::vector<byte> state = savedSong(rig);
 	// The instruments follow the engine record, the queue, the triggers, 8
 	// players of 152 bytes and 32 parts of 22; the song's part is the first.
 	const size_t instruments = 12 + 32 + 64 * 16 + 16 * 21 + 8 * 152 + 32 * 22;
@@ -566,15 +573,7 @@ TEST(KlermIMuse, SavedInstrumentsOfAnUnknownKindFailTheLoad) {
 // sound going round for ever.
 TEST(KlermIMuse, SavedPartLinksThatDisagreeFailTheLoad) {
 	Rig rig;
-	rig.add(1, rol(songOf({60, 62})));
-	rig.engine->startSound(1);
-	rig.run(5);
-	Klerm::MemoryWriteStream out;
-	{
-		Klerm::Serializer s(0, &out, Klerm::CURRENT_VER);
-		rig.engine->save_or_load(&s, nullptr);
-	}
-	std::vector<byte> state(out.data(), out.data() + out.size());
+	std::vector<byte> state = savedSong(rig);
 	// The parts follow the engine record, the queue, the triggers and 8
 	// players of 152 bytes; the song's part is the first, its link back
 	// (the part before it, plus 1) its second word.

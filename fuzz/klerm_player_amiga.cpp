@@ -93,9 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const bool version3 = data[0] & 1;
 	std::vector<byte> sound, instruments;
 	if (version3) {
+		// A two-byte input has no length's second byte and nothing after.
+		const size_t at = std::min<size_t>(3, size);
 		const size_t n = size >= 3 ? std::min<size_t>(data[1] | (data[2] << 8), size - 3) : 0;
-		instruments.assign(data + 3, data + 3 + n);
-		sound.assign(data + 3 + n, data + size);
+		instruments.assign(data + at, data + at + n);
+		sound.assign(data + at + n, data + size);
 	} else {
 		std::vector<byte> block(data + 2, data + size);
 		block.resize(std::max(block.size(), kSmallestV2Sound));

@@ -667,9 +667,14 @@ int IMuseInternal::save_or_load(Serializer *s, KlermEngine *engine) {
 	// player's list must hold its own parts only.
 	for (Player &p : _players) {
 		int guard = 0;
+		// Each part links back to the one before it: a list whose links
+		// disagree could not unlink its first part, and stopping its
+		// sound went round for ever.
+		const Part *previous = 0;
 		for (Part *part = p._parts; part && ok; part = part->_next) {
-			if (part->_player != &p || ++guard > kNumParts)
+			if (part->_player != &p || part->_prev != previous || ++guard > kNumParts)
 				ok = false;
+			previous = part;
 		}
 		// A playing sound the game does not have.
 		if (p.isActive() && (p._id <= 0 || p._id >= _num_sounds))

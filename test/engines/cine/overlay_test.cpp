@@ -57,6 +57,29 @@ protected:
 	std::unique_ptr<Rig> _rig;
 };
 
+// A script may add overlays in a loop: a full list takes no more, and a
+// removal makes room again.
+TEST_F(CineOverlayTest, AFullOverlayListTakesNoMore) {
+	auto count = [] {
+		int n = 0;
+		for (const Cine::OverlayEntry *node = Cine::overlayList.next; node; node = node->next)
+			n++;
+		return n;
+	};
+	for (int i = 0; i < Cine::kMaxOverlays + 5; i++)
+		Cine::addOverlay(i % 200, Cine::kOverlaySprite);
+	EXPECT_EQ((int)Cine::kMaxOverlays, count());
+	EXPECT_EQ(0, Cine::removeOverlay(7, Cine::kOverlaySprite));
+	Cine::addMessageOverlay(3, 0, 0, 100, 1);
+	EXPECT_EQ((int)Cine::kMaxOverlays, count());
+	EXPECT_EQ(Cine::kOverlayMessage, Cine::overlayList.previous->type);
+	Cine::addFailureOverlay(1);
+	EXPECT_EQ((int)Cine::kMaxOverlays, count());
+	Cine::freeOverlayList();
+	Cine::addFailureOverlay(1);
+	EXPECT_EQ(1, count());
+}
+
 TEST_F(CineOverlayTest, SpritesAreDrawnInOrderThroughTheirMasks) {
 	makeFrame(0, 5);
 	makeFrame(1, 6);

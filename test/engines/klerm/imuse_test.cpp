@@ -530,17 +530,24 @@ TEST(KlermIMuse, EuphonySongsPlayTheirTracksNotesAndInstruments) {
 	EXPECT_FALSE(none->loadMusic(data.data(), (uint32)data.size()));
 }
 
-TEST(KlermIMuse, SavedInstrumentsOfAnUnknownKindFailTheLoad) {
-	Rig rig;
+namespace {
+
+// The engine's state, saved five ticks into a two-note song (sound 1).
+std::vector<byte> savedSong(Rig &rig) {
 	rig.add(1, rol(songOf({60, 62})));
 	rig.engine->startSound(1);
 	rig.run(5);
 	Klerm::MemoryWriteStream out;
-	{
-		Klerm::Serializer s(0, &out, Klerm::CURRENT_VER);
-		rig.engine->save_or_load(&s, nullptr);
-	}
-	std::vector<byte> state(out.data(), out.data() + out.size());
+	Klerm::Serializer s(0, &out, Klerm::CURRENT_VER);
+	rig.engine->save_or_load(&s, nullptr);
+	return std::vector<byte>(out.data(), out.data() + out.size());
+}
+
+} // End of anonymous namespace
+
+TEST(KlermIMuse, SavedInstrumentsOfAnUnknownKindFailTheLoad) {
+	Rig rig;
+	std::vector<byte> state = savedSong(rig);
 	// The instruments follow the engine record, the queue, the triggers, 8
 	// players of 152 bytes and 32 parts of 22; the song's part is the first.
 	const size_t instruments = 12 + 32 + 64 * 16 + 16 * 21 + 8 * 152 + 32 * 22;
@@ -559,6 +566,26 @@ TEST(KlermIMuse, SavedInstrumentsOfAnUnknownKindFailTheLoad) {
 	Klerm::Serializer s(&in, 0, Klerm::CURRENT_VER);
 	EXPECT_EQ(0, rig.engine->save_or_load(&s, nullptr));
 	EXPECT_EQ(1, rig.engine->getSoundStatus(1));
+}
+
+// A player's parts are a list linked both ways: a save whose first part
+// links back to another part fails the load, rather than a stop of the
+// sound going round for ever.
+TEST(KlermIMuse, SavedPartLinksThatDisagreeFailTheLoad) {
+	Rig rig;
+	std::vector<byte> state = savedSong(rig);
+	// The parts follow the engine record, the queue, the triggers and 8
+	// players of 152 bytes; the song's part is the first, its link back
+	// (the part before it, plus 1) its second word.
+	const size_t parts = 12 + 32 + 64 * 16 + 16 * 21 + 8 * 152;
+	ASSERT_LT(parts + 4, state.size());
+	ASSERT_EQ(0, state[parts + 2] | state[parts + 3]);
+	state[parts + 2] = 2;
+	Common::MemoryReadStream in(state.data(), (uint32)state.size());
+	Klerm::Serializer s(&in, 0, Klerm::CURRENT_VER);
+	EXPECT_EQ(-1, rig.engine->save_or_load(&s, nullptr));
+	rig.engine->stopAllSounds();
+	EXPECT_EQ(0, rig.engine->getSoundStatus(1));
 }
 
 TEST(KlermIMuse, AShortTimbreMessageIsPaddedWithZeros) {

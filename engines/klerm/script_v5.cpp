@@ -343,19 +343,19 @@ void KlermEngine_v5::o5_add() {
 			}
 		}
 	}
-	setResult(readVar(_resultVarNumber) + a);
+	setResult((int)((uint32)readVar(_resultVarNumber) + (uint32)a));
 }
 
 void KlermEngine_v5::o5_subtract() {
 	fetchResultVarNumber();
 	int a = fetchWordOrVariable(0x80);
-	setResult(readVar(_resultVarNumber) - a);
+	setResult((int)((uint32)readVar(_resultVarNumber) - (uint32)a));
 }
 
 void KlermEngine_v5::o5_multiply() {
 	fetchResultVarNumber();
 	int a = fetchWordOrVariable(0x80);
-	setResult(readVar(_resultVarNumber) * a);
+	setResult((int)((uint32)readVar(_resultVarNumber) * (uint32)a));
 }
 
 void KlermEngine_v5::o5_divide() {
@@ -363,17 +363,18 @@ void KlermEngine_v5::o5_divide() {
 	int a = fetchWordOrVariable(0x80);
 	if (a == 0)
 		error("Divide by zero");
-	setResult(readVar(_resultVarNumber) / a);
+	const int value = readVar(_resultVarNumber);
+	setResult(a == -1 ? (int)(0u - (uint32)value) : value / a);
 }
 
 void KlermEngine_v5::o5_increment() {
 	fetchResultVarNumber();
-	setResult(readVar(_resultVarNumber) + 1);
+	setResult((int)((uint32)readVar(_resultVarNumber) + 1));
 }
 
 void KlermEngine_v5::o5_decrement() {
 	fetchResultVarNumber();
-	setResult(readVar(_resultVarNumber) - 1);
+	setResult((int)((uint32)readVar(_resultVarNumber) - 1));
 }
 
 void KlermEngine_v5::o5_and() {
@@ -426,27 +427,29 @@ void KlermEngine_v5::o5_expression() {
 		case 1:
 			push(fetchWordOrVariable(0x80));
 			break;
+		// The sums, products and the one quotient that do not fit wrap as
+		// the games' machines did.
 		case 2:
 			a = pop();
 			b = pop();
-			push(a + b);
+			push((int)((uint32)a + (uint32)b));
 			break;
 		case 3:
 			a = pop();
 			b = pop();
-			push(b - a);
+			push((int)((uint32)b - (uint32)a));
 			break;
 		case 4:
 			a = pop();
 			b = pop();
-			push(a * b);
+			push((int)((uint32)a * (uint32)b));
 			break;
 		case 5:
 			a = pop();
 			if (a == 0)
 				error("Divide by zero");
 			b = pop();
-			push(b / a);
+			push(a == -1 ? (int)(0u - (uint32)b) : b / a);
 			break;
 		case 6:
 			_opcode = fetchScriptByte();

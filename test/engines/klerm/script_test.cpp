@@ -108,12 +108,21 @@ TEST(KlermScripts, ArithmeticAndExpressions) {
 	boot.move(kResult, 7).multiply(kResult, 6).subtract(kResult, 2).divide(kResult, 8);  // (7*6-2)/8 = 5
 	boot.move(kSecond, -7).divide(kSecond, 2);                                          // -3
 	boot.expression(kThird, 2, 3, 3);                                                   // 2 - 3
+	// A product too large for 32 bits wraps, in an operation and in an
+	// expression.
+	boot.move(kThird + 1, 30000).multiply(kThird + 1, 30000).multiply(kThird + 1, 30000);
+	boot.move(kThird + 2, 30000).multiply(kThird + 2, 30000);
+	// kThird + 3 = kThird + 2 * 30000
+	boot.raw({0xAC, kThird + 3, 0, 0x81, kThird + 2, 0, 0x01, 0x30, 0x75, 0x04, 0xFF});
 	boot.quit();
 	Klerm::KlermEngine *e = playGame(t, KlermTarget::bootGame(boot));
 	ASSERT_TRUE(e);
 	EXPECT_EQ(5, e->_klermVars[kResult]);
 	EXPECT_EQ(-3, e->_klermVars[kSecond]);
 	EXPECT_EQ(-1, e->_klermVars[kThird]);
+	EXPECT_EQ((int)(30000u * 30000u * 30000u), e->_klermVars[kThird + 1]);
+	EXPECT_EQ(900000000, e->_klermVars[kThird + 2]);
+	EXPECT_EQ((int)(900000000u * 30000u), e->_klermVars[kThird + 3]);
 }
 
 // An expression's nested opcode may end the expression's own script:

@@ -34,6 +34,11 @@ const uint16 kListContinues = 0xFFFF;
 // keep changing level, end the pass instead of hanging it.
 const uint32 kListEntriesPerCycle = 20000;
 const uint32 kLevelChangesPerCycle = 1000;
+// A logic step that ends its animation or turn goes straight on with the
+// compact's script, which may start another such step at once. Scripts
+// that do so over and over wait for the next cycle beyond this depth
+// instead of running the stack out.
+const uint32 kScriptNestingPerCycle = 64;
 
 const uint16 kSyncEntry = 0xFFFF;
 const uint16 kEffectEntry = 0xFFFE;
@@ -731,6 +736,16 @@ uint16 *Logic::levelWord(uint16 offset) {
 }
 
 void Logic::script() {
+	if (_scriptNesting >= kScriptNestingPerCycle) {
+		warning("Compact %04X went back to its script %d times in one cycle", _compacts->getId(_compact),
+		        kScriptNestingPerCycle);
+		return;
+	}
+	struct Nesting {
+		uint32 &depth;
+		explicit Nesting(uint32 &d) : depth(d) { depth++; }
+		~Nesting() { depth--; }
+	} nesting(_scriptNesting);
 	for (uint32 changes = 0; changes < kLevelChangesPerCycle; changes++) {
 		const uint16 mode = _compact->mode;
 		uint16 *scriptWord = levelWord(mode);

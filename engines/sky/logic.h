@@ -259,6 +259,9 @@ public:
 	bool fn_stop_music(uint32 a, uint32 b, uint32 c);
 
 private:
+	// How deep script() calls itself through the logic steps it starts.
+	uint32 _scriptNesting = 0;
+
 	// One run of a script: the module and the program counter in words.
 	struct ScriptRun {
 		const byte *module;

@@ -342,4 +342,31 @@ TEST_F(SkyLogicTest, BadScriptsEndOrStopTheGameButNeverRunAway) {
 	EXPECT_EXIT(_logic->runScript(5, 0), ::testing::ExitedWithCode(1), "a <= 3");
 }
 
+TEST_F(SkyLogicTest, AScriptThatKeepsStartingEmptyAnimationsWaitsForTheNextCycle) {
+	// Script 0 runs the frames of an animation with none, over and over:
+	// each run ends at once and hands the compact back to its script.
+	const uint16 kFnRunFrames = 63;
+	const Words again = join({ { PUSH_NUMBER, 4 }, mcode(1, kFnRunFrames), { PUSH_NUMBER, 1, SKIP_NZ, (uint16)-18 } });
+	CompactSlot empty;
+	empty.type = 3;
+	empty.words = { 0, 0 };
+	empty.name = "no frames";
+	CompactSlot runner;
+	runner.type = 1;
+	runner.words = objectRecord({ { 0, Sky::L_SCRIPT }, { 2, Sky::ST_LOGIC }, { 54, 0 } });
+	runner.name = "runner";
+	CompactSlot list;
+	list.type = 7;
+	list.words = { 5, 0 };
+	list.name = "list";
+	load({ again }, { empty, runner, list });
+	variable(Sky::LOGIC_LIST_NO) = 6;
+	testing::internal::CaptureStderr();
+	for (int cycle = 0; cycle < 2; cycle++)
+		_logic->engine();
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("went back to its script 64 times in one cycle")) << warnings;
+	EXPECT_EQ(Sky::L_SCRIPT, _compacts->compactAt(5)->logic) << "its script goes on next cycle";
+}
+
 } // End of anonymous namespace

@@ -1,7 +1,6 @@
-// A version-2 play loop whose first script is arbitrary byte code: the
-// version-2 interpreter (version 3's or Bargon Attack's by the input's
-// first byte), expression parser and game flow over the rig's engine run
-// it until it ends or polls for the player for the first time
+// A version-2 play loop whose first script is arbitrary byte code: a
+// version-2 engine (version 3's or Bargon Attack's by the input's first
+// byte) runs it until it ends or polls for the player for the first time
 // (a quit is waiting then). Repeated assignments, the variable stack,
 // sub-TOTs, data files, switches, sounds, scrolling and videos all take
 // their operands from the input. A fatal error is a right answer to bad
@@ -19,8 +18,6 @@
 #include "common/events.h"
 #include "engines/gob/game.h"
 #include "engines/gob/gob.h"
-#include "engines/gob/inter.h"
-#include "engines/gob/parse.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "fuzz/gob_fuzz.h"
@@ -91,37 +88,39 @@ void writeSeeds(const char *dir) {
 	                                      goblinCall(4, {}) })));
 }
 
-GobFixture::Rig &rig() {
-	static GobFixture::Rig *r = new GobFixture::Rig();
-	return *r;
-}
+// A rig of each version, all made in the parent once; every child starts
+// with them. Only the rig made last has a fresh engine over the system,
+// files and settings in force: another, or one already played, starts
+// over first on its own system.
+const size_t kVersionCount = ARRAYSIZE(kVersions);
+GobFixture::Rig *rigs[kVersionCount];
+GobFixture::Rig *fresh = nullptr;
 
-void makeVersion(Gob::GobEngine &vm, GobFixture::Version version) {
-	delete vm._inter;
-	vm._inter = version == kVersion3 ? new Gob::Inter_v3(&vm)
-		: version == kBargon ? (Gob::Inter *)new Gob::Inter_Bargon(&vm) : new Gob::Inter_v2(&vm);
-	delete vm._parse;
-	vm._parse = new Gob::Parse_v2(&vm);
-	delete vm._game;
-	vm._game = new Gob::Game_v2(&vm);
+GobFixture::Rig &rigOf(size_t index) {
+	if (!rigs[0]) {
+		for (size_t i = 0; i < kVersionCount; i++)
+			rigs[i] = new GobFixture::Rig(kVersions[i]);
+		fresh = rigs[kVersionCount - 1];
+	}
+	return *rigs[index];
 }
 
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	GobFuzz::writeSeedsOnRequest(writeSeeds);
-	GobFixture::Rig &r = rig();
+	const size_t version = size > 0 ? data[0] % kVersionCount : 0;
+	GobFixture::Rig &r = rigOf(version);
 	fuzzCheck(r.engine != nullptr);
-	const GobFixture::Version version = size > 0 ? kVersions[data[0] % ARRAYSIZE(kVersions)] : GobFixture::kVersion2;
 	const Bytes script(data + (size > 0 ? 1 : 0), data + size);
-	static bool played = false;
 	return ForkFuzz::runInReusedChild(1, [&] {
-		if (played)
+		if (&r != fresh) {
+			r.system->makeCurrent();
 			r.startOver();
-		played = true;
+		}
+		fresh = nullptr;
 		fuzzCheck(r.engine != nullptr);
 		Gob::GobEngine &vm = *r.engine;
-		makeVersion(vm, version);
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		r.game->writeFile("fuzz.tot", totAround(script));
 		TotFile sub;

@@ -586,6 +586,8 @@ void Scene::endScene() {
 	_sceneStrings.freeList();
 	_vm->_events->clearEvents();
 	_textList.clear();
+	if (_vm->_script)
+		_vm->_script->forgetPlacardText();
 	_sceneLoaded = false;
 }
 

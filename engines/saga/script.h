@@ -235,6 +235,9 @@ public:
 	int staticSize() const { return _staticSize; }
 	// The variables every module shares, with the modules' static areas in it.
 	byte *commonBuffer() { return _staticArea; }
+	// The scene's texts were freed, the placard's with them: a later
+	// sfPlacardOff has no text to take down.
+	void forgetPlacardText() { _placardTextEntry = nullptr; }
 	int commonBufferSize() const { return _commonBufferSize; }
 
 	StringList _mainTexts;

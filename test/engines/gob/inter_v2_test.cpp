@@ -13,8 +13,6 @@
 #include "engines/gob/gob.h"
 #include "engines/gob/imd.h"
 #include "engines/gob/inter.h"
-#include "engines/gob/parse.h"
-#include "engines/gob/saveload.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/video.h"
@@ -51,12 +49,7 @@ protected:
 	void SetUp() override {
 		ASSERT_NE(nullptr, _rig.engine);
 		Gob::GobEngine &vm = *_rig.engine;
-		delete vm._inter;
-		vm._inter = new Gob::Inter_v2(&vm);
-		delete vm._parse;
-		vm._parse = new Gob::Parse_v2(&vm);
-		delete vm._game;
-		vm._game = new Gob::Game_v2(&vm);
+		ASSERT_NE(nullptr, dynamic_cast<Gob::Inter_v2 *>(vm._inter));
 		vm._game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
 		vm._game->clearCollisions();
 		vm._scenery->_pCaptureCounter = &_captures;
@@ -103,7 +96,7 @@ protected:
 		return testing::internal::GetCapturedStderr();
 	}
 
-	GobFixture::Rig _rig;
+	GobFixture::Rig _rig{ GobFixture::kVersion2 };
 	int16 _captures = 0;
 };
 
@@ -215,7 +208,6 @@ TEST_F(GobInterV2Test, ScriptsSaveAndLoadTheirNotesThroughTheSaves) {
 	DefaultSaveFileManager manager;
 	Common::ConfigManager::instance().set("savepath", saves.path().c_str(), Common::ConfigManager::kTransientDomain);
 	_rig.system->setSavefileManager(&manager);
-	_rig.engine->_saveLoad = new Gob::SaveLoad_v2(_rig.engine.get(), "gobtest");
 
 	const Bytes write = cmd(4, 14, { expr({ str("bloc.inf") }), var(20), val(16), expr({ imm(0) }) });
 	const Bytes read = cmd(4, 13, { expr({ str("bloc.inf") }), var(20), val(16), expr({ imm(0) }) });

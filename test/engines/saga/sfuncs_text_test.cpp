@@ -165,6 +165,52 @@ TEST_F(SagaTextFunctionTest, APlacardTakenDownByAnotherThreadBeforeItShowsLeaves
 	});
 }
 
+TEST_F(SagaTextFunctionTest, APlacardTakenDownInTheNextSceneRemovesNoOtherText) {
+	_engine = startInRoom();
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	Saga::SagaEngine *engine = _engine;
+	Saga::Scene &scene = *engine->_scene;
+	ScriptThread *shower = nullptr;
+	ScriptThread *taker = nullptr;
+	const Saga::TextListEntry *placard = nullptr;
+	play({
+		_driver.after(100, [&] {
+			callScriptFunction(engine, kPlacard, { 1 }, &shower);
+			ASSERT_NE(nullptr, shower);
+			shower->_flags &= ~Saga::kTFlagFinished;
+		}),
+		_driver.after(1000, [&] {
+			ASSERT_EQ(1u, scene.textList().size()) << "the placard is up";
+			placard = &scene.textList().front();
+			// The room changes under the placard, freeing its text; the next
+			// scene's first text may well take the freed text's place.
+			scene.changeScene(1, 0, Saga::kTransitionNoFade);
+			Saga::TextListEntry text;
+			text.text = "the next room's";
+			scene.addTextEntry(text);
+			callScriptFunction(engine, kPlacardOff, {}, &taker);
+			ASSERT_NE(nullptr, taker);
+			taker->_flags &= ~Saga::kTFlagFinished;
+			// The placard's text went with the room: the chain names no text,
+			// neither the freed one nor whichever now sits where it was.
+			int removes = 0;
+			for (const Saga::Event *head : engine->_events->queuedEvents())
+				for (const Saga::Event *e = head; e; e = e->chain)
+					if (e->code == Saga::kTextEvent && e->op == Saga::kEventRemove) {
+						++removes;
+						EXPECT_EQ(nullptr, e->data) << (e->data == placard ? "the freed placard" : "another text");
+					}
+			EXPECT_EQ(1, removes) << "the chain still has its step for the text";
+		}),
+		_driver.after(1500, [&] {
+			ASSERT_EQ(1u, scene.textList().size()) << "the next room's text stays";
+			EXPECT_STREQ("the next room's", scene.textList().front().text);
+			EXPECT_FALSE(engine->_render->getFlags() & Saga::RF_PLACARD);
+			EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+		}),
+	});
+}
+
 TEST_F(SagaTextFunctionTest, ATextEventWhoseTextIsGoneDoesNothing) {
 	_engine = startInRoom();
 	ASSERT_NE(nullptr, _engine) << _driver.lastError();

@@ -554,6 +554,9 @@ TEST(KlermActors, AVersion2ActorWalksFromBoxOutlineToBoxOutline) {
 
 // The rules of versions 6 to 8, tried on a version-5 game told to be one.
 TEST(KlermActors, TheLaterVersionsKeepTheirOwnActorRules) {
+	// Its deaths come while the game's timer thread runs: each starts a
+	// fresh process, since a child forked then can hang on a held lock.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	ActorGame g;
 	g.asOtherVersions([&](Klerm::KlermEngine *e, Klerm::Actor *a, const Klerm::GameSettings &game) {
 

@@ -147,6 +147,9 @@ TEST(KlermEffects, LeavingARoomTurnsTheScreenOffBeforeTheNextOneComesOn) {
 }
 
 TEST(KlermEffects, ScreenOffTransitionsPairWithScreenOnOnes) {
+	// Its deaths come while the game's timer thread runs: each starts a
+	// fresh process, since a child forked then can hang on a held lock.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EffectGame g;
 	g.start([](Assembler &a) { a.loadRoom(1); });
 	g.play({g.atFrame(2, [&] {

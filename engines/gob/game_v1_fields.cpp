@@ -232,7 +232,8 @@ int16 Game_v1::inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgCo
 				inter.writeVarStringUntagged(textOffset, text);
 				continue;
 			}
-			// fall through: at the start it deletes
+			// At the start it deletes instead.
+			// fall through
 		case kKeyDelete:
 			if (pos < length) {
 				Util::cutFromStr(text, pos, 1);

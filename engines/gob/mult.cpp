@@ -406,6 +406,30 @@ void Mult::freeSceneries() {
 			scenery.freeAnim(_curData->animIndices[i]);
 }
 
+Mult::SoundKey Mult::readSoundKey(KeyReader &r) {
+	SoundKey key;
+	key.frame = r.s16();
+	key.cmd = r.s16();
+	key.freq = r.s16();
+	key.fadeLength = r.s16();
+	key.repCount = r.s16();
+	key.resId = -1;
+	key.soundIndex = -1;
+	return key;
+}
+
+bool Mult::takeLoadedSound(const MultData &data, SoundKey &key) {
+	key.resId = scriptWordAhead();
+	for (uint j = 0; j < data.sndKeys.size(); j++) {
+		if (data.sndKeys[j].resId == key.resId) {
+			key.soundIndex = data.sndKeys[j].soundIndex;
+			_vm->_inter->readInt16();
+			return true;
+		}
+	}
+	return false;
+}
+
 int16 Mult::scriptWordAhead() const {
 	const Game &game = *_vm->_game;
 	const byte *p = _vm->_global->_scriptPtr;
@@ -459,27 +483,12 @@ void Mult_v1::loadMult(int16 resId) {
 		data.textKeys.push_back(key);
 	}
 	for (int16 n = r.count(36, "sound"), i = 0; i < n; i++) {
-		SoundKey key;
-		key.frame = r.s16();
-		key.cmd = r.s16();
-		key.freq = r.s16();
-		key.fadeLength = r.s16();
-		key.repCount = r.s16();
-		key.resId = -1;
-		key.soundIndex = -1;
+		SoundKey key = readSoundKey(r);
 		r.skip(kSoundKeySkipped);
 		switch (key.cmd) {
 		case 1:
 		case 4: {
-			key.resId = scriptWordAhead();
-			for (uint j = 0; j < data.sndKeys.size(); j++) {
-				if (data.sndKeys[j].resId == key.resId) {
-					key.soundIndex = data.sndKeys[j].soundIndex;
-					inter.readInt16();
-					break;
-				}
-			}
-			if (key.soundIndex == -1) {
+			if (!takeLoadedSound(data, key)) {
 				key.soundIndex = (int16)(kMaxSoundSlots - 1 - data.sndSlotsCount);
 				inter.loadSound(key.soundIndex);
 				data.sndSlotsCount++;

@@ -320,6 +320,13 @@ protected:
 	void freeSceneries();
 	// The 16-bit word at the script position, -1 past the script's end.
 	int16 scriptWordAhead() const;
+	// A sound key's frame, command and playing values; what follows them
+	// differs between the versions, and its sound is not known yet.
+	static SoundKey readSoundKey(KeyReader &r);
+	// Commands 1 and 4 name their sound in the script. An earlier key of
+	// the same sound gives its slot, and the script's word is passed over;
+	// false when the sound is still to be loaded.
+	bool takeLoadedSound(const MultData &data, SoundKey &key);
 	static bool overlaps(int16 l1, int16 t1, int16 r1, int16 b1, int16 l2, int16 t2, int16 r2, int16 b2);
 	// An animation key shows its layer on the object from its first frame;
 	// the key's order is taken by the player's own keys only.

@@ -133,29 +133,14 @@ void Mult_v2::loadMult(int16 resId) {
 		data.textKeys.push_back(key);
 	}
 	for (int16 n = r.count(data.hasImds ? 12 : 36, "sound"), i = 0; i < n; i++) {
-		SoundKey key;
-		key.frame = r.s16();
-		key.cmd = r.s16();
-		key.freq = r.s16();
-		key.fadeLength = r.s16();
-		key.repCount = r.s16();
-		key.resId = -1;
-		key.soundIndex = -1;
+		SoundKey key = readSoundKey(r);
 		r.skip(kSoundKeySkipped);
 		if (!data.hasImds)
 			r.skip(kSoundKeyOldSkipped);
 		switch (key.cmd) {
 		case 1:
 		case 4: {
-			key.resId = scriptWordAhead();
-			for (uint j = 0; j < data.sndKeys.size(); j++) {
-				if (data.sndKeys[j].resId == key.resId) {
-					key.soundIndex = data.sndKeys[j].soundIndex;
-					inter.readInt16();
-					break;
-				}
-			}
-			if (key.soundIndex == -1) {
+			if (!takeLoadedSound(data, key)) {
 				const int16 slot = inter.loadSound(1);
 				data.sndSlots.push_back(slot);
 				data.sndSlotsCount++;

@@ -21,6 +21,7 @@
 
 #include <stdlib.h>
 
+#include "engines/gob/inter.h"
 #include "test/engines/gob/rig.h"
 #include "test/support/test_system.h"
 
@@ -53,6 +54,16 @@ inline void freshEngine(GobFixture::Rig &r) {
 		r.startOver();
 	}
 	freshRig() = nullptr;
+}
+
+// A harness's game ends at its first look at the player's input, where a
+// quit waits; the scripts look every so many loop passes, so an input's
+// loop ran the game's 256 passes of its body first, most of the input's
+// time. A few passes still take a loop round and back to what it steers.
+const uint32 kPassesPerPoll = 16;
+
+inline void pollSooner(GobFixture::Rig &r) {
+	r.engine->_inter->_passesPerPoll = kPassesPerPoll;
 }
 
 } // End of namespace GobFuzz

@@ -338,7 +338,9 @@ void KlermEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 
 	const byte *src = vs->getPixels(x, top);
 	byte *dst = _compositeBuf + x + y * _screenWidth;
-	if (_game.version < 7) {
+	// Without text on the surface every text pixel is transparent: the
+	// picture goes as it is, row by row.
+	if (_game.version < 7 && _textSurfaceHasText) {
 		const byte *text = (const byte *)_textSurface.getBasePtr(x, y);
 		for (int row = 0; row < height; row++) {
 			for (int col = 0; col < width; col++)

@@ -207,6 +207,9 @@ public:
 	void parseEvents();
 	void quitGame() { _quitFlag = 1; }
 	void restart();
+	// What a restart does before the boot script runs again: no script, the
+	// variables cleared, the resources freed and the index read anew.
+	void resetToStart();
 	// Restarts still running their boot script: one that restarts at once
 	// would restart for ever.
 	int _restartNesting = 0;

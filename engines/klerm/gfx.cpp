@@ -338,8 +338,9 @@ void KlermEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 
 	const byte *src = vs->getPixels(x, top);
 	byte *dst = _compositeBuf + x + y * _screenWidth;
-	// Without text on the surface every text pixel is transparent: the
-	// picture goes as it is, row by row.
+	// With nothing on the text surface every text pixel is transparent, and
+	// the strip goes over as it is: composing pixel by pixel was most of a
+	// frame's time.
 	if (_game.version < 7 && _textSurfaceHasText) {
 		const byte *text = (const byte *)_textSurface.getBasePtr(x, y);
 		for (int row = 0; row < height; row++) {

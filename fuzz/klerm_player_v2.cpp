@@ -21,8 +21,12 @@
 
 namespace {
 
-// Half a second at the test system's 22050 Hz, in pieces.
-const int kPieces = 44;
+// Half a second in pieces of 256 frames, mixed at a quarter of the test
+// system's usual rate: the player's ticks follow the time mixed, and its
+// generators flip as often within a sample as their pitch asks, so a sound
+// plays as far and through the same paths in a quarter of the samples.
+const int kMixRate = 5512;
+const int kPieces = 11;
 
 std::vector<byte> withSelector(byte selector, const std::vector<byte> &body) {
 	std::vector<byte> out(1, selector);
@@ -68,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			mixer = new Audio::Mixer();
 			mixer->setReady(true);
 			t.system.setMixer(mixer);
+			t.system.setOutputSampleRate(kMixRate);
 			KlermTest::V2Game game;
 			if (version1)
 				game = KlermTest::classicV1Game(true);

@@ -181,18 +181,19 @@ TEST(KlermNesChip, TheTablesAsTheyArePlayed) {
 // Register writes at random times and values, from a seed: short periods
 // often, so that channels step several times within a sample, and every
 // other register anywhere in its range. The chip's output over them is
-// hashed (FNV-1a over the samples), to be held to the figures the chip gave
+// hashed, to be held to the figures the chip gave
 // when it stepped every channel one event at a time.
 uint32 hashOfRandomPlay(int rate, uint32 seed, int seconds, int shortPeriodShare) {
 	NesSoundChip chip(rate);
-	uint32 state = seed, hash = 2166136261u;
+	uint32 state = seed;
+	std::vector<int16> samples;
 	auto next = [&state](uint32 n) {
 		state = state * 1103515245u + 12345u;
 		return (state >> 8) % n;
 	};
 	static const int kRegisters[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 14, 15, NesSoundChip::kStatusRegister};
-	const int samples = rate * seconds;
-	for (int i = 0; i < samples;) {
+	const int count = rate * seconds;
+	for (int i = 0; i < count;) {
 		const int writes = (int)next(5);
 		for (int w = 0; w < writes; w++) {
 			const int reg = kRegisters[next(sizeof(kRegisters) / sizeof(kRegisters[0]))];
@@ -207,13 +208,10 @@ uint32 hashOfRandomPlay(int rate, uint32 seed, int seconds, int shortPeriodShare
 			chip.writeRegister(reg, value);
 		}
 		const int run = 1 + (int)next(600);
-		for (int k = 0; k < run && i < samples; k++, i++) {
-			const uint16 s = (uint16)chip.getSample();
-			hash = (hash ^ (s & 0xFF)) * 16777619u;
-			hash = (hash ^ (s >> 8)) * 16777619u;
-		}
+		for (int k = 0; k < run && i < count; k++, i++)
+			samples.push_back(chip.getSample());
 	}
-	return hash;
+	return sampleHash(samples);
 }
 
 TEST(KlermNesChip, BusyChannelsGiveTheSamplesTheyAlwaysGave) {

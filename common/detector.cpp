@@ -198,6 +198,8 @@ DetectionMatchList detectGame(const FilesystemNodeList *fslist, const DetectionP
 	DigestMap md5s;
 	SizeMap filesSize;
 	NameSet allFiles;
+	// Every name of the table is tried, most of them missing.
+	FolderListingsHeld heldListings;
 
 	debug(3, "Starting detection");
 

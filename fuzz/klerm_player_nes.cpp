@@ -23,8 +23,12 @@
 
 namespace {
 
-// Half a second at the test system's 22050 Hz, in pieces.
-const int kPieces = 44, kPieceFrames = 256;
+// Half a second, in pieces, mixed at a quarter of the test system's usual
+// rate: the player's frames follow the time mixed and the chip runs every
+// CPU cycle of it whatever the rate, so a sound program plays as far and
+// through the same chip paths in a quarter of the samples.
+const int kMixRate = 5512;
+const int kPieces = 44, kPieceFrames = 64;
 const int kSounds = 3;
 
 std::vector<byte> withLength(const std::vector<byte> &sound, bool last) {
@@ -55,7 +59,10 @@ struct NesGame {
 	Klerm::DetectorResult result{KlermTarget::unstartedGame("maniac", Klerm::GID_MANIAC, 1, 0, Common::kPlatformNES)};
 	Klerm::KlermEngine_v2 engine{&system, result};
 	Audio::Mixer mixer;
-	NesGame() { mixer.setReady(true); }
+	NesGame() {
+		system.setOutputSampleRate(kMixRate);
+		mixer.setReady(true);
+	}
 };
 
 } // End of anonymous namespace

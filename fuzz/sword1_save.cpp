@@ -45,7 +45,13 @@ struct SaveRig {
 			if (compactListId(section) && !set.has(compactListId(section)))
 				set.resource(compactListId(section)) = compactSectionBytes({ { 1 } }, false);
 		writeClusters(game, set);
-		Common::ConfigManager::instance().set("savepath", saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("savepath", saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+		// A refused file's message box says the same whatever the bytes, and
+		// drawing it cost more than all else an input does: it is drawn in
+		// the plain theme, on a small overlay.
+		conf.set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+		fuzzSystem().setOverlaySize(80, 50);
 		// One resource manager for the run: the sections stay cached.
 		res.reset(new ResMan("swordres.rif", false));
 	}

@@ -2,9 +2,10 @@
 // little-endian words are the player's script in a small game, which the
 // engine starts from a boot position and runs frame by frame for a second
 // of game time. Opcodes, operands, jumps, function numbers and their
-// arguments all come from the input. A fatal error is a right answer to
-// bad code (one child runs input after input); a crash, a sanitizer report or a
-// hang is not.
+// arguments all come from the input. The game is made once; before each
+// input the engine is put back as the game's restart does. A fatal error
+// is a right answer to bad code (one child runs input after input); a
+// crash, a sanitizer report or a hang is not.
 //
 // Seeds: SWORD1_SEEDS=<dir> fuzz_sword1_script -runs=0
 
@@ -12,6 +13,9 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include <stdio.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,9 +27,11 @@
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/screen.h"
 #include "engines/sword1/sections.h"
+#include "engines/sword1/sound.h"
 #include "engines/sword1/sword1.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
+#include "sound/mixer.h"
 #include "test/engines/sword1/game_files.h"
 #include "test/engines/sword1/room_writer.h"
 #include "test/support/engine_env.h"
@@ -70,21 +76,23 @@ void writeSeeds() {
 	                                         1, IT_PUSH, 1, IT_CALL, FN_PAUSE, 1, IT_SCRIPTEND }));
 }
 
-TempGameDir &gameDir() {
-	static TempGameDir *dir = new TempGameDir("sword1-script-fuzz");
-	return *dir;
-}
+// The game of the run, made once: its files, with the script module at a
+// fixed size in its cluster, and the engine started on them. Each input
+// writes its module over the one before, in place, so that the cluster
+// description stays as the engine read it.
+struct ScriptGame {
+	TempGameDir dir{ "sword1-script-fuzz" };
+	std::string cluster;
+	size_t moduleAt = 0;
+	size_t moduleSize = 0;
+	GameDriver driver{ sword1System() };
+	Sword1::SwordEngine *engine = nullptr;
 
-} // End of anonymous namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	writeSeeds();
-	const std::vector<int32> script = wordsOf(data, size);
-	TestSystem &system = sword1System();
-	return ForkFuzz::runInReusedChild(1, [&] {
-		system.setQuitHook(ForkFuzz::publishCounters);
-		TempGameDir &dir = gameDir();
+	ScriptGame() {
 		resetEngineEnvironment(dir.path());
+		// A module of the longest script: its length is the resource's.
+		const Bytes longest = scriptModuleBytes({ std::vector<int32>(kMaxWords, 0x5C5C5C5C) }, false);
+		moduleSize = longest.size();
 		GameFiles files;
 		files.extra = { "speech1.clu", "speech2.clu" };
 		files.clusters.resource(0x02030000) = startRoomCompacts(false);
@@ -92,9 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		player.set(0, 5).set(4, Sword1::ST_RUNS_LOGIC).set(8, Sword1::LT_RUN_SCRIPT);
 		player.set(112, Sword1::PLAYER_OBJECT).set(132, Sword1::PLAYER_OBJECT);
 		files.clusters.resource(0x02010000) = compactSectionBytes({ player.words }, false);
-		files.clusters.resource(Sword1::scriptListId(128)) = scriptModuleBytes({ script }, false);
+		files.clusters.resource(Sword1::scriptListId(128)) = longest;
 		files.clusters.resource(Sword1::compactListId(2)) = compactSectionBytes({ { 1 } }, false);
 		writeGameFiles(dir, files);
+		cluster = clusterName(Sword1::scriptListId(128) >> 24) + ".CLU";
+		const Bytes clusterBytes = dir.readFile(cluster);
+		const auto found = std::search(clusterBytes.begin(), clusterBytes.end(), longest.begin(), longest.end());
+		fuzzCheck(found != clusterBytes.end());
+		moduleAt = (size_t)(found - clusterBytes.begin());
 		Sword1::Screen::roomDefinition(2) = Sword1::Screen::roomDefinition(1);
 
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -103,12 +116,58 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		conf.set("gameid", "sword1", Common::ConfigManager::kTransientDomain);
 		conf.set("path", (dir.path() + "/").c_str(), Common::ConfigManager::kTransientDomain);
 		conf.set("boot_param", 2, Common::ConfigManager::kTransientDomain);
-
-		GameDriver driver(system);
 		driver.setWallLimitSeconds(15);
-		if (!driver.start(Sword1::registerPlugin, dir.path()))
-			return;
-		driver.play({ driver.after(1000, [&] { driver.quit(); }) }, 3000);
-		driver.endEngine();
+		engine = static_cast<Sword1::SwordEngine *>(driver.start(Sword1::registerPlugin, dir.path()));
+		fuzzCheck(engine != nullptr);
+	}
+
+	// The script's module over the last one's, the rest of its size zero:
+	// the header bounds the script numbers by the script's own length, and
+	// code run past the script's end meets opcode 0, an invalid operator.
+	void writeModule(const std::vector<int32> &script) {
+		Bytes module = scriptModuleBytes({ script }, false);
+		module.resize(moduleSize, 0);
+		FILE *f = fopen(dir.file(cluster).c_str(), "r+b");
+		fuzzCheck(f != nullptr);
+		fuzzCheck(fseek(f, (long)moduleAt, SEEK_SET) == 0 && fwrite(module.data(), 1, module.size(), f) == module.size());
+		fclose(f);
+	}
+
+	// What a fresh engine holds after its init, as the game's own restart
+	// puts it back: the room an earlier input left (also by a fatal error)
+	// closed, the resources dropped, logic, objects and mouse anew, nothing
+	// playing.
+	void restart() {
+		engine->_sound->closeRoom();
+		engine->_screen->closeRoom();
+		sword1System().getMixer()->stopAll();
+		engine->resetComponents();
+		Sword1::EngineState &state = Sword1::SwordEngine::_state;
+		state.mustQuit = false;
+		state.panelMode = Sword1::PANEL_NEW_GAME;
+		state.restoredGame = 0;
+		state.currentCd = 0;
+		state.restartRequested = false;
+	}
+};
+
+ScriptGame &game() {
+	static ScriptGame *g = new ScriptGame();
+	return *g;
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	writeSeeds();
+	const std::vector<int32> script = wordsOf(data, size);
+	ScriptGame &g = game();
+	return ForkFuzz::runInReusedChild(1, [&] {
+		sword1System().setQuitHook(ForkFuzz::publishCounters);
+		g.restart();
+		g.writeModule(script);
+		// A second of game time from the boot position; the room loop ends
+		// as on the player's quit.
+		g.driver.play({ g.driver.after(1000, [] { Sword1::SwordEngine::_state.mustQuit = true; }) }, 3000);
 	}, data, size);
 }

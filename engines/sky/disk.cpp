@@ -143,10 +143,14 @@ byte *Disk::loadFile(uint16 fileNr) {
 		warning("File %d: packed file too short (%d bytes stored, %d unpacked)", fileNr, (int)size, (int)total);
 		return stored;
 	}
-	byte *output = new byte[total + kSpareBytes];
-	memset(output, 0, total + kSpareBytes);
 	const byte *stream = stored + DataFileHeader::kSize;
 	const uint32 streamSize = size - DataFileHeader::kSize;
+	// Only a signed stream unpacks: the total (up to 16 MB) is not
+	// allocated for a file that only says it is packed.
+	if (!RncDecoder::isPacked(stream, streamSize))
+		return stored;
+	byte *output = new byte[total + kSpareBytes];
+	memset(output, 0, total + kSpareBytes);
 	int32 result;
 	if (keepHeader) {
 		memcpy(output, stored, DataFileHeader::kSize);
@@ -157,10 +161,6 @@ byte *Disk::loadFile(uint16 fileNr) {
 		result = _decoder.unpackM1(stream, streamSize, output, total);
 	}
 	debug(3, "UnpackM1 returned: %d", result);
-	if (result == RncDecoder::kNotPacked) {
-		delete[] output;
-		return stored;
-	}
 	if (result != (int32)total)
 		debug(1, "ERROR: File %d: invalid decomp size! (was: %d, should be: %d)", fileNr, result, (int)total);
 	_lastFileSize = total;

@@ -5,12 +5,16 @@
 // writers when SWORD2_SEEDS names a folder:
 //   SWORD2_SEEDS=<dir> fuzz_sword2_<what> -runs=0
 
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/types.h"
+#include "engines/sword2/resman.h"
+#include "engines/sword2/sword2.h"
 #include "fuzz/fuzz_kit.h"
 #include "gui/newgui.h"
 #include "test/engines/sword2/game_files.h"
@@ -41,6 +45,73 @@ inline void makeGuiOnce() {
 	}
 	made = true;
 }
+
+// One resource of a game made once whose bytes each input gives anew. The
+// cluster file keeps room for the largest; an input's bytes are written
+// there, and the resource's length in the cluster's table, which the
+// engine read once, becomes theirs: the engine sees what it would read
+// from a file that held them.
+//
+//   Sword2Fuzz::InputResource grid(kGrid, 65536);
+//   grid.reserve(rig.files);              // before the start
+//   rig.start();
+//   grid.locate(rig);                     // after it
+//   grid.put(rig.engine->_resman, bytes); // for each input
+class InputResource {
+public:
+	InputResource(uint32 res, size_t capacity) : _res(res), _capacity(capacity) {}
+
+	// Room for the largest, of bytes found nowhere else in the game; the
+	// resource's own bytes until the first put.
+	void reserve(Sword2Fixture::GameFiles &files, const Sword2Fixture::Bytes &first) {
+		fuzzCheck(first.size() <= _capacity);
+		_room = first;
+		uint32 seed = 0x2545F491;
+		while (_room.size() < _capacity) {
+			seed = seed * 1103515245 + 12345;
+			_room.push_back((byte)(seed >> 16));
+		}
+		files.game.resource(_res) = _room;
+	}
+
+	void locate(Sword2Fixture::Rig &rig) {
+		Sword2::ResourceManager *res = rig.engine->_resman;
+		for (uint32 c = 0; c < res->clusterCount() && _file.empty(); c++) {
+			const Sword2Fixture::Bytes bytes = rig.dir.readFile(res->cluster(c).clusterName);
+			const auto at = std::search(bytes.begin(), bytes.end(), _room.begin(), _room.end());
+			if (at == bytes.end())
+				continue;
+			_file = rig.dir.file(res->cluster(c).clusterName);
+			_offset = (uint32)(at - bytes.begin());
+			// The cluster's table is read with its first resource.
+			res->openResource(_res);
+			res->releaseResource(_res);
+			const Sword2::ResourceFile &cluster = res->cluster(c);
+			for (int32 e = 0; e < cluster.entryCount; e++)
+				if (cluster.entryTab[e].offset == _offset)
+					_entry = &cluster.entryTab[e];
+		}
+		fuzzCheck(_entry != nullptr);
+	}
+
+	void put(Sword2::ResourceManager *res, const Sword2Fixture::Bytes &bytes) {
+		fuzzCheck(bytes.size() <= _capacity);
+		res->expelResource(_res);
+		FILE *f = fopen(_file.c_str(), "r+b");
+		fuzzCheck(f != nullptr);
+		fuzzCheck(fseek(f, (long)_offset, SEEK_SET) == 0 && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+		fclose(f);
+		_entry->length = (uint32)bytes.size();
+	}
+
+private:
+	uint32 _res;
+	size_t _capacity;
+	Sword2Fixture::Bytes _room;
+	std::string _file;
+	uint32 _offset = 0;
+	Sword2::ClusterEntry *_entry = nullptr;
+};
 
 } // End of namespace Sword2Fuzz
 

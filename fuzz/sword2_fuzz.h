@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "common/types.h"
+#include "engines/sword2/defs.h"
+#include "engines/sword2/logic.h"
 #include "engines/sword2/resman.h"
+#include "engines/sword2/screen.h"
 #include "engines/sword2/sword2.h"
 #include "fuzz/fuzz_kit.h"
 #include "gui/newgui.h"
@@ -44,6 +47,19 @@ inline void makeGuiOnce() {
 		GUI::NewGui::instance();
 	}
 	made = true;
+}
+
+// Starts a game made once again as init starts it: every resource read
+// afresh, a new logic (run list, kills, events, syncs, the router and its
+// walk grids), the boot script.
+inline void startAgain(Sword2::Sword2Engine *e) {
+	e->_resman->expelAll();
+	delete e->_logic;
+	e->_logic = new Sword2::Logic(e);
+	e->openPersistentResources();
+	e->_logic->setVar(Sword2::DEMO, e->isDemo() ? 1 : 0);
+	e->startGame();
+	e->_screen->beginGameCycle();
 }
 
 // One resource of a game made once whose bytes each input gives anew. The

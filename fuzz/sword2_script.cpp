@@ -15,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "engines/sword2/defs.h"
-#include "engines/sword2/logic.h"
-#include "engines/sword2/resman.h"
-#include "engines/sword2/screen.h"
 #include "engines/sword2/sword2.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
@@ -63,9 +59,7 @@ void writeSeeds(const char *dir) {
 }
 
 // The game of the run, started once. Each input's player object (its
-// code as script 0) replaces the last one's, and the game starts again as
-// init starts it: every resource read afresh, a new logic (run list,
-// kills, events, syncs, router), the boot script.
+// code as script 0) replaces the last one's, and the game starts again.
 struct ScriptGame {
 	Rig rig;
 	Sword2Fuzz::InputResource player;
@@ -93,14 +87,8 @@ struct ScriptGame {
 
 	Sword2::Sword2Engine *restart(const Bytes &code) {
 		Sword2::Sword2Engine *e = rig.engine.get();
-		e->_resman->expelAll();
 		player.put(e->_resman, playerBytes(code));
-		delete e->_logic;
-		e->_logic = new Sword2::Logic(e);
-		e->openPersistentResources();
-		e->_logic->setVar(Sword2::DEMO, e->isDemo() ? 1 : 0);
-		e->startGame();
-		e->_screen->beginGameCycle();
+		Sword2Fuzz::startAgain(e);
 		return e;
 	}
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/config-manager.h"
 #include "common/types.h"
 #include "engines/sword2/defs.h"
 #include "engines/sword2/logic.h"
@@ -21,6 +22,7 @@
 #include "fuzz/fuzz_kit.h"
 #include "gui/newgui.h"
 #include "test/engines/sword2/game_files.h"
+#include "test/support/test_system.h"
 
 namespace Sword2Fuzz {
 
@@ -39,11 +41,15 @@ inline void writeSeedsOnRequest(void (*writeSeeds)(const char *dir)) {
 
 // Makes the GUI on the game's platform before the first input's child, so
 // that a message box (a damaged file's, a refused save's) finds it made
-// rather than every child building it again.
+// rather than every child building it again. Such a box says the same
+// whatever the bytes, and drawing it cost more than all else an input
+// did: the GUI draws in the plain theme, on a small overlay.
 inline void makeGuiOnce() {
 	static bool made = false;
 	if (!made) {
-		Sword2Fixture::sword2System();
+		TestSystem &system = Sword2Fixture::sword2System();
+		system.setOverlaySize(80, 50);
+		Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
 		GUI::NewGui::instance();
 	}
 	made = true;

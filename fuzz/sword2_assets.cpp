@@ -4,9 +4,9 @@
 //      several widths and pens;
 //   1  a pointer and 2 the luggage carried with it, set and animated;
 //   3  a palette resource, set as the whole palette and faded in.
-// Data the game cannot use rightly ends it with a fatal error, so the
-// inputs play in a reused child (fuzz/fork_kit.h); a crash, a sanitizer
-// report or a hang is a finding.
+// The game is made once. Data the game cannot use rightly ends it with a
+// fatal error, so the inputs play in a reused child (fuzz/fork_kit.h); a
+// crash, a sanitizer report or a hang is a finding.
 //
 // Seeds: SWORD2_SEEDS=<dir> fuzz_sword2_assets -runs=0
 
@@ -109,6 +109,25 @@ void play(Sword2::Sword2Engine *e, Part part) {
 	}
 }
 
+// The game of the run, started once. Each part's resource has its room in
+// the cluster: before each input every part gets its own resource back but
+// the one the input gives.
+struct AssetsGame {
+	Rig rig;
+	std::vector<Sword2Fuzz::InputResource> slots;
+
+	AssetsGame() {
+		for (int p = 0; p < kParts; p++) {
+			// Room for a resource as long as the fuzzer's longest input.
+			slots.emplace_back(partId(p), 65536);
+			slots.back().reserve(rig.files, ownResource(p));
+		}
+		fuzzCheck(rig.start() != nullptr);
+		for (Sword2Fuzz::InputResource &slot : slots)
+			slot.locate(rig);
+	}
+};
+
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -116,16 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Sword2Fuzz::makeGuiOnce();
 	if (size < 1)
 		return 0;
+	static AssetsGame *game = new AssetsGame();
 	return ForkFuzz::runInReusedChild(1, [&] {
 		sword2System().setQuitHook(ForkFuzz::publishCounters);
 		const Part part = (Part)(data[0] % kParts);
-		Rig rig;
+		Sword2::Sword2Engine *e = game->rig.engine.get();
+		// An earlier input's pointer, when a fatal error left it set.
+		e->_mouse->setCarried(0);
+		e->_mouse->setCursor(0);
 		for (int p = 0; p < kParts; p++)
-			rig.files.game.resource(partId(p)) = ownResource(p);
-		rig.files.game.resource(partId(part)) = Bytes(data + 1, data + size);
-		Sword2::Sword2Engine *e = rig.start();
-		if (!e)
-			return;
+			game->slots[p].put(e->_resman, p == part ? Bytes(data + 1, data + size) : ownResource(p));
 		play(e, part);
 	}, data, size);
 }

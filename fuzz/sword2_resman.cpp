@@ -2,8 +2,8 @@
 // the input's parts are resource.inf, resource.tab and cd.inf, each after
 // its big-endian 16-bit length, then the cluster, written under every
 // cluster name. Each resource the index names is loaded and released. A
-// fatal error is a right answer to a damaged index or cluster (each input
-// runs in a child); a crash, a sanitizer report or a hang is not.
+// fatal error is a right answer to a damaged index or cluster (one child
+// runs input after input); a crash, a sanitizer report or a hang is not.
 //
 // Seeds: SWORD2_SEEDS=<dir> fuzz_sword2_resman -runs=0
 
@@ -69,31 +69,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const Bytes tab = input.front(input.frontBE16());
 	const Bytes cd = input.front(input.frontBE16());
 	const Bytes cluster = input.rest();
+	// One game folder for the run, emptied before each input.
+	static TempGameDir *dir = nullptr;
+	if (!dir) {
+		dir = new TempGameDir("sword2-fuzz");
+		resetEngineEnvironment(dir->path());
+	}
 	return ForkFuzz::runInReusedChild(1, [&] {
 		TestSystem &sys = sword2System();
 		sys.setQuitHook(ForkFuzz::publishCounters);
-		TempGameDir dir("sword2-fuzz");
-		dir.writeFile("resource.inf", inf);
-		dir.writeFile("resource.tab", tab);
-		dir.writeFile("cd.inf", cd);
+		dir->clear();
+		dir->writeFile("resource.inf", inf);
+		dir->writeFile("resource.tab", tab);
+		dir->writeFile("cd.inf", cd);
 		// Every line that could be a cluster name reads the same file.
 		std::string name;
 		for (byte b : inf) {
 			if (b == '\n' || b == '\r' || b == 0) {
 				if (plainName(name) && name.size() < 20)
-					dir.writeFile(name, cluster);
+					dir->writeFile(name, cluster);
 				name.clear();
 			} else {
 				name += (char)b;
 			}
 		}
 		if (plainName(name) && name.size() < 20)
-			dir.writeFile(name, cluster);
-		resetEngineEnvironment(dir.path());
+			dir->writeFile(name, cluster);
 		Sword2::Sword2Engine engine(&sys);
 		engine._memory = new Sword2::MemoryManager(&engine);
 		engine._resman = new Sword2::ResourceManager(&engine);
-		// A damaged index shows a message box: Return closes it.
+		// A damaged index shows a message box: Return closes it. An earlier
+		// input's Return that no box took goes first.
+		Common::Event left;
+		while (sys.pendingEventCount() > 0 && sys.pollEvent(left)) {
+		}
 		sys.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
 		if (!engine._resman->loadIndex())
 			return;

@@ -3,7 +3,8 @@
 // walk data record (916 bytes, cut or padded) and the walk grid's bytes
 // after its header. A damaged grid may end the game with a fatal error
 // (one child runs input after input); a crash, a sanitizer report, a hang or a
-// walk record outside the 600 of the buffer is not.
+// walk record outside the 600 of the buffer is not. The game is made once
+// and started again for each input.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -39,6 +40,20 @@ void writeSeeds(const char *dir) {
 	Sword2Fuzz::writeSeed(dir, "wall_with_a_gap", w.bytes());
 }
 
+// The game of the run, started once; the walk grid is each input's, and
+// the game starts again before it (a new router among the rest).
+struct RouteGame {
+	Rig rig;
+	// Room for a grid as long as the fuzzer's longest input.
+	Sword2Fuzz::InputResource grid{ kGrid, Sword2::RESOURCE_HEADER_SIZE + 65536 };
+
+	RouteGame() {
+		grid.reserve(rig.files, resourceOf(4, "walk grid", Bytes()));
+		fuzzCheck(rig.start() != nullptr);
+		grid.locate(rig);
+	}
+};
+
 uint16 le16(FuzzInput &in) {
 	const uint16 low = in.frontByte();
 	return (uint16)(low | in.frontByte() << 8);
@@ -55,13 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Bytes walk = in.front(Sword2::WALK_DATA_SIZE);
 	walk.resize(Sword2::WALK_DATA_SIZE, 0);
 	const Bytes grid = in.rest();
+	static RouteGame *game = new RouteGame();
 	return ForkFuzz::runInReusedChild(1, [&] {
 		sword2System().setQuitHook(ForkFuzz::publishCounters);
-		Rig rig;
-		rig.files.game.resource(kGrid) = resourceOf(4, "walk grid", grid);
-		Sword2::Sword2Engine *e = rig.start();
-		if (!e)
-			return;
+		Sword2::Sword2Engine *e = game->rig.engine.get();
+		game->grid.put(e->_resman, resourceOf(4, "walk grid", grid));
+		Sword2Fuzz::startAgain(e);
 		Sword2::Router *router = e->_logic->_routeFinder;
 		e->_logic->setVar(0, kPlayer);
 		router->placeWalkGrid(kGrid);

@@ -74,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// after input, as a player loads one save after another.
 	static Rig *rig = nullptr;
 	if (!rig) {
+		// A refused save's message fades in and out, the same whatever the
+		// bytes, and its frames cost more than the restore: the clock runs
+		// ten times as fast in every wait, so that a fade takes a tenth of
+		// the frames.
+		sword2System().setDelayHook([](uint msecs) { sword2System().advanceMillis(9 * msecs); });
 		rig = new Rig();
 		prepare(*rig);
 		fuzzCheck(rig->start() != nullptr);

@@ -2,14 +2,16 @@
 // code of the player's script 0 (after one control byte), run on the
 // player in a few sessions of a run list that also holds a second object.
 // Operands, jumps, variable numbers, levels and function calls come from
-// the input. A fatal error is a right answer to bad byte code (each input
-// runs in a child); a crash, a sanitizer report or a hang is not.
+// the input. The game is made once and started again for each input. A
+// fatal error is a right answer to bad byte code (one child runs input
+// after input); a crash, a sanitizer report or a hang is not.
 //
 // Seeds: SWORD2_SEEDS=<dir> fuzz_sword2_script -runs=0
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ using namespace Sword2Fixture;
 
 const uint32 kRunList = 300;
 const uint32 kOther = 100;
+// The longest code an input gives (as the fuzzer's longest input).
+const size_t kMaxCode = 65536;
 
 // Three sessions of the code.
 void writeSeed(const char *dir, const char *name, const Bytes &code) {
@@ -54,19 +58,15 @@ void writeSeeds(const char *dir) {
 	writeSeed(dir, "calls", calls.code());
 }
 
-} // End of anonymous namespace
+// The game of the run, started once. Each input's player object (its
+// code as script 0) replaces the last one's, and the game starts again.
+struct ScriptGame {
+	Rig rig;
+	Sword2Fuzz::InputResource player;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	Sword2Fuzz::writeSeedsOnRequest(writeSeeds);
-	Sword2Fuzz::makeGuiOnce();
-	FuzzInput input(data, size);
-	const int sessions = 1 + (input.frontByte() & 7);
-	const Bytes code = input.rest();
-	return ForkFuzz::runInReusedChild(1, [&] {
-		sword2System().setQuitHook(ForkFuzz::publishCounters);
-		Rig rig;
-		rig.files.playerScripts = { code, Script().endScript().code() };
+	ScriptGame() : player(kPlayer, playerBytes(Bytes(kMaxCode, 0)).size()) {
 		rig.files.playerVars = Bytes(64, 0);
+		player.reserve(rig.files, playerBytes(Bytes()));
 		ObjectSpec other;
 		other.resource = kOther;
 		other.localVars = Bytes(32, 0);
@@ -75,9 +75,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		rig.files.game.resource(kOther) = objectResource(other);
 		rig.files.game.resource(kRunList) = runListResource({ kPlayer, kOther });
 		rig.files.bootScript = Script().pushInt(kRunList).call(kFnSetSession, 1).endScript().code();
-		Sword2::Sword2Engine *e = rig.start();
-		if (!e)
-			return;
+		fuzzCheck(rig.start() != nullptr);
+		player.locate(rig);
+	}
+
+	Bytes playerBytes(const Bytes &code) const {
+		GameFiles files = rig.files;
+		files.playerScripts = { code, Script().endScript().code() };
+		return playerResource(files);
+	}
+
+	Sword2::Sword2Engine *restart(const Bytes &code) {
+		Sword2::Sword2Engine *e = rig.engine.get();
+		player.put(e->_resman, playerBytes(code));
+		Sword2Fuzz::startAgain(e);
+		return e;
+	}
+};
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	Sword2Fuzz::writeSeedsOnRequest(writeSeeds);
+	Sword2Fuzz::makeGuiOnce();
+	FuzzInput input(data, size);
+	const int sessions = 1 + (input.frontByte() & 7);
+	Bytes code = input.rest();
+	code.resize(std::min(code.size(), kMaxCode));
+	static ScriptGame *game = new ScriptGame();
+	return ForkFuzz::runInReusedChild(1, [&] {
+		sword2System().setQuitHook(ForkFuzz::publishCounters);
+		Sword2::Sword2Engine *e = game->restart(code);
 		for (int i = 0; i < sessions; i++)
 			e->gameCycle();
 	}, data, size);

@@ -19,6 +19,10 @@ namespace {
 
 const char *const kFile = "engines/sword2/render";
 
+bool isAllZero(const byte *bytes, size_t count) {
+	return count == 0 || (bytes[0] == 0 && memcmp(bytes, bytes + 1, count - 1) == 0);
+}
+
 // Decodes a parallax image into buf (row stride w); false when its lines or
 // packets point outside the image's bytes.
 bool decodeParallax(const byte *image, uint32 size, uint16 w, uint16 h, byte *buf) {
@@ -100,13 +104,11 @@ int32 Screen::initialiseBackgroundLayer(const byte *image, uint32 size) {
 	for (int i = 0; i < columns * rows; i++) {
 		const int left = (i % columns) * BLOCK_SIZE, top = (i / columns) * BLOCK_SIZE;
 		bool hasData = false, hasHoles = false;
-		for (int y = top; y < top + BLOCK_SIZE && y < h; y++) {
-			for (int x = left; x < left + BLOCK_SIZE && x < w; x++) {
-				if (work[y * w + x])
-					hasData = true;
-				else
-					hasHoles = true;
-			}
+		const size_t width = (size_t)MIN((int)BLOCK_SIZE, w - left);
+		for (int y = top; y < top + BLOCK_SIZE && y < h && !(hasData && hasHoles); y++) {
+			const byte *row = work + (size_t)y * w + left;
+			hasHoles = hasHoles || memchr(row, 0, width) != nullptr;
+			hasData = hasData || !isAllZero(row, width);
 		}
 		if (!hasData)
 			continue;

@@ -23,28 +23,31 @@ Bytes screenManagerResource(const char *name, const Bytes &script0, const Bytes 
 	return objectResource(spec);
 }
 
+Bytes playerResource(const GameFiles &files) {
+	ObjectSpec player;
+	player.name = "player";
+	player.resource = kPlayer;
+	player.localVars = files.playerVars;
+	player.scripts = files.playerScripts;
+	if (player.scripts.empty())
+		player.scripts = { Script().quit().code() };
+	// The player's scripts up to 14 (the saved game's and the walk sets')
+	// are there, ending at once where the test gave none. A resume offset
+	// below the script count would name a script: the given scripts start
+	// with that many bytes of no effect, as the game's are long enough.
+	for (Bytes &code : player.scripts)
+		code.insert(code.begin(), kPlayerScripts, CP_DEBUGOFF);
+	while (player.scripts.size() < kPlayerScripts)
+		player.scripts.push_back(Script().endScript().code());
+	return objectResource(player);
+}
+
 void writeGameFiles(const TempDir &dir, GameFiles files) {
 	GameData &game = files.game;
 	if (!game.resources.count(1))
 		game.resource(1) = globalsResource(kGlobalCount, files.globals);
-	if (!game.resources.count(kPlayer)) {
-		ObjectSpec player;
-		player.name = "player";
-		player.resource = kPlayer;
-		player.localVars = files.playerVars;
-		player.scripts = files.playerScripts;
-		if (player.scripts.empty())
-			player.scripts = { Script().quit().code() };
-		// The player's scripts up to 14 (the saved game's and the walk sets')
-		// are there, ending at once where the test gave none. A resume offset
-		// below the script count would name a script: the given scripts start
-		// with that many bytes of no effect, as the game's are long enough.
-		for (Bytes &code : player.scripts)
-			code.insert(code.begin(), kPlayerScripts, CP_DEBUGOFF);
-		while (player.scripts.size() < kPlayerScripts)
-			player.scripts.push_back(Script().endScript().code());
-		game.resource(kPlayer) = objectResource(player);
-	}
+	if (!game.resources.count(kPlayer))
+		game.resource(kPlayer) = playerResource(files);
 	if (!game.resources.count(kGameTexts))
 		game.resource(kGameTexts) = textResource({ { 1, files.languageWord }, { 54, "Broken Sword II" },
 		                                           { 451, "Broken Sword II (demo)" } });

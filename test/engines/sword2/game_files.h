@@ -69,6 +69,9 @@ struct GameFiles {
 // A screen manager: script 0 is returned, script 1 is boot.
 Bytes screenManagerResource(const char *name, const Bytes &script0, const Bytes &script1);
 
+// The player's object of the files: its variables and scripts.
+Bytes playerResource(const GameFiles &files);
+
 void writeGameFiles(const TempDir &dir, GameFiles files);
 
 // The configuration the program writes for a game it starts: its id and

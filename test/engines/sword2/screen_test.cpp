@@ -165,6 +165,33 @@ TEST_F(Sword2ScreenTest, TheRoomShowsItsBackgroundLayersAndSprites) {
 	EXPECT_EQ(200, sword2System().palette()[4 * 200]);
 }
 
+TEST_F(Sword2ScreenTest, AHoleAnywhereInABlockShowsTheLayerBehind) {
+	// The layers are cut into 64 x 64 blocks; a block that holds a hole is
+	// drawn as a sprite with holes, one without data not at all.
+	struct Case {
+		const char *name;
+		int x, y, w, h;
+	} cases[] = {
+		{ "the block's last pixel", 191, 127, 1, 1 },
+		{ "a whole block", 192, 256, 64, 64 },
+		{ "the last row of a part block", 300, 399, 1, 1 },
+		{ "the first pixel of the image", 0, 0, 1, 1 },
+	};
+	ScreenSpec room;
+	room.background = Picture(640, 400, 7);
+	for (const Case &c : cases)
+		room.background.fill(c.x, c.y, c.w, c.h, 0);
+	room.bgParallax[0] = Picture(640, 400, 5);
+	Sword2::Sword2Engine *e = startInRoom(room, oneFrame(600, 300, Picture(8, 8, 3)));
+	cycle(e);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(5, pixel(c.x, 40 + c.y));
+		EXPECT_EQ(5, pixel(c.x + c.w - 1, 40 + c.y + c.h - 1));
+		EXPECT_EQ(7, pixel(c.x + c.w, 40 + c.y + c.h - 1));
+	}
+}
+
 TEST_F(Sword2ScreenTest, ALayerWithTheSameLowestRowIsDrawnOverAFrame) {
 	ScreenSpec room;
 	room.background = Picture(640, 400, 1);

@@ -241,14 +241,15 @@ Bytes dinnerTableBytes(const DataDisk &disk) {
 			size |= 1u << 23;
 		w.le16(f.fileNr).le24(position).le24(size);
 	}
-	// Thousands of fillers, written whole: the fuzz harnesses write a table
-	// for every input.
+	// Thousands of fillers, each a file number and zeros, written in
+	// place: the fuzz harnesses write a table for every input.
 	Bytes out = w.bytes();
-	out.reserve(4 + (size_t)disk.entries * 8);
-	ByteWriter filler;
-	filler.le16(kFillerFileNr).le24(0).le24(0);
-	for (uint32 e = (uint32)disk.files.size(); e < disk.entries; e++)
-		out.insert(out.end(), filler.bytes().begin(), filler.bytes().end());
+	const size_t filesEnd = out.size();
+	out.resize(4 + (size_t)disk.entries * 8, 0);
+	for (size_t at = filesEnd; at < out.size(); at += 8) {
+		out[at] = (byte)kFillerFileNr;
+		out[at + 1] = (byte)(kFillerFileNr >> 8);
+	}
 	return out;
 }
 

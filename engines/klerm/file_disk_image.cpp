@@ -92,6 +92,18 @@ byte KlermDiskImage::diskByte() {
 	return b;
 }
 
+uint32 KlermDiskImage::copyScrambled(Common::WriteStream *out, uint32 count) {
+	// Read at once: a byte past the disk's end reads as 0, as diskByte's do.
+	byte *bytes = (byte *)calloc(MAX<uint32>(count, 1), 1);
+	Common::File::read(bytes, count);
+	for (uint32 i = 0; i < count; i++)
+		bytes[i] ^= 0xFF;
+	if (out)
+		out->write(bytes, count);
+	free(bytes);
+	return count;
+}
+
 uint16 KlermDiskImage::diskUint16() {
 	const byte lo = diskByte();
 	return (uint16)(lo | (diskByte() << 8));
@@ -157,8 +169,7 @@ uint32 KlermDiskImage::extractIndex(Common::WriteStream *out) {
 	Common::File::seek(layout.disk1Offset, SEEK_SET);
 	diskUint16();
 	uint32 size = writeScrambledUint16LE(out, layout.indexMagic);
-	for (int i = 0; i < _numGlobalObjects; i++)
-		size += writeScrambledByte(out, diskByte());
+	size += copyScrambled(out, _numGlobalObjects > 0 ? _numGlobalObjects : 0);
 	for (int i = 0; i < _numRooms; i++) {
 		_roomDisks[i] = diskByte();
 		size += writeScrambledByte(out, _roomDisks[i]);
@@ -191,8 +202,7 @@ uint32 KlermDiskImage::extractRoom(Common::WriteStream *out, int room) {
 			break;
 		}
 		size += writeScrambledUint16LE(out, len);
-		for (uint32 j = 2; j < len; j++)
-			size += writeScrambledByte(out, diskByte());
+		size += copyScrambled(out, len - 2);
 	}
 	return size;
 }

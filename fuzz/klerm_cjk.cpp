@@ -66,9 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	return KlermFuzz::playInChild(data, size,
 	    [&](KlermTarget &t) {
 		    KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
-		    room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 40, 319, 127)};
+		    room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 8, 319, 47)};
 		    Assembler boot;
-		    boot.initCharset(1).loadRoom(1).putActorInRoom(1, 1).putActor(1, 60, 100);
+		    // The room's screen is 48 rows high, not the game's 128: every
+		    // input draws the whole room once, each of its rows costing as much
+		    // as the text's; the actor stays inside it.
+		    boot.initCharset(1).roomScreen(16, 64).loadRoom(1).putActorInRoom(1, 1).putActor(1, 60, 40);
 		    boot.newVerb(20, 10, 160, line, 'o', 5, 6);
 		    boot.print(1, line);
 		    const size_t loop = boot.here();

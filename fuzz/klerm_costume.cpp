@@ -47,9 +47,13 @@ const KlermFuzz::BlockGame &costumeGame() {
 		for (int x = 100; x < 140; x++)
 			plane.set(x, 8);
 		room.planes = {plane};
-		room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 40, 319, 127, 1)};
+		room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 8, 319, 47, 1)};
 		Assembler boot;
-		boot.loadRoom(1).actorCostume(1, 1).putActorInRoom(1, 1).putActor(1, 60, 100).walkActorTo(1, 250, 80);
+		// The room's screen is 48 rows high, not the game's 128: every
+		// input draws the whole room once, each of its rows costing as much
+		// as the costume's; the actor stays inside it.
+		boot.roomScreen(16, 64).loadRoom(1).actorCostume(1, 1).putActorInRoom(1, 1).putActor(1, 60, 40);
+		boot.walkActorTo(1, 250, 30);
 		size_t loop = boot.here();
 		boot.breakHere().jumpTo(loop);
 		KlermTest::Game game;

@@ -17,6 +17,7 @@
 // A harness writes its seeds when KLERM_SEEDS names a folder:
 //   KLERM_SEEDS=<dir> fuzz_klerm_<what> -runs=0
 
+#include <dirent.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace KlermFuzz {
@@ -198,6 +200,39 @@ struct GameFiles {
 	void write(const KlermTarget &t, const std::string &fileStem = "monkey2") const {
 		t.dir.writeFile(fileStem + ".000", index);
 		t.dir.writeFile(fileStem + ".001", disk);
+	}
+};
+
+// The files a game's writer put into the target's folder, taken once and
+// written again for every later input, for a harness whose game is made by
+// a writer of its own (the builders encode the rooms' pictures as they
+// write, which cost more than playing them).
+struct FolderFiles {
+	std::vector<std::pair<std::string, std::vector<byte>>> files;
+	bool taken = false;
+
+	void take(const KlermTarget &t) {
+		files.clear();
+		if (DIR *d = opendir(t.dir.path().c_str())) {
+			while (const dirent *entry = readdir(d)) {
+				const std::string name = entry->d_name;
+				if (name != "." && name != "..")
+					files.emplace_back(name, t.dir.readFile(name));
+			}
+			closedir(d);
+		}
+		taken = true;
+	}
+	// Writes the files taken, or, the first time, has writeGame write them
+	// and takes them.
+	void write(const KlermTarget &t, const std::function<void()> &writeGame) {
+		if (!taken) {
+			writeGame();
+			take(t);
+			return;
+		}
+		for (const auto &f : files)
+			t.dir.writeFile(f.first, f.second);
 	}
 };
 

@@ -162,33 +162,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
 	const int form = data[0] % kForms;
+	// Each form's game, made once: only room 1's bytes come from the input.
+	static KlermFuzz::FolderFiles games[kForms];
 	if (form >= kOldBundle) {
 		static const char *const kGames[kForms] = {"", "", "", "indy3", "zak", "monkey"};
+		static size_t seedSizes[kForms];
 		return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) {
-			const KlermTest::SmallHeaderGame game = smallGame(form);
-			KlermTest::writeSmallHeaderGame(t.dir, game);
-			const size_t seedSize = smallRoomBytes(form).size();
+			games[form].write(t, [&] {
+				KlermTest::writeSmallHeaderGame(t.dir, smallGame(form));
+				seedSizes[form] = smallRoomBytes(form).size();
+			});
 			if (form == kTaggedV4) {
 				// The EGA release, of 16 colours.
 				Common::ConfigManager::instance().set("platform", "pc");
-				replaceRoom(t, "DISK01.LEC", kV4RoomInDisk, seedSize, 0x69, data + 1, size - 1);
+				replaceRoom(t, "DISK01.LEC", kV4RoomInDisk, seedSizes[form], 0x69, data + 1, size - 1);
 			} else {
-				replaceRoom(t, "01.LFL", 0, seedSize, form == kOldBundle ? 0xFF : 0, data + 1, size - 1);
+				replaceRoom(t, "01.LFL", 0, seedSizes[form], form == kOldBundle ? 0xFF : 0, data + 1, size - 1);
 				if (form == kOldBundle)
 					t.dir.writeFile("84.LFL", std::vector<byte>{1});
 			}
 		}, 10, nullptr, kGames[form]);
 	}
 	const int version = form == 1 ? 1 : 2;
+	// Room 1's file as the game writes it, and the size of its block.
+	static std::vector<byte> roomFiles[3];
+	static size_t blockSizes[3];
 	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) {
-		KlermTest::V2Game game = gameOf(version, seedRoom(version));
-		KlermTest::writeV2Game(t.dir, game);
+		games[form].write(t, [&] {
+			KlermTest::V2Game game = gameOf(version, seedRoom(version));
+			KlermTest::writeV2Game(t.dir, game);
+			roomFiles[version] = KlermTest::v2RoomFile(game, game.rooms[0], 0);
+			blockSizes[version] = roomBlock(version, game.rooms[0]).size();
+		});
 		// Room 1's block becomes the input, the scripts after it kept where
 		// the index says.
-		std::vector<byte> file = KlermTest::v2RoomFile(game, game.rooms[0], 0);
-		const std::vector<byte> seed = roomBlock(version, game.rooms[0]);
+		std::vector<byte> file = roomFiles[version];
 		std::vector<byte> input(data + 1, data + size);
-		input.resize(seed.size(), 0);
+		input.resize(blockSizes[version], 0);
 		std::copy(input.begin(), input.end(), file.begin());
 		t.dir.writeFile("01.LFL", KlermTest::scrambled(file, 0xFF));
 		if (version == 1)

@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	return KlermFuzz::playOnKeptEngine(data, size,
 	    [&](KlermTarget &t) {
-		    KlermTest::V2Game game = KlermTest::v2SentenceGame();
+		    // The game's rooms are made (their pictures encoded) once.
+		    static const KlermTest::V2Game sentenceGame = KlermTest::v2SentenceGame();
+		    KlermTest::V2Game game = sentenceGame;
 		    game.scripts[0].code.assign(data, data + size);
 		    KlermTest::writeV2Game(t.dir, game);
 		    // A click on the verb area.

@@ -204,6 +204,9 @@ private:
 	uint32 extractRoom(Common::WriteStream *out, int room);
 	byte diskByte();
 	uint16 diskUint16();
+	// The next count bytes of the disk to out scrambled (none: only read);
+	// count.
+	uint32 copyScrambled(Common::WriteStream *out, uint32 count);
 
 	Common::String _disk1, _disk2;
 	GameSettings _game;

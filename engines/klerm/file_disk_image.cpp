@@ -92,6 +92,18 @@ byte KlermDiskImage::diskByte() {
 	return b;
 }
 
+uint32 KlermDiskImage::copyScrambled(Common::WriteStream *out, uint32 count) {
+	// Read at once: a byte past the disk's end reads as 0, as diskByte's do.
+	byte *bytes = (byte *)calloc(MAX<uint32>(count, 1), 1);
+	Common::File::read(bytes, count);
+	for (uint32 i = 0; i < count; i++)
+		bytes[i] ^= 0xFF;
+	if (out)
+		out->write(bytes, count);
+	free(bytes);
+	return count;
+}
+
 uint16 KlermDiskImage::diskUint16() {
 	const byte lo = diskByte();
 	return (uint16)(lo | (diskByte() << 8));
@@ -157,8 +169,7 @@ uint32 KlermDiskImage::extractIndex(Common::WriteStream *out) {
 	Common::File::seek(layout.disk1Offset, SEEK_SET);
 	diskUint16();
 	uint32 size = writeScrambledUint16LE(out, layout.indexMagic);
-	for (int i = 0; i < _numGlobalObjects; i++)
-		size += writeScrambledByte(out, diskByte());
+	size += copyScrambled(out, _numGlobalObjects > 0 ? _numGlobalObjects : 0);
 	for (int i = 0; i < _numRooms; i++) {
 		_roomDisks[i] = diskByte();
 		size += writeScrambledByte(out, _roomDisks[i]);
@@ -183,8 +194,6 @@ uint32 KlermDiskImage::extractRoom(Common::WriteStream *out, int room) {
 	openDisk((char)_roomDisks[room]);
 	Common::File::seek(sectorOffset(_roomTracks[room], _roomSectors[room]), SEEK_SET);
 	uint32 size = 0;
-	// A block holds at most 65533 bytes after its length.
-	byte *block = (byte *)malloc(0xFFFF);
 	for (int i = 0; i < _resourcesPerFile[room]; i++) {
 		const uint16 len = diskUint16();
 		// A block shorter than its own length field ends the room there.
@@ -193,19 +202,8 @@ uint32 KlermDiskImage::extractRoom(Common::WriteStream *out, int room) {
 			break;
 		}
 		size += writeScrambledUint16LE(out, len);
-		// The block's bytes in one read; past the disk's end they read as 0,
-		// as single bytes do.
-		const uint32 blockSize = len - 2u;
-		memset(block, 0, blockSize);
-		Common::File::read(block, blockSize);
-		if (out) {
-			for (uint32 j = 0; j < blockSize; j++)
-				block[j] ^= 0xFF;
-			out->write(block, blockSize);
-		}
-		size += blockSize;
+		size += copyScrambled(out, len - 2);
 	}
-	free(block);
 	return size;
 }
 

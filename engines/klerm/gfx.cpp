@@ -344,8 +344,13 @@ void KlermEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 	if (_game.version < 7 && _textSurfaceHasText) {
 		const byte *text = (const byte *)_textSurface.getBasePtr(x, y);
 		for (int row = 0; row < height; row++) {
-			for (int col = 0; col < width; col++)
-				dst[col] = text[col] == kTextTransparentColor ? src[col] : text[col];
+			// A row of the text surface all transparent (its first pixel,
+			// and each the same as the next) lets the picture's row through.
+			if (text[0] == kTextTransparentColor && !memcmp(text, text + 1, width - 1))
+				memcpy(dst, src, width);
+			else
+				for (int col = 0; col < width; col++)
+					dst[col] = text[col] == kTextTransparentColor ? src[col] : text[col];
 			src += vs->pitch;
 			dst += _screenWidth;
 			text += _textSurface.pitch;

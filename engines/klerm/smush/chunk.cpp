@@ -55,9 +55,13 @@ void BaseChunk::skipSubChunk(uint32 childSize) {
 }
 
 FileChunk::FileChunk(KlermEngine *vm, const Common::String &name, uint32 offset)
-	: _data(new KlermFile), _deleteData(true), _offset(0) {
-	if (!vm->openFile(*_data, name))
+	: _data(0), _deleteData(true), _offset(0) {
+	KlermFile *file = new KlermFile;
+	if (!vm->openFile(*file, name)) {
+		delete file;
 		error("FileChunk: Unable to open file %s", name.c_str());
+	}
+	_data = file;
 	_name = name;
 	readHeader(offset);
 }

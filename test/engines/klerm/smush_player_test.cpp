@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug.h"
 #include "engines/klerm/insane/insane.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/smush/smush_player.h"
@@ -313,6 +314,40 @@ TEST(KlermSmushPlayer, APauseHoldsTheFramesBack) {
 	EXPECT_GE(at[3], (int)heldAt + 500 + 50);
 	EXPECT_LE(at[3], (int)heldAt + 500 + 110);
 	EXPECT_GE(at[7], 0);
+}
+
+// A host that ends a fatal error its own way (the fuzz harnesses' reused
+// child throws past it) then frees the engine: the player must hold no
+// movie it freed already.
+struct ErrorThrown {};
+
+void throwPastError(const char *) {
+	throw ErrorThrown();
+}
+
+TEST(KlermSmushPlayer, AnErrorOpeningASeeksMovieLeavesNoFreedMovieBehind) {
+	MovieGame m;
+	const KlermTest::Movie movie = pictureMovie(m, 8);
+	const FatalErrorDebugger before = g_fatalErrorDebugger;
+	g_fatalErrorDebugger = throwPastError;
+	bool thrown = false;
+	testing::internal::CaptureStderr();
+	try {
+		m.play(KlermTest::movieFile(movie), "intro.san", 10, [&] {
+			if (m.shownFrame() == 2)
+				static_cast<Klerm::KlermEngine_v7 *>(m.g.e)->_smushPlayer->seekMovie("gone.san", 0, 0);
+		});
+	} catch (const ErrorThrown &) {
+		thrown = true;
+		endFatalErrorInProgress();
+	}
+	const std::string err = testing::internal::GetCapturedStderr();
+	g_fatalErrorDebugger = before;
+	ASSERT_TRUE(thrown) << err;
+	EXPECT_NE(std::string::npos, err.find("Unable to open file gone.san")) << err;
+	// The engine goes with its player, which frees its movie once.
+	m.g.t.driver.endEngine();
+	m.g.e = nullptr;
 }
 
 TEST(KlermSmushPlayer, LateFramesAreDroppedUnlessTheirPaletteChanged) {

@@ -156,26 +156,22 @@ uint32 KlermDiskImage::extractIndex(Common::WriteStream *out) {
 	openDisk(1);
 	Common::File::seek(layout.disk1Offset, SEEK_SET);
 	diskUint16();
-	uint32 size = writeScrambledUint16LE(out, layout.indexMagic);
-	for (int i = 0; i < _numGlobalObjects; i++)
-		size += writeScrambledByte(out, diskByte());
+	// The PC index holds the disk's tables byte for byte after its magic:
+	// the objects, the rooms' disks, their sectors and tracks in pairs, then
+	// for the costumes, scripts and sounds a room byte each and an offset
+	// of two bytes each. They are read in one read; past the disk's end
+	// they read as 0, as single bytes do.
+	const uint32 indexBytes = _numGlobalObjects + 3 * _numRooms + 3 * (_numCostumes + _numScripts + _numSounds);
+	byte *index = (byte *)calloc(indexBytes, 1);
+	Common::File::read(index, indexBytes);
+	const byte *rooms = index + _numGlobalObjects;
 	for (int i = 0; i < _numRooms; i++) {
-		_roomDisks[i] = diskByte();
-		size += writeScrambledByte(out, _roomDisks[i]);
+		_roomDisks[i] = rooms[i];
+		_roomSectors[i] = rooms[_numRooms + 2 * i];
+		_roomTracks[i] = rooms[_numRooms + 2 * i + 1];
 	}
-	for (int i = 0; i < _numRooms; i++) {
-		_roomSectors[i] = diskByte();
-		size += writeScrambledByte(out, _roomSectors[i]);
-		_roomTracks[i] = diskByte();
-		size += writeScrambledByte(out, _roomTracks[i]);
-	}
-	const int counts[3] = {_numCostumes, _numScripts, _numSounds};
-	for (int count : counts) {
-		for (int i = 0; i < count; i++)
-			size += writeScrambledByte(out, diskByte());
-		for (int i = 0; i < count; i++)
-			size += writeScrambledUint16LE(out, diskUint16());
-	}
+	const uint32 size = writeScrambledUint16LE(out, layout.indexMagic) + writeScrambledBytes(out, index, indexBytes);
+	free(index);
 	return size;
 }
 
@@ -198,12 +194,7 @@ uint32 KlermDiskImage::extractRoom(Common::WriteStream *out, int room) {
 		const uint32 blockSize = len - 2u;
 		memset(block, 0, blockSize);
 		Common::File::read(block, blockSize);
-		if (out) {
-			for (uint32 j = 0; j < blockSize; j++)
-				block[j] ^= 0xFF;
-			out->write(block, blockSize);
-		}
-		size += blockSize;
+		size += writeScrambledBytes(out, block, blockSize);
 	}
 	free(block);
 	return size;

@@ -162,6 +162,15 @@ uint32 KlermBuiltFile::writeScrambledByte(Common::WriteStream *out, byte b) {
 	return 1;
 }
 
+uint32 KlermBuiltFile::writeScrambledBytes(Common::WriteStream *out, byte *data, uint32 size) {
+	if (out) {
+		for (uint32 i = 0; i < size; i++)
+			data[i] ^= 0xFF;
+		out->write(data, size);
+	}
+	return size;
+}
+
 uint32 KlermBuiltFile::writeScrambledUint16LE(Common::WriteStream *out, uint16 v) {
 	writeScrambledByte(out, v & 0xFF);
 	writeScrambledByte(out, v >> 8);

@@ -73,6 +73,8 @@ protected:
 	// without out only the bytes are counted, to size a file first.
 	static uint32 writeScrambledByte(Common::WriteStream *out, byte b);
 	static uint32 writeScrambledUint16LE(Common::WriteStream *out, uint16 v);
+	// size bytes scrambled in place and written in one write.
+	static uint32 writeScrambledBytes(Common::WriteStream *out, byte *data, uint32 size);
 	// Which file "NN.LFL" names: the two digits before the last point; -1
 	// for a name without them.
 	static int roomFileNumber(const Common::String &name);
@@ -204,9 +206,6 @@ private:
 	uint32 extractRoom(Common::WriteStream *out, int room);
 	byte diskByte();
 	uint16 diskUint16();
-	// The next count bytes of the disk to out scrambled (none: only read);
-	// count.
-	uint32 copyScrambled(Common::WriteStream *out, uint32 count);
 
 	Common::String _disk1, _disk2;
 	GameSettings _game;

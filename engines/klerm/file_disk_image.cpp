@@ -92,18 +92,6 @@ byte KlermDiskImage::diskByte() {
 	return b;
 }
 
-uint32 KlermDiskImage::copyScrambled(Common::WriteStream *out, uint32 count) {
-	// Read at once: a byte past the disk's end reads as 0, as diskByte's do.
-	byte *bytes = (byte *)calloc(MAX<uint32>(count, 1), 1);
-	Common::File::read(bytes, count);
-	for (uint32 i = 0; i < count; i++)
-		bytes[i] ^= 0xFF;
-	if (out)
-		out->write(bytes, count);
-	free(bytes);
-	return count;
-}
-
 uint16 KlermDiskImage::diskUint16() {
 	const byte lo = diskByte();
 	return (uint16)(lo | (diskByte() << 8));
@@ -168,25 +156,22 @@ uint32 KlermDiskImage::extractIndex(Common::WriteStream *out) {
 	openDisk(1);
 	Common::File::seek(layout.disk1Offset, SEEK_SET);
 	diskUint16();
-	uint32 size = writeScrambledUint16LE(out, layout.indexMagic);
-	size += copyScrambled(out, _numGlobalObjects > 0 ? _numGlobalObjects : 0);
+	// The PC index holds the disk's tables byte for byte after its magic:
+	// the objects, the rooms' disks, their sectors and tracks in pairs, then
+	// for the costumes, scripts and sounds a room byte each and an offset
+	// of two bytes each. They are read in one read; past the disk's end
+	// they read as 0, as single bytes do.
+	const uint32 indexBytes = _numGlobalObjects + 3 * _numRooms + 3 * (_numCostumes + _numScripts + _numSounds);
+	byte *index = (byte *)calloc(indexBytes, 1);
+	Common::File::read(index, indexBytes);
+	const byte *rooms = index + _numGlobalObjects;
 	for (int i = 0; i < _numRooms; i++) {
-		_roomDisks[i] = diskByte();
-		size += writeScrambledByte(out, _roomDisks[i]);
+		_roomDisks[i] = rooms[i];
+		_roomSectors[i] = rooms[_numRooms + 2 * i];
+		_roomTracks[i] = rooms[_numRooms + 2 * i + 1];
 	}
-	for (int i = 0; i < _numRooms; i++) {
-		_roomSectors[i] = diskByte();
-		size += writeScrambledByte(out, _roomSectors[i]);
-		_roomTracks[i] = diskByte();
-		size += writeScrambledByte(out, _roomTracks[i]);
-	}
-	const int counts[3] = {_numCostumes, _numScripts, _numSounds};
-	for (int count : counts) {
-		for (int i = 0; i < count; i++)
-			size += writeScrambledByte(out, diskByte());
-		for (int i = 0; i < count; i++)
-			size += writeScrambledUint16LE(out, diskUint16());
-	}
+	const uint32 size = writeScrambledUint16LE(out, layout.indexMagic) + writeScrambledBytes(out, index, indexBytes);
+	free(index);
 	return size;
 }
 
@@ -194,6 +179,8 @@ uint32 KlermDiskImage::extractRoom(Common::WriteStream *out, int room) {
 	openDisk((char)_roomDisks[room]);
 	Common::File::seek(sectorOffset(_roomTracks[room], _roomSectors[room]), SEEK_SET);
 	uint32 size = 0;
+	// A block holds at most 65533 bytes after its length.
+	byte *block = (byte *)malloc(0xFFFF);
 	for (int i = 0; i < _resourcesPerFile[room]; i++) {
 		const uint16 len = diskUint16();
 		// A block shorter than its own length field ends the room there.
@@ -202,8 +189,14 @@ uint32 KlermDiskImage::extractRoom(Common::WriteStream *out, int room) {
 			break;
 		}
 		size += writeScrambledUint16LE(out, len);
-		size += copyScrambled(out, len - 2);
+		// The block's bytes in one read; past the disk's end they read as 0,
+		// as single bytes do.
+		const uint32 blockSize = len - 2u;
+		memset(block, 0, blockSize);
+		Common::File::read(block, blockSize);
+		size += writeScrambledBytes(out, block, blockSize);
 	}
+	free(block);
 	return size;
 }
 

@@ -17,9 +17,11 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
 #include "fuzz/fuzz_kit.h"
@@ -74,6 +76,57 @@ inline std::vector<byte> oldBundleBlock(const std::vector<byte> &body) {
 	std::vector<byte> block = {(byte)size, (byte)(size >> 8), 0, 0};
 	block.insert(block.end(), body.begin(), body.end());
 	return block;
+}
+
+// A game started once per child of the fork kit, for a harness that gives
+// each input to the running game's sound code: starting a game for every
+// input cost most of its time. An input that ended in a fatal error left
+// the game as it stood: the next one starts the game again.
+//
+//   Klerm::KlermEngine *e = game.begin([](KlermTarget &t) { ... write ... }, "monkey2");
+//   if (!e) return;  ... play the input ...  game.end();
+class StartedGame {
+public:
+	Klerm::KlermEngine *begin(const std::function<void(KlermTarget &)> &write, const char *gameid) {
+		if (_playing || !_target) {
+			delete _target;
+			delete _mixer;
+			_target = new KlermTarget(gameid);
+			_mixer = new Audio::Mixer();
+			_mixer->setReady(true);
+			_target->system.setMixer(_mixer);
+			write(*_target);
+			_engine = _target->start();
+		}
+		_playing = _engine != nullptr;
+		return _engine;
+	}
+	void end() { _playing = false; }
+	KlermTarget &target() { return *_target; }
+	Audio::Mixer &mixer() { return *_mixer; }
+
+private:
+	KlermTarget *_target = nullptr;
+	Audio::Mixer *_mixer = nullptr;
+	Klerm::KlermEngine *_engine = nullptr;
+	bool _playing = false;
+};
+
+// Sound number of the running game read from block by the engine's own
+// reader of sound resources, as the loader reads a block that ends its
+// room file. The file stays open for the next input: a fatal error may
+// come while the engine reads it.
+inline void loadSoundBlock(KlermTarget &t, Klerm::KlermEngine *e, int number, const std::vector<byte> &block) {
+	static Klerm::KlermFile *file = new Klerm::KlermFile();
+	file->close();
+	t.dir.writeFile("input.sou", block);
+	e->_res->nukeResource(Klerm::rtSound, number);
+	if (!file->open("input.sou"))
+		return;
+	Klerm::BaseKlermFile *room = e->_fileHandle;
+	e->_fileHandle = file;
+	e->readSoundResource(number);
+	e->_fileHandle = room;
 }
 
 } // End of namespace KlermSoundFuzz

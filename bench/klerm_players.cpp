@@ -117,6 +117,19 @@ void BM_SampleMixerTwentyFourChannels(benchmark::State &state) {
 }
 BENCHMARK(BM_SampleMixerTwentyFourChannels)->Unit(benchmark::kMillisecond);
 
+// The figures of a benchmark that renders a second of the NES chip a time:
+// the last second's samples must be heard.
+void reportNesChipSecond(benchmark::State &state, const int16 *samples, int rate) {
+	int peak = 0;
+	for (int i = 0; i < rate; i++)
+		peak = std::max(peak, abs((int)samples[i]));
+	if (peak < 1000)
+		state.SkipWithError("the chip is silent");
+	state.counters["cycles_per_s"] =
+	    benchmark::Counter((double)state.iterations() * Klerm::NesSoundChip::kCpuClock, benchmark::Counter::kIsRate);
+	state.counters["x_console"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
 void BM_NesChipFourBusyChannels(benchmark::State &state) {
 	const int rate = 22050, frame = rate / 60;
 	Klerm::NesSoundChip chip(rate);
@@ -157,14 +170,7 @@ void BM_NesChipFourBusyChannels(benchmark::State &state) {
 		}
 		benchmark::DoNotOptimize(samples);
 	}
-	int peak = 0;
-	for (int i = 0; i < rate; i++)
-		peak = std::max(peak, abs((int)samples[i]));
-	if (peak < 1000)
-		state.SkipWithError("the chip is silent");
-	state.counters["cycles_per_s"] =
-	    benchmark::Counter((double)state.iterations() * Klerm::NesSoundChip::kCpuClock, benchmark::Counter::kIsRate);
-	state.counters["x_console"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+	reportNesChipSecond(state, samples, rate);
 	state.SetLabel("1 s of the chip at 22050 Hz");
 }
 BENCHMARK(BM_NesChipFourBusyChannels)->Unit(benchmark::kMillisecond);
@@ -195,14 +201,7 @@ void BM_NesChipShortestPeriods(benchmark::State &state) {
 			samples[i] = chip.getSample();
 		benchmark::DoNotOptimize(samples);
 	}
-	int peak = 0;
-	for (int i = 0; i < rate; i++)
-		peak = std::max(peak, abs((int)samples[i]));
-	if (peak < 1000)
-		state.SkipWithError("the chip is silent");
-	state.counters["cycles_per_s"] =
-	    benchmark::Counter((double)state.iterations() * Klerm::NesSoundChip::kCpuClock, benchmark::Counter::kIsRate);
-	state.counters["x_console"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+	reportNesChipSecond(state, samples, rate);
 	state.SetLabel("1 s of the chip at its shortest periods at 22050 Hz");
 }
 BENCHMARK(BM_NesChipShortestPeriods)->Unit(benchmark::kMillisecond);

@@ -89,8 +89,14 @@ class StartedGame {
 public:
 	Klerm::KlermEngine *begin(const std::function<void(KlermTarget &)> &write, const char *gameid) {
 		if (_playing || !_target) {
-			delete _target;
+			// The engine goes before the mixer it plays on, the mixer (whose
+			// lock needs the system) before the target's system.
+			if (_target) {
+				_target->driver.endEngine();
+				_target->system.setMixer(nullptr);
+			}
 			delete _mixer;
+			delete _target;
 			_target = new KlermTarget(gameid);
 			_mixer = new Audio::Mixer();
 			_mixer->setReady(true);

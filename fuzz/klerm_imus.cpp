@@ -13,7 +13,6 @@
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/imuse_digi/dimuse_sndmgr.h"
 #include "fuzz/klerm_fuzz.h"
-#include "fuzz/klerm_sound_fuzz.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/game_builder.h"
 #include "test/engines/klerm/imus_writer.h"
@@ -40,30 +39,6 @@ void writeSeeds(const char *dir) {
 	                                                  true));
 }
 
-void play(Klerm::KlermEngine *e, Klerm::IMuseDigital *music, Audio::Mixer *mixer) {
-	{
-		Klerm::ImuseDigiSndMgr mgr(e);
-		Klerm::ImuseDigiSndMgr::SoundDesc *s = mgr.openSound(kSound, "", 1, 2, -1);
-		if (!s)
-			return;
-		for (int r = 0; r < mgr.getRegionCount(s); r++) {
-			byte *buf = nullptr;
-			mgr.getDataFromRegion(s, r, &buf, 0, 1 << 20);
-			delete[] buf;
-		}
-		mgr.releaseSound(s);
-	}
-	music->startMusicResource(kSound, 127);
-	music->setHookId(kSound, 5);
-	std::vector<int16> out(2 * 2205);
-	for (int run = 0; run < kRuns; run++) {
-		music->callback();
-		Audio::Mixer::mixCallback(mixer, (byte *)out.data(), (int)out.size() * 2);
-		int32 w = 0, h = 0;
-		music->getLipSync(kSound, 0, run * 100, w, h);
-	}
-}
-
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -73,33 +48,45 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> sound(data, data + size);
-	return KlermFuzz::runInReusedChild(data, size, [&] {
-		// The game is started once per child; every input's block is read
-		// by the engine's reader of sound resources into the running game.
-		static KlermSoundFuzz::StartedGame game;
-		Klerm::KlermEngine *e = game.begin(
-		    [](KlermTarget &t) {
-			    KlermTest::Game g = stackGame(KlermTest::StackAssembler().stopObjectCode(), 7);
-			    g.numSounds = 8;
-			    writeStackGame(t.dir, "dig", g);
-		    },
-		    "dig");
-		if (!e)
-			return;
-		static bool booted = false;
-		if (!booted) {
-			e->runBootscript();
-			booted = true;
-		}
-		Klerm::IMuseDigital *music = e->_imuseDigital;
-		if (!music) {
-			game.end();
-			return;
-		}
-		KlermSoundFuzz::loadSoundBlock(game.target(), e, kSound, KlermTest::block("SOUN", sound));
-		play(e, music, &game.mixer());
-		music->stopAllSounds();
-		e->runFrame(1);
-		game.end();
-	});
+	static Audio::Mixer *mixer = nullptr;
+	return KlermFuzz::playInChild(
+	    data, size,
+	    [&](KlermTarget &t) {
+		    mixer = new Audio::Mixer();
+		    mixer->setReady(true);
+		    t.system.setMixer(mixer);
+		    KlermTest::Game game = stackGame(KlermTest::StackAssembler().stopObjectCode(), 7);
+		    game.numSounds = 8;
+		    game.sounds = {{kSound, 1, KlermTest::block("SOUN", sound)}};
+		    writeStackGame(t.dir, "dig", game);
+	    },
+	    1,
+	    [&](Klerm::KlermEngine *e) {
+		    Klerm::IMuseDigital *music = e->_imuseDigital;
+		    if (!music)
+			    return;
+		    {
+			    Klerm::ImuseDigiSndMgr mgr(e);
+			    Klerm::ImuseDigiSndMgr::SoundDesc *s = mgr.openSound(kSound, "", 1, 2, -1);
+			    if (!s)
+				    return;
+			    for (int r = 0; r < mgr.getRegionCount(s); r++) {
+				    byte *buf = nullptr;
+				    mgr.getDataFromRegion(s, r, &buf, 0, 1 << 20);
+				    delete[] buf;
+			    }
+			    mgr.releaseSound(s);
+		    }
+		    music->startMusicResource(kSound, 127);
+		    music->setHookId(kSound, 5);
+		    std::vector<int16> out(2 * 2205);
+		    for (int run = 0; run < kRuns; run++) {
+			    music->callback();
+			    Audio::Mixer::mixCallback(mixer, (byte *)out.data(), (int)out.size() * 2);
+			    int32 w = 0, h = 0;
+			    music->getLipSync(kSound, 0, run * 100, w, h);
+		    }
+		    music->stopAllSounds();
+	    },
+	    "dig");
 }

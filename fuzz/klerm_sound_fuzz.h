@@ -16,7 +16,9 @@
 
 #include <stdint.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
+#include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/klerm_target.h"
@@ -80,23 +83,15 @@ inline std::vector<byte> oldBundleBlock(const std::vector<byte> &body) {
 
 // A game started once per child of the fork kit, for a harness that gives
 // each input to the running game's sound code: starting a game for every
-// input cost most of its time. An input that ended in a fatal error left
-// the game as it stood: the next one starts the game again.
+// input cost most of its time.
 //
-//   Klerm::KlermEngine *e = game.begin([](KlermTarget &t) { ... write ... }, "monkey2");
-//   if (!e) return;  ... play the input ...  game.end();
+//   KlermSoundFuzz::EndChildOnFatalError guard;
+//   Klerm::KlermEngine *e = game.start([](KlermTarget &t) { ... write ... }, "monkey2");
+//   if (!e) return;  ... play the input ...
 class StartedGame {
 public:
-	Klerm::KlermEngine *begin(const std::function<void(KlermTarget &)> &write, const char *gameid) {
-		if (_playing || !_target) {
-			// The engine goes before the mixer it plays on, the mixer (whose
-			// lock needs the system) before the target's system.
-			if (_target) {
-				_target->driver.endEngine();
-				_target->system.setMixer(nullptr);
-			}
-			delete _mixer;
-			delete _target;
+	Klerm::KlermEngine *start(const std::function<void(KlermTarget &)> &write, const char *gameid) {
+		if (!_target) {
 			_target = new KlermTarget(gameid);
 			_mixer = new Audio::Mixer();
 			_mixer->setReady(true);
@@ -104,10 +99,8 @@ public:
 			write(*_target);
 			_engine = _target->start();
 		}
-		_playing = _engine != nullptr;
 		return _engine;
 	}
-	void end() { _playing = false; }
 	KlermTarget &target() { return *_target; }
 	Audio::Mixer &mixer() { return *_mixer; }
 
@@ -115,7 +108,20 @@ private:
 	KlermTarget *_target = nullptr;
 	Audio::Mixer *_mixer = nullptr;
 	Klerm::KlermEngine *_engine = nullptr;
-	bool _playing = false;
+};
+
+// Held for an input played on a StartedGame: an input that ends in a fatal
+// error ends the child with it, as a fatal error ends a game, since the
+// game stands where the error left it (ending it could wait for a lock the
+// error left taken). What the input reached is published first; the next
+// input gets a new child and game.
+struct EndChildOnFatalError {
+	~EndChildOnFatalError() {
+		if (std::uncaught_exceptions() > 0) {
+			ForkFuzz::publishCounters();
+			_exit(1);
+		}
+	}
 };
 
 // Sound number of the running game read from block by the engine's own

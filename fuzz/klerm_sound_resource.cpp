@@ -56,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		// The game is started once per child; every input's block is read
 		// by the engine's reader of sound resources and played as the boot
 		// script's start of the sound would play it.
+		KlermSoundFuzz::EndChildOnFatalError guard;
 		static KlermSoundFuzz::StartedGame game;
-		Klerm::KlermEngine *e = game.begin(
+		Klerm::KlermEngine *e = game.start(
 		    [](KlermTarget &t) {
 			    KlermTest::Assembler boot;
 			    size_t loop = boot.here();
@@ -87,6 +88,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		for (int frame = 0; frame < kFrames && !e->_quitFlag; frame++)
 			e->runFrame(1);
 		e->_sound->stopAllSounds();
-		game.end();
 	});
 }

@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	return KlermFuzz::runInReusedChild(data, size, [&] {
 		// The game is started once per child and its voice file opened
 		// anew for every input, as the engine's own set-up opens it.
+		KlermSoundFuzz::EndChildOnFatalError guard;
 		static KlermSoundFuzz::StartedGame game;
-		Klerm::KlermEngine *e = game.begin(
+		Klerm::KlermEngine *e = game.start(
 		    [](KlermTarget &t) {
 			    KlermTest::Assembler boot;
 			    boot.breakHere();
@@ -83,6 +84,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		}
 		e->_sound->stopTalkSound();
 		mixer->stopAll();
-		game.end();
 	});
 }

@@ -7,7 +7,9 @@
 //  - the NES sound chip with its four channels busy (a tune of sweeping
 //    squares with envelopes, a triangle bass and noise, written 60 times a
 //    second as the player does) at 22050 Hz: emulated CPU cycles per second
-//    (the console needs 1.79 M; aim: 20 times that);
+//    (the console needs 1.79 M; aim: 20 times that); and the same chip at
+//    its shortest periods (squares at 8, the triangle at 0, the fastest
+//    noise), where every channel steps many times within a sample;
 //  - the baseline: one second of the stereo 16-bit output copied.
 //   build/release/bench/bench_klerm_players --benchmark_min_time=0.2
 
@@ -115,6 +117,19 @@ void BM_SampleMixerTwentyFourChannels(benchmark::State &state) {
 }
 BENCHMARK(BM_SampleMixerTwentyFourChannels)->Unit(benchmark::kMillisecond);
 
+// The figures of a benchmark that renders a second of the NES chip a time:
+// the last second's samples must be heard.
+void reportNesChipSecond(benchmark::State &state, const int16 *samples, int rate) {
+	int peak = 0;
+	for (int i = 0; i < rate; i++)
+		peak = std::max(peak, abs((int)samples[i]));
+	if (peak < 1000)
+		state.SkipWithError("the chip is silent");
+	state.counters["cycles_per_s"] =
+	    benchmark::Counter((double)state.iterations() * Klerm::NesSoundChip::kCpuClock, benchmark::Counter::kIsRate);
+	state.counters["x_console"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
 void BM_NesChipFourBusyChannels(benchmark::State &state) {
 	const int rate = 22050, frame = rate / 60;
 	Klerm::NesSoundChip chip(rate);
@@ -155,17 +170,41 @@ void BM_NesChipFourBusyChannels(benchmark::State &state) {
 		}
 		benchmark::DoNotOptimize(samples);
 	}
-	int peak = 0;
-	for (int i = 0; i < rate; i++)
-		peak = std::max(peak, abs((int)samples[i]));
-	if (peak < 1000)
-		state.SkipWithError("the chip is silent");
-	state.counters["cycles_per_s"] =
-	    benchmark::Counter((double)state.iterations() * Klerm::NesSoundChip::kCpuClock, benchmark::Counter::kIsRate);
-	state.counters["x_console"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+	reportNesChipSecond(state, samples, rate);
 	state.SetLabel("1 s of the chip at 22050 Hz");
 }
 BENCHMARK(BM_NesChipFourBusyChannels)->Unit(benchmark::kMillisecond);
+
+void BM_NesChipShortestPeriods(benchmark::State &state) {
+	const int rate = 22050;
+	Klerm::NesSoundChip chip(rate);
+	chip.writeRegister(Klerm::NesSoundChip::kStatusRegister, 0x0F);
+	// Squares at periods 8 and 9, constant volume 15, lengths halted.
+	for (int s = 0; s < 2; s++) {
+		chip.writeRegister(s * 4, 0xBF);
+		chip.writeRegister(s * 4 + 1, 0x08);
+		chip.writeRegister(s * 4 + 2, 8 + s);
+		chip.writeRegister(s * 4 + 3, 0x08);
+	}
+	// The triangle at period 4 (the lowest that sounds), held; the noise
+	// at its fastest rate.
+	chip.writeRegister(8, 0xFF);
+	chip.writeRegister(10, 4);
+	chip.writeRegister(11, 0x08);
+	chip.writeRegister(12, 0x3F);
+	chip.writeRegister(14, 0x00);
+	chip.writeRegister(15, 0x08);
+	BenchCopy::CopyBuffers out(rate * sizeof(int16));
+	int16 *samples = (int16 *)out.destination();
+	for (auto _ : state) {
+		for (int i = 0; i < rate; i++)
+			samples[i] = chip.getSample();
+		benchmark::DoNotOptimize(samples);
+	}
+	reportNesChipSecond(state, samples, rate);
+	state.SetLabel("1 s of the chip at its shortest periods at 22050 Hz");
+}
+BENCHMARK(BM_NesChipShortestPeriods)->Unit(benchmark::kMillisecond);
 
 void BM_OutputSecondCopyBaseline(benchmark::State &state) {
 	BenchCopy::CopyBuffers buffers(2 * kRate * sizeof(int16));

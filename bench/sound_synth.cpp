@@ -1,8 +1,9 @@
 // The software synthesizers' rendering speed as a real-time factor: seconds
 // of audio produced per second of CPU on one core (the "x_realtime"
 // counter). The OPL emulator at each quality with all nine channels
-// sounding, in melodic and in rhythm mode, and the YM2612 driver with eight
-// four-operator voices.
+// sounding, in melodic and in rhythm mode, and with two of nine sounding as
+// most drivers' tunes keep it (the silent channels cost nothing), and the
+// YM2612 driver with eight four-operator voices.
 
 #include <benchmark/benchmark.h>
 
@@ -28,11 +29,12 @@ void setQuality(OplQuality quality) {
 	         Common::ConfigManager::kTransientDomain);
 }
 
-// Every channel with a modulated, vibrato and tremolo voice held on.
-void programChip(OplChip *chip, bool rhythm) {
+// The first channels with a modulated, vibrato and tremolo voice held on,
+// the others silent.
+void programChip(OplChip *chip, bool rhythm, int channels) {
 	static const int op1[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
 	oplWriteRegister(chip, 0x01, 0x20);
-	for (int c = 0; c < 9; ++c) {
+	for (int c = 0; c < channels; ++c) {
 		const int m = op1[c], k = op1[c] + 3;
 		oplWriteRegister(chip, 0x20 + m, 0xE1);
 		oplWriteRegister(chip, 0x40 + m, 0x10);
@@ -55,7 +57,7 @@ void BM_Opl(benchmark::State &state) {
 	const bool rhythm = state.range(1) != 0;
 	setQuality(quality);
 	OplChip *chip = createAdlibOPL(kRate);
-	programChip(chip, rhythm);
+	programChip(chip, rhythm, (int)state.range(2));
 	std::vector<int16> buf(kBlock);
 	int64_t samples = 0;
 	for (auto _ : state) {
@@ -68,7 +70,10 @@ void BM_Opl(benchmark::State &state) {
 		benchmark::Counter((double)samples / kRate, benchmark::Counter::kIsRate);
 	state.SetLabel(quality == kOplQualityHigh ? "high" : quality == kOplQualityMedium ? "medium" : "low");
 }
-BENCHMARK(BM_Opl)->ArgsProduct({{kOplQualityLow, kOplQualityMedium, kOplQualityHigh}, {0, 1}})->ArgNames({"quality", "rhythm"});
+BENCHMARK(BM_Opl)
+    ->ArgsProduct({{kOplQualityLow, kOplQualityMedium, kOplQualityHigh}, {0, 1}, {9}})
+    ->Args({kOplQualityLow, 0, 2})
+    ->ArgNames({"quality", "rhythm", "sounding"});
 
 // The driver's stream is pulled directly, as the mixer would.
 void BM_Ym2612(benchmark::State &state) {

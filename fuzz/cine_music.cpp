@@ -19,6 +19,7 @@
 #include "engines/cine/sound.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
+#include "sound/fmopl.h"
 #include "sound/mixer.h"
 #include "test/engines/cine/data_writer.h"
 #include "test/engines/cine/rig.h"
@@ -146,6 +147,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	rig();
+	// A chip kept for the run keeps the emulator's shared tables built: the
+	// driver of every input makes and destroys its own chip, and the last
+	// chip's end freed them, to be computed again for the next input.
+	static OplChip *keepsTheTables = createAdlibOPL(22050);
+	(void)keepsTheTables;
 	FuzzInput input(data, size);
 	const Kind kind = (Kind)(input.frontByte() % kKinds);
 	const Bytes module = input.front(input.frontBE16());

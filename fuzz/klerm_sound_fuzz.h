@@ -16,12 +16,17 @@
 
 #include <stdint.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <exception>
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
+#include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/klerm_target.h"
@@ -74,6 +79,66 @@ inline std::vector<byte> oldBundleBlock(const std::vector<byte> &body) {
 	std::vector<byte> block = {(byte)size, (byte)(size >> 8), 0, 0};
 	block.insert(block.end(), body.begin(), body.end());
 	return block;
+}
+
+// A game started once per child of the fork kit, for a harness that gives
+// each input to the running game's sound code: starting a game for every
+// input cost most of its time.
+//
+//   KlermSoundFuzz::EndChildOnFatalError guard;
+//   Klerm::KlermEngine *e = game.start([](KlermTarget &t) { ... write ... }, "monkey2");
+//   if (!e) return;  ... play the input ...
+class StartedGame {
+public:
+	Klerm::KlermEngine *start(const std::function<void(KlermTarget &)> &write, const char *gameid) {
+		if (!_target) {
+			_target = new KlermTarget(gameid);
+			_mixer = new Audio::Mixer();
+			_mixer->setReady(true);
+			_target->system.setMixer(_mixer);
+			write(*_target);
+			_engine = _target->start();
+		}
+		return _engine;
+	}
+	KlermTarget &target() { return *_target; }
+	Audio::Mixer &mixer() { return *_mixer; }
+
+private:
+	KlermTarget *_target = nullptr;
+	Audio::Mixer *_mixer = nullptr;
+	Klerm::KlermEngine *_engine = nullptr;
+};
+
+// Held for an input played on a StartedGame: an input that ends in a fatal
+// error ends the child with it, as a fatal error ends a game, since the
+// game stands where the error left it (ending it could wait for a lock the
+// error left taken). What the input reached is published first; the next
+// input gets a new child and game.
+struct EndChildOnFatalError {
+	~EndChildOnFatalError() {
+		if (std::uncaught_exceptions() > 0) {
+			ForkFuzz::publishCounters();
+			_exit(1);
+		}
+	}
+};
+
+// Sound number of the running game read from block by the engine's own
+// reader of sound resources, as the loader reads a block that ends its
+// room file. The file stays open for the next input: a fatal error may
+// come while the engine reads it.
+inline void loadSoundBlock(KlermTarget &t, Klerm::KlermEngine *e, int number, const std::vector<byte> &block) {
+	static Klerm::KlermFile *file = new Klerm::KlermFile();
+	file->close();
+	t.dir.writeFile("input.sou", block);
+	e->_res->nukeResource(Klerm::rtSound, number);
+	if (!file->open("input.sou"))
+		return;
+	Klerm::BaseKlermFile *room = e->_fileHandle;
+	e->_fileHandle = file;
+	e->readSoundResource(number);
+	e->_fileHandle = room;
 }
 
 } // End of namespace KlermSoundFuzz

@@ -13,9 +13,13 @@
 #include "engines/klerm/resource.h"
 #include "engines/klerm/sound.h"
 #include "fuzz/klerm_fuzz.h"
+#include "fuzz/klerm_sound_fuzz.h"
 #include "test/engines/klerm/sound_writer.h"
 
 namespace {
+
+// Frames played after the sound is started.
+const int kFrames = 10;
 
 std::vector<byte> inside(const std::vector<byte> &block) {
 	return std::vector<byte>(block.begin() + 8, block.end());
@@ -48,22 +52,41 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> input(data, data + size);
-	return KlermFuzz::playInChild(data, size,
-		[&](KlermTarget &t) {
-			KlermTest::Assembler boot;
-			boot.raw({0x1C, 1});
-			size_t loop = boot.here();
-			boot.breakHere().jumpTo(loop);
-			KlermTest::Game game = KlermTarget::bootGame(boot);
-			game.numSounds = 6;
-			game.sounds.push_back({1, 1, KlermTest::block("SOUN", input)});
-			t.write(game);
-		},
-		10,
-		[&](Klerm::KlermEngine *e) {
-			e->convertAdToMidi(2, input.data(), (uint32)input.size());
-			e->convertMac0ToMidi(3, input.data(), (uint32)input.size());
-			e->_sound->playSound(2);
-			e->_sound->playSound(3);
-		});
+	return KlermFuzz::runInReusedChild(data, size, [&] {
+		// The game is started once per child; every input's block is read
+		// by the engine's reader of sound resources and played as the boot
+		// script's start of the sound would play it.
+		KlermSoundFuzz::EndChildOnFatalError guard;
+		static KlermSoundFuzz::StartedGame game;
+		Klerm::KlermEngine *e = game.start(
+		    [](KlermTarget &t) {
+			    KlermTest::Assembler boot;
+			    size_t loop = boot.here();
+			    boot.breakHere().jumpTo(loop);
+			    KlermTest::Game g = KlermTarget::bootGame(boot);
+			    g.numSounds = 6;
+			    t.write(g);
+		    },
+		    "monkey2");
+		if (!e)
+			return;
+		e->_maxOpcodesWithoutBreak = 100000;
+		static bool booted = false;
+		if (!booted) {
+			e->runBootscript();
+			booted = true;
+		}
+		e->_sound->stopAllSounds();
+		for (int n = 2; n <= 3; n++)
+			e->_res->nukeResource(Klerm::rtSound, n);
+		KlermSoundFuzz::loadSoundBlock(game.target(), e, 1, KlermTest::block("SOUN", input));
+		e->convertAdToMidi(2, input.data(), (uint32)input.size());
+		e->convertMac0ToMidi(3, input.data(), (uint32)input.size());
+		e->_sound->playSound(2);
+		e->_sound->playSound(3);
+		e->_sound->addSoundToQueue(1);
+		for (int frame = 0; frame < kFrames && !e->_quitFlag; frame++)
+			e->runFrame(1);
+		e->_sound->stopAllSounds();
+	});
 }

@@ -13,6 +13,7 @@
 #include "common/endian.h"
 #include "engines/klerm/sound.h"
 #include "fuzz/klerm_fuzz.h"
+#include "fuzz/klerm_sound_fuzz.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/sound_writer.h"
 #include "test/support/voc_writer.h"
@@ -50,28 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> file(data + 1, data + size);
 	return KlermFuzz::runInReusedChild(data, size, [&] {
 		// The game is started once per child and its voice file opened
-		// anew for every input, as the engine's own set-up opens it:
-		// starting the game cost most of an input's time. A fatal error
-		// leaves the game as it stood: the next input starts it again.
-		static KlermTarget *t = nullptr;
-		static Audio::Mixer *mixer = nullptr;
-		static Klerm::KlermEngine *e = nullptr;
-		static bool playing = false;
-		if (playing || !t) {
-			delete t;
-			delete mixer;
-			t = new KlermTarget();
-			mixer = new Audio::Mixer();
-			mixer->setReady(true);
-			t->system.setMixer(mixer);
-			KlermTest::Assembler boot;
-			boot.breakHere();
-			t->write(KlermTarget::bootGame(boot));
-			e = t->start();
-		}
+		// anew for every input, as the engine's own set-up opens it.
+		KlermSoundFuzz::EndChildOnFatalError guard;
+		static KlermSoundFuzz::StartedGame game;
+		Klerm::KlermEngine *e = game.start(
+		    [](KlermTarget &t) {
+			    KlermTest::Assembler boot;
+			    boot.breakHere();
+			    t.write(KlermTarget::bootGame(boot));
+		    },
+		    "monkey2");
 		if (!e)
 			return;
-		playing = true;
+		KlermTarget *t = &game.target();
+		Audio::Mixer *mixer = &game.mixer();
 		for (const char *name : kNames)
 			unlink(t->dir.file(name).c_str());
 		t->dir.writeFile(kNames[data[0] % 3], file);
@@ -91,6 +84,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		}
 		e->_sound->stopTalkSound();
 		mixer->stopAll();
-		playing = false;
 	});
 }

@@ -15,6 +15,7 @@
 #include "engines/kyra/sound.h"
 #include "engines/kyra/sound_adlib.h"
 #include "fuzz/kyra_fuzz_engine.h"
+#include "sound/fmopl.h"
 #include "sound/mixer.h"
 
 namespace {
@@ -42,6 +43,11 @@ void run(Kyra::AdlibDriver &driver, Kyra::SoundAdlibPC *sound) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Kyra::KyraEngine &engine = kyraFuzzEngine();
+	// A chip kept for the run keeps the emulator's shared tables built: the
+	// driver of every input makes and destroys its own chip, and the last
+	// chip's end freed them, to be computed again for the next input.
+	static OplChip *keepsTheTables = createAdlibOPL(22050);
+	(void)keepsTheTables;
 	FuzzInput input(data, size);
 	const uint8_t mode = input.frontByte();
 	const std::vector<uint8_t> tracks = input.ConsumeBytes<uint8_t>(4);

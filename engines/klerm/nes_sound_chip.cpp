@@ -402,16 +402,20 @@ template<class Channel> int32 NesSoundChip::run(Channel &channel, uint32 cycles)
 	int32 sum = 0;
 	while (cycles) {
 		// The channel's steps that end within the sample and before the
-		// frame sequence's next event, taken at once.
+		// frame sequence's next event, taken at once when there are two or
+		// more (a single one costs less one event at a time).
 		if (channel.cycles <= cycles && channel.cycles < (uint32)frameCounter) {
 			const uint32 limit = cycles < (uint32)frameCounter - 1 ? cycles : (uint32)frameCounter - 1;
 			const uint32 each = channel.stepCycles();
-			const uint32 count = 1 + (limit - channel.cycles) / each;
-			const uint32 spanned = channel.cycles + (count - 1) * each;
-			sum += channel.runSteps(count);
-			frameCounter -= spanned;
-			cycles -= spanned;
-			continue;
+			const uint32 rest = limit - channel.cycles;
+			if (rest >= each) {
+				const uint32 count = 1 + rest / each;
+				const uint32 spanned = channel.cycles + (count - 1) * each;
+				sum += channel.runSteps(count);
+				frameCounter -= spanned;
+				cycles -= spanned;
+				continue;
+			}
 		}
 		uint32 step = cycles;
 		if ((uint32)frameCounter < step)

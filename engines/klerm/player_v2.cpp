@@ -566,6 +566,8 @@ void Player_V2::toneGenerator(int generator, int freq, int volumeStep, int noise
 	// to what the counts below can add up without overflow (a tone far
 	// below hearing), where it wrapped to a negative step before.
 	const int64 kLongestPeriod = 1 << 30;
+	// Below this many flips a sample, flipping costs less than a division.
+	const int kFlipsOneByOne = 8;
 	int32 period = (int32)MIN<int64>((int64)_updateStep * (uint32)freq, kLongestPeriod);
 	if (!period)
 		period = _updateStep;
@@ -579,28 +581,34 @@ void Player_V2::toneGenerator(int generator, int freq, int volumeStep, int noise
 	for (unsigned i = 0; i < frames; i++) {
 		int32 high = output ? count : 0;
 		count -= 65536;
-		if (count < 1) {
-			// As many periods end within the sample as bring the count
-			// above 0; a high pitch's are counted, not taken one by one.
-			const int64 periods = ((int64)period - count) / period;
-			count = (int32)(count + periods * period);
-			int64 highPeriods;
-			if (!noiseFeedback) {
-				// A tone flips at each and is high after every other flip.
-				highPeriods = output ? periods / 2 : (periods + 1) / 2;
+		if (noiseFeedback) {
+			// The noise flips where its register shifts a 1 out.
+			while (count < 1) {
+				const uint32 flip = 0u - (noise & 1);
+				noise = (noise ^ ((uint32)noiseFeedback & flip)) >> 1;
+				output ^= bit & flip;
+				count += period;
+				if (output)
+					high += period;
+			}
+		} else {
+			// A tone flips at the end of each period and is high after
+			// every other flip. A few flips are taken one by one; the rest
+			// of a pitch so high that many periods end within the sample
+			// are counted at once.
+			for (int flips = 0; count < 1 && flips < kFlipsOneByOne; flips++) {
+				output ^= bit;
+				count += period;
+				if (output)
+					high += period;
+			}
+			if (count < 1) {
+				const int64 periods = ((int64)period - count) / period;
+				high = (int32)(high + (output ? periods / 2 : (periods + 1) / 2) * period);
+				count = (int32)(count + periods * period);
 				if (periods & 1)
 					output ^= bit;
-			} else {
-				// The noise flips where its register shifts a 1 out.
-				highPeriods = 0;
-				for (int64 p = 0; p < periods; p++) {
-					const uint32 flip = 0u - (noise & 1);
-					noise = (noise ^ ((uint32)noiseFeedback & flip)) >> 1;
-					output ^= bit & flip;
-					highPeriods += output >> generator;
-				}
 			}
-			high = (int32)(high + highPeriods * period);
 		}
 		if (output)
 			high -= count;

@@ -22,6 +22,8 @@ String toHostPath(const String &path) {
 #ifdef _WIN32
 	return path;
 #else
+	if (!strchr(path.c_str(), '\\'))
+		return path;
 	String hostPath;
 	for (const char *p = path.c_str(); *p; p++)
 		hostPath += (*p == '\\') ? '/' : *p;
@@ -172,14 +174,15 @@ FILE *openIgnoringCase(const String &directory, const String &name, const char *
 // removing or renaming an entry moves the folder's modification time. A
 // change in the same tick of the file system's clock as the last one would
 // not move it, so a folder modified shortly before it was read is read
-// again at the next look, except during a held pass (FolderListingsHeld).
+// again at the next look. A held pass (FolderListingsHeld) reads each folder
+// once.
 struct FolderListing {
 	dev_t device;
 	ino_t inode;
 	struct timespec modified;
 	// Modified long enough before it was read that any later change shows.
 	bool settled;
-	// The held pass that read it, 0 for none.
+	// The held pass that read it or found it unchanged, 0 for none.
 	uint32 heldPass;
 	// Every spelling under its lowercased form, in the order the folder
 	// lists them.
@@ -211,9 +214,8 @@ bool sameTime(const struct timespec &a, const struct timespec &b) {
 }
 
 bool stillAsRead(const FolderListing &listing, const struct stat &st) {
-	if (listing.device != st.st_dev || listing.inode != st.st_ino || !sameTime(listing.modified, modificationTime(st)))
-		return false;
-	return listing.settled || (g_heldPassDepth > 0 && listing.heldPass == g_heldPass);
+	return listing.settled && listing.device == st.st_dev && listing.inode == st.st_ino &&
+	       sameTime(listing.modified, modificationTime(st));
 }
 
 void forgetListings() {
@@ -225,15 +227,21 @@ void forgetListings() {
 // The listing of the host folder, read again when it may have changed; null
 // when the folder cannot be read. Called with g_listingsLock held.
 const FolderListing *listingOf(const String &folder) {
+	if (!g_listings)
+		g_listings = new HashMap<String, FolderListing *, CaseSensitiveString_Hash, CaseSensitiveString_EqualTo>();
+	FolderListing *known = g_listings->contains(folder) ? g_listings->getVal(folder) : 0;
+	// A held pass takes the folder as it read it, without a look at its time.
+	if (known && g_heldPassDepth > 0 && known->heldPass == g_heldPass)
+		return known;
 	struct stat st;
 	if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
 		return 0;
-	if (!g_listings)
-		g_listings = new HashMap<String, FolderListing *, CaseSensitiveString_Hash, CaseSensitiveString_EqualTo>();
-	if (g_listings->contains(folder)) {
-		FolderListing *known = g_listings->getVal(folder);
-		if (stillAsRead(*known, st))
+	if (known) {
+		if (stillAsRead(*known, st)) {
+			if (g_heldPassDepth > 0)
+				known->heldPass = g_heldPass;
 			return known;
+		}
 		delete known;
 		g_listings->erase(folder);
 	}

@@ -48,8 +48,8 @@ void removeFilesLeftBeside(const String &directory);
 // modified an instant before (which is otherwise read again at every look,
 // since a change in the same tick of the file system's clock would not show
 // in its time): for a pass of lookups that sees the folders at one moment,
-// such as a detection trying every file name of an engine's table. A change
-// that does move the folder's time is seen within the pass too. Passes
+// such as a detection trying every file name of an engine's table. Files
+// created, renamed or removed during the pass are seen after it. Passes
 // nest.
 class FolderListingsHeld {
 public:

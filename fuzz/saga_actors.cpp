@@ -1,18 +1,21 @@
 // Saga actors over arbitrary bytes: the protagonist's frame list and sprite
 // list and the room's walk mask come from the input (each a big-endian
 // 16-bit length and its bytes), the rest are walk targets (two bytes
-// each). The first game enters scene 1, walks the protagonist to each
-// target for a few action steps, draws and picks. Each input runs in a
-// child process: a fatal error on bad data is an answer, not a finding.
+// each). The first game, started once in scene 1, takes the three in place
+// of its own, enters the scene again as it started, walks the protagonist
+// to each target for a few action steps, draws and picks. Each input runs
+// in a reused child: a fatal error on bad data is an answer, not a finding.
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
 
+#include "common/stream.h"
 #include "engines/saga/actor.h"
 #include "engines/saga/events.h"
 #include "engines/saga/render.h"
+#include "engines/saga/rscfile.h"
 #include "engines/saga/scene.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
@@ -34,10 +37,14 @@ const size_t kProtagonistSprites = 37;
 const size_t kProtagonistFrames = 135;
 const int kWidth = 320;
 const int kSceneHeight = 137;
-const int kMaxTargets = 6;
+// Every target plans a path over the whole room, and the followers plan
+// again at every step: more targets only repeat such walks.
+const int kMaxTargets = 3;
 const int kStepsPerTarget = 40;
 
-SagaFixture::GameSpec gameWith(FuzzInput &input) {
+// The room of scene 1: its walk mask and the protagonist's lists are
+// swapped for the input's.
+SagaFixture::GameSpec roomOfScene1() {
 	using namespace SagaFixture;
 	GameSpec game;
 	game.resources[sceneTableResource(0)] = sceneTableBytes({ 0, (uint16)kDescriptor }, false);
@@ -48,12 +55,52 @@ SagaFixture::GameSpec gameWith(FuzzInput &input) {
 	game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
 	game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kMask, 3 }, { (uint16)kEntries, 12 } }, false);
 	game.resources[kEntries] = entryListBytes({ { 60, 90, 0, 2 } }, false);
-	game.resources[kProtagonistFrames] = input.front(input.frontBE16());
-	game.resources[kProtagonistSprites] = input.front(input.frontBE16());
-	Bytes mask = input.front(input.frontBE16());
-	mask.resize((size_t)kWidth * kSceneHeight, 0x0F);
-	game.resources[kMask] = imageBytes(kWidth, kSceneHeight, {}, mask, false);
+	game.resources[kMask] = imageBytes(kWidth, kSceneHeight, {}, SagaFixture::Bytes((size_t)kWidth * kSceneHeight, 0x0F), false);
 	return game;
+}
+
+// The first version of saved actor records that holds every field the
+// game writes.
+const uint32 kWholeActorRecords = 3;
+
+struct StartedRoom {
+	SagaFixture::SagaRig *rig;
+	Saga::SagaEngine *engine;
+	Saga::SavedActorState actorsAtStart;
+	SagaFuzz::ResourceSwap *frames, *sprites, *mask;
+};
+
+// The game started once; each input swaps the three resources, reloads the
+// protagonist's frames, puts the actors back as they started and enters
+// scene 1 again (which reads the mask).
+StartedRoom *startedRoom() {
+	StartedRoom *room = new StartedRoom();
+	room->rig = SagaFuzz::madeRig();
+	room->rig->writeRelease(0, SagaFixture::gameFiles(roomOfScene1()));
+	room->engine = room->rig->start();
+	fuzzCheck(room->engine != nullptr);
+	std::vector<byte> state(1 << 20);
+	Common::MemoryWriteStream out(state.data(), (uint32)state.size());
+	room->engine->_actor->saveState(out);
+	Common::MemoryReadStream in(state.data(), (uint32)state.size());
+	fuzzCheck(room->engine->_actor->readState(in, kWholeActorRecords, room->actorsAtStart));
+	Saga::ResourceContext *resources = room->engine->_resource->findContext(Saga::kFileTypeResources, 0);
+	room->frames = new SagaFuzz::ResourceSwap(*room->rig, resources, kProtagonistFrames);
+	room->sprites = new SagaFuzz::ResourceSwap(*room->rig, resources, kProtagonistSprites);
+	room->mask = new SagaFuzz::ResourceSwap(*room->rig, resources, kMask);
+	return room;
+}
+
+// Puts the input's three resources in place; the rest of the input stays.
+void swapIn(StartedRoom &room, FuzzInput &input) {
+	const SagaFixture::Bytes frames = input.front(input.frontBE16());
+	const SagaFixture::Bytes sprites = input.front(input.frontBE16());
+	SagaFixture::Bytes mask = input.front(input.frontBE16());
+	mask.resize((size_t)kWidth * kSceneHeight, 0x0F);
+	const SagaFixture::Bytes maskImage = SagaFixture::imageBytes(kWidth, kSceneHeight, {}, mask, false);
+	room.frames->put(frames.data(), frames.size());
+	room.sprites->put(sprites.data(), sprites.size());
+	room.mask->put(maskImage.data(), maskImage.size());
 }
 
 void writeSeeds(const char *dir) {
@@ -78,19 +125,23 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static SagaFixture::SagaRig *rig = SagaFuzz::madeRig();
+	static StartedRoom *room = startedRoom();
 	if (size == 0)
 		return 0;
 	return ForkFuzz::runInReusedChild(1, [&] {
-		rig->startOver();
 		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
+		Saga::SagaEngine *engine = room->engine;
 		FuzzInput input(data, size);
-		rig->writeRelease(0, SagaFixture::gameFiles(gameWith(input)));
-		Saga::SagaEngine *engine = rig->start();
-		fuzzCheck(engine != nullptr);
+		swapIn(*room, input);
+		Saga::Actor &actors = *engine->_actor;
+		for (int i = 0; i < actors.actorCount(); ++i) {
+			Saga::ActorEntry *actor = actors.actorAt(i);
+			if (actor->_frameListResourceId == (int)kProtagonistFrames)
+				actors.loadActorResources(actor);
+		}
+		actors.restoreState(room->actorsAtStart);
 		engine->_scene->changeScene(1, 0, Saga::kTransitionNoFade);
 		engine->_events->process(0);
-		Saga::Actor &actors = *engine->_actor;
 		for (int t = 0; t < kMaxTargets && input.remaining_bytes() >= 2; ++t) {
 			const int x = (int)input.frontByte() * 2 - 60;
 			const int y = (int)input.frontByte() - 40;

@@ -3,10 +3,11 @@
 // record, then the actor list, the object list, the leader states and the
 // chapter's effect table it may name (the record's resource numbers are
 // the input's; the fixture chapter fills what it leaves out), then a byte
-// for the chapter and one for the actors' entrance. The game loads the
-// chapter, then names, faces and steps its cast and tries every leader
-// state. Each input runs in a reused child: a fatal error on bad data is
-// an answer, not a finding.
+// for the chapter and one for the actors' entrance. The game, started once,
+// loads the chapter (which replaces the last one's cast and objects), then
+// names, faces and steps its cast and tries every leader state. Each input
+// runs in a reused child: a fatal error on bad data is an answer, not a
+// finding.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -32,18 +33,51 @@ const uint32 kRecords[] = { 0, 326, 517, 677, 805, 968, 1165, 0, 1271 };
 const int kChapter = 3;
 const size_t kEffectTable = 10 + kChapter;
 
-SagaFixture::GameSpec gameWith(FuzzInput &input) {
+// The fixture game of the second game with its chapter; the input's
+// resources take the places of these.
+SagaFixture::GameSpec fixtureGame() {
 	using namespace SagaFixture;
 	GameSpec game;
 	game.row = fullSecondGameRow();
 	addChapter(game, kChapter, ChapterSpec(), kFirst);
-	const size_t targets[] = { kRecords[kChapter], kActorList, kObjectList, kLeaderStates };
-	for (size_t target : targets)
-		if (input.remaining_bytes() >= 2)
-			game.resources[target] = input.front(input.frontBE16());
-	if (input.remaining_bytes() >= 2)
-		game.effects[kEffectTable] = input.front(input.frontBE16());
 	return game;
+}
+
+// The game started once. Each input swaps the five resources (the fixture's
+// own where the input ends first) and loads its chapter, which replaces the
+// cast, the objects and the leader states of the last.
+struct StartedChapterGame {
+	Saga::SagaEngine *engine;
+	std::vector<SagaFuzz::ResourceSwap *> swaps;
+	std::vector<SagaFixture::Bytes> fixtureBytes;
+};
+
+StartedChapterGame *startedChapterGame() {
+	using namespace SagaFixture;
+	StartedChapterGame *started = new StartedChapterGame();
+	SagaRig *rig = SagaFuzz::madeRig();
+	const int row = fullSecondGameRow();
+	fuzzCheck(row >= 0);
+	const GameSpec game = fixtureGame();
+	rig->writeRelease(row, gameFiles(game));
+	started->engine = rig->start();
+	fuzzCheck(started->engine != nullptr);
+	Saga::ResourceContext *resources = started->engine->_resource->findContext(Saga::kFileTypeResources, 0);
+	Saga::ResourceContext *effects = started->engine->_resource->findContext(Saga::kFileTypeEffects, 0);
+	for (size_t target : { (size_t)kRecords[kChapter], kActorList, kObjectList, kLeaderStates }) {
+		started->swaps.push_back(new SagaFuzz::ResourceSwap(*rig, resources, (uint32)target));
+		started->fixtureBytes.push_back(game.resources.count(target) ? game.resources.at(target) : Bytes());
+	}
+	started->swaps.push_back(new SagaFuzz::ResourceSwap(*rig, effects, (uint32)kEffectTable));
+	started->fixtureBytes.push_back(game.effects.count(kEffectTable) ? game.effects.at(kEffectTable) : Bytes());
+	return started;
+}
+
+void swapIn(StartedChapterGame &started, FuzzInput &input) {
+	for (size_t i = 0; i < started.swaps.size(); ++i) {
+		const SagaFixture::Bytes bytes = input.remaining_bytes() >= 2 ? input.front(input.frontBE16()) : started.fixtureBytes[i];
+		started.swaps[i]->put(bytes.data(), bytes.size());
+	}
 }
 
 void writeSeeds(const char *dir) {
@@ -71,18 +105,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static SagaFixture::SagaRig *rig = SagaFuzz::madeRig();
+	static StartedChapterGame *started = startedChapterGame();
 	if (size == 0)
 		return 0;
 	return ForkFuzz::runInReusedChild(1, [&] {
-		rig->startOver();
 		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
+		Saga::SagaEngine *engine = started->engine;
 		FuzzInput input(data, size);
-		const int row = SagaFixture::fullSecondGameRow();
-		fuzzCheck(row >= 0);
-		rig->writeRelease(row, SagaFixture::gameFiles(gameWith(input)));
-		Saga::SagaEngine *engine = rig->start();
-		fuzzCheck(engine != nullptr);
+		swapIn(*started, input);
 		// Chapters 0 to 8, and now and then the negative one.
 		const int chapter = input.remaining_bytes() ? (int)input.frontByte() % 10 - 1 : kChapter;
 		const int entrance = input.remaining_bytes() ? (int)input.frontByte() : 0;

@@ -22,6 +22,7 @@
 #include "test/engines/saga/saga_rig.h"
 #include "test/support/game_driver.h"
 
+#include <string>
 #include <vector>
 
 namespace SagaFuzz {
@@ -75,7 +76,9 @@ public:
 			delete _patch;
 			entry.patch = nullptr;
 		}
-		const std::string path = _rig.game().writeFile("swapped.bin", data, size);
+		// A file of its own: another swap's file may be open too.
+		const std::string path = _rig.game().writeFile(
+			"swapped-" + std::to_string(_context->fileType) + "-" + std::to_string(_resourceId) + ".bin", data, size);
 		Common::File *file = new Common::File();
 		fuzzCheck(file->open(FilesystemNode(Common::String(path.c_str()))));
 		_patch = new Saga::PatchRecord();

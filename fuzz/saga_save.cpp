@@ -1,8 +1,9 @@
 // Saga saved games over arbitrary bytes: the input is a save file of the
 // first game, listed and loaded into the room of the actor tests while it
-// runs. A save the engine takes plays a few frames, is saved again and must
-// load again; one it refuses leaves the game playing. Each input runs in a
-// child process: a fatal error on bad data is an answer, not a finding.
+// runs (started once; each input begins from the game as it started). A
+// save the engine takes plays a few frames, is saved again and must load
+// again; one it refuses leaves the game playing. Each input runs in a
+// reused child: a fatal error on bad data is an answer, not a finding.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -21,6 +22,8 @@
 namespace {
 
 const int kFramesAfterLoad = 5;
+// The slot the started game is saved in; no input names it.
+const char *const kStartingPoint = "ruz.s98";
 
 void writeSeeds(const char *dir) {
 	using namespace SagaFixture;
@@ -38,6 +41,22 @@ void writeSeeds(const char *dir) {
 	writeSeedFile(dir, "walking", saveBytes(spec));
 }
 
+// The room game, started once and saved as it stands in scene 1: each input
+// first loads that save back, which puts back what the last one changed
+// (the carried objects, the actors, the variables, the scenes).
+Saga::SagaEngine *startedRoomGame(SagaFixture::MemorySaves *saves) {
+	SagaFixture::SagaRig *rig = SagaFuzz::madeRig();
+	SagaFixture::sagaSystem().setSavefileManager(saves);
+	rig->writeRelease(0, SagaFixture::gameFiles(SagaFixture::roomGame()));
+	Common::ConfigManager::instance().set("start_scene", 1);
+	Saga::SagaEngine *engine = rig->start();
+	fuzzCheck(engine != nullptr);
+	engine->_scene->changeScene(1, 0, Saga::kTransitionNoFade);
+	engine->_events->process(0);
+	fuzzCheck(engine->save(kStartingPoint, "start"));
+	return engine;
+}
+
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -47,22 +66,17 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static SagaFixture::SagaRig *rig = SagaFuzz::madeRig();
 	static SagaFixture::MemorySaves *saves = new SagaFixture::MemorySaves();
+	static Saga::SagaEngine *engine = startedRoomGame(saves);
 	if (size == 0)
 		return 0;
 	return ForkFuzz::runInReusedChild(1, [&] {
-		rig->startOver();
 		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
-		SagaFixture::sagaSystem().setSavefileManager(saves);
+		const SagaFixture::Bytes start = saves->files.at(kStartingPoint);
 		saves->files.clear();
+		saves->files[kStartingPoint] = start;
+		fuzzCheck(engine->load(kStartingPoint));
 		saves->files["ruz.s00"] = SagaFixture::Bytes(data, data + size);
-		rig->writeRelease(0, SagaFixture::gameFiles(SagaFixture::roomGame()));
-		Common::ConfigManager::instance().set("start_scene", 1);
-		Saga::SagaEngine *engine = rig->start();
-		fuzzCheck(engine != nullptr);
-		engine->_scene->changeScene(1, 0, Saga::kTransitionNoFade);
-		engine->_events->process(0);
 		engine->fillSaveList();
 		if (engine->load("ruz.s00")) {
 			for (int frame = 0; frame < kFramesAfterLoad; ++frame) {

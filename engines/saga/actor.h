@@ -371,6 +371,17 @@ private:
 	// Path search storage, kept between walks.
 	byte *_pathCells;
 	int _cellColumns, _cellRows;
+	// The grid the walk mask and the door states make, with what made it:
+	// every plan starts from it, and followers plan at every step.
+	struct MaskGrid {
+		std::vector<byte> mask;
+		bool hasMask = false;
+		int maskWidth = 0, maskHeight = 0;
+		byte barrierOfType[16] = {};
+		std::vector<byte> cells;
+	};
+	MaskGrid _maskGrid;
+	void fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16]);
 	Common::Rect _pathArea;
 	struct QueueEntry {
 		byte direction;

@@ -1,5 +1,7 @@
 #include "engines/saga/actor.h"
 
+#include <string.h>
+
 #include "common/debug.h"
 #include "common/events.h"
 #include "common/system.h"
@@ -329,18 +331,15 @@ void Actor::planPath(ActorEntry *actor, const Common::Point &from, const Common:
 	byte barrierOfType[16];
 	for (int type = 0; type < 16; ++type)
 		barrierOfType[type] = scene->getDoorState(type) != 0 ? kPathCellBarrier : kPathCellEmpty;
-	for (int y = 0; y < _cellRows; ++y) {
-		byte *row = _pathCells + (size_t)y * _cellColumns;
-		for (int x = 0; x < _cellColumns; ++x) {
-			if (x >= maskWidth || y >= maskHeight) {
-				row[x] = kPathCellBarrier;
-				continue;
-			}
-			const size_t offset = (size_t)y * maskWidth + x;
-			const int type = mask && offset < maskLength ? mask[offset] >> 4 : 0;
-			row[x] = barrierOfType[type];
-		}
-	}
+	const size_t gridSize = (size_t)_cellColumns * _cellRows;
+	const MaskGrid &grid = _maskGrid;
+	const bool madeAlike = grid.cells.size() == gridSize && grid.hasMask == (mask != 0) &&
+		grid.maskWidth == maskWidth && grid.maskHeight == maskHeight &&
+		memcmp(grid.barrierOfType, barrierOfType, sizeof(barrierOfType)) == 0 &&
+		grid.mask.size() == (mask ? maskLength : 0) && (!mask || !maskLength || memcmp(grid.mask.data(), mask, maskLength) == 0);
+	if (!madeAlike)
+		fillMaskGrid(mask, maskLength, maskWidth, maskHeight, barrierOfType);
+	memcpy(_pathCells, _maskGrid.cells.data(), gridSize);
 	for (int i = 0; i < _numBarriers; ++i) {
 		Common::Rect box = _barriers[i];
 		box.clip(_pathArea);
@@ -363,6 +362,33 @@ void Actor::planPath(ActorEntry *actor, const Common::Point &from, const Common:
 	if (count == 0)
 		error("fillPathArray returns zero");
 	setActorPath(actor, from, best);
+}
+
+void Actor::fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16]) {
+	MaskGrid &grid = _maskGrid;
+	grid.mask.assign(mask, mask ? mask + maskLength : mask);
+	grid.hasMask = mask != 0;
+	grid.maskWidth = maskWidth;
+	grid.maskHeight = maskHeight;
+	memcpy(grid.barrierOfType, barrierOfType, sizeof(grid.barrierOfType));
+	grid.cells.resize((size_t)_cellColumns * _cellRows);
+	// Row by row, as spans: the mask's cells, those its data stops short of
+	// (type 0), then those past its width or height, which bar the way.
+	for (int y = 0; y < _cellRows; ++y) {
+		byte *row = grid.cells.data() + (size_t)y * _cellColumns;
+		const int inMask = y < maskHeight ? MAX(0, MIN(maskWidth, _cellColumns)) : 0;
+		int stored = 0;
+		if (mask && inMask > 0) {
+			const size_t rowStart = (size_t)y * maskWidth;
+			if (rowStart < maskLength)
+				stored = (int)MIN((size_t)inMask, maskLength - rowStart);
+			const byte *cells = mask + rowStart;
+			for (int x = 0; x < stored; ++x)
+				row[x] = barrierOfType[cells[x] >> 4];
+		}
+		memset(row + stored, barrierOfType[0], inMask - stored);
+		memset(row + inMask, kPathCellBarrier, _cellColumns - inMask);
+	}
 }
 
 bool Actor::scanLine(const Common::Point &point1, const Common::Point &point2) {

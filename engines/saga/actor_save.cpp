@@ -4,6 +4,8 @@
 #include "common/stream.h"
 #include "common/util.h"
 
+#include <vector>
+
 namespace Saga {
 
 namespace {
@@ -29,7 +31,42 @@ void writeObjectRecord(Common::WriteStream &out, const GameObjectEntry &obj) {
 	out.writeSint32LE(obj._scale);
 }
 
-void readObjectRecord(Common::ReadStream &in, GameObjectEntry &obj) {
+// A save's values read from memory without a virtual call for each byte (a
+// save holds every actor and object of the game, field by field); past the
+// end, as a stream does, the missing bytes read 0 and the failure stays.
+class SavedBytes {
+public:
+	SavedBytes(const byte *data, uint32 size) : _data(data), _size(size) {}
+
+	byte readByte() {
+		if (_pos < _size)
+			return _data[_pos++];
+		_ioFailed = true;
+		return 0;
+	}
+	uint16 readUint16LE() {
+		const uint16 low = readByte();
+		return (uint16)(low | (readByte() << 8));
+	}
+	uint32 readUint32LE() {
+		const uint32 low = readUint16LE();
+		return low | ((uint32)readUint16LE() << 16);
+	}
+	int16 readSint16LE() { return (int16)readUint16LE(); }
+	int32 readSint32LE() { return (int32)readUint32LE(); }
+
+	uint32 size() const { return _size; }
+	uint32 pos() const { return _pos; }
+	bool ioFailed() const { return _ioFailed; }
+
+private:
+	const byte *_data;
+	uint32 _size;
+	uint32 _pos = 0;
+	bool _ioFailed = false;
+};
+
+void readObjectRecord(SavedBytes &in, GameObjectEntry &obj) {
 	obj._recordFlags = in.readUint16LE();
 	obj._nameNumber = in.readSint32LE();
 	obj._homeScene = in.readSint32LE();
@@ -49,7 +86,7 @@ void writeWorldPos(Common::WriteStream &out, const WorldPos &pos) {
 	out.writeSint32LE(pos.z);
 }
 
-WorldPos readWorldPos(Common::ReadStream &in) {
+WorldPos readWorldPos(SavedBytes &in) {
 	WorldPos pos;
 	pos.x = in.readSint32LE();
 	pos.y = in.readSint32LE();
@@ -68,49 +105,7 @@ void copyObjectRecord(GameObjectEntry &to, const GameObjectEntry &from) {
 	to._scale = from._scale;
 }
 
-} // End of anonymous namespace
-
-void Actor::saveState(Common::WriteStream &out) const {
-	out.writeSint16LE((int16)_leaderState);
-	for (int i = 0; i < _actorCount; ++i) {
-		const ActorEntry *actor = _actorList[i];
-		writeObjectRecord(out, *actor);
-		out.writeUint16LE(actor->_motionFlags);
-		out.writeSint32LE(actor->_actionKind);
-		out.writeSint32LE(actor->_facing);
-		out.writeSint32LE(actor->_moveDirection);
-		out.writeSint32LE(actor->_actionStep);
-		out.writeUint16LE(actor->_watchedObject);
-		out.writeSint32LE(actor->_cycleSequence);
-		out.writeByte(actor->_cyclePause);
-		out.writeByte(actor->_cycleCountdown);
-		out.writeByte(actor->_cycleMode);
-		out.writeSint16LE(actor->_fallSpeed);
-		out.writeSint16LE(actor->_fallGravity);
-		out.writeSint16LE(actor->_fallHeight);
-		out.writeByte(actor->_pursuerBaseFrame);
-		out.writeByte(actor->_pursuerStepCycle);
-		out.writeByte(actor->_pursuerMoveType);
-		out.writeSint32LE(actor->_shownFrame);
-		out.writeSint32LE((int32)actor->_tileDirections.size());
-		for (byte direction : actor->_tileDirections)
-			out.writeByte(direction);
-		out.writeSint32LE((int32)actor->_walkSteps.size());
-		for (const Common::Point &step : actor->_walkSteps) {
-			out.writeSint16LE(step.x);
-			out.writeSint16LE(step.y);
-		}
-		out.writeSint32LE(actor->_walkStepsCount);
-		out.writeSint32LE(actor->_walkStepIndex);
-		writeWorldPos(out, actor->_walkGoal);
-		writeWorldPos(out, actor->_stepGoal);
-		out.writeSint32LE(actor->_walkFrameSet);
-	}
-	for (int i = 0; i < _objectCount; ++i)
-		writeObjectRecord(out, *_objectList[i]);
-}
-
-bool Actor::readState(Common::SeekableReadStream &in, uint32 version, SavedActorState &state) const {
+bool readSavedState(SavedBytes &in, uint32 version, int actorCount, int objectCount, SavedActorState &state) {
 	// Every count is checked against the bytes the file still holds, so a
 	// damaged one cannot ask for more memory than the file is long.
 	state.leaderState = in.readSint16LE();
@@ -118,8 +113,8 @@ bool Actor::readState(Common::SeekableReadStream &in, uint32 version, SavedActor
 		warning("Actor::loadState wrong protagonist state %d", state.leaderState);
 		return false;
 	}
-	state.actors.assign(_actorCount, SavedActorRecord());
-	for (int i = 0; i < _actorCount; ++i) {
+	state.actors.assign(actorCount, SavedActorRecord());
+	for (int i = 0; i < actorCount; ++i) {
 		SavedActorRecord &a = state.actors[i];
 		readObjectRecord(in, a.object);
 		a.motionFlags = in.readUint16LE();
@@ -181,14 +176,67 @@ bool Actor::readState(Common::SeekableReadStream &in, uint32 version, SavedActor
 			return false;
 		}
 	}
-	state.objects.assign(_objectCount, GameObjectEntry());
-	for (int i = 0; i < _objectCount; ++i)
+	state.objects.assign(objectCount, GameObjectEntry());
+	for (int i = 0; i < objectCount; ++i)
 		readObjectRecord(in, state.objects[i]);
 	if (in.ioFailed()) {
 		warning("Actor::loadState the file ends in the objects");
 		return false;
 	}
 	return true;
+}
+
+} // End of anonymous namespace
+
+void Actor::saveState(Common::WriteStream &out) const {
+	out.writeSint16LE((int16)_leaderState);
+	for (int i = 0; i < _actorCount; ++i) {
+		const ActorEntry *actor = _actorList[i];
+		writeObjectRecord(out, *actor);
+		out.writeUint16LE(actor->_motionFlags);
+		out.writeSint32LE(actor->_actionKind);
+		out.writeSint32LE(actor->_facing);
+		out.writeSint32LE(actor->_moveDirection);
+		out.writeSint32LE(actor->_actionStep);
+		out.writeUint16LE(actor->_watchedObject);
+		out.writeSint32LE(actor->_cycleSequence);
+		out.writeByte(actor->_cyclePause);
+		out.writeByte(actor->_cycleCountdown);
+		out.writeByte(actor->_cycleMode);
+		out.writeSint16LE(actor->_fallSpeed);
+		out.writeSint16LE(actor->_fallGravity);
+		out.writeSint16LE(actor->_fallHeight);
+		out.writeByte(actor->_pursuerBaseFrame);
+		out.writeByte(actor->_pursuerStepCycle);
+		out.writeByte(actor->_pursuerMoveType);
+		out.writeSint32LE(actor->_shownFrame);
+		out.writeSint32LE((int32)actor->_tileDirections.size());
+		for (byte direction : actor->_tileDirections)
+			out.writeByte(direction);
+		out.writeSint32LE((int32)actor->_walkSteps.size());
+		for (const Common::Point &step : actor->_walkSteps) {
+			out.writeSint16LE(step.x);
+			out.writeSint16LE(step.y);
+		}
+		out.writeSint32LE(actor->_walkStepsCount);
+		out.writeSint32LE(actor->_walkStepIndex);
+		writeWorldPos(out, actor->_walkGoal);
+		writeWorldPos(out, actor->_stepGoal);
+		out.writeSint32LE(actor->_walkFrameSet);
+	}
+	for (int i = 0; i < _objectCount; ++i)
+		writeObjectRecord(out, *_objectList[i]);
+}
+
+bool Actor::readState(Common::SeekableReadStream &in, uint32 version, SavedActorState &state) const {
+	const uint32 start = in.pos();
+	std::vector<byte> rest(in.size() - start);
+	if (!rest.empty())
+		in.read(rest.data(), (uint32)rest.size());
+	SavedBytes bytes(rest.data(), (uint32)rest.size());
+	const bool taken = readSavedState(bytes, version, _actorCount, _objectCount, state);
+	in.seek((int32)(start + bytes.pos()));
+	return taken;
 }
 
 void Actor::restoreState(const SavedActorState &state) {

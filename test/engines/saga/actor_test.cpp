@@ -80,6 +80,47 @@ TEST_F(SagaActorTest, TheProtagonistStandsAtTheEntryAndIsDrawnThere) {
 	});
 }
 
+TEST_F(SagaActorTest, ThePathGridTakesTheMaskAndBarsWhatLiesBeyondIt) {
+	// A mask smaller than the room: 100 x 50, closed (type 1) in its column
+	// 10 and its row 20.
+	const int maskWidth = 100, maskHeight = 50;
+	Bytes mask((size_t)maskWidth * maskHeight, 0x0F);
+	for (int y = 0; y < maskHeight; ++y)
+		mask[(size_t)y * maskWidth + 10] = 0x1F;
+	for (int x = 0; x < maskWidth; ++x)
+		mask[(size_t)20 * maskWidth + x] = 0x1F;
+	GameSpec game = roomGame();
+	game.resources[kMask] = imageBytes(maskWidth, maskHeight, {}, mask, false);
+	Saga::SagaEngine *engine = startGameIn(game, 1);
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Actor &actors = *engine->_actor;
+		// A straight way, so that no search marks the grid.
+		actors.planPath(protagonist(engine), Common::Point(5, 5), Common::Point(8, 5));
+		const byte empty = 0xFF, barrier = 0x57;
+		struct Case {
+			int x, y;
+			byte cell;
+		} cases[] = {
+			{ 0, 0, empty }, { 9, 19, empty }, { 99, 49, empty }, { 11, 21, empty },
+			{ 10, 0, barrier }, { 10, 49, barrier }, { 0, 20, barrier }, { 99, 20, barrier },
+			{ 100, 0, barrier }, { 319, 49, barrier }, { 0, 50, barrier }, { 319, 136, barrier },
+		};
+		for (const Case &c : cases)
+			EXPECT_EQ(c.cell, actors.pathCell(c.x, c.y)) << c.x << "," << c.y;
+		// With type 1 opened, the next plan walks through where it stood.
+		const int closed = engine->_scene->getDoorState(1);
+		engine->_scene->setDoorState(1, 0);
+		actors.planPath(protagonist(engine), Common::Point(5, 5), Common::Point(8, 5));
+		EXPECT_EQ(empty, actors.pathCell(10, 0));
+		EXPECT_EQ(empty, actors.pathCell(0, 20));
+		EXPECT_EQ(barrier, actors.pathCell(100, 0));
+		engine->_scene->setDoorState(1, closed);
+		actors.planPath(protagonist(engine), Common::Point(5, 5), Common::Point(8, 5));
+		EXPECT_EQ(barrier, actors.pathCell(10, 0));
+	});
+}
+
 TEST_F(SagaActorTest, AClickWalksAroundTheWallAndStopsAtThePoint) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);

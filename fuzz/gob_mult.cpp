@@ -6,8 +6,10 @@
 // its video section naming a video beside the game, two channels playing
 // ranges of it and objects drawn by the later pass. Input: two 16-bit
 // little-endian lengths, the static resource, the animation resource, then
-// the mult. A fatal error is a right answer to bad data (one child runs
-// input after input); a crash, a sanitizer report or a hang is not.
+// the mult; the first length's top bit picks the later game (each input
+// plays one: both games' start-ups were most of an input's time). A fatal
+// error is a right answer to bad data (one child runs input after input);
+// a crash, a sanitizer report or a hang is not.
 //
 // Seeds: GOB_SEEDS=<dir> fuzz_gob_mult -runs=0
 
@@ -102,9 +104,11 @@ Bytes totAroundV2(const Bytes &staticRes, const Bytes &animRes) {
 	return writeTot(tot);
 }
 
-Bytes input(const Bytes &staticRes, const Bytes &animRes, const Bytes &mult) {
-	Bytes out = { (byte)staticRes.size(), (byte)(staticRes.size() >> 8), (byte)animRes.size(),
-		          (byte)(animRes.size() >> 8) };
+const size_t kLaterGame = 0x8000;
+
+Bytes input(const Bytes &staticRes, const Bytes &animRes, const Bytes &mult, bool later = false) {
+	const size_t staticField = staticRes.size() | (later ? kLaterGame : 0);
+	Bytes out = { (byte)staticField, (byte)(staticField >> 8), (byte)animRes.size(), (byte)(animRes.size() >> 8) };
 	out.insert(out.end(), staticRes.begin(), staticRes.end());
 	out.insert(out.end(), animRes.begin(), animRes.end());
 	out.insert(out.end(), mult.begin(), mult.end());
@@ -133,8 +137,10 @@ void writeSeeds(const char *dir) {
 	mult.fadeKeys = { { 1, 0, 2, 0 } };
 	mult.textKeys = { { 0, 0 }, { 3, 1 } };
 	writeSeedFile(dir, "scene", input(staticRes, animRes, writeMult(mult)));
+	writeSeedFile(dir, "scene-in-the-later-game", input(staticRes, animRes, writeMult(mult), true));
 	mult.soundKeys = { { 1, 3, 0, 0, 1 } };
 	writeSeedFile(dir, "scene-with-sound", input(staticRes, animRes, writeMult(mult)));
+	writeSeedFile(dir, "scene-with-sound-in-the-later-game", input(staticRes, animRes, writeMult(mult), true));
 
 	MultFile later = mult;
 	later.version2 = true;
@@ -145,7 +151,8 @@ void writeSeeds(const char *dir) {
 	later.imdRecords = 1;
 	later.imdKeys[0] = { { 0, -2, 0, 0, 0x4000, 0, 1, 0, 15 }, { 2, -1, 0, 0, 0, 0, 0, 0, 0 } };
 	later.imdKeys[1] = { { 25, -2, 0, 0, 0x2000, -1, -1, 0, 0 } };
-	writeSeedFile(dir, "later-scene", input(staticRes, animRes, writeMult(later)));
+	writeSeedFile(dir, "later-scene", input(staticRes, animRes, writeMult(later), true));
+	writeSeedFile(dir, "later-scene-in-the-first-game", input(staticRes, animRes, writeMult(later)));
 }
 
 // Both games' rigs, made once in the parent.
@@ -163,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	fuzzCheck(r.engine != nullptr && later.engine != nullptr);
 	if (size < 4)
 		return 0;
-	size_t staticSize = data[0] | (data[1] << 8), animSize = data[2] | (data[3] << 8);
+	const bool laterGame = (data[1] << 8) & kLaterGame;
+	size_t staticSize = (data[0] | (data[1] << 8)) & ~kLaterGame, animSize = data[2] | (data[3] << 8);
 	size_t at = 4;
 	staticSize = staticSize < size - at ? staticSize : size - at;
 	const Bytes staticRes(data + at, data + at + staticSize);
@@ -173,8 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	at += animSize;
 	const Bytes mult(data + at, data + size);
 	return ForkFuzz::runInReusedChild(1, [&] {
-		// The later game plays also where the first ended by a fatal error.
-		ForkFuzz::playToFatalError([&] {
+		if (!laterGame) {
 			GobFuzz::freshEngine(r);
 			fuzzCheck(r.engine != nullptr);
 			r.system->setQuitHook(ForkFuzz::publishCounters);
@@ -183,8 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			r.engine->_startTot = "fuzz.tot";
 			r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 			r.engine->go();
-		});
-
+			return;
+		}
 		GobFuzz::freshEngine(later);
 		fuzzCheck(later.engine != nullptr);
 		later.system->setQuitHook(ForkFuzz::publishCounters);

@@ -77,10 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		words[i] = (int16)(data[1 + 2 * i] | (data[2 + 2 * i] << 8));
 	const Bytes file(data + kHeader, data + size);
 	const byte countHigh = data[0] % 7 == 6 ? data[0] : 0;
+	// The save folder, made once; every input starts with it empty.
+	static TempDir *savesDir = new TempDir("gob-fuzz-saves");
 	return ForkFuzz::runInReusedChild(1, [&] {
 		r.system->setQuitHook(ForkFuzz::publishCounters);
-		TempDir savesDir("gob-fuzz-saves");
-		Common::ConfigManager::instance().set("savepath", savesDir.path().c_str(),
+		savesDir->clear();
+		Common::ConfigManager::instance().set("savepath", savesDir->path().c_str(),
 		                                      Common::ConfigManager::kTransientDomain);
 		DefaultSaveFileManager manager;
 		r.system->setSavefileManager(&manager);

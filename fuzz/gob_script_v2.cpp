@@ -13,6 +13,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/events.h"
@@ -88,6 +90,28 @@ void writeSeeds(const char *dir) {
 	                                      goblinCall(4, {}) })));
 }
 
+// The files beside the TOT, the same for every input (packing the picture
+// took a tenth of an input's time): a sub-TOT, a data file, two videos, a
+// packed picture and its palette.
+const std::vector<std::pair<std::string, Bytes>> &filesBeside() {
+	static const std::vector<std::pair<std::string, Bytes>> files = [] {
+		TotFile sub;
+		sub.version = '2';
+		sub.script = block({ cmd(0, 9, { var(31), expr({ imm(2) }) }) });
+		ImdVideo video;
+		video.width = 8;
+		video.height = 4;
+		video.frames = { imdPicture(2, Bytes(32, 5)), imdEnd() };
+		return std::vector<std::pair<std::string, Bytes>>{ { "sub.TOT", writeTot(sub) },
+			                                              { "data.bin", Bytes(64, 3) },
+			                                              { "clip.imd", writeImd(video) },
+			                                              { "scbb.imd", writeImd(video) },
+			                                              { "2ille.ims", lzssSpriteV1(Bytes(320 * 200, 4)) },
+			                                              { "2ou2.clt", Bytes(768, 9) } };
+	}();
+	return files;
+}
+
 // A rig of each version, all made in the parent once.
 const size_t kVersionCount = ARRAYSIZE(kVersions);
 
@@ -115,19 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		Gob::GobEngine &vm = *r.engine;
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		r.game->writeFile("fuzz.tot", totAround(script));
-		TotFile sub;
-		sub.version = '2';
-		sub.script = block({ cmd(0, 9, { var(31), expr({ imm(2) }) }) });
-		r.game->writeFile("sub.TOT", writeTot(sub));
-		r.game->writeFile("data.bin", Bytes(64, 3));
-		ImdVideo video;
-		video.width = 8;
-		video.height = 4;
-		video.frames = { imdPicture(2, Bytes(32, 5)), imdEnd() };
-		r.game->writeFile("clip.imd", writeImd(video));
-		r.game->writeFile("scbb.imd", writeImd(video));
-		r.game->writeFile("2ille.ims", lzssSpriteV1(Bytes(320 * 200, 4)));
-		r.game->writeFile("2ou2.clt", Bytes(768, 9));
+		for (const auto &file : filesBeside())
+			r.game->writeFile(file.first, file.second);
 		strcpy(vm._game->_totName, "fuzz.tot");
 		r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 		vm._game->start();

@@ -258,6 +258,11 @@ ImdFile *ImdPlayer::loadImd(const char *path, SurfaceDesc *surface, int8 palette
 		freeImd(imd);
 		return 0;
 	}
+	if (imd->width > kMaxFrameSide || imd->height > kMaxFrameSide) {
+		warning("%s: Frames of %dx%d pixels asked for", name, imd->width, imd->height);
+		freeImd(imd);
+		return 0;
+	}
 
 	const int32 frames = MAX<int16>(imd->frameCount, 0);
 	if (framesPosOffset != 0 && frames > 0) {

@@ -62,7 +62,10 @@ public:
 		kPaletteSize = 768,
 		// Frame and video buffers past this are no video's: the file is
 		// damaged.
-		kMaxCapacity = 4 * 1024 * 1024
+		kMaxCapacity = 4 * 1024 * 1024,
+		// Nor are frames wider or taller than this, whatever buffers the
+		// header gives: the wide screen mode makes a surface of the frame.
+		kMaxFrameSide = 2048
 	};
 
 	explicit ImdPlayer(GobEngine *vm);

@@ -9,7 +9,6 @@
 #include "engines/gob/gob.h"
 #include "engines/gob/sprite_output.h"
 #include "graphics/cursorman.h"
-#include "graphics/surface.h"
 
 #include <string.h>
 
@@ -242,12 +241,25 @@ void VGAVideoDriver::drawLetter(const byte *glyph, int16 x, int16 y, const Font 
 }
 
 void VGAVideoDriver::drawLine(SurfaceDesc *dest, int16 x0, int16 y0, int16 x1, int16 y1, byte color) {
-	// A line with both ends beyond one edge has no point on the surface;
-	// walking its up to 65536 points found none.
-	if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= dest->_width && x1 >= dest->_width) ||
-	    (y0 >= dest->_height && y1 >= dest->_height))
-		return;
-	Graphics::plotLine(x0, y0, x1, y1, color, plotClipped, dest);
+	// The points Graphics::plotLine walks: point k of the line steps k times
+	// along the major axis, and along the minor one whenever twice the
+	// error passes the major distance, which comes to the count below. Only
+	// the points whose major coordinate lies on the surface are plotted: a
+	// line's 65536 points off the surface were each walked and clipped.
+	const bool steep = ABS(y1 - y0) > ABS(x1 - x0);
+	const int a0 = steep ? y0 : x0, b0 = steep ? x0 : y0;
+	const int a1 = steep ? y1 : x1, b1 = steep ? x1 : y1;
+	const int aSize = steep ? dest->_height : dest->_width;
+	const int64 dMajor = ABS(a1 - a0), dMinor = ABS(b1 - b0);
+	const int aStep = a0 < a1 ? 1 : -1, bStep = b0 < b1 ? 1 : -1;
+	// Point k's major coordinate a0 + k * aStep within [0, aSize).
+	const int64 first = MAX<int64>(0, aStep > 0 ? -a0 : a0 - (aSize - 1));
+	const int64 last = MIN<int64>(dMajor, aStep > 0 ? aSize - 1 - a0 : a0);
+	for (int64 k = first; k <= last; k++) {
+		const int64 minorSteps = dMajor ? (2 * k * dMinor + dMajor - 1) / (2 * dMajor) : 0;
+		const int a = (int)(a0 + k * aStep), b = (int)(b0 + minorSteps * bStep);
+		plotClipped(steep ? b : a, steep ? a : b, color, dest);
+	}
 }
 
 void VGAVideoDriver::drawPackedSprite(const byte *sprBuf, uint32 size, int16 width, int16 height, int16 x,

@@ -96,8 +96,9 @@ Common::String joinSavePath(const char *directory, const char *filename) {
 	path += filename ? filename : "";
 	// The launcher of earlier builds stored save and game folders with
 	// backslashes; the save, its temporary file and the rename all need the
-	// host's own form.
-	return Common::toHostPath(path);
+	// host's own form. A game asks for many slots that are not there: a path
+	// without one is in that form already.
+	return path.contains("\\") ? Common::toHostPath(path) : path;
 }
 
 Common::OutSaveFile *DefaultSaveFileManager::openForSaving(const char *filename) {

@@ -232,6 +232,13 @@ TEST_F(GobImdTest, DamagedHeadersAreRefusedWithAWarning) {
 		  "cannot be played" },
 		{ "buffers of gigabytes", [](ImdVideo &v) { v.sizes = v.longSizes = true; v.frameDataCapacity = 0x7FFFFFFF; },
 		  "Frame buffers of" },
+		// Small buffers, but the wide mode would make a surface of 600 MB.
+		{ "frames of 24947x25454 pixels", [](ImdVideo &v) { v.width = 24947; v.height = 25454; v.sizes = true;
+		                                                    v.frameDataCapacity = v.videoBufferCapacity = 10; },
+		  "Frames of 24947x25454 pixels asked for" },
+		{ "frames 2049 pixels tall", [](ImdVideo &v) { v.height = 2049; v.sizes = true;
+		                                              v.frameDataCapacity = v.videoBufferCapacity = 10; },
+		  "Frames of 2x2049 pixels asked for" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

@@ -10,6 +10,7 @@
 #include "engines/gob/init.h"
 #include "engines/gob/sprite_output.h"
 #include "engines/gob/video.h"
+#include "graphics/surface.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/sprite_writer.h"
 #include "test/support/byte_writer.h"
@@ -92,6 +93,43 @@ TEST_F(GobVideoTest, RectanglesLinesAndCirclesAreClippedToTheSurface) {
 	video()._rangeClamp = false;
 	video().fillRect(s, -3, 0, 400, 300, 10);
 	EXPECT_EQ(0, countColor(s, 10));
+}
+
+// The points of every line are the ones the plain walk over all of its
+// points plots, also where most of them lie off the surface: the driver
+// walks only those whose major coordinate is on it.
+void plotOnSurface(int x, int y, int color, void *data) {
+	Gob::SurfaceDesc *s = (Gob::SurfaceDesc *)data;
+	if (x >= 0 && y >= 0 && x < s->_width && y < s->_height)
+		s->_vidMem[y * s->_width + x] = (byte)color;
+}
+
+TEST_F(GobVideoTest, LinesPlotThePointsOfTheWholeWalkOnTheSurface) {
+	const struct {
+		int16 x0, y0, x1, y1;
+	} kLines[] = {
+		{ 5, 5, 5, 5 },             // a point
+		{ 400, 7, 400, 7 },         // a point off the surface
+		{ 0, 0, 400, 100 },         // leaves at the right
+		{ -30000, -20, 30000, 150 }, // across, from far off at both ends
+		{ 30000, 150, -30000, -20 }, // the same backwards
+		{ 12, -32768, 40, 32767 },  // steep, across
+		{ 300, 32767, 20, -32768 }, // steep, backwards
+		{ -500, 199, 10, 0 },       // shallow, rising, in at the bottom left
+		{ 7, 3, 310, 190 },         // all on the surface
+		{ -32768, -32768, 32767, 32767 }, // the diagonal of the whole range
+		{ -40, -40, -1, 500 },      // left of the surface all along
+		{ 319, 250, 319, -250 },    // along the last column
+	};
+	for (const auto &l : kLines) {
+		Gob::SurfaceDesc *drawn = surface(320, 200), *walked = surface(320, 200);
+		memset(drawn->_vidMem, 0, 320 * 200);
+		memset(walked->_vidMem, 0, 320 * 200);
+		video().drawLine(drawn, l.x0, l.y0, l.x1, l.y1, 7);
+		Graphics::plotLine(l.x0, l.y0, l.x1, l.y1, 7, plotOnSurface, walked);
+		EXPECT_EQ(0, memcmp(drawn->_vidMem, walked->_vidMem, 320 * 200))
+		    << l.x0 << "," << l.y0 << " to " << l.x1 << "," << l.y1;
+	}
 }
 
 TEST_F(GobVideoTest, SpritesAreClampedToBothSurfacesAndKeepTheirTransparency) {

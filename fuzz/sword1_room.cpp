@@ -12,9 +12,13 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engines/sword1/logic.h"
@@ -66,7 +70,10 @@ Room roomOf(const Size &size) {
 	room.grids[0][{ 2, 3 }] = 1;
 	room.grids[0][{ 3, 3 }] = 2;
 	room.grids[0][{ 2, 4 }] = 0x8002;
-	ParallaxLine line = { { 10, Bytes(20, 5) }, { 30, Bytes(4, 9) } };
+	// Runs past the widest room's line, the last one cut at its edge: a
+	// line that ends short is drawn on from the next one's runs, a few
+	// pixels a run.
+	ParallaxLine line = { { 10, Bytes(20, 5) }, { 30, Bytes(4, 9) }, { 250, Bytes(200, 5) }, { 100, Bytes(255, 9) } };
 	if (size.width >= 640 && size.height >= 400)
 		room.parallax.push_back(parallaxBytes(size.width, size.height, std::vector<ParallaxLine>(size.height, line), false));
 	else
@@ -86,17 +93,21 @@ Bytes framesOf() {
 	return frameSetBytes({ f }, false);
 }
 
-Bytes &partOf(ClusterSet &set, const Room &room, int part) {
+uint32 partId(const Room &room, int part) {
 	const RoomRow &row = room.row;
 	switch (part) {
-	case kPicture: return set.resource(row.layerIds[0]);
-	case kLayer: return set.resource(row.layerIds[1]);
-	case kGrid: return set.resource(row.gridIds[0]);
-	case kPalette: return set.resource(row.paletteIds[0]);
-	case kSpritePalette: return set.resource(row.paletteIds[1]);
-	case kParallax: return set.resource(0x06020030);
-	default: return set.resource(kSprites);
+	case kPicture: return row.layerIds[0];
+	case kLayer: return row.layerIds[1];
+	case kGrid: return row.gridIds[0];
+	case kPalette: return row.paletteIds[0];
+	case kSpritePalette: return row.paletteIds[1];
+	case kParallax: return 0x06020030;
+	default: return kSprites;
 	}
+}
+
+Bytes &partOf(ClusterSet &set, const Room &room, int part) {
+	return set.resource(partId(room, part));
 }
 
 void writeSeeds(const char *dir) {
@@ -126,10 +137,36 @@ const std::vector<Room> &rooms() {
 	return *made;
 }
 
-const std::vector<ClusterSet> &games() {
-	static std::vector<ClusterSet> *made = nullptr;
-	if (!made) {
-		made = new std::vector<ClusterSet>;
+// The bytes of a cluster's file before a resource: those of the present
+// resources in front of it, in id order.
+size_t offsetInCluster(const ClusterSet &set, uint32 id) {
+	const Cluster &cluster = set.clusters[(id >> 24) - 1];
+	size_t at = 0;
+	for (uint32 g = 0; g < cluster.groups.size(); g++)
+		for (uint32 r = 0; r < cluster.groups[g].resources.size(); r++) {
+			if (g == ((id >> 16) & 0xFF) && r == (id & 0xFFFF))
+				return at;
+			if (cluster.groups[g].resources[r].present)
+				at += cluster.groups[g].resources[r].data.size();
+		}
+	return at;
+}
+
+// Each size's game and its files, made once. An input's part takes the
+// place of its resource: the description is written again, and the part's
+// cluster from the part on (the picture before the other parts of a room
+// stays as it lies); the cluster the input before changed is put back.
+struct RoomGames {
+	TempGameDir dir{ "sword1-room-fuzz" };
+	std::vector<ClusterSet> sets;
+	std::vector<std::map<std::string, Bytes>> files;
+	// What the folder holds: the files of this size but from changedAt on
+	// in the changed one.
+	int writtenSize = -1;
+	std::string changedFile;
+	size_t changedAt = 0;
+
+	RoomGames() {
 		for (const Room &room : rooms()) {
 			ClusterSet set;
 			addResidentSections(set);
@@ -139,15 +176,56 @@ const std::vector<ClusterSet> &games() {
 			sprite.set(4, Sword1::ST_SORTED_LAYER).set(24, kRoom).set(28, 0).set(32, (int32)kSprites);
 			sprite.set(100, 150).set(104, 40);
 			set.resource(Sword1::compactListId(kSection)) = compactSectionBytes({ sprite.words }, false);
-			made->push_back(set);
+			files.push_back(clusterFiles(set));
+			sets.push_back(std::move(set));
 		}
 	}
-	return *made;
-}
 
-TempGameDir &gameDir() {
-	static TempGameDir *dir = new TempGameDir("sword1-room-fuzz");
-	return *dir;
+	// The file from at on: the pieces, one after another, and its end.
+	void writeFrom(const std::string &name, size_t at, const std::vector<std::pair<const byte *, size_t>> &pieces) {
+		FILE *f = fopen(dir.file(name).c_str(), "r+b");
+		fuzzCheck(f != nullptr && fseek(f, (long)at, SEEK_SET) == 0);
+		for (const auto &piece : pieces) {
+			fuzzCheck(fwrite(piece.first, 1, piece.second, f) == piece.second);
+			at += piece.second;
+		}
+		fuzzCheck(fflush(f) == 0 && ftruncate(fileno(f), (off_t)at) == 0);
+		fclose(f);
+	}
+
+	void write(int sizeIndex, int part, const Bytes &bytes) {
+		std::map<std::string, Bytes> &own = files[sizeIndex];
+		if (writtenSize != sizeIndex) {
+			dir.clear();
+			for (const auto &f : own)
+				dir.writeFile(f.first, f.second);
+			writtenSize = sizeIndex;
+		} else if (!changedFile.empty()) {
+			const Bytes &file = own[changedFile];
+			writeFrom(changedFile, changedAt, { { file.data() + changedAt, file.size() - changedAt } });
+		}
+		ClusterSet &set = sets[sizeIndex];
+		const uint32 id = partId(rooms()[sizeIndex], part);
+		Bytes &slot = set.resource(id);
+		Bytes ownPart = std::move(slot);
+		slot = bytes;
+		dir.writeFile("swordres.rif", descriptionBytes(set));
+		slot = std::move(ownPart);
+		changedFile = clusterFileName(set, id >> 24);
+		changedAt = offsetInCluster(set, id);
+		const Bytes &file = own[changedFile];
+		const size_t after = changedAt + slot.size();
+		writeFrom(changedFile, changedAt, { { bytes.data(), bytes.size() }, { file.data() + after, file.size() - after } });
+	}
+};
+
+RoomGames &games() {
+	static RoomGames *made = nullptr;
+	if (!made) {
+		made = new RoomGames();
+		resetEngineEnvironment(made->dir.path());
+	}
+	return *made;
 }
 
 } // End of anonymous namespace
@@ -161,11 +239,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 2)
 		return 0;
 	TestSystem &system = sword1System();
-	games();
+	RoomGames &games = ::games();
 	return ForkFuzz::runInReusedChild(1, [&] {
 		system.setQuitHook(ForkFuzz::publishCounters);
-		TempGameDir &dir = gameDir();
-		resetEngineEnvironment(dir.path());
 		Sword1::Screen::restoreRoomTable();
 		memset(Sword1::Logic::_scriptVars, 0, sizeof(Sword1::Logic::_scriptVars));
 		Sword1::SwordEngine::_state.fadeRooms = false;
@@ -173,10 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		const int part = data[0] % kParts;
 		const int sizeIndex = part == kParallax && data[1] % 4 == 0 ? 1 : data[1] % 4;
 		const Room &room = rooms()[sizeIndex];
-		ClusterSet set = games()[sizeIndex];
-		partOf(set, room, part) = Bytes(data + 2, data + size);
-		dir.clear();
-		writeClusters(dir, set);
+		games.write(sizeIndex, part, Bytes(data + 2, data + size));
 
 		Sword1::RoomDef &def = Sword1::Screen::roomDefinition(kRoom);
 		def.totalLayers = room.row.layers;

@@ -93,17 +93,24 @@ Bytes descriptionBytes(const ClusterSet &set) {
 	return w.bytes();
 }
 
+std::string clusterFileName(const ClusterSet &set, uint32 cluster) {
+	return set.clusters[cluster - 1].name + (set.bigEndian ? ".CLM" : ".CLU");
+}
+
+Bytes clusterFileBytes(const ClusterSet &set, uint32 cluster) {
+	Bytes file;
+	for (const Group &g : set.clusters[cluster - 1].groups)
+		for (const Resource &r : g.resources)
+			if (r.present)
+				file.insert(file.end(), r.data.begin(), r.data.end());
+	return file;
+}
+
 std::map<std::string, Bytes> clusterFiles(const ClusterSet &set) {
 	std::map<std::string, Bytes> files;
-	for (const Cluster &c : set.clusters) {
-		if (!c.present)
-			continue;
-		Bytes &file = files[c.name + (set.bigEndian ? ".CLM" : ".CLU")];
-		for (const Group &g : c.groups)
-			for (const Resource &r : g.resources)
-				if (r.present)
-					file.insert(file.end(), r.data.begin(), r.data.end());
-	}
+	for (uint32 c = 1; c <= set.clusters.size(); c++)
+		if (set.clusters[c - 1].present)
+			files[clusterFileName(set, c)] = clusterFileBytes(set, c);
 	return files;
 }
 

@@ -66,6 +66,9 @@ Bytes descriptionBytes(const ClusterSet &set);
 // Each present cluster's file: its name with ".CLU" (".CLM" for big-endian
 // sets) to its bytes, resources in id order.
 std::map<std::string, Bytes> clusterFiles(const ClusterSet &set);
+// The name and the bytes of the file of present cluster n (from 1).
+std::string clusterFileName(const ClusterSet &set, uint32 cluster);
+Bytes clusterFileBytes(const ClusterSet &set, uint32 cluster);
 // Writes both into the directory (clusters into sub, when given).
 void writeClusters(const TempDir &dir, const ClusterSet &set, const std::string &sub = "");
 

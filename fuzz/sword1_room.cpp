@@ -12,13 +12,9 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engines/sword1/logic.h"
@@ -30,6 +26,7 @@
 #include "engines/sword1/sword1.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
+#include "test/engines/sword1/cluster_writer.h"
 #include "test/engines/sword1/game_files.h"
 #include "test/engines/sword1/room_writer.h"
 #include "test/support/engine_env.h"
@@ -137,34 +134,14 @@ const std::vector<Room> &rooms() {
 	return *made;
 }
 
-// The bytes of a cluster's file before a resource: those of the present
-// resources in front of it, in id order.
-size_t offsetInCluster(const ClusterSet &set, uint32 id) {
-	const Cluster &cluster = set.clusters[(id >> 24) - 1];
-	size_t at = 0;
-	for (uint32 g = 0; g < cluster.groups.size(); g++)
-		for (uint32 r = 0; r < cluster.groups[g].resources.size(); r++) {
-			if (g == ((id >> 16) & 0xFF) && r == (id & 0xFFFF))
-				return at;
-			if (cluster.groups[g].resources[r].present)
-				at += cluster.groups[g].resources[r].data.size();
-		}
-	return at;
-}
-
-// Each size's game and its files, made once. An input's part takes the
-// place of its resource: the description is written again, and the part's
-// cluster from the part on (the picture before the other parts of a room
-// stays as it lies); the cluster the input before changed is put back.
+// Each size's game and its files, made once; an input's part takes the
+// place of its resource (the picture before the other parts of a room
+// stays as it lies).
 struct RoomGames {
 	TempGameDir dir{ "sword1-room-fuzz" };
-	std::vector<ClusterSet> sets;
-	std::vector<std::map<std::string, Bytes>> files;
-	// What the folder holds: the files of this size but from changedAt on
-	// in the changed one.
+	std::vector<ClusterFolder> folders;
+	// The size whose files the folder holds.
 	int writtenSize = -1;
-	std::string changedFile;
-	size_t changedAt = 0;
 
 	RoomGames() {
 		for (const Room &room : rooms()) {
@@ -176,46 +153,17 @@ struct RoomGames {
 			sprite.set(4, Sword1::ST_SORTED_LAYER).set(24, kRoom).set(28, 0).set(32, (int32)kSprites);
 			sprite.set(100, 150).set(104, 40);
 			set.resource(Sword1::compactListId(kSection)) = compactSectionBytes({ sprite.words }, false);
-			files.push_back(clusterFiles(set));
-			sets.push_back(std::move(set));
+			folders.emplace_back(dir, std::move(set));
 		}
-	}
-
-	// The file from at on: the pieces, one after another, and its end.
-	void writeFrom(const std::string &name, size_t at, const std::vector<std::pair<const byte *, size_t>> &pieces) {
-		FILE *f = fopen(dir.file(name).c_str(), "r+b");
-		fuzzCheck(f != nullptr && fseek(f, (long)at, SEEK_SET) == 0);
-		for (const auto &piece : pieces) {
-			fuzzCheck(fwrite(piece.first, 1, piece.second, f) == piece.second);
-			at += piece.second;
-		}
-		fuzzCheck(fflush(f) == 0 && ftruncate(fileno(f), (off_t)at) == 0);
-		fclose(f);
 	}
 
 	void write(int sizeIndex, int part, const Bytes &bytes) {
-		std::map<std::string, Bytes> &own = files[sizeIndex];
 		if (writtenSize != sizeIndex) {
 			dir.clear();
-			for (const auto &f : own)
-				dir.writeFile(f.first, f.second);
+			folders[sizeIndex].writeAll();
 			writtenSize = sizeIndex;
-		} else if (!changedFile.empty()) {
-			const Bytes &file = own[changedFile];
-			writeFrom(changedFile, changedAt, { { file.data() + changedAt, file.size() - changedAt } });
 		}
-		ClusterSet &set = sets[sizeIndex];
-		const uint32 id = partId(rooms()[sizeIndex], part);
-		Bytes &slot = set.resource(id);
-		Bytes ownPart = std::move(slot);
-		slot = bytes;
-		dir.writeFile("swordres.rif", descriptionBytes(set));
-		slot = std::move(ownPart);
-		changedFile = clusterFileName(set, id >> 24);
-		changedAt = offsetInCluster(set, id);
-		const Bytes &file = own[changedFile];
-		const size_t after = changedAt + slot.size();
-		writeFrom(changedFile, changedAt, { { bytes.data(), bytes.size() }, { file.data() + after, file.size() - after } });
+		folders[sizeIndex].writeWith(partId(rooms()[sizeIndex], part), bytes);
 	}
 };
 

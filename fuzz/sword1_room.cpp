@@ -2,8 +2,8 @@
 // rest of the input stands for (0 the picture, 1 a layer, 2 its grid, 3 the
 // room palette, 4 the sprite palette, 5 the parallax, 6 the sprite's frame
 // set), the second the room's size; the other resources are a sound room.
-// The screen opens the room, draws it with a sprite behind its layers at a
-// few scroll positions and copies it to the system. A room the game cannot
+// The screen opens the room, draws it with a sprite behind its layers at
+// three scroll positions and copies it to the system. A room the game cannot
 // use rightly ends it with a fatal error, so the inputs play in a reused
 // child (fuzz/fork_kit.h); a crash, a sanitizer report or a hang is a
 // finding.
@@ -215,7 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		objects->enterSection(kSection);
 		std::unique_ptr<Sword1::Screen> screen(new Sword1::Screen(&system, res.get(), objects.get()));
 		screen->openRoom(kRoom);
-		const int16 scrolls[][2] = { { 0, 0 }, { 144, 0 }, { 0, 80 }, { 500, 500 } };
+		// No scroll, one toward a target past the room's end, one back on one
+		// axis and on on the other (a scroll steps at most 8 pixels a frame).
+		const int16 scrolls[][2] = { { 0, 0 }, { 500, 500 }, { 0, 80 } };
 		for (const int16 *at : scrolls) {
 			screen->updateScroll(at[0], at[1]);
 			screen->queueSprite(Sword1::LIST_SORT, kSection * 0x10000);

@@ -105,10 +105,7 @@ struct AssetsGame {
 	TempGameDir dir{ "sword1-assets-fuzz" };
 	ClusterFolder folder{ dir, soundGame() };
 
-	AssetsGame() {
-		resetEngineEnvironment(dir.path());
-		folder.writeAll();
-	}
+	AssetsGame() { resetEngineEnvironment(dir.path()); }
 };
 
 AssetsGame &game() {

@@ -151,6 +151,7 @@ ClusterFolder::ClusterFolder(const TempDir &dir, ClusterSet set)
 void ClusterFolder::writeAll() {
 	for (const auto &f : _files)
 		_dir.writeFile(f.first, f.second);
+	_writer = (int)getpid();
 	_changedFile.clear();
 }
 
@@ -170,7 +171,9 @@ void ClusterFolder::writeFrom(const std::string &name, size_t at,
 }
 
 void ClusterFolder::writeWith(uint32 id, const Bytes &bytes) {
-	if (!_changedFile.empty()) {
+	if (_writer != (int)getpid()) {
+		writeAll();
+	} else if (!_changedFile.empty()) {
 		const Bytes &file = _files[_changedFile];
 		writeFrom(_changedFile, _changedAt, { { file.data() + _changedAt, file.size() - _changedAt } });
 	}

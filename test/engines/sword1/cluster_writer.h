@@ -76,10 +76,10 @@ void writeClusters(const TempDir &dir, const ClusterSet &set, const std::string 
 // fuzz harness's input in a game made once): the files are written once;
 // each change writes the description and the resource's cluster from the
 // resource on, and the cluster the change before touched gets its own
-// bytes back.
+// bytes back. A process forked from one whose folder wrote them writes
+// them all again first, as it cannot know what the other changed since.
 //
 //   ClusterFolder folder(dir, set);
-//   folder.writeAll();
 //   folder.writeWith(0x06020001, inputBytes);
 class ClusterFolder {
 public:
@@ -97,7 +97,9 @@ private:
 	const TempDir &_dir;
 	ClusterSet _set;
 	std::map<std::string, Bytes> _files;
-	// The file the last change wrote, from where on it differs.
+	// The process that wrote the files; the file the last change wrote,
+	// from where on it differs.
+	int _writer = 0;
 	std::string _changedFile;
 	size_t _changedAt = 0;
 };

@@ -1,6 +1,8 @@
 #include "common/detector.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "common/codes.h"
 #include "common/config-manager.h"
@@ -9,6 +11,7 @@
 #include "common/hash-str.h"
 #include "common/hashmap.h"
 #include "common/md5.h"
+#include "common/stream.h"
 
 namespace Common {
 
@@ -50,6 +53,59 @@ bool openByName(File &file, const String &name, String &openedName) {
 	return false;
 }
 
+// The digests of the heads detection hashed lately, by their bytes: every
+// start detects twice over the same files (the plugin checks the target's
+// folder, the engine then picks its row by name), and hashing costs far
+// more than reading and comparing. Whole-file digests are not kept.
+const uint32 kMaxRememberedHead = 64 * 1024;
+const uint kRememberedHeads = 16;
+
+struct RememberedHead {
+	// From malloc; null in a slot not used yet.
+	byte *bytes;
+	uint32 size;
+	char md5str[32 + 1];
+};
+
+RememberedHead g_rememberedHeads[kRememberedHeads];
+uint g_nextRememberedHead = 0;
+
+// The digest of the file's first md5Bytes bytes (of all of it for 0), read
+// from where it stands.
+void digestOfHead(File &file, uint32 md5Bytes, char md5str[32 + 1]) {
+	if (md5Bytes == 0 || md5Bytes > kMaxRememberedHead) {
+		md5_file_string(file, md5str, md5Bytes);
+		return;
+	}
+	byte *head = (byte *)malloc(md5Bytes);
+	const uint32 size = file.read(head, md5Bytes);
+	for (uint i = 0; i < kRememberedHeads; ++i) {
+		const RememberedHead &known = g_rememberedHeads[i];
+		if (known.bytes && known.size == size && memcmp(known.bytes, head, size) == 0) {
+			memcpy(md5str, known.md5str, sizeof(known.md5str));
+			free(head);
+			return;
+		}
+	}
+	MemoryReadStream stream(head, size);
+	md5_file_string(stream, md5str, size);
+	RememberedHead &slot = g_rememberedHeads[g_nextRememberedHead];
+	g_nextRememberedHead = (g_nextRememberedHead + 1) % kRememberedHeads;
+	free(slot.bytes);
+	slot.bytes = head;
+	slot.size = size;
+	memcpy(slot.md5str, md5str, sizeof(slot.md5str));
+}
+
+// The file's size and the digest of its head, from one opening.
+void hashOpenFile(File &file, const String &name, uint32 md5Bytes, DigestMap &md5s, SizeMap &filesSize) {
+	filesSize.setVal(name, (int32)file.size());
+	char md5str[32 + 1];
+	digestOfHead(file, md5Bytes, md5str);
+	md5s.setVal(name, md5str);
+	debug(3, "> %s: %s", name.c_str(), md5str);
+}
+
 void hashListedFiles(const FilesystemNodeList &fslist, const NameSet &filesList, uint32 md5Bytes,
                      NameSet &allFiles, DigestMap &md5s, SizeMap &filesSize) {
 	for (FilesystemNodeList::const_iterator node = fslist.begin(); node != fslist.end(); ++node) {
@@ -63,17 +119,9 @@ void hashListedFiles(const FilesystemNodeList &fslist, const NameSet &filesList,
 		allFiles.setVal(name, true);
 		debug(3, "+ %s", name.c_str());
 
-		char md5str[32 + 1];
-		if (!filesList.contains(name) || !md5_file_string(*node, md5str, md5Bytes))
-			continue;
-		md5s.setVal(name, md5str);
-		debug(3, "> %s: %s", name.c_str(), md5str);
-
 		File file;
-		if (file.open(*node)) {
-			filesSize.setVal(name, (int32)file.size());
-			file.close();
-		}
+		if (filesList.contains(name) && file.open(*node))
+			hashOpenFile(file, name, md5Bytes, md5s, filesSize);
 	}
 }
 
@@ -82,20 +130,12 @@ void hashFilesByName(const NameSet &filesList, uint32 md5Bytes, DigestMap &md5s,
 		const String &name = entry->_key;
 		debug(3, "+ %s", name.c_str());
 
+		// The spelling that opened is the one hashed: a file found only with
+		// its trailing dot would otherwise never match.
 		File file;
 		String openedName;
-		if (!openByName(file, name, openedName))
-			continue;
-		filesSize.setVal(name, (int32)file.size());
-		file.close();
-
-		// Hash the spelling that opened: a file found only with its trailing
-		// dot would otherwise never match.
-		char md5str[32 + 1];
-		if (md5_file_string(openedName.c_str(), md5str, md5Bytes)) {
-			md5s.setVal(name, md5str);
-			debug(3, "> %s: %s", name.c_str(), md5str);
-		}
+		if (openByName(file, name, openedName))
+			hashOpenFile(file, name, md5Bytes, md5s, filesSize);
 	}
 }
 
@@ -198,6 +238,8 @@ DetectionMatchList detectGame(const FilesystemNodeList *fslist, const DetectionP
 	DigestMap md5s;
 	SizeMap filesSize;
 	NameSet allFiles;
+	// Every name of the table is tried, most of them missing.
+	FolderListingsHeld heldListings;
 
 	debug(3, "Starting detection");
 

@@ -7,8 +7,10 @@
 #include <unistd.h>
 #ifndef _WIN32
 #include <dirent.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #endif
 
 #include "common/debug.h"
@@ -134,6 +136,16 @@ String changeCase(const String &name, CaseChange change) {
 	return result;
 }
 
+// The spellings of a name tried first, in their order: as given, in upper
+// case, in lower case, capitalised.
+const int kCaseVariantCount = 4;
+void caseVariantsOf(const String &name, String (&variants)[kCaseVariantCount]) {
+	variants[0] = name;
+	variants[1] = changeCase(name, kUpperCase);
+	variants[2] = changeCase(name, kLowerCase);
+	variants[3] = changeCase(name, kCapitalised);
+}
+
 // A file of the directory whose name matches in any letter case, for names
 // that none of the usual case variants reach on a file system that tells
 // letter case apart.
@@ -151,6 +163,152 @@ FILE *openIgnoringCase(const String &directory, const String &name, const char *
 	return 0;
 }
 
+#ifndef _WIN32
+
+// The names of a folder, read once and used again while the folder stays
+// as it was read: a name found in no letter case (detection tries dozens
+// that a game does not ship, each with and without a final dot) then costs
+// one stat of the folder instead of four opens and a listing. Creating,
+// removing or renaming an entry moves the folder's modification time. A
+// change in the same tick of the file system's clock as the last one would
+// not move it, so a folder modified shortly before it was read is read
+// again at the next look, except during a held pass (FolderListingsHeld).
+struct FolderListing {
+	dev_t device;
+	ino_t inode;
+	struct timespec modified;
+	// Modified long enough before it was read that any later change shows.
+	bool settled;
+	// The held pass that read it, 0 for none.
+	uint32 heldPass;
+	// Every spelling under its lowercased form, in the order the folder
+	// lists them.
+	HashMap<String, Array<String>, CaseSensitiveString_Hash, CaseSensitiveString_EqualTo> spellings;
+};
+
+// Longer than the tick of the coarsest clock of a usual file system (two
+// seconds, on FAT-formatted cards).
+const time_t kSettledSeconds = 2;
+// A bound on what the cache holds; past it, it starts afresh.
+const uint kMaxListedFolders = 32;
+
+// File::open may run on the audio or timer thread as well as the game's.
+pthread_mutex_t g_listingsLock = PTHREAD_MUTEX_INITIALIZER;
+HashMap<String, FolderListing *, CaseSensitiveString_Hash, CaseSensitiveString_EqualTo> *g_listings = 0;
+uint32 g_heldPassDepth = 0;
+uint32 g_heldPass = 0;
+
+struct timespec modificationTime(const struct stat &st) {
+#ifdef __APPLE__
+	return st.st_mtimespec;
+#else
+	return st.st_mtim;
+#endif
+}
+
+bool sameTime(const struct timespec &a, const struct timespec &b) {
+	return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool stillAsRead(const FolderListing &listing, const struct stat &st) {
+	if (listing.device != st.st_dev || listing.inode != st.st_ino || !sameTime(listing.modified, modificationTime(st)))
+		return false;
+	return listing.settled || (g_heldPassDepth > 0 && listing.heldPass == g_heldPass);
+}
+
+void forgetListings() {
+	for (auto it = g_listings->begin(); it != g_listings->end(); ++it)
+		delete it->_value;
+	g_listings->clear();
+}
+
+// The listing of the host folder, read again when it may have changed; null
+// when the folder cannot be read. Called with g_listingsLock held.
+const FolderListing *listingOf(const String &folder) {
+	struct stat st;
+	if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+		return 0;
+	if (!g_listings)
+		g_listings = new HashMap<String, FolderListing *, CaseSensitiveString_Hash, CaseSensitiveString_EqualTo>();
+	if (g_listings->contains(folder)) {
+		FolderListing *known = g_listings->getVal(folder);
+		if (stillAsRead(*known, st))
+			return known;
+		delete known;
+		g_listings->erase(folder);
+	}
+
+	// The clock first, then the folder's time: a change after the time was
+	// taken carries a later one, unless it falls in the same tick.
+	struct timespec now;
+	clock_gettime(CLOCK_REALTIME, &now);
+	DIR *dir = opendir(folder.c_str());
+	if (!dir)
+		return 0;
+	if (fstat(dirfd(dir), &st) != 0) {
+		closedir(dir);
+		return 0;
+	}
+	FolderListing *listing = new FolderListing();
+	listing->device = st.st_dev;
+	listing->inode = st.st_ino;
+	listing->modified = modificationTime(st);
+	listing->settled = listing->modified.tv_sec + kSettledSeconds <= now.tv_sec;
+	listing->heldPass = g_heldPassDepth > 0 ? g_heldPass : 0;
+	while (struct dirent *entry = readdir(dir)) {
+		String key(entry->d_name);
+		key.toLowercase();
+		listing->spellings.getOrCreateVal(key).push_back(entry->d_name);
+	}
+	closedir(dir);
+
+	if (g_listings->size() >= kMaxListedFolders)
+		forgetListings();
+	g_listings->setVal(folder, listing);
+	return listing;
+}
+
+// What openWithCaseVariants opens, found through the folder's listing: the
+// variants in their order where the folder has them, then the first other
+// spelling that is no folder (a dangling link counts as a file).
+FILE *openListed(const FolderListing &listing, const String &base, const String &name, const char *mode) {
+	String key(name);
+	key.toLowercase();
+	if (!listing.spellings.contains(key))
+		return 0;
+	const Array<String> &spellings = listing.spellings.getVal(key);
+	String variants[kCaseVariantCount];
+	caseVariantsOf(name, variants);
+	for (const String &variant : variants) {
+		for (uint i = 0; i < spellings.size(); i++) {
+			if (spellings[i] != variant)
+				continue;
+			if (FILE *handle = openRuntimeFile((base + variant).c_str(), mode))
+				return handle;
+			break;
+		}
+	}
+	for (uint i = 0; i < spellings.size(); i++) {
+		const String path = base + spellings[i];
+		struct stat st;
+		if (stat(toHostPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+			continue;
+		return openRuntimeFile(path.c_str(), mode);
+	}
+	return 0;
+}
+
+// Whether the listing answers for a name read from the directory: a name
+// with a folder part of its own, or a directory the base is not made by
+// appending "/" to, takes the way without it.
+bool listable(const String &directory, const String &name) {
+	if (name.contains("/") || name.contains("\\"))
+		return false;
+	return directory.empty() || directory.lastChar() != ':';
+}
+
+#endif
+
 // The name as given, then in upper case, in lower case and capitalised, in
 // one directory ("" for the current one); the directory part is never
 // changed. Reading also finds the name in any other letter case.
@@ -162,19 +320,45 @@ FILE *openWithCaseVariants(const String &directory, const String &name, const ch
 			base += '/';
 	}
 
-	FILE *handle = openRuntimeFile((base + name).c_str(), mode);
-	if (!handle)
-		handle = openRuntimeFile((base + changeCase(name, kUpperCase)).c_str(), mode);
-	if (!handle)
-		handle = openRuntimeFile((base + changeCase(name, kLowerCase)).c_str(), mode);
-	if (!handle)
-		handle = openRuntimeFile((base + changeCase(name, kCapitalised)).c_str(), mode);
+#ifndef _WIN32
+	if (forReading && listable(directory, name)) {
+		pthread_mutex_lock(&g_listingsLock);
+		const FolderListing *listing = listingOf(directory.empty() ? String(".") : toHostPath(directory));
+		FILE *handle = listing ? openListed(*listing, base, name, mode) : 0;
+		pthread_mutex_unlock(&g_listingsLock);
+		if (listing)
+			return handle;
+	}
+#endif
+
+	String variants[kCaseVariantCount];
+	caseVariantsOf(name, variants);
+	FILE *handle = 0;
+	for (int i = 0; i < kCaseVariantCount && !handle; i++)
+		handle = openRuntimeFile((base + variants[i]).c_str(), mode);
 	if (!handle && forReading)
 		handle = openIgnoringCase(directory, name, mode);
 	return handle;
 }
 
 } // End of anonymous namespace
+
+FolderListingsHeld::FolderListingsHeld() {
+#ifndef _WIN32
+	pthread_mutex_lock(&g_listingsLock);
+	if (g_heldPassDepth++ == 0)
+		++g_heldPass;
+	pthread_mutex_unlock(&g_listingsLock);
+#endif
+}
+
+FolderListingsHeld::~FolderListingsHeld() {
+#ifndef _WIN32
+	pthread_mutex_lock(&g_listingsLock);
+	--g_heldPassDepth;
+	pthread_mutex_unlock(&g_listingsLock);
+#endif
+}
 
 File::File() : _handle(0), _ioFailed(false) {
 }

@@ -43,6 +43,23 @@ FILE *createFileBeside(const String &path, String &tempPath);
 // running and every other file stay.
 void removeFilesLeftBeside(const String &directory);
 
+// While one lives, File::open reads each folder it searches once and takes
+// the names it found there for the rest of the pass, even those of a folder
+// modified an instant before (which is otherwise read again at every look,
+// since a change in the same tick of the file system's clock would not show
+// in its time): for a pass of lookups that sees the folders at one moment,
+// such as a detection trying every file name of an engine's table. A change
+// that does move the folder's time is seen within the pass too. Passes
+// nest.
+class FolderListingsHeld {
+public:
+	FolderListingsHeld();
+	~FolderListingsHeld();
+
+	FolderListingsHeld(const FolderListingsHeld &) = delete;
+	FolderListingsHeld &operator=(const FolderListingsHeld &) = delete;
+};
+
 class File : public SeekableReadStream, public WriteStream {
 public:
 	enum AccessMode {

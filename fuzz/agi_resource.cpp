@@ -1,7 +1,7 @@
 // Agi resource files over arbitrary bytes: the first byte chooses an LZW
 // stream, a nibble-packed version 3 picture, or a version 2 game whose
-// picture directory and volume come from the input; every picture of the
-// directory is then loaded. Nothing may be read or written out of bounds.
+// picture directory and volume come from the input; every picture the
+// directory lists is then loaded. Nothing may be read or written out of bounds.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -61,7 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		writeFile(rig->path() + "/picdir", data, split);
 		writeFile(rig->path() + "/vol.0", data + split, size - split);
 		if (vm->loader()->loadDirectories() == Agi::errOK) {
+			// Every listed picture, and one the directory does not list: the
+			// others would only repeat its warning.
+			bool unlistedTried = false;
 			for (int i = 0; i < Agi::kMaxDirs; i++) {
+				if (vm->_game.dirPic[i].offset == Agi::kNoOffset) {
+					if (unlistedTried)
+						continue;
+					unlistedTried = true;
+				}
 				if (vm->loadGameResource(Agi::kResourcePicture, i) == Agi::errOK)
 					vm->unloadGameResource(Agi::kResourcePicture, i);
 			}

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	std::vector<byte> out(outputSize + 1);
 	Cine::unpackBundleData(out.data(), (uint32)outputSize, data, (uint32)size);
 
-	rig->game->writeFile("FUZZPART", data, size);
+	writeFileAnew(*rig->game, "FUZZPART", data, size);
 	ForkFuzz::runInReusedChild(1, [&] {
 		system.setQuitHook(ForkFuzz::publishCounters);
 		Cine::loadPart("FUZZPART");
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		fuzzCheck(Cine::findBundleEntry("AUTO00.PRC") < (int16)Cine::bundleEntryCount);
 	}, data, size);
 
-	rig->game->writeFile("FUZZ.PAL", data, size);
+	writeFileAnew(*rig->game, "FUZZ.PAL", data, size);
 	Cine::loadPalTable("FUZZ");
 	for (uint16 i = 0; i < Cine::palEntriesCount; ++i)
 		fuzzCheck(Cine::findPaletteByName(Cine::palPtr[i].name) < (int16)Cine::palEntriesCount);

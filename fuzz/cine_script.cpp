@@ -48,6 +48,8 @@ const int kFatalOpcodes[] = {
 const int kJumpOpcodes[] = { 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89 };
 const int kLoopOpcode = 0x26;
 
+const int kRunCut = 5000;
+
 bool jumpBeyondLabels(const std::vector<byte> &code, uint16 pos) {
 	const int op = code[pos] - 1;
 	size_t at = 0;
@@ -100,6 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0);
 	if (size < 1 || size > 4000)
 		return 0;
+	// A run that does not yield is cut after 100,000 instructions: an
+	// input's loop ran them in every frame, most of the time of all inputs
+	// (with a warning each where its opcodes were undefined). A script of
+	// the input's at most 4,000 bytes runs through whole within kRunCut,
+	// and a loop still goes round many times.
+	Cine::instructionsPerRun = kRunCut;
 	// Both games share the engine's tables; only the release differs. The
 	// Operation Stealth demo searches its two bundles for what the loaded
 	// one lacks: they are there, and empty.
@@ -127,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		CineFixture::plainEntry("F.OBJ", withCount(data, size, Cine::NUM_MAX_OBJECT)),
 		CineFixture::plainEntry("F.MSG", withCount(data, size, Cine::NUM_MAX_MESSAGE)),
 	};
-	rig->game->writeFile("FUZZPART", CineFixture::bundleBytes(part));
+	writeFileAnew(*rig->game, "FUZZPART", CineFixture::bundleBytes(part));
 	Cine::loadPart("FUZZPART");
 	if (size >= 2) {
 		Cine::loadPrc("F.PRC");

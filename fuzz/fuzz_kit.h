@@ -32,7 +32,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/types.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 // A harness's seed file, written by its own writers: dir/name.
@@ -49,6 +52,20 @@ inline void writeSeedFile(const char *dir, const char *name, const std::vector<u
 inline void writeSeedsOnRequest(const char *variable, void (*writeSeeds)(const char *dir)) {
 	if (const char *dir = getenv(variable))
 		writeSeeds(dir);
+}
+
+// Writes an input's file into a folder as a new file. A file cut to
+// nothing and written again is written out to the disk before the write
+// returns (so that a program that rewrites a file in place keeps its
+// contents over a crash): written so for every input, that took most of
+// some inputs' time.
+inline void writeFileAnew(const TempDir &dir, const std::string &name, const void *data, size_t size) {
+	unlink(dir.file(name).c_str());
+	dir.writeFile(name, data, size);
+}
+
+inline void writeFileAnew(const TempDir &dir, const std::string &name, const std::vector<byte> &bytes) {
+	writeFileAnew(dir, name, bytes.data(), bytes.size());
 }
 
 inline void fuzzCheck(bool condition) {

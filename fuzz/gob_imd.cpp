@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		r.startDrawing();
 		r.giveVariables();
-		r.game->writeFile("video.imd", file);
+		writeFileAnew(*r.game, "video.imd", file);
 		Gob::ImdPlayer &player = *r.engine->_imdPlayer;
 		// Every frame played is shown on the screen and waited for: a
 		// movie of thousands of frames played for minutes, so a long one

@@ -41,7 +41,7 @@ void writeSeeds(const char *dir) {
 }
 
 GobFixture::Rig &rig() {
-	static GobFixture::Rig *r = new GobFixture::Rig();
+	static GobFixture::Rig *r = &GobFuzz::makeRig(GobFixture::kVersion1);
 	return *r;
 }
 
@@ -64,11 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const Bytes inf(data, data + size);
 	const Bytes &tot = firstScript();
 	// One child plays input after input, each on an engine of its own.
-	static bool played = false;
 	return ForkFuzz::runInReusedChild(1, [&] {
-		if (played)
-			r.startOver();
-		played = true;
+		GobFuzz::freshEngine(r);
 		fuzzCheck(r.engine != nullptr);
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		r.game->writeFile("fuzz.tot", tot);

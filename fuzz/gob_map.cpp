@@ -8,8 +8,8 @@
 // Input: a mode byte (bit 0: version 1's own ".avo" item, else the plain
 // data without a map; bit 1: the later games' data instead, bit 2 with
 // version 3's goblins), then the data. A fatal error is a right
-// answer to bad data (each input runs in a child); a crash, a sanitizer
-// report or a hang is not.
+// answer to bad data (one child runs input after input); a crash, a
+// sanitizer report or a hang is not.
 //
 // Seeds: GOB_SEEDS=<dir> fuzz_gob_map -runs=0
 
@@ -17,7 +17,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "common/file.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
@@ -89,11 +88,6 @@ void writeSeeds(const char *dir) {
 	writeSeedFile(dir, "wide-room", input(6, writeMapV2(later)));
 }
 
-GobFixture::Rig &rig() {
-	static GobFixture::Rig *r = new GobFixture::Rig();
-	return *r;
-}
-
 // An animation in slot 0 for the goblins to show: two layers of two frames.
 void loadAnimation(GobFixture::Rig &r) {
 	AnimLayerDecl layer;
@@ -114,17 +108,12 @@ void loadAnimation(GobFixture::Rig &r) {
 	r.engine->_inter->callSub(Gob::Inter::kBlockSubroutine);
 }
 
-// Files are looked for in the directory of the rig made last; the rig an
-// input plays on takes it back.
-void lookInto(GobFixture::Rig &r) {
-	Common::File::resetDefaultDirectories();
-	Common::File::addDefaultDirectory(Common::String(r.game->path().c_str()));
-}
-
-GobFixture::Rig &laterRig(bool version3) {
-	static GobFixture::Rig *r2 = new GobFixture::Rig(GobFixture::kVersion2);
-	static GobFixture::Rig *r3 = new GobFixture::Rig(GobFixture::kVersion3);
-	return version3 ? *r3 : *r2;
+// The rigs of the three versions, made once in the parent.
+GobFixture::Rig &rigOf(GobFixture::Version version) {
+	static GobFixture::Rig *r1 = &GobFuzz::makeRig(GobFixture::kVersion1);
+	static GobFixture::Rig *r2 = &GobFuzz::makeRig(GobFixture::kVersion2);
+	static GobFixture::Rig *r3 = &GobFuzz::makeRig(GobFixture::kVersion3);
+	return version == GobFixture::kVersion1 ? *r1 : version == GobFixture::kVersion2 ? *r2 : *r3;
 }
 
 // A later game with two goblin objects and the map data loaded by the map
@@ -212,24 +201,24 @@ void playLaterRoom(GobFixture::Rig &r, const Bytes &item) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	GobFuzz::writeSeedsOnRequest(writeSeeds);
-	GobFixture::Rig &r = rig();
-	fuzzCheck(r.engine != nullptr);
+	GobFixture::Rig &r = rigOf(GobFixture::kVersion1);
 	if (size < 1)
 		return 0;
 	const bool withMap = data[0] & 1;
 	const Bytes map(data + 1, data + size);
 	if (data[0] & 2) {
-		GobFixture::Rig &later = laterRig((data[0] & 4) != 0);
-		fuzzCheck(later.engine != nullptr);
-		return ForkFuzz::runInChild([&] {
+		GobFixture::Rig &later = rigOf((data[0] & 4) ? GobFixture::kVersion3 : GobFixture::kVersion2);
+		return ForkFuzz::runInReusedChild(1, [&] {
+			GobFuzz::freshEngine(later);
+			fuzzCheck(later.engine != nullptr);
 			later.system->setQuitHook(ForkFuzz::publishCounters);
-			lookInto(later);
 			playLaterRoom(later, map);
-		});
+		}, data, size);
 	}
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
+		GobFuzz::freshEngine(r);
+		fuzzCheck(r.engine != nullptr);
 		r.system->setQuitHook(ForkFuzz::publishCounters);
-		lookInto(r);
 		r.startDrawing();
 		r.giveVariables();
 		loadAnimation(r);
@@ -292,5 +281,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		goblin.writeGoblinToVars(3, 4, 0);
 		goblin.readGoblinFromVars();
 		goblin.freeAllObjects();
-	});
+	}, data, size);
 }

@@ -6,8 +6,8 @@
 // its video section naming a video beside the game, two channels playing
 // ranges of it and objects drawn by the later pass. Input: two 16-bit
 // little-endian lengths, the static resource, the animation resource, then
-// the mult. A fatal error is a right answer to bad data (each input runs in
-// a child); a crash, a sanitizer report or a hang is not.
+// the mult. A fatal error is a right answer to bad data (one child runs
+// input after input); a crash, a sanitizer report or a hang is not.
 //
 // Seeds: GOB_SEEDS=<dir> fuzz_gob_mult -runs=0
 
@@ -148,17 +148,19 @@ void writeSeeds(const char *dir) {
 	writeSeedFile(dir, "later-scene", input(staticRes, animRes, writeMult(later)));
 }
 
-GobFixture::Rig &rig() {
-	static GobFixture::Rig *r = new GobFixture::Rig();
-	return *r;
+// Both games' rigs, made once in the parent.
+GobFixture::Rig &rigOf(bool later) {
+	static GobFixture::Rig *first = &GobFuzz::makeRig(GobFixture::kVersion1);
+	static GobFixture::Rig *second = &GobFuzz::makeRig(GobFixture::kVersion2);
+	return later ? *second : *first;
 }
 
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	GobFuzz::writeSeedsOnRequest(writeSeeds);
-	GobFixture::Rig &r = rig();
-	fuzzCheck(r.engine != nullptr);
+	GobFixture::Rig &r = rigOf(false), &later = rigOf(true);
+	fuzzCheck(r.engine != nullptr && later.engine != nullptr);
 	if (size < 4)
 		return 0;
 	size_t staticSize = data[0] | (data[1] << 8), animSize = data[2] | (data[3] << 8);
@@ -170,18 +172,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const Bytes animRes(data + at, data + at + animSize);
 	at += animSize;
 	const Bytes mult(data + at, data + size);
-	ForkFuzz::runInChild([&] {
-		r.system->setQuitHook(ForkFuzz::publishCounters);
-		r.game->writeFile("fuzz.tot", totAround(staticRes, animRes));
-		r.game->writeFile("fuzz.ext", writeExt({ { mult } }));
-		r.engine->_startTot = "fuzz.tot";
-		r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
-		r.engine->go();
-	});
-	return ForkFuzz::runInChild([&] {
-		// The later game's rig is made in the child: two rigs at once
-		// would share the file directories.
-		GobFixture::Rig later(GobFixture::kVersion2);
+	return ForkFuzz::runInReusedChild(1, [&] {
+		// The later game plays also where the first ended by a fatal error.
+		ForkFuzz::playToFatalError([&] {
+			GobFuzz::freshEngine(r);
+			fuzzCheck(r.engine != nullptr);
+			r.system->setQuitHook(ForkFuzz::publishCounters);
+			r.game->writeFile("fuzz.tot", totAround(staticRes, animRes));
+			r.game->writeFile("fuzz.ext", writeExt({ { mult } }));
+			r.engine->_startTot = "fuzz.tot";
+			r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+			r.engine->go();
+		});
+
+		GobFuzz::freshEngine(later);
 		fuzzCheck(later.engine != nullptr);
 		later.system->setQuitHook(ForkFuzz::publishCounters);
 		Gob::GobEngine &vm = *later.engine;
@@ -195,5 +199,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		strcpy(vm._game->_totName, "fuzz.tot");
 		later.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 		vm._game->start();
-	});
+	}, data, size);
 }

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		r.giveVariables(kV);
 		TotFile tot;
 		tot.variables = kVariables;
-		r.game->writeFile("scene.tot", writeTot(tot));
+		writeFileAnew(*r.game, "scene.tot", writeTot(tot));
 		Gob::Game &game = *r.engine->_game;
 		if (game.readTotFile("scene.tot") <= 0)
 			return;

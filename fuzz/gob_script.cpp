@@ -2,8 +2,8 @@
 // the play loop and the interpreter run it until it ends or polls for the
 // player for the first time (a quit is waiting then). Blocks, opcodes,
 // expressions, offsets, areas, fields and resources all come from the
-// input. A fatal error is a right answer to bad byte code (each input runs
-// in a child); a crash, a sanitizer report or a hang is not.
+// input. A fatal error is a right answer to bad byte code (one child runs
+// input after input); a crash, a sanitizer report or a hang is not.
 //
 // Seeds: GOB_SEEDS=<dir> fuzz_gob_script -runs=0
 
@@ -87,7 +87,7 @@ void writeSeeds(const char *dir) {
 }
 
 GobFixture::Rig &rig() {
-	static GobFixture::Rig *r = new GobFixture::Rig();
+	static GobFixture::Rig *r = &GobFuzz::makeRig(GobFixture::kVersion1);
 	return *r;
 }
 
@@ -99,12 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	fuzzCheck(r.engine != nullptr);
 	const Bytes script(data, data + size);
 	// One child plays input after input, each on an engine of its own.
-	static bool played = false;
 	return ForkFuzz::runInReusedChild(1, [&] {
-		if (played)
-			r.startOver();
-		played = true;
+		GobFuzz::freshEngine(r);
 		fuzzCheck(r.engine != nullptr);
+		GobFuzz::pollSooner(r);
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		r.game->writeFile("fuzz.tot", totAround(script));
 		r.engine->_startTot = "fuzz.tot";

@@ -4,8 +4,8 @@
 // (a quit is waiting then). Repeated assignments, the variable stack,
 // sub-TOTs, data files, switches, sounds, scrolling and videos all take
 // their operands from the input. A fatal error is a right answer to bad
-// byte code (each input runs in a child); a crash, a sanitizer report or a
-// hang is not.
+// byte code (one child runs input after input); a crash, a sanitizer
+// report or a hang is not.
 //
 // Seeds: GOB_SEEDS=<dir> fuzz_gob_script_v2 -runs=0
 
@@ -88,19 +88,14 @@ void writeSeeds(const char *dir) {
 	                                      goblinCall(4, {}) })));
 }
 
-// A rig of each version, all made in the parent once; every child starts
-// with them. Only the rig made last has a fresh engine over the system,
-// files and settings in force: another, or one already played, starts
-// over first on its own system.
+// A rig of each version, all made in the parent once.
 const size_t kVersionCount = ARRAYSIZE(kVersions);
-GobFixture::Rig *rigs[kVersionCount];
-GobFixture::Rig *fresh = nullptr;
 
 GobFixture::Rig &rigOf(size_t index) {
+	static GobFixture::Rig *rigs[kVersionCount];
 	if (!rigs[0]) {
 		for (size_t i = 0; i < kVersionCount; i++)
-			rigs[i] = new GobFixture::Rig(kVersions[i]);
-		fresh = rigs[kVersionCount - 1];
+			rigs[i] = &GobFuzz::makeRig(kVersions[i]);
 	}
 	return *rigs[index];
 }
@@ -114,12 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	fuzzCheck(r.engine != nullptr);
 	const Bytes script(data + (size > 0 ? 1 : 0), data + size);
 	return ForkFuzz::runInReusedChild(1, [&] {
-		if (&r != fresh) {
-			r.system->makeCurrent();
-			r.startOver();
-		}
-		fresh = nullptr;
+		GobFuzz::freshEngine(r);
 		fuzzCheck(r.engine != nullptr);
+		GobFuzz::pollSooner(r);
 		Gob::GobEngine &vm = *r.engine;
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		r.game->writeFile("fuzz.tot", totAround(script));

@@ -24,13 +24,19 @@
 
 namespace {
 
+// The players' time follows the samples mixed, the emulated chip's work
+// (most of an input's time) the sample count: at 4410 Hz a song's first
+// six seconds and a sample's first three take 6 and 3 buffers.
+const int kRate = 4410;
+const int kSongBuffers = 6, kSampleBuffers = 3;
+
 struct Players {
 	GobFixture::Rig rig;
 	Gob::Snd *snd = nullptr;
 	Gob::Adlib *adlib = nullptr;
 
 	Players() {
-		rig.system->setOutputSampleRate(11025);
+		rig.system->setOutputSampleRate(kRate);
 		snd = new Gob::Snd(rig.engine.get());
 		adlib = new Gob::Adlib(rig.engine.get());
 	}
@@ -73,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		p.adlib->loadData(bytes.data(), (uint32)bytes.size());
 		p.adlib->_repeat = (control & 2) ? -1 : 0;
 		p.adlib->startMusic();
-		for (int i = 0; i < 16; i++)
+		for (int i = 0; i < kSongBuffers; i++)
 			fuzzCheck(p.adlib->readSamples(out.data(), (int)out.size()) == (int)out.size());
 		p.adlib->unloadMusic();
 	} else {
@@ -86,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			const int16 repeats = (control >> 1) & 3;
 			const int16 fade = (control >> 3) & 7;
 			p.snd->playSample(sample, repeats, (control & 0x40) ? 0 : (int16)(control * 97), fade);
-			for (int i = 0; i < 8; i++)
+			for (int i = 0; i < kSampleBuffers; i++)
 				fuzzCheck(p.snd->readSamples(out.data(), (int)out.size()) <= (int)out.size());
 			p.snd->stopSound(0);
 		}

@@ -4,8 +4,8 @@
 // characters. Input: a mode byte (bit 0: the later drawing, bit 1: an old
 // script, whose streams' bytes 4 to 31 are spaces; bits 2 to 4: the
 // capture, the hiding of marked items and the back-surface offsets), then
-// the item. A fatal error is a right answer to bad data (each input runs in
-// a child); a crash, a sanitizer report or a hang is not.
+// the item. A fatal error is a right answer to bad data (one child runs
+// input after input); a crash, a sanitizer report or a hang is not.
 //
 // Seeds: GOB_SEEDS=<dir> fuzz_gob_text -runs=0
 
@@ -64,7 +64,7 @@ void writeSeeds(const char *dir) {
 }
 
 GobFixture::Rig &rig() {
-	static GobFixture::Rig *r = new GobFixture::Rig(GobFixture::kVersion2);
+	static GobFixture::Rig *r = &GobFuzz::makeRig(GobFixture::kVersion2);
 	return *r;
 }
 
@@ -90,11 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const byte mode = data[0];
 	const Bytes item(data + 1, data + size);
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
+		GobFuzz::freshEngine(r);
+		fuzzCheck(r.engine != nullptr);
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		Gob::GobEngine &engine = *r.engine;
-		if (!(mode & kLaterDrawing))
+		if (!(mode & kLaterDrawing)) {
+			delete engine._draw;
 			engine._draw = new Gob::Draw_v1(&engine);
+		}
 		Gob::Draw &draw = *engine._draw;
 		r.startDrawing();
 		r.giveVariables();
@@ -136,5 +140,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		draw.printTotText(1);
 		draw.printTotText(0);
 		fuzzCheck(draw._invalidCount <= Gob::Draw::kMaxInvalidRects);
-	});
+	}, data, size);
 }

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// The seed's codec comes from the input's header, so one seed block
 	// serves: its size is the largest of the three.
-	return KlermFuzz::playInChild(data, size,
+	return KlermFuzz::playOnKeptEngine(data, size,
 	    [&](KlermTarget &t) {
 		    KlermTest::Game game;
 		    game.version = 7;

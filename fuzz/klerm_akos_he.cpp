@@ -13,9 +13,11 @@
 
 #include "engines/klerm/actor.h"
 #include "engines/klerm/costume.h"
+#include "engines/klerm/resource.h"
 #include "fuzz/klerm_fuzz.h"
 #include "test/engines/klerm/akos_writer.h"
 #include "test/engines/klerm/stack_assembler.h"
+#include "test/engines/klerm/stack_game.h"
 
 namespace {
 
@@ -58,6 +60,29 @@ void writeSeeds(const char *dir) {
 	KlermFuzz::writeSeed(dir, "conditions", std::vector<byte>(block.begin() + 8, block.end()));
 }
 
+// The game, made and started once per process: starting it cost more
+// than the turns. Its costume's block has room for the largest input the
+// run gives; each input takes the place of its data.
+struct CostumeGame {
+	StackGame g{"freddi2"};
+	std::vector<byte> block;
+
+	CostumeGame() {
+		KlermTest::Game game = g.game(KlermTest::StackAssembler().stopObjectCode());
+		KlermTest::AkosCostume c = seedCostume();
+		c.sequences.resize(4096, 0);
+		game.akosCostumes.push_back(c);
+		block = KlermTest::akosBlock(c);
+		g.start(game);
+		fuzzCheck(g.e != nullptr);
+	}
+};
+
+CostumeGame &costumeGame() {
+	static CostumeGame *game = new CostumeGame();
+	return *game;
+}
+
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -66,43 +91,34 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild(
-	    data, size,
-	    [&](KlermTarget &t) {
-		    KlermTest::Game game;
-		    game.version = 6;
-		    game.heversion = 80;
-		    game.rooms.push_back({1, {}});
-		    game.scripts.push_back({1, 1, KlermTest::StackAssembler().stopObjectCode().code()});
-		    KlermTest::AkosCostume c = seedCostume();
-		    // Room for the largest input the run gives.
-		    c.sequences.resize(4096, 0);
-		    game.akosCostumes.push_back(c);
-		    std::vector<byte> index = KlermTest::indexFile(game), disk = KlermTest::diskFile(game);
-		    KlermFuzz::replaceBlockBody(disk, KlermTest::akosBlock(c), data, size);
-		    KlermTest::scramble(index);
-		    KlermTest::scramble(disk);
-		    t.dir.writeFile("freddi2.he0", index);
-		    t.dir.writeFile("freddi2.he1", disk);
-	    },
-	    0,
-	    [](Klerm::KlermEngine *e) {
-		    Klerm::Actor *a = e->derefActor(1, "fuzz");
-		    a->setActorCostume(1);
-		    a->_ignoreBoxes = true;
-		    a->_position = Common::Point(150, 90);
-		    memcpy(a->_heSpeechQueue[1].text, "Hi", 3);
-		    for (int turn = 0; turn < kTurns; turn++) {
-			    a->_direction = (turn * 90) % 360;
-			    a->_heIsTalking = turn % 3 == 1;
-			    a->setAnimVar(4, turn % 3);
-			    if (turn % 4 == 0)
-				    e->_costumeLoader->decodeAnimation(a, 1 + turn % 2, 0xFFFF);
-			    e->_costumeLoader->increaseAnims(a);
-			    a->_redrawNeeded = true;
-			    a->drawActorCostume();
-			    e->akos_processQueue();
-		    }
-	    },
-	    "freddi2");
+	CostumeGame &game = costumeGame();
+	return KlermFuzz::runInReusedChild(data, size, [&] {
+		Klerm::KlermEngine_v6 *e = game.g.e;
+		game.g.t.system.setQuitHook(KlermFuzz::publishCounters);
+		// The input in place of the block's data, cut or padded to its
+		// size, as costume 1's resource; the actor and the queue as the
+		// game started them.
+		std::vector<byte> block = game.block;
+		KlermFuzz::replaceBlockBody(block, game.block, data, size);
+		e->_res->nukeResource(Klerm::rtCostume, 1);
+		memcpy(e->_res->createResource(Klerm::rtCostume, 1, (uint32)block.size()), block.data(), block.size());
+		e->_akosQueuePos = 0;
+		Klerm::Actor *a = e->derefActor(1, "fuzz");
+		a->initActor(-1);
+		a->setActorCostume(1);
+		a->_ignoreBoxes = true;
+		a->_position = Common::Point(150, 90);
+		memcpy(a->_heSpeechQueue[1].text, "Hi", 3);
+		for (int turn = 0; turn < kTurns; turn++) {
+			a->_direction = (turn * 90) % 360;
+			a->_heIsTalking = turn % 3 == 1;
+			a->setAnimVar(4, turn % 3);
+			if (turn % 4 == 0)
+				e->_costumeLoader->decodeAnimation(a, 1 + turn % 2, 0xFFFF);
+			e->_costumeLoader->increaseAnims(a);
+			a->_redrawNeeded = true;
+			a->drawActorCostume();
+			e->akos_processQueue();
+		}
+	});
 }

@@ -60,5 +60,5 @@ const KlermFuzz::BlockGame &charsetGame() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const KlermFuzz::BlockGame &game = charsetGame();
-	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) { game.write(t, data, size); }, 20);
+	return KlermFuzz::playOnKeptEngine(data, size, [&](KlermTarget &t) { game.write(t, data, size); }, 20);
 }

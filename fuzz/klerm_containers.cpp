@@ -75,6 +75,26 @@ void readEveryFile(Klerm::BaseKlermFile &file, int files) {
 	}
 }
 
+// The system, the folder and the seeds' images, made once per process:
+// building the images for every input cost more than reading them. Each
+// input writes its own files over the last one's.
+struct ContainerRig {
+	TestSystem system;
+	TempGameDir dir;
+	KlermTest::NESRomImage nesSeed = KlermTest::nesRomImage(seedRom());
+	KlermTest::DiskImages disks[kKinds];
+
+	ContainerRig() {
+		disks[kC64] = KlermTest::diskImages(seedDisks(Common::kPlatformC64));
+		disks[kApple] = KlermTest::diskImages(seedDisks(Common::kPlatformApple2GS));
+	}
+};
+
+const ContainerRig &containerRig() {
+	static const ContainerRig *rig = new ContainerRig();
+	return *rig;
+}
+
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -86,34 +106,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
 	const int kind = data[0] % kKinds;
+	const ContainerRig &rig = containerRig();
 	return KlermFuzz::runInReusedChild(data, size, [&] {
-		TestSystem system;
-		TempGameDir dir;
 		if (kind == kNES) {
 			// The input is taken for a known dump whose layout is the seed's.
 			std::vector<byte> rom(data + 1, data + size);
-			dir.writeFile("mm.nes", rom);
+			rig.dir.writeFile("mm.nes", rom);
 			Common::MemoryReadStream in(rom.data(), (uint32)rom.size());
 			char md5[33] = "";
 			Common::md5_file_string(in, md5);
-			const KlermTest::NESRomImage seed = KlermTest::nesRomImage(seedRom());
-			const Klerm::KlermNESFile::KnownRom known = {md5, "fuzzed", 1, &seed.layout};
+			const Klerm::KlermNESFile::KnownRom known = {md5, "fuzzed", 1, &rig.nesSeed.layout};
 			Klerm::KlermNESFile file(&known, 1);
 			if (file.open("mm.nes"))
 				readEveryFile(file, 56);
 			return;
 		}
-		KlermTest::DiskGame game = seedDisks(kind == kC64 ? Common::kPlatformC64 : Common::kPlatformApple2GS);
-		KlermTest::DiskImages images = KlermTest::diskImages(game);
+		const int platform = kind == kC64 ? Common::kPlatformC64 : Common::kPlatformApple2GS;
+		std::vector<byte> disk1 = rig.disks[kind].disk1;
 		const size_t at = directoryOffset(kind);
-		for (size_t i = 1; i < size && at + i - 1 < images.disk1.size(); i++)
-			images.disk1[at + i - 1] = data[i];
-		dir.writeFile("maniac1.img", images.disk1);
-		dir.writeFile("maniac2.img", images.disk2);
+		for (size_t i = 1; i < size && at + i - 1 < disk1.size(); i++)
+			disk1[at + i - 1] = data[i];
+		rig.dir.writeFile("maniac1.img", disk1);
+		// The second disk is the seed's: written again only for another kind.
+		static int secondDiskKind = -1;
+		if (secondDiskKind != kind) {
+			rig.dir.writeFile("maniac2.img", rig.disks[kind].disk2);
+			secondDiskKind = kind;
+		}
 		Klerm::GameSettings settings;
 		memset(&settings, 0, sizeof(settings));
 		settings.id = Klerm::GID_MANIAC;
-		settings.platform = game.platform;
+		settings.platform = platform;
 		Klerm::KlermDiskImage file("maniac1.img", "maniac2.img", settings);
 		if (file.open(""))
 			readEveryFile(file, 60);

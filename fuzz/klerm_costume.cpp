@@ -65,5 +65,5 @@ const KlermFuzz::BlockGame &costumeGame() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const KlermFuzz::BlockGame &game = costumeGame();
-	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) { game.write(t, data, size); }, 20);
+	return KlermFuzz::playOnKeptEngine(data, size, [&](KlermTarget &t) { game.write(t, data, size); }, 20);
 }

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> file(data, data + size);
 	static KlermTarget *target = nullptr;
-	return KlermFuzz::playInChild(
+	return KlermFuzz::playOnKeptEngine(
 	    data, size,
 	    [&](KlermTarget &t) {
 		    target = &t;
@@ -70,9 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			    if (++waits > kMaxWaits)
 				    e->_movieShouldFinish = 1;
 		    });
-		    Klerm::Insane *insane = static_cast<Klerm::KlermEngine_v7 *>(e)->_insane;
-		    if (!insane)
+		    Klerm::KlermEngine_v7 *v7 = static_cast<Klerm::KlermEngine_v7 *>(e);
+		    if (!v7->_insane)
 			    return;
+		    // The action sequences read their files when they are made, at
+		    // the engine's start: on a kept engine they are made anew for
+		    // this input's file.
+		    delete v7->_insane;
+		    v7->_insane = new Klerm::Insane(v7);
+		    v7->_insane->setPlayer(v7->_smushPlayer);
+		    Klerm::Insane *insane = v7->_insane;
 		    const byte *flu = insane->_fluData[3];
 		    for (int frame : {-1, 0, 1, 29, 30, 1299, 100000})
 			    insane->smush_setupSanWithFlu("minedriv.san", 0, -1, -1, 0, flu, frame);

@@ -46,13 +46,13 @@ inline int runInChild(const std::function<void()> &input) {
 	return ForkFuzz::runInChild(input, "KLERM_FUZZ_VERBOSE", kChildSeconds);
 }
 
-// The game that write puts into the target's directory, played: init, the
-// boot script and a number of frames. afterStart, when given, changes the
-// engine between its init and the boot script. The target is "monkey2"
-// unless another game is named.
-inline void playGame(KlermTarget &t, const std::function<void(KlermTarget &)> &write, int frames,
-                     const std::function<void(Klerm::KlermEngine *)> &afterStart, const char *gameid = "monkey2") {
-	t.startOver(gameid);
+// One input's play on the target made ready for it: write puts the game's
+// files in, engine gives the engine initialised (null: none), and the boot
+// script and a number of frames run. afterStart, when given, changes the
+// engine between its init and the boot script.
+inline void playInput(KlermTarget &t, const std::function<void(KlermTarget &)> &write, int frames,
+                      const std::function<void(Klerm::KlermEngine *)> &afterStart,
+                      const std::function<Klerm::KlermEngine *()> &engine) {
 	t.system.setQuitHook(publishCounters);
 	write(t);
 	// The frames here do not wait; a wait is a dialog's (a message, the
@@ -65,7 +65,7 @@ inline void playGame(KlermTarget &t, const std::function<void(KlermTarget &)> &w
 			t.system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
 		}
 	});
-	Klerm::KlermEngine *e = t.start();
+	Klerm::KlermEngine *e = engine();
 	if (!e)
 		return;
 	// Many inputs loop without a break: stop them early.
@@ -77,6 +77,56 @@ inline void playGame(KlermTarget &t, const std::function<void(KlermTarget &)> &w
 		waits = 0;
 		e->runFrame(1);
 	}
+}
+
+// The game that write puts into the target's directory, played: init, the
+// boot script and a number of frames. afterStart, when given, changes the
+// engine between its init and the boot script. The target is "monkey2"
+// unless another game is named.
+inline void playGame(KlermTarget &t, const std::function<void(KlermTarget &)> &write, int frames,
+                     const std::function<void(Klerm::KlermEngine *)> &afterStart, const char *gameid = "monkey2") {
+	t.startOver(gameid);
+	playInput(t, write, frames, afterStart, [&] { return t.start(); });
+}
+
+// The same, on the engine an input before made when it was made for the
+// same game (game tells a harness's games of one gameid apart): the engine
+// restarts as the restart opcode does, its index read anew from the files
+// write made. Making and initialising an engine cost more than most
+// inputs. An input ended by a fatal error leaves the engine to the next
+// one, as a restart after the error would find it; should it break a later
+// input, the kit runs that input alone in a child of its own
+// (fork_kit.h). What the engine reads only at its init (the game's fonts,
+// the voice file) stays the first input's: a harness whose input is such
+// a file plays with playGame.
+inline void playGameOnKeptEngine(KlermTarget &t, const std::function<void(KlermTarget &)> &write, int frames,
+                                 const std::function<void(Klerm::KlermEngine *)> &afterStart, const char *gameid,
+                                 int game) {
+	// The engine whose init ended, and its game.
+	static Klerm::KlermEngine *ready = nullptr;
+	static std::string readyGame;
+	const std::string key = std::string(gameid) + "/" + std::to_string(game);
+	Klerm::KlermEngine *kept = t.engine();
+	if (kept && kept == ready && readyGame == key) {
+		t.startOverAroundEngine();
+		playInput(t, write, frames, afterStart, [&] {
+			kept->addSearchDirectories();
+			// The files are new: the old ones' handles go.
+			kept->closeRoom();
+			kept->_quitFlag = 0;
+			kept->_saveLoadRequest = 0;
+			kept->resetToStart();
+			return kept;
+		});
+		return;
+	}
+	ready = nullptr;
+	t.startOver(gameid);
+	playInput(t, write, frames, afterStart, [&] {
+		ready = t.start();
+		readyGame = key;
+		return ready;
+	});
 }
 
 // The target (its folder, platform, events and settings) is made once per
@@ -113,6 +163,19 @@ inline int playInChild(const uint8_t *data, size_t size, const std::function<voi
 	return ForkFuzz::runInReusedChild(
 		generation, [&] { playGame(t, write, frames, afterStart, gameid); }, data, size, "KLERM_FUZZ_VERBOSE",
 		kChildSeconds);
+}
+
+// The same, input after input on one engine while they play the same game
+// (playGameOnKeptEngine): several times faster again where making the
+// engine is most of an input's time.
+inline int playOnKeptEngine(const uint8_t *data, size_t size, const std::function<void(KlermTarget &)> &write,
+                            int frames, const std::function<void(Klerm::KlermEngine *)> &afterStart = nullptr,
+                            const char *gameid = "monkey2", int game = 0) {
+	unsigned generation = 0;
+	KlermTarget &t = targetFor(&generation);
+	return ForkFuzz::runInReusedChild(
+		generation, [&] { playGameOnKeptEngine(t, write, frames, afterStart, gameid, game); }, data, size,
+		"KLERM_FUZZ_VERBOSE", kChildSeconds);
 }
 
 // Runs input in the reused child (fuzz/fork_kit.h), for a harness that

@@ -17,6 +17,7 @@
 
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/resource.h"
 #include "fuzz/klerm_fuzz.h"
 #include "test/engines/klerm/akos_writer.h"
 #include "test/engines/klerm/game_builder.h"
@@ -71,6 +72,27 @@ void writeSeeds(const char *dir) {
 	KlermFuzz::writeSeed(dir, "off_screen", edge.bytes());
 }
 
+// The game with its costume, made and started once per process: starting
+// it cost several times more than drawing the frames. Each input puts its
+// costume in the place of costume 1's resource.
+struct AuxGame {
+	StackGame g{"airport"};
+	Klerm::KlermEngine_v71he *he = nullptr;
+
+	AuxGame() {
+		KlermTest::Game game = g.game(KlermTest::StackAssembler().stopObjectCode());
+		game.akosCostumes.push_back(costume());
+		g.start(game);
+		fuzzCheck(g.e != nullptr);
+		he = static_cast<Klerm::KlermEngine_v71he *>(g.e);
+	}
+};
+
+AuxGame &auxGame() {
+	static AuxGame *game = new AuxGame();
+	return *game;
+}
+
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -89,15 +111,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	c.rawAkax = in.rest();
 	if (c.rawAkax.empty())
 		return 0;
+	AuxGame &game = auxGame();
 	return KlermFuzz::runInReusedChild(data, size, [&] {
-		StackGame g("airport");
-		KlermTest::Game game = g.game(KlermTest::StackAssembler().stopObjectCode());
-		game.akosCostumes.push_back(c);
-		g.start(game);
-		if (!g.e)
-			return;
-		Klerm::KlermEngine_v71he *he = static_cast<Klerm::KlermEngine_v71he *>(g.e);
-		Klerm::Actor *a = g.e->derefActor(1, "fuzz");
+		Klerm::KlermEngine_v71he *he = game.he;
+		game.g.t.system.setQuitHook(KlermFuzz::publishCounters);
+		// The input's costume in place of the last one, and the actor and
+		// the queues as the game started them.
+		const std::vector<byte> block = KlermTest::akosBlock(c);
+		he->_res->nukeResource(Klerm::rtCostume, 1);
+		memcpy(he->_res->createResource(Klerm::rtCostume, 1, (uint32)block.size()), block.data(), block.size());
+		he->_auxEntriesNum = 0;
+		he->_auxBlocksNum = 0;
+		Klerm::Actor *a = he->derefActor(1, "fuzz");
+		a->initActor(-1);
 		a->setActorCostume(1);
 		a->_position = Common::Point(100 + 3 * moveX, 100 + 2 * moveY);
 		a->_heDrawOffsetX = moveX;

@@ -37,6 +37,24 @@ void writeSeeds(const char *dir) {
 	KlermFuzz::writeSeed(dir, "film", cup.bytes());
 }
 
+// The system, its mixer and the folder are made once per process: the
+// system's screen and overlay, made afresh for every input, were most of its
+// time. Each input starts from a stopped mixer and no hook.
+struct CupRig {
+	TestSystem system;
+	Audio::Mixer mixer;
+	TempDir dir{"hecup"};
+
+	CupRig() {
+		mixer.setReady(true);
+	}
+};
+
+CupRig &cupRig() {
+	static CupRig *rig = new CupRig();
+	return *rig;
+}
+
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -45,24 +63,25 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	CupRig &rig = cupRig();
 	return KlermFuzz::runInReusedChild(data, size, [&] {
-		TestSystem system;
+		TestSystem &system = rig.system;
+		Audio::Mixer &mixer = rig.mixer;
 		system.setQuitHook(KlermFuzz::publishCounters);
-		Audio::Mixer mixer;
-		mixer.setReady(true);
+		// What an input that ended by a fatal error left playing.
+		mixer.stopAll();
 		system.setMixer(&mixer);
-		TempDir dir("hecup");
-		// The one child plays many inputs: only this one's folder is searched.
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(dir.path().c_str());
-		dir.writeFile("movie.cup", std::vector<byte>(data, data + size));
+		Klerm::DetectorResult result = KlermTarget::unstartedGame("movie", 0, 6, 200, Common::kPlatformWindows);
+		result.fp.pattern = "movie.cup";
+		// After the environment's reset, which forgets the folders: only
+		// this rig's folder is searched.
+		Common::File::addDefaultDirectory(rig.dir.path().c_str());
+		rig.dir.writeFile("movie.cup", std::vector<byte>(data, data + size));
 		// The waits mix, so that effects end.
 		system.setDelayHook([&](uint) {
 			int16 out[512 * 2];
 			Audio::Mixer::mixCallback(&mixer, (byte *)out, sizeof(out));
 		});
-		Klerm::DetectorResult result = KlermTarget::unstartedGame("movie", 0, 6, 200, Common::kPlatformWindows);
-		result.fp.pattern = "movie.cup";
 		std::unique_ptr<Klerm::KlermEngine_vCUPhe> e(new Klerm::KlermEngine_vCUPhe(&system, result));
 		if (e->init() == 0)
 			e->go();

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		game.numCostumes = 40;
 		return KlermFuzz::GameFiles(game);
 	}();
-	return KlermFuzz::playInChild(data, size,
+	return KlermFuzz::playOnKeptEngine(data, size,
 	    [&](KlermTarget &t) { files.write(t); },
 	    1,
 	    [&](Klerm::KlermEngine *e) {

@@ -13,14 +13,15 @@
 #include <stdint.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
-#include "common/config-manager.h"
 #include "engines/klerm/music_engine.h"
 #include "engines/klerm/player_v2a.h"
-#include "engines/klerm/sound.h"
+#include "engines/klerm/player_v3a.h"
 #include "fuzz/klerm_fuzz.h"
-#include "sound/mididrv.h"
+#include "fuzz/klerm_sound_fuzz.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/amiga_sound_writer.h"
 #include "test/engines/klerm/old_game_writer.h"
@@ -29,8 +30,13 @@
 
 namespace {
 
-// A second at the test system's 22050 Hz, in pieces.
-const int kPieces = 86;
+// A second in pieces of 256 frames, mixed at a quarter of the test
+// system's usual rate: the players' updates follow the time mixed, and the
+// samples' rate converters and the mixer's copy cost by the frame.
+const int kMixRate = 5512;
+const int kPieces = 22;
+// The game's sound slots; the instrument set of version 3 is sound 83.
+const int kSlots = 90, kInstrumentSound = 83;
 // The covered bytes start at 10; four of them are computed.
 const size_t kSmallestV2Sound = 14;
 
@@ -105,44 +111,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		sound = KlermTest::amigaV2SoundBody(Klerm::Player_V2A::recognisedCrc(data[1] % Klerm::Player_V2A::kNumRecognised),
 		                                    block);
 	}
-	static Audio::Mixer *mixer = nullptr;
-	return KlermFuzz::playInChild(
-		data, size,
-		[&](KlermTarget &t) {
-			Common::ConfigManager::instance().set("music_driver", "null", Common::ConfigManager::kTransientDomain);
-			mixer = new Audio::Mixer();
-			mixer->setReady(true);
-			t.system.setMixer(mixer);
-			if (version3) {
-				KlermTest::SmallHeaderGame game;
-				game.version = 3;
-				game.oldBundle = true;
-				game.numSounds = 90;
-				game.rooms.push_back(KlermTest::SmallHeaderRoom{1});
-				game.scripts.push_back({1, 1, KlermTest::Assembler().breakHere().code()});
-				if (instruments.size() >= 4)
-					game.sounds.push_back({83, 1, instruments});
-				if (sound.size() >= 4)
-					game.sounds.push_back({1, 1, sound});
-				KlermTest::writeSmallHeaderGame(t.dir, game);
-				// The file that tells this release from the others.
-				t.dir.writeFile("84.LFL", std::vector<byte>{1, 2, 3});
-			} else {
-				KlermTest::V2Game game;
-				game.rooms.push_back(KlermTest::V2Room{1});
-				game.scripts.push_back({1, 1, KlermTest::V2Assembler().breakHere().code()});
-				game.sounds.push_back({1, 1, sound});
-				KlermTest::writeV2Game(t.dir, game);
+	return KlermFuzz::runInReusedChild(data, size, [&] {
+		using namespace KlermSoundFuzz;
+		static Rig *rig = new Rig(kMixRate);
+		static Klerm::KlermEngine *v2 =
+		    rig->engine<Klerm::KlermEngine_v2>("maniac", Klerm::GID_MANIAC, 2, Common::kPlatformAmiga);
+		static Klerm::KlermEngine *v3 =
+		    rig->engine<Klerm::KlermEngine_v3old>("indy3", Klerm::GID_INDY3, 3, Common::kPlatformAmiga);
+		std::unique_ptr<Klerm::MusicEngine> player;
+		if (version3) {
+			// The loader takes a block's length from its first two bytes
+			// and refuses one too short for them: 0 to 3 leave the slot
+			// empty here (and end the game there).
+			std::vector<std::pair<int, std::vector<byte>>> sounds;
+			for (const auto &s : {std::make_pair(kInstrumentSound, &instruments), std::make_pair(1, &sound)}) {
+				const size_t length = s.second->size() >= 2 ? ((*s.second)[0] | ((*s.second)[1] << 8)) : 0;
+				if (length >= 4)
+					sounds.push_back({s.first, std::vector<byte>(s.second->begin(),
+					                                             s.second->begin() + std::min(length, s.second->size()))});
 			}
-		},
-		1,
-		[&](Klerm::KlermEngine *e) {
-			// The Amiga releases: known to the plugin by their files' MD5.
-			e->_game.platform = Common::kPlatformAmiga;
-			e->createMusicEngine(MD_NULL, 0);
-			if (!e->_musicEngine)
-				return;
-			KlermFuzz::playSoundOne(mixer, e->_musicEngine, kPieces);
-		},
-		version3 ? "indy3" : "maniac");
+			setSounds(v3, kSlots, sounds);
+			player.reset(new Klerm::Player_V3A(v3, &rig->mixer));
+		} else {
+			setSounds(v2, kSlots, {{1, oldBundleBlock(sound)}});
+			player.reset(new Klerm::Player_V2A(v2, &rig->mixer));
+		}
+		KlermFuzz::playSoundOne(&rig->mixer, player.get(), kPieces);
+	});
 }

@@ -9,22 +9,26 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/player_nes.h"
-#include "engines/klerm/resource.h"
 #include "fuzz/klerm_fuzz.h"
+#include "fuzz/klerm_sound_fuzz.h"
 #include "sound/mixer.h"
-#include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/nes_rom_writer.h"
-#include "test/support/test_system.h"
 
 namespace {
 
-// Half a second at the test system's 22050 Hz, in pieces.
-const int kPieces = 44, kPieceFrames = 256;
+// Half a second, in pieces, mixed at a quarter of the test system's usual
+// rate: the player's frames follow the time mixed and the chip runs every
+// CPU cycle of it whatever the rate, so a sound program plays as far and
+// through the same chip paths in a quarter of the samples.
+const int kMixRate = 5512;
+const int kPieces = 44, kPieceFrames = 64;
 const int kSounds = 3;
 
 std::vector<byte> withLength(const std::vector<byte> &sound, bool last) {
@@ -50,14 +54,6 @@ void writeSeeds(const char *dir) {
 	KlermFuzz::writeSeed(dir, "music", withLength(music, true));
 }
 
-struct NesGame {
-	TestSystem system;
-	Klerm::DetectorResult result{KlermTarget::unstartedGame("maniac", Klerm::GID_MANIAC, 1, 0, Common::kPlatformNES)};
-	Klerm::KlermEngine_v2 engine{&system, result};
-	Audio::Mixer mixer;
-	NesGame() { mixer.setReady(true); }
-};
-
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -66,23 +62,19 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static NesGame *game = new NesGame;
-	std::vector<std::vector<byte>> sounds;
+	using namespace KlermSoundFuzz;
+	static Rig *rig = new Rig(kMixRate);
+	static Klerm::KlermEngine *game = rig->engine<Klerm::KlermEngine_v2>("maniac", Klerm::GID_MANIAC, 1, Common::kPlatformNES);
+	std::vector<std::pair<int, std::vector<byte>>> sounds;
 	size_t at = 0;
 	while (at < size && (int)sounds.size() < kSounds) {
 		size_t n = (int)sounds.size() == kSounds - 1 ? size - at : data[at++];
 		n = std::min(n, size - at);
-		sounds.push_back(std::vector<byte>(data + at, data + at + n));
+		sounds.push_back({(int)sounds.size() + 1, std::vector<byte>(data + at, data + at + n)});
 		at += n;
 	}
-	Klerm::ResourceManager *res = game->engine._res;
-	res->allocResTypeData(Klerm::rtSound, 0, kSounds + 1, "sound", 0);
-	for (size_t i = 0; i < sounds.size(); i++) {
-		byte *p = res->createResource(Klerm::rtSound, (int)i + 1, sounds[i].size());
-		if (!sounds[i].empty())
-			memcpy(p, sounds[i].data(), sounds[i].size());
-	}
-	std::unique_ptr<Klerm::Player_NES> player(new Klerm::Player_NES(&game->engine, &game->mixer));
+	setSounds(game, kSounds + 1, sounds);
+	std::unique_ptr<Klerm::Player_NES> player(new Klerm::Player_NES(game, &rig->mixer));
 	player->setMusicVolume(255);
 	std::vector<int16> out(2 * kPieceFrames);
 	for (int i = 0; i < kPieces; i++) {
@@ -94,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			player->stopSound(1);
 		if (i == kPieces / 2)
 			player->startSound(1);
-		Audio::Mixer::mixCallback(&game->mixer, (byte *)out.data(), (int)out.size() * 2);
+		Audio::Mixer::mixCallback(&rig->mixer, (byte *)out.data(), (int)out.size() * 2);
 	}
 	player->stopAllSounds();
 	return 0;

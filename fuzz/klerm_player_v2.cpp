@@ -9,20 +9,27 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
-#include "common/config-manager.h"
 #include "engines/klerm/music_engine.h"
-#include "engines/klerm/sound.h"
+#include "engines/klerm/player_v1.h"
+#include "engines/klerm/player_v2.h"
 #include "fuzz/klerm_fuzz.h"
+#include "fuzz/klerm_sound_fuzz.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/old_game_writer.h"
 #include "test/engines/klerm/speaker_sound_writer.h"
 
 namespace {
 
-// Half a second at the test system's 22050 Hz, in pieces.
-const int kPieces = 44;
+// Half a second in pieces of 256 frames, mixed at a quarter of the test
+// system's usual rate: the player's ticks follow the time mixed, and its
+// generators flip as often within a sample as their pitch asks, so a sound
+// plays as far and through the same paths in a quarter of the samples.
+const int kMixRate = 5512;
+const int kPieces = 11;
 
 std::vector<byte> withSelector(byte selector, const std::vector<byte> &body) {
 	std::vector<byte> out(1, selector);
@@ -56,32 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
 	const bool version1 = data[0] & 1, pcjr = data[0] & 2;
-	const std::vector<byte> body(data + 1, data + size);
-	static Audio::Mixer *mixer = nullptr;
-	return KlermFuzz::playInChild(data, size,
-		[&](KlermTarget &t) {
-			Common::ConfigManager &conf = Common::ConfigManager::instance();
-			conf.set("music_driver", pcjr ? "pcjr" : "pcspk", Common::ConfigManager::kTransientDomain);
-			conf.set("platform", "pc", Common::ConfigManager::kTransientDomain);
-			// The game of an earlier input in the same child has ended.
-			delete mixer;
-			mixer = new Audio::Mixer();
-			mixer->setReady(true);
-			t.system.setMixer(mixer);
-			KlermTest::V2Game game;
-			if (version1)
-				game = KlermTest::classicV1Game(true);
-			else
-				game.rooms.push_back(KlermTest::V2Room{1});
-			game.scripts.push_back({1, 1, KlermTest::V2Assembler().breakHere().code()});
-			game.sounds.push_back({1, 1, body});
-			KlermTest::writeV2Game(t.dir, game);
-		},
-		1,
-		[&](Klerm::KlermEngine *e) {
-			if (!e->_musicEngine)
-				return;
-			KlermFuzz::playSoundOne(mixer, e->_musicEngine, kPieces);
-		},
-		"maniac");
+	// The longest body a block's 16-bit length holds.
+	const std::vector<byte> body(data + 1, data + std::min<size_t>(size, 1 + 0xFFFF - 4));
+	return KlermFuzz::runInReusedChild(data, size, [&] {
+		using namespace KlermSoundFuzz;
+		static Rig *rig = new Rig(kMixRate);
+		static Klerm::KlermEngine *games[2] = {
+			rig->engine<Klerm::KlermEngine_v2>("maniac", Klerm::GID_MANIAC, 2, Common::kPlatformPC),
+			rig->engine<Klerm::KlermEngine_v2>("maniac", Klerm::GID_MANIAC, 1, Common::kPlatformPC)};
+		Klerm::KlermEngine *e = games[version1];
+		setSounds(e, 4, {{1, oldBundleBlock(body)}});
+		std::unique_ptr<Klerm::MusicEngine> player(version1 ? new Klerm::Player_V1(e, &rig->mixer, pcjr)
+		                                                    : new Klerm::Player_V2(e, &rig->mixer, pcjr));
+		KlermFuzz::playSoundOne(&rig->mixer, player.get(), kPieces);
+	});
 }

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) {
+	return KlermFuzz::playOnKeptEngine(data, size, [&](KlermTarget &t) {
 		Assembler boot;
 		boot.move(19, 4).loadRoom(1).panCameraTo(2000).setState(5, 1);
 		size_t loop = boot.here();

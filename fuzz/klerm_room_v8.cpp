@@ -22,6 +22,7 @@ namespace {
 using KlermTest::StackAssembler;
 
 const int kDoor = 40;
+const int kFrames = 3;
 
 KlermTest::Object door() {
 	KlermTest::Object o;
@@ -77,10 +78,12 @@ void writeSeeds(const char *dir) {
 
 // The input with its room header's height held at kMaxHeight: every frame
 // of the pan redraws the room's strips whole, and a room of 65535 rows
-// took seconds a frame. Its blocks are walked from the start as the
-// engine walks them.
+// took seconds a frame; 1024 rows still took a tenth of a second an input.
+// 512 rows are more than the screen shows, so the camera still scrolls
+// down the room. Its blocks are walked from the start as the engine walks
+// them.
 std::vector<byte> heldInHeight(const uint8_t *data, size_t size) {
-	const uint32 kMaxHeight = 1024;
+	const uint32 kMaxHeight = 512;
 	std::vector<byte> inside(data, data + size);
 	for (size_t at = 0; at + 8 <= inside.size();) {
 		const uint32 blockSize = READ_BE_UINT32(&inside[at + 4]);
@@ -114,5 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		    t.dir.writeFile("comi.la0", KlermTest::indexFile(game));
 		    t.dir.writeFile("comi.la1", KlermTest::diskFile(game));
 	    },
-	    8, nullptr, "comi");
+	    // The first frame draws the room and the door, the next two pan:
+	    // eight frames reached nothing more.
+	    kFrames, nullptr, "comi");
 }

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) {
+	return KlermFuzz::playOnKeptEngine(data, size, [&](KlermTarget &t) {
 		t.write(gameWithBoot(std::vector<byte>(data, data + size)));
 	}, kFrames);
 }

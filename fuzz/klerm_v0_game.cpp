@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const int what = data[0] & 1;
 	const int *click = kClicks[(data[0] >> 1) & 3];
 	const bool key = (data[0] & 8) != 0;
-	return KlermFuzz::playInChild(data, size,
+	return KlermFuzz::playOnKeptEngine(data, size,
 	    [&](KlermTarget &t) {
 		    KlermTest::V2Game game = what == kRoomBlock ? roomGame() : KlermTest::v0KidsGame();
 		    if (what == kBootScript)

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild(data, size,
+	return KlermFuzz::playOnKeptEngine(data, size,
 	    [&](KlermTarget &t) {
 		    KlermTest::V2Game game = KlermTest::v2SentenceGame();
 		    game.scripts[0].code.assign(data, data + size);

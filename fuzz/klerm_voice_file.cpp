@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -48,17 +49,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const std::vector<byte> file(data + 1, data + size);
 	return KlermFuzz::runInReusedChild(data, size, [&] {
-		KlermTarget t;
-		Audio::Mixer mixer;
-		mixer.setReady(true);
-		t.system.setMixer(&mixer);
-		t.dir.writeFile(kNames[data[0] % 3], file);
-		KlermTest::Assembler boot;
-		boot.breakHere();
-		t.write(KlermTarget::bootGame(boot));
-		Klerm::KlermEngine *e = t.start();
+		// The game is started once per child and its voice file opened
+		// anew for every input, as the engine's own set-up opens it:
+		// starting the game cost most of an input's time. A fatal error
+		// leaves the game as it stood: the next input starts it again.
+		static KlermTarget *t = nullptr;
+		static Audio::Mixer *mixer = nullptr;
+		static Klerm::KlermEngine *e = nullptr;
+		static bool playing = false;
+		if (playing || !t) {
+			delete t;
+			delete mixer;
+			t = new KlermTarget();
+			mixer = new Audio::Mixer();
+			mixer->setReady(true);
+			t->system.setMixer(mixer);
+			KlermTest::Assembler boot;
+			boot.breakHere();
+			t->write(KlermTarget::bootGame(boot));
+			e = t->start();
+		}
 		if (!e)
 			return;
+		playing = true;
+		for (const char *name : kNames)
+			unlink(t->dir.file(name).c_str());
+		t->dir.writeFile(kNames[data[0] % 3], file);
+		e->_sound->setupSound();
 		// Lines where the file's first words and its start say they are.
 		const uint32 first = file.size() >= 8 ? READ_BE_UINT32(&file[4]) : 0;
 		const uint32 lengths[2] = {file.size() >= 12 ? READ_BE_UINT32(&file[8]) & 0xFFFF : 8, 12};
@@ -69,10 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			e->_sound->queueTalkSound(offsets[line], lengths[line], 1, line);
 			for (int i = 0; i < 5; i++) {
 				e->_sound->processSound();
-				Audio::Mixer::mixCallback(&mixer, (byte *)out.data(), (int)out.size() * 2);
+				Audio::Mixer::mixCallback(mixer, (byte *)out.data(), (int)out.size() * 2);
 			}
 		}
-		t.driver.endEngine();
-		t.system.setMixer(nullptr);
+		e->_sound->stopTalkSound();
+		mixer->stopAll();
+		playing = false;
 	});
 }

@@ -84,6 +84,41 @@ void fuzzInstaller(const std::vector<byte> &file) {
 	readEveryNamedEntry(archive, namesIn(file), (uint32)file.size());
 }
 
+// One first-game engine for the whole run: each input's KYRA.DAT is read
+// by a new archive reader and new tables, as a new engine's start-up would
+// read it, without the rest of a start-up (screen, sound, scripts) around
+// them.
+class TableEngine : public Kyra::KyraEngine_v1 {
+public:
+	TableEngine() : KyraEngine_v1(&fuzzSystem(), flags()) {}
+
+	static Kyra::GameVariantFlags flags() {
+		Kyra::GameVariantFlags f = { Common::EN_ANY, Common::kPlatformPC, false, false, false, false, Kyra::kGameKyra1 };
+		return f;
+	}
+
+	// The engine's start-up steps that read KYRA.DAT, over the file now in
+	// the game folder.
+	void readTables() {
+		delete _staticres;
+		_staticres = nullptr;
+		delete _res;
+		_res = new Kyra::Resource(this);
+		_staticres = new Kyra::StaticResource(this);
+		fuzzCheck(_staticres->init());
+		initStaticResource();
+	}
+};
+
+TableEngine &tableEngine() {
+	static TableEngine *engine = nullptr;
+	if (!engine) {
+		engine = new TableEngine();
+		fuzzCheck(engine->init() == 0);
+	}
+	return *engine;
+}
+
 void fuzzStaticTables(FuzzInput &input) {
 	const char *const members[] = { "INTRO-CPS.TXT", "ITEMLIST.ENG", "ROOM-TABLE.ROOM", "HEALING.SHP", "FOREST.SEQ" };
 	KyraDatWriter dat;
@@ -95,9 +130,8 @@ void fuzzStaticTables(FuzzInput &input) {
 	gameDir().clear();
 	gameDir().writeFile("KYRA.DAT", dat.bytes());
 
-	Kyra::GameVariantFlags flags = { Common::EN_ANY, Common::kPlatformPC, false, false, false, false, Kyra::kGameKyra1 };
-	Kyra::KyraEngine_v1 engine(&fuzzSystem(), flags);
-	fuzzCheck(engine.init() == 0);
+	TableEngine &engine = tableEngine();
+	engine.readTables();
 	Kyra::StaticResource &res = *engine.staticres();
 	int count = 0;
 	const char *const *strings = res.loadStrings(Kyra::kIntroCPSStrings, count);

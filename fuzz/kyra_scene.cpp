@@ -98,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Kyra::KyraEngine &engine = kyraFuzzEngine();
 	return ForkFuzz::runInReusedChild(1, [&] {
 		fuzzSystem().setQuitHook(ForkFuzz::publishCounters);
+		// The pages the readers draw on and cut shapes from start clear, as
+		// an earlier input's pictures would make this one's work its own.
+		engine.screen()->clearPage(2);
+		engine.screen()->clearPage(3);
 		const std::vector<byte> file(data + 1, data + size);
 		switch (data[0] % 8) {
 		default:

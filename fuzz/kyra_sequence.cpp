@@ -27,7 +27,6 @@
 #include "fuzz/fuzz_kit.h"
 #include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
-#include "test/engines/kyra/pak_writer.h"
 #include "test/engines/kyra/picture_writer.h"
 #include "test/engines/kyra/seq_writer.h"
 #include "test/engines/kyra/wsa_writer.h"
@@ -101,11 +100,13 @@ Game &game() {
 	std::vector<byte> colours(768);
 	for (size_t i = 0; i < colours.size(); ++i)
 		colours[i] = (byte)(i % 64);
-	made->rig.game.writeFile("INTRO.PAK", PakWriter()
-	                                          .add("WALK.WSA", wsa.bytes())
-	                                          .add("BACK.CPS", cps.bytes(roomPicture(8)))
-	                                          .add("BACK.COL", colours)
-	                                          .bytes());
+	// Loose in the game folder, where the game looks first: a name it
+	// finds there takes one open, where one only in an archive takes a
+	// listing of the folder (the archive readers have a harness of their
+	// own).
+	made->rig.game.writeFile("WALK.WSA", wsa.bytes());
+	made->rig.game.writeFile("BACK.CPS", cps.bytes(roomPicture(8)));
+	made->rig.game.writeFile("BACK.COL", colours);
 	made->rig.game.writeFile("8FAT.FNT", captionFont().bytes());
 	made->engine = &made->rig.started(flags);
 	made->engine->screen()->loadFont(1, "8FAT.FNT");

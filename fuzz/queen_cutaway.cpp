@@ -65,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	engine->talkSpeed(Queen::QueenEngine::MAX_TEXT_SPEED);
 	logic->startGame();
 	logic->entryObj(1);
-	logic->displayRoom(1, Queen::RDM_FADE_JOE, 100, 1, false);
+	// The room the scene starts in is shown without its fade: the input
+	// steers none of it, and the scene's own rooms still fade.
+	logic->displayRoom(1, Queen::RDM_NOFADE_JOE, 100, 1, false);
 	logic->gameState(Queen::VAR_HOTEL_ITEMS_REMOVED, 1);
 
 	// Escape comes after 1 to 249 waits of the scene; each frame waits at

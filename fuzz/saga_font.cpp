@@ -1,10 +1,11 @@
-// A Saga font over arbitrary bytes: the input is font 0 of a fixture game
-// of the first release (its header, glyph tables and bitmap), loaded as the
-// game starts. Text of every byte is then measured, wrapped and drawn in
-// every style, at the edges of the screen and past them. A font the game
-// cannot use rightly ends it with a fatal error, so the inputs play in a
-// child (fuzz/fork_kit.h); a crash, a sanitizer report or a hang is a
-// finding, and so is a glyph drawn outside the surface.
+// A Saga font over arbitrary bytes: the input is font 0 of the kit's demo
+// (its header, glyph tables and bitmap), started once, read into a font set
+// of its own as the game reads its fonts at its start. Text of every byte is
+// then measured, wrapped and drawn in every style, at the edges of the
+// screen and past them. A font the game cannot use rightly ends it with a
+// fatal error, so the inputs play in a reused child (fuzz/fork_kit.h); a
+// crash, a sanitizer report or a hang is a finding, and so is a glyph drawn
+// outside the surface.
 //
 //   ZZ_WRITE_SEEDS=<dir> fuzz_saga_font -runs=0     writes the seeds
 
@@ -28,14 +29,6 @@
 namespace {
 
 using namespace SagaFixture;
-
-std::vector<GameFile> gameWithFont(const Bytes &font) {
-	std::vector<GameFile> files = firstDemoFiles();
-	std::vector<Bytes> resources = gameResources(0, {});
-	resources[0] = font;
-	files[0].bytes = resourceFileBytes(resources, false);
-	return files;
-}
 
 // Every byte but 0, in order, and a line of words to wrap.
 std::string everyCharacter() {
@@ -64,15 +57,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static SagaFixture::SagaRig *rig = SagaFuzz::madeRig();
+	// The demo runs once; each input becomes its first font, read afresh
+	// into a font set of its own, as the game does at its start.
+	static SagaFixture::SagaRig *rig = SagaFuzz::startedDemoRig();
+	static Saga::SagaEngine *engine = static_cast<Saga::SagaEngine *>(rig->driver().engine());
+	static SagaFuzz::ResourceSwap *firstFont = new SagaFuzz::ResourceSwap(*rig,
+		engine->_resource->findContext(Saga::kFileTypeResources, 0), (uint32)engine->getFontDescription(0));
 	return ForkFuzz::runInReusedChild(1, [&] {
-		rig->startOver();
 		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
-		rig->writeRelease(0, gameWithFont(Bytes(data, data + size)));
-		Saga::SagaEngine *engine = rig->start();
-		if (!engine)
-			return;
-		Saga::Font &font = *engine->_font;
+		firstFont->put(data, size);
+		Saga::Font font(engine);
 		Graphics::Surface screen;
 		screen.create(320, 200, 1);
 		const std::string text = everyCharacter();

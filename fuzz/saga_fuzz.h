@@ -8,7 +8,15 @@
 //   static SagaFixture::SagaRig *rig = SagaFuzz::startedDemoRig();
 //   rig->engine()->...
 //   static SagaFixture::SagaRig *rig = SagaFuzz::madeRig();   // rig->startOver() each input
+//
+// A harness that feeds one resource of the started game swaps it per input:
+//
+//   static SagaFuzz::ResourceSwap *font = new SagaFuzz::ResourceSwap(*rig, context, number);
+//   font->put(data, size);    // the engine reads these bytes there until the next put
 
+#include "common/file.h"
+#include "common/fs.h"
+#include "engines/saga/rscfile.h"
 #include "engines/saga/saga.h"
 #include "fuzz/fuzz_kit.h"
 #include "test/engines/saga/saga_rig.h"
@@ -47,6 +55,44 @@ inline void writeChunkSeed(const char *dir, const char *name, const std::vector<
 	seed.insert(seed.end(), tail.begin(), tail.end());
 	writeSeedFile(dir, name, seed);
 }
+
+// One resource of a started game read from other bytes: its entry points
+// at a file beside the game holding them, as a patch file would, so that
+// input after input plays on one engine.
+class ResourceSwap {
+public:
+	ResourceSwap(SagaFixture::SagaRig &rig, Saga::ResourceContext *context, uint32 resourceId)
+		: _rig(rig), _context(context), _resourceId(resourceId) {
+		fuzzCheck(context != nullptr && resourceId < context->count);
+	}
+
+	void put(const uint8_t *data, size_t size) {
+		Saga::ResourceEntry &entry = _context->table[_resourceId];
+		// The engine frees a patch it holds when it ends; this one is
+		// replaced here first.
+		if (entry.patch == _patch && _patch) {
+			delete _patch->patchFile;
+			delete _patch;
+			entry.patch = nullptr;
+		}
+		const std::string path = _rig.game().writeFile("swapped.bin", data, size);
+		Common::File *file = new Common::File();
+		fuzzCheck(file->open(FilesystemNode(Common::String(path.c_str()))));
+		_patch = new Saga::PatchRecord();
+		_patch->ownsFile = true;
+		_patch->patchFile = file;
+		_patch->patchDescription = nullptr;
+		entry.patch = _patch;
+		entry.offset = 0;
+		entry.size = (uint32)size;
+	}
+
+private:
+	SagaFixture::SagaRig &_rig;
+	Saga::ResourceContext *_context;
+	uint32 _resourceId;
+	Saga::PatchRecord *_patch = nullptr;
+};
 
 } // End of namespace SagaFuzz
 

@@ -3,9 +3,9 @@
 // its bytes), the rest are positions (three bytes each) looked up on the
 // map: tiles at every level, tile records through the doors, the nearest
 // hole, door states, the screen conversions, the view scroll, a tile path
-// walked there, and the world drawn with a sprite standing there. Each
-// input runs in a child process: a fatal error on bad data is an answer,
-// not a finding.
+// walked there, and the world drawn with a sprite standing there (at most
+// 24 positions). Each input runs in a child process: a fatal error on bad
+// data is an answer, not a finding.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -23,7 +23,9 @@
 
 namespace {
 
-const int kMaxProbes = 64;
+// Each probe runs a whole tile-path search, most of an input's time; a
+// longer list of positions only repeats the same paths over the same map.
+const int kMaxProbes = 24;
 
 void writeSeeds(const char *dir) {
 	using namespace SagaFixture;

@@ -32,6 +32,10 @@ namespace {
 
 // Section 1's music file on the data disk.
 const uint16 kMusicFile = 60200 + 4;
+// In the dinner table: the size field of the first entry (after the count,
+// the number and the position), and its bit that keeps a file as stored.
+const size_t kFirstEntrySize = 4 + 2 + 3;
+const uint32 kNeverUnpack = 1u << 23;
 // Timer calls: the driver's base tempo each.
 const int kTicks = 600;
 
@@ -40,13 +44,39 @@ TempGameDir &gameDir() {
 	return *dir;
 }
 
+// The game's files with the music file in place: the dinner table is made
+// once (its 5099 entries written byte by byte cost as much as the music
+// played) and only the music file's size changes in it.
+void writeMusicFile(const TempGameDir &dir, const Bytes &file) {
+	static const Bytes *table = nullptr;
+	if (!table) {
+		DataDisk d;
+		d.add(kMusicFile, Bytes());
+		table = new Bytes(dinnerTableBytes(d));
+	}
+	Bytes dnr = *table;
+	// The music file is the first entry: its number, its position (0) and
+	// its size, stored as it is: a packed file's header claims the size it
+	// unpacks to, up to 16 MB, which the unpacker's own harness reaches;
+	// here that size was most of the time an input took, and the music
+	// player reads the input's bytes either way.
+	const uint32 sizeWord = (uint32)file.size() | kNeverUnpack;
+	for (int i = 0; i < 3; i++)
+		dnr[kFirstEntrySize + i] = (byte)(sizeWord >> (8 * i));
+	dir.writeFile("sky.dnr", dnr);
+	dir.writeFile("sky.dsk", file);
+}
+
 void play(bool mt32, uint8 piece, const Bytes &file) {
 	TempGameDir &dir = gameDir();
-	resetEngineEnvironment(dir.path());
-	Sky::SkyEngine::_state.dataVersion = 368;
-	DataDisk d;
-	d.add(kMusicFile, file);
-	writeGame(dir, d, nullptr);
+	// The players change nothing of the environment: it is set once.
+	static bool environmentSet = false;
+	if (!environmentSet) {
+		resetEngineEnvironment(dir.path());
+		Sky::SkyEngine::_state.dataVersion = 368;
+		environmentSet = true;
+	}
+	writeMusicFile(dir, file);
 	Sky::Disk disk;
 	RecordingMidiDriver *driver = new RecordingMidiDriver();
 	std::unique_ptr<Sky::MusicBase> music;

@@ -6,7 +6,7 @@
 // so every script function may be reached. Scripts may rightly stop the
 // game with a fatal error (an empty stack, an unknown command), so the
 // inputs play in a child (fuzz/fork_kit.h); a crash, a sanitizer report
-// or a hang is a finding. An input ends after two minutes of game time.
+// or a hang is a finding. An input ends after ten seconds of game time.
 //
 // The seeds come from the kit's writers:
 //   SKY_SEEDS=<dir> fuzz_sky_script -runs=0
@@ -61,11 +61,17 @@ struct ScriptGame {
 		cpt.saveIds = { 0, 1 };
 		dir->writeFile("sky.cpt", compactFileBytes(cpt));
 		prepareDisk();
+		// Once: the parts played here read no configuration and change
+		// neither it nor the folders searched.
+		resetEngineEnvironment(dir->path());
 	}
 	~ScriptGame() = delete;
 
-	// The data disk without the module.
+	// The data disk with the module last, empty: between inputs only the
+	// module's size in the table and the disk's end change.
 	DataDisk disk;
+	Bytes table, diskBeforeModule;
+	size_t moduleSizeAt = 0;
 
 	void prepareDisk() {
 		disk.add(60600, textFileBytes(tree, std::vector<std::string>(40, "SOME WORDS")));
@@ -76,13 +82,23 @@ struct ScriptGame {
 			disk.add((uint16)(60000 + grid), gridFile([grid](int c, int r) { return (c + r + grid) % 5 == 0; }));
 		disk.add(49, layerFile([](int x, int y) { return (byte)(x ^ y); }));
 		disk.add(50, spriteFile(16, 16, 2, 0, 0, [](int x, int, int f) { return (byte)(x ? 100 + f : 0); }));
+		disk.add(60400, Bytes());
+		table = dinnerTableBytes(disk);
+		diskBeforeModule = dataDiskBytes(disk);
+		// An entry: the file's number (2 bytes), position (3), size (3).
+		moduleSizeAt = 4 + (disk.files.size() - 1) * 8 + 5;
 	}
 
 	void writeDisk(const Bytes &module) const {
-		DataDisk d = disk;
-		d.add(60400, module);
-		dir->writeFile("sky.dnr", dinnerTableBytes(d));
-		dir->writeFile("sky.dsk", dataDiskBytes(d));
+		Bytes t = table;
+		const uint32 size = (uint32)module.size();
+		t[moduleSizeAt] = (byte)size;
+		t[moduleSizeAt + 1] = (byte)(size >> 8);
+		t[moduleSizeAt + 2] = (byte)(size >> 16);
+		dir->writeFile("sky.dnr", t);
+		Bytes d = diskBeforeModule;
+		d.insert(d.end(), module.begin(), module.end());
+		dir->writeFile("sky.dsk", d);
 	}
 };
 
@@ -95,10 +111,15 @@ void onTimer(void *screen) {
 	static_cast<Sky::Screen *>(screen)->onTimerTick();
 }
 
-// A script may rightly redraw the room, fades and all, in a loop of a
-// hundred thousand commands a cycle: an input ends after two minutes of
-// game time.
-const uint32 kGameTimeLimit = 2 * 60 * 1000;
+// A script may rightly redraw the room, fades and all, in a loop: an
+// input ends after ten seconds of game time, time for a dozen redraws.
+const uint32 kGameTimeLimit = 10 * 1000;
+
+// A run of a script yields after this many commands rather than the
+// game's hundred thousand: a loop that warns on every command would
+// otherwise spend a second of every input printing. Loops still reach
+// the bound and go on next cycle.
+const uint32 kCommandsPerRun = 2000;
 
 // Ends the input as a fatal error would: it has played long enough.
 void endInput() {
@@ -117,7 +138,6 @@ void play(const Bytes &module, uint8 script) {
 			endInput();
 	});
 	const ScriptGame &game = scriptGame();
-	resetEngineEnvironment(game.dir->path());
 	game.writeDisk(module);
 	Sky::SkyEngine::_state = Sky::SystemState();
 	Sky::SkyEngine::_state.flags = Sky::FLAG_ALLOW_TEXT;
@@ -134,6 +154,7 @@ void play(const Bytes &module, uint8 script) {
 	Sky::GmMusic music(new RecordingMidiDriver(), &disk);
 	Sky::Logic logic(&compacts, &disk, &screen, &text, &mouse, &sound, &music);
 	mouse.useLogicInstance(&logic);
+	logic.setCommandsPerRun(kCommandsPerRun);
 	for (uint16 item : { 49, 50 }) {
 		Sky::SkyEngine::_items[item] = disk.loadFile(item);
 		Sky::SkyEngine::_itemSizes[item] = Sky::SkyEngine::_items[item] ? disk.lastFileSize() : 0;

@@ -73,7 +73,7 @@ void resetShared() {
 	Sky::Text::installHuffmanTree(kVersion, nullptr, 0);
 }
 
-void play(TestSystem &system, TempGameDir &dir, const SkyFixture::CompactFile &cpt, const uint8_t *data, size_t size) {
+void play(TestSystem &system, TempGameDir &dir, const uint8_t *data, size_t size) {
 	resetShared();
 	// A fatal error quits through the hook, not a trap.
 	system.setQuitHook(ForkFuzz::publishCounters);
@@ -81,7 +81,7 @@ void play(TestSystem &system, TempGameDir &dir, const SkyFixture::CompactFile &c
 	const Bytes tree = input.front(input.frontBE16());
 	const Bytes texts = input.front(input.frontBE16());
 	const Bytes font = input.rest();
-	SkyFixture::writeGame(dir, diskOf(texts, font), &cpt);
+	SkyFixture::writeGame(dir, diskOf(texts, font), nullptr);
 
 	Sky::SkyEngine::_state = Sky::SystemState();
 	Sky::SkyEngine::_state.dataVersion = kVersion;
@@ -109,13 +109,14 @@ void play(TestSystem &system, TempGameDir &dir, const SkyFixture::CompactFile &c
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static TestSystem &system = fuzzSystem(TestSystem::Options());
-	static const SkyFixture::CompactFile cpt = SkyFixture::minimalCompactFile();
 	static TempGameDir *dir = nullptr;
 	if (!dir) {
 		dir = new TempGameDir("sky-text-fuzz");
 		resetEngineEnvironment(dir->path());
+		// The compacts are the same for every input.
+		dir->writeFile("sky.cpt", SkyFixture::compactFileBytes(SkyFixture::minimalCompactFile()));
 	}
 	// Drawing a text of more lines than a sprite holds is a fatal error of
 	// the game: the inputs run in a reused child.
-	return ForkFuzz::runInReusedChild(1, [&] { play(system, *dir, cpt, data, size); }, data, size);
+	return ForkFuzz::runInReusedChild(1, [&] { play(system, *dir, data, size); }, data, size);
 }

@@ -55,14 +55,22 @@ bool parseConfigBuffer(Common::ConfigFile &config, const byte *data, uint32 size
 	return config.loadFromStream(stream);
 }
 
+// The built-in configuration, read once: every theme starts from a copy,
+// and a program makes a theme for each change of theme or overlay size.
+const Common::ConfigFile &builtinConfig() {
+	static Common::ConfigFile config;
+	static const bool parsed = parseConfigBuffer(config, reinterpret_cast<const byte *>(kBuiltinThemeConfig), kBuiltinThemeConfigSize);
+	(void)parsed;
+	return config;
+}
+
 } // End of anonymous namespace
 
 Theme::Theme(OSystem *system)
 	: _evaluator(0), _drawArea(), _loadedOverlayWidth(0), _loadedOverlayHeight(0), _system(system), _dialog(0),
 	  _initOk(false), _forceRedraw(false), _enabled(false), _sectionDepth(0) {
 	_configFile = new Common::ConfigFile();
-	_defaultConfig = new Common::ConfigFile();
-	parseConfigBuffer(*_defaultConfig, reinterpret_cast<const byte *>(kBuiltinThemeConfig), kBuiltinThemeConfigSize);
+	_defaultConfig = new Common::ConfigFile(builtinConfig());
 	_evaluator = new LayoutEvaluator();
 }
 

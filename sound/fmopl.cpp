@@ -720,6 +720,14 @@ static void renderRhythm(OplChannel *ch, uint32 silence) {
 		s_outputSum += 2 * sd.waveform[cymbalIndex][envHh];
 }
 
+// An operator whose envelope stands still (no step, no phase to end) at an
+// attenuation that no tremolo lowers to a sound: every sample leaves it as
+// it was and silent. Tremolo only adds attenuation.
+static bool settledSilent(const OplOperator &op, int silence) {
+	return op.envStep == 0 && op.envCounter < op.envEnd &&
+	       op.effectiveLevel + s_envelopeCurve[op.envCounter >> s_envBits] >= silence;
+}
+
 void oplGenerate(OplChip *chip, int16 *buffer, int length) {
 	if (length <= 0)
 		return;
@@ -730,6 +738,18 @@ void oplGenerate(OplChip *chip, int16 *buffer, int length) {
 	uint32 tremoloCounter = chip->tremoloCounter;
 	uint32 vibratoCounter = chip->vibratoCounter;
 	OplChannel *channels = chip->channels;
+	// Channels whose operators are both settled and silent and whose
+	// feedback history has run out add nothing and change nothing, sample
+	// after sample, until a register is written: they are left out. Most
+	// drivers keep most channels so between their notes.
+	OplChannel *sounding[9];
+	int soundingCount = 0;
+	for (int c = 0; c < melodicChannels; ++c) {
+		OplChannel &ch = channels[c];
+		if (!settledSilent(ch.op[0], (int)silence) || !settledSilent(ch.op[1], (int)silence) || ch.op1History[0] ||
+		    ch.op1History[1])
+			sounding[soundingCount++] = &ch;
+	}
 
 	for (int i = 0; i < length; ++i) {
 		tremoloCounter += chip->tremoloStep;
@@ -738,8 +758,8 @@ void oplGenerate(OplChip *chip, int16 *buffer, int length) {
 		s_vibratoValue = chip->vibratoRow[vibratoCounter >> 23];
 
 		s_outputSum = 0;
-		for (int c = 0; c < melodicChannels; ++c) {
-			OplChannel &ch = channels[c];
+		for (int c = 0; c < soundingCount; ++c) {
+			OplChannel &ch = *sounding[c];
 			s_modulation = 0;
 			*ch.op1Out += renderModulator(ch, silence);
 			OplOperator &carrier = ch.op[1];

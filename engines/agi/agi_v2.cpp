@@ -74,6 +74,7 @@ int AgiLoader_v2::loadDirectory(ResourceDirEntry *dir, const char *fileName) {
 int AgiLoader_v2::loadDirectories() {
 	AgiGame &game = _vm->_game;
 	ResourceDirEntry *const dirs[] = { game.dirLogic, game.dirPic, game.dirView, game.dirSound };
+	memset(_volumeMissing, 0, sizeof(_volumeMissing));
 	for (int i = 0; i < 4; i++) {
 		int result = loadDirectory(dirs[i], kDirectoryFiles[i]);
 		if (result != errOK)
@@ -89,8 +90,9 @@ uint8 *AgiLoader_v2::loadVolumeResource(ResourceDirEntry *entry) {
 	if (entry->offset == kNoOffset)
 		return nullptr;
 	Common::File file;
-	if (!file.open(path)) {
+	if (_volumeMissing[entry->volume] || !file.open(path)) {
 		warning("AGI resource at offset %u: its volume file %s is missing", entry->offset, path);
+		_volumeMissing[entry->volume] = true;
 		entry->offset = kNoOffset;
 		return nullptr;
 	}

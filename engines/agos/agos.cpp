@@ -83,9 +83,12 @@ const uint32 kWindow4BufferSize = 224 * 127;
 const int kRealMT32Driver = 12;
 const uint32 kWindow6BufferSize = 3840;
 
+// Zeroed by the system, freed with free(): a buffer costs nothing until a
+// game draws into its pages, and many runs draw into few of them.
 byte *allocZeroed(uint32 size) {
-	byte *p = new byte[size];
-	memset(p, 0, size);
+	byte *p = (byte *)calloc(size ? size : 1, 1);
+	if (!p)
+		error("Out of memory (%u bytes)", size);
 	return p;
 }
 
@@ -279,14 +282,14 @@ AGOSEngine::~AGOSEngine() {
 	delete[] _roomListData;
 	delete[] _iconData;
 	delete[] _menuData;
-	delete[] _frontBuf;
-	delete[] _backGroundBuf;
-	delete[] _backBuf;
-	delete[] _scaleBuf;
+	free(_frontBuf);
+	free(_backGroundBuf);
+	free(_backBuf);
+	free(_scaleBuf);
 	delete[] _planarBuffer;
-	delete[] _window4BackScn;
-	delete[] _window6BackScn;
-	delete[] _tableHeap;
+	free(_window4BackScn);
+	free(_window6BackScn);
+	free(_tableHeap);
 	free(_vgaHeap);
 	delete[] _variables;
 	delete[] _variables2;

@@ -114,8 +114,15 @@ void blitPage(const byte *page) {
 		}
 		g_system->setPalette(colors, 0, 256);
 	} else {
-		for (int i = 0; i < kPageSize; ++i)
-			screenPage[i] = page[i] & 0x0F;
+		// Eight pixels at a time: a fade blits the page eight times.
+		static_assert(kPageSize % 8 == 0, "the page holds whole groups of eight pixels");
+		const uint64 lowNibbles = 0x0F0F0F0F0F0F0F0FULL;
+		for (int i = 0; i < kPageSize; i += 8) {
+			uint64 pixels;
+			memcpy(&pixels, page + i, sizeof(pixels));
+			pixels &= lowNibbles;
+			memcpy(screenPage + i, &pixels, sizeof(pixels));
+		}
 		for (int i = 0; i < 16; ++i) {
 			colors[i * 4 + 0] = ((activePalette[i] >> 8) & 7) * 32;
 			colors[i * 4 + 1] = ((activePalette[i] >> 4) & 7) * 32;

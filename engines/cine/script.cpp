@@ -28,6 +28,7 @@ int16 zoneData[NUM_MAX_ZONE];
 
 const OpcodeEntry *opcodeTable = 0;
 int opcodeCount = 0;
+int instructionsPerRun = kMaxInstructionsPerRun;
 
 namespace {
 
@@ -1313,8 +1314,8 @@ void executeScript(ScriptElement *scriptElement, uint16 mode) {
 			scriptElement->index = -1;
 			break;
 		}
-		if (_runCost >= kMaxInstructionsPerRun) {
-			warning("Script %d did not yield within %d instructions", scriptElement->index, (int)kMaxInstructionsPerRun);
+		if (_runCost >= instructionsPerRun) {
+			warning("Script %d did not yield within %d instructions", scriptElement->index, instructionsPerRun);
 			break;
 		}
 		_currentLine = _currentPosition;

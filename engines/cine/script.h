@@ -57,6 +57,9 @@ extern int16 zoneData[NUM_MAX_ZONE];
 
 extern const OpcodeEntry *opcodeTable;
 extern int opcodeCount;
+// Where a run that does not yield is cut (kMaxInstructionsPerRun); a test
+// that plays runs only for what they reach may cut them sooner.
+extern int instructionsPerRun;
 
 void selectOpcodeTable();
 

@@ -1,6 +1,5 @@
 #include "engines/gob/game.h"
 
-#include "common/array.h"
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/gob/dataio.h"
@@ -17,6 +16,8 @@
 #include "engines/gob/video.h"
 
 #include <string.h>
+
+#include <vector>
 
 namespace Gob {
 
@@ -304,29 +305,29 @@ byte *Game::loadExtData(int16 id, int16 *pResWidth, int16 *pResHeight, int32 *da
 	debugChannel(7, kDebugFileIO, "off: %d size: %d", offset, tableSize);
 
 	// What the file holds bounds the buffer, whatever the item claims: it
-	// grows by the pieces actually read.
-	Common::Array<byte> read;
+	// grows by the pieces actually read, a piece at a time (byte by byte,
+	// an item of 64 KB took seconds of copying).
+	std::vector<byte> read;
 	bool opened = handle >= 0;
 	if (opened) {
 		io.seekData(handle, offset + tableSize, 0);
 		byte piece[kExtReadPiece];
 		while (read.size() < size) {
-			const uint16 want = (uint16)MIN<uint32>(kExtReadPiece, size - read.size());
+			const uint16 want = (uint16)MIN<uint32>(kExtReadPiece, size - (uint32)read.size());
 			const int32 got = io.readData(handle, piece, want);
 			if (got <= 0)
 				break;
-			for (int32 i = 0; i < got; i++)
-				read.push_back(piece[i]);
+			read.insert(read.end(), piece, piece + got);
 		}
 		if (read.size() < size)
-			warning("Game::loadExtData(): EXT item %d has %u of its %u bytes", id, read.size(), size);
+			warning("Game::loadExtData(): EXT item %d has %u of its %u bytes", id, (uint32)read.size(), size);
 	}
-	const uint32 have = read.size();
+	const uint32 have = (uint32)read.size();
 	byte *data = 0;
 	if (opened) {
 		data = new byte[size + 2 <= have + 2 ? size + 2 : have + 2]();
 		if (have)
-			memcpy(data, &read[0], have);
+			memcpy(data, read.data(), have);
 		size = MIN(size, have);
 	}
 	if (common) {

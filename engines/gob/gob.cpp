@@ -219,7 +219,10 @@ int GobEngine::init() {
 		showErrorDialog("No valid games were found in the specified directory.");
 		return -1;
 	}
+	return initDetected();
+}
 
+int GobEngine::initDetected() {
 	_saveLoad = 0;
 	_adlib = 0;
 	_global = new Global(this);

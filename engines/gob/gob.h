@@ -52,6 +52,9 @@ public:
 	int go() override;
 
 	bool detectGame();
+	// What init makes once detectGame has found the release: the
+	// components of its version, the screen and the settings.
+	int initDetected();
 	void validateLanguage();
 	void validateVideoMode(int16 videoMode);
 

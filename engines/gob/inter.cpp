@@ -69,8 +69,8 @@ enum FixedVariable {
 
 Inter::Inter(GobEngine *vm)
 	: _endOfScript(0), _breakTargetLevel(0), _loopDepth(0), _soundEndTime(0), _soundFadeLength(0),
-	  _breakActive(false), _varStackPos(0), _skipKeyThrottle(false), _vm(vm), _ownBreakTargetLevel(-1),
-	  _ownLoopDepth(0), _blockNesting(0), _passesSincePoll(0) {
+	  _breakActive(false), _varStackPos(0), _skipKeyThrottle(false), _passesPerPoll(kPassesPerPoll), _vm(vm),
+	  _ownBreakTargetLevel(-1), _ownLoopDepth(0), _blockNesting(0), _passesSincePoll(0) {
 	memset(_palRotateLow, 0, sizeof(_palRotateLow));
 	memset(_palRotateHigh, 0, sizeof(_palRotateHigh));
 	memset(_palRotateDir, 0, sizeof(_palRotateDir));
@@ -258,7 +258,7 @@ void Inter::callSub(int16 blockKind) {
 }
 
 void Inter::keepResponsive() {
-	if (++_passesSincePoll < kPassesPerPoll)
+	if (++_passesSincePoll < _passesPerPoll)
 		return;
 	_passesSincePoll = 0;
 	_vm->_util->processInput();

@@ -116,6 +116,10 @@ public:
 	byte _varStackSizes[300];
 	int16 _varStackPos;
 	bool _skipKeyThrottle;
+	// Loop passes between two looks at the player's input, so that a script
+	// that loops for ever can still be quit (kPassesPerPoll); a test that
+	// only waits for the first look may ask for fewer.
+	uint32 _passesPerPoll;
 
 protected:
 	GobEngine *_vm;

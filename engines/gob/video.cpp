@@ -242,6 +242,11 @@ void VGAVideoDriver::drawLetter(const byte *glyph, int16 x, int16 y, const Font 
 }
 
 void VGAVideoDriver::drawLine(SurfaceDesc *dest, int16 x0, int16 y0, int16 x1, int16 y1, byte color) {
+	// A line with both ends beyond one edge has no point on the surface;
+	// walking its up to 65536 points found none.
+	if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= dest->_width && x1 >= dest->_width) ||
+	    (y0 >= dest->_height && y1 >= dest->_height))
+		return;
 	Graphics::plotLine(x0, y0, x1, y1, color, plotClipped, dest);
 }
 

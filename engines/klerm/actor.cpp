@@ -1427,6 +1427,10 @@ void KlermEngine::resetActorBackgrounds() {
 			continue;
 		clearGfxUsageBit(strip, USAGE_BIT_DIRTY);
 		clearGfxUsageBit(strip, USAGE_BIT_RESTORED);
+		// Most strips hold no actor: one look at the strip's bits spares a
+		// test of each actor's.
+		if (!testGfxAnyUsageBits(strip))
+			continue;
 		for (int j = 1; j < _numActors; j++) {
 			Actor *a = _actors[j];
 			if (!testGfxUsageBit(strip, j))

@@ -183,6 +183,8 @@ uint32 KlermDiskImage::extractRoom(Common::WriteStream *out, int room) {
 	openDisk((char)_roomDisks[room]);
 	Common::File::seek(sectorOffset(_roomTracks[room], _roomSectors[room]), SEEK_SET);
 	uint32 size = 0;
+	// A block holds at most 65533 bytes after its length.
+	byte *block = (byte *)malloc(0xFFFF);
 	for (int i = 0; i < _resourcesPerFile[room]; i++) {
 		const uint16 len = diskUint16();
 		// A block shorter than its own length field ends the room there.
@@ -191,9 +193,19 @@ uint32 KlermDiskImage::extractRoom(Common::WriteStream *out, int room) {
 			break;
 		}
 		size += writeScrambledUint16LE(out, len);
-		for (uint32 j = 2; j < len; j++)
-			size += writeScrambledByte(out, diskByte());
+		// The block's bytes in one read; past the disk's end they read as 0,
+		// as single bytes do.
+		const uint32 blockSize = len - 2u;
+		memset(block, 0, blockSize);
+		Common::File::read(block, blockSize);
+		if (out) {
+			for (uint32 j = 0; j < blockSize; j++)
+				block[j] ^= 0xFF;
+			out->write(block, blockSize);
+		}
+		size += blockSize;
 	}
+	free(block);
 	return size;
 }
 

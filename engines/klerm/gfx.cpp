@@ -338,7 +338,10 @@ void KlermEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 
 	const byte *src = vs->getPixels(x, top);
 	byte *dst = _compositeBuf + x + y * _screenWidth;
-	if (_game.version < 7) {
+	// With nothing on the text surface every text pixel is transparent, and
+	// the strip goes over as it is: composing pixel by pixel was most of a
+	// frame's time.
+	if (_game.version < 7 && _textSurfaceHasText) {
 		const byte *text = (const byte *)_textSurface.getBasePtr(x, y);
 		for (int row = 0; row < height; row++) {
 			for (int col = 0; col < width; col++)

@@ -931,6 +931,15 @@ void KlermEngine::runBootscript() {
 }
 
 void KlermEngine::restart() {
+	resetToStart();
+	if (_restartNesting > 0)
+		error("The boot script restarts the game again before it has run");
+	_restartNesting++;
+	runBootscript();
+	_restartNesting--;
+}
+
+void KlermEngine::resetToStart() {
 	_currentScript = 0xFF;
 	_currentRoom = 0;
 	killAllScriptsExceptCurrent();
@@ -946,11 +955,6 @@ void KlermEngine::restart() {
 		_imuse->setBase(_res->address[rtSound], _res->num[rtSound]);
 	resetKlerm();
 	resetVariables();
-	if (_restartNesting > 0)
-		error("The boot script restarts the game again before it has run");
-	_restartNesting++;
-	runBootscript();
-	_restartNesting--;
 }
 
 int KlermEngine::getTalkSpeed() {

@@ -207,6 +207,9 @@ public:
 	void parseEvents();
 	void quitGame() { _quitFlag = 1; }
 	void restart();
+	// What a restart does before the boot script runs again: no script, the
+	// variables cleared, the resources freed and the index read anew.
+	void resetToStart();
 	// Restarts still running their boot script: one that restarts at once
 	// would restart for ever.
 	int _restartNesting = 0;
@@ -1872,6 +1875,9 @@ public:
 	Insane *_insane;
 	// An action sequence is being played.
 	bool _insaneRunning = false;
+	// The movie player, its mixer and the action sequences' host, made
+	// with the engine and gone with it.
+	void setupMoviePlayer();
 	void releaseMoviePlayer();
 
 	// The version key, and the skip key ending a movie or a cutscene.

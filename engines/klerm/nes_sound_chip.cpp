@@ -69,6 +69,46 @@ void clockLength(byte &length, byte halt) {
 		length--;
 }
 
+// The sums of a repeating sequence's values up to each position, so that
+// the sum over any run of steps costs no loop.
+template<int Length> struct SequenceSums {
+	int32 upTo[Length + 1];
+	explicit SequenceSums(const int8 *sequence) {
+		upTo[0] = 0;
+		for (int i = 0; i < Length; i++)
+			upTo[i + 1] = upTo[i] + sequence[i];
+	}
+	// The values at positions from, from + 1, ... (count of them, wrapping).
+	int32 over(uint32 from, uint32 count) const {
+		from &= Length - 1;
+		int32 sum = (int32)(count / Length) * upTo[Length];
+		const uint32 end = from + count % Length;
+		if (end <= (uint32)Length)
+			return sum + upTo[end] - upTo[from];
+		return sum + upTo[Length] - upTo[from] + upTo[end - Length];
+	}
+};
+
+const SequenceSums<8> kDutySums[4] = {SequenceSums<8>(NesSoundChip::kDutySequences[0]),
+                                      SequenceSums<8>(NesSoundChip::kDutySequences[1]),
+                                      SequenceSums<8>(NesSoundChip::kDutySequences[2]),
+                                      SequenceSums<8>(NesSoundChip::kDutySequences[3])};
+const SequenceSums<32> kTriangleSums(NesSoundChip::kTriangleSequence);
+
+// The level summed over the cycles of count steps (count >= 1), counted as
+// NesSoundChip::run counts it: the cycle that ends a step holds the level
+// the step gave. first: the level before the first step, which ends after
+// firstCycles; the others last period cycles each. untilLast: the levels
+// the steps gave but the last, all: with the last.
+int32 levelOverSteps(int32 first, uint32 firstCycles, uint32 period, int32 untilLast, int32 all) {
+	return first * (int32)(firstCycles - 1) + (int32)(period - 1) * untilLast + all;
+}
+
+// A level that no step changes, over the cycles of count steps.
+int32 steadyLevel(int32 level, uint32 firstCycles, uint32 period, uint32 count) {
+	return level * (int32)(firstCycles + (count - 1) * period);
+}
+
 } // End of anonymous namespace
 
 // Square channel.
@@ -121,6 +161,19 @@ void NesSoundChip::Square::step() {
 	dutyPosition = (dutyPosition + 1) & 7;
 	if (active)
 		output = volume * kDutySequences[duty][dutyPosition];
+}
+
+int32 NesSoundChip::Square::runSteps(uint32 count) {
+	const uint32 first = cycles, each = stepCycles();
+	const uint32 from = dutyPosition;
+	cycles = each;
+	dutyPosition = (dutyPosition + count) & 7;
+	if (!active)
+		return steadyLevel(output, first, each, count);
+	const int32 before = output;
+	output = volume * kDutySequences[duty][dutyPosition];
+	const int32 all = volume * kDutySums[duty].over(from + 1, count);
+	return levelOverSteps(before, first, each, all - output, all);
 }
 
 void NesSoundChip::Square::clock(const FrameClocks &clocks) {
@@ -189,6 +242,23 @@ void NesSoundChip::Triangle::step() {
 	}
 }
 
+int32 NesSoundChip::Triangle::runSteps(uint32 count) {
+	const uint32 first = cycles, each = stepCycles();
+	cycles = each;
+	if (!active)
+		return steadyLevel(output, first, each, count);
+	const uint32 from = position;
+	position = (position + count) & 31;
+	const int32 before = output;
+	if (period < 4) {
+		output = 0;
+		return levelOverSteps(before, first, each, 0, 0);
+	}
+	output = 8 * kTriangleSequence[position];
+	const int32 all = 8 * kTriangleSums.over(from + 1, count);
+	return levelOverSteps(before, first, each, all - output, all);
+}
+
 void NesSoundChip::Triangle::clock(const FrameClocks &clocks) {
 	if (clocks.quarter) {
 		if (linearReload)
@@ -245,6 +315,26 @@ void NesSoundChip::Noise::step() {
 	const uint32 feedback = ((shiftRegister >> (shortMode ? 8 : 13)) ^ (shiftRegister >> 14)) & 1;
 	shiftRegister = ((shiftRegister << 1) | feedback) & 0x7FFF;
 	updateOutput();
+}
+
+int32 NesSoundChip::Noise::runSteps(uint32 count) {
+	const uint32 first = cycles, each = stepCycles();
+	cycles = each;
+	const int32 before = output;
+	// The level follows the register's top bit while the length runs; the
+	// loop only counts the steps that set it.
+	const uint32 tap = shortMode ? 8 : 13;
+	uint32 reg = shiftRegister, setUntilLast = 0;
+	for (uint32 i = 1; i < count; i++) {
+		reg = ((reg << 1) | (((reg >> tap) ^ (reg >> 14)) & 1)) & 0x7FFF;
+		setUntilLast += reg >> 14;
+	}
+	shiftRegister = ((reg << 1) | (((reg >> tap) ^ (reg >> 14)) & 1)) & 0x7FFF;
+	if (!lengthCounter)
+		return steadyLevel(output, first, each, count);
+	output = volume * ((shiftRegister >> 14) & 1 ? -2 : 2);
+	const int32 untilLast = volume * 2 * ((int32)(count - 1) - 2 * (int32)setUntilLast);
+	return levelOverSteps(before, first, each, untilLast, untilLast + output);
 }
 
 void NesSoundChip::Noise::clock(const FrameClocks &clocks) {
@@ -311,6 +401,18 @@ template<class Channel> int32 NesSoundChip::run(Channel &channel, uint32 cycles)
 	int32 frameCounter = _frameCycles, frameStep = _frameStep;
 	int32 sum = 0;
 	while (cycles) {
+		// The channel's steps that end within the sample and before the
+		// frame sequence's next event, taken at once.
+		if (channel.cycles <= cycles && channel.cycles < (uint32)frameCounter) {
+			const uint32 limit = cycles < (uint32)frameCounter - 1 ? cycles : (uint32)frameCounter - 1;
+			const uint32 each = channel.stepCycles();
+			const uint32 count = 1 + (limit - channel.cycles) / each;
+			const uint32 spanned = channel.cycles + (count - 1) * each;
+			sum += channel.runSteps(count);
+			frameCounter -= spanned;
+			cycles -= spanned;
+			continue;
+		}
 		uint32 step = cycles;
 		if ((uint32)frameCounter < step)
 			step = frameCounter;

@@ -57,6 +57,8 @@ public:
 		void setEnabled(bool on);
 		void check();
 		void step();
+		uint32 stepCycles() const { return (period + 1) * 2; }
+		int32 runSteps(uint32 count);
 		void clock(const FrameClocks &clocks);
 	};
 	struct Triangle {
@@ -71,6 +73,8 @@ public:
 		void setEnabled(bool on);
 		void check();
 		void step();
+		uint32 stepCycles() const { return period + 1; }
+		int32 runSteps(uint32 count);
 		void clock(const FrameClocks &clocks);
 	};
 	struct Noise {
@@ -86,8 +90,16 @@ public:
 		void setEnabled(bool on);
 		void updateOutput();
 		void step();
+		uint32 stepCycles() const { return kNoisePeriods[periodIndex]; }
+		int32 runSteps(uint32 count);
 		void clock(const FrameClocks &clocks);
 	};
+
+	// Each channel's runSteps(count) takes count of its steps at once, none
+	// of them on a frame-sequence event, as count calls of step() would:
+	// the first ends after the cycles left (cycles), the others after
+	// stepCycles() each. It returns the sum of the level over every cycle
+	// they span, counted as run counts it.
 
 private:
 	template<class Channel> int32 run(Channel &channel, uint32 cycles) const;

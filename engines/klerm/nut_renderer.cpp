@@ -66,7 +66,7 @@ void decodeSkipCopy(byte *dst, int width, int height, const byte *src, const byt
 } // End of anonymous namespace
 
 NutRenderer::NutRenderer(KlermEngine *vm, const char *filename)
-	: _vm(vm), _numChars(0), _store(0), _bitsPerPixel(8), _scratch(0) {
+	: _vm(vm), _numChars(0), _store(0), _bitsPerPixel(8), _scratch(0), _scratchGlyph(-1) {
 	memset(_chars, 0, sizeof(_chars));
 	memset(_paletteMap, 0, sizeof(_paletteMap));
 	loadFont(filename);
@@ -208,6 +208,7 @@ void NutRenderer::packGlyphs(const bool *used, uint32 largestGlyph) {
 	free(_store);
 	_store = packed;
 	_scratch = (byte *)malloc(MAX<uint32>(largestGlyph, 1));
+	_scratchGlyph = -1;
 }
 
 const byte *NutRenderer::unpackGlyph(int chr) const {
@@ -215,6 +216,9 @@ const byte *NutRenderer::unpackGlyph(int chr) const {
 	const byte *src = _store + g.offset;
 	if (_bitsPerPixel == 8)
 		return src;
+	if (_scratchGlyph == (chr & 0xFF))
+		return _scratch;
+	_scratchGlyph = chr & 0xFF;
 	const int bpp = _bitsPerPixel, perByte = 8 / bpp;
 	const uint32 rowBytes = (bpp * g.width + 7) / 8;
 	for (int y = 0; y < g.height; y++) {

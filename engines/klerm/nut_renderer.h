@@ -63,6 +63,9 @@ private:
 	byte _paletteMap[16];
 	// Where packed glyphs are unpacked; none at 8 bits a pixel.
 	byte *_scratch;
+	// The glyph unpacked there (-1: none): a glyph drawn again is not
+	// unpacked again.
+	mutable int _scratchGlyph;
 };
 
 } // End of namespace Klerm

@@ -501,6 +501,17 @@ void Player_V1::generateSpkSamples(int16 *buffer, unsigned frames) {
 	smoothOutput(buffer, frames);
 }
 
+void Player_V1::alignEqualPitches() {
+	for (int i = 1; i < 3; i++) {
+		if (!_v1[i].freq)
+			continue;
+		for (int j = 0; j < i; j++) {
+			if (_v1[i].freq == _v1[j].freq)
+				alignGenerator(i, j);
+		}
+	}
+}
+
 void Player_V1::generatePCjrSamples(int16 *buffer, unsigned frames) {
 	memset(buffer, 0, frames * 4);
 	bool any = false;
@@ -508,16 +519,7 @@ void Player_V1::generatePCjrSamples(int16 *buffer, unsigned frames) {
 		fillForcedLevel(buffer, frames);
 		debug(9, "channel[4]: %8x: forced one", _currentNr);
 	}
-	for (int i = 1; i < 3; i++) {
-		if (!_v1[i].freq)
-			continue;
-		for (int j = 0; j < i; j++) {
-			if (_v1[i].freq == _v1[j].freq) {
-				_timerCount[i] = _timerCount[j];
-				_timerOutput = (_timerOutput & ~(1u << i)) | (((_timerOutput >> j) & 1) << i);
-			}
-		}
-	}
+	alignEqualPitches();
 	for (int i = 0; i < 4; i++) {
 		Channel &c = _v1[i];
 		if (!volumeStep(c.volume)) {

@@ -22,6 +22,7 @@ protected:
 	void endCurrentSound() override;
 	void generateSpkSamples(int16 *buffer, unsigned frames) override;
 	void generatePCjrSamples(int16 *buffer, unsigned frames) override;
+	void alignEqualPitches() override;
 
 private:
 	struct Channel {

@@ -302,10 +302,16 @@ void Player_V2::renderSamples(int16 *buffer, unsigned frames) {
 			nextTick();
 		}
 		const unsigned n = MIN<unsigned>(frames, _nextTick >> 16);
-		if (_pcjr)
+		// A tick that ends before the next frame mixes nothing: of a mix of
+		// no frames only the bringing of equal pitches into phase stays.
+		if (!n) {
+			if (_pcjr)
+				alignEqualPitches();
+		} else if (_pcjr) {
 			generatePCjrSamples(buffer, n);
-		else
+		} else {
 			generateSpkSamples(buffer, n);
+		}
 		_nextTick -= n << 16;
 		buffer += 2 * n;
 		frames -= n;
@@ -569,22 +575,32 @@ void Player_V2::toneGenerator(int generator, int freq, int volumeStep, int noise
 	int32 count = _timerCount[generator];
 	uint32 output = _timerOutput & bit;
 	const int64 amplitude = _volumeTable[volumeStep & 15];
+	uint32 noise = _noiseRegister;
 	for (unsigned i = 0; i < frames; i++) {
 		int32 high = output ? count : 0;
 		count -= 65536;
-		while (count < 1) {
+		if (count < 1) {
+			// As many periods end within the sample as bring the count
+			// above 0; a high pitch's are counted, not taken one by one.
+			const int64 periods = ((int64)period - count) / period;
+			count = (int32)(count + periods * period);
+			int64 highPeriods;
 			if (!noiseFeedback) {
-				output ^= bit;
-			} else {
-				if (_noiseRegister & 1) {
-					_noiseRegister ^= noiseFeedback;
+				// A tone flips at each and is high after every other flip.
+				highPeriods = output ? periods / 2 : (periods + 1) / 2;
+				if (periods & 1)
 					output ^= bit;
+			} else {
+				// The noise flips where its register shifts a 1 out.
+				highPeriods = 0;
+				for (int64 p = 0; p < periods; p++) {
+					const uint32 flip = 0u - (noise & 1);
+					noise = (noise ^ ((uint32)noiseFeedback & flip)) >> 1;
+					output ^= bit & flip;
+					highPeriods += output >> generator;
 				}
-				_noiseRegister >>= 1;
 			}
-			count += period;
-			if (output)
-				high += period;
+			high = (int32)(high + highPeriods * period);
 		}
 		if (output)
 			high -= count;
@@ -593,6 +609,7 @@ void Player_V2::toneGenerator(int generator, int freq, int volumeStep, int noise
 	}
 	_timerCount[generator] = count;
 	_timerOutput = (_timerOutput & ~bit) | output;
+	_noiseRegister = noise;
 }
 
 void Player_V2::smoothOutput(int16 *buffer, unsigned frames) {
@@ -619,19 +636,25 @@ void Player_V2::generateSpkSamples(int16 *buffer, unsigned frames) {
 	smoothOutput(buffer, frames);
 }
 
-void Player_V2::generatePCjrSamples(int16 *buffer, unsigned frames) {
-	memset(buffer, 0, frames * 4);
-	// Tones of one pitch start in phase, as the chip's counters would.
+void Player_V2::alignGenerator(int generator, int to) {
+	_timerCount[generator] = _timerCount[to];
+	_timerOutput = (_timerOutput & ~(1u << generator)) | (((_timerOutput >> to) & 1) << generator);
+}
+
+void Player_V2::alignEqualPitches() {
 	for (int i = 1; i < 3; i++) {
 		if (!audible(i))
 			continue;
 		for (int j = 0; j < i; j++) {
-			if (audible(j) && (_channels[i].w[kFreq] >> 6) == (_channels[j].w[kFreq] >> 6)) {
-				_timerCount[i] = _timerCount[j];
-				_timerOutput = (_timerOutput & ~(1u << i)) | (((_timerOutput >> j) & 1) << i);
-			}
+			if (audible(j) && (_channels[i].w[kFreq] >> 6) == (_channels[j].w[kFreq] >> 6))
+				alignGenerator(i, j);
 		}
 	}
+}
+
+void Player_V2::generatePCjrSamples(int16 *buffer, unsigned frames) {
+	memset(buffer, 0, frames * 4);
+	alignEqualPitches();
 	bool any = false;
 	for (int i = 0; i < 4; i++) {
 		if (!audible(i)) {

@@ -74,6 +74,12 @@ protected:
 	void clearNextSound();
 	virtual void generateSpkSamples(int16 *buffer, unsigned frames);
 	virtual void generatePCjrSamples(int16 *buffer, unsigned frames);
+	// Tones of one pitch start in phase, as the chip's counters would: the
+	// PCjr's generators take the count and level of the first channel of
+	// their pitch.
+	virtual void alignEqualPitches();
+	// Generator takes the count and level of generator to.
+	void alignGenerator(int generator, int to);
 
 	void renderSamples(int16 *buffer, unsigned frames);
 	void selectDevice(bool pcjr);

@@ -163,8 +163,9 @@ void Serializer::fail(const char *why) {
 
 namespace {
 
-// Bytes a value of the file type takes; 0 for no type of the file.
-uint32 widthOf(SaveFileType type) {
+// Bytes a value of the file type takes; what names the caller in the error
+// for no type of the file.
+uint32 checkedWidthOf(SaveFileType type, const char *what) {
 	switch (type) {
 	case sleByte:
 		return 1;
@@ -175,66 +176,68 @@ uint32 widthOf(SaveFileType type) {
 	case sleUint32:
 		return 4;
 	}
+	error("%s: invalid filetype %d", what, type);
 	return 0;
+}
+
+// A value of the file type from its bytes, and its bytes from it.
+int64 decodeValue(const byte *b, SaveFileType type) {
+	switch (type) {
+	case sleByte:
+		return b[0];
+	case sleInt16:
+		return (int16)READ_LE_UINT16(b);
+	case sleUint16:
+		return READ_LE_UINT16(b);
+	case sleInt32:
+		return (int32)READ_LE_UINT32(b);
+	case sleUint32:
+		return READ_LE_UINT32(b);
+	}
+	return 0;
+}
+
+void encodeValue(byte *b, int64 value, uint32 width) {
+	if (width == 1)
+		b[0] = (byte)value;
+	else if (width == 2)
+		WRITE_LE_UINT16(b, (uint16)value);
+	else
+		WRITE_LE_UINT32(b, (uint32)value);
 }
 
 } // End of anonymous namespace
 
 int64 Serializer::readValue(SaveFileType type) {
-	int64 value;
-	readValues(&value, 1, type);
-	return value;
+	const uint32 width = checkedWidthOf(type, "loadArrayOf");
+	byte bytes[4] = {0, 0, 0, 0};
+	_in->read(bytes, width);
+	return decodeValue(bytes, type);
 }
 
 void Serializer::writeValue(int64 value, SaveFileType type) {
-	writeValues(&value, 1, type);
+	const uint32 width = checkedWidthOf(type, "saveArrayOf");
+	byte bytes[4];
+	encodeValue(bytes, value, width);
+	_out->write(bytes, width);
 }
 
 void Serializer::readValues(int64 *values, uint32 n, SaveFileType type) {
-	const uint32 width = widthOf(type);
-	if (!width)
-		error("loadArrayOf: invalid filetype %d", type);
+	const uint32 width = checkedWidthOf(type, "loadArrayOf");
 	byte bytes[kPieceValues * 4];
 	assert(n <= kPieceValues);
 	memset(bytes, 0, n * width);
 	_in->read(bytes, n * width);
-	for (uint32 i = 0; i < n; i++) {
-		const byte *b = bytes + i * width;
-		switch (type) {
-		case sleByte:
-			values[i] = b[0];
-			break;
-		case sleInt16:
-			values[i] = (int16)READ_LE_UINT16(b);
-			break;
-		case sleUint16:
-			values[i] = READ_LE_UINT16(b);
-			break;
-		case sleInt32:
-			values[i] = (int32)READ_LE_UINT32(b);
-			break;
-		case sleUint32:
-			values[i] = READ_LE_UINT32(b);
-			break;
-		}
-	}
+	for (uint32 i = 0; i < n; i++)
+		values[i] = decodeValue(bytes + i * width, type);
 }
 
 void Serializer::writeValues(const int64 *values, uint32 n, SaveFileType type) {
-	const uint32 width = widthOf(type);
-	if (!width)
-		error("saveArrayOf: invalid filetype %d", type);
+	const uint32 width = checkedWidthOf(type, "saveArrayOf");
 	byte bytes[kPieceValues * 4];
 	assert(n <= kPieceValues);
-	for (uint32 i = 0; i < n; i++) {
-		byte *b = bytes + i * width;
-		if (width == 1)
-			b[0] = (byte)values[i];
-		else if (width == 2)
-			WRITE_LE_UINT16(b, (uint16)values[i]);
-		else
-			WRITE_LE_UINT32(b, (uint32)values[i]);
-	}
+	for (uint32 i = 0; i < n; i++)
+		encodeValue(bytes + i * width, values[i], width);
 	_out->write(bytes, n * width);
 }
 

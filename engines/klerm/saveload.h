@@ -64,6 +64,14 @@ public:
 	void sync(T *values, uint32 count, SaveFileType type, byte first = 8, byte last = CURRENT_VER) {
 		if (!inVersions(first, last))
 			return;
+		// Most values stand alone: they go without the piece's buffers.
+		if (count == 1) {
+			if (isSaving())
+				writeValue((int64)*values, type);
+			else
+				*values = (T)readValue(type);
+			return;
+		}
 		// A piece of values at a time through one read or write of the
 		// stream: a stream call for every value was most of a load's time.
 		int64 piece[kPieceValues];

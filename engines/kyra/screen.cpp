@@ -441,7 +441,27 @@ void Screen::copyRegion(int x1, int y1, int x2, int y2, int w, int h, int srcPag
 			memmove(dst, src, w);
 			continue;
 		}
-		for (int col = 0; col < w; ++col) {
+		int col = 0;
+		const uintptr_t from = (uintptr_t)src, to = (uintptr_t)dst;
+		if (!mirror && (from >= to + w || to >= from + w)) {
+			// Eight pixels at a time where the rows do not overlap: a
+			// group all clear or all drawn takes one step.
+			for (; col + 8 <= w; col += 8) {
+				uint64 group;
+				memcpy(&group, src + col, 8);
+				if (!group)
+					continue;
+				if (!((group - 0x0101010101010101ULL) & ~group & 0x8080808080808080ULL)) {
+					memcpy(dst + col, src + col, 8);
+					continue;
+				}
+				for (int i = col; i < col + 8; ++i) {
+					if (src[i])
+						dst[i] = src[i];
+				}
+			}
+		}
+		for (; col < w; ++col) {
 			const uint8 pixel = src[col];
 			if (!pixel && !copyZero)
 				continue;

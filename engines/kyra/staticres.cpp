@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <string.h>
 
 namespace Kyra {
 
@@ -249,7 +250,8 @@ const void *StaticResource::getData(int id, int type, int &size) {
 
 const char *const *StaticResource::loadStrings(int id, int &strings) {
 	const void *data = getData(id, kTypeStringList, strings);
-	if (!data)
+	// A table the game folder does not hold is not looked for twice.
+	if (!data && findResident(id))
 		data = getData(id, kTypeLanguageList, strings);
 	return (const char *const *)data;
 }
@@ -393,8 +395,13 @@ bool StaticResource::readStringList(const Common::String &member, void *&data, i
 bool StaticResource::readLanguageList(const char *name, void *&data, int &size) {
 	const int32 language = _engine->gameFlags().lang;
 	for (const LanguageCode &code : kLanguageCodes) {
-		if (code.language == language && readStringList(Common::String(name) + code.code, data, size))
+		if (code.language != language)
+			continue;
+		if (readStringList(Common::String(name) + code.code, data, size))
 			return true;
+		// An English game has looked for the English table already.
+		if (!strcmp(code.code, "ENG"))
+			return false;
 	}
 	if (!readStringList(Common::String(name) + "ENG", data, size))
 		return false;
@@ -538,20 +545,10 @@ Room *KyraEngine::room(int index) {
 }
 
 void KyraEngine::initStaticResource() {
-	// Every table is read once here so that a missing or broken one shows
-	// at start-up; the engine keeps copies of the two it changes.
-	static const int kRawTables[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10 };
-	static const int kStringTables[] = { 14, 12, 13, 15, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 32, 33, 30, 31,
-	                                     34, 35, 36, 16, 37, 19, 17, 51, 52 };
+	// StaticResource::init has read every table, so that a missing or
+	// broken one shows at start-up; the engine keeps copies of the two it
+	// changes.
 	int count = 0;
-	for (int id : kRawTables)
-		_staticres->loadRawData(id, count);
-	for (int id : kStringTables)
-		_staticres->loadStrings(id, count);
-	for (int id = kHealing1Shapes; id <= kBranStoneShapes; ++id)
-		_staticres->loadShapeTable(id, count);
-	_staticres->loadPaletteTable(kPaletteList, count);
-
 	_characterImageTable = _staticres->loadStrings(kCharacterImageFilenames, _characterImageTableSize);
 	_roomFilenameTable = _staticres->loadStrings(kRoomFilenames, _roomFilenameTableSize);
 

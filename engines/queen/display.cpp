@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "graphics/cursorman.h"
 #include "engines/queen/fonts.h"
 #include "engines/queen/input.h"
@@ -797,8 +798,9 @@ bool Display::decodePCX(const uint8 *src, uint32 srcSize, uint8 *dst, uint16 dst
 				value = *in++;
 			}
 			// A run reaching past the row is consumed whole but cut here.
-			while (count-- && x < width)
-				row[x++] = value;
+			const uint16 n = MIN<uint16>(count, width - x);
+			memset(row + x, value, n);
+			x += n;
 		}
 	}
 	return true;

@@ -1,6 +1,7 @@
 #include "engines/queen/grid.h"
 
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/stream.h"
 #include "engines/queen/display.h"
 #include "engines/queen/logic.h"
@@ -289,15 +290,15 @@ void Grid::outlineZones() {
 void Grid::saveState(Common::WriteStream *out) const {
 	for (uint32 i = 1; i <= _numRoomAreas; ++i) {
 		for (int16 j = 1; j <= _areaMax[i]; ++j) {
+			// One record of eight big-endian values a write, as loadState
+			// reads them: a whole game has thousands.
 			const Area &a = _area[i][j];
-			out->writeSint16BE(a.neighbourMask);
-			out->writeSint16BE(a.box.x1);
-			out->writeSint16BE(a.box.y1);
-			out->writeSint16BE(a.box.x2);
-			out->writeSint16BE(a.box.y2);
-			out->writeUint16BE(a.scaleAtBottom);
-			out->writeUint16BE(a.scaleAtTop);
-			out->writeUint16BE(a.object);
+			const uint16 values[8] = { (uint16)a.neighbourMask, (uint16)a.box.x1, (uint16)a.box.y1, (uint16)a.box.x2,
+			                           (uint16)a.box.y2, a.scaleAtBottom, a.scaleAtTop, a.object };
+			uint8 record[16];
+			for (int k = 0; k < 8; ++k)
+				WRITE_BE_UINT16(record + 2 * k, values[k]);
+			out->write(record, sizeof(record));
 		}
 	}
 }

@@ -1,6 +1,7 @@
 #include "engines/saga/font.h"
 
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/util.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/saga.h"
@@ -12,6 +13,14 @@
 namespace Saga {
 
 namespace {
+
+// Where the header's table of glyph columns starts, after its three sizes;
+// the widths, flags and advances follow it, a byte a glyph each.
+const size_t kFontColumnOffsetsAt = 6;
+
+uint16 headerUint16(const byte *header, size_t at, bool bigEndian) {
+	return bigEndian ? READ_BE_UINT16(header + at) : READ_LE_UINT16(header + at);
+}
 
 // Each text byte as the character code the fonts use: its code page 850
 // character as a code point. Characters beyond Latin-1 have no glyph (0),
@@ -109,25 +118,29 @@ void Font::loadFont(int fontResourceId) {
 	if (length < kFontHeaderSize)
 		error("Font::loadFont() Invalid font length (%i < %i)", (int)length, (int)kFontHeaderSize);
 
+	// The header is read straight from the buffer, which holds it whole: a
+	// stream reads its thousand values a byte at a time, for every font of
+	// the game at its start.
 	FontRecord *font = new FontRecord();
 	GlyphSet &plain = font->plainSet;
-	MemoryReadStreamEndian readS(resource, length, context->isBigEndian);
-	plain.glyphHeight = readS.readUint16();
-	plain.glyphWidth = readS.readUint16();
-	plain.rowBytes = readS.readUint16();
+	const bool bigEndian = context->isBigEndian;
+	plain.glyphHeight = headerUint16(resource, 0, bigEndian);
+	plain.glyphWidth = headerUint16(resource, 2, bigEndian);
+	plain.rowBytes = headerUint16(resource, 4, bigEndian);
 	debug(2, "Character width: %d", plain.glyphWidth);
 	debug(2, "Character height: %d", plain.glyphHeight);
 	debug(2, "Row padding: %d", plain.rowBytes);
-	for (int c = 0; c < FONT_CHARCOUNT; c++)
-		plain.glyphs[c].columnOffset = readS.readUint16();
+	const byte *widths = resource + kFontColumnOffsetsAt + FONT_CHARCOUNT * 2;
+	const byte *flags = widths + FONT_CHARCOUNT;
+	const byte *advances = flags + FONT_CHARCOUNT;
 	for (int c = 0; c < FONT_CHARCOUNT; c++) {
-		plain.glyphs[c].pixelWidth = readS.readByte();
-		plain.glyphs[c].byteCount = (plain.glyphs[c].pixelWidth + 7) / 8;
+		GlyphEntry &glyph = plain.glyphs[c];
+		glyph.columnOffset = headerUint16(resource, kFontColumnOffsetsAt + c * 2, bigEndian);
+		glyph.pixelWidth = widths[c];
+		glyph.byteCount = (glyph.pixelWidth + 7) / 8;
+		glyph.flagByte = flags[c];
+		glyph.advance = advances[c];
 	}
-	for (int c = 0; c < FONT_CHARCOUNT; c++)
-		plain.glyphs[c].flagByte = readS.readByte();
-	for (int c = 0; c < FONT_CHARCOUNT; c++)
-		plain.glyphs[c].advance = readS.readByte();
 
 	// The bitmap the header promises; a shorter resource leaves the rest blank.
 	const size_t bitmapSize = (size_t)plain.glyphHeight * plain.rowBytes;

@@ -1,6 +1,7 @@
 #include "engines/saga/rscfile.h"
 
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/util.h"
 #include "engines/saga/detection.h"
 #include "engines/saga/saga.h"
@@ -42,6 +43,10 @@ uint16 readBE16(const byte *p) {
 	return (uint16)((p[0] << 8) | p[1]);
 }
 
+uint32 readUint32Of(const byte *p, bool bigEndian) {
+	return bigEndian ? readBE32(p) : READ_LE_UINT32(p);
+}
+
 // Reads size bytes at offset; false when the file is shorter.
 bool readAt(Common::File &file, uint32 offset, byte *buffer, uint32 size) {
 	if ((uint64)offset + size > file.size())
@@ -65,6 +70,9 @@ Resource::~Resource() {
 }
 
 bool Resource::openContexts() {
+	// The game's folder as it is now, for the files and the patches that
+	// most releases do not ship.
+	Common::FolderListingsHeld heldListings;
 	const Common::DetectionFileEntry *files = _vm->getFilesDescriptions();
 	int count = 0;
 	while (count < Common::kDetectionMaxFiles && files[count].fileName)
@@ -191,13 +199,15 @@ bool Resource::loadResourceTable(ResourceContext *context, uint32 regionStart, u
 	}
 
 	context->table = (ResourceEntry *)calloc(count ? count : 1, sizeof(ResourceEntry));
-	MemoryReadStreamEndian in(tableBuffer, tableSize, context->isBigEndian);
 	const uint32 fileSize = context->file->size();
 	bool valid = true;
-	for (uint32 i = 0; i < count; i++) {
+	// Read straight from the buffer: a release's tables hold thousands of
+	// entries, and a stream reads them a byte at a time.
+	const byte *at = tableBuffer;
+	for (uint32 i = 0; i < count; i++, at += kTableEntrySize) {
 		ResourceEntry &entry = context->table[i];
-		const uint64 offset = (uint64)regionStart + in.readUint32();
-		entry.size = in.readUint32();
+		const uint64 offset = (uint64)regionStart + readUint32Of(at, context->isBigEndian);
+		entry.size = readUint32Of(at + 4, context->isBigEndian);
 		entry.offset = (uint32)offset;
 		if (offset > fileSize || entry.size > regionSize) {
 			valid = false;

@@ -99,8 +99,9 @@ public:
 	bool words(uint16 *out, uint32 count, const char *what) {
 		if (!need((uint64)count * 2, what))
 			return false;
-		for (uint32 i = 0; i < count; i++)
-			out[i] = _file->readUint16LE();
+		// One read for the block: the file holds tens of thousands of
+		// little-endian words, in the host's order (common/endian.h).
+		_file->read(out, count * 2);
 		return true;
 	}
 	bool fail(const Common::String &problem) {

@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/file.h"
+#include "common/util.h"
 #include "engines/sky/sky.h"
 
 #include <stdio.h>
@@ -27,6 +28,12 @@ const uint32 kSpareBytes = 4;
 
 uint32 itemSlot(uint32 fileNr) {
 	return fileNr & 0x7FF;
+}
+
+// A file the data disk holds only in part.
+[[noreturn]] void diskCutShort(uint16 fileNr, uint32 size, uint32 position, uint32 held) {
+	error("%s is damaged: file %d needs %d bytes at %d, %d could be read", kDataDiskName, (int)fileNr, (int)size,
+	      (int)position, (int)held);
 }
 
 } // End of anonymous namespace
@@ -113,17 +120,21 @@ byte *Disk::loadFile(uint16 fileNr) {
 	const uint32 size = sizeWord & kSizeMask;
 	_lastFileSize = size;
 
+	// A file the data disk holds only in part is a disk cut short: the game
+	// cannot go on with it (a room without its pictures stays black). The
+	// disk's size tells before a buffer of the size claimed is made.
+	const uint32 diskSize = _dataDisk->size();
+	const uint32 held = position < diskSize ? MIN(size, diskSize - position) : 0;
+	if (held != size)
+		diskCutShort(fileNr, size, position, held);
 	byte *stored = new byte[size + kSpareBytes];
-	memset(stored, 0, size + kSpareBytes);
+	memset(stored + size, 0, kSpareBytes);
 	_dataDisk->seek(position, SEEK_SET);
 	const uint32 got = _dataDisk->read(stored, size);
 	_dataDisk->clearIOFailed();
-	// A file the data disk holds only in part is a disk cut short: the game
-	// cannot go on with it (a room without its pictures stays black).
 	if (got != size) {
 		delete[] stored;
-		error("%s is damaged: file %d needs %d bytes at %d, %d could be read", kDataDiskName, (int)fileNr, (int)size,
-		      (int)position, (int)got);
+		diskCutShort(fileNr, size, position, got);
 	}
 
 	if ((sizeWord & kNeverUnpackBit) || size == 0 || !(stored[0] & kPackedFlag))
@@ -143,10 +154,14 @@ byte *Disk::loadFile(uint16 fileNr) {
 		warning("File %d: packed file too short (%d bytes stored, %d unpacked)", fileNr, (int)size, (int)total);
 		return stored;
 	}
-	byte *output = new byte[total + kSpareBytes];
-	memset(output, 0, total + kSpareBytes);
 	const byte *stream = stored + DataFileHeader::kSize;
 	const uint32 streamSize = size - DataFileHeader::kSize;
+	// Only a signed stream unpacks: the total (up to 16 MB) is not
+	// allocated for a file that only says it is packed.
+	if (!RncDecoder::isPacked(stream, streamSize))
+		return stored;
+	byte *output = new byte[total + kSpareBytes];
+	memset(output, 0, total + kSpareBytes);
 	int32 result;
 	if (keepHeader) {
 		memcpy(output, stored, DataFileHeader::kSize);
@@ -157,10 +172,6 @@ byte *Disk::loadFile(uint16 fileNr) {
 		result = _decoder.unpackM1(stream, streamSize, output, total);
 	}
 	debug(3, "UnpackM1 returned: %d", result);
-	if (result == RncDecoder::kNotPacked) {
-		delete[] output;
-		return stored;
-	}
 	if (result != (int32)total)
 		debug(1, "ERROR: File %d: invalid decomp size! (was: %d, should be: %d)", fileNr, result, (int)total);
 	_lastFileSize = total;

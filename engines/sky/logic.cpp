@@ -379,7 +379,7 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 Logic::Logic(CompactDatabase *compacts, Disk *disk, Screen *screen, Text *text, Mouse *mouse, Sound *sound, MusicBase *music)
 	: _compacts(compacts), _disk(disk), _grid(new Grid(disk, compacts)), _autoRoute(new AutoRoute(_grid, compacts)),
 	  _screen(screen), _text(text), _mouse(mouse), _sound(sound), _music(music), _control(0), _stackTop(0), _compact(0), _activeSection(255), _resumeOffset(0),
-	  _scratchVariable(0) {
+	  _commandsPerRun(kCommandsPerRun), _scratchVariable(0) {
 	memset(_loadedModules, 0, sizeof(_loadedModules));
 	memset(_moduleSizes, 0, sizeof(_moduleSizes));
 	memset(_stack, 0, sizeof(_stack));
@@ -487,7 +487,7 @@ uint16 Logic::runScript(uint16 scriptId, uint16 offset) {
 	ScriptRun run;
 	if (!startScript(run, scriptId, offset))
 		return 0;
-	for (uint32 executed = 0; executed < kCommandsPerRun; executed++) {
+	for (uint32 executed = 0; executed < _commandsPerRun; executed++) {
 		const uint32 operandsAt = run.pc + 1;
 		const uint16 command = fetchScriptWord(run);
 		if (run.ended)
@@ -501,7 +501,7 @@ uint16 Logic::runScript(uint16 scriptId, uint16 offset) {
 		if (run.ended)
 			return 0;
 	}
-	warning("Script %04X ran %d commands without yielding; it goes on next cycle", scriptId, kCommandsPerRun);
+	warning("Script %04X ran %u commands without yielding; it goes on next cycle", scriptId, _commandsPerRun);
 	return (uint16)run.pc;
 }
 

@@ -95,6 +95,9 @@ public:
 
 	// The panel that the game's own restore and restart open.
 	void useControlInstance(Control *control) { _control = control; }
+	// A smaller bound than kCommandsPerRun, for a fuzz harness that plays
+	// hundreds of games a second.
+	void setCommandsPerRun(uint32 commands) { _commandsPerRun = commands; }
 
 	// One logic cycle over the current logic list.
 	void engine();
@@ -331,6 +334,7 @@ private:
 	Common::RandomSource _rnd;
 	// Where a run that yielded or ended left off (its resume offset).
 	uint16 _resumeOffset;
+	uint32 _commandsPerRun;
 	uint32 _scratchVariable;
 };
 

@@ -136,10 +136,14 @@ void RncDecoder::reloadWindow() {
 	_bitHigh = (uint16)((w1 << k) | (w0 >> (16 - k)));
 }
 
+bool RncDecoder::isPacked(const byte *input, uint32 inputSize) {
+	return inputSize >= kHeaderSize && READ_BE_UINT32(input) == kSignature;
+}
+
 int32 RncDecoder::unpackM1(const byte *input, uint32 inputSize, byte *output, uint32 outputSize) {
 	_bitLow = _bitHigh = 0;
 	_bitsLeft = 0;
-	if (inputSize < kHeaderSize || READ_BE_UINT32(input) != kSignature)
+	if (!isPacked(input, inputSize))
 		return kNotPacked;
 
 	const StreamHeader header = readHeader(input);

@@ -26,6 +26,8 @@ public:
 	// data is wrong, or the stream is damaged or larger than the output),
 	// or the unpacked length.
 	int32 unpackM1(const byte *input, uint32 inputSize, byte *output, uint32 outputSize);
+	// False where unpackM1 would give kNotPacked: no signed stream.
+	static bool isPacked(const byte *input, uint32 inputSize);
 
 	uint16 blockCrc(const byte *data, uint32 size) const;
 

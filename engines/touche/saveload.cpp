@@ -302,10 +302,18 @@ bool ToucheEngine::restoreGameState(int slot) {
 		return false;
 	// The whole file is read and its layout checked before anything of the
 	// game changes: a damaged save is refused and the game goes on.
+	// The stream's size is where the buffer starts (a packed save's may be
+	// less than what it unpacks to); it grows up to one byte past the
+	// largest save, which tells a file too large.
 	ByteBuffer buffer;
-	buffer.allocate(kMaxSaveSize + 1);
+	buffer.allocate(MIN<uint32>(f->size(), kMaxSaveSize) + 1);
 	uint32 size = 0;
-	while (size < buffer.size()) {
+	for (;;) {
+		if (size == buffer.size()) {
+			if (size > kMaxSaveSize)
+				break;
+			buffer.grow(MIN<uint32>(size * 2, kMaxSaveSize + 1));
+		}
 		const uint32 n = f->read(buffer.data() + size, buffer.size() - size);
 		if (n == 0)
 			break;

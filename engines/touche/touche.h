@@ -13,6 +13,8 @@
 #include "engines/engine.h"
 #include "sound/mixer.h"
 
+#include <string.h>
+
 namespace Common {
 class ReadStream;
 class SeekableReadStream;
@@ -328,7 +330,8 @@ enum {
 	kNumPanelRects = 13
 };
 
-// A byte buffer owned by its holder, sized once.
+// A byte buffer owned by its holder, sized once (or grown, keeping what it
+// held).
 class ByteBuffer {
 public:
 	ByteBuffer() : _data(0), _size(0) {}
@@ -336,6 +339,16 @@ public:
 	void allocate(uint32 size) {
 		delete[] _data;
 		_data = size ? new byte[size]() : 0;
+		_size = size;
+	}
+	void grow(uint32 size) {
+		if (size <= _size)
+			return;
+		byte *data = new byte[size]();
+		if (_size)
+			memcpy(data, _data, _size);
+		delete[] _data;
+		_data = data;
 		_size = size;
 	}
 	void clear() { allocate(0); }

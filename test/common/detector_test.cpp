@@ -170,6 +170,35 @@ TEST_F(DetectorTest, DigestsSizesAndFilters) {
 	}
 }
 
+TEST_F(DetectorTest, AFileChangedInPlaceIsJudgedByItsNewContents) {
+	// The same size and time each time, the head changed or put back.
+	std::string changed = kData1;
+	changed[3] ^= 1;
+	addFile("data.001", kData1);
+	const auto time = fs::last_write_time(_dir + "/data.001");
+	struct Case {
+		const std::string *contents;
+		std::vector<int> expected;
+	} cases[] = {
+		{&kData1, {1, 2}},
+		{&changed, {2}},
+		{&kData1, {1, 2}},
+		{&changed, {2}},
+	};
+	for (const Case &c : cases) {
+		addFile("data.001", *c.contents);
+		fs::last_write_time(_dir + "/data.001", time);
+		EXPECT_EQ(detect(makeParams()), c.expected) << (c.contents == &kData1 ? "as shipped" : "changed");
+		// By name too, as a starting engine looks.
+		File::addDefaultDirectory(String(_dir.c_str()));
+		testing::internal::CaptureStdout();
+		DetectionMatchList byName = AdvancedDetector::detectGame(nullptr, makeParams(), -1, -1);
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(byName.size(), c.expected.size());
+		File::resetDefaultDirectories();
+	}
+}
+
 TEST_F(DetectorTest, SizeMismatchIsLoggedAndSkipped) {
 	addFile("data.002", kData2);
 	int oldLevel = gDebugLevel;

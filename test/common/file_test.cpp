@@ -3,8 +3,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +122,117 @@ TEST_F(FileTest, ADirectoryIsScannedAgainOnlyDeeper) {
 
 	Common::File::resetDefaultDirectories();
 	EXPECT_EQ(contentsOf("sub/x.dat"), "<none>");
+}
+
+TEST_F(FileTest, AFolderSearchedAgainShowsEveryChangeThatMovesItsTime) {
+	// Added empty, so that only the search of the folder finds its files.
+	const std::string game = root + "/game";
+	fs::create_directories(game);
+	Common::File::addDefaultDirectory(game.c_str());
+	make("game/Old.dat", "old");
+	const auto anHourAgo = fs::last_write_time(game) - std::chrono::hours(1);
+
+	struct Case {
+		const char *change;
+		void (*apply)(const std::string &game);
+		std::vector<std::pair<const char *, const char *>> found;
+	};
+	const Case cases[] = {
+		{"none", [](const std::string &) {}, {{"old.dat", "old"}, {"new.dat", "<none>"}}},
+		{"created", [](const std::string &g) { std::ofstream(g + "/NEW.DAT") << "new"; },
+		 {{"new.dat", "new"}, {"OLD.DAT", "old"}}},
+		{"removed", [](const std::string &g) { fs::remove(g + "/Old.dat"); }, {{"old.dat", "<none>"}, {"new.dat", "new"}}},
+		{"renamed", [](const std::string &g) { fs::rename(g + "/NEW.DAT", g + "/Renamed.Dat"); },
+		 {{"new.dat", "<none>"}, {"RENAMED.DAT", "new"}}},
+		{"replaced by a folder", [](const std::string &g) {
+			 fs::remove(g + "/Renamed.Dat");
+			 fs::create_directories(g + "/rEnamed.dat");
+		 }, {{"RENAMED.dat", "<none>"}}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.change);
+		// The folder was last changed long ago when it was read.
+		fs::last_write_time(game, anHourAgo);
+		contentsOf("warm.dat");
+		c.apply(game);
+		for (const auto &request : c.found) {
+			SCOPED_TRACE(request.first);
+			EXPECT_EQ(contentsOf(request.first), request.second);
+		}
+	}
+}
+
+TEST_F(FileTest, AFolderChangedJustBeforeItWasReadIsReadAgainOutsideAHeldPass) {
+	// A change in the same tick of the file system's clock as the one before
+	// leaves the folder's time as it was: put back by hand here.
+	const std::string game = root + "/game";
+	fs::create_directories(game);
+	Common::File::addDefaultDirectory(game.c_str());
+	const auto now = fs::last_write_time(game);
+	const auto anHourAgo = now - std::chrono::hours(1);
+
+	struct Case {
+		const char *folder;
+		fs::file_time_type time;
+		bool held;
+		const char *name;
+		const char *foundInThePass;
+	};
+	const Case cases[] = {
+		{"just changed", now, false, "a.dat", "a"},
+		{"just changed, in a held pass", now, true, "b.dat", "<none>"},
+		// A folder read once is not read again while its time stays.
+		{"changed long ago", anHourAgo, false, "c.dat", "<none>"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.folder);
+		{
+			std::unique_ptr<Common::FolderListingsHeld> pass(c.held ? new Common::FolderListingsHeld() : nullptr);
+			fs::last_write_time(game, c.time);
+			EXPECT_EQ(contentsOf(c.name), "<none>");
+			make(std::string("game/") + c.name, std::string(c.name, 1));
+			fs::last_write_time(game, c.time);
+			EXPECT_EQ(contentsOf(c.name), c.foundInThePass);
+		}
+		// Any later change of the folder shows it.
+		make("game/later.dat", "later");
+		EXPECT_EQ(contentsOf(c.name), std::string(c.name, 1));
+		fs::remove(game + "/later.dat");
+	}
+}
+
+TEST_F(FileTest, TheCaseVariantsComeBeforeOtherSpellingsAndFoldersArePassedOver) {
+	// Added empty, so that only the search of the folder finds its files.
+	const std::string game = root + "/game";
+	fs::create_directories(game);
+	Common::File::addDefaultDirectory(game.c_str());
+	make("game/a.dat", "lower");
+	make("game/A.DAT", "upper");
+	make("game/mIxEd.dat", "mixed");
+	fs::create_directories(game + "/mixed.DAT");
+	fs::create_directories(game + "/Only.Folder");
+
+	struct Case {
+		const char *request;
+		const char *contents;
+	};
+	const Case cases[] = {
+		{"a.dat", "lower"},
+		{"A.DAT", "upper"},
+		{"a.DAT", "upper"},
+		{"A.dat", "upper"},
+		{"MIXED.dat", "mixed"},
+		{"only.folder", "<none>"},
+	};
+	for (const char *where : {"a default directory", "the current directory"}) {
+		SCOPED_TRACE(where);
+		for (const Case &c : cases) {
+			SCOPED_TRACE(c.request);
+			EXPECT_EQ(contentsOf(c.request), c.contents);
+		}
+		Common::File::resetDefaultDirectories();
+		ASSERT_EQ(chdir(game.c_str()), 0);
+	}
 }
 
 TEST_F(FileTest, WritingCreatesTheNameAsGivenInTheCurrentDirectory) {

@@ -8,6 +8,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace {
@@ -253,6 +255,75 @@ TEST_F(OplTest, QualityStaysWhileAChipLives) {
 	OplChip *high = createAdlibOPL(22050);
 	EXPECT_EQ(kOplQualityHigh, oplCurrentQuality());
 	oplDestroy(high);
+}
+
+// Register writes at random times and values, from a seed, between runs of
+// samples of random lengths: notes keyed on and off on a few channels at a
+// time, so that channels fall silent and start again, with every rate,
+// level, waveform, feedback and tremolo or vibrato depth on the way. The
+// rhythm mode stays off (its noise comes from a program-wide random
+// source). The output is hashed (FNV-1a over the samples) and held to the
+// figures the chip gave when it rendered every channel at every sample.
+uint32 hashOfRandomPlay(int rate, uint32 seed, int seconds, int &loudest) {
+	OplChip *chip = createAdlibOPL(rate);
+	uint32 state = seed, hash = 2166136261u;
+	auto next = [&state](uint32 n) {
+		state = state * 1103515245u + 12345u;
+		return (state >> 8) % n;
+	};
+	static const int kBanks[] = {0x20, 0x40, 0x60, 0x80, 0xE0};
+	oplWriteRegister(chip, 0x01, 0x20);
+	std::vector<int16> samples;
+	for (int total = rate * seconds; total > 0;) {
+		for (int w = (int)next(6); w > 0; w--) {
+			const int kind = (int)next(10);
+			if (kind < 5) {
+				// An operator register of one of the first channels.
+				oplWriteRegister(chip, kBanks[kind] + (int)next(22), (int)next(256));
+			} else if (kind < 8) {
+				// A note on or off: the key bit follows the draw.
+				const int c = (int)next(9);
+				oplWriteRegister(chip, 0xA0 + c, (int)next(256));
+				oplWriteRegister(chip, 0xB0 + c, (int)next(64));
+			} else if (kind == 8) {
+				oplWriteRegister(chip, 0xC0 + (int)next(9), (int)next(16));
+			} else {
+				oplWriteRegister(chip, 0xBD, (int)next(256) & ~0x20);
+			}
+		}
+		const int n = std::min(total, 1 + (int)next(2000));
+		samples.resize(n);
+		oplGenerate(chip, samples.data(), n);
+		loudest = std::max(loudest, peak(samples));
+		for (int16 v : samples) {
+			hash = (hash ^ ((uint16)v & 0xFF)) * 16777619u;
+			hash = (hash ^ ((uint16)v >> 8)) * 16777619u;
+		}
+		total -= n;
+	}
+	oplDestroy(chip);
+	return hash;
+}
+
+TEST_F(OplTest, BusyAndSilentChannelsGiveTheSamplesTheyAlwaysGave) {
+	struct Case {
+		const char *high, *medium;
+		int rate;
+		uint32 seed;
+		uint32 hash;
+	} cases[] = {
+	    {nullptr, nullptr, 22050, 1, 3345207706u}, {nullptr, nullptr, 22050, 2, 3801278292u},
+	    {nullptr, "true", 44100, 3, 2200948961u},  {"true", nullptr, 11025, 4, 661390779u},
+	    {nullptr, nullptr, 5512, 5, 1093444376u},
+	};
+	for (const Case &c : cases) {
+		TearDown();
+		setQuality(c.high, c.medium);
+		SCOPED_TRACE(testing::Message() << c.rate << " Hz, seed " << c.seed);
+		int loudest = 0;
+		EXPECT_EQ(c.hash, hashOfRandomPlay(c.rate, c.seed, 4, loudest));
+		EXPECT_GT(loudest, 2000);
+	}
 }
 
 TEST_F(OplTest, StatusPortAndTimerFlags) {

@@ -1,6 +1,9 @@
 #include "engines/klerm/smush/codec1.h"
 
 #include "common/endian.h"
+#include "common/util.h"
+
+#include <string.h>
 
 namespace Klerm {
 
@@ -17,22 +20,22 @@ void smushDecodeRLE(byte *dst, const byte *src, int left, int top, int width, in
 		while (count > 0 && src < end) {
 			const byte code = *src++;
 			const int num = (code >> 1) + 1;
+			// The part of the run that lies on the surface, found once: a
+			// check for every pixel cost more than drawing it.
+			const int64 from = pos < 0 ? 0 : pos, to = MIN<int64>(pos + num, (int64)dstSize);
 			if (code & 1) {
 				if (src >= end)
 					return;
 				const byte color = *src++;
-				if (color) {
-					for (int i = 0; i < num; i++)
-						if ((uint64)(pos + i) < dstSize)
-							dst[pos + i] = color;
-				}
+				if (color && from < to)
+					memset(dst + from, color, (size_t)(to - from));
 				count -= 2;
 			} else {
 				if (end - src < num)
 					return;
-				for (int i = 0; i < num; i++)
-					if (src[i] && (uint64)(pos + i) < dstSize)
-						dst[pos + i] = src[i];
+				for (int64 at = from; at < to; at++)
+					if (src[at - pos])
+						dst[at] = src[at - pos];
 				src += num;
 				count -= num + 1;
 			}

@@ -233,17 +233,20 @@ int SmushFont::drawChar(byte *buffer, int w, int h, int x, int y, byte chr) {
 	if (!hasChar(chr))
 		return 0;
 	const int cw = getCharWidth(chr), ch = getCharHeight(chr);
+	// Only the part of the glyph inside the buffer is looked at.
+	const int firstRow = MAX(0, -y), endRow = MIN(ch, h - y);
+	const int firstCol = MAX(0, -x), endCol = MIN(cw, w - x);
+	if (firstRow >= endRow || firstCol >= endCol)
+		return cw;
 	const byte *src = unpackGlyph(chr);
 	const byte transparent = getCharTransparency(chr);
 	const int color = _color != -1 ? _color : 1;
-	for (int j = 0; j < ch; j++) {
+	for (int j = firstRow; j < endRow; j++) {
 		const int py = y + j;
-		if (py < 0 || py >= h)
-			continue;
-		for (int i = 0; i < cw; i++) {
+		for (int i = firstCol; i < endCol; i++) {
 			const int px = x + i;
 			const byte v = src[j * cw + i];
-			if (px < 0 || px >= w || v == transparent)
+			if (v == transparent)
 				continue;
 			byte &dst = buffer[py * w + px];
 			if (_fontColors)

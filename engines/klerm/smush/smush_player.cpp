@@ -791,8 +791,11 @@ void SmushPlayer::parseNextChunk() {
 		if (_smixer)
 			_smixer->stop();
 		if (!_seekFile.empty()) {
+			// The old movie goes only once the new one is open, so that the
+			// player never holds a movie already freed.
+			FileChunk *next = new FileChunk(_vm, _seekFile);
 			delete _base;
-			_base = new FileChunk(_vm, _seekFile);
+			_base = next;
 			if (_seekPos > 0) {
 				if (!(_seekPos > 8))
 					error("Assertion failed _seekPos > 8 (%s, %d)", "../../../engines/klerm/smush/smush_player", 1015);

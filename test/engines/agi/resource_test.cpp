@@ -126,6 +126,34 @@ TEST(AgiVolumeTest, BadSignaturesAndShortVolumesLoseOnlyTheirResource) {
 	}
 }
 
+TEST(AgiVolumeTest, AVolumeFoundMissingStaysMissingUntilTheDirectoriesAreReadAgain) {
+	GameRig rig;
+	rig.write(minimalGame());
+	Agi::AgiEngine *vm = createQuietly(rig);
+	ASSERT_TRUE(vm);
+	const auto pointIntoVolumeOne = [&] {
+		for (int i = 0; i < 2; i++) {
+			vm->_game.dirPic[i].volume = 1;
+			vm->_game.dirPic[i].offset = 0;
+		}
+	};
+	testing::internal::CaptureStdout();
+	ASSERT_EQ(Agi::errOK, vm->loader()->loadDirectories());
+	pointIntoVolumeOne();
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourcePicture, 0));
+	// The volume appears: the pictures of the directories read before it
+	// did still find it missing.
+	writeBytes(rig.path() + "/vol.1", { 0x12, 0x34, 1, 1, 0, 0xFF });
+	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourcePicture, 1));
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("offset 0: its volume file vol.1 is missing")) << warnings;
+	ASSERT_EQ(Agi::errOK, vm->loader()->loadDirectories());
+	pointIntoVolumeOne();
+	EXPECT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourcePicture, 1));
+	testing::internal::GetCapturedStdout();
+}
+
 TEST(AgiVolumeTest, LoadedResourcesAreNotReadAgainAndLogicsRestart) {
 	GameRig rig;
 	GameSpec game = minimalGame();

@@ -63,8 +63,21 @@ void Rig::makeEngine() {
 	conf.set("gameid", "gob", "gob");
 	conf.set("path", game->path().c_str(), "gob");
 	engine.reset(new Gob::GobEngine(system.get()));
-	if (engine->init() != 0)
+	// The directory gets the same files every time, so the release found
+	// in it first is found again: a later engine takes it over instead of
+	// looking for it, which cost more than most games played on it.
+	if (_found) {
+		engine->_features = _found->features;
+		engine->_language = _found->language;
+		engine->_platform = _found->platform;
+		engine->_startTot = _found->startTot;
+	}
+	if ((_found ? engine->initDetected() : engine->init()) != 0) {
 		engine.reset();
+		return;
+	}
+	if (!_found)
+		_found.reset(new Found{ engine->_features, engine->_language, engine->_platform, engine->_startTot });
 }
 
 Rig::~Rig() {

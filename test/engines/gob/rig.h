@@ -52,7 +52,8 @@ struct Rig {
 	// Zeroed variables (and their size tags) of bytes bytes, the rig's own.
 	void giveVariables(size_t bytes = 400);
 	// The game's files and a new engine over them, as the constructor made
-	// them, for another game on the same system and mixer.
+	// them, for another game on the same system and mixer; the new engine
+	// plays the release the last one found.
 	void startOver();
 	// A later version's interpreter (the rig's own from now on) with the
 	// version-2 parser and game-flow component, a collision table, the
@@ -71,12 +72,20 @@ struct Rig {
 	std::vector<byte> variables, variableSizes;
 
 private:
+	// The release the rig's first engine found in its directory.
+	struct Found {
+		uint32 features;
+		int32 language, platform;
+		Common::String startTot;
+	};
+
 	int16 _captures = 0;
 	void makeEngine();
 	void takeVariablesBack();
 
 	StkArchive _intro;
 	Version _version = kVersion1;
+	std::unique_ptr<Found> _found;
 };
 
 // A font of ".let" bytes, owning a copy of them.

@@ -49,6 +49,17 @@ inline void startAndStopWhileMixing(Audio::Mixer *mixer, Klerm::MusicEngine *mus
 	audio.join();
 }
 
+// FNV-1a over samples, low byte first: a test holds a player's output to
+// the figure it gave before a change that must not alter it.
+inline uint32 sampleHash(const std::vector<int16> &samples) {
+	uint32 hash = 2166136261u;
+	for (int16 sample : samples) {
+		hash = (hash ^ ((uint16)sample & 0xFF)) * 16777619u;
+		hash = (hash ^ ((uint16)sample >> 8)) * 16777619u;
+	}
+	return hash;
+}
+
 struct EarlySoundGame {
 	KlermTarget t;
 	std::unique_ptr<Audio::Mixer> mixer{new Audio::Mixer()};

@@ -42,6 +42,10 @@ void KlermTarget::startOver(const char *gameid) {
 	_gameid = gameid;
 	_uninitialised.reset();
 	driver.endEngine();
+	startOverAroundEngine();
+}
+
+void KlermTarget::startOverAroundEngine() {
 	dir.clear();
 	resetEngineEnvironment(dir.path());
 	nameTheTarget(_gameid, dir.path());

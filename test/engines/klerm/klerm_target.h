@@ -43,6 +43,10 @@ struct KlermTarget {
 	void startOver();
 	// The same, the target now naming gameid.
 	void startOver(const char *gameid);
+	// The same but for the engine, which stays as it is, for another run of
+	// its game on it: its files are gone too, the search directories it
+	// added with the configuration.
+	void startOverAroundEngine();
 
 	// The configuration is read from and written to "zivezez.ini" in the game
 	// directory, for a test that looks at what the engine wrote there.

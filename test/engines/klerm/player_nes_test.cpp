@@ -178,6 +178,60 @@ TEST(KlermNesChip, TheTablesAsTheyArePlayed) {
 	EXPECT_EQ((std::vector<int>{4, 8, 16, 32, 64, 96, 128, 160, 202, 254, 380, 508, 762, 1016, 2034, 4068}), noise);
 }
 
+// Register writes at random times and values, from a seed: short periods
+// often, so that channels step several times within a sample, and every
+// other register anywhere in its range. The chip's output over them is
+// hashed, to be held to the figures the chip gave
+// when it stepped every channel one event at a time.
+uint32 hashOfRandomPlay(int rate, uint32 seed, int seconds, int shortPeriodShare) {
+	NesSoundChip chip(rate);
+	uint32 state = seed;
+	std::vector<int16> samples;
+	auto next = [&state](uint32 n) {
+		state = state * 1103515245u + 12345u;
+		return (state >> 8) % n;
+	};
+	static const int kRegisters[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 14, 15, NesSoundChip::kStatusRegister};
+	const int count = rate * seconds;
+	for (int i = 0; i < count;) {
+		const int writes = (int)next(5);
+		for (int w = 0; w < writes; w++) {
+			const int reg = kRegisters[next(sizeof(kRegisters) / sizeof(kRegisters[0]))];
+			byte value = (byte)next(256);
+			// A short period: the low byte small, the top bits clear.
+			if ((int)next(100) < shortPeriodShare) {
+				if (reg == 2 || reg == 6 || reg == 10)
+					value = (byte)next(12);
+				else if (reg == 3 || reg == 7 || reg == 11)
+					value &= 0xF8;
+			}
+			chip.writeRegister(reg, value);
+		}
+		const int run = 1 + (int)next(600);
+		for (int k = 0; k < run && i < count; k++, i++)
+			samples.push_back(chip.getSample());
+	}
+	return sampleHash(samples);
+}
+
+TEST(KlermNesChip, BusyChannelsGiveTheSamplesTheyAlwaysGave) {
+	struct Case {
+		int rate;
+		uint32 seed;
+		int shortPeriodShare;
+		uint32 hash;
+	};
+	const Case cases[] = {
+	    {22050, 1, 0, 0x01E230D0u},  {22050, 2, 50, 0x78012B32u}, {22050, 3, 90, 0x4B5E5A55u},
+	    {44100, 4, 50, 0x5B056CC6u}, {11025, 5, 70, 0x6B5E7FA6u}, {48000, 6, 30, 0xE26BD4B6u},
+	    {8000, 7, 95, 0x93C709EDu},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.rate << " Hz, seed " << c.seed);
+		EXPECT_EQ(c.hash, hashOfRandomPlay(c.rate, c.seed, 3, c.shortPeriodShare));
+	}
+}
+
 // An NES game's engine that never starts, its sounds made by hand, and the
 // player on a real mixer.
 struct NesRig {

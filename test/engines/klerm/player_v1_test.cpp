@@ -173,4 +173,64 @@ TEST(KlermPlayerV1, NoiseAndSweepsSoundBrokenChunksEndTheirSound) {
 	}
 }
 
+// A PCjr chunk 0 with a note list on each of the first channels, every
+// one at full volume from the first tick.
+std::vector<uint16> pcjrChordChunk(uint16 mplex, const std::vector<std::vector<uint16>> &notes) {
+	std::vector<uint16> w = {0, mplex, kNone, kNone, kNone, kNone, kEnd};
+	uint16 block = 2 + 2 * 7;
+	for (size_t i = 0; i < notes.size(); i++) {
+		w[2 + i] = block;
+		std::vector<uint16> b = {15, 0, 0, 1, 0};
+		b.insert(b.end(), notes[i].begin(), notes[i].end());
+		b.push_back(kEnd);
+		w.insert(w.end(), b.begin(), b.end());
+		block += 2 * b.size();
+	}
+	return w;
+}
+
+// Timer periods so short that many ticks end within one output frame, the
+// tones of equal divisors that come into phase on the way, the noise and
+// the flipping level: the output is held to the samples the player gave
+// when it mixed every tick, those of no frames too.
+TEST(KlermPlayerV1, FastTicksGiveTheSamplesTheyAlwaysGave) {
+	struct Case {
+		const char *what;
+		const char *driver;
+		int rate;
+		std::vector<uint16> speaker, pcjr;
+		uint32 hash;
+	};
+	const std::vector<uint16> chord =
+	    pcjrChordChunk(2, {{30000, 127}, {9000, 101, 20000, 127}, {15000, 127, 15000, 90}});
+	// Channel 1 meets channel 0's divisor for 4 ticks at a time, less than
+	// an output frame.
+	std::vector<uint16> brief;
+	for (int i = 0; i < 300; i++)
+		brief.insert(brief.end(), {1, 127, 20, 101});
+	const std::vector<uint16> meetings = pcjrChordChunk(2, {{30000, 127}, brief});
+	const Case cases[] = {
+	    {"a chord at timer period 2", "pcjr", 22050, {kEnd}, chord, 4137683550u},
+	    {"brief meetings of two divisors", "pcjr", 22050, {kEnd}, meetings, 4224219217u},
+	    {"a chord at timer period 2, a low rate", "pcjr", 5512, {kEnd}, chord, 1461191354u},
+	    {"a sweep at timer period 5", "pcjr", 22050, {kEnd}, {1, 5, kNone, 0x20, 200, 0xFFFF, 150, kEnd}, 454270502u},
+	    {"noise at timer period 3", "pcjr", 11025, {kEnd}, {3, 3, 0xE4, 1, 1, 0, kEnd}, 1337792917u},
+	    {"a flipping level at timer period 40", "pcjr", 22050, {kEnd}, {2, 40, 3000, 10, kEnd}, 3566983737u},
+	    {"a speaker tone at timer period 5", "pcspk", 22050, {0, 5, 0xFFFB, 60000, 4560, 0, kEnd}, {kEnd}, 249937998u},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		ChunkGame g(c.driver);
+		g.t.system.setOutputSampleRate(c.rate);
+		ChunkSound s;
+		s.speaker = c.speaker;
+		s.pcjr = c.pcjr;
+		ASSERT_TRUE(g.start({s})) << g.t.lastError();
+		g.play(1);
+		const std::vector<int16> l = g.mixLeft(c.rate * 3 / 10);
+		EXPECT_GT(peakLevel(l), 500);
+		EXPECT_EQ(c.hash, sampleHash(l));
+	}
+}
+
 } // namespace

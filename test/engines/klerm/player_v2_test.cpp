@@ -118,6 +118,42 @@ TEST(KlermPlayerV2, ThePCjrPlaysThreeTonesAndTheNoiseChannelItsOwnEnvelope) {
 	EXPECT_GT(peakLevel(noise.mixLeft(kRate / 4)), 1000);
 }
 
+// High notes on every channel (several flips of a generator within one
+// output sample), sweeps, the noise and its long pitch class, on each
+// device: the output is held to the samples the generators gave when they
+// flipped one step at a time.
+TEST(KlermPlayerV2, HighAndSweptTonesGiveTheSamplesTheyAlwaysGave) {
+	struct Case {
+		const char *driver;
+		int rate;
+		uint32 hash;
+	};
+	const Case cases[] = {
+	    {"pcspk", 22050, 763655223u},
+	    {"pcjr", 22050, 2731006712u},
+	    {"pcspk", 44100, 1002144098u},
+	    {"pcjr", 8000, 2458734950u},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.driver << " at " << c.rate << " Hz");
+		SpeakerGame g(c.driver);
+		g.t.system.setOutputSampleRate(c.rate);
+		SpeakerSound s;
+		for (int i = 0; i < 3; i++) {
+			s.speaker[i] = SpeakerCode().hull(kLoudHull).freqmod(4 * i + 2).tempo(40).note(i, 6, 70 + 5 * i)
+			                   .note(i, 4, 95 - i).note(i, 5, 60 + i, true).loop(38, -6);
+			s.pcjr[i] = SpeakerCode().hull(kLoudHull).freqmod(4 * i + 1).tempo(40).note(i, 6, 80 + 4 * i)
+			                .note(i, 4, 100 - i).note(i, 5, 50 + i, true).loop(38, -6);
+		}
+		s.pcjr[3] = SpeakerCode().hull(0).tempo(40).note(3, 8, 36).note(3, 8, 12).note(3, 8, 24).note(3, 8, 0).end();
+		ASSERT_TRUE(g.start({s})) << g.t.lastError();
+		g.play(1);
+		const std::vector<int16> l = g.mixLeft(c.rate * 2);
+		EXPECT_GT(peakLevel(l), 1000);
+		EXPECT_EQ(c.hash, sampleHash(l));
+	}
+}
+
 // The clock: a sound of an n-tick rest ends with tick n.
 TEST(KlermPlayerV2, TicksFallAtTheirFramesAsTheFractionAccumulates) {
 	std::vector<SpeakerSound> sounds(3);

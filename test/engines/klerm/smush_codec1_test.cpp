@@ -52,6 +52,7 @@ TEST(KlermSmushRLE, LinesDrawTheirRunsAndLiteralsAndCarryOnByPitchLessWidth) {
 	    // The surface's bounds: what lies outside its bytes is dropped.
 	    {"a run past the surface's end", {2, 0, 255, 6}, 0, 1, 8, 1, 8, 2, {{8, 8, 6}}},
 	    {"a run from before the surface's start", {2, 0, 9, 6}, -3, 0, 5, 1, 8, 2, {{0, 2, 6}}},
+	    {"a literal from before the surface's start", {4, 0, 4, 1, 2, 3}, -2, 0, 3, 1, 8, 2, {{0, 1, 3}}},
 	    // The data's end: a literal cut short is not drawn, nor anything after.
 	    {"a literal cut short", {9, 0, 1, 5, 6, 1, 2}, 0, 0, 8, 1, 8, 2, {{0, 1, 5}}},
 	    {"a line count cut short", {2, 0, 1, 5, 2}, 0, 0, 1, 3, 8, 2, {{0, 1, 5}}},

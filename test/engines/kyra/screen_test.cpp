@@ -106,6 +106,53 @@ TEST_F(ScreenTest, CopyRegionKeepsColourZeroMirrorsAndClips) {
 	EXPECT_EQ(std::vector<byte>({ 25, 26, 27, 28, 29, 0 }), std::vector<byte>(dst + SCREEN_W, dst + SCREEN_W + 6));
 }
 
+TEST_F(ScreenTest, AWideCopyKeepsColourZeroInEveryRunOfPixels) {
+	Kyra::Screen &screen = start();
+	// Runs of eight: all drawn, all clear, every third clear, then drawn
+	// again, over a row longer than any run.
+	std::vector<byte> row(48);
+	for (int x = 0; x < 48; ++x) {
+		const int run = x / 8;
+		row[x] = run == 1 ? 0 : run == 2 && x % 3 == 0 ? 0 : (byte)(x + 1);
+	}
+	// What a copy leaves, pixel by pixel, from left to right: a copy
+	// within one row of a page sees the pixels it has already drawn.
+	auto copied = [](std::vector<byte> page, int from, int to, int w) {
+		for (int i = 0; i < w; ++i) {
+			if (page[from + i])
+				page[to + i] = page[from + i];
+		}
+		return page;
+	};
+	struct Case {
+		int srcPage, x1, x2, w;
+	} cases[] = {
+		{ 2, 0, 0, 48 }, { 2, 0, 5, 43 }, { 2, 3, 0, 37 }, { 2, 0, 200, 9 },
+		// Within the destination page: rows that overlap and rows apart.
+		{ 4, 0, 3, 40 }, { 4, 5, 0, 40 }, { 4, 0, 100, 48 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "page " << c.srcPage << " from " << c.x1 << " to " << c.x2 << " width " << c.w);
+		byte *src = screen.getPagePtr(c.srcPage);
+		byte *dst = screen.getPagePtr(4);
+		std::vector<byte> before(SCREEN_W, 7);
+		memcpy(before.data(), row.data(), row.size());
+		memcpy(dst, before.data(), SCREEN_W);
+		memcpy(src, before.data(), SCREEN_W);
+		std::vector<byte> expected;
+		if (c.srcPage == 4) {
+			expected = copied(before, c.x1, c.x2, c.w);
+		} else {
+			std::vector<byte> both(before);
+			both.insert(both.end(), before.begin(), before.end());
+			expected = copied(both, c.x1, SCREEN_W + c.x2, c.w);
+			expected.erase(expected.begin(), expected.begin() + SCREEN_W);
+		}
+		screen.copyRegion(c.x1, 0, c.x2, 0, c.w, 1, c.srcPage, 4, 0);
+		EXPECT_EQ(expected, std::vector<byte>(dst, dst + SCREEN_W));
+	}
+}
+
 TEST_F(ScreenTest, ABlockCutByTheRightEdgeComesBackAsItWasSaved) {
 	Kyra::Screen &screen = start();
 	screen.setCurPage(2);

@@ -75,6 +75,26 @@ TEST_F(SagaFontTest, GlyphsAreDrawnAndMeasuredThroughTheCodePage) {
 	EXPECT_DEATH(font.textWidth(2, "A", 0, 0), "Font::validate: Invalid font id.");
 }
 
+TEST_F(SagaFontTest, AReleaseOfBigEndianDataReadsTheSameFont) {
+	int bigEndianRow = -1;
+	for (int r = 0; r < Saga::descriptionCount() && bigEndianRow < 0; ++r) {
+		const Saga::SagaGameDescription &d = Saga::description(r);
+		if (d.gameType == Saga::kGameTypeFirst && (d.features & Saga::kGameFeatureBigEndianData))
+			bigEndianRow = r;
+	}
+	ASSERT_GE(bigEndianRow, 0);
+	// Every font of the release is the small font, written big-endian.
+	writeRelease(bigEndianRow, filesOfRow(bigEndianRow));
+	_screen.create(320, 200, 1);
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Font &font = *engine->_font;
+	font.drawText(0, _screen, "AB A", Common::Point(10, 10), 7, 0, Saga::kFontNormal);
+	EXPECT_EQ(".7..777777777....7.", row(10, 10, 19));
+	EXPECT_EQ("7.7.7.......7...7.7", row(10, 11, 19));
+	EXPECT_EQ(20, font.textWidth(0, "AB A", 0, 0));
+}
+
 TEST_F(SagaFontTest, OutlinesSurroundTheGlyphAndShadowsFallDownLeft) {
 	Saga::SagaEngine *engine = startWithFont(fontBytes(smallFont(), false));
 	ASSERT_NE(nullptr, engine) << _driver.lastError();

@@ -6,7 +6,17 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <map>
+
 namespace SagaFixture {
+
+namespace {
+
+// The bytes of each file that detection hashes.
+const size_t kDetectionHeadBytes = 5000;
+
+} // End of anonymous namespace
 
 Bytes resourceFileBytes(const std::vector<Bytes> &resources, bool bigEndian) {
 	ByteWriter w;
@@ -80,9 +90,19 @@ Bytes macBinaryBytes(const Bytes &dataFork, const std::vector<MacResource> &fork
 }
 
 std::string headChecksum(const Bytes &file) {
-	Common::MemoryReadStream in(file.data(), (uint32)file.size());
+	// The harnesses write the same fixture files for input after input, and
+	// hashing is dear in their build.
+	static std::map<Bytes, std::string> known;
+	const Bytes head(file.begin(), file.begin() + (ptrdiff_t)std::min<size_t>(file.size(), kDetectionHeadBytes));
+	auto it = known.find(head);
+	if (it != known.end())
+		return it->second;
+	Common::MemoryReadStream in(head.data(), (uint32)head.size());
 	char md5[32 + 1];
-	Common::md5_file_string(in, md5, 5000);
+	Common::md5_file_string(in, md5, kDetectionHeadBytes);
+	if (known.size() >= 64)
+		known.clear();
+	known[head] = md5;
 	return md5;
 }
 

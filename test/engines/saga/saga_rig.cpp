@@ -9,6 +9,8 @@
 #include "test/support/engine_env.h"
 #include "sound/mixer.h"
 
+#include <map>
+
 namespace SagaFixture {
 
 TestSystem &sagaSystem() {
@@ -44,8 +46,9 @@ std::vector<Bytes> gameResources(int row, std::vector<Bytes> resources) {
 	resources = padded(resources);
 	const Saga::SagaGameDescription &d = Saga::description(row);
 	const bool bigEndian = (d.features & Saga::kGameFeatureBigEndianData) != 0;
+	static const Bytes smallFonts[2] = { fontBytes(smallFont(), false), fontBytes(smallFont(), true) };
 	for (int i = 0; i < d.fontsCount; ++i)
-		resources.at(d.fontDescriptions[i]) = fontBytes(smallFont(), bigEndian);
+		resources.at(d.fontDescriptions[i]) = smallFonts[bigEndian];
 	Bytes &mainStrings = resources.at(d.resourceNumbers->mainStrings);
 	if (mainStrings.empty())
 		mainStrings = stringsTableBytes(kMainStrings, bigEndian);
@@ -72,6 +75,12 @@ std::vector<GameFile> firstDemoFiles() {
 }
 
 std::vector<GameFile> filesOfRow(int row) {
+	// The same for every game of the row; the harnesses ask for input after
+	// input.
+	static std::map<int, std::vector<GameFile>> made;
+	auto it = made.find(row);
+	if (it != made.end())
+		return it->second;
 	std::vector<GameFile> files;
 	const Saga::SagaGameDescription &d = Saga::description(row);
 	const bool bigEndian = (d.features & Saga::kGameFeatureBigEndianData) != 0;
@@ -83,6 +92,7 @@ std::vector<GameFile> filesOfRow(int row) {
 		const bool swapped = (f->fileType & Saga::kFileTypeSwapEndian) != 0;
 		files.push_back({ f->fileName, resourceFileBytes(resources, bigEndian != swapped) });
 	}
+	made[row] = files;
 	return files;
 }
 

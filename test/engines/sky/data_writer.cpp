@@ -231,11 +231,7 @@ Bytes dinnerTableBytes(const DataDisk &disk) {
 	const std::vector<uint32> positions = filePositions(disk);
 	ByteWriter w;
 	w.le32(disk.entries);
-	for (uint32 e = 0; e < disk.entries; e++) {
-		if (e >= disk.files.size()) {
-			w.le16(kFillerFileNr).le24(0).le24(0);
-			continue;
-		}
+	for (uint32 e = 0; e < disk.entries && e < disk.files.size(); e++) {
 		const DiskFile &f = disk.files[e];
 		const uint32 position = f.unitPosition ? (f.unitPosition | 1u << 23) : positions[e];
 		uint32 size = (uint32)f.stored.size();
@@ -245,7 +241,16 @@ Bytes dinnerTableBytes(const DataDisk &disk) {
 			size |= 1u << 23;
 		w.le16(f.fileNr).le24(position).le24(size);
 	}
-	return w.bytes();
+	// Thousands of fillers, each a file number and zeros, written in
+	// place: the fuzz harnesses write a table for every input.
+	Bytes out = w.bytes();
+	const size_t filesEnd = out.size();
+	out.resize(4 + (size_t)disk.entries * 8, 0);
+	for (size_t at = filesEnd; at < out.size(); at += 8) {
+		out[at] = (byte)kFillerFileNr;
+		out[at + 1] = (byte)(kFillerFileNr >> 8);
+	}
+	return out;
 }
 
 Bytes dataDiskBytes(const DataDisk &disk) {

@@ -342,6 +342,38 @@ TEST_F(SkyLogicTest, BadScriptsEndOrStopTheGameButNeverRunAway) {
 	EXPECT_EXIT(_logic->runScript(5, 0), ::testing::ExitedWithCode(1), "a <= 3");
 }
 
+TEST_F(SkyLogicTest, ARunYieldsAfterItsBoundOfCommandsAndGoesOnWhereItStopped) {
+	// Six commands a pass; the fourth counts the pass. Each bound ends a
+	// run with the stack empty.
+	const Words countForever = { PUSH_VARIABLE, var(kVariable), PUSH_NUMBER, 1, PLUS, POP_VAR, var(kVariable),
+		                         PUSH_NUMBER, 1, SKIP_NZ, (uint16)-22 };
+	struct Case {
+		uint32 bound;  // 0: the game's own
+		uint32 afterOneRun, afterTwoRuns;
+	};
+	const Case cases[] = {
+		{ 6, 1, 2 },
+		{ 10, 2, 3 },
+		{ 0, 16667, 33333 },
+	};
+	for (const Case &c : cases) {
+		load({ countForever });
+		if (c.bound)
+			_logic->setCommandsPerRun(c.bound);
+		const uint32 bound = c.bound ? c.bound : Sky::Logic::kCommandsPerRun;
+		variable(kVariable) = 0;
+		testing::internal::CaptureStderr();
+		const uint16 resumeAt = _logic->runScript(0, 0);
+		EXPECT_EQ(c.afterOneRun, variable(kVariable)) << bound;
+		EXPECT_NE(0, resumeAt) << bound;
+		_logic->runScript(0, resumeAt);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.afterTwoRuns, variable(kVariable)) << bound;
+		EXPECT_NE(std::string::npos, warnings.find("ran " + std::to_string(bound) + " commands without yielding"))
+		    << warnings;
+	}
+}
+
 TEST_F(SkyLogicTest, AScriptThatKeepsStartingEmptyAnimationsWaitsForTheNextCycle) {
 	// Script 0 runs the frames of an animation with none, over and over:
 	// each run ends at once and hands the compact back to its script.

@@ -99,9 +99,18 @@ void writeSeeds(const char *dir) {
 	writeSeedFile(dir, "sample_8bit_stereo_odd", seed);
 }
 
-TempGameDir &gameDir() {
-	static TempGameDir *dir = new TempGameDir("sword1-assets-fuzz");
-	return *dir;
+// The game and its files, made once, with the program around them; an
+// input's part takes the place of its resource.
+struct AssetsGame {
+	TempGameDir dir{ "sword1-assets-fuzz" };
+	ClusterFolder folder{ dir, soundGame() };
+
+	AssetsGame() { resetEngineEnvironment(dir.path()); }
+};
+
+AssetsGame &game() {
+	static AssetsGame *g = new AssetsGame();
+	return *g;
 }
 
 void setTexts(Sword1::Text &text, Sword1::ObjectMan &objects, const char *line) {
@@ -185,10 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
 	TestSystem &system = sword1System();
+	AssetsGame &game = ::game();
 	return ForkFuzz::runInReusedChild(1, [&] {
 		system.setQuitHook(ForkFuzz::publishCounters);
-		TempGameDir &dir = gameDir();
-		resetEngineEnvironment(dir.path());
 		Sword1::Sound::restoreTables();
 		memset(Sword1::Logic::_scriptVars, 0, sizeof(Sword1::Logic::_scriptVars));
 		Sword1::Logic::_scriptVars[Sword1::SV_ROOM] = kRoom;
@@ -196,10 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		system.getMixer()->stopAll();
 
 		const Part part = (Part)(data[0] % kParts);
-		ClusterSet set = soundGame();
-		set.resource(partId(part)) = Bytes(data + 1, data + size);
-		dir.clear();
-		writeClusters(dir, set);
+		game.folder.writeWith(partId(part), Bytes(data + 1, data + size));
 		play(part, system);
 		Sword1::Sound::restoreTables();
 	}, data, size);

@@ -2,8 +2,8 @@
 // rest of the input stands for (0 the picture, 1 a layer, 2 its grid, 3 the
 // room palette, 4 the sprite palette, 5 the parallax, 6 the sprite's frame
 // set), the second the room's size; the other resources are a sound room.
-// The screen opens the room, draws it with a sprite behind its layers at a
-// few scroll positions and copies it to the system. A room the game cannot
+// The screen opens the room, draws it with a sprite behind its layers at
+// three scroll positions and copies it to the system. A room the game cannot
 // use rightly ends it with a fatal error, so the inputs play in a reused
 // child (fuzz/fork_kit.h); a crash, a sanitizer report or a hang is a
 // finding.
@@ -26,6 +26,7 @@
 #include "engines/sword1/sword1.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
+#include "test/engines/sword1/cluster_writer.h"
 #include "test/engines/sword1/game_files.h"
 #include "test/engines/sword1/room_writer.h"
 #include "test/support/engine_env.h"
@@ -66,7 +67,10 @@ Room roomOf(const Size &size) {
 	room.grids[0][{ 2, 3 }] = 1;
 	room.grids[0][{ 3, 3 }] = 2;
 	room.grids[0][{ 2, 4 }] = 0x8002;
-	ParallaxLine line = { { 10, Bytes(20, 5) }, { 30, Bytes(4, 9) } };
+	// Runs past the widest room's line, the last one cut at its edge: a
+	// line that ends short is drawn on from the next one's runs, a few
+	// pixels a run.
+	ParallaxLine line = { { 10, Bytes(20, 5) }, { 30, Bytes(4, 9) }, { 250, Bytes(200, 5) }, { 100, Bytes(255, 9) } };
 	if (size.width >= 640 && size.height >= 400)
 		room.parallax.push_back(parallaxBytes(size.width, size.height, std::vector<ParallaxLine>(size.height, line), false));
 	else
@@ -86,17 +90,21 @@ Bytes framesOf() {
 	return frameSetBytes({ f }, false);
 }
 
-Bytes &partOf(ClusterSet &set, const Room &room, int part) {
+uint32 partId(const Room &room, int part) {
 	const RoomRow &row = room.row;
 	switch (part) {
-	case kPicture: return set.resource(row.layerIds[0]);
-	case kLayer: return set.resource(row.layerIds[1]);
-	case kGrid: return set.resource(row.gridIds[0]);
-	case kPalette: return set.resource(row.paletteIds[0]);
-	case kSpritePalette: return set.resource(row.paletteIds[1]);
-	case kParallax: return set.resource(0x06020030);
-	default: return set.resource(kSprites);
+	case kPicture: return row.layerIds[0];
+	case kLayer: return row.layerIds[1];
+	case kGrid: return row.gridIds[0];
+	case kPalette: return row.paletteIds[0];
+	case kSpritePalette: return row.paletteIds[1];
+	case kParallax: return 0x06020030;
+	default: return kSprites;
 	}
+}
+
+Bytes &partOf(ClusterSet &set, const Room &room, int part) {
+	return set.resource(partId(room, part));
 }
 
 void writeSeeds(const char *dir) {
@@ -126,10 +134,16 @@ const std::vector<Room> &rooms() {
 	return *made;
 }
 
-const std::vector<ClusterSet> &games() {
-	static std::vector<ClusterSet> *made = nullptr;
-	if (!made) {
-		made = new std::vector<ClusterSet>;
+// Each size's game and its files, made once; an input's part takes the
+// place of its resource (the picture before the other parts of a room
+// stays as it lies).
+struct RoomGames {
+	TempGameDir dir{ "sword1-room-fuzz" };
+	std::vector<ClusterFolder> folders;
+	// The size whose files the folder holds.
+	int writtenSize = -1;
+
+	RoomGames() {
 		for (const Room &room : rooms()) {
 			ClusterSet set;
 			addResidentSections(set);
@@ -139,15 +153,27 @@ const std::vector<ClusterSet> &games() {
 			sprite.set(4, Sword1::ST_SORTED_LAYER).set(24, kRoom).set(28, 0).set(32, (int32)kSprites);
 			sprite.set(100, 150).set(104, 40);
 			set.resource(Sword1::compactListId(kSection)) = compactSectionBytes({ sprite.words }, false);
-			made->push_back(set);
+			folders.emplace_back(dir, std::move(set));
 		}
 	}
-	return *made;
-}
 
-TempGameDir &gameDir() {
-	static TempGameDir *dir = new TempGameDir("sword1-room-fuzz");
-	return *dir;
+	void write(int sizeIndex, int part, const Bytes &bytes) {
+		if (writtenSize != sizeIndex) {
+			dir.clear();
+			folders[sizeIndex].writeAll();
+			writtenSize = sizeIndex;
+		}
+		folders[sizeIndex].writeWith(partId(rooms()[sizeIndex], part), bytes);
+	}
+};
+
+RoomGames &games() {
+	static RoomGames *made = nullptr;
+	if (!made) {
+		made = new RoomGames();
+		resetEngineEnvironment(made->dir.path());
+	}
+	return *made;
 }
 
 } // End of anonymous namespace
@@ -161,11 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 2)
 		return 0;
 	TestSystem &system = sword1System();
-	games();
+	RoomGames &games = ::games();
 	return ForkFuzz::runInReusedChild(1, [&] {
 		system.setQuitHook(ForkFuzz::publishCounters);
-		TempGameDir &dir = gameDir();
-		resetEngineEnvironment(dir.path());
 		Sword1::Screen::restoreRoomTable();
 		memset(Sword1::Logic::_scriptVars, 0, sizeof(Sword1::Logic::_scriptVars));
 		Sword1::SwordEngine::_state.fadeRooms = false;
@@ -173,10 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		const int part = data[0] % kParts;
 		const int sizeIndex = part == kParallax && data[1] % 4 == 0 ? 1 : data[1] % 4;
 		const Room &room = rooms()[sizeIndex];
-		ClusterSet set = games()[sizeIndex];
-		partOf(set, room, part) = Bytes(data + 2, data + size);
-		dir.clear();
-		writeClusters(dir, set);
+		games.write(sizeIndex, part, Bytes(data + 2, data + size));
 
 		Sword1::RoomDef &def = Sword1::Screen::roomDefinition(kRoom);
 		def.totalLayers = room.row.layers;
@@ -194,7 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		objects->enterSection(kSection);
 		std::unique_ptr<Sword1::Screen> screen(new Sword1::Screen(&system, res.get(), objects.get()));
 		screen->openRoom(kRoom);
-		const int16 scrolls[][2] = { { 0, 0 }, { 144, 0 }, { 0, 80 }, { 500, 500 } };
+		// No scroll, one toward a target past the room's end, one back on one
+		// axis and on on the other (a scroll steps at most 8 pixels a frame).
+		const int16 scrolls[][2] = { { 0, 0 }, { 500, 500 }, { 0, 80 } };
 		for (const int16 *at : scrolls) {
 			screen->updateScroll(at[0], at[1]);
 			screen->queueSprite(Sword1::LIST_SORT, kSection * 0x10000);

@@ -9,6 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -68,6 +69,10 @@ SaveRig &rig() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	TestSystem &system = fuzzSystem();
 	SaveRig &r = rig();
+	// The files of the input before go first: the file system writes a
+	// file renamed over another out to the disk.
+	unlink(r.saves.file("SAVEGAME.000").c_str());
+	unlink(r.saves.file("SAVEGAME.INF").c_str());
 	{
 		std::unique_ptr<Common::OutSaveFile> out(r.saveManager.openForSaving("SAVEGAME.000"));
 		out->write(data, (uint32)size);

@@ -8,6 +8,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzInput in(data, size);
 	const int logoHeight = in.frontByte();
 	std::vector<byte> text = in.rest();
+	// A new file each time: the file system writes a file cut to nothing
+	// out to the disk as it closes.
+	unlink(dir.file("credits.clu").c_str());
 	dir.writeFile("credits.clu", text);
 	Common::File f;
 	fuzzCheck(f.open((dir.path() + "/credits.clu").c_str()));

@@ -869,9 +869,14 @@ void Screen::drawParallaxLayer(const Parallax &parallax) {
 		byte *dest = _screenBuf + (areaY + row) * _scrnSizeX + areaX;
 		int32 toSkip = paraOffsetX;
 		int32 drawn = 0;
+		// Every pair but one of two zero counts passes a pixel at least, so
+		// a line is drawn within this many pairs, twice over. A line of
+		// empty pairs (bad data) would be read on to the end of the data,
+		// for every row of every frame.
+		int32 pairsLeft = 2 * (paraOffsetX + areaWidth) + 2;
 		// A line's offset comes from the file: one near the top of the range
 		// must not wrap round when the run's two bytes are added to it.
-		while (drawn < areaWidth && at < parallax.length && parallax.length - at >= 2) {
+		while (drawn < areaWidth && pairsLeft-- > 0 && at < parallax.length && parallax.length - at >= 2) {
 			int32 skipCount = parallax.data[at++];
 			int32 copyCount = parallax.data[at++];
 			if (copyCount > (int32)(parallax.length - at))

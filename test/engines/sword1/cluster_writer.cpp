@@ -3,7 +3,10 @@
 #include "test/support/byte_writer.h"
 #include "test/support/temp_dir.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -93,17 +96,24 @@ Bytes descriptionBytes(const ClusterSet &set) {
 	return w.bytes();
 }
 
+std::string clusterFileName(const ClusterSet &set, uint32 cluster) {
+	return set.clusters[cluster - 1].name + (set.bigEndian ? ".CLM" : ".CLU");
+}
+
+Bytes clusterFileBytes(const ClusterSet &set, uint32 cluster) {
+	Bytes file;
+	for (const Group &g : set.clusters[cluster - 1].groups)
+		for (const Resource &r : g.resources)
+			if (r.present)
+				file.insert(file.end(), r.data.begin(), r.data.end());
+	return file;
+}
+
 std::map<std::string, Bytes> clusterFiles(const ClusterSet &set) {
 	std::map<std::string, Bytes> files;
-	for (const Cluster &c : set.clusters) {
-		if (!c.present)
-			continue;
-		Bytes &file = files[c.name + (set.bigEndian ? ".CLM" : ".CLU")];
-		for (const Group &g : c.groups)
-			for (const Resource &r : g.resources)
-				if (r.present)
-					file.insert(file.end(), r.data.begin(), r.data.end());
-	}
+	for (uint32 c = 1; c <= set.clusters.size(); c++)
+		if (set.clusters[c - 1].present)
+			files[clusterFileName(set, c)] = clusterFileBytes(set, c);
 	return files;
 }
 
@@ -112,6 +122,74 @@ void writeClusters(const TempDir &dir, const ClusterSet &set, const std::string 
 	const std::string prefix = sub.empty() ? "" : sub + "/";
 	for (const auto &f : clusterFiles(set))
 		dir.writeFile(prefix + f.first, f.second);
+}
+
+namespace {
+
+// The bytes of a cluster's file before a resource: those of the present
+// resources in front of it, in id order.
+size_t offsetInCluster(const ClusterSet &set, uint32 id) {
+	const Cluster &cluster = set.clusters[(id >> 24) - 1];
+	size_t at = 0;
+	for (uint32 g = 0; g < cluster.groups.size(); g++)
+		for (uint32 r = 0; r < cluster.groups[g].resources.size(); r++) {
+			if (g == ((id >> 16) & 0xFF) && r == (id & 0xFFFF))
+				return at;
+			if (cluster.groups[g].resources[r].present)
+				at += cluster.groups[g].resources[r].data.size();
+		}
+	return at;
+}
+
+} // End of anonymous namespace
+
+ClusterFolder::ClusterFolder(const TempDir &dir, ClusterSet set)
+	: _dir(dir), _set(std::move(set)), _files(clusterFiles(_set)) {
+	_files["swordres.rif"] = descriptionBytes(_set);
+}
+
+void ClusterFolder::writeAll() {
+	for (const auto &f : _files)
+		_dir.writeFile(f.first, f.second);
+	_writer = (int)getpid();
+	_changedFile.clear();
+}
+
+void ClusterFolder::writeFrom(const std::string &name, size_t at,
+                              const std::vector<std::pair<const byte *, size_t>> &pieces) {
+	FILE *f = fopen(_dir.file(name).c_str(), "r+b");
+	bool written = f && fseek(f, (long)at, SEEK_SET) == 0;
+	for (const auto &piece : pieces) {
+		written = written && fwrite(piece.first, 1, piece.second, f) == piece.second;
+		at += piece.second;
+	}
+	written = written && fflush(f) == 0 && ftruncate(fileno(f), (off_t)at) == 0;
+	if (f)
+		fclose(f);
+	if (!written)
+		abort();
+}
+
+void ClusterFolder::writeWith(uint32 id, const Bytes &bytes) {
+	if (_writer != (int)getpid()) {
+		writeAll();
+	} else if (!_changedFile.empty()) {
+		const Bytes &file = _files[_changedFile];
+		writeFrom(_changedFile, _changedAt, { { file.data() + _changedAt, file.size() - _changedAt } });
+	}
+	Bytes &slot = _set.resource(id);
+	Bytes own = std::move(slot);
+	slot = bytes;
+	// Written over, not truncated first: the file system writes a file cut
+	// to nothing out to the disk as it closes.
+	const Bytes description = descriptionBytes(_set);
+	writeFrom("swordres.rif", 0, { { description.data(), description.size() } });
+	slot = std::move(own);
+	_changedFile = clusterFileName(_set, id >> 24);
+	_changedAt = offsetInCluster(_set, id);
+	const Bytes &file = _files[_changedFile];
+	const size_t after = _changedAt + slot.size();
+	writeFrom(_changedFile, _changedAt, { { bytes.data(), bytes.size() }, { file.data() + after, file.size() - after } });
 }
 
 Bytes resourceHeader(const char *type, uint32 lastValue, bool bigEndian) {

@@ -66,8 +66,43 @@ Bytes descriptionBytes(const ClusterSet &set);
 // Each present cluster's file: its name with ".CLU" (".CLM" for big-endian
 // sets) to its bytes, resources in id order.
 std::map<std::string, Bytes> clusterFiles(const ClusterSet &set);
+// The name and the bytes of the file of present cluster n (from 1).
+std::string clusterFileName(const ClusterSet &set, uint32 cluster);
+Bytes clusterFileBytes(const ClusterSet &set, uint32 cluster);
 // Writes both into the directory (clusters into sub, when given).
 void writeClusters(const TempDir &dir, const ClusterSet &set, const std::string &sub = "");
+
+// A game folder whose one resource takes other bytes again and again (a
+// fuzz harness's input in a game made once): the files are written once;
+// each change writes the description and the resource's cluster from the
+// resource on, and the cluster the change before touched gets its own
+// bytes back. A process forked from one whose folder wrote them writes
+// them all again first, as it cannot know what the other changed since.
+//
+//   ClusterFolder folder(dir, set);
+//   folder.writeWith(0x06020001, inputBytes);
+class ClusterFolder {
+public:
+	ClusterFolder(const TempDir &dir, ClusterSet set);
+
+	// Every file as the set has it (where another folder's files were).
+	void writeAll();
+	// The files of the set with the bytes in place of resource id's own.
+	void writeWith(uint32 id, const Bytes &bytes);
+
+private:
+	// The file from at on: the pieces one after another, then its end.
+	void writeFrom(const std::string &name, size_t at, const std::vector<std::pair<const byte *, size_t>> &pieces);
+
+	const TempDir &_dir;
+	ClusterSet _set;
+	std::map<std::string, Bytes> _files;
+	// The process that wrote the files; the file the last change wrote,
+	// from where on it differs.
+	int _writer = 0;
+	std::string _changedFile;
+	size_t _changedAt = 0;
+};
 
 // The 20-byte resource header: type, version, and the header's last value
 // (a script module's script count) in the given order.

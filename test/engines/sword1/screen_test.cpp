@@ -507,6 +507,30 @@ TEST_F(Sword1ScreenBadDataTest, ParallaxLinesStartingPastTheResourceDrawNothing)
 	EXPECT_EQ(240, roomPixel(10, 4));
 }
 
+TEST_F(Sword1ScreenBadDataTest, AParallaxLineOfEmptyPairsEndsWithinTwiceItsWidth) {
+	// Pairs of two zero counts pass no pixel; a line is read for at most
+	// twice its area's width in pairs, so that pixels after more empty
+	// pairs than that are not drawn (nor are the next lines' bytes read on).
+	struct Case {
+		int emptyPairs;
+		bool drawn;
+	} cases[] = { { 0, true }, { 1281, true }, { 1282, false }, { 20000, false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.emptyPairs);
+		Room room = testRoom(640, 400, 1);
+		room.row.parallaxIds[0] = 0x06020030;
+		ParallaxLine line(c.emptyPairs, { 0, {} });
+		line.push_back({ 0, Bytes(5, 240) });
+		line.push_back({ 255, {} });
+		line.push_back({ 255, {} });
+		line.push_back({ 255, {} });
+		room.parallax.push_back(parallaxBytes(640, 400, std::vector<ParallaxLine>(2, line), false));
+		open(room, {}, {});
+		_screen->draw();
+		EXPECT_EQ(c.drawn ? 240 : picturePixel(2, 1), roomPixel(2, 1));
+	}
+}
+
 TEST_F(Sword1ScreenBadDataTest, SpritesThatDoNotFitAreLeftOutWithAWarning) {
 	Frame pastResource = frameOf(16, 8, rle7Bytes(Bytes(128, 201)), "RLE7");
 	pastResource.claimedSize = 255;

@@ -40,7 +40,9 @@ using namespace AGOSFixture;
 
 enum { kWindows, kWindowsBackground, kMacintoshFrench, kReleaseCount };
 const size_t kMaxName = 64;
-const int kFramePolls = 300;
+// Frames a movie plays: enough for the dropped and forced frames of a
+// movie of ten frames a second or fewer; each costs a copy of the screen.
+const int kFramePolls = 100;
 
 AGOS::AGOSGameDescription releaseOf(int which) {
 	AGOS::AGOSGameDescription row =

@@ -126,8 +126,10 @@ struct Rig {
 Rig &rig() {
 	static Rig *r = nullptr;
 	if (!r) {
-		resetEngineEnvironment();
 		r = new Rig();
+		// Once for the run: the engines read the configuration and never
+		// change it, and the game's folder stays the one searched.
+		resetEngineEnvironment(r->dir.path());
 		std::vector<std::vector<uint8_t>> seeds;
 		for (size_t i = 0; i < kReleaseCount; i++)
 			seeds.push_back(seed((uint8_t)i));
@@ -146,7 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		const Release &release = kReleases[data[0] % kReleaseCount];
 		AGOS::AGOSGameDescription row = *releaseRow(release.gameId, release.platform);
 		row.features = release.features | AGOS::kFeatureOldBundle;
-		resetEngineEnvironment(r.dir.path());
 		AGOSFuzz::PatientPlayer &system = AGOSFuzz::patientPlayer();
 		system.startOver();
 		system.setQuitHook(ForkFuzz::publishCounters);

@@ -40,7 +40,9 @@ using namespace AGOSFixture;
 
 enum { kWindows, kWindowsBackground, kMacintoshFrench, kReleaseCount };
 const size_t kMaxName = 64;
-const int kFramePolls = 300;
+// Frames a movie plays: enough for the dropped and forced frames of a
+// movie of ten frames a second or fewer; each costs a copy of the screen.
+const int kFramePolls = 100;
 
 AGOS::AGOSGameDescription releaseOf(int which) {
 	AGOS::AGOSGameDescription row =
@@ -103,8 +105,10 @@ struct Rig {
 Rig &rig() {
 	static Rig *r = nullptr;
 	if (!r) {
-		resetEngineEnvironment();
 		r = new Rig();
+		// Once for the run: the engines read the configuration and never
+		// change it, and the game's folder stays the one searched.
+		resetEngineEnvironment(r->dir.path());
 		r->dir.writeFile("audio.wav", audioFile());
 		AGOSFuzz::writeSeedsOnRequest({ seed(kWindows, "scene.smk", true), seed(kWindowsBackground, "screen.smk", false),
 			seed(kMacintoshFrench, "Airlock.smk", true), seed(kWindows, "longflight.smk", false) });
@@ -130,7 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	return ForkFuzz::runInReusedChild(1, [&] {
 		if (!file.empty())
 			r.dir.writeFile(file, movie);
-		resetEngineEnvironment(r.dir.path());
 		AGOSFuzz::PatientPlayer &system = AGOSFuzz::patientPlayer();
 		// The player polls once a frame: a movie's first frames show what
 		// a long one would, and frames of the whole screen cost a copy each.

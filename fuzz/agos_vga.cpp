@@ -100,8 +100,10 @@ struct Rig {
 Rig &rig() {
 	static Rig *r = nullptr;
 	if (!r) {
-		resetEngineEnvironment();
 		r = new Rig();
+		// Once for the run: the engines read the configuration and never
+		// change it, and the game's folder stays the one searched.
+		resetEngineEnvironment(r->dir.path());
 		for (size_t g = 0; g < kGameCount; g++)
 			r->images[g] = imagesOf(gameRow(g).gameType);
 		std::vector<std::vector<uint8_t>> seeds;
@@ -127,7 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const size_t game = data[0] % kGameCount;
 	const AGOS::AGOSGameDescription row = gameRow(game);
 	return ForkFuzz::runInReusedChild(1, [&] {
-		resetEngineEnvironment(r.dir.path());
 		AGOSFuzz::PatientPlayer &system = AGOSFuzz::patientPlayer();
 		system.startOver();
 		system.setQuitHook(ForkFuzz::publishCounters);

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "common/endian.h"
-#include "common/events.h"
+#include "common/debug.h"
+#include "common/str.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/control.h"
 #include "engines/sky/disk.h"
@@ -24,6 +25,16 @@
 #include "test/support/temp_dir.h"
 
 namespace {
+
+// A refused save's message is the game's own words, never the input's:
+// printed, not drawn, it costs a fraction of its dialog.
+class PrintingControl : public Sky::Control {
+public:
+	using Sky::Control::Control;
+
+protected:
+	void message(const Common::String &text) override { warning("%s", text.c_str()); }
+};
 
 struct SaveWorld {
 	TempGameDir dir{ "sky-fuzz-save" };
@@ -47,7 +58,7 @@ struct SaveWorld {
 		disk = new Sky::Disk();
 		compacts = new Sky::CompactDatabase();
 		logic = new Sky::Logic(compacts, disk);
-		control = new Sky::Control(nullptr, nullptr, disk, nullptr, nullptr, nullptr, logic, nullptr, compacts, &fuzzSystem());
+		control = new PrintingControl(nullptr, nullptr, disk, nullptr, nullptr, nullptr, logic, nullptr, compacts, &fuzzSystem());
 	}
 };
 
@@ -85,13 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	WRITE_LE_UINT32(save.data(), (uint32)save.size());
 	WRITE_LE_UINT32(save.data() + 4, (control & 1) ? 6 : 5);
 	WRITE_LE_UINT32(save.data() + 8, 368);
-	// A refused save opens a message dialog: its answer waits in the queue.
-	fuzzSystem().pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
 	const uint16 result = world->control->unpackSaveData(save.data(), (uint32)save.size());
 	fuzzCheck(result == Sky::Control::GAME_RESTORED || result == Sky::Control::RESTORE_FAILED);
-	Common::Event e;
-	while (fuzzSystem().getEventManager()->pollEvent(e)) {
-	}
 	world->disk->flushCaches();
 	return 0;
 }

@@ -427,7 +427,6 @@ void AGOSEngine::setupCommonSettings() {
 	}
 	setupOpcodes();
 	setupVgaOpcodes();
-	allocateVgaHeap();
 	_keepZone = 0xFFFF;
 	const bool simon = getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2;
 	memcpy(_videoWindows, simon ? kSimonVideoWindows : kOtherVideoWindows, sizeof(kSimonVideoWindows));

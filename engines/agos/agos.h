@@ -400,7 +400,12 @@ public:
 	void unfreezeAllZones();
 	const VgaZone &zone(uint n) const { return _vgaBufferPointers[n]; }
 	byte *loadVGAVideoFile(uint zone, uint part);
-	const byte *vgaHeapNext() const { return _vgaHeapNext; }
+	// Where the next block goes; the heap is made first if no block was.
+	const byte *vgaHeapNext() {
+		if (!_vgaHeap)
+			allocateVgaHeap();
+		return _vgaHeapNext;
+	}
 	void setKeepZone(uint16 zoneNum) { _keepZone = zoneNum; }
 
 	// VGA scripts (vga.cpp).

@@ -19,9 +19,11 @@ bool overlaps(const byte *start, const byte *end, const byte *blockStart, const 
 
 } // End of anonymous namespace
 
+// Made when the first block is asked for: a movie or a menu that loads no
+// zone needs none. Zeroed by the system: a heap of megabytes costs nothing
+// until the zones reach its pages, and most runs never fill it. Until then
+// every heap mark stands at its start, as they do after it is made.
 void AGOSEngine::allocateVgaHeap() {
-	// Zeroed by the system: a heap of megabytes costs nothing until the
-	// zones reach its pages, and most runs never fill it.
 	_vgaHeap = (byte *)calloc(_vgaHeapSize, 1);
 	if (!_vgaHeap)
 		error("Out of memory for the VGA heap (%u bytes)", _vgaHeapSize);
@@ -102,6 +104,8 @@ void AGOSEngine::checkZonePtrs() {
 }
 
 byte *AGOSEngine::allocateBlock(uint32 size) {
+	if (!_vgaHeap)
+		allocateVgaHeap();
 	if (size >= (uint32)(_vgaHeapEnd - _vgaHeapWrapPoint))
 		error("allocateBlock: a block of %u bytes cannot fit the VGA heap", size);
 	const bool feeble = getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack;

@@ -112,7 +112,7 @@ public:
 	Control(Common::SaveFileManager *saveFileMan, Screen *screen, Disk *disk, Mouse *mouse, Text *text, MusicBase *music,
 	        Logic *logic, Sound *sound, CompactDatabase *compacts, OSystem *system);
 
-	~Control();
+	virtual ~Control();
 
 	void runControlPanel();
 	// The restore panel alone, for the game's own restore.
@@ -206,7 +206,13 @@ private:
 
 	// Checks the whole of the data (apply false), or restores it (true).
 	bool parseCompacts(const byte *data, uint32 size, uint32 revision, uint32 &pos, bool apply, Common::String &problem);
-	void message(const Common::String &text);
+
+protected:
+	// Shows a refused or failed save to the player in a dialog and prints
+	// it; a harness that tries thousands of saves a second only prints it.
+	virtual void message(const Common::String &text);
+
+private:
 
 	Common::SaveFileManager *_saveFileMan;
 	Screen *_screen;

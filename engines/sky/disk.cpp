@@ -68,6 +68,11 @@ Disk::Disk() : _lastFileSize(0), _dinnerTableEntries(0), _dinnerTable(0), _dataD
 	const uint32 entriesRead = dinner.read(_dinnerTable, _dinnerTableEntries * kDinnerEntrySize) / kDinnerEntrySize;
 	if (entriesRead != _dinnerTableEntries)
 		error("entriesRead != dinnerTableEntries. [%d/%d]", (int)entriesRead, (int)_dinnerTableEntries);
+	memset(_listed, 0, sizeof(_listed));
+	for (uint32 i = 0; i < _dinnerTableEntries; i++) {
+		const uint16 fileNr = READ_LE_UINT16(_dinnerTable + i * kDinnerEntrySize);
+		_listed[fileNr >> 3] |= (byte)(1 << (fileNr & 7));
+	}
 
 	if (!_dataDisk->open(kDataDiskName))
 		error("Error opening %s", kDataDiskName);
@@ -96,6 +101,8 @@ uint32 Disk::determineVersion() const {
 }
 
 const byte *Disk::lookUpEntry(uint16 fileNr) const {
+	if (!(_listed[fileNr >> 3] & (1 << (fileNr & 7))))
+		return 0;
 	for (uint32 i = 0; i < _dinnerTableEntries; i++) {
 		const byte *entry = _dinnerTable + i * kDinnerEntrySize;
 		if (READ_LE_UINT16(entry) == fileNr) {

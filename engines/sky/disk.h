@@ -68,6 +68,9 @@ private:
 	uint32 _lastFileSize;
 	uint32 _dinnerTableEntries;
 	byte *_dinnerTable;
+	// A bit for every file number the table lists: a number it lacks is
+	// told without a walk through thousands of entries.
+	byte _listed[65536 / 8];
 	Common::File *_dataDisk;
 	RncDecoder _decoder;
 	uint16 _pendingList[kListSize];

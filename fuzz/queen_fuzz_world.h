@@ -20,6 +20,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_kit.h"
@@ -180,7 +181,7 @@ public:
 				entries.push_back(e);
 		for (const QueenFuzzEntry &e : extra)
 			entries.push_back(e);
-		_dir.writeRebuilt("PEM10", entries);
+		_dir.writeRebuilt("PEM10", std::move(entries));
 	}
 
 private:

@@ -20,6 +20,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_kit.h"
@@ -100,9 +101,10 @@ namespace QueenFuzzWorld {
 
 using QueenCutawayWorld::colourBank;
 
-// A picture of the room pattern in runs of eight pixels.
+// A picture of the room pattern in runs of forty pixels: every input
+// decodes its rooms again, and no harness steers their pixels.
 inline std::vector<byte> pcxPicture(int width, int height) {
-	return QueenPictures::pcxPicture(width, height, QueenPictures::roomPixel, 8);
+	return QueenPictures::pcxPicture(width, height, QueenPictures::roomPixel, 40);
 }
 
 inline std::vector<byte> dogFile(const std::vector<byte> &body) {
@@ -180,7 +182,7 @@ public:
 				entries.push_back(e);
 		for (const QueenFuzzEntry &e : extra)
 			entries.push_back(e);
-		_dir.writeRebuilt("PEM10", entries);
+		_dir.writeRebuilt("PEM10", std::move(entries));
 	}
 
 private:

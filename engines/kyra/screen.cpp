@@ -444,21 +444,18 @@ void Screen::copyRegion(int x1, int y1, int x2, int y2, int w, int h, int srcPag
 		int col = 0;
 		const uintptr_t from = (uintptr_t)src, to = (uintptr_t)dst;
 		if (!mirror && (from >= to + w || to >= from + w)) {
-			// Eight pixels at a time where the rows do not overlap: a
-			// group all clear or all drawn takes one step.
+			// Eight pixels at a time where the rows do not overlap: the
+			// destination keeps its bytes where the source's are 0.
+			const uint64 low7 = 0x7F7F7F7F7F7F7F7FULL;
 			for (; col + 8 <= w; col += 8) {
-				uint64 group;
-				memcpy(&group, src + col, 8);
-				if (!group)
-					continue;
-				if (!((group - 0x0101010101010101ULL) & ~group & 0x8080808080808080ULL)) {
-					memcpy(dst + col, src + col, 8);
-					continue;
-				}
-				for (int i = col; i < col + 8; ++i) {
-					if (src[i])
-						dst[i] = src[i];
-				}
+				uint64 from8, to8;
+				memcpy(&from8, src + col, 8);
+				memcpy(&to8, dst + col, 8);
+				// 0x80 in each byte that is 0, without carries between bytes.
+				const uint64 zeros = ~(((from8 & low7) + low7) | from8 | low7);
+				const uint64 keep = (zeros >> 7) * 0xFF;
+				to8 = (to8 & keep) | (from8 & ~keep);
+				memcpy(dst + col, &to8, 8);
 			}
 		}
 		for (; col < w; ++col) {

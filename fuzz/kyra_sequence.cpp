@@ -10,7 +10,7 @@
 // Nor need a loop wait at all: one that opens a movie in every pass looks
 // the file up in the folder each time, so an input runs at most 2,000
 // commands, where the game allows 50,000; and since every pass may shuffle
-// the screen in (200 whole frames), an input shows at most 5,000 frames,
+// the screen in (200 whole frames), an input shows at most 3,000 frames,
 // more than 2,000 commands and their fades need.
 //
 //   ZZ_WRITE_SEEDS=<dir> fuzz_kyra_sequence -runs=0     writes the seeds
@@ -119,7 +119,7 @@ Game &game() {
 // A minute of game time, in the system's milliseconds.
 const uint32 kGameTimeLimit = 60 * 1000;
 const int kCommandLimit = 2000;
-const int kScreenUpdateLimit = 5000;
+const int kScreenUpdateLimit = 3000;
 
 // Ends the input as a fatal error would: it has played long enough.
 void endInput() {

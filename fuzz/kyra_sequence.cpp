@@ -10,8 +10,8 @@
 // Nor need a loop wait at all: one that opens a movie in every pass looks
 // the file up in the folder each time, so an input runs at most 2,000
 // commands, where the game allows 50,000; and since every pass may shuffle
-// the screen in (200 whole frames), an input shows at most 3,000 frames,
-// more than 2,000 commands and their fades need.
+// the screen in (200 whole frames), an input shows at most 3,000 frames:
+// each command shows one, and a shuffle or a fade a few hundred.
 //
 //   ZZ_WRITE_SEEDS=<dir> fuzz_kyra_sequence -runs=0     writes the seeds
 

@@ -9,7 +9,9 @@
 // waits of 17 minutes each): an input ends after a minute of game time.
 // Nor need a loop wait at all: one that opens a movie in every pass looks
 // the file up in the folder each time, so an input runs at most 2,000
-// commands, where the game allows 50,000.
+// commands, where the game allows 50,000; and since every pass may shuffle
+// the screen in (200 whole frames), an input shows at most 3,000 frames:
+// each command shows one, and a shuffle or a fade a few hundred.
 //
 //   ZZ_WRITE_SEEDS=<dir> fuzz_kyra_sequence -runs=0     writes the seeds
 
@@ -117,6 +119,7 @@ Game &game() {
 // A minute of game time, in the system's milliseconds.
 const uint32 kGameTimeLimit = 60 * 1000;
 const int kCommandLimit = 2000;
+const int kScreenUpdateLimit = 3000;
 
 // Ends the input as a fatal error would: it has played long enough.
 void endInput() {
@@ -140,6 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		const uint32 start = g.rig.system.getMillis();
 		g.rig.system.setDelayHook([&g, start](uint) {
 			if (g.rig.system.getMillis() - start > kGameTimeLimit)
+				endInput();
+		});
+		const int firstUpdate = g.rig.system.updateScreenCount();
+		g.rig.system.setUpdateHook([&g, firstUpdate] {
+			if (g.rig.system.updateScreenCount() - firstUpdate > kScreenUpdateLimit)
 				endInput();
 		});
 		// A player of its own, so that no movie or loop of an earlier

@@ -16,6 +16,7 @@
 #include "fuzz/touche_fuzz_rig.h"
 #include "test/engines/touche/fuzz_seeds.h"
 #include "test/engines/touche/rig.h"
+#include "test/support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	ToucheFixture::Rig &rig = toucheFuzzRig(kSmallGame);
@@ -29,12 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	std::vector<byte> file = input.rest();
 	if (mode & ToucheFixture::kSaveEdits)
 		file = ToucheFixture::applySaveEdits(start, file);
-	Common::OutSaveFile *out = rig.saveManager->openForSaving("touche.0");
-	if (!out)
-		return 0;
-	out->write(file.data(), file.size());
-	out->finalize();
-	delete out;
+	// Into the save folder as it is: a file that starts as a packed one is
+	// unpacked by the loader, as a player's would be. Saving it through
+	// the manager packed it, wrote a temporary file and renamed it, a
+	// fifth of each input.
+	rig.saves->writeFile("touche.0", file);
 	const int16 money = e->_keyCharsTable[0].money;
 	const int16 scrollX = e->_flagsTable[Touche::kFlagScrollX];
 	if (!e->restoreGameState(0)) {

@@ -66,6 +66,8 @@ void TestSystem::delayMillis(uint msecs) {
 void TestSystem::updateScreen() {
 	_updateCount++;
 	_millis += _options.millisPerScreenUpdate;
+	if (_updateHook)
+		_updateHook();
 }
 
 void TestSystem::quit() {

@@ -155,6 +155,8 @@ public:
 	// Hooks for drivers and harnesses; an empty function removes one.
 	void setDelayHook(std::function<void(uint msecs)> hook) { _delayHook = std::move(hook); }
 	void setQuitHook(std::function<void()> hook) { _quitHook = std::move(hook); }
+	// After every screen update.
+	void setUpdateHook(std::function<void()> hook) { _updateHook = std::move(hook); }
 
 	// What the system was told.
 	int quitCount() const { return _quitCount; }
@@ -249,6 +251,7 @@ private:
 	Options _options;
 	std::function<void(uint)> _delayHook;
 	std::function<void()> _quitHook;
+	std::function<void()> _updateHook;
 
 	std::atomic<uint32> _millis;
 	std::deque<Common::Event> _events;

@@ -112,7 +112,6 @@ inline void playGameOnKeptEngine(KlermTarget &t, const std::function<void(KlermT
 	if (kept && kept == ready && readyGame == key) {
 		t.startOverAroundEngine();
 		playInput(t, write, frames, afterStart, [&] {
-			kept->addSearchDirectories();
 			// The files are new: the old ones' handles go.
 			kept->closeRoom();
 			kept->_quitFlag = 0;

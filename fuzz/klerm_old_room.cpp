@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (form >= kOldBundle) {
 		static const char *const kGames[kForms] = {"", "", "", "indy3", "zak", "monkey"};
 		static size_t seedSizes[kForms];
-		return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) {
+		return KlermFuzz::playOnKeptEngine(data, size, [&](KlermTarget &t) {
 			games[form].write(t, [&] {
 				KlermTest::writeSmallHeaderGame(t.dir, smallGame(form));
 				seedSizes[form] = smallRoomBytes(form).size();
@@ -181,13 +181,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 				if (form == kOldBundle)
 					t.dir.writeFile("84.LFL", std::vector<byte>{1});
 			}
-		}, 10, nullptr, kGames[form]);
+		}, 10, nullptr, kGames[form], form);
 	}
 	const int version = form == 1 ? 1 : 2;
 	// Room 1's file as the game writes it, and the size of its block.
 	static std::vector<byte> roomFiles[3];
 	static size_t blockSizes[3];
-	return KlermFuzz::playInChild(data, size, [&](KlermTarget &t) {
+	return KlermFuzz::playOnKeptEngine(data, size, [&](KlermTarget &t) {
 		games[form].write(t, [&] {
 			KlermTest::V2Game game = gameOf(version, seedRoom(version));
 			KlermTest::writeV2Game(t.dir, game);
@@ -203,5 +203,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		t.dir.writeFile("01.LFL", KlermTest::scrambled(file, 0xFF));
 		if (version == 1)
 			t.dir.writeFile("58.LFL", std::vector<byte>{1, 2, 3});
-	}, 10, nullptr, version == 1 ? "zak" : "maniac");
+	}, 10, nullptr, version == 1 ? "zak" : "maniac", form);
 }

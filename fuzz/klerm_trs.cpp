@@ -65,8 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			    std::unique_ptr<Klerm::StringResource> sr(Klerm::loadTextResource(e, "intro.trs", encoded));
 			    if (!sr)
 				    continue;
+			    // The text of an id the file lacks, drawn once: most ids of an
+			    // input are missing, and drawing their stand-in four times
+			    // each was most of an input's time.
+			    const char *missing = sr->get(-0x7FFFFFF0);
+			    bool missingDrawn = false;
 			    for (int id = 0; id < 64; id++) {
 				    const char *text = sr->get(id);
+				    if (text == missing) {
+					    if (missingDrawn)
+						    continue;
+					    missingDrawn = true;
+				    }
 				    sf.drawString(text, frame.data(), 320, 200, id * 7 - 40, id * 3, id & 1);
 				    sf.drawStringWrap(text, frame.data(), 320, 200, 300, 190, id, 320 - id, id & 2);
 			    }

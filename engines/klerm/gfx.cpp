@@ -1241,8 +1241,11 @@ byte *Gdi::getMaskBuffer(int strip, int y, int plane) {
 }
 
 byte *Gdi::getMaskColumn(int strip, int y, int plane, int *rows) {
+	return maskColumnIn(_vm->getResourceAddress(rtBuffer, kZBufferIndex), strip, y, plane, rows);
+}
+
+byte *Gdi::maskColumnIn(byte *planes, int strip, int y, int plane, int *rows) const {
 	*rows = 0;
-	byte *planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
 	if (!planes || plane < 0 || plane >= kMaxZPlanes || strip < 0 || y < 0)
 		return 0;
 	uint32 at = _maskPlaneOffsets[plane] + y * _numStrips + strip;

@@ -134,6 +134,8 @@ public:
 	// further, lie inside the buffer (0 with null): one look-up for a loop
 	// over a strip's rows.
 	byte *getMaskColumn(int strip, int y, int plane, int *rows);
+	// The same in the mask planes' buffer already looked up (may be null).
+	byte *maskColumnIn(byte *planes, int strip, int y, int plane, int *rows) const;
 	void resetBackground(int top, int bottom, int strip);
 
 	KlermEngine *_vm;

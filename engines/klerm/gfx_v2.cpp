@@ -153,6 +153,10 @@ void GdiV2::prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int
 		length = in.next();
 	}
 	int rowsLeft = height;
+	// Looked up at the first byte and kept: a look-up for every byte cost
+	// more than the decoding.
+	byte *planes = 0;
+	bool planesLookedUp = false;
 	while (maskColumn < stripnr + numstrip && height > 0) {
 		const bool repeated = (length & 0x80) != 0;
 		int count = length & 0x7F;
@@ -161,7 +165,12 @@ void GdiV2::prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int
 		while ((endless || count-- > 0) && maskColumn < stripnr + numstrip) {
 			const byte b = repeated ? value : in.next();
 			if (maskColumn >= stripnr) {
-				byte *mask = getMaskBuffer(x + maskColumn - stripnr, y + height - rowsLeft, 1);
+				if (!planesLookedUp) {
+					planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
+					planesLookedUp = true;
+				}
+				int rows;
+				byte *mask = maskColumnIn(planes, x + maskColumn - stripnr, y + height - rowsLeft, 1, &rows);
 				if (mask)
 					*mask = b;
 			}

@@ -42,13 +42,27 @@ void KlermTarget::startOver(const char *gameid) {
 	_gameid = gameid;
 	_uninitialised.reset();
 	driver.endEngine();
-	startOverAroundEngine();
+	dir.clear();
+	resetEngineEnvironment(dir.path());
+	nameTheTarget(_gameid, dir.path());
+	startOverSystem();
 }
 
 void KlermTarget::startOverAroundEngine() {
 	dir.clear();
-	resetEngineEnvironment(dir.path());
+	// What a run set goes with the target's domain and the transient one;
+	// the search directories stay, the engine's own among them. Reading the
+	// configuration anew looked for its file in every letter case.
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.removeGameDomain("klermtest");
+	if (Common::ConfigManager::Domain *transient = conf.getDomain(Common::ConfigManager::kTransientDomain))
+		transient->clear();
+	conf.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
 	nameTheTarget(_gameid, dir.path());
+	startOverSystem();
+}
+
+void KlermTarget::startOverSystem() {
 	system.startOver();
 	// The event manager keeps a quit asked for: a new one in its place, at
 	// the address the system holds.

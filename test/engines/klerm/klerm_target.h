@@ -44,8 +44,9 @@ struct KlermTarget {
 	// The same, the target now naming gameid.
 	void startOver(const char *gameid);
 	// The same but for the engine, which stays as it is, for another run of
-	// its game on it: its files are gone too, the search directories it
-	// added with the configuration.
+	// its game on it: its files are gone too, the settings the run made
+	// with the target's and the transient domain; the search directories
+	// stay.
 	void startOverAroundEngine();
 
 	// The configuration is read from and written to "zivezez.ini" in the game
@@ -74,6 +75,9 @@ struct KlermTarget {
 	static KlermTest::Game roomGame(const KlermTest::Room &room, const KlermTest::Assembler &boot);
 
 private:
+	// No events, no quit asked, the clock at 0.
+	void startOverSystem();
+
 	std::string _gameid;
 	std::unique_ptr<Engine> _uninitialised;
 };

@@ -120,8 +120,10 @@ struct MovieGame {
 		t.dir.writeFile("intro.san", movie);
 		for (const char *name : kSequenceMovies)
 			t.dir.writeFile(name, movie);
-		mixer.stopAll();
+		// The movie player's mixer lets go of its streams before the mixer
+		// stops and frees them.
 		e->releaseMoviePlayer();
+		mixer.stopAll();
 		e->setupMoviePlayer();
 		e->_keyDownTable[kKillKey] = 1;
 		e->_quitFlag = 0;

@@ -87,68 +87,6 @@ void writeSeeds(const char *dir) {
 	KlermFuzz::writeSeed(dir, "action_data", KlermTest::movieFile(actions));
 }
 
-// The game, made and started once per process (starting it cost more than
-// most movies); every input restarts it, as the game's own restart does,
-// with a fresh movie player and fight, and the key that beats the enemy
-// held, so that what the last input left of them goes.
-struct MovieGame {
-	KlermTarget &t = KlermFuzz::targetFor();
-	Audio::Mixer mixer;
-	Klerm::KlermEngine_v7 *e = nullptr;
-
-	MovieGame() {
-		t.startOver("ft");
-		mixer.setReady(true);
-		t.system.setMixer(&mixer);
-		KlermTest::StackAssembler boot;
-		boot.list({15, 14}).call(kOpKernelSet).assignString(kVarMovieFile, 0, "intro.san");
-		boot.list({6, 0}).call(kOpKernelSet);
-		// The fight (mode 4), then the mine road (mode 1), each with passes
-		// of its own.
-		boot.dimArray(KlermTest::kDimInt, kSequenceArray, 400).arrayWrite(kSequenceArray, 0, 4);
-		boot.setVar(kVarPart, 1).list({6, 1}).call(kOpKernelSet);
-		boot.arrayWrite(kSequenceArray, 0, 1).setVar(kVarPart, 2).list({6, 1}).call(kOpKernelSet);
-		boot.stopObjectCode();
-		writeStackGame(t.dir, "ft", stackGame(boot, 7));
-		e = static_cast<Klerm::KlermEngine_v7 *>(t.start());
-		fuzzCheck(e != nullptr);
-		e->_maxOpcodesWithoutBreak = 100000;
-	}
-
-	void play(const std::vector<byte> &movie) {
-		t.system.setQuitHook(KlermFuzz::publishCounters);
-		t.dir.writeFile("intro.san", movie);
-		for (const char *name : kSequenceMovies)
-			t.dir.writeFile(name, movie);
-		mixer.stopAll();
-		e->releaseMoviePlayer();
-		e->setupMoviePlayer();
-		e->_keyDownTable[kKillKey] = 1;
-		e->_quitFlag = 0;
-		// An input that a fatal error ended left its restart and its
-		// sequence unfinished.
-		e->_restartNesting = 0;
-		e->_insaneRunning = false;
-		// The hook keeps its own count of the player's passes per part.
-		t.system.setDelayHook([this, waits = 0, part = 0](uint) mutable {
-			if (e->_klermVars[kVarPart] != part) {
-				part = e->_klermVars[kVarPart];
-				waits = 0;
-			}
-			if (++waits > kMaxWaits)
-				e->_movieShouldFinish = 1;
-		});
-		e->restart();
-		if (!e->_quitFlag)
-			e->runFrame(1);
-	}
-};
-
-MovieGame &movieGame() {
-	static MovieGame *game = new MovieGame();
-	return *game;
-}
-
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -158,6 +96,42 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> movie(data, data + size);
-	MovieGame &game = movieGame();
-	return KlermFuzz::runInReusedChild(data, size, [&] { game.play(movie); });
+	static KlermTarget *target = nullptr;
+	return KlermFuzz::playInChild(
+	    data, size,
+	    [&](KlermTarget &t) {
+		    target = &t;
+		    Audio::Mixer *mixer = new Audio::Mixer();
+		    mixer->setReady(true);
+		    t.system.setMixer(mixer);
+		    KlermTest::StackAssembler boot;
+		    boot.list({15, 14}).call(kOpKernelSet).assignString(kVarMovieFile, 0, "intro.san");
+		    boot.list({6, 0}).call(kOpKernelSet);
+		    // The fight (mode 4), then the mine road (mode 1), each with
+		    // passes of its own.
+		    boot.dimArray(KlermTest::kDimInt, kSequenceArray, 400).arrayWrite(kSequenceArray, 0, 4);
+		    boot.setVar(kVarPart, 1).list({6, 1}).call(kOpKernelSet);
+		    boot.arrayWrite(kSequenceArray, 0, 1).setVar(kVarPart, 2).list({6, 1}).call(kOpKernelSet);
+		    boot.stopObjectCode();
+		    writeStackGame(t.dir, "ft", stackGame(boot, 7));
+		    t.dir.writeFile("intro.san", movie);
+		    for (const char *name : kSequenceMovies)
+			    t.dir.writeFile(name, movie);
+	    },
+	    1,
+	    [&](Klerm::KlermEngine *e) {
+		    // The key that beats the enemy held: the fight goes on to its
+		    // defeat and lift movies within the passes.
+		    e->_keyDownTable[kKillKey] = 1;
+		    // The hook keeps its own count: it runs long after this returns.
+		    target->system.setDelayHook([e, waits = 0, part = 0](uint) mutable {
+			    if (e->_klermVars[kVarPart] != part) {
+				    part = e->_klermVars[kVarPart];
+				    waits = 0;
+			    }
+			    if (++waits > kMaxWaits)
+				    e->_movieShouldFinish = 1;
+		    });
+	    },
+	    "ft");
 }

@@ -57,7 +57,6 @@ const int kPlayerClass = 31;
 // Versions 1 and 2: the first and last player's actor numbers.
 const int kFirstPlayerVar = 42;
 const int kLastPlayerVar = 43;
-const int kNoExtent = 0x7FFFFFFF;
 // The search radii of adjustToNearestBox, the last one unlimited.
 const int kBoxSearchThresholds[] = {30, 80, 0};
 
@@ -606,7 +605,7 @@ void Actor::drawActorCostume(bool hitTestMode) {
 	}
 	if (bcr->_zPlane >= _vm->_gdi->_numZBuffer)
 		bcr->_zPlane = _vm->_gdi->_numZBuffer > 0 ? _vm->_gdi->_numZBuffer - 1 : 0;
-	bcr->_extentTop = kNoExtent;
+	bcr->_extentTop = Actor::kNoExtent;
 	bcr->_extentBottom = 0;
 	// A clipped costume is drawn again next frame, up to version 6.
 	const byte result = bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawToBackground);
@@ -1435,7 +1434,7 @@ void KlermEngine::resetActorBackgrounds() {
 			Actor *a = _actors[j];
 			if (!testGfxUsageBit(strip, j))
 				continue;
-			if ((a->_drawnTop != kNoExtent && a->_redrawNeeded) || a->_bgRestoreNeeded) {
+			if ((a->_drawnTop != Actor::kNoExtent && a->_redrawNeeded) || a->_bgRestoreNeeded) {
 				clearGfxUsageBit(strip, j);
 				if (a->_drawnBottom - a->_drawnTop >= 0)
 					_gdi->resetBackground(a->_drawnTop, a->_drawnBottom, i);

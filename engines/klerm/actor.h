@@ -140,6 +140,9 @@ public:
 
 	KlermEngine *_vm;
 	Common::Point _position;
+	// The rows the last drawing covered; kNoExtent above when it drew
+	// nothing.
+	static const int32 kNoExtent = 0x7FFFFFFF;
 	int32 _drawnTop, _drawnBottom;
 	uint32 _actorWidth;
 	byte _actorNum;

@@ -1875,9 +1875,6 @@ public:
 	Insane *_insane;
 	// An action sequence is being played.
 	bool _insaneRunning = false;
-	// The movie player, its mixer and the action sequences' host, made
-	// with the engine and gone with it.
-	void setupMoviePlayer();
 	void releaseMoviePlayer();
 
 	// The version key, and the skip key ending a movie or a cutscene.

@@ -31,10 +31,6 @@ void KlermEngine_v7::setupEngine() {
 		warning("No sound mixer: the digital music is off");
 	}
 	KlermEngine_v6::setupEngine();
-	setupMoviePlayer();
-}
-
-void KlermEngine_v7::setupMoviePlayer() {
 	if (_mixer)
 		_smixer = new SmushMixer(_mixer);
 	_smushPlayer = new SmushPlayer(this);

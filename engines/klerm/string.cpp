@@ -640,7 +640,10 @@ void KlermEngine::setTalkingActor(int n) {
 		const Actor *a = derefActor(n, "setTalkingActor");
 		const int x = _game.version < 3 ? a->_position.x * 8 : a->_position.x;
 		const int cx = x + _screenWidth / 2 - camera._cur.x;
-		const int cy = a->_drawnTop + _screenHeight / 2 - camera._cur.y;
+		// An actor whose last drawing showed nothing has no top: its
+		// position stands for it.
+		const int top = a->_drawnTop == Actor::kNoExtent ? a->_position.y : a->_drawnTop;
+		const int cy = top + _screenHeight / 2 - camera._cur.y;
 		g_system->setFocusRectangle(Common::Rect(cx - 96, cy - 64, cx + 96, cy + 64));
 	}
 	if (keepsTalkingActorInEngine(_game))

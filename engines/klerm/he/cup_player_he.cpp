@@ -235,9 +235,12 @@ void CupPlayer::handleSFXB(Common::SeekableReadStream &dataStream, uint32 dataSi
 		warning("CUP effect table of %u bytes in a bank of %u", offsSize, bankSize);
 		return;
 	}
+	// A bank claimed past the file's end holds what the file has left:
+	// only that much is read, and only that much is allocated.
+	const uint32 left = dataStream.size() > dataStream.pos() ? dataStream.size() - dataStream.pos() : 0;
 	free(_sfxBuffer);
-	_sfxBuffer = (byte *)malloc(bankSize);
-	_sfxBufferSize = dataStream.read(_sfxBuffer, bankSize);
+	_sfxBuffer = (byte *)malloc(MAX<uint32>(MIN(bankSize, left), 1));
+	_sfxBufferSize = dataStream.read(_sfxBuffer, MIN(bankSize, left));
 	_sfxCount = (int32)((offsSize - 8) / 4);
 	if ((uint32)_sfxCount * 4 > _sfxBufferSize)
 		_sfxCount = (int32)(_sfxBufferSize / 4);

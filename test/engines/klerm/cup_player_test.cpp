@@ -14,6 +14,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +167,56 @@ TEST(KlermCupPlayer, AFileThatIsNotACutsceneIsNotPlayed) {
 	CupRig rig(CupBytes{'R', 'I', 'F', 'F', 0, 0, 0, 8});
 	rig.run();
 	EXPECT_EQ(0, rig.system.updateScreenCount());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KLERM_CUP_TEST_SEES_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KLERM_CUP_TEST_SEES_ALLOCATIONS 1
+#endif
+#endif
+
+#ifdef KLERM_CUP_TEST_SEES_ALLOCATIONS
+// The sanitizer's runtime calls these on every allocation and free.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, size_t),
+                                                         void (*)(const volatile void *));
+
+// The largest allocation made while watching.
+static bool g_watchAllocations = false;
+static size_t g_largestAllocation = 0;
+
+static void noteAllocation(const volatile void *, size_t size) {
+	if (g_watchAllocations && size > g_largestAllocation)
+		g_largestAllocation = size;
+}
+
+static void noteFree(const volatile void *) {
+}
+#endif
+
+TEST(KlermCupPlayer, AnEffectBankClaimedPastTheFilesEndTakesOnlyWhatTheFileHolds) {
+#ifndef KLERM_CUP_TEST_SEES_ALLOCATIONS
+	GTEST_SKIP() << "allocations are seen through the address sanitizer";
+#else
+	CupFile cup;
+	cup.header = {cupEffects({square(600)})};
+	cup.frames = {{}, {cupSound(0, 1)}, {}};
+	CupBytes bytes = cup.bytes();
+	// The bank's chunk claims almost 4 GB.
+	const CupBytes tag = {'S', 'F', 'X', 'B'};
+	auto at = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+	ASSERT_NE(bytes.end(), at);
+	at[4] = at[5] = at[6] = 0xFF;
+	static const bool installed = __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteFree) != 0;
+	ASSERT_TRUE(installed);
+	CupRig rig(bytes);
+	g_largestAllocation = 0;
+	g_watchAllocations = true;
+	rig.run();
+	g_watchAllocations = false;
+	EXPECT_LT(g_largestAllocation, (size_t)1 << 24);
+#endif
 }
 
 TEST(KlermCupPlayer, DamagedBlocksStayInsideTheirDataAndThePicture) {

@@ -106,6 +106,26 @@ TEST(KlermText, ATalkLineShowsAboveTheActorAndGoesAfterItsDelay) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+TEST(KlermText, AnActorWhoseLastDrawingShowedNothingIsFocusedAtItsPosition) {
+	TextGame g;
+	g.start("Hi");
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 2; }, [&] {
+			// What a drawing of the actor that covered no row leaves.
+			Klerm::Actor *a = g.e->derefActor(kEgo, "test");
+			a->_drawnTop = Klerm::Actor::kNoExtent;
+			g.e->setTalkingActor(kEgo);
+			ASSERT_TRUE(g.t.system.hasFocusRectangle());
+			const Common::Rect focus = g.t.system.focusRectangle();
+			EXPECT_EQ(160 - 96, focus.left);
+			EXPECT_EQ(a->_position.y + g.e->_screenHeight / 2 - g.e->camera._cur.y - 64, focus.top);
+			EXPECT_EQ(128, focus.height());
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 TEST(KlermText, AnActorPutIntoAnotherRoomTakesItsLineWithIt) {
 	TextGame g;
 	g.start("Hi", [](Assembler &boot) { boot.breakHere().putActorInRoom(kEgo, 2).putActor(kEgo, 160, 100); });

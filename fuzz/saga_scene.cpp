@@ -4,8 +4,12 @@
 // on). The game loads the scene, runs a few frames of its events, draws
 // it, asks its maps and walk mask, and ends it: the first game, or the
 // second where the top bit of the first length is set (the length is the
-// other 15 bits). Each input runs in a child process: a fatal error on bad
-// data is an answer, not a finding.
+// other 15 bits). Each kind of game starts once in a reused child of its
+// own, which plays the inputs of that kind: a fatal error on bad data is
+// an answer, not a finding.
+//
+// Most of the time goes to the message box of a damaged background, which
+// the input cannot change.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -16,6 +20,7 @@
 #include "engines/saga/events.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
+#include "engines/saga/rscfile.h"
 #include "engines/saga/scene.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
@@ -36,21 +41,53 @@ const int kFrames = 6;
 
 const uint16 kSecondGame = 0x8000;
 
-SagaFixture::GameSpec gameWith(FuzzInput &input) {
-	using namespace SagaFixture;
-	GameSpec game;
-	size_t descriptor = kDescriptor;
+// The input's resources from the descriptor on, and which game they are for.
+struct SceneInput {
+	bool second = false;
+	std::vector<SagaFixture::Bytes> resources;
+};
+
+SceneInput sceneInputOf(FuzzInput &input) {
+	SceneInput scene;
 	for (size_t i = 0; i < kMaxResources && input.remaining_bytes() > 0; ++i) {
 		uint16 length = input.frontBE16();
 		if (i == 0 && (length & kSecondGame)) {
-			game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
-			descriptor = kSecondDescriptor;
+			scene.second = true;
 			length &= ~kSecondGame;
 		}
-		game.resources[descriptor + i] = input.front(length);
+		scene.resources.push_back(input.front(length));
 	}
+	scene.resources.resize(kMaxResources);
+	return scene;
+}
+
+// The game of one kind, started on the first input of a child: the next
+// inputs of that kind swap the resources of scene 1 and play it on the same
+// engine; an input of the other kind starts a child of its own.
+struct SceneGame {
+	Saga::SagaEngine *engine = nullptr;
+	std::vector<SagaFuzz::ResourceSwap *> swaps;
+};
+
+SceneGame *sceneGame(SagaFixture::SagaRig &rig, bool second) {
+	using namespace SagaFixture;
+	static SceneGame *started = nullptr;
+	if (started)
+		return started;
+	GameSpec game;
+	if (second)
+		game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
+	const size_t descriptor = second ? kSecondDescriptor : kDescriptor;
 	game.resources[sceneTableResource(game.row)] = sceneTableBytes({ 0, (uint16)descriptor }, false);
-	return game;
+	rig.startOver();
+	rig.writeRelease(game.row, gameFiles(game));
+	started = new SceneGame();
+	started->engine = rig.start();
+	fuzzCheck(started->engine != nullptr);
+	Saga::ResourceContext *resources = started->engine->_resource->findContext(Saga::kFileTypeResources, 0);
+	for (size_t i = 0; i < kMaxResources; ++i)
+		started->swaps.push_back(new SagaFuzz::ResourceSwap(rig, resources, (uint32)(descriptor + i)));
+	return started;
 }
 
 void writeSeed(const char *dir, const char *name, const std::vector<SagaFixture::Bytes> &resources, bool second = false) {
@@ -115,42 +152,44 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// Made before the first child, so that every child writes the same
-	// directory and nothing is left behind when a fatal error ends one. One
-	// child plays input after input, each starting the rig over.
+	// directory and nothing is left behind when a fatal error ends one.
 	static SagaFixture::SagaRig *rig = SagaFuzz::madeRig();
 	if (size == 0)
 		return 0;
-	return ForkFuzz::runInReusedChild(1, [&] {
-		rig->startOver();
+	FuzzInput peek(data, size);
+	const bool second = sceneInputOf(peek).second;
+	return ForkFuzz::runInReusedChild(second ? 2 : 1, [&] {
+		SceneGame &game = *sceneGame(*rig, second);
 		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
 		FuzzInput input(data, size);
-		const SagaFixture::GameSpec game = gameWith(input);
-		rig->writeRelease(game.row, SagaFixture::gameFiles(game));
-		Saga::SagaEngine *engine = rig->start();
-		fuzzCheck(engine != nullptr);
-		Saga::Scene &scene = *engine->_scene;
+		const SceneInput scene = sceneInputOf(input);
+		for (size_t i = 0; i < kMaxResources; ++i)
+			game.swaps[i]->put(scene.resources[i].data(), scene.resources[i].size());
+		Saga::SagaEngine *engine = game.engine;
+		Saga::Scene &sceneState = *engine->_scene;
 		// A damaged background shows its message box before the fatal
 		// error: Return closes it.
 		SagaFixture::sagaSystem().pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
-		scene.changeScene(1, 0, Saga::kTransitionFade);
+		sceneState.changeScene(1, 0, Saga::kTransitionFade);
 		for (int frame = 0; frame < kFrames; ++frame) {
 			engine->_events->process(Saga::kMaxFrameMillis);
 			engine->_render->drawScene();
 		}
-		scene.initDoorsState();
+		sceneState.initDoorsState();
 		for (int16 y = -2; y < 210; y += 7) {
 			for (int16 x = -2; x < 330; x += 11) {
 				const Common::Point p(x, y);
-				scene._objectMap->hitTest(p);
-				scene._actionMap->hitTest(p);
-				scene.canWalk(p);
+				sceneState._objectMap->hitTest(p);
+				sceneState._actionMap->hitTest(p);
+				sceneState.canWalk(p);
 				Common::Point path = p;
-				scene.offscreenPath(path);
+				sceneState.offscreenPath(path);
 			}
 		}
 		engine->_render->setFlag(Saga::RF_OBJECTMAP_TEST);
 		engine->_render->drawScene();
-		scene.endScene();
-		fuzzCheck(!scene.isSceneLoaded());
+		engine->_render->clearFlag(Saga::RF_OBJECTMAP_TEST);
+		sceneState.endScene();
+		fuzzCheck(!sceneState.isSceneLoaded());
 	}, data, size);
 }

@@ -1,9 +1,13 @@
 // Saga byte code over arbitrary bytes: the input becomes the code of the
-// only script module of a fixture game of the first release, started in a
-// child process (bad byte code may rightly end the game with a fatal
-// error). One thread runs from the code's first byte for a bounded number
-// of scheduling passes, with every kind of wait woken between passes and
-// a conversation answered, so that the waiting paths run too.
+// only script module of a fixture game of the first release, started once
+// (bad byte code may rightly end the game with a fatal error, so the inputs
+// play in a reused child). One thread runs from the code's first byte for a
+// bounded number of scheduling passes, with every kind of wait woken between
+// passes and a conversation answered, so that the waiting paths run too.
+// Before each input the threads stop and the module and the variables are
+// cleared; what else a script changes in the game (actors, the interface)
+// lasts at most kInputsPerChild inputs, after which a fresh child starts
+// from the game as it started.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -13,6 +17,7 @@
 
 #include "engines/saga/detection.h"
 #include "engines/saga/saga.h"
+#include "engines/saga/rscfile.h"
 #include "engines/saga/script.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
@@ -24,18 +29,27 @@
 namespace {
 
 const int kPasses = 64;
+// A fresh copy of the started game after this many inputs.
+const unsigned kInputsPerChild = 32;
 
-std::vector<SagaFixture::GameFile> gameWith(const std::vector<byte> &code) {
+// The module around the code: 32 static bytes, one entry at the code's
+// first byte.
+SagaFixture::Bytes moduleWith(const std::vector<byte> &code) {
 	using namespace SagaFixture;
 	ModuleCodeSpec spec;
 	spec.staticBytes = 32;
 	spec.code = code;
 	spec.entryOffsets = { 0 };
+	return moduleCodeBytes(spec, false);
+}
+
+std::vector<SagaFixture::GameFile> gameWith(const std::vector<byte> &code) {
+	using namespace SagaFixture;
 	std::vector<GameFile> files = firstDemoFiles();
 	std::vector<Bytes> resources = gameResources(0, {});
 	resources.at(Saga::description(0).resourceNumbers->scriptModuleTable) = moduleTableBytes({ { 0, 1, 2 } }, 22, false);
 	files[0].bytes = resourceFileBytes(resources, false);
-	files[1].bytes = resourceFileBytes(padded({ moduleCodeBytes(spec, false),
+	files[1].bytes = resourceFileBytes(padded({ moduleWith(code),
 		stringsTableBytes({ "zero", "one", "two", "three" }, false), voiceTableBytes({ 5, 6, 7 }, false) }), false);
 	return files;
 }
@@ -60,6 +74,21 @@ void writeSeeds(const char *dir) {
 	writeSeedFile(dir, "text", text.code());
 }
 
+SagaFixture::SagaRig *g_rig = nullptr;
+
+Saga::SagaEngine *startedScriptGame() {
+	g_rig = SagaFuzz::madeRig();
+	g_rig->writeRelease(0, gameWith({ 0, 0, 0, 0, 10, 0, 0, 0, 0, 0 }));
+	Saga::SagaEngine *engine = g_rig->start();
+	fuzzCheck(engine != nullptr);
+	return engine;
+}
+
+SagaFuzz::ResourceSwap *codeSwap() {
+	Saga::SagaEngine *engine = static_cast<Saga::SagaEngine *>(g_rig->driver().engine());
+	return new SagaFuzz::ResourceSwap(*g_rig, engine->_resource->findContext(Saga::kFileTypeScripts, 0), 0);
+}
+
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -69,19 +98,19 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	// Made before the first child, so that every child writes the same
-	// directory and nothing is left behind when a fatal error ends one. One
-	// child plays input after input, each starting the rig over.
-	static SagaFixture::SagaRig *rig = SagaFuzz::madeRig();
+	static Saga::SagaEngine *engine = startedScriptGame();
+	static SagaFuzz::ResourceSwap *code = codeSwap();
 	if (size == 0)
 		return 0;
-	return ForkFuzz::runInReusedChild(1, [&] {
-		rig->startOver();
+	static unsigned inputs = 0;
+	return ForkFuzz::runInReusedChild(1 + inputs++ / kInputsPerChild, [&] {
 		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
-		rig->writeRelease(0, gameWith(std::vector<byte>(data, data + size)));
-		Saga::SagaEngine *engine = rig->start();
-		fuzzCheck(engine != nullptr);
 		Saga::Script &script = *engine->_script;
+		script.stopAllThreads();
+		script.unloadModules();
+		memset(script.commonBuffer(), 0, script.commonBufferSize());
+		const SagaFixture::Bytes module = moduleWith(std::vector<byte>(data, data + size));
+		code->put(module.data(), module.size());
 		script.createThread(0, 0);
 		for (int pass = 0; pass < kPasses && !script.threads().empty(); ++pass) {
 			script.scheduleThreads(Saga::kMaxFrameMillis);

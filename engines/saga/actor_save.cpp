@@ -105,6 +105,18 @@ void copyObjectRecord(GameObjectEntry &to, const GameObjectEntry &from) {
 	to._scale = from._scale;
 }
 
+// Far past the largest scene or isometric map of either game, and near
+// enough that the walking and drawing sums stay within an int.
+const int32 kFarthestPlace = 1 << 20;
+
+bool onAnyScene(const WorldPos &place) {
+	for (int32 coordinate : { place.x, place.y, place.z }) {
+		if (coordinate < -kFarthestPlace || coordinate > kFarthestPlace)
+			return false;
+	}
+	return true;
+}
+
 bool readSavedState(SavedBytes &in, uint32 version, int actorCount, int objectCount, SavedActorState &state) {
 	// Every count is checked against the bytes the file still holds, so a
 	// damaged one cannot ask for more memory than the file is long.
@@ -175,10 +187,22 @@ bool readSavedState(SavedBytes &in, uint32 version, int actorCount, int objectCo
 				stepCount);
 			return false;
 		}
+		for (const WorldPos *place : { &a.object._place, &a.walkGoal, &a.stepGoal }) {
+			if (!onAnyScene(*place)) {
+				warning("Actor::loadState actor %d stands or walks at %d,%d,%d, off any scene", i, place->x, place->y, place->z);
+				return false;
+			}
+		}
 	}
 	state.objects.assign(objectCount, GameObjectEntry());
-	for (int i = 0; i < objectCount; ++i)
+	for (int i = 0; i < objectCount; ++i) {
 		readObjectRecord(in, state.objects[i]);
+		const WorldPos &place = state.objects[i]._place;
+		if (!in.ioFailed() && !onAnyScene(place)) {
+			warning("Actor::loadState object %d lies at %d,%d,%d, off any scene", i, place.x, place.y, place.z);
+			return false;
+		}
+	}
 	if (in.ioFailed()) {
 		warning("Actor::loadState the file ends in the objects");
 		return false;

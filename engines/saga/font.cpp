@@ -272,8 +272,13 @@ void Font::drawGlyphs(const GlyphSet &set, Graphics::Surface &surface, const cha
 	if (point.x > surface.w || point.y > surface.h || surface.bytesPerPixel != 1)
 		return;
 	const size_t length = textLength(text, count);
+	byte *pixels = static_cast<byte *>(surface.pixels);
 	int x = point.x;
 	for (size_t i = 0; i < length; i++) {
+		// Advances are never negative: the rest of the line lies past the
+		// right edge too.
+		if (x >= surface.w)
+			break;
 		const int code = drawnCharacter(set, mapCharacter((byte)text[i], flags));
 		const GlyphEntry &glyph = set.glyphs[code];
 		if (code == kSpace && !isDefined(set, kSpace)) {
@@ -285,7 +290,7 @@ void Font::drawGlyphs(const GlyphSet &set, Graphics::Surface &surface, const cha
 			const int endRow = MIN(point.y + set.glyphHeight, (int)surface.h);
 			for (int y = MAX(0, (int)point.y); y < endRow; y++) {
 				const byte *source = set.bitmap + (y - point.y) * set.rowBytes + glyph.columnOffset;
-				byte *row = static_cast<byte *>(surface.getBasePtr(0, y));
+				byte *row = pixels + (size_t)y * surface.pitch;
 				for (int b = 0; b < bytes; b++) {
 					for (int bit = 0; bit < 8; bit++) {
 						const int px = x + b * 8 + bit;

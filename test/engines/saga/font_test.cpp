@@ -69,6 +69,13 @@ TEST_F(SagaFontTest, GlyphsAreDrawnAndMeasuredThroughTheCodePage) {
 	for (const Case &c : widths)
 		EXPECT_EQ(c.width, font.textWidth(0, c.text, c.count, c.flags)) << c.text << " " << c.flags;
 
+	// Cut at the right edge, with nothing wrapped round to the left.
+	font.drawText(0, _screen, "AB AAAA", Common::Point(310, 40), 7, 0, Saga::kFontNormal);
+	EXPECT_EQ(".7..777777", row(310, 40, 10));
+	EXPECT_EQ("7.7.7.....", row(310, 41, 10));
+	EXPECT_EQ(std::string(40, '.'), row(0, 40, 40));
+	EXPECT_EQ(std::string(40, '.'), row(0, 41, 40));
+
 	// 'Z' and the code page's A with diaeresis have no glyph: a '?' with its advance.
 	font.drawText(0, _screen, "AZ\x8E" "A", Common::Point(10, 30), 3, 0, Saga::kFontNormal);
 	EXPECT_EQ(".3..33.33..3.", row(10, 30, 13));

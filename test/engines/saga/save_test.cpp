@@ -296,6 +296,11 @@ TEST_F(SagaSaveTest, ADamagedSaveIsRefusedAndTheGameGoesOn) {
 		{ "walk index past the steps", [](SaveSpec &s) { s.actors[2].walkSteps = { { 1, 2 } }; s.actors[2].walkStepsUsed = 1;
 		                                                  s.actors[2].walkStepIndex = 2; }, "walk step 2 of 1" },
 		{ "walk steps used past the stored", [](SaveSpec &s) { s.actors[2].walkStepsUsed = 3; }, "walk step 0 of 3" },
+		// Sums of the walk and the drawing overflowed with such places.
+		{ "an actor far below", [](SaveSpec &s) { s.actors[0].place[1] = 0x7FFFFFF0; }, "actor 0 stands or walks at" },
+		{ "an actor far to the left", [](SaveSpec &s) { s.actors[3].place[0] = INT32_MIN; }, "actor 3 stands or walks at" },
+		{ "an actor far above the floor", [](SaveSpec &s) { s.actors[1].place[2] = -0x7FFFFFF0; }, "actor 1 stands or walks at" },
+		{ "an object far to the right", [](SaveSpec &s) { s.objects[4].place[0] = 0x7FFFFFF0; }, "object 4 lies at" },
 		{ "variables past the buffer", [](SaveSpec &s) { s.common = Bytes(1025, 1); }, "1025 bytes of variables" },
 		{ "variables past the file", [](SaveSpec &s) { s.commonSize = 900; s.common = Bytes(10, 1); }, "900 bytes" },
 	};

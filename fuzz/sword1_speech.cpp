@@ -6,7 +6,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -46,10 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		head[i] = data[i];
 	if (READ_LE_UINT32(head) % 4)
 		return 0;
-	// A new file each time: the file system writes a file cut to nothing
-	// out to the disk as it closes.
-	unlink(dir.file("SPEECH1.CLU").c_str());
-	dir.writeFile("SPEECH1.CLU", std::vector<byte>(data, data + size));
+	writeFileAnew(dir, "SPEECH1.CLU", data, size);
 	SwordEngine::_state.currentCd = 1;
 	std::unique_ptr<ResMan> res(new ResMan("swordres.rif", false));
 	{

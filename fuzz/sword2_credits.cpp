@@ -8,7 +8,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -51,10 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzInput in(data, size);
 	const int logoHeight = in.frontByte();
 	std::vector<byte> text = in.rest();
-	// A new file each time: the file system writes a file cut to nothing
-	// out to the disk as it closes.
-	unlink(dir.file("credits.clu").c_str());
-	dir.writeFile("credits.clu", text);
+	writeFileAnew(dir, "credits.clu", text);
 	Common::File f;
 	fuzzCheck(f.open((dir.path() + "/credits.clu").c_str()));
 	std::vector<Sword2::CreditsLine> lines;

@@ -9,7 +9,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -87,10 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Sword2::Sword2Engine *e = rig->engine.get();
 	return ForkFuzz::runInReusedChild(1, [&] {
 		sword2System().setQuitHook(ForkFuzz::publishCounters);
-		// A new file each time: the file system writes a file cut to
-		// nothing out to the disk as it closes.
-		unlink(rig->saves.file("sword2.000").c_str());
-		rig->saves.writeFile("sword2.000", save);
+		writeFileAnew(rig->saves, "sword2.000", save);
 		// A refused save shows its message until a click.
 		sword2System().pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
 		if (e->restoreFromSlot(0) == Sword2::SR_OK)

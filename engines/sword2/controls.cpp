@@ -33,7 +33,7 @@ ResourceData openData(Sword2Engine *vm, uint32 res) {
 
 // The font.
 
-ControlFont::ControlFont(Sword2Engine *vm, uint32 fontRes) : _vm(vm), _fontRes(fontRes) {
+ControlFont::ControlFont(Sword2Engine *vm, uint32 fontRes) : _vm(vm) {
 	memset(_glyphs, 0, sizeof(_glyphs));
 	const ResourceData font = openData(vm, fontRes);
 	const uint32 frames = animHeader(font).frameCount;

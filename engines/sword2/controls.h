@@ -57,7 +57,6 @@ private:
 	};
 	Sword2Engine *_vm;
 	Glyph _glyphs[kGlyphs];
-	uint32 _fontRes;
 };
 
 class Widget;

@@ -68,14 +68,16 @@ struct CreditsLogo {
 };
 
 void addLine(std::vector<CreditsLine> &lines, const Common::String &text, int type, int top, int height) {
-	CreditsLine line;
+	// Made in its place: a roll of many lines copied each line's text once
+	// more.
+	lines.emplace_back();
+	CreditsLine &line = lines.back();
 	line.text = text;
 	line.type = type;
 	line.top = top;
 	line.height = height;
 	line.sprite = nullptr;
 	line.freed = false;
-	lines.push_back(line);
 }
 
 // The logo and its palette; without the file, no logo and a palette that

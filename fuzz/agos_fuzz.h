@@ -45,6 +45,11 @@ private:
 	int _budget = kPollBudget;
 };
 
+// The VGA heap of an engine that loads one zone of an input: room for the
+// zone's files of 64 KB each many times over, where the games' own heaps
+// of one to seven megabytes cost a mapping and its shadow for every input.
+const uint32 kVgaHeapSize = 512 * 1024;
+
 // The one player of the run: one child plays input after input on it.
 inline PatientPlayer &patientPlayer() {
 	static PatientPlayer *player = new PatientPlayer();

@@ -133,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		system.startOver();
 		system.setQuitHook(ForkFuzz::publishCounters);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+		e->setVgaHeapSize(AGOSFuzz::kVgaHeapSize);
 		r.dir.writeFile(e->vgaFileName(1, 1).c_str(), data + 1, size - 1);
 		r.dir.writeFile(e->vgaFileName(1, 2).c_str(), r.images[game]);
 		e->addVgaEvent(1, nullptr, 0, 0, AGOS::kDisplayEvent);

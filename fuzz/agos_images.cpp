@@ -14,8 +14,10 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <strings.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/codes.h"
@@ -153,8 +155,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		system.setQuitHook(ForkFuzz::publishCounters);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
 		e->setVgaHeapSize(AGOSFuzz::kVgaHeapSize);
-		r.dir.writeFile(e->vgaFileName(1, 1).c_str(), scriptsFile(scripts(release, row.gameType)));
-		r.dir.writeFile(e->vgaFileName(1, 2).c_str(), data + 1, size - 1);
+		// The release's scripts stay on disk from its last input until
+		// another release's are written or an input's images take their name.
+		static size_t scriptsWritten = kReleaseCount;
+		static std::string scriptsWrittenAs;
+		const size_t which = data[0] % kReleaseCount;
+		const std::string scriptsName = e->vgaFileName(1, 1).c_str(), imagesName = e->vgaFileName(1, 2).c_str();
+		if (scriptsWritten != which) {
+			r.dir.writeFile(scriptsName, scriptsFile(scripts(release, row.gameType)));
+			scriptsWritten = which;
+			scriptsWrittenAs = scriptsName;
+		}
+		if (!strcasecmp(imagesName.c_str(), scriptsWrittenAs.c_str()))
+			scriptsWritten = kReleaseCount;
+		r.dir.writeFile(imagesName, data + 1, size - 1);
 		e->setScale(100, 0.01f);
 		e->setWindowImage((uint16)release.window, 101);
 		e->animate((uint16)release.window, 1, 100, 0, 0, 0);

@@ -14,7 +14,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <strings.h>
 
 #include <memory>
 #include <string>
@@ -155,19 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		system.setQuitHook(ForkFuzz::publishCounters);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
 		e->setVgaHeapSize(AGOSFuzz::kVgaHeapSize);
-		// The release's scripts stay on disk from its last input until
-		// another release's are written or an input's images take their name.
-		static size_t scriptsWritten = kReleaseCount;
-		static std::string scriptsWrittenAs;
-		const size_t which = data[0] % kReleaseCount;
-		const std::string scriptsName = e->vgaFileName(1, 1).c_str(), imagesName = e->vgaFileName(1, 2).c_str();
-		if (scriptsWritten != which) {
-			r.dir.writeFile(scriptsName, scriptsFile(scripts(release, row.gameType)));
-			scriptsWritten = which;
-			scriptsWrittenAs = scriptsName;
-		}
-		if (!strcasecmp(imagesName.c_str(), scriptsWrittenAs.c_str()))
-			scriptsWritten = kReleaseCount;
+		static AGOSFuzz::PickedFile scriptsOnDisk;
+		const std::string imagesName = e->vgaFileName(1, 2).c_str();
+		scriptsOnDisk.put(r.dir, data[0] % kReleaseCount, e->vgaFileName(1, 1).c_str(),
+		                  [&] { return scriptsFile(scripts(release, row.gameType)); });
+		scriptsOnDisk.overwriting(imagesName);
 		r.dir.writeFile(imagesName, data + 1, size - 1);
 		e->setScale(100, 0.01f);
 		e->setWindowImage((uint16)release.window, 101);

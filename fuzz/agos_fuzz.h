@@ -12,12 +12,14 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <strings.h>
 
 #include <string>
 #include <vector>
 
 #include "common/events.h"
 #include "fuzz/fuzz_kit.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 namespace AGOSFuzz {
@@ -43,6 +45,35 @@ private:
 	static const int kPollBudget = 20000;
 	int _polls = 0;
 	int _budget = kPollBudget;
+};
+
+// The VGA heap of an engine that loads one zone of an input: room for the
+// zone's files of 64 KB each many times over, where the games' own heaps
+// of one to seven megabytes cost a mapping and its shadow for every input.
+const uint32 kVgaHeapSize = 512 * 1024;
+
+// A file the input does not give but picks by its front byte (a release's
+// scripts, a game's images): written when the pick changes, and again
+// after an input's own file took its name.
+class PickedFile {
+public:
+	template<typename MakeBytes>
+	void put(const TempDir &dir, size_t pick, const std::string &name, MakeBytes makeBytes) {
+		if (pick == _pick && name == _name)
+			return;
+		dir.writeFile(name, makeBytes());
+		_pick = pick;
+		_name = name;
+	}
+	// Before an input's own file is written.
+	void overwriting(const std::string &name) {
+		if (!strcasecmp(name.c_str(), _name.c_str()))
+			_name.clear();
+	}
+
+private:
+	size_t _pick = 0;
+	std::string _name;
 };
 
 // The one player of the run: one child plays input after input on it.

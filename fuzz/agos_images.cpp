@@ -16,6 +16,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/codes.h"
@@ -152,8 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		system.startOver();
 		system.setQuitHook(ForkFuzz::publishCounters);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
-		r.dir.writeFile(e->vgaFileName(1, 1).c_str(), scriptsFile(scripts(release, row.gameType)));
-		r.dir.writeFile(e->vgaFileName(1, 2).c_str(), data + 1, size - 1);
+		e->setVgaHeapSize(AGOSFuzz::kVgaHeapSize);
+		static AGOSFuzz::PickedFile scriptsOnDisk;
+		const std::string imagesName = e->vgaFileName(1, 2).c_str();
+		scriptsOnDisk.put(r.dir, data[0] % kReleaseCount, e->vgaFileName(1, 1).c_str(),
+		                  [&] { return scriptsFile(scripts(release, row.gameType)); });
+		scriptsOnDisk.overwriting(imagesName);
+		r.dir.writeFile(imagesName, data + 1, size - 1);
 		e->setScale(100, 0.01f);
 		e->setWindowImage((uint16)release.window, 101);
 		e->animate((uint16)release.window, 1, 100, 0, 0, 0);

@@ -16,6 +16,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engines/agos/agos.h"
@@ -133,8 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		system.startOver();
 		system.setQuitHook(ForkFuzz::publishCounters);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
-		r.dir.writeFile(e->vgaFileName(1, 1).c_str(), data + 1, size - 1);
-		r.dir.writeFile(e->vgaFileName(1, 2).c_str(), r.images[game]);
+		e->setVgaHeapSize(AGOSFuzz::kVgaHeapSize);
+		static AGOSFuzz::PickedFile imagesOnDisk;
+		const std::string scriptsName = e->vgaFileName(1, 1).c_str();
+		imagesOnDisk.overwriting(scriptsName);
+		r.dir.writeFile(scriptsName, data + 1, size - 1);
+		imagesOnDisk.put(r.dir, game, e->vgaFileName(1, 2).c_str(), [&] { return r.images[game]; });
 		e->addVgaEvent(1, nullptr, 0, 0, AGOS::kDisplayEvent);
 		e->setWindowImageEx(4, 101);
 		e->animate(4, 1, 100, 2, 10, 0);

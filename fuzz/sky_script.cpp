@@ -13,6 +13,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -67,11 +68,11 @@ struct ScriptGame {
 	}
 	~ScriptGame() = delete;
 
-	// The data disk with the module last, empty: between inputs only the
-	// module's size in the table and the disk's end change.
+	// The data disk with the module last: between inputs only the module's
+	// size in the table and the disk's end change, and only they are
+	// written again.
 	DataDisk disk;
-	Bytes table, diskBeforeModule;
-	size_t moduleSizeAt = 0;
+	long moduleSizeAt = 0, moduleAt = 0;
 
 	void prepareDisk() {
 		disk.add(60600, textFileBytes(tree, std::vector<std::string>(40, "SOME WORDS")));
@@ -83,22 +84,32 @@ struct ScriptGame {
 		disk.add(49, layerFile([](int x, int y) { return (byte)(x ^ y); }));
 		disk.add(50, spriteFile(16, 16, 2, 0, 0, [](int x, int, int f) { return (byte)(x ? 100 + f : 0); }));
 		disk.add(60400, Bytes());
-		table = dinnerTableBytes(disk);
-		diskBeforeModule = dataDiskBytes(disk);
+		dir->writeFile("sky.dnr", dinnerTableBytes(disk));
+		const Bytes beforeModule = dataDiskBytes(disk);
+		dir->writeFile("sky.dsk", beforeModule);
 		// An entry: the file's number (2 bytes), position (3), size (3).
-		moduleSizeAt = 4 + (disk.files.size() - 1) * 8 + 5;
+		moduleSizeAt = (long)(4 + (disk.files.size() - 1) * 8 + 5);
+		moduleAt = (long)beforeModule.size();
+	}
+
+	// Writes bytes at a place of a file of the game, which then ends behind
+	// them when cut is set.
+	void writeInPlace(const char *name, long at, const Bytes &bytes, bool cut) const {
+		FILE *f = fopen(dir->file(name).c_str(), "r+b");
+		fuzzCheck(f != nullptr);
+		fuzzCheck(fseek(f, at, SEEK_SET) == 0);
+		if (!bytes.empty())
+			fuzzCheck(fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+		fflush(f);
+		if (cut)
+			fuzzCheck(ftruncate(fileno(f), at + (long)bytes.size()) == 0);
+		fclose(f);
 	}
 
 	void writeDisk(const Bytes &module) const {
-		Bytes t = table;
 		const uint32 size = (uint32)module.size();
-		t[moduleSizeAt] = (byte)size;
-		t[moduleSizeAt + 1] = (byte)(size >> 8);
-		t[moduleSizeAt + 2] = (byte)(size >> 16);
-		dir->writeFile("sky.dnr", t);
-		Bytes d = diskBeforeModule;
-		d.insert(d.end(), module.begin(), module.end());
-		dir->writeFile("sky.dsk", d);
+		writeInPlace("sky.dnr", moduleSizeAt, { (byte)size, (byte)(size >> 8), (byte)(size >> 16) }, false);
+		writeInPlace("sky.dsk", moduleAt, module, true);
 	}
 };
 

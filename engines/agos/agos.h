@@ -215,6 +215,13 @@ public:
 	uint32 itemHeapSize() const { return _itemHeapSize; }
 	uint32 tableHeapSize() const { return _tableHeapSize; }
 	uint32 vgaHeapSize() const { return _vgaHeapSize; }
+	// A smaller VGA heap than the game's, set before the first block: a
+	// fuzz harness that makes an engine for every input need not map and
+	// unmap megabytes each time.
+	void setVgaHeapSize(uint32 size) {
+		assert(!_vgaHeap);
+		_vgaHeapSize = size;
+	}
 	uint16 musicIndexBase() const { return _musicIndexBase; }
 	const GameSoundFileNames *soundFileNames() const { return _soundFileNames; }
 	bool debugMode() const { return _debugMode; }

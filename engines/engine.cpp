@@ -17,16 +17,21 @@ Engine *g_engine = 0;
 
 namespace {
 
-// The hooks of the fatal-error path while an engine runs.
+// The hooks of the fatal-error path while an engine runs. The global may be
+// cleared while the engine that set them lives: the message then stays as
+// it is and no console opens.
 void decorateWithEngine(const char *in, char *out, int outSize) {
-	g_engine->errorString(in, out, outSize);
+	if (g_engine)
+		g_engine->errorString(in, out, outSize);
+	else if (outSize > 0)
+		snprintf(out, outSize, "%s", in);
 }
 
 void openEngineDebugger(const char *message) {
 	// A smartphone has no keyboard to type into the console.
 	if (g_system && g_system->getFeatureState(OSystem::kFeatureSmartphoneDevice))
 		return;
-	GUI::Debugger *debugger = g_engine->getDebugger();
+	GUI::Debugger *debugger = g_engine ? g_engine->getDebugger() : 0;
 	if (debugger && !debugger->isAttached()) {
 		debugger->attach(message);
 		debugger->onFrame();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/util.h"
 #include "engines/cine/sound.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
@@ -40,11 +41,13 @@ enum Kind {
 
 // The rate the sound is mixed at: the player's ticks come from the time
 // mixed, and the emulated AdLib chip's work from the samples, so a low
-// rate plays the same module in a quarter of the time.
-const int kRate = 5512;
+// rate plays the same module in a sixteenth of the time. Nothing the
+// input steers depends on the rate: a tick is 27 samples here.
+const int kRate = 1378;
 // Stereo frames mixed while the module plays: half a second, 25 ticks of
-// the player.
+// the player; the fade then has a fifth of a second, 10 ticks.
 const int kMixedFrames = kRate / 2;
+const int kFadeFrames = kRate / 5;
 
 Rig &rig() {
 	static Rig *r = nullptr;
@@ -56,9 +59,12 @@ Rig &rig() {
 }
 
 void mix(Audio::Mixer *mixer, int frames) {
-	std::vector<int16> buffer(2 * 512);
-	for (int done = 0; done < frames; done += 512)
-		Audio::Mixer::mixCallback(mixer, (byte *)buffer.data(), (int)buffer.size() * 2);
+	const int chunk = 512;
+	std::vector<int16> buffer(2 * chunk);
+	for (int done = 0; done < frames; done += chunk) {
+		const int n = MIN(chunk, frames - done);
+		Audio::Mixer::mixCallback(mixer, (byte *)buffer.data(), n * 4);
+	}
 }
 
 void playDos(Kind kind, const Bytes &module, const Bytes &instrument) {
@@ -79,7 +85,7 @@ void playDos(Kind kind, const Bytes &module, const Bytes &instrument) {
 			player.play();
 			mix(mixer, kMixedFrames);
 			player.fadeOut();
-			mix(mixer, kMixedFrames / 4);
+			mix(mixer, kFadeFrames);
 			player.stop();
 		}
 	}

@@ -117,6 +117,33 @@ TEST_F(DebugDeathTest, AttachedConsoleIsNotOpenedAgain) {
 		::testing::ExitedWithCode(1), "^\\[tag\\] again!\nsystem quit\n$");
 }
 
+TEST_F(DebugDeathTest, WithNoEngineInTheGlobalTheHooksLeaveTheMessageAndQuit) {
+	// A program that clears the global while an engine object lives (a
+	// fuzz harness, an engine torn down half-way): the hooks the engine
+	// installed have no engine to ask.
+	struct Case {
+		const char *name;
+		bool withConsole;
+	};
+	const Case cases[] = {
+		{ "no console", false },
+		{ "a console", true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EXIT(
+			{
+				MarkingSystem sys;
+				EchoDebugger debugger;
+				TaggingEngine engine(&sys, c.withConsole ? &debugger : 0);
+				g_engine = 0;
+				debug("plain");
+				error("disk %s", "gone");
+			},
+			::testing::ExitedWithCode(1), "^disk gone!\nsystem quit\n$");
+	}
+}
+
 TEST_F(DebugDeathTest, ErrorDuringErrorEndsAtOnce) {
 	// A console that fails while it shows the first error.
 	class FailingDebugger : public GUI::Debugger {

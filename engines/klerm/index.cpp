@@ -286,6 +286,10 @@ void KlermEngine::openRoom(int room) {
 			_roomFileOffset = roomOffset;
 			return;
 		}
+		// The index file is disk 0: a room the index puts on no disk would
+		// read it as the room's disk, and its bytes as the rooms' offsets.
+		if (room != 0 && diskNumber == 0 && _filenameGenMethod == kGenDiskNumber && _game.version >= 5)
+			error("Room %d is on no disk of the index", room);
 		Common::String filename = generateFilename(room);
 		byte encByte = 0;
 		if (_game.features & GF_USE_KEY) {

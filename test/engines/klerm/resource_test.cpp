@@ -105,6 +105,18 @@ TEST(KlermResources, ANegativeResourceNumberIsAClearError) {
 	}
 }
 
+// A room the index puts on no disk is a clear error: its disk would be the
+// index file, whose bytes would be taken for the rooms' offsets.
+TEST(KlermResources, ARoomOnNoDiskIsAClearError) {
+	KlermTarget t;
+	KlermTest::Game game = KlermTarget::bootGame(KlermTest::Assembler().breakHere());
+	game.rooms.push_back({3, {}});
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	EXPECT_EXIT(e->ensureResourceLoaded(Klerm::rtRoom, 2), testing::ExitedWithCode(1), "Room 2 is on no disk of the index");
+}
+
 TEST(KlermUtilities, RangesDirectionsAndTags) {
 	EXPECT_EXIT(Klerm::checkRange(0, -1, 10, "box"), testing::ExitedWithCode(1), "box -1 is out of bounds \\(0,10\\)");
 	Klerm::checkRange(0, 10, 10, "box");

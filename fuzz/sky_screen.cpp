@@ -21,6 +21,7 @@
 #include "engines/sky/screen.h"
 #include "engines/sky/sky.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/sky_fuzz.h"
 #include "test/engines/sky/data_writer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
@@ -94,11 +95,24 @@ ScreenGame &screenGame() {
 	return *game;
 }
 
-void playSequence(const Bytes &file) {
+// The data disk of at most one file: the table is written whole once,
+// then only its first entry.
+void writeDisk(const DataDisk &d) {
+	static bool tableWritten = false;
 	ScreenGame &game = screenGame();
+	const Bytes table = dinnerTableBytes(d);
+	if (tableWritten)
+		SkyFuzz::writeInPlace(game.dir, "sky.dnr", 4, Bytes(table.begin() + 4, table.begin() + 12), false);
+	else
+		game.dir.writeFile("sky.dnr", table);
+	tableWritten = true;
+	game.dir.writeFile("sky.dsk", dataDiskBytes(d));
+}
+
+void playSequence(const Bytes &file) {
 	DataDisk d;
 	d.add(kSequenceFile, file);
-	writeGame(game.dir, d, nullptr);
+	writeDisk(d);
 	Sky::Disk disk;
 	Sky::CompactDatabase compacts;
 	Sky::Screen screen(&fuzzSystem(), &disk, &compacts);
@@ -110,8 +124,7 @@ void playSequence(const Bytes &file) {
 }
 
 void drawSprites(uint8 frames, const Bytes &file) {
-	ScreenGame &game = screenGame();
-	writeGame(game.dir, DataDisk(), nullptr);
+	writeDisk(DataDisk());
 	Sky::Disk disk;
 	Sky::CompactDatabase compacts;
 	Sky::Screen screen(&fuzzSystem(), &disk, &compacts);

@@ -95,18 +95,9 @@ ScreenGame &screenGame() {
 	return *game;
 }
 
-// The data disk of at most one file: the table is written whole once,
-// then only its first entry.
 void writeDisk(const DataDisk &d) {
-	static bool tableWritten = false;
-	ScreenGame &game = screenGame();
-	const Bytes table = dinnerTableBytes(d);
-	if (tableWritten)
-		SkyFuzz::writeInPlace(game.dir, "sky.dnr", 4, Bytes(table.begin() + 4, table.begin() + 12), false);
-	else
-		game.dir.writeFile("sky.dnr", table);
-	tableWritten = true;
-	game.dir.writeFile("sky.dsk", dataDiskBytes(d));
+	static SkyFuzz::OneFileDisk disk;
+	disk.write(screenGame().dir, d);
 }
 
 void playSequence(const Bytes &file) {

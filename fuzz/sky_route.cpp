@@ -22,6 +22,7 @@
 #include "engines/sky/logic.h"
 #include "engines/sky/sky.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/sky_fuzz.h"
 #include "test/engines/sky/data_writer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DataDisk d;
 	d.entries = 243;
 	d.add(Sky::Grid::kFirstGridFile + 1, input.rest());
-	writeGame(world->dir, d, nullptr);
+	static SkyFuzz::OneFileDisk oneFileDisk;
+	oneFileDisk.write(world->dir, d);
 
 	memset(Sky::Logic::_scriptVariables, 0, sizeof(Sky::Logic::_scriptVariables));
 	Sky::Disk disk;

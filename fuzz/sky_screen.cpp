@@ -21,6 +21,7 @@
 #include "engines/sky/screen.h"
 #include "engines/sky/sky.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/sky_fuzz.h"
 #include "test/engines/sky/data_writer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
@@ -94,11 +95,15 @@ ScreenGame &screenGame() {
 	return *game;
 }
 
+void writeDisk(const DataDisk &d) {
+	static SkyFuzz::OneFileDisk disk;
+	disk.write(screenGame().dir, d);
+}
+
 void playSequence(const Bytes &file) {
-	ScreenGame &game = screenGame();
 	DataDisk d;
 	d.add(kSequenceFile, file);
-	writeGame(game.dir, d, nullptr);
+	writeDisk(d);
 	Sky::Disk disk;
 	Sky::CompactDatabase compacts;
 	Sky::Screen screen(&fuzzSystem(), &disk, &compacts);
@@ -110,8 +115,7 @@ void playSequence(const Bytes &file) {
 }
 
 void drawSprites(uint8 frames, const Bytes &file) {
-	ScreenGame &game = screenGame();
-	writeGame(game.dir, DataDisk(), nullptr);
+	writeDisk(DataDisk());
 	Sky::Disk disk;
 	Sky::CompactDatabase compacts;
 	Sky::Screen screen(&fuzzSystem(), &disk, &compacts);

@@ -13,7 +13,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -31,6 +30,7 @@
 #include "engines/sky/text.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/sky_fuzz.h"
 #include "test/engines/sky/data_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/recording_midi_driver.h"
@@ -92,24 +92,10 @@ struct ScriptGame {
 		moduleAt = (long)beforeModule.size();
 	}
 
-	// Writes bytes at a place of a file of the game, which then ends behind
-	// them when cut is set.
-	void writeInPlace(const char *name, long at, const Bytes &bytes, bool cut) const {
-		FILE *f = fopen(dir->file(name).c_str(), "r+b");
-		fuzzCheck(f != nullptr);
-		fuzzCheck(fseek(f, at, SEEK_SET) == 0);
-		if (!bytes.empty())
-			fuzzCheck(fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-		fflush(f);
-		if (cut)
-			fuzzCheck(ftruncate(fileno(f), at + (long)bytes.size()) == 0);
-		fclose(f);
-	}
-
 	void writeDisk(const Bytes &module) const {
 		const uint32 size = (uint32)module.size();
-		writeInPlace("sky.dnr", moduleSizeAt, { (byte)size, (byte)(size >> 8), (byte)(size >> 16) }, false);
-		writeInPlace("sky.dsk", moduleAt, module, true);
+		SkyFuzz::writeInPlace(*dir, "sky.dnr", moduleSizeAt, { (byte)size, (byte)(size >> 8), (byte)(size >> 16) }, false);
+		SkyFuzz::writeInPlace(*dir, "sky.dsk", moduleAt, module, true);
 	}
 };
 

@@ -19,6 +19,7 @@
 #include "engines/sky/text.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/sky_fuzz.h"
 #include "test/engines/sky/data_writer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
@@ -81,7 +82,11 @@ void play(TestSystem &system, TempGameDir &dir, const uint8_t *data, size_t size
 	const Bytes tree = input.front(input.frontBE16());
 	const Bytes texts = input.front(input.frontBE16());
 	const Bytes font = input.rest();
-	SkyFixture::writeGame(dir, diskOf(texts, font), nullptr);
+	// The two files' entries open the table; the rest of it stays.
+	const SkyFixture::DataDisk files = diskOf(texts, font);
+	const Bytes table = SkyFixture::dinnerTableBytes(files);
+	SkyFuzz::writeInPlace(dir, "sky.dnr", 4, Bytes(table.begin() + 4, table.begin() + 4 + 2 * 8), false);
+	dir.writeFile("sky.dsk", SkyFixture::dataDiskBytes(files));
 
 	Sky::SkyEngine::_state = Sky::SystemState();
 	Sky::SkyEngine::_state.dataVersion = kVersion;
@@ -113,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (!dir) {
 		dir = new TempGameDir("sky-text-fuzz");
 		resetEngineEnvironment(dir->path());
-		// The compacts are the same for every input.
+		// The compacts are the same for every input, and so is the table
+		// but for the entries of the input's two files.
+		SkyFixture::writeGame(*dir, diskOf(Bytes(), Bytes()), nullptr);
 		dir->writeFile("sky.cpt", SkyFixture::compactFileBytes(SkyFixture::minimalCompactFile()));
 	}
 	// Drawing a text of more lines than a sprite holds is a fatal error of

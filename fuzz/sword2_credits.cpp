@@ -53,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	writeFileAnew(dir, "credits.clu", text);
 	Common::File f;
 	fuzzCheck(f.open((dir.path() + "/credits.clu").c_str()));
-	std::vector<Sword2::CreditsLine> lines;
+	// One roll for the process, emptied per input: a roll of tens of
+	// thousands of lines spent most of its time growing the vector anew.
+	static std::vector<Sword2::CreditsLine> lines;
+	lines.clear();
 	const int end = Sword2::readCreditsText(f, logoHeight, lines);
 	fuzzCheck(end >= kFirstTop);
 	int lastTop = kFirstTop;

@@ -13,8 +13,11 @@
 #include <time.h>
 #endif
 
+#include <typeinfo>
+
 #include "common/debug.h"
 #include "common/fs.h"
+#include "common/line_reader.h"
 
 namespace Common {
 
@@ -550,6 +553,59 @@ uint32 File::read(void *dataPtr, uint32 dataSize) {
 	if (n < dataSize)
 		_ioFailed = true;
 	return n;
+}
+
+namespace {
+
+// A file's bytes from the runtime library's buffer, as a read of one byte
+// would give them, without a call through the stream per byte. A seek
+// back over bytes read ahead would cost a system call per line.
+class RuntimeFileLineSource {
+public:
+	RuntimeFileLineSource(FILE *handle, bool &ioFailed) : _handle(handle), _ioFailed(ioFailed), _last(0) {
+#ifndef _WIN32
+		flockfile(_handle);
+#endif
+	}
+	~RuntimeFileLineSource() {
+#ifndef _WIN32
+		funlockfile(_handle);
+#endif
+	}
+
+	bool next(byte &c) {
+#ifndef _WIN32
+		const int got = getc_unlocked(_handle);
+#else
+		const int got = getc(_handle);
+#endif
+		if (got == EOF) {
+			_ioFailed = true;
+			return false;
+		}
+		c = _last = (byte)got;
+		return true;
+	}
+	void putBack() { ungetc(_last, _handle); }
+	void finish() {}
+
+private:
+	FILE *_handle;
+	bool &_ioFailed;
+	byte _last;
+};
+
+} // End of anonymous namespace
+
+char *File::readLine(char *buf, uint32 bufSize) {
+	if (!_handle)
+		error("File::readLine: File is not open!");
+	// A class of its own may read the file differently (a game file whose
+	// bytes are scrambled): it takes the reader that goes through read.
+	if (typeid(*this) != typeid(File))
+		return SeekableReadStream::readLine(buf, bufSize);
+	RuntimeFileLineSource src(_handle, _ioFailed);
+	return readLineFrom(*this, src, buf, bufSize);
 }
 
 uint32 File::readAt(uint32 offs, void *dataPtr, uint32 dataSize) {

@@ -107,6 +107,8 @@ public:
 	// SEEK_END adds the offset to the size, as the runtime library does.
 	void seek(int32 offs, int whence = SEEK_SET) override;
 	uint32 read(void *dataPtr, uint32 dataSize) override;
+	// Takes the line's bytes straight from the runtime library's buffer.
+	char *readLine(char *buf, uint32 bufSize) override;
 	// Reads dataSize bytes at offs of a file open for reading in one
 	// request to the system, past the runtime library's buffer (which
 	// splits a large read into several); the position stays where it was.

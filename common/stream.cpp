@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "common/debug.h"
+#include "common/line_reader.h"
 #include "common/str.h"
 
 namespace Common {
@@ -58,54 +59,69 @@ MemoryReadStream *ReadStream::readStream(uint32 dataSize) {
 	return new MemoryReadStream(buf, got, true);
 }
 
-char *SeekableReadStream::readLine(char *buf, uint32 bufSize) {
-	assert(buf != 0 && bufSize > 0);
+namespace {
 
-	if (eos())
-		return 0;
+// Bytes of any seekable stream, read a piece at a time; what was read past
+// the line goes back with one seek. A line never takes more than bufSize
+// bytes of the stream (bufSize - 1 characters and the byte that ends or
+// cuts it, or a CR and the byte after it), so no piece asks for more.
+class BlockLineSource {
+public:
+	BlockLineSource(SeekableReadStream &stream, uint32 bufSize)
+		: _stream(stream), _left(bufSize), _filled(0), _at(0), _dataEnded(false), _ranOut(false) {}
 
-	// Whether a byte arrived is taken from the read itself rather than from
-	// eos, which a memory stream raises together with its last byte: asking
-	// eos would drop the last character of an unterminated last line.
-	byte c = 0;
-	bool gotByte = read(&c, 1) == 1;
-	if (!gotByte) {
-		if (eos())
-			clearIOFailed();
-		return 0;
-	}
-	if (ioFailed())
-		return 0;
-
-	char *p = buf;
-	uint32 len = 0;
-	for (;;) {
-		if (!gotByte)
-			break;
-		if (++len >= bufSize)
-			break;
-		if (ioFailed())
-			return 0;
-		if (c == '\n' || c == 0)
-			break;
-		if (c == '\r') {
-			c = 0;
-			if (read(&c, 1) == 1 && c != '\n')
-				seek(-1, SEEK_CUR);
-			break;
+	bool next(byte &c) {
+		if (_at == _filled) {
+			if (_dataEnded) {
+				_ranOut = true;
+				return false;
+			}
+			const uint32 wanted = _left < sizeof(_piece) ? _left : (uint32)sizeof(_piece);
+			_filled = _stream.read(_piece, wanted);
+			_left -= _filled;
+			_at = 0;
+			_dataEnded = _filled < wanted;
+			if (_filled == 0) {
+				_ranOut = true;
+				return false;
+			}
 		}
-		*p++ = (char)c;
-		c = 0;
-		gotByte = read(&c, 1) == 1;
+		c = _piece[_at++];
+		return true;
 	}
 
-	// A short read at the end of a file sets its error flag; for a line
-	// reader reaching the end is not an error.
-	if (eos())
-		clearIOFailed();
+	void putBack() { _at--; }
 
-	*p = 0;
-	return buf;
+	// Where the line ran into the end of the data, a reader taking one byte
+	// at a time would have read there in vain too. Otherwise the stream
+	// goes back to right after the line, and a read past the data that the
+	// line did not need leaves neither the end indicator (a seek clears a
+	// file's) nor an error behind.
+	void finish() {
+		if (_ranOut)
+			return;
+		const uint32 unread = _filled - _at;
+		if (unread || _dataEnded)
+			_stream.seek(-(int32)unread, SEEK_CUR);
+		if (_dataEnded)
+			_stream.clearIOFailed();
+	}
+
+private:
+	SeekableReadStream &_stream;
+	uint32 _left;
+	byte _piece[256];
+	uint32 _filled;
+	uint32 _at;
+	bool _dataEnded;
+	bool _ranOut;
+};
+
+} // End of anonymous namespace
+
+char *SeekableReadStream::readLine(char *buf, uint32 bufSize) {
+	BlockLineSource src(*this, bufSize);
+	return readLineFrom(*this, src, buf, bufSize);
 }
 
 void WriteStream::writeString(const String &str) {

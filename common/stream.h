@@ -113,8 +113,11 @@ public:
 	virtual void seek(int32 offset, int whence = 0) = 0;
 
 	// Reads one line (ended by LF, CR, CR LF or NUL, none of them stored)
-	// into buf, at most bufSize - 1 bytes and a NUL. Returns buf, or null
-	// when the stream is at its end or fails.
+	// into buf, at most bufSize - 1 bytes and a NUL; of a longer line the
+	// byte after them is dropped. Returns buf, or null when the stream is at
+	// its end or fails. The stream stands right after the line's end, and
+	// its end indicator is set only when the line ran into the end of the
+	// data. Past the NUL, buf may hold bytes read beyond the line.
 	virtual char *readLine(char *buf, uint32 bufSize);
 };
 

@@ -53,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	writeFileAnew(dir, "credits.clu", text);
 	Common::File f;
 	fuzzCheck(f.open((dir.path() + "/credits.clu").c_str()));
-	std::vector<Sword2::CreditsLine> lines;
+	// One roll for the process, emptied after each input: a roll of tens
+	// of thousands of lines spent most of its time growing the vector anew.
+	// Its texts go with the input, or every input would look like a leak.
+	static std::vector<Sword2::CreditsLine> lines;
 	const int end = Sword2::readCreditsText(f, logoHeight, lines);
 	fuzzCheck(end >= kFirstTop);
 	int lastTop = kFirstTop;
@@ -66,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		fuzzCheck(!line.sprite && !line.freed);
 		lastTop = line.top;
 	}
+	lines.clear();
 	return 0;
 }

@@ -67,7 +67,7 @@ struct CreditsLogo {
 	byte *pixels;
 };
 
-void addLine(std::vector<CreditsLine> &lines, const Common::String &text, int type, int top, int height) {
+void addLine(std::vector<CreditsLine> &lines, const char *text, int type, int top, int height) {
 	// Made in its place: a roll of many lines copied each line's text once
 	// more.
 	lines.emplace_back();
@@ -146,11 +146,16 @@ int readCreditsText(Common::File &f, int logoHeight, std::vector<CreditsLine> &l
 				*c = '.';
 		}
 		const char *text = buffer;
-		const char *caret = strchr(buffer, kRoleMark);
+		char *caret = strchr(buffer, kRoleMark);
 		if (caret) {
 			paragraphHasRoles = true;
-			if (caret != buffer)
-				addLine(lines, Common::String(buffer, caret - buffer), kLineLeft, top, kLineHeight);
+			if (caret != buffer) {
+				// The name before the caret, ended in place for the moment:
+				// a line's text is copied only once, into the roll.
+				*caret = 0;
+				addLine(lines, buffer, kLineLeft, top, kLineHeight);
+				*caret = kRoleMark;
+			}
 			text = caret;
 		}
 		if (text[0] == kRoleMark) {

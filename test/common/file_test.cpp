@@ -13,6 +13,7 @@
 
 #include "common/file.h"
 #include "common/fs.h"
+#include "common/stream.h"
 #include "test/support/temp_dir.h"
 
 namespace {
@@ -320,6 +321,86 @@ TEST_F(FileTest, LinesOfAFileKeepAnUnterminatedLastLine) {
 	EXPECT_EQ(lines, std::vector<std::string>({"one", "two", "three"}));
 	EXPECT_TRUE(f.eos());
 	EXPECT_FALSE(f.ioFailed());
+}
+
+TEST_F(FileTest, LinesReadAlikeFromMemoryAWindowAndAFile) {
+	struct Line {
+		std::string text;
+		uint32 posAfter;
+		// The line ran into the end of the data: only then does a file's
+		// end indicator stand (a memory stream's stands at its last byte).
+		bool ranOut;
+	};
+	struct Case {
+		const char *what;
+		std::string data;
+		uint32 bufSize;
+		std::vector<Line> lines;
+	};
+	const std::string a255(255, 'a'), a299(299, 'a'), a600(600, 'a');
+	const Case cases[] = {
+	    {"lone CR puts the next byte back", "ab\rcd\n", 16, {{"ab", 3, false}, {"cd", 6, false}}},
+	    {"CR LF", "ab\r\ncd\r\n", 16, {{"ab", 4, false}, {"cd", 8, false}}},
+	    {"NUL ends a line", std::string("ab\0cd\n", 6), 16, {{"ab", 3, false}, {"cd", 6, false}}},
+	    {"last line without end kept whole", "ab\ncd", 16, {{"ab", 3, false}, {"cd", 5, true}}},
+	    {"LF as the last byte", "ab\n", 16, {{"ab", 3, false}}},
+	    {"CR as the last byte", "ab\r", 16, {{"ab", 3, true}}},
+	    {"CR then one last byte", "ab\rc", 16, {{"ab", 3, false}, {"c", 4, true}}},
+	    {"empty lines", "\n\r\n\r", 16, {{"", 1, false}, {"", 3, false}, {"", 4, true}}},
+	    {"buffer of one takes a byte a line", "xy\n", 1, {{"", 1, false}, {"", 2, false}, {"", 3, false}}},
+	    {"line cut to the buffer drops a byte", "abcdef\n", 4, {{"abc", 4, false}, {"ef", 7, false}}},
+	    {"cut falls on a CR", "abc\r\nd", 4, {{"abc", 4, false}, {"", 5, false}, {"d", 6, true}}},
+	    {"CR LF just inside the buffer", "ab\r\nxy", 4, {{"ab", 4, false}, {"xy", 6, true}}},
+	    {"cut line at the end of the data", "abcd", 4, {{"abc", 4, false}}},
+	    {"long line in a large buffer", a600 + "\nb", 1024, {{a600, 601, false}, {"b", 602, true}}},
+	    {"CR LF across pieces of the read", a255 + "\r\nz", 1024, {{a255, 257, false}, {"z", 258, true}}},
+	    {"line longer than the buffer in pieces", std::string(700, 'a') + "\n", 300,
+	     {{a299, 300, false}, {a299, 600, false}, {std::string(100, 'a'), 701, false}}},
+	    {"empty stream", "", 16, {}},
+	};
+	// A class derived from File reads its lines through read and seek, as
+	// a scrambled game file does.
+	struct DerivedFile : Common::File {};
+	enum Kind { kMemory, kWindow, kFile, kDerivedFile };
+	const char *const kindNames[] = {"memory", "window", "file", "derived file"};
+	for (const Case &c : cases) {
+		for (Kind kind : {kMemory, kWindow, kFile, kDerivedFile}) {
+			SCOPED_TRACE(std::string(c.what) + " (" + kindNames[kind] + ")");
+			const std::string parentBytes = "<<" + c.data + ">>";
+			Common::MemoryReadStream memory((const byte *)c.data.data(), c.data.size());
+			Common::MemoryReadStream parent((const byte *)parentBytes.data(), parentBytes.size());
+			std::unique_ptr<Common::SeekableSubReadStream> window;
+			Common::File file;
+			DerivedFile derivedFile;
+			Common::SeekableReadStream *s = &memory;
+			if (kind == kWindow) {
+				window.reset(new Common::SeekableSubReadStream(&parent, 2, 2 + c.data.size()));
+				s = window.get();
+			} else if (kind == kFile || kind == kDerivedFile) {
+				make("lines.txt", c.data);
+				Common::File &opened = kind == kFile ? file : derivedFile;
+				ASSERT_TRUE(opened.open((root + "/lines.txt").c_str()));
+				s = &opened;
+			}
+			std::vector<char> buf(c.bufSize);
+			for (const Line &line : c.lines) {
+				char *got = s->readLine(buf.data(), c.bufSize);
+				ASSERT_EQ(got, buf.data());
+				EXPECT_EQ(std::string(got), line.text);
+				EXPECT_EQ(s->pos(), line.posAfter);
+				EXPECT_EQ(s->eos(), kind == kFile || kind == kDerivedFile ? line.ranOut : line.posAfter == c.data.size());
+				EXPECT_FALSE(s->ioFailed());
+				// Another reader goes on right after the line.
+				if (line.posAfter < c.data.size()) {
+					EXPECT_EQ(s->readByte(), (byte)c.data[line.posAfter]);
+					s->seek(-1, SEEK_CUR);
+				}
+			}
+			EXPECT_EQ(s->readLine(buf.data(), c.bufSize), nullptr);
+			EXPECT_TRUE(s->eos());
+			EXPECT_FALSE(s->ioFailed());
+		}
+	}
 }
 
 TEST_F(FileTest, AShortWriteIsReportedThroughTheFlag) {

@@ -68,7 +68,7 @@ Graphics::TextAlignment textAlignment(Theme::TextAlign align) {
 class BackgroundBlender {
 public:
 	BackgroundBlender(OSystem &system, OverlayColor background, bool alpha)
-		: _system(&system), _background(background), _alpha(alpha), _tables(0), _usable(false) {
+		: _system(&system), _background(background), _alpha(alpha), _tables(0), _blended(0), _usable(false) {
 		const uint16 red = (uint16)system.RGBToColor(255, 0, 0);
 		const uint16 green = (uint16)system.RGBToColor(0, 255, 0);
 		const uint16 blue = (uint16)system.RGBToColor(0, 0, 255);
@@ -136,10 +136,21 @@ public:
 				}
 			}
 		}
+		// Every 16-bit pixel blended once, so that a dialog costs one look-up
+		// a pixel; the tables stay with the theme from dialog to dialog.
+		if (!_identity) {
+			_blended = static_cast<uint16 *>(malloc(kPixelValues * sizeof(uint16)));
+			assert(_blended);
+			for (int p = 0; p < kPixelValues; ++p)
+				_blended[p] = blendedThroughChannels((uint16)p);
+		}
 		_usable = true;
 	}
 
-	~BackgroundBlender() { free(_tables); }
+	~BackgroundBlender() {
+		free(_tables);
+		free(_blended);
+	}
 
 	bool usable() const { return _usable; }
 
@@ -154,19 +165,21 @@ public:
 	void blend(uint16 *pixels, int count) const {
 		if (_identity)
 			return;
-		for (int i = 0; i < count; ++i) {
-			const uint16 p = pixels[i];
-			const uint16 *table = _tables + ((p & _alphaMask) >> _alphaShift) * kTableStride;
-			pixels[i] = table[(p & _masks[0]) >> _shifts[0]] |
-			            table[256 + ((p & _masks[1]) >> _shifts[1])] |
-			            table[512 + ((p & _masks[2]) >> _shifts[2])] |
-			            table[768];
-		}
+		const uint16 *blended = _blended;
+		for (int i = 0; i < count; ++i)
+			pixels[i] = blended[pixels[i]];
 	}
 
 private:
 	// Three channels of up to 256 values, then the packed alpha.
 	enum { kTableStride = 3 * 256 + 1 };
+	enum { kPixelValues = 1 << 16 };
+
+	uint16 blendedThroughChannels(uint16 p) const {
+		const uint16 *table = _tables + ((p & _alphaMask) >> _alphaShift) * kTableStride;
+		return table[(p & _masks[0]) >> _shifts[0]] | table[256 + ((p & _masks[1]) >> _shifts[1])] |
+		       table[512 + ((p & _masks[2]) >> _shifts[2])] | table[768];
+	}
 
 	// What the tables were built for.
 	OSystem *_system;
@@ -175,6 +188,7 @@ private:
 	uint16 _format[4];
 
 	uint16 *_tables;
+	uint16 *_blended;
 	uint16 _masks[3];
 	int _shifts[3];
 	uint16 _alphaMask;

@@ -4,18 +4,18 @@
 // on). The game loads the scene, runs a few frames of its events, draws
 // it, asks its maps and walk mask, and ends it: the first game, or the
 // second where the top bit of the first length is set (the length is the
-// other 15 bits). Each kind of game starts once in a reused child of its
-// own, which plays the inputs of that kind: a fatal error on bad data is
-// an answer, not a finding.
+// other 15 bits). The games play in a reused child: a fatal error on bad
+// data is an answer, not a finding.
 //
-// Most of the time goes to the message box of a damaged background, which
-// the input cannot change.
+// The message box of a damaged background, which the input cannot change,
+// is drawn as cheaply as it can be (see madeRigAndGui).
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
 
+#include "common/config-manager.h"
 #include "common/events.h"
 #include "engines/saga/events.h"
 #include "engines/saga/objectmap.h"
@@ -25,6 +25,7 @@
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "fuzz/saga_fuzz.h"
+#include "gui/newgui.h"
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/saga_rig.h"
@@ -61,10 +62,13 @@ SceneInput sceneInputOf(FuzzInput &input) {
 	return scene;
 }
 
-// The game of one kind, started on the first input of a child: the next
-// inputs of that kind swap the resources of scene 1 and play it on the same
-// engine; an input of the other kind starts a child of its own.
+// The game of the kind the inputs before played: the next input of that
+// kind swaps the resources of scene 1 and plays it on the same engine; an
+// input of the other kind starts the other game in its place. Inputs of
+// both kinds come mixed, one switch in every few inputs: a child of its own
+// for each kind cost a fork and a game start at every switch.
 struct SceneGame {
+	bool second = false;
 	Saga::SagaEngine *engine = nullptr;
 	std::vector<SagaFuzz::ResourceSwap *> swaps;
 };
@@ -72,8 +76,14 @@ struct SceneGame {
 SceneGame *sceneGame(SagaFixture::SagaRig &rig, bool second) {
 	using namespace SagaFixture;
 	static SceneGame *started = nullptr;
-	if (started)
+	if (started && started->second == second)
 		return started;
+	if (started) {
+		// The engine frees the patches the swaps put in its tables.
+		for (SagaFuzz::ResourceSwap *swap : started->swaps)
+			delete swap;
+		delete started;
+	}
 	GameSpec game;
 	if (second)
 		game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
@@ -82,6 +92,7 @@ SceneGame *sceneGame(SagaFixture::SagaRig &rig, bool second) {
 	rig.startOver();
 	rig.writeRelease(game.row, gameFiles(game));
 	started = new SceneGame();
+	started->second = second;
 	started->engine = rig.start();
 	fuzzCheck(started->engine != nullptr);
 	Saga::ResourceContext *resources = started->engine->_resource->findContext(Saga::kFileTypeResources, 0);
@@ -142,6 +153,20 @@ void writeSeeds(const char *dir) {
 	});
 }
 
+// The rig, and the GUI that shows a damaged background's message box. The
+// box says the same whatever the bytes, and drawing it in the modern theme
+// on the full overlay cost more than all else an input does: it is drawn in
+// the plain theme, on a small overlay. The GUI is made here, before the
+// first child, so that a child (one for each kind of game, made again
+// whenever the kind changes) does not load its theme again.
+SagaFixture::SagaRig *madeRigAndGui() {
+	SagaFixture::SagaRig *rig = SagaFuzz::madeRig();
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	SagaFixture::sagaSystem().setOverlaySize(80, 50);
+	GUI::NewGui::instance();
+	return rig;
+}
+
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -153,13 +178,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// Made before the first child, so that every child writes the same
 	// directory and nothing is left behind when a fatal error ends one.
-	static SagaFixture::SagaRig *rig = SagaFuzz::madeRig();
+	static SagaFixture::SagaRig *rig = madeRigAndGui();
 	if (size == 0)
 		return 0;
-	FuzzInput peek(data, size);
-	const bool second = sceneInputOf(peek).second;
-	return ForkFuzz::runInReusedChild(second ? 2 : 1, [&] {
-		SceneGame &game = *sceneGame(*rig, second);
+	return ForkFuzz::runInReusedChild(1, [&] {
+		FuzzInput peek(data, size);
+		SceneGame &game = *sceneGame(*rig, sceneInputOf(peek).second);
 		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
 		FuzzInput input(data, size);
 		const SceneInput scene = sceneInputOf(input);

@@ -38,16 +38,44 @@ int maskBits(uint16 mask) {
 	return bits;
 }
 
+inline int minValue(int a, int b) {
+	return a < b ? a : b;
+}
+
+inline int maxValue(int a, int b) {
+	return a > b ? a : b;
+}
+
+Graphics::TextAlignment textAlignment(Theme::TextAlign align) {
+	switch (align) {
+	case Theme::kTextAlignLeft:
+		return Graphics::kTextAlignLeft;
+	case Theme::kTextAlignRight:
+		return Graphics::kTextAlignRight;
+	default:
+		return Graphics::kTextAlignCenter;
+	}
+}
+
+} // End of anonymous namespace
+
 // Darkening a saved dialog background toward the background colour. The
 // result of one channel depends only on that channel (and on the pixel's
 // alpha bits), so the platform's colour conversions run once per possible
-// channel value, outside the loop over the pixels.
+// channel value, outside the loop over the pixels. The tables hold for one
+// pixel format and background colour; the theme keeps them from dialog to
+// dialog until either changes.
 class BackgroundBlender {
 public:
-	BackgroundBlender(OSystem &system, OverlayColor background, bool alpha) : _tables(0), _usable(false) {
+	BackgroundBlender(OSystem &system, OverlayColor background, bool alpha)
+		: _system(&system), _background(background), _alpha(alpha), _tables(0), _blended(0), _usable(false) {
 		const uint16 red = (uint16)system.RGBToColor(255, 0, 0);
 		const uint16 green = (uint16)system.RGBToColor(0, 255, 0);
 		const uint16 blue = (uint16)system.RGBToColor(0, 0, 255);
+		_format[0] = red;
+		_format[1] = green;
+		_format[2] = blue;
+		_format[3] = (uint16)system.ARGBToColor(255, 0, 0, 0);
 		_masks[0] = red;
 		_masks[1] = green;
 		_masks[2] = blue;
@@ -108,31 +136,59 @@ public:
 				}
 			}
 		}
+		// Every 16-bit pixel blended once, so that a dialog costs one look-up
+		// a pixel; the tables stay with the theme from dialog to dialog.
+		if (!_identity) {
+			_blended = static_cast<uint16 *>(malloc(kPixelValues * sizeof(uint16)));
+			assert(_blended);
+			for (int p = 0; p < kPixelValues; ++p)
+				_blended[p] = blendedThroughChannels((uint16)p);
+		}
 		_usable = true;
 	}
 
-	~BackgroundBlender() { free(_tables); }
+	~BackgroundBlender() {
+		free(_tables);
+		free(_blended);
+	}
 
 	bool usable() const { return _usable; }
+
+	// Whether these tables blend for this system's present pixel format
+	// toward this background.
+	bool suits(OSystem &system, OverlayColor background, bool alpha) const {
+		return _system == &system && _background == background && _alpha == alpha &&
+		       _format[0] == (uint16)system.RGBToColor(255, 0, 0) && _format[1] == (uint16)system.RGBToColor(0, 255, 0) &&
+		       _format[2] == (uint16)system.RGBToColor(0, 0, 255) && _format[3] == (uint16)system.ARGBToColor(255, 0, 0, 0);
+	}
 
 	void blend(uint16 *pixels, int count) const {
 		if (_identity)
 			return;
-		for (int i = 0; i < count; ++i) {
-			const uint16 p = pixels[i];
-			const uint16 *table = _tables + ((p & _alphaMask) >> _alphaShift) * kTableStride;
-			pixels[i] = table[(p & _masks[0]) >> _shifts[0]] |
-			            table[256 + ((p & _masks[1]) >> _shifts[1])] |
-			            table[512 + ((p & _masks[2]) >> _shifts[2])] |
-			            table[768];
-		}
+		const uint16 *blended = _blended;
+		for (int i = 0; i < count; ++i)
+			pixels[i] = blended[pixels[i]];
 	}
 
 private:
 	// Three channels of up to 256 values, then the packed alpha.
 	enum { kTableStride = 3 * 256 + 1 };
+	enum { kPixelValues = 1 << 16 };
+
+	uint16 blendedThroughChannels(uint16 p) const {
+		const uint16 *table = _tables + ((p & _alphaMask) >> _alphaShift) * kTableStride;
+		return table[(p & _masks[0]) >> _shifts[0]] | table[256 + ((p & _masks[1]) >> _shifts[1])] |
+		       table[512 + ((p & _masks[2]) >> _shifts[2])] | table[768];
+	}
+
+	// What the tables were built for.
+	OSystem *_system;
+	OverlayColor _background;
+	bool _alpha;
+	uint16 _format[4];
 
 	uint16 *_tables;
+	uint16 *_blended;
 	uint16 _masks[3];
 	int _shifts[3];
 	uint16 _alphaMask;
@@ -142,29 +198,8 @@ private:
 	bool _usable;
 };
 
-inline int minValue(int a, int b) {
-	return a < b ? a : b;
-}
-
-inline int maxValue(int a, int b) {
-	return a > b ? a : b;
-}
-
-Graphics::TextAlignment textAlignment(Theme::TextAlign align) {
-	switch (align) {
-	case Theme::kTextAlignLeft:
-		return Graphics::kTextAlignLeft;
-	case Theme::kTextAlignRight:
-		return Graphics::kTextAlignRight;
-	default:
-		return Graphics::kTextAlignCenter;
-	}
-}
-
-} // End of anonymous namespace
-
 ThemeClassic::ThemeClassic(OSystem *system, const Common::String &style, const Common::ConfigFile *cfg)
-	: Theme(system), _enableBlending(true), _font(0), _color(0), _shadowcolor(0), _bgcolor(0), _textcolor(0), _textcolorhi(0) {
+	: Theme(system), _enableBlending(true), _blender(0), _font(0), _color(0), _shadowcolor(0), _bgcolor(0), _textcolor(0), _textcolorhi(0) {
 	memcpy(_colors, kBuiltinColors, sizeof(_colors));
 	_stylefile = style;
 
@@ -187,6 +222,7 @@ ThemeClassic::~ThemeClassic() {
 	closeAllDialogs();
 	if (!_fontName.empty())
 		delete _font;
+	delete _blender;
 }
 
 bool ThemeClassic::init() {
@@ -531,11 +567,14 @@ void ThemeClassic::bevelBox(int x, int y, int width, int height, OverlayColor li
 
 void ThemeClassic::blendBackground() {
 	const bool alpha = _system->hasFeature((OSystem::Feature)kFeatureOverlaySupportsAlpha);
-	BackgroundBlender blender(*_system, _bgcolor, alpha);
+	if (!_blender || !_blender->suits(*_system, _bgcolor, alpha)) {
+		delete _blender;
+		_blender = new BackgroundBlender(*_system, _bgcolor, alpha);
+	}
 	uint16 *pixels = static_cast<uint16 *>(_dialog->pixels);
 	const int count = _dialog->w * _dialog->h;
-	if (blender.usable()) {
-		blender.blend(pixels, count);
+	if (_blender->usable()) {
+		_blender->blend(pixels, count);
 		return;
 	}
 	// A pixel format whose channels do not pack on their own bits cannot

@@ -9,6 +9,8 @@
 
 namespace GUI {
 
+class BackgroundBlender;
+
 // The built-in theme: five flat colours, bevelled frames and one font. It
 // draws into a 16-bit surface of the overlay's size and copies every drawn
 // rectangle to the overlay at once; one saved copy of the screen behind the
@@ -72,6 +74,9 @@ private:
 	void setupConfig();
 
 	bool _enableBlending;
+	// Kept from dialog to dialog: building its tables cost more than
+	// blending a screen.
+	BackgroundBlender *_blender;
 
 	Common::String _fontName;
 	const Graphics::Font *_font;

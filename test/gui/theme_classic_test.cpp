@@ -292,6 +292,43 @@ TEST(ThemeClassic, BlendingBehindDialogs) {
 	}
 }
 
+// Overlay colours whose red and blue trade places when the game changes
+// the pixel format.
+class SwappingFormatSystem : public OpaqueSystem {
+public:
+	SwappingFormatSystem(int w, int h) : OpaqueSystem(w, h) {}
+	bool swapped = false;
+	OverlayColor RGBToColor(uint8 r, uint8 g, uint8 b) override {
+		return swapped ? OpaqueSystem::RGBToColor(b, g, r) : OpaqueSystem::RGBToColor(r, g, b);
+	}
+	void colorToRGB(OverlayColor color, uint8 &r, uint8 &g, uint8 &b) override {
+		if (swapped)
+			OpaqueSystem::colorToRGB(color, b, g, r);
+		else
+			OpaqueSystem::colorToRGB(color, r, g, b);
+	}
+};
+
+TEST(ThemeClassic, EveryDialogBlendsInThePixelFormatOfItsTime) {
+	// A background of one channel alone shows a blend made for the other
+	// format: the channel it darkens toward would be the wrong one.
+	SwappingFormatSystem sys(320, 200);
+	const Common::ConfigFile config = parseConfig("[theme]\nversion=21\ntype=classic\n[XxY]\nbgcolor=0 0 200\n");
+	TestTheme theme(&sys, "blue", &config);
+	for (bool swapped : { false, true, false }) {
+		sys.swapped = swapped;
+		const uint16 picture = rgb(sys, 200, 100, 40);
+		uint8 r, g, b, bgR, bgG, bgB;
+		sys.colorToRGB(picture, r, g, b);
+		sys.colorToRGB(rgb(sys, 0, 0, 200), bgR, bgG, bgB);
+		EXPECT_EQ(backgroundBehindDialog(sys, theme, picture),
+		          rgb(sys, (3 * bgR + r) / 4, (3 * bgG + g) / 4, (3 * bgB + b) / 4)) << "swapped " << swapped;
+		// A second dialog in the same format blends the same.
+		EXPECT_EQ(backgroundBehindDialog(sys, theme, picture),
+		          rgb(sys, (3 * bgR + r) / 4, (3 * bgG + g) / 4, (3 * bgB + b) / 4)) << "swapped " << swapped;
+	}
+}
+
 TEST(ThemeClassic, ConfigurationColoursAndFallbacks) {
 	struct Case {
 		const char *config;

@@ -13,7 +13,6 @@
 #include <time.h>
 #endif
 
-#include <typeinfo>
 
 #include "common/debug.h"
 #include "common/fs.h"
@@ -600,10 +599,6 @@ private:
 char *File::readLine(char *buf, uint32 bufSize) {
 	if (!_handle)
 		error("File::readLine: File is not open!");
-	// A class of its own may read the file differently (a game file whose
-	// bytes are scrambled): it takes the reader that goes through read.
-	if (typeid(*this) != typeid(File))
-		return SeekableReadStream::readLine(buf, bufSize);
 	RuntimeFileLineSource src(_handle, _ioFailed);
 	return readLineFrom(*this, src, buf, bufSize);
 }

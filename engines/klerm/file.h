@@ -24,6 +24,9 @@ public:
 	uint32 read(void *dataPtr, uint32 dataSize) override = 0;
 	uint32 write(const void *dataPtr, uint32 dataSize) override = 0;
 	bool eos() const override { return eof(); }
+	// Lines go through read, which unscrambles and keeps to the window;
+	// File's own reader takes the bytes from the C library as they stand.
+	char *readLine(char *buf, uint32 bufSize) override { return Common::SeekableReadStream::readLine(buf, bufSize); }
 };
 
 class KlermFile : public BaseKlermFile {

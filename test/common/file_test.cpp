@@ -358,9 +358,11 @@ TEST_F(FileTest, LinesReadAlikeFromMemoryAWindowAndAFile) {
 	     {{a299, 300, false}, {a299, 600, false}, {std::string(100, 'a'), 701, false}}},
 	    {"empty stream", "", 16, {}},
 	};
-	// A class derived from File reads its lines through read and seek, as
-	// a scrambled game file does.
-	struct DerivedFile : Common::File {};
+	// A class derived from File that reads its lines through read and seek,
+	// as a scrambled game file does.
+	struct DerivedFile : Common::File {
+		char *readLine(char *buf, uint32 bufSize) override { return Common::SeekableReadStream::readLine(buf, bufSize); }
+	};
 	enum Kind { kMemory, kWindow, kFile, kDerivedFile };
 	const char *const kindNames[] = {"memory", "window", "file", "derived file"};
 	for (const Case &c : cases) {

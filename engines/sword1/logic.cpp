@@ -323,6 +323,8 @@ void Logic::it_call(ScriptRun &run) {
 		error("Script of compact %d calls script function %d, which does not exist", run.id, number);
 	if (count > 6) {
 		warning("mcode[%d]: too many arguments(%d)", number, count);
+	} else if (count < 0) {
+		warning("mcode[%d]: a negative number of arguments(%d)", number, count);
 	} else {
 		int32 args[6] = { 0, 0, 0, 0, 0, 0 };
 		for (int32 i = count - 1; i >= 0; i--)

@@ -57,6 +57,7 @@ inline void playInput(KlermTarget &t, const std::function<void(KlermTarget &)> &
                       const std::function<Klerm::KlermEngine *()> &engine) {
 	t.system.setQuitHook(publishCounters);
 	write(t);
+	t.dir.removeNotRewritten();
 	// The frames here do not wait; a wait is a dialog's (a message, the
 	// pause, a missing file) waiting for the player, who answers with
 	// Escape.

@@ -91,22 +91,63 @@ inline void playGame(KlermTarget &t, const std::function<void(KlermTarget &)> &w
 	playInput(t, write, frames, afterStart, [&] { return t.start(); });
 }
 
+// What a restart leaves as the machine has it, not the game: where the
+// mouse is, the colours and the strips on the screen (and the copy of
+// them that colour changes start from), its fade, the random numbers
+// drawn. A kept engine takes them back from its start before each input,
+// so that an input plays as on a fresh engine.
+struct MachineState {
+	Common::RandomSource random;
+	Common::Point mouse, virtualMouse;
+	byte palette[3 * 256], savedPalette[3 * 256];
+	bool fadedIn, skipNextFadeIn;
+	int32 startStrip, endStrip, screenTop;
+
+	void take(const Klerm::KlermEngine *e) {
+		random = e->_randomSource;
+		mouse = e->_mousePos;
+		virtualMouse = e->_virtualMousePos;
+		memcpy(palette, e->_currentPalette, sizeof(palette));
+		memcpy(savedPalette, e->_savedPalette, sizeof(savedPalette));
+		fadedIn = e->_screenFadedIn;
+		skipNextFadeIn = e->_skipNextFadeIn;
+		startStrip = e->_screenStartStrip;
+		endStrip = e->_screenEndStrip;
+		screenTop = e->_screenTop;
+	}
+	void putBack(Klerm::KlermEngine *e) const {
+		e->_randomSource = random;
+		e->_mousePos = mouse;
+		e->_virtualMousePos = virtualMouse;
+		memcpy(e->_currentPalette, palette, sizeof(palette));
+		memcpy(e->_savedPalette, savedPalette, sizeof(savedPalette));
+		e->markPaletteRangeDirty(0, 255);
+		e->_screenFadedIn = fadedIn;
+		e->_skipNextFadeIn = skipNextFadeIn;
+		e->_screenStartStrip = startStrip;
+		e->_screenEndStrip = endStrip;
+		e->_screenTop = screenTop;
+	}
+};
+
 // The same, on the engine an input before made when it was made for the
 // same game (game tells a harness's games of one gameid apart): the engine
 // restarts as the restart opcode does, its index read anew from the files
-// write made. Making and initialising an engine cost more than most
-// inputs. An input ended by a fatal error leaves the engine to the next
-// one, as a restart after the error would find it; should it break a later
-// input, the kit runs that input alone in a child of its own
-// (fork_kit.h). What the engine reads only at its init (the game's fonts,
-// the voice file) stays the first input's: a harness whose input is such
-// a file plays with playGame.
+// write made, and the machine's state (MachineState) as at its start.
+// Making and initialising an engine cost more than most inputs. An input
+// ended by a fatal error leaves the engine to the next one, as a restart
+// after the error would find it; should it break a later input, the kit
+// runs that input alone in a child of its own (fork_kit.h). What the
+// engine reads only at its init (the game's fonts, the voice file) stays
+// the first input's: a harness whose input is such a file plays with
+// playGame.
 inline void playGameOnKeptEngine(KlermTarget &t, const std::function<void(KlermTarget &)> &write, int frames,
                                  const std::function<void(Klerm::KlermEngine *)> &afterStart, const char *gameid,
                                  int game) {
-	// The engine whose init ended, and its game.
+	// The engine whose init ended, its game and its machine then.
 	static Klerm::KlermEngine *ready = nullptr;
 	static std::string readyGame;
+	static MachineState *readyMachine = new MachineState();
 	const std::string key = std::string(gameid) + "/" + std::to_string(game);
 	Klerm::KlermEngine *kept = t.engine();
 	if (kept && kept == ready && readyGame == key) {
@@ -117,6 +158,7 @@ inline void playGameOnKeptEngine(KlermTarget &t, const std::function<void(KlermT
 			kept->_quitFlag = 0;
 			kept->_saveLoadRequest = 0;
 			kept->resetToStart();
+			readyMachine->putBack(kept);
 			return kept;
 		});
 		return;
@@ -126,6 +168,8 @@ inline void playGameOnKeptEngine(KlermTarget &t, const std::function<void(KlermT
 	playInput(t, write, frames, afterStart, [&] {
 		ready = t.start();
 		readyGame = key;
+		if (ready)
+			readyMachine->take(ready);
 		return ready;
 	});
 }

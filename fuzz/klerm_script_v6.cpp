@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild(data, size,
+	return KlermFuzz::playOnKeptEngine(data, size,
 	    [&](KlermTarget &t) { KlermTest::writeGame(t.dir, gameWithBoot(std::vector<byte>(data, data + size)), "tentacle"); },
 	    kFrames, nullptr, "tentacle");
 }

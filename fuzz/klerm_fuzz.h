@@ -22,6 +22,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "common/endian.h"
 #include "common/events.h"
 #include "engines/klerm/music_engine.h"
 #include "fuzz/fork_kit.h"
@@ -278,6 +279,33 @@ struct FolderFiles {
 			t.dir.writeFile(f.first, f.second);
 	}
 };
+
+// The room as the builder lays it out for a game of the version, its
+// picture, palette and code encoded once into blocks of its own: a game
+// with it in place of room has the same files, and encoding the strips
+// again for every input cost more than playing most inputs. Not for the
+// HE games from HE 70, whose room image is a resource of its own.
+inline KlermTest::Room encodedRoom(const KlermTest::Room &room, int version) {
+	KlermTest::Game game;
+	game.version = version;
+	game.rooms.push_back(room);
+	const std::vector<byte> disk = KlermTest::diskFile(game);
+	const std::vector<byte> tag = {'R', 'O', 'O', 'M'};
+	auto at = std::search(disk.begin(), disk.end(), tag.begin(), tag.end());
+	fuzzCheck(at + 8 <= disk.end());
+	const size_t start = at - disk.begin();
+	const size_t end = start + READ_BE_UINT32(&disk[start + 4]);
+	fuzzCheck(end <= disk.size());
+	KlermTest::Room encoded;
+	encoded.number = room.number;
+	for (size_t pos = start + 8; pos + 8 <= end;) {
+		const size_t size = READ_BE_UINT32(&disk[pos + 4]);
+		fuzzCheck(size >= 8 && pos + size <= end);
+		encoded.blocks.emplace_back(disk.begin() + pos, disk.begin() + pos + size);
+		pos += size;
+	}
+	return encoded;
+}
 
 // Puts the input in place of the data of the seed's block inside a game
 // file, cut or padded to the seed's size, so that the directories that

@@ -93,22 +93,63 @@ inline void playGame(KlermTarget &t, const std::function<void(KlermTarget &)> &w
 	playInput(t, write, frames, afterStart, [&] { return t.start(); });
 }
 
+// What a restart leaves as the machine has it, not the game: where the
+// mouse is, the colours and the strips on the screen (and the copy of
+// them that colour changes start from), its fade, the random numbers
+// drawn. A kept engine takes them back from its start before each input,
+// so that an input plays as on a fresh engine.
+struct MachineState {
+	Common::RandomSource random;
+	Common::Point mouse, virtualMouse;
+	byte palette[3 * 256], savedPalette[3 * 256];
+	bool fadedIn, skipNextFadeIn;
+	int32 startStrip, endStrip, screenTop;
+
+	void take(const Klerm::KlermEngine *e) {
+		random = e->_randomSource;
+		mouse = e->_mousePos;
+		virtualMouse = e->_virtualMousePos;
+		memcpy(palette, e->_currentPalette, sizeof(palette));
+		memcpy(savedPalette, e->_savedPalette, sizeof(savedPalette));
+		fadedIn = e->_screenFadedIn;
+		skipNextFadeIn = e->_skipNextFadeIn;
+		startStrip = e->_screenStartStrip;
+		endStrip = e->_screenEndStrip;
+		screenTop = e->_screenTop;
+	}
+	void putBack(Klerm::KlermEngine *e) const {
+		e->_randomSource = random;
+		e->_mousePos = mouse;
+		e->_virtualMousePos = virtualMouse;
+		memcpy(e->_currentPalette, palette, sizeof(palette));
+		memcpy(e->_savedPalette, savedPalette, sizeof(savedPalette));
+		e->markPaletteRangeDirty(0, 255);
+		e->_screenFadedIn = fadedIn;
+		e->_skipNextFadeIn = skipNextFadeIn;
+		e->_screenStartStrip = startStrip;
+		e->_screenEndStrip = endStrip;
+		e->_screenTop = screenTop;
+	}
+};
+
 // The same, on the engine an input before made when it was made for the
 // same game (game tells a harness's games of one gameid apart): the engine
 // restarts as the restart opcode does, its index read anew from the files
-// write made. Making and initialising an engine cost more than most
-// inputs. An input ended by a fatal error leaves the engine to the next
-// one, as a restart after the error would find it; should it break a later
-// input, the kit runs that input alone in a child of its own
-// (fork_kit.h). What the engine reads only at its init (the game's fonts,
-// the voice file) stays the first input's: a harness whose input is such
-// a file plays with playGame.
+// write made, and the machine's state (MachineState) as at its start.
+// Making and initialising an engine cost more than most inputs. An input
+// ended by a fatal error leaves the engine to the next one, as a restart
+// after the error would find it; should it break a later input, the kit
+// runs that input alone in a child of its own (fork_kit.h). What the
+// engine reads only at its init (the game's fonts, the voice file) stays
+// the first input's: a harness whose input is such a file plays with
+// playGame.
 inline void playGameOnKeptEngine(KlermTarget &t, const std::function<void(KlermTarget &)> &write, int frames,
                                  const std::function<void(Klerm::KlermEngine *)> &afterStart, const char *gameid,
                                  int game) {
-	// The engine whose init ended, and its game.
+	// The engine whose init ended, its game and its machine then.
 	static Klerm::KlermEngine *ready = nullptr;
 	static std::string readyGame;
+	static MachineState *readyMachine = new MachineState();
 	const std::string key = std::string(gameid) + "/" + std::to_string(game);
 	Klerm::KlermEngine *kept = t.engine();
 	if (kept && kept == ready && readyGame == key) {
@@ -119,6 +160,7 @@ inline void playGameOnKeptEngine(KlermTarget &t, const std::function<void(KlermT
 			kept->_quitFlag = 0;
 			kept->_saveLoadRequest = 0;
 			kept->resetToStart();
+			readyMachine->putBack(kept);
 			return kept;
 		});
 		return;
@@ -128,6 +170,8 @@ inline void playGameOnKeptEngine(KlermTarget &t, const std::function<void(KlermT
 	playInput(t, write, frames, afterStart, [&] {
 		ready = t.start();
 		readyGame = key;
+		if (ready)
+			readyMachine->take(ready);
 		return ready;
 	});
 }
@@ -236,6 +280,33 @@ struct FolderFiles {
 			t.dir.writeFile(f.first, f.second);
 	}
 };
+
+// The room as the builder lays it out for a game of the version, its
+// picture, palette and code encoded once into blocks of its own: a game
+// with it in place of room has the same files, and encoding the strips
+// again for every input cost more than playing most inputs. Not for the
+// HE games from HE 70, whose room image is a resource of its own.
+inline KlermTest::Room encodedRoom(const KlermTest::Room &room, int version) {
+	KlermTest::Game game;
+	game.version = version;
+	game.rooms.push_back(room);
+	const std::vector<byte> disk = KlermTest::diskFile(game);
+	const std::vector<byte> tag = {'R', 'O', 'O', 'M'};
+	auto at = std::search(disk.begin(), disk.end(), tag.begin(), tag.end());
+	fuzzCheck(at + 8 <= disk.end());
+	const size_t start = at - disk.begin();
+	const size_t end = start + READ_BE_UINT32(&disk[start + 4]);
+	fuzzCheck(end <= disk.size());
+	KlermTest::Room encoded;
+	encoded.number = room.number;
+	for (size_t pos = start + 8; pos + 8 <= end;) {
+		const size_t size = READ_BE_UINT32(&disk[pos + 4]);
+		fuzzCheck(size >= 8 && pos + size <= end);
+		encoded.blocks.emplace_back(disk.begin() + pos, disk.begin() + pos + size);
+		pos += size;
+	}
+	return encoded;
+}
 
 // Puts the input in place of the data of the seed's block inside a game
 // file, cut or padded to the seed's size, so that the directories that

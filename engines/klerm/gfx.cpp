@@ -174,12 +174,11 @@ void KlermEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int 
 		size += reserve;
 	}
 	vs->bufferSize = size;
+	// The resources come zeroed: a clearing of its own touched every page
+	// of the screens the room never draws on.
 	vs->pixels = _res->createResource(rtBuffer, slot + kFirstScreenBuffer, size);
-	memset(vs->pixels, 0, size);
-	if (twoBuffers) {
+	if (twoBuffers)
 		vs->backBuf = _res->createResource(rtBuffer, slot + kFirstBackBuffer, size);
-		memset(vs->backBuf, 0, size);
-	}
 	if (slot != kUnkVirtScreen)
 		vs->setDirtyRange(0, height);
 }

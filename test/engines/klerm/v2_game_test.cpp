@@ -349,6 +349,66 @@ TEST(KlermV2Game, TheRoomPictureAndTheSentenceLineReachTheScreen) {
 	EXPECT_EQ(0, inkBelowLine) << "8 x 8 text stays in its row";
 }
 
+// The picture stream's runs carry from one column into the next and over
+// strip ends, where the room's strip table must take them up mid-run for a
+// strip drawn alone; a count of 0 after a zero count never ends.
+TEST(KlermV2Game, RoomPicturesOfLongAndEndlessRunsReachTheScreenWhole) {
+	const int width = 320, height = 128;
+	std::vector<byte> bands(width * height);
+	for (size_t i = 0; i < bands.size(); i++)
+		bands[i] = (byte)((i / 300 + i / 7000) % 16);
+	// Column 0 in colour 5, then colour 6 to the end: the zero mask's bytes
+	// follow the runs as the writer lays them out, after its 161 runs of
+	// one colour over the whole picture.
+	std::vector<byte> endless(width * height, 6);
+	std::fill(endless.begin(), endless.begin() + height, 5);
+	const std::vector<byte> zeros = KlermTest::v2Picture(std::vector<byte>(width * height, 0), width, height);
+	std::vector<byte> endlessStream = {0x05, 128, 0x06, 0};
+	endlessStream.insert(endlessStream.end(), zeros.begin() + 2 * 161, zeros.end());
+
+	struct Case {
+		const char *what;
+		std::vector<byte> stream, pixels;
+	};
+	const Case cases[] = {
+		{"runs over columns and strips", KlermTest::v2Picture(bands, width, height), bands},
+		{"an endless run", endlessStream, endless},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		V2Rig rig;
+		KlermTest::V2Game game = v2SentenceGame();
+		game.rooms[0].picture = c.stream;
+		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+		int wrongPixels = 0, firstX = -1, firstY = -1;
+		GameDriver::Result r = rig.t.driver.play({
+		    rig.t.driver.when([&] { return rig.e->_currentRoom == 1; }, [] {}).within(3000),
+		    // Each strip drawn alone, from where the room's table says it
+		    // starts in the stream.
+		    rig.t.driver.afterFrames(30, [&] {
+			    for (int strip = 0; strip < width / 8; strip++)
+				    rig.e->redrawBackgroundStrip(strip, 1);
+		    }),
+		    rig.t.driver.afterFrames(2, [&] {
+			    for (int y = 0; y < height; y++) {
+				    for (int x = 0; x < width; x++) {
+					    // The door is drawn over the room.
+					    if (x >= 160 && x < 192 && y >= 48 && y < 80)
+						    continue;
+					    if (rig.t.system.screenPixel(x, 16 + y) != c.pixels[x * height + y] && wrongPixels++ == 0) {
+						    firstX = x;
+						    firstY = y;
+					    }
+				    }
+			    }
+			    rig.e->quitGame();
+		    }),
+		}, 30000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(0, wrongPixels) << "first at " << firstX << ", " << firstY;
+	}
+}
+
 TEST(KlermV2Game, TheNarratorsLineIsPrintedIn8x8TextAboveTheRoom) {
 	V2Rig rig;
 	ASSERT_TRUE(rig.start(v2SentenceGame(true))) << rig.t.lastError();

@@ -14,8 +14,10 @@
 #include "test/engines/klerm/old_game_writer.h"
 #include "test/engines/klerm/program_game.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,33 @@ struct V2Rig {
 			e->runFrame(1);
 	}
 };
+
+// Where the room on the screen (320 x 128 pixels below the 16 rows above
+// it) differs from want(x, y), -1 for a pixel not looked at: how many
+// pixels, and the first.
+struct RoomDifference {
+	int count = 0, x = -1, y = -1;
+};
+
+RoomDifference roomDifference(const TestSystem &system, const std::function<int(int, int)> &want) {
+	RoomDifference d;
+	for (int y = 0; y < 128; y++) {
+		for (int x = 0; x < 320; x++) {
+			const int w = want(x, y);
+			if (w >= 0 && system.screenPixel(x, 16 + y) != w && d.count++ == 0) {
+				d.x = x;
+				d.y = y;
+			}
+		}
+	}
+	return d;
+}
+
+// The room's picture, column by column, where the door (drawn over it in
+// the sentence game) leaves it visible.
+std::function<int(int, int)> pictureOutsideTheDoor(const std::vector<byte> &pixels) {
+	return [&pixels](int x, int y) { return x >= 160 && x < 192 && y >= 48 && y < 80 ? -1 : pixels[x * 128 + y]; };
+}
 
 KlermTest::V2Game bootOnly(const V2Assembler &boot) {
 	KlermTest::V2Game game;
@@ -315,23 +344,14 @@ TEST(KlermV2Game, TheRoomPictureAndTheSentenceLineReachTheScreen) {
 	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
 	Klerm::KlermEngine *e = rig.e;
 	const std::vector<byte> pixels = stripedPixels(320, 128);
-	int wrongPixels = 0, firstX = -1, firstY = -1;
+	RoomDifference wrong;
 	int sentenceInk = 0, inkBelowLine = 0;
 	GameDriver::Result r = rig.t.driver.play({
 	    rig.t.driver.after(300, [&] { rig.t.driver.click(12, 162); }),
 	    rig.t.driver.when([&] { return rig.var(kCalls) >= 1; }, [] {}).within(3000),
 	    rig.t.driver.afterFrames(3, [&] {
-		    // The door (state 8) is drawn over the room: leave its place out.
-		    for (int y = 0; y < 128; y++) {
-			    for (int x = 0; x < 320; x++) {
-				    if (x >= 160 && x < 192 && y >= 48 && y < 80)
-					    continue;
-				    if (rig.t.system.screenPixel(x, 16 + y) != pixels[x * 128 + y] && wrongPixels++ == 0) {
-					    firstX = x;
-					    firstY = y;
-				    }
-			    }
-		    }
+		    // The door (state 8) is drawn over the room: its place is left out.
+		    wrong = roomDifference(rig.t.system, pictureOutsideTheDoor(pixels));
 		    // "Open" in the sentence line, in the text colour of version 2.
 		    for (int y = 144; y < 152; y++)
 			    for (int x = 0; x < 320; x++)
@@ -343,7 +363,7 @@ TEST(KlermV2Game, TheRoomPictureAndTheSentenceLineReachTheScreen) {
 	    }),
 	}, 30000);
 	EXPECT_TRUE(r.ok()) << r.failure;
-	EXPECT_EQ(0, wrongPixels) << "first at " << firstX << ", " << firstY;
+	EXPECT_EQ(0, wrong.count) << "first at " << wrong.x << ", " << wrong.y;
 
 	EXPECT_GT(sentenceInk, 20);
 	EXPECT_EQ(0, inkBelowLine) << "8 x 8 text stays in its row";
@@ -380,7 +400,7 @@ TEST(KlermV2Game, RoomPicturesOfLongAndEndlessRunsReachTheScreenWhole) {
 		KlermTest::V2Game game = v2SentenceGame();
 		game.rooms[0].picture = c.stream;
 		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
-		int wrongPixels = 0, firstX = -1, firstY = -1;
+		RoomDifference wrong;
 		GameDriver::Result r = rig.t.driver.play({
 		    rig.t.driver.when([&] { return rig.e->_currentRoom == 1; }, [] {}).within(3000),
 		    // Each strip drawn alone, from where the room's table says it
@@ -390,22 +410,12 @@ TEST(KlermV2Game, RoomPicturesOfLongAndEndlessRunsReachTheScreenWhole) {
 				    rig.e->redrawBackgroundStrip(strip, 1);
 		    }),
 		    rig.t.driver.afterFrames(2, [&] {
-			    for (int y = 0; y < height; y++) {
-				    for (int x = 0; x < width; x++) {
-					    // The door is drawn over the room.
-					    if (x >= 160 && x < 192 && y >= 48 && y < 80)
-						    continue;
-					    if (rig.t.system.screenPixel(x, 16 + y) != c.pixels[x * height + y] && wrongPixels++ == 0) {
-						    firstX = x;
-						    firstY = y;
-					    }
-				    }
-			    }
+			    wrong = roomDifference(rig.t.system, pictureOutsideTheDoor(c.pixels));
 			    rig.e->quitGame();
 		    }),
 		}, 30000);
 		EXPECT_TRUE(r.ok()) << r.failure;
-		EXPECT_EQ(0, wrongPixels) << "first at " << firstX << ", " << firstY;
+		EXPECT_EQ(0, wrong.count) << "first at " << wrong.x << ", " << wrong.y;
 	}
 }
 
@@ -470,24 +480,17 @@ TEST(KlermV1Game, TheClassicIndexStartsZakAndItsRoomOfCellsIsDrawnPixelForPixel)
 	EXPECT_EQ(128, rig.e->_virtscr[Klerm::kMainVirtScreen].h);
 
 	const KlermTest::V1Cells &c = room.cells;
-	int wrong = 0, firstX = -1, firstY = -1;
+	RoomDifference wrong;
 	GameDriver::Result r = rig.t.driver.play({
 	    rig.t.driver.when([&] { return rig.var(kCalls) == 1; }, [] {}).within(3000),
 	    // After the room's entry transition.
 	    rig.t.driver.after(500, [&] {
-		    for (int y = 0; y < 128; y++) {
-			    for (int x = 0; x < 320; x++) {
-				    if (rig.t.system.screenPixel(x, 16 + y) != KlermTest::v1CellPixel(c, 16, x, y) && wrong++ == 0) {
-					    firstX = x;
-					    firstY = y;
-				    }
-			    }
-		    }
+		    wrong = roomDifference(rig.t.system, [&](int x, int y) { return KlermTest::v1CellPixel(c, 16, x, y); });
 		    rig.e->quitGame();
 	    }),
 	}, 30000);
 	EXPECT_TRUE(r.ok()) << r.failure;
-	EXPECT_EQ(0, wrong) << "first at " << firstX << ", " << firstY;
+	EXPECT_EQ(0, wrong.count) << "first at " << wrong.x << ", " << wrong.y;
 }
 
 // Maniac of version 1 off the NES has a taller room than zak.

@@ -53,9 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	return KlermFuzz::playOnKeptEngine(
 	    data, size,
 	    [&](KlermTarget &t) {
-		    writeStackGame(t.dir, "ft", stackGame(KlermTest::StackAssembler().stopObjectCode(), 7));
+		    // The game and the font, made once.
+		    static KlermFuzz::FolderFiles game;
+		    game.write(t, [&] {
+			    writeStackGame(t.dir, "ft", stackGame(KlermTest::StackAssembler().stopObjectCode(), 7));
+			    t.dir.writeFile("klermfnt.nut", fontFile);
+		    });
 		    t.dir.writeFile("intro.trs", file);
-		    t.dir.writeFile("klermfnt.nut", fontFile);
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {

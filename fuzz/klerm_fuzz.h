@@ -339,38 +339,31 @@ struct BlockGame {
 	}
 };
 
-// A game made once but for its boot script, which each input gives: the
-// script lies alone in a room of its own, the last block of the disk file,
-// so that neither the index nor any other block moves when its size does.
-// Made per input, the game's rooms (their pictures encoded) cost more than
-// playing them.
-struct BootScriptGame {
+// A game made once but for the last block of its disk file, which each
+// input gives: the block lies alone in, or at the end of, the last room's
+// block, so that neither the index nor any other block moves when its size
+// does. Made per input, the game's rooms (their pictures encoded) cost
+// more than playing them.
+struct LastBlockGame {
 	std::vector<byte> index, diskHead;
-	// Where the script's room block starts in the disk file.
+	std::string tag;
+	// Where the last room's block starts in the disk file.
 	size_t lastRoomAt = 0;
 
-	// game holds no scripts; the boot script is script 1.
-	explicit BootScriptGame(KlermTest::Game game) {
-		int room = 0;
-		for (const KlermTest::Room &r : game.rooms)
-			room = std::max(room, r.number);
-		room++;
-		game.rooms.push_back({room, {}});
-		game.scripts = {{1, room, {}}};
-		index = KlermTest::indexFile(game);
+	// The last room of game ends with an empty block of the tag.
+	LastBlockGame(const KlermTest::Game &game, const char *blockTag)
+		: index(KlermTest::indexFile(game)), diskHead(KlermTest::diskFile(game)), tag(blockTag) {
 		KlermTest::scramble(index);
-		diskHead = KlermTest::diskFile(game);
-		// An empty script block closes the file.
 		diskHead.resize(diskHead.size() - 8);
 		// The room's offset in the room list after the disk's and the
 		// list's headers (one byte of count, then a byte and 32 bits each).
 		const size_t at = 8 + 8 + 1 + 5 * (game.rooms.size() - 1) + 1;
 		lastRoomAt = (size_t)READ_LE_UINT32(&diskHead[at]) - 8;
 	}
-	void write(const KlermTarget &t, const std::vector<byte> &boot) const {
+	void write(const KlermTarget &t, const std::vector<byte> &body) const {
 		std::vector<byte> disk = diskHead;
-		const std::vector<byte> script = KlermTest::block("SCRP", boot);
-		disk.insert(disk.end(), script.begin(), script.end());
+		const std::vector<byte> last = KlermTest::block(tag.c_str(), body);
+		disk.insert(disk.end(), last.begin(), last.end());
 		WRITE_BE_UINT32(&disk[4], (uint32)disk.size());
 		WRITE_BE_UINT32(&disk[lastRoomAt + 4], (uint32)(disk.size() - lastRoomAt));
 		KlermTest::scramble(disk);
@@ -378,6 +371,18 @@ struct BootScriptGame {
 		t.dir.writeFile("monkey2.001", disk);
 	}
 };
+
+// The game, holding no scripts, whose boot script (script 1) each input
+// gives: the script lies in a room of its own after the game's.
+inline LastBlockGame bootScriptGame(KlermTest::Game game) {
+	int room = 0;
+	for (const KlermTest::Room &r : game.rooms)
+		room = std::max(room, r.number);
+	room++;
+	game.rooms.push_back({room, {}});
+	game.scripts = {{1, room, {}}};
+	return LastBlockGame(game, "SCRP");
+}
 
 // Sound 1 of a music player, mixed in pieces of 256 frames: started at the
 // first and the middle piece, stopped at the third, all stopped at the end.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/klerm_fuzz.h"
+#include "fuzz/klerm_later_fuzz.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/image_writer.h"
 #include "test/engines/klerm/nut_font_writer.h"
@@ -135,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			    if (link(movie.c_str(), t.dir.file(name).c_str()) != 0)
 				    t.dir.writeFile(name, data, size);
 		    }
+		    KlermFuzz::settleFolder(t);
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {

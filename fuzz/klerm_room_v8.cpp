@@ -15,6 +15,7 @@
 
 #include "common/endian.h"
 #include "fuzz/klerm_fuzz.h"
+#include "fuzz/klerm_later_fuzz.h"
 #include "test/engines/klerm/stack_assembler.h"
 
 namespace {
@@ -107,7 +108,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild(
+	// One engine for the run: the boot script enters the room anew from the
+	// files of every input.
+	return KlermFuzz::playOnKeptEngine(
 	    data, size,
 	    [&](KlermTarget &t) {
 		    // The room's pictures are the input; its code the door's.
@@ -116,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		    const KlermTest::Game game = comiGame(room);
 		    t.dir.writeFile("comi.la0", KlermTest::indexFile(game));
 		    t.dir.writeFile("comi.la1", KlermTest::diskFile(game));
+		    KlermFuzz::settleFolder(t);
 	    },
 	    // The first frame draws the room and the door, the next two pan:
 	    // eight frames reached nothing more.

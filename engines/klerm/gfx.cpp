@@ -174,12 +174,11 @@ void KlermEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int 
 		size += reserve;
 	}
 	vs->bufferSize = size;
+	// Both buffers come blank from the resource manager, which zeroes what
+	// it allocates: clearing them again cost a pass over a whole room.
 	vs->pixels = _res->createResource(rtBuffer, slot + kFirstScreenBuffer, size);
-	memset(vs->pixels, 0, size);
-	if (twoBuffers) {
+	if (twoBuffers)
 		vs->backBuf = _res->createResource(rtBuffer, slot + kFirstBackBuffer, size);
-		memset(vs->backBuf, 0, size);
-	}
 	if (slot != kUnkVirtScreen)
 		vs->setDirtyRange(0, height);
 }

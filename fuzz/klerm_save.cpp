@@ -44,6 +44,9 @@ KlermTest::Game saveGame() {
 	KlermTest::Picture pic(320, 16);
 	for (int x = 0; x < 320; x += 7)
 		pic.at(x, x % 16) = (byte)(x % 16);
+	// Raw strips: the room is redrawn at every frame the loaded camera
+	// moves, and the save steers none of its decoding.
+	pic.codes = {KlermTest::kRaw};
 	KlermTest::Room room = KlermTest::pictureRoom(1, pic);
 	room.cycles = {{1, 4096, 0, 200, 203}};
 	room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 4, 319, 15)};
@@ -77,6 +80,11 @@ KlermTest::Game saveGame() {
 	game.costumes = {costume};
 	game.charsets = {KlermTest::simpleFont("Lok")};
 	game.numGlobalObjects = 20;
+	// Tables no larger than the game needs: every slot of each is saved
+	// value by value, and the builder's 200 objects and 50 verbs were most
+	// of the state; each kind of entry is still there.
+	game.numLocalObjects = 16;
+	game.numVerbs = 8;
 	return game;
 }
 

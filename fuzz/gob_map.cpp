@@ -97,7 +97,7 @@ void loadAnimation(GobFixture::Rig &r) {
 	tot.resources = { { rawSprite(Bytes(4, 9)), 2, 2 }, { pieceTable({ { 0, 1, 0, 1 } }) },
 		              { animResource({ layer, layer }) } };
 	tot.script = block({ drawOp(16, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }) });
-	r.game->writeFile("scene.tot", writeTot(tot));
+	GobFuzz::writeGameFile(r, "scene.tot", writeTot(tot));
 	Gob::Game &game = *r.engine->_game;
 	strcpy(game._totName, "scene.tot");
 	if (game.readTotFile("scene.tot") <= 0)
@@ -152,8 +152,8 @@ void playLaterRoom(GobFixture::Rig &r, const Bytes &item) {
 	}
 	commands.push_back(goblinCall(100, { 18, 19, 40, 41, 42, 43 }));
 	tot.script = block(commands);
-	r.game->writeFile("room.tot", writeTot(tot));
-	r.game->writeFile("room.ext", writeExt({ { item } }));
+	GobFuzz::writeGameFile(r, "room.tot", writeTot(tot));
+	GobFuzz::writeGameFile(r, "room.ext", writeExt({ { item } }));
 	Gob::Game &game = *vm._game;
 	strcpy(game._totName, "room.tot");
 	strcpy(game._extName, "room.ext");
@@ -222,10 +222,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		r.startDrawing();
 		r.giveVariables();
 		loadAnimation(r);
-		r.game->writeFile("room.dat", map);
+		GobFuzz::writeGameFile(r, "room.dat", map);
 		if (withMap)
-			r.game->writeFile("room.avo", map);
-		r.game->writeFile("step.SND", Bytes(40, 0));
+			GobFuzz::writeGameFile(r, "room.avo", map);
+		else
+			GobFuzz::removeGameFile(r, "room.avo");
+		GobFuzz::writeGameFile(r, "step.SND", Bytes(40, 0));
 		Gob::Goblin &goblin = *r.engine->_goblin;
 		Gob::Map &m = *r.engine->_map;
 		goblin.loadObjects("room.dat");

@@ -185,8 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			GobFuzz::freshEngine(r);
 			fuzzCheck(r.engine != nullptr);
 			r.system->setQuitHook(ForkFuzz::publishCounters);
-			r.game->writeFile("fuzz.tot", totAround(staticRes, animRes));
-			r.game->writeFile("fuzz.ext", writeExt({ { mult } }));
+			GobFuzz::writeGameFile(r, "fuzz.tot", totAround(staticRes, animRes));
+			GobFuzz::writeGameFile(r, "fuzz.ext", writeExt({ { mult } }));
 			r.engine->_startTot = "fuzz.tot";
 			r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 			r.engine->go();
@@ -196,13 +196,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		fuzzCheck(later.engine != nullptr);
 		later.system->setQuitHook(ForkFuzz::publishCounters);
 		Gob::GobEngine &vm = *later.engine;
-		later.game->writeFile("fuzz.tot", totAroundV2(staticRes, animRes));
-		later.game->writeFile("fuzz.ext", writeExt({ { mult } }));
+		GobFuzz::writeGameFile(later, "fuzz.tot", totAroundV2(staticRes, animRes));
+		GobFuzz::writeGameFile(later, "fuzz.ext", writeExt({ { mult } }));
 		ImdVideo video;
 		video.width = 8;
 		video.height = 4;
 		video.frames = { imdPicture(2, Bytes(32, 5)), imdPicture(2, Bytes(32, 6)), imdEnd() };
-		later.game->writeFile("clip.imd", writeImd(video));
+		GobFuzz::writeGameFile(later, "clip.imd", writeImd(video));
 		strcpy(vm._game->_totName, "fuzz.tot");
 		later.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 		vm._game->start();

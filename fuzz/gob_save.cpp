@@ -13,9 +13,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "backends/saves/default/default-saves.h"
-#include "common/config-manager.h"
-#include "common/savefile.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/gob.h"
@@ -25,6 +22,7 @@
 #include "fuzz/gob_fuzz.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/tot_writer.h"
+#include "test/support/memory_saves.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
@@ -77,33 +75,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		words[i] = (int16)(data[1 + 2 * i] | (data[2 + 2 * i] << 8));
 	const Bytes file(data + kHeader, data + size);
 	const byte countHigh = data[0] % 7 == 6 ? data[0] : 0;
-	// The save folder, made once; every input starts with it empty.
-	static TempDir *savesDir = new TempDir("gob-fuzz-saves");
-	return ForkFuzz::runInReusedChild(1, [&] {
-		r.system->setQuitHook(ForkFuzz::publishCounters);
-		savesDir->clear();
-		Common::ConfigManager::instance().set("savepath", savesDir->path().c_str(),
-		                                      Common::ConfigManager::kTransientDomain);
-		DefaultSaveFileManager manager;
-		r.system->setSavefileManager(&manager);
-		r.startDrawing();
-		r.giveVariables(kV);
+	// The saves are kept in memory: a folder's opens, renames and
+	// compression were most of an input's time, and the Gob code reads and
+	// writes only the bytes, whatever keeps them. Every input starts with
+	// no saves.
+	static MemorySaves *saves = new MemorySaves();
+	static const Bytes scene = [] {
 		TotFile tot;
 		tot.variables = kVariables;
-		writeFileAnew(*r.game, "scene.tot", writeTot(tot));
+		return writeTot(tot);
+	}();
+	return ForkFuzz::runInReusedChild(1, [&] {
+		r.system->setQuitHook(ForkFuzz::publishCounters);
+		saves->files.clear();
+		r.system->setSavefileManager(saves);
+		r.startDrawing();
+		r.giveVariables(kV);
+		GobFuzz::writeGameFile(r, "scene.tot", scene);
 		Gob::Game &game = *r.engine->_game;
 		if (game.readTotFile("scene.tot") <= 0)
 			return;
 		game._totData[0x2E] = countHigh;
 		r.engine->_draw->createSpriteSurface(25, 160, 120, 0);
-
-		for (const char *name : { "fuzz2.s01", "fuzz2.blo", "fuzz3.s01", "fuzz3.s02" }) {
-			std::unique_ptr<Common::OutSaveFile> out(manager.openForSaving(name));
-			if (out) {
-				out->write(file.data(), (uint32)file.size());
-				out->finalize();
-			}
-		}
+		for (const char *name : { "fuzz2.s01", "fuzz2.blo", "fuzz3.s01", "fuzz3.s02" })
+			saves->files[name] = file;
 		typedef Gob::SaveLoad::SaveType Type;
 		{
 			Gob::SaveLoad_v2 v2(r.engine.get(), "fuzz2");

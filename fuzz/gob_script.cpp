@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		fuzzCheck(r.engine != nullptr);
 		GobFuzz::pollSooner(r);
 		r.system->setQuitHook(ForkFuzz::publishCounters);
-		r.game->writeFile("fuzz.tot", totAround(script));
+		GobFuzz::writeGameFile(r, "fuzz.tot", totAround(script));
 		r.engine->_startTot = "fuzz.tot";
 		r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 		r.engine->go();

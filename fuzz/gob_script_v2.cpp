@@ -138,9 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		GobFuzz::pollSooner(r);
 		Gob::GobEngine &vm = *r.engine;
 		r.system->setQuitHook(ForkFuzz::publishCounters);
-		r.game->writeFile("fuzz.tot", totAround(script));
+		GobFuzz::writeGameFile(r, "fuzz.tot", totAround(script));
 		for (const auto &file : filesBeside())
-			r.game->writeFile(file.first, file.second);
+			GobFuzz::writeGameFile(r, file.first, file.second);
 		strcpy(vm._game->_totName, "fuzz.tot");
 		r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 		vm._game->start();

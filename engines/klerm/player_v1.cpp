@@ -424,7 +424,9 @@ void Player_V1::nextPCjrCmd() {
 		}
 		return;
 	case 1:
-		_start += _delta;
+		// A sweep whose time is 0 runs for ever: its value wraps round
+		// the 32 bits rather than overflowing.
+		_start = (int32)((uint32)_start + (uint32)_delta);
 		*_valueTarget = _start;
 		if (!--_timeLeft) {
 			_start = fetchWord(_nextChunk);
@@ -437,7 +439,7 @@ void Player_V1::nextPCjrCmd() {
 			*_valueTarget = _start;
 		}
 		if (_v1[0].notePtr) {
-			_secondStart += _secondDelta;
+			_secondStart = (int32)((uint32)_secondStart + (uint32)_secondDelta);
 			*_secondTarget = _secondStart;
 			if (!--_secondTimeLeft) {
 				_secondStart = fetchWord(_v1[0].notePtr);

@@ -40,6 +40,9 @@ Rig::Rig(Version version, const StkArchive &intro) : _intro(intro), _version(ver
 	mixer.reset(new Audio::Mixer());
 	system->setMixer(mixer.get());
 	game.reset(new TempGameDir("gob"));
+	game->writeFile("intro.stk", writeStk(_intro));
+	for (const std::string &name : releaseFiles(_version))
+		game->writeFile(name, Bytes());
 	makeEngine();
 }
 
@@ -47,15 +50,11 @@ void Rig::startOver() {
 	takeVariablesBack();
 	engine.reset();
 	mixer->stopAll();
-	game->clear();
 	system->startOver();
 	makeEngine();
 }
 
 void Rig::makeEngine() {
-	game->writeFile("intro.stk", writeStk(_intro));
-	for (const std::string &name : releaseFiles(_version))
-		game->writeFile(name, Bytes());
 	resetEngineEnvironment(game->path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	conf.addGameDomain("gob");

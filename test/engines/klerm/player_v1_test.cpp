@@ -173,6 +173,25 @@ TEST(KlermPlayerV1, NoiseAndSweepsSoundBrokenChunksEndTheirSound) {
 	}
 }
 
+// A sweep without an end (a time of 0 counts down past 0) at the shortest
+// timer period steps its value past the 32 bits: it wraps and the sound
+// plays on.
+TEST(KlermPlayerV1, ASweepWithoutAnEndWrapsItsValue) {
+	for (uint16 second : {kNone, (uint16)18}) {
+		SCOPED_TRACE(second);
+		ChunkGame g("pcjr");
+		ChunkSound s;
+		s.speaker = {kEnd};
+		// The second list (at 18: past the part's header and eight words)
+		// sweeps channel 2's divisor the same way.
+		s.pcjr = {1, 1, second, 0x20, 0xFFFF, 0x7FFF, 0, kEnd, 0x40, 0xFFFF, 0x7FFF, 0, kEnd};
+		ASSERT_TRUE(g.start({s})) << g.t.lastError();
+		g.play(1);
+		g.mixLeft(kRate / 2);
+		EXPECT_EQ(1, g.status(1));
+	}
+}
+
 // A PCjr chunk 0 with a note list on each of the first channels, every
 // one at full volume from the first tick.
 std::vector<uint16> pcjrChordChunk(uint16 mplex, const std::vector<std::vector<uint16>> &notes) {

@@ -15,7 +15,6 @@
 
 #include "common/endian.h"
 #include "fuzz/klerm_fuzz.h"
-#include "fuzz/klerm_later_fuzz.h"
 #include "test/engines/klerm/stack_assembler.h"
 
 namespace {
@@ -119,7 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		    const KlermTest::Game game = comiGame(room);
 		    t.dir.writeFile("comi.la0", KlermTest::indexFile(game));
 		    t.dir.writeFile("comi.la1", KlermTest::diskFile(game));
-		    KlermFuzz::settleFolder(t);
 	    },
 	    // The first frame draws the room and the door, the next two pan:
 	    // eight frames reached nothing more.

@@ -8,12 +8,10 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <unistd.h>
 
 #include <vector>
 
 #include "fuzz/klerm_fuzz.h"
-#include "fuzz/klerm_later_fuzz.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/image_writer.h"
 #include "test/engines/klerm/nut_font_writer.h"
@@ -129,14 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			    boot.stopObjectCode();
 			    writeStackGame(t.dir, "ft", stackGame(boot, 7));
 		    });
-		    // The movie once; every other name a link to it, where seven
-		    // copies of a large input cost more than playing it.
-		    const std::string movie = t.dir.writeFile("intro.san", data, size);
-		    for (const char *name : kSequenceMovies) {
-			    if (link(movie.c_str(), t.dir.file(name).c_str()) != 0)
-				    t.dir.writeFile(name, data, size);
-		    }
-		    KlermFuzz::settleFolder(t);
+		    t.dir.writeFile("intro.san", data, size);
+		    for (const char *name : kSequenceMovies)
+			    t.dir.writeFile(name, data, size);
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {

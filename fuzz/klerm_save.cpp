@@ -18,12 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "backends/saves/default/default-saves.h"
-#include "common/config-manager.h"
+#include "backends/saves/compressed/compressed-saves.h"
 #include "common/savefile.h"
 #include "engines/klerm/saveload.h"
 #include "fuzz/klerm_fuzz.h"
-#include "test/support/temp_dir.h"
+#include "test/support/memory_saves.h"
 
 namespace {
 
@@ -88,6 +87,18 @@ KlermTest::Game saveGame() {
 	return game;
 }
 
+// The saves in memory, compressed as the program's save folder compresses
+// them: the folder's opens, writes and renames were waits on the disk.
+class CompressedMemorySaves : public MemorySaves {
+public:
+	Common::OutSaveFile *openForSaving(const char *name) override {
+		return wrapCompressedWriteStream(MemorySaves::openForSaving(name));
+	}
+	Common::InSaveFile *openForLoading(const char *name) override {
+		return wrapCompressedReadStream(MemorySaves::openForLoading(name));
+	}
+};
+
 // A save's bytes as the engine reads them: the manager may compress.
 std::vector<uint8_t> readSave(Common::SaveFileManager &manager) {
 	std::vector<uint8_t> out;
@@ -115,14 +126,12 @@ void writeSave(Common::SaveFileManager &manager, const std::vector<uint8_t> &byt
 // starts from it, so that what an input changes goes with its child.
 struct SavedGame {
 	KlermTarget t;
-	TempDir saves{"klermfuzzsaves"};
-	DefaultSaveFileManager manager;
+	CompressedMemorySaves manager;
 	Klerm::KlermEngine *e = nullptr;
 	// The save file: what comes before the state, and the state.
 	std::vector<uint8_t> prefix, body;
 
 	SavedGame() {
-		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
 		t.system.setSavefileManager(&manager);
 		t.write(saveGame());
 		e = t.start();

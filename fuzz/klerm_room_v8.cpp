@@ -107,7 +107,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild(
+	// One engine for the run: the boot script enters the room anew from the
+	// files of every input.
+	return KlermFuzz::playOnKeptEngine(
 	    data, size,
 	    [&](KlermTarget &t) {
 		    // The room's pictures are the input; its code the door's.

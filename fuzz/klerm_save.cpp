@@ -18,12 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "backends/saves/default/default-saves.h"
-#include "common/config-manager.h"
+#include "backends/saves/compressed/compressed-saves.h"
 #include "common/savefile.h"
 #include "engines/klerm/saveload.h"
 #include "fuzz/klerm_fuzz.h"
-#include "test/support/temp_dir.h"
+#include "test/support/memory_saves.h"
 
 namespace {
 
@@ -44,6 +43,9 @@ KlermTest::Game saveGame() {
 	KlermTest::Picture pic(320, 16);
 	for (int x = 0; x < 320; x += 7)
 		pic.at(x, x % 16) = (byte)(x % 16);
+	// Raw strips: the room is redrawn at every frame the loaded camera
+	// moves, and the save steers none of its decoding.
+	pic.codes = {KlermTest::kRaw};
 	KlermTest::Room room = KlermTest::pictureRoom(1, pic);
 	room.cycles = {{1, 4096, 0, 200, 203}};
 	room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 4, 319, 15)};
@@ -77,8 +79,25 @@ KlermTest::Game saveGame() {
 	game.costumes = {costume};
 	game.charsets = {KlermTest::simpleFont("Lok")};
 	game.numGlobalObjects = 20;
+	// Tables no larger than the game needs: every slot of each is saved
+	// value by value, and the builder's 200 objects and 50 verbs were most
+	// of the state; each kind of entry is still there.
+	game.numLocalObjects = 16;
+	game.numVerbs = 8;
 	return game;
 }
+
+// The saves in memory, compressed as the program's save folder compresses
+// them: the folder's opens, writes and renames were waits on the disk.
+class CompressedMemorySaves : public MemorySaves {
+public:
+	Common::OutSaveFile *openForSaving(const char *name) override {
+		return wrapCompressedWriteStream(MemorySaves::openForSaving(name));
+	}
+	Common::InSaveFile *openForLoading(const char *name) override {
+		return wrapCompressedReadStream(MemorySaves::openForLoading(name));
+	}
+};
 
 // A save's bytes as the engine reads them: the manager may compress.
 std::vector<uint8_t> readSave(Common::SaveFileManager &manager) {
@@ -107,14 +126,12 @@ void writeSave(Common::SaveFileManager &manager, const std::vector<uint8_t> &byt
 // starts from it, so that what an input changes goes with its child.
 struct SavedGame {
 	KlermTarget t;
-	TempDir saves{"klermfuzzsaves"};
-	DefaultSaveFileManager manager;
+	CompressedMemorySaves manager;
 	Klerm::KlermEngine *e = nullptr;
 	// The save file: what comes before the state, and the state.
 	std::vector<uint8_t> prefix, body;
 
 	SavedGame() {
-		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
 		t.system.setSavefileManager(&manager);
 		t.write(saveGame());
 		e = t.start();

@@ -8,7 +8,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -128,13 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			    boot.stopObjectCode();
 			    writeStackGame(t.dir, "ft", stackGame(boot, 7));
 		    });
-		    // The movie once; every other name a link to it, where seven
-		    // copies of a large input cost more than playing it.
-		    const std::string movie = t.dir.writeFile("intro.san", data, size);
-		    for (const char *name : kSequenceMovies) {
-			    if (link(movie.c_str(), t.dir.file(name).c_str()) != 0)
-				    t.dir.writeFile(name, data, size);
-		    }
+		    t.dir.writeFile("intro.san", data, size);
+		    for (const char *name : kSequenceMovies)
+			    t.dir.writeFile(name, data, size);
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {

@@ -798,10 +798,31 @@ struct StripBits {
 	}
 };
 
+static_assert(kStripWidth == 8, "a raw row is mapped eight pixels at a time");
+
 void drawStripRaw(StripWriter &out, StripReader &src, int height) {
 	for (int y = 0; y < height; y++) {
-		for (int x = 0; x < kStripWidth; x++)
-			out.put(x, y, src.next(), false, true);
+		// A whole row of data maps at once, and so does a row past the end
+		// (colour 0); the row the data ends in goes pixel by pixel.
+		byte *row = out.dst + y * out.pitch;
+		if (src.exhausted()) {
+			memset(row, (byte)(out.palette[0] + out.offset), kStripWidth);
+		} else if (src.end - src.p < kStripWidth) {
+			for (int x = 0; x < kStripWidth; x++)
+				out.put(x, y, src.next(), false, true);
+		} else {
+			const byte *p = src.p, *map = out.palette;
+			const byte offset = out.offset;
+			row[0] = map[p[0]] + offset;
+			row[1] = map[p[1]] + offset;
+			row[2] = map[p[2]] + offset;
+			row[3] = map[p[3]] + offset;
+			row[4] = map[p[4]] + offset;
+			row[5] = map[p[5]] + offset;
+			row[6] = map[p[6]] + offset;
+			row[7] = map[p[7]] + offset;
+			src.p += kStripWidth;
+		}
 	}
 }
 

@@ -193,8 +193,22 @@ void Codec47Decoder::copyBlock(byte *dst, int32 offset, int size) {
 }
 
 void Codec47Decoder::fillBlock(byte *dst, byte value, int size) {
-	for (int r = 0; r < size; r++)
-		memset(dst + r * _pitch, value, size);
+	if (size != 8) {
+		for (int r = 0; r < size; r++)
+			memset(dst + r * _pitch, value, size);
+		return;
+	}
+	// Most fills are of whole 8x8 blocks: a row is one 8-byte store.
+	const uint64 row = 0x0101010101010101ULL * value;
+	byte *at = dst;
+	memcpy(at, &row, 8);
+	memcpy(at += _pitch, &row, 8);
+	memcpy(at += _pitch, &row, 8);
+	memcpy(at += _pitch, &row, 8);
+	memcpy(at += _pitch, &row, 8);
+	memcpy(at += _pitch, &row, 8);
+	memcpy(at += _pitch, &row, 8);
+	memcpy(at += _pitch, &row, 8);
 }
 
 void Codec47Decoder::level(byte *dst, int size) {

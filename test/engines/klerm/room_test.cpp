@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include <string.h>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +117,28 @@ TEST(KlermRoom, RoomOneShowsItsStripsPixelForPixelInItsColours) {
 			EXPECT_EQ(paletteColor(c), g.backendColor(c)) << "entry " << c;
 		EXPECT_EQ(1, g.e->VAR(g.e->VAR_ROOM));
 	});
+}
+
+TEST(KlermRoom, AScreenMadeAgainAfterARoomDrewIntoItIsBlank) {
+	RoomGame g;
+	g.start(KlermTest::pictureRoom(1, mixedPicture(320)), roomBoot(1));
+	g.playFrames(2, [] {});
+	struct Case {
+		Klerm::VirtScreenNumber slot;
+		bool twoBuffers;
+	};
+	const Case cases[] = {{Klerm::kMainVirtScreen, true}, {Klerm::kMainVirtScreen, false}, {Klerm::kVerbVirtScreen, false}};
+	for (const Case &c : cases) {
+		Klerm::VirtScreen &vs = g.e->_virtscr[c.slot];
+		memset(vs.pixels, 0x5A, vs.bufferSize);
+		if (vs.backBuf)
+			memset(vs.backBuf, 0xA5, vs.bufferSize);
+		g.e->initVirtScreen(c.slot, vs.topline, vs.w, vs.h, c.twoBuffers, false);
+		const std::vector<byte> blank(vs.bufferSize, 0);
+		EXPECT_EQ(blank, std::vector<byte>(vs.pixels, vs.pixels + vs.bufferSize)) << "screen " << c.slot;
+		if (c.twoBuffers)
+			EXPECT_EQ(blank, std::vector<byte>(vs.backBuf, vs.backBuf + vs.bufferSize)) << "screen " << c.slot;
+	}
 }
 
 TEST(KlermRoom, AColourCycleTurnsOneStepEachTimeItsDelayPasses) {

@@ -438,6 +438,34 @@ TEST_F(GobGoblinV2Test, AClosedWayPointOnTheRouteBlocksTheWayAndStopsItsShorteni
 	}
 }
 
+// A walk reads the passability where the variables hold it: rows past the
+// variables' end, or a passability outside them, are walls.
+TEST_F(GobGoblinV2Test, AWalkFindsWallsWhereThePassabilityLeavesTheVariables) {
+	const uint16 twoRowsFromTheEnd = (uint16)(kVariables - 2 * Gob::Map_v2::kNarrowStride / 4);
+	struct Case {
+		const char *what;
+		uint16 passVar;
+		int16 x0, y0, x1, y1;
+		int16 path, step;
+	} cases[] = {
+		{ "a whole grid, down a column", kPassVar, 0, 0, 0, 2, Gob::Map::kPathReached, Gob::Map::kDirS },
+		{ "along the last row in the variables", twoRowsFromTheEnd, 0, 1, 5, 1, Gob::Map::kPathReached,
+		  Gob::Map::kDirE },
+		{ "down into the first row past them", twoRowsFromTheEnd, 0, 1, 0, 2, Gob::Map::kPathStuck, Gob::Map::kDirNone },
+		{ "diagonally into it: along it, then no way down", twoRowsFromTheEnd, 3, 1, 4, 2, Gob::Map::kPathStuck,
+		  Gob::Map::kDirE },
+		{ "a passability past the variables' end", kVariables, 0, 0, 1, 0, Gob::Map::kPathStuck, Gob::Map::kDirNone },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		makeVersion(false);
+		warningsOf([&] { loadMap(writeMapV2(room({ "..........", "..........", ".........." })), c.passVar); });
+		EXPECT_EQ(c.path, map().checkStraightPath(c.x0, c.y0, c.x1, c.y1));
+		EXPECT_EQ(c.step, map().stepDirection(c.x0, c.y0, c.x1, c.y1));
+		goblin().freeObjects();
+	}
+}
+
 TEST_F(GobGoblinV2Test, ABusyGoblinSentToTheMouseGoesToTheNearestPassableCell) {
 	struct Case {
 		const char *what;

@@ -84,7 +84,9 @@ private:
 	};
 
 	int16 _captures = 0;
-	void makeEngine();
+	// Over a new environment (settings, search path, random seed) or, when
+	// the rig's own still holds, the seed set again.
+	void makeEngine(bool newEnvironment);
 	void takeVariablesBack();
 
 	StkArchive _intro;

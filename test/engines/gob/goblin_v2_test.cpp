@@ -650,6 +650,29 @@ TEST_F(GobGoblinV2Test, IdleGoblinsPlayAnIdleStateAndClimbersTakeTheirClimbingLa
 	EXPECT_EQ(9, v(41));
 }
 
+// An idle count goes down by one a pass whatever a script put in it: the
+// lowest value wraps round to the highest.
+TEST_F(GobGoblinV2Test, IdleCountsGoDownByOneAndTheLowestWrapsRound) {
+	struct Case {
+		uint32 idle, after;
+	} cases[] = {
+		{ 5, 4 },
+		{ 0xFFFFFFFF, 0xFFFFFFFE },
+		{ 0x80000000, 0x7FFFFFFF },
+	};
+	loadMap(writeMapV2(room({ "....", "..B." })));
+	goblin().placeObject(nullptr, 0, 0, 0, 0, 28);
+	goblin().placeObject(nullptr, 0, 1, 2, 1, 2);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.idle);
+		inter().writeVariable(40, c.idle);
+		inter().writeVariable(41, c.idle);
+		runCommands({ goblinCall(100, { 42, 42, 40, 41, 43, 43 }) });
+		EXPECT_EQ(c.after, (uint32)v(40));
+		EXPECT_EQ(c.after, (uint32)v(41));
+	}
+}
+
 TEST_F(GobGoblinV2Test, HandlingTheGoblinsTurnsThemByTheirLayerAndTheScriptsWishes) {
 	struct Case {
 		const char *what;

@@ -63,10 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// The text ends at its first 0.
 	line = line.c_str();
 	const std::vector<uint8_t> font(data + 2 + lineSize, data + size);
-	return KlermFuzz::playInChild(data, size,
+	// The room and the charset, made once: the line is in the boot script.
+	static const KlermFuzz::BootScriptGame game = [] {
+		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
+		room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 8, 319, 47)};
+		KlermTest::Game made;
+		made.numGlobalObjects = 20;
+		made.rooms.push_back(room);
+		made.charsets.push_back(KlermTest::simpleFont("Hi o"));
+		return KlermFuzz::BootScriptGame(made);
+	}();
+	// The font is read again for every input (loadCJKFont below), so one
+	// engine serves them all.
+	return KlermFuzz::playOnKeptEngine(data, size,
 	    [&](KlermTarget &t) {
-		    KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
-		    room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 8, 319, 47)};
 		    Assembler boot;
 		    // The room's screen is 48 rows high, not the game's 128: every
 		    // input draws the whole room once, each of its rows costing as much
@@ -76,12 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		    boot.print(1, line);
 		    const size_t loop = boot.here();
 		    boot.breakHere().jumpTo(loop);
-		    KlermTest::Game game;
-		    game.numGlobalObjects = 20;
-		    game.rooms.push_back(room);
-		    game.scripts.push_back({1, 1, boot.code()});
-		    game.charsets.push_back(KlermTest::simpleFont("Hi o"));
-		    t.write(game);
+		    game.write(t, boot.code());
 		    t.dir.writeFile(japanese ? "fmt_fnt.rom" : "korean.fnt", font);
 	    },
 	    20,

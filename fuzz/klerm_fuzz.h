@@ -22,6 +22,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "common/endian.h"
 #include "common/events.h"
 #include "engines/klerm/music_engine.h"
 #include "fuzz/fork_kit.h"
@@ -57,6 +58,7 @@ inline void playInput(KlermTarget &t, const std::function<void(KlermTarget &)> &
                       const std::function<Klerm::KlermEngine *()> &engine) {
 	t.system.setQuitHook(publishCounters);
 	write(t);
+	t.dir.removeNotRewritten();
 	// The frames here do not wait; a wait is a dialog's (a message, the
 	// pause, a missing file) waiting for the player, who answers with
 	// Escape.
@@ -263,6 +265,46 @@ struct BlockGame {
 		KlermTest::scramble(withInput);
 		t.dir.writeFile("monkey2.000", index);
 		t.dir.writeFile("monkey2.001", withInput);
+	}
+};
+
+// A game made once but for its boot script, which each input gives: the
+// script lies alone in a room of its own, the last block of the disk file,
+// so that neither the index nor any other block moves when its size does.
+// Made per input, the game's rooms (their pictures encoded) cost more than
+// playing them.
+struct BootScriptGame {
+	std::vector<byte> index, diskHead;
+	// Where the script's room block starts in the disk file.
+	size_t lastRoomAt = 0;
+
+	// game holds no scripts; the boot script is script 1.
+	explicit BootScriptGame(KlermTest::Game game) {
+		int room = 0;
+		for (const KlermTest::Room &r : game.rooms)
+			room = std::max(room, r.number);
+		room++;
+		game.rooms.push_back({room, {}});
+		game.scripts = {{1, room, {}}};
+		index = KlermTest::indexFile(game);
+		KlermTest::scramble(index);
+		diskHead = KlermTest::diskFile(game);
+		// An empty script block closes the file.
+		diskHead.resize(diskHead.size() - 8);
+		// The room's offset in the room list after the disk's and the
+		// list's headers (one byte of count, then a byte and 32 bits each).
+		const size_t at = 8 + 8 + 1 + 5 * (game.rooms.size() - 1) + 1;
+		lastRoomAt = (size_t)READ_LE_UINT32(&diskHead[at]) - 8;
+	}
+	void write(const KlermTarget &t, const std::vector<byte> &boot) const {
+		std::vector<byte> disk = diskHead;
+		const std::vector<byte> script = KlermTest::block("SCRP", boot);
+		disk.insert(disk.end(), script.begin(), script.end());
+		WRITE_BE_UINT32(&disk[4], (uint32)disk.size());
+		WRITE_BE_UINT32(&disk[lastRoomAt + 4], (uint32)(disk.size() - lastRoomAt));
+		KlermTest::scramble(disk);
+		t.dir.writeFile("monkey2.000", index);
+		t.dir.writeFile("monkey2.001", disk);
 	}
 };
 

@@ -8,6 +8,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -27,6 +28,11 @@ const int kVarMovieFile = 123;
 const int kSequenceArray = 233;
 // Passes of the player (10 ms each) before the movie is ended.
 const int kMaxWaits = 600;
+// The mixer plays what a pass of 10 ms queued, so that a movie's sound
+// tracks play out and give back their slots as they do in the program; a
+// low rate keeps that cheap, and the tracks' own rates are still converted.
+const int kMixRate = 5512;
+const int kFramesPerPass = kMixRate / 100;
 const int kKillKey = 86;
 // The part of the boot script that plays: the movie, the fight, the road.
 const int kVarPart = 201;
@@ -95,28 +101,40 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	const std::vector<byte> movie(data, data + size);
 	static KlermTarget *target = nullptr;
-	return KlermFuzz::playInChild(
+	// The game around the movie is the same for every input: written once,
+	// its files kept and put back.
+	static KlermFuzz::FolderFiles game;
+	return KlermFuzz::playOnKeptEngine(
 	    data, size,
 	    [&](KlermTarget &t) {
 		    target = &t;
-		    Audio::Mixer *mixer = new Audio::Mixer();
-		    mixer->setReady(true);
-		    t.system.setMixer(mixer);
-		    KlermTest::StackAssembler boot;
-		    boot.list({15, 14}).call(kOpKernelSet).assignString(kVarMovieFile, 0, "intro.san");
-		    boot.list({6, 0}).call(kOpKernelSet);
-		    // The fight (mode 4), then the mine road (mode 1), each with
-		    // passes of its own.
-		    boot.dimArray(KlermTest::kDimInt, kSequenceArray, 400).arrayWrite(kSequenceArray, 0, 4);
-		    boot.setVar(kVarPart, 1).list({6, 1}).call(kOpKernelSet);
-		    boot.arrayWrite(kSequenceArray, 0, 1).setVar(kVarPart, 2).list({6, 1}).call(kOpKernelSet);
-		    boot.stopObjectCode();
-		    writeStackGame(t.dir, "ft", stackGame(boot, 7));
-		    t.dir.writeFile("intro.san", movie);
-		    for (const char *name : kSequenceMovies)
-			    t.dir.writeFile(name, movie);
+		    // One mixer for the run: a kept engine holds the first it found.
+		    if (!t.system.getMixer()) {
+			    t.system.setOutputSampleRate(kMixRate);
+			    Audio::Mixer *mixer = new Audio::Mixer();
+			    mixer->setReady(true);
+			    t.system.setMixer(mixer);
+		    }
+		    game.write(t, [&] {
+			    KlermTest::StackAssembler boot;
+			    boot.list({15, 14}).call(kOpKernelSet).assignString(kVarMovieFile, 0, "intro.san");
+			    boot.list({6, 0}).call(kOpKernelSet);
+			    // The fight (mode 4), then the mine road (mode 1), each with
+			    // passes of its own.
+			    boot.dimArray(KlermTest::kDimInt, kSequenceArray, 400).arrayWrite(kSequenceArray, 0, 4);
+			    boot.setVar(kVarPart, 1).list({6, 1}).call(kOpKernelSet);
+			    boot.arrayWrite(kSequenceArray, 0, 1).setVar(kVarPart, 2).list({6, 1}).call(kOpKernelSet);
+			    boot.stopObjectCode();
+			    writeStackGame(t.dir, "ft", stackGame(boot, 7));
+		    });
+		    // The movie once; every other name a link to it, where seven
+		    // copies of a large input cost more than playing it.
+		    const std::string movie = t.dir.writeFile("intro.san", data, size);
+		    for (const char *name : kSequenceMovies) {
+			    if (link(movie.c_str(), t.dir.file(name).c_str()) != 0)
+				    t.dir.writeFile(name, data, size);
+		    }
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {
@@ -124,7 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		    // defeat and lift movies within the passes.
 		    e->_keyDownTable[kKillKey] = 1;
 		    // The hook keeps its own count: it runs long after this returns.
-		    target->system.setDelayHook([e, waits = 0, part = 0](uint) mutable {
+		    Audio::Mixer *mixer = target->system.getMixer();
+		    target->system.setDelayHook([e, mixer, waits = 0, part = 0](uint) mutable {
+			    int16 out[2 * kFramesPerPass];
+			    Audio::Mixer::mixCallback(mixer, (byte *)out, (int)sizeof(out));
 			    if (e->_klermVars[kVarPart] != part) {
 				    part = e->_klermVars[kVarPart];
 				    waits = 0;

@@ -1464,15 +1464,21 @@ void KlermEngine::processActors() {
 		const int y = _game.version < 3 ? a->_position.y * 2 : a->_position.y;
 		return byNumber ? y : y - a->_layer * kLayerDepth;
 	};
+	// Each actor's key once, moved with it: the loop compares every pair.
+	int keys[ARRAYSIZE(_drawOrder)];
+	for (int i = 0; i < numactors; i++)
+		keys[i] = key(_drawOrder[i]);
 	for (int j = 0; j < numactors; j++) {
 		for (int i = 0; i < numactors; i++) {
-			int keyJ = key(_drawOrder[j]), keyI = key(_drawOrder[i]);
+			int keyJ = keys[j], keyI = keys[i];
 			if (byNumber && keyJ == keyI) {
 				keyJ += _drawOrder[j]->_actorNum;
 				keyI += _drawOrder[i]->_actorNum;
 			}
-			if (keyJ < keyI)
+			if (keyJ < keyI) {
 				SWAP(_drawOrder[i], _drawOrder[j]);
+				SWAP(keys[i], keys[j]);
+			}
 		}
 	}
 	for (int i = 0; i < numactors; i++) {

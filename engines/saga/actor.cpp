@@ -116,12 +116,13 @@ int sortKey(const GameObjectEntry *record, bool iso) {
 Actor::Actor(SagaEngine *vm)
 	: _vm(vm), _resContext(0), _actorCount(0), _actorList(0), _objectCount(0), _objectList(0), _tickAccumulator(0),
 	  _cameraActor(0), _protagonist(0), _actionRate(kActorActionRate), _leaderState(0), _pursuerArmed(true),
-	  _pathCells(0), _cellColumns(0), _cellRows(0), _numBarriers(0) {
+	  _pathCells(0), _cellColumns(0), _cellRows(0), _cellStride(0), _numBarriers(0) {
 	debug(9, "Actor::Actor()");
 	const DisplayLayout &layout = _vm->getDisplayInfo();
 	_cellColumns = layout.logicalWidth;
 	_cellRows = layout.sceneHeight;
-	_pathCells = (byte *)malloc((size_t)_cellColumns * _cellRows);
+	_cellStride = _cellColumns + 2;
+	_pathCells = (byte *)malloc((size_t)_cellStride * (_cellRows + 2));
 	_pathArea = Common::Rect(0, layout.pathStartY, layout.logicalWidth, layout.sceneHeight);
 
 	_resContext = _vm->_resource->findContext(kFileTypeResources, 0);

@@ -327,7 +327,7 @@ public:
 	bool readState(Common::SeekableReadStream &in, uint32 version, SavedActorState &state) const;
 	void restoreState(const SavedActorState &state);
 	// The barrier cells of the last search, for tests and the path overlay.
-	byte pathCell(int x, int y) const { return _pathCells[(size_t)y * _cellColumns + x]; }
+	byte pathCell(int x, int y) const { return _pathCells[cellIndex(x, y)]; }
 	int numBarriers() const { return _numBarriers; }
 	const Common::Rect &barrier(int index) const { return _barriers[index]; }
 	void drawPathOverlay() {}
@@ -368,24 +368,37 @@ private:
 	// Around the actor's screen x, within the screen's margins.
 	void placeSpeechBox(const ActorEntry &actor);
 
-	// Path search storage, kept between walks.
+	// Path search storage, kept between walks. The cells have a border of
+	// barrier one cell wide all round, so the search never tests whether
+	// a neighbour lies on the grid.
 	byte *_pathCells;
-	int _cellColumns, _cellRows;
-	// The grid the walk mask and the door states make, with what made it:
-	// every plan starts from it, and followers plan at every step.
+	int _cellColumns, _cellRows, _cellStride;
+	size_t cellIndex(int x, int y) const { return (size_t)(y + 1) * _cellStride + (size_t)(x + 1); }
+	// The grids the walk mask and the door states make, with what made
+	// them: every plan starts from one, and followers plan at every step.
+	// The protagonist and the followers see different doors, so the grids
+	// of the last two door states are kept.
 	struct MaskGrid {
 		std::vector<byte> mask;
 		bool hasMask = false;
 		int maskWidth = 0, maskHeight = 0;
-		byte barrierOfType[16] = {};
-		std::vector<byte> cells;
+		struct Cells {
+			bool made = false;
+			byte barrierOfType[16] = {};
+			std::vector<byte> cells;
+		} grids[2];
+		int lastUsed = 0;
 	};
 	MaskGrid _maskGrid;
-	void fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16]);
+	const std::vector<byte> &maskGridFor(const byte *mask, size_t maskLength, int maskWidth, int maskHeight,
+		const byte barrierOfType[16]);
+	void fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16],
+		std::vector<byte> &cells) const;
 	Common::Rect _pathArea;
 	struct QueueEntry {
 		byte direction;
 		Common::Point point;
+		ptrdiff_t cell;
 	};
 	std::vector<QueueEntry> _searchQueue;
 	std::vector<Common::Point> _pathPoints;

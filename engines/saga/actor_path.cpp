@@ -331,21 +331,15 @@ void Actor::planPath(ActorEntry *actor, const Common::Point &from, const Common:
 	byte barrierOfType[16];
 	for (int type = 0; type < 16; ++type)
 		barrierOfType[type] = scene->getDoorState(type) != 0 ? kPathCellBarrier : kPathCellEmpty;
-	const size_t gridSize = (size_t)_cellColumns * _cellRows;
-	const MaskGrid &grid = _maskGrid;
-	const bool madeAlike = grid.cells.size() == gridSize && grid.hasMask == (mask != 0) &&
-		grid.maskWidth == maskWidth && grid.maskHeight == maskHeight &&
-		memcmp(grid.barrierOfType, barrierOfType, sizeof(barrierOfType)) == 0 &&
-		grid.mask.size() == (mask ? maskLength : 0) && (!mask || !maskLength || memcmp(grid.mask.data(), mask, maskLength) == 0);
-	if (!madeAlike)
-		fillMaskGrid(mask, maskLength, maskWidth, maskHeight, barrierOfType);
-	memcpy(_pathCells, _maskGrid.cells.data(), gridSize);
+	const std::vector<byte> &grid = maskGridFor(mask, maskLength, maskWidth, maskHeight, barrierOfType);
+	memcpy(_pathCells, grid.data(), grid.size());
 	for (int i = 0; i < _numBarriers; ++i) {
 		Common::Rect box = _barriers[i];
 		box.clip(_pathArea);
+		if (box.right <= box.left)
+			continue;
 		for (int y = box.top; y < box.bottom; ++y)
-			for (int x = box.left; x < box.right; ++x)
-				_pathCells[(size_t)y * _cellColumns + x] = kPathCellBarrier;
+			memset(_pathCells + cellIndex(box.left, y), kPathCellBarrier, (size_t)(box.right - box.left));
 	}
 
 	if (scanLine(from, to)) {
@@ -364,30 +358,53 @@ void Actor::planPath(ActorEntry *actor, const Common::Point &from, const Common:
 	setActorPath(actor, from, best);
 }
 
-void Actor::fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16]) {
+const std::vector<byte> &Actor::maskGridFor(const byte *mask, size_t maskLength, int maskWidth, int maskHeight,
+	const byte barrierOfType[16]) {
 	MaskGrid &grid = _maskGrid;
-	grid.mask.assign(mask, mask ? mask + maskLength : mask);
-	grid.hasMask = mask != 0;
-	grid.maskWidth = maskWidth;
-	grid.maskHeight = maskHeight;
-	memcpy(grid.barrierOfType, barrierOfType, sizeof(grid.barrierOfType));
-	grid.cells.resize((size_t)_cellColumns * _cellRows);
-	// Row by row, as spans: the mask's cells, those its data stops short of
-	// (type 0), then those past its width or height, which bar the way.
+	const bool sameMask = grid.hasMask == (mask != 0) && grid.maskWidth == maskWidth && grid.maskHeight == maskHeight &&
+		grid.mask.size() == (mask ? maskLength : 0) && (!mask || !maskLength || memcmp(grid.mask.data(), mask, maskLength) == 0);
+	if (!sameMask) {
+		grid.mask.assign(mask, mask ? mask + maskLength : mask);
+		grid.hasMask = mask != 0;
+		grid.maskWidth = maskWidth;
+		grid.maskHeight = maskHeight;
+		for (MaskGrid::Cells &made : grid.grids)
+			made.made = false;
+	}
+	for (int i = 0; i < 2; ++i) {
+		MaskGrid::Cells &made = grid.grids[i];
+		if (made.made && memcmp(made.barrierOfType, barrierOfType, sizeof(made.barrierOfType)) == 0) {
+			grid.lastUsed = i;
+			return made.cells;
+		}
+	}
+	grid.lastUsed = 1 - grid.lastUsed;
+	MaskGrid::Cells &made = grid.grids[grid.lastUsed];
+	made.made = true;
+	memcpy(made.barrierOfType, barrierOfType, sizeof(made.barrierOfType));
+	fillMaskGrid(mask, maskLength, maskWidth, maskHeight, barrierOfType, made.cells);
+	return made.cells;
+}
+
+void Actor::fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16],
+	std::vector<byte> &cells) const {
+	// The border and the cells past the mask's width or height bar the way.
+	cells.assign((size_t)_cellStride * (_cellRows + 2), kPathCellBarrier);
+	// Row by row, as spans: the mask's cells, then those its data stops
+	// short of (type 0).
 	for (int y = 0; y < _cellRows; ++y) {
-		byte *row = grid.cells.data() + (size_t)y * _cellColumns;
+		byte *row = cells.data() + cellIndex(0, y);
 		const int inMask = y < maskHeight ? MAX(0, MIN(maskWidth, _cellColumns)) : 0;
 		int stored = 0;
 		if (mask && inMask > 0) {
 			const size_t rowStart = (size_t)y * maskWidth;
 			if (rowStart < maskLength)
 				stored = (int)MIN((size_t)inMask, maskLength - rowStart);
-			const byte *cells = mask + rowStart;
+			const byte *types = mask + rowStart;
 			for (int x = 0; x < stored; ++x)
-				row[x] = barrierOfType[cells[x] >> 4];
+				row[x] = barrierOfType[types[x] >> 4];
 		}
 		memset(row + stored, barrierOfType[0], inMask - stored);
-		memset(row + inMask, kPathCellBarrier, _cellColumns - inMask);
 	}
 }
 
@@ -395,7 +412,7 @@ bool Actor::scanLine(const Common::Point &point1, const Common::Point &point2) {
 	return bresenham(point1, point2, [this](const Common::Point &p) {
 		if (p.x < 0 || p.x >= _cellColumns || p.y < 0 || p.y >= _cellRows)
 			return false;
-		return _pathCells[(size_t)p.y * _cellColumns + p.x] != kPathCellBarrier;
+		return _pathCells[cellIndex(p.x, p.y)] != kPathCellBarrier;
 	});
 }
 
@@ -416,39 +433,64 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	// A cell is queued at most once, after the four start entries: the queue
 	// is sized for the whole grid once, instead of growing by steps through
 	// every search of a large room.
+	int bestDistance = pathDistance(from, to);
+	best = from;
+	// Only the start may lie off the grid; beyond its border it has no
+	// neighbour on the grid.
+	if (from.x < -1 || from.x > _cellColumns || from.y < -1 || from.y > _cellRows)
+		return 0;
 	const size_t bound = (size_t)_cellColumns * _cellRows + 4;
 	if (_searchQueue.size() < bound)
 		_searchQueue.resize(bound);
 	QueueEntry *queue = _searchQueue.data();
 	size_t tail = 0;
+	const ptrdiff_t start = (ptrdiff_t)cellIndex(from.x, from.y);
 	for (byte d = 0; d < 4; ++d)
-		queue[tail++] = QueueEntry{ d, from };
+		queue[tail++] = QueueEntry{ d, from, start };
 	if (inside(from))
-		_pathCells[(size_t)from.y * _cellColumns + from.x] = 0;
-	int bestDistance = pathDistance(from, to);
-	best = from;
+		_pathCells[start] = 0;
+	ptrdiff_t offsets[8];
+	for (int d = 0; d < 8; ++d)
+		offsets[d] = (ptrdiff_t)kPathDirections[d].y * _cellStride + kPathDirections[d].x;
+	// The border's corner is never reached: a goal off the grid is not met.
+	const ptrdiff_t goal = inside(to) ? (ptrdiff_t)cellIndex(to.x, to.y) : 0;
 	int count = 0;
-	for (size_t i = 0; i < tail; ++i) {
-		const QueueEntry entry = queue[i];
-		for (byte direction : kExpansion[entry.direction]) {
-			const Common::Point n(entry.point.x + kPathDirections[direction].x, entry.point.y + kPathDirections[direction].y);
-			if (!inside(n))
+	// Whether the neighbour in that direction, now reached, is the goal.
+	auto reach = [&](const QueueEntry &entry, byte direction) {
+		const ptrdiff_t index = entry.cell + offsets[direction];
+		byte &cell = _pathCells[index];
+		if (cell != kPathCellEmpty)
+			return false;
+		cell = direction;
+		const Common::Point n(entry.point.x + kPathDirections[direction].x, entry.point.y + kPathDirections[direction].y);
+		queue[tail++] = QueueEntry{ direction, n, index };
+		++count;
+		const int distance = pathDistance(n, to);
+		if (distance < bestDistance) {
+			best = n;
+			bestDistance = distance;
+		}
+		return index == goal;
+	};
+	// A start on the border has neighbours beyond it.
+	for (size_t i = 0; i < 4; ++i) {
+		for (byte direction : kExpansion[queue[i].direction]) {
+			if (!inside(Common::Point(from.x + kPathDirections[direction].x, from.y + kPathDirections[direction].y)))
 				continue;
-			byte &cell = _pathCells[(size_t)n.y * _cellColumns + n.x];
-			if (cell != kPathCellEmpty)
-				continue;
-			cell = direction;
-			queue[tail++] = QueueEntry{ direction, n };
-			++count;
-			const int distance = pathDistance(n, to);
-			if (distance < bestDistance) {
-				best = n;
-				bestDistance = distance;
-			}
-			if (n == to) {
+			if (reach(queue[i], direction)) {
 				best = to;
 				return count;
 			}
+		}
+	}
+	// Every cell reached lies on the grid, so its neighbours are on it or
+	// on the border.
+	for (size_t i = 4; i < tail; ++i) {
+		const QueueEntry entry = queue[i];
+		const byte *directions = kExpansion[entry.direction];
+		if (reach(entry, directions[0]) || reach(entry, directions[1]) || reach(entry, directions[2])) {
+			best = to;
+			return count;
 		}
 	}
 	return count;
@@ -463,7 +505,7 @@ void Actor::setActorPath(ActorEntry *actor, const Common::Point &from, const Com
 	while (p != from) {
 		if (p.x < 0 || p.x >= _cellColumns || p.y < 0 || p.y >= _cellRows)
 			error("Actor::setActorPath error direction 0x%X", 0xFF);
-		const byte d = _pathCells[(size_t)p.y * _cellColumns + p.x];
+		const byte d = _pathCells[cellIndex(p.x, p.y)];
 		if (d > 7)
 			error("Actor::setActorPath error direction 0x%X", d);
 		p.x -= kPathDirections[d].x;

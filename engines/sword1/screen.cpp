@@ -843,6 +843,24 @@ void Screen::drawObject(Compact *compact, uint32 id) {
 		_resMan->release((uint32)compact->resource);
 }
 
+namespace {
+
+// How many of the first `most` pairs at `data` have both counts zero,
+// sixteen pairs a step while they last.
+uint32 emptyPairsAt(const byte *data, uint32 most) {
+	uint32 n = 0;
+	for (uint64 words[4]; n + 16 <= most; n += 16) {
+		memcpy(words, data + 2 * n, sizeof(words));
+		if (words[0] | words[1] | words[2] | words[3])
+			break;
+	}
+	while (n < most && !data[2 * n] && !data[2 * n + 1])
+		n++;
+	return n;
+}
+
+} // End of anonymous namespace
+
 void Screen::drawParallaxLayer(const Parallax &parallax) {
 	const uint32 *vars = Logic::_scriptVars;
 	const int32 scrollX = (int32)vars[SV_SCROLL_X], scrollY = (int32)vars[SV_SCROLL_Y];
@@ -865,43 +883,46 @@ void Screen::drawParallaxLayer(const Parallax &parallax) {
 		const uint32 line = (uint32)(row + paraOffsetY);
 		if (line >= parallax.height)
 			break;
-		uint32 at = _resMan->readUint32(parallax.data + PARALLAX_HEADER_SIZE + 4 * line);
+		// A line's offset comes from the file: one past the data's end has
+		// nothing to draw.
+		const uint32 at = _resMan->readUint32(parallax.data + PARALLAX_HEADER_SIZE + 4 * line);
+		if (at >= parallax.length)
+			continue;
+		const byte *src = parallax.data + at;
+		uint32 left = parallax.length - at;
 		byte *dest = _screenBuf + (areaY + row) * _scrnSizeX + areaX;
-		int32 toSkip = paraOffsetX;
-		int32 drawn = 0;
+		// Where the next pair's pixels fall, from the area's left edge: the
+		// pixels left of the parallax's offset are not drawn.
+		int32 x = -paraOffsetX;
 		// Every pair but one of two zero counts passes a pixel at least, so
 		// a line is drawn within this many pairs, twice over. A line of
 		// empty pairs (bad data) would be read on to the end of the data,
 		// for every row of every frame.
 		int32 pairsLeft = 2 * (paraOffsetX + areaWidth) + 2;
-		// A line's offset comes from the file: one near the top of the range
-		// must not wrap round when the run's two bytes are added to it.
-		while (drawn < areaWidth && pairsLeft-- > 0 && at < parallax.length && parallax.length - at >= 2) {
-			int32 skipCount = parallax.data[at++];
-			int32 copyCount = parallax.data[at++];
-			if (copyCount > (int32)(parallax.length - at))
-				copyCount = (int32)(parallax.length - at);
-			const byte *src = parallax.data + at;
-			at += copyCount;
-			// Pixels left of the parallax's offset are not drawn.
-			if (toSkip) {
-				const int32 skipped = skipCount < toSkip ? skipCount : toSkip;
-				skipCount -= skipped;
-				toSkip -= skipped;
-				if (toSkip) {
-					const int32 skippedCopy = copyCount < toSkip ? copyCount : toSkip;
-					src += skippedCopy;
-					copyCount -= skippedCopy;
-					toSkip -= skippedCopy;
-				}
+		while (x < areaWidth && pairsLeft-- > 0 && left >= 2) {
+			const int32 skipCount = src[0];
+			uint32 copyCount = src[1];
+			src += 2;
+			left -= 2;
+			if (!(skipCount | copyCount)) {
+				// The empty pairs that follow pass nothing either: step over
+				// them all at once, as far as the pairs left and the data allow.
+				const uint32 empty = emptyPairsAt(src, MIN<uint32>((uint32)pairsLeft, left / 2));
+				src += 2 * empty;
+				left -= 2 * empty;
+				pairsLeft -= (int32)empty;
+				continue;
 			}
-			drawn += skipCount;
-			if (drawn >= areaWidth)
-				break;
-			if (copyCount > areaWidth - drawn)
-				copyCount = areaWidth - drawn;
-			memcpy(dest + drawn, src, copyCount);
-			drawn += copyCount;
+			if (copyCount > left)
+				copyCount = left;
+			const int32 from = x + skipCount;
+			x = from + (int32)copyCount;
+			const int32 first = from < 0 ? -from : 0;
+			const int32 to = x < areaWidth ? x : areaWidth;
+			if (from + first < to)
+				memcpy(dest + from + first, src + first, to - from - first);
+			src += copyCount;
+			left -= copyCount;
 		}
 	}
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,59 @@ TEST(TempDir, ClearEmptiesAndKeepsTheDirectory) {
 	dir.clear();
 	EXPECT_TRUE(exists(dir.path()));
 	EXPECT_FALSE(dir.exists("a"));
+}
+
+// A folder written anew under the same names keeps its entries, so that a
+// cache of its listing stays valid; what is not written again still goes.
+TEST(TempDir, ClearOnRewriteKeepsTheEntriesWrittenAgainAndRemovesTheRest) {
+	struct Case {
+		const char *name, *before, *after;
+		int writes;
+	};
+	const Case cases[] = {
+		{"longer", "old", "new bytes", 1},
+		{"shorter", "a long text", "ab", 1},
+		{"same", "as it was", "as it was", 1},
+		{"emptied", "x", "", 1},
+		{"filled", "", "x", 1},
+		{"twice", "old", "the second", 2},
+	};
+	TempDir dir("kit");
+	std::vector<ino_t> inodes;
+	for (const Case &c : cases) {
+		dir.writeFile(c.name, std::string(c.before));
+		struct stat st;
+		ASSERT_EQ(0, stat(dir.file(c.name).c_str(), &st));
+		inodes.push_back(st.st_ino);
+	}
+	dir.writeFile("dropped", "x");
+	dir.writeFile("sub/inner", "x");
+
+	dir.clearOnRewrite();
+	EXPECT_FALSE(dir.exists("sub"));
+	for (const Case &c : cases)
+		for (int i = 0; i < c.writes; i++)
+			dir.writeFile(c.name, std::string(i + 1 < c.writes ? "the first, longer" : c.after));
+	dir.writeFile("added", "x");
+	dir.removeNotRewritten();
+
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		SCOPED_TRACE(cases[i].name);
+		struct stat st;
+		ASSERT_EQ(0, stat(dir.file(cases[i].name).c_str(), &st));
+		EXPECT_EQ(inodes[i], st.st_ino);
+		const std::vector<byte> bytes = dir.readFile(cases[i].name);
+		EXPECT_EQ(std::string(cases[i].after), std::string(bytes.begin(), bytes.end()));
+	}
+	EXPECT_TRUE(dir.exists("added"));
+	EXPECT_FALSE(dir.exists("dropped"));
+
+	// A plain clear in between forgets what was left to rewrite.
+	dir.clearOnRewrite();
+	dir.clear();
+	dir.writeFile("late", "x");
+	dir.removeNotRewritten();
+	EXPECT_TRUE(dir.exists("late"));
 }
 
 TEST(TempDir, KeptDirectoriesStayForALook) {

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -126,8 +127,38 @@ std::string TempDir::file(const std::string &relative) const {
 	return relative.empty() ? _path : _path + "/" + relative;
 }
 
+namespace {
+
+// Writes a file that is there already over its old bytes, unless it holds
+// them: a write that truncates a file to nothing before it fills it again
+// has some file systems allocate its blocks and start writing it out at its
+// close, which made a harness rewriting its game's files per input wait on
+// the disk.
+bool rewriteInPlace(const std::string &full, const void *data, size_t size) {
+	int fd = open(full.c_str(), O_RDWR);
+	if (fd < 0)
+		return false;
+	struct stat st;
+	bool done = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+	if (done && (size_t)st.st_size == size) {
+		std::vector<byte> old(size);
+		if (size && pread(fd, old.data(), size, 0) == (ssize_t)size && !memcmp(old.data(), data, size)) {
+			close(fd);
+			return true;
+		}
+	}
+	done = done && (!size || pwrite(fd, data, size, 0) == (ssize_t)size) && ftruncate(fd, (off_t)size) == 0;
+	close(fd);
+	return done;
+}
+
+} // namespace
+
 std::string TempDir::writeFile(const std::string &relative, const void *data, size_t size) const {
 	const std::string full = file(relative);
+	_notRewritten.erase(relative);
+	if (_rewriting && rewriteInPlace(full, data, size))
+		return full;
 	makeParents(full, _path.size() + 1);
 	FILE *f = fopen(full.c_str(), "wb");
 	if (!f)
@@ -148,6 +179,7 @@ std::string TempDir::writeFile(const std::string &relative, const std::string &t
 
 std::string TempDir::writeSparse(const std::string &relative, uint32 size, uint32 at,
                                  const std::vector<byte> &data) const {
+	_notRewritten.erase(relative);
 	const std::string full = file(relative);
 	makeParents(full, _path.size() + 1);
 	FILE *f = fopen(full.c_str(), "wb");
@@ -188,7 +220,38 @@ std::vector<byte> TempDir::readFile(const std::string &relative) const {
 }
 
 void TempDir::clear() const {
+	_notRewritten.clear();
+	_rewriting = false;
 	removeContents(_path);
+}
+
+void TempDir::clearOnRewrite() const {
+	removeNotRewritten();
+	_rewriting = true;
+	DIR *d = opendir(_path.c_str());
+	if (!d)
+		return;
+	std::vector<std::string> folders;
+	while (struct dirent *e = readdir(d)) {
+		if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
+			continue;
+		struct stat st;
+		const std::string child = _path + "/" + e->d_name;
+		if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+			folders.push_back(child);
+		else
+			_notRewritten.insert(e->d_name);
+	}
+	closedir(d);
+	for (const std::string &folder : folders)
+		removeTree(folder);
+}
+
+void TempDir::removeNotRewritten() const {
+	for (const std::string &name : _notRewritten)
+		unlink(file(name).c_str());
+	_notRewritten.clear();
+	_rewriting = false;
 }
 
 void TempDir::keep() {

@@ -28,6 +28,7 @@
 
 #include "common/types.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,13 @@ public:
 	std::vector<byte> readFile(const std::string &relative) const;
 	// Everything inside the directory goes; the directory stays.
 	void clear() const;
+	// The same, but a file written again before removeNotRewritten() keeps
+	// its entry, written over in place: a folder whose files are written
+	// anew under the same names keeps its modification time, so a cache of
+	// its listing stays valid. Folders inside go at once.
+	void clearOnRewrite() const;
+	// The files that clearOnRewrite() left and that were not written since.
+	void removeNotRewritten() const;
 	// The directory stays after the test for a look: it moves out of the
 	// program's folder (its path changes; the new one is printed).
 	void keep();
@@ -66,6 +74,10 @@ public:
 private:
 	std::string _path;
 	int _creator;
+	// What clearOnRewrite() left, until it is written or removed, and
+	// whether its pass goes on.
+	mutable std::set<std::string> _notRewritten;
+	mutable bool _rewriting = false;
 };
 
 class TempGameDir : public TempDir {

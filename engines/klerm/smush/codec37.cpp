@@ -191,6 +191,21 @@ void Codec37Decoder::motionCopy(byte *dst, int32 offset, int pitch) {
 		memmove(dst + r * pitch, from + r * pitch, 4);
 }
 
+void Codec37Decoder::copyUnmoved(byte *dst, int blocks, int pitch) {
+	// A run of blocks in one row keeps the previous frame's pixels: one copy
+	// a pixel row for the whole run, where the run lies in the allocation.
+	const byte *from = dst + _mvDelta;
+	const byte *lowest = _deltaBuf, *end = _deltaBuf + _deltaSize;
+	const int width = blocks * 4;
+	if (from < lowest || from + 3 * pitch + width > end || dst + 3 * pitch + width > end) {
+		for (int b = 0; b < blocks; b++)
+			motionCopy(dst + b * 4, 0, pitch);
+		return;
+	}
+	for (int r = 0; r < 4; r++)
+		memcpy(dst + r * pitch, from + r * pitch, width);
+}
+
 void Codec37Decoder::proc3And4(byte *dst, int32 mvOffset, int bw, int bh, int pitch, bool fillCodes, bool skipCode) {
 	(void)mvOffset;
 	int skip = 0;
@@ -199,8 +214,10 @@ void Codec37Decoder::proc3And4(byte *dst, int32 mvOffset, int bw, int bh, int pi
 		for (int bx = 0; bx < bw; bx++) {
 			byte *block = row + bx * 4;
 			if (skip > 0) {
-				motionCopy(block, 0, pitch);
-				skip--;
+				const int run = MIN(skip, bw - bx);
+				copyUnmoved(block, run, pitch);
+				skip -= run;
+				bx += run - 1;
 				continue;
 			}
 			const byte code = next();

@@ -28,6 +28,8 @@ private:
 	void proc3And4(byte *dst, int32 mvOffset, int bw, int bh, int pitch, bool fillCodes, bool skipCode);
 	// A block moved from the previous frame, bounded to the allocation.
 	void motionCopy(byte *dst, int32 offset, int pitch);
+	// blocks blocks side by side, each as motionCopy with no vector.
+	void copyUnmoved(byte *dst, int blocks, int pitch);
 
 	// The compressed data being read: zeros past its end.
 	byte next() { return _srcPos < _srcSize ? _src[_srcPos++] : 0; }

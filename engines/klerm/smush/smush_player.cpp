@@ -374,8 +374,11 @@ void SmushPlayer::handleDeltaPalette(Chunk &b) {
 	debugChannelMessage(kDebugSmush, "SmushPlayer::handleDeltaPalette()");
 	if (b.size() == kDeltaPaletteSize) {
 		b.readUint32LE();
+		// The deltas in one read; what the chunk lacks reads as 0.
+		byte deltas[kPaletteSize * 2] = {};
+		b.read(deltas, sizeof(deltas));
 		for (uint32 i = 0; i < kPaletteSize; i++)
-			_deltaPalette[i] = (int16)b.readUint16LE();
+			_deltaPalette[i] = (int16)READ_LE_UINT16(deltas + 2 * i);
 		readPalette(b);
 		markPaletteDirty(0, 255);
 	} else if (b.size() == kFadeStepSize) {

@@ -49,7 +49,10 @@ void KlermTarget::startOver(const char *gameid) {
 }
 
 void KlermTarget::startOverAroundEngine() {
-	dir.clear();
+	// The run's files are written again under the same names in place: the
+	// folder keeps its time, so its listing stays cached for the names the
+	// engine looks for and the game lacks (each such miss listed the folder).
+	dir.clearOnRewrite();
 	// What a run set goes with the target's domain and the transient one;
 	// the search directories stay, the engine's own among them. Reading the
 	// configuration anew looked for its file in every letter case.

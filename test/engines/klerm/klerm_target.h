@@ -44,9 +44,10 @@ struct KlermTarget {
 	// The same, the target now naming gameid.
 	void startOver(const char *gameid);
 	// The same but for the engine, which stays as it is, for another run of
-	// its game on it: its files are gone too, the settings the run made
-	// with the target's and the transient domain; the search directories
-	// stay.
+	// its game on it: the settings the run made go with the target's and
+	// the transient domain; the search directories stay. Its files go when
+	// the next run's are written (dir.removeNotRewritten()), but those
+	// written again.
 	void startOverAroundEngine();
 
 	// The configuration is read from and written to "zivezez.ini" in the game

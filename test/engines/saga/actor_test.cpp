@@ -121,6 +121,103 @@ TEST_F(SagaActorTest, ThePathGridTakesTheMaskAndBarsWhatLiesBeyondIt) {
 	});
 }
 
+// The steps every plan takes in a room of walls, a pocket closed all round
+// and a door of mask type 2, from starts at and beyond the grid's edges and
+// with the door shut and open in turn: the search must keep finding these
+// as it is made faster.
+TEST_F(SagaActorTest, PlansTakeTheSameStepsFromEveryEdgeAndThroughEveryDoorState) {
+	Bytes mask((size_t)kWidth * kSceneHeight, 0x0F);
+	auto fill = [&](int left, int top, int right, int bottom, byte value) {
+		for (int y = top; y < bottom; ++y)
+			for (int x = left; x < right; ++x)
+				mask[(size_t)y * kWidth + x] = value;
+	};
+	fill(100, 0, 106, 120, 0x1F);
+	fill(200, 20, 206, kSceneHeight, 0x1F);
+	fill(250, 60, 290, 100, 0x1F);
+	fill(253, 63, 287, 97, 0x0F);
+	fill(150, 0, 156, kSceneHeight, 0x2F);
+	GameSpec game = roomGame();
+	game.resources[kMask] = imageBytes(kWidth, kSceneHeight, {}, mask, false);
+	Saga::SagaEngine *engine = startGameIn(game, 1);
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Actor &actors = *engine->_actor;
+		Saga::ActorEntry *hero = protagonist(engine);
+		typedef Common::Point P;
+		auto planned = [&] {
+			return std::vector<P>(hero->_walkSteps.begin(), hero->_walkSteps.begin() + hero->_walkStepsCount);
+		};
+		auto shown = [](const std::vector<P> &steps) {
+			std::string text;
+			for (const P &p : steps)
+				text += "P(" + std::to_string(p.x) + ", " + std::to_string(p.y) + "), ";
+			return text;
+		};
+		struct Case {
+			const char *what;
+			P from, to;
+			bool doorShut;
+			std::vector<P> steps;
+		} cases[] = {
+			{ "under the first wall", P(40, 60), P(140, 60), false,
+				{ P(40, 60), P(99, 119), P(101, 120), P(105, 120), P(140, 60) } },
+			{ "round both walls", P(40, 60), P(240, 60), false,
+				{ P(40, 60), P(99, 119), P(101, 120), P(105, 120), P(199, 20), P(201, 19), P(205, 19), P(240, 60) } },
+			{ "the door shut", P(40, 60), P(240, 60), true,
+				{ P(40, 60), P(99, 119), P(101, 120), P(105, 120), P(149, 61) } },
+			{ "into the closed pocket", P(40, 10), P(270, 80), false,
+				{ P(40, 10), P(99, 119), P(101, 120), P(105, 120), P(199, 20), P(201, 19), P(205, 19), P(249, 79) } },
+			{ "out of the closed pocket", P(270, 80), P(40, 10), false,
+				{ P(270, 80), P(253, 63) } },
+			{ "from the left edge", P(0, 130), P(140, 10), false,
+				{ P(0, 130), P(91, 129), P(101, 124), P(104, 121), P(107, 117), P(140, 10) } },
+			{ "from the top corner", P(0, 0), P(140, 0), false,
+				{ P(0, 0), P(99, 119), P(101, 120), P(105, 120), P(106, 118), P(140, 0) } },
+			{ "from the bottom right corner", P(319, 136), P(10, 136), false,
+				{ P(319, 136), P(250, 100), P(248, 98), P(206, 20), P(204, 19), P(200, 19), P(106, 119), P(104, 120), P(10, 136) } },
+			{ "from a step left of the grid", P(-1, 130), P(140, 10), false,
+				{ P(-1, 130), P(91, 129), P(101, 124), P(104, 121), P(107, 117), P(140, 10) } },
+			{ "from a step above the grid", P(50, -1), P(140, 10), false,
+				{ P(50, -1), P(51, 66), P(56, 76), P(99, 119), P(101, 120), P(105, 120), P(106, 118), P(140, 10) } },
+			{ "from far left of the grid", P(-6, 130), P(140, 10), false,
+				{ P(-6, 130) } },
+			{ "from a step below the grid", P(40, 137), P(140, 10), false,
+				{ P(40, 137), P(42, 136), P(84, 136), P(94, 131), P(104, 121), P(107, 117), P(140, 10) } },
+			{ "from a step right of the grid", P(320, 50), P(140, 10), false,
+				{ P(320, 50), P(210, 20), P(200, 18), P(140, 10) } },
+			{ "from below the grid", P(40, 140), P(140, 10), false,
+				{ P(40, 140) } },
+			{ "to beyond the right edge", P(40, 60), P(400, 60), false,
+				{ P(40, 60), P(99, 119), P(101, 120), P(105, 120), P(199, 20), P(201, 19), P(274, 19), P(284, 24), P(319, 59) } },
+			{ "to below the grid", P(40, 60), P(140, 200), false,
+				{ P(40, 60), P(99, 119), P(101, 120), P(116, 120), P(126, 125), P(137, 136) } },
+			{ "from inside a wall", P(102, 60), P(140, 60), false,
+				{ P(102, 60) } },
+			{ "the door open again", P(40, 60), P(240, 60), false,
+				{ P(40, 60), P(99, 119), P(101, 120), P(105, 120), P(199, 20), P(201, 19), P(205, 19), P(240, 60) } },
+		};
+		for (const Case &c : cases) {
+			engine->_scene->setDoorState(2, c.doorShut ? 0xFF : 0);
+			actors.planPath(hero, c.from, c.to);
+			EXPECT_EQ(c.steps, planned()) << c.what << ": " << shown(planned());
+		}
+		// Another actor standing in the way bars a box of cells round it.
+		engine->_scene->setDoorState(2, 0);
+		for (int i = 1; i < actors.actorCount(); ++i)
+			actors.actorAt(i)->_isPresent = false;
+		Saga::ActorEntry *other = actors.actorAt(3);
+		other->_isPresent = true;
+		other->_screenPoint = P(70, 60);
+		hero->_place = Saga::WorldPos(40 * 4, 60 * 4, 0);
+		hero->_actionKind = Saga::kActionWait;
+		actors.walkTo(1, Saga::WorldPos(90 * 4, 60 * 4, 0));
+		ASSERT_EQ(1, actors.numBarriers());
+		const std::vector<P> aroundTheOther = { P(40, 60), P(50, 56), P(58, 55), P(85, 55), P(90, 60) };
+		EXPECT_EQ(aroundTheOther, planned()) << shown(planned());
+	});
+}
+
 TEST_F(SagaActorTest, AClickWalksAroundTheWallAndStopsAtThePoint) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);

@@ -531,6 +531,56 @@ TEST_F(Sword1ScreenBadDataTest, AParallaxLineOfEmptyPairsEndsWithinTwiceItsWidth
 	}
 }
 
+TEST_F(Sword1ScreenBadDataTest, EmptyPairsAmongRunsPassNoPixelAndCountTowardTheLinesPairs) {
+	// Runs of empty pairs of every length around the words they are read
+	// in, before, between and after pairs that draw; the line's pair count
+	// takes each of them. The lines after them skip the view, and the
+	// last one's empties run to the resource's end.
+	const auto empties = [](int n) { return ParallaxLine(n, { 0, {} }); };
+	const auto join = [](std::initializer_list<ParallaxLine> parts) {
+		ParallaxLine line;
+		for (const ParallaxLine &part : parts)
+			line.insert(line.end(), part.begin(), part.end());
+		return line;
+	};
+	const ParallaxLine rest = { { 255, {} }, { 255, {} }, { 255, {} } };
+	struct Case {
+		ParallaxLine line;
+		std::vector<std::pair<int, int>> pixels;  // x and its colour, -1 for the picture's
+	} cases[] = {
+		{ join({ empties(3), { { 5, Bytes(4, 241) } }, empties(7), { { 2, Bytes(3, 242) } }, rest }),
+		  { { 4, -1 }, { 5, 241 }, { 8, 241 }, { 9, -1 }, { 10, -1 }, { 11, 242 }, { 13, 242 }, { 14, -1 } } },
+		{ join({ empties(1), { { 0, Bytes(1, 241) } }, empties(4), { { 0, Bytes(1, 242) } }, empties(5),
+		         { { 0, Bytes(1, 243) } }, empties(8), { { 1, Bytes(1, 244) } }, empties(21), { { 0, Bytes(2, 245) } }, rest }),
+		  { { 0, 241 }, { 1, 242 }, { 2, 243 }, { 3, -1 }, { 4, 244 }, { 5, 245 }, { 6, 245 }, { 7, -1 } } },
+		// 1 + 1279 + 1 pairs are within the 1282 a 640-pixel line may take;
+		// two more empties put the last pair past them.
+		{ join({ { { 1, Bytes(1, 246) } }, empties(1279), { { 0, Bytes(1, 247) } }, rest }), { { 1, 246 }, { 2, 247 } } },
+		{ join({ { { 1, Bytes(1, 246) } }, empties(1281), { { 0, Bytes(1, 247) } }, rest }), { { 1, 246 }, { 2, -1 } } },
+		{ join({ { { 3, Bytes(2, 248) } }, empties(12) }), { { 3, 248 }, { 4, 248 }, { 5, -1 } } },  // line 399 too
+	};
+	const int lines = (int)(sizeof(cases) / sizeof(cases[0]));
+	Room room = testRoom(640, 400, 1);
+	room.row.parallaxIds[0] = 0x06020030;
+	std::vector<ParallaxLine> table;
+	for (const Case &c : cases)
+		table.push_back(c.line);
+	table.resize(400);
+	table.back() = cases[lines - 1].line;
+	Bytes parallax = parallaxBytes(640, 400, table, false);
+	// One byte more, half a pair: the last line's empties end on it.
+	parallax.push_back(0);
+	room.parallax.push_back(parallax);
+	open(room, {}, {});
+	_screen->draw();
+	for (int y = 0; y < lines; y++)
+		for (const auto &pixel : cases[y].pixels)
+			EXPECT_EQ(pixel.second < 0 ? picturePixel(pixel.first, y) : pixel.second, roomPixel(pixel.first, y))
+			    << "line " << y << ", x " << pixel.first;
+	for (int x = 0; x < 6; x++)
+		EXPECT_EQ(x == 3 || x == 4 ? 248 : picturePixel(x, 399), roomPixel(x, 399)) << "x " << x;
+}
+
 TEST_F(Sword1ScreenBadDataTest, SpritesThatDoNotFitAreLeftOutWithAWarning) {
 	Frame pastResource = frameOf(16, 8, rle7Bytes(Bytes(128, 201)), "RLE7");
 	pastResource.claimedSize = 255;

@@ -100,7 +100,7 @@ void loadAnimation(GobFixture::Rig &r) {
 		tot.script = block({ drawOp(16, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }) });
 		return writeTot(tot);
 	}();
-	GobFuzz::writeGameFile(r, "scene.tot", scene);
+	r.game->writeFile("scene.tot", scene);
 	Gob::Game &game = *r.engine->_game;
 	strcpy(game._totName, "scene.tot");
 	if (game.readTotFile("scene.tot") <= 0)
@@ -169,8 +169,9 @@ void playLaterRoom(GobFixture::Rig &r, const Bytes &item) {
 	vm._mult->initObjects(2, xs, ys, anims, sizeof(Gob::Mult::MultAnimData));
 
 	static const Bytes room = laterRoomTot();
-	GobFuzz::writeGameFile(r, "room.tot", room);
-	GobFuzz::writeGameFile(r, "room.ext", writeExt({ { item } }));
+	r.game->writeFile("room.tot", room);
+	r.game->writeFile("room.ext", writeExt({ { item } }));
+	r.game->removeNotRewritten();
 	Gob::Game &game = *vm._game;
 	strcpy(game._totName, "room.tot");
 	strcpy(game._extName, "room.ext");
@@ -239,12 +240,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		r.startDrawing();
 		r.giveVariables();
 		loadAnimation(r);
-		GobFuzz::writeGameFile(r, "room.dat", map);
+		r.game->writeFile("room.dat", map);
 		if (withMap)
-			GobFuzz::writeGameFile(r, "room.avo", map);
-		else
-			GobFuzz::removeGameFile(r, "room.avo");
-		GobFuzz::writeGameFile(r, "step.SND", Bytes(40, 0));
+			r.game->writeFile("room.avo", map);
+		r.game->writeFile("step.SND", Bytes(40, 0));
+		r.game->removeNotRewritten();
 		Gob::Goblin &goblin = *r.engine->_goblin;
 		Gob::Map &m = *r.engine->_map;
 		goblin.loadObjects("room.dat");

@@ -49,9 +49,7 @@ Rig::Rig(Version version, const StkArchive &intro) : _intro(intro), _version(ver
 	mixer.reset(new Audio::Mixer());
 	system->setMixer(mixer.get());
 	game.reset(new TempGameDir("gob"));
-	game->writeFile("intro.stk", writeStk(_intro));
-	for (const std::string &name : releaseFiles(_version))
-		game->writeFile(name, Bytes());
+	writeStartUpFiles();
 	makeEngine(true);
 }
 
@@ -59,8 +57,16 @@ void Rig::startOver() {
 	takeVariablesBack();
 	engine.reset();
 	mixer->stopAll();
+	game->clearOnRewrite();
+	writeStartUpFiles();
 	system->startOver();
 	makeEngine(g_environmentOf != this);
+}
+
+void Rig::writeStartUpFiles() {
+	game->writeFile("intro.stk", writeStk(_intro));
+	for (const std::string &name : releaseFiles(_version))
+		game->writeFile(name, Bytes());
 }
 
 void Rig::makeEngine(bool newEnvironment) {

@@ -401,6 +401,16 @@ private:
 		ptrdiff_t cell;
 	};
 	std::vector<QueueEntry> _searchQueue;
+	// The open cells as runs along the rows, joined into areas where they
+	// touch, and where each row's runs begin.
+	struct OpenRun {
+		int16 y, left, right;
+		int32 joinedTo;
+	};
+	std::vector<OpenRun> _openRuns;
+	std::vector<int32> _rowFirstRun;
+	int32 openArea(int32 run);
+	int nearestOpenDistance(const Common::Point &from, const Common::Point &to);
 	std::vector<Common::Point> _pathPoints;
 	std::vector<CornerNode> _nodes, _newNodes;
 	Common::Rect _barriers[kMaxBarriers];

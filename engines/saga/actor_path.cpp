@@ -1,5 +1,6 @@
 #include "engines/saga/actor.h"
 
+#include <limits.h>
 #include <string.h>
 
 #include "common/debug.h"
@@ -439,6 +440,17 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	// neighbour on the grid.
 	if (from.x < -1 || from.x > _cellColumns || from.y < -1 || from.y > _cellRows)
 		return 0;
+	// A goal off the grid or barred is never reached, and the search would
+	// cover every cell it can reach to find the nearest. It ends instead at
+	// the first cell as near as any open cell joined to the start, and is not
+	// made when none is nearer than the start itself.
+	const bool goalOpen = inside(to) && _pathCells[cellIndex(to.x, to.y)] == kPathCellEmpty;
+	int nearEnough = -1;
+	if (!goalOpen) {
+		nearEnough = nearestOpenDistance(from, to);
+		if (nearEnough >= bestDistance)
+			return 0;
+	}
 	const size_t bound = (size_t)_cellColumns * _cellRows + 4;
 	if (_searchQueue.size() < bound)
 		_searchQueue.resize(bound);
@@ -455,7 +467,7 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	// The border's corner is never reached: a goal off the grid is not met.
 	const ptrdiff_t goal = inside(to) ? (ptrdiff_t)cellIndex(to.x, to.y) : 0;
 	int count = 0;
-	// Whether the neighbour in that direction, now reached, is the goal.
+	// Whether the search ends with the neighbour in that direction.
 	auto reach = [&](const QueueEntry &entry, byte direction) {
 		const ptrdiff_t index = entry.cell + offsets[direction];
 		byte &cell = _pathCells[index];
@@ -469,18 +481,21 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 		if (distance < bestDistance) {
 			best = n;
 			bestDistance = distance;
+			if (distance == nearEnough)
+				return true;
 		}
-		return index == goal;
+		if (index != goal)
+			return false;
+		best = to;
+		return true;
 	};
 	// A start on the border has neighbours beyond it.
 	for (size_t i = 0; i < 4; ++i) {
 		for (byte direction : kExpansion[queue[i].direction]) {
 			if (!inside(Common::Point(from.x + kPathDirections[direction].x, from.y + kPathDirections[direction].y)))
 				continue;
-			if (reach(queue[i], direction)) {
-				best = to;
+			if (reach(queue[i], direction))
 				return count;
-			}
 		}
 	}
 	// Every cell reached lies on the grid, so its neighbours are on it or
@@ -488,12 +503,87 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	for (size_t i = 4; i < tail; ++i) {
 		const QueueEntry entry = queue[i];
 		const byte *directions = kExpansion[entry.direction];
-		if (reach(entry, directions[0]) || reach(entry, directions[1]) || reach(entry, directions[2])) {
-			best = to;
+		if (reach(entry, directions[0]) || reach(entry, directions[1]) || reach(entry, directions[2]))
 			return count;
-		}
 	}
 	return count;
+}
+
+int32 Actor::openArea(int32 run) {
+	while (_openRuns[run].joinedTo != run) {
+		_openRuns[run].joinedTo = _openRuns[_openRuns[run].joinedTo].joinedTo;
+		run = _openRuns[run].joinedTo;
+	}
+	return run;
+}
+
+// The least distance to the point over the open cells joined, by steps in
+// any of the eight directions, to the start's open neighbours: every cell
+// the search can reach is among them. INT_MAX when the start has none.
+// Before the search marks them, the cells are only open or barred.
+int Actor::nearestOpenDistance(const Common::Point &from, const Common::Point &to) {
+	std::vector<OpenRun> &runs = _openRuns;
+	runs.clear();
+	_rowFirstRun.resize((size_t)_cellRows + 1);
+	for (int y = 0; y < _cellRows; ++y) {
+		_rowFirstRun[y] = (int32)runs.size();
+		const byte *row = _pathCells + cellIndex(0, y);
+		int x = 0;
+		while (x < _cellColumns) {
+			const byte *open = (const byte *)memchr(row + x, kPathCellEmpty, (size_t)(_cellColumns - x));
+			if (!open)
+				break;
+			const int left = (int)(open - row);
+			const byte *barred = (const byte *)memchr(open, kPathCellBarrier, (size_t)(_cellColumns - left));
+			x = barred ? (int)(barred - row) : _cellColumns;
+			runs.push_back(OpenRun{ (int16)y, (int16)left, (int16)x, (int32)runs.size() });
+		}
+		if (y == 0)
+			continue;
+		// Runs of this row and the one above join where they touch, corners
+		// included.
+		int32 above = _rowFirstRun[y - 1], here = _rowFirstRun[y];
+		const int32 aboveEnd = _rowFirstRun[y], hereEnd = (int32)runs.size();
+		while (above < aboveEnd && here < hereEnd) {
+			if (runs[above].left <= runs[here].right && runs[here].left <= runs[above].right) {
+				const int32 a = openArea(above), b = openArea(here);
+				runs[MAX(a, b)].joinedTo = MIN(a, b);
+			}
+			if (runs[above].right < runs[here].right)
+				++above;
+			else
+				++here;
+		}
+	}
+	_rowFirstRun[_cellRows] = (int32)runs.size();
+
+	int32 startAreas[8];
+	int startAreaCount = 0;
+	for (const Common::Point &step : kPathDirections) {
+		const Common::Point n(from.x + step.x, from.y + step.y);
+		if (n.x < 0 || n.x >= _cellColumns || n.y < 0 || n.y >= _cellRows ||
+				_pathCells[cellIndex(n.x, n.y)] != kPathCellEmpty)
+			continue;
+		int32 run = _rowFirstRun[n.y];
+		while (runs[run].right <= n.x)
+			++run;
+		startAreas[startAreaCount++] = openArea(run);
+	}
+	int nearest = INT_MAX;
+	for (int32 i = 0; i < (int32)runs.size(); ++i) {
+		const int32 area = openArea(i);
+		bool joined = false;
+		for (int k = 0; k < startAreaCount && !joined; ++k)
+			joined = startAreas[k] == area;
+		if (!joined)
+			continue;
+		// The distance grows with the distance across: the run's cell
+		// nearest the point across is its nearest.
+		const OpenRun &run = runs[i];
+		const Common::Point cell((int16)CLIP<int>(to.x, run.left, run.right - 1), run.y);
+		nearest = MIN(nearest, pathDistance(cell, to));
+	}
+	return nearest;
 }
 
 void Actor::setActorPath(ActorEntry *actor, const Common::Point &from, const Common::Point &to) {

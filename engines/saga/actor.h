@@ -377,7 +377,8 @@ private:
 	// The grids the walk mask and the door states make, with what made
 	// them: every plan starts from one, and followers plan at every step.
 	// The protagonist and the followers see different doors, so the grids
-	// of the last two door states are kept.
+	// of the last two door states are kept; a grid serves every door state
+	// that agrees with its own on the types its cells were made of.
 	struct MaskGrid {
 		std::vector<byte> mask;
 		bool hasMask = false;
@@ -385,6 +386,7 @@ private:
 		struct Cells {
 			bool made = false;
 			byte barrierOfType[16] = {};
+			uint16 typesUsed = 0;
 			std::vector<byte> cells;
 		} grids[2];
 		int lastUsed = 0;
@@ -392,7 +394,7 @@ private:
 	MaskGrid _maskGrid;
 	const std::vector<byte> &maskGridFor(const byte *mask, size_t maskLength, int maskWidth, int maskHeight,
 		const byte barrierOfType[16]);
-	void fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16],
+	uint16 fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16],
 		std::vector<byte> &cells) const;
 	Common::Rect _pathArea;
 	struct QueueEntry {

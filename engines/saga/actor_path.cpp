@@ -374,7 +374,12 @@ const std::vector<byte> &Actor::maskGridFor(const byte *mask, size_t maskLength,
 	}
 	for (int i = 0; i < 2; ++i) {
 		MaskGrid::Cells &made = grid.grids[i];
-		if (made.made && memcmp(made.barrierOfType, barrierOfType, sizeof(made.barrierOfType)) == 0) {
+		if (!made.made)
+			continue;
+		bool serves = true;
+		for (int type = 0; type < 16 && serves; ++type)
+			serves = !(made.typesUsed & (1 << type)) || made.barrierOfType[type] == barrierOfType[type];
+		if (serves) {
 			grid.lastUsed = i;
 			return made.cells;
 		}
@@ -383,12 +388,14 @@ const std::vector<byte> &Actor::maskGridFor(const byte *mask, size_t maskLength,
 	MaskGrid::Cells &made = grid.grids[grid.lastUsed];
 	made.made = true;
 	memcpy(made.barrierOfType, barrierOfType, sizeof(made.barrierOfType));
-	fillMaskGrid(mask, maskLength, maskWidth, maskHeight, barrierOfType, made.cells);
+	made.typesUsed = fillMaskGrid(mask, maskLength, maskWidth, maskHeight, barrierOfType, made.cells);
 	return made.cells;
 }
 
-void Actor::fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16],
+// The types of cell it was made of.
+uint16 Actor::fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16],
 	std::vector<byte> &cells) const {
+	uint16 typesUsed = 0;
 	// The border and the cells past the mask's width or height bar the way.
 	cells.assign((size_t)_cellStride * (_cellRows + 2), kPathCellBarrier);
 	// Row by row, as spans: the mask's cells, then those its data stops
@@ -402,11 +409,28 @@ void Actor::fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int
 			if (rowStart < maskLength)
 				stored = (int)MIN((size_t)inMask, maskLength - rowStart);
 			const byte *types = mask + rowStart;
-			for (int x = 0; x < stored; ++x)
-				row[x] = barrierOfType[types[x] >> 4];
+			for (int x = 0; x < stored;) {
+				const int type = types[x] >> 4;
+				typesUsed |= (uint16)(1 << type);
+				// Most of a mask is wide areas of one type: eight cells at
+				// once where they are.
+				uint64 eight;
+				if (x + 8 <= stored) {
+					memcpy(&eight, types + x, sizeof(eight));
+					if (((eight ^ ((uint64)(types[x] & 0xF0) * 0x0101010101010101ULL)) & 0xF0F0F0F0F0F0F0F0ULL) == 0) {
+						memset(row + x, barrierOfType[type], 8);
+						x += 8;
+						continue;
+					}
+				}
+				row[x++] = barrierOfType[type];
+			}
 		}
+		if (stored < inMask)
+			typesUsed |= 1;
 		memset(row + stored, barrierOfType[0], inMask - stored);
 	}
+	return typesUsed;
 }
 
 bool Actor::scanLine(const Common::Point &point1, const Common::Point &point2) {

@@ -67,7 +67,8 @@ struct StartedRoom {
 	SagaFixture::SagaRig *rig;
 	Saga::SagaEngine *engine;
 	Saga::SavedActorState actorsAtStart;
-	SagaFuzz::ResourceSwap *frames, *sprites, *mask;
+	SagaFuzz::ResourceSwap *frames, *sprites, *maskSwap;
+	SagaFixture::Bytes mask, maskImage;
 };
 
 // The game started once; each input swaps the three resources, reloads the
@@ -87,7 +88,7 @@ StartedRoom *startedRoom() {
 	Saga::ResourceContext *resources = room->engine->_resource->findContext(Saga::kFileTypeResources, 0);
 	room->frames = new SagaFuzz::ResourceSwap(*room->rig, resources, kProtagonistFrames);
 	room->sprites = new SagaFuzz::ResourceSwap(*room->rig, resources, kProtagonistSprites);
-	room->mask = new SagaFuzz::ResourceSwap(*room->rig, resources, kMask);
+	room->maskSwap = new SagaFuzz::ResourceSwap(*room->rig, resources, kMask);
 	return room;
 }
 
@@ -97,10 +98,15 @@ void swapIn(StartedRoom &room, FuzzInput &input) {
 	const SagaFixture::Bytes sprites = input.front(input.frontBE16());
 	SagaFixture::Bytes mask = input.front(input.frontBE16());
 	mask.resize((size_t)kWidth * kSceneHeight, 0x0F);
-	const SagaFixture::Bytes maskImage = SagaFixture::imageBytes(kWidth, kSceneHeight, {}, mask, false);
+	// Inputs in a row often share the mask: its image is made again only
+	// when it changes.
+	if (mask != room.mask) {
+		room.mask = mask;
+		room.maskImage = SagaFixture::imageBytes(kWidth, kSceneHeight, {}, mask, false);
+	}
 	room.frames->put(frames.data(), frames.size());
 	room.sprites->put(sprites.data(), sprites.size());
-	room.mask->put(maskImage.data(), maskImage.size());
+	room.maskSwap->put(room.maskImage.data(), room.maskImage.size());
 }
 
 void writeSeeds(const char *dir) {

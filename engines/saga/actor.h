@@ -400,7 +400,7 @@ private:
 	struct QueueEntry {
 		byte direction;
 		Common::Point point;
-		ptrdiff_t cell;
+		uint32 cell;
 	};
 	std::vector<QueueEntry> _searchQueue;
 	// The open cells as runs along the rows, joined into areas where they

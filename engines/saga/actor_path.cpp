@@ -455,9 +455,6 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	auto inside = [this](const Common::Point &p) {
 		return p.x >= 0 && p.x < _cellColumns && p.y >= 0 && p.y < _cellRows;
 	};
-	// A cell is queued at most once, after the four start entries: the queue
-	// is sized for the whole grid once, instead of growing by steps through
-	// every search of a large room.
 	int bestDistance = pathDistance(from, to);
 	best = from;
 	// Only the start may lie off the grid; beyond its border it has no
@@ -475,30 +472,40 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 		if (nearEnough >= bestDistance)
 			return 0;
 	}
+	// A cell is queued at most once, after the four start entries: the queue
+	// is sized for the whole grid once, instead of growing by steps through
+	// every search of a large room.
 	const size_t bound = (size_t)_cellColumns * _cellRows + 4;
 	if (_searchQueue.size() < bound)
 		_searchQueue.resize(bound);
 	QueueEntry *queue = _searchQueue.data();
 	size_t tail = 0;
-	const ptrdiff_t start = (ptrdiff_t)cellIndex(from.x, from.y);
+	const uint32 start = (uint32)cellIndex(from.x, from.y);
 	for (byte d = 0; d < 4; ++d)
 		queue[tail++] = QueueEntry{ d, from, start };
 	if (inside(from))
 		_pathCells[start] = 0;
-	ptrdiff_t offsets[8];
+	// Each direction's step in cells; one back or up is added as its
+	// unsigned wrap, which lands on the cell before.
+	struct Step {
+		uint32 offset;
+		int16 dx, dy;
+	} steps[8];
 	for (int d = 0; d < 8; ++d)
-		offsets[d] = (ptrdiff_t)kPathDirections[d].y * _cellStride + kPathDirections[d].x;
+		steps[d] = Step{ (uint32)(kPathDirections[d].y * _cellStride + kPathDirections[d].x), kPathDirections[d].x,
+			kPathDirections[d].y };
 	// The border's corner is never reached: a goal off the grid is not met.
-	const ptrdiff_t goal = inside(to) ? (ptrdiff_t)cellIndex(to.x, to.y) : 0;
+	const uint32 goal = inside(to) ? (uint32)cellIndex(to.x, to.y) : 0;
 	int count = 0;
 	// Whether the search ends with the neighbour in that direction.
 	auto reach = [&](const QueueEntry &entry, byte direction) {
-		const ptrdiff_t index = entry.cell + offsets[direction];
+		const Step &step = steps[direction];
+		const uint32 index = entry.cell + step.offset;
 		byte &cell = _pathCells[index];
 		if (cell != kPathCellEmpty)
 			return false;
 		cell = direction;
-		const Common::Point n(entry.point.x + kPathDirections[direction].x, entry.point.y + kPathDirections[direction].y);
+		const Common::Point n(entry.point.x + step.dx, entry.point.y + step.dy);
 		queue[tail++] = QueueEntry{ direction, n, index };
 		++count;
 		const int distance = pathDistance(n, to);

@@ -104,31 +104,13 @@ Hall &hall() {
 	return *h;
 }
 
-void BM_PlanPathThroughWideRoom(benchmark::State &state) {
+// Plans from the left edge to the point, with the last step's place.
+void planAcrossHall(benchmark::State &state, const Common::Point &to) {
 	Hall &h = hall();
 	Saga::ActorEntry *hero = h.vm->_actor->protagonist();
 	size_t steps = 0;
 	for (auto _ : state) {
-		h.vm->_actor->planPath(hero, kFrom, kTo);
-		steps = hero->_walkStepsCount;
-	}
-	state.counters["steps"] = (double)steps;
-	if (hero->_walkStepsCount > 0) {
-		const Common::Point &end = hero->_walkSteps[hero->_walkStepsCount - 1];
-		state.counters["endX"] = end.x;
-	}
-}
-BENCHMARK(BM_PlanPathThroughWideRoom)->Unit(benchmark::kMillisecond);
-
-// A click inside the third partition: no search reaches it, and the walk
-// ends at the nearest cell the protagonist can reach.
-void BM_PlanPathToAPointInsideAPartition(benchmark::State &state) {
-	Hall &h = hall();
-	Saga::ActorEntry *hero = h.vm->_actor->protagonist();
-	const Common::Point inside(3 * 128 + 3, 150);
-	size_t steps = 0;
-	for (auto _ : state) {
-		h.vm->_actor->planPath(hero, kFrom, inside);
+		h.vm->_actor->planPath(hero, kFrom, to);
 		steps = hero->_walkStepsCount;
 	}
 	state.counters["steps"] = (double)steps;
@@ -137,6 +119,17 @@ void BM_PlanPathToAPointInsideAPartition(benchmark::State &state) {
 		state.counters["endX"] = end.x;
 		state.counters["endY"] = end.y;
 	}
+}
+
+void BM_PlanPathThroughWideRoom(benchmark::State &state) {
+	planAcrossHall(state, kTo);
+}
+BENCHMARK(BM_PlanPathThroughWideRoom)->Unit(benchmark::kMillisecond);
+
+// A click inside the third partition: no search reaches it, and the walk
+// ends at the nearest cell the protagonist can reach.
+void BM_PlanPathToAPointInsideAPartition(benchmark::State &state) {
+	planAcrossHall(state, Common::Point(3 * 128 + 3, 150));
 }
 BENCHMARK(BM_PlanPathToAPointInsideAPartition)->Unit(benchmark::kMillisecond);
 

@@ -153,17 +153,15 @@ void Text::buildTextSprite(uint8 slot, const uint8 *text, uint16 maxWidth, uint8
 	if (sprHeight > 0xFFFF || (uint64)sprWidth * sprHeight > MAX_TEXT_SPRITE_PIXELS)
 		error("Text: a text sprite of %dx%d pixels is too large", sprWidth, sprHeight);
 	const uint32 pixels = sprWidth * sprHeight;
-	FrameHeader *sprite = (FrameHeader *)malloc(FRAME_HEADER_SIZE + pixels + 1);
+	// Zeroed as it is allocated: a large sprite's pages then stay untouched
+	// but where glyphs are drawn.
+	FrameHeader *sprite = (FrameHeader *)calloc(FRAME_HEADER_SIZE + pixels + 1, 1);
 	if (!sprite)
 		error("Text: can't allocate a sprite of %d bytes", pixels);
 	memcpy(sprite->runTimeComp, "Nu  ", 4);
-	memset(sprite->compSize, 0, 4);
 	_resMan->writeUint16(sprite->width, sprWidth);
 	_resMan->writeUint16(sprite->height, (uint16)sprHeight);
-	memset(sprite->offsetX, 0, 2);
-	memset(sprite->offsetY, 0, 2);
 	uint8 *linePtr = (uint8 *)sprite + FRAME_HEADER_SIZE;
-	memset(linePtr, 0, pixels);
 
 	for (uint16 lineCnt = 0; lineCnt < numLines; lineCnt++) {
 		uint16 x = (sprWidth - lines[lineCnt].width) / 2;

@@ -31,6 +31,7 @@ Text::Text(ObjectMan *objMan, ResMan *resMan, bool czechVersion)
 	_charHeight = _resMan->frameHeight(space);
 	for (int i = 0; i < MAX_TEXT_OBS; i++)
 		_textBlocks[i] = 0;
+	memset(_warnedCodes, 0, sizeof(_warnedCodes));
 }
 
 Text::~Text() {
@@ -62,7 +63,11 @@ uint16 Text::glyphWidth(uint8 code) {
 uint16 Text::drawGlyph(uint8 code, uint8 *dest, uint16 pitch, uint16 roomLeft, uint16 roomBelow, uint8 pen) {
 	FrameHeader *frame = glyph(code);
 	if (!frame) {
-		warning("Text: the font has no character %d", code);
+		uint32 &warned = _warnedCodes[code / 32];
+		if (!(warned & (1u << (code % 32)))) {
+			warned |= 1u << (code % 32);
+			warning("Text: the font has no character %d", code);
+		}
 		return 0;
 	}
 	const uint16 width = _resMan->frameWidth(frame), height = _resMan->frameHeight(frame);

@@ -516,12 +516,16 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 		const Common::Point n(entry.point.x + step.dx, entry.point.y + step.dy);
 		queue[tail++] = QueueEntry{ step.direction, n, index };
 		++count;
-		const int distance = pathDistance(n, to);
-		if (distance < bestDistance) {
-			best = n;
-			bestDistance = distance;
-			if (distance == nearEnough)
-				return true;
+		// Towards an open goal the nearest cell matters only if the goal is
+		// never reached: it is found in the queue then.
+		if (!goalOpen) {
+			const int distance = pathDistance(n, to);
+			if (distance < bestDistance) {
+				best = n;
+				bestDistance = distance;
+				if (distance == nearEnough)
+					return true;
+			}
 		}
 		if (index != goal)
 			return false;
@@ -544,6 +548,17 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 		const Step *next = expansions[entry.direction].steps;
 		if (reach(entry, next[0]) || reach(entry, next[1]) || reach(entry, next[2]))
 			return count;
+	}
+	// The nearest cell reached, the first of those as near, as the search
+	// reached them.
+	if (goalOpen) {
+		for (size_t i = 4; i < tail; ++i) {
+			const int distance = pathDistance(queue[i].point, to);
+			if (distance < bestDistance) {
+				best = queue[i].point;
+				bestDistance = distance;
+			}
+		}
 	}
 	return count;
 }

@@ -486,34 +486,46 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	if (inside(from))
 		_pathCells[start] = 0;
 	// Each direction's step in cells; one back or up is added as its
-	// unsigned wrap, which lands on the cell before.
+	// unsigned wrap, which lands on the cell before. The three steps a cell
+	// reached in each direction tries are laid out together.
 	struct Step {
+		byte direction;
 		uint32 offset;
 		int16 dx, dy;
-	} steps[8];
-	for (int d = 0; d < 8; ++d)
-		steps[d] = Step{ (uint32)(kPathDirections[d].y * _cellStride + kPathDirections[d].x), kPathDirections[d].x,
-			kPathDirections[d].y };
+	};
+	struct Expansion {
+		Step steps[3];
+	} expansions[8];
+	for (int d = 0; d < 8; ++d) {
+		for (int k = 0; k < 3; ++k) {
+			const byte next = kExpansion[d][k];
+			expansions[d].steps[k] = Step{ next, (uint32)(kPathDirections[next].y * _cellStride + kPathDirections[next].x),
+				kPathDirections[next].x, kPathDirections[next].y };
+		}
+	}
 	// The border's corner is never reached: a goal off the grid is not met.
 	const uint32 goal = inside(to) ? (uint32)cellIndex(to.x, to.y) : 0;
 	int count = 0;
-	// Whether the search ends with the neighbour in that direction.
-	auto reach = [&](const QueueEntry &entry, byte direction) {
-		const Step &step = steps[direction];
+	// Whether the search ends with the neighbour one step away.
+	auto reach = [&](const QueueEntry &entry, const Step &step) {
 		const uint32 index = entry.cell + step.offset;
 		byte &cell = _pathCells[index];
 		if (cell != kPathCellEmpty)
 			return false;
-		cell = direction;
+		cell = step.direction;
 		const Common::Point n(entry.point.x + step.dx, entry.point.y + step.dy);
-		queue[tail++] = QueueEntry{ direction, n, index };
+		queue[tail++] = QueueEntry{ step.direction, n, index };
 		++count;
-		const int distance = pathDistance(n, to);
-		if (distance < bestDistance) {
-			best = n;
-			bestDistance = distance;
-			if (distance == nearEnough)
-				return true;
+		// Towards an open goal the nearest cell matters only if the goal is
+		// never reached: it is found in the queue then.
+		if (!goalOpen) {
+			const int distance = pathDistance(n, to);
+			if (distance < bestDistance) {
+				best = n;
+				bestDistance = distance;
+				if (distance == nearEnough)
+					return true;
+			}
 		}
 		if (index != goal)
 			return false;
@@ -522,10 +534,10 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	};
 	// A start on the border has neighbours beyond it.
 	for (size_t i = 0; i < 4; ++i) {
-		for (byte direction : kExpansion[queue[i].direction]) {
-			if (!inside(Common::Point(from.x + kPathDirections[direction].x, from.y + kPathDirections[direction].y)))
+		for (const Step &step : expansions[queue[i].direction].steps) {
+			if (!inside(Common::Point(from.x + step.dx, from.y + step.dy)))
 				continue;
-			if (reach(queue[i], direction))
+			if (reach(queue[i], step))
 				return count;
 		}
 	}
@@ -533,9 +545,20 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	// on the border.
 	for (size_t i = 4; i < tail; ++i) {
 		const QueueEntry entry = queue[i];
-		const byte *directions = kExpansion[entry.direction];
-		if (reach(entry, directions[0]) || reach(entry, directions[1]) || reach(entry, directions[2]))
+		const Step *next = expansions[entry.direction].steps;
+		if (reach(entry, next[0]) || reach(entry, next[1]) || reach(entry, next[2]))
 			return count;
+	}
+	// The nearest cell reached, the first of those as near, as the search
+	// reached them.
+	if (goalOpen) {
+		for (size_t i = 4; i < tail; ++i) {
+			const int distance = pathDistance(queue[i].point, to);
+			if (distance < bestDistance) {
+				best = queue[i].point;
+				bestDistance = distance;
+			}
+		}
 	}
 	return count;
 }

@@ -17,6 +17,8 @@ namespace {
 // Where the header's table of glyph columns starts, after its three sizes;
 // the widths, flags and advances follow it, a byte a glyph each.
 const size_t kFontColumnOffsetsAt = 6;
+// Far past the largest font of either game.
+const int kMaxFontBitmapBytes = 1 << 20;
 
 uint16 headerUint16(const byte *header, size_t at, bool bigEndian) {
 	return bigEndian ? READ_BE_UINT16(header + at) : READ_LE_UINT16(header + at);
@@ -127,13 +129,14 @@ void Font::loadFont(int fontResourceId) {
 	plain.glyphHeight = headerUint16(resource, 0, bigEndian);
 	plain.glyphWidth = headerUint16(resource, 2, bigEndian);
 	plain.rowBytes = headerUint16(resource, 4, bigEndian);
-	// No glyph draws taller than the screen; a damaged header claiming
-	// more would ask for up to 4 GB of bitmap.
-	const int screenHeight = _vm->getDisplayInfo().logicalHeight;
-	if (plain.glyphHeight > screenHeight) {
-		warning("Font::loadFont() font %d: glyphs %d rows high, cut to the screen's %d", fontResourceId,
-			plain.glyphHeight, screenHeight);
-		plain.glyphHeight = screenHeight;
+	// No glyph draws taller than the screen, and no font of the games holds
+	// a megabyte of bitmap: a damaged header claiming more would ask for up
+	// to 4 GB. Its glyphs keep the rows that fit.
+	const int rowsThatFit = MIN(_vm->getDisplayInfo().logicalHeight, kMaxFontBitmapBytes / MAX(plain.rowBytes, 1));
+	if (plain.glyphHeight > rowsThatFit) {
+		warning("Font::loadFont() font %d: glyphs of %d rows of %d bytes, cut to %d rows", fontResourceId,
+			plain.glyphHeight, plain.rowBytes, rowsThatFit);
+		plain.glyphHeight = rowsThatFit;
 	}
 	debug(2, "Character width: %d", plain.glyphWidth);
 	debug(2, "Character height: %d", plain.glyphHeight);

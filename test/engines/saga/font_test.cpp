@@ -196,16 +196,26 @@ TEST_F(SagaFontTest, BadFontsAreFatalOrLoseOnlyTheirBrokenGlyphs) {
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	engine->_font->drawText(0, _screen, "Z", Common::Point(0, 20), 7, 9, Saga::kFontOutline);
 	EXPECT_EQ("77.", row(0, 20, 3));
-	_driver.endEngine();
 
-	// Glyphs claiming 65535 rows of 65535 bytes, a 4 GB bitmap: they are cut
-	// to the screen's height, and the font still draws.
-	Bytes tall = fontBytes(smallFont(), false);
-	tall[0] = tall[1] = tall[4] = tall[5] = 0xFF;
-	engine = startWithFont(tall);
-	ASSERT_NE(nullptr, engine) << _driver.lastError();
-	EXPECT_EQ(200, engine->_font->glyphHeight(0));
-	engine->_font->drawText(0, _screen, "A", Common::Point(0, 40), 7, 9, Saga::kFontNormal);
+	// Glyphs claiming 65535 rows keep as many as the screen has; of 65535
+	// bytes each too, a 4 GB bitmap, as many as fit a megabyte. The font
+	// still draws.
+	struct Tall {
+		bool wideRows;
+		int rowsKept;
+	} talls[] = { { false, 200 }, { true, (1 << 20) / 65535 } };
+	for (const Tall &t : talls) {
+		_driver.endEngine();
+		Bytes tall = fontBytes(smallFont(), false);
+		tall[0] = tall[1] = 0xFF;
+		if (t.wideRows)
+			tall[4] = tall[5] = 0xFF;
+		engine = startWithFont(tall);
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		EXPECT_EQ(t.rowsKept, engine->_font->glyphHeight(0)) << t.wideRows;
+		engine->_font->drawText(0, _screen, "A", Common::Point(0, 40), 7, 9, Saga::kFontNormal);
+		EXPECT_EQ(".7.", row(0, 40, 3)) << t.wideRows;
+	}
 }
 
 TEST_F(SagaFontTest, KnownFontsByGame) {

@@ -1782,8 +1782,10 @@ void KlermEngine_v6::o6_saveRestoreVerbs() {
 	if (_game.version == 8)
 		code = (code + 39) & 0xFF;
 	const int saveId = pop();
-	const int last = pop();
-	const int first = pop();
+	// A verb's number has 16 bits: no verb lies outside them, and the 32-bit
+	// numbers of version 8 made a range that took minutes to walk.
+	const int last = MIN(pop(), 0xFFFF);
+	const int first = MAX(pop(), 0);
 	for (int verb = first; verb <= last; verb++) {
 		switch (code) {
 		case kVerbsSave: {
@@ -2307,6 +2309,7 @@ void KlermEngine_v6::o6_ifClassOfIs() {
 	int count = getStackList(list, kClassLists);
 	const int obj = pop();
 	if (_game.heversion >= 80 && count == 0) {
+		checkRange(0, obj, _numGlobalObjects - 1, "object");
 		push(_classData[obj]);
 		return;
 	}
@@ -2325,9 +2328,10 @@ void KlermEngine_v6::o6_setClass() {
 	const int obj = pop();
 	while (--count >= 0) {
 		const int cls = list[count];
-		if (cls == 0)
+		if (cls == 0) {
+			checkRange(0, obj, _numGlobalObjects - 1, "object");
 			_classData[obj] = 0;
-		else
+		} else
 			putClass(obj, cls, (cls & kClassSetBit) != 0);
 	}
 }

@@ -914,7 +914,15 @@ void KlermEngine_v6::o6_getRandomNumber() {
 void KlermEngine_v6::o6_getRandomNumberRange() {
 	const int max = pop();
 	const int min = pop();
-	const int rnd = min + randomUpTo(max - min);
+	// In 64 bits: the 32-bit words of version 8 make ranges wider than an
+	// int. The widest of all stops one short of its end, as the random
+	// source gives at most 0xFFFFFFFF numbers.
+	const int64 span = (int64)max - min;
+	int rnd = min;
+	if (span < 0)
+		warning("A random number from %d to %d was asked for", min, max);
+	else
+		rnd = (int)(min + (int64)_randomSource.getRandomNumber((uint32)MIN<int64>(span, 0xFFFFFFFE)));
 	if (VAR_EXISTS(VAR_RANDOM_NR))
 		VAR(VAR_RANDOM_NR) = rnd;
 	push(rnd);

@@ -34,20 +34,29 @@ const struct {
 	byte stop;
 } kGames[] = {{"airport", 72, 0x65}, {"spyfox", 90, 0x65}, {"pjgames", 100, 0x2B}};
 
-KlermTest::Game gameWithBoot(int which, const std::vector<byte> &boot) {
+KlermTest::Game gameAround(int which) {
 	KlermTest::Game game;
 	game.version = 6;
 	game.heversion = kGames[which].heversion;
 	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(640, 16));
 	room.entryCode = room.exitCode = {kGames[which].stop};
 	game.rooms.push_back(room);
-	game.scripts.push_back({1, 1, boot});
 	game.arrays.push_back({kArray + 9, 2, 7, 6});
 	std::vector<std::vector<byte>> states;
 	for (unsigned k = 0; k < 3; k++)
 		states.push_back(KlermTest::WizImage(KlermTest::detailedPicture(20, 12, 8, 3 + k)).rle(5).bytes());
 	game.images.push_back({1, 1, KlermTest::multImage(states)});
 	game.numSprites = 8;
+	return game;
+}
+
+KlermTest::Game gameWithBoot(int which, const std::vector<byte> &boot) {
+	// The games around the boot script, made once: their images cost more
+	// to encode than most inputs to play.
+	static const KlermTest::Game *games[] = {new KlermTest::Game(gameAround(0)), new KlermTest::Game(gameAround(1)),
+	                                         new KlermTest::Game(gameAround(2))};
+	KlermTest::Game game = *games[which];
+	game.scripts.push_back({1, 1, boot});
 	return game;
 }
 

@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	return KlermFuzz::playOnKeptEngine(data, size,
 	    [&](KlermTarget &t) {
-		    const KlermTest::Game game = gameWithBoot(std::vector<byte>(data, data + size));
-		    t.dir.writeFile("comi.la0", KlermTest::indexFile(game));
-		    t.dir.writeFile("comi.la1", KlermTest::diskFile(game));
+		    const KlermTest::GameFilePair files = KlermTest::gameFiles(gameWithBoot(std::vector<byte>(data, data + size)));
+		    t.dir.writeFile("comi.la0", files.index);
+		    t.dir.writeFile("comi.la1", files.disk);
 	    },
 	    kFrames, nullptr, "comi");
 }

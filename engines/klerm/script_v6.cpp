@@ -914,7 +914,15 @@ void KlermEngine_v6::o6_getRandomNumber() {
 void KlermEngine_v6::o6_getRandomNumberRange() {
 	const int max = pop();
 	const int min = pop();
-	const int rnd = min + randomUpTo(max - min);
+	// In 64 bits: the 32-bit words of version 8 make ranges wider than an
+	// int. The widest of all stops one short of its end, as the random
+	// source gives at most 0xFFFFFFFF numbers.
+	const int64 span = (int64)max - min;
+	int rnd = min;
+	if (span < 0)
+		warning("A random number from %d to %d was asked for", min, max);
+	else
+		rnd = (int)(min + (int64)_randomSource.getRandomNumber((uint32)MIN<int64>(span, 0xFFFFFFFE)));
 	if (VAR_EXISTS(VAR_RANDOM_NR))
 		VAR(VAR_RANDOM_NR) = rnd;
 	push(rnd);
@@ -1782,8 +1790,10 @@ void KlermEngine_v6::o6_saveRestoreVerbs() {
 	if (_game.version == 8)
 		code = (code + 39) & 0xFF;
 	const int saveId = pop();
-	const int last = pop();
-	const int first = pop();
+	// A verb's number has 16 bits: no verb lies outside them, and the 32-bit
+	// numbers of version 8 made a range that took minutes to walk.
+	const int last = MIN(pop(), 0xFFFF);
+	const int first = MAX(pop(), 0);
 	for (int verb = first; verb <= last; verb++) {
 		switch (code) {
 		case kVerbsSave: {
@@ -2307,6 +2317,7 @@ void KlermEngine_v6::o6_ifClassOfIs() {
 	int count = getStackList(list, kClassLists);
 	const int obj = pop();
 	if (_game.heversion >= 80 && count == 0) {
+		checkRange(0, obj, _numGlobalObjects - 1, "object");
 		push(_classData[obj]);
 		return;
 	}
@@ -2325,9 +2336,10 @@ void KlermEngine_v6::o6_setClass() {
 	const int obj = pop();
 	while (--count >= 0) {
 		const int cls = list[count];
-		if (cls == 0)
+		if (cls == 0) {
+			checkRange(0, obj, _numGlobalObjects - 1, "object");
 			_classData[obj] = 0;
-		else
+		} else
 			putClass(obj, cls, (cls & kClassSetBit) != 0);
 	}
 }

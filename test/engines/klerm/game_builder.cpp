@@ -626,12 +626,8 @@ std::vector<byte> objectRooms(const Game &game) {
 	return rooms;
 }
 
-} // End of anonymous namespace
-
-std::vector<byte> indexFile(const Game &game) {
-	std::map<int, Placement> placements;
-	layDisk(game, placements);
-
+// The index of the game whose disk was laid out with placements.
+std::vector<byte> indexOfPlacements(const Game &game, std::map<int, Placement> &placements) {
 	ByteWriter out;
 	ByteWriter rnam;
 	for (const Room &room : game.rooms) {
@@ -794,18 +790,33 @@ std::vector<byte> indexFile(const Game &game) {
 	return out.bytes();
 }
 
+} // End of anonymous namespace
+
+std::vector<byte> indexFile(const Game &game) {
+	std::map<int, Placement> placements;
+	layDisk(game, placements);
+	return indexOfPlacements(game, placements);
+}
+
+GameFilePair gameFiles(const Game &game) {
+	std::map<int, Placement> placements;
+	GameFilePair files;
+	files.disk = layDisk(game, placements);
+	files.index = indexOfPlacements(game, placements);
+	return files;
+}
+
 void scramble(std::vector<byte> &bytes, byte key) {
 	for (byte &b : bytes)
 		b ^= key;
 }
 
 void writeGame(const TempDir &dir, const Game &game, const std::string &fileStem) {
-	std::vector<byte> index = indexFile(game);
-	std::vector<byte> disk = diskFile(game);
-	scramble(index);
-	scramble(disk);
-	dir.writeFile(fileStem + ".000", index);
-	dir.writeFile(fileStem + ".001", disk);
+	GameFilePair files = gameFiles(game);
+	scramble(files.index);
+	scramble(files.disk);
+	dir.writeFile(fileStem + ".000", files.index);
+	dir.writeFile(fileStem + ".001", files.disk);
 }
 
 } // End of namespace KlermTest

@@ -226,6 +226,11 @@ std::vector<byte> block(const char *tag, const std::vector<byte> &data);
 
 std::vector<byte> indexFile(const Game &game);
 std::vector<byte> diskFile(const Game &game);
+// Both, the disk laid out once for them (each of the two lays it out).
+struct GameFilePair {
+	std::vector<byte> index, disk;
+};
+GameFilePair gameFiles(const Game &game);
 void scramble(std::vector<byte> &bytes, byte key = 0x69);
 // Writes "monkey2.000" and "monkey2.001" (or another game's names before
 // ".000" and ".001"), scrambled, into dir.

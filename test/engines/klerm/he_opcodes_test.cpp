@@ -297,6 +297,9 @@ TEST(KlermHEOpcodes, FaultsOfTheHEHandlersAreFatal) {
 		{"fbear", StackAssembler().push(7).push(1).byte_(kOpKernelSet), "o60_kernelSetFunctions: default case 7 \\(param count 1\\)"},
 		{"fbear", StackAssembler().push(2).push(1).byte_(kOpKernelGet), "o60_kernelGetFunctions: default case 2"},
 		{"airport", StackAssembler().push(4).byte_(kOpDim2DimArray).byte_(9).word(kArray), "o72_dim2dimArray: default case 9"},
+		// From HE 80 the class test of no class gives an object's classes,
+		// here those of an object past the table.
+		{"freddi2", StackAssembler().pushWord(-3).push(0).byte_(0x6D), "object -3 is out of bounds"},
 		{"airport", StackAssembler().push(1).byte_(0x59).byte_(3), "TIMER command 3\\?"},
 		{"freddi", StackAssembler().push(300).byte_(0xE2), "o60_localizeArrayToScript\\(300\\): array slot out of range"},
 		// An unknown array operation just before the script's end names no array.

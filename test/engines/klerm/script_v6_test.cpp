@@ -345,6 +345,9 @@ TEST(KlermStackMachine, FaultsOfTheStackByteCodeAreFatal) {
 	cases.push_back({"a row without an array", StackAssembler().assignRow(kArray, 0, 0, {1}),
 	                 "Must DIM a two dimensional array before assigning"});
 	cases.push_back({"a negative room", StackAssembler().pushWord(-1).raw({0x7B}), "-1 undefined"});
+	// setClass 0 (clear every class) on an object past the table.
+	cases.push_back({"clearing the classes of no object", StackAssembler().pushWord(5000).push(0).push(1).raw({0x6E}),
+	                 "object 5000 is out of bounds"});
 	cases.push_back({"a pick out of range", StackAssembler().push(3).list({1, 2, 3}).call(KlermTest::kOpPickOneOf),
 	                 "o6_pickOneOf: 3 out of range \\(0, 2\\)"});
 	StackAssembler arrays;

@@ -284,6 +284,53 @@ TEST(KlermStackMachineV8, VerbOperations) {
 	EXPECT_EQ(1, v.centered);
 }
 
+// A random number of a range as wide as the 32-bit words lies in it (the
+// width overflowed an int); a range that ends below its start gives its
+// start.
+TEST(KlermStackMachineV8, RandomNumbersOfTheWidestRangesLieInThem) {
+	const struct {
+		int min, max;
+		int lowest, highest;
+	} cases[] = {
+	    {-2000000000, 2000000000, -2000000000, 2000000000},
+	    {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX},
+	    {5, 5, 5, 5},
+	    {10, 3, 10, 10},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.min);
+		StackAssembler s = v8();
+		for (int i = 0; i < 4; i++)
+			s.pushWord(c.min).pushWord(c.max).raw({0xCF}).writeVar(kResult + i);
+		s.stopObjectCode();
+		StackGame g("comi", 8);
+		g.boot(s);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		for (int i = 0; i < 4; i++) {
+			EXPECT_GE(g.var(kResult + i), c.lowest);
+			EXPECT_LE(g.var(kResult + i), c.highest);
+		}
+	}
+}
+
+// The verbs of a range of 32-bit numbers are saved and restored at once:
+// only 16-bit numbers name a verb (walking the whole range took minutes).
+TEST(KlermStackMachineV8, VerbsOfTheWidestRangeAreSavedAndRestoredAtOnce) {
+	const byte kSave = 0x66, kRestore = 0x67;
+	StackAssembler s = v8();
+	s.pushWord(5).raw({0xAE, 0x96, 0xAE, 0x97});
+	s.pushWord(-2000000000).pushWord(2000000000).pushWord(3).raw({0xB4, kSave});
+	s.breakHere();
+	s.pushWord(-2000000000).pushWord(2000000000).pushWord(3).raw({0xB4, kRestore});
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_GT(g.e->getVerbSlot(5, 3), 0) << "saved";
+	g.e->runFrame(1);
+	EXPECT_GT(g.e->getVerbSlot(5, 0), 0) << "restored";
+}
+
 } // End of anonymous namespace
 
 namespace {

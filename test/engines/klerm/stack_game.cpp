@@ -56,7 +56,8 @@ void writeStackGame(const TempDir &dir, const std::string &gameid, const KlermTe
 		if (gameid == f.gameid)
 			files = &f;
 	}
-	std::vector<byte> index = KlermTest::indexFile(g), disk = KlermTest::diskFile(g);
+	KlermTest::GameFilePair pair = KlermTest::gameFiles(g);
+	std::vector<byte> &index = pair.index, &disk = pair.disk;
 	if (files->scrambled) {
 		KlermTest::scramble(index);
 		KlermTest::scramble(disk);

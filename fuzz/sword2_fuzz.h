@@ -55,6 +55,15 @@ inline void makeGuiOnce() {
 	made = true;
 }
 
+// Runs the test system's clock thirty times as fast in every wait: a fade
+// of 0.75 s then takes three frames of 0.6 s, the first and the second
+// partly faded. Fades the same whatever the bytes cost more frames than
+// all else an input did (a refused save's message, a script's fades).
+inline void quickenClock() {
+	TestSystem &system = Sword2Fixture::sword2System();
+	system.setDelayHook([](uint msecs) { Sword2Fixture::sword2System().advanceMillis(29 * msecs); });
+}
+
 // Starts a game made once again as init starts it: every resource read
 // afresh, a new logic (run list, kills, events, syncs, the router and its
 // walk grids), the boot script.

@@ -76,10 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static Rig *rig = nullptr;
 	if (!rig) {
 		// A refused save's message fades in and out, the same whatever the
-		// bytes, and its frames cost more than the restore: the clock runs
-		// thirty times as fast in every wait, so that a fade of 0.75 s takes
-		// three frames of 0.6 s (the first and the second partly faded).
-		sword2System().setDelayHook([](uint msecs) { sword2System().advanceMillis(29 * msecs); });
+		// bytes, and its frames cost more than the restore.
+		Sword2Fuzz::quickenClock();
 		rig = new Rig();
 		prepare(*rig);
 		fuzzCheck(rig->start() != nullptr);

@@ -74,6 +74,8 @@ struct ScriptGame {
 
 	ScriptGame() : player(kPlayer, playerBytes(Bytes(kMaxCode, 0)).size()) {
 		Sword2::Logic::setInstructionsPerRun(kInstructionsPerRun);
+		// A loop of fades down and up drew a whole fade's frames each round.
+		Sword2Fuzz::quickenClock();
 		rig.files.playerVars = Bytes(64, 0);
 		player.reserve(rig.files, playerBytes(Bytes()));
 		ObjectSpec other;

@@ -219,6 +219,16 @@ void Mouse::composePointer(uint32 ptrId, uint32 luggageId) {
 		}
 	}
 	const uint32 frameSize = (uint32)width * height;
+	// The pointer's frames fit its file, but each grows to hold the item:
+	// frames of no pixels of their own could make one of hundreds of MB.
+	if ((uint64)frames * frameSize > MAX_POINTER_BYTES) {
+		warning("Mouse: pointer %08X's %d frames of %dx%d with the item held are too large", ptrId, frames, width,
+		        height);
+		if (luggage)
+			_resMan->release(luggageId);
+		_resMan->release(ptrId);
+		return;
+	}
 	_currentPtr = (byte *)malloc(POINTER_HEADER_SIZE + frames * frameSize);
 	if (!_currentPtr)
 		error("Mouse: no memory for a pointer of %d frames of %dx%d", frames, width, height);

@@ -19,6 +19,9 @@ enum {
 	MSE_POINTER = 0x04010000,
 	POINTER_HEADER_SIZE = 58,
 	POINTER_TRANSPARENT = 255,
+	// The most a composed pointer's frames may take (thirteen of the
+	// whole screen).
+	MAX_POINTER_BYTES = 4 << 20,
 	MENU_TOP_ROWS = 40
 };
 

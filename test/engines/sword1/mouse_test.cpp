@@ -261,13 +261,37 @@ TEST_F(Sword1MouseTest, ALockedMouseKeepsItsMode) {
 TEST_F(Sword1MouseTest, APointerTooShortForItsFramesIsNotShown) {
 	Bytes shortPointer = pointerBytes(16, 16, 0, 0, { Bytes(256, 5) });
 	shortPointer.resize(100);
-	Mouse &mouse = load({}, shortPointer);
-	mouse.fnAddHuman();
-	testing::internal::CaptureStderr();
-	mouse.selectPointer(0x04010001, 0);
-	const std::string warnings = testing::internal::GetCapturedStderr();
-	EXPECT_NE(std::string::npos, warnings.find("do not fit it")) << warnings;
-	EXPECT_EQ(nullptr, mouse.pointerData());
+	// 400 frames of no pixels fit any file; holding a 20x20 item each grows
+	// to 600x20, 4.8 MB in all.
+	const Bytes emptyFrames = pointerBytes(600, 0, 0, 0, std::vector<Bytes>(400));
+	struct Case {
+		const char *what;
+		Bytes pointer;
+		bool holding;
+		const char *warning;  // null: shown
+	} cases[] = {
+		{ "too short", shortPointer, false, "do not fit it" },
+		{ "empty frames holding an item", emptyFrames, true, "with the item held are too large" },
+		{ "empty frames alone", emptyFrames, false, nullptr },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Mouse &mouse = load({}, c.pointer);
+		mouse.fnAddHuman();
+		testing::internal::CaptureStderr();
+		if (c.holding)
+			mouse.setHeldIcon(kLuggage);
+		mouse.selectPointer(0x04010001, 0);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		if (c.warning) {
+			EXPECT_NE(std::string::npos, warnings.find(c.warning)) << warnings;
+			EXPECT_EQ(nullptr, mouse.pointerData());
+		} else {
+			EXPECT_EQ(std::string::npos, warnings.find("Mouse:")) << warnings;
+			EXPECT_NE(nullptr, mouse.pointerData());
+		}
+		TearDown();
+	}
 }
 
 } // End of anonymous namespace

@@ -2,8 +2,8 @@
 // 640 x 304: a furnished hall whose four partitions leave a way past them
 // at the top or the bottom in turn, with tables, crates and pillars of
 // every size strewn between them, so the walk from the left edge to the
-// right winds around them. The copy of the room's path cells is measured
-// beside it.
+// right winds around them, and a click inside a partition, which no walk
+// reaches. The copy of the room's path cells is measured beside it.
 //   build/release/bench/bench_saga_wide_path --benchmark_min_time=0.2
 
 #include <benchmark/benchmark.h>
@@ -104,21 +104,34 @@ Hall &hall() {
 	return *h;
 }
 
-void BM_PlanPathThroughWideRoom(benchmark::State &state) {
+// Plans from the left edge to the point, with the last step's place.
+void planAcrossHall(benchmark::State &state, const Common::Point &to) {
 	Hall &h = hall();
 	Saga::ActorEntry *hero = h.vm->_actor->protagonist();
 	size_t steps = 0;
 	for (auto _ : state) {
-		h.vm->_actor->planPath(hero, kFrom, kTo);
+		h.vm->_actor->planPath(hero, kFrom, to);
 		steps = hero->_walkStepsCount;
 	}
 	state.counters["steps"] = (double)steps;
 	if (hero->_walkStepsCount > 0) {
 		const Common::Point &end = hero->_walkSteps[hero->_walkStepsCount - 1];
 		state.counters["endX"] = end.x;
+		state.counters["endY"] = end.y;
 	}
 }
+
+void BM_PlanPathThroughWideRoom(benchmark::State &state) {
+	planAcrossHall(state, kTo);
+}
 BENCHMARK(BM_PlanPathThroughWideRoom)->Unit(benchmark::kMillisecond);
+
+// A click inside the third partition: no search reaches it, and the walk
+// ends at the nearest cell the protagonist can reach.
+void BM_PlanPathToAPointInsideAPartition(benchmark::State &state) {
+	planAcrossHall(state, Common::Point(3 * 128 + 3, 150));
+}
+BENCHMARK(BM_PlanPathToAPointInsideAPartition)->Unit(benchmark::kMillisecond);
 
 void BM_CopyWidePathCells(benchmark::State &state) {
 	BenchCopy::runCopyBaseline(state, nullptr, (size_t)kWidth * kSceneHeight);

@@ -16,18 +16,13 @@
 // force then; only the rig made last is fresh. freshEngine leaves a rig
 // that another input played on, or that was made before another, with a
 // new engine over its own system, files and settings, so that every input
-// plays as if alone. The game directory keeps the files the inputs
-// before wrote: every input writes the files it plays, with writeGameFile,
-// and removes with removeGameFile those that only some inputs have.
+// plays as if alone. An input writes the files it plays, then removes
+// with game->removeNotRewritten() those an earlier input wrote and it did
+// not; the files written again keep their entries.
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
-
-#include <string>
 
 #include "engines/gob/inter.h"
-#include "fuzz/fuzz_kit.h"
 #include "test/engines/gob/rig.h"
 #include "test/support/test_system.h"
 
@@ -39,29 +34,6 @@ inline void writeSeedsOnRequest(void (*writeSeeds)(const char *dir)) {
 	if (dir && !written)
 		writeSeeds(dir);
 	written = true;
-}
-
-// Writes a game file over the one of that name, in place: a folder whose
-// entries stay keeps the file layer's listing of it (a new entry would
-// make every missing name cost a listing again), and a file not cut to
-// nothing first is not written out to the disk before the write returns.
-inline void writeGameFile(GobFixture::Rig &r, const std::string &name, const GobFixture::Bytes &bytes) {
-	const std::string path = r.game->file(name);
-	const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-	bool written = fd >= 0;
-	for (size_t at = 0; written && at < bytes.size();) {
-		const ssize_t n = pwrite(fd, bytes.data() + at, bytes.size() - at, (off_t)at);
-		written = n > 0;
-		at += written ? (size_t)n : 0;
-	}
-	written = written && ftruncate(fd, (off_t)bytes.size()) == 0;
-	if (fd >= 0)
-		close(fd);
-	fuzzCheck(written);
-}
-
-inline void removeGameFile(GobFixture::Rig &r, const std::string &name) {
-	unlink(r.game->file(name).c_str());
 }
 
 // The rig whose engine is as it was made, with its system, files and

@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		GobFuzz::freshEngine(r);
 		fuzzCheck(r.engine != nullptr);
 		r.system->setQuitHook(ForkFuzz::publishCounters);
-		GobFuzz::writeGameFile(r, "fuzz.tot", tot);
-		GobFuzz::writeGameFile(r, "intro.inf", inf);
-		GobFuzz::writeGameFile(r, "small.let", solidLetFont('A', 'C'));
+		r.game->writeFile("fuzz.tot", tot);
+		r.game->writeFile("intro.inf", inf);
+		r.game->writeFile("small.let", solidLetFont('A', 'C'));
 		LetFont wide;
 		wide.width = 16;
 		wide.height = 4;
@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		wide.last = 33;
 		wide.glyphs = { Bytes(8, 0), Bytes(8, 0xFF) };
 		wide.widths = { 5, 16 };
-		GobFuzz::writeGameFile(r, "wide.let", writeLetFont(wide));
+		r.game->writeFile("wide.let", writeLetFont(wide));
+		r.game->removeNotRewritten();
 		r.engine->_startTot = "fuzz.tot";
 		r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 		r.engine->go();

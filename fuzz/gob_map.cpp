@@ -90,14 +90,17 @@ void writeSeeds(const char *dir) {
 
 // An animation in slot 0 for the goblins to show: two layers of two frames.
 void loadAnimation(GobFixture::Rig &r) {
-	AnimLayerDecl layer;
-	layer.deltaX = 3;
-	layer.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 2, 1 } } };
-	TotFile tot;
-	tot.resources = { { rawSprite(Bytes(4, 9)), 2, 2 }, { pieceTable({ { 0, 1, 0, 1 } }) },
-		              { animResource({ layer, layer }) } };
-	tot.script = block({ drawOp(16, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }) });
-	GobFuzz::writeGameFile(r, "scene.tot", writeTot(tot));
+	static const Bytes scene = [] {
+		AnimLayerDecl layer;
+		layer.deltaX = 3;
+		layer.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 2, 1 } } };
+		TotFile tot;
+		tot.resources = { { rawSprite(Bytes(4, 9)), 2, 2 }, { pieceTable({ { 0, 1, 0, 1 } }) },
+			              { animResource({ layer, layer }) } };
+		tot.script = block({ drawOp(16, { animDescription(0, { { 1, 2, 2, 0 } }, 2) }) });
+		return writeTot(tot);
+	}();
+	r.game->writeFile("scene.tot", scene);
 	Gob::Game &game = *r.engine->_game;
 	strcpy(game._totName, "scene.tot");
 	if (game.readTotFile("scene.tot") <= 0)
@@ -116,16 +119,16 @@ GobFixture::Rig &rigOf(GobFixture::Version version) {
 	return version == GobFixture::kVersion1 ? *r1 : version == GobFixture::kVersion2 ? *r2 : *r3;
 }
 
-// A later game with two goblin objects and the map data loaded by the map
-// opcode; then the goblins live a while.
-void playLaterRoom(GobFixture::Rig &r, const Bytes &item) {
-	Gob::GobEngine &vm = *r.engine;
-	r.startDrawing();
-	r.giveVariables(4000);
-	static int32 xs[2], ys[2];
-	static byte anims[2 * sizeof(Gob::Mult::MultAnimData)];
-	vm._mult->initObjects(2, xs, ys, anims, sizeof(Gob::Mult::MultAnimData));
+// Frames the later room's goblins live in each round. The walks they are
+// sent on cross a few cells, a cell a frame or two, and the goblins stand
+// idle well before 20 frames are out (40 reached no more of the goblins'
+// code on a corpus of 444 rooms); every frame walks its whole straight
+// path again, most of an input's time.
+const int kLaterFrames = 20;
 
+// The later room's script: the goblins' animation, then the map opcode and
+// the goblin opcodes over what it gave.
+Bytes laterRoomTot() {
 	AnimLayerDecl layer;
 	layer.deltaX = 3;
 	layer.frames = { { { 1, 0, 0, 0 } }, { { 1, 0, 2, 1 } } };
@@ -152,8 +155,23 @@ void playLaterRoom(GobFixture::Rig &r, const Bytes &item) {
 	}
 	commands.push_back(goblinCall(100, { 18, 19, 40, 41, 42, 43 }));
 	tot.script = block(commands);
-	GobFuzz::writeGameFile(r, "room.tot", writeTot(tot));
-	GobFuzz::writeGameFile(r, "room.ext", writeExt({ { item } }));
+	return writeTot(tot);
+}
+
+// A later game with two goblin objects and the map data loaded by the map
+// opcode; then the goblins live a while.
+void playLaterRoom(GobFixture::Rig &r, const Bytes &item) {
+	Gob::GobEngine &vm = *r.engine;
+	r.startDrawing();
+	r.giveVariables(4000);
+	static int32 xs[2], ys[2];
+	static byte anims[2 * sizeof(Gob::Mult::MultAnimData)];
+	vm._mult->initObjects(2, xs, ys, anims, sizeof(Gob::Mult::MultAnimData));
+
+	static const Bytes room = laterRoomTot();
+	r.game->writeFile("room.tot", room);
+	r.game->writeFile("room.ext", writeExt({ { item } }));
+	r.game->removeNotRewritten();
 	Gob::Game &game = *vm._game;
 	strcpy(game._totName, "room.tot");
 	strcpy(game._extName, "room.ext");
@@ -184,7 +202,7 @@ void playLaterRoom(GobFixture::Rig &r, const Bytes &item) {
 			vm._global->_interMouseY = (int16)(round * 45);
 			goblin.moveToTarget(round == 3 ? -1 : (int16)(9 - round), round == 3 ? -1 : (int16)(5 - round), g);
 		}
-		for (int frame = 0; frame < 40; frame++) {
+		for (int frame = 0; frame < kLaterFrames; frame++) {
 			goblin._goblin1IdleVar = 40;
 			goblin._goblin2IdleVar = (int16)(frame * 100);
 			goblin.handleGoblins();
@@ -222,12 +240,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		r.startDrawing();
 		r.giveVariables();
 		loadAnimation(r);
-		GobFuzz::writeGameFile(r, "room.dat", map);
+		r.game->writeFile("room.dat", map);
 		if (withMap)
-			GobFuzz::writeGameFile(r, "room.avo", map);
-		else
-			GobFuzz::removeGameFile(r, "room.avo");
-		GobFuzz::writeGameFile(r, "step.SND", Bytes(40, 0));
+			r.game->writeFile("room.avo", map);
+		r.game->writeFile("step.SND", Bytes(40, 0));
+		r.game->removeNotRewritten();
 		Gob::Goblin &goblin = *r.engine->_goblin;
 		Gob::Map &m = *r.engine->_map;
 		goblin.loadObjects("room.dat");

@@ -80,18 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// writes only the bytes, whatever keeps them. Every input starts with
 	// no saves.
 	static MemorySaves *saves = new MemorySaves();
-	static const Bytes scene = [] {
+	// The TOT around the saves, the same for every input, is written once.
+	static const bool sceneWritten = [&] {
 		TotFile tot;
 		tot.variables = kVariables;
-		return writeTot(tot);
+		r.game->writeFile("scene.tot", writeTot(tot));
+		return true;
 	}();
+	(void)sceneWritten;
 	return ForkFuzz::runInReusedChild(1, [&] {
 		r.system->setQuitHook(ForkFuzz::publishCounters);
 		saves->files.clear();
 		r.system->setSavefileManager(saves);
 		r.startDrawing();
 		r.giveVariables(kV);
-		GobFuzz::writeGameFile(r, "scene.tot", scene);
 		Gob::Game &game = *r.engine->_game;
 		if (game.readTotFile("scene.tot") <= 0)
 			return;

@@ -104,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		fuzzCheck(r.engine != nullptr);
 		GobFuzz::pollSooner(r);
 		r.system->setQuitHook(ForkFuzz::publishCounters);
-		GobFuzz::writeGameFile(r, "fuzz.tot", totAround(script));
+		r.game->writeFile("fuzz.tot", totAround(script));
+		r.game->removeNotRewritten();
 		r.engine->_startTot = "fuzz.tot";
 		r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 		r.engine->go();

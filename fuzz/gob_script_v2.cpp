@@ -138,9 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		GobFuzz::pollSooner(r);
 		Gob::GobEngine &vm = *r.engine;
 		r.system->setQuitHook(ForkFuzz::publishCounters);
-		GobFuzz::writeGameFile(r, "fuzz.tot", totAround(script));
+		r.game->writeFile("fuzz.tot", totAround(script));
 		for (const auto &file : filesBeside())
-			GobFuzz::writeGameFile(r, file.first, file.second);
+			r.game->writeFile(file.first, file.second);
+		r.game->removeNotRewritten();
 		strcpy(vm._game->_totName, "fuzz.tot");
 		r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 		vm._game->start();

@@ -130,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		TotFile tot;
 		tot.version = mode & kOldScript ? '1' : '2';
 		tot.texts = { item, item };
-		GobFuzz::writeGameFile(r, "fuzz.tot", writeTot(tot));
+		r.game->writeFile("fuzz.tot", writeTot(tot));
+		r.game->removeNotRewritten();
 		strcpy(game._totName, "fuzz.tot");
 		if (game.readTotFile("fuzz.tot") <= 0)
 			return;

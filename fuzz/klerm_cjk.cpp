@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	line = line.c_str();
 	const std::vector<uint8_t> font(data + 2 + lineSize, data + size);
 	// The room and the charset, made once: the line is in the boot script.
-	static const KlermFuzz::BootScriptGame game = [] {
+	static const KlermFuzz::LastBlockGame game = [] {
 		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
 		room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 8, 319, 47)};
 		KlermTest::Game made;
 		made.numGlobalObjects = 20;
 		made.rooms.push_back(room);
 		made.charsets.push_back(KlermTest::simpleFont("Hi o"));
-		return KlermFuzz::BootScriptGame(made);
+		return KlermFuzz::bootScriptGame(made);
 	}();
 	// The font is read again for every input (loadCJKFont below), so one
 	// engine serves them all.

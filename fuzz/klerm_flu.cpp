@@ -54,14 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	    data, size,
 	    [&](KlermTarget &t) {
 		    target = &t;
-		    KlermTest::StackAssembler boot;
-		    boot.dimArray(KlermTest::kDimInt, kSequenceArray, 400).arrayWrite(kSequenceArray, 0, 6);
-		    boot.list({6, 1}).call(kOpKernelSet).stopObjectCode();
-		    writeStackGame(t.dir, "ft", stackGame(boot, 7));
+		    // The game and the movie, made once.
+		    static KlermFuzz::FolderFiles game;
+		    game.write(t, [&] {
+			    KlermTest::StackAssembler boot;
+			    boot.dimArray(KlermTest::kDimInt, kSequenceArray, 400).arrayWrite(kSequenceArray, 0, 6);
+			    boot.list({6, 1}).call(kOpKernelSet).stopObjectCode();
+			    writeStackGame(t.dir, "ft", stackGame(boot, 7));
+			    KlermTest::Movie road;
+			    road.frames.resize(3);
+			    t.dir.writeFile("minedriv.san", KlermTest::movieFile(road));
+		    });
 		    t.dir.writeFile("minedriv.flu", file);
-		    KlermTest::Movie road;
-		    road.frames.resize(3);
-		    t.dir.writeFile("minedriv.san", KlermTest::movieFile(road));
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {

@@ -93,22 +93,63 @@ inline void playGame(KlermTarget &t, const std::function<void(KlermTarget &)> &w
 	playInput(t, write, frames, afterStart, [&] { return t.start(); });
 }
 
+// What a restart leaves as the machine has it, not the game: where the
+// mouse is, the colours and the strips on the screen (and the copy of
+// them that colour changes start from), its fade, the random numbers
+// drawn. A kept engine takes them back from its start before each input,
+// so that an input plays as on a fresh engine.
+struct MachineState {
+	Common::RandomSource random;
+	Common::Point mouse, virtualMouse;
+	byte palette[3 * 256], savedPalette[3 * 256];
+	bool fadedIn, skipNextFadeIn;
+	int32 startStrip, endStrip, screenTop;
+
+	void take(const Klerm::KlermEngine *e) {
+		random = e->_randomSource;
+		mouse = e->_mousePos;
+		virtualMouse = e->_virtualMousePos;
+		memcpy(palette, e->_currentPalette, sizeof(palette));
+		memcpy(savedPalette, e->_savedPalette, sizeof(savedPalette));
+		fadedIn = e->_screenFadedIn;
+		skipNextFadeIn = e->_skipNextFadeIn;
+		startStrip = e->_screenStartStrip;
+		endStrip = e->_screenEndStrip;
+		screenTop = e->_screenTop;
+	}
+	void putBack(Klerm::KlermEngine *e) const {
+		e->_randomSource = random;
+		e->_mousePos = mouse;
+		e->_virtualMousePos = virtualMouse;
+		memcpy(e->_currentPalette, palette, sizeof(palette));
+		memcpy(e->_savedPalette, savedPalette, sizeof(savedPalette));
+		e->markPaletteRangeDirty(0, 255);
+		e->_screenFadedIn = fadedIn;
+		e->_skipNextFadeIn = skipNextFadeIn;
+		e->_screenStartStrip = startStrip;
+		e->_screenEndStrip = endStrip;
+		e->_screenTop = screenTop;
+	}
+};
+
 // The same, on the engine an input before made when it was made for the
 // same game (game tells a harness's games of one gameid apart): the engine
 // restarts as the restart opcode does, its index read anew from the files
-// write made. Making and initialising an engine cost more than most
-// inputs. An input ended by a fatal error leaves the engine to the next
-// one, as a restart after the error would find it; should it break a later
-// input, the kit runs that input alone in a child of its own
-// (fork_kit.h). What the engine reads only at its init (the game's fonts,
-// the voice file) stays the first input's: a harness whose input is such
-// a file plays with playGame.
+// write made, and the machine's state (MachineState) as at its start.
+// Making and initialising an engine cost more than most inputs. An input
+// ended by a fatal error leaves the engine to the next one, as a restart
+// after the error would find it; should it break a later input, the kit
+// runs that input alone in a child of its own (fork_kit.h). What the
+// engine reads only at its init (the game's fonts, the voice file) stays
+// the first input's: a harness whose input is such a file plays with
+// playGame.
 inline void playGameOnKeptEngine(KlermTarget &t, const std::function<void(KlermTarget &)> &write, int frames,
                                  const std::function<void(Klerm::KlermEngine *)> &afterStart, const char *gameid,
                                  int game) {
-	// The engine whose init ended, and its game.
+	// The engine whose init ended, its game and its machine then.
 	static Klerm::KlermEngine *ready = nullptr;
 	static std::string readyGame;
+	static MachineState *readyMachine = new MachineState();
 	const std::string key = std::string(gameid) + "/" + std::to_string(game);
 	Klerm::KlermEngine *kept = t.engine();
 	if (kept && kept == ready && readyGame == key) {
@@ -119,6 +160,7 @@ inline void playGameOnKeptEngine(KlermTarget &t, const std::function<void(KlermT
 			kept->_quitFlag = 0;
 			kept->_saveLoadRequest = 0;
 			kept->resetToStart();
+			readyMachine->putBack(kept);
 			return kept;
 		});
 		return;
@@ -128,6 +170,8 @@ inline void playGameOnKeptEngine(KlermTarget &t, const std::function<void(KlermT
 	playInput(t, write, frames, afterStart, [&] {
 		ready = t.start();
 		readyGame = key;
+		if (ready)
+			readyMachine->take(ready);
 		return ready;
 	});
 }
@@ -237,6 +281,33 @@ struct FolderFiles {
 	}
 };
 
+// The room as the builder lays it out for a game of the version, its
+// picture, palette and code encoded once into blocks of its own: a game
+// with it in place of room has the same files, and encoding the strips
+// again for every input cost more than playing most inputs. Not for the
+// HE games from HE 70, whose room image is a resource of its own.
+inline KlermTest::Room encodedRoom(const KlermTest::Room &room, int version) {
+	KlermTest::Game game;
+	game.version = version;
+	game.rooms.push_back(room);
+	const std::vector<byte> disk = KlermTest::diskFile(game);
+	const std::vector<byte> tag = {'R', 'O', 'O', 'M'};
+	auto at = std::search(disk.begin(), disk.end(), tag.begin(), tag.end());
+	fuzzCheck(at + 8 <= disk.end());
+	const size_t start = at - disk.begin();
+	const size_t end = start + READ_BE_UINT32(&disk[start + 4]);
+	fuzzCheck(end <= disk.size());
+	KlermTest::Room encoded;
+	encoded.number = room.number;
+	for (size_t pos = start + 8; pos + 8 <= end;) {
+		const size_t size = READ_BE_UINT32(&disk[pos + 4]);
+		fuzzCheck(size >= 8 && pos + size <= end);
+		encoded.blocks.emplace_back(disk.begin() + pos, disk.begin() + pos + size);
+		pos += size;
+	}
+	return encoded;
+}
+
 // Puts the input in place of the data of the seed's block inside a game
 // file, cut or padded to the seed's size, so that the directories that
 // point into the file stay right.
@@ -268,38 +339,31 @@ struct BlockGame {
 	}
 };
 
-// A game made once but for its boot script, which each input gives: the
-// script lies alone in a room of its own, the last block of the disk file,
-// so that neither the index nor any other block moves when its size does.
-// Made per input, the game's rooms (their pictures encoded) cost more than
-// playing them.
-struct BootScriptGame {
+// A game made once but for the last block of its disk file, which each
+// input gives: the block lies alone in, or at the end of, the last room's
+// block, so that neither the index nor any other block moves when its size
+// does. Made per input, the game's rooms (their pictures encoded) cost
+// more than playing them.
+struct LastBlockGame {
 	std::vector<byte> index, diskHead;
-	// Where the script's room block starts in the disk file.
+	std::string tag;
+	// Where the last room's block starts in the disk file.
 	size_t lastRoomAt = 0;
 
-	// game holds no scripts; the boot script is script 1.
-	explicit BootScriptGame(KlermTest::Game game) {
-		int room = 0;
-		for (const KlermTest::Room &r : game.rooms)
-			room = std::max(room, r.number);
-		room++;
-		game.rooms.push_back({room, {}});
-		game.scripts = {{1, room, {}}};
-		index = KlermTest::indexFile(game);
+	// The last room of game ends with an empty block of the tag.
+	LastBlockGame(const KlermTest::Game &game, const char *blockTag)
+		: index(KlermTest::indexFile(game)), diskHead(KlermTest::diskFile(game)), tag(blockTag) {
 		KlermTest::scramble(index);
-		diskHead = KlermTest::diskFile(game);
-		// An empty script block closes the file.
 		diskHead.resize(diskHead.size() - 8);
 		// The room's offset in the room list after the disk's and the
 		// list's headers (one byte of count, then a byte and 32 bits each).
 		const size_t at = 8 + 8 + 1 + 5 * (game.rooms.size() - 1) + 1;
 		lastRoomAt = (size_t)READ_LE_UINT32(&diskHead[at]) - 8;
 	}
-	void write(const KlermTarget &t, const std::vector<byte> &boot) const {
+	void write(const KlermTarget &t, const std::vector<byte> &body) const {
 		std::vector<byte> disk = diskHead;
-		const std::vector<byte> script = KlermTest::block("SCRP", boot);
-		disk.insert(disk.end(), script.begin(), script.end());
+		const std::vector<byte> last = KlermTest::block(tag.c_str(), body);
+		disk.insert(disk.end(), last.begin(), last.end());
 		WRITE_BE_UINT32(&disk[4], (uint32)disk.size());
 		WRITE_BE_UINT32(&disk[lastRoomAt + 4], (uint32)(disk.size() - lastRoomAt));
 		KlermTest::scramble(disk);
@@ -307,6 +371,18 @@ struct BootScriptGame {
 		t.dir.writeFile("monkey2.001", disk);
 	}
 };
+
+// The game, holding no scripts, whose boot script (script 1) each input
+// gives: the script lies in a room of its own after the game's.
+inline LastBlockGame bootScriptGame(KlermTest::Game game) {
+	int room = 0;
+	for (const KlermTest::Room &r : game.rooms)
+		room = std::max(room, r.number);
+	room++;
+	game.rooms.push_back({room, {}});
+	game.scripts = {{1, room, {}}};
+	return LastBlockGame(game, "SCRP");
+}
 
 // Sound 1 of a music player, mixed in pieces of 256 frames: started at the
 // first and the middle piece, stopped at the third, all stopped at the end.

@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const int which = data[0] % 3;
 	const std::vector<byte> boot(data + 1, data + size);
-	return KlermFuzz::playInChild(
+	return KlermFuzz::playOnKeptEngine(
 	    data, size, [&](KlermTarget &t) { writeStackGame(t.dir, kGames[which].gameid, gameWithBoot(which, boot)); },
-	    kFrames, nullptr, kGames[which].gameid);
+	    kFrames, nullptr, kGames[which].gameid, which);
 }

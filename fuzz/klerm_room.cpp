@@ -97,15 +97,20 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playOnKeptEngine(data, size, [&](KlermTarget &t) {
+	// The game around the input, made once: room 1, the input's, comes
+	// last, after the boot script's room.
+	static const KlermFuzz::LastBlockGame game = [] {
 		Assembler boot;
 		boot.move(19, 4).loadRoom(1).panCameraTo(2000).setState(5, 1);
 		size_t loop = boot.here();
 		boot.breakHere().jumpTo(loop);
-		KlermTest::Game game;
-		KlermTest::Room room{1, {std::vector<byte>(data, data + size)}};
-		game.rooms.push_back(room);
-		game.scripts.push_back({1, 1, boot.code()});
-		t.write(game);
+		KlermTest::Game made;
+		made.rooms.push_back({2, {}});
+		made.rooms.push_back({1, {}});
+		made.scripts.push_back({1, 2, boot.code()});
+		return KlermFuzz::LastBlockGame(made, "ROOM");
+	}();
+	return KlermFuzz::playOnKeptEngine(data, size, [&](KlermTarget &t) {
+		game.write(t, std::vector<byte>(data, data + size));
 	}, 12);
 }

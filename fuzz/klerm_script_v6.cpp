@@ -20,12 +20,18 @@ using KlermTest::StackAssembler;
 const int kFrames = 20;
 const int kArray = 300;
 
-KlermTest::Game gameWithBoot(const std::vector<byte> &boot) {
-	KlermTest::Game game;
-	game.version = 6;
+KlermTest::Room pictureRoom() {
 	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
 	room.entryCode = room.exitCode = {0x65};
-	game.rooms.push_back(room);
+	return room;
+}
+
+KlermTest::Game gameWithBoot(const std::vector<byte> &boot) {
+	// Encoded once: its strips cost more than most inputs.
+	static const KlermTest::Room *room = new KlermTest::Room(KlermFuzz::encodedRoom(pictureRoom(), 6));
+	KlermTest::Game game;
+	game.version = 6;
+	game.rooms.push_back(*room);
 	game.scripts.push_back({1, 1, boot});
 	StackAssembler second;
 	const size_t loop = second.here();
@@ -68,7 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild(data, size,
+	return KlermFuzz::playOnKeptEngine(data, size,
 	    [&](KlermTarget &t) { KlermTest::writeGame(t.dir, gameWithBoot(std::vector<byte>(data, data + size)), "tentacle"); },
 	    kFrames, nullptr, "tentacle");
 }

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::playInChild(data, size,
+	return KlermFuzz::playOnKeptEngine(data, size,
 	    [&](KlermTarget &t) {
 		    const KlermTest::Game game = gameWithBoot(std::vector<byte>(data, data + size));
 		    t.dir.writeFile("comi.la0", KlermTest::indexFile(game));

@@ -49,17 +49,30 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> file(data, data + size);
-	static const std::vector<byte> font = smallFont();
+	static const std::vector<byte> fontFile = smallFont();
 	return KlermFuzz::playOnKeptEngine(
 	    data, size,
 	    [&](KlermTarget &t) {
-		    writeStackGame(t.dir, "ft", stackGame(KlermTest::StackAssembler().stopObjectCode(), 7));
+		    // The game and the font, made once.
+		    static KlermFuzz::FolderFiles game;
+		    game.write(t, [&] {
+			    writeStackGame(t.dir, "ft", stackGame(KlermTest::StackAssembler().stopObjectCode(), 7));
+			    t.dir.writeFile("klermfnt.nut", fontFile);
+		    });
 		    t.dir.writeFile("intro.trs", file);
-		    t.dir.writeFile("klermfnt.nut", font);
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {
-		    Klerm::SmushFont sf(e, "klermfnt.nut", false, false);
+		    // The font is the same for every input: read once for each
+		    // engine, it cost a fifth of an input when read for each.
+		    static std::unique_ptr<Klerm::SmushFont> font;
+		    static Klerm::KlermEngine *fontEngine = nullptr;
+		    if (!font || fontEngine != e) {
+			    font.reset();
+			    font.reset(new Klerm::SmushFont(e, "klermfnt.nut", false, false));
+			    fontEngine = e;
+		    }
+		    Klerm::SmushFont &sf = *font;
 		    std::vector<byte> frame(320 * 200);
 		    for (bool encoded : {false, true}) {
 			    std::unique_ptr<Klerm::StringResource> sr(Klerm::loadTextResource(e, "intro.trs", encoded));

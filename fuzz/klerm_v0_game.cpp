@@ -93,12 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const bool key = (data[0] & 8) != 0;
 	return KlermFuzz::playOnKeptEngine(data, size,
 	    [&](KlermTarget &t) {
-		    KlermTest::V2Game game = what == kRoomBlock ? roomGame() : KlermTest::v0KidsGame();
-		    if (what == kBootScript)
-			    game.scripts[0].code.assign(data + 1, data + size);
-		    KlermTest::DiskGame disk = KlermTest::v0DiskGame(game);
-		    if (what == kRoomBlock)
+		    // The games around the input, made once: making them (the rooms'
+		    // cells) cost as much as playing them.
+		    static const KlermTest::V2Game kids = KlermTest::v0KidsGame();
+		    static const KlermTest::DiskGame roomDisk = KlermTest::v0DiskGame(roomGame());
+		    KlermTest::DiskGame disk;
+		    if (what == kRoomBlock) {
+			    disk = roomDisk;
 			    disk.rooms[1].blocks[0].assign(data + 1, data + size);
+		    } else {
+			    KlermTest::V2Game game = kids;
+			    game.scripts[0].code.assign(data + 1, data + size);
+			    disk = KlermTest::v0DiskGame(game);
+		    }
 		    const KlermTest::DiskImages images = KlermTest::diskImages(disk);
 		    t.dir.writeFile("maniac1.d64", images.disk1);
 		    t.dir.writeFile("maniac2.d64", images.disk2);

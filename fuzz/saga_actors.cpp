@@ -36,7 +36,11 @@ const size_t kEntries = kDescriptor + 3;
 const size_t kProtagonistSprites = 37;
 const size_t kProtagonistFrames = 135;
 const int kWidth = 320;
-const int kSceneHeight = 137;
+// The walk mask covers the top 64 of the scene's 137 rows; the grid bars
+// the rows past a mask's height, as it does for any mask shorter than its
+// scene. Each search then spans half the cells, and every kind of cell,
+// edge and door the input draws is still there to walk round.
+const int kMaskRows = 64;
 // Every target plans a path over the whole room, and the followers plan
 // again at every step: more targets only repeat such walks.
 const int kMaxTargets = 3;
@@ -54,8 +58,8 @@ SagaFixture::GameSpec roomOfScene1() {
 	descriptor.endSlope = 100;
 	game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
 	game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kMask, 3 }, { (uint16)kEntries, 12 } }, false);
-	game.resources[kEntries] = entryListBytes({ { 60, 90, 0, 2 } }, false);
-	game.resources[kMask] = imageBytes(kWidth, kSceneHeight, {}, SagaFixture::Bytes((size_t)kWidth * kSceneHeight, 0x0F), false);
+	game.resources[kEntries] = entryListBytes({ { 60, 40, 0, 2 } }, false);
+	game.resources[kMask] = imageBytes(kWidth, kMaskRows, {}, SagaFixture::Bytes((size_t)kWidth * kMaskRows, 0x0F), false);
 	return game;
 }
 
@@ -67,7 +71,8 @@ struct StartedRoom {
 	SagaFixture::SagaRig *rig;
 	Saga::SagaEngine *engine;
 	Saga::SavedActorState actorsAtStart;
-	SagaFuzz::ResourceSwap *frames, *sprites, *mask;
+	SagaFuzz::ResourceSwap *frames, *sprites, *maskSwap;
+	SagaFixture::Bytes mask, maskImage;
 };
 
 // The game started once; each input swaps the three resources, reloads the
@@ -87,7 +92,7 @@ StartedRoom *startedRoom() {
 	Saga::ResourceContext *resources = room->engine->_resource->findContext(Saga::kFileTypeResources, 0);
 	room->frames = new SagaFuzz::ResourceSwap(*room->rig, resources, kProtagonistFrames);
 	room->sprites = new SagaFuzz::ResourceSwap(*room->rig, resources, kProtagonistSprites);
-	room->mask = new SagaFuzz::ResourceSwap(*room->rig, resources, kMask);
+	room->maskSwap = new SagaFuzz::ResourceSwap(*room->rig, resources, kMask);
 	return room;
 }
 
@@ -96,23 +101,29 @@ void swapIn(StartedRoom &room, FuzzInput &input) {
 	const SagaFixture::Bytes frames = input.front(input.frontBE16());
 	const SagaFixture::Bytes sprites = input.front(input.frontBE16());
 	SagaFixture::Bytes mask = input.front(input.frontBE16());
-	mask.resize((size_t)kWidth * kSceneHeight, 0x0F);
-	const SagaFixture::Bytes maskImage = SagaFixture::imageBytes(kWidth, kSceneHeight, {}, mask, false);
+	mask.resize((size_t)kWidth * kMaskRows, 0x0F);
+	// Inputs in a row often share the mask: its image is made again only
+	// when it changes.
+	if (mask != room.mask) {
+		room.mask = mask;
+		room.maskImage = SagaFixture::imageBytes(kWidth, kMaskRows, {}, mask, false);
+	}
 	room.frames->put(frames.data(), frames.size());
 	room.sprites->put(sprites.data(), sprites.size());
-	room.mask->put(maskImage.data(), maskImage.size());
+	room.maskSwap->put(room.maskImage.data(), room.maskImage.size());
 }
 
 void writeSeeds(const char *dir) {
 	using namespace SagaFixture;
-	// A wall of closed mask with gaps, drawn over a few rows.
-	Bytes mask((size_t)kWidth * 16, 0x0F);
-	for (int y = 2; y < 16; ++y)
+	// A wall of closed mask across the rows with a gap at the bottom, between
+	// the protagonist and the first target.
+	Bytes mask((size_t)kWidth * kMaskRows, 0x0F);
+	for (int y = 2; y < kMaskRows - 10; ++y)
 		for (int x = 150; x < 160; ++x)
 			mask[(size_t)y * kWidth + x] = 0x1F;
 	const Bytes frames = frameListBytes({ sameInEveryDirection(0, 2), sameInEveryDirection(1, 2) }, false, false);
 	const Bytes sprites = spriteListBytes({ { -2, -6, 4, 6, Bytes(24, 9) }, { -1, -4, 2, 4, Bytes(8, 5) } }, false, false);
-	SagaFuzz::writeChunkSeed(dir, "wall", { frames, sprites, mask }, { 250, 30, 10, 100, 200, 130, 160, 10 });
+	SagaFuzz::writeChunkSeed(dir, "wall", { frames, sprites, mask }, { 150, 70, 10, 100, 200, 130, 160, 10 });
 	SagaFuzz::writeChunkSeed(dir, "noframes", { {}, sprites, {} }, { 100, 100 });
 }
 

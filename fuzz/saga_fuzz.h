@@ -22,6 +22,7 @@
 #include "test/engines/saga/saga_rig.h"
 #include "test/support/game_driver.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,10 @@ public:
 
 	void put(const uint8_t *data, size_t size) {
 		Saga::ResourceEntry &entry = _context->table[_resourceId];
+		// Inputs in a row often leave a resource as it was: its file stays.
+		if (_patch && entry.patch == _patch && _bytes.size() == size && std::equal(data, data + size, _bytes.begin()))
+			return;
+		_bytes.assign(data, data + size);
 		// The engine frees a patch it holds when it ends; this one is
 		// replaced here first.
 		if (entry.patch == _patch && _patch) {
@@ -95,6 +100,7 @@ private:
 	Saga::ResourceContext *_context;
 	uint32 _resourceId;
 	Saga::PatchRecord *_patch = nullptr;
+	std::vector<uint8_t> _bytes;
 };
 
 } // End of namespace SagaFuzz

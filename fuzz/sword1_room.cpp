@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/file.h"
 #include "engines/sword1/logic.h"
 #include "engines/sword1/object.h"
 #include "engines/sword1/objectman.h"
@@ -134,14 +135,21 @@ const std::vector<Room> &rooms() {
 	return *made;
 }
 
-// Each size's game and its files, made once; an input's part takes the
-// place of its resource (the picture before the other parts of a room
-// stays as it lies).
+// Each size's game and its files, made once, each in a folder of its own;
+// an input's part takes the place of its resource (the picture before the
+// other parts of a room stays as it lies). Files are written over in place,
+// never made again: a folder that changed lately is listed again at every
+// opening, and a file cut to nothing is written out to the disk.
 struct RoomGames {
-	TempGameDir dir{ "sword1-room-fuzz" };
-	std::vector<ClusterFolder> folders;
-	// The size whose files the folder holds.
-	int writtenSize = -1;
+	struct Game {
+		TempGameDir dir{ "sword1-room-fuzz" };
+		ClusterFolder folder;
+
+		explicit Game(ClusterSet set) : folder(dir, std::move(set)) {}
+	};
+	std::vector<std::unique_ptr<Game>> sized;
+	// The size whose folder the file layer searches.
+	int searchedSize = -1;
 
 	RoomGames() {
 		for (const Room &room : rooms()) {
@@ -153,17 +161,18 @@ struct RoomGames {
 			sprite.set(4, Sword1::ST_SORTED_LAYER).set(24, kRoom).set(28, 0).set(32, (int32)kSprites);
 			sprite.set(100, 150).set(104, 40);
 			set.resource(Sword1::compactListId(kSection)) = compactSectionBytes({ sprite.words }, false);
-			folders.emplace_back(dir, std::move(set));
+			sized.emplace_back(new Game(std::move(set)));
 		}
 	}
 
 	void write(int sizeIndex, int part, const Bytes &bytes) {
-		if (writtenSize != sizeIndex) {
-			dir.clear();
-			folders[sizeIndex].writeAll();
-			writtenSize = sizeIndex;
+		Game &game = *sized[sizeIndex];
+		if (searchedSize != sizeIndex) {
+			Common::File::resetDefaultDirectories();
+			Common::File::addDefaultDirectory(Common::String(game.dir.path().c_str()));
+			searchedSize = sizeIndex;
 		}
-		folders[sizeIndex].writeWith(partId(rooms()[sizeIndex], part), bytes);
+		game.folder.writeWith(partId(rooms()[sizeIndex], part), bytes);
 	}
 };
 
@@ -171,7 +180,7 @@ RoomGames &games() {
 	static RoomGames *made = nullptr;
 	if (!made) {
 		made = new RoomGames();
-		resetEngineEnvironment(made->dir.path());
+		resetEngineEnvironment("");
 	}
 	return *made;
 }

@@ -8,15 +8,15 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
 
-#include "common/file.h"
+#include "common/stream.h"
 #include "engines/sword2/credits.h"
 #include "fuzz/fuzz_kit.h"
 #include "fuzz/sword2_fuzz.h"
-#include "test/support/temp_dir.h"
 
 namespace {
 
@@ -46,25 +46,29 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static TempDir dir("sword2credits");
 	FuzzInput in(data, size);
 	const int logoHeight = in.frontByte();
-	std::vector<byte> text = in.rest();
-	writeFileAnew(dir, "credits.clu", text);
-	Common::File f;
-	fuzzCheck(f.open((dir.path() + "/credits.clu").c_str()));
-	// One roll for the process, emptied after each input: a roll of tens
-	// of thousands of lines spent most of its time growing the vector anew.
-	// Its texts go with the input, or every input would look like a leak.
+	std::vector<byte> bytes = in.rest();
+	// The reader takes the file as a stream from where it stands; the
+	// input's bytes stand for it, in place of a file written and opened.
+	Common::MemoryReadStream f(bytes.data(), (uint32)bytes.size());
+	// One roll and one text for the process, emptied after each input: a
+	// roll of tens of thousands of lines spent most of its time growing
+	// the vector anew.
+	static std::vector<char> text;
 	static std::vector<Sword2::CreditsLine> lines;
-	const int end = Sword2::readCreditsText(f, logoHeight, lines);
+	const int end = Sword2::readCreditsText(f, logoHeight, text, lines);
 	fuzzCheck(end >= kFirstTop);
 	int lastTop = kFirstTop;
 	for (uint i = 0; i < lines.size(); i++) {
 		const Sword2::CreditsLine &line = lines[i];
-		fuzzCheck(line.text.size() <= (uint)Sword2::kCreditsLineLength);
+		// Every line lies in the text, ended there.
+		fuzzCheck(line.text >= text.data() && line.text < text.data() + text.size());
+		const size_t length = strnlen(line.text, text.data() + text.size() - line.text);
+		fuzzCheck(line.text + length < text.data() + text.size());
+		fuzzCheck(length <= (size_t)Sword2::kCreditsLineLength);
 		fuzzCheck(line.type == Sword2::kLineLeft || line.type == Sword2::kLineCentre || line.type == Sword2::kLineRight);
-		fuzzCheck(line.height == kLineHeight || (line.height == logoHeight && line.text == "@"));
+		fuzzCheck(line.height == kLineHeight || (line.height == logoHeight && !strcmp(line.text, "@")));
 		fuzzCheck(line.top >= lastTop && line.top + line.height <= end + kLineHeight);
 		fuzzCheck(!line.sprite && !line.freed);
 		lastTop = line.top;

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const uint8_t control = input.frontByte();
 	std::vector<byte> save = input.front(kHeadSize);
 	save.resize(kHeadSize, 0);
-	const std::vector<byte> globals = globalsResource(kGlobalCount);
+	// The game's own globals, the same for every input.
+	static const std::vector<byte> globals = globalsResource(kGlobalCount);
 	save.insert(save.end(), globals.begin(), globals.end());
 	if (control & 1) {
 		const uint32 sum = Sword2::Sword2Engine::saveChecksum(save.data() + 4, (uint32)save.size() - 4);
@@ -76,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (!rig) {
 		// A refused save's message fades in and out, the same whatever the
 		// bytes, and its frames cost more than the restore: the clock runs
-		// ten times as fast in every wait, so that a fade takes a tenth of
-		// the frames.
-		sword2System().setDelayHook([](uint msecs) { sword2System().advanceMillis(9 * msecs); });
+		// thirty times as fast in every wait, so that a fade of 0.75 s takes
+		// three frames of 0.6 s (the first and the second partly faded).
+		sword2System().setDelayHook([](uint msecs) { sword2System().advanceMillis(29 * msecs); });
 		rig = new Rig();
 		prepare(*rig);
 		fuzzCheck(rig->start() != nullptr);

@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "engines/sword2/logic.h"
 #include "engines/sword2/sword2.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "fuzz/sword2_fuzz.h"
+#include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 namespace {
@@ -30,6 +33,11 @@ const uint32 kRunList = 300;
 const uint32 kOther = 100;
 // The longest code an input gives (as the fuzzer's longest input).
 const size_t kMaxCode = 65536;
+// A run of a script ends the game as caught in a loop after this many
+// instructions, more than the longest code holds, so that every piece of
+// straight code runs to its end; the game's million let a loop of function
+// calls run for seconds.
+const uint32 kInstructionsPerRun = 100000;
 
 // Three sessions of the code.
 void writeSeed(const char *dir, const char *name, const Bytes &code) {
@@ -65,6 +73,7 @@ struct ScriptGame {
 	Sword2Fuzz::InputResource player;
 
 	ScriptGame() : player(kPlayer, playerBytes(Bytes(kMaxCode, 0)).size()) {
+		Sword2::Logic::setInstructionsPerRun(kInstructionsPerRun);
 		rig.files.playerVars = Bytes(64, 0);
 		player.reserve(rig.files, playerBytes(Bytes()));
 		ObjectSpec other;
@@ -75,6 +84,12 @@ struct ScriptGame {
 		rig.files.game.resource(kOther) = objectResource(other);
 		rig.files.game.resource(kRunList) = runListResource({ kPlayer, kOther });
 		rig.files.bootScript = Script().pushInt(kRunList).call(kFnSetSession, 1).endScript().code();
+		// A music cluster with one short track, so that the code's music
+		// plays (or finds no track): without one, every start of music
+		// looked for six file names that are not there.
+		rig.afterWrite = [](const TempDir &dir) {
+			dir.writeFile("music1.clu", plainAudioCluster({ {}, cluSamples(1000, 64) }));
+		};
 		fuzzCheck(rig.start() != nullptr);
 		player.locate(rig);
 	}

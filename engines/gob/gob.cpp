@@ -171,6 +171,8 @@ GobEngine::GobEngine(OSystem *syst)
 }
 
 GobEngine::~GobEngine() {
+	// The channels are this engine's: the next game declares its own.
+	Common::clearEngineDebugLevels();
 	_mixer->stopAll();
 	// The players go first: the mixer's thread must not read a sound slot
 	// that the game-flow component frees.

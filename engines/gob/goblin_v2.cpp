@@ -634,7 +634,8 @@ void Goblin_v2::handleGoblins() {
 				setMultGoblinState((int16)i, (int16)(_vm->_util->getRandom(kIdleStates) + kIdleFirst));
 				inter.writeVariable(idleVars[i], kIdleRestart);
 			} else {
-				inter.writeVariable(idleVars[i], (uint32)(idle - 1));
+				// Counted in the variable's 32 bits: the lowest wraps round.
+				inter.writeVariable(idleVars[i], (uint32)idle - 1);
 			}
 		}
 		if (anim.state == kStandUp || anim.state == kStandLeft || anim.state == kStandRight)

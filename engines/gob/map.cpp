@@ -84,6 +84,10 @@ void Map::putItem(int16 x, int16 y, int16 id) {
 }
 
 int16 Map::stepDirection(int16 x0, int16 y0, int16 x1, int16 y1) const {
+	return stepDirection(passView(), x0, y0, x1, y1);
+}
+
+int16 Map::stepDirection(const PassView &view, int16 x0, int16 y0, int16 x1, int16 y1) const {
 	if (x0 == x1 && y0 == y1)
 		return kDirNone;
 	if (x1 < 0 || x1 > _width || y1 < 0 || y1 > _height)
@@ -99,11 +103,11 @@ int16 Map::stepDirection(int16 x0, int16 y0, int16 x1, int16 y1) const {
 	else if (x1 < x0)
 		wish |= kWishLeft;
 
-	const int8 here = passAt(x0, y0);
+	const int8 here = passAt(view, x0, y0);
 	if (here == kClimb || here == kClimbGoblin1) {
-		if ((wish & kWishUp) && passAt(x0, y0 - 1) != 0)
+		if ((wish & kWishUp) && passAt(view, x0, y0 - 1) != 0)
 			return kDirN;
-		if ((wish & kWishDown) && passAt(x0, y0 + 1) != 0)
+		if ((wish & kWishDown) && passAt(view, x0, y0 + 1) != 0)
 			return kDirS;
 	}
 
@@ -128,7 +132,7 @@ int16 Map::stepDirection(int16 x0, int16 y0, int16 x1, int16 y1) const {
 				break;
 			int16 x = x0, y = y0;
 			applyStep(direction, x, y);
-			if (passAt(x, y) != 0)
+			if (passAt(view, x, y) != 0)
 				return direction;
 		}
 		break;
@@ -144,10 +148,11 @@ int16 Map::checkStraightPath(const Mult::MultObject *obj, int16 x0, int16 y0, in
 			return kPathStuck;
 	}
 	// Every step brings the walk nearer (2 |dy| + |dx| falls), so this ends.
+	const PassView view = passView();
 	for (;;) {
 		if (x0 == x1 && y0 == y1)
 			return kPathReached;
-		const int16 direction = stepDirection(x0, y0, x1, y1);
+		const int16 direction = stepDirection(view, x0, y0, x1, y1);
 		if (direction == kDirNone)
 			return kPathStuck;
 		applyStep(direction, x0, y0);
@@ -157,6 +162,7 @@ int16 Map::checkStraightPath(const Mult::MultObject *obj, int16 x0, int16 y0, in
 int16 Map::checkWayPointPath(int16 x0, int16 y0, int16 x1, int16 y1, int16 i0, int16 i1) const {
 	if (!wayPointInside(i0) || !wayPointInside(i1))
 		return checkStraightPath(x0, y0, x1, y1) == kPathReached ? 1 : 0;
+	const PassView view = passView();
 	int16 legX = x0, legY = y0;
 	bool newLeg = true;
 	for (;;) {
@@ -173,7 +179,7 @@ int16 Map::checkWayPointPath(int16 x0, int16 y0, int16 x1, int16 y1, int16 i0, i
 		}
 		if (i0 == i1 && x0 == _wayPoints[i0].x && y0 == _wayPoints[i0].y)
 			return checkStraightPath(x0, y0, x1, y1) == kPathReached ? 1 : 0;
-		const int16 direction = stepDirection(x0, y0, legX, legY);
+		const int16 direction = stepDirection(view, x0, y0, legX, legY);
 		if (direction == kDirNone)
 			return 0;
 		applyStep(direction, x0, y0);
@@ -255,6 +261,11 @@ void Map_v1::init() {
 		_itemGrid[y] = new int16[kWidth]();
 	_wayPointCount = kWayPoints;
 	_wayPoints = new WayPoint[kWayPoints]();
+}
+
+Map::PassView Map_v1::passView() const {
+	const PassView view = { _passGrid, _passGrid ? (uint32)(_width * _height) : 0, _width };
+	return view;
 }
 
 int8 Map_v1::getPass(int x, int y, int) const {

@@ -122,8 +122,24 @@ public:
 protected:
 	GobEngine *_vm;
 
-	// A neighbour outside the grid counts as blocked.
-	int8 passAt(int x, int y) const { return inside(x, y) ? getPass(x, y) : (int8)kBlocked; }
+	// The passability as a walk reads it, taken once for all its steps:
+	// rows of stride bytes, of which size can be read; no bytes, every
+	// cell blocked.
+	struct PassView {
+		const int8 *bytes;
+		uint32 size;
+		int stride;
+	};
+	virtual PassView passView() const = 0;
+	// What getPass gives, read through the view; a neighbour outside the
+	// grid counts as blocked.
+	int8 passAt(const PassView &view, int x, int y) const {
+		if (!inside(x, y) || !view.bytes || x >= view.stride)
+			return kBlocked;
+		const uint32 at = (uint32)y * (uint32)view.stride + (uint32)x;
+		return at < view.size ? view.bytes[at] : (int8)kBlocked;
+	}
+	int16 stepDirection(const PassView &view, int16 x0, int16 y0, int16 x1, int16 y1) const;
 	bool wayPointInside(int16 i) const { return i >= 0 && i < _wayPointCount && _wayPoints; }
 	bool wayPointClosed(int16 i) const { return wayPointInside(i) && _wayPoints[i].closed == 1; }
 	void freeGrids();
@@ -147,6 +163,9 @@ public:
 	void findNearestToDest(Mult::MultObject *obj = 0) override;
 	void optimizePoints(Mult::MultObject *obj = 0, int16 x = 0, int16 y = 0) override;
 	void init() override;
+
+protected:
+	PassView passView() const override;
 
 private:
 	void loadSoundList(DataReader &reader);
@@ -193,6 +212,9 @@ public:
 	// The byte offset of the passability in the script variables, -1
 	// none. An offset, not a pointer: a sub-script may swap the variables.
 	int32 _passOffset;
+
+protected:
+	PassView passView() const override;
 
 private:
 	// The passability's bytes in the variables, and how many of them

@@ -60,6 +60,13 @@ bool Map_v2::pointAtVariables(int32 offset) {
 	return true;
 }
 
+Map::PassView Map_v2::passView() const {
+	PassView view;
+	view.bytes = passBytes(view.size);
+	view.stride = _passStride;
+	return view;
+}
+
 int8 Map_v2::getPass(int x, int y, int stride) const {
 	if (stride == -1)
 		stride = _passStride;

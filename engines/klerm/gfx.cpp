@@ -174,8 +174,8 @@ void KlermEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int 
 		size += reserve;
 	}
 	vs->bufferSize = size;
-	// Both buffers come blank from the resource manager, which zeroes what
-	// it allocates: clearing them again cost a pass over a whole room.
+	// The resources come zeroed: a clearing of its own touched every page
+	// of the screens the room never draws on.
 	vs->pixels = _res->createResource(rtBuffer, slot + kFirstScreenBuffer, size);
 	if (twoBuffers)
 		vs->backBuf = _res->createResource(rtBuffer, slot + kFirstBackBuffer, size);

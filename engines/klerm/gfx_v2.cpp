@@ -45,14 +45,20 @@ void GdiV2::roomChanged(int roomResource) {
 			t.runs[x / 8] = run;
 			t.colors[x / 8] = color;
 		}
-		for (int y = 0; y < height; y++) {
-			if (--run == 0) {
-				const byte d = in.next();
-				run = (d & 0x80) ? (d & 0x7F) : (d >> 4);
-				if (run == 0)
-					run = in.next();
-				color = d & 0x0F;
+		// The column's runs, a run at a time: one that goes past the
+		// column's end goes on in the next, and one of 0 or less never ends.
+		for (int y = 0; y < height;) {
+			const int left = height - y;
+			if (run <= 0 || run > left) {
+				run -= left;
+				break;
 			}
+			y += run;
+			const byte d = in.next();
+			run = (d & 0x80) ? (d & 0x7F) : (d >> 4);
+			if (run == 0)
+				run = in.next();
+			color = d & 0x0F;
 		}
 	}
 

@@ -302,7 +302,6 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_verbs = 0;
 	_highlightedVerb = 0;
 	_objs = 0;
-	memset(_sentence, 0, sizeof(_sentence));
 	memset(_scaleSlots, 0, sizeof(_scaleSlots));
 	_actors = 0;
 	_defaultActorClip = Common::Rect(0, 0, 640, 480);
@@ -316,16 +315,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_cutsceneStarterSlot = 0xFF;
 	memset(_charsetColorMap, 0, sizeof(_charsetColorMap));
 	memset(_textSlots, 0, sizeof(_textSlots));
-	memset(_charsetBuffer, 0, sizeof(_charsetBuffer));
-	_charsetBufPos = 0;
-	_keepText = false;
-	_nextLeft = _nextTop = 0;
-	_charsetColor = 0;
-	_useTalkAnims = false;
-	_haveActorSpeechMsg = false;
-	_actorToPrintStrFor = 0;
-	_messageNesting = 0;
-	_sentenceNum = 0;
+	forgetLinesAndSentences();
 	memset(_drawObjectQue, 0, sizeof(_drawObjectQue));
 	_drawObjectQueNr = 0;
 
@@ -646,6 +636,7 @@ void KlermEngine::resetKlerm() {
 	_numNestedScripts = 0;
 	_klermStackPos = 0;
 	memset(vm_slot, 0, sizeof(vm_slot));
+	memset(vm_localvar, 0, sizeof(vm_localvar));
 	memset(vm_nest, 0, sizeof(vm_nest));
 	vm_cutScene.stackPointer = 0;
 	for (int i = 0; i < kMaxCutsceneLevels; i++)
@@ -655,8 +646,23 @@ void KlermEngine::resetKlerm() {
 	_talkDelay = 0;
 	_haveMsg = 0;
 	_varwatch = -1;
+	_opcodesSinceBreak = 0;
+	_musicTimerCounter = 0;
+
+	// No room yet: a restart leaves none whose exit code the first room
+	// would run, or whose header and palette it would use.
+	_roomResource = 0;
+	_numObjectsInRoom = 0;
+	_exitCodeOffset = _entryCodeOffset = _roomImageOffset = _epalOffset = _clutOffset = _palsOffset = 0;
+	_doEffect = false;
+	_egoPositioned = false;
+	_bgNeedsRedraw = false;
+	forgetLinesAndSentences();
 
 	_roomWidth = _roomHeight = 0;
+	// The actors below start clipped to the whole screen, whatever clip a
+	// script chose for them before.
+	_defaultActorClip = Common::Rect(0, 0, 640, 480);
 	Actor::kNoBox = (_game.version <= 4 && (_game.features & GF_SMALL_HEADER)) ? kInvalidBox : 0;
 	const bool maniacDemo = _game.id == GID_MANIAC && (_game.features & GF_DEMO);
 	for (int i = 0; i < _numActors; i++) {
@@ -719,6 +725,20 @@ void KlermEngine::resetKlerm() {
 	clearTextSurface();
 	resetPalette();
 	setDefaultCursor();
+}
+
+void KlermEngine::forgetLinesAndSentences() {
+	memset(_charsetBuffer, 0, sizeof(_charsetBuffer));
+	_charsetBufPos = 0;
+	_keepText = false;
+	_nextLeft = _nextTop = 0;
+	_charsetColor = 0;
+	_useTalkAnims = false;
+	_haveActorSpeechMsg = false;
+	_actorToPrintStrFor = 0;
+	_messageNesting = 0;
+	memset(_sentence, 0, sizeof(_sentence));
+	_sentenceNum = 0;
 }
 
 int KlermEngine::go() {
@@ -944,17 +964,23 @@ void KlermEngine::resetToStart() {
 	_currentRoom = 0;
 	killAllScriptsExceptCurrent();
 	_sound->stopAllSounds();
+	_sound->dropQueuedCommands();
 	for (int i = 0; i < _numVariables; i++)
 		_klermVars[i] = 0;
 	// The tables and resources of the old run go before the index is read
-	// again, so nothing of it is left over or leaked.
+	// again, so nothing of it is left over or leaked; so does the last
+	// block found, which lay in one of them.
 	_res->freeResources();
+	_lastSearchFound = 0;
+	_lastSearchTotal = 0;
 	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
 	readIndexFile();
 	if (_imuse)
 		_imuse->setBase(_res->address[rtSound], _res->num[rtSound]);
 	resetKlerm();
 	resetVariables();
+	// The player's settings hold across the restart, as at the start.
+	applySoundSettings();
 }
 
 int KlermEngine::getTalkSpeed() {

@@ -172,6 +172,11 @@ public:
 	// Set-up and reset.
 	virtual void setupEngine();
 	virtual void resetKlerm();
+	// 0 .. max from the engine's random source; 0 with a warning for a max
+	// below 0, as the scripts give it.
+	int randomUpTo(int max);
+	// No line being said or waiting to be, no sentence queued.
+	void forgetLinesAndSentences();
 	virtual void setupVariableNumbers();
 	virtual void resetVariables();
 
@@ -1613,8 +1618,6 @@ public:
 	void assignArrayRow(int array);
 	// Bytes per element of an array of the type.
 	int arrayElementSize(int type) const;
-	// 0 .. max from the engine's random source.
-	int randomUpTo(int max);
 
 	// The kernel's wait and the current actor of the actor operations.
 	int32 _curActor;
@@ -2109,6 +2112,8 @@ public:
 	KlermEngine_v70he(OSystem *syst, const DetectorResult &dr);
 
 	~KlermEngine_v70he() override;
+
+	void resetKlerm() override;
 
 	// The index's global objects with their rooms, and the rooms' offsets
 	// from the index (he/resource_he.cpp).

@@ -208,6 +208,15 @@ int KlermEngine::pop() {
 	return _vmStack[_klermStackPos];
 }
 
+int KlermEngine::randomUpTo(int max) {
+	// A range that ends below its start has no number in it.
+	if (max < 0) {
+		warning("A random number up to %d was asked for", max);
+		return 0;
+	}
+	return (int)_randomSource.getRandomNumber((uint32)max);
+}
+
 int KlermEngine::findFreeScriptSlot() {
 	for (int i = 1; i < kNumScriptSlots; i++) {
 		if (!vm_slot[i].status)

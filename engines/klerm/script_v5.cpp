@@ -391,7 +391,7 @@ void KlermEngine_v5::o5_or() {
 
 void KlermEngine_v5::o5_getRandomNr() {
 	fetchResultVarNumber();
-	setResult(_randomSource.getRandomNumber(fetchByteOrVariable(0x80)));
+	setResult(randomUpTo(fetchByteOrVariable(0x80)));
 }
 
 namespace {

@@ -904,15 +904,6 @@ void KlermEngine_v6::o6_pickVarRandom() {
 	push(readArray(array, 0, next));
 }
 
-int KlermEngine_v6::randomUpTo(int max) {
-	// A range that ends below its start has no number in it.
-	if (max < 0) {
-		warning("A random number up to %d was asked for", max);
-		return 0;
-	}
-	return (int)_randomSource.getRandomNumber((uint32)max);
-}
-
 void KlermEngine_v6::o6_getRandomNumber() {
 	const int rnd = randomUpTo(pop());
 	if (VAR_EXISTS(VAR_RANDOM_NR))

@@ -89,6 +89,8 @@ public:
 	// The command queue's used length, for the tests and the console.
 	int16 commandQueueLength() const { return _soundQuePos; }
 	int16 playQueueLength() const { return _soundQue2Pos; }
+	// Drops the commands queued for the music engine unrun.
+	void dropQueuedCommands() { _soundQuePos = 0; }
 
 	bool _soundsPaused;
 	int16 _cdTrackSound;

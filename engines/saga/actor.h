@@ -377,7 +377,8 @@ private:
 	// The grids the walk mask and the door states make, with what made
 	// them: every plan starts from one, and followers plan at every step.
 	// The protagonist and the followers see different doors, so the grids
-	// of the last two door states are kept.
+	// of the last two door states are kept; a grid serves every door state
+	// that agrees with its own on the types its cells were made of.
 	struct MaskGrid {
 		std::vector<byte> mask;
 		bool hasMask = false;
@@ -385,6 +386,7 @@ private:
 		struct Cells {
 			bool made = false;
 			byte barrierOfType[16] = {};
+			uint16 typesUsed = 0;
 			std::vector<byte> cells;
 		} grids[2];
 		int lastUsed = 0;
@@ -392,15 +394,25 @@ private:
 	MaskGrid _maskGrid;
 	const std::vector<byte> &maskGridFor(const byte *mask, size_t maskLength, int maskWidth, int maskHeight,
 		const byte barrierOfType[16]);
-	void fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16],
+	uint16 fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16],
 		std::vector<byte> &cells) const;
 	Common::Rect _pathArea;
 	struct QueueEntry {
 		byte direction;
 		Common::Point point;
-		ptrdiff_t cell;
+		uint32 cell;
 	};
 	std::vector<QueueEntry> _searchQueue;
+	// The open cells as runs along the rows, joined into areas where they
+	// touch, and where each row's runs begin.
+	struct OpenRun {
+		int16 y, left, right;
+		int32 joinedTo;
+	};
+	std::vector<OpenRun> _openRuns;
+	std::vector<int32> _rowFirstRun;
+	int32 openArea(int32 run);
+	int nearestOpenDistance(const Common::Point &from, const Common::Point &to);
 	std::vector<Common::Point> _pathPoints;
 	std::vector<CornerNode> _nodes, _newNodes;
 	Common::Rect _barriers[kMaxBarriers];

@@ -1,5 +1,6 @@
 #include "engines/saga/actor.h"
 
+#include <limits.h>
 #include <string.h>
 
 #include "common/debug.h"
@@ -373,7 +374,12 @@ const std::vector<byte> &Actor::maskGridFor(const byte *mask, size_t maskLength,
 	}
 	for (int i = 0; i < 2; ++i) {
 		MaskGrid::Cells &made = grid.grids[i];
-		if (made.made && memcmp(made.barrierOfType, barrierOfType, sizeof(made.barrierOfType)) == 0) {
+		if (!made.made)
+			continue;
+		bool serves = true;
+		for (int type = 0; type < 16 && serves; ++type)
+			serves = !(made.typesUsed & (1 << type)) || made.barrierOfType[type] == barrierOfType[type];
+		if (serves) {
 			grid.lastUsed = i;
 			return made.cells;
 		}
@@ -382,12 +388,14 @@ const std::vector<byte> &Actor::maskGridFor(const byte *mask, size_t maskLength,
 	MaskGrid::Cells &made = grid.grids[grid.lastUsed];
 	made.made = true;
 	memcpy(made.barrierOfType, barrierOfType, sizeof(made.barrierOfType));
-	fillMaskGrid(mask, maskLength, maskWidth, maskHeight, barrierOfType, made.cells);
+	made.typesUsed = fillMaskGrid(mask, maskLength, maskWidth, maskHeight, barrierOfType, made.cells);
 	return made.cells;
 }
 
-void Actor::fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16],
+// The types of cell it was made of.
+uint16 Actor::fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16],
 	std::vector<byte> &cells) const {
+	uint16 typesUsed = 0;
 	// The border and the cells past the mask's width or height bar the way.
 	cells.assign((size_t)_cellStride * (_cellRows + 2), kPathCellBarrier);
 	// Row by row, as spans: the mask's cells, then those its data stops
@@ -401,11 +409,28 @@ void Actor::fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int
 			if (rowStart < maskLength)
 				stored = (int)MIN((size_t)inMask, maskLength - rowStart);
 			const byte *types = mask + rowStart;
-			for (int x = 0; x < stored; ++x)
-				row[x] = barrierOfType[types[x] >> 4];
+			for (int x = 0; x < stored;) {
+				const int type = types[x] >> 4;
+				typesUsed |= (uint16)(1 << type);
+				// Most of a mask is wide areas of one type: eight cells at
+				// once where they are.
+				uint64 eight;
+				if (x + 8 <= stored) {
+					memcpy(&eight, types + x, sizeof(eight));
+					if (((eight ^ ((uint64)(types[x] & 0xF0) * 0x0101010101010101ULL)) & 0xF0F0F0F0F0F0F0F0ULL) == 0) {
+						memset(row + x, barrierOfType[type], 8);
+						x += 8;
+						continue;
+					}
+				}
+				row[x++] = barrierOfType[type];
+			}
 		}
+		if (stored < inMask)
+			typesUsed |= 1;
 		memset(row + stored, barrierOfType[0], inMask - stored);
 	}
+	return typesUsed;
 }
 
 bool Actor::scanLine(const Common::Point &point1, const Common::Point &point2) {
@@ -430,57 +455,78 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	auto inside = [this](const Common::Point &p) {
 		return p.x >= 0 && p.x < _cellColumns && p.y >= 0 && p.y < _cellRows;
 	};
-	// A cell is queued at most once, after the four start entries: the queue
-	// is sized for the whole grid once, instead of growing by steps through
-	// every search of a large room.
 	int bestDistance = pathDistance(from, to);
 	best = from;
 	// Only the start may lie off the grid; beyond its border it has no
 	// neighbour on the grid.
 	if (from.x < -1 || from.x > _cellColumns || from.y < -1 || from.y > _cellRows)
 		return 0;
+	// A goal off the grid or barred is never reached, and the search would
+	// cover every cell it can reach to find the nearest. It ends instead at
+	// the first cell as near as any open cell joined to the start, and is not
+	// made when none is nearer than the start itself.
+	const bool goalOpen = inside(to) && _pathCells[cellIndex(to.x, to.y)] == kPathCellEmpty;
+	int nearEnough = -1;
+	if (!goalOpen) {
+		nearEnough = nearestOpenDistance(from, to);
+		if (nearEnough >= bestDistance)
+			return 0;
+	}
+	// A cell is queued at most once, after the four start entries: the queue
+	// is sized for the whole grid once, instead of growing by steps through
+	// every search of a large room.
 	const size_t bound = (size_t)_cellColumns * _cellRows + 4;
 	if (_searchQueue.size() < bound)
 		_searchQueue.resize(bound);
 	QueueEntry *queue = _searchQueue.data();
 	size_t tail = 0;
-	const ptrdiff_t start = (ptrdiff_t)cellIndex(from.x, from.y);
+	const uint32 start = (uint32)cellIndex(from.x, from.y);
 	for (byte d = 0; d < 4; ++d)
 		queue[tail++] = QueueEntry{ d, from, start };
 	if (inside(from))
 		_pathCells[start] = 0;
-	ptrdiff_t offsets[8];
+	// Each direction's step in cells; one back or up is added as its
+	// unsigned wrap, which lands on the cell before.
+	struct Step {
+		uint32 offset;
+		int16 dx, dy;
+	} steps[8];
 	for (int d = 0; d < 8; ++d)
-		offsets[d] = (ptrdiff_t)kPathDirections[d].y * _cellStride + kPathDirections[d].x;
+		steps[d] = Step{ (uint32)(kPathDirections[d].y * _cellStride + kPathDirections[d].x), kPathDirections[d].x,
+			kPathDirections[d].y };
 	// The border's corner is never reached: a goal off the grid is not met.
-	const ptrdiff_t goal = inside(to) ? (ptrdiff_t)cellIndex(to.x, to.y) : 0;
+	const uint32 goal = inside(to) ? (uint32)cellIndex(to.x, to.y) : 0;
 	int count = 0;
-	// Whether the neighbour in that direction, now reached, is the goal.
+	// Whether the search ends with the neighbour in that direction.
 	auto reach = [&](const QueueEntry &entry, byte direction) {
-		const ptrdiff_t index = entry.cell + offsets[direction];
+		const Step &step = steps[direction];
+		const uint32 index = entry.cell + step.offset;
 		byte &cell = _pathCells[index];
 		if (cell != kPathCellEmpty)
 			return false;
 		cell = direction;
-		const Common::Point n(entry.point.x + kPathDirections[direction].x, entry.point.y + kPathDirections[direction].y);
+		const Common::Point n(entry.point.x + step.dx, entry.point.y + step.dy);
 		queue[tail++] = QueueEntry{ direction, n, index };
 		++count;
 		const int distance = pathDistance(n, to);
 		if (distance < bestDistance) {
 			best = n;
 			bestDistance = distance;
+			if (distance == nearEnough)
+				return true;
 		}
-		return index == goal;
+		if (index != goal)
+			return false;
+		best = to;
+		return true;
 	};
 	// A start on the border has neighbours beyond it.
 	for (size_t i = 0; i < 4; ++i) {
 		for (byte direction : kExpansion[queue[i].direction]) {
 			if (!inside(Common::Point(from.x + kPathDirections[direction].x, from.y + kPathDirections[direction].y)))
 				continue;
-			if (reach(queue[i], direction)) {
-				best = to;
+			if (reach(queue[i], direction))
 				return count;
-			}
 		}
 	}
 	// Every cell reached lies on the grid, so its neighbours are on it or
@@ -488,12 +534,87 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	for (size_t i = 4; i < tail; ++i) {
 		const QueueEntry entry = queue[i];
 		const byte *directions = kExpansion[entry.direction];
-		if (reach(entry, directions[0]) || reach(entry, directions[1]) || reach(entry, directions[2])) {
-			best = to;
+		if (reach(entry, directions[0]) || reach(entry, directions[1]) || reach(entry, directions[2]))
 			return count;
-		}
 	}
 	return count;
+}
+
+int32 Actor::openArea(int32 run) {
+	while (_openRuns[run].joinedTo != run) {
+		_openRuns[run].joinedTo = _openRuns[_openRuns[run].joinedTo].joinedTo;
+		run = _openRuns[run].joinedTo;
+	}
+	return run;
+}
+
+// The least distance to the point over the open cells joined, by steps in
+// any of the eight directions, to the start's open neighbours: every cell
+// the search can reach is among them. INT_MAX when the start has none.
+// Before the search marks them, the cells are only open or barred.
+int Actor::nearestOpenDistance(const Common::Point &from, const Common::Point &to) {
+	std::vector<OpenRun> &runs = _openRuns;
+	runs.clear();
+	_rowFirstRun.resize((size_t)_cellRows + 1);
+	for (int y = 0; y < _cellRows; ++y) {
+		_rowFirstRun[y] = (int32)runs.size();
+		const byte *row = _pathCells + cellIndex(0, y);
+		int x = 0;
+		while (x < _cellColumns) {
+			const byte *open = (const byte *)memchr(row + x, kPathCellEmpty, (size_t)(_cellColumns - x));
+			if (!open)
+				break;
+			const int left = (int)(open - row);
+			const byte *barred = (const byte *)memchr(open, kPathCellBarrier, (size_t)(_cellColumns - left));
+			x = barred ? (int)(barred - row) : _cellColumns;
+			runs.push_back(OpenRun{ (int16)y, (int16)left, (int16)x, (int32)runs.size() });
+		}
+		if (y == 0)
+			continue;
+		// Runs of this row and the one above join where they touch, corners
+		// included.
+		int32 above = _rowFirstRun[y - 1], here = _rowFirstRun[y];
+		const int32 aboveEnd = _rowFirstRun[y], hereEnd = (int32)runs.size();
+		while (above < aboveEnd && here < hereEnd) {
+			if (runs[above].left <= runs[here].right && runs[here].left <= runs[above].right) {
+				const int32 a = openArea(above), b = openArea(here);
+				runs[MAX(a, b)].joinedTo = MIN(a, b);
+			}
+			if (runs[above].right < runs[here].right)
+				++above;
+			else
+				++here;
+		}
+	}
+	_rowFirstRun[_cellRows] = (int32)runs.size();
+
+	int32 startAreas[8];
+	int startAreaCount = 0;
+	for (const Common::Point &step : kPathDirections) {
+		const Common::Point n(from.x + step.x, from.y + step.y);
+		if (n.x < 0 || n.x >= _cellColumns || n.y < 0 || n.y >= _cellRows ||
+				_pathCells[cellIndex(n.x, n.y)] != kPathCellEmpty)
+			continue;
+		int32 run = _rowFirstRun[n.y];
+		while (runs[run].right <= n.x)
+			++run;
+		startAreas[startAreaCount++] = openArea(run);
+	}
+	int nearest = INT_MAX;
+	for (int32 i = 0; i < (int32)runs.size(); ++i) {
+		const int32 area = openArea(i);
+		bool joined = false;
+		for (int k = 0; k < startAreaCount && !joined; ++k)
+			joined = startAreas[k] == area;
+		if (!joined)
+			continue;
+		// The distance grows with the distance across: the run's cell
+		// nearest the point across is its nearest.
+		const OpenRun &run = runs[i];
+		const Common::Point cell((int16)CLIP<int>(to.x, run.left, run.right - 1), run.y);
+		nearest = MIN(nearest, pathDistance(cell, to));
+	}
+	return nearest;
 }
 
 void Actor::setActorPath(ActorEntry *actor, const Common::Point &from, const Common::Point &to) {

@@ -1,9 +1,11 @@
 #include "engines/saga/actor.h"
 
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/stream.h"
 #include "common/util.h"
 
+#include <string.h>
 #include <vector>
 
 namespace Saga {
@@ -44,13 +46,34 @@ public:
 		_ioFailed = true;
 		return 0;
 	}
+	// A value the data ends within keeps the bytes it has.
 	uint16 readUint16LE() {
+		if (_size - _pos >= 2) {
+			_pos += 2;
+			return READ_LE_UINT16(_data + _pos - 2);
+		}
 		const uint16 low = readByte();
 		return (uint16)(low | (readByte() << 8));
 	}
 	uint32 readUint32LE() {
+		if (_size - _pos >= 4) {
+			_pos += 4;
+			return READ_LE_UINT32(_data + _pos - 4);
+		}
 		const uint32 low = readUint16LE();
 		return low | ((uint32)readUint16LE() << 16);
+	}
+	// Count bytes; those past the end read as 0.
+	void read(byte *to, uint32 count) {
+		if (count == 0)
+			return;
+		const uint32 there = MIN(count, _size - _pos);
+		memcpy(to, _data + _pos, there);
+		_pos += there;
+		if (there < count) {
+			memset(to + there, 0, count - there);
+			_ioFailed = true;
+		}
 	}
 	int16 readSint16LE() { return (int16)readUint16LE(); }
 	int32 readSint32LE() { return (int32)readUint32LE(); }
@@ -156,8 +179,7 @@ bool readSavedState(SavedBytes &in, uint32 version, int actorCount, int objectCo
 			return false;
 		}
 		a.tileDirections.resize(tileCount);
-		for (byte &direction : a.tileDirections)
-			direction = in.readByte();
+		in.read(a.tileDirections.data(), (uint32)tileCount);
 		const int32 stepCount = in.readSint32LE();
 		if (stepCount < 0 || (uint32)stepCount > (in.size() - in.pos()) / 4) {
 			warning("Actor::loadState actor %d has %d walk steps", i, stepCount);

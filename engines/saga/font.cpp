@@ -127,6 +127,14 @@ void Font::loadFont(int fontResourceId) {
 	plain.glyphHeight = headerUint16(resource, 0, bigEndian);
 	plain.glyphWidth = headerUint16(resource, 2, bigEndian);
 	plain.rowBytes = headerUint16(resource, 4, bigEndian);
+	// No glyph draws taller than the screen; a damaged header claiming
+	// more would ask for up to 4 GB of bitmap.
+	const int screenHeight = _vm->getDisplayInfo().logicalHeight;
+	if (plain.glyphHeight > screenHeight) {
+		warning("Font::loadFont() font %d: glyphs %d rows high, cut to the screen's %d", fontResourceId,
+			plain.glyphHeight, screenHeight);
+		plain.glyphHeight = screenHeight;
+	}
 	debug(2, "Character width: %d", plain.glyphWidth);
 	debug(2, "Character height: %d", plain.glyphHeight);
 	debug(2, "Row padding: %d", plain.rowBytes);

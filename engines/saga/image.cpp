@@ -144,6 +144,20 @@ int SagaEngine::decodeBGImage(const byte *image, size_t imageSize, byte **outBuf
 	if (imageSize <= kImageDataStart)
 		error("decodeBGImage() Image size is way too small (%d)", (int)imageSize);
 
+	for (int i = 0; i < 2; ++i) {
+		const DecodedPicture &decoded = _decodedPictures[i];
+		if (decoded.flip != flip || decoded.source.size() != imageSize || memcmp(decoded.source.data(), image, imageSize) != 0)
+			continue;
+		_lastDecodedPicture = i;
+		*outBuffer = (byte *)malloc(decoded.picture.empty() ? 1 : decoded.picture.size());
+		if (!decoded.picture.empty())
+			memcpy(*outBuffer, decoded.picture.data(), decoded.picture.size());
+		*outBufferLength = decoded.picture.size();
+		*outWidth = decoded.width;
+		*outHeight = decoded.height;
+		return 0;
+	}
+
 	MemoryReadStreamEndian readS(image, (uint32)imageSize, isBigEndian());
 	const int width = readS.readUint16();
 	const int height = readS.readUint16();
@@ -168,6 +182,14 @@ int SagaEngine::decodeBGImage(const byte *image, size_t imageSize, byte **outBuf
 	if (getGameType() == kGameTypeSecond && !flip)
 		flipImage(picture, width, height);
 	free(decodeBuffer);
+
+	_lastDecodedPicture = 1 - _lastDecodedPicture;
+	DecodedPicture &decoded = _decodedPictures[_lastDecodedPicture];
+	decoded.source.assign(image, image + imageSize);
+	decoded.flip = flip;
+	decoded.picture.assign(picture, picture + pictureLength);
+	decoded.width = width;
+	decoded.height = height;
 
 	*outBuffer = picture;
 	*outBufferLength = pictureLength;

@@ -9,6 +9,8 @@
 #include "engines/engine.h"
 #include "engines/saga/detection.h"
 
+#include <vector>
+
 struct EnginePluginRecord;
 class MidiDriver;
 
@@ -231,6 +233,18 @@ private:
 	// Written into saves; the engine never fills it.
 	Common::String _gameTitle;
 	char _saveFileName[64];
+
+	// The last two pictures decoded and the bytes they came from: a scene
+	// entered again, or a save loaded in it, finds its background and its
+	// mask here instead of decoding them again.
+	struct DecodedPicture {
+		std::vector<byte> source;
+		bool flip = false;
+		std::vector<byte> picture;
+		int width = 0, height = 0;
+	};
+	DecodedPicture _decodedPictures[2];
+	int _lastDecodedPicture = 0;
 };
 
 } // End of namespace Saga

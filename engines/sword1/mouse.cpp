@@ -229,18 +229,23 @@ void Mouse::composePointer(uint32 ptrId, uint32 luggageId) {
 		_currentPtr[2 * i + 1] = (byte)(header[i] >> 8);
 	}
 	byte *pixels = _currentPtr + POINTER_HEADER_SIZE;
-	memset(pixels, POINTER_TRANSPARENT, frames * frameSize);
-	if (luggage) {
-		const byte *lug = (const byte *)_resMan->fetchRes(luggageId) + POINTER_HEADER_SIZE;
-		for (uint16 f = 0; f < frames; f++) {
-			byte *dest = pixels + f * frameSize + (height - lugHeight) * width + (width - lugWidth);
+	// Every frame starts as the first: the luggage's first frame in the
+	// bottom right corner, the rest transparent.
+	if (frames) {
+		memset(pixels, POINTER_TRANSPARENT, frameSize);
+		if (luggage) {
+			const byte *lug = (const byte *)_resMan->fetchRes(luggageId) + POINTER_HEADER_SIZE;
+			byte *dest = pixels + (height - lugHeight) * width + (width - lugWidth);
 			for (uint16 r = 0; r < lugHeight; r++)
 				for (uint16 c = 0; c < lugWidth; c++)
 					if (lug[r * lugWidth + c])
 						dest[r * width + c] = lug[r * lugWidth + c];
 		}
-		_resMan->release(luggageId);
+		for (uint16 f = 1; f < frames; f++)
+			memcpy(pixels + f * frameSize, pixels, frameSize);
 	}
+	if (luggage)
+		_resMan->release(luggageId);
 	const byte *ptr = (const byte *)_resMan->fetchRes(ptrId) + POINTER_HEADER_SIZE;
 	for (uint16 f = 0; f < frames; f++) {
 		const byte *src = ptr + f * ptrWidth * ptrHeight;

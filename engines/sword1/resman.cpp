@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <utility>
 #include <string.h>
+#include <vector>
 
 namespace Sword1 {
 
@@ -35,20 +36,24 @@ bool hostIsBigEndian() {
 // gives 0, so that the reading loops run out; the caller looks at failed().
 class IndexReader {
 public:
-	explicit IndexReader(Common::SeekableReadStream &in) : _in(in), _left(in.size()), _failed(false) {}
+	IndexReader(const byte *data, uint32 size) : _data(data), _left(size), _failed(false) {}
 
 	uint32 word() {
 		if (_failed || _left < 4)
 			return fail();
+		const uint32 w = READ_LE_UINT32(_data);
+		_data += 4;
 		_left -= 4;
-		return _in.readUint32LE();
+		return w;
 	}
 	void bytes(char *to, uint32 n) {
-		if (_failed || _left < n || _in.read(to, n) != n) {
+		if (_failed || _left < n) {
 			memset(to, 0, n);
 			fail();
 			return;
 		}
+		memcpy(to, _data, n);
+		_data += n;
 		_left -= n;
 	}
 	// A count of entries of at least one word each, checked against what is
@@ -67,7 +72,7 @@ private:
 		return 0;
 	}
 
-	Common::SeekableReadStream &_in;
+	const byte *_data;
 	uint32 _left;
 	bool _failed;
 };
@@ -94,14 +99,16 @@ ResMan::ResMan(const char *fileName, bool isMacFile) : ResMan(isMacFile) {
 		         fileName);
 		fatalWithDialog(msg);
 	}
-	if (!readClusterIndex(file))
+	// Read whole, then taken apart in memory: a word at a time from the
+	// file cost a read call for each of its thousands of words.
+	std::vector<byte> bytes(file.size());
+	if (file.read(bytes.data(), (uint32)bytes.size()) != bytes.size() || !readClusterIndex(bytes.data(), (uint32)bytes.size()))
 		error("Cluster description '%s' is damaged or truncated", fileName);
 }
 
 ResMan *ResMan::fromDescription(const byte *data, uint32 size, bool isMacFile) {
 	ResMan *resMan = new ResMan(isMacFile);
-	Common::MemoryReadStream in(data, size);
-	if (!resMan->readClusterIndex(in)) {
+	if (!resMan->readClusterIndex(data, size)) {
 		delete resMan;
 		return 0;
 	}
@@ -133,8 +140,8 @@ void ResMan::fatalWithDialog(const Common::String &msg) {
 	error("%s", msg.c_str());
 }
 
-bool ResMan::readClusterIndex(Common::SeekableReadStream &file) {
-	IndexReader in(file);
+bool ResMan::readClusterIndex(const byte *data, uint32 size) {
+	IndexReader in(data, size);
 	_prj_noClu = in.count();
 	// Zeroed: a description that ends early leaves the rest absent.
 	_prj_clu = new ClusterRecord[_prj_noClu]();

@@ -127,7 +127,7 @@ private:
 	bool load(uint32 id, Slot &slot);
 	explicit ResMan(bool isMacFile);
 	// False when the description is damaged or ends early.
-	bool readClusterIndex(Common::SeekableReadStream &in);
+	bool readClusterIndex(const byte *data, uint32 size);
 	Common::File *openClusterFile(ClusterRecord *cluster);
 	void fatalWithDialog(const Common::String &msg);
 	void convertWords(byte *from, uint32 size);

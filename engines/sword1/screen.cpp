@@ -1,6 +1,7 @@
 #include "engines/sword1/screen.h"
 
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/system.h"
 #include "common/util.h"
 #include "engines/sword1/logic.h"
@@ -885,11 +886,11 @@ void Screen::drawParallaxLayer(const Parallax &parallax) {
 			break;
 		// A line's offset comes from the file: one past the data's end has
 		// nothing to draw.
-		const uint32 at = _resMan->readUint32(parallax.data + PARALLAX_HEADER_SIZE + 4 * line);
-		if (at >= parallax.length)
+		const uint32 firstAt = _resMan->readUint32(parallax.data + PARALLAX_HEADER_SIZE + 4 * line);
+		if (firstAt >= parallax.length)
 			continue;
-		const byte *src = parallax.data + at;
-		uint32 left = parallax.length - at;
+		const byte *const data = parallax.data;
+		const uint32 length = parallax.length;
 		byte *dest = _screenBuf + (areaY + row) * _scrnSizeX + areaX;
 		// Where the next pair's pixels fall, from the area's left edge: the
 		// pixels left of the parallax's offset are not drawn.
@@ -899,30 +900,25 @@ void Screen::drawParallaxLayer(const Parallax &parallax) {
 		// empty pairs (bad data) would be read on to the end of the data,
 		// for every row of every frame.
 		int32 pairsLeft = 2 * (paraOffsetX + areaWidth) + 2;
-		while (x < areaWidth && pairsLeft-- > 0 && left >= 2) {
-			const int32 skipCount = src[0];
-			uint32 copyCount = src[1];
-			src += 2;
-			left -= 2;
-			if (!(skipCount | copyCount)) {
+		for (uint32 at = firstAt; x < areaWidth && pairsLeft-- > 0 && length - at >= 2;) {
+			const uint32 pair = READ_LE_UINT16(data + at);
+			at += 2;
+			if (!pair) {
 				// The empty pairs that follow pass nothing either: step over
 				// them all at once, as far as the pairs left and the data allow.
-				const uint32 empty = emptyPairsAt(src, MIN<uint32>((uint32)pairsLeft, left / 2));
-				src += 2 * empty;
-				left -= 2 * empty;
+				const uint32 empty = emptyPairsAt(data + at, MIN<uint32>((uint32)pairsLeft, (length - at) / 2));
+				at += 2 * empty;
 				pairsLeft -= (int32)empty;
 				continue;
 			}
-			if (copyCount > left)
-				copyCount = left;
-			const int32 from = x + skipCount;
-			x = from + (int32)copyCount;
+			const int32 from = x + (int32)(pair & 0xFF);
+			const int32 copyCount = (int32)MIN<uint32>(pair >> 8, length - at);
+			x = from + copyCount;
 			const int32 first = from < 0 ? -from : 0;
 			const int32 to = x < areaWidth ? x : areaWidth;
 			if (from + first < to)
-				memcpy(dest + from + first, src + first, to - from - first);
-			src += copyCount;
-			left -= copyCount;
+				memcpy(dest + (from + first), data + (at + first), to - from - first);
+			at += copyCount;
 		}
 	}
 }

@@ -31,6 +31,7 @@ Text::Text(ObjectMan *objMan, ResMan *resMan, bool czechVersion)
 	_charHeight = _resMan->frameHeight(space);
 	for (int i = 0; i < MAX_TEXT_OBS; i++)
 		_textBlocks[i] = 0;
+	memset(_warnedCodes, 0, sizeof(_warnedCodes));
 }
 
 Text::~Text() {
@@ -62,7 +63,11 @@ uint16 Text::glyphWidth(uint8 code) {
 uint16 Text::drawGlyph(uint8 code, uint8 *dest, uint16 pitch, uint16 roomLeft, uint16 roomBelow, uint8 pen) {
 	FrameHeader *frame = glyph(code);
 	if (!frame) {
-		warning("Text: the font has no character %d", code);
+		uint32 &warned = _warnedCodes[code / 32];
+		if (!(warned & (1u << (code % 32)))) {
+			warned |= 1u << (code % 32);
+			warning("Text: the font has no character %d", code);
+		}
 		return 0;
 	}
 	const uint16 width = _resMan->frameWidth(frame), height = _resMan->frameHeight(frame);
@@ -153,17 +158,15 @@ void Text::buildTextSprite(uint8 slot, const uint8 *text, uint16 maxWidth, uint8
 	if (sprHeight > 0xFFFF || (uint64)sprWidth * sprHeight > MAX_TEXT_SPRITE_PIXELS)
 		error("Text: a text sprite of %dx%d pixels is too large", sprWidth, sprHeight);
 	const uint32 pixels = sprWidth * sprHeight;
-	FrameHeader *sprite = (FrameHeader *)malloc(FRAME_HEADER_SIZE + pixels + 1);
+	// Zeroed as it is allocated: a large sprite's pages then stay untouched
+	// but where glyphs are drawn.
+	FrameHeader *sprite = (FrameHeader *)calloc(FRAME_HEADER_SIZE + pixels + 1, 1);
 	if (!sprite)
 		error("Text: can't allocate a sprite of %d bytes", pixels);
 	memcpy(sprite->runTimeComp, "Nu  ", 4);
-	memset(sprite->compSize, 0, 4);
 	_resMan->writeUint16(sprite->width, sprWidth);
 	_resMan->writeUint16(sprite->height, (uint16)sprHeight);
-	memset(sprite->offsetX, 0, 2);
-	memset(sprite->offsetY, 0, 2);
 	uint8 *linePtr = (uint8 *)sprite + FRAME_HEADER_SIZE;
-	memset(linePtr, 0, pixels);
 
 	for (uint16 lineCnt = 0; lineCnt < numLines; lineCnt++) {
 		uint16 x = (sprWidth - lines[lineCnt].width) / 2;

@@ -56,6 +56,9 @@ private:
 	ResMan *_resMan;
 	FrameHeader *_textBlocks[MAX_TEXT_OBS];
 	uint32 _fontId;
+	// The codes the font lacks that have been warned of: a damaged font
+	// warned again for every letter of every text drawn.
+	uint32 _warnedCodes[256 / 32];
 };
 
 } // End of namespace Sword1

@@ -3,6 +3,7 @@
 
 #include "common/endian.h"
 #include "common/file.h"
+#include "common/line_reader.h"
 #include "common/str.h"
 #include "common/system.h"
 #include "engines/sword2/credits.h"
@@ -68,16 +69,7 @@ struct CreditsLogo {
 };
 
 void addLine(std::vector<CreditsLine> &lines, const char *text, int type, int top, int height) {
-	// Made in its place: a roll of many lines copied each line's text once
-	// more.
-	lines.emplace_back();
-	CreditsLine &line = lines.back();
-	line.text = text;
-	line.type = type;
-	line.top = top;
-	line.height = height;
-	line.sprite = nullptr;
-	line.freed = false;
+	lines.push_back(CreditsLine{ text, type, top, height, nullptr, false });
 }
 
 // The logo and its palette; without the file, no logo and a palette that
@@ -121,13 +113,44 @@ void loadLogo(CreditsLogo &logo, byte *palette) {
 
 } // End of anonymous namespace
 
-int readCreditsText(Common::File &f, int logoHeight, std::vector<CreditsLine> &lines) {
-	char buffer[kCreditsLineLength + 1];
+namespace {
+
+// The bytes of the text for the line splitter, whose lines are ended in
+// the same bytes: a line never reaches past the bytes it was taken from.
+class TextBytes {
+public:
+	TextBytes(const char *bytes, uint32 size) : _bytes(bytes), _size(size), _at(0) {}
+
+	bool next(byte &c) {
+		if (_at == _size)
+			return false;
+		c = (byte)_bytes[_at++];
+		return true;
+	}
+	void putBack() { _at--; }
+	uint32 at() const { return _at; }
+
+private:
+	const char *_bytes;
+	uint32 _size;
+	uint32 _at;
+};
+
+} // End of anonymous namespace
+
+int readCreditsText(Common::SeekableReadStream &f, int logoHeight, std::vector<char> &text,
+                    std::vector<CreditsLine> &lines) {
+	// One byte more than the file, for the end of a last line that has no
+	// newline.
+	const uint32 size = f.size() > f.pos() ? f.size() - f.pos() : 0;
+	text.resize(size + 1);
+	TextBytes bytes(text.data(), f.read(text.data(), size));
 	int top = kFirstTop;
 	uint paragraphStart = 0;
 	bool paragraphHasRoles = false;
 	while (true) {
-		const bool got = f.readLine(buffer, sizeof(buffer)) != nullptr;
+		char *buffer = text.data() + bytes.at();
+		const bool got = Common::takeLine(bytes, buffer, kCreditsLineLength + 1);
 		if (!got || !buffer[0]) {
 			if (!paragraphHasRoles)
 				for (uint i = paragraphStart; i < lines.size(); i++)
@@ -145,27 +168,19 @@ int readCreditsText(Common::File &f, int logoHeight, std::vector<CreditsLine> &l
 			else if ((byte)*c == kTextDot)
 				*c = '.';
 		}
-		const char *text = buffer;
-		char *caret = strchr(buffer, kRoleMark);
-		if (caret) {
+		if (char *caret = strchr(buffer, kRoleMark)) {
+			// The name before the caret, if any, and the role after it.
 			paragraphHasRoles = true;
-			if (caret != buffer) {
-				// The name before the caret, ended in place for the moment:
-				// a line's text is copied only once, into the roll.
-				*caret = 0;
+			*caret = 0;
+			if (caret != buffer)
 				addLine(lines, buffer, kLineLeft, top, kLineHeight);
-				*caret = kRoleMark;
-			}
-			text = caret;
-		}
-		if (text[0] == kRoleMark) {
-			addLine(lines, text + 1, kLineRight, top, kLineHeight);
+			addLine(lines, caret + 1, kLineRight, top, kLineHeight);
 			top += kLineStep;
-		} else if (!strcmp(text, kLogoMark)) {
-			addLine(lines, text, kLineLeft, top, logoHeight);
+		} else if (!strcmp(buffer, kLogoMark)) {
+			addLine(lines, buffer, kLineLeft, top, logoHeight);
 			top += logoHeight;
 		} else {
-			addLine(lines, text, kLineLeft, top, kLineHeight);
+			addLine(lines, buffer, kLineLeft, top, kLineHeight);
 			top += kLineStep;
 		}
 	}
@@ -212,8 +227,9 @@ void Screen::runCredits() {
 	loadLogo(logo, palette);
 	setColours(0, 256, palette, RDPAL_INSTANT);
 
+	std::vector<char> textBytes;
 	std::vector<CreditsLine> lines;
-	const int endTop = readCreditsText(text, logo.height, lines);
+	const int endTop = readCreditsText(text, logo.height, textBytes, lines);
 	text.close();
 
 	sound->streamCompMusic(kCreditsMusic, false);
@@ -236,7 +252,7 @@ void Screen::runCredits() {
 			if (line.freed)
 				continue;
 			if (line.top + line.height < pos) {
-				debug(2, "Freeing line %d: '%s'", i, line.text.c_str());
+				debug(2, "Freeing line %d: '%s'", i, line.text);
 				free(line.sprite);
 				line.sprite = nullptr;
 				line.freed = true;
@@ -247,14 +263,14 @@ void Screen::runCredits() {
 			if (line.top >= pos + VIEW_HEIGHT)
 				break;
 			const int y = line.top - pos;
-			if (line.type == kLineCentre && line.text == kLogoMark) {
+			if (line.type == kLineCentre && !strcmp(line.text, kLogoMark)) {
 				if (logo.pixels)
 					drawCreditsPicture(logo.pixels, logo.width, logo.height, (SCREEN_WIDTH - logo.width) / 2, y);
 				continue;
 			}
 			if (!line.sprite) {
-				debug(2, "Creating line %d: '%s'", i, line.text.c_str());
-				line.sprite = _vm->_textRenderer->makeTextSprite((const byte *)line.text.c_str(), kTextWidth,
+				debug(2, "Creating line %d: '%s'", i, line.text);
+				line.sprite = _vm->_textRenderer->makeTextSprite((const byte *)line.text, kTextWidth,
 				                                                 kCreditsPen, _vm->_textRenderer->_speechFont,
 				                                                 kCreditsBorder);
 			}

@@ -5,8 +5,7 @@
 // place on the roll. Screen::runCredits rolls them; the reader stands apart
 // so that it can be driven on a file alone.
 
-#include "common/file.h"
-#include "common/str.h"
+#include "common/stream.h"
 #include "common/types.h"
 
 #include <vector>
@@ -20,7 +19,7 @@ enum CreditsLineType {
 };
 
 struct CreditsLine {
-	Common::String text;
+	const char *text;  // in the text the reader was given
 	int type;
 	int top;
 	int height;
@@ -31,11 +30,16 @@ struct CreditsLine {
 // The longest line the file may hold; a longer one is read in pieces.
 const int kCreditsLineLength = 79;
 
-// The lines of f, the logo (a line of only "@") logoHeight high; gives the
-// top of the roll's end. A paragraph without a caret is centred. The
-// lines go into a vector, which grows by doubling: a file of many short
-// lines filled an array growing by a fixed step in quadratic time.
-int readCreditsText(Common::File &f, int logoHeight, std::vector<CreditsLine> &lines);
+// The lines of f from where it stands, the logo (a line of only "@")
+// logoHeight high; gives the top of the roll's end. A paragraph without a
+// caret is centred. The file is read whole into text, where each line is
+// ended in place and stays for the lines to point to (a roll of tens of
+// thousands of lines spent its time copying each into a string of its
+// own). The lines go into a vector, which grows by doubling: a file of
+// many short lines filled an array growing by a fixed step in quadratic
+// time.
+int readCreditsText(Common::SeekableReadStream &f, int logoHeight, std::vector<char> &text,
+                    std::vector<CreditsLine> &lines);
 
 } // End of namespace Sword2
 

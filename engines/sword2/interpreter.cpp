@@ -26,6 +26,8 @@ enum {
 	MAX_INSTRUCTIONS_PER_RUN = 1000000
 };
 
+uint32 g_instructionsPerRun = MAX_INSTRUCTIONS_PER_RUN;
+
 // Scripts of the game data with a known fault, told by their object's name;
 // only script 2 of each carries it.
 enum Workaround {
@@ -488,6 +490,10 @@ bool findLocalVars(const ScriptResource &res, byte *&vars, uint32 &size) {
 
 } // End of anonymous namespace
 
+void Logic::setInstructionsPerRun(uint32 count) {
+	g_instructionsPerRun = count;
+}
+
 int Logic::executeScript(const ScriptResource &script, const ScriptResource &object, byte *resumeCell) {
 	ScriptRun r;
 	memset(&r, 0, sizeof(r));
@@ -546,14 +552,18 @@ int Logic::executeScript(const ScriptResource &script, const ScriptResource &obj
 			if (!strcmp(name, w.objectName))
 				r.workarounds |= w.flag;
 
-	int32 sum = 0;
-	for (int32 i = 0; i < r.codeLen; i++)
-		sum += r.code[i];
-	if (sum != checksum)
-		debug(1, "Checksum error in object %s", name);
+	// Summed only where its message can show: every run of a script summed
+	// all its code.
+	if (gDebugLevel >= 1) {
+		int32 sum = 0;
+		for (int32 i = 0; i < r.codeLen; i++)
+			sum += r.code[i];
+		if (sum != checksum)
+			debug(1, "Checksum error in object %s", name);
+	}
 
-	for (int count = 0; !r.done; count++) {
-		if (count == MAX_INSTRUCTIONS_PER_RUN)
+	for (uint32 count = 0; !r.done; count++) {
+		if (count == g_instructionsPerRun)
 			error("Script %d of object %s runs without yielding", r.scriptNumber, name);
 		r.opPos = r.ip;
 		const uint8 op = fetchByte(r);

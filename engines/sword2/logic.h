@@ -100,6 +100,9 @@ public:
 	void setVar(uint32 n, int32 value);
 
 	int executeScript(const ScriptResource &script, const ScriptResource &object, byte *resumeCell);
+	// How many instructions a script runs without yielding before it ends
+	// the game as caught in a loop of its own (a million unless set).
+	static void setInstructionsPerRun(uint32 count);
 	int runScriptAt(const ScriptResource &script, const ScriptResource &object, uint32 offset);
 	int runScriptResource(uint32 scriptRes, uint32 offset);
 	int runScriptOnObject(uint32 scriptRes, uint32 objectRes, uint32 offset);

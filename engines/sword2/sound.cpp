@@ -117,10 +117,11 @@ Audio::AudioStream *getAudioStream(AudioClusterFile *fh, const char *base, int c
 	const uint32 encSize = id < fh->idxLen ? fh->idxTab[3 * id + 2] : 0;
 	if (numSamples)
 		*numSamples = samples;
-	if (!pos || !samples) {
-		fh->close();
+	// The cluster stays open for the next sample: closed here, a script
+	// that asks for missing music again and again opened the file and read
+	// its index each time (the mixer closes a music cluster no music uses).
+	if (!pos || !samples)
 		return nullptr;
-	}
 	if (pos > f.size() || encSize > f.size() - pos || encSize == 0) {
 		warning("Sample %u of the %s cluster of CD %d lies outside the file", id, base, cd);
 		return nullptr;

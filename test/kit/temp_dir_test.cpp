@@ -58,9 +58,12 @@ TEST(TempDir, ClearEmptiesAndKeepsTheDirectory) {
 // cache of its listing stays valid; what is not written again still goes.
 TEST(TempDir, ClearOnRewriteKeepsTheEntriesWrittenAgainAndRemovesTheRest) {
 	struct Case {
-		const char *name, *before, *after;
+		const char *name;
+		std::string before, after;
 		int writes;
 	};
+	// Longer than a piece of the comparison, changed in its last byte only.
+	const std::string big(20000, 'a');
 	const Case cases[] = {
 		{"longer", "old", "new bytes", 1},
 		{"shorter", "a long text", "ab", 1},
@@ -68,11 +71,13 @@ TEST(TempDir, ClearOnRewriteKeepsTheEntriesWrittenAgainAndRemovesTheRest) {
 		{"emptied", "x", "", 1},
 		{"filled", "", "x", 1},
 		{"twice", "old", "the second", 2},
+		{"changed at the end", big, big.substr(1) + "b", 1},
+		{"grown past the old end", big, big + "b", 1},
 	};
 	TempDir dir("kit");
 	std::vector<ino_t> inodes;
 	for (const Case &c : cases) {
-		dir.writeFile(c.name, std::string(c.before));
+		dir.writeFile(c.name, c.before);
 		struct stat st;
 		ASSERT_EQ(0, stat(dir.file(c.name).c_str(), &st));
 		inodes.push_back(st.st_ino);
@@ -84,7 +89,7 @@ TEST(TempDir, ClearOnRewriteKeepsTheEntriesWrittenAgainAndRemovesTheRest) {
 	EXPECT_FALSE(dir.exists("sub"));
 	for (const Case &c : cases)
 		for (int i = 0; i < c.writes; i++)
-			dir.writeFile(c.name, std::string(i + 1 < c.writes ? "the first, longer" : c.after));
+			dir.writeFile(c.name, i + 1 < c.writes ? std::string("the first, longer") : c.after);
 	dir.writeFile("added", "x");
 	dir.removeNotRewritten();
 
@@ -94,7 +99,7 @@ TEST(TempDir, ClearOnRewriteKeepsTheEntriesWrittenAgainAndRemovesTheRest) {
 		ASSERT_EQ(0, stat(dir.file(cases[i].name).c_str(), &st));
 		EXPECT_EQ(inodes[i], st.st_ino);
 		const std::vector<byte> bytes = dir.readFile(cases[i].name);
-		EXPECT_EQ(std::string(cases[i].after), std::string(bytes.begin(), bytes.end()));
+		EXPECT_EQ(cases[i].after, std::string(bytes.begin(), bytes.end()));
 	}
 	EXPECT_TRUE(dir.exists("added"));
 	EXPECT_FALSE(dir.exists("dropped"));

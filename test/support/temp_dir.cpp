@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 
 namespace {
 
@@ -129,25 +130,32 @@ std::string TempDir::file(const std::string &relative) const {
 
 namespace {
 
-// Writes a file that is there already over its old bytes, unless it holds
-// them: a write that truncates a file to nothing before it fills it again
-// has some file systems allocate its blocks and start writing it out at its
-// close, which made a harness rewriting its game's files per input wait on
-// the disk.
+// Writes a file that is there already over its old bytes from the first
+// piece that differs on: a write that truncates a file to nothing before it
+// fills it again has some file systems allocate its blocks and start
+// writing it out at its close, which made a harness rewriting its game's
+// files per input wait on the disk.
 bool rewriteInPlace(const std::string &full, const void *data, size_t size) {
 	int fd = open(full.c_str(), O_RDWR);
 	if (fd < 0)
 		return false;
 	struct stat st;
-	bool done = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-	if (done && (size_t)st.st_size == size) {
-		std::vector<byte> old(size);
-		if (size && pread(fd, old.data(), size, 0) == (ssize_t)size && !memcmp(old.data(), data, size)) {
-			close(fd);
-			return true;
-		}
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+		close(fd);
+		return false;
 	}
-	done = done && (!size || pwrite(fd, data, size, 0) == (ssize_t)size) && ftruncate(fd, (off_t)size) == 0;
+	const byte *bytes = (const byte *)data;
+	const size_t common = std::min(size, (size_t)st.st_size);
+	size_t same = 0;
+	byte piece[8192];
+	while (same < common) {
+		const size_t n = std::min(sizeof(piece), common - same);
+		if (pread(fd, piece, n, (off_t)same) != (ssize_t)n || memcmp(piece, bytes + same, n) != 0)
+			break;
+		same += n;
+	}
+	const bool done = (same == size || pwrite(fd, bytes + same, size - same, (off_t)same) == (ssize_t)(size - same)) &&
+	                  ((size_t)st.st_size == size || ftruncate(fd, (off_t)size) == 0);
 	close(fd);
 	return done;
 }

@@ -207,6 +207,15 @@ const char *const kProgramKeys[] = {
 
 } // End of anonymous namespace
 
+void KlermEngine_v70he::resetKlerm() {
+	KlermEngine_v60he::resetKlerm();
+	// No image of a run before waits to be drawn, and none of its polygons
+	// is hit.
+	_wiz->clearImageQueue();
+	memset((void *)_wiz->_polygons, 0, sizeof(_wiz->_polygons));
+	_wiz->_rectOverrideEnabled = false;
+}
+
 void KlermEngine_v70he::setupOpcodes() {
 	_opcodes = kOpcodesHE70;
 }

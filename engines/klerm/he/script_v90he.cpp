@@ -143,6 +143,10 @@ void KlermEngine_v90he::resetKlerm() {
 	_hePaletteNum = 0;
 	_sprite->resetTables(false);
 	memset(&_wizParams, 0, sizeof(_wizParams));
+	_wizRemapFirstDropped = false;
+	memset(&_floodFillParams, 0, sizeof(_floodFillParams));
+	memset(&_videoParams, 0, sizeof(_videoParams));
+	_curSpriteFirst = _curSpriteLast = _curSpriteGroup = 0;
 	if (_game.heversion >= 98) {
 		delete _logicHE;
 		_logicHE = LogicHE::create(this);

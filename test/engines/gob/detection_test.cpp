@@ -5,6 +5,7 @@
 #include "base/plugins.h"
 #include "common/codes.h"
 #include "common/config-manager.h"
+#include "common/debug-channels.h"
 #include "engines/gob/detection.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
@@ -26,6 +27,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,22 @@ TEST(GobEngineStart, TheConfiguredLanguageMapsToTheGameCode) {
 		EXPECT_EQ(c.reportedMode, engine->_global->_reportedVideoMode);
 		driver.endEngine();
 	}
+}
+
+// The debug channels are the engine's own: a game that ends takes them
+// along, so that the next one, of this engine or another, declares its
+// own without a warning and lists no channel it lacks.
+TEST(GobEngineStart, AnEndedGameTakesItsDebugChannelsAlong) {
+	Common::clearEngineDebugLevels();
+	testing::internal::CaptureStderr();
+	for (int game = 0; game < 2; game++) {
+		std::unique_ptr<GobFixture::Rig> rig(new GobFixture::Rig());
+		ASSERT_NE(nullptr, rig->engine);
+		EXPECT_FALSE(Common::listEngineDebugLevels().empty());
+		rig.reset();
+		EXPECT_TRUE(Common::listEngineDebugLevels().empty()) << "after game " << game;
+	}
+	EXPECT_EQ(std::string::npos, testing::internal::GetCapturedStderr().find("again"));
 }
 
 // Every later version starts with its own classes: the logo video plays,

@@ -438,6 +438,34 @@ TEST_F(GobGoblinV2Test, AClosedWayPointOnTheRouteBlocksTheWayAndStopsItsShorteni
 	}
 }
 
+// A walk reads the passability where the variables hold it: rows past the
+// variables' end, or a passability outside them, are walls.
+TEST_F(GobGoblinV2Test, AWalkFindsWallsWhereThePassabilityLeavesTheVariables) {
+	const uint16 twoRowsFromTheEnd = (uint16)(kVariables - 2 * Gob::Map_v2::kNarrowStride / 4);
+	struct Case {
+		const char *what;
+		uint16 passVar;
+		int16 x0, y0, x1, y1;
+		int16 path, step;
+	} cases[] = {
+		{ "a whole grid, down a column", kPassVar, 0, 0, 0, 2, Gob::Map::kPathReached, Gob::Map::kDirS },
+		{ "along the last row in the variables", twoRowsFromTheEnd, 0, 1, 5, 1, Gob::Map::kPathReached,
+		  Gob::Map::kDirE },
+		{ "down into the first row past them", twoRowsFromTheEnd, 0, 1, 0, 2, Gob::Map::kPathStuck, Gob::Map::kDirNone },
+		{ "diagonally into it: along it, then no way down", twoRowsFromTheEnd, 3, 1, 4, 2, Gob::Map::kPathStuck,
+		  Gob::Map::kDirE },
+		{ "a passability past the variables' end", kVariables, 0, 0, 1, 0, Gob::Map::kPathStuck, Gob::Map::kDirNone },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		makeVersion(false);
+		warningsOf([&] { loadMap(writeMapV2(room({ "..........", "..........", ".........." })), c.passVar); });
+		EXPECT_EQ(c.path, map().checkStraightPath(c.x0, c.y0, c.x1, c.y1));
+		EXPECT_EQ(c.step, map().stepDirection(c.x0, c.y0, c.x1, c.y1));
+		goblin().freeObjects();
+	}
+}
+
 TEST_F(GobGoblinV2Test, ABusyGoblinSentToTheMouseGoesToTheNearestPassableCell) {
 	struct Case {
 		const char *what;
@@ -620,6 +648,29 @@ TEST_F(GobGoblinV2Test, IdleGoblinsPlayAnIdleStateAndClimbersTakeTheirClimbingLa
 	              cmd(0, 9, { var(41), expr({ imm(9) }) }), handle });
 	EXPECT_EQ(0, v(40));
 	EXPECT_EQ(9, v(41));
+}
+
+// An idle count goes down by one a pass whatever a script put in it: the
+// lowest value wraps round to the highest.
+TEST_F(GobGoblinV2Test, IdleCountsGoDownByOneAndTheLowestWrapsRound) {
+	struct Case {
+		uint32 idle, after;
+	} cases[] = {
+		{ 5, 4 },
+		{ 0xFFFFFFFF, 0xFFFFFFFE },
+		{ 0x80000000, 0x7FFFFFFF },
+	};
+	loadMap(writeMapV2(room({ "....", "..B." })));
+	goblin().placeObject(nullptr, 0, 0, 0, 0, 28);
+	goblin().placeObject(nullptr, 0, 1, 2, 1, 2);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.idle);
+		inter().writeVariable(40, c.idle);
+		inter().writeVariable(41, c.idle);
+		runCommands({ goblinCall(100, { 42, 42, 40, 41, 43, 43 }) });
+		EXPECT_EQ(c.after, (uint32)v(40));
+		EXPECT_EQ(c.after, (uint32)v(41));
+	}
 }
 
 TEST_F(GobGoblinV2Test, HandlingTheGoblinsTurnsThemByTheirLayerAndTheScriptsWishes) {

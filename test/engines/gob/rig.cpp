@@ -2,6 +2,7 @@
 
 #include "common/config-manager.h"
 #include "common/file.h"
+#include "common/random.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -32,6 +33,14 @@ std::vector<std::string> releaseFiles(Version version) {
 	}
 }
 
+namespace {
+
+// The rig whose directory and settings the program around the engines
+// holds: the one that made its environment last, while it lives.
+const Rig *g_environmentOf = nullptr;
+
+} // End of anonymous namespace
+
 Rig::Rig(const StkArchive &intro) : Rig(kVersion1, intro) {
 }
 
@@ -40,27 +49,41 @@ Rig::Rig(Version version, const StkArchive &intro) : _intro(intro), _version(ver
 	mixer.reset(new Audio::Mixer());
 	system->setMixer(mixer.get());
 	game.reset(new TempGameDir("gob"));
-	game->writeFile("intro.stk", writeStk(_intro));
-	for (const std::string &name : releaseFiles(_version))
-		game->writeFile(name, Bytes());
-	makeEngine();
+	writeStartUpFiles();
+	makeEngine(true);
 }
 
 void Rig::startOver() {
 	takeVariablesBack();
 	engine.reset();
 	mixer->stopAll();
+	game->clearOnRewrite();
+	writeStartUpFiles();
 	system->startOver();
-	makeEngine();
+	makeEngine(g_environmentOf != this);
 }
 
-void Rig::makeEngine() {
-	resetEngineEnvironment(game->path());
-	Common::ConfigManager &conf = Common::ConfigManager::instance();
-	conf.addGameDomain("gob");
-	conf.setActiveDomain("gob");
-	conf.set("gameid", "gob", "gob");
-	conf.set("path", game->path().c_str(), "gob");
+void Rig::writeStartUpFiles() {
+	game->writeFile("intro.stk", writeStk(_intro));
+	for (const std::string &name : releaseFiles(_version))
+		game->writeFile(name, Bytes());
+}
+
+void Rig::makeEngine(bool newEnvironment) {
+	if (newEnvironment) {
+		resetEngineEnvironment(game->path());
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.addGameDomain("gob");
+		conf.setActiveDomain("gob");
+		conf.set("gameid", "gob", "gob");
+		conf.set("path", game->path().c_str(), "gob");
+		g_environmentOf = this;
+	} else {
+		// The engine reads the settings and the search path but changes
+		// neither, so the rig's own still hold; random sources start from
+		// the fixed seed again.
+		Common::RandomSource::setStartSeed(1);
+	}
 	engine.reset(new Gob::GobEngine(system.get()));
 	// The directory gets the same files every time, so the release found
 	// in it first is found again: a later engine takes it over instead of
@@ -80,6 +103,8 @@ void Rig::makeEngine() {
 }
 
 Rig::~Rig() {
+	if (g_environmentOf == this)
+		g_environmentOf = nullptr;
 	takeVariablesBack();
 	engine.reset();
 	system->setMixer(nullptr);

@@ -51,13 +51,13 @@ struct Rig {
 	void startDrawing();
 	// Zeroed variables (and their size tags) of bytes bytes, the rig's own.
 	void giveVariables(size_t bytes = 400);
-	// A new engine over the game's files as they are now, made as the
-	// constructor made its engine, for another game on the same system and
-	// mixer; the new engine plays the release the first one found. The
-	// files stay (the engine writes none into its folder): a caller that
-	// wrote some removes those the next game must not see. A folder that
-	// keeps its entries keeps the file layer's listing of it, which a
-	// folder emptied and filled again for every game lost each time.
+	// The game's files and a new engine over them, as the constructor made
+	// them, for another game on the same system and mixer; the new engine
+	// plays the release the first one found. The files written since go
+	// unless they are written again before game->removeNotRewritten():
+	// written again, they keep their entries (see TempDir::clearOnRewrite),
+	// and the folder keeps the file layer's listing of it, which a folder
+	// emptied and filled again for every game lost each time.
 	void startOver();
 	// A later version's interpreter (the rig's own from now on) with the
 	// version-2 parser and game-flow component, a collision table, the
@@ -84,7 +84,10 @@ private:
 	};
 
 	int16 _captures = 0;
-	void makeEngine();
+	// Over a new environment (settings, search path, random seed) or, when
+	// the rig's own still holds, the seed set again.
+	void makeEngine(bool newEnvironment);
+	void writeStartUpFiles();
 	void takeVariablesBack();
 
 	StkArchive _intro;

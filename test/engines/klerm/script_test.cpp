@@ -8,6 +8,8 @@
 #include "engines/klerm/util.h"
 #include "test/support/byte_writer.h"
 
+#include <functional>
+
 namespace {
 
 using KlermTest::Assembler;
@@ -123,6 +125,35 @@ TEST(KlermScripts, ArithmeticAndExpressions) {
 	EXPECT_EQ((int)(30000u * 30000u * 30000u), e->_klermVars[kThird + 1]);
 	EXPECT_EQ(900000000, e->_klermVars[kThird + 2]);
 	EXPECT_EQ((int)(900000000u * 30000u), e->_klermVars[kThird + 3]);
+}
+
+// The random opcode takes its limit from a variable too: a negative one
+// has no number up to it and gives 0 (it was taken as 0xFFFFFFFF, whose
+// count of numbers overflowed to 0, a division by zero).
+TEST(KlermScripts, ARandomNumberUpToANegativeLimitIsZero) {
+	const struct {
+		int limit;
+		std::function<void(int)> check;
+	} cases[] = {
+	    {-1, [](int n) { EXPECT_EQ(0, n); }},
+	    {-5000, [](int n) { EXPECT_EQ(0, n); }},
+	    {0, [](int n) { EXPECT_EQ(0, n); }},
+	    {3, [](int n) {
+		     EXPECT_GE(n, 0);
+		     EXPECT_LE(n, 3);
+	     }},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.limit);
+		KlermTarget t;
+		Assembler boot;
+		boot.move(kSecond, c.limit).move(kResult, 77);
+		// getRandomNr with its limit in a variable: kResult = 0 .. kSecond.
+		boot.raw({0x96, kResult, 0, kSecond, 0}).quit();
+		Klerm::KlermEngine *e = playGame(t, KlermTarget::bootGame(boot));
+		ASSERT_TRUE(e);
+		c.check(e->_klermVars[kResult]);
+	}
 }
 
 // An expression's nested opcode may end the expression's own script:

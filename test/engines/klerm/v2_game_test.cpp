@@ -14,8 +14,10 @@
 #include "test/engines/klerm/old_game_writer.h"
 #include "test/engines/klerm/program_game.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,33 @@ struct V2Rig {
 			e->runFrame(1);
 	}
 };
+
+// Where the room on the screen (320 x 128 pixels below the 16 rows above
+// it) differs from want(x, y), -1 for a pixel not looked at: how many
+// pixels, and the first.
+struct RoomDifference {
+	int count = 0, x = -1, y = -1;
+};
+
+RoomDifference roomDifference(const TestSystem &system, const std::function<int(int, int)> &want) {
+	RoomDifference d;
+	for (int y = 0; y < 128; y++) {
+		for (int x = 0; x < 320; x++) {
+			const int w = want(x, y);
+			if (w >= 0 && system.screenPixel(x, 16 + y) != w && d.count++ == 0) {
+				d.x = x;
+				d.y = y;
+			}
+		}
+	}
+	return d;
+}
+
+// The room's picture, column by column, where the door (drawn over it in
+// the sentence game) leaves it visible.
+std::function<int(int, int)> pictureOutsideTheDoor(const std::vector<byte> &pixels) {
+	return [&pixels](int x, int y) { return x >= 160 && x < 192 && y >= 48 && y < 80 ? -1 : pixels[x * 128 + y]; };
+}
 
 KlermTest::V2Game bootOnly(const V2Assembler &boot) {
 	KlermTest::V2Game game;
@@ -315,23 +344,14 @@ TEST(KlermV2Game, TheRoomPictureAndTheSentenceLineReachTheScreen) {
 	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
 	Klerm::KlermEngine *e = rig.e;
 	const std::vector<byte> pixels = stripedPixels(320, 128);
-	int wrongPixels = 0, firstX = -1, firstY = -1;
+	RoomDifference wrong;
 	int sentenceInk = 0, inkBelowLine = 0;
 	GameDriver::Result r = rig.t.driver.play({
 	    rig.t.driver.after(300, [&] { rig.t.driver.click(12, 162); }),
 	    rig.t.driver.when([&] { return rig.var(kCalls) >= 1; }, [] {}).within(3000),
 	    rig.t.driver.afterFrames(3, [&] {
-		    // The door (state 8) is drawn over the room: leave its place out.
-		    for (int y = 0; y < 128; y++) {
-			    for (int x = 0; x < 320; x++) {
-				    if (x >= 160 && x < 192 && y >= 48 && y < 80)
-					    continue;
-				    if (rig.t.system.screenPixel(x, 16 + y) != pixels[x * 128 + y] && wrongPixels++ == 0) {
-					    firstX = x;
-					    firstY = y;
-				    }
-			    }
-		    }
+		    // The door (state 8) is drawn over the room: its place is left out.
+		    wrong = roomDifference(rig.t.system, pictureOutsideTheDoor(pixels));
 		    // "Open" in the sentence line, in the text colour of version 2.
 		    for (int y = 144; y < 152; y++)
 			    for (int x = 0; x < 320; x++)
@@ -343,10 +363,60 @@ TEST(KlermV2Game, TheRoomPictureAndTheSentenceLineReachTheScreen) {
 	    }),
 	}, 30000);
 	EXPECT_TRUE(r.ok()) << r.failure;
-	EXPECT_EQ(0, wrongPixels) << "first at " << firstX << ", " << firstY;
+	EXPECT_EQ(0, wrong.count) << "first at " << wrong.x << ", " << wrong.y;
 
 	EXPECT_GT(sentenceInk, 20);
 	EXPECT_EQ(0, inkBelowLine) << "8 x 8 text stays in its row";
+}
+
+// The picture stream's runs carry from one column into the next and over
+// strip ends, where the room's strip table must take them up mid-run for a
+// strip drawn alone; a count of 0 after a zero count never ends.
+TEST(KlermV2Game, RoomPicturesOfLongAndEndlessRunsReachTheScreenWhole) {
+	const int width = 320, height = 128;
+	std::vector<byte> bands(width * height);
+	for (size_t i = 0; i < bands.size(); i++)
+		bands[i] = (byte)((i / 300 + i / 7000) % 16);
+	// Column 0 in colour 5, then colour 6 to the end: the zero mask's bytes
+	// follow the runs as the writer lays them out, after its 161 runs of
+	// one colour over the whole picture.
+	std::vector<byte> endless(width * height, 6);
+	std::fill(endless.begin(), endless.begin() + height, 5);
+	const std::vector<byte> zeros = KlermTest::v2Picture(std::vector<byte>(width * height, 0), width, height);
+	std::vector<byte> endlessStream = {0x05, 128, 0x06, 0};
+	endlessStream.insert(endlessStream.end(), zeros.begin() + 2 * 161, zeros.end());
+
+	struct Case {
+		const char *what;
+		std::vector<byte> stream, pixels;
+	};
+	const Case cases[] = {
+		{"runs over columns and strips", KlermTest::v2Picture(bands, width, height), bands},
+		{"an endless run", endlessStream, endless},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		V2Rig rig;
+		KlermTest::V2Game game = v2SentenceGame();
+		game.rooms[0].picture = c.stream;
+		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+		RoomDifference wrong;
+		GameDriver::Result r = rig.t.driver.play({
+		    rig.t.driver.when([&] { return rig.e->_currentRoom == 1; }, [] {}).within(3000),
+		    // Each strip drawn alone, from where the room's table says it
+		    // starts in the stream.
+		    rig.t.driver.afterFrames(30, [&] {
+			    for (int strip = 0; strip < width / 8; strip++)
+				    rig.e->redrawBackgroundStrip(strip, 1);
+		    }),
+		    rig.t.driver.afterFrames(2, [&] {
+			    wrong = roomDifference(rig.t.system, pictureOutsideTheDoor(c.pixels));
+			    rig.e->quitGame();
+		    }),
+		}, 30000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(0, wrong.count) << "first at " << wrong.x << ", " << wrong.y;
+	}
 }
 
 TEST(KlermV2Game, TheNarratorsLineIsPrintedIn8x8TextAboveTheRoom) {
@@ -410,24 +480,17 @@ TEST(KlermV1Game, TheClassicIndexStartsZakAndItsRoomOfCellsIsDrawnPixelForPixel)
 	EXPECT_EQ(128, rig.e->_virtscr[Klerm::kMainVirtScreen].h);
 
 	const KlermTest::V1Cells &c = room.cells;
-	int wrong = 0, firstX = -1, firstY = -1;
+	RoomDifference wrong;
 	GameDriver::Result r = rig.t.driver.play({
 	    rig.t.driver.when([&] { return rig.var(kCalls) == 1; }, [] {}).within(3000),
 	    // After the room's entry transition.
 	    rig.t.driver.after(500, [&] {
-		    for (int y = 0; y < 128; y++) {
-			    for (int x = 0; x < 320; x++) {
-				    if (rig.t.system.screenPixel(x, 16 + y) != KlermTest::v1CellPixel(c, 16, x, y) && wrong++ == 0) {
-					    firstX = x;
-					    firstY = y;
-				    }
-			    }
-		    }
+		    wrong = roomDifference(rig.t.system, [&](int x, int y) { return KlermTest::v1CellPixel(c, 16, x, y); });
 		    rig.e->quitGame();
 	    }),
 	}, 30000);
 	EXPECT_TRUE(r.ok()) << r.failure;
-	EXPECT_EQ(0, wrong) << "first at " << firstX << ", " << firstY;
+	EXPECT_EQ(0, wrong.count) << "first at " << wrong.x << ", " << wrong.y;
 }
 
 // Maniac of version 1 off the NES has a taller room than zak.

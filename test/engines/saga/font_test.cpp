@@ -196,6 +196,16 @@ TEST_F(SagaFontTest, BadFontsAreFatalOrLoseOnlyTheirBrokenGlyphs) {
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	engine->_font->drawText(0, _screen, "Z", Common::Point(0, 20), 7, 9, Saga::kFontOutline);
 	EXPECT_EQ("77.", row(0, 20, 3));
+	_driver.endEngine();
+
+	// Glyphs claiming 65535 rows of 65535 bytes, a 4 GB bitmap: they are cut
+	// to the screen's height, and the font still draws.
+	Bytes tall = fontBytes(smallFont(), false);
+	tall[0] = tall[1] = tall[4] = tall[5] = 0xFF;
+	engine = startWithFont(tall);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	EXPECT_EQ(200, engine->_font->glyphHeight(0));
+	engine->_font->drawText(0, _screen, "A", Common::Point(0, 40), 7, 9, Saga::kFontNormal);
 }
 
 TEST_F(SagaFontTest, KnownFontsByGame) {

@@ -2,6 +2,7 @@
 #include "test/engines/saga/saga_fixture.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 using namespace SagaFixture;
 
@@ -160,6 +161,46 @@ TEST_F(SagaImageTest, PicturesComeOutTopRowFirstWithTheirPalette) {
 		EXPECT_EQ(Bytes({ 10, 20, 30, 40, 50, 60 }), Bytes(engine->getImagePal(image.data(), image.size()),
 			engine->getImagePal(image.data(), image.size()) + 6));
 		_driver.endEngine();
+	}
+}
+
+// Scenes entered again decode the same bytes again; each picture must
+// still come out as the bytes it is given say, whatever came before.
+TEST_F(SagaImageTest, APictureDecodedAgainComesOutAsItsBytesSayNow) {
+	Saga::SagaEngine *engine = startRow(rowOf(Saga::kGameTypeSecond, Common::EN_ANY));
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const Bytes a = { 1, 2, 3, 4, 5, 6 }, b = { 9, 9, 9, 8, 8, 8 }, c = { 7, 1, 7, 1, 7, 1 }, wide = { 1, 2, 3, 4, 5, 6, 7, 8 };
+	const Bytes aUpsideDown = { 4, 5, 6, 1, 2, 3 };
+	// One buffer, written over in place between the decodes.
+	Bytes buffer;
+	struct Step {
+		const char *what;
+		Bytes pixels;
+		int width, height;
+		bool flip;
+		Bytes shown;
+	} steps[] = {
+		{ "a mask", a, 3, 2, true, a },
+		{ "another", b, 3, 2, true, b },
+		{ "the first again", a, 3, 2, true, a },
+		{ "its bytes as a background, turned over", a, 3, 2, false, aUpsideDown },
+		{ "other bytes of the same length in its place", c, 3, 2, true, c },
+		{ "the same pixels in another shape", wide, 4, 2, true, wide },
+		{ "the first once more", a, 3, 2, true, a },
+	};
+	for (const Step &step : steps) {
+		buffer = imageBytes(step.width, step.height, {}, step.pixels, false);
+		byte *picture = nullptr;
+		size_t length = 0;
+		int width = 0, height = 0;
+		ASSERT_EQ(0, engine->decodeBGImage(buffer.data(), buffer.size(), &picture, &length, &width, &height, step.flip))
+			<< step.what;
+		EXPECT_EQ(step.width, width) << step.what;
+		EXPECT_EQ(step.height, height) << step.what;
+		EXPECT_EQ(step.shown, Bytes(picture, picture + length)) << step.what;
+		// The caller owns the picture and may draw on it.
+		memset(picture, 0x55, length);
+		free(picture);
 	}
 }
 

@@ -15,6 +15,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -54,7 +55,7 @@ protected:
 		_res.reset();
 	}
 
-	Mouse &load(const std::vector<CompactWords> &objects, const Bytes &pointer1 = Bytes()) {
+	Mouse &load(const std::vector<CompactWords> &objects, const Bytes &pointer1 = Bytes(), const Bytes &luggage = Bytes()) {
 		ClusterSet set;
 		addResidentSections(set);
 		std::vector<std::vector<int32>> words;
@@ -69,7 +70,7 @@ protected:
 		set.resource(scriptListId(kSection)) = scriptModuleBytes(scripts, false);
 		scripts[6] = traceScript(5);
 		set.resource(scriptListId(0)) = scriptModuleBytes(scripts, false);
-		set.resource(kLuggage) = pointerBytes(20, 20, 0, 0, { Bytes(400, 77) });
+		set.resource(kLuggage) = luggage.empty() ? pointerBytes(20, 20, 0, 0, { Bytes(400, 77) }) : luggage;
 		set.resource(0x04010001) =
 		    pointer1.empty() ? pointerBytes(16, 16, 3, 4, { Bytes(256, 5), Bytes(256, 6) }) : pointer1;
 		writeClusters(_game, set);
@@ -180,6 +181,62 @@ TEST_F(Sword1MouseTest, TheHeldItemIsDrawnIntoThePointer) {
 	EXPECT_EQ(77, frame1[27 * 28 + 27]);
 	EXPECT_EQ(POINTER_TRANSPARENT, frame0[7 * 28 + 20]);
 	EXPECT_EQ(POINTER_TRANSPARENT, frame0[20 * 28 + 7]);
+}
+
+TEST_F(Sword1MouseTest, EveryFrameOfTheComposedPointerIsItsOwnFrameOverTheItemsFirst) {
+	// Patterns with holes, so that each frame shows the item through them
+	// and the item the transparent colour; the item's second frame is
+	// never drawn.
+	const auto pattern = [](int width, int height, int seed) {
+		Bytes pixels((size_t)width * height);
+		for (size_t i = 0; i < pixels.size(); i++)
+			pixels[i] = (byte)((i + seed) % 5 ? 10 + (i * 7 + seed) % 200 : 0);
+		return pixels;
+	};
+	struct Case {
+		int width, height, frames, itemWidth, itemHeight;
+	} cases[] = {
+		{ 16, 16, 3, 20, 20 },  // the item widens and deepens the pointer
+		{ 30, 10, 2, 4, 6 },    // a narrow item in the right corner of a wide pointer
+		{ 0, 0, 5, 7, 3 },      // frames with no pixels of their own show only the item
+		{ 9, 9, 1, 9, 9 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.frames << " holding " << c.itemWidth
+		                                << "x" << c.itemHeight);
+		std::vector<Bytes> frames;
+		for (int f = 0; f < c.frames; f++)
+			frames.push_back(pattern(c.width, c.height, 3 * f + 1));
+		const Bytes item = pattern(c.itemWidth, c.itemHeight, 2);
+		Mouse &mouse = load({}, pointerBytes(c.width, c.height, 0, 0, frames),
+		                    pointerBytes(c.itemWidth, c.itemHeight, 0, 0, { item, Bytes(item.size(), 99) }));
+		mouse.fnAddHuman();
+		mouse.selectPointer(0x04010001, 0);
+		mouse.setHeldIcon(kLuggage);
+		const byte *ptr = mouse.pointerData();
+		ASSERT_NE(nullptr, ptr);
+		const int width = std::max(c.width, c.width / 2 + c.itemWidth);
+		const int height = std::max(c.height, c.height / 2 + c.itemHeight);
+		ASSERT_EQ(c.frames, ptr[0] | ptr[1] << 8);
+		ASSERT_EQ(width, ptr[2] | ptr[3] << 8);
+		ASSERT_EQ(height, ptr[4] | ptr[5] << 8);
+		int wrong = 0;
+		for (int f = 0; f < c.frames; f++)
+			for (int y = 0; y < height; y++)
+				for (int x = 0; x < width; x++) {
+					const int itemX = x - (width - c.itemWidth), itemY = y - (height - c.itemHeight);
+					byte want = POINTER_TRANSPARENT;
+					if (x < c.width && y < c.height && frames[f][y * c.width + x])
+						want = frames[f][y * c.width + x];
+					else if (itemX >= 0 && itemY >= 0 && item[itemY * c.itemWidth + itemX])
+						want = item[itemY * c.itemWidth + itemX];
+					const byte got = ptr[POINTER_HEADER_SIZE + (f * height + y) * width + x];
+					if (got != want && wrong++ < 5)
+						ADD_FAILURE() << "frame " << f << " at " << x << "," << y << ": " << (int)got << ", not " << (int)want;
+				}
+		EXPECT_EQ(0, wrong);
+		TearDown();
+	}
 }
 
 TEST_F(Sword1MouseTest, ALockedMouseKeepsItsMode) {

@@ -132,10 +132,23 @@ TEST_F(Sword1TextTest, TextObjectsTakeTheFreeSlotsAndAFourthIsFatal) {
 }
 
 TEST_F(Sword1TextTest, DamagedTextAndFontsAreSafe) {
-	// Characters past the font draw nothing, with a warning.
+	// Characters past the font draw nothing, with a warning for each the
+	// first time it is drawn only.
 	testing::internal::CaptureStderr();
 	const Sprite s = build("A\x7f" "A", 100);
-	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("the font has no character 127"));
+	build("\x7f\x7e\x7f", 100);
+	build("A\x7e\x7f", 100);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	struct Case {
+		const char *warning;
+		int times;
+	} cases[] = { { "the font has no character 127", 1 }, { "the font has no character 126", 1 } };
+	for (const Case &c : cases) {
+		int times = 0;
+		for (size_t at = warnings.find(c.warning); at != std::string::npos; at = warnings.find(c.warning, at + 1))
+			times++;
+		EXPECT_EQ(c.times, times) << c.warning << " in " << warnings;
+	}
 	// Two A's and a character of width 0 between them: 3 + (0 - 3) + 3 + 3.
 	EXPECT_EQ(6, s.width);
 	// More than thirty lines are fatal.

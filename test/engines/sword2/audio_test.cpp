@@ -82,6 +82,9 @@ TEST_F(Sword2AudioTest, MissingSamplesAndDamagedIndexes) {
 	EXPECT_EQ(nullptr, Sword2::getAudioStream(&fh, "speech", 2, 0, &count));
 	EXPECT_EQ(0u, count);
 	EXPECT_EQ(nullptr, Sword2::getAudioStream(&fh, "speech", 2, 7, &count));
+	// The cluster stays open with its index for the next sample.
+	EXPECT_TRUE(fh.file.isOpen());
+	EXPECT_EQ(2u, fh.idxLen);
 	std::unique_ptr<Audio::AudioStream> s(Sword2::getAudioStream(&fh, "speech", 2, 1, &count));
 	EXPECT_NE(nullptr, s);
 	EXPECT_EQ(4u, count);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "backends/events/default/default_events.h"
+#include "common/stream.h"
+#include "engines/sword2/credits.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/mouse.h"
 #include "engines/sword2/sound.h"
@@ -196,6 +198,62 @@ protected:
 };
 
 } // End of anonymous namespace
+
+TEST(Sword2CreditsText, LinesAreSplitPlacedAndKindedAsTheRollShowsThem) {
+	using Sword2::kLineCentre;
+	using Sword2::kLineLeft;
+	using Sword2::kLineRight;
+	struct Line {
+		std::string text;
+		int type, top, height;
+	};
+	struct Case {
+		const char *what;
+		std::string file;
+		std::vector<Line> lines;
+		int end;
+	} cases[] = {
+		{ "names, roles and paragraphs",
+		  "Cast\r\n\r\nAnn^Director\n^Narrator\nBob^\n\nTHE\tEND\xAA\n",
+		  { { "Cast", kLineCentre, 400, 25 },
+		    { "Ann", kLineLeft, 440, 25 },
+		    { "Director", kLineRight, 440, 25 },
+		    { "Narrator", kLineRight, 460, 25 },
+		    { "Bob", kLineLeft, 480, 25 },
+		    { "", kLineRight, 480, 25 },
+		    { "THE END.", kLineCentre, 520, 25 } },
+		  540 },
+		// A carriage return alone ends a line, and so does a zero byte; a
+		// line longer than 79 is cut there, the byte after the cut dropped.
+		{ "odd endings and a long line",
+		  std::string("A\rB\0C\n", 6) + std::string(100, 'x') + "\n@\nlast",
+		  { { "A", kLineCentre, 400, 25 },
+		    { "B", kLineCentre, 420, 25 },
+		    { "C", kLineCentre, 440, 25 },
+		    { std::string(79, 'x'), kLineCentre, 460, 25 },
+		    { std::string(20, 'x'), kLineCentre, 480, 25 },
+		    { "@", kLineCentre, 500, 30 },
+		    { "last", kLineCentre, 530, 25 } },
+		  550 },
+		{ "nothing", "", {}, 400 },
+		{ "only empty lines", "\n\r\n", {}, 440 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Common::MemoryReadStream f((const byte *)c.file.data(), (uint32)c.file.size());
+		std::vector<char> text;
+		std::vector<Sword2::CreditsLine> lines;
+		EXPECT_EQ(c.end, Sword2::readCreditsText(f, 30, text, lines));
+		ASSERT_EQ(c.lines.size(), lines.size());
+		for (size_t i = 0; i < lines.size(); i++) {
+			EXPECT_EQ(c.lines[i].text, lines[i].text) << "line " << i;
+			EXPECT_EQ(c.lines[i].type, lines[i].type) << "line " << i;
+			EXPECT_EQ(c.lines[i].top, lines[i].top) << "line " << i;
+			EXPECT_EQ(c.lines[i].height, lines[i].height) << "line " << i;
+			EXPECT_FALSE(lines[i].sprite);
+		}
+	}
+}
 
 TEST_F(Sword2CreditsTest, TheCKeyRollsTheCreditsToTheirMusicAndTheGameGoesOn) {
 	writeCredits();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug.h"
 #include "common/endian.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/resman.h"
@@ -210,8 +211,39 @@ TEST_F(Sword2InterpreterTest, ThePyramidWorkaroundResetsTitipoco) {
 
 TEST_F(Sword2InterpreterTest, ABadChecksumStillRuns) {
 	startWith({ Script().pushInt(3).popGlobal(kOut).endScript().code() }, "object", true);
+	// Reported at debug level 1 only.
+	const int level = gDebugLevel;
+	const struct {
+		int level;
+		bool reported;
+	} cases[] = { { 0, false }, { 1, true }, { 0, false } };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.level);
+		gDebugLevel = c.level;
+		testing::internal::CaptureStdout();
+		EXPECT_EQ(Sword2::SCRIPT_ENDED, runFrom(0));
+		const std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(c.reported, out.find("Checksum error in object object") != std::string::npos) << out;
+		EXPECT_EQ(3, var(kOut));
+	}
+	gDebugLevel = level;
+}
+
+TEST_F(Sword2InterpreterTest, AScriptRunsAsManyInstructionsAsItMayWithoutYielding) {
+	// Pushes and pops of a global, two instructions a round, then the end:
+	// 2 * rounds + 1 instructions.
+	const auto rounds = [](int n) {
+		Script s;
+		for (int i = 0; i < n; i++)
+			s.pushInt(i).popGlobal(kOut);
+		return s.endScript().code();
+	};
+	startWith({ rounds(10), rounds(11) });
+	Sword2::Logic::setInstructionsPerRun(21);
 	EXPECT_EQ(Sword2::SCRIPT_ENDED, runFrom(0));
-	EXPECT_EQ(3, var(kOut));
+	EXPECT_EQ(9, var(kOut));
+	EXPECT_DEATH(runFrom(1), "Script 1 of object object runs without yielding");
+	Sword2::Logic::setInstructionsPerRun(1000000);
 }
 
 TEST_F(Sword2InterpreterTest, StringsAndStructuresArePushedAsEncodedPointers) {

@@ -78,6 +78,17 @@ struct SaveGame {
 	GameDriver::Step atFrame(int frame, std::function<void()> act) {
 		return t.driver.when([this, frame] { return e->_klermVars[kFrames] >= frame; }, std::move(act));
 	}
+
+	// Plays the steps, and then the game on to the frame given: it goes on
+	// after what the steps did.
+	void playAndGoOn(std::vector<GameDriver::Step> steps, int frame) {
+		steps.push_back(atFrame(frame, [this, frame] {
+			EXPECT_GE(e->_klermVars[kFrames], frame);
+			e->quitGame();
+		}));
+		GameDriver::Result r = t.driver.play(steps, 30000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
 };
 
 TEST(KlermSaves, AltOneSavesAndCtrlOneRestores) {
@@ -182,28 +193,15 @@ TEST(KlermSaves, ACutShortOrBrokenSaveIsRefusedAndPlayGoesOn) {
 		}));
 		frame += 3;
 	}
-	steps.push_back(g.atFrame(frame + 3, [&] {
-		// And it plays on.
-		EXPECT_GE(g.e->_klermVars[kFrames], frame + 3);
-		g.e->quitGame();
-	}));
-	GameDriver::Result r = g.t.driver.play(steps, 30000);
-	EXPECT_TRUE(r.ok()) << r.failure;
+	g.playAndGoOn(steps, frame + 3);
 }
 
 // The room's objects find their images and code by offsets into the room
 // that the save holds: a save whose offsets point outside the room (or at a
 // block that runs past its end) is refused, and the room is drawn as before.
 TEST(KlermSaves, ASaveWhoseObjectLiesOutsideItsRoomIsRefused) {
-	KlermTest::Object door;
-	door.number = 5;
-	door.x = 64;
-	door.y = 8;
-	door.width = 16;
-	door.height = 8;
-	door.images = {KlermTest::detailedPicture(16, 8, 4, 3)};
 	SaveGame g;
-	g.start({door});
+	g.start({KlermTest::pictureObject(5, 64, 8, KlermTest::detailedPicture(16, 8, 4, 3))});
 	struct Case {
 		const char *what;
 		std::function<void(Klerm::ObjectData &, uint32 roomSize)> spoil;
@@ -236,13 +234,8 @@ TEST(KlermSaves, ASaveWhoseObjectLiesOutsideItsRoomIsRefused) {
 		}));
 		frame += 3;
 	}
-	steps.push_back(g.atFrame(frame + 2, [&] {
-		// The room and the door were drawn again and play goes on.
-		EXPECT_GE(g.e->_klermVars[kFrames], frame + 2);
-		g.e->quitGame();
-	}));
-	GameDriver::Result r = g.t.driver.play(steps, 30000);
-	EXPECT_TRUE(r.ok()) << r.failure;
+	// The room and the door are drawn again and play goes on.
+	g.playAndGoOn(steps, frame + 2);
 }
 
 // The INFO section by its version: the first kept only the clock's value,

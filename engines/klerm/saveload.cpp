@@ -17,6 +17,7 @@
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/sound.h"
+#include "engines/klerm/verbs.h"
 #include "gui/message.h"
 #include "sound/audiocd.h"
 
@@ -421,6 +422,18 @@ const char *objectOutsideItsRoom(KlermEngine &e) {
 	return 0;
 }
 
+// Why a loaded image verb cannot be drawn, or null: it draws the image
+// block its resource (from the save) holds.
+const char *verbImageOutsideItsResource(KlermEngine &e) {
+	for (int i = 0; i < e._numVerbs; i++) {
+		if (e._verbs[i].type != kImageVerbType || i >= e._res->num[rtVerb] || !e._res->address[rtVerb][i])
+			continue;
+		if (!blockInside(e, e.getResourceAddress(rtVerb, i), e.getResourceSize(rtVerb, i), 0))
+			return "a verb's image that is no image";
+	}
+	return 0;
+}
+
 } // End of anonymous namespace
 
 bool KlermEngine::loadState(int slot, bool temporary) {
@@ -499,6 +512,8 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 	if (!failed) {
 		upgradeLoadedState(version);
 		why = objectOutsideItsRoom(*this);
+		if (!why)
+			why = verbImageOutsideItsResource(*this);
 		failed = why != 0;
 	}
 	if (failed) {

@@ -12,6 +12,7 @@
 #include "engines/klerm/resource.h"
 #include "engines/klerm/saveload.h"
 #include "engines/klerm/sound.h"
+#include "engines/klerm/verbs.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/save_writer.h"
 #include "test/support/temp_dir.h"
@@ -235,6 +236,34 @@ TEST(KlermSaves, ASaveWhoseObjectLiesOutsideItsRoomIsRefused) {
 		frame += 3;
 	}
 	// The room and the door are drawn again and play goes on.
+	g.playAndGoOn(steps, frame + 2);
+}
+
+// An image verb draws the image block its resource holds, and the resource
+// comes from the save: one that holds no whole block is refused.
+TEST(KlermSaves, ASaveWhoseImageVerbHoldsNoImageIsRefused) {
+	SaveGame g;
+	g.start();
+	const int slot = 3;
+	std::vector<GameDriver::Step> steps;
+	int frame = 3;
+	for (uint32 bytes : {3u, 8u}) {
+		steps.push_back(g.atFrame(frame, [&g, bytes] {
+			Klerm::VerbSlot &verb = g.e->_verbs[slot];
+			const Klerm::VerbSlot kept = verb;
+			verb.type = Klerm::kImageVerbType;
+			byte *image = g.e->_res->createResource(Klerm::rtVerb, slot, bytes);
+			// Eight bytes are a header claiming more than they hold.
+			if (bytes == 8)
+				WRITE_BE_UINT32(image + 4, 100);
+			ASSERT_TRUE(g.e->saveState(5, false)) << bytes;
+			g.e->_res->nukeResource(Klerm::rtVerb, slot);
+			verb = kept;
+			EXPECT_FALSE(g.e->loadState(5, false)) << bytes << " bytes";
+			EXPECT_EQ(kept.type, g.e->_verbs[slot].type) << bytes << " bytes";
+		}));
+		frame += 3;
+	}
 	g.playAndGoOn(steps, frame + 2);
 }
 

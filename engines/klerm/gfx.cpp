@@ -1319,11 +1319,14 @@ int Gdi::collectMaskPlanes(const byte *ptr, uint32 size, const byte **zplanes, c
 		const byte *o = ptr + kV8StripTable + strips;
 		const uint32 tableSize = READ_BE_UINT32(o + 4);
 		const int n = MIN<int>(_numZBuffer, kMaxZPlaneList);
-		for (int i = 1; i < n; i++) {
-			if (4 + 4 * (uint32)i + 4 > tableSize || 4 + 4 * (uint32)i + 4 > (uint32)(end - o))
+		// The offsets count from 16 bytes into the table: a table that ends
+		// before them holds no plane.
+		const uint32 left = (uint32)(end - o);
+		for (int i = 1; i < n && left >= 16; i++) {
+			if (4 + 4 * (uint32)i + 4 > tableSize || 4 + 4 * (uint32)i + 4 > left)
 				break;
 			const uint32 off = READ_LE_UINT32(o + 4 + 4 * i);
-			if (off > (uint32)(end - o) - 16 || (uint32)(end - o) - 16 - off < (uint32)kBlockHeaderSize)
+			if (off > left - 16 || left - 16 - off < (uint32)kBlockHeaderSize)
 				continue;
 			zplanes[i] = o + 16 + off;
 			zplaneEnds[i] = end;
@@ -1372,6 +1375,12 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 	const byte *zplanes[kMaxZPlaneList], *zplaneEnds[kMaxZPlaneList];
 	int numzbuf = collectMaskPlanes(ptr, size, zplanes, zplaneEnds);
 
+	// A strip starts at the window's top at the highest: one above it would
+	// be written before the buffer (an object's place comes from saves too).
+	if (y < 0) {
+		warning("Gdi::drawBitmap, strip drawn from %d above the window's top", y);
+		return;
+	}
 	int bottom = y + height;
 	if (bottom > vs->h) {
 		warning("Gdi::drawBitmap, strip drawn to %d below window bottom %d", bottom, vs->h);

@@ -202,14 +202,17 @@ uint32 KlermEngine::codeBlockSize(const byte *block) const {
 }
 
 uint32 KlermEngine::imageSizeInRoom(const byte *image) {
+	const byte *room = getResourceAddress(rtRoom, _roomResource);
+	const uint32 size = room ? getResourceSize(rtRoom, _roomResource) : 0;
+	const bool inRoom = room && image >= room && image < room + size;
 	// The old bundle's images carry no size, the small-header ones a strip
 	// table of their own: they may reach to the room's end.
-	if (_game.features & (GF_OLD_BUNDLE | GF_SMALL_HEADER)) {
-		const byte *room = getResourceAddress(rtRoom, _roomResource);
-		const uint32 size = room ? getResourceSize(rtRoom, _roomResource) : 0;
-		return room && image >= room && image < room + size ? size - (image - room) : 0;
-	}
-	return READ_BE_UINT32(image + 4);
+	if (_game.features & (GF_OLD_BUNDLE | GF_SMALL_HEADER))
+		return inRoom ? size - (image - room) : 0;
+	// A block of the room that claims more than the room holds after it
+	// ends with the room.
+	const uint32 claimed = READ_BE_UINT32(image + 4);
+	return inRoom ? MIN<uint32>(claimed, size - (uint32)(image - room)) : claimed;
 }
 
 uint32 KlermEngine::findVerbHandlerOffsetOld(const byte *code, int entry) {

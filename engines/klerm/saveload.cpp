@@ -17,6 +17,7 @@
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/sound.h"
+#include "engines/klerm/verbs.h"
 #include "gui/message.h"
 #include "sound/audiocd.h"
 
@@ -375,6 +376,66 @@ bool KlermEngine::saveState(int slot, bool temporary) {
 	return true;
 }
 
+namespace {
+
+// Whether a block of the game's kind starts at offset in a resource of size
+// bytes and ends inside it.
+bool blockInside(const KlermEngine &e, const byte *resource, uint32 size, uint32 offset) {
+	// The oldest games point at the data itself, which has no header.
+	if (e._game.features & GF_OLD_BUNDLE)
+		return offset < size;
+	if (offset > size || size - offset < (uint32)kBlockHeaderSize)
+		return false;
+	const uint32 blockSize = (e._game.features & GF_SMALL_HEADER) ? READ_LE_UINT32(resource + offset)
+	                                                               : READ_BE_UINT32(resource + offset + 4);
+	return blockSize <= size - offset;
+}
+
+// Why the loaded objects of the current room cannot be drawn or run, or
+// null. They find their images and code by the offsets the save holds, into
+// the room's resources (or a floating object's): each must lie inside its
+// resource, with the block header read there.
+const char *objectOutsideItsRoom(KlermEngine &e) {
+	if (!e._currentRoom)
+		return 0;
+	e.ensureResourceLoaded(rtRoom, e._roomResource);
+	const int codeType = e._game.version == 8 ? rtRoomScripts : rtRoom;
+	const byte *room = e.getResourceAddress(rtRoom, e._roomResource);
+	const byte *code = e.getResourceAddress(codeType, e._roomResource);
+	for (int i = 1; i < e._numLocalObjects; i++) {
+		const ObjectData &od = e._objs[i];
+		if (!od.objectNumber)
+			continue;
+		const byte *images = room;
+		uint32 imagesSize = room ? e.getResourceSize(rtRoom, e._roomResource) : 0;
+		if (od.flObjectIndex) {
+			if (od.flObjectIndex >= e._res->num[rtFlObject] || !e._res->address[rtFlObject][od.flObjectIndex])
+				return "an object's floating image that is not there";
+			images = e.getResourceAddress(rtFlObject, od.flObjectIndex);
+			imagesSize = e.getResourceSize(rtFlObject, od.flObjectIndex);
+		}
+		if (od.OBIMoffset && (!images || !blockInside(e, images, imagesSize, od.OBIMoffset)))
+			return "an object's image outside its room";
+		if (!od.flObjectIndex && code && !blockInside(e, code, e.getResourceSize(codeType, e._roomResource), od.OBCDoffset))
+			return "an object's code outside its room";
+	}
+	return 0;
+}
+
+// Why a loaded image verb cannot be drawn, or null: it draws the image
+// block its resource (from the save) holds.
+const char *verbImageOutsideItsResource(KlermEngine &e) {
+	for (int i = 0; i < e._numVerbs; i++) {
+		if (e._verbs[i].type != kImageVerbType || i >= e._res->num[rtVerb] || !e._res->address[rtVerb][i])
+			continue;
+		if (!blockInside(e, e.getResourceAddress(rtVerb, i), e.getResourceSize(rtVerb, i), 0))
+			return "a verb's image that is no image";
+	}
+	return 0;
+}
+
+} // End of anonymous namespace
+
 bool KlermEngine::loadState(int slot, bool temporary) {
 	const Common::String name = makeSavegameName(slot, temporary);
 	Common::SaveFileManager *saves = _system->getSavefileManager();
@@ -445,9 +506,16 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 	takeDownForLoad(keepSounds);
 	Serializer s(in, 0, version);
 	saveOrLoad(&s);
-	const bool failed = s.failed();
+	bool failed = s.failed();
 	const char *why = s.whyFailed();
 	delete in;
+	if (!failed) {
+		upgradeLoadedState(version);
+		why = objectOutsideItsRoom(*this);
+		if (!why)
+			why = verbImageOutsideItsResource(*this);
+		failed = why != 0;
+	}
 	if (failed) {
 		warning("Could not load '%s' (%s): the game goes on as it was", name.c_str(), why);
 		takeDownForLoad(keepSounds);
@@ -462,7 +530,6 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 		_sound->pauseSounds(false);
 		return false;
 	}
-	upgradeLoadedState(version);
 	rebuildAfterLoad();
 	if (version >= 20) {
 		// The saved cursor is the cursor again, and the pointer goes where it was.

@@ -86,4 +86,15 @@ std::vector<byte> objectImageBlock(const Object &object, int version) {
 	return block("OBIM", w.bytes());
 }
 
+Object pictureObject(int number, int x, int y, const Picture &image) {
+	Object o;
+	o.number = number;
+	o.x = x;
+	o.y = y;
+	o.width = image.width;
+	o.height = image.height;
+	o.images = {image};
+	return o;
+}
+
 } // End of namespace KlermTest

@@ -44,6 +44,9 @@ struct Object {
 	std::vector<std::pair<int, std::vector<byte>>> verbs;
 };
 
+// An object of the picture's size at (x, y), the picture its first state.
+Object pictureObject(int number, int x, int y, const Picture &image);
+
 // Version 6 stores the code header's position and size in pixels, 16 bits
 // each; from version 7 they are the image header's, 32 bits in version 8,
 // whose image header names the object ("object" and its number, as the

@@ -141,6 +141,25 @@ TEST(KlermRoom, AScreenMadeAgainAfterARoomDrewIntoItIsBlank) {
 	}
 }
 
+// A picture is drawn from the screen's top down: one placed above the top
+// (an object a save puts there) draws nothing and warns, rather than
+// writing before the screen's buffer.
+TEST(KlermRoom, AStripPlacedAboveTheScreenDrawsNothing) {
+	RoomGame g;
+	g.start(KlermTest::pictureRoom(1, mixedPicture(320)), roomBoot(1));
+	g.playFrames(2, [&] {
+		uint32 size = 0;
+		const byte *image = g.e->roomImage(&size);
+		ASSERT_TRUE(image);
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		const std::vector<byte> before(vs.getPixels(0, 0), vs.getPixels(0, 0) + vs.pitch * vs.h);
+		for (int y : {-1, -5, -100, -30000}) {
+			g.e->_gdi->drawBitmap(image, size, &vs, 0, y, 320, 8, 0, 2, 0);
+			EXPECT_EQ(before, std::vector<byte>(vs.getPixels(0, 0), vs.getPixels(0, 0) + vs.pitch * vs.h)) << y;
+		}
+	});
+}
+
 TEST(KlermRoom, AColourCycleTurnsOneStepEachTimeItsDelayPasses) {
 	RoomGame g;
 	KlermTest::Room room = KlermTest::pictureRoom(1, mixedPicture(320));

@@ -101,6 +101,72 @@ TEST(KlermRoomsV8, TheProgramsComiShowsItsRoomObjectsActorsBehindTheMaskAndBlast
 	});
 }
 
+// An object's image block is drawn with the size it claims, as far as the
+// room holds it: a size past the room's end had the mask planes read there.
+TEST(KlermRoomsV8, AnImageBlockClaimingMoreThanTheRoomHoldsEndsWithTheRoom) {
+	ComiGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.playUntil(2, [&] {
+		const int i = g.e->getObjectIndex(KlermTest::kComiDoor);
+		ASSERT_GE(i, 0);
+		const Klerm::ObjectData &od = g.e->_objs[i];
+		byte *image = const_cast<byte *>(g.e->getObjectImage(g.e->getObjectImageBlock(od), g.e->getState(od.objectNumber)));
+		ASSERT_TRUE(image);
+		const byte *room = g.e->getResourceAddress(Klerm::rtRoom, g.e->_roomResource);
+		const uint32 rest = g.e->getResourceSize(Klerm::rtRoom, g.e->_roomResource) - (uint32)(image - room);
+		const uint32 size = READ_BE_UINT32(image + 4);
+		ASSERT_LT(size, rest);
+		struct Case {
+			uint32 claimed, drawn;
+		};
+		const Case cases[] = {{size, size}, {rest, rest}, {rest + 1, rest}, {0x7FFFFFFF, rest}};
+		for (const Case &c : cases) {
+			WRITE_BE_UINT32(image + 4, c.claimed);
+			EXPECT_EQ(c.drawn, g.e->imageSizeInRoom(image)) << c.claimed;
+			g.e->drawObject(i, 0);
+		}
+		WRITE_BE_UINT32(image + 4, size);
+	});
+}
+
+// The engine's own mask plane search, which the drawing keeps to itself.
+struct MaskPlaneSearch : Klerm::Gdi {
+	static int collect(Klerm::Gdi &gdi, const std::vector<byte> &image, const byte **planes, const byte **ends) {
+		return (gdi.*&MaskPlaneSearch::collectMaskPlanes)(image.data(), (uint32)image.size(), planes, ends);
+	}
+};
+
+// Version 8 keeps a table of the mask planes after the strips; its offsets
+// count from 16 bytes into it. A table cut shorter than that holds no plane,
+// and every plane found lies inside the image with its block header.
+TEST(KlermRoomsV8, TheMaskPlanesOfAnImageLieInsideIt) {
+	ComiGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	// As a room of two mask planes sets it.
+	g.e->_gdi->_numZBuffer = 3;
+	struct Case {
+		uint32 tableBytes;
+		bool plane;
+	};
+	// The image: its header and strip count (no strips), then the table:
+	// a tag, its size, and the first plane's offset 0.
+	const Case cases[] = {{8, false}, {12, false}, {15, false}, {16, false}, {23, false}, {24, true}, {40, true}};
+	for (const Case &c : cases) {
+		std::vector<byte> image(24 + c.tableBytes, 0);
+		WRITE_BE_UINT32(image.data() + 24 + 4, 64);
+		const byte *planes[Klerm::kMaxZPlaneList], *ends[Klerm::kMaxZPlaneList];
+		MaskPlaneSearch::collect(*g.e->_gdi, image, planes, ends);
+		EXPECT_EQ(c.plane, planes[1] != nullptr) << c.tableBytes << " bytes of table";
+		const byte *end = image.data() + image.size();
+		for (int i = 1; i < Klerm::kMaxZPlaneList; i++) {
+			if (!planes[i])
+				continue;
+			EXPECT_LE(planes[i] + Klerm::kBlockHeaderSize, end) << c.tableBytes << " bytes, plane " << i;
+			EXPECT_LE(ends[i], end) << c.tableBytes << " bytes, plane " << i;
+		}
+	}
+}
+
 // The blast text is the tagged line: in English as written, in German
 // from "language.tab", drawn in the NUT font's glyphs at the slot's place.
 TEST(KlermRoomsV8, TheBlastTextIsTheTranslatedLineInTheNutFont) {

@@ -12,6 +12,7 @@
 #include "engines/klerm/resource.h"
 #include "engines/klerm/saveload.h"
 #include "engines/klerm/sound.h"
+#include "engines/klerm/verbs.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/save_writer.h"
 #include "test/support/temp_dir.h"
@@ -39,15 +40,19 @@ struct SaveGame {
 
 	explicit SaveGame(const char *gameid = "monkey2") : t(gameid), fileStem(gameid) {}
 
-	void start() {
+	// The room holds the objects given, each shown in its first state.
+	void start(const std::vector<KlermTest::Object> &objects = {}) {
 		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
 		t.system.setSavefileManager(&manager);
 		Assembler boot;
 		boot.loadRoom(1).putActorInRoom(kEgo, 1).putActor(kEgo, 120, 100);
+		for (const KlermTest::Object &o : objects)
+			boot.setState(o.number, 1);
 		size_t loop = boot.here();
 		boot.breakHere().increment(kFrames).increment(kCounter).jumpTo(loop);
 		KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 2));
 		r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 60, 319, 127)};
+		r.objects = objects;
 		KlermTest::Game game;
 		game.rooms.push_back(r);
 		game.scripts.push_back({1, 1, boot.code()});
@@ -73,6 +78,17 @@ struct SaveGame {
 
 	GameDriver::Step atFrame(int frame, std::function<void()> act) {
 		return t.driver.when([this, frame] { return e->_klermVars[kFrames] >= frame; }, std::move(act));
+	}
+
+	// Plays the steps, and then the game on to the frame given: it goes on
+	// after what the steps did.
+	void playAndGoOn(std::vector<GameDriver::Step> steps, int frame) {
+		steps.push_back(atFrame(frame, [this, frame] {
+			EXPECT_GE(e->_klermVars[kFrames], frame);
+			e->quitGame();
+		}));
+		GameDriver::Result r = t.driver.play(steps, 30000);
+		EXPECT_TRUE(r.ok()) << r.failure;
 	}
 };
 
@@ -178,13 +194,77 @@ TEST(KlermSaves, ACutShortOrBrokenSaveIsRefusedAndPlayGoesOn) {
 		}));
 		frame += 3;
 	}
-	steps.push_back(g.atFrame(frame + 3, [&] {
-		// And it plays on.
-		EXPECT_GE(g.e->_klermVars[kFrames], frame + 3);
-		g.e->quitGame();
-	}));
-	GameDriver::Result r = g.t.driver.play(steps, 30000);
-	EXPECT_TRUE(r.ok()) << r.failure;
+	g.playAndGoOn(steps, frame + 3);
+}
+
+// The room's objects find their images and code by offsets into the room
+// that the save holds: a save whose offsets point outside the room (or at a
+// block that runs past its end) is refused, and the room is drawn as before.
+TEST(KlermSaves, ASaveWhoseObjectLiesOutsideItsRoomIsRefused) {
+	SaveGame g;
+	g.start({KlermTest::pictureObject(5, 64, 8, KlermTest::detailedPicture(16, 8, 4, 3))});
+	struct Case {
+		const char *what;
+		std::function<void(Klerm::ObjectData &, uint32 roomSize)> spoil;
+	};
+	const Case cases[] = {
+		{"an image far past the room", [](Klerm::ObjectData &od, uint32) { od.OBIMoffset = 0x45B8BE01; }},
+		{"an image whose header ends past the room", [](Klerm::ObjectData &od, uint32 size) { od.OBIMoffset = size - 4; }},
+		// A byte before the block: its size is read from the tag's last
+		// letter on, some hundred megabytes.
+		{"an image block longer than the rest of the room", [](Klerm::ObjectData &od, uint32) { od.OBIMoffset--; }},
+		{"code past the room", [](Klerm::ObjectData &od, uint32 size) { od.OBCDoffset = size + 1; }},
+	};
+	std::vector<GameDriver::Step> steps;
+	int frame = 3;
+	for (const Case &c : cases) {
+		steps.push_back(g.atFrame(frame, [&g, &c] {
+			Klerm::ObjectData *od = nullptr;
+			for (int i = 1; i < g.e->_numLocalObjects; i++) {
+				if (g.e->_objs[i].objectNumber == 5)
+					od = &g.e->_objs[i];
+			}
+			ASSERT_TRUE(od) << c.what;
+			const Klerm::ObjectData kept = *od;
+			c.spoil(*od, g.e->getResourceSize(Klerm::rtRoom, g.e->_roomResource));
+			ASSERT_TRUE(g.e->saveState(4, false)) << c.what;
+			*od = kept;
+			EXPECT_FALSE(g.e->loadState(4, false)) << c.what;
+			EXPECT_EQ(kept.OBIMoffset, od->OBIMoffset) << c.what;
+			EXPECT_EQ(kept.OBCDoffset, od->OBCDoffset) << c.what;
+		}));
+		frame += 3;
+	}
+	// The room and the door are drawn again and play goes on.
+	g.playAndGoOn(steps, frame + 2);
+}
+
+// An image verb draws the image block its resource holds, and the resource
+// comes from the save: one that holds no whole block is refused.
+TEST(KlermSaves, ASaveWhoseImageVerbHoldsNoImageIsRefused) {
+	SaveGame g;
+	g.start();
+	const int slot = 3;
+	std::vector<GameDriver::Step> steps;
+	int frame = 3;
+	for (uint32 bytes : {3u, 8u}) {
+		steps.push_back(g.atFrame(frame, [&g, bytes] {
+			Klerm::VerbSlot &verb = g.e->_verbs[slot];
+			const Klerm::VerbSlot kept = verb;
+			verb.type = Klerm::kImageVerbType;
+			byte *image = g.e->_res->createResource(Klerm::rtVerb, slot, bytes);
+			// Eight bytes are a header claiming more than they hold.
+			if (bytes == 8)
+				WRITE_BE_UINT32(image + 4, 100);
+			ASSERT_TRUE(g.e->saveState(5, false)) << bytes;
+			g.e->_res->nukeResource(Klerm::rtVerb, slot);
+			verb = kept;
+			EXPECT_FALSE(g.e->loadState(5, false)) << bytes << " bytes";
+			EXPECT_EQ(kept.type, g.e->_verbs[slot].type) << bytes << " bytes";
+		}));
+		frame += 3;
+	}
+	g.playAndGoOn(steps, frame + 2);
 }
 
 // The INFO section by its version: the first kept only the clock's value,

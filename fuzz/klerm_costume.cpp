@@ -42,7 +42,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 // The game around the input, made once.
 const KlermFuzz::BlockGame &costumeGame() {
 	static const KlermFuzz::BlockGame made = [] {
-		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
+		KlermTest::Picture picture(320, 16);
+		// One colour in repeats of the complex codec: the room is drawn in
+		// full once and under the actor at every frame, and the input steers
+		// none of it, so it should cost as little a pixel as a codec allows.
+		picture.codes = {KlermTest::kComplex + 8};
+		KlermTest::Room room = KlermTest::pictureRoom(1, picture);
 		KlermTest::MaskPlane plane(320, 16);
 		for (int x = 100; x < 140; x++)
 			plane.set(x, 8);

@@ -161,7 +161,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
-	const int form = data[0] % kForms;
+	// Byte 0 of 0 is the stream form too: one game, so that inputs of the
+	// two go on playing on the same kept engine.
+	const int form = data[0] % kForms ? data[0] % kForms : 2;
 	// Each form's game, made once: only room 1's bytes come from the input.
 	static KlermFuzz::FolderFiles games[kForms];
 	if (form >= kOldBundle) {

@@ -106,7 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			    game.scripts[0].code.assign(data + 1, data + size);
 			    disk = KlermTest::v0DiskGame(game);
 		    }
-		    const KlermTest::DiskImages images = KlermTest::diskImages(disk);
+		    // Two images of 170 KB each: kept, so that they are not
+		    // allocated, and their pages faulted in, for every input.
+		    static KlermTest::DiskImages images;
+		    KlermTest::diskImagesInto(disk, images);
 		    t.dir.writeFile("maniac1.d64", images.disk1);
 		    t.dir.writeFile("maniac2.d64", images.disk2);
 	    },

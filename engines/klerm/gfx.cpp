@@ -1091,6 +1091,13 @@ inline void putColor(byte *dst, byte color, const StripWriter &out) {
 		*dst = out.palette[color] + out.offset;
 }
 
+// n pixels of one colour in a row.
+template<bool kTransparent>
+inline void putColors(byte *dst, int n, byte color, const StripWriter &out) {
+	if (!kTransparent || color != out.transparent)
+		memset(dst, (byte)(out.palette[color] + out.offset), n);
+}
+
 // The command after each pixel of the basic codec: the next colour.
 inline void basicCommand(StripBits &bits, byte &color, int8 &inc, byte colorBits, byte colorMask) {
 	if (!bits.readBit()) {
@@ -1158,14 +1165,19 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, byte color
 					int reps = bits.bits & 0xFF;
 					if (!reps)
 						reps = 256;
-					for (; reps > 0; reps--) {
+					// The rest of each row at once: a repeat is how a codec
+					// of single pixels says a flat area.
+					while (reps > 0) {
 						if (++x == kStripWidth) {
 							x = 0;
 							row += out.pitch;
 							if (--rowsLeft == 0)
 								return;
 						}
-						putColor<kTransparent>(row + x, color, out);
+						const int n = MIN(reps, kStripWidth - x);
+						putColors<kTransparent>(row + x, n, color, out);
+						x += n - 1;
+						reps -= n;
 					}
 					bits.bits = (bits.bits >> 8) | ((uint32)src.next() << (bits.cl - 8));
 					continue;

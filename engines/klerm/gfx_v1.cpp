@@ -131,6 +131,10 @@ bool GdiV1::drawStrip(byte *dst, VirtScreen *vs, int, int, int, int height, int 
 
 void GdiV1::decodeMask(int x, int y, int height, int stripnr, int, const byte *const *, const byte *const *, bool, byte) {
 	const int rows = height / kCellSize;
+	// The mask buffer looked up once, at the first row written: a look-up
+	// for each of the strip's rows cost more than the writing.
+	byte *planes = nullptr;
+	bool planesLookedUp = false;
 	for (int r = 0; r < rows; r++) {
 		int character;
 		if (_objectMode) {
@@ -146,7 +150,12 @@ void GdiV1::decodeMask(int x, int y, int height, int stripnr, int, const byte *c
 		}
 		for (int i = 0; i < kCellSize; i++) {
 			const int index = character * kCellSize + i;
-			byte *mask = getMaskBuffer(x, y + r * kCellSize + i, 1);
+			if (!planesLookedUp) {
+				planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
+				planesLookedUp = true;
+			}
+			int maskRows;
+			byte *mask = maskColumnIn(planes, x, y + r * kCellSize + i, 1, &maskRows);
 			if (mask && index < kMaskCharsetSize)
 				*mask = _v1.maskCharset[index] ^ 0xFF;
 		}

@@ -294,6 +294,13 @@ void KlermEngine::addObjectToInventory(int obj, int room) {
 	FindObjectInRoom foir;
 	findObjectInRoom(&foir, FIND_CODE, obj, room);
 	const uint32 size = codeBlockSize(foir.obcd);
+	// The size is the block's own word: it must end inside the room (the
+	// old bundle's room header holds no total that would bound it).
+	const int type = _game.version == 8 ? rtRoomScripts : rtRoom;
+	const byte *code = getResourceAddress(type, room);
+	const uint32 codeSize = code ? getResourceSize(type, room) : 0;
+	if (!code || foir.obcd < code || foir.obcd >= code + codeSize || size > codeSize - (uint32)(foir.obcd - code))
+		error("addObjectToInventory: object %d's code runs past the end of room %d", obj, room);
 	const int slot = findInventorySlot();
 	_inventory[slot] = obj;
 	byte *copy = _res->createResource(rtInventory, slot, size);

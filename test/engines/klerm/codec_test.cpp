@@ -112,6 +112,40 @@ TEST(KlermCodec, EveryCodecDecodesWhatTheWriterEncoded) {
 	}
 }
 
+// Flat areas are said by the complex codecs' repeats: runs that end inside a
+// row, at its end and rows later, and one that fills the strip to its end,
+// in an opaque colour and in the transparent one.
+TEST(KlermCodec, TheComplexCodecsRepeatsFillAcrossRowsToTheStripsEnd) {
+	const int lengths[] = {3, 5, 8, 9, 1, 16, 255, 2, 30, 4, 7, 255, 11};
+	const byte colors[] = {4, 255, 9, 255, 200, 17};
+	const int height = 100;
+	Picture pic(16, height);
+	for (int s = 0; s < 2; s++) {
+		int at = 0;
+		for (int r = 0; at < 8 * height; r++) {
+			const byte c = colors[(r + s) % 6];
+			for (int n = lengths[(r + 3 * s) % 13]; n > 0 && at < 8 * height; n--, at++)
+				pic.at(s * 8 + at % 8, at / 8) = c;
+		}
+	}
+	struct Case {
+		int code;
+		bool skips255;
+	};
+	const Case cases[] = {
+		{KlermTest::kComplex + 8, false},
+		{KlermTest::kComplexTransparent + 8, true},
+	};
+	CodecBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	for (const Case &c : cases) {
+		pic.codes = {c.code};
+		int transparentStrips = 0;
+		std::vector<byte> got = b.decode(pic, &transparentStrips);
+		EXPECT_EQ("", firstWrongPixel(pic, got, c.skips255)) << "code " << c.code;
+	}
+}
+
 // Bits low bit first into bytes, for the hand-built strips below.
 std::vector<byte> lowBitsFirst(const std::vector<int> &bits) {
 	std::vector<byte> out((bits.size() + 7) / 8 + 2, 0);

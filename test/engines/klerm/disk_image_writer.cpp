@@ -46,9 +46,14 @@ size_t diskSectorOffset(const DiskGame &game, int track, int sector) {
 }
 
 DiskImages diskImages(const DiskGame &game) {
+	DiskImages images;
+	diskImagesInto(game, images);
+	return images;
+}
+
+void diskImagesInto(const DiskGame &game, DiskImages &images) {
 	const bool apple = game.platform == Common::kPlatformApple2GS;
 	const Counts &c = game.zak ? kZak : kManiac;
-	DiskImages images;
 	images.disk1.assign(apple ? kAppleImageSize : kC64ImageSize, 0);
 	images.disk2.assign(images.disk1.size(), 0);
 
@@ -83,7 +88,6 @@ DiskImages diskImages(const DiskGame &game) {
 		std::vector<byte> &image = (r.second.disk == 2 || r.second.disk == '2') ? images.disk2 : images.disk1;
 		place(image, diskSectorOffset(game, r.second.track, r.second.sector), blocks.bytes());
 	}
-	return images;
 }
 
 DiskGame v0DiskGame(const V2Game &game, int platform) {

@@ -46,6 +46,9 @@ struct DiskImages {
 struct V2Game;
 
 DiskImages diskImages(const DiskGame &game);
+// The same into images, whose buffers are kept: a caller that lays out game
+// after game spares their allocation.
+void diskImagesInto(const DiskGame &game, DiskImages &images);
 // The rooms, scripts and costumes of a version-0 game (V2Game version 0) on
 // disk 1,
 // each room file as its blocks from track 2 on, one after the other; the

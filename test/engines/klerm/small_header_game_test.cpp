@@ -7,6 +7,7 @@
 
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
+#include "common/endian.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/gfx.h"
@@ -40,8 +41,27 @@ struct SmallRig {
 		t.driver.setQuitAction([this] { e->quitGame(); });
 		return true;
 	}
+	// The old bundle of version 3, with the file that tells this release
+	// from the others.
+	bool startOldBundle(const KlermTest::SmallHeaderGame &game) {
+		t.dir.writeFile("84.LFL", std::vector<byte>{1, 2, 3});
+		return start(game, nullptr);
+	}
 	int var(int n) const { return e->_klermVars[n]; }
 };
+
+// A game of the old bundle of version 3 holding the room, whose boot script
+// runs boot and then breaks for ever.
+KlermTest::SmallHeaderGame oldBundleGame(const KlermTest::SmallHeaderRoom &room, Assembler boot) {
+	KlermTest::SmallHeaderGame game;
+	game.version = 3;
+	game.oldBundle = true;
+	game.rooms.push_back(room);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts.push_back({1, 1, boot.code()});
+	return game;
+}
 
 // A room of 16-colour stripes with a door and a plane over its middle.
 KlermTest::SmallHeaderRoom stripedRoom(int width) {
@@ -169,23 +189,14 @@ TEST(KlermSmallHeaderGame, TheEgaMonkeyInItsRenderModes) {
 // matrix, its object, its entry code and a local script.
 TEST(KlermSmallHeaderGame, AnOldBundleRoomOfVersionThreeWithItsBoxes) {
 	SmallRig rig("indy3");
-	KlermTest::SmallHeaderGame game;
-	game.version = 3;
-	game.oldBundle = true;
 	KlermTest::SmallHeaderRoom room = stripedRoom(320);
 	room.boxes = {KlermTest::rectangleBox(0, 90, 159, 127), KlermTest::rectangleBox(160, 90, 319, 127)};
 	room.matrix = {0, 0, 0, 1, 1, 1, 0xFF, 0, 0, 0, 1, 1, 1, 0xFF};
 	room.entryCode = Assembler().move(kFlag + 3, 4).stopObjectCode().code();
 	room.localScripts = {{200, Assembler().move(kFlag + 4, 5).stopObjectCode().code()}};
-	game.rooms.push_back(room);
 	Assembler boot;
 	boot.loadRoom(1).startScript(200).move(kFlag, 1);
-	const size_t loop = boot.here();
-	boot.breakHere().jumpTo(loop);
-	game.scripts.push_back({1, 1, boot.code()});
-	// The files that tell this release from the others.
-	rig.t.dir.writeFile("84.LFL", std::vector<byte>{1, 2, 3});
-	ASSERT_TRUE(rig.start(game, nullptr)) << rig.t.lastError();
+	ASSERT_TRUE(rig.startOldBundle(oldBundleGame(room, boot))) << rig.t.lastError();
 	Klerm::KlermEngine *e = rig.e;
 	EXPECT_TRUE(e->_game.features & Klerm::GF_OLD_BUNDLE);
 	int wrong = 0, firstX = -1, firstY = -1;
@@ -384,6 +395,42 @@ TEST(KlermSmallHeaderGame, AnEmptyExitBlockOfIndy3RunsNoSecondExitScript) {
 		EXPECT_TRUE(r.ok()) << r.failure;
 		EXPECT_EQ(2, rig.e->_currentRoom);
 		EXPECT_EQ(empty ? 0 : 7, rig.var(kFlag + 2)) << "empty exit block " << empty;
+	}
+}
+
+// An object's code goes into the inventory as its block's size word says,
+// where the block ends inside the room; a word claiming past the room's end
+// is a clear error, not a read past the room.
+TEST(KlermSmallHeaderGame, AnOldBundleObjectsCodeGoesIntoTheInventoryOnlyWhereItEndsInTheRoom) {
+	struct Case {
+		const char *what;
+		int added;  // to the block's size word
+		bool taken;
+	};
+	const Case cases[] = {
+		{"its own size", 0, true},
+		{"a size past the room's end", 20000, false},
+	};
+	for (const Case &c : cases) {
+		SmallRig rig("indy3");
+		Assembler boot;
+		boot.loadRoom(1);
+		ASSERT_TRUE(rig.startOldBundle(oldBundleGame(stripedRoom(320), boot))) << rig.t.lastError();
+		Klerm::KlermEngine *e = rig.e;
+		e->runBootscript();
+		ASSERT_EQ(1, e->_currentRoom) << c.what;
+		Klerm::FindObjectInRoom foir;
+		e->findObjectInRoom(&foir, Klerm::FIND_CODE, kDoor, 1);
+		byte *size = const_cast<byte *>(foir.obcd);
+		WRITE_LE_UINT16(size, READ_LE_UINT16(size) + c.added);
+		if (c.taken) {
+			e->addObjectToInventory(kDoor, 1);
+			EXPECT_EQ(kDoor, e->_inventory[0]) << c.what;
+		} else {
+			EXPECT_EXIT(e->addObjectToInventory(kDoor, 1), testing::ExitedWithCode(1),
+			            "object [0-9]+'s code runs past the end of room 1")
+			    << c.what;
+		}
 	}
 }
 

@@ -122,6 +122,38 @@ TEST(KlermV0Game, TheDiskImagesStartTheGameAndItsRoomIsDrawnFromItsCells) {
 	}
 }
 
+// The room's mask comes from its mask cells, each a character of the mask
+// charset, inverted: every row of every strip, the door's own area aside.
+TEST(KlermV0Game, TheRoomsMaskIsDrawnFromItsMaskCells) {
+	V0Rig rig;
+	KlermTest::V2Game game = KlermTest::v0KidsGame();
+	KlermTest::V1Cells &cells = game.rooms[0].cells;
+	// The kids' room is 17 cells high.
+	const int rows = 17;
+	for (size_t i = 0; i < cells.maskCells.size(); i++)
+		cells.maskCells[i] = (byte)((i / rows * 3 + i % rows) % 5);
+	cells.maskCharset.clear();
+	for (int k = 0; k < 5 * 8; k++)
+		cells.maskCharset.push_back((byte)(k * 29 + 7));
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	rig.runFrames(3);
+	ASSERT_EQ(1, rig.e->_currentRoom);
+	int wrong = 0;
+	std::string first;
+	for (int s = 0; s < 40; s++) {
+		for (int y = 0; y < rows * 8; y++) {
+			if (s >= 20 && s < 22 && y >= 48 && y < 80)
+				continue;
+			const byte *mask = rig.e->_gdi->getMaskBuffer(s, y, 1);
+			ASSERT_TRUE(mask) << s << ", " << y;
+			const byte want = cells.maskCharset[cells.maskCells[s * rows + y / 8] * 8 + y % 8] ^ 0xFF;
+			if (*mask != want && wrong++ == 0)
+				first = std::to_string(s) + ", " + std::to_string(y) + ": " + std::to_string(*mask);
+		}
+	}
+	EXPECT_EQ(0, wrong) << "first at strip " << first;
+}
+
 // F1 to F3 pick kids 1 to 3; the "New Kid" verb shows the three names in
 // the verb area and a click on one makes that kid the ego, with the
 // standard verbs back.

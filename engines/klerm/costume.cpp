@@ -345,7 +345,9 @@ byte ClassicCostumeRenderer::nextRun(Runs &r) {
 }
 
 void ClassicCostumeRenderer::skipColumns(Runs &r, int columns) {
-	int count = columns * _celHeight;
+	// Both come from the cel's header words: their product may pass the
+	// range of an int.
+	int64 count = (int64)columns * _celHeight;
 	while (count > 0) {
 		if (r.repLen == 0)
 			nextRun(r);
@@ -355,7 +357,7 @@ void ClassicCostumeRenderer::skipColumns(Runs &r, int columns) {
 				return;
 			continue;
 		}
-		int take = MIN(r.repLen, count);
+		const int take = (int)MIN<int64>(r.repLen, count);
 		r.repLen -= take;
 		count -= take;
 	}

@@ -14,6 +14,7 @@
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/program_game.h"
 
+#include <algorithm>
 #include <functional>
 #include <string.h>
 #include <vector>
@@ -140,6 +141,36 @@ TEST(KlermActors, AnActorStandsInItsBoxDrawnBehindTheBoxesZPlane) {
 			EXPECT_EQ(100, a->_drawnBottom) << c.what;
 		});
 	}
+}
+
+// A cel's header words claim its size: 65535 columns of 65535 rows, placed
+// so far left that the columns skipped hold more pixels than an int
+// counts. The skip ends with the cel's data and the game plays on.
+TEST(KlermActors, ACelWhoseSkippedColumnsHoldMorePixelsThanAnIntCountsIsDrawnSafely) {
+	ActorGame g;
+	g.start(0, 160, 100);
+	bool patched = false;
+	GameDriver::Result r = g.t.driver.play(
+	    {g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 1; },
+	                     [&] {
+		                     byte *costume = g.e->getResourceAddress(Klerm::rtCostume, 1);
+		                     const uint32 size = g.e->getResourceSize(Klerm::rtCostume, 1);
+		                     // The ego's one cel: 16 x 24, then its offsets.
+		                     const byte header[] = {16, 0, 24, 0};
+		                     byte *cel = std::search(costume, costume + size, header, header + 4);
+		                     ASSERT_NE(costume + size, cel);
+		                     WRITE_LE_UINT16(cel, 0xFFFF);
+		                     WRITE_LE_UINT16(cel + 2, 0xFFFF);
+		                     WRITE_LE_UINT16(cel + 4, 0x8000);
+		                     Klerm::Actor *a = g.e->derefActor(kEgo);
+		                     a->_position.x = -100;
+		                     a->_redrawNeeded = true;
+		                     patched = true;
+	                     }),
+	     g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 3; }, [&] { g.e->quitGame(); })},
+	    20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(patched);
 }
 
 TEST(KlermActors, AnActorOutsideTheBoxesIsPutOnTheirNearestPoint) {

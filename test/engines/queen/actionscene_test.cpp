@@ -7,6 +7,7 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "test/engines/queen/scene_game.h"
+#include "test/support/memory_saves.h"
 
 #include <map>
 #include <set>
@@ -24,52 +25,6 @@ class ScriptedScene : public ActionScene {
 public:
 	explicit ScriptedScene(Queen::QueenEngine *vm) : ActionScene(vm) {}
 	void useFightTable(const ActionStep *table) { _fightTable = table; }
-};
-
-// Saved games kept in memory by file name.
-class MemorySaves : public Common::SaveFileManager {
-public:
-	class Out : public Common::OutSaveFile {
-	public:
-		explicit Out(std::vector<byte> &target) : _target(target) { _target.clear(); }
-		uint32 write(const void *data, uint32 size) override {
-			_target.insert(_target.end(), (const byte *)data, (const byte *)data + size);
-			return size;
-		}
-
-	private:
-		std::vector<byte> &_target;
-	};
-	class In : public Common::InSaveFile {
-	public:
-		explicit In(const std::vector<byte> &data) : _data(data) {}
-		bool eos() const override { return _pos >= _data.size(); }
-		uint32 read(void *out, uint32 size) override {
-			const uint32 n = std::min<uint32>(size, (uint32)_data.size() - _pos);
-			memcpy(out, _data.data() + _pos, n);
-			_pos += n;
-			return n;
-		}
-		uint32 pos() const override { return _pos; }
-		uint32 size() const override { return (uint32)_data.size(); }
-		void seek(int32 offset, int whence) override { _pos = whence == 0 ? offset : _pos + offset; }
-
-	private:
-		std::vector<byte> _data;
-		uint32 _pos = 0;
-	};
-
-	Common::OutSaveFile *openForSaving(const char *name) override { return new Out(files[name]); }
-	Common::InSaveFile *openForLoading(const char *name) override {
-		auto it = files.find(name);
-		return it == files.end() ? nullptr : new In(it->second);
-	}
-	void listSavefiles(const char *, bool *marks, int num) override {
-		for (int i = 0; i < num; ++i)
-			marks[i] = false;
-	}
-
-	std::map<std::string, std::vector<byte>> files;
 };
 
 const int kFightRoom = 69, kCarRoom = 74, kRoomSfx = 33;

@@ -806,7 +806,9 @@ void drawStripRaw(StripWriter &out, StripReader &src, int height) {
 		// (colour 0); the row the data ends in goes pixel by pixel.
 		byte *row = out.dst + y * out.pitch;
 		if (src.exhausted()) {
-			memset(row, (byte)(out.palette[0] + out.offset), kStripWidth);
+			// The rows left are all colour 0.
+			fill(row, out.pitch, (byte)(out.palette[0] + out.offset), kStripWidth, height - y);
+			return;
 		} else if (src.end - src.p < kStripWidth) {
 			for (int x = 0; x < kStripWidth; x++)
 				out.put(x, y, src.next(), false, true);
@@ -1420,6 +1422,9 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		limit = _numStrips - sx;
 
 	byte *buffer = vs->hasTwoBuffers ? vs->backBuf : vs->pixels;
+	// Where the first strip went, and how many came after it.
+	uint32 firstAt = 0;
+	int drawn = 0;
 	for (int k = 0; k < limit; ++k, ++x, ++sx, ++stripnr) {
 		if (y < vs->tdirty[sx])
 			vs->tdirty[sx] = y;
@@ -1433,13 +1438,20 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		// Version 8 decodes every strip's masks as for a transparent one.
 		if (_vm->_game.version == 8)
 			transparent = true;
-		if (vs->hasTwoBuffers) {
-			if (lightsOn)
-				copyStripColumn(vs->pixels + at, vs->pitch, vs->backBuf + at, height);
-			else
-				clearStripColumn(vs->pixels + at, vs->pitch, height);
-		}
+		if (!drawn)
+			firstAt = at;
+		drawn++;
 		decodeMask(x, y, height, stripnr, numzbuf, zplanes, zplaneEnds, transparent, flag);
+	}
+	// The strips drawn lie side by side: they go to the screen a row of them
+	// at a time, where a copy of each strip's rows was most of a full
+	// redraw's time. A strip draws into its own columns of the back buffer
+	// only, so the copy after them all is the copy after each.
+	if (vs->hasTwoBuffers && drawn) {
+		if (lightsOn)
+			blit(vs->pixels + firstAt, vs->pitch, vs->backBuf + firstAt, vs->pitch, drawn * kStripWidth, height);
+		else
+			fill(vs->pixels + firstAt, vs->pitch, 0, drawn * kStripWidth, height);
 	}
 }
 

@@ -92,8 +92,18 @@ uint32 KlermFile::read(void *dataPtr, uint32 dataSize) {
 	}
 	uint32 got = Common::File::read(dataPtr, dataSize);
 	if (_scrambleByte) {
+		// Eight bytes at a time: a room is read whole, and a loop over each
+		// of its bytes was most of its reading.
 		byte *p = (byte *)dataPtr;
-		for (uint32 i = 0; i < got; i++)
+		const uint64 key = 0x0101010101010101ULL * _scrambleByte;
+		uint32 i = 0;
+		for (; got - i >= 8; i += 8) {
+			uint64 word;
+			memcpy(&word, p + i, 8);
+			word ^= key;
+			memcpy(p + i, &word, 8);
+		}
+		for (; i < got; i++)
 			p[i] ^= _scrambleByte;
 	}
 	return got;

@@ -172,34 +172,30 @@ namespace {
 
 } // End of anonymous namespace
 
-// By file type: the bytes a value takes, the bits of them it holds and its
-// sign bit. A value is read and written through the table, without a choice
-// of its type: a state is thousands of values, each alone.
-const Serializer::FileTypeLayout Serializer::kFileTypeLayouts[] = {
-	{0, 0, 0},
-	{1, 0xFF, 0},                // sleByte
-	{2, 0xFFFF, 0x8000},         // sleInt16
-	{2, 0xFFFF, 0},              // sleUint16
-	{4, 0xFFFFFFFF, 0x80000000}, // sleInt32
-	{4, 0xFFFFFFFF, 0},          // sleUint32
-};
-
-const Serializer::FileTypeLayout &Serializer::layoutOf(SaveFileType type, const char *what) {
-	if ((uint32)type - sleByte > (uint32)(sleUint32 - sleByte))
-		error("%s: invalid filetype %d", what, type);
-	return kFileTypeLayouts[type];
+Serializer::FileTypeLayout Serializer::badFileType(SaveFileType type, const char *what) {
+	error("%s: invalid filetype %d", what, type);
+	return {0, 0, 0};
 }
 
 uint32 Serializer::readFromStream(byte *to, uint32 size) {
 	uint32 got = 0;
 	while (got < size) {
 		if (_aheadPos == _aheadSize) {
+			// A stream that gave nothing at its end gives nothing after:
+			// the rest of a short save reads as zeros without asking it
+			// again for every value.
+			if (_inEnded)
+				return got;
 			const uint32 at = _in->pos(), end = _in->size();
 			const uint32 left = end > at ? end - at : 0;
 			// A read no smaller than the window, and every read once the
 			// stream's end is reached, go to the stream as they are.
-			if (left == 0 || size - got >= kReadAheadBytes)
-				return got + _in->read(to + got, size - got);
+			if (left == 0 || size - got >= kReadAheadBytes) {
+				const uint32 last = _in->read(to + got, size - got);
+				if (left == 0 && last == 0)
+					_inEnded = true;
+				return got + last;
+			}
 			_aheadSize = _in->read(_ahead, left < kReadAheadBytes ? left : kReadAheadBytes);
 			_aheadPos = 0;
 			if (_aheadSize == 0)
@@ -221,7 +217,7 @@ void Serializer::writeBytes(const byte *from, uint32 size) {
 }
 
 int64 Serializer::readValue(SaveFileType type) {
-	const FileTypeLayout &layout = layoutOf(type, "loadArrayOf");
+	const FileTypeLayout layout = layoutOf(type, "loadArrayOf");
 	uint32 raw;
 	if (layout.width <= _aheadSize - _aheadPos) {
 		raw = littleEndian32(_ahead + _aheadPos);
@@ -235,7 +231,7 @@ int64 Serializer::readValue(SaveFileType type) {
 }
 
 void Serializer::writeValue(int64 value, SaveFileType type) {
-	const FileTypeLayout &layout = layoutOf(type, "saveArrayOf");
+	const FileTypeLayout layout = layoutOf(type, "saveArrayOf");
 	if (_memoryOut) {
 		_memoryOut->appendValue((uint32)value, layout.width);
 		return;
@@ -862,6 +858,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(_currentScript, sleByte);
 	s->placeholder(_numLocalScripts, sleUint32, 8, 50);
 	for (const LocalVariableLayout &l : kLocalVariableLayouts) {
+		if (!s->inVersions(l.first, l.last))
+			continue;
 		for (int slot = 0; slot < l.slots; slot++)
 			s->sync(vm_localvar[slot], l.variables, l.type, l.first, l.last);
 		s->placeholder(l.padding, sleUint16, l.first, l.last);

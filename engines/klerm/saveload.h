@@ -103,13 +103,31 @@ private:
 
 	int64 readValue(SaveFileType type);
 	void writeValue(int64 value, SaveFileType type);
+	// How a value of a file type lies in its bytes: how many it takes, the
+	// bits of them it holds and its sign bit. A value is read and written
+	// through these, without a choice of its type: a state is thousands of
+	// values, each alone.
 	struct FileTypeLayout {
 		uint32 width, mask, signBit;
 	};
-	static const FileTypeLayout kFileTypeLayouts[];
 	// The layout of the file type; what names the caller in the error for
 	// no type of the file.
-	static const FileTypeLayout &layoutOf(SaveFileType type, const char *what);
+	static FileTypeLayout layoutOf(SaveFileType type, const char *what) {
+		switch (type) {
+		case sleByte:
+			return {1, 0xFF, 0};
+		case sleInt16:
+			return {2, 0xFFFF, 0x8000};
+		case sleUint16:
+			return {2, 0xFFFF, 0};
+		case sleInt32:
+			return {4, 0xFFFFFFFF, 0x80000000};
+		case sleUint32:
+			return {4, 0xFFFFFFFF, 0};
+		}
+		return badFileType(type, what);
+	}
+	static FileTypeLayout badFileType(SaveFileType type, const char *what);
 
 	static uint32 littleEndian32(const byte *b) {
 		return (uint32)b[0] | (uint32)b[1] << 8 | (uint32)b[2] << 16 | (uint32)b[3] << 24;
@@ -135,7 +153,7 @@ private:
 	// were most of a load's time.
 	template<typename T>
 	void syncPieces(T *values, uint32 count, SaveFileType type) {
-		const FileTypeLayout &layout = layoutOf(type, isSaving() ? "saveArrayOf" : "loadArrayOf");
+		const FileTypeLayout layout = layoutOf(type, isSaving() ? "saveArrayOf" : "loadArrayOf");
 		// Three bytes more than the values take: each value is read or
 		// written as four bytes, and those past its width are the next
 		// value's, or nobody's.
@@ -185,6 +203,8 @@ private:
 	// as four bytes (the window's last one too).
 	byte _ahead[kReadAheadBytes + 3];
 	uint32 _aheadPos = 0, _aheadSize = 0;
+	// The stream gave nothing for a read at its end.
+	bool _inEnded = false;
 };
 
 // Bytes in memory that double their room when full: a state is written a

@@ -8,6 +8,8 @@
 
 #include <string.h>
 
+#include <type_traits>
+
 namespace Klerm {
 
 enum {
@@ -99,6 +101,11 @@ public:
 
 private:
 	static const uint32 kPieceValues = 64;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+	static const bool kHostIsLittleEndian = true;
+#else
+	static const bool kHostIsLittleEndian = false;
+#endif
 	static const uint32 kReadAheadBytes = 4096;
 
 	int64 readValue(SaveFileType type);
@@ -153,7 +160,24 @@ private:
 	// were most of a load's time.
 	template<typename T>
 	void syncPieces(T *values, uint32 count, SaveFileType type) {
+		if (!count)
+			return;
 		const FileTypeLayout layout = layoutOf(type, isSaving() ? "saveArrayOf" : "loadArrayOf");
+		// Integers as wide as the file type lie in a little-endian host's
+		// memory as in the file, whatever their signs: their bytes go as
+		// they are. Most of a state is such tables.
+		if (kHostIsLittleEndian && std::is_integral<T>::value && !std::is_same<T, bool>::value &&
+		    sizeof(T) == layout.width) {
+			const uint32 size = count * layout.width;
+			if (isSaving()) {
+				writeBytes((const byte *)values, size);
+			} else {
+				const uint32 got = readBytes((byte *)values, size);
+				// Past the stream's end the values read as 0.
+				memset((byte *)values + got, 0, size - got);
+			}
+			return;
+		}
 		// Three bytes more than the values take: each value is read or
 		// written as four bytes, and those past its width are the next
 		// value's, or nobody's.

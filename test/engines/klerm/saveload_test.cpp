@@ -738,6 +738,8 @@ namespace {
 struct SerializedValues {
 	Klerm::SaveFileType type;
 	std::vector<int64> values;
+	// In members of the file type's own width rather than in int32s.
+	bool ownWidth = false;
 };
 
 std::vector<SerializedValues> serializedValues() {
@@ -752,7 +754,7 @@ std::vector<SerializedValues> serializedValues() {
 	                                     Klerm::sleUint32};
 	for (int round = 0; round < 2; round++) {
 		for (Klerm::SaveFileType type : types) {
-			SerializedValues piece{type, {}};
+			SerializedValues piece{type, {}, round == 1};
 			const int count = round ? 1500 : 70;
 			for (int i = 0; i < count; i++)
 				piece.values.push_back((int64)((uint32)i * 2654435761u) - 0x40000000LL);
@@ -783,8 +785,35 @@ size_t widthOf(Klerm::SaveFileType type) {
 	return type == Klerm::sleByte ? 1 : type <= Klerm::sleUint16 ? 2 : 4;
 }
 
+template<typename T>
+void syncInMembersOf(Klerm::Serializer &s, SerializedValues &item) {
+	std::vector<T> members(item.values.begin(), item.values.end());
+	s.sync(members.data(), (uint32)members.size(), item.type);
+	item.values.assign(members.begin(), members.end());
+}
+
 void syncValues(Klerm::Serializer &s, std::vector<SerializedValues> &items) {
 	for (SerializedValues &item : items) {
+		if (item.ownWidth) {
+			switch (item.type) {
+			case Klerm::sleByte:
+				syncInMembersOf<uint8>(s, item);
+				break;
+			case Klerm::sleInt16:
+				syncInMembersOf<int16>(s, item);
+				break;
+			case Klerm::sleUint16:
+				syncInMembersOf<uint16>(s, item);
+				break;
+			case Klerm::sleInt32:
+				syncInMembersOf<int32>(s, item);
+				break;
+			case Klerm::sleUint32:
+				syncInMembersOf<uint32>(s, item);
+				break;
+			}
+			continue;
+		}
 		std::vector<int32> members(item.values.begin(), item.values.end());
 		if (members.size() < 10) {
 			for (int32 &m : members)
@@ -859,7 +888,8 @@ TEST(KlermSaves, TheSerializerWritesEachFileTypeAsItsBytesAndReadsThemBack) {
 			size_t at = 0, wrong = 0;
 			for (const SerializedValues &item : read) {
 				for (int64 v : item.values) {
-					wrong += v != (int64)(int32)decodedValue(bytes, at, item.type);
+					const int64 held = decodedValue(bytes, at, item.type);
+					wrong += v != (item.ownWidth ? held : (int64)(int32)held);
 					at += widthOf(item.type);
 				}
 			}

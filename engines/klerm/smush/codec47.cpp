@@ -193,27 +193,36 @@ void Codec47Decoder::copyBlock(byte *dst, int32 offset, int size) {
 	const byte *from = dst + offset;
 	if (from < _deltaBuf || from + (size - 1) * _pitch + size > _deltaBuf + _bufferSize)
 		return;
-	for (int r = 0; r < size; r++)
-		memmove(dst + r * _pitch, from + r * _pitch, size);
+	// The rows of a block of each size are copied by a move of that fixed
+	// size; the pitch is a positive width.
+	const size_t pitch = (size_t)_pitch;
+	switch (size) {
+	case 8:
+		for (int r = 0; r < 8; r++, dst += pitch, from += pitch)
+			memmove(dst, from, 8);
+		break;
+	case 4:
+		for (int r = 0; r < 4; r++, dst += pitch, from += pitch)
+			memmove(dst, from, 4);
+		break;
+	default:
+		for (int r = 0; r < size; r++, dst += pitch, from += pitch)
+			memmove(dst, from, size);
+		break;
+	}
 }
 
 void Codec47Decoder::fillBlock(byte *dst, byte value, int size) {
+	const size_t pitch = (size_t)_pitch;
 	if (size != 8) {
-		for (int r = 0; r < size; r++)
-			memset(dst + r * _pitch, value, size);
+		for (int r = 0; r < size; r++, dst += pitch)
+			memset(dst, value, size);
 		return;
 	}
 	// Most fills are of whole 8x8 blocks: a row is one 8-byte store.
 	const uint64 row = 0x0101010101010101ULL * value;
-	byte *at = dst;
-	memcpy(at, &row, 8);
-	memcpy(at += _pitch, &row, 8);
-	memcpy(at += _pitch, &row, 8);
-	memcpy(at += _pitch, &row, 8);
-	memcpy(at += _pitch, &row, 8);
-	memcpy(at += _pitch, &row, 8);
-	memcpy(at += _pitch, &row, 8);
-	memcpy(at += _pitch, &row, 8);
+	for (int r = 0; r < 8; r++, dst += pitch)
+		memcpy(dst, &row, 8);
 }
 
 void Codec47Decoder::level(byte *dst, int size) {

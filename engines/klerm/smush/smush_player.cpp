@@ -727,7 +727,7 @@ void SmushPlayer::handleFrame(Chunk &b) {
 	if (_insanity && _vm->_insane)
 		_vm->_insane->preFrame();
 	while (!b.eos()) {
-		Chunk *sub = b.subBlock();
+		HeldChunk sub(b.subBlock());
 		const uint32 type = sub->getType();
 		const uint32 size = sub->size();
 		switch (type) {
@@ -769,7 +769,6 @@ void SmushPlayer::handleFrame(Chunk &b) {
 			error("Unknown frame subChunk found : %s, %d", tagString(type, buf), size);
 		}
 		}
-		delete sub;
 		b.reseek();
 		if (size & 1)
 			b.seek(1, SEEK_CUR);
@@ -802,10 +801,11 @@ void SmushPlayer::parseNextChunk() {
 			if (_seekPos > 0) {
 				if (!(_seekPos > 8))
 					error("Assertion failed _seekPos > 8 (%s, %d)", "../../../engines/klerm/smush/smush_player", 1015);
-				Chunk *sub = _base->subBlock();
-				checkChunk(*sub, MKTAG('A', 'H', 'D', 'R'), 0);
-				handleAnimHeader(*sub);
-				delete sub;
+				{
+					HeldChunk sub(_base->subBlock());
+					checkChunk(*sub, MKTAG('A', 'H', 'D', 'R'), 0);
+					handleAnimHeader(*sub);
+				}
 				_middleAudio = true;
 				_seekPos -= 8;
 			} else {
@@ -827,18 +827,19 @@ void SmushPlayer::parseNextChunk() {
 		_endOfFile = true;
 		return;
 	}
-	Chunk *sub = _base->subBlock();
-	switch (sub->getType()) {
-	case MKTAG('A', 'H', 'D', 'R'):
-		handleAnimHeader(*sub);
-		break;
-	case MKTAG('F', 'R', 'M', 'E'):
-		handleFrame(*sub);
-		break;
-	default:
-		error("Unknown Chunk found at %x: %x, %d", _base->pos(), sub->getType(), sub->size());
+	{
+		HeldChunk sub(_base->subBlock());
+		switch (sub->getType()) {
+		case MKTAG('A', 'H', 'D', 'R'):
+			handleAnimHeader(*sub);
+			break;
+		case MKTAG('F', 'R', 'M', 'E'):
+			handleFrame(*sub);
+			break;
+		default:
+			error("Unknown Chunk found at %x: %x, %d", _base->pos(), sub->getType(), sub->size());
+		}
 	}
-	delete sub;
 	_base->reseek();
 	if (_insanity)
 		_vm->_sound->processSound();
@@ -875,6 +876,11 @@ void SmushPlayer::play(const char *filename, int32 speed, int32 offset, int32 st
 		}
 		test.close();
 	}
+	// A fatal error that the engine outlives (a restart after it) may have
+	// cut the last movie short: its file, decoders and stored frame go
+	// before this one starts, as its end would have let them go.
+	if (_base || _vm->_moviePlaying)
+		release();
 	// A speed the scripts gave as 0 or less would never show a frame.
 	if (speed <= 0)
 		speed = 1;

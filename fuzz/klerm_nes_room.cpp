@@ -64,7 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		KlermTest::Assembler boot;
 		boot.loadRoom(1).breakHere().stopObjectCode();
 		KlermTest::Game game = KlermTarget::bootGame(boot);
-		game.rooms.back() = KlermTest::pictureRoom(1, KlermTest::Picture(320, 128));
+		// The game's own room, whose mask buffer the NES strips draw into,
+		// in raw strips: the frame after the NES room draws it anew for
+		// every input, and in the other codecs that took longer than the
+		// NES room itself. The room harnesses fuzz the codecs.
+		KlermTest::Picture picture(320, 128);
+		picture.codes = {KlermTest::kRaw};
+		game.rooms.back() = KlermTest::pictureRoom(1, picture);
 		game.numCostumes = 40;
 		return KlermFuzz::GameFiles(game);
 	}();

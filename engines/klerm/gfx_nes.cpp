@@ -326,13 +326,16 @@ void GdiNES::decodeMask(int roomStrip, int y, int height, int stripnr, int, cons
 	const int first = y / 8;
 	int maskRows;
 	byte *const maskTop = getMaskColumn(roomStrip, first * 8, 1, &maskRows);
-	for (int r = first; r < first + height / 8 && r < kTileRows; r++) {
-		const bool masked = _nes.hasMask && (x >> 3) < kMaskBytesPerRow && (bits[r][x >> 3] & (1 << (x & 7)));
-		for (int i = 0; i < 8 && !masked; i++) {
-			const int maskRow = (r - first) * 8 + i;
-			if (maskRow < maskRows)
-				maskTop[maskRow * _numStrips] = 0;
-		}
+	const bool hasMask = _nes.hasMask;
+	const int maskPitch = _numStrips;
+	const int end = MIN<int>(first + height / 8, kTileRows);
+	for (int r = first; r < end; r++) {
+		if (hasMask && (x >> 3) < kMaskBytesPerRow && (bits[r][x >> 3] & (1 << (x & 7))))
+			continue;
+		// The tile's rows that lie inside the buffer.
+		const int top = (r - first) * 8, bottom = MIN(top + 8, maskRows);
+		for (int maskRow = top; maskRow < bottom; maskRow++)
+			maskTop[maskRow * maskPitch] = 0;
 	}
 }
 

@@ -62,21 +62,15 @@ uint32 interleaveNESPlanes(byte plane0, byte plane1) {
 	return (bits | (bits >> 15)) & 0xFFFF;
 }
 
-// The colour of the 2-bit pixel value at bit shift of pixels, among the
-// four of colors (one a byte, value 0 lowest).
-inline byte nesPixelColor(uint32 pixels, int shift, uint32 colors) {
-	return (byte)(colors >> (((pixels >> shift) & 3) * 8));
-}
-
 // One row of a tile's 8 pixels, the leftmost from bit 7. Written out, with
 // no look-up per pixel: this runs for every row of every strip, and a loop
 // over the pixels cost several times as much.
 void drawNESTileRow(byte *row, byte plane0, byte plane1, uint32 colors) {
 	const uint32 pixels = interleaveNESPlanes(plane0, plane1);
-	const byte out[8] = {nesPixelColor(pixels, 14, colors), nesPixelColor(pixels, 12, colors),
-	                     nesPixelColor(pixels, 10, colors), nesPixelColor(pixels, 8, colors),
-	                     nesPixelColor(pixels, 6, colors),  nesPixelColor(pixels, 4, colors),
-	                     nesPixelColor(pixels, 2, colors),  nesPixelColor(pixels, 0, colors)};
+	const byte out[8] = {twoBitPixelColor(pixels, 14, colors), twoBitPixelColor(pixels, 12, colors),
+	                     twoBitPixelColor(pixels, 10, colors), twoBitPixelColor(pixels, 8, colors),
+	                     twoBitPixelColor(pixels, 6, colors),  twoBitPixelColor(pixels, 4, colors),
+	                     twoBitPixelColor(pixels, 2, colors),  twoBitPixelColor(pixels, 0, colors)};
 	memcpy(row, out, sizeof(out));
 }
 

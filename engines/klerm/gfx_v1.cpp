@@ -16,19 +16,13 @@ namespace {
 
 const int kCellSize = 8;
 
-// The colour of the 2-bit pixel value at bit shift of bits, among the four
-// of colors (one a byte, value 0 lowest).
-inline byte cellPixelColor(byte bits, int shift, uint32 colors) {
-	return (byte)(colors >> (((bits >> shift) & 3) * 8));
-}
-
 // One row of a cell: four pixels of two bits, the leftmost from bits 7
 // and 6, each shown twice. Written out, with no look-up per pixel: this
 // runs for every row of every strip, and a loop over the pixels cost
 // several times as much.
 void drawCellRow(byte *row, byte bits, uint32 colors) {
-	const byte c0 = cellPixelColor(bits, 6, colors), c1 = cellPixelColor(bits, 4, colors);
-	const byte c2 = cellPixelColor(bits, 2, colors), c3 = cellPixelColor(bits, 0, colors);
+	const byte c0 = twoBitPixelColor(bits, 6, colors), c1 = twoBitPixelColor(bits, 4, colors);
+	const byte c2 = twoBitPixelColor(bits, 2, colors), c3 = twoBitPixelColor(bits, 0, colors);
 	const byte out[kCellSize] = {c0, c0, c1, c1, c2, c2, c3, c3};
 	memcpy(row, out, sizeof(out));
 }

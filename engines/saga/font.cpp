@@ -80,8 +80,16 @@ int drawnCharacter(const GlyphSet &set, int code) {
 	return code == kSpace ? kSpace : kQuestionMark;
 }
 
-int mapCharacter(byte c, int flags) {
-	return (flags & kFontDontmap) ? c : kCodePage850[c];
+// Each text byte's glyph, looked up as the text is measured and drawn.
+void mapDrawnCharacters(GlyphSet &set) {
+	for (int c = 0; c < FONT_CHARCOUNT; c++) {
+		set.drawnAs[0][c] = (byte)drawnCharacter(set, kCodePage850[c]);
+		set.drawnAs[1][c] = (byte)drawnCharacter(set, c);
+	}
+}
+
+const byte *drawnAs(const GlyphSet &set, int flags) {
+	return set.drawnAs[(flags & kFontDontmap) ? 1 : 0];
 }
 
 // Each byte of a glyph row as the eight pixels it covers, leftmost first in
@@ -217,7 +225,9 @@ void Font::loadFont(int fontResourceId) {
 		}
 	}
 
+	mapDrawnCharacters(plain);
 	createOutline(plain, font->outlineSet);
+	mapDrawnCharacters(font->outlineSet);
 	_fonts.push_back(font);
 }
 
@@ -312,11 +322,11 @@ int Font::fontIdFor(int kind) const {
 int Font::textWidth(int fontId, const char *text, size_t count, int flags) {
 	const GlyphSet &set = validate(fontId).plainSet;
 	const size_t length = textLength(text, count);
+	// Measuring maps whatever the flags say.
+	const byte *drawn = drawnAs(set, kFontNormal);
 	int width = 0;
-	for (size_t i = 0; i < length; i++) {
-		// Measuring maps whatever the flags say.
-		width += set.glyphs[drawnCharacter(set, kCodePage850[(byte)text[i]])].advance;
-	}
+	for (size_t i = 0; i < length; i++)
+		width += set.glyphs[drawn[(byte)text[i]]].advance;
 	if (flags & (kFontBold | kFontOutline))
 		width++;
 	return width;
@@ -332,6 +342,7 @@ void Font::drawGlyphs(const GlyphSet &set, Graphics::Surface &surface, const cha
 	// advances are 0 (a damaged font, or one whose characters lack glyphs
 	// and all show as '?'), a whole line stands in one place: each glyph
 	// there is drawn once. The place is the count of moves so far.
+	const byte *drawn = drawnAs(set, flags);
 	int drawnAtMove[FONT_CHARCOUNT];
 	memset(drawnAtMove, 0xFF, sizeof(drawnAtMove));
 	int moves = 0;
@@ -341,7 +352,7 @@ void Font::drawGlyphs(const GlyphSet &set, Graphics::Surface &surface, const cha
 		// right edge too.
 		if (x >= surface.w)
 			break;
-		const int code = drawnCharacter(set, mapCharacter((byte)text[i], flags));
+		const int code = drawn[(byte)text[i]];
 		const GlyphEntry &glyph = set.glyphs[code];
 		if (code == kSpace && !isDefined(set, kSpace)) {
 			x += glyph.advance;

@@ -154,14 +154,14 @@ Display::Display(QueenEngine *vm, OSystem *system)
 	}
 
 	_font = fontForLanguage(_vm->resource()->getLanguage());
+	// A glyph is as wide as its rightmost column lit in any row.
 	for (int c = 0; c < 256; ++c) {
-		int rightmost = 0;
-		for (int col = 7; col >= 0 && rightmost == 0; --col)
-			for (int row = 0; row < 8; ++row)
-				if (_font[c * 8 + row] & (0x80 >> col)) {
-					rightmost = col;
-					break;
-				}
+		uint8 columns = 0;
+		for (int row = 0; row < 8; ++row)
+			columns |= _font[c * 8 + row];
+		int rightmost = 7;
+		while (rightmost > 0 && !(columns & (0x80 >> rightmost)))
+			--rightmost;
 		_charWidth[c] = rightmost + 2;
 	}
 	_charWidth[32] = 4;
@@ -238,8 +238,11 @@ void Display::palFadeIn(uint16 roomNum, bool dynalum, int16 dynaX, int16 dynaY) 
 			dynalumUpdate(dynaX, dynaY);
 		uint8 tempPal[256 * 3];
 		for (int i = 0; i <= FADE_SPEED; ++i) {
-			for (int j = 0; j < n * 3; ++j)
-				tempPal[j] = (i * _pal.screen[j]) / FADE_SPEED;
+			for (int c = 0; c < n * 3; c += 3) {
+				tempPal[c + 0] = (i * _pal.screen[c + 0]) / FADE_SPEED;
+				tempPal[c + 1] = (i * _pal.screen[c + 1]) / FADE_SPEED;
+				tempPal[c + 2] = (i * _pal.screen[c + 2]) / FADE_SPEED;
+			}
 			palSet(tempPal, 0, n - 1, true);
 		}
 	}
@@ -260,8 +263,11 @@ void Display::palFadeOut(uint16 roomNum) {
 	uint8 tempPal[256 * 3];
 	memcpy(tempPal, _pal.screen, n * 3);
 	for (int i = FADE_SPEED; i >= 0; --i) {
-		for (int j = 0; j < n * 3; ++j)
-			_pal.screen[j] = (i * tempPal[j]) / FADE_SPEED;
+		for (int c = 0; c < n * 3; c += 3) {
+			_pal.screen[c + 0] = (i * tempPal[c + 0]) / FADE_SPEED;
+			_pal.screen[c + 1] = (i * tempPal[c + 1]) / FADE_SPEED;
+			_pal.screen[c + 2] = (i * tempPal[c + 2]) / FADE_SPEED;
+		}
 		palSet(_pal.screen, 0, n - 1, true);
 	}
 }

@@ -154,18 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		system.setQuitHook(ForkFuzz::publishCounters);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
 		e->setVgaHeapSize(AGOSFuzz::kVgaHeapSize);
-		// The folder holds the release's scripts and the input's images
-		// only, and a file written again keeps its entry, written over in
-		// place: cutting a file to nothing waits for the disk to take its
-		// earlier bytes.
-		static std::vector<uint8_t> scriptsOf[kReleaseCount];
-		std::vector<uint8_t> &scriptBytes = scriptsOf[data[0] % kReleaseCount];
-		if (scriptBytes.empty())
-			scriptBytes = scriptsFile(scripts(release, row.gameType));
-		r.dir.clearOnRewrite();
-		r.dir.writeFile(e->vgaFileName(1, 1).c_str(), scriptBytes);
-		r.dir.writeFile(e->vgaFileName(1, 2).c_str(), data + 1, size - 1);
-		r.dir.removeNotRewritten();
+		static AGOSFuzz::PickedFile scriptsOnDisk;
+		const std::string imagesName = e->vgaFileName(1, 2).c_str();
+		scriptsOnDisk.put(r.dir, data[0] % kReleaseCount, e->vgaFileName(1, 1).c_str(),
+		                  [&] { return scriptsFile(scripts(release, row.gameType)); });
+		scriptsOnDisk.overwriting(imagesName);
+		r.dir.writeFile(imagesName, data + 1, size - 1);
 		e->setScale(100, 0.01f);
 		e->setWindowImage((uint16)release.window, 101);
 		e->animate((uint16)release.window, 1, 100, 0, 0, 0);

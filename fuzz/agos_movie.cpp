@@ -131,9 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> movie = input.rest();
 	const std::string file = fileFor(name);
 	return ForkFuzz::runInReusedChild(1, [&] {
-		// The folder holds the sound file and this input's movie only, and a
-		// file written again keeps its entry, written over in place: cutting
-		// a file to nothing waits for the disk to take its earlier bytes.
+		// The folder holds the sound file and this input's movie only: the
+		// movies of earlier inputs, under names of their own, go.
 		static const std::vector<uint8_t> audio = audioFile();
 		r.dir.clearOnRewrite();
 		r.dir.writeFile("audio.wav", audio);

@@ -182,12 +182,7 @@ public:
 				entries.push_back(e);
 		for (const QueenFuzzEntry &e : extra)
 			entries.push_back(e);
-		// Written over in place: cutting a file to nothing waits for the
-		// disk to take its earlier bytes (3 ms and more a time), and the
-		// harnesses write the file for every input.
-		_dir.clearOnRewrite();
 		_dir.writeRebuilt("PEM10", std::move(entries));
-		_dir.removeNotRewritten();
 	}
 
 private:

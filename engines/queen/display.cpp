@@ -237,14 +237,8 @@ void Display::palFadeIn(uint16 roomNum, bool dynalum, int16 dynaX, int16 dynaY) 
 		if (dynalum)
 			dynalumUpdate(dynaX, dynaY);
 		uint8 tempPal[256 * 3];
-		for (int i = 0; i <= FADE_SPEED; ++i) {
-			for (int c = 0; c < n * 3; c += 3) {
-				tempPal[c + 0] = (i * _pal.screen[c + 0]) / FADE_SPEED;
-				tempPal[c + 1] = (i * _pal.screen[c + 1]) / FADE_SPEED;
-				tempPal[c + 2] = (i * _pal.screen[c + 2]) / FADE_SPEED;
-			}
-			palSet(tempPal, 0, n - 1, true);
-		}
+		for (int i = 0; i <= FADE_SPEED; ++i)
+			palFadeStep(_pal.screen, tempPal, n, i);
 	}
 	_pal.dirtyMin = 0;
 	_pal.dirtyMax = n - 1;
@@ -262,14 +256,26 @@ void Display::palFadeOut(uint16 roomNum) {
 	}
 	uint8 tempPal[256 * 3];
 	memcpy(tempPal, _pal.screen, n * 3);
-	for (int i = FADE_SPEED; i >= 0; --i) {
-		for (int c = 0; c < n * 3; c += 3) {
-			_pal.screen[c + 0] = (i * tempPal[c + 0]) / FADE_SPEED;
-			_pal.screen[c + 1] = (i * tempPal[c + 1]) / FADE_SPEED;
-			_pal.screen[c + 2] = (i * tempPal[c + 2]) / FADE_SPEED;
-		}
-		palSet(_pal.screen, 0, n - 1, true);
+	for (int i = FADE_SPEED; i >= 0; --i)
+		palFadeStep(tempPal, _pal.screen, n, i);
+}
+
+void Display::palFadeStep(const uint8 *from, uint8 *to, int n, int step) {
+	debug(9, "Display::palSet(%d, %d)", 0, n - 1);
+	// Scaled and put in the system's form in one pass: a fade takes 17
+	// steps, and every room change fades out and in.
+	uint8 shown[256 * 4];
+	for (int c = 0; c < n; ++c) {
+		const uint8 *src = from + 3 * c;
+		uint8 *dst = to + 3 * c;
+		uint8 *out = shown + 4 * c;
+		out[0] = dst[0] = (step * src[0]) / FADE_SPEED;
+		out[1] = dst[1] = (step * src[1]) / FADE_SPEED;
+		out[2] = dst[2] = (step * src[2]) / FADE_SPEED;
+		out[3] = 0;
 	}
+	_system->setPalette(shown, 0, n);
+	_vm->input()->delay(20);
 }
 
 void Display::palGreyPanel() {

@@ -6,12 +6,16 @@
 // of the player's passes). A fatal error is a right answer to a bad file; a
 // crash, a sanitizer report or a hang is not.
 
+#include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <vector>
 
 #include "engines/klerm/insane/insane.h"
+#include "engines/klerm/smush/smush_player.h"
 #include "fuzz/klerm_fuzz.h"
 #include "test/engines/klerm/smush_writer.h"
 #include "test/engines/klerm/stack_game.h"
@@ -38,6 +42,25 @@ void writeSeeds(const char *dir) {
 	std::vector<uint32> road(430, 0x400);
 	road[420] = 0x31E;
 	KlermFuzz::writeSeed(dir, "road", KlermTest::frameIndex(1, false, road));
+}
+
+// A new child starts the game over, which removes its files and writes
+// them again. For two seconds after a change of its entries the file layer
+// lists the folder again at every look (a change within the same tick of
+// the folder's clock would go unseen), which was some sixteen listings an
+// input, for about half of every child's inputs. The entries stay as they
+// are from here on, so the folder's time is put a few seconds back, to a
+// time no listing has seen: any later change moves it to the present again.
+void settleFolder(const std::string &path) {
+	struct stat st;
+	struct timespec now;
+	if (stat(path.c_str(), &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0)
+		return;
+	if (st.st_mtim.tv_sec + 3 <= now.tv_sec)
+		return;
+	now.tv_sec -= 3;
+	const struct timespec times[2] = {now, now};
+	utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 } // End of anonymous namespace
@@ -69,12 +92,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {
+		    settleFolder(target->dir.path());
 		    // The hook keeps its own count: it runs long after this returns.
 		    target->system.setDelayHook([e, waits = 0](uint) mutable {
 			    if (++waits > kMaxWaits)
 				    e->_movieShouldFinish = 1;
 		    });
 		    Klerm::KlermEngine_v7 *v7 = static_cast<Klerm::KlermEngine_v7 *>(e);
+		    // Most inputs end with a fatal error inside the movie, where a
+		    // real game ends too; on the kept engine the player then still
+		    // holds that movie's file, fonts and screen pitch, and the next
+		    // play would drop them, one file handle an input until none is
+		    // left. They go before this input plays.
+		    if (v7->_smushPlayer)
+			    v7->_smushPlayer->release();
 		    if (!v7->_insane)
 			    return;
 		    // The action sequences read their files when they are made, at

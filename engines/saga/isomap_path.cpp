@@ -42,23 +42,50 @@ int stepCost(uint16 mask, int direction) {
 
 } // End of anonymous namespace
 
-void IsoMap::testPossibleDirections(int16 u, int16 v, uint16 masks[8], bool skipCenter) {
-	memset(masks, 0, 8 * sizeof(uint16));
+namespace {
+
+// The patterns of the centre tile's terrain that each direction crosses.
+const uint16 kCentrePatterns[8] = { 0xCC00, 0x6600, 0x3300, 0x0330, 0x0033, 0x0066, 0x00CC, 0x0CC0 };
+
+// The eight tiles around, in the order they are read: the direction that
+// closes when the tile is missing above the ground, and the directions
+// whose patterns its terrain fills.
+struct Neighbour {
+	int du, dv;
+	int missing;
+	int count;
+	struct { int direction; uint16 pattern; } fills[3];
+};
+const Neighbour kNeighbours[8] = {
+	{ 1, 1, 0, 1, { { 0, 0x0673 } } },
+	{ 1, 0, 1, 3, { { 0, 0x0008 }, { 1, 0x0666 }, { 2, 0x0001 } } },
+	{ 1, -1, 2, 1, { { 2, 0x06EC } } },
+	{ 0, 1, 7, 3, { { 0, 0x1000 }, { 7, 0x0770 }, { 6, 0x0001 } } },
+	{ 0, -1, 3, 3, { { 2, 0x8000 }, { 3, 0x0EE0 }, { 4, 0x0008 } } },
+	{ -1, 1, 6, 1, { { 6, 0x3670 } } },
+	{ -1, 0, 5, 3, { { 6, 0x8000 }, { 5, 0x6660 }, { 4, 0x1000 } } },
+	{ -1, -1, 4, 1, { { 4, 0xCE60 } } },
+};
+
+} // End of anonymous namespace
+
+void IsoMap::directionMasks(const IsoTileData *centre, const IsoTileData *const neighbours[8], uint16 masks[8],
+	bool skipCenter) const {
 	const ActorEntry *protagonist = _vm->_actor->protagonist();
 	const bool raised = protagonist && protagonist->_place.z > 0;
-	auto fill = [&](const IsoTileData *tile, uint16 fg, uint16 bg, int direction, uint16 pattern) {
-		const uint16 m = tile->terrainMask;
-		if (m & pattern)
-			masks[direction] |= fg;
-		if ((m & pattern) != pattern)
-			masks[direction] |= bg;
+	// Gathered here and handed over at the end: the search runs this for
+	// every cell it takes.
+	uint16 out[8] = { 0, 0, 0, 0, 0, 0, 0, 0 };
+	auto fill = [&out](uint16 terrainMask, uint16 fg, uint16 bg, int direction, uint16 pattern) {
+		const uint16 covered = terrainMask & pattern;
+		out[direction] |= (uint16)((covered ? fg : 0) | (covered != pattern ? bg : 0));
 	};
 	auto terrain = [](const IsoTileData *tile, uint16 &fg, uint16 &bg) {
 		fg = (uint16)(1 << (tile->fgdBgdAttr >> 4));
 		bg = (uint16)(1 << (tile->fgdBgdAttr & 0x0F));
 	};
 	uint16 fg, bg;
-	if (const IsoTileData *centre = getTileRecord(u, v, _platformHeight)) {
+	if (centre) {
 		terrain(centre, fg, bg);
 		if (skipCenter) {
 			if ((centre->terrainMask & 0x0660) && (fg & kImpassable))
@@ -66,64 +93,110 @@ void IsoMap::testPossibleDirections(int16 u, int16 v, uint16 masks[8], bool skip
 			if ((~centre->terrainMask & 0x0660) && (bg & kImpassable))
 				bg = 0;
 		}
-		static const uint16 kCentrePatterns[8] = { 0xCC00, 0x6600, 0x3300, 0x0330, 0x0033, 0x0066, 0x00CC, 0x0CC0 };
 		for (int d = 0; d < 8; ++d)
-			fill(centre, fg, bg, d, kCentrePatterns[d]);
+			fill(centre->terrainMask, fg, bg, d, kCentrePatterns[d]);
 	}
-	struct Neighbour {
-		int du, dv;
-		int missing;
-		int count;
-		struct { int direction; uint16 pattern; } fills[3];
-	};
-	static const Neighbour kNeighbours[] = {
-		{ 1, 1, 0, 1, { { 0, 0x0673 } } },
-		{ 1, 0, 1, 3, { { 0, 0x0008 }, { 1, 0x0666 }, { 2, 0x0001 } } },
-		{ 1, -1, 2, 1, { { 2, 0x06EC } } },
-		{ 0, 1, 7, 3, { { 0, 0x1000 }, { 7, 0x0770 }, { 6, 0x0001 } } },
-		{ 0, -1, 3, 3, { { 2, 0x8000 }, { 3, 0x0EE0 }, { 4, 0x0008 } } },
-		{ -1, 1, 6, 1, { { 6, 0x3670 } } },
-		{ -1, 0, 5, 3, { { 6, 0x8000 }, { 5, 0x6660 }, { 4, 0x1000 } } },
-		{ -1, -1, 4, 1, { { 4, 0xCE60 } } },
-	};
-	for (const Neighbour &n : kNeighbours) {
-		const IsoTileData *tile = getTileRecord((int16)(u + n.du), (int16)(v + n.dv), _platformHeight);
+	for (int i = 0; i < 8; ++i) {
+		const Neighbour &n = kNeighbours[i];
+		const IsoTileData *tile = neighbours[i];
 		if (!tile) {
 			if (raised)
-				masks[n.missing] = kImpassable;
+				out[n.missing] = kImpassable;
 			continue;
 		}
 		terrain(tile, fg, bg);
-		for (int i = 0; i < n.count; ++i)
-			fill(tile, fg, bg, n.fills[i].direction, n.fills[i].pattern);
+		for (int f = 0; f < n.count; ++f)
+			fill(tile->terrainMask, fg, bg, n.fills[f].direction, n.fills[f].pattern);
+	}
+	memcpy(masks, out, sizeof(out));
+}
+
+void IsoMap::testPossibleDirections(int16 u, int16 v, uint16 masks[8], bool skipCenter) {
+	const IsoTileData *centre = getTileRecord(u, v, _platformHeight);
+	const IsoTileData *neighbours[8];
+	for (int i = 0; i < 8; ++i)
+		neighbours[i] = getTileRecord((int16)(u + kNeighbours[i].du), (int16)(v + kNeighbours[i].dv), _platformHeight);
+	directionMasks(centre, neighbours, masks, skipCenter);
+}
+
+const IsoTileData *IsoMap::searchTile(SearchCell &cell, int u, int v) {
+	if (cell.tileStamp != _searchStamp) {
+		cell.tile = getTileRecord((int16)(_searchBaseU + u), (int16)(_searchBaseV + v), _platformHeight);
+		cell.tileStamp = _searchStamp;
+	}
+	return cell.tile;
+}
+
+void IsoMap::searchDirections(int u, int v, uint16 masks[8], bool skipCenter) {
+	SearchCell *cells = _searchCells;
+	SearchCell &here = cells[u * kIsoSearchDiameter + v];
+	// The centre's directions differ from its own when it is the start.
+	if (!skipCenter && here.masksStamp == _searchStamp) {
+		memcpy(masks, here.masks, sizeof(here.masks));
+		return;
+	}
+	// The same tiles in the same order as testPossibleDirections reads them.
+	const IsoTileData *centre = searchTile(here, u, v);
+	const IsoTileData *neighbours[8];
+	for (int i = 0; i < 8; ++i) {
+		const int nu = u + kNeighbours[i].du, nv = v + kNeighbours[i].dv;
+		neighbours[i] = searchTile(cells[nu * kIsoSearchDiameter + nv], nu, nv);
+	}
+	directionMasks(centre, neighbours, masks, skipCenter);
+	if (!skipCenter) {
+		memcpy(here.masks, masks, sizeof(here.masks));
+		here.masksStamp = _searchStamp;
 	}
 }
 
+void IsoMap::startSearch(int baseU, int baseV) {
+	_searchBaseU = baseU;
+	_searchBaseV = baseV;
+	memset(_searchArray, 0, sizeof(_searchArray));
+	// Stamps tell this search's cells from the earlier ones'; once they run
+	// out, every cell starts unread again.
+	if (++_searchStamp == 0) {
+		memset(_searchCells, 0, sizeof(_searchCells));
+		_searchStamp = 1;
+	}
+	for (CostRing &ring : _costRings)
+		ring.first = ring.count = 0;
+	_queueCount = 0;
+	_cheapestCost = 0;
+}
+
 void IsoMap::pushPoint(int16 u, int16 v, uint16 cost, uint16 direction) {
-	if (u < 1 || u > kIsoSearchDiameter - 2 || v < 1 || v > kIsoSearchDiameter - 2)
+	// Cells 1 to kIsoSearchDiameter - 2 each way.
+	if ((unsigned)(u - 1) > kIsoSearchDiameter - 3 || (unsigned)(v - 1) > kIsoSearchDiameter - 3)
 		return;
 	SearchPoint &point = _searchArray[u][v];
 	if (point.visited && point.cost <= cost)
 		return;
 	if (_queueCount >= kIsoSearchQueueSize)
 		return;
-	int lower = 0, upper = _queueCount;
-	while (upper > lower) {
-		const int mid = (lower + upper) / 2;
-		if (cost < _queue[mid].cost)
-			lower = mid + 1;
-		else
-			upper = mid;
-	}
-	memmove(&_queue[lower + 1], &_queue[lower], (_queueCount - lower) * sizeof(_queue[0]));
-	_queue[lower].u = (byte)u;
-	_queue[lower].v = (byte)v;
-	_queue[lower].direction = (byte)direction;
-	_queue[lower].cost = cost;
+	CostRing &ring = _costRings[cost % kCostRings];
+	QueueCell &cell = ring.cells[(ring.first + ring.count) % kIsoSearchQueueSize];
+	ring.count++;
+	cell.u = (byte)u;
+	cell.v = (byte)v;
+	cell.direction = (byte)direction;
+	cell.cost = cost;
 	_queueCount++;
 	point.visited = true;
 	point.direction = (byte)direction;
 	point.cost = cost;
+}
+
+IsoMap::QueueCell IsoMap::popCheapest() {
+	// Costs only grow from the cheapest taken, by a step at a time.
+	while (_costRings[_cheapestCost % kCostRings].count == 0)
+		_cheapestCost++;
+	CostRing &ring = _costRings[_cheapestCost % kCostRings];
+	const QueueCell cell = ring.cells[ring.first];
+	ring.first = (ring.first + 1) % kIsoSearchQueueSize;
+	ring.count--;
+	_queueCount--;
+	return cell;
 }
 
 void IsoMap::findTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end) {
@@ -131,12 +204,12 @@ void IsoMap::findTilePath(ActorEntry *actor, const WorldPos &start, const WorldP
 	const int finishU = (end.x >> 4) - baseU, finishV = (end.y >> 4) - baseV;
 	int bestU = kSearchCentre, bestV = kSearchCentre, bestDistance = kIsoSearchDiameter;
 	setPlatformHeight();
-	memset(_searchArray, 0, sizeof(_searchArray));
-	_queueCount = 0;
+	startSearch(baseU, baseV);
 
 	Actor *actors = _vm->_actor;
 	if (!(actor->_motionFlags & kMotionNoCollision) && _vm->_scene->currentSceneResourceId() != kWorldMapResource) {
-		for (int i = 0; i < actors->actorCount(); ++i) {
+		const int count = actors->actorCount();
+		for (int i = 0; i < count; ++i) {
 			const ActorEntry *other = actors->actorAt(i);
 			if (other == actor || !other->_isPresent)
 				continue;
@@ -147,10 +220,11 @@ void IsoMap::findTilePath(ActorEntry *actor, const WorldPos &start, const WorldP
 		}
 	}
 
+	const ActorEntry *protagonist = actors->protagonist();
 	pushPoint(kSearchCentre, kSearchCentre, 0, 0);
 	while (_queueCount > 0) {
-		const QueueCell cell = _queue[--_queueCount];
-		if (cell.cost > kMaxProtagonistCost && actor == actors->protagonist())
+		const QueueCell cell = popCheapest();
+		if (cell.cost > kMaxProtagonistCost && actor == protagonist)
 			continue;
 		const int distance = ABS(cell.u - finishU) + ABS(cell.v - finishV);
 		if (distance < bestDistance) {
@@ -161,8 +235,7 @@ void IsoMap::findTilePath(ActorEntry *actor, const WorldPos &start, const WorldP
 				break;
 		}
 		uint16 masks[8];
-		testPossibleDirections((int16)(baseU + cell.u), (int16)(baseV + cell.v), masks,
-			cell.u == kSearchCentre && cell.v == kSearchCentre);
+		searchDirections(cell.u, cell.v, masks, cell.u == kSearchCentre && cell.v == kSearchCentre);
 		for (int d = 0; d < 8; ++d) {
 			if (masks[d] & kImpassable)
 				continue;

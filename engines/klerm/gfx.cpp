@@ -745,13 +745,17 @@ const StripCodecRange kStripCodecs[] = {
 	{149, 149, kCodecRawSkipping, false},
 };
 
+// The fuzz build optimises little, and a helper of the per-pixel loops left
+// a call there costs more than its pixel.
+#define STRIP_INLINE inline __attribute__((always_inline))
+
 // Strip data bytes; past the end of the image every byte reads as 0, so a
 // short strip decodes to a wrong picture but never out of bounds.
 struct StripReader {
 	const byte *p;
 	const byte *end;
-	byte next() { return p < end ? *p++ : 0; }
-	bool exhausted() const { return p >= end; }
+	STRIP_INLINE byte next() { return p < end ? *p++ : 0; }
+	STRIP_INLINE bool exhausted() const { return p >= end; }
 };
 
 // What the codecs share: the colour map, the offset and the transparent
@@ -763,38 +767,10 @@ struct StripWriter {
 	byte offset;
 	byte transparent;
 
-	void put(int x, int y, byte color, bool skipTransparent, bool withOffset) {
+	STRIP_INLINE void put(int x, int y, byte color, bool skipTransparent, bool withOffset) {
 		if (skipTransparent && color == transparent)
 			return;
 		dst[y * pitch + x] = palette[color] + (withOffset ? offset : 0);
-	}
-};
-
-// The bit stream of the basic and complex codecs: low bits first, refilled
-// a byte at a time.
-struct StripBits {
-	StripReader &src;
-	uint32 bits;
-	int cl;
-
-	explicit StripBits(StripReader &s) : src(s), bits(s.next()), cl(8) {}
-	void fillBits() {
-		if (cl <= 8) {
-			bits |= (uint32)src.next() << cl;
-			cl += 8;
-		}
-	}
-	int readBit() {
-		cl--;
-		int bit = bits & 1;
-		bits >>= 1;
-		return bit;
-	}
-	int readBits(int n) {
-		int v = bits & ((1 << n) - 1);
-		bits >>= n;
-		cl -= n;
-		return v;
 	}
 };
 
@@ -1065,7 +1041,8 @@ void drawStripBitStream(StripWriter &out, StripReader &src, int width, int heigh
 
 void drawStripByteRuns(StripWriter &out, StripReader &src, int height, bool transparent) {
 	int left = height * kStripWidth;
-	int pos = 0;
+	byte *row = out.dst;
+	int x = 0;
 	while (left > 0) {
 		byte b = src.next();
 		int length = (b >> 1) + 1;
@@ -1073,123 +1050,256 @@ void drawStripByteRuns(StripWriter &out, StripReader &src, int height, bool tran
 			length = left;
 		left -= length;
 		if (b & 1) {
-			byte color = src.next();
-			for (; length > 0; length--, pos++)
-				out.put(pos % kStripWidth, pos / kStripWidth, color, transparent, false);
+			// A run goes a row's part at a time.
+			const byte color = src.next();
+			const bool skipped = transparent && color == out.transparent;
+			const byte value = out.palette[color];
+			while (length > 0) {
+				const int n = MIN(length, kStripWidth - x);
+				if (!skipped)
+					memset(row + x, value, n);
+				length -= n;
+				x += n;
+				if (x == kStripWidth) {
+					x = 0;
+					row += out.pitch;
+				}
+			}
 		} else {
-			for (; length > 0; length--, pos++)
-				out.put(pos % kStripWidth, pos / kStripWidth, src.next(), transparent, false);
+			for (; length > 0; length--) {
+				const byte color = src.next();
+				if (!transparent || color != out.transparent)
+					row[x] = out.palette[color];
+				if (++x == kStripWidth) {
+					x = 0;
+					row += out.pitch;
+				}
+			}
 		}
 	}
 }
 
-// One pixel of the basic and complex codecs: mapped, offset, and skipped
-// when transparent.
+// The bit stream of the basic and complex codecs, low bits first, held in
+// a 64-bit reservoir that takes up to eight bytes at once: a few pixels'
+// commands are read between two refills, where reading a byte for every
+// pixel's bits asked at each pixel whether the data went on. Past the data
+// every bit reads as 0, as its bytes do.
+struct StripBitReservoir {
+	const byte *p;
+	const byte *end;
+	// Eight bytes can be read at once before it (pointers compare more
+	// cheaply than numbers under the fuzzer's tracing); the start of the
+	// data when it holds fewer.
+	const byte *fastLimit;
+	// The bits above count are 0 or the stream's own next bits.
+	uint64 bits;
+	unsigned count;
+
+	explicit StripBitReservoir(const StripReader &src)
+		: p(src.p), end(src.end), fastLimit(src.end - src.p >= 8 ? src.end - 7 : src.p), bits(0), count(0) {}
+	// At least 56 bits held afterwards. The shifts are masked to what they
+	// are (count stays below 64, a command below 16 bits), so that the
+	// sanitizers' checks of them fold away.
+	STRIP_INLINE void refill() {
+		if (p < fastLimit) {
+			const uint64 word = (uint64)p[0] | (uint64)p[1] << 8 | (uint64)p[2] << 16 | (uint64)p[3] << 24 |
+			                    (uint64)p[4] << 32 | (uint64)p[5] << 40 | (uint64)p[6] << 48 | (uint64)p[7] << 56;
+			bits |= word << (count & 63);
+			p += (63 - count) >> 3;
+			count |= 56;
+			return;
+		}
+		for (; count < 56; count += 8)
+			bits |= (uint64)(p < end ? *p++ : 0) << (count & 63);
+	}
+	STRIP_INLINE void consume(unsigned n) {
+		bits >>= n & 15;
+		count -= n;
+	}
+};
+
+// The pixel commands take at most this many bits between two refills: a
+// new colour, two bits and the colour's.
+const unsigned kLongestPixelCommand = 2 + 8;
+static_assert(4 * kLongestPixelCommand <= 56, "four pixels between two refills");
+
+// A pixel of the basic and complex codecs: mapped and offset; a
+// transparent codec leaves the pixel below its transparent colour. Without
+// a branch: the codecs spend their time here.
 template<bool kTransparent>
-inline void putColor(byte *dst, byte color, const StripWriter &out) {
-	if (!kTransparent || color != out.transparent)
-		*dst = out.palette[color] + out.offset;
+STRIP_INLINE void putColor(byte *dst, byte color, const StripWriter &out) {
+	const byte value = out.palette[color] + out.offset;
+	if (!kTransparent) {
+		*dst = value;
+		return;
+	}
+	// All ones for the transparent colour, else 0.
+	const byte keep = (byte)(0 - (((unsigned)(color ^ out.transparent) - 1) >> 31));
+	*dst = (byte)((*dst & keep) | (value & ~keep));
 }
 
 // n pixels of one colour in a row.
 template<bool kTransparent>
-inline void putColors(byte *dst, int n, byte color, const StripWriter &out) {
+STRIP_INLINE void putColors(byte *dst, int n, byte color, const StripWriter &out) {
 	if (!kTransparent || color != out.transparent)
 		memset(dst, (byte)(out.palette[color] + out.offset), n);
 }
 
-// The command after each pixel of the basic codec: the next colour.
-inline void basicCommand(StripBits &bits, byte &color, int8 &inc, byte colorBits, byte colorMask) {
-	if (!bits.readBit()) {
-	} else if (!bits.readBit()) {
-		bits.fillBits();
-		color = bits.bits & colorMask;
-		bits.readBits(colorBits);
-		inc = -1;
-	} else if (!bits.readBit()) {
-		color += inc;
-	} else {
-		inc = -inc;
-		color += inc;
+// A pixel's command as masks, so that it is read without a branch: the bits
+// it takes (a new colour's own bits come on top), whether it gives a new
+// colour, and for the basic codec what it does to the step and whether it
+// takes it, for the complex codec the step it takes and whether it repeats.
+struct PixelCommand {
+	byte length;
+	byte newColor;
+	byte incKeep, incFlip, incAdd;
+	byte step;
+	bool repeat;
+};
+
+// The basic codec's commands by their low three bits: 0 the same colour, 10
+// and a colour a new one (the step turns down again), 110 a step on, 111
+// the step turned and then taken.
+const PixelCommand kBasicCommands[8] = {
+	{1, 0, 0xFF, 0, 0, 0, false},       {2, 0xFF, 0, 0, 0xFF, 0, false}, {1, 0, 0xFF, 0, 0, 0, false},
+	{3, 0, 0xFF, 0, 0, 0xFF, false},    {1, 0, 0xFF, 0, 0, 0, false},    {2, 0xFF, 0, 0, 0xFF, 0, false},
+	{1, 0, 0xFF, 0, 0, 0, false},       {3, 0, 0xFF, 0xFF, 1, 0xFF, false}
+};
+
+// The complex codec's commands by their low five bits: 0 the same colour,
+// 10 and a colour a new one, 11 and three bits a step of -4 to 3, where a
+// step of 0 is a repeat: eight bits of count (0 for 256) of the colour, and
+// then the next command at once.
+struct ComplexCommands {
+	PixelCommand of[32];
+	constexpr ComplexCommands() : of() {
+		for (int k = 0; k < 32; k++) {
+			PixelCommand c = {1, 0, 0xFF, 0, 0, 0, false};
+			if ((k & 3) == 1) {
+				c.length = 2;
+				c.newColor = 0xFF;
+			} else if ((k & 3) == 3) {
+				c.length = 5;
+				c.step = (byte)(((k >> 2) & 7) - 4);
+				if (!c.step) {
+					c.length = 5 + 8;
+					c.repeat = true;
+				}
+			}
+			of[k] = c;
+		}
 	}
+};
+constexpr ComplexCommands kComplexCommands;
+
+// The colour a command leaves, and the bits it took.
+STRIP_INLINE byte afterCommand(const PixelCommand &c, byte color, byte step, StripBitReservoir &in, byte colorBits,
+                               byte colorMask) {
+	const byte newColor = (byte)((in.bits >> 2) & colorMask);
+	in.consume(c.length + (colorBits & c.newColor));
+	return (byte)(((color + step) & ~c.newColor) | (newColor & c.newColor));
 }
+
+struct BasicCodecState {
+	byte color;
+	byte inc;
+	byte colorBits, colorMask;
+
+	template<bool kTransparent>
+	STRIP_INLINE void pixel(byte *dst, StripBitReservoir &in, const StripWriter &out) {
+		putColor<kTransparent>(dst, color, out);
+		const PixelCommand &c = kBasicCommands[in.bits & 7];
+		inc = (byte)(((inc & c.incKeep) ^ c.incFlip) + c.incAdd);
+		color = afterCommand(c, color, inc & c.step, in, colorBits, colorMask);
+	}
+};
 
 template<bool kTransparent>
 void drawStripBasic(StripWriter &out, StripReader &src, int height, bool columns, byte colorBits, byte colorMask) {
-	byte color = src.next();
-	StripBits bits(src);
-	int8 inc = -1;
+	BasicCodecState state = {src.next(), 0xFF, colorBits, colorMask};
+	StripBitReservoir in(src);
 	if (columns) {
 		for (int x = 0; x < kStripWidth; x++) {
 			byte *dst = out.dst + x;
-			for (int y = 0; y < height; y++, dst += out.pitch) {
-				bits.fillBits();
-				putColor<kTransparent>(dst, color, out);
-				basicCommand(bits, color, inc, colorBits, colorMask);
+			int y = 0;
+			for (; y + 4 <= height; y += 4, dst += 4 * out.pitch) {
+				in.refill();
+				state.pixel<kTransparent>(dst, in, out);
+				state.pixel<kTransparent>(dst + out.pitch, in, out);
+				state.pixel<kTransparent>(dst + 2 * out.pitch, in, out);
+				state.pixel<kTransparent>(dst + 3 * out.pitch, in, out);
 			}
+			in.refill();
+			for (; y < height; y++, dst += out.pitch)
+				state.pixel<kTransparent>(dst, in, out);
 		}
 		return;
 	}
-	for (int y = 0; y < height; y++) {
-		byte *dst = out.dst + y * out.pitch;
-		for (int x = 0; x < kStripWidth; x++) {
-			bits.fillBits();
-			putColor<kTransparent>(dst + x, color, out);
-			basicCommand(bits, color, inc, colorBits, colorMask);
-		}
+	byte *dst = out.dst;
+	for (int y = 0; y < height; y++, dst += out.pitch) {
+		in.refill();
+		state.pixel<kTransparent>(dst, in, out);
+		state.pixel<kTransparent>(dst + 1, in, out);
+		state.pixel<kTransparent>(dst + 2, in, out);
+		state.pixel<kTransparent>(dst + 3, in, out);
+		in.refill();
+		state.pixel<kTransparent>(dst + 4, in, out);
+		state.pixel<kTransparent>(dst + 5, in, out);
+		state.pixel<kTransparent>(dst + 6, in, out);
+		state.pixel<kTransparent>(dst + 7, in, out);
 	}
 }
 
 template<bool kTransparent>
 void drawStripComplex(StripWriter &out, StripReader &src, int height, byte colorBits, byte colorMask) {
 	byte color = src.next();
-	StripBits bits(src);
+	StripBitReservoir in(src);
+	// The pixel's place, and where its row ends and halves: the bits are
+	// refilled at both, and after a repeat.
 	byte *row = out.dst;
-	int x = 0, rowsLeft = height;
+	byte *pixel = row, *rowMiddle = row + kStripWidth / 2, *rowEnd = row + kStripWidth;
+	int rowsLeft = height;
+	in.refill();
 	for (;;) {
-		bits.fillBits();
-		putColor<kTransparent>(row + x, color, out);
+		putColor<kTransparent>(pixel, color, out);
 		for (;;) {
-			if (!bits.readBit()) {
-			} else if (!bits.readBit()) {
-				bits.fillBits();
-				color = bits.bits & colorMask;
-				bits.readBits(colorBits);
-			} else {
-				int delta = bits.readBits(3) - 4;
-				if (delta) {
-					color += delta;
-				} else {
-					// A repeat of the colour, and then the next command at once.
-					bits.fillBits();
-					int reps = bits.bits & 0xFF;
-					if (!reps)
-						reps = 256;
-					// The rest of each row at once: a repeat is how a codec
-					// of single pixels says a flat area.
-					while (reps > 0) {
-						if (++x == kStripWidth) {
-							x = 0;
-							row += out.pitch;
-							if (--rowsLeft == 0)
-								return;
-						}
-						const int n = MIN(reps, kStripWidth - x);
-						putColors<kTransparent>(row + x, n, color, out);
-						x += n - 1;
-						reps -= n;
-					}
-					bits.bits = (bits.bits >> 8) | ((uint32)src.next() << (bits.cl - 8));
-					continue;
-				}
+			const PixelCommand &c = kComplexCommands.of[in.bits & 31];
+			if (!c.repeat) {
+				color = afterCommand(c, color, c.step, in, colorBits, colorMask);
+				break;
 			}
-			break;
+			int reps = (int)((in.bits >> 5) & 0xFF);
+			in.consume(c.length);
+			if (!reps)
+				reps = 256;
+			// The rest of each row at once: a repeat is how a codec of
+			// single pixels says a flat area.
+			while (reps > 0) {
+				if (++pixel == rowEnd) {
+					row += out.pitch;
+					pixel = row;
+					rowMiddle = row + kStripWidth / 2;
+					rowEnd = row + kStripWidth;
+					if (--rowsLeft == 0)
+						return;
+				}
+				const int n = MIN(reps, (int)(rowEnd - pixel));
+				putColors<kTransparent>(pixel, n, color, out);
+				pixel += n - 1;
+				reps -= n;
+			}
+			in.refill();
 		}
-		if (++x == kStripWidth) {
-			x = 0;
+		if (++pixel == rowEnd) {
 			row += out.pitch;
+			pixel = row;
+			rowMiddle = row + kStripWidth / 2;
+			rowEnd = row + kStripWidth;
 			if (--rowsLeft == 0)
 				return;
+			in.refill();
+		} else if (pixel == rowMiddle) {
+			in.refill();
 		}
 	}
 }
@@ -1203,13 +1313,20 @@ void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd,
 		int n = b & 0x7F;
 		if (!n)
 			n = 256;
+		if (n > rows)
+			n = rows;
+		rows -= n;
 		if (b & 0x80) {
-			byte c = in.next();
-			for (; n > 0 && rows > 0; n--, rows--, dst += stride)
-				*dst = orInto ? (*dst | c) : c;
+			const byte c = in.next();
+			if (orInto)
+				for (; n > 0; n--, dst += stride)
+					*dst |= c;
+			else
+				for (; n > 0; n--, dst += stride)
+					*dst = c;
 		} else {
-			for (; n > 0 && rows > 0; n--, rows--, dst += stride) {
-				byte c = in.next();
+			for (; n > 0; n--, dst += stride) {
+				const byte c = in.next();
 				*dst = orInto ? (*dst | c) : c;
 			}
 		}
@@ -1420,6 +1537,10 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		limit = _numStrips - sx;
 
 	byte *buffer = vs->hasTwoBuffers ? vs->backBuf : vs->pixels;
+	// The strips drawn lie side by side: they go to the front buffer
+	// together after the last, a row of them at a time.
+	uint32 firstAt = 0;
+	int drawn = 0;
 	for (int k = 0; k < limit; ++k, ++x, ++sx, ++stripnr) {
 		if (y < vs->tdirty[sx])
 			vs->tdirty[sx] = y;
@@ -1433,13 +1554,16 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		// Version 8 decodes every strip's masks as for a transparent one.
 		if (_vm->_game.version == 8)
 			transparent = true;
-		if (vs->hasTwoBuffers) {
-			if (lightsOn)
-				copyStripColumn(vs->pixels + at, vs->pitch, vs->backBuf + at, height);
-			else
-				clearStripColumn(vs->pixels + at, vs->pitch, height);
-		}
+		if (!drawn)
+			firstAt = at;
+		drawn++;
 		decodeMask(x, y, height, stripnr, numzbuf, zplanes, zplaneEnds, transparent, flag);
+	}
+	if (vs->hasTwoBuffers && drawn) {
+		if (lightsOn)
+			blit(vs->pixels + firstAt, vs->pitch, vs->backBuf + firstAt, vs->pitch, drawn * kStripWidth, height);
+		else
+			fill(vs->pixels + firstAt, vs->pitch, 0, drawn * kStripWidth, height);
 	}
 }
 

@@ -1039,46 +1039,6 @@ void drawStripBitStream(StripWriter &out, StripReader &src, int width, int heigh
 	}
 }
 
-void drawStripByteRuns(StripWriter &out, StripReader &src, int height, bool transparent) {
-	int left = height * kStripWidth;
-	byte *row = out.dst;
-	int x = 0;
-	while (left > 0) {
-		byte b = src.next();
-		int length = (b >> 1) + 1;
-		if (length > left)
-			length = left;
-		left -= length;
-		if (b & 1) {
-			// A run goes a row's part at a time.
-			const byte color = src.next();
-			const bool skipped = transparent && color == out.transparent;
-			const byte value = out.palette[color];
-			while (length > 0) {
-				const int n = MIN(length, kStripWidth - x);
-				if (!skipped)
-					memset(row + x, value, n);
-				length -= n;
-				x += n;
-				if (x == kStripWidth) {
-					x = 0;
-					row += out.pitch;
-				}
-			}
-		} else {
-			for (; length > 0; length--) {
-				const byte color = src.next();
-				if (!transparent || color != out.transparent)
-					row[x] = out.palette[color];
-				if (++x == kStripWidth) {
-					x = 0;
-					row += out.pitch;
-				}
-			}
-		}
-	}
-}
-
 // The bit stream of the basic and complex codecs, low bits first, held in
 // a 64-bit reservoir that takes up to eight bytes at once: a few pixels'
 // commands are read between two refills, where reading a byte for every
@@ -1123,12 +1083,13 @@ struct StripBitReservoir {
 const unsigned kLongestPixelCommand = 2 + 8;
 static_assert(4 * kLongestPixelCommand <= 56, "four pixels between two refills");
 
-// A pixel of the basic and complex codecs: mapped and offset; a
-// transparent codec leaves the pixel below its transparent colour. Without
-// a branch: the codecs spend their time here.
-template<bool kTransparent>
+// A pixel of the basic and complex codecs: mapped and offset unless the
+// map is the identity and the offset 0 (kMapped); a transparent codec
+// leaves the pixel below its transparent colour. Without a branch: the
+// codecs spend their time here.
+template<bool kTransparent, bool kMapped>
 STRIP_INLINE void putColor(byte *dst, byte color, const StripWriter &out) {
-	const byte value = out.palette[color] + out.offset;
+	const byte value = kMapped ? (byte)(out.palette[color] + out.offset) : color;
 	if (!kTransparent) {
 		*dst = value;
 		return;
@@ -1139,82 +1100,54 @@ STRIP_INLINE void putColor(byte *dst, byte color, const StripWriter &out) {
 }
 
 // n pixels of one colour in a row.
-template<bool kTransparent>
+template<bool kTransparent, bool kMapped>
 STRIP_INLINE void putColors(byte *dst, int n, byte color, const StripWriter &out) {
 	if (!kTransparent || color != out.transparent)
-		memset(dst, (byte)(out.palette[color] + out.offset), n);
+		memset(dst, kMapped ? (byte)(out.palette[color] + out.offset) : color, n);
 }
 
-// A pixel's command as masks, so that it is read without a branch: the bits
-// it takes (a new colour's own bits come on top), whether it gives a new
-// colour, and for the basic codec what it does to the step and whether it
-// takes it, for the complex codec the step it takes and whether it repeats.
-struct PixelCommand {
-	byte length;
-	byte newColor;
-	byte incKeep, incFlip, incAdd;
-	byte step;
-	bool repeat;
-};
+// Eight bytes in one number, the first the lowest: a table of eight small
+// fields read with a shift, not from memory (whose every look-up the
+// sanitizers check).
+constexpr uint64 packedBytes(byte b0, byte b1, byte b2, byte b3, byte b4, byte b5, byte b6, byte b7) {
+	return (uint64)b0 | (uint64)b1 << 8 | (uint64)b2 << 16 | (uint64)b3 << 24 | (uint64)b4 << 32 | (uint64)b5 << 40 |
+	       (uint64)b6 << 48 | (uint64)b7 << 56;
+}
+
+STRIP_INLINE byte packedByte(uint64 packed, unsigned index) {
+	return (byte)(packed >> (8 * (index & 7)));
+}
 
 // The basic codec's commands by their low three bits: 0 the same colour, 10
 // and a colour a new one (the step turns down again), 110 a step on, 111
-// the step turned and then taken.
-const PixelCommand kBasicCommands[8] = {
-	{1, 0, 0xFF, 0, 0, 0, false},       {2, 0xFF, 0, 0, 0xFF, 0, false}, {1, 0, 0xFF, 0, 0, 0, false},
-	{3, 0, 0xFF, 0, 0, 0xFF, false},    {1, 0, 0xFF, 0, 0, 0, false},    {2, 0xFF, 0, 0, 0xFF, 0, false},
-	{1, 0, 0xFF, 0, 0, 0, false},       {3, 0, 0xFF, 0xFF, 1, 0xFF, false}
-};
-
-// The complex codec's commands by their low five bits: 0 the same colour,
-// 10 and a colour a new one, 11 and three bits a step of -4 to 3, where a
-// step of 0 is a repeat: eight bits of count (0 for 256) of the colour, and
-// then the next command at once.
-struct ComplexCommands {
-	PixelCommand of[32];
-	constexpr ComplexCommands() : of() {
-		for (int k = 0; k < 32; k++) {
-			PixelCommand c = {1, 0, 0xFF, 0, 0, 0, false};
-			if ((k & 3) == 1) {
-				c.length = 2;
-				c.newColor = 0xFF;
-			} else if ((k & 3) == 3) {
-				c.length = 5;
-				c.step = (byte)(((k >> 2) & 7) - 4);
-				if (!c.step) {
-					c.length = 5 + 8;
-					c.repeat = true;
-				}
-			}
-			of[k] = c;
-		}
-	}
-};
-constexpr ComplexCommands kComplexCommands;
-
-// The colour a command leaves, and the bits it took.
-STRIP_INLINE byte afterCommand(const PixelCommand &c, byte color, byte step, StripBitReservoir &in, byte colorBits,
-                               byte colorMask) {
-	const byte newColor = (byte)((in.bits >> 2) & colorMask);
-	in.consume(c.length + (colorBits & c.newColor));
-	return (byte)(((color + step) & ~c.newColor) | (newColor & c.newColor));
-}
+// the step turned and then taken. For each, the bits it takes (a new
+// colour's own come on top), whether it gives a new colour, what becomes
+// of the step (kept, turned, added to) and whether the colour takes it.
+const uint64 kBasicLength = packedBytes(1, 2, 1, 3, 1, 2, 1, 3);
+const uint64 kBasicNewColor = packedBytes(0, 0xFF, 0, 0, 0, 0xFF, 0, 0);
+const uint64 kBasicIncKeep = packedBytes(0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF);
+const uint64 kBasicIncFlip = packedBytes(0, 0, 0, 0, 0, 0, 0, 0xFF);
+const uint64 kBasicIncAdd = packedBytes(0, 0xFF, 0, 0, 0, 0xFF, 0, 1);
+const uint64 kBasicStep = packedBytes(0, 0, 0, 0xFF, 0, 0, 0, 0xFF);
 
 struct BasicCodecState {
 	byte color;
 	byte inc;
 	byte colorBits, colorMask;
 
-	template<bool kTransparent>
+	template<bool kTransparent, bool kMapped>
 	STRIP_INLINE void pixel(byte *dst, StripBitReservoir &in, const StripWriter &out) {
-		putColor<kTransparent>(dst, color, out);
-		const PixelCommand &c = kBasicCommands[in.bits & 7];
-		inc = (byte)(((inc & c.incKeep) ^ c.incFlip) + c.incAdd);
-		color = afterCommand(c, color, inc & c.step, in, colorBits, colorMask);
+		putColor<kTransparent, kMapped>(dst, color, out);
+		const unsigned k = (unsigned)in.bits & 7;
+		const byte newColor = packedByte(kBasicNewColor, k);
+		inc = (byte)(((inc & packedByte(kBasicIncKeep, k)) ^ packedByte(kBasicIncFlip, k)) + packedByte(kBasicIncAdd, k));
+		const byte next = (byte)(color + (inc & packedByte(kBasicStep, k)));
+		color = (byte)((next & ~newColor) | ((in.bits >> 2) & colorMask & newColor));
+		in.consume(packedByte(kBasicLength, k) + (colorBits & newColor));
 	}
 };
 
-template<bool kTransparent>
+template<bool kTransparent, bool kMapped>
 void drawStripBasic(StripWriter &out, StripReader &src, int height, bool columns, byte colorBits, byte colorMask) {
 	BasicCodecState state = {src.next(), 0xFF, colorBits, colorMask};
 	StripBitReservoir in(src);
@@ -1224,33 +1157,37 @@ void drawStripBasic(StripWriter &out, StripReader &src, int height, bool columns
 			int y = 0;
 			for (; y + 4 <= height; y += 4, dst += 4 * out.pitch) {
 				in.refill();
-				state.pixel<kTransparent>(dst, in, out);
-				state.pixel<kTransparent>(dst + out.pitch, in, out);
-				state.pixel<kTransparent>(dst + 2 * out.pitch, in, out);
-				state.pixel<kTransparent>(dst + 3 * out.pitch, in, out);
+				state.pixel<kTransparent, kMapped>(dst, in, out);
+				state.pixel<kTransparent, kMapped>(dst + out.pitch, in, out);
+				state.pixel<kTransparent, kMapped>(dst + 2 * out.pitch, in, out);
+				state.pixel<kTransparent, kMapped>(dst + 3 * out.pitch, in, out);
 			}
 			in.refill();
 			for (; y < height; y++, dst += out.pitch)
-				state.pixel<kTransparent>(dst, in, out);
+				state.pixel<kTransparent, kMapped>(dst, in, out);
 		}
 		return;
 	}
 	byte *dst = out.dst;
 	for (int y = 0; y < height; y++, dst += out.pitch) {
 		in.refill();
-		state.pixel<kTransparent>(dst, in, out);
-		state.pixel<kTransparent>(dst + 1, in, out);
-		state.pixel<kTransparent>(dst + 2, in, out);
-		state.pixel<kTransparent>(dst + 3, in, out);
+		state.pixel<kTransparent, kMapped>(dst, in, out);
+		state.pixel<kTransparent, kMapped>(dst + 1, in, out);
+		state.pixel<kTransparent, kMapped>(dst + 2, in, out);
+		state.pixel<kTransparent, kMapped>(dst + 3, in, out);
 		in.refill();
-		state.pixel<kTransparent>(dst + 4, in, out);
-		state.pixel<kTransparent>(dst + 5, in, out);
-		state.pixel<kTransparent>(dst + 6, in, out);
-		state.pixel<kTransparent>(dst + 7, in, out);
+		state.pixel<kTransparent, kMapped>(dst + 4, in, out);
+		state.pixel<kTransparent, kMapped>(dst + 5, in, out);
+		state.pixel<kTransparent, kMapped>(dst + 6, in, out);
+		state.pixel<kTransparent, kMapped>(dst + 7, in, out);
 	}
 }
 
-template<bool kTransparent>
+// The complex codec's commands after a pixel: 0 the same colour, 10 and a
+// colour a new one, 11 and three bits a step of -4 to 3, where a step of 0
+// is a repeat: eight bits of count (0 for 256) of the colour, and then the
+// next command at once.
+template<bool kTransparent, bool kMapped>
 void drawStripComplex(StripWriter &out, StripReader &src, int height, byte colorBits, byte colorMask) {
 	byte color = src.next();
 	StripBitReservoir in(src);
@@ -1261,15 +1198,21 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, byte color
 	int rowsLeft = height;
 	in.refill();
 	for (;;) {
-		putColor<kTransparent>(pixel, color, out);
+		putColor<kTransparent, kMapped>(pixel, color, out);
 		for (;;) {
-			const PixelCommand &c = kComplexCommands.of[in.bits & 31];
-			if (!c.repeat) {
-				color = afterCommand(c, color, c.step, in, colorBits, colorMask);
+			// The command's parts as masks: no branch but for a repeat.
+			const unsigned b = (unsigned)in.bits;
+			const unsigned taken = b & 1, stepped = taken & (b >> 1);
+			const byte newColor = (byte)(0 - (taken ^ stepped));
+			const byte step = (byte)((((b >> 2) & 7) - 4) & (0 - stepped));
+			const unsigned repeat = stepped & (((unsigned)step - 1) >> 31);
+			if (!repeat) {
+				color = (byte)(((color + step) & ~newColor) | ((b >> 2) & colorMask & newColor));
+				in.consume(1 + taken + 3 * stepped + (colorBits & newColor));
 				break;
 			}
 			int reps = (int)((in.bits >> 5) & 0xFF);
-			in.consume(c.length);
+			in.consume(5 + 8);
 			if (!reps)
 				reps = 256;
 			// The rest of each row at once: a repeat is how a codec of
@@ -1284,7 +1227,7 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, byte color
 						return;
 				}
 				const int n = MIN(reps, (int)(rowEnd - pixel));
-				putColors<kTransparent>(pixel, n, color, out);
+				putColors<kTransparent, kMapped>(pixel, n, color, out);
 				pixel += n - 1;
 				reps -= n;
 			}
@@ -1300,6 +1243,68 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, byte color
 			in.refill();
 		} else if (pixel == rowMiddle) {
 			in.refill();
+		}
+	}
+}
+
+// The basic and complex codecs for whether they skip the transparent
+// colour and map their colours.
+template<bool kTransparent>
+void drawStripBitCodec(StripWriter &out, StripReader &src, int height, bool complex, bool columns, bool mapped,
+                       byte colorBits, byte colorMask) {
+	if (complex && mapped)
+		drawStripComplex<kTransparent, true>(out, src, height, colorBits, colorMask);
+	else if (complex)
+		drawStripComplex<kTransparent, false>(out, src, height, colorBits, colorMask);
+	else if (mapped)
+		drawStripBasic<kTransparent, true>(out, src, height, columns, colorBits, colorMask);
+	else
+		drawStripBasic<kTransparent, false>(out, src, height, columns, colorBits, colorMask);
+}
+
+// Whether a colour map changes any colour.
+bool mapsColors(const byte *palette, byte offset) {
+	static const struct Identity {
+		byte map[256];
+		constexpr Identity() : map() {
+			for (int i = 0; i < 256; i++)
+				map[i] = (byte)i;
+		}
+	} kIdentity;
+	return offset != 0 || memcmp(palette, kIdentity.map, sizeof(kIdentity.map)) != 0;
+}
+
+// Runs of a colour and of literal bytes, a pixel's place kept as a pointer:
+// a run goes a row's part at a time.
+template<bool kTransparent, bool kMapped>
+void drawStripByteRuns(StripWriter &out, StripReader &src, int height) {
+	int left = height * kStripWidth;
+	byte *row = out.dst;
+	byte *pixel = row, *rowEnd = row + kStripWidth;
+	while (left > 0) {
+		const byte b = src.next();
+		int length = (b >> 1) + 1;
+		if (length > left)
+			length = left;
+		left -= length;
+		const bool isRun = b & 1;
+		const byte color = isRun ? src.next() : 0;
+		while (length > 0) {
+			const int n = MIN(length, (int)(rowEnd - pixel));
+			byte *const end = pixel + n;
+			if (isRun) {
+				putColors<kTransparent, kMapped>(pixel, n, color, out);
+				pixel = end;
+			} else {
+				for (; pixel != end; pixel++)
+					putColor<kTransparent, kMapped>(pixel, src.next(), out);
+			}
+			length -= n;
+			if (pixel == rowEnd) {
+				row += out.pitch;
+				pixel = row;
+				rowEnd = row + kStripWidth;
+			}
 		}
 	}
 }
@@ -1644,24 +1649,32 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 		else
 			drawStripBitStream<false>(out, in, kStripWidth, numLines, _colorBits, _colorMask);
 		break;
-	case kCodecByteRuns:
-		drawStripByteRuns(out, in, numLines, range->transparent);
-		break;
-	case kCodecBasicColumns:
-	case kCodecBasicRows: {
-		const bool columns = range->codec == kCodecBasicColumns;
-		if (range->transparent)
-			drawStripBasic<true>(out, in, numLines, columns, _colorBits, _colorMask);
+	case kCodecByteRuns: {
+		// Their colours take no offset.
+		StripWriter runs = out;
+		runs.offset = 0;
+		const bool mapped = mapsColors(_roomPalette, 0);
+		if (range->transparent && mapped)
+			drawStripByteRuns<true, true>(runs, in, numLines);
+		else if (range->transparent)
+			drawStripByteRuns<true, false>(runs, in, numLines);
+		else if (mapped)
+			drawStripByteRuns<false, true>(runs, in, numLines);
 		else
-			drawStripBasic<false>(out, in, numLines, columns, _colorBits, _colorMask);
+			drawStripByteRuns<false, false>(runs, in, numLines);
 		break;
 	}
-	case kCodecComplex:
+	case kCodecBasicColumns:
+	case kCodecBasicRows:
+	case kCodecComplex: {
+		const bool complex = range->codec == kCodecComplex, columns = range->codec == kCodecBasicColumns;
+		const bool mapped = mapsColors(_roomPalette, _colorOffset);
 		if (range->transparent)
-			drawStripComplex<true>(out, in, numLines, _colorBits, _colorMask);
+			drawStripBitCodec<true>(out, in, numLines, complex, columns, mapped, _colorBits, _colorMask);
 		else
-			drawStripComplex<false>(out, in, numLines, _colorBits, _colorMask);
+			drawStripBitCodec<false>(out, in, numLines, complex, columns, mapped, _colorBits, _colorMask);
 		break;
+	}
 	default:
 		error("Gdi::decompressBitmap: default case %d", code);
 	}

@@ -163,6 +163,7 @@ struct PlainStrip {
 	int pitch;
 	byte transparent;
 	bool skipsTransparent;
+	const byte *palette;
 	uint32 bits = 0;
 	int held = 0;
 
@@ -185,7 +186,7 @@ struct PlainStrip {
 	}
 	void put(int x, int y, byte color) {
 		if (!(skipsTransparent && color == transparent))
-			dst[y * pitch + x] = mapped(color);
+			dst[y * pitch + x] = palette[color];
 	}
 
 	void basic(int height, bool columns, int colorBits) {
@@ -274,33 +275,42 @@ TEST(KlermCodec, TheBitAndRunCodecsDrawAsTheirPlainReadingOnAnyBytes) {
 	const int pitch = 3 * kStripWidthInTest;
 	CodecBench b;
 	ASSERT_TRUE(b.e) << b.t.lastError();
+	byte identity[256];
+	for (int i = 0; i < 256; i++)
+		identity[i] = (byte)i;
 	unsigned state = 12345;
 	auto next = [&]() {
 		state = state * 1103515245u + 12345u;
 		return (state >> 16) & 0x7FFF;
 	};
-	for (const Case &c : cases) {
-		for (int height : heights) {
-			for (int length : lengths) {
-				std::vector<byte> strip = {(byte)c.code};
-				const int kind = (int)(next() % 3);
-				for (int i = 0; i < length; i++)
-					strip.push_back(kind == 0 ? (byte)next() : kind == 1 ? (byte)(next() & next() & 0xFF) : (byte)(next() % 4));
-				std::vector<byte> want(pitch * height), got;
-				for (size_t i = 0; i < want.size(); i++)
-					want[i] = (byte)(i * 13 + 7);
-				got = want;
-				PlainStrip plain = {strip.data() + 1, strip.data() + strip.size(), want.data() + kStripWidthInTest, pitch,
-				                    255, c.skips255};
-				if (c.code == KlermTest::kByteRuns || c.code == KlermTest::kByteRunsTransparent)
-					plain.byteRuns(height);
-				else if (c.code >= KlermTest::kComplex)
-					plain.complex(height, c.code % 10);
-				else
-					plain.basic(height, (c.code / 10) % 2 == 1, c.code % 10);
-				b.gdi->decompressBitmap(got.data() + kStripWidthInTest, pitch, strip.data(), strip.data() + strip.size(),
-				                        height, true);
-				ASSERT_EQ(want, got) << "code " << c.code << ", " << height << " rows, " << length << " bytes";
+	// The room's colour map changes every colour, or none.
+	for (bool mapsColors : {true, false}) {
+		for (int i = 0; i < 256; i++)
+			b.e->_roomPalette[i] = mapsColors ? mapped((byte)i) : identity[i];
+		for (const Case &c : cases) {
+			for (int height : heights) {
+				for (int length : lengths) {
+					std::vector<byte> strip = {(byte)c.code};
+					const int kind = (int)(next() % 3);
+					for (int i = 0; i < length; i++)
+						strip.push_back(kind == 0 ? (byte)next() : kind == 1 ? (byte)(next() & next() & 0xFF) : (byte)(next() % 4));
+					std::vector<byte> want(pitch * height), got;
+					for (size_t i = 0; i < want.size(); i++)
+						want[i] = (byte)(i * 13 + 7);
+					got = want;
+					PlainStrip plain = {strip.data() + 1, strip.data() + strip.size(), want.data() + kStripWidthInTest, pitch,
+					                    255, c.skips255, b.e->_roomPalette};
+					if (c.code == KlermTest::kByteRuns || c.code == KlermTest::kByteRunsTransparent)
+						plain.byteRuns(height);
+					else if (c.code >= KlermTest::kComplex)
+						plain.complex(height, c.code % 10);
+					else
+						plain.basic(height, (c.code / 10) % 2 == 1, c.code % 10);
+					b.gdi->decompressBitmap(got.data() + kStripWidthInTest, pitch, strip.data(), strip.data() + strip.size(),
+					                        height, true);
+					ASSERT_EQ(want, got) << "code " << c.code << ", " << height << " rows, " << length << " bytes"
+					                     << (mapsColors ? "" : ", colours unmapped");
+				}
 			}
 		}
 	}

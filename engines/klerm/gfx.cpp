@@ -800,7 +800,21 @@ struct StripBits {
 
 static_assert(kStripWidth == 8, "a raw row is mapped eight pixels at a time");
 
+// Whether the colour map takes each colour to itself, with no offset, as
+// the 256-colour rooms' maps mostly do: a raw row is then its data.
+bool mapsEachColorToItself(const StripWriter &out) {
+	static byte identity[256];
+	static const bool made = [] {
+		for (int i = 0; i < 256; i++)
+			identity[i] = (byte)i;
+		return true;
+	}();
+	(void)made;
+	return out.offset == 0 && memcmp(out.palette, identity, sizeof(identity)) == 0;
+}
+
 void drawStripRaw(StripWriter &out, StripReader &src, int height) {
+	const bool plain = mapsEachColorToItself(out);
 	for (int y = 0; y < height; y++) {
 		// A whole row of data maps at once, and so does a row past the end
 		// (colour 0); the row the data ends in goes pixel by pixel.
@@ -812,6 +826,9 @@ void drawStripRaw(StripWriter &out, StripReader &src, int height) {
 		} else if (src.end - src.p < kStripWidth) {
 			for (int x = 0; x < kStripWidth; x++)
 				out.put(x, y, src.next(), false, true);
+		} else if (plain) {
+			memcpy(row, src.p, kStripWidth);
+			src.p += kStripWidth;
 		} else {
 			const byte *p = src.p, *map = out.palette;
 			const byte offset = out.offset;

@@ -117,13 +117,14 @@ std::vector<uint8_t> readSave(Common::SaveFileManager &manager) {
 
 // A patched save into the folder as a gzip stream, which the folder's reader
 // inflates as it does the writer's. The writer's default level spent about
-// a millisecond an input deflating what no input steers; the fastest level
-// makes a stream of the same kind, and the writer itself still makes the
-// save the patches start from.
+// a millisecond an input deflating (and the reader inflating) what no input
+// steers; stored blocks make a gzip stream all the same, checked and read
+// through the same calls of the reader, and the writer itself still makes
+// the save the patches start from.
 void writeSave(MemorySaves &manager, const std::vector<uint8_t> &bytes) {
 	z_stream z;
 	memset(&z, 0, sizeof(z));
-	fuzzCheck(deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK);
+	fuzzCheck(deflateInit2(&z, Z_NO_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK);
 	std::vector<byte> &file = manager.files[kSaveName];
 	file.resize(deflateBound(&z, (uLong)bytes.size()));
 	z.next_in = (Bytef *)bytes.data();

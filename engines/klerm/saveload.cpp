@@ -242,13 +242,19 @@ void Serializer::writeValue(int64 value, SaveFileType type) {
 }
 
 void Serializer::placeholder(uint32 count, SaveFileType type, byte first, byte last) {
-	if (!inVersions(first, last))
+	if (!inVersions(first, last) || !count)
 		return;
-	for (uint32 i = 0; i < count; i++) {
+	// The values go as one run of bytes: zeros, or the file's, passed over.
+	const uint32 width = layoutOf(type, isSaving() ? "saveArrayOf" : "loadArrayOf").width;
+	byte run[kPieceValues * 4];
+	memset(run, 0, sizeof(run));
+	for (uint32 left = count * width; left > 0;) {
+		const uint32 n = left < sizeof(run) ? left : (uint32)sizeof(run);
 		if (isSaving())
-			writeValue(0, type);
+			writeBytes(run, n);
 		else
-			readValue(type);
+			readBytes(run, n);
+		left -= n;
 	}
 }
 

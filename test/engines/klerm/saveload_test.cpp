@@ -740,6 +740,8 @@ struct SerializedValues {
 	std::vector<int64> values;
 	// In members of the file type's own width rather than in int32s.
 	bool ownWidth = false;
+	// Values the file holds and nothing keeps: zeros when saved.
+	bool placeholder = false;
 };
 
 std::vector<SerializedValues> serializedValues() {
@@ -761,6 +763,9 @@ std::vector<SerializedValues> serializedValues() {
 			items.push_back(piece);
 		}
 	}
+	// Runs of unused values, one longer than the serializer's buffer.
+	items.insert(items.begin() + 2, {Klerm::sleUint16, std::vector<int64>(3, 0), false, true});
+	items.insert(items.begin() + 7, {Klerm::sleUint32, std::vector<int64>(70, 0), false, true});
 	return items;
 }
 
@@ -794,6 +799,10 @@ void syncInMembersOf(Klerm::Serializer &s, SerializedValues &item) {
 
 void syncValues(Klerm::Serializer &s, std::vector<SerializedValues> &items) {
 	for (SerializedValues &item : items) {
+		if (item.placeholder) {
+			s.placeholder((uint32)item.values.size(), item.type, 8, Klerm::CURRENT_VER);
+			continue;
+		}
 		if (item.ownWidth) {
 			switch (item.type) {
 			case Klerm::sleByte:
@@ -843,9 +852,10 @@ struct SizelessStream : Common::MemoryReadStream {
 } // End of anonymous namespace
 
 // Each value goes into the file as the lowest bytes of its type,
-// little-endian, into memory as into a save file; read back, whole or cut
-// anywhere, from a stream that knows its size or not, each value is the
-// one its bytes hold (those past the cut 0), and a cut read fails.
+// little-endian (an unused one as zeros), into memory as into a save file;
+// read back, whole or cut anywhere, from a stream that knows its size or
+// not, each value is the one its bytes hold (those past the cut 0), and a
+// cut read fails.
 TEST(KlermSaves, TheSerializerWritesEachFileTypeAsItsBytesAndReadsThemBack) {
 	std::vector<SerializedValues> items = serializedValues();
 	std::vector<byte> expected;
@@ -889,7 +899,8 @@ TEST(KlermSaves, TheSerializerWritesEachFileTypeAsItsBytesAndReadsThemBack) {
 			for (const SerializedValues &item : read) {
 				for (int64 v : item.values) {
 					const int64 held = decodedValue(bytes, at, item.type);
-					wrong += v != (item.ownWidth ? held : (int64)(int32)held);
+					if (!item.placeholder)
+						wrong += v != (item.ownWidth ? held : (int64)(int32)held);
 					at += widthOf(item.type);
 				}
 			}

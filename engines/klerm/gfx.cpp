@@ -1076,6 +1076,9 @@ struct StripBitReservoir {
 		bits >>= n & 15;
 		count -= n;
 	}
+	// Whether every bit from here on is 0: the data is used up and what is
+	// held of it is 0. Every command then keeps the colour.
+	STRIP_INLINE bool ended() const { return p >= end && !bits; }
 };
 
 // The pixel commands take at most this many bits between two refills: a
@@ -1104,6 +1107,19 @@ template<bool kTransparent, bool kMapped>
 STRIP_INLINE void putColors(byte *dst, int n, byte color, const StripWriter &out) {
 	if (!kTransparent || color != out.transparent)
 		memset(dst, kMapped ? (byte)(out.palette[color] + out.offset) : color, n);
+}
+
+// The rest of a strip in one colour, from a pixel in its row (row) to the
+// strip's end rowsAfter rows further: what a strip draws past its data,
+// where every command keeps the colour. Strips cut short draw most of
+// their rows so.
+template<bool kTransparent, bool kMapped>
+void fillRestOfStrip(byte *pixel, byte *row, int rowsAfter, byte color, const StripWriter &out) {
+	putColors<kTransparent, kMapped>(pixel, (int)(row + kStripWidth - pixel), color, out);
+	for (; rowsAfter > 0; rowsAfter--) {
+		row += out.pitch;
+		putColors<kTransparent, kMapped>(row, kStripWidth, color, out);
+	}
 }
 
 // Eight bytes in one number, the first the lowest: a table of eight small
@@ -1157,6 +1173,15 @@ void drawStripBasic(StripWriter &out, StripReader &src, int height, bool columns
 			int y = 0;
 			for (; y + 4 <= height; y += 4, dst += 4 * out.pitch) {
 				in.refill();
+				if (in.ended()) {
+					// The rest of the column, then the columns after it.
+					for (; y < height; y++, dst += out.pitch)
+						putColor<kTransparent, kMapped>(dst, state.color, out);
+					for (y = 0; y < height && x + 1 < kStripWidth; y++)
+						putColors<kTransparent, kMapped>(out.dst + y * out.pitch + x + 1, kStripWidth - 1 - x,
+						                                 state.color, out);
+					return;
+				}
 				state.pixel<kTransparent, kMapped>(dst, in, out);
 				state.pixel<kTransparent, kMapped>(dst + out.pitch, in, out);
 				state.pixel<kTransparent, kMapped>(dst + 2 * out.pitch, in, out);
@@ -1171,6 +1196,10 @@ void drawStripBasic(StripWriter &out, StripReader &src, int height, bool columns
 	byte *dst = out.dst;
 	for (int y = 0; y < height; y++, dst += out.pitch) {
 		in.refill();
+		if (in.ended()) {
+			fillRestOfStrip<kTransparent, kMapped>(dst, dst, height - 1 - y, state.color, out);
+			return;
+		}
 		state.pixel<kTransparent, kMapped>(dst, in, out);
 		state.pixel<kTransparent, kMapped>(dst + 1, in, out);
 		state.pixel<kTransparent, kMapped>(dst + 2, in, out);
@@ -1197,6 +1226,10 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, byte color
 	byte *pixel = row, *rowMiddle = row + kStripWidth / 2, *rowEnd = row + kStripWidth;
 	int rowsLeft = height;
 	in.refill();
+	if (in.ended()) {
+		fillRestOfStrip<kTransparent, kMapped>(pixel, row, rowsLeft - 1, color, out);
+		return;
+	}
 	for (;;) {
 		putColor<kTransparent, kMapped>(pixel, color, out);
 		for (;;) {
@@ -1240,9 +1273,13 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, byte color
 			rowEnd = row + kStripWidth;
 			if (--rowsLeft == 0)
 				return;
-			in.refill();
-		} else if (pixel == rowMiddle) {
-			in.refill();
+		} else if (pixel != rowMiddle) {
+			continue;
+		}
+		in.refill();
+		if (in.ended()) {
+			fillRestOfStrip<kTransparent, kMapped>(pixel, row, rowsLeft - 1, color, out);
+			return;
 		}
 	}
 }
@@ -1282,6 +1319,11 @@ void drawStripByteRuns(StripWriter &out, StripReader &src, int height) {
 	byte *row = out.dst;
 	byte *pixel = row, *rowEnd = row + kStripWidth;
 	while (left > 0) {
+		if (src.exhausted()) {
+			// Past the data every byte is 0: runs of one literal 0.
+			fillRestOfStrip<kTransparent, kMapped>(pixel, row, (left - (int)(rowEnd - pixel)) / kStripWidth, 0, out);
+			return;
+		}
 		const byte b = src.next();
 		int length = (b >> 1) + 1;
 		if (length > left)
@@ -1314,6 +1356,13 @@ void drawStripByteRuns(StripWriter &out, StripReader &src, int height) {
 void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd, int rows, bool orInto) {
 	StripReader in = {src, srcEnd};
 	while (rows > 0) {
+		if (in.exhausted()) {
+			// Past the data every byte is 0: literal runs of 0.
+			if (!orInto)
+				for (; rows > 0; rows--, dst += stride)
+					*dst = 0;
+			return;
+		}
 		byte b = in.next();
 		int n = b & 0x7F;
 		if (!n)

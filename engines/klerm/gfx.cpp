@@ -18,6 +18,10 @@
 
 namespace Klerm {
 
+// The fuzz build optimises little, and a helper of the per-pixel or
+// per-strip loops left a call there costs more than its work.
+#define STRIP_INLINE inline __attribute__((always_inline))
+
 namespace {
 
 // The backend's shake offset for each of the eight shake frames.
@@ -110,8 +114,13 @@ void fill(byte *dst, int dstPitch, byte color, int w, int h) {
 }
 
 void copyStripColumn(byte *dst, int pitch, const byte *src, int height) {
+	static_assert(kStripWidth == sizeof(uint64), "a strip's row is copied as one number");
+	// A row as one number: a copy of its own for each row, checked by the
+	// sanitizer, cost more than the row.
 	while (height--) {
-		memcpy(dst, src, kStripWidth);
+		uint64 row;
+		memcpy(&row, src, sizeof(row));
+		memcpy(dst, &row, sizeof(row));
 		dst += pitch;
 		src += pitch;
 	}
@@ -430,61 +439,54 @@ bool KlermEngine::isLightOn() const {
 
 namespace {
 
-void checkUsageStrip(int strip) {
-	if (!(strip >= 0 && strip < kNumUsageStrips))
+// The usage bits are tested for every strip and actor at every frame: one
+// comparison each, and the words' bits without a loop.
+STRIP_INLINE void checkUsageStrip(int strip) {
+	if ((unsigned)strip >= (unsigned)kNumUsageStrips)
 		error("Assertion failed strip >= 0 && strip < ARRAYSIZE(gfxUsageBits) / 3");
 }
 
-void checkUsageBit(int bit) {
-	if (!(1 <= bit && bit <= 96))
+// The word and mask of a bit from 1 to 96.
+STRIP_INLINE unsigned usageWord(int strip, int bit) {
+	if ((unsigned)(bit - 1) >= 96u)
 		error("Assertion failed 1 <= bit && bit <= 96");
+	return 3 * (unsigned)strip + (unsigned)(bit - 1) / 32;
+}
+
+STRIP_INLINE uint32 usageMask(int bit) {
+	return 1u << ((unsigned)(bit - 1) % 32);
 }
 
 } // End of anonymous namespace
 
 void KlermEngine::setGfxUsageBit(int strip, int bit) {
 	checkUsageStrip(strip);
-	checkUsageBit(bit);
-	bit--;
-	gfxUsageBits[3 * strip + bit / 32] |= (1u << (bit % 32));
+	gfxUsageBits[usageWord(strip, bit)] |= usageMask(bit);
 }
 
 void KlermEngine::clearGfxUsageBit(int strip, int bit) {
 	checkUsageStrip(strip);
-	checkUsageBit(bit);
-	bit--;
-	gfxUsageBits[3 * strip + bit / 32] &= ~(1u << (bit % 32));
+	gfxUsageBits[usageWord(strip, bit)] &= ~usageMask(bit);
 }
 
 bool KlermEngine::testGfxUsageBit(int strip, int bit) const {
 	checkUsageStrip(strip);
-	checkUsageBit(bit);
-	bit--;
-	return (gfxUsageBits[3 * strip + bit / 32] & (1u << (bit % 32))) != 0;
+	return (gfxUsageBits[usageWord(strip, bit)] & usageMask(bit)) != 0;
 }
 
 bool KlermEngine::testGfxAnyUsageBits(int strip) const {
 	checkUsageStrip(strip);
 	// Bits 95 and 96 say what happened to the background, not who drew.
-	const uint32 masks[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0x3FFFFFFF};
-	for (int i = 0; i < 3; i++) {
-		if (gfxUsageBits[strip * 3 + i] & masks[i])
-			return true;
-	}
-	return false;
+	const uint32 *words = &gfxUsageBits[3 * strip];
+	return (words[0] | words[1] | (words[2] & 0x3FFFFFFF)) != 0;
 }
 
 bool KlermEngine::testGfxOtherUsageBits(int strip, int bit) const {
 	checkUsageStrip(strip);
-	checkUsageBit(bit);
 	uint32 bitmask[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-	bit--;
-	bitmask[bit / 32] &= ~(1u << (bit % 32));
-	for (int i = 0; i < 3; i++) {
-		if (gfxUsageBits[strip * 3 + i] & bitmask[i])
-			return true;
-	}
-	return false;
+	bitmask[usageWord(0, bit)] &= ~usageMask(bit);
+	const uint32 *words = &gfxUsageBits[3 * strip];
+	return ((words[0] & bitmask[0]) | (words[1] & bitmask[1]) | (words[2] & bitmask[2])) != 0;
 }
 
 const byte *KlermEngine::roomImageBlock(const byte *room) {
@@ -744,10 +746,6 @@ const StripCodecRange kStripCodecs[] = {
 	// transparent for its masks.
 	{149, 149, kCodecRawSkipping, false},
 };
-
-// The fuzz build optimises little, and a helper of the per-pixel loops left
-// a call there costs more than its pixel.
-#define STRIP_INLINE inline __attribute__((always_inline))
 
 // Strip data bytes; past the end of the image every byte reads as 0, so a
 // short strip decodes to a wrong picture but never out of bounds.
@@ -1225,6 +1223,14 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, byte color
 	byte *row = out.dst;
 	byte *pixel = row, *rowMiddle = row + kStripWidth / 2, *rowEnd = row + kStripWidth;
 	int rowsLeft = height;
+	// To the next row's start; false past the strip's last.
+	auto nextRow = [&]() __attribute__((always_inline)) {
+		row += out.pitch;
+		pixel = row;
+		rowMiddle = row + kStripWidth / 2;
+		rowEnd = row + kStripWidth;
+		return --rowsLeft != 0;
+	};
 	in.refill();
 	if (in.ended()) {
 		fillRestOfStrip<kTransparent, kMapped>(pixel, row, rowsLeft - 1, color, out);
@@ -1251,14 +1257,8 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, byte color
 			// The rest of each row at once: a repeat is how a codec of
 			// single pixels says a flat area.
 			while (reps > 0) {
-				if (++pixel == rowEnd) {
-					row += out.pitch;
-					pixel = row;
-					rowMiddle = row + kStripWidth / 2;
-					rowEnd = row + kStripWidth;
-					if (--rowsLeft == 0)
-						return;
-				}
+				if (++pixel == rowEnd && !nextRow())
+					return;
 				const int n = MIN(reps, (int)(rowEnd - pixel));
 				putColors<kTransparent, kMapped>(pixel, n, color, out);
 				pixel += n - 1;
@@ -1267,11 +1267,7 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, byte color
 			in.refill();
 		}
 		if (++pixel == rowEnd) {
-			row += out.pitch;
-			pixel = row;
-			rowMiddle = row + kStripWidth / 2;
-			rowEnd = row + kStripWidth;
-			if (--rowsLeft == 0)
+			if (!nextRow())
 				return;
 		} else if (pixel != rowMiddle) {
 			continue;

@@ -1351,11 +1351,13 @@ void drawStripByteRuns(StripWriter &out, StripReader &src, int height) {
 
 void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd, int rows, bool orInto) {
 	StripReader in = {src, srcEnd};
+	// The rows are walked to their end as pointers, which compare more
+	// cheaply than counts under the fuzzer's tracing.
 	while (rows > 0) {
 		if (in.exhausted()) {
 			// Past the data every byte is 0: literal runs of 0.
 			if (!orInto)
-				for (; rows > 0; rows--, dst += stride)
+				for (byte *const end = dst + (ptrdiff_t)rows * stride; dst != end; dst += stride)
 					*dst = 0;
 			return;
 		}
@@ -1366,19 +1368,21 @@ void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd,
 		if (n > rows)
 			n = rows;
 		rows -= n;
+		byte *const end = dst + (ptrdiff_t)n * stride;
 		if (b & 0x80) {
 			const byte c = in.next();
 			if (orInto)
-				for (; n > 0; n--, dst += stride)
+				for (; dst != end; dst += stride)
 					*dst |= c;
 			else
-				for (; n > 0; n--, dst += stride)
+				for (; dst != end; dst += stride)
 					*dst = c;
+		} else if (orInto) {
+			for (; dst != end; dst += stride)
+				*dst |= in.next();
 		} else {
-			for (; n > 0; n--, dst += stride) {
-				const byte c = in.next();
-				*dst = orInto ? (*dst | c) : c;
-			}
+			for (; dst != end; dst += stride)
+				*dst = in.next();
 		}
 	}
 }
@@ -1812,6 +1816,11 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 	// past the buffer, so each plane strip gets only the rows that fit.
 	const uint32 bufferSize = _vm->getResourceSize(rtBuffer, kZBufferIndex);
 	byte *planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
+	// The planes' buffer found once for the strip's planes.
+	auto maskOf = [&](int plane) {
+		int rows;
+		return maskColumnIn(planes, x, y, plane, &rows);
+	};
 	auto rowsThatFit = [&](byte *first) {
 		uint32 at = (uint32)(first - planes);
 		int fit = (int)((bufferSize - 1 - at) / _numStrips) + 1;
@@ -1842,7 +1851,7 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 		if (!offset)
 			return;
 		for (int i = 0; i < numzbuf; i++) {
-			byte *mask = getMaskBuffer(x, y, i);
+			byte *mask = maskOf(i);
 			if (mask)
 				decodeMaskStrip(mask, _numStrips, zplanes[1] + offset, zplaneEnds[1], rowsThatFit(mask), orInto);
 		}
@@ -1851,16 +1860,16 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 	for (int i = 1; i < numzbuf; i++) {
 		if (!zplanes[i])
 			continue;
-		byte *mask = getMaskBuffer(x, y, i);
+		byte *mask = maskOf(i);
 		if (!mask)
 			continue;
 		uint32 offset = stripOffset(i);
 		if (offset) {
 			decodeMaskStrip(mask, _numStrips, zplanes[i] + offset, zplaneEnds[i], rowsThatFit(mask), orInto);
 		} else if (!orInto) {
-			int rows = rowsThatFit(mask);
-			for (int h = 0; h < rows; h++)
-				mask[h * _numStrips] = 0;
+			const int rows = rowsThatFit(mask);
+			for (byte *const end = mask + (ptrdiff_t)rows * _numStrips; mask != end; mask += _numStrips)
+				*mask = 0;
 		}
 	}
 }

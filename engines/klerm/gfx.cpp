@@ -18,6 +18,10 @@
 
 namespace Klerm {
 
+// The fuzz build optimises little, and a helper of the per-pixel or
+// per-strip loops left a call there costs more than its work.
+#define STRIP_INLINE inline __attribute__((always_inline))
+
 namespace {
 
 // The backend's shake offset for each of the eight shake frames.
@@ -110,8 +114,13 @@ void fill(byte *dst, int dstPitch, byte color, int w, int h) {
 }
 
 void copyStripColumn(byte *dst, int pitch, const byte *src, int height) {
+	static_assert(kStripWidth == sizeof(uint64), "a strip's row is copied as one number");
+	// A row as one number: a copy of its own for each row, checked by the
+	// sanitizer, cost more than the row.
 	while (height--) {
-		memcpy(dst, src, kStripWidth);
+		uint64 row;
+		memcpy(&row, src, sizeof(row));
+		memcpy(dst, &row, sizeof(row));
 		dst += pitch;
 		src += pitch;
 	}
@@ -430,61 +439,54 @@ bool KlermEngine::isLightOn() const {
 
 namespace {
 
-void checkUsageStrip(int strip) {
-	if (!(strip >= 0 && strip < kNumUsageStrips))
+// The usage bits are tested for every strip and actor at every frame: one
+// comparison each, and the words' bits without a loop.
+STRIP_INLINE void checkUsageStrip(int strip) {
+	if ((unsigned)strip >= (unsigned)kNumUsageStrips)
 		error("Assertion failed strip >= 0 && strip < ARRAYSIZE(gfxUsageBits) / 3");
 }
 
-void checkUsageBit(int bit) {
-	if (!(1 <= bit && bit <= 96))
+// The word and mask of a bit from 1 to 96.
+STRIP_INLINE unsigned usageWord(int strip, int bit) {
+	if ((unsigned)(bit - 1) >= 96u)
 		error("Assertion failed 1 <= bit && bit <= 96");
+	return 3 * (unsigned)strip + (unsigned)(bit - 1) / 32;
+}
+
+STRIP_INLINE uint32 usageMask(int bit) {
+	return 1u << ((unsigned)(bit - 1) % 32);
 }
 
 } // End of anonymous namespace
 
 void KlermEngine::setGfxUsageBit(int strip, int bit) {
 	checkUsageStrip(strip);
-	checkUsageBit(bit);
-	bit--;
-	gfxUsageBits[3 * strip + bit / 32] |= (1u << (bit % 32));
+	gfxUsageBits[usageWord(strip, bit)] |= usageMask(bit);
 }
 
 void KlermEngine::clearGfxUsageBit(int strip, int bit) {
 	checkUsageStrip(strip);
-	checkUsageBit(bit);
-	bit--;
-	gfxUsageBits[3 * strip + bit / 32] &= ~(1u << (bit % 32));
+	gfxUsageBits[usageWord(strip, bit)] &= ~usageMask(bit);
 }
 
 bool KlermEngine::testGfxUsageBit(int strip, int bit) const {
 	checkUsageStrip(strip);
-	checkUsageBit(bit);
-	bit--;
-	return (gfxUsageBits[3 * strip + bit / 32] & (1u << (bit % 32))) != 0;
+	return (gfxUsageBits[usageWord(strip, bit)] & usageMask(bit)) != 0;
 }
 
 bool KlermEngine::testGfxAnyUsageBits(int strip) const {
 	checkUsageStrip(strip);
 	// Bits 95 and 96 say what happened to the background, not who drew.
-	const uint32 masks[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0x3FFFFFFF};
-	for (int i = 0; i < 3; i++) {
-		if (gfxUsageBits[strip * 3 + i] & masks[i])
-			return true;
-	}
-	return false;
+	const uint32 *words = &gfxUsageBits[3 * strip];
+	return (words[0] | words[1] | (words[2] & 0x3FFFFFFF)) != 0;
 }
 
 bool KlermEngine::testGfxOtherUsageBits(int strip, int bit) const {
 	checkUsageStrip(strip);
-	checkUsageBit(bit);
 	uint32 bitmask[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-	bit--;
-	bitmask[bit / 32] &= ~(1u << (bit % 32));
-	for (int i = 0; i < 3; i++) {
-		if (gfxUsageBits[strip * 3 + i] & bitmask[i])
-			return true;
-	}
-	return false;
+	bitmask[usageWord(0, bit)] &= ~usageMask(bit);
+	const uint32 *words = &gfxUsageBits[3 * strip];
+	return ((words[0] & bitmask[0]) | (words[1] & bitmask[1]) | (words[2] & bitmask[2])) != 0;
 }
 
 const byte *KlermEngine::roomImageBlock(const byte *room) {
@@ -744,10 +746,6 @@ const StripCodecRange kStripCodecs[] = {
 	// transparent for its masks.
 	{149, 149, kCodecRawSkipping, false},
 };
-
-// The fuzz build optimises little, and a helper of the per-pixel loops left
-// a call there costs more than its pixel.
-#define STRIP_INLINE inline __attribute__((always_inline))
 
 // Strip data bytes; past the end of the image every byte reads as 0, so a
 // short strip decodes to a wrong picture but never out of bounds.
@@ -1100,6 +1098,9 @@ struct StripBitReservoir {
 		bits >>= n & 15;
 		count -= n;
 	}
+	// Whether every bit from here on is 0: the data is used up and what is
+	// held of it is 0. Every command then keeps the colour.
+	STRIP_INLINE bool ended() const { return p >= end && !bits; }
 };
 
 // The pixel commands take at most this many bits between two refills: a
@@ -1128,6 +1129,19 @@ template<bool kTransparent, bool kMapped>
 STRIP_INLINE void putColors(byte *dst, int n, byte color, const StripWriter &out) {
 	if (!kTransparent || color != out.transparent)
 		memset(dst, kMapped ? (byte)(out.palette[color] + out.offset) : color, n);
+}
+
+// The rest of a strip in one colour, from a pixel in its row (row) to the
+// strip's end rowsAfter rows further: what a strip draws past its data,
+// where every command keeps the colour. Strips cut short draw most of
+// their rows so.
+template<bool kTransparent, bool kMapped>
+void fillRestOfStrip(byte *pixel, byte *row, int rowsAfter, byte color, const StripWriter &out) {
+	putColors<kTransparent, kMapped>(pixel, (int)(row + kStripWidth - pixel), color, out);
+	for (; rowsAfter > 0; rowsAfter--) {
+		row += out.pitch;
+		putColors<kTransparent, kMapped>(row, kStripWidth, color, out);
+	}
 }
 
 // Eight bytes in one number, the first the lowest: a table of eight small
@@ -1181,6 +1195,15 @@ void drawStripBasic(StripWriter &out, StripReader &src, int height, bool columns
 			int y = 0;
 			for (; y + 4 <= height; y += 4, dst += 4 * out.pitch) {
 				in.refill();
+				if (in.ended()) {
+					// The rest of the column, then the columns after it.
+					for (; y < height; y++, dst += out.pitch)
+						putColor<kTransparent, kMapped>(dst, state.color, out);
+					for (y = 0; y < height && x + 1 < kStripWidth; y++)
+						putColors<kTransparent, kMapped>(out.dst + y * out.pitch + x + 1, kStripWidth - 1 - x,
+						                                 state.color, out);
+					return;
+				}
 				state.pixel<kTransparent, kMapped>(dst, in, out);
 				state.pixel<kTransparent, kMapped>(dst + out.pitch, in, out);
 				state.pixel<kTransparent, kMapped>(dst + 2 * out.pitch, in, out);
@@ -1195,6 +1218,10 @@ void drawStripBasic(StripWriter &out, StripReader &src, int height, bool columns
 	byte *dst = out.dst;
 	for (int y = 0; y < height; y++, dst += out.pitch) {
 		in.refill();
+		if (in.ended()) {
+			fillRestOfStrip<kTransparent, kMapped>(dst, dst, height - 1 - y, state.color, out);
+			return;
+		}
 		state.pixel<kTransparent, kMapped>(dst, in, out);
 		state.pixel<kTransparent, kMapped>(dst + 1, in, out);
 		state.pixel<kTransparent, kMapped>(dst + 2, in, out);
@@ -1220,7 +1247,19 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, byte color
 	byte *row = out.dst;
 	byte *pixel = row, *rowMiddle = row + kStripWidth / 2, *rowEnd = row + kStripWidth;
 	int rowsLeft = height;
+	// To the next row's start; false past the strip's last.
+	auto nextRow = [&]() __attribute__((always_inline)) {
+		row += out.pitch;
+		pixel = row;
+		rowMiddle = row + kStripWidth / 2;
+		rowEnd = row + kStripWidth;
+		return --rowsLeft != 0;
+	};
 	in.refill();
+	if (in.ended()) {
+		fillRestOfStrip<kTransparent, kMapped>(pixel, row, rowsLeft - 1, color, out);
+		return;
+	}
 	for (;;) {
 		putColor<kTransparent, kMapped>(pixel, color, out);
 		for (;;) {
@@ -1242,14 +1281,8 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, byte color
 			// The rest of each row at once: a repeat is how a codec of
 			// single pixels says a flat area.
 			while (reps > 0) {
-				if (++pixel == rowEnd) {
-					row += out.pitch;
-					pixel = row;
-					rowMiddle = row + kStripWidth / 2;
-					rowEnd = row + kStripWidth;
-					if (--rowsLeft == 0)
-						return;
-				}
+				if (++pixel == rowEnd && !nextRow())
+					return;
 				const int n = MIN(reps, (int)(rowEnd - pixel));
 				putColors<kTransparent, kMapped>(pixel, n, color, out);
 				pixel += n - 1;
@@ -1258,15 +1291,15 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, byte color
 			in.refill();
 		}
 		if (++pixel == rowEnd) {
-			row += out.pitch;
-			pixel = row;
-			rowMiddle = row + kStripWidth / 2;
-			rowEnd = row + kStripWidth;
-			if (--rowsLeft == 0)
+			if (!nextRow())
 				return;
-			in.refill();
-		} else if (pixel == rowMiddle) {
-			in.refill();
+		} else if (pixel != rowMiddle) {
+			continue;
+		}
+		in.refill();
+		if (in.ended()) {
+			fillRestOfStrip<kTransparent, kMapped>(pixel, row, rowsLeft - 1, color, out);
+			return;
 		}
 	}
 }
@@ -1306,6 +1339,11 @@ void drawStripByteRuns(StripWriter &out, StripReader &src, int height) {
 	byte *row = out.dst;
 	byte *pixel = row, *rowEnd = row + kStripWidth;
 	while (left > 0) {
+		if (src.exhausted()) {
+			// Past the data every byte is 0: runs of one literal 0.
+			fillRestOfStrip<kTransparent, kMapped>(pixel, row, (left - (int)(rowEnd - pixel)) / kStripWidth, 0, out);
+			return;
+		}
 		const byte b = src.next();
 		int length = (b >> 1) + 1;
 		if (length > left)
@@ -1337,7 +1375,16 @@ void drawStripByteRuns(StripWriter &out, StripReader &src, int height) {
 
 void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd, int rows, bool orInto) {
 	StripReader in = {src, srcEnd};
+	// The rows are walked to their end as pointers, which compare more
+	// cheaply than counts under the fuzzer's tracing.
 	while (rows > 0) {
+		if (in.exhausted()) {
+			// Past the data every byte is 0: literal runs of 0.
+			if (!orInto)
+				for (byte *const end = dst + (ptrdiff_t)rows * stride; dst != end; dst += stride)
+					*dst = 0;
+			return;
+		}
 		byte b = in.next();
 		int n = b & 0x7F;
 		if (!n)
@@ -1345,19 +1392,21 @@ void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd,
 		if (n > rows)
 			n = rows;
 		rows -= n;
+		byte *const end = dst + (ptrdiff_t)n * stride;
 		if (b & 0x80) {
 			const byte c = in.next();
 			if (orInto)
-				for (; n > 0; n--, dst += stride)
+				for (; dst != end; dst += stride)
 					*dst |= c;
 			else
-				for (; n > 0; n--, dst += stride)
+				for (; dst != end; dst += stride)
 					*dst = c;
+		} else if (orInto) {
+			for (; dst != end; dst += stride)
+				*dst |= in.next();
 		} else {
-			for (; n > 0; n--, dst += stride) {
-				const byte c = in.next();
-				*dst = orInto ? (*dst | c) : c;
-			}
+			for (; dst != end; dst += stride)
+				*dst = in.next();
 		}
 	}
 }
@@ -1794,6 +1843,11 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 	// past the buffer, so each plane strip gets only the rows that fit.
 	const uint32 bufferSize = _vm->getResourceSize(rtBuffer, kZBufferIndex);
 	byte *planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
+	// The planes' buffer found once for the strip's planes.
+	auto maskOf = [&](int plane) {
+		int rows;
+		return maskColumnIn(planes, x, y, plane, &rows);
+	};
 	auto rowsThatFit = [&](byte *first) {
 		uint32 at = (uint32)(first - planes);
 		int fit = (int)((bufferSize - 1 - at) / _numStrips) + 1;
@@ -1824,7 +1878,7 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 		if (!offset)
 			return;
 		for (int i = 0; i < numzbuf; i++) {
-			byte *mask = getMaskBuffer(x, y, i);
+			byte *mask = maskOf(i);
 			if (mask)
 				decodeMaskStrip(mask, _numStrips, zplanes[1] + offset, zplaneEnds[1], rowsThatFit(mask), orInto);
 		}
@@ -1833,16 +1887,16 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 	for (int i = 1; i < numzbuf; i++) {
 		if (!zplanes[i])
 			continue;
-		byte *mask = getMaskBuffer(x, y, i);
+		byte *mask = maskOf(i);
 		if (!mask)
 			continue;
 		uint32 offset = stripOffset(i);
 		if (offset) {
 			decodeMaskStrip(mask, _numStrips, zplanes[i] + offset, zplaneEnds[i], rowsThatFit(mask), orInto);
 		} else if (!orInto) {
-			int rows = rowsThatFit(mask);
-			for (int h = 0; h < rows; h++)
-				mask[h * _numStrips] = 0;
+			const int rows = rowsThatFit(mask);
+			for (byte *const end = mask + (ptrdiff_t)rows * _numStrips; mask != end; mask += _numStrips)
+				*mask = 0;
 		}
 	}
 }

@@ -62,7 +62,7 @@ const char *tagString(uint32 tag, char *buf) {
 } // End of anonymous namespace
 
 SmushPlayer::SmushPlayer(KlermEngine_v7 *vm)
-    : _vm(vm), _mixer(g_system->getMixer()), _frameCount(0), _smixer(vm->_smixer), _codec37(0), _codec47(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _objectBuffer(0), _objectBufferSize(0), _startFrame(0), _startTime(0),
+    : _vm(vm), _mixer(g_system->getMixer()), _frameCount(0), _smixer(vm->_smixer), _codec37(0), _codec47(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _objectBuffer(0), _objectBufferSize(0), _unpackedBuffer(0), _unpackedBufferSize(0), _startFrame(0), _startTime(0),
       _seekPos(-1), _seekFrame(0), _skipNext(false), _frame(0), _iactStream(0), _compressedMode(false), _iactPos(0), _iactDrop(0),
       _storeFrame(false), _speed(-1), _endOfFile(false),
       _dst(0), _updateNeeded(false), _warpNeeded(false), _warpX(0), _warpY(0), _warpButtons(0), _palDirtyMin(256),
@@ -147,6 +147,9 @@ void SmushPlayer::release() {
 	free(_objectBuffer);
 	_objectBuffer = 0;
 	_objectBufferSize = 0;
+	free(_unpackedBuffer);
+	_unpackedBuffer = 0;
+	_unpackedBufferSize = 0;
 	delete _codec37;
 	_codec37 = 0;
 	delete _codec47;
@@ -471,16 +474,20 @@ void SmushPlayer::handleFrameObject(Chunk &b) {
 }
 
 byte *SmushPlayer::frameObjectBuffer(uint32 size) {
-	// Every frame has an object of about the same size: one buffer serves
-	// the whole movie.
-	if (size > _objectBufferSize) {
-		byte *grown = (byte *)realloc(_objectBuffer, size);
+	return growBuffer(_objectBuffer, _objectBufferSize, size);
+}
+
+byte *SmushPlayer::growBuffer(byte *&buffer, uint32 &capacity, uint32 size) {
+	// Every frame has objects of about the same size: one buffer serves the
+	// whole movie, and it goes with the movie.
+	if (size > capacity) {
+		byte *grown = (byte *)realloc(buffer, size);
 		if (!grown)
 			return 0;
-		_objectBuffer = grown;
-		_objectBufferSize = size;
+		buffer = grown;
+		capacity = size;
 	}
-	return _objectBuffer;
+	return buffer;
 }
 
 void SmushPlayer::handleZlibFrameObject(Chunk &b) {
@@ -491,7 +498,7 @@ void SmushPlayer::handleZlibFrameObject(Chunk &b) {
 	const uint32 chunkSize = b.size();
 	if (chunkSize < 4)
 		error("SmushPlayer::handleZlibFrameObject() Zlib uncompress error");
-	byte *chunkBuffer = (byte *)malloc(chunkSize);
+	byte *chunkBuffer = frameObjectBuffer(chunkSize);
 	if (!chunkBuffer)
 		error("Assertion failed chunkBuffer (%s, %d)", "../../../engines/klerm/smush/smush_player", 813);
 	b.read(chunkBuffer, chunkSize);
@@ -500,14 +507,14 @@ void SmushPlayer::handleZlibFrameObject(Chunk &b) {
 	const uint32 claimed = READ_BE_UINT32(chunkBuffer);
 	const uint32 limit = kFrameObjectHeaderSize + kBigFrameWidth * kBigFrameHeight * 4;
 	if (claimed < kFrameObjectHeaderSize || claimed > limit) {
-		free(chunkBuffer);
 		warning("SmushPlayer::handleZlibFrameObject() A frame object of %u bytes is refused", claimed);
 		return;
 	}
-	byte *unpacked = (byte *)malloc(claimed);
+	byte *unpacked = growBuffer(_unpackedBuffer, _unpackedBufferSize, claimed);
+	if (!unpacked)
+		error("SmushPlayer::handleZlibFrameObject() Zlib uncompress error");
 	uLongf unpackedSize = claimed;
 	const int result = uncompress(unpacked, &unpackedSize, chunkBuffer + 4, chunkSize - 4);
-	free(chunkBuffer);
 	if (result != Z_OK || unpackedSize < kFrameObjectHeaderSize)
 		error("SmushPlayer::handleZlibFrameObject() Zlib uncompress error");
 	const int codec = READ_LE_UINT16(unpacked);
@@ -517,7 +524,6 @@ void SmushPlayer::handleZlibFrameObject(Chunk &b) {
 	const int height = READ_LE_UINT16(unpacked + 8);
 	drawFrameObject(codec, unpacked + kFrameObjectHeaderSize, (uint32)unpackedSize - kFrameObjectHeaderSize, left,
 	                top, width, height);
-	free(unpacked);
 }
 
 void SmushPlayer::handleStore(Chunk &b) {

@@ -73,10 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		boot.breakHere().stopObjectCode();
 		KlermTest::Game game = KlermTarget::bootGame(boot);
 		// The game's own room, whose mask buffer the NES strips draw into,
-		// in raw strips: the frame after the NES room draws it anew for
-		// every input, and in the other codecs that took longer than the
-		// NES room itself. The room harnesses fuzz the codecs.
-		KlermTest::Picture picture(320, 128);
+		// 32 rows high: the frame after the NES room draws it anew for every
+		// input, and drawing the 128 rows of the NES room's height took a
+		// fifth of the time. The NES strips' rows past the buffer are left
+		// out, as in any room lower than they are. In raw strips, which draw
+		// fastest; the room harnesses fuzz the codecs.
+		KlermTest::Picture picture(320, 32);
 		picture.codes = {KlermTest::kRaw};
 		game.rooms.back() = KlermTest::pictureRoom(1, picture);
 		game.numCostumes = 40;

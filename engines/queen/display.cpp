@@ -262,17 +262,27 @@ void Display::palFadeOut(uint16 roomNum) {
 
 void Display::palFadeStep(const uint8 *from, uint8 *to, int n, int step) {
 	debug(9, "Display::palSet(%d, %d)", 0, n - 1);
-	// Scaled and put in the system's form in one pass: a fade takes 17
-	// steps, and every room change fades out and in.
 	uint8 shown[256 * 4];
-	for (int c = 0; c < n; ++c) {
-		const uint8 *src = from + 3 * c;
-		uint8 *dst = to + 3 * c;
-		uint8 *out = shown + 4 * c;
-		out[0] = dst[0] = (step * src[0]) / FADE_SPEED;
-		out[1] = dst[1] = (step * src[1]) / FADE_SPEED;
-		out[2] = dst[2] = (step * src[2]) / FADE_SPEED;
-		out[3] = 0;
+	// Black stays black: the first step of a fade in, and every step of a
+	// fade out of a black screen (the game's start leaves a room it never
+	// showed).
+	static const uint8 kBlack[256 * 3] = { 0 };
+	if (step == 0 || memcmp(from, kBlack, n * 3) == 0) {
+		memset(to, 0, n * 3);
+		memset(shown, 0, n * 4);
+	} else {
+		// Scaled and put in the system's form in one pass: a fade takes 17
+		// steps, and every room change fades out and in.
+		const uint scale = (uint)step;
+		for (int c = 0; c < n; ++c) {
+			const uint8 *src = from + 3 * c;
+			uint8 *dst = to + 3 * c;
+			uint8 *out = shown + 4 * c;
+			out[0] = dst[0] = (uint8)(scale * src[0] / FADE_SPEED);
+			out[1] = dst[1] = (uint8)(scale * src[1] / FADE_SPEED);
+			out[2] = dst[2] = (uint8)(scale * src[2] / FADE_SPEED);
+			out[3] = 0;
+		}
 	}
 	_system->setPalette(shown, 0, n);
 	_vm->input()->delay(20);
@@ -543,8 +553,12 @@ void Display::update(bool dynalum, int16 dynaX, int16 dynaY) {
 		return;
 	}
 	uint16 count = 0;
+	static const uint8 kCleanRow[GAME_SCREEN_WIDTH / D_BLOCK_W] = { 0 };
 	for (uint16 j = 0; j < _dirtyBlocksHeight; ++j) {
 		uint8 *row = _dirtyBlocks + j * _dirtyBlocksWidth;
+		// Most rows of most frames hold no dirty block.
+		if (!memcmp(row, kCleanRow, _dirtyBlocksWidth))
+			continue;
 		uint16 i = 0;
 		while (i < _dirtyBlocksWidth) {
 			if (!row[i]) {

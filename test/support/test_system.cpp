@@ -160,9 +160,14 @@ void TestSystem::initSize(uint width, uint height) {
 
 void TestSystem::setPalette(const byte *colors, uint start, uint num) {
 	assert(start <= 256 && num <= 256 - start);
-	for (uint i = 0; i < num; i++) {
-		memcpy(&_palette[(start + i) * 4], colors + i * 4, 3);
-		_palette[(start + i) * 4 + 3] = 255;
+	// Byte by byte: a fade uploads the palette every frame, and a call of
+	// memcpy for each colour cost more than the copy.
+	byte *to = &_palette[start * 4];
+	for (uint i = 0; i < num; i++, to += 4, colors += 4) {
+		to[0] = colors[0];
+		to[1] = colors[1];
+		to[2] = colors[2];
+		to[3] = 255;
 	}
 }
 

@@ -505,6 +505,15 @@ TEST_F(QueenDisplayTest, EveryFadeStepShowsTheRoomsColoursAtItsShareOfTheirBrigh
 	}
 	for (int j = 0; j < colours * 3; ++j)
 		ASSERT_EQ(0, d->screenPalette()[j]) << "the screen palette faded out";
+
+	// A fade out of the black screen still takes its 17 steps of black.
+	_system.uploads().clear();
+	d->palFadeOut(12);
+	ASSERT_EQ(17u, _system.uploads().size());
+	for (const auto &u : _system.uploads())
+		EXPECT_EQ(0, u.firstRed + u.firstGreen + u.firstBlue);
+	for (int j = 0; j < colours * 4; ++j)
+		ASSERT_EQ(j % 4 == 3 ? 255 : 0, _system.palette()[j]);
 }
 
 TEST_F(QueenDisplayTest, ColourCyclingRunsOnOddFramesAndStopsWithTheLights) {

@@ -226,26 +226,27 @@ void Map::nearestPassableCell(int16 &cellX, int16 &cellY, int16 pixelX, int16 pi
 		int16 count;
 		int32 distance;
 	} searches[4] = { { -1, 0, 0, -1 }, { 1, 0, 0, -1 }, { 0, 1, 0, -1 }, { 0, -1, 0, -1 } };
+	const PassView view = passView();
 	for (int i = 1; i <= cellX; i++)
-		if (getPass(cellX - i, cellY) != 0) {
+		if (passInView(view, cellX - i, cellY) != 0) {
 			searches[0].count = (int16)i;
 			searches[0].distance = (i - 1) * _cellWidth + inCellX + 1;
 			break;
 		}
 	for (int i = 1; cellX + i < columns; i++)
-		if (getPass(cellX + i, cellY) != 0) {
+		if (passInView(view, cellX + i, cellY) != 0) {
 			searches[1].count = (int16)i;
 			searches[1].distance = i * _cellWidth - inCellX;
 			break;
 		}
 	for (int i = 1; cellY + i < rows; i++)
-		if (getPass(cellX, cellY + i) != 0) {
+		if (passInView(view, cellX, cellY + i) != 0) {
 			searches[2].count = (int16)i;
 			searches[2].distance = i * _cellHeight - inCellY;
 			break;
 		}
 	for (int i = 1; i <= cellY; i++)
-		if (getPass(cellX, cellY - i) != 0) {
+		if (passInView(view, cellX, cellY - i) != 0) {
 			searches[3].count = (int16)i;
 			searches[3].distance = (i - 1) * _cellHeight + inCellY + 1;
 			break;

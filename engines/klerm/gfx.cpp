@@ -745,13 +745,17 @@ const StripCodecRange kStripCodecs[] = {
 	{149, 149, kCodecRawSkipping, false},
 };
 
+// The fuzz build optimises little, and a helper of the per-pixel loops left
+// a call there costs more than its pixel.
+#define STRIP_INLINE inline __attribute__((always_inline))
+
 // Strip data bytes; past the end of the image every byte reads as 0, so a
 // short strip decodes to a wrong picture but never out of bounds.
 struct StripReader {
 	const byte *p;
 	const byte *end;
-	byte next() { return p < end ? *p++ : 0; }
-	bool exhausted() const { return p >= end; }
+	STRIP_INLINE byte next() { return p < end ? *p++ : 0; }
+	STRIP_INLINE bool exhausted() const { return p >= end; }
 };
 
 // What the codecs share: the colour map, the offset and the transparent
@@ -763,38 +767,10 @@ struct StripWriter {
 	byte offset;
 	byte transparent;
 
-	void put(int x, int y, byte color, bool skipTransparent, bool withOffset) {
+	STRIP_INLINE void put(int x, int y, byte color, bool skipTransparent, bool withOffset) {
 		if (skipTransparent && color == transparent)
 			return;
 		dst[y * pitch + x] = palette[color] + (withOffset ? offset : 0);
-	}
-};
-
-// The bit stream of the basic and complex codecs: low bits first, refilled
-// a byte at a time.
-struct StripBits {
-	StripReader &src;
-	uint32 bits;
-	int cl;
-
-	explicit StripBits(StripReader &s) : src(s), bits(s.next()), cl(8) {}
-	void fillBits() {
-		if (cl <= 8) {
-			bits |= (uint32)src.next() << cl;
-			cl += 8;
-		}
-	}
-	int readBit() {
-		cl--;
-		int bit = bits & 1;
-		bits >>= 1;
-		return bit;
-	}
-	int readBits(int n) {
-		int v = bits & ((1 << n) - 1);
-		bits >>= n;
-		cl -= n;
-		return v;
 	}
 };
 
@@ -806,7 +782,9 @@ void drawStripRaw(StripWriter &out, StripReader &src, int height) {
 		// (colour 0); the row the data ends in goes pixel by pixel.
 		byte *row = out.dst + y * out.pitch;
 		if (src.exhausted()) {
-			memset(row, (byte)(out.palette[0] + out.offset), kStripWidth);
+			// The rows left are all colour 0.
+			fill(row, out.pitch, (byte)(out.palette[0] + out.offset), kStripWidth, height - y);
+			return;
 		} else if (src.end - src.p < kStripWidth) {
 			for (int x = 0; x < kStripWidth; x++)
 				out.put(x, y, src.next(), false, true);
@@ -1063,133 +1041,272 @@ void drawStripBitStream(StripWriter &out, StripReader &src, int width, int heigh
 	}
 }
 
-void drawStripByteRuns(StripWriter &out, StripReader &src, int height, bool transparent) {
+// The bit stream of the basic and complex codecs, low bits first, held in
+// a 64-bit reservoir that takes up to eight bytes at once: a few pixels'
+// commands are read between two refills, where reading a byte for every
+// pixel's bits asked at each pixel whether the data went on. Past the data
+// every bit reads as 0, as its bytes do.
+struct StripBitReservoir {
+	const byte *p;
+	const byte *end;
+	// Eight bytes can be read at once before it (pointers compare more
+	// cheaply than numbers under the fuzzer's tracing); the start of the
+	// data when it holds fewer.
+	const byte *fastLimit;
+	// The bits above count are 0 or the stream's own next bits.
+	uint64 bits;
+	unsigned count;
+
+	explicit StripBitReservoir(const StripReader &src)
+		: p(src.p), end(src.end), fastLimit(src.end - src.p >= 8 ? src.end - 7 : src.p), bits(0), count(0) {}
+	// At least 56 bits held afterwards. The shifts are masked to what they
+	// are (count stays below 64, a command below 16 bits), so that the
+	// sanitizers' checks of them fold away.
+	STRIP_INLINE void refill() {
+		if (p < fastLimit) {
+			const uint64 word = (uint64)p[0] | (uint64)p[1] << 8 | (uint64)p[2] << 16 | (uint64)p[3] << 24 |
+			                    (uint64)p[4] << 32 | (uint64)p[5] << 40 | (uint64)p[6] << 48 | (uint64)p[7] << 56;
+			bits |= word << (count & 63);
+			p += (63 - count) >> 3;
+			count |= 56;
+			return;
+		}
+		for (; count < 56; count += 8)
+			bits |= (uint64)(p < end ? *p++ : 0) << (count & 63);
+	}
+	STRIP_INLINE void consume(unsigned n) {
+		bits >>= n & 15;
+		count -= n;
+	}
+};
+
+// The pixel commands take at most this many bits between two refills: a
+// new colour, two bits and the colour's.
+const unsigned kLongestPixelCommand = 2 + 8;
+static_assert(4 * kLongestPixelCommand <= 56, "four pixels between two refills");
+
+// A pixel of the basic and complex codecs: mapped and offset unless the
+// map is the identity and the offset 0 (kMapped); a transparent codec
+// leaves the pixel below its transparent colour. Without a branch: the
+// codecs spend their time here.
+template<bool kTransparent, bool kMapped>
+STRIP_INLINE void putColor(byte *dst, byte color, const StripWriter &out) {
+	const byte value = kMapped ? (byte)(out.palette[color] + out.offset) : color;
+	if (!kTransparent) {
+		*dst = value;
+		return;
+	}
+	// All ones for the transparent colour, else 0.
+	const byte keep = (byte)(0 - (((unsigned)(color ^ out.transparent) - 1) >> 31));
+	*dst = (byte)((*dst & keep) | (value & ~keep));
+}
+
+// n pixels of one colour in a row.
+template<bool kTransparent, bool kMapped>
+STRIP_INLINE void putColors(byte *dst, int n, byte color, const StripWriter &out) {
+	if (!kTransparent || color != out.transparent)
+		memset(dst, kMapped ? (byte)(out.palette[color] + out.offset) : color, n);
+}
+
+// Eight bytes in one number, the first the lowest: a table of eight small
+// fields read with a shift, not from memory (whose every look-up the
+// sanitizers check).
+constexpr uint64 packedBytes(byte b0, byte b1, byte b2, byte b3, byte b4, byte b5, byte b6, byte b7) {
+	return (uint64)b0 | (uint64)b1 << 8 | (uint64)b2 << 16 | (uint64)b3 << 24 | (uint64)b4 << 32 | (uint64)b5 << 40 |
+	       (uint64)b6 << 48 | (uint64)b7 << 56;
+}
+
+STRIP_INLINE byte packedByte(uint64 packed, unsigned index) {
+	return (byte)(packed >> (8 * (index & 7)));
+}
+
+// The basic codec's commands by their low three bits: 0 the same colour, 10
+// and a colour a new one (the step turns down again), 110 a step on, 111
+// the step turned and then taken. For each, the bits it takes (a new
+// colour's own come on top), whether it gives a new colour, what becomes
+// of the step (kept, turned, added to) and whether the colour takes it.
+const uint64 kBasicLength = packedBytes(1, 2, 1, 3, 1, 2, 1, 3);
+const uint64 kBasicNewColor = packedBytes(0, 0xFF, 0, 0, 0, 0xFF, 0, 0);
+const uint64 kBasicIncKeep = packedBytes(0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF);
+const uint64 kBasicIncFlip = packedBytes(0, 0, 0, 0, 0, 0, 0, 0xFF);
+const uint64 kBasicIncAdd = packedBytes(0, 0xFF, 0, 0, 0, 0xFF, 0, 1);
+const uint64 kBasicStep = packedBytes(0, 0, 0, 0xFF, 0, 0, 0, 0xFF);
+
+struct BasicCodecState {
+	byte color;
+	byte inc;
+	byte colorBits, colorMask;
+
+	template<bool kTransparent, bool kMapped>
+	STRIP_INLINE void pixel(byte *dst, StripBitReservoir &in, const StripWriter &out) {
+		putColor<kTransparent, kMapped>(dst, color, out);
+		const unsigned k = (unsigned)in.bits & 7;
+		const byte newColor = packedByte(kBasicNewColor, k);
+		inc = (byte)(((inc & packedByte(kBasicIncKeep, k)) ^ packedByte(kBasicIncFlip, k)) + packedByte(kBasicIncAdd, k));
+		const byte next = (byte)(color + (inc & packedByte(kBasicStep, k)));
+		color = (byte)((next & ~newColor) | ((in.bits >> 2) & colorMask & newColor));
+		in.consume(packedByte(kBasicLength, k) + (colorBits & newColor));
+	}
+};
+
+template<bool kTransparent, bool kMapped>
+void drawStripBasic(StripWriter &out, StripReader &src, int height, bool columns, byte colorBits, byte colorMask) {
+	BasicCodecState state = {src.next(), 0xFF, colorBits, colorMask};
+	StripBitReservoir in(src);
+	if (columns) {
+		for (int x = 0; x < kStripWidth; x++) {
+			byte *dst = out.dst + x;
+			int y = 0;
+			for (; y + 4 <= height; y += 4, dst += 4 * out.pitch) {
+				in.refill();
+				state.pixel<kTransparent, kMapped>(dst, in, out);
+				state.pixel<kTransparent, kMapped>(dst + out.pitch, in, out);
+				state.pixel<kTransparent, kMapped>(dst + 2 * out.pitch, in, out);
+				state.pixel<kTransparent, kMapped>(dst + 3 * out.pitch, in, out);
+			}
+			in.refill();
+			for (; y < height; y++, dst += out.pitch)
+				state.pixel<kTransparent, kMapped>(dst, in, out);
+		}
+		return;
+	}
+	byte *dst = out.dst;
+	for (int y = 0; y < height; y++, dst += out.pitch) {
+		in.refill();
+		state.pixel<kTransparent, kMapped>(dst, in, out);
+		state.pixel<kTransparent, kMapped>(dst + 1, in, out);
+		state.pixel<kTransparent, kMapped>(dst + 2, in, out);
+		state.pixel<kTransparent, kMapped>(dst + 3, in, out);
+		in.refill();
+		state.pixel<kTransparent, kMapped>(dst + 4, in, out);
+		state.pixel<kTransparent, kMapped>(dst + 5, in, out);
+		state.pixel<kTransparent, kMapped>(dst + 6, in, out);
+		state.pixel<kTransparent, kMapped>(dst + 7, in, out);
+	}
+}
+
+// The complex codec's commands after a pixel: 0 the same colour, 10 and a
+// colour a new one, 11 and three bits a step of -4 to 3, where a step of 0
+// is a repeat: eight bits of count (0 for 256) of the colour, and then the
+// next command at once.
+template<bool kTransparent, bool kMapped>
+void drawStripComplex(StripWriter &out, StripReader &src, int height, byte colorBits, byte colorMask) {
+	byte color = src.next();
+	StripBitReservoir in(src);
+	// The pixel's place, and where its row ends and halves: the bits are
+	// refilled at both, and after a repeat.
+	byte *row = out.dst;
+	byte *pixel = row, *rowMiddle = row + kStripWidth / 2, *rowEnd = row + kStripWidth;
+	int rowsLeft = height;
+	in.refill();
+	for (;;) {
+		putColor<kTransparent, kMapped>(pixel, color, out);
+		for (;;) {
+			// The command's parts as masks: no branch but for a repeat.
+			const unsigned b = (unsigned)in.bits;
+			const unsigned taken = b & 1, stepped = taken & (b >> 1);
+			const byte newColor = (byte)(0 - (taken ^ stepped));
+			const byte step = (byte)((((b >> 2) & 7) - 4) & (0 - stepped));
+			const unsigned repeat = stepped & (((unsigned)step - 1) >> 31);
+			if (!repeat) {
+				color = (byte)(((color + step) & ~newColor) | ((b >> 2) & colorMask & newColor));
+				in.consume(1 + taken + 3 * stepped + (colorBits & newColor));
+				break;
+			}
+			int reps = (int)((in.bits >> 5) & 0xFF);
+			in.consume(5 + 8);
+			if (!reps)
+				reps = 256;
+			// The rest of each row at once: a repeat is how a codec of
+			// single pixels says a flat area.
+			while (reps > 0) {
+				if (++pixel == rowEnd) {
+					row += out.pitch;
+					pixel = row;
+					rowMiddle = row + kStripWidth / 2;
+					rowEnd = row + kStripWidth;
+					if (--rowsLeft == 0)
+						return;
+				}
+				const int n = MIN(reps, (int)(rowEnd - pixel));
+				putColors<kTransparent, kMapped>(pixel, n, color, out);
+				pixel += n - 1;
+				reps -= n;
+			}
+			in.refill();
+		}
+		if (++pixel == rowEnd) {
+			row += out.pitch;
+			pixel = row;
+			rowMiddle = row + kStripWidth / 2;
+			rowEnd = row + kStripWidth;
+			if (--rowsLeft == 0)
+				return;
+			in.refill();
+		} else if (pixel == rowMiddle) {
+			in.refill();
+		}
+	}
+}
+
+// The basic and complex codecs for whether they skip the transparent
+// colour and map their colours.
+template<bool kTransparent>
+void drawStripBitCodec(StripWriter &out, StripReader &src, int height, bool complex, bool columns, bool mapped,
+                       byte colorBits, byte colorMask) {
+	if (complex && mapped)
+		drawStripComplex<kTransparent, true>(out, src, height, colorBits, colorMask);
+	else if (complex)
+		drawStripComplex<kTransparent, false>(out, src, height, colorBits, colorMask);
+	else if (mapped)
+		drawStripBasic<kTransparent, true>(out, src, height, columns, colorBits, colorMask);
+	else
+		drawStripBasic<kTransparent, false>(out, src, height, columns, colorBits, colorMask);
+}
+
+// Whether a colour map changes any colour.
+bool mapsColors(const byte *palette, byte offset) {
+	static const struct Identity {
+		byte map[256];
+		constexpr Identity() : map() {
+			for (int i = 0; i < 256; i++)
+				map[i] = (byte)i;
+		}
+	} kIdentity;
+	return offset != 0 || memcmp(palette, kIdentity.map, sizeof(kIdentity.map)) != 0;
+}
+
+// Runs of a colour and of literal bytes, a pixel's place kept as a pointer:
+// a run goes a row's part at a time.
+template<bool kTransparent, bool kMapped>
+void drawStripByteRuns(StripWriter &out, StripReader &src, int height) {
 	int left = height * kStripWidth;
-	int pos = 0;
+	byte *row = out.dst;
+	byte *pixel = row, *rowEnd = row + kStripWidth;
 	while (left > 0) {
-		byte b = src.next();
+		const byte b = src.next();
 		int length = (b >> 1) + 1;
 		if (length > left)
 			length = left;
 		left -= length;
-		if (b & 1) {
-			byte color = src.next();
-			for (; length > 0; length--, pos++)
-				out.put(pos % kStripWidth, pos / kStripWidth, color, transparent, false);
-		} else {
-			for (; length > 0; length--, pos++)
-				out.put(pos % kStripWidth, pos / kStripWidth, src.next(), transparent, false);
-		}
-	}
-}
-
-// One pixel of the basic and complex codecs: mapped, offset, and skipped
-// when transparent.
-template<bool kTransparent>
-inline void putColor(byte *dst, byte color, const StripWriter &out) {
-	if (!kTransparent || color != out.transparent)
-		*dst = out.palette[color] + out.offset;
-}
-
-// n pixels of one colour in a row.
-template<bool kTransparent>
-inline void putColors(byte *dst, int n, byte color, const StripWriter &out) {
-	if (!kTransparent || color != out.transparent)
-		memset(dst, (byte)(out.palette[color] + out.offset), n);
-}
-
-// The command after each pixel of the basic codec: the next colour.
-inline void basicCommand(StripBits &bits, byte &color, int8 &inc, byte colorBits, byte colorMask) {
-	if (!bits.readBit()) {
-	} else if (!bits.readBit()) {
-		bits.fillBits();
-		color = bits.bits & colorMask;
-		bits.readBits(colorBits);
-		inc = -1;
-	} else if (!bits.readBit()) {
-		color += inc;
-	} else {
-		inc = -inc;
-		color += inc;
-	}
-}
-
-template<bool kTransparent>
-void drawStripBasic(StripWriter &out, StripReader &src, int height, bool columns, byte colorBits, byte colorMask) {
-	byte color = src.next();
-	StripBits bits(src);
-	int8 inc = -1;
-	if (columns) {
-		for (int x = 0; x < kStripWidth; x++) {
-			byte *dst = out.dst + x;
-			for (int y = 0; y < height; y++, dst += out.pitch) {
-				bits.fillBits();
-				putColor<kTransparent>(dst, color, out);
-				basicCommand(bits, color, inc, colorBits, colorMask);
-			}
-		}
-		return;
-	}
-	for (int y = 0; y < height; y++) {
-		byte *dst = out.dst + y * out.pitch;
-		for (int x = 0; x < kStripWidth; x++) {
-			bits.fillBits();
-			putColor<kTransparent>(dst + x, color, out);
-			basicCommand(bits, color, inc, colorBits, colorMask);
-		}
-	}
-}
-
-template<bool kTransparent>
-void drawStripComplex(StripWriter &out, StripReader &src, int height, byte colorBits, byte colorMask) {
-	byte color = src.next();
-	StripBits bits(src);
-	byte *row = out.dst;
-	int x = 0, rowsLeft = height;
-	for (;;) {
-		bits.fillBits();
-		putColor<kTransparent>(row + x, color, out);
-		for (;;) {
-			if (!bits.readBit()) {
-			} else if (!bits.readBit()) {
-				bits.fillBits();
-				color = bits.bits & colorMask;
-				bits.readBits(colorBits);
+		const bool isRun = b & 1;
+		const byte color = isRun ? src.next() : 0;
+		while (length > 0) {
+			const int n = MIN(length, (int)(rowEnd - pixel));
+			byte *const end = pixel + n;
+			if (isRun) {
+				putColors<kTransparent, kMapped>(pixel, n, color, out);
+				pixel = end;
 			} else {
-				int delta = bits.readBits(3) - 4;
-				if (delta) {
-					color += delta;
-				} else {
-					// A repeat of the colour, and then the next command at once.
-					bits.fillBits();
-					int reps = bits.bits & 0xFF;
-					if (!reps)
-						reps = 256;
-					// The rest of each row at once: a repeat is how a codec
-					// of single pixels says a flat area.
-					while (reps > 0) {
-						if (++x == kStripWidth) {
-							x = 0;
-							row += out.pitch;
-							if (--rowsLeft == 0)
-								return;
-						}
-						const int n = MIN(reps, kStripWidth - x);
-						putColors<kTransparent>(row + x, n, color, out);
-						x += n - 1;
-						reps -= n;
-					}
-					bits.bits = (bits.bits >> 8) | ((uint32)src.next() << (bits.cl - 8));
-					continue;
-				}
+				for (; pixel != end; pixel++)
+					putColor<kTransparent, kMapped>(pixel, src.next(), out);
 			}
-			break;
-		}
-		if (++x == kStripWidth) {
-			x = 0;
-			row += out.pitch;
-			if (--rowsLeft == 0)
-				return;
+			length -= n;
+			if (pixel == rowEnd) {
+				row += out.pitch;
+				pixel = row;
+				rowEnd = row + kStripWidth;
+			}
 		}
 	}
 }
@@ -1203,13 +1320,20 @@ void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd,
 		int n = b & 0x7F;
 		if (!n)
 			n = 256;
+		if (n > rows)
+			n = rows;
+		rows -= n;
 		if (b & 0x80) {
-			byte c = in.next();
-			for (; n > 0 && rows > 0; n--, rows--, dst += stride)
-				*dst = orInto ? (*dst | c) : c;
+			const byte c = in.next();
+			if (orInto)
+				for (; n > 0; n--, dst += stride)
+					*dst |= c;
+			else
+				for (; n > 0; n--, dst += stride)
+					*dst = c;
 		} else {
-			for (; n > 0 && rows > 0; n--, rows--, dst += stride) {
-				byte c = in.next();
+			for (; n > 0; n--, dst += stride) {
+				const byte c = in.next();
 				*dst = orInto ? (*dst | c) : c;
 			}
 		}
@@ -1420,6 +1544,9 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		limit = _numStrips - sx;
 
 	byte *buffer = vs->hasTwoBuffers ? vs->backBuf : vs->pixels;
+	// Where the first strip went, and how many came after it.
+	uint32 firstAt = 0;
+	int drawn = 0;
 	for (int k = 0; k < limit; ++k, ++x, ++sx, ++stripnr) {
 		if (y < vs->tdirty[sx])
 			vs->tdirty[sx] = y;
@@ -1433,13 +1560,20 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		// Version 8 decodes every strip's masks as for a transparent one.
 		if (_vm->_game.version == 8)
 			transparent = true;
-		if (vs->hasTwoBuffers) {
-			if (lightsOn)
-				copyStripColumn(vs->pixels + at, vs->pitch, vs->backBuf + at, height);
-			else
-				clearStripColumn(vs->pixels + at, vs->pitch, height);
-		}
+		if (!drawn)
+			firstAt = at;
+		drawn++;
 		decodeMask(x, y, height, stripnr, numzbuf, zplanes, zplaneEnds, transparent, flag);
+	}
+	// The strips drawn lie side by side: they go to the screen a row of them
+	// at a time, where a copy of each strip's rows was most of a full
+	// redraw's time. A strip draws into its own columns of the back buffer
+	// only, so the copy after them all is the copy after each.
+	if (vs->hasTwoBuffers && drawn) {
+		if (lightsOn)
+			blit(vs->pixels + firstAt, vs->pitch, vs->backBuf + firstAt, vs->pitch, drawn * kStripWidth, height);
+		else
+			fill(vs->pixels + firstAt, vs->pitch, 0, drawn * kStripWidth, height);
 	}
 }
 
@@ -1520,24 +1654,32 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 		else
 			drawStripBitStream<false>(out, in, kStripWidth, numLines, _colorBits, _colorMask);
 		break;
-	case kCodecByteRuns:
-		drawStripByteRuns(out, in, numLines, range->transparent);
-		break;
-	case kCodecBasicColumns:
-	case kCodecBasicRows: {
-		const bool columns = range->codec == kCodecBasicColumns;
-		if (range->transparent)
-			drawStripBasic<true>(out, in, numLines, columns, _colorBits, _colorMask);
+	case kCodecByteRuns: {
+		// Their colours take no offset.
+		StripWriter runs = out;
+		runs.offset = 0;
+		const bool mapped = mapsColors(_roomPalette, 0);
+		if (range->transparent && mapped)
+			drawStripByteRuns<true, true>(runs, in, numLines);
+		else if (range->transparent)
+			drawStripByteRuns<true, false>(runs, in, numLines);
+		else if (mapped)
+			drawStripByteRuns<false, true>(runs, in, numLines);
 		else
-			drawStripBasic<false>(out, in, numLines, columns, _colorBits, _colorMask);
+			drawStripByteRuns<false, false>(runs, in, numLines);
 		break;
 	}
-	case kCodecComplex:
+	case kCodecBasicColumns:
+	case kCodecBasicRows:
+	case kCodecComplex: {
+		const bool complex = range->codec == kCodecComplex, columns = range->codec == kCodecBasicColumns;
+		const bool mapped = mapsColors(_roomPalette, _colorOffset);
 		if (range->transparent)
-			drawStripComplex<true>(out, in, numLines, _colorBits, _colorMask);
+			drawStripBitCodec<true>(out, in, numLines, complex, columns, mapped, _colorBits, _colorMask);
 		else
-			drawStripComplex<false>(out, in, numLines, _colorBits, _colorMask);
+			drawStripBitCodec<false>(out, in, numLines, complex, columns, mapped, _colorBits, _colorMask);
 		break;
+	}
 	default:
 		error("Gdi::decompressBitmap: default case %d", code);
 	}

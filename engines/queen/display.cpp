@@ -154,14 +154,14 @@ Display::Display(QueenEngine *vm, OSystem *system)
 	}
 
 	_font = fontForLanguage(_vm->resource()->getLanguage());
+	// A glyph is as wide as its rightmost column lit in any row.
 	for (int c = 0; c < 256; ++c) {
-		int rightmost = 0;
-		for (int col = 7; col >= 0 && rightmost == 0; --col)
-			for (int row = 0; row < 8; ++row)
-				if (_font[c * 8 + row] & (0x80 >> col)) {
-					rightmost = col;
-					break;
-				}
+		uint8 columns = 0;
+		for (int row = 0; row < 8; ++row)
+			columns |= _font[c * 8 + row];
+		int rightmost = 7;
+		while (rightmost > 0 && !(columns & (0x80 >> rightmost)))
+			--rightmost;
 		_charWidth[c] = rightmost + 2;
 	}
 	_charWidth[32] = 4;
@@ -237,11 +237,8 @@ void Display::palFadeIn(uint16 roomNum, bool dynalum, int16 dynaX, int16 dynaY) 
 		if (dynalum)
 			dynalumUpdate(dynaX, dynaY);
 		uint8 tempPal[256 * 3];
-		for (int i = 0; i <= FADE_SPEED; ++i) {
-			for (int j = 0; j < n * 3; ++j)
-				tempPal[j] = (i * _pal.screen[j]) / FADE_SPEED;
-			palSet(tempPal, 0, n - 1, true);
-		}
+		for (int i = 0; i <= FADE_SPEED; ++i)
+			palFadeStep(_pal.screen, tempPal, n, i);
 	}
 	_pal.dirtyMin = 0;
 	_pal.dirtyMax = n - 1;
@@ -259,11 +256,26 @@ void Display::palFadeOut(uint16 roomNum) {
 	}
 	uint8 tempPal[256 * 3];
 	memcpy(tempPal, _pal.screen, n * 3);
-	for (int i = FADE_SPEED; i >= 0; --i) {
-		for (int j = 0; j < n * 3; ++j)
-			_pal.screen[j] = (i * tempPal[j]) / FADE_SPEED;
-		palSet(_pal.screen, 0, n - 1, true);
+	for (int i = FADE_SPEED; i >= 0; --i)
+		palFadeStep(tempPal, _pal.screen, n, i);
+}
+
+void Display::palFadeStep(const uint8 *from, uint8 *to, int n, int step) {
+	debug(9, "Display::palSet(%d, %d)", 0, n - 1);
+	// Scaled and put in the system's form in one pass: a fade takes 17
+	// steps, and every room change fades out and in.
+	uint8 shown[256 * 4];
+	for (int c = 0; c < n; ++c) {
+		const uint8 *src = from + 3 * c;
+		uint8 *dst = to + 3 * c;
+		uint8 *out = shown + 4 * c;
+		out[0] = dst[0] = (step * src[0]) / FADE_SPEED;
+		out[1] = dst[1] = (step * src[1]) / FADE_SPEED;
+		out[2] = dst[2] = (step * src[2]) / FADE_SPEED;
+		out[3] = 0;
 	}
+	_system->setPalette(shown, 0, n);
+	_vm->input()->delay(20);
 }
 
 void Display::palGreyPanel() {

@@ -151,7 +151,10 @@ void TestSystem::initSize(uint width, uint height) {
 	if (!_overlaySizeFixed) {
 		_overlayWidth = width;
 		_overlayHeight = height;
-		_overlay.assign((size_t)width * height, 0);
+		// Cleared in one sweep: assign stores the 16-bit pixels one at a
+		// time, and every engine start clears a screen's worth.
+		_overlay.resize((size_t)width * height);
+		memset(_overlay.data(), 0, _overlay.size() * sizeof(OverlayColor));
 	}
 }
 

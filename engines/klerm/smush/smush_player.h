@@ -72,6 +72,8 @@ private:
 	void handleFrame(Chunk &b);
 	void handleFrameObject(Chunk &b);
 	void handleZlibFrameObject(Chunk &b);
+	// The buffer of at least size bytes a frame object is read into.
+	byte *frameObjectBuffer(uint32 size);
 	void drawFrameObject(int codec, const byte *data, uint32 dataSize, int left, int top, int width, int height);
 	void handleNewPalette(Chunk &b);
 	void handleDeltaPalette(Chunk &b);
@@ -110,6 +112,9 @@ private:
 	FileChunk *_base;
 	byte *_storedFrame;
 	byte *_bigFrameBuffer;
+	// The data of the frame object being drawn.
+	byte *_objectBuffer;
+	uint32 _objectBufferSize;
 	Common::String _seekFile;
 	int32 _startFrame;
 	uint32 _startTime;

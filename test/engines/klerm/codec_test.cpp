@@ -17,6 +17,7 @@ using KlermTest::Picture;
 
 const int kWidth = 64;
 const int kHeight = 96;
+const int kStripWidthInTest = 8;
 // What the destination holds before a strip is drawn.
 const byte kBackground = 0xA5;
 
@@ -152,6 +153,167 @@ std::vector<byte> lowBitsFirst(const std::vector<int> &bits) {
 	for (size_t i = 0; i < bits.size(); i++)
 		out[i / 8] |= (byte)(bits[i] << (i % 8));
 	return out;
+}
+
+// The basic, complex and byte-run codecs read plainly, a bit and a pixel at
+// a time, to hold the engine's decoders to on any bytes.
+struct PlainStrip {
+	const byte *p, *end;
+	byte *dst;
+	int pitch;
+	byte transparent;
+	bool skipsTransparent;
+	const byte *palette;
+	uint32 bits = 0;
+	int held = 0;
+
+	byte nextByte() { return p < end ? *p++ : 0; }
+	int bit() {
+		if (!held) {
+			bits = nextByte();
+			held = 8;
+		}
+		const int b = bits & 1;
+		bits >>= 1;
+		held--;
+		return b;
+	}
+	int number(int n) {
+		int v = 0;
+		for (int i = 0; i < n; i++)
+			v |= bit() << i;
+		return v;
+	}
+	void put(int x, int y, byte color) {
+		if (!(skipsTransparent && color == transparent))
+			dst[y * pitch + x] = palette[color];
+	}
+
+	void basic(int height, bool columns, int colorBits) {
+		byte color = nextByte();
+		int inc = -1;
+		for (int i = 0; i < kStripWidthInTest * height; i++) {
+			if (columns)
+				put(i / height, i % height, color);
+			else
+				put(i % kStripWidthInTest, i / kStripWidthInTest, color);
+			if (!bit())
+				continue;
+			if (!bit()) {
+				color = (byte)number(colorBits);
+				inc = -1;
+			} else if (!bit()) {
+				color = (byte)(color + inc);
+			} else {
+				inc = -inc;
+				color = (byte)(color + inc);
+			}
+		}
+	}
+	void complex(int height, int colorBits) {
+		byte color = nextByte();
+		const int pixels = kStripWidthInTest * height;
+		for (int i = 0; i < pixels; i++) {
+			put(i % kStripWidthInTest, i / kStripWidthInTest, color);
+			for (;;) {
+				if (!bit())
+					break;
+				if (!bit()) {
+					color = (byte)number(colorBits);
+					break;
+				}
+				const int delta = number(3) - 4;
+				if (delta) {
+					color = (byte)(color + delta);
+					break;
+				}
+				int reps = number(8);
+				if (!reps)
+					reps = 256;
+				for (; reps > 0; reps--) {
+					if (++i == pixels)
+						return;
+					put(i % kStripWidthInTest, i / kStripWidthInTest, color);
+				}
+			}
+		}
+	}
+	void byteRuns(int height) {
+		const int pixels = kStripWidthInTest * height;
+		for (int i = 0; i < pixels;) {
+			const byte b = nextByte();
+			const int length = (b >> 1) + 1;
+			const byte color = (b & 1) ? nextByte() : 0;
+			for (int n = 0; n < length && i < pixels; n++, i++)
+				put(i % kStripWidthInTest, i / kStripWidthInTest, (b & 1) ? color : nextByte());
+		}
+	}
+};
+
+TEST(KlermCodec, TheBitAndRunCodecsDrawAsTheirPlainReadingOnAnyBytes) {
+	struct Case {
+		int code;
+		bool skips255;
+	};
+	std::vector<Case> cases;
+	for (int bits = 4; bits <= 8; bits++) {
+		cases.push_back({KlermTest::kBasicColumns + bits, false});
+		cases.push_back({KlermTest::kBasicRows + bits, false});
+		cases.push_back({KlermTest::kBasicColumnsTransparent + bits, true});
+		cases.push_back({KlermTest::kBasicRowsTransparent + bits, true});
+		cases.push_back({KlermTest::kComplex + bits, false});
+		cases.push_back({KlermTest::kComplexTransparent + bits, true});
+	}
+	cases.push_back({KlermTest::kByteRuns, false});
+	cases.push_back({KlermTest::kByteRunsTransparent, true});
+	// Short strips and tall, and data cut anywhere from none to more than
+	// the strip takes; bytes of every kind, and runs of zero bits, which are
+	// the codecs' flat areas.
+	const int heights[] = {1, 2, 3, 4, 5, 7, 8, 33, 120};
+	const int lengths[] = {0, 1, 2, 7, 8, 9, 15, 40, 300, 1500};
+	// The strip is drawn into the middle of three: nothing beside it changes.
+	const int pitch = 3 * kStripWidthInTest;
+	CodecBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	byte identity[256];
+	for (int i = 0; i < 256; i++)
+		identity[i] = (byte)i;
+	unsigned state = 12345;
+	auto next = [&]() {
+		state = state * 1103515245u + 12345u;
+		return (state >> 16) & 0x7FFF;
+	};
+	// The room's colour map changes every colour, or none.
+	for (bool mapsColors : {true, false}) {
+		for (int i = 0; i < 256; i++)
+			b.e->_roomPalette[i] = mapsColors ? mapped((byte)i) : identity[i];
+		for (const Case &c : cases) {
+			for (int height : heights) {
+				for (int length : lengths) {
+					std::vector<byte> strip = {(byte)c.code};
+					const int kind = (int)(next() % 3);
+					for (int i = 0; i < length; i++)
+						strip.push_back(kind == 0 ? (byte)next() : kind == 1 ? (byte)(next() & next() & 0xFF) : (byte)(next() % 4));
+					std::vector<byte> want(pitch * height), got;
+					for (size_t i = 0; i < want.size(); i++)
+						want[i] = (byte)(i * 13 + 7);
+					got = want;
+					PlainStrip plain = {strip.data() + 1, strip.data() + strip.size(), want.data() + kStripWidthInTest, pitch,
+					                    255, c.skips255, b.e->_roomPalette};
+					if (c.code == KlermTest::kByteRuns || c.code == KlermTest::kByteRunsTransparent)
+						plain.byteRuns(height);
+					else if (c.code >= KlermTest::kComplex)
+						plain.complex(height, c.code % 10);
+					else
+						plain.basic(height, (c.code / 10) % 2 == 1, c.code % 10);
+					b.gdi->decompressBitmap(got.data() + kStripWidthInTest, pitch, strip.data(), strip.data() + strip.size(),
+					                        height, true);
+					ASSERT_EQ(want, got) << "code " << c.code << ", " << height << " rows, " << length << " bytes"
+					                     << (mapsColors ? "" : ", colours unmapped");
+				}
+			}
+		}
+	}
 }
 
 TEST(KlermCodec, HandBuiltStripsPinTheCodecsCorners) {

@@ -19,6 +19,9 @@
 #include "test/support/sound_fixtures.h"
 #include "test/support/voc_writer.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -346,6 +349,67 @@ TEST(KlermSmushPlayer, AnErrorOpeningASeeksMovieLeavesNoFreedMovieBehind) {
 	ASSERT_TRUE(thrown) << err;
 	EXPECT_NE(std::string::npos, err.find("Unable to open file gone.san")) << err;
 	// The engine goes with its player, which frees its movie once.
+	m.g.t.driver.endEngine();
+	m.g.e = nullptr;
+}
+
+// Descriptors of this process open on a file of that name.
+int openFilesNamed(const std::string &name) {
+	int n = 0;
+	DIR *d = opendir("/proc/self/fd");
+	if (!d)
+		return -1;
+	while (const dirent *e = readdir(d)) {
+		char target[4096];
+		const ssize_t len = readlinkat(dirfd(d), e->d_name, target, sizeof(target) - 1);
+		if (len <= 0)
+			continue;
+		target[len] = 0;
+		const std::string path(target);
+		if (path.size() > name.size() && path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
+			n++;
+	}
+	closedir(d);
+	return n;
+}
+
+TEST(KlermSmushPlayer, AMovieAfterOneAFatalErrorCutShortKeepsNothingOfIt) {
+	MovieGame m;
+	m.pictures = {framePicture(0), framePicture(1)};
+	// The first movie stores its first frame, then a chunk that no movie
+	// holds stops the game; the engine lives on, as after a restart.
+	KlermTest::Movie cut;
+	cut.palette = grey();
+	cut.frames.push_back({KlermTest::smushChunk("STOR", {0, 0, 0, 0}), KlermTest::codec1Object(m.pictures[0])});
+	cut.frames.push_back({KlermTest::smushChunk("BAD!", {0, 0})});
+	const FatalErrorDebugger before = g_fatalErrorDebugger;
+	g_fatalErrorDebugger = throwPastError;
+	bool thrown = false;
+	testing::internal::CaptureStderr();
+	try {
+		m.play(KlermTest::movieFile(cut));
+	} catch (const ErrorThrown &) {
+		thrown = true;
+		endFatalErrorInProgress();
+	}
+	std::string err = testing::internal::GetCapturedStderr();
+	g_fatalErrorDebugger = before;
+	ASSERT_TRUE(thrown) << err;
+	EXPECT_NE(std::string::npos, err.find("Unknown frame subChunk")) << err;
+
+	// The next movie draws its own picture, then fetches: nothing of the
+	// cut movie is stored, and its file is no longer open.
+	KlermTest::Movie next;
+	next.palette = grey();
+	next.frames.push_back({KlermTest::codec1Object(m.pictures[1]), KlermTest::smushChunk("FTCH", std::vector<byte>(6, 0))});
+	m.g.t.dir.writeFile("next.san", KlermTest::movieFile(next));
+	Klerm::SmushPlayer *player = static_cast<Klerm::KlermEngine_v7 *>(m.g.e)->_smushPlayer;
+	testing::internal::CaptureStderr();
+	player->play("next.san", 10);
+	err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(1, m.shownFrame()) << err;
+	EXPECT_EQ(0, openFilesNamed("intro.san"));
+	EXPECT_EQ(0, static_cast<Klerm::KlermEngine_v7 *>(m.g.e)->_moviePlaying);
 	m.g.t.driver.endEngine();
 	m.g.e = nullptr;
 }

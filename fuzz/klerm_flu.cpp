@@ -6,11 +6,8 @@
 // of the player's passes). A fatal error is a right answer to a bad file; a
 // crash, a sanitizer report or a hang is not.
 
-#include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
-#include <sys/stat.h>
-#include <time.h>
 
 #include <vector>
 
@@ -44,25 +41,6 @@ void writeSeeds(const char *dir) {
 	KlermFuzz::writeSeed(dir, "road", KlermTest::frameIndex(1, false, road));
 }
 
-// A new child starts the game over, which removes its files and writes
-// them again. For two seconds after a change of its entries the file layer
-// lists the folder again at every look (a change within the same tick of
-// the folder's clock would go unseen), which was some sixteen listings an
-// input, for about half of every child's inputs. The entries stay as they
-// are from here on, so the folder's time is put a few seconds back, to a
-// time no listing has seen: any later change moves it to the present again.
-void settleFolder(const std::string &path) {
-	struct stat st;
-	struct timespec now;
-	if (stat(path.c_str(), &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0)
-		return;
-	if (st.st_mtim.tv_sec + 3 <= now.tv_sec)
-		return;
-	now.tv_sec -= 3;
-	const struct timespec times[2] = {now, now};
-	utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -89,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			    t.dir.writeFile("minedriv.san", KlermTest::movieFile(road));
 		    });
 		    t.dir.writeFile("minedriv.flu", file);
+		    KlermFuzz::settleFolder(t);
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {
-		    settleFolder(target->dir.path());
 		    // The hook keeps its own count: it runs long after this returns.
 		    target->system.setDelayHook([e, waits = 0](uint) mutable {
 			    if (++waits > kMaxWaits)

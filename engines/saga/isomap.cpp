@@ -56,6 +56,7 @@ void IsoMap::loadImages(const byte *resource, size_t length) {
 	}
 	readS.seek(0);
 	_tiles.resize(count);
+	_tileDirectionMasks.assign(count, TileDirectionMasks());
 	for (IsoTileData &tile : _tiles) {
 		tile.height = readS.readByte();
 		tile.attributes = readS.readByte();
@@ -141,6 +142,7 @@ void IsoMap::loadMulti(const byte *resource, size_t length) {
 void IsoMap::freeMem() {
 	_tileData.clear();
 	_tiles.clear();
+	_tileDirectionMasks.clear();
 	_platforms.clear();
 	_metaTiles.clear();
 	_multiTable.clear();

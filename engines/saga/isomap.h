@@ -139,21 +139,28 @@ private:
 	void startSearch(int baseU, int baseV);
 	void pushPoint(int16 u, int16 v, uint16 cost, uint16 direction);
 	QueueCell popCheapest();
-	// What a search has read of a cell of its grid (0 to kIsoSearchDiameter
-	// - 1 each way) in the search whose stamp they carry: the tile record
-	// at the walker's level and the directions out of it. A cell's
-	// directions look at its neighbours too, so each tile was read up to
-	// nine times, and a cell queued again at a lower cost is taken again.
+	// The tile record at the walker's level of a cell of the search's grid
+	// (0 to kIsoSearchDiameter - 1 each way), read in the search whose
+	// stamp it carries. A cell's directions look at its neighbours too, so
+	// each tile was read up to nine times.
 	struct SearchCell {
 		const IsoTileData *tile;
-		uint16 tileStamp, masksStamp;
-		uint16 masks[8];
+		uint16 tileStamp;
 	};
 	const IsoTileData *searchTile(SearchCell &cell, int u, int v);
 	// testPossibleDirections at a cell of the search's grid.
 	void searchDirections(int u, int v, uint16 masks[8], bool skipCenter);
 	void directionMasks(const IsoTileData *centre, const IsoTileData *const neighbours[8], uint16 masks[8],
-		bool skipCenter) const;
+		bool skipCenter);
+	// What a tile's terrain adds to the directions out of a cell, as the
+	// cell's own tile and as each of its eight neighbours, made the first
+	// time they are needed: a search needs them at every cell it takes.
+	struct TileDirectionMasks {
+		bool made;
+		uint16 asCentre[8];
+		uint16 asNeighbour[8][3];
+	};
+	const TileDirectionMasks &directionMasksOf(const IsoTileData *tile);
 	void collectPath(ActorEntry *actor, int bestU, int bestV);
 	void setPlatformHeight();
 	int metaTileAt(int u, int v) const;
@@ -175,6 +182,7 @@ private:
 	SagaEngine *_vm;
 	std::vector<byte> _tileData;
 	std::vector<IsoTileData> _tiles;
+	std::vector<TileDirectionMasks> _tileDirectionMasks;
 	std::vector<TilePlatformData> _platforms;
 	std::vector<MetaTileData> _metaTiles;
 	std::vector<MultiTileEntryData> _multiTable;

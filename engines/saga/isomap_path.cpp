@@ -21,7 +21,8 @@ const TileDirection kDirections[8] = {
 	{ 1, 1 }, { 1, 0 }, { 1, -1 }, { 0, -1 }, { -1, -1 }, { -1, 0 }, { -1, 1 }, { 0, 1 }
 };
 
-// Step costs of the even and the odd directions.
+// Step costs of the even and the odd directions: over terrain with bit 2
+// of the direction's mask, bit 0, or neither.
 const int kCostlySteps[2] = { 10, 9 };
 const int kMediumSteps[2] = { 6, 4 };
 const int kCheapSteps[2] = { 3, 2 };
@@ -30,15 +31,6 @@ const uint16 kImpassable = 0x18;
 const int kSearchCentre = kIsoSearchDiameter / 2;
 const int kMaxProtagonistCost = 100;
 const int kWorldMapResource = 226;
-
-int stepCost(uint16 mask, int direction) {
-	const int odd = direction & 1;
-	if (mask & 0x04)
-		return kCostlySteps[odd];
-	if (mask & 0x01)
-		return kMediumSteps[odd];
-	return kCheapSteps[odd];
-}
 
 } // End of anonymous namespace
 
@@ -67,34 +59,57 @@ const Neighbour kNeighbours[8] = {
 	{ -1, -1, 4, 1, { { 4, 0xCE60 } } },
 };
 
+
+// A tile's terrain in a direction: its foreground where the direction's
+// pattern covers some of the tile's mask, its background where it leaves
+// some of the pattern uncovered.
+uint16 patternMask(uint16 terrainMask, uint16 fg, uint16 bg, uint16 pattern) {
+	const uint16 covered = terrainMask & pattern;
+	return (uint16)((covered ? fg : 0) | (covered != pattern ? bg : 0));
+}
+
+uint16 foregroundOf(const IsoTileData *tile) {
+	return (uint16)(1 << (tile->fgdBgdAttr >> 4));
+}
+
+uint16 backgroundOf(const IsoTileData *tile) {
+	return (uint16)(1 << (tile->fgdBgdAttr & 0x0F));
+}
+
 } // End of anonymous namespace
 
+const IsoMap::TileDirectionMasks &IsoMap::directionMasksOf(const IsoTileData *tile) {
+	TileDirectionMasks &masks = _tileDirectionMasks[tile - _tiles.data()];
+	if (!masks.made) {
+		const uint16 fg = foregroundOf(tile), bg = backgroundOf(tile);
+		for (int d = 0; d < 8; ++d)
+			masks.asCentre[d] = patternMask(tile->terrainMask, fg, bg, kCentrePatterns[d]);
+		for (int i = 0; i < 8; ++i)
+			for (int f = 0; f < kNeighbours[i].count; ++f)
+				masks.asNeighbour[i][f] = patternMask(tile->terrainMask, fg, bg, kNeighbours[i].fills[f].pattern);
+		masks.made = true;
+	}
+	return masks;
+}
+
 void IsoMap::directionMasks(const IsoTileData *centre, const IsoTileData *const neighbours[8], uint16 masks[8],
-	bool skipCenter) const {
+	bool skipCenter) {
 	const ActorEntry *protagonist = _vm->_actor->protagonist();
 	const bool raised = protagonist && protagonist->_place.z > 0;
 	// Gathered here and handed over at the end: the search runs this for
 	// every cell it takes.
 	uint16 out[8] = { 0, 0, 0, 0, 0, 0, 0, 0 };
-	auto fill = [&out](uint16 terrainMask, uint16 fg, uint16 bg, int direction, uint16 pattern) {
-		const uint16 covered = terrainMask & pattern;
-		out[direction] |= (uint16)((covered ? fg : 0) | (covered != pattern ? bg : 0));
-	};
-	auto terrain = [](const IsoTileData *tile, uint16 &fg, uint16 &bg) {
-		fg = (uint16)(1 << (tile->fgdBgdAttr >> 4));
-		bg = (uint16)(1 << (tile->fgdBgdAttr & 0x0F));
-	};
-	uint16 fg, bg;
-	if (centre) {
-		terrain(centre, fg, bg);
-		if (skipCenter) {
-			if ((centre->terrainMask & 0x0660) && (fg & kImpassable))
-				fg = 0;
-			if ((~centre->terrainMask & 0x0660) && (bg & kImpassable))
-				bg = 0;
-		}
+	if (centre && skipCenter) {
+		// The start's own tile does not hold the walker in.
+		uint16 fg = foregroundOf(centre), bg = backgroundOf(centre);
+		if ((centre->terrainMask & 0x0660) && (fg & kImpassable))
+			fg = 0;
+		if ((~centre->terrainMask & 0x0660) && (bg & kImpassable))
+			bg = 0;
 		for (int d = 0; d < 8; ++d)
-			fill(centre->terrainMask, fg, bg, d, kCentrePatterns[d]);
+			out[d] = patternMask(centre->terrainMask, fg, bg, kCentrePatterns[d]);
+	} else if (centre) {
+		memcpy(out, directionMasksOf(centre).asCentre, sizeof(out));
 	}
 	for (int i = 0; i < 8; ++i) {
 		const Neighbour &n = kNeighbours[i];
@@ -104,9 +119,9 @@ void IsoMap::directionMasks(const IsoTileData *centre, const IsoTileData *const 
 				out[n.missing] = kImpassable;
 			continue;
 		}
-		terrain(tile, fg, bg);
+		const uint16 *added = directionMasksOf(tile).asNeighbour[i];
 		for (int f = 0; f < n.count; ++f)
-			fill(tile->terrainMask, fg, bg, n.fills[f].direction, n.fills[f].pattern);
+			out[n.fills[f].direction] |= added[f];
 	}
 	memcpy(masks, out, sizeof(out));
 }
@@ -128,25 +143,19 @@ const IsoTileData *IsoMap::searchTile(SearchCell &cell, int u, int v) {
 }
 
 void IsoMap::searchDirections(int u, int v, uint16 masks[8], bool skipCenter) {
-	SearchCell *cells = _searchCells;
-	SearchCell &here = cells[u * kIsoSearchDiameter + v];
-	// The centre's directions differ from its own when it is the start.
-	if (!skipCenter && here.masksStamp == _searchStamp) {
-		memcpy(masks, here.masks, sizeof(here.masks));
-		return;
-	}
-	// The same tiles in the same order as testPossibleDirections reads them.
-	const IsoTileData *centre = searchTile(here, u, v);
-	const IsoTileData *neighbours[8];
-	for (int i = 0; i < 8; ++i) {
-		const int nu = u + kNeighbours[i].du, nv = v + kNeighbours[i].dv;
-		neighbours[i] = searchTile(cells[nu * kIsoSearchDiameter + nv], nu, nv);
-	}
+	// The same tiles in the same order as testPossibleDirections reads them:
+	// the cell's own, then its neighbours' in the order of kNeighbours. The
+	// neighbours lie at fixed steps in the grid, each spelled out: the
+	// search runs this for every cell it takes.
+	const int w = kIsoSearchDiameter;
+	SearchCell *here = &_searchCells[u * w + v];
+	const IsoTileData *centre = searchTile(here[0], u, v);
+	const IsoTileData *const neighbours[8] = {
+		searchTile(here[w + 1], u + 1, v + 1), searchTile(here[w], u + 1, v), searchTile(here[w - 1], u + 1, v - 1),
+		searchTile(here[1], u, v + 1), searchTile(here[-1], u, v - 1), searchTile(here[-w + 1], u - 1, v + 1),
+		searchTile(here[-w], u - 1, v), searchTile(here[-w - 1], u - 1, v - 1)
+	};
 	directionMasks(centre, neighbours, masks, skipCenter);
-	if (!skipCenter) {
-		memcpy(here.masks, masks, sizeof(here.masks));
-		here.masksStamp = _searchStamp;
-	}
 }
 
 void IsoMap::startSearch(int baseU, int baseV) {
@@ -239,8 +248,10 @@ void IsoMap::findTilePath(ActorEntry *actor, const WorldPos &start, const WorldP
 		for (int d = 0; d < 8; ++d) {
 			if (masks[d] & kImpassable)
 				continue;
-			pushPoint((int16)(cell.u + kDirections[d].du), (int16)(cell.v + kDirections[d].dv),
-				(uint16)(cell.cost + stepCost(masks[d], d)), (uint16)d);
+			const int odd = d & 1;
+			const int step = (masks[d] & 0x04) ? kCostlySteps[odd] : (masks[d] & 0x01) ? kMediumSteps[odd] : kCheapSteps[odd];
+			pushPoint((int16)(cell.u + kDirections[d].du), (int16)(cell.v + kDirections[d].dv), (uint16)(cell.cost + step),
+				(uint16)d);
 		}
 	}
 	collectPath(actor, bestU, bestV);

@@ -168,10 +168,6 @@ void Serializer::fail(const char *why) {
 	_failed = true;
 }
 
-namespace {
-
-} // End of anonymous namespace
-
 Serializer::FileTypeLayout Serializer::badFileType(SaveFileType type, const char *what) {
 	error("%s: invalid filetype %d", what, type);
 	return {0, 0, 0};

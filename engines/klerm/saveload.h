@@ -111,8 +111,8 @@ private:
 	int64 readValue(SaveFileType type);
 	void writeValue(int64 value, SaveFileType type);
 	// How a value of a file type lies in its bytes: how many it takes, the
-	// bits of them it holds and its sign bit. A value is read and written
-	// through these, without a choice of its type: a state is thousands of
+	// bits of them it holds and its sign bit. Every value is read and
+	// written by the same steps through these: a state is thousands of
 	// values, each alone.
 	struct FileTypeLayout {
 		uint32 width, mask, signBit;
@@ -151,9 +151,6 @@ private:
 		return (int64)((raw & layout.mask) ^ layout.signBit) - (int64)layout.signBit;
 	}
 
-	// Each value's lowest bytes, as many as width. bytes holds three bytes
-	// more than the values take: each value is written as four, and the next
-	// one writes over those past its width.
 	// A piece of values at a time through one read or write of the stream,
 	// turned into its bytes or out of them by a loop without a choice of
 	// the type for each value: a stream call and that choice for every value
@@ -233,6 +230,7 @@ private:
 
 // Bytes in memory that double their room when full: a state is written a
 // value at a time, and growing by a fixed step would copy it over and over.
+// The stream that holds them frees them.
 struct GrowingBytes {
 	byte *data = 0;
 	uint32 size = 0, capacity = 0;

@@ -109,7 +109,6 @@ Rig &rig() {
 		// Once for the run: the engines read the configuration and never
 		// change it, and the game's folder stays the one searched.
 		resetEngineEnvironment(r->dir.path());
-		r->dir.writeFile("audio.wav", audioFile());
 		AGOSFuzz::writeSeedsOnRequest({ seed(kWindows, "scene.smk", true), seed(kWindowsBackground, "screen.smk", false),
 			seed(kMacintoshFrench, "Airlock.smk", true), seed(kWindows, "longflight.smk", false) });
 	}
@@ -132,8 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> movie = input.rest();
 	const std::string file = fileFor(name);
 	return ForkFuzz::runInReusedChild(1, [&] {
+		// The folder holds the sound file and this input's movie only: the
+		// movies of earlier inputs, under names of their own, go.
+		static const std::vector<uint8_t> audio = audioFile();
+		r.dir.clearOnRewrite();
+		r.dir.writeFile("audio.wav", audio);
 		if (!file.empty())
 			r.dir.writeFile(file, movie);
+		r.dir.removeNotRewritten();
 		AGOSFuzz::PatientPlayer &system = AGOSFuzz::patientPlayer();
 		// The player polls once a frame: a movie's first frames show what
 		// a long one would, and frames of the whole screen cost a copy each.

@@ -54,10 +54,10 @@ std::vector<TotResource> resourcesAround(const Bytes &staticRes, const Bytes &an
 		     { rawSprite(Bytes(32 * 8, 3)), 32, 8 } };
 }
 
+// The scripts are the same for every input, made once: building them
+// cost more than a tenth of an input.
 Bytes totAround(const Bytes &staticRes, const Bytes &animRes) {
-	TotFile tot;
-	tot.resources = resourcesAround(staticRes, animRes);
-	tot.script = block({
+	static const Bytes script = block({
 	    drawOp(26, { staticDescription(0, { kBackground }, kPictures, kStatic) }),
 	    drawOp(28, { val(0), val(0) }),
 	    drawOp(28, { val(0), val(1) }),
@@ -71,6 +71,9 @@ Bytes totAround(const Bytes &staticRes, const Bytes &animRes) {
 	    drawOp(1, { w16(1) }),
 	    drawOp(2, { w16(0) }),
 	});
+	TotFile tot;
+	tot.resources = resourcesAround(staticRes, animRes);
+	tot.script = script;
 	return writeTot(tot);
 }
 
@@ -78,10 +81,7 @@ Bytes totAround(const Bytes &staticRes, const Bytes &animRes) {
 // data slot 1 with its video section's script part, a forward and a
 // backward range, drawing passes, then the mult played and freed.
 Bytes totAroundV2(const Bytes &staticRes, const Bytes &animRes) {
-	TotFile tot;
-	tot.version = '3';
-	tot.resources = resourcesAround(staticRes, animRes);
-	tot.script = block({
+	static const Bytes script = block({
 	    drawOp(26, { staticDescription(0, { kBackground }, kPictures, kStatic) }),
 	    drawOp(0x1C, { val(0), val(1) }),
 	    drawOp(0x1D, { val(0), val(0) }),
@@ -101,7 +101,23 @@ Bytes totAroundV2(const Bytes &staticRes, const Bytes &animRes) {
 	    drawOp(0x01, { w16(3) }),
 	    drawOp(0x02, { w16(0) }),
 	});
+	TotFile tot;
+	tot.version = '3';
+	tot.resources = resourcesAround(staticRes, animRes);
+	tot.script = script;
 	return writeTot(tot);
+}
+
+// The video beside the later game, two frames of 8x4.
+const Bytes &clipImd() {
+	static const Bytes clip = [] {
+		ImdVideo video;
+		video.width = 8;
+		video.height = 4;
+		video.frames = { imdPicture(2, Bytes(32, 5)), imdPicture(2, Bytes(32, 6)), imdEnd() };
+		return writeImd(video);
+	}();
+	return clip;
 }
 
 const size_t kLaterGame = 0x8000;
@@ -199,11 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		Gob::GobEngine &vm = *later.engine;
 		later.game->writeFile("fuzz.tot", totAroundV2(staticRes, animRes));
 		later.game->writeFile("fuzz.ext", writeExt({ { mult } }));
-		ImdVideo video;
-		video.width = 8;
-		video.height = 4;
-		video.frames = { imdPicture(2, Bytes(32, 5)), imdPicture(2, Bytes(32, 6)), imdEnd() };
-		later.game->writeFile("clip.imd", writeImd(video));
+		later.game->writeFile("clip.imd", clipImd());
 		later.game->removeNotRewritten();
 		strcpy(vm._game->_totName, "fuzz.tot");
 		later.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));

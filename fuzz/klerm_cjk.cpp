@@ -25,6 +25,12 @@ using KlermTest::Assembler;
 
 enum Flags { kJapanese = 1 };
 
+// Frames played after the boot script. The line is printed whole in the
+// first of them, and its talk lasts longer than any count of frames here:
+// the later frames only redraw the same strips while the talk waits (the
+// corpus reaches the same edges at 2, 4 and 20 frames, fewer at 1).
+const int kFrames = 4;
+
 // 16 x 16 glyphs of varied bits, with the ".fnt" header or without.
 std::vector<uint8_t> seedFont(int glyphs, bool header) {
 	std::vector<uint8_t> font;
@@ -65,7 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<uint8_t> font(data + 2 + lineSize, data + size);
 	// The room and the charset, made once: the line is in the boot script.
 	static const KlermFuzz::LastBlockGame game = [] {
-		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
+		// The room is redrawn under the text, and the input steers none of
+		// its decoding: raw strips draw a row at a time, and the first strip
+		// keeps the codec the whole room was drawn in.
+		KlermTest::Picture picture(320, 16);
+		picture.codes.assign(320 / 8, KlermTest::kRaw);
+		picture.codes[0] = KlermTest::kBasicColumns + 8;
+		KlermTest::Room room = KlermTest::pictureRoom(1, picture);
 		room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 8, 319, 47)};
 		KlermTest::Game made;
 		made.numGlobalObjects = 20;
@@ -89,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		    game.write(t, boot.code());
 		    t.dir.writeFile(japanese ? "fmt_fnt.rom" : "korean.fnt", font);
 	    },
-	    20,
+	    kFrames,
 	    [&](Klerm::KlermEngine *e) {
 		    // The builder's files carry no language: the release's is given.
 		    e->_language = japanese ? Common::JA_JPN : Common::KO_KOR;

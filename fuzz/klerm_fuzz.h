@@ -18,9 +18,12 @@
 //   KLERM_SEEDS=<dir> fuzz_klerm_<what> -runs=0
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include "common/endian.h"
 #include "common/events.h"
@@ -306,6 +309,26 @@ inline KlermTest::Room encodedRoom(const KlermTest::Room &room, int version) {
 		pos += size;
 	}
 	return encoded;
+}
+
+// For a harness whose write puts the same files into the target's folder
+// for every input, called at its end. Starting a game over (a new child,
+// another game of the harness) removes the files and writes them again,
+// and for two seconds after a change of its entries the file layer lists
+// the folder again at every look (a change within the same tick of the
+// folder's clock would go unseen): some listings an input. The entries stay
+// as they are from here on, so the folder's time is put a few seconds back,
+// to a time no listing has seen; any later change moves it to the present
+// again.
+inline void settleFolder(const KlermTarget &t) {
+	const char *path = t.dir.path().c_str();
+	struct stat st;
+	struct timespec now;
+	if (stat(path, &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0 || st.st_mtim.tv_sec + 3 <= now.tv_sec)
+		return;
+	now.tv_sec -= 3;
+	const struct timespec times[2] = {now, now};
+	utimensat(AT_FDCWD, path, times, 0);
 }
 
 // Puts the input in place of the data of the seed's block inside a game

@@ -134,6 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const int which = data[0] % 3;
 	const std::vector<byte> boot(data + 1, data + size);
 	return KlermFuzz::playOnKeptEngine(
-	    data, size, [&](KlermTarget &t) { writeStackGame(t.dir, kGames[which].gameid, gameWithBoot(which, boot)); },
+	    data, size,
+	    [&](KlermTarget &t) {
+		    writeStackGame(t.dir, kGames[which].gameid, gameWithBoot(which, boot));
+		    KlermFuzz::settleFolder(t);
+	    },
 	    kFrames, nullptr, kGames[which].gameid, which);
 }

@@ -19,6 +19,9 @@
 
 namespace {
 
+// Set once the boot script has loaded the game's own room.
+const int kRoomLoadedVar = 100;
+
 struct OpenGdiNES : Klerm::GdiNES {
 	explicit OpenGdiNES(Klerm::KlermEngine *e) : Klerm::GdiNES(e) {}
 	using Klerm::GdiNES::decodeMask;
@@ -61,10 +64,23 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> input(data, data + size);
 	static const KlermFuzz::GameFiles files = [] {
+		// Room 1 is loaded once an input: the harness runs the boot script
+		// before the NES room, the kit again after it.
 		KlermTest::Assembler boot;
-		boot.loadRoom(1).breakHere().stopObjectCode();
+		const KlermTest::Assembler::Label loaded = boot.jumpUnlessZero(kRoomLoadedVar);
+		boot.loadRoom(1);
+		boot.bind(loaded);
+		boot.breakHere().stopObjectCode();
 		KlermTest::Game game = KlermTarget::bootGame(boot);
-		game.rooms.back() = KlermTest::pictureRoom(1, KlermTest::Picture(320, 128));
+		// The game's own room, whose mask buffer the NES strips draw into,
+		// 32 rows high: the frame after the NES room draws it anew for every
+		// input, and drawing the 128 rows of the NES room's height took a
+		// fifth of the time. The NES strips' rows past the buffer are left
+		// out, as in any room lower than they are. In raw strips, which draw
+		// fastest; the room harnesses fuzz the codecs.
+		KlermTest::Picture picture(320, 32);
+		picture.codes = {KlermTest::kRaw};
+		game.rooms.back() = KlermTest::pictureRoom(1, picture);
 		game.numCostumes = 40;
 		return KlermFuzz::GameFiles(game);
 	}();
@@ -73,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	    1,
 	    [&](Klerm::KlermEngine *e) {
 		    e->runBootscript();
+		    e->_klermVars[kRoomLoadedVar] = 1;
 		    e->_game.platform = Common::kPlatformNES;
 		    std::vector<byte> patterns(64 * 16);
 		    for (size_t i = 0; i < patterns.size(); i++)

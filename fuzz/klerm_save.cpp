@@ -14,6 +14,8 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -113,13 +115,25 @@ std::vector<uint8_t> readSave(Common::SaveFileManager &manager) {
 	return out;
 }
 
-void writeSave(Common::SaveFileManager &manager, const std::vector<uint8_t> &bytes) {
-	Common::OutSaveFile *out = manager.openForSaving(kSaveName);
-	if (!out)
-		return;
-	out->write(bytes.data(), (uint32)bytes.size());
-	out->finalize();
-	delete out;
+// A patched save into the folder as a gzip stream, which the folder's reader
+// inflates as it does the writer's. The writer's default level spent about
+// a millisecond an input deflating (and the reader inflating) what no input
+// steers; stored blocks make a gzip stream all the same, checked and read
+// through the same calls of the reader, and the writer itself still makes
+// the save the patches start from.
+void writeSave(MemorySaves &manager, const std::vector<uint8_t> &bytes) {
+	z_stream z;
+	memset(&z, 0, sizeof(z));
+	fuzzCheck(deflateInit2(&z, Z_NO_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK);
+	std::vector<byte> &file = manager.files[kSaveName];
+	file.resize(deflateBound(&z, (uLong)bytes.size()));
+	z.next_in = (Bytef *)bytes.data();
+	z.avail_in = (uInt)bytes.size();
+	z.next_out = file.data();
+	z.avail_out = (uInt)file.size();
+	fuzzCheck(deflate(&z, Z_FINISH) == Z_STREAM_END);
+	file.resize(z.total_out);
+	deflateEnd(&z);
 }
 
 // The game played up to its save, made once per run: each input's child

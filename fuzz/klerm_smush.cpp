@@ -25,8 +25,13 @@ const byte kOpKernelSet = 0xC9;
 const int kVarMovieFile = 123;
 // The game array of the action sequences.
 const int kSequenceArray = 233;
-// Passes of the player (10 ms each) before the movie is ended.
-const int kMaxWaits = 600;
+// Passes of the player (10 ms each) before the movie, the fight and the
+// road are ended, by the part of the boot script. The fight needs its 600:
+// its enemy comes in, is beaten and falls, and the defeat and lift movies
+// play (about 500 passes). The road after it loops the same movie, and
+// past 200 passes it only repeats the frames and road edges it has shown:
+// the corpus reaches the same edges at 200 passes as at 600, fewer at 100.
+const int kMaxWaits[] = {600, 600, 200};
 // The mixer plays what a pass of 10 ms queued, so that a movie's sound
 // tracks play out and give back their slots as they do in the program; a
 // low rate keeps that cheap, and the tracks' own rates are still converted.
@@ -145,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 				    part = e->_klermVars[kVarPart];
 				    waits = 0;
 			    }
-			    if (++waits > kMaxWaits)
+			    const int limit = kMaxWaits[part >= 0 && part < ARRAYSIZE(kMaxWaits) ? part : 0];
+			    if (++waits > limit)
 				    e->_movieShouldFinish = 1;
 		    });
 	    },

@@ -24,6 +24,11 @@ namespace {
 using KlermTest::V0Assembler;
 
 const int kFrames = 20;
+// Opcodes a script may run without a break before the input ends. On the
+// Commodore 64 ten thousand would take seconds of one frame, so no game
+// goes there; inputs that loop did ten times as many, each pass the same
+// code, and took a third of the run.
+const uint32 kOpcodesWithoutBreak = 10000;
 enum { kBootScript = 0, kRoomBlock = 1 };
 const int kF2 = 316;
 
@@ -115,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	    },
 	    kFrames,
 	    [&](Klerm::KlermEngine *e) {
+		    e->_maxOpcodesWithoutBreak = kOpcodesWithoutBreak;
 		    // The first frame's click and key.
 		    e->_mousePos.x = click[0];
 		    e->_mousePos.y = click[1];

@@ -171,23 +171,26 @@ public:
 			{ "TWO.BBK", colourBank(6, 70, 6, 6) },
 			{ "TALK.DOG", dogFile(sampleDogBody()) },
 		};
+		for (const QueenFuzzEntry &e : _world)
+			if (e.name == "QUEEN.JAS" || e.name == "QUEEN2.JAS")
+				_tables.push_back(e);
 	}
 
 	// The world's tables (or only the two table files) and the given
 	// entries, as "queen.1c" with its own entry table.
 	void writeDataFile(const std::vector<QueenFuzzEntry> &extra, bool tablesOnly = false) {
-		std::vector<QueenFixture::Entry> entries;
-		for (const QueenFuzzEntry &e : _world)
-			if (!tablesOnly || e.name == "QUEEN.JAS" || e.name == "QUEEN2.JAS")
-				entries.push_back(e);
-		for (const QueenFuzzEntry &e : extra)
-			entries.push_back(e);
-		_dir.writeRebuilt("PEM10", std::move(entries));
+		// The world's entries are not copied for each input: the given ones
+		// go behind them for this file only.
+		std::vector<QueenFuzzEntry> &entries = tablesOnly ? _tables : _world;
+		const size_t own = entries.size();
+		entries.insert(entries.end(), extra.begin(), extra.end());
+		_dir.writeRebuilt("PEM10", entries);
+		entries.resize(own);
 	}
 
 private:
 	QueenFixture::QueenGameDir _dir;
-	std::vector<QueenFuzzEntry> _world;
+	std::vector<QueenFuzzEntry> _world, _tables;
 };
 
 inline QueenFuzzGame &queenFuzzGame() {

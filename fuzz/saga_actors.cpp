@@ -36,11 +36,16 @@ const size_t kEntries = kDescriptor + 3;
 const size_t kProtagonistSprites = 37;
 const size_t kProtagonistFrames = 135;
 const int kWidth = 320;
-// The walk mask covers the top 64 of the scene's 137 rows; the grid bars
+// The walk mask covers the top 32 of the scene's 137 rows; the grid bars
 // the rows past a mask's height, as it does for any mask shorter than its
-// scene. Each search then spans half the cells, and every kind of cell,
-// edge and door the input draws is still there to walk round.
-const int kMaskRows = 64;
+// scene. Each search then spans a quarter of the cells, and every kind of
+// cell, edge and door the input draws is still there to walk round: a
+// taller mask only repeats the same search over more cells. From the seeds,
+// 60 s of 32 rows reached 2120 and 2130 edges where 64 rows reached 2123
+// and 2117, running 1.4 times the inputs.
+const int kMaskRows = 32;
+// The protagonist enters inside the mask.
+const int16 kEntryRow = 20;
 // Every target plans a path over the whole room, and the followers plan
 // again at every step: more targets only repeat such walks.
 const int kMaxTargets = 3;
@@ -58,7 +63,7 @@ SagaFixture::GameSpec roomOfScene1() {
 	descriptor.endSlope = 100;
 	game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
 	game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kMask, 3 }, { (uint16)kEntries, 12 } }, false);
-	game.resources[kEntries] = entryListBytes({ { 60, 40, 0, 2 } }, false);
+	game.resources[kEntries] = entryListBytes({ { 60, kEntryRow, 0, 2 } }, false);
 	game.resources[kMask] = imageBytes(kWidth, kMaskRows, {}, SagaFixture::Bytes((size_t)kWidth * kMaskRows, 0x0F), false);
 	return game;
 }

@@ -69,7 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const Bytes tab = input.front(input.frontBE16());
 	const Bytes cd = input.front(input.frontBE16());
 	const Bytes cluster = input.rest();
-	// One game folder for the run, emptied before each input.
+	// One game folder for the run. Each input's files are written over
+	// those of the input before under the same names, and the names it
+	// does not write go: emptied and filled again, the folder made every
+	// file anew (most of an input's time) and changed its time, so that the
+	// file layer listed it again at every opening.
 	static TempGameDir *dir = nullptr;
 	if (!dir) {
 		dir = new TempGameDir("sword2-fuzz");
@@ -78,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	return ForkFuzz::runInReusedChild(1, [&] {
 		TestSystem &sys = sword2System();
 		sys.setQuitHook(ForkFuzz::publishCounters);
-		dir->clear();
+		dir->clearOnRewrite();
 		dir->writeFile("resource.inf", inf);
 		dir->writeFile("resource.tab", tab);
 		dir->writeFile("cd.inf", cd);
@@ -95,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		}
 		if (plainName(name) && name.size() < 20)
 			dir->writeFile(name, cluster);
+		dir->removeNotRewritten();
 		Sword2::Sword2Engine engine(&sys);
 		engine._memory = new Sword2::MemoryManager(&engine);
 		engine._resman = new Sword2::ResourceManager(&engine);

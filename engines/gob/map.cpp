@@ -24,25 +24,55 @@ enum {
 	kWishDown = 8
 };
 
+// The step of each direction, by its code's high byte from kDirNW's on:
+// the codes are the keypad's scan codes, and the keys between them (the
+// centre, the minus and plus keys) move nowhere.
 struct Step {
-	int16 direction;
 	int8 dx, dy;
 };
 
-const Step kSteps[] = {
-	{ Map::kDirNW, -1, -1 }, { Map::kDirN, 0, -1 }, { Map::kDirNE, 1, -1 }, { Map::kDirW, -1, 0 },
-	{ Map::kDirE, 1, 0 },    { Map::kDirSW, -1, 1 }, { Map::kDirS, 0, 1 },   { Map::kDirSE, 1, 1 },
+const Step kStepsFromNW[] = {
+	{ -1, -1 }, // kDirNW
+	{ 0, -1 },  // kDirN
+	{ 1, -1 },  // kDirNE
+	{ 0, 0 },
+	{ -1, 0 },  // kDirW
+	{ 0, 0 },
+	{ 1, 0 },   // kDirE
+	{ 0, 0 },
+	{ -1, 1 },  // kDirSW
+	{ 0, 1 },   // kDirS
+	{ 1, 1 },   // kDirSE
 };
 
 void applyStep(int16 direction, int16 &x, int16 &y) {
-	for (const Step &s : kSteps) {
-		if (s.direction == direction) {
-			x += s.dx;
-			y += s.dy;
-			return;
-		}
-	}
+	const int index = (direction >> 8) - (Map::kDirNW >> 8);
+	if ((direction & 0xFF) != 0 || index < 0 || index >= (int)ARRAYSIZE(kStepsFromNW))
+		return;
+	x += kStepsFromNW[index].dx;
+	y += kStepsFromNW[index].dy;
 }
+
+// The directions a walk tries, in order, by the wish bits toward its
+// target: straight toward it first, then the two steps beside.
+const int16 kCandidatesByWish[16][3] = {
+	{ 0, 0, 0 },
+	{ Map::kDirW, 0, 0 },                        // left
+	{ Map::kDirN, Map::kDirNW, Map::kDirNE },    // up
+	{ Map::kDirNW, Map::kDirN, Map::kDirW },     // up, left
+	{ Map::kDirE, 0, 0 },                        // right
+	{ 0, 0, 0 },
+	{ Map::kDirNE, Map::kDirN, Map::kDirE },     // up, right
+	{ 0, 0, 0 },
+	{ Map::kDirS, Map::kDirSW, Map::kDirSE },    // down
+	{ Map::kDirSW, Map::kDirS, Map::kDirW },     // down, left
+	{ 0, 0, 0 },
+	{ 0, 0, 0 },
+	{ Map::kDirSE, Map::kDirS, Map::kDirE },     // down, right
+	{ 0, 0, 0 },
+	{ 0, 0, 0 },
+	{ 0, 0, 0 },
+};
 
 } // End of anonymous namespace
 
@@ -111,31 +141,13 @@ int16 Map::stepDirection(const PassView &view, int16 x0, int16 y0, int16 x1, int
 			return kDirS;
 	}
 
-	static const struct {
-		int wish;
-		int16 candidates[3];
-	} kCandidates[] = {
-		{ kWishLeft, { kDirW, 0, 0 } },
-		{ kWishRight, { kDirE, 0, 0 } },
-		{ kWishUp, { kDirN, kDirNW, kDirNE } },
-		{ kWishDown, { kDirS, kDirSW, kDirSE } },
-		{ kWishUp | kWishRight, { kDirNE, kDirN, kDirE } },
-		{ kWishDown | kWishRight, { kDirSE, kDirS, kDirE } },
-		{ kWishUp | kWishLeft, { kDirNW, kDirN, kDirW } },
-		{ kWishDown | kWishLeft, { kDirSW, kDirS, kDirW } },
-	};
-	for (const auto &c : kCandidates) {
-		if (c.wish != wish)
-			continue;
-		for (int16 direction : c.candidates) {
-			if (direction == kDirNone)
-				break;
-			int16 x = x0, y = y0;
-			applyStep(direction, x, y);
-			if (passAt(view, x, y) != 0)
-				return direction;
-		}
-		break;
+	for (int16 direction : kCandidatesByWish[wish]) {
+		if (direction == kDirNone)
+			break;
+		int16 x = x0, y = y0;
+		applyStep(direction, x, y);
+		if (passAt(view, x, y) != 0)
+			return direction;
 	}
 	return kDirNone;
 }
@@ -214,26 +226,27 @@ void Map::nearestPassableCell(int16 &cellX, int16 &cellY, int16 pixelX, int16 pi
 		int16 count;
 		int32 distance;
 	} searches[4] = { { -1, 0, 0, -1 }, { 1, 0, 0, -1 }, { 0, 1, 0, -1 }, { 0, -1, 0, -1 } };
+	const PassView view = passView();
 	for (int i = 1; i <= cellX; i++)
-		if (getPass(cellX - i, cellY) != 0) {
+		if (passInView(view, cellX - i, cellY) != 0) {
 			searches[0].count = (int16)i;
 			searches[0].distance = (i - 1) * _cellWidth + inCellX + 1;
 			break;
 		}
 	for (int i = 1; cellX + i < columns; i++)
-		if (getPass(cellX + i, cellY) != 0) {
+		if (passInView(view, cellX + i, cellY) != 0) {
 			searches[1].count = (int16)i;
 			searches[1].distance = i * _cellWidth - inCellX;
 			break;
 		}
 	for (int i = 1; cellY + i < rows; i++)
-		if (getPass(cellX, cellY + i) != 0) {
+		if (passInView(view, cellX, cellY + i) != 0) {
 			searches[2].count = (int16)i;
 			searches[2].distance = i * _cellHeight - inCellY;
 			break;
 		}
 	for (int i = 1; i <= cellY; i++)
-		if (getPass(cellX, cellY - i) != 0) {
+		if (passInView(view, cellX, cellY - i) != 0) {
 			searches[3].count = (int16)i;
 			searches[3].distance = (i - 1) * _cellHeight + inCellY + 1;
 			break;

@@ -134,7 +134,15 @@ protected:
 	// What getPass gives, read through the view; a neighbour outside the
 	// grid counts as blocked.
 	int8 passAt(const PassView &view, int x, int y) const {
-		if (!inside(x, y) || !view.bytes || x >= view.stride)
+		if (x >= _width || y >= _height)
+			return kBlocked;
+		return passInView(view, x, y);
+	}
+	// What getPass gives, read through the view: the later maps bound a
+	// cell by the rows' stride and the bytes that can be read, not by the
+	// map's width and height.
+	static int8 passInView(const PassView &view, int x, int y) {
+		if (!view.bytes || x < 0 || y < 0 || x >= view.stride)
 			return kBlocked;
 		const uint32 at = (uint32)y * (uint32)view.stride + (uint32)x;
 		return at < view.size ? view.bytes[at] : (int8)kBlocked;

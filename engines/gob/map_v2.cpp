@@ -158,14 +158,21 @@ void Map_v2::loadMapData(DataReader &reader, int32 passOffset) {
 		if ((uint32)passOffset + (uint32)(_height - 1) * (uint32)_passStride + (uint32)_width > global._variablesSize)
 			warning("Map data: the passability runs past the variables' end; the rest is dropped");
 		const uint32 afterWayPoints = reader.pos();
+		// A row at a time: the cells that lie inside the variables take the
+		// row's bytes (those past the data's end read as 0), and their size
+		// tags become bytes.
+		uint32 passSize;
+		int8 *pass = passBytes(passSize);
+		byte row[kWideStride];
 		for (int16 y = 0; y < _height; y++) {
 			reader.seek(passStart + (uint32)y * (uint32)columns);
-			for (int16 x = 0; x < _width; x++) {
-				setPass(x, y, (int8)reader.u8());
-				const uint32 at = (uint32)passOffset + (uint32)y * (uint32)_passStride + (uint32)x;
-				if (at < global._variablesSize)
-					global._variableSizes[at] = 0;
-			}
+			reader.bytes((char *)row, (uint32)_width);
+			const uint32 rowAt = (uint32)y * (uint32)_passStride;
+			if (rowAt >= passSize)
+				continue;
+			const uint32 cells = MIN<uint32>((uint32)_width, passSize - rowAt);
+			memcpy(pass + rowAt, row, cells);
+			memset(global._variableSizes + passOffset + rowAt, 0, cells);
 		}
 		reader.seek(afterWayPoints);
 	}

@@ -14,6 +14,21 @@ namespace {
 const uint32 kContainerRecordSize = 40;
 const uint32 kContainerNameSize = 32;
 
+// XORs size bytes with key, eight at a time: a room is tens of kilobytes,
+// and byte by byte its unscrambling cost more than reading it.
+void scrambleBytes(byte *data, uint32 size, byte key) {
+	const uint64 key8 = 0x0101010101010101ULL * key;
+	uint32 i = 0;
+	for (; size - i >= 8; i += 8) {
+		uint64 word;
+		memcpy(&word, data + i, 8);
+		word ^= key8;
+		memcpy(data + i, &word, 8);
+	}
+	for (; i < size; i++)
+		data[i] ^= key;
+}
+
 } // End of anonymous namespace
 
 KlermFile::KlermFile() : _scrambleByte(0), _subFileStart(0), _subFileLen(0) {
@@ -91,11 +106,8 @@ uint32 KlermFile::read(void *dataPtr, uint32 dataSize) {
 		}
 	}
 	uint32 got = Common::File::read(dataPtr, dataSize);
-	if (_scrambleByte) {
-		byte *p = (byte *)dataPtr;
-		for (uint32 i = 0; i < got; i++)
-			p[i] ^= _scrambleByte;
-	}
+	if (_scrambleByte)
+		scrambleBytes((byte *)dataPtr, got, _scrambleByte);
 	return got;
 }
 
@@ -164,8 +176,7 @@ uint32 KlermBuiltFile::writeScrambledByte(Common::WriteStream *out, byte b) {
 
 uint32 KlermBuiltFile::writeScrambledBytes(Common::WriteStream *out, byte *data, uint32 size) {
 	if (out) {
-		for (uint32 i = 0; i < size; i++)
-			data[i] ^= 0xFF;
+		scrambleBytes(data, size, 0xFF);
 		out->write(data, size);
 	}
 	return size;

@@ -205,6 +205,8 @@ private:
 	bool openDisk(char n);
 	// The byte position of a track and sector on the images.
 	uint32 sectorOffset(int track, int sector) const;
+	// The index's tables after its magic, in bytes.
+	uint32 indexTableBytes() const;
 	uint32 extractIndex(Common::WriteStream *out);
 	uint32 extractRoom(Common::WriteStream *out, int room);
 	byte diskByte();

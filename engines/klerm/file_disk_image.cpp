@@ -151,6 +151,10 @@ uint32 KlermDiskImage::sectorOffset(int track, int sector) const {
 	return (first + sector) * kSectorSize;
 }
 
+uint32 KlermDiskImage::indexTableBytes() const {
+	return _numGlobalObjects + 3 * _numRooms + 3 * (_numCostumes + _numScripts + _numSounds);
+}
+
 uint32 KlermDiskImage::extractIndex(Common::WriteStream *out) {
 	const DiskLayout &layout = diskLayout(_game.platform);
 	openDisk(1);
@@ -161,7 +165,7 @@ uint32 KlermDiskImage::extractIndex(Common::WriteStream *out) {
 	// for the costumes, scripts and sounds a room byte each and an offset
 	// of two bytes each. They are read in one read; past the disk's end
 	// they read as 0, as single bytes do.
-	const uint32 indexBytes = _numGlobalObjects + 3 * _numRooms + 3 * (_numCostumes + _numScripts + _numSounds);
+	const uint32 indexBytes = indexTableBytes();
 	byte *index = (byte *)calloc(indexBytes, 1);
 	Common::File::read(index, indexBytes);
 	const byte *rooms = index + _numGlobalObjects;
@@ -179,8 +183,9 @@ uint32 KlermDiskImage::extractRoom(Common::WriteStream *out, int room) {
 	openDisk((char)_roomDisks[room]);
 	Common::File::seek(sectorOffset(_roomTracks[room], _roomSectors[room]), SEEK_SET);
 	uint32 size = 0;
-	// A block holds at most 65533 bytes after its length.
-	byte *block = (byte *)malloc(0xFFFF);
+	// A block holds at most 65533 bytes after its length; only copying
+	// needs them.
+	byte *block = out ? (byte *)malloc(0xFFFF) : 0;
 	for (int i = 0; i < _resourcesPerFile[room]; i++) {
 		const uint16 len = diskUint16();
 		// A block shorter than its own length field ends the room there.
@@ -189,9 +194,16 @@ uint32 KlermDiskImage::extractRoom(Common::WriteStream *out, int room) {
 			break;
 		}
 		size += writeScrambledUint16LE(out, len);
+		const uint32 blockSize = len - 2u;
+		if (!out) {
+			// Only counted: the next length lies after the block, read or
+			// not (past the disk's end it reads as 0 either way).
+			Common::File::seek(blockSize, SEEK_CUR);
+			size += blockSize;
+			continue;
+		}
 		// The block's bytes in one read; past the disk's end they read as 0,
 		// as single bytes do.
-		const uint32 blockSize = len - 2u;
 		memset(block, 0, blockSize);
 		Common::File::read(block, blockSize);
 		size += writeScrambledBytes(out, block, blockSize);
@@ -205,7 +217,9 @@ bool KlermDiskImage::openSubFile(const Common::String &name) {
 	const int room = roomFileNumber(name);
 	if (room < 0 || room >= _numRooms)
 		return false;
-	const uint32 size = room == 0 ? extractIndex(0) : extractRoom(0, room);
+	// The index's size is fixed by the game: its 16-bit magic and its
+	// tables.
+	const uint32 size = room == 0 ? 2 + indexTableBytes() : extractRoom(0, room);
 	byte *buf = (byte *)malloc(MAX<uint32>(size, 1));
 	Common::MemoryWriteStream out(buf, size);
 	if (room == 0)

@@ -774,19 +774,33 @@ struct StripWriter {
 
 static_assert(kStripWidth == 8, "a raw row is mapped eight pixels at a time");
 
+// Whether the colour map takes each colour to itself, with no offset, as
+// the 256-colour rooms' maps mostly do: a raw row is then its data.
+bool mapsEachColorToItself(const StripWriter &out) {
+	static byte identity[256];
+	static const bool made = [] {
+		for (int i = 0; i < 256; i++)
+			identity[i] = (byte)i;
+		return true;
+	}();
+	(void)made;
+	return out.offset == 0 && memcmp(out.palette, identity, sizeof(identity)) == 0;
+}
+
 void drawStripRaw(StripWriter &out, StripReader &src, int height) {
-	for (int y = 0; y < height; y++) {
-		// A whole row of data maps at once, and so does a row past the end
-		// (colour 0); the row the data ends in goes pixel by pixel.
-		byte *row = out.dst + y * out.pitch;
-		if (src.exhausted()) {
-			memset(row, (byte)(out.palette[0] + out.offset), kStripWidth);
-		} else if (src.end - src.p < kStripWidth) {
-			for (int x = 0; x < kStripWidth; x++)
-				out.put(x, y, src.next(), false, true);
-		} else {
-			const byte *p = src.p, *map = out.palette;
-			const byte offset = out.offset;
+	// The whole rows of data first: a strip reads on into the strips after
+	// it, up to the table's end, so most rows are whole.
+	const ptrdiff_t left = src.exhausted() ? 0 : src.end - src.p;
+	const int whole = left / kStripWidth < height ? (int)(left / kStripWidth) : height;
+	const byte *p = src.p;
+	byte *row = out.dst;
+	if (mapsEachColorToItself(out)) {
+		for (int y = 0; y < whole; y++, p += kStripWidth, row += out.pitch)
+			memcpy(row, p, kStripWidth);
+	} else {
+		const byte *map = out.palette;
+		const byte offset = out.offset;
+		for (int y = 0; y < whole; y++, p += kStripWidth, row += out.pitch) {
 			row[0] = map[p[0]] + offset;
 			row[1] = map[p[1]] + offset;
 			row[2] = map[p[2]] + offset;
@@ -795,9 +809,19 @@ void drawStripRaw(StripWriter &out, StripReader &src, int height) {
 			row[5] = map[p[5]] + offset;
 			row[6] = map[p[6]] + offset;
 			row[7] = map[p[7]] + offset;
-			src.p += kStripWidth;
 		}
 	}
+	src.p = p;
+	int y = whole;
+	// The row the data ends in goes pixel by pixel, colour 0 past the end.
+	if (y < height && !src.exhausted()) {
+		for (int x = 0; x < kStripWidth; x++)
+			out.put(x, y, src.next(), false, true);
+		y++;
+	}
+	// The rows left are all colour 0.
+	if (y < height)
+		fill(out.dst + y * out.pitch, out.pitch, (byte)(out.palette[0] + out.offset), kStripWidth, height - y);
 }
 
 // Column order: column 0 top to bottom, then column 1, up to column 7.
@@ -1591,8 +1615,7 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		limit = _numStrips - sx;
 
 	byte *buffer = vs->hasTwoBuffers ? vs->backBuf : vs->pixels;
-	// The strips drawn lie side by side: they go to the front buffer
-	// together after the last, a row of them at a time.
+	// Where the first strip went, and how many came after it.
 	uint32 firstAt = 0;
 	int drawn = 0;
 	for (int k = 0; k < limit; ++k, ++x, ++sx, ++stripnr) {
@@ -1613,6 +1636,10 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		drawn++;
 		decodeMask(x, y, height, stripnr, numzbuf, zplanes, zplaneEnds, transparent, flag);
 	}
+	// The strips drawn lie side by side: they go to the screen a row of them
+	// at a time, where a copy of each strip's rows was most of a full
+	// redraw's time. A strip draws into its own columns of the back buffer
+	// only, so the copy after them all is the copy after each.
 	if (vs->hasTwoBuffers && drawn) {
 		if (lightsOn)
 			blit(vs->pixels + firstAt, vs->pitch, vs->backBuf + firstAt, vs->pitch, drawn * kStripWidth, height);

@@ -274,6 +274,13 @@ protected:
 // rows are stride bytes apart.
 void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd, int rows, bool orInto);
 
+// The colour of the 2-bit pixel value at bit shift of bits, among the four
+// of colors (one a byte, value 0 lowest): the NES tiles and the cells of
+// versions 0 and 1 draw their rows with it, no look-up per pixel.
+inline byte twoBitPixelColor(uint32 bits, int shift, uint32 colors) {
+	return (byte)(colors >> (((bits >> shift) & 3) * 8));
+}
+
 // The CGA picture: each of the 16 colours becomes a 2 x 2 pattern of the
 // four CGA colours, keyed to the pixel's place on the screen (x, y of the
 // rectangle's top-left). sameRowPattern: every row uses the first row of

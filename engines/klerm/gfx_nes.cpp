@@ -52,6 +52,28 @@ const byte *decodeNESStream(const byte *src, const byte *srcEnd, byte *dst, byte
 	return src;
 }
 
+// The two bit planes of a tile row side by side, two bits a pixel: bit k of
+// plane0 at bit 2k, of plane1 at bit 2k + 1.
+uint32 interleaveNESPlanes(byte plane0, byte plane1) {
+	uint32 bits = plane0 | ((uint32)plane1 << 16);
+	bits = (bits | (bits << 4)) & 0x0F0F0F0F;
+	bits = (bits | (bits << 2)) & 0x33333333;
+	bits = (bits | (bits << 1)) & 0x55555555;
+	return (bits | (bits >> 15)) & 0xFFFF;
+}
+
+// One row of a tile's 8 pixels, the leftmost from bit 7. Written out, with
+// no look-up per pixel: this runs for every row of every strip, and a loop
+// over the pixels cost several times as much.
+void drawNESTileRow(byte *row, byte plane0, byte plane1, uint32 colors) {
+	const uint32 pixels = interleaveNESPlanes(plane0, plane1);
+	const byte out[8] = {twoBitPixelColor(pixels, 14, colors), twoBitPixelColor(pixels, 12, colors),
+	                     twoBitPixelColor(pixels, 10, colors), twoBitPixelColor(pixels, 8, colors),
+	                     twoBitPixelColor(pixels, 6, colors),  twoBitPixelColor(pixels, 4, colors),
+	                     twoBitPixelColor(pixels, 2, colors),  twoBitPixelColor(pixels, 0, colors)};
+	memcpy(row, out, sizeof(out));
+}
+
 byte exchangeNESColor(byte color) {
 	// The engine's NES palette has black at 0 and the ROM's colour 0, a
 	// grey, at 29; the ROM's 13 is black too.
@@ -264,20 +286,24 @@ bool GdiNES::drawStrip(byte *dst, VirtScreen *vs, int roomStrip, int y, int, int
 	const int first = y / 8;
 	int maskRows;
 	byte *const maskTop = getMaskColumn(roomStrip, first * 8, 1, &maskRows);
-	for (int r = first; r < first + height / 8 && r < kTileRows; r++) {
+	// Taken out of the loops: each look-up through the engine or the
+	// screen costs more under checks than a row's pixels.
+	const byte *const tiles = _vm->_nesTiles[1];
+	const byte *const palettes = _vm->_nesPalette[0];
+	const int pitch = vs->pitch, maskPitch = _numStrips;
+	const int end = MIN<int>(first + height / 8, kTileRows);
+	byte *row = dst;
+	int maskRow = 0;
+	for (int r = first; r < end; r++) {
 		const int shift = ((r & 2) << 1) | (x & 2);
 		const int palette = (attributes[((r << 2) & 0x30) | ((x >> 2) & 0x0F)] >> shift) & 3;
-		const byte *tile = _vm->_nesTiles[1] + names[r][x] * kNESTileBytes;
-		for (int i = 0; i < 8; i++) {
+		const byte *tile = tiles + names[r][x] * kNESTileBytes;
+		const uint32 colors = READ_LE_UINT32(palettes + (palette << 2));
+		for (int i = 0; i < 8; i++, maskRow++, row += pitch) {
 			const byte c0 = tile[i], c1 = tile[i + 8];
-			byte *row = dst + ((r - first) * 8 + i) * vs->pitch;
-			for (int j = 0; j < 8; j++) {
-				const int index = ((c0 >> (7 - j)) & 1) | (((c1 >> (7 - j)) & 1) << 1) | (palette << 2);
-				row[j] = _vm->_nesPalette[0][index];
-			}
-			const int maskRow = (r - first) * 8 + i;
+			drawNESTileRow(row, c0, c1, colors);
 			if (maskRow < maskRows)
-				maskTop[maskRow * _numStrips] = c0 | c1;
+				maskTop[maskRow * maskPitch] = c0 | c1;
 		}
 	}
 	return false;
@@ -294,13 +320,16 @@ void GdiNES::decodeMask(int roomStrip, int y, int height, int stripnr, int, cons
 	const int first = y / 8;
 	int maskRows;
 	byte *const maskTop = getMaskColumn(roomStrip, first * 8, 1, &maskRows);
-	for (int r = first; r < first + height / 8 && r < kTileRows; r++) {
-		const bool masked = _nes.hasMask && (x >> 3) < kMaskBytesPerRow && (bits[r][x >> 3] & (1 << (x & 7)));
-		for (int i = 0; i < 8 && !masked; i++) {
-			const int maskRow = (r - first) * 8 + i;
-			if (maskRow < maskRows)
-				maskTop[maskRow * _numStrips] = 0;
-		}
+	const bool hasMask = _nes.hasMask;
+	const int maskPitch = _numStrips;
+	const int end = MIN<int>(first + height / 8, kTileRows);
+	for (int r = first; r < end; r++) {
+		if (hasMask && (x >> 3) < kMaskBytesPerRow && (bits[r][x >> 3] & (1 << (x & 7))))
+			continue;
+		// The tile's rows that lie inside the buffer.
+		const int top = (r - first) * 8, bottom = MIN(top + 8, maskRows);
+		for (int maskRow = top; maskRow < bottom; maskRow++)
+			maskTop[maskRow * maskPitch] = 0;
 	}
 }
 

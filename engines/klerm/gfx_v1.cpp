@@ -16,6 +16,17 @@ namespace {
 
 const int kCellSize = 8;
 
+// One row of a cell: four pixels of two bits, the leftmost from bits 7
+// and 6, each shown twice. Written out, with no look-up per pixel: this
+// runs for every row of every strip, and a loop over the pixels cost
+// several times as much.
+void drawCellRow(byte *row, byte bits, uint32 colors) {
+	const byte c0 = twoBitPixelColor(bits, 6, colors), c1 = twoBitPixelColor(bits, 4, colors);
+	const byte c2 = twoBitPixelColor(bits, 2, colors), c3 = twoBitPixelColor(bits, 0, colors);
+	const byte out[kCellSize] = {c0, c0, c1, c1, c2, c2, c3, c3};
+	memcpy(row, out, sizeof(out));
+}
+
 } // End of anonymous namespace
 
 void GdiV1::decodeC64Stream(const byte *src, const byte *srcEnd, byte *dst, int size) {
@@ -99,6 +110,7 @@ void GdiV1::prepareDrawBitmap(const byte *ptr, VirtScreen *, int, int, int width
 
 bool GdiV1::drawStrip(byte *dst, VirtScreen *vs, int, int, int, int height, int stripnr, const byte *, const byte *) {
 	const int rows = height / kCellSize;
+	const int pitch = vs->pitch;
 	for (int y = 0; y < rows; y++) {
 		int character;
 		if (_objectMode) {
@@ -119,22 +131,25 @@ bool GdiV1::drawStrip(byte *dst, VirtScreen *vs, int, int, int, int height, int 
 			}
 			character = _v1.roomCells[at];
 		}
-		for (int i = 0; i < kCellSize; i++) {
-			const byte c = _v1.cellCharset[character * kCellSize + i];
-			byte *row = dst + (y * kCellSize + i) * vs->pitch;
-			for (int pair = 0; pair < 4; pair++)
-				row[2 * pair] = row[2 * pair + 1] = _v1.cellColors[(c >> (6 - 2 * pair)) & 3];
-		}
+		const uint32 colors = READ_LE_UINT32(_v1.cellColors);
+		const byte *glyph = _v1.cellCharset + character * kCellSize;
+		byte *row = dst + y * kCellSize * pitch;
+		for (int i = 0; i < kCellSize; i++, row += pitch)
+			drawCellRow(row, glyph[i], colors);
 	}
 	return false;
 }
 
 void GdiV1::decodeMask(int x, int y, int height, int stripnr, int, const byte *const *, const byte *const *, bool, byte) {
 	const int rows = height / kCellSize;
-	// The mask buffer looked up once, at the first row written: a look-up
-	// for each of the strip's rows cost more than the writing.
-	byte *planes = nullptr;
-	bool planesLookedUp = false;
+	// The mask buffer's column looked up once, at the first row written,
+	// from the first row at or below the buffer's top: a look-up for each
+	// of the strip's rows cost more than the writing.
+	const int firstRow = y < 0 ? -y : 0;
+	byte *column = nullptr;
+	int columnRows = 0;
+	bool lookedUp = false;
+	const int maskPitch = _numStrips;
 	for (int r = 0; r < rows; r++) {
 		int character;
 		if (_objectMode) {
@@ -148,16 +163,15 @@ void GdiV1::decodeMask(int x, int y, int height, int stripnr, int, const byte *c
 				return;
 			character = _v1.roomMaskCells[at];
 		}
+		if (!lookedUp) {
+			column = maskColumnIn(_vm->getResourceAddress(rtBuffer, kZBufferIndex), x, y + firstRow, 1, &columnRows);
+			lookedUp = true;
+		}
+		const byte *glyph = _v1.maskCharset + character * kCellSize;
 		for (int i = 0; i < kCellSize; i++) {
-			const int index = character * kCellSize + i;
-			if (!planesLookedUp) {
-				planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
-				planesLookedUp = true;
-			}
-			int maskRows;
-			byte *mask = maskColumnIn(planes, x, y + r * kCellSize + i, 1, &maskRows);
-			if (mask && index < kMaskCharsetSize)
-				*mask = _v1.maskCharset[index] ^ 0xFF;
+			const int k = r * kCellSize + i - firstRow;
+			if (k >= 0 && k < columnRows && character * kCellSize + i < kMaskCharsetSize)
+				column[k * maskPitch] = glyph[i] ^ 0xFF;
 		}
 	}
 }

@@ -127,8 +127,13 @@ void GdiV2::prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int
 	bool dither = false;
 	// Objects decode their whole width, so that the mask's stream follows.
 	const int last = table ? MIN(right, width) : width;
+	const int pitch = vs->pitch;
+	const uint32 bufferSize = vs->bufferSize;
 	for (int X = column; X < last; X++) {
-		for (int row = 0; row < height; row++) {
+		const bool shown = X >= left && X < right;
+		// A run at a time: it covers the pixel it is read at and run - 1
+		// after it; one of 0 or less never ends.
+		for (int row = 0; row < height;) {
 			if (--run == 0) {
 				const byte d = in.next();
 				dither = (d & 0x80) != 0;
@@ -137,14 +142,20 @@ void GdiV2::prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int
 				if (run == 0)
 					run = in.next();
 			}
+			const int pixels = run >= 1 ? MIN(run, height - row) : height - row;
+			const int end = row + pixels;
 			// A dither run repeats the column before.
 			if (!dither)
-				previous[row] = color;
-			if (X >= left && X < right) {
-				const uint32 at = origin + (X - left) + row * vs->pitch;
-				if (at < vs->bufferSize)
-					buffer[at] = previous[row];
+				memset(previous + row, color, pixels);
+			if (shown) {
+				uint32 at = origin + (X - left) + row * pitch;
+				for (int r = row; r < end; r++, at += pitch) {
+					if (at < bufferSize)
+						buffer[at] = previous[r];
+				}
 			}
+			run -= pixels - 1;
+			row = end;
 		}
 	}
 
@@ -159,10 +170,16 @@ void GdiV2::prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int
 		length = in.next();
 	}
 	int rowsLeft = height;
-	// Looked up at the first byte and kept: a look-up for every byte cost
+	// Each column of the mask buffer looked up at its first byte, from the
+	// first row at or below the buffer's top: a look-up for every byte cost
 	// more than the decoding.
 	byte *planes = 0;
 	bool planesLookedUp = false;
+	const int firstRow = y < 0 ? -y : 0;
+	const int maskPitch = _numStrips;
+	int lookedUpColumn = -1;
+	byte *maskTop = 0;
+	int maskRows = 0;
 	while (maskColumn < stripnr + numstrip && height > 0) {
 		const bool repeated = (length & 0x80) != 0;
 		int count = length & 0x7F;
@@ -175,10 +192,13 @@ void GdiV2::prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int
 					planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
 					planesLookedUp = true;
 				}
-				int rows;
-				byte *mask = maskColumnIn(planes, x + maskColumn - stripnr, y + height - rowsLeft, 1, &rows);
-				if (mask)
-					*mask = b;
+				if (maskColumn != lookedUpColumn) {
+					maskTop = maskColumnIn(planes, x + maskColumn - stripnr, y + firstRow, 1, &maskRows);
+					lookedUpColumn = maskColumn;
+				}
+				const int k = height - rowsLeft - firstRow;
+				if (k >= 0 && k < maskRows)
+					maskTop[k * maskPitch] = b;
 			}
 			if (--rowsLeft == 0) {
 				maskColumn++;

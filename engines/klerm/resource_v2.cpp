@@ -3,12 +3,15 @@
 
 #include "common/codes.h"
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/util.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 namespace Klerm {
 
@@ -37,11 +40,14 @@ void requireVersion(bool holds, const char *condition) {
 		error("Assertion failed %s (%s, %d)", condition, __FILE__, __LINE__);
 }
 
-void readOffsets(BaseKlermFile *file, uint32 *offsets, int count) {
-	for (int i = 0; i < count; i++) {
-		const uint32 offset = file->readUint16LE();
+// The offsets of count resources, two bytes each from at; returns where
+// they end.
+const byte *readOffsets(const byte *at, uint32 *offsets, int count) {
+	for (int i = 0; i < count; i++, at += 2) {
+		const uint32 offset = READ_LE_UINT16(at);
 		offsets[i] = offset == 0xFFFF ? kNoResourceOffset : offset;
 	}
+	return at;
 }
 
 } // End of anonymous namespace
@@ -111,23 +117,36 @@ void KlermEngine_v2::readClassicIndexFile() {
 	allocateArrays();
 
 	_fileHandle->readUint16LE();
+	// The tables after the magic: the objects, the rooms' disks (not kept
+	// here), the rooms' offsets, then for the costumes, scripts and sounds
+	// a room byte each and an offset each. Each side of the disks is read
+	// in one read: byte by byte through the file they took longer than the
+	// rest of a restart. Past the file's end they read as 0, as single
+	// bytes do.
+	static const int kTypes[] = {rtCostume, rtScript, rtSound};
+	uint32 tablesSize = 2 * _numRooms;
+	for (int type : kTypes)
+		tablesSize += 3 * _res->num[type];
+	byte *buffer = (byte *)calloc(MAX<uint32>(_numGlobalObjects, tablesSize), 1);
+	_fileHandle->read(buffer, _numGlobalObjects);
 	for (int i = 0; i < _numGlobalObjects; i++) {
-		const byte b = _fileHandle->readByte();
-		_objectOwnerTable[i] = b & 0x0F;
-		_objectStateTable[i] = b >> 4;
+		_objectOwnerTable[i] = buffer[i] & 0x0F;
+		_objectStateTable[i] = buffer[i] >> 4;
 	}
 	for (int i = 0; i < _numRooms; i++)
 		_res->roomno[rtRoom][i] = (byte)i;
 	_fileHandle->seek(_numRooms, SEEK_CUR);
-	readOffsets(_fileHandle, _res->roomoffs[rtRoom], _numRooms);
 
-	static const int kTypes[] = {rtCostume, rtScript, rtSound};
+	memset(buffer, 0, tablesSize);
+	_fileHandle->read(buffer, tablesSize);
+	const byte *p = readOffsets(buffer, _res->roomoffs[rtRoom], _numRooms);
 	for (int type : kTypes) {
 		const int num = _res->num[type];
-		for (int i = 0; i < num; i++)
-			_res->roomno[type][i] = _fileHandle->readByte();
-		readOffsets(_fileHandle, _res->roomoffs[type], num);
+		for (int i = 0; i < num; i++, p++)
+			_res->roomno[type][i] = *p;
+		p = readOffsets(p, _res->roomoffs[type], num);
 	}
+	free(buffer);
 }
 
 void KlermEngine_v2::readEnhancedIndexFile() {

@@ -156,6 +156,12 @@ byte KlermEngine::*const kOldCameraVariables[] = {
 
 } // End of anonymous namespace
 
+Serializer::Serializer(Common::SeekableReadStream *in, Common::WriteStream *out, uint32 version)
+	: _in(in), _out(out), _memoryOut(0), _version(version), _failed(false) {
+	if (MemoryWriteStream *memory = dynamic_cast<MemoryWriteStream *>(out))
+		_memoryOut = &memory->bytes();
+}
+
 void Serializer::fail(const char *why) {
 	if (!_failed)
 		_why = why;
@@ -164,92 +170,91 @@ void Serializer::fail(const char *why) {
 
 namespace {
 
-// Bytes a value of the file type takes; what names the caller in the error
-// for no type of the file.
-uint32 checkedWidthOf(SaveFileType type, const char *what) {
-	switch (type) {
-	case sleByte:
-		return 1;
-	case sleInt16:
-	case sleUint16:
-		return 2;
-	case sleInt32:
-	case sleUint32:
-		return 4;
-	}
-	error("%s: invalid filetype %d", what, type);
-	return 0;
-}
-
-// A value of the file type from its bytes, and its bytes from it.
-int64 decodeValue(const byte *b, SaveFileType type) {
-	switch (type) {
-	case sleByte:
-		return b[0];
-	case sleInt16:
-		return (int16)READ_LE_UINT16(b);
-	case sleUint16:
-		return READ_LE_UINT16(b);
-	case sleInt32:
-		return (int32)READ_LE_UINT32(b);
-	case sleUint32:
-		return READ_LE_UINT32(b);
-	}
-	return 0;
-}
-
-void encodeValue(byte *b, int64 value, uint32 width) {
-	if (width == 1)
-		b[0] = (byte)value;
-	else if (width == 2)
-		WRITE_LE_UINT16(b, (uint16)value);
-	else
-		WRITE_LE_UINT32(b, (uint32)value);
-}
-
 } // End of anonymous namespace
 
+Serializer::FileTypeLayout Serializer::badFileType(SaveFileType type, const char *what) {
+	error("%s: invalid filetype %d", what, type);
+	return {0, 0, 0};
+}
+
+uint32 Serializer::readFromStream(byte *to, uint32 size) {
+	uint32 got = 0;
+	while (got < size) {
+		if (_aheadPos == _aheadSize) {
+			// A stream that gave nothing at its end gives nothing after:
+			// the rest of a short save reads as zeros without asking it
+			// again for every value.
+			if (_inEnded)
+				return got;
+			const uint32 at = _in->pos(), end = _in->size();
+			const uint32 left = end > at ? end - at : 0;
+			// A read no smaller than the window, and every read once the
+			// stream's end is reached, go to the stream as they are.
+			if (left == 0 || size - got >= kReadAheadBytes) {
+				const uint32 last = _in->read(to + got, size - got);
+				if (left == 0 && last == 0)
+					_inEnded = true;
+				return got + last;
+			}
+			_aheadSize = _in->read(_ahead, left < kReadAheadBytes ? left : kReadAheadBytes);
+			_aheadPos = 0;
+			if (_aheadSize == 0)
+				return got + _in->read(to + got, size - got);
+		}
+		const uint32 n = size - got < _aheadSize - _aheadPos ? size - got : _aheadSize - _aheadPos;
+		memcpy(to + got, _ahead + _aheadPos, n);
+		_aheadPos += n;
+		got += n;
+	}
+	return got;
+}
+
+void Serializer::writeBytes(const byte *from, uint32 size) {
+	if (_memoryOut)
+		_memoryOut->append(from, size);
+	else
+		_out->write(from, size);
+}
+
 int64 Serializer::readValue(SaveFileType type) {
-	const uint32 width = checkedWidthOf(type, "loadArrayOf");
-	byte bytes[4] = {0, 0, 0, 0};
-	_in->read(bytes, width);
-	return decodeValue(bytes, type);
+	const FileTypeLayout layout = layoutOf(type, "loadArrayOf");
+	uint32 raw;
+	if (layout.width <= _aheadSize - _aheadPos) {
+		raw = littleEndian32(_ahead + _aheadPos);
+		_aheadPos += layout.width;
+	} else {
+		byte bytes[4] = {0, 0, 0, 0};
+		readFromStream(bytes, layout.width);
+		raw = littleEndian32(bytes);
+	}
+	return valueOf(raw, layout);
 }
 
 void Serializer::writeValue(int64 value, SaveFileType type) {
-	const uint32 width = checkedWidthOf(type, "saveArrayOf");
+	const FileTypeLayout layout = layoutOf(type, "saveArrayOf");
+	if (_memoryOut) {
+		_memoryOut->appendValue((uint32)value, layout.width);
+		return;
+	}
 	byte bytes[4];
-	encodeValue(bytes, value, width);
-	_out->write(bytes, width);
-}
-
-void Serializer::readValues(int64 *values, uint32 n, SaveFileType type) {
-	const uint32 width = checkedWidthOf(type, "loadArrayOf");
-	byte bytes[kPieceValues * 4];
-	assert(n <= kPieceValues);
-	memset(bytes, 0, n * width);
-	_in->read(bytes, n * width);
-	for (uint32 i = 0; i < n; i++)
-		values[i] = decodeValue(bytes + i * width, type);
-}
-
-void Serializer::writeValues(const int64 *values, uint32 n, SaveFileType type) {
-	const uint32 width = checkedWidthOf(type, "saveArrayOf");
-	byte bytes[kPieceValues * 4];
-	assert(n <= kPieceValues);
-	for (uint32 i = 0; i < n; i++)
-		encodeValue(bytes + i * width, values[i], width);
-	_out->write(bytes, n * width);
+	putLittleEndian32(bytes, (uint32)value);
+	_out->write(bytes, layout.width);
 }
 
 void Serializer::placeholder(uint32 count, SaveFileType type, byte first, byte last) {
-	if (!inVersions(first, last))
+	if (!inVersions(first, last) || !count)
 		return;
-	for (uint32 i = 0; i < count; i++) {
+	// The values go as one run of bytes: zeros, or the file's, passed over.
+	const uint32 width = layoutOf(type, isSaving() ? "saveArrayOf" : "loadArrayOf").width;
+	byte run[kPieceValues * 4];
+	memset(run, 0, sizeof(run));
+	for (uint32 left = count * width; left > 0;) {
+		const uint32 n = left < sizeof(run) ? left : (uint32)sizeof(run);
 		if (isSaving())
-			writeValue(0, type);
+			writeBytes(run, n);
 		else
-			readValue(type);
+			readBytes(run, n);
+		left -= n;
 	}
 }
 
@@ -257,28 +262,28 @@ void Serializer::syncBytes(byte *data, uint32 size, byte first, byte last) {
 	if (!inVersions(first, last))
 		return;
 	if (isSaving())
-		_out->write(data, size);
-	else if (_in->read(data, size) != size)
+		writeBytes(data, size);
+	else if (readBytes(data, size) != size)
 		fail("the file ends early");
 }
 
-uint32 MemoryWriteStream::write(const void *data, uint32 size) {
-	if (size > 0xFFFFFFFFu - _size)
+uint32 GrowingBytes::append(const void *bytes, uint32 count) {
+	if (!count || count > 0xFFFFFFFFu - size)
 		return 0;
-	if (_size + size > _capacity) {
-		uint32 capacity = _capacity ? _capacity : 4096;
-		while (capacity < _size + size)
-			capacity = capacity > 0x7FFFFFFFu ? 0xFFFFFFFFu : capacity * 2;
-		byte *grown = new byte[capacity];
-		if (_size)
-			memcpy(grown, _data, _size);
-		delete[] _data;
-		_data = grown;
-		_capacity = capacity;
+	if (size + count > capacity) {
+		uint32 grown = capacity ? capacity : 4096;
+		while (grown < size + count)
+			grown = grown > 0x7FFFFFFFu ? 0xFFFFFFFFu : grown * 2;
+		byte *larger = new byte[grown];
+		if (size)
+			memcpy(larger, data, size);
+		delete[] data;
+		data = larger;
+		capacity = grown;
 	}
-	memcpy(_data + _size, data, size);
-	_size += size;
-	return size;
+	memcpy(data + size, bytes, count);
+	size += count;
+	return count;
 }
 
 Common::String KlermEngine::makeSavegameName(int slot, bool temporary) const {
@@ -859,6 +864,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(_currentScript, sleByte);
 	s->placeholder(_numLocalScripts, sleUint32, 8, 50);
 	for (const LocalVariableLayout &l : kLocalVariableLayouts) {
+		if (!s->inVersions(l.first, l.last))
+			continue;
 		for (int slot = 0; slot < l.slots; slot++)
 			s->sync(vm_localvar[slot], l.variables, l.type, l.first, l.last);
 		s->placeholder(l.padding, sleUint16, l.first, l.last);

@@ -6,6 +6,10 @@
 #include "common/stream.h"
 #include "common/types.h"
 
+#include <string.h>
+
+#include <type_traits>
+
 namespace Klerm {
 
 enum {
@@ -36,6 +40,8 @@ struct SaveInfos {
 	uint32 playtime;
 };
 
+struct GrowingBytes;
+
 // How a value lies in the file; integers are little-endian.
 enum SaveFileType {
 	sleByte = 1,
@@ -51,8 +57,7 @@ enum SaveFileType {
 // failed, and the caller restores what it had.
 class Serializer {
 public:
-	Serializer(Common::SeekableReadStream *in, Common::WriteStream *out, uint32 version)
-		: _in(in), _out(out), _version(version), _failed(false) {}
+	Serializer(Common::SeekableReadStream *in, Common::WriteStream *out, uint32 version);
 
 	bool isSaving() const { return _out != 0; }
 	bool isLoading() const { return _in != 0; }
@@ -72,22 +77,7 @@ public:
 				*values = (T)readValue(type);
 			return;
 		}
-		// A piece of values at a time through one read or write of the
-		// stream: a stream call for every value was most of a load's time.
-		int64 piece[kPieceValues];
-		for (uint32 done = 0; done < count;) {
-			const uint32 n = count - done < kPieceValues ? count - done : kPieceValues;
-			if (isSaving()) {
-				for (uint32 i = 0; i < n; i++)
-					piece[i] = (int64)values[done + i];
-				writeValues(piece, n, type);
-			} else {
-				readValues(piece, n, type);
-				for (uint32 i = 0; i < n; i++)
-					values[done + i] = (T)piece[i];
-			}
-			done += n;
-		}
+		syncPieces(values, count, type);
 	}
 	template<typename T>
 	void sync(T &value, SaveFileType type, byte first = 8, byte last = CURRENT_VER) {
@@ -111,38 +101,180 @@ public:
 
 private:
 	static const uint32 kPieceValues = 64;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+	static const bool kHostIsLittleEndian = true;
+#else
+	static const bool kHostIsLittleEndian = false;
+#endif
+	static const uint32 kReadAheadBytes = 4096;
 
 	int64 readValue(SaveFileType type);
 	void writeValue(int64 value, SaveFileType type);
-	// n values of the file type; past the stream's end they read as 0.
-	void readValues(int64 *values, uint32 n, SaveFileType type);
-	void writeValues(const int64 *values, uint32 n, SaveFileType type);
+	// How a value of a file type lies in its bytes: how many it takes, the
+	// bits of them it holds and its sign bit. A value is read and written
+	// through these, without a choice of its type: a state is thousands of
+	// values, each alone.
+	struct FileTypeLayout {
+		uint32 width, mask, signBit;
+	};
+	// The layout of the file type; what names the caller in the error for
+	// no type of the file.
+	static FileTypeLayout layoutOf(SaveFileType type, const char *what) {
+		switch (type) {
+		case sleByte:
+			return {1, 0xFF, 0};
+		case sleInt16:
+			return {2, 0xFFFF, 0x8000};
+		case sleUint16:
+			return {2, 0xFFFF, 0};
+		case sleInt32:
+			return {4, 0xFFFFFFFF, 0x80000000};
+		case sleUint32:
+			return {4, 0xFFFFFFFF, 0};
+		}
+		return badFileType(type, what);
+	}
+	static FileTypeLayout badFileType(SaveFileType type, const char *what);
+
+	static uint32 littleEndian32(const byte *b) {
+		return (uint32)b[0] | (uint32)b[1] << 8 | (uint32)b[2] << 16 | (uint32)b[3] << 24;
+	}
+	static void putLittleEndian32(byte *b, uint32 v) {
+		b[0] = (byte)v;
+		b[1] = (byte)(v >> 8);
+		b[2] = (byte)(v >> 16);
+		b[3] = (byte)(v >> 24);
+	}
+	// The value that the bytes (read as four, little-endian) hold. The sign
+	// bit flipped and taken away again spreads it over the upper bits.
+	static int64 valueOf(uint32 raw, const FileTypeLayout &layout) {
+		return (int64)((raw & layout.mask) ^ layout.signBit) - (int64)layout.signBit;
+	}
+
+	// Each value's lowest bytes, as many as width. bytes holds three bytes
+	// more than the values take: each value is written as four, and the next
+	// one writes over those past its width.
+	// A piece of values at a time through one read or write of the stream,
+	// turned into its bytes or out of them by a loop without a choice of
+	// the type for each value: a stream call and that choice for every value
+	// were most of a load's time.
+	template<typename T>
+	void syncPieces(T *values, uint32 count, SaveFileType type) {
+		if (!count)
+			return;
+		const FileTypeLayout layout = layoutOf(type, isSaving() ? "saveArrayOf" : "loadArrayOf");
+		// Integers as wide as the file type lie in a little-endian host's
+		// memory as in the file, whatever their signs: their bytes go as
+		// they are. Most of a state is such tables.
+		if (kHostIsLittleEndian && std::is_integral<T>::value && !std::is_same<T, bool>::value &&
+		    sizeof(T) == layout.width) {
+			const uint32 size = count * layout.width;
+			if (isSaving()) {
+				writeBytes((const byte *)values, size);
+			} else {
+				const uint32 got = readBytes((byte *)values, size);
+				// Past the stream's end the values read as 0.
+				memset((byte *)values + got, 0, size - got);
+			}
+			return;
+		}
+		// Three bytes more than the values take: each value is read or
+		// written as four bytes, and those past its width are the next
+		// value's, or nobody's.
+		byte bytes[kPieceValues * 4 + 3];
+		for (uint32 done = 0; done < count;) {
+			const uint32 n = count - done < kPieceValues ? count - done : kPieceValues;
+			const uint32 size = n * layout.width;
+			if (isSaving()) {
+				for (uint32 i = 0; i < n; i++)
+					putLittleEndian32(bytes + i * layout.width, (uint32)(int64)values[done + i]);
+				writeBytes(bytes, size);
+			} else {
+				const uint32 got = readBytes(bytes, size);
+				// Past the stream's end the values read as 0.
+				memset(bytes + got, 0, size + 3 - got);
+				for (uint32 i = 0; i < n; i++)
+					values[done + i] = (T)valueOf(littleEndian32(bytes + i * layout.width), layout);
+			}
+			done += n;
+		}
+	}
+
+	// The stream's next bytes, as its read gives them: a state is read a
+	// value at a time, and a stream call for each (a compressed save's an
+	// inflate for each) was most of a load.
+	uint32 readBytes(byte *to, uint32 size) {
+		if (size > _aheadSize - _aheadPos)
+			return readFromStream(to, size);
+		memcpy(to, _ahead + _aheadPos, size);
+		_aheadPos += size;
+		return size;
+	}
+	uint32 readFromStream(byte *to, uint32 size);
+	void writeBytes(const byte *from, uint32 size);
 
 	Common::SeekableReadStream *_in;
 	Common::WriteStream *_out;
+	// The bytes of the engine's own memory stream, when it is the stream.
+	GrowingBytes *_memoryOut;
 	uint32 _version;
 	bool _failed;
 	const char *_why = "the file ends early";
+	// Bytes read from the stream ahead of the values that take them. Never
+	// past the end the stream gives for itself: the read that reaches it
+	// goes to the stream, which answers it as it would have without this.
+	// Three bytes more than it holds, so that a value of any width is read
+	// as four bytes (the window's last one too).
+	byte _ahead[kReadAheadBytes + 3];
+	uint32 _aheadPos = 0, _aheadSize = 0;
+	// The stream gave nothing for a read at its end.
+	bool _inEnded = false;
 };
 
-// A stream into memory, for the state kept while a load is tried. It
-// doubles its room when full: the state is written a byte at a time, and
-// growing by a fixed step would copy it over and over.
+// Bytes in memory that double their room when full: a state is written a
+// value at a time, and growing by a fixed step would copy it over and over.
+struct GrowingBytes {
+	byte *data = 0;
+	uint32 size = 0, capacity = 0;
+
+	// Takes count bytes; none when they would pass 4 GB.
+	uint32 append(const void *bytes, uint32 count);
+	// The value's lowest bytes, as many as width (at most 4), little-endian.
+	void appendValue(uint32 value, uint32 width) {
+		if (capacity - size < 4) {
+			const byte bytes[4] = {(byte)value, (byte)(value >> 8), (byte)(value >> 16), (byte)(value >> 24)};
+			append(bytes, width);
+			return;
+		}
+		// All four go in: those past the width are the next value's.
+		byte *b = data + size;
+		b[0] = (byte)value;
+		b[1] = (byte)(value >> 8);
+		b[2] = (byte)(value >> 16);
+		b[3] = (byte)(value >> 24);
+		size += width;
+	}
+};
+
+// A stream into memory, for the state kept while a load is tried.
 class MemoryWriteStream : public Common::WriteStream {
 public:
-	MemoryWriteStream() : _data(0), _size(0), _capacity(0) {}
-	~MemoryWriteStream() override { delete[] _data; }
+	MemoryWriteStream() {}
+	~MemoryWriteStream() override { delete[] _bytes.data; }
 	MemoryWriteStream(const MemoryWriteStream &) = delete;
 	MemoryWriteStream &operator=(const MemoryWriteStream &) = delete;
 
-	uint32 write(const void *data, uint32 size) override;
-	const byte *data() const { return _size ? _data : 0; }
-	uint32 size() const { return _size; }
+	uint32 write(const void *data, uint32 size) override { return _bytes.append(data, size); }
+	const byte *data() const { return _bytes.size ? _bytes.data : 0; }
+	uint32 size() const { return _bytes.size; }
+	// Its bytes, apart from the stream: the serializer writes into them
+	// without a call through the stream, and without the checks of the
+	// stream's type that each of its members costs under the sanitizers,
+	// for each value.
+	GrowingBytes &bytes() { return _bytes; }
 
 private:
-	byte *_data;
-	uint32 _size;
-	uint32 _capacity;
+	GrowingBytes _bytes;
 };
 
 } // End of namespace Klerm

@@ -154,14 +154,14 @@ Display::Display(QueenEngine *vm, OSystem *system)
 	}
 
 	_font = fontForLanguage(_vm->resource()->getLanguage());
+	// A glyph is as wide as its rightmost column lit in any row.
 	for (int c = 0; c < 256; ++c) {
-		int rightmost = 0;
-		for (int col = 7; col >= 0 && rightmost == 0; --col)
-			for (int row = 0; row < 8; ++row)
-				if (_font[c * 8 + row] & (0x80 >> col)) {
-					rightmost = col;
-					break;
-				}
+		uint8 columns = 0;
+		for (int row = 0; row < 8; ++row)
+			columns |= _font[c * 8 + row];
+		int rightmost = 7;
+		while (rightmost > 0 && !(columns & (0x80 >> rightmost)))
+			--rightmost;
 		_charWidth[c] = rightmost + 2;
 	}
 	_charWidth[32] = 4;
@@ -237,11 +237,8 @@ void Display::palFadeIn(uint16 roomNum, bool dynalum, int16 dynaX, int16 dynaY) 
 		if (dynalum)
 			dynalumUpdate(dynaX, dynaY);
 		uint8 tempPal[256 * 3];
-		for (int i = 0; i <= FADE_SPEED; ++i) {
-			for (int j = 0; j < n * 3; ++j)
-				tempPal[j] = (i * _pal.screen[j]) / FADE_SPEED;
-			palSet(tempPal, 0, n - 1, true);
-		}
+		for (int i = 0; i <= FADE_SPEED; ++i)
+			palFadeStep(_pal.screen, tempPal, n, i);
 	}
 	_pal.dirtyMin = 0;
 	_pal.dirtyMax = n - 1;
@@ -259,11 +256,36 @@ void Display::palFadeOut(uint16 roomNum) {
 	}
 	uint8 tempPal[256 * 3];
 	memcpy(tempPal, _pal.screen, n * 3);
-	for (int i = FADE_SPEED; i >= 0; --i) {
-		for (int j = 0; j < n * 3; ++j)
-			_pal.screen[j] = (i * tempPal[j]) / FADE_SPEED;
-		palSet(_pal.screen, 0, n - 1, true);
+	for (int i = FADE_SPEED; i >= 0; --i)
+		palFadeStep(tempPal, _pal.screen, n, i);
+}
+
+void Display::palFadeStep(const uint8 *from, uint8 *to, int n, int step) {
+	debug(9, "Display::palSet(%d, %d)", 0, n - 1);
+	uint8 shown[256 * 4];
+	// Black stays black: the first step of a fade in, and every step of a
+	// fade out of a black screen (the game's start leaves a room it never
+	// showed).
+	static const uint8 kBlack[256 * 3] = { 0 };
+	if (step == 0 || memcmp(from, kBlack, n * 3) == 0) {
+		memset(to, 0, n * 3);
+		memset(shown, 0, n * 4);
+	} else {
+		// Scaled and put in the system's form in one pass: a fade takes 17
+		// steps, and every room change fades out and in.
+		const uint scale = (uint)step;
+		for (int c = 0; c < n; ++c) {
+			const uint8 *src = from + 3 * c;
+			uint8 *dst = to + 3 * c;
+			uint8 *out = shown + 4 * c;
+			out[0] = dst[0] = (uint8)(scale * src[0] / FADE_SPEED);
+			out[1] = dst[1] = (uint8)(scale * src[1] / FADE_SPEED);
+			out[2] = dst[2] = (uint8)(scale * src[2] / FADE_SPEED);
+			out[3] = 0;
+		}
 	}
+	_system->setPalette(shown, 0, n);
+	_vm->input()->delay(20);
 }
 
 void Display::palGreyPanel() {
@@ -531,8 +553,12 @@ void Display::update(bool dynalum, int16 dynaX, int16 dynaY) {
 		return;
 	}
 	uint16 count = 0;
+	static const uint8 kCleanRow[GAME_SCREEN_WIDTH / D_BLOCK_W] = { 0 };
 	for (uint16 j = 0; j < _dirtyBlocksHeight; ++j) {
 		uint8 *row = _dirtyBlocks + j * _dirtyBlocksWidth;
+		// Most rows of most frames hold no dirty block.
+		if (!memcmp(row, kCleanRow, _dirtyBlocksWidth))
+			continue;
 		uint16 i = 0;
 		while (i < _dirtyBlocksWidth) {
 			if (!row[i]) {

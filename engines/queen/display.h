@@ -137,6 +137,9 @@ public:
 	static bool decodeILBM(const uint8 *src, uint32 srcSize, uint8 *dst, uint16 dstPitch, uint16 dstRows, uint16 *w, uint16 *h, uint8 *pal, uint16 palStart, uint16 palEnd, uint8 colorBase = 0);
 
 private:
+	// One step of a fade: colours 0 to n - 1 of from at step / FADE_SPEED of
+	// their brightness, kept in to and shown, then a wait.
+	void palFadeStep(const uint8 *from, uint8 *to, int n, int step);
 	// The two glowing rooms' palette steps, and the colours they and the
 	// cycling send to the screen with the next update.
 	void palGlowSteady();

@@ -506,14 +506,16 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	// The border's corner is never reached: a goal off the grid is not met.
 	const uint32 goal = inside(to) ? (uint32)cellIndex(to.x, to.y) : 0;
 	int count = 0;
-	// Whether the search ends with the neighbour one step away.
-	auto reach = [&](const QueueEntry &entry, const Step &step) {
+	// Claims the neighbour one step from the queue's entry if it is open;
+	// whether the search ends with it. Inlined, as it runs three times for
+	// every cell the search reaches.
+	byte *cells = _pathCells;
+	auto reach = [&](const QueueEntry &entry, const Step &step) __attribute__((always_inline)) {
 		const uint32 index = entry.cell + step.offset;
-		byte &cell = _pathCells[index];
-		if (cell != kPathCellEmpty)
+		if (cells[index] != kPathCellEmpty)
 			return false;
-		cell = step.direction;
-		const Common::Point n(entry.point.x + step.dx, entry.point.y + step.dy);
+		cells[index] = step.direction;
+		const Common::Point n((int16)(entry.point.x + step.dx), (int16)(entry.point.y + step.dy));
 		queue[tail++] = QueueEntry{ step.direction, n, index };
 		++count;
 		// Towards an open goal the nearest cell matters only if the goal is
@@ -535,9 +537,7 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	// A start on the border has neighbours beyond it.
 	for (size_t i = 0; i < 4; ++i) {
 		for (const Step &step : expansions[queue[i].direction].steps) {
-			if (!inside(Common::Point(from.x + step.dx, from.y + step.dy)))
-				continue;
-			if (reach(queue[i], step))
+			if (inside(Common::Point(from.x + step.dx, from.y + step.dy)) && reach(queue[i], step))
 				return count;
 		}
 	}
@@ -545,8 +545,8 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	// on the border.
 	for (size_t i = 4; i < tail; ++i) {
 		const QueueEntry entry = queue[i];
-		const Step *next = expansions[entry.direction].steps;
-		if (reach(entry, next[0]) || reach(entry, next[1]) || reach(entry, next[2]))
+		const Expansion &next = expansions[entry.direction];
+		if (reach(entry, next.steps[0]) || reach(entry, next.steps[1]) || reach(entry, next.steps[2]))
 			return count;
 	}
 	// The nearest cell reached, the first of those as near, as the search

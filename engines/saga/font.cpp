@@ -80,8 +80,60 @@ int drawnCharacter(const GlyphSet &set, int code) {
 	return code == kSpace ? kSpace : kQuestionMark;
 }
 
-int mapCharacter(byte c, int flags) {
-	return (flags & kFontDontmap) ? c : kCodePage850[c];
+// Each text byte's glyph, looked up as the text is measured and drawn.
+void mapDrawnCharacters(GlyphSet &set) {
+	for (int c = 0; c < FONT_CHARCOUNT; c++) {
+		set.drawnAs[0][c] = (byte)drawnCharacter(set, kCodePage850[c]);
+		set.drawnAs[1][c] = (byte)drawnCharacter(set, c);
+	}
+}
+
+const byte *drawnAs(const GlyphSet &set, int flags) {
+	return set.drawnAs[(flags & kFontDontmap) ? 1 : 0];
+}
+
+// Each byte of a glyph row as the eight pixels it covers, leftmost first in
+// memory: 0xFF where its bit is ink. A row is drawn eight pixels a store.
+struct InkOfByte {
+	uint64 pixels[256];
+	InkOfByte() {
+		for (int value = 0; value < 256; ++value) {
+			byte eight[8];
+			for (int bit = 0; bit < 8; ++bit)
+				eight[bit] = (value & (0x80 >> bit)) ? 0xFF : 0;
+			memcpy(&pixels[value], eight, sizeof(eight));
+		}
+	}
+};
+
+const InkOfByte kInkOfByte;
+
+// One glyph at x (on the surface) and y: every ink bit of its bytes that
+// lands on the surface sets its pixel. Bytes wholly right of the surface
+// are not looked at.
+void drawGlyph(const GlyphSet &set, const GlyphEntry &glyph, Graphics::Surface &surface, int x, int y, int colour) {
+	const int bytes = MIN(glyph.byteCount, set.rowBytes - glyph.columnOffset);
+	const int visible = surface.w - x;
+	const int wholeBytes = MIN(bytes, visible / 8);
+	// The byte the right edge cuts, and how many of its pixels are left of it.
+	const int cutPixels = bytes > wholeBytes ? visible % 8 : 0;
+	const int endRow = MIN(y + set.glyphHeight, (int)surface.h);
+	uint64 colours;
+	memset(&colours, colour, sizeof(colours));
+	for (int row = MAX(0, y); row < endRow; row++) {
+		const byte *source = set.bitmap + (row - y) * set.rowBytes + glyph.columnOffset;
+		byte *out = static_cast<byte *>(surface.pixels) + (size_t)row * surface.pitch + x;
+		for (int b = 0; b < wholeBytes; b++, out += 8) {
+			const uint64 ink = kInkOfByte.pixels[source[b]];
+			uint64 eight;
+			memcpy(&eight, out, sizeof(eight));
+			eight = (eight & ~ink) | (colours & ink);
+			memcpy(out, &eight, sizeof(eight));
+		}
+		for (int bit = 0; bit < cutPixels; bit++)
+			if (source[wholeBytes] & (0x80 >> bit))
+				out[bit] = (byte)colour;
+	}
 }
 
 size_t textLength(const char *text, size_t count) {
@@ -173,7 +225,9 @@ void Font::loadFont(int fontResourceId) {
 		}
 	}
 
+	mapDrawnCharacters(plain);
 	createOutline(plain, font->outlineSet);
+	mapDrawnCharacters(font->outlineSet);
 	_fonts.push_back(font);
 }
 
@@ -268,11 +322,11 @@ int Font::fontIdFor(int kind) const {
 int Font::textWidth(int fontId, const char *text, size_t count, int flags) {
 	const GlyphSet &set = validate(fontId).plainSet;
 	const size_t length = textLength(text, count);
+	// Measuring maps whatever the flags say.
+	const byte *drawn = drawnAs(set, kFontNormal);
 	int width = 0;
-	for (size_t i = 0; i < length; i++) {
-		// Measuring maps whatever the flags say.
-		width += set.glyphs[drawnCharacter(set, kCodePage850[(byte)text[i]])].advance;
-	}
+	for (size_t i = 0; i < length; i++)
+		width += set.glyphs[drawn[(byte)text[i]]].advance;
 	if (flags & (kFontBold | kFontOutline))
 		width++;
 	return width;
@@ -283,35 +337,34 @@ void Font::drawGlyphs(const GlyphSet &set, Graphics::Surface &surface, const cha
 	if (point.x > surface.w || point.y > surface.h || surface.bytesPerPixel != 1)
 		return;
 	const size_t length = textLength(text, count);
-	byte *pixels = static_cast<byte *>(surface.pixels);
+	// Every glyph of the text is drawn in one colour and only sets pixels,
+	// so a glyph drawn again where it already stands changes nothing. Where
+	// advances are 0 (a damaged font, or one whose characters lack glyphs
+	// and all show as '?'), a whole line stands in one place: each glyph
+	// there is drawn once. The place is the count of moves so far.
+	const byte *drawn = drawnAs(set, flags);
+	int drawnAtMove[FONT_CHARCOUNT];
+	memset(drawnAtMove, 0xFF, sizeof(drawnAtMove));
+	int moves = 0;
 	int x = point.x;
 	for (size_t i = 0; i < length; i++) {
 		// Advances are never negative: the rest of the line lies past the
 		// right edge too.
 		if (x >= surface.w)
 			break;
-		const int code = drawnCharacter(set, mapCharacter((byte)text[i], flags));
+		const int code = drawn[(byte)text[i]];
 		const GlyphEntry &glyph = set.glyphs[code];
 		if (code == kSpace && !isDefined(set, kSpace)) {
 			x += glyph.advance;
+			moves += glyph.advance != 0;
 			continue;
 		}
-		if (x >= 0) {
-			const int bytes = MIN(glyph.byteCount, set.rowBytes - glyph.columnOffset);
-			const int endRow = MIN(point.y + set.glyphHeight, (int)surface.h);
-			for (int y = MAX(0, (int)point.y); y < endRow; y++) {
-				const byte *source = set.bitmap + (y - point.y) * set.rowBytes + glyph.columnOffset;
-				byte *row = pixels + (size_t)y * surface.pitch;
-				for (int b = 0; b < bytes; b++) {
-					for (int bit = 0; bit < 8; bit++) {
-						const int px = x + b * 8 + bit;
-						if (px < surface.w && (source[b] & (0x80 >> bit)))
-							row[px] = (byte)colour;
-					}
-				}
-			}
+		if (x >= 0 && drawnAtMove[code] != moves) {
+			drawnAtMove[code] = moves;
+			drawGlyph(set, glyph, surface, x, point.y, colour);
 		}
 		x += glyph.advance;
+		moves += glyph.advance != 0;
 	}
 }
 

@@ -50,6 +50,9 @@ struct GlyphSet {
 	int rowBytes;
 	GlyphEntry glyphs[FONT_CHARCOUNT];
 	byte *bitmap;  // glyphHeight rows of rowBytes
+	// The glyph each text byte is drawn as, through the code page and as it
+	// stands (kFontDontmap).
+	byte drawnAs[2][FONT_CHARCOUNT];
 };
 
 struct FontRecord {

@@ -31,10 +31,13 @@ const HoleProbe kSecondProbes[] = { { 1, 0, 1 }, { 0, 1, 7 }, { 1, 1, 0 } };
 
 } // End of anonymous namespace
 
-IsoMap::IsoMap(SagaEngine *vm) : _vm(vm), _edgeType(0), _viewScroll(1856, 0), _platformHeight(0), _queueCount(0) {
+IsoMap::IsoMap(SagaEngine *vm)
+	: _vm(vm), _edgeType(0), _viewScroll(1856, 0), _platformHeight(0), _queueCount(0), _cheapestCost(0),
+	  _searchBaseU(0), _searchBaseV(0), _searchStamp(0) {
 	memset(_mapMetaTiles, 0, sizeof(_mapMetaTiles));
 	memset(_searchArray, 0, sizeof(_searchArray));
-	memset(_queue, 0, sizeof(_queue));
+	memset(_costRings, 0, sizeof(_costRings));
+	memset(_searchCells, 0, sizeof(_searchCells));
 	memset(_pathDirections, 0, sizeof(_pathDirections));
 }
 
@@ -53,6 +56,7 @@ void IsoMap::loadImages(const byte *resource, size_t length) {
 	}
 	readS.seek(0);
 	_tiles.resize(count);
+	_tileDirectionMasks.assign(count, TileDirectionMasks());
 	for (IsoTileData &tile : _tiles) {
 		tile.height = readS.readByte();
 		tile.attributes = readS.readByte();
@@ -138,16 +142,14 @@ void IsoMap::loadMulti(const byte *resource, size_t length) {
 void IsoMap::freeMem() {
 	_tileData.clear();
 	_tiles.clear();
+	_tileDirectionMasks.clear();
 	_platforms.clear();
 	_metaTiles.clear();
 	_multiTable.clear();
 	_multiTableData.clear();
 }
 
-int16 IsoMap::getTile(int16 u, int16 v, int16 z) {
-	// Only sixteen levels stack on a metatile.
-	if (z < 0 || z >= kIsoPlatformLevels)
-		return 0;
+const TilePlatformData *IsoMap::platformAt(int16 u, int16 v, int16 z) const {
 	// Past the map the edge rule says which metatile, or that there is none.
 	const int metaTileIndex = metaTileAt((int16)(u >> 3), (int16)(v >> 3));
 	if (metaTileIndex == -1 && _edgeType == 0)
@@ -159,11 +161,18 @@ int16 IsoMap::getTile(int16 u, int16 v, int16 z) {
 		return 0;
 	if (platformIndex >= (int)_platforms.size())
 		error("IsoMap::getTile wrong platformIndex");
-	return _platforms[platformIndex].tiles[u & 7][v & 7];
+	return &_platforms[platformIndex];
 }
 
-const IsoTileData *IsoMap::getTileRecord(int16 u, int16 v, int16 z) {
-	int16 tileIndex = getTile(u, v, z);
+int16 IsoMap::getTile(int16 u, int16 v, int16 z) {
+	// Only sixteen levels stack on a metatile.
+	if (z < 0 || z >= kIsoPlatformLevels)
+		return 0;
+	const TilePlatformData *platform = platformAt(u, v, z);
+	return platform ? platform->tiles[u & 7][v & 7] : 0;
+}
+
+const IsoTileData *IsoMap::tileRecordOf(int16 tileIndex, int16 u, int16 v, int16 z) {
 	if (tileIndex == 0)
 		return 0;
 	if (tileIndex < 0)
@@ -172,6 +181,10 @@ const IsoTileData *IsoMap::getTileRecord(int16 u, int16 v, int16 z) {
 	if (tileIndex <= 0 || tileIndex >= (int)_tiles.size())
 		return 0;
 	return &_tiles[tileIndex];
+}
+
+const IsoTileData *IsoMap::getTileRecord(int16 u, int16 v, int16 z) {
+	return tileRecordOf(getTile(u, v, z), u, v, z);
 }
 
 int16 IsoMap::findMulti(int16 tileIndex, int16 absU, int16 absV, int16 absH) {

@@ -126,10 +126,50 @@ private:
 		byte direction;
 		uint16 cost;
 	};
+	// A search's cells go out cheapest first, and of equally dear ones the
+	// first queued first; a full queue takes no more. A step costs at most
+	// 10, so every queued cost lies within kCostRings of the cheapest, and a
+	// ring per cost modulo kCostRings keeps them in that order without
+	// sorting.
+	enum { kCostRings = 16 };
+	struct CostRing {
+		int first, count;
+		QueueCell cells[kIsoSearchQueueSize];
+	};
+	void startSearch(int baseU, int baseV);
 	void pushPoint(int16 u, int16 v, uint16 cost, uint16 direction);
+	QueueCell popCheapest();
+	// The tile record at the walker's level of a cell of the search's grid
+	// (0 to kIsoSearchDiameter - 1 each way), read in the search whose
+	// stamp it carries. A cell's directions look at its neighbours too, so
+	// each tile was read up to nine times.
+	struct SearchCell {
+		const IsoTileData *tile;
+		uint16 tileStamp;
+	};
+	const IsoTileData *searchTile(SearchCell &cell, int u, int v);
+	// testPossibleDirections at a cell of the search's grid.
+	void searchDirections(int u, int v, uint16 masks[8], bool skipCenter);
+	void directionMasks(const IsoTileData *centre, const IsoTileData *const neighbours[8], uint16 masks[8],
+		bool skipCenter);
+	// What a tile's terrain adds to the directions out of a cell, as the
+	// cell's own tile and as each of its eight neighbours, made the first
+	// time they are needed: a search needs them at every cell it takes.
+	struct TileDirectionMasks {
+		bool made;
+		uint16 asCentre[8];
+		uint16 asNeighbour[8][3];
+	};
+	const TileDirectionMasks &directionMasksOf(const IsoTileData *tile);
 	void collectPath(ActorEntry *actor, int bestU, int bestV);
 	void setPlatformHeight();
 	int metaTileAt(int u, int v) const;
+	// The platform at level z (0 to 15) of the metatile that holds tile (u,
+	// v); null where there is none.
+	const TilePlatformData *platformAt(int16 u, int16 v, int16 z) const;
+	// The record of the tile of that index at (u, v, z), a door's tile
+	// through its state; null for none.
+	const IsoTileData *tileRecordOf(int16 tileIndex, int16 u, int16 v, int16 z);
 	void drawTiles(Surface &surface, const WorldPos *location);
 	void drawMetaTile(Surface &surface, int index, const Common::Point &point, int absU, int absV);
 	void drawSpriteMetaTile(Surface &surface, int index, const Common::Point &point, int absU, int absV,
@@ -142,6 +182,7 @@ private:
 	SagaEngine *_vm;
 	std::vector<byte> _tileData;
 	std::vector<IsoTileData> _tiles;
+	std::vector<TileDirectionMasks> _tileDirectionMasks;
 	std::vector<TilePlatformData> _platforms;
 	std::vector<MetaTileData> _metaTiles;
 	std::vector<MultiTileEntryData> _multiTable;
@@ -153,8 +194,12 @@ private:
 	Common::Rect _tileClip;
 	int16 _platformHeight;
 	SearchPoint _searchArray[kIsoSearchDiameter][kIsoSearchDiameter];
-	QueueCell _queue[kIsoSearchQueueSize];
+	CostRing _costRings[kCostRings];
 	int _queueCount;
+	uint16 _cheapestCost;
+	int _searchBaseU, _searchBaseV;
+	SearchCell _searchCells[kIsoSearchDiameter * kIsoSearchDiameter];
+	uint16 _searchStamp;
 	byte _pathDirections[kIsoPathBufferSize];
 	SearchPoint _dragonSearchArray[kIsoDragonSearchDiameter][kIsoDragonSearchDiameter];
 	QueueCell _dragonQueue[kIsoSearchQueueSize];

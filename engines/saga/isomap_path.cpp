@@ -21,7 +21,8 @@ const TileDirection kDirections[8] = {
 	{ 1, 1 }, { 1, 0 }, { 1, -1 }, { 0, -1 }, { -1, -1 }, { -1, 0 }, { -1, 1 }, { 0, 1 }
 };
 
-// Step costs of the even and the odd directions.
+// Step costs of the even and the odd directions: over terrain with bit 2
+// of the direction's mask, bit 0, or neither.
 const int kCostlySteps[2] = { 10, 9 };
 const int kMediumSteps[2] = { 6, 4 };
 const int kCheapSteps[2] = { 3, 2 };
@@ -31,99 +32,180 @@ const int kSearchCentre = kIsoSearchDiameter / 2;
 const int kMaxProtagonistCost = 100;
 const int kWorldMapResource = 226;
 
-int stepCost(uint16 mask, int direction) {
-	const int odd = direction & 1;
-	if (mask & 0x04)
-		return kCostlySteps[odd];
-	if (mask & 0x01)
-		return kMediumSteps[odd];
-	return kCheapSteps[odd];
+} // End of anonymous namespace
+
+namespace {
+
+// The patterns of the centre tile's terrain that each direction crosses.
+const uint16 kCentrePatterns[8] = { 0xCC00, 0x6600, 0x3300, 0x0330, 0x0033, 0x0066, 0x00CC, 0x0CC0 };
+
+// The eight tiles around, in the order they are read: the direction that
+// closes when the tile is missing above the ground, and the directions
+// whose patterns its terrain fills.
+struct Neighbour {
+	int du, dv;
+	int missing;
+	int count;
+	struct { int direction; uint16 pattern; } fills[3];
+};
+const Neighbour kNeighbours[8] = {
+	{ 1, 1, 0, 1, { { 0, 0x0673 } } },
+	{ 1, 0, 1, 3, { { 0, 0x0008 }, { 1, 0x0666 }, { 2, 0x0001 } } },
+	{ 1, -1, 2, 1, { { 2, 0x06EC } } },
+	{ 0, 1, 7, 3, { { 0, 0x1000 }, { 7, 0x0770 }, { 6, 0x0001 } } },
+	{ 0, -1, 3, 3, { { 2, 0x8000 }, { 3, 0x0EE0 }, { 4, 0x0008 } } },
+	{ -1, 1, 6, 1, { { 6, 0x3670 } } },
+	{ -1, 0, 5, 3, { { 6, 0x8000 }, { 5, 0x6660 }, { 4, 0x1000 } } },
+	{ -1, -1, 4, 1, { { 4, 0xCE60 } } },
+};
+
+
+// A tile's terrain in a direction: its foreground where the direction's
+// pattern covers some of the tile's mask, its background where it leaves
+// some of the pattern uncovered.
+uint16 patternMask(uint16 terrainMask, uint16 fg, uint16 bg, uint16 pattern) {
+	const uint16 covered = terrainMask & pattern;
+	return (uint16)((covered ? fg : 0) | (covered != pattern ? bg : 0));
+}
+
+uint16 foregroundOf(const IsoTileData *tile) {
+	return (uint16)(1 << (tile->fgdBgdAttr >> 4));
+}
+
+uint16 backgroundOf(const IsoTileData *tile) {
+	return (uint16)(1 << (tile->fgdBgdAttr & 0x0F));
 }
 
 } // End of anonymous namespace
 
-void IsoMap::testPossibleDirections(int16 u, int16 v, uint16 masks[8], bool skipCenter) {
-	memset(masks, 0, 8 * sizeof(uint16));
+const IsoMap::TileDirectionMasks &IsoMap::directionMasksOf(const IsoTileData *tile) {
+	TileDirectionMasks &masks = _tileDirectionMasks[tile - _tiles.data()];
+	if (!masks.made) {
+		const uint16 fg = foregroundOf(tile), bg = backgroundOf(tile);
+		for (int d = 0; d < 8; ++d)
+			masks.asCentre[d] = patternMask(tile->terrainMask, fg, bg, kCentrePatterns[d]);
+		for (int i = 0; i < 8; ++i)
+			for (int f = 0; f < kNeighbours[i].count; ++f)
+				masks.asNeighbour[i][f] = patternMask(tile->terrainMask, fg, bg, kNeighbours[i].fills[f].pattern);
+		masks.made = true;
+	}
+	return masks;
+}
+
+void IsoMap::directionMasks(const IsoTileData *centre, const IsoTileData *const neighbours[8], uint16 masks[8],
+	bool skipCenter) {
 	const ActorEntry *protagonist = _vm->_actor->protagonist();
 	const bool raised = protagonist && protagonist->_place.z > 0;
-	auto fill = [&](const IsoTileData *tile, uint16 fg, uint16 bg, int direction, uint16 pattern) {
-		const uint16 m = tile->terrainMask;
-		if (m & pattern)
-			masks[direction] |= fg;
-		if ((m & pattern) != pattern)
-			masks[direction] |= bg;
-	};
-	auto terrain = [](const IsoTileData *tile, uint16 &fg, uint16 &bg) {
-		fg = (uint16)(1 << (tile->fgdBgdAttr >> 4));
-		bg = (uint16)(1 << (tile->fgdBgdAttr & 0x0F));
-	};
-	uint16 fg, bg;
-	if (const IsoTileData *centre = getTileRecord(u, v, _platformHeight)) {
-		terrain(centre, fg, bg);
-		if (skipCenter) {
-			if ((centre->terrainMask & 0x0660) && (fg & kImpassable))
-				fg = 0;
-			if ((~centre->terrainMask & 0x0660) && (bg & kImpassable))
-				bg = 0;
-		}
-		static const uint16 kCentrePatterns[8] = { 0xCC00, 0x6600, 0x3300, 0x0330, 0x0033, 0x0066, 0x00CC, 0x0CC0 };
+	// Gathered here and handed over at the end: the search runs this for
+	// every cell it takes.
+	uint16 out[8] = { 0, 0, 0, 0, 0, 0, 0, 0 };
+	if (centre && skipCenter) {
+		// The start's own tile does not hold the walker in.
+		uint16 fg = foregroundOf(centre), bg = backgroundOf(centre);
+		if ((centre->terrainMask & 0x0660) && (fg & kImpassable))
+			fg = 0;
+		if ((~centre->terrainMask & 0x0660) && (bg & kImpassable))
+			bg = 0;
 		for (int d = 0; d < 8; ++d)
-			fill(centre, fg, bg, d, kCentrePatterns[d]);
+			out[d] = patternMask(centre->terrainMask, fg, bg, kCentrePatterns[d]);
+	} else if (centre) {
+		memcpy(out, directionMasksOf(centre).asCentre, sizeof(out));
 	}
-	struct Neighbour {
-		int du, dv;
-		int missing;
-		int count;
-		struct { int direction; uint16 pattern; } fills[3];
-	};
-	static const Neighbour kNeighbours[] = {
-		{ 1, 1, 0, 1, { { 0, 0x0673 } } },
-		{ 1, 0, 1, 3, { { 0, 0x0008 }, { 1, 0x0666 }, { 2, 0x0001 } } },
-		{ 1, -1, 2, 1, { { 2, 0x06EC } } },
-		{ 0, 1, 7, 3, { { 0, 0x1000 }, { 7, 0x0770 }, { 6, 0x0001 } } },
-		{ 0, -1, 3, 3, { { 2, 0x8000 }, { 3, 0x0EE0 }, { 4, 0x0008 } } },
-		{ -1, 1, 6, 1, { { 6, 0x3670 } } },
-		{ -1, 0, 5, 3, { { 6, 0x8000 }, { 5, 0x6660 }, { 4, 0x1000 } } },
-		{ -1, -1, 4, 1, { { 4, 0xCE60 } } },
-	};
-	for (const Neighbour &n : kNeighbours) {
-		const IsoTileData *tile = getTileRecord((int16)(u + n.du), (int16)(v + n.dv), _platformHeight);
+	for (int i = 0; i < 8; ++i) {
+		const Neighbour &n = kNeighbours[i];
+		const IsoTileData *tile = neighbours[i];
 		if (!tile) {
 			if (raised)
-				masks[n.missing] = kImpassable;
+				out[n.missing] = kImpassable;
 			continue;
 		}
-		terrain(tile, fg, bg);
-		for (int i = 0; i < n.count; ++i)
-			fill(tile, fg, bg, n.fills[i].direction, n.fills[i].pattern);
+		const uint16 *added = directionMasksOf(tile).asNeighbour[i];
+		for (int f = 0; f < n.count; ++f)
+			out[n.fills[f].direction] |= added[f];
 	}
+	memcpy(masks, out, sizeof(out));
+}
+
+void IsoMap::testPossibleDirections(int16 u, int16 v, uint16 masks[8], bool skipCenter) {
+	const IsoTileData *centre = getTileRecord(u, v, _platformHeight);
+	const IsoTileData *neighbours[8];
+	for (int i = 0; i < 8; ++i)
+		neighbours[i] = getTileRecord((int16)(u + kNeighbours[i].du), (int16)(v + kNeighbours[i].dv), _platformHeight);
+	directionMasks(centre, neighbours, masks, skipCenter);
+}
+
+const IsoTileData *IsoMap::searchTile(SearchCell &cell, int u, int v) {
+	if (cell.tileStamp != _searchStamp) {
+		cell.tile = getTileRecord((int16)(_searchBaseU + u), (int16)(_searchBaseV + v), _platformHeight);
+		cell.tileStamp = _searchStamp;
+	}
+	return cell.tile;
+}
+
+void IsoMap::searchDirections(int u, int v, uint16 masks[8], bool skipCenter) {
+	// The same tiles in the same order as testPossibleDirections reads them:
+	// the cell's own, then its neighbours' in the order of kNeighbours. The
+	// neighbours lie at fixed steps in the grid, each spelled out: the
+	// search runs this for every cell it takes.
+	const int w = kIsoSearchDiameter;
+	SearchCell *here = &_searchCells[u * w + v];
+	const IsoTileData *centre = searchTile(here[0], u, v);
+	const IsoTileData *const neighbours[8] = {
+		searchTile(here[w + 1], u + 1, v + 1), searchTile(here[w], u + 1, v), searchTile(here[w - 1], u + 1, v - 1),
+		searchTile(here[1], u, v + 1), searchTile(here[-1], u, v - 1), searchTile(here[-w + 1], u - 1, v + 1),
+		searchTile(here[-w], u - 1, v), searchTile(here[-w - 1], u - 1, v - 1)
+	};
+	directionMasks(centre, neighbours, masks, skipCenter);
+}
+
+void IsoMap::startSearch(int baseU, int baseV) {
+	_searchBaseU = baseU;
+	_searchBaseV = baseV;
+	memset(_searchArray, 0, sizeof(_searchArray));
+	// Stamps tell this search's cells from the earlier ones'; once they run
+	// out, every cell starts unread again.
+	if (++_searchStamp == 0) {
+		memset(_searchCells, 0, sizeof(_searchCells));
+		_searchStamp = 1;
+	}
+	for (CostRing &ring : _costRings)
+		ring.first = ring.count = 0;
+	_queueCount = 0;
+	_cheapestCost = 0;
 }
 
 void IsoMap::pushPoint(int16 u, int16 v, uint16 cost, uint16 direction) {
-	if (u < 1 || u > kIsoSearchDiameter - 2 || v < 1 || v > kIsoSearchDiameter - 2)
+	// Cells 1 to kIsoSearchDiameter - 2 each way.
+	if ((unsigned)(u - 1) > kIsoSearchDiameter - 3 || (unsigned)(v - 1) > kIsoSearchDiameter - 3)
 		return;
 	SearchPoint &point = _searchArray[u][v];
 	if (point.visited && point.cost <= cost)
 		return;
 	if (_queueCount >= kIsoSearchQueueSize)
 		return;
-	int lower = 0, upper = _queueCount;
-	while (upper > lower) {
-		const int mid = (lower + upper) / 2;
-		if (cost < _queue[mid].cost)
-			lower = mid + 1;
-		else
-			upper = mid;
-	}
-	memmove(&_queue[lower + 1], &_queue[lower], (_queueCount - lower) * sizeof(_queue[0]));
-	_queue[lower].u = (byte)u;
-	_queue[lower].v = (byte)v;
-	_queue[lower].direction = (byte)direction;
-	_queue[lower].cost = cost;
+	CostRing &ring = _costRings[cost % kCostRings];
+	QueueCell &cell = ring.cells[(ring.first + ring.count) % kIsoSearchQueueSize];
+	ring.count++;
+	cell.u = (byte)u;
+	cell.v = (byte)v;
+	cell.direction = (byte)direction;
+	cell.cost = cost;
 	_queueCount++;
 	point.visited = true;
 	point.direction = (byte)direction;
 	point.cost = cost;
+}
+
+IsoMap::QueueCell IsoMap::popCheapest() {
+	// Costs only grow from the cheapest taken, by a step at a time.
+	while (_costRings[_cheapestCost % kCostRings].count == 0)
+		_cheapestCost++;
+	CostRing &ring = _costRings[_cheapestCost % kCostRings];
+	const QueueCell cell = ring.cells[ring.first];
+	ring.first = (ring.first + 1) % kIsoSearchQueueSize;
+	ring.count--;
+	_queueCount--;
+	return cell;
 }
 
 void IsoMap::findTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end) {
@@ -131,12 +213,12 @@ void IsoMap::findTilePath(ActorEntry *actor, const WorldPos &start, const WorldP
 	const int finishU = (end.x >> 4) - baseU, finishV = (end.y >> 4) - baseV;
 	int bestU = kSearchCentre, bestV = kSearchCentre, bestDistance = kIsoSearchDiameter;
 	setPlatformHeight();
-	memset(_searchArray, 0, sizeof(_searchArray));
-	_queueCount = 0;
+	startSearch(baseU, baseV);
 
 	Actor *actors = _vm->_actor;
 	if (!(actor->_motionFlags & kMotionNoCollision) && _vm->_scene->currentSceneResourceId() != kWorldMapResource) {
-		for (int i = 0; i < actors->actorCount(); ++i) {
+		const int count = actors->actorCount();
+		for (int i = 0; i < count; ++i) {
 			const ActorEntry *other = actors->actorAt(i);
 			if (other == actor || !other->_isPresent)
 				continue;
@@ -147,10 +229,11 @@ void IsoMap::findTilePath(ActorEntry *actor, const WorldPos &start, const WorldP
 		}
 	}
 
+	const ActorEntry *protagonist = actors->protagonist();
 	pushPoint(kSearchCentre, kSearchCentre, 0, 0);
 	while (_queueCount > 0) {
-		const QueueCell cell = _queue[--_queueCount];
-		if (cell.cost > kMaxProtagonistCost && actor == actors->protagonist())
+		const QueueCell cell = popCheapest();
+		if (cell.cost > kMaxProtagonistCost && actor == protagonist)
 			continue;
 		const int distance = ABS(cell.u - finishU) + ABS(cell.v - finishV);
 		if (distance < bestDistance) {
@@ -161,13 +244,14 @@ void IsoMap::findTilePath(ActorEntry *actor, const WorldPos &start, const WorldP
 				break;
 		}
 		uint16 masks[8];
-		testPossibleDirections((int16)(baseU + cell.u), (int16)(baseV + cell.v), masks,
-			cell.u == kSearchCentre && cell.v == kSearchCentre);
+		searchDirections(cell.u, cell.v, masks, cell.u == kSearchCentre && cell.v == kSearchCentre);
 		for (int d = 0; d < 8; ++d) {
 			if (masks[d] & kImpassable)
 				continue;
-			pushPoint((int16)(cell.u + kDirections[d].du), (int16)(cell.v + kDirections[d].dv),
-				(uint16)(cell.cost + stepCost(masks[d], d)), (uint16)d);
+			const int odd = d & 1;
+			const int step = (masks[d] & 0x04) ? kCostlySteps[odd] : (masks[d] & 0x01) ? kMediumSteps[odd] : kCheapSteps[odd];
+			pushPoint((int16)(cell.u + kDirections[d].du), (int16)(cell.v + kDirections[d].dv), (uint16)(cell.cost + step),
+				(uint16)d);
 		}
 	}
 	collectPath(actor, bestU, bestV);

@@ -35,11 +35,11 @@ void IsoMap::placeOnTileMap(const WorldPos &start, WorldPos &result, int16 dista
 	const int baseU = (start.x >> 4) - kCentre, baseV = (start.y >> 4) - kCentre;
 	int bestU = kCentre, bestV = kCentre, bestDistance = 0;
 	setPlatformHeight();
-	memset(_searchArray, 0, sizeof(_searchArray));
-	_queueCount = 0;
+	startSearch(baseU, baseV);
 
 	Actor *actors = _vm->_actor;
-	for (int i = 0; i < actors->actorCount(); ++i) {
+	const int count = actors->actorCount();
+	for (int i = 0; i < count; ++i) {
 		const ActorEntry *other = actors->actorAt(i);
 		if (!other->_isPresent)
 			continue;
@@ -50,7 +50,7 @@ void IsoMap::placeOnTileMap(const WorldPos &start, WorldPos &result, int16 dista
 
 	pushPoint(kCentre, kCentre, 0, 0);
 	while (_queueCount > 0) {
-		const QueueCell cell = _queue[--_queueCount];
+		const QueueCell cell = popCheapest();
 		const int d = ABS(cell.u - kCentre) + ABS(cell.v - kCentre);
 		if (d > bestDistance) {
 			bestU = cell.u;
@@ -61,7 +61,7 @@ void IsoMap::placeOnTileMap(const WorldPos &start, WorldPos &result, int16 dista
 		if (d >= distance)
 			break;
 		uint16 masks[8];
-		testPossibleDirections((int16)(baseU + cell.u), (int16)(baseV + cell.v), masks, false);
+		searchDirections(cell.u, cell.v, masks, false);
 		for (int dir = 0; dir < 8; ++dir) {
 			if (masks[dir] & kImpassable)
 				continue;
@@ -119,12 +119,26 @@ void IsoMap::findDragonTilePath(ActorEntry *actor, const WorldPos &start, const 
 	const int finishU = (end.x >> 4) - baseU, finishV = (end.y >> 4) - baseV;
 	int bestU = kDragonCentre, bestV = kDragonCentre, bestDistance = kIsoDragonSearchDiameter;
 
+	// The tiles of a metatile share its platform: it is looked up once for
+	// each run of them, as getTileRecord would find it.
+	const bool onALevel = _platformHeight >= 0 && _platformHeight < kIsoPlatformLevels;
+	int platformKey = -1;
+	const TilePlatformData *platform = 0;
 	for (int u = 0; u < kIsoDragonSearchDiameter; ++u) {
 		for (int v = 0; v < kIsoDragonSearchDiameter; ++v) {
 			const int tu = baseU + u, tv = baseV + v;
 			bool blocked = tu < kDragonLowU || tu > kDragonHighU || tv < 0 || tv > kDragonHighV;
 			if (!blocked) {
-				const IsoTileData *tile = getTileRecord((int16)tu, (int16)tv, _platformHeight);
+				int16 tileIndex = 0;
+				if (onALevel) {
+					const int key = (tu >> 3) * kIsoMapSize + (tv >> 3);
+					if (key != platformKey) {
+						platform = platformAt((int16)tu, (int16)tv, _platformHeight);
+						platformKey = key;
+					}
+					tileIndex = platform ? platform->tiles[tu & 7][tv & 7] : 0;
+				}
+				const IsoTileData *tile = tileRecordOf(tileIndex, (int16)tu, (int16)tv, _platformHeight);
 				blocked = !tile || (tile->terrainMask != 0 && (tile->fgdBgdAttr >> 4) >= 3) ||
 					(tile->terrainMask != 0xFFFF && (tile->fgdBgdAttr & 0x0F) >= 3);
 			}

@@ -326,12 +326,17 @@ int16 *Sound::uncompressSpeech(uint32 index, uint32 cSize, uint32 *size) {
 		warning("Sound::uncompressSpeech(): a line of %d bytes is no voice line", cSize);
 		return 0;
 	}
-	byte *fBuf = (byte *)malloc(cSize + 8);
+	// A line that claims to run past the file reads only what the file
+	// holds: the buffer needs no more than that (and the header's spare
+	// words past it, read as zeros).
+	const uint32 fileSize = _voiceFile.size();
+	const uint32 readable = index < fileSize ? MIN<uint32>(cSize, fileSize - index) : 0;
+	byte *fBuf = (byte *)malloc(readable + 8);
 	if (!fBuf)
 		return 0;
-	memset(fBuf, 0, cSize + 8);
 	_voiceFile.seek((int32)index);
-	const uint32 got = _voiceFile.read(fBuf, cSize);
+	const uint32 got = _voiceFile.read(fBuf, readable);
+	memset(fBuf + got, 0, readable + 8 - got);
 	uint32 headerPos = 0;
 	bool found = false;
 	for (; headerPos < DATA_TAG_SEARCH && headerPos + 4 <= got; headerPos++)
@@ -395,21 +400,21 @@ int16 *Sound::uncompressSpeech(uint32 index, uint32 cSize, uint32 *size) {
 		dstData[0] = dstData[1] = 0;
 	free(fBuf);
 	*size = resSize * 2;
-	buildLipSyncTable(dstData, resSize);
+	buildLipSyncTable(dstData, resSize, dstPos);
 	return dstData;
 }
 
-void Sound::buildLipSyncTable(const int16 *samples, uint32 count) {
+void Sound::buildLipSyncTable(const int16 *samples, uint32 count, uint32 unpacked) {
 	memset(_waveVolTab, 0, sizeof(_waveVolTab));
 	_waveVolPos = 0;
 	const uint32 blocks = count / LIP_SYNC_BLOCK;
 	if (blocks < 2)
 		return;
-	for (uint32 b = 1; b < blocks; b++) {
-		if (b >= WAVE_VOL_TAB_LENGTH) {
-			warning("Wave vol tab too small.");
-			return;
-		}
+	const uint32 tabled = MIN<uint32>(blocks, WAVE_VOL_TAB_LENGTH);
+	// Past the unpacked samples a damaged line is silence, whose blocks
+	// keep the mouth shut: only the blocks that hold samples are measured.
+	const uint32 measured = MIN<uint32>(tabled, unpacked / LIP_SYNC_BLOCK + (unpacked % LIP_SYNC_BLOCK ? 1 : 0));
+	for (uint32 b = 1; b < measured; b++) {
 		const int16 *block = samples + b * LIP_SYNC_BLOCK;
 		int32 sum = 0;
 		for (int i = 0; i < LIP_SYNC_BLOCK; i++)
@@ -421,6 +426,8 @@ void Sound::buildLipSyncTable(const int16 *samples, uint32 count) {
 		if (deviation > WAVE_VOL_THRESHOLD)
 			_waveVolTab[b - 1] = 1;
 	}
+	if (blocks > WAVE_VOL_TAB_LENGTH)
+		warning("Wave vol tab too small.");
 }
 
 bool Sound::voiceFinished() {

@@ -67,9 +67,10 @@ public:
 
 	// The speech of a kind 0 or 3 cluster: the samples (malloc()ed, the
 	// caller frees them) and their byte count, or null; the lip-sync flags
-	// follow from them.
+	// follow from them: count samples, of which the first unpacked came
+	// from the line and the rest are silence.
 	int16 *uncompressSpeech(uint32 index, uint32 cSize, uint32 *size);
-	void buildLipSyncTable(const int16 *samples, uint32 count);
+	void buildLipSyncTable(const int16 *samples, uint32 count, uint32 unpacked);
 	const uint8 *lipSyncTable() const { return _waveVolTab; }
 	int queueLength() const { return _queueLen; }
 	bool voiceFileOpen() const { return _voiceFile.isOpen(); }

@@ -54,6 +54,33 @@ TEST(TempDir, ClearEmptiesAndKeepsTheDirectory) {
 	EXPECT_FALSE(dir.exists("a"));
 }
 
+// A file written again holds exactly its new bytes, in the same entry.
+TEST(TempDir, AFileWrittenAgainHoldsItsNewBytesInTheSameEntry) {
+	struct Case {
+		const char *name;
+		std::string before, after;
+	};
+	const Case cases[] = {
+		{"longer", "old", "new bytes"},
+		{"shorter", "a long text", "ab"},
+		{"same", "as it was", "as it was"},
+		{"emptied", "x", ""},
+		{"filled", "", "x"},
+	};
+	TempDir dir("kit");
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		dir.writeFile(c.name, c.before);
+		struct stat before, after;
+		ASSERT_EQ(0, stat(dir.file(c.name).c_str(), &before));
+		dir.writeFile(c.name, c.after);
+		ASSERT_EQ(0, stat(dir.file(c.name).c_str(), &after));
+		EXPECT_EQ(before.st_ino, after.st_ino);
+		const std::vector<byte> bytes = dir.readFile(c.name);
+		EXPECT_EQ(c.after, std::string(bytes.begin(), bytes.end()));
+	}
+}
+
 // A folder written anew under the same names keeps its entries, so that a
 // cache of its listing stays valid; what is not written again still goes.
 TEST(TempDir, ClearOnRewriteKeepsTheEntriesWrittenAgainAndRemovesTheRest) {

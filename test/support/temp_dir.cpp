@@ -165,7 +165,7 @@ bool rewriteInPlace(const std::string &full, const void *data, size_t size) {
 std::string TempDir::writeFile(const std::string &relative, const void *data, size_t size) const {
 	const std::string full = file(relative);
 	_notRewritten.erase(relative);
-	if (_rewriting && rewriteInPlace(full, data, size))
+	if (rewriteInPlace(full, data, size))
 		return full;
 	makeParents(full, _path.size() + 1);
 	FILE *f = fopen(full.c_str(), "wb");
@@ -229,13 +229,11 @@ std::vector<byte> TempDir::readFile(const std::string &relative) const {
 
 void TempDir::clear() const {
 	_notRewritten.clear();
-	_rewriting = false;
 	removeContents(_path);
 }
 
 void TempDir::clearOnRewrite() const {
 	removeNotRewritten();
-	_rewriting = true;
 	DIR *d = opendir(_path.c_str());
 	if (!d)
 		return;
@@ -259,7 +257,6 @@ void TempDir::removeNotRewritten() const {
 	for (const std::string &name : _notRewritten)
 		unlink(file(name).c_str());
 	_notRewritten.clear();
-	_rewriting = false;
 }
 
 void TempDir::keep() {

@@ -22,7 +22,8 @@
 //   test's child made, even one that died by abort, goes when its parent
 //   ends; a child never removes a directory its parent made.
 // - The write helpers return the file's full path; a file that cannot be
-//   written is a fatal error.
+//   written is a fatal error. A file that is there already is written over
+//   in place, so its entry and the folder's time stay as they were.
 // - TempGameDir puts its path into the file search path (as the only
 //   entry) and clears the search path again when it goes.
 
@@ -74,10 +75,8 @@ public:
 private:
 	std::string _path;
 	int _creator;
-	// What clearOnRewrite() left, until it is written or removed, and
-	// whether its pass goes on.
+	// What clearOnRewrite() left, until it is written or removed.
 	mutable std::set<std::string> _notRewritten;
-	mutable bool _rewriting = false;
 };
 
 class TempGameDir : public TempDir {

@@ -151,15 +151,23 @@ void TestSystem::initSize(uint width, uint height) {
 	if (!_overlaySizeFixed) {
 		_overlayWidth = width;
 		_overlayHeight = height;
-		_overlay.assign((size_t)width * height, 0);
+		// Cleared in one sweep: assign stores the 16-bit pixels one at a
+		// time, and every engine start clears a screen's worth.
+		_overlay.resize((size_t)width * height);
+		memset(_overlay.data(), 0, _overlay.size() * sizeof(OverlayColor));
 	}
 }
 
 void TestSystem::setPalette(const byte *colors, uint start, uint num) {
 	assert(start <= 256 && num <= 256 - start);
-	for (uint i = 0; i < num; i++) {
-		memcpy(&_palette[(start + i) * 4], colors + i * 4, 3);
-		_palette[(start + i) * 4 + 3] = 255;
+	// Byte by byte: a fade uploads the palette every frame, and a call of
+	// memcpy for each colour cost more than the copy.
+	byte *to = &_palette[start * 4];
+	for (uint i = 0; i < num; i++, to += 4, colors += 4) {
+		to[0] = colors[0];
+		to[1] = colors[1];
+		to[2] = colors[2];
+		to[3] = 255;
 	}
 }
 

@@ -240,7 +240,7 @@ void ImuseChannel::handleMap(const byte *chunk, int32 size) {
 	// The chunk reader takes the map's own header too.
 	MemoryChunk map(chunk, (uint32)size + 8);
 	while (!map.eos()) {
-		Chunk *sub = map.subBlock();
+		HeldChunk sub(map.subBlock());
 		const uint32 type = sub->getType();
 		const uint32 subSize = sub->size();
 		switch (type) {
@@ -275,7 +275,6 @@ void ImuseChannel::handleMap(const byte *chunk, int32 size) {
 			error("Unknown iMUS subChunk found : %s, %d", tagString(type, buf), subSize);
 		}
 		}
-		delete sub;
 	}
 }
 

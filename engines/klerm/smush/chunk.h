@@ -25,6 +25,21 @@ public:
 	virtual void reseek() = 0;
 };
 
+// A sub-chunk held while it is handled: it goes at the end of the scope,
+// also when a fatal error that the engine outlives ends the handling.
+class HeldChunk {
+public:
+	explicit HeldChunk(Chunk *chunk) : _chunk(chunk) {}
+	~HeldChunk() { delete _chunk; }
+	HeldChunk(const HeldChunk &) = delete;
+	HeldChunk &operator=(const HeldChunk &) = delete;
+	Chunk &operator*() const { return *_chunk; }
+	Chunk *operator->() const { return _chunk; }
+
+private:
+	Chunk *_chunk;
+};
+
 class BaseChunk : public Chunk {
 public:
 	bool eos() const override { return _curPos >= _size; }

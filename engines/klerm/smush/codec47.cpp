@@ -78,47 +78,19 @@ Edge edgeOf(int x, int y, int n) {
 	return kInside;
 }
 
-} // End of anonymous namespace
+// A two-colour shape of a block n pixels wide: the pixels on the line
+// between two border points and on one side of it take colour A, the
+// others colour B. Each lists its pixels as y * n + x, from the last up.
+struct Shape {
+	byte indexA[64];
+	byte indexB[64];
+	byte countA;
+	byte countB;
+};
 
-Codec47Decoder::Codec47Decoder(int width, int height)
-    : _prevSeqNb(-1), _lastTableWidth(-1), _src(0), _srcSize(0), _srcPos(0), _paramPtr(0), _pitch(0), _offset1(0),
-      _offset2(0), _frameSize(width * height), _width(width), _height(height) {
-	_tableBig = new Shape[kShapes];
-	_tableSmall = new Shape[kShapes];
-	makeTablesInterpolation(4);
-	makeTablesInterpolation(8);
-	_perBuffer = width * ((height + 7) / 8 * 8) + 8;
-	_bufferSize = _perBuffer * 3;
-	_deltaBuf = (byte *)calloc(_bufferSize, 1);
-	_deltaBufs[0] = _deltaBuf;
-	_deltaBufs[1] = _deltaBuf + _perBuffer;
-	_curBuf = _deltaBuf + _perBuffer * 2;
-	memset(_table, 0, sizeof(_table));
-}
+const int kShapes = 256;
 
-Codec47Decoder::~Codec47Decoder() {
-	delete[] _tableBig;
-	delete[] _tableSmall;
-	_lastTableWidth = -1;
-	free(_deltaBuf);
-	_deltaBuf = _curBuf = 0;
-	_deltaBufs[0] = _deltaBufs[1] = 0;
-	_bufferSize = 0;
-}
-
-void Codec47Decoder::makeTablesInterpolation(int n) {
-	const int8(*points)[2];
-	Shape *table;
-	if (n == 4) {
-		points = kPoints4;
-		table = _tableSmall;
-	} else if (n == 8) {
-		points = kPoints8;
-		table = _tableBig;
-	} else {
-		error("Codec47Decoder::makeTablesInterpolation: unknown param %d", n);
-		return;
-	}
+void makeShapes(int n, const int8 (*points)[2], Shape *table) {
 	for (int e = 0; e < kShapes; e++)
 		table[e].countA = table[e].countB = 0;
 	for (int i = 0; i < 16; i++) {
@@ -164,51 +136,93 @@ void Codec47Decoder::makeTablesInterpolation(int n) {
 	}
 }
 
+// The shapes of the 4x4 and the 8x8 blocks. They depend on nothing but the
+// block size, so every decoder shares one set, made at the first use.
+struct ShapeTables {
+	Shape small[kShapes];
+	Shape big[kShapes];
+	ShapeTables() {
+		makeShapes(4, kPoints4, small);
+		makeShapes(8, kPoints8, big);
+	}
+};
+
+const ShapeTables &shapeTables() {
+	static const ShapeTables tables;
+	return tables;
+}
+
+// Where a shape's pixel lies in a buffer of the pitch, in 16 bits as the
+// decoder's offset tables held it: a frame too wide for them wraps as it
+// always did.
+inline uint16 shapeOffset(byte index, int shift, int pitch) {
+	return (uint16)((index >> shift) * pitch + (index & ((1 << shift) - 1)));
+}
+
+} // End of anonymous namespace
+
+Codec47Decoder::Codec47Decoder(int width, int height)
+    : _prevSeqNb(-1), _lastTableWidth(-1), _src(0), _srcSize(0), _srcPos(0), _paramPtr(0), _pitch(0), _offset1(0),
+      _offset2(0), _frameSize(width * height), _width(width), _height(height) {
+	_perBuffer = width * ((height + 7) / 8 * 8) + 8;
+	_bufferSize = _perBuffer * 3;
+	_deltaBuf = (byte *)calloc(_bufferSize, 1);
+	_deltaBufs[0] = _deltaBuf;
+	_deltaBufs[1] = _deltaBuf + _perBuffer;
+	_curBuf = _deltaBuf + _perBuffer * 2;
+	memset(_table, 0, sizeof(_table));
+}
+
+Codec47Decoder::~Codec47Decoder() {
+	_lastTableWidth = -1;
+	free(_deltaBuf);
+	_deltaBuf = _curBuf = 0;
+	_deltaBufs[0] = _deltaBufs[1] = 0;
+	_bufferSize = 0;
+}
+
 void Codec47Decoder::makeTables(int pitch) {
 	if (_lastTableWidth == pitch)
 		return;
 	_lastTableWidth = pitch;
 	for (int k = 0; k < 256; k++)
 		_table[k] = (int16)(kMotionVectors[k][0] + kMotionVectors[k][1] * pitch);
-	for (int e = 0; e < kShapes; e++) {
-		Shape &s4 = _tableSmall[e];
-		for (int k = 0; k < s4.countA; k++)
-			s4.offsetsA[k] = (uint16)((s4.indexA[k] >> 2) * pitch + (s4.indexA[k] & 3));
-		for (int k = 0; k < s4.countB; k++)
-			s4.offsetsB[k] = (uint16)((s4.indexB[k] >> 2) * pitch + (s4.indexB[k] & 3));
-		Shape &s8 = _tableBig[e];
-		for (int k = 0; k < s8.countA; k++)
-			s8.offsetsA[k] = (uint16)((s8.indexA[k] >> 3) * pitch + (s8.indexA[k] & 7));
-		for (int k = 0; k < s8.countB; k++)
-			s8.offsetsB[k] = (uint16)((s8.indexB[k] >> 3) * pitch + (s8.indexB[k] & 7));
-	}
 }
 
 void Codec47Decoder::copyBlock(byte *dst, int32 offset, int size) {
 	const byte *from = dst + offset;
 	if (from < _deltaBuf || from + (size - 1) * _pitch + size > _deltaBuf + _bufferSize)
 		return;
-	for (int r = 0; r < size; r++)
-		memmove(dst + r * _pitch, from + r * _pitch, size);
+	// The rows of a block of each size are copied by a move of that fixed
+	// size; the pitch is a positive width.
+	const size_t pitch = (size_t)_pitch;
+	switch (size) {
+	case 8:
+		for (int r = 0; r < 8; r++, dst += pitch, from += pitch)
+			memmove(dst, from, 8);
+		break;
+	case 4:
+		for (int r = 0; r < 4; r++, dst += pitch, from += pitch)
+			memmove(dst, from, 4);
+		break;
+	default:
+		for (int r = 0; r < size; r++, dst += pitch, from += pitch)
+			memmove(dst, from, size);
+		break;
+	}
 }
 
 void Codec47Decoder::fillBlock(byte *dst, byte value, int size) {
+	const size_t pitch = (size_t)_pitch;
 	if (size != 8) {
-		for (int r = 0; r < size; r++)
-			memset(dst + r * _pitch, value, size);
+		for (int r = 0; r < size; r++, dst += pitch)
+			memset(dst, value, size);
 		return;
 	}
 	// Most fills are of whole 8x8 blocks: a row is one 8-byte store.
 	const uint64 row = 0x0101010101010101ULL * value;
-	byte *at = dst;
-	memcpy(at, &row, 8);
-	memcpy(at += _pitch, &row, 8);
-	memcpy(at += _pitch, &row, 8);
-	memcpy(at += _pitch, &row, 8);
-	memcpy(at += _pitch, &row, 8);
-	memcpy(at += _pitch, &row, 8);
-	memcpy(at += _pitch, &row, 8);
-	memcpy(at += _pitch, &row, 8);
+	for (int r = 0; r < 8; r++, dst += pitch)
+		memcpy(dst, &row, 8);
 }
 
 void Codec47Decoder::level(byte *dst, int size) {
@@ -224,13 +238,15 @@ void Codec47Decoder::level(byte *dst, int size) {
 			fillBlock(dst, _paramPtr[5], size);
 			return;
 		}
-		const Shape &shape = (size == 8 ? _tableBig : _tableSmall)[next()];
+		const ShapeTables &tables = shapeTables();
+		const Shape &shape = (size == 8 ? tables.big : tables.small)[next()];
+		const int shift = size == 8 ? 3 : 2;
 		const byte colorA = next();
 		const byte colorB = next();
 		for (int k = 0; k < shape.countA; k++)
-			dst[shape.offsetsA[k]] = colorA;
+			dst[shapeOffset(shape.indexA[k], shift, _pitch)] = colorA;
 		for (int k = 0; k < shape.countB; k++)
-			dst[shape.offsetsB[k]] = colorB;
+			dst[shapeOffset(shape.indexB[k], shift, _pitch)] = colorB;
 	} else if (code == kFillCode) {
 		fillBlock(dst, next(), size);
 	} else if (size == 2) {

@@ -21,17 +21,6 @@ public:
 	int32 frameSize() const { return _frameSize; }
 
 private:
-	enum { kShapes = 256 };
-	struct Shape {
-		uint16 offsetsA[64];
-		uint16 offsetsB[64];
-		byte indexA[64];
-		byte indexB[64];
-		byte countA;
-		byte countB;
-	};
-
-	void makeTablesInterpolation(int n);
 	void makeTables(int pitch);
 	void level(byte *dst, int size);
 	// A block of size from the reference buffer at offset, when all of it
@@ -52,8 +41,6 @@ private:
 	const byte *_paramPtr;
 	int _pitch;
 	int32 _offset1, _offset2;
-	Shape *_tableBig;
-	Shape *_tableSmall;
 	int16 _table[256];
 	int32 _frameSize;
 	int _width, _height;

@@ -62,7 +62,7 @@ const char *tagString(uint32 tag, char *buf) {
 } // End of anonymous namespace
 
 SmushPlayer::SmushPlayer(KlermEngine_v7 *vm)
-    : _vm(vm), _mixer(g_system->getMixer()), _frameCount(0), _smixer(vm->_smixer), _codec37(0), _codec47(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _startFrame(0), _startTime(0),
+    : _vm(vm), _mixer(g_system->getMixer()), _frameCount(0), _smixer(vm->_smixer), _codec37(0), _codec47(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _objectBuffer(0), _objectBufferSize(0), _unpackedBuffer(0), _unpackedBufferSize(0), _startFrame(0), _startTime(0),
       _seekPos(-1), _seekFrame(0), _skipNext(false), _frame(0), _iactStream(0), _compressedMode(false), _iactPos(0), _iactDrop(0),
       _storeFrame(false), _speed(-1), _endOfFile(false),
       _dst(0), _updateNeeded(false), _warpNeeded(false), _warpX(0), _warpY(0), _warpButtons(0), _palDirtyMin(256),
@@ -144,6 +144,12 @@ void SmushPlayer::release() {
 	_bigFrameBuffer = 0;
 	free(_storedFrame);
 	_storedFrame = 0;
+	free(_objectBuffer);
+	_objectBuffer = 0;
+	_objectBufferSize = 0;
+	free(_unpackedBuffer);
+	_unpackedBuffer = 0;
+	_unpackedBufferSize = 0;
 	delete _codec37;
 	_codec37 = 0;
 	delete _codec47;
@@ -458,13 +464,30 @@ void SmushPlayer::handleFrameObject(Chunk &b) {
 	const int height = b.readUint16LE();
 	b.readUint32LE();
 	const uint32 size = b.size() - kFrameObjectHeaderSize;
-	byte *buffer = (byte *)calloc(MAX<uint32>(size, 1), 1);
+	byte *buffer = frameObjectBuffer(MAX<uint32>(size, 1));
 	if (!buffer)
 		error("Assertion failed chunk_buffer (%s, %d)", "../../../engines/klerm/smush/smush_player", 854);
-	if (size)
-		b.read(buffer, size);
+	// What the file does not hold of the object reads as zeros.
+	const uint32 got = size ? b.read(buffer, size) : 0;
+	memset(buffer + got, 0, MAX<uint32>(size, 1) - got);
 	drawFrameObject(codec, buffer, size, left, top, width, height);
-	free(buffer);
+}
+
+byte *SmushPlayer::frameObjectBuffer(uint32 size) {
+	return growBuffer(_objectBuffer, _objectBufferSize, size);
+}
+
+byte *SmushPlayer::growBuffer(byte *&buffer, uint32 &capacity, uint32 size) {
+	// Every frame has objects of about the same size: one buffer serves the
+	// whole movie, and it goes with the movie.
+	if (size > capacity) {
+		byte *grown = (byte *)realloc(buffer, size);
+		if (!grown)
+			return 0;
+		buffer = grown;
+		capacity = size;
+	}
+	return buffer;
 }
 
 void SmushPlayer::handleZlibFrameObject(Chunk &b) {
@@ -475,7 +498,7 @@ void SmushPlayer::handleZlibFrameObject(Chunk &b) {
 	const uint32 chunkSize = b.size();
 	if (chunkSize < 4)
 		error("SmushPlayer::handleZlibFrameObject() Zlib uncompress error");
-	byte *chunkBuffer = (byte *)malloc(chunkSize);
+	byte *chunkBuffer = frameObjectBuffer(chunkSize);
 	if (!chunkBuffer)
 		error("Assertion failed chunkBuffer (%s, %d)", "../../../engines/klerm/smush/smush_player", 813);
 	b.read(chunkBuffer, chunkSize);
@@ -484,14 +507,14 @@ void SmushPlayer::handleZlibFrameObject(Chunk &b) {
 	const uint32 claimed = READ_BE_UINT32(chunkBuffer);
 	const uint32 limit = kFrameObjectHeaderSize + kBigFrameWidth * kBigFrameHeight * 4;
 	if (claimed < kFrameObjectHeaderSize || claimed > limit) {
-		free(chunkBuffer);
 		warning("SmushPlayer::handleZlibFrameObject() A frame object of %u bytes is refused", claimed);
 		return;
 	}
-	byte *unpacked = (byte *)malloc(claimed);
+	byte *unpacked = growBuffer(_unpackedBuffer, _unpackedBufferSize, claimed);
+	if (!unpacked)
+		error("SmushPlayer::handleZlibFrameObject() Zlib uncompress error");
 	uLongf unpackedSize = claimed;
 	const int result = uncompress(unpacked, &unpackedSize, chunkBuffer + 4, chunkSize - 4);
-	free(chunkBuffer);
 	if (result != Z_OK || unpackedSize < kFrameObjectHeaderSize)
 		error("SmushPlayer::handleZlibFrameObject() Zlib uncompress error");
 	const int codec = READ_LE_UINT16(unpacked);
@@ -501,7 +524,6 @@ void SmushPlayer::handleZlibFrameObject(Chunk &b) {
 	const int height = READ_LE_UINT16(unpacked + 8);
 	drawFrameObject(codec, unpacked + kFrameObjectHeaderSize, (uint32)unpackedSize - kFrameObjectHeaderSize, left,
 	                top, width, height);
-	free(unpacked);
 }
 
 void SmushPlayer::handleStore(Chunk &b) {
@@ -727,7 +749,7 @@ void SmushPlayer::handleFrame(Chunk &b) {
 	if (_insanity && _vm->_insane)
 		_vm->_insane->preFrame();
 	while (!b.eos()) {
-		Chunk *sub = b.subBlock();
+		HeldChunk sub(b.subBlock());
 		const uint32 type = sub->getType();
 		const uint32 size = sub->size();
 		switch (type) {
@@ -769,7 +791,6 @@ void SmushPlayer::handleFrame(Chunk &b) {
 			error("Unknown frame subChunk found : %s, %d", tagString(type, buf), size);
 		}
 		}
-		delete sub;
 		b.reseek();
 		if (size & 1)
 			b.seek(1, SEEK_CUR);
@@ -802,10 +823,11 @@ void SmushPlayer::parseNextChunk() {
 			if (_seekPos > 0) {
 				if (!(_seekPos > 8))
 					error("Assertion failed _seekPos > 8 (%s, %d)", "../../../engines/klerm/smush/smush_player", 1015);
-				Chunk *sub = _base->subBlock();
-				checkChunk(*sub, MKTAG('A', 'H', 'D', 'R'), 0);
-				handleAnimHeader(*sub);
-				delete sub;
+				{
+					HeldChunk sub(_base->subBlock());
+					checkChunk(*sub, MKTAG('A', 'H', 'D', 'R'), 0);
+					handleAnimHeader(*sub);
+				}
 				_middleAudio = true;
 				_seekPos -= 8;
 			} else {
@@ -827,18 +849,19 @@ void SmushPlayer::parseNextChunk() {
 		_endOfFile = true;
 		return;
 	}
-	Chunk *sub = _base->subBlock();
-	switch (sub->getType()) {
-	case MKTAG('A', 'H', 'D', 'R'):
-		handleAnimHeader(*sub);
-		break;
-	case MKTAG('F', 'R', 'M', 'E'):
-		handleFrame(*sub);
-		break;
-	default:
-		error("Unknown Chunk found at %x: %x, %d", _base->pos(), sub->getType(), sub->size());
+	{
+		HeldChunk sub(_base->subBlock());
+		switch (sub->getType()) {
+		case MKTAG('A', 'H', 'D', 'R'):
+			handleAnimHeader(*sub);
+			break;
+		case MKTAG('F', 'R', 'M', 'E'):
+			handleFrame(*sub);
+			break;
+		default:
+			error("Unknown Chunk found at %x: %x, %d", _base->pos(), sub->getType(), sub->size());
+		}
 	}
-	delete sub;
 	_base->reseek();
 	if (_insanity)
 		_vm->_sound->processSound();
@@ -875,6 +898,11 @@ void SmushPlayer::play(const char *filename, int32 speed, int32 offset, int32 st
 		}
 		test.close();
 	}
+	// A fatal error that the engine outlives (a restart after it) may have
+	// cut the last movie short: its file, decoders and stored frame go
+	// before this one starts, as its end would have let them go.
+	if (_base || _vm->_moviePlaying)
+		release();
 	// A speed the scripts gave as 0 or less would never show a frame.
 	if (speed <= 0)
 		speed = 1;

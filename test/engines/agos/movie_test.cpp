@@ -16,8 +16,10 @@
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/vga_writer.h"
 #include "test/support/dxa_writer.h"
+#include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
 #include "test/support/sound_fixtures.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 #include "test/support/wav_writer.h"
 
@@ -268,6 +270,37 @@ TEST_F(AgosMovieTest, ABackgroundMovieDrawsAFrameATickThenSaysItHasEnded) {
 	EXPECT_TRUE(playing) << "the script went on while the movie played";
 	EXPECT_EQ((std::vector<int>{ 1, 2, 3, 4 }), shown);
 	EXPECT_FALSE(e->moviePlayer()->backgroundMovie());
+}
+
+// A movie smaller than the screen, over a front buffer the game drew: after
+// every frame the whole screen shows the front buffer, the frame in its
+// middle and the game's picture around it.
+TEST_F(AgosMovieTest, AfterEveryFrameTheScreenShowsTheWholeFrontBuffer) {
+	TempGameDir dir("agos-movie");
+	resetEngineEnvironment(dir.path());
+	dir.writeFile("small.dxa", movie(3, false).bytes());
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, feebleRow());
+	const int w = e->screenWidth(), h = e->screenHeight();
+	byte *front = e->getFrontBuf();
+	for (int i = 0; i < w * h; i++)
+		front[i] = (byte)(i % 251 + 10);
+	int updates = 0, differing = 0;
+	std::vector<int> shown;
+	_system.setUpdateHook([&] {
+		++updates;
+		const int c = _system.screenPixel(w / 2, h / 2);
+		if (shown.empty() || shown.back() != c)
+			shown.push_back(c);
+		for (int y = 0; y < h; y++)
+			for (int x = 0; x < w; x++)
+				differing += _system.screenPixel(x, y) != e->frontBuffer()[y * w + x];
+	});
+	e->moviePlayer()->load("small.smk");
+	e->moviePlayer()->play();
+	_system.setUpdateHook(nullptr);
+	EXPECT_GE(updates, 3);
+	EXPECT_EQ(0, differing);
+	EXPECT_EQ((std::vector<int>{ 1, 2, 3 }), std::vector<int>(shown.begin(), shown.begin() + std::min<size_t>(3, shown.size())));
 }
 
 } // namespace

@@ -318,6 +318,27 @@ TEST_F(GobGoblinV2Test, DamagedMapDataWarnsAndLeavesASafeMap) {
 		EXPECT_EQ(passVar == kVariables ? 0 : 1, map().getPass(0, 0));
 		EXPECT_EQ(0, map().getPass(0, 24));
 	}
+	// Data cut inside the grid: the cells past its end are blocked, over
+	// what the variables held; the cells before keep the data's, and the
+	// size tags of all of them become bytes.
+	{
+		makeVersion(false);
+		Bytes item = writeMapV2(room({ std::string(40, '.'), std::string(40, '.') }));
+		item.resize(6 + 40 + 5);
+		const int base = kPassVar * 4;
+		_rig->variables[base + 40 + 5] = 7;
+		_rig->variables[base + 24 * 40 + 39] = 7;
+		_rig->variableSizes.assign(_rig->variableSizes.size(), 3);
+		const std::string w = warningsOf([&] { loadMap(item); });
+		EXPECT_NE(std::string::npos, w.find("ends early")) << w;
+		EXPECT_EQ(1, map().getPass(39, 0));
+		EXPECT_EQ(1, map().getPass(4, 1));
+		EXPECT_EQ(0, map().getPass(5, 1));
+		EXPECT_EQ(0, map().getPass(39, 24));
+		EXPECT_EQ(0, _rig->variableSizes[base]);
+		EXPECT_EQ(0, _rig->variableSizes[base + 24 * 40 + 39]);
+		EXPECT_EQ(3, _rig->variableSizes[base + 25 * 40]);
+	}
 	// A missing item warns and still reads the script's sounds.
 	const std::string w = warningsOf([&] {
 		runCommands({ drawOp(0x50, { var(kPassVar), w16(30005), w16(0) }), cmd(0, 9, { var(20), expr({ imm(5) }) }) });

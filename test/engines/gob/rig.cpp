@@ -47,6 +47,9 @@ Rig::Rig(const StkArchive &intro) : Rig(kVersion1, intro) {
 Rig::Rig(Version version, const StkArchive &intro) : _intro(intro), _version(version) {
 	system.reset(new TestSystem(320, 200));
 	mixer.reset(new Audio::Mixer());
+	// Ready as a platform's mixer is once its output is open: a mixer that
+	// is not has every engine warn that it has no sound.
+	mixer->setReady(true);
 	system->setMixer(mixer.get());
 	game.reset(new TempGameDir("gob"));
 	writeStartUpFiles();

@@ -516,16 +516,24 @@ TEST(KlermCodec, ARawStripCutShortShowsColourZeroPastItsData) {
 	CodecBench b;
 	ASSERT_TRUE(b.e) << b.t.lastError();
 	const int rows = 6;
-	// Bytes of data after the code: none, part of the first row, whole rows,
-	// part of a later row, all of it.
-	for (int bytes : {0, 5, 16, 27, 8 * rows}) {
-		std::vector<byte> strip = {(byte)KlermTest::kRaw};
-		for (int i = 0; i < bytes; i++)
-			strip.push_back((byte)(i + 1));
-		std::vector<byte> dst(8 * rows, kBackground);
-		b.gdi->decompressBitmap(dst.data(), 8, strip.data(), strip.data() + strip.size(), rows, false);
-		for (int i = 0; i < 8 * rows; i++)
-			ASSERT_EQ(mapped(i < bytes ? (byte)(i + 1) : 0), dst[i]) << bytes << " bytes, pixel " << i;
+	// The rooms' own map, and the one that takes each colour to itself, whose
+	// rows are copied whole.
+	for (bool itself : {false, true}) {
+		for (int c = 0; c < 256; c++)
+			b.e->_roomPalette[c] = itself ? (byte)c : mapped((byte)c);
+		// Bytes of data after the code: none, part of the first row, whole
+		// rows, part of a later row, all of it.
+		for (int bytes : {0, 5, 16, 27, 8 * rows}) {
+			std::vector<byte> strip = {(byte)KlermTest::kRaw};
+			for (int i = 0; i < bytes; i++)
+				strip.push_back((byte)(i + 1));
+			std::vector<byte> dst(8 * rows, kBackground);
+			b.gdi->decompressBitmap(dst.data(), 8, strip.data(), strip.data() + strip.size(), rows, false);
+			for (int i = 0; i < 8 * rows; i++) {
+				const byte color = i < bytes ? (byte)(i + 1) : 0;
+				ASSERT_EQ(itself ? color : mapped(color), dst[i]) << bytes << " bytes, pixel " << i << (itself ? ", colours as they are" : "");
+			}
+		}
 	}
 }
 

@@ -308,6 +308,18 @@ TEST(KlermDiskImage, RoomsAreReadFromTheirTrackAndSectorSwitchingDisks) {
 	EXPECT_TRUE(zakFile.openSubFile("58.LFL"));
 	EXPECT_FALSE(zakFile.openSubFile("60.LFL"));
 
+	// A disk that ends inside a block: its bytes past the end read as 0,
+	// and the room ends at the length after it.
+	DiskFixture cut;
+	cut.write(1, 2);
+	std::vector<byte> disk2 = cut.dir.readFile("maniac2.d64");
+	disk2.resize(KlermTest::diskSectorOffset(cut.game, 4, 0) + 4);
+	cut.dir.writeFile("maniac2.d64", disk2);
+	Klerm::KlermDiskImage cutFile("maniac1.d64", "maniac2.d64", cut.settings());
+	ASSERT_TRUE(cutFile.open(""));
+	ASSERT_TRUE(cutFile.openSubFile("05.LFL"));
+	EXPECT_EQ(std::vector<byte>({3, 0, 0x50, 3, 0, 0}), readAll(cutFile));
+
 	// A disk without its signature is not a game disk.
 	DiskFixture bad;
 	bad.write(1, 1);

@@ -8,6 +8,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 namespace {
 
 using KlermTest::containerFile;
@@ -27,6 +29,35 @@ TEST(KlermFile, ScramblingByteIsUndoneOnRead) {
 	f.close();
 	ASSERT_TRUE(f.open(dir.file("a.bin").c_str()));
 	EXPECT_EQ(0x00, f.readByte());
+}
+
+// Rooms are read whole and unscrambled in words: every length and start,
+// up to the file's end and past it, gives each byte XORed back.
+TEST(KlermFile, ReadsOfEveryLengthAndStartUndoTheScramblingByte) {
+	TempDir dir("klerm");
+	std::vector<byte> plain(61);
+	for (size_t i = 0; i < plain.size(); i++)
+		plain[i] = (byte)(i * 37 + 5);
+	std::vector<byte> scrambled = plain;
+	for (byte &b : scrambled)
+		b ^= 0xA7;
+	dir.writeFile("a.bin", scrambled);
+	Klerm::KlermFile f;
+	ASSERT_TRUE(f.open(dir.file("a.bin").c_str()));
+	f.setEnc(0xA7);
+	for (uint32 start : {0u, 1u, 7u, 8u, 13u, 40u, 58u}) {
+		for (uint32 length = 0; length <= 20; length++) {
+			f.seek(start, SEEK_SET);
+			byte buf[24];
+			memset(buf, 0xEE, sizeof(buf));
+			const uint32 expected = std::min<uint32>(length, (uint32)plain.size() - start);
+			ASSERT_EQ(expected, f.read(buf, length)) << start << "+" << length;
+			EXPECT_EQ(0, memcmp(buf, plain.data() + start, expected)) << start << "+" << length;
+			// Nothing past what was read is touched.
+			EXPECT_EQ(0xEE, buf[expected]) << start << "+" << length;
+			f.clearIOFailed();
+		}
+	}
 }
 
 TEST(KlermFile, WindowOfAContainer) {

@@ -729,3 +729,183 @@ TEST(KlermSaves, TheStateKeptDuringALoadGrowsInTime) {
 	EXPECT_EQ(wrong, 0u);
 	EXPECT_EQ(memcmp(state.data() + kSize, &tail, 4), 0);
 }
+
+namespace {
+
+// The values the serializer test writes: each file type at its edges and
+// past them, alone and in pieces that run over the serializer's own
+// buffers (64 values, 4 KB of the stream).
+struct SerializedValues {
+	Klerm::SaveFileType type;
+	std::vector<int64> values;
+	// In members of the file type's own width rather than in int32s.
+	bool ownWidth = false;
+	// Values the file holds and nothing keeps: zeros when saved.
+	bool placeholder = false;
+};
+
+std::vector<SerializedValues> serializedValues() {
+	std::vector<SerializedValues> items = {
+		{Klerm::sleByte, {0, 1, 0x7F, 0x80, 0xFF, 300, -1}},
+		{Klerm::sleInt16, {0, -1, -32768, 32767, 0x12345, 0x8000}},
+		{Klerm::sleUint16, {0, 0xFFFF, 0x8000, -2, 70000}},
+		{Klerm::sleInt32, {0, -1, INT32_MIN, INT32_MAX, 0x80000000LL}},
+		{Klerm::sleUint32, {0, 0xFFFFFFFFLL, 0x80000000LL, -5}},
+	};
+	const Klerm::SaveFileType types[] = {Klerm::sleByte, Klerm::sleInt16, Klerm::sleUint16, Klerm::sleInt32,
+	                                     Klerm::sleUint32};
+	for (int round = 0; round < 2; round++) {
+		for (Klerm::SaveFileType type : types) {
+			SerializedValues piece{type, {}, round == 1};
+			const int count = round ? 1500 : 70;
+			for (int i = 0; i < count; i++)
+				piece.values.push_back((int64)((uint32)i * 2654435761u) - 0x40000000LL);
+			items.push_back(piece);
+		}
+	}
+	// Runs of unused values, one longer than the serializer's buffer.
+	items.insert(items.begin() + 2, {Klerm::sleUint16, std::vector<int64>(3, 0), false, true});
+	items.insert(items.begin() + 7, {Klerm::sleUint32, std::vector<int64>(70, 0), false, true});
+	return items;
+}
+
+// What a value of the type is in its bytes, the bytes past the end of the
+// file 0.
+int64 decodedValue(const std::vector<byte> &file, size_t at, Klerm::SaveFileType type) {
+	uint32 bits = 0;
+	const size_t width = type == Klerm::sleByte ? 1 : type <= Klerm::sleUint16 ? 2 : 4;
+	for (size_t i = 0; i < width; i++)
+		bits |= (uint32)(at + i < file.size() ? file[at + i] : 0) << (8 * i);
+	switch (type) {
+	case Klerm::sleInt16:
+		return (int16)bits;
+	case Klerm::sleInt32:
+		return (int32)bits;
+	default:
+		return bits;
+	}
+}
+
+size_t widthOf(Klerm::SaveFileType type) {
+	return type == Klerm::sleByte ? 1 : type <= Klerm::sleUint16 ? 2 : 4;
+}
+
+template<typename T>
+void syncInMembersOf(Klerm::Serializer &s, SerializedValues &item) {
+	std::vector<T> members(item.values.begin(), item.values.end());
+	s.sync(members.data(), (uint32)members.size(), item.type);
+	item.values.assign(members.begin(), members.end());
+}
+
+void syncValues(Klerm::Serializer &s, std::vector<SerializedValues> &items) {
+	for (SerializedValues &item : items) {
+		if (item.placeholder) {
+			s.placeholder((uint32)item.values.size(), item.type, 8, Klerm::CURRENT_VER);
+			continue;
+		}
+		if (item.ownWidth) {
+			switch (item.type) {
+			case Klerm::sleByte:
+				syncInMembersOf<uint8>(s, item);
+				break;
+			case Klerm::sleInt16:
+				syncInMembersOf<int16>(s, item);
+				break;
+			case Klerm::sleUint16:
+				syncInMembersOf<uint16>(s, item);
+				break;
+			case Klerm::sleInt32:
+				syncInMembersOf<int32>(s, item);
+				break;
+			case Klerm::sleUint32:
+				syncInMembersOf<uint32>(s, item);
+				break;
+			}
+			continue;
+		}
+		std::vector<int32> members(item.values.begin(), item.values.end());
+		if (members.size() < 10) {
+			for (int32 &m : members)
+				s.sync(m, item.type);
+		} else {
+			s.sync(members.data(), (uint32)members.size(), item.type);
+		}
+		item.values.assign(members.begin(), members.end());
+	}
+}
+
+// A stream of plain write calls, as a save file is.
+struct CollectingStream : Common::WriteStream {
+	std::vector<byte> bytes;
+	uint32 write(const void *data, uint32 size) override {
+		bytes.insert(bytes.end(), (const byte *)data, (const byte *)data + size);
+		return size;
+	}
+};
+
+// A stream that does not know its size, as a save of a zlib stream does not.
+struct SizelessStream : Common::MemoryReadStream {
+	SizelessStream(const byte *data, uint32 size) : Common::MemoryReadStream(data, size) {}
+	uint32 size() const override { return 0; }
+};
+
+} // End of anonymous namespace
+
+// Each value goes into the file as the lowest bytes of its type,
+// little-endian (an unused one as zeros), into memory as into a save file;
+// read back, whole or cut anywhere, from a stream that knows its size or
+// not, each value is the one its bytes hold (those past the cut 0), and a
+// cut read fails.
+TEST(KlermSaves, TheSerializerWritesEachFileTypeAsItsBytesAndReadsThemBack) {
+	std::vector<SerializedValues> items = serializedValues();
+	std::vector<byte> expected;
+	for (const SerializedValues &item : items) {
+		for (int64 v : item.values) {
+			for (size_t i = 0; i < widthOf(item.type); i++)
+				expected.push_back((byte)((uint32)v >> (8 * i)));
+		}
+	}
+	Klerm::MemoryWriteStream memory;
+	CollectingStream file;
+	{
+		std::vector<SerializedValues> a = items, b = items;
+		Klerm::Serializer toMemory(nullptr, &memory, Klerm::CURRENT_VER);
+		syncValues(toMemory, a);
+		Klerm::Serializer toFile(nullptr, &file, Klerm::CURRENT_VER);
+		syncValues(toFile, b);
+	}
+	ASSERT_EQ(expected.size(), memory.size());
+	EXPECT_EQ(0, memcmp(expected.data(), memory.data(), expected.size()));
+	EXPECT_EQ(expected, file.bytes);
+
+	std::vector<size_t> cuts;
+	for (size_t n = 0; n < expected.size(); n += 97)
+		cuts.push_back(n);
+	for (size_t n : {1, 2, 3, 4, 5, 4095, 4096, 4097, 4098, 8191, 8193})
+		cuts.push_back(n);
+	for (size_t n = expected.size() - 9; n <= expected.size(); n++)
+		cuts.push_back(n);
+	for (size_t cut : cuts) {
+		const std::vector<byte> bytes(expected.begin(), expected.begin() + cut);
+		for (bool sizeless : {false, true}) {
+			Common::MemoryReadStream known(bytes.data(), (uint32)bytes.size());
+			SizelessStream unknown(bytes.data(), (uint32)bytes.size());
+			Klerm::Serializer s(sizeless ? (Common::SeekableReadStream *)&unknown : &known, nullptr, Klerm::CURRENT_VER);
+			std::vector<SerializedValues> read = items;
+			for (SerializedValues &item : read)
+				std::fill(item.values.begin(), item.values.end(), 12345);
+			syncValues(s, read);
+			size_t at = 0, wrong = 0;
+			for (const SerializedValues &item : read) {
+				for (int64 v : item.values) {
+					const int64 held = decodedValue(bytes, at, item.type);
+					if (!item.placeholder)
+						wrong += v != (item.ownWidth ? held : (int64)(int32)held);
+					at += widthOf(item.type);
+				}
+			}
+			EXPECT_EQ(0u, wrong) << cut << (sizeless ? " sizeless" : "");
+			EXPECT_EQ(cut < expected.size(), s.failed()) << cut << (sizeless ? " sizeless" : "");
+		}
+	}
+}

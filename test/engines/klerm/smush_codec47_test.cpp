@@ -87,6 +87,46 @@ TEST(KlermSmushCodec47, ShapesFillOneSideOfTheirLine) {
 	}
 }
 
+// FNV-1a of the decoded frame.
+uint32 frameHash(const std::vector<byte> &pixels) {
+	uint32 h = 2166136261u;
+	for (byte b : pixels)
+		h = (h ^ b) * 16777619u;
+	return h;
+}
+
+TEST(KlermSmushCodec47, EveryShapeOfBothSizesDrawsAsItAlwaysDid) {
+	// Each of the 256 8x8 shapes in a block of its own, then each 4x4 shape
+	// in a quarter block; the frames' hashes are those the decoder gave
+	// before its shape tables were shared.
+	struct Case {
+		const char *what;
+		int width, height;
+		bool quarters;
+		uint32 hash;
+	} cases[] = {
+	    {"8x8 shapes", 128, 128, false, 200136637u},
+	    {"4x4 shapes", 64, 64, true, 4190336284u},
+	    {"8x8 shapes, another pitch", 136, 120, false, 3661519404u},
+	};
+	for (const Case &c : cases) {
+		Decoder d(c.width, c.height);
+		std::vector<byte> data;
+		const int blocks = ((c.width + 7) / 8) * ((c.height + 7) / 8);
+		for (int b = 0; b < blocks; b++) {
+			if (!c.quarters) {
+				data.insert(data.end(), {253, (byte)b, (byte)(b + 1), (byte)(200 - b)});
+				continue;
+			}
+			data.push_back(255);
+			for (int q = 0; q < 4; q++)
+				data.insert(data.end(), {253, (byte)(4 * b + q), (byte)(q + 1), (byte)(100 + b)});
+		}
+		d.decode(codec47Data(0, 2, 0, kFills, 0, data));
+		EXPECT_EQ(c.hash, frameHash(d.out)) << c.what;
+	}
+}
+
 TEST(KlermSmushCodec47, BuffersRotateAfterFollowingFramesOnlyAndMotionMovesThePrevious) {
 	Decoder d;
 	// Frame 0: fill 1 | fill 2, rotation 1: it becomes B.

@@ -19,6 +19,9 @@
 #include "test/support/sound_fixtures.h"
 #include "test/support/voc_writer.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -348,6 +351,85 @@ TEST(KlermSmushPlayer, AnErrorOpeningASeeksMovieLeavesNoFreedMovieBehind) {
 	// The engine goes with its player, which frees its movie once.
 	m.g.t.driver.endEngine();
 	m.g.e = nullptr;
+}
+
+// Descriptors of this process open on a file of that name.
+int openFilesNamed(const std::string &name) {
+	int n = 0;
+	DIR *d = opendir("/proc/self/fd");
+	if (!d)
+		return -1;
+	while (const dirent *e = readdir(d)) {
+		char target[4096];
+		const ssize_t len = readlinkat(dirfd(d), e->d_name, target, sizeof(target) - 1);
+		if (len <= 0)
+			continue;
+		target[len] = 0;
+		const std::string path(target);
+		if (path.size() > name.size() && path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
+			n++;
+	}
+	closedir(d);
+	return n;
+}
+
+TEST(KlermSmushPlayer, AMovieAfterOneAFatalErrorCutShortKeepsNothingOfIt) {
+	// A packed object whose data does not inflate, and an object of a codec
+	// no movie has.
+	std::vector<byte> badPacking = KlermTest::zlibObject(KlermTest::codec1Object(framePicture(2)));
+	badPacking[8 + 4] = badPacking[8 + 5] = 0;
+	const struct Case {
+		const char *what;
+		std::vector<byte> chunk;
+		const char *message;
+	} cases[] = {
+	    {"a chunk no movie holds", KlermTest::smushChunk("BAD!", {0, 0}), "Unknown frame subChunk"},
+	    {"packed data that does not inflate", badPacking, "Zlib uncompress error"},
+	    {"an unknown codec", KlermTest::frameObject(99, 0, 0, 320, 200, std::vector<byte>(64, 1)),
+	     "Invalid codec for frame object"},
+	};
+	for (const Case &c : cases) {
+		MovieGame m;
+		m.pictures = {framePicture(0), framePicture(1)};
+		// The first movie stores its first frame, then its second frame
+		// stops the game; the engine lives on, as after a restart.
+		KlermTest::Movie cut;
+		cut.palette = grey();
+		cut.frames.push_back({KlermTest::smushChunk("STOR", {0, 0, 0, 0}), KlermTest::codec1Object(m.pictures[0])});
+		cut.frames.push_back({c.chunk});
+		const FatalErrorDebugger before = g_fatalErrorDebugger;
+		g_fatalErrorDebugger = throwPastError;
+		bool thrown = false;
+		testing::internal::CaptureStderr();
+		try {
+			m.play(KlermTest::movieFile(cut));
+		} catch (const ErrorThrown &) {
+			thrown = true;
+			endFatalErrorInProgress();
+		}
+		std::string err = testing::internal::GetCapturedStderr();
+		g_fatalErrorDebugger = before;
+		ASSERT_TRUE(thrown) << c.what << ": " << err;
+		EXPECT_NE(std::string::npos, err.find(c.message)) << c.what << ": " << err;
+
+		// The next movie draws its own picture, then fetches: nothing of
+		// the cut movie is stored, and its file is no longer open. (What
+		// it held is freed, or the leak check at the end finds it.)
+		KlermTest::Movie next;
+		next.palette = grey();
+		next.frames.push_back(
+		    {KlermTest::codec1Object(m.pictures[1]), KlermTest::smushChunk("FTCH", std::vector<byte>(6, 0))});
+		m.g.t.dir.writeFile("next.san", KlermTest::movieFile(next));
+		Klerm::KlermEngine_v7 *e = static_cast<Klerm::KlermEngine_v7 *>(m.g.e);
+		testing::internal::CaptureStderr();
+		e->_smushPlayer->play("next.san", 10);
+		err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(1, m.shownFrame()) << c.what << ": " << err;
+		EXPECT_EQ(0, openFilesNamed("intro.san")) << c.what;
+		EXPECT_EQ(0, e->_moviePlaying) << c.what;
+		m.g.t.driver.endEngine();
+		m.g.e = nullptr;
+	}
 }
 
 TEST(KlermSmushPlayer, LateFramesAreDroppedUnlessTheirPaletteChanged) {

@@ -369,6 +369,42 @@ TEST(KlermV2Game, TheRoomPictureAndTheSentenceLineReachTheScreen) {
 	EXPECT_EQ(0, inkBelowLine) << "8 x 8 text stays in its row";
 }
 
+// The mask's stream after the picture: runs of one byte and of literal
+// bytes, a byte a row, column after column. The room's mask buffer holds
+// it for every strip, when the room is drawn and when a strip is drawn
+// alone from where the room's table says its mask starts.
+TEST(KlermV2Game, TheRoomsMaskComesFromItsStreamForEveryStrip) {
+	const int width = 320, height = 128, columns = width / 8;
+	std::vector<byte> mask(columns * height);
+	for (size_t i = 0; i < mask.size(); i++)
+		mask[i] = (i / 50) % 2 ? (byte)(i * 37 + 1) : (byte)(0x3C + i / 200);
+	KlermTest::V2Game game = v2SentenceGame();
+	game.rooms[0].picture = KlermTest::v2Picture(stripedPixels(width, height), width, height, mask);
+	V2Rig rig;
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	rig.runFrames(3);
+	ASSERT_EQ(1, rig.e->_currentRoom);
+	auto wrongBytes = [&](std::string *first) {
+		int wrong = 0;
+		for (int s = 0; s < columns; s++) {
+			for (int y = 0; y < height; y++) {
+				// The door's own mask stands over the room's.
+				if (s >= 20 && s < 24 && y >= 48 && y < 80)
+					continue;
+				const byte *m = rig.e->_gdi->getMaskBuffer(s, y, 1);
+				if ((!m || *m != mask[s * height + y]) && wrong++ == 0)
+					*first = std::to_string(s) + ", " + std::to_string(y);
+			}
+		}
+		return wrong;
+	};
+	std::string first;
+	EXPECT_EQ(0, wrongBytes(&first)) << "first at strip " << first;
+	for (int strip = 0; strip < columns; strip++)
+		rig.e->redrawBackgroundStrip(strip, 1);
+	EXPECT_EQ(0, wrongBytes(&first)) << "strips alone, first at strip " << first;
+}
+
 // The picture stream's runs carry from one column into the next and over
 // strip ends, where the room's strip table must take them up mid-run for a
 // strip drawn alone; a count of 0 after a zero count never ends.

@@ -471,6 +471,51 @@ TEST_F(QueenDisplayTest, FadesAndExemptRooms) {
 	EXPECT_EQ(256u, _system.uploads()[0].num);
 }
 
+// Each step of a fade shows every colour of the room at step / 16 of its
+// brightness, rounded down: in from black to the room's colours, then out.
+TEST_F(QueenDisplayTest, EveryFadeStepShowsTheRoomsColoursAtItsShareOfTheirBrightness) {
+	Display *d = display();
+	uint8 *room = d->roomPaletteForWriting();
+	for (int i = 0; i < 256 * 3; ++i)
+		room[i] = (uint8)(i * 37 + 11);
+	const int colours = 224;
+	std::vector<std::vector<uint8> > shown;
+	_system.setUpdateHook([&] {
+		std::vector<uint8> p;
+		for (int c = 0; c < colours; ++c)
+			p.insert(p.end(), _system.palette() + 4 * c, _system.palette() + 4 * c + 3);
+		if (shown.empty() || shown.back() != p)
+			shown.push_back(p);
+	});
+	d->palFadeIn(12);
+	d->palFadeOut(12);
+	_system.setUpdateHook(nullptr);
+	std::vector<int> steps;
+	for (int i = 0; i <= 16; ++i)
+		steps.push_back(i);
+	for (int i = 15; i >= 0; --i)
+		steps.push_back(i);
+	ASSERT_EQ(steps.size(), shown.size());
+	for (size_t s = 0; s < steps.size(); ++s) {
+		SCOPED_TRACE(s);
+		int wrong = 0;
+		for (int j = 0; j < colours * 3; ++j)
+			wrong += shown[s][j] != steps[s] * room[j] / 16;
+		EXPECT_EQ(0, wrong);
+	}
+	for (int j = 0; j < colours * 3; ++j)
+		ASSERT_EQ(0, d->screenPalette()[j]) << "the screen palette faded out";
+
+	// A fade out of the black screen still takes its 17 steps of black.
+	_system.uploads().clear();
+	d->palFadeOut(12);
+	ASSERT_EQ(17u, _system.uploads().size());
+	for (const auto &u : _system.uploads())
+		EXPECT_EQ(0, u.firstRed + u.firstGreen + u.firstBlue);
+	for (int j = 0; j < colours * 4; ++j)
+		ASSERT_EQ(j % 4 == 3 ? 255 : 0, _system.palette()[j]);
+}
+
 TEST_F(QueenDisplayTest, ColourCyclingRunsOnOddFramesAndStopsWithTheLights) {
 	Display *d = display();
 	uint8 *room = d->roomPaletteForWriting();

@@ -61,27 +61,52 @@ std::vector<Entry> defaultEntries(const char *version) {
 	};
 }
 
-std::vector<byte> entryTable(std::vector<Entry> &entries, uint32 dataStart) {
-	std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+namespace {
+
+std::vector<const Entry *> sortedByName(const std::vector<Entry> &entries) {
+	std::vector<const Entry *> sorted;
+	for (const Entry &e : entries)
+		sorted.push_back(&e);
+	std::sort(sorted.begin(), sorted.end(), [](const Entry *a, const Entry *b) { return a->name < b->name; });
+	return sorted;
+}
+
+std::vector<byte> tableOf(const std::vector<const Entry *> &sorted, uint32 dataStart) {
 	ByteWriter w;
-	w.be16((unsigned)entries.size());
+	w.be16((unsigned)sorted.size());
 	uint32 offset = dataStart;
-	for (const Entry &e : entries) {
-		w.text(e.name.c_str(), 12).u8(1).be32(offset).be32((uint32)e.data.size());
-		offset += (uint32)e.data.size();
+	for (const Entry *e : sorted) {
+		w.text(e->name.c_str(), 12).u8(1).be32(offset).be32((uint32)e->data.size());
+		offset += (uint32)e->data.size();
 	}
 	return w.bytes();
 }
 
-std::vector<byte> rebuiltDataFile(const char *version, std::vector<Entry> entries, byte compression) {
+} // namespace
+
+std::vector<byte> entryTable(std::vector<Entry> &entries, uint32 dataStart) {
+	std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+	return tableOf(sortedByName(entries), dataStart);
+}
+
+std::vector<byte> rebuiltDataFile(const char *version, const std::vector<Entry> &entries, byte compression) {
 	ByteWriter header;
 	header.tag("QTBL").text(version, 6).u8(0).u8(0).u8(compression);
-	uint32 dataStart = (uint32)(header.size() + 2 + 21 * entries.size());
-	std::vector<byte> table = entryTable(entries, dataStart);
-	header.raw(table);
-	for (const Entry &e : entries)
-		header.raw(e.data);
-	return header.bytes();
+	const uint32 dataStart = (uint32)(header.size() + 2 + 21 * entries.size());
+	const std::vector<const Entry *> sorted = sortedByName(entries);
+	const std::vector<byte> table = tableOf(sorted, dataStart);
+	size_t size = header.size() + table.size();
+	for (const Entry *e : sorted)
+		size += e->data.size();
+	// Built in one piece: the fuzz harnesses write a file of some 100 KB
+	// for every input.
+	std::vector<byte> file;
+	file.reserve(size);
+	file.insert(file.end(), header.bytes().begin(), header.bytes().end());
+	file.insert(file.end(), table.begin(), table.end());
+	for (const Entry *e : sorted)
+		file.insert(file.end(), e->data.begin(), e->data.end());
+	return file;
 }
 
 bool ScriptedEvents::pollEvent(Common::Event &event) {

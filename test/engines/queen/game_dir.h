@@ -54,7 +54,7 @@ std::vector<byte> entryTable(std::vector<Entry> &entries, uint32 dataStart);
 
 // A rebuilt data file: the "QTBL" header with the version id and
 // compression, then the table, then the entries' data.
-std::vector<byte> rebuiltDataFile(const char *version, std::vector<Entry> entries, byte compression = 0);
+std::vector<byte> rebuiltDataFile(const char *version, const std::vector<Entry> &entries, byte compression = 0);
 
 // A temporary game directory (see TempDir) that also writes the rebuilt
 // data file.
@@ -62,8 +62,9 @@ class QueenGameDir : public TempDir {
 public:
 	QueenGameDir() : TempDir("queen-test") {}
 
-	void writeRebuilt(const char *version, std::vector<Entry> entries, byte compression = 0, const char *name = "queen.1c") {
-		writeFile(name, rebuiltDataFile(version, std::move(entries), compression));
+	void writeRebuilt(const char *version, const std::vector<Entry> &entries, byte compression = 0,
+	                  const char *name = "queen.1c") {
+		writeFile(name, rebuiltDataFile(version, entries, compression));
 	}
 	void writeRebuilt(const char *version) { writeRebuilt(version, defaultEntries(version)); }
 };

@@ -678,9 +678,28 @@ TEST_F(SagaActorTest, FrameRangesFollowTheFacing) {
 			hero->_facing = c.facing;
 			EXPECT_EQ(c.index, engine->_actor->getActorFrameRange(1, 1).frameIndex) << c.facing;
 		}
-		const Saga::FrameRange &none = engine->_actor->getActorFrameRange(1, 2);
-		EXPECT_EQ(0, none.frameIndex) << "a frame type past the table";
-		EXPECT_EQ(0, none.frameCount);
+		// A type past the table is empty, and warned of once for each table
+		// and type, however often it is asked for.
+		struct Lacking {
+			int frameType;
+			int tableSize;
+			int warnings;
+		} lacking[] = { { 2, 2, 1 }, { 3, 2, 1 }, { 2, 2, 0 }, { 2, 1, 1 }, { 1, 1, 1 }, { 1, 1, 0 }, { -1, 1, 3 } };
+		for (const Lacking &l : lacking) {
+			hero->_frameSetCount = l.tableSize;
+			testing::internal::CaptureStderr();
+			for (int step = 0; step < 3; ++step) {
+				const Saga::FrameRange &none = engine->_actor->getActorFrameRange(1, l.frameType);
+				EXPECT_EQ(0, none.frameIndex) << "a frame type past the table";
+				EXPECT_EQ(0, none.frameCount);
+			}
+			const std::string warned = testing::internal::GetCapturedStderr();
+			int count = 0;
+			for (size_t at = warned.find("Wrong frameType"); at != std::string::npos; at = warned.find("Wrong frameType", at + 1))
+				++count;
+			EXPECT_EQ(l.warnings, count) << l.frameType << " of " << l.tableSize << ": " << warned;
+		}
+		hero->_frameSetCount = 2;
 		EXPECT_EQ(4, engine->_actor->getFrameType(Saga::kFrameGesture));
 	});
 }

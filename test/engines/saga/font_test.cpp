@@ -2,6 +2,7 @@
 
 #include "test/engines/saga/font_writer.h"
 #include "test/engines/saga/saga_fixture.h"
+#include "test/support/byte_writer.h"
 
 #include "graphics/surface.h"
 
@@ -119,6 +120,86 @@ TEST_F(SagaFontTest, OutlinesSurroundTheGlyphAndShadowsFallDownLeft) {
 	EXPECT_EQ("..7..", row(39, 40, 5));
 	EXPECT_EQ(".7.7.", row(39, 41, 5)) << "the glyph covers its shadow";
 	EXPECT_EQ("9.9..", row(39, 45, 5));
+}
+
+TEST_F(SagaFontTest, EveryInkBitOfAGlyphThatLandsOnTheScreenIsDrawn) {
+	// Rows of scattered bits, past each glyph's pixel width too: a glyph
+	// draws every bit of its bytes. 'A' is 3 bytes wide, 'B' 32, 'C' 1.
+	struct Glyph {
+		char code;
+		int columnOffset, pixelWidth, advance;
+	};
+	const Glyph glyphs[] = { { 'A', 1, 20, 21 }, { 'B', 4, 255, 3 }, { 'C', 36, 1, 0 } };
+	const int height = 12, rowBytes = 37;
+	Bytes bitmap((size_t)height * rowBytes);
+	uint32 state = 20261229;
+	for (byte &b : bitmap) {
+		state = state * 1103515245u + 12345u;
+		b = (byte)(state >> 16);
+	}
+	ByteWriter w;
+	w.le16(height).le16(8).le16(rowBytes);
+	int offsets[256] = {}, widths[256] = {}, advances[256] = {};
+	for (const Glyph &g : glyphs) {
+		offsets[(byte)g.code] = g.columnOffset;
+		widths[(byte)g.code] = g.pixelWidth;
+		advances[(byte)g.code] = g.advance;
+	}
+	for (int c = 0; c < 256; ++c)
+		w.le16(offsets[c]);
+	for (int c = 0; c < 256; ++c)
+		w.u8(widths[c]);
+	w.fill(0, 256);
+	for (int c = 0; c < 256; ++c)
+		w.u8(advances[c]);
+	w.raw(bitmap);
+	Saga::SagaEngine *engine = startWithFont(w.bytes());
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+
+	// The screen as the glyphs' bits say: each glyph that starts on the
+	// screen sets the pixels of its ink there, in colour 7 over 1.
+	auto expected = [&](const std::string &text, int left, int top) {
+		std::vector<std::string> screen(200, std::string(320, '1'));
+		int x = left;
+		for (char ch : text) {
+			for (const Glyph &g : glyphs) {
+				if (g.code != ch)
+					continue;
+				for (int r = 0; r < height && x >= 0 && x < 320; ++r) {
+					for (int b = 0; b < (g.pixelWidth + 7) / 8; ++b) {
+						for (int bit = 0; bit < 8; ++bit) {
+							const int px = x + b * 8 + bit, py = top + r;
+							if (px < 320 && py >= 0 && py < 200 && (bitmap[r * rowBytes + g.columnOffset + b] & (0x80 >> bit)))
+								screen[py][px] = '7';
+						}
+					}
+				}
+				x += g.advance;
+			}
+		}
+		return screen;
+	};
+	struct Case {
+		const char *text;
+		int x, y;
+	} cases[] = {
+		{ "A", 0, 0 }, { "A", 296, 20 }, { "A", 297, 20 }, { "A", 300, 20 }, { "A", 303, 20 }, { "A", 305, 20 },
+		{ "A", 311, 20 }, { "A", 312, 20 }, { "A", 313, 20 }, { "A", 318, 20 }, { "A", 319, 20 }, { "A", 320, 20 },
+		{ "B", 0, -5 }, { "B", 64, 195 }, { "B", 100, 199 }, { "B", 67, -11 }, { "A", -3, 20 }, { "CA", -1, 20 },
+		{ "ABCA", 290, 50 }, { "CCB", 317, 190 }, { "CACBCCA", 10, 60 }, { "BBBBBBBBBBA", 1, 100 }, { "AAAAAAAAAAAAAAA", 5, 130 },
+	};
+	for (const Case &c : cases) {
+		memset(_screen.pixels, 1, (size_t)_screen.pitch * _screen.h);
+		engine->_font->drawText(0, _screen, c.text, Common::Point(c.x, c.y), 7, 9, Saga::kFontNormal);
+		const std::vector<std::string> want = expected(c.text, c.x, c.y);
+		for (int y = 0; y < 200; ++y) {
+			const std::string got = row(0, y, 320);
+			if (got != want[y]) {
+				EXPECT_EQ(want[y], got) << c.text << " at " << c.x << "," << c.y << ", row " << y;
+				break;
+			}
+		}
+	}
 }
 
 TEST_F(SagaFontTest, CentredLinesStayOffTheScreenEdges) {

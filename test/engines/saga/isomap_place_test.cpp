@@ -173,4 +173,80 @@ TEST_F(SagaIsoPlaceTest, PlacesAreFoundAtTheDistanceInThePreferredDirection) {
 	EXPECT_NE(std::make_pair(tileCoord(23), tileCoord(20)), std::make_pair((int16)result.x, (int16)result.y));
 }
 
+// Mixed ground: tiles whose either side is open, rough or walled in any
+// part, stacked two levels high over a map of four kinds of metatile.
+IsoSpec mixedGround(uint32 &seed) {
+	auto next = [&seed](uint32 range) {
+		seed = seed * 1103515245 + 12345;
+		return (seed >> 16) % range;
+	};
+	IsoSpec iso;
+	iso.tiles.resize(12);
+	for (size_t t = 2; t < iso.tiles.size(); ++t) {
+		// Side 1 cheap, 0 medium, 2 dear, 3 and 4 closed.
+		static const byte kSides[] = { 1, 1, 1, 0, 0, 2, 3, 4 };
+		iso.tiles[t].terrain = (byte)(kSides[next(8)] << 4 | kSides[next(8)]);
+		iso.tiles[t].terrainMask = (uint16)(next(2) ? 0xFFFF : next(0x10000));
+	}
+	iso.platforms.resize(4);
+	for (IsoPlatformSpec &platform : iso.platforms)
+		for (auto &column : platform.tiles)
+			for (int16 &tile : column)
+				tile = (int16)(next(5) == 0 ? 0 : 2 + next(10));
+	iso.metaTiles.resize(4);
+	for (size_t m = 0; m < iso.metaTiles.size(); ++m) {
+		iso.metaTiles[m].stack[0] = (int16)m;
+		iso.metaTiles[m].stack[1] = (int16)((m + 1) % 4);
+	}
+	for (auto &row : iso.map)
+		for (int16 &cell : row)
+			cell = (int16)next(4);
+	iso.edgeType = (byte)(next(2) ? 4 : 0);
+	return iso;
+}
+
+TEST_F(SagaIsoPlaceTest, PathsAndPlacesOverMixedGroundStayAsTheyWere) {
+	// Of equally dear cells the first queued is tried first, and a full
+	// queue takes no more: both decide which of equal paths is walked.
+	// The plans over 40 maps, folded into one number, as the search made
+	// them before it was made faster.
+	uint32 seed = 7, hash = 2166136261u;
+	auto fold = [&hash](uint32 value) {
+		for (int i = 0; i < 4; ++i, value >>= 8)
+			hash = (hash ^ (value & 0xFF)) * 16777619u;
+	};
+	auto foldWalk = [&](const Saga::ActorEntry *actor) {
+		fold((uint32)actor->_walkStepsCount);
+		for (int i = 0; i < actor->_walkStepsCount; ++i)
+			fold(actor->_tileDirections[i]);
+	};
+	auto next = [&seed](uint32 range) {
+		seed = seed * 22695477 + 1;
+		return (int)((seed >> 16) % range);
+	};
+	for (int round = 0; round < 40; ++round) {
+		loadIsoSpec(*map, mixedGround(seed), false);
+		for (int walk = 0; walk < 12; ++walk) {
+			const int z = next(3) == 0 ? 8 : 0;
+			const int fromU = 8 + next(112), fromV = 8 + next(112);
+			const Saga::WorldPos from(tileCoord(fromU), tileCoord(fromV), (int16)z);
+			const Saga::WorldPos to(tileCoord(fromU - 14 + next(29)), tileCoord(fromV - 14 + next(29)), (int16)z);
+			walker->_place = from;
+			map->findTilePath(walker, from, to);
+			foldWalk(walker);
+			other->_place = from;
+			map->findTilePath(other, from, to);
+			foldWalk(other);
+			Saga::WorldPos placed;
+			map->placeOnTileMap(from, placed, (int16)next(12), (uint16)next(8));
+			fold((uint32)placed.x);
+			fold((uint32)placed.y);
+			const Saga::WorldPos dragonFrom(tileCoord(48 + next(80)), from.y, (int16)z);
+			map->findDragonTilePath(other, dragonFrom, to, (uint16)next(8));
+			foldWalk(other);
+		}
+	}
+	EXPECT_EQ(4288630488u, hash);
+}
+
 } // End of anonymous namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "engines/sword1/logic.h"
 #include "engines/sword1/resman.h"
 #include "engines/sword1/sound.h"
@@ -164,6 +165,50 @@ TEST_F(Sword1SoundTest, SpeechIsUnpackedWithItsLipSyncFlags) {
 	EXPECT_FALSE(sound.startSpeech(1, 1)) << "a line without a voice";
 	EXPECT_FALSE(sound.startSpeech(1, 7)) << "a line past the index";
 	EXPECT_FALSE(sound.startSpeech(9, 0)) << "a section past the index";
+}
+
+TEST_F(Sword1SoundTest, ALineThatClaimsMoreThanItHoldsMovesTheMouthOnlyWhereItSpeaks) {
+	// Three whole blocks (the second loud), then 100 loud samples: the
+	// fourth block, partly unpacked, is loud too. The rest the header
+	// claims is silence.
+	std::vector<int16> spoken;
+	for (int block = 0; block < 3; block++)
+		for (int i = 0; i < 918; i++)
+			spoken.push_back(block == 1 ? (int16)((i % 2) ? 3000 : -3000) : (int16)7);
+	for (int i = 0; i < 100; i++)
+		spoken.push_back((int16)((i % 2) ? 3000 : -3000));
+	struct Case {
+		const char *what;
+		uint32 claimedSamples;
+		uint32 sizeInIndexPastTheLine;
+		bool tooLongForTheTable;
+	} cases[] = {
+		{ "as long as it is", (uint32)spoken.size(), 0, false },
+		{ "twenty blocks", 20 * 918, 0, false },
+		{ "as many blocks as the table holds", 480 * 918, 0, false },
+		{ "more blocks than the table holds", 500 * 918 + 5, 0, true },
+		{ "twenty blocks, its size past the file's end", 20 * 918, 1 << 20, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Bytes line = speechLineBytes(spoken);
+		ASSERT_EQ(0, memcmp(line.data() + 36, "data", 4));
+		WRITE_LE_UINT32(line.data() + 40, c.claimedSamples * 2);
+		ByteWriter cluster;
+		cluster.le32(16).le32(8).le32(0).le32((uint32)line.size() + c.sizeInIndexPastTheLine).raw(line);
+		Sound &sound = load(cluster.bytes());
+		sound.openRoom();
+		testing::internal::CaptureStderr();
+		ASSERT_TRUE(sound.startSpeech(0, 0));
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.tooLongForTheTable, warnings.find("Wave vol tab too small") != std::string::npos) << warnings;
+		// Block 0 is skipped: the flags start with block 1.
+		const uint32 blocks = c.claimedSamples / 918;
+		for (uint32 b = 1; b <= 480; b++)
+			EXPECT_EQ(b < blocks && (b == 1 || b == 3) ? 1 : 0, sound.mouthOpenNow()) << "block " << b;
+		EXPECT_EQ(0, sound.mouthOpenNow()) << "past the table";
+		sound.stopSpeech();
+	}
 }
 
 TEST_F(Sword1SoundTest, PackedSpeechRepeatsAndCopiesWords) {

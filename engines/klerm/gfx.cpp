@@ -1319,18 +1319,6 @@ void drawStripBitCodec(StripWriter &out, StripReader &src, int height, bool comp
 		drawStripBasic<kTransparent, false>(out, src, height, columns, colorBits, colorMask);
 }
 
-// Whether a colour map changes any colour.
-bool mapsColors(const byte *palette, byte offset) {
-	static const struct Identity {
-		byte map[256];
-		constexpr Identity() : map() {
-			for (int i = 0; i < 256; i++)
-				map[i] = (byte)i;
-		}
-	} kIdentity;
-	return offset != 0 || memcmp(palette, kIdentity.map, sizeof(kIdentity.map)) != 0;
-}
-
 // Runs of a colour and of literal bytes, a pixel's place kept as a pointer:
 // a run goes a row's part at a time.
 template<bool kTransparent, bool kMapped>
@@ -1729,7 +1717,7 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 		// Their colours take no offset.
 		StripWriter runs = out;
 		runs.offset = 0;
-		const bool mapped = mapsColors(_roomPalette, 0);
+		const bool mapped = !mapsEachColorToItself(runs);
 		if (range->transparent && mapped)
 			drawStripByteRuns<true, true>(runs, in, numLines);
 		else if (range->transparent)
@@ -1744,7 +1732,7 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 	case kCodecBasicRows:
 	case kCodecComplex: {
 		const bool complex = range->codec == kCodecComplex, columns = range->codec == kCodecBasicColumns;
-		const bool mapped = mapsColors(_roomPalette, _colorOffset);
+		const bool mapped = !mapsEachColorToItself(out);
 		if (range->transparent)
 			drawStripBitCodec<true>(out, in, numLines, complex, columns, mapped, _colorBits, _colorMask);
 		else

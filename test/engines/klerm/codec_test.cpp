@@ -316,6 +316,49 @@ TEST(KlermCodec, TheBitAndRunCodecsDrawAsTheirPlainReadingOnAnyBytes) {
 	}
 }
 
+// The mask strips read plainly: a count byte (0 for 256), its top bit for
+// one byte repeated, else that many bytes; past the data every byte is 0.
+// Laid into a column of a plane, or or'ed into what it holds.
+TEST(KlermCodec, MaskStripsDrawAsTheirPlainReadingOnAnyBytes) {
+	const int rowsOf[] = {1, 2, 7, 100, 300};
+	const int lengths[] = {0, 1, 2, 3, 10, 200, 700};
+	const int stride = 5;
+	unsigned state = 777;
+	auto next = [&]() {
+		state = state * 1103515245u + 12345u;
+		return (state >> 16) & 0x7FFF;
+	};
+	for (bool orInto : {false, true}) {
+		for (int rows : rowsOf) {
+			for (int length : lengths) {
+				std::vector<byte> strip;
+				for (int i = 0; i < length; i++)
+					strip.push_back((byte)(i % 3 == 0 ? (next() & 0x87) : next()));
+				std::vector<byte> want(stride * rows + 3), got;
+				for (size_t i = 0; i < want.size(); i++)
+					want[i] = (byte)(i * 29 + 1);
+				got = want;
+				size_t at = 0;
+				auto nextByte = [&]() { return at < strip.size() ? strip[at++] : (byte)0; };
+				for (int row = 0; row < rows;) {
+					const byte b = nextByte();
+					int n = b & 0x7F;
+					if (!n)
+						n = 256;
+					const byte repeated = (b & 0x80) ? nextByte() : 0;
+					for (; n > 0 && row < rows; n--, row++) {
+						const byte c = (b & 0x80) ? repeated : nextByte();
+						byte &m = want[1 + row * stride];
+						m = orInto ? (byte)(m | c) : c;
+					}
+				}
+				Klerm::decodeMaskStrip(got.data() + 1, stride, strip.data(), strip.data() + strip.size(), rows, orInto);
+				ASSERT_EQ(want, got) << rows << " rows, " << length << " bytes" << (orInto ? ", or'ed" : "");
+			}
+		}
+	}
+}
+
 TEST(KlermCodec, HandBuiltStripsPinTheCodecsCorners) {
 	struct Case {
 		const char *what;

@@ -53,6 +53,17 @@ const int kDefaultForceRedraw = 30;
 // Presents dropped in a row while late, at most.
 const uint16 kMaxSkippedPresents = 10;
 
+// The bytes of one frame object, exactly as many as it has (so that the
+// sanitizers see a decoder reading past them), freed at the end of the
+// scope, also when a fatal error that the engine outlives ends the drawing.
+struct HeldBuffer {
+	byte *data;
+	explicit HeldBuffer(byte *bytes) : data(bytes) {}
+	~HeldBuffer() { free(data); }
+	HeldBuffer(const HeldBuffer &) = delete;
+	HeldBuffer &operator=(const HeldBuffer &) = delete;
+};
+
 const char *tagString(uint32 tag, char *buf) {
 	WRITE_BE_UINT32(buf, tag);
 	buf[4] = 0;
@@ -62,7 +73,7 @@ const char *tagString(uint32 tag, char *buf) {
 } // End of anonymous namespace
 
 SmushPlayer::SmushPlayer(KlermEngine_v7 *vm)
-    : _vm(vm), _mixer(g_system->getMixer()), _frameCount(0), _smixer(vm->_smixer), _codec37(0), _codec47(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _objectBuffer(0), _objectBufferSize(0), _unpackedBuffer(0), _unpackedBufferSize(0), _startFrame(0), _startTime(0),
+    : _vm(vm), _mixer(g_system->getMixer()), _frameCount(0), _smixer(vm->_smixer), _codec37(0), _codec47(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _startFrame(0), _startTime(0),
       _seekPos(-1), _seekFrame(0), _skipNext(false), _frame(0), _iactStream(0), _compressedMode(false), _iactPos(0), _iactDrop(0),
       _storeFrame(false), _speed(-1), _endOfFile(false),
       _dst(0), _updateNeeded(false), _warpNeeded(false), _warpX(0), _warpY(0), _warpButtons(0), _palDirtyMin(256),
@@ -144,12 +155,6 @@ void SmushPlayer::release() {
 	_bigFrameBuffer = 0;
 	free(_storedFrame);
 	_storedFrame = 0;
-	free(_objectBuffer);
-	_objectBuffer = 0;
-	_objectBufferSize = 0;
-	free(_unpackedBuffer);
-	_unpackedBuffer = 0;
-	_unpackedBufferSize = 0;
 	delete _codec37;
 	_codec37 = 0;
 	delete _codec47;
@@ -464,30 +469,12 @@ void SmushPlayer::handleFrameObject(Chunk &b) {
 	const int height = b.readUint16LE();
 	b.readUint32LE();
 	const uint32 size = b.size() - kFrameObjectHeaderSize;
-	byte *buffer = frameObjectBuffer(MAX<uint32>(size, 1));
-	if (!buffer)
+	HeldBuffer buffer((byte *)calloc(MAX<uint32>(size, 1), 1));
+	if (!buffer.data)
 		error("Assertion failed chunk_buffer (%s, %d)", "../../../engines/klerm/smush/smush_player", 854);
-	// What the file does not hold of the object reads as zeros.
-	const uint32 got = size ? b.read(buffer, size) : 0;
-	memset(buffer + got, 0, MAX<uint32>(size, 1) - got);
-	drawFrameObject(codec, buffer, size, left, top, width, height);
-}
-
-byte *SmushPlayer::frameObjectBuffer(uint32 size) {
-	return growBuffer(_objectBuffer, _objectBufferSize, size);
-}
-
-byte *SmushPlayer::growBuffer(byte *&buffer, uint32 &capacity, uint32 size) {
-	// Every frame has objects of about the same size: one buffer serves the
-	// whole movie, and it goes with the movie.
-	if (size > capacity) {
-		byte *grown = (byte *)realloc(buffer, size);
-		if (!grown)
-			return 0;
-		buffer = grown;
-		capacity = size;
-	}
-	return buffer;
+	if (size)
+		b.read(buffer.data, size);
+	drawFrameObject(codec, buffer.data, size, left, top, width, height);
 }
 
 void SmushPlayer::handleZlibFrameObject(Chunk &b) {
@@ -498,10 +485,11 @@ void SmushPlayer::handleZlibFrameObject(Chunk &b) {
 	const uint32 chunkSize = b.size();
 	if (chunkSize < 4)
 		error("SmushPlayer::handleZlibFrameObject() Zlib uncompress error");
-	byte *chunkBuffer = frameObjectBuffer(chunkSize);
+	HeldBuffer packed((byte *)malloc(chunkSize));
+	const byte *chunkBuffer = packed.data;
 	if (!chunkBuffer)
 		error("Assertion failed chunkBuffer (%s, %d)", "../../../engines/klerm/smush/smush_player", 813);
-	b.read(chunkBuffer, chunkSize);
+	b.read(packed.data, chunkSize);
 	// The size the data claims bounds the buffer it inflates into; the
 	// biggest frame object the player draws is its own 384 x 242 buffer.
 	const uint32 claimed = READ_BE_UINT32(chunkBuffer);
@@ -510,7 +498,8 @@ void SmushPlayer::handleZlibFrameObject(Chunk &b) {
 		warning("SmushPlayer::handleZlibFrameObject() A frame object of %u bytes is refused", claimed);
 		return;
 	}
-	byte *unpacked = growBuffer(_unpackedBuffer, _unpackedBufferSize, claimed);
+	HeldBuffer inflated((byte *)malloc(claimed));
+	byte *unpacked = inflated.data;
 	if (!unpacked)
 		error("SmushPlayer::handleZlibFrameObject() Zlib uncompress error");
 	uLongf unpackedSize = claimed;

@@ -72,10 +72,6 @@ private:
 	void handleFrame(Chunk &b);
 	void handleFrameObject(Chunk &b);
 	void handleZlibFrameObject(Chunk &b);
-	// The buffer of at least size bytes a frame object is read into.
-	byte *frameObjectBuffer(uint32 size);
-	// buffer (of capacity bytes) grown to hold size bytes, or null.
-	static byte *growBuffer(byte *&buffer, uint32 &capacity, uint32 size);
 	void drawFrameObject(int codec, const byte *data, uint32 dataSize, int left, int top, int width, int height);
 	void handleNewPalette(Chunk &b);
 	void handleDeltaPalette(Chunk &b);
@@ -114,12 +110,6 @@ private:
 	FileChunk *_base;
 	byte *_storedFrame;
 	byte *_bigFrameBuffer;
-	// The data of the frame object being drawn, and of a packed one
-	// inflated.
-	byte *_objectBuffer;
-	uint32 _objectBufferSize;
-	byte *_unpackedBuffer;
-	uint32 _unpackedBufferSize;
 	Common::String _seekFile;
 	int32 _startFrame;
 	uint32 _startTime;

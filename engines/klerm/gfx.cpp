@@ -242,8 +242,9 @@ void KlermEngine::initRoomBuffers(int height) {
 	// Room strips past the window wrap into later rows of a plane, as the
 	// pixels do; the tail keeps the widest room inside the buffer.
 	uint32 size = _gdi->_numZBuffer * planeSize + kNumUsageStrips;
-	byte *planes = _res->createResource(rtBuffer, kZBufferIndex, size);
-	memset(planes, 0, size);
+	// The resource comes zeroed: clearing it again touched every page of
+	// the planes at each room change.
+	_res->createResource(rtBuffer, kZBufferIndex, size);
 	for (int i = 0; i < kMaxZPlanes; i++)
 		_gdi->_maskPlaneOffsets[i] = (i < _gdi->_numZBuffer ? i : _gdi->_numZBuffer - 1) * planeSize;
 }

@@ -160,7 +160,8 @@ void ClusterFolder::writeFrom(const std::string &name, size_t at,
 	FILE *f = fopen(_dir.file(name).c_str(), "r+b");
 	bool written = f && fseek(f, (long)at, SEEK_SET) == 0;
 	for (const auto &piece : pieces) {
-		written = written && fwrite(piece.first, 1, piece.second, f) == piece.second;
+		// An empty piece (an empty resource) may have no bytes to point at.
+		written = written && (!piece.second || fwrite(piece.first, 1, piece.second, f) == piece.second);
 		at += piece.second;
 	}
 	written = written && fflush(f) == 0 && ftruncate(fileno(f), (off_t)at) == 0;
@@ -171,9 +172,13 @@ void ClusterFolder::writeFrom(const std::string &name, size_t at,
 }
 
 void ClusterFolder::writeWith(uint32 id, const Bytes &bytes) {
+	const std::string changing = clusterFileName(_set, id >> 24);
+	const size_t changingAt = offsetInCluster(_set, id);
 	if (_writer != (int)getpid()) {
 		writeAll();
-	} else if (!_changedFile.empty()) {
+	} else if (!_changedFile.empty() && (_changedFile != changing || _changedAt < changingAt)) {
+		// The change before is put back, unless this one writes its file
+		// anew from a place before it.
 		const Bytes &file = _files[_changedFile];
 		writeFrom(_changedFile, _changedAt, { { file.data() + _changedAt, file.size() - _changedAt } });
 	}
@@ -185,8 +190,8 @@ void ClusterFolder::writeWith(uint32 id, const Bytes &bytes) {
 	const Bytes description = descriptionBytes(_set);
 	writeFrom("swordres.rif", 0, { { description.data(), description.size() } });
 	slot = std::move(own);
-	_changedFile = clusterFileName(_set, id >> 24);
-	_changedAt = offsetInCluster(_set, id);
+	_changedFile = changing;
+	_changedAt = changingAt;
 	const Bytes &file = _files[_changedFile];
 	const size_t after = _changedAt + slot.size();
 	writeFrom(_changedFile, _changedAt, { { bytes.data(), bytes.size() }, { file.data() + after, file.size() - after } });

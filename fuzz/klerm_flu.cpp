@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engines/klerm/insane/insane.h"
-#include "engines/klerm/smush/smush_player.h"
 #include "fuzz/klerm_fuzz.h"
 #include "test/engines/klerm/smush_writer.h"
 #include "test/engines/klerm/stack_game.h"
@@ -77,13 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 				    e->_movieShouldFinish = 1;
 		    });
 		    Klerm::KlermEngine_v7 *v7 = static_cast<Klerm::KlermEngine_v7 *>(e);
-		    // Most inputs end with a fatal error inside the movie, where a
-		    // real game ends too; on the kept engine the player then still
-		    // holds that movie's file, fonts and screen pitch, and the next
-		    // play would drop them, one file handle an input until none is
-		    // left. They go before this input plays.
-		    if (v7->_smushPlayer)
-			    v7->_smushPlayer->release();
 		    if (!v7->_insane)
 			    return;
 		    // The action sequences read their files when they are made, at

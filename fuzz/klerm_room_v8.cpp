@@ -76,9 +76,10 @@ void writeSeeds(const char *dir) {
 	KlermFuzz::writeSeed(dir, "wide_room", roomInside(room));
 }
 
-// The input with its room header's height held at kMaxHeight: every frame
-// of the pan redraws the room's strips whole, and a room of 65535 rows
-// took seconds a frame; 1024 rows still took a tenth of a second an input.
+// The input with its room header's height held at kMaxHeight: the first
+// frame draws every strip in view down the room's whole height (the pan
+// then draws the strips that come into view), and a room of 65535 rows
+// took seconds; 1024 rows still took a tenth of a second an input.
 // 512 rows are more than the screen shows, so the camera still scrolls
 // down the room. Its blocks are walked from the start as the engine walks
 // them.

@@ -466,13 +466,23 @@ void ClassicCostumeRenderer::drawColumnsRle(Runs &r, int x, int y, int skipWidth
 	const byte *maskEnd = mask ? _vm->getResourceAddress(rtBuffer, kZBufferIndex) +
 	                                 _vm->getResourceSize(rtBuffer, kZBufferIndex)
 	                           : 0;
+	// What every pixel reads, read once: the pixels' stores might change
+	// any member as far as the compiler knows, and each read of one is
+	// checked by the sanitizer.
+	const byte scaleY = _drawScaleY, scaleX = _drawScaleX;
+	const int height = _height, width = _width, numStrips = _numStrips, pitch = _pitch;
+	byte *const pixels = _pixels;
+	const byte *const limbColors = _limbColors;
+	const byte *const shadowMap = _shadowMap;
+	const bool allShadow = (_shadowKind & 0x20) && shadowMap;
+	const int celHeight = _celHeight;
 	const int startY = y;
 	const byte startRampY = _rampIndexY;
-	int height = _celHeight;
+	int rowsLeft = celHeight;
 	byte rampY = startRampY;
 	int curY = startY;
 	// Guards a cel whose runs never end: no more than its pixels are read.
-	const uint32 budget = (uint32)_celWidth * (uint32)_celHeight;
+	const uint32 budget = (uint32)_celWidth * (uint32)celHeight;
 	uint32 read = 0;
 	for (;;) {
 		if (r.repLen == 0)
@@ -483,36 +493,36 @@ void ClassicCostumeRenderer::drawColumnsRle(Runs &r, int x, int y, int skipWidth
 			r.repLen--;
 			if (++read > budget)
 				return;
-			const bool keepRow = _drawScaleY == 255 || kScaleTable[rampY] < _drawScaleY;
-			if (_drawScaleY != 255)
+			const bool keepRow = scaleY == 255 || kScaleTable[rampY] < scaleY;
+			if (scaleY != 255)
 				rampY++;
 			if (keepRow) {
-				bool masked = curY < 0 || curY >= _height || x < 0 || x >= _width;
+				bool masked = curY < 0 || curY >= height || x < 0 || x >= width;
 				if (!masked && mask) {
-					const byte *m = mask + curY * _numStrips + x / 8;
+					const byte *m = mask + curY * numStrips + x / 8;
 					masked = m < maskEnd && (*m & (0x80 >> (x & 7)));
 				}
 				if (r.repColor && !masked) {
-					byte *dst = _pixels + curY * _pitch + x;
-					byte pcolor = _limbColors[r.repColor & 31];
-					if (_shadowKind & 0x20 && _shadowMap)
-						pcolor = _shadowMap[*dst];
-					else if (pcolor == kShadowColor && _shadowMap)
-						pcolor = _shadowMap[*dst];
+					byte *dst = pixels + curY * pitch + x;
+					byte pcolor = limbColors[r.repColor & 31];
+					if (allShadow)
+						pcolor = shadowMap[*dst];
+					else if (pcolor == kShadowColor && shadowMap)
+						pcolor = shadowMap[*dst];
 					*dst = pcolor;
 				}
 				curY++;
 			}
-			if (--height == 0) {
+			if (--rowsLeft == 0) {
 				if (--skipWidth == 0)
 					return;
-				height = _celHeight;
+				rowsLeft = celHeight;
 				curY = startY;
 				rampY = startRampY;
-				const bool keepColumn = _drawScaleX == 255 || kScaleTable[_rampIndexX] < _drawScaleX;
+				const bool keepColumn = scaleX == 255 || kScaleTable[_rampIndexX] < scaleX;
 				if (keepColumn) {
 					x += xStep;
-					if (x < 0 || x >= _width)
+					if (x < 0 || x >= width)
 						return;
 				}
 				_rampIndexX += xStep;

@@ -1828,6 +1828,9 @@ void Gdi::drawBMAPObject(const byte *ptr, VirtScreen *vs, int x, int y, int w, i
 void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const byte *const *zplanes,
                      const byte *const *zplaneEnds, bool transparent, byte flag) {
 	const bool orInto = transparent && (flag & 1);
+	// Read once: each store to a plane might otherwise change it, and each
+	// read of a member here is checked by the sanitizer.
+	const int stride = _numStrips;
 	// The planes' rows are a strip count apart; the decoder may not write
 	// past the buffer, so each plane strip gets only the rows that fit.
 	const uint32 bufferSize = _vm->getResourceSize(rtBuffer, kZBufferIndex);
@@ -1839,7 +1842,7 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 	};
 	auto rowsThatFit = [&](byte *first) {
 		uint32 at = (uint32)(first - planes);
-		int fit = (int)((bufferSize - 1 - at) / _numStrips) + 1;
+		int fit = (int)((bufferSize - 1 - at) / stride) + 1;
 		return fit < height ? fit : height;
 	};
 	// Where a plane's table of strips starts.
@@ -1869,7 +1872,7 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 		for (int i = 0; i < numzbuf; i++) {
 			byte *mask = maskOf(i);
 			if (mask)
-				decodeMaskStrip(mask, _numStrips, zplanes[1] + offset, zplaneEnds[1], rowsThatFit(mask), orInto);
+				decodeMaskStrip(mask, stride, zplanes[1] + offset, zplaneEnds[1], rowsThatFit(mask), orInto);
 		}
 		return;
 	}
@@ -1881,10 +1884,10 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 			continue;
 		uint32 offset = stripOffset(i);
 		if (offset) {
-			decodeMaskStrip(mask, _numStrips, zplanes[i] + offset, zplaneEnds[i], rowsThatFit(mask), orInto);
+			decodeMaskStrip(mask, stride, zplanes[i] + offset, zplaneEnds[i], rowsThatFit(mask), orInto);
 		} else if (!orInto) {
 			const int rows = rowsThatFit(mask);
-			for (byte *const end = mask + (ptrdiff_t)rows * _numStrips; mask != end; mask += _numStrips)
+			for (byte *const end = mask + (ptrdiff_t)rows * stride; mask != end; mask += stride)
 				*mask = 0;
 		}
 	}

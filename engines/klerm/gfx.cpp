@@ -851,6 +851,25 @@ struct ColumnCursor {
 		advance();
 	}
 	void put(byte color, bool withOffset) { putMapped(out.palette[color] + (withOffset ? out.offset : 0)); }
+	// count pixels of one mapped value, a column's share at a time.
+	void fillMapped(byte value, int count) {
+		while (count > 0 && !done()) {
+			// A column of no height never wraps, as advance() has it.
+			const int n = height - y > 0 ? MIN(count, height - y) : count;
+			const int pitch = out.pitch;
+			byte *p = at;
+			for (int i = 0; i < n; i++, p += pitch)
+				*p = value;
+			count -= n;
+			y += n;
+			if (y == height) {
+				y = 0;
+				at = out.dst + ++x;
+			} else {
+				at = p;
+			}
+		}
+	}
 };
 
 // Bits from the low bit of each byte upward, a byte fetched when the last
@@ -1005,8 +1024,7 @@ void drawStripEga(StripWriter &out, StripReader &src, int height, bool hasLeftNe
 			count = b >> 4;
 			if (!count)
 				count = src.next();
-			for (; count > 0; count--)
-				pos.put(b & 15, true);
+			pos.fillMapped(out.palette[b & 15] + out.offset, count);
 		}
 	}
 }

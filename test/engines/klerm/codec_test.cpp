@@ -419,6 +419,39 @@ TEST(KlermCodec, HandBuiltStripsPinTheCodecsCorners) {
 	}
 }
 
+// The EGA strips' runs of one colour go down a column and on at the top of
+// the next; a count of 0 takes the next byte, and a run past the strip's
+// end stops there.
+TEST(KlermCodec, EgaRunsOfOneColourCrossColumnsAndStopAtTheStripsEnd) {
+	CodecBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	const int height = 4;
+	struct Run {
+		byte color;
+		int count;
+	};
+	const Run runs[] = {{3, 6}, {5, 7}, {1, 1}, {6, 200}};
+	std::vector<byte> strip;
+	std::vector<byte> want(8 * height, kBackground);
+	int k = 0;
+	for (const Run &r : runs) {
+		if (r.count <= 7) {
+			strip.push_back((byte)(r.count << 4 | r.color));
+		} else {
+			strip.push_back(r.color);
+			strip.push_back((byte)r.count);
+		}
+		for (int n = 0; n < r.count && k < 8 * height; n++, k++)
+			want[(k % height) * 8 + k / height] = mapped(r.color);
+	}
+	const uint32 features = b.e->_game.features;
+	b.e->_game.features = features | Klerm::GF_16COLOR;
+	std::vector<byte> dst(8 * height, kBackground);
+	b.gdi->decompressBitmap(dst.data(), 8, strip.data(), strip.data() + strip.size(), height, false);
+	b.e->_game.features = features;
+	EXPECT_EQ(want, dst);
+}
+
 TEST(KlermCodec, TheOlderGamesFeaturesChangeHowStripsRead) {
 	CodecBench b;
 	ASSERT_TRUE(b.e) << b.t.lastError();

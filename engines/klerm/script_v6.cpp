@@ -648,10 +648,14 @@ void KlermEngine_v6::writeArray(int array, int idx, int base, int value) {
 void KlermEngine_v6::shuffleArray(int array, int first, int last) {
 	if (last <= first)
 		return;
-	const int range = last - first;
-	for (int count = range * 2; count > 0; count--) {
-		const int a = first + randomUpTo(range);
-		const int b = first + randomUpTo(range);
+	// A script's ends may lie up to the whole range of an int apart: the
+	// span and the number of swaps are counted wider than an int, and each
+	// place is drawn from the whole span (the swaps stop at the first place
+	// outside the array).
+	const uint32 span = (uint32)((int64)last - first);
+	for (int64 count = (int64)span * 2; count > 0; count--) {
+		const int a = (int)(first + (int64)_randomSource.getRandomNumber(span));
+		const int b = (int)(first + (int64)_randomSource.getRandomNumber(span));
 		const int va = readArray(array, 0, a);
 		writeArray(array, 0, a, readArray(array, 0, b));
 		writeArray(array, 0, b, va);

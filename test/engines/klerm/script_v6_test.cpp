@@ -350,6 +350,19 @@ TEST(KlermStackMachine, FaultsOfTheStackByteCodeAreFatal) {
 	                 "object 5000 is out of bounds"});
 	cases.push_back({"a pick out of range", StackAssembler().push(3).list({1, 2, 3}).call(KlermTest::kOpPickOneOf),
 	                 "o6_pickOneOf: 3 out of range \\(0, 2\\)"});
+	// Ends an int's range apart: the span and its swaps overflowed an int.
+	cases.push_back({"a shuffle of ends far apart",
+	                 StackAssembler()
+	                     .dimArray(KlermTest::kDimInt, kArray, 9)
+	                     .pushWord(-30000)
+	                     .pushWord(30000)
+	                     .op(KlermTest::kMul)
+	                     .pushWord(30000)
+	                     .pushWord(30000)
+	                     .op(KlermTest::kMul)
+	                     .byte_(KlermTest::kOpShuffle)
+	                     .word(kArray),
+	                 "out of bounds"});
 	StackAssembler arrays;
 	for (int i = 0; i < 20; i++)
 		arrays.dimArray(KlermTest::kDimInt, kArray + i, 1);

@@ -950,22 +950,39 @@ void Screen::shakeScreen(int times) {
 
 namespace {
 
-// One step of a shuffle over n pixels: each from its row's and its column's
-// start. A transparent step keeps the pixels below colour 0, without a
-// branch (the screen's shuffles spend their time here).
+// A pixel of a shuffle step, at its row's start plus its column. A
+// transparent step keeps the destination's pixel where the source has
+// colour 0, without a branch.
+template<bool kTransparent>
+inline void shufflePixel(uint8 *dst, const uint8 *src, int at) {
+	const uint8 s = src[at];
+	if (!kTransparent) {
+		dst[at] = s;
+		return;
+	}
+	// All ones for colour 0, else 0.
+	const uint8 keep = (uint8)(0 - (((unsigned)s - 1) >> 31));
+	dst[at] = (uint8)((dst[at] & keep) | s);
+}
+
+// n pixels of a shuffle step, eight at a time: the screen's shuffles
+// spend their time here, and a test per pixel cost about as much as the
+// pixel.
 template<bool kTransparent>
 void shuffleRun(uint8 *dst, const uint8 *src, const int *rows, const int *columns, int n) {
-	for (int k = 0; k < n; ++k) {
-		const int at = rows[k] + columns[k];
-		const uint8 s = src[at];
-		if (!kTransparent) {
-			dst[at] = s;
-			continue;
-		}
-		// All ones for colour 0, else 0.
-		const uint8 keep = (uint8)(0 - (((unsigned)s - 1) >> 31));
-		dst[at] = (uint8)((dst[at] & keep) | s);
+	int k = 0;
+	for (; k + 8 <= n; k += 8) {
+		shufflePixel<kTransparent>(dst, src, rows[k] + columns[k]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 1] + columns[k + 1]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 2] + columns[k + 2]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 3] + columns[k + 3]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 4] + columns[k + 4]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 5] + columns[k + 5]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 6] + columns[k + 6]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 7] + columns[k + 7]);
 	}
+	for (; k < n; ++k)
+		shufflePixel<kTransparent>(dst, src, rows[k] + columns[k]);
 }
 
 } // End of anonymous namespace

@@ -436,6 +436,9 @@ void Screen::copyRegion(int x1, int y1, int x2, int y2, int w, int h, int srcPag
 
 	const bool mirror = (flags & 1) != 0;
 	const bool copyZero = (flags & 4) != 0;
+	// A region copied onto itself keeps every pixel.
+	if (src == dst && !mirror)
+		return;
 	for (int row = 0; row < h; ++row, src += SCREEN_W, dst += SCREEN_W) {
 		if (!mirror && copyZero) {
 			memmove(dst, src, w);
@@ -443,9 +446,11 @@ void Screen::copyRegion(int x1, int y1, int x2, int y2, int w, int h, int srcPag
 		}
 		int col = 0;
 		const uintptr_t from = (uintptr_t)src, to = (uintptr_t)dst;
-		if (!mirror && (from >= to + w || to >= from + w)) {
-			// Eight pixels at a time where the rows do not overlap: the
-			// destination keeps its bytes where the source's are 0.
+		if (!mirror && (to < from || to >= from + w)) {
+			// Eight pixels at a time where the row does not overlap itself,
+			// or is copied to the left (every source pixel is read before
+			// the destination's writes reach it): the destination keeps
+			// its bytes where the source's are 0.
 			const uint64 low7 = 0x7F7F7F7F7F7F7F7FULL;
 			for (; col + 8 <= w; col += 8) {
 				uint64 from8, to8;
@@ -943,6 +948,45 @@ void Screen::shakeScreen(int times) {
 	}
 }
 
+namespace {
+
+// A pixel of a shuffle step, at its row's start plus its column. A
+// transparent step keeps the destination's pixel where the source has
+// colour 0, without a branch.
+template<bool kTransparent>
+inline void shufflePixel(uint8 *dst, const uint8 *src, int at) {
+	const uint8 s = src[at];
+	if (!kTransparent) {
+		dst[at] = s;
+		return;
+	}
+	// All ones for colour 0, else 0.
+	const uint8 keep = (uint8)(0 - (((unsigned)s - 1) >> 31));
+	dst[at] = (uint8)((dst[at] & keep) | s);
+}
+
+// n pixels of a shuffle step, eight at a time: the screen's shuffles
+// spend their time here, and a test per pixel cost about as much as the
+// pixel.
+template<bool kTransparent>
+void shuffleRun(uint8 *dst, const uint8 *src, const int *rows, const int *columns, int n) {
+	int k = 0;
+	for (; k + 8 <= n; k += 8) {
+		shufflePixel<kTransparent>(dst, src, rows[k] + columns[k]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 1] + columns[k + 1]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 2] + columns[k + 2]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 3] + columns[k + 3]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 4] + columns[k + 4]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 5] + columns[k + 5]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 6] + columns[k + 6]);
+		shufflePixel<kTransparent>(dst, src, rows[k + 7] + columns[k + 7]);
+	}
+	for (; k < n; ++k)
+		shufflePixel<kTransparent>(dst, src, rows[k] + columns[k]);
+}
+
+} // End of anonymous namespace
+
 void Screen::shuffleScreen(int sx, int sy, int w, int h, int srcPage, int dstPage, int ticks, bool transparent) {
 	KYRA_ASSERT(sx >= 0 && w <= SCREEN_W);
 	KYRA_ASSERT(sy >= 0 && h <= SCREEN_H);
@@ -959,14 +1003,23 @@ void Screen::shuffleScreen(int sx, int sy, int w, int h, int srcPage, int dstPag
 	for (int i = 0; i < h; ++i)
 		SWAP(lines[i], lines[_vm->_rnd.getRandomNumber(h - 1)]);
 
+	// Where each shuffled row starts on the page.
+	for (int i = 0; i < h; ++i)
+		lines[i] = (sy + lines[i]) * SCREEN_W + sx;
+
 	const uint8 *src = getPagePtr(srcPage);
 	uint8 *dst = getPagePtr(dstPage);
 	for (int i = 0; i < h && !_vm->quitRequested(); ++i) {
 		const uint32 start = _system->getMillis();
-		for (int j = 0; j < w; ++j) {
-			const int at = (sy + lines[(i + j) % h]) * SCREEN_W + sx + columns[j];
-			if (!transparent || src[at])
-				dst[at] = src[at];
+		// Step i takes column j's pixel from shuffled row (i + j) % h: the
+		// rows are walked in runs up to their wrap, not divided per pixel.
+		for (int j = 0, row = i; j < w; row = 0) {
+			const int run = MIN(w - j, h - row);
+			if (transparent)
+				shuffleRun<true>(dst, src, lines + row, columns + j, run);
+			else
+				shuffleRun<false>(dst, src, lines + row, columns + j, run);
+			j += run;
 		}
 		_forceFullUpdate = true;
 		updateScreen();

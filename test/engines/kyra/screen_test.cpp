@@ -130,6 +130,8 @@ TEST_F(ScreenTest, AWideCopyKeepsColourZeroInEveryRunOfPixels) {
 		{ 2, 0, 0, 48 }, { 2, 0, 5, 43 }, { 2, 3, 0, 37 }, { 2, 0, 200, 9 },
 		// Within the destination page: rows that overlap and rows apart.
 		{ 4, 0, 3, 40 }, { 4, 5, 0, 40 }, { 4, 0, 100, 48 },
+		// Onto itself, and to the left by less than and more than eight.
+		{ 4, 0, 0, 48 }, { 4, 1, 0, 47 }, { 4, 11, 2, 37 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << "page " << c.srcPage << " from " << c.x1 << " to " << c.x2 << " width " << c.w);
@@ -352,19 +354,53 @@ TEST_F(ScreenTest, HiddenCursorsNestAndTheCursorIsTheShape) {
 }
 
 TEST_F(ScreenTest, TheShuffleWritesEveryPixelOnceAndKeepsTransparentOnes) {
-	Kyra::Screen &screen = start();
-	const std::vector<byte> room = roomPicture(3);
-	memcpy(screen.getPagePtr(2), room.data(), room.size());
-	screen.getPagePtr(2)[10 * SCREEN_W + 10] = 0;
-	memset(screen.getPagePtr(0), 1, SCREEN_W * 200);
-	screen.shuffleScreen(8, 8, 40, 30, 2, 0, 1, true);
-	for (int y = 8; y < 38; ++y)
-		for (int x = 8; x < 48; ++x) {
-			const byte expected = (x == 10 && y == 10) ? 1 : room[y * SCREEN_W + x];
-			ASSERT_EQ(expected, screen.getPagePixel(0, x, y)) << x << "," << y;
+	// Rectangles wider than tall wrap their rows several times in a step.
+	struct Case {
+		int x, y, w, h;
+		bool transparent;
+	};
+	const Case cases[] = { { 8, 8, 40, 30, true }, { 0, 0, SCREEN_W, 200, false }, { 5, 100, 300, 20, false },
+		                   { 300, 10, 10, 150, true }, { 20, 30, 1, 1, false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
+		Kyra::Screen &screen = start();
+		// Colour 1 is the screen's before: the picture has none of it, and a
+		// single pixel of colour 0.
+		std::vector<byte> room = roomPicture(3);
+		for (byte &b : room)
+			b = b <= 1 ? 2 : b;
+		room[(c.y + c.h / 2) * SCREEN_W + c.x + c.w / 2] = 0;
+		memcpy(screen.getPagePtr(2), room.data(), room.size());
+		memset(screen.getPagePtr(0), 1, SCREEN_W * 200);
+		// Each step shows one more pixel of every column: after step i the
+		// screen holds (i + 1) * w pixels of the picture. A step waits in
+		// more than one delay; the pixels shown grow at each step.
+		std::vector<int> shown;
+		rig.system.setDelayHook([&](uint) {
+			int n = 0;
+			for (int y = c.y; y < c.y + c.h; ++y)
+				for (int x = c.x; x < c.x + c.w; ++x)
+					n += rig.system.screenPixel(x, y) != 1;
+			if (shown.empty() || shown.back() != n)
+				shown.push_back(n);
+		});
+		screen.shuffleScreen(c.x, c.y, c.w, c.h, 2, 0, 1, c.transparent);
+		rig.system.setDelayHook(nullptr);
+		ASSERT_EQ((size_t)c.h, shown.size());
+		for (int i = 0; i < c.h; ++i) {
+			EXPECT_GE(shown[i], (i + 1) * c.w - 1) << "step " << i;
+			EXPECT_LE(shown[i], (i + 1) * c.w) << "step " << i;
 		}
-	EXPECT_EQ(1, screen.getPagePixel(0, 48, 8));
-	EXPECT_EQ(room[20 * SCREEN_W + 20], rig.system.screenPixel(20, 20));
+		for (int y = c.y; y < c.y + c.h; ++y)
+			for (int x = c.x; x < c.x + c.w; ++x) {
+				const bool hole = x == c.x + c.w / 2 && y == c.y + c.h / 2;
+				const byte expected = hole && c.transparent ? 1 : room[y * SCREEN_W + x];
+				ASSERT_EQ(expected, screen.getPagePixel(0, x, y)) << x << "," << y;
+			}
+		if (c.x + c.w < SCREEN_W)
+			EXPECT_EQ(1, screen.getPagePixel(0, c.x + c.w, c.y));
+		EXPECT_EQ(room[c.y * SCREEN_W + c.x], rig.system.screenPixel(c.x, c.y));
+	}
 }
 
 TEST_F(ScreenTest, StripShufflesTreatEvenAndNineteenAsTheirNeighbours) {

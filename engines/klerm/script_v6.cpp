@@ -542,11 +542,13 @@ byte *KlermEngine_v6::defineArray(int array, int type, int dim2, int dim1) {
 	const int width = arrayElementSize(type);
 
 	// The dimensions come from the scripts: their product must stay within
-	// what the header can hold and the heap can give.
+	// what the header can hold and the heap can give. It is taken only
+	// once each is within the header's range: two of an int's range
+	// overflow even 64 bits.
 	const int64 rows = (int64)dim2 + 1, columns = (int64)dim1 + 1;
+	if (rows < 1 || columns < 1 || rows > 0xFFFF || columns > 0xFFFF || rows * columns * width > (int64)_res->_expireAbove)
+		error("defineArray: array %d of %lld x %lld elements cannot be made", array, (long long)rows, (long long)columns);
 	const int64 bytes = rows * columns * width;
-	if (rows < 1 || columns < 1 || rows > 0xFFFF || columns > 0xFFFF || bytes > (int64)_res->_expireAbove)
-		error("defineArray: array %d of %d x %d elements cannot be made", array, dim2 + 1, dim1 + 1);
 
 	writeVar(array, number);
 	byte *ptr = _res->createResource(rtString, number, (uint32)bytes + kArrayHeaderSize + 1);

@@ -337,6 +337,15 @@ TEST(KlermStackMachine, FaultsOfTheStackByteCodeAreFatal) {
 	cases.push_back({"reading no array", StackAssembler().arrayRead(kArray, 0), "readArray: invalid array 300 \\(0\\)"});
 	cases.push_back({"an array larger than the heap", StackAssembler().dim2dimArray(KlermTest::kDimInt, kArray, 30000, 30000),
 	                 "defineArray: array 300 of 30001 x 30001 elements cannot be made"});
+	// Both dimensions the largest int: their product overflowed 64 bits.
+	StackAssembler intMax;
+	intMax.pushWord(32767).pushWord(256).op(KlermTest::kMul).pushWord(256).op(KlermTest::kMul);
+	intMax.pushWord(32767).op(KlermTest::kAdd).pushWord(32767).op(KlermTest::kAdd).push(1).op(KlermTest::kAdd);
+	StackAssembler widest;
+	// 0xC0: an array of two dimensions from the stack.
+	widest.raw(intMax.code()).raw(intMax.code()).byte_(0xC0).byte_(KlermTest::kDimInt).word(kArray);
+	cases.push_back({"an array of the largest dimensions", widest,
+	                 "defineArray: array 300 of 2147483648 x 2147483648 elements cannot be made"});
 	cases.push_back({"a negative dimension", StackAssembler().dimArray(KlermTest::kDimInt, kArray, -2),
 	                 "defineArray: array 300 of 1 x -1 elements"});
 	cases.push_back({"a bit variable as array", StackAssembler().dimArray(KlermTest::kDimInt, 0x8001, 3),

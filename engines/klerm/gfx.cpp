@@ -1219,9 +1219,7 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 		if (offset) {
 			decodeMaskStrip(mask, stride, zplanes[i] + offset, zplaneEnds[i], rowsThatFit(mask), orInto);
 		} else if (!orInto) {
-			const int rows = rowsThatFit(mask);
-			for (byte *const end = mask + (ptrdiff_t)rows * stride; mask != end; mask += stride)
-				*mask = 0;
+			clearMaskStrip(mask, stride, rowsThatFit(mask));
 		}
 	}
 }

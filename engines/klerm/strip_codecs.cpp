@@ -642,6 +642,11 @@ void drawStripByteRuns(StripWriter &out, StripReader &src, int height, bool tran
 		drawByteRuns<false, false>(out, src, height);
 }
 
+void clearMaskStrip(byte *dst, int stride, int rows) {
+	for (byte *const end = dst + (ptrdiff_t)rows * stride; dst != end; dst += stride)
+		*dst = 0;
+}
+
 void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd, int rows, bool orInto) {
 	StripReader in = {src, srcEnd};
 	// The rows are walked to their end as pointers, which compare more
@@ -650,8 +655,7 @@ void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd,
 		if (in.exhausted()) {
 			// Past the data every byte is 0: literal runs of 0.
 			if (!orInto)
-				for (byte *const end = dst + (ptrdiff_t)rows * stride; dst != end; dst += stride)
-					*dst = 0;
+				clearMaskStrip(dst, stride, rows);
 			return;
 		}
 		byte b = in.next();

@@ -273,8 +273,6 @@ protected:
 // Mask strips: runs of one byte and runs of literal bytes, one byte a row;
 // rows are stride bytes apart.
 void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd, int rows, bool orInto);
-// Clears rows of a mask strip, rows stride bytes apart.
-void clearMaskStrip(byte *dst, int stride, int rows);
 
 // The colour of the 2-bit pixel value at bit shift of bits, among the four
 // of colors (one a byte, value 0 lowest): the NES tiles and the cells of

@@ -246,6 +246,55 @@ const uint64 kBasicIncFlip = packedBytes(0, 0, 0, 0, 0, 0, 0, 0xFF);
 const uint64 kBasicIncAdd = packedBytes(0, 0xFF, 0, 0, 0, 0xFF, 0, 1);
 const uint64 kBasicStep = packedBytes(0, 0, 0, 0xFF, 0, 0, 0, 0xFF);
 
+// A strip's row of eight pixels gathered in one number and stored at once:
+// one store (and under the sanitizer one check) for the row, not eight.
+template<bool kTransparent, bool kMapped>
+struct StripRow {
+	// Pixel k's value in the number's k-th byte in memory, and for a
+	// transparent codec all ones there where the pixel below stays.
+	uint64 values, keep;
+
+	StripRow() : values(0), keep(0) {}
+	static STRIP_INLINE unsigned shiftOf(unsigned k) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+		return 8 * (7 - k);
+#else
+		return 8 * k;
+#endif
+	}
+	// Pixel k in color, as putColor draws it.
+	STRIP_INLINE void set(unsigned k, byte color, const StripWriter &out) {
+		const byte value = kMapped ? (byte)(out.palette[color] + out.offset) : color;
+		values |= (uint64)value << shiftOf(k);
+		if (kTransparent)
+			keep |= (uint64)(byte)(0 - (((unsigned)(color ^ out.transparent) - 1) >> 31)) << shiftOf(k);
+	}
+	// Pixels first to first + n - 1 (at least one) in color.
+	STRIP_INLINE void setRun(unsigned first, unsigned n, byte color, const StripWriter &out) {
+		const uint64 ones = n >= 8 ? ~(uint64)0 : ((uint64)1 << (8 * n)) - 1;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+		const uint64 lanes = ones << (8 * (8 - first - n));
+#else
+		const uint64 lanes = ones << (8 * first);
+#endif
+		const byte value = kMapped ? (byte)(out.palette[color] + out.offset) : color;
+		values |= lanes & ((uint64)value * 0x0101010101010101ull);
+		if (kTransparent && color == out.transparent)
+			keep |= lanes;
+	}
+	STRIP_INLINE void store(byte *dst) const {
+		uint64 row = values;
+		if (kTransparent) {
+			uint64 below;
+			memcpy(&below, dst, sizeof(below));
+			row = (below & keep) | (values & ~keep);
+		}
+		memcpy(dst, &row, sizeof(row));
+	}
+};
+
+static_assert(kStripWidth == sizeof(uint64), "a strip's row is one number");
+
 struct BasicCodecState {
 	byte color;
 	byte inc;
@@ -254,6 +303,17 @@ struct BasicCodecState {
 	template<bool kTransparent, bool kMapped>
 	STRIP_INLINE void pixel(byte *dst, StripBitReservoir &in, const StripWriter &out) {
 		putColor<kTransparent, kMapped>(dst, color, out);
+		step(in);
+	}
+	// Pixel k of a row.
+	template<bool kTransparent, bool kMapped>
+	STRIP_INLINE void pixel(StripRow<kTransparent, kMapped> &row, unsigned k, StripBitReservoir &in,
+	                        const StripWriter &out) {
+		row.set(k, color, out);
+		step(in);
+	}
+	// The colour after the next command.
+	STRIP_INLINE void step(StripBitReservoir &in) {
 		const unsigned k = (unsigned)in.bits & 7;
 		const byte newColor = packedByte(kBasicNewColor, k);
 		inc = (byte)(((inc & packedByte(kBasicIncKeep, k)) ^ packedByte(kBasicIncFlip, k)) + packedByte(kBasicIncAdd, k));
@@ -300,15 +360,17 @@ void drawStripBasic(StripWriter &out, StripReader &src, int height, bool columns
 			fillRestOfStrip<kTransparent, kMapped>(dst, dst, height - 1 - y, state.color, out);
 			return;
 		}
-		state.pixel<kTransparent, kMapped>(dst, in, out);
-		state.pixel<kTransparent, kMapped>(dst + 1, in, out);
-		state.pixel<kTransparent, kMapped>(dst + 2, in, out);
-		state.pixel<kTransparent, kMapped>(dst + 3, in, out);
+		StripRow<kTransparent, kMapped> row;
+		state.pixel(row, 0, in, out);
+		state.pixel(row, 1, in, out);
+		state.pixel(row, 2, in, out);
+		state.pixel(row, 3, in, out);
 		in.refill();
-		state.pixel<kTransparent, kMapped>(dst + 4, in, out);
-		state.pixel<kTransparent, kMapped>(dst + 5, in, out);
-		state.pixel<kTransparent, kMapped>(dst + 6, in, out);
-		state.pixel<kTransparent, kMapped>(dst + 7, in, out);
+		state.pixel(row, 4, in, out);
+		state.pixel(row, 5, in, out);
+		state.pixel(row, 6, in, out);
+		state.pixel(row, 7, in, out);
+		row.store(dst);
 	}
 }
 
@@ -320,26 +382,28 @@ template<bool kTransparent, bool kMapped>
 void drawStripComplex(StripWriter &out, StripReader &src, int height, byte colorBits, byte colorMask) {
 	byte color = src.next();
 	StripBitReservoir in(src);
-	// The pixel's place, and where its row ends and halves: the bits are
-	// refilled at both, and after a repeat.
+	// The row being drawn and the pixel's place in it: the bits are
+	// refilled at its start and middle, and after a repeat.
 	byte *row = out.dst;
-	byte *pixel = row, *rowMiddle = row + kStripWidth / 2, *rowEnd = row + kStripWidth;
+	StripRow<kTransparent, kMapped> pixels;
+	unsigned x = 0;
 	int rowsLeft = height;
-	// To the next row's start; false past the strip's last.
+	// The row to the screen, and on to the next one's start; false past the
+	// strip's last.
 	auto nextRow = [&]() __attribute__((always_inline)) {
+		pixels.store(row);
+		pixels = StripRow<kTransparent, kMapped>();
+		x = 0;
 		row += out.pitch;
-		pixel = row;
-		rowMiddle = row + kStripWidth / 2;
-		rowEnd = row + kStripWidth;
 		return --rowsLeft != 0;
 	};
 	in.refill();
 	if (in.ended()) {
-		fillRestOfStrip<kTransparent, kMapped>(pixel, row, rowsLeft - 1, color, out);
+		fillRestOfStrip<kTransparent, kMapped>(row, row, rowsLeft - 1, color, out);
 		return;
 	}
 	for (;;) {
-		putColor<kTransparent, kMapped>(pixel, color, out);
+		pixels.set(x, color, out);
 		for (;;) {
 			// The command's parts as masks: no branch but for a repeat.
 			const unsigned b = (unsigned)in.bits;
@@ -359,24 +423,27 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, byte color
 			// The rest of each row at once: a repeat is how a codec of
 			// single pixels says a flat area.
 			while (reps > 0) {
-				if (++pixel == rowEnd && !nextRow())
+				if (++x == kStripWidth && !nextRow())
 					return;
-				const int n = MIN(reps, (int)(rowEnd - pixel));
-				putColors<kTransparent, kMapped>(pixel, n, color, out);
-				pixel += n - 1;
-				reps -= n;
+				const unsigned n = MIN((unsigned)reps, kStripWidth - x);
+				pixels.setRun(x, n, color, out);
+				x += n - 1;
+				reps -= (int)n;
 			}
 			in.refill();
 		}
-		if (++pixel == rowEnd) {
+		if (++x == kStripWidth) {
 			if (!nextRow())
 				return;
-		} else if (pixel != rowMiddle) {
+		} else if (x != kStripWidth / 2) {
 			continue;
 		}
 		in.refill();
 		if (in.ended()) {
-			fillRestOfStrip<kTransparent, kMapped>(pixel, row, rowsLeft - 1, color, out);
+			// The rest of this row, then the rows after it.
+			pixels.setRun(x, kStripWidth - x, color, out);
+			pixels.store(row);
+			fillRestOfStrip<kTransparent, kMapped>(row + kStripWidth, row, rowsLeft - 1, color, out);
 			return;
 		}
 	}

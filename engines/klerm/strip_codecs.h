@@ -69,6 +69,10 @@ void drawStripBitCodec(StripWriter &out, StripReader &src, int height, bool tran
 // Runs of a colour and of literal bytes; their colours take no offset.
 void drawStripByteRuns(StripWriter &out, StripReader &src, int height, bool transparent, bool mapped);
 
+// Clears rows of a mask strip, rows stride bytes apart (decodeMaskStrip in
+// gfx.h decodes one).
+void clearMaskStrip(byte *dst, int stride, int rows);
+
 } // End of namespace Klerm
 
 #endif

@@ -147,9 +147,8 @@ void drawBitStream(StripWriter &out, StripReader &src, int width, int height, by
 struct StripBitReservoir {
 	const byte *p;
 	const byte *end;
-	// Eight bytes can be read at once before it (pointers compare more
-	// cheaply than numbers under the fuzzer's tracing); the start of the
-	// data when it holds fewer.
+	// Eight bytes can be read at once before it; the start of the data
+	// when it holds fewer.
 	const byte *fastLimit;
 	// The bits above count are 0 or the stream's own next bits.
 	uint64 bits;
@@ -716,8 +715,7 @@ void clearMaskStrip(byte *dst, int stride, int rows) {
 
 void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd, int rows, bool orInto) {
 	StripReader in = {src, srcEnd};
-	// The rows are walked to their end as pointers, which compare more
-	// cheaply than counts under the fuzzer's tracing.
+	// The rows are walked to their end as pointers.
 	while (rows > 0) {
 		if (in.exhausted()) {
 			// Past the data every byte is 0: literal runs of 0.

@@ -40,7 +40,6 @@ struct StripWriter {
 	}
 };
 
-
 // Whether the colour map takes each colour to itself, with no offset, as
 // the 256-colour rooms' maps mostly do: a raw row is then its data.
 bool mapsEachColorToItself(const StripWriter &out);

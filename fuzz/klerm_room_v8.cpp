@@ -52,14 +52,72 @@ KlermTest::Game comiGame(const KlermTest::Room &room) {
 	return game;
 }
 
+// Where the disk file's ROOM block starts: after LECF's header, LOFF (one
+// room: 1 + 5 bytes) and LFLF's header.
+const size_t kRoomAt = 8 + 8 + 1 + 5 + 8;
+
 // The room block of the builder's room, without its own header.
 std::vector<byte> roomInside(const KlermTest::Room &room) {
 	std::vector<byte> disk = KlermTest::diskFile(comiGame(room));
-	// LECF, LOFF (1 + 5 bytes), LFLF, then the ROOM block.
-	const size_t roomAt = 8 + 8 + 1 + 5 + 8;
-	const size_t size = ((size_t)disk[roomAt + 4] << 24) | (disk[roomAt + 5] << 16) | (disk[roomAt + 6] << 8) | disk[roomAt + 7];
-	return std::vector<byte>(disk.begin() + roomAt + 8, disk.begin() + roomAt + size);
+	const size_t size = READ_BE_UINT32(&disk[kRoomAt + 4]);
+	return std::vector<byte>(disk.begin() + kRoomAt + 8, disk.begin() + kRoomAt + size);
 }
+
+// The game's two files with the input as room 1's block, laid out once for
+// an empty room: an input changes only the room's bytes, the sizes of the
+// blocks around them, and the offsets in the index of what lies after the
+// room in its LFLF (the room's code, the boot script), which move by the
+// room's length. The builder encoded the same boot script and game again
+// for every input, which cost more than a short room's play.
+class FilesAroundRoom {
+public:
+	FilesAroundRoom() {
+		const KlermTest::GameFilePair empty = KlermTest::gameFiles(comiGame(withDoor({})));
+		_index = empty.index;
+		_disk = empty.disk;
+		// What the builder writes for a room of another length, to the byte.
+		const std::vector<byte> probe(1234, 0x5A);
+		const KlermTest::GameFilePair built = KlermTest::gameFiles(comiGame(withDoor(probe)));
+		make(probe);
+		fuzzCheck(index == built.index && disk == built.disk);
+	}
+	// Both files for a room block of inside's bytes.
+	void make(const std::vector<byte> &inside) {
+		const uint32 grown = (uint32)inside.size();
+		disk.assign(_disk.begin(), _disk.begin() + kRoomAt + 8);
+		disk.insert(disk.end(), inside.begin(), inside.end());
+		disk.insert(disk.end(), _disk.begin() + kRoomAt + 8, _disk.end());
+		// LECF, LFLF and ROOM hold the room.
+		for (size_t at : {(size_t)0, kRoomAt - 8, kRoomAt})
+			WRITE_BE_UINT32(&disk[at + 4], READ_BE_UINT32(&_disk[at + 4]) + grown);
+		index = _index;
+		for (size_t at = 0; at + 8 <= index.size(); at += READ_BE_UINT32(&index[at + 4])) {
+			fuzzCheck(READ_BE_UINT32(&index[at + 4]) >= 8);
+			if (memcmp(&index[at], "DSCR", 4) && memcmp(&index[at], "DRSC", 4))
+				continue;
+			// A 32-bit count, each item's room, each one's offset.
+			const uint32 count = READ_LE_UINT32(&index[at + 8]);
+			for (uint32 i = 0; i < count; i++) {
+				byte *offset = &index[at + 12 + count + 4 * i];
+				if (index[at + 12 + i] == 1)
+					WRITE_LE_UINT32(offset, READ_LE_UINT32(offset) + grown);
+			}
+		}
+	}
+
+	std::vector<byte> index, disk;
+
+private:
+	static KlermTest::Room withDoor(const std::vector<byte> &inside) {
+		KlermTest::Room room{1, {}};
+		if (!inside.empty())
+			room.blocks = {inside};
+		room.objects = {door()};
+		return room;
+	}
+
+	std::vector<byte> _index, _disk;
+};
 
 void writeSeeds(const char *dir) {
 	KlermTest::Picture pic = KlermTest::detailedPicture(640, 16, 4, 9);
@@ -114,11 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	    data, size,
 	    [&](KlermTarget &t) {
 		    // The room's pictures are the input; its code the door's.
-		    KlermTest::Room room{1, {heldInHeight(data, size)}};
-		    room.objects = {door()};
-		    const KlermTest::Game game = comiGame(room);
-		    t.dir.writeFile("comi.la0", KlermTest::indexFile(game));
-		    t.dir.writeFile("comi.la1", KlermTest::diskFile(game));
+		    static FilesAroundRoom files;
+		    files.make(heldInHeight(data, size));
+		    t.dir.writeFile("comi.la0", files.index);
+		    t.dir.writeFile("comi.la1", files.disk);
 	    },
 	    // The first frame draws the room and the door, the next two pan:
 	    // eight frames reached nothing more.

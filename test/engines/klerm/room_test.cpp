@@ -123,21 +123,56 @@ TEST(KlermRoom, AScreenMadeAgainAfterARoomDrewIntoItIsBlank) {
 	RoomGame g;
 	g.start(KlermTest::pictureRoom(1, mixedPicture(320)), roomBoot(1));
 	g.playFrames(2, [] {});
+	// Made as it was (the buffers of the size they had), and otherwise.
 	struct Case {
 		Klerm::VirtScreenNumber slot;
-		bool twoBuffers;
+		bool twoBuffers, scrollable;
 	};
-	const Case cases[] = {{Klerm::kMainVirtScreen, true}, {Klerm::kMainVirtScreen, false}, {Klerm::kVerbVirtScreen, false}};
+	const Case cases[] = {{Klerm::kMainVirtScreen, true, true},
+	                      {Klerm::kMainVirtScreen, true, false},
+	                      {Klerm::kMainVirtScreen, false, false},
+	                      {Klerm::kVerbVirtScreen, false, false}};
+	Klerm::ResourceManager *res = g.e->_res;
+	// A buffer made again counts as a new one: its use counter 1, not
+	// modified, the heap holding it once.
+	auto marked = [&](int index) {
+		res->setResourceCounter(Klerm::rtBuffer, index, 5);
+		res->setModified(Klerm::rtBuffer, index);
+	};
+	auto expectNew = [&](int index, const char *what) {
+		EXPECT_EQ(1, res->usageFlags[Klerm::rtBuffer][index]) << what;
+		EXPECT_FALSE(res->isModified(Klerm::rtBuffer, index)) << what;
+	};
 	for (const Case &c : cases) {
 		Klerm::VirtScreen &vs = g.e->_virtscr[c.slot];
 		memset(vs.pixels, 0x5A, vs.bufferSize);
+		marked(Klerm::kFirstScreenBuffer + c.slot);
 		if (vs.backBuf)
 			memset(vs.backBuf, 0xA5, vs.bufferSize);
-		g.e->initVirtScreen(c.slot, vs.topline, vs.w, vs.h, c.twoBuffers, false);
+		const uint32 heap = res->_usedBytes, sizeBefore = vs.bufferSize;
+		g.e->initVirtScreen(c.slot, vs.topline, vs.w, vs.h, c.twoBuffers, c.scrollable);
 		const std::vector<byte> blank(vs.bufferSize, 0);
 		EXPECT_EQ(blank, std::vector<byte>(vs.pixels, vs.pixels + vs.bufferSize)) << "screen " << c.slot;
-		if (c.twoBuffers)
+		if (c.twoBuffers) {
 			EXPECT_EQ(blank, std::vector<byte>(vs.backBuf, vs.backBuf + vs.bufferSize)) << "screen " << c.slot;
+		}
+		expectNew(Klerm::kFirstScreenBuffer + c.slot, "screen");
+		if (vs.bufferSize == sizeBefore) {
+			EXPECT_EQ(heap, res->_usedBytes) << "screen " << c.slot;
+		}
+	}
+	// The mask planes likewise, for a room of the same height and a taller.
+	for (int height : {(int)g.e->_roomHeight, (int)g.e->_roomHeight, (int)g.e->_roomHeight + 40}) {
+		const uint32 size = g.e->getResourceSize(Klerm::rtBuffer, Klerm::kZBufferIndex);
+		memset(g.e->getResourceAddress(Klerm::rtBuffer, Klerm::kZBufferIndex), 0x5A, size);
+		marked(Klerm::kZBufferIndex);
+		const uint32 heap = res->_usedBytes;
+		g.e->initRoomBuffers(height);
+		const byte *planes = g.e->getResourceAddress(Klerm::rtBuffer, Klerm::kZBufferIndex);
+		const uint32 made = g.e->getResourceSize(Klerm::rtBuffer, Klerm::kZBufferIndex);
+		EXPECT_EQ(std::vector<byte>(made, 0), std::vector<byte>(planes, planes + made)) << height << " rows";
+		expectNew(Klerm::kZBufferIndex, "planes");
+		EXPECT_EQ(heap + made - size, res->_usedBytes) << height << " rows";
 	}
 }
 

@@ -40,31 +40,6 @@ const byte kCgaDither[2][2][16] = {
 // Hercules rows per 4 rows of the picture.
 const int kHerculesRowCycle = 7;
 
-// A buffer as ResourceManager::createResource makes it: zeroed, counted,
-// with the other resources aged and expired as for a new one. One that
-// replaces a buffer of its own size is that buffer cleared in place: a room
-// change remakes the screens and the mask planes (from version 7 at the
-// room's height), and a new large block faulted in every page again as the
-// room was drawn, a tenth of a tall room's time under the sanitizer.
-byte *renewedBuffer(ResourceManager *res, int index, uint32 size) {
-	byte *kept = res->address[rtBuffer] ? res->address[rtBuffer][index] : 0;
-	if (!kept || READ_LE_UINT32(kept) != size)
-		return res->createResource(rtBuffer, index, size);
-	res->validateResource("allocating", rtBuffer, index);
-	// Let go of as nukeResource does, so that expiry sees what it saw.
-	res->address[rtBuffer][index] = 0;
-	res->usageFlags[rtBuffer][index] = 0;
-	res->state[rtBuffer][index] &= ~ResourceManager::kModifiedBit;
-	res->_usedBytes -= size;
-	res->expireResources(size);
-	// Then taken again as new: the size word stays.
-	memset(kept + ResourceManager::kBlockHeaderSize, 0, size + 2);
-	res->_usedBytes += size;
-	res->address[rtBuffer][index] = kept;
-	res->setResourceCounter(rtBuffer, index, 1);
-	return kept + ResourceManager::kBlockHeaderSize;
-}
-
 } // End of anonymous namespace
 
 void ditherCGA(byte *dst, int pitch, int x, int y, int width, int height, bool sameRowPattern) {
@@ -207,9 +182,9 @@ void KlermEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int 
 	vs->bufferSize = size;
 	// The resources come zeroed: a clearing of its own touched every page
 	// of the screens the room never draws on.
-	vs->pixels = renewedBuffer(_res, slot + kFirstScreenBuffer, size);
+	vs->pixels = _res->createResource(rtBuffer, slot + kFirstScreenBuffer, size);
 	if (twoBuffers)
-		vs->backBuf = renewedBuffer(_res, slot + kFirstBackBuffer, size);
+		vs->backBuf = _res->createResource(rtBuffer, slot + kFirstBackBuffer, size);
 	if (slot != kUnkVirtScreen)
 		vs->setDirtyRange(0, height);
 }
@@ -266,7 +241,7 @@ void KlermEngine::initRoomBuffers(int height) {
 	uint32 size = _gdi->_numZBuffer * planeSize + kNumUsageStrips;
 	// The resource comes zeroed: clearing it again touched every page of
 	// the planes at each room change.
-	renewedBuffer(_res, kZBufferIndex, size);
+	_res->createResource(rtBuffer, kZBufferIndex, size);
 	for (int i = 0; i < kMaxZPlanes; i++)
 		_gdi->_maskPlaneOffsets[i] = (i < _gdi->_numZBuffer ? i : _gdi->_numZBuffer - 1) * planeSize;
 }

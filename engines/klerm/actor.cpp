@@ -65,13 +65,18 @@ const int kBoxSearchThresholds[] = {30, 80, 0};
 byte Actor::kNoBox = kInvalidBox;
 
 void LimbAnimState::reset() {
+	// Every actor of the game is reset at each restart: the tables are
+	// filled whole rather than limb by limb. kNoStep has all its bits set.
+	static_assert(kNoStep == 0xFFFF, "the step tables are filled with 0xFF bytes");
 	stoppedLimbs = 0;
-	for (int i = 0; i < kNumLimbs; i++) {
-		limbMode[i] = 0;
-		stepPos[i] = loopStart[i] = loopEnd[i] = animNum[i] = kNoStep;
-		jumpTableOffset[i] = jumpTableSize[i] = 0;
-		condTableOffset[i] = 0;
-	}
+	memset(limbMode, 0, sizeof(limbMode));
+	memset(stepPos, 0xFF, sizeof(stepPos));
+	memset(loopStart, 0xFF, sizeof(loopStart));
+	memset(loopEnd, 0xFF, sizeof(loopEnd));
+	memset(animNum, 0xFF, sizeof(animNum));
+	memset(jumpTableOffset, 0, sizeof(jumpTableOffset));
+	memset(jumpTableSize, 0, sizeof(jumpTableSize));
+	memset(condTableOffset, 0, sizeof(condTableOffset));
 }
 
 namespace {

@@ -722,7 +722,10 @@ void KlermEngine::resetKlerm() {
 	_cursorState = 0;
 	_userPut = 0;
 	_fullRedraw = true;
-	clearTextSurface();
+	// Every text drawn on the text surface sets _textSurfaceHasText: without
+	// it the surface is as the last clear left it, all transparent.
+	if (_textSurfaceHasText)
+		clearTextSurface();
 	resetPalette();
 	setDefaultCursor();
 }

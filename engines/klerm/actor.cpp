@@ -117,8 +117,9 @@ bool Actor::isUserConditionSet(int n) const {
 	return (_heCondMask & (1u << (n + kUserConditionShift))) != 0;
 }
 
-Actor::Actor(KlermEngine *vm, int number) : _vm(vm), _actorNum(number) {
+Actor::Actor(KlermEngine *vm, int number) : _vm(vm) {
 	assert(_vm != 0);
+	_actorNum = number;
 	_position = Common::Point(0, 0);
 	initActor(-1);
 }
@@ -138,7 +139,7 @@ void Actor::setDefaultAnims() {
 	_talkStopAnim = 5;
 }
 
-void Actor::initActor(int mode) {
+void ActorState::resetState(int mode, int version, const Common::Rect &clip) {
 	if (mode == -1) {
 		_drawnTop = _drawnBottom = 0;
 		_redrawNeeded = _bgRestoreNeeded = _initAnimPending = _shown = false;
@@ -162,7 +163,7 @@ void Actor::initActor(int mode) {
 		_roomNum = 0;
 		_position = Common::Point(0, 0);
 		_direction = 180;
-		if (_vm->_game.version >= 7)
+		if (version >= 7)
 			_shown = false;
 	} else if (mode == 2) {
 		_direction = 180;
@@ -180,15 +181,16 @@ void Actor::initActor(int mode) {
 	_heFlags = 0;
 	_heShadow = 0;
 	_hePaletteNum = 0;
-	stopActorMoving();
+	// Standing, as stopActorMoving leaves it.
+	_walkState = 0;
 	_walkSpeedX = 8;
 	_walkSpeedY = 2;
 	_animDelay = 0;
-	if (_vm->_game.version >= 6)
+	if (version >= 6)
 		_animTick = 0;
 	_ignoreBoxes = false;
 	// From version 7 the z-plane comes from the box unless forced.
-	_forcedZPlane = _vm->_game.version >= 7 ? kZPlaneFromBox : 0;
+	_forcedZPlane = version >= 7 ? kZPlaneFromBox : 0;
 	_noTurning = false;
 	_initAnim = kDefaultInitAnim;
 	_walkAnim = kDefaultWalkAnim;
@@ -207,7 +209,11 @@ void Actor::initActor(int mode) {
 	_mirrorFlip = false;
 	_heDrawOffsetX = _heDrawOffsetY = 0;
 	_auxBlock.reset();
-	_clipRect = _vm->_defaultActorClip;
+	_clipRect = clip;
+}
+
+void Actor::initActor(int mode) {
+	resetState(mode, _vm->_game.version, _vm->_defaultActorClip);
 	// From version 7 an actor starts with the classes of object 0.
 	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
 		_vm->_classData[_actorNum] = _vm->_game.version >= 7 ? _vm->_classData[0] : 0;

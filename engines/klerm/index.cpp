@@ -732,7 +732,7 @@ void KlermEngine_v8::readGlobalObjects() {
 	assert(_objectOwnerTable);
 	assert(num == _numGlobalObjects);
 	assert(_objectRoomTable);
-	_objectNames.clear();
+	Common::Array<ObjectNameEntry> names;
 	// A name, the state, the room and the classes each, read many at a
 	// time. The entries stop after the first one the file ends in, whose
 	// missing bytes read as 0.
@@ -755,7 +755,7 @@ void KlermEngine_v8::readGlobalObjects() {
 			const size_t length = strlen(entry.name);
 			memset(entry.name + length, 0, kObjectNameSize - length);
 			entry.object = i;
-			_objectNames.push_back(entry);
+			names.push_back(entry);
 			_objectStateTable[i] = at[kObjectNameSize];
 			_objectRoomTable[i] = at[kObjectNameSize + 1];
 			_classData[i] = READ_LE_UINT32(at + kObjectNameSize + 2);
@@ -765,6 +765,13 @@ void KlermEngine_v8::readGlobalObjects() {
 		first += count;
 	}
 	memset(_objectOwnerTable, 0xFF, num);
+	// The names of the index read before (a restart reads the same) are
+	// sorted already.
+	if (names.size() == _objectNamesAsRead.size() &&
+	    (names.empty() || !memcmp(&names[0], &_objectNamesAsRead[0], names.size() * sizeof(ObjectNameEntry))))
+		return;
+	_objectNamesAsRead = names;
+	_objectNames = names;
 	if (!_objectNames.empty())
 		std::sort(&_objectNames[0], &_objectNames[0] + _objectNames.size(), objectNameBefore);
 }

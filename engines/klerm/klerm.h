@@ -1009,6 +1009,8 @@ public:
 	// Version 8: the global objects' names, sorted by name for the scripts'
 	// lookup.
 	Common::Array<ObjectNameEntry> _objectNames;
+	// The same in the order of the index that gave them.
+	Common::Array<ObjectNameEntry> _objectNamesAsRead;
 	// The HE games from 70 on: the array slots' kinds, where each room starts
 	// in its file, the rooms' disks (from 98 on) and the room-offset block
 	// kept whole.

@@ -99,7 +99,10 @@ ResourceManager::~ResourceManager() {
 }
 
 void ResourceManager::allocResTypeData(int id, uint32 tagValue, int count, const char *labelText, int modeValue) {
-	debug(9, "allocResTypeData(%s/%s,%s,%d,%d)", resourceTypeName(id), labelText, tagToString(tagValue), count, modeValue);
+	// Naming the tag costs more than the rest when nobody reads it.
+	if (gDebugLevel >= 9)
+		debug(9, "allocResTypeData(%s/%s,%s,%d,%d)", resourceTypeName(id), labelText, tagToString(tagValue), count,
+		      modeValue);
 	assert(id >= 0 && id < (int)(ARRAYSIZE(this->mode)));
 	if (count >= kMaxResources || count < 0)
 		error("Too many %ss (%d) in directory", labelText, count);
@@ -154,10 +157,11 @@ void ResourceManager::allocResTypeData(int id, uint32 tagValue, int count, const
 void ResourceManager::retireTables(int id) {
 	if (address[id]) {
 		for (int i = num[id] - 1; i >= 0; i--)
-			nukeResource(id, i);
-	}
-	freeSpareTables(id);
-	if (address[id]) {
+			if (address[id][i])
+				nukeResource(id, i);
+		// Only tables in use replace those set aside before: a type set up
+		// again after freeResources finds its own.
+		freeSpareTables(id);
 		TypeTables &spare = _spare[id];
 		spare.places = num[id] ? num[id] : 1;
 		spare.address = address[id];

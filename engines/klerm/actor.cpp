@@ -140,6 +140,28 @@ void Actor::setDefaultAnims() {
 }
 
 void ActorState::resetState(int mode, int version, const Common::Rect &clip) {
+	if (mode != -1) {
+		setFields(mode, version, clip);
+		return;
+	}
+	// Mode -1 sets every field but the number from the version and the clip
+	// alone, and every actor is reset so at each restart: a record set once
+	// for them is copied.
+	static ActorState fresh;
+	static int freshVersion = -1;
+	static Common::Rect freshClip;
+	if (version != freshVersion || clip.left != freshClip.left || clip.top != freshClip.top ||
+	    clip.right != freshClip.right || clip.bottom != freshClip.bottom) {
+		fresh.setFields(-1, version, clip);
+		freshVersion = version;
+		freshClip = clip;
+	}
+	const byte number = _actorNum;
+	*this = fresh;
+	_actorNum = number;
+}
+
+void ActorState::setFields(int mode, int version, const Common::Rect &clip) {
 	if (mode == -1) {
 		_drawnTop = _drawnBottom = 0;
 		_redrawNeeded = _bgRestoreNeeded = _initAnimPending = _shown = false;

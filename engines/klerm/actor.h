@@ -151,6 +151,10 @@ struct ActorState {
 	// costume and place too, 2 the direction too); version and clip are
 	// the game's version and the engine's default actor clip.
 	void resetState(int mode, int version, const Common::Rect &clip);
+
+private:
+	// What resetState sets, field by field.
+	void setFields(int mode, int version, const Common::Rect &clip);
 };
 
 class Actor : public ActorState {

@@ -372,6 +372,14 @@ void KlermEngine::readRoomOffsets() {
 	}
 }
 
+bool KlermEngine::readBlockHeader(uint32 &tag, uint32 &size) {
+	byte header[8] = {};
+	_fileHandle->read(header, sizeof(header));
+	tag = READ_BE_UINT32(header);
+	size = READ_BE_UINT32(header + 4);
+	return !_fileHandle->ioFailed();
+}
+
 void KlermEngine::readIndexFile() {
 	debug(9, "readIndexFile()");
 	closeRoom();
@@ -381,9 +389,8 @@ void KlermEngine::readIndexFile() {
 		// Version 5 takes the counts of its directories from the directory
 		// blocks themselves; the MAXS block does not carry them.
 		for (;;) {
-			uint32 blocktype = _fileHandle->readUint32BE();
-			uint32 itemsize = _fileHandle->readUint32BE();
-			if (_fileHandle->ioFailed())
+			uint32 blocktype, itemsize;
+			if (!readBlockHeader(blocktype, itemsize))
 				break;
 			if (itemsize < (uint32)kBlockHeaderSize || itemsize - kBlockHeaderSize > _fileHandle->size() - _fileHandle->pos())
 				error("Bad block size %d of '%s' in index file", itemsize, tagToString(blocktype));
@@ -419,9 +426,8 @@ void KlermEngine::readIndexFile() {
 	}
 
 	for (;;) {
-		uint32 blocktype = _fileHandle->readUint32BE();
-		uint32 itemsize = _fileHandle->readUint32BE();
-		if (_fileHandle->ioFailed())
+		uint32 blocktype, itemsize;
+		if (!readBlockHeader(blocktype, itemsize))
 			break;
 		uint32 blockStart = _fileHandle->pos() - kBlockHeaderSize;
 		if (itemsize < (uint32)kBlockHeaderSize || itemsize - kBlockHeaderSize > _fileHandle->size() - _fileHandle->pos())
@@ -625,8 +631,17 @@ void makeObjectRoomTable(byte *&table, size_t &bytes, int numGlobalObjects) {
 } // End of anonymous namespace
 
 void KlermEngine::readCounts(const MaxsCount *layout, uint count, bool wide) {
+	// Read at once; what the file lacks reads as 0, as a short read of a
+	// single count does.
+	const uint kMostCounts = 32;
+	if (count > kMostCounts)
+		error("readCounts: a MAXS layout of %u counts", count);
+	const uint width = wide ? 4 : 2;
+	byte bytes[kMostCounts * 4];
+	const uint32 got = _fileHandle->read(bytes, count * width);
+	memset(bytes + got, 0, sizeof(bytes) - got);
 	for (uint i = 0; i < count; i++) {
-		const uint32 value = wide ? _fileHandle->readUint32LE() : _fileHandle->readUint16LE();
+		const uint32 value = wide ? READ_LE_UINT32(bytes + 4 * i) : READ_LE_UINT16(bytes + 2 * i);
 		// Every table is made from these counts: no game needs more than a
 		// 16-bit count gives.
 		if (value > kMaxIndexCount)

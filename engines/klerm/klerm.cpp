@@ -968,8 +968,8 @@ void KlermEngine::resetToStart() {
 	killAllScriptsExceptCurrent();
 	_sound->stopAllSounds();
 	_sound->dropQueuedCommands();
-	for (int i = 0; i < _numVariables; i++)
-		_klermVars[i] = 0;
+	if (_klermVars)
+		memset(_klermVars, 0, _numVariables * sizeof(_klermVars[0]));
 	// The tables and resources of the old run go before the index is read
 	// again, so nothing of it is left over or leaked; so does the last
 	// block found, which lay in one of them.

@@ -300,6 +300,9 @@ public:
 	virtual void readRoomOffsets();
 	Common::String generateFilename(int room) const;
 	virtual void readIndexFile();
+	// The tag and size of the index block at the file's place; false at its
+	// end.
+	bool readBlockHeader(uint32 &tag, uint32 &size);
 	virtual void readIndexBlock(uint32 blocktype, uint32 itemsize);
 	virtual void readResTypeList(int id);
 	virtual void readMAXS(int blockSize);

@@ -124,10 +124,10 @@ private:
 	// A type's tables, of places entries each, let go by a restart and
 	// kept for the same type set up again at the same size.
 	struct TypeTables {
-		int places = 0;
-		byte **address = 0;
-		byte *usageFlags = 0, *state = 0, *roomno = 0;
-		uint32 *roomoffs = 0, *indexSize = 0;
+		int places;
+		byte **address;
+		byte *usageFlags, *state, *roomno;
+		uint32 *roomoffs, *indexSize;
 	};
 	TypeTables _spare[rtNumTypes];
 

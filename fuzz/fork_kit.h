@@ -143,9 +143,10 @@ inline void publishCounters() {
 		memcpy(shared, counters().start, counterBytes());
 }
 
-// Adds what the child reached to the parent's counters. Not traced itself:
-// its loop ran over every counter of the program after every input.
-__attribute__((no_sanitize("coverage"))) inline void mergeChildCounters() {
+// Adds what the child reached to the parent's counters. Neither traced nor
+// checked by the address sanitizer itself: its loop runs over every counter
+// of the program after every input, within the two mappings it reads.
+__attribute__((no_sanitize("coverage", "address"))) inline void mergeChildCounters() {
 	const uint8_t *shared = sharedCounters();
 	if (!shared)
 		return;

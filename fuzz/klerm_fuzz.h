@@ -52,6 +52,25 @@ inline int runInChild(const std::function<void()> &input) {
 	return ForkFuzz::runInChild(input, "KLERM_FUZZ_VERBOSE", kChildSeconds);
 }
 
+// Called once an input's files are in place (playInput does). Starting a
+// game over (a new child, another game of the harness) removes the files
+// and writes them again, and for two seconds after a change of its entries
+// the file layer lists the folder again at every look (a change within the
+// same tick of the folder's clock would go unseen): some listings an input.
+// The folder's time is put a few seconds back, to a time no listing has
+// seen; any later change (a file the game writes, the next input's) moves
+// it to the present again, so none goes unseen.
+inline void settleFolder(const KlermTarget &t) {
+	const char *path = t.dir.path().c_str();
+	struct stat st;
+	struct timespec now;
+	if (stat(path, &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0 || st.st_mtim.tv_sec + 3 <= now.tv_sec)
+		return;
+	now.tv_sec -= 3;
+	const struct timespec times[2] = {now, now};
+	utimensat(AT_FDCWD, path, times, 0);
+}
+
 // One input's play on the target made ready for it: write puts the game's
 // files in, engine gives the engine initialised (null: none), and the boot
 // script and a number of frames run. afterStart, when given, changes the
@@ -62,6 +81,10 @@ inline void playInput(KlermTarget &t, const std::function<void(KlermTarget &)> &
 	t.system.setQuitHook(publishCounters);
 	write(t);
 	t.dir.removeNotRewritten();
+	// A new child starts its game over, writing every file anew: without
+	// this, the first seconds of every child listed the folder at each file
+	// the game opened.
+	settleFolder(t);
 	// The frames here do not wait; a wait is a dialog's (a message, the
 	// pause, a missing file) waiting for the player, who answers with
 	// Escape.
@@ -309,26 +332,6 @@ inline KlermTest::Room encodedRoom(const KlermTest::Room &room, int version) {
 		pos += size;
 	}
 	return encoded;
-}
-
-// For a harness whose write puts the same files into the target's folder
-// for every input, called at its end. Starting a game over (a new child,
-// another game of the harness) removes the files and writes them again,
-// and for two seconds after a change of its entries the file layer lists
-// the folder again at every look (a change within the same tick of the
-// folder's clock would go unseen): some listings an input. The entries stay
-// as they are from here on, so the folder's time is put a few seconds back,
-// to a time no listing has seen; any later change moves it to the present
-// again.
-inline void settleFolder(const KlermTarget &t) {
-	const char *path = t.dir.path().c_str();
-	struct stat st;
-	struct timespec now;
-	if (stat(path, &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0 || st.st_mtim.tv_sec + 3 <= now.tv_sec)
-		return;
-	now.tv_sec -= 3;
-	const struct timespec times[2] = {now, now};
-	utimensat(AT_FDCWD, path, times, 0);
 }
 
 // Puts the input in place of the data of the seed's block inside a game

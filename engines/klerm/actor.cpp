@@ -65,13 +65,18 @@ const int kBoxSearchThresholds[] = {30, 80, 0};
 byte Actor::kNoBox = kInvalidBox;
 
 void LimbAnimState::reset() {
+	// Every actor of the game is reset at each restart: the tables are
+	// filled whole rather than limb by limb. kNoStep has all its bits set.
+	static_assert(kNoStep == 0xFFFF, "the step tables are filled with 0xFF bytes");
 	stoppedLimbs = 0;
-	for (int i = 0; i < kNumLimbs; i++) {
-		limbMode[i] = 0;
-		stepPos[i] = loopStart[i] = loopEnd[i] = animNum[i] = kNoStep;
-		jumpTableOffset[i] = jumpTableSize[i] = 0;
-		condTableOffset[i] = 0;
-	}
+	memset(limbMode, 0, sizeof(limbMode));
+	memset(stepPos, 0xFF, sizeof(stepPos));
+	memset(loopStart, 0xFF, sizeof(loopStart));
+	memset(loopEnd, 0xFF, sizeof(loopEnd));
+	memset(animNum, 0xFF, sizeof(animNum));
+	memset(jumpTableOffset, 0, sizeof(jumpTableOffset));
+	memset(jumpTableSize, 0, sizeof(jumpTableSize));
+	memset(condTableOffset, 0, sizeof(condTableOffset));
 }
 
 namespace {
@@ -112,8 +117,9 @@ bool Actor::isUserConditionSet(int n) const {
 	return (_heCondMask & (1u << (n + kUserConditionShift))) != 0;
 }
 
-Actor::Actor(KlermEngine *vm, int number) : _vm(vm), _actorNum(number) {
+Actor::Actor(KlermEngine *vm, int number) : _vm(vm) {
 	assert(_vm != 0);
+	_actorNum = number;
 	_position = Common::Point(0, 0);
 	initActor(-1);
 }
@@ -133,7 +139,29 @@ void Actor::setDefaultAnims() {
 	_talkStopAnim = 5;
 }
 
-void Actor::initActor(int mode) {
+void ActorState::resetState(int mode, int version, const Common::Rect &clip) {
+	if (mode != -1) {
+		setFields(mode, version, clip);
+		return;
+	}
+	// Mode -1 sets every field but the number from the version and the clip
+	// alone, and every actor is reset so at each restart: a record set once
+	// for them is copied.
+	static ActorState fresh;
+	static int freshVersion = -1;
+	static Common::Rect freshClip;
+	if (version != freshVersion || clip.left != freshClip.left || clip.top != freshClip.top ||
+	    clip.right != freshClip.right || clip.bottom != freshClip.bottom) {
+		fresh.setFields(-1, version, clip);
+		freshVersion = version;
+		freshClip = clip;
+	}
+	const byte number = _actorNum;
+	*this = fresh;
+	_actorNum = number;
+}
+
+void ActorState::setFields(int mode, int version, const Common::Rect &clip) {
 	if (mode == -1) {
 		_drawnTop = _drawnBottom = 0;
 		_redrawNeeded = _bgRestoreNeeded = _initAnimPending = _shown = false;
@@ -157,7 +185,7 @@ void Actor::initActor(int mode) {
 		_roomNum = 0;
 		_position = Common::Point(0, 0);
 		_direction = 180;
-		if (_vm->_game.version >= 7)
+		if (version >= 7)
 			_shown = false;
 	} else if (mode == 2) {
 		_direction = 180;
@@ -175,15 +203,16 @@ void Actor::initActor(int mode) {
 	_heFlags = 0;
 	_heShadow = 0;
 	_hePaletteNum = 0;
-	stopActorMoving();
+	// Standing, as stopActorMoving leaves it.
+	_walkState = 0;
 	_walkSpeedX = 8;
 	_walkSpeedY = 2;
 	_animDelay = 0;
-	if (_vm->_game.version >= 6)
+	if (version >= 6)
 		_animTick = 0;
 	_ignoreBoxes = false;
 	// From version 7 the z-plane comes from the box unless forced.
-	_forcedZPlane = _vm->_game.version >= 7 ? kZPlaneFromBox : 0;
+	_forcedZPlane = version >= 7 ? kZPlaneFromBox : 0;
 	_noTurning = false;
 	_initAnim = kDefaultInitAnim;
 	_walkAnim = kDefaultWalkAnim;
@@ -202,7 +231,11 @@ void Actor::initActor(int mode) {
 	_mirrorFlip = false;
 	_heDrawOffsetX = _heDrawOffsetY = 0;
 	_auxBlock.reset();
-	_clipRect = _vm->_defaultActorClip;
+	_clipRect = clip;
+}
+
+void Actor::initActor(int mode) {
+	resetState(mode, _vm->_game.version, _vm->_defaultActorClip);
 	// From version 7 an actor starts with the classes of object 0.
 	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
 		_vm->_classData[_actorNum] = _vm->_game.version >= 7 ? _vm->_classData[0] : 0;

@@ -65,7 +65,99 @@ struct WalkPlan {
 	uint16 fracX, fracY;
 };
 
-class Actor {
+// What an actor is and does at a moment: where it stands, how it looks,
+// walks, talks and animates. A record apart from Actor's virtual functions,
+// so that the reset of every actor at each restart sets it as plain data.
+struct ActorState {
+	Common::Point _position;
+	// The rows the last drawing covered; kNoExtent above when it drew
+	// nothing.
+	static const int32 kNoExtent = 0x7FFFFFFF;
+	int32 _drawnTop, _drawnBottom;
+	uint32 _actorWidth;
+	byte _actorNum;
+	uint16 _costumeNum;
+	byte _roomNum;
+	byte _speechColor;
+	uint16 _boxScaleValue;
+	byte _scaleH, _scaleV;
+	byte _charsetNum;
+	byte _walkState;
+	bool _ignoreBoxes;
+	byte _forcedZPlane;
+	byte _initAnim, _walkAnim, _standAnim, _talkStartAnim, _talkStopAnim;
+	bool _redrawNeeded, _bgRestoreNeeded, _shown;
+	byte _shadowKind;
+	// Where the costume renderer may draw this actor; the engine's default
+	// until a script narrows it.
+	Common::Rect _clipRect;
+	// HE 71 and later: the screen area the actor's last auxiliary frame
+	// covered, restored from the background when queued.
+	struct AuxBlock {
+		bool visible;
+		Common::Rect r;
+		// Not shown, and a rectangle whose bottom lies above its top, which
+		// restores nothing.
+		void reset() {
+			visible = false;
+			r.left = r.top = 0;
+			r.right = r.bottom = -1;
+		}
+	} _auxBlock;
+	byte _currentAnim;
+	byte _currentBox;
+	int16 _speechOffsetX, _speechOffsetY;
+	uint16 _soundList[32];
+	LimbAnimState _limbState;
+	byte _colorMap[256];
+	int32 _elevation;
+	uint16 _direction, _wantedDirection;
+	uint32 _walkSpeedX, _walkSpeedY;
+	byte _animTick, _animDelay;
+	bool _initAnimPending;
+	bool _noTurning;
+	// Scripts that play the talk and walk animations instead of the engine.
+	uint16 _talkAnimScript, _walkAnimScript;
+	// Versions 7 and 8: the layer moves the actor 2000 rows up in the
+	// depth order; version 8 leaves a layer below 0 to the HE images.
+	int16 _layer;
+	// Version 8: how the actor's speech plays; a frequency of 256 keeps
+	// the rate, pan and volume run 0 to 127.
+	int32 _talkFrequency;
+	byte _talkPan, _talkVolume;
+	// AKOS costumes: the costume's facing flipped, and the HE drawing
+	// offset the steps set.
+	bool _mirrorFlip;
+	int16 _heDrawOffsetX, _heDrawOffsetY;
+	// The next drawing goes into the room's background (a stamped actor).
+	bool _drawToBackground;
+	// Values the costume scripts of later versions read; the console sets
+	// them too.
+	uint16 _animVar[kNumAnimVariables];
+	uint32 _heCondMask;
+	// HE: the actor speaks a line of its talk queue.
+	bool _heIsTalking;
+	enum { kHeSpeechLines = 16 };
+	HeSpeechEntry _heSpeechQueue[kHeSpeechLines];
+	WalkPlan _walkPlan;
+
+	// HE 72 and later: the flags byte, the shadow and the palette the
+	// costume renderer is handed.
+	byte _heFlags;
+	int32 _heShadow;
+	int32 _hePaletteNum;
+
+	// The values an actor starts with (initActor: mode -1 everything, 1 the
+	// costume and place too, 2 the direction too); version and clip are
+	// the game's version and the engine's default actor clip.
+	void resetState(int mode, int version, const Common::Rect &clip);
+
+private:
+	// What resetState sets, field by field.
+	void setFields(int mode, int version, const Common::Rect &clip);
+};
+
+class Actor : public ActorState {
 public:
 	// The walk box of an actor that stands in none: 255 in the games with
 	// small headers, 0 in the others, whose box 0 is never walked on. The
@@ -139,92 +231,16 @@ public:
 	bool crossingPoint(int box1, int box2, int box3, Common::Point &point);
 
 	KlermEngine *_vm;
-	Common::Point _position;
-	// The rows the last drawing covered; kNoExtent above when it drew
-	// nothing.
-	static const int32 kNoExtent = 0x7FFFFFFF;
-	int32 _drawnTop, _drawnBottom;
-	uint32 _actorWidth;
-	byte _actorNum;
-	uint16 _costumeNum;
-	byte _roomNum;
-	byte _speechColor;
-	uint16 _boxScaleValue;
-	byte _scaleH, _scaleV;
-	byte _charsetNum;
-	byte _walkState;
-	bool _ignoreBoxes;
-	byte _forcedZPlane;
-	byte _initAnim, _walkAnim, _standAnim, _talkStartAnim, _talkStopAnim;
-	bool _redrawNeeded, _bgRestoreNeeded, _shown;
-	byte _shadowKind;
-	// Where the costume renderer may draw this actor; the engine's default
-	// until a script narrows it.
-	Common::Rect _clipRect;
-	// HE 71 and later: the screen area the actor's last auxiliary frame
-	// covered, restored from the background when queued.
-	struct AuxBlock {
-		bool visible;
-		Common::Rect r;
-		// Not shown, and a rectangle whose bottom lies above its top, which
-		// restores nothing.
-		void reset() {
-			visible = false;
-			r.left = r.top = 0;
-			r.right = r.bottom = -1;
-		}
-	} _auxBlock;
+
 	// From HE 71 the area of the aux block shown last is queued to be
 	// restored from the background.
 	void queueAuxBlock();
-	byte _currentAnim;
-	byte _currentBox;
-	int16 _speechOffsetX, _speechOffsetY;
-	uint16 _soundList[32];
-	LimbAnimState _limbState;
-	byte _colorMap[256];
-	int32 _elevation;
-	uint16 _direction, _wantedDirection;
-	uint32 _walkSpeedX, _walkSpeedY;
-	byte _animTick, _animDelay;
-	bool _initAnimPending;
-	bool _noTurning;
-	// Scripts that play the talk and walk animations instead of the engine.
-	uint16 _talkAnimScript, _walkAnimScript;
-	// Versions 7 and 8: the layer moves the actor 2000 rows up in the
-	// depth order; version 8 leaves a layer below 0 to the HE images.
-	int16 _layer;
-	// Version 8: how the actor's speech plays; a frequency of 256 keeps
-	// the rate, pan and volume run 0 to 127.
-	int32 _talkFrequency;
-	byte _talkPan, _talkVolume;
-	// AKOS costumes: the costume's facing flipped, and the HE drawing
-	// offset the steps set.
-	bool _mirrorFlip;
-	int16 _heDrawOffsetX, _heDrawOffsetY;
-	// The next drawing goes into the room's background (a stamped actor).
-	bool _drawToBackground;
-	// Values the costume scripts of later versions read; the console sets
-	// them too.
-	uint16 _animVar[kNumAnimVariables];
-	uint32 _heCondMask;
-	// HE: the actor speaks a line of its talk queue.
-	bool _heIsTalking;
-	enum { kHeSpeechLines = 16 };
-	HeSpeechEntry _heSpeechQueue[kHeSpeechLines];
-	WalkPlan _walkPlan;
-
 	// HE conditions of the AKOS cel lists: talk conditions 1 to 13 in the
 	// low bits, user conditions from bit 16.
 	void setTalkCondition(int n);
 	bool isTalkConditionSet(int n) const;
 	void setUserCondition(int n, bool set);
 	bool isUserConditionSet(int n) const;
-	// HE 72 and later: the flags byte, the shadow and the palette the
-	// costume renderer is handed.
-	byte _heFlags;
-	int32 _heShadow;
-	int32 _hePaletteNum;
 };
 
 // The actors of version 3: no box scales, and walks that pass from box to

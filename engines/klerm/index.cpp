@@ -162,8 +162,22 @@ const KlermEngine::MaxsCount kHE99Counts[] = {
 };
 const uint kHE90CountsSize = 19;
 
+// Eight bytes of a name, the first the most significant.
+uint64 nameWord(const char *name) {
+	const byte *p = (const byte *)name;
+	return ((uint64)READ_BE_UINT32(p) << 32) | READ_BE_UINT32(p + 4);
+}
+
+// The order of strcmp: the names hold zeros from their end on
+// (readGlobalObjects), so they are compared eight bytes at a time.
 bool objectNameBefore(const ObjectNameEntry &a, const ObjectNameEntry &b) {
-	return strcmp(a.name, b.name) < 0;
+	static_assert(kObjectNameSize % 8 == 0, "names are compared in words of eight bytes");
+	for (int at = 0; at < kObjectNameSize; at += 8) {
+		const uint64 x = nameWord(a.name + at), y = nameWord(b.name + at);
+		if (x != y)
+			return x < y;
+	}
+	return false;
 }
 
 } // End of anonymous namespace
@@ -358,6 +372,14 @@ void KlermEngine::readRoomOffsets() {
 	}
 }
 
+bool KlermEngine::readBlockHeader(uint32 &tag, uint32 &size) {
+	byte header[8] = {};
+	_fileHandle->read(header, sizeof(header));
+	tag = READ_BE_UINT32(header);
+	size = READ_BE_UINT32(header + 4);
+	return !_fileHandle->ioFailed();
+}
+
 void KlermEngine::readIndexFile() {
 	debug(9, "readIndexFile()");
 	closeRoom();
@@ -367,9 +389,8 @@ void KlermEngine::readIndexFile() {
 		// Version 5 takes the counts of its directories from the directory
 		// blocks themselves; the MAXS block does not carry them.
 		for (;;) {
-			uint32 blocktype = _fileHandle->readUint32BE();
-			uint32 itemsize = _fileHandle->readUint32BE();
-			if (_fileHandle->ioFailed())
+			uint32 blocktype, itemsize;
+			if (!readBlockHeader(blocktype, itemsize))
 				break;
 			if (itemsize < (uint32)kBlockHeaderSize || itemsize - kBlockHeaderSize > _fileHandle->size() - _fileHandle->pos())
 				error("Bad block size %d of '%s' in index file", itemsize, tagToString(blocktype));
@@ -405,9 +426,8 @@ void KlermEngine::readIndexFile() {
 	}
 
 	for (;;) {
-		uint32 blocktype = _fileHandle->readUint32BE();
-		uint32 itemsize = _fileHandle->readUint32BE();
-		if (_fileHandle->ioFailed())
+		uint32 blocktype, itemsize;
+		if (!readBlockHeader(blocktype, itemsize))
 			break;
 		uint32 blockStart = _fileHandle->pos() - kBlockHeaderSize;
 		if (itemsize < (uint32)kBlockHeaderSize || itemsize - kBlockHeaderSize > _fileHandle->size() - _fileHandle->pos())
@@ -524,17 +544,23 @@ void KlermEngine::readResTypeList(int id) {
 	int num = (_game.version == 8) ? (int)_fileHandle->readUint32LE() : _fileHandle->readUint16LE();
 	if (num != _res->num[id] || !_res->roomno[id])
 		error("Invalid number of %ss (%d) in directory", resourceTypeName(id), num);
-	for (int i = 0; i < num; i++)
-		_res->roomno[id][i] = _fileHandle->readByte();
-	for (int i = 0; i < num; i++) {
-		_res->roomoffs[id][i] = _fileHandle->readUint32LE();
-		if (id == rtRoom && _roomStartOffsets && i < _numRooms)
-			_roomStartOffsets[i] = _res->roomoffs[id][i];
-	}
-	if (_game.heversion >= 70 && _res->indexSize[id]) {
-		for (int i = 0; i < num; i++)
-			_res->indexSize[id][i] = _fileHandle->readUint32LE();
-	}
+	readIndexTable(_res->roomno[id], num);
+	readIndexTable(_res->roomoffs[id], num);
+	if (id == rtRoom && _roomStartOffsets)
+		memcpy(_roomStartOffsets, _res->roomoffs[id], MIN(num, _numRooms) * sizeof(uint32));
+	if (_game.heversion >= 70 && _res->indexSize[id])
+		readIndexTable(_res->indexSize[id], num);
+}
+
+template<typename T>
+void KlermEngine::readIndexTable(T *table, int count) {
+	// The tables are read whole: value by value they cost more than the
+	// rest of a restart. What the file lacks reads as 0, as a short read
+	// of a single value does. The host is little-endian, as the file.
+	const uint32 bytes = (uint32)count * sizeof(T);
+	const uint32 got = _fileHandle->read(table, bytes);
+	if (got < bytes)
+		memset((byte *)table + got, 0, bytes - got);
 }
 
 void KlermEngine::readMAXS(int) {
@@ -560,29 +586,62 @@ void KlermEngine_v5::readMAXS(int blockSize) {
 }
 
 void KlermEngine::setShadowPaletteSize(uint32 size) {
-	free(_shadowPalette);
-	_shadowPalette = 0;
-	_shadowPaletteSize = size;
-	if (!size)
-		return;
-	_shadowPalette = (byte *)malloc(size);
-	for (uint32 i = 0; i < size; i++)
-		_shadowPalette[i] = (byte)i;
+	// A restart asks for the size it had: the table is filled again in place.
+	if (!size || !_shadowPalette || size != _shadowPaletteSize) {
+		free(_shadowPalette);
+		_shadowPalette = 0;
+		_shadowPaletteSize = size;
+		if (!size)
+			return;
+		_shadowPalette = (byte *)malloc(size);
+	}
+	// Each slot of 256 colours starts as the identity.
+	static const struct Identity {
+		byte colors[256];
+		Identity() {
+			for (int i = 0; i < 256; i++)
+				colors[i] = (byte)i;
+		}
+	} identity;
+	for (uint32 at = 0; at < size; at += sizeof(identity.colors))
+		memcpy(_shadowPalette + at, identity.colors, MIN<uint32>(sizeof(identity.colors), size - at));
 }
 
 namespace {
 
+// Makes table count places of T, all 0. The table made last serves again,
+// cleared, when it has that size (bytes, as made last): a restart asks for
+// the sizes it had.
+template<typename T>
+void renewTable(T *&table, size_t &bytes, size_t count) {
+	if (table && bytes == count * sizeof(T)) {
+		memset((void *)table, 0, bytes);
+		return;
+	}
+	free((void *)table);
+	table = (T *)calloc(count, sizeof(T));
+	bytes = count * sizeof(T);
+}
+
 // The object-room table of the later versions, one byte per global object.
-void makeObjectRoomTable(byte *&table, int numGlobalObjects) {
-	free(table);
-	table = (byte *)calloc(numGlobalObjects + 1, 1);
+void makeObjectRoomTable(byte *&table, size_t &bytes, int numGlobalObjects) {
+	renewTable(table, bytes, numGlobalObjects + 1);
 }
 
 } // End of anonymous namespace
 
 void KlermEngine::readCounts(const MaxsCount *layout, uint count, bool wide) {
+	// Read at once; what the file lacks reads as 0, as a short read of a
+	// single count does.
+	const uint kMostCounts = 32;
+	if (count > kMostCounts)
+		error("readCounts: a MAXS layout of %u counts", count);
+	const uint width = wide ? 4 : 2;
+	byte bytes[kMostCounts * 4];
+	const uint32 got = _fileHandle->read(bytes, count * width);
+	memset(bytes + got, 0, sizeof(bytes) - got);
 	for (uint i = 0; i < count; i++) {
-		const uint32 value = wide ? _fileHandle->readUint32LE() : _fileHandle->readUint16LE();
+		const uint32 value = wide ? READ_LE_UINT32(bytes + 4 * i) : READ_LE_UINT16(bytes + 2 * i);
 		// Every table is made from these counts: no game needs more than a
 		// 16-bit count gives.
 		if (value > kMaxIndexCount)
@@ -599,7 +658,7 @@ void KlermEngine::readMAXSv6(int blockSize) {
 	_numNewNames = kV6NewNames;
 	_numGlobalScripts = kV6GlobalScripts;
 	if (_game.heversion >= 70)
-		makeObjectRoomTable(_objectRoomTable, _numGlobalObjects);
+		makeObjectRoomTable(_objectRoomTable, _indexTableSizes.objectRooms, _numGlobalObjects);
 	setShadowPaletteSize(_game.heversion <= 70 ? kV6ShadowPaletteSize : 0);
 }
 
@@ -611,7 +670,7 @@ void KlermEngine_v6::readMAXS(int blockSize) {
 void KlermEngine_v7::readMAXS(int blockSize) {
 	debug(9, "KlermEngine_v7 readMAXS: MAXS has blocksize %d", blockSize);
 	readCounts(kV7Counts, ARRAYSIZE(kV7Counts), false);
-	makeObjectRoomTable(_objectRoomTable, _numGlobalObjects);
+	makeObjectRoomTable(_objectRoomTable, _indexTableSizes.objectRooms, _numGlobalObjects);
 	const bool pcDemo = _game.id == GID_FT && (_game.features & GF_DEMO) && _game.platform == Common::kPlatformPC;
 	_numGlobalScripts = pcDemo ? kV7DemoGlobalScripts : kV7GlobalScripts;
 	setShadowPaletteSize(kV7ShadowPaletteSize);
@@ -621,7 +680,7 @@ void KlermEngine_v8::readMAXS(int blockSize) {
 	debug(9, "KlermEngine_v8 readMAXS: MAXS has blocksize %d", blockSize);
 	_fileHandle->seek(kV8MaxsNameBytes, SEEK_CUR);
 	readCounts(kV8Counts, ARRAYSIZE(kV8Counts), true);
-	makeObjectRoomTable(_objectRoomTable, _numGlobalObjects);
+	makeObjectRoomTable(_objectRoomTable, _indexTableSizes.objectRooms, _numGlobalObjects);
 	_numGlobalScripts = kV7GlobalScripts;
 	setShadowPaletteSize(kV7ShadowPaletteSize);
 }
@@ -636,7 +695,7 @@ void KlermEngine_v72he::readMAXS(int blockSize) {
 	// The one count of bit variables stands for the room variables too.
 	_numRoomVariables = _numBitVariables;
 	_numNewNames = kHENewNames;
-	makeObjectRoomTable(_objectRoomTable, _numGlobalObjects);
+	makeObjectRoomTable(_objectRoomTable, _indexTableSizes.objectRooms, _numGlobalObjects);
 	_numGlobalScripts = kV6GlobalScripts;
 	setShadowPaletteSize(0);
 }
@@ -655,7 +714,7 @@ void KlermEngine_v90he::readMAXS(int blockSize) {
 
 void KlermEngine_v90he::readHE90Tail(int globalScripts) {
 	_numNewNames = kHENewNames;
-	makeObjectRoomTable(_objectRoomTable, _numGlobalObjects);
+	makeObjectRoomTable(_objectRoomTable, _indexTableSizes.objectRooms, _numGlobalObjects);
 	_numGlobalScripts = globalScripts;
 	setShadowPaletteSize(0);
 }
@@ -676,12 +735,9 @@ void KlermEngine_v7::readGlobalObjects() {
 	assert(_objectOwnerTable);
 	assert(num == _numGlobalObjects);
 	assert(_objectRoomTable);
-	for (int i = 0; i < num; i++)
-		_objectStateTable[i] = _fileHandle->readByte();
-	for (int i = 0; i < num; i++)
-		_objectRoomTable[i] = _fileHandle->readByte();
-	for (int i = 0; i < num; i++)
-		_classData[i] = _fileHandle->readUint32LE();
+	readIndexTable(_objectStateTable, num);
+	readIndexTable(_objectRoomTable, num);
+	readIndexTable(_classData, num);
 	memset(_objectOwnerTable, 0xFF, num);
 }
 
@@ -691,18 +747,46 @@ void KlermEngine_v8::readGlobalObjects() {
 	assert(_objectOwnerTable);
 	assert(num == _numGlobalObjects);
 	assert(_objectRoomTable);
-	_objectNames.clear();
-	for (int i = 0; i < num && !_fileHandle->ioFailed(); i++) {
-		ObjectNameEntry entry;
-		_fileHandle->read(entry.name, kObjectNameSize);
-		entry.name[kObjectNameSize - 1] = 0;
-		entry.object = i;
-		_objectNames.push_back(entry);
-		_objectStateTable[i] = _fileHandle->readByte();
-		_objectRoomTable[i] = _fileHandle->readByte();
-		_classData[i] = _fileHandle->readUint32LE();
+	Common::Array<ObjectNameEntry> names;
+	// A name, the state, the room and the classes each, read many at a
+	// time. The entries stop after the first one the file ends in, whose
+	// missing bytes read as 0.
+	const uint32 kEntrySize = kObjectNameSize + 2 + 4;
+	const int kEntriesPerRead = 64;
+	byte entries[kEntriesPerRead * kEntrySize];
+	for (int first = 0; first < num && !_fileHandle->ioFailed();) {
+		const int count = MIN(kEntriesPerRead, num - first);
+		const uint32 got = _fileHandle->read(entries, count * kEntrySize);
+		const bool ended = got < count * kEntrySize;
+		if (ended)
+			memset(entries + got, 0, count * kEntrySize - got);
+		const int complete = ended ? MIN<int>(count, got / kEntrySize + 1) : count;
+		for (int k = 0; k < complete; k++) {
+			const byte *at = entries + k * kEntrySize;
+			const int i = first + k;
+			ObjectNameEntry entry;
+			memcpy(entry.name, at, kObjectNameSize);
+			entry.name[kObjectNameSize - 1] = 0;
+			const size_t length = strlen(entry.name);
+			memset(entry.name + length, 0, kObjectNameSize - length);
+			entry.object = i;
+			names.push_back(entry);
+			_objectStateTable[i] = at[kObjectNameSize];
+			_objectRoomTable[i] = at[kObjectNameSize + 1];
+			_classData[i] = READ_LE_UINT32(at + kObjectNameSize + 2);
+		}
+		if (ended)
+			break;
+		first += count;
 	}
 	memset(_objectOwnerTable, 0xFF, num);
+	// The names of the index read before (a restart reads the same) are
+	// sorted already.
+	if (names.size() == _objectNamesAsRead.size() &&
+	    (names.empty() || !memcmp(&names[0], &_objectNamesAsRead[0], names.size() * sizeof(ObjectNameEntry))))
+		return;
+	_objectNamesAsRead = names;
+	_objectNames = names;
 	if (!_objectNames.empty())
 		std::sort(&_objectNames[0], &_objectNames[0] + _objectNames.size(), objectNameBefore);
 }
@@ -728,39 +812,30 @@ void KlermEngine::readGlobalObjects() {
 	assert(_objectStateTable);
 	assert(_objectOwnerTable);
 	assert(num == _numGlobalObjects);
+	// A byte each of the state (high nibble) and the owner (low nibble).
+	readIndexTable(_objectOwnerTable, num);
 	for (int i = 0; i < num; i++) {
-		byte b = _fileHandle->readByte();
-		_objectOwnerTable[i] = b & 0x0F;
-		_objectStateTable[i] = b >> 4;
+		_objectStateTable[i] = _objectOwnerTable[i] >> 4;
+		_objectOwnerTable[i] &= 0x0F;
 	}
-	for (int i = 0; i < num; i++)
-		_classData[i] = _fileHandle->readUint32LE();
+	readIndexTable(_classData, num);
 }
 
 void KlermEngine::allocateArrays() {
 	// Arrays of a restart replace those of the run before.
-	free(_objectOwnerTable);
-	free(_objectStateTable);
-	free(_classData);
-	free(_newNames);
-	free(_inventory);
-	free(_roomVars);
-	free(_klermVars);
-	free(_bitVars);
-	free(_verbs);
-	free(_objs);
-	_objs = (ObjectData *)calloc(_numLocalObjects + 1, sizeof(ObjectData));
-	_verbs = (VerbSlot *)calloc(_numVerbs + 1, sizeof(VerbSlot));
+	IndexTableSizes &sizes = _indexTableSizes;
+	renewTable(_objs, sizes.objs, _numLocalObjects + 1);
+	renewTable(_verbs, sizes.verbs, _numVerbs + 1);
 	for (int i = 0; i <= _numVerbs; i++)
 		_verbs[i].oldRect.left = -1;
-	_objectOwnerTable = (byte *)calloc(_numGlobalObjects + 1, 1);
-	_objectStateTable = (byte *)calloc(_numGlobalObjects + 1, 1);
-	_classData = (uint32 *)calloc(_numGlobalObjects + 1, sizeof(uint32));
-	_newNames = (uint16 *)calloc(_numNewNames + 1, sizeof(uint16));
-	_inventory = (uint16 *)calloc(_numInventory + 1, sizeof(uint16));
-	_roomVars = (int32 *)calloc(_numRoomVariables + 1, sizeof(int32));
-	_klermVars = (int32 *)calloc(_numVariables + 1, sizeof(int32));
-	_bitVars = (byte *)calloc(_numBitVariables / 8 + 1, 1);
+	renewTable(_objectOwnerTable, sizes.objectOwners, _numGlobalObjects + 1);
+	renewTable(_objectStateTable, sizes.objectStates, _numGlobalObjects + 1);
+	renewTable(_classData, sizes.classData, _numGlobalObjects + 1);
+	renewTable(_newNames, sizes.newNames, _numNewNames + 1);
+	renewTable(_inventory, sizes.inventory, _numInventory + 1);
+	renewTable(_roomVars, sizes.roomVars, _numRoomVariables + 1);
+	renewTable(_klermVars, sizes.vars, _numVariables + 1);
+	renewTable(_bitVars, sizes.bitVars, _numBitVariables / 8 + 1);
 
 	_res->allocResTypeData(rtCostume, (_game.features & GF_NEW_COSTUMES) ? MKTAG('A', 'K', 'O', 'S') : MKTAG('C', 'O', 'S', 'T'),
 	                       _numCostumes, "costume", kStaticResTypeMode);
@@ -782,15 +857,11 @@ void KlermEngine::allocateArrays() {
 	_res->allocResTypeData(rtImage, MKTAG('A', 'W', 'I', 'Z'), _numImages, "images", kStaticResTypeMode);
 	_res->allocResTypeData(rtTalkie, MKTAG('T', 'L', 'K', 'E'), _numTalkies, "talkie", kStaticResTypeMode);
 
-	free(_arraySlot);
-	free(_roomStartOffsets);
-	_arraySlot = 0;
-	_roomStartOffsets = 0;
 	if (_game.heversion >= 60)
-		_arraySlot = (byte *)calloc(_numArray + 1, 1);
+		renewTable(_arraySlot, sizes.arraySlot, _numArray + 1);
 	if (_game.heversion >= 70) {
 		_res->allocResTypeData(rtSpoolBuffer, 0, kNumSpoolBuffers, "spool buffer", kStaticResTypeMode);
-		_roomStartOffsets = (uint32 *)calloc(_numRooms + 1, sizeof(uint32));
+		renewTable(_roomStartOffsets, sizes.roomStartOffsets, _numRooms + 1);
 	}
 }
 

@@ -722,7 +722,10 @@ void KlermEngine::resetKlerm() {
 	_cursorState = 0;
 	_userPut = 0;
 	_fullRedraw = true;
-	clearTextSurface();
+	// Every text drawn on the text surface sets _textSurfaceHasText: without
+	// it the surface is as the last clear left it, all transparent.
+	if (_textSurfaceHasText)
+		clearTextSurface();
 	resetPalette();
 	setDefaultCursor();
 }
@@ -965,8 +968,8 @@ void KlermEngine::resetToStart() {
 	killAllScriptsExceptCurrent();
 	_sound->stopAllSounds();
 	_sound->dropQueuedCommands();
-	for (int i = 0; i < _numVariables; i++)
-		_klermVars[i] = 0;
+	if (_klermVars)
+		memset(_klermVars, 0, _numVariables * sizeof(_klermVars[0]));
 	// The tables and resources of the old run go before the index is read
 	// again, so nothing of it is left over or leaked; so does the last
 	// block found, which lay in one of them.

@@ -300,6 +300,9 @@ public:
 	virtual void readRoomOffsets();
 	Common::String generateFilename(int room) const;
 	virtual void readIndexFile();
+	// The tag and size of the index block at the file's place; false at its
+	// end.
+	bool readBlockHeader(uint32 &tag, uint32 &size);
 	virtual void readIndexBlock(uint32 blocktype, uint32 itemsize);
 	virtual void readResTypeList(int id);
 	virtual void readMAXS(int blockSize);
@@ -319,6 +322,9 @@ public:
 	// Reads the counts of a MAXS layout, 16 or 32 bits each.
 	typedef int32 KlermEngine::*MaxsCount;
 	void readCounts(const MaxsCount *layout, uint count, bool wide);
+	// Reads count values of a table of little-endian values of T's size.
+	template<typename T>
+	void readIndexTable(T *table, int count);
 	// Makes the shadow table that many bytes (0: none), as the identity.
 	void setShadowPaletteSize(uint32 size);
 	virtual void loadCharset(int no);
@@ -1006,6 +1012,8 @@ public:
 	// Version 8: the global objects' names, sorted by name for the scripts'
 	// lookup.
 	Common::Array<ObjectNameEntry> _objectNames;
+	// The same in the order of the index that gave them.
+	Common::Array<ObjectNameEntry> _objectNamesAsRead;
 	// The HE games from 70 on: the array slots' kinds, where each room starts
 	// in its file, the rooms' disks (from 98 on) and the room-offset block
 	// kept whole.
@@ -1019,6 +1027,13 @@ public:
 	int32 *_roomVars;
 	int32 *_klermVars;
 	byte *_bitVars;
+	// The sizes in bytes of the tables above as they were made last: a
+	// restart that asks for the same sizes clears them in place.
+	struct IndexTableSizes {
+		size_t objs = 0, verbs = 0, objectOwners = 0, objectStates = 0, objectRooms = 0, classData = 0;
+		size_t newNames = 0, inventory = 0, roomVars = 0, vars = 0, bitVars = 0, arraySlot = 0;
+		size_t roomStartOffsets = 0;
+	} _indexTableSizes;
 	byte _charsetData[23][16];
 	byte _resourceMapper[128];
 

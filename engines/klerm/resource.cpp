@@ -94,40 +94,107 @@ ResourceManager::ResourceManager(KlermEngine *engine) {
 
 ResourceManager::~ResourceManager() {
 	freeResources();
+	for (int type = 0; type < rtNumTypes; type++)
+		freeSpareTables(type);
 }
 
 void ResourceManager::allocResTypeData(int id, uint32 tagValue, int count, const char *labelText, int modeValue) {
-	debug(9, "allocResTypeData(%s/%s,%s,%d,%d)", resourceTypeName(id), labelText, tagToString(tagValue), count, modeValue);
+	// Naming the tag costs more than the rest when nobody reads it.
+	if (gDebugLevel >= 9)
+		debug(9, "allocResTypeData(%s/%s,%s,%d,%d)", resourceTypeName(id), labelText, tagToString(tagValue), count,
+		      modeValue);
 	assert(id >= 0 && id < (int)(ARRAYSIZE(this->mode)));
 	if (count >= kMaxResources || count < 0)
 		error("Too many %ss (%d) in directory", labelText, count);
 
 	// A type set up again (restart reads the index anew) drops its old tables.
-	for (int i = num[id] - 1; i >= 0 && address[id]; i--)
-		nukeResource(id, i);
-	free(address[id]);
-	free(usageFlags[id]);
-	free(state[id]);
-	free(roomno[id]);
-	free(roomoffs[id]);
-	free(indexSize[id]);
+	retireTables(id);
 
 	mode[id] = modeValue;
 	num[id] = count;
 	tag[id] = tagValue;
 	label[id] = labelText;
-	address[id] = (byte **)calloc(count ? count : 1, sizeof(byte *));
-	usageFlags[id] = (byte *)calloc(count ? count : 1, 1);
-	state[id] = (byte *)calloc(count ? count : 1, 1);
+	const int places = count ? count : 1;
+	const bool withRooms = modeValue != 0, withSizes = _engine->_game.heversion >= 70;
+	TypeTables &spare = _spare[id];
+	if (spare.address && spare.places == places && (spare.roomno != 0) == withRooms &&
+	    (spare.indexSize != 0) == withSizes) {
+		// A restart makes the tables of the sizes they had: the old ones
+		// serve again, cleared as new ones would be.
+		address[id] = spare.address;
+		usageFlags[id] = spare.usageFlags;
+		state[id] = spare.state;
+		roomno[id] = spare.roomno;
+		roomoffs[id] = spare.roomoffs;
+		indexSize[id] = spare.indexSize;
+		spare = TypeTables();
+		memset(address[id], 0, places * sizeof(byte *));
+		memset(usageFlags[id], 0, places);
+		memset(state[id], 0, places);
+		if (withRooms) {
+			memset(roomno[id], 0, places);
+			memset(roomoffs[id], 0, places * sizeof(uint32));
+		}
+		if (withSizes)
+			memset(indexSize[id], 0, places * sizeof(uint32));
+		return;
+	}
+	freeSpareTables(id);
+	address[id] = (byte **)calloc(places, sizeof(byte *));
+	usageFlags[id] = (byte *)calloc(places, 1);
+	state[id] = (byte *)calloc(places, 1);
 	roomno[id] = 0;
 	roomoffs[id] = 0;
 	indexSize[id] = 0;
-	if (modeValue) {
-		roomno[id] = (byte *)calloc(count ? count : 1, 1);
-		roomoffs[id] = (uint32 *)calloc(count ? count : 1, sizeof(uint32));
+	if (withRooms) {
+		roomno[id] = (byte *)calloc(places, 1);
+		roomoffs[id] = (uint32 *)calloc(places, sizeof(uint32));
 	}
-	if (_engine->_game.heversion >= 70)
-		indexSize[id] = (uint32 *)calloc(count ? count : 1, sizeof(uint32));
+	if (withSizes)
+		indexSize[id] = (uint32 *)calloc(places, sizeof(uint32));
+}
+
+void ResourceManager::retireTables(int id) {
+	if (address[id]) {
+		for (int i = num[id] - 1; i >= 0; i--)
+			if (address[id][i])
+				nukeResource(id, i);
+		// Only tables in use replace those set aside before: a type set up
+		// again after freeResources finds its own.
+		freeSpareTables(id);
+		TypeTables &spare = _spare[id];
+		spare.places = num[id] ? num[id] : 1;
+		spare.address = address[id];
+		spare.usageFlags = usageFlags[id];
+		spare.state = state[id];
+		spare.roomno = roomno[id];
+		spare.roomoffs = roomoffs[id];
+		spare.indexSize = indexSize[id];
+	} else {
+		free(usageFlags[id]);
+		free(state[id]);
+		free(roomno[id]);
+		free(roomoffs[id]);
+		free(indexSize[id]);
+	}
+	address[id] = 0;
+	usageFlags[id] = 0;
+	state[id] = 0;
+	roomno[id] = 0;
+	roomoffs[id] = 0;
+	indexSize[id] = 0;
+	num[id] = 0;
+}
+
+void ResourceManager::freeSpareTables(int id) {
+	TypeTables &spare = _spare[id];
+	free(spare.address);
+	free(spare.usageFlags);
+	free(spare.state);
+	free(spare.roomno);
+	free(spare.roomoffs);
+	free(spare.indexSize);
+	spare = TypeTables();
 }
 
 bool ResourceManager::validateResource(const char *str, int type, int index) const {
@@ -267,25 +334,10 @@ void ResourceManager::expireResources(uint32 size) {
 }
 
 void ResourceManager::freeResources() {
-	for (int type = rtFirst; type < rtNumTypes; type++) {
-		if (address[type]) {
-			for (int i = num[type] - 1; i >= 0; i--)
-				nukeResource(type, i);
-		}
-		free(address[type]);
-		free(usageFlags[type]);
-		free(state[type]);
-		free(roomno[type]);
-		free(roomoffs[type]);
-		free(indexSize[type]);
-		address[type] = 0;
-		usageFlags[type] = 0;
-		state[type] = 0;
-		roomno[type] = 0;
-		roomoffs[type] = 0;
-		indexSize[type] = 0;
-		num[type] = 0;
-	}
+	// The tables are kept aside for the types set up again at the same
+	// size, as a restart does: the manager holds no type from here on.
+	for (int type = rtFirst; type < rtNumTypes; type++)
+		retireTables(type);
 }
 
 void ResourceManager::resourceStats() {

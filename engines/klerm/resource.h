@@ -119,6 +119,22 @@ public:
 	uint32 _expireAbove;
 	uint32 _expireDownTo;
 	byte _ageCounter;
+
+private:
+	// A type's tables, of places entries each, let go by a restart and
+	// kept for the same type set up again at the same size.
+	struct TypeTables {
+		int places;
+		byte **address;
+		byte *usageFlags, *state, *roomno;
+		uint32 *roomoffs, *indexSize;
+	};
+	TypeTables _spare[rtNumTypes];
+
+	// Frees the type's resources and sets its tables aside: the type has
+	// none from here on.
+	void retireTables(int id);
+	void freeSpareTables(int id);
 };
 
 } // End of namespace Klerm

@@ -14,9 +14,12 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -169,6 +172,169 @@ TEST(KlermLaterIndex, VersionEightSortsTheObjectNames) {
 		EXPECT_STREQ(names[i], e->_objectNames[i].name);
 		EXPECT_EQ(objects[i], e->_objectNames[i].object);
 	}
+}
+
+// What reading an index leaves, table by table: the engine's tables of the
+// counts, the resource types' directories and flags, the object names.
+std::map<std::string, std::vector<byte>> indexTables(const Klerm::KlermEngine *e) {
+	std::map<std::string, std::vector<byte>> tables;
+	auto put = [&](const std::string &name, const void *p, size_t bytes) {
+		tables[name] = p ? std::vector<byte>((const byte *)p, (const byte *)p + bytes) : std::vector<byte>{0xEE};
+	};
+	const size_t objects = e->_numGlobalObjects + 1;
+	put("variables", e->_klermVars, (e->_numVariables + 1) * sizeof(int32));
+	put("bit variables", e->_bitVars, e->_numBitVariables / 8 + 1);
+	put("room variables", e->_roomVars, (e->_numRoomVariables + 1) * sizeof(int32));
+	put("owners", e->_objectOwnerTable, objects);
+	put("states", e->_objectStateTable, objects);
+	put("classes", e->_classData, objects * sizeof(uint32));
+	put("object rooms", e->_objectRoomTable, e->_objectRoomTable ? objects : 0);
+	put("inventory", e->_inventory, (e->_numInventory + 1) * sizeof(uint16));
+	put("new names", e->_newNames, (e->_numNewNames + 1) * sizeof(uint16));
+	put("verbs", e->_verbs, (e->_numVerbs + 1) * sizeof(Klerm::VerbSlot));
+	put("room objects", e->_objs, (e->_numLocalObjects + 1) * sizeof(Klerm::ObjectData));
+	put("array slots", e->_arraySlot, e->_arraySlot ? e->_numArray + 1 : 0);
+	put("room starts", e->_roomStartOffsets, e->_roomStartOffsets ? (e->_numRooms + 1) * sizeof(uint32) : 0);
+	put("shadow palette", e->_shadowPalette, e->_shadowPaletteSize);
+	const Klerm::ResourceManager &res = *e->_res;
+	for (int type = Klerm::rtFirst; type < Klerm::rtNumTypes; type++) {
+		const std::string name = "type " + std::to_string(type);
+		const int n = res.num[type];
+		tables[name + " count"] = {(byte)n, (byte)(n >> 8), res.mode[type]};
+		put(name + " rooms", res.roomno[type], n);
+		put(name + " offsets", res.roomoffs[type], n * sizeof(uint32));
+		put(name + " index sizes", res.indexSize[type], n * sizeof(uint32));
+		put(name + " usage", res.usageFlags[type], n);
+		put(name + " states", res.state[type], n);
+		std::vector<byte> loaded;
+		for (int i = 0; i < n && res.address[type]; i++)
+			loaded.push_back(res.address[type][i] != 0);
+		tables[name + " loaded"] = loaded;
+	}
+	std::vector<byte> &names = tables["object names"];
+	for (const Klerm::ObjectNameEntry &entry : e->_objectNames) {
+		names.insert(names.end(), entry.name, entry.name + strlen(entry.name) + 1);
+		names.push_back((byte)entry.object);
+	}
+	return tables;
+}
+
+// What a game does to the tables of its index while it runs: every table
+// written over, a script loaded, locked and changed, one locked and one
+// changed that are not loaded, the shadow palette remapped.
+void playOnTables(Klerm::KlermEngine *e) {
+	const size_t objects = e->_numGlobalObjects + 1;
+	memset(e->_klermVars, 0x5A, (e->_numVariables + 1) * sizeof(int32));
+	memset(e->_bitVars, 0x5A, e->_numBitVariables / 8 + 1);
+	memset(e->_roomVars, 0x5A, (e->_numRoomVariables + 1) * sizeof(int32));
+	memset(e->_objectOwnerTable, 0x5A, objects);
+	memset(e->_objectStateTable, 0x5A, objects);
+	memset(e->_classData, 0x5A, objects * sizeof(uint32));
+	if (e->_objectRoomTable)
+		memset(e->_objectRoomTable, 0x5A, objects);
+	memset(e->_inventory, 0x5A, (e->_numInventory + 1) * sizeof(uint16));
+	memset(e->_newNames, 0x5A, (e->_numNewNames + 1) * sizeof(uint16));
+	e->_verbs[0].verbId = 9;
+	e->_objs[0].objectNumber = 9;
+	if (e->_arraySlot)
+		memset(e->_arraySlot, 0x5A, e->_numArray + 1);
+	if (e->_shadowPalette)
+		memset(e->_shadowPalette, 0x5A, e->_shadowPaletteSize);
+	e->_res->createResource(Klerm::rtScript, 1, 16);
+	e->_res->lock(Klerm::rtScript, 1);
+	e->_res->setModified(Klerm::rtScript, 1);
+	e->_res->lock(Klerm::rtScript, 2);
+	e->_res->setModified(Klerm::rtCostume, 1);
+	e->_res->roomno[Klerm::rtRoom][1] = 9;
+}
+
+// A restart reads the index again after letting go of the resources: the
+// tables it leaves are those a first read of the new index leaves, whatever
+// the game did to them, whether the counts stayed or not.
+TEST(KlermLaterIndex, ReadingTheIndexAgainLeavesWhatAFirstReadLeaves) {
+	LaterIndex others;
+	others.numVariables = 300;
+	others.numBitVariables = 1024;
+	others.numRooms = 6;
+	others.numScripts = 9;
+	others.numInventory = 3;
+	others.objects = {{1, 2, 3, 0x11, "zebra"}, {2, 3, 4, 0x22, "apple"}, {3, 4, 5, 0x33, "mango"}, {4, 5, 1, 0x44, "kiwi"}};
+	LaterIndex renamed;
+	renamed.objects = someObjects();
+	renamed.objects[0].name = "banana";
+	renamed.objects[2].name = "aardvark";
+	struct Case {
+		const char *what;
+		int version, heversion;
+		std::function<Klerm::KlermEngine *(IndexRig &, const LaterIndex &)> make;
+		// The index read again; null: the same.
+		const LaterIndex *again;
+	} cases[] = {
+		{"version 6, the same index", 6, 0, engineOf<Klerm::KlermEngine_v6>(), nullptr},
+		{"version 6, other counts", 6, 0, engineOf<Klerm::KlermEngine_v6>(), &others},
+		{"HE 72, the same index", 6, 72, engineOf<Klerm::KlermEngine_v72he>(), nullptr},
+		{"HE 90, other counts", 6, 90, engineOf<Klerm::KlermEngine_v90he>(), &others},
+		{"version 7, the same index", 7, 0, engineOf<Klerm::KlermEngine_v7>(), nullptr},
+		{"version 7, other counts", 7, 0, engineOf<Klerm::KlermEngine_v7>(), &others},
+		{"version 8, the same index", 8, 0, engineOf<Klerm::KlermEngine_v8>(), nullptr},
+		{"version 8, the same counts and other names", 8, 0, engineOf<Klerm::KlermEngine_v8>(), &renamed},
+		{"version 8, other counts", 8, 0, engineOf<Klerm::KlermEngine_v8>(), &others},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		LaterIndex first;
+		first.objects = someObjects();
+		LaterIndex again = c.again ? *c.again : first;
+		for (LaterIndex *index : {&first, &again}) {
+			index->version = c.version;
+			index->heversion = c.heversion;
+		}
+		IndexRig fresh;
+		Klerm::KlermEngine *e = c.make(fresh, again);
+		e->readIndexFile();
+		const std::map<std::string, std::vector<byte>> expected = indexTables(e);
+
+		IndexRig restarted;
+		e = c.make(restarted, first);
+		e->readIndexFile();
+		playOnTables(e);
+		restarted.dir.writeFile("game.000", KlermTest::laterIndexFile(again));
+		e->_res->freeResources();
+		e->readIndexFile();
+		const std::map<std::string, std::vector<byte>> tables = indexTables(e);
+		for (const auto &table : expected)
+			EXPECT_EQ(table.second, tables.at(table.first)) << table.first;
+	}
+}
+
+// The names are sorted as strcmp orders them: bytes past 0x7F after the
+// others, a shorter name before the longer ones it begins, whatever the
+// bytes after a name's end.
+TEST(KlermLaterIndex, VersionEightFindsEveryObjectByItsName) {
+	const std::vector<std::string> names = {"b", "ba", "\xE9t\xE9", "a\xFF", "ab", "bz", "object10", "object2", "Object3", "x"};
+	IndexRig rig;
+	LaterIndex index;
+	index.version = 8;
+	for (size_t i = 0; i < names.size(); i++)
+		index.objects.push_back({0, 0, 1, 0, names[i] == "x" ? "xgarbage" : names[i]});
+	std::vector<byte> file = KlermTest::laterIndexFile(index);
+	// "x" ends early: bytes of another name follow its end.
+	const std::string garbage = "xgarbage";
+	auto at = std::search(file.begin(), file.end(), garbage.begin(), garbage.end());
+	ASSERT_NE(file.end(), at);
+	at[1] = 0;
+	Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v8>(index, Klerm::GID_CMI);
+	rig.dir.writeFile("game.000", file);
+	e->readIndexFile();
+	std::vector<std::string> sorted = names;
+	std::sort(sorted.begin(), sorted.end(), [](const std::string &a, const std::string &b) { return strcmp(a.c_str(), b.c_str()) < 0; });
+	ASSERT_EQ(names.size(), e->_objectNames.size());
+	for (size_t i = 0; i < sorted.size(); i++)
+		EXPECT_EQ(sorted[i], std::string(e->_objectNames[i].name)) << i;
+	for (size_t i = 0; i < names.size(); i++)
+		EXPECT_EQ((int)i, e->findObjectByName(names[i].c_str())) << names[i];
+	EXPECT_EQ(-1, e->findObjectByName("xgarbage"));
+	EXPECT_EQ(-1, e->findObjectByName("object"));
 }
 
 TEST(KlermLaterIndex, TheLaterHEGamesNameTheirFilesByTheRoomsDisk) {

@@ -6,11 +6,15 @@
 
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/gfx.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/stack_game.h"
 
+#include <string.h>
+
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -57,6 +61,32 @@ TEST(KlermRestart, TheGameStartsOverAsItsFirstStartDid) {
 		     e->_sound->soundKludge(command, 2);
 	     },
 	     [](Klerm::KlermEngine *e) { return (int)e->_sound->commandQueueLength(); }},
+	    // As the charset renderers draw a line: its pixels and the mark.
+	    {"no text drawn before is left on the text surface",
+	     [](Klerm::KlermEngine *e) {
+		     memset(e->_textSurface.getBasePtr(8, 20), 15, 24);
+		     e->_textSurfaceHasText = true;
+	     },
+	     [](Klerm::KlermEngine *e) {
+		     const byte *p = (const byte *)e->_textSurface.pixels;
+		     return (int)std::count_if(p, p + e->_textSurface.pitch * e->_textSurface.h,
+		                               [](byte b) { return b != Klerm::kTextTransparentColor; });
+	     }},
+	    {"an actor coloured, raised, walking and animated is a new actor again",
+	     [](Klerm::KlermEngine *e) {
+		     Klerm::Actor *a = e->_actors[2];
+		     a->_speechColor = 3;
+		     a->_elevation = 7;
+		     a->_walkState = 2;
+		     a->_colorMap[5] = 9;
+		     a->_limbState.stepPos[3] = 12;
+		     a->_limbState.limbMode[15] = 1;
+	     },
+	     [](Klerm::KlermEngine *e) {
+		     const Klerm::Actor *a = e->_actors[2];
+		     return a->_speechColor | a->_elevation << 8 | a->_walkState << 12 | a->_colorMap[5] << 16 |
+		            (a->_limbState.stepPos[3] & 0xFF) << 20 | a->_limbState.limbMode[15] << 28;
+	     }},
 	    // As the actor opcodes of the HE games set it.
 	    {"the actors are clipped to the screen again",
 	     [](Klerm::KlermEngine *e) { e->_defaultActorClip = Common::Rect(10, 20, 30, 40); },

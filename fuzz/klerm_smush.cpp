@@ -135,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		    t.dir.writeFile("intro.san", data, size);
 		    for (const char *name : kSequenceMovies)
 			    t.dir.writeFile(name, data, size);
+		    KlermFuzz::settleFolder(t);
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {

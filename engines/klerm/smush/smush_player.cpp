@@ -462,12 +462,14 @@ void SmushPlayer::handleFrameObject(Chunk &b) {
 		_skipNext = false;
 		return;
 	}
-	const int codec = b.readUint16LE();
-	const int left = b.readUint16LE();
-	const int top = b.readUint16LE();
-	const int width = b.readUint16LE();
-	const int height = b.readUint16LE();
-	b.readUint32LE();
+	// The header in one read; what a file cut short lacks reads as zeros.
+	byte header[kFrameObjectHeaderSize] = {};
+	b.read(header, kFrameObjectHeaderSize);
+	const int codec = READ_LE_UINT16(header);
+	const int left = READ_LE_UINT16(header + 2);
+	const int top = READ_LE_UINT16(header + 4);
+	const int width = READ_LE_UINT16(header + 6);
+	const int height = READ_LE_UINT16(header + 8);
 	const uint32 size = b.size() - kFrameObjectHeaderSize;
 	HeldBuffer buffer((byte *)malloc(MAX<uint32>(size, 1)));
 	if (!buffer.data)

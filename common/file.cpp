@@ -539,6 +539,15 @@ uint32 File::size() const {
 void File::seek(int32 offs, int whence) {
 	if (!_handle)
 		error("File::seek: File is not open!");
+	// Readers of chunked files seek to where they stand before most reads;
+	// the runtime library asks the system where the file is at every
+	// seek, even one inside its buffer. A seek to the place the stream
+	// stands, with no end of file to clear, changes nothing.
+	if (whence != SEEK_END && !feof(_handle)) {
+		const long here = ftell(_handle);
+		if (here >= 0 && (whence == SEEK_SET ? (long)offs : here + offs) == here)
+			return;
+	}
 	if (fseek(_handle, offs, whence) != 0)
 		clearerr(_handle);
 }

@@ -6,11 +6,17 @@
 // ended after a number of the player's passes. A fatal error is a right answer to a bad movie; a crash,
 // a sanitizer report or a hang is not.
 
+#include <errno.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <unistd.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "common/file.h"
 #include "fuzz/klerm_fuzz.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/image_writer.h"
@@ -106,9 +112,17 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static KlermTarget *target = nullptr;
-	// The game around the movie is the same for every input: written once,
-	// its files kept and put back.
-	static KlermFuzz::FolderFiles game;
+	// The game's files and the movie lie in a folder of their own on the
+	// search path, as files of a game in the player's extra folder do; the
+	// game's own folder holds only its index files, by which the game is
+	// known and which the engine reads again at every restart. Made before
+	// the first child and written by it, so that every child finds the
+	// files there: the engine finds them by name at once, and the target's
+	// start of every input over a kept engine has only the index files of
+	// the game's folder to write again. The index is kept in a folder of
+	// the extra folder, which the search passes over.
+	static TempDir *extra = new TempDir("klerm-extra");
+	static std::pair<const char *, std::vector<byte>> index[] = {{"ft.la0", {}}, {"ft.la1", {}}};
 	return KlermFuzz::playOnKeptEngine(
 	    data, size,
 	    [&](KlermTarget &t) {
@@ -120,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			    mixer->setReady(true);
 			    t.system.setMixer(mixer);
 		    }
-		    game.write(t, [&] {
+		    const bool startsAnew = !t.engine();
+		    if (startsAnew && !extra->exists("index/ft.la0")) {
 			    KlermTest::StackAssembler boot;
 			    boot.list({15, 14}).call(kOpKernelSet).assignString(kVarMovieFile, 0, "intro.san");
 			    boot.list({6, 0}).call(kOpKernelSet);
@@ -130,11 +145,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			    boot.setVar(kVarPart, 1).list({6, 1}).call(kOpKernelSet);
 			    boot.arrayWrite(kSequenceArray, 0, 1).setVar(kVarPart, 2).list({6, 1}).call(kOpKernelSet);
 			    boot.stopObjectCode();
-			    writeStackGame(t.dir, "ft", stackGame(boot, 7));
-		    });
-		    t.dir.writeFile("intro.san", data, size);
-		    for (const char *name : kSequenceMovies)
-			    t.dir.writeFile(name, data, size);
+			    writeStackGame(*extra, "ft", stackGame(boot, 7));
+			    extra->makeDir("index");
+			    for (const std::pair<const char *, std::vector<byte>> &file : index)
+				    fuzzCheck(rename(extra->file(file.first).c_str(), extra->file(std::string("index/") + file.first).c_str()) == 0);
+		    }
+		    if (startsAnew)
+			    for (std::pair<const char *, std::vector<byte>> &file : index)
+				    file.second = extra->readFile(std::string("index/") + file.first);
+		    for (const std::pair<const char *, std::vector<byte>> &file : index)
+			    t.dir.writeFile(file.first, file.second);
+		    KlermFuzz::settleFolder(t);
+		    // Every movie the sequences play is the input: one file under
+		    // all their names, written over in place.
+		    const std::string movie = extra->writeFile("intro.san", data, size);
+		    if (startsAnew) {
+			    for (const char *name : kSequenceMovies)
+				    if (link(movie.c_str(), extra->file(name).c_str()) != 0)
+					    fuzzCheck(errno == EEXIST);
+			    Common::File::addDefaultDirectory(Common::String(extra->path().c_str()));
+		    }
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {

@@ -287,6 +287,83 @@ TEST_F(FileTest, ReadsToTheEndAndReportsIt) {
 	EXPECT_EQ(f.readUint32LE(), 0x64636261u);
 }
 
+TEST_F(FileTest, SeeksAndReadsLandAsTheRuntimeLibrarysOwnOverAnyMix) {
+	// A fixed pseudo-random walk of reads and seeks (many of them to where
+	// the file stands, before and after its end), each checked against the
+	// runtime library's own stream over the same file.
+	std::string contents;
+	for (int i = 0; i < 12000; i++)
+		contents += (char)(i * 7 + i / 251);
+	const std::string path = make("walk.bin", contents);
+	Common::File f;
+	ASSERT_TRUE(f.open(path.c_str()));
+	FILE *plain = fopen(path.c_str(), "rb");
+	ASSERT_TRUE(plain != nullptr);
+	uint32 seed = 4711;
+	auto next = [&seed](uint32 range) {
+		seed = seed * 1103515245u + 12345u;
+		return (seed >> 16) % range;
+	};
+	std::vector<char> got(6000), want(6000);
+	for (int step = 0; step < 3000; step++) {
+		const long here = ftell(plain);
+		switch (next(6)) {
+		case 0:
+		case 1: {
+			const uint32 n = next(2) ? next(16) : next(6000);
+			const uint32 read = f.read(got.data(), n);
+			ASSERT_EQ(read, (uint32)fread(want.data(), 1, n, plain)) << "step " << step;
+			ASSERT_EQ(std::string(got.data(), read), std::string(want.data(), read)) << "step " << step;
+			break;
+		}
+		case 2: {
+			const int32 to = next(2) ? (int32)here : (int32)next(12100);
+			f.seek(to, SEEK_SET);
+			fseek(plain, to, SEEK_SET);
+			break;
+		}
+		case 3: {
+			const int32 by = next(2) ? 0 : (int32)next(400) - 200;
+			f.seek(by, SEEK_CUR);
+			if (fseek(plain, by, SEEK_CUR) != 0)
+				clearerr(plain);
+			break;
+		}
+		case 4: {
+			const int32 back = -(int32)next(300);
+			f.seek(back, SEEK_END);
+			fseek(plain, back, SEEK_END);
+			break;
+		}
+		default:
+			f.clearIOFailed();
+			break;
+		}
+		ASSERT_EQ(f.pos(), (uint32)ftell(plain)) << "step " << step;
+		ASSERT_EQ(f.eos(), feof(plain) != 0) << "step " << step;
+	}
+	fclose(plain);
+}
+
+TEST_F(FileTest, ASeekToWhereALineEndedReadsOnFromThere) {
+	// The line reader puts back the byte after a lone carriage return.
+	make("lines.txt", "one\rtwo\nthree");
+	Common::File f;
+	ASSERT_TRUE(f.open((root + "/lines.txt").c_str()));
+	char buf[32];
+	ASSERT_STREQ(f.readLine(buf, sizeof(buf)), "one");
+	f.seek(f.pos());
+	EXPECT_EQ(f.readByte(), 't');
+	f.seek(0, SEEK_CUR);
+	EXPECT_EQ(f.readByte(), 'w');
+	// At the end, a seek to the same place clears the end of file.
+	f.seek(0, SEEK_END);
+	EXPECT_EQ(f.readByte(), 0);
+	EXPECT_TRUE(f.eos());
+	f.seek(f.pos());
+	EXPECT_FALSE(f.eos());
+}
+
 TEST_F(FileTest, ReadAtLeavesThePositionAndReportsAShortRead) {
 	std::string contents;
 	for (int i = 0; i < 20000; i++)

@@ -72,8 +72,12 @@ FileChunk::FileChunk(BaseKlermFile *data, uint32 offset) : _data(data), _deleteD
 
 void FileChunk::readHeader(uint32 offset) {
 	_data->seek(offset, SEEK_SET);
-	_type = _data->readUint32BE();
-	_size = _data->readUint32BE();
+	// In one read: what a file cut short lacks reads as zeros, as it would
+	// byte by byte.
+	byte header[kHeaderSize] = {};
+	_data->read(header, kHeaderSize);
+	_type = READ_BE_UINT32(header);
+	_size = READ_BE_UINT32(header + 4);
 	_offset = _data->pos();
 	_curPos = 0;
 }

@@ -7,6 +7,31 @@
 
 namespace Klerm {
 
+namespace {
+
+// Copies the pixels of a literal run that are not 0, the transparent
+// colour: eight at a time where none of the eight is 0, as most are.
+void copyOpaque(byte *dst, const byte *src, int count) {
+	const uint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+	int i = 0;
+	for (; i + 8 <= count; i += 8) {
+		uint64 eight;
+		memcpy(&eight, src + i, 8);
+		if (((eight - ones) & ~eight & highs) == 0) {
+			memcpy(dst + i, &eight, 8);
+			continue;
+		}
+		for (int k = i; k < i + 8; k++)
+			if (src[k])
+				dst[k] = src[k];
+	}
+	for (; i < count; i++)
+		if (src[i])
+			dst[i] = src[i];
+}
+
+} // End of anonymous namespace
+
 void smushDecodeRLE(byte *dst, const byte *src, int left, int top, int width, int height, int pitch, uint32 dstSize,
                     uint32 srcSize) {
 	if (height <= 0)
@@ -33,9 +58,8 @@ void smushDecodeRLE(byte *dst, const byte *src, int left, int top, int width, in
 			} else {
 				if (end - src < num)
 					return;
-				for (int64 at = from; at < to; at++)
-					if (src[at - pos])
-						dst[at] = src[at - pos];
+				if (from < to)
+					copyOpaque(dst + from, src + (from - pos), (int)(to - from));
 				src += num;
 				count -= num + 1;
 			}

@@ -462,18 +462,22 @@ void SmushPlayer::handleFrameObject(Chunk &b) {
 		_skipNext = false;
 		return;
 	}
-	const int codec = b.readUint16LE();
-	const int left = b.readUint16LE();
-	const int top = b.readUint16LE();
-	const int width = b.readUint16LE();
-	const int height = b.readUint16LE();
-	b.readUint32LE();
+	// The header in one read; what a file cut short lacks reads as zeros.
+	byte header[kFrameObjectHeaderSize] = {};
+	b.read(header, kFrameObjectHeaderSize);
+	const int codec = READ_LE_UINT16(header);
+	const int left = READ_LE_UINT16(header + 2);
+	const int top = READ_LE_UINT16(header + 4);
+	const int width = READ_LE_UINT16(header + 6);
+	const int height = READ_LE_UINT16(header + 8);
 	const uint32 size = b.size() - kFrameObjectHeaderSize;
-	HeldBuffer buffer((byte *)calloc(MAX<uint32>(size, 1), 1));
+	HeldBuffer buffer((byte *)malloc(MAX<uint32>(size, 1)));
 	if (!buffer.data)
 		error("Assertion failed chunk_buffer (%s, %d)", "../../../engines/klerm/smush/smush_player", 854);
-	if (size)
-		b.read(buffer.data, size);
+	// What a file cut short lacks reads as zeros; the rest is read over
+	// at once rather than cleared first.
+	const uint32 got = size ? b.read(buffer.data, size) : 0;
+	memset(buffer.data + got, 0, MAX<uint32>(size, 1) - got);
 	drawFrameObject(codec, buffer.data, size, left, top, width, height);
 }
 
@@ -804,6 +808,9 @@ void SmushPlayer::parseNextChunk() {
 		if (_smixer)
 			_smixer->stop();
 		if (!_seekFile.empty()) {
+			// The movie and its companion sound are looked up in the
+			// folders as they stand now, each folder looked at once.
+			Common::FolderListingsHeld heldListings;
 			// The old movie goes only once the new one is open, so that the
 			// player never holds a movie already freed.
 			FileChunk *next = new FileChunk(_vm, _seekFile);

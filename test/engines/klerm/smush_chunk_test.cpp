@@ -84,6 +84,23 @@ TEST(KlermSmushChunk, ATreeIsWalkedChildByChildWithoutPads) {
 	            "FileChunk: Unable to open file missing.san");
 }
 
+TEST(KlermSmushChunk, AFileEndingInsideAHeaderReadsWhatItLacksAsZeros) {
+	// The movie claims more than the file holds: the last child's header
+	// stops after two bytes of its type, and its own header too.
+	const Klerm::DetectorResult dr = KlermTarget::unstartedGame("ft", Klerm::GID_FT, 7, 0, Common::kPlatformPC);
+	TestSystem system;
+	TempGameDir dir;
+	dir.writeFile("intro.san", concat({{'A', 'N', 'I', 'M', 0, 0, 0, 40}, chunk("FRME", {7}), {'N', 'P'}}));
+	std::unique_ptr<Klerm::KlermEngine> e(new Klerm::KlermEngine_v7(&system, dr));
+	Klerm::FileChunk root(e.get(), "intro.san");
+	EXPECT_EQ(40u, root.size());
+	std::unique_ptr<Klerm::Chunk> frame(root.subBlock()), cut(root.subBlock());
+	EXPECT_EQ(1u, frame->size());
+	EXPECT_EQ(0x4E500000u, cut->getType());
+	EXPECT_EQ(0u, cut->size());
+	EXPECT_FALSE(root.eos());
+}
+
 TEST(KlermSmushChunk, SeeksAndReadsStayInsideTheChunk) {
 	const std::vector<byte> four = chunk("TEXT", {5, 6, 7, 8});
 	struct Seek {

@@ -94,4 +94,76 @@ TEST(KlermSmushRLE, APictureTheWriterEncodedDrawsBackInsideALargerFrame) {
 	EXPECT_EQ(0, wrong);
 }
 
+// The lines read one code and one pixel at a time, as the format reads.
+void plainRLE(byte *dst, const byte *src, int left, int top, int width, int height, int pitch, uint32 dstSize,
+              uint32 srcSize) {
+	const byte *end = src + srcSize;
+	int64 pos = (int64)top * pitch + left;
+	for (int line = 0; line < height && end - src >= 2; line++) {
+		int count = src[0] | src[1] << 8;
+		src += 2;
+		while (count > 0 && src < end) {
+			const byte code = *src++;
+			const int num = (code >> 1) + 1;
+			if (code & 1) {
+				if (src >= end)
+					return;
+				const byte colour = *src++;
+				for (int i = 0; i < num; i++)
+					if (colour && pos + i >= 0 && pos + i < (int64)dstSize)
+						dst[pos + i] = colour;
+				count -= 2;
+			} else {
+				if (end - src < num)
+					return;
+				for (int i = 0; i < num; i++)
+					if (src[i] && pos + i >= 0 && pos + i < (int64)dstSize)
+						dst[pos + i] = src[i];
+				src += num;
+				count -= num + 1;
+			}
+			pos += num;
+		}
+		pos += pitch - width;
+	}
+}
+
+TEST(KlermSmushRLE, AnyBytesDrawAsTheirPlainReading) {
+	// Lines of random codes, literals with and without transparent pixels,
+	// placed partly off the surface on either side.
+	uint32 seed = 2024;
+	auto next = [&seed](uint32 range) {
+		seed = seed * 1103515245u + 12345u;
+		return (seed >> 16) % range;
+	};
+	for (int round = 0; round < 400; round++) {
+		const int pitch = 8 + (int)next(200), rows = 1 + (int)next(40);
+		const int width = 1 + (int)next(pitch), height = (int)next(rows + 4);
+		const int left = (int)next(pitch + 40) - 20, top = (int)next(rows + 6) - 4;
+		std::vector<byte> data;
+		for (int line = 0; line < height + 1; line++) {
+			std::vector<byte> codes;
+			const int runs = (int)next(6);
+			for (int r = 0; r < runs; r++) {
+				const byte code = (byte)next(256);
+				codes.push_back(code);
+				const int n = (code & 1) ? 1 : (code >> 1) + 1;
+				const int zeros = (int)next(4);
+				for (int i = 0; i < n; i++)
+					codes.push_back(zeros == 0 && next(3) == 0 ? 0 : (byte)(1 + next(255)));
+			}
+			const int count = next(8) == 0 ? (int)next(300) : (int)codes.size();
+			data.push_back((byte)count);
+			data.push_back((byte)(count >> 8));
+			data.insert(data.end(), codes.begin(), codes.end());
+		}
+		data.resize(data.size() - next(data.size() / 4 + 1));
+		std::vector<byte> surface(pitch * rows, kBackground), want(surface);
+		Klerm::smushDecodeRLE(surface.data(), data.data(), left, top, width, height, pitch, (uint32)surface.size(),
+		                      (uint32)data.size());
+		plainRLE(want.data(), data.data(), left, top, width, height, pitch, (uint32)want.size(), (uint32)data.size());
+		ASSERT_EQ(want, surface) << "round " << round;
+	}
+}
+
 } // End of anonymous namespace

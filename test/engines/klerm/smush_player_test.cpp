@@ -22,6 +22,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -547,6 +548,39 @@ TEST(KlermSmushPlayer, FrameObjectsOfOtherSizesOrPastTheirBufferStayOutOfIt) {
 		if (shown && s.millis < 200)
 			EXPECT_EQ(0, s.frame) << "at " << s.millis << " ms";
 	}
+}
+
+TEST(KlermSmushPlayer, AFrameObjectOfAFileCutShortDrawsWhatTheFileHolds) {
+	// The second picture, one colour, loses the second half of its lines
+	// with the end of the file: what is missing reads as empty lines, which
+	// leave the first picture's rows on the screen.
+	MovieGame m;
+	KlermTest::Movie movie;
+	movie.palette = grey();
+	Picture flat(320, 200);
+	for (byte &b : flat.pixels)
+		b = 9;
+	m.pictures = {framePicture(0), flat};
+	for (const Picture &p : m.pictures)
+		movie.frames.push_back({KlermTest::codec1Object(p)});
+	std::vector<byte> file = KlermTest::movieFile(movie);
+	const size_t objectData = KlermTest::codec1Object(flat).size() - 8 - 14;
+	file.resize(file.size() - objectData / 2);
+	std::vector<byte> screen(320 * 200);
+	GameDriver::Result r = m.play(file, "intro.san", 10, [&] {
+		for (int i = 0; i < 320 * 200; i++)
+			screen[i] = m.g.t.system.screenPixel(i % 320, i / 320);
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	// Every row is the second picture's up to where its data ends, the
+	// first picture's from there on.
+	int flatRows = 0;
+	while (flatRows < 200 && std::all_of(screen.begin() + flatRows * 320, screen.begin() + flatRows * 320 + 320,
+	                                     [](byte b) { return b == 9; }))
+		flatRows++;
+	EXPECT_GT(flatRows, 50);
+	EXPECT_LT(flatRows, 150);
+	EXPECT_TRUE(std::equal(screen.begin() + flatRows * 320, screen.end(), m.pictures[0].pixels.begin() + flatRows * 320));
 }
 
 } // End of anonymous namespace

@@ -154,26 +154,36 @@ int IMuseInternal::getMusicTimer() {
 }
 
 void IMuseInternal::terminate() {
-	Common::StackLock lock(_mutex, "IMuseInternal::terminate()");
-	_initialized = false;
-	stopAllNow();
-	if (_midi_adlib) {
-		_midi_adlib->setTimerCallback(0, 0);
-		_midi_adlib->close();
-		delete _midi_adlib;
-		_midi_adlib = 0;
+	MidiDriver *adlib, *native;
+	{
+		Common::StackLock lock(_mutex, "IMuseInternal::terminate()");
+		_initialized = false;
+		stopAllNow();
+		adlib = _midi_adlib;
+		native = _midi_native;
+		_midi_adlib = _midi_native = 0;
+		if (adlib)
+			adlib->setTimerCallback(0, 0);
+		if (native)
+			native->setTimerCallback(0, 0);
 	}
-	if (_midi_native) {
+	// The devices are closed without the lock: closing the AdLib one stops
+	// its mixer channel, and the mixer holds its own lock while it runs the
+	// device's timer, which waits for this one. A timer that runs now finds
+	// the engine ended and returns.
+	if (adlib) {
+		adlib->close();
+		delete adlib;
+	}
+	if (native) {
 		if (_native_mt32) {
 			static const byte kReset[] = {0x41, 0x10, 0x16, 0x12, 0x7F, 0x00, 0x00, 0x01, 0x00};
-			_midi_native->sysEx(kReset, sizeof(kReset));
+			native->sysEx(kReset, sizeof(kReset));
 			if (_system)
 				_system->delayMillis(250);
 		}
-		_midi_native->setTimerCallback(0, 0);
-		_midi_native->close();
-		delete _midi_native;
-		_midi_native = 0;
+		native->close();
+		delete native;
 	}
 }
 

@@ -26,10 +26,14 @@
 
 #include <math.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace KlermTest;
@@ -89,7 +93,58 @@ MidiEvent imuseMessage(uint32 delta, const std::vector<byte> &payload) {
 	return e;
 }
 
+// An AdLib device as the mixer plays it: the mixer runs the device's
+// timer with its own lock held, and closing the device stops its channel,
+// which takes that lock.
+class MixedMidiDriver : public CountingMidiDriver {
+public:
+	std::mutex mixerLock;
+	void *timerParam = nullptr;
+	Common::TimerManager::TimerProc timerProc = nullptr;
+	std::promise<void> timerDetached;
+
+	void setTimerCallback(void *param, Common::TimerManager::TimerProc proc) override {
+		if (proc) {
+			timerParam = param;
+			timerProc = proc;
+		} else if (timerProc) {
+			timerDetached.set_value();
+		}
+	}
+	void close() override { std::lock_guard<std::mutex> lock(mixerLock); }
+};
+
 } // End of anonymous namespace
+
+TEST(KlermIMuse, EndingWhileTheMixerRunsTheTimerFinishes) {
+	// The mixer's thread is inside its lock when the engine ends, and runs
+	// the timer it was given once the engine has taken the timer back. The
+	// engine waited for the mixer's lock with its own held, the timer for
+	// the engine's: the program hung on quitting.
+	EXPECT_EXIT(
+	    {
+		    alarm(20);
+		    TestSystem system;
+		    MixedMidiDriver *adlib = new MixedMidiDriver;
+		    std::future<void> detached = adlib->timerDetached.get_future();
+		    Klerm::IMuse *engine = Klerm::IMuse::create(&system, nullptr, adlib);
+		    std::promise<void> mixing;
+		    std::thread mixer([&] {
+			    void *param = adlib->timerParam;
+			    Common::TimerManager::TimerProc proc = adlib->timerProc;
+			    std::lock_guard<std::mutex> lock(adlib->mixerLock);
+			    mixing.set_value();
+			    detached.wait();
+			    proc(param);
+		    });
+		    mixing.get_future().wait();
+		    engine->terminate();
+		    mixer.join();
+		    delete engine;
+		    exit(0);
+	    },
+	    testing::ExitedWithCode(0), "");
+}
 
 TEST(KlermIMuse, AMidiSongReachesTheDeviceAtItsTicksAndEnds) {
 	Rig rig;

@@ -72,9 +72,15 @@ int MidiPlayer::open() {
 
 void MidiPlayer::close() {
 	stop();
-	Common::StackLock lock(_mutex);
-	if (_driver)
+	// The driver is closed without the player's lock: closing an emulated
+	// one stops its mixer channel, and the mixer holds its own lock while
+	// it runs the driver's timer, which waits for the player's (the program
+	// then hung as it quit). With no song playing the timer sends nothing.
+	if (_driver) {
+		_driver->setTimerCallback(0, 0);
 		_driver->close();
+	}
+	Common::StackLock lock(_mutex);
 	_driver = nullptr;
 	clearMidiSource(_music);
 	clearMidiSource(_sfx);

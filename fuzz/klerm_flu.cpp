@@ -66,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			    t.dir.writeFile("minedriv.san", KlermTest::movieFile(road));
 		    });
 		    t.dir.writeFile("minedriv.flu", file);
-		    KlermFuzz::settleFolder(t);
 	    },
 	    1,
 	    [&](Klerm::KlermEngine *e) {

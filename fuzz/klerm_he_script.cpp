@@ -137,7 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	    data, size,
 	    [&](KlermTarget &t) {
 		    writeStackGame(t.dir, kGames[which].gameid, gameWithBoot(which, boot));
-		    KlermFuzz::settleFolder(t);
 	    },
 	    kFrames, nullptr, kGames[which].gameid, which);
 }

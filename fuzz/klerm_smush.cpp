@@ -155,7 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 				    file.second = extra->readFile(std::string("index/") + file.first);
 		    for (const std::pair<const char *, std::vector<byte>> &file : index)
 			    t.dir.writeFile(file.first, file.second);
-		    KlermFuzz::settleFolder(t);
 		    // Every movie the sequences play is the input: one file under
 		    // all their names, written over in place.
 		    const std::string movie = extra->writeFile("intro.san", data, size);

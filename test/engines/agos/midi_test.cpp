@@ -10,16 +10,14 @@
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/support/engine_env.h"
+#include "test/support/mixer_locked_midi_driver.h"
 #include "test/support/recording_midi_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <unistd.h>
 
-#include <future>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -59,32 +57,6 @@ protected:
 	AGOS::MidiPlayer _player;
 };
 
-// An emulated driver as the mixer plays it: the mixer runs the driver's
-// timer with its own lock held, and closing the driver stops its channel,
-// which takes that lock.
-class MixedMidiDriver : public RecordingMidiDriver {
-public:
-	std::mutex mixerLock;
-	void *timerParam = nullptr;
-	Common::TimerManager::TimerProc timerProc = nullptr;
-	std::promise<void> closing;
-	bool closingTold = false;
-
-	void setTimerCallback(void *param, Common::TimerManager::TimerProc proc) override {
-		if (proc) {
-			timerParam = param;
-			timerProc = proc;
-		}
-	}
-	void close() override {
-		if (!closingTold) {
-			closingTold = true;
-			closing.set_value();
-		}
-		std::lock_guard<std::mutex> lock(mixerLock);
-	}
-};
-
 TEST(AgosMidiClose, ClosingWhileTheMixerRunsTheTimerFinishes) {
 	// The mixer's thread is inside its lock and runs the player's timer as
 	// the player closes the driver. The player waited for the mixer's lock
@@ -93,24 +65,12 @@ TEST(AgosMidiClose, ClosingWhileTheMixerRunsTheTimerFinishes) {
 	    {
 		    alarm(20);
 		    TestSystem system;
-		    MixedMidiDriver driver;
+		    MixerLockedMidiDriver driver;
 		    std::unique_ptr<AGOS::MidiPlayer> player(new AGOS::MidiPlayer);
 		    player->setDriver(&driver);
 		    if (player->open())
 			    exit(2);
-		    std::future<void> closing = driver.closing.get_future();
-		    std::promise<void> mixing;
-		    std::thread mixer([&] {
-			    void *param = driver.timerParam;
-			    Common::TimerManager::TimerProc proc = driver.timerProc;
-			    std::lock_guard<std::mutex> lock(driver.mixerLock);
-			    mixing.set_value();
-			    closing.wait();
-			    proc(param);
-		    });
-		    mixing.get_future().wait();
-		    player->close();
-		    mixer.join();
+		    endWhileMixing(driver, MixerLockedMidiDriver::kClosing, [&] { player->close(); });
 		    exit(0);
 	    },
 	    testing::ExitedWithCode(0), "");

@@ -21,6 +21,7 @@
 #include "test/engines/klerm/sound_writer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/console_reply.h"
+#include "test/support/mixer_locked_midi_driver.h"
 #include "test/support/recording_midi_driver.h"
 #include "test/support/tone_analysis.h"
 
@@ -28,12 +29,9 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace KlermTest;
@@ -93,27 +91,6 @@ MidiEvent imuseMessage(uint32 delta, const std::vector<byte> &payload) {
 	return e;
 }
 
-// An AdLib device as the mixer plays it: the mixer runs the device's
-// timer with its own lock held, and closing the device stops its channel,
-// which takes that lock.
-class MixedMidiDriver : public CountingMidiDriver {
-public:
-	std::mutex mixerLock;
-	void *timerParam = nullptr;
-	Common::TimerManager::TimerProc timerProc = nullptr;
-	std::promise<void> timerDetached;
-
-	void setTimerCallback(void *param, Common::TimerManager::TimerProc proc) override {
-		if (proc) {
-			timerParam = param;
-			timerProc = proc;
-		} else if (timerProc) {
-			timerDetached.set_value();
-		}
-	}
-	void close() override { std::lock_guard<std::mutex> lock(mixerLock); }
-};
-
 } // End of anonymous namespace
 
 TEST(KlermIMuse, EndingWhileTheMixerRunsTheTimerFinishes) {
@@ -125,21 +102,9 @@ TEST(KlermIMuse, EndingWhileTheMixerRunsTheTimerFinishes) {
 	    {
 		    alarm(20);
 		    TestSystem system;
-		    MixedMidiDriver *adlib = new MixedMidiDriver;
-		    std::future<void> detached = adlib->timerDetached.get_future();
+		    MixerLockedMidiDriver *adlib = new MixerLockedMidiDriver;
 		    Klerm::IMuse *engine = Klerm::IMuse::create(&system, nullptr, adlib);
-		    std::promise<void> mixing;
-		    std::thread mixer([&] {
-			    void *param = adlib->timerParam;
-			    Common::TimerManager::TimerProc proc = adlib->timerProc;
-			    std::lock_guard<std::mutex> lock(adlib->mixerLock);
-			    mixing.set_value();
-			    detached.wait();
-			    proc(param);
-		    });
-		    mixing.get_future().wait();
-		    engine->terminate();
-		    mixer.join();
+		    endWhileMixing(*adlib, MixerLockedMidiDriver::kTimerTakenBack, [&] { engine->terminate(); });
 		    delete engine;
 		    exit(0);
 	    },

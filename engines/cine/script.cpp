@@ -1333,8 +1333,23 @@ void executeScript(ScriptElement *scriptElement, uint16 mode) {
 }
 
 void runObjectScripts() {
+	// Elements appended during the pass are reached in the same pass; two
+	// scripts that start each other would append without end, so those past
+	// a bound wait for the next frame.
+	ScriptElement *last = 0;
+	for (ScriptElement *e = objectScripts.next; e; e = e->next)
+		last = e;
+	bool pastLast = false;
+	int appendedRuns = 0;
 	ScriptElement *e = objectScripts.next;
 	while (e) {
+		if (pastLast && ++appendedRuns > kMaxAppendedObjectScriptRuns) {
+			warning("Object scripts started more than %d others in one frame; the rest run in the next",
+			        kMaxAppendedObjectScriptRuns);
+			break;
+		}
+		if (e == last)
+			pastLast = true;
 		ScriptElement *next = e->next;
 		executeScript(e, 1);
 		e = next;

@@ -18,6 +18,8 @@ enum {
 	// many instructions, so that a damaged script cannot hang the frame;
 	// an opcode that shows or waits counts as many instructions.
 	kMaxInstructionsPerRun = 100000,
+	// Object scripts one frame's pass runs beyond those listed when it began.
+	kMaxAppendedObjectScriptRuns = 256,
 	kFadeOutCost = 25000,
 	kFadeInCost = 1000
 };

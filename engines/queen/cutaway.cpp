@@ -124,13 +124,16 @@ void Cutaway::load(const char *filename) {
 	Reader r(_data, _dataSize);
 	_comPanel = r.word(0);
 	debug(6, "_comPanel = %i", _comPanel);
-	_cutawayObjectCount = r.word(2);
+	// A negative count marks a scene that cannot be skipped. Taken as an
+	// int, so that -32768 turns into a count the bound below refuses
+	// instead of staying negative.
+	int objectCount = r.word(2);
 	_canQuit = true;
-	if (_cutawayObjectCount < 0) {
-		_cutawayObjectCount = -_cutawayObjectCount;
+	if (objectCount < 0) {
+		objectCount = -objectCount;
 		_canQuit = false;
 	}
-	debug(6, "_cutawayObjectCount = %i", _cutawayObjectCount);
+	debug(6, "_cutawayObjectCount = %i", objectCount);
 	const int16 flags1 = r.word(4);
 	debug(6, "flags1 = %i", flags1);
 	if (flags1 < 0) {
@@ -148,10 +151,11 @@ void Cutaway::load(const char *filename) {
 		warning("Cutaway '%s': header cut short", filename);
 		return;
 	}
-	if (_cutawayObjectCount > MAX_OBJECT_COUNT) {
-		warning("Cutaway '%s': %d objects", filename, _cutawayObjectCount);
+	if (objectCount > MAX_OBJECT_COUNT) {
+		warning("Cutaway '%s': %d objects", filename, objectCount);
 		return;
 	}
+	_cutawayObjectCount = objectCount;
 
 	// Bank names, the talk file and the person to talk to.
 	uint32 offset = _bankNamesPtr;

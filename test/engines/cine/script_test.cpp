@@ -6,10 +6,14 @@
 #include "common/debug-channels.h"
 #include "common/debug.h"
 #include "engines/cine/prc.h"
+#include "engines/cine/rel.h"
 #include "engines/cine/script.h"
+#include "engines/cine/various.h"
 #include "test/engines/cine/data_writer.h"
 #include "test/engines/cine/rig.h"
 #include "test/support/test_system.h"
+
+#include <string.h>
 
 #include <memory>
 #include <string>
@@ -202,6 +206,41 @@ TEST_F(CineScriptTest, ScriptsStartedDuringARunJoinTheSameFrame) {
 	Cine::addObjectScript(7, code.data(), (uint16)code.size());
 	frame();
 	EXPECT_EQ(1, global(40));
+}
+
+TEST_F(CineScriptTest, ObjectScriptsThatStartEachOtherEndTheFrame) {
+	// Relations 1 and 2 start each other, then end: every run appends a
+	// new element behind the ones still waiting.
+	useGame(Cine::GType_OS);
+	const int kStartObjectScript = 0x8B;
+	for (int rel : { 1, 2 }) {
+		ScriptAssembler s;
+		s.op(kStartObjectScript).u8(3 - rel).op(kOpEndScript);
+		const Bytes code = s.bytes();
+		Cine::relTable[rel].data = new byte[code.size()];
+		memcpy(Cine::relTable[rel].data, code.data(), code.size());
+		Cine::relTable[rel].size = (uint16)code.size();
+	}
+	Cine::startObjectScript(1);
+	Cine::startObjectScript(2);
+	auto listed = [] {
+		int n = 0;
+		for (Cine::ScriptElement *e = Cine::objectScripts.next; e; e = e->next)
+			++n;
+		return n;
+	};
+	testing::internal::CaptureStderr();
+	Cine::runObjectScripts();
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("in one frame")) << err;
+	const int afterOne = listed();
+	EXPECT_EQ(2 + Cine::kMaxAppendedObjectScriptRuns + 2, afterOne)
+	    << "the two listed, the runs the bound allows, and what the last of them started";
+	testing::internal::CaptureStderr();
+	Cine::runObjectScripts();
+	testing::internal::GetCapturedStderr();
+	EXPECT_GT(listed(), afterOne) << "the waiting ones run in the next frame";
+	Cine::releaseRelTable();
 }
 
 TEST_F(CineScriptTest, DamagedScriptsCannotHangOrRunPastTheirCode) {

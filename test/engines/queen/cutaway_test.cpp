@@ -328,6 +328,24 @@ TEST_F(QueenCutawayTest, OffsetsOutsideTheFileAreRefused) {
 	}
 }
 
+TEST_F(QueenCutawayTest, AnObjectCountPastTheBoundIsRefusedWhateverItsSign) {
+	// The sign of the count only says whether the scene may be skipped;
+	// -32768 has no positive twin in 16 bits.
+	for (uint16 count : { 0x8000, 0x7FFF, 0x8001 }) {
+		SCOPED_TRACE(count);
+		std::vector<byte> b = fullFile().bytes();
+		b[20 + 2] = count >> 8;
+		b[20 + 3] = count & 0xFF;
+		start({ { "C1A.CUT", b } });
+		testing::internal::CaptureStderr();
+		Cutaway c("C1A.CUT", _engine.get());
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_FALSE(c.loaded());
+		EXPECT_NE(std::string::npos, err.find("objects")) << err;
+		EXPECT_GE(c.objectCount(), 0);
+	}
+}
+
 TEST_F(QueenCutawayTest, DataErrorsRefuseTheFileWithAWarning) {
 	struct Case {
 		const char *why;

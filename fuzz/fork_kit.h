@@ -44,6 +44,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,6 +196,34 @@ inline int childFolder() {
 inline void openNoDebugger(const char *) {
 }
 
+// Whether fd goes to /dev/null: libFuzzer's -close_fd_mask has put it there
+// and pointed the sanitizers' reports elsewhere.
+inline bool writesNowhere(int fd) {
+	struct stat out, nowhere;
+	return fstat(fd, &out) == 0 && stat("/dev/null", &nowhere) == 0 && S_ISCHR(out.st_mode) &&
+	       out.st_rdev == nowhere.st_rdev;
+}
+
+// The game's output goes nowhere: its warnings on bad data would fill the
+// run's log (a long run wrote gigabytes of them). The sanitizers' reports
+// still reach the run's standard error, through a copy of it.
+inline void silenceGameOutput() {
+	fflush(stdout);
+	fflush(stderr);
+	if (writesNowhere(STDERR_FILENO))
+		return;
+	const int reports = dup(STDERR_FILENO);
+	if (reports >= 0)
+		__sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<uintptr_t>(reports)));
+	const int nowhere = open("/dev/null", O_WRONLY);
+	if (nowhere < 0)
+		_exit(0);
+	dup2(nowhere, STDOUT_FILENO);
+	if (reports >= 0)
+		dup2(nowhere, STDERR_FILENO);
+	close(nowhere);
+}
+
 // What a child sets up before it plays: a sanitizer report ends it by a
 // signal, so that the parent tells it from a fatal error's exit code.
 inline void becomeChild(const char *verboseVariable) {
@@ -204,8 +233,8 @@ inline void becomeChild(const char *verboseVariable) {
 	g_fatalErrorDebugger = openNoDebugger;
 	if (childFolder() >= 0 && fchdir(childFolder()) != 0)
 		perror("fchdir");
-	if (!getenv(verboseVariable) && !freopen("/dev/null", "w", stdout))
-		_exit(0);
+	if (!getenv(verboseVariable))
+		silenceGameOutput();
 }
 
 // Runs input once in a child and gives its wait status.

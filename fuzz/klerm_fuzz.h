@@ -45,6 +45,10 @@ namespace KlermFuzz {
 const unsigned kChildSeconds = ForkFuzz::kDefaultChildSeconds;
 // A dialog waiting this many GUI passes gets an Escape.
 const int kWaitsBeforeEscape = 50;
+// A frame whose dialogs keep coming back (a script asking again and again
+// for a load that fails, each failure a message) would wait for a player
+// for ever: past this many waits in one frame the player quits the game.
+const int kWaitsBeforeQuit = 10 * kWaitsBeforeEscape;
 
 using ForkFuzz::publishCounters;
 
@@ -89,13 +93,16 @@ inline void playInput(KlermTarget &t, const std::function<void(KlermTarget &)> &
 	// pause, a missing file) waiting for the player, who answers with
 	// Escape.
 	int waits = 0;
+	Klerm::KlermEngine *e = nullptr;
 	t.system.setDelayHook([&](uint) {
 		if (++waits % kWaitsBeforeEscape == 0) {
 			t.system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
 			t.system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
 		}
+		if (waits >= kWaitsBeforeQuit && e)
+			e->_quitFlag = 1;
 	});
-	Klerm::KlermEngine *e = engine();
+	e = engine();
 	if (!e)
 		return;
 	// Many inputs loop without a break: stop them early.

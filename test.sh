@@ -25,7 +25,7 @@ fi
 cmake --build "$BUILD" -j "$JOBS"
 (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 300)
 
-# Every target again, benchmarks included, optimised and without the C
+# Every target again, with the benchmarks (only this build has them), optimised and without the C
 # library's assertions: code that builds only in the test configuration
 # shows here. It is the build run.sh makes for the player, so the short
 # benchmark run (the plain 2x scaler on a room picture, against a copy of

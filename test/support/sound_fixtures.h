@@ -9,8 +9,6 @@
 #include "sound/audiostream.h"
 #include "test/support/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -32,7 +30,11 @@ inline std::string soundFixturePath(const std::string &name) {
 inline std::vector<unsigned char> readSoundFixture(const std::string &name) {
 	std::ifstream in(soundFixturePath(name), std::ios::binary);
 	std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	EXPECT_FALSE(data.empty()) << name;
+	// The fixtures are committed: a missing one is a broken checkout.
+	if (data.empty()) {
+		fprintf(stderr, "The sound fixture %s cannot be read\n", soundFixturePath(name).c_str());
+		abort();
+	}
 	return data;
 }
 
@@ -41,15 +43,14 @@ inline std::vector<unsigned char> readSoundFixture(const std::string &name) {
 typedef Audio::AudioStream *(*SoundFileDecoder)(Common::File *file, bool disposeAfterUse, uint32 startTime,
                                                 uint32 duration, uint numLoops);
 
-// decode's stream of the file at path; null, with a test failure, when the
-// file cannot be opened.
+// decode's stream of the file at path; the run ends when the file cannot be
+// opened.
 inline Audio::AudioStream *openSoundFile(SoundFileDecoder decode, const std::string &path, uint32 start = 0,
                                          uint32 duration = 0, uint loops = 1) {
 	Common::File *file = new Common::File();
 	if (!file->open(Common::String(path.c_str()))) {
-		ADD_FAILURE() << "cannot open " << path;
-		delete file;
-		return nullptr;
+		fprintf(stderr, "Cannot open %s\n", path.c_str());
+		abort();
 	}
 	return decode(file, true, start, duration, loops);
 }

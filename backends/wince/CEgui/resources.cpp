@@ -2,6 +2,9 @@
 
 #include "common/array.h"
 #include "common/endian.h"
+#include "graphics/font.h"
+#include "graphics/fontman.h"
+#include "graphics/surface.h"
 
 #include <string.h>
 
@@ -95,24 +98,71 @@ void drawMainPanel(Canvas &c) {
 		c.fillRect(0, y, c.width, 1, y < 2 || y >= c.height - 2 ? kLight : kDark);
 }
 
-// The keyboard's cells where its taps find them: 13 letter columns from
-// x 4, 5 digit columns from 191, 3 special columns from 263 and the
-// backspace/return column from 302, in two rows split at y 20.
+// The special keys' labels, 7 x 7 patterns ('#' is ink): Escape, up,
+// space, left, down, right, backspace and return.
+const char *const kEscapeLabel[7] = { "###....", "#......", "##.###.", "#..#...", "###.##.", "......#", "....##." };
+const char *const kUpLabel[7] = { "...#...", "..###..", ".#.#.#.", "#..#..#", "...#...", "...#...", "...#..." };
+const char *const kSpaceLabel[7] = { ".......", ".......", ".......", ".......", "#.....#", "#.....#", "#######" };
+const char *const kLeftLabel[7] = { "...#...", "..#....", ".#.....", "#######", ".#.....", "..#....", "...#..." };
+const char *const kDownLabel[7] = { "...#...", "...#...", "...#...", "#..#..#", ".#.#.#.", "..###..", "...#..." };
+const char *const kRightLabel[7] = { "...#...", "....#..", ".....#.", "#######", ".....#.", "....#..", "...#..." };
+const char *const kBackspaceLabel[7] = { ".......", "..#....", ".##....", "#######", ".##....", "..#....", "......." };
+const char *const kReturnLabel[7] = { "......#", "......#", "..#...#", ".##...#", "#######", ".##....", "..#...." };
+
+void drawLabel(Canvas &c, int x, int y, const char *const rows[7], byte ink) {
+	for (int j = 0; j < 7; j++)
+		for (int i = 0; i < 7; i++)
+			if (rows[j][i] == '#')
+				c.fillRect(x + i, y + j, 1, 1, ink);
+}
+
+// A character of the console font, drawn into the canvas's indices.
+void drawCharacter(Canvas &c, char chr, int x, int y, byte ink) {
+	Graphics::Surface surface;
+	surface.pixels = &c.pixels[0];
+	surface.w = c.width;
+	surface.h = c.height;
+	surface.pitch = c.width;
+	surface.bytesPerPixel = 1;
+	FontMan.getFontByUsage(Graphics::FontManager::kFontUsageConsole)->drawChar(&surface, chr, x, y, ink);
+}
+
+// The keyboard's cells where its taps find them, each with what it types:
+// 13 letter columns from x 4, 5 digit columns from 191, 3 special columns
+// from 263 and the backspace/return column from 302, in two rows split at
+// y 20 (the layout the keyboard panel reads taps by).
 void drawKeyboard(Canvas &c) {
 	struct Block {
 		int x, width, columns;
-		byte colour;
+		byte colour, ink;
+		const char *upper, *lower;  // the characters drawn; 0: a label
+		const char *const *upperLabels[3], *const *lowerLabels[3];
 	} blocks[] = {
-		{ 4, 14, 13, kLight }, { 191, 14, 5, kWhite }, { 263, 14, 3, kGreen }, { 302, 15, 1, kRed }
+		{ 4, 14, 13, kLight, kBlack, "abcdefghijklm", "nopqrstuvwxyz", {}, {} },
+		{ 191, 14, 5, kWhite, kBlack, "12345", "67890", {}, {} },
+		{ 263, 14, 3, kGreen, kBlack, 0, 0, { kEscapeLabel, kUpLabel, kSpaceLabel },
+		  { kLeftLabel, kDownLabel, kRightLabel } },
+		{ 302, 15, 1, kRed, kWhite, 0, 0, { kBackspaceLabel }, { kReturnLabel } },
 	};
+	const Graphics::Font *font = FontMan.getFontByUsage(Graphics::FontManager::kFontUsageConsole);
 	for (const Block &b : blocks) {
 		for (int col = 0; col < b.columns; col++) {
 			const int x = b.x + col * b.width;
 			int w = b.width - 1;
 			if (x + w > 317)
 				w = 317 - x;
-			c.fillRect(x, 1, w, 18, b.colour);
-			c.fillRect(x, 21, w, 18, b.colour);
+			for (int row = 0; row < 2; row++) {
+				const int y = row == 0 ? 1 : 21;
+				c.fillRect(x, y, w, 18, b.colour);
+				const char *characters = row == 0 ? b.upper : b.lower;
+				if (characters) {
+					const char chr = characters[col];
+					drawCharacter(c, chr, x + (w - font->getCharWidth(chr)) / 2, y + (18 - font->getFontHeight()) / 2,
+					              b.ink);
+				} else {
+					drawLabel(c, x + (w - 7) / 2, y + 6, (row == 0 ? b.upperLabels : b.lowerLabels)[col], b.ink);
+				}
+			}
 		}
 	}
 }

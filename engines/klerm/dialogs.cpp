@@ -6,6 +6,7 @@
 #include "common/events.h"
 #include "common/system.h"
 #include "common/util.h"
+#include "engines/klerm/he/intern_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/saveload.h"
 #include "engines/klerm/sound.h"
@@ -64,6 +65,8 @@ const MessageRow kMessages[] = {
 };
 
 const int kMessagePadding = 4;
+// A message text with a translation tag is looked up into this much.
+const int kTranslatedMessageSize = 256;
 // A message box's text is cut at this length.
 const int kMessageBufferSize = 1024;
 // A value display closes this long after the last step.
@@ -94,15 +97,18 @@ Common::String KlermDialog::messageText(int n) {
 	if (n < 1 || n > (int)ARRAYSIZE(kMessages))
 		return Common::String();
 	const MessageRow &row = kMessages[n - 1];
+	// The game's text and how many bytes may be read from it.
+	const byte *text = 0;
+	uint32 textSize = 0;
 	// The string resource the version keeps the text in, or -1.
 	int string = -1;
 	switch (_vm->_game.version) {
 	case 8:
-		// Texts starting with "/" name a translation; this build shows them
-		// as they are.
-		if (row.v8Text && *row.v8Text)
-			return row.v8Text;
-		return row.fallback;
+		if (row.v8Text) {
+			text = (const byte *)row.v8Text;
+			textSize = strlen(row.v8Text) + 1;
+		}
+		break;
 	case 7:
 	case 6: {
 		const int var = _vm->_game.version == 7 ? row.v7Variable : row.v6Variable;
@@ -118,14 +124,26 @@ Common::String KlermDialog::messageText(int n) {
 	default:
 		return row.fallback;
 	}
-	const byte *text = string >= 0 && string < _vm->_numArray ? _vm->getStringAddress(string) : 0;
-	if (!text || !*text)
+	if (string >= 0) {
+		// From HE 80 a string variable holds the array's number with a tag.
+		const int index = _vm->_game.heversion >= 80 ? string & ~kArrayHandleTag : string;
+		const byte *resource = index < _vm->_res->num[rtString] ? _vm->getResourceAddress(rtString, index) : 0;
+		text = resource ? _vm->getStringAddress(string) : 0;
+		if (text)
+			textSize = _vm->getResourceSize(rtString, index) - (uint32)(text - resource);
+	}
+	byte translated[kTranslatedMessageSize];
+	if (text && textSize && text[0] == '/') {
+		_vm->translateText(text, textSize, translated, sizeof(translated));
+		text = translated;
+		textSize = sizeof(translated);
+	}
+	if (!text || !textSize || !*text)
 		return row.fallback;
 	// A code's parameters may hold zeros: the text ends at a zero outside a
-	// code, or at the end of its resource.
-	const uint32 size = _vm->getResourceSize(rtString, string);
+	// code, or where the text's bytes end.
 	Common::String result;
-	for (uint32 i = 0; i < size && text[i];) {
+	for (uint32 i = 0; i < textSize && text[i];) {
 		if (text[i] == 0xFF) {
 			i += 4;
 			continue;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "common/file.h"
 #include "engines/klerm/file.h"
 #include "test/engines/klerm/index_writer.h"
@@ -111,6 +112,46 @@ TEST(KlermLaterIndex, EachVersionReadsItsMaxsLayoutAndTables) {
 			EXPECT_EQ(8192u, e->_roomStartOffsets[3]) << c.what;
 			EXPECT_EQ(1001u, e->_res->indexSize[Klerm::rtScript][1]) << c.what;
 		}
+	}
+}
+
+// Only the HE form that reads the limits block names itself: a block of
+// another size passes to the earlier forms without a word.
+TEST(KlermLaterIndex, OnlyTheFormThatReadsTheLimitsBlockNamesItself) {
+	struct Case {
+		KlermTest::MaxsLayout layout;
+		const char *line;
+	};
+	const Case cases[] = {
+		{KlermTest::kMaxsHE99, "KlermEngine_v99he readMAXS: MAXS has blocksize 52\n"},
+		{KlermTest::kMaxsHE90, "KlermEngine_v90he readMAXS: MAXS has blocksize 46\n"},
+		{KlermTest::kMaxsHE72, "KlermEngine_v72he readMAXS: MAXS has blocksize 40\n"},
+		{KlermTest::kMaxsV6, nullptr},
+	};
+	for (const Case &c : cases) {
+		IndexRig rig;
+		LaterIndex index;
+		index.version = 6;
+		index.heversion = 99;
+		index.layout = c.layout;
+		index.objects = someObjects();
+		index.roomOffsets = {0, 0, 4096, 8192};
+		Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v99he>(index);
+		const int level = gDebugLevel;
+		gDebugLevel = 0;
+		testing::internal::CaptureStdout();
+		e->readIndexFile();
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		size_t named = 0;
+		for (size_t at = out.find("readMAXS: MAXS has blocksize"); at != std::string::npos;
+		     at = out.find("readMAXS: MAXS has blocksize", at + 1))
+			named++;
+		EXPECT_EQ(c.line ? 1u : 0u, named) << out;
+		if (c.line) {
+			EXPECT_NE(std::string::npos, out.find(c.line)) << out;
+		}
+		EXPECT_EQ(3, e->_numGlobalObjects) << out;
 	}
 }
 

@@ -675,4 +675,86 @@ TEST(KlermV1Game, ManiacOfVersionOneHasATallerRoom) {
 	EXPECT_EQ(136, rig.e->_virtscr[Klerm::kMainVirtScreen].h);
 }
 
+// The opcodes of version 1 that differ from version 2, in maniac and zak
+// of the PC: the light modes of maniac, the colour map's entry named by the
+// actor, the verbs' colours and maniac's verb rows, the room's colours,
+// and zak's script that walks the ego by a number that is no actor.
+TEST(KlermV1Game, VersionOneBranchesOfLightsActorsVerbsRoomColoursAndWalks) {
+	const int kVarCurrentLights = 12, kEgoWalkScript = 115, kNotAnActor = 249;
+	struct Case {
+		const char *what;
+		const char *gameid;
+		std::function<void(V2Assembler &)> code;
+		std::function<void(Klerm::KlermEngine_v2 *)> check;
+	};
+	const Case cases[] = {
+		{"maniac's lights 2 are the mode 11", "maniac", [](V2Assembler &a) { a.lights(2, 0, 0); },
+		 [=](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(11, e->_klermVars[kVarCurrentLights]); }},
+		{"maniac's lights 1 are the mode 4", "maniac", [](V2Assembler &a) { a.lights(1, 0, 0); },
+		 [=](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(4, e->_klermVars[kVarCurrentLights]); }},
+		{"maniac's other lights are off", "maniac", [](V2Assembler &a) { a.lights(5, 0, 0); },
+		 [=](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(0, e->_klermVars[kVarCurrentLights]); }},
+		{"zak's lights are the value", "zak", [](V2Assembler &a) { a.lights(5, 0, 0); },
+		 [=](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(5, e->_klermVars[kVarCurrentLights]); }},
+		{"the colour map's entry is the actor's number", "zak", [](V2Assembler &a) { a.raw({0x13, 3, 7, 2}); },
+		 [](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(7, e->derefActor(3, "test")->_colorMap[3]); }},
+		{"maniac's verbs stand a row lower", "maniac", [](V2Assembler &a) { a.newVerb(6, 1, 21, 2, "Push"); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(21 * 8 + 8, e->_verbs[2].rect.top);
+			 EXPECT_EQ(8, e->_verbs[2].rect.left);
+			 EXPECT_EQ('w', e->_verbs[2].key);
+			 EXPECT_EQ(5, e->_verbs[2].color);
+			 EXPECT_EQ(7, e->_verbs[2].highlightColor);
+			 EXPECT_EQ(11, e->_verbs[2].dimColor);
+		 }},
+		{"zak's verbs stand where they say", "zak", [](V2Assembler &a) { a.newVerb(6, 1, 21, 2, "Push"); },
+		 [](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(21 * 8, e->_verbs[2].rect.top); }},
+		{"the room's three colours", "zak", [](V2Assembler &a) { a.roomColor(9, 4); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(255, e->_roomPalette[0]);
+			 EXPECT_EQ(9, e->_roomPalette[1]);
+			 EXPECT_EQ(4, e->_roomPalette[2]);
+		 }},
+		{"zak's script 115 walks the ego for actor 249", "zak",
+		 [=](V2Assembler &a) { a.startScript(kEgoWalkScript); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 // The ego stands in no room: the walk puts it at its end.
+			 EXPECT_EQ(30, e->derefActor(1, "test")->_position.x);
+			 EXPECT_EQ(50, e->derefActor(1, "test")->_position.y);
+		 }},
+	};
+	for (const Case &c : cases) {
+		V2Rig rig(c.gameid);
+		Common::ConfigManager::instance().set("platform", "pc");
+		const bool zak = std::string(c.gameid) == "zak";
+		KlermTest::V2Game game;
+		game.version = 1;
+		game.numGlobalObjects = zak ? 775 : 800;
+		game.numRooms = zak ? 61 : 55;
+		game.numCostumes = zak ? 37 : 35;
+		game.numScripts = zak ? 155 : 200;
+		game.numSounds = zak ? 120 : 100;
+		game.rooms.push_back(KlermTest::V2Room{1});
+		// The room zak's detection looks for.
+		if (zak)
+			game.rooms.push_back(KlermTest::V2Room{58});
+		V2Assembler boot;
+		boot.assignVarByte(kVarEgo, 1).loadRoom(1);
+		c.code(boot);
+		boot.assignVarByte(kCalls, 99);
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		game.scripts.push_back({1, 1, boot.code()});
+		game.scripts.push_back({kRoomEntryScript, 1, V2Assembler().stopObjectCode().code()});
+		game.scripts.push_back(
+		    {kEgoWalkScript, 1, V2Assembler().walkActorTo(kNotAnActor, 30, 50).stopObjectCode().code()});
+		ASSERT_TRUE(rig.start(game)) << c.what << ": " << rig.t.lastError();
+		ASSERT_EQ(1, rig.e->_game.version) << c.what;
+		rig.runFrames(2);
+		ASSERT_EQ(99, rig.var(kCalls)) << c.what;
+		SCOPED_TRACE(c.what);
+		c.check(rig.v2());
+	}
+}
+
 } // End of anonymous namespace

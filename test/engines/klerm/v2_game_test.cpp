@@ -726,18 +726,7 @@ TEST(KlermV1Game, VersionOneBranchesOfLightsActorsVerbsRoomColoursAndWalks) {
 	for (const Case &c : cases) {
 		V2Rig rig(c.gameid);
 		Common::ConfigManager::instance().set("platform", "pc");
-		const bool zak = std::string(c.gameid) == "zak";
-		KlermTest::V2Game game;
-		game.version = 1;
-		game.numGlobalObjects = zak ? 775 : 800;
-		game.numRooms = zak ? 61 : 55;
-		game.numCostumes = zak ? 37 : 35;
-		game.numScripts = zak ? 155 : 200;
-		game.numSounds = zak ? 120 : 100;
-		game.rooms.push_back(KlermTest::V2Room{1});
-		// The room zak's detection looks for.
-		if (zak)
-			game.rooms.push_back(KlermTest::V2Room{58});
+		KlermTest::V2Game game = KlermTest::classicV1Game(std::string(c.gameid) == "maniac");
 		V2Assembler boot;
 		boot.assignVarByte(kVarEgo, 1).loadRoom(1);
 		c.code(boot);

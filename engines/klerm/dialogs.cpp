@@ -219,10 +219,10 @@ bool ConfirmDialog::handleKeyDown(uint16 ascii, int keycode, int modifiers) {
 	return GUI::Dialog::handleKeyDown(ascii, keycode, modifiers);
 }
 
-ValueDisplayDialog::ValueDisplayDialog(const Common::String &label, int minVal, int maxVal, int val, uint16 incKey,
-                                       uint16 decKey)
-	: GUI::Dialog("klermDummyDialog", false), _label(label), _min(minVal), _max(maxVal), _value(val), _incKey(incKey),
-	  _decKey(decKey), _closeTime(0), _barWidth(kSmallBarWidth) {
+ValueDisplayDialog::ValueDisplayDialog(const Common::String &label, int minVal, int maxVal, int val, uint16 upKey,
+                                       uint16 downKey)
+	: GUI::Dialog("klermDummyDialog", false), _label(label), _min(minVal), _max(maxVal), _value(val), _upKey(upKey),
+	  _downKey(downKey), _closeTime(0), _barWidth(kSmallBarWidth) {
 	if (!(_min <= _value && _value <= _max))
 		error("Assertion failed: _min <= _value && _value <= _max (%s, %d)", __FILE__, __LINE__);
 }
@@ -267,13 +267,13 @@ void ValueDisplayDialog::handleMouseDown(int, int, int, int) {
 }
 
 bool ValueDisplayDialog::handleKeyDown(uint16 ascii, int, int) {
-	if (ascii != _incKey && ascii != _decKey) {
+	if (ascii != _upKey && ascii != _downKey) {
 		close();
 		return true;
 	}
-	if (ascii == _incKey && _value < _max)
+	if (ascii == _upKey && _value < _max)
 		_value++;
-	else if (ascii == _decKey && _value > _min)
+	else if (ascii == _downKey && _value > _min)
 		_value--;
 	setResult(_value);
 	_closeTime = g_gui.getMillis() + kValueDisplayTime;
@@ -290,7 +290,7 @@ ConfigDialog::ConfigDialog() : GUI::OptionsDialog("", "klermconfig") {
 
 SaveLoadChooser::SaveLoadChooser(const Common::String &title, const Common::String &buttonLabel, bool saveMode,
                                  KlermEngine *engine)
-	: GUI::Dialog("klermsaveload", true), _vm(engine), _saveMode(saveMode) {
+	: GUI::Dialog("klermsaveload", true), _vm(engine), _saving(saveMode) {
 	_drawingHints |= GUI::Theme::kHintSpecialDialog;
 	_fillColor[0] = _fillColor[1] = _fillColor[2] = 0;
 
@@ -361,7 +361,7 @@ void SaveLoadChooser::handleCommand(GUI::CommandSender *sender, uint32 cmd, uint
 	switch (cmd) {
 	case GUI::kListItemActivatedCmd:
 	case GUI::kListItemDoubleClickedCmd:
-		if (row < 0 || (!_saveMode && !rowHasText))
+		if (row < 0 || (!_saving && !rowHasText))
 			break;
 		choose(row);
 		break;
@@ -370,9 +370,9 @@ void SaveLoadChooser::handleCommand(GUI::CommandSender *sender, uint32 cmd, uint
 		break;
 	case GUI::kListSelectionChangedCmd:
 		showSlotDetails();
-		if (_saveMode)
+		if (_saving)
 			_slotList->startEditMode();
-		if (row >= 0 && (_saveMode || rowHasText))
+		if (row >= 0 && (_saving || rowHasText))
 			_chooseButton->setFlags(GUI::kWidgetEnabled);
 		else
 			_chooseButton->clearFlags(GUI::kWidgetEnabled);
@@ -389,7 +389,7 @@ void SaveLoadChooser::handleCommand(GUI::CommandSender *sender, uint32 cmd, uint
 
 void SaveLoadChooser::showSlotDetails() {
 	const int row = _slotList->getSelected();
-	const int slot = _saveMode ? row + kFirstSaveSlot : row;
+	const int slot = _saving ? row + kFirstSaveSlot : row;
 
 	Graphics::Surface *thumb = _vm->loadThumbnailFromSlot(slot);
 	if (thumb) {

@@ -329,6 +329,15 @@ TEST(KlermV2Game, ReleaseBranchesOfActorsResourcesPrepositionsAndCutscenes) {
 		 [=](Klerm::KlermEngine_v2 *e, const std::string &) {
 			 EXPECT_FALSE(e->_res->isResourceLoaded(Klerm::rtScript, kLoadedScript));
 		 }},
+		// Loading sound 1 from the demo's boot script 9 is skipped.
+		{"the demo's script 9 loads no sound 1", demo, [](V2Assembler &a) { a.raw({0x0C, 1, 0x61}); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) {
+			 EXPECT_FALSE(e->_res->isResourceLoaded(Klerm::rtSound, 1));
+		 }},
+		{"script 1 loads it", keep, [](V2Assembler &a) { a.raw({0x0C, 1, 0x61}); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) {
+			 EXPECT_TRUE(e->_res->isResourceLoaded(Klerm::rtSound, 1));
+		 }},
 		// Object prepositions: set on the door, read back; an object in no
 		// room has none.
 		{"a preposition set and read back", keep,
@@ -381,6 +390,7 @@ TEST(KlermV2Game, ReleaseBranchesOfActorsResourcesPrepositionsAndCutscenes) {
 		V2Rig rig;
 		KlermTest::V2Game game = v2SentenceGame();
 		game.scripts.push_back({kLoadedScript, 1, V2Assembler().stopObjectCode().code()});
+		game.sounds.push_back({1, 1, std::vector<byte>(16, 0)});
 		V2Assembler boot;
 		boot.assignVarByte(kVarEgo, 1).lights(11, 0, 0).putActorInRoom(1, 1).putActor(1, 5, 50).loadRoom(1);
 		boot.cursorCommand((0xF7 << 8) | 1).newVerb(kOpenVerb, 1, 20, 1, "Open");
@@ -680,7 +690,7 @@ TEST(KlermV1Game, ManiacOfVersionOneHasATallerRoom) {
 // actor, the verbs' colours and maniac's verb rows, the room's colours,
 // and zak's script that walks the ego by a number that is no actor.
 TEST(KlermV1Game, VersionOneBranchesOfLightsActorsVerbsRoomColoursAndWalks) {
-	const int kVarCurrentLights = 12, kEgoWalkScript = 115, kNotAnActor = 249;
+	const int kVarCurrentLights = 12, kVarSentencePreposition = 29, kEgoWalkScript = 115, kNotAnActor = 249;
 	struct Case {
 		const char *what;
 		const char *gameid;
@@ -715,6 +725,20 @@ TEST(KlermV1Game, VersionOneBranchesOfLightsActorsVerbsRoomColoursAndWalks) {
 			 EXPECT_EQ(9, e->_roomPalette[1]);
 			 EXPECT_EQ(4, e->_roomPalette[2]);
 		 }},
+		// A verb without a preposition of its own takes the object's, in
+		// maniac only.
+		{"maniac's sentence takes the object's preposition", "maniac",
+		 [](V2Assembler &a) { a.newVerb(7, 1, 21, 1, "Use", 0xFF).doSentence(7, kDoor, 0, 2); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(2, e->_klermVars[kVarSentencePreposition]);
+			 EXPECT_STREQ("Use door with", (const char *)e->_sentenceBuf);
+		 }},
+		{"zak's sentence has none", "zak",
+		 [](V2Assembler &a) { a.newVerb(7, 1, 21, 1, "Use", 0xFF).doSentence(7, kDoor, 0, 2); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(0, e->_klermVars[kVarSentencePreposition]);
+			 EXPECT_STREQ("Use door", (const char *)e->_sentenceBuf);
+		 }},
 		{"zak's script 115 walks the ego for actor 249", "zak",
 		 [=](V2Assembler &a) { a.startScript(kEgoWalkScript); },
 		 [](Klerm::KlermEngine_v2 *e) {
@@ -727,8 +751,12 @@ TEST(KlermV1Game, VersionOneBranchesOfLightsActorsVerbsRoomColoursAndWalks) {
 		V2Rig rig(c.gameid);
 		Common::ConfigManager::instance().set("platform", "pc");
 		KlermTest::V2Game game = KlermTest::classicV1Game(std::string(c.gameid) == "maniac");
+		KlermTest::V2Object door{kDoor, 160, 48, 32, 32};
+		door.name = "door";
+		door.preposition = 2;
+		game.rooms[0].objects.push_back(door);
 		V2Assembler boot;
-		boot.assignVarByte(kVarEgo, 1).loadRoom(1);
+		boot.assignVarByte(kVarEgo, 1).loadRoom(1).cursorCommand((0xF7 << 8) | 1);
 		c.code(boot);
 		boot.assignVarByte(kCalls, 99);
 		const size_t loop = boot.here();

@@ -6,6 +6,7 @@
 #include "common/events.h"
 #include "common/system.h"
 #include "common/util.h"
+#include "engines/klerm/he/intern_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/saveload.h"
 #include "engines/klerm/sound.h"
@@ -64,6 +65,8 @@ const MessageRow kMessages[] = {
 };
 
 const int kMessagePadding = 4;
+// A message text with a translation tag is looked up into this much.
+const int kTranslatedMessageSize = 256;
 // A message box's text is cut at this length.
 const int kMessageBufferSize = 1024;
 // A value display closes this long after the last step.
@@ -94,15 +97,18 @@ Common::String KlermDialog::messageText(int n) {
 	if (n < 1 || n > (int)ARRAYSIZE(kMessages))
 		return Common::String();
 	const MessageRow &row = kMessages[n - 1];
+	// The game's text and how many bytes may be read from it.
+	const byte *text = 0;
+	uint32 textSize = 0;
 	// The string resource the version keeps the text in, or -1.
 	int string = -1;
 	switch (_vm->_game.version) {
 	case 8:
-		// Texts starting with "/" name a translation; this build shows them
-		// as they are.
-		if (row.v8Text && *row.v8Text)
-			return row.v8Text;
-		return row.fallback;
+		if (row.v8Text) {
+			text = (const byte *)row.v8Text;
+			textSize = strlen(row.v8Text) + 1;
+		}
+		break;
 	case 7:
 	case 6: {
 		const int var = _vm->_game.version == 7 ? row.v7Variable : row.v6Variable;
@@ -118,14 +124,26 @@ Common::String KlermDialog::messageText(int n) {
 	default:
 		return row.fallback;
 	}
-	const byte *text = string >= 0 && string < _vm->_numArray ? _vm->getStringAddress(string) : 0;
-	if (!text || !*text)
+	if (string >= 0) {
+		// From HE 80 a string variable holds the array's number with a tag.
+		const int index = _vm->_game.heversion >= 80 ? string & ~kArrayHandleTag : string;
+		const byte *resource = index < _vm->_res->num[rtString] ? _vm->getResourceAddress(rtString, index) : 0;
+		text = resource ? _vm->getStringAddress(string) : 0;
+		if (text)
+			textSize = _vm->getResourceSize(rtString, index) - (uint32)(text - resource);
+	}
+	byte translated[kTranslatedMessageSize];
+	if (text && textSize && text[0] == '/') {
+		_vm->translateText(text, textSize, translated, sizeof(translated));
+		text = translated;
+		textSize = sizeof(translated);
+	}
+	if (!text || !textSize || !*text)
 		return row.fallback;
 	// A code's parameters may hold zeros: the text ends at a zero outside a
-	// code, or at the end of its resource.
-	const uint32 size = _vm->getResourceSize(rtString, string);
+	// code, or where the text's bytes end.
 	Common::String result;
-	for (uint32 i = 0; i < size && text[i];) {
+	for (uint32 i = 0; i < textSize && text[i];) {
 		if (text[i] == 0xFF) {
 			i += 4;
 			continue;
@@ -201,10 +219,10 @@ bool ConfirmDialog::handleKeyDown(uint16 ascii, int keycode, int modifiers) {
 	return GUI::Dialog::handleKeyDown(ascii, keycode, modifiers);
 }
 
-ValueDisplayDialog::ValueDisplayDialog(const Common::String &label, int minVal, int maxVal, int val, uint16 incKey,
-                                       uint16 decKey)
-	: GUI::Dialog("klermDummyDialog", false), _label(label), _min(minVal), _max(maxVal), _value(val), _incKey(incKey),
-	  _decKey(decKey), _closeTime(0), _barWidth(kSmallBarWidth) {
+ValueDisplayDialog::ValueDisplayDialog(const Common::String &label, int minVal, int maxVal, int val, uint16 upKey,
+                                       uint16 downKey)
+	: GUI::Dialog("klermDummyDialog", false), _label(label), _min(minVal), _max(maxVal), _value(val), _upKey(upKey),
+	  _downKey(downKey), _closeTime(0), _barWidth(kSmallBarWidth) {
 	if (!(_min <= _value && _value <= _max))
 		error("Assertion failed: _min <= _value && _value <= _max (%s, %d)", __FILE__, __LINE__);
 }
@@ -249,13 +267,13 @@ void ValueDisplayDialog::handleMouseDown(int, int, int, int) {
 }
 
 bool ValueDisplayDialog::handleKeyDown(uint16 ascii, int, int) {
-	if (ascii != _incKey && ascii != _decKey) {
+	if (ascii != _upKey && ascii != _downKey) {
 		close();
 		return true;
 	}
-	if (ascii == _incKey && _value < _max)
+	if (ascii == _upKey && _value < _max)
 		_value++;
-	else if (ascii == _decKey && _value > _min)
+	else if (ascii == _downKey && _value > _min)
 		_value--;
 	setResult(_value);
 	_closeTime = g_gui.getMillis() + kValueDisplayTime;
@@ -272,7 +290,7 @@ ConfigDialog::ConfigDialog() : GUI::OptionsDialog("", "klermconfig") {
 
 SaveLoadChooser::SaveLoadChooser(const Common::String &title, const Common::String &buttonLabel, bool saveMode,
                                  KlermEngine *engine)
-	: GUI::Dialog("klermsaveload", true), _vm(engine), _saveMode(saveMode) {
+	: GUI::Dialog("klermsaveload", true), _vm(engine), _saving(saveMode) {
 	_drawingHints |= GUI::Theme::kHintSpecialDialog;
 	_fillColor[0] = _fillColor[1] = _fillColor[2] = 0;
 
@@ -343,7 +361,7 @@ void SaveLoadChooser::handleCommand(GUI::CommandSender *sender, uint32 cmd, uint
 	switch (cmd) {
 	case GUI::kListItemActivatedCmd:
 	case GUI::kListItemDoubleClickedCmd:
-		if (row < 0 || (!_saveMode && !rowHasText))
+		if (row < 0 || (!_saving && !rowHasText))
 			break;
 		choose(row);
 		break;
@@ -352,9 +370,9 @@ void SaveLoadChooser::handleCommand(GUI::CommandSender *sender, uint32 cmd, uint
 		break;
 	case GUI::kListSelectionChangedCmd:
 		showSlotDetails();
-		if (_saveMode)
+		if (_saving)
 			_slotList->startEditMode();
-		if (row >= 0 && (_saveMode || rowHasText))
+		if (row >= 0 && (_saving || rowHasText))
 			_chooseButton->setFlags(GUI::kWidgetEnabled);
 		else
 			_chooseButton->clearFlags(GUI::kWidgetEnabled);
@@ -371,7 +389,7 @@ void SaveLoadChooser::handleCommand(GUI::CommandSender *sender, uint32 cmd, uint
 
 void SaveLoadChooser::showSlotDetails() {
 	const int row = _slotList->getSelected();
-	const int slot = _saveMode ? row + kFirstSaveSlot : row;
+	const int slot = _saving ? row + kFirstSaveSlot : row;
 
 	Graphics::Surface *thumb = _vm->loadThumbnailFromSlot(slot);
 	if (thumb) {

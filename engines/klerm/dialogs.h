@@ -95,7 +95,7 @@ public:
 // by itself a while after the last step, with the value as its result.
 class ValueDisplayDialog : public GUI::Dialog {
 public:
-	ValueDisplayDialog(const Common::String &label, int minVal, int maxVal, int val, uint16 incKey, uint16 decKey);
+	ValueDisplayDialog(const Common::String &label, int minVal, int maxVal, int val, uint16 upKey, uint16 downKey);
 
 	void relayout() override;
 	void open() override;
@@ -107,7 +107,7 @@ public:
 protected:
 	Common::String _label;
 	int _min, _max, _value;
-	uint16 _incKey, _decKey;
+	uint16 _upKey, _downKey;
 	uint32 _closeTime;
 	int _barWidth;
 };
@@ -146,7 +146,7 @@ protected:
 	void choose(int row);
 
 	KlermEngine *_vm;
-	bool _saveMode;
+	bool _saving;
 	GUI::ListWidget *_slotList;
 	GUI::ButtonWidget *_chooseButton;
 	GUI::ContainerWidget *_thumbFrame;

@@ -686,11 +686,12 @@ void KlermEngine_v8::readMAXS(int blockSize) {
 }
 
 void KlermEngine_v72he::readMAXS(int blockSize) {
-	debug(0, "KlermEngine_v72he readMAXS: MAXS has blocksize %d", blockSize);
+	// A block of another size is an earlier form, which names itself.
 	if (blockSize != kHE72MaxsSize) {
 		readMAXSv6(blockSize);
 		return;
 	}
+	debug(0, "KlermEngine_v72he readMAXS: MAXS has blocksize %d", blockSize);
 	readCounts(kHE72Counts, ARRAYSIZE(kHE72Counts), false);
 	// The one count of bit variables stands for the room variables too.
 	_numRoomVariables = _numBitVariables;
@@ -701,11 +702,12 @@ void KlermEngine_v72he::readMAXS(int blockSize) {
 }
 
 void KlermEngine_v90he::readMAXS(int blockSize) {
-	debug(0, "KlermEngine_v90he readMAXS: MAXS has blocksize %d", blockSize);
+	// A block of another size is an earlier form, which names itself.
 	if (blockSize != kHE90MaxsSize) {
 		KlermEngine_v72he::readMAXS(blockSize);
 		return;
 	}
+	debug(0, "KlermEngine_v90he readMAXS: MAXS has blocksize %d", blockSize);
 	// The counts of bit variables and verbs are not in this layout: they
 	// keep what they were.
 	readCounts(kHE99Counts, kHE90CountsSize, false);
@@ -720,11 +722,12 @@ void KlermEngine_v90he::readHE90Tail(int globalScripts) {
 }
 
 void KlermEngine_v99he::readMAXS(int blockSize) {
-	debug(0, "KlermEngine_v99he readMAXS: MAXS has blocksize %d", blockSize);
+	// A block of another size is an earlier form, which names itself.
 	if (blockSize != kHE99MaxsSize) {
 		KlermEngine_v90he::readMAXS(blockSize);
 		return;
 	}
+	debug(0, "KlermEngine_v99he readMAXS: MAXS has blocksize %d", blockSize);
 	readCounts(kHE99Counts, ARRAYSIZE(kHE99Counts), false);
 	readHE90Tail(kHE99GlobalScripts);
 }

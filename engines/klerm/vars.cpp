@@ -237,6 +237,15 @@ const VariableNumber kHE90VariableNumbers[] = {
 
 #undef KLERM_VARIABLE
 
+// Globals that some releases' scripts read without an engine variable naming
+// them: one the old Macintosh releases and the PC loom of version 3 read
+// for their screen, and one the HE games from version 80 read for the
+// engine's debug mode.
+const int kOldReleaseScreenVariable = 39;
+const int kMacOldBundleScreenValue = 320;
+const int kLoomPcScreenValue = 80;
+const int kHEDebugModeVariable = 85;
+
 void assignNumbers(KlermEngine *engine, const VariableNumber *table, int count, int version) {
 	for (int i = 0; i < count; i++) {
 		if (version >= table[i].fromVersion)
@@ -275,6 +284,10 @@ void KlermEngine::resetCommonVariables() {
 			VAR(VAR_VIDEOMODE) = 13;
 		else
 			VAR(VAR_VIDEOMODE) = 19;
+		if (_game.platform == Common::kPlatformMacintosh && (_game.features & GF_OLD_BUNDLE))
+			_klermVars[kOldReleaseScreenVariable] = kMacOldBundleScreenValue;
+		else if (_game.platform == Common::kPlatformPC && _game.id == GID_LOOM && _game.version == 3)
+			_klermVars[kOldReleaseScreenVariable] = kLoomPcScreenValue;
 		if (_game.id == GID_LOOM || _game.version >= 4)
 			VAR(VAR_HEAPSPACE) = 1400;
 		if (_game.version >= 4)
@@ -293,11 +306,15 @@ void KlermEngine::resetCommonVariables() {
 		VAR(VAR_ROOM_WIDTH) = _screenWidth;
 		VAR(VAR_ROOM_HEIGHT) = _screenHeight;
 	}
-	if (VAR_EXISTS(VAR_DEBUGMODE))
+	if (VAR_EXISTS(VAR_DEBUGMODE)) {
 		VAR(VAR_DEBUGMODE) = _debugMode;
+		if (_game.heversion >= 80 && _debugMode)
+			_klermVars[kHEDebugModeVariable] = 1;
+	}
 	if (VAR_EXISTS(VAR_FADE_DELAY))
 		VAR(VAR_FADE_DELAY) = 3;
 	VAR(VAR_CHARINC) = 4;
+	setTalkingActor(0);
 }
 
 void KlermEngine_v5::setupVariableNumbers() {

@@ -13,6 +13,7 @@
 #include "gui/theme.h"
 #include "gui/widget.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/stack_game.h"
 
 #include <functional>
 #include <string>
@@ -101,8 +102,10 @@ TEST(KlermDialogs, EachVersionTakesItsMessagesFromItsOwnPlace) {
 		const char *text;
 	};
 	const Case cases[] = {
-		// Version 8 keeps the texts in the program; message 13 has none.
-		{"comi", "comi.la0", 4, "/BT__002/Game Paused.  Press SPACE to Continue."},
+		// Version 8 keeps the texts in the program, each under its
+		// translation tag, which the dialog never shows; message 13 has none.
+		{"comi", "comi.la0", 4, "Game Paused.  Press SPACE to Continue."},
+		{"comi", "comi.la0", 1, "Please insert disk %d. Press ENTER"},
 		{"comi", "comi.la0", 13, "Insert save/load game disk"},
 		// Version 6 keeps them in string variables the game has not set yet.
 		{"tentacle", "tentacle.000", 5, "Are you sure you want to restart?  (Y/N)"},
@@ -119,9 +122,43 @@ TEST(KlermDialogs, EachVersionTakesItsMessagesFromItsOwnPlace) {
 	}
 }
 
+// The HE games keep a message's text in the string their variable names:
+// from HE 80 the variable holds the array's number with a tag.
+TEST(KlermDialogs, AnHEGameTakesItsMessageFromTheStringItsVariableNames) {
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	// Message 4, the pause message, is string variable 93 of version 6.
+	const int kPauseVariable = 93;
+	const byte kOpArrayOps = 0xA4, kArrayString = 7;
+	struct Case {
+		const char *gameid;
+		const char *string;
+		const char *text;
+	};
+	const Case cases[] = {
+		{"airport", "Paused @now", "Paused now"},
+		{"freddi2", "Paused @now", "Paused now"},
+		// A tag this version does not look up stays in the text.
+		{"freddi2", "/TAG/Paused", "/TAG/Paused"},
+		{"freddi2", "", "Game Paused.  Press SPACE to Continue."},
+	};
+	for (const Case &c : cases) {
+		StackGame g(c.gameid);
+		KlermTest::StackAssembler s;
+		s.pushString(c.string).push(-1).byte_(kOpArrayOps).byte_(kArrayString).word(kPauseVariable);
+		s.breakHere();
+		g.boot(s);
+		ASSERT_NE(nullptr, g.e) << c.gameid << ": " << g.t.lastError();
+		Klerm::KlermDialog d(g.e, "klermDummyDialog");
+		EXPECT_STREQ(c.text, d.messageText(4).c_str()) << c.gameid << " " << c.string;
+	}
+}
+
 TEST(KlermDialogs, AMessageBoxFitsItsTextInTheMiddleOfTheScreen) {
 	DialogGame g;
 	ASSERT_TRUE(g.e) << g.t.lastError();
+	// A layout pass first: the GUI takes this game's screen (and the font
+	// of its size) then, whatever game a test before left it on.
+	Klerm::InfoDialog(g.e, "").relayout();
 	GUI::Theme *theme = g_gui.theme();
 	struct Case {
 		std::string text;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "common/file.h"
 #include "engines/klerm/file.h"
 #include "test/engines/klerm/index_writer.h"
@@ -102,14 +103,69 @@ TEST(KlermLaterIndex, EachVersionReadsItsMaxsLayoutAndTables) {
 		EXPECT_EQ(0x22u, e->_classData[1]) << c.what;
 		EXPECT_EQ(c.ownersFromTheFile ? 3 : 0xFF, e->_objectOwnerTable[1]) << c.what;
 		// From HE 70 the rooms are in the file beside the owners.
-		if (c.objectRooms && (!c.ownersFromTheFile || c.heversion >= 70))
+		if (c.objectRooms && (!c.ownersFromTheFile || c.heversion >= 70)) {
 			EXPECT_EQ(4, e->_objectRoomTable[1]) << c.what;
+		}
 		if (c.heversion >= 70) {
 			// The room directory's offsets stay where each room starts.
 			EXPECT_EQ(9, e->_res->num[Klerm::rtSpoolBuffer]) << c.what;
 			EXPECT_EQ(4096u, e->_roomStartOffsets[2]) << c.what;
 			EXPECT_EQ(8192u, e->_roomStartOffsets[3]) << c.what;
 			EXPECT_EQ(1001u, e->_res->indexSize[Klerm::rtScript][1]) << c.what;
+		}
+	}
+}
+
+// Only the HE form that reads the limits block names itself: a block of
+// another size passes to the earlier forms without a word. The HE 72 form
+// gives the room variables the bit variables' count; the later forms read
+// the room variables' own and leave the bit variables and verbs as they
+// were.
+TEST(KlermLaterIndex, OnlyTheFormThatReadsTheLimitsBlockNamesItself) {
+	struct Case {
+		KlermTest::MaxsLayout layout;
+		const char *line;
+		bool bitsAndVerbsRead;
+	};
+	const Case cases[] = {
+		{KlermTest::kMaxsHE99, "KlermEngine_v99he readMAXS: MAXS has blocksize 52\n", false},
+		{KlermTest::kMaxsHE90, "KlermEngine_v90he readMAXS: MAXS has blocksize 46\n", false},
+		{KlermTest::kMaxsHE72, "KlermEngine_v72he readMAXS: MAXS has blocksize 40\n", true},
+		{KlermTest::kMaxsV6, nullptr, true},
+	};
+	for (const Case &c : cases) {
+		IndexRig rig;
+		LaterIndex index;
+		index.version = 6;
+		index.heversion = 99;
+		index.layout = c.layout;
+		index.objects = someObjects();
+		index.roomOffsets = {0, 0, 4096, 8192};
+		Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v99he>(index);
+		const int bitsBefore = e->_numBitVariables, verbsBefore = e->_numVerbs;
+		ASSERT_NE(index.numBitVariables, bitsBefore);
+		ASSERT_NE(index.numVerbs, verbsBefore);
+		const int level = gDebugLevel;
+		gDebugLevel = 0;
+		testing::internal::CaptureStdout();
+		e->readIndexFile();
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		size_t named = 0;
+		for (size_t at = out.find("readMAXS: MAXS has blocksize"); at != std::string::npos;
+		     at = out.find("readMAXS: MAXS has blocksize", at + 1))
+			named++;
+		EXPECT_EQ(c.line ? 1u : 0u, named) << out;
+		if (c.line) {
+			EXPECT_NE(std::string::npos, out.find(c.line)) << out;
+		}
+		EXPECT_EQ(3, e->_numGlobalObjects) << out;
+		EXPECT_EQ(c.bitsAndVerbsRead ? index.numBitVariables : bitsBefore, e->_numBitVariables) << out;
+		EXPECT_EQ(c.bitsAndVerbsRead ? index.numVerbs : verbsBefore, e->_numVerbs) << out;
+		if (c.layout == KlermTest::kMaxsHE72) {
+			EXPECT_EQ(index.numBitVariables, e->_numRoomVariables);
+		} else if (c.layout != KlermTest::kMaxsV6) {
+			EXPECT_EQ(index.numRoomVariables, e->_numRoomVariables);
 		}
 	}
 }

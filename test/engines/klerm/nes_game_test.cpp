@@ -11,6 +11,7 @@
 #include "test/engines/klerm/nes_rom_writer.h"
 #include "test/engines/klerm/old_game_writer.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -142,6 +143,68 @@ TEST(KlermNESGame, ATestCartridgeStartsWithARoomOfTilesTextAndTheSpriteCursor) {
 		for (int x = 0; x < 8; x++)
 			wrongCursor += cursor.image[y * 8 + x] != rig.e->_nesPalette[1][tilePixel(&pieces.spriteTiles[250 * 16], x, y)];
 	EXPECT_EQ(0, wrongCursor);
+}
+
+// The NES keeps the cursor flag in the interface state and replaces only
+// the interface flags; its verbs stand one column further right, all in
+// colour 1, and only the first 12 have keys; its sentence line starts 16
+// pixels in, in colour 0.
+TEST(KlermNESGame, TheInterfaceVerbsAndSentenceLineOfTheNES) {
+	const int kOpenVerb = 5;
+	struct Case {
+		const char *what;
+		std::function<void(V2Assembler &)> code;
+		std::function<void(Klerm::KlermEngine_v2 *)> check;
+	};
+	const Case cases[] = {
+		{"the cursor stays a flag of the state", [](V2Assembler &a) { a.cursorCommand(0x1700); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(0x10, e->_userState);
+			 EXPECT_EQ(1, e->_userPut);
+		 }},
+		{"only the interface flags are replaced", [](V2Assembler &a) { a.cursorCommand(0x8500); },
+		 [](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(0x90, e->_userState); }},
+		{"the cursor off clears its flag", [](V2Assembler &a) { a.cursorCommand(0x8700); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(0x80, e->_userState);
+			 EXPECT_EQ(0, e->_userPut);
+		 }},
+		{"verbs: keys for 12, one column in, colour 1",
+		 [](V2Assembler &a) { a.newVerb(6, 1, 21, 12, "Push").newVerb(7, 10, 21, 13, "Pull"); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ('v', e->_verbs[12].key);
+			 EXPECT_EQ(0, e->_verbs[13].key);
+			 EXPECT_EQ(16, e->_verbs[12].rect.left);
+			 EXPECT_EQ(21 * 8, e->_verbs[12].rect.top);
+			 EXPECT_EQ(1, e->_verbs[12].color);
+			 EXPECT_EQ(1, e->_verbs[12].highlightColor);
+			 EXPECT_EQ(1, e->_verbs[12].dimColor);
+		 }},
+		{"the sentence line", [=](V2Assembler &a) { a.doSentence(kOpenVerb, 0, 0, 2); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_STREQ("Open", (const char *)e->_sentenceBuf);
+			 // Where the line ends: 16 pixels in, then four letters of 8.
+			 EXPECT_EQ(16 + 4 * 8, e->_textSlots[2].xpos);
+			 EXPECT_EQ(0, e->_textSlots[2].color);
+		 }},
+	};
+	for (const Case &c : cases) {
+		NESRig rig;
+		V2Assembler boot;
+		boot.raw({0xAB, 0}).lights(11, 0, 0).putActorInRoom(1, 1).putActor(1, 20, 50).actorCostume(1, 1);
+		boot.loadRoom(1).cursorCommand((0xF7 << 8) | 1).newVerb(kOpenVerb, 1, 20, 1, "Open");
+		c.code(boot);
+		boot.assignVarByte(kBooted, 1);
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		ASSERT_TRUE(rig.start(KlermTest::nesGamePieces(), boot)) << rig.t.lastError();
+		GameDriver::Result r = rig.t.driver.play({
+		    rig.t.driver.when([&] { return rig.var(kBooted) == 1; }, [&] { rig.e->quitGame(); }).within(3000),
+		}, 30000);
+		ASSERT_TRUE(r.ok()) << c.what << ": " << r.failure;
+		SCOPED_TRACE(c.what);
+		c.check(static_cast<Klerm::KlermEngine_v2 *>(rig.e));
+	}
 }
 
 } // End of anonymous namespace

@@ -435,3 +435,45 @@ TEST(KlermSmallHeaderGame, AnOldBundleObjectsCodeGoesIntoTheInventoryOnlyWhereIt
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The old releases start with a global their scripts read for the screen:
+// the old bundle on the Macintosh, and loom of version 3 on the PC. The
+// old bundle's indy3 plays each release; a restart writes the start values
+// again, after the scripts changed the global.
+TEST(KlermSmallHeaderGame, OldReleasesStartWithTheirScreenInAGlobal) {
+	const int kScreenGlobal = 39;
+	struct Case {
+		Common::Platform platform;
+		int id;
+		int value;
+	};
+	const Case cases[] = {
+		{Common::kPlatformMacintosh, Klerm::GID_INDY3, 320},
+		{Common::kPlatformPC, Klerm::GID_INDY3, 0},
+		{Common::kPlatformPC, Klerm::GID_LOOM, 80},
+		{Common::kPlatformFMTowns, Klerm::GID_LOOM, 0},
+	};
+	for (const Case &c : cases) {
+		SmallRig rig("indy3");
+		KlermTest::SmallHeaderGame game;
+		game.version = 3;
+		game.oldBundle = true;
+		game.rooms.push_back(stripedRoom(320));
+		Assembler boot;
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		game.scripts.push_back({1, 1, boot.code()});
+		ASSERT_TRUE(rig.startOldBundle(game)) << rig.t.lastError();
+		SCOPED_TRACE(std::string("game ") + std::to_string(c.id) + " on platform " + std::to_string(c.platform));
+		ASSERT_TRUE(rig.e->_game.features & Klerm::GF_OLD_BUNDLE);
+		rig.e->_game.id = c.id;
+		rig.e->_game.platform = c.platform;
+		rig.e->_klermVars[kScreenGlobal] = 7;
+		rig.e->restart();
+		EXPECT_EQ(c.value, rig.var(kScreenGlobal));
+	}
+}
+
+} // End of anonymous namespace

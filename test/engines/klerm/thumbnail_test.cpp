@@ -193,4 +193,28 @@ TEST(KlermThumbnail, TheSavedPictureIsTheScreensAndReadsBack) {
 	EXPECT_TRUE(res.ok()) << res.failure;
 }
 
+// A system whose screen cannot be grabbed.
+struct UngrabbableSystem : TestSystem {
+	bool grabScreen(Graphics::Surface *) override { return false; }
+};
+
+// Without a screen to grab the block holds a black picture of 160 x 120.
+TEST(KlermThumbnail, WithoutAScreenThePictureIsBlack) {
+	ThumbnailGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	UngrabbableSystem noScreen;
+	Klerm::MemoryWriteStream out;
+	OSystem *const system = g_system;
+	g_system = &noScreen;
+	g.e->saveThumbnail(&out);
+	g_system = system;
+	ASSERT_EQ(38414u, out.size());
+	const byte *b = out.data();
+	EXPECT_EQ(38414u, READ_BE_UINT32(b + 4));
+	EXPECT_EQ(160, READ_BE_UINT16(b + 9));
+	EXPECT_EQ(120, READ_BE_UINT16(b + 11));
+	EXPECT_EQ(2u, b[13]);
+	EXPECT_EQ(out.size() - 14, (size_t)std::count(b + 14, b + out.size(), 0));
+}
+
 } // End of anonymous namespace

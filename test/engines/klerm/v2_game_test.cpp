@@ -274,6 +274,144 @@ TEST(KlermV2Game, InterfaceStateVerbKeysScrollLimitsAndCutscenes) {
 	}
 }
 
+// The opcodes whose effect depends on the release, and those of actors,
+// resources and object prepositions, each from a boot script in the door's
+// room; the release is set before the game boots.
+TEST(KlermV2Game, ReleaseBranchesOfActorsResourcesPrepositionsAndCutscenes) {
+	struct Case {
+		const char *what;
+		std::function<void(Klerm::KlermEngine_v2 *)> release;
+		std::function<void(V2Assembler &)> code;
+		std::function<void(Klerm::KlermEngine_v2 *, const std::string &)> check;
+	};
+	const auto keep = [](Klerm::KlermEngine_v2 *) {};
+	const auto demo = [](Klerm::KlermEngine_v2 *e) { e->_game.features |= Klerm::GF_DEMO; };
+	const auto zak = [](Klerm::KlermEngine_v2 *e) { e->_game.id = Klerm::GID_ZAK; };
+	const auto zakDemo = [](Klerm::KlermEngine_v2 *e) {
+		e->_game.id = Klerm::GID_ZAK;
+		e->_game.features |= Klerm::GF_DEMO;
+	};
+	const int kLoadedScript = 7, kDemoBootScript = 9;
+	const byte kScript = (byte)kLoadedScript;
+	const byte kDoorLow = (byte)kDoor, kDoorHigh = (byte)(kDoor >> 8);
+	const Case cases[] = {
+		// actorOps: actor, argument, sub-opcode.
+		{"actor 0 and 5 colour the narrator's text", keep, [](V2Assembler &a) { a.raw({0x13, 0, 9, 5}); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) { EXPECT_EQ(9, e->_textSlots[0].color); }},
+		{"the talk colour 1 of the demo is 15", demo, [](V2Assembler &a) { a.raw({0x13, 1, 1, 5}); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) { EXPECT_EQ(15, e->derefActor(1, "test")->_speechColor); }},
+		{"outside the demo it stays 1", keep, [](V2Assembler &a) { a.raw({0x13, 1, 1, 5}); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) { EXPECT_EQ(1, e->derefActor(1, "test")->_speechColor); }},
+		{"version 2 names the colour map's entry", keep, [](V2Assembler &a) { a.raw({0x13, 1, 7, 2, 3}); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) {
+			 EXPECT_EQ(7, e->derefActor(1, "test")->_colorMap[3]);
+			 EXPECT_NE(7, e->derefActor(1, "test")->_colorMap[1]);
+		 }},
+		{"the actor's sound", keep, [](V2Assembler &a) { a.raw({0x13, 1, 42, 1}); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) { EXPECT_EQ(42, e->derefActor(1, "test")->_soundList[0]); }},
+		// resourceRoutines: the number, then type and operation in nibbles.
+		{"0x51 loads a script", keep, [=](V2Assembler &a) { a.raw({0x0C, kScript, 0x51}); },
+		 [=](Klerm::KlermEngine_v2 *e, const std::string &) {
+			 EXPECT_TRUE(e->_res->isResourceLoaded(Klerm::rtScript, kLoadedScript));
+			 EXPECT_FALSE(e->_res->isLocked(Klerm::rtScript, kLoadedScript));
+		 }},
+		{"0x53 locks it", keep, [=](V2Assembler &a) { a.raw({0x0C, kScript, 0x51, 0x0C, kScript, 0x53}); },
+		 [=](Klerm::KlermEngine_v2 *e, const std::string &) {
+			 EXPECT_TRUE(e->_res->isLocked(Klerm::rtScript, kLoadedScript));
+		 }},
+		{"0x52 unlocks it", keep,
+		 [=](V2Assembler &a) { a.raw({0x0C, kScript, 0x51, 0x0C, kScript, 0x53, 0x0C, kScript, 0x52}); },
+		 [=](Klerm::KlermEngine_v2 *e, const std::string &) {
+			 EXPECT_TRUE(e->_res->isResourceLoaded(Klerm::rtScript, kLoadedScript));
+			 EXPECT_FALSE(e->_res->isLocked(Klerm::rtScript, kLoadedScript));
+		 }},
+		{"0x50 and 0x71 do nothing", keep, [=](V2Assembler &a) { a.raw({0x0C, kScript, 0x50, 0x0C, kScript, 0x71}); },
+		 [=](Klerm::KlermEngine_v2 *e, const std::string &) {
+			 EXPECT_FALSE(e->_res->isResourceLoaded(Klerm::rtScript, kLoadedScript));
+		 }},
+		// Loading sound 1 from the demo's boot script 9 is skipped.
+		{"the demo's script 9 loads no sound 1", demo, [](V2Assembler &a) { a.raw({0x0C, 1, 0x61}); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) {
+			 EXPECT_FALSE(e->_res->isResourceLoaded(Klerm::rtSound, 1));
+		 }},
+		{"script 1 loads it", keep, [](V2Assembler &a) { a.raw({0x0C, 1, 0x61}); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) {
+			 EXPECT_TRUE(e->_res->isResourceLoaded(Klerm::rtSound, 1));
+		 }},
+		// Object prepositions: set on the door, read back; an object in no
+		// room has none.
+		{"a preposition set and read back", keep,
+		 [=](V2Assembler &a) {
+			 a.raw({0x0B, kDoorLow, kDoorHigh, 3, 0x6C, (byte)kResult, kDoorLow, kDoorHigh});
+			 a.raw({0x6C, (byte)kSecond, 77, 0});
+		 },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) {
+			 EXPECT_EQ(3, e->_klermVars[kResult]);
+			 EXPECT_EQ(0xFF, e->_klermVars[kSecond]);
+		 }},
+		// The dummy opcodes: 0xEE is silent; the costume set of the PC is one.
+		{"0xEE says nothing", keep, [](V2Assembler &a) { a.raw({0xEE}); },
+		 [](Klerm::KlermEngine_v2 *, const std::string &err) {
+			 EXPECT_EQ(std::string::npos, err.find("o2_dummy invoked")) << err;
+		 }},
+		{"0x5C warns", keep, [](V2Assembler &a) { a.raw({0x5C}); },
+		 [](Klerm::KlermEngine_v2 *, const std::string &err) {
+			 EXPECT_NE(std::string::npos, err.find("o2_dummy invoked (opcode 92)")) << err;
+		 }},
+		{"a costume set on the PC is a dummy", keep, [](V2Assembler &a) { a.raw({0xAB}); },
+		 [](Klerm::KlermEngine_v2 *, const std::string &err) {
+			 EXPECT_NE(std::string::npos, err.find("o2_dummy invoked (opcode 171)")) << err;
+		 }},
+		// The end of a cutscene: maniac takes back its camera mode, the
+		// other games follow the ego.
+		{"maniac's camera keeps its mode", keep, [](V2Assembler &a) { a.cutscene().endCutscene(); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) { EXPECT_EQ(Klerm::kNormalCameraMode, e->camera._mode); }},
+		{"zak's camera follows the ego", zak, [](V2Assembler &a) { a.cutscene().endCutscene(); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) {
+			 EXPECT_EQ(Klerm::kFollowActorCameraMode, e->camera._mode);
+			 EXPECT_EQ(1, e->camera._followedActor);
+		 }},
+		// The narrator's text colour and the verbs' colours of the demo.
+		{"maniac's demo prints the narrator in 15", demo,
+		 [](V2Assembler &a) { a.raw({0x13, 0, 9, 5}).print(255, "Hi"); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) { EXPECT_EQ(15, e->_textSlots[0].color); }},
+		{"zak's demo keeps the narrator's colour", zakDemo,
+		 [](V2Assembler &a) { a.raw({0x13, 0, 9, 5}).print(255, "Hi"); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) { EXPECT_EQ(9, e->_textSlots[0].color); }},
+		{"maniac's demo draws verbs in 13", demo, [](V2Assembler &a) { a.newVerb(7, 10, 21, 16, "Pull"); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) {
+			 EXPECT_EQ(13, e->_verbs[16].color);
+			 EXPECT_EQ(8, e->_verbs[16].dimColor);
+		 }},
+		{"elsewhere version 2 draws them in 2", zakDemo, [](V2Assembler &a) { a.newVerb(7, 10, 21, 16, "Pull"); },
+		 [](Klerm::KlermEngine_v2 *e, const std::string &) { EXPECT_EQ(2, e->_verbs[16].color); }},
+	};
+	for (const Case &c : cases) {
+		V2Rig rig;
+		KlermTest::V2Game game = v2SentenceGame();
+		game.scripts.push_back({kLoadedScript, 1, V2Assembler().stopObjectCode().code()});
+		game.sounds.push_back({1, 1, std::vector<byte>(16, 0)});
+		V2Assembler boot;
+		boot.assignVarByte(kVarEgo, 1).lights(11, 0, 0).putActorInRoom(1, 1).putActor(1, 5, 50).loadRoom(1);
+		boot.cursorCommand((0xF7 << 8) | 1).newVerb(kOpenVerb, 1, 20, 1, "Open");
+		c.code(boot);
+		boot.assignVarByte(kCalls, 99);
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		game.scripts[0].code = boot.code();
+		// The demo of maniac boots from script 9.
+		game.scripts.push_back({kDemoBootScript, 1, boot.code()});
+		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+		c.release(rig.v2());
+		testing::internal::CaptureStderr();
+		rig.runFrames(3);
+		const std::string err = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(99, rig.var(kCalls)) << c.what << "\n" << err;
+		SCOPED_TRACE(c.what);
+		c.check(rig.v2(), err);
+	}
+}
+
 TEST(KlermV2Game, ThePrepositionOfTheSentenceLineIsInTheGamesLanguage) {
 	struct Case {
 		const char *language;
@@ -545,6 +683,95 @@ TEST(KlermV1Game, ManiacOfVersionOneHasATallerRoom) {
 	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
 	EXPECT_EQ(16, rig.e->_virtscr[Klerm::kMainVirtScreen].topline);
 	EXPECT_EQ(136, rig.e->_virtscr[Klerm::kMainVirtScreen].h);
+}
+
+// The opcodes of version 1 that differ from version 2, in maniac and zak
+// of the PC: the light modes of maniac, the colour map's entry named by the
+// actor, the verbs' colours and maniac's verb rows, the room's colours,
+// and zak's script that walks the ego by a number that is no actor.
+TEST(KlermV1Game, VersionOneBranchesOfLightsActorsVerbsRoomColoursAndWalks) {
+	const int kVarCurrentLights = 12, kVarSentencePreposition = 29, kEgoWalkScript = 115, kNotAnActor = 249;
+	struct Case {
+		const char *what;
+		const char *gameid;
+		std::function<void(V2Assembler &)> code;
+		std::function<void(Klerm::KlermEngine_v2 *)> check;
+	};
+	const Case cases[] = {
+		{"maniac's lights 2 are the mode 11", "maniac", [](V2Assembler &a) { a.lights(2, 0, 0); },
+		 [=](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(11, e->_klermVars[kVarCurrentLights]); }},
+		{"maniac's lights 1 are the mode 4", "maniac", [](V2Assembler &a) { a.lights(1, 0, 0); },
+		 [=](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(4, e->_klermVars[kVarCurrentLights]); }},
+		{"maniac's other lights are off", "maniac", [](V2Assembler &a) { a.lights(5, 0, 0); },
+		 [=](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(0, e->_klermVars[kVarCurrentLights]); }},
+		{"zak's lights are the value", "zak", [](V2Assembler &a) { a.lights(5, 0, 0); },
+		 [=](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(5, e->_klermVars[kVarCurrentLights]); }},
+		{"the colour map's entry is the actor's number", "zak", [](V2Assembler &a) { a.raw({0x13, 3, 7, 2}); },
+		 [](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(7, e->derefActor(3, "test")->_colorMap[3]); }},
+		{"maniac's verbs stand a row lower", "maniac", [](V2Assembler &a) { a.newVerb(6, 1, 21, 2, "Push"); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(21 * 8 + 8, e->_verbs[2].rect.top);
+			 EXPECT_EQ(8, e->_verbs[2].rect.left);
+			 EXPECT_EQ('w', e->_verbs[2].key);
+			 EXPECT_EQ(5, e->_verbs[2].color);
+			 EXPECT_EQ(7, e->_verbs[2].highlightColor);
+			 EXPECT_EQ(11, e->_verbs[2].dimColor);
+		 }},
+		{"zak's verbs stand where they say", "zak", [](V2Assembler &a) { a.newVerb(6, 1, 21, 2, "Push"); },
+		 [](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(21 * 8, e->_verbs[2].rect.top); }},
+		{"the room's three colours", "zak", [](V2Assembler &a) { a.roomColor(9, 4); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(255, e->_roomPalette[0]);
+			 EXPECT_EQ(9, e->_roomPalette[1]);
+			 EXPECT_EQ(4, e->_roomPalette[2]);
+		 }},
+		// A verb without a preposition of its own takes the object's, in
+		// maniac only.
+		{"maniac's sentence takes the object's preposition", "maniac",
+		 [](V2Assembler &a) { a.newVerb(7, 1, 21, 1, "Use", 0xFF).doSentence(7, kDoor, 0, 2); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(2, e->_klermVars[kVarSentencePreposition]);
+			 EXPECT_STREQ("Use door with", (const char *)e->_sentenceBuf);
+		 }},
+		{"zak's sentence has none", "zak",
+		 [](V2Assembler &a) { a.newVerb(7, 1, 21, 1, "Use", 0xFF).doSentence(7, kDoor, 0, 2); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(0, e->_klermVars[kVarSentencePreposition]);
+			 EXPECT_STREQ("Use door", (const char *)e->_sentenceBuf);
+		 }},
+		{"zak's script 115 walks the ego for actor 249", "zak",
+		 [=](V2Assembler &a) { a.startScript(kEgoWalkScript); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 // The ego stands in no room: the walk puts it at its end.
+			 EXPECT_EQ(30, e->derefActor(1, "test")->_position.x);
+			 EXPECT_EQ(50, e->derefActor(1, "test")->_position.y);
+		 }},
+	};
+	for (const Case &c : cases) {
+		V2Rig rig(c.gameid);
+		Common::ConfigManager::instance().set("platform", "pc");
+		KlermTest::V2Game game = KlermTest::classicV1Game(std::string(c.gameid) == "maniac");
+		KlermTest::V2Object door{kDoor, 160, 48, 32, 32};
+		door.name = "door";
+		door.preposition = 2;
+		game.rooms[0].objects.push_back(door);
+		V2Assembler boot;
+		boot.assignVarByte(kVarEgo, 1).loadRoom(1).cursorCommand((0xF7 << 8) | 1);
+		c.code(boot);
+		boot.assignVarByte(kCalls, 99);
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		game.scripts.push_back({1, 1, boot.code()});
+		game.scripts.push_back({kRoomEntryScript, 1, V2Assembler().stopObjectCode().code()});
+		game.scripts.push_back(
+		    {kEgoWalkScript, 1, V2Assembler().walkActorTo(kNotAnActor, 30, 50).stopObjectCode().code()});
+		ASSERT_TRUE(rig.start(game)) << c.what << ": " << rig.t.lastError();
+		ASSERT_EQ(1, rig.e->_game.version) << c.what;
+		rig.runFrames(2);
+		ASSERT_EQ(99, rig.var(kCalls)) << c.what;
+		SCOPED_TRACE(c.what);
+		c.check(rig.v2());
+	}
 }
 
 } // End of anonymous namespace

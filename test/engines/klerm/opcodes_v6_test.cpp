@@ -144,6 +144,33 @@ TEST(KlermOpcodesV6, ActorOperationsChangeTheCurrentActor) {
 
 }
 
+// With no such current actor an actor operation does nothing; a name's
+// text after the opcode is passed over rather than run as byte code.
+TEST(KlermOpcodesV6, ANameForAMissingActorIsPassedOver) {
+	struct Case {
+		const char *gameid;
+		int version;
+	};
+	const Case cases[] = {{"tentacle", 6}, {"comi", 8}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.gameid);
+		StackAssembler s(c.version);
+		if (c.version == 8) {
+			s.pushWord(200).raw({0xAC, 0x7A});  // current actor 200
+			s.raw({0xAC, 0x71}).text("BBBB");   // its name
+		} else {
+			selectActor(s, 200);
+			s.call(KlermTest::kOpActorOps, {}, 88).text("BBBB");
+		}
+		s.push(7).writeVar(kResult).stopObjectCode();
+		StackGame g(c.gameid, c.version);
+		g.boot(s);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		EXPECT_EQ(7, g.var(kResult)) << "the script goes on after the text";
+		EXPECT_EQ(0, g.e->_klermStackPos);
+	}
+}
+
 TEST(KlermOpcodesV6, AScaleOfMinusOneAndAnUnchangedElevationKeepTheActor) {
 	// Each turn of the script changes the actor once.
 	StackAssembler s;
@@ -397,6 +424,92 @@ TEST(KlermOpcodesV6, KernelQueriesAnswerFromTheEngine) {
 	ASSERT_TRUE(dig.e) << dig.t.lastError();
 	EXPECT_EQ(1, dig.var(kResult));
 	EXPECT_TRUE(dig.e->_skipNextFadeIn) << "dig skips the screen-on after a movie";
+}
+
+// Kernel function 104 frees the floating objects numbered first to last:
+// the two values after the function's number.
+TEST(KlermOpcodesV6, KernelFunction104FreesTheFloatingObjectsOfItsRange) {
+	struct Case {
+		int first, last;
+		bool freed;
+	};
+	const Case cases[] = {
+		{40, 60, true},
+		{50, 50, true},
+		{51, 60, false},
+		{30, 49, false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.first);
+		StackAssembler s;
+		s.call(kOpResourceRoutines, {50, 2}, 119);  // object 50 of room 2 floats here
+		s.list({104, c.first, c.last}).call(kOpKernelSet).stopObjectCode();
+		StackGame g;
+		StackAssembler boot;
+		boot.setVar(kVarTimerNext, 4).loadRoom(1).raw(s.code());
+		KlermTest::Game game = g.game(boot);
+		game.rooms[0] = pictureRoom();
+		KlermTest::Room other = pictureRoom({roomObject(50, 64, 32)});
+		other.number = 2;
+		game.rooms.push_back(other);
+		game.numGlobalObjects = 60;
+		g.start(game);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->runBootscript();
+		int floating = 0;
+		for (int i = 1; i < g.e->_numFlObject; i++)
+			floating += g.e->getResourceAddress(Klerm::rtFlObject, i) != nullptr;
+		EXPECT_EQ(c.freed ? 0 : 1, floating);
+		EXPECT_EQ(c.freed, g.e->getObjectIndex(50) == -1);
+	}
+}
+
+// Kernel function 122 hands its values to the music engine and keeps the
+// answer, a 16-bit signed number, in the sound-result variable.
+TEST(KlermOpcodesV6, TheMusicEnginesAnswerToKernelFunction122IsTheSoundResult) {
+	StackAssembler s;
+	s.list({122, 6, 50}).call(kOpKernelSet).pushVar(56).writeVar(kResult);  // master volume 100
+	s.list({122, 7}).call(kOpKernelSet).pushVar(56).writeVar(kResult + 1);   // read back halved
+	s.list({122, 12, 99, 0, 6, 10}).call(kOpKernelSet).pushVar(56).writeVar(kResult + 2);  // no such song
+	s.stopObjectCode();
+	StackGame g;
+	g.start(g.game(s));
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	ASSERT_TRUE(g.e->_imuse);
+	ASSERT_EQ(56, g.e->VAR_SOUNDRESULT);
+	g.e->_klermVars[kResult + 1] = 12345;
+	g.e->runBootscript();
+	EXPECT_EQ(0, g.var(kResult));
+	EXPECT_EQ(50, g.var(kResult + 1));
+	EXPECT_EQ(-1, g.var(kResult + 2));
+}
+
+// The colour cycle's delay is 16384 / (delay * 76) in 16 bits, also for a
+// delay whose product overflows an int.
+TEST(KlermOpcodesV6, ColourCycleDelaysOfAnyScriptValue) {
+	struct Case {
+		int delay;
+		int stored;
+	};
+	// 30000 * 30000: the scripts' words are 16 bits, the product is not.
+	const int kWide = -1;
+	const Case cases[] = {{1, 215}, {3, 71}, {0, 0}, {216, 0}, {kWide, 0}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.delay);
+		StackAssembler s;
+		s.push(2);
+		if (c.delay == kWide)
+			s.push(30000).push(30000).op(KlermTest::kMul);
+		else
+			s.push(c.delay);
+		s.call(KlermTest::kOpRoomOps, {}, 187).stopObjectCode();
+		StackGame g;
+		startInRoom(g, s);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->_colorCycles[1].delay = 999;
+		g.e->runBootscript();
+		EXPECT_EQ(c.stored, g.e->_colorCycles[1].delay);
+	}
 }
 
 // A blast object is drawn over one frame and gone the next.

@@ -284,6 +284,33 @@ TEST(KlermStackMachineV8, VerbOperations) {
 	EXPECT_EQ(1, v.centered);
 }
 
+// A new verb takes the slot the current-verb operation chose, even once that
+// slot was saved away; only with no slot chosen does it take a free one.
+TEST(KlermStackMachineV8, ANewVerbKeepsTheSlotChosenForIt) {
+	const byte kSave = 0x66;
+	StackAssembler s = v8();
+	s.pushWord(5).raw({0xAE, 0x96, 0xAE, 0x97});  // verb 5 in a free slot
+	s.pushWord(5).raw({0xAE, 0x96});              // that slot chosen again
+	s.pushWord(5).pushWord(5).pushWord(3).raw({0xB4, kSave});
+	s.raw({0xAE, 0x97});                          // new verb in the chosen slot
+	s.pushWord(9).raw({0xAE, 0x96, 0xAE, 0x97});  // verb 9 has none: a free one
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	int verb5 = 0, verb9 = 0;
+	for (int i = 1; i < g.e->_numVerbs; i++) {
+		verb5 += g.e->_verbs[i].verbId == 5;
+		verb9 += g.e->_verbs[i].verbId == 9;
+	}
+	EXPECT_EQ(1, verb5) << "the saved slot was made new, not a second one";
+	EXPECT_EQ(1, verb9);
+	const int slot = g.e->getVerbSlot(5, 0);
+	ASSERT_GT(slot, 0);
+	EXPECT_EQ(0, g.e->getVerbSlot(5, 3)) << "the new verb's save id is 0";
+	EXPECT_NE(slot, g.e->getVerbSlot(9, 0));
+}
+
 // A random number of a range as wide as the 32-bit words lies in it (the
 // width overflowed an int); a range that ends below its start gives its
 // start.

@@ -512,6 +512,199 @@ TEST(KlermOpcodesV6, ColourCycleDelaysOfAnyScriptValue) {
 	}
 }
 
+// Stamping: version 6 takes every number for an object, moving it in
+// 8-pixel units and drawing its state; version 7 takes numbers below 30 for
+// actors, put where the script says at the state's scale.
+TEST(KlermOpcodesV6, StampingAnObjectOrAnActor) {
+	struct Case {
+		const char *gameid;
+		int version;
+		int number, state;
+	};
+	const Case cases[] = {
+		{"tentacle", 6, 20, 2},
+		{"tentacle", 6, 5, 2},
+		{"dig", 7, 5, 300},
+		{"dig", 7, 5, 0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.gameid) + " " + std::to_string(c.number) + " " + std::to_string(c.state));
+		StackAssembler s(c.version);
+		// An actor in the boxes takes its scale from them when drawn.
+		selectActor(s, 5).call(KlermTest::kOpActorOps, {}, 95);
+		s.push(c.number).push(10).push(5).pushWord(c.state).raw({0xCD}).stopObjectCode();
+		StackGame g(c.gameid, c.version);
+		StackAssembler boot(c.version);
+		boot.setVar(kVarTimerNext, 4).loadRoom(1).raw(s.code());
+		KlermTest::Game game = g.game(boot);
+		// Version 7's camera stands half a screen inside the room: a room
+		// as tall as the screen.
+		game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, c.version == 7 ? 200 : 128, 4, 5));
+		game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
+		game.rooms[0].objects = {roomObject(20, 64, 32)};
+		game.numGlobalObjects = 60;
+		g.start(game);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->runBootscript();
+		const Klerm::Actor *a = g.e->derefActor(5, "test");
+		const int i = g.e->getObjectIndex(20);
+		ASSERT_NE(-1, i);
+		if (c.version == 7) {
+			EXPECT_EQ(1, a->_roomNum);
+			EXPECT_EQ(10, a->_position.x);
+			EXPECT_EQ(5, a->_position.y);
+			EXPECT_EQ(c.state ? (c.state & 0xFF) : 255, a->_scaleH);
+			EXPECT_EQ(a->_scaleH, a->_scaleV);
+			EXPECT_FALSE(a->_drawToBackground);
+		} else if (c.number == 20) {
+			EXPECT_EQ(80, g.e->_objs[i].x);
+			EXPECT_EQ(40, g.e->_objs[i].y);
+			EXPECT_EQ(2, g.e->getState(20));
+		} else {
+			EXPECT_EQ(0, a->_roomNum) << "version 6 has no actor stamps";
+			EXPECT_EQ(64, g.e->_objs[i].x);
+		}
+	}
+}
+
+// The ego enters the room at an object; it walks on only to a real point,
+// and in version 6 the camera follows it from there.
+TEST(KlermOpcodesV6, TheEgoEntersARoomAndWalksOnlyToARealPoint) {
+	struct Case {
+		int x, y;
+		bool walks;
+	};
+	const Case cases[] = {{-1, 50, false}, {100, 60, true}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.x);
+		StackAssembler s;
+		s.setVar(kVarEgo, 2);
+		s.call(0x85, {42, 1, c.x, c.y});  // o6_loadRoomWithEgo
+		s.pushVar(kVarEgo).writeVar(kResult).stopObjectCode();
+		StackGame g;
+		startInRoom(g, s, {roomObject(42, 64, 32)});
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->runBootscript();
+		const Klerm::Actor *ego = g.e->derefActor(2, "test");
+		EXPECT_EQ(1, ego->_roomNum);
+		EXPECT_EQ(2, g.e->camera._followedActor);
+		EXPECT_EQ(0, g.e->VAR(g.e->VAR_WALKTO_OBJ)) << "the object is the walk target only while the room changes";
+		EXPECT_EQ(c.walks, ego->_walkState != 0);
+		if (c.walks) {
+			EXPECT_EQ(c.x, ego->_walkPlan.walkTarget.x);
+			EXPECT_EQ(c.y, ego->_walkPlan.walkTarget.y);
+		}
+	}
+}
+
+// Actors put at an object stand at its walk-to point, at one that is
+// nowhere at (160, 120); room 255 is the actor's own.
+TEST(KlermOpcodesV6, AnActorPutAtAnObjectStandsAtItsWalkPoint) {
+	struct Case {
+		int object, room;
+		int x, y, inRoom;
+	};
+	const Case cases[] = {{42, 1, 68, 52, 1}, {55, 1, 160, 120, 1}, {42, 255, 68, 52, 0}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.object * 1000 + c.room);
+		StackAssembler s;
+		s.call(0x80, {3, c.object, c.room}).stopObjectCode();  // o6_putActorAtObject
+		StackGame g;
+		startInRoom(g, s, {roomObject(42, 64, 32)});
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->runBootscript();
+		const Klerm::Actor *a = g.e->derefActor(3, "test");
+		EXPECT_EQ(c.x, a->_position.x);
+		EXPECT_EQ(c.y, a->_position.y);
+		EXPECT_EQ(c.inRoom, a->_roomNum);
+	}
+}
+
+// The camera's limits lie half a screen inside the room's edges.
+TEST(KlermOpcodesV6, TheCameraLimitsOfAWideRoom) {
+	StackAssembler s;
+	s.call(KlermTest::kOpRoomOps, {0, 1000}, 172).stopObjectCode();
+	StackGame g;
+	StackAssembler boot;
+	boot.setVar(kVarTimerNext, 4).loadRoom(1).raw(s.code());
+	KlermTest::Game game = g.game(boot);
+	game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 128, 4, 5));
+	game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	EXPECT_EQ(160, g.var(kVarCameraMinX));
+	EXPECT_EQ(480, g.var(kVarCameraMaxX));
+}
+
+// The wait for a turn: a facing in the actor's place names the actor of
+// the actor operations; the script yields while that actor turns.
+TEST(KlermOpcodesV6, TheWaitForATurnTakesAFacingForTheCurrentActor) {
+	struct Case {
+		int operand;
+		bool yields;
+	};
+	const Case cases[] = {{90, true}, {0, true}, {2, true}, {3, false}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.operand);
+		StackAssembler s;
+		selectActor(s, 2);
+		s.call(kOpPutActorAtXY, {2, 50, 50, 1}).call(kOpPutActorAtXY, {3, 80, 50, 1});
+		s.call(KlermTest::kOpActorOps, {270}, 231);  // actor 2 turns
+		s.call(KlermTest::kOpWait, {c.operand}, 232).word(0).setVar(kResult, 1).stopObjectCode();
+		StackGame g;
+		startInRoom(g, s);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->runBootscript();
+		EXPECT_EQ(c.yields ? 0 : 1, g.var(kResult));
+	}
+}
+
+// Talking starts from the talk slot's saved parameters: a colour set by a
+// print opcode and not saved is gone.
+TEST(KlermOpcodesV6, TalkingStartsFromTheSavedTextParameters) {
+	StackAssembler s;
+	s.call(KlermTest::kOpCursorCommand, {1}, 156);  // charset 1
+	s.call(kOpPrintLine, {9}, 66);
+	s.push(255).call(kOpTalkActor).text("Hi");
+	s.stopObjectCode();
+	StackGame g;
+	KlermTest::Game game = g.game(s);
+	game.charsets.push_back(KlermTest::simpleFont("Hi"));
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	ASSERT_NE(9, g.e->_textSlots[0]._default.color);
+	EXPECT_EQ(g.e->_textSlots[0]._default.color, g.e->_textSlots[0].color);
+	EXPECT_EQ(0xFF, g.e->_actorToPrintStrFor);
+	EXPECT_EQ(std::string("Hi"), std::string((const char *)g.e->_charsetBuffer));
+}
+
+// A box set is the room's further "BOXD" and "BOXM" blocks, copied over
+// the room's boxes and matrix.
+TEST(KlermOpcodesV6, ABoxSetReplacesTheBoxesAndTheMatrix) {
+	const std::vector<byte> boxes = {1, 0, 10, 0, 20, 0, 30, 0, 40, 0}, matrix = {0xFF, 1, 2, 3};
+	StackAssembler s;
+	s.call(kOpSetBoxSet, {2}).stopObjectCode();
+	StackGame g;
+	StackAssembler boot;
+	boot.setVar(kVarTimerNext, 4).loadRoom(1).raw(s.code());
+	KlermTest::Game game = g.game(boot);
+	game.rooms[0] = pictureRoom();
+	game.rooms[0].blocks.push_back(KlermTest::block("BOXD", boxes));
+	game.rooms[0].blocks.push_back(KlermTest::block("BOXM", matrix));
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	const byte *d = g.e->getResourceAddress(Klerm::rtMatrix, 2), *m = g.e->getResourceAddress(Klerm::rtMatrix, 1);
+	ASSERT_TRUE(d);
+	ASSERT_TRUE(m);
+	ASSERT_EQ(boxes.size(), g.e->getResourceSize(Klerm::rtMatrix, 2));
+	ASSERT_EQ(matrix.size(), g.e->getResourceSize(Klerm::rtMatrix, 1));
+	EXPECT_EQ(boxes, std::vector<byte>(d, d + boxes.size()));
+	EXPECT_EQ(matrix, std::vector<byte>(m, m + matrix.size()));
+}
+
 // A blast object is drawn over one frame and gone the next.
 TEST(KlermOpcodesV6, ABoxSetThatIsNotThereIsAClearError) {
 	// Before any room is loaded there is no set at all; a room's own boxes

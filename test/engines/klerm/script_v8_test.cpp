@@ -311,6 +311,69 @@ TEST(KlermStackMachineV8, ANewVerbKeepsTheSlotChosenForIt) {
 	EXPECT_NE(slot, g.e->getVerbSlot(9, 0));
 }
 
+// The talk speed the configuration holds wins over the scripts' own; with
+// none, the scripts' value is the talk speed.
+TEST(KlermStackMachineV8, TheConfiguredTalkSpeedWinsOverTheScripts) {
+	for (bool configured : {true, false}) {
+		SCOPED_TRACE(configured);
+		Common::ConfigManager &config = Common::ConfigManager::instance();
+		auto forget = [&config] {
+			for (const Common::String &domain : {Common::ConfigManager::kTransientDomain, config.getActiveDomainName(),
+			                                     Common::ConfigManager::kApplicationDomain}) {
+				if (!domain.empty() && config.getDomain(domain))
+					config.removeKey("talkspeed", domain);
+			}
+		};
+		StackGame g("comi", 8);
+		StackAssembler s = v8();
+		s.pushWord(5).writeVar(129).stopObjectCode();  // VAR_CHARINC
+		g.start(g.game(s));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		ASSERT_EQ(129, g.e->VAR_CHARINC);
+		forget();
+		if (configured)
+			config.set("talkspeed", 255, Common::ConfigManager::kTransientDomain);
+		g.e->runBootscript();
+		EXPECT_EQ(configured ? 9 : 5, g.var(129));
+		EXPECT_EQ(configured ? 9 : 5, g.e->getTalkSpeed());
+		forget();
+	}
+}
+
+// Version 8's text operations: the left alignment ends the overhead and the
+// wrapping but leaves the centring as it was.
+TEST(KlermStackMachineV8, TextOperationsOfTheirOwnNumbers) {
+	StackAssembler s = v8();
+	s.raw({0x94, 0xCF});                            // overhead
+	s.raw({0x94, 0xD2});                            // wrapping, overhead off
+	s.raw({0x94, 0xCC});                            // centred
+	s.raw({0x94, 0xCF, 0x94, 0xCE});                // overhead, then left
+	s.pushWord(3).raw({0x94, 0xCD});                // charset
+	s.pushWord(40).pushWord(60).raw({0x94, 0xCA});  // at
+	s.raw({0x94, 0xD0});                            // no talk animation
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	const Klerm::TextSlot &t = g.e->_textSlots[1];
+	EXPECT_TRUE(t.center);
+	EXPECT_FALSE(t.overhead);
+	EXPECT_FALSE(t.wrapping);
+	EXPECT_EQ(3, t.charset);
+	EXPECT_EQ(40, t.xpos);
+	EXPECT_EQ(60, t.ypos);
+	EXPECT_TRUE(t.noTalkAnim);
+
+	// The wait for a turn names its actor as it is: no facing stands for
+	// another actor in version 8.
+	StackGame bad("comi", 8);
+	StackAssembler w = v8();
+	w.pushWord(90).raw({0x69, 35}).raw({0, 0, 0, 0}).stopObjectCode();
+	bad.start(bad.game(w));
+	ASSERT_TRUE(bad.e) << bad.t.lastError();
+	EXPECT_EXIT(bad.e->runBootscript(), testing::ExitedWithCode(1), "Invalid actor 90 in o8_wait:SO_WAIT_FOR_TURN");
+}
+
 // A random number of a range as wide as the 32-bit words lies in it (the
 // width overflowed an int); a range that ends below its start gives its
 // start.

@@ -660,6 +660,62 @@ TEST(KlermOpcodesV6, TheWaitForATurnTakesAFacingForTheCurrentActor) {
 	}
 }
 
+// The waits for the camera and the sentences: each yields while its
+// condition holds and the script goes on once it does not.
+TEST(KlermOpcodesV6, TheWaitsForTheCameraAndTheSentences) {
+	struct Case {
+		const char *what;
+		const char *gameid;
+		int version, sub;
+		std::function<void(Klerm::KlermEngine_v6 *)> set;
+		bool waits;
+	};
+	auto camera = [](int x, int y, int destX, int destY) {
+		return [=](Klerm::KlermEngine_v6 *e) {
+			e->camera._cur.x = x;
+			e->camera._cur.y = y;
+			e->camera._dest.x = destX;
+			e->camera._dest.y = destY;
+		};
+	};
+	auto sentence = [](int queued, int freezeCount) {
+		return [=](Klerm::KlermEngine_v6 *e) {
+			e->_sentenceNum = queued;
+			e->_sentence[0].freezeCount = freezeCount;
+			e->VAR(e->VAR_SENTENCE_SCRIPT) = 15;
+		};
+	};
+	const Case cases[] = {
+		{"version 6, the same column", "tentacle", 6, 170, camera(160, 100, 167, 100), false},
+		{"version 6, the next column", "tentacle", 6, 170, camera(160, 100, 168, 100), true},
+		{"version 6 looks across only", "tentacle", 6, 170, camera(160, 100, 160, 140), false},
+		{"version 7, one pixel down", "dig", 7, 170, camera(160, 100, 160, 101), true},
+		{"version 7, there", "dig", 7, 170, camera(160, 100, 160, 100), false},
+		{"no sentence", "tentacle", 6, 171, sentence(0, 0), false},
+		{"a sentence not frozen", "tentacle", 6, 171, sentence(1, 0), true},
+		{"a frozen sentence", "tentacle", 6, 171, sentence(1, 1), false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		StackAssembler s(c.version);
+		s.call(KlermTest::kOpWait, {}, c.sub).setVar(kResult, 1).stopObjectCode();
+		StackGame g(c.gameid, c.version);
+		g.start(g.game(s));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		c.set(g.e);
+		g.e->runBootscript();
+		EXPECT_EQ(c.waits ? 0 : 1, g.var(kResult));
+		if (!c.waits)
+			continue;
+		g.e->runAllScripts();
+		EXPECT_EQ(0, g.var(kResult)) << "the wait runs again";
+		g.e->camera._dest = g.e->camera._cur;
+		g.e->_sentenceNum = 0;
+		g.e->runAllScripts();
+		EXPECT_EQ(1, g.var(kResult));
+	}
+}
+
 // Talking starts from the talk slot's saved parameters: a colour set by a
 // print opcode and not saved is gone.
 TEST(KlermOpcodesV6, TalkingStartsFromTheSavedTextParameters) {

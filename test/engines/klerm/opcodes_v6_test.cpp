@@ -356,6 +356,48 @@ TEST(KlermOpcodesV6, PrintOpcodesSetTheirSlotsAndPopTheActorWhereTheyTakeOne) {
 	EXPECT_EQ(0, g.e->_klermStackPos);
 }
 
+// The sound front end's queue requests, kept instead of played.
+class QueueRecorder : public Klerm::Sound {
+public:
+	struct Request {
+		int sound, offset, channel, flags;
+	};
+	explicit QueueRecorder(Klerm::KlermEngine *vm) : Klerm::Sound(vm, nullptr) {}
+	void addSoundToQueue(int sound, int offset, int channel, int flags) override {
+		requests.push_back({sound, offset, channel, flags});
+	}
+	std::vector<Request> requests;
+};
+
+// The start-sound opcode queues the sound; the HE games push an offset into
+// the sound after it, which goes with the request.
+TEST(KlermOpcodesV6, AStartedSoundIsQueuedWithItsOffset) {
+	struct Case {
+		const char *gameid;
+		std::vector<int> pushes;
+		int offset;
+	};
+	const Case cases[] = {{"tentacle", {3}, 0}, {"fbear", {3, 500}, 500}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.gameid);
+		StackAssembler s;
+		s.call(kOpStartSound, c.pushes).stopObjectCode();
+		StackGame g(c.gameid, 6);
+		g.start(g.game(s));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		QueueRecorder *recorder = new QueueRecorder(g.e);
+		delete g.e->_sound;
+		g.e->_sound = recorder;
+		g.e->runBootscript();
+		ASSERT_EQ(1u, recorder->requests.size());
+		EXPECT_EQ(3, recorder->requests[0].sound);
+		EXPECT_EQ(c.offset, recorder->requests[0].offset);
+		EXPECT_EQ(0, recorder->requests[0].channel);
+		EXPECT_EQ(0, recorder->requests[0].flags);
+		EXPECT_EQ(0, g.e->_klermStackPos);
+	}
+}
+
 // Sounds and music reach the null sound front end; the scripts go on.
 TEST(KlermOpcodesV6, SoundAndMusicOpcodesReachTheSoundFrontEnd) {
 	StackAssembler s;

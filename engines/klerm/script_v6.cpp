@@ -1908,6 +1908,8 @@ void KlermEngine_v6::o6_cursorCommand() {
 		int colors[kCharsetColors];
 		getStackList(colors, kCharsetColors);
 		const int charset = _textSlots[1]._default.charset;
+		// The slot's charset may come from a saved game.
+		checkRange(0, charset, (int)ARRAYSIZE(_charsetData) - 1, "charset");
 		for (int i = 0; i < kCharsetColors; i++)
 			_charsetColorMap[i] = _charsetData[charset][i] = (byte)colors[i];
 		break;

@@ -296,6 +296,20 @@ TEST(KlermOpcodesV6, TheCursorCountsAndWaitsGoOnWhenTheyMay) {
 	g.e->runAllScripts();
 	EXPECT_EQ(1, g.var(kResult + 3));
 
+	// The charset colours go to the text slot's charset, which must be one.
+	StackGame colors;
+	colors.boot(StackAssembler().list({1, 2, 3}).call(KlermTest::kOpCursorCommand, {}, 157).stopObjectCode());
+	ASSERT_TRUE(colors.e);
+	EXPECT_EQ(2, colors.e->_charsetColorMap[1]);
+	EXPECT_EQ(0, colors.e->_charsetColorMap[3]) << "the colours not given are 0";
+	EXPECT_EQ(3, colors.e->_charsetData[colors.e->_textSlots[1]._default.charset][2]);
+	StackGame badCharset;
+	badCharset.start(
+	    badCharset.game(StackAssembler().list({1, 2, 3}).call(KlermTest::kOpCursorCommand, {}, 157).stopObjectCode()));
+	ASSERT_TRUE(badCharset.e);
+	badCharset.e->_textSlots[1]._default.charset = 40;
+	EXPECT_EXIT(badCharset.e->runBootscript(), testing::ExitedWithCode(1), "charset 40 is out of bounds");
+
 	StackGame twice;
 	twice.start(twice.game(StackAssembler()
 	                           .call(KlermTest::kOpCursorCommand, {}, 144)

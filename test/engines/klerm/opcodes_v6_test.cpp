@@ -7,8 +7,10 @@
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/gfx.h"
+#include "engines/klerm/smush/smush_player.h"
 #include "engines/klerm/sound.h"
 #include "test/engines/klerm/bomp_writer.h"
+#include "test/engines/klerm/smush_writer.h"
 #include "test/engines/klerm/sound_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
@@ -891,6 +893,50 @@ TEST(KlermOpcodesV6, BlastObjectsLastOneFrame) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_EQ(0, shown) << "the blast object drawn";
 	EXPECT_EQ(0, gone) << "the room again where it was";
+}
+
+// Version 7's movie function plays the file its string names at the rate
+// the scripts set (14 when none, and always for "sq3.san"); the Macintosh
+// demo of Full Throttle keeps one movie under a shorter name.
+TEST(KlermOpcodesV6, Version7MoviesPlayByNameAndRate) {
+	struct Case {
+		const char *what;
+		const char *name, *file;
+		bool macDemo;
+		int rate, playedRate;
+		bool plays;
+	};
+	const Case cases[] = {
+		{"the rate the script set", "intro.san", "intro.san", false, 20, 20, true},
+		{"the rate when none was set", "intro.san", "intro.san", false, 0, 14, true},
+		{"sq3.san at its own rate", "sq3.san", "sq3.san", false, 20, 14, true},
+		{"the Macintosh demo's short name", "jumpgorge.san", "jumpgorg.san", true, 0, 14, true},
+		{"the short name is the demo's only", "jumpgorge.san", "jumpgorg.san", false, 0, 14, false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		StackAssembler s(7);
+		s.dimArray(KlermTest::kDimString, 123, 20).assignString(123, 0, c.name);
+		if (c.rate)
+			s.list({15, c.rate}).call(kOpKernelSet);
+		s.list({6, 0}).call(kOpKernelSet).stopObjectCode();
+		StackGame g("ft", 7);
+		KlermTest::Movie movie;
+		for (int i = 0; i < 3; i++)
+			movie.frames.push_back({KlermTest::codec1Object(KlermTest::Picture(8, 8))});
+		g.t.dir.writeFile(c.file, KlermTest::movieFile(movie));
+		g.start(g.game(s));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::KlermEngine_v7 *e = static_cast<Klerm::KlermEngine_v7 *>(g.e);
+		ASSERT_EQ(123, e->VAR_MOVIE_FILE);
+		if (c.macDemo) {
+			e->_game.platform = Common::kPlatformMacintosh;
+			e->_game.features |= Klerm::GF_DEMO;
+		}
+		e->runBootscript();
+		EXPECT_EQ(c.playedRate, e->_movieFrameRate);
+		EXPECT_EQ(c.plays ? 3 : 0, e->_smushPlayer->frameCount());
+	}
 }
 
 // Version 7's kernel functions 16 and 17 queue the blast-text string; the

@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <string>
+#include <string.h>
+#include <time.h>
 
 namespace {
 
@@ -772,6 +774,83 @@ TEST(KlermOpcodesV6, TheWaitsForTheCameraAndTheSentences) {
 		g.e->runAllScripts();
 		EXPECT_EQ(1, g.var(kResult));
 	}
+}
+
+// A sentence takes verb and objects, the third value of versions 6 and 7
+// dropped; the stop empties the queue.
+TEST(KlermOpcodesV6, SentencesAreQueuedAndStopped) {
+	struct Case {
+		const char *gameid;
+		int version;
+		std::vector<int> pushes;
+	};
+	const Case cases[] = {{"tentacle", 6, {7, 40, 99, 41}}, {"comi", 8, {7, 40, 41}}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.gameid);
+		StackAssembler s(c.version);
+		for (int v : c.pushes)
+			s.pushWord(v);
+		s.raw({(byte)(c.version == 8 ? 0xA5 : 0x83)});  // o6_doSentence
+		s.pushWord(55).writeVar(kResult).breakHere();
+		s.raw({(byte)(c.version == 8 ? 0x86 : 0xB3)}).stopObjectCode();  // o6_stopSentence
+		StackGame g(c.gameid, c.version);
+		g.boot(s);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		ASSERT_EQ(1, g.e->_sentenceNum);
+		EXPECT_EQ(7, g.e->_sentence[0].verb);
+		EXPECT_EQ(40, g.e->_sentence[0].objectA);
+		EXPECT_EQ(41, g.e->_sentence[0].objectB);
+		EXPECT_EQ(55, g.var(kResult));
+		EXPECT_EQ(0, g.e->_klermStackPos);
+		g.e->runAllScripts();
+		EXPECT_EQ(0, g.e->_sentenceNum);
+	}
+}
+
+// The date and time go into their variables unconverted: years since 1900,
+// months from 0; version 8 adds the seconds.
+TEST(KlermOpcodesV6, TheDateAndTimeAreTheCalendarsFields) {
+	for (int version : {6, 8}) {
+		SCOPED_TRACE(version);
+		StackAssembler s(version);
+		s.raw({(byte)(version == 8 ? 0xB6 : 0xD0)}).stopObjectCode();
+		StackGame g(version == 8 ? "comi" : "tentacle", version);
+		g.start(g.game(s));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		// The clock read before and after: the script's reading is one of them.
+		struct tm before, after;
+		time_t now = time(0);
+		localtime_r(&now, &before);
+		g.e->runBootscript();
+		now = time(0);
+		localtime_r(&now, &after);
+		auto read = [&](int var) { return g.e->VAR(var); };
+		auto either = [&](int var, int tm::*field) { return read(var) == before.*field || read(var) == after.*field; };
+		EXPECT_TRUE(either(g.e->VAR_TIMEDATE_YEAR, &tm::tm_year)) << read(g.e->VAR_TIMEDATE_YEAR);
+		EXPECT_TRUE(either(g.e->VAR_TIMEDATE_MONTH, &tm::tm_mon)) << read(g.e->VAR_TIMEDATE_MONTH);
+		EXPECT_TRUE(either(g.e->VAR_TIMEDATE_DAY, &tm::tm_mday)) << read(g.e->VAR_TIMEDATE_DAY);
+		EXPECT_TRUE(either(g.e->VAR_TIMEDATE_HOUR, &tm::tm_hour)) << read(g.e->VAR_TIMEDATE_HOUR);
+		EXPECT_TRUE(either(g.e->VAR_TIMEDATE_MINUTE, &tm::tm_min)) << read(g.e->VAR_TIMEDATE_MINUTE);
+		if (version == 8) {
+			EXPECT_TRUE(either(g.e->VAR_TIMEDATE_SECOND, &tm::tm_sec)) << read(g.e->VAR_TIMEDATE_SECOND);
+		}
+	}
+}
+
+// Pseudo rooms name a real room: the numbers above 127 of the list map to
+// it, the others are no pseudo rooms.
+TEST(KlermOpcodesV6, PseudoRoomsMapToTheirRealRoom) {
+	StackAssembler s;
+	s.push(3).list({130, 200, 5}).call(0xA1).stopObjectCode();
+	StackGame g;
+	g.start(g.game(s));
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	memset(g.e->_resourceMapper, 0, 128);
+	g.e->runBootscript();
+	EXPECT_EQ(3, g.e->_resourceMapper[130 & 0x7F]);
+	EXPECT_EQ(3, g.e->_resourceMapper[200 & 0x7F]);
+	EXPECT_EQ(0, g.e->_resourceMapper[5]);
+	EXPECT_EQ(0, g.e->_klermStackPos);
 }
 
 // Talking starts from the talk slot's saved parameters: a colour set by a

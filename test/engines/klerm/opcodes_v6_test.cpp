@@ -974,6 +974,117 @@ TEST(KlermOpcodesV6, BlastObjectsLastOneFrame) {
 	EXPECT_EQ(0, gone) << "the room again where it was";
 }
 
+// The kernel's set functions of versions 6 and 7, one effect each; a
+// freeze-resistant script runs beside the one that calls them.
+TEST(KlermOpcodesV6, KernelSetFunctionsOfVersions6And7) {
+	typedef Klerm::KlermEngine_v6 E;
+	const int kLooping = 10;
+	auto looping = [](E *e) {
+		for (int i = 0; i < Klerm::kNumScriptSlots; i++) {
+			if (e->vm_slot[i].status != Klerm::ssDead && e->vm_slot[i].number == kLooping)
+				return &e->vm_slot[i];
+		}
+		return (Klerm::ScriptSlot *)nullptr;
+	};
+	struct Case {
+		const char *what;
+		const char *gameid;
+		int version;
+		std::vector<int> list;
+		std::function<void(E *)> set, check;
+	};
+	auto nothing = [](E *) {};
+	auto colours = [](E *e) {
+		for (int i = 0; i < 3; i++) {
+			e->_currentPalette[10 * 3 + i] = 10;
+			e->_currentPalette[20 * 3 + i] = 20;
+		}
+	};
+	const Case cases[] = {
+		{"6: 107 scales the actor", "tentacle", 6, {107, 2, 100}, nothing,
+		 [](E *e) {
+			 EXPECT_EQ(100, e->derefActor(2, "test")->_scaleH);
+			 EXPECT_TRUE(e->derefActor(2, "test")->_redrawNeeded);
+		 }},
+		{"6: 107 with -1 is full size", "tentacle", 6, {107, 2, -1}, [](E *e) { e->derefActor(2, "test")->_scaleH = 50; },
+		 [](E *e) { EXPECT_EQ(255, e->derefActor(2, "test")->_scaleH); }},
+		{"7: 107 as in version 6", "dig", 7, {107, 2, 300}, nothing,
+		 [](E *e) { EXPECT_EQ(300 & 0xFF, e->derefActor(2, "test")->_scaleH); }},
+		{"6: 111 adds the shadow modes", "tentacle", 6, {111, 2, 3, 4}, nothing,
+		 [](E *e) { EXPECT_EQ(7, e->derefActor(2, "test")->_shadowKind); }},
+		{"6: 117 freezes every script", "tentacle", 6, {117}, nothing,
+		 [&](E *e) { EXPECT_NE(0, looping(e)->freezeCount); }},
+		{"7: 117 leaves the freeze-resistant", "dig", 7, {117}, nothing,
+		 [&](E *e) { EXPECT_EQ(0, looping(e)->freezeCount); }},
+		{"6: 9 ends the other scripts", "tentacle", 6, {9}, nothing, [&](E *e) { EXPECT_FALSE(looping(e)); }},
+		{"6: 120 swaps two colours", "tentacle", 6, {120, 10, 20}, colours,
+		 [](E *e) {
+			 EXPECT_EQ(20, e->_currentPalette[10 * 3]);
+			 EXPECT_EQ(10, e->_currentPalette[20 * 3]);
+		 }},
+		{"6: 123 copies the first colour onto the second", "tentacle", 6, {123, 10, 20}, colours,
+		 [](E *e) {
+			 EXPECT_EQ(10, e->_currentPalette[10 * 3]);
+			 EXPECT_EQ(10, e->_currentPalette[20 * 3 + 2]);
+		 }},
+		{"6: 124 sets the save-sound switch", "tentacle", 6, {124, 1}, nothing, [](E *e) { EXPECT_EQ(1, e->_saveSound); }},
+		{"7: 124 too", "dig", 7, {124, 1}, nothing, [](E *e) { EXPECT_EQ(1, e->_saveSound); }},
+		{"6: 119 queues a blast object", "tentacle", 6, {119, 42, 10, 20, 30, 40, 128, 129, 2}, nothing,
+		 [](E *e) {
+			 ASSERT_EQ(1, e->_blastObjectQueuePos);
+			 const Klerm::BlastObject &b = e->_blastObjectQueue[0];
+			 EXPECT_EQ(42, b.number);
+			 EXPECT_EQ(10, b.rect.left);
+			 EXPECT_EQ(20, b.rect.top);
+			 EXPECT_EQ(128, b.scaleX);
+			 EXPECT_EQ(129, b.scaleY);
+			 EXPECT_EQ(2, b.image);
+			 EXPECT_EQ(0, b.mode);
+		 }},
+		{"7: 118 queues one in mode 3", "dig", 7, {118, 42, 10, 20, 30, 40, 255, 255, 1}, nothing,
+		 [](E *e) {
+			 ASSERT_EQ(1, e->_blastObjectQueuePos);
+			 EXPECT_EQ(3, e->_blastObjectQueue[0].mode);
+		 }},
+		{"7: 215 turns the subtitles off", "dig", 7, {215, 0}, nothing,
+		 [](E *) { EXPECT_FALSE(Common::ConfigManager::instance().getBool("subtitles")); }},
+		{"7: 215 and on", "dig", 7, {215, 1}, nothing,
+		 [](E *) { EXPECT_TRUE(Common::ConfigManager::instance().getBool("subtitles")); }},
+		{"7: 109 builds shadow table 0", "dig", 7, {109, 0, 0, 0, 30, 31}, nothing,
+		 [](E *e) {
+			 ASSERT_TRUE(e->_shadowPalette);
+			 EXPECT_EQ(29, e->_shadowPalette[29]) << "outside the range each colour is itself";
+			 EXPECT_EQ(e->remapPaletteColor(0, 0, 0, -1), e->_shadowPalette[30]) << "inside, the darkened colour";
+		 }},
+	};
+	StackAssembler loop;
+	const size_t top = loop.here();
+	loop.breakHere().jumpTo(top);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		// The blast objects are objects of the room.
+		const bool inRoom = c.list[0] == 118 || c.list[0] == 119;
+		StackAssembler s(c.version);
+		if (inRoom)
+			s.setVar(kVarTimerNext, 4).loadRoom(1);
+		s.startScript(kLooping, {}, 1).list(c.list).call(kOpKernelSet).stopObjectCode();
+		StackGame g(c.gameid, c.version);
+		KlermTest::Game game = g.game(s);
+		game.scripts.push_back({kLooping, 1, loop.code()});
+		if (inRoom) {
+			game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, c.version == 7 ? 200 : 128, 4, 5));
+			game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
+			game.rooms[0].objects = {roomObject(42, 64, 32, true)};
+			game.numGlobalObjects = 60;
+		}
+		g.start(game);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		c.set(g.e);
+		g.e->runBootscript();
+		c.check(g.e);
+	}
+}
+
 // Version 7's movie function plays the file its string names at the rate
 // the scripts set (14 when none, and always for "sq3.san"); the Macintosh
 // demo of Full Throttle keeps one movie under a shorter name.

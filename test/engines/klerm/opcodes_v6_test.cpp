@@ -898,6 +898,45 @@ TEST(KlermOpcodesV6, ABoxSetReplacesTheBoxesAndTheMatrix) {
 	EXPECT_EQ(matrix, std::vector<byte>(m, m + matrix.size()));
 }
 
+// The kernel's queries of the room's objects, the verbs, the actors and
+// the boxes' own flags.
+TEST(KlermOpcodesV6, KernelQueriesOfObjectsVerbsActorsAndBoxes) {
+	StackAssembler s;
+	s.list({207, 42}).call(kOpKernelGet).writeVar(kResult);
+	s.list({208, 42}).call(kOpKernelGet).writeVar(kResult + 1);
+	s.list({210, 42}).call(kOpKernelGet).writeVar(kResult + 2);
+	s.call(KlermTest::kOpVerbOps, {7}, 196).call(KlermTest::kOpVerbOps, {}, 132).call(KlermTest::kOpVerbOps, {30, 150}, 128);
+	s.list({213, 7}).call(kOpKernelGet).writeVar(kResult + 3);
+	s.list({214, 7}).call(kOpKernelGet).writeVar(kResult + 4);
+	s.list({212, 2}).call(kOpKernelGet).writeVar(kResult + 5);
+	s.breakHere();  // the room's boxes are set up by now
+	s.list({215, 3}).call(kOpKernelGet).writeVar(kResult + 6);
+	s.list({215, 4}).call(kOpKernelGet).writeVar(kResult + 7);
+	s.stopObjectCode();
+	StackGame g;
+	startInRoom(g, s, {roomObject(42, 64, 32)});
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->derefActor(2, "test")->_currentAnim = 12;
+	g.e->runBootscript();
+	g.e->_boxDirectionFlags[3] = 0x12C0;  // its own flags
+	g.e->_boxDirectionFlags[4] = 0x12C1;  // not: the box's
+	g.e->runAllScripts();
+	EXPECT_EQ(64, g.var(kResult));
+	EXPECT_EQ(32, g.var(kResult + 1));
+	EXPECT_EQ(16, g.var(kResult + 2));
+	EXPECT_EQ(30, g.var(kResult + 3));
+	EXPECT_EQ(150, g.var(kResult + 4));
+	EXPECT_EQ(12, g.var(kResult + 5));
+	EXPECT_EQ(0x12C0, g.var(kResult + 6));
+	EXPECT_EQ(g.e->getBoxFlags(4), g.var(kResult + 7));
+
+	// An object that is not in the room has no record.
+	StackGame missing;
+	startInRoom(missing, StackAssembler().list({207, 43}).call(kOpKernelGet).stopObjectCode(), {roomObject(42, 64, 32)});
+	ASSERT_TRUE(missing.e) << missing.t.lastError();
+	EXPECT_EXIT(missing.e->runBootscript(), testing::ExitedWithCode(1), "Assertion failed i ");
+}
+
 // A blast object is drawn over one frame and gone the next.
 TEST(KlermOpcodesV6, ABoxSetThatIsNotThereIsAClearError) {
 	// Before any room is loaded there is no set at all; a room's own boxes

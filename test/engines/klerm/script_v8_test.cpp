@@ -7,8 +7,10 @@
 #include "common/config-manager.h"
 #include "common/endian.h"
 #include "common/savefile.h"
+#include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/gfx.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/verbs.h"
 #include "sound/mixer.h"
@@ -309,6 +311,57 @@ TEST(KlermStackMachineV8, ANewVerbKeepsTheSlotChosenForIt) {
 	ASSERT_GT(slot, 0);
 	EXPECT_EQ(0, g.e->getVerbSlot(5, 3)) << "the new verb's save id is 0";
 	EXPECT_NE(slot, g.e->getVerbSlot(9, 0));
+}
+
+// The object image queries read the room's object record (x and y signed,
+// width and height unsigned); the z-plane query gives an actor's forced
+// plane, or for 100 the plane of its box.
+TEST(KlermStackMachineV8, ObjectImageAndZPlaneQueries) {
+	KlermTest::Object door;
+	door.number = 40;
+	door.x = 64;
+	door.y = 96;
+	door.width = 32;
+	door.height = 24;
+	door.walkX = 80;
+	door.walkY = 130;
+	door.images = {KlermTest::detailedPicture(32, 24, 4, 3)};
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 1));
+	room.objects = {door};
+	room.entryCode = room.exitCode = v8().stopObjectCode().code();
+	StackAssembler s = v8();
+	s.loadRoom(1);
+	for (int i = 0; i < 4; i++)
+		s.pushWord(40).raw({(byte)(0xF0 + i)}).writeVar(kResult + i);
+	s.pushWord(1).raw({0xAC, 0x7A}).pushWord(3).raw({0xAC, 0x75});  // actor 1 on plane 3
+	s.pushWord(1).raw({0xF7}).writeVar(kResult + 4);
+	s.pushWord(2).raw({0xAC, 0x7A}).pushWord(255).raw({0xAC, 0x75});  // actor 2 on its box's plane
+	s.pushWord(2).raw({0xF7}).writeVar(kResult + 5);
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	KlermTest::Game game = g.game(s);
+	game.rooms = {room};
+	game.numGlobalObjects = 100;
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	EXPECT_EQ(64, g.var(kResult));
+	EXPECT_EQ(96, g.var(kResult + 1));
+	EXPECT_EQ(32, g.var(kResult + 2));
+	EXPECT_EQ(24, g.var(kResult + 3));
+	EXPECT_EQ(3, g.var(kResult + 4));
+	const Klerm::Actor *a = g.e->derefActor(2, "test");
+	EXPECT_EQ(100, a->_forcedZPlane);
+	EXPECT_NE(100, g.var(kResult + 5)) << "not the forced value";
+	EXPECT_EQ(MIN(g.e->getBoxMask(a->_currentBox), (int)g.e->_gdi->_numZBuffer - 1), g.var(kResult + 5));
+
+	StackGame missing("comi", 8);
+	KlermTest::Game other = missing.game(v8().loadRoom(1).pushWord(41).raw({0xF2}).stopObjectCode());
+	other.rooms = {room};
+	other.numGlobalObjects = 100;
+	missing.start(other);
+	ASSERT_TRUE(missing.e) << missing.t.lastError();
+	EXPECT_EXIT(missing.e->runBootscript(), testing::ExitedWithCode(1), "Assertion failed i ");
 }
 
 // The talk speed the configuration holds wins over the scripts' own; with

@@ -466,6 +466,12 @@ TEST(KlermOpcodesV6, KernelQueriesAnswerFromTheEngine) {
 		{"tentacle", 6, {77}, "o6_kernelSetFunctions: default case 77 \\(param count 1\\)"},
 		{"tentacle", 6, {99}, "o6_kernelGetFunctions: default case 99"},
 		{"dig", 7, {6, 0}, "Assertion failed videoname"},
+		// The actor each function names comes first.
+		{"tentacle", 6, {107, 200, 5}, "Invalid actor 200 in o6_kernelSetFunctions: 107"},
+		{"tentacle", 6, {111, 200, 1, 2}, "Invalid actor 200 in o6_kernelSetFunctions: 111"},
+		{"dig", 7, {13, 200, 1, 2, 3}, "Invalid actor 200 in o6_kernelSetFunctions:13"},
+		{"dig", 7, {14, 200, 1, 2, 3, 4}, "Invalid actor 200 in o6_kernelSetFunctions:14"},
+		{"dig", 7, {77}, "o6_kernelSetFunctions: default case 77 \\(param count 1\\)"},
 	};
 	for (const Case &c : cases) {
 		StackGame bad(c.gameid, c.version);

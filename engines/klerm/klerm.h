@@ -1794,6 +1794,8 @@ public:
 	void setRoomEffects(int value);
 	// A verb operation by its version-6 sub-opcode.
 	void verbOperation(int code);
+	// Makes slot (or, for 0, the first free one) the current verb's, reset.
+	void makeNewVerb(int slot);
 	// One sub-opcode of o6_actorOps on a; false when there is none such.
 	bool actorOperation(Actor *a, int code);
 	void o6_saveRestoreVerbs();

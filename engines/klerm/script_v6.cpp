@@ -9,6 +9,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/file.h"
+#include "engines/klerm/imuse/imuse.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
@@ -1007,7 +1008,13 @@ void KlermEngine_v6::o6_actorOps() {
 		return;
 	}
 	Actor *a = derefActorSafe(_curActor, "o6_actorOps");
-	if (a && !actorOperation(a, code))
+	if (!a) {
+		// The name's text follows the opcode: it is passed over, not run.
+		if (code == kActorOpName)
+			_scriptPointer += messageLength(0) + 1;
+		return;
+	}
+	if (!actorOperation(a, code))
 		error("o6_actorOps: default case %d", code);
 }
 
@@ -1501,7 +1508,8 @@ void KlermEngine_v6::o6_roomOps() {
 		const int delay = pop();
 		const int slot = pop();
 		checkRange(1, slot, kNumColorCycles, "o6_roomOps: 187: color cycle");
-		_colorCycles[slot - 1].delay = (uint16)(delay ? 16384 / (delay * 76) : 0);
+		// Worked out wide: a script's delay may be any int.
+		_colorCycles[slot - 1].delay = (uint16)(delay ? 16384 / ((int64)delay * 76) : 0);
 		break;
 	}
 	case kRoomOpPalette: {
@@ -1721,31 +1729,9 @@ void KlermEngine_v6::verbOperation(int code) {
 		else
 			killVerb(slot);
 		break;
-	case kVerbOpNew: {
-		int n = getVerbSlot(_curVerb, 0);
-		if (n == 0) {
-			for (n = 1; n < _numVerbs; n++) {
-				if (_verbs[n].verbId == 0)
-					break;
-			}
-			if (n == _numVerbs)
-				error("Too many verbs");
-		}
-		_curVerbSlot = n;
-		vs = &_verbs[n];
-		vs->verbId = _curVerb;
-		vs->color = kNewVerbColor;
-		vs->highlightColor = 0;
-		vs->dimColor = kNewVerbDimColor;
-		vs->type = kTextVerbType;
-		vs->charset = _textSlots[0]._default.charset;
-		vs->mode = kVerbHidden;
-		vs->saveId = 0;
-		vs->key = 0;
-		vs->centered = 0;
-		vs->imageObject = 0;
+	case kVerbOpNew:
+		makeNewVerb(getVerbSlot(_curVerb, 0));
 		break;
-	}
 	case kVerbOpDimColor:
 		vs->dimColor = pop();
 		break;
@@ -1789,6 +1775,30 @@ void KlermEngine_v6::verbOperation(int code) {
 	default:
 		error("o6_verbops: default case %d", code);
 	}
+}
+
+void KlermEngine_v6::makeNewVerb(int slot) {
+	if (slot == 0) {
+		for (slot = 1; slot < _numVerbs; slot++) {
+			if (_verbs[slot].verbId == 0)
+				break;
+		}
+		if (slot == _numVerbs)
+			error("Too many verbs");
+	}
+	_curVerbSlot = slot;
+	VerbSlot *vs = &_verbs[slot];
+	vs->verbId = _curVerb;
+	vs->color = kNewVerbColor;
+	vs->highlightColor = 0;
+	vs->dimColor = kNewVerbDimColor;
+	vs->type = kTextVerbType;
+	vs->charset = _textSlots[0]._default.charset;
+	vs->mode = kVerbHidden;
+	vs->saveId = 0;
+	vs->key = 0;
+	vs->centered = 0;
+	vs->imageObject = 0;
 }
 
 void KlermEngine_v6::o6_saveRestoreVerbs() {
@@ -1898,6 +1908,8 @@ void KlermEngine_v6::o6_cursorCommand() {
 		int colors[kCharsetColors];
 		getStackList(colors, kCharsetColors);
 		const int charset = _textSlots[1]._default.charset;
+		// The slot's charset may come from a saved game.
+		checkRange(0, charset, (int)ARRAYSIZE(_charsetData) - 1, "charset");
 		for (int i = 0; i < kCharsetColors; i++)
 			_charsetColorMap[i] = _charsetData[charset][i] = (byte)colors[i];
 		break;
@@ -2145,10 +2157,9 @@ void KlermEngine_v6::o6_startSound() {
 	if (_game.heversion >= 60 && _game.id != GID_PUTTDEMO)
 		offset = pop();
 	const int sound = pop();
-	(void)offset;
 	// From version 7 the effects are digital iMUSE's.
 	if (_game.version < 7)
-		_sound->addSoundToQueue(sound);
+		_sound->addSoundToQueue(sound, offset);
 	else if (_imuseDigital)
 		_imuseDigital->startSfx(sound, kScriptEffectPriority);
 }
@@ -2660,7 +2671,7 @@ void KlermEngine_v6::o6_kernelSetFunctions() {
 		killAllScriptsExceptCurrent();
 		break;
 	case 104:
-		nukeFlObjects(args[2], args[3]);
+		nukeFlObjects(args[1], args[2]);
 		break;
 	case 107:
 		kernelSetActorScale(args[1], args[2]);
@@ -2695,8 +2706,8 @@ void KlermEngine_v6::o6_kernelSetFunctions() {
 		swapPalColors(args[1], args[2]);
 		break;
 	case 122:
-		// No music engine answers the command yet.
-		VAR(VAR_SOUNDRESULT) = 0;
+		// The command is the music engine's; without one nothing answers.
+		VAR(VAR_SOUNDRESULT) = _imuse ? (int16)_imuse->doCommand(num - 1, &args[1]) : 0;
 		break;
 	case 123:
 		copyPalColor(args[2], args[1]);

@@ -161,6 +161,7 @@ const int kV8TemporarySaveSlot = 1;
 enum {
 	kV8VerbCurrent = 0x96,
 	kV8VerbFirstShared = 0x97,
+	kV8VerbNew = 0x97,
 	kV8VerbCharset = 0xA6,
 	kV8VerbLineSpacing = 0xA7
 };
@@ -663,6 +664,11 @@ void KlermEngine_v8::o8_verbOps() {
 	case kV8VerbLineSpacing:
 		_verbLineSpacing = pop();
 		return;
+	case kV8VerbNew:
+		// The slot chosen by the current-verb operation stays the verb's,
+		// whatever became of its save id since.
+		makeNewVerb(_curVerbSlot);
+		return;
 	default:
 		break;
 	}
@@ -678,6 +684,7 @@ namespace {
 // version-6 sub-opcode of the same operation (0 where there is none).
 enum {
 	kV8ActorFirst = 0x64,
+	kV8ActorName = 0x71,
 	kV8ActorZClip = 0x75,
 	kV8ActorCurrent = 0x7A,
 	kV8ActorTalkVolume = 0x87,
@@ -703,8 +710,12 @@ void KlermEngine_v8::o8_actorOps() {
 		return;
 	}
 	Actor *a = derefActorSafe(_curActor, "o8_actorOps");
-	if (!a)
+	if (!a) {
+		// The name's text follows the opcode: it is passed over, not run.
+		if (code == kV8ActorName)
+			_scriptPointer += messageLength(0) + 1;
 		return;
+	}
 	switch (code) {
 	case kV8ActorZClip: {
 		const byte z = (byte)pop();

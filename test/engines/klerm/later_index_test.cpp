@@ -214,6 +214,34 @@ TEST(KlermLaterIndex, ArraysOfTheIndexAreDefined) {
 	EXPECT_EQ(5, second[2] | (second[3] << 8)) << "the index's bit arrays are integers in version 6";
 }
 
+// Version 8 declares its arrays in 32-bit records of a variable and two
+// numbers: a second number of 0 makes a column of the first's length, any
+// other the rows of the first's length; every one holds 32-bit integers.
+TEST(KlermLaterIndex, VersionEightDeclaresItsArraysInTwoForms) {
+	IndexRig rig;
+	LaterIndex index;
+	index.version = 8;
+	index.objects = someObjects();
+	index.arrays = {{40, 9, 0, 0}, {41, 3, 2, 0}};
+	Klerm::KlermEngine_v6 *e = static_cast<Klerm::KlermEngine_v6 *>(rig.make<Klerm::KlermEngine_v8>(index, Klerm::GID_CMI));
+	e->_res->setHeapThreshold(400000, 550000);
+	e->readIndexFile();
+	ASSERT_NE(0, e->_klermVars[40]);
+	ASSERT_NE(0, e->_klermVars[41]);
+	const byte *column = e->lookUpArray(40);
+	ASSERT_TRUE(column);
+	EXPECT_EQ(1, column[0] | (column[1] << 8)) << "rows of one";
+	EXPECT_EQ(5, column[2] | (column[3] << 8));
+	EXPECT_EQ(10, column[4] | (column[5] << 8)) << "ten rows";
+	const byte *rows = e->lookUpArray(41);
+	ASSERT_TRUE(rows);
+	EXPECT_EQ(4, rows[0] | (rows[1] << 8));
+	EXPECT_EQ(3, rows[4] | (rows[5] << 8));
+	e->writeArray(41, 2, 3, 70000);
+	EXPECT_EQ(70000, e->readArray(41, 2, 3)) << "the last element, in 32 bits";
+	EXPECT_EXIT(e->readArray(41, 3, 0), testing::ExitedWithCode(1), "readArray: array 41 out of bounds: \\[0,3\\] exceeds \\[4,3\\]");
+}
+
 TEST(KlermLaterIndex, VersionEightSortsTheObjectNames) {
 	IndexRig rig;
 	LaterIndex index;

@@ -54,6 +54,68 @@ TEST(KlermStackMachine, AVersion6GameStartsWithItsOwnVariables) {
 	EXPECT_EQ(10000, g.var(76));
 }
 
+// The start opcodes: flag 2 lets a script run twice at once, flag 1 keeps
+// it running through a freeze; a jump to a script ends the one that jumps.
+TEST(KlermStackMachine, ScriptsStartWithTheirFlagsAndJumpAway) {
+	const int kLooping = 10, kOther = 11;
+	// A script that counts its starts, then waits for ever.
+	StackAssembler looping;
+	looping.incVar(kResult);
+	const size_t wait = looping.here();
+	looping.breakHere().jumpTo(wait);
+	StackAssembler other;
+	other.setVar(kResult + 2, 1).stopObjectCode();
+
+	struct Case {
+		const char *what;
+		std::function<void(StackAssembler &)> boot;
+		int instances, frozen;
+	};
+	const Case cases[] = {
+		{"twice, not recursive", [&](StackAssembler &s) { s.startScript(kLooping).startScript(kLooping); }, 1, 0},
+		{"twice, recursive", [&](StackAssembler &s) { s.startScript(kLooping, {}, 2).startScript(kLooping, {}, 2); }, 2, 0},
+		{"the quick start that recurses",
+		 [&](StackAssembler &s) { s.startScript(kLooping, {}, 2).push(kLooping).list({}).raw({0xBF}); }, 2, 0},
+		{"frozen", [&](StackAssembler &s) { s.startScript(kLooping).push(1).raw({0x6A}); }, 1, 1},
+		{"freeze-resistant", [&](StackAssembler &s) { s.startScript(kLooping, {}, 1).push(1).raw({0x6A}); }, 1, 0},
+		{"frozen, then thawed", [&](StackAssembler &s) { s.startScript(kLooping).push(1).raw({0x6A}).push(0).raw({0x6A}); },
+		 1, 0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		StackAssembler boot;
+		c.boot(boot);
+		boot.stopObjectCode();
+		KlermTest::Game game = tentacleGame(boot);
+		game.scripts.push_back({kLooping, 1, looping.code()});
+		TentacleGame g;
+		g.start(game);
+		g.e->runBootscript();
+		int instances = 0, frozen = 0;
+		for (int i = 0; i < Klerm::kNumScriptSlots; i++) {
+			const Klerm::ScriptSlot &slot = g.e->vm_slot[i];
+			if (slot.status != Klerm::ssDead && slot.number == kLooping) {
+				instances++;
+				frozen += slot.freezeCount != 0;
+			}
+		}
+		EXPECT_EQ(c.instances, instances);
+		EXPECT_EQ(c.frozen, frozen);
+	}
+
+	StackAssembler jumping;
+	jumping.push(0).push(kOther).list({}).raw({0xD5}).setVar(kResult + 1, 1).stopObjectCode();
+	KlermTest::Game game = tentacleGame(jumping);
+	game.scripts.push_back({kOther, 1, other.code()});
+	TentacleGame g;
+	g.start(game);
+	g.e->runBootscript();
+	g.e->runAllScripts();
+	EXPECT_EQ(1, g.var(kResult + 2)) << "the script jumped to ran";
+	EXPECT_EQ(0, g.var(kResult + 1)) << "the script that jumped ended";
+	EXPECT_FALSE(g.e->isScriptRunning(1));
+}
+
 TEST(KlermStackMachine, ExpressionsPopTheirOperandsInPushOrder) {
 	struct Case {
 		int a, b;

@@ -7,8 +7,10 @@
 #include "common/config-manager.h"
 #include "common/endian.h"
 #include "common/savefile.h"
+#include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/gfx.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/verbs.h"
 #include "sound/mixer.h"
@@ -282,6 +284,147 @@ TEST(KlermStackMachineV8, VerbOperations) {
 	EXPECT_EQ(12, static_cast<Klerm::KlermEngine_v7 *>(g.e)->_verbLineSpacing);
 	EXPECT_EQ('u', v.key);
 	EXPECT_EQ(1, v.centered);
+}
+
+// A new verb takes the slot the current-verb operation chose, even once that
+// slot was saved away; only with no slot chosen does it take a free one.
+TEST(KlermStackMachineV8, ANewVerbKeepsTheSlotChosenForIt) {
+	const byte kSave = 0x66;
+	StackAssembler s = v8();
+	s.pushWord(5).raw({0xAE, 0x96, 0xAE, 0x97});  // verb 5 in a free slot
+	s.pushWord(5).raw({0xAE, 0x96});              // that slot chosen again
+	s.pushWord(5).pushWord(5).pushWord(3).raw({0xB4, kSave});
+	s.raw({0xAE, 0x97});                          // new verb in the chosen slot
+	s.pushWord(9).raw({0xAE, 0x96, 0xAE, 0x97});  // verb 9 has none: a free one
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	int verb5 = 0, verb9 = 0;
+	for (int i = 1; i < g.e->_numVerbs; i++) {
+		verb5 += g.e->_verbs[i].verbId == 5;
+		verb9 += g.e->_verbs[i].verbId == 9;
+	}
+	EXPECT_EQ(1, verb5) << "the saved slot was made new, not a second one";
+	EXPECT_EQ(1, verb9);
+	const int slot = g.e->getVerbSlot(5, 0);
+	ASSERT_GT(slot, 0);
+	EXPECT_EQ(0, g.e->getVerbSlot(5, 3)) << "the new verb's save id is 0";
+	EXPECT_NE(slot, g.e->getVerbSlot(9, 0));
+}
+
+// The object image queries read the room's object record (x and y signed,
+// width and height unsigned); the z-plane query gives an actor's forced
+// plane, or for 100 the plane of its box.
+TEST(KlermStackMachineV8, ObjectImageAndZPlaneQueries) {
+	KlermTest::Object door;
+	door.number = 40;
+	door.x = 64;
+	door.y = 96;
+	door.width = 32;
+	door.height = 24;
+	door.walkX = 80;
+	door.walkY = 130;
+	door.images = {KlermTest::detailedPicture(32, 24, 4, 3)};
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 1));
+	room.objects = {door};
+	room.entryCode = room.exitCode = v8().stopObjectCode().code();
+	StackAssembler s = v8();
+	s.loadRoom(1);
+	for (int i = 0; i < 4; i++)
+		s.pushWord(40).raw({(byte)(0xF0 + i)}).writeVar(kResult + i);
+	s.pushWord(1).raw({0xAC, 0x7A}).pushWord(3).raw({0xAC, 0x75});  // actor 1 on plane 3
+	s.pushWord(1).raw({0xF7}).writeVar(kResult + 4);
+	s.pushWord(2).raw({0xAC, 0x7A}).pushWord(255).raw({0xAC, 0x75});  // actor 2 on its box's plane
+	s.pushWord(2).raw({0xF7}).writeVar(kResult + 5);
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	KlermTest::Game game = g.game(s);
+	game.rooms = {room};
+	game.numGlobalObjects = 100;
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	EXPECT_EQ(64, g.var(kResult));
+	EXPECT_EQ(96, g.var(kResult + 1));
+	EXPECT_EQ(32, g.var(kResult + 2));
+	EXPECT_EQ(24, g.var(kResult + 3));
+	EXPECT_EQ(3, g.var(kResult + 4));
+	const Klerm::Actor *a = g.e->derefActor(2, "test");
+	EXPECT_EQ(100, a->_forcedZPlane);
+	EXPECT_NE(100, g.var(kResult + 5)) << "not the forced value";
+	EXPECT_EQ(MIN(g.e->getBoxMask(a->_currentBox), (int)g.e->_gdi->_numZBuffer - 1), g.var(kResult + 5));
+
+	StackGame missing("comi", 8);
+	KlermTest::Game other = missing.game(v8().loadRoom(1).pushWord(41).raw({0xF2}).stopObjectCode());
+	other.rooms = {room};
+	other.numGlobalObjects = 100;
+	missing.start(other);
+	ASSERT_TRUE(missing.e) << missing.t.lastError();
+	EXPECT_EXIT(missing.e->runBootscript(), testing::ExitedWithCode(1), "Assertion failed i ");
+}
+
+// The talk speed the configuration holds wins over the scripts' own; with
+// none, the scripts' value is the talk speed.
+TEST(KlermStackMachineV8, TheConfiguredTalkSpeedWinsOverTheScripts) {
+	for (bool configured : {true, false}) {
+		SCOPED_TRACE(configured);
+		Common::ConfigManager &config = Common::ConfigManager::instance();
+		auto forget = [&config] {
+			for (const Common::String &domain : {Common::ConfigManager::kTransientDomain, config.getActiveDomainName(),
+			                                     Common::ConfigManager::kApplicationDomain}) {
+				if (!domain.empty() && config.getDomain(domain))
+					config.removeKey("talkspeed", domain);
+			}
+		};
+		StackGame g("comi", 8);
+		StackAssembler s = v8();
+		s.pushWord(5).writeVar(129).stopObjectCode();  // VAR_CHARINC
+		g.start(g.game(s));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		ASSERT_EQ(129, g.e->VAR_CHARINC);
+		forget();
+		if (configured)
+			config.set("talkspeed", 255, Common::ConfigManager::kTransientDomain);
+		g.e->runBootscript();
+		EXPECT_EQ(configured ? 9 : 5, g.var(129));
+		EXPECT_EQ(configured ? 9 : 5, g.e->getTalkSpeed());
+		forget();
+	}
+}
+
+// Version 8's text operations: the left alignment ends the overhead and the
+// wrapping but leaves the centring as it was.
+TEST(KlermStackMachineV8, TextOperationsOfTheirOwnNumbers) {
+	StackAssembler s = v8();
+	s.raw({0x94, 0xCF});                            // overhead
+	s.raw({0x94, 0xD2});                            // wrapping, overhead off
+	s.raw({0x94, 0xCC});                            // centred
+	s.raw({0x94, 0xCF, 0x94, 0xCE});                // overhead, then left
+	s.pushWord(3).raw({0x94, 0xCD});                // charset
+	s.pushWord(40).pushWord(60).raw({0x94, 0xCA});  // at
+	s.raw({0x94, 0xD0});                            // no talk animation
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	const Klerm::TextSlot &t = g.e->_textSlots[1];
+	EXPECT_TRUE(t.center);
+	EXPECT_FALSE(t.overhead);
+	EXPECT_FALSE(t.wrapping);
+	EXPECT_EQ(3, t.charset);
+	EXPECT_EQ(40, t.xpos);
+	EXPECT_EQ(60, t.ypos);
+	EXPECT_TRUE(t.noTalkAnim);
+
+	// The wait for a turn names its actor as it is: no facing stands for
+	// another actor in version 8.
+	StackGame bad("comi", 8);
+	StackAssembler w = v8();
+	w.pushWord(90).raw({0x69, 35}).raw({0, 0, 0, 0}).stopObjectCode();
+	bad.start(bad.game(w));
+	ASSERT_TRUE(bad.e) << bad.t.lastError();
+	EXPECT_EXIT(bad.e->runBootscript(), testing::ExitedWithCode(1), "Invalid actor 90 in o8_wait:SO_WAIT_FOR_TURN");
 }
 
 // A random number of a range as wide as the 32-bit words lies in it (the

@@ -601,8 +601,17 @@ bool KlermEngine::isRoomScriptRunning(int script) const {
 	return false;
 }
 
-void KlermEngine::nukeArrays(int) {
-	// Only the HE games give arrays an owning slot.
+void KlermEngine::nukeArrays(int slot) {
+	// Only the HE games give arrays an owning slot; an array that a script
+	// kept to itself goes when the script does.
+	if (_game.heversion == 0 || slot == 0 || !_arraySlot)
+		return;
+	for (int i = 1; i < _numArray; i++) {
+		if (_arraySlot[i] == slot) {
+			_res->nukeResource(rtString, i);
+			_arraySlot[i] = 0;
+		}
+	}
 }
 
 int KlermEngine::messageEscapeSize(byte code) const {

@@ -231,6 +231,8 @@ public:
 	// A global variable's new value: the talk speed it may stand for and
 	// the debugger's watch.
 	void storeGlobalVar(uint var, int value);
+	// The bits of a local variable's number that pick the local.
+	uint localVarMask() const;
 
 	byte fetchScriptByte();
 	// The sub-opcode byte of a family, through the renumbering a later

@@ -114,7 +114,7 @@ int KlermEngine::readVar(uint var) {
 		return (_bitVars[var >> 3] >> (var & 7)) & 1;
 	}
 	if (var & kLocalVarBit) {
-		var &= 0xFFF;
+		var &= localVarMask();
 		checkRange(0, var, _game.heversion >= 80 ? 25 : kLastLocalVariable, "local variable (reading)");
 		return vm_localvar[_currentScript][var];
 	}
@@ -169,12 +169,17 @@ void KlermEngine::writeVar(uint var, int value) {
 		return;
 	}
 	if (var & kLocalVarBit) {
-		var &= 0xFFF;
+		var &= localVarMask();
 		checkRange(0, var, _game.heversion >= 80 ? 25 : kLastLocalVariable, "local variable (writing)");
 		vm_localvar[_currentScript][var] = value;
 		return;
 	}
 	error("Illegal varbits (w)");
+}
+
+uint KlermEngine::localVarMask() const {
+	// A game of few locals numbers them in the low four bits only.
+	return (_game.features & GF_FEW_LOCALS) ? 0x0F : 0xFFF;
 }
 
 void KlermEngine::storeGlobalVar(uint var, int value) {

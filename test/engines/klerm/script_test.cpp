@@ -629,3 +629,28 @@ TEST(KlermGame, ResourceRoutinesLockAPseudoRoomsRealRoom) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A game of few locals knows the low four bits of a local's number only.
+TEST(KlermScripts, AGameOfFewLocalsNumbersThemInFourBits) {
+	const struct {
+		bool fewLocals;
+		int local3;
+	} cases[] = {{true, 5}, {false, 0}};
+	for (const auto &c : cases) {
+		KlermTarget t;
+		Assembler boot;
+		boot.move(0x4000 | 0x13, 5).moveVar(kResult, 0x4000 | 3).moveVar(kSecond, 0x4000 | 0x13).quit();
+		t.write(KlermTarget::bootGame(boot));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e);
+		if (c.fewLocals)
+			e->_game.features |= Klerm::GF_FEW_LOCALS;
+		e->runBootscript();
+		EXPECT_EQ(c.local3, e->_klermVars[kResult]) << c.fewLocals;
+		EXPECT_EQ(5, e->_klermVars[kSecond]) << c.fewLocals;
+	}
+}
+
+} // End of anonymous namespace

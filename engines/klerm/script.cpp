@@ -38,7 +38,10 @@ const char *KlermEngine::getOpcodeName(byte) {
 byte KlermEngine::fetchScriptByte() {
 	if (_lastCodePtr && *_lastCodePtr + ResourceManager::kBlockHeaderSize != _scriptOrgPointer) {
 		uint32 offset = _scriptPointer - _scriptOrgPointer;
+		const int script = vm_slot[_currentScript].number;
 		refreshScriptBase();
+		if (_currentScript == 0xFF)
+			error("The code of script %d went away while it ran", script);
 		_scriptPointer = _scriptOrgPointer + offset;
 	}
 	if (_scriptPointer >= _scriptEnd)
@@ -289,8 +292,15 @@ void KlermEngine::refreshScriptBase() {
 		error("Bad type while getting base address");
 	}
 	byte *base = getResourceAddress(type, index);
-	if (!base)
+	if (!base) {
+		// The oldest versions end a script whose code is gone, quietly.
+		if (_game.version <= 2) {
+			ss.status = ssDead;
+			_currentScript = 0xFF;
+			return;
+		}
 		error("The code of script %d is missing", ss.number);
+	}
 	_scriptOrgPointer = base;
 	_scriptEnd = base + getResourceSize(type, index);
 	_lastCodePtr = &_res->address[type][index];

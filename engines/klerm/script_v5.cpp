@@ -119,6 +119,8 @@ const IgnoredActorWalk kIgnoredActorWalks[] = {
 
 // No actor or object lies this far or farther.
 const int kFarDistance = 255;
+// The pixels of one position unit of versions 0 to 2.
+const int kOldUnitWidth = 8, kOldUnitHeight = 2;
 // The longest string o5_getStringWidth measures.
 const int kMaxMeasuredString = 1024;
 
@@ -192,16 +194,33 @@ void KlermEngine_v5::o5_walkActorToActor() {
 	Actor *a2 = derefActor(nr2, "o5_walkActorToActor(2)");
 	if (!a2->inCurrentRoom())
 		return;
-	if (dist == kFarDistance) {
+	// Versions up to 2 place actors in units of 8 pixels across and 2 down;
+	// the distance is in the across units.
+	const bool oldUnits = _game.version <= 2;
+	if (oldUnits) {
+		dist *= kOldUnitWidth;
+	} else if (dist == kFarDistance) {
 		// Far enough that the two do not overlap at their scales.
 		dist = a2->_scaleH * a2->_actorWidth / 510 + a->_scaleH * a->_actorWidth / 255;
 	}
 	int x = a2->_position.x;
-	const int y = a2->_position.y;
-	if (x < a->_position.x)
+	int y = a2->_position.y;
+	int ownX = a->_position.x;
+	if (oldUnits) {
+		x *= kOldUnitWidth;
+		y *= kOldUnitHeight;
+		ownX *= kOldUnitWidth;
+	}
+	if (x < ownX)
 		x += dist;
 	else
 		x -= dist;
+	if (oldUnits) {
+		byte box;
+		const Common::Point p = a->adjustToNearestBox(x / kOldUnitWidth, y / kOldUnitHeight, &box);
+		a->startWalkActor(p.x, p.y, -1);
+		return;
+	}
 	if (_game.version == 3) {
 		byte box;
 		const Common::Point p = a->adjustToNearestBox(x, y, &box);
@@ -260,6 +279,14 @@ void KlermEngine_v5::o5_jumpRelative() {
 	jumpRelative(false);
 }
 
+namespace {
+
+const int kManiacDemoScript = 173;
+const int kManiacDemoCount = 180;
+const int kManiacDemoMeantCount = 100;
+
+} // End of anonymous namespace
+
 void KlermEngine_v5::o5_isEqual() {
 	int var = (_game.version <= 2) ? fetchScriptByte() : fetchScriptWord();
 	int16 a = (int16)readVar(var);
@@ -267,6 +294,11 @@ void KlermEngine_v5::o5_isEqual() {
 	// This game's sound-card test wants its own answer for card 5.
 	if (_game.id == GID_MONKEY2 && VAR_EXISTS(VAR_SOUNDCARD) && var == VAR_SOUNDCARD && b == 5)
 		b = a;
+	// The version 2 maniac demo waits in script 173 for a count it never
+	// reaches; it meant the one it does.
+	if (_game.id == GID_MANIAC && _game.version == 2 && (_game.features & GF_DEMO) && b == kManiacDemoCount &&
+	    isScriptRunning(kManiacDemoScript))
+		b = kManiacDemoMeantCount;
 	jumpRelative(b == a);
 }
 
@@ -612,7 +644,7 @@ enum SaveLoadGameResult {
 void KlermEngine_v5::o5_saveLoadGame() {
 	fetchResultVarNumber();
 	int a = fetchByteOrVariable(0x80);
-	const int slot = (a & 0x1F) + (_game.version <= 2 ? 1 : 0);
+	int slot = (a & 0x1F) + (_game.version <= 2 ? 1 : 0);
 	// The oldest maniac knows only loading slot 1 and saving.
 	if (_game.id == GID_MANIAC && _game.version <= 1) {
 		if (a == 2 || (a != 1 && _game.platform == Common::kPlatformNES)) {
@@ -622,6 +654,7 @@ void KlermEngine_v5::o5_saveLoadGame() {
 		if (a != 1)
 			error("o5_saveLoadGame: unknown subopcode %d", a);
 		a = 0x40;
+		slot = 1;
 	}
 	switch (a & 0xE0) {
 	case 0x00:

@@ -1108,6 +1108,9 @@ public:
 	// false for every other line.
 	enum { kMendedLineLength = 20 };
 	bool mendedLine(const byte *text, int len, byte *mended);
+	// loom's music from its disc, at the point and for the time of a
+	// print list's sub-opcode 8 (both 0: the music stops).
+	void playLoomCDMusic(int offset, int delay);
 	// Where two releases draw a verb other than where its script puts it.
 	void moveVerbForRelease(VerbRect &rect, int verb) const;
 	// The actor or object operand of the position opcodes.

@@ -1100,6 +1100,11 @@ const int kNumBuiltinCursors = 4;
 const int kWoodtickMusic = 110;
 const int kLargoTheme = 151;
 
+// What the FM-TOWNS scripts ask of their CD audio through o5_startMusic:
+// whether it is silent, and the sound it plays.
+const int kTownsCDIdle = 0;
+const int kTownsCDSound = 254;
+
 } // End of anonymous namespace
 
 namespace {
@@ -2041,6 +2046,20 @@ bool KlermEngine_v5::mendedLine(const byte *text, int len, byte *mended) {
 	return true;
 }
 
+void KlermEngine_v5::playLoomCDMusic(int offset, int delay) {
+	if (offset == 0 && delay == 0) {
+		VAR(VAR_MUSIC_TIMER) = 0;
+		_sound->stopCDAudio();
+		return;
+	}
+	// The scripts count in frames of the disc's 75 a second, from a point
+	// 22650 frames into the track; the track plays a little longer than
+	// asked so that its end is not cut.
+	const int start = (int)(offset * 7.5 - 22500.0 - 150.0);
+	const int duration = (int)(delay * 7.5 + 5.0);
+	_sound->playCDTrack(1, 0, start, duration);
+}
+
 void KlermEngine_v5::decodeParseString() {
 	int textSlot;
 	switch (_actorToPrintStrFor) {
@@ -2091,10 +2110,14 @@ void KlermEngine_v5::decodeParseString() {
 		case kPrintOverhead:
 			slot.overhead = true;
 			break;
-		case kPrintPlayCD:
-			fetchWordOrVariable(0x80);
-			fetchWordOrVariable(0x40);
-			error("KlermEngine_v5::decodeParseString: Unhandled case 8");
+		case kPrintPlayCD: {
+			const int offset = (uint16)fetchWordOrVariable(0x80);
+			const int delay = (uint16)fetchWordOrVariable(0x40);
+			if (_game.id != GID_LOOM || _game.version != 4)
+				error("KlermEngine_v5::decodeParseString: Unhandled case 8");
+			playLoomCDMusic(offset, delay);
+			break;
+		}
 		case kPrintText: {
 			const int len = messageLength(0);
 			byte mended[kMendedLineLength + 1];
@@ -2322,6 +2345,19 @@ void KlermEngine_v5::o5_resourceRoutines() {
 }
 
 void KlermEngine_v5::o5_startMusic() {
+	// The version 3 FM-TOWNS releases ask about their CD audio here.
+	if (_game.platform == Common::kPlatformFMTowns && _game.version == 3) {
+		fetchResultVarNumber();
+		const int b = fetchByteOrVariable(0x80);
+		int result = 0;
+		if (b == kTownsCDIdle)
+			result = _sound->isCDTrackPlaying() == 0 ? 1 : 0;
+		else if (b == kTownsCDSound)
+			result = _sound->_cdTrackSound;
+		setResult(result);
+		debugChannel(1, 1, "o5_startMusic(%d)", b);
+		return;
+	}
 	_sound->addSoundToQueue(fetchByteOrVariable(0x80));
 }
 

@@ -10,6 +10,7 @@
 #include "common/config-manager.h"
 #include "common/savefile.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/support/temp_dir.h"
 
@@ -777,6 +778,74 @@ TEST(KlermReleaseQuirks, TheMacintoshIndy3ShowsItsInventoryInVerbs) {
 	g.e->runInputScript(1, 102, 1);
 	EXPECT_EQ(3, g.var(kResult)) << "an inventory click";
 	EXPECT_EQ(kFirstItem + 3, g.var(kSecond));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// loom of version 4 starts and stops its disc's music from a print list
+// (sub-opcode 8: offset and delay in words), and the list goes on after
+// it; the FM-TOWNS releases of version 3 ask about their disc through
+// o5_startMusic, which the others use to start a sound.
+TEST(KlermReleaseQuirks, TheDiscMusicOfLoomAndTheFmTownsReleases) {
+	const Release zakTowns3 = {Klerm::GID_ZAK, 3, Common::kPlatformFMTowns};
+	struct Case {
+		const char *what;
+		Release release;
+		Assembler code;
+		std::function<void(QuirkGame &)> check;
+	};
+	std::vector<Case> cases;
+	// print for nobody: sub-opcode 8 (3101, 5), then the list's end.
+	cases.push_back({"loom 4: the track plays from the point the offset gives", kLoom4,
+	                 Assembler().raw({0x14, 0xFF, 0x08, 0x1D, 0x0C, 5, 0, 0xFF}).move(kResult, 1), [](QuirkGame &g) {
+		                 const TestSystem::CDState &cd = g.t.system.cd();
+		                 EXPECT_EQ(1, cd.playCount);
+		                 EXPECT_EQ(1, cd.track);
+		                 EXPECT_EQ(0, cd.numLoops);
+		                 // 3101 x 7.5 - 22650 and 5 x 7.5 + 5, toward zero.
+		                 EXPECT_EQ(607, cd.startFrame);
+		                 EXPECT_EQ(42, cd.duration);
+		                 EXPECT_EQ(1, g.var(kResult));
+	                 }});
+	cases.push_back({"loom 4: offset and delay 0 stop the music", kLoom4,
+	                 Assembler().raw({0x14, 0xFF, 0x08, 0, 0, 0, 0, 0xFF}).move(kResult, 1), [](QuirkGame &g) {
+		                 EXPECT_EQ(0, g.t.system.cd().playCount);
+		                 EXPECT_LE(1, g.t.system.cd().stopCount);
+		                 EXPECT_EQ(0, g.var(g.e->VAR_MUSIC_TIMER));
+		                 EXPECT_EQ(1, g.var(kResult));
+	                 }});
+	// startMusic with a result variable: the disc is silent; the sound it plays; anything else.
+	cases.push_back({"FM-TOWNS version 3: the questions to the disc", zakTowns3,
+	                 Assembler().raw({0x02, kResult, 0, 0}).raw({0x02, kSecond, 0, 254}).raw({0x02, kSecond + 1, 0, 7}),
+	                 [](QuirkGame &g) {
+		                 EXPECT_EQ(1, g.var(kResult)) << "no track plays";
+		                 EXPECT_EQ(12, g.var(kSecond)) << "the disc's sound";
+		                 EXPECT_EQ(0, g.var(kSecond + 1));
+		                 EXPECT_EQ(0, g.e->_sound->playQueueLength()) << "no sound is started";
+	                 }});
+	cases.push_back({"version 3 elsewhere: the sound is started", kVersion3,
+	                 Assembler().raw({0x02, 0}).move(kResult, 1), [](QuirkGame &g) {
+		                 EXPECT_EQ(1, g.var(kResult));
+		                 EXPECT_EQ(1, g.e->_sound->playQueueLength());
+	                 }});
+	for (Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		QuirkGame g;
+		g.start(c.release, 1, 5, c.code);
+		ASSERT_TRUE(g.e);
+		g.e->_sound->_cdTrackSound = 12;
+		g.e->VAR(g.e->VAR_MUSIC_TIMER) = 9;
+		g.e->_klermVars[kSecond + 1] = 99;
+		g.e->runBootscript();
+		c.check(g);
+	}
+
+	QuirkGame other;
+	other.start(kMonkey2, 1, 5, Assembler().raw({0x14, 0xFF, 0x08, 0x1D, 0x0C, 5, 0, 0xFF}));
+	ASSERT_TRUE(other.e);
+	EXPECT_EXIT(other.e->runBootscript(), testing::ExitedWithCode(1), "Unhandled case 8");
 }
 
 } // End of anonymous namespace

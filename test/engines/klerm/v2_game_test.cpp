@@ -662,8 +662,9 @@ TEST(KlermV1Game, ManiacLoadsSlotOneForTheQuestionOne) {
 		boot.raw({0x22, kResult, (byte)c.question}).assignVarByte(kCalls, 1).stopObjectCode();
 		ASSERT_TRUE(rig.start(bootOnly(boot))) << rig.t.lastError();
 		rig.e->_game.version = 1;
-		// A save in slot 2, the slot of the later versions' numbering.
-		ASSERT_TRUE(rig.e->saveState(2, false));
+		// A scripts' save in slot 2, the slot of the later versions'
+		// numbering.
+		ASSERT_TRUE(rig.e->saveState(2, true));
 		rig.runFrames(2);
 		EXPECT_EQ(1, rig.var(kCalls)) << c.what;
 		EXPECT_EQ(c.result, rig.var(kResult)) << c.what;

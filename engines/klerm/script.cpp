@@ -272,10 +272,14 @@ void KlermEngine::refreshScriptBase() {
 	case WIO_FLOBJECT: {
 		// A floating object's code lies in its own resource.
 		const int idx = getObjectIndex(ss.number);
-		if (idx < 0 || !_objs[idx].flObjectIndex)
+		if (idx == -1)
+			error("Assertion failed idx != -1");
+		index = _objs[idx].flObjectIndex;
+		if (!(index < _numFlObject))
+			error("Assertion failed idx < _numFlObject");
+		if (!index)
 			error("Floating object %d has no code", ss.number);
 		type = rtFlObject;
-		index = _objs[idx].flObjectIndex;
 		break;
 	}
 	case WIO_INVENTORY:
@@ -285,8 +289,8 @@ void KlermEngine::refreshScriptBase() {
 			if (_inventory[index] == ss.number)
 				break;
 		}
-		if (index == _numInventory)
-			error("Inventory object %d has no code", ss.number);
+		if (!(index < _numInventory))
+			error("Assertion failed idx < _numInventory");
 		break;
 	default:
 		error("Bad type while getting base address");

@@ -654,3 +654,93 @@ TEST(KlermScripts, AGameOfFewLocalsNumbersThemInFourBits) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A cutscene level keeps its first argument for the end script, which
+// gets it as its local 0, as the start script gets the whole list; a
+// second override point replaces the first, and a skip sends the script
+// there with the override variable set. Without an override point a skip
+// does nothing at all.
+TEST(KlermScripts, CutsceneLevelsOverridePointsAndSkips) {
+	const int kStartSaw = 130, kEndSaw = 133, kSkipped = 136;
+	Assembler boot;
+	boot.raw({0x40, 0x01, 11, 0, 0x01, 12, 0, 0xFF});  // cutscene (11, 12)
+	Assembler::Label first = boot.beginOverride();
+	const size_t secondPoint = boot.here() + 2;  // the jump after the opcode
+	Assembler::Label second = boot.beginOverride();
+	boot.breakHere();
+	boot.bind(first);
+	boot.move(kSkipped, 1);
+	boot.bind(second);
+	boot.move(kSkipped + 1, 1).endCutscene();
+	boot.raw({0x40, 0xFF});  // a level without an override point
+	boot.breakHere().stopObjectCode();
+	KlermTest::Game game = KlermTarget::bootGame(boot);
+	game.scripts.push_back({3, 1, Assembler().moveVar(kStartSaw, 0x4000).moveVar(kStartSaw + 1, 0x4001).stopObjectCode().code()});
+	game.scripts.push_back({4, 1, Assembler().moveVar(kEndSaw, 0x4000).moveVar(kEndSaw + 1, 0x4001).stopObjectCode().code()});
+	KlermTarget t;
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->VAR(e->VAR_CUTSCENE_START_SCRIPT) = 3;
+	e->VAR(e->VAR_CUTSCENE_END_SCRIPT) = 4;
+	e->runBootscript();
+	EXPECT_EQ(11, e->_klermVars[kStartSaw]);
+	EXPECT_EQ(12, e->_klermVars[kStartSaw + 1]);
+	ASSERT_EQ(1, e->vm_cutScene.stackPointer);
+	EXPECT_EQ((uint32)(e->_resourceHeaderSize + secondPoint), e->vm_cutScene.scriptOffs[1]) << "the second point";
+	EXPECT_EQ(1, e->vm_slot[1].cutsceneOverrideCount) << "the level; an override point counts no more";
+
+	e->abortCutscene();
+	EXPECT_EQ(1, e->VAR(e->VAR_OVERRIDE));
+	e->runAllScripts();
+	EXPECT_EQ(0, e->_klermVars[kSkipped]) << "the first point was replaced";
+	EXPECT_EQ(1, e->_klermVars[kSkipped + 1]);
+	EXPECT_EQ(11, e->_klermVars[kEndSaw]) << "the end script gets the level's first argument";
+	EXPECT_EQ(0, e->_klermVars[kEndSaw + 1]);
+	EXPECT_EQ(0, e->VAR(e->VAR_OVERRIDE)) << "the end of the cutscene";
+
+	ASSERT_EQ(1, e->vm_cutScene.stackPointer) << "the level without a point";
+	e->VAR(e->VAR_OVERRIDE) = 7;
+	const uint32 offset = e->vm_slot[1].codeOffset;
+	e->abortCutscene();
+	EXPECT_EQ(7, e->VAR(e->VAR_OVERRIDE));
+	EXPECT_EQ(offset, e->vm_slot[1].codeOffset);
+}
+
+// Sentences are carried out last in, first out, one a frame, each when
+// the sentence script has ended; a frozen last sentence holds the queue.
+TEST(KlermScripts, SentencesRunLastInFirstOutWhenTheSentenceScriptIsDone) {
+	const int kLog = 140;
+	// The sentence script appends verb and objects to the log.
+	Assembler sentence;
+	sentence.raw({0x1B, kLog, 0, 100, 0}).raw({0xDA, kLog, 0, 0x00, 0x40}).stopObjectCode();
+	Assembler boot;
+	boot.move(kResult, 3).move(kSecond, 5).doSentenceVars(kResult, kSecond);
+	boot.move(kResult, 4).doSentenceVars(kResult, kSecond);
+	boot.breakHere().stopObjectCode();
+	KlermTest::Game game = KlermTarget::bootGame(boot);
+	game.scripts.push_back({6, 1, sentence.code()});
+	KlermTarget t;
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->VAR(e->VAR_SENTENCE_SCRIPT) = 6;
+	e->runBootscript();
+	ASSERT_EQ(2, e->_sentenceNum);
+	EXPECT_FALSE(e->_sentence[1].preposition) << "no second object";
+
+	e->_sentence[1].freezeCount = 1;
+	e->runNextSentence();
+	EXPECT_EQ(2, e->_sentenceNum) << "a frozen last sentence holds the queue";
+	EXPECT_EQ(0, e->_klermVars[kLog]);
+	e->_sentence[1].freezeCount = 0;
+	e->runNextSentence();
+	EXPECT_EQ(4, e->_klermVars[kLog]) << "the last one queued first";
+	e->runNextSentence();
+	EXPECT_EQ(403, e->_klermVars[kLog]);
+	EXPECT_EQ(0, e->_sentenceNum);
+}
+
+} // End of anonymous namespace

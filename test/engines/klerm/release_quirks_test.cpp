@@ -242,6 +242,13 @@ TEST(KlermReleaseQuirks, TheSharedOpcodesKeepTheFaultsOfSingleReleases) {
 	cases.push_back({"version 5: the place of a line is its own", kMonkey2, 1, 5, Assembler().raw(printAt),
 	                 [](QuirkGame &g) { EXPECT_NE(10, g.e->_textSlots[0]._default.xpos); }});
 
+	// roomOps: two operands, then sub-opcode 5 (shake on).
+	cases.push_back({"version 3: the shake reads two operands before its sub-opcode", kVersion3, 1, 5,
+	                 Assembler().raw({0x33, 1, 0, 2, 0, 0x05}).move(kResult, 1), [](QuirkGame &g) {
+		                 EXPECT_TRUE(g.e->_shakeEnabled);
+		                 EXPECT_EQ(1, g.var(kResult));
+	                 }});
+
 	// resourceRoutines 2: load sound 3, which the builder's game lacks.
 	cases.push_back({"PC-Engine loom: the sound operations do nothing", kLoomPce, 1, 5,
 	                 Assembler().raw({0x0C, 0x02, 3}).move(kResult, 1), [](QuirkGame &g) {

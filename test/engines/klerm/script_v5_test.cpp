@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "engines/klerm/charset.h"
+#include "engines/klerm/object.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/verbs.h"
 #include "test/engines/klerm/charset_writer.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/object_writer.h"
 
 #include <string>
 #include <vector>
@@ -20,12 +22,16 @@ using KlermTest::Assembler;
 
 const int kResult = 120, kSecond = 121;
 
-KlermTest::Game roomWithCharset(const Assembler &code) {
+KlermTest::Room plainRoom() {
+	return KlermTest::pictureRoom(1, KlermTest::Picture(320, 128));
+}
+
+KlermTest::Game roomWithCharset(const Assembler &code, const KlermTest::Room &room = plainRoom()) {
 	Assembler boot;
 	boot.initCharset(1).loadRoom(1);
 	boot.raw(code.code());
 	boot.stopObjectCode();
-	KlermTest::Game game = KlermTarget::roomGame(KlermTest::pictureRoom(1, KlermTest::Picture(320, 128)), boot);
+	KlermTest::Game game = KlermTarget::roomGame(room, boot);
 	game.charsets.push_back(KlermTest::simpleFont("CIahmos."));
 	game.numGlobalObjects = 200;
 	return game;
@@ -35,8 +41,8 @@ struct V5Game {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
 
-	void run(const Assembler &code) {
-		t.write(roomWithCharset(code));
+	void run(const Assembler &code, const KlermTest::Room &room = plainRoom()) {
+		t.write(roomWithCharset(code, room));
 		e = t.start();
 		ASSERT_TRUE(e) << t.lastError();
 		e->runBootscript();
@@ -248,6 +254,91 @@ TEST(KlermV5Opcodes, NothingToAskAboutAndNothingToStart) {
 	EXPECT_EQ(0, g.var(kResult));
 	EXPECT_EQ(1, g.var(kSecond));
 	EXPECT_NE(std::string::npos, err.find("Code for object 150 not in room 1")) << err;
+}
+
+// An object drawn at a place moves there in units of 8 pixels, its walk
+// point with it; every other object of exactly its rectangle gets state 0,
+// one of another size keeps its own.
+TEST(KlermV5Opcodes, AnObjectDrawnAtAPlaceTakesTheStateOfItsTwins) {
+	KlermTest::Room room = plainRoom();
+	KlermTest::Object drawn = KlermTest::pictureObject(60, 16, 16, KlermTest::Picture(16, 16));
+	drawn.walkX = 20;
+	drawn.walkY = 40;
+	KlermTest::Object twin = KlermTest::pictureObject(61, 80, 80, KlermTest::Picture(16, 16));
+	KlermTest::Object wider = KlermTest::pictureObject(62, 80, 80, KlermTest::Picture(24, 16));
+	KlermTest::Object later = KlermTest::pictureObject(63, 40, 40, KlermTest::Picture(8, 8));
+	room.objects = {drawn, twin, wider, later};
+	V5Game g;
+	Assembler a;
+	a.setState(61, 1).setState(62, 1);
+	a.raw({0x05, 60, 0, 0x01, 10, 0, 10, 0});  // drawObject 60 at (10, 10)
+	a.raw({0x05, 63, 0, 0x02, 3, 0});          // drawObject 63 in state 3
+	g.run(a, room);
+	ASSERT_TRUE(g.e);
+	const int i = g.e->getObjectIndex(60);
+	ASSERT_GE(i, 0);
+	const Klerm::ObjectData &od = g.e->_objs[i];
+	EXPECT_EQ(80, od.x);
+	EXPECT_EQ(80, od.y);
+	EXPECT_EQ(20 + 80 - 16, od.walkX);
+	EXPECT_EQ(40 + 80 - 16, od.walkY);
+	EXPECT_EQ(1, g.e->getState(60));
+	EXPECT_EQ(0, g.e->getState(61)) << "the same rectangle";
+	EXPECT_EQ(1, g.e->getState(62)) << "a wider one";
+	EXPECT_EQ(3, g.e->getState(63));
+	const int j = g.e->getObjectIndex(63);
+	EXPECT_EQ(40, g.e->_objs[j].x) << "no place given";
+}
+
+// The camera's limits are kept half a screen inside the room.
+TEST(KlermV5Opcodes, TheCameraLimitsStayHalfAScreenInsideTheRoom) {
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(640, 128));
+	V5Game g;
+	g.run(Assembler().roomScroll(10, 700), room);
+	ASSERT_TRUE(g.e);
+	EXPECT_EQ(160, g.var(g.e->VAR_CAMERA_MIN_X));
+	EXPECT_EQ(480, g.var(g.e->VAR_CAMERA_MAX_X));
+}
+
+// Picking an object up in version 5: into the ego's inventory, untouchable,
+// state 1, and the inventory script told so.
+TEST(KlermV5Opcodes, APickedUpObjectIsTheEgosAndTheInventoryScriptHearsOfIt) {
+	const int kInventorySaw = 125;
+	KlermTest::Room room = plainRoom();
+	room.objects = {KlermTest::pictureObject(60, 16, 16, KlermTest::Picture(16, 16))};
+	KlermTest::Game game = roomWithCharset(Assembler().move(1, 3).raw({0x25, 60, 0, 0}), room);
+	game.scripts.push_back({7, 1, Assembler().moveVar(kInventorySaw, 0x4000).stopObjectCode().code()});
+	KlermTarget t;
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->VAR(e->VAR_INVENTORY_SCRIPT) = 7;
+	e->runBootscript();
+	EXPECT_EQ(3, e->getOwner(60));
+	EXPECT_EQ(Klerm::WIO_INVENTORY, e->whereIsObject(60));
+	EXPECT_TRUE(e->getClass(60, 32));
+	EXPECT_EQ(1, e->getState(60));
+	EXPECT_EQ(1, e->_klermVars[kInventorySaw]);
+}
+
+// A small-header game does not enter the room it is in again, but draws
+// it anew.
+TEST(KlermV5Opcodes, ASmallHeaderGameLoadsTheRoomItIsInOnlyAsARedraw) {
+	const int kEntries = 126;
+	KlermTest::Room room = plainRoom();
+	room.entryCode = Assembler().increment(kEntries).stopObjectCode().code();
+	for (bool smallHeader : {true, false}) {
+		V5Game g;
+		g.run(Assembler().breakHere().loadRoom(1), room);
+		ASSERT_TRUE(g.e);
+		ASSERT_EQ(1, g.var(kEntries));
+		if (smallHeader)
+			g.e->_game.features |= Klerm::GF_SMALL_HEADER;
+		g.e->_fullRedraw = false;
+		g.e->runAllScripts();
+		EXPECT_EQ(smallHeader ? 1 : 2, g.var(kEntries)) << smallHeader;
+		EXPECT_TRUE(g.e->_fullRedraw) << smallHeader;
+	}
 }
 
 } // End of anonymous namespace

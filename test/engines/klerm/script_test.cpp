@@ -744,3 +744,30 @@ TEST(KlermScripts, SentencesRunLastInFirstOutWhenTheSentenceScriptIsDone) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A script started during the frame's pass runs to its first break then
+// and not again in that pass, though its slot comes later.
+TEST(KlermScripts, AScriptStartedDuringTheFramesPassRunsOnceInIt) {
+	Assembler boot;
+	boot.breakHere().startScript(2);
+	const size_t idle = boot.here();
+	boot.breakHere().jumpTo(idle);
+	Assembler counter;
+	const size_t top = counter.here();
+	counter.increment(kResult).breakHere().jumpTo(top);
+	KlermTest::Game game = KlermTarget::bootGame(boot);
+	game.scripts.push_back({2, 1, counter.code()});
+	KlermTarget t;
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->runBootscript();
+	e->runAllScripts();
+	EXPECT_EQ(1, e->_klermVars[kResult]);
+	e->runAllScripts();
+	EXPECT_EQ(2, e->_klermVars[kResult]);
+}
+
+} // End of anonymous namespace

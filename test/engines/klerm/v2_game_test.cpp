@@ -681,3 +681,27 @@ TEST(KlermV1Game, ManiacLoadsSlotOneForTheQuestionOne) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// These versions mark no slot as run in a frame: a script started in a
+// later slot during the frame's pass runs once more when the pass gets
+// there.
+TEST(KlermV2Game, AScriptStartedDuringTheFramesPassRunsAgainInIt) {
+	V2Rig rig;
+	V2Assembler boot;
+	boot.breakHere().startScript(2);
+	const size_t idle = boot.here();
+	boot.breakHere().jumpTo(idle);
+	V2Assembler counter;
+	const size_t top = counter.here();
+	counter.add(kResult, 1).breakHere().jumpTo(top);
+	KlermTest::V2Game game = bootOnly(boot);
+	game.scripts.push_back({2, 1, counter.code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	rig.e->runBootscript();
+	rig.e->runAllScripts();
+	EXPECT_EQ(2, rig.var(kResult));
+}
+
+} // End of anonymous namespace

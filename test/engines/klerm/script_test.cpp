@@ -771,3 +771,36 @@ TEST(KlermScripts, AScriptStartedDuringTheFramesPassRunsOnceInIt) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A script that another one started stops or freezes its caller: the
+// caller is not taken up again when the started one breaks.
+TEST(KlermScripts, ACallerStoppedOrFrozenByItsScriptIsNotResumed) {
+	struct Case {
+		const char *what;
+		Assembler second;
+		int afterUnfreeze;
+	};
+	std::vector<Case> cases;
+	cases.push_back({"stopped", Assembler().stopScript(1).breakHere().stopObjectCode(), 0});
+	cases.push_back({"frozen", Assembler().freezeScripts(1).breakHere().stopObjectCode(), 1});
+	for (Case &c : cases) {
+		Assembler boot;
+		boot.startScript(2).move(kResult, 1).breakHere().stopObjectCode();
+		KlermTest::Game game = KlermTarget::bootGame(boot);
+		game.scripts.push_back({2, 1, c.second.code()});
+		KlermTarget t;
+		t.write(game);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+		EXPECT_EQ(0xFF, e->_currentScript) << c.what;
+		EXPECT_EQ(0, e->_klermVars[kResult]) << c.what;
+		e->unfreezeScripts();
+		e->runAllScripts();
+		EXPECT_EQ(c.afterUnfreeze, e->_klermVars[kResult]) << c.what;
+	}
+}
+
+} // End of anonymous namespace

@@ -804,3 +804,90 @@ TEST(KlermScripts, ACallerStoppedOrFrozenByItsScriptIsNotResumed) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The engine variables of the subtitles and of the talk speed stand for
+// the player's settings; the oldest games keep bit variables inside the
+// globals, the later HE games have 26 locals.
+TEST(KlermScripts, VariablesThatStandForSettingsAndTheOtherVariableSpaces) {
+	const int kSubtitlesOn = 62, kSubtitlesOff = 63, kCharInc = 37;
+	Common::ConfigManager &config = Common::ConfigManager::instance();
+	{
+		// Script 1 may not turn the subtitles on; script 2 may.
+		Assembler boot;
+		boot.move(kSubtitlesOn, 1).moveVar(kResult, kSubtitlesOff).startScript(2).move(kSubtitlesOff, 1);
+		boot.moveVar(kThird, kSubtitlesOn).stopObjectCode();
+		KlermTest::Game game = KlermTarget::bootGame(boot);
+		game.scripts.push_back({2, 1, Assembler().move(kSubtitlesOn, 1).moveVar(kSecond, kSubtitlesOff).stopObjectCode().code()});
+		KlermTarget t;
+		t.write(game);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		config.set("subtitles", false);
+		e->VAR_SUBTITLES_ON = kSubtitlesOn;
+		e->VAR_SUBTITLES_OFF = kSubtitlesOff;
+		e->runBootscript();
+		EXPECT_EQ(1, e->_klermVars[kResult]) << "script 1's write changed nothing";
+		EXPECT_EQ(0, e->_klermVars[kSecond]) << "script 2's did";
+		EXPECT_EQ(1, e->_klermVars[kSubtitlesOn]);
+		EXPECT_EQ(0, e->_klermVars[kThird]) << "the subtitles turned off by the other variable";
+		EXPECT_FALSE(config.getBool("subtitles"));
+	}
+	for (bool configured : {true, false}) {
+		KlermTarget t;
+		if (configured)
+			config.set("talkspeed", 255);
+		t.write(KlermTarget::bootGame(Assembler().move(kCharInc, 2).stopObjectCode()));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+		EXPECT_EQ(configured ? 9 : 2, e->_klermVars[kCharInc]) << configured;
+		EXPECT_EQ(configured ? 255 : 57, config.getInt("talkspeed")) << configured;
+	}
+	{
+		// Version 3: bit 3 of global 12.
+		const int bit = 0x8000 | (12 << 4) | 3;
+		KlermTarget t;
+		t.write(KlermTarget::bootGame(Assembler().move(bit, 1).moveVar(kResult, bit).stopObjectCode()));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		// Read under the builder's version, which lays out the files.
+		e->getResourceAddress(Klerm::rtScript, 1);
+		e->_game.version = 3;
+		e->runBootscript();
+		EXPECT_EQ(8, e->_klermVars[12]);
+		EXPECT_EQ(1, e->_klermVars[kResult]);
+	}
+}
+
+TEST(KlermScripts, FaultsOfTheVariableSpacesNameTheirSpace) {
+	const int kSubtitlesOn = 62;
+	struct Case {
+		const char *what;
+		Assembler boot;
+		int heversion;
+		const char *message;
+	};
+	std::vector<Case> cases;
+	cases.push_back({"subtitles on of 2", Assembler().startScript(2), 0, "value == 0 \\|\\| value == 1"});
+	cases.push_back({"a bit variable past the last, read", Assembler().moveVar(kResult, 0x9FFF), 0,
+	                 "\\): variable \\(reading\\) 8191 is out of bounds \\(0,2047\\)"});
+	cases.push_back({"a bit variable past the last, written", Assembler().move(0x9FFF, 1), 0,
+	                 "bit variable \\(writing\\) 8191 is out of bounds"});
+	cases.push_back({"local 26 of an HE 80 game", Assembler().moveVar(kResult, 0x4000 | 26), 80,
+	                 "local variable \\(reading\\) 26 is out of bounds \\(0,25\\)"});
+	for (Case &c : cases) {
+		KlermTest::Game game = KlermTarget::bootGame(c.boot);
+		game.scripts.push_back({2, 1, Assembler().move(kSubtitlesOn, 2).stopObjectCode().code()});
+		KlermTarget t;
+		t.write(game);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->VAR_SUBTITLES_ON = kSubtitlesOn;
+		e->_game.heversion = c.heversion;
+		EXPECT_EXIT(e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.what;
+	}
+}
+
+} // End of anonymous namespace

@@ -100,6 +100,13 @@ TEST(KlermV5Opcodes, FaultsOfTheHandlersAreFatalWithTheHandlersName) {
 	// stringOps 5: string 6 made of no bytes is no string; then a byte read.
 	cases.push_back({"a byte of a string made of none", Assembler().raw({0x27, 0x05, 6, 0}).raw({0x27, 0x04, kResult, 0, 6, 0}),
 	                 "String 6 does not exist"});
+	// An expression of 151 values: one more than the value stack holds.
+	std::vector<byte> pushes = {0xAC, kResult, 0};
+	for (int i = 0; i < 151; i++)
+		pushes.insert(pushes.end(), {0x01, 1, 0});
+	pushes.push_back(0xFF);
+	cases.push_back({"a 151st value on the stack", Assembler().raw(pushes),
+	                 "_klermStackPos >= 0 && _klermStackPos < ARRAYSIZE\\(_vmStack\\)"});
 	for (Case &c : cases) {
 		KlermTarget t;
 		t.write(roomWithCharset(c.code));

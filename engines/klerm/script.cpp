@@ -38,6 +38,8 @@ const char *KlermEngine::getOpcodeName(byte) {
 byte KlermEngine::fetchScriptByte() {
 	if (_lastCodePtr && *_lastCodePtr + ResourceManager::kBlockHeaderSize != _scriptOrgPointer) {
 		uint32 offset = _scriptPointer - _scriptOrgPointer;
+		if (_currentScript == 0xFF)
+			error("Script code read with no script running");
 		const int script = vm_slot[_currentScript].number;
 		refreshScriptBase();
 		if (_currentScript == 0xFF)

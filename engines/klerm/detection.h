@@ -49,6 +49,7 @@ enum GameFeatures {
 	GF_16COLOR = 0x80,
 	GF_OLD256 = 0x100,
 	GF_AUDIOTRACKS = 0x200,
+	GF_FEW_LOCALS = 0x800,
 	GF_DEMO = 0x20000
 };
 

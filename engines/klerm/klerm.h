@@ -231,6 +231,8 @@ public:
 	// A global variable's new value: the talk speed it may stand for and
 	// the debugger's watch.
 	void storeGlobalVar(uint var, int value);
+	// The bits of a local variable's number that pick the local.
+	uint localVarMask() const;
 
 	byte fetchScriptByte();
 	// The sub-opcode byte of a family, through the renumbering a later
@@ -1106,6 +1108,9 @@ public:
 	// false for every other line.
 	enum { kMendedLineLength = 20 };
 	bool mendedLine(const byte *text, int len, byte *mended);
+	// loom's music from its disc, at the point and for the time of a
+	// print list's sub-opcode 8 (both 0: the music stops).
+	void playLoomCDMusic(int offset, int delay);
 	// Where two releases draw a verb other than where its script puts it.
 	void moveVerbForRelease(VerbRect &rect, int verb) const;
 	// The actor or object operand of the position opcodes.

@@ -401,6 +401,18 @@ uint32 KlermEngine::findVerbHandlerOffset(int obj, int entry) {
 	assert(verbs);
 	const uint32 verbOffs = verbs - code;
 	const byte *end = verbs + READ_BE_UINT32(verbs + 4);
+	if (_game.version == 8) {
+		// Pairs of 32-bit verb and offset, the offset counted from the
+		// table after the block's header; verb -1 takes any verb.
+		for (const byte *p = verbs + kBlockHeaderSize; p + 8 <= end; p += 8) {
+			const int32 verb = (int32)READ_LE_UINT32(p);
+			if (verb == 0)
+				break;
+			if (verb == entry || verb == -1)
+				return READ_LE_UINT32(p + 4) + verbOffs + kBlockHeaderSize;
+		}
+		return 0;
+	}
 	for (const byte *p = verbs + kBlockHeaderSize; p < end && *p; p += 3) {
 		if (p + 3 > end)
 			break;

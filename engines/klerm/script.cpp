@@ -38,7 +38,12 @@ const char *KlermEngine::getOpcodeName(byte) {
 byte KlermEngine::fetchScriptByte() {
 	if (_lastCodePtr && *_lastCodePtr + ResourceManager::kBlockHeaderSize != _scriptOrgPointer) {
 		uint32 offset = _scriptPointer - _scriptOrgPointer;
+		if (_currentScript == 0xFF)
+			error("Script code read with no script running");
+		const int script = vm_slot[_currentScript].number;
 		refreshScriptBase();
+		if (_currentScript == 0xFF)
+			error("The code of script %d went away while it ran", script);
 		_scriptPointer = _scriptOrgPointer + offset;
 	}
 	if (_scriptPointer >= _scriptEnd)
@@ -114,7 +119,7 @@ int KlermEngine::readVar(uint var) {
 		return (_bitVars[var >> 3] >> (var & 7)) & 1;
 	}
 	if (var & kLocalVarBit) {
-		var &= 0xFFF;
+		var &= localVarMask();
 		checkRange(0, var, _game.heversion >= 80 ? 25 : kLastLocalVariable, "local variable (reading)");
 		return vm_localvar[_currentScript][var];
 	}
@@ -169,12 +174,17 @@ void KlermEngine::writeVar(uint var, int value) {
 		return;
 	}
 	if (var & kLocalVarBit) {
-		var &= 0xFFF;
+		var &= localVarMask();
 		checkRange(0, var, _game.heversion >= 80 ? 25 : kLastLocalVariable, "local variable (writing)");
 		vm_localvar[_currentScript][var] = value;
 		return;
 	}
 	error("Illegal varbits (w)");
+}
+
+uint KlermEngine::localVarMask() const {
+	// A game of few locals numbers them in the low four bits only.
+	return (_game.features & GF_FEW_LOCALS) ? 0x0F : 0xFFF;
 }
 
 void KlermEngine::storeGlobalVar(uint var, int value) {
@@ -264,10 +274,14 @@ void KlermEngine::refreshScriptBase() {
 	case WIO_FLOBJECT: {
 		// A floating object's code lies in its own resource.
 		const int idx = getObjectIndex(ss.number);
-		if (idx < 0 || !_objs[idx].flObjectIndex)
+		if (idx == -1)
+			error("Assertion failed idx != -1");
+		index = _objs[idx].flObjectIndex;
+		if (!(index < _numFlObject))
+			error("Assertion failed idx < _numFlObject");
+		if (!index)
 			error("Floating object %d has no code", ss.number);
 		type = rtFlObject;
-		index = _objs[idx].flObjectIndex;
 		break;
 	}
 	case WIO_INVENTORY:
@@ -277,15 +291,22 @@ void KlermEngine::refreshScriptBase() {
 			if (_inventory[index] == ss.number)
 				break;
 		}
-		if (index == _numInventory)
-			error("Inventory object %d has no code", ss.number);
+		if (!(index < _numInventory))
+			error("Assertion failed idx < _numInventory");
 		break;
 	default:
 		error("Bad type while getting base address");
 	}
 	byte *base = getResourceAddress(type, index);
-	if (!base)
+	if (!base) {
+		// The oldest versions end a script whose code is gone, quietly.
+		if (_game.version <= 2) {
+			ss.status = ssDead;
+			_currentScript = 0xFF;
+			return;
+		}
 		error("The code of script %d is missing", ss.number);
+	}
 	_scriptOrgPointer = base;
 	_scriptEnd = base + getResourceSize(type, index);
 	_lastCodePtr = &_res->address[type][index];
@@ -601,8 +622,17 @@ bool KlermEngine::isRoomScriptRunning(int script) const {
 	return false;
 }
 
-void KlermEngine::nukeArrays(int) {
-	// Only the HE games give arrays an owning slot.
+void KlermEngine::nukeArrays(int slot) {
+	// Only the HE games give arrays an owning slot; an array that a script
+	// kept to itself goes when the script does.
+	if (_game.heversion == 0 || slot == 0 || !_arraySlot)
+		return;
+	for (int i = 1; i < _numArray; i++) {
+		if (_arraySlot[i] == slot) {
+			_res->nukeResource(rtString, i);
+			_arraySlot[i] = 0;
+		}
+	}
 }
 
 int KlermEngine::messageEscapeSize(byte code) const {

@@ -119,6 +119,8 @@ const IgnoredActorWalk kIgnoredActorWalks[] = {
 
 // No actor or object lies this far or farther.
 const int kFarDistance = 255;
+// The pixels of one position unit of versions 0 to 2.
+const int kOldUnitWidth = 8, kOldUnitHeight = 2;
 // The longest string o5_getStringWidth measures.
 const int kMaxMeasuredString = 1024;
 
@@ -192,16 +194,33 @@ void KlermEngine_v5::o5_walkActorToActor() {
 	Actor *a2 = derefActor(nr2, "o5_walkActorToActor(2)");
 	if (!a2->inCurrentRoom())
 		return;
-	if (dist == kFarDistance) {
+	// Versions up to 2 place actors in units of 8 pixels across and 2 down;
+	// the distance is in the across units.
+	const bool oldUnits = _game.version <= 2;
+	if (oldUnits) {
+		dist *= kOldUnitWidth;
+	} else if (dist == kFarDistance) {
 		// Far enough that the two do not overlap at their scales.
 		dist = a2->_scaleH * a2->_actorWidth / 510 + a->_scaleH * a->_actorWidth / 255;
 	}
 	int x = a2->_position.x;
-	const int y = a2->_position.y;
-	if (x < a->_position.x)
+	int y = a2->_position.y;
+	int ownX = a->_position.x;
+	if (oldUnits) {
+		x *= kOldUnitWidth;
+		y *= kOldUnitHeight;
+		ownX *= kOldUnitWidth;
+	}
+	if (x < ownX)
 		x += dist;
 	else
 		x -= dist;
+	if (oldUnits) {
+		byte box;
+		const Common::Point p = a->adjustToNearestBox(x / kOldUnitWidth, y / kOldUnitHeight, &box);
+		a->startWalkActor(p.x, p.y, -1);
+		return;
+	}
 	if (_game.version == 3) {
 		byte box;
 		const Common::Point p = a->adjustToNearestBox(x, y, &box);
@@ -260,6 +279,14 @@ void KlermEngine_v5::o5_jumpRelative() {
 	jumpRelative(false);
 }
 
+namespace {
+
+const int kManiacDemoScript = 173;
+const int kManiacDemoCount = 180;
+const int kManiacDemoMeantCount = 100;
+
+} // End of anonymous namespace
+
 void KlermEngine_v5::o5_isEqual() {
 	int var = (_game.version <= 2) ? fetchScriptByte() : fetchScriptWord();
 	int16 a = (int16)readVar(var);
@@ -267,6 +294,11 @@ void KlermEngine_v5::o5_isEqual() {
 	// This game's sound-card test wants its own answer for card 5.
 	if (_game.id == GID_MONKEY2 && VAR_EXISTS(VAR_SOUNDCARD) && var == VAR_SOUNDCARD && b == 5)
 		b = a;
+	// The version 2 maniac demo waits in script 173 for a count it never
+	// reaches; it meant the one it does.
+	if (_game.id == GID_MANIAC && _game.version == 2 && (_game.features & GF_DEMO) && b == kManiacDemoCount &&
+	    isScriptRunning(kManiacDemoScript))
+		b = kManiacDemoMeantCount;
 	jumpRelative(b == a);
 }
 
@@ -612,7 +644,7 @@ enum SaveLoadGameResult {
 void KlermEngine_v5::o5_saveLoadGame() {
 	fetchResultVarNumber();
 	int a = fetchByteOrVariable(0x80);
-	const int slot = (a & 0x1F) + (_game.version <= 2 ? 1 : 0);
+	int slot = (a & 0x1F) + (_game.version <= 2 ? 1 : 0);
 	// The oldest maniac knows only loading slot 1 and saving.
 	if (_game.id == GID_MANIAC && _game.version <= 1) {
 		if (a == 2 || (a != 1 && _game.platform == Common::kPlatformNES)) {
@@ -622,6 +654,7 @@ void KlermEngine_v5::o5_saveLoadGame() {
 		if (a != 1)
 			error("o5_saveLoadGame: unknown subopcode %d", a);
 		a = 0x40;
+		slot = 1;
 	}
 	switch (a & 0xE0) {
 	case 0x00:
@@ -1066,6 +1099,11 @@ const int kNumBuiltinCursors = 4;
 // The two pieces of monkey2's music that must not overlap.
 const int kWoodtickMusic = 110;
 const int kLargoTheme = 151;
+
+// What the FM-TOWNS scripts ask of their CD audio through o5_startMusic:
+// whether it is silent, and the sound it plays.
+const int kTownsCDIdle = 0;
+const int kTownsCDSound = 254;
 
 } // End of anonymous namespace
 
@@ -2008,6 +2046,20 @@ bool KlermEngine_v5::mendedLine(const byte *text, int len, byte *mended) {
 	return true;
 }
 
+void KlermEngine_v5::playLoomCDMusic(int offset, int delay) {
+	if (offset == 0 && delay == 0) {
+		VAR(VAR_MUSIC_TIMER) = 0;
+		_sound->stopCDAudio();
+		return;
+	}
+	// The scripts count in frames of the disc's 75 a second, from a point
+	// 22650 frames into the track; the track plays a little longer than
+	// asked so that its end is not cut.
+	const int start = (int)(offset * 7.5 - 22500.0 - 150.0);
+	const int duration = (int)(delay * 7.5 + 5.0);
+	_sound->playCDTrack(1, 0, start, duration);
+}
+
 void KlermEngine_v5::decodeParseString() {
 	int textSlot;
 	switch (_actorToPrintStrFor) {
@@ -2058,10 +2110,14 @@ void KlermEngine_v5::decodeParseString() {
 		case kPrintOverhead:
 			slot.overhead = true;
 			break;
-		case kPrintPlayCD:
-			fetchWordOrVariable(0x80);
-			fetchWordOrVariable(0x40);
-			error("KlermEngine_v5::decodeParseString: Unhandled case 8");
+		case kPrintPlayCD: {
+			const int offset = (uint16)fetchWordOrVariable(0x80);
+			const int delay = (uint16)fetchWordOrVariable(0x40);
+			if (_game.id != GID_LOOM || _game.version != 4)
+				error("KlermEngine_v5::decodeParseString: Unhandled case 8");
+			playLoomCDMusic(offset, delay);
+			break;
+		}
 		case kPrintText: {
 			const int len = messageLength(0);
 			byte mended[kMendedLineLength + 1];
@@ -2289,6 +2345,19 @@ void KlermEngine_v5::o5_resourceRoutines() {
 }
 
 void KlermEngine_v5::o5_startMusic() {
+	// The version 3 FM-TOWNS releases ask about their CD audio here.
+	if (_game.platform == Common::kPlatformFMTowns && _game.version == 3) {
+		fetchResultVarNumber();
+		const int b = fetchByteOrVariable(0x80);
+		int result = 0;
+		if (b == kTownsCDIdle)
+			result = _sound->isCDTrackPlaying() == 0 ? 1 : 0;
+		else if (b == kTownsCDSound)
+			result = _sound->_cdTrackSound;
+		setResult(result);
+		debugChannel(1, 1, "o5_startMusic(%d)", b);
+		return;
+	}
 	_sound->addSoundToQueue(fetchByteOrVariable(0x80));
 }
 

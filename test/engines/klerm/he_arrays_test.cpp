@@ -191,3 +191,35 @@ TEST(KlermHEArrays, FaultsOfTheArraysAndTheStringStackAreFatal) {
 		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.what;
 	}
 }
+
+// An array a script keeps to itself goes when that script ends, stopped
+// or at its end; the others stay.
+TEST(KlermHEArrays, ArraysKeptToAScriptGoWithIt) {
+	const byte kOpLocalizeArray = 0xE2;
+	StackAssembler boot, second;
+	dim2(boot, kDimByte, kArray, 0, 3);
+	dim2(boot, kDimByte, kArray + 2, 0, 3);
+	boot.pushVar(kArray + 2).byte_(kOpLocalizeArray);
+	boot.startScriptHE(2);
+	boot.breakHere().stopObjectCode();
+	dim2(second, kDimByte, kArray + 3, 0, 3);
+	second.pushVar(kArray + 3).byte_(kOpLocalizeArray).stopObjectCode();
+
+	StackGame g("airport");
+	KlermTest::Game game = g.game(boot);
+	game.scripts.push_back({2, 1, second.code()});
+	g.start(game);
+	ASSERT_TRUE(g.e);
+	g.e->runBootscript();
+	auto present = [&](int var) {
+		const int n = g.var(var);
+		return n > 0 && g.e->_res->address[Klerm::rtString][n] != nullptr;
+	};
+	EXPECT_TRUE(present(kArray)) << "an array no script keeps";
+	EXPECT_FALSE(present(kArray + 3)) << "the ended script's array";
+	EXPECT_EQ(0, g.e->_arraySlot[g.var(kArray + 3)]);
+	EXPECT_TRUE(present(kArray + 2)) << "the array of the script still running";
+	g.e->runAllScripts();
+	EXPECT_FALSE(present(kArray + 2));
+	EXPECT_TRUE(present(kArray));
+}

@@ -25,14 +25,24 @@ std::vector<byte> objectCodeBlock(const Object &object, int version) {
 	}
 
 	// The verb table: entries of verb and offset from the VERB block's
-	// start, a 0, then the code.
+	// start, a 0, then the code. Version 8 has 32-bit pairs of verb (-1
+	// for any) and offset from the table's start.
 	ByteWriter table, code;
-	const uint32 first = 8 + 3 * (uint32)object.verbs.size() + 1;
-	for (const auto &v : object.verbs) {
-		table.u8(v.first).le16(first + (uint32)code.size());
-		code.raw(v.second);
+	if (version == 8) {
+		const uint32 first = 8 * (uint32)object.verbs.size() + 4;
+		for (const auto &v : object.verbs) {
+			table.le32(v.first == 0xFF ? 0xFFFFFFFFu : (uint32)v.first).le32(first + (uint32)code.size());
+			code.raw(v.second);
+		}
+		table.le32(0).raw(code.bytes());
+	} else {
+		const uint32 first = 8 + 3 * (uint32)object.verbs.size() + 1;
+		for (const auto &v : object.verbs) {
+			table.u8(v.first).le16(first + (uint32)code.size());
+			code.raw(v.second);
+		}
+		table.u8(0).raw(code.bytes());
 	}
-	table.u8(0).raw(code.bytes());
 
 	std::vector<byte> name(object.name.begin(), object.name.end());
 	name.push_back(0);

@@ -10,6 +10,7 @@
 #include "common/config-manager.h"
 #include "common/savefile.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/support/temp_dir.h"
 
@@ -60,7 +61,7 @@ struct QuirkGame {
 		Assembler body = code;
 		body.stopObjectCode();
 		KlermTest::Game game;
-		game.numRooms = 72;
+		game.numRooms = numRooms;
 		game.numGlobalObjects = 200;
 		game.numScripts = kFirstLocalScript;
 		game.rooms.push_back({1, {}});
@@ -105,6 +106,8 @@ struct QuirkGame {
 
 	int var(int n) const { return e->_klermVars[n]; }
 
+	// The rooms the index counts.
+	int numRooms = 72;
 	// Global scripts besides the one of the case, and the objects of its
 	// room.
 	std::vector<KlermTest::Script> moreScripts;
@@ -240,6 +243,13 @@ TEST(KlermReleaseQuirks, TheSharedOpcodesKeepTheFaultsOfSingleReleases) {
 	                 }});
 	cases.push_back({"version 5: the place of a line is its own", kMonkey2, 1, 5, Assembler().raw(printAt),
 	                 [](QuirkGame &g) { EXPECT_NE(10, g.e->_textSlots[0]._default.xpos); }});
+
+	// roomOps: two operands, then sub-opcode 5 (shake on).
+	cases.push_back({"version 3: the shake reads two operands before its sub-opcode", kVersion3, 1, 5,
+	                 Assembler().raw({0x33, 1, 0, 2, 0, 0x05}).move(kResult, 1), [](QuirkGame &g) {
+		                 EXPECT_TRUE(g.e->_shakeEnabled);
+		                 EXPECT_EQ(1, g.var(kResult));
+	                 }});
 
 	// resourceRoutines 2: load sound 3, which the builder's game lacks.
 	cases.push_back({"PC-Engine loom: the sound operations do nothing", kLoomPce, 1, 5,
@@ -777,6 +787,157 @@ TEST(KlermReleaseQuirks, TheMacintoshIndy3ShowsItsInventoryInVerbs) {
 	g.e->runInputScript(1, 102, 1);
 	EXPECT_EQ(3, g.var(kResult)) << "an inventory click";
 	EXPECT_EQ(kFirstItem + 3, g.var(kSecond));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// loom of version 4 starts and stops its disc's music from a print list
+// (sub-opcode 8: offset and delay in words), and the list goes on after
+// it; the FM-TOWNS releases of version 3 ask about their disc through
+// o5_startMusic, which the others use to start a sound.
+TEST(KlermReleaseQuirks, TheDiscMusicOfLoomAndTheFmTownsReleases) {
+	const Release zakTowns3 = {Klerm::GID_ZAK, 3, Common::kPlatformFMTowns};
+	struct Case {
+		const char *what;
+		Release release;
+		Assembler code;
+		std::function<void(QuirkGame &)> check;
+	};
+	std::vector<Case> cases;
+	// print for nobody: sub-opcode 8 (3101, 5), then the list's end.
+	cases.push_back({"loom 4: the track plays from the point the offset gives", kLoom4,
+	                 Assembler().raw({0x14, 0xFF, 0x08, 0x1D, 0x0C, 5, 0, 0xFF}).move(kResult, 1), [](QuirkGame &g) {
+		                 const TestSystem::CDState &cd = g.t.system.cd();
+		                 EXPECT_EQ(1, cd.playCount);
+		                 EXPECT_EQ(1, cd.track);
+		                 EXPECT_EQ(0, cd.numLoops);
+		                 // 3101 x 7.5 - 22650 and 5 x 7.5 + 5, toward zero.
+		                 EXPECT_EQ(607, cd.startFrame);
+		                 EXPECT_EQ(42, cd.duration);
+		                 EXPECT_EQ(1, g.var(kResult));
+	                 }});
+	cases.push_back({"loom 4: offset and delay 0 stop the music", kLoom4,
+	                 Assembler().raw({0x14, 0xFF, 0x08, 0, 0, 0, 0, 0xFF}).move(kResult, 1), [](QuirkGame &g) {
+		                 EXPECT_EQ(0, g.t.system.cd().playCount);
+		                 EXPECT_LE(1, g.t.system.cd().stopCount);
+		                 EXPECT_EQ(0, g.var(g.e->VAR_MUSIC_TIMER));
+		                 EXPECT_EQ(1, g.var(kResult));
+	                 }});
+	// startMusic with a result variable: the disc is silent; the sound it plays; anything else.
+	cases.push_back({"FM-TOWNS version 3: the questions to the disc", zakTowns3,
+	                 Assembler().raw({0x02, kResult, 0, 0}).raw({0x02, kSecond, 0, 254}).raw({0x02, kSecond + 1, 0, 7}),
+	                 [](QuirkGame &g) {
+		                 EXPECT_EQ(1, g.var(kResult)) << "no track plays";
+		                 EXPECT_EQ(12, g.var(kSecond)) << "the disc's sound";
+		                 EXPECT_EQ(0, g.var(kSecond + 1));
+		                 EXPECT_EQ(0, g.e->_sound->playQueueLength()) << "no sound is started";
+	                 }});
+	cases.push_back({"version 3 elsewhere: the sound is started", kVersion3,
+	                 Assembler().raw({0x02, 0}).move(kResult, 1), [](QuirkGame &g) {
+		                 EXPECT_EQ(1, g.var(kResult));
+		                 EXPECT_EQ(1, g.e->_sound->playQueueLength());
+	                 }});
+	for (Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		QuirkGame g;
+		g.start(c.release, 1, 5, c.code);
+		ASSERT_TRUE(g.e);
+		g.e->_sound->_cdTrackSound = 12;
+		g.e->VAR(g.e->VAR_MUSIC_TIMER) = 9;
+		g.e->_klermVars[kSecond + 1] = 99;
+		g.e->runBootscript();
+		c.check(g);
+	}
+
+	QuirkGame other;
+	other.start(kMonkey2, 1, 5, Assembler().raw({0x14, 0xFF, 0x08, 0x1D, 0x0C, 5, 0, 0xFF}));
+	ASSERT_TRUE(other.e);
+	EXPECT_EXIT(other.e->runBootscript(), testing::ExitedWithCode(1), "Unhandled case 8");
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The scripts of single releases that name an actor that is not, start a
+// script the release lacks, hand a local over a chain, or test the sound
+// card their own way: the opcode passes over them there, and only there.
+TEST(KlermReleaseQuirks, ScriptsOfSingleReleasesAskForWhatIsNot) {
+	const Release atlantis = {Klerm::GID_ATLANTIS, 5, Common::kPlatformPC};
+	const int kVarSoundCard = 48;
+	struct Case {
+		const char *what;
+		Release release;
+		int room, script;
+		Assembler code;
+		std::vector<KlermTest::Script> moreScripts;
+		// Empty: the script goes on, and check looks; else the fatal message.
+		const char *fatal;
+		std::function<void(QuirkGame &)> check;
+	};
+	auto wentOn = [](QuirkGame &g) { EXPECT_EQ(1, g.var(kSecond)); };
+	std::vector<Case> cases;
+	// animateActor 31 with animation 2.
+	const Assembler animate31 = Assembler().raw({0x11, 31, 2}).move(kSecond, 1);
+	cases.push_back({"atlantis: actor 31 is not animated in room 17", atlantis, 17, 206, animate31, {}, nullptr, wentOn});
+	cases.push_back({"atlantis: in another room it is", atlantis, 18, 206, animate31, {}, "Invalid actor 31 in o5_animateActor",
+	                 nullptr});
+	// getActorRoom of actor 50.
+	const Assembler room50 = Assembler().move(kResult, 9).raw({0x03, kResult, 0, 50}).move(kSecond, 1);
+	cases.push_back({"atlantis: the room of no actor is 0 in room 94", atlantis, 94, 206, room50, {}, nullptr,
+	                 [](QuirkGame &g) {
+		                 EXPECT_EQ(0, g.var(kResult));
+		                 EXPECT_EQ(1, g.var(kSecond));
+	                 }});
+	cases.push_back({"atlantis: elsewhere it is a fault", atlantis, 95, 206, room50, {}, "Invalid actor 50 in o5_getActorRoom",
+	                 nullptr});
+	// Actor 1 walks up to actor 106 at distance 255.
+	auto walkTo106 = [](int room) {
+		return Assembler().putActorInRoom(1, room).putActor(1, 10, 100).raw({0x0D, 1, 106, 255}).move(kSecond, 1);
+	};
+	cases.push_back({"atlantis: script 210 walks up to nobody", atlantis, 1, 210, walkTo106(1), {}, nullptr, wentOn});
+	cases.push_back({"atlantis: another script may not", atlantis, 1, 211, walkTo106(1), {},
+	                 "Invalid actor 106 in o5_walkActorToActor\\(2\\)", nullptr});
+	// Script 171 sets kResult.
+	const KlermTest::Script script171 = {171, 1, Assembler().move(kResult, 1).stopObjectCode().code()};
+	cases.push_back({"FM-TOWNS zak: script 171 is not started", kZakTowns, 1, 5, Assembler().startScript(171).move(kSecond, 1),
+	                 {script171}, nullptr, [](QuirkGame &g) {
+		                 EXPECT_EQ(0, g.var(kResult));
+		                 EXPECT_EQ(1, g.var(kSecond));
+	                 }});
+	cases.push_back({"monkey2: script 171 is started", kMonkey2, 1, 5, Assembler().startScript(171), {script171}, nullptr,
+	                 [](QuirkGame &g) { EXPECT_EQ(1, g.var(kResult)); }});
+	// Script 32 chains to 33 with six arguments; 33 shows its local 5.
+	const Assembler chain = Assembler().move(0x4005, 44).chainScript(33, {1, 2, 3, 4, 5, 6});
+	const KlermTest::Script script33 = {33, 1, Assembler().moveVar(kResult, 0x4005).stopObjectCode().code()};
+	cases.push_back({"indy3: script 33 takes script 32's local 5", kIndy3Pc, 1, 32, chain, {script33}, nullptr,
+	                 [](QuirkGame &g) { EXPECT_EQ(44, g.var(kResult)); }});
+	cases.push_back({"monkey2: the chain's own argument", kMonkey2, 1, 32, chain, {script33}, nullptr,
+	                 [](QuirkGame &g) { EXPECT_EQ(6, g.var(kResult)); }});
+	// isEqual of the sound card (3) with 5: the move is skipped when they differ.
+	const Assembler card5 = Assembler().raw({0x48, kVarSoundCard, 0, 5, 0, 5, 0}).move(kResult, 1).move(kSecond, 1);
+	cases.push_back({"monkey2: any sound card is card 5", kMonkey2, 1, 5, card5, {}, nullptr,
+	                 [](QuirkGame &g) { EXPECT_EQ(1, g.var(kResult)); }});
+	cases.push_back({"loom: card 3 is not card 5", kLoom4, 1, 5, card5, {}, nullptr,
+	                 [](QuirkGame &g) { EXPECT_EQ(0, g.var(kResult)); }});
+	for (Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		QuirkGame g;
+		g.numRooms = 100;
+		g.moreScripts = c.moreScripts;
+		g.start(c.release, c.room, c.script, c.code);
+		ASSERT_TRUE(g.e);
+		ASSERT_EQ(kVarSoundCard, g.e->VAR_SOUNDCARD);
+		g.e->VAR(g.e->VAR_SOUNDCARD) = 3;
+		if (c.fatal) {
+			EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), c.fatal);
+			continue;
+		}
+		g.e->runBootscript();
+		c.check(g);
+	}
 }
 
 } // End of anonymous namespace

@@ -629,3 +629,265 @@ TEST(KlermGame, ResourceRoutinesLockAPseudoRoomsRealRoom) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A game of few locals knows the low four bits of a local's number only.
+TEST(KlermScripts, AGameOfFewLocalsNumbersThemInFourBits) {
+	const struct {
+		bool fewLocals;
+		int local3;
+	} cases[] = {{true, 5}, {false, 0}};
+	for (const auto &c : cases) {
+		KlermTarget t;
+		Assembler boot;
+		boot.move(0x4000 | 0x13, 5).moveVar(kResult, 0x4000 | 3).moveVar(kSecond, 0x4000 | 0x13).quit();
+		t.write(KlermTarget::bootGame(boot));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e);
+		if (c.fewLocals)
+			e->_game.features |= Klerm::GF_FEW_LOCALS;
+		e->runBootscript();
+		EXPECT_EQ(c.local3, e->_klermVars[kResult]) << c.fewLocals;
+		EXPECT_EQ(5, e->_klermVars[kSecond]) << c.fewLocals;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A cutscene level keeps its first argument for the end script, which
+// gets it as its local 0, as the start script gets the whole list; a
+// second override point replaces the first, and a skip sends the script
+// there with the override variable set. Without an override point a skip
+// does nothing at all.
+TEST(KlermScripts, CutsceneLevelsOverridePointsAndSkips) {
+	const int kStartSaw = 130, kEndSaw = 133, kSkipped = 136;
+	Assembler boot;
+	boot.raw({0x40, 0x01, 11, 0, 0x01, 12, 0, 0xFF});  // cutscene (11, 12)
+	Assembler::Label first = boot.beginOverride();
+	const size_t secondPoint = boot.here() + 2;  // the jump after the opcode
+	Assembler::Label second = boot.beginOverride();
+	boot.breakHere();
+	boot.bind(first);
+	boot.move(kSkipped, 1);
+	boot.bind(second);
+	boot.move(kSkipped + 1, 1).endCutscene();
+	boot.raw({0x40, 0xFF});  // a level without an override point
+	boot.breakHere().stopObjectCode();
+	KlermTest::Game game = KlermTarget::bootGame(boot);
+	game.scripts.push_back({3, 1, Assembler().moveVar(kStartSaw, 0x4000).moveVar(kStartSaw + 1, 0x4001).stopObjectCode().code()});
+	game.scripts.push_back({4, 1, Assembler().moveVar(kEndSaw, 0x4000).moveVar(kEndSaw + 1, 0x4001).stopObjectCode().code()});
+	KlermTarget t;
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->VAR(e->VAR_CUTSCENE_START_SCRIPT) = 3;
+	e->VAR(e->VAR_CUTSCENE_END_SCRIPT) = 4;
+	e->runBootscript();
+	EXPECT_EQ(11, e->_klermVars[kStartSaw]);
+	EXPECT_EQ(12, e->_klermVars[kStartSaw + 1]);
+	ASSERT_EQ(1, e->vm_cutScene.stackPointer);
+	EXPECT_EQ((uint32)(e->_resourceHeaderSize + secondPoint), e->vm_cutScene.scriptOffs[1]) << "the second point";
+	EXPECT_EQ(1, e->vm_slot[1].cutsceneOverrideCount) << "the level; an override point counts no more";
+
+	e->abortCutscene();
+	EXPECT_EQ(1, e->VAR(e->VAR_OVERRIDE));
+	e->runAllScripts();
+	EXPECT_EQ(0, e->_klermVars[kSkipped]) << "the first point was replaced";
+	EXPECT_EQ(1, e->_klermVars[kSkipped + 1]);
+	EXPECT_EQ(11, e->_klermVars[kEndSaw]) << "the end script gets the level's first argument";
+	EXPECT_EQ(0, e->_klermVars[kEndSaw + 1]);
+	EXPECT_EQ(0, e->VAR(e->VAR_OVERRIDE)) << "the end of the cutscene";
+
+	ASSERT_EQ(1, e->vm_cutScene.stackPointer) << "the level without a point";
+	e->VAR(e->VAR_OVERRIDE) = 7;
+	const uint32 offset = e->vm_slot[1].codeOffset;
+	e->abortCutscene();
+	EXPECT_EQ(7, e->VAR(e->VAR_OVERRIDE));
+	EXPECT_EQ(offset, e->vm_slot[1].codeOffset);
+}
+
+// Sentences are carried out last in, first out, one a frame, each when
+// the sentence script has ended; a frozen last sentence holds the queue.
+TEST(KlermScripts, SentencesRunLastInFirstOutWhenTheSentenceScriptIsDone) {
+	const int kLog = 140;
+	// The sentence script appends verb and objects to the log.
+	Assembler sentence;
+	sentence.raw({0x1B, kLog, 0, 100, 0}).raw({0xDA, kLog, 0, 0x00, 0x40}).stopObjectCode();
+	Assembler boot;
+	boot.move(kResult, 3).move(kSecond, 5).doSentenceVars(kResult, kSecond);
+	boot.move(kResult, 4).doSentenceVars(kResult, kSecond);
+	boot.breakHere().stopObjectCode();
+	KlermTest::Game game = KlermTarget::bootGame(boot);
+	game.scripts.push_back({6, 1, sentence.code()});
+	KlermTarget t;
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->VAR(e->VAR_SENTENCE_SCRIPT) = 6;
+	e->runBootscript();
+	ASSERT_EQ(2, e->_sentenceNum);
+	EXPECT_FALSE(e->_sentence[1].preposition) << "no second object";
+
+	e->_sentence[1].freezeCount = 1;
+	e->runNextSentence();
+	EXPECT_EQ(2, e->_sentenceNum) << "a frozen last sentence holds the queue";
+	EXPECT_EQ(0, e->_klermVars[kLog]);
+	e->_sentence[1].freezeCount = 0;
+	e->runNextSentence();
+	EXPECT_EQ(4, e->_klermVars[kLog]) << "the last one queued first";
+	e->runNextSentence();
+	EXPECT_EQ(403, e->_klermVars[kLog]);
+	EXPECT_EQ(0, e->_sentenceNum);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A script started during the frame's pass runs to its first break then
+// and not again in that pass, though its slot comes later.
+TEST(KlermScripts, AScriptStartedDuringTheFramesPassRunsOnceInIt) {
+	Assembler boot;
+	boot.breakHere().startScript(2);
+	const size_t idle = boot.here();
+	boot.breakHere().jumpTo(idle);
+	Assembler counter;
+	const size_t top = counter.here();
+	counter.increment(kResult).breakHere().jumpTo(top);
+	KlermTest::Game game = KlermTarget::bootGame(boot);
+	game.scripts.push_back({2, 1, counter.code()});
+	KlermTarget t;
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->runBootscript();
+	e->runAllScripts();
+	EXPECT_EQ(1, e->_klermVars[kResult]);
+	e->runAllScripts();
+	EXPECT_EQ(2, e->_klermVars[kResult]);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A script that another one started stops or freezes its caller: the
+// caller is not taken up again when the started one breaks.
+TEST(KlermScripts, ACallerStoppedOrFrozenByItsScriptIsNotResumed) {
+	struct Case {
+		const char *what;
+		Assembler second;
+		int afterUnfreeze;
+	};
+	std::vector<Case> cases;
+	cases.push_back({"stopped", Assembler().stopScript(1).breakHere().stopObjectCode(), 0});
+	cases.push_back({"frozen", Assembler().freezeScripts(1).breakHere().stopObjectCode(), 1});
+	for (Case &c : cases) {
+		Assembler boot;
+		boot.startScript(2).move(kResult, 1).breakHere().stopObjectCode();
+		KlermTest::Game game = KlermTarget::bootGame(boot);
+		game.scripts.push_back({2, 1, c.second.code()});
+		KlermTarget t;
+		t.write(game);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+		EXPECT_EQ(0xFF, e->_currentScript) << c.what;
+		EXPECT_EQ(0, e->_klermVars[kResult]) << c.what;
+		e->unfreezeScripts();
+		e->runAllScripts();
+		EXPECT_EQ(c.afterUnfreeze, e->_klermVars[kResult]) << c.what;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The engine variables of the subtitles and of the talk speed stand for
+// the player's settings; the oldest games keep bit variables inside the
+// globals, the later HE games have 26 locals.
+TEST(KlermScripts, VariablesThatStandForSettingsAndTheOtherVariableSpaces) {
+	const int kSubtitlesOn = 62, kSubtitlesOff = 63, kCharInc = 37;
+	Common::ConfigManager &config = Common::ConfigManager::instance();
+	{
+		// Script 1 may not turn the subtitles on; script 2 may.
+		Assembler boot;
+		boot.move(kSubtitlesOn, 1).moveVar(kResult, kSubtitlesOff).startScript(2).move(kSubtitlesOff, 1);
+		boot.moveVar(kThird, kSubtitlesOn).stopObjectCode();
+		KlermTest::Game game = KlermTarget::bootGame(boot);
+		game.scripts.push_back({2, 1, Assembler().move(kSubtitlesOn, 1).moveVar(kSecond, kSubtitlesOff).stopObjectCode().code()});
+		KlermTarget t;
+		t.write(game);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		config.set("subtitles", false);
+		e->VAR_SUBTITLES_ON = kSubtitlesOn;
+		e->VAR_SUBTITLES_OFF = kSubtitlesOff;
+		e->runBootscript();
+		EXPECT_EQ(1, e->_klermVars[kResult]) << "script 1's write changed nothing";
+		EXPECT_EQ(0, e->_klermVars[kSecond]) << "script 2's did";
+		EXPECT_EQ(1, e->_klermVars[kSubtitlesOn]);
+		EXPECT_EQ(0, e->_klermVars[kThird]) << "the subtitles turned off by the other variable";
+		EXPECT_FALSE(config.getBool("subtitles"));
+	}
+	for (bool configured : {true, false}) {
+		KlermTarget t;
+		if (configured)
+			config.set("talkspeed", 255);
+		t.write(KlermTarget::bootGame(Assembler().move(kCharInc, 2).stopObjectCode()));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+		EXPECT_EQ(configured ? 9 : 2, e->_klermVars[kCharInc]) << configured;
+		EXPECT_EQ(configured ? 255 : 57, config.getInt("talkspeed")) << configured;
+	}
+	{
+		// Version 3: bit 3 of global 12.
+		const int bit = 0x8000 | (12 << 4) | 3;
+		KlermTarget t;
+		t.write(KlermTarget::bootGame(Assembler().move(bit, 1).moveVar(kResult, bit).stopObjectCode()));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		// Read under the builder's version, which lays out the files.
+		e->getResourceAddress(Klerm::rtScript, 1);
+		e->_game.version = 3;
+		e->runBootscript();
+		EXPECT_EQ(8, e->_klermVars[12]);
+		EXPECT_EQ(1, e->_klermVars[kResult]);
+	}
+}
+
+TEST(KlermScripts, FaultsOfTheVariableSpacesNameTheirSpace) {
+	const int kSubtitlesOn = 62;
+	struct Case {
+		const char *what;
+		Assembler boot;
+		int heversion;
+		const char *message;
+	};
+	std::vector<Case> cases;
+	cases.push_back({"subtitles on of 2", Assembler().startScript(2), 0, "value == 0 \\|\\| value == 1"});
+	cases.push_back({"a bit variable past the last, read", Assembler().moveVar(kResult, 0x9FFF), 0,
+	                 "\\): variable \\(reading\\) 8191 is out of bounds \\(0,2047\\)"});
+	cases.push_back({"a bit variable past the last, written", Assembler().move(0x9FFF, 1), 0,
+	                 "bit variable \\(writing\\) 8191 is out of bounds"});
+	cases.push_back({"local 26 of an HE 80 game", Assembler().moveVar(kResult, 0x4000 | 26), 80,
+	                 "local variable \\(reading\\) 26 is out of bounds \\(0,25\\)"});
+	for (Case &c : cases) {
+		KlermTest::Game game = KlermTarget::bootGame(c.boot);
+		game.scripts.push_back({2, 1, Assembler().move(kSubtitlesOn, 2).stopObjectCode().code()});
+		KlermTarget t;
+		t.write(game);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->VAR_SUBTITLES_ON = kSubtitlesOn;
+		e->_game.heversion = c.heversion;
+		EXPECT_EXIT(e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.what;
+	}
+}
+
+} // End of anonymous namespace

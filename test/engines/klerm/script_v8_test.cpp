@@ -14,7 +14,9 @@
 #include "engines/klerm/resource.h"
 #include "engines/klerm/verbs.h"
 #include "sound/mixer.h"
+#include "test/engines/klerm/game_builder.h"
 #include "test/engines/klerm/nut_font_writer.h"
+#include "test/engines/klerm/object_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
 #include <string>
@@ -746,6 +748,55 @@ TEST(KlermStackMachineV8, TalkTextIsABlockOfSubtitleLines) {
 		EXPECT_EQ(2, e->_haveMsg);
 		EXPECT_EQ(1, e->VAR(e->VAR_HAVE_MSG)) << "a line that animates its speaker";
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// An object's verbs in version 8 are 32-bit pairs of verb and offset; a
+// verb of -1 takes every verb the object has no code of its own for.
+TEST(KlermStackMachineV8, ObjectVerbsAreFoundInTheirThirtyTwoBitTable) {
+	KlermTest::Object lamp;
+	lamp.number = 41;
+	lamp.x = 16;
+	lamp.y = 16;
+	lamp.width = 16;
+	lamp.height = 16;
+	lamp.images = {KlermTest::detailedPicture(16, 16, 4, 3)};
+	lamp.verbs = {{7, v8().setVar(kResult, 7).stopObjectCode().code()},
+	              {300, v8().setVar(kResult, 300).stopObjectCode().code()},
+	              {0xFF, v8().setVar(kResult, 99).stopObjectCode().code()}};
+	KlermTest::Object box = lamp;
+	box.number = 42;
+	box.verbs = {{7, v8().setVar(kResult + 1, 1).stopObjectCode().code()}};
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 1));
+	room.objects = {lamp, box};
+	room.entryCode = room.exitCode = v8().stopObjectCode().code();
+	StackGame g("comi", 8);
+	KlermTest::Game game = g.game(v8().loadRoom(1).stopObjectCode());
+	game.rooms = {room};
+	game.numGlobalObjects = 100;
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	ASSERT_GE(g.e->getObjectIndex(41), 0);
+
+	const struct {
+		int object, verb, result;
+	} cases[] = {
+	    {41, 7, 7},
+	    {41, 300, 300},   // a verb past a byte
+	    {41, 3, 99},      // the default handler
+	    {42, 3, 0},       // neither the verb nor a default: nothing runs
+	};
+	for (const auto &c : cases) {
+		g.e->_klermVars[kResult] = 0;
+		g.e->runObjectScript(c.object, c.verb, false, false, nullptr);
+		EXPECT_EQ(c.result, g.var(kResult)) << c.object << " verb " << c.verb;
+	}
+	EXPECT_EQ(0u, g.e->findVerbHandlerOffset(42, 3));
+	EXPECT_NE(0u, g.e->findVerbHandlerOffset(42, 7));
 }
 
 } // End of anonymous namespace

@@ -775,3 +775,160 @@ TEST(KlermV1Game, VersionOneBranchesOfLightsActorsVerbsRoomColoursAndWalks) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The version 2 maniac demo compares with 180 in its script 173 where it
+// meant 100: only there, and only in the demo.
+TEST(KlermV2Game, TheManiacDemoMeansACountOf100WhereItsScript173Compares180) {
+	struct Case {
+		const char *what;
+		bool demo, script173Runs;
+		int equal;
+	};
+	const Case cases[] = {
+	    {"the demo while script 173 runs", true, true, 1},
+	    {"the demo without script 173", true, false, 0},
+	    {"the full game", false, true, 0},
+	};
+	for (const Case &c : cases) {
+		V2Rig rig;
+		if (c.demo)
+			Common::ConfigManager::instance().set("demo_mode", true);
+		V2Assembler boot;
+		if (c.script173Runs)
+			boot.startScript(173);
+		boot.move(kSecond, 100);
+		V2Assembler::Label differs = boot.jumpUnlessEqual(kSecond, 180);
+		boot.assignVarByte(kResult, 1);
+		boot.bind(differs);
+		boot.assignVarByte(kCalls, 1).stopObjectCode();
+		KlermTest::V2Game game = bootOnly(boot);
+		game.numScripts = 200;
+		// The demo boots with script 9.
+		if (c.demo)
+			game.scripts[0].number = 9;
+		V2Assembler waiting;
+		const size_t loop = waiting.here();
+		waiting.breakHere().jumpTo(loop);
+		game.scripts.push_back({173, 1, waiting.code()});
+		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+		rig.runFrames(2);
+		ASSERT_EQ(1, rig.var(kCalls)) << c.what;
+		EXPECT_EQ(c.equal, rig.var(kResult)) << c.what;
+	}
+}
+
+// A script started in these versions whose code cannot be had ends at
+// once, and the script that started it goes on.
+TEST(KlermV2Game, AScriptWhoseCodeIsGoneEndsQuietly) {
+	V2Rig rig;
+	V2Assembler boot;
+	boot.startScript(9).assignVarByte(kResult, 1).stopObjectCode();
+	ASSERT_TRUE(rig.start(bootOnly(boot))) << rig.t.lastError();
+	rig.runFrames(2);
+	EXPECT_EQ(1, rig.var(kResult));
+	EXPECT_FALSE(rig.e->isScriptRunning(9));
+}
+
+// Walking up to another actor counts the distance in the units of these
+// versions (8 pixels across) and fits the point into the boxes; 255 is
+// just a long way, not the two actors' widths of the later versions.
+TEST(KlermV2Game, AnActorWalksUpToAnotherInUnitsOfEightPixels) {
+	struct Case {
+		const char *what;
+		int distance;
+		int wantX;
+	};
+	const Case cases[] = {
+	    {"three units beside the other", 3, 13},
+	    {"255 units: as far as the box goes", 255, 79},
+	};
+	for (const Case &c : cases) {
+		V2Rig rig;
+		V2Assembler boot;
+		boot.putActorInRoom(1, 1).putActor(1, 70, 40).putActorInRoom(2, 1).putActor(2, 10, 40).loadRoom(1);
+		boot.raw({0x0D, 1, 2, (byte)c.distance});
+		const size_t loop = boot.here();
+		boot.add(kCalls, 1).breakHere().jumpTo(loop);
+		KlermTest::V2Game game = bootOnly(boot);
+		game.rooms[0].width = 640;
+		game.rooms[0].boxes = {KlermTest::rectangleBox(0, 20, 79, 60)};
+		game.scripts.push_back({5, 1, V2Assembler().stopObjectCode().code()});
+		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+		rig.runFrames(200);
+		const Klerm::Actor *a = rig.e->derefActor(1, "test");
+		EXPECT_EQ(c.wantX, a->_position.x) << c.what;
+		EXPECT_EQ(40, a->_position.y) << c.what;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// maniac of version 1 asks its scripts' save question with 1 for loading
+// slot 1 and 2 for saving, which scripts cannot; anything else is a fault.
+TEST(KlermV1Game, ManiacLoadsSlotOneForTheQuestionOne) {
+	struct Case {
+		const char *what;
+		int question;
+		int result;
+	};
+	const Case cases[] = {
+	    {"1 loads slot 1, which has no save", 1, 5},
+	    {"2 asks for a save", 2, 2},
+	};
+	for (const Case &c : cases) {
+		V2Rig rig;
+		TempDir saves("klermsaves");
+		DefaultSaveFileManager manager;
+		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+		rig.t.system.setSavefileManager(&manager);
+		V2Assembler boot;
+		boot.raw({0x22, kResult, (byte)c.question}).assignVarByte(kCalls, 1).stopObjectCode();
+		ASSERT_TRUE(rig.start(bootOnly(boot))) << rig.t.lastError();
+		rig.e->_game.version = 1;
+		// A scripts' save in slot 2, the slot of the later versions'
+		// numbering.
+		ASSERT_TRUE(rig.e->saveState(2, true));
+		rig.runFrames(2);
+		EXPECT_EQ(1, rig.var(kCalls)) << c.what;
+		EXPECT_EQ(c.result, rig.var(kResult)) << c.what;
+		rig.t.system.setSavefileManager(nullptr);
+	}
+
+	V2Rig rig;
+	V2Assembler boot;
+	boot.raw({0x22, kResult, 5}).stopObjectCode();
+	ASSERT_TRUE(rig.start(bootOnly(boot))) << rig.t.lastError();
+	rig.e->_game.version = 1;
+	rig.e->_fastMode = 2;
+	EXPECT_EXIT(rig.e->runBootscript(), testing::ExitedWithCode(1), "o5_saveLoadGame: unknown subopcode 5");
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// These versions mark no slot as run in a frame: a script started in a
+// later slot during the frame's pass runs once more when the pass gets
+// there.
+TEST(KlermV2Game, AScriptStartedDuringTheFramesPassRunsAgainInIt) {
+	V2Rig rig;
+	V2Assembler boot;
+	boot.breakHere().startScript(2);
+	const size_t idle = boot.here();
+	boot.breakHere().jumpTo(idle);
+	V2Assembler counter;
+	const size_t top = counter.here();
+	counter.add(kResult, 1).breakHere().jumpTo(top);
+	KlermTest::V2Game game = bootOnly(boot);
+	game.scripts.push_back({2, 1, counter.code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	rig.e->runBootscript();
+	rig.e->runAllScripts();
+	EXPECT_EQ(2, rig.var(kResult));
+}
+
+} // End of anonymous namespace

@@ -185,6 +185,8 @@ public:
 	virtual void updateEngineVariables();
 	// The verbs and the whole room drawn again after a load or a dialog.
 	void redrawAfterLoadOrDialog();
+	// Indy3 off the Macintosh and Zak: three more timers in plain variables.
+	bool countsOwnTimers() const;
 	virtual void handleSaveLoadRequest();
 	virtual void drawBackgroundAndObjects();
 	virtual void updateActors();

@@ -943,7 +943,12 @@ int KlermEngine::loadResource(int type, int index) {
 
 	uint32 fileOffs;
 	if (type == rtRoom) {
+		// Version 8 rooms start past their disk block's header; the HE rooms
+		// where the index's room directory says, within the place the room
+		// offset block gives their file.
 		fileOffs = (_game.version == 8) ? 8 : 0;
+		if (_game.heversion >= 70 && _roomStartOffsets && index < _numRooms)
+			fileOffs = _roomStartOffsets[index];
 	} else {
 		fileOffs = _res->roomoffs[type][index];
 		if (fileOffs == kNoRoomOffset)

@@ -3,14 +3,19 @@
 #include "base/defaults.h"
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/file.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/program_game.h"
+#include "test/engines/klerm/stack_game.h"
 #include "test/support/engine_env.h"
 
 #include "common/endian.h"
 #include "engines/klerm/util.h"
 
 #include <string.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -200,3 +205,38 @@ TEST(KlermResources, ExpirySparesTheCostumesOfTheRoomsActorsAndTheCurrentCharset
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
+
+namespace {
+
+// An HE room starts where the index's room directory puts it, within the
+// place the room offset block gives its file.
+TEST(KlermResourceLoading, AnHERoomStartsAtItsDirectoryOffsetInsideItsFile) {
+	StackGame g("freddi");
+	g.start(g.game(KlermTest::StackAssembler().stopObjectCode()));
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	ASSERT_EQ(71, g.e->_game.heversion);
+	const byte *room = g.e->getResourceAddress(Klerm::rtRoom, 1);
+	ASSERT_TRUE(room);
+	const uint32 roomSize = g.e->getResourceSize(Klerm::rtRoom, 1);
+
+	// The block after the room's own header, as the room's file holds it.
+	const uint32 start = g.e->_roomFileOffset;
+	g.e->_fileHandle->seek(start + roomSize, SEEK_SET);
+	byte header[8];
+	ASSERT_EQ(8u, g.e->_fileHandle->read(header, 8));
+	const uint32 nextSize = READ_BE_UINT32(header + 4);
+	ASSERT_GE(nextSize, 8u);
+	std::vector<byte> next(nextSize);
+	g.e->_fileHandle->seek(start + roomSize, SEEK_SET);
+	ASSERT_EQ(nextSize, g.e->_fileHandle->read(next.data(), nextSize));
+
+	// With the directory starting the room there, that block is the room.
+	g.e->_res->nukeResource(Klerm::rtRoom, 1);
+	g.e->_roomStartOffsets[1] = roomSize;
+	const byte *moved = g.e->getResourceAddress(Klerm::rtRoom, 1);
+	ASSERT_TRUE(moved);
+	ASSERT_EQ(nextSize, g.e->getResourceSize(Klerm::rtRoom, 1));
+	EXPECT_TRUE(std::equal(next.begin(), next.end(), moved));
+}
+
+} // End of anonymous namespace

@@ -402,7 +402,15 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 
 KlermEngine::~KlermEngine() {
 	Common::clearEngineDebugLevels();
-	// Nothing that plays may reach what is freed below.
+	// Nothing that plays may reach what is freed below: the music first,
+	// whose timer reaches the engine's sounds and scripts, then every
+	// channel of the mixer.
+	if (_musicEngine)
+		_musicEngine->terminate();
+	delete _musicEngine;
+	_musicEngine = 0;
+	_imuse = 0;
+	_imuseDigital = 0;
 	if (_mixer)
 		_mixer->stopAll();
 	if (_actors) {
@@ -417,9 +425,6 @@ KlermEngine::~KlermEngine() {
 	if (_fileHandle)
 		_fileHandle->close();
 	delete _fileHandle;
-	if (_musicEngine)
-		_musicEngine->terminate();
-	delete _musicEngine;
 	delete _sound;
 	delete _costumeLoader;
 	delete _costumeRenderer;

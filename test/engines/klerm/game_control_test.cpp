@@ -1,16 +1,21 @@
 // What the player and the scripts control of a running game: the talk
 // speed between the configuration and the game, the script position in an
 // error's text, the play time a dialog does not count, the dialogs made
-// once, and the message that stands for the game within the game.
+// once, the message that stands for the game within the game; and the end
+// of the engine, which stops the music before anything it reaches.
 
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
 #include "engines/klerm/dialogs.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/music_engine.h"
 #include "gui/message.h"
 #include "gui/newgui.h"
 #include "gui/widget.h"
+#include "sound/audiostream.h"
+#include "sound/mixer.h"
+#include "test/engines/klerm/early_sound_game.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/stack_game.h"
 
@@ -127,6 +132,52 @@ TEST(KlermGameControl, TheGameWithinTheGameIsExplainedNotStarted) {
 	EXPECT_EQ("Usually, Maniac Mansion would start now. But Zivezez doesn't do that yet. To play it, go to 'Add Game' "
 	          "in the Zivezez start menu and select the 'Maniac' directory inside the Tentacle game directory.",
 	          shown);
+}
+
+// A stream of silence that never ends.
+struct EndlessSilence : Audio::AudioStream {
+	int readSamples(int16 *buffer, const int numSamples) override {
+		memset(buffer, 0, numSamples * sizeof(int16));
+		return numSamples;
+	}
+	bool isStereo() const override { return false; }
+	bool endOfData() const override { return false; }
+	int getRate() const override { return 22050; }
+};
+
+// A music player with a channel of its own, which notes what still stands
+// when the engine ends it.
+struct WatchedMusic : Klerm::MusicEngine {
+	Audio::Mixer *mixer;
+	Audio::SoundHandle handle;
+	bool &channelPlayedAtTerminate;
+	WatchedMusic(Audio::Mixer *m, bool &played) : mixer(m), channelPlayedAtTerminate(played) {
+		mixer->playInputStream(Audio::Music, &handle, new EndlessSilence());
+	}
+	~WatchedMusic() override { mixer->stopHandle(handle); }
+	void setMusicVolume(int) override {}
+	void startSound(int) override {}
+	void stopSound(int) override {}
+	void stopAllSounds() override {}
+	int getSoundStatus(int) override { return 0; }
+	void terminate() override { channelPlayedAtTerminate = mixer->isSoundHandleActive(handle); }
+};
+
+TEST(KlermTeardown, TheMusicEndsBeforeTheMixersChannelsStop) {
+	EarlySoundGame g("monkey2", "null");
+	Assembler boot;
+	boot.breakHere();
+	g.t.write(KlermTarget::bootGame(boot));
+	ASSERT_TRUE(g.launch()) << g.t.lastError();
+	bool played = false;
+	if (g.e->_musicEngine)
+		g.e->_musicEngine->terminate();
+	delete g.e->_musicEngine;
+	g.e->_imuse = 0;
+	g.e->_musicEngine = new WatchedMusic(g.mixer.get(), played);
+	g.t.driver.endEngine();
+	g.e = nullptr;
+	EXPECT_TRUE(played);
 }
 
 } // End of anonymous namespace

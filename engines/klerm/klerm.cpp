@@ -776,6 +776,7 @@ void KlermEngine::resetKlerm() {
 		vs.centered = 0;
 	}
 	_virtscr[kMainVirtScreen].xstart = 0;
+	_screenStartStrip = 0;
 	_mousePos = Common::Point(kStartMouseX, kStartMouseY);
 	memset(_keyDownTable, 0, sizeof(_keyDownTable));
 	if (_game.version >= 7) {

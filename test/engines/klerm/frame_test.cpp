@@ -252,6 +252,15 @@ TEST(KlermReset, AGameStartsWithTheMouseTextAndVerbSlotsOfAFreshStart) {
 			     EXPECT_EQ(-1, vs.oldRect.left) << i;
 		     }
 	     }},
+	    {"the room is shown from its first strip",
+	     [](Klerm::KlermEngine *e) {
+		     e->_screenStartStrip = 5;
+		     e->_virtscr[Klerm::kMainVirtScreen].xstart = 40;
+	     },
+	     [](Klerm::KlermEngine *e, uint32) {
+		     EXPECT_EQ(0, e->_screenStartStrip);
+		     EXPECT_EQ(0, e->_virtscr[Klerm::kMainVirtScreen].xstart);
+	     }},
 	    {"the autosave counts from the start",
 	     [](Klerm::KlermEngine *e) { e->_lastSaveTime = 0; },
 	     [](Klerm::KlermEngine *e, uint32 now) {
@@ -342,6 +351,21 @@ TEST(KlermReset, CharsetOnesColoursAreTheGamesFromTheStart) {
 	for (int i = 1; i < 16; i++)
 		EXPECT_EQ(0x40 + i - 1, e->_charsetData[1][i]) << i;
 	EXPECT_EQ(0, e->_charsetData[1][0]);
+}
+
+// The HE timers count milliseconds from their start; only 1 to 15 exist.
+TEST(KlermHETimerDeathTest, TheHETimersCountMillisecondsAndOnlyOneToFifteenExist) {
+	StackGame g("fbear");
+	g.start(g.game(KlermTest::StackAssembler().stopObjectCode()));
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::KlermEngine_v60he *he = static_cast<Klerm::KlermEngine_v60he *>(g.e);
+	for (int timer : {1, 15}) {
+		he->setHETimer(timer);
+		g.t.system.advanceMillis(250);
+		EXPECT_EQ(250, he->getHETimer(timer)) << timer;
+	}
+	EXPECT_EXIT(he->getHETimer(16), testing::ExitedWithCode(1), "getHETimer: Timer 16 is out of bounds \\(1,15\\)");
+	EXPECT_EXIT(he->setHETimer(0), testing::ExitedWithCode(1), "setHETimer: Timer 0 is out of bounds \\(1,15\\)");
 }
 
 } // End of anonymous namespace

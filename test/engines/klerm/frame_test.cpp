@@ -13,6 +13,7 @@
 #include "engines/klerm/sound.h"
 #include "test/engines/klerm/early_sound_game.h"
 #include "test/engines/klerm/game_builder.h"
+#include "test/engines/klerm/old_game_writer.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/small_header_writer.h"
 #include "test/engines/klerm/stack_game.h"
@@ -366,6 +367,91 @@ TEST(KlermHETimerDeathTest, TheHETimersCountMillisecondsAndOnlyOneToFifteenExist
 	}
 	EXPECT_EXIT(he->getHETimer(16), testing::ExitedWithCode(1), "getHETimer: Timer 16 is out of bounds \\(1,15\\)");
 	EXPECT_EXIT(he->setHETimer(0), testing::ExitedWithCode(1), "setHETimer: Timer 0 is out of bounds \\(1,15\\)");
+}
+
+// The main loop waits the ticks of 15 ms the frame before asked for, in
+// steps of 10 ms between which it takes the events; the fast modes shorten
+// the wait to 10 ms or nothing. Five frames after the first, which follows
+// at once.
+TEST(KlermMainLoop, EachWaitLastsTheTicksThePreviousFrameAskedFor) {
+	const int kVarTimerNext = 19;
+	const int kFrames = 200;
+	struct Case {
+		const char *what;
+		int timerNext;
+		bool withoutTimerNext;
+		int fastMode;
+		// Of the four waits between the five frames, each.
+		uint32 waitMillis;
+		int updatesPerWait;
+		// The wait before the first frame: nothing but in the first fast
+		// mode, whose waits all last 10 ms.
+		uint32 firstWaitMillis;
+		int firstUpdates;
+	} cases[] = {
+	    // 45 ms, taken in steps of 10.
+	    {"three ticks", 3, false, 0, 50, 6, 0, 1},
+	    {"no ticks is one", 0, false, 0, 20, 3, 0, 1},
+	    {"fewer than none is one", -2, false, 0, 20, 3, 0, 1},
+	    {"a game without the variable waits four", 3, true, 0, 60, 7, 0, 1},
+	    {"the first fast mode waits 10 ms", 3, false, 1, 10, 2, 10, 2},
+	    {"the second fast mode does not wait", 3, false, 2, 0, 1, 0, 1},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Assembler boot;
+		boot.move(kVarTimerNext, c.timerNext);
+		const size_t loop = boot.here();
+		boot.increment(kFrames);
+		const Assembler::Label go = boot.jumpUnlessEqual(kFrames, 6);
+		boot.quit();
+		boot.bind(go);
+		boot.breakHere().jumpTo(loop);
+		KlermTarget t;
+		t.write(KlermTarget::bootGame(boot));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		if (c.withoutTimerNext)
+			e->VAR_TIMER_NEXT = 0xFF;
+		e->_fastMode = c.fastMode;
+		const uint32 start = t.system.getMillis();
+		const int updates = t.system.updateScreenCount();
+		EXPECT_EQ(0, e->go());
+		EXPECT_EQ(6, e->_klermVars[kFrames]);
+		EXPECT_EQ(c.firstWaitMillis + 4 * c.waitMillis, t.system.getMillis() - start);
+		// The screen is shown at each step of a wait.
+		EXPECT_EQ(c.firstUpdates + 4 * c.updatesPerWait, t.system.updateScreenCount() - updates);
+	}
+}
+
+// The variables the frame gives the scripts: versions 1 and 2 count the
+// camera and the mouse in columns of 8 pixels and rows of 2.
+TEST(KlermFrame, TheCameraAndMouseVariablesInEachVersionsUnits) {
+	struct Case {
+		const char *gameid;
+		int version;
+		int cameraX, mouseX, mouseY;
+	} cases[] = {{"maniac", 2, 20, 12, 25}, {"monkey2", 5, 160, 100, 50}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.gameid);
+		EarlySoundGame g(c.gameid, "null");
+		if (c.version == 2) {
+			KlermTest::V2Game game;
+			game.rooms.push_back(KlermTest::V2Room{1});
+			game.scripts.push_back({1, 1, KlermTest::V2Assembler().breakHere().code()});
+			ASSERT_TRUE(g.start(game)) << g.t.lastError();
+		} else {
+			g.t.write(KlermTarget::bootGame(idleBoot()));
+			ASSERT_TRUE(g.launch()) << g.t.lastError();
+		}
+		Klerm::KlermEngine *e = g.e;
+		e->camera._cur.x = 160;
+		e->_virtualMousePos = Common::Point(100, 50);
+		e->updateEngineVariables();
+		EXPECT_EQ(c.cameraX, e->VAR(e->VAR_CAMERA_POS_X));
+		EXPECT_EQ(c.mouseX, e->VAR(e->VAR_VIRT_MOUSE_X));
+		EXPECT_EQ(c.mouseY, e->VAR(e->VAR_VIRT_MOUSE_Y));
+	}
 }
 
 } // End of anonymous namespace

@@ -6,6 +6,8 @@
 #include "engines/klerm/file.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/program_game.h"
+#include "test/engines/klerm/early_sound_game.h"
+#include "test/engines/klerm/small_header_writer.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/support/engine_env.h"
 
@@ -237,6 +239,38 @@ TEST(KlermResourceLoading, AnHERoomStartsAtItsDirectoryOffsetInsideItsFile) {
 	ASSERT_TRUE(moved);
 	ASSERT_EQ(nextSize, g.e->getResourceSize(Klerm::rtRoom, 1));
 	EXPECT_TRUE(std::equal(next.begin(), next.end(), moved));
+}
+
+// A version-3 sound of 256-colour data is a block of the device versions
+// on the PC, whose reader takes out the one it plays; the FM-TOWNS release
+// keeps its player's own data, loaded whole.
+TEST(KlermResourceLoading, AnFMTownsSmallHeaderSoundIsLoadedWhole) {
+	struct Case {
+		Common::Platform platform;
+		bool whole;
+	} cases[] = {{Common::kPlatformFMTowns, true}, {Common::kPlatformPC, false}};
+	const std::vector<byte> sound = KlermTest::smallBlock("SO", {'T', 'O', 'W', 'N', 'S', 1, 2, 3, 4, 5, 6, 7});
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.platform);
+		EarlySoundGame g("zak", "null");
+		KlermTest::SmallHeaderGame game;
+		game.version = 3;
+		game.old256 = true;
+		game.sixteenColors = false;
+		game.rooms.push_back(KlermTest::SmallHeaderRoom{1});
+		game.scripts.push_back({1, 1, KlermTest::Assembler().breakHere().code()});
+		game.sounds.push_back({1, 1, sound});
+		g.platform = c.platform;
+		ASSERT_TRUE(g.start(game)) << g.t.lastError();
+		const byte *data = g.e->getResourceAddress(Klerm::rtSound, 1);
+		if (!c.whole) {
+			EXPECT_FALSE(data);
+			continue;
+		}
+		ASSERT_TRUE(data);
+		ASSERT_EQ(sound.size(), g.e->getResourceSize(Klerm::rtSound, 1));
+		EXPECT_TRUE(std::equal(sound.begin(), sound.end(), data));
+	}
 }
 
 } // End of anonymous namespace

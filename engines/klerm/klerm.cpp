@@ -848,10 +848,10 @@ void KlermEngine::waitForTimer(int msecDelay) {
 	if (_quitFlag)
 		return;
 	for (;;) {
-		parseEvents();
 		// A looping CD track starts again between frames.
 		if (_sound)
 			_sound->updateCDAudio();
+		parseEvents();
 		_system->updateScreen();
 		if ((int32)(_system->getMillis() - due) >= 0)
 			return;

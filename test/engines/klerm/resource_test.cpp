@@ -273,4 +273,54 @@ TEST(KlermResourceLoading, AnFMTownsSmallHeaderSoundIsLoadedWhole) {
 	}
 }
 
+// The names of the data files each kind of pattern gives a room; room 5
+// lies on disk 2, and a negative number is an HE file of its own.
+TEST(KlermRoomFiles, EachKindOfPatternNamesTheRoomsFile) {
+	struct Case {
+		const char *what;
+		int version, heversion;
+		const char *pattern;
+		int genMethod;
+		int room;
+		const char *name;
+	} cases[] = {
+		{"the disk of the room", 5, 0, "monkey2.%03d", Klerm::kGenDiskNumber, 5, "monkey2.002"},
+		{"the index on disk 0", 5, 0, "monkey2.%03d", Klerm::kGenDiskNumber, 0, "monkey2.000"},
+		{"the room's own number", 5, 0, "%03d.LFL", Klerm::kGenRoomNumber, 5, "005.LFL"},
+		{"one container", 5, 0, "Game Data", Klerm::kGenUnchanged, 5, "Game Data"},
+		{"version 4's index", 4, 0, "%03d.LFL", Klerm::kGenRoomNumber, 0, "000.lfl"},
+		{"version 4's charsets", 4, 0, "%03d.LFL", Klerm::kGenRoomNumber, 901, "901.lfl"},
+		{"version 4's disks", 4, 0, "%03d.LFL", Klerm::kGenRoomNumber, 5, "disk02.lec"},
+		{"HE 60: the disk's digit", 6, 60, "puttputt", Klerm::kGenHEPCFile, 5, "puttputt.he2"},
+		{"HE 70: the rooms in file 1", 6, 70, "freddi", Klerm::kGenHEPCFile, 5, "freddi.he1"},
+		{"HE 70: the index in file 0", 6, 70, "freddi", Klerm::kGenHEPCFile, 0, "freddi.he0"},
+		{"HE: a file by its negative number", 6, 70, "freddi", Klerm::kGenHEPCFile, -4, "freddi.he4"},
+		{"HE Macintosh in parentheses", 6, 70, "Freddi", Klerm::kGenHEMacParens, 5, "Freddi (1)"},
+		{"HE Macintosh after a blank", 6, 70, "Freddi", Klerm::kGenHEMacSpace, 0, "Freddi 0"},
+		{"HE Macintosh file 3 is the pattern itself", 6, 70, "Freddi", Klerm::kGenHEMacParens, -3, "Freddi"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		TestSystem system;
+		Klerm::DetectorResult r = KlermTarget::unstartedGame("game", Klerm::GID_HEGAME, c.version, c.heversion,
+		                                                     Common::kPlatformWindows);
+		r.fp.pattern = c.pattern;
+		r.fp.genMethod = c.genMethod;
+		Klerm::KlermEngine_v6 engine(&system, r);
+		engine._res->allocResTypeData(Klerm::rtRoom, MKTAG('R', 'O', 'O', 'M'), 10, "room", Klerm::kStaticResTypeMode);
+		engine._res->roomno[Klerm::rtRoom][5] = 2;
+		EXPECT_EQ(c.name, std::string(engine.generateFilename(c.room).c_str()));
+	}
+}
+
+TEST(KlermRoomFilesDeathTest, AnUnknownKindOfPatternIsFatal) {
+	TestSystem system;
+	Klerm::DetectorResult r = KlermTarget::unstartedGame("game", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+	r.fp.genMethod = 6;
+	Klerm::KlermEngine_v5 engine(&system, r);
+	EXPECT_EXIT(engine.generateFilename(1), testing::ExitedWithCode(1), "generateFilename: Unsupported genMethod");
+	EXPECT_EXIT(Klerm::generateFilenameForDetection("x", 6), testing::ExitedWithCode(1),
+	            "generateFilenameForDetection: Unsupported genMethod");
+}
+
 } // End of anonymous namespace

@@ -186,6 +186,10 @@ TEST(KlermFrame, TheMessageVariableIsTheFramesUpToVersionSeven) {
 		g.e->_haveMsg = 1;
 		g.e->updateEngineVariables();
 		EXPECT_EQ(c.expected, g.e->VAR(g.e->VAR_HAVE_MSG));
+		// The line's end tells the scripts waiting for it.
+		g.e->stopTalk();
+		g.e->updateEngineVariables();
+		EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
 	}
 }
 

@@ -754,6 +754,8 @@ void KlermEngine::resetKlerm() {
 	camera._cur.y = camera._dest.y = camera._previous.y = _screenHeight / 2;
 	for (int i = 0; i < 256; i++)
 		_roomPalette[i] = (byte)i;
+	// A palette transition of the run before goes no further.
+	_paletteFadeSteps = 0;
 	// The screen of a shaking room stands still again.
 	setShake(0);
 	_cursor.animate = 1;

@@ -266,6 +266,9 @@ TEST(KlermReset, AGameStartsWithTheMouseTextAndVerbSlotsOfAFreshStart) {
 		     EXPECT_EQ(0, e->_screenStartStrip);
 		     EXPECT_EQ(0, e->_virtscr[Klerm::kMainVirtScreen].xstart);
 	     }},
+	    {"no palette transition goes on",
+	     [](Klerm::KlermEngine *e) { e->_paletteFadeSteps = 5; },
+	     [](Klerm::KlermEngine *e, uint32) { EXPECT_EQ(0, e->_paletteFadeSteps); }},
 	    {"the autosave counts from the start",
 	     [](Klerm::KlermEngine *e) { e->_lastSaveTime = 0; },
 	     [](Klerm::KlermEngine *e, uint32 now) {

@@ -616,10 +616,12 @@ public:
 	// Input.
 	void setMousePosition(int x, int y);
 	void attachDebugger();
-	void showMainMenu();
+	void openMainMenu();
 	void confirmRestart();
 	void confirmExitDialog();
+	// The same as pauseDialog, for the keys and the scripts.
 	void pauseGame();
+	void pauseDialog();
 	void versionDialog();
 	// A message box with OK and, when given, a second button; its result.
 	char displayMessage(const char *altButton, const char *message, ...) GCC_PRINTF(3, 4);

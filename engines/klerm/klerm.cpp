@@ -971,8 +971,8 @@ void KlermEngine::redrawAfterLoadOrDialog() {
 	clearDrawBuffer();
 	_charsetRenderer->_hasMask = false;
 	if (_game.id == GID_LOOM) {
-		// Loom has no verb slots to draw: a script of its own draws its verb
-		// area again when that area is in the mode that shows it.
+		// Loom's verb area is drawn again by a script of its own, and only
+		// in the mode that shows it.
 		const int modeVar = _game.platform == Common::kPlatformMacintosh ? kLoomVerbModeVarMac
 		                    : _game.version == 4                          ? kLoomVerbModeVarV4
 		                                                                  : kLoomVerbModeVar;

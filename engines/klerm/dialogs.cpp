@@ -662,6 +662,10 @@ void KlermEngine::confirmRestart() {
 }
 
 void KlermEngine::pauseGame() {
+	pauseDialog();
+}
+
+void KlermEngine::pauseDialog() {
 	if (!_pauseDialog)
 		_pauseDialog = new PauseDialog(this, kMessagePaused);
 	runDialog(*_pauseDialog);
@@ -673,7 +677,7 @@ void KlermEngine::versionDialog() {
 	runDialog(*_versionDialog);
 }
 
-void KlermEngine::showMainMenu() {
+void KlermEngine::openMainMenu() {
 	if (!_mainMenuDialog)
 		_mainMenuDialog = new MainMenuDialog(this);
 	runDialog(*_mainMenuDialog);

@@ -946,7 +946,12 @@ int KlermEngine::loadResource(int type, int index) {
 
 	uint32 fileOffs;
 	if (type == rtRoom) {
+		// Version 8 rooms start past their disk block's header; the HE rooms
+		// where the index's room directory says, within the place the room
+		// offset block gives their file.
 		fileOffs = (_game.version == 8) ? 8 : 0;
+		if (_game.heversion >= 70 && _roomStartOffsets && index < _numRooms)
+			fileOffs = _roomStartOffsets[index];
 	} else {
 		fileOffs = _res->roomoffs[type][index];
 		if (fileOffs == kNoRoomOffset)
@@ -969,7 +974,12 @@ int KlermEngine::loadResource(int type, int index) {
 	// Amiga's version-3 games, whose player reads the samples and notes
 	// of the whole block; from version 3 a sound holds versions for the
 	// devices.
-	const bool wholeSound = _game.version < 3 || (_game.version == 3 && _game.platform == Common::kPlatformAmiga);
+	// The small-header sounds of the Amiga and FM-TOWNS releases are
+	// their players' own data, kept whole too.
+	const bool smallHeaderOnly = (_game.features & GF_SMALL_HEADER) && !(_game.features & GF_OLD_BUNDLE);
+	const bool wholeSound = _game.version < 3 || (_game.version == 3 && _game.platform == Common::kPlatformAmiga) ||
+	                        (smallHeaderOnly && (_game.platform == Common::kPlatformAmiga ||
+	                                             _game.platform == Common::kPlatformFMTowns));
 	if (type == rtSound && !wholeSound)
 		return (_game.features & GF_SMALL_HEADER) ? readSoundResourceSmallHeader(index) : readSoundResource(index);
 

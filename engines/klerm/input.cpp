@@ -305,7 +305,7 @@ void KlermEngine::processKeyboard(int key) {
 	if (key == mainMenuKey) {
 		if (VAR_EXISTS(VAR_SAVELOAD_SCRIPT) && _currentRoom != 0)
 			runScript(VAR(VAR_SAVELOAD_SCRIPT), false, false, 0);
-		showMainMenu();
+		openMainMenu();
 		// A game with the first script has the second.
 		if (VAR_EXISTS(VAR_SAVELOAD_SCRIPT) && _currentRoom != 0)
 			runScript(VAR(VAR_SAVELOAD_SCRIPT2), false, false, 0);
@@ -368,7 +368,7 @@ void KlermEngine_v2::processKeyboard(int key) {
 		return;
 	}
 	if (key == kKeyF5) {
-		showMainMenu();
+		openMainMenu();
 		return;
 	}
 	if (key == kKeyF8) {

@@ -70,6 +70,33 @@ const uint16 kDefaultCursorImages[4][16] = {
 // The lights state's bits: the room's own lights, the flashlight.
 const int kLightsRoom = 2;
 const int kLightsFlashlight = 4;
+// Indy3 off the Macintosh and Zak count three more timers of their own in
+// these plain variables.
+const int kOwnTimerVariables[] = {39, 40, 41};
+// Loom keeps the mode of its verb area in a plain variable; in mode 2 a
+// script of its own draws that area after a complete redraw.
+const int kLoomVerbModeVar = 100;
+const int kLoomVerbModeVarV4 = 150;
+const int kLoomVerbModeVarMac = 105;
+const int kLoomVerbModeRedrawn = 2;
+const int kLoomVerbScript = 18;
+const int kLoomVerbScriptTowns = 17;
+// Where the mouse stands when a game starts, whatever the screen's size.
+const int kStartMouseX = 104;
+const int kStartMouseY = 56;
+// A text slot's default place and colour until a script sets them;
+// version 3 starts them at the corner.
+const int kTextSlotLeft = 2;
+const int kTextSlotTop = 5;
+const byte kTextSlotColor = 15;
+// A verb slot's colour and charset until a script sets them.
+const byte kVerbSlotColor = 2;
+const byte kVerbSlotCharset = 1;
+// How far a followed actor may get from the camera's centre, and how fast
+// the camera catches up, in versions 7 and 8 until a script changes them.
+const int kCameraThresholdX = 100;
+const int kCameraThresholdY = 70;
+const int kCameraAccel = 100;
 // The flashlight's size in strips until a script sets it.
 const int kFlashlightStrips = 7;
 const byte kDefaultCursorHotspots[4][2] = {{8, 7}, {8, 7}, {1, 1}, {5, 0}};
@@ -375,7 +402,15 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 
 KlermEngine::~KlermEngine() {
 	Common::clearEngineDebugLevels();
-	// Nothing that plays may reach what is freed below.
+	// Nothing that plays may reach what is freed below: the music first,
+	// whose timer reaches the engine's sounds and scripts, then every
+	// channel of the mixer.
+	if (_musicEngine)
+		_musicEngine->terminate();
+	delete _musicEngine;
+	_musicEngine = 0;
+	_imuse = 0;
+	_imuseDigital = 0;
 	if (_mixer)
 		_mixer->stopAll();
 	if (_actors) {
@@ -390,9 +425,6 @@ KlermEngine::~KlermEngine() {
 	if (_fileHandle)
 		_fileHandle->close();
 	delete _fileHandle;
-	if (_musicEngine)
-		_musicEngine->terminate();
-	delete _musicEngine;
 	delete _sound;
 	delete _costumeLoader;
 	delete _costumeRenderer;
@@ -684,9 +716,16 @@ void KlermEngine::resetKlerm() {
 			_actors[c.actor]->_speechColor = c.color;
 	}
 	for (int i = 0; i < kNumTextSlots; i++) {
-		memset(&_textSlots[i], 0, sizeof(_textSlots[i]));
-		_textSlots[i].right = _screenWidth - 1;
-		_textSlots[i].saveDefault();
+		TextSlot &slot = _textSlots[i];
+		memset(&slot, 0, sizeof(slot));
+		slot.right = _screenWidth - 1;
+		// What a script's text takes when it names no place or colour.
+		slot.saveDefault();
+		if (_game.version != 3) {
+			slot._default.xpos = kTextSlotLeft;
+			slot._default.ypos = kTextSlotTop;
+		}
+		slot._default.color = kTextSlotColor;
 	}
 	// Version 0 has a shorter text line above the room; maniac of version 1
 	// off the NES a taller room; from version 7 and HE 71 the main screen
@@ -715,18 +754,52 @@ void KlermEngine::resetKlerm() {
 	camera._cur.y = camera._dest.y = camera._previous.y = _screenHeight / 2;
 	for (int i = 0; i < 256; i++)
 		_roomPalette[i] = (byte)i;
-	_shakeEnabled = false;
-	_shakeFrame = 0;
+	// A palette transition of the run before goes no further.
+	_paletteFadeSteps = 0;
+	// The screen of a shaking room stands still again.
+	setShake(0);
 	_cursor.animate = 1;
 	_builtinCursorNumber = 0;
 	_cursorState = 0;
 	_userPut = 0;
 	_fullRedraw = true;
+	for (int i = 0; _verbs && i < _numVerbs; i++) {
+		VerbSlot &vs = _verbs[i];
+		vs.verbId = 0;
+		vs.rect.right = _screenWidth - 1;
+		vs.oldRect.left = -1;
+		vs.type = kTextVerbType;
+		vs.color = kVerbSlotColor;
+		vs.highlightColor = 0;
+		vs.charset = kVerbSlotCharset;
+		vs.mode = kVerbHidden;
+		vs.saveId = 0;
+		vs.key = 0;
+		vs.centered = 0;
+	}
+	_virtscr[kMainVirtScreen].xstart = 0;
+	_screenStartStrip = 0;
+	_mousePos = Common::Point(kStartMouseX, kStartMouseY);
+	memset(_keyDownTable, 0, sizeof(_keyDownTable));
+	if (_game.version >= 7) {
+		VAR(VAR_CAMERA_THRESHOLD_X) = kCameraThresholdX;
+		VAR(VAR_CAMERA_THRESHOLD_Y) = kCameraThresholdY;
+		VAR(VAR_CAMERA_ACCEL_X) = kCameraAccel;
+		VAR(VAR_CAMERA_ACCEL_Y) = kCameraAccel;
+	}
+	// The autosave interval counts from the start of the game.
+	_lastSaveTime = _system->getMillis();
 	// Every text drawn on the text surface sets _textSurfaceHasText: without
 	// it the surface is as the last clear left it, all transparent.
 	if (_textSurfaceHasText)
 		clearTextSurface();
 	resetPalette();
+	// The colours of the talk text come from charset 1 until a script
+	// loads another (version 4 loads it in its own reset). An index that
+	// places no charset 1 in any room starts the game without them.
+	if (_game.version >= 5 && _game.version <= 7 && _numCharsets > 1 && _res->roomno[rtCharset] &&
+	    _res->roomno[rtCharset][1])
+		loadCharset(1);
 	setDefaultCursor();
 }
 
@@ -777,10 +850,10 @@ void KlermEngine::waitForTimer(int msecDelay) {
 	if (_quitFlag)
 		return;
 	for (;;) {
-		parseEvents();
 		// A looping CD track starts again between frames.
 		if (_sound)
 			_sound->updateCDAudio();
+		parseEvents();
 		_system->updateScreen();
 		if ((int32)(_system->getMillis() - due) >= 0)
 			return;
@@ -796,6 +869,12 @@ int KlermEngine::runFrame(int delta) {
 		VAR(VAR_TMR_1) += delta;
 		VAR(VAR_TMR_2) += delta;
 		VAR(VAR_TMR_3) += delta;
+		if (countsOwnTimers()) {
+			for (int var : kOwnTimerVariables) {
+				if (var < _numVariables)
+					_klermVars[var] += delta;
+			}
+		}
 	}
 	if (VAR_EXISTS(VAR_TMR_4))
 		VAR(VAR_TMR_4) += delta;
@@ -813,11 +892,17 @@ int KlermEngine::runFrame(int delta) {
 	processInput();
 	updateEngineVariables();
 
+	// The music's own clock where a player keeps one; else one step every
+	// 350 ms of frame ticks.
 	if (!(_game.features & GF_AUDIOTRACKS) && VAR_EXISTS(VAR_MUSIC_TIMER)) {
-		_musicTimerCounter += delta * 15;
-		if (_musicTimerCounter > 349) {
-			_musicTimerCounter -= 350;
-			VAR(VAR_MUSIC_TIMER)++;
+		if (_musicEngine) {
+			VAR(VAR_MUSIC_TIMER) = _musicEngine->getMusicTimer();
+		} else {
+			_musicTimerCounter += delta * 15;
+			if (_musicTimerCounter > 349) {
+				_musicTimerCounter -= 350;
+				VAR(VAR_MUSIC_TIMER)++;
+			}
 		}
 	}
 	// The autosave goes to slot 0 through the same path as a player's save.
@@ -878,10 +963,27 @@ int KlermEngine::runFrame(int delta) {
 	return VAR_EXISTS(VAR_TIMER_NEXT) ? VAR(VAR_TIMER_NEXT) : 4;
 }
 
+bool KlermEngine::countsOwnTimers() const {
+	return (_game.id == GID_INDY3 && _game.platform != Common::kPlatformMacintosh) || _game.id == GID_ZAK;
+}
+
 void KlermEngine::redrawAfterLoadOrDialog() {
 	clearDrawBuffer();
 	_charsetRenderer->_hasMask = false;
-	if (_game.version >= 4) {
+	if (_game.id == GID_LOOM) {
+		// Loom's verb area is drawn again by a script of its own, and only
+		// in the mode that shows it.
+		const int modeVar = _game.platform == Common::kPlatformMacintosh ? kLoomVerbModeVarMac
+		                    : _game.version == 4                          ? kLoomVerbModeVarV4
+		                                                                  : kLoomVerbModeVar;
+		if (modeVar < _numVariables && _klermVars[modeVar] == kLoomVerbModeRedrawn) {
+			int args[kNumScriptArguments];
+			memset(args, 0, sizeof(args));
+			args[0] = kLoomVerbModeRedrawn;
+			runScript(_game.platform == Common::kPlatformFMTowns ? kLoomVerbScriptTowns : kLoomVerbScript, false,
+			          false, args);
+		}
+	} else if (_game.version >= 4) {
 		for (int i = 0; i < _numVerbs; i++)
 			drawVerb(i, 0);
 	} else {
@@ -908,7 +1010,10 @@ void KlermEngine::updateEngineVariables() {
 	VAR(VAR_CAMERA_POS_X) = camera._cur.x;
 	if (_game.version >= 7)
 		VAR(VAR_CAMERA_POS_Y) = camera._cur.y;
-	VAR(VAR_HAVE_MSG) = _haveMsg;
+	// Version 8 keeps its own message state there: its talk sets it to 1 or,
+	// for a line without a talk animation, 2.
+	if (_game.version <= 7)
+		VAR(VAR_HAVE_MSG) = _haveMsg;
 	VAR(VAR_VIRT_MOUSE_X) = _virtualMousePos.x;
 	VAR(VAR_VIRT_MOUSE_Y) = _virtualMousePos.y;
 	VAR(VAR_MOUSE_X) = _mousePos.x;
@@ -982,6 +1087,9 @@ void KlermEngine::resetToStart() {
 		_imuse->setBase(_res->address[rtSound], _res->num[rtSound]);
 	resetKlerm();
 	resetVariables();
+	// The voice file again, and what the variables say of it.
+	if (_game.version >= 5 && _game.version <= 7)
+		_sound->setupSound();
 	// The player's settings hold across the restart, as at the start.
 	applySoundSettings();
 }

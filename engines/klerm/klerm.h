@@ -185,6 +185,8 @@ public:
 	virtual void updateEngineVariables();
 	// The verbs and the whole room drawn again after a load or a dialog.
 	void redrawAfterLoadOrDialog();
+	// Indy3 off the Macintosh and Zak: three more timers in plain variables.
+	bool countsOwnTimers() const;
 	virtual void handleSaveLoadRequest();
 	virtual void drawBackgroundAndObjects();
 	virtual void updateActors();
@@ -616,10 +618,12 @@ public:
 	// Input.
 	void setMousePosition(int x, int y);
 	void attachDebugger();
-	void showMainMenu();
+	void openMainMenu();
 	void confirmRestart();
 	void confirmExitDialog();
+	// The same as pauseDialog, for the keys and the scripts.
 	void pauseGame();
+	void pauseDialog();
 	void versionDialog();
 	// A message box with OK and, when given, a second button; its result.
 	char displayMessage(const char *altButton, const char *message, ...) GCC_PRINTF(3, 4);

@@ -2561,7 +2561,11 @@ const int kV6KernelFreeze = 128, kV7KernelFreeze = 2;
 } // End of anonymous namespace
 
 void KlermEngine_v6::startManiac() {
-	displayMessage(0, "%s", "The game within the game does not start from here: add it as a game of its own.");
+	debug(0, "stub startManiac()");
+	displayMessage(0, "%s",
+	               "Usually, Maniac Mansion would start now. But Zivezez doesn't do that yet. To play it, go to 'Add "
+	               "Game' in the Zivezez start menu and select the 'Maniac' directory inside the Tentacle game "
+	               "directory.");
 }
 
 int KlermEngine_v6::objectRecordField(int obj, int field) {

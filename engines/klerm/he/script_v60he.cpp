@@ -258,12 +258,12 @@ void KlermEngine_v60he::heComponentMissing(const char *handler, const char *comp
 // Timers.
 
 void KlermEngine_v60he::setHETimer(int timer) {
-	checkRange(1, timer, 15, "setHETimer: Timer %d out of range");
+	checkRange(1, timer, 15, "setHETimer: Timer");
 	_heTimers[timer] = (int32)_system->getMillis();
 }
 
 int KlermEngine_v60he::getHETimer(int timer) {
-	checkRange(1, timer, 15, "getHETimer: Timer %d out of range");
+	checkRange(1, timer, 15, "getHETimer: Timer");
 	return (int32)_system->getMillis() - _heTimers[timer];
 }
 

@@ -197,4 +197,62 @@ TEST(KlermEngineCreation, MissingDirectoryIsAnInvalidPath) {
 	EXPECT_EQ(kPluginInvalidPath, t.createOnly());
 }
 
+// Every candidate becomes a descriptor of its own, in order, with the
+// platform it names and a target name made of the game, the variant's tag
+// and the platform's abbreviation (none for the PC).
+TEST(KlermDetection, EachCandidateGetsItsPlatformAndPreferredTarget) {
+	TempDir dir("klerm");
+	dir.writeFile("00.LFL", std::vector<byte>{0xCE, 0xF5, 0, 0, 0, 0, 1, 2});
+	const GameList games = Klerm::pluginDetectGames(listing(dir));
+	struct Row {
+		const char *platform;
+		const char *target;
+	} rows[] = {{"2gs", "maniac-2gs"}, {"c64", "maniac-c64"}, {"pc", "maniac-v1"}, {"nes", "maniac-nes"}};
+	ASSERT_EQ(ARRAYSIZE(rows), games.size());
+	for (size_t i = 0; i < games.size(); i++) {
+		SCOPED_TRACE(rows[i].target);
+		EXPECT_EQ("maniac", games[i].gameid());
+		EXPECT_EQ(rows[i].platform, games[i].getVal("platform"));
+		EXPECT_EQ(rows[i].target, games[i].getVal("preferredtarget"));
+		EXPECT_FALSE(games[i].contains("language"));
+		EXPECT_EQ(0u, std::string(games[i].description().c_str()).find("Maniac Mansion ("));
+	}
+	// The variant names the candidate: V1 is the third.
+	EXPECT_NE(std::string::npos, std::string(games[2].description().c_str()).find("V1"));
+}
+
+TEST(KlermEngineCreation, AnObsoleteIdOfOnePlatformSetsThePlatformToo) {
+	KlermTarget t("indy4");
+	t.useConfigurationFile();
+	EXPECT_EQ(kPluginNoGameData, t.createOnly());
+	EXPECT_EQ("atlantis", Common::ConfigManager::instance().get("gameid"));
+	EXPECT_EQ("fmtowns", Common::ConfigManager::instance().get("platform"));
+	const std::string written = readText(t.dir.file("zivezez.ini"));
+	EXPECT_NE(std::string::npos, written.find("gameid=atlantis\n")) << written;
+	EXPECT_NE(std::string::npos, written.find("platform=fmtowns\n")) << written;
+}
+
+// With one candidate the platform key is not a filter: the game takes the
+// configured platform; a language code the program does not know gives
+// no language.
+TEST(KlermEngineCreation, TheConfiguredPlatformAndLanguageOverrideTheOneCandidates) {
+	struct Case {
+		const char *language;
+		int32 expected;
+	} cases[] = {{"de", Common::DE_DEU}, {"xx", Common::UNK_LANG}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.language);
+		KlermTarget t;
+		KlermTest::Assembler boot;
+		boot.quit();
+		t.write(KlermTarget::bootGame(boot));
+		Common::ConfigManager::instance().set("platform", "amiga");
+		Common::ConfigManager::instance().set("language", c.language);
+		ASSERT_EQ(kPluginNoError, t.createOnly());
+		Klerm::KlermEngine *e = static_cast<Klerm::KlermEngine *>(t.engine());
+		EXPECT_EQ(Common::kPlatformAmiga, e->_game.platform);
+		EXPECT_EQ(c.expected, e->_language);
+	}
+}
+
 } // End of anonymous namespace

@@ -1,12 +1,15 @@
 // The music set-up: the kind of output each configured driver gives a game,
-// what a mixer that is not ready leaves, the GS switch two games refuse, and
-// the native MIDI upgrade two early games need.
+// what a mixer that is not ready leaves, the GS switch two games refuse, the
+// native MIDI upgrade two early games need, and which music player each
+// generation and platform gets.
 
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "engines/klerm/detection.h"
+#include "engines/klerm/imuse/imuse_internal.h"
+#include "engines/klerm/player_v2.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/klerm_target.h"
@@ -125,6 +128,65 @@ TEST(KlermMusic, WithoutItsRolandUpgradeANativeMidiGamePlaysAdlib) {
 		g.e->checkRolandUpgrade();
 		EXPECT_EQ(c.switched ? MDT_ADLIB : MDT_MIDI, g.e->_musicType) << c.gameId << " version " << c.version;
 	}
+}
+
+// The MIDI music engine serves the games from version 3 to the HE 61 ones
+// on every platform but the 3DO, the Amiga's versions 5 and 6 too; the PC
+// speaker of versions 3 and 4 plays the speaker player; versions 7 and 8
+// get their digital music elsewhere.
+TEST(KlermMusic, EachGenerationAndPlatformGetsItsPlayer) {
+	enum Player { kNone, kMidi, kSpeaker };
+	struct Case {
+		const char *what;
+		int version, heversion;
+		Common::Platform platform;
+		int driver;
+		Player player;
+	};
+	const Case cases[] = {
+		{"an Amiga game of version 5", 5, 0, Common::kPlatformAmiga, MD_ADLIB, kMidi},
+		{"a PC game of version 6", 6, 0, Common::kPlatformPC, MD_ADLIB, kMidi},
+		{"an HE 61 game", 6, 61, Common::kPlatformWindows, MD_ADLIB, kMidi},
+		{"an HE 70 game", 6, 70, Common::kPlatformWindows, MD_ADLIB, kNone},
+		{"a 3DO game", 6, 61, Common::kPlatform3DO, MD_ADLIB, kNone},
+		{"the speaker of version 4", 4, 0, Common::kPlatformPC, MD_PCSPK, kSpeaker},
+		{"AdLib of version 3", 3, 0, Common::kPlatformPC, MD_ADLIB, kMidi},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		MusicGame g(true);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->_game.version = c.version;
+		g.e->_game.heversion = c.heversion;
+		g.e->_game.platform = c.platform;
+		g.e->_game.id = Klerm::GID_MONKEY2;
+		g.e->_musicType = c.driver == MD_PCSPK ? MDT_PCSPK : MDT_ADLIB;
+		g.e->createMusicEngine(c.driver, MDT_ADLIB);
+		Klerm::MusicEngine *m = g.e->_musicEngine;
+		const Player got = !m ? kNone : dynamic_cast<Klerm::Player_V2 *>(m) ? kSpeaker : kMidi;
+		EXPECT_EQ(c.player, got);
+		EXPECT_EQ(c.player == kMidi, g.e->_imuse != nullptr);
+		if (c.player == kMidi) {
+			EXPECT_EQ(Klerm::GID_MONKEY2, static_cast<Klerm::IMuseInternal *>(g.e->_imuse)->gameId());
+		}
+	}
+}
+
+// "tempo" gives the MIDI music engine its tempo base only when it is set.
+TEST(KlermMusic, TheTempoKeyGivesTheMidiEngineItsTempoBase) {
+	int unset;
+	{
+		MusicGame g(true);
+		ASSERT_TRUE(g.e && g.e->_imuse) << g.t.lastError();
+		unset = static_cast<Klerm::IMuseInternal *>(g.e->_imuse)->tempoFactor();
+	}
+	MusicGame g(true);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.set("tempo", "150");
+	g.e->setupMusic(MDT_ADLIB | MDT_MIDI);
+	ASSERT_TRUE(g.e->_imuse);
+	EXPECT_EQ(150, static_cast<Klerm::IMuseInternal *>(g.e->_imuse)->tempoFactor());
+	EXPECT_NE(150, unset);
 }
 
 } // End of anonymous namespace

@@ -3,14 +3,21 @@
 #include "base/defaults.h"
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/file.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/program_game.h"
+#include "test/engines/klerm/early_sound_game.h"
+#include "test/engines/klerm/small_header_writer.h"
+#include "test/engines/klerm/stack_game.h"
 #include "test/support/engine_env.h"
 
 #include "common/endian.h"
 #include "engines/klerm/util.h"
 
 #include <string.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -200,3 +207,120 @@ TEST(KlermResources, ExpirySparesTheCostumesOfTheRoomsActorsAndTheCurrentCharset
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
+
+namespace {
+
+// An HE room starts where the index's room directory puts it, within the
+// place the room offset block gives its file.
+TEST(KlermResourceLoading, AnHERoomStartsAtItsDirectoryOffsetInsideItsFile) {
+	StackGame g("freddi");
+	g.start(g.game(KlermTest::StackAssembler().stopObjectCode()));
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	ASSERT_EQ(71, g.e->_game.heversion);
+	const byte *room = g.e->getResourceAddress(Klerm::rtRoom, 1);
+	ASSERT_TRUE(room);
+	const uint32 roomSize = g.e->getResourceSize(Klerm::rtRoom, 1);
+
+	// The block after the room's own header, as the room's file holds it.
+	const uint32 start = g.e->_roomFileOffset;
+	g.e->_fileHandle->seek(start + roomSize, SEEK_SET);
+	byte header[8];
+	ASSERT_EQ(8u, g.e->_fileHandle->read(header, 8));
+	const uint32 nextSize = READ_BE_UINT32(header + 4);
+	ASSERT_GE(nextSize, 8u);
+	std::vector<byte> next(nextSize);
+	g.e->_fileHandle->seek(start + roomSize, SEEK_SET);
+	ASSERT_EQ(nextSize, g.e->_fileHandle->read(next.data(), nextSize));
+
+	// With the directory starting the room there, that block is the room.
+	g.e->_res->nukeResource(Klerm::rtRoom, 1);
+	g.e->_roomStartOffsets[1] = roomSize;
+	const byte *moved = g.e->getResourceAddress(Klerm::rtRoom, 1);
+	ASSERT_TRUE(moved);
+	ASSERT_EQ(nextSize, g.e->getResourceSize(Klerm::rtRoom, 1));
+	EXPECT_TRUE(std::equal(next.begin(), next.end(), moved));
+}
+
+// A version-3 sound of 256-colour data is a block of the device versions
+// on the PC, whose reader takes out the one it plays; the FM-TOWNS release
+// keeps its player's own data, loaded whole.
+TEST(KlermResourceLoading, AnFMTownsSmallHeaderSoundIsLoadedWhole) {
+	struct Case {
+		Common::Platform platform;
+		bool whole;
+	} cases[] = {{Common::kPlatformFMTowns, true}, {Common::kPlatformPC, false}};
+	const std::vector<byte> sound = KlermTest::smallBlock("SO", {'T', 'O', 'W', 'N', 'S', 1, 2, 3, 4, 5, 6, 7});
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.platform);
+		EarlySoundGame g("zak", "null");
+		KlermTest::SmallHeaderGame game;
+		game.version = 3;
+		game.old256 = true;
+		game.sixteenColors = false;
+		game.rooms.push_back(KlermTest::SmallHeaderRoom{1});
+		game.scripts.push_back({1, 1, KlermTest::Assembler().breakHere().code()});
+		game.sounds.push_back({1, 1, sound});
+		g.platform = c.platform;
+		ASSERT_TRUE(g.start(game)) << g.t.lastError();
+		const byte *data = g.e->getResourceAddress(Klerm::rtSound, 1);
+		if (!c.whole) {
+			EXPECT_FALSE(data);
+			continue;
+		}
+		ASSERT_TRUE(data);
+		ASSERT_EQ(sound.size(), g.e->getResourceSize(Klerm::rtSound, 1));
+		EXPECT_TRUE(std::equal(sound.begin(), sound.end(), data));
+	}
+}
+
+// The names of the data files each kind of pattern gives a room; room 5
+// lies on disk 2, and a negative number is an HE file of its own.
+TEST(KlermRoomFiles, EachKindOfPatternNamesTheRoomsFile) {
+	struct Case {
+		const char *what;
+		int version, heversion;
+		const char *pattern;
+		int genMethod;
+		int room;
+		const char *name;
+	} cases[] = {
+		{"the disk of the room", 5, 0, "monkey2.%03d", Klerm::kGenDiskNumber, 5, "monkey2.002"},
+		{"the index on disk 0", 5, 0, "monkey2.%03d", Klerm::kGenDiskNumber, 0, "monkey2.000"},
+		{"the room's own number", 5, 0, "%03d.LFL", Klerm::kGenRoomNumber, 5, "005.LFL"},
+		{"one container", 5, 0, "Game Data", Klerm::kGenUnchanged, 5, "Game Data"},
+		{"version 4's index", 4, 0, "%03d.LFL", Klerm::kGenRoomNumber, 0, "000.lfl"},
+		{"version 4's charsets", 4, 0, "%03d.LFL", Klerm::kGenRoomNumber, 901, "901.lfl"},
+		{"version 4's disks", 4, 0, "%03d.LFL", Klerm::kGenRoomNumber, 5, "disk02.lec"},
+		{"HE 60: the disk's digit", 6, 60, "puttputt", Klerm::kGenHEPCFile, 5, "puttputt.he2"},
+		{"HE 70: the rooms in file 1", 6, 70, "freddi", Klerm::kGenHEPCFile, 5, "freddi.he1"},
+		{"HE 70: the index in file 0", 6, 70, "freddi", Klerm::kGenHEPCFile, 0, "freddi.he0"},
+		{"HE: a file by its negative number", 6, 70, "freddi", Klerm::kGenHEPCFile, -4, "freddi.he4"},
+		{"HE Macintosh in parentheses", 6, 70, "Freddi", Klerm::kGenHEMacParens, 5, "Freddi (1)"},
+		{"HE Macintosh after a blank", 6, 70, "Freddi", Klerm::kGenHEMacSpace, 0, "Freddi 0"},
+		{"HE Macintosh file 3 is the pattern itself", 6, 70, "Freddi", Klerm::kGenHEMacParens, -3, "Freddi"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		TestSystem system;
+		Klerm::DetectorResult r = KlermTarget::unstartedGame("game", Klerm::GID_HEGAME, c.version, c.heversion,
+		                                                     Common::kPlatformWindows);
+		r.fp.pattern = c.pattern;
+		r.fp.genMethod = c.genMethod;
+		Klerm::KlermEngine_v6 engine(&system, r);
+		engine._res->allocResTypeData(Klerm::rtRoom, MKTAG('R', 'O', 'O', 'M'), 10, "room", Klerm::kStaticResTypeMode);
+		engine._res->roomno[Klerm::rtRoom][5] = 2;
+		EXPECT_EQ(c.name, std::string(engine.generateFilename(c.room).c_str()));
+	}
+}
+
+TEST(KlermRoomFilesDeathTest, AnUnknownKindOfPatternIsFatal) {
+	TestSystem system;
+	Klerm::DetectorResult r = KlermTarget::unstartedGame("game", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+	r.fp.genMethod = 6;
+	Klerm::KlermEngine_v5 engine(&system, r);
+	EXPECT_EXIT(engine.generateFilename(1), testing::ExitedWithCode(1), "generateFilename: Unsupported genMethod");
+	EXPECT_EXIT(Klerm::generateFilenameForDetection("x", 6), testing::ExitedWithCode(1),
+	            "generateFilenameForDetection: Unsupported genMethod");
+}
+
+} // End of anonymous namespace

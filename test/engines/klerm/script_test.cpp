@@ -88,12 +88,16 @@ TEST(KlermIndex, BrokenIndexFilesAreClearErrors) {
 	unknown.raw(KlermTest::block("ZZZZ", {}));
 	ByteWriter unreadable;
 	unreadable.be32(0x01FF0203).be32(8);
+	ByteWriter arrays;
+	arrays.raw(KlermTest::block("AARY", {0, 0}));
 	Case cases[] = {
 		{"object table before the counts", dobjFirst.bytes(), "Assertion failed: _objectStateTable"},
 		{"block smaller than its header", shortBlock.bytes(), "Bad block size 4"},
 		{"block past the end of the file", pastEnd.bytes(), "Bad block size 400"},
 		{"unknown block", unknown.bytes(), "Bad ID 5A5A5A5A\\('ZZZZ'\\)"},
 		{"a tag of unprintable bytes", unreadable.bytes(), "Bad ID 1FF0203\\('0x01FF0203'\\)"},
+		// Only the later versions declare arrays in their index.
+		{"arrays in a version-5 index", arrays.bytes(), "readArrayFromIndexFile\\(\\) not supported in pre-V6 games"},
 	};
 	for (Case &c : cases) {
 		KlermTarget t;

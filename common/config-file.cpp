@@ -91,6 +91,20 @@ bool isIniNameChar(char c, bool dotAllowed) {
 	return isalnum((unsigned char)c) || c == '-' || c == '_' || (dotAllowed && c == '.');
 }
 
+bool breaksIniLine(const String &text) {
+	return strpbrk(text.c_str(), "\r\n") != 0;
+}
+
+bool refuseLineBreak(const String &key, const String &value, const char *where) {
+	if (!breaksIniLine(key) && !breaksIniLine(value))
+		return false;
+	if (breaksIniLine(key))
+		warning("%s: a setting's name holds a line break; the setting is not stored", where);
+	else
+		warning("%s: the setting '%s' holds a line break and is not stored", where, key.c_str());
+	return true;
+}
+
 IniParser::IniParser(SeekableReadStream &stream, const Style &style)
 	: _reader(stream), _style(style), _inBlock(false), _pendingUpToSkippedLine(0) {
 }
@@ -441,6 +455,9 @@ bool ConfigFile::getKey(const String &key, const String &section, String &value)
 void ConfigFile::setKey(const String &key, const String &section, const String &value) {
 	assert(isValidName(key));
 	assert(isValidName(section));
+	// No section is added for a value that is refused.
+	if (refuseLineBreak(key, value, "ConfigFile::setKey"))
+		return;
 	Section *s = getSection(section);
 	if (s) {
 		s->setKey(key, value);

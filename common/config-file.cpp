@@ -95,14 +95,27 @@ bool breaksIniLine(const String &text) {
 	return strpbrk(text.c_str(), "\r\n") != 0;
 }
 
-bool refuseLineBreak(const String &key, const String &value, const char *where) {
-	if (!breaksIniLine(key) && !breaksIniLine(value))
-		return false;
-	if (breaksIniLine(key))
+bool readsBackAsIniKey(const String &key) {
+	const char *k = key.c_str();
+	const size_t length = strlen(k);
+	return !breaksIniLine(key) && !strchr(k, '=') &&
+	       (length == 0 || (!isspace((unsigned char)k[0]) && !isspace((unsigned char)k[length - 1])));
+}
+
+bool refuseUnreadableSetting(const String &key, const String &value, const char *where) {
+	if (breaksIniLine(key)) {
 		warning("%s: a setting's name holds a line break; the setting is not stored", where);
-	else
+		return true;
+	}
+	if (breaksIniLine(value)) {
 		warning("%s: the setting '%s' holds a line break and is not stored", where, key.c_str());
-	return true;
+		return true;
+	}
+	if (!readsBackAsIniKey(key)) {
+		warning("%s: the setting name '%s' would read back as another and is not stored", where, key.c_str());
+		return true;
+	}
+	return false;
 }
 
 IniParser::IniParser(SeekableReadStream &stream, const Style &style)
@@ -456,7 +469,7 @@ void ConfigFile::setKey(const String &key, const String &section, const String &
 	assert(isValidName(key));
 	assert(isValidName(section));
 	// No section is added for a value that is refused.
-	if (refuseLineBreak(key, value, "ConfigFile::setKey"))
+	if (refuseUnreadableSetting(key, value, "ConfigFile::setKey"))
 		return;
 	Section *s = getSection(section);
 	if (s) {

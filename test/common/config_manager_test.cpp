@@ -384,6 +384,31 @@ TEST_F(ConfigFileTest, ALineBreakInASettingIsRefusedAndNeverWritten) {
 	}
 }
 
+// A key the reader would take for another (it trims the blanks at the ends
+// and splits at the first "=") is refused too: "savepath=/tmp" as a key
+// would set savepath when the file is read again.
+TEST_F(ConfigFileTest, AKeyThatReadsBackAsAnotherIsRefused) {
+	const char *const keys[] = {"savepath=/tmp", "savepath ", " savepath", "\tsavepath", "a=b"};
+	for (const char *key : keys) {
+		writeFile("[game]\npath=/g\n");
+		load();
+		testing::internal::CaptureStderr();
+		confMan().set(key, "1", "game");
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find("would read back as another")) << warnings;
+		(*confMan().getDomain("game"))[key] = "2";
+		EXPECT_EQ(write(), "");
+		EXPECT_EQ(readFile(_path), "[game]\npath=/g\n\n") << key;
+		EXPECT_EQ(load(), "");
+		EXPECT_FALSE(confMan().hasKey("savepath", "game")) << key;
+	}
+	// Blanks inside a key are kept, as the reader keeps them.
+	confMan().set("two words", "x", "game");
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(load(), "");
+	EXPECT_EQ(get("two words", "game"), "x");
+}
+
 TEST_F(ConfigFileTest, NewTargetsComeLastAndTheApplicationDomainBeforeThem) {
 	writeFile("[zeta]\npath=/z\n");
 	load();

@@ -325,8 +325,8 @@ TEST(KlermHESettings, TheGamesIniFilesStayInTheSaveFolderAndTakeNoLineBreaks) {
 }
 
 // A setting a script writes goes into the configuration file; one with a
-// line break in its value or its name is refused there and the file keeps
-// its own sections.
+// line break in its value or its name, or a name the file would read back
+// as another, is refused there and the file keeps its own sections.
 TEST(KlermHESettings, AScriptsSettingWithALineBreakIsNotWritten) {
 	HEFileGame t;
 	t.g.t.useConfigurationFile();
@@ -335,6 +335,9 @@ TEST(KlermHESettings, AScriptsSettingWithALineBreakIsNotWritten) {
 	s.byte_(kOpWriteINI).byte_(kString);
 	s.pushString("Name\r[evil]\rpath").push(-1).pushString("x").push(-1).byte_(kOpWriteINI).byte_(kString);
 	s.pushString("Rounds\n[evil]\nsavepath").push(-1).push(3).byte_(kOpWriteINI).byte_(kNumber);
+	// Nor is one whose name would read back as one of the program's keys.
+	s.pushString("savepath=/elsewhere").push(-1).pushString("x").push(-1).byte_(kOpWriteINI).byte_(kString);
+	s.pushString(" savepath").push(-1).pushString("/elsewhere").push(-1).byte_(kOpWriteINI).byte_(kString);
 	s.pushString("Level").push(-1).pushString("4").push(-1).byte_(kOpWriteINI).byte_(kString);
 	t.run(s);
 	ASSERT_NE(nullptr, t.g.e);
@@ -342,6 +345,7 @@ TEST(KlermHESettings, AScriptsSettingWithALineBreakIsNotWritten) {
 	EXPECT_NE(std::string::npos, ini.find("Level=4")) << ini;
 	EXPECT_EQ(std::string::npos, ini.find("evil")) << ini;
 	EXPECT_EQ(std::string::npos, ini.find("Ann")) << ini;
+	EXPECT_EQ(std::string::npos, ini.find("/elsewhere")) << ini;
 	EXPECT_FALSE(Common::ConfigManager::instance().hasGameDomain("evil"));
 }
 

@@ -91,6 +91,33 @@ bool isIniNameChar(char c, bool dotAllowed) {
 	return isalnum((unsigned char)c) || c == '-' || c == '_' || (dotAllowed && c == '.');
 }
 
+bool breaksIniLine(const String &text) {
+	return strpbrk(text.c_str(), "\r\n") != 0;
+}
+
+bool readsBackAsIniKey(const String &key) {
+	const char *k = key.c_str();
+	const size_t length = strlen(k);
+	return !breaksIniLine(key) && !strchr(k, '=') &&
+	       (length == 0 || (!isspace((unsigned char)k[0]) && !isspace((unsigned char)k[length - 1])));
+}
+
+bool refuseUnreadableSetting(const String &key, const String &value, const char *where) {
+	if (breaksIniLine(key)) {
+		warning("%s: a setting's name holds a line break; the setting is not stored", where);
+		return true;
+	}
+	if (breaksIniLine(value)) {
+		warning("%s: the setting '%s' holds a line break and is not stored", where, key.c_str());
+		return true;
+	}
+	if (!readsBackAsIniKey(key)) {
+		warning("%s: the setting name '%s' would read back as another and is not stored", where, key.c_str());
+		return true;
+	}
+	return false;
+}
+
 IniParser::IniParser(SeekableReadStream &stream, const Style &style)
 	: _reader(stream), _style(style), _inBlock(false), _pendingUpToSkippedLine(0) {
 }
@@ -441,6 +468,9 @@ bool ConfigFile::getKey(const String &key, const String &section, String &value)
 void ConfigFile::setKey(const String &key, const String &section, const String &value) {
 	assert(isValidName(key));
 	assert(isValidName(section));
+	// No section is added for a value that is refused.
+	if (refuseUnreadableSetting(key, value, "ConfigFile::setKey"))
+		return;
 	Section *s = getSection(section);
 	if (s) {
 		s->setKey(key, value);

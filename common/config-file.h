@@ -14,6 +14,18 @@ namespace Common {
 // Letters, digits, "-" and "_"; also "." when dotAllowed.
 bool isIniNameChar(char c, bool dotAllowed);
 
+// Whether a key or value holds a CR or LF. Written into an ini text it
+// would end its line there and start one of its own choosing: a section, or
+// a key of another meaning.
+bool breaksIniLine(const String &text);
+// Whether a key written into an ini text reads back as itself: one with a
+// "=" or blanks at an end (which the reader trims) would read as another
+// key, "savepath=x" as savepath.
+bool readsBackAsIniKey(const String &key);
+// A setting that does either is refused where it is set, with a warning
+// naming where, and never written: true when it is refused.
+bool refuseUnreadableSetting(const String &key, const String &value, const char *where);
+
 // Reads an ini text line by line. Lines end in LF, CR LF or CR or a NUL
 // byte, and may be of any length: a long path is a setting like any other.
 class IniLineReader {

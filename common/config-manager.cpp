@@ -336,8 +336,9 @@ void ConfigManager::writeDomain(WriteStream &stream, const String &name, const D
 	stream.writeByte('\n');
 
 	for (Domain::const_iterator x = domain.begin(); x != domain.end(); ++x) {
-		// An empty value means the key is gone.
-		if (x->_value.empty())
+		// An empty value means the key is gone. A setting that would not
+		// read back as stored, put past set, is never let into the file.
+		if (x->_value.empty() || !readsBackAsIniKey(x->_key) || breaksIniLine(x->_value))
 			continue;
 		const String &comment = domain.getKVComment(x->_key);
 		if (!comment.empty())
@@ -420,6 +421,8 @@ bool ConfigManager::getBool(const String &key, const String &domName) const {
 // Writing
 
 void ConfigManager::set(const String &key, const String &value, const String &domName) {
+	if (refuseUnreadableSetting(key, value, "ConfigManager::set"))
+		return;
 	if (domName.empty()) {
 		_transientDomain.erase(key);
 		if (_activeDomain)

@@ -55,6 +55,8 @@ public:
 	// both programs' changes are kept; the settings here then are the
 	// file's. A file gone since is written from this program's settings.
 	void writeConfigFile();
+	// The file last loaded, as it was named; empty before the first load.
+	const String &getConfigFileName() const { return _filename; }
 
 	// The first domain in lookup order that has the key, then the registered
 	// default; the empty string when none has it. A named domain must exist.

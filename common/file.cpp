@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 #ifndef _WIN32
 #include <dirent.h>
@@ -14,6 +15,7 @@
 #endif
 
 
+#include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/fs.h"
 #include "common/line_reader.h"
@@ -31,6 +33,62 @@ String toHostPath(const String &path) {
 		hostPath += (*p == '\\') ? '/' : *p;
 	return hostPath;
 #endif
+}
+
+bool isNameInsideFolder(const String &name) {
+	const char *p = name.c_str();
+	if (!*p || *p == '/' || *p == '\\' || strchr(p, ':'))
+		return false;
+	while (*p) {
+		const size_t length = strcspn(p, "/\\");
+		if (length == 2 && p[0] == '.' && p[1] == '.')
+			return false;
+		p += length;
+		if (*p)
+			p++;
+	}
+	return true;
+}
+
+namespace {
+
+// Screenshots, the default configuration file, the handheld's logs.
+const char *const kProgramFilePrefix = "zivezez";
+const char *const kFontCacheExtension = ".fcc";
+
+const char *lastNamePart(const char *name) {
+	for (const char *p = name; *p; p++) {
+		if (*p == '/' || *p == '\\')
+			name = p + 1;
+	}
+	return name;
+}
+
+bool startsWithIgnoringCase(const char *text, const char *prefix) {
+	return strncasecmp(text, prefix, strlen(prefix)) == 0;
+}
+
+bool endsWithIgnoringCase(const char *text, const char *suffix) {
+	const size_t length = strlen(text), suffixLength = strlen(suffix);
+	return length >= suffixLength && strcasecmp(text + length - suffixLength, suffix) == 0;
+}
+
+long creatorOfFileBeside(const char *name);
+
+} // End of anonymous namespace
+
+bool isNameOfProgramFile(const String &name) {
+	const char *last = lastNamePart(name.c_str());
+	if (startsWithIgnoringCase(last, kProgramFilePrefix) || endsWithIgnoringCase(last, kFontCacheExtension) ||
+	    creatorOfFileBeside(last) != 0)
+		return true;
+	// A configuration file named on the command line; the files it is
+	// replaced through carry its name and a suffix.
+	const char *config = lastNamePart(ConfigManager::instance().getConfigFileName().c_str());
+	if (!*config || !startsWithIgnoringCase(last, config))
+		return false;
+	const char next = last[strlen(config)];
+	return next == 0 || next == '.';
 }
 
 FILE *openRuntimeFile(const char *path, const char *mode) {

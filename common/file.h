@@ -28,6 +28,18 @@ FILE *openRuntimeFile(const char *path, const char *mode);
 // becomes "/", so that paths written with backslashes (by the handheld's
 // nodes, or by earlier builds on this host) open here too.
 String toHostPath(const String &path);
+// Whether a file name that data gives (a game's script, a theme) names a
+// file inside the folder it is looked up in, whatever the host: "/" and "\"
+// both separate its parts, and it is refused when it is empty, starts with
+// a separator, has a ".." part, or holds a ":" (a drive prefix, or a device
+// or a stream on the hosts that have them).
+bool isNameInsideFolder(const String &name);
+// Whether the last part of name is that of a file the program itself keeps
+// in its folders: the configuration file (the one in use and the default
+// one, in any letter case), screenshots and the other files named after the
+// program, font caches, and the files that saves and settings are written
+// through before they take the old file's place. Data is never given one.
+bool isNameOfProgramFile(const String &name);
 // Fills buf (size characters) with the current directory; null on failure.
 char *getCurrentDirectory(char *buf, int size);
 

@@ -2,6 +2,7 @@
 
 #include "common/config-file.h"
 #include "common/debug.h"
+#include "common/file.h"
 #include "graphics/cursorman.h"
 #include "graphics/fontman.h"
 #include "graphics/imageman.h"
@@ -385,7 +386,11 @@ void ThemeModern::loadImages() {
 	for (int i = 0; i < kImageHandlesMax; ++i) {
 		_images[i] = 0;
 		const Common::String &name = _imageHandles[i];
-		if (!name.empty()) {
+		// As the fonts: only a file of the theme's folders or archive.
+		const bool refused = !name.empty() && !Common::isNameInsideFolder(name);
+		if (refused)
+			warning("Theme picture '%s' refused: it names a file outside the theme's folders", name.c_str());
+		if (!name.empty() && !refused) {
 			ImageMan.registerSurface(name, 0);
 			_images[i] = ImageMan.getSurface(name);
 		}

@@ -4,6 +4,7 @@
 #include "base/program.h"
 #include "base/version.h"
 #include "common/codes.h"
+#include "common/config-file.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/events.h"
@@ -327,6 +328,8 @@ void LauncherDialog::addGame() {
 	result["path"] = Common::toHostPath(dir.path());
 
 	const Common::String domain = registerDetectedGame(result);
+	if (domain.empty())
+		return;
 
 	EditGameDialog editDialog(domain, result.description());
 	if (editDialog.runModal() > 0) {
@@ -375,6 +378,15 @@ void LauncherDialog::relayout() {
 Common::String registerDetectedGame(const GameDescriptor &game) {
 	Common::String domain = game.contains("preferredtarget") ? game.getVal("preferredtarget") : game.gameid();
 	assert(!domain.empty() && Common::ConfigManager::isValidDomainName(domain));
+
+	// A folder whose name holds a line break cannot be kept in the
+	// configuration file: the target would lose its path there.
+	for (GameDescriptor::const_iterator it = game.begin(); it != game.end(); ++it) {
+		if (Common::breaksIniLine(it->_value)) {
+			warning("Game '%s' not added: its %s holds a line break", game.gameid().c_str(), it->_key.c_str());
+			return Common::String();
+		}
+	}
 
 	Common::ConfigManager &cfg = config();
 	if (cfg.hasGameDomain(domain)) {

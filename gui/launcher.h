@@ -108,7 +108,8 @@ protected:
 
 // Makes a new game domain for a detected game under a free name derived
 // from its preferred target or game id, and returns that name. The
-// configuration file is not written.
+// configuration file is not written. A game with a value that has a line
+// break (a folder named so) is not added: the result is empty.
 Common::String registerDetectedGame(const GameDescriptor &game);
 
 } // End of namespace GUI

@@ -46,8 +46,8 @@ void MassAddDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data
 	switch (cmd) {
 	case kOkCmd:
 		for (uint i = 0; i < _found.size(); ++i) {
-			printf("  Added gameid '%s', desc '%s'\n", _found[i].gameid().c_str(), _found[i].description().c_str());
-			registerDetectedGame(_found[i]);
+			if (!registerDetectedGame(_found[i]).empty())
+				printf("  Added gameid '%s', desc '%s'\n", _found[i].gameid().c_str(), _found[i].description().c_str());
 		}
 		Common::ConfigManager::instance().writeConfigFile();
 		close();

@@ -481,6 +481,12 @@ Common::String Theme::cacheFileName(const Common::String &fontFileName) {
 }
 
 const Graphics::Font *Theme::loadFont(const Common::String &filename) {
+	// A theme's fonts lie in its folders or its archive; the name is the
+	// theme's, and a downloaded theme is no more trusted than any data.
+	if (!Common::isNameInsideFolder(filename)) {
+		warning("Theme font '%s' refused: it names a file outside the theme's folders", filename.c_str());
+		return 0;
+	}
 	const Common::String cacheName = cacheFileName(filename);
 	// Cache files are written only into the program's cache directory, named
 	// from the last component of the name whatever path the theme gave, and

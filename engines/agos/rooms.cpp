@@ -195,6 +195,9 @@ bool AGOSEngine::loadRoomItems(uint itemNumber) {
 				break;
 			if (READ_BE_UINT16(_roomListData + pos) > id || id > READ_BE_UINT16(_roomListData + pos + 2))
 				continue;
+			// The list is the game's data: its names stay in the game's folders.
+			if (!Common::isNameInsideFolder(name))
+				error("loadRoomItems: '%s' names a file outside the game's folders", name);
 			Common::File f;
 			if (!f.open(name))
 				error("loadRoomItems: Can't load rooms file '%s'", name);

@@ -218,6 +218,9 @@ void AGOSEngine::loadTextIntoMem(uint id) {
 }
 
 uint32 AGOSEngine::loadTextFile(const char *name, byte *dst, uint32 room) {
+	// The names come from the game's list of text files.
+	if (!Common::isNameInsideFolder(name))
+		error("loadTextFile: '%s' names a file outside the game's folders", name);
 	if (getFeatures() & kFeatureOldBundle) {
 		Common::File f;
 		if (!f.open(name))

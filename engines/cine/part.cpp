@@ -328,6 +328,10 @@ void loadPart(const char *name) {
 	memset(bundleEntryTable, 0, sizeof(BundleEntry) * kMaxBundleEntries);
 	bundleEntryCount = 0;
 	partFileHandle->close();
+	// Scripts and saved games name the part: a file of the game's folders
+	// only, never one anywhere else that would be read as a bundle.
+	if (!Common::isNameInsideFolder(name))
+		error("loadPart: the part name '%s' names a file outside the game's folders", name);
 	if (!partFileHandle->open(name))
 		error("Assertion failed partFileHandle.isOpen() (%s, %d)", "engines/cine/part", 54);
 	setMouseCursor(kCursorDisk);

@@ -1544,10 +1544,11 @@ void applySave(const SavedGame &g) {
 	}
 }
 
-// A file name a restored game asks for that the game does not have
-// would end the engine: the restore goes on without it.
+// A file name a restored game asks for that the game does not have, or
+// one outside the game's folders, would end the engine: the restore goes
+// on without it.
 bool bundleExists(const char *name) {
-	if (Common::File::exists(name))
+	if (Common::isNameInsideFolder(name) && Common::File::exists(name))
 		return true;
 	warning("The saved game names %s, which the game does not have", name);
 	return false;

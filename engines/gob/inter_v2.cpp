@@ -1091,7 +1091,8 @@ bool Inter_v2::o2_animPalInit(FuncOpParams &) {
 }
 
 // The name of an Infogrames file: the string variable the script names,
-// with the extension; false when the music is off.
+// with the extension; false when the music is off or the name would reach
+// outside the game's folders.
 static bool infogramesName(Inter_v2 &inter, GobEngine *vm, const char *extension, char *name, uint32 size) {
 	const int16 n = inter.readInt16();
 	if (vm->_noMusic)
@@ -1099,6 +1100,10 @@ static bool infogramesName(Inter_v2 &inter, GobEngine *vm, const char *extension
 	char base[kInfogramesNameChars + 1];
 	inter.readVarString(n * 4, base, sizeof(base));
 	snprintf(name, size, "%s%s", base, extension);
+	if (!Common::isNameInsideFolder(name)) {
+		warning("Infogrames file name \"%s\" refused: it names a file outside the game's folders", name);
+		return false;
+	}
 	return true;
 }
 

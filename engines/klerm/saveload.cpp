@@ -7,6 +7,7 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/file.h"
 #include "common/savefile.h"
 #include "common/system.h"
 #include "engines/klerm/actor.h"
@@ -669,9 +670,11 @@ void KlermEngine::handleSaveLoadRequest() {
 namespace {
 
 // A script names only a plain file beside the saved games: no folders, no
-// way up out of the save directory.
+// way up out of the save directory, none of the program's own files there
+// (its settings among them).
 bool isSafeScriptFileName(const char *name) {
-	return *name && !strchr(name, '/') && !strchr(name, '\\') && !strstr(name, "..");
+	return Common::isNameInsideFolder(name) && !strchr(name, '/') && !strchr(name, '\\') && !strstr(name, "..") &&
+	       !Common::isNameOfProgramFile(name);
 }
 
 // The largest file a script may read into a string.

@@ -452,6 +452,10 @@ TEST(SavePathTest, JoinsDirectoryAndName) {
 		// Never cut: a cut name would put every slot into one file.
 		{ longDir, "x", longDir + "/x" },
 		{ std::string(250, 'e'), "abcdefgh", std::string(250, 'e') + "/abcdefgh" },
+		// The name is the game's and stays as given: its "\" is no way out
+		// of the folder.
+		{ "/games/save", "..\\x", "/games/save/..\\x" },
+		{ "C:\\saves", "a\\b.sav", "C:/saves/a\\b.sav" },
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(c.expected, joinSavePath(c.dir.c_str(), c.name).c_str()) << c.dir;
@@ -665,6 +669,23 @@ TEST_F(SaveFileManagerTest, FoldersStoredWithBackslashesSaveAndLoad) {
 		delete in;
 		remove(path.c_str());
 	}
+}
+
+// A backslash in the name a game gives names no folder: "..\x" is saved
+// and read as a file of the save folder, never as one beside it.
+TEST_F(SaveFileManagerTest, ABackslashInTheNameStaysInsideTheSaveFolder) {
+	const std::string inner = _dir + "/inner";
+	ASSERT_EQ(0, mkdir(inner.c_str(), 0700));
+	conf().set("savepath", inner.c_str(), Common::ConfigManager::kApplicationDomain);
+	writeFile(_dir + "/outside.txt", pattern(10));
+	Common::OutSaveFile *out = _manager.openForSaving("..\\escaped");
+	ASSERT_NE(nullptr, out);
+	out->write("x", 1);
+	out->finalize();
+	delete out;
+	EXPECT_FALSE(fileExists(_dir + "/escaped"));
+	EXPECT_TRUE(fileExists(inner + "/..\\escaped"));
+	EXPECT_EQ(nullptr, _manager.openForLoading("..\\outside.txt"));
 }
 
 TEST_F(SaveFileManagerTest, SavePathNoneIsRemovedFromTheGameForGood) {

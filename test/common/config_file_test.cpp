@@ -151,6 +151,24 @@ TEST(ConfigFile, EditingSectionsAndKeys) {
 	EXPECT_EQ(save(again), save(cf));
 }
 
+// A value with a line break would start a section or key of its own in
+// the written file; it is refused with a warning, changing nothing.
+TEST(ConfigFile, AValueWithALineBreakIsRefusedAndNeverWritten) {
+	const char *const values[] = {"1\n[evil]\nsavepath=/tmp", "1\r[evil]", "\n", "a\r\nb=2"};
+	for (const char *v : values) {
+		ConfigFile cf;
+		load(cf, "[one]\na=1\n");
+		testing::internal::CaptureStderr();
+		cf.setKey("a", "one", v);
+		cf.setKey("b", "one", v);
+		cf.setKey("c", "fresh", v);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find("line break")) << warnings;
+		EXPECT_EQ("[one]\na=1\n", save(cf)) << v;
+		EXPECT_FALSE(cf.hasSection("fresh"));
+	}
+}
+
 TEST(ConfigFile, NameChecks) {
 	struct Case {
 		const char *name;

@@ -348,6 +348,67 @@ TEST_F(ConfigFileTest, KeysThatLookLikeCommentsOrHeadersSurvive) {
 	EXPECT_EQ(get("[y", "zivezez"), "2");
 }
 
+// A value or key with a line break (a game folder named so, a game's
+// script) would add a domain and keys of its own choosing when the file is
+// read again; it is refused where it is set and the file keeps its lines.
+TEST_F(ConfigFileTest, ALineBreakInASettingIsRefusedAndNeverWritten) {
+	struct Case {
+		const char *key;
+		const char *value;
+	} cases[] = {
+		{"path", "/games/x\n[evil]\nsavepath=/tmp"},
+		{"path", "/games/x\r[evil]"},
+		{"path", "\r\n"},
+		{"a\n[evil]\nsavepath", "/tmp"},
+	};
+	for (const Case &c : cases) {
+		writeFile("[game]\npath=/g\n");
+		load();
+		testing::internal::CaptureStderr();
+		confMan().set(c.key, c.value, "game");
+		confMan().setActiveDomain("game");
+		confMan().set(c.key, c.value);
+		confMan().set(c.key, c.value, ConfigManager::kApplicationDomain);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find("line break")) << warnings;
+		EXPECT_EQ(get("path", "game"), "/g");
+		EXPECT_FALSE(confMan().hasGameDomain("evil"));
+		// Stored past set, straight into a domain, it is still not written.
+		(*confMan().getDomain("game"))[(std::string(c.key) + "2").c_str()] = c.value;
+		EXPECT_EQ(write(), "");
+		EXPECT_EQ(readFile(_path), "[game]\npath=/g\n\n") << c.key;
+		EXPECT_EQ(load(), "");
+		EXPECT_FALSE(confMan().hasGameDomain("evil"));
+		EXPECT_FALSE(confMan().hasKey("savepath", ConfigManager::kApplicationDomain));
+		confMan().setActiveDomain("");
+	}
+}
+
+// A key the reader would take for another (it trims the blanks at the ends
+// and splits at the first "=") is refused too: "savepath=/tmp" as a key
+// would set savepath when the file is read again.
+TEST_F(ConfigFileTest, AKeyThatReadsBackAsAnotherIsRefused) {
+	const char *const keys[] = {"savepath=/tmp", "savepath ", " savepath", "\tsavepath", "a=b"};
+	for (const char *key : keys) {
+		writeFile("[game]\npath=/g\n");
+		load();
+		testing::internal::CaptureStderr();
+		confMan().set(key, "1", "game");
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find("would read back as another")) << warnings;
+		(*confMan().getDomain("game"))[key] = "2";
+		EXPECT_EQ(write(), "");
+		EXPECT_EQ(readFile(_path), "[game]\npath=/g\n\n") << key;
+		EXPECT_EQ(load(), "");
+		EXPECT_FALSE(confMan().hasKey("savepath", "game")) << key;
+	}
+	// Blanks inside a key are kept, as the reader keeps them.
+	confMan().set("two words", "x", "game");
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(load(), "");
+	EXPECT_EQ(get("two words", "game"), "x");
+}
+
 TEST_F(ConfigFileTest, NewTargetsComeLastAndTheApplicationDomainBeforeThem) {
 	writeFile("[zeta]\npath=/z\n");
 	load();

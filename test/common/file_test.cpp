@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/config-manager.h"
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/stream.h"
@@ -554,3 +555,56 @@ TEST_F(FileTest, MisuseIsFatal) {
 }
 
 } // End of anonymous namespace
+
+// Names that data gives are looked up inside a folder; a name that could
+// reach past it on any host is refused.
+TEST(FileNames, ANameFromDataStaysInsideItsFolder) {
+	struct Case {
+		const char *name;
+		bool inside;
+	} cases[] = {
+		{"scores.dat", true},     {"fonts/helvB12.bdf", true}, {"sub\\file.txt", true},
+		{"a..b", true},           {"...", true},               {".hidden", true},
+		{"", false},              {"..", false},               {"../x", false},
+		{"..\\x", false},         {"sub/../x", false},         {"sub\\..\\..\\x", false},
+		{"x/..", false},          {"/etc/passwd", false},      {"\\tmp\\secret.txt", false},
+		{"\\\\server\\share", false}, {"C:/x", false},         {"D:\\x", false},
+		{"c:x", false},           {"sub/c:x", false},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.inside, Common::isNameInsideFolder(c.name)) << c.name;
+}
+
+// The program's own files in a folder it shares with data: its settings,
+// the files they and saves are replaced through, screenshots and font
+// caches.
+TEST(FileNames, TheProgramsOwnFilesAreKnownByName) {
+	struct Case {
+		const char *name;
+		bool own;
+	} cases[] = {
+		{"zivezez.ini", true},      {"ZIVEZEZ.INI", true},          {"sub/ZiveZez.Ini", true},
+		{"..\\zivezez.ini", true},  {"zivezez00003.bmp", true},     {"zivezez.ini.77-0.new", true},
+		{"game.s01.123-4.new", true}, {"1a2b3c4d-helvB12.fcc", true}, {"FONT.FCC", true},
+		{"scores.dat", false},      {"map.ini", false},             {"zive.ini", false},
+		{"x.new", false},           {"fcc", false},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.own, Common::isNameOfProgramFile(c.name)) << c.name;
+}
+
+TEST(FileNames, TheConfigurationFileInUseIsTheProgramsWhateverItsName) {
+	TempDir dir{"ownfiles"};
+	testing::internal::CaptureStdout();
+	Common::ConfigManager::instance().loadConfigFile((dir.path() + "/settings.ini").c_str());
+	testing::internal::GetCapturedStdout();
+	struct Case {
+		const char *name;
+		bool own;
+	} cases[] = {
+		{"settings.ini", true}, {"SETTINGS.INI", true}, {"sub/settings.ini", true},
+		{"settings.ini.9-1.x", true}, {"settings.ini2", false}, {"other.ini", false},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.own, Common::isNameOfProgramFile(c.name)) << c.name;
+}

@@ -110,6 +110,30 @@ TEST_F(MassAddTest, TheWalkFindsOneGamePerDirectoryRootFirstAndOkRegistersThem) 
 	EXPECT_NE(std::string::npos, tree.read("zivezez.ini").find("[beta]"));
 }
 
+// A folder's name becomes the target's path in the configuration file; one
+// with a line break would add a target and keys of its own choosing when
+// the file is read again. That game is not added; the others are.
+TEST_F(MassAddTest, AFolderWithALineBreakInItsNameAddsNoTarget) {
+	tree.file("root/a\n[evil]\nsavepath=/tmp\n/beta.dat");
+	tree.file("root/plain/alpha.dat");
+	GUI::MassAddDialog dlg(node("root"));
+	call([&] { EXPECT_EQ("Discovered 2 games.", gameText(dlg)); });
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	key(Common::KEYCODE_RETURN, '\n');
+	dlg.runModal();
+	const std::string out = testing::internal::GetCapturedStdout();
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("line break")) << err;
+	EXPECT_EQ(std::string::npos, out.find("'beta'")) << out;
+	EXPECT_TRUE(cfg().hasGameDomain("alpha"));
+	EXPECT_FALSE(cfg().hasGameDomain("beta"));
+	EXPECT_FALSE(cfg().hasGameDomain("evil"));
+	const std::string ini = tree.read("zivezez.ini");
+	EXPECT_EQ(std::string::npos, ini.find("evil")) << ini;
+	EXPECT_NE(std::string::npos, ini.find("[alpha]")) << ini;
+}
+
 TEST_F(MassAddTest, TheScanRunsInSlicesAndCancelAddsNothing) {
 	for (const char *d : { "t/a", "t/b", "t/c", "t/d" })
 		tree.dir(d);

@@ -829,6 +829,17 @@ TEST(ThemeModernFiles, BrokenThemesFallBackToClassic) {
 	for (uint32 i = 0; i < 256; ++i)
 		manyColors.push_back(i << 16 | (255 - i) << 3);
 
+	// A picture that lies beside the theme's folder, not in it or its
+	// archive: a theme that names it, absolutely or going up, is broken.
+	TempDir elsewhere;
+	const std::string outside = elsewhere.writeFile("outside.bmp", bytesOf(makeBMP(4, 4, std::vector<uint32>(16, 0xFFFFFF))));
+	const std::string up = "../" + outside.substr(outside.rfind('/', outside.rfind('/') - 1) + 1);
+	auto renamePictures = [](std::map<std::string, std::string> &f, const std::string &ini, const std::string &to) {
+		std::string &text = f[ini];
+		for (size_t at; (at = text.find("\"p.bmp\"")) != std::string::npos;)
+			text.replace(at, 7, "\"" + to + "\"");
+	};
+
 	struct Case {
 		const char *name;
 		std::function<void(std::map<std::string, std::string> &)> damage;
@@ -845,6 +856,8 @@ TEST(ThemeModernFiles, BrokenThemesFallBackToClassic) {
 			 f["bad.bdf"] = "STARTFONT 2.1\nFONTBOUNDINGBOX 999999 -3 0 0\n";
 		 }},
 		{"colorful", [&](std::map<std::string, std::string> &f) { f["c.bmp"] = bytesOf(makeBMP(16, 16, manyColors)); }},
+		{"abspixmap", [&](std::map<std::string, std::string> &f) { renamePictures(f, "abspixmap.ini", outside); }},
+		{"uppixmap", [&](std::map<std::string, std::string> &f) { renamePictures(f, "uppixmap.ini", up); }},
 	};
 	for (const Case &c : cases) {
 		std::map<std::string, std::string> files = smallTheme(c.name);

@@ -518,12 +518,14 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 	mkdir(dir.file("theme").c_str(), 0755);
 	dir.writeFile("theme/small.bdf", kSmallBdf);
 	GUI::Theme::setFontCacheDirectory(cacheDir.c_str());
+	// The theme's fonts are found in its search folders.
+	Common::File::addDefaultDirectory(dir.path().c_str());
 
 	TestTheme theme(&sys);
-	// A name reaching out of the theme's directory: the font is read, but
-	// the cache file lands in the cache directory under its last component.
-	const std::string sneaky = dir.file("theme/../theme/small.bdf");
-	const Graphics::Font *font = theme.loadFont(sneaky.c_str());
+	// A name with a folder of its own: the cache file lands in the cache
+	// directory under its last component.
+	const std::string fontName = "theme/small.bdf";
+	const Graphics::Font *font = theme.loadFont(fontName.c_str());
 	ASSERT_NE(font, nullptr);
 	EXPECT_EQ(font->getFontHeight(), 6);
 	EXPECT_EQ(font->getCharWidth('A'), 4);
@@ -535,7 +537,7 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 
 	// The second load reads the cache alone: the BDF file may be gone.
 	unlink(dir.file("theme/small.bdf").c_str());
-	font = theme.loadFont(sneaky.c_str());
+	font = theme.loadFont(fontName.c_str());
 	ASSERT_NE(font, nullptr);
 	EXPECT_EQ(font->getCharWidth('A'), 4);
 	delete font;
@@ -543,7 +545,7 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 	// Another font of the same name gets a cache of its own.
 	mkdir(dir.file("other").c_str(), 0755);
 	dir.writeFile("other/small.bdf", kSmallBdf);
-	font = theme.loadFont(dir.file("other/small.bdf").c_str());
+	font = theme.loadFont("other/small.bdf");
 	ASSERT_NE(font, nullptr);
 	delete font;
 	EXPECT_EQ(filesEndingIn(cacheDir, "-small.fcc").size(), 2u);
@@ -551,7 +553,7 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 	// A damaged cache falls back to the BDF file, and the cache is rewritten.
 	std::ofstream(caches[0], std::ios::binary) << "junk";
 	dir.writeFile("theme/small.bdf", kSmallBdf);
-	font = theme.loadFont(sneaky.c_str());
+	font = theme.loadFont(fontName.c_str());
 	ASSERT_NE(font, nullptr);
 	delete font;
 	struct stat st;
@@ -560,11 +562,11 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 
 	// Without a dot there is no cache: the BDF text is read every time.
 	dir.writeFile("theme/plainfont", kSmallBdf);
-	font = theme.loadFont(dir.file("theme/plainfont").c_str());
+	font = theme.loadFont("theme/plainfont");
 	ASSERT_NE(font, nullptr);
 	delete font;
 
-	EXPECT_EQ(theme.loadFont(dir.file("theme/none.bdf").c_str()), nullptr);
+	EXPECT_EQ(theme.loadFont("theme/none.bdf"), nullptr);
 
 	// Until the program names a directory, the saved-games directory serves.
 	GUI::Theme::setFontCacheDirectory("");
@@ -572,11 +574,52 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 	mkdir(saves.c_str(), 0755);
 	Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kApplicationDomain);
 	dir.writeFile("theme/other.bdf", kSmallBdf);
-	font = theme.loadFont(dir.file("theme/other.bdf").c_str());
+	font = theme.loadFont("theme/other.bdf");
 	ASSERT_NE(font, nullptr);
 	delete font;
 	EXPECT_EQ(filesEndingIn(saves, "-other.fcc").size(), 1u);
 	Common::ConfigManager::instance().set("savepath", "", Common::ConfigManager::kApplicationDomain);
+	Common::File::resetDefaultDirectories();
+}
+
+// A theme names its fonts; a downloaded one may name any file. Only a name
+// inside the theme's folders is opened: an absolute one, one going up out
+// of them or one with a drive leaves the built-in font in use, and no font
+// cache is written for it.
+TEST(ThemeFiles, AThemesFontOutsideItsFoldersIsNotRead) {
+	TempDir dir;
+	dir.writeFile("small.bdf", kSmallBdf);
+	dir.writeFile("themes/fonts/small.bdf", kSmallBdf);
+	mkdir(dir.file("cache").c_str(), 0755);
+	struct Case {
+		std::string font;
+		int height;
+	} cases[] = {
+		{"fonts/small.bdf", 6},
+		{dir.file("small.bdf"), 12},
+		{"../small.bdf", 12},
+		{"fonts/../../small.bdf", 12},
+		{"..\\small.bdf", 12},
+		{"C:small.bdf", 12},
+	};
+	for (const Case &c : cases) {
+		TestSystem sys(320, 200);
+		GUI::Theme::setFontCacheDirectory(dir.file("cache").c_str());
+		// The theme's folder is in the file search, as loading it by name puts it.
+		Common::File::addDefaultDirectory(dir.file("themes").c_str());
+		const Common::ConfigFile config =
+			parseConfig("[theme]\nversion=21\ntype=classic\n[XxY]\nfont=\"" + c.font + "\"\n");
+		const size_t caches = filesEndingIn(dir.file("cache"), ".fcc").size();
+		{
+			TestTheme theme(&sys, "downloaded", &config);
+			theme.enable();
+			EXPECT_EQ(theme.getFontHeight(), c.height) << c.font;
+		}
+		const size_t expected = c.height == 12 ? caches : caches + 1;
+		EXPECT_EQ(filesEndingIn(dir.file("cache"), ".fcc").size(), expected) << c.font;
+		GUI::Theme::setFontCacheDirectory("");
+		Common::File::resetDefaultDirectories();
+	}
 }
 
 TEST(ThemeFiles, FontsInsideTheThemeArchive) {

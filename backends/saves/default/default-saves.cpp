@@ -91,14 +91,18 @@ Common::String joinSavePath(const char *directory, const char *filename) {
 	// "C:\" alone: the separator below takes the backslash's place.
 	if (path.size() == 3 && isalpha((unsigned char)path[0]) && path[1] == ':' && path[2] == '\\')
 		path.deleteLastChar();
+	// The launcher of earlier builds stored save and game folders with
+	// backslashes; the save, its temporary file and the rename all need the
+	// host's own form. Only the folder: a "\" in the name a game gives stays
+	// part of the name, so that "..\x" is a file of the folder and not one
+	// beside it. A game asks for many slots that are not there: a folder
+	// without one is in that form already.
+	if (path.contains("\\"))
+		path = Common::toHostPath(path);
 	if (!path.empty())
 		path += '/';
 	path += filename ? filename : "";
-	// The launcher of earlier builds stored save and game folders with
-	// backslashes; the save, its temporary file and the rename all need the
-	// host's own form. A game asks for many slots that are not there: a path
-	// without one is in that form already.
-	return path.contains("\\") ? Common::toHostPath(path) : path;
+	return path;
 }
 
 Common::OutSaveFile *DefaultSaveFileManager::openForSaving(const char *filename) {

@@ -55,7 +55,8 @@ public:
 // "/" between them unless the directory is empty, a drive root ("C:\")
 // losing its backslash. Never shortened: a save whose name the system
 // cannot take fails with "Save path too long".
-// The result is in the host's form (Common::toHostPath).
+// The directory is put in the host's form (Common::toHostPath); the file
+// name is taken as it stands.
 Common::String joinSavePath(const char *directory, const char *filename);
 
 #endif

@@ -705,20 +705,16 @@ int KlermEngine_v60he::convertFilePath(byte *path, int size) {
 }
 
 bool KlermEngine_v60he::isSafeScriptFileName(const char *name) {
-	if (name[0] == '/') {
+	// Every separator counts, whatever the game's platform: the save manager
+	// and the host may take either for one. The program's own files (its
+	// settings among them) lie in these folders too.
+	if (!Common::isNameInsideFolder(name)) {
 		warning("Script file name '%s' refused: it names a place outside the game's folders", name);
 		return false;
 	}
-	for (const char *p = name; *p;) {
-		const char *end = strchr(p, '/');
-		const size_t len = end ? (size_t)(end - p) : strlen(p);
-		if (len == 2 && p[0] == '.' && p[1] == '.') {
-			warning("Script file name '%s' refused: it names a place outside the game's folders", name);
-			return false;
-		}
-		p += len;
-		if (*p == '/')
-			p++;
+	if (Common::isNameOfProgramFile(name)) {
+		warning("Script file name '%s' refused: it names one of the program's own files", name);
+		return false;
 	}
 	return true;
 }

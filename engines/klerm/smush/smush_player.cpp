@@ -886,6 +886,11 @@ void SmushPlayer::startPlayback(int32 speed) {
 }
 
 void SmushPlayer::play(const char *filename, int32 speed, int32 offset, int32 startFrame) {
+	// The scripts name the movie: only a file of the game's folders plays.
+	if (!Common::isNameInsideFolder(filename)) {
+		warning("SmushPlayer::play() Movie name %s refused: it names a file outside the game's folders", filename);
+		return;
+	}
 	{
 		KlermFile test;
 		if (!_vm->openFile(test, filename)) {

@@ -13,6 +13,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -273,6 +274,34 @@ TEST_F(AgosDatabaseTest, ItemReferencesBeyondTheItemsAreDropped) {
 	EXPECT_EQ(0, e->derefItem(3)->next);
 	EXPECT_EQ(nullptr, e->derefItem(0));
 	EXPECT_EQ(nullptr, e->derefItem(4));
+}
+
+// The list of rooms files is the game's data: a name in it that goes up out
+// of the game's folders is never opened, though the file is there.
+TEST_F(AgosDatabaseTest, ARoomsFileOutsideTheGamesFoldersIsNotRead) {
+	ReleaseFiles game(waxworksRow());
+	game.database.strings = { "" };
+	game.database.item(4);
+	game.database.item(3).properties = { game.database.room(0, {}) };
+	game.database.extraItems = 4;
+	ItemRecord hall;
+	hall.properties = { game.database.room(0, {}) };
+	game.extraFiles["roomslst"] = tableNameList({ { "../FARROOMS", { { 3, 3 } } } });
+	TempGameDir dir("agos-rooms");
+	for (const auto &file : game.files())
+		dir.writeFile(file.first, file.second);
+	const std::string beside = dir.path().substr(0, dir.path().rfind('/')) + "/FARROOMS";
+	const std::vector<uint8_t> rooms = roomsFile(AGOS::kGameTypeWaxworks, { { 5, hall } });
+	FILE *f = fopen(beside.c_str(), "wb");
+	ASSERT_NE(nullptr, f);
+	fwrite(rooms.data(), 1, rooms.size(), f);
+	fclose(f);
+	_engine = makeEngine(&_system, game.row);
+	ASSERT_NE(nullptr, _engine);
+	_engine->loadGamePcFile();
+	EXPECT_DEATH(_engine->loadRoomItems(5), "loadRoomItems: '../FARROOMS' names a file outside the game's folders");
+	_engine.reset();
+	remove(beside.c_str());
 }
 
 // A rooms file's items join the tree as the database's do: whole, or the

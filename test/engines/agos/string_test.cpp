@@ -114,6 +114,23 @@ TEST_F(AgosStringTest, MissingTextsAndLocationsAreFatal) {
 		EXPECT_NE(nullptr, _engine->getTextLocation(n));
 }
 
+// The list of text files is the game's data: a name in it that goes up out
+// of the game's folders is never opened, though the file is there.
+TEST_F(AgosStringTest, ATextFileOutsideTheGamesFoldersIsNotRead) {
+	TempGameDir dir("agos");
+	load();
+	const std::string beside = dir.path().substr(0, dir.path().rfind('/')) + "/FARTEXT";
+	const std::vector<uint8_t> text = textFile({ "far", "spare" });
+	FILE *f = fopen(beside.c_str(), "wb");
+	ASSERT_NE(nullptr, f);
+	fwrite(text.data(), 1, text.size(), f);
+	fclose(f);
+	const std::vector<uint8_t> strip = stripList({ { "../FARTEXT", 0x8001 } });
+	_engine->setStrippedText(strip.data(), (uint32)strip.size());
+	EXPECT_DEATH(str(0x8000), "loadTextFile: '../FARTEXT' names a file outside the game's folders");
+	std::remove(beside.c_str());
+}
+
 TEST_F(AgosStringTest, MeasureTextStopsAtTheFirstCharacterThatDoesNotFit) {
 	const struct {
 		const char *text;

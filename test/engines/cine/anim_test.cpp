@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file.h"
 #include "engines/cine/anim.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/part.h"
@@ -274,7 +275,8 @@ TEST(CineAnimDeathTest, UnknownKindsAndAFullTableAreFatal) {
 			  part.entries = { plainEntry("S.SPL", { 1 }) };
 			  TempDir dir("cine-full");
 			  dir.writeFile("P", bundleBytes(part));
-			  Cine::loadPart(dir.file("P").c_str());
+			  Common::File::addDefaultDirectory(dir.path().c_str());
+			  Cine::loadPart("P");
 			  Cine::loadResource("S.SPL");
 		  }, "Assertion failed entry != -1 \\(engines/cine/anim, 389\\)" },
 	};

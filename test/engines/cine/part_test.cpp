@@ -491,6 +491,24 @@ TEST(CineBundleDeathTest, ADamagedBundleIsFatalNamingIt) {
 	}
 }
 
+// A script names the part to load: a bundle outside the game's folders,
+// though it is there, is refused with a message naming it.
+TEST(CineBundleDeathTest, APartOutsideTheGamesFoldersIsRefused) {
+	TempDir outside("cine-outside");
+	Bundle part;
+	part.entries = { plainEntry("AUTO00.PRC", { 1 }) };
+	outside.writeFile("P", bundleBytes(part));
+	const std::string absolute = outside.file("P");
+	const std::string up = "../" + outside.path().substr(outside.path().rfind('/') + 1) + "/P";
+	for (const std::string &name : { absolute, up }) {
+		EXPECT_EXIT({
+			Rig rig(Cine::GType_FW, Common::kPlatformPC);
+			Cine::loadPart(name.c_str());
+			exit(0);
+		}, ::testing::ExitedWithCode(1), "loadPart: the part name '.*' names a file outside the game's folders") << name;
+	}
+}
+
 TEST(CineBundleDeathTest, MissingFilesAreFatal) {
 	struct Case {
 		const char *what;

@@ -27,6 +27,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <memory>
@@ -184,6 +185,29 @@ TEST_F(CineSaveTest, DamagedSavesChangeNothing) {
 	}
 	EXPECT_FALSE(Cine::loadGameFromSlot("fw.9")) << "no such slot";
 	EXPECT_EQ(55, Cine::globalVars[0]);
+}
+
+// A saved game names its part bundle; one outside the game's folders is
+// never read, and the restore goes on with the part that is loaded.
+TEST_F(CineSaveTest, ASavedPartOutsideTheGamesFoldersIsNotRead) {
+	Bundle outside;
+	outside.entries = { plainEntry("OUTSIDE.BIN", { 1, 2, 3 }) };
+	const std::string game = _rig.game->path();
+	const std::string beside = game.substr(0, game.rfind('/')) + "/SAVEDPART";
+	const Bytes bytes = bundleBytes(outside);
+	FILE *f = fopen(beside.c_str(), "wb");
+	ASSERT_NE(nullptr, f);
+	fwrite(bytes.data(), 1, bytes.size(), f);
+	fclose(f);
+	strcpy(Cine::currentPartName, "../SAVEDPART");
+	ASSERT_TRUE(Cine::writeGameToSlot("fw.4"));
+	testing::internal::CaptureStderr();
+	const bool loaded = Cine::loadGameFromSlot("fw.4");
+	const std::string err = testing::internal::GetCapturedStderr();
+	remove(beside.c_str());
+	EXPECT_TRUE(loaded);
+	EXPECT_EQ(-1, Cine::findBundleEntry("OUTSIDE.BIN"));
+	EXPECT_NE(std::string::npos, err.find("The saved game names ../SAVEDPART")) << err;
 }
 
 // The whole flow through the system menu of the fixture game.

@@ -26,6 +26,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <cstdio>
 #include <functional>
 #include <string.h>
 
@@ -741,6 +742,32 @@ TEST_F(GobVersion2PlayTest, ScriptsStackVariablesCallTotsPlayInfogramesMusicAndS
 } // End of anonymous namespace
 
 namespace {
+
+// The script names the music's files by a string variable: a name going up
+// out of the game's folders loads nothing.
+TEST(GobInfogramesMusic, AFileOutsideTheGamesFoldersIsNotLoaded) {
+	GobFixture::Rig rig(GobFixture::kVersion2);
+	ASSERT_NE(nullptr, rig.engine);
+	rig.useLaterVersion(new Gob::Inter_v2(rig.engine.get()), 400);
+	Gob::GobEngine &vm = *rig.engine;
+	vm._noMusic = false;
+	const Bytes bank = TestSupport::bankFile({ { std::vector<byte>(64, 50), 0, 32, 32 } }).bytes();
+	const std::string game = rig.game->path();
+	const std::string beside = game.substr(0, game.rfind('/')) + "/farbank.ins";
+	FILE *f = fopen(beside.c_str(), "wb");
+	ASSERT_NE(nullptr, f);
+	fwrite(bank.data(), 1, bank.size(), f);
+	fclose(f);
+	TotFile tot;
+	tot.version = '2';
+	tot.script = block({ cmd(0, 9, { strVar(60), expr({ str("../farbank") }) }), goblinCall(0, { 60 }) });
+	testing::internal::CaptureStderr();
+	rig.runTot(tot);
+	const std::string w = testing::internal::GetCapturedStderr();
+	remove(beside.c_str());
+	EXPECT_EQ(nullptr, vm._game->_infogramesInstruments);
+	EXPECT_NE(std::string::npos, w.find("refused")) << w;
+}
 
 TEST(GobInfogramesMusic, TheMusicOpcodesLoadPlayStopAndStartAgain) {
 	GobFixture::Rig rig(GobFixture::kVersion2);

@@ -53,6 +53,22 @@ struct HEFileGame {
 		g.t.system.setSavefileManager(nullptr);
 	}
 	void run(StackAssembler &s) { g.boot(s.stopObjectCode()); }
+	// The boot script run as the game of that platform, whose scripts name
+	// their folders with ":" (Macintosh) or "\\" (Windows).
+	void runOn(Common::Platform platform, StackAssembler &s) {
+		g.start(g.game(s.stopObjectCode()));
+		if (!g.e)
+			return;
+		g.e->_game.platform = platform;
+		g.e->runBootscript();
+	}
+	// Saves into the folder "inner" of the save directory, so that the
+	// directory itself is the place beside it that a script may not reach.
+	std::string saveInside() {
+		const std::string inner = saves.makeDir("inner");
+		Common::ConfigManager::instance().set("savepath", inner.c_str(), Common::ConfigManager::kTransientDomain);
+		return inner;
+	}
 	int var(int n) const { return g.var(n); }
 	// A file of the save directory as the save manager reads it back.
 	std::string saved(const char *name) {
@@ -173,6 +189,164 @@ TEST(KlermHEFiles, ScriptFileNamesAreConvertedAndKeptInsideTheirFolders) {
 	t.run(s);
 	EXPECT_EQ(-1, t.var(kSlot));
 	EXPECT_FALSE(std::ifstream(t.saves.path() + "/../escaped.dat").good());
+}
+
+// Whatever the game's platform, "/" and "\" both separate, and a name
+// with a ".." part, a leading separator or a drive is refused (-1): on a
+// Macintosh game "\" was left for the save manager to turn into "/", past
+// the check, and a drive other than "c:" opened as it stood.
+TEST(KlermHEFiles, NoScriptFileNameReachesPastTheSaveFolder) {
+	const Common::Platform kMac = Common::kPlatformMacintosh, kWin = Common::kPlatformWindows;
+	struct Case {
+		const char *name;
+		Common::Platform platform;
+		bool opens;
+	} cases[] = {
+		{"scores.dat", kMac, true},
+		{"scores.dat", kWin, true},
+		{"c:\\games\\scores.dat", kWin, true},
+		{"Disk:scores.dat", kMac, true},
+		{"..\\secret.txt", kMac, false},
+		{"..\\secret.txt", kWin, false},
+		{"sub\\..\\..\\secret.txt", kMac, false},
+		{"::secret.txt", kMac, false},
+		{"D:\\x", kWin, false},
+		{"C:\\x", kWin, false},
+		{"D:/x", kMac, false},
+	};
+	for (const Case &c : cases) {
+		HEFileGame t("freddi2");
+		const std::string inner = t.saveInside();
+		t.saves.writeFile("inner/scores.dat", std::string("Z"));
+		t.saves.makeDir("inner/Disk");
+		t.saves.writeFile("inner/Disk/scores.dat", std::string("Z"));
+		t.saves.writeFile("secret.txt", std::string("secret"));
+		// A drive's folder inside the save folder, which a drive prefix
+		// taken as it stands would open.
+		t.saves.makeDir("inner/D:");
+		t.saves.makeDir("inner/C:");
+		t.saves.writeFile("inner/D:/x", std::string("x"));
+		t.saves.writeFile("inner/C:/x", std::string("x"));
+		StackAssembler s;
+		openFile(s, c.name, kRead, kSlot);
+		s.pushString(c.name).push(-1).byte_(kOpGetFileSize).writeVar(kResult);
+		t.runOn(c.platform, s);
+		ASSERT_NE(nullptr, t.g.e);
+		const bool mac = c.platform == kMac;
+		EXPECT_EQ(c.opens ? 1 : -1, t.var(kSlot)) << c.name << (mac ? " on a Macintosh" : "");
+		EXPECT_EQ(c.opens ? 1 : -1, t.var(kResult)) << c.name << (mac ? " on a Macintosh" : "");
+	}
+	// An absolute name in either form.
+	for (Common::Platform platform : {kMac, kWin}) {
+		HEFileGame t("freddi2");
+		t.saveInside();
+		std::string absolute = t.saves.writeFile("secret.txt", std::string("secret"));
+		for (char &ch : absolute)
+			if (ch == '/')
+				ch = '\\';
+		StackAssembler s;
+		openFile(s, absolute, kRead, kSlot);
+		s.pushString(absolute).push(-1).byte_(kOpGetFileSize).writeVar(kResult);
+		t.runOn(platform, s);
+		ASSERT_NE(nullptr, t.g.e);
+		EXPECT_EQ(-1, t.var(kSlot)) << absolute;
+		EXPECT_EQ(-1, t.var(kResult)) << absolute;
+	}
+	// Written, the name lands nowhere beside the save folder.
+	for (Common::Platform platform : {kMac, kWin}) {
+		HEFileGame t("freddi2");
+		const std::string inner = t.saveInside();
+		StackAssembler s;
+		openFile(s, "..\\escaped.dat", kWrite, kSlot);
+		s.pushVar(kSlot).byte_(kOpCloseFile);
+		t.runOn(platform, s);
+		ASSERT_NE(nullptr, t.g.e);
+		EXPECT_EQ(-1, t.var(kSlot));
+		EXPECT_FALSE(t.saves.exists("escaped.dat"));
+		EXPECT_FALSE(t.saves.exists("inner/..\\escaped.dat"));
+	}
+}
+
+// The configuration file lies where saves go when no save or game folder
+// is set; a script opening it, in any letter case, would replace the
+// user's settings with its own bytes.
+TEST(KlermHEFiles, NoScriptOpensTheProgramsOwnFiles) {
+	const char *const names[] = {"zivezez.ini", "ZIVEZEZ.INI", ".\\Zivezez.ini", "zivezez00000.bmp"};
+	for (Common::Platform platform : {Common::kPlatformWindows, Common::kPlatformMacintosh}) {
+		for (const char *name : names) {
+			HEFileGame t("freddi2");
+			t.saves.writeFile("zivezez.ini", std::string("[zivezez]\nsavepath=/mine\n"));
+			t.saves.writeFile("zivezez00000.bmp", std::string("BM"));
+			StackAssembler s;
+			openFile(s, name, kWrite, kSlot);
+			s.pushVar(kSlot).byte_(kOpCloseFile);
+			openFile(s, name, kRead, kSlot + 1);
+			s.pushString(name).push(-1).pushString("zivezez").push(-1).pushString("savepath").push(-1);
+			s.pushString("/theirs").push(-1).byte_(kOpWriteConfigFile).byte_(kString);
+			s.pushString(name).push(-1).pushString("zivezez").push(-1).pushString("savepath").push(-1);
+			s.byte_(kOpReadConfigFile).byte_(kString).writeVar(kResult);
+			t.runOn(platform, s);
+			ASSERT_NE(nullptr, t.g.e);
+			EXPECT_EQ(-1, t.var(kSlot)) << name;
+			EXPECT_EQ(-1, t.var(kSlot + 1)) << name;
+			EXPECT_STREQ("", (const char *)t.g.e->getStringAddress(t.var(kResult))) << name;
+			EXPECT_EQ("[zivezez]\nsavepath=/mine\n", readText(t.saves.file("zivezez.ini"))) << name;
+			EXPECT_EQ("BM", readText(t.saves.file("zivezez00000.bmp"))) << name;
+		}
+	}
+}
+
+// The HE 80 games' ini files: a name beside the save folder is neither read
+// nor written, and a value with a line break, which would add a section
+// and keys of the script's choosing, is not stored.
+TEST(KlermHESettings, TheGamesIniFilesStayInTheSaveFolderAndTakeNoLineBreaks) {
+	for (Common::Platform platform : {Common::kPlatformMacintosh, Common::kPlatformWindows}) {
+		HEFileGame t("freddi2");
+		t.saveInside();
+		t.saves.writeFile("secret.ini", std::string("[Map]\nStart=7\n"));
+		StackAssembler s;
+		s.pushString("..\\secret.ini").push(-1).pushString("Map").push(-1).pushString("Start").push(-1);
+		s.byte_(kOpReadConfigFile).byte_(kNumber).writeVar(kResult);
+		s.pushString("..\\secret.ini").push(-1).pushString("Map").push(-1).pushString("Start").push(-1).push(9);
+		s.byte_(kOpWriteConfigFile).byte_(kNumber);
+		s.pushString("map.ini").push(-1).pushString("Map").push(-1).pushString("Start").push(-1);
+		s.pushString("1\n[Evil]\nStart=2").push(-1).byte_(kOpWriteConfigFile).byte_(kString);
+		s.pushString("map.ini").push(-1).pushString("Map").push(-1).pushString("Level").push(-1);
+		s.pushString("3").push(-1).byte_(kOpWriteConfigFile).byte_(kString);
+		t.runOn(platform, s);
+		ASSERT_NE(nullptr, t.g.e);
+		EXPECT_EQ(0, t.var(kResult));
+		EXPECT_EQ("[Map]\nStart=7\n", readText(t.saves.file("secret.ini")));
+		EXPECT_FALSE(t.saves.exists("inner/..\\secret.ini"));
+		const std::string map = t.saved("map.ini");
+		EXPECT_EQ(std::string::npos, map.find("Evil")) << map;
+		EXPECT_NE(std::string::npos, map.find("Level=3")) << map;
+	}
+}
+
+// A setting a script writes goes into the configuration file; one with a
+// line break in its value or its name, or a name the file would read back
+// as another, is refused there and the file keeps its own sections.
+TEST(KlermHESettings, AScriptsSettingWithALineBreakIsNotWritten) {
+	HEFileGame t;
+	t.g.t.useConfigurationFile();
+	StackAssembler s;
+	s.pushString("Player").push(-1).pushString("Ann\n[evil]\nsavepath=/tmp").push(-1);
+	s.byte_(kOpWriteINI).byte_(kString);
+	s.pushString("Name\r[evil]\rpath").push(-1).pushString("x").push(-1).byte_(kOpWriteINI).byte_(kString);
+	s.pushString("Rounds\n[evil]\nsavepath").push(-1).push(3).byte_(kOpWriteINI).byte_(kNumber);
+	// Nor is one whose name would read back as one of the program's keys.
+	s.pushString("savepath=/elsewhere").push(-1).pushString("x").push(-1).byte_(kOpWriteINI).byte_(kString);
+	s.pushString(" savepath").push(-1).pushString("/elsewhere").push(-1).byte_(kOpWriteINI).byte_(kString);
+	s.pushString("Level").push(-1).pushString("4").push(-1).byte_(kOpWriteINI).byte_(kString);
+	t.run(s);
+	ASSERT_NE(nullptr, t.g.e);
+	const std::string ini = readText(t.g.t.dir.file("zivezez.ini"));
+	EXPECT_NE(std::string::npos, ini.find("Level=4")) << ini;
+	EXPECT_EQ(std::string::npos, ini.find("evil")) << ini;
+	EXPECT_EQ(std::string::npos, ini.find("Ann")) << ini;
+	EXPECT_EQ(std::string::npos, ini.find("/elsewhere")) << ini;
+	EXPECT_FALSE(Common::ConfigManager::instance().hasGameDomain("evil"));
 }
 
 TEST(KlermHEFiles, SixteenFilesOpenAtOnceInHE72) {

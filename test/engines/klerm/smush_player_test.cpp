@@ -516,6 +516,27 @@ TEST(KlermSmushPlayer, TheSkipKeyEndsTheMovieAndAMissingOneOnlyWarns) {
 	EXPECT_EQ(1, missing.g.var(kMovieDone));
 }
 
+// The scripts name the movie: one outside the game's folders, by an
+// absolute name or one going up, is not played and the script goes on.
+TEST(KlermSmushPlayer, AMovieOutsideTheGamesFoldersIsNotPlayed) {
+	TempDir outside("smushoutside");
+	for (int up = 0; up < 2; up++) {
+		MovieGame m;
+		const std::vector<byte> file = KlermTest::movieFile(pictureMovie(m, 5));
+		outside.writeFile("far.san", file);
+		const std::string name =
+			up ? "../" + outside.path().substr(outside.path().rfind('/') + 1) + "/far.san" : outside.file("far.san");
+		testing::internal::CaptureStderr();
+		GameDriver::Result r = m.play({}, name);
+		const std::string err = testing::internal::GetCapturedStderr();
+		ASSERT_TRUE(r.ok()) << r.failure;
+		EXPECT_NE(std::string::npos, err.find("refused")) << err;
+		for (int at : m.firstSeen())
+			EXPECT_EQ(-1, at) << name;
+		EXPECT_EQ(1, m.g.var(kMovieDone));
+	}
+}
+
 TEST(KlermSmushPlayer, FrameObjectsOfOtherSizesOrPastTheirBufferStayOutOfIt) {
 	MovieGame m;
 	KlermTest::Movie movie;

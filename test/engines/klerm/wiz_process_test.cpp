@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/saves/default/default-saves.h"
+#include "common/codes.h"
+#include "common/config-manager.h"
 #include "common/endian.h"
 #include "engines/klerm/gfx.h"
 #include "engines/klerm/he/floodfill_he.h"
@@ -220,6 +223,64 @@ TEST(KlermWizProcessing, ImageFilesLoadAndSave) {
 	strcpy((char *)save.fileName, "out.awz");
 	rig.wiz->processWizImage(&save);
 	EXPECT_EQ(-1, rig.e->_klermVars[119]);
+}
+
+// The image file a script names is read from the game's folders and written
+// into the save folder only: on a Macintosh game as on a Windows one, a
+// "\" separates like "/", and a ".." part or a drive is refused (-3).
+TEST(KlermWizProcessing, ImageFileNamesStayInsideTheirFolders) {
+	KlermTest::Picture pic(2, 2), other(3, 3);
+	const std::vector<byte> awiz = KlermTest::WizImage(pic).bytes();
+	const std::vector<byte> outside = KlermTest::WizImage(other).bytes();
+	struct Case {
+		const char *name;
+		Common::Platform platform;
+		int result;
+	} cases[] = {
+		{"pic.awz", Common::kPlatformMacintosh, 0},
+		{"Game:pic.awz", Common::kPlatformMacintosh, 0},
+		{"..\\outside.awz", Common::kPlatformMacintosh, -3},
+		{"game\\..\\..\\outside.awz", Common::kPlatformMacintosh, -3},
+		{"..\\outside.awz", Common::kPlatformWindows, -3},
+		{"D:\\pic.awz", Common::kPlatformWindows, -3},
+		{"zivezez.ini", Common::kPlatformWindows, -3},
+	};
+	for (const Case &c : cases) {
+		HEImageRig rig;
+		TempDir dir("wiznames");
+		dir.writeFile("outside.awz", std::string(outside.begin(), outside.end()));
+		dir.writeFile("game/pic.awz", std::string(awiz.begin(), awiz.end()));
+		dir.writeFile("game/Game/pic.awz", std::string(awiz.begin(), awiz.end()));
+		dir.writeFile("game/D:/pic.awz", std::string(awiz.begin(), awiz.end()));
+		dir.writeFile("game/zivezez.ini", std::string(awiz.begin(), awiz.end()));
+		dir.makeDir("saves");
+		dir.makeDir("saves/Game");
+		Common::File::resetDefaultDirectories();
+		Common::File::addDefaultDirectory(dir.file("game").c_str());
+		Common::ConfigManager::instance().set("savepath", dir.file("saves").c_str(),
+		                                      Common::ConfigManager::kTransientDomain);
+		DefaultSaveFileManager saves;
+		rig.system.setSavefileManager(&saves);
+		rig.e->_game.platform = c.platform;
+		rig.e->VAR_GAME_LOADED = 201;
+		const bool mac = c.platform == Common::kPlatformMacintosh;
+
+		WizParameters load = params(9, 3, kWPFUseFile);
+		strcpy((char *)load.fileName, c.name);
+		rig.wiz->processWizImage(&load);
+		EXPECT_EQ(c.result, rig.e->_klermVars[119]) << c.name << (mac ? " on a Macintosh" : "");
+
+		const int source = rig.addImage(awiz);
+		WizParameters save = params(source, 4, kWPFUseFile);
+		save.fileWriteMode = 0;
+		strcpy((char *)save.fileName, c.name);
+		rig.wiz->processWizImage(&save);
+		EXPECT_EQ(c.result, rig.e->_klermVars[119]) << c.name << (mac ? " on a Macintosh" : "");
+		rig.system.setSavefileManager(nullptr);
+		Common::File::resetDefaultDirectories();
+		EXPECT_EQ(outside, dir.readFile(std::string("outside.awz"))) << c.name;
+		EXPECT_FALSE(dir.exists("saves/..\\outside.awz")) << c.name;
+	}
 }
 
 TEST(KlermWizFloodFill, FillsTheConnectedAreaOnly) {

@@ -61,7 +61,7 @@ void showMouse() {
 NewGui::NewGui()
 	: _system(g_system), _theme(0), _needRedraw(false), _lastScreenChangeID(0), _stateIsSaved(false),
 	  _useStdCursor(false), _cursorAnimateCounter(0), _cursorAnimateTimer(0), _themeChange(false), _themeOverlayWidth(0),
-	  _themeOverlayHeight(0) {
+	  _themeOverlayHeight(0), _closedDialogs(0) {
 	_lastScreenChangeID = _system->getScreenChangeCount();
 	memset(_cursor, 0xFF, sizeof(_cursor));
 	_lastClick.x = _lastClick.y = 0;
@@ -205,6 +205,7 @@ void NewGui::closeTopDialog() {
 		return;
 	_dialogStack.pop();
 	_needRedraw = true;
+	++_closedDialogs;
 }
 
 void NewGui::redraw() {
@@ -271,8 +272,16 @@ void NewGui::runLoop() {
 	}
 
 	Common::EventManager *eventMan = _system->getEventManager();
+	uint32 closedSeen = _closedDialogs;
 
 	while (!_dialogStack.empty() && activeDialog == topDialog()) {
+		if (closedSeen != _closedDialogs) {
+			closedSeen = _closedDialogs;
+			// A dialog opened over this one has closed, and the pointer may
+			// rest on another widget than the one this dialog saw it on last.
+			const Common::Point mouse = eventMan->getMousePos();
+			activeDialog->handleMouseMoved(mouse.x - activeDialog->_x, mouse.y - activeDialog->_y, 0);
+		}
 		if (_needRedraw) {
 			redraw();
 			_needRedraw = false;

@@ -105,6 +105,9 @@ protected:
 	byte _cursor[16 * 16];
 	bool _themeChange;
 	int _themeOverlayWidth, _themeOverlayHeight;
+	// Dialogs closed so far: a loop sees by it that a dialog opened over
+	// its own has closed.
+	uint32 _closedDialogs;
 };
 
 } // End of namespace GUI

@@ -21,6 +21,19 @@ bool ScriptedEvents::pollEvent(Common::Event &event) {
 		event = _events.front().event;
 		_events.pop_front();
 		_idlePolls = 0;
+		switch (event.type) {
+		case Common::kEventMouseMove:
+		case Common::kEventLeftButtonDown:
+		case Common::kEventLeftButtonUp:
+		case Common::kEventRightButtonDown:
+		case Common::kEventRightButtonUp:
+		case Common::kEventWheelUp:
+		case Common::kEventWheelDown:
+			_mouse = event.mouse;
+			break;
+		default:
+			break;
+		}
 		return true;
 	}
 	// Each pass of the run loop polls until this answers false.

@@ -38,12 +38,15 @@ public:
 		_events.clear();
 		_idlePolls = 0;
 		_waitStarted = false;
+		_mouse = Common::Point(0, 0);
 		stuck = false;
 	}
 	size_t pending() const { return _events.size(); }
 
 	bool pollEvent(Common::Event &event) override;
-	Common::Point getMousePos() const override { return Common::Point(0, 0); }
+	// Where the last mouse event polled put the pointer, as an event
+	// manager keeps it.
+	Common::Point getMousePos() const override { return _mouse; }
 	int getButtonState() const override { return 0; }
 	int getModifierState() const override { return 0; }
 	bool shouldQuit() const override { return false; }
@@ -58,6 +61,7 @@ private:
 		uint32 waitMs;
 	};
 	std::deque<Scripted> _events;
+	Common::Point _mouse;
 	int _idlePolls = 0;
 	bool _waitStarted = false;
 	uint32 _waitStart = 0;

@@ -120,6 +120,51 @@ public:
 	bool afterInner = false;
 };
 
+// Two buttons; the upper one opens a dialog over the lower one's place.
+class TwoButtonDialog : public Dialog {
+public:
+	enum { kOpenCmd = 1000 };
+	TwoButtonDialog() : Dialog(0, 0, 300, 200) {
+		upper = new ButtonWidget(this, 10, 10, 80, 20, "Upper", kOpenCmd);
+		lower = new ButtonWidget(this, 10, 100, 80, 20, "Lower");
+	}
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override {
+		if (cmd == kOpenCmd) {
+			Dialog inner(0, 90, 300, 40);
+			inner.runModal();
+			return;
+		}
+		Dialog::handleCommand(sender, cmd, data);
+	}
+	bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override {
+		if (ascii == 'c') {
+			upperLit = (upper->getFlags() & kWidgetHighlighted) != 0;
+			lowerLit = (lower->getFlags() & kWidgetHighlighted) != 0;
+			return true;
+		}
+		return Dialog::handleKeyDown(ascii, keycode, modifiers);
+	}
+	ButtonWidget *upper, *lower;
+	bool upperLit = true, lowerLit = false;
+};
+
+TEST_F(NewGuiTest, ADialogThatClosesHandsThePointersPlaceBackToTheOneUnderIt) {
+	// The pointer left the upper button while the inner dialog was open and
+	// rests on the lower one when it closes, without moving again.
+	TwoButtonDialog d;
+	wait(20);
+	move(20, 15);
+	click(20, 15);
+	move(20, 105);
+	escape();  // closes the inner dialog
+	wait(20);
+	key('c', 'c');
+	escape();
+	d.runModal();
+	EXPECT_FALSE(d.upperLit);
+	EXPECT_TRUE(d.lowerLit);
+}
+
 TEST_F(NewGuiTest, NestedLoopRunsInsideTheOuterOneAndSetsUpOnce) {
 	// The new theme of this test becomes active at the first event.
 	Dialog first(0, 0, 10, 10);

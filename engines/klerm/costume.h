@@ -88,6 +88,11 @@ public:
 	byte increaseAnims(Actor *a) override;
 	void decodeAnimation(Actor *a, int frame, uint16 usemask) override;
 	byte stepLimb(Actor *a, int limb);
+	// A marker or a sound step performs itself; false for a cel.
+	bool performStepCommand(Actor *a, byte code);
+
+	// Two-bit costumes have eight limbs.
+	enum { kTwoBitLimbs = 8 };
 
 	// A 16-bit value at an offset from the base; 0 past the costume.
 	uint16 word(uint32 offset) const;
@@ -133,8 +138,19 @@ private:
 		byte shift, mask;
 	};
 	byte nextRun(Runs &r);
+	// Takes the next pixel of the runs (its colour in repColor); false when
+	// the data ends or the cel's count of pixels has been read.
+	bool nextPixel(Runs &r, uint32 &read, uint32 budget);
 	void skipColumns(Runs &r, int columns);
 	void drawColumnsRle(Runs &r, int x, int y, int skipWidth, int xStep, const byte *mask);
+	// Version 5 on the Amiga: the runs cover the cel row by row.
+	void drawRowsRle(Runs &r, int x, int y, int xStep, const byte *mask);
+	// Format 0x57: columns of 8 pixels, each byte a row of four two-bit
+	// pixels drawn twice as wide.
+	void drawTwoBitCel(int x, int y, int skipWidth, int xStep, const byte *mask);
+	// Whether the z-plane mask row hides the pixel, and the mask's end.
+	bool maskedAt(const byte *mask, const byte *maskEnd, int x, int y) const;
+	const byte *maskEnd(const byte *mask) const;
 };
 
 // The NES costumes: each frame a list of 8 x 8 hardware sprites whose

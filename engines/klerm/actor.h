@@ -239,6 +239,9 @@ public:
 	// low bits, user conditions from bit 16.
 	void setTalkCondition(int n);
 	bool isTalkConditionSet(int n) const;
+	// HE 80 and later: the talking actor's mouth from its speech, every
+	// other actor's closed.
+	void updateTalkCondition();
 	void setUserCondition(int n, bool set);
 	bool isUserConditionSet(int n) const;
 };

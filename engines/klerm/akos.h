@@ -104,6 +104,10 @@ public:
 
 	void setPalette(const byte *palette) override;
 	void setFacing(const Actor *a) override;
+	// The scale table and its base for this game, and where a cel may be
+	// drawn: the output, or from HE 71 the actor's clip rectangle.
+	ScaleRamp scaleRamp() const;
+	Common::Rect drawBounds(bool scaled) const;
 	void setCostume(int costume) override;
 	byte drawLimb(Actor *a, int limb) override;
 

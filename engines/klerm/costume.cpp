@@ -59,9 +59,6 @@ const int kUnlitBlackEntry = 12;
 const byte kShadowColor = 13;
 const int kClassicScaleBase = 128;
 
-bool classicScaleKeeps(int index, byte scale) {
-	return kScaleTable[index & 0xFF] < scale;
-}
 
 const int kCelHeaderSize = 12;
 const int kTwoBitCelHeaderSize = 6;
@@ -278,8 +275,15 @@ byte ClassicCostumeLoader::increaseAnims(Actor *a) {
 	return r;
 }
 
+const ScaleRamp &classicScaleRamp() {
+	static const ScaleRamp ramp = {kScaleTable, (int)sizeof(kScaleTable), kClassicScaleBase};
+	return ramp;
+}
+
 ScaledCel scaleCel(int x, int y, int xo, int yo, int width, int height, byte scaleX, byte scaleY, bool leftToRight,
-                   int screenWidth, int base, ScaleKeeps keeps) {
+                   int screenWidth, const ScaleRamp &ramp) {
+	const int base = ramp.base;
+	auto keeps = [&ramp](int index, byte scale) { return ramp.keeps(index, scale); };
 	ScaledCel c;
 	c.skipCount = 0;
 	int step = -1;
@@ -344,7 +348,7 @@ ScaledCel scaleCel(int x, int y, int xo, int yo, int width, int height, byte sca
 
 BaseCostumeRenderer::BaseCostumeRenderer(KlermEngine *vm)
 	: _vm(vm), _drawActorNum(0), _shadowKind(0), _shadowMap(0), _drawX(0), _drawY(0), _zPlane(0), _drawScaleX(255),
-	  _drawScaleY(255), _extentTop(0), _extentBottom(0), _pixels(0), _pitch(0), _width(0), _height(0), _numStrips(0),
+	  _drawScaleY(255), _extentTop(0), _extentBottom(0), _hePaletteSel(0), _hideAllLimbs(false), _pixels(0), _pitch(0), _width(0), _height(0), _numStrips(0),
 	  _limbOffsetX(0), _limbOffsetY(0), _leftToRight(true), _celWidth(0), _celHeight(0) {
 }
 
@@ -514,7 +518,7 @@ byte ClassicCostumeRenderer::drawCel(int xo, int yo) {
 
 	if (scaled) {
 		const ScaledCel cel = scaleCel(x, y, xo, yo, _celWidth, _celHeight, _drawScaleX, _drawScaleY, _leftToRight, _width,
-		                               kClassicScaleBase, classicScaleKeeps);
+		                               classicScaleRamp());
 		x = cel.x;
 		y = cel.y;
 		left = cel.left;

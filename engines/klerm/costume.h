@@ -1,6 +1,7 @@
 #ifndef KLERM_COSTUME_H
 #define KLERM_COSTUME_H
 
+#include "common/rect.h"
 #include "common/types.h"
 
 namespace Klerm {
@@ -25,9 +26,26 @@ struct ScaledCel {
 	// Columns cut at the screen's side, and the ramp's first indexes.
 	int skipCount, rampX, rampY;
 };
-typedef bool (*ScaleKeeps)(int index, byte scale);
+// A scale table and where a cel's indexes start in it: a row or column is
+// kept while the entry at its index is below the scale. The classic table
+// of 256 entries wraps its indexes; a longer table keeps nothing past its
+// ends.
+struct ScaleRamp {
+	const byte *table;
+	int size;
+	int base;
+	bool keeps(int index, byte scale) const {
+		if (scale == 255)
+			return true;
+		if (size == 256)
+			return table[index & 0xFF] < scale;
+		return index >= 0 && index < size && table[index] < scale;
+	}
+};
+// The classic table of 256 entries, from index 128.
+const ScaleRamp &classicScaleRamp();
 ScaledCel scaleCel(int x, int y, int xo, int yo, int width, int height, byte scaleX, byte scaleY, bool leftToRight,
-                   int screenWidth, int base, ScaleKeeps keeps);
+                   int screenWidth, const ScaleRamp &ramp);
 
 // What every costume format's loader does: load a costume, start an
 // animation on an actor's limbs, step them.
@@ -67,6 +85,11 @@ public:
 	byte _zPlane;
 	byte _drawScaleX, _drawScaleY;
 	int32 _extentTop, _extentBottom;
+	// The actor's clip rectangle (HE from version 71 draws within it), its
+	// HE palette and whether it hides every limb.
+	Common::Rect _clipRect;
+	byte _hePaletteSel;
+	bool _hideAllLimbs;
 
 	// The output window: the main screen's pixels from its xstart.
 	byte *_pixels;

@@ -833,3 +833,91 @@ TEST(KlermAkosDeathTest, AnHeAuxFrameTheEngineCannotDrawIsFatal) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// From HE 71 an actor draws within its clip rectangle, moved by its drawing
+// offset; codec 1 cels and codec 16 cels alike.
+TEST(KlermAkos, AnHe71ActorDrawsWithinItsClipRectangleAtItsDrawOffset) {
+	const int kOffsetX = 3, kOffsetY = 2, kClipLeft = kX - 4, kClipRight = kX + 5;
+	for (int codec : {1, 16}) {
+		AkosGame g("freddi", 6);
+		KlermTest::Game game = g.game(StackAssembler().stopObjectCode());
+		game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 4));
+		game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
+		game.akosCostumes.push_back(celCostume(codec));
+		g.start(game);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->startScene(1, 0, 0);
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		memset(vs.pixels, 7, vs.pitch * vs.h);
+		Klerm::Actor *a = g.actor(kRight);
+		a->_heDrawOffsetX = kOffsetX;
+		a->_heDrawOffsetY = kOffsetY;
+		a->_clipRect = Common::Rect(kClipLeft, 0, kClipRight, 480);
+		g.draw(a);
+		const KlermTest::Picture pic = celPicture(codec);
+		int wrong = 0, shown = 0;
+		for (int y = 0; y < 16; y++)
+			for (int x = 0; x < 16; x++) {
+				const int sx = kX + kOffsetX + kRelX + x, sy = kY + kOffsetY + kRelY + y;
+				const byte p = pic.at(x, y);
+				// The HE games' codec 16 takes the palette's first colour (0
+				// here) as transparent, so the corner of 255 shows.
+				const bool transparent = p == 0;
+				const bool inside = sx >= kClipLeft && sx < kClipRight;
+				const byte want = transparent || !inside ? 7 : codec == 1 ? (byte)(p * 10) : p;
+				wrong += g.screen(sx, sy) != want;
+				shown += g.screen(sx, sy) != 7;
+			}
+		EXPECT_EQ(0, wrong) << "codec " << codec;
+		EXPECT_GT(shown, 50) << "codec " << codec;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// From HE 80 each drawing of an actor at the start of its animation tick
+// sets its talk condition: the talking actor's mouth one of ten shapes
+// while its line has talk animation, every other actor's closed (1).
+TEST(KlermAkos, AnHe80TalkingActorsMouthMovesWhileTheOthersStayClosed) {
+	struct Case {
+		const char *what;
+		bool talking, noTalkAnim;
+	};
+	const Case cases[] = {
+		{"the talking actor", true, false},
+		{"a line without talk animation", true, true},
+		{"an actor who is not talking", false, false},
+	};
+	for (const Case &c : cases) {
+		AkosGame g("freddi2", 6);
+		KlermTest::Game game = g.game(StackAssembler().stopObjectCode());
+		game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 4));
+		game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
+		game.akosCostumes.push_back(celCostume(1));
+		g.start(game);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->startScene(1, 0, 0);
+		Klerm::Actor *a = g.actor(kRight);
+		a->_heCondMask = 0;
+		a->_animTick = 0;
+		g.e->_textSlots[0].noTalkAnim = c.noTalkAnim;
+		g.e->VAR(g.e->VAR_TALK_ACTOR) = c.talking ? 1 : 0;
+		g.draw(a);
+		int set = 0, shape = 0;
+		for (int n = 1; n <= 10; n++)
+			if (a->isTalkConditionSet(n)) {
+				set++;
+				shape = n;
+			}
+		EXPECT_EQ(1, set) << c.what;
+		if (!c.talking || c.noTalkAnim) {
+			EXPECT_EQ(1, shape) << c.what;
+		}
+	}
+}
+
+} // End of anonymous namespace

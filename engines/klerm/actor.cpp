@@ -1487,6 +1487,13 @@ int KlermEngine::getActorFromPos(int x, int y) {
 	return 0;
 }
 
+namespace {
+
+// The HE actor flag that keeps an actor's drawing from being restored.
+const byte kHEFlagKeepsBackground = 0x01;
+
+} // End of anonymous namespace
+
 void KlermEngine::resetActorBackgrounds() {
 	for (int i = 0; i < _gdi->_numStrips; i++) {
 		const int strip = _screenStartStrip + i;
@@ -1500,7 +1507,8 @@ void KlermEngine::resetActorBackgrounds() {
 			continue;
 		for (int j = 1; j < _numActors; j++) {
 			Actor *a = _actors[j];
-			if (!testGfxUsageBit(strip, j))
+			// An HE actor with this flag leaves what it drew in place.
+			if ((a->_heFlags & kHEFlagKeepsBackground) || !testGfxUsageBit(strip, j))
 				continue;
 			if ((a->_drawnTop != Actor::kNoExtent && a->_redrawNeeded) || a->_bgRestoreNeeded) {
 				clearGfxUsageBit(strip, j);

@@ -921,3 +921,32 @@ TEST(KlermAkos, AnHe80TalkingActorsMouthMovesWhileTheOthersStayClosed) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// An HE actor whose flag bit 0x01 is set leaves what it drew: its strips
+// keep its usage bit and their pixels when its background would be reset.
+TEST(KlermAkos, AnHeActorWithItsKeepFlagIsNotRestoredFromTheBackground) {
+	for (bool keeps : {false, true}) {
+		AkosGame g("freddi", 6);
+		KlermTest::Game game = g.game(StackAssembler().stopObjectCode());
+		game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 4));
+		game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
+		game.akosCostumes.push_back(celCostume(1));
+		g.start(game);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->startScene(1, 0, 0);
+		Klerm::Actor *a = g.actor(kRight);
+		g.draw(a);
+		const int strip = (kX + kRelX + 8) / 8, x = kX + kRelX + 8, y = kY + kRelY + 8;
+		const byte drawn = g.screen(x, y);
+		ASSERT_TRUE(g.e->testGfxUsageBit(strip, 1));
+		a->_heFlags = keeps ? 1 : 0;
+		a->_redrawNeeded = true;
+		g.e->resetActorBackgrounds();
+		EXPECT_EQ(keeps, g.e->testGfxUsageBit(strip, 1)) << keeps;
+		EXPECT_EQ(keeps, g.screen(x, y) == drawn) << keeps;
+	}
+}
+
+} // End of anonymous namespace

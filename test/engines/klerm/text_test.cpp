@@ -341,6 +341,51 @@ void otherVersionsTextRules(TextGame &g) {
 	e->_game = game;
 }
 
+// loom says nothing for an empty line; the NES font has two talk colours
+// that each new speaker takes in turn.
+void gameTalkRules(TextGame &g) {
+	Klerm::KlermEngine *e = g.e;
+	const Klerm::GameSettings game = e->_game;
+	e->_game.id = Klerm::GID_LOOM;
+	e->stopTalk();
+	e->_actorToPrintStrFor = kEgo;
+	e->actorTalk((const byte *)"");
+	EXPECT_EQ(0, e->_haveMsg);
+	EXPECT_NE(kEgo, e->getTalkingActor());
+	e->_game = game;
+
+	const int kOther = 2;
+	Klerm::Actor *other = e->derefActor(kOther, "test");
+	other->_roomNum = e->derefActor(kEgo, "test")->_roomNum;
+	e->_game.platform = Common::kPlatformNES;
+	e->_nesSpeechColor = 0;
+	e->_nesLastTalker = 0;
+	const struct {
+		int actor;
+		byte color;
+	} turns[] = {{kEgo, 1}, {kEgo, 1}, {kOther, 0}, {kEgo, 1}};
+	for (const auto &turn : turns) {
+		e->_actorToPrintStrFor = turn.actor;
+		e->actorTalk((const byte *)"Hi");
+		EXPECT_EQ(turn.color, e->_charsetColor) << "actor " << turn.actor;
+		e->stopTalk();
+	}
+	e->_game = game;
+	other->_roomNum = 0;
+}
+
+TEST(KlermText, LoomAndTheNESKeepTheirOwnTalkRules) {
+	TextGame g;
+	g.start("Hi");
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 1; }, [&] {
+			gameTalkRules(g);
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 TEST(KlermText, TheOtherVersionsKeepTheirOwnTextRules) {
 	TextGame g;
 	g.start("Hi");

@@ -685,6 +685,22 @@ void Actor::updateTalkCondition() {
 	setTalkCondition(state);
 }
 
+void Actor::drawToBackgroundBuffer(int x, int y) {
+	// The area to restore later covers the old drawing and the new.
+	const int32 oldTop = _drawnTop, oldBottom = _drawnBottom;
+	if (x != _position.x || y != _position.y)
+		putActor(x, y, _roomNum);
+	_drawToBackground = true;
+	_redrawNeeded = true;
+	drawActorCostume();
+	_drawToBackground = false;
+	_redrawNeeded = true;
+	drawActorCostume();
+	_redrawNeeded = false;
+	_drawnTop = MIN(_drawnTop, oldTop);
+	_drawnBottom = MAX(_drawnBottom, oldBottom);
+}
+
 bool Actor::hitTest(int x, int y) {
 	AkosRenderer *akos = dynamic_cast<AkosRenderer *>(_vm->_costumeRenderer);
 	if (!akos)

@@ -242,6 +242,9 @@ public:
 	// HE 80 and later: the talking actor's mouth from its speech, every
 	// other actor's closed.
 	void updateTalkCondition();
+	// HE: the actor at (x, y) drawn into the room's background and once
+	// more over it.
+	void drawToBackgroundBuffer(int x, int y);
 	void setUserCondition(int n, bool set);
 	bool isUserConditionSet(int n) const;
 };

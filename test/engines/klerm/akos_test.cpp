@@ -950,3 +950,36 @@ TEST(KlermAkos, AnHeActorWithItsKeepFlagIsNotRestoredFromTheBackground) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// An HE actor drawn into the background at a new place shows there in both
+// buffers, and the area to restore later spans its old drawing and the new.
+TEST(KlermAkos, AnHeActorDrawnIntoTheBackgroundKeepsBothPlacesToRestore) {
+	const int kDown = 100;
+	AkosGame g("freddi", 6);
+	KlermTest::Game game = g.game(StackAssembler().stopObjectCode());
+	game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 4));
+	game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
+	game.akosCostumes.push_back(celCostume(1));
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->startScene(1, 0, 0);
+	Klerm::Actor *a = g.actor(kRight);
+	a->_roomNum = (byte)g.e->_currentRoom;
+	g.draw(a);
+	ASSERT_EQ(kY + kRelY, a->_drawnTop);
+	a->drawToBackgroundBuffer(kX, kY + kDown);
+	EXPECT_EQ(kY + kRelY, a->_drawnTop);
+	EXPECT_EQ(kY + kDown + kRelY + 16, a->_drawnBottom);
+	EXPECT_FALSE(a->_redrawNeeded);
+	// A pixel of the cel, through the costume's palette, in both buffers.
+	const KlermTest::Picture pic = celPicture(1);
+	const int cx = 8, cy = 8;
+	const Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	const byte want = (byte)(pic.at(cx, cy) * 10);
+	EXPECT_EQ(want, *vs.getPixels(kX + kRelX + cx, kY + kDown + kRelY + cy));
+	EXPECT_EQ(want, *vs.getBackPixels(kX + kRelX + cx, kY + kDown + kRelY + cy));
+}
+
+} // End of anonymous namespace

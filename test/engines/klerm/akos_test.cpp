@@ -61,6 +61,18 @@ struct AkosGame : StackGame {
 		ASSERT_TRUE(e) << t.lastError();
 	}
 
+	// The costume's game in a room of 640 x 480 as the HE games have them,
+	// entered.
+	void startInHeRoom(const KlermTest::AkosCostume &costume) {
+		KlermTest::Game game = this->game(StackAssembler().stopObjectCode());
+		game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 4));
+		game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
+		game.akosCostumes.push_back(costume);
+		start(game);
+		if (e)
+			e->startScene(1, 0, 0);
+	}
+
 	// Actor 1 in the costume, facing dir, its animation 1 started.
 	Klerm::Actor *actor(int dir, int scale = 255) {
 		Klerm::Actor *a = e->derefActor(1, "test");
@@ -842,13 +854,8 @@ TEST(KlermAkos, AnHe71ActorDrawsWithinItsClipRectangleAtItsDrawOffset) {
 	const int kOffsetX = 3, kOffsetY = 2, kClipLeft = kX - 4, kClipRight = kX + 5;
 	for (int codec : {1, 16}) {
 		AkosGame g("freddi", 6);
-		KlermTest::Game game = g.game(StackAssembler().stopObjectCode());
-		game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 4));
-		game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
-		game.akosCostumes.push_back(celCostume(codec));
-		g.start(game);
+		g.startInHeRoom(celCostume(codec));
 		ASSERT_TRUE(g.e) << g.t.lastError();
-		g.e->startScene(1, 0, 0);
 		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
 		memset(vs.pixels, 7, vs.pitch * vs.h);
 		Klerm::Actor *a = g.actor(kRight);
@@ -894,13 +901,8 @@ TEST(KlermAkos, AnHe80TalkingActorsMouthMovesWhileTheOthersStayClosed) {
 	};
 	for (const Case &c : cases) {
 		AkosGame g("freddi2", 6);
-		KlermTest::Game game = g.game(StackAssembler().stopObjectCode());
-		game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 4));
-		game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
-		game.akosCostumes.push_back(celCostume(1));
-		g.start(game);
+		g.startInHeRoom(celCostume(1));
 		ASSERT_TRUE(g.e) << g.t.lastError();
-		g.e->startScene(1, 0, 0);
 		Klerm::Actor *a = g.actor(kRight);
 		a->_heCondMask = 0;
 		a->_animTick = 0;
@@ -929,13 +931,8 @@ namespace {
 TEST(KlermAkos, AnHeActorWithItsKeepFlagIsNotRestoredFromTheBackground) {
 	for (bool keeps : {false, true}) {
 		AkosGame g("freddi", 6);
-		KlermTest::Game game = g.game(StackAssembler().stopObjectCode());
-		game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 4));
-		game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
-		game.akosCostumes.push_back(celCostume(1));
-		g.start(game);
+		g.startInHeRoom(celCostume(1));
 		ASSERT_TRUE(g.e) << g.t.lastError();
-		g.e->startScene(1, 0, 0);
 		Klerm::Actor *a = g.actor(kRight);
 		g.draw(a);
 		const int strip = (kX + kRelX + 8) / 8, x = kX + kRelX + 8, y = kY + kRelY + 8;
@@ -958,13 +955,8 @@ namespace {
 TEST(KlermAkos, AnHeActorDrawnIntoTheBackgroundKeepsBothPlacesToRestore) {
 	const int kDown = 100;
 	AkosGame g("freddi", 6);
-	KlermTest::Game game = g.game(StackAssembler().stopObjectCode());
-	game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 4));
-	game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
-	game.akosCostumes.push_back(celCostume(1));
-	g.start(game);
+	g.startInHeRoom(celCostume(1));
 	ASSERT_TRUE(g.e) << g.t.lastError();
-	g.e->startScene(1, 0, 0);
 	Klerm::Actor *a = g.actor(kRight);
 	a->_roomNum = (byte)g.e->_currentRoom;
 	g.draw(a);

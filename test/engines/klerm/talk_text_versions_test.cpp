@@ -11,6 +11,7 @@
 #include "engines/klerm/gfx.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
+#include "engines/klerm/sound.h"
 #include "test/engines/klerm/charset_writer.h"
 #include "test/engines/klerm/nut_font_writer.h"
 #include "test/engines/klerm/sound_writer.h"
@@ -351,6 +352,39 @@ TEST(KlermTalkText, HELinesBreakAtTheirNewLineCode) {
 		if (c.newLine) {
 			EXPECT_EQ(100 + 6, r->_left) << c.gameid << " " << c.message;
 		}
+	}
+}
+
+// The spoken lines handed to the sound object, kept.
+class LineSound : public Klerm::Sound {
+public:
+	explicit LineSound(Klerm::KlermEngine *vm) : Klerm::Sound(vm, nullptr) {}
+	void queueTalkSound(uint32 offset, uint32 length, int kind, int) override {
+		queued.push_back({offset, length, (uint32)kind});
+	}
+	std::vector<std::vector<uint32>> queued;
+};
+
+TEST(KlermTalkText, ADebugLineWithASampleIsSilentInSamnmaxsSubtitleMode) {
+	// Offset 0x04030201 and size 0x08070605, in four escapes of 16 bits.
+	const std::string sample = "\xFF\x0A\x01\x02\xFF\x0A\x03\x04\xFF\x0A\x05\x06\xFF\x0A\x07\x08";
+	struct Case {
+		const char *gameid;
+		int soundMode;
+		bool heard;
+	};
+	const Case cases[] = {{"samnmax", 2, false}, {"samnmax", 0, true}, {"tentacle", 2, true}};
+	for (const Case &c : cases) {
+		StackGame g(c.gameid);
+		startTextGame(g);
+		LineSound *sound = new LineSound(g.e);
+		delete g.e->_sound;
+		g.e->_sound = sound;
+		if (VAR_EXISTS(g.e->VAR_V6_SOUNDMODE))
+			g.e->VAR(g.e->VAR_V6_SOUNDMODE) = c.soundMode;
+		g.e->printString(2, bytesOf(sample).data());
+		const std::vector<std::vector<uint32>> want = {{0x04030201u, 0x08070605u, 1u}};
+		EXPECT_EQ(c.heard ? want : std::vector<std::vector<uint32>>(), sound->queued) << c.gameid << " " << c.soundMode;
 	}
 }
 

@@ -627,7 +627,8 @@ void Actor::drawActorCostume(bool hitTestMode) {
 		bcr->_shadowMap = static_cast<KlermEngine_v70he *>(_vm)->_heRemapTable;
 	else if (_vm->_game.version >= 5 && !_vm->_game.heversion)
 		bcr->_shadowMap = _vm->_shadowPalette;
-	bcr->setCostume(_costumeNum);
+	// An HE actor's shadow names the image of its blending colour table.
+	bcr->setCostume(_costumeNum, _vm->_game.heversion ? _heShadow : 0);
 	bcr->setPalette(_colorMap);
 	bcr->setFacing(this);
 	if (_vm->_game.version >= 7) {

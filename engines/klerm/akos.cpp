@@ -783,6 +783,12 @@ struct AkosScaleTable {
 };
 
 const AkosScaleTable kAkosScaleTable;
+// A colour table that blends every colour with every background, and the
+// shadow mode that draws through it.
+const uint32 kXmapSize = 256 * 256;
+const byte kShadowXmap = 3;
+// The condition's shadow bit that blends a cel list's entry through it.
+const uint32 kXmapShadowBit = 0x8000;
 const int kAkosScaleBase = 384;
 const byte kAkosShadowColor = 13;
 
@@ -791,7 +797,7 @@ const byte kAkosShadowColor = 13;
 
 AkosRenderer::AkosRenderer(KlermEngine *vm)
 	: BaseCostumeRenderer(vm), _loader(vm), _actorHitMode(false), _actorHitFound(false), _actorHitX(0), _actorHitY(0),
-	  _codec(0), _useBompColors(false), _celData(0), _celEnd(0) {
+	  _codec(0), _useBompColors(false), _xmapTable(0), _celData(0), _celEnd(0) {
 	memset(_akosColors, 0, sizeof(_akosColors));
 	memset(_rowBuffer, 0, sizeof(_rowBuffer));
 	_akhd = _akpl = _akci = _aksq = _akof = _akcd = _akct = AkosBlock{0, 0};
@@ -799,9 +805,20 @@ AkosRenderer::AkosRenderer(KlermEngine *vm)
 		_heCondMaskIndex[i] = (byte)i;
 }
 
-void AkosRenderer::setCostume(int costume) {
+void AkosRenderer::setCostume(int costume, int colorMap) {
 	if (!_vm->getResourceAddress(rtCostume, costume))
 		error("Assertion failed akos (%s, %d)", __FILE__, __LINE__);
+	_xmapTable = 0;
+	if (colorMap && _vm->_game.heversion >= 70) {
+		uint32 size = 0;
+		const byte *image = static_cast<KlermEngine_v70he *>(_vm)->_wiz->imageResource(colorMap, &size);
+		if (!image)
+			error("Assertion failed xmapPtr (%s, %d)", __FILE__, __LINE__);
+		const WizBlock xmap = Wiz::findBlock(MKTAG('X', 'M', 'A', 'P'), image, size);
+		if (!xmap || xmap.size < kXmapSize)
+			error("Assertion failed xmap (%s, %d)", __FILE__, __LINE__);
+		_xmapTable = xmap.data;
+	}
 	_loader.loadCostume(costume);
 	_akhd = _loader.block(MKTAG('A', 'K', 'H', 'D'));
 	_akof = _loader.block(MKTAG('A', 'K', 'O', 'F'));
@@ -875,6 +892,9 @@ byte AkosRenderer::drawLimb(Actor *a, int limb) {
 		return 0;
 	const AkosSequence seq(_aksq);
 	uint32 pos = ls.stepPos[limb];
+	// From HE 90 a shadow comes from the cel lists' conditions alone.
+	if (_vm->_game.heversion >= 90)
+		_shadowKind = 0;
 	uint16 code = seq.code(pos);
 	// The HE cel lists of conditions: their indexes into the limb's
 	// conditions, then the list itself.
@@ -920,8 +940,13 @@ byte AkosRenderer::drawLimb(Actor *a, int limb) {
 			_limbOffsetX += dx;
 			_limbOffsetY -= dy;
 		}
-		if (conditions && !conditionHolds(a, limb, i))
+		uint32 shadowBits = 0;
+		if (conditions && !conditionHolds(a, limb, i, &shadowBits))
 			continue;
+		if (_vm->_game.heversion >= 99)
+			_shadowKind = 0;
+		if (_vm->_game.heversion >= 90 && _xmapTable && (shadowBits & kXmapShadowBit))
+			_shadowKind = kShadowXmap;
 		result |= drawCel(cel, xo, yo, false);
 	}
 	return result;
@@ -940,7 +965,7 @@ const uint32 kConditionBits = 0x3FFFFFFF, kConditionShadowBits = 0xE000;
 
 } // End of anonymous namespace
 
-bool AkosRenderer::conditionHolds(const Actor *a, int limb, int entry) const {
+bool AkosRenderer::conditionHolds(const Actor *a, int limb, int entry, uint32 *shadowBits) const {
 	if (!_akct.data)
 		return true;
 	const uint32 at = a->_limbState.condTableOffset[limb] + _heCondMaskIndex[entry < kConditionIndexes ? entry : 0] * 4u;
@@ -952,6 +977,7 @@ bool AkosRenderer::conditionHolds(const Actor *a, int limb, int entry) const {
 	if (cond == 0)
 		return true;
 	if (_vm->_game.heversion >= 90) {
+		*shadowBits = cond & kConditionShadowBits;
 		cond &= ~kConditionShadowBits;
 		if ((cond & kConditionBits) == 0)
 			return true;
@@ -1150,6 +1176,8 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 	_extentTop = MIN<int32>(_extentTop, CLIP<int>(top, bounds.top, bounds.bottom));
 	_extentBottom = MAX<int32>(_extentBottom, CLIP<int>(bottom, bounds.top, bounds.bottom));
 
+	// From HE 90 the blending shadow takes the colour table.
+	const bool xmapShadow = _shadowKind == kShadowXmap && _vm->_game.heversion >= 90 && _xmapTable;
 	const byte *maskBase = maskBuffer();
 	const byte *zbuffer = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
 	const byte *maskEnd = maskBase && zbuffer ? zbuffer + _vm->getResourceSize(rtBuffer, kZBufferIndex) : 0;
@@ -1189,7 +1217,7 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 					}
 				} else if (repColor && !masked && columnKept) {
 					byte *dst = _pixels + curY * _pitch + x;
-					*dst = shade(_akosColors[repColor], *dst);
+					*dst = xmapShadow ? _xmapTable[_akosColors[repColor] * 256 + *dst] : shade(_akosColors[repColor], *dst);
 				}
 				curY++;
 			}
@@ -1360,7 +1388,10 @@ void AkosRenderer::drawCodec32(int xo, int yo) {
 	// From HE 99 the cel's colours go through the screen palette's remap
 	// table.
 	const byte *table = _vm->_game.heversion >= 99 ? static_cast<KlermEngine_v70he *>(_vm)->wizColorTable(1) : 0;
-	if (table)
+	if (_shadowKind == kShadowXmap && _xmapTable)
+		Wiz::decompressWizImageXmap(_pixels + top * _pitch + left, _pitch, _celData, (uint32)(_celEnd - _celData), src,
+		                            0, _xmapTable);
+	else if (table)
 		Wiz::decompressWizImagePal(_pixels + top * _pitch + left, _pitch, _celData, (uint32)(_celEnd - _celData), src, 0,
 		                           table);
 	else

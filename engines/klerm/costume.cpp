@@ -357,7 +357,7 @@ ClassicCostumeRenderer::ClassicCostumeRenderer(KlermEngine *vm)
 	memset(_limbColors, 0, sizeof(_limbColors));
 }
 
-void ClassicCostumeRenderer::setCostume(int costume) {
+void ClassicCostumeRenderer::setCostume(int costume, int) {
 	_loader.loadCostume(costume);
 }
 

@@ -71,7 +71,9 @@ public:
 
 	virtual void setPalette(const byte *palette) = 0;
 	virtual void setFacing(const Actor *a) = 0;
-	virtual void setCostume(int costume) = 0;
+	// The costume, and for the HE games the image whose colour table
+	// blends shadows (0: none).
+	virtual void setCostume(int costume, int colorMap = 0) = 0;
 	// Sets up the output and draws the 16 limbs; bit 0 of the result: a
 	// limb was cut at the side.
 	byte drawCostume(const VirtScreen &vs, int numStrips, Actor *a, bool toBackground);
@@ -143,7 +145,7 @@ public:
 
 	void setPalette(const byte *palette) override;
 	void setFacing(const Actor *a) override;
-	void setCostume(int costume) override;
+	void setCostume(int costume, int colorMap = 0) override;
 	byte drawLimb(Actor *a, int limb) override;
 
 	ClassicCostumeLoader _loader;
@@ -198,7 +200,7 @@ public:
 	explicit NESCostumeRenderer(KlermEngine *vm);
 	void setPalette(const byte *) override {}
 	void setFacing(const Actor *) override {}
-	void setCostume(int costume) override;
+	void setCostume(int costume, int colorMap = 0) override;
 	byte drawLimb(Actor *a, int limb) override;
 
 	NESCostumeLoader _loader;
@@ -233,7 +235,7 @@ public:
 	explicit C64CostumeRenderer(KlermEngine *vm);
 	void setPalette(const byte *) override {}
 	void setFacing(const Actor *) override {}
-	void setCostume(int costume) override;
+	void setCostume(int costume, int colorMap = 0) override;
 	byte drawLimb(Actor *a, int limb) override;
 
 	C64CostumeLoader _loader;

@@ -977,3 +977,54 @@ TEST(KlermAkos, AnHeActorDrawnIntoTheBackgroundKeepsBothPlacesToRestore) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// From HE 90 a cel list's entry whose condition has the shadow bit 0x8000
+// blends with what lies under it through the colour table of the image
+// the actor's shadow names; below HE 99 the entries after it keep the
+// blend. The earlier games, and an actor without such an image, draw the
+// cels' own colours.
+TEST(KlermAkos, AnHe90ShadowedEntryBlendsThroughTheActorsColourTable) {
+	const int kXmapImage = 2;
+	const byte kBlend = 99, kUnder = 7, kFirst = 30, kSecond = 50;
+	const struct Case {
+		const char *what;
+		const char *gameid;
+		int shadowImage;
+		bool shadowFirst;
+		byte first, second;
+	} cases[] = {
+	    {"HE 90, the second entry shadowed", "spyfox", kXmapImage, false, kFirst, kBlend},
+	    {"HE 90, the first: the second keeps it", "spyfox", kXmapImage, true, kBlend, kBlend},
+	    {"HE 99 starts each entry unshadowed", "mustard", kXmapImage, true, kBlend, kSecond},
+	    {"HE 90 without a colour table", "spyfox", 0, false, kFirst, kSecond},
+	    {"HE 72 keeps the colours", "airport", kXmapImage, false, kFirst, kSecond},
+	};
+	for (const Case &c : cases) {
+		KlermTest::AkosCostume costume = twoColourCostume();
+		// C021 with two indexes: the first entry tests condition 1, the
+		// second condition 0; both hold (any of talk condition 1).
+		costume.sequences = {0xC0, 0x21, 17, 2, 1, 0, 2, 0, 0, 0, 0, 0x00, 20, 0, 0, 0, 0x01};
+		const uint32 shadowed = 0x8000 | 1, plain = 1;
+		costume.conditions = {c.shadowFirst ? plain : shadowed, c.shadowFirst ? shadowed : plain};
+		costume.conditionStarts = {{0, 0, 0}};
+		// Every colour over every background blends to one colour.
+		const std::vector<byte> xmap(256 * 256, kBlend);
+		AkosGame g(c.gameid, 6);
+		KlermTest::Game game = g.game(StackAssembler().stopObjectCode());
+		game.akosCostumes.push_back(costume);
+		game.images.push_back({kXmapImage, 1, KlermTest::block("AWIZ", KlermTest::block("XMAP", xmap))});
+		g.start(game);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		memset(vs.pixels, kUnder, vs.pitch * vs.h);
+		Klerm::Actor *a = g.actor(kRight);
+		a->_heShadow = c.shadowImage;
+		g.draw(a);
+		EXPECT_EQ(c.first, g.screen(kX + 2, kY + 2)) << c.what;
+		EXPECT_EQ(c.second, g.screen(kX + 22, kY + 2)) << c.what;
+	}
+}
+
+} // End of anonymous namespace

@@ -1028,3 +1028,30 @@ TEST(KlermAkos, AnHe90ShadowedEntryBlendsThroughTheActorsColourTable) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The HE games from 61 scale AKOS cels by the classic costumes' table; the
+// others by the bit-reversal table. At scale 48 the 16 rows of a cel 20
+// rows above its actor meet entries 108 to 123: the classic table keeps 4
+// of them (0x27, 0x07, 0x2F, 0x0F), the bit-reversal 3 (0x0E, 0x2E, 0x1E).
+TEST(KlermAkos, TheHEGamesScaleByTheClassicTable) {
+	const struct Case {
+		const char *gameid;
+		int version;
+		int rows;
+	} cases[] = {{"dig", 7, 3}, {"freddi", 6, 4}};
+	for (const Case &c : cases) {
+		AkosGame g(c.gameid, c.version);
+		if (c.version == 7)
+			g.startWith(celCostume(1));
+		else
+			g.startInHeRoom(celCostume(1));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::Actor *a = g.actor(kRight, 48);
+		g.draw(a);
+		EXPECT_EQ(c.rows, a->_drawnBottom - a->_drawnTop) << c.gameid;
+	}
+}
+
+} // End of anonymous namespace

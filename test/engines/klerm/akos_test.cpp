@@ -9,6 +9,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/akos.h"
 #include "engines/klerm/gfx.h"
+#include "engines/klerm/resource.h"
 #include "test/engines/klerm/akos_writer.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/support/temp_dir.h"
@@ -1052,6 +1053,16 @@ TEST(KlermAkos, TheHEGamesScaleByTheClassicTable) {
 		g.draw(a);
 		EXPECT_EQ(c.rows, a->_drawnBottom - a->_drawnTop) << c.gameid;
 	}
+	// A game's own table, a string it names: all zeros keep every row.
+	AkosGame g;
+	g.startWith(celCostume(1));
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	const int kTableString = 5;
+	g.e->_res->createResource(Klerm::rtString, kTableString, 768);
+	g.e->VAR(g.e->VAR_CUSTOMSCALETABLE) = kTableString;
+	Klerm::Actor *a = g.actor(kRight, 48);
+	g.draw(a);
+	EXPECT_EQ(16, a->_drawnBottom - a->_drawnTop);
 }
 
 } // End of anonymous namespace

@@ -8,6 +8,7 @@
 #include "common/util.h"
 #include "engines/klerm/akos.h"
 #include "engines/klerm/costume.h"
+#include "engines/klerm/he/sound_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
@@ -594,7 +595,7 @@ void Actor::drawActorCostume(bool hitTestMode) {
 	setScaleFromBox();
 	BaseCostumeRenderer *bcr = _vm->_costumeRenderer;
 	bcr->_drawActorNum = _actorNum;
-	int drawX = _position.x, drawY = _position.y - _elevation;
+	int drawX = _position.x + _heDrawOffsetX, drawY = _position.y + _heDrawOffsetY - _elevation;
 	if (_vm->_game.version < 3) {
 		// Those games count in units of 8 by 2 pixels.
 		drawX *= 8;
@@ -619,9 +620,15 @@ void Actor::drawActorCostume(bool hitTestMode) {
 		bcr->_drawScaleX = _scaleH;
 		bcr->_drawScaleY = _scaleV;
 	}
+	bcr->_clipRect = _clipRect;
 	bcr->_shadowKind = _shadowKind;
-	bcr->_shadowMap = _vm->_game.heversion == 70 ? static_cast<KlermEngine_v70he *>(_vm)->_heRemapTable : _vm->_shadowPalette;
-	bcr->setCostume(_costumeNum);
+	// The older games keep the renderer's table.
+	if (_vm->_game.heversion == 70)
+		bcr->_shadowMap = static_cast<KlermEngine_v70he *>(_vm)->_heRemapTable;
+	else if (_vm->_game.version >= 5 && !_vm->_game.heversion)
+		bcr->_shadowMap = _vm->_shadowPalette;
+	// An HE actor's shadow names the image of its blending colour table.
+	bcr->setCostume(_costumeNum, _vm->_game.heversion ? _heShadow : 0);
 	bcr->setPalette(_colorMap);
 	bcr->setFacing(this);
 	if (_vm->_game.version >= 7) {
@@ -640,6 +647,9 @@ void Actor::drawActorCostume(bool hitTestMode) {
 		bcr->_zPlane = _vm->_gdi->_numZBuffer > 0 ? _vm->_gdi->_numZBuffer - 1 : 0;
 	bcr->_extentTop = Actor::kNoExtent;
 	bcr->_extentBottom = 0;
+	bcr->_hePaletteSel = (byte)_hePaletteNum;
+	if (_vm->_game.heversion >= 80 && _animTick == 0)
+		updateTalkCondition();
 	// A clipped costume is drawn again next frame, up to version 6.
 	const byte result = bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawToBackground);
 	if (hitTestMode)
@@ -648,6 +658,48 @@ void Actor::drawActorCostume(bool hitTestMode) {
 		_redrawNeeded = _vm->_game.version <= 6;
 	_drawnTop = bcr->_extentTop;
 	_drawnBottom = bcr->_extentBottom;
+}
+
+namespace {
+
+// The sound that speaks an HE line, the variable of its sound code that
+// tells the mouth's shape, the random shapes without one and the highest.
+const int kHETalkSound = 1, kHETalkStateVar = 19;
+const int kRandomTalkStates = 10, kMaxTalkState = 13;
+
+} // End of anonymous namespace
+
+void Actor::updateTalkCondition() {
+	if (_vm->getTalkingActor() != _actorNum || _vm->_textSlots[0].noTalkAnim) {
+		setTalkCondition(1);
+		return;
+	}
+	// The speech's sound code shapes the mouth; without one it moves at
+	// random.
+	SoundHE *sound = static_cast<SoundHE *>(_vm->_sound);
+	int state = 0;
+	if (sound->isSoundRunning(kHETalkSound) && sound->getSoundCodeValue(kHETalkSound))
+		state = sound->getSoundVar(kHETalkSound, kHETalkStateVar);
+	if (!state)
+		state = 1 + _vm->randomUpTo(kRandomTalkStates - 1);
+	checkRange(1, state, kMaxTalkState, "Talk state");
+	setTalkCondition(state);
+}
+
+void Actor::drawToBackgroundBuffer(int x, int y) {
+	// The area to restore later covers the old drawing and the new.
+	const int32 oldTop = _drawnTop, oldBottom = _drawnBottom;
+	if (x != _position.x || y != _position.y)
+		putActor(x, y, _roomNum);
+	_drawToBackground = true;
+	_redrawNeeded = true;
+	drawActorCostume();
+	_drawToBackground = false;
+	_redrawNeeded = true;
+	drawActorCostume();
+	_redrawNeeded = false;
+	_drawnTop = MIN(_drawnTop, oldTop);
+	_drawnBottom = MAX(_drawnBottom, oldBottom);
 }
 
 bool Actor::hitTest(int x, int y) {
@@ -1452,6 +1504,13 @@ int KlermEngine::getActorFromPos(int x, int y) {
 	return 0;
 }
 
+namespace {
+
+// The HE actor flag that keeps an actor's drawing from being restored.
+const byte kHEFlagKeepsBackground = 0x01;
+
+} // End of anonymous namespace
+
 void KlermEngine::resetActorBackgrounds() {
 	for (int i = 0; i < _gdi->_numStrips; i++) {
 		const int strip = _screenStartStrip + i;
@@ -1465,7 +1524,8 @@ void KlermEngine::resetActorBackgrounds() {
 			continue;
 		for (int j = 1; j < _numActors; j++) {
 			Actor *a = _actors[j];
-			if (!testGfxUsageBit(strip, j))
+			// An HE actor with this flag leaves what it drew in place.
+			if ((a->_heFlags & kHEFlagKeepsBackground) || !testGfxUsageBit(strip, j))
 				continue;
 			if ((a->_drawnTop != Actor::kNoExtent && a->_redrawNeeded) || a->_bgRestoreNeeded) {
 				clearGfxUsageBit(strip, j);

@@ -239,6 +239,12 @@ public:
 	// low bits, user conditions from bit 16.
 	void setTalkCondition(int n);
 	bool isTalkConditionSet(int n) const;
+	// HE 80 and later: the talking actor's mouth from its speech, every
+	// other actor's closed.
+	void updateTalkCondition();
+	// HE: the actor at (x, y) drawn into the room's background and once
+	// more over it.
+	void drawToBackgroundBuffer(int x, int y);
 	void setUserCondition(int n, bool set);
 	bool isUserConditionSet(int n) const;
 };

@@ -783,19 +783,21 @@ struct AkosScaleTable {
 };
 
 const AkosScaleTable kAkosScaleTable;
+// A colour table that blends every colour with every background, and the
+// shadow mode that draws through it.
+const uint32 kXmapSize = 256 * 256;
+const byte kShadowXmap = 3;
+// The condition's shadow bit that blends a cel list's entry through it.
+const uint32 kXmapShadowBit = 0x8000;
 const int kAkosScaleBase = 384;
 const byte kAkosShadowColor = 13;
 
-// Whether a column or row at index i of the scale table is kept at scale.
-bool scaleKeeps(int i, byte scale) {
-	return scale == 255 || (i >= 0 && i < 768 && kAkosScaleTable.entries[i] < scale);
-}
 
 } // End of anonymous namespace
 
 AkosRenderer::AkosRenderer(KlermEngine *vm)
 	: BaseCostumeRenderer(vm), _loader(vm), _actorHitMode(false), _actorHitFound(false), _actorHitX(0), _actorHitY(0),
-	  _codec(0), _useBompColors(false), _celData(0), _celEnd(0) {
+	  _codec(0), _useBompColors(false), _xmapTable(0), _celData(0), _celEnd(0) {
 	memset(_akosColors, 0, sizeof(_akosColors));
 	memset(_rowBuffer, 0, sizeof(_rowBuffer));
 	_akhd = _akpl = _akci = _aksq = _akof = _akcd = _akct = AkosBlock{0, 0};
@@ -803,9 +805,20 @@ AkosRenderer::AkosRenderer(KlermEngine *vm)
 		_heCondMaskIndex[i] = (byte)i;
 }
 
-void AkosRenderer::setCostume(int costume) {
+void AkosRenderer::setCostume(int costume, int colorMap) {
 	if (!_vm->getResourceAddress(rtCostume, costume))
 		error("Assertion failed akos (%s, %d)", __FILE__, __LINE__);
+	_xmapTable = 0;
+	if (colorMap && _vm->_game.heversion >= 70) {
+		uint32 size = 0;
+		const byte *image = static_cast<KlermEngine_v70he *>(_vm)->_wiz->imageResource(colorMap, &size);
+		if (!image)
+			error("Assertion failed xmapPtr (%s, %d)", __FILE__, __LINE__);
+		const WizBlock xmap = Wiz::findBlock(MKTAG('X', 'M', 'A', 'P'), image, size);
+		if (!xmap || xmap.size < kXmapSize)
+			error("Assertion failed xmap (%s, %d)", __FILE__, __LINE__);
+		_xmapTable = xmap.data;
+	}
 	_loader.loadCostume(costume);
 	_akhd = _loader.block(MKTAG('A', 'K', 'H', 'D'));
 	_akof = _loader.block(MKTAG('A', 'K', 'O', 'F'));
@@ -823,8 +836,15 @@ void AkosRenderer::setPalette(const byte *palette) {
 		return;
 	if (n > 256)
 		error("akos_setPalette: %d is too many colors", n);
-	for (uint32 i = 0; i < n; i++)
-		_akosColors[i] = palette[i] == 0xFF ? _akpl.data[i] : palette[i];
+	if (_vm->_game.heversion >= 99 && _hePaletteSel) {
+		// The costume's colours through the remap table of the actor's palette.
+		const byte *remap = static_cast<KlermEngine_v70he *>(_vm)->wizColorTable(_hePaletteSel);
+		for (uint32 i = 0; i < n; i++)
+			_akosColors[i] = remap ? remap[_akpl.data[i]] : _akpl.data[i];
+	} else {
+		for (uint32 i = 0; i < n; i++)
+			_akosColors[i] = palette[i] == 0xFF ? _akpl.data[i] : palette[i];
+	}
 	if (_vm->_game.heversion == 70) {
 		const byte *remap = static_cast<KlermEngine_v70he *>(_vm)->_heRemapTable;
 		for (uint32 i = 0; i < n; i++)
@@ -872,6 +892,9 @@ byte AkosRenderer::drawLimb(Actor *a, int limb) {
 		return 0;
 	const AkosSequence seq(_aksq);
 	uint32 pos = ls.stepPos[limb];
+	// From HE 90 a shadow comes from the cel lists' conditions alone.
+	if (_vm->_game.heversion >= 90)
+		_shadowKind = 0;
 	uint16 code = seq.code(pos);
 	// The HE cel lists of conditions: their indexes into the limb's
 	// conditions, then the list itself.
@@ -917,8 +940,13 @@ byte AkosRenderer::drawLimb(Actor *a, int limb) {
 			_limbOffsetX += dx;
 			_limbOffsetY -= dy;
 		}
-		if (conditions && !conditionHolds(a, limb, i))
+		uint32 shadowBits = 0;
+		if (conditions && !conditionHolds(a, limb, i, &shadowBits))
 			continue;
+		if (_vm->_game.heversion >= 99)
+			_shadowKind = 0;
+		if (_vm->_game.heversion >= 90 && _xmapTable && (shadowBits & kXmapShadowBit))
+			_shadowKind = kShadowXmap;
 		result |= drawCel(cel, xo, yo, false);
 	}
 	return result;
@@ -937,7 +965,7 @@ const uint32 kConditionBits = 0x3FFFFFFF, kConditionShadowBits = 0xE000;
 
 } // End of anonymous namespace
 
-bool AkosRenderer::conditionHolds(const Actor *a, int limb, int entry) const {
+bool AkosRenderer::conditionHolds(const Actor *a, int limb, int entry, uint32 *shadowBits) const {
 	if (!_akct.data)
 		return true;
 	const uint32 at = a->_limbState.condTableOffset[limb] + _heCondMaskIndex[entry < kConditionIndexes ? entry : 0] * 4u;
@@ -949,6 +977,7 @@ bool AkosRenderer::conditionHolds(const Actor *a, int limb, int entry) const {
 	if (cond == 0)
 		return true;
 	if (_vm->_game.heversion >= 90) {
+		*shadowBits = cond & kConditionShadowBits;
 		cond &= ~kConditionShadowBits;
 		if ((cond & kConditionBits) == 0)
 			return true;
@@ -1012,6 +1041,34 @@ byte AkosRenderer::drawCel(int code, int xo, int yo, bool single) {
 	}
 }
 
+ScaleRamp AkosRenderer::scaleRamp() const {
+	// The HE games from 61 scale by the classic costumes' table.
+	if (_vm->_game.heversion >= 61)
+		return classicScaleRamp();
+	ScaleRamp ramp = {kAkosScaleTable.entries, (int)sizeof(kAkosScaleTable.entries), kAkosScaleBase};
+	// A game may name a string of its own as the table.
+	if (VAR_EXISTS(_vm->VAR_CUSTOMSCALETABLE)) {
+		const int n = _vm->VAR(_vm->VAR_CUSTOMSCALETABLE);
+		if (n > 0 && n < _vm->_res->num[rtString] && _vm->_res->isResourceLoaded(rtString, n)) {
+			ramp.table = _vm->getResourceAddress(rtString, n);
+			ramp.size = (int)_vm->getResourceSize(rtString, n);
+		}
+	}
+	return ramp;
+}
+
+Common::Rect AkosRenderer::drawBounds(bool scaled) const {
+	const Common::Rect output(0, 0, _width, _height);
+	// From HE 71 an unscaled actor draws within its clip rectangle, never
+	// past the output.
+	if (_vm->_game.heversion >= 71 && !scaled && _clipRect.left < _clipRect.right && _clipRect.top < _clipRect.bottom) {
+		Common::Rect r = _clipRect;
+		r.clip(output);
+		return r;
+	}
+	return output;
+}
+
 byte AkosRenderer::drawCodec1(int xo, int yo) {
 	// Runs of colour and length, by the palette's size.
 	byte mask = 15, shift = 4;
@@ -1023,13 +1080,15 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 		shift = 2;
 	}
 	const bool scaled = _drawScaleX != 255 || _drawScaleY != 255;
+	const ScaleRamp ramp = scaleRamp();
+	auto scaleKeeps = [&ramp](int index, byte scale) { return ramp.keeps(index, scale); };
 	int x = _drawX, y = _drawY;
 	int left, right, top, bottom;
 	int skipCount = 0;
 	int rampX, rampY;
 	if (scaled) {
 		const ScaledCel cel = scaleCel(x, y, xo, yo, _celWidth, _celHeight, _drawScaleX, _drawScaleY, _leftToRight, _width,
-		                               kAkosScaleBase, scaleKeeps);
+		                               ramp);
 		x = cel.x;
 		y = cel.y;
 		left = cel.left;
@@ -1046,8 +1105,9 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 		right = _leftToRight ? x + _celWidth : x;
 		top = y;
 		bottom = y + _celHeight;
-		rampX = rampY = kAkosScaleBase;
+		rampX = rampY = ramp.base;
 	}
+	const Common::Rect bounds = drawBounds(scaled);
 
 	const int xstartShift = _vm->_virtscr[kMainVirtScreen].xstart & 7;
 	if (_actorHitMode) {
@@ -1056,7 +1116,7 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 	} else {
 		_vm->markRectAsDirty(kMainVirtScreen, left - xstartShift, right - xstartShift, top, bottom, _drawActorNum);
 	}
-	if (top >= _height || bottom <= 0 || left >= _width || right <= 0)
+	if (top >= bounds.bottom || bottom <= bounds.top || left >= bounds.right || right <= bounds.left)
 		return 0;
 
 	// The run reader, bounded by the costume's cel data.
@@ -1085,26 +1145,26 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 	int skipWidth = _celWidth;
 	const int xStep = _leftToRight ? 1 : -1;
 	if (_leftToRight) {
-		int skip = scaled ? skipCount : -x;
+		int skip = scaled ? skipCount : bounds.left - x;
 		if (skip > 0) {
 			skipWidth -= skip;
 			skipColumns(skip);
-			x = 0;
+			x = bounds.left;
 		} else {
-			skip = right - _width;
+			skip = right - bounds.right;
 			if (skip <= 0)
 				result = 2;
 			else
 				skipWidth -= skip;
 		}
 	} else {
-		int skip = scaled ? skipCount : right - _width + 1;
+		int skip = scaled ? skipCount : right - bounds.right + 1;
 		if (skip > 0) {
 			skipWidth -= skip;
 			skipColumns(skip);
-			x = _width - 1;
+			x = bounds.right - 1;
 		} else {
-			skip = -1 - left;
+			skip = (bounds.left - 1) - left;
 			if (skip <= 0)
 				result = 2;
 			else
@@ -1113,9 +1173,11 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 	}
 	if (skipWidth <= 0 || _celHeight <= 0)
 		return 0;
-	_extentTop = MIN<int32>(_extentTop, CLIP(top, 0, _height));
-	_extentBottom = MAX<int32>(_extentBottom, MIN(bottom, _height));
+	_extentTop = MIN<int32>(_extentTop, CLIP<int>(top, bounds.top, bounds.bottom));
+	_extentBottom = MAX<int32>(_extentBottom, CLIP<int>(bottom, bounds.top, bounds.bottom));
 
+	// From HE 90 the blending shadow takes the colour table.
+	const bool xmapShadow = _shadowKind == kShadowXmap && _vm->_game.heversion >= 90 && _xmapTable;
 	const byte *maskBase = maskBuffer();
 	const byte *zbuffer = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
 	const byte *maskEnd = maskBase && zbuffer ? zbuffer + _vm->getResourceSize(rtBuffer, kZBufferIndex) : 0;
@@ -1142,7 +1204,7 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 			if (_drawScaleY != 255)
 				indexY++;
 			if (keepRow) {
-				bool masked = curY < 0 || curY >= _height || x < 0 || x >= _width;
+				bool masked = curY < bounds.top || curY >= bounds.bottom || x < 0 || x >= bounds.right;
 				if (!masked && maskBase) {
 					const byte *m = maskBase + curY * _numStrips + x / 8;
 					masked = m < maskEnd && (*m & (0x80 >> (x & 7)));
@@ -1155,7 +1217,7 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 					}
 				} else if (repColor && !masked && columnKept) {
 					byte *dst = _pixels + curY * _pitch + x;
-					*dst = shade(_akosColors[repColor], *dst);
+					*dst = xmapShadow ? _xmapTable[_akosColors[repColor] * 256 + *dst] : shade(_akosColors[repColor], *dst);
 				}
 				curY++;
 			}
@@ -1167,7 +1229,7 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 				indexY = rampY;
 				if (columnKept) {
 					x += xStep;
-					if (x < 0 || x >= _width)
+					if (x < bounds.left || x >= bounds.right)
 						return result;
 				}
 				rampX += xStep;
@@ -1299,21 +1361,22 @@ void AkosRenderer::drawCodec32(int xo, int yo) {
 	int top = _drawY + yo;
 	int right = left + _celWidth, bottom = top + _celHeight;
 	int srcLeft = 0, srcTop = 0, srcRight = _celWidth, srcBottom = _celHeight;
-	if (left < 0) {
-		srcLeft -= left;
-		left = 0;
+	const Common::Rect limits = drawBounds(false);
+	if (left < limits.left) {
+		srcLeft += limits.left - left;
+		left = limits.left;
 	}
-	if (top < 0) {
-		srcTop -= top;
-		top = 0;
+	if (top < limits.top) {
+		srcTop += limits.top - top;
+		top = limits.top;
 	}
-	if (right > _width) {
-		srcRight -= right - _width;
-		right = _width;
+	if (right > limits.right) {
+		srcRight -= right - limits.right;
+		right = limits.right;
 	}
-	if (bottom > _height) {
-		srcBottom -= bottom - _height;
-		bottom = _height;
+	if (bottom > limits.bottom) {
+		srcBottom -= bottom - limits.bottom;
+		bottom = limits.bottom;
 	}
 	if (right < left || bottom < top || srcRight < srcLeft || srcBottom < srcTop)
 		return;
@@ -1322,7 +1385,17 @@ void AkosRenderer::drawCodec32(int xo, int yo) {
 	_extentTop = MIN<int32>(_extentTop, top);
 	_extentBottom = MAX<int32>(_extentBottom, bottom);
 	const Common::Rect src(srcLeft, srcTop, srcRight, srcBottom);
-	Wiz::decompressWizImage(_pixels + top * _pitch + left, _pitch, _celData, (uint32)(_celEnd - _celData), src, 0);
+	// From HE 99 the cel's colours go through the screen palette's remap
+	// table.
+	const byte *table = _vm->_game.heversion >= 99 ? static_cast<KlermEngine_v70he *>(_vm)->wizColorTable(1) : 0;
+	if (_shadowKind == kShadowXmap && _xmapTable)
+		Wiz::decompressWizImageXmap(_pixels + top * _pitch + left, _pitch, _celData, (uint32)(_celEnd - _celData), src,
+		                            0, _xmapTable);
+	else if (table)
+		Wiz::decompressWizImagePal(_pixels + top * _pitch + left, _pitch, _celData, (uint32)(_celEnd - _celData), src, 0,
+		                           table);
+	else
+		Wiz::decompressWizImage(_pixels + top * _pitch + left, _pitch, _celData, (uint32)(_celEnd - _celData), src, 0);
 }
 
 void AkosRenderer::drawCodec16(int xo, int yo) {
@@ -1333,21 +1406,22 @@ void AkosRenderer::drawCodec16(int xo, int yo) {
 	const int xstartShift = _vm->_virtscr[kMainVirtScreen].xstart & 7;
 	_vm->markRectAsDirty(kMainVirtScreen, left - xstartShift, right - xstartShift, top, bottom, _drawActorNum);
 	int skipX = 0, skipY = 0, lastColumn = _celWidth - 1, lastRow = _celHeight - 1;
-	if (left < 0) {
-		skipX = -left;
-		left = 0;
+	const Common::Rect limits = drawBounds(false);
+	if (left < limits.left) {
+		skipX = limits.left - left;
+		left = limits.left;
 	}
-	if (right > _width) {
-		lastColumn -= right - _width;
-		right = _width;
+	if (right > limits.right) {
+		lastColumn -= right - limits.right;
+		right = limits.right;
 	}
-	if (top < 0) {
-		skipY = -top;
-		top = 0;
+	if (top < limits.top) {
+		skipY = limits.top - top;
+		top = limits.top;
 	}
-	if (bottom > _height) {
-		lastRow -= bottom - _height;
-		bottom = _height;
+	if (bottom > limits.bottom) {
+		lastRow -= bottom - limits.bottom;
+		bottom = limits.bottom;
 	}
 	if (left >= right || top >= bottom)
 		return;

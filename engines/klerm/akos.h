@@ -104,7 +104,11 @@ public:
 
 	void setPalette(const byte *palette) override;
 	void setFacing(const Actor *a) override;
-	void setCostume(int costume) override;
+	// The scale table and its base for this game, and where a cel may be
+	// drawn: the output, or from HE 71 the actor's clip rectangle.
+	ScaleRamp scaleRamp() const;
+	Common::Rect drawBounds(bool scaled) const;
+	void setCostume(int costume, int colorMap = 0) override;
 	byte drawLimb(Actor *a, int limb) override;
 
 	// The codecs; xo and yo are the cel's offsets from the actor.
@@ -125,6 +129,9 @@ public:
 	byte _akosColors[256];
 	bool _useBompColors;
 	AkosBlock _akhd, _akpl, _akci, _aksq, _akof, _akcd, _akct;
+	// HE: the colour table (256 x 256) that blends a shadowed pixel with
+	// what lies under it; null without one.
+	const byte *_xmapTable;
 	// HE: which condition of the limb's table each entry of a cel list of
 	// conditions tests.
 	enum { kConditionIndexes = 32 };
@@ -135,8 +142,9 @@ public:
 
 private:
 	byte drawCel(int code, int xo, int yo, bool checked);
-	// Whether entry of a cel list of conditions is shown for the actor.
-	bool conditionHolds(const Actor *a, int limb, int entry) const;
+	// Whether entry of a cel list of conditions is shown for the actor;
+	// from HE 90 also the entry's shadow bits.
+	bool conditionHolds(const Actor *a, int limb, int entry, uint32 *shadowBits) const;
 	// The pixel of a cel through the colour table and the shadow mode.
 	byte shade(byte color, byte background) const;
 	const byte *maskBuffer() const;

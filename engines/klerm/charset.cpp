@@ -363,7 +363,7 @@ void CharsetRendererNut::setCurID(int id) {
 		error("Assertion failed id < numFonts");
 	_curId = id;
 	if (!_fonts[id]) {
-		char name[16];
+		char name[24];
 		snprintf(name, sizeof(name), "font%d.nut", id);
 		_fonts[id] = new NutRenderer(_vm, name);
 	}
@@ -729,9 +729,8 @@ int CharsetRenderer::getStringWidth(int mode, const byte *text) {
 			if (c == 10 || c == 12 || c == 13 || c == 21 || c == 14) {
 				if (c == 14)
 					setCurID(text[2]);
-				text += 2;
-				if (text[0] && text[1])
-					text += 2;
+				// Converted text holds every argument byte, zeros too.
+				text += 2 + _vm->escapeArgumentBytes();
 				continue;
 			}
 			text++;
@@ -798,8 +797,7 @@ void CharsetRenderer::insertLineBreaks(int mode, byte *text, int start, int maxW
 			if (c == 10 || c == 12 || c == 13 || c == 21 || c == 14) {
 				if (c == 14)
 					setCurID(text[pos]);
-				if (text[pos] && text[pos + 1])
-					pos += 2;
+				pos += _vm->escapeArgumentBytes();
 				continue;
 			}
 			pos--;

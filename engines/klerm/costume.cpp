@@ -3,12 +3,14 @@
 
 #include "engines/klerm/costume.h"
 
+#include "common/codes.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/gfx.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
 
 #include <string.h>
@@ -57,11 +59,13 @@ const int kUnlitBlackEntry = 12;
 const byte kShadowColor = 13;
 const int kClassicScaleBase = 128;
 
-bool classicScaleKeeps(int index, byte scale) {
-	return kScaleTable[index & 0xFF] < scale;
-}
 
 const int kCelHeaderSize = 12;
+const int kTwoBitCelHeaderSize = 6;
+// What the palettes of two-bit costumes and of the old bundles hold.
+const int kTwoBitPaletteEntries = 13, kOldPaletteEntries = 16;
+// Where the old bundles of version 2 start their limbs.
+const int kOldBundleLimbOffsetX = -72, kOldBundleLimbOffsetY = -100;
 const int kNumAnimDirections = 4;
 
 } // End of anonymous namespace
@@ -83,22 +87,49 @@ bool ClassicCostumeLoader::inCostume(uint32 offset, uint32 length) const {
 	return _base && offset <= _size && length <= _size - offset;
 }
 
+namespace {
+
+// Where a costume's fields start (C) from the resource's address, by the
+// resource's header.
+int costumeFieldsOffset(const GameSettings &game) {
+	if (game.version >= 6)
+		return 8;
+	if (game.features & GF_OLD_BUNDLE)
+		return -2;
+	if (game.features & GF_SMALL_HEADER)
+		return 0;
+	return 2;
+}
+
+// The sound step codes from version 6: the actor's sound entries 0 to 7.
+const byte kStepFirstSound = 0x71, kStepLastSound = 0x78;
+// Up to version 3 a step byte with this bit asks for the actor's sound.
+const byte kStepSoundBit = 0x80;
+// The one-byte command index of versions up to 3 that stands for no step.
+const byte kOldNoStep = 0xFF;
+
+} // End of anonymous namespace
+
 void ClassicCostumeLoader::loadCostume(int id) {
 	_costumeId = id;
 	const byte *res = _vm->getResourceAddress(rtCostume, id);
 	if (!res)
 		error("Costume %d is missing", id);
+	// loom's PC-Engine costumes are not decoded: the last costume stays.
+	if (_vm->_game.id == GID_LOOM && _vm->_game.platform == Common::kPlatformPCEngine)
+		return;
 	const uint32 resSize = _vm->getResourceSize(rtCostume, id);
-	// The costume's offsets count from two bytes into its block.
-	const uint32 skip = 2;
-	if (resSize < skip + 8)
+	const bool oldBundle = (_vm->_game.features & GF_OLD_BUNDLE) != 0;
+	const int fields = costumeFieldsOffset(_vm->_game);
+	if (fields + 8 < 0 || resSize < (uint32)(fields + 8))
 		error("Costume %d of %u bytes is too short", id, resSize);
-	_base = res + skip;
-	_size = resSize - skip;
-	_animCount = byteAt(6);
-	_formatByte = byteAt(7) & 0x7F;
-	_hasLeftFrames = (byteAt(7) & 0x80) != 0;
+	const byte format = res[fields + 7];
+	_formatByte = format & 0x7F;
+	_hasLeftFrames = (format & 0x80) != 0;
 	switch (_formatByte) {
+	case kCostumeFormatTwoBit:
+		_colorCount = 0;
+		break;
 	case kCostumeFormat16:
 	case kCostumeFormat16Shared:
 		_colorCount = 16;
@@ -110,11 +141,25 @@ void ClassicCostumeLoader::loadCostume(int id) {
 	default:
 		error("Costume %d with format 0x%X is invalid", id, _formatByte);
 	}
-	_costumeColors = 8;
-	const uint32 p = 8 + _colorCount;
+	// The offsets count from the base, which lies past the fields' start
+	// in the oldest costumes.
+	const int base = fields + (oldBundle ? 2 : 0) + (_formatByte == kCostumeFormatTwoBit ? 4 : 0);
+	if ((uint32)base > resSize)
+		error("Costume %d of %u bytes is too short", id, resSize);
+	_base = res + base;
+	_size = resSize - base;
+	const int fromBase = fields - base;
+	_animCount = byteAt(fromBase + 6);
+	_costumeColors = fromBase + 8;
+	// The oldest games keep one palette byte, none for two-bit cels.
+	int paletteBytes = _colorCount;
+	if (oldBundle)
+		paletteBytes = _formatByte == kCostumeFormatTwoBit ? 0 : 1;
+	const uint32 p = fromBase + 8 + paletteBytes;
 	_stepTable = word(p);
 	_limbTableOffsets = p + 2;
-	_animOffsets = p + 2 + 2 * kNumLimbs;
+	const uint32 limbs = _formatByte == kCostumeFormatTwoBit ? (uint32)kTwoBitLimbs : (uint32)kNumLimbs;
+	_animOffsets = p + 2 + 2 * limbs;
 }
 
 void ClassicCostumeLoader::decodeAnimation(Actor *a, int frame, uint16 usemask) {
@@ -125,13 +170,28 @@ void ClassicCostumeLoader::decodeAnimation(Actor *a, int frame, uint16 usemask) 
 	uint32 r = word(_animOffsets + 2 * anim);
 	if (r == 0)
 		return;
-	uint16 mask = word(r);
-	r += 2;
+	// Version 1 keeps the mask's high byte only; up to version 3 the
+	// command indexes are bytes.
+	uint16 mask;
+	if (_vm->_game.version == 1) {
+		mask = byteAt(r) << 8;
+		r += 1;
+	} else {
+		mask = word(r);
+		r += 2;
+	}
+	const bool byteIndexes = _vm->_game.version <= 3;
 	for (int i = 0; i < kNumLimbs && mask; i++, mask <<= 1, usemask <<= 1) {
 		if (!(mask & 0x8000))
 			continue;
-		const uint16 j = word(r);
-		r += 2;
+		uint16 j;
+		if (byteIndexes) {
+			const byte b = byteAt(r++);
+			j = b == kOldNoStep ? (uint16)kNoStep : (uint16)b;
+		} else {
+			j = word(r);
+			r += 2;
+		}
 		byte extra = 0;
 		if (j != kNoStep)
 			extra = byteAt(r++);
@@ -159,25 +219,45 @@ void ClassicCostumeLoader::decodeAnimation(Actor *a, int frame, uint16 usemask) 
 	}
 }
 
+bool ClassicCostumeLoader::performStepCommand(Actor *a, byte code) {
+	LimbAnimState &ls = a->_limbState;
+	if (code == kStepMarker) {
+		ls.markerCount++;
+		return true;
+	}
+	if (_vm->_game.version >= 6) {
+		if (code < kStepFirstSound || code > kStepLastSound)
+			return false;
+		// HE 60 counts its sound entries from the other end.
+		const int entry = _vm->_game.heversion == 60 ? kStepLastSound - code : code - kStepFirstSound;
+		if (a->_soundList[entry])
+			_vm->_sound->addSoundToQueue2(a->_soundList[entry]);
+		return true;
+	}
+	if (code == kStepSound) {
+		ls.soundRequest++;
+		return true;
+	}
+	return false;
+}
+
 byte ClassicCostumeLoader::stepLimb(Actor *a, int limb) {
 	LimbAnimState &ls = a->_limbState;
 	if (ls.stepPos[limb] == kNoStep)
 		return 0;
 	const uint16 once = ls.stepPos[limb] & 0x8000;
 	uint32 i = ls.stepPos[limb] & 0x7FFF;
-	const byte code = byteAt(_stepTable + i) & 0x7F;
+	const byte step = byteAt(_stepTable + i);
+	const byte code = step & 0x7F;
+	if (_vm->_game.version <= 3 && (step & kStepSoundBit))
+		ls.soundRequest++;
 	// A limb whose commands are all markers or sounds still ends its turn.
 	for (int guard = 0; guard <= 0x7FFF; guard++) {
 		if (!once)
 			i = i >= ls.loopEnd[limb] ? ls.loopStart[limb] : i + 1;
 		else if (i != ls.loopEnd[limb])
 			i++;
-		const byte c = byteAt(_stepTable + i) & 0x7F;
-		if (c == kStepMarker)
-			ls.markerCount++;
-		else if (c == kStepSound)
-			ls.soundRequest++;
-		else
+		if (!performStepCommand(a, byteAt(_stepTable + i) & 0x7F))
 			break;
 		if (ls.loopStart[limb] == ls.loopEnd[limb])
 			break;
@@ -195,8 +275,15 @@ byte ClassicCostumeLoader::increaseAnims(Actor *a) {
 	return r;
 }
 
+const ScaleRamp &classicScaleRamp() {
+	static const ScaleRamp ramp = {kScaleTable, (int)sizeof(kScaleTable), kClassicScaleBase};
+	return ramp;
+}
+
 ScaledCel scaleCel(int x, int y, int xo, int yo, int width, int height, byte scaleX, byte scaleY, bool leftToRight,
-                   int screenWidth, int base, ScaleKeeps keeps) {
+                   int screenWidth, const ScaleRamp &ramp) {
+	const int base = ramp.base;
+	auto keeps = [&ramp](int index, byte scale) { return ramp.keeps(index, scale); };
 	ScaledCel c;
 	c.skipCount = 0;
 	int step = -1;
@@ -261,7 +348,7 @@ ScaledCel scaleCel(int x, int y, int xo, int yo, int width, int height, byte sca
 
 BaseCostumeRenderer::BaseCostumeRenderer(KlermEngine *vm)
 	: _vm(vm), _drawActorNum(0), _shadowKind(0), _shadowMap(0), _drawX(0), _drawY(0), _zPlane(0), _drawScaleX(255),
-	  _drawScaleY(255), _extentTop(0), _extentBottom(0), _pixels(0), _pitch(0), _width(0), _height(0), _numStrips(0),
+	  _drawScaleY(255), _extentTop(0), _extentBottom(0), _hePaletteSel(0), _hideAllLimbs(false), _pixels(0), _pitch(0), _width(0), _height(0), _numStrips(0),
 	  _limbOffsetX(0), _limbOffsetY(0), _leftToRight(true), _celWidth(0), _celHeight(0) {
 }
 
@@ -270,7 +357,7 @@ ClassicCostumeRenderer::ClassicCostumeRenderer(KlermEngine *vm)
 	memset(_limbColors, 0, sizeof(_limbColors));
 }
 
-void ClassicCostumeRenderer::setCostume(int costume) {
+void ClassicCostumeRenderer::setCostume(int costume, int) {
 	_loader.loadCostume(costume);
 }
 
@@ -280,6 +367,19 @@ void ClassicCostumeRenderer::setFacing(const Actor *a) {
 
 void ClassicCostumeRenderer::setPalette(const byte *palette) {
 	const bool lit = (_vm->getCurrentLights() & kActorColorsLight) != 0;
+	if (_loader._formatByte == kCostumeFormatTwoBit) {
+		memcpy(_limbColors, palette, kTwoBitPaletteEntries);
+		return;
+	}
+	if (_vm->_game.features & GF_OLD_BUNDLE) {
+		for (int i = 0; i < kOldPaletteEntries; i++)
+			_limbColors[i] = lit ? palette[i] : kUnlitColor;
+		if (!lit)
+			_limbColors[kUnlitBlackEntry] = 0;
+		// The costume names the one colour that shows as colour 0.
+		_limbColors[_loader.byteAt(_loader._costumeColors) & 31] = _limbColors[0];
+		return;
+	}
 	for (int i = 0; i < _loader._colorCount; i++) {
 		if (!lit)
 			_limbColors[i] = kUnlitColor;
@@ -299,6 +399,11 @@ byte BaseCostumeRenderer::drawCostume(const VirtScreen &vs, int numStrips, Actor
 	_height = vs.h;
 	_numStrips = numStrips;
 	_limbOffsetX = _limbOffsetY = 0;
+	// The old bundles of version 2 place their limbs from the cel's corner.
+	if ((_vm->_game.features & GF_OLD_BUNDLE) && _vm->_game.version >= 2) {
+		_limbOffsetX = kOldBundleLimbOffsetX;
+		_limbOffsetY = kOldBundleLimbOffsetY;
+	}
 	byte result = 0;
 	for (int limb = 0; limb < kNumLimbs; limb++)
 		result |= drawLimb(a, limb);
@@ -312,8 +417,24 @@ byte ClassicCostumeRenderer::drawLimb(Actor *a, int limb) {
 	const byte code = _loader.byteAt(_loader._stepTable + (ls.stepPos[limb] & 0x7FFF)) & 0x7F;
 	if (code == kStepNothing)
 		return 0;
+	// The 256-colour games of version 3 have no cels for the command codes.
+	if ((_vm->_game.features & GF_OLD256) && code >= kStepStopLimb)
+		return 0;
 	const uint32 frames = _loader.word(_loader._limbTableOffsets + 2 * limb);
 	_celData = _loader.word(frames + 2 * code);
+	if (_loader._formatByte == kCostumeFormatTwoBit) {
+		// Widths and x offsets in 8-pixel columns; the cel hangs above its row.
+		if (!_celData || !_loader.inCostume(_celData, kTwoBitCelHeaderSize))
+			return 0;
+		_celWidth = _loader.byteAt(_celData) * 8;
+		_celHeight = _loader.byteAt(_celData + 1);
+		const int xo = _limbOffsetX + 8 * (int8)_loader.byteAt(_celData + 2);
+		const int yo = _limbOffsetY - (int8)_loader.byteAt(_celData + 3);
+		_limbOffsetX += 8 * (int8)_loader.byteAt(_celData + 4);
+		_limbOffsetY -= (int8)_loader.byteAt(_celData + 5);
+		_celData += kTwoBitCelHeaderSize;
+		return drawCel(xo, yo);
+	}
 	if (!_celData || !_loader.inCostume(_celData, kCelHeaderSize))
 		return 0;
 	_celWidth = _loader.word(_celData);
@@ -344,6 +465,16 @@ byte ClassicCostumeRenderer::nextRun(Runs &r) {
 	return r.repColor;
 }
 
+inline bool ClassicCostumeRenderer::nextPixel(Runs &r, uint32 &read, uint32 budget) {
+	while (r.repLen == 0) {
+		nextRun(r);
+		if (r.repLen == 0 && !_loader.inCostume(r.src, 1))
+			return false;
+	}
+	r.repLen--;
+	return ++read <= budget;
+}
+
 void ClassicCostumeRenderer::skipColumns(Runs &r, int columns) {
 	// Both come from the cel's header words: their product may pass the
 	// range of an int.
@@ -364,6 +495,11 @@ void ClassicCostumeRenderer::skipColumns(Runs &r, int columns) {
 }
 
 byte ClassicCostumeRenderer::drawCel(int xo, int yo) {
+	if (_vm->_game.id == GID_LOOM && _vm->_game.platform == Common::kPlatformPCEngine)
+		return 0;
+	const bool twoBit = _loader._formatByte == kCostumeFormatTwoBit;
+	// Version 5 on the Amiga keeps its cels row by row.
+	const bool rows = _vm->_game.version == 5 && _vm->_game.platform == Common::kPlatformAmiga;
 	Runs runs;
 	runs.src = _celData;
 	runs.repLen = 0;
@@ -382,7 +518,7 @@ byte ClassicCostumeRenderer::drawCel(int xo, int yo) {
 
 	if (scaled) {
 		const ScaledCel cel = scaleCel(x, y, xo, yo, _celWidth, _celHeight, _drawScaleX, _drawScaleY, _leftToRight, _width,
-		                               kClassicScaleBase, classicScaleKeeps);
+		                               classicScaleRamp());
 		x = cel.x;
 		y = cel.y;
 		left = cel.left;
@@ -409,17 +545,21 @@ byte ClassicCostumeRenderer::drawCel(int xo, int yo) {
 
 	int skipWidth = _celWidth;
 	const int xStep = _leftToRight ? 1 : -1;
-	_vm->markRectAsDirty(kMainVirtScreen, left, right + 1, top, bottom, _drawActorNum);
+	_vm->markRectAsDirty(kMainVirtScreen, left, right + (_vm->_game.version == 1 ? 8 : 1), top, bottom, _drawActorNum);
 	if (top >= _height || bottom <= 0 || left >= _width || right <= 0)
 		return 0;
 
+	// These decode every column: the hidden ones are drawn out of sight.
+	const bool decodesAll = twoBit || rows;
 	byte result = 1;
 	if (_leftToRight) {
 		int skip = scaled ? skipCount : -x;
 		if (skip > 0) {
-			skipWidth -= skip;
-			skipColumns(runs, skip);
-			x = 0;
+			if (!decodesAll) {
+				skipWidth -= skip;
+				skipColumns(runs, skip);
+				x = 0;
+			}
 		} else {
 			skip = right - _width;
 			if (skip <= 0)
@@ -430,11 +570,13 @@ byte ClassicCostumeRenderer::drawCel(int xo, int yo) {
 	} else {
 		int skip = scaled ? skipCount : right - _width;
 		if (skip > 0) {
-			skipWidth -= skip;
-			skipColumns(runs, skip);
-			x = _width - 1;
+			if (!decodesAll) {
+				skipWidth -= skip;
+				skipColumns(runs, skip);
+				x = _width - 1;
+			}
 		} else {
-			skip = -1 - left;
+			skip = (twoBit ? -8 : -1) - left;
 			if (skip <= 0)
 				result = 2;
 			else
@@ -458,19 +600,138 @@ byte ClassicCostumeRenderer::drawCel(int xo, int yo) {
 		VirtScreen &vs = _vm->_virtscr[kMainVirtScreen];
 		mask = _vm->_gdi->getMaskBuffer(vs.xstart / kStripWidth, 0, _zPlane);
 	}
-	drawColumnsRle(runs, x, y, skipWidth, xStep, mask);
+	if (twoBit)
+		drawTwoBitCel(x, y, skipWidth, xStep, mask);
+	else if (rows)
+		drawRowsRle(runs, x, y, xStep, mask);
+	else
+		drawColumnsRle(runs, x, y, skipWidth, xStep, mask);
 	return result;
 }
 
+bool ClassicCostumeRenderer::maskedAt(const byte *mask, const byte *maskEnd, int x, int y) const {
+	if (!mask)
+		return false;
+	const byte *m = mask + y * _numStrips + x / 8;
+	return m < maskEnd && (*m & (0x80 >> (x & 7)));
+}
+
+const byte *ClassicCostumeRenderer::maskEnd(const byte *mask) const {
+	return mask ? _vm->getResourceAddress(rtBuffer, kZBufferIndex) + _vm->getResourceSize(rtBuffer, kZBufferIndex) : 0;
+}
+
+namespace {
+
+// maniac's two-bit actors: the second and third colours by actor number.
+const byte kManiacTwoBitColor1[25] = {8, 8, 8, 8, 4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
+const byte kManiacTwoBitColor2[25] = {0, 7, 2, 6, 9, 1, 3, 7, 7, 1, 1, 9, 1, 4, 5, 5, 4, 1, 0, 5, 4, 2, 2, 7, 7};
+// The second colour of the other games' two-bit actors, and the one of
+// every actor with the actors' colours off.
+const byte kTwoBitColor1 = 8, kTwoBitColor1C64 = 10, kTwoBitUnlitColor = 11;
+
+} // End of anonymous namespace
+
+void ClassicCostumeRenderer::drawTwoBitCel(int x, int y, int skipWidth, int xStep, const byte *mask) {
+	byte palette[4] = {0, 0, 0, 0};
+	if (_vm->getCurrentLights() & kActorColorsLight) {
+		if (_vm->_game.id == GID_MANIAC) {
+			const int actor = MIN<int>(_drawActorNum, ARRAYSIZE(kManiacTwoBitColor1) - 1);
+			palette[1] = kManiacTwoBitColor1[actor];
+			palette[2] = kManiacTwoBitColor2[actor];
+		} else {
+			palette[1] = _vm->_game.platform == Common::kPlatformC64 ? kTwoBitColor1C64 : kTwoBitColor1;
+			palette[2] = _limbColors[_drawActorNum & 31];
+		}
+	} else {
+		palette[2] = palette[3] = kTwoBitUnlitColor;
+	}
+	const byte *end = maskEnd(mask);
+	int columns = skipWidth / 8;
+	if (columns <= 0)
+		return;
+	const int startY = y;
+	int row = 0;
+	uint32 src = _celData;
+	// Every byte a row of a column: its four pairs of two-bit pixels.
+	const uint32 budget = (uint32)columns * (uint32)MAX<int32>(_celHeight, 1);
+	uint32 done = 0;
+	while (done < budget && _loader.inCostume(src, 1)) {
+		const byte run = _loader.byteAt(src++);
+		const bool repeat = (run & 0x80) != 0;
+		const int count = run & 0x7F;
+		byte d = repeat ? _loader.byteAt(src++) : 0;
+		for (int k = 0; k < count && done < budget; k++, done++) {
+			if (!repeat)
+				d = _loader.byteAt(src++);
+			if (y >= 0 && y < _height && x >= 0 && x < _width) {
+				byte *dst = _pixels + y * _pitch + x;
+				for (int pair = 0; pair < 4; pair++) {
+					const int shift = _leftToRight ? 6 - 2 * pair : 2 * pair;
+					const int value = (d >> shift) & 3;
+					if (!value)
+						continue;
+					for (int p = 2 * pair; p < 2 * pair + 2; p++) {
+						if (x + p < _width && !maskedAt(mask, end, x + p, y))
+							dst[p] = palette[value];
+					}
+				}
+			}
+			y++;
+			if (++row == _celHeight) {
+				if (--columns == 0)
+					return;
+				row = 0;
+				y = startY;
+				// A column left of the output may lead into it; one past
+				// the far side ends the cel.
+				x += 8 * xStep;
+				if ((xStep > 0 && x >= _width) || (xStep < 0 && x < 0))
+					return;
+			}
+		}
+	}
+}
+
+void ClassicCostumeRenderer::drawRowsRle(Runs &r, int x, int y, int xStep, const byte *mask) {
+	const byte *end = maskEnd(mask);
+	const int startX = x;
+	const byte startRampX = _rampIndexX;
+	int pixelsLeft = _celWidth, rowsDone = 0;
+	bool rowKept = _drawScaleY == 255 || kScaleTable[_rampIndexY] < _drawScaleY;
+	const uint32 budget = (uint32)_celWidth * (uint32)_celHeight;
+	uint32 read = 0;
+	if (!budget)
+		return;
+	while (nextPixel(r, read, budget)) {
+		if (rowKept) {
+			const bool masked = y < 0 || y >= _height || x < 0 || x >= _width || maskedAt(mask, end, x, y);
+			if (r.repColor && !masked)
+				_pixels[y * _pitch + x] = _limbColors[r.repColor & 31];
+			if (_drawScaleX == 255 || kScaleTable[_rampIndexX] < _drawScaleX)
+				x += xStep;
+		}
+		_rampIndexX += xStep;
+		if (--pixelsLeft == 0) {
+			if (++rowsDone == _celHeight || y >= _height)
+				return;
+			if (rowKept)
+				y++;
+			x = startX;
+			_rampIndexX = startRampX;
+			pixelsLeft = _celWidth;
+			_rampIndexY++;
+			rowKept = _drawScaleY == 255 || kScaleTable[_rampIndexY] < _drawScaleY;
+		}
+	}
+}
+
 void ClassicCostumeRenderer::drawColumnsRle(Runs &r, int x, int y, int skipWidth, int xStep, const byte *mask) {
-	const byte *maskEnd = mask ? _vm->getResourceAddress(rtBuffer, kZBufferIndex) +
-	                                 _vm->getResourceSize(rtBuffer, kZBufferIndex)
-	                           : 0;
+	const byte *const maskLimit = maskEnd(mask);
 	// What every pixel reads, read once: the pixels' stores might change
 	// any member as far as the compiler knows, and each read of one is
 	// checked by the sanitizer.
 	const byte scaleY = _drawScaleY, scaleX = _drawScaleX;
-	const int height = _height, width = _width, numStrips = _numStrips, pitch = _pitch;
+	const int height = _height, width = _width, pitch = _pitch;
 	byte *const pixels = _pixels;
 	const byte *const limbColors = _limbColors;
 	const byte *const shadowMap = _shadowMap;
@@ -484,49 +745,36 @@ void ClassicCostumeRenderer::drawColumnsRle(Runs &r, int x, int y, int skipWidth
 	// Guards a cel whose runs never end: no more than its pixels are read.
 	const uint32 budget = (uint32)_celWidth * (uint32)celHeight;
 	uint32 read = 0;
-	for (;;) {
-		if (r.repLen == 0)
-			nextRun(r);
-		if (r.repLen == 0 && !_loader.inCostume(r.src, 1))
-			return;
-		while (r.repLen > 0) {
-			r.repLen--;
-			if (++read > budget)
+	while (nextPixel(r, read, budget)) {
+		const bool keepRow = scaleY == 255 || kScaleTable[rampY] < scaleY;
+		if (scaleY != 255)
+			rampY++;
+		if (keepRow) {
+			const bool masked = curY < 0 || curY >= height || x < 0 || x >= width || maskedAt(mask, maskLimit, x, curY);
+			if (r.repColor && !masked) {
+				byte *dst = pixels + curY * pitch + x;
+				byte pcolor = limbColors[r.repColor & 31];
+				if (allShadow)
+					pcolor = shadowMap[*dst];
+				else if (pcolor == kShadowColor && shadowMap)
+					pcolor = shadowMap[*dst];
+				*dst = pcolor;
+			}
+			curY++;
+		}
+		if (--rowsLeft == 0) {
+			if (--skipWidth == 0)
 				return;
-			const bool keepRow = scaleY == 255 || kScaleTable[rampY] < scaleY;
-			if (scaleY != 255)
-				rampY++;
-			if (keepRow) {
-				bool masked = curY < 0 || curY >= height || x < 0 || x >= width;
-				if (!masked && mask) {
-					const byte *m = mask + curY * numStrips + x / 8;
-					masked = m < maskEnd && (*m & (0x80 >> (x & 7)));
-				}
-				if (r.repColor && !masked) {
-					byte *dst = pixels + curY * pitch + x;
-					byte pcolor = limbColors[r.repColor & 31];
-					if (allShadow)
-						pcolor = shadowMap[*dst];
-					else if (pcolor == kShadowColor && shadowMap)
-						pcolor = shadowMap[*dst];
-					*dst = pcolor;
-				}
-				curY++;
-			}
-			if (--rowsLeft == 0) {
-				if (--skipWidth == 0)
+			rowsLeft = celHeight;
+			curY = startY;
+			rampY = startRampY;
+			const bool keepColumn = scaleX == 255 || kScaleTable[_rampIndexX] < scaleX;
+			if (keepColumn) {
+				x += xStep;
+				if (x < 0 || x >= width)
 					return;
-				rowsLeft = celHeight;
-				curY = startY;
-				rampY = startRampY;
-				const bool keepColumn = scaleX == 255 || kScaleTable[_rampIndexX] < scaleX;
-				if (keepColumn) {
-					x += xStep;
-					if (x < 0 || x >= width)
-						return;
-				}
-				_rampIndexX += xStep;
 			}
+			_rampIndexX += xStep;
 		}
 	}
 }

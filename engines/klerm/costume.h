@@ -1,6 +1,7 @@
 #ifndef KLERM_COSTUME_H
 #define KLERM_COSTUME_H
 
+#include "common/rect.h"
 #include "common/types.h"
 
 namespace Klerm {
@@ -25,9 +26,26 @@ struct ScaledCel {
 	// Columns cut at the screen's side, and the ramp's first indexes.
 	int skipCount, rampX, rampY;
 };
-typedef bool (*ScaleKeeps)(int index, byte scale);
+// A scale table and where a cel's indexes start in it: a row or column is
+// kept while the entry at its index is below the scale. The classic table
+// of 256 entries wraps its indexes; a longer table keeps nothing past its
+// ends.
+struct ScaleRamp {
+	const byte *table;
+	int size;
+	int base;
+	bool keeps(int index, byte scale) const {
+		if (scale == 255)
+			return true;
+		if (size == 256)
+			return table[index & 0xFF] < scale;
+		return index >= 0 && index < size && table[index] < scale;
+	}
+};
+// The classic table of 256 entries, from index 128.
+const ScaleRamp &classicScaleRamp();
 ScaledCel scaleCel(int x, int y, int xo, int yo, int width, int height, byte scaleX, byte scaleY, bool leftToRight,
-                   int screenWidth, int base, ScaleKeeps keeps);
+                   int screenWidth, const ScaleRamp &ramp);
 
 // What every costume format's loader does: load a costume, start an
 // animation on an actor's limbs, step them.
@@ -53,7 +71,9 @@ public:
 
 	virtual void setPalette(const byte *palette) = 0;
 	virtual void setFacing(const Actor *a) = 0;
-	virtual void setCostume(int costume) = 0;
+	// The costume, and for the HE games the image whose colour table
+	// blends shadows (0: none).
+	virtual void setCostume(int costume, int colorMap = 0) = 0;
 	// Sets up the output and draws the 16 limbs; bit 0 of the result: a
 	// limb was cut at the side.
 	byte drawCostume(const VirtScreen &vs, int numStrips, Actor *a, bool toBackground);
@@ -67,6 +87,11 @@ public:
 	byte _zPlane;
 	byte _drawScaleX, _drawScaleY;
 	int32 _extentTop, _extentBottom;
+	// The actor's clip rectangle (HE from version 71 draws within it), its
+	// HE palette and whether it hides every limb.
+	Common::Rect _clipRect;
+	byte _hePaletteSel;
+	bool _hideAllLimbs;
 
 	// The output window: the main screen's pixels from its xstart.
 	byte *_pixels;
@@ -88,6 +113,11 @@ public:
 	byte increaseAnims(Actor *a) override;
 	void decodeAnimation(Actor *a, int frame, uint16 usemask) override;
 	byte stepLimb(Actor *a, int limb);
+	// A marker or a sound step performs itself; false for a cel.
+	bool performStepCommand(Actor *a, byte code);
+
+	// Two-bit costumes have eight limbs.
+	enum { kTwoBitLimbs = 8 };
 
 	// A 16-bit value at an offset from the base; 0 past the costume.
 	uint16 word(uint32 offset) const;
@@ -115,7 +145,7 @@ public:
 
 	void setPalette(const byte *palette) override;
 	void setFacing(const Actor *a) override;
-	void setCostume(int costume) override;
+	void setCostume(int costume, int colorMap = 0) override;
 	byte drawLimb(Actor *a, int limb) override;
 
 	ClassicCostumeLoader _loader;
@@ -133,8 +163,19 @@ private:
 		byte shift, mask;
 	};
 	byte nextRun(Runs &r);
+	// Takes the next pixel of the runs (its colour in repColor); false when
+	// the data ends or the cel's count of pixels has been read.
+	bool nextPixel(Runs &r, uint32 &read, uint32 budget);
 	void skipColumns(Runs &r, int columns);
 	void drawColumnsRle(Runs &r, int x, int y, int skipWidth, int xStep, const byte *mask);
+	// Version 5 on the Amiga: the runs cover the cel row by row.
+	void drawRowsRle(Runs &r, int x, int y, int xStep, const byte *mask);
+	// Format 0x57: columns of 8 pixels, each byte a row of four two-bit
+	// pixels drawn twice as wide.
+	void drawTwoBitCel(int x, int y, int skipWidth, int xStep, const byte *mask);
+	// Whether the z-plane mask row hides the pixel, and the mask's end.
+	bool maskedAt(const byte *mask, const byte *maskEnd, int x, int y) const;
+	const byte *maskEnd(const byte *mask) const;
 };
 
 // The NES costumes: each frame a list of 8 x 8 hardware sprites whose
@@ -159,7 +200,7 @@ public:
 	explicit NESCostumeRenderer(KlermEngine *vm);
 	void setPalette(const byte *) override {}
 	void setFacing(const Actor *) override {}
-	void setCostume(int costume) override;
+	void setCostume(int costume, int colorMap = 0) override;
 	byte drawLimb(Actor *a, int limb) override;
 
 	NESCostumeLoader _loader;
@@ -194,7 +235,7 @@ public:
 	explicit C64CostumeRenderer(KlermEngine *vm);
 	void setPalette(const byte *) override {}
 	void setFacing(const Actor *) override {}
-	void setCostume(int costume) override;
+	void setCostume(int costume, int colorMap = 0) override;
 	byte drawLimb(Actor *a, int limb) override;
 
 	C64CostumeLoader _loader;

@@ -50,7 +50,7 @@ uint32 C64CostumeLoader::celOf(int limb, int code) const {
 C64CostumeRenderer::C64CostumeRenderer(KlermEngine *vm) : BaseCostumeRenderer(vm), _loader(vm) {
 }
 
-void C64CostumeRenderer::setCostume(int costume) {
+void C64CostumeRenderer::setCostume(int costume, int) {
 	_loader.loadCostume(costume);
 }
 

@@ -71,7 +71,7 @@ byte NESCostumeLoader::increaseAnims(Actor *a) {
 NESCostumeRenderer::NESCostumeRenderer(KlermEngine *vm) : BaseCostumeRenderer(vm), _loader(vm) {
 }
 
-void NESCostumeRenderer::setCostume(int costume) {
+void NESCostumeRenderer::setCostume(int costume, int) {
 	_loader.loadCostume(costume);
 }
 

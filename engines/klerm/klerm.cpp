@@ -392,6 +392,8 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_doEffect = false;
 	_egoPositioned = false;
 	_earlyTalkingActor = 0;
+	_nesSpeechColor = 0;
+	_nesLastTalker = 0;
 	_screenFadedIn = _skipNextFadeIn = false;
 	_musicType = 0;
 	_nativeMT32 = _enableGS = 0;

@@ -657,8 +657,10 @@ public:
 	void showIndy3MacInventory();
 
 	// Text.
-	void initCharset(int charsetno);
-	int convertMessageToString(const byte *msg, byte *dst, int dstSize);
+	virtual void initCharset(int charsetno);
+	virtual int convertMessageToString(const byte *msg, byte *dst, int dstSize);
+	// The bytes of an escape code's argument: 32 bits in version 8.
+	int escapeArgumentBytes() const { return _game.version == 8 ? 4 : 2; }
 	// The work buffer of a translated message, and how far a message that
 	// ends in itself is looked at.
 	enum { kTranslationBufferSize = 384, kTranslationSourceLimit = 4096 };
@@ -667,8 +669,12 @@ public:
 	int convertNameMessage(byte *dst, int dstSize, int var);
 	int convertStringMessage(byte *dst, int dstSize, int var);
 	int convertNestedMessage(const byte *msg, byte *dst, int dstSize);
-	bool handleNextCharsetCode(Actor *a, int *code);
+	virtual bool handleNextCharsetCode(Actor *a, int *code);
 	virtual void CHARSET_1();
+	// Whether the line's speech still plays, and whether its characters
+	// are drawn or only heard.
+	bool talkSoundPlaying() const;
+	bool talkTextShown() const;
 	// The subtitle queue of versions 7 and 8; nothing before.
 	virtual void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) {}
 	virtual void clearSubtitleQueue() {}
@@ -1003,6 +1009,9 @@ public:
 	// The talking actor of the oldest maniac releases, which have no
 	// variable for it.
 	int _earlyTalkingActor;
+	// The NES talk colour (0 or 1) and the speaker who last took it.
+	byte _nesSpeechColor;
+	int _nesLastTalker;
 
 	// Counts from the index.
 	int32 _numVariables, _numBitVariables, _numLocalObjects, _numGlobalObjects, _numArray, _numVerbs;
@@ -2308,6 +2317,9 @@ public:
 		int32 type, dim1start, dim1end, dim2start, dim2end;
 	};
 	byte *getStringAddress(int index) override;
+	// Messages with a code character and a letter in place of escapes.
+	int convertMessageToString(const byte *msg, byte *dst, int dstSize) override;
+	bool handleNextCharsetCode(Actor *a, int *code) override;
 	void readArrayFromIndexFile() override;
 	byte *defineArray(int array, int type, int dim2start, int dim2end, int dim1start, int dim1end);
 	// The header of the array the variable holds (or of the array of a
@@ -2397,6 +2409,9 @@ public:
 class KlermEngine_v80he : public KlermEngine_v72he {
 public:
 	KlermEngine_v80he(OSystem *syst, const DetectorResult &dr);
+
+	// Also tells the scripts which charset the text now uses.
+	void initCharset(int charsetno) override;
 
 	void setupVariableNumbers() override;
 	void resetVariables() override;

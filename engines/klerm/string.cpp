@@ -4,17 +4,20 @@
 #include "engines/klerm/string.h"
 
 #include "common/codes.h"
+#include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/system.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/dialogs.h"
+#include "engines/klerm/he/sound_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace Klerm {
@@ -52,6 +55,22 @@ const int kDefaultTalkDelay = 60;
 // Talk text keeps this far from the screen's sides.
 const int kTalkTextMargin = 80;
 
+// Game features the text output looks at.
+const uint32 kFeatureHELocalizedText = 0x2000;
+const uint32 kFeatureSpriteSubtitles = 0x10000;
+
+// The HE sound that speaks the talk text, and the value of _haveMsg its
+// end leaves from HE 70.
+const int kHETalkSound = 1;
+const byte kHESpeechEnded = 3;
+
+// The escape bytes of converted text; the second reads as a character
+// from version 7.
+const byte kEscape = 255, kOldEscape = 254;
+
+// samnmax's sound mode in which the voice samples stay silent.
+const int kSamnmaxSubtitlesOnly = 2;
+
 } // End of anonymous namespace
 
 void KlermEngine::initCharset(int charsetno) {
@@ -62,6 +81,11 @@ void KlermEngine::initCharset(int charsetno) {
 	_textSlots[0]._default.charset = charsetno;
 	_textSlots[1]._default.charset = charsetno;
 	memcpy(_charsetColorMap, _charsetData[charsetno], sizeof(_charsetColorMap));
+}
+
+void KlermEngine_v80he::initCharset(int charsetno) {
+	KlermEngine::initCharset(charsetno);
+	VAR(VAR_CURRENT_CHARSET) = charsetno;
 }
 
 int KlermEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize) {
@@ -76,7 +100,7 @@ int KlermEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize)
 		// The message ends in itself: its length bounds what the
 		// translation reads.
 		const int length = measureMessage(msg, msg + kTranslationSourceLimit);
-		translateText(msg, length < 0 ? kTranslationSourceLimit : (uint32)length + 1, translated, sizeof(translated));
+		translateText(msg, length < 0 ? (uint32)kTranslationSourceLimit : (uint32)length + 1, translated, sizeof(translated));
 		msg = translated;
 	}
 	int num = 0;
@@ -108,7 +132,9 @@ int KlermEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize)
 		}
 		if (chr == 0)
 			break;
-		const int val = READ_LE_UINT16(msg);
+		// Version 8 stores the arguments in 32 bits.
+		const int argBytes = escapeArgumentBytes();
+		const int val = argBytes == 4 ? (int32)READ_LE_UINT32(msg) : READ_LE_UINT16(msg);
 		int written = 0;
 		switch (chr) {
 		case kCodeInt:
@@ -130,8 +156,8 @@ int KlermEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize)
 		case kCodeCharset:
 			put(255);
 			put(chr);
-			put(msg[0]);
-			put(msg[1]);
+			for (int i = 0; i < argBytes; i++)
+				put(msg[i]);
 			break;
 		default:
 			error("convertMessageToString(): string escape sequence %d unknown", chr);
@@ -139,7 +165,7 @@ int KlermEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize)
 		num += written;
 		if (num >= dstSize)
 			error("convertMessageToString: buffer overflow!");
-		msg += 2;
+		msg += argBytes;
 	}
 	dst[num] = 0;
 	return num;
@@ -193,7 +219,119 @@ int KlermEngine::convertNestedMessage(const byte *msg, byte *dst, int dstSize) {
 	return n;
 }
 
+namespace {
+
+// HE messages from HE 72 hold a code character and a letter in place of
+// escapes.
+const byte kHECodeCharacter = '@', kHE80CodeCharacter = 127;
+enum {
+	kHECodeNewLine = 'n',
+	kHECodeWait = 'w',
+	kHECodeKeepText = 'h',
+	kHECodeSpeech = 't',
+	kHECodeSpeechAndSize = 'T'
+};
+// The digits of a speech offset read, at most.
+const int kHESpeechNumberSize = 32;
+
+// Skips from an opening bracket past its closing one, or to the end when it
+// has none.
+const byte *skipBracketed(const byte *msg, byte closing) {
+	while (*msg && *msg != closing)
+		msg++;
+	return *msg ? msg + 1 : msg;
+}
+
+} // End of anonymous namespace
+
+int KlermEngine_v72he::convertMessageToString(const byte *msg, byte *dst, int dstSize) {
+	assert(dst);
+	if (!msg) {
+		debug(0, "Bad message in convertMessageToString, ignoring");
+		return 0;
+	}
+	int num = 0;
+	while (*msg) {
+		// Notes for the game's translators, never shown.
+		if (_game.heversion >= 80 && msg[0] == '(' && (msg[1] == 'P' || msg[1] == 'p')) {
+			msg = skipBracketed(msg, ')');
+			continue;
+		}
+		if ((_game.features & kFeatureHELocalizedText) && msg[0] == '[') {
+			msg = skipBracketed(msg, ']');
+			continue;
+		}
+		dst[num++] = *msg++;
+		if (num >= dstSize)
+			error("convertMessageToString: buffer overflow!");
+	}
+	dst[num] = 0;
+	return num;
+}
+
+bool KlermEngine_v72he::handleNextCharsetCode(Actor *, int *code) {
+	const byte codeCharacter = _game.heversion >= 80 ? kHE80CodeCharacter : kHECodeCharacter;
+	// A decimal number of the buffer up to the terminator, which is passed.
+	auto readNumber = [&](byte terminator) {
+		char digits[kHESpeechNumberSize];
+		int n = 0;
+		while (_charsetBufPos < kCharsetBufferSize && _charsetBuffer[_charsetBufPos] &&
+		       _charsetBuffer[_charsetBufPos] != terminator) {
+			if (n < kHESpeechNumberSize - 1)
+				digits[n++] = (char)_charsetBuffer[_charsetBufPos];
+			_charsetBufPos++;
+		}
+		digits[n] = 0;
+		if (_charsetBufPos < kCharsetBufferSize && _charsetBuffer[_charsetBufPos] == terminator)
+			_charsetBufPos++;
+		return (uint32)strtoul(digits, 0, 10);
+	};
+	for (;;) {
+		if (_charsetBufPos >= kCharsetBufferSize - 1) {
+			*code = 0;
+			return true;
+		}
+		int c = _charsetBuffer[_charsetBufPos++];
+		if (c != codeCharacter) {
+			*code = c;
+			return true;
+		}
+		c = _charsetBuffer[_charsetBufPos++];
+		switch (c) {
+		case kHECodeNewLine:
+			*code = 13;
+			return true;
+		case kHECodeWait:
+			_haveMsg = 0xFF;
+			_keepText = false;
+			*code = kCodeWait;
+			return false;
+		case kHECodeKeepText:
+			_haveMsg = 0;
+			_keepText = true;
+			*code = kCodeKeepText;
+			return false;
+		case kHECodeSpeech:
+			((SoundHE *)_sound)->startHETalkSound(readNumber(codeCharacter));
+			break;
+		case kHECodeSpeechAndSize: {
+			const uint32 offset = readNumber(',');
+			// The size is read past but not needed: the line's header holds it.
+			readNumber(codeCharacter);
+			((SoundHE *)_sound)->startHETalkSound(offset);
+			break;
+		}
+		default:
+			error("handleNextCharsetCode: invalid code %d", c);
+		}
+	}
+}
+
 bool KlermEngine::handleNextCharsetCode(Actor *a, int *code) {
+	// The arguments of the codes that stay in converted text, and the
+	// spacing of the four escapes that carry a speech position.
+	const int argBytes = escapeArgumentBytes();
+	const int speechStride = 2 + argBytes;
 	int c = 0;
 	for (;;) {
 		if (_charsetBufPos >= kCharsetBufferSize - 1) {
@@ -201,7 +339,7 @@ bool KlermEngine::handleNextCharsetCode(Actor *a, int *code) {
 			break;
 		}
 		c = _charsetBuffer[_charsetBufPos++];
-		if (c != 255 && c != 254)
+		if (c != kEscape && (c != kOldEscape || _game.version >= 7))
 			break;
 		c = _charsetBuffer[_charsetBufPos++];
 		if (c == kCodeNewLine) {
@@ -214,46 +352,51 @@ bool KlermEngine::handleNextCharsetCode(Actor *a, int *code) {
 			break;
 		}
 		if (c == kCodeWait) {
-			_haveMsg = 0xFF;
+			// The next page prints when the delay has run down.
+			_haveMsg = _game.version >= 7 ? 1 : 0xFF;
 			_keepText = false;
 			break;
 		}
+		// What the code's arguments leave of the buffer.
+		const int left = kCharsetBufferSize - _charsetBufPos;
+		const byte *p = _charsetBuffer + _charsetBufPos;
+		const int arg = left >= 2 ? READ_LE_UINT16(p) : 0;
 		switch (c) {
 		case kCodeSkipSpaces:
 			break;
-		case kCodeAnimation: {
-			const int frame = READ_LE_UINT16(_charsetBuffer + _charsetBufPos);
-			_charsetBufPos += 2;
+		case kCodeAnimation:
+			_charsetBufPos += argBytes;
 			if (a)
-				a->startAnim(frame);
+				a->startAnim(arg);
 			break;
-		}
 		case kCodeSpeech: {
 			// The offset and the size come as four escapes of 16 bits each.
-			const byte *p = _charsetBuffer + _charsetBufPos;
-			if (_charsetBufPos + 14 < kCharsetBufferSize) {
-				const uint32 offset = p[0] | p[1] << 8 | p[4] << 16 | (uint32)p[5] << 24;
-				const uint32 size = p[8] | p[9] << 8 | p[12] << 16 | (uint32)p[13] << 24;
-				_sound->queueTalkSound(offset, size, kTalkLine);
+			const int length = 3 * speechStride + 2;
+			if (length <= left) {
+				const uint32 offset = p[0] | p[1] << 8 | p[speechStride] << 16 | (uint32)p[speechStride + 1] << 24;
+				const uint32 size = p[2 * speechStride] | p[2 * speechStride + 1] << 8 |
+				                    p[3 * speechStride] << 16 | (uint32)p[3 * speechStride + 1] << 24;
+				if (_game.heversion >= 60)
+					((SoundHE *)_sound)->startHETalkSound(offset);
+				else
+					_sound->queueTalkSound(offset, size, kTalkLine);
 			}
-			_charsetBufPos += 14;
+			_charsetBufPos += 3 * speechStride + argBytes;
 			_haveActorSpeechMsg = false;
 			break;
 		}
-		case kCodeColor: {
-			const int color = READ_LE_UINT16(_charsetBuffer + _charsetBufPos);
-			_charsetBufPos += 2;
-			_charsetRenderer->setColor(color == 255 ? _charsetColor : (byte)color);
+		case kCodeColor:
+			_charsetBufPos += argBytes;
+			_charsetRenderer->setColor(arg == 255 ? _charsetColor : (byte)arg);
 			break;
-		}
 		case kCodeDebug:
-			debug(0, "handleNextCharsetCode: Unknown opcode 13 %d", READ_LE_UINT16(_charsetBuffer + _charsetBufPos));
-			_charsetBufPos += 2;
+			debug(0, "handleNextCharsetCode: Unknown opcode 13 %d", arg);
+			_charsetBufPos += argBytes;
 			break;
 		case kCodeCharset: {
 			const int oldHeight = _charsetRenderer->getFontHeight();
-			_charsetRenderer->setCurID(_charsetBuffer[_charsetBufPos++]);
-			_charsetBufPos += 2;
+			_charsetRenderer->setCurID(p[0]);
+			_charsetBufPos += argBytes + 1;
 			memcpy(_charsetColorMap, _charsetData[_charsetRenderer->getCurID()], 4);
 			_nextTop -= _charsetRenderer->getFontHeight() - oldHeight;
 			break;
@@ -272,6 +415,11 @@ void KlermEngine::CHARSET_1() {
 	const bool subtitles = _game.version >= 7;
 	if (subtitles)
 		processSubtitleQueue();
+	// The HE sound ends the line with its speech.
+	if (_game.heversion >= 70 && _haveMsg == kHESpeechEnded) {
+		stopTalk();
+		return;
+	}
 	if (!_haveMsg)
 		return;
 	if (_game.version >= 4 && _game.version <= 6 &&
@@ -324,7 +472,7 @@ void KlermEngine::CHARSET_1() {
 		return;
 	// A printed line waits for its spoken line to end.
 	if (subtitles ? _haveMsg != 1 : _haveMsg == 1) {
-		if (!(_sound && (_sound->_voiceFlags & Sound::kSpeechPlaying)))
+		if (!talkSoundPlaying())
 			stopTalk();
 		return;
 	}
@@ -402,7 +550,8 @@ void KlermEngine::CHARSET_1() {
 			c = textCharacterAt(_charsetBuffer + _charsetBufPos - 1, _charsetBuffer + kCharsetBufferSize, &length);
 			_charsetBufPos += length - 1;
 		}
-		_charsetRenderer->printChar(c, false);
+		if (talkTextShown())
+			_charsetRenderer->printChar(c, false);
 		_nextLeft = _charsetRenderer->_left;
 		_nextTop = _charsetRenderer->_top;
 		if (_game.version <= 2) {
@@ -414,6 +563,31 @@ void KlermEngine::CHARSET_1() {
 	}
 	if (subtitles)
 		queueSubtitleLine(line, lineLength, linePos);
+}
+
+bool KlermEngine::talkSoundPlaying() const {
+	if (!_sound)
+		return false;
+	if (_game.heversion >= 60)
+		return _sound->isSoundRunning(kHETalkSound) != 0;
+	return (_sound->_voiceFlags & Sound::kSpeechPlaying) != 0;
+}
+
+bool KlermEngine::talkTextShown() const {
+	if (_game.version <= 3)
+		return true;
+	if (_game.features & kFeatureSpriteSubtitles)
+		return false;
+	// Without subtitles a line that is spoken is only heard.
+	if (Common::ConfigManager::instance().getBool("subtitles"))
+		return true;
+	if (_game.heversion >= 60 && _sound && _sound->isSoundRunning(kHETalkSound))
+		return false;
+	if (_game.id == GID_LOOM && _sound && _sound->isCDTrackPlaying())
+		return false;
+	if (!_haveActorSpeechMsg)
+		return false;
+	return !(_mixer && _sound && _mixer->isSoundHandleActive(_sound->_talkHandle));
 }
 
 void KlermEngine::queueSubtitleLine(byte *line, int &length, const Common::Point &pos) {
@@ -485,9 +659,24 @@ void KlermEngine::drawString(int a, const byte *msg) {
 			                                             _charsetRenderer->_left, _charsetRenderer->_top);
 		}
 	}
+	// From HE 72 a code character and a letter stand for the escapes.
+	const bool heCodes = _game.heversion >= 72;
+	const byte heCodeCharacter = _game.heversion >= 80 ? kHE80CodeCharacter : kHECodeCharacter;
 	for (int i = 0; buf[i]; i++) {
 		byte c = buf[i];
-		if (c == 255 || c == 254) {
+		if (heCodes && c == heCodeCharacter) {
+			const byte d = buf[++i];
+			if (!d)
+				break;
+			if (d == kHECodeNewLine) {
+				_charsetRenderer->_left = _charsetRenderer->_lineStartLeft;
+				if (_charsetRenderer->_center)
+					_charsetRenderer->_left -= _charsetRenderer->getStringWidth(a, buf + i + 1) / 2;
+				_charsetRenderer->_top += fontHeight;
+			}
+			continue;
+		}
+		if (!heCodes && (c == kEscape || (c == kOldEscape && _game.version <= 6))) {
 			const byte d = buf[++i];
 			if (!d)
 				break;
@@ -510,7 +699,11 @@ void KlermEngine::drawString(int a, const byte *msg) {
 		int length;
 		const int character = textCharacterAt(buf + i, buf + sizeof(buf), &length);
 		i += length - 1;
+		// The scripts' lines of slot 1 stay in the room's picture.
+		if (a == 1 && _game.version >= 6 && !slot.noTalkAnim)
+			_charsetRenderer->_drawToBackground = true;
 		_charsetRenderer->printChar(character, true);
+		_charsetRenderer->_drawToBackground = false;
 	}
 	if (a == 0) {
 		_nextLeft = _charsetRenderer->_left;
@@ -551,6 +744,8 @@ void KlermEngine::debugMessage(const byte *msg) {
 	if (buf[1] == kCodeSpeech) {
 		const uint32 offset = buf[2] | buf[3] << 8 | buf[6] << 16 | (uint32)buf[7] << 24;
 		const uint32 size = buf[10] | buf[11] << 8 | buf[14] << 16 | (uint32)buf[15] << 24;
+		if (_game.id == GID_SAMNMAX && VAR(VAR_V6_SOUNDMODE) == kSamnmaxSubtitlesOnly)
+			return;
 		_sound->queueTalkSound(offset, size, kDebugSample);
 	}
 }
@@ -564,27 +759,53 @@ void KlermEngine::showMessageDialog(const byte *msg) {
 	VAR(VAR_KEYPRESS) = runDialog(dialog);
 }
 
+namespace {
+
+// loom speaks one line of actor 0 through actor 2: in this room, while
+// this script runs.
+const int kLoomSwappedSpeakerRoom = 23, kLoomSwappedSpeakerScript = 232;
+const int kLoomSwappedSpeakerFrom = 0, kLoomSwappedSpeakerTo = 2;
+
+} // End of anonymous namespace
+
 void KlermEngine::actorTalk(const byte *msg) {
-	convertMessageToString(msg, _charsetBuffer, sizeof(_charsetBuffer));
+	const int length = convertMessageToString(msg, _charsetBuffer, sizeof(_charsetBuffer));
+	if (_game.id == GID_LOOM && length == 0)
+		return;
 	if (_actorToPrintStrFor == kNarrator) {
 		if (!_keepText)
 			stopTalk();
 		setTalkingActor(kNarrator);
 	} else {
-		Actor *a = derefActor(_actorToPrintStrFor, "actorTalk");
+		int actor = _actorToPrintStrFor;
+		if (_game.id == GID_LOOM && _currentRoom == kLoomSwappedSpeakerRoom && actor == kLoomSwappedSpeakerFrom &&
+		    isScriptRunning(kLoomSwappedSpeakerScript))
+			actor = kLoomSwappedSpeakerTo;
+		Actor *a = derefActor(actor, "actorTalk");
 		if (!a->inCurrentRoom())
 			return;
 		if (!_keepText)
 			stopTalk();
 		setTalkingActor(a->_actorNum);
+		a->_heIsTalking = true;
 		if (!_textSlots[0].noTalkAnim) {
 			a->runActorTalkScript(a->_talkStartAnim);
 			_useTalkAnims = true;
 		}
+		// The talk script may have handed the line to nobody.
+		if (getTalkingActor() > 0x7F)
+			return;
 	}
 	const int talker = getTalkingActor();
-	if (talker > 0x7F) {
+	if (_game.heversion >= 72 || talker > 0x7F) {
 		_charsetColor = _textSlots[0].color;
+	} else if (_game.platform == Common::kPlatformNES) {
+		// The NES font has two colours: each new speaker takes the other.
+		if (talker != _nesLastTalker) {
+			_nesSpeechColor ^= 1;
+			_nesLastTalker = talker;
+		}
+		_charsetColor = _nesSpeechColor;
 	} else {
 		_charsetColor = derefActor(talker, "actorTalk(2)")->_speechColor;
 	}
@@ -608,16 +829,31 @@ void KlermEngine::stopTalk() {
 	if (_game.version == 8)
 		VAR(VAR_HAVE_MSG) = 0;
 	const int act = getTalkingActor();
-	if (act && act < 0x80) {
+	if (act > 0 && act < 0x80) {
 		Actor *a = derefActor(act, "stopTalk");
-		if (a->inCurrentRoom() && _useTalkAnims) {
+		if (_game.version >= 7) {
+			if (!_textSlots[0].noTalkAnim) {
+				a->runActorTalkScript(a->_talkStopAnim);
+				_useTalkAnims = false;
+			}
+		} else if (a->inCurrentRoom() && _useTalkAnims) {
 			a->runActorTalkScript(a->_talkStopAnim);
 			_useTalkAnims = false;
 		}
-		setTalkingActor(kNarrator);
+		if (_game.version <= 7 && !_game.heversion)
+			setTalkingActor(kNarrator);
+		a->_heIsTalking = false;
 	}
+	// These leave nobody talking, not even the narrator.
+	if (_game.version == 8 || _game.heversion >= 60)
+		setTalkingActor(0);
+	if (_game.version == 8)
+		VAR(VAR_HAVE_MSG) = 0;
 	_keepText = false;
-	restoreCharsetBg();
+	if (_game.version >= 7)
+		clearSubtitleQueue();
+	else
+		restoreCharsetBg();
 }
 
 namespace {

@@ -457,12 +457,7 @@ void KlermEngine_v60he::o60_actorOps() {
 }
 
 void KlermEngine_v60he::drawToBackgroundBuffer(Actor *a) {
-	a->_drawToBackground = true;
-	a->_redrawNeeded = true;
-	a->drawActorCostume();
-	a->_drawToBackground = false;
-	a->_redrawNeeded = true;
-	a->drawActorCostume();
+	a->drawToBackgroundBuffer(a->_position.x, a->_position.y);
 }
 
 void KlermEngine_v60he::copyInlineText(byte *dst, int size) {

@@ -584,6 +584,16 @@ TEST(KlermActors, AVersion2ActorWalksFromBoxOutlineToBoxOutline) {
 }
 
 // The rules of versions 6 to 8, tried on a version-5 game told to be one.
+// From version 6 a classic costume's fields start 6 bytes further into its
+// block: the version 5 costume moved there, for a game told to be later.
+void moveCostumeToLaterLayout(Klerm::KlermEngine *e, int costume) {
+	const byte *old = e->getResourceAddress(Klerm::rtCostume, costume);
+	ASSERT_NE(nullptr, old);
+	std::vector<byte> bytes(old, old + e->getResourceSize(Klerm::rtCostume, costume));
+	bytes.insert(bytes.begin() + 8, 6, 0);
+	memcpy(e->_res->createResource(Klerm::rtCostume, costume, (uint32)bytes.size()), bytes.data(), bytes.size());
+}
+
 TEST(KlermActors, TheLaterVersionsKeepTheirOwnActorRules) {
 	// Its deaths come while the game's timer thread runs: each starts a
 	// fresh process, since a child forked then can hang on a held lock.
@@ -593,6 +603,8 @@ TEST(KlermActors, TheLaterVersionsKeepTheirOwnActorRules) {
 
 		// Turning keeps a walk in progress from version 7.
 		for (int version : {5, 7}) {
+			if (version == 7)
+				moveCostumeToLaterLayout(e, a->_costumeNum);
 			e->_game.version = version;
 			a->_direction = 180;
 			a->_walkState = Klerm::kWalkInLeg;

@@ -9,6 +9,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/akos.h"
 #include "engines/klerm/gfx.h"
+#include "engines/klerm/resource.h"
 #include "test/engines/klerm/akos_writer.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/support/temp_dir.h"
@@ -59,6 +60,18 @@ struct AkosGame : StackGame {
 		game.akosCostumes.push_back(costume);
 		start(game);
 		ASSERT_TRUE(e) << t.lastError();
+	}
+
+	// The costume's game in a room of 640 x 480 as the HE games have them,
+	// entered.
+	void startInHeRoom(const KlermTest::AkosCostume &costume) {
+		KlermTest::Game game = this->game(StackAssembler().stopObjectCode());
+		game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 4));
+		game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
+		game.akosCostumes.push_back(costume);
+		start(game);
+		if (e)
+			e->startScene(1, 0, 0);
 	}
 
 	// Actor 1 in the costume, facing dir, its animation 1 started.
@@ -194,10 +207,12 @@ TEST(KlermAkos, LimbsStepThroughTheirSequencesAndCommands) {
 			EXPECT_EQ(c.positions[i], a->_limbState.stepPos[0]) << c.what << " turn " << i;
 			EXPECT_EQ(c.changed[i], changed) << c.what << " turn " << i;
 		}
-		if (std::string(c.what) == "a failed test skips to its end")
+		if (std::string(c.what) == "a failed test skips to its end") {
 			EXPECT_EQ(5, a->getAnimVar(3));
-		if (std::string(c.what) == "a set variable jumps once")
+		}
+		if (std::string(c.what) == "a set variable jumps once") {
 			EXPECT_EQ(0, a->getAnimVar(3)) << "the variable is cleared before the jump";
+		}
 	}
 }
 
@@ -830,6 +845,224 @@ TEST(KlermAkosDeathTest, AnHeAuxFrameTheEngineCannotDrawIsFatal) {
 	g.he->_auxEntriesNum = 0;
 	g.he->queueAuxFrame(1, 0);
 	EXPECT_DEATH(g.he->postProcessAuxQueue(), "Assertion failed akax");
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// From HE 71 an actor draws within its clip rectangle, moved by its drawing
+// offset; codec 1 cels and codec 16 cels alike.
+TEST(KlermAkos, AnHe71ActorDrawsWithinItsClipRectangleAtItsDrawOffset) {
+	const int kOffsetX = 3, kOffsetY = 2, kClipLeft = kX - 4, kClipRight = kX + 5;
+	for (int codec : {1, 16}) {
+		AkosGame g("freddi", 6);
+		g.startInHeRoom(celCostume(codec));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		memset(vs.pixels, 7, vs.pitch * vs.h);
+		Klerm::Actor *a = g.actor(kRight);
+		a->_heDrawOffsetX = kOffsetX;
+		a->_heDrawOffsetY = kOffsetY;
+		a->_clipRect = Common::Rect(kClipLeft, 0, kClipRight, 480);
+		g.draw(a);
+		const KlermTest::Picture pic = celPicture(codec);
+		int wrong = 0, shown = 0;
+		for (int y = 0; y < 16; y++)
+			for (int x = 0; x < 16; x++) {
+				const int sx = kX + kOffsetX + kRelX + x, sy = kY + kOffsetY + kRelY + y;
+				const byte p = pic.at(x, y);
+				// The HE games' codec 16 takes the palette's first colour (0
+				// here) as transparent, so the corner of 255 shows.
+				const bool transparent = p == 0;
+				const bool inside = sx >= kClipLeft && sx < kClipRight;
+				const byte want = transparent || !inside ? 7 : codec == 1 ? (byte)(p * 10) : p;
+				wrong += g.screen(sx, sy) != want;
+				shown += g.screen(sx, sy) != 7;
+			}
+		EXPECT_EQ(0, wrong) << "codec " << codec;
+		EXPECT_GT(shown, 50) << "codec " << codec;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// From HE 80 each drawing of an actor at the start of its animation tick
+// sets its talk condition: the talking actor's mouth one of ten shapes
+// while its line has talk animation, every other actor's closed (1).
+TEST(KlermAkos, AnHe80TalkingActorsMouthMovesWhileTheOthersStayClosed) {
+	struct Case {
+		const char *what;
+		bool talking, noTalkAnim;
+	};
+	const Case cases[] = {
+		{"the talking actor", true, false},
+		{"a line without talk animation", true, true},
+		{"an actor who is not talking", false, false},
+	};
+	for (const Case &c : cases) {
+		AkosGame g("freddi2", 6);
+		g.startInHeRoom(celCostume(1));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::Actor *a = g.actor(kRight);
+		a->_heCondMask = 0;
+		a->_animTick = 0;
+		g.e->_textSlots[0].noTalkAnim = c.noTalkAnim;
+		g.e->VAR(g.e->VAR_TALK_ACTOR) = c.talking ? 1 : 0;
+		g.draw(a);
+		int set = 0, shape = 0;
+		for (int n = 1; n <= 10; n++)
+			if (a->isTalkConditionSet(n)) {
+				set++;
+				shape = n;
+			}
+		EXPECT_EQ(1, set) << c.what;
+		if (!c.talking || c.noTalkAnim) {
+			EXPECT_EQ(1, shape) << c.what;
+		}
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// An HE actor whose flag bit 0x01 is set leaves what it drew: its strips
+// keep its usage bit and their pixels when its background would be reset.
+TEST(KlermAkos, AnHeActorWithItsKeepFlagIsNotRestoredFromTheBackground) {
+	for (bool keeps : {false, true}) {
+		AkosGame g("freddi", 6);
+		g.startInHeRoom(celCostume(1));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::Actor *a = g.actor(kRight);
+		g.draw(a);
+		const int strip = (kX + kRelX + 8) / 8, x = kX + kRelX + 8, y = kY + kRelY + 8;
+		const byte drawn = g.screen(x, y);
+		ASSERT_TRUE(g.e->testGfxUsageBit(strip, 1));
+		a->_heFlags = keeps ? 1 : 0;
+		a->_redrawNeeded = true;
+		g.e->resetActorBackgrounds();
+		EXPECT_EQ(keeps, g.e->testGfxUsageBit(strip, 1)) << keeps;
+		EXPECT_EQ(keeps, g.screen(x, y) == drawn) << keeps;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// An HE actor drawn into the background at a new place shows there in both
+// buffers, and the area to restore later spans its old drawing and the new.
+TEST(KlermAkos, AnHeActorDrawnIntoTheBackgroundKeepsBothPlacesToRestore) {
+	const int kDown = 100;
+	AkosGame g("freddi", 6);
+	g.startInHeRoom(celCostume(1));
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::Actor *a = g.actor(kRight);
+	a->_roomNum = (byte)g.e->_currentRoom;
+	g.draw(a);
+	ASSERT_EQ(kY + kRelY, a->_drawnTop);
+	a->drawToBackgroundBuffer(kX, kY + kDown);
+	EXPECT_EQ(kY + kRelY, a->_drawnTop);
+	EXPECT_EQ(kY + kDown + kRelY + 16, a->_drawnBottom);
+	EXPECT_FALSE(a->_redrawNeeded);
+	// A pixel of the cel, through the costume's palette, in both buffers.
+	const KlermTest::Picture pic = celPicture(1);
+	const int cx = 8, cy = 8;
+	const Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	const byte want = (byte)(pic.at(cx, cy) * 10);
+	EXPECT_EQ(want, *vs.getPixels(kX + kRelX + cx, kY + kDown + kRelY + cy));
+	EXPECT_EQ(want, *vs.getBackPixels(kX + kRelX + cx, kY + kDown + kRelY + cy));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// From HE 90 a cel list's entry whose condition has the shadow bit 0x8000
+// blends with what lies under it through the colour table of the image
+// the actor's shadow names; below HE 99 the entries after it keep the
+// blend. The earlier games, and an actor without such an image, draw the
+// cels' own colours.
+TEST(KlermAkos, AnHe90ShadowedEntryBlendsThroughTheActorsColourTable) {
+	const int kXmapImage = 2;
+	const byte kBlend = 99, kUnder = 7, kFirst = 30, kSecond = 50;
+	const struct Case {
+		const char *what;
+		const char *gameid;
+		int shadowImage;
+		bool shadowFirst;
+		byte first, second;
+	} cases[] = {
+	    {"HE 90, the second entry shadowed", "spyfox", kXmapImage, false, kFirst, kBlend},
+	    {"HE 90, the first: the second keeps it", "spyfox", kXmapImage, true, kBlend, kBlend},
+	    {"HE 99 starts each entry unshadowed", "mustard", kXmapImage, true, kBlend, kSecond},
+	    {"HE 90 without a colour table", "spyfox", 0, false, kFirst, kSecond},
+	    {"HE 72 keeps the colours", "airport", kXmapImage, false, kFirst, kSecond},
+	};
+	for (const Case &c : cases) {
+		KlermTest::AkosCostume costume = twoColourCostume();
+		// C021 with two indexes: the first entry tests condition 1, the
+		// second condition 0; both hold (any of talk condition 1).
+		costume.sequences = {0xC0, 0x21, 17, 2, 1, 0, 2, 0, 0, 0, 0, 0x00, 20, 0, 0, 0, 0x01};
+		const uint32 shadowed = 0x8000 | 1, plain = 1;
+		costume.conditions = {c.shadowFirst ? plain : shadowed, c.shadowFirst ? shadowed : plain};
+		costume.conditionStarts = {{0, 0, 0}};
+		// Every colour over every background blends to one colour.
+		const std::vector<byte> xmap(256 * 256, kBlend);
+		AkosGame g(c.gameid, 6);
+		KlermTest::Game game = g.game(StackAssembler().stopObjectCode());
+		game.akosCostumes.push_back(costume);
+		game.images.push_back({kXmapImage, 1, KlermTest::block("AWIZ", KlermTest::block("XMAP", xmap))});
+		g.start(game);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		memset(vs.pixels, kUnder, vs.pitch * vs.h);
+		Klerm::Actor *a = g.actor(kRight);
+		a->_heShadow = c.shadowImage;
+		g.draw(a);
+		EXPECT_EQ(c.first, g.screen(kX + 2, kY + 2)) << c.what;
+		EXPECT_EQ(c.second, g.screen(kX + 22, kY + 2)) << c.what;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The HE games from 61 scale AKOS cels by the classic costumes' table; the
+// others by the bit-reversal table. At scale 48 the 16 rows of a cel 20
+// rows above its actor meet entries 108 to 123: the classic table keeps 4
+// of them (0x27, 0x07, 0x2F, 0x0F), the bit-reversal 3 (0x0E, 0x2E, 0x1E).
+TEST(KlermAkos, TheHEGamesScaleByTheClassicTable) {
+	const struct Case {
+		const char *gameid;
+		int version;
+		int rows;
+	} cases[] = {{"dig", 7, 3}, {"freddi", 6, 4}};
+	for (const Case &c : cases) {
+		AkosGame g(c.gameid, c.version);
+		if (c.version == 7)
+			g.startWith(celCostume(1));
+		else
+			g.startInHeRoom(celCostume(1));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::Actor *a = g.actor(kRight, 48);
+		g.draw(a);
+		EXPECT_EQ(c.rows, a->_drawnBottom - a->_drawnTop) << c.gameid;
+	}
+	// A game's own table, a string it names: all zeros keep every row.
+	AkosGame g;
+	g.startWith(celCostume(1));
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	const int kTableString = 5;
+	g.e->_res->createResource(Klerm::rtString, kTableString, 768);
+	g.e->VAR(g.e->VAR_CUSTOMSCALETABLE) = kTableString;
+	Klerm::Actor *a = g.actor(kRight, 48);
+	g.draw(a);
+	EXPECT_EQ(16, a->_drawnBottom - a->_drawnTop);
 }
 
 } // End of anonymous namespace

@@ -172,6 +172,8 @@ TEST(KlermCharsetCodes, EachVersionMeasuresItsOwnTextCodes) {
 		{"HE 72 measures other codes' letter", 6, 72, "A@AB", 1 + 6 + 6 + 6},
 		{"HE 80 codes start with 127", 6, 80, "A\x7FTx\x7F" "B", 1 + 6 + 6},
 		{"HE 80 measures the mark", 6, 80, "A@B", 1 + 6 + 6},
+		{"a colour's argument is skipped, its zero too", 5, 0, std::string("A\xFF\x0C\x07\x00" "B", 6), 1 + 6 + 6},
+		{"version 8 arguments are four bytes", 8, 0, std::string("A\xFF\x0C\x07\x00\x00\x00" "B", 8), 1 + 6 + 6},
 	};
 	const Klerm::GameSettings game = b.e->_game;
 	for (const Case &c : cases) {
@@ -189,6 +191,10 @@ TEST(KlermCharsetCodes, EachVersionMeasuresItsOwnTextCodes) {
 	text = "AB AB AB AB";
 	r.insertLineBreaks(0, (byte *)&text[0], 0, 30);
 	EXPECT_EQ("AB AB\rAB AB", text);
+	// A colour change keeps the line measured on.
+	text = std::string("AB\xFF\x0C\x07\x00 AB AB AB", 15);
+	r.insertLineBreaks(0, (byte *)&text[0], 0, 30);
+	EXPECT_EQ(std::string("AB\xFF\x0C\x07\x00 AB\rAB AB", 15), text);
 }
 
 } // End of anonymous namespace

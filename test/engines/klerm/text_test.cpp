@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/config-manager.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/sound.h"
@@ -216,6 +217,8 @@ public:
 
 TEST(KlermText, ALineThatNamesItsSampleHandsItToTheSoundAndWaitsForItsSpeech) {
 	TextGame g;
+	// With subtitles the spoken line is also shown.
+	Common::ConfigManager::instance().set("subtitles", true);
 	// Offset 0x04030201 and size 0x08070605, in four escapes of 16 bits.
 	g.start("\xFF\x0A\x01\x02\xFF\x0A\x03\x04\xFF\x0A\x05\x06\xFF\x0A\x07\x08Hi");
 	TalkSound *sound = new TalkSound(g.e);
@@ -239,6 +242,47 @@ TEST(KlermText, ALineThatNamesItsSampleHandsItToTheSoundAndWaitsForItsSpeech) {
 		}),
 	}, 30000);
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermText, WithoutSubtitlesASpokenLineIsOnlyHeard) {
+	const std::string sample = "\xFF\x0A\x01\x02\xFF\x0A\x03\x04\xFF\x0A\x05\x06\xFF\x0A\x07\x08";
+	const uint32 kSpriteSubtitles = 0x10000;
+	struct Case {
+		const char *what;
+		bool subtitles;
+		bool spoken;
+		uint32 features;
+		bool shown;
+	};
+	const Case cases[] = {
+		{"a spoken line with subtitles", true, true, 0, true},
+		{"a spoken line without subtitles", false, true, 0, false},
+		{"a silent line without subtitles", false, false, 0, true},
+		{"a game that shows its lines as sprites", true, false, kSpriteSubtitles, false},
+	};
+	for (const Case &c : cases) {
+		TextGame g;
+		Common::ConfigManager::instance().set("subtitles", c.subtitles);
+		g.start(c.spoken ? sample + "Hi" : std::string("Hi"));
+		TalkSound *sound = new TalkSound(g.e);
+		delete g.e->_sound;
+		g.e->_sound = sound;
+		g.e->_game.features |= c.features;
+		GameDriver::Result r = g.t.driver.play({
+			g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 2; }, [&] {
+				EXPECT_EQ(c.spoken ? 1u : 0u, sound->queued.size()) << c.what;
+				// Shown or not, the line is said to its end.
+				EXPECT_EQ(1, g.e->VAR(g.e->VAR_HAVE_MSG)) << c.what;
+				if (c.shown) {
+					EXPECT_EQ(0, g.wrongPixels("Hi", 160 - 13 / 2, 100 - 80)) << c.what;
+				} else {
+					EXPECT_EQ(0, g.wrongPixels("", 0, 0)) << c.what;
+				}
+				g.e->quitGame();
+			}),
+		}, 30000);
+		EXPECT_TRUE(r.ok()) << c.what << ": " << r.failure;
+	}
 }
 
 // The text rules of other versions, tried on the version-5 game told to be
@@ -295,6 +339,51 @@ void otherVersionsTextRules(TextGame &g) {
 		e->stopTalk();
 	}
 	e->_game = game;
+}
+
+// loom says nothing for an empty line; the NES font has two talk colours
+// that each new speaker takes in turn.
+void gameTalkRules(TextGame &g) {
+	Klerm::KlermEngine *e = g.e;
+	const Klerm::GameSettings game = e->_game;
+	e->_game.id = Klerm::GID_LOOM;
+	e->stopTalk();
+	e->_actorToPrintStrFor = kEgo;
+	e->actorTalk((const byte *)"");
+	EXPECT_EQ(0, e->_haveMsg);
+	EXPECT_NE(kEgo, e->getTalkingActor());
+	e->_game = game;
+
+	const int kOther = 2;
+	Klerm::Actor *other = e->derefActor(kOther, "test");
+	other->_roomNum = e->derefActor(kEgo, "test")->_roomNum;
+	e->_game.platform = Common::kPlatformNES;
+	e->_nesSpeechColor = 0;
+	e->_nesLastTalker = 0;
+	const struct {
+		int actor;
+		byte color;
+	} turns[] = {{kEgo, 1}, {kEgo, 1}, {kOther, 0}, {kEgo, 1}};
+	for (const auto &turn : turns) {
+		e->_actorToPrintStrFor = turn.actor;
+		e->actorTalk((const byte *)"Hi");
+		EXPECT_EQ(turn.color, e->_charsetColor) << "actor " << turn.actor;
+		e->stopTalk();
+	}
+	e->_game = game;
+	other->_roomNum = 0;
+}
+
+TEST(KlermText, LoomAndTheNESKeepTheirOwnTalkRules) {
+	TextGame g;
+	g.start("Hi");
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 1; }, [&] {
+			gameTalkRules(g);
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST(KlermText, TheOtherVersionsKeepTheirOwnTextRules) {

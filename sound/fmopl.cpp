@@ -78,6 +78,9 @@ struct OplChannel {
 	uint32 frequencyStepBase;
 	uint32 keyScaleLevelBase;
 	uint8 keyOn;
+	// Set by the caller, not a register: the channel runs on (envelopes and
+	// phases move) but adds nothing to the output.
+	bool muted;
 };
 
 struct OplChip {
@@ -562,6 +565,7 @@ void oplReset(OplChip *chip) {
 		OplChannel &ch = chip->channels[c];
 		ch.op1Out = &s_modulation;
 		ch.op2Out = &s_outputSum;
+		ch.muted = false;
 		for (int o = 0; o < 2; ++o) {
 			OplOperator &op = ch.op[o];
 			if (!op.attackRates)
@@ -606,6 +610,11 @@ unsigned char oplReadPort(OplChip *chip, int port) {
 	else if (chip->address == 0x19)
 		warning("OPL:read unmapped I/O port\n");
 	return 0;
+}
+
+void oplSetChannelMuted(OplChip *chip, int channel, bool muted) {
+	if (channel >= 0 && channel < 9)
+		chip->channels[channel].muted = muted;
 }
 
 int oplTimerExpired(OplChip *chip, int timer) {
@@ -689,7 +698,8 @@ static void renderRhythm(OplChannel *ch, uint32 silence) {
 	const uint32 envBd = stepEnvelope(bd);
 	if (envBd < silence) {
 		advancePhase(bd, bd.phaseStep);
-		s_outputSum += 2 * operatorOutput(bd, envBd, s_modulation);
+		if (!ch[6].muted)
+			s_outputSum += 2 * operatorOutput(bd, envBd, s_modulation);
 	}
 
 	OplOperator &hh = ch[7].op[0];
@@ -709,14 +719,15 @@ static void renderRhythm(OplChannel *ch, uint32 silence) {
 
 	const int t8 = top.waveform[(top.phase >> 13) & 2047][noise];
 
-	if (envSd < silence)
+	// Each drum is heard through the channel that holds its operator.
+	if (envSd < silence && !ch[7].muted)
 		s_outputSum += 8 * hh.waveform[(hh.phase >> 13) & 2047][envSd];
-	if (envTom < silence)
+	if (envTom < silence && !ch[8].muted)
 		s_outputSum += 2 * operatorOutput(tom, envTom, 0);
 	const uint32 cymbalIndex = ((sd.phase + (uint32)t8) >> 13) & 2047;
-	if (envTop < silence)
+	if (envTop < silence && !ch[8].muted)
 		s_outputSum += 2 * sd.waveform[cymbalIndex][envTop];
-	if (envHh < silence)
+	if (envHh < silence && !ch[7].muted)
 		s_outputSum += 2 * sd.waveform[cymbalIndex][envHh];
 }
 
@@ -760,6 +771,7 @@ void oplGenerate(OplChip *chip, int16 *buffer, int length) {
 		s_outputSum = 0;
 		for (int c = 0; c < soundingCount; ++c) {
 			OplChannel &ch = *sounding[c];
+			const int sumBefore = s_outputSum;
 			s_modulation = 0;
 			*ch.op1Out += renderModulator(ch, silence);
 			OplOperator &carrier = ch.op[1];
@@ -768,6 +780,8 @@ void oplGenerate(OplChip *chip, int16 *buffer, int length) {
 				advancePhase(carrier, carrier.phaseStep);
 				s_outputSum += operatorOutput(carrier, env, s_modulation);
 			}
+			if (ch.muted)
+				s_outputSum = sumBefore;
 		}
 		if (rhythm)
 			renderRhythm(channels, silence);

@@ -51,6 +51,12 @@ void oplWriteRegister(OplChip *chip, int reg, int value);
 // Even port: address latch; odd port: data. Returns the IRQ bit.
 int oplWritePort(OplChip *chip, int port, int value);
 unsigned char oplReadPort(OplChip *chip, int port);
+// Mutes or unmutes channel 0..8 (others are ignored) without touching its
+// registers: a muted channel goes on exactly as before, envelopes and phases
+// moving, but adds nothing to the samples. The chip's largest attenuation
+// is not silence; a caller that needs silence (a volume of 0) mutes. A
+// reset unmutes every channel.
+void oplSetChannelMuted(OplChip *chip, int channel, bool muted);
 // Marks timer 0 or 1 as overflowed; returns the IRQ bit.
 int oplTimerExpired(OplChip *chip, int timer);
 

@@ -63,6 +63,8 @@ struct AdlibHardwareVoice {
 	AdlibModulatorTarget targetA;
 	AdlibModulator modB;
 	AdlibModulatorTarget targetB;
+	// After voice off: the part whose note still dies away on this channel.
+	AdlibPart *releasedFrom;
 };
 
 class AdlibPart : public MidiChannel {
@@ -175,6 +177,7 @@ private:
 	void setParam(int channel, byte param, int value);
 	int getParam(int channel, byte param) const;
 	byte volumeLevel(byte level, byte volume) const;
+	void muteAtVolumeZero(AdlibHardwareVoice *voice, bool volumeApplied);
 
 	void startModulator(AdlibHardwareVoice *voice, AdlibModulator *mod, AdlibModulatorTarget *target, byte flags,
 	                    const byte *params);
@@ -624,6 +627,7 @@ void MidiDriver_ADLIB::partKeyOn(AdlibPart *part, const byte *instr, byte note, 
 		return;
 
 	voice->part = part;
+	voice->releasedFrom = 0;
 	voice->prev = 0;
 	voice->next = part->_voice;
 	if (part->_voice)
@@ -654,6 +658,17 @@ AdlibHardwareVoice *MidiDriver_ADLIB::allocateVoice(byte priority) {
 
 byte MidiDriver_ADLIB::volumeLevel(byte level, byte volume) const {
 	return kVolumeCurve[scaleLookup(level, volume >> 2)];
+}
+
+// The quietest level the chip knows still sounds (about -47 dB): a voice
+// whose levels were scaled by a part volume of 0 is muted in the chip
+// instead, so that music at volume 0 is silent. The registers keep the
+// scaled levels, and the voice sounds again as soon as a volume arrives.
+// Where the levels were written without the part volume (legacy key-on and
+// envelopes), the voice is heard at those levels.
+void MidiDriver_ADLIB::muteAtVolumeZero(AdlibHardwareVoice *voice, bool volumeApplied) {
+	if (_opl)
+		oplSetChannelMuted(_opl, voice->channel, volumeApplied && voice->part && voice->part->_volume == 0);
 }
 
 void MidiDriver_ADLIB::keyOn(AdlibHardwareVoice *voice, const byte *instr, byte note, byte velocity) {
@@ -696,6 +711,7 @@ void MidiDriver_ADLIB::keyOn(AdlibHardwareVoice *voice, const byte *instr, byte 
 	adlibWrite(0x80 + k, (byte)~instr[8]);
 	adlibWrite(0xE0 + k, instr[9]);
 	adlibWrite(0xC0 + c, instr[10]);
+	muteAtVolumeZero(voice, !_legacyMode);
 
 	const int code = note * 128 + ((part->_pitchBend * part->_pitchBendRange) >> 6) + part->_detune;
 	_curNoteCode[c] = (uint16)code;
@@ -762,6 +778,7 @@ void MidiDriver_ADLIB::voiceOff(AdlibHardwareVoice *voice) {
 	if (voice->next)
 		voice->next->prev = voice->prev;
 	voice->next = voice->prev = 0;
+	voice->releasedFrom = voice->part;
 	voice->part = 0;
 }
 
@@ -784,6 +801,14 @@ void MidiDriver_ADLIB::partSetVolume(AdlibPart *part, byte volume) {
 		setParam(voice->channel, 0, volumeLevel(voice->level2, volume));
 		if (voice->twoOperators)
 			setParam(voice->channel, 13, volumeLevel(voice->level1, volume));
+		muteAtVolumeZero(voice, true);
+	}
+	// The part's released notes fall silent with it, at their own levels
+	// otherwise.
+	for (int i = 0; i < 9; ++i) {
+		const AdlibHardwareVoice &voice = _voices[i];
+		if (_opl && !voice.part && voice.releasedFrom == part)
+			oplSetChannelMuted(_opl, voice.channel, volume == 0);
 	}
 }
 
@@ -976,11 +1001,14 @@ void MidiDriver_ADLIB::applyModulator(AdlibHardwareVoice *voice, AdlibModulator 
 		case 0:
 			voice->level2 = (byte)value;
 			setParam(c, 0, _legacyMode ? voice->level2 : volumeLevel(voice->level2, voice->part->_volume));
+			muteAtVolumeZero(voice, !_legacyMode);
 			break;
 		case 13:
 			voice->level1 = (byte)value;
 			setParam(c, 13, (voice->twoOperators && !_legacyMode) ? volumeLevel(voice->level1, voice->part->_volume)
 			                                                       : voice->level1);
+			if (voice->twoOperators)
+				muteAtVolumeZero(voice, !_legacyMode);
 			break;
 		case 30:
 			target->other->wheelDepth = (int8)target->offset;

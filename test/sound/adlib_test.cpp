@@ -407,6 +407,154 @@ TEST_F(AdlibTest, PlaysThroughTheMixer) {
 	EXPECT_EQ(0, peakLevel(out));
 }
 
+// What the mixer puts out (interleaved stereo) for frames frames.
+std::vector<int16> mixOut(Audio::Mixer &mixer, int frames) {
+	std::vector<int16> out(frames * 2);
+	Audio::Mixer::mixCallback(&mixer, (byte *)out.data(), (int)out.size() * 2);
+	return out;
+}
+
+// Music at volume 0 is silence, not the chip's quietest level (about
+// -47 dB, an RMS near 70): every built-in program, a chord of three notes,
+// in the mixer's output. Volume 1 keeps that quietest level.
+TEST_F(AdlibTest, VolumeZeroIsSilenceForEveryProgram) {
+	ASSERT_EQ(0, driver->open());
+	for (int program = 0; program < 128; ++program) {
+		SCOPED_TRACE(testing::Message() << "program " << program);
+		driver->send(packed(0xC0, (byte)program));
+		for (byte volume : {(byte)0, (byte)1}) {
+			driver->send(packed(0xB0, 7, volume));
+			for (byte note : {(byte)60, (byte)64, (byte)67})
+				driver->send(packed(0x90, note, 100));
+			const std::vector<int16> out = mixOut(*mixer, 4096);
+			if (volume == 0) {
+				EXPECT_EQ(0.0, rmsLevel(out));
+				EXPECT_EQ(0, peakLevel(out));
+			} else {
+				EXPECT_GT(rmsLevel(out), 0.0);
+			}
+			driver->send(packed(0xB0, 123, 0));
+			mixOut(*mixer, 8192);  // the releases die away
+		}
+	}
+}
+
+// Every way a part's volume reaches its voices: a note started at volume 0,
+// a volume of 0 arriving while notes sound (and the notes coming back when
+// a volume follows) or while released notes die away, the percussion
+// channel's own volume, an envelope that
+// rewrites the carrier level, and a two-operator instrument whose
+// modulator is heard too.
+TEST_F(AdlibTest, VolumeZeroSilencesEveryPathAndNotesComeBack) {
+	ASSERT_EQ(0, driver->open());
+	loadSine(0);
+	driver->send(packed(0x90, 69, 100));  // parts start at volume 0
+	EXPECT_EQ(0, peakLevel(mixOut(*mixer, 4000)));
+	driver->send(packed(0xB0, 7, 127));
+	EXPECT_GT(peakLevel(mixOut(*mixer, 4000), 2000), 4000);
+	driver->send(packed(0xB0, 7, 0));
+	EXPECT_EQ(0, peakLevel(mixOut(*mixer, 4000)));
+	driver->send(packed(0xB0, 7, 100));
+	EXPECT_GT(peakLevel(mixOut(*mixer, 4000)), 4000) << "the held note sounds again";
+	driver->send(packed(0xB0, 123, 0));
+	mixOut(*mixer, 8000);
+
+	// A released note dying away slowly falls silent with its part's volume;
+	// another part's release goes on.
+	std::vector<byte> slow = sineInstrument();
+	slow[8] = 0xF8;  // release 7 once inverted: about a second
+	driver->setCustomInstrument(3, MKTAG('A', 'D', 'L', ' '), slow.data());
+	driver->setCustomInstrument(4, MKTAG('A', 'D', 'L', ' '), slow.data());
+	driver->send(packed(0xB3, 7, 127));
+	driver->send(packed(0x93, 69, 100));
+	mixOut(*mixer, 2000);
+	driver->send(packed(0x83, 69, 0));
+	EXPECT_GT(peakLevel(mixOut(*mixer, 2000)), 4000) << "releasing";
+	driver->send(packed(0xB3, 7, 0));
+	EXPECT_EQ(0, peakLevel(mixOut(*mixer, 4000)));
+	driver->send(packed(0xB4, 7, 127));
+	driver->send(packed(0x94, 72, 100));
+	mixOut(*mixer, 2000);
+	driver->send(packed(0x84, 72, 0));
+	driver->send(packed(0xB3, 7, 0));
+	EXPECT_GT(peakLevel(mixOut(*mixer, 2000)), 4000) << "another part's release";
+	mixOut(*mixer, 22050 * 3);
+
+	// Percussion: controller 7 on channel 9 does nothing, setVolume does.
+	MidiChannel *drums = driver->getPercussionChannel();
+	drums->setVolume(0);
+	driver->send(packed(0x99, 38, 127));
+	EXPECT_EQ(0, peakLevel(mixOut(*mixer, 4000)));
+	drums->setVolume(127);
+	driver->send(packed(0x99, 38, 127));
+	EXPECT_GT(peakLevel(mixOut(*mixer, 4000)), 1000);
+	mixOut(*mixer, 8000);
+
+	// An envelope on the carrier level rises from the quietest level.
+	std::vector<byte> rising = sineInstrument();
+	rising[6] = 0x00;
+	setModulatorA(rising, 0x83, {0, 10, 62, 10, 62, 10, 10, 62});
+	driver->setCustomInstrument(1, MKTAG('A', 'D', 'L', ' '), rising.data());
+	driver->send(packed(0xB1, 7, 0));
+	driver->send(packed(0x91, 69, 100));
+	EXPECT_EQ(0, peakLevel(mixOut(*mixer, 22050)));
+	driver->send(packed(0xB1, 7, 127));
+	EXPECT_GT(peakLevel(mixOut(*mixer, 4000)), 4000);
+	driver->send(packed(0xB1, 123, 0));
+	mixOut(*mixer, 8000);
+
+	// Both operators heard: the modulator as a second sine.
+	std::vector<byte> both = sineInstrument();
+	both[1] = 0x3F;
+	both[2] = 0x0F;  // attack 15 once inverted
+	both[10] = 0x01;
+	driver->setCustomInstrument(2, MKTAG('A', 'D', 'L', ' '), both.data());
+	driver->send(packed(0xB2, 7, 127));
+	driver->send(packed(0x92, 69, 100));
+	EXPECT_GT(peakLevel(mixOut(*mixer, 4000)), 4000);
+	driver->send(packed(0xB2, 7, 0));
+	EXPECT_EQ(0, peakLevel(mixOut(*mixer, 4000)));
+}
+
+// Legacy mode writes a note's levels without the part volume: a note keyed
+// on at volume 0 sounds, until a volume of 0 is sent to it.
+TEST_F(AdlibTest, LegacyNotesIgnoreThePartVolumeUntilOneArrives) {
+	ASSERT_EQ(1u, driver->property(MidiDriver::PROP_LEGACY_ADLIB, 1));
+	ASSERT_EQ(0, driver->open());
+	std::vector<byte> r = sineInstrument();
+	r[6] = 0x00;  // legacy levels count down from 63
+	driver->setCustomInstrument(0, MKTAG('A', 'D', 'L', ' '), r.data());
+	driver->send(packed(0x90, 69, 100));
+	EXPECT_GT(peakLevel(mixOut(*mixer, 4000), 2000), 4000);
+	driver->send(packed(0xB0, 7, 0));
+	EXPECT_EQ(0, peakLevel(mixOut(*mixer, 4000)));
+	driver->send(packed(0x90, 72, 100));
+	EXPECT_GT(peakLevel(mixOut(*mixer, 4000), 2000), 4000);
+}
+
+// The driver, the mixer and its converter add no constant offset: a sine
+// at the levels music at 192 of 256 gives has a mean near 0 against its
+// RMS. (The offset some built-in programs show comes from the FM pair
+// itself: a modulator with feedback, or one that started its phase later
+// than the carrier, shifts the carrier's waveform off its axis.)
+TEST_F(AdlibTest, MixedSineHasNoOffset) {
+	ASSERT_EQ(0, driver->open());
+	loadSine(0);
+	for (byte volume : {(byte)95, (byte)127}) {
+		SCOPED_TRACE(testing::Message() << "volume " << (int)volume);
+		driver->send(packed(0xB0, 7, volume));
+		driver->send(packed(0x90, 69, 100));
+		mixOut(*mixer, 2000);
+		// 434 periods of note 69 in about one second.
+		const std::vector<int16> out = mixOut(*mixer, 22050);
+		const double rms = rmsLevel(out);
+		EXPECT_GT(rms, 1000.0);
+		EXPECT_LT(fabs(meanLevel(out)), rms * 0.005);
+		driver->send(packed(0x80, 69, 0));
+		mixOut(*mixer, 4000);
+	}
+}
+
 // An engine's chain: a Standard MIDI File parser driven by the driver's own
 // tick, the music clocked by the samples pulled.
 TEST_F(AdlibTest, ParserPlaysThroughTheDriverOnTheAudioClock) {

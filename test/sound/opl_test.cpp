@@ -326,6 +326,80 @@ TEST_F(OplTest, BusyAndSilentChannelsGiveTheSamplesTheyAlwaysGave) {
 	}
 }
 
+// A muted channel adds nothing, yet runs on: the other channels sound as
+// they would alone, and unmuting brings back exactly what an unmuted twin
+// chip plays at that moment (envelope and phase moved on while muted).
+TEST_F(OplTest, MutedChannelAddsNothingButRunsOn) {
+	OplChip *chip = createAdlibOPL(22050);
+	OplChip *twin = createAdlibOPL(22050);
+	OplChip *alone = createAdlibOPL(22050);
+	for (OplChip *c : {chip, twin})
+		programSine(c, 2, 580, 4);
+	for (OplChip *c : {chip, twin, alone})
+		programSine(c, 5, 400, 5);
+
+	oplSetChannelMuted(chip, 2, true);
+	EXPECT_EQ(generate(alone, 3000), generate(chip, 3000));
+	generate(twin, 3000);
+
+	// Channel 5 muted as well: exact silence, not the quietest level.
+	oplSetChannelMuted(chip, 5, true);
+	const std::vector<int16> silent = generate(chip, 2000);
+	EXPECT_EQ(0, peak(silent));
+	generate(twin, 2000);
+
+	oplSetChannelMuted(chip, 2, false);
+	oplSetChannelMuted(chip, 5, false);
+	EXPECT_EQ(generate(twin, 2000), generate(chip, 2000));
+
+	// Channels outside 0..8 name nothing; a reset unmutes.
+	oplSetChannelMuted(chip, -1, true);
+	oplSetChannelMuted(chip, 9, true);
+	oplSetChannelMuted(chip, 2, true);
+	oplReset(chip);
+	programSine(chip, 2, 580, 4);
+	EXPECT_GT(peak(generate(chip, 2000), 100), 4000);
+	for (OplChip *c : {chip, twin, alone})
+		oplDestroy(c);
+}
+
+// In rhythm mode each drum is muted through the channel of its operator.
+TEST_F(OplTest, RhythmDrumsFollowTheirChannelsMute) {
+	struct Case {
+		const char *drum;
+		byte key;
+		int channel;
+	} cases[] = {
+	    {"bass drum", 0x10, 6}, {"snare", 0x08, 7}, {"hi-hat", 0x01, 7}, {"tom", 0x04, 8}, {"top cymbal", 0x02, 8},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.drum);
+		OplChip *chip = createAdlibOPL(22050);
+		for (int ch = 6; ch <= 8; ++ch) {
+			programSine(chip, ch, 580, 4);
+			oplWriteRegister(chip, 0xB0 + ch, 0x12);  // keys off: only the drum keys sound
+			// Every operator sounds at once when keyed, the modulators too.
+			static const int op1[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+			oplWriteRegister(chip, 0x40 + op1[ch], 0x00);
+			oplWriteRegister(chip, 0x60 + op1[ch], 0xF0);
+			oplWriteRegister(chip, 0x20 + op1[ch], 0x21);
+		}
+		generate(chip, 2000);
+		oplWriteRegister(chip, 0xBD, 0x20 | c.key);
+		EXPECT_GT(peak(generate(chip, 1000), 10), 1000);
+		for (int ch = 6; ch <= 8; ++ch)
+			oplSetChannelMuted(chip, ch, ch != c.channel);
+		EXPECT_GT(peak(generate(chip, 1000)), 1000) << "the other channels muted";
+		for (int ch = 6; ch <= 8; ++ch)
+			oplSetChannelMuted(chip, ch, false);
+		oplSetChannelMuted(chip, c.channel, true);
+		EXPECT_EQ(0, peak(generate(chip, 1000))) << "muted";
+		oplSetChannelMuted(chip, c.channel, false);
+		EXPECT_GT(peak(generate(chip, 1000)), 1000) << "unmuted";
+		oplDestroy(chip);
+	}
+}
+
 TEST_F(OplTest, StatusPortAndTimerFlags) {
 	OplChip *chip = createAdlibOPL(22050);
 	EXPECT_EQ(0, oplReadPort(chip, 0));

@@ -173,6 +173,29 @@ TEST_F(Ym2612Test, ControllersReachEveryVoice) {
 	EXPECT_EQ(0, peakLevel(pullLeft(2000)));
 }
 
+// A channel volume of 0 is silence in the mixer's output at any velocity,
+// and the note comes back with the volume.
+TEST_F(Ym2612Test, VolumeZeroIsSilence) {
+	addInstrument(0, sineInstrument());
+	struct Case {
+		byte velocity;
+	} cases[] = {{127}, {100}, {1}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "velocity " << (int)c.velocity);
+		driver->send(packed(0xB0, 7, 0));
+		driver->send(packed(0x90, 69, c.velocity));
+		std::vector<int16> out(4000 * 2);
+		Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), (int)out.size() * 2);
+		EXPECT_EQ(0, peakLevel(out));
+		driver->send(packed(0xB0, 7, 127));
+		std::fill(out.begin(), out.end(), 0);
+		Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), (int)out.size() * 2);
+		EXPECT_GT(peakLevel(out), 0);
+		driver->send(packed(0xB0, 123, 0));
+		pullLeft(3000);
+	}
+}
+
 TEST_F(Ym2612Test, InstrumentBySysEx) {
 	std::vector<byte> msg = {0x7C, 0x03};
 	std::vector<byte> r = sineInstrument();

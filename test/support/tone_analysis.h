@@ -50,4 +50,27 @@ inline double toneAmplitude(const std::vector<int16> &s, double hz, int rate, si
 	return 2.0 * sqrt(std::max(0.0, power)) / n;
 }
 
+// Root mean square and mean of s[from, to), every step-th sample (2 reads
+// one channel of interleaved stereo): the loudness of a signal and its
+// constant offset.
+inline double rmsLevel(const std::vector<int16> &s, size_t from = 0, size_t to = 0, size_t step = 1) {
+	if (to == 0 || to > s.size())
+		to = s.size();
+	double sum = 0;
+	size_t n = 0;
+	for (size_t i = from; i < to; i += step, ++n)
+		sum += (double)s[i] * s[i];
+	return n ? sqrt(sum / n) : 0.0;
+}
+
+inline double meanLevel(const std::vector<int16> &s, size_t from = 0, size_t to = 0, size_t step = 1) {
+	if (to == 0 || to > s.size())
+		to = s.size();
+	double sum = 0;
+	size_t n = 0;
+	for (size_t i = from; i < to; i += step, ++n)
+		sum += s[i];
+	return n ? sum / n : 0.0;
+}
+
 #endif

@@ -362,3 +362,35 @@ TEST(KlermIMuseGame, AnEarlyMonkeySongEndsTheSongBeforeIt) {
 	}
 	g.e->_game.id = Klerm::GID_MONKEY2;
 }
+
+// The player's music volume reaches the AdLib song: 0 is silence in the
+// mixer's output (not the chip's quietest level), 192 is quieter than full
+// and, for a plain sine, has no constant offset.
+TEST(KlermIMuseGame, MusicVolumeZeroIsSilentAndLowerVolumesAreQuieter) {
+	struct Case {
+		int volume;
+	} cases[] = {{256}, {192}, {0}};
+	double fullRms = 0;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "music_volume " << c.volume);
+		MusicGame g;
+		Common::ConfigManager::instance().set("music_volume", c.volume, Common::ConfigManager::kTransientDomain);
+		ASSERT_TRUE(g.start({{1, 1, deviceSound({midiDeviceBlock("ADL ", adlibSineSong({69, 76}))})}}))
+			<< g.t.lastError();
+		g.play(1);
+		const std::vector<int16> first = g.mixMono(8820);
+		const double rms = rmsLevel(first, 2205, 6615);
+		if (c.volume == 256) {
+			fullRms = rms;
+			EXPECT_GT(rms, 2000.0);
+		} else if (c.volume == 192) {
+			EXPECT_LT(rms, fullRms * 0.9);
+			EXPECT_GT(rms, fullRms * 0.2);
+			EXPECT_LT(fabs(meanLevel(first, 2205, 6615)), rms * 0.01);
+		} else {
+			EXPECT_EQ(0, peakLevel(first));
+			EXPECT_EQ(0, peakLevel(g.mixMono(11025)));
+		}
+	}
+	Common::ConfigManager::instance().removeKey("music_volume", Common::ConfigManager::kTransientDomain);
+}

@@ -47,11 +47,18 @@ enum {
 	kAnimCommandTurn = 4
 };
 
+// HE 61 and later: the costume numbers that hide and show every limb.
+const int kHideAllLimbs = -1, kShowAllLimbs = -2;
+
 // From version 7, the forced z-plane that means "the box's".
 const int kZPlaneFromBox = 100;
 
 // An actor of this class is drawn over every z-plane.
 const int kNeverMaskedClass = 20;
+// Versions 0 to 4: the object classes that set an actor's z-plane and
+// its ignoring of the boxes.
+const int kForcedZPlaneClass = 21;
+const int kIgnoreBoxesClass = 22;
 // The boxes' player rules apply to the actors of this class.
 const int kPlayerClass = 31;
 // Versions 1 and 2: the first and last player's actor numbers.
@@ -139,21 +146,22 @@ void Actor::setDefaultAnims() {
 	_talkStopAnim = 5;
 }
 
-void ActorState::resetState(int mode, int version, const Common::Rect &clip) {
+void ActorState::resetState(int mode, int version, int heversion, const Common::Rect &clip) {
 	if (mode != -1) {
-		setFields(mode, version, clip);
+		setFields(mode, version, heversion, clip);
 		return;
 	}
 	// Mode -1 sets every field but the number from the version and the clip
 	// alone, and every actor is reset so at each restart: a record set once
 	// for them is copied.
 	static ActorState fresh;
-	static int freshVersion = -1;
+	static int freshVersion = -1, freshHeVersion = -1;
 	static Common::Rect freshClip;
-	if (version != freshVersion || clip.left != freshClip.left || clip.top != freshClip.top ||
-	    clip.right != freshClip.right || clip.bottom != freshClip.bottom) {
-		fresh.setFields(-1, version, clip);
+	if (version != freshVersion || heversion != freshHeVersion || clip.left != freshClip.left ||
+	    clip.top != freshClip.top || clip.right != freshClip.right || clip.bottom != freshClip.bottom) {
+		fresh.setFields(-1, version, heversion, clip);
 		freshVersion = version;
+		freshHeVersion = heversion;
 		freshClip = clip;
 	}
 	const byte number = _actorNum;
@@ -161,9 +169,12 @@ void ActorState::resetState(int mode, int version, const Common::Rect &clip) {
 	_actorNum = number;
 }
 
-void ActorState::setFields(int mode, int version, const Common::Rect &clip) {
+void ActorState::setFields(int mode, int version, int heversion, const Common::Rect &clip) {
 	if (mode == -1) {
+		memset(_heSpeechQueue, 0, sizeof(_heSpeechQueue));
+		_heDrawOffsetX = _heDrawOffsetY = 0;
 		_drawnTop = _drawnBottom = 0;
+		_mirrorFlip = _drawToBackground = false;
 		_redrawNeeded = _bgRestoreNeeded = _initAnimPending = _shown = false;
 		_walkSpeedX = 8;
 		_walkSpeedY = 2;
@@ -171,8 +182,6 @@ void ActorState::setFields(int mode, int version, const Common::Rect &clip) {
 		memset(_colorMap, 0, sizeof(_colorMap));
 		memset(_soundList, 0, sizeof(_soundList));
 		memset(_animVar, 0, sizeof(_animVar));
-		_heCondMask = 1;
-		memset(_heSpeechQueue, 0, sizeof(_heSpeechQueue));
 		_limbState.reset();
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;
@@ -180,6 +189,14 @@ void ActorState::setFields(int mode, int version, const Common::Rect &clip) {
 		_walkPlan.pendingPoint.x = kNoPendingPoint;
 		_walkAnimScript = 0;
 	}
+	// Modes 1, 2 and -1 start the HE conditions and limbs anew; mode 1
+	// and -1 the skipped talk condition too.
+	if (mode == 1 || mode == 2 || mode == -1) {
+		_heCondMask = 1;
+		_heHideLimbs = false;
+	}
+	if (mode == 1 || mode == -1)
+		_heSkipTalkCondition = 0;
 	if (mode == 1 || mode == -1) {
 		_costumeNum = 0;
 		_roomNum = 0;
@@ -222,20 +239,22 @@ void ActorState::setFields(int mode, int version, const Common::Rect &clip) {
 	_talkAnimScript = _walkAnimScript = 0;
 	_layer = 0;
 	_heIsTalking = false;
-	if (mode == 1 || mode == 2 || mode == -1)
-		_heCondMask = 1;
 	_talkFrequency = kUnchangedTalkFrequency;
 	_talkPan = kCentredTalkPan;
 	_talkVolume = kFullTalkVolume;
-	_drawToBackground = false;
-	_mirrorFlip = false;
-	_heDrawOffsetX = _heDrawOffsetY = 0;
+	// The other resets keep the facing flip and the drawing offset of the
+	// costume's steps, and a stamped actor, up to HE 61.
+	if (heversion >= 61)
+		_mirrorFlip = false;
 	_auxBlock.reset();
 	_clipRect = clip;
 }
 
 void Actor::initActor(int mode) {
-	resetState(mode, _vm->_game.version, _vm->_defaultActorClip);
+	// A full reset forgets the walk script before it would be stopped.
+	if (mode != -1)
+		stopActorMoving();
+	resetState(mode, _vm->_game.version, _vm->_game.heversion, _vm->_defaultActorClip);
 	// From version 7 an actor starts with the classes of object 0.
 	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
 		_vm->_classData[_actorNum] = _vm->_game.version >= 7 ? _vm->_classData[0] : 0;
@@ -257,6 +276,8 @@ const byte *Actor::getActorName() {
 }
 
 void Actor::stopActorMoving() {
+	if (_walkAnimScript)
+		_vm->stopScript(_walkAnimScript);
 	_walkState = 0;
 }
 
@@ -367,7 +388,8 @@ Common::Point Actor::adjustToNearestBox(int x, int y, byte *box) {
 		const int lastBox = _vm->getNumBoxes() - 1;
 		if (lastBox < firstBox)
 			return result;
-		uint32 bestDist = 0xFFFF;
+		// Up to version 6 a box farther than 0xFFFF (squared) is never taken.
+		uint32 bestDist = _vm->_game.version >= 7 ? 0x7FFFFFFF : 0xFFFF;
 		byte bestBox = kNoBox;
 		for (int b = lastBox; b >= firstBox; b--) {
 			const int flags = _vm->getBoxFlags(b);
@@ -406,12 +428,32 @@ Common::Point Actor::adjustToNearestBox(int x, int y, byte *box) {
 }
 
 void Actor::setActorCostume(int c) {
+	const int heversion = _vm->_game.heversion;
+	if (heversion >= 61 && (c == kHideAllLimbs || c == kShowAllLimbs)) {
+		_heHideLimbs = c == kHideAllLimbs;
+		_redrawNeeded = true;
+		return;
+	}
+	if (heversion == 61)
+		c &= 0xFF;
 	_initAnimPending = true;
-	// What the old costume's aux frame covered is restored, and the new
-	// costume starts without one.
-	queueAuxBlock();
-	_auxBlock.reset();
-	if (_shown) {
+	const bool akos = (_vm->_game.features & GF_NEW_COSTUMES) != 0;
+	if (akos) {
+		// An AKOS actor keeps its place, its walk and its box: the new
+		// costume starts its init animation where the actor stands.
+		memset(_animVar, 0, sizeof(_animVar));
+		queueAuxBlock();
+		_costumeNum = c;
+		_limbState.reset();
+		_auxBlock.reset();
+		if (_shown) {
+			if (c)
+				_vm->ensureResourceLoaded(rtCostume, c);
+			startAnim(_initAnim);
+			if (heversion >= 60)
+				_redrawNeeded = true;
+		}
+	} else if (_shown) {
 		hideActor();
 		_limbState.reset();
 		_costumeNum = c;
@@ -423,7 +465,9 @@ void Actor::setActorCostume(int c) {
 	// The first versions colour their costumes from a table of their own.
 	if (_vm->_game.version <= 1)
 		return;
-	if (_vm->_game.features & GF_OLD_BUNDLE) {
+	if (akos) {
+		memset(_colorMap, 0xFF, sizeof(_colorMap));
+	} else if (_vm->_game.features & GF_OLD_BUNDLE) {
 		for (int i = 0; i < 16; i++)
 			_colorMap[i] = (byte)i;
 		// CGA has no brown and no light grey.
@@ -434,6 +478,16 @@ void Actor::setActorCostume(int c) {
 	} else {
 		for (int i = 0; i < 32; i++)
 			_colorMap[i] = 0xFF;
+	}
+	// A talking HE actor that changes costume ends its talk, but where the
+	// game keeps the talk going: always in HE 96 and 97, and from HE 98
+	// when its variable asks for it.
+	if (heversion >= 71 && _vm->getTalkingActor() == _actorNum) {
+		const bool keepTalker = heversion == 96 || heversion == 97 ||
+		                        (heversion >= 98 && VAR_EXISTS(_vm->VAR_SKIP_RESET_TALK_ACTOR) &&
+		                         _vm->VAR(_vm->VAR_SKIP_RESET_TALK_ACTOR) != 0);
+		if (!keepTalker)
+			_vm->setTalkingActor(0);
 	}
 }
 
@@ -1440,16 +1494,28 @@ int KlermEngine::getActorFromPos(int x, int y) {
 	const int strip = x / kStripWidth;
 	if (x < 0 || strip >= kNumUsageStrips || !testGfxAnyUsageBits(strip))
 		return 0;
+	// From HE 70 the actor nearest the viewer (lowest on the screen) is
+	// hit, the lower number among equals; before, the first one found.
+	const bool nearest = _game.heversion >= 70;
+	int found = 0, foundY = 0;
 	for (int i = 1; i < _numActors; i++) {
 		if (!testGfxUsageBit(strip, i) || getClass(i, kUntouchableClass))
 			continue;
 		// The oldest games leave their ego out.
-		if (_game.version < 3 && i == VAR(VAR_EGO))
+		if (!nearest && _game.version < 3 && i == VAR(VAR_EGO))
 			continue;
-		if (y >= _actors[i]->_drawnTop && y <= _actors[i]->_drawnBottom)
+		const Actor *a = _actors[i];
+		if (y < a->_drawnTop || y > a->_drawnBottom)
+			continue;
+		if (!nearest)
 			return i;
+		const int actorY = _game.version < 3 ? a->_position.y * 2 : a->_position.y;
+		if (!found || actorY > foundY) {
+			found = i;
+			foundY = actorY;
+		}
 	}
-	return 0;
+	return found;
 }
 
 void KlermEngine::resetActorBackgrounds() {
@@ -1544,6 +1610,23 @@ int Actor::getAnimVar(int n) const {
 void Actor::setAnimVar(int n, int value) {
 	checkRange(0, n, kNumAnimVariables - 1, "setAnimVar:");
 	_animVar[n] = (uint16)value;
+}
+
+bool Actor::hasObjectClass(int cls) const {
+	return _vm->getClass(_actorNum, cls);
+}
+
+void Actor::applyObjectClass(int cls, int value) {
+	switch (cls) {
+	case kForcedZPlaneClass:
+		_forcedZPlane = (byte)value;
+		break;
+	case kIgnoreBoxesClass:
+		_ignoreBoxes = value != 0;
+		break;
+	default:
+		break;
+	}
 }
 
 } // End of namespace Klerm

@@ -137,6 +137,11 @@ struct ActorState {
 	uint32 _heCondMask;
 	// HE: the actor speaks a line of its talk queue.
 	bool _heIsTalking;
+	// HE 61 and later: costume -1 hides every limb and -2 shows them again,
+	// the costume kept.
+	bool _heHideLimbs;
+	// HE 80 and later: the next drawing leaves the talk condition as it is.
+	byte _heSkipTalkCondition;
 	enum { kHeSpeechLines = 16 };
 	HeSpeechEntry _heSpeechQueue[kHeSpeechLines];
 	WalkPlan _walkPlan;
@@ -150,11 +155,11 @@ struct ActorState {
 	// The values an actor starts with (initActor: mode -1 everything, 1 the
 	// costume and place too, 2 the direction too); version and clip are
 	// the game's version and the engine's default actor clip.
-	void resetState(int mode, int version, const Common::Rect &clip);
+	void resetState(int mode, int version, int heversion, const Common::Rect &clip);
 
 private:
 	// What resetState sets, field by field.
-	void setFields(int mode, int version, const Common::Rect &clip);
+	void setFields(int mode, int version, int heversion, const Common::Rect &clip);
 };
 
 class Actor : public ActorState {
@@ -206,6 +211,10 @@ public:
 	// The costume scripts' variables, n from 0 to 26; read back signed.
 	int getAnimVar(int n) const;
 	void setAnimVar(int n, int value);
+	bool hasObjectClass(int cls) const;
+	// Versions 0 to 4 give the actor of an object number its classes:
+	// class 21 forces the z-plane to the value, class 22 ignores the boxes.
+	void applyObjectClass(int cls, int value);
 	// The name a script gave the actor, or null when it has none.
 	const byte *getActorName();
 	// The nearest point inside the room's walk boxes and its box.

@@ -81,9 +81,7 @@ void LimbAnimState::reset() {
 	memset(loopStart, 0xFF, sizeof(loopStart));
 	memset(loopEnd, 0xFF, sizeof(loopEnd));
 	memset(animNum, 0xFF, sizeof(animNum));
-	memset(jumpTableOffset, 0, sizeof(jumpTableOffset));
-	memset(jumpTableSize, 0, sizeof(jumpTableSize));
-	memset(condTableOffset, 0, sizeof(condTableOffset));
+	// The HE tables stay: each animation started on a limb sets its own.
 }
 
 namespace {
@@ -183,6 +181,9 @@ void ActorState::setFields(int mode, int version, int heversion, const Common::R
 		memset(_soundList, 0, sizeof(_soundList));
 		memset(_animVar, 0, sizeof(_animVar));
 		_limbState.reset();
+		memset(_limbState.jumpTableOffset, 0, sizeof(_limbState.jumpTableOffset));
+		memset(_limbState.jumpTableSize, 0, sizeof(_limbState.jumpTableSize));
+		memset(_limbState.condTableOffset, 0, sizeof(_limbState.condTableOffset));
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;
 		_walkPlan = WalkPlan();
@@ -267,9 +268,13 @@ bool Actor::inCurrentRoom() const {
 const byte *Actor::getActorName() {
 	// The first game names its kids in the engine.
 	static const char *const kVersion0Names[] = {"Syd", "Razor", "Dave", "Michael", "Bernard", "Wendy", "Jeff"};
-	if (_vm->_game.version == 0)
-		return _actorNum >= 1 && _actorNum <= 7 ? (const byte *)kVersion0Names[_actorNum - 1] : 0;
-	const byte *name = _vm->getResourceAddress(rtActorName, _actorNum);
+	const byte *name = 0;
+	if (_vm->_game.version == 0) {
+		if (_actorNum >= 1 && _actorNum <= 7)
+			name = (const byte *)kVersion0Names[_actorNum - 1];
+	} else {
+		name = _vm->getResourceAddress(rtActorName, _actorNum);
+	}
 	if (!name)
 		debugChannel(1, kDebugActors, "Failed to find name of actor %d", _actorNum);
 	return name;
@@ -320,7 +325,14 @@ void Actor::revealActor() {
 	snapToBoxes();
 	if (_costumeNum)
 		_vm->ensureResourceLoaded(rtCostume, _costumeNum);
-	if (_initAnimPending) {
+	if (_vm->_game.version <= 2) {
+		// The oldest actors come in standing, their init and talk-stop
+		// frames over it, whatever they showed before.
+		_limbState.reset();
+		startAnim(_standAnim);
+		startAnim(_initAnim);
+		startAnim(_talkStopAnim);
+	} else if (_initAnimPending) {
 		startAnim(_initAnim);
 		_initAnimPending = false;
 	}
@@ -571,7 +583,7 @@ void Actor::startAnim(int frame) {
 	_animTick = 0;
 	_redrawNeeded = true;
 	_limbState.markerCount = 0;
-	if (frame == _initAnim) {
+	if (frame == _initAnim && _vm->_game.version >= 3) {
 		_limbState.reset();
 		_auxBlock.reset();
 	}
@@ -1610,6 +1622,29 @@ int Actor::getAnimVar(int n) const {
 void Actor::setAnimVar(int n, int value) {
 	checkRange(0, n, kNumAnimVariables - 1, "setAnimVar:");
 	_animVar[n] = (uint16)value;
+}
+
+void Actor::remapActorPaletteColor(int oldColor, int newColor) {
+	const byte *akos = _costumeNum ? _vm->getResourceAddress(rtCostume, _costumeNum) : 0;
+	if (!akos) {
+		debugChannel(1, kDebugActors, "Actor::remapActorPaletteColor: Can't remap actor %d, costume %d not found",
+		             _actorNum, _costumeNum);
+		return;
+	}
+	const byte *akpl = _vm->findResourceData(MKTAG('A', 'K', 'P', 'L'), akos);
+	if (!akpl) {
+		debugChannel(1, kDebugActors,
+		             "Actor::remapActorPaletteColor: Can't remap actor %d, costume %d doesn't contain an AKPL block",
+		             _actorNum, _costumeNum);
+		return;
+	}
+	const int entries = MIN(_vm->getResourceDataSize(akpl), 256);
+	for (int i = 0; i < entries; i++) {
+		if (akpl[i] == oldColor) {
+			_colorMap[i] = (byte)newColor;
+			return;
+		}
+	}
 }
 
 bool Actor::hasObjectClass(int cls) const {

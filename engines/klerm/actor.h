@@ -190,6 +190,9 @@ public:
 	// Versions 7 and 8: the costume's colours, scaled, mapped to the
 	// palette's nearest.
 	void remapActorPalette(int r, int g, int b, int threshold);
+	// AKOS actors: the colour of the first palette entry of the costume
+	// that is oldColor becomes newColor.
+	void remapActorPaletteColor(int oldColor, int newColor);
 	void setDirection(int direction);
 	void turnToDirection(int direction);
 	// Turns left or right toward an object or actor of the room.

@@ -337,6 +337,33 @@ TEST(KlermLaterActors, ObjectClassesOfAnActorSetItsZPlaneAndBoxes) {
 	EXPECT_FALSE(a->hasObjectClass(8));
 }
 
+// A colour of the costume's palette (its AKPL entries) remapped in the
+// actor's: the first entry of that colour only, nothing for a colour the
+// costume lacks or an actor without a costume.
+TEST(KlermLaterActors, AnAkosActorsCostumeColourIsRemappedInItsPalette) {
+	LaterActorGame g("airport", 6);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::Actor *a = g.a;
+	a->setActorCostume(1);
+	g.e->ensureResourceLoaded(Klerm::rtCostume, 1);
+	const byte *akos = g.e->getResourceAddress(Klerm::rtCostume, 1);
+	ASSERT_TRUE(akos);
+	const byte *akpl = g.e->findResourceData(MKTAG('A', 'K', 'P', 'L'), akos);
+	ASSERT_TRUE(akpl);
+	std::vector<byte> before(a->_colorMap, a->_colorMap + 256);
+	// The writer's palette is all 0: its first entry takes the colour.
+	ASSERT_EQ(0, akpl[0]);
+	a->remapActorPaletteColor(0, 99);
+	before[0] = 99;
+	EXPECT_EQ(before, std::vector<byte>(a->_colorMap, a->_colorMap + 256));
+	a->remapActorPaletteColor(200, 98);
+	EXPECT_EQ(before, std::vector<byte>(a->_colorMap, a->_colorMap + 256));
+	a->setActorCostume(0);
+	before.assign(a->_colorMap, a->_colorMap + 256);
+	a->remapActorPaletteColor(0, 97);
+	EXPECT_EQ(before, std::vector<byte>(a->_colorMap, a->_colorMap + 256));
+}
+
 // A point far from the only box: up to version 6 a squared distance past
 // 0xFFFF finds no box and the point stays; from version 7 the box is
 // found and the point moves onto it.

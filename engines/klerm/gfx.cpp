@@ -617,12 +617,8 @@ void KlermEngine::restoreBackground(int left, int top, int right, int bottom, by
 		return;
 	if (vs->hasTwoBuffers && _currentRoom != 0 && isLightOn()) {
 		blit(vs->getPixels(left, top), vs->pitch, vs->getBackPixels(left, top), vs->pitch, width, height);
-		if (vs->number == kMainVirtScreen && _textSurfaceHasText) {
-			int textTop = top + vs->topline - _screenTop;
-			if (textTop >= 0 && textTop + height <= _textSurface.h)
-				fill((byte *)_textSurface.getBasePtr(left, textTop), _textSurface.pitch, kTextTransparentColor, width,
-				     height);
-		}
+		if (vs->number == kMainVirtScreen && _textSurfaceHasText)
+			clearTextSurfaceRect(*vs, left, top, width, height);
 	} else {
 		fill(vs->getPixels(left, top), vs->pitch, backColor, width, height);
 	}
@@ -642,6 +638,44 @@ void KlermEngine::restoreBackgroundRect(const Common::Rect &rect, int dirtyBit) 
 	blit(vs->getPixels(left, top), vs->pitch, vs->getBackPixels(left, top), vs->pitch, rw, rh);
 	markRectAsDirty(kMainVirtScreen, left, right, top, bottom, dirtyBit);
 }
+
+void KlermEngine::clearTextSurfaceRect(const VirtScreen &vs, int left, int top, int width, int height) {
+	const int textTop = top + vs.topline - _screenTop;
+	if (left >= 0 && textTop >= 0 && left + width <= (int)_textSurface.w && textTop + height <= (int)_textSurface.h)
+		fill((byte *)_textSurface.getBasePtr(left, textTop), _textSurface.pitch, kTextTransparentColor, width, height);
+}
+
+namespace {
+
+// What the HE games' box flags ask for: the background brought back, the
+// picture kept as the background, or a fill of the picture alone or of
+// both buffers.
+enum BoxFill { kBoxFillPicture, kBoxFillBoth, kBoxRestoreBackground, kBoxKeepAsBackground };
+
+struct BoxFlagBits {
+	uint32 restore, keep, fillBoth;
+};
+
+// From HE 71 the flags carry a bit of each kind in either half; HE 60 to
+// 70 test the low word only.
+const BoxFlagBits kHE71BoxFlags = {0x4002000, 0x2004000, 0x1008000};
+const BoxFlagBits kHE60BoxFlags = {0x2000, 0x4000, 0x8000};
+
+BoxFill boxFillFor(int heversion, int color) {
+	if (heversion < 60)
+		return kBoxFillPicture;
+	const BoxFlagBits &bits = heversion >= 71 ? kHE71BoxFlags : kHE60BoxFlags;
+	const uint32 flags = heversion >= 71 ? (uint32)color : (uint32)color & 0xFFFF;
+	if (flags & bits.restore)
+		return kBoxRestoreBackground;
+	if (flags & bits.keep)
+		return kBoxKeepAsBackground;
+	if (flags & bits.fillBoth)
+		return kBoxFillBoth;
+	return kBoxFillPicture;
+}
+
+} // End of anonymous namespace
 
 void KlermEngine::drawBox(int x, int y, int x2, int y2, int color) {
 	VirtScreen *vs = findVirtScreen(y);
@@ -686,9 +720,31 @@ void KlermEngine::drawBox(int x, int y, int x2, int y2, int color) {
 		if (vs->number != kMainVirtScreen)
 			error("can only copy bg to main window");
 		blit(vs->getPixels(x, y), vs->pitch, vs->getBackPixels(x, y), vs->pitch, width, height);
+		if (_charsetRenderer->_hasMask)
+			clearTextSurfaceRect(*vs, x, y, width, height);
 		return;
 	}
-	fill(vs->getPixels(x, y), vs->pitch, (byte)color, width, height);
+	const BoxFill how = boxFillFor(_game.heversion, color);
+	// A screen of one buffer has no background to copy to or from.
+	if (how != kBoxFillPicture && !vs->backBuf) {
+		warning("drawBox: screen %d has no background buffer", vs->number);
+		return;
+	}
+	switch (how) {
+	case kBoxRestoreBackground:
+		blit(vs->getPixels(x, y), vs->pitch, vs->getBackPixels(x, y), vs->pitch, width, height);
+		break;
+	case kBoxKeepAsBackground:
+		blit(vs->getBackPixels(x, y), vs->pitch, vs->getPixels(x, y), vs->pitch, width, height);
+		break;
+	case kBoxFillBoth:
+		fill(vs->getBackPixels(x, y), vs->pitch, (byte)color, width, height);
+		fill(vs->getPixels(x, y), vs->pitch, (byte)color, width, height);
+		break;
+	case kBoxFillPicture:
+		fill(vs->getPixels(x, y), vs->pitch, (byte)color, width, height);
+		break;
+	}
 }
 
 } // End of namespace Klerm

@@ -405,6 +405,8 @@ public:
 	int globalVariable(int number) const;
 	void setGlobalVariable(int number, int value);
 	void drawBox(int x, int y, int x2, int y2, int color);
+	// The text surface over a rectangle of a screen (its rows) made clear.
+	void clearTextSurfaceRect(const VirtScreen &vs, int left, int top, int width, int height);
 	// The room's image block (IM00) and its length; null without one.
 	const byte *roomImage(uint32 *size);
 

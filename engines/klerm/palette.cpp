@@ -367,6 +367,26 @@ void KlermEngine::setCurrentPalette(int index) {
 
 void KlermEngine::initColorCycles(const byte *ptr, const byte *end) {
 	memset(_colorCycles, 0, sizeof(_colorCycles));
+	if (_game.features & GF_SMALL_HEADER) {
+		// Sixteen entries of 4 bytes: the rate (big-endian), the first and
+		// the last entry; they all rotate backward. A rate of 0 or 0x0AAA
+		// marks an unused entry.
+		const int kSmallEntrySize = 4;
+		const uint16 kUnusedRate = 0x0AAA;
+		for (int j = 0; j < kNumColorCycles && end - ptr >= kSmallEntrySize; j++, ptr += kSmallEntrySize) {
+			const uint16 rate = READ_BE_UINT16(ptr);
+			const byte start = ptr[2], last = ptr[3];
+			if (!rate || rate == kUnusedRate || start >= last)
+				continue;
+			ColorCycle &cycle = _colorCycles[j];
+			cycle.counter = 0;
+			cycle.delay = kCycleRateDivisor / rate;
+			cycle.flags = kCycleRotatesBackward;
+			cycle.start = start;
+			cycle.end = last;
+		}
+		return;
+	}
 	memset(_colorInCycle, 0, sizeof(_colorInCycle));
 	// Entries of 9 bytes up to a 0 byte: number, 2 bytes unused, the rate,
 	// the flags, the first and the last entry.
@@ -422,17 +442,19 @@ void KlermEngine::cyclePalette() {
 			rotateEntries(_paletteFadeCurrent, 3, cycle.start, cycle.end, forward);
 		}
 		rotateEntries(_currentPalette, 3, cycle.start, cycle.end, forward);
-		if (_shadowPalette) {
-			// The shadow table maps colours: its values rotate with the
-			// palette, and so do its entries.
+		// The shadow tables map colours: their values rotate with the
+		// palette, and so do their entries. Versions 7 and 8 keep eight.
+		const int tables = _game.version >= 7 ? kNumShadowTables : 1;
+		for (int t = 0; t < tables && _shadowPalette && (uint32)(t + 1) * 256 <= _shadowPaletteSize; t++) {
+			byte *table = _shadowPalette + t * 256;
 			const int span = cycle.end - cycle.start + 1;
 			const int k = forward ? 1 : span - 1;
 			for (int c = 0; c < 256; c++) {
-				byte &v = _shadowPalette[c];
+				byte &v = table[c];
 				if (v >= cycle.start && v <= cycle.end)
 					v = (byte)(cycle.start + (v - cycle.start + k) % span);
 			}
-			rotateEntries(_shadowPalette, 1, cycle.start, cycle.end, forward);
+			rotateEntries(table, 1, cycle.start, cycle.end, forward);
 		}
 	}
 }

@@ -119,6 +119,15 @@ void rotateEntries(T *table, int entrySize, int start, int end, bool forward) {
 	}
 }
 
+// How many colours a palette of the current room holds: a room's single
+// palette block says it in its header; each palette of a "PALS" block
+// holds all 256 (getPaletteFromWrap makes sure of it).
+int roomPaletteColors(KlermEngine *vm, const byte *palette) {
+	if (!vm->_clutOffset)
+		return 256;
+	return MIN(vm->getResourceDataSize(palette) / 3, 256);
+}
+
 } // End of anonymous namespace
 
 void KlermEngine::resetPalette() {
@@ -470,7 +479,7 @@ void KlermEngine::darkenPalette(int redScale, int greenScale, int blueScale, int
 	int baseColors = 256;
 	if (!keepsSavedPalette()) {
 		base = getRoomPalette(_currentPaletteIndex, _roomResource);
-		baseColors = getResourceDataSize(base) / 3;
+		baseColors = roomPaletteColors(this, base);
 	}
 	const int scales[3] = {redScale, greenScale, blueScale};
 	for (int j = startColor; j <= endColor && j < baseColors; j++) {
@@ -490,14 +499,23 @@ void KlermEngine::makePaletteFadeTables() {
 }
 
 void KlermEngine::palManipulateInit(int resId, int start, int end, int time) {
-	const byte *target[3];
-	uint32 targetSize[3];
-	for (int c = 0; c < 3; c++) {
-		target[c] = getStringAddress(resId + c);
-		if (!target[c])
-			error("palManipulateInit(%d,%d,%d,%d): Cannot obtain string resources %d, %d and %d", resId, start, end,
-			      time, resId, resId + 1, resId + 2);
-		targetSize[c] = getResourceSize(rtString, resId + c);
+	// Up to version 5 three strings hold the red, green and blue targets by
+	// entry; from version 6 a palette of the current room.
+	const byte *target[3] = {0, 0, 0};
+	uint32 targetSize[3] = {0, 0, 0};
+	const byte *roomTarget = 0;
+	int roomColors = 0;
+	if (_game.version >= 6) {
+		roomTarget = getRoomPalette(resId, _roomResource);
+		roomColors = roomPaletteColors(this, roomTarget);
+	} else {
+		for (int c = 0; c < 3; c++) {
+			target[c] = getStringAddress(resId + c);
+			if (!target[c])
+				error("palManipulateInit(%d,%d,%d,%d): Cannot obtain string resources %d, %d and %d", resId, start,
+				      end, time, resId, resId + 1, resId + 2);
+			targetSize[c] = getResourceSize(rtString, resId + c);
+		}
 	}
 	_paletteFadeStart = (byte)start;
 	_paletteFadeEnd = (byte)end;
@@ -507,10 +525,10 @@ void KlermEngine::palManipulateInit(int resId, int start, int end, int time) {
 	for (int i = start; i < end && i < 256; i++) {
 		for (int c = 0; c < 3; c++) {
 			const byte present = _currentPalette[i * 3 + c];
-			// A string too short for its entries leaves those colours as they are.
+			// A target too short for its entries leaves those colours as they are.
 			byte want = present;
-			if ((uint32)i < targetSize[c])
-				want = target[c][i];
+			if (roomTarget ? i < roomColors : (uint32)i < targetSize[c])
+				want = roomTarget ? roomTarget[i * 3 + c] : target[c][i];
 			else
 				shortString = true;
 			_paletteFadeTarget[i * 3 + c] = want;
@@ -545,7 +563,7 @@ void KlermEngine::buildShadowPalette(int redScale, int greenScale, int blueScale
 	if (!_shadowPalette)
 		return;
 	const byte *base = getRoomPalette(_currentPaletteIndex, _roomResource);
-	const int baseColors = getResourceDataSize(base) / 3;
+	const int baseColors = roomPaletteColors(this, base);
 	if (_game.id == GID_SAMNMAX) {
 		for (int i = 0; i < 256; i++)
 			_shadowPalette[i] = (byte)i;

@@ -10,6 +10,7 @@
 #include "common/config-manager.h"
 #include "engines/klerm/detection.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/stack_game.h"
 #include "test/support/temp_dir.h"
 
 #include <algorithm>
@@ -499,6 +500,37 @@ TEST(KlermPalette, ACycleTurnsEveryShadowTableOfItsVersion) {
 		for (int t = 0; t < 8; t++)
 			EXPECT_EQ(t == 0 || version >= 7 ? 11 : 10, e->_shadowPalette[t * 256 + 50]) << "table " << t;
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// From version 6 a fade goes to a palette of the current room, not to
+// three strings.
+TEST(KlermPalette, FromVersion6AFadeGoesToAPaletteOfTheRoom) {
+	StackGame g("tentacle", 6);
+	KlermTest::StackAssembler boot;
+	boot.loadRoom(1).stopObjectCode();
+	KlermTest::Game game = g.game(boot);
+	game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 200, 4, 3));
+	game.rooms[0].entryCode.clear();
+	game.rooms[0].exitCode.clear();
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	const std::vector<byte> room = KlermTest::testPalette();
+	memset(g.e->_currentPalette + 3 * 3, 0, 10 * 3);
+	g.e->palManipulateInit(0, 4, 12, 2);
+	g.e->palManipulate();
+	// Half way after the first of two steps.
+	EXPECT_EQ(room[8 * 3 + 1] / 2, g.e->_currentPalette[8 * 3 + 1]);
+	g.e->palManipulate();
+	for (int i = 4; i < 12; i++)
+		for (int c = 0; c < 3; c++)
+			EXPECT_EQ(room[i * 3 + c], g.e->_currentPalette[i * 3 + c]) << i << " " << c;
+	EXPECT_EQ(0, g.e->_currentPalette[3 * 3 + 1]) << "before the range";
+	EXPECT_EQ(0, g.e->_currentPalette[12 * 3 + 1]) << "the end is not faded";
 }
 
 } // End of anonymous namespace

@@ -37,6 +37,11 @@ const byte kCgaDither[2][2][16] = {
 	{{0, 0, 1, 1, 0, 2, 2, 3, 0, 3, 1, 1, 3, 3, 1, 3}, {0, 1, 0, 1, 2, 2, 0, 0, 3, 1, 1, 1, 3, 2, 1, 3}}
 };
 
+// The NES screen: the band above the text line, and how far right its
+// text line (and a narrow room) is shown.
+const int kNESTopBand = 16;
+const int kNESRightShift = 16;
+
 // Hercules rows per 4 rows of the picture.
 const int kHerculesRowCycle = 7;
 
@@ -139,9 +144,16 @@ void KlermEngine::initScreens(int b, int h) {
 		int top = _game.version >= 7 ? _screenHeight / 2 - 10 : kUnkScreenTop;
 		initVirtScreen(kUnkVirtScreen, top, _screenWidth, kUnkScreenHeight, false, false);
 	}
-	initVirtScreen(kMainVirtScreen, b, _screenWidth, h - b, true, true);
-	initVirtScreen(kTextVirtScreen, 0, _screenWidth, b, false, false);
-	initVirtScreen(kVerbVirtScreen, h, _screenWidth, _screenHeight - h, false, false);
+	// The NES screen keeps a band of 16 rows above the text line: the
+	// extra screen covers it and the others move down.
+	int adj = 0;
+	if (_game.platform == Common::kPlatformNES && h != _screenHeight) {
+		adj = kNESTopBand;
+		initVirtScreen(kUnkVirtScreen, 0, _screenWidth, kNESTopBand, false, false);
+	}
+	initVirtScreen(kMainVirtScreen, b + adj, _screenWidth, h - b, true, true);
+	initVirtScreen(kTextVirtScreen, adj, _screenWidth, b, false, false);
+	initVirtScreen(kVerbVirtScreen, h + adj, _screenWidth, _screenHeight - h - adj, false, false);
 	_mainScreenTop = b;
 	_mainScreenBottom = h;
 	_gdi->init();
@@ -376,7 +388,18 @@ void KlermEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 			                          x + kHerculesWidth / 2 - _screenWidth, y, width, height);
 		return;
 	}
-	_system->copyRectToScreen(composed, _screenWidth, x, y, width, height);
+	// The NES text line, and a room narrower than the screen, stand 16
+	// pixels to the right; what would reach the screen's edge is left out.
+	int dstX = x;
+	if (_game.platform == Common::kPlatformNES &&
+	    (vs->number == kTextVirtScreen || (vs->number == kMainVirtScreen && _nesStartStrip > 0))) {
+		dstX += kNESRightShift;
+		while (width > 0 && dstX + width >= _screenWidth)
+			width -= kNESRightShift;
+		if (width <= 0)
+			return;
+	}
+	_system->copyRectToScreen(composed, _screenWidth, dstX, y, width, height);
 }
 
 void KlermEngine::drawDirtyScreenParts() {

@@ -99,8 +99,9 @@ TEST(KlermCursor, TheBuiltinCursorTurnsThroughItsColoursTwoFramesEach) {
 		EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), color)) << "colour " << color;
 }
 
-// The cursor's animation switch turns the colours in version 5 only.
-TEST(KlermCursor, OnlyVersion5AnimatesTheBuiltinCursor) {
+// The cursor's animation switch turns the colours in version 5; versions
+// 3 and 4 keep their cursor.
+TEST(KlermCursor, Versions3And4DoNotAnimateTheBuiltinCursor) {
 	CursorGame g;
 	g.start([](Assembler &) {});
 	const Klerm::GameSettings game = g.e->_game;

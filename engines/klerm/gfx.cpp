@@ -837,6 +837,7 @@ Gdi::Gdi(KlermEngine *vm) : _vm(vm) {
 	_numZBuffer = 0;
 	memset(_maskPlaneOffsets, 0, sizeof(_maskPlaneOffsets));
 	_numStrips = 0;
+	_tmsk = _tmskEnd = 0;
 }
 
 Gdi::~Gdi() {
@@ -976,6 +977,10 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 	if (size < (uint32)kBlockHeaderSize)
 		error("Image block of %u bytes", size);
 	const bool lightsOn = _vm->isLightOn();
+	// The PC-Engine release of loom keeps its pictures as tiles, which
+	// these strips do not draw.
+	if (_vm->_game.id == GID_LOOM && _vm->_game.platform == Common::kPlatformPCEngine)
+		return;
 
 	// The small-header images are their strip table; the others hold it in
 	// an "SMAP" block.
@@ -996,6 +1001,17 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 
 	const byte *zplanes[kMaxZPlaneList], *zplaneEnds[kMaxZPlaneList];
 	int numzbuf = collectMaskPlanes(ptr, size, zplanes, zplaneEnds);
+	// From HE 72 an image may clear mask bits of its planes; its strips
+	// start at the 16-bit offset at byte 8 of the block, from the block.
+	_tmsk = _tmskEnd = 0;
+	if (_vm->_game.heversion >= 72) {
+		const byte *tmsk = _vm->findResource(MKTAG('T', 'M', 'S', 'K'), ptr);
+		const uint32 tmskSize = tmsk ? READ_BE_UINT32(tmsk + 4) : 0;
+		if (tmsk && tmskSize >= (uint32)kBlockHeaderSize + 2 && tmsk + tmskSize <= ptr + size) {
+			_tmsk = tmsk;
+			_tmskEnd = tmsk + tmskSize;
+		}
+	}
 
 	// A strip starts at the window's top at the highest: one above it would
 	// be written before the buffer (an object's place comes from saves too).
@@ -1043,8 +1059,9 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		if (at + (height - 1) * vs->pitch + kStripWidth > vs->bufferSize)
 			break;
 		bool transparent = drawStrip(buffer + at, vs, x, y, width, height, stripnr, smap, smapEnd);
-		// Version 8 decodes every strip's masks as for a transparent one.
-		if (_vm->_game.version == 8)
+		// Version 8 and the HE games from 60 decode every strip's masks as
+		// for a transparent one.
+		if (_vm->_game.version == 8 || _vm->_game.heversion >= 60)
 			transparent = true;
 		if (!drawn)
 			firstAt = at;
@@ -1295,7 +1312,10 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 		if (!mask)
 			continue;
 		uint32 offset = stripOffset(i);
-		if (offset) {
+		if (offset && _tmsk) {
+			decodeMaskStripTMSK(mask, stride, zplanes[i] + offset, zplaneEnds[i], _tmsk + READ_LE_UINT16(_tmsk + 8),
+			                    _tmskEnd, rowsThatFit(mask));
+		} else if (offset) {
 			decodeMaskStrip(mask, stride, zplanes[i] + offset, zplaneEnds[i], rowsThatFit(mask), orInto);
 		} else if (!orInto) {
 			clearMaskStrip(mask, stride, rowsThatFit(mask));

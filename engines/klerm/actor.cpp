@@ -172,7 +172,7 @@ void ActorState::setFields(int mode, int version, int heversion, const Common::R
 		memset(_heSpeechQueue, 0, sizeof(_heSpeechQueue));
 		_heDrawOffsetX = _heDrawOffsetY = 0;
 		_drawnTop = _drawnBottom = 0;
-		_mirrorFlip = _drawToBackground = false;
+		_mirrorFlip = _drawIntoBackground = false;
 		_redrawNeeded = _bgRestoreNeeded = _initAnimPending = _shown = false;
 		_walkSpeedX = 8;
 		_walkSpeedY = 2;
@@ -218,9 +218,9 @@ void ActorState::setFields(int mode, int version, int heversion, const Common::R
 	memset(_soundList, 0, sizeof(_soundList));
 	_wantedDirection = _direction;
 	_shadowKind = 0;
-	_heFlags = 0;
-	_heShadow = 0;
-	_hePaletteNum = 0;
+	_heFlagBits = 0;
+	_heColorMapNum = 0;
+	_heRenderPalette = 0;
 	// Standing, as stopActorMoving leaves it.
 	_walkState = 0;
 	_walkSpeedX = 8;
@@ -238,11 +238,11 @@ void ActorState::setFields(int mode, int version, int heversion, const Common::R
 	_talkStartAnim = kDefaultTalkStartAnim;
 	_talkStopAnim = kDefaultTalkStopAnim;
 	_talkAnimScript = _walkAnimScript = 0;
-	_layer = 0;
+	_drawLayer = 0;
 	_heIsTalking = false;
-	_talkFrequency = kUnchangedTalkFrequency;
-	_talkPan = kCentredTalkPan;
-	_talkVolume = kFullTalkVolume;
+	_speechFrequency = kUnchangedTalkFrequency;
+	_speechPan = kCentredTalkPan;
+	_speechVolume = kFullTalkVolume;
 	// The other resets keep the facing flip and the drawing offset of the
 	// costume's steps, and a stamped actor, up to HE 61.
 	if (heversion >= 61)
@@ -707,7 +707,7 @@ void Actor::drawActorCostume(bool hitTestMode) {
 	bcr->_extentTop = Actor::kNoExtent;
 	bcr->_extentBottom = 0;
 	// A clipped costume is drawn again next frame, up to version 6.
-	const byte result = bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawToBackground);
+	const byte result = bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawIntoBackground);
 	if (hitTestMode)
 		return;
 	if (result & 1)
@@ -1560,7 +1560,7 @@ void KlermEngine::processActors() {
 	int numactors = 0;
 	for (int i = 1; i < _numActors; i++) {
 		// Version 8 draws the actors of a layer below 0 elsewhere.
-		if (_actors[i]->inCurrentRoom() && !(_game.version == 8 && _actors[i]->_layer < 0))
+		if (_actors[i]->inCurrentRoom() && !(_game.version == 8 && _actors[i]->_drawLayer < 0))
 			_drawOrder[numactors++] = _actors[i];
 	}
 	if (!numactors)
@@ -1573,7 +1573,7 @@ void KlermEngine::processActors() {
 	const int kLayerDepth = 2000;
 	auto key = [&](const Actor *a) {
 		const int y = _game.version < 3 ? a->_position.y * 2 : a->_position.y;
-		return byNumber ? y : y - a->_layer * kLayerDepth;
+		return byNumber ? y : y - a->_drawLayer * kLayerDepth;
 	};
 	// Each actor's key once, moved with it: the loop compares every pair.
 	int keys[ARRAYSIZE(_drawOrder)];
@@ -1607,7 +1607,7 @@ void KlermEngine::processActors() {
 void KlermEngine::drawUpperLayerActors() {
 	for (int i = 1; i < _numActors; i++) {
 		Actor *a = _actors[i];
-		if (a->inCurrentRoom() && a->_costumeNum && a->_layer < 0) {
+		if (a->inCurrentRoom() && a->_costumeNum && a->_drawLayer < 0) {
 			a->drawActorCostume();
 			a->tickAnimation();
 		}

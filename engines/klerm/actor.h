@@ -120,17 +120,17 @@ struct ActorState {
 	uint16 _talkAnimScript, _walkAnimScript;
 	// Versions 7 and 8: the layer moves the actor 2000 rows up in the
 	// depth order; version 8 leaves a layer below 0 to the HE images.
-	int16 _layer;
+	int16 _drawLayer;
 	// Version 8: how the actor's speech plays; a frequency of 256 keeps
 	// the rate, pan and volume run 0 to 127.
-	int32 _talkFrequency;
-	byte _talkPan, _talkVolume;
+	int32 _speechFrequency;
+	byte _speechPan, _speechVolume;
 	// AKOS costumes: the costume's facing flipped, and the HE drawing
 	// offset the steps set.
 	bool _mirrorFlip;
 	int16 _heDrawOffsetX, _heDrawOffsetY;
 	// The next drawing goes into the room's background (a stamped actor).
-	bool _drawToBackground;
+	bool _drawIntoBackground;
 	// Values the costume scripts of later versions read; the console sets
 	// them too.
 	uint16 _animVar[kNumAnimVariables];
@@ -146,11 +146,12 @@ struct ActorState {
 	HeSpeechEntry _heSpeechQueue[kHeSpeechLines];
 	WalkPlan _walkPlan;
 
-	// HE 72 and later: the flags byte, the shadow and the palette the
-	// costume renderer is handed.
-	byte _heFlags;
-	int32 _heShadow;
-	int32 _hePaletteNum;
+	// HE 72 and later: the flags byte (0x01 keeps the background behind
+	// the actor), and the colour map and palette the costume renderer is
+	// handed.
+	byte _heFlagBits;
+	int32 _heColorMapNum;
+	int32 _heRenderPalette;
 
 	// The values an actor starts with (initActor: mode -1 everything, 1 the
 	// costume and place too, 2 the direction too); version and clip are

@@ -441,7 +441,7 @@ void KlermEngine_v60he::o60_actorOps() {
 		drawToBackgroundBuffer(a);
 		break;
 	case kActorOpResetBackground:
-		a->_drawToBackground = false;
+		a->_drawIntoBackground = false;
 		a->_bgRestoreNeeded = true;
 		a->_redrawNeeded = true;
 		break;
@@ -457,10 +457,10 @@ void KlermEngine_v60he::o60_actorOps() {
 }
 
 void KlermEngine_v60he::drawToBackgroundBuffer(Actor *a) {
-	a->_drawToBackground = true;
+	a->_drawIntoBackground = true;
 	a->_redrawNeeded = true;
 	a->drawActorCostume();
-	a->_drawToBackground = false;
+	a->_drawIntoBackground = false;
 	a->_redrawNeeded = true;
 	a->drawActorCostume();
 }

@@ -364,6 +364,32 @@ TEST(KlermLaterActors, AnAkosActorsCostumeColourIsRemappedInItsPalette) {
 	EXPECT_EQ(before, std::vector<byte>(a->_colorMap, a->_colorMap + 256));
 }
 
+// Version 8 leaves the actors of a layer below 0 out of the actors' pass
+// and draws them with the dirty parts of the screen, over the blasts;
+// version 7 draws them in the pass.
+TEST(KlermLaterActors, Version8DrawsTheActorsBelowLayer0WithTheDirtyParts) {
+	const struct Case {
+		const char *game;
+		int version;
+		bool drawnInThePass;
+	} cases[] = {{"dig", 7, true}, {"comi", 8, false}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.game);
+		LaterActorGame g(c.game, c.version);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::Actor *a = g.a;
+		a->setActorCostume(1);
+		a->putActor(100, 150, 1);
+		a->_drawLayer = -1;
+		a->_redrawNeeded = true;
+		g.e->processActors();
+		EXPECT_EQ(!c.drawnInThePass, a->_redrawNeeded) << "the actors' pass";
+		a->_redrawNeeded = true;
+		g.e->drawDirtyScreenParts();
+		EXPECT_EQ(c.drawnInThePass, a->_redrawNeeded) << "the dirty parts";
+	}
+}
+
 // A point far from the only box: up to version 6 a squared distance past
 // 0xFFFF finds no box and the point stays; from version 7 the box is
 // found and the point moves onto it.

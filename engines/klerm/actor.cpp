@@ -64,6 +64,8 @@ const int kPlayerClass = 31;
 // Versions 1 and 2: the first and last player's actor numbers.
 const int kFirstPlayerVar = 42;
 const int kLastPlayerVar = 43;
+// What nearestPointOnBox gives for a box too far away to measure.
+const uint32 kNoNearestPoint = 0xFFFFFF;
 // The search radii of adjustToNearestBox, the last one unlimited.
 const int kBoxSearchThresholds[] = {30, 80, 0};
 
@@ -421,6 +423,9 @@ Common::Point Actor::adjustToNearestBox(int x, int y, byte *box) {
 			}
 			Common::Point p;
 			const uint32 dist = nearestPointOnBox(c, x, y, p);
+			// A box more than 4095 pixels away gives no point to go to.
+			if (dist >= kNoNearestPoint)
+				continue;
 			if (dist < bestDist) {
 				result = p;
 				if (dist == 0) {

@@ -335,6 +335,16 @@ TEST(KlermLaterActors, ObjectClassesOfAnActorSetItsZPlaneAndBoxes) {
 	g.e->putClass(1, 7, true);
 	EXPECT_TRUE(a->hasObjectClass(7));
 	EXPECT_FALSE(a->hasObjectClass(8));
+	// Up to version 4 setting the class of an actor's number sets it.
+	for (int version : {4, 6}) {
+		const Klerm::GameSettings game = g.e->_game;
+		g.e->_game.version = (byte)version;
+		a->_ignoreBoxes = false;
+		g.e->putClass(1, 22, true);
+		EXPECT_EQ(version <= 4, a->_ignoreBoxes) << version;
+		g.e->putClass(1, 22, false);
+		g.e->_game = game;
+	}
 }
 
 // A colour of the costume's palette (its AKPL entries) remapped in the
@@ -417,6 +427,9 @@ TEST(KlermLaterActors, Version7FitsAPointToABoxFartherThanVersion6Reaches) {
 		// A nearer point is fitted in both.
 		EXPECT_EQ(Common::Point(10, 100), g.a->adjustToNearestBox(10, 0, &box));
 		EXPECT_EQ(1, box);
+		// More than 4095 rows away no box can be measured: the point stays.
+		EXPECT_EQ(Common::Point(10, -5000), g.a->adjustToNearestBox(10, -5000, &box));
+		EXPECT_EQ(Klerm::Actor::kNoBox, box);
 	}
 }
 

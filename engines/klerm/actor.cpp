@@ -185,7 +185,7 @@ void ActorState::setFields(int mode, int version, int heversion, const Common::R
 		_limbState.reset();
 		memset(_limbState.jumpTableOffset, 0, sizeof(_limbState.jumpTableOffset));
 		memset(_limbState.jumpTableSize, 0, sizeof(_limbState.jumpTableSize));
-		memset(_limbState.condTableOffset, 0, sizeof(_limbState.condTableOffset));
+		memset(_limbState.conditionTableOffset, 0, sizeof(_limbState.conditionTableOffset));
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;
 		_walkPlan = WalkPlan();

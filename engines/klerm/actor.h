@@ -27,7 +27,7 @@ struct LimbAnimState {
 	// HE AKOS costumes: the limb's part of the jump table and its entry
 	// in the condition table.
 	uint16 jumpTableOffset[kNumLimbs], jumpTableSize[kNumLimbs];
-	uint32 condTableOffset[kNumLimbs];
+	uint32 conditionTableOffset[kNumLimbs];
 
 	void reset();
 };

@@ -817,7 +817,7 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(a->_limbState.animNum, kNumLimbs, sleUint16);
 	s->sync(a->_limbState.jumpTableOffset, kNumLimbs, sleUint16, 65);
 	s->sync(a->_limbState.jumpTableSize, kNumLimbs, sleUint16, 65);
-	s->sync(a->_limbState.condTableOffset, kNumLimbs, sleUint32, 65);
+	s->sync(a->_limbState.conditionTableOffset, kNumLimbs, sleUint32, 65);
 
 	// Saves before version 70 kept the positions of the oldest games in
 	// pixels; those games count in units of 8 by 2.

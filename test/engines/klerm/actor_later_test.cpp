@@ -140,7 +140,7 @@ TEST(KlermLaterActors, AnActorsSavedFieldsComeBackFromASave) {
 	for (int i = 0; i < Klerm::kNumLimbs; i++) {
 		saved._limbState.jumpTableOffset[i] = (uint16)(100 + i);
 		saved._limbState.jumpTableSize[i] = (uint16)(3 + i);
-		saved._limbState.condTableOffset[i] = 0x10000u + i;
+		saved._limbState.conditionTableOffset[i] = 0x10000u + i;
 		saved._limbState.animNum[i] = (uint16)i;
 	}
 	const struct Case {
@@ -190,7 +190,7 @@ TEST(KlermLaterActors, AnActorsSavedFieldsComeBackFromASave) {
 			EXPECT_EQ(i, loaded._limbState.animNum[i]);
 			EXPECT_EQ(c.heTables ? 100 + i : 0, loaded._limbState.jumpTableOffset[i]) << i;
 			EXPECT_EQ(c.heTables ? 3 + i : 0, loaded._limbState.jumpTableSize[i]) << i;
-			EXPECT_EQ(c.heTables ? 0x10000u + i : 0u, loaded._limbState.condTableOffset[i]) << i;
+			EXPECT_EQ(c.heTables ? 0x10000u + i : 0u, loaded._limbState.conditionTableOffset[i]) << i;
 		}
 	}
 }

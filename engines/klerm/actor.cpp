@@ -124,6 +124,13 @@ bool Actor::isUserConditionSet(int n) const {
 	return (_heCondMask & (1u << (n + kUserConditionShift))) != 0;
 }
 
+void Actor::setHEFlag(int bits, int clear) {
+	if (clear)
+		_heFlagBits &= (byte)~bits;
+	else
+		_heFlagBits |= (byte)bits;
+}
+
 Actor::Actor(KlermEngine *vm, int number) : _vm(vm) {
 	assert(_vm != 0);
 	_actorNum = number;
@@ -1482,6 +1489,13 @@ void KlermEngine::showActors() {
 	for (int i = 1; i < _numActors; i++) {
 		if (_actors[i]->inCurrentRoom())
 			_actors[i]->revealActor();
+	}
+}
+
+void KlermEngine::redrawAllActors() {
+	for (int i = 1; i < _numActors; i++) {
+		_actors[i]->_redrawNeeded = true;
+		_actors[i]->_bgRestoreNeeded = true;
 	}
 }
 

@@ -254,6 +254,8 @@ public:
 	bool isTalkConditionSet(int n) const;
 	void setUserCondition(int n, bool set);
 	bool isUserConditionSet(int n) const;
+	// Sets the bits of _heFlagBits, or clears them when clear is not 0.
+	void setHEFlag(int bits, int clear);
 };
 
 // The actors of version 3: no box scales, and walks that pass from box to

@@ -504,6 +504,8 @@ public:
 	// The actors of a layer below 0, which the HE images draw over the
 	// others.
 	void drawUpperLayerActors();
+	// Every actor is drawn again over its restored background.
+	void redrawAllActors();
 	// The AKOS costumes' requests of a frame; nothing before version 6.
 	virtual void akos_processQueue() {}
 	void walkActors();

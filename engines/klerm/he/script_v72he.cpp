@@ -1343,10 +1343,7 @@ void KlermEngine_v72he::o72_actorOps() {
 		break;
 	}
 	case kActorOpHEFlag:
-		if (pop())
-			a->_heFlagBits &= ~1;
-		else
-			a->_heFlagBits |= 1;
+		a->setHEFlag(1, pop());
 		break;
 	case kActorOpPalette: {
 		const int value = pop();

@@ -400,6 +400,30 @@ TEST(KlermLaterActors, Version8DrawsTheActorsBelowLayer0WithTheDirtyParts) {
 	}
 }
 
+// The HE flag bits are set for clear = 0 and cleared otherwise; the HE
+// kernel's actor switches draw every actor again over its background.
+TEST(KlermLaterActors, HeFlagBitsAreSetOrClearedAndEveryActorCanBeRedrawn) {
+	LaterActorGame g("airport", 6);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::Actor *a = g.a;
+	const struct Case {
+		int bits, clear;
+		int after;
+	} cases[] = {{0x01, 0, 0x01}, {0x04, 0, 0x05}, {0x01, 1, 0x04}, {0x06, 7, 0x00}};
+	a->_heFlagBits = 0;
+	for (const Case &c : cases) {
+		a->setHEFlag(c.bits, c.clear);
+		EXPECT_EQ(c.after, a->_heFlagBits) << c.bits << " " << c.clear;
+	}
+	for (int n = 1; n < g.e->_numActors; n++)
+		g.e->_actors[n]->_redrawNeeded = g.e->_actors[n]->_bgRestoreNeeded = false;
+	g.e->redrawAllActors();
+	for (int n = 1; n < g.e->_numActors; n++) {
+		EXPECT_TRUE(g.e->_actors[n]->_redrawNeeded) << n;
+		EXPECT_TRUE(g.e->_actors[n]->_bgRestoreNeeded) << n;
+	}
+}
+
 // A point far from the only box: up to version 6 a squared distance past
 // 0xFFFF finds no box and the point stays; from version 7 the box is
 // found and the point moves onto it.

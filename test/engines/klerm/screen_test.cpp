@@ -43,8 +43,9 @@ TEST(KlermScreen, AUsageBitReachesRoomStrip200BeforeVersion7And409From7) {
 		g.e->markRectAsDirty(Klerm::kMainVirtScreen, 0, 3400, 0, 10, 5);
 		g.e->_game = game;
 		EXPECT_TRUE(g.e->testGfxUsageBit(c.lastStrip, 5)) << c.version;
-		if (c.lastStrip < 409)
+		if (c.lastStrip < 409) {
 			EXPECT_FALSE(g.e->testGfxUsageBit(c.lastStrip + 1, 5)) << c.version;
+		}
 		EXPECT_TRUE(g.e->testGfxUsageBit(0, 5)) << c.version;
 		EXPECT_FALSE(g.e->testGfxUsageBit(0, 6)) << c.version;
 	}

@@ -112,3 +112,49 @@ TEST(KlermScreen, ShakingCyclesItsOffsetsAndStopsAtZero) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The NES text line always stands 16 pixels to the right, the room only
+// when it is narrower than the screen; what would reach the right edge is
+// left out.
+TEST(KlermScreen, TheNesTextLineAndANarrowRoomStand16PixelsRight) {
+	const struct Case {
+		const char *what;
+		Klerm::VirtScreenNumber screen;
+		bool nes;
+		int startStrip;
+		int shift;
+	} cases[] = {
+	    {"the text line elsewhere", Klerm::kTextVirtScreen, false, 0, 0},
+	    {"the NES text line", Klerm::kTextVirtScreen, true, 0, 16},
+	    {"a wide NES room", Klerm::kMainVirtScreen, true, 0, 0},
+	    {"a narrow NES room", Klerm::kMainVirtScreen, true, 2, 16},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		ScreenGame g;
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::VirtScreen *vs = &g.e->_virtscr[c.screen];
+		ASSERT_GT(vs->h, 4);
+		vs->getPixels(3, 2)[0] = 0x6B;
+		const int right = vs->w - 8;
+		vs->getPixels(right + 3, 2)[0] = 0x6C;
+		const Klerm::GameSettings game = g.e->_game;
+		if (c.nes)
+			g.e->_game.platform = Common::kPlatformNES;
+		g.e->_nesStartStrip = c.startStrip;
+		g.e->drawStripToScreen(vs, 0, 8, 0, 4);
+		g.e->drawStripToScreen(vs, right, 8, 0, 4);
+		g.e->_game = game;
+		g.e->_nesStartStrip = 0;
+		EXPECT_EQ(0x6B, g.t.system.screenPixel(3 + c.shift, vs->topline + 2));
+		if (!c.shift) {
+			EXPECT_EQ(0x6C, g.t.system.screenPixel(right + 3, vs->topline + 2));
+		} else {
+			EXPECT_NE(0x6C, g.t.system.screenPixel(right + 3, vs->topline + 2)) << "nothing goes past the edge";
+		}
+	}
+}
+
+} // End of anonymous namespace

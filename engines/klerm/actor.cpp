@@ -48,16 +48,25 @@ enum {
 	kAnimCommandTurn = 4
 };
 
+// HE 61 and later: the costume numbers that hide and show every limb.
+const int kHideAllLimbs = -1, kShowAllLimbs = -2;
+
 // From version 7, the forced z-plane that means "the box's".
 const int kZPlaneFromBox = 100;
 
 // An actor of this class is drawn over every z-plane.
 const int kNeverMaskedClass = 20;
+// Versions 0 to 4: the object classes that set an actor's z-plane and
+// its ignoring of the boxes.
+const int kForcedZPlaneClass = 21;
+const int kIgnoreBoxesClass = 22;
 // The boxes' player rules apply to the actors of this class.
 const int kPlayerClass = 31;
 // Versions 1 and 2: the first and last player's actor numbers.
 const int kFirstPlayerVar = 42;
 const int kLastPlayerVar = 43;
+// What nearestPointOnBox gives for a box too far away to measure.
+const uint32 kNoNearestPoint = 0xFFFFFF;
 // The search radii of adjustToNearestBox, the last one unlimited.
 const int kBoxSearchThresholds[] = {30, 80, 0};
 
@@ -75,9 +84,7 @@ void LimbAnimState::reset() {
 	memset(loopStart, 0xFF, sizeof(loopStart));
 	memset(loopEnd, 0xFF, sizeof(loopEnd));
 	memset(animNum, 0xFF, sizeof(animNum));
-	memset(jumpTableOffset, 0, sizeof(jumpTableOffset));
-	memset(jumpTableSize, 0, sizeof(jumpTableSize));
-	memset(condTableOffset, 0, sizeof(condTableOffset));
+	// The HE tables stay: each animation started on a limb sets its own.
 }
 
 namespace {
@@ -118,6 +125,13 @@ bool Actor::isUserConditionSet(int n) const {
 	return (_heCondMask & (1u << (n + kUserConditionShift))) != 0;
 }
 
+void Actor::setHEFlag(int bits, int clear) {
+	if (clear)
+		_heFlagBits &= (byte)~bits;
+	else
+		_heFlagBits |= (byte)bits;
+}
+
 Actor::Actor(KlermEngine *vm, int number) : _vm(vm) {
 	assert(_vm != 0);
 	_actorNum = number;
@@ -140,21 +154,22 @@ void Actor::setDefaultAnims() {
 	_talkStopAnim = 5;
 }
 
-void ActorState::resetState(int mode, int version, const Common::Rect &clip) {
+void ActorState::resetState(int mode, int version, int heversion, const Common::Rect &clip) {
 	if (mode != -1) {
-		setFields(mode, version, clip);
+		setFields(mode, version, heversion, clip);
 		return;
 	}
 	// Mode -1 sets every field but the number from the version and the clip
 	// alone, and every actor is reset so at each restart: a record set once
 	// for them is copied.
 	static ActorState fresh;
-	static int freshVersion = -1;
+	static int freshVersion = -1, freshHeVersion = -1;
 	static Common::Rect freshClip;
-	if (version != freshVersion || clip.left != freshClip.left || clip.top != freshClip.top ||
-	    clip.right != freshClip.right || clip.bottom != freshClip.bottom) {
-		fresh.setFields(-1, version, clip);
+	if (version != freshVersion || heversion != freshHeVersion || clip.left != freshClip.left ||
+	    clip.top != freshClip.top || clip.right != freshClip.right || clip.bottom != freshClip.bottom) {
+		fresh.setFields(-1, version, heversion, clip);
 		freshVersion = version;
+		freshHeVersion = heversion;
 		freshClip = clip;
 	}
 	const byte number = _actorNum;
@@ -162,9 +177,12 @@ void ActorState::resetState(int mode, int version, const Common::Rect &clip) {
 	_actorNum = number;
 }
 
-void ActorState::setFields(int mode, int version, const Common::Rect &clip) {
+void ActorState::setFields(int mode, int version, int heversion, const Common::Rect &clip) {
 	if (mode == -1) {
+		memset(_heSpeechQueue, 0, sizeof(_heSpeechQueue));
+		_heDrawOffsetX = _heDrawOffsetY = 0;
 		_drawnTop = _drawnBottom = 0;
+		_mirrorFlip = _drawIntoBackground = false;
 		_redrawNeeded = _bgRestoreNeeded = _initAnimPending = _shown = false;
 		_walkSpeedX = 8;
 		_walkSpeedY = 2;
@@ -172,15 +190,24 @@ void ActorState::setFields(int mode, int version, const Common::Rect &clip) {
 		memset(_colorMap, 0, sizeof(_colorMap));
 		memset(_soundList, 0, sizeof(_soundList));
 		memset(_animVar, 0, sizeof(_animVar));
-		_heCondMask = 1;
-		memset(_heSpeechQueue, 0, sizeof(_heSpeechQueue));
 		_limbState.reset();
+		memset(_limbState.jumpTableOffset, 0, sizeof(_limbState.jumpTableOffset));
+		memset(_limbState.jumpTableSize, 0, sizeof(_limbState.jumpTableSize));
+		memset(_limbState.conditionTableOffset, 0, sizeof(_limbState.conditionTableOffset));
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;
 		_walkPlan = WalkPlan();
 		_walkPlan.pendingPoint.x = kNoPendingPoint;
 		_walkAnimScript = 0;
 	}
+	// Modes 1, 2 and -1 start the HE conditions and limbs anew; mode 1
+	// and -1 the skipped talk condition too.
+	if (mode == 1 || mode == 2 || mode == -1) {
+		_heCondMask = 1;
+		_heHideLimbs = false;
+	}
+	if (mode == 1 || mode == -1)
+		_heSkipTalkCondition = 0;
 	if (mode == 1 || mode == -1) {
 		_costumeNum = 0;
 		_roomNum = 0;
@@ -201,9 +228,9 @@ void ActorState::setFields(int mode, int version, const Common::Rect &clip) {
 	memset(_soundList, 0, sizeof(_soundList));
 	_wantedDirection = _direction;
 	_shadowKind = 0;
-	_heFlags = 0;
-	_heShadow = 0;
-	_hePaletteNum = 0;
+	_heFlagBits = 0;
+	_heColorMapNum = 0;
+	_heRenderPalette = 0;
 	// Standing, as stopActorMoving leaves it.
 	_walkState = 0;
 	_walkSpeedX = 8;
@@ -221,22 +248,24 @@ void ActorState::setFields(int mode, int version, const Common::Rect &clip) {
 	_talkStartAnim = kDefaultTalkStartAnim;
 	_talkStopAnim = kDefaultTalkStopAnim;
 	_talkAnimScript = _walkAnimScript = 0;
-	_layer = 0;
+	_drawLayer = 0;
 	_heIsTalking = false;
-	if (mode == 1 || mode == 2 || mode == -1)
-		_heCondMask = 1;
-	_talkFrequency = kUnchangedTalkFrequency;
-	_talkPan = kCentredTalkPan;
-	_talkVolume = kFullTalkVolume;
-	_drawToBackground = false;
-	_mirrorFlip = false;
-	_heDrawOffsetX = _heDrawOffsetY = 0;
+	_speechFrequency = kUnchangedTalkFrequency;
+	_speechPan = kCentredTalkPan;
+	_speechVolume = kFullTalkVolume;
+	// The other resets keep the facing flip and the drawing offset of the
+	// costume's steps, and a stamped actor, up to HE 61.
+	if (heversion >= 61)
+		_mirrorFlip = false;
 	_auxBlock.reset();
 	_clipRect = clip;
 }
 
 void Actor::initActor(int mode) {
-	resetState(mode, _vm->_game.version, _vm->_defaultActorClip);
+	// A full reset forgets the walk script before it would be stopped.
+	if (mode != -1)
+		stopActorMoving();
+	resetState(mode, _vm->_game.version, _vm->_game.heversion, _vm->_defaultActorClip);
 	// From version 7 an actor starts with the classes of object 0.
 	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
 		_vm->_classData[_actorNum] = _vm->_game.version >= 7 ? _vm->_classData[0] : 0;
@@ -249,15 +278,21 @@ bool Actor::inCurrentRoom() const {
 const byte *Actor::getActorName() {
 	// The first game names its kids in the engine.
 	static const char *const kVersion0Names[] = {"Syd", "Razor", "Dave", "Michael", "Bernard", "Wendy", "Jeff"};
-	if (_vm->_game.version == 0)
-		return _actorNum >= 1 && _actorNum <= 7 ? (const byte *)kVersion0Names[_actorNum - 1] : 0;
-	const byte *name = _vm->getResourceAddress(rtActorName, _actorNum);
+	const byte *name = 0;
+	if (_vm->_game.version == 0) {
+		if (_actorNum >= 1 && _actorNum <= 7)
+			name = (const byte *)kVersion0Names[_actorNum - 1];
+	} else {
+		name = _vm->getResourceAddress(rtActorName, _actorNum);
+	}
 	if (!name)
 		debugChannel(1, kDebugActors, "Failed to find name of actor %d", _actorNum);
 	return name;
 }
 
 void Actor::stopActorMoving() {
+	if (_walkAnimScript)
+		_vm->stopScript(_walkAnimScript);
 	_walkState = 0;
 }
 
@@ -300,7 +335,14 @@ void Actor::revealActor() {
 	snapToBoxes();
 	if (_costumeNum)
 		_vm->ensureResourceLoaded(rtCostume, _costumeNum);
-	if (_initAnimPending) {
+	if (_vm->_game.version <= 2) {
+		// The oldest actors come in standing, their init and talk-stop
+		// frames over it, whatever they showed before.
+		_limbState.reset();
+		startAnim(_standAnim);
+		startAnim(_initAnim);
+		startAnim(_talkStopAnim);
+	} else if (_initAnimPending) {
 		startAnim(_initAnim);
 		_initAnimPending = false;
 	}
@@ -368,7 +410,8 @@ Common::Point Actor::adjustToNearestBox(int x, int y, byte *box) {
 		const int lastBox = _vm->getNumBoxes() - 1;
 		if (lastBox < firstBox)
 			return result;
-		uint32 bestDist = 0xFFFF;
+		// Up to version 6 a box farther than 0xFFFF (squared) is never taken.
+		uint32 bestDist = _vm->_game.version >= 7 ? 0x7FFFFFFF : 0xFFFF;
 		byte bestBox = kNoBox;
 		for (int b = lastBox; b >= firstBox; b--) {
 			const int flags = _vm->getBoxFlags(b);
@@ -388,6 +431,9 @@ Common::Point Actor::adjustToNearestBox(int x, int y, byte *box) {
 			}
 			Common::Point p;
 			const uint32 dist = nearestPointOnBox(c, x, y, p);
+			// A box more than 4095 pixels away gives no point to go to.
+			if (dist >= kNoNearestPoint)
+				continue;
 			if (dist < bestDist) {
 				result = p;
 				if (dist == 0) {
@@ -407,12 +453,32 @@ Common::Point Actor::adjustToNearestBox(int x, int y, byte *box) {
 }
 
 void Actor::setActorCostume(int c) {
+	const int heversion = _vm->_game.heversion;
+	if (heversion >= 61 && (c == kHideAllLimbs || c == kShowAllLimbs)) {
+		_heHideLimbs = c == kHideAllLimbs;
+		_redrawNeeded = true;
+		return;
+	}
+	if (heversion == 61)
+		c &= 0xFF;
 	_initAnimPending = true;
-	// What the old costume's aux frame covered is restored, and the new
-	// costume starts without one.
-	queueAuxBlock();
-	_auxBlock.reset();
-	if (_shown) {
+	const bool akos = (_vm->_game.features & GF_NEW_COSTUMES) != 0;
+	if (akos) {
+		// An AKOS actor keeps its place, its walk and its box: the new
+		// costume starts its init animation where the actor stands.
+		memset(_animVar, 0, sizeof(_animVar));
+		queueAuxBlock();
+		_costumeNum = c;
+		_limbState.reset();
+		_auxBlock.reset();
+		if (_shown) {
+			if (c)
+				_vm->ensureResourceLoaded(rtCostume, c);
+			startAnim(_initAnim);
+			if (heversion >= 60)
+				_redrawNeeded = true;
+		}
+	} else if (_shown) {
 		hideActor();
 		_limbState.reset();
 		_costumeNum = c;
@@ -424,7 +490,9 @@ void Actor::setActorCostume(int c) {
 	// The first versions colour their costumes from a table of their own.
 	if (_vm->_game.version <= 1)
 		return;
-	if (_vm->_game.features & GF_OLD_BUNDLE) {
+	if (akos) {
+		memset(_colorMap, 0xFF, sizeof(_colorMap));
+	} else if (_vm->_game.features & GF_OLD_BUNDLE) {
 		for (int i = 0; i < 16; i++)
 			_colorMap[i] = (byte)i;
 		// CGA has no brown and no light grey.
@@ -435,6 +503,16 @@ void Actor::setActorCostume(int c) {
 	} else {
 		for (int i = 0; i < 32; i++)
 			_colorMap[i] = 0xFF;
+	}
+	// A talking HE actor that changes costume ends its talk, but where the
+	// game keeps the talk going: always in HE 96 and 97, and from HE 98
+	// when its variable asks for it.
+	if (heversion >= 71 && _vm->getTalkingActor() == _actorNum) {
+		const bool keepTalker = heversion == 96 || heversion == 97 ||
+		                        (heversion >= 98 && VAR_EXISTS(_vm->VAR_SKIP_RESET_TALK_ACTOR) &&
+		                         _vm->VAR(_vm->VAR_SKIP_RESET_TALK_ACTOR) != 0);
+		if (!keepTalker)
+			_vm->setTalkingActor(0);
 	}
 }
 
@@ -518,7 +596,7 @@ void Actor::startAnim(int frame) {
 	_animTick = 0;
 	_redrawNeeded = true;
 	_limbState.markerCount = 0;
-	if (frame == _initAnim) {
+	if (frame == _initAnim && _vm->_game.version >= 3) {
 		_limbState.reset();
 		_auxBlock.reset();
 	}
@@ -651,7 +729,7 @@ void Actor::drawActorCostume(bool hitTestMode) {
 	if (_vm->_game.heversion >= 80 && _animTick == 0)
 		updateTalkCondition();
 	// A clipped costume is drawn again next frame, up to version 6.
-	const byte result = bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawToBackground);
+	const byte result = bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawIntoBackground);
 	if (hitTestMode)
 		return;
 	if (result & 1)
@@ -691,10 +769,10 @@ void Actor::drawToBackgroundBuffer(int x, int y) {
 	const int32 oldTop = _drawnTop, oldBottom = _drawnBottom;
 	if (x != _position.x || y != _position.y)
 		putActor(x, y, _roomNum);
-	_drawToBackground = true;
+	_drawIntoBackground = true;
 	_redrawNeeded = true;
 	drawActorCostume();
-	_drawToBackground = false;
+	_drawIntoBackground = false;
 	_redrawNeeded = true;
 	drawActorCostume();
 	_redrawNeeded = false;
@@ -1466,6 +1544,13 @@ void KlermEngine::showActors() {
 	}
 }
 
+void KlermEngine::redrawAllActors() {
+	for (int i = 1; i < _numActors; i++) {
+		_actors[i]->_redrawNeeded = true;
+		_actors[i]->_bgRestoreNeeded = true;
+	}
+}
+
 void KlermEngine::hideActors() {
 	for (int i = 1; i < _numActors; i++)
 		_actors[i]->hideActor();
@@ -1492,16 +1577,28 @@ int KlermEngine::getActorFromPos(int x, int y) {
 	const int strip = x / kStripWidth;
 	if (x < 0 || strip >= kNumUsageStrips || !testGfxAnyUsageBits(strip))
 		return 0;
+	// From HE 70 the actor nearest the viewer (lowest on the screen) is
+	// hit, the lower number among equals; before, the first one found.
+	const bool nearest = _game.heversion >= 70;
+	int found = 0, foundY = 0;
 	for (int i = 1; i < _numActors; i++) {
 		if (!testGfxUsageBit(strip, i) || getClass(i, kUntouchableClass))
 			continue;
 		// The oldest games leave their ego out.
-		if (_game.version < 3 && i == VAR(VAR_EGO))
+		if (!nearest && _game.version < 3 && i == VAR(VAR_EGO))
 			continue;
-		if (y >= _actors[i]->_drawnTop && y <= _actors[i]->_drawnBottom)
+		const Actor *a = _actors[i];
+		if (y < a->_drawnTop || y > a->_drawnBottom)
+			continue;
+		if (!nearest)
 			return i;
+		const int actorY = _game.version < 3 ? a->_position.y * 2 : a->_position.y;
+		if (!found || actorY > foundY) {
+			found = i;
+			foundY = actorY;
+		}
 	}
-	return 0;
+	return found;
 }
 
 namespace {
@@ -1542,7 +1639,7 @@ void KlermEngine::processActors() {
 	int numactors = 0;
 	for (int i = 1; i < _numActors; i++) {
 		// Version 8 draws the actors of a layer below 0 elsewhere.
-		if (_actors[i]->inCurrentRoom() && !(_game.version == 8 && _actors[i]->_layer < 0))
+		if (_actors[i]->inCurrentRoom() && !(_game.version == 8 && _actors[i]->_drawLayer < 0))
 			_drawOrder[numactors++] = _actors[i];
 	}
 	if (!numactors)
@@ -1555,7 +1652,7 @@ void KlermEngine::processActors() {
 	const int kLayerDepth = 2000;
 	auto key = [&](const Actor *a) {
 		const int y = _game.version < 3 ? a->_position.y * 2 : a->_position.y;
-		return byNumber ? y : y - a->_layer * kLayerDepth;
+		return byNumber ? y : y - a->_drawLayer * kLayerDepth;
 	};
 	// Each actor's key once, moved with it: the loop compares every pair.
 	int keys[ARRAYSIZE(_drawOrder)];
@@ -1589,7 +1686,7 @@ void KlermEngine::processActors() {
 void KlermEngine::drawUpperLayerActors() {
 	for (int i = 1; i < _numActors; i++) {
 		Actor *a = _actors[i];
-		if (a->inCurrentRoom() && a->_costumeNum && a->_layer < 0) {
+		if (a->inCurrentRoom() && a->_costumeNum && a->_drawLayer < 0) {
 			a->drawActorCostume();
 			a->tickAnimation();
 		}
@@ -1604,6 +1701,46 @@ int Actor::getAnimVar(int n) const {
 void Actor::setAnimVar(int n, int value) {
 	checkRange(0, n, kNumAnimVariables - 1, "setAnimVar:");
 	_animVar[n] = (uint16)value;
+}
+
+void Actor::remapActorPaletteColor(int oldColor, int newColor) {
+	const byte *akos = _costumeNum ? _vm->getResourceAddress(rtCostume, _costumeNum) : 0;
+	if (!akos) {
+		debugChannel(1, kDebugActors, "Actor::remapActorPaletteColor: Can't remap actor %d, costume %d not found",
+		             _actorNum, _costumeNum);
+		return;
+	}
+	const byte *akpl = _vm->findResourceData(MKTAG('A', 'K', 'P', 'L'), akos);
+	if (!akpl) {
+		debugChannel(1, kDebugActors,
+		             "Actor::remapActorPaletteColor: Can't remap actor %d, costume %d doesn't contain an AKPL block",
+		             _actorNum, _costumeNum);
+		return;
+	}
+	const int entries = MIN(_vm->getResourceDataSize(akpl), 256);
+	for (int i = 0; i < entries; i++) {
+		if (akpl[i] == oldColor) {
+			_colorMap[i] = (byte)newColor;
+			return;
+		}
+	}
+}
+
+bool Actor::hasObjectClass(int cls) const {
+	return _vm->getClass(_actorNum, cls);
+}
+
+void Actor::applyObjectClass(int cls, int value) {
+	switch (cls) {
+	case kForcedZPlaneClass:
+		_forcedZPlane = (byte)value;
+		break;
+	case kIgnoreBoxesClass:
+		_ignoreBoxes = value != 0;
+		break;
+	default:
+		break;
+	}
 }
 
 } // End of namespace Klerm

@@ -27,7 +27,7 @@ struct LimbAnimState {
 	// HE AKOS costumes: the limb's part of the jump table and its entry
 	// in the condition table.
 	uint16 jumpTableOffset[kNumLimbs], jumpTableSize[kNumLimbs];
-	uint32 condTableOffset[kNumLimbs];
+	uint32 conditionTableOffset[kNumLimbs];
 
 	void reset();
 };
@@ -120,41 +120,47 @@ struct ActorState {
 	uint16 _talkAnimScript, _walkAnimScript;
 	// Versions 7 and 8: the layer moves the actor 2000 rows up in the
 	// depth order; version 8 leaves a layer below 0 to the HE images.
-	int16 _layer;
+	int16 _drawLayer;
 	// Version 8: how the actor's speech plays; a frequency of 256 keeps
 	// the rate, pan and volume run 0 to 127.
-	int32 _talkFrequency;
-	byte _talkPan, _talkVolume;
+	int32 _speechFrequency;
+	byte _speechPan, _speechVolume;
 	// AKOS costumes: the costume's facing flipped, and the HE drawing
 	// offset the steps set.
 	bool _mirrorFlip;
 	int16 _heDrawOffsetX, _heDrawOffsetY;
 	// The next drawing goes into the room's background (a stamped actor).
-	bool _drawToBackground;
+	bool _drawIntoBackground;
 	// Values the costume scripts of later versions read; the console sets
 	// them too.
 	uint16 _animVar[kNumAnimVariables];
 	uint32 _heCondMask;
 	// HE: the actor speaks a line of its talk queue.
 	bool _heIsTalking;
+	// HE 61 and later: costume -1 hides every limb and -2 shows them again,
+	// the costume kept.
+	bool _heHideLimbs;
+	// HE 80 and later: the next drawing leaves the talk condition as it is.
+	byte _heSkipTalkCondition;
 	enum { kHeSpeechLines = 16 };
 	HeSpeechEntry _heSpeechQueue[kHeSpeechLines];
 	WalkPlan _walkPlan;
 
-	// HE 72 and later: the flags byte, the shadow and the palette the
-	// costume renderer is handed.
-	byte _heFlags;
-	int32 _heShadow;
-	int32 _hePaletteNum;
+	// HE 72 and later: the flags byte (0x01 keeps the background behind
+	// the actor), and the colour map and palette the costume renderer is
+	// handed.
+	byte _heFlagBits;
+	int32 _heColorMapNum;
+	int32 _heRenderPalette;
 
 	// The values an actor starts with (initActor: mode -1 everything, 1 the
 	// costume and place too, 2 the direction too); version and clip are
 	// the game's version and the engine's default actor clip.
-	void resetState(int mode, int version, const Common::Rect &clip);
+	void resetState(int mode, int version, int heversion, const Common::Rect &clip);
 
 private:
 	// What resetState sets, field by field.
-	void setFields(int mode, int version, const Common::Rect &clip);
+	void setFields(int mode, int version, int heversion, const Common::Rect &clip);
 };
 
 class Actor : public ActorState {
@@ -185,6 +191,9 @@ public:
 	// Versions 7 and 8: the costume's colours, scaled, mapped to the
 	// palette's nearest.
 	void remapActorPalette(int r, int g, int b, int threshold);
+	// AKOS actors: the colour of the first palette entry of the costume
+	// that is oldColor becomes newColor.
+	void remapActorPaletteColor(int oldColor, int newColor);
 	void setDirection(int direction);
 	void turnToDirection(int direction);
 	// Turns left or right toward an object or actor of the room.
@@ -206,6 +215,10 @@ public:
 	// The costume scripts' variables, n from 0 to 26; read back signed.
 	int getAnimVar(int n) const;
 	void setAnimVar(int n, int value);
+	bool hasObjectClass(int cls) const;
+	// Versions 0 to 4 give the actor of an object number its classes:
+	// class 21 forces the z-plane to the value, class 22 ignores the boxes.
+	void applyObjectClass(int cls, int value);
 	// The name a script gave the actor, or null when it has none.
 	const byte *getActorName();
 	// The nearest point inside the room's walk boxes and its box.
@@ -247,6 +260,8 @@ public:
 	void drawToBackgroundBuffer(int x, int y);
 	void setUserCondition(int n, bool set);
 	bool isUserConditionSet(int n) const;
+	// Sets the bits of _heFlagBits, or clears them when clear is not 0.
+	void setHEFlag(int bits, int clear);
 };
 
 // The actors of version 3: no box scales, and walks that pass from box to

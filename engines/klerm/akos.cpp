@@ -208,7 +208,7 @@ void AkosCostumeLoader::decodeAnimation(Actor *a, int frame, uint16 usemask) {
 			ls.limbMode[i] = kLimbInactive;
 			ls.animNum[i] = frame;
 			ls.loopEnd[i] = ls.loopStart[i] = ls.stepPos[i] = 0;
-			ls.condTableOffset[i] = 0;
+			ls.conditionTableOffset[i] = 0;
 			findConditionTable(a, i, 0);
 			break;
 		default:
@@ -218,7 +218,7 @@ void AkosCostumeLoader::decodeAnimation(Actor *a, int frame, uint16 usemask) {
 			ls.animNum[i] = frame;
 			ls.loopEnd[i] = start + length;
 			ls.loopStart[i] = ls.stepPos[i] = start;
-			ls.condTableOffset[i] = 0;
+			ls.conditionTableOffset[i] = 0;
 			findConditionTable(a, i, start);
 			break;
 		}
@@ -250,7 +250,7 @@ const byte *AkosCostumeLoader::tableEntryOfStart(const Actor *a, uint32 tag, uin
 void AkosCostumeLoader::findConditionTable(Actor *a, int limb, uint32 start) {
 	const byte *e = tableEntryOfStart(a, MKTAG('A', 'K', 'S', 'T'), kConditionTableEntry, true, start);
 	if (e)
-		a->_limbState.condTableOffset[limb] = READ_LE_UINT32(e + 4);
+		a->_limbState.conditionTableOffset[limb] = READ_LE_UINT32(e + 4);
 }
 
 void AkosCostumeLoader::findJumpTable(Actor *a, int limb, uint32 start) {
@@ -968,7 +968,7 @@ const uint32 kConditionBits = 0x3FFFFFFF, kConditionShadowBits = 0xE000;
 bool AkosRenderer::conditionHolds(const Actor *a, int limb, int entry, uint32 *shadowBits) const {
 	if (!_akct.data)
 		return true;
-	const uint32 at = a->_limbState.condTableOffset[limb] + _heCondMaskIndex[entry < kConditionIndexes ? entry : 0] * 4u;
+	const uint32 at = a->_limbState.conditionTableOffset[limb] + _heCondMaskIndex[entry < kConditionIndexes ? entry : 0] * 4u;
 	if (!_akct.has(at, 4)) {
 		warning("Costume %d: condition %u lies past its table", _loader._costumeId, at);
 		return false;

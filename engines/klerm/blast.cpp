@@ -195,6 +195,9 @@ void KlermEngine_v6::drawDirtyScreenParts() {
 		drawBlastObjects();
 		drawBlastTexts();
 	}
+	// Version 8 draws the actors of a layer below 0 over the blasts.
+	if (_game.version == 8)
+		drawUpperLayerActors();
 	KlermEngine::drawDirtyScreenParts();
 	clearBlastTexts();
 	removeBlastObjects();

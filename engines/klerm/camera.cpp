@@ -10,6 +10,16 @@
 
 namespace Klerm {
 
+namespace {
+
+// The room column an actor stands at: versions 0 to 2 count actors' x in
+// units of 8 pixels.
+int actorColumn(const KlermEngine *vm, const Actor *a) {
+	return vm->_game.version <= 2 ? a->_position.x * 8 : a->_position.x;
+}
+
+} // End of anonymous namespace
+
 void KlermEngine::setCameraAtX(int x) {
 	if (_game.version >= 7)
 		return;
@@ -63,7 +73,7 @@ void KlermEngine::moveCamera() {
 
 	if (camera._mode == kFollowActorCameraMode) {
 		const Actor *a = derefActor(camera._followedActor, "moveCamera");
-		const int actorx = a->_position.x;
+		const int actorx = actorColumn(this, a);
 		const int t = actorx / 8 - _screenStartStrip;
 		if (t < camera._scrollLeftStrip || t > camera._scrollRightStrip) {
 			if (snap) {
@@ -77,7 +87,7 @@ void KlermEngine::moveCamera() {
 		}
 	}
 	if (camera._catchingUp)
-		camera._dest.x = derefActor(camera._followedActor, "moveCamera(2)")->_position.x;
+		camera._dest.x = actorColumn(this, derefActor(camera._followedActor, "moveCamera(2)"));
 
 	if (VAR_EXISTS(VAR_CAMERA_MIN_X) && camera._dest.x < VAR(VAR_CAMERA_MIN_X))
 		camera._dest.x = VAR(VAR_CAMERA_MIN_X);
@@ -92,7 +102,7 @@ void KlermEngine::moveCamera() {
 		if (camera._cur.x > camera._dest.x)
 			camera._cur.x -= 8;
 	}
-	if (camera._catchingUp && camera._cur.x / 8 == derefActor(camera._followedActor, "moveCamera(2)")->_position.x / 8)
+	if (camera._catchingUp && camera._cur.x / 8 == actorColumn(this, derefActor(camera._followedActor, "moveCamera(2)")) / 8)
 		camera._catchingUp = false;
 	updateCameraPosition();
 
@@ -108,12 +118,13 @@ void KlermEngine::setCameraFollows(Actor *a, bool setCamera) {
 	if (!a->inCurrentRoom()) {
 		startScene(a->_roomNum, 0, 0);
 		camera._mode = kFollowActorCameraMode;
-		camera._cur.x = a->_position.x;
+		camera._cur.x = actorColumn(this, a);
 		setCameraAt(camera._cur.x, 0);
 	}
-	const int t = a->_position.x / 8 - _screenStartStrip;
+	const int x = actorColumn(this, a);
+	const int t = x / 8 - _screenStartStrip;
 	if (t < camera._scrollLeftStrip || t > camera._scrollRightStrip || setCamera)
-		setCameraAt(a->_position.x, 0);
+		setCameraAt(x, 0);
 	for (int i = 1; i < _numActors; i++) {
 		if (_actors[i]->inCurrentRoom())
 			_actors[i]->_redrawNeeded = true;

@@ -143,7 +143,9 @@ void KlermEngine::showCursorByState() {
 }
 
 void KlermEngine_v5::animateCursor() {
-	if (!_cursor.animate)
+	// Versions 3 and 4 share this class but never animate their cursors;
+	// the oldest games draw theirs through the animation step.
+	if (_game.version == 3 || _game.version == 4 || !_cursor.animate)
 		return;
 	// Only the colour follows the step: the shape stays the chosen one.
 	if (!(_cursor.animationStep & 1))

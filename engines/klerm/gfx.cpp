@@ -37,6 +37,11 @@ const byte kCgaDither[2][2][16] = {
 	{{0, 0, 1, 1, 0, 2, 2, 3, 0, 3, 1, 1, 3, 3, 1, 3}, {0, 1, 0, 1, 2, 2, 0, 0, 3, 1, 1, 1, 3, 2, 1, 3}}
 };
 
+// The NES screen: the band above the text line, and how far right its
+// text line (and a narrow room) is shown.
+const int kNESTopBand = 16;
+const int kNESRightShift = 16;
+
 // Hercules rows per 4 rows of the picture.
 const int kHerculesRowCycle = 7;
 
@@ -139,9 +144,16 @@ void KlermEngine::initScreens(int b, int h) {
 		int top = _game.version >= 7 ? _screenHeight / 2 - 10 : kUnkScreenTop;
 		initVirtScreen(kUnkVirtScreen, top, _screenWidth, kUnkScreenHeight, false, false);
 	}
-	initVirtScreen(kMainVirtScreen, b, _screenWidth, h - b, true, true);
-	initVirtScreen(kTextVirtScreen, 0, _screenWidth, b, false, false);
-	initVirtScreen(kVerbVirtScreen, h, _screenWidth, _screenHeight - h, false, false);
+	// The NES screen keeps a band of 16 rows above the text line: the
+	// extra screen covers it and the others move down.
+	int adj = 0;
+	if (_game.platform == Common::kPlatformNES && h != _screenHeight) {
+		adj = kNESTopBand;
+		initVirtScreen(kUnkVirtScreen, 0, _screenWidth, kNESTopBand, false, false);
+	}
+	initVirtScreen(kMainVirtScreen, b + adj, _screenWidth, h - b, true, true);
+	initVirtScreen(kTextVirtScreen, adj, _screenWidth, b, false, false);
+	initVirtScreen(kVerbVirtScreen, h + adj, _screenWidth, _screenHeight - h - adj, false, false);
 	_mainScreenTop = b;
 	_mainScreenBottom = h;
 	_gdi->init();
@@ -376,7 +388,18 @@ void KlermEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 			                          x + kHerculesWidth / 2 - _screenWidth, y, width, height);
 		return;
 	}
-	_system->copyRectToScreen(composed, _screenWidth, x, y, width, height);
+	// The NES text line, and a room narrower than the screen, stand 16
+	// pixels to the right; what would reach the screen's edge is left out.
+	int dstX = x;
+	if (_game.platform == Common::kPlatformNES &&
+	    (vs->number == kTextVirtScreen || (vs->number == kMainVirtScreen && _nesStartStrip > 0))) {
+		dstX += kNESRightShift;
+		while (width > 0 && dstX + width >= _screenWidth)
+			width -= kNESRightShift;
+		if (width <= 0)
+			return;
+	}
+	_system->copyRectToScreen(composed, _screenWidth, dstX, y, width, height);
 }
 
 void KlermEngine::drawDirtyScreenParts() {
@@ -617,12 +640,8 @@ void KlermEngine::restoreBackground(int left, int top, int right, int bottom, by
 		return;
 	if (vs->hasTwoBuffers && _currentRoom != 0 && isLightOn()) {
 		blit(vs->getPixels(left, top), vs->pitch, vs->getBackPixels(left, top), vs->pitch, width, height);
-		if (vs->number == kMainVirtScreen && _textSurfaceHasText) {
-			int textTop = top + vs->topline - _screenTop;
-			if (textTop >= 0 && textTop + height <= _textSurface.h)
-				fill((byte *)_textSurface.getBasePtr(left, textTop), _textSurface.pitch, kTextTransparentColor, width,
-				     height);
-		}
+		if (vs->number == kMainVirtScreen && _textSurfaceHasText)
+			clearTextSurfaceRect(*vs, left, top, width, height);
 	} else {
 		fill(vs->getPixels(left, top), vs->pitch, backColor, width, height);
 	}
@@ -642,6 +661,44 @@ void KlermEngine::restoreBackgroundRect(const Common::Rect &rect, int dirtyBit) 
 	blit(vs->getPixels(left, top), vs->pitch, vs->getBackPixels(left, top), vs->pitch, rw, rh);
 	markRectAsDirty(kMainVirtScreen, left, right, top, bottom, dirtyBit);
 }
+
+void KlermEngine::clearTextSurfaceRect(const VirtScreen &vs, int left, int top, int width, int height) {
+	const int textTop = top + vs.topline - _screenTop;
+	if (left >= 0 && textTop >= 0 && left + width <= (int)_textSurface.w && textTop + height <= (int)_textSurface.h)
+		fill((byte *)_textSurface.getBasePtr(left, textTop), _textSurface.pitch, kTextTransparentColor, width, height);
+}
+
+namespace {
+
+// What the HE games' box flags ask for: the background brought back, the
+// picture kept as the background, or a fill of the picture alone or of
+// both buffers.
+enum BoxFill { kBoxFillPicture, kBoxFillBoth, kBoxRestoreBackground, kBoxKeepAsBackground };
+
+struct BoxFlagBits {
+	uint32 restore, keep, fillBoth;
+};
+
+// From HE 71 the flags carry a bit of each kind in either half; HE 60 to
+// 70 test the low word only.
+const BoxFlagBits kHE71BoxFlags = {0x4002000, 0x2004000, 0x1008000};
+const BoxFlagBits kHE60BoxFlags = {0x2000, 0x4000, 0x8000};
+
+BoxFill boxFillFor(int heversion, int color) {
+	if (heversion < 60)
+		return kBoxFillPicture;
+	const BoxFlagBits &bits = heversion >= 71 ? kHE71BoxFlags : kHE60BoxFlags;
+	const uint32 flags = heversion >= 71 ? (uint32)color : (uint32)color & 0xFFFF;
+	if (flags & bits.restore)
+		return kBoxRestoreBackground;
+	if (flags & bits.keep)
+		return kBoxKeepAsBackground;
+	if (flags & bits.fillBoth)
+		return kBoxFillBoth;
+	return kBoxFillPicture;
+}
+
+} // End of anonymous namespace
 
 void KlermEngine::drawBox(int x, int y, int x2, int y2, int color) {
 	VirtScreen *vs = findVirtScreen(y);
@@ -686,9 +743,31 @@ void KlermEngine::drawBox(int x, int y, int x2, int y2, int color) {
 		if (vs->number != kMainVirtScreen)
 			error("can only copy bg to main window");
 		blit(vs->getPixels(x, y), vs->pitch, vs->getBackPixels(x, y), vs->pitch, width, height);
+		if (_charsetRenderer->_hasMask)
+			clearTextSurfaceRect(*vs, x, y, width, height);
 		return;
 	}
-	fill(vs->getPixels(x, y), vs->pitch, (byte)color, width, height);
+	const BoxFill how = boxFillFor(_game.heversion, color);
+	// A screen of one buffer has no background to copy to or from.
+	if (how != kBoxFillPicture && !vs->backBuf) {
+		warning("drawBox: screen %d has no background buffer", vs->number);
+		return;
+	}
+	switch (how) {
+	case kBoxRestoreBackground:
+		blit(vs->getPixels(x, y), vs->pitch, vs->getBackPixels(x, y), vs->pitch, width, height);
+		break;
+	case kBoxKeepAsBackground:
+		blit(vs->getBackPixels(x, y), vs->pitch, vs->getPixels(x, y), vs->pitch, width, height);
+		break;
+	case kBoxFillBoth:
+		fill(vs->getBackPixels(x, y), vs->pitch, (byte)color, width, height);
+		fill(vs->getPixels(x, y), vs->pitch, (byte)color, width, height);
+		break;
+	case kBoxFillPicture:
+		fill(vs->getPixels(x, y), vs->pitch, (byte)color, width, height);
+		break;
+	}
 }
 
 } // End of namespace Klerm
@@ -758,6 +837,7 @@ Gdi::Gdi(KlermEngine *vm) : _vm(vm) {
 	_numZBuffer = 0;
 	memset(_maskPlaneOffsets, 0, sizeof(_maskPlaneOffsets));
 	_numStrips = 0;
+	_tmsk = _tmskEnd = 0;
 }
 
 Gdi::~Gdi() {
@@ -897,6 +977,10 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 	if (size < (uint32)kBlockHeaderSize)
 		error("Image block of %u bytes", size);
 	const bool lightsOn = _vm->isLightOn();
+	// The PC-Engine release of loom keeps its pictures as tiles, which
+	// these strips do not draw.
+	if (_vm->_game.id == GID_LOOM && _vm->_game.platform == Common::kPlatformPCEngine)
+		return;
 
 	// The small-header images are their strip table; the others hold it in
 	// an "SMAP" block.
@@ -917,6 +1001,17 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 
 	const byte *zplanes[kMaxZPlaneList], *zplaneEnds[kMaxZPlaneList];
 	int numzbuf = collectMaskPlanes(ptr, size, zplanes, zplaneEnds);
+	// From HE 72 an image may clear mask bits of its planes; its strips
+	// start at the 16-bit offset at byte 8 of the block, from the block.
+	_tmsk = _tmskEnd = 0;
+	if (_vm->_game.heversion >= 72) {
+		const byte *tmsk = _vm->findResource(MKTAG('T', 'M', 'S', 'K'), ptr);
+		const uint32 tmskSize = tmsk ? READ_BE_UINT32(tmsk + 4) : 0;
+		if (tmsk && tmskSize >= (uint32)kBlockHeaderSize + 2 && tmsk + tmskSize <= ptr + size) {
+			_tmsk = tmsk;
+			_tmskEnd = tmsk + tmskSize;
+		}
+	}
 
 	// A strip starts at the window's top at the highest: one above it would
 	// be written before the buffer (an object's place comes from saves too).
@@ -964,8 +1059,9 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		if (at + (height - 1) * vs->pitch + kStripWidth > vs->bufferSize)
 			break;
 		bool transparent = drawStrip(buffer + at, vs, x, y, width, height, stripnr, smap, smapEnd);
-		// Version 8 decodes every strip's masks as for a transparent one.
-		if (_vm->_game.version == 8)
+		// Version 8 and the HE games from 60 decode every strip's masks as
+		// for a transparent one.
+		if (_vm->_game.version == 8 || _vm->_game.heversion >= 60)
 			transparent = true;
 		if (!drawn)
 			firstAt = at;
@@ -1216,7 +1312,10 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 		if (!mask)
 			continue;
 		uint32 offset = stripOffset(i);
-		if (offset) {
+		if (offset && _tmsk) {
+			decodeMaskStripTMSK(mask, stride, zplanes[i] + offset, zplaneEnds[i], _tmsk + READ_LE_UINT16(_tmsk + 8),
+			                    _tmskEnd, rowsThatFit(mask));
+		} else if (offset) {
 			decodeMaskStrip(mask, stride, zplanes[i] + offset, zplaneEnds[i], rowsThatFit(mask), orInto);
 		} else if (!orInto) {
 			clearMaskStrip(mask, stride, rowsThatFit(mask));

@@ -150,6 +150,9 @@ public:
 	int32 _numZBuffer;
 	uint32 _maskPlaneOffsets[kMaxZPlanes];
 	int32 _numStrips;
+	// HE 72 and later: the image's "TMSK" block, which clears mask bits
+	// the planes set; null when the image has none.
+	const byte *_tmsk, *_tmskEnd;
 
 protected:
 	virtual bool drawStrip(byte *dst, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
@@ -273,6 +276,10 @@ protected:
 // Mask strips: runs of one byte and runs of literal bytes, one byte a row;
 // rows are stride bytes apart.
 void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd, int rows, bool orInto);
+// Two mask streams read row by row together: each row becomes
+// (row | plane) & ~tmsk.
+void decodeMaskStripTMSK(byte *dst, int stride, const byte *src, const byte *srcEnd, const byte *tmsk,
+                         const byte *tmskEnd, int rows);
 
 // The colour of the 2-bit pixel value at bit shift of bits, among the four
 // of colors (one a byte, value 0 lowest): the NES tiles and the cells of

@@ -409,6 +409,8 @@ public:
 	int globalVariable(int number) const;
 	void setGlobalVariable(int number, int value);
 	void drawBox(int x, int y, int x2, int y2, int color);
+	// The text surface over a rectangle of a screen (its rows) made clear.
+	void clearTextSurfaceRect(const VirtScreen &vs, int left, int top, int width, int height);
 	// The room's image block (IM00) and its length; null without one.
 	const byte *roomImage(uint32 *size);
 
@@ -506,6 +508,8 @@ public:
 	// The actors of a layer below 0, which the HE images draw over the
 	// others.
 	void drawUpperLayerActors();
+	// Every actor is drawn again over its restored background.
+	void redrawAllActors();
 	// The AKOS costumes' requests of a frame; nothing before version 6.
 	virtual void akos_processQueue() {}
 	void walkActors();

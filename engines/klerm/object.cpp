@@ -129,6 +129,9 @@ void KlermEngine::putClass(int obj, int cls, bool set) {
 		_classData[obj] |= (1u << (cls - 1));
 	else
 		_classData[obj] &= ~(1u << (cls - 1));
+	// Up to version 4 the classes of an actor's number steer the actor too.
+	if (_game.version <= 4 && obj >= 1 && obj < _numActors)
+		_actors[obj]->applyObjectClass(cls, set);
 }
 
 void KlermEngine::setOwnerOf(int obj, int owner) {

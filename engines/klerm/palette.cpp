@@ -119,6 +119,15 @@ void rotateEntries(T *table, int entrySize, int start, int end, bool forward) {
 	}
 }
 
+// How many colours a palette of the current room holds: a room's single
+// palette block says it in its header; each palette of a "PALS" block
+// holds all 256 (getPaletteFromWrap makes sure of it).
+int roomPaletteColors(KlermEngine *vm, const byte *palette) {
+	if (!vm->_clutOffset)
+		return 256;
+	return MIN(vm->getResourceDataSize(palette) / 3, 256);
+}
+
 } // End of anonymous namespace
 
 void KlermEngine::resetPalette() {
@@ -367,6 +376,26 @@ void KlermEngine::setCurrentPalette(int index) {
 
 void KlermEngine::initColorCycles(const byte *ptr, const byte *end) {
 	memset(_colorCycles, 0, sizeof(_colorCycles));
+	if (_game.features & GF_SMALL_HEADER) {
+		// Sixteen entries of 4 bytes: the rate (big-endian), the first and
+		// the last entry; they all rotate backward. A rate of 0 or 0x0AAA
+		// marks an unused entry.
+		const int kSmallEntrySize = 4;
+		const uint16 kUnusedRate = 0x0AAA;
+		for (int j = 0; j < kNumColorCycles && end - ptr >= kSmallEntrySize; j++, ptr += kSmallEntrySize) {
+			const uint16 rate = READ_BE_UINT16(ptr);
+			const byte start = ptr[2], last = ptr[3];
+			if (!rate || rate == kUnusedRate || start >= last)
+				continue;
+			ColorCycle &cycle = _colorCycles[j];
+			cycle.counter = 0;
+			cycle.delay = kCycleRateDivisor / rate;
+			cycle.flags = kCycleRotatesBackward;
+			cycle.start = start;
+			cycle.end = last;
+		}
+		return;
+	}
 	memset(_colorInCycle, 0, sizeof(_colorInCycle));
 	// Entries of 9 bytes up to a 0 byte: number, 2 bytes unused, the rate,
 	// the flags, the first and the last entry.
@@ -422,17 +451,19 @@ void KlermEngine::cyclePalette() {
 			rotateEntries(_paletteFadeCurrent, 3, cycle.start, cycle.end, forward);
 		}
 		rotateEntries(_currentPalette, 3, cycle.start, cycle.end, forward);
-		if (_shadowPalette) {
-			// The shadow table maps colours: its values rotate with the
-			// palette, and so do its entries.
+		// The shadow tables map colours: their values rotate with the
+		// palette, and so do their entries. Versions 7 and 8 keep eight.
+		const int tables = _game.version >= 7 ? kNumShadowTables : 1;
+		for (int t = 0; t < tables && _shadowPalette && (uint32)(t + 1) * 256 <= _shadowPaletteSize; t++) {
+			byte *table = _shadowPalette + t * 256;
 			const int span = cycle.end - cycle.start + 1;
 			const int k = forward ? 1 : span - 1;
 			for (int c = 0; c < 256; c++) {
-				byte &v = _shadowPalette[c];
+				byte &v = table[c];
 				if (v >= cycle.start && v <= cycle.end)
 					v = (byte)(cycle.start + (v - cycle.start + k) % span);
 			}
-			rotateEntries(_shadowPalette, 1, cycle.start, cycle.end, forward);
+			rotateEntries(table, 1, cycle.start, cycle.end, forward);
 		}
 	}
 }
@@ -448,7 +479,7 @@ void KlermEngine::darkenPalette(int redScale, int greenScale, int blueScale, int
 	int baseColors = 256;
 	if (!keepsSavedPalette()) {
 		base = getRoomPalette(_currentPaletteIndex, _roomResource);
-		baseColors = getResourceDataSize(base) / 3;
+		baseColors = roomPaletteColors(this, base);
 	}
 	const int scales[3] = {redScale, greenScale, blueScale};
 	for (int j = startColor; j <= endColor && j < baseColors; j++) {
@@ -468,14 +499,23 @@ void KlermEngine::makePaletteFadeTables() {
 }
 
 void KlermEngine::palManipulateInit(int resId, int start, int end, int time) {
-	const byte *target[3];
-	uint32 targetSize[3];
-	for (int c = 0; c < 3; c++) {
-		target[c] = getStringAddress(resId + c);
-		if (!target[c])
-			error("palManipulateInit(%d,%d,%d,%d): Cannot obtain string resources %d, %d and %d", resId, start, end,
-			      time, resId, resId + 1, resId + 2);
-		targetSize[c] = getResourceSize(rtString, resId + c);
+	// Up to version 5 three strings hold the red, green and blue targets by
+	// entry; from version 6 a palette of the current room.
+	const byte *target[3] = {0, 0, 0};
+	uint32 targetSize[3] = {0, 0, 0};
+	const byte *roomTarget = 0;
+	int roomColors = 0;
+	if (_game.version >= 6) {
+		roomTarget = getRoomPalette(resId, _roomResource);
+		roomColors = roomPaletteColors(this, roomTarget);
+	} else {
+		for (int c = 0; c < 3; c++) {
+			target[c] = getStringAddress(resId + c);
+			if (!target[c])
+				error("palManipulateInit(%d,%d,%d,%d): Cannot obtain string resources %d, %d and %d", resId, start,
+				      end, time, resId, resId + 1, resId + 2);
+			targetSize[c] = getResourceSize(rtString, resId + c);
+		}
 	}
 	_paletteFadeStart = (byte)start;
 	_paletteFadeEnd = (byte)end;
@@ -485,10 +525,10 @@ void KlermEngine::palManipulateInit(int resId, int start, int end, int time) {
 	for (int i = start; i < end && i < 256; i++) {
 		for (int c = 0; c < 3; c++) {
 			const byte present = _currentPalette[i * 3 + c];
-			// A string too short for its entries leaves those colours as they are.
+			// A target too short for its entries leaves those colours as they are.
 			byte want = present;
-			if ((uint32)i < targetSize[c])
-				want = target[c][i];
+			if (roomTarget ? i < roomColors : (uint32)i < targetSize[c])
+				want = roomTarget ? roomTarget[i * 3 + c] : target[c][i];
 			else
 				shortString = true;
 			_paletteFadeTarget[i * 3 + c] = want;
@@ -523,7 +563,7 @@ void KlermEngine::buildShadowPalette(int redScale, int greenScale, int blueScale
 	if (!_shadowPalette)
 		return;
 	const byte *base = getRoomPalette(_currentPaletteIndex, _roomResource);
-	const int baseColors = getResourceDataSize(base) / 3;
+	const int baseColors = roomPaletteColors(this, base);
 	if (_game.id == GID_SAMNMAX) {
 		for (int i = 0; i < 256; i++)
 			_shadowPalette[i] = (byte)i;

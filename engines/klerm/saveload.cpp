@@ -734,14 +734,10 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	// What an older save does not hold takes its default.
 	if (s->isLoading())
 		a->initActor(-1);
-	int16 zero16 = 0;
-	int32 zero32 = 0;
-	int32 frequency = 256, pan = 64, volume = 127;
-	byte zeroByte = 0;
 	s->sync(a->_position.x, sleInt16);
 	s->sync(a->_position.y, sleInt16);
-	s->sync(zero16, sleInt16, 32);
-	s->sync(zero16, sleInt16, 32);
+	s->sync(a->_heDrawOffsetX, sleInt16, 32);
+	s->sync(a->_heDrawOffsetY, sleInt16, 32);
 	s->sync(a->_drawnTop, sleInt16);
 	s->sync(a->_drawnBottom, sleInt16);
 	s->sync(a->_elevation, sleInt16);
@@ -750,9 +746,9 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(a->_costumeNum, sleUint16);
 	s->sync(a->_roomNum, sleByte);
 	s->sync(a->_speechColor, sleByte);
-	s->sync(frequency, sleInt16, 16);
-	s->sync(pan, sleInt16, 24);
-	s->sync(volume, sleInt16, 29);
+	s->sync(a->_speechFrequency, sleInt16, 16);
+	s->sync(a->_speechPan, sleInt16, 24);
+	s->sync(a->_speechVolume, sleInt16, 29);
 	s->sync(a->_boxScaleValue, sleUint16, 34);
 	s->sync(a->_scaleH, sleByte);
 	s->sync(a->_scaleV, sleByte);
@@ -775,9 +771,9 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(a->_walkSpeedY, sleUint16);
 	s->sync(a->_limbState.markerCount, sleUint16);
 	s->sync(a->_limbState.soundRequest, sleByte);
-	s->sync(zeroByte, sleByte, 32);
-	s->sync(zeroByte, sleByte, 32);
-	s->sync(zeroByte, sleByte, 32);
+	s->sync(a->_drawIntoBackground, sleByte, 32);
+	s->sync(a->_mirrorFlip, sleByte, 32);
+	s->sync(a->_heHideLimbs, sleByte, 32);
 	s->sync(a->_colorMap, 64, sleByte, 8, 9);
 	s->sync(a->_colorMap, 256, sleByte, 10);
 	s->placeholder(1, sleByte, 8, 9);
@@ -791,13 +787,13 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(a->_bgRestoreNeeded, sleByte);
 	s->sync(a->_initAnimPending, sleByte);
 	s->sync(a->_heCondMask, sleUint32, 38);
-	s->sync(zero32, sleUint32, 59);
-	s->sync(zero32, sleUint32, 59);
+	s->sync(a->_heRenderPalette, sleUint32, 59);
+	s->sync(a->_heColorMapNum, sleUint32, 59);
 	s->sync(a->_speechOffsetY, sleInt16);
 	s->sync(a->_speechOffsetX, sleInt16);
 	s->sync(a->_noTurning, sleByte);
-	s->sync(zeroByte, sleByte, 8, 57);
-	s->sync(zero32, sleInt32, 58);
+	s->sync(a->_drawLayer, sleByte, 8, 57);
+	s->sync(a->_drawLayer, sleInt32, 58);
 	s->sync(a->_talkAnimScript, sleUint16);
 	s->sync(a->_walkAnimScript, sleUint16);
 	WalkPlan &w = a->_walkPlan;
@@ -822,8 +818,9 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(a->_limbState.loopStart, kNumLimbs, sleUint16);
 	s->sync(a->_limbState.loopEnd, kNumLimbs, sleUint16);
 	s->sync(a->_limbState.animNum, kNumLimbs, sleUint16);
-	s->placeholder(2 * kNumLimbs, sleUint16, 65, CURRENT_VER);
-	s->placeholder(kNumLimbs, sleUint32, 65, CURRENT_VER);
+	s->sync(a->_limbState.jumpTableOffset, kNumLimbs, sleUint16, 65);
+	s->sync(a->_limbState.jumpTableSize, kNumLimbs, sleUint16, 65);
+	s->sync(a->_limbState.conditionTableOffset, kNumLimbs, sleUint32, 65);
 
 	// Saves before version 70 kept the positions of the oldest games in
 	// pixels; those games count in units of 8 by 2.

@@ -1131,7 +1131,7 @@ bool KlermEngine_v6::actorOperation(Actor *a, int code) {
 		a->initActor(2);
 		break;
 	case kActorOpLayer:
-		a->_layer = pop();
+		a->_drawLayer = pop();
 		break;
 	case kActorOpWalkScript:
 		a->_walkAnimScript = pop();
@@ -1286,7 +1286,7 @@ void KlermEngine_v6::o6_getAnimateVariable() {
 }
 
 void KlermEngine_v6::o6_getActorLayer() {
-	push(derefActor(pop(), "getActorLayer")->_layer);
+	push(derefActor(pop(), "getActorLayer")->_drawLayer);
 }
 
 void KlermEngine_v6::o6_getActorFromXY() {
@@ -2308,10 +2308,10 @@ void KlermEngine_v6::o6_stampObject() {
 		const byte scale = state ? (byte)state : 255;
 		a->_scaleH = a->_scaleV = scale;
 		a->putActor(x, y, _currentRoom);
-		a->_drawToBackground = true;
+		a->_drawIntoBackground = true;
 		a->_redrawNeeded = true;
 		a->drawActorCostume();
-		a->_drawToBackground = false;
+		a->_drawIntoBackground = false;
 		a->_redrawNeeded = true;
 		a->drawActorCostume();
 		return;

@@ -723,13 +723,13 @@ void KlermEngine_v8::o8_actorOps() {
 		return;
 	}
 	case kV8ActorTalkVolume:
-		a->_talkVolume = (byte)pop();
+		a->_speechVolume = (byte)pop();
 		return;
 	case kV8ActorTalkFrequency:
-		a->_talkFrequency = pop();
+		a->_speechFrequency = pop();
 		return;
 	case kV8ActorTalkPan:
-		a->_talkPan = (byte)pop();
+		a->_speechPan = (byte)pop();
 		return;
 	default:
 		break;

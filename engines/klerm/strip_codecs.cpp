@@ -713,6 +713,43 @@ void clearMaskStrip(byte *dst, int stride, int rows) {
 		*dst = 0;
 }
 
+namespace {
+
+// A mask stream read one row at a time; past its data every row is 0.
+struct MaskRowReader {
+	StripReader in;
+	int left;
+	bool repeat;
+	byte value;
+
+	byte next() {
+		if (!left) {
+			if (in.exhausted())
+				return 0;
+			const byte b = in.next();
+			left = (b & 0x7F) ? (b & 0x7F) : 256;
+			repeat = (b & 0x80) != 0;
+			if (repeat)
+				value = in.next();
+		}
+		left--;
+		return repeat ? value : in.next();
+	}
+};
+
+} // End of anonymous namespace
+
+void decodeMaskStripTMSK(byte *dst, int stride, const byte *src, const byte *srcEnd, const byte *tmsk,
+                         const byte *tmskEnd, int rows) {
+	MaskRowReader plane = {{src, srcEnd}, 0, false, 0};
+	MaskRowReader clear = {{tmsk, tmskEnd}, 0, false, 0};
+	for (; rows > 0; rows--, dst += stride) {
+		const byte s = plane.next();
+		const byte t = clear.next();
+		*dst = (byte)((*dst | s) & ~t);
+	}
+}
+
 void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd, int rows, bool orInto) {
 	StripReader in = {src, srcEnd};
 	// The rows are walked to their end as pointers.

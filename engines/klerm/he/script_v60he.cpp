@@ -441,7 +441,7 @@ void KlermEngine_v60he::o60_actorOps() {
 		drawToBackgroundBuffer(a);
 		break;
 	case kActorOpResetBackground:
-		a->_drawToBackground = false;
+		a->_drawIntoBackground = false;
 		a->_bgRestoreNeeded = true;
 		a->_redrawNeeded = true;
 		break;

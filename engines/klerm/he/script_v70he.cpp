@@ -523,10 +523,7 @@ bool KlermEngine_v70he::commonKernelSetFunction(const int *args, const char *han
 	case kKernelSkipActorsOn:
 	case kKernelSkipActorsOff:
 		_skipProcessActors = args[0] == kKernelSkipActorsOn;
-		for (int i = 1; i < _numActors; i++) {
-			_actors[i]->_redrawNeeded = true;
-			_actors[i]->_bgRestoreNeeded = true;
-		}
+		redrawAllActors();
 		break;
 	case kKernelWizRect: {
 		Common::Rect &r = _wiz->_rectOverride;

@@ -1317,7 +1317,7 @@ void KlermEngine_v72he::o72_actorOps() {
 		break;
 	}
 	case kActorOpLayer:
-		a->_layer = (int16)-pop();
+		a->_drawLayer = (int16)-pop();
 		a->_redrawNeeded = true;
 		break;
 	case kActorOpDefaultClip: {
@@ -1343,10 +1343,7 @@ void KlermEngine_v72he::o72_actorOps() {
 		break;
 	}
 	case kActorOpHEFlag:
-		if (pop())
-			a->_heFlags &= ~1;
-		else
-			a->_heFlags |= 1;
+		a->setHEFlag(1, pop());
 		break;
 	case kActorOpPalette: {
 		const int value = pop();
@@ -1363,14 +1360,14 @@ void KlermEngine_v72he::o72_actorOps() {
 		break;
 	}
 	case kActorOpShadow:
-		a->_heShadow = pop();
+		a->_heColorMapNum = pop();
 		a->_redrawNeeded = true;
 		break;
 	case kActorOpTalkCharset:
 		a->_charsetNum = pop();
 		break;
 	case kActorOpPaletteNum:
-		a->_hePaletteNum = pop();
+		a->_heRenderPalette = pop();
 		a->_redrawNeeded = true;
 		break;
 	case kActorOpTalkQueue: {

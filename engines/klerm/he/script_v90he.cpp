@@ -510,10 +510,10 @@ void KlermEngine_v90he::o90_getActorData() {
 		push(a->_shadowKind);
 		break;
 	case 5:
-		push(a->_layer);
+		push(a->_drawLayer);
 		break;
 	case 6:
-		push(a->_hePaletteNum);
+		push(a->_heRenderPalette);
 		break;
 	default:
 		error("o90_getActorData: Unknown actor property %d", subOp);

@@ -110,9 +110,9 @@ void IMuseDigital::startSound(int soundId, const char *soundName, int soundType,
 		    _vm->_actorToPrintStrFor != kNoActor) {
 			// The voice line takes the talking actor's speech settings.
 			const Actor *a = _vm->derefActor(_vm->_actorToPrintStrFor, "IMuseDigital::startSound");
-			freq = (int)(((int64)freq * a->_talkFrequency) / 256);
-			track->pan = (int8)a->_talkPan;
-			track->volume = a->_talkVolume * 1000;
+			freq = (int)(((int64)freq * a->_speechFrequency) / 256);
+			track->pan = (int8)a->_speechPan;
+			track->volume = a->_speechVolume * 1000;
 		}
 
 		// The format comes from the game's data: one that cannot play is

@@ -707,7 +707,7 @@ Actor *Insane::engineActor(int actor, int act, const char *operation) {
 }
 
 void Insane::smlayer_setActorLayer(int actor, int act, int layer) {
-	engineActor(actor, act, "smlayer_setActorLayer")->_layer = (int16)layer;
+	engineActor(actor, act, "smlayer_setActorLayer")->_drawLayer = (int16)layer;
 }
 
 void Insane::smlayer_putActor(int actor, int act, int x, int y, int room) {

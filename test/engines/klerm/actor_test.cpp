@@ -476,6 +476,45 @@ TEST(KlermActors, TheOlderVersionsKeepTheirOwnActorRules) {
 	});
 }
 
+// Versions 0 to 2 show an actor standing, its init and talk-stop frames
+// started over that in this order, its limbs started anew; later versions
+// start the init frame only when a costume asked for it. Only later
+// versions start the limbs anew for the init frame.
+TEST(KlermActors, AnOldActorComesInStandingWithItsInitAndTalkStopFramesOverIt) {
+	ActorGame g;
+	g.asOtherVersions([&](Klerm::KlermEngine *e, Klerm::Actor *a, const Klerm::GameSettings &game) {
+		const struct Case {
+			int version;
+			bool initPending;
+			int shownAnim;
+			bool limbsReset;
+		} cases[] = {{2, false, 5, true}, {5, false, 7, false}, {5, true, 1, true}};
+		for (const Case &c : cases) {
+			SCOPED_TRACE(c.version);
+			a->hideActor();
+			e->_game.version = c.version;
+			a->_initAnim = 1;
+			a->_standAnim = 3;
+			a->_talkStopAnim = 5;
+			a->_currentAnim = 7;
+			a->_initAnimPending = c.initPending;
+			a->_limbState.stepPos[15] = 9;
+			a->revealActor();
+			EXPECT_TRUE(a->_shown);
+			EXPECT_EQ(c.shownAnim, a->_currentAnim);
+			EXPECT_EQ(c.limbsReset ? Klerm::kNoStep : 9, a->_limbState.stepPos[15]);
+			e->_game = game;
+		}
+		for (int version : {2, 3}) {
+			e->_game.version = version;
+			a->_limbState.stepPos[15] = 9;
+			a->startAnim(a->_initAnim);
+			EXPECT_EQ(version >= 3 ? Klerm::kNoStep : 9, a->_limbState.stepPos[15]) << version;
+			e->_game = game;
+		}
+	});
+}
+
 TEST(KlermActors, AVersion3ActorWalksThroughTheGapsBetweenBoxesUnlessABoxIsClosedToIt) {
 	struct Case {
 		const char *what;

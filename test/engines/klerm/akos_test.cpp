@@ -425,7 +425,7 @@ TEST(KlermAkos, LayersOrderTheActorsAndVersion8DrawsTheNegativeLayerApart) {
 			a[n]->setActorCostume(n + 1);
 			a[n]->putActor(kX, kY, 1);
 			a[n]->_direction = kRight;
-			a[n]->_layer = n == 0 ? c.layer1 : c.layer2;
+			a[n]->_drawLayer = n == 0 ? c.layer1 : c.layer2;
 			g.e->_costumeLoader->decodeAnimation(a[n], 1, 0xFFFF);
 			a[n]->_redrawNeeded = true;
 		}

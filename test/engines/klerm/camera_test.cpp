@@ -98,6 +98,38 @@ TEST(KlermCamera, EachStepFollowsJumpsOrComesBackAsTheVariablesSay) {
 	}
 }
 
+// Versions 0 to 2 keep an actor's x in units of 8 pixels: the camera
+// follows it at 8 times its x.
+TEST(KlermCamera, TheOldestGamesCameraFollowsTheActorAtEightTimesItsX) {
+	const struct Case {
+		int version;
+		int actorX;
+		int pixelX;
+	} cases[] = {{2, 60, 480}, {5, 480, 480}};
+	for (const Case &c : cases) {
+		CameraGame g;
+		g.start(960);
+		Klerm::KlermEngine *e = g.e;
+		const Klerm::GameSettings game = e->_game;
+		e->_game.version = (byte)c.version;
+		Klerm::Actor *a = e->_actors[kActor];
+		a->_position = Common::Point(c.actorX, 50);
+		e->camera._cur.x = e->camera._dest.x = 160;
+		e->updateCameraPosition();
+		// Far outside the triggers: the camera is put on the actor.
+		e->setCameraFollows(a, false);
+		EXPECT_EQ(c.pixelX, e->camera._dest.x) << c.version;
+		// A step catches up toward the actor's pixels.
+		e->camera._cur.x = 320;
+		e->updateCameraPosition();
+		e->camera._catchingUp = true;
+		e->moveCamera();
+		EXPECT_EQ(328, e->camera._cur.x) << c.version;
+		EXPECT_TRUE(e->camera._catchingUp) << c.version;
+		e->_game = game;
+	}
+}
+
 TEST(KlermCamera, ARoomAsNarrowAsTheScreenKeepsTheCameraInItsMiddle) {
 	CameraGame g;
 	g.start(320);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "engines/klerm/detection.h"
 #include "engines/klerm/gfx.h"
 #include "test/engines/klerm/klerm_target.h"
@@ -567,6 +568,113 @@ TEST(KlermCodec, ARawStripCutShortShowsColourZeroPastItsData) {
 				ASSERT_EQ(itself ? color : mapped(color), dst[i]) << bytes << " bytes, pixel " << i << (itself ? ", colours as they are" : "");
 			}
 		}
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Two mask streams read row by row together, the second clearing what the
+// first sets: each row becomes (row | plane) & ~tmsk.
+TEST(KlermCodec, ATmskStreamClearsTheBitsOfItsRowsFromThePlane) {
+	const struct Case {
+		const char *what;
+		std::vector<byte> plane, tmsk;
+		std::vector<byte> before, after;
+	} cases[] = {
+	    {"repeats", {0x83, 0xF0}, {0x83, 0x30}, {0x01, 0x02, 0x04}, {0xC1, 0xC2, 0xC4}},
+	    {"literals against a repeat", {0x03, 0x11, 0x22, 0x44}, {0x83, 0x02}, {0, 0, 0}, {0x11, 0x20, 0x44}},
+	    {"a clearing stream past its data clears nothing", {0x83, 0x0F}, {0x01, 0x0F}, {0xF0, 0xF0, 0xF0},
+	     {0xF0, 0xFF, 0xFF}},
+	    {"a count of 0 covers every row", {0x80, 0x01}, {0x00, 0x80, 0x80}, {0x80, 0, 0}, {0x01, 0x01, 0x01}},
+	};
+	const int stride = 3;
+	for (const Case &c : cases) {
+		std::vector<byte> column(stride * c.before.size(), 0xEE);
+		for (size_t i = 0; i < c.before.size(); i++)
+			column[i * stride] = c.before[i];
+		Klerm::decodeMaskStripTMSK(column.data(), stride, c.plane.data(), c.plane.data() + c.plane.size(), c.tmsk.data(),
+		                           c.tmsk.data() + c.tmsk.size(), (int)c.before.size());
+		for (size_t i = 0; i < c.after.size(); i++) {
+			EXPECT_EQ(c.after[i], column[i * stride]) << c.what << ", row " << i;
+			EXPECT_EQ(0xEE, column[i * stride + 1]) << c.what << ": the next strip stays";
+		}
+	}
+}
+
+// An image strip over a room with a mask plane: from HE 60 every strip's
+// masks are or'ed in as for a transparent one (flag 1), before they
+// replace what the plane held; from HE 72 the image's TMSK clears bits.
+TEST(KlermCodec, TheHeImagesMasksAreOredFrom60AndClearedByTheirTmskFrom72) {
+	const int kHeight = 16;
+	KlermTest::MaskPlane roomPlane(320, 128);
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 1));
+	room.planes = {roomPlane};
+	KlermTest::Assembler boot;
+	boot.loadRoom(1).breakHere();
+	const struct Case {
+		int heversion;
+		bool withTmsk;
+		byte mask;
+	} cases[] = {{0, true, 0xF0}, {60, false, 0xF1}, {72, false, 0xF1}, {72, true, 0x31}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "HE " << c.heversion << (c.withTmsk ? " with TMSK" : ""));
+		KlermTarget t;
+		t.write(KlermTarget::roomGame(room, boot));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+		ASSERT_GE(e->_gdi->_numZBuffer, 2);
+		// An opaque raw strip whose plane sets the high nibble of each row.
+		Picture pic = KlermTest::detailedPicture(8, kHeight, 4, 5);
+		pic.codes = {KlermTest::kRaw};
+		KlermTest::MaskPlane plane(8, kHeight);
+		for (int y = 0; y < kHeight; y++)
+			for (int x = 0; x < 4; x++)
+				plane.set(x, y);
+		std::vector<byte> image = KlermTest::imageBlock("IM01", pic, {plane});
+		if (c.withTmsk) {
+			// Its stream clears bits 0x80 and 0x40 of every row.
+			const std::vector<byte> tmsk = {'T', 'M', 'S', 'K', 0, 0, 0, 13, 10, 0, 0x90, 0xC0, 0x00};
+			image.insert(image.end(), tmsk.begin(), tmsk.end());
+			WRITE_BE_UINT32(&image[4], (uint32)image.size());
+		}
+		for (int y = 0; y < kHeight; y++)
+			*e->_gdi->getMaskBuffer(0, y, 1) = 0x01;
+		Klerm::VirtScreen *vs = &e->_virtscr[Klerm::kMainVirtScreen];
+		e->_game.heversion = (byte)c.heversion;
+		e->_gdi->drawBitmap(image.data(), (uint32)image.size(), vs, 0, 0, 8, kHeight, 0, 1, 1);
+		e->_game.heversion = 0;
+		for (int y : {0, kHeight - 1})
+			EXPECT_EQ(c.mask, *e->_gdi->getMaskBuffer(0, y, 1)) << "row " << y;
+		t.driver.endEngine();
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The PC-Engine release of loom keeps its pictures as tiles: the strips
+// draw nothing there, and its neighbours' pictures as before.
+TEST(KlermCodec, ThePcEngineLoomDrawsNoStrips) {
+	for (bool pcEngine : {false, true}) {
+		CodecBench b;
+		ASSERT_TRUE(b.e) << b.t.lastError();
+		b.e->runBootscript();
+		Klerm::VirtScreen *vs = &b.e->_virtscr[Klerm::kMainVirtScreen];
+		memset(vs->backBuf, kBackground, vs->bufferSize);
+		Picture pic = KlermTest::detailedPicture(8, 16, 4, 9);
+		pic.codes = {KlermTest::kRaw};
+		std::vector<byte> image = KlermTest::imageBlock("IM01", pic);
+		const Klerm::GameSettings game = b.e->_game;
+		b.e->_game.id = Klerm::GID_LOOM;
+		if (pcEngine)
+			b.e->_game.platform = Common::kPlatformPCEngine;
+		b.gdi->drawBitmap(image.data(), (uint32)image.size(), vs, 0, 0, 8, 16, 0, 1, 0);
+		b.e->_game = game;
+		EXPECT_EQ(pcEngine ? kBackground : b.e->_roomPalette[pic.at(3, 5)], vs->backBuf[5 * vs->pitch + 3]) << pcEngine;
 	}
 }
 

@@ -99,6 +99,23 @@ TEST(KlermCursor, TheBuiltinCursorTurnsThroughItsColoursTwoFramesEach) {
 		EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), color)) << "colour " << color;
 }
 
+// The cursor's animation switch turns the colours in version 5; versions
+// 3 and 4 keep their cursor.
+TEST(KlermCursor, Versions3And4DoNotAnimateTheBuiltinCursor) {
+	CursorGame g;
+	g.start([](Assembler &) {});
+	const Klerm::GameSettings game = g.e->_game;
+	for (int version : {3, 4, 5}) {
+		g.e->_game.version = version;
+		g.e->_cursor.animate = 1;
+		g.e->_cursor.animationStep = 2;
+		g.v5->animateCursor();
+		EXPECT_EQ(version == 5 ? 3 : 2, g.e->_cursor.animationStep) << version;
+	}
+	g.e->_game = game;
+	g.t.driver.endEngine();
+}
+
 TEST(KlermCursor, ScriptsChooseTheShapeAndShowOrHideIt) {
 	CursorGame g;
 	// Cursor 2 (the arrow), shown; then hidden a few frames later by a

@@ -523,9 +523,9 @@ TEST(KlermHE90Opcodes, TheHE100RenumberedHandlers) {
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
 	g.e->runBootscript();
 	const Klerm::Actor *a = g.e->derefActor(kActor, "test");
-	EXPECT_EQ(-3, a->_layer);
-	EXPECT_EQ(7, a->_hePaletteNum);
-	EXPECT_EQ(5, a->_heShadow);
+	EXPECT_EQ(-3, a->_drawLayer);
+	EXPECT_EQ(7, a->_heRenderPalette);
+	EXPECT_EQ(5, a->_heColorMapNum);
 	Klerm::KlermEngine_v72he *e = dynamic_cast<Klerm::KlermEngine_v72he *>(g.e);
 	Klerm::KlermEngine_v72he::ArrayHeaderHE h;
 	byte *data;

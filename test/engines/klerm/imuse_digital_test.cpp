@@ -828,9 +828,9 @@ TEST(KlermDigitalVoice, AMessageTagPlaysItsVoiceLineAsSound10000WithLipSync) {
 	// A line of an actor takes its speech settings: twice the rate, its
 	// pan and volume.
 	Klerm::Actor *a = e->derefActor(1, "test");
-	a->_talkFrequency = 512;
-	a->_talkPan = 10;
-	a->_talkVolume = 50;
+	a->_speechFrequency = 512;
+	a->_speechPan = 10;
+	a->_speechVolume = 50;
 	e->_actorToPrintStrFor = 1;
 	d.music->stopAllSounds();
 	e->playSpeech("HELLO.IMU");
@@ -840,7 +840,7 @@ TEST(KlermDigitalVoice, AMessageTagPlaysItsVoiceLineAsSound10000WithLipSync) {
 	EXPECT_EQ(10, t->pan);
 	EXPECT_EQ(50000, t->volume);
 	// A frequency that leaves no playable rate starts nothing.
-	a->_talkFrequency = 0;
+	a->_speechFrequency = 0;
 	d.music->stopAllSounds();
 	e->playSpeech("HELLO.IMU");
 	EXPECT_FALSE(d.track(IMuseDigital::kTalkSoundId));

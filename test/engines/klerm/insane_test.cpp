@@ -476,7 +476,7 @@ TEST(KlermInsane, TheBikersActsArePlacedTogetherAndFacedOnlyWhenShown) {
 		}
 	}
 	in.smlayer_setActorLayer(0, 0, 10);
-	EXPECT_EQ(10, r.vm->derefActor(11, "test")->_layer);
+	EXPECT_EQ(10, r.vm->derefActor(11, "test")->_drawLayer);
 
 	in.resetPointerState();
 	EXPECT_EQ(160, in._actor[0].x);

@@ -55,6 +55,11 @@ int tilePixel(const byte *tile, int x, int y) {
 	return ((tile[y] >> (7 - x)) & 1) | (((tile[y + 8] >> (7 - x)) & 1) << 1);
 }
 
+// The NES screen: a band of 16 rows, the text line (16 pixels to the
+// right), then the room.
+const int kTextTop = 16, kTextLeft = 16;
+const int kMainTop = 32;
+
 TEST(KlermNESGame, ATestCartridgeStartsWithARoomOfTilesTextAndTheSpriteCursor) {
 	NESRig rig;
 	const NESGamePieces pieces = KlermTest::nesGamePieces();
@@ -76,8 +81,7 @@ TEST(KlermNESGame, ATestCartridgeStartsWithARoomOfTilesTextAndTheSpriteCursor) {
 	    rig.t.driver.when([&] { return rig.var(kBooted) == 1; }, [] {}).within(3000),
 	    rig.t.driver.after(500, [&] {
 		    const byte *roomPalette = rig.e->_nesPalette[0];
-		    // The text line lies over the room's first row of tiles.
-		    for (int y = 8; y < 128; y++) {
+		    for (int y = 0; y < 128; y++) {
 			    for (int x = 0; x < 256; x++) {
 				    const int col = x / 8, row = y / 8, column = col + 2;
 				    const byte tile = pieces.nametable[row * NESGamePieces::kColumns + col];
@@ -88,7 +92,7 @@ TEST(KlermNESGame, ATestCartridgeStartsWithARoomOfTilesTextAndTheSpriteCursor) {
 				    // The actor's sprites: its third lies 60 rows above it.
 				    if (x >= 144 && x < 200 && y >= 32 && y < 120)
 					    continue;
-				    if (rig.t.system.screenPixel(x, 16 + y) != want && wrong++ == 0) {
+				    if (rig.t.system.screenPixel(x, kMainTop + y) != want && wrong++ == 0) {
 					    firstX = x;
 					    firstY = y;
 				    }
@@ -103,7 +107,7 @@ TEST(KlermNESGame, ATestCartridgeStartsWithARoomOfTilesTextAndTheSpriteCursor) {
 				    const byte *glyph = &pieces.commonTiles[pieces.charsetMap[(i ? 'I' : 'H') - 32] * 16];
 				    for (int y = 0; y < 8 && same; y++)
 					    for (int x = 0; x < 8 && same; x++)
-						    same = rig.t.system.screenPixel(x0 + 8 * i + x, 16 + y) == textPalette[tilePixel(glyph, x, y)];
+						    same = rig.t.system.screenPixel(x0 + 8 * i + x, kTextTop + y) == textPalette[tilePixel(glyph, x, y)];
 			    }
 			    if (same)
 				    textAt = x0;
@@ -111,7 +115,7 @@ TEST(KlermNESGame, ATestCartridgeStartsWithARoomOfTilesTextAndTheSpriteCursor) {
 		    // Sprite tile 3 in the sprite colours of group 1, transparent
 		    // where its bits are 0, either way round.
 		    const byte *tile3 = &pieces.spriteTiles[3 * 16];
-		    for (int y0 = 16; y0 + 8 <= 144 && spriteX < 0; y0++) {
+		    for (int y0 = kMainTop; y0 + 8 <= kMainTop + 128 && spriteX < 0; y0++) {
 			    for (int x0 = 0; x0 + 8 <= 256 && spriteX < 0; x0++) {
 				    for (bool mirrored : {false, true}) {
 					    bool same = true;
@@ -133,9 +137,9 @@ TEST(KlermNESGame, ATestCartridgeStartsWithARoomOfTilesTextAndTheSpriteCursor) {
 	}, 30000);
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_EQ(0, wrong) << "first at " << firstX << ", " << firstY;
-	EXPECT_GE(textAt, 0) << "the line of text";
+	EXPECT_EQ(kTextLeft, textAt) << "the line of text";
 	EXPECT_EQ(160 + 2, spriteX) << "the actor's sprite at its x offset";
-	EXPECT_EQ(16 + 100, spriteY);
+	EXPECT_EQ(kMainTop + 100, spriteY);
 	ASSERT_EQ(8u, cursor.w);
 	ASSERT_EQ(8u, cursor.h);
 	int wrongCursor = 0;

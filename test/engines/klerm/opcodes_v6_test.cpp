@@ -132,7 +132,7 @@ TEST(KlermOpcodesV6, ActorOperationsChangeTheCurrentActor) {
 	EXPECT_EQ(200, a->_scaleV);
 	EXPECT_EQ(9, a->_speechColor);
 	EXPECT_EQ(33, a->_colorMap[7]);
-	EXPECT_EQ(3, a->_layer);
+	EXPECT_EQ(3, a->_drawLayer);
 	EXPECT_EQ(12, a->_speechOffsetX);
 	EXPECT_EQ(-20, a->_speechOffsetY);
 	EXPECT_TRUE(a->_walkState & Klerm::kWalkFrozen);

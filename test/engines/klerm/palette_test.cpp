@@ -10,6 +10,7 @@
 #include "common/config-manager.h"
 #include "engines/klerm/detection.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/stack_game.h"
 #include "test/support/temp_dir.h"
 
 #include <algorithm>
@@ -425,6 +426,111 @@ TEST(KlermPalette, TheLaterGamesScaleHueSaturationAndLightnessFromTheSavedPalett
 	engine.darkenPalette(128, 128, 128, 1, 1);
 	EXPECT_EQ(128, engine._currentPalette[1 * 3]);
 	EXPECT_EXIT(engine.adjustPaletteHSL(255, 255, 255, 0, 256), testing::ExitedWithCode(1), "adjustPaletteHSL: end");
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The small-header rooms list sixteen cycles of 4 bytes (rate, first and
+// last entry), all rotating backward; rates 0 and 0x0AAA and empty ranges
+// are unused. The later rooms' 9-byte entries name their cycle.
+TEST(KlermPalette, SmallHeaderRoomsListTheirCyclesInFourBytesEach) {
+	PaletteEngine p;
+	ASSERT_TRUE(p.e) << p.t.lastError();
+	Klerm::KlermEngine *e = p.e;
+	const Klerm::GameSettings game = e->_game;
+	std::vector<byte> small(16 * 4, 0);
+	const byte entries[][4] = {{0x01, 0x00, 10, 20}, {0x0A, 0xAA, 30, 40}, {0x00, 0x00, 50, 60},
+	                           {0x00, 0x40, 70, 70}, {0x20, 0x00, 80, 90}};
+	for (int i = 0; i < 5; i++)
+		memcpy(&small[i * 4], entries[i], 4);
+	e->_colorInCycle[200] = 1;
+	e->_game.features |= Klerm::GF_SMALL_HEADER;
+	e->initColorCycles(small.data(), small.data() + small.size());
+	e->_game = game;
+	const struct Case {
+		int cycle;
+		int delay, start, end;
+	} cases[] = {{0, 16384 / 0x100, 10, 20}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {4, 16384 / 0x2000, 80, 90}};
+	for (const Case &c : cases) {
+		const Klerm::ColorCycle &cycle = e->_colorCycles[c.cycle];
+		EXPECT_EQ(c.delay, cycle.delay) << c.cycle;
+		if (c.delay) {
+			EXPECT_EQ(c.start, cycle.start) << c.cycle;
+			EXPECT_EQ(c.end, cycle.end) << c.cycle;
+			EXPECT_EQ(2, cycle.flags) << c.cycle << ": backward";
+		}
+	}
+	EXPECT_EQ(1, e->_colorInCycle[200]) << "the small headers leave the cycled entries alone";
+
+	// A later room: cycle 3 from 9 bytes, the list ended by 0.
+	const std::vector<byte> later = {3, 0, 0, 0x00, 0x40, 0x00, 0x00, 100, 110, 0};
+	e->initColorCycles(later.data(), later.data() + later.size());
+	EXPECT_EQ(0, e->_colorCycles[0].delay);
+	EXPECT_EQ(16384 / 0x40, e->_colorCycles[2].delay);
+	EXPECT_EQ(0, e->_colorCycles[2].flags);
+	EXPECT_EQ(0, e->_colorInCycle[200]);
+	EXPECT_EQ(1, e->_colorInCycle[105]);
+}
+
+// A cycle turns the colours its shadow tables map to with the palette:
+// one table up to version 6, all eight from version 7.
+TEST(KlermPalette, ACycleTurnsEveryShadowTableOfItsVersion) {
+	for (int version : {6, 7}) {
+		SCOPED_TRACE(version);
+		PaletteEngine p;
+		ASSERT_TRUE(p.e) << p.t.lastError();
+		Klerm::KlermEngine *e = p.e;
+		const Klerm::GameSettings game = e->_game;
+		e->setShadowPaletteSize(8 * 256);
+		for (int t = 0; t < 8; t++)
+			e->_shadowPalette[t * 256 + 50] = 10;
+		memset(e->_colorCycles, 0, sizeof(e->_colorCycles));
+		Klerm::ColorCycle &cycle = e->_colorCycles[0];
+		cycle.delay = 1;
+		cycle.start = 10;
+		cycle.end = 12;
+		// A tick at least: the cycle steps in this frame.
+		e->VAR(e->VAR_TIMER_NEXT) = 4;
+		e->_game.version = version;
+		e->cyclePalette();
+		e->_game = game;
+		// Forward: 10 becomes 11 in every table the version turns.
+		for (int t = 0; t < 8; t++)
+			EXPECT_EQ(t == 0 || version >= 7 ? 11 : 10, e->_shadowPalette[t * 256 + 50]) << "table " << t;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// From version 6 a fade goes to a palette of the current room, not to
+// three strings.
+TEST(KlermPalette, FromVersion6AFadeGoesToAPaletteOfTheRoom) {
+	StackGame g("tentacle", 6);
+	KlermTest::StackAssembler boot;
+	boot.loadRoom(1).stopObjectCode();
+	KlermTest::Game game = g.game(boot);
+	game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 200, 4, 3));
+	game.rooms[0].entryCode.clear();
+	game.rooms[0].exitCode.clear();
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	const std::vector<byte> room = KlermTest::testPalette();
+	memset(g.e->_currentPalette + 3 * 3, 0, 10 * 3);
+	g.e->palManipulateInit(0, 4, 12, 2);
+	g.e->palManipulate();
+	// Half way after the first of two steps.
+	EXPECT_EQ(room[8 * 3 + 1] / 2, g.e->_currentPalette[8 * 3 + 1]);
+	g.e->palManipulate();
+	for (int i = 4; i < 12; i++)
+		for (int c = 0; c < 3; c++)
+			EXPECT_EQ(room[i * 3 + c], g.e->_currentPalette[i * 3 + c]) << i << " " << c;
+	EXPECT_EQ(0, g.e->_currentPalette[3 * 3 + 1]) << "before the range";
+	EXPECT_EQ(0, g.e->_currentPalette[12 * 3 + 1]) << "the end is not faded";
 }
 
 } // End of anonymous namespace

@@ -554,20 +554,20 @@ TEST(KlermStackMachineV8, ActorOperations) {
 	EXPECT_EQ(-50, a->_speechOffsetY);
 	EXPECT_EQ(77, a->getAnimVar(4)) << "the index modulo 256";
 	EXPECT_TRUE(a->_noTurning);
-	EXPECT_EQ(3, a->_layer);
+	EXPECT_EQ(3, a->_drawLayer);
 	EXPECT_EQ(9, a->_walkAnimScript);
 	EXPECT_EQ(13, a->_talkAnimScript);
 	EXPECT_TRUE(a->_walkState & Klerm::kWalkFrozen);
-	EXPECT_EQ(100, a->_talkVolume);
-	EXPECT_EQ(300, a->_talkFrequency);
-	EXPECT_EQ(20, a->_talkPan);
+	EXPECT_EQ(100, a->_speechVolume);
+	EXPECT_EQ(300, a->_speechFrequency);
+	EXPECT_EQ(20, a->_speechPan);
 
 	const Klerm::Actor *b = g.e->derefActor(2, "test");
 	EXPECT_EQ(2, b->_walkAnim) << "the default frames";
 	EXPECT_EQ(0, b->_forcedZPlane) << "the low byte of 256";
 	EXPECT_EQ(255, b->_scaleH);
 	EXPECT_TRUE(b->_ignoreBoxes);
-	EXPECT_EQ(256, b->_talkFrequency) << "a new actor's speech keeps its rate";
+	EXPECT_EQ(256, b->_speechFrequency) << "a new actor's speech keeps its rate";
 	EXPECT_EQ(0, g.e->derefActor(3, "test")->_forcedZPlane);
 	EXPECT_EQ(55, g.var(kResult)) << "each operation takes its operands";
 }

@@ -706,7 +706,7 @@ void Actor::drawActorCostume(bool hitTestMode) {
 	else if (_vm->_game.version >= 5 && !_vm->_game.heversion)
 		bcr->_shadowMap = _vm->_shadowPalette;
 	// An HE actor's shadow names the image of its blending colour table.
-	bcr->setCostume(_costumeNum, _vm->_game.heversion ? _heShadow : 0);
+	bcr->setCostume(_costumeNum, _vm->_game.heversion ? _heColorMapNum : 0);
 	bcr->setPalette(_colorMap);
 	bcr->setFacing(this);
 	if (_vm->_game.version >= 7) {
@@ -725,7 +725,8 @@ void Actor::drawActorCostume(bool hitTestMode) {
 		bcr->_zPlane = _vm->_gdi->_numZBuffer > 0 ? _vm->_gdi->_numZBuffer - 1 : 0;
 	bcr->_extentTop = Actor::kNoExtent;
 	bcr->_extentBottom = 0;
-	bcr->_hePaletteSel = (byte)_hePaletteNum;
+	bcr->_hePaletteSel = (byte)_heRenderPalette;
+	bcr->_hideAllLimbs = _heHideLimbs;
 	if (_vm->_game.heversion >= 80 && _animTick == 0)
 		updateTalkCondition();
 	// A clipped costume is drawn again next frame, up to version 6.
@@ -1622,7 +1623,7 @@ void KlermEngine::resetActorBackgrounds() {
 		for (int j = 1; j < _numActors; j++) {
 			Actor *a = _actors[j];
 			// An HE actor with this flag leaves what it drew in place.
-			if ((a->_heFlags & kHEFlagKeepsBackground) || !testGfxUsageBit(strip, j))
+			if ((a->_heFlagBits & kHEFlagKeepsBackground) || !testGfxUsageBit(strip, j))
 				continue;
 			if ((a->_drawnTop != Actor::kNoExtent && a->_redrawNeeded) || a->_bgRestoreNeeded) {
 				clearGfxUsageBit(strip, j);

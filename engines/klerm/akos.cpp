@@ -885,7 +885,7 @@ byte AkosRenderer::shade(byte color, byte background) const {
 
 byte AkosRenderer::drawLimb(Actor *a, int limb) {
 	const LimbAnimState &ls = a->_limbState;
-	if (ls.limbMode[limb] == kLimbInactive || (ls.stoppedLimbs & (1 << limb)))
+	if (_hideAllLimbs || ls.limbMode[limb] == kLimbInactive || (ls.stoppedLimbs & (1 << limb)))
 		return 0;
 	// From HE 70 the hidden command mode shows nothing.
 	if (_vm->_game.heversion >= 70 && ls.limbMode[limb] == kLimbCommandsHidden)

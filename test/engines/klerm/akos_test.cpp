@@ -929,6 +929,30 @@ TEST(KlermAkos, AnHe80TalkingActorsMouthMovesWhileTheOthersStayClosed) {
 
 namespace {
 
+// Costume -1 of an HE game hides every limb: the actor draws nothing until
+// costume -2 shows them again.
+TEST(KlermAkos, AnHeActorWhoseLimbsAreHiddenDrawsNothing) {
+	AkosGame g("freddi2", 6);
+	g.startInHeRoom(celCostume(1));
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::Actor *a = g.actor(kRight);
+	auto drawnPixels = [&] {
+		memset(vs.pixels, 7, vs.pitch * vs.h);
+		g.draw(a);
+		int drawn = 0;
+		for (int y = 0; y < 16; y++)
+			for (int x = 0; x < 16; x++)
+				drawn += g.screen(kX + kRelX + x, kY + kRelY + y) != 7;
+		return drawn;
+	};
+	ASSERT_GT(drawnPixels(), 0);
+	a->setActorCostume(-1);
+	EXPECT_EQ(0, drawnPixels());
+	a->setActorCostume(-2);
+	EXPECT_GT(drawnPixels(), 0);
+}
+
 // An HE actor whose flag bit 0x01 is set leaves what it drew: its strips
 // keep its usage bit and their pixels when its background would be reset.
 TEST(KlermAkos, AnHeActorWithItsKeepFlagIsNotRestoredFromTheBackground) {
@@ -941,7 +965,7 @@ TEST(KlermAkos, AnHeActorWithItsKeepFlagIsNotRestoredFromTheBackground) {
 		const int strip = (kX + kRelX + 8) / 8, x = kX + kRelX + 8, y = kY + kRelY + 8;
 		const byte drawn = g.screen(x, y);
 		ASSERT_TRUE(g.e->testGfxUsageBit(strip, 1));
-		a->_heFlags = keeps ? 1 : 0;
+		a->_heFlagBits = keeps ? 1 : 0;
 		a->_redrawNeeded = true;
 		g.e->resetActorBackgrounds();
 		EXPECT_EQ(keeps, g.e->testGfxUsageBit(strip, 1)) << keeps;
@@ -1021,7 +1045,7 @@ TEST(KlermAkos, AnHe90ShadowedEntryBlendsThroughTheActorsColourTable) {
 		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
 		memset(vs.pixels, kUnder, vs.pitch * vs.h);
 		Klerm::Actor *a = g.actor(kRight);
-		a->_heShadow = c.shadowImage;
+		a->_heColorMapNum = c.shadowImage;
 		g.draw(a);
 		EXPECT_EQ(c.first, g.screen(kX + 2, kY + 2)) << c.what;
 		EXPECT_EQ(c.second, g.screen(kX + 22, kY + 2)) << c.what;

@@ -621,7 +621,7 @@ TEST(KlermOpcodesV6, StampingAnObjectOrAnActor) {
 			EXPECT_EQ(5, a->_position.y);
 			EXPECT_EQ(c.state ? (c.state & 0xFF) : 255, a->_scaleH);
 			EXPECT_EQ(a->_scaleH, a->_scaleV);
-			EXPECT_FALSE(a->_drawToBackground);
+			EXPECT_FALSE(a->_drawIntoBackground);
 		} else if (c.number == 20) {
 			EXPECT_EQ(80, g.e->_objs[i].x);
 			EXPECT_EQ(40, g.e->_objs[i].y);

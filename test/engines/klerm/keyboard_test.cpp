@@ -183,6 +183,28 @@ TEST(KlermKeyboard, TheLaterGamesVersionAndSkipKeys) {
 	});
 }
 
+// While a movie plays the skip key ends it, and the cutscene it plays in
+// with it; the action sequences of "ft" only skip their scene and leave the
+// cutscene running, yet the scripts still see the exit key.
+TEST(KlermKeyboard, TheSkipKeyDuringAMovie) {
+	const auto moviePlaying = [](Klerm::KlermEngine_v7 &e) { e._moviePlaying = 1; };
+	runKeyCases<Klerm::KlermEngine_v7>("ft", Klerm::GID_FT, 7, Common::kPlatformPC, 0, {
+		{"an action sequence in a cutscene", kEscape, true, kEscape, "", kEscape, -1, false},
+		{"the handheld skip in an action sequence", kEscape, true, 3457, "", kEscape, -1, false},
+		{"an action sequence without an exit key", -1, true, 3457, "", kEscape, -1, false},
+	}, [&](Klerm::KlermEngine_v7 &e) {
+		moviePlaying(e);
+		e.VAR_VERSION_KEY = kVarVersion;
+	});
+	runKeyCases<Klerm::KlermEngine_v7>("dig", Klerm::GID_DIG, 7, Common::kPlatformPC, 0, {
+		{"a movie in a cutscene", kEscape, true, kEscape, "", kEscape, -1, true},
+		{"a movie outside a cutscene", kEscape, false, 3457, "", kEscape, -1, false},
+	}, [&](Klerm::KlermEngine_v7 &e) {
+		moviePlaying(e);
+		e.VAR_VERSION_KEY = kVarVersion;
+	});
+}
+
 // From version 6 the scripts read the buttons held (and from version 7 the
 // ones clicked) in variables; the HE games from 80 on read the arrow keys
 // and Shift or Ctrl as bits of a key state.

@@ -256,6 +256,23 @@ const byte *Actor::getActorName() {
 	return name;
 }
 
+namespace {
+
+// The object classes an actor of the versions up to 4 takes as settings.
+enum {
+	kClassForcedZPlane = 21,
+	kClassIgnoreBoxes = 22
+};
+
+} // End of anonymous namespace
+
+void Actor::applyObjectClass(int cls, bool value) {
+	if (cls == kClassForcedZPlane)
+		_forcedZPlane = value;
+	else if (cls == kClassIgnoreBoxes)
+		_ignoreBoxes = value;
+}
+
 void Actor::stopActorMoving() {
 	_walkState = 0;
 }

@@ -177,6 +177,9 @@ public:
 	void snapToBoxes();
 	void enterBox(int box);
 	void stopActorMoving();
+	// Up to version 4 two object classes of an actor's number set how it is
+	// drawn and walks.
+	void applyObjectClass(int cls, bool value);
 	void setActorCostume(int c);
 	// A new elevation marks the actor for redrawing.
 	void setElevation(int elevation);

@@ -58,7 +58,25 @@ const struct MaskOnAllPlanes {
 	int objectClass;
 } kMasksOnAllPlanes[] = {{GID_SAMNMAX, 22}, {GID_FT, 31}};
 
+// The small-header games keep the four highest classes in the bits of
+// lower ones: the bit of class n is n - 1, of these the bit of the class
+// they are stored as.
+const struct SmallHeaderClass {
+	int cls;
+	int storedAs;
+} kSmallHeaderClasses[] = {{29, 18}, {30, 19}, {31, 23}, {32, 24}};
+
 } // End of anonymous namespace
+
+int KlermEngine::storedClass(int cls) const {
+	if (_game.features & GF_SMALL_HEADER) {
+		for (const SmallHeaderClass &c : kSmallHeaderClasses) {
+			if (c.cls == cls)
+				return c.storedAs;
+		}
+	}
+	return cls;
+}
 
 int KlermEngine::whereIsObject(int object) const {
 	if (object < 1 || object >= _numGlobalObjects)
@@ -118,6 +136,7 @@ bool KlermEngine::getClass(int obj, int cls) const {
 	checkRange(0, obj, _numGlobalObjects - 1, "object");
 	cls &= 0x7F;
 	checkRange(1, cls, 32, "class");
+	cls = storedClass(cls);
 	return (_classData[obj] & (1u << (cls - 1))) != 0;
 }
 
@@ -125,10 +144,14 @@ void KlermEngine::putClass(int obj, int cls, bool set) {
 	checkRange(0, obj, _numGlobalObjects - 1, "object");
 	cls &= 0x7F;
 	checkRange(1, cls, 32, "class");
+	cls = storedClass(cls);
 	if (set)
 		_classData[obj] |= (1u << (cls - 1));
 	else
 		_classData[obj] &= ~(1u << (cls - 1));
+	// Up to version 4 an actor's classes set how it is drawn and walks.
+	if (_game.version <= 4 && obj >= 1 && obj < _numActors)
+		derefActor(obj, "putClass")->applyObjectClass(cls, set);
 }
 
 void KlermEngine::setOwnerOf(int obj, int owner) {
@@ -352,6 +375,8 @@ int KlermEngine::findObject(int x, int y) const {
 		}
 		if (!visible)
 			continue;
+		if (_game.heversion >= 70 && objectPolygonContains(od.objectNumber, x, y))
+			return od.objectNumber;
 		if (od.x <= x && od.width + od.x > x && od.y <= y && od.height + od.y > y)
 			return od.objectNumber;
 	}

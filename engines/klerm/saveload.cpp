@@ -133,6 +133,10 @@ const int kSavedCursorRows = 16;
 const int kScriptSlotsUpToVersion8 = 25;
 const int kScriptSlotsUpToVersion19 = 40;
 const uint32 kMaxSavedResourceSize = 0x1000000;
+// The HE games' talk sound, and the save version from which it (and the
+// spool buffers) go into the file with their data.
+const int kHETalkSound = 1;
+const uint32 kFirstHERuntimeSoundVersion = 66;
 
 // An object of the VGA release that old saves leave in a state its room
 // cannot draw.
@@ -497,13 +501,14 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 	_loadStartTime = now;
 	_saveLoadDescription = description;
 
-	// No music engine carries its sounds through a load, so everything stops.
-	_sound->stopAllSounds();
+	// A temporary load the scripts asked for keeps the sounds in memory
+	// unless they were saved too; with the MIDI music engine, whose state
+	// such a load leaves alone, they play on.
+	const bool keepSounds = !_saveSound && temporary;
+	if (!(_imuse && keepSounds))
+		_sound->stopAllSounds();
 	_sound->stopCDAudio();
 	_sound->pauseSounds(true);
-	// A temporary load the scripts asked for keeps the sounds in memory
-	// unless they were saved too.
-	const bool keepSounds = !_saveSound && temporary;
 	takeDownForLoad(keepSounds);
 	Serializer s(in, 0, version);
 	saveOrLoad(&s);
@@ -632,6 +637,8 @@ void KlermEngine::rebuildAfterLoad() {
 		initRoomBuffers(_roomHeight);
 	if (VAR_EXISTS(VAR_ROOM_FLAG))
 		VAR(VAR_ROOM_FLAG) = 1;
+	if (VAR_EXISTS(VAR_VOICE_MODE))
+		VAR(VAR_VOICE_MODE) = Common::ConfigManager::instance().getBool("subtitles");
 }
 
 void KlermEngine::handleSaveLoadRequest() {
@@ -955,8 +962,7 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->placeholder(4, sleUint16, 8, 9);
 	s->placeholder(5, sleUint16, 10, 26);
 	s->placeholder(1, sleByte, 8, 26);
-	byte transitionState = 0;
-	s->sync(transitionState, sleByte);
+	s->sync(_screenFadedIn, sleByte);
 	s->placeholder(2, sleUint32, 8, 9);
 	s->sync(_shakeEnabled, sleInt16, 8, 9);
 	s->sync(_shakeEnabled, sleByte, 10);
@@ -1339,15 +1345,10 @@ void KlermEngine::saveOrLoadResources(Serializer *s) {
 				continue;
 			s->saveUint16(type);
 			for (int idx = 0; idx < _res->num[type]; idx++) {
-				byte *ptr = _res->address[type] ? _res->address[type][idx] : 0;
-				if (!ptr)
+				if (!_res->address[type] || !_res->address[type][idx])
 					continue;
 				s->saveUint16(idx);
-				if (_res->mode[type] != 0)
-					continue;
-				uint32 size = getResourceSize(type, idx);
-				s->saveUint32(size);
-				syncResourceBody(s, type, idx, size);
+				saveResource(s, type, idx);
 			}
 			s->saveUint16(kEndOfList);
 		}
@@ -1374,19 +1375,45 @@ void KlermEngine::saveOrLoadResources(Serializer *s) {
 				s->fail("a resource past the index");
 				return;
 			}
-			if (_res->mode[type] != 0) {
-				ensureResourceLoaded(type, idx);
-				continue;
-			}
-			const uint32 size = s->loadUint32();
-			if (size == 0) {
-				s->fail("a resource of a size no game has");
-				return;
-			}
-			if (!syncResourceBody(s, type, idx, size))
+			if (!loadResourceFromSave(s, type, idx))
 				return;
 		}
 	}
+}
+
+bool KlermEngine::isSavedWithData(int type, int idx, uint32 version) const {
+	// The HE games make their talk sound (from the speech file) and their
+	// spool buffers at run time: the game files cannot give them back.
+	if (_game.heversion >= 60 && version >= kFirstHERuntimeSoundVersion &&
+	    ((type == rtSound && idx == kHETalkSound) || type == rtSpoolBuffer))
+		return true;
+	return _res->mode[type] == 0;
+}
+
+void KlermEngine::saveResource(Serializer *s, int type, int idx) {
+	if (!_res->address[type] || !_res->address[type][idx])
+		error("saveResource: resource %d of type %d is not loaded", idx, type);
+	if (!isSavedWithData(type, idx, s->version()))
+		return;
+	const uint32 size = getResourceSize(type, idx);
+	s->saveUint32(size);
+	syncResourceBody(s, type, idx, size);
+}
+
+bool KlermEngine::loadResourceFromSave(Serializer *s, int type, int idx) {
+	if (isSavedWithData(type, idx, s->version())) {
+		const uint32 size = s->loadUint32();
+		if (size == 0) {
+			s->fail("a resource of a size no game has");
+			return false;
+		}
+		return syncResourceBody(s, type, idx, size);
+	}
+	// The HE talk sound of older saves is not in the file, nor in the game
+	// files under its number.
+	if (_res->mode[type] == 2 && !(_game.heversion >= 60 && type == rtSound && idx == kHETalkSound))
+		ensureResourceLoaded(type, idx);
+	return true;
 }
 
 bool KlermEngine::syncResourceBody(Serializer *s, int type, int idx, uint32 size) {

@@ -78,6 +78,49 @@ TEST(KlermSavesV6, TheSubtitleQueueLoadsBackAndTheBlastQueuesDoNot) {
 
 namespace {
 
+// The screen's transition state comes back with the save; the voice mode
+// the scripts read after a load is the subtitle setting.
+TEST(KlermSavesV6, TheTransitionStateAndTheVoiceModeAfterALoad) {
+	struct Case {
+		bool fadedIn;
+		bool subtitles;
+	};
+	const Case cases[] = {{false, true}, {true, false}};
+	for (const Case &c : cases) {
+		SavingGame g;
+		g.boot(StackAssembler().stopObjectCode());
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->_screenFadedIn = c.fadedIn;
+		ASSERT_TRUE(g.e->saveState(1, false));
+		g.e->_screenFadedIn = !c.fadedIn;
+		g.e->VAR(g.e->VAR_VOICE_MODE) = 2;
+		Common::ConfigManager::instance().set("subtitles", c.subtitles);
+		ASSERT_TRUE(g.e->loadState(1, false));
+		EXPECT_EQ(c.fadedIn, g.e->_screenFadedIn) << c.fadedIn;
+		EXPECT_EQ(c.subtitles ? 1 : 0, g.e->VAR(g.e->VAR_VOICE_MODE)) << c.subtitles;
+	}
+}
+
+// The talk sound of the HE games comes from the speech file, not from the
+// game's sounds: a save holds its data, and a load brings it back from
+// there.
+TEST(KlermSavesV6, TheHETalkSoundIsSavedWithItsData) {
+	SavingGame g("freddi", 6);
+	g.boot(StackAssembler().stopObjectCode());
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	byte *talk = g.e->_res->createResource(Klerm::rtSound, 1, 16);
+	for (int i = 0; i < 16; i++)
+		talk[i] = (byte)(0xA0 + i);
+	ASSERT_TRUE(g.e->saveState(1, false));
+	g.e->_res->nukeResource(Klerm::rtSound, 1);
+	ASSERT_TRUE(g.e->loadState(1, false));
+	const byte *loaded = g.e->_res->address[Klerm::rtSound][1] ? g.e->getResourceAddress(Klerm::rtSound, 1) : nullptr;
+	ASSERT_TRUE(loaded);
+	ASSERT_EQ(16u, g.e->getResourceSize(Klerm::rtSound, 1));
+	for (int i = 0; i < 16; i++)
+		EXPECT_EQ(0xA0 + i, loaded[i]) << i;
+}
+
 // Version 8 removes the frame's blast objects at every save-load step; the
 // earlier versions leave them to the screen update.
 TEST(KlermSavesV6, AVersion8SaveLoadStepRemovesTheBlastObjects) {

@@ -435,3 +435,70 @@ TEST(KlermSmallHeaderGame, AnOldBundleObjectsCodeGoesIntoTheInventoryOnlyWhereIt
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The games of versions 3 and 4 keep classes 29 to 32 in the bits of
+// classes 18, 19, 23 and 24, their data files too: the untouchable class
+// is bit 23. An actor's number takes classes 21 and 22 as its z-plane and
+// box settings.
+TEST(KlermSmallHeaderGame, TheHighestClassesLieInLowerBitsAndActorsTakeTheirClasses) {
+	SmallRig rig("monkey");
+	KlermTest::SmallHeaderGame game;
+	game.rooms.push_back(stripedRoom(320));
+	Assembler boot;
+	boot.loadRoom(1);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts.push_back({1, 1, boot.code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	Klerm::KlermEngine *e = rig.e;
+	e->runBootscript();
+	ASSERT_EQ(kDoor, e->findObject(170, 60));
+
+	struct Case {
+		int cls;
+		int bit;
+	};
+	const Case cases[] = {{29, 17}, {30, 18}, {31, 22}, {32, 23}, {5, 4}, {28, 27}};
+	for (const Case &c : cases) {
+		e->_classData[kDoor] = 0;
+		e->putClass(kDoor, c.cls, true);
+		EXPECT_EQ(1u << c.bit, e->_classData[kDoor]) << c.cls;
+		EXPECT_TRUE(e->getClass(kDoor, c.cls)) << c.cls;
+	}
+	e->_classData[kDoor] = 0;
+	e->putClass(kDoor, 32, true);
+	EXPECT_TRUE(e->getClass(kDoor, 24)) << "class 24 shares the bit";
+	EXPECT_EQ(0, e->findObject(170, 60)) << "the untouchable door is passed over";
+	e->_classData[kDoor] = 1u << 23;
+	EXPECT_EQ(0, e->findObject(170, 60)) << "as the data files mark it";
+	e->_classData[kDoor] = 1u << 31;
+	EXPECT_EQ(kDoor, e->findObject(170, 60));
+
+	Klerm::Actor *a = e->derefActor(1);
+	e->putClass(1, 21, true);
+	e->putClass(1, 22, true);
+	EXPECT_EQ(1, a->_forcedZPlane);
+	EXPECT_TRUE(a->_ignoreBoxes);
+	e->putClass(1, 22, false);
+	e->putClass(1, 21, false);
+	EXPECT_EQ(0, a->_forcedZPlane);
+	EXPECT_FALSE(a->_ignoreBoxes);
+}
+
+// From version 5 every class n is bit n - 1.
+TEST(KlermSmallHeaderGame, LaterGamesKeepEveryClassInItsOwnBit) {
+	TestSystem system;
+	const Klerm::DetectorResult result = KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+	Klerm::KlermEngine_v5 e(&system, result);
+	uint32 classes[4] = {};
+	e._numGlobalObjects = 4;
+	e._classData = classes;
+	e.putClass(3, 32, true);
+	EXPECT_EQ(1u << 31, classes[3]);
+	EXPECT_FALSE(e.getClass(3, 24));
+	e._classData = nullptr;
+}
+
+} // End of anonymous namespace

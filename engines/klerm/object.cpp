@@ -511,6 +511,25 @@ void KlermEngine::setObjectName(int obj) {
 
 void KlermEngine::findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int room) {
 	memset(fo, 0, sizeof(*fo));
+	const int idx = getObjectIndex(id);
+	if ((what & FIND_LOADED_FIRST) && idx != -1) {
+		// An object of the loaded room (or floating) is found where it was
+		// loaded from.
+		if (_game.version < 6)
+			error("Assertion failed _game.version >= 6");
+		if (what & FIND_CODE) {
+			fo->obcd = getObjectCodePointer(id);
+			if (!fo->obcd)
+				error("Assertion failed fo->obcd");
+			fo->cdhd = findResourceData(MKTAG('C', 'D', 'H', 'D'), fo->obcd);
+		}
+		if (what & FIND_IMAGE) {
+			fo->obim = getObjectImageBlock(_objs[idx]);
+			if (!fo->obim)
+				error("Assertion failed fo->obim");
+		}
+		return;
+	}
 	const byte *roomptr = getResourceAddress(rtRoom, room);
 	if (!roomptr)
 		error("findObjectInRoom: failed getting roomptr to %d", room);

@@ -316,3 +316,40 @@ TEST(KlermObjects, NewNamesOfRoomObjectsGoWithTheRoom) {
 }
 
 } // End of anonymous namespace
+
+#include "common/endian.h"
+#include "engines/klerm/object.h"
+#include "test/engines/klerm/stack_game.h"
+
+namespace {
+
+// From version 6 an object of the loaded room can be asked for by any room:
+// its code and image are found where they were loaded from, without looking
+// in the room named.
+TEST(KlermObjects, TheLoadedObjectIsFoundFirstWhenAskedSo) {
+	StackGame g;
+	KlermTest::Game game = g.game(KlermTest::StackAssembler().loadRoom(2).stopObjectCode());
+	KlermTest::Room two = KlermTest::pictureRoom(2, KlermTest::detailedPicture(320, 128, 4, 7));
+	two.objects = {door()};
+	KlermTest::Room three = KlermTest::pictureRoom(3, KlermTest::detailedPicture(320, 128, 4, 8));
+	// The stack code's end of the room code.
+	for (KlermTest::Room *r : {&two, &three})
+		r->entryCode = r->exitCode = KlermTest::StackAssembler().stopObjectCode().code();
+	game.rooms.push_back(two);
+	game.rooms.push_back(three);
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	ASSERT_EQ(2, g.e->_currentRoom);
+	const int idx = g.e->getObjectIndex(kDoor);
+	ASSERT_GT(idx, 0);
+	const byte *room = g.e->getResourceAddress(Klerm::rtRoom, 2);
+	Klerm::FindObjectInRoom fo;
+	g.e->findObjectInRoom(&fo, Klerm::FIND_CODE | Klerm::FIND_IMAGE | Klerm::FIND_LOADED_FIRST, kDoor, 3);
+	EXPECT_EQ(room + g.e->_objs[idx].OBCDoffset, fo.obcd);
+	EXPECT_EQ(room + g.e->_objs[idx].OBIMoffset, fo.obim);
+	ASSERT_TRUE(fo.cdhd);
+	EXPECT_EQ(kDoor, READ_LE_UINT16(fo.cdhd));
+}
+
+} // End of anonymous namespace

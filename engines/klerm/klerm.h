@@ -428,6 +428,8 @@ public:
 	// Whether a polygon of the object's holds the point: the HE games from
 	// 70 on give objects polygons beside their boxes.
 	virtual bool objectPolygonContains(int obj, int x, int y) const { return false; }
+	// Whether the scripts have stopped the drawing of objects for now.
+	virtual bool isObjectDrawingSkipped() const { return false; }
 	// The class whose bit holds class cls in this game's class data.
 	int storedClass(int cls) const;
 	// The size of the data of a sub-block findResourceData found.
@@ -2141,6 +2143,7 @@ public:
 
 	void resetKlerm() override;
 	bool objectPolygonContains(int obj, int x, int y) const override;
+	bool isObjectDrawingSkipped() const override { return _skipDrawObject; }
 
 	// The index's global objects with their rooms, and the rooms' offsets
 	// from the index (he/resource_he.cpp).

@@ -1071,7 +1071,7 @@ const byte *KlermEngine::getImageOfTable(const byte *block, int state) {
 
 void KlermEngine::drawObject(int obj, int arg) {
 	ObjectData &od = _objs[obj];
-	if (!od.objectNumber)
+	if (isObjectDrawingSkipped() || !od.objectNumber)
 		return;
 	checkRange(0, od.objectNumber, _numGlobalObjects - 1, "object");
 	if (_bgNeedsRedraw)

@@ -353,3 +353,57 @@ TEST(KlermObjects, TheLoadedObjectIsFoundFirstWhenAskedSo) {
 }
 
 } // End of anonymous namespace
+
+#include "engines/klerm/gfx.h"
+#include "engines/klerm/he/wiz_he.h"
+
+namespace {
+
+// The HE games from 70 on: an object is hit in its polygon as in its box,
+// and the scripts can stop the drawing of objects for a while.
+TEST(KlermObjects, HEObjectsAreHitInTheirPolygonsAndTheirDrawingCanBeStopped) {
+	StackGame g("freddi");
+	KlermTest::Game game = g.game(KlermTest::StackAssembler().loadRoom(1).stopObjectCode());
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 7));
+	KlermTest::Object heDoor;
+	heDoor.number = kDoor;
+	heDoor.x = 64;
+	heDoor.y = 32;
+	heDoor.width = 16;
+	heDoor.height = 24;
+	heDoor.images = {KlermTest::detailedPicture(16, 24, 4, 2)};
+	room.objects = {heDoor};
+	room.entryCode = room.exitCode = KlermTest::StackAssembler().stopObjectCode().code();
+	game.rooms.clear();
+	game.rooms.push_back(room);
+	game.numGlobalObjects = 10;
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	ASSERT_EQ(1, g.e->_currentRoom);
+	Klerm::KlermEngine_v70he *e = static_cast<Klerm::KlermEngine_v70he *>(g.e);
+	// The door's box is x 64..79, y 32..55; its polygon lies to the right.
+	EXPECT_EQ(kDoor, e->findObject(70, 40));
+	EXPECT_EQ(0, e->findObject(150, 40));
+	e->_wiz->polygonStore(kDoor, false, 140, 30, 160, 30, 160, 50, 140, 50);
+	EXPECT_EQ(kDoor, e->findObject(150, 40));
+	EXPECT_EQ(kDoor, e->findObject(70, 40)) << "the box still counts";
+	EXPECT_EQ(0, e->findObject(200, 40));
+
+	const int idx = e->getObjectIndex(kDoor);
+	ASSERT_GT(idx, 0);
+	e->putState(kDoor, 1);
+	struct Case {
+		bool skipped;
+		bool drawn;
+	};
+	const Case cases[] = {{true, false}, {false, true}};
+	for (const Case &c : cases) {
+		memset(e->gfxUsageBits, 0, sizeof(e->gfxUsageBits));
+		e->_skipDrawObject = c.skipped;
+		e->drawObject(idx, 0);
+		EXPECT_EQ(c.drawn, e->testGfxUsageBit(8, Klerm::USAGE_BIT_DIRTY)) << c.skipped;
+	}
+}
+
+} // End of anonymous namespace

@@ -647,6 +647,8 @@ public:
 	byte verbColor(const VerbSlot &vs, int highlighted) const;
 	void restoreVerbBackground(int slot);
 	void drawVerbImage(int slot, int x, int y);
+	// Whether the verbs are on the screen for the mouse to light them.
+	bool areVerbsShown();
 	// The verb's picture: a copy of the object's image block in the room.
 	void setVerbObject(int room, int object, int slot);
 	virtual void redrawVerbs();

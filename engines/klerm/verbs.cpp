@@ -22,6 +22,8 @@ const int kMouseClickBits = 0xC000;
 const int kLeftClick = 0x8000;
 // The input script of versions 0 to 2.
 const int kOldInputScript = 4;
+// The user state's bit of the versions 0 to 2 that shows the verbs.
+const int kUserStateVerbsShown = 0x80;
 
 // The keypad's codes of the digits 0 to 9.
 const int kKeypadDigits[10] = {48, 335, 336, 337, 331, 332, 333, 327, 328, 329};
@@ -190,7 +192,15 @@ void KlermEngine::setVerbObject(int room, int object, int slot) {
 	memcpy(copy, roomptr + offset, size);
 }
 
+bool KlermEngine::areVerbsShown() {
+	// The oldest games show their verbs by a bit of the user state; the
+	// later ones draw them whenever they are there.
+	return _game.version >= 3 || (static_cast<KlermEngine_v2 *>(this)->_userState & kUserStateVerbsShown);
+}
+
 void KlermEngine::redrawVerbs() {
+	if (!areVerbsShown())
+		return;
 	int verb = _cursorState > 0 ? findVerbAtPos(_mousePos.x, _mousePos.y) : 0;
 	for (int i = 0; i < _numVerbs; i++)
 		drawVerb(i, i == verb && _verbs[verb].highlightColor);
@@ -198,7 +208,7 @@ void KlermEngine::redrawVerbs() {
 }
 
 void KlermEngine::verbMouseOver(int verb) {
-	if (_game.id == GID_FT || _highlightedVerb == verb)
+	if (_game.id == GID_FT || _highlightedVerb == verb || !areVerbsShown())
 		return;
 	if (_verbs[_highlightedVerb].type != kImageVerbType) {
 		drawVerb(_highlightedVerb, 0);

@@ -548,3 +548,44 @@ TEST(KlermV1Game, ManiacOfVersionOneHasATallerRoom) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The verbs of versions 1 and 2 light up under the mouse only while the
+// interface shows them.
+TEST(KlermV2Game, VerbsLightUpOnlyWhileTheyAreShown) {
+	V2Rig rig;
+	KlermTest::V2Game game = v2SentenceGame();
+	V2Assembler boot;
+	boot.assignVarByte(kVarEgo, 1).putActorInRoom(1, 1).putActor(1, 5, 50).loadRoom(1);
+	boot.cursorCommand((0xF7 << 8) | 1).newVerb(kOpenVerb, 1, 20, 1, "Open");
+	boot.assignVarByte(kCalls, 99);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts[0].code = boot.code();
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	rig.runFrames(3);
+	ASSERT_EQ(99, rig.var(kCalls));
+	Klerm::KlermEngine_v2 *e = rig.v2();
+	const int slot = e->getVerbSlot(kOpenVerb, 0);
+	ASSERT_GT(slot, 0);
+	ASSERT_NE(0, e->_verbs[slot].highlightColor);
+	struct Case {
+		uint16 userState;
+		int highlighted;
+	};
+	const Case cases[] = {{0x40, 0}, {0xC0, slot}};
+	for (const Case &c : cases) {
+		e->verbMouseOver(0);
+		e->_highlightedVerb = 0;
+		e->_userState = c.userState;
+		e->verbMouseOver(slot);
+		EXPECT_EQ(c.highlighted, e->_highlightedVerb) << c.userState;
+		e->_highlightedVerb = 0;
+		e->_mousePos = Common::Point(e->_verbs[slot].rect.left + 1, e->_verbs[slot].rect.top + 1);
+		e->redrawVerbs();
+		EXPECT_EQ(c.highlighted, e->_highlightedVerb) << c.userState;
+	}
+}
+
+} // End of anonymous namespace

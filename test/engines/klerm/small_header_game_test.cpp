@@ -502,3 +502,49 @@ TEST(KlermSmallHeaderGame, LaterGamesKeepEveryClassInItsOwnBit) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// An image verb of version 4 is the object's image block and its code
+// block, whose bytes give the picture's size: it shows the object's
+// picture in the verb area.
+TEST(KlermSmallHeaderGame, AnImageVerbShowsTheObjectsPicture) {
+	const int kVerb = 30, kX = 160, kY = 152;
+	const byte kVerbOpImageInRoom = 22;
+	SmallRig rig("monkey");
+	KlermTest::SmallHeaderGame game;
+	KlermTest::SmallHeaderRoom room = stripedRoom(320);
+	KlermTest::Picture picture = KlermTest::detailedPicture(32, 32, 4, 3);
+	for (byte &p : picture.pixels)
+		p = (byte)(p % 15 + 1);
+	room.objects[0].image = picture;
+	game.rooms.push_back(room);
+	Assembler boot;
+	// A new verb shown at (kX, kY) with the door's picture: no name, no
+	// text.
+	boot.loadRoom(1).raw({0x7A, (byte)kVerb, 9, 5, (byte)kX, 0, (byte)kY, 0, 6, kVerbOpImageInRoom, (byte)kDoor, 0, 1, 0xFF});
+	boot.move(kFlag, 1);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts.push_back({1, 1, boot.code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	Klerm::KlermEngine *e = rig.e;
+	int wrong = 0;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.when([&] { return rig.var(kFlag) == 1; }, [] {}).within(3000),
+	    rig.t.driver.after(300, [&] {
+		    for (int y = 0; y < 32; y++)
+			    for (int x = 0; x < 32; x++)
+				    wrong += rig.t.system.screenPixel(kX + x, kY + y) != picture.at(x, y);
+		    e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, wrong);
+	const int slot = e->getVerbSlot(kVerb, 0);
+	ASSERT_GT(slot, 0);
+	EXPECT_EQ(kX + 32, e->_verbs[slot].rect.right);
+	EXPECT_EQ(kY + 32, e->_verbs[slot].rect.bottom);
+}
+
+} // End of anonymous namespace

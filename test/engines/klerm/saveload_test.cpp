@@ -909,3 +909,49 @@ TEST(KlermSaves, TheSerializerWritesEachFileTypeAsItsBytesAndReadsThemBack) {
 		}
 	}
 }
+
+namespace {
+
+// The sound object of the next test: it counts the times all sound stops.
+class CountingSound : public Klerm::Sound {
+public:
+	explicit CountingSound(Klerm::KlermEngine *vm) : Klerm::Sound(vm, nullptr) {}
+	void stopAllSounds() override {
+		stops++;
+		Klerm::Sound::stopAllSounds();
+	}
+	int stops = 0;
+};
+
+// A temporary load of a game with the MIDI music engine, whose sounds are
+// not saved, leaves that music playing; every other load stops all sound.
+TEST(KlermSaves, ATemporaryLoadLeavesTheMusicPlaying) {
+	struct Case {
+		bool temporary;
+		int saveSound;
+		bool stopped;
+	};
+	const Case cases[] = {{true, 0, false}, {true, 1, true}, {false, 0, true}};
+	for (const Case &c : cases) {
+		SaveGame g;
+		g.start();
+		ASSERT_TRUE(g.e->_imuse);
+		CountingSound *sound = new CountingSound(g.e);
+		delete g.e->_sound;
+		g.e->_sound = sound;
+		GameDriver::Result r = g.t.driver.play({
+			g.atFrame(3, [&] {
+				g.e->_saveSound = c.saveSound;
+				g.e->_saveLoadTemporary = c.temporary;
+				ASSERT_TRUE(g.e->saveState(2, c.temporary));
+				sound->stops = 0;
+				ASSERT_TRUE(g.e->loadState(2, c.temporary));
+				EXPECT_EQ(c.stopped, sound->stops > 0) << c.temporary << " " << c.saveSound;
+				g.e->quitGame();
+			}),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+}
+
+} // End of anonymous namespace

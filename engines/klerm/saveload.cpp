@@ -158,6 +158,62 @@ byte KlermEngine::*const kOldCameraVariables[] = {
 	&KlermEngine::VAR_CAMERA_SPEED_X, &KlermEngine::VAR_CAMERA_SPEED_Y, &KlermEngine::VAR_CAMERA_ACCEL_X,
 	&KlermEngine::VAR_CAMERA_ACCEL_Y};
 
+// The saved members of the engine's records, in file order.
+const SaveLoadEntry kObjectEntries[] = {
+	KLERM_SAVE_MEMBER(ObjectData, OBIMoffset, sleUint32, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, OBCDoffset, sleUint32, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, walkX, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, walkY, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, objectNumber, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, x, sleInt16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, y, sleInt16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, width, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, height, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, facing, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, parentState, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, parent, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, state, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, flObjectIndex, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, flags, sleByte, 46, CURRENT_VER),
+	KLERM_SAVE_END
+};
+
+const SaveLoadEntry kNestedScriptEntries[] = {
+	KLERM_SAVE_MEMBER(NestedScript, number, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(NestedScript, where, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(NestedScript, slot, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_END
+};
+
+const SaveLoadEntry kSentenceEntries[] = {
+	KLERM_SAVE_MEMBER(KlermEngine::SentenceTab, verb, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(KlermEngine::SentenceTab, preposition, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(KlermEngine::SentenceTab, objectA, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(KlermEngine::SentenceTab, objectB, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(KlermEngine::SentenceTab, freezeCount, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_END
+};
+
+const SaveLoadEntry kColorCycleEntries[] = {
+	KLERM_SAVE_MEMBER(ColorCycle, delay, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ColorCycle, counter, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ColorCycle, flags, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ColorCycle, start, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ColorCycle, end, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_END
+};
+
+// The slots' two points and scales, 32 bits each, in 16 bits of the file.
+const SaveLoadEntry kScaleSlotEntries[] = {
+	KLERM_SAVE_MEMBER(ScaleSlot, x1, sleUint16, 13, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ScaleSlot, y1, sleUint16, 13, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ScaleSlot, scale1, sleUint16, 13, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ScaleSlot, x2, sleUint16, 13, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ScaleSlot, y2, sleUint16, 13, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ScaleSlot, scale2, sleUint16, 13, CURRENT_VER),
+	KLERM_SAVE_END
+};
+
 } // End of anonymous namespace
 
 Serializer::Serializer(Common::SeekableReadStream *in, Common::WriteStream *out, uint32 version)
@@ -265,6 +321,153 @@ void Serializer::syncBytes(byte *data, uint32 size, byte first, byte last) {
 		writeBytes(data, size);
 	else if (readBytes(data, size) != size)
 		fail("the file ends early");
+}
+
+namespace {
+
+// A member's value in memory of size bytes, signed when the file type is:
+// a signed member goes to a wider signed field with its sign.
+int64 memoryValue(const byte *at, uint32 size, bool isSigned) {
+	switch (size) {
+	case 0:
+		return 0;
+	case 1:
+		return *at;
+	case 2: {
+		uint16 v;
+		memcpy(&v, at, 2);
+		return isSigned ? (int64)(int16)v : (int64)v;
+	}
+	case 4: {
+		uint32 v;
+		memcpy(&v, at, 4);
+		return isSigned ? (int64)(int32)v : (int64)v;
+	}
+	default:
+		error("saveArrayOf: invalid size %d", size);
+	}
+	return 0;
+}
+
+void storeMemoryValue(byte *at, uint32 size, int64 value) {
+	switch (size) {
+	case 0:
+		break;
+	case 1:
+		*at = (byte)value;
+		break;
+	case 2: {
+		const uint16 v = (uint16)value;
+		memcpy(at, &v, 2);
+		break;
+	}
+	case 4: {
+		const uint32 v = (uint32)value;
+		memcpy(at, &v, 4);
+		break;
+	}
+	default:
+		error("loadArrayOf: invalid size %d", size);
+	}
+}
+
+} // End of anonymous namespace
+
+void Serializer::loadBytes(void *data, uint32 count) {
+	const uint32 got = readBytes((byte *)data, count);
+	// Past the stream's end the bytes read as 0.
+	memset((byte *)data + got, 0, count - got);
+	if (got != count)
+		fail("the file ends early");
+}
+
+void Serializer::saveArrayOf(const void *values, uint32 count, uint32 size, byte type) {
+	if (size != 0 && size != 1 && size != 2 && size != 4)
+		error("saveArrayOf: invalid size %d", size);
+	if (type < sleByte || type > sleUint32)
+		error("saveArrayOf: invalid filetype %d", type);
+	if (size == 1 && type == sleByte) {
+		saveBytes(values, count);
+		return;
+	}
+	const bool isSigned = type == sleInt16 || type == sleInt32;
+	const byte *at = (const byte *)values;
+	for (uint32 i = 0; i < count; i++, at += size)
+		writeValue(memoryValue(at, size, isSigned), (SaveFileType)type);
+}
+
+void Serializer::loadArrayOf(void *values, uint32 count, uint32 size, byte type) {
+	if (type < sleByte || type > sleUint32)
+		error("loadArrayOf: invalid filetype %d", type);
+	if (size != 0 && size != 1 && size != 2 && size != 4)
+		error("loadArrayOf: invalid size %d", size);
+	if (size == 1 && type == sleByte) {
+		loadBytes(values, count);
+		return;
+	}
+	byte *at = (byte *)values;
+	for (uint32 i = 0; i < count; i++, at += size)
+		storeMemoryValue(at, size, readValue((SaveFileType)type));
+}
+
+void Serializer::saveLoadArrayOf(void *values, uint32 count, uint32 size, byte type) {
+	if (isSaving())
+		saveArrayOf(values, count, size, type);
+	else
+		loadArrayOf(values, count, size, type);
+}
+
+namespace {
+
+// The members of a structure, row by row, in both directions: the rows of
+// the serializer's version, each as a run of one or more arrays.
+template<class Sync>
+void walkEntries(const SaveLoadEntry *table, uint32 version, Sync sync) {
+	for (const SaveLoadEntry *e = table; e->offset != kEndOfSaveEntries; e++) {
+		uint32 count = 1, rows = 1, stride = 0;
+		if (e->type & kSaveArrayRow) {
+			const SaveLoadEntry &shape = e[1];
+			count = shape.offset;
+			rows = shape.size ? shape.size : 1;
+			stride = shape.minVersion | (shape.maxVersion << 8);
+		}
+		const bool inRange = version >= e->minVersion && version <= e->maxVersion;
+		if (inRange) {
+			for (uint32 r = 0; r < rows; r++)
+				sync(e->offset + r * stride, count, e->size, (byte)(e->type & ~kSaveArrayRow));
+		}
+		if (e->type & kSaveArrayRow)
+			e++;
+	}
+}
+
+} // End of anonymous namespace
+
+void Serializer::saveEntries(const void *data, const SaveLoadEntry *table) {
+	const byte *base = (const byte *)data;
+	walkEntries(table, _version, [&](uint32 offset, uint32 count, uint32 size, byte type) {
+		saveArrayOf(size ? base + offset : 0, count, size, type);
+	});
+}
+
+void Serializer::loadEntries(void *data, const SaveLoadEntry *table) {
+	byte *base = (byte *)data;
+	walkEntries(table, _version, [&](uint32 offset, uint32 count, uint32 size, byte type) {
+		loadArrayOf(size ? base + offset : 0, count, size, type);
+	});
+}
+
+void Serializer::saveLoadEntries(void *data, const SaveLoadEntry *table) {
+	if (isSaving())
+		saveEntries(data, table);
+	else
+		loadEntries(data, table);
+}
+
+void Serializer::saveLoadArrayOfStructs(void *data, uint32 count, uint32 stride, const SaveLoadEntry *table) {
+	byte *at = (byte *)data;
+	for (uint32 i = 0; i < count; i++, at += stride)
+		saveLoadEntries(at, table);
 }
 
 uint32 GrowingBytes::append(const void *bytes, uint32 count) {
@@ -1036,24 +1239,9 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		for (int i = 0; i < kNumScriptSlots; i++)
 			vm_slot[i].cycle = 1;
 	}
-	for (int i = 0; i < _numLocalObjects; i++) {
-		ObjectData &od = _objs[i];
-		s->sync(od.OBIMoffset, sleUint32);
-		s->sync(od.OBCDoffset, sleUint32);
-		s->sync(od.walkX, sleUint16);
-		s->sync(od.walkY, sleUint16);
-		s->sync(od.objectNumber, sleUint16);
-		s->sync(od.x, sleInt16);
-		s->sync(od.y, sleInt16);
-		s->sync(od.width, sleUint16);
-		s->sync(od.height, sleUint16);
-		s->sync(od.facing, sleByte);
-		s->sync(od.parentState, sleByte);
-		s->sync(od.parent, sleByte);
-		s->sync(od.state, sleByte);
-		s->sync(od.flObjectIndex, sleByte);
-		s->sync(od.flags, sleByte, 46);
-		if (s->isLoading() && od.parent >= _numLocalObjects)
+	s->saveLoadArrayOfStructs(_objs, _numLocalObjects, sizeof(ObjectData), kObjectEntries);
+	for (int i = 0; i < _numLocalObjects && s->isLoading(); i++) {
+		if (_objs[i].parent >= _numLocalObjects)
 			s->fail("an object's parent past the table");
 	}
 	if (s->isLoading() && s->version() <= 12) {
@@ -1088,18 +1276,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		s->sync(vs.preposition, sleByte);
 		s->sync(vs.imageObject, sleUint16);
 	}
-	for (int i = 0; i < kMaxNestedScripts; i++) {
-		s->sync(vm_nest[i].number, sleUint16);
-		s->sync(vm_nest[i].where, sleByte);
-		s->sync(vm_nest[i].slot, sleByte);
-	}
-	for (int i = 0; i < kNumSentences; i++) {
-		s->sync(_sentence[i].verb, sleByte);
-		s->sync(_sentence[i].preposition, sleByte);
-		s->sync(_sentence[i].objectA, sleUint16);
-		s->sync(_sentence[i].objectB, sleUint16);
-		s->sync(_sentence[i].freezeCount, sleByte);
-	}
+	s->saveLoadArrayOfStructs(vm_nest, kMaxNestedScripts, sizeof(NestedScript), kNestedScriptEntries);
+	s->saveLoadArrayOfStructs(_sentence, kNumSentences, sizeof(SentenceTab), kSentenceEntries);
 	for (int i = 0; i < kNumTextSlots; i++) {
 		TextSlot &t = _textSlots[i];
 		s->sync(t.xpos, sleInt16);
@@ -1123,23 +1301,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		if (s->isLoading() && (t.charset >= ARRAYSIZE(_charsetData) || t._default.charset >= ARRAYSIZE(_charsetData)))
 			s->fail("a text slot's charset past the table");
 	}
-	for (int i = 0; i < kNumColorCycles; i++) {
-		ColorCycle &c = _colorCycles[i];
-		s->sync(c.delay, sleUint16);
-		s->sync(c.counter, sleUint16);
-		s->sync(c.flags, sleUint16);
-		s->sync(c.start, sleByte);
-		s->sync(c.end, sleByte);
-	}
-	for (int i = 0; i < kNumScaleSlots; i++) {
-		ScaleSlot &sl = _scaleSlots[i];
-		s->sync(sl.x1, sleUint16, 13);
-		s->sync(sl.y1, sleUint16, 13);
-		s->sync(sl.scale1, sleUint16, 13);
-		s->sync(sl.x2, sleUint16, 13);
-		s->sync(sl.y2, sleUint16, 13);
-		s->sync(sl.scale2, sleUint16, 13);
-	}
+	s->saveLoadArrayOfStructs(_colorCycles, kNumColorCycles, sizeof(ColorCycle), kColorCycleEntries);
+	s->saveLoadArrayOfStructs(_scaleSlots, kNumScaleSlots, sizeof(ScaleSlot), kScaleSlotEntries);
 	saveOrLoadResources(s);
 
 	s->syncBytes(_objectOwnerTable, _numGlobalObjects);

@@ -1155,9 +1155,11 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		upgradeGfxUsageBits();
 	s->placeholder(1, sleByte, 8, 50);
 	s->syncBytes(_currentPalette, 768);
-	byte darkenPalette[768];
-	memcpy(darkenPalette, _currentPalette, sizeof(darkenPalette));
-	s->syncBytes(darkenPalette, 768, 53);
+	// The palette the darkening starts from; older saves darkened from the
+	// palette on the screen.
+	s->syncBytes(_savedPalette, sizeof(_savedPalette), 53);
+	if (s->isLoading() && s->version() <= 52)
+		memcpy(_savedPalette, _currentPalette, sizeof(_savedPalette));
 	s->placeholder(256, sleByte, 8, 33);
 	// The message buffer's first 256 bytes are what the save format holds.
 	s->syncBytes(_charsetBuffer, 256);

@@ -955,3 +955,39 @@ TEST(KlermSaves, ATemporaryLoadLeavesTheMusicPlaying) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The palette that darkening starts from is saved from version 53; older
+// saves start it from the palette on the screen.
+TEST(KlermSaves, ThePaletteDarkeningStartsFromComesBack) {
+	SaveGame g;
+	g.start();
+	GameDriver::Result r = g.t.driver.play({
+		g.atFrame(3, [&] {
+			Klerm::KlermEngine *e = g.e;
+			for (uint32 v : {71u, 53u, 52u}) {
+				for (int i = 0; i < 768; i++)
+					e->_savedPalette[i] = (byte)(i * 7 + 3);
+				Klerm::MemoryWriteStream state;
+				Klerm::Serializer s(nullptr, &state, v);
+				e->saveOrLoad(&s);
+				KlermTest::SaveFile save;
+				save.version = v;
+				save.hasInfo = v >= 56;
+				save.state.assign(state.data(), state.data() + state.size());
+				g.saves.writeFile("klermtest.s04", KlermTest::saveFileBytes(save));
+				memset(e->_savedPalette, 0x11, sizeof(e->_savedPalette));
+				ASSERT_TRUE(e->loadState(4, false)) << v;
+				int wrong = 0;
+				for (int i = 0; i < 768; i++)
+					wrong += e->_savedPalette[i] != (v >= 53 ? (byte)(i * 7 + 3) : e->_currentPalette[i]);
+				EXPECT_EQ(0, wrong) << v;
+			}
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace

@@ -107,6 +107,13 @@ const uint32 kLastUnreadHESaveVersion = 49;
 // the next but three.
 const uint32 kFirstThumbnailVersion = 52;
 const uint32 kFirstInfoVersion = 56;
+const uint32 kLastReversedThumbnailTagVersion = 54;
+
+// Whether the tag opens a save's picture block: some saves up to version
+// 54 have it the wrong way round.
+bool isThumbnailTag(uint32 tag, uint32 version) {
+	return tag == kThumbnailTag || (version <= kLastReversedThumbnailTagVersion && tag == kThumbnailTagReversed);
+}
 
 // The script slots' local variables by save version: how many slots, how
 // many variables each, their file type and the unused words after them.
@@ -674,8 +681,7 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 	if (version >= kFirstThumbnailVersion) {
 		const uint32 thumbTag = in->readUint32BE();
 		const uint32 thumbSize = in->readUint32BE();
-		if (in->ioFailed() || !(thumbTag == kThumbnailTag || (version <= 54 && thumbTag == kThumbnailTagReversed)) ||
-		    thumbSize < 8) {
+		if (in->ioFailed() || !isThumbnailTag(thumbTag, version) || thumbSize < 8) {
 			warning("Can not load thumbnail");
 			delete in;
 			return false;
@@ -1695,19 +1701,25 @@ namespace {
 
 // Opens a slot's save and reads past its header; null when it is no save of
 // a version that has the part asked for.
-Common::InSaveFile *openSaveAfterHeader(OSystem *system, const Common::String &name, uint32 firstVersion) {
+Common::InSaveFile *openSaveAfterHeader(OSystem *system, const Common::String &name, uint32 firstVersion,
+                                        uint32 *versionRead = 0) {
 	Common::SaveFileManager *saves = system->getSavefileManager();
 	Common::InSaveFile *in = saves ? saves->openForLoading(name.c_str()) : 0;
 	if (!in)
 		return 0;
 	uint32 version;
 	char description[kSaveDescriptionSize];
+	if (versionRead)
+		*versionRead = 0;
 	if (readSaveHeader(in, version, description) != kHeaderOk || version < firstVersion) {
 		delete in;
 		return 0;
 	}
+	if (versionRead)
+		*versionRead = version;
 	return in;
 }
+
 
 } // End of anonymous namespace
 
@@ -1721,14 +1733,15 @@ Graphics::Surface *KlermEngine::loadThumbnailFromSlot(int slot) {
 }
 
 bool KlermEngine::loadInfosFromSlot(int slot, SaveInfos *infos) {
-	Common::InSaveFile *in = openSaveAfterHeader(_system, makeSavegameName(slot, false), kFirstInfoVersion);
+	uint32 version;
+	Common::InSaveFile *in = openSaveAfterHeader(_system, makeSavegameName(slot, false), kFirstInfoVersion, &version);
 	if (!in)
 		return false;
 	// Past the picture.
-	in->readUint32BE();
+	const uint32 thumbTag = in->readUint32BE();
 	const uint32 thumbSize = in->readUint32BE();
 	bool ok = false;
-	if (!in->ioFailed() && thumbSize >= 8) {
+	if (!in->ioFailed() && isThumbnailTag(thumbTag, version) && thumbSize >= 8) {
 		in->seek(thumbSize - 8, SEEK_CUR);
 		ok = loadInfos(in, infos);
 	}

@@ -991,3 +991,48 @@ TEST(KlermSaves, ThePaletteDarkeningStartsFromComesBack) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The picture block before the INFO section must carry its tag: the wrong
+// way round only in saves up to version 54. The chooser's INFO lookup and
+// the load agree.
+TEST(KlermSaves, ThePictureTagIsCheckedByTheSavesVersion) {
+	struct Case {
+		const char *tag;
+		uint32 version;
+		bool ok;
+	};
+	const Case cases[] = {
+		{"THMB", 60, true}, {"BMHT", 54, true}, {"BMHT", 60, false}, {"XXXX", 56, false}, {"BMHT", 53, true},
+	};
+	SaveGame g;
+	g.start();
+	GameDriver::Result r = g.t.driver.play({g.atFrame(2, [&] {
+		for (const Case &c : cases) {
+			KlermTest::SaveFile save;
+			save.version = c.version;
+			save.hasInfo = c.version >= 56;
+			save.thumbnail.tag = c.tag;
+			g.saves.writeFile("klermtest.s07", KlermTest::saveFileBytes(save));
+			if (save.hasInfo) {
+				Klerm::SaveInfos infos;
+				EXPECT_EQ(c.ok, g.e->loadInfosFromSlot(7, &infos)) << c.tag << " " << c.version;
+			}
+			// A whole save of the current state's bytes, read at the file's
+			// version, only to see whether its header passes.
+			Klerm::MemoryWriteStream older;
+			{
+				Klerm::Serializer s(nullptr, &older, c.version);
+				g.e->saveOrLoad(&s);
+			}
+			save.state.assign(older.data(), older.data() + older.size());
+			g.saves.writeFile("klermtest.s07", KlermTest::saveFileBytes(save));
+			EXPECT_EQ(c.ok, g.e->loadState(7, false)) << c.tag << " " << c.version;
+		}
+		g.e->quitGame();
+	})});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace

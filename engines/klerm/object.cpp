@@ -1011,7 +1011,9 @@ void KlermEngine::resetLaterRoomObject(ObjectData *od, const byte *room, const b
 		od->width = (int32)READ_LE_UINT32(fields + layout->width);
 		od->height = (int32)READ_LE_UINT32(fields + layout->height);
 		od->facing = angleToDirectionIndex(true, (int32)READ_LE_UINT32(fields + layout->facing));
-		if (READ_LE_UINT32(fields + 40) == 801 && (fields[68] & 0x10))
+		const uint32 kImhdDrawFlags = 68;
+		if (READ_LE_UINT32(fields + 40) == 801 && (uint32)getResourceDataSize(fields) > kImhdDrawFlags &&
+		    (fields[kImhdDrawFlags] & 0x10))
 			od->flags = 0;
 	} else {
 		od->x = (int16)READ_LE_UINT16(fields + layout->x);

@@ -93,8 +93,9 @@ void runKeyCases(const char *gameid, int id, int version, Common::Platform platf
 		e.processKeyboard(c.key);
 		EXPECT_EQ(c.dialogs, e.dialogs) << c.what;
 		EXPECT_EQ(c.clickStatus, e._clickStatus) << c.what;
-		if (c.keypress >= 0)
+		if (c.keypress >= 0) {
 			EXPECT_EQ(c.keypress, e._klermVars[kVarKeypress]) << c.what;
+		}
 		EXPECT_EQ(c.aborted ? 1 : 0, e._klermVars[kVarOverride]) << c.what;
 	}
 }
@@ -256,6 +257,151 @@ TEST(KlermKeyboard, TheLaterGamesReadButtonsAndArrowsInVariables) {
 		e.parseEvents();
 		EXPECT_EQ(c.state, e._klermVars[kKeyState]) << c.keycode;
 	}
+	system.setEventManager(nullptr);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// An engine of the class that records the keys the frame hands to its
+// keyboard handling instead of handling them.
+template<class Base>
+class KeyRecording : public Base {
+public:
+	KeyRecording(OSystem *system, const Klerm::DetectorResult &result) : Base(system, result) {
+		this->_numVariables = 16;
+		this->_klermVars = (int32 *)calloc(16, sizeof(int32));
+	}
+	void processKeyboard(int key) override { keys.push_back(key); }
+	std::vector<int> keys;
+};
+
+// Which click or key a frame's buttons make: both buttons from version 4
+// (and the right one before, but in "loom") are the cutscene-exit key.
+TEST(KlermKeyboard, TheFramesButtonsBecomeAClickOrTheExitKey) {
+	enum { kNone = -1 };
+	struct Case {
+		const char *what;
+		const char *gameid;
+		int id, version;
+		bool left, right;
+		int exitKey;  // kNone: the game has no such variable
+		int clickStatus;
+		int key;      // kNone: nothing reaches the keyboard handling
+	};
+	const Case cases[] = {
+		{"a right click of version 3", "indy3", Klerm::GID_INDY3, 3, false, true, kNone, 0, 27},
+		{"both buttons of version 3 with an exit key", "indy3", Klerm::GID_INDY3, 3, true, true, 30, 0, 30},
+		{"both buttons in loom", "loom", Klerm::GID_LOOM, 3, true, true, kNone, 0x8000, kNone},
+		{"a right click in loom", "loom", Klerm::GID_LOOM, 3, false, true, kNone, 0x4000, kNone},
+		{"both buttons of version 5", "monkey2", Klerm::GID_MONKEY2, 5, true, true, 40, 0, 40},
+		{"a right click of version 5", "monkey2", Klerm::GID_MONKEY2, 5, false, true, 40, 0x4000, kNone},
+		{"a left click of version 5", "monkey2", Klerm::GID_MONKEY2, 5, true, false, 40, 0x8000, kNone},
+	};
+	TestSystem &system = sharedSystem();
+	DefaultEventManager events(&system);
+	system.setEventManager(&events);
+	for (const Case &c : cases) {
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame(c.gameid, c.id, c.version, 0, Common::kPlatformPC);
+		KeyRecording<Klerm::KlermEngine_v3old> e(&system, result);
+		if (c.exitKey != kNone) {
+			e.VAR_CUTSCENEEXIT_KEY = kVarCutsceneExit;
+			e._klermVars[kVarCutsceneExit] = c.exitKey;
+		}
+		if (c.left)
+			system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+		if (c.right)
+			system.pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, 10, 10));
+		e.parseEvents();
+		e.processInput();
+		EXPECT_EQ(c.clickStatus, e._clickStatus) << c.what;
+		EXPECT_EQ(c.key == kNone ? std::vector<int>{} : std::vector<int>{c.key}, e.keys) << c.what;
+		// The click is this frame's only.
+		e.processInput();
+		EXPECT_EQ(0, e._clickStatus) << c.what;
+	}
+	system.setEventManager(nullptr);
+}
+
+// The keys the engine takes for itself, and the values of the others.
+TEST(KlermKeyboard, TheEventsKeysAreTheEnginesRequestsOrTheFramesKey) {
+	struct Case {
+		const char *what;
+		Common::Event event;
+		int keyPressed;
+		int saveLoadRequest, slot;
+		const char *description;
+	};
+	Common::Event wheel = TestSystem::simpleEvent(Common::kEventWheelUp);
+	const Case cases[] = {
+		{"Ctrl+0 loads slot 10", TestSystem::keyDown('0', '0', Common::KBD_CTRL), 0, 2, 10, "Quicksave 10"},
+		{"Alt+5 saves slot 5", TestSystem::keyDown('5', '5', Common::KBD_ALT), 0, 1, 5, "Quicksave 5"},
+		{"Ctrl+Alt+5 is an Alt key", TestSystem::keyDown('5', '5', Common::KBD_CTRL | Common::KBD_ALT), '5' + 154, 0, 0, ""},
+		{"Ctrl+a is the character", TestSystem::keyDown('a', 1, Common::KBD_CTRL), 1, 0, 0, ""},
+		{"the wheel is 54", wheel, 54, 0, 0, ""},
+		{"an arrow key is the engine's below version 7", TestSystem::keyDown(Common::KEYCODE_UP, 273), 0, 0, 0, ""},
+	};
+	TestSystem &system = sharedSystem();
+	DefaultEventManager events(&system);
+	system.setEventManager(&events);
+	for (const Case &c : cases) {
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+		KeyRecording<Klerm::KlermEngine_v5> e(&system, result);
+		e._saveLoadRequest = 0;
+		system.pushEvent(c.event);
+		e.parseEvents();
+		EXPECT_EQ(c.keyPressed, e._keyPressed) << c.what;
+		EXPECT_EQ(c.saveLoadRequest, e._saveLoadRequest) << c.what;
+		if (c.saveLoadRequest) {
+			EXPECT_EQ(c.slot, e._saveLoadSlot) << c.what;
+			EXPECT_STREQ(c.description, e._saveLoadDescription.c_str()) << c.what;
+			EXPECT_FALSE(e._saveLoadTemporary) << c.what;
+		}
+		// The wheel's key is no key held down.
+		if (c.event.type == Common::kEventWheelUp) {
+			EXPECT_EQ(0, e._keyDownTable[54]) << c.what;
+		}
+	}
+	system.setEventManager(nullptr);
+}
+
+// The handheld's skip action stops a line the scripts can stop, and is
+// Escape otherwise; the Hercules modes show the screen at another size.
+TEST(KlermKeyboard, TheSkipActionAndTheHerculesPointer) {
+	enum { kVarTalkStop = 6 };
+	struct Case {
+		bool hasTalkStop;
+		int talkStopKey;
+		int talkDelay;
+		std::vector<int> keys;
+	};
+	const Case cases[] = {
+		{true, 46, 100, {46}}, {true, 0, 100, {}}, {true, 46, 0, {27}}, {false, 0, 100, {27}},
+	};
+	TestSystem &system = sharedSystem();
+	for (const Case &c : cases) {
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+		KeyRecording<Klerm::KlermEngine_v5> e(&system, result);
+		if (c.hasTalkStop) {
+			e.VAR_TALKSTOP_KEY = kVarTalkStop;
+			e._klermVars[kVarTalkStop] = c.talkStopKey;
+		}
+		e._talkDelay = c.talkDelay;
+		e._keyPressed = 3457;
+		e.processInput();
+		EXPECT_EQ(c.keys, e.keys) << c.talkStopKey << " " << c.talkDelay;
+	}
+	DefaultEventManager events(&system);
+	system.setEventManager(&events);
+	const Klerm::DetectorResult result = KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+	KeyRecording<Klerm::KlermEngine_v5> e(&system, result);
+	e._screenWidth = 320;
+	e._renderMode = Common::kRenderHercG;
+	system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 400, 350));
+	e.parseEvents();
+	EXPECT_EQ((400 + 320 - 360) / 2, e._mousePos.x);
+	EXPECT_EQ(350 * 4 / 7, e._mousePos.y);
 	system.setEventManager(nullptr);
 }
 

@@ -589,3 +589,30 @@ TEST(KlermV2Game, VerbsLightUpOnlyWhileTheyAreShown) {
 }
 
 } // End of anonymous namespace
+
+#include "engines/klerm/debugger.h"
+#include "test/support/console_reply.h"
+
+namespace {
+
+// The console shows the walk matrix of versions 1 and 2 as the table it
+// is: the next box from each box to each.
+TEST(KlermV2Game, TheConsoleShowsTheWalkMatrixAsATable) {
+	V2Rig rig;
+	rig.t.system.setOverlaySize(640, 400);
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	KlermTest::V2Game game = v2SentenceGame();
+	game.rooms[0].boxes = {KlermTest::rectangleBox(0, 40, 19, 63), KlermTest::rectangleBox(20, 40, 39, 63)};
+	V2Assembler boot;
+	boot.assignVarByte(kVarEgo, 1).loadRoom(1).assignVarByte(kCalls, 99);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts[0].code = boot.code();
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	rig.runFrames(2);
+	ASSERT_EQ(99, rig.var(kCalls));
+	ASSERT_EQ(2, rig.e->getNumBoxes());
+	EXPECT_EQ("Walk matrix:\n0: [0] [1]\n1: [0] [1]\n", consoleReply(rig.e->getDebugger(), "matrix"));
+}
+
+} // End of anonymous namespace

@@ -1318,7 +1318,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	if (_objectRoomTable)
 		s->syncBytes(_objectRoomTable, _numGlobalObjects);
 	if (_shadowPalette) {
-		s->syncBytes(_shadowPalette, 256);
+		// All of it: from version 7 the scripts build eight tables of shades.
+		s->syncBytes(_shadowPalette, _shadowPaletteSize);
 		if (_game.version <= 4)
 			s->syncBytes(_roomPalette, 256, 21);
 	}

@@ -13,6 +13,7 @@
 #include "test/support/test_system.h"
 
 #include <memory>
+#include <string.h>
 
 #include <string>
 
@@ -99,6 +100,24 @@ TEST(KlermSavesV6, TheTransitionStateAndTheVoiceModeAfterALoad) {
 		EXPECT_EQ(c.fadedIn, g.e->_screenFadedIn) << c.fadedIn;
 		EXPECT_EQ(c.subtitles ? 1 : 0, g.e->VAR(g.e->VAR_VOICE_MODE)) << c.subtitles;
 	}
+}
+
+// From version 7 the shadow palette holds eight tables: a save keeps them
+// all.
+TEST(KlermSavesV6, TheWholeShadowPaletteIsSaved) {
+	SavingGame g("dig", 7);
+	g.boot(StackAssembler().stopObjectCode());
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	ASSERT_EQ(2048u, g.e->_shadowPaletteSize);
+	for (uint32 i = 0; i < g.e->_shadowPaletteSize; i++)
+		g.e->_shadowPalette[i] = (byte)(i * 3 + i / 256);
+	ASSERT_TRUE(g.e->saveState(1, false));
+	memset(g.e->_shadowPalette, 0, g.e->_shadowPaletteSize);
+	ASSERT_TRUE(g.e->loadState(1, false));
+	int wrong = 0;
+	for (uint32 i = 0; i < g.e->_shadowPaletteSize; i++)
+		wrong += g.e->_shadowPalette[i] != (byte)(i * 3 + i / 256);
+	EXPECT_EQ(0, wrong);
 }
 
 // The talk sound of the HE games comes from the speech file, not from the

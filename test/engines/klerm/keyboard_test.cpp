@@ -184,6 +184,34 @@ TEST(KlermKeyboard, TheLaterGamesVersionAndSkipKeys) {
 	});
 }
 
+// The keys of the base handling in a version 5 game: its own restart,
+// pause and menu keys; Alt+F5 hands the menu key to the scripts; the
+// console keys still reach them.
+TEST(KlermKeyboard, TheBaseKeysOfAVersionFiveGame) {
+	enum { kVarRestart = 6, kVarPause = 7, kVarSaveLoad = 8, kVarSaveLoad2 = 9 };
+	const auto keys = [](Klerm::KlermEngine_v5 &e) {
+		e.VAR_MAINMENU_KEY = kVarMainMenu;
+		e._klermVars[kVarMainMenu] = kF5;
+		e.VAR_RESTART_KEY = kVarRestart;
+		e._klermVars[kVarRestart] = 'r';
+		e.VAR_PAUSE_KEY = kVarPause;
+		e._klermVars[kVarPause] = 'p';
+		// Room 0: no save-load scripts, though the game names them.
+		e.VAR_SAVELOAD_SCRIPT = kVarSaveLoad;
+		e.VAR_SAVELOAD_SCRIPT2 = kVarSaveLoad2;
+		e._klermVars[kVarSaveLoad] = 99;
+		e._currentRoom = 0;
+	};
+	runKeyCases<Klerm::KlermEngine_v5>("monkey2", Klerm::GID_MONKEY2, 5, Common::kPlatformPC, 0, {
+		{"the restart key", -1, false, 'r', "confirm ", 0, -1, false},
+		{"the pause key", -1, false, 'p', "pause ", 0, -1, false},
+		{"the menu key in room 0", -1, false, kF5, "menu ", 0, -1, false},
+		{"Alt+F5 is the menu key for the scripts", -1, false, kAltF5, "", kF5, -1, false},
+		{"the console key", -1, false, '#', "", '#', -1, false},
+		{"the exit key outside a cutscene", kEscape, false, kEscape, "", kEscape, -1, false},
+	}, keys);
+}
+
 // While a movie plays the skip key ends it, and the cutscene it plays in
 // with it; the action sequences of "ft" only skip their scene and leave the
 // cutscene running, yet the scripts still see the exit key.

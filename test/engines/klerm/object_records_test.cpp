@@ -164,3 +164,36 @@ TEST(KlermObjectRecords, TheDrawQueueHoldsTwoHundredObjects) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// From version 7 the state 255 steps to the next image, after the last back
+// to the first.
+TEST(KlermObjectRecords, StateTwoHundredFiftyFiveStepsThroughTheImages) {
+	StackGame g("dig", 7);
+	KlermTest::Game game = g.game(StackAssembler().loadRoom(1).stopObjectCode());
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 200, 4, 7));
+	KlermTest::Object door = object(kLeft, 0, 32);
+	door.images = {KlermTest::detailedPicture(32, 24, 4, 2), KlermTest::detailedPicture(32, 24, 4, 3),
+	               KlermTest::detailedPicture(32, 24, 4, 4)};
+	room.objects = {door};
+	room.entryCode = room.exitCode = StackAssembler().stopObjectCode().code();
+	game.rooms.clear();
+	game.rooms.push_back(room);
+	game.numGlobalObjects = 20;
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	ASSERT_EQ(3, g.e->getObjectImageCount(kLeft));
+	struct Case {
+		int from, to;
+	};
+	const Case cases[] = {{1, 2}, {2, 3}, {3, 1}, {0, 1}};
+	for (const Case &c : cases) {
+		g.e->putState(kLeft, c.from);
+		g.e->setObjectState(kLeft, 255, -1, -1);
+		EXPECT_EQ(c.to, g.e->getState(kLeft)) << c.from;
+	}
+}
+
+} // End of anonymous namespace

@@ -38,17 +38,11 @@ struct RecordsGame {
 	// The room: an object on the two leftmost strips and more, one on the
 	// rightmost, and one over the first.
 	void start() {
-		KlermTest::Game game = g.game(StackAssembler().loadRoom(1).stopObjectCode());
 		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 144, 4, 7));
 		room.objects = {object(kLeft, 0, 32), object(kRight, 288, 32), object(kOver, 16, 32)};
-		room.entryCode = room.exitCode = StackAssembler().stopObjectCode().code();
-		game.rooms.clear();
-		game.rooms.push_back(room);
-		game.numGlobalObjects = 20;
-		g.start(game);
+		g.bootInRoom(StackAssembler().loadRoom(1).stopObjectCode(), room, 20);
 		e = g.e;
 		ASSERT_TRUE(e) << g.t.lastError();
-		e->runBootscript();
 		ASSERT_EQ(1, e->_currentRoom);
 		for (int obj : {kLeft, kRight, kOver})
 			e->putState(obj, 1);
@@ -171,19 +165,13 @@ namespace {
 // to the first.
 TEST(KlermObjectRecords, StateTwoHundredFiftyFiveStepsThroughTheImages) {
 	StackGame g("dig", 7);
-	KlermTest::Game game = g.game(StackAssembler().loadRoom(1).stopObjectCode());
 	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 200, 4, 7));
 	KlermTest::Object door = object(kLeft, 0, 32);
 	door.images = {KlermTest::detailedPicture(32, 24, 4, 2), KlermTest::detailedPicture(32, 24, 4, 3),
 	               KlermTest::detailedPicture(32, 24, 4, 4)};
 	room.objects = {door};
-	room.entryCode = room.exitCode = StackAssembler().stopObjectCode().code();
-	game.rooms.clear();
-	game.rooms.push_back(room);
-	game.numGlobalObjects = 20;
-	g.start(game);
+	g.bootInRoom(StackAssembler().loadRoom(1).stopObjectCode(), room, 20);
 	ASSERT_TRUE(g.e) << g.t.lastError();
-	g.e->runBootscript();
 	ASSERT_EQ(3, g.e->getObjectImageCount(kLeft));
 	struct Case {
 		int from, to;

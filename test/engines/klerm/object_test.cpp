@@ -363,7 +363,6 @@ namespace {
 // and the scripts can stop the drawing of objects for a while.
 TEST(KlermObjects, HEObjectsAreHitInTheirPolygonsAndTheirDrawingCanBeStopped) {
 	StackGame g("freddi");
-	KlermTest::Game game = g.game(KlermTest::StackAssembler().loadRoom(1).stopObjectCode());
 	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 7));
 	KlermTest::Object heDoor;
 	heDoor.number = kDoor;
@@ -373,13 +372,8 @@ TEST(KlermObjects, HEObjectsAreHitInTheirPolygonsAndTheirDrawingCanBeStopped) {
 	heDoor.height = 24;
 	heDoor.images = {KlermTest::detailedPicture(16, 24, 4, 2)};
 	room.objects = {heDoor};
-	room.entryCode = room.exitCode = KlermTest::StackAssembler().stopObjectCode().code();
-	game.rooms.clear();
-	game.rooms.push_back(room);
-	game.numGlobalObjects = 10;
-	g.start(game);
+	g.bootInRoom(KlermTest::StackAssembler().loadRoom(1).stopObjectCode(), room, 10);
 	ASSERT_TRUE(g.e) << g.t.lastError();
-	g.e->runBootscript();
 	ASSERT_EQ(1, g.e->_currentRoom);
 	Klerm::KlermEngine_v70he *e = static_cast<Klerm::KlermEngine_v70he *>(g.e);
 	// The door's box is x 64..79, y 32..55; its polygon lies to the right.

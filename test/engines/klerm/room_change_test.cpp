@@ -15,10 +15,9 @@ using KlermTest::StackAssembler;
 const int kDoor = 5;
 const int kEgo = 1;
 
-// A room of the size given with a door at doorX, entered by the boot
-// script, whose code is the stack code's end.
-KlermTest::Game roomGame(StackGame &g, int width, int height, int doorX) {
-	KlermTest::Game game = g.game(StackAssembler().loadRoom(1).stopObjectCode());
+// Boots a game of one room of the size given with a door at doorX that
+// the ego can enter at, its boxes covering the room.
+void bootRoom(StackGame &g, int width, int height, int doorX) {
 	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(width, height, 4, 7));
 	KlermTest::Object door;
 	door.number = kDoor;
@@ -32,11 +31,7 @@ KlermTest::Game roomGame(StackGame &g, int width, int height, int doorX) {
 	door.images = {KlermTest::detailedPicture(16, 24, 4, 2)};
 	room.objects = {door};
 	room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 0, width - 1, height - 1)};
-	room.entryCode = room.exitCode = StackAssembler().stopObjectCode().code();
-	game.rooms.clear();
-	game.rooms.push_back(room);
-	game.numGlobalObjects = 10;
-	return game;
+	g.bootInRoom(StackAssembler().loadRoom(1).stopObjectCode(), room, 10);
 }
 
 // An ego entering at an object: "samnmax" starts the camera on the ego,
@@ -49,9 +44,8 @@ TEST(KlermRoomChange, TheCameraOfOneGameStartsOnTheEgo) {
 	const Case cases[] = {{"samnmax", 400}, {"tentacle", 160}};
 	for (const Case &c : cases) {
 		StackGame g(c.gameid);
-		g.start(roomGame(g, 640, 144, 400));
+		bootRoom(g, 640, 144, 400);
 		ASSERT_TRUE(g.e) << g.t.lastError();
-		g.e->runBootscript();
 		g.e->putOwner(kDoor, g.e->_ownerRoomValue);
 		g.e->startScene(1, kEgo, kDoor);
 		EXPECT_EQ(400, g.e->derefActor(kEgo)->_position.x) << c.gameid;
@@ -73,9 +67,8 @@ TEST(KlermRoomChange, TheShadowTableAndTheRoomVariablesStartAgain) {
 	const Case cases[] = {{"tentacle", 6, 320, 144, true}, {"dig", 7, 320, 200, false}};
 	for (const Case &c : cases) {
 		StackGame g(c.gameid, c.version);
-		g.start(roomGame(g, c.width, c.height, 64));
+		bootRoom(g, c.width, c.height, 64);
 		ASSERT_TRUE(g.e) << g.t.lastError();
-		g.e->runBootscript();
 		ASSERT_TRUE(g.e->_shadowPalette);
 		memset(g.e->_shadowPalette, 0x33, g.e->_shadowPaletteSize);
 		g.e->startScene(1, 0, 0);
@@ -87,9 +80,8 @@ TEST(KlermRoomChange, TheShadowTableAndTheRoomVariablesStartAgain) {
 		EXPECT_EQ(0, wrong) << c.gameid;
 	}
 	StackGame g("freddi2");
-	g.start(roomGame(g, 640, 480, 64));
+	bootRoom(g, 640, 480, 64);
 	ASSERT_TRUE(g.e) << g.t.lastError();
-	g.e->runBootscript();
 	ASSERT_GT(g.e->_numRoomVariables, 3);
 	g.e->_roomVars[3] = 77;
 	g.e->startScene(1, 0, 0);

@@ -270,6 +270,20 @@ bool KlermDebugger::Cmd_PrintBoxMatrix(int, const char **) {
 	const byte *end = matrix ? matrix + size : 0;
 	const int count = _vm->getNumBoxes();
 	consolePrintf("Walk matrix:\n");
+	if (_vm->_game.version <= 2) {
+		// A table of the next box from each box to each, after a byte per
+		// box.
+		for (int i = 0; i < count; i++) {
+			consolePrintf("%d: ", i);
+			for (int j = 0; j < count; j++) {
+				const uint32 at = (uint32)count + (uint32)i * count + j;
+				if (matrix && at < size)
+					consolePrintf("[%d] ", matrix[at]);
+			}
+			consolePrintf("\n");
+		}
+		return true;
+	}
 	for (int i = 0; i < count; i++) {
 		consolePrintf("%d: ", i);
 		// A matrix cut short ends the rows that remain.

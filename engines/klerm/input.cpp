@@ -413,17 +413,23 @@ void KlermEngine_v7::processKeyboard(int key) {
 	}
 	if (key == kKeyHandheldSkip || (VAR_EXISTS(VAR_CUTSCENEEXIT_KEY) && key == VAR(VAR_CUTSCENEEXIT_KEY))) {
 		// The action sequences of one game skip their scene through their own
-		// host; outside a sequence it ends the movie as well.
+		// host, and the key is spent on the movie: the cutscene around the
+		// sequence goes on. Other games end the movie.
+		bool handledByMovie = false;
 		if (_moviePlaying) {
-			if (_insane)
-				_insane->skipScene();
-			else
+			if (_game.id == GID_FT) {
+				if (_insane)
+					_insane->skipScene();
+				handledByMovie = true;
+			} else {
 				_movieShouldFinish = 1;
+			}
 		}
 		const bool inCutscene = vm_cutScene.scriptOffs[vm_cutScene.stackPointer] != 0;
 		const bool abort = _moviePlaying ? _movieShouldFinish != 0 : (inCutscene || _movieShouldFinish);
-		if (abort) {
+		if (abort)
 			abortCutscene();
+		if (abort || handledByMovie) {
 			_clickStatus = (uint16)(VAR_EXISTS(VAR_CUTSCENEEXIT_KEY) ? VAR(VAR_CUTSCENEEXIT_KEY) : kKeyEscape);
 			return;
 		}

@@ -431,6 +431,13 @@ public:
 	int getInventoryCount(int owner) const;
 	int findInventory(int owner, int idx) const;
 	int findObject(int x, int y) const;
+	// Whether a polygon of the object's holds the point: the HE games from
+	// 70 on give objects polygons beside their boxes.
+	virtual bool objectPolygonContains(int obj, int x, int y) const { return false; }
+	// Whether the scripts have stopped the drawing of objects for now.
+	virtual bool isObjectDrawingSkipped() const { return false; }
+	// The class whose bit holds class cls in this game's class data.
+	int storedClass(int cls) const;
 	// The size of the data of a sub-block findResourceData found.
 	int subBlockDataSize(const byte *data) const;
 	const byte *getObjectCodePointer(int obj);
@@ -650,6 +657,8 @@ public:
 	byte verbColor(const VerbSlot &vs, int highlighted) const;
 	void restoreVerbBackground(int slot);
 	void drawVerbImage(int slot, int x, int y);
+	// Whether the verbs are on the screen for the mouse to light them.
+	bool areVerbsShown();
 	// The verb's picture: a copy of the object's image block in the room.
 	void setVerbObject(int room, int object, int slot);
 	virtual void redrawVerbs();
@@ -713,6 +722,12 @@ public:
 	virtual void saveOrLoad(Serializer *s);
 	void saveOrLoadActor(Serializer *s, Actor *a);
 	void saveOrLoadResources(Serializer *s);
+	// A loaded resource's record in a save of version 26 on, and reading one
+	// back (false when the read cannot go on).
+	void saveResource(Serializer *s, int type, int idx);
+	bool loadResourceFromSave(Serializer *s, int type, int idx);
+	// Whether the record of that resource holds its data.
+	bool isSavedWithData(int type, int idx, uint32 version) const;
 	// The data of a resource record and the object number some types add.
 	bool syncResourceBody(Serializer *s, int type, int idx, uint32 size);
 	// Saves before version 26 hold every index of a type, sized or flagged.
@@ -2153,6 +2168,8 @@ public:
 	~KlermEngine_v70he() override;
 
 	void resetKlerm() override;
+	bool objectPolygonContains(int obj, int x, int y) const override;
+	bool isObjectDrawingSkipped() const override { return _skipDrawObject; }
 
 	// The index's global objects with their rooms, and the rooms' offsets
 	// from the index (he/resource_he.cpp).

@@ -58,7 +58,25 @@ const struct MaskOnAllPlanes {
 	int objectClass;
 } kMasksOnAllPlanes[] = {{GID_SAMNMAX, 22}, {GID_FT, 31}};
 
+// The small-header games keep the four highest classes in the bits of
+// lower ones: the bit of class n is n - 1, of these the bit of the class
+// they are stored as.
+const struct SmallHeaderClass {
+	int cls;
+	int storedAs;
+} kSmallHeaderClasses[] = {{29, 18}, {30, 19}, {31, 23}, {32, 24}};
+
 } // End of anonymous namespace
+
+int KlermEngine::storedClass(int cls) const {
+	if (_game.features & GF_SMALL_HEADER) {
+		for (const SmallHeaderClass &c : kSmallHeaderClasses) {
+			if (c.cls == cls)
+				return c.storedAs;
+		}
+	}
+	return cls;
+}
 
 int KlermEngine::whereIsObject(int object) const {
 	if (object < 1 || object >= _numGlobalObjects)
@@ -118,6 +136,7 @@ bool KlermEngine::getClass(int obj, int cls) const {
 	checkRange(0, obj, _numGlobalObjects - 1, "object");
 	cls &= 0x7F;
 	checkRange(1, cls, 32, "class");
+	cls = storedClass(cls);
 	return (_classData[obj] & (1u << (cls - 1))) != 0;
 }
 
@@ -125,6 +144,7 @@ void KlermEngine::putClass(int obj, int cls, bool set) {
 	checkRange(0, obj, _numGlobalObjects - 1, "object");
 	cls &= 0x7F;
 	checkRange(1, cls, 32, "class");
+	cls = storedClass(cls);
 	if (set)
 		_classData[obj] |= (1u << (cls - 1));
 	else
@@ -355,6 +375,8 @@ int KlermEngine::findObject(int x, int y) const {
 		}
 		if (!visible)
 			continue;
+		if (_game.heversion >= 70 && objectPolygonContains(od.objectNumber, x, y))
+			return od.objectNumber;
 		if (od.x <= x && od.width + od.x > x && od.y <= y && od.height + od.y > y)
 			return od.objectNumber;
 	}
@@ -501,6 +523,25 @@ void KlermEngine::setObjectName(int obj) {
 
 void KlermEngine::findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int room) {
 	memset(fo, 0, sizeof(*fo));
+	const int idx = getObjectIndex(id);
+	if ((what & FIND_LOADED_FIRST) && idx != -1) {
+		// An object of the loaded room (or floating) is found where it was
+		// loaded from.
+		if (_game.version < 6)
+			error("Assertion failed _game.version >= 6");
+		if (what & FIND_CODE) {
+			fo->obcd = getObjectCodePointer(id);
+			if (!fo->obcd)
+				error("Assertion failed fo->obcd");
+			fo->cdhd = findResourceData(MKTAG('C', 'D', 'H', 'D'), fo->obcd);
+		}
+		if (what & FIND_IMAGE) {
+			fo->obim = getObjectImageBlock(_objs[idx]);
+			if (!fo->obim)
+				error("Assertion failed fo->obim");
+		}
+		return;
+	}
 	const byte *roomptr = getResourceAddress(rtRoom, room);
 	if (!roomptr)
 		error("findObjectInRoom: failed getting roomptr to %d", room);
@@ -982,7 +1023,9 @@ void KlermEngine::resetLaterRoomObject(ObjectData *od, const byte *room, const b
 		od->width = (int32)READ_LE_UINT32(fields + layout->width);
 		od->height = (int32)READ_LE_UINT32(fields + layout->height);
 		od->facing = angleToDirectionIndex(true, (int32)READ_LE_UINT32(fields + layout->facing));
-		if (READ_LE_UINT32(fields + 40) == 801 && (fields[68] & 0x10))
+		const uint32 kImhdDrawFlags = 68;
+		if (READ_LE_UINT32(fields + 40) == 801 && (uint32)getResourceDataSize(fields) > kImhdDrawFlags &&
+		    (fields[kImhdDrawFlags] & 0x10))
 			od->flags = 0;
 	} else {
 		od->x = (int16)READ_LE_UINT16(fields + layout->x);
@@ -1042,7 +1085,7 @@ const byte *KlermEngine::getImageOfTable(const byte *block, int state) {
 
 void KlermEngine::drawObject(int obj, int arg) {
 	ObjectData &od = _objs[obj];
-	if (!od.objectNumber)
+	if (isObjectDrawingSkipped() || !od.objectNumber)
 		return;
 	checkRange(0, od.objectNumber, _numGlobalObjects - 1, "object");
 	if (_bgNeedsRedraw)

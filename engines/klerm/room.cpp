@@ -5,6 +5,7 @@
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
 
 #include <stdio.h>
@@ -49,18 +50,29 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 	clearRoomScriptsAndNames();
 	if (_game.version >= 4 && _game.heversion <= 61)
 		stopCycle(0);
+	// This game's sounds of the room being left must start before it goes.
+	if (_game.id == GID_SAMNMAX)
+		_sound->processSound();
 	clearDrawQueues();
+	if (_roomVars)
+		memset(_roomVars, 0, sizeof(int32) * _numRoomVariables);
 	nukeArrays(0xFF);
 	hideActors();
 
-	for (int i = 0; i < 256; i++)
-		_roomPalette[i] = (byte)i;
-	if (_shadowPalette) {
+	if (_game.version <= 6) {
 		for (int i = 0; i < 256; i++)
-			_shadowPalette[i] = (byte)i;
+			_roomPalette[i] = (byte)i;
+		if (_shadowPalette) {
+			for (int i = 0; i < 256; i++)
+				_shadowPalette[i] = (byte)i;
+		}
+		if (_game.features & GF_SMALL_HEADER)
+			markPaletteRangeDirty(0, 255);
+	} else if (_shadowPalette) {
+		// The later versions' shadow table holds no colours of its own:
+		// each room builds the shades it uses.
+		memset(_shadowPalette, 0, _shadowPaletteSize);
 	}
-	if (_game.features & GF_SMALL_HEADER)
-		markPaletteRangeDirty(0, 255);
 
 	VAR(VAR_ROOM) = room;
 	_fullRedraw = true;
@@ -126,6 +138,11 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 		ego->putActor(x, y, _currentRoom);
 		ego->setDirection(dir + 180);
 		ego->stopActorMoving();
+		// This game's camera starts on the ego, not in the room's middle.
+		if (_game.id == GID_SAMNMAX) {
+			camera._cur.x = camera._dest.x = ego->_position.x;
+			setCameraAt(ego->_position.x, ego->_position.y);
+		}
 	}
 	showActors();
 	_egoPositioned = false;
@@ -284,7 +301,7 @@ void KlermEngine::initRoomSubBlocks() {
 
 	if (_game.version == 8) {
 		// Version 8 keeps the transparent colour in the room header.
-		const uint32 kTransparentColorInHeader = 20;
+		const int kTransparentColorInHeader = 20;
 		_gdi->_transparentColor = subBlockDataSize(rmhd) > kTransparentColorInHeader ? rmhd[kTransparentColorInHeader] : 255;
 	} else {
 		block = findResourceData(MKTAG('T', 'R', 'N', 'S'), room);

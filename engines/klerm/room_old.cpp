@@ -32,7 +32,7 @@ void KlermEngine_v3old::initRoomSubBlocks() {
 	if (_game.version <= 1) {
 		_roomWidth = (nes ? READ_LE_UINT16(room + 4) : room[4]) * 8;
 		_roomHeight = (nes ? READ_LE_UINT16(room + 6) : room[5]) * 8;
-		if (nes && _roomWidth < 255 * 8)
+		if (nes && _roomWidth < 255)
 			_roomWidth = 256;
 	} else {
 		_roomWidth = READ_LE_UINT16(room + 4);

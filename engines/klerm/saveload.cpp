@@ -108,6 +108,13 @@ const uint32 kLastUnreadHESaveVersion = 49;
 // the next but three.
 const uint32 kFirstThumbnailVersion = 52;
 const uint32 kFirstInfoVersion = 56;
+const uint32 kLastReversedThumbnailTagVersion = 54;
+
+// Whether the tag opens a save's picture block: some saves up to version
+// 54 have it the wrong way round.
+bool isThumbnailTag(uint32 tag, uint32 version) {
+	return tag == kThumbnailTag || (version <= kLastReversedThumbnailTagVersion && tag == kThumbnailTagReversed);
+}
 
 // The script slots' local variables by save version: how many slots, how
 // many variables each, their file type and the unused words after them.
@@ -134,6 +141,10 @@ const int kSavedCursorRows = 16;
 const int kScriptSlotsUpToVersion8 = 25;
 const int kScriptSlotsUpToVersion19 = 40;
 const uint32 kMaxSavedResourceSize = 0x1000000;
+// The HE games' talk sound, and the save version from which it (and the
+// spool buffers) go into the file with their data.
+const int kHETalkSound = 1;
+const uint32 kFirstHERuntimeSoundVersion = 66;
 
 // An object of the VGA release that old saves leave in a state its room
 // cannot draw.
@@ -154,6 +165,62 @@ byte KlermEngine::*const kOldCameraVariables[] = {
 	&KlermEngine::VAR_CAMERA_MAX_Y, &KlermEngine::VAR_CAMERA_THRESHOLD_X, &KlermEngine::VAR_CAMERA_THRESHOLD_Y,
 	&KlermEngine::VAR_CAMERA_SPEED_X, &KlermEngine::VAR_CAMERA_SPEED_Y, &KlermEngine::VAR_CAMERA_ACCEL_X,
 	&KlermEngine::VAR_CAMERA_ACCEL_Y};
+
+// The saved members of the engine's records, in file order.
+const SaveLoadEntry kObjectEntries[] = {
+	KLERM_SAVE_MEMBER(ObjectData, OBIMoffset, sleUint32, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, OBCDoffset, sleUint32, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, walkX, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, walkY, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, objectNumber, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, x, sleInt16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, y, sleInt16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, width, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, height, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, facing, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, parentState, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, parent, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, state, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, flObjectIndex, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ObjectData, flags, sleByte, 46, CURRENT_VER),
+	KLERM_SAVE_END
+};
+
+const SaveLoadEntry kNestedScriptEntries[] = {
+	KLERM_SAVE_MEMBER(NestedScript, number, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(NestedScript, where, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(NestedScript, slot, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_END
+};
+
+const SaveLoadEntry kSentenceEntries[] = {
+	KLERM_SAVE_MEMBER(KlermEngine::SentenceTab, verb, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(KlermEngine::SentenceTab, preposition, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(KlermEngine::SentenceTab, objectA, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(KlermEngine::SentenceTab, objectB, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(KlermEngine::SentenceTab, freezeCount, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_END
+};
+
+const SaveLoadEntry kColorCycleEntries[] = {
+	KLERM_SAVE_MEMBER(ColorCycle, delay, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ColorCycle, counter, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ColorCycle, flags, sleUint16, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ColorCycle, start, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ColorCycle, end, sleByte, 8, CURRENT_VER),
+	KLERM_SAVE_END
+};
+
+// The slots' two points and scales, 32 bits each, in 16 bits of the file.
+const SaveLoadEntry kScaleSlotEntries[] = {
+	KLERM_SAVE_MEMBER(ScaleSlot, x1, sleUint16, 13, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ScaleSlot, y1, sleUint16, 13, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ScaleSlot, scale1, sleUint16, 13, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ScaleSlot, x2, sleUint16, 13, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ScaleSlot, y2, sleUint16, 13, CURRENT_VER),
+	KLERM_SAVE_MEMBER(ScaleSlot, scale2, sleUint16, 13, CURRENT_VER),
+	KLERM_SAVE_END
+};
 
 } // End of anonymous namespace
 
@@ -262,6 +329,153 @@ void Serializer::syncBytes(byte *data, uint32 size, byte first, byte last) {
 		writeBytes(data, size);
 	else if (readBytes(data, size) != size)
 		fail("the file ends early");
+}
+
+namespace {
+
+// A member's value in memory of size bytes, signed when the file type is:
+// a signed member goes to a wider signed field with its sign.
+int64 memoryValue(const byte *at, uint32 size, bool isSigned) {
+	switch (size) {
+	case 0:
+		return 0;
+	case 1:
+		return *at;
+	case 2: {
+		uint16 v;
+		memcpy(&v, at, 2);
+		return isSigned ? (int64)(int16)v : (int64)v;
+	}
+	case 4: {
+		uint32 v;
+		memcpy(&v, at, 4);
+		return isSigned ? (int64)(int32)v : (int64)v;
+	}
+	default:
+		error("saveArrayOf: invalid size %d", size);
+	}
+	return 0;
+}
+
+void storeMemoryValue(byte *at, uint32 size, int64 value) {
+	switch (size) {
+	case 0:
+		break;
+	case 1:
+		*at = (byte)value;
+		break;
+	case 2: {
+		const uint16 v = (uint16)value;
+		memcpy(at, &v, 2);
+		break;
+	}
+	case 4: {
+		const uint32 v = (uint32)value;
+		memcpy(at, &v, 4);
+		break;
+	}
+	default:
+		error("loadArrayOf: invalid size %d", size);
+	}
+}
+
+} // End of anonymous namespace
+
+void Serializer::loadBytes(void *data, uint32 count) {
+	const uint32 got = readBytes((byte *)data, count);
+	// Past the stream's end the bytes read as 0.
+	memset((byte *)data + got, 0, count - got);
+	if (got != count)
+		fail("the file ends early");
+}
+
+void Serializer::saveArrayOf(const void *values, uint32 count, uint32 size, byte type) {
+	if (size != 0 && size != 1 && size != 2 && size != 4)
+		error("saveArrayOf: invalid size %d", size);
+	if (type < sleByte || type > sleUint32)
+		error("saveArrayOf: invalid filetype %d", type);
+	if (size == 1 && type == sleByte) {
+		saveBytes(values, count);
+		return;
+	}
+	const bool isSigned = type == sleInt16 || type == sleInt32;
+	const byte *at = (const byte *)values;
+	for (uint32 i = 0; i < count; i++, at += size)
+		writeValue(memoryValue(at, size, isSigned), (SaveFileType)type);
+}
+
+void Serializer::loadArrayOf(void *values, uint32 count, uint32 size, byte type) {
+	if (type < sleByte || type > sleUint32)
+		error("loadArrayOf: invalid filetype %d", type);
+	if (size != 0 && size != 1 && size != 2 && size != 4)
+		error("loadArrayOf: invalid size %d", size);
+	if (size == 1 && type == sleByte) {
+		loadBytes(values, count);
+		return;
+	}
+	byte *at = (byte *)values;
+	for (uint32 i = 0; i < count; i++, at += size)
+		storeMemoryValue(at, size, readValue((SaveFileType)type));
+}
+
+void Serializer::saveLoadArrayOf(void *values, uint32 count, uint32 size, byte type) {
+	if (isSaving())
+		saveArrayOf(values, count, size, type);
+	else
+		loadArrayOf(values, count, size, type);
+}
+
+namespace {
+
+// The members of a structure, row by row, in both directions: the rows of
+// the serializer's version, each as a run of one or more arrays.
+template<class Sync>
+void walkEntries(const SaveLoadEntry *table, uint32 version, Sync sync) {
+	for (const SaveLoadEntry *e = table; e->offset != kEndOfSaveEntries; e++) {
+		uint32 count = 1, rows = 1, stride = 0;
+		if (e->type & kSaveArrayRow) {
+			const SaveLoadEntry &shape = e[1];
+			count = shape.offset;
+			rows = shape.size ? shape.size : 1;
+			stride = shape.minVersion | (shape.maxVersion << 8);
+		}
+		const bool inRange = version >= e->minVersion && version <= e->maxVersion;
+		if (inRange) {
+			for (uint32 r = 0; r < rows; r++)
+				sync(e->offset + r * stride, count, e->size, (byte)(e->type & ~kSaveArrayRow));
+		}
+		if (e->type & kSaveArrayRow)
+			e++;
+	}
+}
+
+} // End of anonymous namespace
+
+void Serializer::saveEntries(const void *data, const SaveLoadEntry *table) {
+	const byte *base = (const byte *)data;
+	walkEntries(table, _version, [&](uint32 offset, uint32 count, uint32 size, byte type) {
+		saveArrayOf(size ? base + offset : 0, count, size, type);
+	});
+}
+
+void Serializer::loadEntries(void *data, const SaveLoadEntry *table) {
+	byte *base = (byte *)data;
+	walkEntries(table, _version, [&](uint32 offset, uint32 count, uint32 size, byte type) {
+		loadArrayOf(size ? base + offset : 0, count, size, type);
+	});
+}
+
+void Serializer::saveLoadEntries(void *data, const SaveLoadEntry *table) {
+	if (isSaving())
+		saveEntries(data, table);
+	else
+		loadEntries(data, table);
+}
+
+void Serializer::saveLoadArrayOfStructs(void *data, uint32 count, uint32 stride, const SaveLoadEntry *table) {
+	byte *at = (byte *)data;
+	for (uint32 i = 0; i < count; i++, at += stride)
+		saveLoadEntries(at, table);
 }
 
 uint32 GrowingBytes::append(const void *bytes, uint32 count) {
@@ -468,8 +682,7 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 	if (version >= kFirstThumbnailVersion) {
 		const uint32 thumbTag = in->readUint32BE();
 		const uint32 thumbSize = in->readUint32BE();
-		if (in->ioFailed() || !(thumbTag == kThumbnailTag || (version <= 54 && thumbTag == kThumbnailTagReversed)) ||
-		    thumbSize < 8) {
+		if (in->ioFailed() || !isThumbnailTag(thumbTag, version) || thumbSize < 8) {
 			warning("Can not load thumbnail");
 			delete in;
 			return false;
@@ -498,13 +711,14 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 	_loadStartTime = now;
 	_saveLoadDescription = description;
 
-	// No music engine carries its sounds through a load, so everything stops.
-	_sound->stopAllSounds();
+	// A temporary load the scripts asked for keeps the sounds in memory
+	// unless they were saved too; with the MIDI music engine, whose state
+	// such a load leaves alone, they play on.
+	const bool keepSounds = !_saveSound && temporary;
+	if (!(_imuse && keepSounds))
+		_sound->stopAllSounds();
 	_sound->stopCDAudio();
 	_sound->pauseSounds(true);
-	// A temporary load the scripts asked for keeps the sounds in memory
-	// unless they were saved too.
-	const bool keepSounds = !_saveSound && temporary;
 	takeDownForLoad(keepSounds);
 	Serializer s(in, 0, version);
 	saveOrLoad(&s);
@@ -633,6 +847,8 @@ void KlermEngine::rebuildAfterLoad() {
 		initRoomBuffers(_roomHeight);
 	if (VAR_EXISTS(VAR_ROOM_FLAG))
 		VAR(VAR_ROOM_FLAG) = 1;
+	if (VAR_EXISTS(VAR_VOICE_MODE))
+		VAR(VAR_VOICE_MODE) = Common::ConfigManager::instance().getBool("subtitles");
 }
 
 void KlermEngine::handleSaveLoadRequest() {
@@ -945,9 +1161,11 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		upgradeGfxUsageBits();
 	s->placeholder(1, sleByte, 8, 50);
 	s->syncBytes(_currentPalette, 768);
-	byte darkenPalette[768];
-	memcpy(darkenPalette, _currentPalette, sizeof(darkenPalette));
-	s->syncBytes(darkenPalette, 768, 53);
+	// The palette the darkening starts from; older saves darkened from the
+	// palette on the screen.
+	s->syncBytes(_savedPalette, sizeof(_savedPalette), 53);
+	if (s->isLoading() && s->version() <= 52)
+		memcpy(_savedPalette, _currentPalette, sizeof(_savedPalette));
 	s->placeholder(256, sleByte, 8, 33);
 	// The message buffer's first 256 bytes are what the save format holds.
 	s->syncBytes(_charsetBuffer, 256);
@@ -955,8 +1173,7 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->placeholder(4, sleUint16, 8, 9);
 	s->placeholder(5, sleUint16, 10, 26);
 	s->placeholder(1, sleByte, 8, 26);
-	byte transitionState = 0;
-	s->sync(transitionState, sleByte);
+	s->sync(_screenFadedIn, sleByte);
 	s->placeholder(2, sleUint32, 8, 9);
 	s->sync(_shakeEnabled, sleInt16, 8, 9);
 	s->sync(_shakeEnabled, sleByte, 10);
@@ -1030,24 +1247,9 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		for (int i = 0; i < kNumScriptSlots; i++)
 			vm_slot[i].cycle = 1;
 	}
-	for (int i = 0; i < _numLocalObjects; i++) {
-		ObjectData &od = _objs[i];
-		s->sync(od.OBIMoffset, sleUint32);
-		s->sync(od.OBCDoffset, sleUint32);
-		s->sync(od.walkX, sleUint16);
-		s->sync(od.walkY, sleUint16);
-		s->sync(od.objectNumber, sleUint16);
-		s->sync(od.x, sleInt16);
-		s->sync(od.y, sleInt16);
-		s->sync(od.width, sleUint16);
-		s->sync(od.height, sleUint16);
-		s->sync(od.facing, sleByte);
-		s->sync(od.parentState, sleByte);
-		s->sync(od.parent, sleByte);
-		s->sync(od.state, sleByte);
-		s->sync(od.flObjectIndex, sleByte);
-		s->sync(od.flags, sleByte, 46);
-		if (s->isLoading() && od.parent >= _numLocalObjects)
+	s->saveLoadArrayOfStructs(_objs, _numLocalObjects, sizeof(ObjectData), kObjectEntries);
+	for (int i = 0; i < _numLocalObjects && s->isLoading(); i++) {
+		if (_objs[i].parent >= _numLocalObjects)
 			s->fail("an object's parent past the table");
 	}
 	if (s->isLoading() && s->version() <= 12) {
@@ -1082,18 +1284,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		s->sync(vs.preposition, sleByte);
 		s->sync(vs.imageObject, sleUint16);
 	}
-	for (int i = 0; i < kMaxNestedScripts; i++) {
-		s->sync(vm_nest[i].number, sleUint16);
-		s->sync(vm_nest[i].where, sleByte);
-		s->sync(vm_nest[i].slot, sleByte);
-	}
-	for (int i = 0; i < kNumSentences; i++) {
-		s->sync(_sentence[i].verb, sleByte);
-		s->sync(_sentence[i].preposition, sleByte);
-		s->sync(_sentence[i].objectA, sleUint16);
-		s->sync(_sentence[i].objectB, sleUint16);
-		s->sync(_sentence[i].freezeCount, sleByte);
-	}
+	s->saveLoadArrayOfStructs(vm_nest, kMaxNestedScripts, sizeof(NestedScript), kNestedScriptEntries);
+	s->saveLoadArrayOfStructs(_sentence, kNumSentences, sizeof(SentenceTab), kSentenceEntries);
 	for (int i = 0; i < kNumTextSlots; i++) {
 		TextSlot &t = _textSlots[i];
 		s->sync(t.xpos, sleInt16);
@@ -1117,23 +1309,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		if (s->isLoading() && (t.charset >= ARRAYSIZE(_charsetData) || t._default.charset >= ARRAYSIZE(_charsetData)))
 			s->fail("a text slot's charset past the table");
 	}
-	for (int i = 0; i < kNumColorCycles; i++) {
-		ColorCycle &c = _colorCycles[i];
-		s->sync(c.delay, sleUint16);
-		s->sync(c.counter, sleUint16);
-		s->sync(c.flags, sleUint16);
-		s->sync(c.start, sleByte);
-		s->sync(c.end, sleByte);
-	}
-	for (int i = 0; i < kNumScaleSlots; i++) {
-		ScaleSlot &sl = _scaleSlots[i];
-		s->sync(sl.x1, sleUint16, 13);
-		s->sync(sl.y1, sleUint16, 13);
-		s->sync(sl.scale1, sleUint16, 13);
-		s->sync(sl.x2, sleUint16, 13);
-		s->sync(sl.y2, sleUint16, 13);
-		s->sync(sl.scale2, sleUint16, 13);
-	}
+	s->saveLoadArrayOfStructs(_colorCycles, kNumColorCycles, sizeof(ColorCycle), kColorCycleEntries);
+	s->saveLoadArrayOfStructs(_scaleSlots, kNumScaleSlots, sizeof(ScaleSlot), kScaleSlotEntries);
 	saveOrLoadResources(s);
 
 	s->syncBytes(_objectOwnerTable, _numGlobalObjects);
@@ -1141,7 +1318,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	if (_objectRoomTable)
 		s->syncBytes(_objectRoomTable, _numGlobalObjects);
 	if (_shadowPalette) {
-		s->syncBytes(_shadowPalette, 256);
+		// All of it: from version 7 the scripts build eight tables of shades.
+		s->syncBytes(_shadowPalette, _shadowPaletteSize);
 		if (_game.version <= 4)
 			s->syncBytes(_roomPalette, 256, 21);
 	}
@@ -1339,15 +1517,10 @@ void KlermEngine::saveOrLoadResources(Serializer *s) {
 				continue;
 			s->saveUint16(type);
 			for (int idx = 0; idx < _res->num[type]; idx++) {
-				byte *ptr = _res->address[type] ? _res->address[type][idx] : 0;
-				if (!ptr)
+				if (!_res->address[type] || !_res->address[type][idx])
 					continue;
 				s->saveUint16(idx);
-				if (_res->mode[type] != 0)
-					continue;
-				uint32 size = getResourceSize(type, idx);
-				s->saveUint32(size);
-				syncResourceBody(s, type, idx, size);
+				saveResource(s, type, idx);
 			}
 			s->saveUint16(kEndOfList);
 		}
@@ -1374,19 +1547,45 @@ void KlermEngine::saveOrLoadResources(Serializer *s) {
 				s->fail("a resource past the index");
 				return;
 			}
-			if (_res->mode[type] != 0) {
-				ensureResourceLoaded(type, idx);
-				continue;
-			}
-			const uint32 size = s->loadUint32();
-			if (size == 0) {
-				s->fail("a resource of a size no game has");
-				return;
-			}
-			if (!syncResourceBody(s, type, idx, size))
+			if (!loadResourceFromSave(s, type, idx))
 				return;
 		}
 	}
+}
+
+bool KlermEngine::isSavedWithData(int type, int idx, uint32 version) const {
+	// The HE games make their talk sound (from the speech file) and their
+	// spool buffers at run time: the game files cannot give them back.
+	if (_game.heversion >= 60 && version >= kFirstHERuntimeSoundVersion &&
+	    ((type == rtSound && idx == kHETalkSound) || type == rtSpoolBuffer))
+		return true;
+	return _res->mode[type] == 0;
+}
+
+void KlermEngine::saveResource(Serializer *s, int type, int idx) {
+	if (!_res->address[type] || !_res->address[type][idx])
+		error("saveResource: resource %d of type %d is not loaded", idx, type);
+	if (!isSavedWithData(type, idx, s->version()))
+		return;
+	const uint32 size = getResourceSize(type, idx);
+	s->saveUint32(size);
+	syncResourceBody(s, type, idx, size);
+}
+
+bool KlermEngine::loadResourceFromSave(Serializer *s, int type, int idx) {
+	if (isSavedWithData(type, idx, s->version())) {
+		const uint32 size = s->loadUint32();
+		if (size == 0) {
+			s->fail("a resource of a size no game has");
+			return false;
+		}
+		return syncResourceBody(s, type, idx, size);
+	}
+	// The HE talk sound of older saves is not in the file, nor in the game
+	// files under its number.
+	if (_res->mode[type] == 2 && !(_game.heversion >= 60 && type == rtSound && idx == kHETalkSound))
+		ensureResourceLoaded(type, idx);
+	return true;
 }
 
 bool KlermEngine::syncResourceBody(Serializer *s, int type, int idx, uint32 size) {
@@ -1503,19 +1702,25 @@ namespace {
 
 // Opens a slot's save and reads past its header; null when it is no save of
 // a version that has the part asked for.
-Common::InSaveFile *openSaveAfterHeader(OSystem *system, const Common::String &name, uint32 firstVersion) {
+Common::InSaveFile *openSaveAfterHeader(OSystem *system, const Common::String &name, uint32 firstVersion,
+                                        uint32 *versionRead = 0) {
 	Common::SaveFileManager *saves = system->getSavefileManager();
 	Common::InSaveFile *in = saves ? saves->openForLoading(name.c_str()) : 0;
 	if (!in)
 		return 0;
 	uint32 version;
 	char description[kSaveDescriptionSize];
+	if (versionRead)
+		*versionRead = 0;
 	if (readSaveHeader(in, version, description) != kHeaderOk || version < firstVersion) {
 		delete in;
 		return 0;
 	}
+	if (versionRead)
+		*versionRead = version;
 	return in;
 }
+
 
 } // End of anonymous namespace
 
@@ -1529,14 +1734,15 @@ Graphics::Surface *KlermEngine::loadThumbnailFromSlot(int slot) {
 }
 
 bool KlermEngine::loadInfosFromSlot(int slot, SaveInfos *infos) {
-	Common::InSaveFile *in = openSaveAfterHeader(_system, makeSavegameName(slot, false), kFirstInfoVersion);
+	uint32 version;
+	Common::InSaveFile *in = openSaveAfterHeader(_system, makeSavegameName(slot, false), kFirstInfoVersion, &version);
 	if (!in)
 		return false;
 	// Past the picture.
-	in->readUint32BE();
+	const uint32 thumbTag = in->readUint32BE();
 	const uint32 thumbSize = in->readUint32BE();
 	bool ok = false;
-	if (!in->ioFailed() && thumbSize >= 8) {
+	if (!in->ioFailed() && isThumbnailTag(thumbTag, version) && thumbSize >= 8) {
 		in->seek(thumbSize - 8, SEEK_CUR);
 		ok = loadInfos(in, infos);
 	}

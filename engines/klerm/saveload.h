@@ -6,6 +6,7 @@
 #include "common/stream.h"
 #include "common/types.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include <type_traits>
@@ -41,6 +42,37 @@ struct SaveInfos {
 };
 
 struct GrowingBytes;
+
+// One row of a table that tells which members of a structure go to a save:
+// where the member lies, the file type that holds it (with kSaveArrayRow
+// for an array), how wide it is in memory (0 for a placeholder, which
+// writes zeros and reads a value it drops) and the save versions that have
+// it. An array row is followed by a row of its shape: the elements of a row
+// in offset, the number of rows in size, and the bytes from one row to the
+// next in the two version bytes (low byte first). A row whose offset is
+// kEndOfSaveEntries ends the table.
+struct SaveLoadEntry {
+	uint32 offset;
+	byte type;
+	uint16 size;
+	byte minVersion;
+	byte maxVersion;
+};
+
+enum {
+	kSaveArrayRow = 0x80,
+	kEndOfSaveEntries = 0xFFFF
+};
+
+#define KLERM_SAVE_MEMBER(structType, member, fileType, first, last)                                                   \
+	{(uint32)offsetof(structType, member), (byte)(fileType), (uint16)sizeof(((structType *)0)->member), (byte)(first),  \
+	 (byte)(last)}
+#define KLERM_SAVE_ARRAY(structType, member, fileType, count, first, last)                                             \
+	{(uint32)offsetof(structType, member), (byte)((fileType) | Klerm::kSaveArrayRow),                                  \
+	 (uint16)sizeof(((structType *)0)->member[0]), (byte)(first), (byte)(last)},                                       \
+	{(uint32)(count), 0, 1, 0, 0}
+#define KLERM_SAVE_PLACEHOLDER(fileType, first, last) {0, (byte)(fileType), 0, (byte)(first), (byte)(last)}
+#define KLERM_SAVE_END {Klerm::kEndOfSaveEntries, 0, 0, 0, 0}
 
 // How a value lies in the file; integers are little-endian.
 enum SaveFileType {
@@ -86,6 +118,20 @@ public:
 	// Values the file holds but the engine keeps nowhere: zeros on saving.
 	void placeholder(uint32 count, SaveFileType type, byte first, byte last);
 	void syncBytes(byte *data, uint32 size, byte first = 8, byte last = CURRENT_VER);
+
+	// count values of memory size bytes each (0: placeholders) as the file
+	// type holds them, one after the other in memory.
+	void saveArrayOf(const void *values, uint32 count, uint32 size, byte type);
+	void loadArrayOf(void *values, uint32 count, uint32 size, byte type);
+	void saveLoadArrayOf(void *values, uint32 count, uint32 size, byte type);
+	// The members of one structure by its table; of count structures stride
+	// bytes apart, in their order.
+	void saveEntries(const void *data, const SaveLoadEntry *table);
+	void loadEntries(void *data, const SaveLoadEntry *table);
+	void saveLoadEntries(void *data, const SaveLoadEntry *table);
+	void saveLoadArrayOfStructs(void *data, uint32 count, uint32 stride, const SaveLoadEntry *table);
+	void saveBytes(const void *data, uint32 count) { writeBytes((const byte *)data, count); }
+	void loadBytes(void *data, uint32 count);
 
 	uint16 loadUint16() { return (uint16)readValue(sleUint16); }
 	void saveUint16(uint16 v) { writeValue(v, sleUint16); }

@@ -22,6 +22,8 @@ const int kMouseClickBits = 0xC000;
 const int kLeftClick = 0x8000;
 // The input script of versions 0 to 2.
 const int kOldInputScript = 4;
+// The user state's bit of the versions 0 to 2 that shows the verbs.
+const int kUserStateVerbsShown = 0x80;
 
 // The keypad's codes of the digits 0 to 9.
 const int kKeypadDigits[10] = {48, 335, 336, 337, 331, 332, 333, 327, 328, 329};
@@ -50,6 +52,12 @@ const int kImhdWidth = 12;
 const int kImhdHeight = 14;
 // Strips drawn as an object's, with transparency kept.
 const byte kVerbImageDrawFlags = 9;
+// An image verb of the old bundle: the width and height bytes of the
+// object's code block, then its image.
+const uint32 kOldVerbImageHead = 2;
+const uint32 kOldCodeWidth = 9, kOldCodeHeight = 15;
+// The small-header code block's width (in strips) and height bytes.
+const uint32 kSmallCodeWidth = 11, kSmallCodeHeight = 17;
 
 } // End of anonymous namespace
 
@@ -149,12 +157,37 @@ void KlermEngine::drawVerbImage(int slot, int x, int y) {
 	const byte *obim = getResourceAddress(rtVerb, slot);
 	if (!obim)
 		return;
-	const byte *imhd = findResourceData(MKTAG('I', 'M', 'H', 'D'), obim);
-	const byte *image = getObjectImage(obim, 1);
-	if (!imhd || !image)
-		error("Assertion failed imptr");
-	const int width = READ_LE_UINT16(imhd + kImhdWidth) / kStripWidth;
-	const int height = READ_LE_UINT16(imhd + kImhdHeight) / kStripWidth;
+	const uint32 size = getResourceSize(rtVerb, slot);
+	int width, height;
+	const byte *image;
+	uint32 imageSize;
+	if (_game.features & GF_OLD_BUNDLE) {
+		// The object's width and height bytes, then its image.
+		if (size < kOldVerbImageHead)
+			error("Assertion failed imptr");
+		width = obim[0];
+		height = obim[1] / kStripWidth;
+		image = obim + kOldVerbImageHead;
+		imageSize = size - kOldVerbImageHead;
+	} else if (_game.features & GF_SMALL_HEADER) {
+		// The image block, then the object's code block with its size.
+		const uint32 imageBlock = size >= 4 ? READ_LE_UINT32(obim) : 0;
+		if (imageBlock < kBlockHeaderSize || imageBlock > size || size - imageBlock < kSmallCodeHeight + 1)
+			error("Assertion failed imptr");
+		const byte *code = obim + imageBlock;
+		width = code[kSmallCodeWidth];
+		height = code[kSmallCodeHeight] / kStripWidth;
+		image = getObjectImage(obim, 1);
+		imageSize = imageBlock - (uint32)(image - obim);
+	} else {
+		const byte *imhd = findResourceData(MKTAG('I', 'M', 'H', 'D'), obim);
+		image = getObjectImage(obim, 1);
+		if (!imhd || !image)
+			error("Assertion failed imptr");
+		width = READ_LE_UINT16(imhd + kImhdWidth) / kStripWidth;
+		height = READ_LE_UINT16(imhd + kImhdHeight) / kStripWidth;
+		imageSize = READ_BE_UINT32(image + 4);
+	}
 
 	// The picture stands in the verb area as drawn: no masks, and no back
 	// buffer to restore it from.
@@ -163,8 +196,8 @@ void KlermEngine::drawVerbImage(int slot, int x, int y) {
 	vs->hasTwoBuffers = false;
 	if (height > 0) {
 		for (int i = 0; i < width; i++)
-			_gdi->drawBitmap(image, READ_BE_UINT32(image + 4), vs, x / kStripWidth + i, y - vs->topline,
-			                 width * kStripWidth, height * kStripWidth, i, 1, kVerbImageDrawFlags);
+			_gdi->drawBitmap(image, imageSize, vs, x / kStripWidth + i, y - vs->topline, width * kStripWidth,
+			                 height * kStripWidth, i, 1, kVerbImageDrawFlags);
 	}
 	vs->hasTwoBuffers = twoBuffers;
 	_gdi->_masksDisabled = false;
@@ -176,21 +209,72 @@ void KlermEngine::drawVerbImage(int slot, int x, int y) {
 }
 
 void KlermEngine::setVerbObject(int room, int object, int slot) {
+	// From HE 70 an object's image is taken from its own room.
+	if (_game.heversion >= 70)
+		room = getObjectRoom(object);
 	if (whereIsObject(object) == WIO_FLOBJECT)
 		error("Can't grab verb image from flobject");
+	const bool oldBundle = (_game.features & GF_OLD_BUNDLE) != 0;
+	const bool small = (_game.features & GF_SMALL_HEADER) != 0;
+	// The older games make the picture from an object of the room shown.
+	if ((oldBundle || small) && getObjectIndex(object) == -1)
+		return;
 	FindObjectInRoom foir;
-	findObjectInRoom(&foir, FIND_IMAGE, object, room);
-	const uint32 offset = (uint32)(foir.obim - foir.roomptr);
-	const uint32 size = READ_BE_UINT32(foir.obim + 4);
-	byte *copy = _res->createResource(rtVerb, slot, size);
+	findObjectInRoom(&foir, (oldBundle || small) ? FIND_IMAGE | FIND_CODE : FIND_IMAGE, object, room);
+	if (!foir.obim || ((oldBundle || small) && !foir.obcd))
+		return;
+	const byte *roomptr = foir.roomptr;
+	const uint32 roomSize = getResourceSize(rtRoom, room);
+	const uint32 imageOffset = (uint32)(foir.obim - roomptr);
+	const uint32 codeOffset = foir.obcd ? (uint32)(foir.obcd - roomptr) : 0;
+	// Every block copied must end inside the room.
+	const auto inRoom = [roomSize](uint32 offset, uint32 size) { return offset <= roomSize && size <= roomSize - offset; };
+	uint32 imageSize, codeSize = 0, head = 0;
+	if (oldBundle) {
+		imageSize = inRoom(imageOffset, 2) ? READ_LE_UINT16(foir.obim) : 0;
+		head = kOldVerbImageHead;
+		if (!inRoom(codeOffset, kOldCodeHeight + 1))
+			imageSize = 0;
+	} else if (small) {
+		imageSize = inRoom(imageOffset, 4) ? READ_LE_UINT32(foir.obim) : 0;
+		codeSize = inRoom(codeOffset, 4) ? READ_LE_UINT32(foir.obcd) : 0;
+		if (!inRoom(codeOffset, codeSize))
+			imageSize = 0;
+	} else {
+		imageSize = inRoom(imageOffset, kBlockHeaderSize) ? READ_BE_UINT32(foir.obim + 4) : 0;
+	}
+	if (!imageSize || !inRoom(imageOffset, imageSize)) {
+		warning("setVerbObject: object %d's image runs past the end of room %d", object, room);
+		return;
+	}
+	byte width = 0, height = 0;
+	if (oldBundle) {
+		width = foir.obcd[kOldCodeWidth];
+		height = foir.obcd[kOldCodeHeight];
+	}
+	byte *copy = _res->createResource(rtVerb, slot, head + imageSize + codeSize);
 	// Making the copy may have moved the room.
-	const byte *roomptr = getResourceAddress(rtRoom, room);
+	roomptr = getResourceAddress(rtRoom, room);
 	if (!roomptr)
 		error("setVerbObject: room %d is gone", room);
-	memcpy(copy, roomptr + offset, size);
+	if (oldBundle) {
+		copy[0] = width;
+		copy[1] = height;
+	}
+	memcpy(copy + head, roomptr + imageOffset, imageSize);
+	if (codeSize)
+		memcpy(copy + head + imageSize, roomptr + codeOffset, codeSize);
+}
+
+bool KlermEngine::areVerbsShown() {
+	// The oldest games show their verbs by a bit of the user state; the
+	// later ones draw them whenever they are there.
+	return _game.version >= 3 || (static_cast<KlermEngine_v2 *>(this)->_userState & kUserStateVerbsShown);
 }
 
 void KlermEngine::redrawVerbs() {
+	if (!areVerbsShown())
+		return;
 	int verb = _cursorState > 0 ? findVerbAtPos(_mousePos.x, _mousePos.y) : 0;
 	for (int i = 0; i < _numVerbs; i++)
 		drawVerb(i, i == verb && _verbs[verb].highlightColor);
@@ -198,7 +282,7 @@ void KlermEngine::redrawVerbs() {
 }
 
 void KlermEngine::verbMouseOver(int verb) {
-	if (_game.id == GID_FT || _highlightedVerb == verb)
+	if (_game.id == GID_FT || _highlightedVerb == verb || !areVerbsShown())
 		return;
 	if (_verbs[_highlightedVerb].type != kImageVerbType) {
 		drawVerb(_highlightedVerb, 0);

@@ -597,6 +597,10 @@ void KlermEngine_v70he::o70_polygonOps() {
 	error("o70_polygonOps: default case %d", code);
 }
 
+bool KlermEngine_v70he::objectPolygonContains(int obj, int x, int y) const {
+	return _wiz && _wiz->hitPolygon(obj, x, y) != 0;
+}
+
 void KlermEngine_v70he::o70_polygonHit() {
 	const int y = pop();
 	const int x = pop();

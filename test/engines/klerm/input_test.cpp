@@ -501,6 +501,35 @@ TEST(KlermInput, TheVolumeKeysChangeTheMusicVolume) {
 	}
 }
 
+// '+' and '-' step the delay between a message's characters within 0 to
+// 9: the display shows the speed, 9 less the delay.
+TEST(KlermInput, TheTalkSpeedKeysStepTheTextDelay) {
+	struct Case {
+		int start;
+		char key;
+		int delay;
+	};
+	const Case cases[] = {{0, '+', 0}, {0, '-', 1}, {9, '-', 9}, {5, '+', 4}};
+	for (const Case &c : cases) {
+		InputGame g;
+		g.start(nullptr);
+		GameDriver::Result r = g.t.driver.play({
+			g.t.driver.after(200, [&] {
+				g.e->_charDelay = c.start;
+				g.t.driver.key(c.key, (uint16)c.key);
+			}),
+			g.t.driver.after(200, [&] { g.t.driver.key('x', 'x'); }),
+			g.t.driver.after(200, [&] {
+				EXPECT_EQ(c.delay, g.e->_charDelay) << c.start << c.key;
+				// The setting keeps the delay.
+				EXPECT_EQ(c.delay, g.e->getTalkSpeed()) << c.start << c.key;
+				g.e->quitGame();
+			}),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+}
+
 } // End of anonymous namespace
 
 namespace {

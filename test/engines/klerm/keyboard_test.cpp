@@ -93,8 +93,9 @@ void runKeyCases(const char *gameid, int id, int version, Common::Platform platf
 		e.processKeyboard(c.key);
 		EXPECT_EQ(c.dialogs, e.dialogs) << c.what;
 		EXPECT_EQ(c.clickStatus, e._clickStatus) << c.what;
-		if (c.keypress >= 0)
+		if (c.keypress >= 0) {
 			EXPECT_EQ(c.keypress, e._klermVars[kVarKeypress]) << c.what;
+		}
 		EXPECT_EQ(c.aborted ? 1 : 0, e._klermVars[kVarOverride]) << c.what;
 	}
 }
@@ -183,6 +184,56 @@ TEST(KlermKeyboard, TheLaterGamesVersionAndSkipKeys) {
 	});
 }
 
+// The keys of the base handling in a version 5 game: its own restart,
+// pause and menu keys; Alt+F5 hands the menu key to the scripts; the
+// console keys still reach them.
+TEST(KlermKeyboard, TheBaseKeysOfAVersionFiveGame) {
+	enum { kVarRestart = 6, kVarPause = 7, kVarSaveLoad = 8, kVarSaveLoad2 = 9 };
+	const auto keys = [](Klerm::KlermEngine_v5 &e) {
+		e.VAR_MAINMENU_KEY = kVarMainMenu;
+		e._klermVars[kVarMainMenu] = kF5;
+		e.VAR_RESTART_KEY = kVarRestart;
+		e._klermVars[kVarRestart] = 'r';
+		e.VAR_PAUSE_KEY = kVarPause;
+		e._klermVars[kVarPause] = 'p';
+		// Room 0: no save-load scripts, though the game names them.
+		e.VAR_SAVELOAD_SCRIPT = kVarSaveLoad;
+		e.VAR_SAVELOAD_SCRIPT2 = kVarSaveLoad2;
+		e._klermVars[kVarSaveLoad] = 99;
+		e._currentRoom = 0;
+	};
+	runKeyCases<Klerm::KlermEngine_v5>("monkey2", Klerm::GID_MONKEY2, 5, Common::kPlatformPC, 0, {
+		{"the restart key", -1, false, 'r', "confirm ", 0, -1, false},
+		{"the pause key", -1, false, 'p', "pause ", 0, -1, false},
+		{"the menu key in room 0", -1, false, kF5, "menu ", 0, -1, false},
+		{"Alt+F5 is the menu key for the scripts", -1, false, kAltF5, "", kF5, -1, false},
+		{"the console key", -1, false, '#', "", '#', -1, false},
+		{"the exit key outside a cutscene", kEscape, false, kEscape, "", kEscape, -1, false},
+	}, keys);
+}
+
+// While a movie plays the skip key ends it, and the cutscene it plays in
+// with it; the action sequences of "ft" only skip their scene and leave the
+// cutscene running, yet the scripts still see the exit key.
+TEST(KlermKeyboard, TheSkipKeyDuringAMovie) {
+	const auto moviePlaying = [](Klerm::KlermEngine_v7 &e) { e._moviePlaying = 1; };
+	runKeyCases<Klerm::KlermEngine_v7>("ft", Klerm::GID_FT, 7, Common::kPlatformPC, 0, {
+		{"an action sequence in a cutscene", kEscape, true, kEscape, "", kEscape, -1, false},
+		{"the handheld skip in an action sequence", kEscape, true, 3457, "", kEscape, -1, false},
+		{"an action sequence without an exit key", -1, true, 3457, "", kEscape, -1, false},
+	}, [&](Klerm::KlermEngine_v7 &e) {
+		moviePlaying(e);
+		e.VAR_VERSION_KEY = kVarVersion;
+	});
+	runKeyCases<Klerm::KlermEngine_v7>("dig", Klerm::GID_DIG, 7, Common::kPlatformPC, 0, {
+		{"a movie in a cutscene", kEscape, true, kEscape, "", kEscape, -1, true},
+		{"a movie outside a cutscene", kEscape, false, 3457, "", kEscape, -1, false},
+	}, [&](Klerm::KlermEngine_v7 &e) {
+		moviePlaying(e);
+		e.VAR_VERSION_KEY = kVarVersion;
+	});
+}
+
 // From version 6 the scripts read the buttons held (and from version 7 the
 // ones clicked) in variables; the HE games from 80 on read the arrow keys
 // and Shift or Ctrl as bits of a key state.
@@ -234,6 +285,151 @@ TEST(KlermKeyboard, TheLaterGamesReadButtonsAndArrowsInVariables) {
 		e.parseEvents();
 		EXPECT_EQ(c.state, e._klermVars[kKeyState]) << c.keycode;
 	}
+	system.setEventManager(nullptr);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// An engine of the class that records the keys the frame hands to its
+// keyboard handling instead of handling them.
+template<class Base>
+class KeyRecording : public Base {
+public:
+	KeyRecording(OSystem *system, const Klerm::DetectorResult &result) : Base(system, result) {
+		this->_numVariables = 16;
+		this->_klermVars = (int32 *)calloc(16, sizeof(int32));
+	}
+	void processKeyboard(int key) override { keys.push_back(key); }
+	std::vector<int> keys;
+};
+
+// Which click or key a frame's buttons make: both buttons from version 4
+// (and the right one before, but in "loom") are the cutscene-exit key.
+TEST(KlermKeyboard, TheFramesButtonsBecomeAClickOrTheExitKey) {
+	enum { kNone = -1 };
+	struct Case {
+		const char *what;
+		const char *gameid;
+		int id, version;
+		bool left, right;
+		int exitKey;  // kNone: the game has no such variable
+		int clickStatus;
+		int key;      // kNone: nothing reaches the keyboard handling
+	};
+	const Case cases[] = {
+		{"a right click of version 3", "indy3", Klerm::GID_INDY3, 3, false, true, kNone, 0, 27},
+		{"both buttons of version 3 with an exit key", "indy3", Klerm::GID_INDY3, 3, true, true, 30, 0, 30},
+		{"both buttons in loom", "loom", Klerm::GID_LOOM, 3, true, true, kNone, 0x8000, kNone},
+		{"a right click in loom", "loom", Klerm::GID_LOOM, 3, false, true, kNone, 0x4000, kNone},
+		{"both buttons of version 5", "monkey2", Klerm::GID_MONKEY2, 5, true, true, 40, 0, 40},
+		{"a right click of version 5", "monkey2", Klerm::GID_MONKEY2, 5, false, true, 40, 0x4000, kNone},
+		{"a left click of version 5", "monkey2", Klerm::GID_MONKEY2, 5, true, false, 40, 0x8000, kNone},
+	};
+	TestSystem &system = sharedSystem();
+	DefaultEventManager events(&system);
+	system.setEventManager(&events);
+	for (const Case &c : cases) {
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame(c.gameid, c.id, c.version, 0, Common::kPlatformPC);
+		KeyRecording<Klerm::KlermEngine_v3old> e(&system, result);
+		if (c.exitKey != kNone) {
+			e.VAR_CUTSCENEEXIT_KEY = kVarCutsceneExit;
+			e._klermVars[kVarCutsceneExit] = c.exitKey;
+		}
+		if (c.left)
+			system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+		if (c.right)
+			system.pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, 10, 10));
+		e.parseEvents();
+		e.processInput();
+		EXPECT_EQ(c.clickStatus, e._clickStatus) << c.what;
+		EXPECT_EQ(c.key == kNone ? std::vector<int>{} : std::vector<int>{c.key}, e.keys) << c.what;
+		// The click is this frame's only.
+		e.processInput();
+		EXPECT_EQ(0, e._clickStatus) << c.what;
+	}
+	system.setEventManager(nullptr);
+}
+
+// The keys the engine takes for itself, and the values of the others.
+TEST(KlermKeyboard, TheEventsKeysAreTheEnginesRequestsOrTheFramesKey) {
+	struct Case {
+		const char *what;
+		Common::Event event;
+		int keyPressed;
+		int saveLoadRequest, slot;
+		const char *description;
+	};
+	Common::Event wheel = TestSystem::simpleEvent(Common::kEventWheelUp);
+	const Case cases[] = {
+		{"Ctrl+0 loads slot 10", TestSystem::keyDown('0', '0', Common::KBD_CTRL), 0, 2, 10, "Quicksave 10"},
+		{"Alt+5 saves slot 5", TestSystem::keyDown('5', '5', Common::KBD_ALT), 0, 1, 5, "Quicksave 5"},
+		{"Ctrl+Alt+5 is an Alt key", TestSystem::keyDown('5', '5', Common::KBD_CTRL | Common::KBD_ALT), '5' + 154, 0, 0, ""},
+		{"Ctrl+a is the character", TestSystem::keyDown('a', 1, Common::KBD_CTRL), 1, 0, 0, ""},
+		{"the wheel is 54", wheel, 54, 0, 0, ""},
+		{"an arrow key is the engine's below version 7", TestSystem::keyDown(Common::KEYCODE_UP, 273), 0, 0, 0, ""},
+	};
+	TestSystem &system = sharedSystem();
+	DefaultEventManager events(&system);
+	system.setEventManager(&events);
+	for (const Case &c : cases) {
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+		KeyRecording<Klerm::KlermEngine_v5> e(&system, result);
+		e._saveLoadRequest = 0;
+		system.pushEvent(c.event);
+		e.parseEvents();
+		EXPECT_EQ(c.keyPressed, e._keyPressed) << c.what;
+		EXPECT_EQ(c.saveLoadRequest, e._saveLoadRequest) << c.what;
+		if (c.saveLoadRequest) {
+			EXPECT_EQ(c.slot, e._saveLoadSlot) << c.what;
+			EXPECT_STREQ(c.description, e._saveLoadDescription.c_str()) << c.what;
+			EXPECT_FALSE(e._saveLoadTemporary) << c.what;
+		}
+		// The wheel's key is no key held down.
+		if (c.event.type == Common::kEventWheelUp) {
+			EXPECT_EQ(0, e._keyDownTable[54]) << c.what;
+		}
+	}
+	system.setEventManager(nullptr);
+}
+
+// The handheld's skip action stops a line the scripts can stop, and is
+// Escape otherwise; the Hercules modes show the screen at another size.
+TEST(KlermKeyboard, TheSkipActionAndTheHerculesPointer) {
+	enum { kVarTalkStop = 6 };
+	struct Case {
+		bool hasTalkStop;
+		int talkStopKey;
+		int talkDelay;
+		std::vector<int> keys;
+	};
+	const Case cases[] = {
+		{true, 46, 100, {46}}, {true, 0, 100, {}}, {true, 46, 0, {27}}, {false, 0, 100, {27}},
+	};
+	TestSystem &system = sharedSystem();
+	for (const Case &c : cases) {
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+		KeyRecording<Klerm::KlermEngine_v5> e(&system, result);
+		if (c.hasTalkStop) {
+			e.VAR_TALKSTOP_KEY = kVarTalkStop;
+			e._klermVars[kVarTalkStop] = c.talkStopKey;
+		}
+		e._talkDelay = c.talkDelay;
+		e._keyPressed = 3457;
+		e.processInput();
+		EXPECT_EQ(c.keys, e.keys) << c.talkStopKey << " " << c.talkDelay;
+	}
+	DefaultEventManager events(&system);
+	system.setEventManager(&events);
+	const Klerm::DetectorResult result = KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+	KeyRecording<Klerm::KlermEngine_v5> e(&system, result);
+	e._screenWidth = 320;
+	e._renderMode = Common::kRenderHercG;
+	system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 400, 350));
+	e.parseEvents();
+	EXPECT_EQ((400 + 320 - 360) / 2, e._mousePos.x);
+	EXPECT_EQ(350 * 4 / 7, e._mousePos.y);
 	system.setEventManager(nullptr);
 }
 

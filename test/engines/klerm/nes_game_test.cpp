@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "common/md5.h"
 #include "engines/klerm/file.h"
+#include "engines/klerm/resource.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/nes_rom_writer.h"
 #include "test/engines/klerm/old_game_writer.h"
@@ -208,6 +210,35 @@ TEST(KlermNESGame, TheInterfaceVerbsAndSentenceLineOfTheNES) {
 		ASSERT_TRUE(r.ok()) << c.what << ": " << r.failure;
 		SCOPED_TRACE(c.what);
 		c.check(static_cast<Klerm::KlermEngine_v2 *>(rig.e));
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A NES room narrower than the screen is widened to the screen's 256
+// pixels; a wider one keeps its width, to scroll through.
+TEST(KlermNESGame, ARoomIsAtLeastAsWideAsTheScreen) {
+	NESRig rig;
+	V2Assembler boot;
+	boot.loadRoom(1).assignVarByte(kBooted, 1);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	ASSERT_TRUE(rig.start(KlermTest::nesGamePieces(), boot)) << rig.t.lastError();
+	rig.e->runBootscript();
+	ASSERT_EQ(1, rig.e->_currentRoom);
+	byte *room = rig.e->getResourceAddress(Klerm::rtRoom, rig.e->_roomResource);
+	ASSERT_TRUE(room);
+	struct Case {
+		int tiles;
+		int width;
+	};
+	const Case cases[] = {{28, 256}, {32, 256}, {40, 320}, {64, 512}};
+	for (const Case &c : cases) {
+		WRITE_LE_UINT16(room + 4, c.tiles);
+		rig.e->initRoomSubBlocks();
+		EXPECT_EQ(c.width, rig.e->_roomWidth) << c.tiles;
 	}
 }
 

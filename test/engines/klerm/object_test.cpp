@@ -316,3 +316,88 @@ TEST(KlermObjects, NewNamesOfRoomObjectsGoWithTheRoom) {
 }
 
 } // End of anonymous namespace
+
+#include "common/endian.h"
+#include "engines/klerm/object.h"
+#include "test/engines/klerm/stack_game.h"
+
+namespace {
+
+// From version 6 an object of the loaded room can be asked for by any room:
+// its code and image are found where they were loaded from, without looking
+// in the room named.
+TEST(KlermObjects, TheLoadedObjectIsFoundFirstWhenAskedSo) {
+	StackGame g;
+	KlermTest::Game game = g.game(KlermTest::StackAssembler().loadRoom(2).stopObjectCode());
+	KlermTest::Room two = KlermTest::pictureRoom(2, KlermTest::detailedPicture(320, 128, 4, 7));
+	two.objects = {door()};
+	KlermTest::Room three = KlermTest::pictureRoom(3, KlermTest::detailedPicture(320, 128, 4, 8));
+	// The stack code's end of the room code.
+	for (KlermTest::Room *r : {&two, &three})
+		r->entryCode = r->exitCode = KlermTest::StackAssembler().stopObjectCode().code();
+	game.rooms.push_back(two);
+	game.rooms.push_back(three);
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	ASSERT_EQ(2, g.e->_currentRoom);
+	const int idx = g.e->getObjectIndex(kDoor);
+	ASSERT_GT(idx, 0);
+	const byte *room = g.e->getResourceAddress(Klerm::rtRoom, 2);
+	Klerm::FindObjectInRoom fo;
+	g.e->findObjectInRoom(&fo, Klerm::FIND_CODE | Klerm::FIND_IMAGE | Klerm::FIND_LOADED_FIRST, kDoor, 3);
+	EXPECT_EQ(room + g.e->_objs[idx].OBCDoffset, fo.obcd);
+	EXPECT_EQ(room + g.e->_objs[idx].OBIMoffset, fo.obim);
+	ASSERT_TRUE(fo.cdhd);
+	EXPECT_EQ(kDoor, READ_LE_UINT16(fo.cdhd));
+}
+
+} // End of anonymous namespace
+
+#include "engines/klerm/gfx.h"
+#include "engines/klerm/he/wiz_he.h"
+
+namespace {
+
+// The HE games from 70 on: an object is hit in its polygon as in its box,
+// and the scripts can stop the drawing of objects for a while.
+TEST(KlermObjects, HEObjectsAreHitInTheirPolygonsAndTheirDrawingCanBeStopped) {
+	StackGame g("freddi");
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 7));
+	KlermTest::Object heDoor;
+	heDoor.number = kDoor;
+	heDoor.x = 64;
+	heDoor.y = 32;
+	heDoor.width = 16;
+	heDoor.height = 24;
+	heDoor.images = {KlermTest::detailedPicture(16, 24, 4, 2)};
+	room.objects = {heDoor};
+	g.bootInRoom(KlermTest::StackAssembler().loadRoom(1).stopObjectCode(), room, 10);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	ASSERT_EQ(1, g.e->_currentRoom);
+	Klerm::KlermEngine_v70he *e = static_cast<Klerm::KlermEngine_v70he *>(g.e);
+	// The door's box is x 64..79, y 32..55; its polygon lies to the right.
+	EXPECT_EQ(kDoor, e->findObject(70, 40));
+	EXPECT_EQ(0, e->findObject(150, 40));
+	e->_wiz->polygonStore(kDoor, false, 140, 30, 160, 30, 160, 50, 140, 50);
+	EXPECT_EQ(kDoor, e->findObject(150, 40));
+	EXPECT_EQ(kDoor, e->findObject(70, 40)) << "the box still counts";
+	EXPECT_EQ(0, e->findObject(200, 40));
+
+	const int idx = e->getObjectIndex(kDoor);
+	ASSERT_GT(idx, 0);
+	e->putState(kDoor, 1);
+	struct Case {
+		bool skipped;
+		bool drawn;
+	};
+	const Case cases[] = {{true, false}, {false, true}};
+	for (const Case &c : cases) {
+		memset(e->gfxUsageBits, 0, sizeof(e->gfxUsageBits));
+		e->_skipDrawObject = c.skipped;
+		e->drawObject(idx, 0);
+		EXPECT_EQ(c.drawn, e->testGfxUsageBit(8, Klerm::USAGE_BIT_DIRTY)) << c.skipped;
+	}
+}
+
+} // End of anonymous namespace

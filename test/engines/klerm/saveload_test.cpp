@@ -909,3 +909,130 @@ TEST(KlermSaves, TheSerializerWritesEachFileTypeAsItsBytesAndReadsThemBack) {
 		}
 	}
 }
+
+namespace {
+
+// The sound object of the next test: it counts the times all sound stops.
+class CountingSound : public Klerm::Sound {
+public:
+	explicit CountingSound(Klerm::KlermEngine *vm) : Klerm::Sound(vm, nullptr) {}
+	void stopAllSounds() override {
+		stops++;
+		Klerm::Sound::stopAllSounds();
+	}
+	int stops = 0;
+};
+
+// A temporary load of a game with the MIDI music engine, whose sounds are
+// not saved, leaves that music playing; every other load stops all sound.
+TEST(KlermSaves, ATemporaryLoadLeavesTheMusicPlaying) {
+	struct Case {
+		bool temporary;
+		int saveSound;
+		bool stopped;
+	};
+	const Case cases[] = {{true, 0, false}, {true, 1, true}, {false, 0, true}};
+	for (const Case &c : cases) {
+		SaveGame g;
+		g.start();
+		ASSERT_TRUE(g.e->_imuse);
+		CountingSound *sound = new CountingSound(g.e);
+		delete g.e->_sound;
+		g.e->_sound = sound;
+		GameDriver::Result r = g.t.driver.play({
+			g.atFrame(3, [&] {
+				g.e->_saveSound = c.saveSound;
+				g.e->_saveLoadTemporary = c.temporary;
+				ASSERT_TRUE(g.e->saveState(2, c.temporary));
+				sound->stops = 0;
+				ASSERT_TRUE(g.e->loadState(2, c.temporary));
+				EXPECT_EQ(c.stopped, sound->stops > 0) << c.temporary << " " << c.saveSound;
+				g.e->quitGame();
+			}),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The palette that darkening starts from is saved from version 53; older
+// saves start it from the palette on the screen.
+TEST(KlermSaves, ThePaletteDarkeningStartsFromComesBack) {
+	SaveGame g;
+	g.start();
+	GameDriver::Result r = g.t.driver.play({
+		g.atFrame(3, [&] {
+			Klerm::KlermEngine *e = g.e;
+			for (uint32 v : {71u, 53u, 52u}) {
+				for (int i = 0; i < 768; i++)
+					e->_savedPalette[i] = (byte)(i * 7 + 3);
+				Klerm::MemoryWriteStream state;
+				Klerm::Serializer s(nullptr, &state, v);
+				e->saveOrLoad(&s);
+				KlermTest::SaveFile save;
+				save.version = v;
+				save.hasInfo = v >= 56;
+				save.state.assign(state.data(), state.data() + state.size());
+				g.saves.writeFile("klermtest.s04", KlermTest::saveFileBytes(save));
+				memset(e->_savedPalette, 0x11, sizeof(e->_savedPalette));
+				ASSERT_TRUE(e->loadState(4, false)) << v;
+				int wrong = 0;
+				for (int i = 0; i < 768; i++)
+					wrong += e->_savedPalette[i] != (v >= 53 ? (byte)(i * 7 + 3) : e->_currentPalette[i]);
+				EXPECT_EQ(0, wrong) << v;
+			}
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The picture block before the INFO section must carry its tag: the wrong
+// way round only in saves up to version 54. The chooser's INFO lookup and
+// the load agree.
+TEST(KlermSaves, ThePictureTagIsCheckedByTheSavesVersion) {
+	struct Case {
+		const char *tag;
+		uint32 version;
+		bool ok;
+	};
+	const Case cases[] = {
+		{"THMB", 60, true}, {"BMHT", 54, true}, {"BMHT", 60, false}, {"XXXX", 56, false}, {"BMHT", 53, true},
+	};
+	SaveGame g;
+	g.start();
+	GameDriver::Result r = g.t.driver.play({g.atFrame(2, [&] {
+		for (const Case &c : cases) {
+			KlermTest::SaveFile save;
+			save.version = c.version;
+			save.hasInfo = c.version >= 56;
+			save.thumbnail.tag = c.tag;
+			g.saves.writeFile("klermtest.s07", KlermTest::saveFileBytes(save));
+			if (save.hasInfo) {
+				Klerm::SaveInfos infos;
+				EXPECT_EQ(c.ok, g.e->loadInfosFromSlot(7, &infos)) << c.tag << " " << c.version;
+			}
+			// A whole save of the current state's bytes, read at the file's
+			// version, only to see whether its header passes.
+			Klerm::MemoryWriteStream older;
+			{
+				Klerm::Serializer s(nullptr, &older, c.version);
+				g.e->saveOrLoad(&s);
+			}
+			save.state.assign(older.data(), older.data() + older.size());
+			g.saves.writeFile("klermtest.s07", KlermTest::saveFileBytes(save));
+			EXPECT_EQ(c.ok, g.e->loadState(7, false)) << c.tag << " " << c.version;
+		}
+		g.e->quitGame();
+	})});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace

@@ -13,6 +13,7 @@
 #include "test/support/test_system.h"
 
 #include <memory>
+#include <string.h>
 
 #include <string>
 
@@ -77,6 +78,67 @@ TEST(KlermSavesV6, TheSubtitleQueueLoadsBackAndTheBlastQueuesDoNot) {
 } // End of anonymous namespace
 
 namespace {
+
+// The screen's transition state comes back with the save; the voice mode
+// the scripts read after a load is the subtitle setting.
+TEST(KlermSavesV6, TheTransitionStateAndTheVoiceModeAfterALoad) {
+	struct Case {
+		bool fadedIn;
+		bool subtitles;
+	};
+	const Case cases[] = {{false, true}, {true, false}};
+	for (const Case &c : cases) {
+		SavingGame g;
+		g.boot(StackAssembler().stopObjectCode());
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.e->_screenFadedIn = c.fadedIn;
+		ASSERT_TRUE(g.e->saveState(1, false));
+		g.e->_screenFadedIn = !c.fadedIn;
+		g.e->VAR(g.e->VAR_VOICE_MODE) = 2;
+		Common::ConfigManager::instance().set("subtitles", c.subtitles);
+		ASSERT_TRUE(g.e->loadState(1, false));
+		EXPECT_EQ(c.fadedIn, g.e->_screenFadedIn) << c.fadedIn;
+		EXPECT_EQ(c.subtitles ? 1 : 0, g.e->VAR(g.e->VAR_VOICE_MODE)) << c.subtitles;
+	}
+}
+
+// From version 7 the shadow palette holds eight tables: a save keeps them
+// all.
+TEST(KlermSavesV6, TheWholeShadowPaletteIsSaved) {
+	SavingGame g("dig", 7);
+	g.boot(StackAssembler().stopObjectCode());
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	ASSERT_EQ(2048u, g.e->_shadowPaletteSize);
+	for (uint32 i = 0; i < g.e->_shadowPaletteSize; i++)
+		g.e->_shadowPalette[i] = (byte)(i * 3 + i / 256);
+	ASSERT_TRUE(g.e->saveState(1, false));
+	memset(g.e->_shadowPalette, 0, g.e->_shadowPaletteSize);
+	ASSERT_TRUE(g.e->loadState(1, false));
+	int wrong = 0;
+	for (uint32 i = 0; i < g.e->_shadowPaletteSize; i++)
+		wrong += g.e->_shadowPalette[i] != (byte)(i * 3 + i / 256);
+	EXPECT_EQ(0, wrong);
+}
+
+// The talk sound of the HE games comes from the speech file, not from the
+// game's sounds: a save holds its data, and a load brings it back from
+// there.
+TEST(KlermSavesV6, TheHETalkSoundIsSavedWithItsData) {
+	SavingGame g("freddi", 6);
+	g.boot(StackAssembler().stopObjectCode());
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	byte *talk = g.e->_res->createResource(Klerm::rtSound, 1, 16);
+	for (int i = 0; i < 16; i++)
+		talk[i] = (byte)(0xA0 + i);
+	ASSERT_TRUE(g.e->saveState(1, false));
+	g.e->_res->nukeResource(Klerm::rtSound, 1);
+	ASSERT_TRUE(g.e->loadState(1, false));
+	const byte *loaded = g.e->_res->address[Klerm::rtSound][1] ? g.e->getResourceAddress(Klerm::rtSound, 1) : nullptr;
+	ASSERT_TRUE(loaded);
+	ASSERT_EQ(16u, g.e->getResourceSize(Klerm::rtSound, 1));
+	for (int i = 0; i < 16; i++)
+		EXPECT_EQ(0xA0 + i, loaded[i]) << i;
+}
 
 // Version 8 removes the frame's blast objects at every save-load step; the
 // earlier versions leave them to the screen update.

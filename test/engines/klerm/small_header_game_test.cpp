@@ -476,4 +476,113 @@ TEST(KlermSmallHeaderGame, OldReleasesStartWithTheirScreenInAGlobal) {
 	}
 }
 
+// The games of versions 3 and 4 keep classes 29 to 32 in the bits of
+// classes 18, 19, 23 and 24, their data files too: the untouchable class
+// is bit 23. An actor's number takes classes 21 and 22 as its z-plane and
+// box settings.
+TEST(KlermSmallHeaderGame, TheHighestClassesLieInLowerBitsAndActorsTakeTheirClasses) {
+	SmallRig rig("monkey");
+	KlermTest::SmallHeaderGame game;
+	game.rooms.push_back(stripedRoom(320));
+	Assembler boot;
+	boot.loadRoom(1);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts.push_back({1, 1, boot.code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	Klerm::KlermEngine *e = rig.e;
+	e->runBootscript();
+	ASSERT_EQ(kDoor, e->findObject(170, 60));
+
+	struct Case {
+		int cls;
+		int bit;
+	};
+	const Case cases[] = {{29, 17}, {30, 18}, {31, 22}, {32, 23}, {5, 4}, {28, 27}};
+	for (const Case &c : cases) {
+		e->_classData[kDoor] = 0;
+		e->putClass(kDoor, c.cls, true);
+		EXPECT_EQ(1u << c.bit, e->_classData[kDoor]) << c.cls;
+		EXPECT_TRUE(e->getClass(kDoor, c.cls)) << c.cls;
+	}
+	e->_classData[kDoor] = 0;
+	e->putClass(kDoor, 32, true);
+	EXPECT_TRUE(e->getClass(kDoor, 24)) << "class 24 shares the bit";
+	EXPECT_EQ(0, e->findObject(170, 60)) << "the untouchable door is passed over";
+	e->_classData[kDoor] = 1u << 23;
+	EXPECT_EQ(0, e->findObject(170, 60)) << "as the data files mark it";
+	e->_classData[kDoor] = 1u << 31;
+	EXPECT_EQ(kDoor, e->findObject(170, 60));
+
+	Klerm::Actor *a = e->derefActor(1);
+	e->putClass(1, 21, true);
+	e->putClass(1, 22, true);
+	EXPECT_EQ(1, a->_forcedZPlane);
+	EXPECT_TRUE(a->_ignoreBoxes);
+	e->putClass(1, 22, false);
+	e->putClass(1, 21, false);
+	EXPECT_EQ(0, a->_forcedZPlane);
+	EXPECT_FALSE(a->_ignoreBoxes);
+}
+
+// From version 5 every class n is bit n - 1.
+TEST(KlermSmallHeaderGame, LaterGamesKeepEveryClassInItsOwnBit) {
+	TestSystem system;
+	const Klerm::DetectorResult result = KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+	Klerm::KlermEngine_v5 e(&system, result);
+	uint32 classes[4] = {};
+	e._numGlobalObjects = 4;
+	e._classData = classes;
+	e.putClass(3, 32, true);
+	EXPECT_EQ(1u << 31, classes[3]);
+	EXPECT_FALSE(e.getClass(3, 24));
+	e._classData = nullptr;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// An image verb of version 4 is the object's image block and its code
+// block, whose bytes give the picture's size: it shows the object's
+// picture in the verb area.
+TEST(KlermSmallHeaderGame, AnImageVerbShowsTheObjectsPicture) {
+	const int kVerb = 30, kX = 160, kY = 152;
+	const byte kVerbOpImageInRoom = 22;
+	SmallRig rig("monkey");
+	KlermTest::SmallHeaderGame game;
+	KlermTest::SmallHeaderRoom room = stripedRoom(320);
+	KlermTest::Picture picture = KlermTest::detailedPicture(32, 32, 4, 3);
+	for (byte &p : picture.pixels)
+		p = (byte)(p % 15 + 1);
+	room.objects[0].image = picture;
+	game.rooms.push_back(room);
+	Assembler boot;
+	// A new verb shown at (kX, kY) with the door's picture: no name, no
+	// text.
+	boot.loadRoom(1).raw({0x7A, (byte)kVerb, 9, 5, (byte)kX, 0, (byte)kY, 0, 6, kVerbOpImageInRoom, (byte)kDoor, 0, 1, 0xFF});
+	boot.move(kFlag, 1);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts.push_back({1, 1, boot.code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	Klerm::KlermEngine *e = rig.e;
+	int wrong = 0;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.when([&] { return rig.var(kFlag) == 1; }, [] {}).within(3000),
+	    rig.t.driver.after(300, [&] {
+		    for (int y = 0; y < 32; y++)
+			    for (int x = 0; x < 32; x++)
+				    wrong += rig.t.system.screenPixel(kX + x, kY + y) != picture.at(x, y);
+		    e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, wrong);
+	const int slot = e->getVerbSlot(kVerb, 0);
+	ASSERT_GT(slot, 0);
+	EXPECT_EQ(kX + 32, e->_verbs[slot].rect.right);
+	EXPECT_EQ(kY + 32, e->_verbs[slot].rect.bottom);
+}
+
 } // End of anonymous namespace

@@ -99,6 +99,17 @@ void StackGame::boot(const KlermTest::StackAssembler &s) {
 		e->runBootscript();
 }
 
+void StackGame::bootInRoom(const KlermTest::StackAssembler &s, KlermTest::Room room, int globalObjects) {
+	KlermTest::Game g = game(s);
+	room.entryCode = room.exitCode = KlermTest::StackAssembler().stopObjectCode().code();
+	g.rooms.clear();
+	g.rooms.push_back(room);
+	g.numGlobalObjects = globalObjects;
+	start(g);
+	if (e)
+		e->runBootscript();
+}
+
 std::string StackGame::playUntil(int counter, int value, const std::function<void()> &check) {
 	t.driver.setQuitAction([&] { e->quitGame(); });
 	GameDriver::Result r = t.driver.play({t.driver.when([&] { return var(counter) >= value; },

@@ -49,6 +49,10 @@ struct StackGame {
 	void start(const KlermTest::Game &game);
 	// Starts the game of the boot script and runs it to its first break.
 	void boot(const KlermTest::StackAssembler &s);
+	// Starts the game of the boot script in the one room given, whose entry
+	// and exit code is the stack code's end, with that many global objects,
+	// and runs the boot script to its first break.
+	void bootInRoom(const KlermTest::StackAssembler &s, KlermTest::Room room, int globalObjects);
 	int var(int n) const { return e->_klermVars[n]; }
 	// Plays the started game until variable counter reaches value, runs
 	// check there and quits; the failure of the run, empty when it got

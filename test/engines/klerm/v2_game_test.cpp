@@ -932,3 +932,71 @@ TEST(KlermV2Game, AScriptStartedDuringTheFramesPassRunsAgainInIt) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The verbs of versions 1 and 2 light up under the mouse only while the
+// interface shows them.
+TEST(KlermV2Game, VerbsLightUpOnlyWhileTheyAreShown) {
+	V2Rig rig;
+	KlermTest::V2Game game = v2SentenceGame();
+	V2Assembler boot;
+	boot.assignVarByte(kVarEgo, 1).putActorInRoom(1, 1).putActor(1, 5, 50).loadRoom(1);
+	boot.cursorCommand((0xF7 << 8) | 1).newVerb(kOpenVerb, 1, 20, 1, "Open");
+	boot.assignVarByte(kCalls, 99);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts[0].code = boot.code();
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	rig.runFrames(3);
+	ASSERT_EQ(99, rig.var(kCalls));
+	Klerm::KlermEngine_v2 *e = rig.v2();
+	const int slot = e->getVerbSlot(kOpenVerb, 0);
+	ASSERT_GT(slot, 0);
+	ASSERT_NE(0, e->_verbs[slot].highlightColor);
+	struct Case {
+		uint16 userState;
+		int highlighted;
+	};
+	const Case cases[] = {{0x40, 0}, {0xC0, slot}};
+	for (const Case &c : cases) {
+		e->verbMouseOver(0);
+		e->_highlightedVerb = 0;
+		e->_userState = c.userState;
+		e->verbMouseOver(slot);
+		EXPECT_EQ(c.highlighted, e->_highlightedVerb) << c.userState;
+		e->_highlightedVerb = 0;
+		e->_mousePos = Common::Point(e->_verbs[slot].rect.left + 1, e->_verbs[slot].rect.top + 1);
+		e->redrawVerbs();
+		EXPECT_EQ(c.highlighted, e->_highlightedVerb) << c.userState;
+	}
+}
+
+} // End of anonymous namespace
+
+#include "engines/klerm/debugger.h"
+#include "test/support/console_reply.h"
+
+namespace {
+
+// The console shows the walk matrix of versions 1 and 2 as the table it
+// is: the next box from each box to each.
+TEST(KlermV2Game, TheConsoleShowsTheWalkMatrixAsATable) {
+	V2Rig rig;
+	rig.t.system.setOverlaySize(640, 400);
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	KlermTest::V2Game game = v2SentenceGame();
+	game.rooms[0].boxes = {KlermTest::rectangleBox(0, 40, 19, 63), KlermTest::rectangleBox(20, 40, 39, 63)};
+	V2Assembler boot;
+	boot.assignVarByte(kVarEgo, 1).loadRoom(1).assignVarByte(kCalls, 99);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts[0].code = boot.code();
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	rig.runFrames(2);
+	ASSERT_EQ(99, rig.var(kCalls));
+	ASSERT_EQ(2, rig.e->getNumBoxes());
+	EXPECT_EQ("Walk matrix:\n0: [0] [1]\n1: [0] [1]\n", consoleReply(rig.e->getDebugger(), "matrix"));
+}
+
+} // End of anonymous namespace

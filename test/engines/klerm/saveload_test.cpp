@@ -103,7 +103,7 @@ TEST(KlermSaves, AltOneSavesAndCtrlOneRestores) {
 			std::vector<byte> f = g.readSave("klermtest.s01");
 			ASSERT_GT(f.size(), 44u + 14 + 26);
 			EXPECT_EQ(MKTAG('Q', 'N', 'D', 'L'), READ_BE_UINT32(f.data()));
-			EXPECT_EQ(71u, READ_LE_UINT32(f.data() + 8));
+			EXPECT_EQ((uint32)Klerm::CURRENT_VER, READ_LE_UINT32(f.data() + 8));
 			EXPECT_EQ("Quicksave 1", std::string((const char *)f.data() + 12));
 			EXPECT_EQ(MKTAG('T', 'H', 'M', 'B'), READ_BE_UINT32(f.data() + 44));
 			const uint32 thumb = READ_BE_UINT32(f.data() + 48);
@@ -172,7 +172,7 @@ TEST(KlermSaves, ACutShortOrBrokenSaveIsRefusedAndPlayGoesOn) {
 	const Case cases[] = {
 		{"cut in the middle of the state", [](std::vector<byte> &f) { f.resize(f.size() / 2); }},
 		{"cut in the header", [](std::vector<byte> &f) { f.resize(20); }},
-		{"a version from the future", [](std::vector<byte> &f) { WRITE_LE_UINT32(f.data() + 8, 72); }},
+		{"a version from the future", [](std::vector<byte> &f) { WRITE_LE_UINT32(f.data() + 8, Klerm::CURRENT_VER + 1); }},
 		{"another tag", [](std::vector<byte> &f) { f[0] = 'X'; }},
 	};
 	std::vector<GameDriver::Step> steps;

@@ -7,7 +7,9 @@
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/saveload.h"
 #include "test/engines/klerm/program_game.h"
+#include "test/engines/klerm/save_writer.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -117,6 +119,38 @@ TEST(KlermSavesV6, TheWholeShadowPaletteIsSaved) {
 	int wrong = 0;
 	for (uint32 i = 0; i < g.e->_shadowPaletteSize; i++)
 		wrong += g.e->_shadowPalette[i] != (byte)(i * 3 + i / 256);
+	EXPECT_EQ(0, wrong);
+}
+
+// Saves written before the whole shadow palette was kept hold its first 256
+// bytes; they still load, and give back that much.
+TEST(KlermSavesV6, AnOlderSaveHoldsTheFirstShadowTableAndStillLoads) {
+	SavingGame g("dig", 7);
+	g.boot(StackAssembler().stopObjectCode());
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	ASSERT_EQ(2048u, g.e->_shadowPaletteSize);
+	for (uint32 i = 0; i < g.e->_shadowPaletteSize; i++)
+		g.e->_shadowPalette[i] = (byte)(i * 3 + i / 256 + 1);
+	Klerm::MemoryWriteStream older, current;
+	{
+		Klerm::Serializer s(nullptr, &older, 71);
+		g.e->saveOrLoad(&s);
+	}
+	{
+		Klerm::Serializer s(nullptr, &current, Klerm::CURRENT_VER);
+		g.e->saveOrLoad(&s);
+	}
+	EXPECT_EQ(2048u - 256u, current.size() - older.size());
+
+	memset(g.e->_shadowPalette, 0, g.e->_shadowPaletteSize);
+	KlermTest::SaveFile save;
+	save.version = 71;
+	save.state.assign(older.data(), older.data() + older.size());
+	g.saves.writeFile(g.e->makeSavegameName(8, false).c_str(), KlermTest::saveFileBytes(save));
+	ASSERT_TRUE(g.e->loadState(8, false));
+	int wrong = 0;
+	for (uint32 i = 0; i < 256; i++)
+		wrong += g.e->_shadowPalette[i] != (byte)(i * 3 + 1);
 	EXPECT_EQ(0, wrong);
 }
 

@@ -383,6 +383,7 @@ void ThemeModern::setupConfig() {
 }
 
 void ThemeModern::loadImages() {
+	addThemeSearchDirectories();
 	for (int i = 0; i < kImageHandlesMax; ++i) {
 		_images[i] = 0;
 		const Common::String &name = _imageHandles[i];

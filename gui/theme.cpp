@@ -396,9 +396,7 @@ const char *const *shippedThemeDirectories() {
 	return directories;
 }
 
-namespace {
-
-void addThemeSearchDirectories() {
+void Theme::addThemeSearchDirectories() {
 	Common::ConfigManager &config = Common::ConfigManager::instance();
 	if (config.hasKey("themepath"))
 		Common::File::addDefaultDirectory(config.get("themepath"));
@@ -407,6 +405,8 @@ void addThemeSearchDirectories() {
 	for (const char *const *dir = shippedThemeDirectories(); *dir; ++dir)
 		Common::File::addDefaultDirectory(*dir);
 }
+
+namespace {
 
 // No theme's configuration, font or picture comes near this; a member that
 // claims more is refused.
@@ -481,6 +481,7 @@ Common::String Theme::cacheFileName(const Common::String &fontFileName) {
 }
 
 const Graphics::Font *Theme::loadFont(const Common::String &filename) {
+	addThemeSearchDirectories();
 	// A theme's fonts lie in its folders or its archive; the name is the
 	// theme's, and a downloaded theme is no more trusted than any data.
 	if (!Common::isNameInsideFolder(filename)) {

@@ -230,6 +230,11 @@ protected:
 	static void copyRows(Graphics::Surface &to, const Graphics::Surface &from, const Common::Rect &r);
 
 	bool loadConfigFile(const Common::String &style);
+	// Puts the folders themes are found in (the theme path, the extra path,
+	// the shipped themes) among the file search directories. A game's run
+	// ends by clearing those, so a theme first loaded inside a game finds
+	// its files again through this whenever it reads them.
+	static void addThemeSearchDirectories();
 	// A font of the theme: its cache file first, then the BDF file, each
 	// loose or inside the theme's archive. The caller owns the font; null
 	// when it cannot be read.

@@ -10,6 +10,8 @@
 #include "test/support/program_run.h"
 #include "test/support/temp_dir.h"
 
+#include <stdio.h>
+
 #include <string>
 
 using namespace ProgramTest;
@@ -177,6 +179,25 @@ TEST(LauncherStartedDirectlyTest, FindsTheShippedThemeWithoutAThemePath) {
 	const std::string errors = readFile(run.file("err.txt"));
 	EXPECT_EQ(std::string::npos, errors.find("NOT usable")) << errors;
 	EXPECT_EQ(std::string::npos, errors.find("WARNING")) << errors;
+}
+
+// A game named on the command line that cannot start shows its error in
+// the theme before the launcher ever ran; OK on it brings the launcher up
+// in the same theme with its own fonts, once the game's end has cleared the
+// file search directories.
+TEST(LauncherStartedDirectlyTest, AGameThatCannotStartLeavesTheLauncherItsThemesFonts) {
+	TempDir run("cannot-start");
+	TempDir game("sword2-game");
+	Sword2Fixture::writeProgramGame(game);
+	for (const char *name : { "resource.tab", "RESOURCE.TAB" })
+		remove(game.file(name).c_str());
+	writeFile(run.file("zivezez.ini"), "[zivezez]\ngui_theme=modern\nthemepath=" ZZ_SOURCE_DIR "/themes\n");
+	ProgramRun program(ZZ_BINARY_DIR "/zivezez", run.path());
+	program.script << "wait 1500;key 13;wait 2500;quit";
+	program.exitCode("--config='" + run.file("zivezez.ini") + "' -p '" + game.path() + "' sword2");
+	const std::string errors = readFile(run.file("err.txt"));
+	EXPECT_NE(std::string::npos, errors.find("resource.tab")) << errors;
+	EXPECT_EQ(std::string::npos, errors.find("Couldn't load")) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThemes, LauncherAddedGameTest, ::testing::Bool(),

@@ -126,6 +126,58 @@ TEST(AgiVolumeTest, BadSignaturesAndShortVolumesLoseOnlyTheirResource) {
 	}
 }
 
+TEST(AgiVolumeTest, AResourcePastTheEndOfItsVolumeIsNamedWithItsFile) {
+	struct Case {
+		const char *name;
+		int version;
+		int type;
+		uint32 offset;
+		Bytes volume;
+		int result;
+		const char *warning;
+	};
+	const Bytes v2Cut = { 0x12, 0x34, 0, 0x10, 0x00, 0xFF };
+	const Bytes v3Cut = { 0x12, 0x34, 0, 0x10, 0x00, 0x10, 0x00, 0xFF };
+	const Case cases[] = {
+		{ "v2 header past the end", 2, Agi::kResourcePicture, 0x20, v2Cut, Agi::errBadResource,
+		  "vol.1: picture 0 at 0x20 runs past the end of the file" },
+		{ "v2 header cut", 2, Agi::kResourceView, 3, v2Cut, Agi::errBadResource,
+		  "vol.1: view 0 at 0x3 runs past the end of the file" },
+		{ "v2 bytes cut", 2, Agi::kResourcePicture, 0, v2Cut, Agi::errOK,
+		  "vol.1: picture 0 at 0x0 runs past the end of the file: 1 of its 16 bytes are there" },
+		{ "v2 logic bytes cut", 2, Agi::kResourceLogic, 0, v2Cut, Agi::errOK,
+		  "vol.1: logic 0 at 0x0 runs past the end of the file: 1 of its 16 bytes are there" },
+		{ "v3 header past the end", 3, Agi::kResourcePicture, 0x40, v3Cut, Agi::errBadResource,
+		  "tstvol.1: picture 0 at 0x40 runs past the end of the file" },
+		{ "v3 bytes cut", 3, Agi::kResourcePicture, 0, v3Cut, Agi::errOK,
+		  "tstvol.1: picture 0 at 0x0 runs past the end of the file: 1 of its 16 bytes are there" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game = minimalGame(c.version);
+		game.pictures[0] = { 0xFF };
+		rig.write(game, c.version == 3 ? 0x3149 : 0x2917);
+		Agi::AgiEngine *vm = createQuietly(rig);
+		ASSERT_TRUE(vm);
+		testing::internal::CaptureStdout();
+		ASSERT_EQ(Agi::errOK, vm->loader()->loadDirectories());
+		Agi::ResourceDirEntry &entry = c.type == Agi::kResourcePicture ? vm->_game.dirPic[0]
+		                               : c.type == Agi::kResourceView  ? vm->_game.dirView[0]
+		                                                               : vm->_game.dirLogic[0];
+		entry.volume = 1;
+		entry.offset = c.offset;
+		entry.flags = 0;
+		vm->loader()->unloadResource(c.type, 0);
+		writeBytes(rig.path() + (c.version == 3 ? "/tstvol.1" : "/vol.1"), c.volume);
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(c.result, vm->loadGameResource(c.type, 0));
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		testing::internal::GetCapturedStdout();
+		EXPECT_NE(std::string::npos, warnings.find(c.warning)) << warnings;
+	}
+}
+
 TEST(AgiVolumeTest, AVolumeFoundMissingStaysMissingUntilTheDirectoriesAreReadAgain) {
 	GameRig rig;
 	rig.write(minimalGame());

@@ -119,8 +119,9 @@ private:
 
 	void waitForSound(ImdFile *imd);
 	// The next frame command, over the padding commands; whether a command
-	// ends the video (its skipped bytes are stepped over).
-	uint16 readCommand(ImdFile *imd);
+	// ends the video (its skipped bytes are stepped over). ended, when
+	// given, tells whether the file ended before the command.
+	uint16 readCommand(ImdFile *imd, bool *ended = 0);
 	bool endCommand(ImdFile *imd, uint16 cmd);
 	void queueSound(ImdFile *imd, uint32 size, bool skip);
 	void endSound();

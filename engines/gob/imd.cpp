@@ -650,7 +650,9 @@ uint16 ImdPlayer::readFrame(ImdFile *imd, int16 frame) {
 		// A file cut short would otherwise show its missing frames as empty
 		// ones until the count runs out.
 		if (ended && imd->curFrame < imd->frameCount) {
-			warning("%s: frame %d lies past the end of the file", _fileName, imd->curFrame);
+			if (!imd->endWarned)
+				warning("%s: frame %d lies past the end of the file", _fileName, imd->curFrame);
+			imd->endWarned = true;
 			result = kFrameEnd;
 			break;
 		}

@@ -36,6 +36,9 @@ struct ImdFile {
 	Rect *frameCoords;
 	uint32 frameDataCapacity;
 	uint32 videoBufferCapacity;
+	// Whether a frame was found past the end of the file: the players go on
+	// asking for the frames after it, which are no more there.
+	bool endWarned;
 };
 
 // Plays the games' IMD videos: frames of whole, sparse, quarter-width and

@@ -255,6 +255,10 @@ TEST_F(GobImdTest, AVideoCutShortWarnsAndEndsWhereItsFramesStop) {
 	warningsOf([&] { ASSERT_EQ(1, player().openImd("seek.imd", -1, -1, 0, 0)); });
 	std::string w = warningsOf([&] { EXPECT_EQ(0x8000, player().readFrame(player()._imd, 2) & 0x8000); });
 	EXPECT_NE(std::string::npos, w.find("frame 2 lies past the end of the file")) << w;
+	// The frames asked for after it end the video too, without a warning
+	// each.
+	w = warningsOf([&] { EXPECT_EQ(0x8000, player().readFrame(player()._imd, 2) & 0x8000); });
+	EXPECT_EQ("", w);
 }
 
 TEST_F(GobImdTest, DamagedHeadersAreRefusedWithAWarning) {

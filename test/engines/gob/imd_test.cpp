@@ -261,6 +261,30 @@ TEST_F(GobImdTest, AVideoCutShortWarnsAndEndsWhereItsFramesStop) {
 	EXPECT_EQ("", w);
 }
 
+TEST_F(GobImdTest, FrameRectanglesCutShortLeaveTheLastFramesAtTheVideosPlace) {
+	ImdVideo v;
+	v.width = 2;
+	v.height = 1;
+	v.frames = { imdPicture(2, { 1, 1 }), imdPicture(2, { 2, 2 }), imdPicture(2, { 3, 3 }) };
+	v.frameRects = { { -1, -1, -1, -1 }, { 4, 0, 5, 0 }, { 6, 0, 7, 0 } };
+	Bytes file = writeImd(v);
+	// The rectangles end the file: the last one is cut off.
+	file.resize(file.size() - 8);
+	_rig.game->writeFile("rects.imd", file);
+	std::string w = warningsOf([&] { ASSERT_EQ(1, player().openImd("rects.imd", -1, -1, 0, 0)); });
+	EXPECT_NE(std::string::npos, w.find("rects.imd: the frame rectangles run past the end of the file: 2 of its 3 frames"))
+	    << w;
+	Gob::ImdFile *imd = player()._imd;
+	for (int16 frame = 0; frame < 3; frame++)
+		player().readFrame(imd, frame);
+	EXPECT_EQ(2, back(4, 0));
+	EXPECT_EQ(2, back(5, 0));
+	// Frame 2 is drawn whole where the video stands.
+	EXPECT_EQ(3, back(0, 0));
+	EXPECT_EQ(3, back(1, 0));
+	EXPECT_EQ(0, back(6, 0));
+}
+
 TEST_F(GobImdTest, DamagedHeadersAreRefusedWithAWarning) {
 	struct Case {
 		const char *what;

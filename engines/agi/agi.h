@@ -165,7 +165,9 @@ enum {
 	kPictureHeight = 168,
 	kKeyQueueSize = 16,
 	kResourcePadding = 32,
-	kNumCommands = 183
+	kNumCommands = 183,
+	// The dictionary's table of word positions: one for each letter a-z.
+	kDictionaryLetters = 26
 };
 
 enum ResourceFlags {
@@ -514,6 +516,8 @@ public:
 	const char *objectName(int n);
 	int loadDictionary(const char *fileName);
 	void unloadDictionary();
+	// Warns when the letter table places words past the dictionary's end.
+	void warnWordsPastTheEnd(const char *fileName) const;
 	int findWord(const char *text, int *matchedLength) const;
 	void parseInputWords(const char *text);
 	void resetParsedWords();

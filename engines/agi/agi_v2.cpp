@@ -83,7 +83,7 @@ int AgiLoader_v2::loadDirectories() {
 	return errOK;
 }
 
-uint8 *AgiLoader_v2::loadVolumeResource(ResourceDirEntry *entry) {
+uint8 *AgiLoader_v2::loadVolumeResource(ResourceDirEntry *entry, int type, int number) {
 	const Common::String name = volumeNameOf(entry->volume);
 	const char *path = name.c_str();
 	debugChannel(3, kDebugLevelResources, "Vol res: path = %s", path);
@@ -100,7 +100,7 @@ uint8 *AgiLoader_v2::loadVolumeResource(ResourceDirEntry *entry) {
 	file.seek(entry->offset, SEEK_SET);
 	uint8 header[5];
 	if (file.read(header, 5) != 5) {
-		warning("AGI resource header at offset %u of %s is cut short", entry->offset, path);
+		warnPastEnd(name, type, number, entry->offset, 0, 0);
 		return nullptr;
 	}
 	uint16 signature = (header[0] << 8) | header[1];
@@ -115,7 +115,7 @@ uint8 *AgiLoader_v2::loadVolumeResource(ResourceDirEntry *entry) {
 	uint32 got = file.read(data, entry->length);
 	if (got != entry->length) {
 		// The rest stays zero, which every decoder reads as an end.
-		warning("AGI resource at offset %u of %s has %u of its %u bytes", entry->offset, path, got, entry->length);
+		warnPastEnd(name, type, number, entry->offset, got, entry->length);
 	}
 	return data;
 }
@@ -138,7 +138,7 @@ int AgiLoader_v2::loadResource(int type, int number) {
 		if (!(entry->flags & kResLoaded)) {
 			debugChannel(2, kDebugLevelResources, "loading logic resource %d", number);
 			unloadResource(kResourceLogic, number);
-			uint8 *data = loadVolumeResource(entry);
+			uint8 *data = loadVolumeResource(entry, type, number);
 			result = data ? storeResource(type, number, data, entry->length) : errBadResource;
 		}
 		AgiLogic &logic = _vm->_game.logics[number];
@@ -159,7 +159,7 @@ int AgiLoader_v2::loadResource(int type, int number) {
 		return errOK;
 	if (type != kResourceSound)
 		unloadResource(type, number);
-	uint8 *data = loadVolumeResource(entry);
+	uint8 *data = loadVolumeResource(entry, type, number);
 	if (!data)
 		return errBadResource;
 	return storeResource(type, number, data, entry->length);

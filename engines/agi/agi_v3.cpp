@@ -97,19 +97,24 @@ Common::String AgiLoader_v3::volumeNameOf(int volume) const {
 	return Common::String(_vm->_game.name) + name;
 }
 
-uint8 *AgiLoader_v3::loadVolumeResource(ResourceDirEntry *entry) {
+uint8 *AgiLoader_v3::loadVolumeResource(ResourceDirEntry *entry, int type, int number) {
 	const Common::String path = volumeNameOf(entry->volume);
 	debugChannel(3, kDebugLevelResources, "(%p)", (void *)entry);
 	if (entry->offset == kNoOffset)
 		return nullptr;
 	Common::File file;
 	if (!file.open(path)) {
+		warning("AGI resource at offset %u: its volume file %s is missing", entry->offset, path.c_str());
 		entry->offset = kNoOffset;
 		return nullptr;
 	}
 	file.seek(entry->offset, SEEK_SET);
 	uint8 header[7];
-	if (file.read(header, 7) != 7 || header[0] != 0x12 || header[1] != 0x34) {
+	if (file.read(header, 7) != 7) {
+		warnPastEnd(path, type, number, entry->offset, 0, 0);
+		return nullptr;
+	}
+	if (header[0] != 0x12 || header[1] != 0x34) {
 		// A broken volume entry loses only this resource.
 		debugChannel(3, kDebugLevelResources, "path = %s", path.c_str());
 		debugChannel(3, kDebugLevelResources, "offset = %d", entry->offset);
@@ -124,8 +129,7 @@ uint8 *AgiLoader_v3::loadVolumeResource(ResourceDirEntry *entry) {
 		return nullptr;
 	uint32 got = file.read(stored, entry->packedLength);
 	if (got != entry->packedLength)
-		warning("AGI resource at offset %u of %s has %u of its %u bytes", entry->offset, path.c_str(), got,
-		        entry->packedLength);
+		warnPastEnd(path, type, number, entry->offset, got, entry->packedLength);
 
 	entry->flags &= ~(kResCompressed | kResPackedPicture);
 	if (header[2] & 0x80) {
@@ -156,7 +160,7 @@ int AgiLoader_v3::loadResource(int type, int number) {
 		int result = errOK;
 		if (!(entry->flags & kResLoaded)) {
 			unloadResource(kResourceLogic, number);
-			uint8 *data = loadVolumeResource(entry);
+			uint8 *data = loadVolumeResource(entry, type, number);
 			result = data ? storeResource(type, number, data, entry->length) : errBadResource;
 		}
 		AgiLogic &logic = _vm->_game.logics[number];
@@ -167,7 +171,7 @@ int AgiLoader_v3::loadResource(int type, int number) {
 		return errOK;
 	if (type != kResourceSound)
 		unloadResource(type, number);
-	uint8 *data = loadVolumeResource(entry);
+	uint8 *data = loadVolumeResource(entry, type, number);
 	if (!data)
 		return errBadResource;
 	uint32 length = entry->length;

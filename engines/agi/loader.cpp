@@ -101,6 +101,17 @@ int AgiLoader::storeResource(int type, int number, uint8 *data, uint32 length) {
 	}
 }
 
+void AgiLoader::warnPastEnd(const Common::String &volume, int type, int number, uint32 offset, uint32 got,
+                            uint32 wanted) const {
+	static const char *const kTypeNames[] = { "resource", "logic", "sound", "view", "picture" };
+	const char *kind = type >= 0 && type < ARRAYSIZE(kTypeNames) ? kTypeNames[type] : kTypeNames[0];
+	if (wanted == 0)
+		warning("%s: %s %d at 0x%X runs past the end of the file", volume.c_str(), kind, number, offset);
+	else
+		warning("%s: %s %d at 0x%X runs past the end of the file: %u of its %u bytes are there", volume.c_str(),
+		        kind, number, offset, got, wanted);
+}
+
 int AgiLoader::loadObjects(const char *fileName) {
 	return _vm->loadObjectFile(fileName);
 }

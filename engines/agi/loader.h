@@ -39,6 +39,11 @@ protected:
 	// Hands freshly read bytes to the decoder of their type; the buffer is
 	// the record's from now on.
 	int storeResource(int type, int number, uint8 *data, uint32 length);
+	// The warning for a resource whose header (wanted 0) or bytes (got of
+	// wanted) lie past the end of its volume file, naming the file and the
+	// resource.
+	void warnPastEnd(const Common::String &volume, int type, int number, uint32 offset, uint32 got,
+	                 uint32 wanted) const;
 
 	AgiEngine *_vm;
 	int _emulatedVersion;
@@ -57,7 +62,7 @@ public:
 
 private:
 	int loadDirectory(ResourceDirEntry *dir, const char *fileName);
-	uint8 *loadVolumeResource(ResourceDirEntry *entry);
+	uint8 *loadVolumeResource(ResourceDirEntry *entry, int type, int number);
 
 	// Volumes looked for and not found since the directories were read:
 	// each miss looks through every folder in every spelling.
@@ -79,7 +84,7 @@ public:
 	Common::String directoryFileName() const;
 
 private:
-	uint8 *loadVolumeResource(ResourceDirEntry *entry);
+	uint8 *loadVolumeResource(ResourceDirEntry *entry, int type, int number);
 };
 
 // Sets up the emulated version from the game's detection row and adjusts

@@ -148,7 +148,32 @@ int AgiEngine::loadDictionary(const char *fileName) {
 		return errNotEnoughMemory;
 	_dictionary = data;
 	_dictionaryLength = length;
+	warnWordsPastTheEnd(fileName);
 	return errOK;
+}
+
+void AgiEngine::warnWordsPastTheEnd(const char *fileName) const {
+	// The file starts with the position of each letter's words; a file cut
+	// short loses the words of the letters placed past its end.
+	int lost = 0;
+	int first = -1;
+	uint32 firstAt = 0;
+	for (int letter = 0; letter < kDictionaryLetters; letter++) {
+		const uint32 at = (uint32)letter * 2 + 1 < _dictionaryLength
+		                      ? (uint32)((_dictionary[letter * 2] << 8) | _dictionary[letter * 2 + 1])
+		                      : _dictionaryLength;
+		// A letter placed at the very end has no words.
+		if (at > _dictionaryLength || (at == _dictionaryLength && (uint32)letter * 2 + 1 >= _dictionaryLength)) {
+			if (first < 0) {
+				first = letter;
+				firstAt = at;
+			}
+			lost++;
+		}
+	}
+	if (lost)
+		warning("%s: %d of its letter positions lie past the end of the file, the first ('%c') at 0x%X", fileName, lost,
+		        'a' + first, firstAt);
 }
 
 void AgiEngine::unloadDictionary() {

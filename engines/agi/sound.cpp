@@ -241,6 +241,9 @@ void SoundMgr::startSound(int n, int doneFlag) {
 			if (i < kVoices) {
 				uint32 offset = sound.data[i * 2] | (sound.data[i * 2 + 1] << 8);
 				c.notes = offset < sound.length ? sound.data + offset : end;
+				if (offset >= sound.length)
+					warning("AGI sound %d: voice %d at 0x%X lies past the end of its %u bytes; it stays silent", n, i,
+					        offset, sound.length);
 			}
 			break;
 		}

@@ -106,11 +106,12 @@ ResourceKind kindOfName(const char *name, const NameKind (&table)[N]) {
 
 // An entry read whole from the loaded bundle.
 struct EntryData {
+	const char *name;
 	int16 index;
 	byte *data;
 	uint32 size;
 
-	explicit EntryData(const char *name) : index(findBundleEntry(name)), data(0), size(0) {
+	explicit EntryData(const char *entryName) : name(entryName), index(findBundleEntry(entryName)), data(0), size(0) {
 		if (index < 0) {
 			warning("Resource %s is not in the part bundle", name);
 			return;
@@ -124,7 +125,7 @@ struct EntryData {
 
 bool readHeader(const EntryData &e, AnimHeader &h) {
 	if (e.size < kAnimHeaderSize) {
-		warning("Animation entry of %u bytes has no header", e.size);
+		warning("Animation entry %s of %u bytes has no header", e.name, e.size);
 		return false;
 	}
 	h.frameWidth = READ_BE_UINT16(e.data + 4);
@@ -133,14 +134,14 @@ bool readHeader(const EntryData &e, AnimHeader &h) {
 	// Frames are twice their source width in pixels, in a 16-bit width;
 	// and a count beyond the frames the entry holds is cut to those.
 	if (h.frameWidth > 0x7FFF) {
-		warning("Animation frames of %d bytes a row are too wide", h.frameWidth);
+		warning("Animation %s: frames of %d bytes a row are too wide", e.name, h.frameWidth);
 		return false;
 	}
 	const uint32 frameBytes = (uint32)h.frameWidth * h.frameHeight;
 	// Frames without pixels are no frames.
 	const uint32 available = frameBytes ? (e.size - kAnimHeaderSize) / frameBytes : 0;
 	if (h.frameCount > available) {
-		warning("Animation declares %d frames but holds %u", h.frameCount, available);
+		warning("Animation %s declares %d frames but holds %u", e.name, h.frameCount, available);
 		h.frameCount = (uint16)available;
 	}
 	return true;
@@ -149,7 +150,7 @@ bool readHeader(const EntryData &e, AnimHeader &h) {
 // Whether frameBytes bytes at offset lie inside the entry.
 bool frameInside(const EntryData &e, uint64 offset, uint64 frameBytes) {
 	if (offset > e.size || frameBytes > e.size - offset) {
-		warning("Frame data lies outside its entry");
+		warning("Frame data of %s lies outside its entry", e.name);
 		return false;
 	}
 	return true;
@@ -296,7 +297,7 @@ bool decodeSetEntry(const EntryData &e, int entry, int16 slot, bool atSlot) {
 	const uint16 count = READ_BE_UINT16(e.data + 4);
 	const uint32 headerEnd = 6 + 16 * (uint32)count;
 	if (entry >= count || headerEnd > e.size) {
-		warning("Set entry %d does not exist", entry);
+		warning("Set entry %d of %s does not exist", entry, e.name);
 		return false;
 	}
 	const byte *header = e.data + 6 + 16 * entry;
@@ -308,7 +309,7 @@ bool decodeSetEntry(const EntryData &e, int entry, int16 slot, bool atSlot) {
 	// The frame is as large as its source allows: a source outside the
 	// entry, or too wide for a frame, is damage.
 	if (width > 0x7FFF || !frameInside(e, offset, sourceBytes)) {
-		warning("Set entry %d cannot be read", entry);
+		warning("Set entry %d of %s cannot be read", entry, e.name);
 		return true;
 	}
 	if (type == 4)

@@ -407,7 +407,9 @@ byte *readBundleEntry(int16 index) {
 		byte *packed = new byte[e.packedSize ? e.packedSize : 1];
 		memset(packed, 0, e.packedSize ? e.packedSize : 1);
 		readPackedEntry(index, packed);
-		unpackBundleData(data, e.unpackedSize, packed, e.packedSize);
+		// What was unpacked is used as it is.
+		if (!unpackBundleData(data, e.unpackedSize, packed, e.packedSize))
+			warning("readBundleEntry: entry %s of %s does not unpack whole", e.name, currentPartName);
 		delete[] packed;
 	}
 	return data;

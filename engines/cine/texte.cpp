@@ -435,8 +435,11 @@ void loadFontData(const char *fileName, byte *buffer) {
 		dataSize = kFontDataSize;
 	}
 	memset(buffer, 0, kFontDataSize);
-	f.read(buffer, dataSize);
+	const uint32 got = f.read(buffer, dataSize);
 	f.close();
+	// The glyphs that are not there stay blank.
+	if (got < dataSize)
+		warning("%s: its glyphs run past the end of the file: %u of their %u bytes are there", fileName, got, dataSize);
 
 	memset(glyphImages, 0, sizeof(glyphImages));
 	const bool futureWars = g_cine->getGameType() == GType_FW;

@@ -59,7 +59,7 @@ Game::Game(GobEngine *vm)
 	  _clickedId(0), _clickedIndex(0), _mouseMode(0), _mouseToggled(0), _captureDepth(0), _infogramesInstruments(0), _infogramesPlayer(0), _vm(vm) {
 	memset(_areaStack, 0, sizeof(_areaStack));
 	memset(_areaStackSizes, 0, sizeof(_areaStackSizes));
-	_totName[0] = _extName[0] = _imaName[0] = _nextTot[0] = 0;
+	_totName[0] = _extName[0] = _imaName[0] = _nextTot[0] = _imFileName[0] = 0;
 	memset(_savedTots, 0, sizeof(_savedTots));
 }
 
@@ -195,6 +195,7 @@ void Game::readImFile() {
 	const int32 size = _vm->_dataIO->getDataSize(path);
 	_imData = _vm->_dataIO->getData(path);
 	_imSize = size > 0 ? (uint32)size : 0;
+	strcpy(_imFileName, path);
 }
 
 void Game::openExtTable() {
@@ -203,7 +204,14 @@ void Game::openExtTable() {
 	if (_extFileHandle < 0)
 		return;
 	DataIO &io = *_vm->_dataIO;
-	const int16 count = (int16)io.readDataUint16(_extFileHandle);
+	int16 count = (int16)io.readDataUint16(_extFileHandle);
+	// Items past the file's end would all read as empty ones.
+	const int32 fileSize = io.getDataSize(_extName);
+	const int32 fits = fileSize > 3 ? (fileSize - 3) / kResourceItemSize : 0;
+	if (count > fits) {
+		warning("Game: \"%s\" lists %d EXT items, %d fit", _extName, count, fits);
+		count = (int16)fits;
+	}
 	_extItemTable = new ExtResourceTable();
 	_extItemTable->count = count > 0 ? count : 0;
 	_extItemTable->items = 0;
@@ -255,7 +263,8 @@ const byte *Game::loadTotResource(int16 id, int16 *dataSize) {
 	}
 	const uint32 at = (uint32)readS32(_imData + entry * 4);
 	if (at > _imSize || _imSize - at < item.size) {
-		warning("Game::loadTotResource(): IM entry %u lies beyond the IM file's end", entry);
+		warning("Game::loadTotResource(): resource %d of \"%s\" is IM entry %u, which lies beyond the end of \"%s\"", id,
+		        _totName, entry, _imFileName);
 		return 0;
 	}
 	if (dataSize)
@@ -290,12 +299,13 @@ byte *Game::loadExtData(int16 id, int16 *pResWidth, int16 *pResHeight, int32 *da
 	uint32 offset;
 	uint32 tableSize;
 	const bool common = item.offset < 0;
+	char commonPath[] = "commun.ex1";
+	const char *fileName = common ? commonPath : _extName;
 	if (common) {
 		if (_extFileHandle >= 0)
 			io.closeData(_extFileHandle);
-		char path[] = "commun.ex1";
-		path[sizeof(path) - 2] = (char)('0' + totByte(kTotExtNumber) % 10);
-		handle = io.openData(path);
+		commonPath[sizeof(commonPath) - 2] = (char)('0' + totByte(kTotExtNumber) % 10);
+		handle = io.openData(commonPath);
 		offset = (uint32)(-(item.offset + 1));
 		tableSize = 0;
 	} else {
@@ -320,7 +330,8 @@ byte *Game::loadExtData(int16 id, int16 *pResWidth, int16 *pResHeight, int32 *da
 			read.insert(read.end(), piece, piece + got);
 		}
 		if (read.size() < size)
-			warning("Game::loadExtData(): EXT item %d has %u of its %u bytes", id, (uint32)read.size(), size);
+			warning("Game::loadExtData(): EXT item %d of \"%s\" runs past the end of the file: %u of its %u bytes are there", id,
+			        fileName, (uint32)read.size(), size);
 	}
 	const uint32 have = (uint32)read.size();
 	byte *data = 0;

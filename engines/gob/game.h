@@ -217,6 +217,8 @@ public:
 	TotTexts *_textTable;
 	byte *_imData;
 	uint32 _imSize;
+	// The IM file read, for the messages about its entries.
+	char _imFileName[16];
 	ExtResourceTable *_extItemTable;
 	int16 _extFileHandle;
 

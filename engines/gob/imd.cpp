@@ -265,17 +265,40 @@ ImdFile *ImdPlayer::loadImd(const char *path, SurfaceDesc *surface, int8 palette
 	}
 
 	const int32 frames = MAX<int16>(imd->frameCount, 0);
+	const uint32 fileSize = frames > 0 && (framesPosOffset || frameCoordsOffset) ? (uint32)MAX<int32>(io.getDataSize(name), 0) : 0;
+	// How many of the frames a table of entrySize bytes at offset holds.
+	auto entriesInFile = [&](uint32 offset, uint32 entrySize) {
+		const uint32 fit = offset < fileSize ? (fileSize - offset) / entrySize : 0;
+		return (int32)MIN<uint32>(fit, (uint32)frames);
+	};
 	if (framesPosOffset != 0 && frames > 0) {
 		imd->framesPos = new int32[frames];
-		io.seekData(handle, (int32)framesPosOffset, SEEK_SET);
+		// The frames the table cannot place are put at the file's end, where
+		// reading them ends the video.
+		const int32 placed = entriesInFile(framesPosOffset, 4);
+		if (placed < frames)
+			warning("%s: the frame table runs past the end of the file: %d of its %d frames are placed", name, placed,
+			        frames);
+		if (placed > 0)
+			io.seekData(handle, (int32)framesPosOffset, SEEK_SET);
 		for (int32 i = 0; i < frames; i++)
-			imd->framesPos[i] = (int32)readLong(io, handle);
+			imd->framesPos[i] = i < placed ? (int32)readLong(io, handle) : (int32)fileSize;
 	}
 	if (frameCoordsOffset != 0 && frames > 0) {
 		imd->frameCoords = new ImdFile::Rect[frames];
-		io.seekData(handle, (int32)frameCoordsOffset, SEEK_SET);
+		// The frames past the file's end keep no rectangle of their own.
+		const int32 placed = entriesInFile(frameCoordsOffset, 8);
+		if (placed < frames)
+			warning("%s: the frame rectangles run past the end of the file: %d of its %d frames have theirs", name,
+			        placed, frames);
+		if (placed > 0)
+			io.seekData(handle, (int32)frameCoordsOffset, SEEK_SET);
 		for (int32 i = 0; i < frames; i++) {
 			ImdFile::Rect &r = imd->frameCoords[i];
+			if (i >= placed) {
+				r.left = r.top = r.right = r.bottom = -1;
+				continue;
+			}
 			r.left = (int16)readWord(io, handle);
 			r.top = (int16)readWord(io, handle);
 			r.right = (int16)readWord(io, handle);
@@ -491,20 +514,29 @@ void ImdPlayer::readFrameData(ImdFile *imd, uint32 size) {
 	const uint32 room = _frameData ? imd->frameDataCapacity + kBufferExtra : 0;
 	const uint32 taken = MIN(size, room);
 	_frameDataSize = taken ? readBytes(io, imd->handle, _frameData, taken) : 0;
+	// What is there is drawn; the decoders stop at the data's end.
+	if (_frameDataSize < taken)
+		warning("%s: frame %d runs past the end of the file: %u of its %u bytes are there", _fileName, imd->curFrame,
+		        _frameDataSize, size);
 	if (taken < size) {
 		warning("%s: A frame of %u bytes does not fit its buffer of %u", _fileName, size, room);
 		skipBytes(io, imd->handle, size - taken);
 	}
 }
 
-uint16 ImdPlayer::readCommand(ImdFile *imd) {
+uint16 ImdPlayer::readCommand(ImdFile *imd, bool *ended) {
 	DataIO &io = *_vm->_dataIO;
-	uint16 cmd = readWord(io, imd->handle);
-	while (cmd == kCmdSkip2) {
+	uint16 cmd;
+	for (;;) {
+		byte b[2] = { 0, 0 };
+		const int32 got = io.readData(imd->handle, b, 2);
+		if (ended)
+			*ended = got < 2;
+		cmd = (uint16)(b[0] | (b[1] << 8));
+		if (cmd != kCmdSkip2)
+			return cmd;
 		skipBytes(io, imd->handle, 2);
-		cmd = readWord(io, imd->handle);
 	}
-	return cmd;
 }
 
 bool ImdPlayer::endCommand(ImdFile *imd, uint16 cmd) {
@@ -613,7 +645,17 @@ uint16 ImdPlayer::readFrame(ImdFile *imd, int16 frame) {
 			}
 		}
 
-		uint16 cmd = readCommand(imd);
+		bool ended = false;
+		uint16 cmd = readCommand(imd, &ended);
+		// A file cut short would otherwise show its missing frames as empty
+		// ones until the count runs out.
+		if (ended && imd->curFrame < imd->frameCount) {
+			if (!imd->endWarned)
+				warning("%s: frame %d lies past the end of the file", _fileName, imd->curFrame);
+			imd->endWarned = true;
+			result = kFrameEnd;
+			break;
+		}
 		if (endCommand(imd, cmd)) {
 			result = kFrameEnd;
 			break;

@@ -36,6 +36,9 @@ struct ImdFile {
 	Rect *frameCoords;
 	uint32 frameDataCapacity;
 	uint32 videoBufferCapacity;
+	// Whether a frame was found past the end of the file: the players go on
+	// asking for the frames after it, which are no more there.
+	bool endWarned;
 };
 
 // Plays the games' IMD videos: frames of whole, sparse, quarter-width and
@@ -119,8 +122,9 @@ private:
 
 	void waitForSound(ImdFile *imd);
 	// The next frame command, over the padding commands; whether a command
-	// ends the video (its skipped bytes are stepped over).
-	uint16 readCommand(ImdFile *imd);
+	// ends the video (its skipped bytes are stepped over). ended, when
+	// given, tells whether the file ended before the command.
+	uint16 readCommand(ImdFile *imd, bool *ended = 0);
 	bool endCommand(ImdFile *imd, uint16 cmd);
 	void queueSound(ImdFile *imd, uint32 size, bool skip);
 	void endSound();

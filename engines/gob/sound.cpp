@@ -163,6 +163,14 @@ int Snd::loadSample(SoundSample &sample, const char *name) {
 	byte *data = _vm->_dataIO->getData(name);
 	if (!data)
 		return 0;
+	// The header's size word counts the samples; a file cut short plays
+	// what it holds.
+	if (size > kSndHeaderSize) {
+		const uint32 declared = (data[1] << 16) | (data[2] << 8) | data[3];
+		const uint32 held = (uint32)size - kSndHeaderSize;
+		if (declared > held)
+			warning("%s: its samples run past the end of the file: %u of their %u bytes are there", name, held, declared);
+	}
 	return sample.load(SoundSample::kTypeSnd, SoundSample::kSourceOwned, data, size > 0 ? (uint32)size : 0) ? 1 : 0;
 }
 

@@ -298,7 +298,7 @@ void Util::clearPalette() {
 Font *Util::loadFont(const char *path) {
 	const int32 size = _vm->_dataIO->getDataSize(path);
 	byte *data = _vm->_dataIO->getData(path);
-	return Font::fromLetFile(data, size > 0 ? (uint32)size : 0);
+	return Font::fromLetFile(data, size > 0 ? (uint32)size : 0, path);
 }
 
 void Util::freeFont(Font *font) {

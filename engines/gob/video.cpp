@@ -97,7 +97,7 @@ void SurfaceDesc::swapContents(SurfaceDesc &other) {
 
 // Fonts
 
-Font *Font::fromLetFile(byte *data, uint32 size) {
+Font *Font::fromLetFile(byte *data, uint32 size, const char *name) {
 	if (!data || size < 4) {
 		warning("Font: a font file of %u bytes", size);
 		delete[] data;
@@ -113,6 +113,13 @@ Font *Font::fromLetFile(byte *data, uint32 size) {
 	font->lastChar = data[3];
 	font->glyphSize = (byte)((((int)font->glyphWidth - 1) / 8 + 1) * font->glyphHeight);
 	font->glyphs = data + 4;
+	// The glyphs past a cut file's end are not drawn.
+	if (font->lastChar != 0 && font->lastChar >= font->firstChar && font->glyphSize > 0) {
+		const uint32 count = font->lastChar - font->firstChar + 1;
+		const uint32 there = (size - 4) / font->glyphSize;
+		if (there < count)
+			warning("%s: its glyphs run past the end of the file: %u of its %u glyphs are there", name, there, count);
+	}
 	if (data[0] & 0x80) {
 		// Codes count unsigned here: a font reaching past code 127 keeps its
 		// width table after its last glyph.

@@ -51,8 +51,9 @@ private:
 // A bitmap font from a ".let" file; the font owns the file's bytes.
 class Font {
 public:
-	// Null (with a warning) when the data is no font.
-	static Font *fromLetFile(byte *data, uint32 size);
+	// Null (with a warning) when the data is no font. name is the file's,
+	// for the warnings.
+	static Font *fromLetFile(byte *data, uint32 size, const char *name = "a font file");
 	~Font();
 
 	const byte *glyphs;

@@ -170,6 +170,47 @@ TEST(AgiDictionaryTest, TypedLinesBecomeParsedWords) {
 	}
 }
 
+TEST(AgiDictionaryTest, ADictionaryCutShortKeepsTheWordsItHoldsAndSaysSo) {
+	GameSpec game;
+	game.words = { { "apple", 1 } };
+	ObjectsRig r(game);
+	ASSERT_TRUE(r.vm);
+	const Bytes whole = writeWords({ { "apple", 1 }, { "tree", 2 }, { "zebra", 3 } });
+	// Cut inside the words of 't': the positions of the letters after it
+	// (the writer places a letter without words where the next begin) lie
+	// past the end.
+	const size_t tAt = (whole[('t' - 'a') * 2] << 8) | whole[('t' - 'a') * 2 + 1];
+	struct Case {
+		const char *file;
+		size_t size;
+		const char *warning;  // null: none
+	};
+	const Case cases[] = {
+		{ "whole.tok", whole.size(), nullptr },
+		{ "cut.tok", tAt + 2, "cut.tok: 6 of its letter positions lie past the end of the file, the first ('u') at 0x" },
+		{ "table.tok", 20, "table.tok: 26 of its letter positions lie past the end of the file, the first ('a') at 0x34" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		FILE *f = fopen((r.rig.path() + "/" + c.file).c_str(), "wb");
+		ASSERT_TRUE(f);
+		fwrite(whole.data(), 1, c.size, f);
+		fclose(f);
+		testing::internal::CaptureStdout();
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(Agi::errOK, r.vm->loadDictionary(c.file));
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		testing::internal::GetCapturedStdout();
+		if (c.warning)
+			EXPECT_NE(std::string::npos, warnings.find(c.warning)) << warnings;
+		else
+			EXPECT_EQ(std::string::npos, warnings.find("past the end")) << warnings;
+		int length;
+		EXPECT_EQ(c.size > 52 ? 1 : -1, r.vm->findWord("apple", &length));
+		EXPECT_EQ(c.warning ? -1 : 3, r.vm->findWord("zebra", &length));
+	}
+}
+
 TEST(AgiDictionaryTest, BrokenDictionariesFindNothingAndStayInside) {
 	GameSpec game;
 	game.words = { { "look", 20 } };

@@ -36,6 +36,35 @@ Agi::AgiEngine *createQuietly(GameRig &rig) {
 	return vm;
 }
 
+// Loads resource 0 of the type from offset of a volume 1 of our own
+// bytes (or of the entry's volume, which may be missing): the result, and
+// the warnings it gave.
+int loadFromOwnVolume(int version, int type, uint32 offset, const Bytes &volume, std::string *warnings,
+                      int entryVolume = 1) {
+	GameRig rig;
+	GameSpec game = minimalGame(version);
+	game.pictures[0] = { 0xFF };
+	rig.write(game, version == 3 ? 0x3149 : 0x2917);
+	Agi::AgiEngine *vm = createQuietly(rig);
+	if (!vm)
+		return -1;
+	testing::internal::CaptureStdout();
+	const int directories = vm->loader()->loadDirectories();
+	Agi::ResourceDirEntry &entry = type == Agi::kResourcePicture ? vm->_game.dirPic[0]
+	                               : type == Agi::kResourceView  ? vm->_game.dirView[0]
+	                                                             : vm->_game.dirLogic[0];
+	entry.volume = (uint8)entryVolume;
+	entry.offset = offset;
+	entry.flags = 0;
+	vm->loader()->unloadResource(type, 0);
+	writeBytes(rig.path() + (version == 3 ? "/tstvol.1" : "/vol.1"), volume);
+	testing::internal::CaptureStderr();
+	const int result = directories == Agi::errOK ? vm->loadGameResource(type, 0) : -1;
+	*warnings = testing::internal::GetCapturedStderr();
+	testing::internal::GetCapturedStdout();
+	return result;
+}
+
 TEST(AgiDirectoryTest, EntriesComeThreeBytesEachAndTheRestStayEmpty) {
 	struct Case {
 		size_t bytes;
@@ -109,20 +138,45 @@ TEST(AgiVolumeTest, BadSignaturesAndShortVolumesLoseOnlyTheirResource) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		GameRig rig;
-		GameSpec game = minimalGame(c.version);
-		game.pictures[0] = { 0xFF };
-		rig.write(game, c.version == 3 ? 0x3149 : 0x2917);
-		Agi::AgiEngine *vm = createQuietly(rig);
-		ASSERT_TRUE(vm);
-		testing::internal::CaptureStdout();
-		ASSERT_EQ(Agi::errOK, vm->loader()->loadDirectories());
-		// Picture 0 points at offset 0 of a volume of our own.
-		vm->_game.dirPic[0].volume = 1;
-		vm->_game.dirPic[0].offset = 0;
-		writeBytes(rig.path() + (c.version == 3 ? "/tstvol.1" : "/vol.1"), c.volume);
-		EXPECT_EQ(c.result, vm->loadGameResource(Agi::kResourcePicture, 0));
-		testing::internal::GetCapturedStdout();
+		std::string warnings;
+		EXPECT_EQ(c.result, loadFromOwnVolume(c.version, Agi::kResourcePicture, 0, c.volume, &warnings));
+	}
+}
+
+TEST(AgiVolumeTest, AResourcePastTheEndOfItsVolumeIsNamedWithItsFile) {
+	struct Case {
+		const char *name;
+		int version;
+		int type;
+		uint32 offset;
+		Bytes volume;
+		int result;
+		const char *warning;
+		int entryVolume = 1;
+	};
+	const Bytes v2Cut = { 0x12, 0x34, 0, 0x10, 0x00, 0xFF };
+	const Bytes v3Cut = { 0x12, 0x34, 0, 0x10, 0x00, 0x10, 0x00, 0xFF };
+	const Case cases[] = {
+		{ "v2 header past the end", 2, Agi::kResourcePicture, 0x20, v2Cut, Agi::errBadResource,
+		  "vol.1: picture 0 at 0x20 runs past the end of the file" },
+		{ "v2 header cut", 2, Agi::kResourceView, 3, v2Cut, Agi::errBadResource,
+		  "vol.1: view 0 at 0x3 runs past the end of the file" },
+		{ "v2 bytes cut", 2, Agi::kResourcePicture, 0, v2Cut, Agi::errOK,
+		  "vol.1: picture 0 at 0x0 runs past the end of the file: 1 of its 16 bytes are there" },
+		{ "v2 logic bytes cut", 2, Agi::kResourceLogic, 0, v2Cut, Agi::errOK,
+		  "vol.1: logic 0 at 0x0 runs past the end of the file: 1 of its 16 bytes are there" },
+		{ "v3 header past the end", 3, Agi::kResourcePicture, 0x40, v3Cut, Agi::errBadResource,
+		  "tstvol.1: picture 0 at 0x40 runs past the end of the file" },
+		{ "v3 bytes cut", 3, Agi::kResourcePicture, 0, v3Cut, Agi::errOK,
+		  "tstvol.1: picture 0 at 0x0 runs past the end of the file: 1 of its 16 bytes are there" },
+		{ "v3 volume missing", 3, Agi::kResourcePicture, 0, v3Cut, Agi::errBadResource,
+		  "AGI resource at offset 0: its volume file tstvol.2 is missing", 2 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string warnings;
+		EXPECT_EQ(c.result, loadFromOwnVolume(c.version, c.type, c.offset, c.volume, &warnings, c.entryVolume));
+		EXPECT_NE(std::string::npos, warnings.find(c.warning)) << warnings;
 	}
 }
 

@@ -150,7 +150,10 @@ TEST(AgiSoundTest, BrokenNoteListsEndTheirVoice) {
 	s.data[2] = 0xF0;
 	s.data[3] = 0x7F;
 	s.length = 12;
+	testing::internal::CaptureStderr();
 	r.vm->startSound(1, 200);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("AGI sound 1: voice 1 at 0x7FF0 lies past the end of its 12 bytes")) << warnings;
 	r.pull(410 * 6);
 	r.vm->_sound->update();
 	EXPECT_EQ(1, r.vm->getFlag(200));

@@ -242,6 +242,7 @@ TEST_F(CineAnimTest, DamagedEntriesLoadWhatTheyHold) {
 	};
 	_rig.game->writeFile("PART02", bundleBytes(part));
 	Cine::loadPart("PART02");
+	testing::internal::CaptureStderr();
 	Cine::loadResource("MANY.ANI");
 	EXPECT_NE(nullptr, slot(0).ptr1);
 	EXPECT_EQ(nullptr, slot(1).ptr1) << "only the frame the entry holds";
@@ -249,6 +250,13 @@ TEST_F(CineAnimTest, DamagedEntriesLoadWhatTheyHold) {
 	Cine::loadResource("SHORT.ANI");
 	Cine::loadResource("BAD.SET");
 	EXPECT_EQ(nullptr, slot(1).ptr1);
+	// Each warning names the entry it is about.
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	for (const char *expected : { "Animation MANY.ANI declares 60000 frames but holds 1",
+	                              "Animation HUGE.ANI declares 1 frames but holds 0",
+	                              "Animation entry SHORT.ANI of 3 bytes has no header",
+	                              "Frame data of BAD.SET lies outside its entry", "Set entry 0 of BAD.SET cannot be read" })
+		EXPECT_NE(std::string::npos, warnings.find(expected)) << expected << "\n" << warnings;
 	Cine::loadResource("BIG.SPL");
 	// The width is a 16-bit word: 70000 bytes leave 4464, the slot holds
 	// 8 bytes for each.

@@ -377,6 +377,37 @@ TEST_F(CineBundleTest, AnEntryReachingOutsideTheFileReadsAsEmpty) {
 	EXPECT_EQ(nullptr, Cine::readBundleEntry(200));
 }
 
+TEST_F(CineBundleTest, ACutOrDamagedBundleNamesTheEntriesItCannotGiveWhole) {
+	useGame(Cine::GType_OS, Common::kPlatformPC, Common::EN_ANY);
+	const Bytes image = pattern(3000);
+	Bundle part;
+	part.entries = { plainEntry("GOOD", { 1, 2, 3 }), packedEntry("BG.PI1", image), plainEntry("LAST", Bytes(400, 9)) };
+	const Bytes whole = bundleBytes(part);
+	// The file cut in half: the last entry lies past its end.
+	write("PROCS00", Bytes(whole.begin(), whole.begin() + whole.size() / 2));
+	testing::internal::CaptureStderr();
+	Cine::loadPart("PROCS00");
+	std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("loadPart: entry LAST of PROCS00 lies outside the file")) << warnings;
+	EXPECT_EQ(std::string::npos, warnings.find("entry GOOD")) << warnings;
+	EXPECT_EQ((Bytes { 1, 2, 3 }), entry("GOOD"));
+	EXPECT_EQ(Bytes(), entry("LAST"));
+
+	// The packed entry's checksum start value spoilt: its bytes are used as
+	// they came out, with a warning.
+	Bytes damaged = whole;
+	const byte *row = whole.data() + 4 + 30;
+	const uint32 offset = (row[14] << 24) | (row[15] << 16) | (row[16] << 8) | row[17];
+	const uint32 packed = (row[18] << 24) | (row[19] << 16) | (row[20] << 8) | row[21];
+	damaged[offset + packed - 8] ^= 0x01;
+	write("PROCS01", damaged);
+	Cine::loadPart("PROCS01");
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(image, entry("BG.PI1"));
+	warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("readBundleEntry: entry BG.PI1 of PROCS01 does not unpack whole")) << warnings;
+}
+
 TEST_F(CineBundleTest, FutureWarsOnDosLoadsThePaletteTableOfEveryBundleButTheSoundOne) {
 	useGame(Cine::GType_FW, Common::kPlatformPC);
 	PalTable pal;

@@ -70,6 +70,22 @@ TEST(CineTextsTest, GlyphsAreConvertedWithTheirMasks) {
 	Cine::loadFontData("texte.dat", buffer);
 }
 
+TEST(CineTextsTest, AFontCutShortKeepsTheGlyphsItHoldsAndSaysSo) {
+	Rig rig(Cine::GType_FW, Common::kPlatformPC);
+	const Font font = fixtureFont(78);
+	Bytes bytes = fontBytes(font);
+	// The header and the first ten glyphs of 64 bytes each.
+	bytes.resize(4 + 10 * 64);
+	rig.game->writeFile("texte.dat", bytes);
+	byte buffer[8000];
+	testing::internal::CaptureStderr();
+	Cine::loadFontData("texte.dat", buffer);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("texte.dat: its glyphs run past the end of the file: 640 of their")) << warnings;
+	EXPECT_EQ(font.glyphs[9], Bytes(Cine::glyphImages[9], Cine::glyphImages[9] + 128));
+	EXPECT_EQ(Bytes(128, 0), Bytes(Cine::glyphImages[10], Cine::glyphImages[10] + 128));
+}
+
 TEST(CineTextsTest, OperationStealthTakesItsGlyphTableAndFailureTextsFromFiles) {
 	Rig rig(Cine::GType_OS, Common::kPlatformPC);
 	EXPECT_EQ(7, Cine::fontGlyphTable['Q'].advance);

@@ -211,6 +211,80 @@ TEST_F(GobImdTest, AJumpContinuesAtItsFrameAndOneToItselfEndsTheVideo) {
 	EXPECT_EQ(3, back(1, 0));
 }
 
+TEST_F(GobImdTest, AVideoCutShortWarnsAndEndsWhereItsFramesStop) {
+	ImdVideo v;
+	v.width = 2;
+	v.height = 1;
+	v.frames = { imdPicture(2, { 1, 1 }), imdPicture(2, { 2, 2 }), imdPicture(2, { 3, 3 }) };
+	const Bytes whole = writeImd(v);
+	// The frames, then the table of their three offsets, end the file.
+	const size_t tableAt = whole.size() - 3 * 4;
+	const size_t lastFrameAt = tableAt - v.frames[2].size();
+	// Each case has a file of its own: the player keeps a video of the
+	// same name open.
+	struct Case {
+		const char *file;
+		size_t size;
+		uint16 lastResult;
+		const char *lastWarning;
+	};
+	const Case cases[] = {
+		{ "table.imd", tableAt + 6, 2, "table.imd: the frame table runs past the end of the file: 1 of its 3 frames" },
+		{ "cut.imd", lastFrameAt + 4, 2, "cut.imd: frame 2 runs past the end of the file: 2 of its" },
+		{ "missing.imd", lastFrameAt, 0x8000, "missing.imd: frame 2 lies past the end of the file" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		_rig.game->writeFile(c.file, Bytes(whole.begin(), whole.begin() + c.size));
+		std::string w = warningsOf([&] { ASSERT_EQ(1, player().openImd(c.file, -1, -1, 0, 0)); });
+		Gob::ImdFile *imd = player()._imd;
+		w += warningsOf([&] {
+			EXPECT_EQ(2, player().readFrame(imd, 0));
+			EXPECT_EQ(2, player().readFrame(imd, 1));
+			EXPECT_EQ(2, back(1, 0));
+			EXPECT_EQ(c.lastResult, player().readFrame(imd, 2));
+		});
+		EXPECT_NE(std::string::npos, w.find(c.lastWarning)) << w;
+		if (c.size <= tableAt) {
+			EXPECT_NE(std::string::npos, w.find("0 of its 3 frames are placed")) << w;
+		}
+	}
+	// A frame the cut table cannot place is past the end: seeking to it
+	// ends the video instead of showing the first frame again.
+	_rig.game->writeFile("seek.imd", Bytes(whole.begin(), whole.begin() + tableAt + 4));
+	warningsOf([&] { ASSERT_EQ(1, player().openImd("seek.imd", -1, -1, 0, 0)); });
+	std::string w = warningsOf([&] { EXPECT_EQ(0x8000, player().readFrame(player()._imd, 2) & 0x8000); });
+	EXPECT_NE(std::string::npos, w.find("frame 2 lies past the end of the file")) << w;
+	// The frames asked for after it end the video too, without a warning
+	// each.
+	w = warningsOf([&] { EXPECT_EQ(0x8000, player().readFrame(player()._imd, 2) & 0x8000); });
+	EXPECT_EQ("", w);
+}
+
+TEST_F(GobImdTest, FrameRectanglesCutShortLeaveTheLastFramesAtTheVideosPlace) {
+	ImdVideo v;
+	v.width = 2;
+	v.height = 1;
+	v.frames = { imdPicture(2, { 1, 1 }), imdPicture(2, { 2, 2 }), imdPicture(2, { 3, 3 }) };
+	v.frameRects = { { -1, -1, -1, -1 }, { 4, 0, 5, 0 }, { 6, 0, 7, 0 } };
+	Bytes file = writeImd(v);
+	// The rectangles end the file: the last one is cut off.
+	file.resize(file.size() - 8);
+	_rig.game->writeFile("rects.imd", file);
+	std::string w = warningsOf([&] { ASSERT_EQ(1, player().openImd("rects.imd", -1, -1, 0, 0)); });
+	EXPECT_NE(std::string::npos, w.find("rects.imd: the frame rectangles run past the end of the file: 2 of its 3 frames"))
+	    << w;
+	Gob::ImdFile *imd = player()._imd;
+	for (int16 frame = 0; frame < 3; frame++)
+		player().readFrame(imd, frame);
+	EXPECT_EQ(2, back(4, 0));
+	EXPECT_EQ(2, back(5, 0));
+	// Frame 2 is drawn whole where the video stands.
+	EXPECT_EQ(3, back(0, 0));
+	EXPECT_EQ(3, back(1, 0));
+	EXPECT_EQ(0, back(6, 0));
+}
+
 TEST_F(GobImdTest, DamagedHeadersAreRefusedWithAWarning) {
 	struct Case {
 		const char *what;

@@ -119,6 +119,52 @@ TEST_F(GobResourcesTest, ExtItemsPlainPackedLargeAndCommon) {
 	EXPECT_EQ(nullptr, game.loadExtData(100, nullptr, nullptr, &size));
 }
 
+TEST_F(GobResourcesTest, FilesCutShortNameTheItemsPastTheirEnd) {
+	TotFile tot;
+	tot.resources = { { {}, 0, 0, 1 } };
+	tot.resources[0].data = Bytes(6, 0);
+	tot.imNumber = 3;
+	_rig.game->writeFile("room.tot", writeTot(tot));
+	std::vector<ExtItem> items(2);
+	items[0].data = bytesOf("first item");
+	items[1].data = bytesOf("second item");
+	const Bytes ext = writeExt(items);
+	const Bytes im = writeIm({ bytesOf("im0"), bytesOf("im-one") });
+	struct Case {
+		const char *name;
+		size_t extSize;
+		int32 secondSize;  // -1: no second item
+		const char *warning;
+	};
+	const Case cases[] = {
+		{ "an item cut", ext.size() - 4, 7, "EXT item 30001 of \"room.ext\" runs past the end of the file: 7 of its 11 bytes" },
+		{ "the table cut", 3 + 10 + 5, -1, "\"room.ext\" lists 2 EXT items, 1 fit" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		_rig.game->writeFile("room.ext", Bytes(ext.begin(), ext.begin() + c.extSize));
+		_rig.game->writeFile("commun.im3", Bytes(im.begin(), im.end() - 2));
+		testing::internal::CaptureStderr();
+		Gob::Game &game = load("room.tot");
+		int32 size = 0;
+		std::unique_ptr<byte[]> second(game.loadExtData(30001, nullptr, nullptr, &size));
+		int16 imSize = 0;
+		const byte *fromIm = game.loadTotResource(0, &imSize);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find(c.warning)) << warnings;
+		if (c.secondSize < 0) {
+			EXPECT_EQ(nullptr, second.get());
+		} else {
+			ASSERT_NE(nullptr, second.get());
+			EXPECT_EQ("second ", std::string((const char *)second.get(), size));
+		}
+		EXPECT_EQ(nullptr, fromIm);
+		EXPECT_NE(std::string::npos,
+		          warnings.find("resource 0 of \"room.tot\" is IM entry 1, which lies beyond the end of \"commun.im3\""))
+		    << warnings;
+	}
+}
+
 TEST_F(GobResourcesTest, LanguageFilesFallBackOnlyUntilOneIsFound) {
 	_rig.game->writeFile("room.ang", writeTextTable({ bytesOf("british") }));
 	_rig.game->writeFile("next.ita", writeTextTable({ bytesOf("italiano") }));

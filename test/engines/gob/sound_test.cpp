@@ -9,6 +9,7 @@
 #include "engines/gob/sound.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/sound_writer.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <string.h>
@@ -75,6 +76,30 @@ TEST_F(GobSoundTest, SndHeadersGiveRateAndSizeWithinTheBuffer) {
 	loadSnd(tooShort, Bytes(6, 0));
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("has no samples"));
 	EXPECT_TRUE(tooShort.empty());
+}
+
+TEST_F(GobSoundTest, ASampleFileCutShortPlaysWhatItHoldsAndSaysSo) {
+	struct Case {
+		const char *file;
+		size_t keep;
+		uint32 size;
+		bool warns;
+	} cases[] = { { "whole.snd", 6 + 40, 40, false }, { "cut.snd", 6 + 15, 15, true } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		Bytes snd = writeSnd(Bytes(40, 3), 8000);
+		snd.resize(c.keep);
+		_rig.game->writeFile(c.file, snd);
+		Gob::SoundSample sample;
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(1, _snd->loadSample(sample, c.file));
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.size, sample.size);
+		EXPECT_EQ(c.warns, warnings.find(std::string(c.file) + ": its samples run past the end of the file: 15 of their 40 bytes") !=
+		                       std::string::npos)
+		    << warnings;
+		sample.free();
+	}
 }
 
 TEST_F(GobSoundTest, SamplesRepeatAndOnlyOnePlaysAtATime) {

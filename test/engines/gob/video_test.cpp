@@ -9,11 +9,13 @@
 #include "engines/gob/global.h"
 #include "engines/gob/init.h"
 #include "engines/gob/sprite_output.h"
+#include "engines/gob/util.h"
 #include "engines/gob/video.h"
 #include "graphics/surface.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/sprite_writer.h"
 #include "test/support/byte_writer.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <string.h>
@@ -234,6 +236,26 @@ TEST_F(GobVideoTest, FontWidthTablesAfterCode127AndShortFontsStaySafe) {
 	std::unique_ptr<Gob::Font> shortFont(Gob::Font::fromLetFile(cut, 5));
 	EXPECT_EQ(nullptr, shortFont->glyphOf('A'));
 	EXPECT_EQ(nullptr, Gob::Font::fromLetFile(new byte[2], 2));
+}
+
+TEST_F(GobVideoTest, AFontFileCutShortKeepsTheGlyphsItHoldsAndSaysSo) {
+	GobFixture::LetFont f;
+	f.width = 8;
+	f.height = 2;
+	f.first = 'A';
+	f.last = 'D';
+	f.glyphs.assign(4, Bytes{ 0xFF, 0x81 });
+	Bytes let = GobFixture::writeLetFont(f);
+	// The header, glyph A and half of glyph B.
+	let.resize(4 + 2 + 1);
+	_rig.game->writeFile("cut.let", let);
+	testing::internal::CaptureStderr();
+	std::unique_ptr<Gob::Font> font(_rig.engine->_util->loadFont("cut.let"));
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	ASSERT_NE(nullptr, font);
+	EXPECT_NE(std::string::npos, warnings.find("cut.let: its glyphs run past the end of the file: 1 of its 4 glyphs")) << warnings;
+	EXPECT_NE(nullptr, font->glyphOf('A'));
+	EXPECT_EQ(nullptr, font->glyphOf('B'));
 }
 
 TEST_F(GobVideoTest, PackedSpritesOfEveryPackingDrawTheirPixels) {

@@ -130,3 +130,8 @@ void Engine::showErrorDialog(const Common::String &msg) {
 	GUI::MessageDialog dialog(msg, "OK", 0);
 	dialog.runModal();
 }
+
+void Engine::showSaveFailure(const Common::String &fileName) {
+	GUI::MessageDialog dialog(Common::String("Failed to save game state to file:\n\n") + fileName, "OK", 0);
+	dialog.runModal();
+}

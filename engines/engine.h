@@ -57,6 +57,11 @@ public:
 	// A modal message box with an "OK" button.
 	void showErrorDialog(const Common::String &msg);
 
+	// Tells the player that the save they asked for was not written to the
+	// file of that name, in a message box over the game; the game goes on
+	// when it is closed. For engines whose game has no message of its own.
+	void showSaveFailure(const Common::String &fileName);
+
 protected:
 	OSystem *_system;
 	Audio::Mixer *_mixer;

@@ -1009,8 +1009,7 @@ void AGOSEngine::runQuickSaveLoad() {
 			GUI::TimedMessageDialog dialog(Common::String("Successfully saved game state in file:\n\n") + name, kQuickSaveMessageMillis);
 			dialog.runModal();
 		} else {
-			GUI::MessageDialog dialog(Common::String("Failed to save game state to file:\n\n") + name, "OK");
-			dialog.runModal();
+			showSaveFailure(name);
 		}
 	} else if (_quickRequest == kQuickLoad) {
 		if (!loadGame(name.c_str(), false)) {

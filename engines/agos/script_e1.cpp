@@ -716,7 +716,9 @@ void AGOSEngine::oe1_doorExit() {
 void AGOSEngine::oe1_saveGame() {
 	const byte *text = fetchString(readCodeWordUnsigned());
 	debug(0, "oe1_saveGame: stub (%s)", (const char *)text);
-	saveGame(1, (const char *)text);
+	// The game's script goes on either way: the player learns it here.
+	if (!saveGame(1, (const char *)text))
+		showSaveFailure(saveFileName(1));
 }
 
 void AGOSEngine::oe1_loadGame() {

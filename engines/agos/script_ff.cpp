@@ -1071,8 +1071,8 @@ void AGOSEngine::opp_sync() {
 
 void AGOSEngine::opp_saveUserGame() {
 	restartClock();
-	if (getGameId() == kGameIdDimp || !testBitFlag(kNoSaveFlag))
-		saveGame(1, "");
+	if ((getGameId() == kGameIdDimp || !testBitFlag(kNoSaveFlag)) && !saveGame(1, ""))
+		showSaveFailure(saveFileName(1));
 }
 
 void AGOSEngine::opp_loadUserGame() {

@@ -130,6 +130,7 @@ bool SaveLoad_v2::saveGame(int16 dataVar, int32 size, int32 offset) {
 		warning("Can't open file for slot %d for writing", slot);
 		delete[] _buffer[0];
 		_buffer[0] = 0;
+		_vm->showSaveFailure(getSlotFile(slot));
 		return false;
 	}
 	bool ok = out->write(_buffer[0] + kDescriptionSize * slot, kDescriptionSize) == kDescriptionSize &&
@@ -144,6 +145,7 @@ bool SaveLoad_v2::saveGame(int16 dataVar, int32 size, int32 offset) {
 	_buffer[0] = 0;
 	if (!ok) {
 		warning("Can't save to slot %d", slot);
+		_vm->showSaveFailure(getSlotFile(slot));
 		return false;
 	}
 	debugChannel(1, kDebugFileIO, "Saved to slot %d", slot);

@@ -192,6 +192,7 @@ bool SaveLoad_v3::writeSlotFile(int32 screenshotCode) {
 	if (!out) {
 		warning("Can't open file for slot %d for writing", slot);
 		freePrepared();
+		_vm->showSaveFailure(getSlotFile(slot));
 		return false;
 	}
 	byte properties[kPropertyBytes];
@@ -205,19 +206,21 @@ bool SaveLoad_v3::writeSlotFile(int32 screenshotCode) {
 	freePrepared();
 	if (!ok) {
 		warning("Can't save to slot %d", slot);
-		return false;
+	} else if (_screenshotsUsed && screenshotCode >= 0) {
+		warning("Can't save to slot %d: Screenshot expected", slot);
+		ok = false;
+	} else if (_screenshotsUsed) {
+		ok = saveSprite(*out, screenshotCode);
 	}
-	if (_screenshotsUsed) {
-		if (screenshotCode >= 0) {
-			warning("Can't save to slot %d: Screenshot expected", slot);
-			return false;
-		}
-		if (!saveSprite(*out, screenshotCode))
-			return false;
+	if (ok) {
+		out->finalize();
+		ok = !out->ioFailed();
+		if (!ok)
+			warning("Can't save to slot %d", slot);
 	}
-	out->finalize();
-	if (out->ioFailed()) {
-		warning("Can't save to slot %d", slot);
+	if (!ok) {
+		// An unfinished file is no save: the old one of the slot stays.
+		_vm->showSaveFailure(getSlotFile(slot));
 		return false;
 	}
 	debugChannel(1, kDebugFileIO, "Saved to slot %d", slot);

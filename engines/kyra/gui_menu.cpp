@@ -734,8 +734,8 @@ int KyraEngine::gui_saveGame(Button *button) {
 	}
 	if (_saveListOffset == 0 && slot == 0)
 		slot = findFreeSaveSlot();
-	if (slot > 0)
-		saveGame(savegameFileName(slot), _saveDescription);
+	if (slot > 0 && !saveGame(savegameFileName(slot), _saveDescription))
+		showSaveFailure(savegameFileName(slot));
 	return 0;
 }
 

@@ -652,7 +652,8 @@ void KyraEngine::quickSaveOrLoad(const Common::Event &event) {
 	} else {
 		char description[32];
 		snprintf(description, sizeof(description), "Quicksave %d", slot);
-		saveGame(fileName, description);
+		if (!saveGame(fileName, description))
+			showSaveFailure(fileName);
 	}
 }
 

@@ -696,7 +696,9 @@ public:
 
 	// Saved games, named by the caller; a file that cannot be loaded
 	// leaves the game as it was.
-	void saveGame(const char *fileName, const char *saveName);
+	// False when the file was not written (warned); the callers that the
+	// player asked tell the player.
+	bool saveGame(const char *fileName, const char *saveName);
 	void loadGame(const char *fileName);
 
 	// The puzzle state the scripts keep in the engine.

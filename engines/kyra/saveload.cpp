@@ -106,14 +106,14 @@ struct SaveGameState {
 	uint8 soundBank;
 };
 
-void KyraEngine::saveGame(const char *fileName, const char *saveName) {
+bool KyraEngine::saveGame(const char *fileName, const char *saveName) {
 	debugChannel(9, kDebugMain, "KyraEngine::saveGame('%s', '%s')", fileName, saveName);
 	if (_quitRequested)
-		return;
+		return true;
 	Common::OutSaveFile *out = _saveFileManager ? _saveFileManager->openForSaving(fileName) : 0;
 	if (!out) {
 		warning("Can't create file '%s', game not saved", fileName);
-		return;
+		return false;
 	}
 
 	out->writeUint32BE(MKTAG('K', 'Y', 'R', 'A'));
@@ -179,11 +179,13 @@ void KyraEngine::saveGame(const char *fileName, const char *saveName) {
 	out->writeByte((uint8)_sfxBank);
 
 	out->finalize();
-	if (out->ioFailed())
+	const bool written = !out->ioFailed();
+	if (!written)
 		warning("Can't write file '%s'. (Disk full?)", fileName);
 	else
 		debug(1, "Saved game '%s.'", saveName);
 	delete out;
+	return written;
 }
 
 bool KyraEngine::readSaveGame(Common::SeekableReadStream &in, SaveGameState &state) {

@@ -180,19 +180,26 @@ uint32 QueenEngine::saveStateSize(uint32 version) const {
 	return values * 2;
 }
 
-void QueenEngine::saveGame(uint16 slot, const char *description) {
+bool QueenEngine::saveGame(uint16 slot, const char *description) {
 	debug(3, "Saving game to slot %d", slot);
 	const Common::String name = saveFileName(slot);
+	// The player asked for any save but the autosave, which must not stop
+	// the game with a box every period: that one only warns.
+	const bool playersSave = slot != SLOT_AUTOSAVE;
 	// The block's size follows from the tables alone: tables too big for it
 	// are refused before the old file is touched.
 	if (saveStateSize(SAVESTATE_CUR_VER) >= SAVESTATE_MAX_SIZE) {
 		warning("The game's tables need %u bytes of state, more than a saved game holds; game not saved", saveStateSize(SAVESTATE_CUR_VER));
-		return;
+		if (playersSave)
+			showSaveFailure(name);
+		return false;
 	}
 	Common::OutSaveFile *file = _saveFileManager ? _saveFileManager->openForSaving(name.c_str()) : 0;
 	if (!file) {
 		warning("Can't create file '%s', game not saved", name.c_str());
-		return;
+		if (playersSave)
+			showSaveFailure(name);
+		return false;
 	}
 
 	byte *buf = new byte[SAVESTATE_MAX_SIZE];
@@ -268,10 +275,15 @@ void QueenEngine::saveGame(uint16 slot, const char *description) {
 	file->write(desc, sizeof(desc));
 	file->write(buf, dataSize);
 	file->finalize();
-	if (file->ioFailed())
-		warning("Can't write file '%s'. (Disk full?)", name.c_str());
+	const bool written = !file->ioFailed();
 	delete[] buf;
 	delete file;
+	if (!written) {
+		warning("Can't write file '%s'. (Disk full?)", name.c_str());
+		if (playersSave)
+			showSaveFailure(name);
+	}
+	return written;
 }
 
 Common::InSaveFile *QueenEngine::readSaveHeader(uint16 slot, SaveHeader *header) {

@@ -64,7 +64,9 @@ public:
 
 	// "queen.asd" for the autosave slot, "queen.sNN" otherwise.
 	static Common::String saveFileName(uint16 slot);
-	void saveGame(uint16 slot, const char *description);
+	// False when the file was not written; the player has been told unless
+	// it was the autosave.
+	bool saveGame(uint16 slot, const char *description);
 	// A save is taken whole or not at all: a short or mis-sized state
 	// block leaves the running game untouched.
 	void loadGame(uint16 slot);

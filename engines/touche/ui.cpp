@@ -1105,8 +1105,12 @@ void ToucheEngine::doPanelAction(PanelState *menu, int action) {
 				menu->quit = true;
 		} else if (menu->mode == kPanelSaveList) {
 			const char *desc = menu->slotDescriptions[_saveListSlot];
-			if (desc[0] && storeGameState(_saveListSlot, desc))
+			if (desc[0] && storeGameState(_saveListSlot, desc)) {
 				menu->quit = true;
+			} else if (desc[0]) {
+				// The list stays up: the player may try another slot.
+				showSaveFailure(makeGameStateFileName(_saveListSlot, false));
+			}
 		}
 		break;
 	case 24:

@@ -210,15 +210,58 @@ TEST_P(DesktopSaveProgramTest, TheGameSavedThroughItsOwnMenuLoadsInTheNextRun) {
 INSTANTIATE_TEST_SUITE_P(EveryGameThatSaves, DesktopSaveProgramTest, ::testing::ValuesIn(kSaveRuns),
                          [](const ::testing::TestParamInfo<SaveRun> &info) { return std::string(info.param.gameId); });
 
+// The row of kSaveRuns for the game, null when there is none.
+const SaveRun *saveRunOf(const char *gameId) {
+	for (const SaveRun &r : kSaveRuns) {
+		if (!strcmp(r.gameId, gameId))
+			return &r;
+	}
+	return nullptr;
+}
+
+// The queen's journal saving into a save folder that cannot exist: the
+// program tells the player with a message box over the game, which Return
+// closes, and the game goes on until the window is closed. Running as root
+// can write into a read-only folder, so the folder here lies below a
+// regular file, where nobody can make one.
+TEST(DesktopSaveFailureProgramTest, AJournalSaveThatCannotBeWrittenIsShownAndTheGameGoesOn) {
+	const Game &game = gameRow("queen");
+	const SaveRun *row = saveRunOf("queen");
+	ASSERT_NE(nullptr, row);
+	TempDir gameDir("failed-save-game"), runDir("failed-save-run");
+	game.write(gameDir);
+	const std::string notAFolder = runDir.file("not-a-folder");
+	writeFile(notAFolder, "a file");
+	const std::string ini = runDir.file("zivezez.ini");
+	writeFile(ini, "[zivezez]\ngui_theme=modern\nthemepath=" ZZ_SOURCE_DIR "/themes\n[queen]\ngameid=queen\npath=" +
+	                   gameDir.path() + "\nsavepath=" + notAFolder + "/saves\n" + game.settings);
+	ProgramRun run(ZZ_BINARY_DIR "/" + programFor(game, "zivezez"), runDir.path());
+	run.environment = environmentFor(game, gameDir.path());
+	run.script << "wait 2500;" << game.firstSteps << row->saveSteps << "shot " << runDir.file("told.bmp")
+	           << ";key 13;wait 1500;shot " << runDir.file("after.bmp") << ";key 286;wait 1500;shot "
+	           << runDir.file("journal.bmp") << ";quit";
+	ASSERT_EQ(0, run.exitCode("--config='" + ini + "' queen")) << readFile(runDir.file("err.txt"));
+	const std::string errors = readFile(runDir.file("err.txt"));
+	EXPECT_NE(std::string::npos, errors.find("Can't create file 'queen.s00', game not saved")) << errors;
+
+	// The box stands in the middle of the picture while it is up and is
+	// gone once Return closed it; the game's picture is still there.
+	const std::string told = readFile(runDir.file("told.bmp")), after = readFile(runDir.file("after.bmp"));
+	EXPECT_TRUE(showsAPicture(after));
+	ASSERT_EQ(told.size(), after.size());
+	EXPECT_GT(differingShare(told, after), 0.05) << "no message over the game";
+	// The game still answers its keys: F5 opens the journal again.
+	const std::string journal = readFile(runDir.file("journal.bmp"));
+	EXPECT_TRUE(showsAPicture(journal));
+	EXPECT_GT(differingShare(after, journal), 0.05) << "the game stopped after the message";
+}
+
 // The Saga game saved through its menu starts from that save when the
 // command line names its slot; the start scene the test settings give would
 // win over the slot, so the second run goes without it.
 TEST(DesktopSaveSlotProgramTest, TheSagaGameSavedThroughItsMenuStartsFromTheSlotTheCommandLineNames) {
 	const Game &game = gameRow("ruz");
-	const SaveRun *row = nullptr;
-	for (const SaveRun &r : kSaveRuns)
-		if (!strcmp(r.gameId, "ruz"))
-			row = &r;
+	const SaveRun *row = saveRunOf("ruz");
 	ASSERT_NE(nullptr, row);
 	TempDir gameDir("slot-game"), saves("slot-game-saves"), runDir("slot-game-run");
 	game.write(gameDir);

@@ -10,6 +10,7 @@
 #include "engines/agi/graphics.h"
 #include "engines/agi/picture.h"
 #include "test/engines/agi/agi_rig.h"
+#include "test/support/failing_saves.h"
 
 #include <string.h>
 #include <vector>
@@ -76,6 +77,40 @@ TEST(AgiSaveTest, AnEmptyGameSavesTheFixedLayout) {
 	EXPECT_EQ(3, file[35]);
 	// "gameIDX" and its terminator under the id: "KQ1", its terminator, "IDX", 0.
 	EXPECT_EQ(0, memcmp(file.data() + 37, "KQ1\0IDX", 8));
+}
+
+// A save whose file does not open, takes no bytes or fails when finished
+// answers 4, which the save dialog and the quick save turn into "Game NOT
+// saved."; the old file of the slot stays.
+TEST(AgiSaveTest, ASaveThatIsNotWrittenAnswersFourAndKeepsTheOldFile) {
+	const struct Case {
+		FailingSaves::Failure failure;
+		const char *warning;
+	} cases[] = {
+		{ FailingSaves::kOpenFails, "Can't create file 'kq1.005', game not saved" },
+		{ FailingSaves::kWriteFails, "Can't write file 'kq1.005'. (Disk full?)" },
+		{ FailingSaves::kFinishFails, "Can't write file 'kq1.005'. (Disk full?)" },
+	};
+	for (const Case &c : cases) {
+		FailingSaves failing;
+		failing.failure = c.failure;
+		failing.files["kq1.005"] = std::vector<byte>(12, 'o');
+		GameRig rig;
+		rig.write(saveGameSpec());
+		Common::SaveFileManager *own = rig.system().getSavefileManager();
+		rig.system().setSavefileManager(&failing);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		testing::internal::GetCapturedStdout();
+		rig.system().setSavefileManager(own);
+		ASSERT_TRUE(vm);
+		vm->initGameState();
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(Agi::errBadFileOpen, vm->saveGame("kq1.005", "lost")) << c.warning;
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find(c.warning)) << err;
+		EXPECT_EQ(std::vector<byte>(12, 'o'), failing.files["kq1.005"]);
+	}
 }
 
 TEST(AgiSaveTest, RestoreBringsBackTheGame) {

@@ -17,6 +17,7 @@
 #include "test/engines/agos/release_fixture.h"
 #include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
+#include "test/support/failing_saves.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -157,6 +158,98 @@ void quickSaveAndLoad(AgosSaveTest &test) {
 	ByteWriter head;
 	head.text("Quick 3", 8).be32(e->itemArrayInited() - 1).be32(0xFFFFFFFF).be32(0).be32(0).be32(1);
 	EXPECT_EQ(head.bytes(), std::vector<byte>(file.begin(), file.begin() + 28));
+}
+
+// A save the folder refuses tells the player the file's name in a message
+// box, whichever way it was asked for, and the game goes on; the old save
+// of the slot stays. The box opens the GUI: each way in a process of its
+// own (the quick save's game quits the system's events at its end).
+void failedSavesAreShown(AgosSaveTest &test, bool byScript);
+
+TEST_F(AgosSaveDeathTest, AFailedSaveIsShownAndTheGameGoesOn) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	for (bool byScript : { false, true }) {
+		EXPECT_EXIT(
+			{
+				failedSavesAreShown(*this, byScript);
+				exit(::testing::Test::HasFailure() ? 1 : 0);
+			},
+			::testing::ExitedWithCode(0), "")
+		    << (byScript ? "the scripts' saves" : "the quick save");
+	}
+}
+
+// The saves that game scripts ask for: Elvira 1's save opcode and the
+// puzzle pack's.
+void failedScriptSavesAreShown(AgosSaveTest &test, MessageWatch &messages) {
+	test._system.setDelayHook([&](uint) { messages.onWait(); });
+	const struct Case {
+		const AGOS::AGOSGameDescription *row;
+		unsigned opcode;
+		std::vector<std::string> strings;
+	} cases[] = {
+		{ elvira1Row(), 201, { "", "mine" } },
+		{ releaseRow(AGOS::kGameIdSwampy), 132, { "" } },
+	};
+	for (const Case &c : cases) {
+		messages.seen.clear();
+		resetEngineEnvironment();
+		Script code(c.row->gameType);
+		code.op(c.opcode);
+		if (c.opcode == 201)
+			code.text(1);
+		code.op(c.row->gameType == AGOS::kGameTypeElvira1 ? opLet : 42).word(7).word(9).end();
+		Database db(c.row->gameType);
+		db.strings = c.strings;
+		db.item(2);
+		db.subroutines = { { 101, { Line(code) } } };
+		std::unique_ptr<AGOS::AGOSEngine> game = makeEngine(&test._system, c.row);
+		ASSERT_NE(nullptr, game);
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(game->readGameDatabase(in));
+		game->runSubroutine(game->getSubroutineByID(101));
+		ASSERT_EQ(1u, messages.seen.size()) << c.opcode;
+		EXPECT_EQ("Failed to save game state to file:\n\n" + std::string(game->saveFileName(1).c_str()), messages.seen[0]);
+		EXPECT_EQ(9, game->readVariable(7)) << "the script goes on after the message";
+	}
+	test._system.setDelayHook(nullptr);
+}
+
+void failedSavesAreShown(AgosSaveTest &test, bool byScript) {
+	FailingSaves saves;
+	saves.failure = FailingSaves::kWriteFails;
+	saves.files["elvira1.003"] = std::vector<byte>(40, 'o');
+	test._system.setSavefileManager(&saves);
+	MessageWatch messages(test._system);
+	if (byScript) {
+		failedScriptSavesAreShown(test, messages);
+		test._system.setSavefileManager(nullptr);
+		return;
+	}
+
+	// The quick save key.
+	AGOS::AGOSEngine *e = test.start(savedGame());
+	ASSERT_NE(nullptr, e);
+	test._driver->setEveryWait([&] { messages.onWait(); });
+	GameDriver::Result r = test._driver->play({
+		test._driver->after(1000, [&] { test._driver->key('3', '3', Common::KBD_ALT); }),
+		test._driver->after(1000, [&] {
+			ASSERT_EQ(1u, messages.seen.size());
+			EXPECT_EQ("Failed to save game state to file:\n\nelvira1.003", messages.seen[0]);
+			EXPECT_EQ(nullptr, g_gui.topDialog());
+			// The game plays on: the time event set at the start still comes.
+			EXPECT_EQ(0, e->readVariable(10));
+		}),
+		test._driver->after(30000, [&] {
+			EXPECT_EQ(1, e->readVariable(10));
+			test._driver->quit();
+		}),
+	}, 60000);
+	EXPECT_TRUE(r.scriptDone) << r.failure;
+	EXPECT_EQ(std::vector<byte>(40, 'o'), saves.files["elvira1.003"]);
+	test._driver.reset();
+	test._system.setSavefileManager(nullptr);
 }
 
 // While the pointer is hidden (no start script shows it here) the quick

@@ -309,6 +309,47 @@ TEST_F(CineSystemMenuTest, SaveRestoreAndRestartFromTheMenu) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+// A save folder that is not there: after the confirmation the game's own
+// notice stands in the middle of the screen until a click, no slot is
+// written, and play goes on.
+TEST_F(CineSystemMenuTest, ASaveThatCannotBeMadeShowsTheGamesNoticeAndPlayGoesOn) {
+	Cine::CineEngine *e = start();
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	// The notice's band, 80 rows down, across the middle of the screen.
+	auto band = [this] {
+		std::vector<byte> pixels;
+		for (int y = 80; y < 100; y++)
+			for (int x = 100; x < 220; x++)
+				pixels.push_back(_system.screenPixel(x, y));
+		return pixels;
+	};
+	std::vector<byte> before, notice;
+	std::vector<GameDriver::Step> steps = { _driver.whenIdle([&] {
+		conf.set("savepath", (_saves.path() + "/missing").c_str(), Common::ConfigManager::kTransientDomain);
+		before = band();
+		_driver.click(5, 5);
+	}) };
+	const std::vector<GameDriver::Step> menu = menuItem(kSaveItem);
+	steps.insert(steps.end(), menu.begin(), menu.end());
+	steps.insert(steps.end(), { pickSlot(3), _driver.whenIdle([this] { _driver.type("m"); }),
+	                            _driver.whenIdle([this] { _driver.click(100, 100); }), confirmAt(100, 100),
+	                            _driver.after(800, [&] {
+		                            notice = band();
+		                            _driver.click(5, 5);
+	                            }),
+	                            _driver.whenIdle([&] {
+		                            EXPECT_NE(before, notice) << "no notice in the middle of the screen";
+		                            EXPECT_EQ(before, band()) << "the notice stays after its click";
+		                            conf.set("savepath", _saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+		                            EXPECT_TRUE(readSave(_saveManager, "fw.3").empty());
+		                            EXPECT_TRUE(readSave(_saveManager, "fw.dir").empty());
+	                            }),
+	                            _driver.quitWhenIdle() });
+	const GameDriver::Result r = _driver.play(steps, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 TEST_F(CineSystemMenuTest, StartUpResumesTheSlotThatSaveSlotNames) {
 	Cine::CineEngine *e = start();
 	ASSERT_NE(nullptr, e) << _driver.lastError();

@@ -15,6 +15,7 @@
 #include "engines/gob/video.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/tot_writer.h"
+#include "test/support/failing_saves.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
@@ -178,8 +179,14 @@ TEST_F(GobSaveLoadTest, AVariableCountTooLargeForTheVariablesIsRefused) {
 	const uint32 v = saves.varSize();
 	EXPECT_GT(v, kV);
 	ASSERT_TRUE(saves.save(Gob::SaveLoad::kSaveGame, 0, 600, 0));
+	// No save is written: the player is told, and the box closed here.
+	MessageWatch messages(*_rig.system);
+	_rig.system->setDelayHook([&](uint) { messages.onWait(); });
 	const std::string w = warningsOf([&] { EXPECT_FALSE(saves.save(Gob::SaveLoad::kSaveGame, 0, 0, (int32)(600 + v))); });
+	_rig.system->setDelayHook(nullptr);
 	EXPECT_NE(std::string::npos, w.find("lies outside the variables")) << w;
+	ASSERT_EQ(1u, messages.seen.size());
+	EXPECT_EQ("Failed to save game state to file:\n\ngobtest.s01", messages.seen[0]);
 }
 
 TEST_F(GobSaveLoadTest, TargetNamesStayInsideTheSaveDirectory) {
@@ -298,6 +305,65 @@ TEST_F(GobSaveLoadTest, VersionThreeSavesWithScreenshotsAndItsPropertyArea) {
 
 	w = warningsOf([&] { EXPECT_FALSE(saves.load(game, 0, 0, (int32)(1700 + kV * 30))); });
 	EXPECT_NE(std::string::npos, w.find("Invalid loading procedure")) << w;
+}
+
+// A slot save the folder does not take names the file in a message box,
+// whatever failed; the script learns it from the result, the old save of
+// the slot stays and the next save goes on as usual. The box opens the GUI:
+// a process of its own.
+class GobSaveLoadDeathTest : public GobSaveLoadTest {
+protected:
+	void failedSlotSavesAreShown() {
+		FailingSaves failing;
+		_rig.system->setSavefileManager(&failing);
+		MessageWatch messages(*_rig.system);
+		_rig.system->setDelayHook([&](uint) { messages.onWait(); });
+		const struct Case {
+			bool version3;
+			FailingSaves::Failure failure;
+			const char *file;
+		} cases[] = {
+			{ false, FailingSaves::kOpenFails, "gobtest.s03" },
+			{ false, FailingSaves::kWriteFails, "gobtest.s03" },
+			{ true, FailingSaves::kOpenFails, "gob3.s02" },
+			{ true, FailingSaves::kFinishFails, "gob3.s02" },
+		};
+		for (const Case &c : cases) {
+			SCOPED_TRACE(c.file);
+			failing.failure = c.failure;
+			failing.files[c.file] = std::vector<byte>(40, 'o');
+			messages.seen.clear();
+			if (c.version3) {
+				Gob::SaveLoad_v3 saves(_rig.engine.get(), "gob3");
+				EXPECT_FALSE(saves.save(saves.getSaveType("cat.inf"), 0, 0, (int32)(1700 + kV * 2)));
+			} else {
+				Gob::SaveLoad_v2 saves(_rig.engine.get(), "gobtest");
+				const Gob::SaveLoad::SaveType game = saves.getSaveType("CAT.INF");
+				EXPECT_TRUE(saves.save(game, 100, 600, 0));
+				EXPECT_FALSE(saves.save(game, 0, 0, (int32)(600 + kV * 3)));
+			}
+			ASSERT_EQ(1u, messages.seen.size());
+			EXPECT_EQ(std::string("Failed to save game state to file:\n\n") + c.file, messages.seen[0]);
+			EXPECT_EQ(std::vector<byte>(40, 'o'), failing.files[c.file]);
+		}
+		_rig.system->setDelayHook(nullptr);
+		_rig.system->setSavefileManager(&_manager);
+		Gob::SaveLoad_v2 saves(_rig.engine.get(), "gobtest");
+		const Gob::SaveLoad::SaveType game = saves.getSaveType("CAT.INF");
+		EXPECT_TRUE(saves.save(game, 100, 600, 0));
+		EXPECT_TRUE(saves.save(game, 0, 0, (int32)(600 + kV * 3)));
+		EXPECT_FALSE(saved("gobtest.s03").empty());
+	}
+};
+
+TEST_F(GobSaveLoadDeathTest, ASlotSaveThatIsNotWrittenIsShown) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			failedSlotSavesAreShown();
+			exit(::testing::Test::HasFailure() ? 1 : 0);
+		},
+		::testing::ExitedWithCode(0), "");
 }
 
 } // End of anonymous namespace

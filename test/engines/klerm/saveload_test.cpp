@@ -15,6 +15,7 @@
 #include "engines/klerm/verbs.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/save_writer.h"
+#include "test/support/failing_saves.h"
 #include "test/support/temp_dir.h"
 
 #include <functional>
@@ -159,6 +160,40 @@ TEST(KlermSaves, TheAutosaveWritesSlotZeroWhenItsPeriodHasRunOut) {
 		}, 30000);
 		EXPECT_TRUE(r.ok()) << c.periodSeconds << ": " << r.failure;
 	}
+	Common::ConfigManager::instance().set("autosave_period", 300, Common::ConfigManager::kTransientDomain);
+}
+
+// A save folder that is not there: the player's own save names the file in
+// a message box, while the autosave, which nobody asked for, only warns
+// and never stops the game. Play goes on either way.
+TEST(KlermSaves, AFailedSaveIsShownAndAFailedAutosaveOnlyWarns) {
+	SaveGame g;
+	Common::ConfigManager::instance().set("autosave_period", 2, Common::ConfigManager::kTransientDomain);
+	g.start();
+	Common::ConfigManager::instance().set("savepath", (std::string(g.saves.c_str()) + "/missing").c_str(),
+	                                      Common::ConfigManager::kTransientDomain);
+	MessageWatch messages(g.t.system);
+	g.t.driver.setEveryWait([&] { messages.onWait(); });
+	int framesThen = 0;
+	testing::internal::CaptureStderr();
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.after(3500, [&] {
+			EXPECT_TRUE(messages.seen.empty()) << messages.seen[0];
+			g.e->requestSave(2, "mine");
+		}),
+		g.t.driver.when([&] { return !messages.seen.empty() && !g_gui.topDialog(); }, [&] {
+			EXPECT_EQ("Failed to save game state to file:\n\nklermtest.s02", messages.seen[0]);
+			framesThen = g.e->_klermVars[kFrames];
+		}).within(5000),
+		g.t.driver.afterFrames(5, [&] {
+			EXPECT_GT(g.e->_klermVars[kFrames], framesThen);
+			g.e->quitGame();
+		}),
+	}, 30000);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_NE(std::string::npos, err.find("Failed to save game state to file: klermtest.s00")) << err;
+	EXPECT_EQ(1u, messages.seen.size());
 	Common::ConfigManager::instance().set("autosave_period", 300, Common::ConfigManager::kTransientDomain);
 }
 

@@ -15,6 +15,7 @@
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/save_writer.h"
+#include "test/support/failing_saves.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -211,6 +212,46 @@ TEST(Kyra1SaveTest, QuickKeysWorkOnlyInTheMainLoopAndNothingIsSavedWhileQuitting
 		}).within(20000),
 	});
 	EXPECT_TRUE(r.scriptDone) << r.failure;
+}
+
+// A quick save into a save folder that is not there says so with the file's
+// name, and the game plays on: the next save, once the folder is back, is
+// written. The message box opens the GUI: a process of its own.
+void aFailedQuickSaveIsShown() {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	MessageWatch messages(g.sys);
+	g.driver.setEveryWait([&] { messages.onWait(); });
+	GameDriver &driver = g.driver;
+	const Common::String folder = conf.get("savepath");
+	GameDriver::Result r = driver.play({
+		driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+			conf.set("savepath", folder + "/missing", Common::ConfigManager::kTransientDomain);
+			quickKey(driver, '3', Common::KBD_ALT);
+		}).within(20000),
+		driver.when([&] { return !messages.seen.empty() && !g_gui.topDialog(); }, [&] {
+			EXPECT_EQ("Failed to save game state to file:\n\nkyra1.003", messages.seen[0]);
+			conf.set("savepath", folder, Common::ConfigManager::kTransientDomain);
+			quickKey(driver, '3', Common::KBD_ALT);
+		}).within(5000),
+		driver.when([&] { return !g.run.saveFile("kyra1.003").empty(); }, [&] {
+			EXPECT_EQ(1u, messages.seen.size());
+			g.run.engine->quitGame();
+		}).within(5000),
+	});
+	EXPECT_TRUE(r.scriptDone) << r.failure;
+}
+
+TEST(Kyra1SaveDeathTest, AFailedQuickSaveIsShownAndTheGameGoesOn) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			aFailedQuickSaveIsShown();
+			exit(::testing::Test::HasFailure() ? 1 : 0);
+		},
+		::testing::ExitedWithCode(0), "");
 }
 
 // A save written into slot 4, loaded with Ctrl+4, and what the game then

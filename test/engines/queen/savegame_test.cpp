@@ -10,6 +10,7 @@
 #include "engines/queen/sound.h"
 #include "engines/queen/walk.h"
 #include "test/engines/queen/fixture.h"
+#include "test/support/failing_saves.h"
 
 #include <map>
 #include <memory>
@@ -107,6 +108,8 @@ protected:
 	void SetUp() override {
 		QueenTestBase::SetUp();
 		_system.setSavefileManager(&_saves);
+		// A save that fails says so in a message box; the watch closes it.
+		_system.setDelayHook([this](uint) { _messages.onWait(); });
 		// Loading dresses Joe again from both of his banks.
 		std::vector<Entry> entries = defaultEntries("PEM10");
 		entries.push_back({ "JOE_B.BBK", pcBank() });
@@ -116,6 +119,7 @@ protected:
 	void TearDown() override {
 		_engine.reset();
 		_system.setSavefileManager(nullptr);
+		_system.setDelayHook(nullptr);
 		QueenTestBase::TearDown();
 	}
 
@@ -166,6 +170,7 @@ protected:
 	}
 
 	MemorySaves _saves;
+	MessageWatch _messages{ _system };
 	std::unique_ptr<Queen::QueenEngine> _engine;
 };
 
@@ -343,8 +348,10 @@ TEST_F(QueenSaveGameTest, TablesTooBigForASaveWriteNothing) {
 
 	const std::vector<byte> old(60, 'o');
 	_saves.files["queen.s07"] = old;
-	_engine->saveGame(7, "too big");
+	EXPECT_FALSE(_engine->saveGame(7, "too big"));
 	EXPECT_EQ(old, _saves.files["queen.s07"]);
+	ASSERT_EQ(1u, _messages.seen.size());
+	EXPECT_EQ("Failed to save game state to file:\n\nqueen.s07", _messages.seen[0]);
 }
 
 TEST_F(QueenSaveGameTest, SaveFailuresWriteNothing) {
@@ -355,6 +362,66 @@ TEST_F(QueenSaveGameTest, SaveFailuresWriteNothing) {
 	_saves.failWrite = true;
 	_engine->saveGame(6, "x");
 	EXPECT_TRUE(_saves.files["queen.s06"].empty());
+}
+
+// The journal, the quick-save key and the autosave all save through
+// saveGame: whichever way the file is lost, the player reads its name on
+// screen (the autosave only warns), the old save of the slot stays and the
+// game plays on.
+TEST_F(QueenSaveGameTest, AFailedSaveIsShownAndKeepsTheOldFile) {
+	const struct Case {
+		const char *what;
+		FailingSaves::Failure failure;
+		uint16 slot;
+		const char *file;
+		bool shown;
+	} cases[] = {
+		{ "folder missing", FailingSaves::kOpenFails, 3, "queen.s03", true },
+		{ "write refused", FailingSaves::kWriteFails, 4, "queen.s04", true },
+		{ "disk full when finishing", FailingSaves::kFinishFails, Queen::QueenEngine::SLOT_QUICKSAVE, "queen.s00", true },
+		// Nobody asked for the autosave: it warns and the game is not stopped.
+		{ "autosave", FailingSaves::kFinishFails, Queen::QueenEngine::SLOT_AUTOSAVE, "queen.asd", false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		FailingSaves failing;
+		failing.failure = c.failure;
+		const std::vector<byte> old(40, 'o');
+		failing.files[c.file] = old;
+		// The engine keeps the manager it was made with.
+		_system.setSavefileManager(&failing);
+		_engine.reset(startEngineOnWrittenGame());
+		_messages.seen.clear();
+		setState(21);
+		const Snapshot before = snapshot();
+
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(_engine->saveGame(c.slot, "lost"));
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find(c.file)) << err;
+		if (c.shown) {
+			ASSERT_EQ(1u, _messages.seen.size());
+			EXPECT_EQ(std::string("Failed to save game state to file:\n\n") + c.file, _messages.seen[0]);
+		} else {
+			EXPECT_TRUE(_messages.seen.empty());
+		}
+		EXPECT_EQ(old, failing.files[c.file]);
+		EXPECT_TRUE(before == snapshot());
+		EXPECT_EQ(nullptr, g_gui.topDialog());
+
+		// The game goes on: the next save, once the folder works, goes
+		// through without a word.
+		failing.failure = FailingSaves::kOpenFails;
+		EXPECT_FALSE(_engine->saveGame(c.slot, "again"));
+		EXPECT_EQ(c.shown ? 2u : 0u, _messages.seen.size());
+		_engine.reset();
+		_system.setSavefileManager(&_saves);
+	}
+	_engine.reset(startEngineOnWrittenGame());
+	_messages.seen.clear();
+	EXPECT_TRUE(_engine->saveGame(3, "kept"));
+	EXPECT_TRUE(_messages.seen.empty());
+	EXPECT_FALSE(_saves.files["queen.s03"].empty());
 }
 
 } // namespace

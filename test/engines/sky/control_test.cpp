@@ -20,6 +20,7 @@
 #include "test/engines/sky/data_writer.h"
 #include "test/engines/sky/sky_system.h"
 #include "test/support/engine_env.h"
+#include "test/support/failing_saves.h"
 #include "test/support/recording_midi_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -360,6 +361,37 @@ TEST_F(SkyControlTest, ASaveThatCannotBeWrittenSaysWhere) {
 	ASSERT_NE(std::string::npos, first) << err;
 	EXPECT_NE(std::string::npos, err.find("Could not save game in directory", first + 1)) << err;
 	EXPECT_EQ(std::string::npos, err.find("Unable to store Savegame names")) << "no name list after a failed save";
+}
+
+// A folder that takes the file but not its bytes, or fails it when it is
+// finished: the slot's save counts as failed, for the panel's message, and
+// the autosave says which file it could not write; old saves stay.
+TEST_F(SkyControlTest, ASaveWhoseBytesDoNotReachTheDiskFailsAndTheAutosaveSaysSo) {
+	_system.setOverlaySize(320, 200);
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	open();
+	FailingSaves failing;
+	Sky::Control control(&failing, _screen.get(), _disk.get(), _mouse.get(), _text.get(), _music.get(), _logic.get(),
+	                     nullptr, _compacts.get(), &_system);
+	MessageWatch messages(_system);
+	_system.setDelayHook([&](uint) { messages.onWait(); });
+	const std::string autosave = Sky::Control::autosaveName().c_str();
+	for (FailingSaves::Failure failure : { FailingSaves::kWriteFails, FailingSaves::kFinishFails }) {
+		SCOPED_TRACE(failure);
+		failing.failure = failure;
+		failing.files["SKY-QN.000"] = std::vector<byte>(8, 'o');
+		messages.seen.clear();
+		control._selectedSlot = 0;
+		EXPECT_EQ(Sky::Control::SAVE_FAILED, control.writeSlotFile());
+		EXPECT_EQ(std::vector<byte>(8, 'o'), failing.files["SKY-QN.000"]);
+		testing::internal::CaptureStderr();
+		control.writeAutosave();
+		testing::internal::GetCapturedStderr();
+		ASSERT_EQ(1u, messages.seen.size());
+		EXPECT_NE(std::string::npos, messages.seen[0].find("Unable to write autosave file '" + autosave + "'"))
+		    << messages.seen[0];
+	}
+	_system.setDelayHook(nullptr);
 }
 
 TEST_F(SkyControlTest, SavingAndRestoringAreRefusedInTheRoomsThatForbidThem) {

@@ -17,6 +17,7 @@
 #include "test/engines/sword1/room_writer.h"
 #include "test/engines/sword1/save_writer.h"
 #include "test/support/engine_env.h"
+#include "test/support/failing_saves.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
@@ -177,6 +178,31 @@ TEST_F(Sword1SaveTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheList) {
 	EXPECT_FALSE(control.saveSlot());
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Unable to create file 'SAVEGAME.001'"));
 	EXPECT_EQ(slotListBytes({ "kept" }), load("SAVEGAME.INF"));
+}
+
+// The file opens but its bytes do not reach the disk, or finishing it
+// fails: the player reads which file, the old save and the list stay.
+TEST_F(Sword1SaveTest, ASaveWhoseBytesDoNotReachTheDiskSaysSo) {
+	for (FailingSaves::Failure failure : { FailingSaves::kWriteFails, FailingSaves::kFinishFails }) {
+		SCOPED_TRACE(failure);
+		FailingSaves failing;
+		failing.failure = failure;
+		failing.files["SAVEGAME.001"] = Bytes(16, 'o');
+		Control control(&failing, _res.get(), _objects.get(), &_system, nullptr, nullptr, nullptr);
+		control._selectedSavegame = 1;
+		strcpy(control._saveNames[1], "new");
+		control._saveFiles = 2;
+		MessageWatch messages(_system);
+		_system.setDelayHook([&](uint) { messages.onWait(); });
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(control.saveSlot());
+		testing::internal::GetCapturedStderr();
+		_system.setDelayHook(nullptr);
+		ASSERT_EQ(1u, messages.seen.size());
+		EXPECT_NE(std::string::npos, messages.seen[0].find("Couldn't write to file 'SAVEGAME.001'")) << messages.seen[0];
+		EXPECT_EQ(Bytes(16, 'o'), failing.files["SAVEGAME.001"]);
+		EXPECT_EQ(0u, failing.files.count("SAVEGAME.INF"));
+	}
 }
 
 } // End of anonymous namespace

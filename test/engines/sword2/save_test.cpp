@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/config-manager.h"
 #include "common/endian.h"
 #include "backends/saves/default/default-saves.h"
 #include "common/events.h"
@@ -42,7 +43,8 @@ protected:
 		_rig.files.game.resource(341) = fontResource(builderGlyphs());
 		_rig.files.game.resource(kGameTexts) = textResource({ { 1, "save" }, { 54, "Broken Sword II" },
 		                                                      { 382, "No such game" }, { 383, "Incompatible game" },
-		                                                      { 385, "Cannot restore" } });
+		                                                      { 385, "Cannot restore" }, { 386, "Cannot save" },
+		                                                      { 388, "Save failed" } });
 		_rig.files.bootScript = Script().pushInt(kRoom).pushInt(0).call(3, 2).pushInt(kRunList).call(4, 1).endScript().code();
 		Sword2::Sword2Engine *e = _rig.start();
 		EXPECT_NE(nullptr, e);
@@ -152,4 +154,22 @@ TEST_F(Sword2SaveTest, DamagedSavesAreRefusedWithTheirMessage) {
 	}
 	sword2System().pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
 	EXPECT_EQ(Sword2::SR_ERR_FILEOPEN, e->restoreFromSlot(9));
+}
+
+// A save folder that is not there: the save answers that the file did not
+// open and shows the game's message until a click; the game goes on and
+// the next save, into the folder again, is written.
+TEST_F(Sword2SaveTest, ASaveThatCannotBeWrittenWaitsOnItsMessageAndPlayGoesOn) {
+	Sword2::Sword2Engine *e = start();
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("savepath", (_rig.saves.path() + "/missing").c_str(), Common::ConfigManager::kTransientDomain);
+	sword2System().pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(Sword2::SR_ERR_FILEOPEN, e->saveToSlot(3, "lost"));
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0u, sword2System().pendingEventCount()) << "the message took the click";
+	conf.set("savepath", _rig.saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+	EXPECT_TRUE(plainSave(3).empty());
+	EXPECT_EQ(Sword2::SR_OK, e->saveToSlot(3, "kept"));
+	EXPECT_FALSE(plainSave(3).empty());
 }

@@ -23,6 +23,7 @@
 #include "test/support/md5_of.h"
 #include "test/support/sound_fixtures.h"
 #include "test/support/temp_dir.h"
+#include "test/support/failing_saves.h"
 #include "test/support/test_system.h"
 
 #include <stdio.h>
@@ -93,6 +94,19 @@ protected:
 		EXPECT_TRUE(r.ok()) << r.failure;
 	}
 	GameDriver::Step idle(std::function<void()> act) { return _driver.whenIdle(std::move(act)); }
+	// With 17 in the money: the options panel, its save list, row 3 named
+	// "abc"; the save button is next.
+	std::vector<GameDriver::Step> nameSlot3(Touche::ToucheEngine *e) {
+		return {
+			idle([this, e] {
+				e->_keyCharsTable[0].money = 17;
+				_driver.key(Common::KEYCODE_F5);
+			}),
+			_driver.after(200, [this] { _driver.click(460, 160); }),   // save list
+			_driver.after(200, [this] { _driver.click(200, 120 + 16 * 3 + 4); }),  // row 3
+			_driver.after(200, [this] { _driver.type("abc"); }),
+		};
+	}
 
 	// The room's pixel as the screen shows it at the view's scroll position.
 	void expectRoomOnScreen(int x, int y) {
@@ -269,6 +283,37 @@ TEST_F(ToucheGameTest, TheOptionsPanelSavesSlot3AndLoadsItBack) {
 	EXPECT_EQ(0x55, bytes[n - 3]);
 	EXPECT_EQ(0xAA, bytes[n - 2]);
 	EXPECT_EQ(0x55, bytes[n - 1]);
+}
+
+// A save into a folder that is not there names the file in a message box;
+// the save list stays up, and once the folder is back the same button
+// saves.
+TEST_F(ToucheGameTest, ASaveThatIsNotWrittenIsShownAndTheListStaysUp) {
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	MessageWatch messages(_system);
+	_driver.setEveryWait([&] { messages.onWait(); });
+	std::vector<GameDriver::Step> steps = nameSlot3(e);
+	steps.insert(steps.end(), {
+		_driver.after(400, [&] {
+			conf.set("savepath", (_saves.path() + "/missing").c_str(), Common::ConfigManager::kTransientDomain);
+			_driver.click(460, 220);   // save
+		}),
+		_driver.when([&] { return !messages.seen.empty() && !g_gui.topDialog(); }, [&] {
+			EXPECT_EQ("Failed to save game state to file:\n\ntouche.3", messages.seen[0]);
+			conf.set("savepath", _saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+		}).within(5000),
+		_driver.after(400, [&] { _driver.click(460, 220); }),   // save again
+		idle([&] {
+			EXPECT_EQ(1u, messages.seen.size());
+			e->_keyCharsTable[0].money = 2;
+			EXPECT_TRUE(e->restoreGameState(3));
+			EXPECT_EQ(17, e->_keyCharsTable[0].money);
+		}),
+		_driver.quitWhenIdle(),
+	});
+	play(steps);
 }
 
 TEST_F(ToucheGameTest, AnOldOrDamagedSaveIsRefusedAndTheGameGoesOn) {

@@ -529,7 +529,7 @@ public:
 	void startUpdate(ViewTableEntry *v);
 	void stopUpdate(ViewTableEntry *v);
 	void updateScreenObjects();
-	void updatePositions();
+	void advancePositions();
 
 	// Motion.
 	int directionToward(int x0, int y0, int x, int y, int step);

@@ -284,7 +284,7 @@ TEST(AgiMotionTest, StepsStopAtBordersBlocksAndBarriers) {
 		ego->direction = (uint8)c.direction;
 		ego->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating | Agi::fFixedLoop;
 		ego->flags &= ~Agi::fPositionSet;
-		r.vm->updatePositions();
+		r.vm->advancePositions();
 		EXPECT_EQ(c.wantX, ego->xPos);
 		EXPECT_EQ(c.wantY, ego->yPos);
 		EXPECT_EQ(c.border, r.vm->getVar(Agi::vBorderTouchEgo));
@@ -338,6 +338,251 @@ TEST(AgiMotionTest, FreePositionSearchGivesUpOnAFullPicture) {
 	r.vm->findFreePosition(v);
 	EXPECT_EQ(69, v->xPos);
 	EXPECT_EQ(101, v->yPos);
+}
+
+// One moving object of view 1 (four loops of cels 4-7 wide, 6 high), taking
+// part in the motion of this cycle.
+Agi::ViewTableEntry *mover(ViewRig &r, int n, int x, int y) {
+	Agi::ViewTableEntry *v = r.object(n);
+	r.vm->setLoop(v, 0);
+	v->xPos = v->prevX = (int16)x;
+	v->yPos = v->prevY = (int16)y;
+	v->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating | Agi::fFixedLoop;
+	v->flags &= ~Agi::fPositionSet;
+	return v;
+}
+
+TEST(AgiMotionTest, WanderersKeepTheirDirectionUntilTheirCountRunsOut) {
+	struct Case {
+		const char *name;
+		int entry;
+		uint8 count;
+		bool stuck;
+		bool newDirection;
+		bool anyCount;  // the ego draws a count of its own
+		uint8 countAfter;
+	};
+	const Case cases[] = {
+		{ "counting down", 1, 5, false, false, false, 4 },
+		{ "count ran out", 1, 0, false, true, false, 255 },
+		{ "stuck draws at once", 1, 5, true, true, false, 4 },
+		{ "a stuck ego draws a count of its own", 0, 3, true, true, true, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::ViewTableEntry *v = mover(r, c.entry, 60, 100);
+		v->motion = Agi::kMotionWander;
+		v->motionArg1 = c.count;
+		v->direction = 42;  // no direction: any draw replaces it
+		if (c.stuck)
+			v->flags |= Agi::fDidNotMove;
+		r.vm->setVar(Agi::vEgoDir, 99);
+		r.vm->updateAllMotions();
+		if (!c.newDirection) {
+			EXPECT_EQ(42, v->direction);
+			continue;
+		}
+		EXPECT_LE(v->direction, 8);
+		if (c.anyCount) {
+			EXPECT_GE(v->motionArg1, 6);
+			EXPECT_LE(v->motionArg1, 50);
+			EXPECT_EQ(v->direction, r.vm->getVar(Agi::vEgoDir));
+		} else {
+			EXPECT_EQ(c.countAfter, v->motionArg1);
+			EXPECT_EQ(99, r.vm->getVar(Agi::vEgoDir));
+		}
+	}
+}
+
+TEST(AgiMotionTest, FollowersWalkToTheEgoAndDetourWhenStuck) {
+	struct Case {
+		const char *name;
+		int x, y;
+		uint8 detour;
+		bool stuck;
+		int wantDirection;  // -1: a random one of 1-8
+		int wantDetour;     // -1: at least the step size
+		bool arrived;
+	};
+	// The ego stands at columns 60-63 (its middle at 62) on row 100.
+	const Case cases[] = {
+		{ "within reach", 60, 104, 0, false, 0, 0, true },
+		{ "just started", 20, 100, 0xFF, false, 3, 0, false },
+		{ "on its way", 20, 100, 0, false, 3, 0, false },
+		{ "toward the upper left", 100, 140, 0, false, 8, 0, false },
+		{ "detour goes on", 20, 100, 7, false, 5, 4, false },
+		{ "detour runs out", 20, 100, 2, false, 5, 0, false },
+		{ "stuck", 20, 100, 0, true, -1, -1, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		mover(r, 0, 60, 100);
+		Agi::ViewTableEntry *v = mover(r, 1, c.x, c.y);
+		v->motion = Agi::kMotionFollowEgo;
+		v->stepSize = 3;
+		v->direction = 5;
+		v->motionArg1 = 5;   // reach
+		v->motionArg2 = 77;  // flag on arrival
+		v->motionArg3 = c.detour;
+		if (c.stuck)
+			v->flags |= Agi::fDidNotMove;
+		r.vm->updateAllMotions();
+		EXPECT_EQ(c.arrived, r.vm->getFlag(77) == 1);
+		EXPECT_EQ(c.arrived ? Agi::kMotionNormal : Agi::kMotionFollowEgo, v->motion);
+		if (c.wantDirection < 0) {
+			EXPECT_GE(v->direction, 1);
+			EXPECT_LE(v->direction, 8);
+		} else {
+			EXPECT_EQ(c.wantDirection, v->direction);
+		}
+		if (c.wantDetour < 0)
+			EXPECT_GE(v->motionArg3, 3);
+		else
+			EXPECT_EQ(c.wantDetour, v->motionArg3);
+	}
+}
+
+TEST(AgiMotionTest, AMoveToAPointEndsAtItOrAtABorder) {
+	struct Case {
+		const char *name;
+		int entry;
+		int x, y, targetX, targetY;
+		int cycles;
+		int wantX, wantY;
+	};
+	const Case cases[] = {
+		{ "reaches the point", 1, 60, 100, 66, 100, 4, 66, 100 },
+		{ "stops at the horizon", 1, 60, 41, 60, 10, 4, 60, 37 },
+		{ "ego stops at the right border", 0, 150, 100, 159, 100, 4, 156, 100 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		r.vm->_game.horizon = 36;
+		r.vm->_game.playerControl = 0;
+		Agi::ViewTableEntry *v = mover(r, c.entry, c.x, c.y);
+		v->stepSize = 3;
+		v->motion = Agi::kMotionMoveObj;
+		v->motionArg1 = (uint8)c.targetX;
+		v->motionArg2 = (uint8)c.targetY;
+		v->motionArg3 = 1;  // the step size to come back
+		v->motionArg4 = 88;
+		r.vm->moveToPoint(v);
+		for (int i = 0; i < c.cycles && v->motion == Agi::kMotionMoveObj; i++) {
+			r.vm->advancePositions();
+			if (v->motion == Agi::kMotionMoveObj)
+				r.vm->updateAllMotions();
+		}
+		EXPECT_EQ(Agi::kMotionNormal, v->motion);
+		EXPECT_EQ(1, r.vm->getFlag(88));
+		EXPECT_EQ(1, v->stepSize);
+		EXPECT_EQ(c.wantX, v->xPos);
+		EXPECT_EQ(c.wantY, v->yPos);
+		EXPECT_EQ(c.entry == 0 ? 1 : 0, r.vm->_game.playerControl);
+	}
+	// A border touched by another object names it and the border.
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::ViewTableEntry *v = mover(r, 5, 157, 100);
+	v->direction = 3;
+	r.vm->advancePositions();
+	EXPECT_EQ(5, r.vm->getVar(Agi::vBorderCode));
+	EXPECT_EQ(2, r.vm->getVar(Agi::vBorderTouchObj));
+	EXPECT_EQ(0, r.vm->getVar(Agi::vBorderTouchEgo));
+}
+
+TEST(AgiMotionTest, StandingAtTheLeftEdgeCountsOnlyForOneVersion) {
+	for (int version : { 0x2917, 0x3086 }) {
+		SCOPED_TRACE(version);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		r.vm->setEmulatedVersion(version);
+		Agi::ViewTableEntry *ego = mover(r, 0, 0, 100);
+		ego->direction = 0;
+		r.vm->advancePositions();
+		EXPECT_EQ(version == 0x3086 ? 4 : 0, r.vm->getVar(Agi::vBorderTouchEgo));
+	}
+}
+
+TEST(AgiMotionTest, WaterLandAndTriggerPixelsUnderTheBaseline) {
+	struct Case {
+		const char *name;
+		uint8 under;  // priority nibble of the row the ego steps onto
+		uint16 flags;
+		bool moves;
+		int water, trigger;
+	};
+	const Case cases[] = {
+		{ "water", 3, 0, true, 1, 0 },
+		{ "water but onLand", 3, Agi::fOnLand, false, 0, 0 },
+		{ "land", 4, 0, true, 0, 0 },
+		{ "land but onWater", 4, Agi::fOnWater, false, 0, 0 },
+		{ "trigger line", 2, 0, true, 0, 1 },
+		{ "block line", 1, 0, false, 0, 0 },
+		{ "block line ignored", 1, Agi::fIgnoreBlocks, true, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::ViewTableEntry *ego = mover(r, 0, 60, 100);
+		ego->flags |= c.flags;
+		ego->direction = 5;
+		// Rows 101-119 below the ego hold the case's value; the ego stands
+		// on plain land at row 100.
+		for (int y = 101; y < 120; y++)
+			for (int x = 50; x < 80; x++)
+				r.vm->_game.sbuf[y * 160 + x] = (uint8)((c.under << 4) | 0x0F);
+		r.vm->setFlag(Agi::fEgoWater, 0);
+		r.vm->advancePositions();
+		EXPECT_EQ(c.moves ? 101 : 100, ego->yPos);
+		EXPECT_EQ(60, ego->xPos);
+		if (c.moves) {
+			EXPECT_EQ(c.water, r.vm->getFlag(Agi::fEgoWater));
+			EXPECT_EQ(c.trigger, r.vm->getFlag(Agi::fEgoTouchedP2));
+		}
+	}
+}
+
+TEST(AgiViewTest, TheLoopFollowsTheDirectionAsTheVersionAllows) {
+	struct Case {
+		const char *name;
+		int version;
+		int view;  // 1: four loops, 2: two loops
+		int direction;
+		int stepCountdown;
+		int wantLoop;
+	};
+	const Case cases[] = {
+		{ "four loops, up", 0x2917, 1, 1, 1, 3 },
+		{ "four loops, down", 0x2917, 1, 5, 1, 2 },
+		{ "four loops, left", 0x2917, 1, 7, 1, 1 },
+		{ "two loops, up keeps", 0x2917, 2, 1, 1, 0 },
+		{ "two loops, left", 0x2917, 2, 7, 1, 1 },
+		{ "early version, any cycle", 0x2272, 1, 1, 3, 3 },
+		{ "later version, not this cycle", 0x2440, 1, 1, 3, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		r.vm->setEmulatedVersion(c.version);
+		Agi::ViewTableEntry *v = r.object(1, c.view);
+		r.vm->setLoop(v, 0);
+		v->xPos = 60;
+		v->yPos = 100;
+		v->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating;
+		v->direction = (uint8)c.direction;
+		v->stepInterval = 5;
+		v->stepCountdown = (uint8)c.stepCountdown;
+		r.vm->updateScreenObjects();
+		EXPECT_EQ(c.wantLoop, v->currentLoop);
+	}
 }
 
 } // namespace

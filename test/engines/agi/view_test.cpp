@@ -245,6 +245,18 @@ TEST(AgiSpriteTest, AddedViewsStayAndDrawTheirPriorityBox) {
 	EXPECT_EQ(0x4F, r.pixel(81, 48));
 }
 
+TEST(AgiSpriteTest, AnAddedViewBelowThePictureKeepsItsRows) {
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	// Loop 0's cel 0 is 4 wide and 6 high: a baseline of 170 puts its top
+	// at row 165, and rows 165-167 show its upper half.
+	r.vm->_sprites->addToPicture(1, 0, 0, 40, 170, 15, 4);
+	for (int y = 160; y < 168; y++) {
+		SCOPED_TRACE(y);
+		EXPECT_EQ(y >= 165 ? 0xF1 : 0x4F, r.pixel(41, y));
+	}
+}
+
 TEST(AgiMotionTest, DirectionsTowardAPoint) {
 	ViewRig r;
 	ASSERT_TRUE(r.vm);

@@ -226,9 +226,15 @@ struct AgiView {
 	uint32 length;
 };
 
+enum AgiSoundFlags {
+	kSoundPlaying = 0x0001
+};
+
 struct AgiSound {
 	uint8 *data;
 	uint32 length;
+	uint16 flags;  // AgiSoundFlags
+	uint16 type;   // the first word of the data, taken when it starts
 };
 
 enum ViewFlags {

@@ -159,6 +159,7 @@ void SoundMgr::stopSoundLocked() {
 	for (int i = 0; i < kChannels; i++)
 		stopNote(i);
 	if (_playingSound >= 0) {
+		_vm->_game.sounds[_playingSound].flags &= ~kSoundPlaying;
 		_playingSound = -1;
 	}
 }
@@ -206,6 +207,8 @@ void SoundMgr::startSound(int n, int doneFlag) {
 	    (type == kSoundMidi && sound.length < 3))
 		return;
 
+	game.sounds[n].flags |= kSoundPlaying;
+	game.sounds[n].type = (uint16)type;
 	_playingSound = n;
 	_playingType = type;
 	const uint8 *end = sound.data + sound.length;
@@ -312,6 +315,8 @@ void SoundMgr::sequencerStep() {
 		// The flag is the game thread's: it is set there, at the next cycle.
 		if (_doneFlag != -1)
 			_pendingDoneFlag = _doneFlag;
+		if (_playingSound >= 0)
+			_vm->_game.sounds[_playingSound].flags &= ~kSoundPlaying;
 		_playingSound = -1;
 		_doneFlag = -1;
 	}

@@ -142,6 +142,25 @@ TEST(AgiSoundTest, StartingAnotherSoundStopsTheFirstWithoutItsFlag) {
 	EXPECT_EQ(0, SoundRig::peak(r.pull(410 * 2)));
 }
 
+TEST(AgiSoundTest, TheSoundRecordShowsWhileItPlays) {
+	SoundRig r;
+	ASSERT_TRUE(r.vm);
+	const Agi::AgiSound *sounds = r.vm->_game.sounds;
+	r.vm->startSound(1, 200);
+	EXPECT_EQ(Agi::kSoundPlaying, sounds[1].flags);
+	EXPECT_EQ(8, sounds[1].type);
+	// Another sound takes over; the MIDI sequence ends at its first step.
+	r.vm->startSound(2, 201);
+	EXPECT_EQ(0, sounds[1].flags);
+	EXPECT_EQ(Agi::kSoundPlaying, sounds[2].flags);
+	EXPECT_EQ(2, sounds[2].type);
+	r.pull(410);
+	EXPECT_EQ(0, sounds[2].flags);
+	r.vm->startSound(1, 200);
+	r.vm->stopSound();
+	EXPECT_EQ(0, sounds[1].flags);
+}
+
 TEST(AgiSoundTest, BrokenNoteListsEndTheirVoice) {
 	SoundRig r;
 	ASSERT_TRUE(r.vm);

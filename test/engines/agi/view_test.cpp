@@ -25,8 +25,11 @@ ViewSpec fourLoopView() {
 	return view;
 }
 
+// Views of these numbers change how a few games draw them.
+enum { kSq1SwapView = 118, kKq4StillView = 172 };
+
 struct ViewRig {
-	explicit ViewRig(uint16 version = 0x2917) {
+	explicit ViewRig(uint16 version = 0x2917, int gameId = -1) {
 		GameSpec game;
 		game.logics[0].code = { 0x00 };
 		game.views[1] = fourLoopView();
@@ -39,13 +42,17 @@ struct ViewRig {
 		mirror.loops = { { { cel } }, { { cel } } };
 		game.views[2] = mirror;
 		game.views[3] = ViewSpec();  // no loops
-		rig.write(game, version);
+		game.views[kSq1SwapView] = fourLoopView();
+		game.views[kKq4StillView] = fourLoopView();
+		rig.write(game, version, 0, gameId);
 		testing::internal::CaptureStdout();
 		vm = rig.create();
 		if (vm) {
 			vm->initGameState();
 			vm->loadGameResource(Agi::kResourceView, 1);
 			vm->loadGameResource(Agi::kResourceView, 2);
+			vm->loadGameResource(Agi::kResourceView, kSq1SwapView);
+			vm->loadGameResource(Agi::kResourceView, kKq4StillView);
 			memset(vm->_game.sbuf, 0x4F, 160 * 168);
 		}
 		testing::internal::GetCapturedStdout();
@@ -243,6 +250,57 @@ TEST(AgiSpriteTest, AddedViewsStayAndDrawTheirPriorityBox) {
 	r.vm->_sprites->addToPicture(1, 7, 0, 80, 50, 0, 4);
 	r.vm->_sprites->addToPicture(1, 0, 9, 80, 50, 0, 4);
 	EXPECT_EQ(0x4F, r.pixel(81, 48));
+}
+
+TEST(AgiSpriteTest, TheFirstSpaceQuestStartsThePriorityBoxARowLower) {
+	for (int gameId : { (int)Agi::kGameKq1, (int)Agi::kGameSq1 }) {
+		SCOPED_TRACE(gameId);
+		ViewRig r(0x2917, gameId);
+		ASSERT_TRUE(r.vm);
+		// The cel covers rows 45-50; the box starts at row 48, or 49.
+		r.vm->_sprites->addToPicture(1, 0, 0, 40, 50, 5, 2);
+		const bool sq1 = gameId == Agi::kGameSq1;
+		EXPECT_EQ(sq1 ? 0x51 : 0x21, r.pixel(41, 48));
+		EXPECT_EQ(sq1 ? 0x21 : 0x51, r.pixel(41, 49));
+		EXPECT_EQ(0x21, r.pixel(41, 50));
+		EXPECT_EQ(0x51, r.pixel(41, 47));
+	}
+}
+
+TEST(AgiViewTest, GameQuirksOfSetViewAndSetCel) {
+	for (int gameId : { (int)Agi::kGameKq1, (int)Agi::kGameSq1, (int)Agi::kGameKq4 }) {
+		SCOPED_TRACE(gameId);
+		ViewRig r(0x2917, gameId);
+		ASSERT_TRUE(r.vm);
+		// The first Space Quest takes an object off the screen when it
+		// leaves view 118; elsewhere its cel stays until the next erase.
+		Agi::ViewTableEntry *v = r.object(1, kSq1SwapView);
+		r.vm->setLoop(v, 0);
+		v->xPos = 60;
+		v->yPos = 100;
+		v->priority = 8;
+		v->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating | Agi::fFixedPriority;
+		r.vm->_sprites->blitUpdating();
+		ASSERT_EQ(0x81, r.pixel(61, 98));
+		r.vm->setView(v, 1);
+		EXPECT_EQ(gameId == Agi::kGameSq1 ? 0x4F : 0x81, r.pixel(61, 98));
+		EXPECT_TRUE(v->flags & Agi::fDrawn);
+		EXPECT_EQ(1, v->currentView);
+		r.vm->_sprites->eraseBoth();
+
+		// King's Quest IV keeps a still object of view 172 on its cel.
+		r.vm->_game.viewTable[2].flags |= Agi::fUpdating;
+		Agi::ViewTableEntry *still = r.object(2, kKq4StillView);
+		r.vm->setLoop(still, 0);
+		EXPECT_EQ(4, still->xSize);
+		still->flags &= ~Agi::fUpdating;
+		r.vm->setCel(still, 2);
+		EXPECT_EQ(2, still->currentCel);
+		EXPECT_EQ(gameId == Agi::kGameKq4 ? 4 : 6, still->xSize);
+		still->flags |= Agi::fUpdating;
+		r.vm->setCel(still, 3);
+		EXPECT_EQ(7, still->xSize);
+	}
 }
 
 TEST(AgiSpriteTest, AnAddedViewBelowThePictureKeepsItsRows) {

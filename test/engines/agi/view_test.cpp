@@ -236,6 +236,44 @@ TEST(AgiSpriteTest, ObjectsAreDrawnBackToFrontAndErasedAway) {
 		ASSERT_EQ(0x4F, r.vm->_game.sbuf[i]);
 }
 
+TEST(AgiSpriteTest, TheDrawingOrderFollowsBaselinesFixedPrioritiesAndLists) {
+	struct Case {
+		const char *name;
+		int baselineA, baselineB;
+		bool fixedA;        // a's priority 15 is fixed: it sorts by row 167
+		bool nonUpdatingA;  // a is in the list drawn first
+		int top;            // colour on top where both cels overlap
+	};
+	const Case cases[] = {
+		{ "lower baseline in front", 100, 102, false, false, 2 },
+		{ "equal baselines keep table order", 100, 100, false, false, 2 },
+		{ "fixed priority sorts by its row", 100, 102, true, false, 1 },
+		{ "non-updating objects go first", 102, 100, false, true, 2 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::ViewTableEntry *a = r.object(1);
+		Agi::ViewTableEntry *b = r.object(2);
+		r.vm->setLoop(a, 0);  // colour 1
+		r.vm->setLoop(b, 1);  // colour 2
+		a->xPos = b->xPos = 30;
+		a->yPos = (int16)c.baselineA;
+		b->yPos = (int16)c.baselineB;
+		a->flags = b->flags = Agi::fAnimated | Agi::fDrawn | Agi::fUpdating;
+		if (c.fixedA)
+			a->flags |= Agi::fFixedPriority;
+		if (c.nonUpdatingA)
+			a->flags &= ~Agi::fUpdating;
+		a->priority = b->priority = 15;
+		r.vm->_sprites->blitBoth();
+		EXPECT_EQ(c.top, r.pixel(31, 99) & 0x0F);
+		r.vm->_sprites->eraseBoth();
+		EXPECT_EQ(0x4F, r.pixel(31, 99));
+	}
+}
+
 TEST(AgiSpriteTest, AddedViewsStayAndDrawTheirPriorityBox) {
 	ViewRig r;
 	ASSERT_TRUE(r.vm);

@@ -142,6 +142,28 @@ TEST(AgiSoundTest, StartingAnotherSoundStopsTheFirstWithoutItsFlag) {
 	EXPECT_EQ(0, SoundRig::peak(r.pull(410 * 2)));
 }
 
+TEST(AgiSoundTest, ASoundThatEndedKeepsItsFlagWhenTheNextStartsAtOnce) {
+	SoundRig r;
+	ASSERT_TRUE(r.vm);
+	// Both sounds end before the game thread looks again.
+	r.vm->startSound(2, 201);
+	r.pull(410);
+	r.vm->startSound(3, 202);
+	r.pull(410 * 4);
+	r.vm->startSound(1, 200);
+	r.vm->stopSound();
+	r.vm->_sound->update();
+	EXPECT_EQ(1, r.vm->getFlag(201));
+	EXPECT_EQ(1, r.vm->getFlag(202));
+	EXPECT_EQ(0, r.vm->getFlag(200));
+	// A new sound with the flag of one that just ended is not done yet.
+	r.vm->startSound(2, 203);
+	r.pull(410);
+	r.vm->startSound(1, 203);
+	r.vm->_sound->update();
+	EXPECT_EQ(0, r.vm->getFlag(203));
+}
+
 TEST(AgiSoundTest, TheSoundRecordShowsWhileItPlays) {
 	SoundRig r;
 	ASSERT_TRUE(r.vm);

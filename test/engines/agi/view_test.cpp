@@ -26,7 +26,7 @@ ViewSpec fourLoopView() {
 }
 
 // Views of these numbers change how a few games draw them.
-enum { kSq1SwapView = 118, kKq4StillView = 172 };
+enum { kSq1SwapView = 118, kKq4StillView = 172, kLargeView = 4 };
 
 struct ViewRig {
 	explicit ViewRig(uint16 version = 0x2917, int gameId = -1) {
@@ -42,6 +42,12 @@ struct ViewRig {
 		mirror.loops = { { { cel } }, { { cel } } };
 		game.views[2] = mirror;
 		game.views[3] = ViewSpec();  // no loops
+		// Three cels as large as the picture: two of them fill most of
+		// the sprite pool.
+		ViewSpec large;
+		for (int l = 0; l < 3; l++)
+			large.loops.push_back({ { solidCel(160, 168, 1 + l) } });
+		game.views[kLargeView] = large;
 		game.views[kSq1SwapView] = fourLoopView();
 		game.views[kKq4StillView] = fourLoopView();
 		rig.write(game, version, 0, gameId);
@@ -51,6 +57,7 @@ struct ViewRig {
 			vm->initGameState();
 			vm->loadGameResource(Agi::kResourceView, 1);
 			vm->loadGameResource(Agi::kResourceView, 2);
+			vm->loadGameResource(Agi::kResourceView, kLargeView);
 			vm->loadGameResource(Agi::kResourceView, kSq1SwapView);
 			vm->loadGameResource(Agi::kResourceView, kKq4StillView);
 			memset(vm->_game.sbuf, 0x4F, 160 * 168);
@@ -272,6 +279,59 @@ TEST(AgiSpriteTest, TheDrawingOrderFollowsBaselinesFixedPrioritiesAndLists) {
 		r.vm->_sprites->eraseBoth();
 		EXPECT_EQ(0x4F, r.pixel(31, 99));
 	}
+}
+
+TEST(AgiSpriteTest, TheEgoReportsWhenItIsHidden) {
+	for (int behind : { 0, 1 }) {
+		SCOPED_TRACE(behind);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		if (behind) {
+			for (int y = 90; y <= 100; y++)
+				for (int x = 55; x < 70; x++)
+					r.vm->_game.sbuf[y * 160 + x] = 0xEF;
+		}
+		Agi::ViewTableEntry *ego = r.object(0);
+		r.vm->setLoop(ego, 0);
+		ego->xPos = 60;
+		ego->yPos = 100;
+		ego->priority = 8;
+		ego->flags = Agi::fAnimated | Agi::fDrawn | Agi::fUpdating | Agi::fFixedPriority;
+		r.vm->setFlag(Agi::fEgoInvisible, !behind);
+		r.vm->_sprites->blitUpdating();
+		EXPECT_EQ(behind, r.vm->getFlag(Agi::fEgoInvisible));
+		r.vm->_sprites->eraseUpdating();
+	}
+}
+
+TEST(AgiSpriteTest, AnObjectThePoolHasNoRoomForIsLeftOut) {
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::ViewTableEntry *objects[3];
+	for (int i = 0; i < 3; i++) {
+		objects[i] = r.object(1 + i, kLargeView);
+		r.vm->setLoop(objects[i], i);  // colours 1, 2, 3
+		objects[i]->xPos = 0;
+		objects[i]->yPos = 167;
+		objects[i]->priority = 15;
+		objects[i]->flags = Agi::fAnimated | Agi::fDrawn | Agi::fUpdating | Agi::fFixedPriority;
+	}
+	testing::internal::CaptureStdout();
+	r.vm->_sprites->blitUpdating();
+	testing::internal::GetCapturedStdout();
+	// Equal keys draw in table order; the third finds the pool full.
+	EXPECT_EQ(0xF2, r.pixel(80, 80));
+	EXPECT_TRUE(objects[0]->sprite);
+	EXPECT_TRUE(objects[1]->sprite);
+	EXPECT_FALSE(objects[2]->sprite);
+	r.vm->_sprites->eraseUpdating();
+	for (int i = 0; i < 160 * 168; i++)
+		ASSERT_EQ(0x4F, r.vm->_game.sbuf[i]);
+	// With the pool free again, one large object fits.
+	objects[0]->flags = objects[1]->flags = 0;
+	r.vm->_sprites->blitUpdating();
+	EXPECT_EQ(0xF3, r.pixel(80, 80));
+	r.vm->_sprites->eraseUpdating();
 }
 
 TEST(AgiSpriteTest, AddedViewsStayAndDrawTheirPriorityBox) {

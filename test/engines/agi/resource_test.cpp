@@ -226,6 +226,32 @@ TEST(AgiVolumeTest, VersionThreeResourcesComeBackAsTheyWereStored) {
 	EXPECT_EQ(2, vm->_game.views[3].loops[0].cels[0].width);
 }
 
+TEST(AgiVolumeTest, TheMacintoshGoldRushReadsItsOwnDirectoryFile) {
+	GameRig rig;
+	GameSpec game = minimalGame(3);
+	game.name = "";  // its volume files are plain vol.0, vol.1, ...
+	game.pictures[1] = { 0xF0, 1, 0xFF };
+	rig.write(game, 0x3149, Agi::kFeatureMacGoldRush);
+	std::vector<byte> dir;
+	{
+		FILE *f = fopen((rig.path() + "/dir").c_str(), "rb");
+		ASSERT_TRUE(f);
+		for (int c; (c = fgetc(f)) != EOF;)
+			dir.push_back((byte)c);
+		fclose(f);
+	}
+	rig.tempWrite("grdir", dir);
+	Agi::AgiEngine *vm = createQuietly(rig);
+	ASSERT_TRUE(vm);
+	testing::internal::CaptureStdout();
+	ASSERT_EQ(Agi::errOK, vm->initGameState());
+	testing::internal::GetCapturedStdout();
+	EXPECT_STREQ("grdir", static_cast<Agi::AgiLoader_v3 *>(vm->loader())->directoryFileName().c_str());
+	EXPECT_STREQ("", vm->_game.name);
+	EXPECT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourcePicture, 1));
+	EXPECT_EQ(3u, vm->_game.pictures[1].length);
+}
+
 TEST(AgiVolumeTest, VersionSetupAdjustsTheArgumentCounts) {
 	struct Case {
 		uint16 version;

@@ -36,6 +36,8 @@ struct SoundRig {
 		for (int i = 0; i < 400; i++)
 			sample.push_back((byte)(i & 1 ? 200 : 56));
 		game.sounds[3] = sample;
+		// A note, then a rest of divider 0 that still lasts 20 steps.
+		game.sounds[4] = writeSound({ { { 5, 100, 0 }, { 20, 0, 0 } }, {}, {}, {} });
 		rig.write(game);
 		if (musicDriver)
 			conf.set("music_driver", musicDriver, Common::ConfigManager::kTransientDomain);
@@ -44,7 +46,7 @@ struct SoundRig {
 		if (vm) {
 			vm->initGameState();
 			vm->setFlag(Agi::fSoundOn, 1);
-			for (int n = 1; n <= 3; n++)
+			for (int n = 1; n <= 4; n++)
 				vm->loadGameResource(Agi::kResourceSound, n);
 		}
 		out = testing::internal::GetCapturedStdout();
@@ -162,6 +164,21 @@ TEST(AgiSoundTest, ASoundThatEndedKeepsItsFlagWhenTheNextStartsAtOnce) {
 	r.vm->startSound(1, 203);
 	r.vm->_sound->update();
 	EXPECT_EQ(0, r.vm->getFlag(203));
+}
+
+TEST(AgiSoundTest, ARestReleasesTheNoteAndStillTakesItsTime) {
+	SoundRig r;
+	ASSERT_TRUE(r.vm);
+	r.vm->startSound(4, 204);
+	EXPECT_GT(SoundRig::peak(r.pull(410 * 4)), 100);
+	// The release fades the note within ten steps of the rest.
+	r.pull(410 * 12);
+	EXPECT_EQ(0, SoundRig::peak(r.pull(410 * 4)));
+	EXPECT_EQ(4, r.vm->_sound->playingSound());
+	r.pull(410 * 8);
+	EXPECT_EQ(-1, r.vm->_sound->playingSound());
+	r.vm->_sound->update();
+	EXPECT_EQ(1, r.vm->getFlag(204));
 }
 
 TEST(AgiSoundTest, TheSoundRecordShowsWhileItPlays) {

@@ -428,6 +428,7 @@ void AgiEngine::unloadSound(int n) {
 	free(_game.sounds[n].data);
 	_game.sounds[n].data = nullptr;
 	_game.sounds[n].length = 0;
+	_game.sounds[n].flags = 0;
 	_game.dirSound[n].flags &= ~kResLoaded;
 }
 

@@ -228,9 +228,15 @@ struct AgiView {
 	uint32 length;
 };
 
+enum AgiSoundFlags {
+	kSoundPlaying = 0x0001
+};
+
 struct AgiSound {
 	uint8 *data;
 	uint32 length;
+	uint16 flags;  // AgiSoundFlags
+	uint16 type;   // the first word of the data, taken when it starts
 };
 
 enum ViewFlags {
@@ -533,7 +539,7 @@ public:
 	void startUpdate(ViewTableEntry *v);
 	void stopUpdate(ViewTableEntry *v);
 	void updateScreenObjects();
-	void updatePositions();
+	void advancePositions();
 
 	// Motion.
 	int directionToward(int x0, int y0, int x, int y, int step);

@@ -161,7 +161,7 @@ void AgiEngine::arriveAtDestination(ViewTableEntry *v) {
 		_game.playerControl = 1;
 }
 
-void AgiEngine::updatePositions() {
+void AgiEngine::advancePositions() {
 	setVar(vBorderTouchEgo, 0);
 	setVar(vBorderCode, 0);
 	setVar(vBorderTouchObj, 0);

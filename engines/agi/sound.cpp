@@ -63,9 +63,10 @@ void buildWaveforms() {
 
 SoundMgr::SoundMgr(AgiEngine *vm, Audio::Mixer *mixer)
     : _vm(vm), _mixer(mixer), _envelopes(false), _pcSpeaker(false), _waveform(gRamp), _doneFlag(-1),
-      _playingSound(-1), _playingType(0), _pendingDoneFlag(-1), _buffer(nullptr), _bufferUsed(kBlockSamples), _noiseState(0x2345),
+      _playingSound(-1), _playingType(0), _buffer(nullptr), _bufferUsed(kBlockSamples), _noiseState(0x2345),
       _registered(false) {
 	memset(_channels, 0, sizeof(_channels));
+	memset(_pendingDoneFlags, 0, sizeof(_pendingDoneFlags));
 	buildWaveforms();
 }
 
@@ -154,24 +155,28 @@ void SoundMgr::playNote(int i, uint32 frequency, int volume) {
 }
 
 void SoundMgr::stopSoundLocked() {
+	// A sound that has already ended keeps its pending flag: it did end,
+	// and a logic may be waiting for it.
 	_doneFlag = -1;
-	_pendingDoneFlag = -1;
 	for (int i = 0; i < kChannels; i++)
 		stopNote(i);
 	if (_playingSound >= 0) {
+		_vm->_game.sounds[_playingSound].flags &= ~kSoundPlaying;
 		_playingSound = -1;
 	}
 }
 
 void SoundMgr::update() {
-	int flag;
+	uint8 pending[sizeof(_pendingDoneFlags)];
 	{
 		Common::StackLock lock(_mutex);
-		flag = _pendingDoneFlag;
-		_pendingDoneFlag = -1;
+		memcpy(pending, _pendingDoneFlags, sizeof(pending));
+		memset(_pendingDoneFlags, 0, sizeof(_pendingDoneFlags));
 	}
-	if (flag != -1)
-		_vm->setFlag(flag, 1);
+	for (int flag = 0; flag < 256; flag++) {
+		if (pending[flag >> 3] & (1 << (flag & 7)))
+			_vm->setFlag(flag, 1);
+	}
 }
 
 void SoundMgr::stopSound() {
@@ -206,6 +211,8 @@ void SoundMgr::startSound(int n, int doneFlag) {
 	    (type == kSoundMidi && sound.length < 3))
 		return;
 
+	game.sounds[n].flags |= kSoundPlaying;
+	game.sounds[n].type = (uint16)type;
 	_playingSound = n;
 	_playingType = type;
 	const uint8 *end = sound.data + sound.length;
@@ -260,6 +267,8 @@ void SoundMgr::startSound(int n, int doneFlag) {
 		memset(_buffer, 0, kBlockSamples * sizeof(int16));
 	_doneFlag = doneFlag;
 	_vm->setFlag(doneFlag, 0);
+	// An earlier sound's end must not report this one as done.
+	_pendingDoneFlags[(doneFlag & 0xFF) >> 3] &= ~(1 << (doneFlag & 7));
 }
 
 void SoundMgr::sequencerStep() {
@@ -314,7 +323,9 @@ void SoundMgr::sequencerStep() {
 			_channels[i].volume = 0;
 		// The flag is the game thread's: it is set there, at the next cycle.
 		if (_doneFlag != -1)
-			_pendingDoneFlag = _doneFlag;
+			_pendingDoneFlags[(_doneFlag & 0xFF) >> 3] |= 1 << (_doneFlag & 7);
+		if (_playingSound >= 0)
+			_vm->_game.sounds[_playingSound].flags &= ~kSoundPlaying;
 		_playingSound = -1;
 		_doneFlag = -1;
 	}

@@ -93,7 +93,9 @@ private:
 	int _doneFlag;
 	int _playingSound;
 	int _playingType;
-	int _pendingDoneFlag;
+	// Done flags of sounds that ended on the audio thread, one bit per
+	// flag, set on the game thread at its next update.
+	uint8 _pendingDoneFlags[32];
 	int16 *_buffer;
 	int _bufferUsed;
 	uint32 _noiseState;

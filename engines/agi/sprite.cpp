@@ -324,12 +324,10 @@ void SpriteLists::addToPicture(int view, int loop, int cel, int x, int y, int pr
 		return;
 	}
 	const AgiCel *c = &v.loops[loop].cels[cel];
-	if (y < 0)
-		y = 0;
-	if (y > kPictureHeight - 1)
-		y = kPictureHeight - 1;
+	// A baseline below the picture keeps its place (the rows past the
+	// bottom are not drawn); only the priority table is read on the picture.
 	if (priority == 0)
-		priority = game.priTable[y];
+		priority = game.priTable[y < 0 ? 0 : (y > kPictureHeight - 1 ? kPictureHeight - 1 : y)];
 
 	int x1 = x, y1 = y - c->height + 1, x2 = x + c->width - 1, y2 = y;
 	if (x1 < 0) {

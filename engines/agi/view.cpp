@@ -286,7 +286,7 @@ void AgiEngine::updateScreenObjects() {
 	}
 	if (counted) {
 		_sprites->eraseUpdating();
-		updatePositions();
+		advancePositions();
 		_sprites->blitUpdating();
 		_sprites->commitUpdating();
 		_game.viewTable[0].flags &= ~(fOnWater | fOnLand);

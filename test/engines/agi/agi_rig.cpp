@@ -56,7 +56,7 @@ GameRig::~GameRig() {
 	Agi::useDetectionTable(nullptr);
 }
 
-void GameRig::write(const GameSpec &game, uint16 version, uint32 features) {
+void GameRig::write(const GameSpec &game, uint16 version, uint32 features, int gameId) {
 	writeGame(_dir.path(), game);
 	_file = characteristicFile(game);
 	char md5[33];
@@ -72,7 +72,7 @@ void GameRig::write(const GameSpec &game, uint16 version, uint32 features) {
 	row.desc.files[0].fileSize = -1;
 	row.desc.language = Common::EN_ANY;
 	row.desc.platform = Common::kPlatformPC;
-	row.gameID = Agi::kGameKq1;
+	row.gameID = gameId < 0 ? Agi::kGameKq1 : gameId;
 	row.gameType = version > 0x2999 ? Agi::kGameTypeV3 : Agi::kGameTypeV2;
 	row.features = features;
 	row.version = version;

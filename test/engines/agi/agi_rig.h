@@ -51,8 +51,10 @@ public:
 	explicit GameRig(const char *target = "kq1");
 	~GameRig();
 
-	// Writes the game and puts a detection row with its checksum first.
-	void write(const GameSpec &game, uint16 version = 0x2917, uint32 features = 0);
+	// Writes the game and puts a detection row with its checksum first;
+	// the row names the game gameId (an Agi game number), -1 for the first
+	// King's Quest.
+	void write(const GameSpec &game, uint16 version = 0x2917, uint32 features = 0, int gameId = -1);
 	// The engine through the plugin, initialised (the shared game driver
 	// owns it); null when creation failed.
 	Agi::AgiEngine *create();

@@ -58,6 +58,29 @@ TEST(AgiPictureTest, LinesPlotExactlyTheirPixels) {
 	}
 }
 
+TEST(AgiPictureTest, SplatterPensPlotTheirPatternsBits) {
+	struct Case {
+		const char *name;
+		Bytes stream;
+		Pixels pixels;
+	};
+	// Pattern byte 4 is pattern number 2, whose bits start at position 48
+	// of the splatter map (byte 0xA4: 1 0 1 0 0 1 ...); pattern byte 0 starts
+	// at position 0, a clear bit.
+	const Case cases[] = {
+		{ "one cell, bit set", { 0xF0, 1, 0xF9, 0x30, 0xFA, 4, 20, 20, 0xFF }, { { 20, 20 } } },
+		{ "one cell, bit clear", { 0xF0, 1, 0xF9, 0x30, 0xFA, 0, 20, 20, 0xFF }, {} },
+		{ "square of size 1", { 0xF0, 1, 0xF9, 0x31, 0xFA, 4, 20, 20, 0xFF }, { { 19, 19 }, { 19, 20 }, { 20, 21 } } },
+		{ "each point its own pattern", { 0xF0, 1, 0xF9, 0x30, 0xFA, 0, 20, 20, 4, 30, 30, 0xFF }, { { 30, 30 } } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Canvas canvas;
+		canvas.draw(c.stream);
+		EXPECT_EQ(c.pixels, canvas.withVisual(1));
+	}
+}
+
 TEST(AgiPictureTest, PenAtTheLeftEdgeMovesRight) {
 	Canvas canvas;
 	canvas.draw({ 0xF0, 1, 0xF9, 0x13, 0xFA, 0, 50, 0xFF });

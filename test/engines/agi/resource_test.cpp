@@ -248,6 +248,64 @@ TEST(AgiVolumeTest, VersionThreeNamesItsFilesAfterTheVolumeFile) {
 	EXPECT_EQ(1, vm->commandArgCount(176));
 }
 
+TEST(AgiVolumeTest, VersionThreeResourcesComeBackAsTheyWereStored) {
+	GameRig rig;
+	GameSpec game = minimalGame(3);
+	game.logics[1].code = { 0x00 };
+	game.logics[1].messages = { "Plain words" };
+	const Bytes picture = { 0xF0, 0x0A, 0xF1, 0xF2, 0x03, 0xF6, 1, 2, 3, 4, 0xFF };
+	game.pictures[2] = picture;
+	game.views[3] = ViewSpec();
+	game.views[3].loops = { { { solidCel(2, 2, 1) } } };
+	rig.write(game, 0x3149);
+	Agi::AgiEngine *vm = createQuietly(rig);
+	ASSERT_TRUE(vm);
+	testing::internal::CaptureStdout();
+	ASSERT_EQ(Agi::errOK, vm->initGameState());
+	testing::internal::GetCapturedStdout();
+	// The LZW logic is expanded and its plain messages are not descrambled.
+	ASSERT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourceLogic, 1));
+	EXPECT_TRUE(vm->_game.dirLogic[1].flags & Agi::kResCompressed);
+	ASSERT_EQ(1, vm->_game.logics[1].numTexts);
+	EXPECT_STREQ("Plain words", vm->_game.logics[1].texts[0]);
+	// The nibble-packed picture unpacks to its stream.
+	ASSERT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourcePicture, 2));
+	const Agi::AgiPicture &p = vm->_game.pictures[2];
+	ASSERT_EQ(picture.size(), p.length);
+	EXPECT_EQ(picture, Bytes(p.data, p.data + p.length));
+	// Equal lengths without the packing bit: the bytes as stored.
+	ASSERT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourceView, 3));
+	EXPECT_FALSE(vm->_game.dirView[3].flags & Agi::kResCompressed);
+	EXPECT_EQ(1, vm->_game.views[3].numLoops);
+	EXPECT_EQ(2, vm->_game.views[3].loops[0].cels[0].width);
+}
+
+TEST(AgiVolumeTest, TheMacintoshGoldRushReadsItsOwnDirectoryFile) {
+	GameRig rig;
+	GameSpec game = minimalGame(3);
+	game.name = "";  // its volume files are plain vol.0, vol.1, ...
+	game.pictures[1] = { 0xF0, 1, 0xFF };
+	rig.write(game, 0x3149, Agi::kFeatureMacGoldRush);
+	std::vector<byte> dir;
+	{
+		FILE *f = fopen((rig.path() + "/dir").c_str(), "rb");
+		ASSERT_TRUE(f);
+		for (int c; (c = fgetc(f)) != EOF;)
+			dir.push_back((byte)c);
+		fclose(f);
+	}
+	rig.tempWrite("grdir", dir);
+	Agi::AgiEngine *vm = createQuietly(rig);
+	ASSERT_TRUE(vm);
+	testing::internal::CaptureStdout();
+	ASSERT_EQ(Agi::errOK, vm->initGameState());
+	testing::internal::GetCapturedStdout();
+	EXPECT_STREQ("grdir", static_cast<Agi::AgiLoader_v3 *>(vm->loader())->directoryFileName().c_str());
+	EXPECT_STREQ("", vm->_game.name);
+	EXPECT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourcePicture, 1));
+	EXPECT_EQ(3u, vm->_game.pictures[1].length);
+}
+
 TEST(AgiVolumeTest, VersionSetupAdjustsTheArgumentCounts) {
 	struct Case {
 		uint16 version;

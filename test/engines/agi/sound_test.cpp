@@ -36,6 +36,8 @@ struct SoundRig {
 		for (int i = 0; i < 400; i++)
 			sample.push_back((byte)(i & 1 ? 200 : 56));
 		game.sounds[3] = sample;
+		// A note, then a rest of divider 0 that still lasts 20 steps.
+		game.sounds[4] = writeSound({ { { 5, 100, 0 }, { 20, 0, 0 } }, {}, {}, {} });
 		rig.write(game);
 		if (musicDriver)
 			conf.set("music_driver", musicDriver, Common::ConfigManager::kTransientDomain);
@@ -44,7 +46,7 @@ struct SoundRig {
 		if (vm) {
 			vm->initGameState();
 			vm->setFlag(Agi::fSoundOn, 1);
-			for (int n = 1; n <= 3; n++)
+			for (int n = 1; n <= 4; n++)
 				vm->loadGameResource(Agi::kResourceSound, n);
 		}
 		out = testing::internal::GetCapturedStdout();
@@ -140,6 +142,62 @@ TEST(AgiSoundTest, StartingAnotherSoundStopsTheFirstWithoutItsFlag) {
 	r.vm->unloadSound(1);
 	EXPECT_EQ(-1, r.vm->_sound->playingSound());
 	EXPECT_EQ(0, SoundRig::peak(r.pull(410 * 2)));
+}
+
+TEST(AgiSoundTest, ASoundThatEndedKeepsItsFlagWhenTheNextStartsAtOnce) {
+	SoundRig r;
+	ASSERT_TRUE(r.vm);
+	// Both sounds end before the game thread looks again.
+	r.vm->startSound(2, 201);
+	r.pull(410);
+	r.vm->startSound(3, 202);
+	r.pull(410 * 4);
+	r.vm->startSound(1, 200);
+	r.vm->stopSound();
+	r.vm->_sound->update();
+	EXPECT_EQ(1, r.vm->getFlag(201));
+	EXPECT_EQ(1, r.vm->getFlag(202));
+	EXPECT_EQ(0, r.vm->getFlag(200));
+	// A new sound with the flag of one that just ended is not done yet.
+	r.vm->startSound(2, 203);
+	r.pull(410);
+	r.vm->startSound(1, 203);
+	r.vm->_sound->update();
+	EXPECT_EQ(0, r.vm->getFlag(203));
+}
+
+TEST(AgiSoundTest, ARestReleasesTheNoteAndStillTakesItsTime) {
+	SoundRig r;
+	ASSERT_TRUE(r.vm);
+	r.vm->startSound(4, 204);
+	EXPECT_GT(SoundRig::peak(r.pull(410 * 4)), 100);
+	// The release fades the note within ten steps of the rest.
+	r.pull(410 * 12);
+	EXPECT_EQ(0, SoundRig::peak(r.pull(410 * 4)));
+	EXPECT_EQ(4, r.vm->_sound->playingSound());
+	r.pull(410 * 8);
+	EXPECT_EQ(-1, r.vm->_sound->playingSound());
+	r.vm->_sound->update();
+	EXPECT_EQ(1, r.vm->getFlag(204));
+}
+
+TEST(AgiSoundTest, TheSoundRecordShowsWhileItPlays) {
+	SoundRig r;
+	ASSERT_TRUE(r.vm);
+	const Agi::AgiSound *sounds = r.vm->_game.sounds;
+	r.vm->startSound(1, 200);
+	EXPECT_EQ(Agi::kSoundPlaying, sounds[1].flags);
+	EXPECT_EQ(8, sounds[1].type);
+	// Another sound takes over; the MIDI sequence ends at its first step.
+	r.vm->startSound(2, 201);
+	EXPECT_EQ(0, sounds[1].flags);
+	EXPECT_EQ(Agi::kSoundPlaying, sounds[2].flags);
+	EXPECT_EQ(2, sounds[2].type);
+	r.pull(410);
+	EXPECT_EQ(0, sounds[2].flags);
+	r.vm->startSound(1, 200);
+	r.vm->stopSound();
+	EXPECT_EQ(0, sounds[1].flags);
 }
 
 TEST(AgiSoundTest, BrokenNoteListsEndTheirVoice) {

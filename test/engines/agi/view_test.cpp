@@ -25,8 +25,11 @@ ViewSpec fourLoopView() {
 	return view;
 }
 
+// Views of these numbers change how a few games draw them.
+enum { kSq1SwapView = 118, kKq4StillView = 172, kLargeView = 4 };
+
 struct ViewRig {
-	explicit ViewRig(uint16 version = 0x2917) {
+	explicit ViewRig(uint16 version = 0x2917, int gameId = -1) {
 		GameSpec game;
 		game.logics[0].code = { 0x00 };
 		game.views[1] = fourLoopView();
@@ -39,13 +42,24 @@ struct ViewRig {
 		mirror.loops = { { { cel } }, { { cel } } };
 		game.views[2] = mirror;
 		game.views[3] = ViewSpec();  // no loops
-		rig.write(game, version);
+		// Three cels as large as the picture: two of them fill most of
+		// the sprite pool.
+		ViewSpec large;
+		for (int l = 0; l < 3; l++)
+			large.loops.push_back({ { solidCel(160, 168, 1 + l) } });
+		game.views[kLargeView] = large;
+		game.views[kSq1SwapView] = fourLoopView();
+		game.views[kKq4StillView] = fourLoopView();
+		rig.write(game, version, 0, gameId);
 		testing::internal::CaptureStdout();
 		vm = rig.create();
 		if (vm) {
 			vm->initGameState();
 			vm->loadGameResource(Agi::kResourceView, 1);
 			vm->loadGameResource(Agi::kResourceView, 2);
+			vm->loadGameResource(Agi::kResourceView, kLargeView);
+			vm->loadGameResource(Agi::kResourceView, kSq1SwapView);
+			vm->loadGameResource(Agi::kResourceView, kKq4StillView);
 			memset(vm->_game.sbuf, 0x4F, 160 * 168);
 		}
 		testing::internal::GetCapturedStdout();
@@ -229,6 +243,97 @@ TEST(AgiSpriteTest, ObjectsAreDrawnBackToFrontAndErasedAway) {
 		ASSERT_EQ(0x4F, r.vm->_game.sbuf[i]);
 }
 
+TEST(AgiSpriteTest, TheDrawingOrderFollowsBaselinesFixedPrioritiesAndLists) {
+	struct Case {
+		const char *name;
+		int baselineA, baselineB;
+		bool fixedA;        // a's priority 15 is fixed: it sorts by row 167
+		bool nonUpdatingA;  // a is in the list drawn first
+		int top;            // colour on top where both cels overlap
+	};
+	const Case cases[] = {
+		{ "lower baseline in front", 100, 102, false, false, 2 },
+		{ "equal baselines keep table order", 100, 100, false, false, 2 },
+		{ "fixed priority sorts by its row", 100, 102, true, false, 1 },
+		{ "non-updating objects go first", 102, 100, false, true, 2 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::ViewTableEntry *a = r.object(1);
+		Agi::ViewTableEntry *b = r.object(2);
+		r.vm->setLoop(a, 0);  // colour 1
+		r.vm->setLoop(b, 1);  // colour 2
+		a->xPos = b->xPos = 30;
+		a->yPos = (int16)c.baselineA;
+		b->yPos = (int16)c.baselineB;
+		a->flags = b->flags = Agi::fAnimated | Agi::fDrawn | Agi::fUpdating;
+		if (c.fixedA)
+			a->flags |= Agi::fFixedPriority;
+		if (c.nonUpdatingA)
+			a->flags &= ~Agi::fUpdating;
+		a->priority = b->priority = 15;
+		r.vm->_sprites->blitBoth();
+		EXPECT_EQ(c.top, r.pixel(31, 99) & 0x0F);
+		r.vm->_sprites->eraseBoth();
+		EXPECT_EQ(0x4F, r.pixel(31, 99));
+	}
+}
+
+TEST(AgiSpriteTest, TheEgoReportsWhenItIsHidden) {
+	for (int behind : { 0, 1 }) {
+		SCOPED_TRACE(behind);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		if (behind) {
+			for (int y = 90; y <= 100; y++)
+				for (int x = 55; x < 70; x++)
+					r.vm->_game.sbuf[y * 160 + x] = 0xEF;
+		}
+		Agi::ViewTableEntry *ego = r.object(0);
+		r.vm->setLoop(ego, 0);
+		ego->xPos = 60;
+		ego->yPos = 100;
+		ego->priority = 8;
+		ego->flags = Agi::fAnimated | Agi::fDrawn | Agi::fUpdating | Agi::fFixedPriority;
+		r.vm->setFlag(Agi::fEgoInvisible, !behind);
+		r.vm->_sprites->blitUpdating();
+		EXPECT_EQ(behind, r.vm->getFlag(Agi::fEgoInvisible));
+		r.vm->_sprites->eraseUpdating();
+	}
+}
+
+TEST(AgiSpriteTest, AnObjectThePoolHasNoRoomForIsLeftOut) {
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::ViewTableEntry *objects[3];
+	for (int i = 0; i < 3; i++) {
+		objects[i] = r.object(1 + i, kLargeView);
+		r.vm->setLoop(objects[i], i);  // colours 1, 2, 3
+		objects[i]->xPos = 0;
+		objects[i]->yPos = 167;
+		objects[i]->priority = 15;
+		objects[i]->flags = Agi::fAnimated | Agi::fDrawn | Agi::fUpdating | Agi::fFixedPriority;
+	}
+	testing::internal::CaptureStdout();
+	r.vm->_sprites->blitUpdating();
+	testing::internal::GetCapturedStdout();
+	// Equal keys draw in table order; the third finds the pool full.
+	EXPECT_EQ(0xF2, r.pixel(80, 80));
+	EXPECT_TRUE(objects[0]->sprite);
+	EXPECT_TRUE(objects[1]->sprite);
+	EXPECT_FALSE(objects[2]->sprite);
+	r.vm->_sprites->eraseUpdating();
+	for (int i = 0; i < 160 * 168; i++)
+		ASSERT_EQ(0x4F, r.vm->_game.sbuf[i]);
+	// With the pool free again, one large object fits.
+	objects[0]->flags = objects[1]->flags = 0;
+	r.vm->_sprites->blitUpdating();
+	EXPECT_EQ(0xF3, r.pixel(80, 80));
+	r.vm->_sprites->eraseUpdating();
+}
+
 TEST(AgiSpriteTest, AddedViewsStayAndDrawTheirPriorityBox) {
 	ViewRig r;
 	ASSERT_TRUE(r.vm);
@@ -243,6 +348,69 @@ TEST(AgiSpriteTest, AddedViewsStayAndDrawTheirPriorityBox) {
 	r.vm->_sprites->addToPicture(1, 7, 0, 80, 50, 0, 4);
 	r.vm->_sprites->addToPicture(1, 0, 9, 80, 50, 0, 4);
 	EXPECT_EQ(0x4F, r.pixel(81, 48));
+}
+
+TEST(AgiSpriteTest, TheFirstSpaceQuestStartsThePriorityBoxARowLower) {
+	for (int gameId : { (int)Agi::kGameKq1, (int)Agi::kGameSq1 }) {
+		SCOPED_TRACE(gameId);
+		ViewRig r(0x2917, gameId);
+		ASSERT_TRUE(r.vm);
+		// The cel covers rows 45-50; the box starts at row 48, or 49.
+		r.vm->_sprites->addToPicture(1, 0, 0, 40, 50, 5, 2);
+		const bool sq1 = gameId == Agi::kGameSq1;
+		EXPECT_EQ(sq1 ? 0x51 : 0x21, r.pixel(41, 48));
+		EXPECT_EQ(sq1 ? 0x21 : 0x51, r.pixel(41, 49));
+		EXPECT_EQ(0x21, r.pixel(41, 50));
+		EXPECT_EQ(0x51, r.pixel(41, 47));
+	}
+}
+
+TEST(AgiViewTest, GameQuirksOfSetViewAndSetCel) {
+	for (int gameId : { (int)Agi::kGameKq1, (int)Agi::kGameSq1, (int)Agi::kGameKq4 }) {
+		SCOPED_TRACE(gameId);
+		ViewRig r(0x2917, gameId);
+		ASSERT_TRUE(r.vm);
+		// The first Space Quest takes an object off the screen when it
+		// leaves view 118; elsewhere its cel stays until the next erase.
+		Agi::ViewTableEntry *v = r.object(1, kSq1SwapView);
+		r.vm->setLoop(v, 0);
+		v->xPos = 60;
+		v->yPos = 100;
+		v->priority = 8;
+		v->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating | Agi::fFixedPriority;
+		r.vm->_sprites->blitUpdating();
+		ASSERT_EQ(0x81, r.pixel(61, 98));
+		r.vm->setView(v, 1);
+		EXPECT_EQ(gameId == Agi::kGameSq1 ? 0x4F : 0x81, r.pixel(61, 98));
+		EXPECT_TRUE(v->flags & Agi::fDrawn);
+		EXPECT_EQ(1, v->currentView);
+		r.vm->_sprites->eraseBoth();
+
+		// King's Quest IV keeps a still object of view 172 on its cel.
+		r.vm->_game.viewTable[2].flags |= Agi::fUpdating;
+		Agi::ViewTableEntry *still = r.object(2, kKq4StillView);
+		r.vm->setLoop(still, 0);
+		EXPECT_EQ(4, still->xSize);
+		still->flags &= ~Agi::fUpdating;
+		r.vm->setCel(still, 2);
+		EXPECT_EQ(2, still->currentCel);
+		EXPECT_EQ(gameId == Agi::kGameKq4 ? 4 : 6, still->xSize);
+		still->flags |= Agi::fUpdating;
+		r.vm->setCel(still, 3);
+		EXPECT_EQ(7, still->xSize);
+	}
+}
+
+TEST(AgiSpriteTest, AnAddedViewBelowThePictureKeepsItsRows) {
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	// Loop 0's cel 0 is 4 wide and 6 high: a baseline of 170 puts its top
+	// at row 165, and rows 165-167 show its upper half.
+	r.vm->_sprites->addToPicture(1, 0, 0, 40, 170, 15, 4);
+	for (int y = 160; y < 168; y++) {
+		SCOPED_TRACE(y);
+		EXPECT_EQ(y >= 165 ? 0xF1 : 0x4F, r.pixel(41, y));
+	}
 }
 
 TEST(AgiMotionTest, DirectionsTowardAPoint) {
@@ -284,7 +452,7 @@ TEST(AgiMotionTest, StepsStopAtBordersBlocksAndBarriers) {
 		ego->direction = (uint8)c.direction;
 		ego->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating | Agi::fFixedLoop;
 		ego->flags &= ~Agi::fPositionSet;
-		r.vm->updatePositions();
+		r.vm->advancePositions();
 		EXPECT_EQ(c.wantX, ego->xPos);
 		EXPECT_EQ(c.wantY, ego->yPos);
 		EXPECT_EQ(c.border, r.vm->getVar(Agi::vBorderTouchEgo));
@@ -338,6 +506,251 @@ TEST(AgiMotionTest, FreePositionSearchGivesUpOnAFullPicture) {
 	r.vm->findFreePosition(v);
 	EXPECT_EQ(69, v->xPos);
 	EXPECT_EQ(101, v->yPos);
+}
+
+// One moving object of view 1 (four loops of cels 4-7 wide, 6 high), taking
+// part in the motion of this cycle.
+Agi::ViewTableEntry *mover(ViewRig &r, int n, int x, int y) {
+	Agi::ViewTableEntry *v = r.object(n);
+	r.vm->setLoop(v, 0);
+	v->xPos = v->prevX = (int16)x;
+	v->yPos = v->prevY = (int16)y;
+	v->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating | Agi::fFixedLoop;
+	v->flags &= ~Agi::fPositionSet;
+	return v;
+}
+
+TEST(AgiMotionTest, WanderersKeepTheirDirectionUntilTheirCountRunsOut) {
+	struct Case {
+		const char *name;
+		int entry;
+		uint8 count;
+		bool stuck;
+		bool newDirection;
+		bool anyCount;  // the ego draws a count of its own
+		uint8 countAfter;
+	};
+	const Case cases[] = {
+		{ "counting down", 1, 5, false, false, false, 4 },
+		{ "count ran out", 1, 0, false, true, false, 255 },
+		{ "stuck draws at once", 1, 5, true, true, false, 4 },
+		{ "a stuck ego draws a count of its own", 0, 3, true, true, true, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::ViewTableEntry *v = mover(r, c.entry, 60, 100);
+		v->motion = Agi::kMotionWander;
+		v->motionArg1 = c.count;
+		v->direction = 42;  // no direction: any draw replaces it
+		if (c.stuck)
+			v->flags |= Agi::fDidNotMove;
+		r.vm->setVar(Agi::vEgoDir, 99);
+		r.vm->updateAllMotions();
+		if (!c.newDirection) {
+			EXPECT_EQ(42, v->direction);
+			continue;
+		}
+		EXPECT_LE(v->direction, 8);
+		if (c.anyCount) {
+			EXPECT_GE(v->motionArg1, 6);
+			EXPECT_LE(v->motionArg1, 50);
+			EXPECT_EQ(v->direction, r.vm->getVar(Agi::vEgoDir));
+		} else {
+			EXPECT_EQ(c.countAfter, v->motionArg1);
+			EXPECT_EQ(99, r.vm->getVar(Agi::vEgoDir));
+		}
+	}
+}
+
+TEST(AgiMotionTest, FollowersWalkToTheEgoAndDetourWhenStuck) {
+	struct Case {
+		const char *name;
+		int x, y;
+		uint8 detour;
+		bool stuck;
+		int wantDirection;  // -1: a random one of 1-8
+		int wantDetour;     // -1: at least the step size
+		bool arrived;
+	};
+	// The ego stands at columns 60-63 (its middle at 62) on row 100.
+	const Case cases[] = {
+		{ "within reach", 60, 104, 0, false, 0, 0, true },
+		{ "just started", 20, 100, 0xFF, false, 3, 0, false },
+		{ "on its way", 20, 100, 0, false, 3, 0, false },
+		{ "toward the upper left", 100, 140, 0, false, 8, 0, false },
+		{ "detour goes on", 20, 100, 7, false, 5, 4, false },
+		{ "detour runs out", 20, 100, 2, false, 5, 0, false },
+		{ "stuck", 20, 100, 0, true, -1, -1, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		mover(r, 0, 60, 100);
+		Agi::ViewTableEntry *v = mover(r, 1, c.x, c.y);
+		v->motion = Agi::kMotionFollowEgo;
+		v->stepSize = 3;
+		v->direction = 5;
+		v->motionArg1 = 5;   // reach
+		v->motionArg2 = 77;  // flag on arrival
+		v->motionArg3 = c.detour;
+		if (c.stuck)
+			v->flags |= Agi::fDidNotMove;
+		r.vm->updateAllMotions();
+		EXPECT_EQ(c.arrived, r.vm->getFlag(77) == 1);
+		EXPECT_EQ(c.arrived ? Agi::kMotionNormal : Agi::kMotionFollowEgo, v->motion);
+		if (c.wantDirection < 0) {
+			EXPECT_GE(v->direction, 1);
+			EXPECT_LE(v->direction, 8);
+		} else {
+			EXPECT_EQ(c.wantDirection, v->direction);
+		}
+		if (c.wantDetour < 0)
+			EXPECT_GE(v->motionArg3, 3);
+		else
+			EXPECT_EQ(c.wantDetour, v->motionArg3);
+	}
+}
+
+TEST(AgiMotionTest, AMoveToAPointEndsAtItOrAtABorder) {
+	struct Case {
+		const char *name;
+		int entry;
+		int x, y, targetX, targetY;
+		int cycles;
+		int wantX, wantY;
+	};
+	const Case cases[] = {
+		{ "reaches the point", 1, 60, 100, 66, 100, 4, 66, 100 },
+		{ "stops at the horizon", 1, 60, 41, 60, 10, 4, 60, 37 },
+		{ "ego stops at the right border", 0, 150, 100, 159, 100, 4, 156, 100 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		r.vm->_game.horizon = 36;
+		r.vm->_game.playerControl = 0;
+		Agi::ViewTableEntry *v = mover(r, c.entry, c.x, c.y);
+		v->stepSize = 3;
+		v->motion = Agi::kMotionMoveObj;
+		v->motionArg1 = (uint8)c.targetX;
+		v->motionArg2 = (uint8)c.targetY;
+		v->motionArg3 = 1;  // the step size to come back
+		v->motionArg4 = 88;
+		r.vm->moveToPoint(v);
+		for (int i = 0; i < c.cycles && v->motion == Agi::kMotionMoveObj; i++) {
+			r.vm->advancePositions();
+			if (v->motion == Agi::kMotionMoveObj)
+				r.vm->updateAllMotions();
+		}
+		EXPECT_EQ(Agi::kMotionNormal, v->motion);
+		EXPECT_EQ(1, r.vm->getFlag(88));
+		EXPECT_EQ(1, v->stepSize);
+		EXPECT_EQ(c.wantX, v->xPos);
+		EXPECT_EQ(c.wantY, v->yPos);
+		EXPECT_EQ(c.entry == 0 ? 1 : 0, r.vm->_game.playerControl);
+	}
+	// A border touched by another object names it and the border.
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::ViewTableEntry *v = mover(r, 5, 157, 100);
+	v->direction = 3;
+	r.vm->advancePositions();
+	EXPECT_EQ(5, r.vm->getVar(Agi::vBorderCode));
+	EXPECT_EQ(2, r.vm->getVar(Agi::vBorderTouchObj));
+	EXPECT_EQ(0, r.vm->getVar(Agi::vBorderTouchEgo));
+}
+
+TEST(AgiMotionTest, StandingAtTheLeftEdgeCountsOnlyForOneVersion) {
+	for (int version : { 0x2917, 0x3086 }) {
+		SCOPED_TRACE(version);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		r.vm->setEmulatedVersion(version);
+		Agi::ViewTableEntry *ego = mover(r, 0, 0, 100);
+		ego->direction = 0;
+		r.vm->advancePositions();
+		EXPECT_EQ(version == 0x3086 ? 4 : 0, r.vm->getVar(Agi::vBorderTouchEgo));
+	}
+}
+
+TEST(AgiMotionTest, WaterLandAndTriggerPixelsUnderTheBaseline) {
+	struct Case {
+		const char *name;
+		uint8 under;  // priority nibble of the row the ego steps onto
+		uint16 flags;
+		bool moves;
+		int water, trigger;
+	};
+	const Case cases[] = {
+		{ "water", 3, 0, true, 1, 0 },
+		{ "water but onLand", 3, Agi::fOnLand, false, 0, 0 },
+		{ "land", 4, 0, true, 0, 0 },
+		{ "land but onWater", 4, Agi::fOnWater, false, 0, 0 },
+		{ "trigger line", 2, 0, true, 0, 1 },
+		{ "block line", 1, 0, false, 0, 0 },
+		{ "block line ignored", 1, Agi::fIgnoreBlocks, true, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::ViewTableEntry *ego = mover(r, 0, 60, 100);
+		ego->flags |= c.flags;
+		ego->direction = 5;
+		// Rows 101-119 below the ego hold the case's value; the ego stands
+		// on plain land at row 100.
+		for (int y = 101; y < 120; y++)
+			for (int x = 50; x < 80; x++)
+				r.vm->_game.sbuf[y * 160 + x] = (uint8)((c.under << 4) | 0x0F);
+		r.vm->setFlag(Agi::fEgoWater, 0);
+		r.vm->advancePositions();
+		EXPECT_EQ(c.moves ? 101 : 100, ego->yPos);
+		EXPECT_EQ(60, ego->xPos);
+		if (c.moves) {
+			EXPECT_EQ(c.water, r.vm->getFlag(Agi::fEgoWater));
+			EXPECT_EQ(c.trigger, r.vm->getFlag(Agi::fEgoTouchedP2));
+		}
+	}
+}
+
+TEST(AgiViewTest, TheLoopFollowsTheDirectionAsTheVersionAllows) {
+	struct Case {
+		const char *name;
+		int version;
+		int view;  // 1: four loops, 2: two loops
+		int direction;
+		int stepCountdown;
+		int wantLoop;
+	};
+	const Case cases[] = {
+		{ "four loops, up", 0x2917, 1, 1, 1, 3 },
+		{ "four loops, down", 0x2917, 1, 5, 1, 2 },
+		{ "four loops, left", 0x2917, 1, 7, 1, 1 },
+		{ "two loops, up keeps", 0x2917, 2, 1, 1, 0 },
+		{ "two loops, left", 0x2917, 2, 7, 1, 1 },
+		{ "early version, any cycle", 0x2272, 1, 1, 3, 3 },
+		{ "later version, not this cycle", 0x2440, 1, 1, 3, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		r.vm->setEmulatedVersion(c.version);
+		Agi::ViewTableEntry *v = r.object(1, c.view);
+		r.vm->setLoop(v, 0);
+		v->xPos = 60;
+		v->yPos = 100;
+		v->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating;
+		v->direction = (uint8)c.direction;
+		v->stepInterval = 5;
+		v->stepCountdown = (uint8)c.stepCountdown;
+		r.vm->updateScreenObjects();
+		EXPECT_EQ(c.wantLoop, v->currentLoop);
+	}
 }
 
 } // namespace

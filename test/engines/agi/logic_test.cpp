@@ -176,6 +176,12 @@ TEST(AgiInterpreterTest, VariableCommandsWrapAsBytes) {
 		{ "rindirect", { 0x03, 10, 31, 0x03, 31, 9, 0x0A, 30, 10, 0x00 }, 30, 9 },
 		{ "random of one value", { 0x82, 5, 5, 30, 0x00 }, 30, 5 },
 		{ "assignv", { 0x03, 31, 77, 0x04, 30, 31, 0x00 }, 30, 77 },
+		{ "addv wraps", { 0x03, 30, 200, 0x03, 31, 100, 0x06, 30, 31, 0x00 }, 30, 44 },
+		{ "subv wraps", { 0x03, 30, 5, 0x03, 31, 10, 0x08, 30, 31, 0x00 }, 30, 251 },
+		{ "mul.v wraps", { 0x03, 30, 20, 0x03, 31, 16, 0xA6, 30, 31, 0x00 }, 30, 64 },
+		{ "div.v rounds down", { 0x03, 30, 200, 0x03, 31, 7, 0xA8, 30, 31, 0x00 }, 30, 28 },
+		{ "div.v by zero keeps the value", { 0x03, 30, 10, 0xA8, 30, 31, 0x00 }, 30, 10 },
+		{ "lindirectv", { 0x03, 10, 30, 0x03, 11, 99, 0x09, 10, 11, 0x00 }, 30, 99 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -184,6 +190,48 @@ TEST(AgiInterpreterTest, VariableCommandsWrapAsBytes) {
 		EXPECT_EQ(1, r.vm->executeLogic(0));
 		EXPECT_EQ(c.expected, r.vm->getVar(c.var));
 	}
+}
+
+TEST(AgiInterpreterTest, FlagCommandsSetClearAndToggle) {
+	struct Case {
+		const char *name;
+		Bytes code;
+		int expected;
+	};
+	// Variable 30 holds 100 for the commands that name the flag through it.
+	const Case cases[] = {
+		{ "set", { 0x0C, 100, 0x00 }, 1 },
+		{ "reset", { 0x0C, 100, 0x0D, 100, 0x00 }, 0 },
+		{ "toggle sets a clear flag", { 0x0E, 100, 0x00 }, 1 },
+		{ "toggle twice leaves a clear flag clear", { 0x0E, 100, 0x0E, 100, 0x00 }, 0 },
+		{ "toggle twice leaves a set flag set", { 0x0C, 100, 0x0E, 100, 0x0E, 100, 0x00 }, 1 },
+		{ "set.v", { 0x03, 30, 100, 0x0F, 30, 0x00 }, 1 },
+		{ "reset.v", { 0x03, 30, 100, 0x0C, 100, 0x10, 30, 0x00 }, 0 },
+		{ "toggle.v", { 0x03, 30, 100, 0x11, 30, 0x00 }, 1 },
+		{ "toggle.v twice", { 0x03, 30, 100, 0x11, 30, 0x11, 30, 0x00 }, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		LogicRig r(gameWithLogic0(c.code));
+		ASSERT_TRUE(r.vm);
+		EXPECT_EQ(1, r.vm->executeLogic(0));
+		EXPECT_EQ(c.expected, r.vm->getFlag(100));
+		// The neighbouring flags in the same byte are left alone.
+		EXPECT_EQ(0, r.vm->getFlag(101));
+		EXPECT_EQ(0, r.vm->getFlag(99));
+	}
+}
+
+TEST(AgiInterpreterTest, RandomOverTheWholeByteReachesEveryValue) {
+	LogicRig r(gameWithLogic0({ 0x82, 0, 255, 30, 0x00 }));
+	ASSERT_TRUE(r.vm);
+	std::vector<int> seen(256, 0);
+	for (int i = 0; i < 20000; i++) {
+		r.vm->executeLogic(0);
+		seen[r.vm->getVar(30)]++;
+	}
+	for (int value = 0; value < 256; value++)
+		EXPECT_LT(0, seen[value]) << "value " << value;
 }
 
 TEST(AgiInterpreterTest, ConditionListsFollowAndOrAndNot) {
@@ -333,6 +381,36 @@ TEST(AgiInterpreterTest, ScanStartMovesTheNextRunsStart) {
 	r.vm->executeLogic(0);
 	EXPECT_EQ(1, r.vm->getVar(30));
 	EXPECT_EQ(2, r.vm->getVar(31));
+}
+
+TEST(AgiInterpreterTest, ResetScanStartRestoresTheNormalStart) {
+	// v30 += 1; set.scan.start; v31 += 1; if (v31 == 2) reset.scan.start; return
+	LogicRig r(gameWithLogic0(concat({ { 0x01, 30, 0x91, 0x01, 31 }, ifBlock({ 0x01, 31, 2 }, { 0x92 }), { 0x00 } })));
+	ASSERT_TRUE(r.vm);
+	struct Step {
+		int v30, v31;
+	};
+	// The second run starts after set.scan.start and resets it; the third
+	// runs from the top again.
+	const Step steps[] = { { 1, 1 }, { 1, 2 }, { 2, 3 }, { 2, 4 } };
+	for (const Step &s : steps) {
+		r.vm->executeLogic(0);
+		EXPECT_EQ(s.v30, r.vm->getVar(30));
+		EXPECT_EQ(s.v31, r.vm->getVar(31));
+	}
+}
+
+TEST(AgiInterpreterTest, CallThroughAVariableComesBackAfterTheCall) {
+	// v32 = 6; call.v(v32); v31 = 1; logic 6 sets v30 and returns early.
+	GameSpec game = gameWithLogic0({ 0x03, 32, 6, 0x17, 32, 0x03, 31, 1, 0x00 });
+	game.logics[6].code = { 0x03, 30, 8, 0x00, 0x03, 30, 9, 0x00 };
+	LogicRig r(game);
+	ASSERT_TRUE(r.vm);
+	EXPECT_EQ(1, r.vm->executeLogic(0));
+	EXPECT_EQ(8, r.vm->getVar(30));
+	EXPECT_EQ(1, r.vm->getVar(31));
+	EXPECT_EQ(0, r.vm->_game.lognum);
+	EXPECT_EQ(&r.vm->_game.logics[0], r.vm->_curLogic);
 }
 
 TEST(AgiInterpreterTest, ANewRoomInACalledLogicStopsTheCaller) {

@@ -7,6 +7,7 @@
 #include "engines/agi/loader.h"
 #include "test/engines/agi/agi_rig.h"
 
+#include <functional>
 #include <string.h>
 
 using namespace AgiFixture;
@@ -261,6 +262,75 @@ TEST(AgiInterpreterTest, ConditionListsFollowAndOrAndNot) {
 		ASSERT_TRUE(r.vm);
 		EXPECT_EQ(1, r.vm->executeLogic(0));
 		EXPECT_EQ(c.expected, r.vm->getFlag(100) == 1);
+	}
+}
+
+TEST(AgiInterpreterTest, ObjectKeyAndControllerTests) {
+	struct Case {
+		const char *name;
+		std::function<void(Agi::AgiEngine *)> setup;
+		Bytes conditions;
+		bool expected;
+	};
+	// Object 0 stands at (20, 50) and is 10 pixels wide: its base line runs
+	// from x 20 to 29, its centre is x 25.
+	const Case cases[] = {
+		{ "obj.in.box holds the whole base line", nullptr, { 0x10, 0, 20, 40, 29, 50 }, true },
+		{ "obj.in.box fails one pixel short", nullptr, { 0x10, 0, 20, 40, 28, 50 }, false },
+		{ "obj.in.box fails below the box", nullptr, { 0x10, 0, 20, 40, 29, 49 }, false },
+		{ "center.posn inside", nullptr, { 0x11, 0, 25, 50, 25, 50 }, true },
+		{ "center.posn left of the centre", nullptr, { 0x11, 0, 26, 0, 40, 100 }, false },
+		{ "right.posn at the right end", nullptr, { 0x12, 0, 29, 50, 29, 50 }, true },
+		{ "right.posn past the right end", nullptr, { 0x12, 0, 30, 0, 40, 100 }, false },
+		{ "posn at the left end", nullptr, { 0x0B, 0, 20, 50, 20, 50 }, true },
+		{ "posn right of the box", nullptr, { 0x0B, 0, 0, 0, 19, 100 }, false },
+		{ "controller that occurred", [](Agi::AgiEngine *vm) { vm->_game.controllers[7].occurred = 1; }, { 0x0C, 7 }, true },
+		{ "controller that did not", nullptr, { 0x0C, 7 }, false },
+		{ "have.key with a letter", [](Agi::AgiEngine *vm) { vm->_game.keypress = 'a'; }, { 0x0D }, true },
+		// Arrow keys have no character: their low byte is 0.
+		{ "have.key with an arrow key", [](Agi::AgiEngine *vm) { vm->_game.keypress = 0x4800; }, { 0x0D }, false },
+		{ "issetv", [](Agi::AgiEngine *vm) { vm->setVar(30, 77); vm->setFlag(77, 1); }, { 0x08, 30 }, true },
+		{ "equalv", [](Agi::AgiEngine *vm) { vm->setVar(30, 200); vm->setVar(31, 200); }, { 0x02, 30, 31 }, true },
+		// Values are compared as bytes: 200 is greater than 100.
+		{ "greaterv unsigned", [](Agi::AgiEngine *vm) { vm->setVar(30, 200); vm->setVar(31, 100); }, { 0x06, 30, 31 }, true },
+		{ "lessn unsigned", [](Agi::AgiEngine *vm) { vm->setVar(30, 200); }, { 0x03, 30, 100 }, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		LogicRig r(gameWithLogic0(concat({ ifBlock(c.conditions, { 0x0C, 100 }), { 0x00 } })));
+		ASSERT_TRUE(r.vm);
+		Agi::ViewTableEntry &ego = r.vm->_game.viewTable[0];
+		ego.xPos = 20;
+		ego.yPos = 50;
+		ego.xSize = 10;
+		if (c.setup)
+			c.setup(r.vm);
+		EXPECT_EQ(1, r.vm->executeLogic(0));
+		EXPECT_EQ(c.expected, r.vm->getFlag(100) == 1);
+		EXPECT_EQ(0, r.vm->_game.keypress);
+	}
+}
+
+TEST(AgiInterpreterTest, BusyLoopsOnTheSecondsKeepTheClockRunning) {
+	struct Case {
+		const char *name;
+		Bytes code;
+	};
+	const Case cases[] = {
+		// top: if (v11 < 1) goto top; return
+		{ "seconds as the first argument", { 0xFF, 0x03, 11, 1, 0xFF, 0x03, 0x00, 0xFE, 0xF6, 0xFF, 0x00 } },
+		// top: if (!(v30 < v11)) goto top; return
+		{ "seconds as the second argument", { 0xFF, 0xFD, 0x04, 30, 11, 0xFF, 0x03, 0x00, 0xFE, 0xF5, 0xFF, 0x00 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		LogicRig r(gameWithLogic0(c.code));
+		ASSERT_TRUE(r.vm);
+		r.vm->_game.clockEnabled = 1;
+		// Without the clock polled inside the loop the logic would be
+		// stopped as a runaway and not reach its return.
+		EXPECT_EQ(1, r.vm->executeLogic(0));
+		EXPECT_EQ(1, r.vm->getVar(Agi::vSeconds));
 	}
 }
 

@@ -29,12 +29,8 @@ struct CommandRig {
 		testing::internal::GetCapturedStdout();
 	}
 	void run(int code, std::initializer_list<int> args) {
-		uint8 p[12] = { 0 };
-		int i = 0;
-		for (int a : args)
-			p[i++] = (uint8)a;
 		testing::internal::CaptureStdout();
-		vm->runCommand(code, p);
+		AgiFixture::runCommand(vm, code, args);
 		out = testing::internal::GetCapturedStdout();
 	}
 	GameRig rig;

@@ -34,11 +34,7 @@ struct ObjectRig {
 		testing::internal::GetCapturedStdout();
 	}
 	void run(int code, std::initializer_list<int> args) {
-		uint8 p[12] = { 0 };
-		int i = 0;
-		for (int a : args)
-			p[i++] = (uint8)a;
-		vm->runCommand(code, p);
+		AgiFixture::runCommand(vm, code, args);
 	}
 	Agi::ViewTableEntry &object(int n) { return vm->_game.viewTable[n]; }
 	GameRig rig;

@@ -82,7 +82,7 @@ TEST(AgiCommandsTest, KeysMouseAndScreenSettings) {
 	EXPECT_EQ(3, vm->_gfx->workingScreen()[(6 * 8 + 3) * 320 + 10]);
 	// set.game.id keeps 8 characters; set.cursor.char takes a message's first.
 	r.run(143, { 1 });
-	EXPECT_EQ("Game ID: \"1234567\"\n", r.out);
+	EXPECT_EQ("Game ID: \"12345678\"\n", r.out);
 	r.run(108, { 2 });
 	EXPECT_EQ('H', vm->_game.cursorChar);
 	r.run(108, { 9 });

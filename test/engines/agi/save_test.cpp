@@ -78,6 +78,38 @@ TEST(AgiSaveTest, AnEmptyGameSavesTheFixedLayout) {
 	EXPECT_EQ(0, memcmp(file.data() + 37, "KQ1\0IDX", 8));
 }
 
+TEST(AgiSaveTest, TheGameIdFieldAndItsCheck) {
+	struct Case {
+		const char *name;
+		const char *id;
+		const char *field;  // the 8 bytes at offset 37
+		const char *otherId;
+	};
+	const Case cases[] = {
+		{ "short id over the template", "KQ1", "KQ1\0IDX\0", "KQ2" },
+		{ "id of seven", "ABCDEFG", "ABCDEFG\0", "ABCDEFX" },
+		{ "id of eight fills the field", "ABCDEFGH", "ABCDEFGH", "ABCDEFGX" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		SaveRig r(false);
+		ASSERT_TRUE(r.vm);
+		strcpy(r.vm->_game.id, c.id);
+		testing::internal::CaptureStdout();
+		ASSERT_EQ(Agi::errOK, r.vm->saveGame("kq1.006", "id"));
+		testing::internal::GetCapturedStdout();
+		std::vector<byte> file = r.readBack("kq1.006");
+		ASSERT_EQ(11966u, file.size());
+		EXPECT_EQ(0, memcmp(file.data() + 37, c.field, 8));
+		testing::internal::CaptureStdout();
+		EXPECT_EQ(Agi::errOK, r.vm->loadGame("kq1.006", true));
+		strcpy(r.vm->_game.id, c.otherId);
+		EXPECT_EQ(Agi::errBadFileOpen, r.vm->loadGame("kq1.006", true));
+		EXPECT_EQ(Agi::errOK, r.vm->loadGame("kq1.006", false));
+		testing::internal::GetCapturedStdout();
+	}
+}
+
 TEST(AgiSaveTest, RestoreBringsBackTheGame) {
 	SaveRig r;
 	ASSERT_TRUE(r.vm);

@@ -100,6 +100,22 @@ TEST(AgiSystemCommandsTest, RestartAsksUnlessTheGameForbidsIt) {
 	}
 }
 
+TEST(AgiSystemCommandsTest, ARestartBuildsTheGameAgainButKeepsTheControllers) {
+	GameRig rig;
+	// if (isset(6)) { v30 += 1; quit(1) }
+	// v40 = 77; set.key('a', 0, 5); restart.game
+	const Bytes code = { 0xFF, 0x07, 6, 0xFF, 4, 0, 0x01, 30, 0x86, 1, 0x03, 40, 77, 0x79, 'a', 0, 5, 0x80, 0x00 };
+	int result = playWithKeys(rig, code, { kEnter });
+	ASSERT_NE(-1, result);
+	EXPECT_EQ(0, result);
+	EXPECT_FALSE(rig.hitLimit());
+	Agi::AgiEngine *vm = rig.engine();
+	// The second run saw flag 6 and started from cleared variables.
+	EXPECT_EQ(1, vm->getVar(30));
+	EXPECT_EQ(0, vm->getVar(40));
+	EXPECT_EQ('a', vm->_game.controllers[5].keycode);
+}
+
 TEST(AgiSystemCommandsTest, GetNumKeepsTheTypedNumberAsAByte) {
 	struct Case {
 		const char *typed;

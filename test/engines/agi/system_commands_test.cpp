@@ -116,6 +116,23 @@ TEST(AgiSystemCommandsTest, ARestartBuildsTheGameAgainButKeepsTheControllers) {
 	EXPECT_EQ('a', vm->_game.controllers[5].keycode);
 }
 
+TEST(AgiSystemCommandsTest, SimpleSavingWritesTheFirstSlotWithoutTheDialog) {
+	GameRig rig;
+	// if (isset(12)) quit(1)   -- the restore just ran
+	// set.simple(0); v40 = 9; save.game; v40 = 1; restore.game
+	const Bytes code = { 0xFF, 0x07, 12, 0xFF, 2, 0, 0x86, 1, 0xAA, 0, 0x03, 40, 9, 0x7D, 0x03, 40, 1, 0x7E, 0x00 };
+	// The two answers: "Game saved." and "Game restored.".
+	int result = playWithKeys(rig, code, { kEnter, kEnter });
+	ASSERT_NE(-1, result);
+	EXPECT_FALSE(rig.hitLimit());
+	Agi::AgiEngine *vm = rig.engine();
+	char description[40];
+	vm->_firstSlot = 0;
+	vm->readSlotDescription(0, description, true);
+	EXPECT_STREQ("Default savegame", description);
+	EXPECT_EQ(9, vm->getVar(40));
+}
+
 TEST(AgiSystemCommandsTest, GetNumKeepsTheTypedNumberAsAByte) {
 	struct Case {
 		const char *typed;

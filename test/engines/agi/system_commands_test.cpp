@@ -1,5 +1,6 @@
-// The commands that ask the player: quit, restart, get.num, and the
-// version box, played through the engine's own loop.
+// Whole runs of the engine's own loop: the commands that ask the player
+// (quit, restart, saving, get.num, the version box) and the pacing of the
+// interpreter by the cycle delay.
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,27 @@ TEST(AgiSystemCommandsTest, SimpleSavingWritesTheFirstSlotWithoutTheDialog) {
 	vm->readSlotDescription(0, description, true);
 	EXPECT_STREQ("Default savegame", description);
 	EXPECT_EQ(9, vm->getVar(40));
+}
+
+TEST(AgiSystemCommandsTest, TheCycleDelayPacesTheInterpreter) {
+	struct Case {
+		int delay;
+		int runsPerSecond;
+	};
+	// A second is 20 main cycles, counted 1 to 20; the interpreter runs
+	// when the count plus one is a multiple of the delay.
+	const Case cases[] = { { 0, 20 }, { 1, 20 }, { 2, 10 }, { 3, 7 }, { 7, 3 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.delay);
+		GameRig rig;
+		// v10 = delay; if (v11 == 1) v30 += 1; if (v11 == 2) quit(1)
+		const Bytes code = { 0x03, 10, (byte)c.delay, 0xFF, 0x01, 11, 1, 0xFF, 2, 0, 0x01, 30,
+			                 0xFF, 0x01, 11, 2, 0xFF, 2, 0, 0x86, 1, 0x00 };
+		int result = playWithKeys(rig, code, {});
+		ASSERT_NE(-1, result);
+		EXPECT_FALSE(rig.hitLimit());
+		EXPECT_EQ(c.runsPerSecond, rig.engine()->getVar(30));
+	}
 }
 
 TEST(AgiSystemCommandsTest, GetNumKeepsTheTypedNumberAsAByte) {

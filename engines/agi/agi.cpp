@@ -277,6 +277,9 @@ int AgiEngine::runGameWithRestarts() {
 		_game.state = kStateRunning;
 		_game.hasPrompt = 0;
 		_game.inputEnabled = 0;
+		// The restart request that ended the last run must not end this
+		// one at its first cycle.
+		_game.quitProgNow = 0;
 
 		result = playGameLoop();
 

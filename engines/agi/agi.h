@@ -160,6 +160,7 @@ enum {
 	kMaxViewTable = 255,
 	kMaxWords = 20,
 	kMaxStrings = 24,
+	kGameIdLength = 8,
 	kMaxStringLen = 40,
 	kPictureWidth = 160,
 	kPictureHeight = 168,
@@ -339,7 +340,8 @@ struct AgiBlock {
 struct AgiGame {
 	int state;
 	char name[8];
-	char id[8];
+	// Up to eight characters and, always, a terminator after them.
+	char id[kGameIdLength + 1];
 	uint8 flags[kMaxDirs / 8];
 	uint8 vars[kMaxDirs];
 	int horizon;

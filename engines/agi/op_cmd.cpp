@@ -438,8 +438,8 @@ void cmd_setGameId(AgiEngine *vm, const uint8 *p) {
 	const char *id = "";
 	if (logic && p[0] >= 1 && p[0] <= logic->numTexts)
 		id = logic->texts[p[0] - 1];
-	strncpy(vm->_game.id, id, 8);
-	vm->_game.id[7] = 0;
+	strncpy(vm->_game.id, id, kGameIdLength);
+	vm->_game.id[kGameIdLength] = 0;
 	printf("Game ID: \"%s\"\n", vm->_game.id);
 }
 

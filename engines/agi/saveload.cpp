@@ -24,7 +24,7 @@ namespace {
 enum {
 	kSaveVersion = 3,
 	kDescriptionSize = 31,
-	kGameIdSize = 8,
+	kGameIdSize = kGameIdLength,
 	kViewEntrySize = 33,
 	kLogEntrySize = 15,
 	kVisibleSlots = 12,

@@ -177,4 +177,12 @@ std::string readTextRow(const TestSystem &sys, int row, const Agi::GraphicsManag
 	return s;
 }
 
+void runCommand(Agi::AgiEngine *vm, int code, std::initializer_list<int> args) {
+	uint8 p[12] = { 0 };
+	int i = 0;
+	for (int a : args)
+		p[i++] = (uint8)a;
+	vm->runCommand(code, p);
+}
+
 } // namespace AgiFixture

@@ -18,6 +18,7 @@
 #include "test/support/test_system.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,10 @@ private:
 	bool _hitLimit = false;
 	bool _playing = false;
 };
+
+// Runs one command as the console does, its arguments in the first bytes
+// of a zeroed argument buffer.
+void runCommand(Agi::AgiEngine *vm, int code, std::initializer_list<int> args);
 
 // Reads a text row of the screen back by matching each cell against the
 // font, in ink on any other colour; '?' for a cell that matches nothing.

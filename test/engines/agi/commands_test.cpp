@@ -29,12 +29,8 @@ struct CommandRig {
 		testing::internal::GetCapturedStdout();
 	}
 	void run(int code, std::initializer_list<int> args) {
-		uint8 p[12] = { 0 };
-		int i = 0;
-		for (int a : args)
-			p[i++] = (uint8)a;
 		testing::internal::CaptureStdout();
-		vm->runCommand(code, p);
+		AgiFixture::runCommand(vm, code, args);
 		out = testing::internal::GetCapturedStdout();
 	}
 	GameRig rig;
@@ -86,7 +82,7 @@ TEST(AgiCommandsTest, KeysMouseAndScreenSettings) {
 	EXPECT_EQ(3, vm->_gfx->workingScreen()[(6 * 8 + 3) * 320 + 10]);
 	// set.game.id keeps 8 characters; set.cursor.char takes a message's first.
 	r.run(143, { 1 });
-	EXPECT_EQ("Game ID: \"1234567\"\n", r.out);
+	EXPECT_EQ("Game ID: \"12345678\"\n", r.out);
 	r.run(108, { 2 });
 	EXPECT_EQ('H', vm->_game.cursorChar);
 	r.run(108, { 9 });

@@ -7,6 +7,7 @@
 #include "engines/agi/loader.h"
 #include "test/engines/agi/agi_rig.h"
 
+#include <functional>
 #include <string.h>
 
 using namespace AgiFixture;
@@ -176,6 +177,12 @@ TEST(AgiInterpreterTest, VariableCommandsWrapAsBytes) {
 		{ "rindirect", { 0x03, 10, 31, 0x03, 31, 9, 0x0A, 30, 10, 0x00 }, 30, 9 },
 		{ "random of one value", { 0x82, 5, 5, 30, 0x00 }, 30, 5 },
 		{ "assignv", { 0x03, 31, 77, 0x04, 30, 31, 0x00 }, 30, 77 },
+		{ "addv wraps", { 0x03, 30, 200, 0x03, 31, 100, 0x06, 30, 31, 0x00 }, 30, 44 },
+		{ "subv wraps", { 0x03, 30, 5, 0x03, 31, 10, 0x08, 30, 31, 0x00 }, 30, 251 },
+		{ "mul.v wraps", { 0x03, 30, 20, 0x03, 31, 16, 0xA6, 30, 31, 0x00 }, 30, 64 },
+		{ "div.v rounds down", { 0x03, 30, 200, 0x03, 31, 7, 0xA8, 30, 31, 0x00 }, 30, 28 },
+		{ "div.v by zero keeps the value", { 0x03, 30, 10, 0xA8, 30, 31, 0x00 }, 30, 10 },
+		{ "lindirectv", { 0x03, 10, 30, 0x03, 11, 99, 0x09, 10, 11, 0x00 }, 30, 99 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -184,6 +191,48 @@ TEST(AgiInterpreterTest, VariableCommandsWrapAsBytes) {
 		EXPECT_EQ(1, r.vm->executeLogic(0));
 		EXPECT_EQ(c.expected, r.vm->getVar(c.var));
 	}
+}
+
+TEST(AgiInterpreterTest, FlagCommandsSetClearAndToggle) {
+	struct Case {
+		const char *name;
+		Bytes code;
+		int expected;
+	};
+	// Variable 30 holds 100 for the commands that name the flag through it.
+	const Case cases[] = {
+		{ "set", { 0x0C, 100, 0x00 }, 1 },
+		{ "reset", { 0x0C, 100, 0x0D, 100, 0x00 }, 0 },
+		{ "toggle sets a clear flag", { 0x0E, 100, 0x00 }, 1 },
+		{ "toggle twice leaves a clear flag clear", { 0x0E, 100, 0x0E, 100, 0x00 }, 0 },
+		{ "toggle twice leaves a set flag set", { 0x0C, 100, 0x0E, 100, 0x0E, 100, 0x00 }, 1 },
+		{ "set.v", { 0x03, 30, 100, 0x0F, 30, 0x00 }, 1 },
+		{ "reset.v", { 0x03, 30, 100, 0x0C, 100, 0x10, 30, 0x00 }, 0 },
+		{ "toggle.v", { 0x03, 30, 100, 0x11, 30, 0x00 }, 1 },
+		{ "toggle.v twice", { 0x03, 30, 100, 0x11, 30, 0x11, 30, 0x00 }, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		LogicRig r(gameWithLogic0(c.code));
+		ASSERT_TRUE(r.vm);
+		EXPECT_EQ(1, r.vm->executeLogic(0));
+		EXPECT_EQ(c.expected, r.vm->getFlag(100));
+		// The neighbouring flags in the same byte are left alone.
+		EXPECT_EQ(0, r.vm->getFlag(101));
+		EXPECT_EQ(0, r.vm->getFlag(99));
+	}
+}
+
+TEST(AgiInterpreterTest, RandomOverTheWholeByteReachesEveryValue) {
+	LogicRig r(gameWithLogic0({ 0x82, 0, 255, 30, 0x00 }));
+	ASSERT_TRUE(r.vm);
+	std::vector<int> seen(256, 0);
+	for (int i = 0; i < 20000; i++) {
+		r.vm->executeLogic(0);
+		seen[r.vm->getVar(30)]++;
+	}
+	for (int value = 0; value < 256; value++)
+		EXPECT_LT(0, seen[value]) << "value " << value;
 }
 
 TEST(AgiInterpreterTest, ConditionListsFollowAndOrAndNot) {
@@ -213,6 +262,75 @@ TEST(AgiInterpreterTest, ConditionListsFollowAndOrAndNot) {
 		ASSERT_TRUE(r.vm);
 		EXPECT_EQ(1, r.vm->executeLogic(0));
 		EXPECT_EQ(c.expected, r.vm->getFlag(100) == 1);
+	}
+}
+
+TEST(AgiInterpreterTest, ObjectKeyAndControllerTests) {
+	struct Case {
+		const char *name;
+		std::function<void(Agi::AgiEngine *)> setup;
+		Bytes conditions;
+		bool expected;
+	};
+	// Object 0 stands at (20, 50) and is 10 pixels wide: its base line runs
+	// from x 20 to 29, its centre is x 25.
+	const Case cases[] = {
+		{ "obj.in.box holds the whole base line", nullptr, { 0x10, 0, 20, 40, 29, 50 }, true },
+		{ "obj.in.box fails one pixel short", nullptr, { 0x10, 0, 20, 40, 28, 50 }, false },
+		{ "obj.in.box fails below the box", nullptr, { 0x10, 0, 20, 40, 29, 49 }, false },
+		{ "center.posn inside", nullptr, { 0x11, 0, 25, 50, 25, 50 }, true },
+		{ "center.posn left of the centre", nullptr, { 0x11, 0, 26, 0, 40, 100 }, false },
+		{ "right.posn at the right end", nullptr, { 0x12, 0, 29, 50, 29, 50 }, true },
+		{ "right.posn past the right end", nullptr, { 0x12, 0, 30, 0, 40, 100 }, false },
+		{ "posn at the left end", nullptr, { 0x0B, 0, 20, 50, 20, 50 }, true },
+		{ "posn right of the box", nullptr, { 0x0B, 0, 0, 0, 19, 100 }, false },
+		{ "controller that occurred", [](Agi::AgiEngine *vm) { vm->_game.controllers[7].occurred = 1; }, { 0x0C, 7 }, true },
+		{ "controller that did not", nullptr, { 0x0C, 7 }, false },
+		{ "have.key with a letter", [](Agi::AgiEngine *vm) { vm->_game.keypress = 'a'; }, { 0x0D }, true },
+		// Arrow keys have no character: their low byte is 0.
+		{ "have.key with an arrow key", [](Agi::AgiEngine *vm) { vm->_game.keypress = 0x4800; }, { 0x0D }, false },
+		{ "issetv", [](Agi::AgiEngine *vm) { vm->setVar(30, 77); vm->setFlag(77, 1); }, { 0x08, 30 }, true },
+		{ "equalv", [](Agi::AgiEngine *vm) { vm->setVar(30, 200); vm->setVar(31, 200); }, { 0x02, 30, 31 }, true },
+		// Values are compared as bytes: 200 is greater than 100.
+		{ "greaterv unsigned", [](Agi::AgiEngine *vm) { vm->setVar(30, 200); vm->setVar(31, 100); }, { 0x06, 30, 31 }, true },
+		{ "lessn unsigned", [](Agi::AgiEngine *vm) { vm->setVar(30, 200); }, { 0x03, 30, 100 }, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		LogicRig r(gameWithLogic0(concat({ ifBlock(c.conditions, { 0x0C, 100 }), { 0x00 } })));
+		ASSERT_TRUE(r.vm);
+		Agi::ViewTableEntry &ego = r.vm->_game.viewTable[0];
+		ego.xPos = 20;
+		ego.yPos = 50;
+		ego.xSize = 10;
+		if (c.setup)
+			c.setup(r.vm);
+		EXPECT_EQ(1, r.vm->executeLogic(0));
+		EXPECT_EQ(c.expected, r.vm->getFlag(100) == 1);
+		EXPECT_EQ(0, r.vm->_game.keypress);
+	}
+}
+
+TEST(AgiInterpreterTest, BusyLoopsOnTheSecondsKeepTheClockRunning) {
+	struct Case {
+		const char *name;
+		Bytes code;
+	};
+	const Case cases[] = {
+		// top: if (v11 < 1) goto top; return
+		{ "seconds as the first argument", { 0xFF, 0x03, 11, 1, 0xFF, 0x03, 0x00, 0xFE, 0xF6, 0xFF, 0x00 } },
+		// top: if (!(v30 < v11)) goto top; return
+		{ "seconds as the second argument", { 0xFF, 0xFD, 0x04, 30, 11, 0xFF, 0x03, 0x00, 0xFE, 0xF5, 0xFF, 0x00 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		LogicRig r(gameWithLogic0(c.code));
+		ASSERT_TRUE(r.vm);
+		r.vm->_game.clockEnabled = 1;
+		// Without the clock polled inside the loop the logic would be
+		// stopped as a runaway and not reach its return.
+		EXPECT_EQ(1, r.vm->executeLogic(0));
+		EXPECT_EQ(1, r.vm->getVar(Agi::vSeconds));
 	}
 }
 
@@ -333,6 +451,36 @@ TEST(AgiInterpreterTest, ScanStartMovesTheNextRunsStart) {
 	r.vm->executeLogic(0);
 	EXPECT_EQ(1, r.vm->getVar(30));
 	EXPECT_EQ(2, r.vm->getVar(31));
+}
+
+TEST(AgiInterpreterTest, ResetScanStartRestoresTheNormalStart) {
+	// v30 += 1; set.scan.start; v31 += 1; if (v31 == 2) reset.scan.start; return
+	LogicRig r(gameWithLogic0(concat({ { 0x01, 30, 0x91, 0x01, 31 }, ifBlock({ 0x01, 31, 2 }, { 0x92 }), { 0x00 } })));
+	ASSERT_TRUE(r.vm);
+	struct Step {
+		int v30, v31;
+	};
+	// The second run starts after set.scan.start and resets it; the third
+	// runs from the top again.
+	const Step steps[] = { { 1, 1 }, { 1, 2 }, { 2, 3 }, { 2, 4 } };
+	for (const Step &s : steps) {
+		r.vm->executeLogic(0);
+		EXPECT_EQ(s.v30, r.vm->getVar(30));
+		EXPECT_EQ(s.v31, r.vm->getVar(31));
+	}
+}
+
+TEST(AgiInterpreterTest, CallThroughAVariableComesBackAfterTheCall) {
+	// v32 = 6; call.v(v32); v31 = 1; logic 6 sets v30 and returns early.
+	GameSpec game = gameWithLogic0({ 0x03, 32, 6, 0x17, 32, 0x03, 31, 1, 0x00 });
+	game.logics[6].code = { 0x03, 30, 8, 0x00, 0x03, 30, 9, 0x00 };
+	LogicRig r(game);
+	ASSERT_TRUE(r.vm);
+	EXPECT_EQ(1, r.vm->executeLogic(0));
+	EXPECT_EQ(8, r.vm->getVar(30));
+	EXPECT_EQ(1, r.vm->getVar(31));
+	EXPECT_EQ(0, r.vm->_game.lognum);
+	EXPECT_EQ(&r.vm->_game.logics[0], r.vm->_curLogic);
 }
 
 TEST(AgiInterpreterTest, ANewRoomInACalledLogicStopsTheCaller) {

@@ -8,6 +8,8 @@
 #include "engines/agi/menu.h"
 #include "test/engines/agi/agi_rig.h"
 
+#include <functional>
+
 using namespace AgiFixture;
 
 namespace {
@@ -38,6 +40,35 @@ GameSpec menuGame(bool selecting = false) {
 	game.logics[0].messages = { "File  ", "Quit", "Info", "About", "Empty", "Help" };
 	game.objects = { { "lamp", 255 }, { "rope", 3 }, { "golden key", 255 } };
 	return game;
+}
+
+// Opens the inventory with Tab in a game of menuGame's kind, lets schedule
+// add its steps from 500 ms on (it returns the time after its last step)
+// and gives variable 25 as it was after them; -2 when the game did not
+// start.
+int selectionAfter(const GameSpec &game, const std::function<uint32(GameRig &, uint32)> &schedule) {
+	GameRig rig;
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	if (!vm) {
+		testing::internal::GetCapturedStdout();
+		return -2;
+	}
+	int selected = -1;
+	rig.at(300, [&] { rig.key(Common::KEYCODE_TAB, 9); });
+	const uint32 t = schedule(rig, 500);
+	rig.at(t + 300, [&] {
+		selected = vm->getVar(Agi::vSelItem);
+		rig.quit();
+	});
+	rig.play(5000);
+	testing::internal::GetCapturedStdout();
+	return selected;
+}
+
+int asciiOf(int keycode) {
+	return keycode == Common::KEYCODE_RETURN ? 13 : keycode == Common::KEYCODE_ESCAPE ? 27 : 0;
 }
 
 TEST(AgiMenuTest, MenusAreBuiltAndChosenByKeys) {
@@ -146,24 +177,64 @@ TEST(AgiInventoryTest, SelectingAnObjectHandsItsNumberToTheGame) {
 		{ { Common::KEYCODE_RIGHT, Common::KEYCODE_LEFT, Common::KEYCODE_RETURN }, 0 },
 	};
 	for (const Case &c : cases) {
-		GameRig rig;
-		rig.write(menuGame(true));
-		testing::internal::CaptureStdout();
-		Agi::AgiEngine *vm = rig.create();
-		ASSERT_TRUE(vm);
-		int selected = -1;
-		rig.at(300, [&] { rig.key(Common::KEYCODE_TAB, 9); });
-		uint32 t = 500;
-		for (int k : c.keys) {
-			rig.at(t, [&rig, k] { rig.key(k, k == Common::KEYCODE_RETURN ? 13 : k == Common::KEYCODE_ESCAPE ? 27 : 0); });
-			t += 200;
-		}
-		rig.at(t + 300, [&] {
-			selected = vm->getVar(Agi::vSelItem);
-			rig.quit();
+		const int selected = selectionAfter(menuGame(true), [&c](GameRig &rig, uint32 t) {
+			for (int k : c.keys) {
+				rig.at(t, [&rig, k] { rig.key(k, asciiOf(k)); });
+				t += 200;
+			}
+			return t;
 		});
-		rig.play(5000);
-		testing::internal::GetCapturedStdout();
+		ASSERT_NE(-2, selected);
+		EXPECT_EQ(c.selected, selected);
+	}
+}
+
+TEST(AgiInventoryTest, ArrowsAndTapsMoveOverTheTwoColumns) {
+	struct Step {
+		int keycode;  // 0: a tap at (x, y)
+		int x, y;
+	};
+	struct Case {
+		const char *name;
+		int carried;  // objects 1.. carried, object 0 left in a room
+		std::vector<Step> steps;
+		int selected;
+	};
+	const Step right = { Common::KEYCODE_RIGHT, 0, 0 }, left = { Common::KEYCODE_LEFT, 0, 0 };
+	const Step up = { Common::KEYCODE_UP, 0, 0 }, down = { Common::KEYCODE_DOWN, 0, 0 };
+	const Step enter = { Common::KEYCODE_RETURN, 0, 0 }, escape = { Common::KEYCODE_ESCAPE, 0, 0 };
+	// Position n shows the n-th carried object: object n + 1 here.
+	const Case cases[] = {
+		{ "down goes to the next row", 3, { down, enter }, 3 },
+		{ "down from the right column with no row below", 3, { right, down, enter }, 2 },
+		{ "left goes back to the left column", 3, { right, left, enter }, 1 },
+		{ "up from the second row", 3, { down, up, enter }, 1 },
+		{ "up in the first row stays", 3, { up, enter }, 1 },
+		{ "right on the last object stays", 3, { down, right, enter }, 3 },
+		{ "a tap in the right half of row 3", 4, { { 0, 200, 28 } }, 4 },
+		{ "a tap above the list does nothing", 4, { { 0, 200, 12 }, escape }, 255 },
+		{ "a tap below the list does nothing", 2, { { 0, 200, 28 }, enter }, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameSpec game = menuGame(true);
+		game.objects = { { "rock", 3 } };
+		const char *const names[] = { "lamp", "rope", "golden key", "map" };
+		for (int i = 0; i < c.carried; i++)
+			game.objects.push_back({ names[i], 255 });
+		const int selected = selectionAfter(game, [&c](GameRig &rig, uint32 t) {
+			for (const Step &st : c.steps) {
+				rig.at(t, [&rig, st] {
+					if (!st.keycode)
+						rig.tap(st.x, st.y);
+					else
+						rig.key(st.keycode, asciiOf(st.keycode));
+				});
+				t += 200;
+			}
+			return t;
+		});
+		ASSERT_NE(-2, selected);
 		EXPECT_EQ(c.selected, selected);
 	}
 }

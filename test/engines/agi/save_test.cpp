@@ -113,6 +113,38 @@ TEST(AgiSaveTest, ASaveThatIsNotWrittenAnswersFourAndKeepsTheOldFile) {
 	}
 }
 
+TEST(AgiSaveTest, TheGameIdFieldAndItsCheck) {
+	struct Case {
+		const char *name;
+		const char *id;
+		const char *field;  // the 8 bytes at offset 37
+		const char *otherId;
+	};
+	const Case cases[] = {
+		{ "short id over the template", "KQ1", "KQ1\0IDX\0", "KQ2" },
+		{ "id of seven", "ABCDEFG", "ABCDEFG\0", "ABCDEFX" },
+		{ "id of eight fills the field", "ABCDEFGH", "ABCDEFGH", "ABCDEFGX" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		SaveRig r(false);
+		ASSERT_TRUE(r.vm);
+		strcpy(r.vm->_game.id, c.id);
+		testing::internal::CaptureStdout();
+		ASSERT_EQ(Agi::errOK, r.vm->saveGame("kq1.006", "id"));
+		testing::internal::GetCapturedStdout();
+		std::vector<byte> file = r.readBack("kq1.006");
+		ASSERT_EQ(11966u, file.size());
+		EXPECT_EQ(0, memcmp(file.data() + 37, c.field, 8));
+		testing::internal::CaptureStdout();
+		EXPECT_EQ(Agi::errOK, r.vm->loadGame("kq1.006", true));
+		strcpy(r.vm->_game.id, c.otherId);
+		EXPECT_EQ(Agi::errBadFileOpen, r.vm->loadGame("kq1.006", true));
+		EXPECT_EQ(Agi::errOK, r.vm->loadGame("kq1.006", false));
+		testing::internal::GetCapturedStdout();
+	}
+}
+
 TEST(AgiSaveTest, RestoreBringsBackTheGame) {
 	SaveRig r;
 	ASSERT_TRUE(r.vm);
@@ -163,6 +195,70 @@ TEST(AgiSaveTest, RestoreBringsBackTheGame) {
 	EXPECT_EQ(0x42, vm->_game.sbuf[80 * 160 + 80]);
 }
 
+TEST(AgiSaveTest, TheGameStateAndTheLogicsStartsComeBack) {
+	SaveRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	Agi::AgiGame &g = vm->_game;
+	testing::internal::CaptureStdout();
+	vm->loadGameResource(Agi::kResourceLogic, 3);
+	// Logic 3 was left by set.scan.start on its return byte.
+	g.logics[3].startIP = 4;
+	struct Field {
+		const char *name;
+		int *field;
+		int saved, scrambled;
+	};
+	const Field fields[] = {
+		{ "horizon", &g.horizon, 50, 36 },
+		{ "status row", &g.lineStatus, 1, 0 },
+		{ "input row", &g.lineUserInput, 20, 22 },
+		{ "minimum print row", &g.lineMinPrint, 2, 0 },
+		{ "input mode", &g.inputMode, Agi::kInputNone, Agi::kInputNormal },
+		{ "player control", &g.playerControl, 1, 0 },
+		{ "status line", &g.statusLine, 1, 0 },
+		{ "clock", &g.clockEnabled, 0, 1 },
+		{ "exit all logics", &g.exitAllLogics, 1, 0 },
+		{ "picture shown", &g.pictureShown, 1, 0 },
+		{ "game flags", &g.gameFlags, 0x1234, 0 },
+		{ "input enabled", &g.inputEnabled, 1, 0 },
+		{ "graphics mode", &g.gfxMode, 0, 1 },
+	};
+	for (const Field &f : fields)
+		*f.field = f.saved;
+	g.cursorChar = '>';
+	g.colorFg = 14;
+	g.colorBg = 1;
+	g.priTable[100] = 13;
+	testing::internal::GetCapturedStdout();
+	ASSERT_EQ(Agi::errOK, vm->saveGame("kq1.004", "state"));
+
+	for (const Field &f : fields)
+		*f.field = f.scrambled;
+	g.cursorChar = '_';
+	g.colorFg = 15;
+	g.colorBg = 0;
+	g.priTable[100] = 9;
+	g.logics[3].startIP = 2;
+	testing::internal::CaptureStdout();
+	const int result = vm->loadGame("kq1.004", true);
+	testing::internal::GetCapturedStdout();
+	ASSERT_EQ(Agi::errOK, result);
+	for (const Field &f : fields)
+		EXPECT_EQ(f.saved, *f.field) << f.name;
+	EXPECT_EQ('>', g.cursorChar);
+	EXPECT_EQ(14u, g.colorFg);
+	EXPECT_EQ(1u, g.colorBg);
+	EXPECT_EQ(13, g.priTable[100]);
+	EXPECT_EQ(4, g.logics[3].startIP);
+	// The restored game draws its prompt anew.
+	EXPECT_EQ(0, g.hasPrompt);
+	// The next run of logic 3 starts at its return: variable 40 stays.
+	vm->setVar(40, 0);
+	EXPECT_EQ(1, vm->executeLogic(3));
+	EXPECT_EQ(0, vm->getVar(40));
+}
+
 TEST(AgiSaveTest, BadFilesAreRefusedAndLeaveTheGameAsItWas) {
 	SaveRig r;
 	ASSERT_TRUE(r.vm);
@@ -177,6 +273,11 @@ TEST(AgiSaveTest, BadFilesAreRefusedAndLeaveTheGameAsItWas) {
 	std::vector<byte> other = good;
 	memcpy(other.data() + 37, "SQ2\0", 4);
 	std::vector<byte> garbage = { 'N', 'O', 'P', 'E' };
+	// Version 2 files end with the drawing log; later versions only warn.
+	std::vector<byte> version2(good.begin(), good.end() - 2);
+	version2[35] = 2;
+	std::vector<byte> version4 = good;
+	version4[35] = 4;
 	std::vector<byte> hugeLog(good.begin(), good.end() - 3);  // drops the log end and the palette
 	for (int i = 0; i < 30000; i++) {
 		hugeLog.push_back(1);
@@ -194,6 +295,8 @@ TEST(AgiSaveTest, BadFilesAreRefusedAndLeaveTheGameAsItWas) {
 		{ "another game at start-up", other, false, Agi::errOK },
 		{ "not a save", garbage, true, Agi::errBadFileOpen },
 		{ "endless drawing log", hugeLog, true, Agi::errBadFileOpen },
+		{ "version 2 without a palette number", version2, true, Agi::errOK },
+		{ "a later version", version4, true, Agi::errOK },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);

@@ -358,4 +358,61 @@ TEST_F(ToucheRoomTest, SequenceReadsPastTheDataGiveZero) {
 		e->waitForKeyCharPosition(i);
 }
 
+TEST_F(ToucheRoomTest, AFlyingIconAtItsTargetStaysInPlaceIsClippedAtTheScreenAndAFifthIsDropped) {
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	player.xPos = 300;
+	player.yPos = 440;
+	e->clearFlyingIcons();
+	// Aimed at the player itself: no move. 50 pixels above its feet is
+	// y 390, so the icon reaches past the screen's bottom, over the panel.
+	e->launchFlyingIcon(3, 0, 0, 0);
+	EXPECT_EQ(0, e->_flyingIcons[0].dx);
+	EXPECT_EQ(0, e->_flyingIcons[0].dy);
+	const Image icon = fixtureIconImage(3);
+	const byte iconPixel = icon.pixels[5 * icon.width + 5] + 192;
+	int drawn = 0;
+	for (int cycle = 0; cycle < 10; ++cycle) {
+		memset(e->_composeBuffer, 0, Touche::kScreenWidth * Touche::kScreenHeight);
+		e->updateFlyingIcons();
+		if (composed(271 + 5, 369 + 5) != 0) {
+			++drawn;
+			EXPECT_EQ(iconPixel, composed(271 + 5, 369 + 5)) << "the icon lies on top of its silhouettes";
+			EXPECT_EQ(0, composed(270, 374));
+		}
+	}
+	EXPECT_EQ(8, drawn);
+	EXPECT_EQ(0, e->_flyingIcons[0].num);
+
+	// Four in flight: a fifth is not taken.
+	for (int i = 0; i < 5; ++i)
+		e->launchFlyingIcon(3 + i, 0, 0, 2);
+	for (int i = 0; i < Touche::NUM_FLYING_ICONS; ++i)
+		EXPECT_EQ(3 + i, e->_flyingIcons[i].num) << i;
+	e->clearFlyingIcons();
+}
+
+TEST_F(ToucheRoomTest, MusicAndSoundRequestsWaitForTheNextCycle) {
+	// A request for the music that plays stays pending; another replaces it.
+	e->_playingMusicNum = kFixtureSong;
+	e->_requestedMusicNum = kFixtureSong;
+	e->startRequestedMusic();
+	EXPECT_EQ(kFixtureSong, e->_requestedMusicNum);
+	e->_playingMusicNum = 5;
+	e->startRequestedMusic();
+	EXPECT_EQ(kFixtureSong, e->_playingMusicNum);
+	EXPECT_EQ(0, e->_requestedMusicNum);
+	// A second sound request before the first plays replaces it: delay 0
+	// plays in the next cycle.
+	Audio::Mixer *mixer = sys().getMixer();
+	mixer->stopHandle(e->_soundHandle);
+	Script s;
+	s.op(kOpStartSound, { 1, 9 }).op(kOpStartSound, { 1, 0 }).op(kOpStopScript);
+	rig.runStartScript(s.code());
+	EXPECT_EQ(0, e->_queuedSoundDelay);
+	e->startQueuedSound();
+	EXPECT_TRUE(mixer->isSoundHandleActive(e->_soundHandle));
+	EXPECT_EQ(0, e->_queuedSoundNum);
+	mixer->stopHandle(e->_soundHandle);
+}
+
 } // End of anonymous namespace

@@ -204,4 +204,88 @@ TEST_F(ToucheWalkTest, AClickOnADiagonalWalkIsAtDistanceZero) {
 	EXPECT_EQ(156, k.lastZ);
 }
 
+TEST_F(ToucheWalkTest, DepthScaledStepsNeverVanishAndAnAnimationStepMovesStraightAhead) {
+	loadLadder();
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 1);
+	struct Case { int z, facing, dx, moved; } cases[] = {
+		{ 80, 0, 1, 1 },   // half of 1 is 0: one pixel all the same
+		{ 80, 0, 3, 1 },
+		{ 80, 3, 4, -2 },  // facing left moves left
+		{ 160, 0, 5, 5 },
+		{ 40, 0, 0, 0 },
+	};
+	for (const auto &c : cases) {
+		k.anim = 2;
+		k.zPos = c.z;
+		k.facing = c.facing;
+		k.xPos = 200;
+		e->updateKeyCharWalkPath(&k, c.dx, 0, 0);
+		EXPECT_EQ(200 + c.moved, k.xPos) << c.z << "/" << c.dx;
+		if (c.moved) {
+			EXPECT_EQ(k.xPos, k.lastX) << c.z << "/" << c.dx;
+		}
+	}
+	// Off every walk nothing moves.
+	k.walkNum = -1;
+	k.xPos = 200;
+	e->updateKeyCharWalkPath(&k, 5, 0, 0);
+	EXPECT_EQ(200, k.xPos);
+}
+
+TEST_F(ToucheWalkTest, AWalkerTurningAtAPointStopsThereAndGoesOnInItsNewDirection) {
+	// 1 (100,100,160) -- 2 (200,100,160) across, then 2 -- 3 (200,100,100)
+	// away from the viewer.
+	load({ { 0, 0, 160 }, { 100, 100, 160 }, { 200, 100, 160 }, { 200, 100, 100 } },
+		{ { 1, 2, 0, 0, 0 }, { 2, 3, 0, 0, 0 } });
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 1);
+	ASSERT_TRUE(e->sortPointsData(-1, 3));
+	e->buildWalkPointsList(kWalker);
+	ASSERT_EQ((std::vector<int>{ 1, 2, 3 }), path(k));
+	EXPECT_EQ(1, k.pathIndex);
+	k.anim = 1;
+	k.facing = 0;
+	k.idleAnimFirst = 7;
+	k.idleAnimCount = 1;
+	std::vector<int> xs;
+	for (int i = 0; i < 4; ++i) {
+		e->updateKeyCharWalkPath(&k, 30, 0, 30);
+		xs.push_back(k.xPos);
+	}
+	// 130, 160, 190, then on the point, turned away from the viewer.
+	EXPECT_EQ((std::vector<int>{ 130, 160, 190, 200 }), xs);
+	EXPECT_EQ(2, k.facing);
+	EXPECT_EQ(2, k.pointNum);
+	EXPECT_EQ(1, k.lastPointNum);
+	EXPECT_EQ(1, k.walkNum);
+	EXPECT_EQ(160, k.zPos);
+	e->updateKeyCharWalkPath(&k, 30, 0, 30);
+	EXPECT_EQ(130, k.zPos);
+	EXPECT_EQ(200, k.xPos);
+	// Deeper, the steps shrink (130 / 160 of 30 is 24); the step that
+	// would pass the end stops on it: the walk is over and the character
+	// stands idle.
+	e->updateKeyCharWalkPath(&k, 30, 0, 30);
+	EXPECT_EQ(106, k.zPos);
+	e->updateKeyCharWalkPath(&k, 30, 0, 30);
+	EXPECT_EQ(100, k.zPos);
+	EXPECT_EQ(3, k.pointNum);
+	EXPECT_EQ(-1, k.pathPoints[0]);
+	EXPECT_EQ(7, k.anim);
+}
+
+TEST_F(ToucheWalkTest, KeyCharacterZerosPartsShowByTheirLevelAgainstFlag176) {
+	struct Case { int frame, flag176; bool shown; } cases[] = {
+		{ 20, 0, true }, { 20, 126, true }, { 20, 127, false },
+		{ 4, 1, true }, { 4, 2, false }, { 10, 0, true }, { 10, 1, false },
+		{ 68, 2, false }, { 68, 1, true }, { 133, 0, false }, { 0, 2, true },
+	};
+	for (const auto &c : cases) {
+		e->_flagsTable[Touche::kFlagKeyChar0Level] = c.flag176;
+		EXPECT_EQ(c.shown, e->keyChar0FrameLevelAllows(c.frame)) << c.frame << "/" << c.flag176;
+	}
+	e->_flagsTable[Touche::kFlagKeyChar0Level] = 0;
+}
+
 } // End of anonymous namespace

@@ -415,4 +415,53 @@ TEST_F(ToucheRoomTest, MusicAndSoundRequestsWaitForTheNextCycle) {
 	mixer->stopHandle(e->_soundHandle);
 }
 
+TEST_F(ToucheRoomTest, TheHeldObjectGoesBackToItsInventoryAndMoneyOnlyResetsTheCursor) {
+	struct Case { int held, keyChar, inventory; bool returned; } cases[] = {
+		{ 1, 0, 0, false },
+		{ 12, 0, 0, true },
+		{ 13, 2, 1, true },
+	};
+	for (const Case &c : cases) {
+		for (int inv = 0; inv < 2; ++inv)
+			for (int i = 0; i < e->_inventories[inv].capacity; ++i)
+				e->_inventories[inv].items[i] = 0;
+		e->setCursor(c.held);
+		ASSERT_EQ(c.held, e->_cursorObject);
+		e->setDefaultCursor(c.keyChar);
+		EXPECT_EQ(0, e->_cursorObject) << c.held;
+		EXPECT_EQ(c.returned ? c.held : 0, e->_inventories[c.inventory].items[0]) << c.held;
+	}
+	// Nothing held: nothing happens.
+	e->setDefaultCursor(0);
+	EXPECT_EQ(0, e->_inventories[0].items[0]);
+}
+
+TEST_F(ToucheRoomTest, HitBoxesLockByTheirItemAndShownTextsAreCleared) {
+	Program p = fixtureProgram(90);
+	Program::HitBox box = p.hitBoxes[0];
+	p.hitBoxes.push_back(box);
+	box.item = kFixtureThingItem + 1;
+	p.hitBoxes.push_back(box);
+	rig.loadProgram(programBytes(p));
+	ASSERT_EQ(3u, e->_programHitBoxesTable.size());
+	const int16 top = e->_programHitBoxesTable[0].rects[0].top;
+	e->setHitBoxLock(kFixtureThingItem, true);
+	EXPECT_EQ(top | 0x4000, e->_programHitBoxesTable[0].rects[0].top);
+	EXPECT_EQ(top | 0x4000, e->_programHitBoxesTable[1].rects[0].top);
+	EXPECT_EQ(top, e->_programHitBoxesTable[2].rects[0].top);
+	e->setHitBoxLock(kFixtureThingItem, false);
+	EXPECT_EQ(top, e->_programHitBoxesTable[0].rects[0].top);
+	// A shown hover text loses its mark and its rectangle is redrawn.
+	Touche::ProgramHitBoxRecord &shown = e->_programHitBoxesTable[2];
+	shown.state |= 0x8000;
+	shown.rects[1] = rect(100, 100, 160, 116);
+	e->_fullScreenRedraw = 0;
+	e->resetDirtyRects();
+	e->hideHitBoxTexts();
+	EXPECT_EQ(0, shown.state & 0x8000);
+	ASSERT_EQ(1, e->_dirtyRectCount);
+	EXPECT_EQ(100, e->_dirtyRects[0].left);
+	EXPECT_EQ(116, e->_dirtyRects[0].bottom);
+}
+
 } // End of anonymous namespace

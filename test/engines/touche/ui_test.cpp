@@ -8,6 +8,7 @@
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
 #include "test/support/recording_midi_driver.h"
+#include "test/support/test_system.h"
 
 #include <string>
 #include <vector>
@@ -250,6 +251,60 @@ TEST_F(ToucheUiTest, ChoicesScrollDownOnlyWhileAFifthOneFollows) {
 	EXPECT_EQ(3, e->_choices[1].num);
 	EXPECT_EQ(6, e->_choices[4].num);
 	EXPECT_FALSE(e->choiceHasText(5));
+}
+
+TEST_F(ToucheUiTest, CoinsAreTakenFromThePurseOnlyWhileItHoldsThem) {
+	// The mouse over a money button, as the panel handling sees it.
+	auto clickAt = [&](int x, int y) {
+		rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, x, y));
+		e->pollInputEvents(false);
+		e->handleLeftClickOnInventory();
+	};
+	e->_currentKeyCharNum = 0;
+	e->_shownInventory = 0;
+	struct Case { const char *what; int x, y, purse, inHand, purseAfter, inHandAfter; } cases[] = {
+		{ "ten of 25", 95, 389, 25, 0, 15, 10 },
+		{ "ten of 9: nothing", 95, 389, 9, 0, 9, 0 },
+		{ "one of 9", 130, 389, 9, 0, 8, 1 },
+		{ "one of 0: nothing", 130, 389, 0, 0, 0, 0 },
+		{ "the box puts the hand back", 90, 360, 5, 7, 12, 0 },
+	};
+	for (const Case &c : cases) {
+		e->_keyCharsTable[0].money = c.purse;
+		e->_moneyInHand = c.inHand;
+		clickAt(c.x, c.y);
+		EXPECT_EQ(c.purseAfter, e->_keyCharsTable[0].money) << c.what;
+		EXPECT_EQ(c.inHandAfter, e->_moneyInHand) << c.what;
+	}
+	// Picking the money up: the cursor becomes money, the amount stays in
+	// hand.
+	e->_moneyInHand = 4;
+	clickAt(170, 360);
+	EXPECT_EQ(1, e->_cursorObject);
+	EXPECT_EQ(4, e->_moneyInHand);
+	e->setDefaultCursor(0);
+	e->_moneyInHand = 0;
+}
+
+TEST_F(ToucheUiTest, AnActionMenuListsNoUseOrClickAndStaysAboveThePanel) {
+	e->_panelRedrawCount = 0;
+	e->_rightButtonDown = false;
+	const int16 onlyImplicit[8] = { -53, -49, 0, 0, 0, 0, 0, 0 };
+	EXPECT_EQ(-26, e->handleActionMenu(onlyImplicit, 300, 200, 4));
+	EXPECT_EQ(0, e->_panelRedrawCount) << "no menu opened";
+	const int16 none[8] = {};
+	EXPECT_EQ(-26, e->handleActionMenu(none, 300, 200, 4));
+	// Two listed actions near the bottom: the menu ends at the panel.
+	const int16 two[8] = { 5, -49, 6, 0, 0, 0, 0, 0 };
+	EXPECT_EQ(-26, e->handleActionMenu(two, 620, 350, 4));
+	EXPECT_EQ(352, e->_panelRect.bottom);
+	EXPECT_EQ(352 - (16 * 2 + 28), e->_panelRect.top);
+	EXPECT_LE(e->_panelRect.right, 640);
+	EXPECT_EQ(2, e->_panelRedrawCount);
+	// While the last menu is still being copied, no other opens.
+	EXPECT_EQ(-26, e->handleActionMenu(two, 300, 100, 4));
+	EXPECT_EQ(352, e->_panelRect.bottom);
+	e->_panelRedrawCount = 0;
 }
 
 } // End of anonymous namespace

@@ -464,4 +464,37 @@ TEST_F(ToucheRoomTest, HitBoxesLockByTheirItemAndShownTextsAreCleared) {
 	EXPECT_EQ(116, e->_dirtyRects[0].bottom);
 }
 
+TEST(ToucheRooms, TwoRoomChangesAndFlag115HoldThePaletteBlack) {
+	FixtureGame game = fixtureGame();
+	const Bytes room = game.data.resources[{ Touche::kResRoom, 1 }];
+	for (int num : { 2, 34, 56 })
+		game.data.resources[{ Touche::kResRoom, num }] = room;
+	Rig rig(&toucheTestSystem(), &game);
+	Touche::ToucheEngine *e = rig.engine.get();
+	TestSystem &sys = *rig.system;
+	struct Case { int episode, from, to, flag115; bool black; } cases[] = {
+		{ 27, 56, 34, 0, true },
+		{ 100, 2, 1, 0, true },
+		{ 27, 2, 34, 0, false },
+		{ 100, 56, 34, 0, false },
+		{ 90, 56, 34, 0, false },
+		{ 90, 2, 1, 1, true },
+	};
+	for (const Case &c : cases) {
+		e->_episodeNum = c.episode;
+		e->_flagsTable[Touche::kFlagHeldRoomPalette] = 0;
+		e->res_loadRoom(c.from);
+		e->_flagsTable[Touche::kFlagHeldRoomPalette] = c.flag115;
+		sys.setPalette((const byte *)"\x11\x11\x11\x00", 255, 1);
+		e->res_loadRoom(c.to);
+		EXPECT_EQ(c.to, e->_roomNum);
+		// Colour 100 of the fixture's palette has red 100; colour 255 is
+		// left as it was when the palette is held black.
+		EXPECT_EQ(c.black ? 0 : 100, sys.palette()[100 * 4]) << c.episode << ": " << c.from << " to " << c.to;
+		EXPECT_EQ(c.black ? 0x11 : e->_roomPalette[255 * 4], sys.palette()[255 * 4]) << c.episode << ": " << c.from << " to " << c.to;
+		EXPECT_EQ(100, e->_roomPalette[100 * 4]);
+	}
+	e->_flagsTable[Touche::kFlagHeldRoomPalette] = 0;
+}
+
 } // End of anonymous namespace

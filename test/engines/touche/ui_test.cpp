@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/saves/default/default-saves.h"
+#include "common/savefile.h"
 #include "engines/touche/graphics.h"
+#include "engines/touche/midi.h"
 #include "engines/touche/touche.h"
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
 #include "test/support/recording_midi_driver.h"
 #include "test/support/test_system.h"
 
+#include <string.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -305,6 +311,65 @@ TEST_F(ToucheUiTest, AnActionMenuListsNoUseOrClickAndStaysAboveThePanel) {
 	EXPECT_EQ(-26, e->handleActionMenu(two, 300, 100, 4));
 	EXPECT_EQ(352, e->_panelRect.bottom);
 	e->_panelRedrawCount = 0;
+}
+
+TEST_F(ToucheUiTest, TheSaveListPagesRoundAndKeepTheRowAndAnEmptyDescriptionSavesNothing) {
+	std::unique_ptr<Touche::PanelState> menu(new Touche::PanelState());
+	memset(menu.get(), 0, sizeof(Touche::PanelState));
+	e->selectPanelButtons(menu.get(), Touche::kPanelSaveList);
+	menu->mode = Touche::kPanelSaveList;
+	e->_saveListPage = 0;
+	e->doPanelAction(menu.get(), 11 + 3);
+	EXPECT_EQ(3, e->_saveListSlot);
+	struct Case { int action, page, slot; } cases[] = {
+		{ 21, 9, 93 }, { 22, 0, 3 }, { 22, 1, 13 }, { 21, 0, 3 },
+	};
+	for (const auto &c : cases) {
+		e->doPanelAction(menu.get(), c.action);
+		EXPECT_EQ(c.page, e->_saveListPage) << c.action;
+		EXPECT_EQ(c.slot, e->_saveListSlot) << c.action;
+	}
+	// Slot 3 has no description: saving does nothing and the panel stays.
+	e->doPanelAction(menu.get(), 23);
+	EXPECT_FALSE(menu->quit);
+	Common::InSaveFile *none = rig.saveManager->openForLoading(e->makeGameStateFileName(3, false).c_str());
+	EXPECT_EQ(nullptr, none);
+	delete none;
+	strcpy(menu->slotDescriptions[3], "kept");
+	e->doPanelAction(menu.get(), 23);
+	EXPECT_TRUE(menu->quit);
+	char title[33] = {};
+	e->readGameStateTitle(3, title, 32);
+	EXPECT_EQ(std::string("kept"), title);
+}
+
+TEST_F(ToucheUiTest, TheVolumeBarShowsTheMusicVolume) {
+	RecordingMidiDriver driver;
+	e->_musicPlayer = new Touche::MidiPlayer(&driver);
+	std::unique_ptr<Touche::PanelState> menu(new Touche::PanelState());
+	memset(menu.get(), 0, sizeof(Touche::PanelState));
+	e->selectPanelButtons(menu.get(), Touche::kPanelMain);
+	// The fixture's texts for the two volume buttons are wider than the
+	// game's and would reach over the bar.
+	const int downText = menu->buttons[12].textNum, upText = menu->buttons[13].textNum;
+	menu->buttons[12].textNum = menu->buttons[13].textNum = 0;
+	struct Case { int volume, full; } cases[] = { { 255, 232 }, { 0, 0 }, { 1, 0 }, { 128, 116 } };
+	for (const auto &c : cases) {
+		e->_musicPlayer->setMusicVolume(c.volume);
+		e->drawOptionsPanel(menu.get());
+		int lit = 0, dark = 0;
+		for (int x = 157; x < 157 + 232; ++x) {
+			const byte p = e->_composeBuffer[262 * Touche::kScreenWidth + x];
+			lit += p == 240;
+			dark += p == 210;
+		}
+		EXPECT_EQ(c.full, lit) << c.volume;
+		EXPECT_EQ(232 - c.full, dark) << c.volume;
+	}
+	menu->buttons[12].textNum = downText;
+	menu->buttons[13].textNum = upText;
+	delete e->_musicPlayer;
+	e->_musicPlayer = nullptr;
 }
 
 } // End of anonymous namespace

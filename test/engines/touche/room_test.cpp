@@ -358,4 +358,143 @@ TEST_F(ToucheRoomTest, SequenceReadsPastTheDataGiveZero) {
 		e->waitForKeyCharPosition(i);
 }
 
+TEST_F(ToucheRoomTest, AFlyingIconAtItsTargetStaysInPlaceIsClippedAtTheScreenAndAFifthIsDropped) {
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	player.xPos = 300;
+	player.yPos = 440;
+	e->clearFlyingIcons();
+	// Aimed at the player itself: no move. 50 pixels above its feet is
+	// y 390, so the icon reaches past the screen's bottom, over the panel.
+	e->launchFlyingIcon(3, 0, 0, 0);
+	EXPECT_EQ(0, e->_flyingIcons[0].dx);
+	EXPECT_EQ(0, e->_flyingIcons[0].dy);
+	const Image icon = fixtureIconImage(3);
+	const byte iconPixel = icon.pixels[5 * icon.width + 5] + 192;
+	int drawn = 0;
+	for (int cycle = 0; cycle < 10; ++cycle) {
+		memset(e->_composeBuffer, 0, Touche::kScreenWidth * Touche::kScreenHeight);
+		e->updateFlyingIcons();
+		if (composed(271 + 5, 369 + 5) != 0) {
+			++drawn;
+			EXPECT_EQ(iconPixel, composed(271 + 5, 369 + 5)) << "the icon lies on top of its silhouettes";
+			EXPECT_EQ(0, composed(270, 374));
+		}
+	}
+	EXPECT_EQ(8, drawn);
+	EXPECT_EQ(0, e->_flyingIcons[0].num);
+
+	// Four in flight: a fifth is not taken.
+	for (int i = 0; i < 5; ++i)
+		e->launchFlyingIcon(3 + i, 0, 0, 2);
+	for (int i = 0; i < Touche::NUM_FLYING_ICONS; ++i)
+		EXPECT_EQ(3 + i, e->_flyingIcons[i].num) << i;
+	e->clearFlyingIcons();
+}
+
+TEST_F(ToucheRoomTest, MusicAndSoundRequestsWaitForTheNextCycle) {
+	// A request for the music that plays stays pending; another replaces it.
+	e->_playingMusicNum = kFixtureSong;
+	e->_requestedMusicNum = kFixtureSong;
+	e->startRequestedMusic();
+	EXPECT_EQ(kFixtureSong, e->_requestedMusicNum);
+	e->_playingMusicNum = 5;
+	e->startRequestedMusic();
+	EXPECT_EQ(kFixtureSong, e->_playingMusicNum);
+	EXPECT_EQ(0, e->_requestedMusicNum);
+	// A second sound request before the first plays replaces it: delay 0
+	// plays in the next cycle.
+	Audio::Mixer *mixer = sys().getMixer();
+	mixer->stopHandle(e->_soundHandle);
+	Script s;
+	s.op(kOpStartSound, { 1, 9 }).op(kOpStartSound, { 1, 0 }).op(kOpStopScript);
+	rig.runStartScript(s.code());
+	EXPECT_EQ(0, e->_queuedSoundDelay);
+	e->startQueuedSound();
+	EXPECT_TRUE(mixer->isSoundHandleActive(e->_soundHandle));
+	EXPECT_EQ(0, e->_queuedSoundNum);
+	mixer->stopHandle(e->_soundHandle);
+}
+
+TEST_F(ToucheRoomTest, TheHeldObjectGoesBackToItsInventoryAndMoneyOnlyResetsTheCursor) {
+	struct Case { int held, keyChar, inventory; bool returned; } cases[] = {
+		{ 1, 0, 0, false },
+		{ 12, 0, 0, true },
+		{ 13, 2, 1, true },
+	};
+	for (const Case &c : cases) {
+		for (int inv = 0; inv < 2; ++inv)
+			for (int i = 0; i < e->_inventories[inv].capacity; ++i)
+				e->_inventories[inv].items[i] = 0;
+		e->setCursor(c.held);
+		ASSERT_EQ(c.held, e->_cursorObject);
+		e->setDefaultCursor(c.keyChar);
+		EXPECT_EQ(0, e->_cursorObject) << c.held;
+		EXPECT_EQ(c.returned ? c.held : 0, e->_inventories[c.inventory].items[0]) << c.held;
+	}
+	// Nothing held: nothing happens.
+	e->setDefaultCursor(0);
+	EXPECT_EQ(0, e->_inventories[0].items[0]);
+}
+
+TEST_F(ToucheRoomTest, HitBoxesLockByTheirItemAndShownTextsAreCleared) {
+	Program p = fixtureProgram(90);
+	Program::HitBox box = p.hitBoxes[0];
+	p.hitBoxes.push_back(box);
+	box.item = kFixtureThingItem + 1;
+	p.hitBoxes.push_back(box);
+	rig.loadProgram(programBytes(p));
+	ASSERT_EQ(3u, e->_programHitBoxesTable.size());
+	const int16 top = e->_programHitBoxesTable[0].rects[0].top;
+	e->setHitBoxLock(kFixtureThingItem, true);
+	EXPECT_EQ(top | 0x4000, e->_programHitBoxesTable[0].rects[0].top);
+	EXPECT_EQ(top | 0x4000, e->_programHitBoxesTable[1].rects[0].top);
+	EXPECT_EQ(top, e->_programHitBoxesTable[2].rects[0].top);
+	e->setHitBoxLock(kFixtureThingItem, false);
+	EXPECT_EQ(top, e->_programHitBoxesTable[0].rects[0].top);
+	// A shown hover text loses its mark and its rectangle is redrawn.
+	Touche::ProgramHitBoxRecord &shown = e->_programHitBoxesTable[2];
+	shown.state |= 0x8000;
+	shown.rects[1] = rect(100, 100, 160, 116);
+	e->_fullScreenRedraw = 0;
+	e->resetDirtyRects();
+	e->hideHitBoxTexts();
+	EXPECT_EQ(0, shown.state & 0x8000);
+	ASSERT_EQ(1, e->_dirtyRectCount);
+	EXPECT_EQ(100, e->_dirtyRects[0].left);
+	EXPECT_EQ(116, e->_dirtyRects[0].bottom);
+}
+
+TEST(ToucheRooms, TwoRoomChangesAndFlag115HoldThePaletteBlack) {
+	FixtureGame game = fixtureGame();
+	const Bytes room = game.data.resources[{ Touche::kResRoom, 1 }];
+	for (int num : { 2, 34, 56 })
+		game.data.resources[{ Touche::kResRoom, num }] = room;
+	Rig rig(&toucheTestSystem(), &game);
+	Touche::ToucheEngine *e = rig.engine.get();
+	TestSystem &sys = *rig.system;
+	struct Case { int episode, from, to, flag115; bool black; } cases[] = {
+		{ 27, 56, 34, 0, true },
+		{ 100, 2, 1, 0, true },
+		{ 27, 2, 34, 0, false },
+		{ 100, 56, 34, 0, false },
+		{ 90, 56, 34, 0, false },
+		{ 90, 2, 1, 1, true },
+	};
+	for (const Case &c : cases) {
+		e->_episodeNum = c.episode;
+		e->_flagsTable[Touche::kFlagHeldRoomPalette] = 0;
+		e->res_loadRoom(c.from);
+		e->_flagsTable[Touche::kFlagHeldRoomPalette] = c.flag115;
+		sys.setPalette((const byte *)"\x11\x11\x11\x00", 255, 1);
+		e->res_loadRoom(c.to);
+		EXPECT_EQ(c.to, e->_roomNum);
+		// Colour 100 of the fixture's palette has red 100; colour 255 is
+		// left as it was when the palette is held black.
+		EXPECT_EQ(c.black ? 0 : 100, sys.palette()[100 * 4]) << c.episode << ": " << c.from << " to " << c.to;
+		EXPECT_EQ(c.black ? 0x11 : e->_roomPalette[255 * 4], sys.palette()[255 * 4]) << c.episode << ": " << c.from << " to " << c.to;
+		EXPECT_EQ(100, e->_roomPalette[100 * 4]);
+	}
+	e->_flagsTable[Touche::kFlagHeldRoomPalette] = 0;
+}
+
 } // End of anonymous namespace

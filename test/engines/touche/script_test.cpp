@@ -402,8 +402,9 @@ TEST(ToucheLoading, ResourceNumbersAndWalksOutsideTheTablesAreRefused) {
 	for (const Case &c : cases) {
 		uint32 size = 1;
 		expectWarning([&] { EXPECT_EQ(c.found, e->res_getDataOffset(c.type, c.num, &size) != 0) << c.type << "/" << c.num; }, c.warning);
-		if (!c.found)
+		if (!c.found) {
 			EXPECT_EQ(0u, size);
+		}
 	}
 	// A walk to a point the program does not have is dropped; the others stay.
 	Program p = fixtureProgram(90);
@@ -413,6 +414,215 @@ TEST(ToucheLoading, ResourceNumbersAndWalksOutsideTheTablesAreRefused) {
 	ASSERT_EQ(4u, e->_programWalksTable.size());
 	EXPECT_EQ(3, e->_programWalksTable[3].point1);
 	EXPECT_EQ(4, e->_programWalksTable[3].point2);
+}
+
+TEST_F(ToucheScriptTest, AWalkToAPointWaitsOnlyWhenTheScriptsOwnKeyCharacterWalks) {
+	enum { kMoveKeyCharToPos = 48 };
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	Touche::KeyChar &other = e->_keyCharsTable[2];
+	other.num = 3;
+	other.pointNum = 3;
+	struct Case {
+		const char *what;
+		std::vector<int> operands;
+		int walker;
+		bool waits;
+		int16 point;  // the point the player waits for
+	} cases[] = {
+		{ "the player to point 2", { 256, 2 }, 0, true, 2 },
+		{ "the player to where key character 2 stands", { 0, -1, 2 }, 0, true, 3 },
+		{ "another key character walks, the script goes on", { 2, 1 }, 2, false, -1 },
+	};
+	for (const Case &c : cases) {
+		e->resetTalkQueue();
+		e->queueTalk(0, 5, 0);
+		player.awaitedKeyChar = -1;
+		player.awaitedState[0] = player.awaitedState[1] = player.awaitedState[2] = 7;
+		Touche::KeyChar &walker = e->_keyCharsTable[c.walker];
+		walker.flags |= Touche::kFollowing;
+		const bool wentOn = sliceWentOn([&](Script &s) {
+			s.op(kMoveKeyCharToPos);
+			for (int v : c.operands)
+				s.w(v);
+		});
+		EXPECT_EQ(!c.waits, wentOn) << c.what;
+		EXPECT_FALSE(walker.flags & Touche::kFollowing) << c.what;
+		if (c.waits) {
+			EXPECT_EQ(0, player.awaitedKeyChar) << c.what;
+			EXPECT_EQ(-1, player.awaitedState[0]) << c.what;
+			EXPECT_EQ(c.point, player.awaitedState[1]) << c.what;
+			EXPECT_EQ(-1, player.awaitedState[2]) << c.what;
+			// The player's own pending line no longer holds its script.
+			EXPECT_EQ(-1, e->_talkLines[e->_talkListHead].scriptKeyChar) << c.what;
+		} else {
+			EXPECT_EQ(-1, player.awaitedKeyChar) << c.what;
+			EXPECT_EQ(0, e->_talkLines[e->_talkListHead].scriptKeyChar) << c.what;
+		}
+		player.flags &= ~Touche::kScriptPaused;
+	}
+	e->resetTalkQueue();
+}
+
+TEST_F(ToucheScriptTest, WaitsForKeyCharactersSuspendAndRecordWhatIsAwaited) {
+	enum { kSetupWaitingKeyChars = 79 };
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	// A joint wait for key characters 1 and 2.
+	e->_waitingKeyCharA = e->_waitingKeyCharB = e->_waitingScriptKeyChar = -1;
+	EXPECT_FALSE(sliceWentOn([](Script &s) { s.op(kSetupWaitingKeyChars, { 1, -1, 2 }); }));
+	EXPECT_EQ(1, e->_waitingKeyCharA);
+	EXPECT_EQ(2, e->_waitingKeyCharB);
+	EXPECT_EQ(0, e->_waitingScriptKeyChar);
+	player.flags &= ~Touche::kScriptPaused;
+	// A wait for one state of one key character: the other two entries are -1.
+	for (int index = 0; index < 3; ++index) {
+		player.awaitedKeyChar = -1;
+		player.awaitedState[0] = player.awaitedState[1] = player.awaitedState[2] = 9;
+		EXPECT_FALSE(sliceWentOn([&](Script &s) { s.op(kSetupWaitingKeyChars, { 1, index, 40 + index }); })) << index;
+		EXPECT_EQ(1, player.awaitedKeyChar) << index;
+		for (int k = 0; k < 3; ++k)
+			EXPECT_EQ(k == index ? 40 + index : -1, player.awaitedState[k]) << index << "/" << k;
+		player.flags &= ~Touche::kScriptPaused;
+	}
+	// The current key character stands for 256.
+	EXPECT_FALSE(sliceWentOn([](Script &s) { s.op(kSetupWaitingKeyChars, { 256, 1, 4 }); }));
+	EXPECT_EQ(0, player.awaitedKeyChar);
+	player.flags &= ~Touche::kScriptPaused;
+	// A state past the three can never be met: a warning, and no wait.
+	expectWarning([&] { EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kSetupWaitingKeyChars, { 1, 3, 0 }); })); }, "cannot be met");
+}
+
+TEST_F(ToucheScriptTest, HitBoxTextResetsTheFirstMatchingLabelOrMarksAKeyCharacter) {
+	enum { kSetHitBoxText = 85 };
+	Program p = fixtureProgram(90);
+	Program::HitBox box = p.hitBoxes[0];
+	box.item = 30;
+	box.labelNum = 8;
+	box.defaultLabelNum = 3;
+	p.hitBoxes.push_back(box);
+	box.labelNum = 9;
+	box.defaultLabelNum = 4;
+	p.hitBoxes.push_back(box);
+	rig.loadProgram(programBytes(p));
+	ASSERT_EQ(3u, e->_programHitBoxesTable.size());
+	const int16 firstLabel = e->_programHitBoxesTable[0].labelNum;
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kSetHitBoxText, { 30 }); }));
+	EXPECT_EQ(firstLabel, e->_programHitBoxesTable[0].labelNum);
+	EXPECT_EQ(3, e->_programHitBoxesTable[1].labelNum);
+	EXPECT_EQ(9, e->_programHitBoxesTable[2].labelNum);
+	// No hit box of that item: nothing changes.
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kSetHitBoxText, { 31 }); }));
+	EXPECT_EQ(9, e->_programHitBoxesTable[2].labelNum);
+	// Bit 0x4000: the key character of the low byte.
+	e->_keyCharsTable[5].hoverTextNum = 0;
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kSetHitBoxText, { 0x4005 }); }));
+	EXPECT_EQ(1, e->_keyCharsTable[5].hoverTextNum);
+	EXPECT_EQ(3, e->_programHitBoxesTable[1].labelNum);
+}
+
+TEST_F(ToucheScriptTest, TheCurrentKeyCharacterSpeaksTheNextTextWhenItsNumberIsOdd) {
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	e->_keyCharsTable[4].num = 5;
+	struct Case {
+		const char *what;
+		int speakerOperand, playerNum;
+		int16 speaker, text;
+	} cases[] = {
+		{ "256 and an odd number", 256, 1, 0, 21 },
+		{ "256 and an even number", 256, 2, 0, 20 },
+		{ "the same key character named", 0, 1, 0, 20 },
+		{ "another key character", 4, 1, 4, 20 },
+	};
+	for (const Case &c : cases) {
+		e->resetTalkQueue();
+		player.num = c.playerNum;
+		EXPECT_FALSE(sliceWentOn([&](Script &s) { s.op(kOpStartTalk, { c.speakerOperand, 20 }); })) << c.what;
+		ASSERT_NE(e->_talkListHead, e->_talkListEnd) << c.what;
+		const Touche::TalkEntry &t = e->_talkLines[e->_talkListHead];
+		EXPECT_EQ(c.speaker, t.speakerKeyChar) << c.what;
+		EXPECT_EQ(c.text, t.textNum) << c.what;
+		EXPECT_EQ(0, t.scriptKeyChar) << c.what;
+		player.flags &= ~Touche::kScriptPaused;
+	}
+	player.num = 1;
+	e->resetTalkQueue();
+}
+
+TEST_F(ToucheScriptTest, PaletteFadesSetTheMainLoopsFadeFlags) {
+	struct Case {
+		const char *what;
+		int opcode;
+		int16 step, level;
+	} cases[] = {
+		{ "from black", kOpStartPaletteFadeIn, 16, 0 },
+		{ "to black", kOpStartPaletteFadeOut, -16, 255 },
+	};
+	for (const Case &c : cases) {
+		for (int f : { Touche::kFlagFadeStep, Touche::kFlagFadeLevel, Touche::kFlagFadeFirst, Touche::kFlagFadeCount,
+				Touche::kFlagFadeUpperLimit, Touche::kFlagFadeLowerLimit, Touche::kFlagFlicker })
+			e->_flagsTable[f] = 77;
+		EXPECT_TRUE(sliceWentOn([&](Script &s) { s.op(c.opcode, { 16 }); })) << c.what;
+		EXPECT_EQ(c.step, e->_flagsTable[Touche::kFlagFadeStep]) << c.what;
+		EXPECT_EQ(c.level, e->_flagsTable[Touche::kFlagFadeLevel]) << c.what;
+		EXPECT_EQ(0, e->_flagsTable[Touche::kFlagFadeFirst]) << c.what;
+		EXPECT_EQ(255, e->_flagsTable[Touche::kFlagFadeCount]) << c.what;
+		EXPECT_EQ(255, e->_flagsTable[Touche::kFlagFadeUpperLimit]) << c.what;
+		EXPECT_EQ(0, e->_flagsTable[Touche::kFlagFadeLowerLimit]) << c.what;
+		EXPECT_EQ(0, e->_flagsTable[Touche::kFlagFlicker]) << c.what;
+	}
+}
+
+TEST_F(ToucheScriptTest, TheGamesOwnScriptFaultsAreMendedInTheirEpisodesOnly) {
+	enum { kInitKeyCharScript = 56, kAddItemToInventoryAndRedraw = 83 };
+	// The beggar's sign: updating area 19 updates area 25 too.
+	struct SignCase { int episode, flag2; bool both; } signCases[] = {
+		{ 91, 1, true }, { 91, 0, false }, { 90, 1, false },
+	};
+	for (const SignCase &c : signCases) {
+		e->_episodeNum = c.episode;
+		e->_flagsTable[2] = c.flag2;
+		e->clearRoomAreaUpdateLog();
+		run(Script().op(kOpUpdateRoom, { 19 }).op(kOpStopScript));
+		EXPECT_EQ(19, e->_roomAreaUpdateLog[1]) << c.episode << "/" << c.flag2;
+		EXPECT_EQ(c.both ? 3 : 2, e->_roomAreaUpdateLog[0]) << c.episode << "/" << c.flag2;
+		if (c.both) {
+			EXPECT_EQ(25, e->_roomAreaUpdateLog[2]);
+		}
+	}
+	e->_flagsTable[2] = 0;
+	// The rope: setting up key character 1 sets up key character 3 when it
+	// has no script.
+	struct RopeCase { int episode, keyChar, flag501, resume3; bool three; } ropeCases[] = {
+		{ 109, 1, 1, 0, true }, { 109, 1, 0, 0, false }, { 109, 2, 1, 0, false }, { 109, 1, 1, 9, false }, { 108, 1, 1, 0, false },
+	};
+	for (const RopeCase &c : ropeCases) {
+		e->_episodeNum = c.episode;
+		e->_flagsTable[500] = 1;
+		e->_flagsTable[501] = c.flag501;
+		Touche::KeyChar &three = e->_keyCharsTable[3];
+		three.num = 0;
+		three.spriteIndex = 0;
+		three.scriptResume = c.resume3;
+		run(Script().op(kInitKeyCharScript, { c.keyChar, 1, 1, 1, 0 }).op(kOpStopScript));
+		EXPECT_EQ(c.three ? 4 : 0, three.num) << c.episode << "/" << c.keyChar << "/" << c.flag501 << "/" << c.resume3;
+		EXPECT_EQ(c.three ? 3 : 0, three.spriteIndex) << c.episode << "/" << c.keyChar;
+	}
+	e->_flagsTable[500] = e->_flagsTable[501] = 0;
+	// The waxy knife: item 7 given to key character 1 after item 72 was used
+	// comes back as item 72.
+	struct KnifeCase { int episode, used; int16 added; } knifeCases[] = {
+		{ 92, 72, 72 }, { 92, 71, 7 }, { 93, 72, 7 },
+	};
+	for (const KnifeCase &c : knifeCases) {
+		e->_episodeNum = c.episode;
+		e->_flagsTable[Touche::kFlagUsedObject] = c.used;
+		e->_itemStateTable[7] = e->_itemStateTable[72] = 0;
+		for (int i = 0; i < e->_inventories[1].capacity; ++i)
+			e->_inventories[1].items[i] = 0;
+		EXPECT_EQ(7, result([](Script &s) { s.op(kOpFetchWord, { 7 }).op(kAddItemToInventoryAndRedraw, { 1 }); })) << c.episode << "/" << c.used;
+		EXPECT_EQ(0x11, e->_itemStateTable[c.added]) << c.episode << "/" << c.used;
+		EXPECT_EQ(0, e->_itemStateTable[c.added == 72 ? 7 : 72]) << c.episode << "/" << c.used;
+	}
+	e->_flagsTable[Touche::kFlagUsedObject] = 0;
 }
 
 } // End of anonymous namespace

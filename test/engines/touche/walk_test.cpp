@@ -1,0 +1,291 @@
+// The walk graph: finding, locking and changing walks, the ranks of the
+// path search, the point lists characters walk along and the walk or point
+// a click chooses, on small hand-made programs.
+
+#include <gtest/gtest.h>
+
+#include "engines/touche/touche.h"
+#include "test/engines/touche/data_writer.h"
+#include "test/engines/touche/rig.h"
+#include "test/support/recording_midi_driver.h"
+
+#include <vector>
+
+using namespace ToucheFixture;
+
+namespace {
+
+enum { kWalker = 1, kAnyOtherPoint = 10000 };
+
+class ToucheWalkTest : public ::testing::Test {
+protected:
+	void load(const std::vector<Program::Point> &points, const std::vector<Program::Walk> &walks) {
+		Program p;
+		p.texts = { "" };
+		p.clipRects = { { 0, 0, kFixtureBackdropWidth, kFixtureBackdropHeight } };
+		p.points = points;
+		p.walks = walks;
+		p.code = Script().op(kOpStopScript).code();
+		rig.loadProgram(programBytes(p));
+		e->_episodeNum = 90;
+	}
+	// Two horizontal walks, 163 pixels apart, joined at their left ends:
+	//   1 (100,100) --0-- 2 (500,100)
+	//   |2
+	//   3 (100,263) --1-- 4 (500,263)
+	void loadLadder() {
+		load({ { 0, 0, 160 }, { 100, 100, 160 }, { 500, 100, 160 }, { 100, 263, 120 }, { 500, 263, 120 } },
+			{ { 1, 2, 0, 0, 0 }, { 3, 4, 0, 0, 0 }, { 1, 3, 0, 0, 0 } });
+	}
+	std::vector<int> path(const Touche::KeyChar &k) {
+		std::vector<int> out;
+		for (int i = 0; i < Touche::kMaxPathPoints && k.pathPoints[i] != -1; ++i)
+			out.push_back(k.pathPoints[i]);
+		return out;
+	}
+	int rank(int point) const { return e->_programPointsTable[point].pathRank; }
+
+	Rig rig{ &toucheTestSystem() };
+	Touche::ToucheEngine *e = rig.engine.get();
+};
+
+TEST_F(ToucheWalkTest, WalksAreFoundByTheirEndsInEitherOrder) {
+	loadLadder();
+	struct Case { int p1, p2, walk; } cases[] = {
+		{ 1, 2, 0 }, { 2, 1, 0 }, { 3, 1, 2 }, { 1, 1, -1 }, { 2, 3, -1 },
+		{ 1, kAnyOtherPoint, 0 }, { 3, kAnyOtherPoint, 1 }, { 0, kAnyOtherPoint, -1 },
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(c.walk, e->findWalkDataNum(c.p1, c.p2)) << c.p1 << "-" << c.p2;
+	e->changeWalkPath(3, 1, 77);
+	EXPECT_EQ(77, e->_programWalksTable[2].maskArea1);
+	e->changeWalkPath(2, 3, 55);
+	for (uint i = 0; i < e->_programWalksTable.size(); ++i)
+		EXPECT_NE(55, e->_programWalksTable[i].maskArea1);
+	// A locked walk is still found by its ends; unlocking clears every flag.
+	e->lockWalkPath(2, 1);
+	EXPECT_EQ(0x4001, e->_programWalksTable[0].point1);
+	EXPECT_EQ(0x4002, e->_programWalksTable[0].point2);
+	e->_programWalksTable[0].point1 |= 0x1000;
+	e->_programWalksTable[0].point2 |= 0x8000;
+	e->unlockWalkPath(1, 2);
+	EXPECT_EQ(1, e->_programWalksTable[0].point1);
+	EXPECT_EQ(2, e->_programWalksTable[0].point2);
+}
+
+TEST_F(ToucheWalkTest, ACharacterPlacedOnAPointTakesItsPositionAndItsFirstWalk) {
+	loadLadder();
+	e->setKeyCharBox(kWalker, 3);
+	const Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	EXPECT_EQ(3, k.pointNum);
+	EXPECT_EQ(3, k.lastPointNum);
+	EXPECT_EQ(100, k.xPos);
+	EXPECT_EQ(263, k.yPos);
+	EXPECT_EQ(120, k.zPos);
+	EXPECT_EQ(100, k.lastX);
+	EXPECT_EQ(263, k.lastY);
+	EXPECT_EQ(1, k.walkNum);
+	EXPECT_EQ(1, k.lastWalkNum);
+}
+
+TEST_F(ToucheWalkTest, RanksCountWalksToTheDestinationAndPointZeroIsNeverTouched) {
+	loadLadder();
+	e->_programPointsTable[0].pathRank = 1234;
+	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	EXPECT_EQ((std::vector<int>{ 1234, 2, 3, 1, 0 }), (std::vector<int>{ rank(0), rank(1), rank(2), rank(3), rank(4) }));
+	// A walk as the destination: both its ends are 0.
+	ASSERT_TRUE(e->sortPointsData(2, -1));
+	EXPECT_EQ((std::vector<int>{ 0, 1, 0, 1 }), (std::vector<int>{ rank(1), rank(2), rank(3), rank(4) }));
+	EXPECT_FALSE(e->sortPointsData(-1, -1));
+	// A locked walk cuts its far end off, whichever end is asked from.
+	e->lockWalkPath(1, 2);
+	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	EXPECT_EQ(32000, rank(2));
+	e->setKeyCharBox(kWalker, 2);
+	e->markReachablePoints(kWalker);
+	EXPECT_EQ((std::vector<int>{ 0, 1, 0, 0 }), (std::vector<int>{ rank(1), rank(2), rank(3), rank(4) }));
+	e->setKeyCharBox(kWalker, 1);
+	e->markReachablePoints(kWalker);
+	EXPECT_EQ((std::vector<int>{ 1, 0, 1, 1 }), (std::vector<int>{ rank(1), rank(2), rank(3), rank(4) }));
+	EXPECT_EQ(1234, rank(0));
+}
+
+TEST_F(ToucheWalkTest, ThePointListFollowsFallingRanksAndSkipsThePointAlreadyLeft) {
+	loadLadder();
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 2);
+	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	e->buildWalkPointsList(kWalker);
+	EXPECT_EQ((std::vector<int>{ 2, 1, 3, 4 }), path(k));
+	EXPECT_EQ(500, k.lastX);
+	EXPECT_EQ(263, k.lastY);
+	EXPECT_EQ(120, k.lastZ);
+	EXPECT_EQ(-1, k.lastWalkNum);
+	// Standing on walk 0 at point 2, with point 1 next: already on the way.
+	EXPECT_EQ(1, k.pathIndex);
+	// No way to the destination: the list stays as it was.
+	e->lockWalkPath(1, 3);
+	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	e->buildWalkPointsList(kWalker);
+	EXPECT_EQ((std::vector<int>{ 2, 1, 3, 4 }), path(k));
+}
+
+TEST_F(ToucheWalkTest, AListOf39PointsFitsAndALongerWayLeavesThePathAsItWas) {
+	for (int points : { 39, 40 }) {
+		std::vector<Program::Point> chain = { { 0, 0, 160 } };
+		std::vector<Program::Walk> walks;
+		for (int i = 1; i <= points; ++i) {
+			chain.push_back({ 10 * i, 100, 160 });
+			if (i > 1)
+				walks.push_back({ i - 1, i, 0, 0, 0 });
+		}
+		load(chain, walks);
+		Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+		e->setKeyCharBox(kWalker, 1);
+		k.pathPoints[0] = 7;
+		k.pathPoints[1] = -1;
+		ASSERT_TRUE(e->sortPointsData(-1, points));
+		if (points == 39) {
+			e->buildWalkPointsList(kWalker);
+			ASSERT_EQ(39u, path(k).size());
+			EXPECT_EQ(39, k.pathPoints[38]);
+			EXPECT_EQ(-1, k.pathPoints[39]);
+		} else {
+			expectWarning([&] { e->buildWalkPointsList(kWalker); }, "finds no way on");
+			EXPECT_EQ(std::vector<int>({ 7 }), path(k));
+		}
+	}
+}
+
+TEST_F(ToucheWalkTest, AClickChoosesTheNearestWalkWithFarDistancesCountedLinearly) {
+	loadLadder();
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	struct Case {
+		const char *what;
+		int x, y;
+		int walk, targetX, targetY, targetZ;
+	} cases[] = {
+		// 150 from walk 0 counts 150, 13 from walk 1 counts 169.
+		{ "150 away beats 13 away", 300, 250, 0, 300, 100, 160 },
+		{ "7 away", 300, 256, 1, 300, 263, 120 },
+		{ "beside the left walk", 110, 180, 2, 100, 180, 140 },
+	};
+	for (const Case &c : cases) {
+		e->setKeyCharBox(kWalker, 1);
+		e->buildWalkPath(c.x, c.y, kWalker);
+		EXPECT_EQ(c.walk, k.lastWalkNum) << c.what;
+		EXPECT_EQ(c.targetX, k.lastX) << c.what;
+		EXPECT_EQ(c.targetY, k.lastY) << c.what;
+		EXPECT_EQ(c.targetZ, k.lastZ) << c.what;
+	}
+	// Off every walk: the nearest point, never point 0.
+	e->setKeyCharBox(kWalker, 4);
+	e->buildWalkPath(0, 0, kWalker);
+	EXPECT_EQ(-1, k.lastWalkNum);
+	EXPECT_EQ(100, k.lastX);
+	EXPECT_EQ(100, k.lastY);
+	// Episode 130 has no walking.
+	e->_episodeNum = 130;
+	e->buildWalkPath(300, 256, kWalker);
+	EXPECT_EQ(-1, k.lastWalkNum);
+}
+
+TEST_F(ToucheWalkTest, AClickOnADiagonalWalkIsAtDistanceZero) {
+	// 1 (100,100) -- 2 (300,300) diagonal, 1 -- 3 (100,300) straight down.
+	load({ { 0, 0, 160 }, { 100, 100, 160 }, { 300, 300, 80 }, { 100, 300, 160 } },
+		{ { 1, 3, 0, 0, 0 }, { 1, 2, 0, 0, 0 } });
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 1);
+	// 10 from the straight walk (100 counted), and on the diagonal.
+	e->buildWalkPath(110, 110, kWalker);
+	EXPECT_EQ(1, k.lastWalkNum);
+	EXPECT_EQ(110, k.lastX);
+	EXPECT_EQ(110, k.lastY);
+	EXPECT_EQ(156, k.lastZ);
+}
+
+TEST_F(ToucheWalkTest, DepthScaledStepsNeverVanishAndAnAnimationStepMovesStraightAhead) {
+	loadLadder();
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 1);
+	struct Case { int z, facing, dx, moved; } cases[] = {
+		{ 80, 0, 1, 1 },   // half of 1 is 0: one pixel all the same
+		{ 80, 0, 3, 1 },
+		{ 80, 3, 4, -2 },  // facing left moves left
+		{ 160, 0, 5, 5 },
+		{ 40, 0, 0, 0 },
+	};
+	for (const auto &c : cases) {
+		k.anim = 2;
+		k.zPos = c.z;
+		k.facing = c.facing;
+		k.xPos = 200;
+		e->updateKeyCharWalkPath(&k, c.dx, 0, 0);
+		EXPECT_EQ(200 + c.moved, k.xPos) << c.z << "/" << c.dx;
+		if (c.moved) {
+			EXPECT_EQ(k.xPos, k.lastX) << c.z << "/" << c.dx;
+		}
+	}
+	// Off every walk nothing moves.
+	k.walkNum = -1;
+	k.xPos = 200;
+	e->updateKeyCharWalkPath(&k, 5, 0, 0);
+	EXPECT_EQ(200, k.xPos);
+}
+
+TEST_F(ToucheWalkTest, AWalkerTurningAtAPointStopsThereAndGoesOnInItsNewDirection) {
+	// 1 (100,100,160) -- 2 (200,100,160) across, then 2 -- 3 (200,100,100)
+	// away from the viewer.
+	load({ { 0, 0, 160 }, { 100, 100, 160 }, { 200, 100, 160 }, { 200, 100, 100 } },
+		{ { 1, 2, 0, 0, 0 }, { 2, 3, 0, 0, 0 } });
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 1);
+	ASSERT_TRUE(e->sortPointsData(-1, 3));
+	e->buildWalkPointsList(kWalker);
+	ASSERT_EQ((std::vector<int>{ 1, 2, 3 }), path(k));
+	EXPECT_EQ(1, k.pathIndex);
+	k.anim = 1;
+	k.facing = 0;
+	k.idleAnimFirst = 7;
+	k.idleAnimCount = 1;
+	std::vector<int> xs;
+	for (int i = 0; i < 4; ++i) {
+		e->updateKeyCharWalkPath(&k, 30, 0, 30);
+		xs.push_back(k.xPos);
+	}
+	// 130, 160, 190, then on the point, turned away from the viewer.
+	EXPECT_EQ((std::vector<int>{ 130, 160, 190, 200 }), xs);
+	EXPECT_EQ(2, k.facing);
+	EXPECT_EQ(2, k.pointNum);
+	EXPECT_EQ(1, k.lastPointNum);
+	EXPECT_EQ(1, k.walkNum);
+	EXPECT_EQ(160, k.zPos);
+	e->updateKeyCharWalkPath(&k, 30, 0, 30);
+	EXPECT_EQ(130, k.zPos);
+	EXPECT_EQ(200, k.xPos);
+	// Deeper, the steps shrink (130 / 160 of 30 is 24); the step that
+	// would pass the end stops on it: the walk is over and the character
+	// stands idle.
+	e->updateKeyCharWalkPath(&k, 30, 0, 30);
+	EXPECT_EQ(106, k.zPos);
+	e->updateKeyCharWalkPath(&k, 30, 0, 30);
+	EXPECT_EQ(100, k.zPos);
+	EXPECT_EQ(3, k.pointNum);
+	EXPECT_EQ(-1, k.pathPoints[0]);
+	EXPECT_EQ(7, k.anim);
+}
+
+TEST_F(ToucheWalkTest, KeyCharacterZerosPartsShowByTheirLevelAgainstFlag176) {
+	struct Case { int frame, flag176; bool shown; } cases[] = {
+		{ 20, 0, true }, { 20, 126, true }, { 20, 127, false },
+		{ 4, 1, true }, { 4, 2, false }, { 10, 0, true }, { 10, 1, false },
+		{ 68, 2, false }, { 68, 1, true }, { 133, 0, false }, { 0, 2, true },
+	};
+	for (const auto &c : cases) {
+		e->_flagsTable[Touche::kFlagKeyChar0Level] = c.flag176;
+		EXPECT_EQ(c.shown, e->keyChar0FrameLevelAllows(c.frame)) << c.frame << "/" << c.flag176;
+	}
+	e->_flagsTable[Touche::kFlagKeyChar0Level] = 0;
+}
+
+} // End of anonymous namespace

@@ -120,10 +120,12 @@ TEST_F(GobParseTest, ExpressionsOfBothVersions) {
 			parse->parseExpr(99, &type);
 			EXPECT_EQ(c.type, type) << c.what << " (version " << version << ")";
 			EXPECT_EQ(c.code.size(), consumed()) << c.what << " (version " << version << ")";
-			if (c.type == 20)
+			if (c.type == 20) {
 				EXPECT_EQ(c.value, _rig.engine->_global->_resultValue) << c.what << " (version " << version << ")";
-			if (c.text)
+			}
+			if (c.text) {
 				EXPECT_STREQ(c.text, _rig.engine->_global->_resultString) << c.what;
+			}
 		}
 	}
 }

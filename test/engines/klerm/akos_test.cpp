@@ -194,10 +194,12 @@ TEST(KlermAkos, LimbsStepThroughTheirSequencesAndCommands) {
 			EXPECT_EQ(c.positions[i], a->_limbState.stepPos[0]) << c.what << " turn " << i;
 			EXPECT_EQ(c.changed[i], changed) << c.what << " turn " << i;
 		}
-		if (std::string(c.what) == "a failed test skips to its end")
+		if (std::string(c.what) == "a failed test skips to its end") {
 			EXPECT_EQ(5, a->getAnimVar(3));
-		if (std::string(c.what) == "a set variable jumps once")
+		}
+		if (std::string(c.what) == "a set variable jumps once") {
 			EXPECT_EQ(0, a->getAnimVar(3)) << "the variable is cleared before the jump";
+		}
 	}
 }
 

@@ -93,8 +93,9 @@ void runKeyCases(const char *gameid, int id, int version, Common::Platform platf
 		e.processKeyboard(c.key);
 		EXPECT_EQ(c.dialogs, e.dialogs) << c.what;
 		EXPECT_EQ(c.clickStatus, e._clickStatus) << c.what;
-		if (c.keypress >= 0)
+		if (c.keypress >= 0) {
 			EXPECT_EQ(c.keypress, e._klermVars[kVarKeypress]) << c.what;
+		}
 		EXPECT_EQ(c.aborted ? 1 : 0, e._klermVars[kVarOverride]) << c.what;
 	}
 }

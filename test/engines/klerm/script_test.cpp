@@ -322,8 +322,9 @@ TEST(KlermScripts, AtlantisStopsItsScriptOnlyAfterTheLine) {
 		for (int i = 0; i < 2000 && e->isScriptRunning(kBackground); i++)
 			e->runFrame(1);
 		EXPECT_FALSE(e->isScriptRunning(kBackground));
-		if (c.waits)
+		if (c.waits) {
 			EXPECT_EQ(0, e->_haveMsg) << "stopped only once the line was over";
+		}
 		EXPECT_EQ(1, e->_klermVars[kStopped]);
 	}
 }

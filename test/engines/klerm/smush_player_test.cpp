@@ -566,8 +566,9 @@ TEST(KlermSmushPlayer, FrameObjectsOfOtherSizesOrPastTheirBufferStayOutOfIt) {
 	bool shown = false;
 	for (const Seen &s : m.seen) {
 		shown = shown || s.frame == 0;
-		if (shown && s.millis < 200)
+		if (shown && s.millis < 200) {
 			EXPECT_EQ(0, s.frame) << "at " << s.millis << " ms";
+		}
 	}
 }
 

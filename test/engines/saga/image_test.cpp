@@ -35,8 +35,9 @@ TEST(SagaImageStreamTest, CodesDecodeByTheirMarks) {
 	for (const Case &c : cases) {
 		Bytes out(c.outputLength, 0xEE);
 		EXPECT_EQ(c.result, Saga::SagaEngine::decodeBGImageRLE(c.stream.data(), c.stream.size(), out.data(), out.size())) << c.what;
-		if (c.result == 0)
+		if (c.result == 0) {
 			EXPECT_EQ(c.output, out) << c.what;
+		}
 	}
 }
 

@@ -402,8 +402,9 @@ TEST(ToucheLoading, ResourceNumbersAndWalksOutsideTheTablesAreRefused) {
 	for (const Case &c : cases) {
 		uint32 size = 1;
 		expectWarning([&] { EXPECT_EQ(c.found, e->res_getDataOffset(c.type, c.num, &size) != 0) << c.type << "/" << c.num; }, c.warning);
-		if (!c.found)
+		if (!c.found) {
 			EXPECT_EQ(0u, size);
+		}
 	}
 	// A walk to a point the program does not have is dropped; the others stay.
 	Program p = fixtureProgram(90);

@@ -363,7 +363,7 @@ void CharsetRendererNut::setCurID(int id) {
 		error("Assertion failed id < numFonts");
 	_curId = id;
 	if (!_fonts[id]) {
-		char name[16];
+		char name[24];
 		snprintf(name, sizeof(name), "font%d.nut", id);
 		_fonts[id] = new NutRenderer(_vm, name);
 	}

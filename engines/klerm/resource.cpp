@@ -14,7 +14,7 @@ namespace Klerm {
 namespace {
 
 const char *const kResTypeNames[rtNumTypes] = {
-	0, "Room", "Script", "Costume", "Sound", "Inventory", "Charset", "String", "Verb", "ActorName",
+	"None", "Room", "Script", "Costume", "Sound", "Inventory", "Charset", "String", "Verb", "ActorName",
 	"Buffer", "ScaleTable", "Temp", "FlObject", "Matrix", "Box", "ObjectName", "RoomScripts",
 	"RoomImage", "Image", "Talkie", "SpoolBuffer"
 };

@@ -284,7 +284,7 @@ void KlermEngine::initRoomSubBlocks() {
 
 	if (_game.version == 8) {
 		// Version 8 keeps the transparent colour in the room header.
-		const uint32 kTransparentColorInHeader = 20;
+		const int kTransparentColorInHeader = 20;
 		_gdi->_transparentColor = subBlockDataSize(rmhd) > kTransparentColorInHeader ? rmhd[kTransparentColorInHeader] : 255;
 	} else {
 		block = findResourceData(MKTAG('T', 'R', 'N', 'S'), room);

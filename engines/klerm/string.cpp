@@ -76,7 +76,7 @@ int KlermEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize)
 		// The message ends in itself: its length bounds what the
 		// translation reads.
 		const int length = measureMessage(msg, msg + kTranslationSourceLimit);
-		translateText(msg, length < 0 ? kTranslationSourceLimit : (uint32)length + 1, translated, sizeof(translated));
+		translateText(msg, length < 0 ? (uint32)kTranslationSourceLimit : (uint32)length + 1, translated, sizeof(translated));
 		msg = translated;
 	}
 	int num = 0;

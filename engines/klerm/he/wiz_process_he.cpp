@@ -449,7 +449,7 @@ bool Wiz::paintTarget(const WizParameters *params, bool needsFillBox, WizSurface
 }
 
 void Wiz::fillWizRect(const WizParameters *params) {
-	WizSurface s;
+	WizSurface s = WizSurface();
 	Common::Rect area;
 	byte color;
 	if (!paintTarget(params, false, &s, &area, &color))
@@ -464,7 +464,7 @@ void Wiz::fillWizRect(const WizParameters *params) {
 }
 
 void Wiz::fillWizLine(const WizParameters *params) {
-	WizSurface s;
+	WizSurface s = WizSurface();
 	Common::Rect area;
 	byte color;
 	if (!paintTarget(params, true, &s, &area, &color))
@@ -500,7 +500,7 @@ void Wiz::fillWizLine(const WizParameters *params) {
 }
 
 void Wiz::fillWizPixel(const WizParameters *params) {
-	WizSurface s;
+	WizSurface s = WizSurface();
 	Common::Rect area;
 	byte color;
 	if (!paintTarget(params, true, &s, &area, &color))
@@ -512,7 +512,7 @@ void Wiz::fillWizPixel(const WizParameters *params) {
 }
 
 void Wiz::fillWizFlood(const WizParameters *params) {
-	WizSurface s;
+	WizSurface s = WizSurface();
 	Common::Rect area;
 	byte color;
 	if (!paintTarget(params, true, &s, &area, &color))

@@ -34,7 +34,7 @@ bool sameRect(const Common::Rect &a, int l, int t, int r, int b) {
 
 WizParameters params(int resNum, int mode, int flags = 0) {
 	static WizParameters p;
-	memset(&p, 0, sizeof(p));
+	p = WizParameters();
 	p.img.resNum = resNum;
 	p.processMode = mode;
 	p.processFlags = flags;

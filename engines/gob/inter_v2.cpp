@@ -294,7 +294,7 @@ int16 Inter_v2::loadSound(int16 search) {
 		for (int i = 0; i < Game::kSoundSlots; i++)
 			if (!game._sounds[i].empty() && game._sounds[i].id == id) {
 				slot = (int16)i;
-				result = kFoundById;
+				result = (int16)kFoundById;
 				break;
 			}
 		if (slot < 0) {

@@ -23,7 +23,6 @@ namespace {
 const int kResultVariable = 119;
 // The colour of painting without a colour of its own.
 const int kPaintColorVariable = 93;
-const int kDefaultTransparentColor = 5;
 
 // The blocks a new image is made of, before its pixels.
 const uint32 kCaptureHeaderBytes = 1080;

@@ -14,7 +14,7 @@ namespace Klerm {
 namespace {
 
 const char *const kResTypeNames[rtNumTypes] = {
-	"None", "Room", "Script", "Costume", "Sound", "Inventory", "Charset", "String", "Verb", "ActorName",
+	0, "Room", "Script", "Costume", "Sound", "Inventory", "Charset", "String", "Verb", "ActorName",
 	"Buffer", "ScaleTable", "Temp", "FlObject", "Matrix", "Box", "ObjectName", "RoomScripts",
 	"RoomImage", "Image", "Talkie", "SpoolBuffer"
 };
@@ -79,7 +79,7 @@ const byte *ResourceIterator::findNext(uint32 tag) {
 
 const char *resourceTypeName(int type) {
 	static char buf[16];
-	if (type >= rtFirst && type < rtNumTypes)
+	if (type >= rtFirst && type < rtNumTypes && kResTypeNames[type])
 		return kResTypeNames[type];
 	if (type == rtNumTypes)
 		return "NumTypes";

@@ -24,6 +24,7 @@ Code imm32(int32 v) {
 }
 Code str(const char *s) {
 	Code c = { 22 };
+	c.reserve(strlen(s) + 2);
 	c.insert(c.end(), s, s + strlen(s) + 1);
 	return c;
 }

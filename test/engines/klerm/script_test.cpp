@@ -298,6 +298,7 @@ TEST(KlermScripts, AtlantisStopsItsScriptOnlyAfterTheLine) {
 		Assembler stopper;
 		stopper.stopScript(kBackground).move(kStopped, 1).stopObjectCode();
 		std::vector<byte> local = {(byte)kStopper};
+		local.reserve(stopper.code().size() + 1);
 		local.insert(local.end(), stopper.code().begin(), stopper.code().end());
 
 		KlermTest::Game game;

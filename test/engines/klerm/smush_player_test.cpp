@@ -242,6 +242,7 @@ std::vector<byte> packedStereoPacket(int escapedValue) {
 			body.push_back(0x05);
 	}
 	std::vector<byte> packet = {(byte)(body.size() >> 8), (byte)body.size()};
+	packet.reserve(body.size() + 2);
 	packet.insert(packet.end(), body.begin(), body.end());
 	return packet;
 }

@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 				volatile byte sum = 0;
 				for (uint32 i = 0; i < buffer.size; i++)
 					sum += buffer.buffer[i];
+				(void)sum;
 				free(buffer.buffer);
 			}
 		}

@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 				if ((field - 114) % 144 < 44 || field < 114)
 					sum += *db.fieldPointer(cpt, field);
 			}
+			(void)sum;
 			if (db.idOfCompact(name) > id)
 				fuzzCheck(false);
 		}

@@ -18,7 +18,6 @@ namespace AGOS {
 
 namespace {
 
-const uint kRegisterOne = 1;
 // Object attributes a speaking item carries: its text, its number and its line.
 const uint32 kTextAttribute = 0x1, kNumberAttribute = 0x100, kSpeechAttribute = 0x200;
 // Speech of an item with a number and no line of its own.

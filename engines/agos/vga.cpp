@@ -1321,7 +1321,7 @@ const char *AGOSEngine::vgaOpcodeName(uint opcode) const {
 
 const byte *AGOSEngine::dumpVideoScript(const byte *pos, bool singleOpcodeOnly) {
 	const bool byteOpcodes = !vgaWordOpcodes();
-	const uint16 pathEnd = isPixelGame() ? 9999 : 999;
+	const uint16 pathEnd = isPixelGame() ? 9999 : kPathEnd;
 	// Reads only inside the zone's scripts: a listing of damaged code stops.
 	auto available = [&](uint n) { return pos && pos >= _zoneScripts && pos + n <= _zoneScriptsEnd; };
 	auto readWord = [&]() -> uint16 {

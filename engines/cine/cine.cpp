@@ -8,6 +8,7 @@
 #include "common/debug.h"
 #include "common/events.h"
 #include "common/file.h"
+#include "common/text_field.h"
 #include "common/system.h"
 #include "engines/cine/detection.h"
 #include "engines/cine/gfx.h"
@@ -154,8 +155,7 @@ void clearGameTables() {
 void setDataName(char *destination, const char *name) {
 	if (destination == name)
 		return;
-	strncpy(destination, name, kDataNameSize - 1);
-	destination[kDataNameSize - 1] = 0;
+	Common::copyTerminated(destination, name, kDataNameSize);
 }
 
 CineEngine::CineEngine(OSystem *syst) : Engine(syst), _preLoaded(false), _gameDescription(0) {

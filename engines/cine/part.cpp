@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/str.h"
+#include "common/text_field.h"
 #include "common/endian.h"
 #include "common/util.h"
 #include "engines/cine/cine.h"
@@ -117,8 +118,7 @@ void copyName(char *destination, const char *source, size_t size) {
 		destination[size - 1] = 0;
 		return;
 	}
-	strncpy(destination, source, size - 1);
-	destination[size - 1] = 0;
+	Common::copyTerminated(destination, source, size);
 }
 
 int16 findInLoadedBundle(const char *name) {

@@ -444,7 +444,7 @@ void loadFontData(const char *fileName, byte *buffer) {
 	memset(glyphImages, 0, sizeof(glyphImages));
 	const bool futureWars = g_cine->getGameType() == GType_FW;
 	const int glyphCount = futureWars ? ((g_cine->getFeatures() & GFeature_AltFont) ? kAlternativeGlyphCount : kStandardGlyphCount) : kOSGlyphCount;
-	const uint32 step = futureWars ? dataSize / glyphCount : kPlanarGlyphBytes;
+	const uint32 step = futureWars ? dataSize / glyphCount : (uint32)kPlanarGlyphBytes;
 	// Operation Stealth draws text without its masks: only the first half
 	// of each is made.
 	const uint32 maskPixels = futureWars ? 16 * kGlyphHeight : 64;

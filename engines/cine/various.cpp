@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/endian.h"
+#include "common/text_field.h"
 #include "common/util.h"
 #include "common/savefile.h"
 #include "engines/cine/anim.h"
@@ -1201,8 +1202,7 @@ Common::String saveDirectoryName() {
 
 void writeName(Common::WriteStream &out, const char *name) {
 	char field[kSaveFileNameSize];
-	memset(field, 0, sizeof(field));
-	strncpy(field, name, kSaveFileNameSize);
+	Common::copyToField(field, name, kSaveFileNameSize);
 	out.write(field, kSaveFileNameSize);
 }
 
@@ -1485,7 +1485,7 @@ void applySave(const SavedGame &g) {
 	defaultMenuColor = g.words[kWordDefaultMenuColor];
 	lastMoveKey = g.words[kWordLastMoveKey];
 	allowPlayerInput = (byte)g.words[kWordAllowPlayerInput];
-	selectedVerb = (g.words[kWordSelectedVerb] >= 0 && g.words[kWordSelectedVerb] < kNumVerbs) ? g.words[kWordSelectedVerb] : kNoVerb;
+	selectedVerb = (g.words[kWordSelectedVerb] >= 0 && g.words[kWordSelectedVerb] < kNumVerbs) ? g.words[kWordSelectedVerb] : (int16)kNoVerb;
 	selectedObjectCount = CLIP<int16>(g.words[kWordSelectedObjectCount], 0, kMaxSelectedObjects);
 	commandLineDirty = (byte)g.words[kWordCommandLineDirty];
 	engineWord5 = (uint16)g.words[kWordEngine5];
@@ -1751,8 +1751,7 @@ bool writeGameToSlot(const char *fileName) {
 		out->writeUint16BE((uint16)a.bundleIndex);
 		out->writeUint16BE((uint16)a.frameNumber);
 		char partName[kAnimPartNameBytes];
-		memset(partName, 0, sizeof(partName));
-		strncpy(partName, a.partName, kAnimPartNameBytes);
+		Common::copyToField(partName, a.partName, kAnimPartNameBytes);
 		out->write(partName, kAnimPartNameBytes);
 		out->writeByte(a.ptr1 ? 1 : 0);
 	}

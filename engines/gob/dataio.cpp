@@ -47,7 +47,7 @@ uint32 readLE32(const byte *p) {
 
 } // End of anonymous namespace
 
-DataIO::DataIO(GobEngine *vm) : _packedSize(0), _vm(vm) {
+DataIO::DataIO(GobEngine *vm) : _packedSize(0) {
 	for (int i = 0; i < kMaxDataFiles; i++) {
 		DataFile &file = _dataFiles[i];
 		file.chunks = 0;

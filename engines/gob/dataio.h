@@ -80,7 +80,6 @@ private:
 	Common::File _filesHandles[kMaxFiles];
 	DataFile _dataFiles[kMaxDataFiles];
 	int32 _packedSize;
-	GobEngine *_vm;
 
 	int16 getFreeFileHandle() const;
 	int16 openPlainFile(const char *path, Common::File::AccessMode mode);

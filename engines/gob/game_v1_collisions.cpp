@@ -95,7 +95,7 @@ bool holds(const Game::Collision &area, int16 x, int16 y) {
 } // End of anonymous namespace
 
 int Game_v1::areaCount() const {
-	return laterAreaRules() ? kAreaCountV2 : kCollisionCount;
+	return laterAreaRules() ? (int)kAreaCountV2 : (int)kCollisionCount;
 }
 
 void Game_v1::clearCollisions() {

@@ -544,14 +544,14 @@ void Goblin_v1::movePathFind(Mult::MultObject *, GobObject *object, int16 nextAc
 			_pathState = 0;
 		else
 			object->nextState = here == Map::kClimb ? kClimbUp
-				: here == Map::kClimbGoblin1 && goblin1 ? kGoblin1Up : turnState(facing, kFacingUp);
+				: here == Map::kClimbGoblin1 && goblin1 ? (int)kGoblin1Up : turnState(facing, kFacingUp);
 		break;
 	case Map::kDirS:
 		if (blocked(cx, cy + 1))
 			_pathState = 0;
 		else
 			object->nextState = here == Map::kClimb ? kClimbDown
-				: here == Map::kClimbGoblin1 && goblin1 ? kGoblin1Down : turnState(facing, kFacingDown);
+				: here == Map::kClimbGoblin1 && goblin1 ? (int)kGoblin1Down : turnState(facing, kFacingDown);
 		break;
 	case Map::kDirSE:
 		if (blocked(cx + 1, cy + 1))

@@ -178,7 +178,7 @@ void Init::initGame() {
 
 		if (strlen(totName) >= sizeof(game._totName))
 			warning("Init: the first script \"%s\" has a name too long for a TOT", totName);
-		snprintf(game._totName, sizeof(game._totName), "%s", totName);
+		snprintf(game._totName, sizeof(game._totName), "%.*s", (int)sizeof(game._totName) - 1, totName);
 
 		_vm->_cdrom->resetDisc(true, "GOB");
 		_vm->_cdrom->readLIC("gob.lic");

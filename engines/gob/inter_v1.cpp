@@ -881,7 +881,7 @@ bool Inter_v1::o1_loadTot(FuncOpParams &) {
 	const int8 length = (int8)fetchScriptByte();
 	if (length < 0) {
 		evalExpr(0);
-		snprintf(name, kLoadTotNameChars + 1, "%s", global._resultString);
+		snprintf(name, kLoadTotNameChars + 1, "%.*s", (int)kLoadTotNameChars, global._resultString);
 	} else {
 		int n = 0;
 		for (int i = 0; i < length; i++) {

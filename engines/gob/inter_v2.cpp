@@ -294,7 +294,7 @@ int16 Inter_v2::loadSound(int16 search) {
 		for (int i = 0; i < Game::kSoundSlots; i++)
 			if (!game._sounds[i].empty() && game._sounds[i].id == id) {
 				slot = (int16)i;
-				result = kFoundById;
+				result = (int16)kFoundById;
 				break;
 			}
 		if (slot < 0) {
@@ -539,7 +539,7 @@ void Inter_v2::o2_totSub() {
 	char name[kTotSubNameChars + 1];
 	if (lengthByte & 0x80) {
 		evalExpr(0);
-		snprintf(name, sizeof(name), "%s", global._resultString);
+		snprintf(name, sizeof(name), "%.*s", (int)kTotSubNameChars, global._resultString);
 	} else {
 		for (int k = 0; k < length; k++)
 			name[k] = (char)fetchScriptByte();
@@ -639,7 +639,7 @@ void Inter_v2::o2_initScreen() {
 
 	global._reportedVideoMode = mode;
 	// Mode 13 of the scripts is the wide 256-colour mode.
-	const int16 newMode = mode == 0x0D ? kVideoModeWide : mode;
+	const int16 newMode = mode == 0x0D ? (int16)kVideoModeWide : mode;
 	if (newMode == global._videoMode && width == -1)
 		return;
 	if (width > kMaxScreenSide || height > kMaxScreenSide) {
@@ -733,7 +733,7 @@ void Inter_v2::o2_stopCD() {
 void Inter_v2::o2_readLIC() {
 	evalExpr(0);
 	char name[kLicNameChars + 5];
-	snprintf(name, kLicNameChars + 1, "%s", _vm->_global->_resultString);
+	snprintf(name, kLicNameChars + 1, "%.*s", (int)kLicNameChars, _vm->_global->_resultString);
 	strcat(name, ".LIC");
 	_vm->_cdrom->readLIC(name);
 }
@@ -753,7 +753,7 @@ void Inter_v2::o2_getCDTrackPos() {
 void Inter_v2::o2_openItk() {
 	evalExpr(0);
 	char name[kItkNameChars + 5];
-	snprintf(name, kItkNameChars + 1, "%s", _vm->_global->_resultString);
+	snprintf(name, kItkNameChars + 1, "%.*s", (int)kItkNameChars, _vm->_global->_resultString);
 	strcat(name, ".ITK");
 	_vm->_dataIO->openDataFile(name, true);
 }
@@ -767,7 +767,7 @@ void Inter_v2::o2_playImd() {
 	ImdPlayer &player = *_vm->_imdPlayer;
 	evalExpr(0);
 	char name[kImdNameChars + 1];
-	snprintf(name, sizeof(name), "%s", global._resultString);
+	snprintf(name, sizeof(name), "%.*s", (int)kImdNameChars, global._resultString);
 	const int16 x = fetchValue();
 	const int16 y = fetchValue();
 	int16 startFrame = fetchValue();

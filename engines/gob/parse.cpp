@@ -1,6 +1,7 @@
 #include "engines/gob/parse.h"
 
 #include "common/debug.h"
+#include "common/text_field.h"
 #include "common/util.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -259,7 +260,7 @@ void Parse::concatenate(int32 &left, int32 right) {
 	}
 	// The result string holds 200 bytes: a longer result is cut there.
 	const size_t have = strlen(result);
-	strncat(result, rightText, Global::kResultStringSize - 1 - have);
+	Common::copyTerminated(result + have, rightText, Global::kResultStringSize - have);
 }
 
 bool Parse::compareStrings(const Version &version, byte op, int32 &left, int32 right) {

@@ -15,7 +15,7 @@ class SpriteOutput {
 public:
 	SpriteOutput(SurfaceDesc *dest, int16 width, int16 height, int16 x, int16 y, bool transparent)
 		: _dest(dest->_vidMem), _destWidth(dest->_width), _destHeight(dest->_height), _width(width),
-		  _height(height), _x(x), _col(0), _row(y), _lastRow(y + height), _transparent(transparent) {}
+		  _x(x), _col(0), _row(y), _lastRow(y + height), _transparent(transparent) {}
 
 	bool done() const { return _width <= 0 || _row >= _lastRow; }
 
@@ -75,7 +75,6 @@ private:
 	int _destWidth;
 	int _destHeight;
 	int _width;
-	int _height;
 	int _x;
 	int _col;
 	int _row;

@@ -18,9 +18,6 @@ const char *const kTownsFontRom = "fmt_fnt.rom";
 const int kTownsGlyphSize = 16;
 const uint32 kTownsGlyphs = 8192;
 
-// The ".fnt" files: two bytes skipped, then width and height.
-const int kFontHeaderSize = 4;
-
 struct CJKFontFile {
 	int language;
 	byte gameId;  // 0xFF: every game

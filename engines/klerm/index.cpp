@@ -732,11 +732,18 @@ void KlermEngine_v99he::readMAXS(int blockSize) {
 	readHE90Tail(kHE99GlobalScripts);
 }
 
+// The object tables were sized by the limits block: an object block of
+// another count would write past them.
+int KlermEngine::checkedGlobalObjectCount(uint32 num) const {
+	if (_numGlobalObjects < 0 || num != (uint32)_numGlobalObjects)
+		error("The index lists %u global objects where its limits declare %d", num, _numGlobalObjects);
+	return _numGlobalObjects;
+}
+
 void KlermEngine_v7::readGlobalObjects() {
-	const int num = _fileHandle->readUint16LE();
+	const int num = checkedGlobalObjectCount(_fileHandle->readUint16LE());
 	assert(_objectStateTable);
 	assert(_objectOwnerTable);
-	assert(num == _numGlobalObjects);
 	assert(_objectRoomTable);
 	readIndexTable(_objectStateTable, num);
 	readIndexTable(_objectRoomTable, num);
@@ -745,10 +752,9 @@ void KlermEngine_v7::readGlobalObjects() {
 }
 
 void KlermEngine_v8::readGlobalObjects() {
-	const int num = (int)_fileHandle->readUint32LE();
+	const int num = checkedGlobalObjectCount(_fileHandle->readUint32LE());
 	assert(_objectStateTable);
 	assert(_objectOwnerTable);
-	assert(num == _numGlobalObjects);
 	assert(_objectRoomTable);
 	Common::Array<ObjectNameEntry> names;
 	// A name, the state, the room and the classes each, read many at a
@@ -811,10 +817,9 @@ int KlermEngine::findObjectByName(const char *name) const {
 }
 
 void KlermEngine::readGlobalObjects() {
-	int num = _fileHandle->readUint16LE();
+	const int num = checkedGlobalObjectCount(_fileHandle->readUint16LE());
 	assert(_objectStateTable);
 	assert(_objectOwnerTable);
-	assert(num == _numGlobalObjects);
 	// A byte each of the state (high nibble) and the owner (low nibble).
 	readIndexTable(_objectOwnerTable, num);
 	for (int i = 0; i < num; i++) {

@@ -1178,7 +1178,7 @@ KlermEngine_v3old::KlermEngine_v3old(OSystem *syst, const DetectorResult &dr) : 
 }
 
 KlermEngine_v2::KlermEngine_v2(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v3old(syst, dr), _highlightedBox(0), _inventoryScroll(0), _userState(0) {
+	: KlermEngine_v3old(syst, dr), _userState(0), _highlightedBox(0), _inventoryScroll(0) {
 	memset((void *)_mouseOverBoxes, 0, sizeof(_mouseOverBoxes));
 	memset(_sentenceBuf, 0, sizeof(_sentenceBuf));
 }
@@ -1269,8 +1269,8 @@ KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr)
 KlermEngine_v90he::KlermEngine_v90he(OSystem *syst, const DetectorResult &dr)
 	: KlermEngine_v80he(syst, dr), _logicHE(0), _heObject(0), _heObjectNum(0), _hePaletteNum(0), _curSpriteFirst(0),
 	  _curSpriteLast(0), _curSpriteGroup(0) {
-	memset(&_wizParams, 0, sizeof(_wizParams));
-	memset(&_floodFillParams, 0, sizeof(_floodFillParams));
+	_wizParams = WizParameters();
+	_floodFillParams = FloodFillParameters();
 	memset(&_videoParams, 0, sizeof(_videoParams));
 	_sprite = new Sprite(this);
 	_moviePlay = new MoviePlayer(this, _mixer);

@@ -311,6 +311,8 @@ public:
 	virtual void readResTypeList(int id);
 	virtual void readMAXS(int blockSize);
 	virtual void readGlobalObjects();
+	// The object count an object block gives, which must be the one its limits declared.
+	int checkedGlobalObjectCount(uint32 num) const;
 	virtual void allocateArrays();
 	virtual void readArrayFromIndexFile();
 	// The index blocks besides the directories, MAXS and DOBJ.

@@ -182,7 +182,9 @@ void KlermEngine_v7::readLanguageBnd(int lines) {
 					buf[p] ^= kBndScrambleByte;
 			}
 			// A tag too long for its field is cut.
-			snprintf(node.tag, sizeof(node.tag), "%s.%03d", fileName, number);
+			char tag[sizeof(fileName) + 16];
+			snprintf(tag, sizeof(tag), "%s.%03d", fileName, number);
+			snprintf(node.tag, sizeof(node.tag), "%.*s", (int)kLanguageTagSize, tag);
 		} else {
 			error("Unknwon languag.bnd entry found: '%s'\n", (const char *)buf + pos);
 		}

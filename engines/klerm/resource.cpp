@@ -79,7 +79,7 @@ const byte *ResourceIterator::findNext(uint32 tag) {
 
 const char *resourceTypeName(int type) {
 	static char buf[16];
-	if (type >= rtFirst && type < rtNumTypes)
+	if (type >= rtFirst && type < rtNumTypes && kResTypeNames[type])
 		return kResTypeNames[type];
 	if (type == rtNumTypes)
 		return "NumTypes";

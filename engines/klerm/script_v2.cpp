@@ -126,7 +126,8 @@ void KlermEngine_v2::setupOpcodes() {
 }
 
 void KlermEngine_v2::executeOpcode(byte i) {
-	(this->*(_opcodes[i].proc))();
+	const OpcodeProc proc = _opcodes[i].proc;
+	(this->*proc)();
 }
 
 const char *KlermEngine_v2::getOpcodeName(byte i) {

@@ -95,7 +95,8 @@ void KlermEngine_v5::setupOpcodes() {
 }
 
 void KlermEngine_v5::executeOpcode(byte i) {
-	(this->*(_opcodes[i].proc))();
+	const OpcodeProc proc = _opcodes[i].proc;
+	(this->*proc)();
 }
 
 const char *KlermEngine_v5::getOpcodeName(byte i) {

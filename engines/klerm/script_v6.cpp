@@ -159,7 +159,8 @@ void KlermEngine_v6::executeOpcode(byte i) {
 		o6_kernelSetFunctions();
 		return;
 	}
-	(this->*(_opcodes[i].proc))();
+	const OpcodeProc proc = _opcodes[i].proc;
+	(this->*proc)();
 }
 
 const char *KlermEngine_v6::getOpcodeName(byte i) {

@@ -212,7 +212,8 @@ void KlermEngine_v8::setupOpcodes() {
 }
 
 void KlermEngine_v8::executeOpcode(byte i) {
-	(this->*(_opcodes[i].proc))();
+	const OpcodeProc proc = _opcodes[i].proc;
+	(this->*proc)();
 }
 
 const char *KlermEngine_v8::getOpcodeName(byte i) {

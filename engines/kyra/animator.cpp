@@ -43,7 +43,7 @@ const uint16 kInitFrames[5] = { 7, 41, 77, 0, 0 };
 
 ScreenAnimator::ScreenAnimator(KyraEngine *vm, OSystem *system)
 	: _drawingSuspended(0), _updateScreen(false), _brandonFormFrame(kBrandonFormFirst), _lastPlayerScaleX(256),
-	  _lastPlayerScaleY(256), _vm(vm), _system(system), _screen(vm->screen()), _ready(false), _screenObjects(0), _actors(0),
+	  _lastPlayerScaleY(256), _vm(vm), _screen(vm->screen()), _ready(false), _screenObjects(0), _actors(0),
 	  _sprites(0), _items(0), _actorCount(0), _spriteCount(0), _itemCount(0), _objectQueue(0), _brandonScaleX(256),
 	  _brandonScaleY(256), _savedWidth(0), _savedHeight(0) {
 	for (uint8 *&buffer : _charBkgdBuffers) {

@@ -103,7 +103,6 @@ private:
 	int objectCount() const { return _actorCount + _spriteCount + _itemCount; }
 
 	KyraEngine *_vm;
-	OSystem *_system;
 	Screen *_screen;
 	bool _ready;
 	AnimObject *_screenObjects;

@@ -1377,7 +1377,7 @@ int KyraEngine_v1::o1_shakeScreen(ScriptRunState *script) {
 int KyraEngine_v1::o1_fadeEntirePalette(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_fadeEntirePalette(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
 	const bool amiga = _flags.platform == Common::kPlatformAmiga;
-	const int bytes = amiga ? kAmigaPaletteBytes : kPaletteSize;
+	const int bytes = amiga ? (int)kAmigaPaletteBytes : (int)kPaletteSize;
 	const uint8 *target = 0;
 	switch (arg(script, 0)) {
 	case 0:

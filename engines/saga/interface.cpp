@@ -47,10 +47,10 @@ Interface::Interface(SagaEngine *vm)
 	  _inventoryCount(0), _inventoryStart(0), _inventoryEnd(0), _inventoryPos(0), _reminderState(0),
 	  _optionSaveFileSlider(0), _optionSaveFilePanel(0), _saveEdit(0), _visibleSaveLines(0), _saveFailed(false),
 	  _optionSaveFileTop(0), _optionSaveFileTitleNumber(0), _optionSaveFileMouseOff(0), _textInputStringLength(0),
-	  _textInputPos(1), _textInputMaxWidth(0), _textInput(false), _converseTextCount(0), _converseReplyCount(0),
-	  _converseStartPos(0), _converseEndPos(0), _conversePos(-1), _converseMaxLineWidth(0), _converseLineHeight(0),
-	  _converseVisibleLines(0), _mainPanelUp(false), _inventoryUpButton(0), _inventoryDownButton(0),
-	  _mainPanelSprites(0), _modeBeforeBoss(-1), _savedMode(-1), _mapMarkerShown(false), _mapFading(false),
+	  _textInputPos(1), _textInputMaxWidth(0), _textInput(false), _modeBeforeBoss(-1), _savedMode(-1),
+	  _mapMarkerShown(false), _mapFading(false), _inventoryUpButton(0), _inventoryDownButton(0), _mainPanelSprites(0),
+	  _converseTextCount(0), _converseReplyCount(0), _converseStartPos(0), _converseEndPos(0), _conversePos(-1),
+	  _converseMaxLineWidth(0), _converseLineHeight(0), _converseVisibleLines(0), _mainPanelUp(false),
 	  _leftPortrait(0), _rightPortrait(0), _protagonistPortraits(new SpriteSet()), _speakerPortraits(new SpriteSet()),
 	  _speechSkipBlocked(false), _numberInput(false), _numberInputState(0), _numberInputLength(0) {
 	memset(_keptPalette, 0, sizeof(_keptPalette));

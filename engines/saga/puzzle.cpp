@@ -88,7 +88,7 @@ const char *const kOffers[5] = {
 	"I would have done this differently, you know."
 };
 const char *const kOffersGerman[5] = {
-	"Hey, Fuchs! Brauchst Du 'nen Tip?", "M\x94" "chtest Du etwas Hilfe?", "\x99hm...\x8ehm...", "Psst! 'n Tip vielleicht?",
+	"Hey, Fuchs! Brauchst Du 'nen Tip?", "M\224chtest Du etwas Hilfe?", "\x99hm...\x8ehm...", "Psst! 'n Tip vielleicht?",
 	"Ja, wei$t Du... ich h\x84tte das anders gemacht."
 };
 

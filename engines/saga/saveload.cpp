@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/savefile.h"
+#include "common/text_field.h"
 #include "common/stream.h"
 #include "engines/saga/actor.h"
 #include "engines/saga/events.h"
@@ -39,8 +40,7 @@ uint32 swapBytes(uint32 value) {
 // The name may be the field itself (the last save's name saved again).
 void copySaveName(char *to, const char *from) {
 	char name[kSaveNameLength + 1];
-	memset(name, 0, sizeof(name));
-	strncpy(name, from, kSaveNameLength);
+	Common::copyTerminated(name, from, sizeof(name));
 	memcpy(to, name, sizeof(name));
 }
 
@@ -167,8 +167,7 @@ bool SagaEngine::save(const char *fileName, const char *saveName) {
 	out->write(_saveHeader.name, kSaveNameLength);
 
 	char title[kSaveTitleLength];
-	memset(title, 0, sizeof(title));
-	strncpy(title, _gameTitle.c_str(), sizeof(title));
+	Common::copyToField(title, _gameTitle.c_str(), sizeof(title));
 	out->write(title, sizeof(title));
 
 	out->writeSint32LE(_scene->getOutsetSceneNumber());

@@ -16,7 +16,7 @@ const int kMaxChannelVolume = Audio::Mixer::kMaxChannelVolume;
 
 } // End of anonymous namespace
 
-Sound::Sound(SagaEngine *vm, Audio::Mixer *mixer, int volume) : _vm(vm), _mixer(mixer) {
+Sound::Sound(SagaEngine *vm, Audio::Mixer *mixer, int volume) : _mixer(mixer) {
 	setVolume(volume == kVolumeSteps ? kMaxChannelVolume : volume * kVolumePerStep);
 }
 

@@ -63,7 +63,6 @@ private:
 	void pauseHandles(SoundHandleType type, bool paused);
 	void stopHandles(SoundHandleType type);
 
-	SagaEngine *_vm;
 	Audio::Mixer *_mixer;
 	SndHandle _handles[kSoundHandles];
 };

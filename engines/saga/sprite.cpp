@@ -29,7 +29,7 @@ void SpriteSet::freeMem() {
 	count = 0;
 }
 
-Sprite::Sprite(SagaEngine *vm) : _vm(vm), _reminderSet(0), _arrowSet(0), _inventorySet(0) {
+Sprite::Sprite(SagaEngine *vm) : _reminderSet(0), _arrowSet(0), _inventorySet(0), _vm(vm) {
 	debug(8, "Initializing sprite subsystem...");
 	_spriteContext = _vm->_resource->findContext(kFileTypeResources, 0);
 	if (!_spriteContext)

@@ -30,8 +30,6 @@ const uint16 kBlockedTargetCompact = 3;
 const uint16 kBlockedTargetScreen = 12;
 const uint8 kBlockedTargetColumn = 2, kBlockedTargetRow = 14;
 
-const uint32 kLegs = AutoRoute::kRouteBufferWords / 2;
-
 } // End of anonymous namespace
 
 AutoRoute::AutoRoute(Grid *grid, CompactDatabase *compacts)

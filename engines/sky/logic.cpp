@@ -1538,8 +1538,6 @@ const PointerFrame kNormalPointer = { 1, 0, 0 }, kDiskPointer = { 2, 11, 11 }, k
                    kRightPointer = { 4, 9, 4 }, kLeftPointer = { 5, 0, 5 }, kDownPointer = { 3, 9, 4 },
                    kUpPointer = { 8, 9, 4 }, kCrossPointer = { 7, 4, 4 };
 
-const uint16 kSpecialItemVariable = 17;
-const uint16 kMouseListVariable = 6;
 const uint32 kButtonEngineOn = 4;
 const uint16 kTalkAnimTable = 188;
 const uint16 kMenuBar1 = 47, kMenuBar2 = 48, kFirstPaddingIcon = 51;

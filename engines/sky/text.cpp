@@ -15,8 +15,7 @@ namespace {
 
 // The decoding trees of the releases. None ships with this build: a release
 // without its tree shows no texts until one is installed.
-const uint32 kTreeVersions[] = { 109, 267, 288, 303, 331, 348, 365, 368, 372 };
-Text::HuffmanTree g_trees[ARRAYSIZE(kTreeVersions)] = {
+Text::HuffmanTree g_trees[] = {
 	{ 109, 0, 0 }, { 267, 0, 0 }, { 288, 0, 0 }, { 303, 0, 0 }, { 331, 0, 0 },
 	{ 348, 0, 0 }, { 365, 0, 0 }, { 368, 0, 0 }, { 372, 0, 0 }
 };

@@ -41,7 +41,7 @@ uint16 readLE16(const byte *p) {
 } // End of anonymous namespace
 
 Mouse::Mouse(OSystem *system, ResMan *resMan, ObjectMan *objMan)
-	: _system(system), _resMan(resMan), _objMan(objMan), _logic(0), _menu(0), _mouseX(0), _mouseY(0), _currentPtrId(0),
+	: _resMan(resMan), _objMan(objMan), _logic(0), _menu(0), _mouseX(0), _mouseY(0), _currentPtrId(0),
 	  _currentLuggageId(0), _frame(0), _currentPtr(0), _numObjs(0), _lastState(0), _state(0), _getOff(0),
 	  _inTopMenu(false), _mouseOverride(false), _pointersOpen(false), _savedPointer(0) {
 	memset(_objList, 0, sizeof(_objList));

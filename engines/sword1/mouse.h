@@ -74,7 +74,6 @@ private:
 	bool readPointerHeader(uint32 id, uint16 &frames, uint16 &width, uint16 &height, uint16 &hotX, uint16 &hotY);
 	void showFrame();
 
-	OSystem *_system;
 	ResMan *_resMan;
 	ObjectMan *_objMan;
 	Logic *_logic;

@@ -13,7 +13,7 @@ const char *const kFile = "engines/sword2/memory";
 
 } // End of anonymous namespace
 
-MemoryManager::MemoryManager(Sword2Engine *vm) : _vm(vm), _blockCount(0), _bytesInUse(0) {
+MemoryManager::MemoryManager(Sword2Engine *vm) : _blockCount(0), _bytesInUse(0) {
 	_memBlocks = new MemBlock[MAX_MEMORY_BLOCKS];
 	_blockIndex = new MemBlock *[MAX_MEMORY_BLOCKS];
 	_freeNumbers = new uint16[MAX_MEMORY_BLOCKS];

@@ -51,7 +51,6 @@ private:
 	// block already starts there.
 	int findInsertionPoint(const byte *ptr) const;
 
-	Sword2Engine *_vm;
 	MemBlock *_memBlocks;
 	MemBlock **_blockIndex;
 	int16 _blockCount;

@@ -203,8 +203,9 @@ TEST_P(DesktopSaveProgramTest, TheGameSavedThroughItsOwnMenuLoadsInTheNextRun) {
 	EXPECT_TRUE(showsAPicture(loaded));
 	// The pointer may stand elsewhere.
 	EXPECT_LT(differingShare(savedShot, loaded, r.roomRows), 0.01) << "saved by " << saveSteps << "\nloaded by " << loadSteps;
-	if (r.playChangesThePicture)
+	if (r.playChangesThePicture) {
 		EXPECT_GT(differingShare(start, loaded, r.roomRows), differingShare(savedShot, loaded, r.roomRows));
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGameThatSaves, DesktopSaveProgramTest, ::testing::ValuesIn(kSaveRuns),

@@ -504,8 +504,9 @@ TEST_F(SaveFileManagerTest, RoundTripThroughTheManager) {
 	delete in;
 
 	// The system's gzip accepts what was written.
-	if (system("command -v gzip > /dev/null 2>&1") == 0)
+	if (system("command -v gzip > /dev/null 2>&1") == 0) {
 		EXPECT_EQ(0, system(("gzip -t < '" + path + "'").c_str()));
+	}
 }
 
 TEST_F(SaveFileManagerTest, EmptySaveIsAValidMember) {
@@ -518,8 +519,9 @@ TEST_F(SaveFileManagerTest, EmptySaveIsAValidMember) {
 	EXPECT_TRUE(in->eos());
 	EXPECT_FALSE(in->ioFailed());
 	delete in;
-	if (system("command -v gzip > /dev/null 2>&1") == 0)
+	if (system("command -v gzip > /dev/null 2>&1") == 0) {
 		EXPECT_EQ(0, system(("gzip -t < '" + path + "'").c_str()));
+	}
 }
 
 TEST_F(SaveFileManagerTest, PlainSaveIsTheFileItself) {

@@ -18,7 +18,8 @@ void putBE32(Bytes &out, uint32 v) {
 }
 
 void putTag(Bytes &out, const char *tag) {
-	out.insert(out.end(), tag, tag + 4);
+	for (int i = 0; i < 4; i++)
+		out.push_back((byte)tag[i]);
 }
 
 // A chunk with its header, its data and, for an odd size, a pad byte.
@@ -171,7 +172,7 @@ TEST(IffParser, AChunkReadStopsAtTheChunksEnd) {
 		ASSERT_TRUE(reader.nextChunk());
 		char buf[16] = {0};
 		EXPECT_EQ(reader.chunk().read(buf, c.asked), c.got);
-		EXPECT_EQ(std::string(buf, c.got), std::string("12345678", c.got));
+		EXPECT_EQ(std::string(buf, c.got), std::string("12345678").substr(0, c.got));
 		EXPECT_EQ(reader.chunk().eos(), c.got == 8);
 		EXPECT_EQ(reader.chunk().ioFailed(), c.failed);
 		if (c.failed) {

@@ -31,7 +31,7 @@ StreamUnderTest makeMemory(const Bytes &data) {
 
 StreamUnderTest makeWindow(const Bytes &data) {
 	StreamUnderTest s;
-	s.parentBytes = {0xEE, 0xEE, 0xEE};
+	s.parentBytes.assign(3, 0xEE);
 	s.parentBytes.insert(s.parentBytes.end(), data.begin(), data.end());
 	s.parentBytes.insert(s.parentBytes.end(), {0xDD, 0xDD, 0xDD, 0xDD});
 	s.parent.reset(new Common::MemoryReadStream(s.parentBytes.data(), s.parentBytes.size()));

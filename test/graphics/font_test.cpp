@@ -234,8 +234,9 @@ TEST(FontManager, BuiltInFontsByUsage) {
 		EXPECT_GT(canvas.count(), 4) << c.usage;
 		for (int y = 0; y < 20; ++y)
 			for (int x = 0; x < 20; ++x)
-				if (canvas.at(x, y))
+				if (canvas.at(x, y)) {
 					EXPECT_TRUE(y >= 2 && y < 2 + c.height && x >= 2 && x < 2 + c.maxWidth) << c.usage;
+				}
 	}
 	EXPECT_EQ(FontMan.getFontByUsage(4), nullptr);
 	EXPECT_EQ(FontMan.getFontByUsage(-1), nullptr);

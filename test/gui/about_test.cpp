@@ -63,8 +63,9 @@ TEST_F(AboutTest, TheTextNamesTheProgramTheBuildTheFeaturesTheEnginesAndTheTeam)
 	for (const std::string &l : all) {
 		licence = licence || l.find("licence") != std::string::npos;
 		// Every line starts with its escapes.
-		if (!l.empty())
+		if (!l.empty()) {
 			EXPECT_EQ('\\', l[0]) << l;
+		}
 	}
 	EXPECT_TRUE(licence);
 }

@@ -94,8 +94,9 @@ TEST_F(LauncherTest, GameListIsSortedByDescriptionIgnoringCase) {
 	for (size_t i = 0; i < shown.size(); ++i) {
 		const std::string &d = domains[i];
 		const std::string desc = cfg().get("description", d.c_str()).c_str();
-		if (!desc.empty())
+		if (!desc.empty()) {
 			EXPECT_EQ(desc, shown[i]) << d;
+		}
 	}
 	EXPECT_EQ("a", domains[0]);
 	EXPECT_EQ("engine-named", domains[1]);
@@ -535,8 +536,9 @@ TEST_F(LauncherTest, RegisterDetectedGameFindsAFreeNameAndWritesTheKnownKeys) {
 		for (const auto &kv : c.keys) {
 			const bool stored = !kv.second.empty() && kv.first != "preferredtarget";
 			EXPECT_EQ(stored, cfg().hasKey(kv.first.c_str(), name)) << kv.first;
-			if (stored)
+			if (stored) {
 				EXPECT_EQ(kv.second, std::string(cfg().get(kv.first.c_str(), name).c_str()));
+			}
 		}
 		// Registering does not save.
 		EXPECT_EQ(std::string::npos, tree.read("zivezez.ini").find(std::string("[") + c.expected + "]"));

@@ -84,8 +84,9 @@ TEST_F(MessageDialogTest, LayoutCentresTextAndButtons) {
 			EXPECT_EQ(16, b->_h);
 			EXPECT_EQ(d._h - 16 - 8, b->_y);
 		}
-		if (c.buttons == 1)
+		if (c.buttons == 1) {
 			EXPECT_EQ((d._w - 72) / 2, buttons[0]->_x);
+		}
 		if (c.buttons == 2) {
 			EXPECT_EQ((d._w - 2 * 72) / 2, buttons[0]->_x);
 			EXPECT_EQ(buttons[0]->_x + 72 + 10, buttons[1]->_x);

@@ -217,8 +217,9 @@ TEST_F(OptionsTest, OpeningShowsTheStoredValuesAndOkStoresWhatIsShown) {
 			EXPECT_EQ(c.autosaveEntry, dlg._autosavePeriodPopUp->getSelected());
 			EXPECT_EQ(c.toggleLabel, label(dlg._subToggleButton));
 			EXPECT_EQ(c.gainLabel, label(dlg._midiGainLabel));
-			if (!c.speedLabel.empty())
+			if (!c.speedLabel.empty()) {
 				EXPECT_EQ(c.speedLabel, label(dlg._subSpeedLabel));
+			}
 		});
 		click(ok);
 		EXPECT_EQ(1, dlg.runModal());

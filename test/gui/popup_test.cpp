@@ -23,7 +23,7 @@ public:
 		popup = new PopUpWidget(dialog.get(), "TestPopUp", "Music:", 60);
 		popup->relayout();
 		for (int i = 0; i < count; i++) {
-			char name[16];
+			char name[32];
 			snprintf(name, sizeof(name), "Entry %d", i);
 			popup->appendEntry(name, 100 + i);
 		}

@@ -16,7 +16,9 @@
  * Each event goes out on its own poll, a step starts when the one before it
  * is done, and a step the script cannot read ends the script. */
 
+#ifndef _GNU_SOURCE
 #define _GNU_SOURCE
+#endif
 #include <SDL.h>
 #include <dlfcn.h>
 #include <stdio.h>

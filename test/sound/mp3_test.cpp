@@ -305,8 +305,9 @@ TEST(MP3StreamTest, LayoutOfFirstFrameHoldsForTheWholeStream) {
 		std::vector<int16> pcm;
 		while (!s->endOfData() && pcm.size() < 10 * kMaxLength) {
 			int got = s->readSamples(buf.data(), 1000);
-			if (c.stereo)
+			if (c.stereo) {
 				ASSERT_EQ(0, got % 2);
+			}
 			pcm.insert(pcm.end(), buf.begin(), buf.begin() + got);
 		}
 		EXPECT_GT(pcm.size(), 30u * 576);

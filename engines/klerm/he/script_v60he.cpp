@@ -239,7 +239,8 @@ void KlermEngine_v60he::setupOpcodes() {
 }
 
 void KlermEngine_v60he::executeOpcode(byte i) {
-	(this->*(_opcodes[i].proc))();
+	const OpcodeProc proc = _opcodes[i].proc;
+	(this->*proc)();
 }
 
 const char *KlermEngine_v60he::getOpcodeName(byte i) {

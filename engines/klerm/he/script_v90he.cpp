@@ -142,9 +142,9 @@ void KlermEngine_v90he::resetKlerm() {
 	_heObject = _heObjectNum = 0;
 	_hePaletteNum = 0;
 	_sprite->resetTables(false);
-	memset(&_wizParams, 0, sizeof(_wizParams));
+	_wizParams = WizParameters();
 	_wizRemapFirstDropped = false;
-	memset(&_floodFillParams, 0, sizeof(_floodFillParams));
+	_floodFillParams = FloodFillParameters();
 	memset(&_videoParams, 0, sizeof(_videoParams));
 	_curSpriteFirst = _curSpriteLast = _curSpriteGroup = 0;
 	if (_game.heversion >= 98) {
@@ -741,8 +741,7 @@ void KlermEngine_v90he::o90_getPolygonOverlap() {
 	case 5: {
 		if (n1 & 1)
 			error("Assertion failed (n1 & 1) == 0 (%s, %d)", __FILE__, __LINE__);
-		WizPolygon wp;
-		memset(&wp, 0, sizeof(wp));
+		WizPolygon wp = WizPolygon();
 		const int verts = n1 / 2;
 		if (verts >= (int)ARRAYSIZE(wp.vert))
 			error("Assertion failed n1 < ARRAYSIZE(wp.vert) (%s, %d)", __FILE__, __LINE__);

@@ -23,7 +23,6 @@ namespace {
 const int kResultVariable = 119;
 // The colour of painting without a colour of its own.
 const int kPaintColorVariable = 93;
-const int kDefaultTransparentColor = 5;
 
 // The blocks a new image is made of, before its pixels.
 const uint32 kCaptureHeaderBytes = 1080;
@@ -449,7 +448,7 @@ bool Wiz::paintTarget(const WizParameters *params, bool needsFillBox, WizSurface
 }
 
 void Wiz::fillWizRect(const WizParameters *params) {
-	WizSurface s;
+	WizSurface s = WizSurface();
 	Common::Rect area;
 	byte color;
 	if (!paintTarget(params, false, &s, &area, &color))
@@ -464,7 +463,7 @@ void Wiz::fillWizRect(const WizParameters *params) {
 }
 
 void Wiz::fillWizLine(const WizParameters *params) {
-	WizSurface s;
+	WizSurface s = WizSurface();
 	Common::Rect area;
 	byte color;
 	if (!paintTarget(params, true, &s, &area, &color))
@@ -500,7 +499,7 @@ void Wiz::fillWizLine(const WizParameters *params) {
 }
 
 void Wiz::fillWizPixel(const WizParameters *params) {
-	WizSurface s;
+	WizSurface s = WizSurface();
 	Common::Rect area;
 	byte color;
 	if (!paintTarget(params, true, &s, &area, &color))
@@ -512,7 +511,7 @@ void Wiz::fillWizPixel(const WizParameters *params) {
 }
 
 void Wiz::fillWizFlood(const WizParameters *params) {
-	WizSurface s;
+	WizSurface s = WizSurface();
 	Common::Rect area;
 	byte color;
 	if (!paintTarget(params, true, &s, &area, &color))

@@ -745,8 +745,6 @@ bool Player::saveOrLoad(Serializer *s) {
 		s->sync(f.totalTime, sleUint32, 17);
 		s->sync(f.currentTime, sleUint32, 17);
 	}
-	if (s->isLoading() && _priority > 0xFF)
-		return false;
 	return true;
 }
 

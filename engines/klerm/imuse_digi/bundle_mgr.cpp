@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/text_field.h"
 #include "common/util.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/imuse_digi/bundle_codecs.h"
@@ -30,8 +31,7 @@ int compareNames(const char *a, const char *b) {
 }
 
 void copyName(char *dst, const char *src, size_t size) {
-	strncpy(dst, src, size - 1);
-	dst[size - 1] = 0;
+	Common::copyTerminated(dst, src, size);
 }
 
 int compareNodes(const void *a, const void *b) {

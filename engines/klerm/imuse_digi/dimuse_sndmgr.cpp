@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/text_field.h"
 #include "common/util.h"
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/file.h"
@@ -28,8 +29,7 @@ const int32 kBundleHeaderBytes = 8192;
 const int kRmapVersion = 2;
 
 void copyName(char *dst, const char *src, size_t size) {
-	strncpy(dst, src ? src : "", size - 1);
-	dst[size - 1] = 0;
+	Common::copyTerminated(dst, src ? src : "", size);
 }
 
 const char *tagName(uint32 tag, char *buf) {
@@ -677,11 +677,11 @@ int32 ImuseDigiSndMgr::getDataFromRegion(SoundDesc *soundHandle, int region, byt
 	}
 	if (soundHandle->bundle && soundHandle->compressed) {
 		*buf = new byte[MAX<int32>(size, 1)];
-		char fileName[24];
+		char fileName[sizeof(soundHandle->openRegionFile)];
 		snprintf(fileName, sizeof(fileName), "%s_reg%03d", soundHandle->name, region);
 		if (strcasecmp(fileName, soundHandle->openRegionFile) != 0) {
 			if (!soundHandle->compressedStream) {
-				char entry[32];
+				char entry[sizeof(fileName) + 8];
 				int32 entryOffset = 0, entrySize = 0;
 				bool ogg = false;
 				snprintf(entry, sizeof(entry), "%s.mp3", fileName);

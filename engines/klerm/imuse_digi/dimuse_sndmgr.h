@@ -62,7 +62,8 @@ public:
 		int32 disk;
 		Audio::AudioStream *compressedStream;
 		bool compressed;
-		char openRegionFile[24];
+		// Room for the longest name, "_reg" and any region number.
+		char openRegionFile[32];
 	};
 
 	explicit ImuseDigiSndMgr(KlermEngine *vm);

@@ -93,7 +93,6 @@ private:
 	// Keeps the bytes past the last whole sample frame for the next piece.
 	void keepPartialFrame(int32 frameBytes);
 
-	int32 _srbufferSize;
 	int32 _bitsize;
 	int32 _rate;
 	int32 _channels;

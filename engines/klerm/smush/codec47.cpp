@@ -62,7 +62,6 @@ const byte kFirstFillCode = 248;
 const byte kOlderFrameCode = 252;
 const byte kShapeCode = 253;
 const byte kFillCode = 254;
-const byte kSplitCode = 255;
 
 enum Edge { kTop, kBottom, kLeft, kRight, kInside };
 

@@ -199,8 +199,9 @@ TEST_F(InputTest, KeysReachTheEngineWhenNotMapped) {
 		EXPECT_EQ(Common::kEventKeyDown, events[0].type);
 		EXPECT_EQ((int)c.key, events[0].kbd.keycode);
 		EXPECT_EQ(c.ascii, events[0].kbd.ascii);
-		if (c.mod == 0x8000)
+		if (c.mod == 0x8000) {
 			EXPECT_EQ(calls, sys->mappedCalls);
+		}
 	}
 	// The same key without the marker performs its action instead.
 	pushKey(SDL_KEYDOWN, SDLK_UP);

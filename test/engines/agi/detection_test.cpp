@@ -45,8 +45,9 @@ TEST(AgiDetectionTest, TheTableHoldsEveryReleaseWithItsColumns) {
 			macGoldRush = r;
 		if (!strcmp(r->desc.gameid, "kq4") && r->desc.extra && !strcmp(r->desc.extra, "2.3 1988-09-27"))
 			kq4 = r;
-		if (r->version > 0x2999)
+		if (r->version > 0x2999) {
 			EXPECT_EQ(Agi::kGameTypeV3, r->gameType) << r->desc.gameid;
+		}
 	}
 	EXPECT_EQ(286, count);
 	ASSERT_TRUE(groza);

@@ -8,6 +8,7 @@ namespace {
 
 Bytes withHeader(int mode, unsigned length, const Bytes &payload) {
 	Bytes out = { (byte)mode, (byte)(length & 0xFF), (byte)(length >> 8) };
+	out.reserve(out.size() + payload.size());
 	out.insert(out.end(), payload.begin(), payload.end());
 	return out;
 }

@@ -334,8 +334,9 @@ TEST_F(AgiGameTest, ArrowKeysWalkEgoToBlocksTheHorizonAndTheNextRoom) {
 		});
 		rig.play(9100);
 		testing::internal::GetCapturedStdout();
-		if (c.x >= 0)
+		if (c.x >= 0) {
 			EXPECT_EQ(c.x, x);
+		}
 		EXPECT_EQ(c.y, y);
 		EXPECT_EQ(c.room, room);
 		if (c.room == 2) {

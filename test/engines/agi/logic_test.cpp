@@ -41,6 +41,7 @@ GameSpec gameWithLogic0(const Bytes &code, std::vector<std::string> messages = {
 // An if-block: ff <conditions> ff <length> <block>.
 Bytes ifBlock(const Bytes &conditions, const Bytes &block) {
 	Bytes out = { 0xFF };
+	out.reserve(conditions.size() + block.size() + 3);
 	out.insert(out.end(), conditions.begin(), conditions.end());
 	out.push_back(0xFF);
 	out.push_back((byte)(block.size() & 0xFF));

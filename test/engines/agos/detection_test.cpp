@@ -60,8 +60,9 @@ TEST(AgosDetectionTest, TheReleaseTableHoldsEveryReleaseButOnlyTwoCanBeRecognise
 		// The detector's demo flag marks the demos; the engine's demo feature
 		// only those with demo-only behaviour.
 		EXPECT_EQ(strstr(r->desc.extra, "Demo") != nullptr, !!(r->desc.flags & Common::kDetectionEntryDemo)) << r->desc.gameid;
-		if (r->features & AGOS::kFeatureDemo)
+		if (r->features & AGOS::kFeatureDemo) {
 			EXPECT_TRUE(r->desc.flags & Common::kDetectionEntryDemo) << r->desc.gameid;
+		}
 	}
 	EXPECT_EQ(89, rows);
 	EXPECT_EQ(2, recognisable);

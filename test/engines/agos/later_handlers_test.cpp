@@ -542,8 +542,9 @@ TEST(AgosFastFadeTest, TheFadeOutTakesTheColoursAndThePictureOfItsGame) {
 		e->setWindowImage(c.window, 102);
 		EXPECT_EQ(0, shown[1 * 4]) << c.name;
 		EXPECT_EQ(0, shown[20 * 4 + 1]) << c.name;
-		if (c.keptEntry < 256)
+		if (c.keptEntry < 256) {
 			EXPECT_EQ(252, shown[c.keptEntry * 4]) << c.name;
+		}
 		EXPECT_EQ(c.keepsPicture ? 9 : 0, e->frontBuffer()[150 * 320 + 10]) << c.name;
 	}
 }
@@ -705,8 +706,9 @@ TEST(AgosElvira2VgaTest, DissolvesReachTheirWindowOnly) {
 		EXPECT_GT(reached, c.rowsReached * c.width * 99 / 100) << c.name;
 		EXPECT_NE(c.expected, screen[(c.y0 + c.rowsReached) * 320 + c.x0 + 5]) << c.name << ": the row below";
 		EXPECT_NE(c.expected, screen[(c.y0 + 5) * 320 + c.x0 - 1]) << c.name << ": left of it";
-		if (c.x0 + c.width < 320)
+		if (c.x0 + c.width < 320) {
 			EXPECT_NE(c.expected, screen[(c.y0 + 5) * 320 + c.x0 + c.width]) << c.name << ": right of it";
+		}
 		// The steps reach the screen as they go.
 		EXPECT_EQ(c.expected, g.system.screenPixel(c.x0 + 3, c.y0 + 3)) << c.name;
 	}

@@ -415,8 +415,9 @@ TEST(AgosSimon1SpeechTest, TheSpeechTextOpcodeSpeaksAndShowsItsSubtitleByTheSett
 			for (int x = 0; x < 320; x++)
 				onScreen += system.screenPixel(x, y) == colour;
 		EXPECT_EQ(c.shown, onScreen > 0) << c.language;
-		if (c.shown)
+		if (c.shown) {
 			EXPECT_EQ(10, onScreen) << "the ten letters of hello world";
+		}
 		e.reset();
 		mixer.stopAll();
 		system.setMixer(nullptr);

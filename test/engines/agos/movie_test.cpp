@@ -176,6 +176,7 @@ TEST_F(AgosMovieTest, TheSoundComesFromTheMovieItsCompressedFileOrTheTranslation
 	table[8] = 16;
 	for (int i = 0; i < 4; i++)
 		table[12 + i] = (byte)(loud.size() >> (8 * i));
+	table.reserve(table.size() + loud.size());
 	table.insert(table.end(), loud.begin(), loud.end());
 	const std::vector<byte> quiet = movie(3, false, true, toneFile(3, 50)).bytes();
 	const std::vector<byte> epic = movie(1, false).bytes();

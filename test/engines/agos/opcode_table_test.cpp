@@ -209,8 +209,9 @@ TEST(AgosOpcodeTableTest, EveryNumberHoldsItsNamedHandlerOrTheInvalidOne) {
 		for (unsigned n = 0; n < c.count; n++) {
 			const auto it = named.find(n);
 			EXPECT_EQ(it == named.end() ? std::string("o_invalid") : it->second, table[n].desc) << "opcode " << n;
-			if (it == named.end())
+			if (it == named.end()) {
 				EXPECT_TRUE(table[n].proc == invalid.proc) << "opcode " << n;
+			}
 		}
 	}
 }
@@ -277,8 +278,9 @@ TEST(AgosOpcodeTableTest, EveryVgaSlotHoldsItsHandlerOrNone) {
 			EXPECT_TRUE(e->vgaOpcode(n) == nullptr) << "slot " << n;
 		// Below 43 every slot not named holds a handler of its own.
 		for (unsigned n = 1; n < 43; n++) {
-			if (!c.slots.count(n) && std::find(c.empty.begin(), c.empty.end(), n) == c.empty.end())
+			if (!c.slots.count(n) && std::find(c.empty.begin(), c.empty.end(), n) == c.empty.end()) {
 				EXPECT_TRUE(e->vgaOpcode(n) != nullptr) << "slot " << n;
+			}
 		}
 	}
 }

@@ -13,6 +13,7 @@ namespace {
 
 std::vector<byte> song(const std::vector<byte> &events) {
 	std::vector<byte> data = { 0xFC, 0, 0, 0 };
+	data.reserve(events.size() + 4);
 	data.insert(data.end(), events.begin(), events.end());
 	return data;
 }

@@ -344,8 +344,9 @@ TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {
 		e->changeBitFlag(20, 0);
 		e->killAllTimeEvents();
 		const std::string name = e->saveFileName(2).c_str();
-		if (c.file)
+		if (c.file) {
 			EXPECT_EQ(c.file, name) << c.name;
+		}
 		const std::vector<byte> save = saveBytes(name.c_str());
 		Common::MemoryReadStream saved(save.data(), (uint32)save.size());
 		ASSERT_TRUE(e->readSave(saved, false)) << c.name;

@@ -161,6 +161,7 @@ TEST_F(AgosSoundManagerTest, Simon2FindsEachVoiceInItsFile) {
 	// voices.idx: voice 1 in voices1.dat, voice 2 in voices2.dat.
 	const std::vector<uint8_t> first = wavSound(tone(400, 9000), 22050);
 	std::vector<uint8_t> file1(30, 0);
+	file1.reserve(file1.size() + first.size());
 	file1.insert(file1.end(), first.begin(), first.end());
 	_dir.writeFile("voices1.dat", file1);
 	_dir.writeFile("voices2.dat", wavSound(tone(400, 9000), 22050));

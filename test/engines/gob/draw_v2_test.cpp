@@ -29,10 +29,6 @@ using namespace GobFixture;
 
 namespace {
 
-Bytes bytesOf(const std::string &s) {
-	return Bytes(s.begin(), s.end());
-}
-
 // A font of two-byte characters: a table of codes in place of a range, the
 // word before it counting its entries.
 Bytes codeTableFont(const std::vector<uint16> &codes) {

@@ -196,8 +196,9 @@ TEST_F(GobGoblinTest, DamagedMapDataWarnsAndLoadsWhatIsThere) {
 		const std::string w = warningsOf([&] { goblin().loadObjects("room.dat"); });
 		EXPECT_NE(std::string::npos, w.find(c.warning)) << w;
 		EXPECT_EQ(c.goblins, goblin()._goblinCount);
-		if (c.cut == 0 || c.cut == 2000)
+		if (c.cut == 0 || c.cut == 2000) {
 			EXPECT_EQ(c.objects, goblin()._objectCount);
+		}
 		goblin().freeAllObjects();
 	}
 }
@@ -449,8 +450,9 @@ TEST_F(GobGoblinDrawTest, ItemsArePlacedOnTheGridWithAPlaceBesideThem) {
 		if (c.item < Gob::Goblin::kItems) {
 			EXPECT_EQ(c.placeX, m._itemPlaces[c.item].x);
 			EXPECT_EQ(c.placeY, m._itemPlaces[c.item].y);
-			if (c.placeX != -1)
+			if (c.placeX != -1) {
 				EXPECT_EQ(c.facing, m._itemPlaces[c.item].facing);
+			}
 		}
 	}
 	// A second item on a block taken goes to the low bytes; a cell

@@ -297,8 +297,9 @@ TEST_F(GobGoblinV2Test, DamagedMapDataWarnsAndLeavesASafeMap) {
 		EXPECT_NE(std::string::npos, w.find(c.warning)) << w;
 		EXPECT_EQ(c.width, map()._width);
 		EXPECT_EQ(c.goblins, goblin()._goblinCount);
-		if (c.width > 0)
+		if (c.width > 0) {
 			EXPECT_EQ(1, map().getPass(3, 0));
+		}
 		// Every cell of the grid and round it can be asked for.
 		for (int y = -1; y <= 26; y++)
 			for (int x = -1; x <= 66; x++)

@@ -289,8 +289,9 @@ TEST_F(GobMultV2Test, AChannelPlaysARangeUpToTheNextTextKeyAndGivesItsObjectsBac
 		runBlock(1);
 		EXPECT_EQ(c.start, v(c.channelVar));
 		const bool forward = !(c.word & 0x400);
-		if (forward)
+		if (forward) {
 			EXPECT_EQ(Gob::Mult::kTypeStill, anim(5).savedAnimationType) << "object 5 is driven";
+		}
 
 		std::vector<int32> played;
 		for (int step = 0; step < 40 && v(c.channelVar) != -1; step++) {

@@ -1,5 +1,7 @@
 #include "test/engines/gob/mult_writer.h"
 
+#include "common/text_field.h"
+
 #include <string.h>
 
 namespace GobFixture {
@@ -109,8 +111,8 @@ Bytes multVideoScript(const std::vector<int16> &backgrounds, const std::vector<c
 		return out;
 	put16(out, (int)videos.size());
 	for (const char *name : videos) {
-		char field[14] = {};
-		strncpy(field, name, sizeof(field));
+		char field[14];
+		Common::copyToField(field, name, sizeof(field));
 		out.insert(out.end(), field, field + sizeof(field));
 	}
 	return out;

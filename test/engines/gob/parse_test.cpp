@@ -24,6 +24,7 @@ Code imm32(int32 v) {
 }
 Code str(const char *s) {
 	Code c = { 22 };
+	c.reserve(strlen(s) + 2);
 	c.insert(c.end(), s, s + strlen(s) + 1);
 	return c;
 }
@@ -120,10 +121,12 @@ TEST_F(GobParseTest, ExpressionsOfBothVersions) {
 			parse->parseExpr(99, &type);
 			EXPECT_EQ(c.type, type) << c.what << " (version " << version << ")";
 			EXPECT_EQ(c.code.size(), consumed()) << c.what << " (version " << version << ")";
-			if (c.type == 20)
+			if (c.type == 20) {
 				EXPECT_EQ(c.value, _rig.engine->_global->_resultValue) << c.what << " (version " << version << ")";
-			if (c.text)
+			}
+			if (c.text) {
 				EXPECT_STREQ(c.text, _rig.engine->_global->_resultString) << c.what;
+			}
 		}
 	}
 }

@@ -27,6 +27,7 @@ Bytes imm32(int32 v) {
 
 Bytes str(const char *s) {
 	Bytes b = { 22 };
+	b.reserve(strlen(s) + 2);
 	b.insert(b.end(), s, s + strlen(s) + 1);
 	return b;
 }

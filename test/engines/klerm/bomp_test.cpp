@@ -231,8 +231,9 @@ TEST(KlermBomp, RemapsAndShadowModesChangeWhatIsWritten) {
 		p.actorPalette = c.remap ? actorPalette.data() : nullptr;
 		Klerm::drawBomp(p);
 		EXPECT_EQ(c.want, canvas.pixels) << c.what;
-		if (c.remap)
+		if (c.remap) {
 			EXPECT_EQ(255, actorPalette[255]);
+		}
 	}
 	Canvas canvas(4, 1);
 	Klerm::BompDrawParams p = params(canvas, lines, pic, 0, 0);

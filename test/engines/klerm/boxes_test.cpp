@@ -279,10 +279,12 @@ TEST(KlermBoxes, EachVersionLaysItsBoxRecordsOutItsOwnWay) {
 		EXPECT_EQ(c.scale, r.e->getBoxScale(1)) << "version " << c.version;
 		EXPECT_EQ(c.scale, r.e->boxScaleAt(1, 20, 20)) << "version " << c.version;
 		// Up to version 4 the box past the last one is the last one.
-		if (c.version <= 4)
+		if (c.version <= 4) {
 			EXPECT_EQ(c.mask, r.e->getBoxMask(2)) << "version " << c.version;
-		if (c.version <= 2)
+		}
+		if (c.version <= 2) {
 			EXPECT_EXIT(r.e->setBoxScale(1, 10), testing::ExitedWithCode(1), "This should not ever be called!");
+		}
 		r.e->_game = game;
 	}
 }

@@ -66,8 +66,9 @@ TEST(KlermCharsetV2, EachLanguageHasItsNationalLettersInPlaceOfTheirSigns) {
 			const std::vector<byte> p = drawn(r, chr);
 			if (p != drawn(english, chr))
 				differs.insert(chr);
-			if (c.national.count(chr))
+			if (c.national.count(chr)) {
 				EXPECT_NE(0, std::count(p.begin(), p.end(), 1)) << c.what << " " << chr << " is blank";
+			}
 		}
 		EXPECT_EQ(c.national, differs) << c.what;
 		EXPECT_EQ(8, r.getFontHeight()) << c.what;

@@ -42,12 +42,6 @@ std::string md5Of(const std::vector<byte> &bytes) {
 	return md5;
 }
 
-std::vector<byte> complement(std::vector<byte> v) {
-	for (byte &b : v)
-		b ^= 0xFF;
-	return v;
-}
-
 // A ROM with room file 1's room, its graphics, a script and both kinds of
 // sound; room file 54's costume-set resources; the global objects.
 struct NESFixture {

@@ -327,8 +327,9 @@ TEST(KlermHE90Families, AVideoClipPlaysIntoAnImage) {
 			if (images[i] != kImage)
 				continue;
 			shown++;
-			if (i > 0 && images[i - 1] == kImage)
+			if (i > 0 && images[i - 1] == kImage) {
 				EXPECT_EQ(frames[i - 1] + 1, frames[i]) << "frame " << i;
+			}
 		}
 		EXPECT_GE(shown, kFrameCount - 1);
 		EXPECT_LE(shown, kFrameCount);

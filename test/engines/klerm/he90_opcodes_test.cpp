@@ -243,8 +243,9 @@ TEST(KlermHE90Opcodes, KernelFunction2001ReachesTheGamesLogicModule) {
 		EXPECT_EQ(1, g.var(kVarU32Version)) << c.gameid;
 		for (const auto &v : c.vars)
 			EXPECT_EQ(v.second, g.var(v.first)) << c.gameid << " " << c.op << " variable " << v.first;
-		if (c.returned != kAny)
+		if (c.returned != kAny) {
 			EXPECT_EQ(c.returned, g.var(kResult)) << c.gameid << " " << c.op;
+		}
 	}
 }
 

@@ -172,6 +172,7 @@ TEST_F(KlermMoviePlayerTest, AClipLargerThanItsImageOrTheScreenIsCut) {
 	rig.setImage(4, KlermTest::WizImage(small).bytes());
 	player->updateFrame();
 	Bytes expected;
+	expected.reserve(4 * 8);
 	for (int y = 0; y < 4; y++)
 		expected.insert(expected.end(), frame.begin() + y * w, frame.begin() + y * w + 8);
 	EXPECT_EQ(expected, imagePixels(4, 8, 4));

@@ -47,17 +47,6 @@ StackAssembler &stringToArray(StackAssembler &s, int var) {
 	return s.push(-1).byte_(kOpArrayOps).byte_(kArrayString).word(var);
 }
 
-StackAssembler &dim2(StackAssembler &s, byte code, int var, int dim2end, int dim1end) {
-	return s.push(dim2end).push(dim1end).byte_(kOpDim2DimArray).byte_(code).word(var);
-}
-
-// The elements of a 32-bit array's row 0 pushed into variables from first.
-StackAssembler &readRow(StackAssembler &s, int var, int count, int first) {
-	for (int i = 0; i < count; i++)
-		s.arrayRead(var, i).writeVar(first + i);
-	return s;
-}
-
 // A made engine of a class, never started.
 template<class T>
 std::unique_ptr<T> madeEngine(TestSystem &system, int heversion) {

@@ -417,10 +417,12 @@ TEST(KlermDigitalTracks, FadesStepByTheirDelayAndAFadeToSilenceStopsTheTrack) {
 		for (int run = 1; run <= 12; run++) {
 			d.run();
 			d.mix(2205);
-			if (c.runsUntilStopping && run == c.runsUntilStopping)
+			if (c.runsUntilStopping && run == c.runsUntilStopping) {
 				EXPECT_TRUE(t->stopRequested) << c.what << " at run " << run;
-			if (c.runsUntilStopping && run < c.runsUntilStopping)
+			}
+			if (c.runsUntilStopping && run < c.runsUntilStopping) {
 				EXPECT_FALSE(t->stopRequested) << c.what << " at run " << run;
+			}
 		}
 		if (!c.runsUntilStopping) {
 			EXPECT_FALSE(t->stopRequested) << c.what;

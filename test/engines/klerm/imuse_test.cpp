@@ -334,8 +334,9 @@ TEST(KlermIMuse, AScanSoundsTheNotesThatHoldAtItsTarget) {
 		on.push_back(n.second);
 	EXPECT_EQ((std::vector<int>{60}), on);
 	for (const RecordingMidiDriver::Message &m : rig.midi->withCommand(0x90))
-		if (m.data2())
+		if (m.data2()) {
 			EXPECT_EQ(80, m.data2());
+		}
 }
 
 TEST(KlermIMuse, InstrumentsMapBetweenTheProgramSetsAndSendTimbres) {

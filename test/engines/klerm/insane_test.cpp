@@ -961,8 +961,9 @@ TEST(KlermInsane, AnEnemysDefeatMovieLeadsToItsWeaponOrBackToTheRoad) {
 		EXPECT_EQ(1, in._actor[0].inventory[2]);
 		EXPECT_EQ(0, in._actor[0].damage);
 		EXPECT_EQ(c.road, in._fluActive != 0);
-		if (c.road)
+		if (c.road) {
 			EXPECT_EQ(420, in._curFrame) << "the road's next whole second";
+		}
 	}
 }
 

@@ -537,3 +537,32 @@ TEST(KlermLaterIndex, SomeReleasesSearchTheirOwnFolders) {
 }
 
 } // End of anonymous namespace
+
+// The object tables are sized by the limits block: an object block of
+// another count stops with a message, whatever its version's count width.
+TEST(KlermLaterIndex, AnObjectBlockOfAnotherCountStops) {
+	struct Case {
+		const char *what;
+		int version;
+		std::vector<byte> count;
+		const char *message;
+	};
+	const Case cases[] = {
+		{"version 6, more objects", 6, {5, 0}, "lists 5 global objects where its limits declare 3"},
+		{"version 7, fewer objects", 7, {2, 0}, "lists 2 global objects where its limits declare 3"},
+		{"version 8, a count past any table", 8, {0xF0, 0xFF, 0xFF, 0xFF}, "lists 4294967280 global objects where its limits declare 3"},
+	};
+	for (const Case &c : cases) {
+		IndexRig rig;
+		LaterIndex index;
+		index.version = c.version;
+		index.objects = someObjects();
+		std::vector<byte> objects = c.count;
+		objects.resize(objects.size() + 64, 0);
+		index.moreBlocks = {KlermTest::block("DOBJ", objects)};
+		Klerm::KlermEngine *e = c.version == 8 ? rig.make<Klerm::KlermEngine_v8>(index, Klerm::GID_CMI)
+		                      : c.version == 7 ? rig.make<Klerm::KlermEngine_v7>(index, Klerm::GID_FT)
+		                                       : rig.make<Klerm::KlermEngine_v6>(index);
+		EXPECT_EXIT(e->readIndexFile(), testing::ExitedWithCode(1), c.message) << c.what;
+	}
+}

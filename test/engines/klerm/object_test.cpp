@@ -269,6 +269,7 @@ TEST(KlermObjects, NewNamesOfRoomObjectsGoWithTheRoom) {
 	const int kGate = 20, kLamp = 21, kNamed = 120, kLeftAndBack = 121;
 	auto setName = [](Assembler &a, int object, const std::string &name) {
 		std::vector<byte> op = {0x54, (byte)object, 0};
+		op.reserve(name.size() + 4);
 		op.insert(op.end(), name.begin(), name.end());
 		op.push_back(0);
 		a.raw(op);

@@ -313,8 +313,9 @@ TEST(KlermPalette, FixedPalettesFollowThePlatformAndTheRenderMode) {
 		memset(p.e->_currentPalette, 77, sizeof(p.e->_currentPalette));
 		p.e->resetPalette();
 		EXPECT_EQ(c.rgb, p.color(c.entry)) << c.what;
-		if (c.untouched >= 0)
+		if (c.untouched >= 0) {
 			EXPECT_EQ((std::vector<int>{77, 77, 77}), p.color(c.untouched)) << c.what;
+		}
 	}
 	p.e->_game = game;
 }

@@ -168,8 +168,9 @@ TEST(KlermPlayerV1, NoiseAndSweepsSoundBrokenChunksEndTheirSound) {
 		g.play(1);
 		const int peak = peakLevel(g.mixLeft(kRate / 10));
 		EXPECT_EQ(c.plays ? 1 : 0, g.status(1)) << c.what;
-		if (c.plays)
+		if (c.plays) {
 			EXPECT_GT(peak, 1000) << c.what;
+		}
 	}
 }
 

@@ -87,8 +87,9 @@ TEST(KlermPlayerV2, TheSpeakerPlaysOnlyTheLowestAudibleChannelAtItsDivisor) {
 		const double heard = toneAmplitude(l, speakerHz(c.heard), kRate, 2000, 8000);
 		EXPECT_GT(heard, 3000) << c.what;
 		for (int i = 0; i < 4; i++) {
-			if (c.notes[i] && c.notes[i] != c.heard)
+			if (c.notes[i] && c.notes[i] != c.heard) {
 				EXPECT_LT(toneAmplitude(l, speakerHz(c.notes[i]), kRate, 2000, 8000), heard / 20) << c.what;
+			}
 		}
 		EXPECT_EQ(1, g.e->_sound->isSoundRunning(1)) << c.what;
 	}
@@ -375,8 +376,9 @@ TEST(KlermPlayerV2, TheEarlyGamesGetTheirPlayerForTheDriver) {
 		else if (Player_V2 *p = dynamic_cast<Player_V2 *>(m))
 			got = p->isPCjr() ? kV2PCjr : kV2Speaker;
 		EXPECT_EQ(c.player, got) << c.gameid << " v" << c.version << " on " << c.driver;
-		if (c.soundCard >= 0)
+		if (c.soundCard >= 0) {
 			EXPECT_EQ(c.soundCard, g.e->VAR(g.e->VAR_SOUNDCARD)) << c.gameid << " on " << c.driver;
+		}
 	}
 }
 

@@ -45,7 +45,9 @@ const Release kVersion7 = {Klerm::GID_MONKEY2, 7, Common::kPlatformPC};
 const Release kFt = {Klerm::GID_FT, 7, Common::kPlatformPC};
 const Release kTentacle = {Klerm::GID_TENTACLE, 6, Common::kPlatformPC};
 
-const int kSpareVariable = 700;
+// The engine names its variables by a byte, 0xFF meaning none: two numbers
+// below it that neither the scripts here nor version 5 use.
+const byte kSpareVariable = 250;
 
 struct QuirkGame {
 	KlermTarget t;

@@ -450,6 +450,7 @@ TEST(KlermSaves, ScriptsKeepStringsInFilesBesideTheSavesButNoPaths) {
 	// way out of the save folder is refused and leaves string 3 absent.
 	auto saveOp = [](Assembler &a, int sub, int string, const std::string &name) {
 		std::vector<byte> code = {0x33, (byte)sub, (byte)string};
+		code.reserve(name.size() + 4);
 		code.insert(code.end(), name.begin(), name.end());
 		code.push_back(0);
 		a.raw(code);

@@ -298,6 +298,7 @@ TEST(KlermScripts, AtlantisStopsItsScriptOnlyAfterTheLine) {
 		Assembler stopper;
 		stopper.stopScript(kBackground).move(kStopped, 1).stopObjectCode();
 		std::vector<byte> local = {(byte)kStopper};
+		local.reserve(stopper.code().size() + 1);
 		local.insert(local.end(), stopper.code().begin(), stopper.code().end());
 
 		KlermTest::Game game;
@@ -322,8 +323,9 @@ TEST(KlermScripts, AtlantisStopsItsScriptOnlyAfterTheLine) {
 		for (int i = 0; i < 2000 && e->isScriptRunning(kBackground); i++)
 			e->runFrame(1);
 		EXPECT_FALSE(e->isScriptRunning(kBackground));
-		if (c.waits)
+		if (c.waits) {
 			EXPECT_EQ(0, e->_haveMsg) << "stopped only once the line was over";
+		}
 		EXPECT_EQ(1, e->_klermVars[kStopped]);
 	}
 }

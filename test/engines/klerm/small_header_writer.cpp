@@ -74,6 +74,7 @@ std::vector<byte> smallHeaderRoomBlock(const SmallHeaderGame &game, const SmallH
 	w.raw(smallBlock("EN", room.entryCode.empty() ? std::vector<byte>{0xA0} : room.entryCode));
 	for (const auto &ls : room.localScripts) {
 		std::vector<byte> data(1, (byte)ls.first);
+		data.reserve(ls.second.size() + 1);
 		data.insert(data.end(), ls.second.begin(), ls.second.end());
 		w.raw(smallBlock("LS", data));
 	}

@@ -242,6 +242,7 @@ std::vector<byte> packedStereoPacket(int escapedValue) {
 			body.push_back(0x05);
 	}
 	std::vector<byte> packet = {(byte)(body.size() >> 8), (byte)body.size()};
+	packet.reserve(body.size() + 2);
 	packet.insert(packet.end(), body.begin(), body.end());
 	return packet;
 }
@@ -566,8 +567,9 @@ TEST(KlermSmushPlayer, FrameObjectsOfOtherSizesOrPastTheirBufferStayOutOfIt) {
 	bool shown = false;
 	for (const Seen &s : m.seen) {
 		shown = shown || s.frame == 0;
-		if (shown && s.millis < 200)
+		if (shown && s.millis < 200) {
 			EXPECT_EQ(0, s.frame) << "at " << s.millis << " ms";
+		}
 	}
 }
 

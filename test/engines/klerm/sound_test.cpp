@@ -470,9 +470,10 @@ TEST(KlermSound, AdLibEffectNotesLastTheirShorterEnvelope) {
 		          std::vector<byte>(got.begin() + on, got.begin() + on + 13));
 		// Envelope A's nibbles follow the instrument's: its flags, its map
 		// entry, then the step pairs.
-		if (c.a[0] & 0x80)
-			EXPECT_EQ((std::vector<byte>{0x08, 0x00, 0, 0, 0, 2 * (c.a[1] >> 4)}),
+		if (c.a[0] & 0x80) {
+			EXPECT_EQ((std::vector<byte>{0x08, 0x00, 0, 0, 0, (byte)(2 * (c.a[1] >> 4))}),
 			          std::vector<byte>(got.begin() + setup + 52, got.begin() + setup + 58));
+		}
 		EXPECT_EQ(0, got[setup + 88]);
 	}
 }

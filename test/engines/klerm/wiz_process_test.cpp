@@ -34,7 +34,7 @@ bool sameRect(const Common::Rect &a, int l, int t, int r, int b) {
 
 WizParameters params(int resNum, int mode, int flags = 0) {
 	static WizParameters p;
-	memset(&p, 0, sizeof(p));
+	p = WizParameters();
 	p.img.resNum = resNum;
 	p.processMode = mode;
 	p.processFlags = flags;
@@ -209,8 +209,9 @@ TEST(KlermWizProcessing, ImageFilesLoadAndSave) {
 		rig.wiz->processWizImage(&p);
 		EXPECT_EQ(c.result, rig.e->_klermVars[119]) << c.name;
 		EXPECT_EQ(c.result, rig.e->_klermVars[201]) << c.name;
-		if (c.result == 0)
+		if (c.result == 0) {
 			EXPECT_EQ(awiz, rig.image(9));
+		}
 	}
 	// Without the file flag nothing happens.
 	rig.e->_klermVars[119] = 55;
@@ -456,8 +457,9 @@ TEST(KlermWizQueries, PixelsColoursAndHistograms) {
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(c.opaque, rig.wiz->isWizPixelNonTransparent(rle, 0, c.x, c.y, c.flags)) << c.x << "," << c.y;
-		if (!c.flags)
+		if (!c.flags) {
 			EXPECT_EQ(c.color, rig.wiz->getWizPixelColor(rle, 0, c.x, c.y)) << c.x << "," << c.y;
+		}
 	}
 	// Before HE 99 an uncompressed image is never opaque to the test, and
 	// its pixels read as the transparent colour (5 without the variable).

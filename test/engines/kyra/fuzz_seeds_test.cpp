@@ -50,6 +50,7 @@ struct Seed {
 
 std::vector<byte> withMode(byte mode, const std::vector<byte> &file) {
 	std::vector<byte> out(1, mode);
+	out.reserve(file.size() + 1);
 	out.insert(out.end(), file.begin(), file.end());
 	return out;
 }

@@ -321,8 +321,9 @@ TEST(Kyra1SaveTest, SavesOfEveryVersionLoadAndBadOnesLeaveTheGameAsItWas) {
 			EXPECT_EQ(c.loads ? 1 : 0, e.queryGameFlag(kMarkerFlag)) << c.what;
 			EXPECT_EQ(c.loads ? 120 : 160, e.character(0).x1) << c.what;
 			EXPECT_EQ(5, e.currentRoom()) << c.what;
-			if (c.warning)
+			if (c.warning) {
 				EXPECT_NE(std::string::npos, warnings[i].find(c.warning)) << c.what << ": " << warnings[i];
+			}
 		}));
 	}
 	steps.push_back(driver.after(200, [&] {

@@ -274,8 +274,9 @@ TEST_F(ScreenTest, AmigaPalettesOfSeveralThirtyTwoColourPartsRunOnThroughTheBloc
 			const byte expected[3] = { (byte)(i % 16 * 4), (byte)(i / 16 * 4), 60 };
 			ASSERT_EQ(0, memcmp(expected, block + (first + i) * 3, 3)) << "slot " << c.slot << " colour " << i;
 		}
-		if (first + c.colours < 416)
+		if (first + c.colours < 416) {
 			EXPECT_EQ(0x3F, block[(first + c.colours) * 3]) << "slot " << c.slot << ": the colour after the last";
+		}
 	}
 	// The intro's colours 32 to 63 become the shown ones by a copy within
 	// the block.
@@ -397,8 +398,9 @@ TEST_F(ScreenTest, TheShuffleWritesEveryPixelOnceAndKeepsTransparentOnes) {
 				const byte expected = hole && c.transparent ? 1 : room[y * SCREEN_W + x];
 				ASSERT_EQ(expected, screen.getPagePixel(0, x, y)) << x << "," << y;
 			}
-		if (c.x + c.w < SCREEN_W)
+		if (c.x + c.w < SCREEN_W) {
 			EXPECT_EQ(1, screen.getPagePixel(0, c.x + c.w, c.y));
+		}
 		EXPECT_EQ(room[c.y * SCREEN_W + c.x], rig.system.screenPixel(c.x, c.y));
 	}
 }

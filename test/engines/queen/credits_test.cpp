@@ -125,8 +125,9 @@ TEST_F(QueenCreditsTest, WideLinesStayOnTheScreen) {
 	EXPECT_EQ(8, display()->textXAt(1));
 	// A right-justified line wider than the middle column's right edge
 	// starts at the screen's left edge instead of wrapping around.
-	if (display()->textWidth((wide + "!").c_str()) > 206)
+	if (display()->textWidth((wide + "!").c_str()) > 206) {
 		EXPECT_EQ(1, display()->textXAt(10));
+	}
 }
 
 TEST_F(QueenCreditsTest, UnknownCommandsAreIgnoredAndLettersAnyCase) {

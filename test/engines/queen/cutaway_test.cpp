@@ -105,6 +105,7 @@ struct CutFile {
 				body.be16(v & 0xFFFF);
 		body.be16(quitSpecialMove & 0xFFFF).be16(lastSong & 0xFFFF);
 		std::vector<byte> file(20, 0);
+		file.reserve(file.size() + b.size());
 		file.insert(file.end(), b.begin(), b.end());
 		return file;
 	}

@@ -481,8 +481,9 @@ TEST_F(QueenMusicTest, VolumeScalesEveryPlayingChannel) {
 		_driver.clear();
 		m->setVolume(c.set);
 		EXPECT_EQ(c.volume, m->getVolume());
-		if (c.sends)
+		if (c.sends) {
 			EXPECT_EQ(std::vector<uint32>{ 0x07B1u | (100 * c.volume / 255) << 16 }, _driver.channels[1]->messages);
+		}
 		// Channels the song never set keep their full volume, scaled.
 		if (c.sends)
 			EXPECT_EQ(std::vector<uint32>{ 0x07B2u | (127 * c.volume / 255) << 16 }, _driver.channels[2]->messages);

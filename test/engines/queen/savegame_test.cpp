@@ -330,8 +330,9 @@ TEST_F(QueenSaveGameTest, VersionZeroKeepsPuzzleCounterAndDescriptions) {
 	_engine->loadGame(4);
 	EXPECT_EQ(20, logic()->gameState(5));
 	EXPECT_EQ(40, logic()->puzzleAttemptCount());
-	if (logic()->numObjectDescriptions() > 0)
+	if (logic()->numObjectDescriptions() > 0) {
 		EXPECT_EQ(51, logic()->objectDescription(1)->lastSeenNumber);
+	}
 }
 
 TEST_F(QueenSaveGameTest, TablesTooBigForASaveWriteNothing) {

@@ -140,8 +140,9 @@ TEST_F(QueenSoundTest, CreationFollowsPlatformAndCompression) {
 		                         : dynamic_cast<Queen::SBSound *>(s.get())     ? "SB"
 		                                                                       : "?";
 		EXPECT_EQ(c.kind, kind);
-		if (c.warningText)
+		if (c.warningText) {
 			EXPECT_NE(std::string::npos, err.find(c.warningText)) << err;
+		}
 		s.reset();
 		_resource.reset();
 	}

@@ -349,10 +349,12 @@ TEST_F(SagaActorStepTest, SequencesPlayPauseBounceAndFreezeAndAClimbLandsOnItsHe
 					frames.push_back(s.frame);
 					heights.push_back(s.z);
 				}
-				if (!c.frames.empty())
+				if (!c.frames.empty()) {
 					EXPECT_EQ(c.frames, frames);
-				if (!c.heights.empty())
+				}
+				if (!c.heights.empty()) {
 					EXPECT_EQ(c.heights, heights);
+				}
 				EXPECT_EQ(c.finalAction, actor->_actionKind);
 			}
 		}),

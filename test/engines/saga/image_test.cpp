@@ -35,8 +35,9 @@ TEST(SagaImageStreamTest, CodesDecodeByTheirMarks) {
 	for (const Case &c : cases) {
 		Bytes out(c.outputLength, 0xEE);
 		EXPECT_EQ(c.result, Saga::SagaEngine::decodeBGImageRLE(c.stream.data(), c.stream.size(), out.data(), out.size())) << c.what;
-		if (c.result == 0)
+		if (c.result == 0) {
 			EXPECT_EQ(c.output, out) << c.what;
+		}
 	}
 }
 
@@ -51,6 +52,7 @@ TEST(SagaImageStreamTest, LongStreamsDecodeExactly) {
 	for (int i = 0; i < 63; ++i)
 		literal.push_back((byte)(i * 37 + 11));
 	Bytes stream = { 0xFF };
+	stream.reserve(literal.size() + 1);
 	stream.insert(stream.end(), literal.begin(), literal.end());
 	stream.insert(stream.end(), { 0x10, 63, 200, 0x78, 70, 0xBF, 9, 0x40, 0 });
 	Bytes expected;

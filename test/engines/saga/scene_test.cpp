@@ -204,8 +204,9 @@ TEST_F(SagaSceneTest, ResourceTypesOfBothGames) {
 		engine->_scene->getResourceTypes(types, count);
 		EXPECT_EQ(gameType == Saga::kGameTypeFirst ? 26 : 28, count);
 		for (const Case &c : cases)
-			if (c.gameType == gameType)
+			if (c.gameType == gameType) {
 				EXPECT_EQ(c.type, types[c.typeNumber]) << gameType << " " << c.typeNumber;
+			}
 		_driver.endEngine();
 	}
 }
@@ -306,8 +307,9 @@ TEST_F(SagaSceneTest, AFadedChangeQueuesItsEventsInOrder) {
 	for (size_t i = 0; i < queued.size(); ++i) {
 		EXPECT_EQ(heads[i].code, (int)(queued[i]->code & 0xFF)) << i;
 		EXPECT_EQ(heads[i].op, queued[i]->op) << i;
-		if (heads[i].code != Saga::kScriptEvent)
+		if (heads[i].code != Saga::kScriptEvent) {
 			EXPECT_EQ(heads[i].param, queued[i]->param) << i;
+		}
 	}
 	const Saga::Event *sceneScript = queued[6];
 	EXPECT_EQ(1, sceneScript->param2);
@@ -320,8 +322,9 @@ TEST_F(SagaSceneTest, AFadedChangeQueuesItsEventsInOrder) {
 		ASSERT_NE(nullptr, link);
 		EXPECT_EQ(e.code, (int)(link->code & 0xFF));
 		EXPECT_EQ(e.op, link->op);
-		if (e.code != Saga::kScriptEvent)
+		if (e.code != Saga::kScriptEvent) {
 			EXPECT_EQ(e.param, link->param);
+		}
 		link = link->chain;
 	}
 	EXPECT_EQ(nullptr, link);

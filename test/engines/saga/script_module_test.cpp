@@ -41,8 +41,9 @@ TEST_F(SagaScriptModuleTest, TheModuleTableSizeChoosesItsEntrySize) {
 		ASSERT_NE(nullptr, engine) << _driver.lastError();
 		EXPECT_EQ(c.modules, engine->_script->moduleCount()) << c.bytes;
 		EXPECT_EQ(c.entrySize, engine->_script->_moduleEntrySize) << c.bytes;
-		if (c.modules)
+		if (c.modules) {
 			EXPECT_EQ(2, engine->_script->module(c.modules - 1).textResource);
+		}
 		EXPECT_STREQ("Look At", engine->_script->_mainTexts.getString(1));
 		_driver.endEngine();
 	}

@@ -360,7 +360,7 @@ TEST_F(SkyLogicTest, ARunYieldsAfterItsBoundOfCommandsAndGoesOnWhereItStopped) {
 		load({ countForever });
 		if (c.bound)
 			_logic->setCommandsPerRun(c.bound);
-		const uint32 bound = c.bound ? c.bound : Sky::Logic::kCommandsPerRun;
+		const uint32 bound = c.bound ? c.bound : (uint32)Sky::Logic::kCommandsPerRun;
 		variable(kVariable) = 0;
 		testing::internal::CaptureStderr();
 		const uint16 resumeAt = _logic->runScript(0, 0);

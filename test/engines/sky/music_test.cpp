@@ -30,6 +30,7 @@ Bytes organ() {
 // Channel 0: instrument 0, then a note held for a long time, then end.
 Bytes notePlaying(bool withInstrument) {
 	Bytes b = { 0 };  // first delta
+	b.reserve(16);
 	b.insert(b.end(), { 0x80, 0 });
 	if (withInstrument)
 		b.insert(b.end(), { 0x92, 0, 0 });

@@ -27,6 +27,7 @@ struct Seed {
 // Codec number, the buffer's size (big-endian), the packed sprite.
 Seed spriteSeed(const char *name, byte codec, uint16 bufferSize, const Bytes &packed) {
 	Seed s{ name, { codec, (byte)(bufferSize >> 8), (byte)bufferSize } };
+	s.bytes.reserve(packed.size() + 3);
 	s.bytes.insert(s.bytes.end(), packed.begin(), packed.end());
 	return s;
 }
@@ -34,6 +35,7 @@ Seed spriteSeed(const char *name, byte codec, uint16 bufferSize, const Bytes &pa
 // The grid's length (big-endian), the grid, the walk set.
 Seed routerSeed(const char *name, const Bytes &grid, const Bytes &walkSet) {
 	Seed s{ name, { (byte)(grid.size() >> 8), (byte)grid.size() } };
+	s.bytes.reserve(grid.size() + walkSet.size() + 2);
 	s.bytes.insert(s.bytes.end(), grid.begin(), grid.end());
 	s.bytes.insert(s.bytes.end(), walkSet.begin(), walkSet.end());
 	return s;

@@ -1517,7 +1517,7 @@ bool KlermEngine::isValidActor(int id) const {
 Actor *KlermEngine::derefActor(int id, const char *errmsg) {
 	if (id == 0)
 		debugChannel(1, kDebugActors, "derefActor(0, \"%s\") in script %d, opcode 0x%x", errmsg,
-		             _currentScript != 0xFF ? vm_slot[_currentScript].number : -1, _opcode);
+		             currentScriptNumber(), _opcode);
 	if (!isValidActor(id)) {
 		if (errmsg)
 			error("Invalid actor %d in %s", id, errmsg);
@@ -1529,10 +1529,10 @@ Actor *KlermEngine::derefActor(int id, const char *errmsg) {
 Actor *KlermEngine::derefActorSafe(int id, const char *errmsg) {
 	if (id == 0)
 		debugChannel(1, kDebugActors, "derefActorSafe(0, \"%s\") in script %d, opcode 0x%x", errmsg,
-		             _currentScript != 0xFF ? vm_slot[_currentScript].number : -1, _opcode);
+		             currentScriptNumber(), _opcode);
 	if (!isValidActor(id)) {
 		debugChannel(1, kDebugActors, "Invalid actor %d in %s (script %d, opcode 0x%x)", id, errmsg,
-		             _currentScript != 0xFF ? vm_slot[_currentScript].number : -1, _opcode);
+		             currentScriptNumber(), _opcode);
 		return 0;
 	}
 	return _actors[id];

@@ -1084,6 +1084,11 @@ public:
 	byte _numNestedScripts;
 	CutsceneStack vm_cutScene;
 	byte _currentScript;
+	// The number of the script running in _currentScript, for messages; -1
+	// when no slot is running (or the slot number is none of the table's).
+	int currentScriptNumber() const {
+		return _currentScript < kNumScriptSlots ? (int)vm_slot[_currentScript].number : -1;
+	}
 	const byte *_scriptPointer;
 	const byte *_scriptOrgPointer;
 	// One past the last byte the running script may fetch.

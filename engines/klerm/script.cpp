@@ -47,7 +47,7 @@ byte KlermEngine::fetchScriptByte() {
 		_scriptPointer = _scriptOrgPointer + offset;
 	}
 	if (_scriptPointer >= _scriptEnd)
-		error("Script %d runs past the end of its code", _currentScript != 0xFF ? vm_slot[_currentScript].number : -1);
+		error("Script %d runs past the end of its code", currentScriptNumber());
 	return *_scriptPointer++;
 }
 
@@ -212,7 +212,7 @@ void KlermEngine::push(int value) {
 int KlermEngine::pop() {
 	if (_klermStackPos < 1 || _klermStackPos > ARRAYSIZE(_vmStack))
 		error("No items on stack to pop() for %s (0x%X) at [%d-%d]", getOpcodeName(_opcode), _opcode, _roomResource,
-		      _currentScript != 0xFF ? vm_slot[_currentScript].number : -1);
+		      currentScriptNumber());
 	--_klermStackPos;
 	debug(9, "pop %d", _vmStack[_klermStackPos]);
 	return _vmStack[_klermStackPos];
@@ -666,7 +666,7 @@ int KlermEngine::messageLength(const byte *msg, uint32 size) {
 	// The running script's inline text: bounded by the script's end.
 	const int length = measureMessage(_scriptPointer, _scriptEnd);
 	if (length < 0)
-		error("Script %d has a text that runs past its end", _currentScript != 0xFF ? vm_slot[_currentScript].number : -1);
+		error("Script %d has a text that runs past its end", currentScriptNumber());
 	return length;
 }
 

@@ -196,8 +196,8 @@ inline int childFolder() {
 inline void openNoDebugger(const char *) {
 }
 
-// Whether fd goes to /dev/null: libFuzzer's -close_fd_mask has put it there
-// and pointed the sanitizers' reports elsewhere.
+// Whether fd goes to /dev/null: libFuzzer's -close_fd_mask=2 has put it
+// there and pointed the sanitizers' reports elsewhere.
 inline bool writesNowhere(int fd) {
 	struct stat out, nowhere;
 	return fstat(fd, &out) == 0 && stat("/dev/null", &nowhere) == 0 && S_ISCHR(out.st_mode) &&

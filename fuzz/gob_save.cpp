@@ -90,6 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	(void)sceneWritten;
 	return ForkFuzz::runInReusedChild(1, [&] {
 		r.system->setQuitHook(ForkFuzz::publishCounters);
+		// A save that is not written shows its message, which waits for a
+		// player; none is here to answer it, so every wait gets an Escape.
+		r.system->setDelayHook([&](uint) {
+			r.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+			r.system->pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+		});
 		saves->files.clear();
 		r.system->setSavefileManager(saves);
 		r.startDrawing();

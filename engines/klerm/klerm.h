@@ -654,6 +654,9 @@ public:
 	int findVerbAtPos(int x, int y) const;
 	int getVerbSlot(int id, int mode) const;
 	void killVerb(int slot);
+	// Makes slot (or, for 0, the first free one) verbId's, reset to a new
+	// verb's colours and mode; gives the slot.
+	int makeNewVerb(int slot, int verbId);
 	virtual void drawVerb(int slot, int highlighted);
 	// A text verb's colour: dimmed, highlighted or its own.
 	byte verbColor(const VerbSlot &vs, int highlighted) const;
@@ -1838,8 +1841,6 @@ public:
 	void setRoomEffects(int value);
 	// A verb operation by its version-6 sub-opcode.
 	void verbOperation(int code);
-	// Makes slot (or, for 0, the first free one) the current verb's, reset.
-	void makeNewVerb(int slot);
 	// One sub-opcode of o6_actorOps on a; false when there is none such.
 	bool actorOperation(Actor *a, int code);
 	void o6_saveRestoreVerbs();

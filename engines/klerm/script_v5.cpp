@@ -1073,11 +1073,6 @@ enum VerbOp {
 	kVerbOpBackColor = 23
 };
 
-// What a new verb starts with.
-const byte kNewVerbColor = 2;
-const byte kNewVerbDimColor = 8;
-const byte kNewVerbV3HiColor = 14;
-
 // The sub-operations of o5_cursorCommand.
 enum CursorOp {
 	kCursorOpShow = 1,
@@ -1204,27 +1199,8 @@ void KlermEngine_v5::o5_verbOps() {
 			killVerb(slot);
 			break;
 		case kVerbOpNew:
-			slot = getVerbSlot(verb, 0);
-			if (slot == 0) {
-				for (slot = 1; slot < _numVerbs; slot++) {
-					if (_verbs[slot].verbId == 0)
-						break;
-				}
-				if (slot == _numVerbs)
-					error("Too many verbs");
-			}
+			slot = makeNewVerb(getVerbSlot(verb, 0), verb);
 			vs = &_verbs[slot];
-			vs->verbId = verb;
-			vs->color = kNewVerbColor;
-			vs->highlightColor = _game.version == 3 ? kNewVerbV3HiColor : 0;
-			vs->dimColor = kNewVerbDimColor;
-			vs->type = kTextVerbType;
-			vs->charset = _textSlots[0]._default.charset;
-			vs->mode = kVerbHidden;
-			vs->saveId = 0;
-			vs->key = 0;
-			vs->centered = 0;
-			vs->imageObject = 0;
 			break;
 		case kVerbOpDimColor:
 			vs->dimColor = fetchByteOrVariable(0x80);

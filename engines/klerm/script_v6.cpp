@@ -1631,9 +1631,6 @@ enum {
 	kVerbOpRedraw = 255
 };
 
-// A new verb's colours.
-const byte kNewVerbColor = 2, kNewVerbDimColor = 8;
-
 // o6_saveRestoreVerbs's sub-opcodes.
 enum {
 	kVerbsSave = 141,
@@ -1731,7 +1728,7 @@ void KlermEngine_v6::verbOperation(int code) {
 			killVerb(slot);
 		break;
 	case kVerbOpNew:
-		makeNewVerb(getVerbSlot(_curVerb, 0));
+		_curVerbSlot = makeNewVerb(getVerbSlot(_curVerb, 0), _curVerb);
 		break;
 	case kVerbOpDimColor:
 		vs->dimColor = pop();
@@ -1776,30 +1773,6 @@ void KlermEngine_v6::verbOperation(int code) {
 	default:
 		error("o6_verbops: default case %d", code);
 	}
-}
-
-void KlermEngine_v6::makeNewVerb(int slot) {
-	if (slot == 0) {
-		for (slot = 1; slot < _numVerbs; slot++) {
-			if (_verbs[slot].verbId == 0)
-				break;
-		}
-		if (slot == _numVerbs)
-			error("Too many verbs");
-	}
-	_curVerbSlot = slot;
-	VerbSlot *vs = &_verbs[slot];
-	vs->verbId = _curVerb;
-	vs->color = kNewVerbColor;
-	vs->highlightColor = 0;
-	vs->dimColor = kNewVerbDimColor;
-	vs->type = kTextVerbType;
-	vs->charset = _textSlots[0]._default.charset;
-	vs->mode = kVerbHidden;
-	vs->saveId = 0;
-	vs->key = 0;
-	vs->centered = 0;
-	vs->imageObject = 0;
 }
 
 void KlermEngine_v6::o6_saveRestoreVerbs() {

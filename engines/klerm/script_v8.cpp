@@ -668,7 +668,7 @@ void KlermEngine_v8::o8_verbOps() {
 	case kV8VerbNew:
 		// The slot chosen by the current-verb operation stays the verb's,
 		// whatever became of its save id since.
-		makeNewVerb(_curVerbSlot);
+		_curVerbSlot = makeNewVerb(_curVerbSlot, _curVerb);
 		return;
 	default:
 		break;

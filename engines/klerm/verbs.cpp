@@ -84,6 +84,35 @@ int KlermEngine::getVerbSlot(int id, int mode) const {
 	return 0;
 }
 
+// What a new verb starts with; version 3 lights it in a colour of its own.
+const byte kNewVerbColor = 2;
+const byte kNewVerbDimColor = 8;
+const byte kNewVerbV3HiColor = 14;
+
+int KlermEngine::makeNewVerb(int slot, int verbId) {
+	if (slot == 0) {
+		for (slot = 1; slot < _numVerbs; slot++) {
+			if (_verbs[slot].verbId == 0)
+				break;
+		}
+		if (slot == _numVerbs)
+			error("Too many verbs");
+	}
+	VerbSlot &vs = _verbs[slot];
+	vs.verbId = verbId;
+	vs.color = kNewVerbColor;
+	vs.highlightColor = _game.version == 3 ? kNewVerbV3HiColor : 0;
+	vs.dimColor = kNewVerbDimColor;
+	vs.type = kTextVerbType;
+	vs.charset = _textSlots[0]._default.charset;
+	vs.mode = kVerbHidden;
+	vs.saveId = 0;
+	vs.key = 0;
+	vs.centered = 0;
+	vs.imageObject = 0;
+	return slot;
+}
+
 void KlermEngine::killVerb(int slot) {
 	if (slot == 0)
 		return;

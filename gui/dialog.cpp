@@ -12,16 +12,21 @@ namespace GUI {
 Dialog::Dialog(int x, int y, int w, int h, bool dimsInactive)
 	: GuiObject(x, y, w, h), _mouseWidget(0), _focusedWidget(0), _dragWidget(0), _visible(false),
 	  _drawingHints(Theme::kHintFirstDraw | Theme::kHintSaveBackground), _result(0), _dimsInactive(dimsInactive) {
-	// A dialog may read the clock or the theme before it opens.
-	g_gui.followSystem();
+	// A dialog may read the clock or the theme before it opens: a message
+	// box measures its lines in the theme's font for the screen it is on.
+	followSystemAndScreen();
 }
 
 Dialog::Dialog(const Common::String &name, bool dimsInactive)
 	: GuiObject(name), _mouseWidget(0), _focusedWidget(0), _dragWidget(0), _visible(false),
 	  _drawingHints(Theme::kHintFirstDraw | Theme::kHintSaveBackground), _result(0), _dimsInactive(dimsInactive) {
+	followSystemAndScreen();
+}
+
+void Dialog::followSystemAndScreen() {
 	g_gui.followSystem();
-	// The theme evaluated its layout for one overlay size; a dialog built
-	// for another one would read the wrong geometry.
+	// The theme evaluated its layout and chose its fonts for one overlay
+	// size; a dialog built for another one would read the wrong geometry.
 	if (g_gui.themeOverlaySizeChanged()) {
 		debug(2, "Theme forced to reload");
 		g_gui.screenChanged();

@@ -69,6 +69,10 @@ protected:
 	uint16 _drawingHints;
 	int _result;
 	bool _dimsInactive;
+
+private:
+	// Takes up the system and the screen size a dialog is built for.
+	void followSystemAndScreen();
 };
 
 } // End of namespace GUI

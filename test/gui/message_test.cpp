@@ -94,6 +94,27 @@ TEST_F(MessageDialogTest, LayoutCentresTextAndButtons) {
 	}
 }
 
+// A box built after the screen grew, before any dialog opened on it, is
+// measured in the font of the new size and centred on it: measured in the
+// old theme, it kept the small font's lines (or none, where the theme had
+// let its fonts go).
+TEST_F(MessageDialogTest, ABoxBuiltAfterTheScreenGrewMeasuresInTheNewSizesFont) {
+	const int smallHeight = theme->getFontHeight();
+	system().setOverlaySize(640, 400);
+	const int refreshes = theme->refreshes;
+	MessageDialog d("Short text", "OK");
+	EXPECT_EQ(refreshes + 1, theme->refreshes);
+	const int bigHeight = theme->getFontHeight();
+	EXPECT_GT(bigHeight, smallHeight);
+	ASSERT_EQ(1, lineCountOf(d));
+	int buttonWidth, buttonHeight;
+	g_gui.getButtonSize(buttonWidth, buttonHeight);
+	EXPECT_EQ(16 + buttonHeight + 8 + bigHeight + 2, d._h);
+	EXPECT_EQ(theme->getStringWidth("Short text") + 20, d._w);
+	EXPECT_EQ((640 - d._w) / 2, d._x);
+	EXPECT_EQ((400 - d._h) / 2, d._y);
+}
+
 TEST_F(MessageDialogTest, LongTextWrapsAndIsCutToTheScreen) {
 	std::string word = "word ";
 	std::string text;

@@ -203,6 +203,7 @@ bool IniParser::next(LineKind &kind, String &text, String &value, String &commen
 		}
 
 		*eq = 0;
+		_lastKeyLine = original;
 		kind = kKeyValue;
 		text = rtrim(t);
 		value = ltrim(eq + 1);
@@ -219,6 +220,11 @@ String IniParser::skippedLinesAtEnd() const {
 	if (_pendingUpToSkippedLine == 0)
 		return String();
 	return String(_pendingComment.c_str(), _pendingUpToSkippedLine);
+}
+
+void IniParser::skipLastKey(const String &comment) {
+	_pendingComment = comment;
+	keepLine(_lastKeyLine.c_str(), true);
 }
 
 // ---------------------------------------------------------------------------
@@ -317,6 +323,7 @@ bool ConfigFile::isValidName(const String &name) {
 
 void ConfigFile::clear() {
 	_sections.clear();
+	_skippedLinesAtEnd.clear();
 }
 
 bool ConfigFile::loadFromFile(const String &filename) {
@@ -352,8 +359,10 @@ bool ConfigFile::loadFromStream(SeekableReadStream &stream) {
 			section.comment = comment;
 			haveSection = true;
 		} else if (!isValidName(text)) {
-			// Such a key could be neither looked up nor set; keep it out.
+			// Such a key could be neither looked up nor set; keep it out of
+			// the keys, but in the text, as the other malformed lines are.
 			warning("ConfigFile::loadFromStream: Invalid key name '%s' in line %d", text.c_str(), parser.lineNumber());
+			parser.skipLastKey(comment);
 		} else {
 			KeyValue kv;
 			kv.key = text;
@@ -364,6 +373,7 @@ bool ConfigFile::loadFromStream(SeekableReadStream &stream) {
 	}
 	if (haveSection)
 		_sections.push_back(section);
+	_skippedLinesAtEnd += parser.skippedLinesAtEnd();
 
 	return parser.succeeded();
 }
@@ -406,6 +416,7 @@ bool ConfigFile::saveToStream(WriteStream &stream) {
 			stream.writeByte('\n');
 		}
 	}
+	stream.writeString(_skippedLinesAtEnd);
 	stream.flush();
 	return !stream.ioFailed();
 }

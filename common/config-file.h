@@ -96,6 +96,11 @@ public:
 	// the end of a text belong to nothing and are not kept.
 	String skippedLinesAtEnd() const;
 
+	// Hands the key line next just gave back as a skipped line, after the
+	// comment it came with: a caller that refuses the key keeps both where
+	// they were for the next line, or for the end of the text.
+	void skipLastKey(const String &comment);
+
 	int lineNumber() const { return _reader.lineNumber(); }
 	bool succeeded() const { return _reader.succeeded(); }
 
@@ -110,6 +115,8 @@ private:
 	String _pendingComment;
 	// How much of _pendingComment ends with a skipped line.
 	uint32 _pendingUpToSkippedLine;
+	// The last key line as it was read.
+	String _lastKeyLine;
 };
 
 // A write stream that collects its bytes in a String, so that a whole text
@@ -195,6 +202,9 @@ public:
 
 private:
 	SectionList _sections;
+	// Lines the reader could not take after the last key, written back at
+	// the end so that saving the file loses nothing of it.
+	String _skippedLinesAtEnd;
 
 	Section *getSection(const String &section);
 	const Section *getSection(const String &section) const;

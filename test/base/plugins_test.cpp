@@ -97,9 +97,10 @@ public:
 	}
 };
 
-// The engines' own provider offers what the program registered, in the
-// table's order, and nothing before the program registers its engines.
-TEST(PluginManagerTest, StaticProviderOffersTheRegisteredEnginesInTheirOrder) {
+// The engines' own provider offers the twelve engines in their fixed order
+// (the order in which findGame asks them, and in which games are listed and
+// detected), and nothing before the program registers its engines.
+TEST(PluginManagerTest, StaticProviderOffersTheEnginesInTheirOrder) {
 	const EngineRegistration *saved = g_engineRegistrations;
 	g_engineRegistrations = 0;
 	{
@@ -110,13 +111,10 @@ TEST(PluginManagerTest, StaticProviderOffersTheRegisteredEnginesInTheirOrder) {
 
 	registerStaticPlugins();
 	ASSERT_NE(nullptr, g_engineRegistrations);
-	std::vector<std::string> expected;
-	for (const EngineRegistration *func = g_engineRegistrations; *func; ++func) {
-		EnginePluginRecord *record = (*func)();
-		expected.push_back(record->_name);
-		delete record;
-	}
-	EXPECT_FALSE(expected.empty()) << "no engine is built in";
+	const std::vector<std::string> expected = {
+		"Klerm Engine", "Beneath a Steel Sky", "Broken Sword", "Broken Sword 2",
+		"AGOS", "Zizare vo ved Erudid Evizi", "SAGA Engine", "Zuvevo zi Zezedivu Vizazo",
+		"Gob Engine", "Cinematique evo 1 engine", "AGI v2 + v3 Engine", "Touche Engine"};
 	PluginManager pm;
 	pm.loadPlugins();
 	EXPECT_EQ(expected, pluginNames(pm));

@@ -59,6 +59,23 @@ protected:
 		return frames;
 	}
 
+	// Mixes until the track stops or limit frames have gone; returns the
+	// frames up to the last one that sounded. The Ogg fixture plays at the
+	// output rate, so this is the track's length to the frame.
+	size_t soundingFrames(size_t limit) {
+		std::vector<int16> buf(256 * 2);
+		size_t frames = 0, sounding = 0;
+		while (frames < limit && AudioCD.isPlaying()) {
+			Mixer::mixCallback(&_mixer, (byte *)buf.data(), (int)buf.size() * 2);
+			for (size_t i = 0; i < buf.size(); i += 2) {
+				if (buf[i] != 0 || buf[i + 1] != 0)
+					sounding = frames + i / 2 + 1;
+			}
+			frames += 256;
+		}
+		return sounding;
+	}
+
 	TestSystem &_system;
 	Mixer &_mixer;
 	TempDir _dir{ "sound" };
@@ -73,8 +90,10 @@ TEST_F(AudioCDTest, PlaysTwoDigitTrackFileOnceToTheEnd) {
 	EXPECT_EQ(cdPlays, _system.cd().playCount) << "no call to the drive";
 
 	// 3.2 s of 22050 Hz sound at 11025 Hz output.
-	size_t frames = mixUntilStopped(20 * 11025);
-	EXPECT_NEAR(3.2 * 11025, (double)frames, 2048 + 1200);
+	// An MP3 file adds its encoder's delay and padding, under 90 ms here.
+	size_t frames = soundingFrames(20 * 11025);
+	EXPECT_GE((double)frames, 3.2 * 11025);
+	EXPECT_LE((double)frames, 3.29 * 11025);
 	EXPECT_FALSE(AudioCD.isPlaying());
 
 	AudioCD.update();
@@ -124,7 +143,7 @@ TEST_F(AudioCDTest, FramesBecomeMillisecondsAndLoopCounts) {
 	} cases[] = {
 		{0, 75, 0, 1.0},     // once from 1000 ms
 		{1, 0, 75, 1.0},     // 75 frames = 1000 ms
-		{2, 75, 38, 1.0},    // 2 x 506 ms
+		{2, 75, 38, 1.0133}, // 38 frames = 506 ms, twice
 		{1, 120, 0, 0.4},    // 1600 ms to the end at 2000 ms
 		{-1, 0, 0, 0},       // for ever
 		{-1, 30, 30, 0},
@@ -132,12 +151,19 @@ TEST_F(AudioCDTest, FramesBecomeMillisecondsAndLoopCounts) {
 	for (const Case &c : cases) {
 		AudioCD.play(3, c.numLoops, c.startFrame, c.duration);
 		ASSERT_TRUE(AudioCD.isPlaying()) << c.numLoops << "/" << c.startFrame;
-		size_t frames = mixUntilStopped(8 * 11025);
+		size_t frames = soundingFrames(8 * 11025);
 		if (c.seconds == 0) {
 			EXPECT_TRUE(AudioCD.isPlaying()) << c.numLoops << "/" << c.startFrame;
+		} else if (c.duration == 0) {
+			// To the end of the file: within a few milliseconds.
+			EXPECT_NEAR(c.seconds * 11025, (double)frames, 30) << c.numLoops << "/" << c.startFrame;
 		} else {
-			// The channel goes one pass after the stream ended.
-			EXPECT_NEAR(c.seconds * 11025, (double)frames, 2 * 1024 + 600) << c.numLoops << "/" << c.startFrame;
+			// A window is ended between two reads of the decoder, which
+			// gives at most one packet (1024 frames here) at a time: never
+			// early, and at most that late at each pass.
+			const int passes = c.numLoops > 0 ? c.numLoops : 1;
+			EXPECT_GE((double)frames, c.seconds * 11025 - 30) << c.numLoops << "/" << c.startFrame;
+			EXPECT_LE((double)frames, c.seconds * 11025 + passes * 1024) << c.numLoops << "/" << c.startFrame;
 		}
 		AudioCDManager::Status st = AudioCD.getStatus();
 		EXPECT_EQ(c.numLoops, st.numLoops);

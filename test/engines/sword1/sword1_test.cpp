@@ -763,7 +763,7 @@ TEST_F(Sword1PanelTest, TheMusicKnobTurnsTheChannelsByItsZone) {
 	};
 	for (const Case &c : cases) {
 		steps.push_back(_driver.when(shows(kPanelVolumeColour), [&, c] {
-			e->_music->giveVolume(&beforeL, &beforeR);
+			e->_music->volumeLevel(&beforeL, &beforeR);
 			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, knobX + c.dx, knobY + c.dy));
 		}));
 		steps.push_back(_driver.after(300, [&] {
@@ -771,7 +771,7 @@ TEST_F(Sword1PanelTest, TheMusicKnobTurnsTheChannelsByItsZone) {
 		}));
 		steps.push_back(_driver.after(200, [&] {
 			uint8 l, r;
-			e->_music->giveVolume(&l, &r);
+			e->_music->volumeLevel(&l, &r);
 			changes.push_back({ l - beforeL, r - beforeR });
 		}));
 	}

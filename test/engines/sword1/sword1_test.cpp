@@ -398,6 +398,65 @@ TEST_F(Sword1EngineTest, AStartPositionEntersItsRoomWhichScrollsAfterThePlayerAn
 	EXPECT_EQ(kSecondRoomColour, secondRoomPixel);
 }
 
+TEST_F(Sword1EngineTest, RoomsChangeWithACutWhenTheScriptsAskForOne) {
+	const Room room = startRoom();
+	addRoom(_files.clusters, room);
+	_files.clusters.resource(0x02030000) = startRoomCompacts(false);
+	Room second;
+	second.row.layerIds[0] = 0x06020000;
+	second.row.paletteIds[0] = 0x06020001;
+	second.row.paletteIds[1] = 0x06020002;
+	second.picture = Bytes(640 * 400, kSecondRoomColour);
+	addRoom(_files.clusters, second);
+	Sword1::RoomDef &row2 = Sword1::Screen::roomDefinition(2);
+	row2 = Sword1::RoomDef();
+	row2.totalLayers = 1;
+	row2.sizeX = 640;
+	row2.sizeY = 400;
+	row2.layers[0] = second.row.layerIds[0];
+	row2.palettes[0] = second.row.paletteIds[0];
+	row2.palettes[1] = second.row.paletteIds[1];
+	_files.clusters.resource(Sword1::compactListId(2)) = compactSectionBytes({ { 1 } }, false);
+
+	// The player's script cuts, waits 30 cycles and goes to room 2.
+	const int32 kSetPaletteToCut = 16;
+	CompactWords player;
+	player.set(0, 5).set(4, Sword1::ST_RUNS_LOGIC | Sword1::ST_SORTED_LAYER).set(8, Sword1::LT_RUN_SCRIPT);
+	player.set(112, Sword1::PLAYER_OBJECT).set(132, Sword1::PLAYER_OBJECT).set(336, (int32)kPlayerSprites);
+	_files.clusters.resource(0x02010000) = compactSectionBytes({ player.words }, false);
+	_files.clusters.resource(Sword1::scriptListId(128)) = scriptModuleBytes({ {
+		IT_CALL, kSetPaletteToCut, 0,
+		IT_PUSH, 30, IT_CALL, FN_PAUSE, 1,
+		IT_PUSH, 2, IT_CALL, FN_ENTER_SECTION, 1,
+		IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1,
+		IT_SCRIPTEND,
+	} }, false);
+	_files.clusters.resource(kPlayerSprites) = standingPlayerFrames(true);
+	_files.extra = { "speech1.clu", "speech2.clu" };
+	configure("sword1");
+	Common::ConfigManager::instance().set("boot_param", 1, Common::ConfigManager::kTransientDomain);
+
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	const uint32 *vars = Sword1::Logic::_scriptVars;
+	byte darkestWhileLeaving = 255;
+	bool fadedIntoRoom2 = false;
+	_driver.setEveryWait([&] {
+		if (e->_screen->currentRoom() == 1 && vars[Sword1::SV_NEXT_ROOM] == 2 && _system.palette()[4] < darkestWhileLeaving)
+			darkestWhileLeaving = _system.palette()[4];
+		if (e->_screen->currentRoom() == 2)
+			fadedIntoRoom2 |= e->_screen->isFading();
+	});
+	const GameDriver::Result r = _driver.play({
+		_driver.when([&] { return e->_screen->currentRoom() == 2; }, [&] {}),
+		_driver.after(5 * 83, [&] { _driver.quit(); }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(252, darkestWhileLeaving) << "room 1 stays lit to its last frame";
+	EXPECT_FALSE(fadedIntoRoom2) << "room 2's palette is set at once";
+	EXPECT_FALSE(Sword1::SwordEngine::_state.fadeRooms);
+}
+
 TEST_F(Sword1EngineTest, AClickOnTheFloorWalksThePlayerAlongItsRoute) {
 	const Room room = startRoom();
 	addRoom(_files.clusters, room);
@@ -693,6 +752,31 @@ TEST_F(Sword1PanelTest, ThePanelSavesIntoASlotAndRestoresIt) {
 	EXPECT_EQ(Bytes({ 10, 'P', 'a', 'r', 'i', 's', 255 }), load("SAVEGAME.INF"));
 	EXPECT_EQ(5u, markAfterRestore) << "the variables as they were saved";
 	EXPECT_EQ(700, restoredPosX);
+}
+
+TEST_F(Sword1PanelTest, ThePanelKeysWaitWhileTheScriptsHoldThePointer) {
+	Sword1::SwordEngine *e = startSaved();
+	ASSERT_NE(nullptr, e);
+	uint32 *vars = Sword1::Logic::_scriptVars;
+	bool openedWithoutControl = false;
+	const GameDriver::Result r = _driver.play({
+		_driver.when(playerInControl(), [&] {
+			vars[Sword1::SV_POINTER_MODE] = 0;
+			_driver.key(Common::KEYCODE_F5, 319);
+		}),
+		_driver.after(500, [&] {
+			openedWithoutControl |= panelOpen();
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(500, [&] {
+			openedWithoutControl |= panelOpen();
+			vars[Sword1::SV_POINTER_MODE] = 1;
+			_driver.key(Common::KEYCODE_F5, 319);
+		}),
+		_driver.when(shows(kPanelMainColour), [&] { _driver.quit(); }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_FALSE(openedWithoutControl);
 }
 
 TEST_F(Sword1PanelTest, EnterLeavesThePanelAndEscapeAsksBeforeQuitting) {

@@ -267,7 +267,9 @@ int Music::readSamples(int16 *buffer, const int numSamples) {
 	Common::StackLock lock(_mutex);
 	memset(buffer, 0, numSamples * sizeof(int16));
 	for (int i = 0; i < 2; i++)
-		if (_tuneHandles[i].isPlaying() && _converters[i])
+		// The converter first: a handle without one is being given its tune
+		// on the game thread, which may be deleting its old source.
+		if (_converters[i] && _tuneHandles[i].isPlaying())
 			_converters[i]->flow(_tuneHandles[i], buffer, numSamples / 2, _volumeLeft, _volumeRight);
 	return numSamples;
 }

@@ -479,6 +479,22 @@ TEST_F(Sword1ScriptFunctionTest, MusicAndTheEndOfTheGameAreSetForTheEngine) {
 	SwordEngine::_state.restartRequested = false;
 }
 
+TEST_F(Sword1ScriptFunctionTest, TheDemoEndsWithItsMessageWhereTheFullGameHasNoEnd) {
+	_system.makeCurrent();
+	SwordEngine::_state.isDemo = true;
+	SwordEngine::_state.mustQuit = false;
+	// The message is answered with Enter.
+	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+	Compact *cpt = object(kProp);
+	cpt->logic = LT_RUN_SCRIPT;
+	EXPECT_EQ(CALL_YIELD, _logic->fnQuitGame(cpt, kProp, 0, 0, 0, 0, 0, 0));
+	EXPECT_TRUE(SwordEngine::_state.mustQuit);
+	EXPECT_EQ(LT_END_SCRIPT, cpt->logic);
+	SwordEngine::_state.isDemo = false;
+	SwordEngine::_state.mustQuit = false;
+	EXPECT_DEATH(_logic->fnQuitGame(cpt, kProp, 0, 0, 0, 0, 0, 0), "fnQuitGame\\(\\) called");
+}
+
 TEST_F(Sword1ScriptFunctionTest, EnteringARoomPlacesThePlayerUnlessARestoredGameKeepsItsSpot) {
 	var(SV_ENTRY_X) = 320;
 	var(SV_ENTRY_Y) = 330;

@@ -87,6 +87,9 @@ public:
 private:
 	void initCowSystem();
 	void startFxSample(QueuedFx &entry);
+	// The mixer id to play a voice or effect 1 under: both have id 1, so
+	// the one that comes while the other plays takes none.
+	int sharedMixerId(int id) const;
 	void removeQueueEntry(int index);
 
 	uint8 _waveVolTab[WAVE_VOL_TAB_LENGTH];

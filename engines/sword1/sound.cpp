@@ -146,8 +146,12 @@ void Sound::removeQueueEntry(int index) {
 	_queueLen--;
 }
 
-int Sound::sharedMixerId(int id) const {
-	return id == SPEECH_ID && _mixer && _mixer->isSoundIDActive(SPEECH_ID) ? -1 : id;
+int Sound::sharedMixerId(bool voice) const {
+	if (!_mixer || !_mixer->isSoundIDActive(SPEECH_ID))
+		return SPEECH_ID;
+	const bool voiceHoldsId =
+	    _mixer->isSoundHandleActive(_speechHandle) && _mixer->getSoundID(_speechHandle) == SPEECH_ID;
+	return voiceHoldsId == voice ? SPEECH_ID : -1;
 }
 
 void Sound::fnStopFx(int32 fxNo) {
@@ -224,7 +228,7 @@ void Sound::startFxSample(QueuedFx &entry) {
 		const uint8 volume = (uint8)((volR + volL) / 2);
 		if (_mixer)
 			_mixer->playRaw(Audio::SFX, &entry.handle, data + WAV_SAMPLES, size, SOUND_RATE, flags,
-			                sharedMixerId((int)entry.id), volume, pan);
+			                entry.id == SPEECH_ID ? sharedMixerId(false) : (int)entry.id, volume, pan);
 	}
 }
 
@@ -307,7 +311,7 @@ bool Sound::startSpeech(uint16 section, uint16 line) {
 		if (!stream)
 			return false;
 		if (_mixer)
-			_mixer->playInputStream(Audio::Speech, &_speechHandle, stream, sharedMixerId(SPEECH_ID), volume, pan, true,
+			_mixer->playInputStream(Audio::Speech, &_speechHandle, stream, sharedMixerId(true), volume, pan, true,
 			                        false);
 		else
 			delete stream;
@@ -322,7 +326,7 @@ bool Sound::startSpeech(uint16 section, uint16 line) {
 		return false;
 	if (_mixer)
 		_mixer->playRaw(Audio::Speech, &_speechHandle, data, size, SOUND_RATE,
-		                Audio::Bits16 | Audio::LittleEndian | Audio::AutoFree, sharedMixerId(SPEECH_ID), volume, pan);
+		                Audio::Bits16 | Audio::LittleEndian | Audio::AutoFree, sharedMixerId(true), volume, pan);
 	else
 		free(data);
 	return true;

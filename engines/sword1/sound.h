@@ -87,9 +87,9 @@ public:
 private:
 	void initCowSystem();
 	void startFxSample(QueuedFx &entry);
-	// The mixer id to play a voice or effect 1 under: both have id 1, so
-	// the one that comes while the other plays takes none.
-	int sharedMixerId(int id) const;
+	// The mixer id of a voice or of effect 1: both have id 1, so one that
+	// starts while the other kind holds it takes none.
+	int sharedMixerId(bool voice) const;
 	void removeQueueEntry(int index);
 
 	uint8 _waveVolTab[WAVE_VOL_TAB_LENGTH];

@@ -600,6 +600,10 @@ void Logic::engine() {
 					_eventMan->hasEventFor(compact, id);
 				debug(7, "Logic::engine: handling compact %d (%X)", id, id);
 				runObjectLogic(compact, id);
+				// An object that left its own section as its last user closed
+				// it: neither it nor the section's other objects are read again.
+				if (!_objMan->isSectionLoaded(section))
+					break;
 				// A sync lives one cycle.
 				compact->sync = 0;
 			}

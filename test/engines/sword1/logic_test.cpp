@@ -287,6 +287,19 @@ TEST_F(Sword1LogicTest, MegasEnterAndLeaveSectionsAndThePlayerNamesTheNextRoom) 
 	EXPECT_FALSE(_objects->isSectionLoaded(5));
 }
 
+TEST_F(Sword1LogicTest, AnObjectThatLeavesItsOwnSectionLastEndsThatSectionsTurn) {
+	// Object 0 of section 5, its only user, leaves it; object 1 would run
+	// after it in the same cycle.
+	Logic &logic = load({ scriptedObject(kSection5), scriptedObject(kSection5 + 1) },
+	                    { thenWait({ IT_PUSH, 5, IT_CALL, FN_LEAVE_SECTION, 1 }),
+	                      thenWait({ IT_PUSH, 7, IT_POPVAR, (int32)kTrace }) });
+	logic.engine();
+	EXPECT_FALSE(_objects->isSectionLoaded(5));
+	EXPECT_EQ(0u, Logic::_scriptVars[kTrace]) << "the section's other objects have no turn";
+	logic.engine();
+	EXPECT_EQ(0u, Logic::_scriptVars[kTrace]);
+}
+
 TEST_F(Sword1LogicTest, BadLogicStateIsWarnedOrFatal) {
 	// A walk whose steps run past the compact stops where it is.
 	std::vector<int32> player = scriptedObject(kSection5);

@@ -386,6 +386,9 @@ TEST_F(Sword1ScriptFunctionTest, ASubtitleStandsAboveItsSpeakerWithinTheView) {
 		  524 - kTextHeight },
 		{ "the player talking in room 79", PLAYER_OBJECT, 300, 300, 400, 79, 0, 0, true, 400, 278 },
 		{ "the player talking elsewhere", PLAYER_OBJECT, 300, 300, 400, 5, 0, 0, true, 344, 278 },
+		{ "the second walker in room 10", SECOND_WALKER, 300, 300, 400, 10, 0, 0, false, 448 - kTextWidth / 2,
+		  524 - kTextHeight },
+		{ "the second walker elsewhere", SECOND_WALKER, 300, 300, 400, 11, 0, 0, false, 344, 278 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);

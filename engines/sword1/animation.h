@@ -61,6 +61,12 @@ public:
 
 protected:
 	virtual void onScreenChanged() {}
+	// A player that draws over the video gets its overlays ready here; this
+	// one has none to make.
+	virtual bool prepareOverlays(uint32 id) {
+		(void)id;
+		return true;
+	}
 	virtual bool nextFrame() = 0;
 	virtual void composeFrame() = 0;
 	virtual bool waitForFrame();

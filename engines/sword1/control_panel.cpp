@@ -620,7 +620,7 @@ bool Control::confirmBox(const char *title) {
 void Control::drawVolumeBar(int knob) {
 	uint8 left = 0, right = 0;
 	if (knob == 1 && _music) {
-		_music->giveVolume(&left, &right);
+		_music->volumeLevel(&left, &right);
 	} else if (knob == 2 && _sound) {
 		left = _sound->_speechVolumeLeft;
 		right = _sound->_speechVolumeRight;
@@ -673,7 +673,7 @@ void Control::onVolumeKnob() {
 			continue;
 		uint8 left = 0, right = 0;
 		if (k == 0 && _music) {
-			_music->giveVolume(&left, &right);
+			_music->volumeLevel(&left, &right);
 		} else if (k == 1 && _sound) {
 			left = _sound->_speechVolumeLeft;
 			right = _sound->_speechVolumeRight;

@@ -14,7 +14,7 @@ namespace {
 
 enum { KIND_CD1 = 0, KIND_CD2 = 1, KIND_DEMO = 2, KIND_ESSENTIAL = 3, KIND_SPEECH1 = 4, KIND_SPEECH2 = 5, KIND_SLOTS = 8 };
 
-const DataFileEntry kPcDataFiles[] = {
+const DataFileEntry _pcDataFiles[] = {
 	{ "paris2.clu", FILE_CD1 },
 	{ "ireland.clu", FILE_CD2 },
 	{ "paris3.clu", FILE_CD1 },
@@ -39,7 +39,7 @@ const DataFileEntry kPcDataFiles[] = {
 	{ "speech2.clv", FILE_SPEECH2 },
 };
 
-const DataFileEntry kMacDataFiles[] = {
+const DataFileEntry _macDataFiles[] = {
 	{ "paris2.clm", FILE_CD1 },
 	{ "ireland.clm", FILE_CD2 },
 	{ "paris3.clm", FILE_CD1 },
@@ -63,7 +63,7 @@ const DataFileEntry kMacDataFiles[] = {
 	{ "speech2.clv", FILE_SPEECH2 },
 };
 
-const int kMaxDataFiles = sizeof(kPcDataFiles) / sizeof(kPcDataFiles[0]);
+const int kMaxDataFiles = sizeof(_pcDataFiles) / sizeof(_pcDataFiles[0]);
 
 int cdOf(const DataFileEntry &entry) {
 	return (entry.flags & FILE_CD2) ? 2 : 1;
@@ -73,11 +73,11 @@ int cdOf(const DataFileEntry &entry) {
 
 const DataFileEntry *SwordEngine::dataFiles(int &count) const {
 	if (_state.isMac) {
-		count = sizeof(kMacDataFiles) / sizeof(kMacDataFiles[0]);
-		return kMacDataFiles;
+		count = sizeof(_macDataFiles) / sizeof(_macDataFiles[0]);
+		return _macDataFiles;
 	}
 	count = kMaxDataFiles;
-	return kPcDataFiles;
+	return _pcDataFiles;
 }
 
 void SwordEngine::markFileKinds(uint8 flags, bool *kinds) {

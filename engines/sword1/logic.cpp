@@ -600,6 +600,10 @@ void Logic::engine() {
 					_eventMan->hasEventFor(compact, id);
 				debug(7, "Logic::engine: handling compact %d (%X)", id, id);
 				runObjectLogic(compact, id);
+				// An object that left its own section as its last user closed
+				// it: neither it nor the section's other objects are read again.
+				if (!_objMan->isSectionLoaded(section))
+					break;
 				// A sync lives one cycle.
 				compact->sync = 0;
 			}
@@ -1029,7 +1033,7 @@ bool Logic::animationFrame(uint32 animId, int32 index, int32 &x, int32 &y, int32
 	const uint32 length = _resMan->resourceLength(animId);
 	frameCount = 0;
 	if (length >= RESOURCE_HEADER_SIZE + 4) {
-		frameCount = _resMan->readUint32(anim + RESOURCE_HEADER_SIZE);
+		frameCount = _resMan->getUint32(anim + RESOURCE_HEADER_SIZE);
 		const uint32 fits = (length - RESOURCE_HEADER_SIZE - 4) / 12;
 		if (frameCount > fits)
 			frameCount = fits;
@@ -1039,9 +1043,9 @@ bool Logic::animationFrame(uint32 animId, int32 index, int32 &x, int32 &y, int32
 	const bool found = index >= 0 && (uint32)index < frameCount;
 	if (found) {
 		const byte *entry = anim + RESOURCE_HEADER_SIZE + 4 + 12 * index;
-		x = _resMan->readInt32(entry);
-		y = _resMan->readInt32(entry + 4);
-		frame = _resMan->readInt32(entry + 8);
+		x = _resMan->getInt32(entry);
+		y = _resMan->getInt32(entry + 4);
+		frame = _resMan->getInt32(entry + 8);
 	}
 	_resMan->release(animId);
 	return found;
@@ -1052,8 +1056,8 @@ bool Logic::talkTableEntry(uint32 tableId, int32 dir, int32 &anim, int32 &sprite
 	const uint32 length = _resMan->resourceLength(tableId);
 	const bool found = dir >= 0 && dir < 8 && RESOURCE_HEADER_SIZE + 8u * (dir + 1) <= length;
 	if (found) {
-		anim = _resMan->readInt32(table + RESOURCE_HEADER_SIZE + 8 * dir);
-		sprite = _resMan->readInt32(table + RESOURCE_HEADER_SIZE + 8 * dir + 4);
+		anim = _resMan->getInt32(table + RESOURCE_HEADER_SIZE + 8 * dir);
+		sprite = _resMan->getInt32(table + RESOURCE_HEADER_SIZE + 8 * dir + 4);
 	} else {
 		warning("Talking-animation table %d has no entry for direction %d", tableId, dir);
 	}
@@ -1064,8 +1068,8 @@ bool Logic::talkTableEntry(uint32 tableId, int32 dir, int32 &anim, int32 &sprite
 bool Logic::firstFrameOffsets(uint32 spriteId, bool &x, bool &y) {
 	void *data = _resMan->acquireData(spriteId);
 	const FrameHeader *frame = _resMan->fetchFrame(data, 0);
-	x = _resMan->readInt16(frame->offsetX) != 0;
-	y = _resMan->readInt16(frame->offsetY) != 0;
+	x = _resMan->getInt16(frame->offsetX) != 0;
+	y = _resMan->getInt16(frame->offsetY) != 0;
 	_resMan->release(spriteId);
 	return x || y;
 }

@@ -176,7 +176,7 @@ void Menu::deleteSubjects() {
 	}
 }
 
-void Menu::buildMenu() {
+void Menu::buildItemBar() {
 	uint32 *vars = Logic::_scriptVars;
 	deleteItems();
 	_inMenu = 0;
@@ -198,7 +198,7 @@ void Menu::buildMenu() {
 	}
 }
 
-void Menu::buildSubjects() {
+void Menu::buildSubjectBar() {
 	const uint32 *vars = Logic::_scriptVars;
 	deleteSubjects();
 	const uint32 count = MIN<uint32>(vars[SV_SUBJECT_COUNT], MENU_BAR_ICONS);
@@ -266,11 +266,11 @@ void Menu::showBar(uint8 menuType) {
 
 void Menu::redrawBars() {
 	if (_objectBarStatus == MENU_OPEN) {
-		buildMenu();
+		buildItemBar();
 		drawBar(MENU_TOP, 0, 0);
 	}
 	if (_subjectBarStatus == MENU_OPEN) {
-		buildSubjects();
+		buildSubjectBar();
 		drawBar(MENU_BOT, 0, 0);
 	}
 }
@@ -278,7 +278,7 @@ void Menu::redrawBars() {
 void Menu::fnStartMenu() {
 	uint32 *vars = Logic::_scriptVars;
 	vars[SV_LOOKING_AT_ITEM] = vars[SV_HELD_ITEM] = vars[SV_USED_WITH] = 0;
-	buildMenu();
+	buildItemBar();
 	showBar(MENU_TOP);
 }
 
@@ -293,13 +293,13 @@ void Menu::cfnReleaseMenu() {
 
 void Menu::watchTopBar() {
 	if (_objectBarStatus == MENU_OPEN)
-		checkMenuClick(MENU_TOP);
+		handleBarClick(MENU_TOP);
 }
 
 void Menu::fnChooser(Compact *cpt) {
 	Logic::_scriptVars[SV_HELD_ITEM] = 0;
 	_mouse->setHeldIcon(0);
-	buildSubjects();
+	buildSubjectBar();
 	cpt->logic = LT_CHOOSER;
 	// The pointer shows while the player chooses, whatever the scripts set.
 	_mouse->panelActive(true);
@@ -318,9 +318,9 @@ void Menu::fnEndChooser() {
 int Menu::chooserStep(Compact *cpt) {
 	uint8 choice = 0;
 	if (_objectBarStatus == MENU_OPEN)
-		choice = checkMenuClick(MENU_TOP);
+		choice = handleBarClick(MENU_TOP);
 	if (!choice)
-		choice = checkMenuClick(MENU_BOT);
+		choice = handleBarClick(MENU_BOT);
 	if (!choice)
 		return 0;
 	cpt->logic = LT_RUN_SCRIPT;
@@ -336,7 +336,7 @@ void Menu::fnAddSubject(int32 sub) {
 	_subjectBar[count++] = (uint32)sub;
 }
 
-uint8 Menu::checkMenuClick(uint8 menuType) {
+uint8 Menu::handleBarClick(uint8 menuType) {
 	uint32 *vars = Logic::_scriptVars;
 	const uint16 bits = _mouse->eventBits();
 	if (!bits)

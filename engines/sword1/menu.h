@@ -80,10 +80,10 @@ public:
 	static const Subject _subjectList[TOTAL_subjects];
 
 private:
-	void buildSubjects();
-	void buildMenu();
+	void buildSubjectBar();
+	void buildItemBar();
 	void drawBar(uint8 menuType, const byte *fadeMask, int8 fadeStatus);
-	uint8 checkMenuClick(uint8 menuType);
+	uint8 handleBarClick(uint8 menuType);
 	void deleteItems();
 	void deleteSubjects();
 

@@ -24,7 +24,7 @@ const int kFadeSeconds = 3;
 } // End of anonymous namespace
 
 // The file base name of each tune; 0 stops the music.
-const char Music::_tuneList[TOTAL_TUNES][8] = {
+const char Music::tuneList[TOTAL_TUNES][8] = {
 	"", "1m2", "1m3", "1m4", "1m6", "1m7", "1m8", "1m9", "1m10", "1m11", "1m12", "1m13", "1m14", "1m15", "1m16",
 	"1m17", "1m18", "1m19", "1m20", "1m21", "1m22", "1m23", "1m24", "1m25", "1m26", "1m27", "1m28", "1m29",
 	"1m28a", "1m30", "1m31", "1m32", "1m34", "1m35", "2m1", "2m2", "2m4", "2m5", "2m6", "2m7", "2m8", "2m9",
@@ -51,7 +51,7 @@ const char Music::_tuneList[TOTAL_TUNES][8] = {
 
 BaseAudioStream::BaseAudioStream(Common::SeekableReadStream *source, bool loop)
 	: _sourceStream(source), _buffer((byte *)malloc(MUSIC_BUFFER_SIZE)), _rate(22050), _isStereo(false),
-	  _samplesLeft(0), _bitsPerSample(16), _loop(loop) {
+	  _remaining(0), _bitsPerSample(16), _loop(loop) {
 }
 
 BaseAudioStream::~BaseAudioStream() {
@@ -59,7 +59,7 @@ BaseAudioStream::~BaseAudioStream() {
 }
 
 void BaseAudioStream::start() {
-	if (!rewind() || _samplesLeft <= 0)
+	if (!rewind() || _remaining <= 0)
 		_loop = false;
 }
 
@@ -73,14 +73,14 @@ void BaseAudioStream::setFormat(int32 size, int32 rate, byte flags) {
 		size = (int32)left;
 	}
 	_bitsPerSample = (flags & Audio::Bits16) ? 16 : 8;
-	_samplesLeft = (int32)((int64)size * 8 / _bitsPerSample);
+	_remaining = (int32)((int64)size * 8 / _bitsPerSample);
 }
 
 int BaseAudioStream::readSamples(int16 *buffer, const int numSamples) {
 	int done = 0;
 	const int bytesPerSample = _bitsPerSample / 8;
-	while (done < numSamples && _samplesLeft > 0) {
-		const int wanted = MIN(numSamples - done, _samplesLeft);
+	while (done < numSamples && _remaining > 0) {
+		const int wanted = MIN(numSamples - done, _remaining);
 		const int chunk = MIN(wanted, MUSIC_BUFFER_SIZE / bytesPerSample);
 		const uint32 got = _sourceStream->read(_buffer, chunk * bytesPerSample) / bytesPerSample;
 		for (uint32 i = 0; i < got; i++) {
@@ -90,10 +90,10 @@ int BaseAudioStream::readSamples(int16 *buffer, const int numSamples) {
 				buffer[done + i] = (int16)((int8)_buffer[i] << 8);
 		}
 		done += got;
-		_samplesLeft -= got;
+		_remaining -= got;
 		if (got < (uint32)chunk)
-			_samplesLeft = 0;
-		if (_samplesLeft <= 0 && _loop && !rewind())
+			_remaining = 0;
+		if (_remaining <= 0 && _loop && !rewind())
 			_loop = false;
 	}
 	return done;
@@ -108,7 +108,7 @@ bool WaveAudioStream::rewind() {
 	int size, rate;
 	byte flags;
 	if (!Audio::getWavInfo(*_sourceStream, size, rate, flags)) {
-		_samplesLeft = 0;
+		_remaining = 0;
 		return false;
 	}
 	setFormat(size, rate, flags);
@@ -124,7 +124,7 @@ bool AiffAudioStream::rewind() {
 	int size, rate;
 	byte flags;
 	if (!Audio::loadAIFFFromStream(*_sourceStream, size, rate, flags)) {
-		_samplesLeft = 0;
+		_remaining = 0;
 		return false;
 	}
 	setFormat(size, rate, flags);
@@ -240,8 +240,8 @@ int MusicHandle::readSamples(int16 *buffer, const int numSamples) {
 // --- The music ---------------------------------------------------------------------
 
 Music::Music(Audio::Mixer *pMixer)
-	: _volumeL(192), _volumeR(192), _mixer(pMixer), _sampleRate(pMixer ? pMixer->getOutputRate() : 22050) {
-	_converter[0] = _converter[1] = 0;
+	: _volumeLeft(192), _volumeRight(192), _mixer(pMixer), _sampleRate(pMixer ? pMixer->getOutputRate() : 22050) {
+	_converters[0] = _converters[1] = 0;
 	if (_mixer)
 		_mixer->playInputStream(Audio::Plain, &_soundHandle, this, -1, 255, 0, false, true, false);
 }
@@ -249,33 +249,35 @@ Music::Music(Audio::Mixer *pMixer)
 Music::~Music() {
 	if (_mixer)
 		_mixer->stopHandle(_soundHandle);
-	delete _converter[0];
-	delete _converter[1];
+	delete _converters[0];
+	delete _converters[1];
 }
 
 void Music::setVolume(uint8 volL, uint8 volR) {
-	_volumeL = volL;
-	_volumeR = volR;
+	_volumeLeft = volL;
+	_volumeRight = volR;
 }
 
-void Music::giveVolume(uint8 *volL, uint8 *volR) const {
-	*volL = (uint8)_volumeL;
-	*volR = (uint8)_volumeR;
+void Music::volumeLevel(uint8 *volL, uint8 *volR) const {
+	*volL = (uint8)_volumeLeft;
+	*volR = (uint8)_volumeRight;
 }
 
 int Music::readSamples(int16 *buffer, const int numSamples) {
 	Common::StackLock lock(_mutex);
 	memset(buffer, 0, numSamples * sizeof(int16));
 	for (int i = 0; i < 2; i++)
-		if (_handles[i].isPlaying() && _converter[i])
-			_converter[i]->flow(_handles[i], buffer, numSamples / 2, _volumeL, _volumeR);
+		// The converter first: a handle without one is being given its tune
+		// on the game thread, which may be deleting its old source.
+		if (_converters[i] && _tuneHandles[i].isPlaying())
+			_converters[i]->flow(_tuneHandles[i], buffer, numSamples / 2, _volumeLeft, _volumeRight);
 	return numSamples;
 }
 
 void Music::fadeDown() {
 	Common::StackLock lock(_mutex);
 	for (int i = 0; i < 2; i++)
-		_handles[i].fadeDown();
+		_tuneHandles[i].fadeDown();
 }
 
 void Music::startMusic(int32 tuneId, int32 loopFlag) {
@@ -283,45 +285,45 @@ void Music::startMusic(int32 tuneId, int32 loopFlag) {
 		warning("Music: tune %d does not exist", tuneId);
 		return;
 	}
-	const char *name = _tuneList[tuneId];
+	const char *name = tuneList[tuneId];
 	if (!name[0]) {
 		Common::StackLock lock(_mutex);
 		for (int i = 0; i < 2; i++)
-			if (_handles[i].isPlaying())
-				_handles[i].fadeDown();
+			if (_tuneHandles[i].isPlaying())
+				_tuneHandles[i].fadeDown();
 		return;
 	}
 	int target;
 	{
 		Common::StackLock lock(_mutex);
-		if (_handles[0].isPlaying() && _handles[1].isPlaying()) {
+		if (_tuneHandles[0].isPlaying() && _tuneHandles[1].isPlaying()) {
 			// Room for the new tune: the quieter fade ends at once.
 			int stopped;
-			if (!_handles[0].isFading())
-				stopped = _handles[1].isFading() ? 1 : 0;
-			else if (!_handles[1].isFading())
+			if (!_tuneHandles[0].isFading())
+				stopped = _tuneHandles[1].isFading() ? 1 : 0;
+			else if (!_tuneHandles[1].isFading())
 				stopped = 0;
 			else
-				stopped = abs(_handles[0].fadeStepsLeft()) < abs(_handles[1].fadeStepsLeft()) ? 0 : 1;
-			_handles[stopped].stop();
+				stopped = abs(_tuneHandles[0].fadeStepsLeft()) < abs(_tuneHandles[1].fadeStepsLeft()) ? 0 : 1;
+			_tuneHandles[stopped].stop();
 		}
-		if (_handles[0].isPlaying()) {
-			_handles[0].fadeDown();
+		if (_tuneHandles[0].isPlaying()) {
+			_tuneHandles[0].fadeDown();
 			target = 1;
-		} else if (_handles[1].isPlaying()) {
-			_handles[1].fadeDown();
+		} else if (_tuneHandles[1].isPlaying()) {
+			_tuneHandles[1].fadeDown();
 			target = 0;
 		} else {
 			target = 0;
 		}
-		delete _converter[target];
-		_converter[target] = 0;
+		delete _converters[target];
+		_converters[target] = 0;
 	}
 	// The mixer leaves the target alone while it has no converter.
-	if (_handles[target].play(name, loopFlag != 0)) {
+	if (_tuneHandles[target].play(name, loopFlag != 0)) {
 		Common::StackLock lock(_mutex);
-		_converter[target] = Audio::makeRateConverter(_handles[target].getRate(), _mixer ? _mixer->getOutputRate() : _sampleRate,
-		                                              _handles[target].isStereo(), false);
+		_converters[target] = Audio::makeRateConverter(_tuneHandles[target].getRate(), _mixer ? _mixer->getOutputRate() : _sampleRate,
+		                                              _tuneHandles[target].isStereo(), false);
 	} else if (tuneId != kTuneWithoutFile) {
 		warning("Can't find music file %s", name);
 	}

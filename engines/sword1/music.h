@@ -22,7 +22,7 @@ public:
 	~BaseAudioStream() override;
 	int readSamples(int16 *buffer, const int numSamples) override;
 	bool isStereo() const override { return _isStereo; }
-	bool endOfData() const override { return _samplesLeft <= 0; }
+	bool endOfData() const override { return _remaining <= 0; }
 	int getRate() const override { return _rate; }
 
 protected:
@@ -37,7 +37,7 @@ protected:
 	byte *_buffer;
 	int32 _rate;
 	bool _isStereo;
-	int32 _samplesLeft;
+	int32 _remaining;
 	uint16 _bitsPerSample;
 	bool _loop;
 };
@@ -101,16 +101,16 @@ public:
 	void startMusic(int32 tuneId, int32 loopFlag);
 	void fadeDown();
 	void setVolume(uint8 volL, uint8 volR);
-	void giveVolume(uint8 *volL, uint8 *volR) const;
-	bool handlePlaying(int handle) const { return _handles[handle].isPlaying(); }
-	const MusicHandle &handle(int n) const { return _handles[n]; }
+	void volumeLevel(uint8 *volL, uint8 *volR) const;
+	bool handlePlaying(int handle) const { return _tuneHandles[handle].isPlaying(); }
+	const MusicHandle &handle(int n) const { return _tuneHandles[n]; }
 
-	static const char _tuneList[TOTAL_TUNES][8];
+	static const char tuneList[TOTAL_TUNES][8];
 
 private:
-	uint16 _volumeL, _volumeR;
-	MusicHandle _handles[2];
-	Audio::RateConverter *_converter[2];
+	uint16 _volumeLeft, _volumeRight;
+	MusicHandle _tuneHandles[2];
+	Audio::RateConverter *_converters[2];
 	Audio::Mixer *_mixer;
 	Audio::SoundHandle _soundHandle;
 	uint32 _sampleRate;

@@ -146,7 +146,7 @@ const char *ObjectMan::textLine(uint32 resId, uint32 number, bool warn) {
 	const uint32 length = _resMan->resourceLength(resId);
 	if (length < RESOURCE_HEADER_SIZE + 4)
 		return 0;
-	uint32 count = _resMan->readUint32(data + RESOURCE_HEADER_SIZE);
+	uint32 count = _resMan->getUint32(data + RESOURCE_HEADER_SIZE);
 	if (count > (length - RESOURCE_HEADER_SIZE - 4) / 4)
 		count = (length - RESOURCE_HEADER_SIZE - 4) / 4;
 	if (number >= count) {
@@ -156,7 +156,7 @@ const char *ObjectMan::textLine(uint32 resId, uint32 number, bool warn) {
 		if (!count)
 			return 0;
 	}
-	const uint32 offset = _resMan->readUint32(data + RESOURCE_HEADER_SIZE + 4 + 4 * number);
+	const uint32 offset = _resMan->getUint32(data + RESOURCE_HEADER_SIZE + 4 + 4 * number);
 	if (!offset)
 		return 0;
 	const uint32 at = RESOURCE_HEADER_SIZE + offset;
@@ -197,9 +197,9 @@ int ObjectMan::fnCheckForTextLine(uint32 textId) {
 	int result = 0;
 	const uint32 number = textId & 0xFFFF;
 	if (length >= RESOURCE_HEADER_SIZE + 4) {
-		const uint32 count = _resMan->readUint32(data + RESOURCE_HEADER_SIZE);
+		const uint32 count = _resMan->getUint32(data + RESOURCE_HEADER_SIZE);
 		if (number < count && number < (length - RESOURCE_HEADER_SIZE - 4) / 4)
-			result = _resMan->readUint32(data + RESOURCE_HEADER_SIZE + 4 + 4 * number) != 0;
+			result = _resMan->getUint32(data + RESOURCE_HEADER_SIZE + 4 + 4 * number) != 0;
 	}
 	_resMan->release(resId);
 	return result;
@@ -212,7 +212,7 @@ int ObjectMan::highestTextNumber(int section) {
 	_resMan->acquire(resId);
 	const byte *data = (const byte *)_resMan->fetchRes(resId);
 	const uint32 length = _resMan->resourceLength(resId);
-	const int result = length >= RESOURCE_HEADER_SIZE + 4 ? (int)_resMan->readUint32(data + RESOURCE_HEADER_SIZE) - 1 : -1;
+	const int result = length >= RESOURCE_HEADER_SIZE + 4 ? (int)_resMan->getUint32(data + RESOURCE_HEADER_SIZE) - 1 : -1;
 	_resMan->release(resId);
 	return result;
 }

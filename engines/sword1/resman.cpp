@@ -408,12 +408,12 @@ FrameHeader *ResMan::findFrame(void *resourceData, uint32 frameNo, const char *&
 	const uint32 size = owner->_value->size;
 	byte *data = (byte *)resourceData;
 	failure = "fetchFrame:: frame %d doesn't exist in resource.";
-	if (size < RESOURCE_HEADER_SIZE + 4 || frameNo >= readUint32(data + RESOURCE_HEADER_SIZE))
+	if (size < RESOURCE_HEADER_SIZE + 4 || frameNo >= getUint32(data + RESOURCE_HEADER_SIZE))
 		return 0;
 	failure = "fetchFrame:: frame %d lies outside its resource";
 	if (frameNo >= (size - RESOURCE_HEADER_SIZE - 4) / 4)
 		return 0;
-	const uint32 offset = readUint32(data + RESOURCE_HEADER_SIZE + 4 + 4 * frameNo);
+	const uint32 offset = getUint32(data + RESOURCE_HEADER_SIZE + 4 + 4 * frameNo);
 	if (offset > size || size - offset < FRAME_HEADER_SIZE)
 		return 0;
 	failure = 0;
@@ -441,11 +441,11 @@ bool ResMan::describedResource(uint32 id, uint32 &offset, uint32 &length) const 
 	return offset != kAbsentOffset;
 }
 
-uint16 ResMan::readUint16(const void *ptr) const {
+uint16 ResMan::getUint16(const void *ptr) const {
 	return _isBigEndian ? READ_BE_UINT16(ptr) : READ_LE_UINT16(ptr);
 }
 
-uint32 ResMan::readUint32(const void *ptr) const {
+uint32 ResMan::getUint32(const void *ptr) const {
 	return _isBigEndian ? READ_BE_UINT32(ptr) : READ_LE_UINT32(ptr);
 }
 

@@ -16,7 +16,7 @@ namespace Sword1 {
 enum { MAX_OPEN_CLUS = 8, SR_ID_LIST_SIZE = 29 };
 
 // The first 20 bytes of most resources. Fields are bytes in the data's
-// order (resources lie at any alignment), read through ResMan::readUint16
+// order (resources lie at any alignment), read through ResMan::getUint16
 // and its kin.
 struct ResourceHeader {
 	char type[6];
@@ -91,13 +91,13 @@ public:
 	// hold.
 	bool describedResource(uint32 id, uint32 &offset, uint32 &length) const;
 
-	uint16 readUint16(const void *ptr) const;
-	uint32 readUint32(const void *ptr) const;
-	int16 readInt16(const void *ptr) const { return (int16)readUint16(ptr); }
-	int32 readInt32(const void *ptr) const { return (int32)readUint32(ptr); }
+	uint16 getUint16(const void *ptr) const;
+	uint32 getUint32(const void *ptr) const;
+	int16 getInt16(const void *ptr) const { return (int16)getUint16(ptr); }
+	int32 getInt32(const void *ptr) const { return (int32)getUint32(ptr); }
 	void writeUint16(void *ptr, uint16 value) const;
-	uint16 frameWidth(const FrameHeader *frame) const { return readUint16(frame->width); }
-	uint16 frameHeight(const FrameHeader *frame) const { return readUint16(frame->height); }
+	uint16 frameWidth(const FrameHeader *frame) const { return getUint16(frame->width); }
+	uint16 frameHeight(const FrameHeader *frame) const { return getUint16(frame->height); }
 
 	void writeDump(uint32 id);
 

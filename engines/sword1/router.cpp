@@ -109,7 +109,7 @@ int32 Router::routeFinder(int32 id, Compact *mega, int32 x, int32 y, int32 dir) 
 	_targetY = y;
 	_targetDir = dir;
 	_walkLength = 0;
-	if (!loadWalkData(mega))
+	if (!readWalkData(mega))
 		return ROUTE_NONE;
 
 	int32 result = getRoute();
@@ -122,7 +122,7 @@ int32 Router::routeFinder(int32 id, Compact *mega, int32 x, int32 y, int32 dir) 
 		_modularLength = 2;
 		slidyWalkAnimator();
 	} else if (result == ROUTE_WALK) {
-		if (!smoothestPath())
+		if (!chooseSmoothest())
 			return ROUTE_NONE;
 		bool done = false;
 		if (_targetDir == ANY_DIRECTION && solidPath())
@@ -187,7 +187,7 @@ bool Router::loadGrid(const byte *grid, uint32 length, bool bigEndian, int32 sta
 	return true;
 }
 
-bool Router::loadWalkData(Compact *mega) {
+bool Router::readWalkData(Compact *mega) {
 	_startX = mega->posX;
 	_startY = mega->posY;
 	_startDir = mega->dir & 7;
@@ -446,7 +446,7 @@ int32 Router::newCheck(int32 status, int32 x1, int32 y1, int32 x2, int32 y2) {
 
 // --- Smoothing and the paths ----------------------------------------------------------
 
-bool Router::smoothestPath() {
+bool Router::chooseSmoothest() {
 	_smoothPath[0] = { _startX, _startY, _startDir, 0 };
 	_smoothLength = 1;
 	for (int32 p = 0; p + 1 < _routeLength; p++) {

@@ -63,7 +63,7 @@ private:
 	};
 
 	int32 getRoute();
-	bool loadWalkData(Compact *mega);
+	bool readWalkData(Compact *mega);
 	void extractRoute();
 	// The smoothed entries at least a step apart (scale shifted by shift)
 	// into the modular path, leaving reserve entries free; their count.
@@ -72,7 +72,7 @@ private:
 	bool solidPath();
 	void slidyWalkAnimator();
 	bool solidWalkAnimator();
-	bool smoothestPath();
+	bool chooseSmoothest();
 	bool smoothCheck(int32 best, int32 p, int32 dirS, int32 dirD);
 	int32 newCheck(int32 status, int32 x1, int32 y1, int32 x2, int32 y2);
 	bool check(int32 x1, int32 y1, int32 x2, int32 y2);

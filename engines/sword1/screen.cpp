@@ -224,8 +224,8 @@ void Screen::openRoom(uint16 room) {
 		Parallax &para = _parallax[p];
 		para.data = (const byte *)_resMan->fetchRes(id);
 		para.length = _resMan->resourceLength(id);
-		para.width = _resMan->readUint16(para.data + 16);
-		para.height = _resMan->readUint16(para.data + 18);
+		para.width = _resMan->getUint16(para.data + 16);
+		para.height = _resMan->getUint16(para.data + 18);
 		if (para.width < SCREEN_WIDTH || para.height < SCREEN_DEPTH)
 			error("Room %d: parallax %08X is %dx%d, smaller than the view", room, id, para.width, para.height);
 		if (PARALLAX_HEADER_SIZE + 4u * para.height > para.length)
@@ -627,7 +627,7 @@ const byte *Screen::decodeFrame(const FrameHeader *frame, uint32 available, uint
 	ownBuffer = false;
 	const byte *src = (const byte *)(frame + 1);
 	const uint32 pixels = (uint32)width * height;
-	uint32 compSize = _resMan->readUint32(frame->compSize);
+	uint32 compSize = _resMan->getUint32(frame->compSize);
 	if (isRle7(frame) || isRle0(frame) || isRunCopy(frame)) {
 		if (compSize > available) {
 			warning("Screen: a sprite's %d bytes of data run past its resource", compSize);
@@ -754,7 +754,7 @@ void Screen::maskWithLayers(int32 x, int32 y, int32 width, int32 height) {
 			const Layer &layer = _layers[g + 1];
 			for (int32 row = bottomRow; row >= firstRow; row--) {
 				const byte *cell = grid + 2 * ((row + GRID_MARGIN_ROWS) * gridPitch + column + GRID_MARGIN_COLUMNS);
-				const uint16 block = _resMan->readUint16(cell);
+				const uint16 block = _resMan->getUint16(cell);
 				if (!block)
 					break;
 				if (block > layer.blockCount)
@@ -792,7 +792,7 @@ void Screen::drawObject(Compact *compact, uint32 id) {
 	}
 
 	uint16 width = _resMan->frameWidth(frame), height = _resMan->frameHeight(frame);
-	const int16 offsetX = _resMan->readInt16(frame->offsetX), offsetY = _resMan->readInt16(frame->offsetY);
+	const int16 offsetX = _resMan->getInt16(frame->offsetX), offsetY = _resMan->getInt16(frame->offsetY);
 	const bool scaled = (compact->status & ST_SCALED) != 0;
 	const int32 scale = scaled ? scaleOf(compact) : 256;
 	int32 x = compact->drawX + offsetX * scale / 256;
@@ -886,7 +886,7 @@ void Screen::drawParallaxLayer(const Parallax &parallax) {
 			break;
 		// A line's offset comes from the file: one past the data's end has
 		// nothing to draw.
-		const uint32 firstAt = _resMan->readUint32(parallax.data + PARALLAX_HEADER_SIZE + 4 * line);
+		const uint32 firstAt = _resMan->getUint32(parallax.data + PARALLAX_HEADER_SIZE + 4 * line);
 		if (firstAt >= parallax.length)
 			continue;
 		const byte *const data = parallax.data;

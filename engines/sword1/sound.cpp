@@ -146,12 +146,23 @@ void Sound::removeQueueEntry(int index) {
 	_queueLen--;
 }
 
+int Sound::sharedMixerId(bool voice) const {
+	if (!_mixer || !_mixer->isSoundIDActive(SPEECH_ID))
+		return SPEECH_ID;
+	const bool voiceHoldsId =
+	    _mixer->isSoundHandleActive(_speechHandle) && _mixer->getSoundID(_speechHandle) == SPEECH_ID;
+	return voiceHoldsId == voice ? SPEECH_ID : -1;
+}
+
 void Sound::fnStopFx(int32 fxNo) {
-	if (_mixer)
+	// Effect 1 is stopped by its handle: its id may be the voice's.
+	if (_mixer && fxNo != SPEECH_ID)
 		_mixer->stopID(fxNo);
 	for (int i = 0; i < _queueLen; i++) {
 		if (_fxQueue[i].id != (uint32)fxNo)
 			continue;
+		if (_mixer && fxNo == SPEECH_ID)
+			_mixer->stopHandle(_fxQueue[i].handle);
 		// An effect stopped before it started keeps no lock either.
 		_resMan->release(fxEntry(_fxQueue[i].id).sampleId);
 		removeQueueEntry(i);
@@ -216,8 +227,8 @@ void Sound::startFxSample(QueuedFx &entry) {
 		const int8 pan = (int8)(((int)volR - (int)volL) / 2);
 		const uint8 volume = (uint8)((volR + volL) / 2);
 		if (_mixer)
-			_mixer->playRaw(Audio::SFX, &entry.handle, data + WAV_SAMPLES, size, SOUND_RATE, flags, (int)entry.id,
-			                volume, pan);
+			_mixer->playRaw(Audio::SFX, &entry.handle, data + WAV_SAMPLES, size, SOUND_RATE, flags,
+			                entry.id == SPEECH_ID ? sharedMixerId(false) : (int)entry.id, volume, pan);
 	}
 }
 
@@ -300,7 +311,8 @@ bool Sound::startSpeech(uint16 section, uint16 line) {
 		if (!stream)
 			return false;
 		if (_mixer)
-			_mixer->playInputStream(Audio::Speech, &_speechHandle, stream, SPEECH_ID, volume, pan, true, false);
+			_mixer->playInputStream(Audio::Speech, &_speechHandle, stream, sharedMixerId(true), volume, pan, true,
+			                        false);
 		else
 			delete stream;
 		memset(_waveVolTab, 1, sizeof(_waveVolTab));
@@ -314,7 +326,7 @@ bool Sound::startSpeech(uint16 section, uint16 line) {
 		return false;
 	if (_mixer)
 		_mixer->playRaw(Audio::Speech, &_speechHandle, data, size, SOUND_RATE,
-		                Audio::Bits16 | Audio::LittleEndian | Audio::AutoFree, SPEECH_ID, volume, pan);
+		                Audio::Bits16 | Audio::LittleEndian | Audio::AutoFree, sharedMixerId(true), volume, pan);
 	else
 		free(data);
 	return true;
@@ -442,7 +454,7 @@ uint8 Sound::mouthOpenNow() {
 
 void Sound::stopSpeech() {
 	if (_mixer)
-		_mixer->stopID(SPEECH_ID);
+		_mixer->stopHandle(_speechHandle);
 }
 
 } // End of namespace Sword1

@@ -87,6 +87,9 @@ public:
 private:
 	void initCowSystem();
 	void startFxSample(QueuedFx &entry);
+	// The mixer id of a voice or of effect 1: both have id 1, so one that
+	// starts while the other kind holds it takes none.
+	int sharedMixerId(bool voice) const;
 	void removeQueueEntry(int index);
 
 	uint8 _waveVolTab[WAVE_VOL_TAB_LENGTH];

@@ -126,7 +126,7 @@ const byte kStart72[] = { PLACE(150, 503, 2, 0x480000), SET8(147, 72), TAIL(4) }
 const byte kStart73[] = { PLACE(250, 390, 3, 0x490000), SET8(147, 73), SET8(273, 1), TAIL(4) };
 const byte kStart80[] = { PLACE(645, 160, 4, 0x500000), SET8(906, 3), SET8(621, 3), SET8(954, 2), ADD_OBJECT(7), ADD_OBJECT(10), ADD_OBJECT(23), ADD_OBJECT(17), SET8(902, 1), SET8(952, 1), SET8(956, 1), SET8(925, 1), SET8(934, 1), SET8(948, 1), SET8(931, 1), SET8(946, 1), SET8(919, 1), SET8(951, 1), SET8(899, 1), SET8(912, 1), SET8(913, 2), SET8(987, 1), END };
 
-const byte *const kStartScripts[START_POSITIONS] = {
+const byte *const _startScripts[START_POSITIONS] = {
 	kStart0, kStart1, kStart2, kStart3, kStart4, kStart5, 0, kStart7,
 	kStart8, 0, 0, kStart11, kStart12, 0, kStart14, 0,
 	0, kStart17, kStart18, kStart19, kStart20, kStart21, kStart22, kStart23,
@@ -140,7 +140,7 @@ const byte *const kStartScripts[START_POSITIONS] = {
 	kStart80,
 };
 
-const byte *const kStartTails[START_TAILS] = { kTail0, kTail1, kTail2, kTail3, kTail4, kTail5, kTail6 };
+const byte *const _startTails[START_TAILS] = { kTail0, kTail1, kTail2, kTail3, kTail4, kTail5, kTail6 };
 
 #undef LE16
 #undef LE24
@@ -172,13 +172,13 @@ void Logic::startAtPosition(uint16 position) {
 		position -= TAIL_SIX_SHIFT;
 		withTailSix = true;
 	}
-	if (position >= START_POSITIONS || !kStartScripts[position])
+	if (position >= START_POSITIONS || !_startScripts[position])
 		error("Starting in Section %d is not supported", position);
 	_scriptVars[SV_PLAYER_WALK_RESOURCE] = PLAYER_STANDING_WALK_SET;
 	_scriptVars[SV_ENTRY_STANCE] = 0;
-	runStartCode(kStartScripts[position]);
+	runStartCode(_startScripts[position]);
 	if (withTailSix)
-		runStartCode(kStartTails[TAIL_SIX]);
+		runStartCode(_startTails[TAIL_SIX]);
 	const int32 section = position == NEW_GAME_POSITION ? (int32)NEW_GAME_SECTION : (int32)position;
 	fnEnterSection(_objMan->fetchObject(PLAYER_OBJECT), PLAYER_OBJECT, section, 0, 0, 0, 0, 0);
 	SwordEngine::_state.fadeRooms = true;
@@ -220,10 +220,10 @@ void Logic::runStartCode(const byte *code) {
 			_scriptVars[SV_ENTRY_FLOOR] = readLE(code, 3);
 			break;
 		case OP_START_SCRIPT:
-			code = kStartScripts[*code];
+			code = _startScripts[*code];
 			break;
 		case OP_TAIL:
-			code = kStartTails[*code];
+			code = _startTails[*code];
 			break;
 		default:
 			error("Unexpected opcode in StartScript");

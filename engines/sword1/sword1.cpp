@@ -43,7 +43,7 @@ const GameEntry kSword1Games[] = {
 enum { GAME_FULL, GAME_DEMO, GAME_MAC, GAME_MAC_DEMO, GAME_COUNT };
 
 // The files that tell the releases apart.
-const char *const kDetectFiles[] = {
+const char *const _detectFiles[] = {
 	"swordres.rif", "general.clu", "compacts.clu", "scripts.clu", "general.clm",
 	"compacts.clm", "scripts.clm", "paris2.clm", "cows.mad",
 };
@@ -74,7 +74,7 @@ const struct {
 };
 
 // The CD each room needs; 0: either.
-const uint8 kRoomCd[TOTAL_ROOMS] = {
+const uint8 _roomCd[TOTAL_ROOMS] = {
 	0,                                                  // 0
 	1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 1-18
 	2, 2, 2, 2, 2, 2, 2, 2,                             // 19-26
@@ -145,7 +145,7 @@ void markDetectFiles(const FilesystemNodeList &fslist, bool *found, bool descend
 			continue;
 		}
 		for (int i = 0; i < DETECT_COUNT; i++)
-			if (name.equalsIgnoreCase(kDetectFiles[i]))
+			if (name.equalsIgnoreCase(_detectFiles[i]))
 				found[i] = true;
 	}
 }
@@ -376,7 +376,7 @@ int SwordEngine::roomLoop() {
 
 void SwordEngine::selectCd() {
 	const uint32 room = Logic::_scriptVars[SV_NEXT_ROOM];
-	const uint8 need = room < TOTAL_ROOMS ? kRoomCd[room] : 0;
+	const uint8 need = room < TOTAL_ROOMS ? _roomCd[room] : 0;
 	if (need == 0) {
 		if (_state.currentCd == 0) {
 			_state.currentCd = 1;

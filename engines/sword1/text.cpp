@@ -90,8 +90,7 @@ uint16 Text::drawGlyph(uint8 code, uint8 *dest, uint16 pitch, uint16 roomLeft, u
 }
 
 uint32 Text::lowTextManager(const uint8 *text, int32 width, uint8 pen) {
-	_textCount++;
-	if (_textCount > MAX_TEXT_OBS)
+	if (_textCount + 1 > MAX_TEXT_OBS)
 		error("Text::lowTextManager: MAX_TEXT_OBS exceeded!");
 	uint32 textObjId = TEXT_OBJECT_BASE - 1;
 	Compact *cpt;
@@ -179,7 +178,10 @@ void Text::buildTextSprite(uint8 slot, const uint8 *text, uint16 maxWidth, uint8
 			text++;
 		linePtr += (uint32)_charHeight * sprWidth;
 	}
+	// Counted with the slot it fills: a cut-scene's subtitle fills its slot
+	// straight, without a text object, and is freed like any other.
 	_textBlocks[slot] = sprite;
+	_textCount++;
 }
 
 FrameHeader *Text::spriteOf(uint32 textTarget) {

@@ -4,6 +4,7 @@
 #include "engines/sword1/logic.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
+#include "engines/sword1/sections.h"
 #include "engines/sword1/sword1.h"
 #include "test/engines/sword1/cluster_writer.h"
 #include "test/support/engine_env.h"
@@ -11,6 +12,7 @@
 
 #include <stdint.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ enum {
 };
 const int32 kSection5 = 5 * 0x10000;
 const uint32 kSection5Scripts = 0x01030004, kSection5Compacts = 0x02030004;
+const uint32 kTrace = 1000;  // the scripts' record of what ran
 
 // Compact words: type, status, logic, ..., the script tree at word 27.
 std::vector<int32> scriptedObject(int32 script) {
@@ -56,11 +59,13 @@ protected:
 	}
 
 	Logic &load(const std::vector<std::vector<int32>> &objects, const std::vector<std::vector<int32>> &scripts,
-	            std::vector<int32> player = {}) {
+	            std::vector<int32> player = {}, const std::map<uint32, std::vector<std::vector<int32>>> &sections = {}) {
 		_logic.reset();
 		_objects.reset();
 		_res.reset();
 		ClusterSet set;
+		for (const auto &section : sections)
+			set.resource(compactListId(section.first)) = compactSectionBytes(section.second, false);
 		addResidentSections(set);
 		if (!player.empty())
 			set.resource(0x02010000) = compactSectionBytes({ player }, false);
@@ -71,6 +76,8 @@ protected:
 		_objects.reset(new ObjectMan(_res.get()));
 		_objects->initialize();
 		_objects->enterSection(5);
+		for (const auto &section : sections)
+			_objects->enterSection(section.first);
 		_logic.reset(new Logic(_objects.get(), _res.get(), nullptr, nullptr, nullptr, nullptr, nullptr));
 		_logic->initialize();
 		return *_logic;
@@ -280,6 +287,19 @@ TEST_F(Sword1LogicTest, MegasEnterAndLeaveSectionsAndThePlayerNamesTheNextRoom) 
 	EXPECT_FALSE(_objects->isSectionLoaded(5));
 }
 
+TEST_F(Sword1LogicTest, AnObjectThatLeavesItsOwnSectionLastEndsThatSectionsTurn) {
+	// Object 0 of section 5, its only user, leaves it; object 1 would run
+	// after it in the same cycle.
+	Logic &logic = load({ scriptedObject(kSection5), scriptedObject(kSection5 + 1) },
+	                    { thenWait({ IT_PUSH, 5, IT_CALL, FN_LEAVE_SECTION, 1 }),
+	                      thenWait({ IT_PUSH, 7, IT_POPVAR, (int32)kTrace }) });
+	logic.engine();
+	EXPECT_FALSE(_objects->isSectionLoaded(5));
+	EXPECT_EQ(0u, Logic::_scriptVars[kTrace]) << "the section's other objects have no turn";
+	logic.engine();
+	EXPECT_EQ(0u, Logic::_scriptVars[kTrace]);
+}
+
 TEST_F(Sword1LogicTest, BadLogicStateIsWarnedOrFatal) {
 	// A walk whose steps run past the compact stops where it is.
 	std::vector<int32> player = scriptedObject(kSection5);
@@ -309,6 +329,127 @@ TEST_F(Sword1LogicTest, BadLogicStateIsWarnedOrFatal) {
 	unknown[2] = 3;
 	Logic &bad = load({ unknown }, { thenWait({}) });
 	EXPECT_DEATH(bad.engine(), "Fatal error: compact 327680's logic == 3!");
+}
+
+TEST_F(Sword1LogicTest, EachWaitingLogicHandsBackToTheScriptItsOwnWay) {
+	// Script n records 10 + n, then pauses; resuming past its first two
+	// instructions records nothing.
+	std::vector<std::vector<int32>> scripts;
+	for (int32 n = 0; n < 3; n++)
+		scripts.push_back(thenWait({ IT_PUSH, 10 + n, IT_POPVAR, (int32)kTrace }));
+	const int32 pastTheRecord = scriptEntry(scripts, 1) + 4;
+	auto actor = [&](int32 script) {
+		std::vector<int32> w = scriptedObject(kSection5 + script);
+		w[33] = pastTheRecord;  // the level's resume position
+		return w;
+	};
+	auto run = [&](Logic &logic) { logic.runObjectLogic(object(kSection5), kSection5); };
+
+	// An ended script waits for the next cycle.
+	std::vector<int32> ended = actor(1);
+	ended[2] = LT_END_SCRIPT;
+	Logic &endLogic = load({ ended }, scripts);
+	run(endLogic);
+	EXPECT_EQ(LT_RUN_SCRIPT, object(kSection5)->logic);
+	EXPECT_EQ(0u, Logic::_scriptVars[kTrace]);
+
+	// A restart runs the level's script from its start, at once.
+	Logic &restart = load({ actor(1) }, scripts);
+	restart.fnRestartScript(object(kSection5), kSection5, 0, 0, 0, 0, 0, 0);
+	run(restart);
+	EXPECT_EQ(11u, Logic::_scriptVars[kTrace]);
+
+	// A new script takes the level's place.
+	Logic &switching = load({ actor(1) }, scripts);
+	switching.fnNewScript(object(kSection5), kSection5, kSection5 + 2, 0, 0, 0, 0, 0);
+	run(switching);
+	EXPECT_EQ(12u, Logic::_scriptVars[kTrace]);
+	EXPECT_EQ(kSection5 + 2, object(kSection5)->scriptStack.scriptIds[0]);
+
+	// A bookmark brings back the whole tree as it was.
+	std::vector<int32> marked = actor(2);
+	marked[33] = kSection5 + 2;
+	Logic &bookmark = load({ marked }, scripts);
+	Compact *cpt = object(kSection5);
+	bookmark.fnSetBookmark(cpt, kSection5, 0, 0, 0, 0, 0, 0);
+	cpt->scriptStack.stackLevel = 1;
+	cpt->scriptStack.scriptIds[1] = cpt->scriptStack.resumePositions[1] = kSection5 + 1;
+	bookmark.fnGotoBookmark(cpt, kSection5, 0, 0, 0, 0, 0, 0);
+	run(bookmark);
+	EXPECT_EQ(0, cpt->scriptStack.stackLevel);
+	EXPECT_EQ(12u, Logic::_scriptVars[kTrace]);
+
+	// One object ends itself on going back to its bookmark.
+	std::vector<int32> ender = scriptedObject(kSection5);
+	ender[2] = LT_RESTORE_STACK;
+	Logic &suicide = load({ scriptedObject(kSection5) }, scripts, {}, { { 0x4F, { {}, ender } } });
+	suicide.runObjectLogic(object(0x4F0001), 0x4F0001);
+	EXPECT_EQ(0, object(0x4F0001)->status);
+	EXPECT_EQ(LT_END_SCRIPT, object(0x4F0001)->logic);
+	EXPECT_EQ(0u, Logic::_scriptVars[kTrace]);
+}
+
+TEST_F(Sword1LogicTest, TalkersWaitForTheirListenerAndGiveUpWhenItsEventRunsOut) {
+	std::vector<std::vector<int32>> scripts = { thenWait({ IT_PUSH, 10, IT_POPVAR, (int32)kTrace }) };
+	std::vector<int32> listener(85, 0);
+	const int32 kListener = kSection5 + 1;
+
+	// Waiting until the listener says it is ready.
+	Logic &waiting = load({ scriptedObject(kSection5), listener }, scripts);
+	Compact *talker = object(kSection5);
+	object(kListener)->status = ST_IN_CONVERSATION;
+	EXPECT_EQ(CALL_YIELD, waiting.fnWeWait(talker, kSection5, kListener, 0, 0, 0, 0, 0));
+	EXPECT_EQ(0, object(kListener)->status & ST_IN_CONVERSATION) << "the listener is asked anew";
+	waiting.runObjectLogic(talker, kSection5);
+	EXPECT_EQ(LT_AWAIT_LISTENER, talker->logic);
+	object(kListener)->status |= ST_IN_CONVERSATION;
+	waiting.runObjectLogic(talker, kSection5);
+	EXPECT_EQ(10u, Logic::_scriptVars[kTrace]);
+
+	// Opening a talk waits while the partner's event lasts, then fails.
+	struct Case {
+		const char *name;
+		bool ready;
+		int cyclesToRun;
+		int32 signal;
+	} cases[] = {
+		{ "the partner comes", true, 1, kListener },
+		{ "its event runs out", false, 2, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Logic &opening = load({ scriptedObject(kSection5), listener }, scripts);
+		talker = object(kSection5);
+		opening.fnIssueEvent(talker, kSection5, kListener, 2, 0, 0, 0, 0);
+		opening.fnStartTalk(talker, kSection5, kListener, 0, 0, 0, 0, 0);
+		if (c.ready)
+			object(kListener)->status = ST_IN_CONVERSATION;
+		for (int cycle = 1; cycle <= c.cyclesToRun; cycle++) {
+			EXPECT_EQ(0u, Logic::_scriptVars[kTrace]) << cycle;
+			opening.engine();
+		}
+		EXPECT_EQ(10u, Logic::_scriptVars[kTrace]);
+		EXPECT_EQ(c.signal, talker->signalWord);
+	}
+
+	// Asking this question of this character leaves its variable open.
+	Logic &asking = load({ scriptedObject(kSection5) }, scripts, {}, { { 0x21, { {}, listener } } });
+	Logic::_scriptVars[122] = 5;
+	talker = object(kSection5);
+	object(0x210001)->status = ST_IN_CONVERSATION;
+	EXPECT_EQ(CALL_YIELD, asking.fnTheyDoWeWait(talker, kSection5, 0x210001, 1, 7, 0x2100A8, 9, 0));
+	EXPECT_EQ(0u, Logic::_scriptVars[122]);
+	const Compact *asked = object(0x210001);
+	EXPECT_EQ(0, asked->status & ST_IN_CONVERSATION);
+	EXPECT_EQ(1, asked->signalWord);
+	EXPECT_EQ(7, asked->arg1);
+	EXPECT_EQ(0x2100A8, asked->arg2);
+	EXPECT_EQ(9, asked->arg3);
+	EXPECT_EQ(LT_AWAIT_LISTENER, talker->logic);
+	EXPECT_EQ(0x210001, talker->signalWord);
+	Logic::_scriptVars[122] = 5;
+	asking.fnTheyDoWeWait(talker, kSection5, 0x210001, 2, 7, 0x2100A8, 9, 0);
+	EXPECT_EQ(5u, Logic::_scriptVars[122]) << "another instruction";
 }
 
 TEST(Sword1EventManager, EventsAgeOutAndTwentyAreTheMostAtOnce) {

@@ -133,8 +133,8 @@ TEST_F(Sword1ResManTest, MacintoshCompactsAndScriptsAreConvertedOncePerReading) 
 	}
 	// Everything else stays in file order, read through the helpers.
 	byte be[4] = { 0x12, 0x34, 0x56, 0x78 };
-	EXPECT_EQ(0x1234u, res->readUint16(be));
-	EXPECT_EQ(0x12345678u, res->readUint32(be));
+	EXPECT_EQ(0x1234u, res->getUint16(be));
+	EXPECT_EQ(0x12345678u, res->getUint32(be));
 }
 
 TEST_F(Sword1ResManTest, FramesAreFoundInTheDataOrder) {
@@ -155,7 +155,7 @@ TEST_F(Sword1ResManTest, FramesAreFoundInTheDataOrder) {
 		void *data = res->acquireData(0x04000000);
 		FrameHeader *f = res->fetchFrame(data, 1);
 		EXPECT_EQ(1, res->frameWidth(f));
-		EXPECT_EQ(-5, res->readInt16(f->offsetX));
+		EXPECT_EQ(-5, res->getInt16(f->offsetX));
 		EXPECT_EQ(42, ((const byte *)f)[16]);
 		EXPECT_EQ(3, res->frameWidth(res->fetchFrame(data, 0)));
 		res->release(0x04000000);

@@ -167,6 +167,51 @@ TEST_F(Sword1SoundTest, SpeechIsUnpackedWithItsLipSyncFlags) {
 	EXPECT_FALSE(sound.startSpeech(9, 0)) << "a section past the index";
 }
 
+TEST_F(Sword1SoundTest, StoppingTheVoiceLeavesEffectOneAloneAndTheOtherWayRound) {
+	// Speech and effect 1 share the mixer's id 1.
+	SpeechCluster cluster;
+	cluster.sections.resize(2);
+	cluster.sections[1] = { std::vector<int16>(20000, 1000), {} };
+	Sound &sound = load(speechClusterBytes(cluster));
+	sound.openRoom();
+	Audio::Mixer *mixer = _system.getMixer();
+	Logic::_scriptVars[SV_ROOM] = 45;
+	auto startBoth = [&] {
+		ASSERT_TRUE(sound.queueFx(1));
+		for (int frame = 0; frame < 8; frame++)
+			sound.update();
+		ASSERT_EQ(1, sound.queueLength());
+		ASSERT_TRUE(sound.startSpeech(1, 0));
+		ASSERT_FALSE(sound.voiceFinished());
+	};
+	startBoth();
+	sound.stopSpeech();
+	EXPECT_TRUE(sound.voiceFinished());
+	EXPECT_TRUE(mixer->isSoundIDActive(1)) << "the effect plays on";
+	sound.update();
+	EXPECT_EQ(1, sound.queueLength());
+	sound.closeRoom();
+
+	startBoth();
+	sound.fnStopFx(1);
+	EXPECT_EQ(0, sound.queueLength());
+	EXPECT_FALSE(sound.voiceFinished()) << "the voice speaks on";
+	sound.stopSpeech();
+	EXPECT_FALSE(mixer->isSoundIDActive(1));
+
+	// The voice first: the effect still plays beside it.
+	ASSERT_TRUE(sound.startSpeech(1, 0));
+	ASSERT_TRUE(sound.queueFx(1));
+	for (int frame = 0; frame < 9; frame++)
+		sound.update();
+	EXPECT_EQ(1, sound.queueLength()) << "the effect plays";
+	EXPECT_FALSE(sound.voiceFinished());
+	sound.stopSpeech();
+	sound.update();
+	EXPECT_EQ(1, sound.queueLength()) << "and plays on";
+	sound.closeRoom();
+}
+
 TEST_F(Sword1SoundTest, ALineThatClaimsMoreThanItHoldsMovesTheMouthOnlyWhereItSpeaks) {
 	// Three whole blocks (the second loud), then 100 loud samples: the
 	// fourth block, partly unpacked, is loud too. The rest the header

@@ -73,6 +73,39 @@ protected:
 	TempGameDir _game{ "sword1" };
 	TestSystem &_system = sword1System();
 	GameDriver _driver{ _system };
+	// Room 1 from start position 1, and room 2 through the room table; the
+	// player runs the one script of section 128 with its standing frames.
+	Room roomsWithScriptedPlayer(const std::vector<int32> &script) {
+		const Room room = startRoom();
+		addRoom(_files.clusters, room);
+		_files.clusters.resource(0x02030000) = startRoomCompacts(false);
+		Room second;
+		second.row.layerIds[0] = 0x06020000;
+		second.row.paletteIds[0] = 0x06020001;
+		second.row.paletteIds[1] = 0x06020002;
+		second.picture = Bytes(640 * 400, kSecondRoomColour);
+		addRoom(_files.clusters, second);
+		Sword1::RoomDef &row2 = Sword1::Screen::roomDefinition(2);
+		row2 = Sword1::RoomDef();
+		row2.totalLayers = 1;
+		row2.sizeX = 640;
+		row2.sizeY = 400;
+		row2.layers[0] = second.row.layerIds[0];
+		row2.palettes[0] = second.row.paletteIds[0];
+		row2.palettes[1] = second.row.paletteIds[1];
+		_files.clusters.resource(Sword1::compactListId(2)) = compactSectionBytes({ { 1 } }, false);
+		CompactWords player;
+		player.set(0, 5).set(4, Sword1::ST_RUNS_LOGIC | Sword1::ST_SORTED_LAYER).set(8, Sword1::LT_RUN_SCRIPT);
+		player.set(112, Sword1::PLAYER_OBJECT).set(132, Sword1::PLAYER_OBJECT).set(336, (int32)kPlayerSprites);
+		_files.clusters.resource(0x02010000) = compactSectionBytes({ player.words }, false);
+		_files.clusters.resource(Sword1::scriptListId(128)) = scriptModuleBytes({ script }, false);
+		_files.clusters.resource(kPlayerSprites) = standingPlayerFrames(true);
+		_files.extra = { "speech1.clu", "speech2.clu" };
+		configure("sword1");
+		Common::ConfigManager::instance().set("boot_param", 1, Common::ConfigManager::kTransientDomain);
+		return room;
+	}
+
 	GameFiles _files;
 	std::string _warnings;
 };
@@ -305,44 +338,16 @@ int viewMismatches(TestSystem &system, const std::vector<byte> &view) {
 } // End of anonymous namespace
 
 TEST_F(Sword1EngineTest, AStartPositionEntersItsRoomWhichScrollsAfterThePlayerAndFadesWhenLeft) {
-	const Room room = startRoom();
-	addRoom(_files.clusters, room);
-	_files.clusters.resource(0x02030000) = startRoomCompacts(false);
-	// Room 2, which the player's script goes to, through the room table.
-	Room second;
-	second.row.layerIds[0] = 0x06020000;
-	second.row.paletteIds[0] = 0x06020001;
-	second.row.paletteIds[1] = 0x06020002;
-	second.picture = Bytes(640 * 400, kSecondRoomColour);
-	addRoom(_files.clusters, second);
-	Sword1::RoomDef &row2 = Sword1::Screen::roomDefinition(2);
-	row2 = Sword1::RoomDef();
-	row2.totalLayers = 1;
-	row2.sizeX = 640;
-	row2.sizeY = 400;
-	row2.layers[0] = second.row.layerIds[0];
-	row2.palettes[0] = second.row.paletteIds[0];
-	row2.palettes[1] = second.row.paletteIds[1];
-	_files.clusters.resource(Sword1::compactListId(2)) = compactSectionBytes({ { 1 } }, false);
-
 	// The player stands 30 cycles, steps to x 700, stands 60 more and goes
 	// to room 2.
-	CompactWords player;
-	player.set(0, 5).set(4, Sword1::ST_RUNS_LOGIC | Sword1::ST_SORTED_LAYER).set(8, Sword1::LT_RUN_SCRIPT);
-	player.set(112, Sword1::PLAYER_OBJECT).set(132, Sword1::PLAYER_OBJECT).set(336, (int32)kPlayerSprites);
-	_files.clusters.resource(0x02010000) = compactSectionBytes({ player.words }, false);
-	_files.clusters.resource(Sword1::scriptListId(128)) = scriptModuleBytes({ {
+	const Room room = roomsWithScriptedPlayer({
 		IT_PUSH, 30, IT_CALL, FN_PAUSE, 1,
 		IT_PUSH, 700, IT_PUSH, 413, IT_PUSH, 4, IT_PUSH, 0, IT_CALL, FN_STAND_AT, 4,
 		IT_PUSH, 60, IT_CALL, FN_PAUSE, 1,
 		IT_PUSH, 2, IT_CALL, FN_ENTER_SECTION, 1,
 		IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1,
 		IT_SCRIPTEND,
-	} }, false);
-	_files.clusters.resource(kPlayerSprites) = standingPlayerFrames(true);
-	_files.extra = { "speech1.clu", "speech2.clu" };
-	configure("sword1");
-	Common::ConfigManager::instance().set("boot_param", 1, Common::ConfigManager::kTransientDomain);
+	});
 
 	Sword1::SwordEngine *e = start("sword1");
 	ASSERT_NE(nullptr, e);
@@ -396,6 +401,38 @@ TEST_F(Sword1EngineTest, AStartPositionEntersItsRoomWhichScrollsAfterThePlayerAn
 	EXPECT_EQ(144u, scrollInRoom1.back());
 	EXPECT_EQ(0, darkestWhileLeaving) << "room 1 fades to black when left";
 	EXPECT_EQ(kSecondRoomColour, secondRoomPixel);
+}
+
+TEST_F(Sword1EngineTest, RoomsChangeWithACutWhenTheScriptsAskForOne) {
+	// The player's script cuts, waits 30 cycles and goes to room 2.
+	const int32 kSetPaletteToCut = 16;
+	roomsWithScriptedPlayer({
+		IT_CALL, kSetPaletteToCut, 0,
+		IT_PUSH, 30, IT_CALL, FN_PAUSE, 1,
+		IT_PUSH, 2, IT_CALL, FN_ENTER_SECTION, 1,
+		IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1,
+		IT_SCRIPTEND,
+	});
+
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	const uint32 *vars = Sword1::Logic::_scriptVars;
+	byte darkestWhileLeaving = 255;
+	bool fadedIntoRoom2 = false;
+	_driver.setEveryWait([&] {
+		if (e->_screen->currentRoom() == 1 && vars[Sword1::SV_NEXT_ROOM] == 2 && _system.palette()[4] < darkestWhileLeaving)
+			darkestWhileLeaving = _system.palette()[4];
+		if (e->_screen->currentRoom() == 2)
+			fadedIntoRoom2 |= e->_screen->isFading();
+	});
+	const GameDriver::Result r = _driver.play({
+		_driver.when([&] { return e->_screen->currentRoom() == 2; }, [&] {}),
+		_driver.after(5 * 83, [&] { _driver.quit(); }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(252, darkestWhileLeaving) << "room 1 stays lit to its last frame";
+	EXPECT_FALSE(fadedIntoRoom2) << "room 2's palette is set at once";
+	EXPECT_FALSE(Sword1::SwordEngine::_state.fadeRooms);
 }
 
 TEST_F(Sword1EngineTest, AClickOnTheFloorWalksThePlayerAlongItsRoute) {
@@ -695,6 +732,31 @@ TEST_F(Sword1PanelTest, ThePanelSavesIntoASlotAndRestoresIt) {
 	EXPECT_EQ(700, restoredPosX);
 }
 
+TEST_F(Sword1PanelTest, ThePanelKeysWaitWhileTheScriptsHoldThePointer) {
+	Sword1::SwordEngine *e = startSaved();
+	ASSERT_NE(nullptr, e);
+	uint32 *vars = Sword1::Logic::_scriptVars;
+	bool openedWithoutControl = false;
+	const GameDriver::Result r = _driver.play({
+		_driver.when(playerInControl(), [&] {
+			vars[Sword1::SV_POINTER_MODE] = 0;
+			_driver.key(Common::KEYCODE_F5, 319);
+		}),
+		_driver.after(500, [&] {
+			openedWithoutControl |= panelOpen();
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(500, [&] {
+			openedWithoutControl |= panelOpen();
+			vars[Sword1::SV_POINTER_MODE] = 1;
+			_driver.key(Common::KEYCODE_F5, 319);
+		}),
+		_driver.when(shows(kPanelMainColour), [&] { _driver.quit(); }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_FALSE(openedWithoutControl);
+}
+
 TEST_F(Sword1PanelTest, EnterLeavesThePanelAndEscapeAsksBeforeQuitting) {
 	Sword1::SwordEngine *e = startSaved();
 	ASSERT_NE(nullptr, e);
@@ -763,7 +825,7 @@ TEST_F(Sword1PanelTest, TheMusicKnobTurnsTheChannelsByItsZone) {
 	};
 	for (const Case &c : cases) {
 		steps.push_back(_driver.when(shows(kPanelVolumeColour), [&, c] {
-			e->_music->giveVolume(&beforeL, &beforeR);
+			e->_music->volumeLevel(&beforeL, &beforeR);
 			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, knobX + c.dx, knobY + c.dy));
 		}));
 		steps.push_back(_driver.after(300, [&] {
@@ -771,7 +833,7 @@ TEST_F(Sword1PanelTest, TheMusicKnobTurnsTheChannelsByItsZone) {
 		}));
 		steps.push_back(_driver.after(200, [&] {
 			uint8 l, r;
-			e->_music->giveVolume(&l, &r);
+			e->_music->volumeLevel(&l, &r);
 			changes.push_back({ l - beforeL, r - beforeR });
 		}));
 	}

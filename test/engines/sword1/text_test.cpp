@@ -131,6 +131,22 @@ TEST_F(Sword1TextTest, TextObjectsTakeTheFreeSlotsAndAFourthIsFatal) {
 	EXPECT_DEATH(_text->spriteOf(3), "textTarget < MAX_TEXT_OBS");
 }
 
+TEST_F(Sword1TextTest, ASpriteBuiltStraightIntoItsSlotCountsLikeATextObjects) {
+	// The cut-scenes' subtitles use slot 2 without a text object; each one
+	// shown and taken down leaves the count as it was.
+	for (int subtitle = 0; subtitle < 3; subtitle++) {
+		_text->buildTextSprite(2, (const uint8 *)"A", 600, kPen);
+		EXPECT_EQ(1, _text->spriteCount()) << subtitle;
+		_text->freeTextSprite(2);
+		EXPECT_EQ(0, _text->spriteCount()) << subtitle;
+	}
+	EXPECT_EQ(0x950000u, _text->lowTextManager((const uint8 *)"A", 100, kPen));
+	EXPECT_EQ(0x950001u, _text->lowTextManager((const uint8 *)"A", 100, kPen));
+	EXPECT_EQ(0x950002u, _text->lowTextManager((const uint8 *)"A", 100, kPen));
+	EXPECT_EQ(3, _text->spriteCount());
+	EXPECT_DEATH(_text->lowTextManager((const uint8 *)"A", 100, kPen), "MAX_TEXT_OBS exceeded!");
+}
+
 TEST_F(Sword1TextTest, DamagedTextAndFontsAreSafe) {
 	// Characters past the font draw nothing, with a warning for each the
 	// first time it is drawn only.

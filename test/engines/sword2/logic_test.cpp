@@ -87,6 +87,38 @@ TEST_F(Sword2LogicTest, AnEndedScriptZeroStartsAfreshNextCycle) {
 	EXPECT_EQ(2, var(kCountA));
 }
 
+TEST_F(Sword2LogicTest, ScriptZeroServesAnObjectBusyAtAHigherLevel) {
+	// A sits at level 1 in script 1, which yields three times; its script 0
+	// counts. B at level 1 changes the session: its script 0 must not run.
+	ObjectSpec a;
+	a.resource = kA;
+	a.localVars = Bytes(64, 0);
+	a.logicLevel = 1;
+	a.keys = { kA << 16, (kA << 16) | 1 };
+	a.pcs = { 0, 1 };
+	a.scripts = { countAndYield(kCountA), Script().quit().quit().quit().quit().code() };
+	_rig.files.game.resource(kA) = objectResource(a);
+	ObjectSpec b = a;
+	b.resource = kB;
+	b.keys = { kB << 16, (kB << 16) | 1 };
+	b.scripts = { countAndYield(kCountB), Script().pushInt(kListB).call(kFnSetSession, 1).quit().code() };
+	_rig.files.game.resource(kB) = objectResource(b);
+	object(kC, { countAndYield(kOut) });
+	start({ kA }, { kB });
+	for (int cycle = 1; cycle <= 3; cycle++) {
+		SCOPED_TRACE(cycle);
+		EXPECT_EQ(0, _logic->processSession());
+		EXPECT_EQ(cycle, var(kCountA));
+		// The service run leaves the hub alone: still level 1, script 0's
+		// counter untouched.
+		EXPECT_EQ(1u, hub(kA, kLevelAt));
+		EXPECT_EQ(0u, hub(kA, kPcsAt));
+	}
+	_logic->changeSession(kListB);
+	EXPECT_EQ(1, _logic->processSession());
+	EXPECT_EQ(0, var(kCountB));
+}
+
 TEST_F(Sword2LogicTest, ChangingTheSessionFinishesTheObjectAndRunsTheNewList) {
 	// A adds itself to the kill list and switches to list B, then goes on.
 	object(kA, { Script()

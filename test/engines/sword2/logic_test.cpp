@@ -301,4 +301,37 @@ TEST(Sword2LogicDeathTest, RunListsMustNameGameObjects) {
 	}, "fetchType\\(id\\) == GAME_OBJECT");
 }
 
+TEST(Sword2LogicDeathTest, WaitingNeedsAGameObjectAndNamesItsArgument) {
+	// Resource 1 (the global variables) is no game object.
+	const struct {
+		uint16 function;
+		std::vector<int32> args;
+		const char *message;
+	} cases[] = {
+		{ kFnWeWait, { 1 }, "fetchType\\(params\\[0\\]\\) == GAME_OBJECT" },
+		{ kFnTheyDo, { 1, 3, 0, 0, 0, 0, 0 }, "fetchType\\(params\\[0\\]\\) == GAME_OBJECT" },
+		{ kFnTimedWait, { 0, 1, 5 }, "fetchType\\(params\\[1\\]\\) == GAME_OBJECT" },
+		{ kFnTheyDoWeWait, { 0, 1, 3, 0, 0, 0, 0, 0 }, "fetchType\\(params\\[1\\]\\) == GAME_OBJECT" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.function);
+		EXPECT_DEATH({
+			Rig rig;
+			Script s;
+			for (size_t i = 0; i < c.args.size(); i++) {
+				// The logic structure is the object's first local variable.
+				if (i == 0 && (c.function == kFnTimedWait || c.function == kFnTheyDoWeWait))
+					s.pushLocalAddr(0);
+				else
+					s.pushInt(c.args[i]);
+			}
+			rig.files.playerScripts = { s.call(c.function, (uint8)c.args.size()).quit().code() };
+			rig.files.game.resource(kListA) = runListResource({ kPlayer });
+			rig.files.bootScript = Script().pushInt(kListA).call(kFnSetSession, 1).endScript().code();
+			rig.start();
+			rig.engine->_logic->processSession();
+		}, c.message);
+	}
+}
+
 } // End of anonymous namespace

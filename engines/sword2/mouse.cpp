@@ -89,16 +89,16 @@ const uint32 kRippleMs = 750;
 } // End of anonymous namespace
 
 Mouse::Mouse(Sword2Engine *vm)
-	: _examiningIcon(false), _cursorOff(false), _menusLocked(false), _chooserShown(false), _showLabels(false), _vm(vm),
-	  _barIconCount(0), _lastBarStep(0), _totalTemp(0), _inventoryCount(0), _defaultResponse(0), _curMouse(0),
+	: _examining(false), _cursorOff(false), _menusLocked(false), _chooserShown(false), _showLabels(false), _vm(vm),
+	  _barIconCount(0), _lastBarStep(0), _totalTemp(0), _inventoryCount(0), _defaultReply(0), _curMouse(0),
 	  _cursorResource(0), _luggageResource(0), _heldLuggage(0), _cursorFrame(0), _mode(MOUSE_normal), _underCursor(0),
 	  _prevUnderCursor(0), _blanked(false), _lastButton(0), _prevButton(0), _labelBlock(0), _idleCycles(0),
 	  _pickedPocket(0) {
 	memset(&_mouseAnim, 0, sizeof(_mouseAnim));
 	memset(&_luggageAnim, 0, sizeof(_luggageAnim));
-	for (MouseUnit &u : _mouseList) {
+	for (MouseUnit &u : _hotspots) {
 		u.rect = Common::Rect();
-		u.priority = u.pointer = u.id = u.pointer_text = 0;
+		u.priority = u.cursor = u.owner = u.label = 0;
 	}
 	memset(_nameBuffer, 0, sizeof(_nameBuffer));
 	memset(_barIcons, 0, sizeof(_barIcons));
@@ -106,7 +106,7 @@ Mouse::Mouse(Sword2Engine *vm)
 	memset(_pocketFrame, 0, sizeof(_pocketFrame));
 	memset(_newInventory, 0, sizeof(_newInventory));
 	memset(_inventory, 0, sizeof(_inventory));
-	memset(_subjects, 0, sizeof(_subjects));
+	memset(_choices, 0, sizeof(_choices));
 }
 
 Mouse::~Mouse() {
@@ -265,41 +265,41 @@ void Mouse::registerMenuObject(const MenuObject &object) {
 
 void Mouse::buildInventoryMenu() {
 	for (int i = 0; i < TOTAL_engine_pockets; i++)
-		_newInventory[i].icon_resource = 0;
+		_newInventory[i].icon = 0;
 	_totalTemp = 0;
 	_vm->_logic->runScriptResource(kMenuMaster, 0);
 
 	for (int i = 0; i < _inventoryCount; i++) {
 		int j = 0;
-		while (j < TOTAL_engine_pockets && _newInventory[j].icon_resource != _inventory[i].icon_resource)
+		while (j < TOTAL_engine_pockets && _newInventory[j].icon != _inventory[i].icon)
 			j++;
 		if (j < TOTAL_engine_pockets)
-			_newInventory[j].icon_resource = 0;
+			_newInventory[j].icon = 0;
 		else
-			_inventory[i].icon_resource = 0;
+			_inventory[i].icon = 0;
 	}
 	_inventoryCount = 0;
 	for (int i = 0; i < TOTAL_engine_pockets; i++) {
-		if (!_inventory[i].icon_resource)
+		if (!_inventory[i].icon)
 			continue;
 		const MenuObject kept = _inventory[i];
-		_inventory[i].icon_resource = 0;
+		_inventory[i].icon = 0;
 		_inventory[_inventoryCount++] = kept;
 	}
 	for (int i = 0; i < TOTAL_engine_pockets && _inventoryCount < TOTAL_engine_pockets; i++)
-		if (_newInventory[i].icon_resource)
+		if (_newInventory[i].icon)
 			_inventory[_inventoryCount++] = _newInventory[i];
 
 	const int32 held = _vm->_logic->getVar(kHeldIcon), combining = _vm->_logic->getVar(kCombineIcon);
 	ResourceManager *resman = _vm->_resman;
 	for (uint8 p = 0; p < RDMENU_MAXPOCKETS; p++) {
-		const int32 res = _inventory[p].icon_resource;
+		const int32 res = _inventory[p].icon;
 		if (!res) {
 			setBarIcon(MENU_BOTTOM, p, nullptr);
 			continue;
 		}
 		bool coloured;
-		if (_examiningIcon)
+		if (_examining)
 			coloured = res == held;
 		else if (combining)
 			coloured = true;
@@ -316,16 +316,16 @@ void Mouse::addConversationSubject(int32 id, int32 ref) {
 	Logic *logic = _vm->_logic;
 	const int32 count = logic->getVar(kSubjectCount);
 	if (count == 0)
-		_defaultResponse = 0;
+		_defaultReply = 0;
 	if (id == -1) {
-		_defaultResponse = (uint32)ref;
+		_defaultReply = (uint32)ref;
 		return;
 	}
 	debug(5, "fnAddSubject res %d, uid %d", id, ref);
 	if (count < 0 || count >= MAX_SUBJECT_LIST)
 		error("Conversation subject %d is beyond the %d of the list", count, MAX_SUBJECT_LIST);
-	_subjects[count].res = (uint32)id;
-	_subjects[count].ref = (uint32)ref;
+	_choices[count].icon = (uint32)id;
+	_choices[count].reply = (uint32)ref;
 	logic->setVar(kSubjectCount, count + 1);
 }
 
@@ -333,8 +333,8 @@ void Mouse::addConversationSubject(int32 id, int32 ref) {
 
 void Mouse::setHotspotLabel(int32 text) {
 	SWORD2_ASSERT(_curMouse < TOTAL_mouse_list, kFile);
-	_mouseList[_curMouse].id = _vm->_logic->getVar(ID);
-	_mouseList[_curMouse].pointer_text = text;
+	_hotspots[_curMouse].owner = _vm->_logic->getVar(ID);
+	_hotspots[_curMouse].label = text;
 }
 
 void Mouse::addHotspot(const byte *mouseRecord, const DrawEntry *entry) {
@@ -344,7 +344,7 @@ void Mouse::addHotspot(const byte *mouseRecord, const DrawEntry *entry) {
 	const int32 priority = readField(mouseRecord, 16), pointer = readField(mouseRecord, 20);
 	if (!pointer)
 		return;
-	MouseUnit &unit = _mouseList[_curMouse];
+	MouseUnit &unit = _hotspots[_curMouse];
 	// The area reaches one pixel past the frame's right and bottom edges.
 	int32 left, top, right, bottom;
 	if (entry) {
@@ -365,11 +365,11 @@ void Mouse::addHotspot(const byte *mouseRecord, const DrawEntry *entry) {
 		bottom = top;
 	unit.rect = Common::Rect((int16)left, (int16)top, (int16)right, (int16)bottom);
 	unit.priority = priority;
-	unit.pointer = pointer == kStoredAs18 ? 18 : pointer;
+	unit.cursor = pointer == kStoredAs18 ? 18 : pointer;
 	const int32 owner = _vm->_logic->getVar(ID);
-	if (unit.id != owner)
-		unit.pointer_text = 0;
-	unit.id = owner;
+	if (unit.owner != owner)
+		unit.label = 0;
+	unit.owner = owner;
 	_curMouse++;
 }
 
@@ -377,13 +377,13 @@ int32 Mouse::lookUp(int x, int y) {
 	const int roomX = x + _vm->_screen->_roomInfo.scrollX, roomY = y + _vm->_screen->_roomInfo.scrollY;
 	for (int priority = 0; priority < 10; priority++) {
 		for (int i = 0; i < _curMouse; i++) {
-			const MouseUnit &u = _mouseList[i];
+			const MouseUnit &u = _hotspots[i];
 			if (u.priority != priority || !u.rect.contains(roomX, roomY))
 				continue;
-			_underCursor = (uint32)u.id;
-			if (u.pointer_text)
-				makeLabel(u.pointer_text, u.pointer);
-			return u.pointer;
+			_underCursor = (uint32)u.owner;
+			if (u.label)
+				makeLabel(u.label, u.cursor);
+			return u.cursor;
 		}
 	}
 	_underCursor = 0;
@@ -576,7 +576,7 @@ void Mouse::giveControl() {
 	_menusLocked = false;
 	if (logic->getVar(kHeldIcon)) {
 		logic->setVar(kHeldIcon, 0);
-		_examiningIcon = false;
+		_examining = false;
 		logic->setVar(kCombineIcon, 0);
 		setCarried(0);
 	}
@@ -619,9 +619,9 @@ void Mouse::holdObject(uint32 res) {
 
 void Mouse::rebuildInventory() {
 	_vm->_logic->setVar(kCombineIcon, 0);
-	_examiningIcon = true;
+	_examining = true;
 	buildInventoryMenu();
-	_examiningIcon = false;
+	_examining = false;
 }
 
 void Mouse::checkIdle(int32 seconds) {
@@ -816,25 +816,25 @@ void Mouse::menuMouse() {
 	if (!me)
 		return;
 	const int pocket = pocketAt(positionX(), TOTAL_engine_pockets);
-	if (pocket < 0 || pocket >= _inventoryCount || !_inventory[pocket].icon_resource)
+	if (pocket < 0 || pocket >= _inventoryCount || !_inventory[pocket].icon)
 		return;
 	if (me->buttons & RD_RIGHTBUTTONDOWN) {
-		_examiningIcon = true;
-		logic->setVar(kHeldIcon, _inventory[pocket].icon_resource);
+		_examining = true;
+		logic->setVar(kHeldIcon, _inventory[pocket].icon);
 		logic->setVar(kExitClickObject, 0);
 		logic->queuePlayerAction(PLAYER_OBJECT, kMenuMaster);
 		buildInventoryMenu();
 		disableCursor();
-		debug(2, "Right-click on \"%s\" icon", objectName((uint32)_inventory[pocket].icon_resource));
+		debug(2, "Right-click on \"%s\" icon", objectName((uint32)_inventory[pocket].icon));
 	} else if (me->buttons & RD_LEFTBUTTONDOWN) {
 		_pickedPocket = pocket;
 		_mode = MOUSE_drag;
-		logic->setVar(kHeldIcon, _inventory[pocket].icon_resource);
-		_heldLuggage = (uint32)_inventory[pocket].luggage_resource;
+		logic->setVar(kHeldIcon, _inventory[pocket].icon);
+		_heldLuggage = (uint32)_inventory[pocket].luggage;
 		logic->setVar(kExitClickObject, 0);
 		buildInventoryMenu();
 		setCarried(_heldLuggage);
-		debug(2, "Left-clicked on \"%s\" icon - switch to drag mode", objectName((uint32)_inventory[pocket].icon_resource));
+		debug(2, "Left-clicked on \"%s\" icon - switch to drag mode", objectName((uint32)_inventory[pocket].icon));
 	}
 }
 
@@ -850,7 +850,7 @@ void Mouse::dragMouse() {
 	if (!me || !(me->buttons & RD_LEFTBUTTONDOWN))
 		return;
 	const int pocket = pocketAt(positionX(), TOTAL_engine_pockets);
-	if (pocket < 0 || pocket >= _inventoryCount || !_inventory[pocket].icon_resource)
+	if (pocket < 0 || pocket >= _inventoryCount || !_inventory[pocket].icon)
 		return;
 	_mode = MOUSE_menu;
 	setCarried(0);
@@ -858,11 +858,11 @@ void Mouse::dragMouse() {
 		logic->setVar(kHeldIcon, 0);
 		_pickedPocket = 0;
 	} else {
-		logic->setVar(kCombineIcon, _inventory[pocket].icon_resource);
+		logic->setVar(kCombineIcon, _inventory[pocket].icon);
 		logic->queuePlayerAction(PLAYER_OBJECT, kMenuMaster);
 		disableCursor();
 		debug(2, "Used \"%s\" on \"%s\"", objectName((uint32)logic->getVar(kHeldIcon)),
-		      objectName((uint32)_inventory[pocket].icon_resource));
+		      objectName((uint32)_inventory[pocket].icon));
 	}
 	buildInventoryMenu();
 }
@@ -962,10 +962,10 @@ int32 Mouse::runChooser() {
 	const int32 held = logic->getVar(kHeldIcon);
 	const int32 count = logic->getVar(kSubjectCount);
 	if (held) {
-		uint32 reply = _defaultResponse;
+		uint32 reply = _defaultReply;
 		for (int i = 0; i < count && i < MAX_SUBJECT_LIST; i++) {
-			if ((int32)_subjects[i].res == held) {
-				reply = _subjects[i].ref;
+			if ((int32)_choices[i].icon == held) {
+				reply = _choices[i].reply;
 				break;
 			}
 		}
@@ -973,10 +973,10 @@ int32 Mouse::runChooser() {
 		logic->setVar(kSubjectCount, 0);
 		return (int32)reply;
 	}
-	if (!logic->getVar(kChooserCount) && count == 1 && _subjects[0].res == kExitSubject) {
+	if (!logic->getVar(kChooserCount) && count == 1 && _choices[0].icon == kExitSubject) {
 		logic->setVar(kAutoSelected, 1);
 		logic->setVar(kSubjectCount, 0);
-		return (int32)_subjects[0].ref;
+		return (int32)_choices[0].reply;
 	}
 	if (count < 0 || count > MAX_SUBJECT_LIST)
 		error("fnChoose with %d subjects", count);
@@ -986,7 +986,7 @@ int32 Mouse::runChooser() {
 			error("fnChoose with no subjects");
 		for (uint8 p = 0; p < RDMENU_MAXPOCKETS; p++) {
 			if (p < count) {
-				const uint32 res = _subjects[p].res;
+				const uint32 res = _choices[p].icon;
 				ResourceData icon = { resman->openResource(res), resman->fetchLen(res), res };
 				setBarIcon(MENU_BOTTOM, p, resourceBytes(icon, ICON_BYTES, ICON_BYTES));
 				resman->releaseResource(res);
@@ -1008,16 +1008,16 @@ int32 Mouse::runChooser() {
 	for (int p = 0; p < count && p < RDMENU_MAXPOCKETS; p++) {
 		if (p == pocket)
 			continue;
-		const uint32 res = _subjects[p].res;
+		const uint32 res = _choices[p].icon;
 		ResourceData icon = { resman->openResource(res), resman->fetchLen(res), res };
 		setBarIcon(MENU_BOTTOM, (uint8)p, resourceBytes(icon, 0, ICON_BYTES));
 		resman->releaseResource(res);
 	}
-	logic->setVar(kChosenSubject, (int32)_subjects[pocket].res);
+	logic->setVar(kChosenSubject, (int32)_choices[pocket].icon);
 	_chooserShown = false;
 	logic->setVar(kSubjectCount, 0);
 	setCursor(0);
-	return (int32)_subjects[pocket].ref;
+	return (int32)_choices[pocket].reply;
 }
 
 } // End of namespace Sword2

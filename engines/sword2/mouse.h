@@ -57,9 +57,9 @@ enum {
 struct MouseUnit {
 	Common::Rect rect;
 	int32 priority;
-	int32 pointer;
-	int32 id;
-	int32 pointer_text;
+	int32 cursor;
+	int32 owner;
+	int32 label;
 };
 
 // A pointer or luggage picture: the header of its mouse resource and an
@@ -74,13 +74,13 @@ struct MouseAnim {
 };
 
 struct MenuObject {
-	int32 icon_resource;
-	int32 luggage_resource;
+	int32 icon;
+	int32 luggage;
 };
 
 struct SubjectUnit {
-	uint32 res;
-	uint32 ref;
+	uint32 icon;
+	uint32 reply;
 };
 
 // The player's pointer and the two icon bars: the top bar of the system
@@ -108,15 +108,15 @@ public:
 	void addConversationSubject(int32 id, int32 ref);
 	int inventoryCount() const { return _inventoryCount; }
 	const MenuObject &inventory(int n) const { return _inventory[n]; }
-	const SubjectUnit &subject(int n) const { return _subjects[n]; }
-	uint32 defaultResponse() const { return _defaultResponse; }
+	const SubjectUnit &choice(int n) const { return _choices[n]; }
+	uint32 defaultReply() const { return _defaultReply; }
 
 	// Hot spots of the cycle.
 	void clearHotspots() { _curMouse = 0; }
 	void addHotspot(const byte *mouseRecord, const DrawEntry *entry);
 	void setHotspotLabel(int32 text);
 	int hotspotCount() const { return _curMouse; }
-	const MouseUnit &hotspot(int n) const { return _mouseList[n]; }
+	const MouseUnit &hotspot(int n) const { return _hotspots[n]; }
 
 	// The per-cycle step.
 	void update();
@@ -149,7 +149,7 @@ public:
 	void resetUnderCursor() { _underCursor = 1; }
 	uint32 labelBlock() const { return _labelBlock; }
 
-	bool _examiningIcon;
+	bool _examining;
 	bool _cursorOff;
 	bool _menusLocked;
 	bool _chooserShown;
@@ -188,10 +188,10 @@ private:
 	int _totalTemp;
 	MenuObject _inventory[TOTAL_engine_pockets];
 	int _inventoryCount;
-	SubjectUnit _subjects[MAX_SUBJECT_LIST];
-	uint32 _defaultResponse;
+	SubjectUnit _choices[MAX_SUBJECT_LIST];
+	uint32 _defaultReply;
 
-	MouseUnit _mouseList[TOTAL_mouse_list];
+	MouseUnit _hotspots[TOTAL_mouse_list];
 	int _curMouse;
 	MouseAnim _mouseAnim, _luggageAnim;
 	uint32 _cursorResource, _luggageResource, _heldLuggage;

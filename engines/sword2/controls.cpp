@@ -1029,16 +1029,21 @@ void OptionsDialog::widgetAction(Widget *widget, int value) {
 	} else if (widget == _okButton) {
 		finish(1);
 	} else if (widget == _cancelButton) {
-		_vm->applySettings();
 		finish(0);
 	}
 }
 
 void OptionsDialog::finish(int result) {
 	// Return ends the dialog as its OK button does: what the player set is
-	// applied and stored, not dropped.
-	if (result && !_finished)
-		storeSettings();
+	// applied and stored, not dropped. Escape ends it as Cancel does: the
+	// volume and detail changes shown at once go back to the stored
+	// settings.
+	if (!_finished) {
+		if (result)
+			storeSettings();
+		else
+			_vm->applySettings();
+	}
 	Dialog::finish(result);
 }
 

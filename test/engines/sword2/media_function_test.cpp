@@ -1,9 +1,13 @@
 // The script functions that queue and change effects, fade the screen,
-// steer the scroll and collect what the next cutscene shows.
+// steer the scroll, collect what the next cutscene shows, write the mouse
+// areas of the floor and the scroll edges, and ask for speech.
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/memory.h"
+#include "engines/sword2/resman.h"
 #include "engines/sword2/screen.h"
 #include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
@@ -17,10 +21,14 @@ using namespace Sword2Fixture;
 namespace {
 
 enum {
+	kFnInitFloorMouse = 33,
 	kFnFadeDown = 43,
+	kFnRequestSpeech = 51,
 	kFnPlayFx = 54,
 	kFnStopFx = 55,
 	kFnSetScrollCoordinate = 72,
+	kFnSetScrollLeftMouse = 74,
+	kFnSetScrollRightMouse = 75,
 	kFnFadeUp = 91,
 	kFnAddSequenceText = 94,
 	kFnSmackerLeadIn = 103,
@@ -139,6 +147,45 @@ TEST_F(Sword2MediaFunctionTest, CutsceneTextsAndMusicAreCollectedOutsideTheDemo)
 	_logic->setVar(1153, 1);
 	call(kFnAddSequenceText, { 5, 1, 2 });
 	EXPECT_EQ(1u, _logic->_sequenceTextLines);
+}
+
+TEST_F(Sword2MediaFunctionTest, FloorAndScrollEdgesGetTheirMouseAreas) {
+	Sword2::RoomInfo &room = _e->_screen->_roomInfo;
+	room.roomWidth = 1280;
+	room.roomHeight = 800;
+	room.maxScrollX = 640;
+	const struct {
+		int function;
+		uint16 scrollX;
+		int32 area[6];
+	} cases[] = {
+		{ kFnInitFloorMouse, 0, { 0, 0, 1279, 799, 9, 17 } },
+		// The left edge points left only once the room has scrolled.
+		{ kFnSetScrollLeftMouse, 0, { 0, 0, 20, 799, 0, 0 } },
+		{ kFnSetScrollLeftMouse, 100, { 0, 0, 120, 799, 0, 1440 } },
+		{ kFnSetScrollRightMouse, 100, { 720, 0, 1279, 799, 0, 1441 } },
+		// Scrolled to its end the right edge points nowhere.
+		{ kFnSetScrollRightMouse, 640, { 1260, 0, 1279, 799, 0, 0 } },
+	};
+	Sword2::ResourceManager *res = _e->_resman;
+	byte *mouse = res->openResource(kPlayer) + kLocalVarsAt;
+	const int32 record = (int32)_e->_memory->encodePointer(mouse);
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.function * 1000 + c.scrollX);
+		room.scrollX = c.scrollX;
+		memset(mouse, 0xee, 24);
+		EXPECT_EQ(Sword2::IR_CONT, call(c.function, { record }));
+		for (int i = 0; i < 6; i++)
+			EXPECT_EQ(c.area[i], (int32)READ_LE_UINT32(mouse + 4 * i)) << "field " << i;
+	}
+	res->releaseResource(kPlayer);
+}
+
+TEST_F(Sword2MediaFunctionTest, ASpeechRequestAsksTheTargetsScriptSix) {
+	call(kFnRequestSpeech, { 130 });
+	EXPECT_EQ(1, _logic->eventCount());
+	EXPECT_EQ(130u, _logic->event(0).id);
+	EXPECT_EQ(130u * 0x10000 + 6, _logic->event(0).interact_id);
 }
 
 void addSixteenSequenceTexts() {

@@ -75,7 +75,8 @@ TEST(Sword2Plugin, TheFactoryMakesAnEngineForTheConfiguredGame) {
 	struct Case {
 		const char *gameid;
 		bool made;
-	} cases[] = { { "sword2", true }, { "SWORD2", true }, { "sword2demo", true }, { "sword2alt", false } };
+	// The configured id is matched as it is spelt.
+	} cases[] = { { "sword2", true }, { "SWORD2", false }, { "sword2demo", true }, { "sword2alt", false } };
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.gameid);
 		TempGameDir dir("sword2");

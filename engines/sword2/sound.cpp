@@ -146,10 +146,10 @@ CLUInputStream::CLUInputStream(Common::File *file, uint32 size)
 	: _file(file), _firstTime(true), _bufferEnd(_outbuf), _pos(_outbuf), _prev(0) {
 	_filePos = file->pos();
 	_endPos = _filePos + size;
-	refill();
+	decodeNextBlock();
 }
 
-void CLUInputStream::refill() {
+void CLUInputStream::decodeNextBlock() {
 	_pos = _bufferEnd = _outbuf;
 	// The file is shared: another stream may have moved it, or a failed
 	// lookup may have closed it.
@@ -182,7 +182,7 @@ int CLUInputStream::readSamples(int16 *buffer, const int numSamples) {
 		delivered += n;
 		_pos += n;
 		if (_pos >= _bufferEnd)
-			refill();
+			decodeNextBlock();
 	}
 	return delivered;
 }

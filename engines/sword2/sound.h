@@ -55,7 +55,7 @@ public:
 	int getRate() const override { return CLU_RATE; }
 
 private:
-	void refill();
+	void decodeNextBlock();
 
 	Common::File *_file;
 	bool _firstTime;

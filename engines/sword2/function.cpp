@@ -784,8 +784,8 @@ int32 Logic::fnReverseMegaTableAnim(int32 *params) {
 int32 Logic::fnAddMenuObject(int32 *params) {
 	const byte *record = decodeStructure(params[0], 8);
 	MenuObject object;
-	object.icon = readField(record, 0);
-	object.luggage = readField(record, 4);
+	object.icon_resource = readField(record, 0);
+	object.luggage_resource = readField(record, 4);
 	_vm->_mouse->registerMenuObject(object);
 	return IR_CONT;
 }

@@ -89,8 +89,8 @@ const uint32 kRippleMs = 750;
 } // End of anonymous namespace
 
 Mouse::Mouse(Sword2Engine *vm)
-	: _examining(false), _cursorOff(false), _menusLocked(false), _chooserShown(false), _showLabels(false), _vm(vm),
-	  _barIconCount(0), _lastBarStep(0), _totalTemp(0), _inventoryCount(0), _defaultReply(0), _curMouse(0),
+	: _examiningIcon(false), _cursorOff(false), _menusLocked(false), _chooserShown(false), _showLabels(false), _vm(vm),
+	  _barIconCount(0), _lastBarStep(0), _totalTemp(0), _inventoryCount(0), _defaultResponse(0), _curMouse(0),
 	  _cursorResource(0), _luggageResource(0), _heldLuggage(0), _cursorFrame(0), _mode(MOUSE_normal), _underCursor(0),
 	  _prevUnderCursor(0), _blanked(false), _lastButton(0), _prevButton(0), _labelBlock(0), _idleCycles(0),
 	  _pickedPocket(0) {
@@ -106,7 +106,7 @@ Mouse::Mouse(Sword2Engine *vm)
 	memset(_pocketFrame, 0, sizeof(_pocketFrame));
 	memset(_newInventory, 0, sizeof(_newInventory));
 	memset(_inventory, 0, sizeof(_inventory));
-	memset(_choices, 0, sizeof(_choices));
+	memset(_subjects, 0, sizeof(_subjects));
 }
 
 Mouse::~Mouse() {
@@ -265,41 +265,41 @@ void Mouse::registerMenuObject(const MenuObject &object) {
 
 void Mouse::buildInventoryMenu() {
 	for (int i = 0; i < TOTAL_engine_pockets; i++)
-		_newInventory[i].icon = 0;
+		_newInventory[i].icon_resource = 0;
 	_totalTemp = 0;
 	_vm->_logic->runScriptResource(kMenuMaster, 0);
 
 	for (int i = 0; i < _inventoryCount; i++) {
 		int j = 0;
-		while (j < TOTAL_engine_pockets && _newInventory[j].icon != _inventory[i].icon)
+		while (j < TOTAL_engine_pockets && _newInventory[j].icon_resource != _inventory[i].icon_resource)
 			j++;
 		if (j < TOTAL_engine_pockets)
-			_newInventory[j].icon = 0;
+			_newInventory[j].icon_resource = 0;
 		else
-			_inventory[i].icon = 0;
+			_inventory[i].icon_resource = 0;
 	}
 	_inventoryCount = 0;
 	for (int i = 0; i < TOTAL_engine_pockets; i++) {
-		if (!_inventory[i].icon)
+		if (!_inventory[i].icon_resource)
 			continue;
 		const MenuObject kept = _inventory[i];
-		_inventory[i].icon = 0;
+		_inventory[i].icon_resource = 0;
 		_inventory[_inventoryCount++] = kept;
 	}
 	for (int i = 0; i < TOTAL_engine_pockets && _inventoryCount < TOTAL_engine_pockets; i++)
-		if (_newInventory[i].icon)
+		if (_newInventory[i].icon_resource)
 			_inventory[_inventoryCount++] = _newInventory[i];
 
 	const int32 held = _vm->_logic->getVar(kHeldIcon), combining = _vm->_logic->getVar(kCombineIcon);
 	ResourceManager *resman = _vm->_resman;
 	for (uint8 p = 0; p < RDMENU_MAXPOCKETS; p++) {
-		const int32 res = _inventory[p].icon;
+		const int32 res = _inventory[p].icon_resource;
 		if (!res) {
 			setBarIcon(MENU_BOTTOM, p, nullptr);
 			continue;
 		}
 		bool coloured;
-		if (_examining)
+		if (_examiningIcon)
 			coloured = res == held;
 		else if (combining)
 			coloured = true;
@@ -316,16 +316,16 @@ void Mouse::addConversationSubject(int32 id, int32 ref) {
 	Logic *logic = _vm->_logic;
 	const int32 count = logic->getVar(kSubjectCount);
 	if (count == 0)
-		_defaultReply = 0;
+		_defaultResponse = 0;
 	if (id == -1) {
-		_defaultReply = (uint32)ref;
+		_defaultResponse = (uint32)ref;
 		return;
 	}
 	debug(5, "fnAddSubject res %d, uid %d", id, ref);
 	if (count < 0 || count >= MAX_SUBJECT_LIST)
 		error("Conversation subject %d is beyond the %d of the list", count, MAX_SUBJECT_LIST);
-	_choices[count].icon = (uint32)id;
-	_choices[count].reply = (uint32)ref;
+	_subjects[count].res = (uint32)id;
+	_subjects[count].ref = (uint32)ref;
 	logic->setVar(kSubjectCount, count + 1);
 }
 
@@ -576,7 +576,7 @@ void Mouse::giveControl() {
 	_menusLocked = false;
 	if (logic->getVar(kHeldIcon)) {
 		logic->setVar(kHeldIcon, 0);
-		_examining = false;
+		_examiningIcon = false;
 		logic->setVar(kCombineIcon, 0);
 		setCarried(0);
 	}
@@ -619,9 +619,9 @@ void Mouse::holdObject(uint32 res) {
 
 void Mouse::rebuildInventory() {
 	_vm->_logic->setVar(kCombineIcon, 0);
-	_examining = true;
+	_examiningIcon = true;
 	buildInventoryMenu();
-	_examining = false;
+	_examiningIcon = false;
 }
 
 void Mouse::checkIdle(int32 seconds) {
@@ -816,25 +816,25 @@ void Mouse::menuMouse() {
 	if (!me)
 		return;
 	const int pocket = pocketAt(positionX(), TOTAL_engine_pockets);
-	if (pocket < 0 || pocket >= _inventoryCount || !_inventory[pocket].icon)
+	if (pocket < 0 || pocket >= _inventoryCount || !_inventory[pocket].icon_resource)
 		return;
 	if (me->buttons & RD_RIGHTBUTTONDOWN) {
-		_examining = true;
-		logic->setVar(kHeldIcon, _inventory[pocket].icon);
+		_examiningIcon = true;
+		logic->setVar(kHeldIcon, _inventory[pocket].icon_resource);
 		logic->setVar(kExitClickObject, 0);
 		logic->queuePlayerAction(PLAYER_OBJECT, kMenuMaster);
 		buildInventoryMenu();
 		disableCursor();
-		debug(2, "Right-click on \"%s\" icon", objectName((uint32)_inventory[pocket].icon));
+		debug(2, "Right-click on \"%s\" icon", objectName((uint32)_inventory[pocket].icon_resource));
 	} else if (me->buttons & RD_LEFTBUTTONDOWN) {
 		_pickedPocket = pocket;
 		_mode = MOUSE_drag;
-		logic->setVar(kHeldIcon, _inventory[pocket].icon);
-		_heldLuggage = (uint32)_inventory[pocket].luggage;
+		logic->setVar(kHeldIcon, _inventory[pocket].icon_resource);
+		_heldLuggage = (uint32)_inventory[pocket].luggage_resource;
 		logic->setVar(kExitClickObject, 0);
 		buildInventoryMenu();
 		setCarried(_heldLuggage);
-		debug(2, "Left-clicked on \"%s\" icon - switch to drag mode", objectName((uint32)_inventory[pocket].icon));
+		debug(2, "Left-clicked on \"%s\" icon - switch to drag mode", objectName((uint32)_inventory[pocket].icon_resource));
 	}
 }
 
@@ -850,7 +850,7 @@ void Mouse::dragMouse() {
 	if (!me || !(me->buttons & RD_LEFTBUTTONDOWN))
 		return;
 	const int pocket = pocketAt(positionX(), TOTAL_engine_pockets);
-	if (pocket < 0 || pocket >= _inventoryCount || !_inventory[pocket].icon)
+	if (pocket < 0 || pocket >= _inventoryCount || !_inventory[pocket].icon_resource)
 		return;
 	_mode = MOUSE_menu;
 	setCarried(0);
@@ -858,11 +858,11 @@ void Mouse::dragMouse() {
 		logic->setVar(kHeldIcon, 0);
 		_pickedPocket = 0;
 	} else {
-		logic->setVar(kCombineIcon, _inventory[pocket].icon);
+		logic->setVar(kCombineIcon, _inventory[pocket].icon_resource);
 		logic->queuePlayerAction(PLAYER_OBJECT, kMenuMaster);
 		disableCursor();
 		debug(2, "Used \"%s\" on \"%s\"", objectName((uint32)logic->getVar(kHeldIcon)),
-		      objectName((uint32)_inventory[pocket].icon));
+		      objectName((uint32)_inventory[pocket].icon_resource));
 	}
 	buildInventoryMenu();
 }
@@ -962,10 +962,10 @@ int32 Mouse::runChooser() {
 	const int32 held = logic->getVar(kHeldIcon);
 	const int32 count = logic->getVar(kSubjectCount);
 	if (held) {
-		uint32 reply = _defaultReply;
+		uint32 reply = _defaultResponse;
 		for (int i = 0; i < count && i < MAX_SUBJECT_LIST; i++) {
-			if ((int32)_choices[i].icon == held) {
-				reply = _choices[i].reply;
+			if ((int32)_subjects[i].res == held) {
+				reply = _subjects[i].ref;
 				break;
 			}
 		}
@@ -973,10 +973,10 @@ int32 Mouse::runChooser() {
 		logic->setVar(kSubjectCount, 0);
 		return (int32)reply;
 	}
-	if (!logic->getVar(kChooserCount) && count == 1 && _choices[0].icon == kExitSubject) {
+	if (!logic->getVar(kChooserCount) && count == 1 && _subjects[0].res == kExitSubject) {
 		logic->setVar(kAutoSelected, 1);
 		logic->setVar(kSubjectCount, 0);
-		return (int32)_choices[0].reply;
+		return (int32)_subjects[0].ref;
 	}
 	if (count < 0 || count > MAX_SUBJECT_LIST)
 		error("fnChoose with %d subjects", count);
@@ -986,7 +986,7 @@ int32 Mouse::runChooser() {
 			error("fnChoose with no subjects");
 		for (uint8 p = 0; p < RDMENU_MAXPOCKETS; p++) {
 			if (p < count) {
-				const uint32 res = _choices[p].icon;
+				const uint32 res = _subjects[p].res;
 				ResourceData icon = { resman->openResource(res), resman->fetchLen(res), res };
 				setBarIcon(MENU_BOTTOM, p, resourceBytes(icon, ICON_BYTES, ICON_BYTES));
 				resman->releaseResource(res);
@@ -1008,16 +1008,16 @@ int32 Mouse::runChooser() {
 	for (int p = 0; p < count && p < RDMENU_MAXPOCKETS; p++) {
 		if (p == pocket)
 			continue;
-		const uint32 res = _choices[p].icon;
+		const uint32 res = _subjects[p].res;
 		ResourceData icon = { resman->openResource(res), resman->fetchLen(res), res };
 		setBarIcon(MENU_BOTTOM, (uint8)p, resourceBytes(icon, 0, ICON_BYTES));
 		resman->releaseResource(res);
 	}
-	logic->setVar(kChosenSubject, (int32)_choices[pocket].icon);
+	logic->setVar(kChosenSubject, (int32)_subjects[pocket].res);
 	_chooserShown = false;
 	logic->setVar(kSubjectCount, 0);
 	setCursor(0);
-	return (int32)_choices[pocket].reply;
+	return (int32)_subjects[pocket].ref;
 }
 
 } // End of namespace Sword2

@@ -74,13 +74,13 @@ struct MouseAnim {
 };
 
 struct MenuObject {
-	int32 icon;
-	int32 luggage;
+	int32 icon_resource;
+	int32 luggage_resource;
 };
 
 struct SubjectUnit {
-	uint32 icon;
-	uint32 reply;
+	uint32 res;
+	uint32 ref;
 };
 
 // The player's pointer and the two icon bars: the top bar of the system
@@ -108,8 +108,8 @@ public:
 	void addConversationSubject(int32 id, int32 ref);
 	int inventoryCount() const { return _inventoryCount; }
 	const MenuObject &inventory(int n) const { return _inventory[n]; }
-	const SubjectUnit &choice(int n) const { return _choices[n]; }
-	uint32 defaultReply() const { return _defaultReply; }
+	const SubjectUnit &subject(int n) const { return _subjects[n]; }
+	uint32 defaultResponse() const { return _defaultResponse; }
 
 	// Hot spots of the cycle.
 	void clearHotspots() { _curMouse = 0; }
@@ -149,7 +149,7 @@ public:
 	void resetUnderCursor() { _underCursor = 1; }
 	uint32 labelBlock() const { return _labelBlock; }
 
-	bool _examining;
+	bool _examiningIcon;
 	bool _cursorOff;
 	bool _menusLocked;
 	bool _chooserShown;
@@ -188,8 +188,8 @@ private:
 	int _totalTemp;
 	MenuObject _inventory[TOTAL_engine_pockets];
 	int _inventoryCount;
-	SubjectUnit _choices[MAX_SUBJECT_LIST];
-	uint32 _defaultReply;
+	SubjectUnit _subjects[MAX_SUBJECT_LIST];
+	uint32 _defaultResponse;
 
 	MouseUnit _hotspots[TOTAL_mouse_list];
 	int _curMouse;

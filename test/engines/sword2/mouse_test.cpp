@@ -178,7 +178,7 @@ TEST(Sword2Bars, TheInventoryKeepsItsOrder) {
 		mouse->buildInventoryMenu();
 		std::vector<int> shown;
 		for (int i = 0; i < mouse->inventoryCount(); i++)
-			shown.push_back(mouse->inventory(i).icon - 1000);
+			shown.push_back(mouse->inventory(i).icon_resource - 1000);
 		return shown;
 	};
 	EXPECT_EQ(std::vector<int>({ 2, 5, 7 }), carry({ 2, 5, 7 }));
@@ -209,14 +209,14 @@ TEST(Sword2Bars, SubjectsAndTheDefaultResponse) {
 	mouse->addConversationSubject(400, 1);
 	mouse->addConversationSubject(-1, 77);
 	// The default response is not a subject.
-	EXPECT_EQ(77u, mouse->defaultReply());
+	EXPECT_EQ(77u, mouse->defaultResponse());
 	EXPECT_EQ(1, globalVar(e, 6));
 	mouse->addConversationSubject(401, 2);
-	EXPECT_EQ(77u, mouse->defaultReply());
+	EXPECT_EQ(77u, mouse->defaultResponse());
 	EXPECT_EQ(2, globalVar(e, 6));
-	EXPECT_EQ(401u, mouse->choice(1).icon);
+	EXPECT_EQ(401u, mouse->subject(1).res);
 	// A new list clears an old default with its first subject.
 	e->_logic->setVar(6, 0);
 	mouse->addConversationSubject(402, 3);
-	EXPECT_EQ(0u, mouse->defaultReply());
+	EXPECT_EQ(0u, mouse->defaultResponse());
 }

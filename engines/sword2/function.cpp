@@ -1047,11 +1047,15 @@ int32 Logic::fnISpeak(int32 *params) {
 	if (!_speechAnim && _speechAnimOnce)
 		_speechAnimOnce = 0;
 
-	bool ended = false;
+	bool ended;
 	if (_speechRunning) {
 		ended = sound->speechPlaying() == 0;
-	} else if (_speechCycles) {
-		ended = --_speechCycles == 0;
+	} else {
+		// The count stays at 0 once run out: a play-once animation that
+		// held the line past it lets the line end with its last frame.
+		if (_speechCycles)
+			_speechCycles--;
+		ended = _speechCycles == 0;
 	}
 	if (!getVar(kTextTesting) || _vm->_mouse->positionY() > 0) {
 		if (MouseEvent *me = _vm->takeMouseEvent()) {

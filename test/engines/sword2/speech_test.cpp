@@ -144,16 +144,6 @@ namespace {
 
 const uint32 kTalkAnim = 2400;
 
-Bytes talkAnimation(int frames) {
-	AnimSpec spec;
-	for (int i = 0; i < frames; i++) {
-		AnimFrame f;
-		f.picture = Picture(2, 2, 9);
-		spec.frames.push_back(f);
-	}
-	return animationResource(spec);
-}
-
 uint32 speakerGraphic(Sword2::Sword2Engine *e, int at) {
 	const uint32 v = READ_LE_UINT32(e->_resman->openResource(kSpeaker) + kLocalVarsAt + at);
 	e->_resman->releaseResource(kSpeaker);
@@ -163,7 +153,7 @@ uint32 speakerGraphic(Sword2::Sword2Engine *e, int at) {
 } // End of anonymous namespace
 
 TEST_F(Sword2SpeechTest, ALoopingSpeakingAnimationRunsWithTheLineAndEndsOnFrameZero) {
-	_rig.files.game.resource(kTalkAnim) = talkAnimation(3);
+	_rig.files.game.resource(kTalkAnim) = uniformAnimation(3);
 	Sword2::Sword2Engine *e = start(false, true, kTalkAnim);
 	cycles(e, 2);
 	EXPECT_EQ(kTalkAnim, speakerGraphic(e, 4));
@@ -183,7 +173,7 @@ TEST_F(Sword2SpeechTest, ALoopingSpeakingAnimationRunsWithTheLineAndEndsOnFrameZ
 TEST_F(Sword2SpeechTest, APlayOnceAnimationHoldsTheLineToItsLastFrame) {
 	// "Hi" lasts 32 cycles; the animation of 40 frames outlasts it, and the
 	// line ends with the animation's last frame, which stays.
-	_rig.files.game.resource(kTalkAnim) = talkAnimation(40);
+	_rig.files.game.resource(kTalkAnim) = uniformAnimation(40);
 	_rig.files.globals[1278] = 1;
 	Sword2::Sword2Engine *e = start(false, true, kTalkAnim, "Hi");
 	int n = 0;

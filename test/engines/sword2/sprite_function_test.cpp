@@ -44,16 +44,6 @@ const uint32 kThreeFrames = 400, kOneFrame = 401;
 const uint32 kGrids = 500;
 const uint32 kOther = 100;
 
-Bytes animationOf(int frames) {
-	AnimSpec spec;
-	for (int i = 0; i < frames; i++) {
-		AnimFrame f;
-		f.picture = Picture(4, 4, 9);
-		spec.frames.push_back(f);
-	}
-	return animationResource(spec);
-}
-
 void le32At(Bytes &b, size_t at, uint32 v) {
 	WRITE_LE_UINT32(&b[at], v);
 }
@@ -66,8 +56,8 @@ protected:
 		// Up to the scroll position's variable, 1314.
 		_rig.files.game.resource(1) = globalsResource(1400);
 		_rig.files.playerVars = Bytes(256, 0);
-		_rig.files.game.resource(kThreeFrames) = animationOf(3);
-		_rig.files.game.resource(kOneFrame) = animationOf(1);
+		_rig.files.game.resource(kThreeFrames) = uniformAnimation(3, 4);
+		_rig.files.game.resource(kOneFrame) = uniformAnimation(1, 4);
 		for (uint32 g = 0; g < 11; g++)
 			_rig.files.game.resource(kGrids + g) = walkGridResource(WalkGrid());
 	}

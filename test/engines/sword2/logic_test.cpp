@@ -248,6 +248,33 @@ TEST_F(Sword2LogicTest, PausesCountCycles) {
 	res->releaseResource(kA);
 }
 
+TEST_F(Sword2LogicTest, KilledObjectsStayUntilTheSessionChanges) {
+	// A asks to be dropped every cycle; B changes the session on its
+	// third run.
+	object(kA, { Script().call(kFnAddToKillList, 0).pushInt(1).addToGlobal(kCountA).quit().endScript().code() });
+	Script b;
+	Script::Label change = b.label();
+	b.pushInt(1).addToGlobal(kCountB).pushGlobal(kCountB).pushInt(3).op(OP_ISEQUAL).skipOnTrue(change).quit().endScript();
+	b.bind(change).pushInt(kListB).call(kFnSetSession, 1).quit().endScript();
+	object(kB, { b.code() });
+	object(kC, { countAndYield(kOut) });
+	start({ kA, kB }, { kC });
+	Sword2::ResourceManager *res = _rig.engine->_resman;
+	// Lists that run to their end leave the kill list alone.
+	int sessions = 0;
+	while (_logic->processSession() == 0 && sessions < 10) {
+		sessions++;
+		EXPECT_EQ(1u, _logic->killCount());
+		EXPECT_TRUE(res->isLoaded(kA));
+	}
+	// B counts on every other cycle (its script ends on the one between).
+	EXPECT_EQ(4, sessions);
+	EXPECT_EQ(3, var(kCountB));
+	EXPECT_EQ(0u, _logic->killCount());
+	EXPECT_FALSE(res->isLoaded(kA));
+	EXPECT_EQ(kListB, _logic->currentRunList());
+}
+
 TEST_F(Sword2LogicTest, KillListIgnoresThePlayer) {
 	_rig.files.playerScripts = { Script().call(kFnAddToKillList, 0).quit().endScript().code() };
 	start({ kPlayer });

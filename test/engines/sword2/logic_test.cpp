@@ -249,8 +249,8 @@ TEST_F(Sword2LogicTest, PausesCountCycles) {
 }
 
 TEST_F(Sword2LogicTest, KilledObjectsStayUntilTheSessionChanges) {
-	// A asks to be dropped every cycle; B changes the session on its
-	// third run.
+	// A asks to be dropped whenever it runs; B changes the session when
+	// it has counted to 3.
 	object(kA, { Script().call(kFnAddToKillList, 0).pushInt(1).addToGlobal(kCountA).quit().endScript().code() });
 	Script b;
 	Script::Label change = b.label();

@@ -23,6 +23,11 @@ const int32 kPanelPalette = 261;
 // The mouse reports y from the top of the game area.
 const int kGameAreaTop = 40;
 const uint32 kDialogPassMillis = 20;
+// Key codes that end a dialog: Escape cancels, Return (or a line feed)
+// confirms.
+const int kKeyEscape = 27;
+const int kKeyReturn = 13;
+const int kKeyLineFeed = 10;
 
 ResourceData openData(Sword2Engine *vm, uint32 res) {
 	ResourceData r = { vm->_resman->openResource(res), vm->_resman->fetchLen(res), res };
@@ -172,9 +177,9 @@ int Dialog::runModal() {
 		const MouseEvent *me = _vm->takeMouseEvent();
 		const KeyboardEvent *ke = _vm->takeKey();
 		if (ke) {
-			if (ke->ascii == 27)
+			if (ke->keycode == kKeyEscape)
 				finish(0);
-			else if (ke->ascii == '\n' || ke->ascii == '\r')
+			else if (ke->keycode == kKeyReturn || ke->keycode == kKeyLineFeed)
 				finish(1);
 		}
 
@@ -483,7 +488,7 @@ void Slot::mousePressed(int x, int y) {
 void Slot::keyPressed(const KeyboardEvent &key) {
 	if (!_editable)
 		return;
-	if (key.ascii == kBackspace)
+	if (key.keycode == kBackspace)
 		action(kBackspace);
 	else if (key.ascii >= 32 && key.ascii <= 255 && _font && _font->charWidth((byte)key.ascii) != 0)
 		action(key.ascii);
@@ -1024,16 +1029,21 @@ void OptionsDialog::widgetAction(Widget *widget, int value) {
 	} else if (widget == _okButton) {
 		finish(1);
 	} else if (widget == _cancelButton) {
-		_vm->applySettings();
 		finish(0);
 	}
 }
 
 void OptionsDialog::finish(int result) {
 	// Return ends the dialog as its OK button does: what the player set is
-	// applied and stored, not dropped.
-	if (result && !_finished)
-		storeSettings();
+	// applied and stored, not dropped. Escape ends it as Cancel does: the
+	// volume and detail changes shown at once go back to the stored
+	// settings.
+	if (!_finished) {
+		if (result)
+			storeSettings();
+		else
+			_vm->applySettings();
+	}
 	Dialog::finish(result);
 }
 

@@ -416,14 +416,15 @@ int32 Logic::fnRandomPause(int32 *params) {
 	return fnPause(pauseParams);
 }
 
-int32 Logic::askTargetState(int32 target) {
+int32 Logic::askTargetState(const int32 *params, int targetArg) {
+	const int32 target = params[targetArg];
 	const uint32 res = (uint32)target;
 	if (!_vm->_resman->resourceExists(res))
 		error("Script waits for object %d, which does not exist", target);
 	const uint8 type = _vm->_resman->fetchType(_vm->_resman->openResource(res));
 	_vm->_resman->releaseResource(res);
 	if (type != GAME_OBJECT)
-		error("Assertion failed _vm->_resman->fetchType(target) == GAME_OBJECT (%s, %d)", kFile, __LINE__);
+		error("Assertion failed _vm->_resman->fetchType(params[%d]) == GAME_OBJECT (%s, %d)", targetArg, kFile, __LINE__);
 	runScriptResource(res, kStateScript);
 	return getVar(RESULT);
 }
@@ -439,7 +440,7 @@ void Logic::sendCommand(int32 target, const int32 *command) {
 }
 
 int32 Logic::fnWeWait(int32 *params) {
-	if (askTargetState(params[0])) {
+	if (askTargetState(params, 0)) {
 		_vm->_debugger->_waitingFor = 0;
 		return IR_CONT;
 	}
@@ -452,7 +453,7 @@ int32 Logic::fnTimedWait(int32 *params) {
 	const int32 target = params[1];
 	if (readField(logic, ObjectLogic::BUSY) == 0)
 		writeField(logic, ObjectLogic::BUSY, params[2]);
-	if (askTargetState(target) == 1) {
+	if (askTargetState(params, 1) == 1) {
 		_vm->_debugger->_waitingFor = 0;
 		writeField(logic, ObjectLogic::BUSY, 0);
 		setVar(RESULT, 0);
@@ -473,7 +474,7 @@ int32 Logic::fnTimedWait(int32 *params) {
 
 int32 Logic::fnTheyDo(int32 *params) {
 	const int32 target = params[0];
-	if (askTargetState(target) == 1 && getVar(COMMAND) == 0) {
+	if (askTargetState(params, 0) == 1 && getVar(COMMAND) == 0) {
 		debug(5, "fnTheyDo: sending command to %d", target);
 		_vm->_debugger->_waitingFor = 0;
 		sendCommand(target, params + 1);
@@ -486,7 +487,7 @@ int32 Logic::fnTheyDo(int32 *params) {
 int32 Logic::fnTheyDoWeWait(int32 *params) {
 	byte *logic = decodeStructure(params[0], ObjectLogic::SIZE);
 	const int32 target = params[1];
-	const int32 state = askTargetState(target);
+	const int32 state = askTargetState(params, 1);
 	const int32 busy = readField(logic, ObjectLogic::BUSY);
 	if (state == 1 && getVar(COMMAND) == 0 && busy == 0) {
 		debug(5, "fnTheyDoWeWait: sending command to %d", target);
@@ -1046,11 +1047,15 @@ int32 Logic::fnISpeak(int32 *params) {
 	if (!_speechAnim && _speechAnimOnce)
 		_speechAnimOnce = 0;
 
-	bool ended = false;
+	bool ended;
 	if (_speechRunning) {
 		ended = sound->speechPlaying() == 0;
-	} else if (_speechCycles) {
-		ended = --_speechCycles == 0;
+	} else {
+		// The count stays at 0 once run out: a play-once animation that
+		// held the line past it lets the line end with its last frame.
+		if (_speechCycles)
+			_speechCycles--;
+		ended = _speechCycles == 0;
 	}
 	if (!getVar(kTextTesting) || _vm->_mouse->positionY() > 0) {
 		if (MouseEvent *me = _vm->takeMouseEvent()) {

@@ -257,8 +257,9 @@ private:
 	void initScriptFunctions();
 	// The structure of length bytes that a script argument points at.
 	byte *decodeStructure(int32 value, uint32 length) const;
-	// Runs the target's script 5, which reports whether it is free.
-	int32 askTargetState(int32 target);
+	// Runs script 5 of the target named by argument targetArg, which
+	// reports whether it is free.
+	int32 askTargetState(const int32 *params, int targetArg);
 	void sendCommand(int32 target, const int32 *command);
 	uint32 hubField(int offset) const;
 	void setHubField(int offset, uint32 value);

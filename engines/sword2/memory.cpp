@@ -143,7 +143,9 @@ byte *MemoryManager::decodePointer(uint32 value) const {
 	const uint32 offset = value & 0x003fffff;
 	// Script values come from the game data: a block number past the table
 	// is as dead as a free one.
-	SWORD2_ASSERT(id < MAX_MEMORY_BLOCKS && _memBlocks[id].ptr, kFile);
+	if (id >= MAX_MEMORY_BLOCKS)
+		error("Assertion failed _memBlocks[id].ptr (%s, %d)", kFile, __LINE__);
+	SWORD2_ASSERT(_memBlocks[id].ptr, kFile);
 	SWORD2_ASSERT(offset < _memBlocks[id].size, kFile);
 	return _memBlocks[id].ptr + offset;
 }

@@ -96,9 +96,9 @@ Mouse::Mouse(Sword2Engine *vm)
 	  _pickedPocket(0) {
 	memset(&_mouseAnim, 0, sizeof(_mouseAnim));
 	memset(&_luggageAnim, 0, sizeof(_luggageAnim));
-	for (MouseUnit &u : _mouseList) {
+	for (MouseUnit &u : _hotspots) {
 		u.rect = Common::Rect();
-		u.priority = u.pointer = u.id = u.pointer_text = 0;
+		u.priority = u.cursor = u.owner = u.label = 0;
 	}
 	memset(_nameBuffer, 0, sizeof(_nameBuffer));
 	memset(_barIcons, 0, sizeof(_barIcons));
@@ -333,8 +333,8 @@ void Mouse::addConversationSubject(int32 id, int32 ref) {
 
 void Mouse::setHotspotLabel(int32 text) {
 	SWORD2_ASSERT(_curMouse < TOTAL_mouse_list, kFile);
-	_mouseList[_curMouse].id = _vm->_logic->getVar(ID);
-	_mouseList[_curMouse].pointer_text = text;
+	_hotspots[_curMouse].owner = _vm->_logic->getVar(ID);
+	_hotspots[_curMouse].label = text;
 }
 
 void Mouse::addHotspot(const byte *mouseRecord, const DrawEntry *entry) {
@@ -344,7 +344,7 @@ void Mouse::addHotspot(const byte *mouseRecord, const DrawEntry *entry) {
 	const int32 priority = readField(mouseRecord, 16), pointer = readField(mouseRecord, 20);
 	if (!pointer)
 		return;
-	MouseUnit &unit = _mouseList[_curMouse];
+	MouseUnit &unit = _hotspots[_curMouse];
 	// The area reaches one pixel past the frame's right and bottom edges.
 	int32 left, top, right, bottom;
 	if (entry) {
@@ -365,11 +365,11 @@ void Mouse::addHotspot(const byte *mouseRecord, const DrawEntry *entry) {
 		bottom = top;
 	unit.rect = Common::Rect((int16)left, (int16)top, (int16)right, (int16)bottom);
 	unit.priority = priority;
-	unit.pointer = pointer == kStoredAs18 ? 18 : pointer;
+	unit.cursor = pointer == kStoredAs18 ? 18 : pointer;
 	const int32 owner = _vm->_logic->getVar(ID);
-	if (unit.id != owner)
-		unit.pointer_text = 0;
-	unit.id = owner;
+	if (unit.owner != owner)
+		unit.label = 0;
+	unit.owner = owner;
 	_curMouse++;
 }
 
@@ -377,13 +377,13 @@ int32 Mouse::lookUp(int x, int y) {
 	const int roomX = x + _vm->_screen->_roomInfo.scrollX, roomY = y + _vm->_screen->_roomInfo.scrollY;
 	for (int priority = 0; priority < 10; priority++) {
 		for (int i = 0; i < _curMouse; i++) {
-			const MouseUnit &u = _mouseList[i];
+			const MouseUnit &u = _hotspots[i];
 			if (u.priority != priority || !u.rect.contains(roomX, roomY))
 				continue;
-			_underCursor = (uint32)u.id;
-			if (u.pointer_text)
-				makeLabel(u.pointer_text, u.pointer);
-			return u.pointer;
+			_underCursor = (uint32)u.owner;
+			if (u.label)
+				makeLabel(u.label, u.cursor);
+			return u.cursor;
 		}
 	}
 	_underCursor = 0;

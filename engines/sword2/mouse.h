@@ -57,9 +57,9 @@ enum {
 struct MouseUnit {
 	Common::Rect rect;
 	int32 priority;
-	int32 pointer;
-	int32 id;
-	int32 pointer_text;
+	int32 cursor;
+	int32 owner;
+	int32 label;
 };
 
 // A pointer or luggage picture: the header of its mouse resource and an
@@ -116,7 +116,7 @@ public:
 	void addHotspot(const byte *mouseRecord, const DrawEntry *entry);
 	void setHotspotLabel(int32 text);
 	int hotspotCount() const { return _curMouse; }
-	const MouseUnit &hotspot(int n) const { return _mouseList[n]; }
+	const MouseUnit &hotspot(int n) const { return _hotspots[n]; }
 
 	// The per-cycle step.
 	void update();
@@ -191,7 +191,7 @@ private:
 	SubjectUnit _subjects[MAX_SUBJECT_LIST];
 	uint32 _defaultResponse;
 
-	MouseUnit _mouseList[TOTAL_mouse_list];
+	MouseUnit _hotspots[TOTAL_mouse_list];
 	int _curMouse;
 	MouseAnim _mouseAnim, _luggageAnim;
 	uint32 _cursorResource, _luggageResource, _heldLuggage;

@@ -93,7 +93,7 @@ Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
 		_frameTimes[i] = 60;
 	memset(_colours, 0, sizeof(_colours));
 	memset(_matchTable, 0, sizeof(_matchTable));
-	memset(_sortOrder, 0, sizeof(_sortOrder));
+	memset(_drawOrder, 0, sizeof(_drawOrder));
 	_biggestLayerArea = _biggestSpriteArea = 0;
 	strcpy(_biggestLayerText, "largest layer:  none registered");
 	strcpy(_biggestSpriteText, "largest sprite: none registered");
@@ -239,7 +239,7 @@ void Screen::clearDrawLists() {
 	_curBgp0 = _curBgp1 = _curBack = _curFore = _curFgp0 = _curFgp1 = 0;
 	_curSort = _roomInfo.layerCount;
 	for (int i = 0; i < _curSort; i++)
-		_sortOrder[i] = (uint16)i;
+		_drawOrder[i] = (uint16)i;
 }
 
 void Screen::fillDrawEntry(DrawEntry &unit, const byte *graphic, const byte *mega) {
@@ -306,7 +306,7 @@ void Screen::addFrame(const byte *mouse, const byte *graphic, const byte *mega) 
 		break;
 	case SORT_SPRITE:
 		fillDrawEntry(unit, graphic, mega);
-		_sortOrder[_curSort < MAX_sort_sprites ? _curSort : 0] = (uint16)_curSort;
+		_drawOrder[_curSort < MAX_sort_sprites ? _curSort : 0] = (uint16)_curSort;
 		addToList(_sortList, _curSort, MAX_sort_sprites, "_curSort < MAX_sort_sprites", unit);
 		break;
 	case FORE_SPRITE:
@@ -427,10 +427,10 @@ void Screen::drawSortedList() {
 	// A bubble sort keeps entries of equal keys in their order.
 	for (int pass = 0; pass < _curSort - 1; pass++) {
 		for (int i = 0; i < _curSort - 1; i++) {
-			if (_sortList[_sortOrder[i + 1]].sortKey < _sortList[_sortOrder[i]].sortKey) {
-				const uint16 t = _sortOrder[i];
-				_sortOrder[i] = _sortOrder[i + 1];
-				_sortOrder[i + 1] = t;
+			if (_sortList[_drawOrder[i + 1]].sortKey < _sortList[_drawOrder[i]].sortKey) {
+				const uint16 t = _drawOrder[i];
+				_drawOrder[i] = _drawOrder[i + 1];
+				_drawOrder[i + 1] = t;
 			}
 		}
 	}
@@ -485,7 +485,7 @@ void Screen::buildFrame() {
 		if (layer == 2) {
 			// The sorted list with the room's layers, then the fore list.
 			for (int i = 0; i < _curSort; i++) {
-				const DrawEntry &entry = _sortList[_sortOrder[i]];
+				const DrawEntry &entry = _sortList[_drawOrder[i]];
 				if (entry.layerIndex)
 					processLayer(screen, entry.layerIndex - 1);
 				else

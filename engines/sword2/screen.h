@@ -172,7 +172,7 @@ public:
 	int framesPerSecond() const { return _framesPerSecond; }
 	const char *biggestLayerText() const { return _biggestLayerText; }
 	const char *biggestSpriteText() const { return _biggestSpriteText; }
-	const DrawEntry &sortEntry(int n) const { return _sortList[_sortOrder[n]]; }
+	const DrawEntry &sortEntry(int n) const { return _sortList[_drawOrder[n]]; }
 
 	// Location set-up.
 	void setUpLocation(uint32 res, uint8 newPalette);
@@ -264,7 +264,7 @@ private:
 	DrawEntry _foreList[MAX_fore_sprites];
 	DrawEntry _fgp0List[MAX_fgp0_sprites];
 	DrawEntry _fgp1List[MAX_fgp1_sprites];
-	uint16 _sortOrder[MAX_sort_sprites];
+	uint16 _drawOrder[MAX_sort_sprites];
 	int _curBgp0, _curBgp1, _curBack, _curSort, _curFore, _curFgp0, _curFgp1;
 
 	// Layers.

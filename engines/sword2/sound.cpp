@@ -146,10 +146,10 @@ CLUInputStream::CLUInputStream(Common::File *file, uint32 size)
 	: _file(file), _firstTime(true), _bufferEnd(_outbuf), _pos(_outbuf), _prev(0) {
 	_filePos = file->pos();
 	_endPos = _filePos + size;
-	refill();
+	decodeNextBlock();
 }
 
-void CLUInputStream::refill() {
+void CLUInputStream::decodeNextBlock() {
 	_pos = _bufferEnd = _outbuf;
 	// The file is shared: another stream may have moved it, or a failed
 	// lookup may have closed it.
@@ -182,7 +182,7 @@ int CLUInputStream::readSamples(int16 *buffer, const int numSamples) {
 		delivered += n;
 		_pos += n;
 		if (_pos >= _bufferEnd)
-			refill();
+			decodeNextBlock();
 	}
 	return delivered;
 }
@@ -336,11 +336,11 @@ Sound::Sound(Sword2Engine *vm)
 	for (EffectSlot &slot : _fxQueue) {
 		slot.resource = 0;
 		slot.data = nullptr;
-		slot.len = 0;
+		slot.length = 0;
 		slot.delay = 0;
 		slot.volume = 0;
 		slot.pan = 0;
-		slot.type = 0;
+		slot.kind = 0;
 	}
 	_music[0] = _music[1] = nullptr;
 	if (_mixer)
@@ -386,17 +386,17 @@ void Sound::queueEffect(int32 res, int32 type, int32 delay, int32 volume, int32 
 	EffectSlot &slot = _fxQueue[i];
 	slot.resource = (uint32)res;
 	slot.data = data + RESOURCE_HEADER_SIZE;
-	slot.len = resman->fetchLen((uint32)res) - RESOURCE_HEADER_SIZE;
+	slot.length = resman->fetchLen((uint32)res) - RESOURCE_HEADER_SIZE;
 	slot.delay = (uint16)(type == kEffectRandom ? delay * kCyclesPerSecond : delay);
 	slot.volume = (uint8)(volume * 255 / kGameVolumes);
 	int32 p = pan * 127 / kGameVolumes;
 	slot.pan = (int8)(_reverseStereo ? -p : p);
-	slot.type = (uint8)type;
+	slot.kind = (uint8)type;
 	_vm->_logic->setVar(RESULT, i);
 }
 
 int32 Sound::playEffectSlot(EffectSlot &slot) {
-	return playFX(&slot.handle, slot.data, slot.len, slot.volume, slot.pan, slot.type == kEffectLooped, Audio::SFX);
+	return playFX(&slot.handle, slot.data, slot.length, slot.volume, slot.pan, slot.kind == kEffectLooped, Audio::SFX);
 }
 
 void Sound::freeSlot(EffectSlot &slot) {
@@ -408,18 +408,18 @@ void Sound::runEffectQueue() {
 	for (EffectSlot &slot : _fxQueue) {
 		if (!slot.resource)
 			continue;
-		switch (slot.type) {
+		switch (slot.kind) {
 		case kEffectSpot:
 			if (slot.delay) {
 				slot.delay--;
 			} else {
 				playEffectSlot(slot);
-				slot.type = kEffectSpotPlaying;
+				slot.kind = kEffectSpotPlaying;
 			}
 			break;
 		case kEffectLooped:
 			playEffectSlot(slot);
-			slot.type = kEffectLoopedPlaying;
+			slot.kind = kEffectLoopedPlaying;
 			break;
 		case kEffectRandom:
 			if (_vm->_random.getRandomNumber(slot.delay) == 0)

@@ -55,7 +55,7 @@ public:
 	int getRate() const override { return CLU_RATE; }
 
 private:
-	void refill();
+	void decodeNextBlock();
 
 	Common::File *_file;
 	bool _firstTime;
@@ -135,11 +135,11 @@ struct EffectSlot {
 	Audio::SoundHandle handle;
 	uint32 resource;
 	byte *data;
-	uint32 len;
+	uint32 length;
 	uint16 delay;
 	uint8 volume;
 	int8 pan;
-	uint8 type;
+	uint8 kind;
 };
 
 // The engine's sound: the queue of 32 effects, speech lines, and up to two

@@ -144,9 +144,8 @@ PluginError pluginCreateInstance(OSystem *syst, Engine **engine) {
 		return kPluginInvalidPath;
 	const GameList detected = pluginDetectGames(fslist);
 	const Common::String gameid = ConfMan.get("gameid");
-	// A configuration written by hand may spell the id in capitals.
 	for (uint i = 0; i < detected.size(); i++) {
-		if (detected[i].gameid().equalsIgnoreCase(gameid)) {
+		if (detected[i].gameid() == gameid) {
 			*engine = new Sword2Engine(syst);
 			return kPluginNoError;
 		}

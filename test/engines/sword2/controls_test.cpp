@@ -307,6 +307,43 @@ TEST_F(Sword2ControlsTest, SlotSelectsEditsAndFiltersKeys) {
 	EXPECT_EQ(std::vector<int>({ 'A', 8, 'Z', -6 }), values());
 }
 
+TEST_F(Sword2ControlsTest, TheLoopEndsOnTheKeyCodesOfEscapeAndReturn) {
+	// The key code decides, not the character the key types.
+	const struct {
+		const char *name;
+		int keycode;
+		uint16 ascii;
+		int result;
+	} cases[] = {
+		{ "escape without a character", Common::KEYCODE_ESCAPE, 0, 0 },
+		{ "return without a character", Common::KEYCODE_RETURN, 0, 1 },
+		{ "line feed", 10, 10, 1 },
+		// A key that types a carriage return but is no Return key.
+		{ "other key typing 13", Common::KEYCODE_KP_ENTER, 13, -1 },
+	};
+	TestSystem &sys = sword2System();
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		Sword2::Dialog dialog(_e);
+		int passes = 0;
+		sys.setDelayHook([&](uint) {
+			if (++passes == 1)
+				sys.pushEvent(TestSystem::keyDown(c.keycode, c.ascii));
+			if (passes > 20)
+				_e->requestQuit();
+		});
+		const int result = dialog.runModal();
+		sys.setDelayHook(nullptr);
+		if (c.result < 0) {
+			EXPECT_GT(passes, 20);
+		} else {
+			EXPECT_EQ(c.result, result);
+			EXPECT_LT(passes, 20);
+		}
+		_e->_quitRequested = false;
+	}
+}
+
 TEST_F(Sword2ControlsTest, ModalLoopFeedsTheWidgetsFromInput) {
 	Sword2::Button *b = new Sword2::Button(_dialog.get());
 	_dialog->addWidget(b);

@@ -87,6 +87,38 @@ TEST_F(Sword2LogicTest, AnEndedScriptZeroStartsAfreshNextCycle) {
 	EXPECT_EQ(2, var(kCountA));
 }
 
+TEST_F(Sword2LogicTest, ScriptZeroServesAnObjectBusyAtAHigherLevel) {
+	// A sits at level 1 in script 1, which yields three times; its script 0
+	// counts. B at level 1 changes the session: its script 0 must not run.
+	ObjectSpec a;
+	a.resource = kA;
+	a.localVars = Bytes(64, 0);
+	a.logicLevel = 1;
+	a.keys = { kA << 16, (kA << 16) | 1 };
+	a.pcs = { 0, 1 };
+	a.scripts = { countAndYield(kCountA), Script().quit().quit().quit().quit().code() };
+	_rig.files.game.resource(kA) = objectResource(a);
+	ObjectSpec b = a;
+	b.resource = kB;
+	b.keys = { kB << 16, (kB << 16) | 1 };
+	b.scripts = { countAndYield(kCountB), Script().pushInt(kListB).call(kFnSetSession, 1).quit().code() };
+	_rig.files.game.resource(kB) = objectResource(b);
+	object(kC, { countAndYield(kOut) });
+	start({ kA }, { kB });
+	for (int cycle = 1; cycle <= 3; cycle++) {
+		SCOPED_TRACE(cycle);
+		EXPECT_EQ(0, _logic->processSession());
+		EXPECT_EQ(cycle, var(kCountA));
+		// The service run leaves the hub alone: still level 1, script 0's
+		// counter untouched.
+		EXPECT_EQ(1u, hub(kA, kLevelAt));
+		EXPECT_EQ(0u, hub(kA, kPcsAt));
+	}
+	_logic->changeSession(kListB);
+	EXPECT_EQ(1, _logic->processSession());
+	EXPECT_EQ(0, var(kCountB));
+}
+
 TEST_F(Sword2LogicTest, ChangingTheSessionFinishesTheObjectAndRunsTheNewList) {
 	// A adds itself to the kill list and switches to list B, then goes on.
 	object(kA, { Script()
@@ -216,6 +248,33 @@ TEST_F(Sword2LogicTest, PausesCountCycles) {
 	res->releaseResource(kA);
 }
 
+TEST_F(Sword2LogicTest, KilledObjectsStayUntilTheSessionChanges) {
+	// A asks to be dropped whenever it runs; B changes the session when
+	// it has counted to 3.
+	object(kA, { Script().call(kFnAddToKillList, 0).pushInt(1).addToGlobal(kCountA).quit().endScript().code() });
+	Script b;
+	Script::Label change = b.label();
+	b.pushInt(1).addToGlobal(kCountB).pushGlobal(kCountB).pushInt(3).op(OP_ISEQUAL).skipOnTrue(change).quit().endScript();
+	b.bind(change).pushInt(kListB).call(kFnSetSession, 1).quit().endScript();
+	object(kB, { b.code() });
+	object(kC, { countAndYield(kOut) });
+	start({ kA, kB }, { kC });
+	Sword2::ResourceManager *res = _rig.engine->_resman;
+	// Lists that run to their end leave the kill list alone.
+	int sessions = 0;
+	while (_logic->processSession() == 0 && sessions < 10) {
+		sessions++;
+		EXPECT_EQ(1u, _logic->killCount());
+		EXPECT_TRUE(res->isLoaded(kA));
+	}
+	// B counts on every other cycle (its script ends on the one between).
+	EXPECT_EQ(4, sessions);
+	EXPECT_EQ(3, var(kCountB));
+	EXPECT_EQ(0u, _logic->killCount());
+	EXPECT_FALSE(res->isLoaded(kA));
+	EXPECT_EQ(kListB, _logic->currentRunList());
+}
+
 TEST_F(Sword2LogicTest, KillListIgnoresThePlayer) {
 	_rig.files.playerScripts = { Script().call(kFnAddToKillList, 0).quit().endScript().code() };
 	start({ kPlayer });
@@ -267,6 +326,39 @@ TEST(Sword2LogicDeathTest, RunListsMustNameGameObjects) {
 		rig.start();
 		rig.engine->_logic->processSession();
 	}, "fetchType\\(id\\) == GAME_OBJECT");
+}
+
+TEST(Sword2LogicDeathTest, WaitingNeedsAGameObjectAndNamesItsArgument) {
+	// Resource 1 (the global variables) is no game object.
+	const struct {
+		uint16 function;
+		std::vector<int32> args;
+		const char *message;
+	} cases[] = {
+		{ kFnWeWait, { 1 }, "fetchType\\(params\\[0\\]\\) == GAME_OBJECT" },
+		{ kFnTheyDo, { 1, 3, 0, 0, 0, 0, 0 }, "fetchType\\(params\\[0\\]\\) == GAME_OBJECT" },
+		{ kFnTimedWait, { 0, 1, 5 }, "fetchType\\(params\\[1\\]\\) == GAME_OBJECT" },
+		{ kFnTheyDoWeWait, { 0, 1, 3, 0, 0, 0, 0, 0 }, "fetchType\\(params\\[1\\]\\) == GAME_OBJECT" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.function);
+		EXPECT_DEATH({
+			Rig rig;
+			Script s;
+			for (size_t i = 0; i < c.args.size(); i++) {
+				// The logic structure is the object's first local variable.
+				if (i == 0 && (c.function == kFnTimedWait || c.function == kFnTheyDoWeWait))
+					s.pushLocalAddr(0);
+				else
+					s.pushInt(c.args[i]);
+			}
+			rig.files.playerScripts = { s.call(c.function, (uint8)c.args.size()).quit().code() };
+			rig.files.game.resource(kListA) = runListResource({ kPlayer });
+			rig.files.bootScript = Script().pushInt(kListA).call(kFnSetSession, 1).endScript().code();
+			rig.start();
+			rig.engine->_logic->processSession();
+		}, c.message);
+	}
 }
 
 } // End of anonymous namespace

@@ -68,7 +68,17 @@ TEST(Sword2MemoryDeathTest, BadPointersAndTheBlockLimitAreFatal) {
 	EXPECT_DEATH({
 		MemoryManager mem(nullptr);
 		mem.decodePointer(5u << 22);
-	}, "Assertion failed");
+	}, "Assertion failed _memBlocks\\[id\\].ptr \\(engines/sword2/memory");
+	// A block number beyond the table is no live block either.
+	EXPECT_DEATH({
+		MemoryManager mem(nullptr);
+		mem.decodePointer(0xffc00000u);
+	}, "Assertion failed _memBlocks\\[id\\].ptr \\(engines/sword2/memory");
+	EXPECT_DEATH({
+		MemoryManager mem(nullptr);
+		byte *a = mem.allocBlock(16, 1);
+		mem.decodePointer(mem.encodePointer(a) + 16);
+	}, "Assertion failed offset < _memBlocks\\[id\\].size");
 	EXPECT_DEATH({
 		MemoryManager mem(nullptr);
 		byte *a = mem.allocBlock(16, 1);

@@ -96,6 +96,37 @@ TEST(Sword2Bars, IconsRippleOpenAndClosed) {
 	EXPECT_EQ(0, screen[445 * 640 + 14 * 40 + 24]);
 }
 
+TEST(Sword2Bars, AGrowingIconIsDrawnScaledAboutItsPocketsCentre) {
+	Rig rig;
+	ASSERT_NE(nullptr, rig.start());
+	Sword2::Sword2Engine *e = rig.engine.get();
+	Mouse *mouse = e->_mouse;
+	Bytes icon(Sword2::ICON_BYTES, 6);
+	mouse->setBarIcon(1, 0, icon.data());
+	mouse->openBar(1);
+	const byte *screen = e->_screen->getScreen();
+	// Frame f: 2 * (f * 17 / 8) wide and 2 * (f * 15 / 8) high, its
+	// top-left at (41 - f * 17 / 8, 460 - f * 15 / 8).
+	const struct {
+		int frame;
+		int left, top, width, height;
+	} cases[] = { { 1, 39, 459, 4, 2 }, { 2, 37, 457, 8, 6 }, { 4, 33, 453, 16, 14 }, { 7, 27, 447, 28, 26 } };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.frame);
+		while (mouse->pocketFrame(1, 0) < c.frame) {
+			sword2System().advanceMillis(100);
+			mouse->animateBars();
+		}
+		ASSERT_EQ(c.frame, mouse->pocketFrame(1, 0));
+		for (int y = 445; y < 475; y++) {
+			for (int x = 24; x < 59; x++) {
+				const bool inside = x >= c.left && x < c.left + c.width && y >= c.top && y < c.top + c.height;
+				ASSERT_EQ(inside ? 6 : 0, screen[y * 640 + x]) << x << "," << y;
+			}
+		}
+	}
+}
+
 TEST(Sword2Bars, ALongPauseAdvancesOneStep) {
 	Rig rig;
 	ASSERT_NE(nullptr, rig.start());

@@ -303,29 +303,38 @@ TEST_F(Sword2PanelTest, OptionsOkAndReturnStoreTheTenSettingsEscapeNone) {
 }
 
 TEST_F(Sword2PanelTest, OptionsChangesShowAtOnceAndCancelUndoesThem) {
-	_e->_screen->setDetailLevel(2);
-	Sword2::OptionsDialog options(_e);
-	Sword2::Slider *music = options.musicSlider();
-	ASSERT_FALSE(_e->_sound->isMusicMuted());
-	ASSERT_TRUE(options.musicSwitch()->getValue());
-	// Dragged to the left end: muted, and the switch shows off.
-	music->mousePressed(music->knobX() + 2, 170);
-	music->mouseMoved(0, 170);
-	EXPECT_EQ(0, music->getValue());
-	EXPECT_TRUE(_e->_sound->isMusicMuted());
-	EXPECT_FALSE(options.musicSwitch()->getValue());
-	music->mouseReleasedAnywhere(0, 0);
-	// The graphics slider moves the detail level at once.
-	Sword2::Slider *gfx = options.gfxSlider();
-	EXPECT_EQ(2, gfx->getValue());
-	gfx->mousePressed(309, 345);
-	for (int i = 0; i < 40; i++)
-		gfx->tick();
-	EXPECT_EQ(1, _e->_screen->getDetailLevel());
-	// Cancel goes back to the stored settings.
-	EXPECT_EQ(0, run(options, { click(400, 390) }));
-	EXPECT_FALSE(_e->_sound->isMusicMuted());
-	EXPECT_EQ(Common::ConfigManager::instance().getInt("gfx_details"), _e->_screen->getDetailLevel());
+	// Cancel and Escape both leave the dialog without its changes.
+	const struct {
+		const char *name;
+		Input end;
+	} ends[] = { { "cancel", click(400, 390) }, { "escape", key(27) } };
+	for (const auto &end : ends) {
+		SCOPED_TRACE(end.name);
+		_e->applySettings();
+		_e->_screen->setDetailLevel(2);
+		Sword2::OptionsDialog options(_e);
+		Sword2::Slider *music = options.musicSlider();
+		ASSERT_FALSE(_e->_sound->isMusicMuted());
+		ASSERT_TRUE(options.musicSwitch()->getValue());
+		// Dragged to the left end: muted, and the switch shows off.
+		music->mousePressed(music->knobX() + 2, 170);
+		music->mouseMoved(0, 170);
+		EXPECT_EQ(0, music->getValue());
+		EXPECT_TRUE(_e->_sound->isMusicMuted());
+		EXPECT_FALSE(options.musicSwitch()->getValue());
+		music->mouseReleasedAnywhere(0, 0);
+		// The graphics slider moves the detail level at once.
+		Sword2::Slider *gfx = options.gfxSlider();
+		EXPECT_EQ(2, gfx->getValue());
+		gfx->mousePressed(309, 345);
+		for (int i = 0; i < 40; i++)
+			gfx->tick();
+		EXPECT_EQ(1, _e->_screen->getDetailLevel());
+		// Cancel goes back to the stored settings.
+		EXPECT_EQ(0, run(options, { end.end }));
+		EXPECT_FALSE(_e->_sound->isMusicMuted());
+		EXPECT_EQ(Common::ConfigManager::instance().getInt("gfx_details"), _e->_screen->getDetailLevel());
+	}
 }
 
 TEST_F(Sword2PanelTest, ASystemBarIconOpensItsDialog) {

@@ -184,6 +184,78 @@ TEST_F(Sword2PointerTest, TheChooserPicksASubject) {
 	EXPECT_EQ(22, mouse->runChooser());
 }
 
+TEST_F(Sword2PointerTest, InventoryIconsAreExaminedPickedUpPutBackAndCombined) {
+	// The inventory: icon 1000 (luggage 1100) and icon 1001 (luggage 1101).
+	ObjectSpec master;
+	master.resource = 44;
+	master.name = "menu master";
+	ByteWriter records;
+	records.le32(1000).le32(1100).le32(1001).le32(1101);
+	master.localVars = records.bytes();
+	master.scripts = { Script().pushLocalAddr(0).call(23, 1).pushLocalAddr(8).call(23, 1).endScript().code() };
+	_rig.files.game.resource(44) = objectResource(master);
+	for (uint32 i = 0; i < 2; i++) {
+		_rig.files.game.resource(1000 + i) = iconResource(1, (byte)(100 + i));
+		_rig.files.game.resource(1100 + i) = mouseResource(4, 4, 0, 0, { (byte)(210 + i) });
+	}
+	Sword2::Sword2Engine *e = start();
+	Mouse *mouse = e->_mouse;
+	Sword2::Logic *logic = e->_logic;
+	const uint32 inventoryAction = 44 * 0x10000 + 2;
+	auto playerEvent = [&]() -> uint32 {
+		for (int i = 0; i < 10; i++)
+			if (logic->event(i).id == kPlayer)
+				return logic->event(i).interact_id;
+		return 0;
+	};
+
+	// Into the bottom bar: the inventory opens with both icons.
+	at(e, 30, 460);
+	EXPECT_EQ(Sword2::MOUSE_menu, mouse->mode());
+	EXPECT_EQ(2, mouse->inventoryCount());
+	EXPECT_TRUE(mouse->hasBarIcon(1, 1));
+
+	// A right click examines: the icon is held, the player is told, and the
+	// pointer goes until the script gives it back.
+	click(e, 30, 460, true);
+	EXPECT_EQ(1000, globalVar(e, 14));
+	EXPECT_EQ(inventoryAction, playerEvent());
+	EXPECT_TRUE(mouse->_cursorOff);
+	EXPECT_EQ(0, globalVar(e, 686));
+	logic->clearEventsFor(kPlayer);
+	mouse->giveControl();
+	EXPECT_EQ(0, globalVar(e, 14));
+	at(e, 30, 460);
+	EXPECT_EQ(Sword2::MOUSE_menu, mouse->mode());
+
+	// A left click picks it up to drag; on its own pocket it goes back.
+	click(e, 30, 460);
+	EXPECT_EQ(Sword2::MOUSE_drag, mouse->mode());
+	EXPECT_EQ(1000, globalVar(e, 14));
+	EXPECT_EQ(1100u, mouse->luggageResource());
+	click(e, 30, 460);
+	EXPECT_EQ(Sword2::MOUSE_menu, mouse->mode());
+	EXPECT_EQ(0, globalVar(e, 14));
+	EXPECT_EQ(0u, mouse->luggageResource());
+	EXPECT_EQ(0u, playerEvent());
+
+	// Picked up and dropped on the other icon: combined.
+	click(e, 30, 460);
+	click(e, 70, 460);
+	EXPECT_EQ(Sword2::MOUSE_menu, mouse->mode());
+	EXPECT_EQ(1000, globalVar(e, 14));
+	EXPECT_EQ(1001, globalVar(e, 7));
+	EXPECT_EQ(inventoryAction, playerEvent());
+	EXPECT_TRUE(mouse->_cursorOff);
+
+	// Leaving the bar closes it.
+	mouse->giveControl();
+	at(e, 30, 460);
+	at(e, 30, 200);
+	EXPECT_EQ(Sword2::MOUSE_normal, mouse->mode());
+	EXPECT_EQ(Sword2::RDMENU_CLOSING, mouse->barState(1));
+}
+
 TEST_F(Sword2PointerTest, IdleCyclesCountUntilAMouseEvent) {
 	Sword2::Sword2Engine *e = start();
 	Mouse *mouse = e->_mouse;

@@ -156,6 +156,16 @@ Bytes animationResource(const AnimSpec &spec) {
 	return resourceOf(1, spec.name, body.bytes());
 }
 
+Bytes uniformAnimation(int frames, int size) {
+	AnimSpec spec;
+	for (int i = 0; i < frames; i++) {
+		AnimFrame f;
+		f.picture = Picture(size, size, 9);
+		spec.frames.push_back(f);
+	}
+	return animationResource(spec);
+}
+
 Bytes fontResource(const std::vector<Picture> &glyphs) {
 	AnimSpec font;
 	font.name = "font";

@@ -82,6 +82,8 @@ struct AnimSpec {
 };
 
 Bytes animationResource(const AnimSpec &spec);
+// An animation of frames alike: size x size pixels of colour 9 at (0, 0).
+Bytes uniformAnimation(int frames, int size = 2);
 // A font: an uncompressed animation whose frame n is the glyph of
 // character 32 + n. The builder's font: a glyph of width 2 + (code % 3)
 // and height 5, letter pixels (193) inside a border (200), the space blank.

@@ -100,7 +100,7 @@ TEST_F(Sword2SoundTest, ASpotEffectPlaysAfterItsDelayAndFreesItsSlot) {
 	_sound->runEffectQueue();
 	EXPECT_FALSE(mixer->isSoundHandleActive(_sound->effect(0).handle));
 	_sound->runEffectQueue();
-	EXPECT_EQ(Sword2::kEffectSpotPlaying, _sound->effect(0).type);
+	EXPECT_EQ(Sword2::kEffectSpotPlaying, _sound->effect(0).kind);
 	EXPECT_TRUE(mixer->isSoundHandleActive(_sound->effect(0).handle));
 	EXPECT_EQ(Sword2::RDERR_FXALREADYOPEN,
 	          _sound->playFX(const_cast<Audio::SoundHandle *>(&_sound->effect(0).handle), nullptr, 0, 0, 0, false,

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "common/events.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/maketext.h"
+#include "engines/sword2/resman.h"
 #include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/audio_writer.h"
@@ -26,7 +28,8 @@ const uint32 kTexts = 3300;
 const uint16 kSpoken = 500;
 
 // The speaker's locals: graphic (0), speech (12), logic (48), mega (56).
-Bytes speaker(int32 command = 0) {
+// It speaks with the speaking animation anim (0: none).
+Bytes speaker(int32 command = 0, uint32 anim = 0) {
 	ObjectSpec spec;
 	spec.resource = kSpeaker;
 	spec.name = "speaker";
@@ -36,7 +39,7 @@ Bytes speaker(int32 command = 0) {
 	Script s;
 	Script::Label top = s.label();
 	s.bind(top).op(CP_SAVE_MCODE_START).pushLocalAddr(0).pushLocalAddr(12).pushLocalAddr(48).pushLocalAddr(56);
-	s.pushInt((int32)(kTexts << 16 | 1)).pushInt(0).pushInt(0).pushInt(0).pushInt(0).call(44, 9);
+	s.pushInt((int32)(kTexts << 16 | 1)).pushInt(0).pushInt((int32)anim).pushInt(0).pushInt(0).call(44, 9);
 	s.pushInt(1).addToGlobal(kSpoken).quit().skipAlways(top);
 	Script process;
 	process.op(CP_SAVE_MCODE_START).pushLocalAddr(0).pushLocalAddr(12).pushLocalAddr(48).pushLocalAddr(56).pushInt(0);
@@ -47,9 +50,9 @@ Bytes speaker(int32 command = 0) {
 
 class Sword2SpeechTest : public ::testing::Test {
 protected:
-	Sword2::Sword2Engine *start(bool subtitles, bool speechMuted) {
-		_rig.files.game.resource(kSpeaker) = speaker();
-		_rig.files.game.resource(kTexts) = textResource({ { 1, "Hello there" } });
+	Sword2::Sword2Engine *start(bool subtitles, bool speechMuted, uint32 anim = 0, const char *line = "Hello there") {
+		_rig.files.game.resource(kSpeaker) = speaker(0, anim);
+		_rig.files.game.resource(kTexts) = textResource({ { 1, line } });
 		_rig.files.game.resource(341) = fontResource(builderGlyphs());
 		_rig.files.game.resource(300) = runListResource({ kSpeaker });
 		_rig.files.bootScript = Script().pushInt(300).call(4, 1).endScript().code();
@@ -135,4 +138,52 @@ TEST_F(Sword2SpeechTest, TheCommandLoopCarriesOutWhatItIsSent) {
 	logic->setVar(59, 42);
 	logic->runScriptOnObject(kSpeaker, kSpeaker, 1);
 	EXPECT_EQ(1, globalVar(e, kSpoken));
+}
+
+namespace {
+
+const uint32 kTalkAnim = 2400;
+
+uint32 speakerGraphic(Sword2::Sword2Engine *e, int at) {
+	const uint32 v = READ_LE_UINT32(e->_resman->openResource(kSpeaker) + kLocalVarsAt + at);
+	e->_resman->releaseResource(kSpeaker);
+	return v;
+}
+
+} // End of anonymous namespace
+
+TEST_F(Sword2SpeechTest, ALoopingSpeakingAnimationRunsWithTheLineAndEndsOnFrameZero) {
+	_rig.files.game.resource(kTalkAnim) = uniformAnimation(3);
+	Sword2::Sword2Engine *e = start(false, true, kTalkAnim);
+	cycles(e, 2);
+	EXPECT_EQ(kTalkAnim, speakerGraphic(e, 4));
+	// Frame 0 is shown as the line starts and steps on every cycle.
+	const uint32 frames[] = { 1, 2, 0, 1 };
+	for (uint32 f : frames) {
+		EXPECT_EQ(f, speakerGraphic(e, 8));
+		cycles(e, 1);
+	}
+	while (globalVar(e, kSpoken) == 0 && e->_cycleCount < 100)
+		cycles(e, 1);
+	EXPECT_EQ(1, globalVar(e, kSpoken));
+	EXPECT_EQ(0u, speakerGraphic(e, 8));
+	EXPECT_EQ(0u, e->_logic->_speechAnim);
+}
+
+TEST_F(Sword2SpeechTest, APlayOnceAnimationHoldsTheLineToItsLastFrame) {
+	// "Hi" lasts 32 cycles; the animation of 40 frames outlasts it, and the
+	// line ends with the animation's last frame, which stays.
+	_rig.files.game.resource(kTalkAnim) = uniformAnimation(40);
+	_rig.files.globals[1278] = 1;
+	Sword2::Sword2Engine *e = start(false, true, kTalkAnim, "Hi");
+	int n = 0;
+	while (globalVar(e, kSpoken) == 0 && n < 100) {
+		cycles(e, 1);
+		n++;
+	}
+	EXPECT_EQ(1, globalVar(e, kSpoken));
+	// One cycle passes first; frame 0 shows at the start, 39 steps follow.
+	EXPECT_EQ(1 + 39, n);
+	EXPECT_EQ(39u, speakerGraphic(e, 8));
+	EXPECT_EQ(0, globalVar(e, 1278));
 }

@@ -75,7 +75,8 @@ TEST(Sword2Plugin, TheFactoryMakesAnEngineForTheConfiguredGame) {
 	struct Case {
 		const char *gameid;
 		bool made;
-	} cases[] = { { "sword2", true }, { "SWORD2", true }, { "sword2demo", true }, { "sword2alt", false } };
+	// The configured id is matched as it is spelt.
+	} cases[] = { { "sword2", true }, { "SWORD2", false }, { "sword2demo", true }, { "sword2alt", false } };
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.gameid);
 		TempGameDir dir("sword2");
@@ -231,6 +232,60 @@ TEST(Sword2Engine, TheMainLoopRunsCyclesUntilQuit) {
 	EXPECT_GE(e->_cycleCount + 2, expected);
 	EXPECT_LE(e->_cycleCount, expected + 2);
 	EXPECT_EQ((int32)e->_cycleCount, globalVar(e, kMarker));
+	driver.endEngine();
+	Common::File::resetDefaultDirectories();
+}
+
+TEST(Sword2Engine, PKeyPausesWithADarkPaletteAndNotDuringAFade) {
+	TempGameDir dir("sword2");
+	GameFiles files;
+	files.bootScript = Script().pushInt(300).call(kFnSetSession, 1).endScript().code();
+	files.game.resource(300) = runListResource({ kPlayer });
+	writeGameFiles(dir, files);
+	resetEngineEnvironment(dir.path());
+	configureGame("sword2", dir.path());
+	GameDriver driver(sword2System());
+	Sword2::Sword2Engine *e = static_cast<Sword2::Sword2Engine *>(driver.start(Sword2::registerPlugin, dir.path()));
+	ASSERT_NE(nullptr, e) << driver.lastError();
+	const byte *shown = sword2System().palette();
+	const byte colour[4] = { 200, 100, 51, 0 };
+	uint32 cycles = 0;
+	const GameDriver::Result r = driver.play({
+	    driver.after(300, [&] {
+		    e->_screen->setColours(0, 1, colour, Sword2::RDPAL_INSTANT);
+		    e->_screen->setDetailLevel(3);
+		    driver.key('p', 'p');
+	    }),
+	    driver.after(200, [&] {
+		    EXPECT_TRUE(e->isPaused());
+		    // Half as bright, and the best detail level is lowered.
+		    EXPECT_EQ(100, shown[0]);
+		    EXPECT_EQ(50, shown[1]);
+		    EXPECT_EQ(25, shown[2]);
+		    EXPECT_EQ(2, e->_screen->getDetailLevel());
+		    cycles = e->_cycleCount;
+	    }),
+	    driver.after(300, [&] {
+		    // No game cycle runs while paused.
+		    EXPECT_EQ(cycles, e->_cycleCount);
+		    driver.key('p', 'p');
+	    }),
+	    driver.after(200, [&] {
+		    EXPECT_FALSE(e->isPaused());
+		    EXPECT_EQ(200, shown[0]);
+		    EXPECT_EQ(51, shown[2]);
+		    EXPECT_EQ(3, e->_screen->getDetailLevel());
+		    EXPECT_GT(e->_cycleCount, cycles);
+		    // A fade refuses the pause.
+		    e->_screen->fadeOut(0.75f);
+		    driver.key('p', 'p');
+	    }),
+	    driver.after(200, [&] {
+		    EXPECT_FALSE(e->isPaused());
+		    driver.quit();
+	    }),
+	}, 10000);
+	EXPECT_EQ(0, r.goResult);
 	driver.endEngine();
 	Common::File::resetDefaultDirectories();
 }

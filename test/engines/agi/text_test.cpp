@@ -9,6 +9,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <string>
 
 using namespace AgiFixture;
 
@@ -135,6 +136,67 @@ TEST(AgiTextTest, TheGridPrinterDropsTheLastColumnOfItsWidth) {
 	EXPECT_EQ(0, cellInk(0, 0));
 	EXPECT_GT(cellInk(5, 0), 0);
 	EXPECT_GT(cellInk(0, 1), 0);
+}
+
+TEST(AgiTextTest, MessageWindowsArePlacedAndFlag15LeavesThemOpen) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	const Agi::AgiWindow &w = vm->_game.window;
+	std::string hundred;
+	for (int i = 0; i < 20; i++)
+		hundred += "abcd ";
+	struct Case {
+		const char *name;
+		std::string text;
+		int row, column, width;
+		int x1, y1, x2, y2;
+	};
+	const Case cases[] = {
+		// Width 30 wraps at 29; "Hello" gives a box of 5 columns, centred.
+		{ "a short default print is centred", "Hello", 0, 0, 0, 128, 76, 183, 99 },
+		// Six words of "abcd" fill 29 columns; 20 of them take four lines.
+		{ "100 characters wrap at 29 columns", hundred, 0, 0, 0, 32, 64, 279, 111 },
+		// Placed at a cell: the box starts one column left of it.
+		{ "print.at places the box", "Hi there", 5, 3, 20, 16, 40, 95, 63 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		vm->setFlag(15, 1);
+		EXPECT_EQ(1, vm->printMessage(c.text.c_str(), c.row, c.column, c.width));
+		EXPECT_FALSE(vm->getFlag(15));
+		EXPECT_EQ(1, w.active);
+		EXPECT_EQ(c.x1, w.x1);
+		EXPECT_EQ(c.y1, w.y1);
+		EXPECT_EQ(c.x2, w.x2);
+		EXPECT_EQ(c.y2, w.y2);
+	}
+	// The next box closed the one before: the screen under the first box
+	// came back before the last was drawn. Closing the last brings back the
+	// picture everywhere.
+	vm->closeWindow();
+	EXPECT_EQ(0, w.active);
+	const uint8 *screen = vm->_gfx->workingScreen();
+	for (int x = 0; x < 320; x += 7)
+		for (int y = 0; y < 200; y += 5)
+			ASSERT_EQ(0, screen[y * 320 + x]) << x << "," << y;
+}
+
+TEST(AgiTextTest, AButtonAloneIsCentredAndEscapeChoosesNone) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	// "Choose one of these" is 19 columns: the window spans x 72-239, so
+	// the free space is 112 and the lone button moves right by 56.
+	bool shown = false;
+	r.rig.at(200, [&] { shown = showsGlyphs(r.rig.system(), 148, 79, "OK", vm->_gfx, 15); });
+	r.rig.at(300, [&] { r.rig.key(Common::KEYCODE_ESCAPE, 27); });
+	r.rig.startScript(5000);
+	const char *buttons[] = { "OK" };
+	EXPECT_EQ(-1, vm->chooseFromBox("Choose one of these", buttons, 1));
+	EXPECT_TRUE(shown);
+	EXPECT_EQ(0, vm->_game.window.active);
+	EXPECT_EQ(0, vm->_allowSynthetic);
 }
 
 TEST(AgiKeyboardTest, ArrowsSteerEgoAndControllersComeFirst) {

@@ -251,6 +251,7 @@ bool AgiEngine::runPredictiveInput() {
 			result = 0;
 			break;
 		case KEY_TAB:
+			debug(3, "Focus change");
 			active = (active + 1) % kButtons;
 			break;
 		case BUTTON_LEFT:
@@ -273,8 +274,11 @@ bool AgiEngine::runPredictiveInput() {
 			if (mode != kModeDigits) {
 				accepted += prefix(_predictiveWord, _predictiveCode.size());
 				accepted += " ";
+				// The word is done: nothing is matched until the next key.
 				_predictiveCode.clear();
 				_predictiveWord.clear();
+				_predictiveNode = nullptr;
+				_predictiveWordIndex = 0;
 				lastDigit = -1;
 			}
 			digit = 0;

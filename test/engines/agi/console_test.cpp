@@ -7,6 +7,7 @@
 #include "gui/console.h"
 #include "engines/agi/agi.h"
 #include "engines/agi/console.h"
+#include "engines/agi/graphics.h"
 #include "test/engines/agi/agi_rig.h"
 #include "test/support/console_reply.h"
 
@@ -105,6 +106,8 @@ const Button kKey[10] = { { 75, 122 }, { 75, 77 }, { 135, 77 }, { 195, 77 }, { 7
 const Button kNext = { 122, 122 };
 const Button kMode = { 202, 122 };
 const Button kOk = { 242, 142 };
+const Button kBack = { 254, 59 };
+const Button kCancel = { 182, 142 };
 
 TEST(AgiPredictiveTest, KeypadDigitsBecomeDictionaryWords) {
 	struct Case {
@@ -137,6 +140,63 @@ TEST(AgiPredictiveTest, KeypadDigitsBecomeDictionaryWords) {
 		bool accepted = r.vm->runPredictiveInput();
 		EXPECT_TRUE(accepted);
 		EXPECT_STREQ(c.result, r.vm->_predictiveResult);
+	}
+}
+
+// Pixels of a colour in the cell at (x, y) of the working screen.
+int cellPixels(Agi::AgiEngine *vm, int x, int y, int colour) {
+	int n = 0;
+	for (int row = 0; row < 8; row++)
+		for (int col = 0; col < 8; col++)
+			n += vm->_gfx->workingScreen()[(y + row) * 320 + x + col] == colour;
+	return n;
+}
+
+TEST(AgiPredictiveTest, ZeroEndsTheMatchAndBackTakesTheSpaceAway) {
+	ConsoleRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	writePredictiveDictionary(r.rig.path());
+	// "next" stands on colour 12 while the shown code has two words, on 7
+	// once "(0) " has ended the word.
+	int nextOn12 = -1, nextOn7AfterZero = -1, nextOn12AfterZero = -1;
+	uint32 t = 100;
+	for (int digit : { 4, 6, 6, 3 }) {
+		r.rig.at(t, [&r, digit] { r.rig.tap(kKey[digit].x, kKey[digit].y); });
+		t += 100;
+	}
+	r.rig.at(t, [&] { nextOn12 = cellPixels(vm, 120, 120, 12); });
+	r.rig.at(t + 50, [&r] { r.rig.tap(kKey[0].x, kKey[0].y); });
+	r.rig.at(t + 150, [&] {
+		nextOn7AfterZero = cellPixels(vm, 120, 120, 7);
+		nextOn12AfterZero = cellPixels(vm, 120, 120, 12);
+	});
+	r.rig.at(t + 200, [&r] { r.rig.tap(kBack.x, kBack.y); });
+	r.rig.at(t + 300, [&r] { r.rig.tap(kOk.x, kOk.y); });
+	r.rig.startScript(5000);
+	EXPECT_TRUE(vm->runPredictiveInput());
+	EXPECT_GT(nextOn12, 0);
+	EXPECT_GT(nextOn7AfterZero, 0);
+	EXPECT_EQ(0, nextOn12AfterZero);
+	// "<" with no code left removed the space that "(0) " added.
+	EXPECT_STREQ("good", vm->_predictiveResult);
+	EXPECT_EQ(0, vm->_game.window.active);
+
+	// Cancel and Escape give nothing back and keep the last result.
+	for (bool escape : { false, true }) {
+		SCOPED_TRACE(escape ? "escape" : "cancel");
+		GameRig &rig = r.rig;
+		rig.at(100, [&rig] { rig.tap(kKey[4].x, kKey[4].y); });
+		rig.at(200, [&rig, escape] {
+			if (escape)
+				rig.key(Common::KEYCODE_ESCAPE, 27);
+			else
+				rig.tap(kCancel.x, kCancel.y);
+		});
+		rig.startScript(5000);
+		EXPECT_FALSE(vm->runPredictiveInput());
+		EXPECT_STREQ("good", vm->_predictiveResult);
+		EXPECT_EQ(0, vm->_game.window.active);
 	}
 }
 

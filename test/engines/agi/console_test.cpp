@@ -91,6 +91,50 @@ TEST(AgiConsoleTest, CommandsChangeTheGame) {
 	EXPECT_FALSE(open);
 }
 
+TEST(AgiConsoleTest, SwitchesAndTheVariableTable) {
+	ConsoleRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	struct Case {
+		const char *line;
+		const char *reply;
+		int enabled, logic0, opcodes, ignoreTriggers;
+	};
+	const Case cases[] = {
+		{ "debug", "", 1, 0, 0, 0 },
+		{ "logic0 on", "", 1, 1, 0, 0 },
+		{ "opcode on", "", 1, 1, 1, 0 },
+		{ "opcode", "Usage: opcode on|off\n", 1, 1, 1, 0 },
+		{ "trigger off", "", 1, 1, 1, 1 },
+		{ "trigger sometimes", "Usage: trigger on|off\n", 1, 1, 1, 1 },
+		{ "trigger on", "", 1, 1, 1, 0 },
+		{ "logic0 off", "", 1, 0, 1, 0 },
+		{ "opcode off", "", 1, 0, 0, 0 },
+		{ "cont", "", 0, 0, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.line);
+		EXPECT_EQ(c.reply, r.run(c.line));
+		EXPECT_EQ(c.enabled, vm->_debug.enabled);
+		EXPECT_EQ(c.logic0, vm->_debug.logic0);
+		EXPECT_EQ(c.opcodes, vm->_debug.opcodes);
+		EXPECT_EQ(c.ignoreTriggers, vm->_debug.ignoretriggers);
+	}
+	EXPECT_EQ("command removed from zivezez\n", r.run("crc"));
+	vm->setVar(0, 7);
+	vm->setVar(254, 200);
+	const std::string vars = r.run("vars");
+	// 51 rows of five: variables 0 to 254 (the console drops the spaces
+	// that end a line).
+	EXPECT_EQ(0u, vars.find("000:  7 001:  0 002:  0 003:  0 004:  0\n"));
+	EXPECT_NE(std::string::npos, vars.find("250:  0 251:  0 252:  0 253:  0 254:200\n"));
+	EXPECT_EQ(51 * 40u, vars.size());
+	// The usage line has no line break of its own.
+	r.run("setvar 3");
+	EXPECT_EQ("Usage: setvar <varnum> <value>\n", consoleLines(r.console->console(), r.console->console()->currentLine(),
+	                                                            r.console->console()->currentLine() + 1));
+}
+
 void writePredictiveDictionary(const std::string &dir) {
 	FILE *f = fopen((dir + "/pred.txt").c_str(), "w");
 	fputs("4663 good home\n\n43556 hello\n", f);

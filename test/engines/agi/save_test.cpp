@@ -341,6 +341,95 @@ TEST(AgiSaveTest, SaveSlotFromTheConfigurationIsRestoredAtStart) {
 	EXPECT_FALSE(rig.hitLimit());
 }
 
+TEST(AgiSaveTest, TheSlotChooserScrollsWithinTheHundredSlots) {
+	enum { kWheel = -1 };  // a wheel turn down instead of a key
+	struct Case {
+		const char *name;
+		int firstSlot;
+		std::vector<int> keys;  // platform key codes, or kWheel
+		int line;               // what the chooser answers
+		int firstSlotAfter;
+	};
+	using namespace Common;
+	std::vector<int> twelveDowns(12, KEYCODE_DOWN);
+	const Case cases[] = {
+		{ "up at the top stays", 0, { KEYCODE_UP, KEYCODE_RETURN }, 0, 0 },
+		{ "down past the last line scrolls", 0, twelveDowns, 11, 1 },
+		{ "up past the first line scrolls back", 5, { KEYCODE_UP, KEYCODE_UP }, 0, 3 },
+		{ "pages stop at 88", 0, std::vector<int>(9, KEYCODE_PAGEDOWN), 0, 88 },
+		{ "no slot above 99", 87, twelveDowns, 11, 88 },
+		{ "page up stops at 0", 7, { KEYCODE_PAGEUP }, 0, 0 },
+		{ "the wheel scrolls without moving the line", 0, { KEYCODE_DOWN, kWheel, kWheel }, 1, 2 },
+		{ "escape chooses nothing", 3, { KEYCODE_DOWN, KEYCODE_ESCAPE }, -1, 3 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		SaveRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::AgiEngine *vm = r.vm;
+		vm->_firstSlot = c.firstSlot;
+		uint32 t = 100;
+		for (int k : c.keys) {
+			r.rig.at(t, [&r, vm, k] {
+				if (k == kWheel)
+					vm->queueKey(Agi::WHEEL_DOWN);
+				else
+					r.rig.key(k, k == KEYCODE_RETURN ? 13 : k == KEYCODE_ESCAPE ? 27 : 0);
+			});
+			t += 100;
+		}
+		if (c.line >= 0 && c.keys.back() != KEYCODE_RETURN)
+			r.rig.at(t, [&r] { r.rig.key(KEYCODE_RETURN, 13); });
+		r.rig.startScript(8000);
+		vm->openWindow(8, 24, 312, 176);
+		EXPECT_EQ(c.line, vm->selectSlot());
+		EXPECT_EQ(c.firstSlotAfter, vm->_firstSlot);
+		EXPECT_EQ(0, vm->_game.window.active);
+	}
+}
+
+TEST(AgiSaveTest, TheSlotChooserShowsScrolledSlotsAndTheThumb) {
+	SaveRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	ASSERT_EQ(0, vm->saveGame("kq1.090", "far away"));
+	vm->_firstSlot = 44;
+	std::string activeLine;
+	int thumbRow = -1;
+	r.rig.at(100, [&] {
+		// Rows 7 to 18 of column 37 are the bar; the thumb is the black cell.
+		const uint8 *screen = vm->_gfx->workingScreen();
+		for (int row = 8; row <= 17; row++) {
+			bool black = true;
+			for (int y = 0; y < 8; y++)
+				for (int x = 0; x < 8; x++)
+					black = black && screen[(8 * row + y) * 320 + 296 + x] == 0;
+			if (black)
+				thumbRow = row;
+		}
+	});
+	// A tap on the bar below the thumb pages down; then a tap on line 2
+	// makes it the active one.
+	r.rig.at(200, [&] { r.rig.tap(300, 8 * 16 + 4); });
+	r.rig.at(400, [&] { r.rig.tap(100, 8 * 9 + 4); });
+	r.rig.at(500, [&] {
+		activeLine = readTextRow(r.rig.system(), 9, vm->_gfx, 15);
+	});
+	r.rig.at(600, [&] { r.rig.key(Common::KEYCODE_RETURN, 13); });
+	r.rig.startScript(8000);
+	vm->openWindow(8, 24, 312, 176);
+	EXPECT_EQ(2, vm->selectSlot());
+	// 8 * 44 / 87 + 2 = 6: the thumb stands at row 13.
+	EXPECT_EQ(13, thumbRow);
+	EXPECT_EQ(56, vm->_firstSlot);
+	// The active line is white on black, from column 2.
+	EXPECT_EQ(2u, activeLine.find("[58.         (empty slot)        ]")) << activeLine;
+	vm->_firstSlot = 88;
+	char description[40];
+	vm->readSlotDescription(2, description, true);
+	EXPECT_STREQ("far away", description);
+}
+
 TEST(AgiSaveTest, TheSaveDialogWritesTheChosenSlot) {
 	GameRig rig;
 	GameSpec game = saveGameSpec();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "engines/agi/agi.h"
 #include "engines/agi/graphics.h"
@@ -35,6 +36,45 @@ struct ScreenRig {
 	Agi::AgiEngine *vm = nullptr;
 	Agi::GraphicsManager *gfx = nullptr;
 };
+
+TEST(AgiScreenTest, TheRenderModeComesFromTheConfigurationOrThePlatform) {
+	struct Case {
+		const char *name;
+		const char *renderMode;  // null: not configured
+		const char *platform;
+		int32 rowPlatform;
+		int32 mode;
+		uint8 blue;  // the blue of colour 1: 0x2A on EGA, 0x3F otherwise
+	};
+	const Case cases[] = {
+		{ "an Amiga game", nullptr, "amiga", Common::kPlatformAmiga, Common::kRenderAmiga, 0x3F },
+		{ "a DOS game", nullptr, "pc", Common::kPlatformPC, Common::kRenderEGA, 0x2A },
+		{ "the render mode wins over the platform", "cga", "amiga", Common::kPlatformAmiga, Common::kRenderCGA, 0x3F },
+		{ "neither: EGA", nullptr, nullptr, Common::kPlatformPC, Common::kRenderEGA, 0x2A },
+	};
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game;
+		game.logics[0].code = { 0x00 };
+		rig.write(game);
+		// The detector keeps to the configured platform.
+		rig.setPlatform(c.rowPlatform);
+		if (c.renderMode)
+			conf.set("render_mode", c.renderMode, Common::ConfigManager::kTransientDomain);
+		if (c.platform)
+			conf.set("platform", c.platform, Common::ConfigManager::kTransientDomain);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		testing::internal::GetCapturedStdout();
+		conf.removeKey("render_mode", Common::ConfigManager::kTransientDomain);
+		conf.removeKey("platform", Common::ConfigManager::kTransientDomain);
+		ASSERT_TRUE(vm);
+		EXPECT_EQ(c.mode, vm->_renderMode);
+		EXPECT_EQ(c.blue, vm->_gfx->palette()[1 * 3 + 2]);
+	}
+}
 
 TEST(AgiScreenTest, PalettesDerivePaleCopies) {
 	ScreenRig r;

@@ -7,6 +7,7 @@
 #include "engines/agi/graphics.h"
 #include "test/engines/agi/agi_rig.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
@@ -234,6 +235,129 @@ TEST(AgiKeyboardTest, ArrowsSteerEgoAndControllersComeFirst) {
 	Agi::AgiEngine::_mouse.y = 190;
 	vm->handleControllerKey(Agi::BUTTON_LEFT);
 	EXPECT_EQ(231, ego.motionArg2);
+}
+
+TEST(AgiKeyboardTest, EscapeAndEnterReachControllersOnlyInSomeGames) {
+	struct Case {
+		const char *name;
+		uint16 version;
+		int game;
+		int inputMode;
+		int key;
+		int controllerKey;  // the key controller 2 is assigned
+		bool fired;
+	};
+	const Case cases[] = {
+		{ "Escape is the menu's in most games", 0x2917, Agi::kGameKq1, Agi::kInputNormal, Agi::KEY_ESCAPE, Agi::KEY_ESCAPE, false },
+		{ "Escape is a key under 3.002.149", 0x3149, Agi::kGameKq1, Agi::kInputNormal, Agi::KEY_ESCAPE, Agi::KEY_ESCAPE, true },
+		{ "Escape is a key in The Black Cauldron", 0x2440, Agi::kGameBlackCauldron, Agi::kInputNormal, Agi::KEY_ESCAPE,
+		  Agi::KEY_ESCAPE, true },
+		{ "Manhunter 1 reads Enter as a space without input", 0x3149, Agi::kGameMh1, Agi::kInputNone, Agi::KEY_ENTER, ' ', true },
+		{ "Manhunter 2 too", 0x3149, Agi::kGameMh2, Agi::kInputNone, Agi::KEY_ENTER, ' ', true },
+		{ "with the command line Enter stays Enter", 0x3149, Agi::kGameMh1, Agi::kInputNormal, Agi::KEY_ENTER, ' ', false },
+		{ "other games keep Enter", 0x2917, Agi::kGameKq1, Agi::kInputNone, Agi::KEY_ENTER, ' ', false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game;
+		game.version = c.version > 0x2999 ? 3 : 2;
+		game.logics[0].code = { 0x00 };
+		rig.write(game, c.version, 0, c.game);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		if (vm)
+			vm->initGameState();
+		ASSERT_TRUE(vm);
+		vm->_game.playerControl = 0;
+		vm->_game.inputMode = c.inputMode;
+		vm->_game.controllers[2].keycode = (uint16)c.controllerKey;
+		const bool consumed = vm->handleControllerKey(c.key);
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(c.fired, consumed);
+		EXPECT_EQ(c.fired ? 1 : 0, vm->_game.controllers[2].occurred);
+	}
+}
+
+TEST(AgiKeyboardTest, TapsOpenTheMenuWalkEgoOrOpenTheKeypad) {
+	struct Case {
+		const char *name;
+		uint32 features;
+		bool menusAllowed;
+		int y;
+		bool consumed;
+		int inputMode;  // after the tap
+		bool walks;
+		int targetRow;
+	};
+	const Case cases[] = {
+		{ "the top line opens the menu", 0, true, 5, true, Agi::kInputMenu, false, 0 },
+		{ "without menus the top line is a walk", 0, false, 5, true, Agi::kInputNormal, true, 231 },
+		{ "a tap in the picture walks", 0, true, 100, true, Agi::kInputNormal, true, 92 },
+		{ "AGI-mouse games leave the tap to the game", Agi::kFeatureAgiMouse, true, 100, false, Agi::kInputNormal, false, 0 },
+		// No dictionary: the keypad does not open, the tap is still taken.
+		{ "the command line asks for the keypad", 0, true, 180, true, Agi::kInputNormal, false, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game;
+		game.logics[0].code = { 0x00 };
+		rig.write(game, 0x2917, c.features);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		if (vm)
+			vm->initGameState();
+		testing::internal::GetCapturedStdout();
+		ASSERT_TRUE(vm);
+		Agi::ViewTableEntry &ego = vm->_game.viewTable[0];
+		ego.flags |= Agi::fEgoMouseWalk;
+		ego.motionArg1 = ego.motionArg2 = 0;
+		vm->_game.playerControl = 1;
+		vm->_game.inputMode = Agi::kInputNormal;
+		vm->_game.lineUserInput = 22;
+		vm->setFlag(14, c.menusAllowed);
+		Agi::AgiEngine::_mouse.x = 60;
+		Agi::AgiEngine::_mouse.y = c.y;
+		EXPECT_EQ(c.consumed, vm->handleControllerKey(Agi::BUTTON_LEFT));
+		EXPECT_EQ(c.inputMode, vm->_game.inputMode);
+		// The walk flag, set before the tap, is cleared only for a game
+		// that reads the mouse itself.
+		EXPECT_EQ(c.features == 0, (ego.flags & Agi::fEgoMouseWalk) != 0);
+		EXPECT_EQ(c.walks ? 30 : 0, ego.motionArg1);
+		EXPECT_EQ(c.targetRow, ego.motionArg2);
+		EXPECT_EQ(0, vm->_game.window.active);
+	}
+}
+
+TEST(AgiKeyboardTest, TheKeypadTypesTheCommandLine) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	FILE *f = fopen((r.rig.path() + "/pred.txt").c_str(), "w");
+	ASSERT_TRUE(f);
+	fputs("5665 look\n", f);
+	fclose(f);
+	vm->_game.playerControl = 1;
+	vm->_game.lineUserInput = 22;
+	// The keypad's 5, 6, 6, 5, then OK.
+	const int taps[][2] = { { 135, 92 }, { 195, 92 }, { 195, 92 }, { 135, 92 }, { 242, 142 } };
+	uint32 t = 100;
+	for (const auto &tap : taps) {
+		const int x = tap[0], y = tap[1];
+		r.rig.at(t, [&r, x, y] { r.rig.tap(x, y); });
+		t += 100;
+	}
+	r.rig.startScript(5000);
+	Agi::AgiEngine::_mouse.x = 100;
+	Agi::AgiEngine::_mouse.y = 180;
+	EXPECT_TRUE(vm->handleControllerKey(Agi::BUTTON_LEFT));
+	// The accepted text went through the command line's Enter.
+	ASSERT_EQ(1, vm->_game.numEgoWords);
+	EXPECT_EQ(20, vm->_game.egoWords[0].id);
+	EXPECT_STREQ("look", (const char *)vm->_game.echoBuffer);
+	EXPECT_STREQ("", (const char *)vm->_game.inputBuffer);
+	EXPECT_TRUE(vm->getFlag(2));
 }
 
 TEST(AgiKeyboardTest, TheCommandLineEditsAndParses) {

@@ -13,6 +13,7 @@
 #include "test/support/failing_saves.h"
 
 #include <string.h>
+#include <utility>
 #include <vector>
 
 using namespace AgiFixture;
@@ -459,6 +460,56 @@ TEST(AgiSaveTest, TheSaveDialogWritesTheChosenSlot) {
 	vm->_firstSlot = 0;
 	vm->readSlotDescription(2, description, true);
 	EXPECT_STREQ("hall", description);
+}
+
+TEST(AgiSaveTest, TheDescriptionStartsFromTheSlotsAndCanBeDroppedOrRegretted) {
+	using namespace Common;
+	struct Case {
+		const char *name;
+		std::vector<std::pair<int, uint16>> editKeys;  // after the slot is chosen
+		bool confirm;
+		const char *stored;
+	};
+	const Case cases[] = {
+		{ "typing goes on after the old text", { { 'w', 'w' }, { 'a', 'a' }, { 'y', 'y' }, { KEYCODE_RETURN, 13 } }, true,
+		  "hallway" },
+		{ "escape leaves an empty description, still asked", { { 'x', 'x' }, { KEYCODE_ESCAPE, 27 } }, true, "" },
+		{ "I regret keeps the old save", { { 'x', 'x' }, { KEYCODE_RETURN, 13 } }, false, "hall" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game = saveGameSpec();
+		// if (isset(11)) { reset(11); save.game(); }
+		game.logics[0].code = { 0xFF, 0x07, 11, 0xFF, 3, 0, 0x0D, 11, 0x7D, 0x00 };
+		rig.write(game);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		ASSERT_TRUE(vm);
+		ASSERT_EQ(0, vm->saveGame("kq1.002", "hall"));
+		uint32 t = 300;
+		auto key = [&](int code, uint16 ascii) {
+			rig.at(t, [&rig, code, ascii] { rig.key(code, ascii); });
+			t += 150;
+		};
+		key(KEYCODE_DOWN, 0);
+		key(KEYCODE_DOWN, 0);
+		key(KEYCODE_RETURN, 13);
+		for (const auto &k : c.editKeys)
+			key(k.first, k.second);
+		if (!c.confirm)
+			key(KEYCODE_TAB, 9);
+		key(KEYCODE_RETURN, 13);  // the confirmation's answer
+		key(KEYCODE_RETURN, 13);  // "Game saved." or "Game NOT saved."
+		rig.at(t + 300, [&] { rig.quit(); });
+		rig.play(8000);
+		testing::internal::GetCapturedStdout();
+		EXPECT_FALSE(rig.hitLimit());
+		char description[40];
+		vm->_firstSlot = 0;
+		vm->readSlotDescription(2, description, true);
+		EXPECT_STREQ(c.stored, description);
+	}
 }
 
 } // namespace

@@ -406,6 +406,38 @@ TEST(AgiKeyboardTest, GetStringEditsAndEscapeEmptiesTheString) {
 	EXPECT_STREQ("", vm->_game.strings[4]);
 }
 
+TEST(AgiKeyboardTest, ATapOnTheGetStringFieldOpensTheKeypad) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	FILE *f = fopen((r.rig.path() + "/pred.txt").c_str(), "w");
+	ASSERT_TRUE(f);
+	fputs("5665 look\n", f);
+	fclose(f);
+	strcpy(vm->_game.strings[4], "old");
+	vm->beginGetString(2, 10, 20, 4);
+	vm->handleGetStringKey('x');
+	// A tap off the field's row changes nothing.
+	Agi::AgiEngine::_mouse.x = 100;
+	Agi::AgiEngine::_mouse.y = 120;
+	vm->handleGetStringKey(Agi::BUTTON_LEFT);
+	EXPECT_EQ(Agi::kInputGetString, vm->_game.inputMode);
+	EXPECT_EQ(0, vm->_game.window.active);
+	// On the row: the keypad's 5, 6, 6, 5 and OK give the string its word.
+	const int taps[][2] = { { 135, 92 }, { 195, 92 }, { 195, 92 }, { 135, 92 }, { 242, 142 } };
+	uint32 t = 100;
+	for (const auto &tap : taps) {
+		const int x = tap[0], y = tap[1];
+		r.rig.at(t, [&r, x, y] { r.rig.tap(x, y); });
+		t += 100;
+	}
+	r.rig.startScript(5000);
+	Agi::AgiEngine::_mouse.y = 84;
+	vm->handleGetStringKey(Agi::BUTTON_LEFT);
+	EXPECT_STREQ("look", vm->_game.strings[4]);
+	EXPECT_EQ(Agi::kInputNormal, vm->_game.inputMode);
+}
+
 TEST(AgiKeyboardTest, PlatformKeysBecomeTheEnginesCodes) {
 	TextRig r;
 	ASSERT_TRUE(r.vm);

@@ -153,6 +153,24 @@ TEST(AgiScreenTest, ShakeScreenShakesOrLoadsAnAgipalPalette) {
 	EXPECT_EQ(101, r.gfx->agipalFileNumber());
 	EXPECT_EQ(0x3F, r.gfx->palette()[0]);
 	EXPECT_EQ(0x10, r.gfx->palette()[8 * 3]);
+	// The pale copies follow the file's colours, and the platform has them.
+	EXPECT_EQ((0x3F + 48) / 4, r.gfx->palette()[16 * 3]);
+	EXPECT_EQ(0x3F * 4, r.rig.system().palette()[0]);
+	// Palette 0 is no palette: nothing changes.
+	r.gfx->loadAgipalPalette(0);
+	EXPECT_EQ(101, r.gfx->agipalFileNumber());
+	EXPECT_EQ(0x3F, r.gfx->palette()[0]);
+	}
+
+	// Without the AGIPAL feature a palette number is a plain shake.
+	{
+	ScreenRig plain;
+	ASSERT_TRUE(plain.vm);
+	const uint32 start = plain.rig.system().getMillis();
+	uint8 p[12] = { 105 };
+	plain.vm->runCommand(110, p);
+	EXPECT_GE(plain.rig.system().getMillis() - start, 4u * 105 * 50);
+	EXPECT_EQ(0, plain.gfx->agipalFileNumber());
 	}
 
 	// A shake of 3 runs 12 cycles with input off and puts the screen back.

@@ -91,8 +91,11 @@ TEST(AgiMenuTest, MenusAreBuiltAndChosenByKeys) {
 		title = readTextRow(rig.system(), 0, vm->_gfx, 15);
 	});
 	rig.at(600, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
-	int flagAfterAbout = -1;
-	rig.at(900, [&] { flagAfterAbout = vm->getFlag(100); });
+	int flagAfterAbout = -1, keyOfAbout = -1;
+	rig.at(900, [&] {
+		flagAfterAbout = vm->getFlag(100);
+		keyOfAbout = vm->_game.controllers[6].keycode;
+	});
 	// File > Quit: left from Info wraps to File; Enter quits.
 	rig.at(1000, [&] { rig.key(Common::KEYCODE_ESCAPE, 27); });
 	rig.at(1100, [&] { rig.key(Common::KEYCODE_LEFT, 0); });
@@ -110,6 +113,8 @@ TEST(AgiMenuTest, MenusAreBuiltAndChosenByKeys) {
 	EXPECT_EQ("About", box.substr(8, 5));
 	EXPECT_EQ("Info", title.substr(8, 4));
 	EXPECT_EQ(1, flagAfterAbout);
+	// Enter fires the controller without giving it a key.
+	EXPECT_EQ(0, keyOfAbout);
 }
 
 TEST(AgiMenuTest, ItemsOfAControllerAreEnabledTogether) {

@@ -88,6 +88,33 @@ TEST(AgiScreenTest, PalettesDerivePaleCopies) {
 	EXPECT_EQ(0x3F * 4, r.rig.system().palette()[15 * 4]);
 }
 
+TEST(AgiScreenTest, TheArrowCursorIsInstalled) {
+	ScreenRig r;
+	ASSERT_TRUE(r.gfx);
+	const TestSystem::CursorState &cursor = r.rig.system().cursor();
+	ASSERT_EQ(16u, cursor.w);
+	ASSERT_EQ(16u, cursor.h);
+	EXPECT_EQ(1, cursor.hotspotX);
+	EXPECT_EQ(1, cursor.hotspotY);
+	EXPECT_EQ(255, cursor.keycolor);
+	EXPECT_EQ(1, cursor.targetScale);
+	struct Pixel {
+		int x, y;
+		byte colour;  // 2 fill, 0 outline, 255 clear
+	};
+	const Pixel pixels[] = {
+		{ 0, 0, 0 }, { 1, 0, 0 }, { 2, 0, 255 }, { 1, 1, 2 }, { 0, 1, 0 }, { 2, 1, 0 },
+		{ 9, 9, 2 }, { 10, 9, 0 }, { 11, 9, 255 }, { 15, 15, 255 }, { 7, 15, 2 }, { 8, 15, 2 }, { 9, 15, 0 }, { 10, 15, 255 },
+	};
+	for (const Pixel &p : pixels)
+		EXPECT_EQ(p.colour, cursor.image[p.y * 16 + p.x]) << p.x << "," << p.y;
+	// Colours 0 and 1 black, 2 white.
+	EXPECT_EQ(0, cursor.palette[0]);
+	EXPECT_EQ(0, cursor.palette[1 * 4]);
+	EXPECT_EQ(0xFF, cursor.palette[2 * 4]);
+	EXPECT_EQ(0xFF, cursor.palette[2 * 4 + 2]);
+}
+
 TEST(AgiScreenTest, TheUpdateAreaIsOneRectangleAndDrawingClips) {
 	ScreenRig r;
 	ASSERT_TRUE(r.gfx);

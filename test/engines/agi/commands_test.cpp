@@ -19,7 +19,7 @@ struct CommandRig {
 	explicit CommandRig(std::map<std::string, int> words = {}) {
 		GameSpec game;
 		game.logics[0].code = { 0x00 };
-		game.logics[0].messages = { "123456789", "Hi" };
+		game.logics[0].messages = { "123456789", "Hi", "AB\nCD" };
 		game.words = words;
 		rig.write(game);
 		testing::internal::CaptureStdout();
@@ -106,6 +106,38 @@ TEST(AgiCommandsTest, ScreenObjectsOutsideTheTableAreRefused) {
 		r.run(code, { 255, 10, 20, 1, 1 });
 	r.run(69, { 255, 0, 40 });
 	EXPECT_EQ(255, r.vm->getVar(40));
+}
+
+TEST(AgiCommandsTest, DisplayIndentsOnlyTheFirstLine) {
+	CommandRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	vm->_gfx->clearScreen(0);
+	vm->_game.colorFg = 15;
+	vm->_game.colorBg = 0;
+	r.run(103, { 3, 5, 3 });  // display(row 3, column 5, "AB\nCD")
+	auto ink = [&](int column, int row) {
+		int n = 0;
+		for (int y = 0; y < 8; y++)
+			for (int x = 0; x < 8; x++)
+				n += vm->_gfx->workingScreen()[(8 * row + y) * 320 + 8 * column + x] == 15;
+		return n;
+	};
+	EXPECT_EQ(0, ink(0, 3));
+	EXPECT_GT(ink(5, 3), 0);
+	EXPECT_GT(ink(6, 3), 0);
+	EXPECT_GT(ink(0, 4), 0);
+	EXPECT_GT(ink(1, 4), 0);
+	EXPECT_EQ(0, ink(5, 4));
+	// display.v takes the three values from variables.
+	vm->_gfx->clearScreen(0);
+	vm->setVar(40, 10);
+	vm->setVar(41, 2);
+	vm->setVar(42, 2);
+	r.run(104, { 40, 41, 42 });  // "Hi" at row 10, column 2
+	EXPECT_GT(ink(2, 10), 0);
+	EXPECT_GT(ink(3, 10), 0);
+	EXPECT_EQ(0, ink(0, 10));
 }
 
 TEST(AgiCommandsTest, ClearTextRectFillsCellsAndStopsAtTheScreenEdges) {

@@ -183,6 +183,39 @@ TEST(AgiTextTest, MessageWindowsArePlacedAndFlag15LeavesThemOpen) {
 			ASSERT_EQ(0, screen[y * 320 + x]) << x << "," << y;
 }
 
+TEST(AgiTextTest, TheStatusLineShowsScoreSoundOrDebugValues) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	vm->_game.lineStatus = 0;
+	vm->_game.statusLine = 1;
+	vm->setVar(3, 12);
+	vm->setVar(7, 150);
+	vm->setFlag(9, 0);
+	vm->drawStatusLine();
+	EXPECT_EQ(std::string(" Score:12 of 150 ") + std::string(13, ' ') + "Sound:off ",
+	          readTextRow(r.rig.system(), 0, vm->_gfx));
+	// F11's debug line: rooms, ego's position and the mouse.
+	vm->_debug.statusline = 1;
+	vm->setVar(0, 5);
+	vm->setVar(1, 3);
+	vm->_game.viewTable[0].xPos = 10;
+	vm->_game.viewTable[0].yPos = 20;
+	Agi::AgiEngine::_mouse.x = 100;
+	Agi::AgiEngine::_mouse.y = 4;
+	vm->drawStatusLine();
+	EXPECT_EQ(std::string("  5(003)  10, 20( 50,999)") + std::string(15, ' '), readTextRow(r.rig.system(), 0, vm->_gfx));
+	Agi::AgiEngine::_mouse.y = 100;
+	vm->drawStatusLine();
+	EXPECT_EQ(std::string("  5(003)  10, 20( 50, 92)") + std::string(15, ' '), readTextRow(r.rig.system(), 0, vm->_gfx));
+	// Off: the row is cleared to black.
+	vm->_debug.statusline = 0;
+	vm->_game.statusLine = 0;
+	vm->drawStatusLine();
+	EXPECT_EQ(0, vm->_gfx->workingScreen()[4 * 320 + 100]);
+	EXPECT_EQ(0, vm->_gfx->displayScreen()[4 * 320 + 100]);
+}
+
 TEST(AgiTextTest, AButtonAloneIsCentredAndEscapeChoosesNone) {
 	TextRig r;
 	ASSERT_TRUE(r.vm);

@@ -216,6 +216,31 @@ TEST(AgiTextTest, TheStatusLineShowsScoreSoundOrDebugValues) {
 	EXPECT_EQ(0, vm->_gfx->displayScreen()[4 * 320 + 100]);
 }
 
+TEST(AgiTextTest, ThePromptShowsItsFirstCharacterTheLineAndTheCursor) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	vm->_game.lineUserInput = 22;
+	vm->_game.colorFg = 15;
+	vm->_game.colorBg = 0;
+	vm->_game.cursorChar = '_';
+	strcpy(vm->_game.strings[0], ">>");
+	strcpy((char *)vm->_game.inputBuffer, "open");
+	vm->_game.cursorPos = 4;
+	// Nothing without input, or outside the command line's mode.
+	vm->_game.inputEnabled = 0;
+	vm->_game.inputMode = Agi::kInputNormal;
+	vm->drawInputPrompt();
+	EXPECT_EQ(std::string(40, ' '), readTextRow(r.rig.system(), 22, vm->_gfx, 15));
+	vm->_game.inputEnabled = 1;
+	vm->_game.inputMode = Agi::kInputNone;
+	vm->drawInputPrompt();
+	EXPECT_EQ(std::string(40, ' '), readTextRow(r.rig.system(), 22, vm->_gfx, 15));
+	vm->_game.inputMode = Agi::kInputNormal;
+	vm->drawInputPrompt();
+	EXPECT_EQ(">open_" + std::string(34, ' '), readTextRow(r.rig.system(), 22, vm->_gfx, 15));
+}
+
 TEST(AgiTextTest, AButtonAloneIsCentredAndEscapeChoosesNone) {
 	TextRig r;
 	ASSERT_TRUE(r.vm);

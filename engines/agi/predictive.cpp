@@ -330,6 +330,12 @@ bool AgiEngine::runPredictiveInput() {
 					_predictiveCode.deleteLastChar();
 					matchPredictiveCode();
 				}
+			} else if (mode == kModePredictive) {
+				// The last key was taken back: the word it stood for goes too,
+				// or OK would hand back a letter the field no longer shows.
+				_predictiveWord.clear();
+				_predictiveNode = nullptr;
+				_predictiveWordIndex = 0;
 			}
 		}
 		switch (pressed) {

@@ -168,6 +168,9 @@ TEST(AgiPredictiveTest, KeypadDigitsBecomeDictionaryWords) {
 		{ "zero accepts the word", { kKey[4], kKey[3], kKey[5], kKey[5], kKey[6], kKey[0] }, "hello " },
 		{ "digits mode", { kMode, kKey[4], kKey[2] }, "42" },
 		{ "letters mode cycles", { kMode, kMode, kKey[4], kKey[4], kKey[3] }, "hd" },
+		{ "back takes a letter away", { kKey[4], kKey[3], kBack }, "h" },
+		{ "back on the last key leaves no word", { kKey[4], kBack }, "" },
+		{ "back on the last digit in digits mode", { kMode, kKey[4], kBack }, "" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);

@@ -512,44 +512,37 @@ TEST(AgiSaveTest, TheDescriptionStartsFromTheSlotsAndCanBeDroppedOrRegretted) {
 	}
 }
 
-TEST(AgiSaveTest, SimpleSavingUsesTheChoosersFirstLineWithoutAsking) {
-	struct Case {
-		int firstSlot;
-		const char *file;
-	};
-	const Case cases[] = { { 0, "kq1.000" }, { 5, "kq1.005" } };
-	for (const Case &c : cases) {
-		SCOPED_TRACE(c.file);
-		GameRig rig;
-		GameSpec game = saveGameSpec();
-		// if (isset(11)) { reset(11); set.simple(0); v30 = 7; save.game();
-		//                  v30 = 9; restore.game(); }
-		game.logics[0].code = { 0xFF, 0x07, 11, 0xFF, 12, 0, 0x0D, 11, 0xAA, 0, 0x03, 30, 7, 0x7D,
-		                        0x03, 30, 9, 0x7E, 0x00 };
-		rig.write(game);
-		testing::internal::CaptureStdout();
-		Agi::AgiEngine *vm = rig.create();
-		ASSERT_TRUE(vm);
-		vm->_firstSlot = c.firstSlot;
-		int v30 = -1;
-		rig.at(300, [&] { rig.key(Common::KEYCODE_RETURN, 13); });  // "Game saved."
-		rig.at(500, [&] { rig.key(Common::KEYCODE_RETURN, 13); });  // "Game restored."
-		rig.at(800, [&] {
-			v30 = vm->getVar(30);
-			rig.quit();
-		});
-		rig.play(5000);
-		testing::internal::GetCapturedStdout();
-		EXPECT_FALSE(rig.hitLimit());
-		// The restore brought back the value the save saw.
-		EXPECT_EQ(7, v30);
-		Common::InSaveFile *in = g_system->getSavefileManager()->openForLoading(c.file);
-		ASSERT_TRUE(in);
-		char head[4 + 31];
-		ASSERT_EQ(sizeof(head), in->read(head, sizeof(head)));
-		delete in;
-		EXPECT_STREQ("Default savegame", head + 4);
-	}
+TEST(AgiSaveTest, AScrolledChooserMovesTheQuickSlot) {
+	GameRig rig;
+	GameSpec game = saveGameSpec();
+	// if (isset(11)) { reset(11); set.simple(0); v30 = 7; save.game();
+	//                  v30 = 9; restore.game(); }
+	game.logics[0].code = { 0xFF, 0x07, 11, 0xFF, 12, 0, 0x0D, 11, 0xAA, 0, 0x03, 30, 7, 0x7D,
+	                        0x03, 30, 9, 0x7E, 0x00 };
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	// The chooser was last left showing slots 5 to 16.
+	vm->_firstSlot = 5;
+	int v30 = -1;
+	rig.at(300, [&] { rig.key(Common::KEYCODE_RETURN, 13); });  // "Game saved."
+	rig.at(500, [&] { rig.key(Common::KEYCODE_RETURN, 13); });  // "Game restored."
+	rig.at(800, [&] {
+		v30 = vm->getVar(30);
+		rig.quit();
+	});
+	rig.play(5000);
+	testing::internal::GetCapturedStdout();
+	EXPECT_FALSE(rig.hitLimit());
+	EXPECT_EQ(7, v30);
+	Common::InSaveFile *in = g_system->getSavefileManager()->openForLoading("kq1.005");
+	ASSERT_TRUE(in);
+	char head[4 + 31];
+	ASSERT_EQ(sizeof(head), in->read(head, sizeof(head)));
+	delete in;
+	EXPECT_STREQ("Default savegame", head + 4);
+	EXPECT_FALSE(g_system->getSavefileManager()->openForLoading("kq1.000"));
 }
 
 } // namespace

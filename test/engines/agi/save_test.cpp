@@ -545,4 +545,56 @@ TEST(AgiSaveTest, AScrolledChooserMovesTheQuickSlot) {
 	EXPECT_FALSE(g_system->getSavefileManager()->openForLoading("kq1.000"));
 }
 
+TEST(AgiSaveTest, TheRestoreDialogSaysWhatBecameOfTheRestore) {
+	using namespace Common;
+	struct Case {
+		const char *name;
+		std::vector<int> keys;  // for the chooser
+		const char *message;
+		int v30;
+	};
+	const Case cases[] = {
+		{ "nothing chosen", { KEYCODE_ESCAPE }, "Game NOT restored.", 9 },
+		{ "this game's save", { KEYCODE_DOWN, KEYCODE_RETURN }, "Game restored.", 7 },
+		{ "another game's save is refused", { KEYCODE_DOWN, KEYCODE_DOWN, KEYCODE_RETURN }, "Error restoring game.", 9 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game = saveGameSpec();
+		// if (isset(11)) { reset(11); v30 = 9; restore.game(); }
+		game.logics[0].code = { 0xFF, 0x07, 11, 0xFF, 6, 0, 0x0D, 11, 0x03, 30, 9, 0x7E, 0x00 };
+		rig.write(game);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		ASSERT_TRUE(vm);
+		vm->setVar(30, 7);
+		ASSERT_EQ(0, vm->saveGame("kq1.001", "ours"));
+		strcpy(vm->_game.id, "OTHER");
+		ASSERT_EQ(0, vm->saveGame("kq1.002", "theirs"));
+		vm->_game.id[0] = 0;
+		uint32 t = 300;
+		for (int k : c.keys) {
+			rig.at(t, [&rig, k] { rig.key(k, k == KEYCODE_RETURN ? 13 : k == KEYCODE_ESCAPE ? 27 : 0); });
+			t += 150;
+		}
+		// The message box is centred: its text starts 8 pixels inside.
+		const int width = 8 * (int)strlen(c.message) + 16;
+		const int x = (312 - width) / 2 + 8, y = (176 - 24) / 2 + 8;
+		bool shown = false;
+		rig.at(t + 100, [&] { shown = showsGlyphs(rig.system(), x, y, c.message, vm->_gfx); });
+		rig.at(t + 200, [&rig] { rig.key(KEYCODE_RETURN, 13); });
+		int v30 = -1;
+		rig.at(t + 500, [&] {
+			v30 = vm->getVar(30);
+			rig.quit();
+		});
+		rig.play(5000);
+		testing::internal::GetCapturedStdout();
+		EXPECT_FALSE(rig.hitLimit());
+		EXPECT_TRUE(shown);
+		EXPECT_EQ(c.v30, v30);
+	}
+}
+
 } // namespace

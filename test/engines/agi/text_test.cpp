@@ -295,6 +295,26 @@ TEST(AgiKeyboardTest, ArrowsSteerEgoAndControllersComeFirst) {
 	EXPECT_EQ(231, ego.motionArg2);
 }
 
+// A keypad dictionary of the one word "look" (keys 5, 6, 6, 5).
+void writeLookDictionary(const std::string &dir) {
+	FILE *f = fopen((dir + "/pred.txt").c_str(), "w");
+	ASSERT_TRUE(f);
+	fputs("5665 look\n", f);
+	fclose(f);
+}
+
+// Taps 5, 6, 6, 5 and OK on the keypad dialog, from 100 ms on.
+void tapLookOnTheKeypad(GameRig &rig) {
+	const int taps[][2] = { { 135, 92 }, { 195, 92 }, { 195, 92 }, { 135, 92 }, { 242, 142 } };
+	uint32 t = 100;
+	for (const auto &tap : taps) {
+		const int x = tap[0], y = tap[1];
+		rig.at(t, [&rig, x, y] { rig.tap(x, y); });
+		t += 100;
+	}
+	rig.startScript(5000);
+}
+
 TEST(AgiKeyboardTest, EscapeAndEnterReachControllersOnlyInSomeGames) {
 	struct Case {
 		const char *name;
@@ -392,21 +412,10 @@ TEST(AgiKeyboardTest, TheKeypadTypesTheCommandLine) {
 	TextRig r;
 	ASSERT_TRUE(r.vm);
 	Agi::AgiEngine *vm = r.vm;
-	FILE *f = fopen((r.rig.path() + "/pred.txt").c_str(), "w");
-	ASSERT_TRUE(f);
-	fputs("5665 look\n", f);
-	fclose(f);
+	writeLookDictionary(r.rig.path());
 	vm->_game.playerControl = 1;
 	vm->_game.lineUserInput = 22;
-	// The keypad's 5, 6, 6, 5, then OK.
-	const int taps[][2] = { { 135, 92 }, { 195, 92 }, { 195, 92 }, { 135, 92 }, { 242, 142 } };
-	uint32 t = 100;
-	for (const auto &tap : taps) {
-		const int x = tap[0], y = tap[1];
-		r.rig.at(t, [&r, x, y] { r.rig.tap(x, y); });
-		t += 100;
-	}
-	r.rig.startScript(5000);
+	tapLookOnTheKeypad(r.rig);
 	Agi::AgiEngine::_mouse.x = 100;
 	Agi::AgiEngine::_mouse.y = 180;
 	EXPECT_TRUE(vm->handleControllerKey(Agi::BUTTON_LEFT));
@@ -468,10 +477,7 @@ TEST(AgiKeyboardTest, ATapOnTheGetStringFieldOpensTheKeypad) {
 	TextRig r;
 	ASSERT_TRUE(r.vm);
 	Agi::AgiEngine *vm = r.vm;
-	FILE *f = fopen((r.rig.path() + "/pred.txt").c_str(), "w");
-	ASSERT_TRUE(f);
-	fputs("5665 look\n", f);
-	fclose(f);
+	writeLookDictionary(r.rig.path());
 	strcpy(vm->_game.strings[4], "old");
 	vm->beginGetString(2, 10, 20, 4);
 	vm->handleGetStringKey('x');
@@ -481,15 +487,8 @@ TEST(AgiKeyboardTest, ATapOnTheGetStringFieldOpensTheKeypad) {
 	vm->handleGetStringKey(Agi::BUTTON_LEFT);
 	EXPECT_EQ(Agi::kInputGetString, vm->_game.inputMode);
 	EXPECT_EQ(0, vm->_game.window.active);
-	// On the row: the keypad's 5, 6, 6, 5 and OK give the string its word.
-	const int taps[][2] = { { 135, 92 }, { 195, 92 }, { 195, 92 }, { 135, 92 }, { 242, 142 } };
-	uint32 t = 100;
-	for (const auto &tap : taps) {
-		const int x = tap[0], y = tap[1];
-		r.rig.at(t, [&r, x, y] { r.rig.tap(x, y); });
-		t += 100;
-	}
-	r.rig.startScript(5000);
+	// On the row: the keypad gives the string its word.
+	tapLookOnTheKeypad(r.rig);
 	Agi::AgiEngine::_mouse.y = 84;
 	vm->handleGetStringKey(Agi::BUTTON_LEFT);
 	EXPECT_STREQ("look", vm->_game.strings[4]);

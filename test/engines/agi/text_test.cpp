@@ -258,6 +258,48 @@ TEST(AgiTextTest, AButtonAloneIsCentredAndEscapeChoosesNone) {
 	EXPECT_EQ(0, vm->_allowSynthetic);
 }
 
+TEST(AgiTextTest, ButtonsAreChosenByTapsArrowsAndTab) {
+	using namespace Common;
+	enum { kTapYes = -1, kTapNo = -2, kTapBetween = -3 };
+	struct Case {
+		const char *name;
+		std::vector<int> keys;  // platform key codes or taps
+		int chosen;
+	};
+	// Two buttons under a 19-column text: the free space of 88 pixels goes
+	// between them, "Yes" at x 92 and "No" at x 204, on row y 79.
+	const Case cases[] = {
+		{ "Enter takes the first", { KEYCODE_RETURN }, 0 },
+		{ "right arrow, then Enter", { KEYCODE_RIGHT, KEYCODE_RETURN }, 1 },
+		{ "left arrow wraps to the last", { KEYCODE_LEFT, KEYCODE_RETURN }, 1 },
+		{ "tab twice wraps to the first", { KEYCODE_TAB, KEYCODE_TAB, KEYCODE_RETURN }, 0 },
+		{ "a tap on the second", { kTapNo }, 1 },
+		{ "a tap between them does nothing", { kTapBetween, kTapYes }, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TextRig r;
+		ASSERT_TRUE(r.vm);
+		uint32 t = 100;
+		for (int k : c.keys) {
+			r.rig.at(t, [&r, k] {
+				if (k == kTapYes)
+					r.rig.tap(100, 82);
+				else if (k == kTapNo)
+					r.rig.tap(206, 82);
+				else if (k == kTapBetween)
+					r.rig.tap(150, 82);
+				else
+					r.rig.key(k, k == KEYCODE_RETURN ? 13 : k == KEYCODE_TAB ? 9 : 0);
+			});
+			t += 100;
+		}
+		r.rig.startScript(5000);
+		const char *buttons[] = { "Yes", "No" };
+		EXPECT_EQ(c.chosen, r.vm->chooseFromBox("Choose one of these", buttons, 2));
+	}
+}
+
 TEST(AgiKeyboardTest, ArrowsSteerEgoAndControllersComeFirst) {
 	TextRig r;
 	ASSERT_TRUE(r.vm);

@@ -597,6 +597,7 @@ public:
 	void clearKeyQueue();
 	bool predictiveDialog();
 	bool runPredictiveInput();
+	void loadPredictiveDictionary();
 	bool matchPredictiveCode();
 	PredictiveDictionary *_predictiveDictionary;
 	const PredictiveNode *_predictiveNode;

@@ -82,7 +82,7 @@ int PredictiveDictionary::keyOf(unsigned char c) {
 	return 0;
 }
 
-void PredictiveDictionary::insertWord(const char *word) {
+void PredictiveDictionary::insertPredictiveWord(const char *word) {
 	assert(_root);
 	for (const char *p = word; *p; p++)
 		if (keyOf((unsigned char)*p) == 0)
@@ -137,7 +137,7 @@ bool PredictiveDictionary::load(const char *fileName) {
 			if (*p)
 				*p++ = 0;
 			if (*w)
-				insertWord(w);
+				insertPredictiveWord(w);
 		}
 	}
 	debug(0, "Loaded %d lines with %d words", _lines, _words);
@@ -195,15 +195,22 @@ bool AgiEngine::matchPredictiveCode() {
 	return true;
 }
 
-bool AgiEngine::runPredictiveInput() {
-	if (!_predictiveDictionary) {
-		PredictiveDictionary *dict = new PredictiveDictionary();
-		if (!dict->load("pred.txt")) {
-			delete dict;
-			return false;
-		}
-		_predictiveDictionary = dict;
+void AgiEngine::loadPredictiveDictionary() {
+	PredictiveDictionary *dict = new PredictiveDictionary();
+	if (!dict->load("pred.txt")) {
+		delete dict;
+		return;
 	}
+	delete _predictiveDictionary;
+	_predictiveDictionary = dict;
+}
+
+bool AgiEngine::runPredictiveInput() {
+	if (!_predictiveDictionary)
+		loadPredictiveDictionary();
+	// Without "pred.txt" the keypad does not open; the next tap tries again.
+	if (!_predictiveDictionary)
+		return false;
 	openWindow(50, 40, 269, 159);
 	_gfx->fillRect(62, 54, 249, 66, 0);
 	_gfx->copyToDisplay(62, 54, 249, 66);
@@ -251,6 +258,7 @@ bool AgiEngine::runPredictiveInput() {
 			result = 0;
 			break;
 		case KEY_TAB:
+			debug(3, "Focus change");
 			active = (active + 1) % kButtons;
 			break;
 		case BUTTON_LEFT:
@@ -273,8 +281,11 @@ bool AgiEngine::runPredictiveInput() {
 			if (mode != kModeDigits) {
 				accepted += prefix(_predictiveWord, _predictiveCode.size());
 				accepted += " ";
+				// The word is done: nothing is matched until the next key.
 				_predictiveCode.clear();
 				_predictiveWord.clear();
+				_predictiveNode = nullptr;
+				_predictiveWordIndex = 0;
 				lastDigit = -1;
 			}
 			digit = 0;
@@ -319,6 +330,12 @@ bool AgiEngine::runPredictiveInput() {
 					_predictiveCode.deleteLastChar();
 					matchPredictiveCode();
 				}
+			} else if (mode == kModePredictive) {
+				// The last key was taken back: the word it stood for goes too,
+				// or OK would hand back a letter the field no longer shows.
+				_predictiveWord.clear();
+				_predictiveNode = nullptr;
+				_predictiveWordIndex = 0;
 			}
 		}
 		switch (pressed) {

@@ -22,7 +22,7 @@ public:
 
 	// Reads the dictionary file; false when it cannot be opened.
 	bool load(const char *fileName);
-	void insertWord(const char *word);
+	void insertPredictiveWord(const char *word);
 	// The node a digit sequence leads to, or null.
 	const PredictiveNode *walk(const char *code) const;
 	static const PredictiveNode *findFirstWordNode(const PredictiveNode *node);

@@ -84,6 +84,11 @@ void GameRig::write(const GameSpec &game, uint16 version, uint32 features, int g
 	Agi::useDetectionTable(_table.data());
 }
 
+void GameRig::setPlatform(int32 platform) {
+	if (!_table.empty())
+		_table[0].desc.platform = platform;
+}
+
 Agi::AgiEngine *GameRig::create() {
 	Agi::AgiEngine *vm = static_cast<Agi::AgiEngine *>(_driver.start(Agi::registerPlugin, _dir.path()));
 	if (!vm)

@@ -56,6 +56,8 @@ public:
 	// the row names the game gameId (an Agi game number), -1 for the first
 	// King's Quest.
 	void write(const GameSpec &game, uint16 version = 0x2917, uint32 features = 0, int gameId = -1);
+	// The platform of the written detection row (DOS unless told).
+	void setPlatform(int32 platform);
 	// The engine through the plugin, initialised (the shared game driver
 	// owns it); null when creation failed.
 	Agi::AgiEngine *create();

@@ -7,6 +7,7 @@
 #include "gui/console.h"
 #include "engines/agi/agi.h"
 #include "engines/agi/console.h"
+#include "engines/agi/graphics.h"
 #include "test/engines/agi/agi_rig.h"
 #include "test/support/console_reply.h"
 
@@ -90,6 +91,50 @@ TEST(AgiConsoleTest, CommandsChangeTheGame) {
 	EXPECT_FALSE(open);
 }
 
+TEST(AgiConsoleTest, SwitchesAndTheVariableTable) {
+	ConsoleRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	struct Case {
+		const char *line;
+		const char *reply;
+		int enabled, logic0, opcodes, ignoreTriggers;
+	};
+	const Case cases[] = {
+		{ "debug", "", 1, 0, 0, 0 },
+		{ "logic0 on", "", 1, 1, 0, 0 },
+		{ "opcode on", "", 1, 1, 1, 0 },
+		{ "opcode", "Usage: opcode on|off\n", 1, 1, 1, 0 },
+		{ "trigger off", "", 1, 1, 1, 1 },
+		{ "trigger sometimes", "Usage: trigger on|off\n", 1, 1, 1, 1 },
+		{ "trigger on", "", 1, 1, 1, 0 },
+		{ "logic0 off", "", 1, 0, 1, 0 },
+		{ "opcode off", "", 1, 0, 0, 0 },
+		{ "cont", "", 0, 0, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.line);
+		EXPECT_EQ(c.reply, r.run(c.line));
+		EXPECT_EQ(c.enabled, vm->_debug.enabled);
+		EXPECT_EQ(c.logic0, vm->_debug.logic0);
+		EXPECT_EQ(c.opcodes, vm->_debug.opcodes);
+		EXPECT_EQ(c.ignoreTriggers, vm->_debug.ignoretriggers);
+	}
+	EXPECT_EQ("command removed from zivezez\n", r.run("crc"));
+	vm->setVar(0, 7);
+	vm->setVar(254, 200);
+	const std::string vars = r.run("vars");
+	// 51 rows of five: variables 0 to 254 (the console drops the spaces
+	// that end a line).
+	EXPECT_EQ(0u, vars.find("000:  7 001:  0 002:  0 003:  0 004:  0\n"));
+	EXPECT_NE(std::string::npos, vars.find("250:  0 251:  0 252:  0 253:  0 254:200\n"));
+	EXPECT_EQ(51 * 40u, vars.size());
+	// The usage line has no line break of its own.
+	r.run("setvar 3");
+	EXPECT_EQ("Usage: setvar <varnum> <value>\n", consoleLines(r.console->console(), r.console->console()->currentLine(),
+	                                                            r.console->console()->currentLine() + 1));
+}
+
 void writePredictiveDictionary(const std::string &dir) {
 	FILE *f = fopen((dir + "/pred.txt").c_str(), "w");
 	fputs("4663 good home\n\n43556 hello\n", f);
@@ -105,6 +150,8 @@ const Button kKey[10] = { { 75, 122 }, { 75, 77 }, { 135, 77 }, { 195, 77 }, { 7
 const Button kNext = { 122, 122 };
 const Button kMode = { 202, 122 };
 const Button kOk = { 242, 142 };
+const Button kBack = { 254, 59 };
+const Button kCancel = { 182, 142 };
 
 TEST(AgiPredictiveTest, KeypadDigitsBecomeDictionaryWords) {
 	struct Case {
@@ -121,6 +168,9 @@ TEST(AgiPredictiveTest, KeypadDigitsBecomeDictionaryWords) {
 		{ "zero accepts the word", { kKey[4], kKey[3], kKey[5], kKey[5], kKey[6], kKey[0] }, "hello " },
 		{ "digits mode", { kMode, kKey[4], kKey[2] }, "42" },
 		{ "letters mode cycles", { kMode, kMode, kKey[4], kKey[4], kKey[3] }, "hd" },
+		{ "back takes a letter away", { kKey[4], kKey[3], kBack }, "h" },
+		{ "back on the last key leaves no word", { kKey[4], kBack }, "" },
+		{ "back on the last digit in digits mode", { kMode, kKey[4], kBack }, "" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -137,6 +187,63 @@ TEST(AgiPredictiveTest, KeypadDigitsBecomeDictionaryWords) {
 		bool accepted = r.vm->runPredictiveInput();
 		EXPECT_TRUE(accepted);
 		EXPECT_STREQ(c.result, r.vm->_predictiveResult);
+	}
+}
+
+// Pixels of a colour in the cell at (x, y) of the working screen.
+int cellPixels(Agi::AgiEngine *vm, int x, int y, int colour) {
+	int n = 0;
+	for (int row = 0; row < 8; row++)
+		for (int col = 0; col < 8; col++)
+			n += vm->_gfx->workingScreen()[(y + row) * 320 + x + col] == colour;
+	return n;
+}
+
+TEST(AgiPredictiveTest, ZeroEndsTheMatchAndBackTakesTheSpaceAway) {
+	ConsoleRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	writePredictiveDictionary(r.rig.path());
+	// "next" stands on colour 12 while the shown code has two words, on 7
+	// once "(0) " has ended the word.
+	int nextOn12 = -1, nextOn7AfterZero = -1, nextOn12AfterZero = -1;
+	uint32 t = 100;
+	for (int digit : { 4, 6, 6, 3 }) {
+		r.rig.at(t, [&r, digit] { r.rig.tap(kKey[digit].x, kKey[digit].y); });
+		t += 100;
+	}
+	r.rig.at(t, [&] { nextOn12 = cellPixels(vm, 120, 120, 12); });
+	r.rig.at(t + 50, [&r] { r.rig.tap(kKey[0].x, kKey[0].y); });
+	r.rig.at(t + 150, [&] {
+		nextOn7AfterZero = cellPixels(vm, 120, 120, 7);
+		nextOn12AfterZero = cellPixels(vm, 120, 120, 12);
+	});
+	r.rig.at(t + 200, [&r] { r.rig.tap(kBack.x, kBack.y); });
+	r.rig.at(t + 300, [&r] { r.rig.tap(kOk.x, kOk.y); });
+	r.rig.startScript(5000);
+	EXPECT_TRUE(vm->runPredictiveInput());
+	EXPECT_GT(nextOn12, 0);
+	EXPECT_GT(nextOn7AfterZero, 0);
+	EXPECT_EQ(0, nextOn12AfterZero);
+	// "<" with no code left removed the space that "(0) " added.
+	EXPECT_STREQ("good", vm->_predictiveResult);
+	EXPECT_EQ(0, vm->_game.window.active);
+
+	// Cancel and Escape give nothing back and keep the last result.
+	for (bool escape : { false, true }) {
+		SCOPED_TRACE(escape ? "escape" : "cancel");
+		GameRig &rig = r.rig;
+		rig.at(100, [&rig] { rig.tap(kKey[4].x, kKey[4].y); });
+		rig.at(200, [&rig, escape] {
+			if (escape)
+				rig.key(Common::KEYCODE_ESCAPE, 27);
+			else
+				rig.tap(kCancel.x, kCancel.y);
+		});
+		rig.startScript(5000);
+		EXPECT_FALSE(vm->runPredictiveInput());
+		EXPECT_STREQ("good", vm->_predictiveResult);
+		EXPECT_EQ(0, vm->_game.window.active);
 	}
 }
 

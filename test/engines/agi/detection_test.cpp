@@ -5,12 +5,15 @@
 #include "base/plugins.h"
 #include "common/codes.h"
 #include "common/fs.h"
+#include "common/md5.h"
 #include "engines/agi/agi.h"
 #include "engines/agi/detection.h"
 #include "test/engines/agi/agi_rig.h"
 
 #include <memory>
 #include <string.h>
+#include <string>
+#include <vector>
 
 namespace Agi {
 EnginePluginRecord *registerPlugin();
@@ -82,6 +85,50 @@ TEST(AgiDetectionTest, AFixtureIsDetectedOnlyThroughItsOwnRow) {
 	Engine *engine = nullptr;
 	EXPECT_EQ(kPluginNoGameData, record->_ef(&rig.system(), &engine));
 	EXPECT_EQ(nullptr, engine);
+}
+
+TEST(AgiDetectionTest, AKingsQuestFourReleaseRunsOnTheVersionThreeLoader) {
+	// The table outlives the engine, which keeps its row.
+	std::vector<Agi::AgiGameDescription> table(2);
+	GameRig rig("kq4");
+	GameSpec game;
+	game.version = 3;
+	game.name = "kq4";
+	game.logics[0].code = { 0x00 };
+	rig.write(game, 0x3086);
+	// The table's own row of the DOS release, given the fixture's checksum.
+	Agi::useDetectionTable(nullptr);
+	const Agi::AgiGameDescription *known = nullptr;
+	for (const Agi::AgiGameDescription *r = Agi::detectionTable(); r->desc.gameid; r++)
+		if (!strcmp(r->desc.gameid, "kq4") && r->desc.extra && !strcmp(r->desc.extra, "2.3 1988-09-27"))
+			known = r;
+	ASSERT_TRUE(known);
+	char md5[33];
+	ASSERT_TRUE(Common::md5_file_string((rig.path() + "/kq4dir").c_str(), md5, 5000));
+	memset(&table[1], 0, sizeof(table[1]));
+	table[1].desc.language = Common::UNK_LANG;
+	table[1].desc.platform = Common::kPlatformUnknown;
+	table[0] = *known;
+	table[0].desc.files[0].md5 = md5;
+	Agi::useDetectionTable(table.data());
+
+	std::unique_ptr<EnginePluginRecord> record(Agi::registerPlugin());
+	FilesystemNodeList files;
+	FilesystemNode(Common::String(rig.path().c_str())).listDir(files, FilesystemNode::kListAll);
+	GameList found = record->_df(files);
+	ASSERT_EQ(1u, found.size());
+	EXPECT_EQ("agi", found[0].gameid());
+	EXPECT_EQ("kq4", found[0].getVal("preferredtarget"));
+
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	testing::internal::GetCapturedStdout();
+	ASSERT_TRUE(vm);
+	EXPECT_EQ(Agi::kGameKq4, vm->gameNumber());
+	EXPECT_EQ(0x3086, vm->descriptionVersion());
+	EXPECT_EQ(3, vm->loaderVersion());
+	EXPECT_EQ(0x3086, vm->emulatedVersion());
+	Agi::useDetectionTable(nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "engines/agi/agi.h"
 #include "engines/agi/graphics.h"
@@ -36,6 +37,45 @@ struct ScreenRig {
 	Agi::GraphicsManager *gfx = nullptr;
 };
 
+TEST(AgiScreenTest, TheRenderModeComesFromTheConfigurationOrThePlatform) {
+	struct Case {
+		const char *name;
+		const char *renderMode;  // null: not configured
+		const char *platform;
+		int32 rowPlatform;
+		int32 mode;
+		uint8 blue;  // the blue of colour 1: 0x2A on EGA, 0x3F otherwise
+	};
+	const Case cases[] = {
+		{ "an Amiga game", nullptr, "amiga", Common::kPlatformAmiga, Common::kRenderAmiga, 0x3F },
+		{ "a DOS game", nullptr, "pc", Common::kPlatformPC, Common::kRenderEGA, 0x2A },
+		{ "the render mode wins over the platform", "cga", "amiga", Common::kPlatformAmiga, Common::kRenderCGA, 0x3F },
+		{ "neither: EGA", nullptr, nullptr, Common::kPlatformPC, Common::kRenderEGA, 0x2A },
+	};
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game;
+		game.logics[0].code = { 0x00 };
+		rig.write(game);
+		// The detector keeps to the configured platform.
+		rig.setPlatform(c.rowPlatform);
+		if (c.renderMode)
+			conf.set("render_mode", c.renderMode, Common::ConfigManager::kTransientDomain);
+		if (c.platform)
+			conf.set("platform", c.platform, Common::ConfigManager::kTransientDomain);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		testing::internal::GetCapturedStdout();
+		conf.removeKey("render_mode", Common::ConfigManager::kTransientDomain);
+		conf.removeKey("platform", Common::ConfigManager::kTransientDomain);
+		ASSERT_TRUE(vm);
+		EXPECT_EQ(c.mode, vm->_renderMode);
+		EXPECT_EQ(c.blue, vm->_gfx->palette()[1 * 3 + 2]);
+	}
+}
+
 TEST(AgiScreenTest, PalettesDerivePaleCopies) {
 	ScreenRig r;
 	ASSERT_TRUE(r.gfx);
@@ -46,6 +86,33 @@ TEST(AgiScreenTest, PalettesDerivePaleCopies) {
 	EXPECT_EQ(12, pal[16 * 3]);
 	// The platform gets 8-bit components.
 	EXPECT_EQ(0x3F * 4, r.rig.system().palette()[15 * 4]);
+}
+
+TEST(AgiScreenTest, TheArrowCursorIsInstalled) {
+	ScreenRig r;
+	ASSERT_TRUE(r.gfx);
+	const TestSystem::CursorState &cursor = r.rig.system().cursor();
+	ASSERT_EQ(16u, cursor.w);
+	ASSERT_EQ(16u, cursor.h);
+	EXPECT_EQ(1, cursor.hotspotX);
+	EXPECT_EQ(1, cursor.hotspotY);
+	EXPECT_EQ(255, cursor.keycolor);
+	EXPECT_EQ(1, cursor.targetScale);
+	struct Pixel {
+		int x, y;
+		byte colour;  // 2 fill, 0 outline, 255 clear
+	};
+	const Pixel pixels[] = {
+		{ 0, 0, 0 }, { 1, 0, 0 }, { 2, 0, 255 }, { 1, 1, 2 }, { 0, 1, 0 }, { 2, 1, 0 },
+		{ 9, 9, 2 }, { 10, 9, 0 }, { 11, 9, 255 }, { 15, 15, 255 }, { 7, 15, 2 }, { 8, 15, 2 }, { 9, 15, 0 }, { 10, 15, 255 },
+	};
+	for (const Pixel &p : pixels)
+		EXPECT_EQ(p.colour, cursor.image[p.y * 16 + p.x]) << p.x << "," << p.y;
+	// Colours 0 and 1 black, 2 white.
+	EXPECT_EQ(0, cursor.palette[0]);
+	EXPECT_EQ(0, cursor.palette[1 * 4]);
+	EXPECT_EQ(0xFF, cursor.palette[2 * 4]);
+	EXPECT_EQ(0xFF, cursor.palette[2 * 4 + 2]);
 }
 
 TEST(AgiScreenTest, TheUpdateAreaIsOneRectangleAndDrawingClips) {
@@ -113,6 +180,24 @@ TEST(AgiScreenTest, ShakeScreenShakesOrLoadsAnAgipalPalette) {
 	EXPECT_EQ(101, r.gfx->agipalFileNumber());
 	EXPECT_EQ(0x3F, r.gfx->palette()[0]);
 	EXPECT_EQ(0x10, r.gfx->palette()[8 * 3]);
+	// The pale copies follow the file's colours, and the platform has them.
+	EXPECT_EQ((0x3F + 48) / 4, r.gfx->palette()[16 * 3]);
+	EXPECT_EQ(0x3F * 4, r.rig.system().palette()[0]);
+	// Palette 0 is no palette: nothing changes.
+	r.gfx->loadAgipalPalette(0);
+	EXPECT_EQ(101, r.gfx->agipalFileNumber());
+	EXPECT_EQ(0x3F, r.gfx->palette()[0]);
+	}
+
+	// Without the AGIPAL feature a palette number is a plain shake.
+	{
+	ScreenRig plain;
+	ASSERT_TRUE(plain.vm);
+	const uint32 start = plain.rig.system().getMillis();
+	uint8 p[12] = { 105 };
+	plain.vm->runCommand(110, p);
+	EXPECT_GE(plain.rig.system().getMillis() - start, 4u * 105 * 50);
+	EXPECT_EQ(0, plain.gfx->agipalFileNumber());
 	}
 
 	// A shake of 3 runs 12 cycles with input off and puts the screen back.

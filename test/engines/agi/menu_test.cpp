@@ -91,8 +91,11 @@ TEST(AgiMenuTest, MenusAreBuiltAndChosenByKeys) {
 		title = readTextRow(rig.system(), 0, vm->_gfx, 15);
 	});
 	rig.at(600, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
-	int flagAfterAbout = -1;
-	rig.at(900, [&] { flagAfterAbout = vm->getFlag(100); });
+	int flagAfterAbout = -1, keyOfAbout = -1;
+	rig.at(900, [&] {
+		flagAfterAbout = vm->getFlag(100);
+		keyOfAbout = vm->_game.controllers[6].keycode;
+	});
 	// File > Quit: left from Info wraps to File; Enter quits.
 	rig.at(1000, [&] { rig.key(Common::KEYCODE_ESCAPE, 27); });
 	rig.at(1100, [&] { rig.key(Common::KEYCODE_LEFT, 0); });
@@ -110,6 +113,8 @@ TEST(AgiMenuTest, MenusAreBuiltAndChosenByKeys) {
 	EXPECT_EQ("About", box.substr(8, 5));
 	EXPECT_EQ("Info", title.substr(8, 4));
 	EXPECT_EQ(1, flagAfterAbout);
+	// Enter fires the controller without giving it a key.
+	EXPECT_EQ(0, keyOfAbout);
 }
 
 TEST(AgiMenuTest, ItemsOfAControllerAreEnabledTogether) {
@@ -137,6 +142,79 @@ TEST(AgiMenuTest, ItemsOfAControllerAreEnabledTogether) {
 	Agi::Menu empty(vm, vm->_gfx, nullptr);
 	empty.addMenuItem("orphan", 1);
 	EXPECT_EQ(0, empty.menuCount());
+}
+
+TEST(AgiMenuTest, TheStylusOpensATitleAndChoosesAnItemOnRelease) {
+	GameRig rig;
+	rig.write(menuGame());
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	Agi::MouseState &mouse = Agi::AgiEngine::_mouse;
+	// "Info" stands at columns 8-11; its "Help" item at row 3, column 8.
+	int modeAfterTap = 0, openMenu = -1, infoMenu = -2, heldItem = -2, modeOnTitleRelease = 0;
+	rig.at(300, [&] { rig.tap(68, 4); });
+	rig.at(400, [&] {
+		modeAfterTap = vm->_game.inputMode;
+		mouse.button = 1;
+	});
+	rig.at(500, [&] {
+		openMenu = vm->_menu->currentMenu();
+		infoMenu = vm->_menu->menuAt(1)->index;
+		mouse.y = 28;
+	});
+	rig.at(600, [&] {
+		heldItem = vm->_menu->currentItem();
+		mouse.button = 0;
+	});
+	int keyOfHelp = -1, keyOfAbout = -1, modeAfter = 0;
+	rig.at(800, [&] {
+		keyOfHelp = vm->_game.controllers[8].keycode;
+		keyOfAbout = vm->_game.controllers[6].keycode;
+		modeAfter = vm->_game.inputMode;
+	});
+	// A press and release on the bar leaves the menu open.
+	rig.at(900, [&] { rig.tap(12, 4); });
+	rig.at(1000, [&] {
+		mouse.x = 12;
+		mouse.y = 4;
+		mouse.button = 1;
+	});
+	rig.at(1100, [&] { mouse.button = 0; });
+	rig.at(1300, [&] {
+		modeOnTitleRelease = vm->_game.inputMode;
+		rig.quit();
+	});
+	rig.play(5000);
+	testing::internal::GetCapturedStdout();
+	EXPECT_FALSE(rig.hitLimit());
+	EXPECT_EQ(Agi::kInputMenu, modeAfterTap);
+	EXPECT_EQ(infoMenu, openMenu);
+	EXPECT_EQ(1, heldItem);
+	// The stylus sets the chosen controller's key to its number.
+	EXPECT_EQ(8, keyOfHelp);
+	EXPECT_EQ(0, keyOfAbout);
+	EXPECT_EQ(Agi::kInputNormal, modeAfter);
+	EXPECT_EQ(Agi::kInputMenu, modeOnTitleRelease);
+	EXPECT_EQ(0, vm->getFlag(100));
+}
+
+TEST(AgiMenuTest, WithoutFlag14TheMenuModeIgnoresKeys) {
+	GameRig rig;
+	rig.write(menuGame());
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	vm->initGameState();
+	vm->_menu->addMenu("Game");
+	vm->_menu->addMenuItem("Go", 5);
+	vm->setFlag(14, 0);
+	vm->_game.inputMode = Agi::kInputMenu;
+	for (int key : { (int)Agi::KEY_ENTER, (int)Agi::KEY_ESCAPE, (int)Agi::KEY_DOWN })
+		EXPECT_FALSE(vm->_menu->menuKeyHandler(key));
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(Agi::kInputMenu, vm->_game.inputMode);
+	EXPECT_EQ(0, vm->_game.controllers[5].occurred);
 }
 
 TEST(AgiInventoryTest, TheStatusScreenListsCarriedObjects) {

@@ -13,6 +13,7 @@
 #include "test/support/failing_saves.h"
 
 #include <string.h>
+#include <utility>
 #include <vector>
 
 using namespace AgiFixture;
@@ -341,6 +342,95 @@ TEST(AgiSaveTest, SaveSlotFromTheConfigurationIsRestoredAtStart) {
 	EXPECT_FALSE(rig.hitLimit());
 }
 
+TEST(AgiSaveTest, TheSlotChooserScrollsWithinTheHundredSlots) {
+	enum { kWheel = -1 };  // a wheel turn down instead of a key
+	struct Case {
+		const char *name;
+		int firstSlot;
+		std::vector<int> keys;  // platform key codes, or kWheel
+		int line;               // what the chooser answers
+		int firstSlotAfter;
+	};
+	using namespace Common;
+	std::vector<int> twelveDowns(12, KEYCODE_DOWN);
+	const Case cases[] = {
+		{ "up at the top stays", 0, { KEYCODE_UP, KEYCODE_RETURN }, 0, 0 },
+		{ "down past the last line scrolls", 0, twelveDowns, 11, 1 },
+		{ "up past the first line scrolls back", 5, { KEYCODE_UP, KEYCODE_UP }, 0, 3 },
+		{ "pages stop at 88", 0, std::vector<int>(9, KEYCODE_PAGEDOWN), 0, 88 },
+		{ "no slot above 99", 87, twelveDowns, 11, 88 },
+		{ "page up stops at 0", 7, { KEYCODE_PAGEUP }, 0, 0 },
+		{ "the wheel scrolls without moving the line", 0, { KEYCODE_DOWN, kWheel, kWheel }, 1, 2 },
+		{ "escape chooses nothing", 3, { KEYCODE_DOWN, KEYCODE_ESCAPE }, -1, 3 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		SaveRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::AgiEngine *vm = r.vm;
+		vm->_firstSlot = c.firstSlot;
+		uint32 t = 100;
+		for (int k : c.keys) {
+			r.rig.at(t, [&r, vm, k] {
+				if (k == kWheel)
+					vm->queueKey(Agi::WHEEL_DOWN);
+				else
+					r.rig.key(k, k == KEYCODE_RETURN ? 13 : k == KEYCODE_ESCAPE ? 27 : 0);
+			});
+			t += 100;
+		}
+		if (c.line >= 0 && c.keys.back() != KEYCODE_RETURN)
+			r.rig.at(t, [&r] { r.rig.key(KEYCODE_RETURN, 13); });
+		r.rig.startScript(8000);
+		vm->openWindow(8, 24, 312, 176);
+		EXPECT_EQ(c.line, vm->selectSlot());
+		EXPECT_EQ(c.firstSlotAfter, vm->_firstSlot);
+		EXPECT_EQ(0, vm->_game.window.active);
+	}
+}
+
+TEST(AgiSaveTest, TheSlotChooserShowsScrolledSlotsAndTheThumb) {
+	SaveRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	ASSERT_EQ(0, vm->saveGame("kq1.090", "far away"));
+	vm->_firstSlot = 44;
+	std::string activeLine;
+	int thumbRow = -1;
+	r.rig.at(100, [&] {
+		// Rows 7 to 18 of column 37 are the bar; the thumb is the black cell.
+		const uint8 *screen = vm->_gfx->workingScreen();
+		for (int row = 8; row <= 17; row++) {
+			bool black = true;
+			for (int y = 0; y < 8; y++)
+				for (int x = 0; x < 8; x++)
+					black = black && screen[(8 * row + y) * 320 + 296 + x] == 0;
+			if (black)
+				thumbRow = row;
+		}
+	});
+	// A tap on the bar below the thumb pages down; then a tap on line 2
+	// makes it the active one.
+	r.rig.at(200, [&] { r.rig.tap(300, 8 * 16 + 4); });
+	r.rig.at(400, [&] { r.rig.tap(100, 8 * 9 + 4); });
+	r.rig.at(500, [&] {
+		activeLine = readTextRow(r.rig.system(), 9, vm->_gfx, 15);
+	});
+	r.rig.at(600, [&] { r.rig.key(Common::KEYCODE_RETURN, 13); });
+	r.rig.startScript(8000);
+	vm->openWindow(8, 24, 312, 176);
+	EXPECT_EQ(2, vm->selectSlot());
+	// 8 * 44 / 87 + 2 = 6: the thumb stands at row 13.
+	EXPECT_EQ(13, thumbRow);
+	EXPECT_EQ(56, vm->_firstSlot);
+	// The active line is white on black, from column 2.
+	EXPECT_EQ(2u, activeLine.find("[58.         (empty slot)        ]")) << activeLine;
+	vm->_firstSlot = 88;
+	char description[40];
+	vm->readSlotDescription(2, description, true);
+	EXPECT_STREQ("far away", description);
+}
+
 TEST(AgiSaveTest, TheSaveDialogWritesTheChosenSlot) {
 	GameRig rig;
 	GameSpec game = saveGameSpec();
@@ -370,6 +460,141 @@ TEST(AgiSaveTest, TheSaveDialogWritesTheChosenSlot) {
 	vm->_firstSlot = 0;
 	vm->readSlotDescription(2, description, true);
 	EXPECT_STREQ("hall", description);
+}
+
+TEST(AgiSaveTest, TheDescriptionStartsFromTheSlotsAndCanBeDroppedOrRegretted) {
+	using namespace Common;
+	struct Case {
+		const char *name;
+		std::vector<std::pair<int, uint16>> editKeys;  // after the slot is chosen
+		bool confirm;
+		const char *stored;
+	};
+	const Case cases[] = {
+		{ "typing goes on after the old text", { { 'w', 'w' }, { 'a', 'a' }, { 'y', 'y' }, { KEYCODE_RETURN, 13 } }, true,
+		  "hallway" },
+		{ "escape leaves an empty description, still asked", { { 'x', 'x' }, { KEYCODE_ESCAPE, 27 } }, true, "" },
+		{ "I regret keeps the old save", { { 'x', 'x' }, { KEYCODE_RETURN, 13 } }, false, "hall" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game = saveGameSpec();
+		// if (isset(11)) { reset(11); save.game(); }
+		game.logics[0].code = { 0xFF, 0x07, 11, 0xFF, 3, 0, 0x0D, 11, 0x7D, 0x00 };
+		rig.write(game);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		ASSERT_TRUE(vm);
+		ASSERT_EQ(0, vm->saveGame("kq1.002", "hall"));
+		uint32 t = 300;
+		auto key = [&](int code, uint16 ascii) {
+			rig.at(t, [&rig, code, ascii] { rig.key(code, ascii); });
+			t += 150;
+		};
+		key(KEYCODE_DOWN, 0);
+		key(KEYCODE_DOWN, 0);
+		key(KEYCODE_RETURN, 13);
+		for (const auto &k : c.editKeys)
+			key(k.first, k.second);
+		if (!c.confirm)
+			key(KEYCODE_TAB, 9);
+		key(KEYCODE_RETURN, 13);  // the confirmation's answer
+		key(KEYCODE_RETURN, 13);  // "Game saved." or "Game NOT saved."
+		rig.at(t + 300, [&] { rig.quit(); });
+		rig.play(8000);
+		testing::internal::GetCapturedStdout();
+		EXPECT_FALSE(rig.hitLimit());
+		char description[40];
+		vm->_firstSlot = 0;
+		vm->readSlotDescription(2, description, true);
+		EXPECT_STREQ(c.stored, description);
+	}
+}
+
+TEST(AgiSaveTest, AScrolledChooserMovesTheQuickSlot) {
+	GameRig rig;
+	GameSpec game = saveGameSpec();
+	// if (isset(11)) { reset(11); set.simple(0); v30 = 7; save.game();
+	//                  v30 = 9; restore.game(); }
+	game.logics[0].code = { 0xFF, 0x07, 11, 0xFF, 12, 0, 0x0D, 11, 0xAA, 0, 0x03, 30, 7, 0x7D,
+	                        0x03, 30, 9, 0x7E, 0x00 };
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	// The chooser was last left showing slots 5 to 16.
+	vm->_firstSlot = 5;
+	int v30 = -1;
+	rig.at(300, [&] { rig.key(Common::KEYCODE_RETURN, 13); });  // "Game saved."
+	rig.at(500, [&] { rig.key(Common::KEYCODE_RETURN, 13); });  // "Game restored."
+	rig.at(800, [&] {
+		v30 = vm->getVar(30);
+		rig.quit();
+	});
+	rig.play(5000);
+	testing::internal::GetCapturedStdout();
+	EXPECT_FALSE(rig.hitLimit());
+	EXPECT_EQ(7, v30);
+	Common::InSaveFile *in = g_system->getSavefileManager()->openForLoading("kq1.005");
+	ASSERT_TRUE(in);
+	char head[4 + 31];
+	ASSERT_EQ(sizeof(head), in->read(head, sizeof(head)));
+	delete in;
+	EXPECT_STREQ("Default savegame", head + 4);
+	EXPECT_FALSE(g_system->getSavefileManager()->openForLoading("kq1.000"));
+}
+
+TEST(AgiSaveTest, TheRestoreDialogSaysWhatBecameOfTheRestore) {
+	using namespace Common;
+	struct Case {
+		const char *name;
+		std::vector<int> keys;  // for the chooser
+		const char *message;
+		int v30;
+	};
+	const Case cases[] = {
+		{ "nothing chosen", { KEYCODE_ESCAPE }, "Game NOT restored.", 9 },
+		{ "this game's save", { KEYCODE_DOWN, KEYCODE_RETURN }, "Game restored.", 7 },
+		{ "another game's save is refused", { KEYCODE_DOWN, KEYCODE_DOWN, KEYCODE_RETURN }, "Error restoring game.", 9 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game = saveGameSpec();
+		// if (isset(11)) { reset(11); v30 = 9; restore.game(); }
+		game.logics[0].code = { 0xFF, 0x07, 11, 0xFF, 6, 0, 0x0D, 11, 0x03, 30, 9, 0x7E, 0x00 };
+		rig.write(game);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		ASSERT_TRUE(vm);
+		vm->setVar(30, 7);
+		ASSERT_EQ(0, vm->saveGame("kq1.001", "ours"));
+		strcpy(vm->_game.id, "OTHER");
+		ASSERT_EQ(0, vm->saveGame("kq1.002", "theirs"));
+		vm->_game.id[0] = 0;
+		uint32 t = 300;
+		for (int k : c.keys) {
+			rig.at(t, [&rig, k] { rig.key(k, k == KEYCODE_RETURN ? 13 : k == KEYCODE_ESCAPE ? 27 : 0); });
+			t += 150;
+		}
+		// The message box is centred: its text starts 8 pixels inside.
+		const int width = 8 * (int)strlen(c.message) + 16;
+		const int x = (312 - width) / 2 + 8, y = (176 - 24) / 2 + 8;
+		bool shown = false;
+		rig.at(t + 100, [&] { shown = showsGlyphs(rig.system(), x, y, c.message, vm->_gfx); });
+		rig.at(t + 200, [&rig] { rig.key(KEYCODE_RETURN, 13); });
+		int v30 = -1;
+		rig.at(t + 500, [&] {
+			v30 = vm->getVar(30);
+			rig.quit();
+		});
+		rig.play(5000);
+		testing::internal::GetCapturedStdout();
+		EXPECT_FALSE(rig.hitLimit());
+		EXPECT_TRUE(shown);
+		EXPECT_EQ(c.v30, v30);
+	}
 }
 
 } // namespace

@@ -225,4 +225,46 @@ TEST(AgiSystemCommandsTest, VersionCentresTheEngineLineOverTheEmulatedVersion) {
 	}
 }
 
+TEST(AgiSystemCommandsTest, ATimedMessageClosesByItselfOrOnEnter) {
+	struct Case {
+		const char *name;
+		bool pressEnter;
+		bool doneAt500;  // the logic went on past the print by 500 ms
+	};
+	const Case cases[] = {
+		{ "variable 21 = 2 shows the box for 20 cycles", false, false },
+		{ "Enter ends it early", true, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game;
+		// if (isset(11)) { reset(11); v21 = 2; print(1); v30 = 1; }
+		game.logics[0].code = { 0xFF, 0x07, 11, 0xFF, 10, 0, 0x0D, 11, 0x03, 21, 2, 0x65, 1, 0x03, 30, 1, 0x00 };
+		game.logics[0].messages = { "Wait a moment" };
+		rig.write(game);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		ASSERT_TRUE(vm);
+		int windowAt200 = -1, doneAt500 = -1, doneAt1500 = -1, windowAt1500 = -1, v21 = -1;
+		rig.at(200, [&] { windowAt200 = vm->_game.window.active; });
+		if (c.pressEnter)
+			rig.at(300, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
+		rig.at(500, [&] { doneAt500 = vm->getVar(30); });
+		rig.at(1500, [&] {
+			doneAt1500 = vm->getVar(30);
+			windowAt1500 = vm->_game.window.active;
+			v21 = vm->getVar(21);
+			rig.quit();
+		});
+		rig.play(5000);
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(1, windowAt200);
+		EXPECT_EQ(c.doneAt500 ? 1 : 0, doneAt500);
+		EXPECT_EQ(1, doneAt1500);
+		EXPECT_EQ(0, windowAt1500);
+		EXPECT_EQ(0, v21);
+	}
+}
+
 } // namespace

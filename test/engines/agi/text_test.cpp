@@ -7,8 +7,10 @@
 #include "engines/agi/graphics.h"
 #include "test/engines/agi/agi_rig.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <string>
 
 using namespace AgiFixture;
 
@@ -137,6 +139,167 @@ TEST(AgiTextTest, TheGridPrinterDropsTheLastColumnOfItsWidth) {
 	EXPECT_GT(cellInk(0, 1), 0);
 }
 
+TEST(AgiTextTest, MessageWindowsArePlacedAndFlag15LeavesThemOpen) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	const Agi::AgiWindow &w = vm->_game.window;
+	std::string hundred;
+	for (int i = 0; i < 20; i++)
+		hundred += "abcd ";
+	struct Case {
+		const char *name;
+		std::string text;
+		int row, column, width;
+		int x1, y1, x2, y2;
+	};
+	const Case cases[] = {
+		// Width 30 wraps at 29; "Hello" gives a box of 5 columns, centred.
+		{ "a short default print is centred", "Hello", 0, 0, 0, 128, 76, 183, 99 },
+		// Six words of "abcd" fill 29 columns; 20 of them take four lines.
+		{ "100 characters wrap at 29 columns", hundred, 0, 0, 0, 32, 64, 279, 111 },
+		// Placed at a cell: the box starts one column left of it.
+		{ "print.at places the box", "Hi there", 5, 3, 20, 16, 40, 95, 63 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		vm->setFlag(15, 1);
+		EXPECT_EQ(1, vm->printMessage(c.text.c_str(), c.row, c.column, c.width));
+		EXPECT_FALSE(vm->getFlag(15));
+		EXPECT_EQ(1, w.active);
+		EXPECT_EQ(c.x1, w.x1);
+		EXPECT_EQ(c.y1, w.y1);
+		EXPECT_EQ(c.x2, w.x2);
+		EXPECT_EQ(c.y2, w.y2);
+	}
+	// The next box closed the one before: the screen under the first box
+	// came back before the last was drawn. Closing the last brings back the
+	// picture everywhere.
+	vm->closeWindow();
+	EXPECT_EQ(0, w.active);
+	const uint8 *screen = vm->_gfx->workingScreen();
+	for (int x = 0; x < 320; x += 7)
+		for (int y = 0; y < 200; y += 5)
+			ASSERT_EQ(0, screen[y * 320 + x]) << x << "," << y;
+}
+
+TEST(AgiTextTest, TheStatusLineShowsScoreSoundOrDebugValues) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	vm->_game.lineStatus = 0;
+	vm->_game.statusLine = 1;
+	vm->setVar(3, 12);
+	vm->setVar(7, 150);
+	vm->setFlag(9, 0);
+	vm->drawStatusLine();
+	EXPECT_EQ(std::string(" Score:12 of 150 ") + std::string(13, ' ') + "Sound:off ",
+	          readTextRow(r.rig.system(), 0, vm->_gfx));
+	// F11's debug line: rooms, ego's position and the mouse.
+	vm->_debug.statusline = 1;
+	vm->setVar(0, 5);
+	vm->setVar(1, 3);
+	vm->_game.viewTable[0].xPos = 10;
+	vm->_game.viewTable[0].yPos = 20;
+	Agi::AgiEngine::_mouse.x = 100;
+	Agi::AgiEngine::_mouse.y = 4;
+	vm->drawStatusLine();
+	EXPECT_EQ(std::string("  5(003)  10, 20( 50,999)") + std::string(15, ' '), readTextRow(r.rig.system(), 0, vm->_gfx));
+	Agi::AgiEngine::_mouse.y = 100;
+	vm->drawStatusLine();
+	EXPECT_EQ(std::string("  5(003)  10, 20( 50, 92)") + std::string(15, ' '), readTextRow(r.rig.system(), 0, vm->_gfx));
+	// Off: the row is cleared to black.
+	vm->_debug.statusline = 0;
+	vm->_game.statusLine = 0;
+	vm->drawStatusLine();
+	EXPECT_EQ(0, vm->_gfx->workingScreen()[4 * 320 + 100]);
+	EXPECT_EQ(0, vm->_gfx->displayScreen()[4 * 320 + 100]);
+}
+
+TEST(AgiTextTest, ThePromptShowsItsFirstCharacterTheLineAndTheCursor) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	vm->_game.lineUserInput = 22;
+	vm->_game.colorFg = 15;
+	vm->_game.colorBg = 0;
+	vm->_game.cursorChar = '_';
+	strcpy(vm->_game.strings[0], ">>");
+	strcpy((char *)vm->_game.inputBuffer, "open");
+	vm->_game.cursorPos = 4;
+	// Nothing without input, or outside the command line's mode.
+	vm->_game.inputEnabled = 0;
+	vm->_game.inputMode = Agi::kInputNormal;
+	vm->drawInputPrompt();
+	EXPECT_EQ(std::string(40, ' '), readTextRow(r.rig.system(), 22, vm->_gfx, 15));
+	vm->_game.inputEnabled = 1;
+	vm->_game.inputMode = Agi::kInputNone;
+	vm->drawInputPrompt();
+	EXPECT_EQ(std::string(40, ' '), readTextRow(r.rig.system(), 22, vm->_gfx, 15));
+	vm->_game.inputMode = Agi::kInputNormal;
+	vm->drawInputPrompt();
+	EXPECT_EQ(">open_" + std::string(34, ' '), readTextRow(r.rig.system(), 22, vm->_gfx, 15));
+}
+
+TEST(AgiTextTest, AButtonAloneIsCentredAndEscapeChoosesNone) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	// "Choose one of these" is 19 columns: the window spans x 72-239, so
+	// the free space is 112 and the lone button moves right by 56.
+	bool shown = false;
+	r.rig.at(200, [&] { shown = showsGlyphs(r.rig.system(), 148, 79, "OK", vm->_gfx, 15); });
+	r.rig.at(300, [&] { r.rig.key(Common::KEYCODE_ESCAPE, 27); });
+	r.rig.startScript(5000);
+	const char *buttons[] = { "OK" };
+	EXPECT_EQ(-1, vm->chooseFromBox("Choose one of these", buttons, 1));
+	EXPECT_TRUE(shown);
+	EXPECT_EQ(0, vm->_game.window.active);
+	EXPECT_EQ(0, vm->_allowSynthetic);
+}
+
+TEST(AgiTextTest, ButtonsAreChosenByTapsArrowsAndTab) {
+	using namespace Common;
+	enum { kTapYes = -1, kTapNo = -2, kTapBetween = -3 };
+	struct Case {
+		const char *name;
+		std::vector<int> keys;  // platform key codes or taps
+		int chosen;
+	};
+	// Two buttons under a 19-column text: the free space of 88 pixels goes
+	// between them, "Yes" at x 92 and "No" at x 204, on row y 79.
+	const Case cases[] = {
+		{ "Enter takes the first", { KEYCODE_RETURN }, 0 },
+		{ "right arrow, then Enter", { KEYCODE_RIGHT, KEYCODE_RETURN }, 1 },
+		{ "left arrow wraps to the last", { KEYCODE_LEFT, KEYCODE_RETURN }, 1 },
+		{ "tab twice wraps to the first", { KEYCODE_TAB, KEYCODE_TAB, KEYCODE_RETURN }, 0 },
+		{ "a tap on the second", { kTapNo }, 1 },
+		{ "a tap between them does nothing", { kTapBetween, kTapYes }, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TextRig r;
+		ASSERT_TRUE(r.vm);
+		uint32 t = 100;
+		for (int k : c.keys) {
+			r.rig.at(t, [&r, k] {
+				if (k == kTapYes)
+					r.rig.tap(100, 82);
+				else if (k == kTapNo)
+					r.rig.tap(206, 82);
+				else if (k == kTapBetween)
+					r.rig.tap(150, 82);
+				else
+					r.rig.key(k, k == KEYCODE_RETURN ? 13 : k == KEYCODE_TAB ? 9 : 0);
+			});
+			t += 100;
+		}
+		r.rig.startScript(5000);
+		const char *buttons[] = { "Yes", "No" };
+		EXPECT_EQ(c.chosen, r.vm->chooseFromBox("Choose one of these", buttons, 2));
+	}
+}
+
 TEST(AgiKeyboardTest, ArrowsSteerEgoAndControllersComeFirst) {
 	TextRig r;
 	ASSERT_TRUE(r.vm);
@@ -172,6 +335,138 @@ TEST(AgiKeyboardTest, ArrowsSteerEgoAndControllersComeFirst) {
 	Agi::AgiEngine::_mouse.y = 190;
 	vm->handleControllerKey(Agi::BUTTON_LEFT);
 	EXPECT_EQ(231, ego.motionArg2);
+}
+
+// A keypad dictionary of the one word "look" (keys 5, 6, 6, 5).
+void writeLookDictionary(const std::string &dir) {
+	FILE *f = fopen((dir + "/pred.txt").c_str(), "w");
+	ASSERT_TRUE(f);
+	fputs("5665 look\n", f);
+	fclose(f);
+}
+
+// Taps 5, 6, 6, 5 and OK on the keypad dialog, from 100 ms on.
+void tapLookOnTheKeypad(GameRig &rig) {
+	const int taps[][2] = { { 135, 92 }, { 195, 92 }, { 195, 92 }, { 135, 92 }, { 242, 142 } };
+	uint32 t = 100;
+	for (const auto &tap : taps) {
+		const int x = tap[0], y = tap[1];
+		rig.at(t, [&rig, x, y] { rig.tap(x, y); });
+		t += 100;
+	}
+	rig.startScript(5000);
+}
+
+TEST(AgiKeyboardTest, EscapeAndEnterReachControllersOnlyInSomeGames) {
+	struct Case {
+		const char *name;
+		uint16 version;
+		int game;
+		int inputMode;
+		int key;
+		int controllerKey;  // the key controller 2 is assigned
+		bool fired;
+	};
+	const Case cases[] = {
+		{ "Escape is the menu's in most games", 0x2917, Agi::kGameKq1, Agi::kInputNormal, Agi::KEY_ESCAPE, Agi::KEY_ESCAPE, false },
+		{ "Escape is a key under 3.002.149", 0x3149, Agi::kGameKq1, Agi::kInputNormal, Agi::KEY_ESCAPE, Agi::KEY_ESCAPE, true },
+		{ "Escape is a key in The Black Cauldron", 0x2440, Agi::kGameBlackCauldron, Agi::kInputNormal, Agi::KEY_ESCAPE,
+		  Agi::KEY_ESCAPE, true },
+		{ "Manhunter 1 reads Enter as a space without input", 0x3149, Agi::kGameMh1, Agi::kInputNone, Agi::KEY_ENTER, ' ', true },
+		{ "Manhunter 2 too", 0x3149, Agi::kGameMh2, Agi::kInputNone, Agi::KEY_ENTER, ' ', true },
+		{ "with the command line Enter stays Enter", 0x3149, Agi::kGameMh1, Agi::kInputNormal, Agi::KEY_ENTER, ' ', false },
+		{ "other games keep Enter", 0x2917, Agi::kGameKq1, Agi::kInputNone, Agi::KEY_ENTER, ' ', false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game;
+		game.version = c.version > 0x2999 ? 3 : 2;
+		game.logics[0].code = { 0x00 };
+		rig.write(game, c.version, 0, c.game);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		if (vm)
+			vm->initGameState();
+		ASSERT_TRUE(vm);
+		vm->_game.playerControl = 0;
+		vm->_game.inputMode = c.inputMode;
+		vm->_game.controllers[2].keycode = (uint16)c.controllerKey;
+		const bool consumed = vm->handleControllerKey(c.key);
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(c.fired, consumed);
+		EXPECT_EQ(c.fired ? 1 : 0, vm->_game.controllers[2].occurred);
+	}
+}
+
+TEST(AgiKeyboardTest, TapsOpenTheMenuWalkEgoOrOpenTheKeypad) {
+	struct Case {
+		const char *name;
+		uint32 features;
+		bool menusAllowed;
+		int y;
+		bool consumed;
+		int inputMode;  // after the tap
+		bool walks;
+		int targetRow;
+	};
+	const Case cases[] = {
+		{ "the top line opens the menu", 0, true, 5, true, Agi::kInputMenu, false, 0 },
+		{ "without menus the top line is a walk", 0, false, 5, true, Agi::kInputNormal, true, 231 },
+		{ "a tap in the picture walks", 0, true, 100, true, Agi::kInputNormal, true, 92 },
+		{ "AGI-mouse games leave the tap to the game", Agi::kFeatureAgiMouse, true, 100, false, Agi::kInputNormal, false, 0 },
+		// No dictionary: the keypad does not open, the tap is still taken.
+		{ "the command line asks for the keypad", 0, true, 180, true, Agi::kInputNormal, false, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game;
+		game.logics[0].code = { 0x00 };
+		rig.write(game, 0x2917, c.features);
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		if (vm)
+			vm->initGameState();
+		testing::internal::GetCapturedStdout();
+		ASSERT_TRUE(vm);
+		Agi::ViewTableEntry &ego = vm->_game.viewTable[0];
+		ego.flags |= Agi::fEgoMouseWalk;
+		ego.motionArg1 = ego.motionArg2 = 0;
+		vm->_game.playerControl = 1;
+		vm->_game.inputMode = Agi::kInputNormal;
+		vm->_game.lineUserInput = 22;
+		vm->setFlag(14, c.menusAllowed);
+		Agi::AgiEngine::_mouse.x = 60;
+		Agi::AgiEngine::_mouse.y = c.y;
+		EXPECT_EQ(c.consumed, vm->handleControllerKey(Agi::BUTTON_LEFT));
+		EXPECT_EQ(c.inputMode, vm->_game.inputMode);
+		// The walk flag, set before the tap, is cleared only for a game
+		// that reads the mouse itself.
+		EXPECT_EQ(c.features == 0, (ego.flags & Agi::fEgoMouseWalk) != 0);
+		EXPECT_EQ(c.walks ? 30 : 0, ego.motionArg1);
+		EXPECT_EQ(c.targetRow, ego.motionArg2);
+		EXPECT_EQ(0, vm->_game.window.active);
+	}
+}
+
+TEST(AgiKeyboardTest, TheKeypadTypesTheCommandLine) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	writeLookDictionary(r.rig.path());
+	vm->_game.playerControl = 1;
+	vm->_game.lineUserInput = 22;
+	tapLookOnTheKeypad(r.rig);
+	Agi::AgiEngine::_mouse.x = 100;
+	Agi::AgiEngine::_mouse.y = 180;
+	EXPECT_TRUE(vm->handleControllerKey(Agi::BUTTON_LEFT));
+	// The accepted text went through the command line's Enter.
+	ASSERT_EQ(1, vm->_game.numEgoWords);
+	EXPECT_EQ(20, vm->_game.egoWords[0].id);
+	EXPECT_STREQ("look", (const char *)vm->_game.echoBuffer);
+	EXPECT_STREQ("", (const char *)vm->_game.inputBuffer);
+	EXPECT_TRUE(vm->getFlag(2));
 }
 
 TEST(AgiKeyboardTest, TheCommandLineEditsAndParses) {
@@ -218,6 +513,28 @@ TEST(AgiKeyboardTest, GetStringEditsAndEscapeEmptiesTheString) {
 	vm->handleGetStringKey('z');
 	vm->handleGetStringKey(Agi::KEY_ESCAPE);
 	EXPECT_STREQ("", vm->_game.strings[4]);
+}
+
+TEST(AgiKeyboardTest, ATapOnTheGetStringFieldOpensTheKeypad) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	writeLookDictionary(r.rig.path());
+	strcpy(vm->_game.strings[4], "old");
+	vm->beginGetString(2, 10, 20, 4);
+	vm->handleGetStringKey('x');
+	// A tap off the field's row changes nothing.
+	Agi::AgiEngine::_mouse.x = 100;
+	Agi::AgiEngine::_mouse.y = 120;
+	vm->handleGetStringKey(Agi::BUTTON_LEFT);
+	EXPECT_EQ(Agi::kInputGetString, vm->_game.inputMode);
+	EXPECT_EQ(0, vm->_game.window.active);
+	// On the row: the keypad gives the string its word.
+	tapLookOnTheKeypad(r.rig);
+	Agi::AgiEngine::_mouse.y = 84;
+	vm->handleGetStringKey(Agi::BUTTON_LEFT);
+	EXPECT_STREQ("look", vm->_game.strings[4]);
+	EXPECT_EQ(Agi::kInputNormal, vm->_game.inputMode);
 }
 
 TEST(AgiKeyboardTest, PlatformKeysBecomeTheEnginesCodes) {

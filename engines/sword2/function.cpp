@@ -967,10 +967,10 @@ int32 Logic::fnISpeak(int32 *params) {
 				return IR_CONT;
 			}
 			ResourceData texts = { _vm->_resman->openResource(res), _vm->_resman->fetchLen(res), res };
-			const uint32 count = READ_LE_UINT32(texts.data + RESOURCE_HEADER_SIZE);
+			const bool exists = textLineExists(texts, lineNo);
 			_vm->_resman->releaseResource(res);
 			_vm->_resman->releaseResource(res);
-			if (lineNo >= count) {
+			if (!exists) {
 				setVar(RESULT, 2);
 				return IR_CONT;
 			}

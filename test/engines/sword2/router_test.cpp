@@ -182,3 +182,42 @@ TEST(Sword2Router, ThePlayerWalksToItsTargetOneRecordACycle) {
 	// The walk's memory went with its end.
 	EXPECT_EQ(nullptr, e->_logic->_routeFinder->routeMemory());
 }
+
+// Grids are read through a 16-bit length: one of 64 KiB and more is read
+// only as far as its length modulo 65536, and what lies past that reads as
+// nothing.
+TEST(Sword2Router, WalkGridsReadToTheirSixteenBitLength) {
+	struct Case {
+		const char *name;
+		size_t length;  // 0 = as written
+		int result;
+	} cases[] = {
+		{ "as written: the wall stands", 0, Sword2::ROUTE_NONE },
+		{ "64 KiB more: the wall still stands", 65536, Sword2::ROUTE_NONE },
+		{ "cut to 20 bytes: no bars at all", 65536 + 20, Sword2::ROUTE_WALK },
+		{ "cut inside the bar: it reads as zeros", 65536 + 60, Sword2::ROUTE_WALK },
+	};
+	WalkGrid wall;
+	wall.bars.push_back({ 200, 100, 200, 400 });
+	const Bytes written = walkGridResource(wall);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Bytes grid = written;
+		if (c.length == 65536)
+			grid.resize(written.size() + 65536, 0);
+		else if (c.length)
+			grid.resize(c.length, 0);
+		Rig rig;
+		rig.files.game.resource(kGrid) = grid;
+		ASSERT_NE(nullptr, rig.start());
+		Router *router = rig.engine->_logic->_routeFinder;
+		rig.engine->_logic->setVar(0, kPlayer);
+		router->placeWalkGrid(kGrid);
+		const Bytes mega = megaRecord(100, 300, 2);
+		const Bytes walk = walkDataRecord(WalkDataSpec());
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(c.result, router->routeFinder(mega.data(), walk.data(), 300, 300, 2));
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.length > 65536, err.find("ends inside its") != std::string::npos) << err;
+	}
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/endian.h"
+#include "engines/sword2/defs.h"
 #include "engines/sword2/header.h"
 #include "engines/sword2/maketext.h"
 #include "engines/sword2/resman.h"
@@ -193,6 +194,11 @@ TEST(Sword2TextLanguage, AMissingLineSaysSo) {
 	EXPECT_STREQ("Missing line 452 of text (only 0..451)", (const char *)line + 2);
 	EXPECT_STREQ("Broken Sword II", (const char *)rig.engine->textLineOf(texts, 54) + 2);
 	EXPECT_EQ(54, READ_LE_UINT16(rig.engine->textLineOf(texts, 54)));
+	EXPECT_TRUE(Sword2::textLineExists(texts, 451));
+	EXPECT_FALSE(Sword2::textLineExists(texts, 452));
+	// A resource too short for its line count has no lines.
+	const Sword2::ResourceData bare = { texts.data, Sword2::RESOURCE_HEADER_SIZE + 3, kGameTexts };
+	EXPECT_FALSE(Sword2::textLineExists(bare, 0));
 	res->releaseResource(kGameTexts);
 	EXPECT_FALSE(TextMaker::speechWanted(528));
 	EXPECT_TRUE(TextMaker::speechWanted(529));

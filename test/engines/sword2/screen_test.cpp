@@ -9,7 +9,9 @@
 #include "engines/sword2/logic.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/screen.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
+#include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
 #include "test/engines/sword2/program_game.h"
 #include "test/engines/sword2/screen_writer.h"
@@ -18,6 +20,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 using namespace Sword2Fixture;
 using Sword2::Screen;
@@ -236,6 +239,23 @@ TEST_F(Sword2ScreenTest, BigRoomsScrollAfterThePlayer) {
 		EXPECT_EQ(320, info.targetFootX);
 		EXPECT_EQ(340, info.targetFootY);
 	}
+}
+
+TEST_F(Sword2ScreenTest, EnteringALocationStopsTheOldOnesEffectsAndMask) {
+	const uint32 kEffect = 1200;
+	_rig.files.game.resource(kEffect) = wavResource(std::vector<int16>(22050, 3000));
+	ScreenSpec lit = plainRoom();
+	lit.lightMask = Picture(640, 400, 4);
+	_rig.files.game.resource(kRoom + 10) = screenResource(lit);
+	Screen *screen = inRoom(plainRoom());
+	screen->setUpLocation(kRoom + 10, 0);
+	EXPECT_TRUE(screen->hasLightMap());
+	_rig.engine->_sound->queueEffect(kEffect, Sword2::kEffectSpot, 0, 16, 0);
+	ASSERT_EQ(kEffect, _rig.engine->_sound->effect(0).resource);
+	screen->setUpLocation(kRoom, 0);
+	EXPECT_EQ(0u, _rig.engine->_sound->effect(0).resource);
+	EXPECT_FALSE(screen->_roomInfo.hasLightMask);
+	EXPECT_FALSE(screen->hasLightMap());
 }
 
 TEST_F(Sword2ScreenTest, ScrollStepsGrowWithTheDistanceUpToEight) {

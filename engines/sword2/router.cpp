@@ -122,7 +122,9 @@ WalkStep Router::walkStep(const byte *memory, int n) {
 }
 
 void Router::setStandbyCoords(int16 x, int16 y, int32 dir) {
-	SWORD2_ASSERT(dir >= 0 && dir <= 7, kFile);
+	// A negative direction is as far from 0..7 as one above 7.
+	if (dir < 0 || dir > 7)
+		error("Assertion failed dir <= 7 (%s, %d)", kFile, __LINE__);
 	_standbyX = x;
 	_standbyY = y;
 	_standbyDir = (uint8)dir;

@@ -33,7 +33,14 @@ TEST(Sword2Movies, TheTableGivesFramesLeadOutAndSeams) {
 		EXPECT_EQ(c.seamless, m->seamless);
 	}
 	EXPECT_EQ(nullptr, Sword2::findMovie("nothere"));
-	EXPECT_STREQ("Cutscene - Narration Only: Press ESC to exit", Sword2::narrationNotice());
+	EXPECT_STREQ("Cutscene - Narration Only: Press ESC to exit, or visit www.zivezez.org to download cutscene videos",
+	             Sword2::narrationNotice());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("language", "ru", Common::ConfigManager::kTransientDomain);
+	EXPECT_STREQ("Po\xe4uk - to\xe4\xe5ko pev\xe5: hagmute k\xe4" "abuwy Ucke\xe3n, u\xe4u nocetute ca\xe3t npoekta u "
+	             "ckava\xe3te budeo po\xe4uku",
+	             Sword2::narrationNotice());
+	conf.removeKey("language", Common::ConfigManager::kTransientDomain);
 }
 
 namespace {

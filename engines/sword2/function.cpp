@@ -794,11 +794,9 @@ int32 Logic::fnAddSubject(int32 *params) {
 	return IR_CONT;
 }
 
-// The mouse structure: x1, y1, x2, y2, priority, pointer.
 static void writeMouseRecord(byte *mouse, int32 x1, int32 y1, int32 x2, int32 y2, int32 priority, int32 pointer) {
-	const int32 fields[6] = { x1, y1, x2, y2, priority, pointer };
-	for (int i = 0; i < 6; i++)
-		writeField(mouse, 4 * i, fields[i]);
+	const MouseRecord record = { x1, y1, x2, y2, priority, pointer };
+	record.write(mouse);
 }
 
 int32 Logic::fnRegisterMouse(int32 *params) {

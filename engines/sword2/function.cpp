@@ -544,16 +544,14 @@ int32 Logic::fnStand(int32 *params) {
 }
 
 int32 Logic::fnSetStandbyCoords(int32 *params) {
-	_routeFinder->setStandbyCoords((int16)params[0], (int16)params[1], params[2]);
+	_routeFinder->setStandby((int16)params[0], (int16)params[1], params[2]);
 	return IR_CONT;
 }
 
 // Sprites, frames and mega data.
 
 int32 Logic::setSpriteLayer(int32 graphicValue, uint32 layer) {
-	byte *graphic = decodeStructure(graphicValue, ObjectGraphic::SIZE);
-	const uint32 type = (uint32)readField(graphic, ObjectGraphic::TYPE);
-	writeField(graphic, ObjectGraphic::TYPE, (int32)((type & 0xffff0000) | layer));
+	Router::setDrawStatus(decodeStructure(graphicValue, ObjectGraphic::SIZE), layer);
 	return IR_CONT;
 }
 
@@ -590,15 +588,12 @@ int32 Logic::fnForePar1Sprite(int32 *params) {
 }
 
 int32 Logic::fnShadedSprite(int32 *params) {
-	byte *graphic = decodeStructure(params[0], ObjectGraphic::SIZE);
-	const uint32 type = (uint32)readField(graphic, ObjectGraphic::TYPE);
-	writeField(graphic, ObjectGraphic::TYPE, (int32)((type & 0xffff) | SHADED_SPRITE));
+	Router::setShading(decodeStructure(params[0], ObjectGraphic::SIZE), SHADED_SPRITE);
 	return IR_CONT;
 }
 
 int32 Logic::fnUnshadedSprite(int32 *params) {
-	byte *graphic = decodeStructure(params[0], ObjectGraphic::SIZE);
-	writeField(graphic, ObjectGraphic::TYPE, readField(graphic, ObjectGraphic::TYPE) & 0xffff);
+	Router::setShading(decodeStructure(params[0], ObjectGraphic::SIZE), 0);
 	return IR_CONT;
 }
 
@@ -889,7 +884,7 @@ int32 Logic::fnRequestSpeech(int32 *params) {
 
 // Speech.
 
-void Logic::locateTalker(const int32 *params) {
+void Logic::placeSpeechText(const int32 *params) {
 	if (!_speechAnim) {
 		_speechTextX = kSpeechTextBottomX;
 		_speechTextY = kSpeechTextBottomY;
@@ -918,7 +913,7 @@ void Logic::locateTalker(const int32 *params) {
 	_speechTextY = (int16)(y - _vm->_screen->_roomInfo.scrollY);
 }
 
-void Logic::formText(const int32 *params) {
+void Logic::makeSpeechText(const int32 *params) {
 	const uint32 text = (uint32)params[4];
 	if (!text) {
 		warning("No text line for speech wav %d", params[5]);
@@ -1007,7 +1002,7 @@ int32 Logic::fnISpeak(int32 *params) {
 			writeField(graphic, ObjectGraphic::ANIM_FRAME, 0);
 		}
 		setVar(kSpeechAnimOnce, 0);
-		locateTalker(params);
+		placeSpeechText(params);
 
 		_speechRunning = false;
 		if (!sound->isSpeechMuted() && TextMaker::speechWanted(_spokenLine)) {
@@ -1024,7 +1019,7 @@ int32 Logic::fnISpeak(int32 *params) {
 			}
 		}
 		if (_vm->_subtitlesOn || !_speechRunning)
-			formText(params);
+			makeSpeechText(params);
 	}
 
 	if (_speechAnim) {

@@ -121,7 +121,7 @@ WalkStep Router::walkStep(const byte *memory, int n) {
 	return s;
 }
 
-void Router::setStandbyCoords(int16 x, int16 y, int32 dir) {
+void Router::setStandby(int16 x, int16 y, int32 dir) {
 	// A negative direction is as far from 0..7 as one above 7.
 	if (dir < 0 || dir > 7)
 		error("Assertion failed dir <= 7 (%s, %d)", kFile, __LINE__);

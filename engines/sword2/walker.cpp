@@ -40,6 +40,16 @@ int Router::directionTo(int32 x1, int32 y1, int32 x2, int32 y2) {
 	return dy > 0 ? 5 : 7;
 }
 
+void Router::setDrawStatus(byte *graphic, uint32 status) {
+	const uint32 type = (uint32)readField(graphic, ObjectGraphic::TYPE);
+	writeField(graphic, ObjectGraphic::TYPE, (int32)((type & 0xffff0000) | status));
+}
+
+void Router::setShading(byte *graphic, uint32 shading) {
+	const uint32 type = (uint32)readField(graphic, ObjectGraphic::TYPE);
+	writeField(graphic, ObjectGraphic::TYPE, (int32)((type & 0x0000ffff) | shading));
+}
+
 int Router::stepWalk(byte *logic, byte *graphic, byte *mega, const byte *walkData, int32 x, int32 y, int32 dir) {
 	Logic *l = _vm->_logic;
 	if (readField(logic, ObjectLogic::BUSY) == 0) {
@@ -209,16 +219,15 @@ int Router::stepAnimation(byte *logic, byte *graphic, uint32 animRes, bool rever
 	ResourceManager *resman = _vm->_resman;
 	if (readField(logic, ObjectLogic::BUSY) == 0) {
 		if (l->getVar(kSystemTestingAnims)) {
-			const uint32 type = readField(graphic, ObjectGraphic::TYPE) & 0xffff0000;
 			if (!resman->resourceExists(animRes) ||
 			    resman->fetchType(resman->openResource(animRes)) != ANIMATION_FILE) {
 				if (resman->resourceExists(animRes))
 					resman->releaseResource(animRes);
-				writeField(graphic, ObjectGraphic::TYPE, (int32)type);
+				setDrawStatus(graphic, 0);
 				return IR_STOP;
 			}
 			resman->releaseResource(animRes);
-			writeField(graphic, ObjectGraphic::TYPE, (int32)(type | kSortSprite));
+			setDrawStatus(graphic, kSortSprite);
 		}
 		SWORD2_ASSERT(animRes, kFile);
 		ResourceData anim = { resman->openResource(animRes), resman->fetchLen(animRes), animRes };

@@ -116,7 +116,7 @@ TEST_F(Sword2WalkerTest, AnimationsPlaceTheCharacterAtTheirEndsOrTheStandby) {
 	WRITE_LE_UINT16(anim.data() + 44 + 10, 0);
 	anim[44 + 12] = 1;
 	Router *router = start(anim);
-	router->setStandbyCoords(50, 60, 3);
+	router->setStandby(50, 60, 3);
 	struct Case {
 		const char *name;
 		uint32 anim;
@@ -168,11 +168,33 @@ TEST_F(Sword2WalkerTest, AWalkToWhereTheCharacterStandsEndsAtOnce) {
 	EXPECT_EQ(nullptr, router->routeMemory());
 }
 
+TEST(Sword2Walker, StatusAndShadingAreTheTwoHalvesOfTheSpriteType) {
+	struct Case {
+		uint32 before;
+		bool shading;
+		uint32 value, after;
+	} cases[] = {
+		{ 0x10010, false, 8, 0x10008 },
+		{ 0x10010, false, 0, 0x10000 },
+		{ 0x10010, true, 0, 0x10 },
+		{ 0x40, true, 0x10000, 0x10040 },
+	};
+	for (const Case &c : cases) {
+		Bytes graphic(12, 0);
+		WRITE_LE_UINT32(graphic.data(), c.before);
+		if (c.shading)
+			Router::setShading(graphic.data(), c.value);
+		else
+			Router::setDrawStatus(graphic.data(), c.value);
+		EXPECT_EQ(c.after, READ_LE_UINT32(graphic.data())) << std::hex << c.before << " " << c.value;
+	}
+}
+
 TEST(Sword2WalkerDeathTest, DirectionsBeyondTheEightAreFatal) {
 	EXPECT_DEATH({
 		Rig rig;
 		rig.start();
-		rig.engine->_logic->_routeFinder->setStandbyCoords(0, 0, 8);
+		rig.engine->_logic->_routeFinder->setStandby(0, 0, 8);
 	}, "Assertion failed dir <= 7");
 	EXPECT_DEATH({
 		Rig rig;

@@ -122,11 +122,7 @@ void Debugger::postEnter() {
 }
 
 const char *Debugger::nameOf(uint32 res) {
-	ResourceManager *resman = _vm->_resman;
-	if (!resman->resourceExists(res))
-		return "";
-	const Common::String name = ResourceManager::fetchName(resman->openResource(res));
-	resman->releaseResource(res);
+	const Common::String name = _vm->objectNameOf(res);
 	strncpy(_name, name.c_str(), sizeof(_name) - 1);
 	return _name;
 }

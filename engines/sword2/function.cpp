@@ -612,7 +612,7 @@ int32 Logic::fnSetFrame(int32 *params) {
 	ResourceData anim = { _vm->_resman->openResource(res), _vm->_resman->fetchLen(res), res };
 	if (_vm->_resman->fetchType(anim.data) != ANIMATION_FILE)
 		error("Assertion failed _vm->_resman->fetchType(res) == ANIMATION_FILE (%s, %d)", kFile, __LINE__);
-	const uint16 frameCount = animHeader(anim).frameCount;
+	const uint16 frameCount = animHeaderOf(anim).frameCount;
 	_vm->_resman->releaseResource(res);
 	writeField(graphic, ObjectGraphic::ANIM_RESOURCE, (int32)res);
 	writeField(graphic, ObjectGraphic::ANIM_FRAME, (params[2] && frameCount) ? frameCount - 1 : 0);
@@ -1024,7 +1024,7 @@ int32 Logic::fnISpeak(int32 *params) {
 
 	if (_speechAnim) {
 		ResourceData anim = { _vm->_resman->openResource(_speechAnim), _vm->_resman->fetchLen(_speechAnim), _speechAnim };
-		const int32 frames = animHeader(anim).frameCount;
+		const int32 frames = animHeaderOf(anim).frameCount;
 		_vm->_resman->releaseResource(_speechAnim);
 		int32 frame = readField(graphic, ObjectGraphic::ANIM_FRAME) + 1;
 		if (!_speechAnimOnce) {

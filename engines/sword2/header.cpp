@@ -97,7 +97,7 @@ byte *screenLightMask(const ResourceData &screen, uint32 &size) {
 	return layerImage(screen, screenHeader(screen).lightMask, size);
 }
 
-AnimHead animHeader(const ResourceData &anim) {
+AnimHead animHeaderOf(const ResourceData &anim) {
 	const byte *p = resourceBytes(anim, 0, AnimHead::SIZE);
 	AnimHead h;
 	h.compression = p[0];
@@ -113,7 +113,7 @@ AnimHead animHeader(const ResourceData &anim) {
 }
 
 FrameEntry animFrameEntry(const ResourceData &anim, uint32 frameNo) {
-	const uint32 count = animHeader(anim).frameCount;
+	const uint32 count = animHeaderOf(anim).frameCount;
 	if (frameNo >= count)
 		error("Frame %u of animation %u (%s), which has %u", frameNo, anim.number,
 		      ResourceManager::fetchName(anim.data).c_str(), count);

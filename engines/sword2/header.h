@@ -105,7 +105,7 @@ byte *screenForeParallax(const ResourceData &screen, int layer, uint32 &size);
 // The compressed light mask; the caller has seen a non-zero offset.
 byte *screenLightMask(const ResourceData &screen, uint32 &size);
 
-AnimHead animHeader(const ResourceData &anim);
+AnimHead animHeaderOf(const ResourceData &anim);
 FrameEntry animFrameEntry(const ResourceData &anim, uint32 frameNo);
 // The frame's header; data is set to its pixels and dataSize to the bytes
 // the resource holds from there.

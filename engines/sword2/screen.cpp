@@ -279,7 +279,7 @@ void Screen::fillDrawEntry(DrawEntry &unit, const byte *graphic, const byte *meg
 		PlayerFrameInfo &info = _vm->_debugger->_playerFrameInfo;
 		info.resource = animation;
 		info.frame = (int32)frame + 1;
-		info.frames = animHeader(anim).frameCount;
+		info.frames = animHeaderOf(anim).frameCount;
 	}
 	_vm->_resman->releaseResource(animation);
 }
@@ -332,7 +332,7 @@ void Screen::addFrame(const byte *mouse, const byte *graphic, const byte *mega) 
 void Screen::processImage(const DrawEntry &unit) {
 	ResourceData anim = { _vm->_resman->openResource(unit.animation), _vm->_resman->fetchLen(unit.animation),
 	                      unit.animation };
-	const AnimHead head = animHeader(anim);
+	const AnimHead head = animHeaderOf(anim);
 	const FrameEntry entry = animFrameEntry(anim, unit.frame);
 	SpriteDesc s;
 	uint32 pixelBytes;

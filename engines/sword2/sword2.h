@@ -111,6 +111,9 @@ public:
 	// Line lineNo of a text resource: its 2 reference bytes, then the text;
 	// a line that is not there reads as a "Missing line" text.
 	const byte *textLineOf(const ResourceData &text, uint32 lineNo);
+	// The name in a resource's header, read while it is open; empty for a
+	// number that names no resource.
+	Common::String objectNameOf(uint32 res);
 
 	// Saved games, one file a slot.
 	const char *saveFileName(uint16 slot);

@@ -180,7 +180,7 @@ int Router::walkToTalk(byte *logic, byte *graphic, byte *mega, const byte *walkD
 
 void Router::animPosition(uint32 animRes, bool atEnd, int32 &x, int32 &y, int32 &dir) {
 	ResourceData anim = { _vm->_resman->openResource(animRes), _vm->_resman->fetchLen(animRes), animRes };
-	const AnimHead head = animHeader(anim);
+	const AnimHead head = animHeaderOf(anim);
 	_vm->_resman->releaseResource(animRes);
 	x = atEnd ? head.endX : head.startX;
 	y = atEnd ? head.endY : head.startY;
@@ -233,7 +233,7 @@ int Router::stepAnimation(byte *logic, byte *graphic, uint32 animRes, bool rever
 		ResourceData anim = { resman->openResource(animRes), resman->fetchLen(animRes), animRes };
 		if (resman->fetchType(anim.data) != ANIMATION_FILE)
 			error("Assertion failed _vm->_resman->fetchType(animRes) == ANIMATION_FILE (%s, %d)", kFile, __LINE__);
-		const AnimHead head = animHeader(anim);
+		const AnimHead head = animHeaderOf(anim);
 		resman->releaseResource(animRes);
 		writeField(logic, ObjectLogic::BUSY, 1);
 		writeField(graphic, ObjectGraphic::ANIM_RESOURCE, (int32)animRes);
@@ -247,7 +247,7 @@ int Router::stepAnimation(byte *logic, byte *graphic, uint32 animRes, bool rever
 	}
 	const uint32 res = (uint32)readField(graphic, ObjectGraphic::ANIM_RESOURCE);
 	ResourceData anim = { resman->openResource(res), resman->fetchLen(res), res };
-	const int32 frameCount = animHeader(anim).frameCount;
+	const int32 frameCount = animHeaderOf(anim).frameCount;
 	const int32 frame = readField(graphic, ObjectGraphic::ANIM_FRAME);
 	// A frame outside the animation ends it too.
 	if ((reverse && frame <= 0) || (!reverse && frame >= frameCount - 1))

@@ -5,9 +5,11 @@
 #include "common/config-manager.h"
 #include "engines/sword2/debug.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/maketext.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
+#include "test/engines/sword2/screen_writer.h"
 #include "test/support/console_reply.h"
 #include "test/support/test_system.h"
 
@@ -29,6 +31,7 @@ protected:
 			_rig.files.startup = { "60" };
 		}
 		_rig.files.game.resource(1200) = wavResource(std::vector<int16>(10, 0));
+		_rig.files.game.resource(341) = fontResource(builderGlyphs());
 		sword2System().setOverlaySize(640, 480);
 		ASSERT_NE(nullptr, _rig.start());
 		Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
@@ -94,7 +97,15 @@ TEST_F(Sword2ConsoleTest, RepliesOfTheCommands) {
 
 TEST_F(Sword2ConsoleTest, AStartPointRunsItsScriptOnThePlayer) {
 	start(true);
+	// A speech text on show goes with the game it belonged to.
+	Sword2::Logic *logic = _rig.engine->_logic;
+	Sword2::TextMaker *text = _rig.engine->_textRenderer;
+	logic->_speechTextBlock = text->addTextBloc((const byte *)"words", 100, 100, 400, 1, 0, text->_speechFont, 0);
+	ASSERT_NE(nullptr, text->bloc(logic->_speechTextBlock - 1).text_mem);
+	const uint32 bloc = logic->_speechTextBlock;
 	EXPECT_EQ("Running start 0\n", run("s 0"));
+	EXPECT_EQ(0u, logic->_speechTextBlock);
+	EXPECT_EQ(nullptr, text->bloc(bloc - 1).text_mem);
 	EXPECT_EQ(1, globalVar(_rig.engine.get(), 500));
 	EXPECT_EQ(255, sword2System().palette()[4 * 187]);
 }

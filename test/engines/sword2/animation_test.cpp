@@ -101,3 +101,64 @@ TEST_F(Sword2CutsceneTest, PlaySequenceUsesUpItsTextsAndLeavesBlack) {
 	EXPECT_EQ(0u, logic->_movieLeadIn);
 	EXPECT_EQ(0, sword2System().palette()[4 * 200]);
 }
+
+namespace {
+
+// A player without pictures whose palette hook the test calls.
+class PalettePlayer : public Sword2::MoviePlayer {
+public:
+	explicit PalettePlayer(Sword2::Sword2Engine *vm) : MoviePlayer(vm, "intro") {}
+	using MoviePlayer::applyPalette;
+	byte black() const { return _black; }
+	byte white() const { return _white; }
+	bool forced() const { return _forceFrame; }
+
+protected:
+	bool decodeFrame() override { return false; }
+};
+
+} // End of anonymous namespace
+
+TEST_F(Sword2CutsceneTest, TheMoviePaletteNamesItsBlackAndWhite) {
+	Sword2::Sword2Engine *e = start();
+	struct Case {
+		const char *name;
+		int dark, bright;  // entries made darkest and brightest; -1: all equal
+		byte black, white;
+	} cases[] = {
+		{ "all equal: the last entry is both", -1, -1, 255, 255 },
+		{ "one dark, one bright", 17, 200, 17, 200 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		PalettePlayer player(e);
+		byte pal[256 * 3];
+		memset(pal, 100, sizeof(pal));
+		if (c.dark >= 0) {
+			memset(pal + 3 * c.dark, 0, 3);
+			memset(pal + 3 * c.bright, 250, 3);
+		}
+		player.applyPalette(pal);
+		EXPECT_EQ(c.black, player.black());
+		EXPECT_EQ(c.white, player.white());
+		EXPECT_TRUE(player.forced());
+		EXPECT_EQ(100, sword2System().palette()[4 * 3]);
+	}
+}
+
+TEST_F(Sword2CutsceneTest, OnlyASeamlessCutsceneLeavesItsPicture) {
+	Sword2::Sword2Engine *e = start();
+	struct Case {
+		const char *name;
+		byte after;
+	} cases[] = { { "shaman", 7 }, { "stone1", 7 }, { "guard", 0 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		memset(e->_screen->getScreen(), 7, 640 * 480);
+		std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, c.name));
+		ASSERT_TRUE(player->load());
+		player->play(nullptr, 0, 0, 0);
+		EXPECT_EQ(player->frameCount(), player->currentFrame());
+		EXPECT_EQ(c.after, e->_screen->getScreen()[200 * 640 + 320]);
+	}
+}

@@ -8,7 +8,10 @@
 #include "engines/sword2/animation.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/memory.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
+#include "sound/mixer.h"
+#include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
 #include "test/engines/sword2/screen_writer.h"
 #include "test/support/test_system.h"
@@ -16,6 +19,7 @@
 #include <string.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 using namespace Sword2Fixture;
@@ -160,5 +164,53 @@ TEST_F(Sword2CutsceneTest, OnlyASeamlessCutsceneLeavesItsPicture) {
 		player->play(nullptr, 0, 0, 0);
 		EXPECT_EQ(player->frameCount(), player->currentFrame());
 		EXPECT_EQ(c.after, e->_screen->getScreen()[200 * 640 + 320]);
+	}
+}
+
+// Two subtitles with speech in a narration-only cutscene: the second line's
+// speech waits for the first to end, and without subtitles the speech plays
+// with no text under the picture.
+TEST(Sword2CutsceneSpeech, LinesSpeakInTurnAndShowTextOnlyWithSubtitles) {
+	for (bool subtitles : { true, false }) {
+		SCOPED_TRACE(subtitles ? "subtitles on" : "subtitles off");
+		Rig rig;
+		rig.files.game.resource(341) = fontResource(builderGlyphs());
+		rig.files.game.resource(3400) = textResource({ { 1, "First line" }, { 2, "Second line" } });
+		rig.settings["subtitles"] = subtitles ? "true" : "false";
+		rig.afterWrite = [](const TempDir &d) {
+			d.writeFile("speech1.clu", plainAudioCluster({ {}, cluSamples(500, 22050), cluSamples(500, 4410) }));
+		};
+		Sword2::Sword2Engine *e = rig.start();
+		ASSERT_NE(nullptr, e);
+		std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, "guard"));
+		ASSERT_TRUE(player->load());
+		Sword2::SequenceTextInfo texts[2] = { { 3400u << 16 | 1, 1, 3 }, { 3400u << 16 | 2, 4, 40 } };
+		int starts = 0;
+		uint32 secondStart = 0;
+		bool wasPlaying = false, textSeen = false;
+		TestSystem &sys = sword2System();
+		Audio::Mixer *mixer = sys.getMixer();
+		ASSERT_NE(nullptr, mixer);
+		std::vector<int16> out;
+		sys.setDelayHook([&](uint ms) {
+			// The audio output takes what the waits let pass.
+			out.resize((size_t)2 * mixer->getOutputRate() * ms / 1000);
+			Audio::Mixer::mixCallback(mixer, (byte *)out.data(), (int)(out.size() * 2));
+			const bool playing = e->_sound->speechPlaying() != 0;
+			if (playing && !wasPlaying && ++starts == 2)
+				secondStart = player->currentFrame();
+			wasPlaying = playing;
+			// Subtitles stand on the bottom rows of the view.
+			for (int y = 400; y < 440 && !textSeen; y++)
+				for (int x = 0; x < 640; x++)
+					textSeen = textSeen || sys.screenPixel(x, y) == 255;
+		});
+		player->play(texts, 2, 0, 0);
+		sys.setDelayHook(nullptr);
+		EXPECT_EQ(2, starts);
+		// The first line speaks for a second, twelve frames from frame 1.
+		EXPECT_GE(secondStart, 12u);
+		EXPECT_LE(secondStart, 16u);
+		EXPECT_EQ(subtitles, textSeen);
 	}
 }

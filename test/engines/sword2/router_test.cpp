@@ -221,3 +221,66 @@ TEST(Sword2Router, WalkGridsReadToTheirSixteenBitLength) {
 		EXPECT_EQ(c.length > 65536, err.find("ends inside its") != std::string::npos) << err;
 	}
 }
+
+// The layout of the records: turns on the spot through standing or turning
+// frames, and the slow-out frames of the last step.
+TEST(Sword2Router, WalkRecordsTurnStandAndSlowDown) {
+	const int kFirstTurnRight = kStanding + 16;  // with standing turns
+	struct Case {
+		const char *name;
+		WalkDataSpec walk;
+		int toX, toDir;
+		std::vector<int> frames;  // the whole walk; empty: checked below
+	} cases[] = {
+		{ "a turn without turning frames shows the standing ones", {}, 100, 6,
+		  { kStanding + 2, kStanding + 3, kStanding + 4, kStanding + 5, kStanding + 6 } },
+		{ "a turn with turning frames turns the head first", [] { WalkDataSpec w; w.standingTurns = 1; return w; }(), 100, 6,
+		  { kStanding + 2, kFirstTurnRight + 2, kFirstTurnRight + 3, kFirstTurnRight + 4, kFirstTurnRight + 5, kStanding + 6 } },
+		{ "a left turn", {}, 100, 0, { kStanding + 2, kStanding + 1, kStanding + 0 } },
+		{ "a slow-out as long as a step", [] { WalkDataSpec w; w.slowOut = 4; return w; }(), 300, 2, {} },
+		{ "a slow-out of two more frames", [] { WalkDataSpec w; w.slowOut = 6; return w; }(), 300, 2, {} },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Rig rig;
+		ASSERT_NE(nullptr, rig.start());
+		Router *router = rig.engine->_logic->_routeFinder;
+		rig.engine->_logic->setVar(0, kPlayer);
+		const Bytes mega = megaRecord(100, 300, 2);
+		const Bytes walk = walkDataRecord(c.walk);
+		router->routeFinder(mega.data(), walk.data(), c.toX, 300, c.toDir);
+		const std::vector<WalkStep> steps = walkOf(router->routeMemory());
+		ASSERT_GE(steps.size(), 2u);
+		if (!c.frames.empty()) {
+			std::vector<int> frames;
+			for (const WalkStep &s : steps)
+				frames.push_back(s.frame);
+			EXPECT_EQ(c.frames, frames);
+			for (const WalkStep &s : steps) {
+				EXPECT_EQ(100, s.x);
+				EXPECT_EQ(300, s.y);
+			}
+			continue;
+		}
+		const WalkStep &last = steps.back();
+		// Slow-out frames follow the walk's 64 frames and 8 standing ones.
+		const int firstSlowOut = kStanding + 8;
+		std::vector<WalkStep> slow;
+		for (const WalkStep &s : steps)
+			if (s.frame >= firstSlowOut)
+				slow.push_back(s);
+		ASSERT_EQ((size_t)c.walk.slowOut, slow.size());
+		for (const WalkStep &s : slow)
+			EXPECT_EQ(0, s.step);
+		// Each half cycle of a step has slowOut frames of its own.
+		const int half = (slow[0].frame - firstSlowOut) / c.walk.slowOut;
+		for (int i = 0; i < c.walk.slowOut; i++)
+			EXPECT_EQ(firstSlowOut + half * c.walk.slowOut + i, slow[i].frame) << i;
+		for (size_t i = 4; i < slow.size(); i++) {
+			EXPECT_EQ(slow[3].x, slow[i].x);
+			EXPECT_EQ(slow[3].y, slow[i].y);
+		}
+		EXPECT_EQ(kStanding + 2, last.frame);
+		EXPECT_EQ(300, last.x);
+	}
+}

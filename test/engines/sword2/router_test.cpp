@@ -284,3 +284,65 @@ TEST(Sword2Router, WalkRecordsTurnStandAndSlowDown) {
 		EXPECT_EQ(300, last.x);
 	}
 }
+
+// An event that arrives while the player walks stops the walk at the start
+// of its next step: the player stands there and runs the event's script.
+TEST(Sword2Router, AnEventCutsAWalkShortAtTheNextStep) {
+	const uint32 kSender = 100;
+	for (int slowOut : { 0, 4 }) {
+		SCOPED_TRACE(slowOut);
+		Rig rig;
+		Bytes vars(992, 0);
+		const Bytes mega = megaRecord(100, 300, 2, 77);
+		WalkDataSpec spec;
+		spec.slowOut = slowOut;
+		const Bytes walk = walkDataRecord(spec);
+		std::copy(mega.begin(), mega.end(), vars.begin() + 20);
+		std::copy(walk.begin(), walk.end(), vars.begin() + 76);
+		rig.files.playerVars = vars;
+		Script s;
+		s.op(CP_SAVE_MCODE_START).pushLocalAddr(0).pushLocalAddr(8).pushLocalAddr(20).pushLocalAddr(76);
+		s.pushInt(500).pushInt(300).pushInt(2).call(15, 7).pushInt(1).popGlobal(500);
+		s.quit().endScript();
+		rig.files.playerScripts = { s.code(), Script().pushInt(1).popGlobal(600).quit().endScript().code() };
+		// The sender counts cycles in global 601 and sends on the tenth.
+		Script send;
+		Script::Label skip = send.label();
+		send.pushGlobal(601).pushInt(10).op(OP_ISEQUAL).skipOnFalse(skip);
+		send.pushInt(kPlayer).pushInt((int32)(kPlayer << 16 | 1)).call(kFnSendEvent, 2).bind(skip);
+		send.pushInt(1).addToGlobal(601).quit().endScript();
+		ObjectSpec sender;
+		sender.resource = kSender;
+		sender.localVars = Bytes(16, 0);
+		sender.scripts = { send.code() };
+		rig.files.game.resource(kSender) = objectResource(sender);
+		rig.files.game.resource(300) = runListResource({ kSender, kPlayer });
+		rig.files.bootScript = Script().pushInt(300).call(4, 1).endScript().code();
+		ASSERT_NE(nullptr, rig.start());
+		Sword2::Sword2Engine *e = rig.engine.get();
+		int cycles = 0;
+		while (globalVar(e, 600) == 0 && cycles < 200) {
+			e->gameCycle();
+			cycles++;
+		}
+		EXPECT_EQ(1, globalVar(e, 600));
+		EXPECT_EQ(0, globalVar(e, 500)) << "the walk's script did not go on";
+		Sword2::ResourceManager *res = e->_resman;
+		const byte *player = res->openResource(kPlayer);
+		const byte *m = player + kLocalVarsAt + 20;
+		const int feetX = (int32)READ_LE_UINT32(m + 32);
+		// Ten cycles of 4 pixels, then at most a step and its slow-out.
+		EXPECT_GT(feetX, 120);
+		EXPECT_LT(feetX, 200);
+		EXPECT_EQ(0, (int32)READ_LE_UINT32(m + 16)) << "not walking";
+		EXPECT_EQ(0, (int32)READ_LE_UINT32(player + kLocalVarsAt)) << "no call in progress";
+		// It stands (no slow-out) or ends on a slow-out frame.
+		const int frame = (int32)READ_LE_UINT32(player + kLocalVarsAt + 8 + 8);
+		if (slowOut)
+			EXPECT_GE(frame, kStanding + 8);
+		else
+			EXPECT_EQ(kStanding + 2, frame);
+		res->releaseResource(kPlayer);
+		EXPECT_EQ(nullptr, e->_logic->_routeFinder->routeMemory());
+	}
+}

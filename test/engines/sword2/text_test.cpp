@@ -35,6 +35,7 @@ protected:
 	void SetUp() override {
 		_rig.files.game.resource(kFont) = fontResource(builderGlyphs());
 		_rig.files.game.resource(Sword2::CONSOLE_FONT_ID) = fontResource(builderGlyphs());
+		_rig.files.game.resource(Sword2::ENGLISH_SPEECH_FONT_ID) = fontResource(builderGlyphs());
 		ASSERT_NE(nullptr, _rig.start());
 		_text = _rig.engine->_textRenderer;
 	}
@@ -101,6 +102,21 @@ TEST_F(Sword2TextTest, TheConsoleFontsEmptyWordsTakeNoRoom) {
 	const Sprite s = make("a  a", 400, 1, Sword2::CONSOLE_FONT_ID);
 	const int join = width(' ') + 2;
 	EXPECT_EQ(width('a') + join + 0 + join + width('a'), s.width);
+}
+
+TEST_F(Sword2TextTest, TheSpeechFontOverlapsGlyphsAndLines) {
+	// Glyphs overlap by 3 pixels: "ba" is 4 + 3 - 3 wide, 'a' starting on
+	// 'b''s second column.
+	const Sprite s = make("ba", 400, 1, Sword2::ENGLISH_SPEECH_FONT_ID);
+	EXPECT_EQ(4, s.width);
+	EXPECT_EQ(5, s.height);
+	// The border of 'a' never covers a letter pixel of 'b'.
+	EXPECT_EQ(1, s.pixels[1 * s.width + 1]);
+	EXPECT_EQ(1, s.pixels[1 * s.width + 2]);
+	EXPECT_EQ(9, s.pixels[1 * s.width + 3]);
+	EXPECT_EQ(9, s.pixels[0 * s.width + 1]);
+	// Lines overlap by 6 rows.
+	EXPECT_EQ(2 * 5 - 6, make("ba ba", 4, 1, Sword2::ENGLISH_SPEECH_FONT_ID).height);
 }
 
 TEST_F(Sword2TextTest, BlocsAreKeptInsideTheView) {

@@ -338,10 +338,11 @@ TEST(Sword2Router, AnEventCutsAWalkShortAtTheNextStep) {
 		EXPECT_EQ(0, (int32)READ_LE_UINT32(player + kLocalVarsAt)) << "no call in progress";
 		// It stands (no slow-out) or ends on a slow-out frame.
 		const int frame = (int32)READ_LE_UINT32(player + kLocalVarsAt + 8 + 8);
-		if (slowOut)
+		if (slowOut) {
 			EXPECT_GE(frame, kStanding + 8);
-		else
+		} else {
 			EXPECT_EQ(kStanding + 2, frame);
+		}
 		res->releaseResource(kPlayer);
 		EXPECT_EQ(nullptr, e->_logic->_routeFinder->routeMemory());
 	}

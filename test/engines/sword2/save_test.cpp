@@ -13,7 +13,9 @@
 #include "engines/sword2/mouse.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/screen.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
+#include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
 #include "test/engines/sword2/screen_writer.h"
 #include "test/support/test_system.h"
@@ -235,5 +237,30 @@ TEST_F(Sword2SaveTest, ThePlayersRecordsAndWalkSetComeBackThroughItsScripts) {
 		EXPECT_EQ(412, e->_screen->_roomInfo.playerFootX);
 		EXPECT_EQ(287, e->_screen->_roomInfo.playerFootY);
 		e->_resman->releaseResource(kPlayer);
+	}
+}
+
+TEST_F(Sword2SaveTest, TheSavedMusicPlaysAgainOrStops) {
+	struct Case {
+		const char *name;
+		bool musicWhenSaved;
+		uint32 loopingAfter;
+	} cases[] = { { "music 0 stops what plays", false, 0 }, { "the saved cue loops again", true, 1 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Rig rig;
+		rig.afterWrite = [](const TempDir &d) {
+			d.writeFile("music1.clu", plainAudioCluster({ {}, cluSamples(8000, 200000), cluSamples(-8000, 200000) }));
+		};
+		Sword2::Sword2Engine *e = start(rig);
+		ASSERT_NE(nullptr, e);
+		if (c.musicWhenSaved) {
+			ASSERT_EQ(0, e->_sound->streamCompMusic(1, true));
+		}
+		ASSERT_EQ(0u, e->saveToSlot(4, "music"));
+		EXPECT_EQ(c.musicWhenSaved ? 1u : 0u, READ_LE_UINT32(plainSave(4, rig).data() + 88));
+		ASSERT_EQ(0, e->_sound->streamCompMusic(2, true));
+		ASSERT_EQ(0u, e->restoreFromSlot(4));
+		EXPECT_EQ(c.loopingAfter, e->_sound->loopingMusicId());
 	}
 }

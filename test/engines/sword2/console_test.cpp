@@ -6,6 +6,7 @@
 #include "engines/sword2/debug.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/maketext.h"
+#include "engines/sword2/memory.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
@@ -13,7 +14,10 @@
 #include "test/support/console_reply.h"
 #include "test/support/test_system.h"
 
+#include <stdlib.h>
+
 #include <string>
+#include <vector>
 
 using namespace Sword2Fixture;
 
@@ -114,4 +118,41 @@ TEST_F(Sword2ConsoleTest, WithoutStartPoints) {
 	start(false);
 	EXPECT_EQ("Sorry - there are no startups!\n", run("start 0"));
 	EXPECT_EQ("Sorry - no startup positions registered?\nThere is a problem with startup.inf\n", run("starts"));
+}
+
+TEST_F(Sword2ConsoleTest, TheMemoryListingPutsTheLargestBlocksFirst) {
+	start(false);
+	Sword2::MemoryManager *memory = _rig.engine->_memory;
+	byte *small = memory->allocBlock(100, 0);
+	byte *large = memory->allocBlock(50000, 0);
+	byte *icon = memory->allocBlock(300, 0);
+	// A block that starts with a type the listing does not name.
+	icon[0] = 12;
+	const std::string reply = run("mem");
+	memory->freeBlock(small);
+	memory->freeBlock(large);
+	memory->freeBlock(icon);
+	std::vector<long> sizes;
+	size_t at = 0;
+	int lines = 0;
+	bool unknownIcon = false;
+	while (at < reply.size()) {
+		const size_t end = reply.find('\n', at);
+		const std::string line = reply.substr(at, end - at);
+		at = end == std::string::npos ? reply.size() : end + 1;
+		if (++lines <= 2 || line.empty() || line[0] == '-')
+			continue;
+		char *rest;
+		const long size = strtol(line.c_str(), &rest, 10);
+		if (*rest == 0)
+			break;  // the total
+		sizes.push_back(size);
+		if (size == 300)
+			unknownIcon = line.find("<unknown>") != std::string::npos;
+	}
+	ASSERT_GE(sizes.size(), 3u);
+	EXPECT_EQ(50000, sizes[0]);
+	for (size_t i = 1; i < sizes.size(); i++)
+		EXPECT_GE(sizes[i - 1], sizes[i]) << i;
+	EXPECT_TRUE(unknownIcon) << reply;
 }

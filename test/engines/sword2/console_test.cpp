@@ -156,3 +156,16 @@ TEST_F(Sword2ConsoleTest, TheMemoryListingPutsTheLargestBlocksFirst) {
 		EXPECT_GE(sizes[i - 1], sizes[i]) << i;
 	EXPECT_TRUE(unknownIcon) << reply;
 }
+
+TEST_F(Sword2ConsoleTest, TheTimerStartsWhereItIsTold) {
+	start(false);
+	sword2System().setMillis(200000);
+	EXPECT_EQ("Timer display on\n", run("timeon 90"));
+	EXPECT_EQ(200000u - 90000u, _console->_clockStart);
+	// Without a time an earlier start stands.
+	sword2System().setMillis(300000);
+	EXPECT_EQ("Timer display on\n", run("timeon"));
+	EXPECT_EQ(110000u, _console->_clockStart);
+	EXPECT_EQ("Disabled all on-screen debug info\n", run("debugoff"));
+	EXPECT_TRUE(_console->_showClock);
+}

@@ -7,11 +7,13 @@
 #include "engines/sword2/logic.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
+#include "engines/sword2/screen.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/game_files.h"
 #include "test/engines/sword2/walk_writer.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -346,4 +348,30 @@ TEST(Sword2Router, AnEventCutsAWalkShortAtTheNextStep) {
 		res->releaseResource(kPlayer);
 		EXPECT_EQ(nullptr, e->_logic->_routeFinder->routeMemory());
 	}
+}
+
+TEST(Sword2Router, TheWalkGridShowsItsBarsAndNodes) {
+	Rig rig;
+	WalkGrid grid;
+	grid.bars.push_back({ 100, 100, 200, 100 });
+	grid.nodes.push_back({ 300, 200 });
+	rig.files.game.resource(kGrid) = walkGridResource(grid);
+	ASSERT_NE(nullptr, rig.start());
+	Sword2::Screen *screen = rig.engine->_screen;
+	screen->resetView();
+	memset(screen->getScreen(), 0, 640 * 480);
+	Router *router = rig.engine->_logic->_routeFinder;
+	router->placeWalkGrid(kGrid);
+	router->showWalkGrid();
+	// Location pixels land 40 rows down, under the top band.
+	auto at = [&](int x, int y) { return screen->getScreen()[(y + 40) * 640 + x]; };
+	for (int x = 100; x <= 200; x += 25)
+		EXPECT_EQ(254, at(x, 100)) << x;
+	struct Point {
+		int x, y;
+		byte colour;
+	} points[] = { { 299, 199, 184 }, { 300, 200, 184 }, { 301, 201, 184 }, { 301, 199, 184 }, { 299, 201, 184 },
+		           { 300, 199, 0 }, { 299, 200, 0 } };
+	for (const Point &p : points)
+		EXPECT_EQ(p.colour, at(p.x, p.y)) << p.x << "," << p.y;
 }

@@ -14,6 +14,7 @@
 #include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
 #include "test/engines/sword2/screen_writer.h"
+#include "test/support/dxa_writer.h"
 #include "test/support/test_system.h"
 
 #include <string.h>
@@ -212,5 +213,54 @@ TEST(Sword2CutsceneSpeech, LinesSpeakInTurnAndShowTextOnlyWithSubtitles) {
 		EXPECT_GE(secondStart, 12u);
 		EXPECT_LE(secondStart, 16u);
 		EXPECT_EQ(subtitles, textSeen);
+	}
+}
+
+// A DXA movie of the table: its frames centred on the screen under its own
+// palette, which goes again at the end; a movie with a sound of its own or
+// a name the table lacks is not played.
+TEST(Sword2CutsceneMovie, TheDxaPlayerShowsTheFramesInTheMiddle) {
+	struct Case {
+		const char *name, *tag;
+		bool loads;
+	} cases[] = { { "pyramid", "NULL", true }, { "pyramid", "WAVE", false }, { "nothere", "NULL", false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.name) + " " + c.tag);
+		Rig rig;
+		rig.files.game.resource(341) = fontResource(builderGlyphs());
+		const std::string file = std::string(c.name) + ".dxa";
+		const std::string tag = c.tag;
+		rig.afterWrite = [file, tag](const TempDir &d) {
+			std::vector<byte> rgb(768, 0);
+			for (int i = 0; i < 256; i++)
+				rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = (byte)(i / 2);
+			DxaMovie movie(320, 200, 0, 12, 3);
+			movie.soundTag(tag.c_str()).palette(rgb).rawFrame(2, dxaDeflate(std::vector<byte>(320 * 200, 7)), true);
+			movie.unchanged().unchanged();
+			d.writeFile(file, movie.bytes());
+		};
+		Sword2::Sword2Engine *e = rig.start();
+		ASSERT_NE(nullptr, e);
+		const byte before = sword2System().palette()[4 * 7];
+		std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, c.name));
+		ASSERT_NE(nullptr, player);
+		ASSERT_EQ(c.loads, player->load());
+		if (!c.loads)
+			continue;
+		TestSystem &sys = sword2System();
+		bool shown = false;
+		int movieGrey = -1;
+		sys.setDelayHook([&](uint) {
+			if (sys.screenPixel(320, 240) == 7) {
+				shown = true;
+				movieGrey = sys.palette()[4 * 7];
+			}
+		});
+		player->play(nullptr, 0, 0, 0);
+		sys.setDelayHook(nullptr);
+		EXPECT_TRUE(shown);
+		EXPECT_EQ(3, movieGrey);
+		EXPECT_EQ(0, sys.screenPixel(320, 240)) << "the picture is blanked at the end";
+		EXPECT_EQ(before, sys.palette()[4 * 7]);
 	}
 }

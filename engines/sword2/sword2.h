@@ -126,6 +126,8 @@ public:
 	uint32 readSaveDescription(uint16 slot, byte *description);
 	uint32 saveToSlot(uint16 slot, const char *description);
 	// Frees the block.
+	// A saved resource number (0 = none) that this game holds, of the type.
+	bool resourceOfType(uint32 res, uint8 type);
 	uint32 restoreFromBlock(byte *buffer, uint32 size);
 	uint32 restoreFromSlot(uint16 slot);
 

@@ -121,11 +121,21 @@ TEST_F(Sword2SaveTest, DamagedSavesAreRefusedWithTheirMessage) {
 	Sword2::Sword2Engine *e = start();
 	ASSERT_EQ(0u, e->saveToSlot(1, "good"));
 	const std::vector<byte> good = plainSave(1);
+	// A changed field under a checksum made anew.
+	auto resealed = [](int at, uint32 value) {
+		return [at, value](std::vector<byte> &f) {
+			WRITE_LE_UINT32(f.data() + at, value);
+			WRITE_LE_UINT32(f.data(), Sword2::Sword2Engine::saveChecksum(f.data() + 4, (uint32)f.size() - 4));
+		};
+	};
 	struct Case {
 		const char *name;
 		std::function<void(std::vector<byte> &)> damage;
 		uint32 result;
 	} cases[] = {
+		{ "a location that is no screen", resealed(72, kRunList), Sword2::SR_ERR_INCOMPATIBLE },
+		{ "a run list that is no run list", resealed(76, kRoom), Sword2::SR_ERR_INCOMPATIBLE },
+		{ "a run list this game lacks", resealed(76, 2999), Sword2::SR_ERR_INCOMPATIBLE },
 		{ "a flipped byte of the description", [](std::vector<byte> &f) { f[10] ^= 1; }, Sword2::SR_ERR_INCOMPATIBLE },
 		{ "a flipped byte of the variables", [](std::vector<byte> &f) { f[f.size() - 1] ^= 0x80; }, Sword2::SR_ERR_INCOMPATIBLE },
 		{ "one byte short", [](std::vector<byte> &f) { f.pop_back(); }, Sword2::SR_ERR_INCOMPATIBLE },

@@ -45,10 +45,11 @@ const int kEscape = 27;
 // The DXA player's subtitles end 20 rows above the bottom band.
 const int kSubtitleTextBase = 420;
 
-const char *const kEnglishNotice = "Cutscene - Narration Only: Press ESC to exit";
-// The Russian notice, ISO 8859-1 bytes as the game's font has them; the
-// sentence that sent the player elsewhere for the videos is left out.
-const char *const kRussianNotice = "Po\xe4uk - to\xe4\xe5ko pev\xe5: hagmute k\xe4" "abuwy Ucke\xe3n";
+const char *const kEnglishNotice =
+    "Cutscene - Narration Only: Press ESC to exit, or visit www.zivezez.org to download cutscene videos";
+// The Russian notice, one byte a character as the game's font has them.
+const char *const kRussianNotice = "Po\xe4uk - to\xe4\xe5ko pev\xe5: hagmute k\xe4" "abuwy Ucke\xe3n, u\xe4u nocetute ca\xe3t "
+                                   "npoekta u ckava\xe3te budeo po\xe4uku";
 
 } // End of anonymous namespace
 

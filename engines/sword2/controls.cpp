@@ -41,7 +41,7 @@ ResourceData openData(Sword2Engine *vm, uint32 res) {
 ControlFont::ControlFont(Sword2Engine *vm, uint32 fontRes) : _vm(vm) {
 	memset(_glyphs, 0, sizeof(_glyphs));
 	const ResourceData font = openData(vm, fontRes);
-	const uint32 frames = animHeader(font).frameCount;
+	const uint32 frames = animHeaderOf(font).frameCount;
 	if (frames < kGlyphs)
 		warning("Font %u has %u characters: codes from %u on are left blank", fontRes, frames, 32 + frames);
 	for (uint32 i = 0; i < kGlyphs && i < frames; i++) {
@@ -255,7 +255,7 @@ void Widget::makeStateImage(int state, uint32 animRes, int x, int y, uint32 fram
 	if (state < 0 || state >= _numStates)
 		return;
 	const ResourceData anim = openData(_vm, animRes);
-	const AnimHead head = animHeader(anim);
+	const AnimHead head = animHeaderOf(anim);
 	const FrameEntry entry = animFrameEntry(anim, frame);
 	byte *data;
 	SpriteDesc &s = _images[state];

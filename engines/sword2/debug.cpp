@@ -24,11 +24,18 @@ namespace Sword2 {
 
 namespace {
 
+// The memory listing names the types a block of the game's own kinds can
+// start with; any other first byte is unknown to it.
 const char *const kTypeNames[] = {
 	"<unknown>", "ANIMATION_FILE", "SCREEN_FILE", "GAME_OBJECT", "WALK_GRID_FILE", "GLOBAL_VAR_FILE",
-	"PARALLAX_FILE_null", "RUN_LIST", "TEXT_FILE", "SCREEN_MANAGER", "MOUSE_FILE", "WAV_FILE", "ICON_FILE",
-	"PALETTE_FILE",
+	"PARALLAX_FILE_null", "RUN_LIST", "TEXT_FILE", "SCREEN_MANAGER",
 };
+
+// Largest first.
+int compareBlockSizes(const void *a, const void *b) {
+	const uint32 sizeA = (*(const MemBlock *const *)a)->size, sizeB = (*(const MemBlock *const *)b)->size;
+	return sizeA < sizeB ? 1 : (sizeA > sizeB ? -1 : 0);
+}
 
 // The reslook line of each type; null: unrecognised.
 const char *const kResLookLines[] = {
@@ -122,11 +129,7 @@ void Debugger::postEnter() {
 }
 
 const char *Debugger::nameOf(uint32 res) {
-	ResourceManager *resman = _vm->_resman;
-	if (!resman->resourceExists(res))
-		return "";
-	const Common::String name = ResourceManager::fetchName(resman->openResource(res));
-	resman->releaseResource(res);
+	const Common::String name = _vm->objectNameOf(res);
 	strncpy(_name, name.c_str(), sizeof(_name) - 1);
 	return _name;
 }
@@ -186,8 +189,14 @@ bool Debugger::Cmd_Mem(int, const char **) {
 	MemoryManager *memory = _vm->_memory;
 	consolePrintf("     size id  res  type                 name\n");
 	consolePrintf("---------------------------------------------------------------------------\n");
-	for (int i = 0; i < memory->blockCount(); i++) {
-		const MemBlock &b = memory->block(i);
+	const MemBlock *blocks[MAX_MEMORY_BLOCKS];
+	int count = 0;
+	for (int i = 0; i < memory->blockCount() && count < MAX_MEMORY_BLOCKS; i++)
+		if (memory->block(i).ptr)
+			blocks[count++] = &memory->block(i);
+	qsort(blocks, count, sizeof(blocks[0]), compareBlockSizes);
+	for (int i = 0; i < count; i++) {
+		const MemBlock &b = *blocks[i];
 		const uint8 type = b.size ? b.ptr[0] : 0;
 		const char *typeName = type < ARRAYSIZE(kTypeNames) ? kTypeNames[type] : kTypeNames[0];
 		const Common::String name = b.size >= RESOURCE_HEADER_SIZE ? ResourceManager::fetchName(b.ptr) : Common::String();

@@ -545,16 +545,14 @@ int32 Logic::fnStand(int32 *params) {
 }
 
 int32 Logic::fnSetStandbyCoords(int32 *params) {
-	_routeFinder->setStandbyCoords((int16)params[0], (int16)params[1], params[2]);
+	_routeFinder->setStandby((int16)params[0], (int16)params[1], params[2]);
 	return IR_CONT;
 }
 
 // Sprites, frames and mega data.
 
 int32 Logic::setSpriteLayer(int32 graphicValue, uint32 layer) {
-	byte *graphic = decodeStructure(graphicValue, ObjectGraphic::SIZE);
-	const uint32 type = (uint32)readField(graphic, ObjectGraphic::TYPE);
-	writeField(graphic, ObjectGraphic::TYPE, (int32)((type & 0xffff0000) | layer));
+	Router::setDrawStatus(decodeStructure(graphicValue, ObjectGraphic::SIZE), layer);
 	return IR_CONT;
 }
 
@@ -591,15 +589,12 @@ int32 Logic::fnForePar1Sprite(int32 *params) {
 }
 
 int32 Logic::fnShadedSprite(int32 *params) {
-	byte *graphic = decodeStructure(params[0], ObjectGraphic::SIZE);
-	const uint32 type = (uint32)readField(graphic, ObjectGraphic::TYPE);
-	writeField(graphic, ObjectGraphic::TYPE, (int32)((type & 0xffff) | SHADED_SPRITE));
+	Router::setShading(decodeStructure(params[0], ObjectGraphic::SIZE), SHADED_SPRITE);
 	return IR_CONT;
 }
 
 int32 Logic::fnUnshadedSprite(int32 *params) {
-	byte *graphic = decodeStructure(params[0], ObjectGraphic::SIZE);
-	writeField(graphic, ObjectGraphic::TYPE, readField(graphic, ObjectGraphic::TYPE) & 0xffff);
+	Router::setShading(decodeStructure(params[0], ObjectGraphic::SIZE), 0);
 	return IR_CONT;
 }
 
@@ -618,7 +613,7 @@ int32 Logic::fnSetFrame(int32 *params) {
 	ResourceData anim = { _vm->_resman->openResource(res), _vm->_resman->fetchLen(res), res };
 	if (_vm->_resman->fetchType(anim.data) != ANIMATION_FILE)
 		error("Assertion failed _vm->_resman->fetchType(res) == ANIMATION_FILE (%s, %d)", kFile, __LINE__);
-	const uint16 frameCount = animHeader(anim).frameCount;
+	const uint16 frameCount = animHeaderOf(anim).frameCount;
 	_vm->_resman->releaseResource(res);
 	writeField(graphic, ObjectGraphic::ANIM_RESOURCE, (int32)res);
 	writeField(graphic, ObjectGraphic::ANIM_FRAME, (params[2] && frameCount) ? frameCount - 1 : 0);
@@ -795,11 +790,9 @@ int32 Logic::fnAddSubject(int32 *params) {
 	return IR_CONT;
 }
 
-// The mouse structure: x1, y1, x2, y2, priority, pointer.
 static void writeMouseRecord(byte *mouse, int32 x1, int32 y1, int32 x2, int32 y2, int32 priority, int32 pointer) {
-	const int32 fields[6] = { x1, y1, x2, y2, priority, pointer };
-	for (int i = 0; i < 6; i++)
-		writeField(mouse, 4 * i, fields[i]);
+	const MouseRecord record = { x1, y1, x2, y2, priority, pointer };
+	record.write(mouse);
 }
 
 int32 Logic::fnRegisterMouse(int32 *params) {
@@ -892,7 +885,7 @@ int32 Logic::fnRequestSpeech(int32 *params) {
 
 // Speech.
 
-void Logic::locateTalker(const int32 *params) {
+void Logic::placeSpeechText(const int32 *params) {
 	if (!_speechAnim) {
 		_speechTextX = kSpeechTextBottomX;
 		_speechTextY = kSpeechTextBottomY;
@@ -921,7 +914,7 @@ void Logic::locateTalker(const int32 *params) {
 	_speechTextY = (int16)(y - _vm->_screen->_roomInfo.scrollY);
 }
 
-void Logic::formText(const int32 *params) {
+void Logic::makeSpeechText(const int32 *params) {
 	const uint32 text = (uint32)params[4];
 	if (!text) {
 		warning("No text line for speech wav %d", params[5]);
@@ -968,10 +961,10 @@ int32 Logic::fnISpeak(int32 *params) {
 				return IR_CONT;
 			}
 			ResourceData texts = { _vm->_resman->openResource(res), _vm->_resman->fetchLen(res), res };
-			const uint32 count = READ_LE_UINT32(texts.data + RESOURCE_HEADER_SIZE);
+			const bool exists = textLineExists(texts, lineNo);
 			_vm->_resman->releaseResource(res);
 			_vm->_resman->releaseResource(res);
-			if (lineNo >= count) {
+			if (!exists) {
 				setVar(RESULT, 2);
 				return IR_CONT;
 			}
@@ -1010,7 +1003,7 @@ int32 Logic::fnISpeak(int32 *params) {
 			writeField(graphic, ObjectGraphic::ANIM_FRAME, 0);
 		}
 		setVar(kSpeechAnimOnce, 0);
-		locateTalker(params);
+		placeSpeechText(params);
 
 		_speechRunning = false;
 		if (!sound->isSpeechMuted() && TextMaker::speechWanted(_spokenLine)) {
@@ -1027,12 +1020,12 @@ int32 Logic::fnISpeak(int32 *params) {
 			}
 		}
 		if (_vm->_subtitlesOn || !_speechRunning)
-			formText(params);
+			makeSpeechText(params);
 	}
 
 	if (_speechAnim) {
 		ResourceData anim = { _vm->_resman->openResource(_speechAnim), _vm->_resman->fetchLen(_speechAnim), _speechAnim };
-		const int32 frames = animHeader(anim).frameCount;
+		const int32 frames = animHeaderOf(anim).frameCount;
 		_vm->_resman->releaseResource(_speechAnim);
 		int32 frame = readField(graphic, ObjectGraphic::ANIM_FRAME) + 1;
 		if (!_speechAnimOnce) {

@@ -5,6 +5,8 @@
 
 namespace Sword2 {
 
+static const char *const kFile = "engines/sword2/header";
+
 byte *resourceBytes(const ResourceData &res, uint32 offset, uint32 length) {
 	const uint64 end = (uint64)RESOURCE_HEADER_SIZE + offset + length;
 	if (res.size < RESOURCE_HEADER_SIZE || end > res.size)
@@ -67,7 +69,35 @@ byte *screenMatchTable(const ResourceData &screen) {
 	return resourceBytes(screen, screenHeader(screen).matchTable, MATCH_TABLE_SIZE);
 }
 
-AnimHead animHeader(const ResourceData &anim) {
+static byte *layerImage(const ResourceData &screen, uint32 offset, uint32 &size) {
+	byte *image = resourceBytes(screen, offset, 0);
+	size = bytesFrom(screen, offset);
+	return image;
+}
+
+byte *screenBackgroundImage(const ResourceData &screen, uint32 &size) {
+	const ScreenFileHeader mscreenHeader = screenHeader(screen);
+	SWORD2_ASSERT(mscreenHeader.screen, kFile);
+	return layerImage(screen, mscreenHeader.screen + BackgroundHeader::SIZE, size);
+}
+
+byte *screenBackParallax(const ResourceData &screen, int layer, uint32 &size) {
+	const ScreenFileHeader mscreenHeader = screenHeader(screen);
+	SWORD2_ASSERT(mscreenHeader.bg_parallax[layer], kFile);
+	return layerImage(screen, mscreenHeader.bg_parallax[layer], size);
+}
+
+byte *screenForeParallax(const ResourceData &screen, int layer, uint32 &size) {
+	const ScreenFileHeader mscreenHeader = screenHeader(screen);
+	SWORD2_ASSERT(mscreenHeader.fg_parallax[layer], kFile);
+	return layerImage(screen, mscreenHeader.fg_parallax[layer], size);
+}
+
+byte *screenLightMask(const ResourceData &screen, uint32 &size) {
+	return layerImage(screen, screenHeader(screen).lightMask, size);
+}
+
+AnimHead animHeaderOf(const ResourceData &anim) {
 	const byte *p = resourceBytes(anim, 0, AnimHead::SIZE);
 	AnimHead h;
 	h.compression = p[0];
@@ -83,7 +113,7 @@ AnimHead animHeader(const ResourceData &anim) {
 }
 
 FrameEntry animFrameEntry(const ResourceData &anim, uint32 frameNo) {
-	const uint32 count = animHeader(anim).frameCount;
+	const uint32 count = animHeaderOf(anim).frameCount;
 	if (frameNo >= count)
 		error("Frame %u of animation %u (%s), which has %u", frameNo, anim.number,
 		      ResourceManager::fetchName(anim.data).c_str(), count);
@@ -106,6 +136,12 @@ FrameHead animFrameHeader(const ResourceData &anim, uint32 frameNo, byte *&data,
 	data = (byte *)p + FrameHead::SIZE;
 	dataSize = bytesFrom(anim, e.dataOffset + FrameHead::SIZE);
 	return h;
+}
+
+bool textLineExists(const ResourceData &text, uint32 lineNo) {
+	if (text.size < RESOURCE_HEADER_SIZE + 4)
+		return false;
+	return lineNo < READ_LE_UINT32(text.data + RESOURCE_HEADER_SIZE);
 }
 
 } // End of namespace Sword2

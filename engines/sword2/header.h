@@ -96,12 +96,24 @@ SortLayerHeader screenLayerHeader(const ResourceData &screen, uint32 layerNo);
 // Colour 0 is set to black in the resource first.
 byte *screenPalette(const ResourceData &screen);
 byte *screenMatchTable(const ResourceData &screen);
+// The layer images: each gives its first byte and sets size to the bytes the
+// resource holds from there. Asking for a layer the location lacks is fatal,
+// so a zero offset never makes the screen header pass for a picture.
+byte *screenBackgroundImage(const ResourceData &screen, uint32 &size);
+byte *screenBackParallax(const ResourceData &screen, int layer, uint32 &size);
+byte *screenForeParallax(const ResourceData &screen, int layer, uint32 &size);
+// The compressed light mask; the caller has seen a non-zero offset.
+byte *screenLightMask(const ResourceData &screen, uint32 &size);
 
-AnimHead animHeader(const ResourceData &anim);
+AnimHead animHeaderOf(const ResourceData &anim);
 FrameEntry animFrameEntry(const ResourceData &anim, uint32 frameNo);
 // The frame's header; data is set to its pixels and dataSize to the bytes
 // the resource holds from there.
 FrameHead animFrameHeader(const ResourceData &anim, uint32 frameNo, byte *&data, uint32 &dataSize);
+
+// Whether a text resource has the line; a resource too short for its line
+// count has none.
+bool textLineExists(const ResourceData &text, uint32 lineNo);
 
 } // End of namespace Sword2
 

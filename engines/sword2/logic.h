@@ -282,8 +282,8 @@ private:
 	byte _playerMega[56];
 	int32 setSpriteLayer(int32 graphicValue, uint32 layer);
 	// Where the talker's text goes, and the text itself.
-	void locateTalker(const int32 *params);
-	void formText(const int32 *params);
+	void placeSpeechText(const int32 *params);
+	void makeSpeechText(const int32 *params);
 	// The resource name of the object whose script runs.
 	Common::String runningObjectName();
 

@@ -93,7 +93,7 @@ static FrameHead findGlyph(const ResourceData &font, byte ch, byte *&pixels, uin
 	if (ch < kFirstGlyph)
 		ch = kControlGlyph;
 	uint32 frame = ch - kFirstGlyph;
-	const uint32 count = animHeader(font).frameCount;
+	const uint32 count = animHeaderOf(font).frameCount;
 	// A character past the font's glyphs prints as a space.
 	if (frame >= count)
 		frame = 0;

@@ -21,6 +21,18 @@ struct ObjectMouse {
 	enum { SIZE = 24 };
 };
 
+// A mouse area: the rectangle in location pixels (inclusive), its priority
+// and the pointer shown over it; written as six 32-bit fields in this order.
+struct MouseRecord {
+	int32 x1, y1, x2, y2, priority, pointer;
+
+	void write(byte *dst) const {
+		const int32 fields[6] = { x1, y1, x2, y2, priority, pointer };
+		for (int i = 0; i < 6; i++)
+			WRITE_LE_UINT32(dst + 4 * i, (uint32)fields[i]);
+	}
+};
+
 struct ObjectMega {
 	enum {
 		SIZE = 56,

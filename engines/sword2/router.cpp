@@ -5,6 +5,7 @@
 #include "engines/sword2/router.h"
 
 #include "common/endian.h"
+#include "common/stream.h"
 #include "common/util.h"
 #include "engines/sword2/defs.h"
 #include "engines/sword2/logic.h"
@@ -120,8 +121,10 @@ WalkStep Router::walkStep(const byte *memory, int n) {
 	return s;
 }
 
-void Router::setStandbyCoords(int16 x, int16 y, int32 dir) {
-	SWORD2_ASSERT(dir >= 0 && dir <= 7, kFile);
+void Router::setStandby(int16 x, int16 y, int32 dir) {
+	// A negative direction is as far from 0..7 as one above 7.
+	if (dir < 0 || dir > 7)
+		error("Assertion failed dir <= 7 (%s, %d)", kFile, __LINE__);
 	_standbyX = x;
 	_standbyY = y;
 	_standbyDir = (uint8)dir;
@@ -144,32 +147,31 @@ bool Router::gatherWalkGrids() {
 			continue;
 		const uint32 res = (uint32)_walkGridList[g];
 		const byte *grid = _vm->_resman->openResource(res);
-		// The grid is read through a length of 16 bits.
+		// The grid is read through a length of 16 bits: what lies past it
+		// reads as zeros, as from the end of any stream.
 		const uint32 length = _vm->_resman->fetchLen(res) & 0xffff;
-		if (length < RESOURCE_HEADER_SIZE + 8)
-			error("Walk grid %u is too short for its counts", res);
-		const int32 numBars = (int32)READ_LE_UINT32(grid + RESOURCE_HEADER_SIZE);
-		const int32 numNodes = (int32)READ_LE_UINT32(grid + RESOURCE_HEADER_SIZE + 4);
+		Common::MemoryReadStream in(grid + RESOURCE_HEADER_SIZE, length > RESOURCE_HEADER_SIZE ? length - RESOURCE_HEADER_SIZE : 0);
+		const int32 numBars = in.readSint32LE();
+		const int32 numNodes = in.readSint32LE();
 		if (numBars < 0 || numNodes < 0)
 			error("Walk grid %u has %d bars and %d nodes", res, numBars, numNodes);
 		if (!(_nBars + numBars < O_GRID_SIZE))
 			error("Assertion failed _nBars + floorHeader.numBars < O_GRID_SIZE (%s, %d)", kFile, __LINE__);
 		if (!(_nNodes + numNodes < O_GRID_SIZE))
 			error("Assertion failed _nNodes + floorHeader.numNodes < O_GRID_SIZE (%s, %d)", kFile, __LINE__);
-		if ((uint32)(RESOURCE_HEADER_SIZE + 8 + 24 * numBars + 4 * numNodes) > length)
-			error("Walk grid %u is shorter than its %d bars and %d nodes", res, numBars, numNodes);
-		const byte *p = grid + RESOURCE_HEADER_SIZE + 8;
-		for (int i = 0; i < numBars; i++, p += 24) {
+		for (int i = 0; i < numBars; i++) {
 			BarData &b = _bars[_nBars + i];
 			int16 *fields[10] = { &b.x1, &b.y1, &b.x2, &b.y2, &b.xmin, &b.ymin, &b.xmax, &b.ymax, &b.dx, &b.dy };
 			for (int f = 0; f < 10; f++)
-				*fields[f] = (int16)READ_LE_UINT16(p + 2 * f);
-			b.co = (int32)READ_LE_UINT32(p + 20);
+				*fields[f] = in.readSint16LE();
+			b.co = in.readSint32LE();
 		}
-		for (int i = 0; i < numNodes; i++, p += 4) {
-			_nodes[_nNodes + i].x = (int16)READ_LE_UINT16(p);
-			_nodes[_nNodes + i].y = (int16)READ_LE_UINT16(p + 2);
+		for (int i = 0; i < numNodes; i++) {
+			_nodes[_nNodes + i].x = in.readSint16LE();
+			_nodes[_nNodes + i].y = in.readSint16LE();
 		}
+		if (in.pos() < (uint32)(8 + 24 * numBars + 4 * numNodes))
+			warning("Walk grid %u ends inside its %d bars and %d nodes", res, numBars, numNodes);
 		_vm->_resman->releaseResource(res);
 		_nBars += numBars;
 		_nNodes += numNodes;

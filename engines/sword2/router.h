@@ -81,7 +81,7 @@ public:
 	// The walk animation's records, from a route memory.
 	static WalkStep walkStep(const byte *memory, int n);
 
-	void setStandbyCoords(int16 x, int16 y, int32 dir);
+	void setStandby(int16 x, int16 y, int32 dir);
 	int16 standbyX() const { return _standbyX; }
 	int16 standbyY() const { return _standbyY; }
 	uint8 standbyDir() const { return _standbyDir; }
@@ -89,6 +89,10 @@ public:
 	// Places a mega standing at (x, y) facing dir, its graphic on the
 	// standing frame of its walk set.
 	void placeStanding(byte *graphic, byte *mega, int32 x, int32 y, int32 dir);
+	// The low half of a graphic's sprite type is the list it is drawn in,
+	// the high half its shading: each setter keeps the other half.
+	static void setDrawStatus(byte *graphic, uint32 status);
+	static void setShading(byte *graphic, uint32 shading);
 
 	void showWalkGrid();
 

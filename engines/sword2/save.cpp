@@ -183,6 +183,16 @@ uint32 Sword2Engine::saveToSlot(uint16 slot, const char *description) {
 	return result;
 }
 
+bool Sword2Engine::resourceOfType(uint32 res, uint8 type) {
+	if (!res)
+		return true;
+	if (!_resman->resourceExists(res))
+		return false;
+	const bool matches = _resman->fetchType(_resman->openResource(res)) == type;
+	_resman->releaseResource(res);
+	return matches;
+}
+
 uint32 Sword2Engine::restoreFromBlock(byte *buffer, uint32 size) {
 	const uint32 varsLength = _resman->fetchLen(GLOBAL_VARS_RESOURCE);
 	if (size != SAVE_HEADER_SIZE + varsLength ||
@@ -200,7 +210,7 @@ uint32 Sword2Engine::restoreFromBlock(byte *buffer, uint32 size) {
 	const uint32 music = READ_LE_UINT32(buffer + AT_MUSIC);
 
 	// The saved location and run list must be of this game.
-	if ((screenRes && (!_resman->resourceExists(screenRes))) || (runList && !_resman->resourceExists(runList))) {
+	if (!resourceOfType(screenRes, SCREEN_FILE) || !resourceOfType(runList, RUN_LIST)) {
 		_resman->releaseResource(PLAYER_OBJECT);
 		_resman->releaseResource(GLOBAL_VARS_RESOURCE);
 		free(buffer);

@@ -13,6 +13,7 @@
 #include "engines/sword2/mouse.h"
 #include "engines/sword2/object.h"
 #include "engines/sword2/resman.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 
 #include <stdio.h>
@@ -278,7 +279,7 @@ void Screen::fillDrawEntry(DrawEntry &unit, const byte *graphic, const byte *meg
 		PlayerFrameInfo &info = _vm->_debugger->_playerFrameInfo;
 		info.resource = animation;
 		info.frame = (int32)frame + 1;
-		info.frames = animHeader(anim).frameCount;
+		info.frames = animHeaderOf(anim).frameCount;
 	}
 	_vm->_resman->releaseResource(animation);
 }
@@ -331,7 +332,7 @@ void Screen::addFrame(const byte *mouse, const byte *graphic, const byte *mega) 
 void Screen::processImage(const DrawEntry &unit) {
 	ResourceData anim = { _vm->_resman->openResource(unit.animation), _vm->_resman->fetchLen(unit.animation),
 	                      unit.animation };
-	const AnimHead head = animHeader(anim);
+	const AnimHead head = animHeaderOf(anim);
 	const FrameEntry entry = animFrameEntry(anim, unit.frame);
 	SpriteDesc s;
 	uint32 pixelBytes;
@@ -470,17 +471,15 @@ void Screen::drawRoom() {
 void Screen::buildFrame() {
 	const uint32 room = _roomInfo.roomResource;
 	ResourceData screen = { _vm->_resman->openResource(room), _vm->_resman->fetchLen(room), room };
-	const ScreenFileHeader header = screenHeader(screen);
 	// The five layers: background parallax 0 and 1, the background,
 	// foreground parallax 0 and 1; each list is drawn over its layer.
-	const uint32 offsets[MAXLAYERS] = { header.bg_parallax[0], header.bg_parallax[1], header.screen + BackgroundHeader::SIZE,
-	                                    header.fg_parallax[0], header.fg_parallax[1] };
-	const bool present[MAXLAYERS] = { offsets[0] != 0, offsets[1] != 0, true, offsets[3] != 0, offsets[4] != 0 };
+	LayerImages images;
+	locationLayers(screen, images);
 	const DrawEntry *const lists[MAXLAYERS] = { _bgp0List, _bgp1List, _backList, _fgp0List, _fgp1List };
 	const int counts[MAXLAYERS] = { _curBgp0, _curBgp1, _curBack, _curFgp0, _curFgp1 };
 	for (int layer = 0; layer < MAXLAYERS; layer++) {
-		if (present[layer])
-			drawParallaxLayer(resourceBytes(screen, offsets[layer], 0), bytesFrom(screen, offsets[layer]), layer);
+		if (images.image[layer])
+			drawParallaxLayer(images.image[layer], images.size[layer], layer);
 		drawList(lists[layer], counts[layer]);
 		if (layer == 2) {
 			// The sorted list with the room's layers, then the fore list.
@@ -500,8 +499,25 @@ void Screen::buildFrame() {
 	_vm->_resman->releaseResource(room);
 }
 
+void Screen::locationLayers(const ResourceData &screen, LayerImages &images) {
+	const ScreenFileHeader header = screenHeader(screen);
+	for (int i = 0; i < MAXLAYERS; i++) {
+		images.image[i] = nullptr;
+		images.size[i] = 0;
+	}
+	for (int i = 0; i < 2; i++) {
+		if (header.bg_parallax[i])
+			images.image[i] = screenBackParallax(screen, i, images.size[i]);
+		if (header.fg_parallax[i])
+			images.image[3 + i] = screenForeParallax(screen, i, images.size[3 + i]);
+	}
+	images.image[2] = screenBackgroundImage(screen, images.size[2]);
+}
+
 void Screen::setUpLocation(uint32 res, uint8 newPalette) {
 	SWORD2_ASSERT(res, kFile);
+	// Effects of the old location must not play on into the new one.
+	_vm->_sound->clearEffectQueue(false);
 	awaitFade();
 	if (_roomInfo.hasLightMask && closeLightMap() != DRAW_OK)
 		error("Could not close light mask");
@@ -550,21 +566,18 @@ void Screen::setUpLocation(uint32 res, uint8 newPalette) {
 		memset(&s, 0, sizeof(s));
 		s.width = background.width;
 		s.height = background.height;
-		s.data = resourceBytes(screen, header.lightMask, 0);
-		s.dataSize = bytesFrom(screen, header.lightMask);
+		s.data = screenLightMask(screen, s.dataSize);
 		if (openLightMap(&s) != DRAW_OK)
 			error("Could not open light mask");
 		_roomInfo.hasLightMask = true;
 	}
 
-	for (int i = 0; i < 2; i++)
-		initialiseBackgroundLayer(header.bg_parallax[i] ? resourceBytes(screen, header.bg_parallax[i], 0) : nullptr,
-		                          bytesFrom(screen, header.bg_parallax[i]));
-	initialiseBackgroundLayer(resourceBytes(screen, header.screen + BackgroundHeader::SIZE, 0),
-	                          bytesFrom(screen, header.screen + BackgroundHeader::SIZE));
-	for (int i = 0; i < 2; i++)
-		initialiseBackgroundLayer(header.fg_parallax[i] ? resourceBytes(screen, header.fg_parallax[i], 0) : nullptr,
-		                          bytesFrom(screen, header.fg_parallax[i]));
+	// An absent layer still takes its index, so the background is always
+	// layer 2.
+	LayerImages images;
+	locationLayers(screen, images);
+	for (int i = 0; i < MAXLAYERS; i++)
+		initialiseBackgroundLayer(images.image[i], images.size[i]);
 	_vm->_resman->releaseResource(res);
 }
 

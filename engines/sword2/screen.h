@@ -177,6 +177,12 @@ public:
 	// Location set-up.
 	void setUpLocation(uint32 res, uint8 newPalette);
 	RoomInfo _roomInfo;
+	// The location's five layer images in drawing order; null where absent.
+	struct LayerImages {
+		const byte *image[MAXLAYERS];
+		uint32 size[MAXLAYERS];
+	};
+	static void locationLayers(const ResourceData &screen, LayerImages &images);
 
 	// Layers and the render-cycle timing.
 	int32 initialiseBackgroundLayer(const byte *image, uint32 size);

@@ -479,6 +479,14 @@ void Sword2Engine::sleepUntil(uint32 time) {
 	}
 }
 
+Common::String Sword2Engine::objectNameOf(uint32 res) {
+	if (!_resman->resourceExists(res))
+		return Common::String();
+	const Common::String name = ResourceManager::fetchName(_resman->openResource(res));
+	_resman->releaseResource(res);
+	return name;
+}
+
 const byte *Sword2Engine::textLineOf(const ResourceData &text, uint32 lineNo) {
 	static byte missing[128];
 	const uint32 count = text.size >= RESOURCE_HEADER_SIZE + 4 ? READ_LE_UINT32(text.data + RESOURCE_HEADER_SIZE) : 0;

@@ -111,6 +111,9 @@ public:
 	// Line lineNo of a text resource: its 2 reference bytes, then the text;
 	// a line that is not there reads as a "Missing line" text.
 	const byte *textLineOf(const ResourceData &text, uint32 lineNo);
+	// The name in a resource's header, read while it is open; empty for a
+	// number that names no resource.
+	Common::String objectNameOf(uint32 res);
 
 	// Saved games, one file a slot.
 	const char *saveFileName(uint16 slot);
@@ -123,6 +126,8 @@ public:
 	uint32 readSaveDescription(uint16 slot, byte *description);
 	uint32 saveToSlot(uint16 slot, const char *description);
 	// Frees the block.
+	// A saved resource number (0 = none) that this game holds, of the type.
+	bool resourceOfType(uint32 res, uint8 type);
 	uint32 restoreFromBlock(byte *buffer, uint32 size);
 	uint32 restoreFromSlot(uint16 slot);
 

@@ -411,6 +411,13 @@ void Router::stopWalkEarly(const byte *mega, const byte *walkData) {
 	_walkAnim = routeMemory();
 	if (!_walkAnim || !readWalkData(walkData))
 		return;
+	debug(5, "********************************");
+	debug(5, "_framesPerStep = %d", _framesPerStep);
+	debug(5, "_numberOfSlowOutFrames = %d", _numberOfSlowOutFrames);
+	debug(5, "_firstWalkingTurnLeftFrame = %d", _firstWalkingTurnLeftFrame);
+	debug(5, "_firstWalkingTurnRightFrame = %d", _firstWalkingTurnRightFrame);
+	debug(5, "_firstSlowOutFrame = %d", _firstSlowOutFrame);
+	debug(5, "********************************");
 	int n = readField(mega, ObjectMega::WALK_STEP);
 	if (n < 1 || n >= O_WALKANIM_SIZE - 1)
 		return;
@@ -422,10 +429,13 @@ void Router::stopWalkEarly(const byte *mega, const byte *walkData) {
 			debug(5, "STEP NUMBER: walkAnim[%d].step = %d", last, p[6]);
 			int32 frame = READ_LE_UINT16(p);
 			debug(5, "ORIGINAL FRAME: walkAnim[%d].frame = %d", last, frame);
-			if (_firstWalkingTurnRightFrame && frame >= _firstWalkingTurnRightFrame)
+			if (_firstWalkingTurnRightFrame && frame >= _firstWalkingTurnRightFrame) {
 				frame -= _firstWalkingTurnRightFrame;
-			else if (_firstWalkingTurnLeftFrame && frame >= _firstWalkingTurnLeftFrame)
+				debug(5, "MAPPED TO WALK: walkAnim[%d].frame = %d  (walking turn-right frame --> walk frame)", last, frame);
+			} else if (_firstWalkingTurnLeftFrame && frame >= _firstWalkingTurnLeftFrame) {
 				frame -= _firstWalkingTurnLeftFrame;
+				debug(5, "MAPPED TO WALK: walkAnim[%d].frame = %d  (walking turn-left frame --> walk frame)", last, frame);
+			}
 			frame = _firstSlowOutFrame + (frame / _framesPerStep) * _numberOfSlowOutFrames + frame % _framesPerStep;
 			WRITE_LE_UINT16(p, (uint16)frame);
 			p[6] = 0;

@@ -40,6 +40,16 @@ int Router::directionTo(int32 x1, int32 y1, int32 x2, int32 y2) {
 	return dy > 0 ? 5 : 7;
 }
 
+void Router::setDrawStatus(byte *graphic, uint32 status) {
+	const uint32 type = (uint32)readField(graphic, ObjectGraphic::TYPE);
+	writeField(graphic, ObjectGraphic::TYPE, (int32)((type & 0xffff0000) | status));
+}
+
+void Router::setShading(byte *graphic, uint32 shading) {
+	const uint32 type = (uint32)readField(graphic, ObjectGraphic::TYPE);
+	writeField(graphic, ObjectGraphic::TYPE, (int32)((type & 0x0000ffff) | shading));
+}
+
 int Router::stepWalk(byte *logic, byte *graphic, byte *mega, const byte *walkData, int32 x, int32 y, int32 dir) {
 	Logic *l = _vm->_logic;
 	if (readField(logic, ObjectLogic::BUSY) == 0) {
@@ -170,7 +180,7 @@ int Router::walkToTalk(byte *logic, byte *graphic, byte *mega, const byte *walkD
 
 void Router::animPosition(uint32 animRes, bool atEnd, int32 &x, int32 &y, int32 &dir) {
 	ResourceData anim = { _vm->_resman->openResource(animRes), _vm->_resman->fetchLen(animRes), animRes };
-	const AnimHead head = animHeader(anim);
+	const AnimHead head = animHeaderOf(anim);
 	_vm->_resman->releaseResource(animRes);
 	x = atEnd ? head.endX : head.startX;
 	y = atEnd ? head.endY : head.startY;
@@ -209,22 +219,21 @@ int Router::stepAnimation(byte *logic, byte *graphic, uint32 animRes, bool rever
 	ResourceManager *resman = _vm->_resman;
 	if (readField(logic, ObjectLogic::BUSY) == 0) {
 		if (l->getVar(kSystemTestingAnims)) {
-			const uint32 type = readField(graphic, ObjectGraphic::TYPE) & 0xffff0000;
 			if (!resman->resourceExists(animRes) ||
 			    resman->fetchType(resman->openResource(animRes)) != ANIMATION_FILE) {
 				if (resman->resourceExists(animRes))
 					resman->releaseResource(animRes);
-				writeField(graphic, ObjectGraphic::TYPE, (int32)type);
+				setDrawStatus(graphic, 0);
 				return IR_STOP;
 			}
 			resman->releaseResource(animRes);
-			writeField(graphic, ObjectGraphic::TYPE, (int32)(type | kSortSprite));
+			setDrawStatus(graphic, kSortSprite);
 		}
 		SWORD2_ASSERT(animRes, kFile);
 		ResourceData anim = { resman->openResource(animRes), resman->fetchLen(animRes), animRes };
 		if (resman->fetchType(anim.data) != ANIMATION_FILE)
 			error("Assertion failed _vm->_resman->fetchType(animRes) == ANIMATION_FILE (%s, %d)", kFile, __LINE__);
-		const AnimHead head = animHeader(anim);
+		const AnimHead head = animHeaderOf(anim);
 		resman->releaseResource(animRes);
 		writeField(logic, ObjectLogic::BUSY, 1);
 		writeField(graphic, ObjectGraphic::ANIM_RESOURCE, (int32)animRes);
@@ -238,7 +247,7 @@ int Router::stepAnimation(byte *logic, byte *graphic, uint32 animRes, bool rever
 	}
 	const uint32 res = (uint32)readField(graphic, ObjectGraphic::ANIM_RESOURCE);
 	ResourceData anim = { resman->openResource(res), resman->fetchLen(res), res };
-	const int32 frameCount = animHeader(anim).frameCount;
+	const int32 frameCount = animHeaderOf(anim).frameCount;
 	const int32 frame = readField(graphic, ObjectGraphic::ANIM_FRAME);
 	// A frame outside the animation ends it too.
 	if ((reverse && frame <= 0) || (!reverse && frame >= frameCount - 1))

@@ -8,14 +8,19 @@
 #include "engines/sword2/animation.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/memory.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
+#include "sound/mixer.h"
+#include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
 #include "test/engines/sword2/screen_writer.h"
+#include "test/support/dxa_writer.h"
 #include "test/support/test_system.h"
 
 #include <string.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 using namespace Sword2Fixture;
@@ -33,7 +38,14 @@ TEST(Sword2Movies, TheTableGivesFramesLeadOutAndSeams) {
 		EXPECT_EQ(c.seamless, m->seamless);
 	}
 	EXPECT_EQ(nullptr, Sword2::findMovie("nothere"));
-	EXPECT_STREQ("Cutscene - Narration Only: Press ESC to exit", Sword2::narrationNotice());
+	EXPECT_STREQ("Cutscene - Narration Only: Press ESC to exit, or visit www.zivezez.org to download cutscene videos",
+	             Sword2::narrationNotice());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("language", "ru", Common::ConfigManager::kTransientDomain);
+	EXPECT_STREQ("Po\xe4uk - to\xe4\xe5ko pev\xe5: hagmute k\xe4" "abuwy Ucke\xe3n, u\xe4u nocetute ca\xe3t npoekta u "
+	             "ckava\xe3te budeo po\xe4uku",
+	             Sword2::narrationNotice());
+	conf.removeKey("language", Common::ConfigManager::kTransientDomain);
 }
 
 namespace {
@@ -93,4 +105,162 @@ TEST_F(Sword2CutsceneTest, PlaySequenceUsesUpItsTextsAndLeavesBlack) {
 	EXPECT_EQ(0u, logic->_sequenceTextLines);
 	EXPECT_EQ(0u, logic->_movieLeadIn);
 	EXPECT_EQ(0, sword2System().palette()[4 * 200]);
+}
+
+namespace {
+
+// A player without pictures whose palette hook the test calls.
+class PalettePlayer : public Sword2::MoviePlayer {
+public:
+	explicit PalettePlayer(Sword2::Sword2Engine *vm) : MoviePlayer(vm, "intro") {}
+	using MoviePlayer::applyPalette;
+	byte black() const { return _black; }
+	byte white() const { return _white; }
+	bool forced() const { return _forceFrame; }
+
+protected:
+	bool decodeFrame() override { return false; }
+};
+
+} // End of anonymous namespace
+
+TEST_F(Sword2CutsceneTest, TheMoviePaletteNamesItsBlackAndWhite) {
+	Sword2::Sword2Engine *e = start();
+	struct Case {
+		const char *name;
+		int dark, bright;  // entries made darkest and brightest; -1: all equal
+		byte black, white;
+	} cases[] = {
+		{ "all equal: the last entry is both", -1, -1, 255, 255 },
+		{ "one dark, one bright", 17, 200, 17, 200 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		PalettePlayer player(e);
+		byte pal[256 * 3];
+		memset(pal, 100, sizeof(pal));
+		if (c.dark >= 0) {
+			memset(pal + 3 * c.dark, 0, 3);
+			memset(pal + 3 * c.bright, 250, 3);
+		}
+		player.applyPalette(pal);
+		EXPECT_EQ(c.black, player.black());
+		EXPECT_EQ(c.white, player.white());
+		EXPECT_TRUE(player.forced());
+		EXPECT_EQ(100, sword2System().palette()[4 * 3]);
+	}
+}
+
+TEST_F(Sword2CutsceneTest, OnlyASeamlessCutsceneLeavesItsPicture) {
+	Sword2::Sword2Engine *e = start();
+	struct Case {
+		const char *name;
+		byte after;
+	} cases[] = { { "shaman", 7 }, { "stone1", 7 }, { "guard", 0 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		memset(e->_screen->getScreen(), 7, 640 * 480);
+		std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, c.name));
+		ASSERT_TRUE(player->load());
+		player->play(nullptr, 0, 0, 0);
+		EXPECT_EQ(player->frameCount(), player->currentFrame());
+		EXPECT_EQ(c.after, e->_screen->getScreen()[200 * 640 + 320]);
+	}
+}
+
+// Two subtitles with speech in a narration-only cutscene: the second line's
+// speech waits for the first to end, and without subtitles the speech plays
+// with no text under the picture.
+TEST(Sword2CutsceneSpeech, LinesSpeakInTurnAndShowTextOnlyWithSubtitles) {
+	for (bool subtitles : { true, false }) {
+		SCOPED_TRACE(subtitles ? "subtitles on" : "subtitles off");
+		Rig rig;
+		rig.files.game.resource(341) = fontResource(builderGlyphs());
+		rig.files.game.resource(3400) = textResource({ { 1, "First line" }, { 2, "Second line" } });
+		rig.settings["subtitles"] = subtitles ? "true" : "false";
+		rig.afterWrite = [](const TempDir &d) {
+			d.writeFile("speech1.clu", plainAudioCluster({ {}, cluSamples(500, 22050), cluSamples(500, 4410) }));
+		};
+		Sword2::Sword2Engine *e = rig.start();
+		ASSERT_NE(nullptr, e);
+		std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, "guard"));
+		ASSERT_TRUE(player->load());
+		Sword2::SequenceTextInfo texts[2] = { { 3400u << 16 | 1, 1, 3 }, { 3400u << 16 | 2, 4, 40 } };
+		int starts = 0;
+		uint32 secondStart = 0;
+		bool wasPlaying = false, textSeen = false;
+		TestSystem &sys = sword2System();
+		Audio::Mixer *mixer = sys.getMixer();
+		ASSERT_NE(nullptr, mixer);
+		std::vector<int16> out;
+		sys.setDelayHook([&](uint ms) {
+			// The audio output takes what the waits let pass.
+			out.resize((size_t)2 * mixer->getOutputRate() * ms / 1000);
+			Audio::Mixer::mixCallback(mixer, (byte *)out.data(), (int)(out.size() * 2));
+			const bool playing = e->_sound->speechPlaying() != 0;
+			if (playing && !wasPlaying && ++starts == 2)
+				secondStart = player->currentFrame();
+			wasPlaying = playing;
+			// Subtitles stand on the bottom rows of the view.
+			for (int y = 400; y < 440 && !textSeen; y++)
+				for (int x = 0; x < 640; x++)
+					textSeen = textSeen || sys.screenPixel(x, y) == 255;
+		});
+		player->play(texts, 2, 0, 0);
+		sys.setDelayHook(nullptr);
+		EXPECT_EQ(2, starts);
+		// The first line speaks for a second, twelve frames from frame 1.
+		EXPECT_GE(secondStart, 12u);
+		EXPECT_LE(secondStart, 16u);
+		EXPECT_EQ(subtitles, textSeen);
+	}
+}
+
+// A DXA movie of the table: its frames centred on the screen under its own
+// palette, which goes again at the end; a movie with a sound of its own or
+// a name the table lacks is not played.
+TEST(Sword2CutsceneMovie, TheDxaPlayerShowsTheFramesInTheMiddle) {
+	struct Case {
+		const char *name, *tag;
+		bool loads;
+	} cases[] = { { "pyramid", "NULL", true }, { "pyramid", "WAVE", false }, { "nothere", "NULL", false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.name) + " " + c.tag);
+		Rig rig;
+		rig.files.game.resource(341) = fontResource(builderGlyphs());
+		const std::string file = std::string(c.name) + ".dxa";
+		const std::string tag = c.tag;
+		rig.afterWrite = [file, tag](const TempDir &d) {
+			std::vector<byte> rgb(768, 0);
+			for (int i = 0; i < 256; i++)
+				rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = (byte)(i / 2);
+			DxaMovie movie(320, 200, 0, 12, 3);
+			movie.soundTag(tag.c_str()).palette(rgb).rawFrame(2, dxaDeflate(std::vector<byte>(320 * 200, 7)), true);
+			movie.unchanged().unchanged();
+			d.writeFile(file, movie.bytes());
+		};
+		Sword2::Sword2Engine *e = rig.start();
+		ASSERT_NE(nullptr, e);
+		const byte before = sword2System().palette()[4 * 7];
+		std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, c.name));
+		ASSERT_NE(nullptr, player);
+		ASSERT_EQ(c.loads, player->load());
+		if (!c.loads)
+			continue;
+		TestSystem &sys = sword2System();
+		bool shown = false;
+		int movieGrey = -1;
+		sys.setDelayHook([&](uint) {
+			if (sys.screenPixel(320, 240) == 7) {
+				shown = true;
+				movieGrey = sys.palette()[4 * 7];
+			}
+		});
+		player->play(nullptr, 0, 0, 0);
+		sys.setDelayHook(nullptr);
+		EXPECT_TRUE(shown);
+		EXPECT_EQ(3, movieGrey);
+		EXPECT_EQ(0, sys.screenPixel(320, 240)) << "the picture is blanked at the end";
+		EXPECT_EQ(before, sys.palette()[4 * 7]);
+	}
 }

@@ -150,6 +150,10 @@ TEST_F(Sword2AudioTest, ALoopingTrackRunsUntilItFadesOut) {
 	music.startFadeOut();
 	const std::vector<int16> rest = readAll(&music, 1000000);
 	EXPECT_TRUE(music.isFinished());
+	EXPECT_TRUE(music.endOfData()) << "a faded cue has ended its data";
+	// The cue answers for the stream it decodes: mono clusters at 22050 Hz.
+	EXPECT_FALSE(music.isStereo());
+	EXPECT_EQ(22050, music.getRate());
 	// What was decoded before the fade, then at most the fade's three seconds.
 	EXPECT_LE(rest.size(), (size_t)3 * 22050 + Sword2::AUDIO_BUFFER_SAMPLES);
 }

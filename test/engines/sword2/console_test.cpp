@@ -5,13 +5,19 @@
 #include "common/config-manager.h"
 #include "engines/sword2/debug.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/maketext.h"
+#include "engines/sword2/memory.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
+#include "test/engines/sword2/screen_writer.h"
 #include "test/support/console_reply.h"
 #include "test/support/test_system.h"
 
+#include <stdlib.h>
+
 #include <string>
+#include <vector>
 
 using namespace Sword2Fixture;
 
@@ -29,6 +35,7 @@ protected:
 			_rig.files.startup = { "60" };
 		}
 		_rig.files.game.resource(1200) = wavResource(std::vector<int16>(10, 0));
+		_rig.files.game.resource(341) = fontResource(builderGlyphs());
 		sword2System().setOverlaySize(640, 480);
 		ASSERT_NE(nullptr, _rig.start());
 		Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
@@ -94,7 +101,15 @@ TEST_F(Sword2ConsoleTest, RepliesOfTheCommands) {
 
 TEST_F(Sword2ConsoleTest, AStartPointRunsItsScriptOnThePlayer) {
 	start(true);
+	// A speech text on show goes with the game it belonged to.
+	Sword2::Logic *logic = _rig.engine->_logic;
+	Sword2::TextMaker *text = _rig.engine->_textRenderer;
+	logic->_speechTextBlock = text->addTextBloc((const byte *)"words", 100, 100, 400, 1, 0, text->_speechFont, 0);
+	ASSERT_NE(nullptr, text->bloc(logic->_speechTextBlock - 1).text_mem);
+	const uint32 bloc = logic->_speechTextBlock;
 	EXPECT_EQ("Running start 0\n", run("s 0"));
+	EXPECT_EQ(0u, logic->_speechTextBlock);
+	EXPECT_EQ(nullptr, text->bloc(bloc - 1).text_mem);
 	EXPECT_EQ(1, globalVar(_rig.engine.get(), 500));
 	EXPECT_EQ(255, sword2System().palette()[4 * 187]);
 }
@@ -103,4 +118,54 @@ TEST_F(Sword2ConsoleTest, WithoutStartPoints) {
 	start(false);
 	EXPECT_EQ("Sorry - there are no startups!\n", run("start 0"));
 	EXPECT_EQ("Sorry - no startup positions registered?\nThere is a problem with startup.inf\n", run("starts"));
+}
+
+TEST_F(Sword2ConsoleTest, TheMemoryListingPutsTheLargestBlocksFirst) {
+	start(false);
+	Sword2::MemoryManager *memory = _rig.engine->_memory;
+	byte *small = memory->allocBlock(100, 0);
+	byte *large = memory->allocBlock(50000, 0);
+	byte *icon = memory->allocBlock(300, 0);
+	// A block that starts with a type the listing does not name.
+	icon[0] = 12;
+	const std::string reply = run("mem");
+	memory->freeBlock(small);
+	memory->freeBlock(large);
+	memory->freeBlock(icon);
+	std::vector<long> sizes;
+	size_t at = 0;
+	int lines = 0;
+	bool unknownIcon = false;
+	while (at < reply.size()) {
+		const size_t end = reply.find('\n', at);
+		const std::string line = reply.substr(at, end - at);
+		at = end == std::string::npos ? reply.size() : end + 1;
+		if (++lines <= 2 || line.empty() || line[0] == '-')
+			continue;
+		char *rest;
+		const long size = strtol(line.c_str(), &rest, 10);
+		if (*rest == 0)
+			break;  // the total
+		sizes.push_back(size);
+		if (size == 300)
+			unknownIcon = line.find("<unknown>") != std::string::npos;
+	}
+	ASSERT_GE(sizes.size(), 3u);
+	EXPECT_EQ(50000, sizes[0]);
+	for (size_t i = 1; i < sizes.size(); i++)
+		EXPECT_GE(sizes[i - 1], sizes[i]) << i;
+	EXPECT_TRUE(unknownIcon) << reply;
+}
+
+TEST_F(Sword2ConsoleTest, TheTimerStartsWhereItIsTold) {
+	start(false);
+	sword2System().setMillis(200000);
+	EXPECT_EQ("Timer display on\n", run("timeon 90"));
+	EXPECT_EQ(200000u - 90000u, _console->_clockStart);
+	// Without a time an earlier start stands.
+	sword2System().setMillis(300000);
+	EXPECT_EQ("Timer display on\n", run("timeon"));
+	EXPECT_EQ(110000u, _console->_clockStart);
+	EXPECT_EQ("Disabled all on-screen debug info\n", run("debugoff"));
+	EXPECT_TRUE(_console->_showClock);
 }

@@ -314,6 +314,46 @@ void runObjectAtTheTopLevel() {
 	rig.engine->_logic->processSession();
 }
 
+TEST_F(Sword2LogicTest, EventSlotsAreSharedAndSyncsOverflowWithAWarning) {
+	start({});
+	Sword2::Logic *l = _logic;
+	// A second event replaces the first while no free slot lies before it.
+	l->sendEvent(kA, 0x10001);
+	l->sendEvent(kA, 0x20002);
+	EXPECT_EQ(kA, l->event(0).id);
+	EXPECT_EQ(0x20002u, l->event(0).interact_id);
+	EXPECT_EQ(1, l->eventCount());
+	// With a free slot before it, the object holds two: the earlier slot
+	// is the one that runs.
+	l->sendEvent(kB, 0x30003);
+	l->clearOneEvent(kA);
+	l->sendEvent(kB, 0x40004);
+	EXPECT_EQ(kB, l->event(0).id);
+	EXPECT_EQ(0x40004u, l->event(0).interact_id);
+	EXPECT_EQ(kB, l->event(1).id);
+	EXPECT_EQ(2, l->eventCount());
+	l->clearEventsFor(kB);
+	EXPECT_EQ(0, l->eventCount());
+	// The player's action runs script 2 of the target.
+	l->queuePlayerAction(8, 300);
+	EXPECT_EQ(300u * 0x10000 + 2, l->event(0).interact_id);
+
+	l->setVar(0, (int32)kC);
+	EXPECT_EQ(-1, l->findSync());
+	EXPECT_EQ(0, l->eventWaiting());
+	for (int i = 0; i < 10; i++)
+		l->postSync(i == 3 ? kC : kA, (uint32)i);
+	EXPECT_EQ(3, l->findSync());
+	testing::internal::CaptureStderr();
+	l->postSync(kC, 99);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("No free sync slot"));
+	for (int i = 0; i < 10; i++)
+		EXPECT_NE(99u, l->sync(i).sync) << i;
+	l->clearSyncsFor(kA);
+	EXPECT_EQ(kC, l->sync(3).id);
+	EXPECT_EQ(0u, l->sync(0).id);
+}
+
 TEST(Sword2LogicDeathTest, ScriptsPastTheThirdLevelAreFatal) {
 	EXPECT_DEATH(runObjectAtTheTopLevel(), "Assertion failed _curObjectHub.getLogicLevel\\(\\) < 3");
 }
@@ -359,6 +399,15 @@ TEST(Sword2LogicDeathTest, WaitingNeedsAGameObjectAndNamesItsArgument) {
 			rig.engine->_logic->processSession();
 		}, c.message);
 	}
+}
+
+TEST(Sword2LogicDeathTest, TheEleventhEventIsFatal) {
+	EXPECT_DEATH({
+		Rig rig;
+		rig.start();
+		for (uint32 id = 1; id <= 11; id++)
+			rig.engine->_logic->sendEvent(id, 0x10000);
+	}, "sendEvent\\(\\) ran out of event slots");
 }
 
 } // End of anonymous namespace

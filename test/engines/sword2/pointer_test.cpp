@@ -7,11 +7,14 @@
 #include "common/events.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/mouse.h"
+#include "engines/sword2/object.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/game_files.h"
 #include "test/engines/sword2/screen_writer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/test_system.h"
+
+#include <string.h>
 
 #include <string>
 
@@ -271,4 +274,13 @@ TEST_F(Sword2PointerTest, IdleCyclesCountUntilAMouseEvent) {
 	EXPECT_EQ(1, globalVar(e, 1));
 	mouse->checkIdle(5);
 	EXPECT_EQ(0, globalVar(e, 1));
+}
+
+TEST(Sword2Pointer, AMouseRecordIsSixLittleEndianFields) {
+	const Sword2::MouseRecord record = { 0, 0, 639, 479, 9, 17 };
+	byte out[24];
+	memset(out, 0xee, sizeof(out));
+	record.write(out);
+	const byte expected[24] = { 0, 0, 0, 0, 0, 0, 0, 0, 0x7f, 2, 0, 0, 0xdf, 1, 0, 0, 9, 0, 0, 0, 0x11, 0, 0, 0 };
+	EXPECT_EQ(0, memcmp(expected, out, sizeof(out)));
 }

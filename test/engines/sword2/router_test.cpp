@@ -7,11 +7,13 @@
 #include "engines/sword2/logic.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
+#include "engines/sword2/screen.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/game_files.h"
 #include "test/engines/sword2/walk_writer.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -181,4 +183,195 @@ TEST(Sword2Router, ThePlayerWalksToItsTargetOneRecordACycle) {
 	res->releaseResource(kPlayer);
 	// The walk's memory went with its end.
 	EXPECT_EQ(nullptr, e->_logic->_routeFinder->routeMemory());
+}
+
+// Grids are read through a 16-bit length: one of 64 KiB and more is read
+// only as far as its length modulo 65536, and what lies past that reads as
+// nothing.
+TEST(Sword2Router, WalkGridsReadToTheirSixteenBitLength) {
+	struct Case {
+		const char *name;
+		size_t length;  // 0 = as written
+		int result;
+	} cases[] = {
+		{ "as written: the wall stands", 0, Sword2::ROUTE_NONE },
+		{ "64 KiB more: the wall still stands", 65536, Sword2::ROUTE_NONE },
+		{ "cut to 20 bytes: no bars at all", 65536 + 20, Sword2::ROUTE_WALK },
+		{ "cut inside the bar: it reads as zeros", 65536 + 60, Sword2::ROUTE_WALK },
+	};
+	WalkGrid wall;
+	wall.bars.push_back({ 200, 100, 200, 400 });
+	const Bytes written = walkGridResource(wall);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Bytes grid = written;
+		if (c.length == 65536)
+			grid.resize(written.size() + 65536, 0);
+		else if (c.length)
+			grid.resize(c.length, 0);
+		Rig rig;
+		rig.files.game.resource(kGrid) = grid;
+		ASSERT_NE(nullptr, rig.start());
+		Router *router = rig.engine->_logic->_routeFinder;
+		rig.engine->_logic->setVar(0, kPlayer);
+		router->placeWalkGrid(kGrid);
+		const Bytes mega = megaRecord(100, 300, 2);
+		const Bytes walk = walkDataRecord(WalkDataSpec());
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(c.result, router->routeFinder(mega.data(), walk.data(), 300, 300, 2));
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.length > 65536, err.find("ends inside its") != std::string::npos) << err;
+	}
+}
+
+// The layout of the records: turns on the spot through standing or turning
+// frames, and the slow-out frames of the last step.
+TEST(Sword2Router, WalkRecordsTurnStandAndSlowDown) {
+	const int kFirstTurnRight = kStanding + 16;  // with standing turns
+	struct Case {
+		const char *name;
+		WalkDataSpec walk;
+		int toX, toDir;
+		std::vector<int> frames;  // the whole walk; empty: checked below
+	} cases[] = {
+		{ "a turn without turning frames shows the standing ones", {}, 100, 6,
+		  { kStanding + 2, kStanding + 3, kStanding + 4, kStanding + 5, kStanding + 6 } },
+		{ "a turn with turning frames turns the head first", [] { WalkDataSpec w; w.standingTurns = 1; return w; }(), 100, 6,
+		  { kStanding + 2, kFirstTurnRight + 2, kFirstTurnRight + 3, kFirstTurnRight + 4, kFirstTurnRight + 5, kStanding + 6 } },
+		{ "a left turn", {}, 100, 0, { kStanding + 2, kStanding + 1, kStanding + 0 } },
+		{ "a slow-out as long as a step", [] { WalkDataSpec w; w.slowOut = 4; return w; }(), 300, 2, {} },
+		{ "a slow-out of two more frames", [] { WalkDataSpec w; w.slowOut = 6; return w; }(), 300, 2, {} },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Rig rig;
+		ASSERT_NE(nullptr, rig.start());
+		Router *router = rig.engine->_logic->_routeFinder;
+		rig.engine->_logic->setVar(0, kPlayer);
+		const Bytes mega = megaRecord(100, 300, 2);
+		const Bytes walk = walkDataRecord(c.walk);
+		router->routeFinder(mega.data(), walk.data(), c.toX, 300, c.toDir);
+		const std::vector<WalkStep> steps = walkOf(router->routeMemory());
+		ASSERT_GE(steps.size(), 2u);
+		if (!c.frames.empty()) {
+			std::vector<int> frames;
+			for (const WalkStep &s : steps)
+				frames.push_back(s.frame);
+			EXPECT_EQ(c.frames, frames);
+			for (const WalkStep &s : steps) {
+				EXPECT_EQ(100, s.x);
+				EXPECT_EQ(300, s.y);
+			}
+			continue;
+		}
+		const WalkStep &last = steps.back();
+		// Slow-out frames follow the walk's 64 frames and 8 standing ones.
+		const int firstSlowOut = kStanding + 8;
+		std::vector<WalkStep> slow;
+		for (const WalkStep &s : steps)
+			if (s.frame >= firstSlowOut)
+				slow.push_back(s);
+		ASSERT_EQ((size_t)c.walk.slowOut, slow.size());
+		for (const WalkStep &s : slow)
+			EXPECT_EQ(0, s.step);
+		// Each half cycle of a step has slowOut frames of its own.
+		const int half = (slow[0].frame - firstSlowOut) / c.walk.slowOut;
+		for (int i = 0; i < c.walk.slowOut; i++)
+			EXPECT_EQ(firstSlowOut + half * c.walk.slowOut + i, slow[i].frame) << i;
+		for (size_t i = 4; i < slow.size(); i++) {
+			EXPECT_EQ(slow[3].x, slow[i].x);
+			EXPECT_EQ(slow[3].y, slow[i].y);
+		}
+		EXPECT_EQ(kStanding + 2, last.frame);
+		EXPECT_EQ(300, last.x);
+	}
+}
+
+// An event that arrives while the player walks stops the walk at the start
+// of its next step: the player stands there and runs the event's script.
+TEST(Sword2Router, AnEventCutsAWalkShortAtTheNextStep) {
+	const uint32 kSender = 100;
+	for (int slowOut : { 0, 4 }) {
+		SCOPED_TRACE(slowOut);
+		Rig rig;
+		Bytes vars(992, 0);
+		const Bytes mega = megaRecord(100, 300, 2, 77);
+		WalkDataSpec spec;
+		spec.slowOut = slowOut;
+		const Bytes walk = walkDataRecord(spec);
+		std::copy(mega.begin(), mega.end(), vars.begin() + 20);
+		std::copy(walk.begin(), walk.end(), vars.begin() + 76);
+		rig.files.playerVars = vars;
+		Script s;
+		s.op(CP_SAVE_MCODE_START).pushLocalAddr(0).pushLocalAddr(8).pushLocalAddr(20).pushLocalAddr(76);
+		s.pushInt(500).pushInt(300).pushInt(2).call(15, 7).pushInt(1).popGlobal(500);
+		s.quit().endScript();
+		rig.files.playerScripts = { s.code(), Script().pushInt(1).popGlobal(600).quit().endScript().code() };
+		// The sender counts cycles in global 601 and sends on the tenth.
+		Script send;
+		Script::Label skip = send.label();
+		send.pushGlobal(601).pushInt(10).op(OP_ISEQUAL).skipOnFalse(skip);
+		send.pushInt(kPlayer).pushInt((int32)(kPlayer << 16 | 1)).call(kFnSendEvent, 2).bind(skip);
+		send.pushInt(1).addToGlobal(601).quit().endScript();
+		ObjectSpec sender;
+		sender.resource = kSender;
+		sender.localVars = Bytes(16, 0);
+		sender.scripts = { send.code() };
+		rig.files.game.resource(kSender) = objectResource(sender);
+		rig.files.game.resource(300) = runListResource({ kSender, kPlayer });
+		rig.files.bootScript = Script().pushInt(300).call(4, 1).endScript().code();
+		ASSERT_NE(nullptr, rig.start());
+		Sword2::Sword2Engine *e = rig.engine.get();
+		int cycles = 0;
+		while (globalVar(e, 600) == 0 && cycles < 200) {
+			e->gameCycle();
+			cycles++;
+		}
+		EXPECT_EQ(1, globalVar(e, 600));
+		EXPECT_EQ(0, globalVar(e, 500)) << "the walk's script did not go on";
+		Sword2::ResourceManager *res = e->_resman;
+		const byte *player = res->openResource(kPlayer);
+		const byte *m = player + kLocalVarsAt + 20;
+		const int feetX = (int32)READ_LE_UINT32(m + 32);
+		// Ten cycles of 4 pixels, then at most a step and its slow-out.
+		EXPECT_GT(feetX, 120);
+		EXPECT_LT(feetX, 200);
+		EXPECT_EQ(0, (int32)READ_LE_UINT32(m + 16)) << "not walking";
+		EXPECT_EQ(0, (int32)READ_LE_UINT32(player + kLocalVarsAt)) << "no call in progress";
+		// It stands (no slow-out) or ends on a slow-out frame.
+		const int frame = (int32)READ_LE_UINT32(player + kLocalVarsAt + 8 + 8);
+		if (slowOut) {
+			EXPECT_GE(frame, kStanding + 8);
+		} else {
+			EXPECT_EQ(kStanding + 2, frame);
+		}
+		res->releaseResource(kPlayer);
+		EXPECT_EQ(nullptr, e->_logic->_routeFinder->routeMemory());
+	}
+}
+
+TEST(Sword2Router, TheWalkGridShowsItsBarsAndNodes) {
+	Rig rig;
+	WalkGrid grid;
+	grid.bars.push_back({ 100, 100, 200, 100 });
+	grid.nodes.push_back({ 300, 200 });
+	rig.files.game.resource(kGrid) = walkGridResource(grid);
+	ASSERT_NE(nullptr, rig.start());
+	Sword2::Screen *screen = rig.engine->_screen;
+	screen->resetView();
+	memset(screen->getScreen(), 0, 640 * 480);
+	Router *router = rig.engine->_logic->_routeFinder;
+	router->placeWalkGrid(kGrid);
+	router->showWalkGrid();
+	// Location pixels land 40 rows down, under the top band.
+	auto at = [&](int x, int y) { return screen->getScreen()[(y + 40) * 640 + x]; };
+	for (int x = 100; x <= 200; x += 25)
+		EXPECT_EQ(254, at(x, 100)) << x;
+	struct Point {
+		int x, y;
+		byte colour;
+	} points[] = { { 299, 199, 184 }, { 300, 200, 184 }, { 301, 201, 184 }, { 301, 199, 184 }, { 299, 201, 184 },
+		           { 300, 199, 0 }, { 299, 200, 0 } };
+	for (const Point &p : points)
+		EXPECT_EQ(p.colour, at(p.x, p.y)) << p.x << "," << p.y;
 }

@@ -13,7 +13,9 @@
 #include "engines/sword2/mouse.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/screen.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
+#include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
 #include "test/engines/sword2/screen_writer.h"
 #include "test/support/test_system.h"
@@ -34,28 +36,30 @@ const uint32 kGlobalsLength = 44 + 4 * kGlobalCount;
 
 class Sword2SaveTest : public ::testing::Test {
 protected:
-	Sword2::Sword2Engine *start() {
+	Sword2::Sword2Engine *start() { return start(_rig); }
+	Sword2::Sword2Engine *start(Rig &rig) {
 		ScreenSpec room;
 		room.background = Picture(640, 400, 1);
-		_rig.files.game.resource(kRoom) = screenResource(room);
-		_rig.files.game.resource(kRunList) = runListResource({ kPlayer });
-		_rig.files.game.resource(kOtherRunList) = runListResource({ kPlayer });
-		_rig.files.game.resource(341) = fontResource(builderGlyphs());
-		_rig.files.game.resource(kGameTexts) = textResource({ { 1, "save" }, { 54, "Broken Sword II" },
+		rig.files.game.resource(kRoom) = screenResource(room);
+		rig.files.game.resource(kRunList) = runListResource({ kPlayer });
+		rig.files.game.resource(kOtherRunList) = runListResource({ kPlayer });
+		rig.files.game.resource(341) = fontResource(builderGlyphs());
+		rig.files.game.resource(kGameTexts) = textResource({ { 1, "save" }, { 54, "Broken Sword II" },
 		                                                      { 382, "No such game" }, { 383, "Incompatible game" },
 		                                                      { 385, "Cannot restore" }, { 386, "Cannot save" },
 		                                                      { 388, "Save failed" } });
-		_rig.files.bootScript = Script().pushInt(kRoom).pushInt(0).call(3, 2).pushInt(kRunList).call(4, 1).endScript().code();
-		Sword2::Sword2Engine *e = _rig.start();
+		rig.files.bootScript = Script().pushInt(kRoom).pushInt(0).call(3, 2).pushInt(kRunList).call(4, 1).endScript().code();
+		Sword2::Sword2Engine *e = rig.start();
 		EXPECT_NE(nullptr, e);
 		return e;
 	}
 
 	// The slot's file as the game reads it (the manager compresses).
-	std::vector<byte> plainSave(int slot) {
+	std::vector<byte> plainSave(int slot) { return plainSave(slot, _rig); }
+	std::vector<byte> plainSave(int slot, Rig &rig) {
 		char name[20];
 		snprintf(name, sizeof(name), "sword2.%03d", slot);
-		std::unique_ptr<Common::InSaveFile> in(_rig.saveManager->openForLoading(name));
+		std::unique_ptr<Common::InSaveFile> in(rig.saveManager->openForLoading(name));
 		std::vector<byte> bytes;
 		if (!in)
 			return bytes;
@@ -117,11 +121,21 @@ TEST_F(Sword2SaveTest, DamagedSavesAreRefusedWithTheirMessage) {
 	Sword2::Sword2Engine *e = start();
 	ASSERT_EQ(0u, e->saveToSlot(1, "good"));
 	const std::vector<byte> good = plainSave(1);
+	// A changed field under a checksum made anew.
+	auto resealed = [](int at, uint32 value) {
+		return [at, value](std::vector<byte> &f) {
+			WRITE_LE_UINT32(f.data() + at, value);
+			WRITE_LE_UINT32(f.data(), Sword2::Sword2Engine::saveChecksum(f.data() + 4, (uint32)f.size() - 4));
+		};
+	};
 	struct Case {
 		const char *name;
 		std::function<void(std::vector<byte> &)> damage;
 		uint32 result;
 	} cases[] = {
+		{ "a location that is no screen", resealed(72, kRunList), Sword2::SR_ERR_INCOMPATIBLE },
+		{ "a run list that is no run list", resealed(76, kRoom), Sword2::SR_ERR_INCOMPATIBLE },
+		{ "a run list this game lacks", resealed(76, 2999), Sword2::SR_ERR_INCOMPATIBLE },
 		{ "a flipped byte of the description", [](std::vector<byte> &f) { f[10] ^= 1; }, Sword2::SR_ERR_INCOMPATIBLE },
 		{ "a flipped byte of the variables", [](std::vector<byte> &f) { f[f.size() - 1] ^= 0x80; }, Sword2::SR_ERR_INCOMPATIBLE },
 		{ "one byte short", [](std::vector<byte> &f) { f.pop_back(); }, Sword2::SR_ERR_INCOMPATIBLE },
@@ -172,4 +186,91 @@ TEST_F(Sword2SaveTest, ASaveThatCannotBeWrittenWaitsOnItsMessageAndPlayGoesOn) {
 	EXPECT_TRUE(plainSave(3).empty());
 	EXPECT_EQ(Sword2::SR_OK, e->saveToSlot(3, "kept"));
 	EXPECT_FALSE(plainSave(3).empty());
+}
+
+// The player's records travel through its own scripts: script 7 hands them
+// to the save areas, script 8 takes them back, then script 14 and the
+// script of the saved walk set run.
+TEST_F(Sword2SaveTest, ThePlayersRecordsAndWalkSetComeBackThroughItsScripts) {
+	// Locals: logic (0), graphic (8), mega (20); marks at 200, 204, 208.
+	const int kCycles = 200, kWalkSetScript = 204, kAfterRestore = 208;
+	const int kMegaAt = 20;
+	struct Case {
+		int32 walkSet;
+		int script;  // the walk-set script that ran, 0 for the cycle's own
+	} cases[] = { { 36, 9 }, { 1575, 10 }, { 1366, 11 }, { 1437, 12 }, { 2003, 13 }, { 999, 0 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.walkSet);
+		Rig rig;
+		rig.files.playerVars = Bytes(256, 0);
+		std::vector<Bytes> scripts(kPlayerScripts, Script().endScript().code());
+		scripts[0] = Script().pushLocal(kCycles).pushInt(1).op(OP_PLUS).popLocal(kCycles).endScript().code();
+		scripts[7] = Script().pushLocalAddr(0).pushLocalAddr(8).pushLocalAddr(kMegaAt).call(kFnPassPlayerSaveData, 3).endScript().code();
+		scripts[8] = Script().pushLocalAddr(0).pushLocalAddr(8).pushLocalAddr(kMegaAt).call(kFnGetPlayerSaveData, 3).endScript().code();
+		scripts[14] = Script().pushInt(1).popLocal(kAfterRestore).endScript().code();
+		for (int k = 9; k <= 13; k++)
+			scripts[k] = Script().pushInt(k).popLocal(kWalkSetScript).endScript().code();
+		rig.files.playerScripts = scripts;
+		Sword2::Sword2Engine *e = start(rig);
+		ASSERT_NE(nullptr, e);
+		byte *player = e->_resman->openResource(kPlayer);
+		byte *locals = player + kLocalVarsAt;
+		byte *mega = locals + kMegaAt;
+		WRITE_LE_UINT32(locals + 4, 0x11223344);             // logic
+		WRITE_LE_UINT32(locals + 8 + 4, 4321);                 // graphic: animation
+		WRITE_LE_UINT32(mega + 32, 412);                       // feet x
+		WRITE_LE_UINT32(mega + 36, 287);                       // feet y
+		WRITE_LE_UINT32(mega + 48, (uint32)c.walkSet);
+		ASSERT_EQ(0u, e->saveToSlot(1, "records"));
+		const std::vector<byte> file = plainSave(1, rig);
+		ASSERT_EQ(212u + kGlobalsLength, file.size());
+		EXPECT_EQ(0, memcmp(file.data() + 92, player + 44, 44)) << "the hub";
+		EXPECT_EQ(0x11223344u, READ_LE_UINT32(file.data() + 136 + 4));
+		EXPECT_EQ(4321u, READ_LE_UINT32(file.data() + 144 + 4));
+		EXPECT_EQ(412u, READ_LE_UINT32(file.data() + 156 + 32));
+		EXPECT_EQ((uint32)c.walkSet, READ_LE_UINT32(file.data() + 156 + 48));
+
+		memset(locals, 0, 76);
+		memset(locals + 200, 0, 12);
+		e->_resman->releaseResource(kPlayer);
+		ASSERT_EQ(0u, e->restoreFromSlot(1));
+		player = e->_resman->openResource(kPlayer);
+		locals = player + kLocalVarsAt;
+		mega = locals + kMegaAt;
+		EXPECT_EQ(0x11223344u, READ_LE_UINT32(locals + 4));
+		EXPECT_EQ(4321u, READ_LE_UINT32(locals + 8 + 4));
+		EXPECT_EQ(412u, READ_LE_UINT32(mega + 32));
+		EXPECT_EQ(1u, READ_LE_UINT32(locals + kAfterRestore));
+		EXPECT_EQ((uint32)c.script, READ_LE_UINT32(locals + kWalkSetScript));
+		// Script 0 ran for the walk set and once more in the first cycle.
+		EXPECT_EQ(c.script ? 1u : 2u, READ_LE_UINT32(locals + kCycles));
+		EXPECT_EQ(412, e->_screen->_roomInfo.playerFootX);
+		EXPECT_EQ(287, e->_screen->_roomInfo.playerFootY);
+		e->_resman->releaseResource(kPlayer);
+	}
+}
+
+TEST_F(Sword2SaveTest, TheSavedMusicPlaysAgainOrStops) {
+	struct Case {
+		const char *name;
+		bool musicWhenSaved;
+		uint32 loopingAfter;
+	} cases[] = { { "music 0 stops what plays", false, 0 }, { "the saved cue loops again", true, 1 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Rig rig;
+		rig.afterWrite = [](const TempDir &d) {
+			d.writeFile("music1.clu", plainAudioCluster({ {}, cluSamples(8000, 200000), cluSamples(-8000, 200000) }));
+		};
+		Sword2::Sword2Engine *e = start(rig);
+		ASSERT_NE(nullptr, e);
+		if (c.musicWhenSaved) {
+			ASSERT_EQ(0, e->_sound->streamCompMusic(1, true));
+		}
+		ASSERT_EQ(0u, e->saveToSlot(4, "music"));
+		EXPECT_EQ(c.musicWhenSaved ? 1u : 0u, READ_LE_UINT32(plainSave(4, rig).data() + 88));
+		ASSERT_EQ(0, e->_sound->streamCompMusic(2, true));
+		ASSERT_EQ(0u, e->restoreFromSlot(4));
+		EXPECT_EQ(c.loopingAfter, e->_sound->loopingMusicId());
+	}
 }

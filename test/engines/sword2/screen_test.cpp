@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
+#include "engines/sword2/defs.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/screen.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
+#include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
 #include "test/engines/sword2/program_game.h"
 #include "test/engines/sword2/screen_writer.h"
@@ -16,6 +20,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 using namespace Sword2Fixture;
 using Sword2::Screen;
@@ -236,6 +241,23 @@ TEST_F(Sword2ScreenTest, BigRoomsScrollAfterThePlayer) {
 	}
 }
 
+TEST_F(Sword2ScreenTest, EnteringALocationStopsTheOldOnesEffectsAndMask) {
+	const uint32 kEffect = 1200;
+	_rig.files.game.resource(kEffect) = wavResource(std::vector<int16>(22050, 3000));
+	ScreenSpec lit = plainRoom();
+	lit.lightMask = Picture(640, 400, 4);
+	_rig.files.game.resource(kRoom + 10) = screenResource(lit);
+	Screen *screen = inRoom(plainRoom());
+	screen->setUpLocation(kRoom + 10, 0);
+	EXPECT_TRUE(screen->hasLightMap());
+	_rig.engine->_sound->queueEffect(kEffect, Sword2::kEffectSpot, 0, 16, 0);
+	ASSERT_EQ(kEffect, _rig.engine->_sound->effect(0).resource);
+	screen->setUpLocation(kRoom, 0);
+	EXPECT_EQ(0u, _rig.engine->_sound->effect(0).resource);
+	EXPECT_FALSE(screen->_roomInfo.hasLightMask);
+	EXPECT_FALSE(screen->hasLightMap());
+}
+
 TEST_F(Sword2ScreenTest, ScrollStepsGrowWithTheDistanceUpToEight) {
 	ScreenSpec room;
 	room.background = Picture(1600, 400, 4);
@@ -378,4 +400,76 @@ TEST(Sword2ScreenDeathTest, ListOverflowsAreFatal) {
 		for (int i = 0; i < 7; i++)
 			rig.engine->_screen->addFrame(nullptr, graphic.data(), nullptr);
 	}, "Assertion failed _curBgp0 < MAX_bgp0_sprites");
+}
+
+TEST(Sword2ScreenFile, ThePaletteStartsBlackEachTimeItIsFetched) {
+	ScreenSpec room = plainRoom();
+	room.palette = greyPalette();
+	room.palette[0] = room.palette[1] = room.palette[2] = room.palette[3] = 77;
+	Bytes file = screenResource(room);
+	const Sword2::ResourceData screen = { file.data(), (uint32)file.size(), kRoom };
+	for (int pass = 0; pass < 2; pass++) {
+		const byte *colours = Sword2::screenPalette(screen);
+		for (int i = 0; i < 4; i++)
+			EXPECT_EQ(0, colours[i]) << pass;
+		EXPECT_EQ(1, colours[4]);
+	}
+	const uint32 at = Sword2::screenHeader(screen).palette + Sword2::RESOURCE_HEADER_SIZE;
+	EXPECT_EQ(0, file[at]);
+	EXPECT_EQ(0, file[at + 3]);
+}
+
+TEST(Sword2ScreenFile, LayerImagesComeFromTheirOffsets) {
+	ScreenSpec room = plainRoom(64, 64);
+	room.bgParallax[0] = Picture(64, 64, 5);
+	Bytes file = screenResource(room);
+	const Sword2::ResourceData screen = { file.data(), (uint32)file.size(), kRoom };
+	const Sword2::ScreenFileHeader header = Sword2::screenHeader(screen);
+	uint32 size = 0;
+	const byte *background = Sword2::screenBackgroundImage(screen, size);
+	EXPECT_EQ(file.data() + Sword2::RESOURCE_HEADER_SIZE + header.screen + Sword2::BackgroundHeader::SIZE, background);
+	EXPECT_EQ(file.size() - (background - file.data()), size);
+	EXPECT_EQ(64, READ_LE_UINT16(background));
+	const byte *parallax = Sword2::screenBackParallax(screen, 0, size);
+	EXPECT_EQ(file.data() + Sword2::RESOURCE_HEADER_SIZE + header.bg_parallax[0], parallax);
+
+	// With one background parallax the background is still layer 2.
+	Screen::LayerImages images;
+	Screen::locationLayers(screen, images);
+	EXPECT_EQ(parallax, images.image[0]);
+	EXPECT_EQ(nullptr, images.image[1]);
+	EXPECT_EQ(background, images.image[2]);
+	EXPECT_EQ(nullptr, images.image[3]);
+	EXPECT_EQ(nullptr, images.image[4]);
+}
+
+TEST(Sword2ScreenFileDeathTest, AbsentLayersAreFatal) {
+	ScreenSpec room = plainRoom(64, 64);
+	const Bytes written = screenResource(room);
+	struct Case {
+		const char *name;
+		int which;  // 0 the background, 1 a back parallax, 2 a fore parallax
+		const char *message;
+	} cases[] = {
+		{ "background", 0, "Assertion failed mscreenHeader.screen" },
+		{ "back parallax", 1, "Assertion failed mscreenHeader.bg_parallax\\[layer\\]" },
+		{ "fore parallax", 2, "Assertion failed mscreenHeader.fg_parallax\\[layer\\]" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Bytes file = written;
+		// A zero screen offset would otherwise show the header as a picture.
+		if (c.which == 0)
+			WRITE_LE_UINT32(file.data() + Sword2::RESOURCE_HEADER_SIZE + 12, 0);
+		const Sword2::ResourceData screen = { file.data(), (uint32)file.size(), kRoom };
+		uint32 size;
+		EXPECT_DEATH({
+			if (c.which == 0)
+				Sword2::screenBackgroundImage(screen, size);
+			else if (c.which == 1)
+				Sword2::screenBackParallax(screen, 1, size);
+			else
+				Sword2::screenForeParallax(screen, 0, size);
+		}, c.message);
+	}
 }

@@ -154,13 +154,15 @@ TEST(Sword2Engine, StartPointsComeFromTheScreenManagersOfStartupInf) {
 		             .pushInt(4).pushString(longName.c_str()).call(kFnRegisterStartPoint, 2).endScript().code(),
 		Script().endScript().code());
 	rig.files.game.resource(61) = resourceOf(1, "an animation", Bytes(8, 0));
-	rig.files.startup = { "60", "12a", "9999", "61" };
+	rig.files.startup = { "60", "12a", "9999", "61", "" };
 	testing::internal::CaptureStderr();
 	ASSERT_NE(nullptr, rig.start());
 	const std::string warnings = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, warnings.find("startup.inf:2: Invalid string '12a'"));
 	EXPECT_NE(std::string::npos, warnings.find("startup.inf:3: Invalid resource 9999"));
 	EXPECT_NE(std::string::npos, warnings.find("startup.inf:4: 'an animation' (61) is not a screen manager"));
+	// An empty line is the number 0, which names no resource here.
+	EXPECT_NE(std::string::npos, warnings.find("startup.inf:5: Invalid resource 0"));
 	ASSERT_EQ(2, rig.engine->startPointCount());
 	EXPECT_STREQ("Paris", rig.engine->startPoint(0).description);
 	EXPECT_EQ(60u, rig.engine->startPoint(0).screenManager);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/endian.h"
+#include "engines/sword2/defs.h"
 #include "engines/sword2/header.h"
 #include "engines/sword2/maketext.h"
 #include "engines/sword2/resman.h"
@@ -34,6 +35,7 @@ protected:
 	void SetUp() override {
 		_rig.files.game.resource(kFont) = fontResource(builderGlyphs());
 		_rig.files.game.resource(Sword2::CONSOLE_FONT_ID) = fontResource(builderGlyphs());
+		_rig.files.game.resource(Sword2::ENGLISH_SPEECH_FONT_ID) = fontResource(builderGlyphs());
 		ASSERT_NE(nullptr, _rig.start());
 		_text = _rig.engine->_textRenderer;
 	}
@@ -100,6 +102,21 @@ TEST_F(Sword2TextTest, TheConsoleFontsEmptyWordsTakeNoRoom) {
 	const Sprite s = make("a  a", 400, 1, Sword2::CONSOLE_FONT_ID);
 	const int join = width(' ') + 2;
 	EXPECT_EQ(width('a') + join + 0 + join + width('a'), s.width);
+}
+
+TEST_F(Sword2TextTest, TheSpeechFontOverlapsGlyphsAndLines) {
+	// Glyphs overlap by 3 pixels: "ba" is 4 + 3 - 3 wide, 'a' starting on
+	// 'b''s second column.
+	const Sprite s = make("ba", 400, 1, Sword2::ENGLISH_SPEECH_FONT_ID);
+	EXPECT_EQ(4, s.width);
+	EXPECT_EQ(5, s.height);
+	// The border of 'a' never covers a letter pixel of 'b'.
+	EXPECT_EQ(1, s.pixels[1 * s.width + 1]);
+	EXPECT_EQ(1, s.pixels[1 * s.width + 2]);
+	EXPECT_EQ(9, s.pixels[1 * s.width + 3]);
+	EXPECT_EQ(9, s.pixels[0 * s.width + 1]);
+	// Lines overlap by 6 rows.
+	EXPECT_EQ(2 * 5 - 6, make("ba ba", 4, 1, Sword2::ENGLISH_SPEECH_FONT_ID).height);
 }
 
 TEST_F(Sword2TextTest, BlocsAreKeptInsideTheView) {
@@ -193,6 +210,11 @@ TEST(Sword2TextLanguage, AMissingLineSaysSo) {
 	EXPECT_STREQ("Missing line 452 of text (only 0..451)", (const char *)line + 2);
 	EXPECT_STREQ("Broken Sword II", (const char *)rig.engine->textLineOf(texts, 54) + 2);
 	EXPECT_EQ(54, READ_LE_UINT16(rig.engine->textLineOf(texts, 54)));
+	EXPECT_TRUE(Sword2::textLineExists(texts, 451));
+	EXPECT_FALSE(Sword2::textLineExists(texts, 452));
+	// A resource too short for its line count has no lines.
+	const Sword2::ResourceData bare = { texts.data, Sword2::RESOURCE_HEADER_SIZE + 3, kGameTexts };
+	EXPECT_FALSE(Sword2::textLineExists(bare, 0));
 	res->releaseResource(kGameTexts);
 	EXPECT_FALSE(TextMaker::speechWanted(528));
 	EXPECT_TRUE(TextMaker::speechWanted(529));

@@ -1797,11 +1797,14 @@ void Logic::speak(Compact *target, uint32 textNo, uint32 animNo) {
 				line->status = 0;
 			}
 			target->talkTime = (uint16)(speech ? 10 : _text->numLetters() + 5);
-		} else {
-			target->talkTime = 10;
-			target->talkTextId = 0;
+			target->logic = L_TALK;
+			return;
 		}
 	}
+	// Speech alone, or a line that could not be made: the talk runs as long
+	// as the speech and clears no line of an earlier talk.
+	target->talkTime = 10;
+	target->talkTextId = 0;
 	target->logic = L_TALK;
 }
 

@@ -11,7 +11,9 @@
 #include "engines/sky/mouse.h"
 #include "engines/sky/screen.h"
 #include "engines/sky/sky.h"
+#include "engines/sky/sound.h"
 #include "engines/sky/text.h"
+#include "sound/mixer.h"
 #include "test/engines/sky/data_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
@@ -50,6 +52,7 @@ protected:
 		d.add(60600, textFileBytes(_tree, texts));
 		d.add(60150, fontFile(12, [](int) { return 6; }, [](int, int) { return std::make_pair<uint16, uint16>(0xF000, 0xF800); }));
 		d.add(60001, gridFile([](int c, int r) { return c == 5 && r == 5; }));
+		d.add(50001, plainFile(DataHeader(), Bytes(4000, 200)));  // the speech of text 1
 		writeGame(_dir, d, nullptr);
 		CompactFile cpt = minimalCompactFile();
 		cpt.lists[0].resize(190);
@@ -147,6 +150,37 @@ TEST_F(SkyFunctionsTest, SpeechShowsALineOverTheSpeakerUntilItsTimeRunsOut) {
 	cpt(kSpeaker)->dir = 1;
 	call(FN_SPEAK_WAIT_DIR, kSpeaker, 1, 2);
 	EXPECT_EQ(187, cpt(kSpeaker)->animListId) << "2 + 2 x the speaker's direction 1";
+}
+
+TEST_F(SkyFunctionsTest, SpeechWithoutSubtitlesTalksAsLongAsTheSpeech) {
+	Audio::Mixer mixer;
+	_system.setMixer(&mixer);
+	Sky::Sound sound(&mixer, _disk.get(), 255);
+	Sky::Logic logic(_compacts.get(), _disk.get(), _screen.get(), _text.get(), _mouse.get(), &sound);
+	Sky::Logic::_scriptVariables[Sky::SCREEN] = 1;
+	Sky::SkyEngine::_state.flags = Sky::FLAG_ALLOW_SPEECH;
+	Sky::Compact *s = cpt(kSpeaker);
+	// Left over from an earlier talk with a line.
+	s->talkTextId = 25;
+	s->talkTime = 0;
+	cpt(25)->status = 0x4A;
+	logic.setCurrentCompact(cpt(kListener));
+	EXPECT_FALSE(logic.callMcodeByNumber(FN_SPEAK_ME, kSpeaker, 1, 0));
+	EXPECT_TRUE(sound.speechPlaying());
+	EXPECT_EQ(Sky::L_TALK, s->logic);
+	EXPECT_EQ(0, s->talkTextId) << "no line of its own";
+	EXPECT_EQ(10, s->talkTime);
+	EXPECT_EQ(0, cpt(23)->status) << "no line made";
+
+	logic.setCurrentCompact(s);
+	Sky::Logic::_scriptVariables[Sky::CUR_ID] = kSpeaker;
+	for (int cycle = 0; cycle < 20; cycle++)
+		logic.talk();
+	EXPECT_EQ(Sky::L_TALK, s->logic) << "waits while the speech plays";
+	EXPECT_EQ(0x4A, cpt(25)->status) << "the earlier talk's line is not this talk's to clear";
+	sound.stopSpeech();
+	_system.setMixer(nullptr);
+	Sky::SkyEngine::_state.flags = Sky::FLAG_ALLOW_TEXT;
 }
 
 TEST_F(SkyFunctionsTest, TextLinesCreditsAndKills) {

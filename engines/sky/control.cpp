@@ -413,6 +413,12 @@ void Control::writeAutosave() {
 		message(text);
 		return;
 	}
+	// The game loop saves with the panel closed: the font and pointer in
+	// use are the game's own, not those of the last time the panel opened.
+	if (_text)
+		_savedFont = _text->currentFont();
+	if (_mouse)
+		_savedPointer = _mouse->currentCursor();
 	byte *buffer = new byte[kSaveBufferSize];
 	const uint32 size = packSaveData(buffer);
 	if (size)

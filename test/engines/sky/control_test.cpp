@@ -6,6 +6,7 @@
 
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
+#include "common/endian.h"
 #include "common/events.h"
 #include "common/file.h"
 #include "engines/sky/compact.h"
@@ -565,6 +566,29 @@ TEST_F(SkyControlTest, ARestoredGameWithAFontThatDoesNotExistGetsTheFirst) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("font 7 does not exist"));
 	EXPECT_EQ(0u, _text->currentFont());
 	EXPECT_EQ(2, _mouse->currentCursor()) << "the saved pointer";
+}
+
+TEST_F(SkyControlTest, TheAutosaveKeepsTheFontAndPointerTheGameUses) {
+	open();
+	// The panel was open once, over font 0 and the empty pointer.
+	ASSERT_TRUE(runControlPanel({ escaping() }));
+	_text->selectFont(2);
+	_mouse->setPointerSprite(3, 0, 0);
+	_control->writeAutosave();
+	std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading("SKY-QN-CD.ASD"));
+	ASSERT_NE(nullptr, in.get());
+	std::vector<byte> data(in->size());
+	in->read(data.data(), (uint32)data.size());
+	in.reset();
+	ASSERT_GE(data.size(), 28u);
+	EXPECT_EQ(2u, READ_LE_UINT32(data.data() + 20)) << "the font";
+	EXPECT_EQ(3u, READ_LE_UINT32(data.data() + 24)) << "the pointer frame";
+
+	_text->selectFont(0);
+	_mouse->setPointerSprite(1, 0, 0);
+	EXPECT_EQ(Sky::Control::GAME_RESTORED, _control->restoreSlotDirect(0));
+	EXPECT_EQ(2u, _text->currentFont());
+	EXPECT_EQ(3, _mouse->currentCursor());
 }
 
 TEST_F(SkyControlTest, ADemoEndsWhereItsSectionsEndAndHasNoPanel) {

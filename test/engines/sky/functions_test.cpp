@@ -33,6 +33,8 @@ enum Fn : uint16 {
 };
 
 const uint16 kSpeaker = 60, kListener = 61, kTalkTable = 188;
+// One of the compacts whose talk a click ends.
+const uint16 kSkippableSpeaker = 137;
 const uint16 kMenuObjects[3] = { 62, 63, 64 };
 
 class SkyFunctionsTest : public ::testing::Test {
@@ -53,6 +55,8 @@ protected:
 		d.add(60150, fontFile(12, [](int) { return 6; }, [](int, int) { return std::make_pair<uint16, uint16>(0xF000, 0xF800); }));
 		d.add(60001, gridFile([](int c, int r) { return c == 5 && r == 5; }));
 		d.add(50001, plainFile(DataHeader(), Bytes(4000, 200)));  // the speech of text 1
+		// Script 0x1000 pauses for 100 cycles: a talk that ends goes on there.
+		d.add(60401, scriptModuleBytes({ { PUSH_NUMBER, 100, CALL_MCODE, 1, 60 * 4 } }));
 		writeGame(_dir, d, nullptr);
 		CompactFile cpt = minimalCompactFile();
 		cpt.lists[0].resize(190);
@@ -65,6 +69,7 @@ protected:
 		// The speaker on screen 1 at (200, 200), talk colour 7, direction 2.
 		cpt.lists[0][kSpeaker] = CompactSlot{ 1, objectRecord({ { 6, 1 }, { 12, 200 }, { 14, 200 }, { 70, 2 }, { 88, 7 } }), "speaker" };
 		cpt.lists[0][kListener] = CompactSlot{ 1, objectRecord({ { 6, 1 } }), "listener" };
+		cpt.lists[0][kSkippableSpeaker] = cpt.lists[0][kSpeaker];
 		// Talk animations: 0 and 4 exist (offset 3, stand frame 9), the rest not.
 		cpt.lists[0][kTalkTable] = CompactSlot{ 4, { 186, 0, 0, 0, 187, 0, 0 }, "talk anims" };
 		cpt.lists[0][186] = CompactSlot{ 3, { 3, 9, 0, 0, 1, 0 }, "talk anim 0" };
@@ -181,6 +186,39 @@ TEST_F(SkyFunctionsTest, SpeechWithoutSubtitlesTalksAsLongAsTheSpeech) {
 	sound.stopSpeech();
 	_system.setMixer(nullptr);
 	Sky::SkyEngine::_state.flags = Sky::FLAG_ALLOW_TEXT;
+}
+
+TEST_F(SkyFunctionsTest, AClickEndsTheTalkOfTheCompactsThatAllowIt) {
+	struct Case {
+		uint16 speaker;
+		bool ends;
+	};
+	for (const Case &c : { Case{ kSkippableSpeaker, true }, Case{ kSpeaker, false } }) {
+		call(FN_TEXT_KILL2);
+		call(FN_SPEAK_ME, c.speaker, 1, 0);
+		Sky::Compact *s = cpt(c.speaker);
+		const uint16 line = s->talkTextId;
+		ASSERT_NE(0, line);
+		_logic->setCurrentCompact(s);
+		Sky::Logic::_scriptVariables[Sky::CUR_ID] = c.speaker;
+		s->mode = 0;
+		s->level0Script = 0x1000;
+		_logic->talk();
+		_mouse->setButton(2);
+		_mouse->stepPointer();
+		_logic->talk();
+		if (c.ends) {
+			EXPECT_EQ(Sky::L_PAUSE, s->logic) << "back in its script";
+			EXPECT_EQ(0, cpt(line)->status) << "its line goes";
+			EXPECT_EQ(9, s->frame) << "it stands in the talk animation's stand frame";
+			EXPECT_EQ(0, s->animListId);
+		} else {
+			EXPECT_EQ(Sky::L_TALK, s->logic) << c.speaker;
+			EXPECT_EQ(0x4A, cpt(line)->status);
+			EXPECT_TRUE(_mouse->takeClick()) << "the click is left for the logic";
+		}
+		_logic->setCurrentCompact(cpt(kListener));
+	}
 }
 
 TEST_F(SkyFunctionsTest, TextLinesCreditsAndKills) {

@@ -530,7 +530,9 @@ TEST_F(SkyControlTest, DamagedPanelFilesDrawWhatTheyHoldAndThePanelStillWorks) {
 }
 
 // Script functions by number.
-enum : uint16 { FN_LEAVE_SECTION = 92, FN_ENTER_SECTION = 93, FN_RESTORE_GAME = 94, FN_RESTART_GAME = 95 };
+enum : uint16 {
+	FN_LEAVE_SECTION = 92, FN_ENTER_SECTION = 93, FN_RESTORE_GAME = 94, FN_RESTART_GAME = 95, FN_START_MUSIC = 107
+};
 
 TEST_F(SkyControlTest, TheScriptsRestoreAndRestartThroughThePanel) {
 	open();
@@ -589,6 +591,27 @@ TEST_F(SkyControlTest, TheAutosaveKeepsTheFontAndPointerTheGameUses) {
 	EXPECT_EQ(Sky::Control::GAME_RESTORED, _control->restoreSlotDirect(0));
 	EXPECT_EQ(2u, _text->currentFont());
 	EXPECT_EQ(3, _mouse->currentCursor());
+}
+
+TEST_F(SkyControlTest, ASaveWithTheMusicMutedKeepsThePieceOfTheRoom) {
+	open();
+	Sky::SkyEngine::_state.flags |= Sky::FLAG_MUSIC_OFF;
+	EXPECT_TRUE(_logic->callMcodeByNumber(FN_START_MUSIC, 3, 0, 0));
+	EXPECT_EQ(0, _music->currentPiece()) << "muted: nothing plays";
+	_control->_selectedSlot = 4;
+	ASSERT_EQ(Sky::Control::GAME_SAVED, _control->writeSlotFile());
+	std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading("SKY-QN.004"));
+	ASSERT_NE(nullptr, in.get());
+	std::vector<byte> data(in->size());
+	in->read(data.data(), (uint32)data.size());
+	in.reset();
+	ASSERT_GE(data.size(), 20u);
+	EXPECT_EQ(3u, READ_LE_UINT32(data.data() + 16)) << "the room's piece";
+
+	Sky::SkyEngine::_state.flags &= ~Sky::FLAG_MUSIC_OFF;
+	Sky::SkyEngine::_state.musicPiece = 0;
+	EXPECT_EQ(Sky::Control::GAME_RESTORED, _control->restoreFromSlotFile(false));
+	EXPECT_EQ(3, Sky::SkyEngine::_state.musicPiece);
 }
 
 TEST_F(SkyControlTest, ADemoEndsWhereItsSectionsEndAndHasNoPanel) {

@@ -189,6 +189,15 @@ protected:
 		return [this] { escape(); };
 	}
 
+	// A saved file as the game reads it back (the save-file manager may
+	// compress); empty when it is missing.
+	std::vector<byte> savedBytes(const char *name) {
+		std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading(name));
+		std::vector<byte> data(in ? in->size() : 0);
+		if (in)
+			in->read(data.data(), (uint32)data.size());
+		return data;
+	}
 	std::string savedNames() {
 		std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading("SKY-QN.SAV"));
 		if (!in)
@@ -577,11 +586,7 @@ TEST_F(SkyControlTest, TheAutosaveKeepsTheFontAndPointerTheGameUses) {
 	_text->selectFont(2);
 	_mouse->setPointerSprite(3, 0, 0);
 	_control->writeAutosave();
-	std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading("SKY-QN-CD.ASD"));
-	ASSERT_NE(nullptr, in.get());
-	std::vector<byte> data(in->size());
-	in->read(data.data(), (uint32)data.size());
-	in.reset();
+	const std::vector<byte> data = savedBytes("SKY-QN-CD.ASD");
 	ASSERT_GE(data.size(), 28u);
 	EXPECT_EQ(2u, READ_LE_UINT32(data.data() + 20)) << "the font";
 	EXPECT_EQ(3u, READ_LE_UINT32(data.data() + 24)) << "the pointer frame";
@@ -600,11 +605,7 @@ TEST_F(SkyControlTest, ASaveWithTheMusicMutedKeepsThePieceOfTheRoom) {
 	EXPECT_EQ(0, _music->currentPiece()) << "muted: nothing plays";
 	_control->_selectedSlot = 4;
 	ASSERT_EQ(Sky::Control::GAME_SAVED, _control->writeSlotFile());
-	std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading("SKY-QN.004"));
-	ASSERT_NE(nullptr, in.get());
-	std::vector<byte> data(in->size());
-	in->read(data.data(), (uint32)data.size());
-	in.reset();
+	const std::vector<byte> data = savedBytes("SKY-QN.004");
 	ASSERT_GE(data.size(), 20u);
 	EXPECT_EQ(3u, READ_LE_UINT32(data.data() + 16)) << "the room's piece";
 

@@ -333,6 +333,48 @@ TEST_F(SkyGameTest, EscapeRestartsF5SavesAndRestoresAndTheConsoleTellsTheVersion
 	_system.setSavefileManager(nullptr);
 }
 
+TEST_F(SkyGameTest, ASaveSlotSettingRestoresInsteadOfTheIntro) {
+	DefaultSaveFileManager saves;
+	TempDir saveDir{ "sky-game-saves" };
+	Common::ConfigManager::instance().set("savepath", saveDir.path().c_str(), Common::ConfigManager::kTransientDomain);
+	_system.setSavefileManager(&saves);
+	struct Case {
+		const char *slot;  // null: no setting
+		uint32 variable702;
+	};
+	// Escape at the start: it skips an intro, which restarts the game from
+	// its reset data (702 at 31), but does nothing in a restored game (77).
+	const Case cases[] = { { "1", 77 }, { "2", 31 }, { "-1", 31 }, { nullptr, 31 } };
+	for (const Case &c : cases) {
+		_game.clear();
+		PanelGame game;
+		writeGame(_game, game.disk, &game.cpt);
+		SaveData save;
+		save.variables = { { 702, 77 }, { Sky::LOGIC_LIST_NO, 141 } };
+		save.compacts = { game.cpt.lists[0][0].words, game.cpt.lists[0][1].words };
+		const Bytes data = saveDataBytes(save);
+		std::unique_ptr<Common::OutSaveFile> out(saves.openForSaving("SKY-QN.000"));
+		out->write(data.data(), (uint32)data.size());
+		out->finalize();
+		out.reset();
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		if (c.slot)
+			conf.set("save_slot", c.slot);
+		else
+			conf.removeKey("save_slot", conf.getActiveDomainName());
+		Sky::SkyEngine *e = start();
+		ASSERT_NE(nullptr, e);
+		skipIntro();
+		const GameDriver::Result r = _driver.play({ _driver.after(300, [&] { _driver.quit(); }) });
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(c.variable702, Sky::Logic::_scriptVariables[702]) << (c.slot ? c.slot : "no setting");
+		EXPECT_TRUE(Sky::SkyEngine::_state.introDone);
+		_driver.endEngine();
+	}
+	Common::ConfigManager::instance().removeKey("save_slot", Common::ConfigManager::instance().getActiveDomainName());
+	_system.setSavefileManager(nullptr);
+}
+
 // The first room of the fixture: a script of the object on the logic list
 // names the room's layer (resident item 49), the draw list and the screen,
 // then pauses; the sprites (item 50) stand on the draw list.

@@ -333,6 +333,26 @@ TEST_F(SkyGameTest, EscapeRestartsF5SavesAndRestoresAndTheConsoleTellsTheVersion
 	_system.setSavefileManager(nullptr);
 }
 
+TEST_F(SkyGameTest, TheFloppyDemosStartTheirFirstScreenWithoutAnIntro) {
+	struct Case {
+		uint32 entries;
+		bool firstScreen;
+	};
+	// 300 ms in: the intro's first wait alone is 3 seconds.
+	const Case cases[] = { { 243, true }, { 247, true }, { 1445, false }, { 1711, false } };
+	for (const Case &c : cases) {
+		_game.clear();
+		const CompactFile cpt = gameCompactFile();
+		writeGame(_game, fixtureDisk(c.entries), &cpt);
+		Sky::SkyEngine *e = start();
+		ASSERT_NE(nullptr, e);
+		const GameDriver::Result r = _driver.play({ _driver.after(300, [&] { _driver.quit(); }) });
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(c.firstScreen ? 2 : 0, Sky::SkyEngine::_state.musicPiece) << c.entries << ": the first screen's piece";
+		_driver.endEngine();
+	}
+}
+
 TEST_F(SkyGameTest, ASaveSlotSettingRestoresInsteadOfTheIntro) {
 	DefaultSaveFileManager saves;
 	TempDir saveDir{ "sky-game-saves" };

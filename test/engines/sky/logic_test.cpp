@@ -536,3 +536,67 @@ TEST_F(SkyLogicTest, OverlapsLooksAheadInTheWalkersDirection) {
 	a->dir = 5;
 	EXPECT_EXIT(_logic->overlaps(b), ::testing::ExitedWithCode(1), "Unknown Direction: 5");
 }
+
+TEST_F(SkyLogicTest, CountsRequestsInteractionsStandingAndMovedItems) {
+	enum : uint16 { kFnInteract = 6, kFnSetToStand = 20, kFnArrived = 22, kFnLeaving = 23, kFnCheckRequest = 48, kFnMoveItems = 68 };
+	enum : uint16 { kOther = 4, kFirstItems = 5, kSecondItems = 6, kThird = 7, kStand = 8, kItemLists = 189 };
+	std::vector<CompactSlot> extra(kItemLists - 4 + 1);
+	extra[kOther - 4] = CompactSlot{ 1, objectRecord({ { 6, 1 }, { 34, 0x0002 } }), "other" };
+	extra[kFirstItems - 4] = CompactSlot{ 7, { kThird, kOther, 0 }, "first items" };
+	extra[kSecondItems - 4] = CompactSlot{ 7, { kOther, 0, kThird }, "second items" };
+	extra[kThird - 4] = CompactSlot{ 1, objectRecord({ { 6, 1 } }), "third" };
+	// A stand animation: frame offset 0x40, then one frame 5.
+	extra[kStand - 4] = CompactSlot{ 3, { 0x40, 1, 1, 5, 0 }, "stand down" };
+	extra[kItemLists - 4] = CompactSlot{ 4, { kFirstItems, kSecondItems }, "item lists" };
+	load({ { SCRIPT_EXIT } }, extra);
+	Sky::Compact *me = _compacts->compactAt(0), *other = _compacts->compactAt(kOther), *third = _compacts->compactAt(kThird);
+
+	// Arriving twice counts two present; leaving once takes one away.
+	variable(600) = 0;
+	_logic->callMcodeByNumber(kFnArrived, var(600), 0, 0);
+	_logic->callMcodeByNumber(kFnArrived, var(600), 0, 0);
+	EXPECT_EQ(2u, variable(600));
+	EXPECT_EQ(var(600), me->leaving);
+	me->watchedVar = 5;
+	_logic->callMcodeByNumber(kFnLeaving, 0, 0, 0);
+	_logic->callMcodeByNumber(kFnLeaving, 0, 0, 0);
+	EXPECT_EQ(1u, variable(600)) << "the second leave has nothing left to count";
+	EXPECT_EQ(0, me->leaving);
+	EXPECT_EQ(0, me->watchedVar);
+
+	me->request = 0;
+	EXPECT_TRUE(_logic->callMcodeByNumber(kFnCheckRequest, 0, 0, 0)) << "no request: the script goes on";
+	me->request = 0x1234;
+	EXPECT_FALSE(_logic->callMcodeByNumber(kFnCheckRequest, 0, 0, 0));
+	EXPECT_EQ(4, me->mode);
+	EXPECT_EQ(0x1234, me->level1Script);
+	EXPECT_EQ(0, me->level1Resume);
+	EXPECT_EQ(0, me->request);
+
+	me->mode = 0;
+	me->logic = Sky::L_AR_ANIM;
+	me->level1Resume = 9;
+	EXPECT_FALSE(_logic->callMcodeByNumber(kFnInteract, kOther, 0, 0));
+	EXPECT_EQ(4, me->mode);
+	EXPECT_EQ(0x0002, me->level1Script) << "the other's use script";
+	EXPECT_EQ(0, me->level1Resume);
+	EXPECT_EQ(Sky::L_SCRIPT, me->logic);
+
+	me->dir = 1;
+	me->megaSets[0].standDownAnim = kStand;
+	EXPECT_FALSE(_logic->callMcodeByNumber(kFnSetToStand, 0, 0, 0));
+	EXPECT_EQ(1, me->mood);
+	EXPECT_EQ(kStand, me->animListId);
+	EXPECT_EQ(0x40, me->offset);
+	EXPECT_EQ(Sky::L_SIMPLE_MOD, me->logic);
+	EXPECT_EQ(0x45, me->frame) << "the first frame at once";
+	EXPECT_EQ(4, me->animListPos);
+
+	// The first two ids of a list, fewer when it ends earlier.
+	_logic->callMcodeByNumber(kFnMoveItems, 1, 9, 0);
+	EXPECT_EQ(9, other->screen);
+	EXPECT_EQ(1, third->screen) << "behind the list's end";
+	_logic->callMcodeByNumber(kFnMoveItems, 0, 11, 0);
+	EXPECT_EQ(11, other->screen);
+	EXPECT_EQ(11, third->screen);
+}

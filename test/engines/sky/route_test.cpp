@@ -207,3 +207,45 @@ TEST_F(SkyRouteTest, AScriptWalksItsCompactRoundTheWall) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The door of one room is open once its variable is set: a reload of the
+// grids frees the two cells under it, which the grid file holds blocked.
+TEST(SkyGrid, AReloadFreesTheCellsOfTheOpenedDoor) {
+	const uint16 kReichDoorFlag = 470, kDoorScreen = 2;
+	TempGameDir dir{ "sky-grid" };
+	struct Case {
+		uint32 version, flag;
+		bool freed;
+	};
+	const Case cases[] = { { 368, 0, false }, { 368, 1, true }, { 331, 1, true }, { 267, 1, false } };
+	for (const Case &c : cases) {
+		resetEngineEnvironment(dir.path());
+		DataDisk d;
+		d.add(60000 + kDoorScreen, gridFile([](int, int row) { return row == 18; }));
+		writeGame(dir, d, nullptr);
+		CompactFile cpt = minimalCompactFile();
+		cpt.lists.resize(4);
+		cpt.lists[3].resize(0xAC);
+		cpt.lists[3][0xAB] = CompactSlot{ 1, objectRecord({ { 6, kDoorScreen } }), "reich door" };
+		dir.writeFile("sky.cpt", compactFileBytes(cpt));
+		testing::internal::CaptureStdout();
+		Sky::Disk disk;
+		testing::internal::GetCapturedStdout();
+		Sky::SkyEngine::_state.dataVersion = c.version;
+		Sky::CompactDatabase compacts;
+		Sky::Grid grid(&disk, &compacts);
+		memset(Sky::Logic::_scriptVariables, 0, sizeof(Sky::Logic::_scriptVariables));
+		Sky::Logic::_scriptVariables[kReichDoorFlag] = c.flag;
+		grid.reloadAllGrids();
+		const byte *cells = grid.gridOf(kDoorScreen);
+		ASSERT_NE(nullptr, cells);
+		EXPECT_EQ(!c.freed, grid.isBlocked(cells, 16, 18)) << c.version << " " << c.flag;
+		EXPECT_EQ(!c.freed, grid.isBlocked(cells, 17, 18)) << c.version << " " << c.flag;
+		EXPECT_TRUE(grid.isBlocked(cells, 15, 18));
+		EXPECT_TRUE(grid.isBlocked(cells, 18, 18));
+	}
+}
+
+} // End of anonymous namespace

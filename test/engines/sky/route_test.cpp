@@ -249,3 +249,45 @@ TEST(SkyGrid, AReloadFreesTheCellsOfTheOpenedDoor) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// One script of the player asks for a route to where he stands and expects
+// a route, not "already there".
+TEST(SkyAutoRouteStep, ThePlayersRouteToWhereHeStandsCountsAsARouteInOneScript) {
+	const uint16 kPlayer = 1, kRoute = 4;
+	TempGameDir dir{ "sky-route-fix" };
+	struct Case {
+		uint16 level0Script;
+		uint16 result;
+	};
+	for (const Case &c : { Case{ 0x3121, 0 }, Case{ 0x3120, 2 } }) {
+		resetEngineEnvironment(dir.path());
+		DataDisk d;
+		// Module 3: every script pauses.
+		const std::vector<uint16> pause = { PUSH_NUMBER, 100, CALL_MCODE, 1, 60 * 4 };
+		d.add(60400 + 3, scriptModuleBytes(std::vector<std::vector<uint16>>(0x122, pause)));
+		writeGame(dir, d, nullptr);
+		CompactFile cpt = minimalCompactFile();
+		cpt.lists[0].resize(5);
+		cpt.lists[0][kPlayer] = CompactSlot{ 1, objectRecord({ { 0, Sky::L_AR }, { 6, 1 }, { 12, 200 }, { 14, 200 },
+		                                                      { 54, c.level0Script }, { 102, 200 }, { 104, 200 },
+		                                                      { 106, kRoute } }), "player" };
+		cpt.lists[0][kRoute] = CompactSlot{ 6, std::vector<uint16>(32, 0), "route buffer" };
+		dir.writeFile("sky.cpt", compactFileBytes(cpt));
+		testing::internal::CaptureStdout();
+		Sky::Disk disk;
+		testing::internal::GetCapturedStdout();
+		Sky::SkyEngine::_state.dataVersion = 368;
+		Sky::CompactDatabase compacts;
+		Sky::Logic logic(&compacts, &disk);
+		Sky::Compact *player = compacts.compactAt(kPlayer);
+		logic.setCurrentCompact(player);
+		logic.auto_route();
+		EXPECT_EQ(c.result, player->resultWord) << std::hex << c.level0Script;
+		EXPECT_EQ(kRoute, player->animListId) << "only \"no route\" keeps the animation";
+		EXPECT_EQ(Sky::L_PAUSE, player->logic) << "back in its script";
+	}
+}
+
+} // End of anonymous namespace

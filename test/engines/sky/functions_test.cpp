@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
 #include "engines/sky/grid.h"
@@ -22,6 +23,7 @@
 #include <string.h>
 
 #include <memory>
+#include <set>
 
 using namespace SkyFixture;
 
@@ -238,6 +240,58 @@ TEST_F(SkyFunctionsTest, TextLinesCreditsAndKills) {
 	EXPECT_EQ(0x4A, cpt(32)->status) << "only those that react to the pointer";
 	call(FN_TEXT_KILL2);
 	EXPECT_EQ(0, cpt(32)->status);
+}
+
+TEST_F(SkyFunctionsTest, HighlightsTerminalLinesAndTheHumanSwitch) {
+	enum : uint16 { FN_NO_HUMAN = 27, FN_HIGHLIGHT = 40, FN_LINC_TEXT_MODULE = 102 };
+	// Highlighting recolours the letters (above 240), not their outline.
+	call(FN_PRINT_CREDIT, 1, 0, 150);
+	const uint16 line = (uint16)Sky::Logic::_scriptVariables[Sky::RESULT];
+	const byte *bitmap = Sky::SkyEngine::fetchItem(cpt(line)->flag);
+	ASSERT_NE(nullptr, bitmap);
+	const uint32 pixels = READ_LE_UINT16(bitmap + 10);
+	struct Case {
+		uint32 pen;
+		byte colour;
+	};
+	// ((pen - 11) XOR 1) + 241, modulo 256.
+	for (const Case &c : { Case{ 12, 241 }, Case{ 11, 242 }, Case{ 14, 243 }, Case{ 10, 239 } }) {
+		call(FN_HIGHLIGHT, line, c.pen);
+		std::set<byte> seen(bitmap + 22, bitmap + 22 + pixels);
+		EXPECT_TRUE(seen.count(c.colour)) << "pen " << c.pen;
+		EXPECT_TRUE(seen.count(240)) << "the outline stays";
+		for (byte b : seen)
+			EXPECT_TRUE(b == 0 || b == 240 || b == c.colour) << "pen " << c.pen << ": " << (int)b;
+		if (c.colour <= 240)
+			break;  // a colour of 240 or less is not recoloured again
+	}
+
+	// Terminal lines: a row of the list, or an x on the bottom line; bit 15
+	// of the button clears the digits first.
+	for (int i = 0; i < 10; i++)
+		Sky::Logic::_scriptVariables[Sky::LINC_DIGIT_0 + i] = 9;
+	call(FN_TEXT_KILL2);
+	call(FN_LINC_TEXT_MODULE, 3, 1, 0x8005);
+	EXPECT_EQ(152, cpt(23)->x);
+	EXPECT_EQ(170 + 13 * 3, cpt(23)->y);
+	EXPECT_EQ(1, cpt(23)->arrivalWord);
+	EXPECT_EQ(1u, Sky::Logic::_scriptVariables[Sky::LINC_DIGIT_0 + 5]);
+	EXPECT_EQ(0u, Sky::Logic::_scriptVariables[Sky::LINC_DIGIT_0 + 4]);
+	call(FN_LINC_TEXT_MODULE, 200, 1, 12);
+	EXPECT_EQ(200, cpt(24)->x);
+	EXPECT_EQ(214, cpt(24)->y);
+	EXPECT_EQ(0u, Sky::Logic::_scriptVariables[Sky::LINC_DIGIT_0 + 4]) << "no digit beyond 9, none cleared";
+	EXPECT_EQ(1u, Sky::Logic::_scriptVariables[Sky::LINC_DIGIT_0 + 5]);
+
+	// Taking the human away: not while the mouse is stopped.
+	Sky::Logic::_scriptVariables[Sky::MOUSE_STATUS] = 7;
+	Sky::Logic::_scriptVariables[Sky::MOUSE_STOP] = 1;
+	call(FN_NO_HUMAN);
+	EXPECT_EQ(7u, Sky::Logic::_scriptVariables[Sky::MOUSE_STATUS]);
+	Sky::Logic::_scriptVariables[Sky::MOUSE_STOP] = 0;
+	call(FN_NO_HUMAN);
+	EXPECT_EQ(1u, Sky::Logic::_scriptVariables[Sky::MOUSE_STATUS]) << "pointer and buttons off";
+	EXPECT_EQ(6, _mouse->currentCursor()) << "the empty pointer";
 }
 
 TEST_F(SkyFunctionsTest, ChoicesAndTheMenu) {

@@ -353,6 +353,49 @@ TEST_F(SkyGameTest, TheFloppyDemosStartTheirFirstScreenWithoutAnIntro) {
 	}
 }
 
+TEST_F(SkyGameTest, TheAutosaveComesDueAndWaitsOutTheRoomsThatForbidSaving) {
+	DefaultSaveFileManager saves;
+	TempDir saveDir{ "sky-game-saves" };
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("savepath", saveDir.path().c_str(), Common::ConfigManager::kTransientDomain);
+	conf.set("autosave_period", "2", Common::ConfigManager::kTransientDomain);
+	_system.setSavefileManager(&saves);
+	struct Case {
+		uint32 screen;
+		bool savedAt3s, savedAt20s, savedAt40s;
+	};
+	// In room 83 the first attempt is refused and the next comes 30 s on.
+	const Case cases[] = { { 0, true, true, true }, { 83, false, false, true } };
+	for (const Case &c : cases) {
+		_game.clear();
+		saveDir.clear();
+		PanelGame game;
+		writeGame(_game, game.disk, &game.cpt);
+		Sky::SkyEngine *e = start();
+		ASSERT_NE(nullptr, e);
+		skipIntro();
+		bool at3 = false, at20 = false, at40 = false;
+		const GameDriver::Result r = _driver.play({
+		    _driver.after(100, [&] { Sky::Logic::_scriptVariables[Sky::SCREEN] = c.screen; }),
+		    _driver.after(2900, [&] {
+			    at3 = saveDir.exists("SKY-QN-CD.ASD");
+			    Sky::Logic::_scriptVariables[Sky::SCREEN] = 0;
+		    }),
+		    _driver.after(17000, [&] { at20 = saveDir.exists("SKY-QN-CD.ASD"); }),
+		    _driver.after(20000, [&] {
+			    at40 = saveDir.exists("SKY-QN-CD.ASD");
+			    _driver.quit();
+		    }),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(c.savedAt3s, at3) << c.screen;
+		EXPECT_EQ(c.savedAt20s, at20) << c.screen;
+		EXPECT_EQ(c.savedAt40s, at40) << c.screen;
+		_driver.endEngine();
+	}
+	_system.setSavefileManager(nullptr);
+}
+
 TEST_F(SkyGameTest, ASaveSlotSettingRestoresInsteadOfTheIntro) {
 	DefaultSaveFileManager saves;
 	TempDir saveDir{ "sky-game-saves" };

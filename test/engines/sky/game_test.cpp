@@ -222,6 +222,30 @@ TEST_F(SkyGameTest, FramesKeepTheirPaceAndTheKeysChangeIt) {
 	EXPECT_EQ(0u, veryFastMillis) << "Ctrl+g: no waits between frames";
 }
 
+TEST_F(SkyGameTest, AFrameThatFallsFarBehindRestartsTheClock) {
+	const CompactFile cpt = gameCompactFile();
+	writeGame(_game, fixtureDisk(), &cpt);
+	Sky::SkyEngine *e = start();
+	ASSERT_NE(nullptr, e);
+	skipIntro();
+	int frames = 0, after = 0;
+	const GameDriver::Result r = _driver.play({
+	    _driver.after(300, [&] {
+		    // One frame that took a second: the frames it missed are not
+		    // made up without waiting.
+		    _system.advanceMillis(1000);
+		    frames = _system.updateScreenCount();
+	    }),
+	    // The step's time counts from before the jump: 500 ms after it.
+	    _driver.after(1500, [&] {
+		    after = _system.updateScreenCount() - frames;
+		    _driver.quit();
+	    }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_NEAR(10, after, 1) << "one frame each 50 ms from the late one on";
+}
+
 // A game with the control panel's files, the panel's texts, the main font
 // and a walk grid; a restart starts from variable 702 at 31.
 struct PanelGame {

@@ -266,6 +266,18 @@ TEST_F(SkyFunctionsTest, HighlightsTerminalLinesAndTheHumanSwitch) {
 			break;  // a colour of 240 or less is not recoloured again
 	}
 
+	// A compact whose item is no whole text sprite is not recoloured.
+	const uint16 kShortItem = 100;
+	Sky::SkyEngine::_items[kShortItem] = new byte[30]();
+	Sky::SkyEngine::_itemSizes[kShortItem] = 30;
+	WRITE_LE_UINT16(Sky::SkyEngine::_items[kShortItem] + 10, 5000);  // its frame size
+	memset(Sky::SkyEngine::_items[kShortItem] + 22, 250, 8);
+	cpt(33)->flag = kShortItem;
+	testing::internal::CaptureStderr();
+	EXPECT_TRUE(call(FN_HIGHLIGHT, 33, 12));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("is no text sprite"));
+	EXPECT_EQ(250, Sky::SkyEngine::_items[kShortItem][22]);
+
 	// Terminal lines: a row of the list, or an x on the bottom line; bit 15
 	// of the button clears the digits first.
 	for (int i = 0; i < 10; i++)

@@ -491,8 +491,8 @@ Bytes gridFile(const std::function<bool(int column, int row)> &blocked) {
 	return out;
 }
 
-Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount) {
-	const uint32 s = 0x7E;
+Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount, uint32 signatureAt) {
+	const uint32 s = signatureAt;
 	const uint32 rateTable = 0x100;
 	const uint32 fxBase = rateTable + 4 * (uint32)effects.size();
 	const uint32 fxBaseAligned = (fxBase + 15) & ~15u;

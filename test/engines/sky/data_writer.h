@@ -185,15 +185,17 @@ Bytes fontFile(int height, const std::function<int(int)> &width,
 // A walk grid file: 24 rows of 40 cells, blocked where the function says.
 Bytes gridFile(const std::function<bool(int column, int row)> &blocked);
 
-// A section sound file: driver code with the signature at 0x7E, the rate
-// table, the effect table and the samples (8-bit unsigned) of driver sounds
-// 0 to n - 1.
+// A section sound file: driver code with its signature, the rate table,
+// the effect table and the samples (8-bit unsigned) of driver sounds 0 to
+// n - 1.
 struct SoundEffect {
 	uint16 rate = 11025;
 	Bytes samples;
 	uint16 loopLength = 0;
 };
-Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount);
+// The driver's signature stands at 0x7E, in release 109 at 0x78 for
+// section 0 and 0x7C for the others.
+Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount, uint32 signatureAt = 0x7E);
 
 // An AdLib music file of a release (109 and 267 keep their tables
 // elsewhere than the others): its tables at their places (F-numbers

@@ -15,6 +15,9 @@
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
 #include "engines/sky/sky.h"
+#include "sound/mixer.h"
+#include "engines/sky/music/midimusic.h"
+#include "engines/sky/music/adlibmusic.h"
 #include "test/engines/sky/data_writer.h"
 #include "test/engines/sky/room_game.h"
 #include "test/engines/sky/sky_system.h"
@@ -46,13 +49,17 @@ DataDisk fixtureDisk(uint32 entries = 5099) {
 class SkyGameTest : public ::testing::Test {
 protected:
 	void SetUp() override {
+		freshSettings();
+		_system.setEventManager(nullptr);
+	}
+	// The environment of a new run, with the game's own domain active.
+	void freshSettings() {
 		resetEngineEnvironment(_game.path());
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
 		conf.addGameDomain("sky");
 		conf.setActiveDomain("sky");
 		conf.set("gameid", "sky", Common::ConfigManager::kTransientDomain);
 		conf.set("path", _game.path().c_str(), Common::ConfigManager::kTransientDomain);
-		_system.setEventManager(nullptr);
 	}
 	void TearDown() override {
 		_driver.endEngine();
@@ -161,6 +168,62 @@ TEST_F(SkyGameTest, StartUpReadsTheSettingsAndKeepsTheResidentFiles) {
 		EXPECT_EQ(100, e->compacts()->compactAt(0)->x);
 		_driver.endEngine();
 		EXPECT_EQ(nullptr, Sky::SkyEngine::fetchItem(49)) << "the engine frees its items";
+	}
+}
+
+TEST_F(SkyGameTest, StartUpChoosesTheMusicPlayerMutesAndVolumes) {
+	enum Player { kAdlib, kGm, kMt32 };
+	struct Case {
+		const char *what;
+		std::vector<std::pair<const char *, const char *>> settings;
+		Player player;
+		uint32 flagsSet, flagsClear;
+		int sfxVolume, musicVolume;  // the mixer's, -1: not looked at
+	};
+	const Case cases[] = {
+		{ "AdLib", { { "music_driver", "adlib" }, { "sfx_volume", "100" }, { "music_volume", "60" } }, kAdlib,
+		  Sky::FLAG_ADLIB, Sky::FLAG_ROLAND, 100, 60 },
+		{ "General MIDI", { { "music_driver", "null" } }, kGm, Sky::FLAG_ROLAND, Sky::FLAG_ADLIB, -1, -1 },
+		{ "MT-32", { { "music_driver", "null" }, { "native_mt32", "true" } }, kMt32, Sky::FLAG_ROLAND, Sky::FLAG_ADLIB, -1, -1 },
+		{ "muted", { { "music_driver", "adlib" }, { "sfx_mute", "true" }, { "music_mute", "true" } }, kAdlib,
+		  Sky::FLAG_FX_OFF | Sky::FLAG_MUSIC_OFF, 0, -1, -1 },
+		{ "subtitles the old way", { { "music_driver", "adlib" }, { "nosubtitles", "false" }, { "subtitles", "false" } },
+		  kAdlib, Sky::FLAG_ALLOW_TEXT, 0, -1, -1 },
+		{ "no subtitles the old way", { { "music_driver", "adlib" }, { "nosubtitles", "true" }, { "subtitles", "false" } },
+		  kAdlib, 0, Sky::FLAG_ALLOW_TEXT, -1, -1 },
+	};
+	Audio::Mixer mixer;
+	_system.setMixer(&mixer);
+	// The shared system must not keep this mixer past the test.
+	struct MixerRelease {
+		TestSystem &system;
+		~MixerRelease() { system.setMixer(nullptr); }
+	} release{ _system };
+	for (const Case &c : cases) {
+		freshSettings();
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		for (const auto &setting : c.settings)
+			conf.set(setting.first, setting.second);
+		_game.clear();
+		const CompactFile cpt = gameCompactFile();
+		writeGame(_game, fixtureDisk(), &cpt);
+		testing::internal::CaptureStderr();
+		Sky::SkyEngine *e = start();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		ASSERT_NE(nullptr, e) << c.what;
+		Sky::MusicBase *music = e->music();
+		EXPECT_EQ(c.player == kAdlib, dynamic_cast<Sky::AdlibMusic *>(music) != nullptr) << c.what;
+		EXPECT_EQ(c.player == kGm, dynamic_cast<Sky::GmMusic *>(music) != nullptr) << c.what;
+		EXPECT_EQ(c.player == kMt32, dynamic_cast<Sky::MT32Music *>(music) != nullptr) << c.what;
+		EXPECT_EQ(c.flagsSet, Sky::SkyEngine::_state.flags & c.flagsSet) << c.what;
+		EXPECT_EQ(0u, Sky::SkyEngine::_state.flags & c.flagsClear) << c.what;
+		if (c.sfxVolume >= 0) {
+			EXPECT_EQ(c.sfxVolume, mixer.getVolumeForSoundType(Audio::SFX)) << c.what;
+			EXPECT_EQ(c.musicVolume, mixer.getVolumeForSoundType(Audio::Music)) << c.what << ": twice half the setting";
+			EXPECT_EQ(30, music->volumeLevel()) << c.what;
+		}
+		EXPECT_EQ(conf.hasKey("nosubtitles"), warnings.find("'nosubtitles' is deprecated") != std::string::npos) << c.what;
+		_driver.endEngine();
 	}
 }
 

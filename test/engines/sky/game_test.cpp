@@ -171,6 +171,41 @@ TEST_F(SkyGameTest, StartUpReadsTheSettingsAndKeepsTheResidentFiles) {
 	}
 }
 
+TEST_F(SkyGameTest, AMissingLanguageFallsBackToEnglishThenUsEnglishThenTheFirstThere) {
+	struct Case {
+		std::vector<uint16> languagesOnDisk;
+		const char *setting;
+		uint16 expected;
+		bool warns;
+	};
+	const Case cases[] = {
+		{ { 0, 1 }, "de", 1, false },
+		{ { 0, 3 }, "it", 0, true },
+		{ { 3, 2 }, "it", 3, true },
+		{ { 6, 2 }, "it", 2, true },
+		{ { 3 }, "us", 3, false },
+	};
+	for (const Case &c : cases) {
+		freshSettings();
+		Common::ConfigManager::instance().set("language", c.setting);
+		_game.clear();
+		DataDisk d;
+		d.entries = 5099;
+		for (uint16 l : c.languagesOnDisk)
+			d.add((uint16)(60600 + 8 * l), bytesOf("text"));
+		const CompactFile cpt = gameCompactFile();
+		writeGame(_game, d, &cpt);
+		testing::internal::CaptureStderr();
+		Sky::SkyEngine *e = start();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		ASSERT_NE(nullptr, e);
+		EXPECT_EQ(c.expected, Sky::SkyEngine::_state.language) << c.setting;
+		EXPECT_EQ(c.warns, warnings.find("The language you selected does not exist in your BASS version.") != std::string::npos)
+		    << c.setting;
+		_driver.endEngine();
+	}
+}
+
 TEST_F(SkyGameTest, StartUpChoosesTheMusicPlayerMutesAndVolumes) {
 	enum Player { kAdlib, kGm, kMt32 };
 	struct Case {

@@ -518,6 +518,30 @@ TEST_F(SkyGameTest, TheAutosaveComesDueAndWaitsOutTheRoomsThatForbidSaving) {
 	_system.setSavefileManager(nullptr);
 }
 
+TEST_F(SkyGameTest, TheAlternateIntroSettingPlaysTheFloppyIntroOnTheCd) {
+	struct Case {
+		const char *altIntro;
+		const char *shown, *notShown;  // the first picture of each intro's second list
+	};
+	const Case cases[] = { { "true", "nr. 60081", "nr. 59502" }, { "false", "nr. 59502", "nr. 60081" } };
+	for (const Case &c : cases) {
+		freshSettings();
+		Common::ConfigManager::instance().set("alt_intro", c.altIntro);
+		_game.clear();
+		const CompactFile cpt = gameCompactFile();
+		writeGame(_game, fixtureDisk(), &cpt);
+		Sky::SkyEngine *e = start();
+		ASSERT_NE(nullptr, e);
+		testing::internal::CaptureStderr();
+		const GameDriver::Result r = _driver.play({ _driver.after(25000, [&] { _driver.quit(); }) });
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_NE(std::string::npos, warnings.find(c.shown)) << c.altIntro;
+		EXPECT_EQ(std::string::npos, warnings.find(c.notShown)) << c.altIntro;
+		_driver.endEngine();
+	}
+}
+
 TEST_F(SkyGameTest, ASaveSlotSettingRestoresInsteadOfTheIntro) {
 	DefaultSaveFileManager saves;
 	TempDir saveDir{ "sky-game-saves" };

@@ -168,6 +168,8 @@ TEST_F(SkySaveTest, ARevisionFiveSaveBringsBackItsCompactRecords) {
 	cpt.lists[0][kOldAnims] = CompactSlot{ 4, { 0, 0, 0x4444 }, "old animations" };
 	cpt.lists[0][kTail1] = CompactSlot{ 4, std::vector<uint16>(3, 1), "tail 1" };
 	cpt.lists[0][kTail2] = CompactSlot{ 4, std::vector<uint16>(13, 1), "tail 2" };
+	for (uint16 id = 23; id <= 33; id++)
+		cpt.lists[0][id] = CompactSlot{ 1, objectRecord({ { 2, 0x4A } }), "text line" };
 	// The last two ids of the list have no record of their own.
 	cpt.saveIds = { 0, kArBuffer, kOtherType, 6, 7 };
 	open(5099, &cpt);
@@ -223,6 +225,8 @@ TEST_F(SkySaveTest, ARevisionFiveSaveBringsBackItsCompactRecords) {
 	EXPECT_EQ(9, ((const uint16 *)_compacts->compactAt(kOtherType))[0]) << "other types have no record";
 	EXPECT_EQ(5002, ((const uint16 *)_compacts->compactAt(kTail1))[2]);
 	EXPECT_EQ(6012, ((const uint16 *)_compacts->compactAt(kTail2))[12]);
+	for (uint16 id = 23; id <= 33; id++)
+		EXPECT_EQ(0, _compacts->compactAt(id)->status) << "text line " << id << " is free after a restore";
 	_disk->flushCaches();
 }
 

@@ -600,3 +600,87 @@ TEST_F(SkyLogicTest, CountsRequestsInteractionsStandingAndMovedItems) {
 	EXPECT_EQ(11, other->screen);
 	EXPECT_EQ(11, third->screen);
 }
+
+TEST_F(SkyLogicTest, WaitingLogicTypesHandTheCompactBackWhenTheirMomentComes) {
+	enum : uint16 { kActor = 4, kTalker = 5, kTurns = 6, kFrames = 7 };
+	const Words marks500 = join({ { PUSH_NUMBER, 1, POP_VAR, var(kVariable), PUSH_NUMBER, 100 }, mcode(1, kFnPause) });
+	const Words marks501 = join({ { PUSH_NUMBER, 1, POP_VAR, var(501), PUSH_NUMBER, 100 }, mcode(1, kFnPause) });
+	load({ marks500, marks501 }, { CompactSlot{ 1, objectRecord(), "actor" }, CompactSlot{ 1, objectRecord(), "talker" },
+	                               CompactSlot{ 3, { 11, 12, 0 }, "turn" },
+	                               CompactSlot{ 3, { 0x40, 1, 1, 3, 1, 1, 4, 0 }, "frames" } });
+	Sky::Compact *a = _compacts->compactAt(kActor), *talker = _compacts->compactAt(kTalker);
+	_logic->setCurrentCompact(a);
+	auto reset = [&](uint16 logic) {
+		a->logic = logic;
+		a->mode = 0;
+		a->level0Script = 0;
+		a->level0Resume = 0;
+		variable(kVariable) = 0;
+		variable(501) = 0;
+	};
+	auto backInScript = [&] { return a->logic == Sky::L_PAUSE && variable(kVariable) == 1; };
+
+	reset(Sky::L_WAIT_SYNC);
+	a->sync = 0;
+	_logic->wait_sync();
+	EXPECT_EQ(Sky::L_WAIT_SYNC, a->logic) << "no sync yet";
+	a->sync = 3;
+	_logic->wait_sync();
+	EXPECT_TRUE(backInScript()) << "wait_sync";
+
+	reset(Sky::L_LISTEN);
+	a->flag = kTalker;
+	talker->logic = Sky::L_TALK;
+	_logic->listen();
+	EXPECT_EQ(Sky::L_LISTEN, a->logic) << "the other one still talks";
+	talker->logic = Sky::L_SCRIPT;
+	_logic->listen();
+	EXPECT_TRUE(backInScript()) << "listen";
+
+	reset(Sky::L_FRAMES);
+	a->sync = 0;
+	a->animListId = kFrames;
+	a->animListPos = 1;
+	a->offset = 0x40;
+	a->resultWord = 9;
+	_logic->frames();
+	EXPECT_EQ(0x43, a->frame) << "frames run on while no sync comes";
+	EXPECT_EQ(Sky::L_FRAMES, a->logic);
+	a->sync = 1;
+	_logic->frames();
+	EXPECT_EQ(0x43, a->frame);
+	EXPECT_EQ(0, a->resultWord);
+	EXPECT_TRUE(backInScript()) << "frames";
+
+	reset(Sky::L_ALT);
+	a->altScript = 1;
+	_logic->alt();
+	EXPECT_EQ(1, a->level0Script) << "the alternative script takes the level";
+	EXPECT_EQ(1u, variable(501));
+	EXPECT_EQ(Sky::L_PAUSE, a->logic);
+
+	reset(Sky::L_TURNING);
+	a->turnListId = kTurns;
+	a->turnListPos = 0;
+	a->walkAnimIndex = 5;
+	_logic->turn();
+	EXPECT_EQ(11, a->frame);
+	_logic->turn();
+	EXPECT_EQ(12, a->frame);
+	EXPECT_EQ(Sky::L_TURNING, a->logic);
+	_logic->turn();
+	EXPECT_EQ(0, a->walkAnimIndex);
+	EXPECT_TRUE(backInScript()) << "turn";
+
+	// A turn on the way takes its last frame and walks on in the same cycle.
+	reset(Sky::L_AR_TURNING);
+	a->turnListPos = 0;
+	a->walkAnimIndex = 5;
+	_logic->ar_turn();
+	EXPECT_EQ(11, a->frame);
+	EXPECT_EQ(Sky::L_AR_TURNING, a->logic);
+	_logic->ar_turn();
+	EXPECT_EQ(12, a->frame);
+	EXPECT_EQ(Sky::L_AR_ANIM, a->logic);
+	EXPECT_EQ(0, a->walkAnimIndex);
+}

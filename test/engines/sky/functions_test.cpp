@@ -338,6 +338,28 @@ TEST_F(SkyFunctionsTest, ChoicesAndTheMenu) {
 	EXPECT_EQ(90, cpt(47)->status);
 }
 
+TEST_F(SkyFunctionsTest, AChoiceMadeEndsTheChooserAndTakesTheHumanAway) {
+	call(FN_NEW_LIST);
+	call(FN_ASK_THIS, 1, 71);
+	call(FN_CHOOSER);
+	Sky::Compact *chooser = cpt(kListener);
+	ASSERT_EQ(Sky::L_CHOOSE, chooser->logic);
+	chooser->level0Script = 0x1000;  // pauses
+	chooser->mode = 0;
+	_logic->setCurrentCompact(chooser);
+	Sky::Logic::_scriptVariables[Sky::MOUSE_STATUS] = 6;
+	_logic->choose();
+	EXPECT_EQ(Sky::L_CHOOSE, chooser->logic) << "nothing chosen yet";
+	EXPECT_TRUE(Sky::SkyEngine::_state.flags & Sky::FLAG_CHOOSING);
+	Sky::Logic::_scriptVariables[Sky::THE_CHOSEN_ONE] = 24;
+	_logic->choose();
+	EXPECT_EQ(Sky::L_PAUSE, chooser->logic) << "back in its script";
+	EXPECT_FALSE(Sky::SkyEngine::_state.flags & Sky::FLAG_CHOOSING) << "saving is allowed again";
+	EXPECT_EQ(0u, Sky::Logic::_scriptVariables[Sky::MOUSE_STATUS]) << "the human is taken away";
+	EXPECT_EQ(6, _mouse->currentCursor());
+	_logic->setCurrentCompact(cpt(kListener));
+}
+
 TEST_F(SkyFunctionsTest, EnteringTheSectionAlreadyLoadedReloadsNothing) {
 	call(FN_ENTER_SECTION, 1);
 	Sky::Grid *grid = _logic->grid();

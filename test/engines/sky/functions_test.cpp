@@ -72,6 +72,10 @@ protected:
 		cpt.lists[0][kSpeaker] = CompactSlot{ 1, objectRecord({ { 6, 1 }, { 12, 200 }, { 14, 200 }, { 70, 2 }, { 88, 7 } }), "speaker" };
 		cpt.lists[0][kListener] = CompactSlot{ 1, objectRecord({ { 6, 1 } }), "listener" };
 		cpt.lists[0][kSkippableSpeaker] = cpt.lists[0][kSpeaker];
+		// The gardener of room 32, 16600: list 4, slot 0xD8.
+		cpt.lists.resize(5);
+		cpt.lists[4].resize(0xD9);
+		cpt.lists[4][0xD8] = CompactSlot{ 1, objectRecord(), "gardener" };
 		// Talk animations: 0 and 4 exist (offset 3, stand frame 9), the rest not.
 		cpt.lists[0][kTalkTable] = CompactSlot{ 4, { 186, 0, 0, 0, 187, 0, 0 }, "talk anims" };
 		cpt.lists[0][186] = CompactSlot{ 3, { 3, 9, 0, 0, 1, 0 }, "talk anim 0" };
@@ -221,6 +225,24 @@ TEST_F(SkyFunctionsTest, AClickEndsTheTalkOfTheCompactsThatAllowIt) {
 		}
 		_logic->setCurrentCompact(cpt(kListener));
 	}
+}
+
+TEST_F(SkyFunctionsTest, DrawingTheGardensWakesTheGardener) {
+	enum : uint16 { FN_DRAW_SCREEN = 2, kGardener = 16600 };
+	struct Case {
+		uint32 screen;
+		uint16 sync;
+	};
+	for (const Case &c : { Case{ 31, 0 }, Case{ 32, 1 } }) {
+		cpt(kGardener)->sync = 0;
+		Sky::Logic::_scriptVariables[Sky::SCREEN] = c.screen;
+		testing::internal::CaptureStderr();
+		EXPECT_TRUE(call(FN_DRAW_SCREEN, 24, 0));
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.sync, cpt(kGardener)->sync) << "room " << c.screen;
+		EXPECT_EQ(24u, Sky::SkyEngine::_state.paletteId);
+	}
+	Sky::Logic::_scriptVariables[Sky::SCREEN] = 1;
 }
 
 TEST_F(SkyFunctionsTest, TextLinesCreditsAndKills) {

@@ -245,6 +245,29 @@ TEST_F(SkyFunctionsTest, DrawingTheGardensWakesTheGardener) {
 	Sky::Logic::_scriptVariables[Sky::SCREEN] = 1;
 }
 
+TEST_F(SkyFunctionsTest, OnlyTheFourSwingSequencesPlayFromTheItems) {
+	enum : uint16 { FN_NEW_SWING_SEQ = 96 };
+	for (uint16 item : { 85, 106, 75, 15, 50 }) {
+		delete[] Sky::SkyEngine::_items[item];
+		Sky::SkyEngine::_items[item] = new byte[4]{ 3, 0, 0, 0 };  // three frames
+		Sky::SkyEngine::_itemSizes[item] = 4;
+	}
+	struct Case {
+		uint16 sequence;
+		bool plays;
+	};
+	for (const Case &c : { Case{ 85, true }, Case{ 106, true }, Case{ 75, true }, Case{ 15, true }, Case{ 50, false } }) {
+		EXPECT_TRUE(call(FN_NEW_SWING_SEQ, c.sequence));
+		EXPECT_EQ(c.plays, _screen->sequenceRunning()) << c.sequence;
+		if (c.plays) {
+			EXPECT_EQ(2u, _screen->sequenceFramesLeft()) << "an item's sequence plays one frame less";
+		}
+		_system.setDelayHook([&](uint) { _screen->onTimerTick(); });
+		_screen->abortSequence();
+		_system.setDelayHook(nullptr);
+	}
+}
+
 TEST_F(SkyFunctionsTest, TextLinesCreditsAndKills) {
 	EXPECT_TRUE(call(FN_PRINT_CREDIT, 558, 0, 215));
 	const uint16 first = (uint16)Sky::Logic::_scriptVariables[Sky::RESULT];

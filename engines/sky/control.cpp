@@ -124,7 +124,10 @@ uint32 Control::packSaveData(byte *buffer) {
 	WRITE_LE_UINT32(buffer + 8, SkyEngine::_state.dataVersion);
 	WRITE_LE_UINT16(buffer + 12, _sound ? _sound->_savedFx[0] : (uint16)Sound::kNoSavedFx);
 	WRITE_LE_UINT16(buffer + 14, _sound ? _sound->_savedFx[1] : (uint16)Sound::kNoSavedFx);
-	WRITE_LE_UINT32(buffer + 16, _music ? _music->currentPiece() : 0);
+	// Muted music plays nothing, but the game still has a piece for the
+	// room; a restore with the music on must start that one.
+	const bool musicOff = (SkyEngine::_state.flags & FLAG_MUSIC_OFF) || !_music;
+	WRITE_LE_UINT32(buffer + 16, musicOff ? SkyEngine::_state.musicPiece : _music->currentPiece());
 	WRITE_LE_UINT32(buffer + 20, _savedFont);
 	WRITE_LE_UINT32(buffer + 24, _savedPointer);
 	WRITE_LE_UINT32(buffer + 28, SkyEngine::_state.paletteId);
@@ -413,6 +416,12 @@ void Control::writeAutosave() {
 		message(text);
 		return;
 	}
+	// The game loop saves with the panel closed: the font and pointer in
+	// use are the game's own, not those of the last time the panel opened.
+	if (_text)
+		_savedFont = _text->currentFont();
+	if (_mouse)
+		_savedPointer = _mouse->currentCursor();
 	byte *buffer = new byte[kSaveBufferSize];
 	const uint32 size = packSaveData(buffer);
 	if (size)

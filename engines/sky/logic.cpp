@@ -1686,8 +1686,18 @@ bool Logic::fn_text_kill2(uint32 a, uint32 b, uint32 c) {
 
 bool Logic::fn_highlight(uint32 a, uint32 b, uint32 c) {
 	Compact *line = target(a);
-	if (line)
-		Text::recolourText(SkyEngine::fetchItem(line->flag), (uint8)((((b - 11) ^ 1) + 241) & 0xFF));
+	if (!line)
+		return true;
+	// The frame size in the item's header says how much is recoloured; an
+	// item the compact names that is not a whole text sprite is left alone.
+	byte *sprite = SkyEngine::fetchItem(line->flag);
+	const uint32 size = SkyEngine::fetchItemSize(line->flag);
+	if (!sprite || size < (uint32)DataFileHeader::kSize ||
+	    READ_LE_UINT16(sprite + 10) > size - DataFileHeader::kSize) {
+		warning("fn_highlight: item %d of compact %04X is no text sprite", line->flag, (uint16)a);
+		return true;
+	}
+	Text::recolourText(sprite, (uint8)((((b - 11) ^ 1) + 241) & 0xFF));
 	return true;
 }
 
@@ -1797,11 +1807,14 @@ void Logic::speak(Compact *target, uint32 textNo, uint32 animNo) {
 				line->status = 0;
 			}
 			target->talkTime = (uint16)(speech ? 10 : _text->numLetters() + 5);
-		} else {
-			target->talkTime = 10;
-			target->talkTextId = 0;
+			target->logic = L_TALK;
+			return;
 		}
 	}
+	// Speech alone, or a line that could not be made: the talk runs as long
+	// as the speech and clears no line of an earlier talk.
+	target->talkTime = 10;
+	target->talkTextId = 0;
 	target->logic = L_TALK;
 }
 

@@ -6,6 +6,7 @@
 
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
+#include "common/endian.h"
 #include "common/events.h"
 #include "common/file.h"
 #include "engines/sky/compact.h"
@@ -188,6 +189,15 @@ protected:
 		return [this] { escape(); };
 	}
 
+	// A saved file as the game reads it back (the save-file manager may
+	// compress); empty when it is missing.
+	std::vector<byte> savedBytes(const char *name) {
+		std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading(name));
+		std::vector<byte> data(in ? in->size() : 0);
+		if (in)
+			in->read(data.data(), (uint32)data.size());
+		return data;
+	}
 	std::string savedNames() {
 		std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading("SKY-QN.SAV"));
 		if (!in)
@@ -529,7 +539,9 @@ TEST_F(SkyControlTest, DamagedPanelFilesDrawWhatTheyHoldAndThePanelStillWorks) {
 }
 
 // Script functions by number.
-enum : uint16 { FN_LEAVE_SECTION = 92, FN_ENTER_SECTION = 93, FN_RESTORE_GAME = 94, FN_RESTART_GAME = 95 };
+enum : uint16 {
+	FN_LEAVE_SECTION = 92, FN_ENTER_SECTION = 93, FN_RESTORE_GAME = 94, FN_RESTART_GAME = 95, FN_START_MUSIC = 107
+};
 
 TEST_F(SkyControlTest, TheScriptsRestoreAndRestartThroughThePanel) {
 	open();
@@ -565,6 +577,42 @@ TEST_F(SkyControlTest, ARestoredGameWithAFontThatDoesNotExistGetsTheFirst) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("font 7 does not exist"));
 	EXPECT_EQ(0u, _text->currentFont());
 	EXPECT_EQ(2, _mouse->currentCursor()) << "the saved pointer";
+}
+
+TEST_F(SkyControlTest, TheAutosaveKeepsTheFontAndPointerTheGameUses) {
+	open();
+	// The panel was open once, over font 0 and the empty pointer.
+	ASSERT_TRUE(runControlPanel({ escaping() }));
+	_text->selectFont(2);
+	_mouse->setPointerSprite(3, 0, 0);
+	_control->writeAutosave();
+	const std::vector<byte> data = savedBytes("SKY-QN-CD.ASD");
+	ASSERT_GE(data.size(), 28u);
+	EXPECT_EQ(2u, READ_LE_UINT32(data.data() + 20)) << "the font";
+	EXPECT_EQ(3u, READ_LE_UINT32(data.data() + 24)) << "the pointer frame";
+
+	_text->selectFont(0);
+	_mouse->setPointerSprite(1, 0, 0);
+	EXPECT_EQ(Sky::Control::GAME_RESTORED, _control->restoreSlotDirect(0));
+	EXPECT_EQ(2u, _text->currentFont());
+	EXPECT_EQ(3, _mouse->currentCursor());
+}
+
+TEST_F(SkyControlTest, ASaveWithTheMusicMutedKeepsThePieceOfTheRoom) {
+	open();
+	Sky::SkyEngine::_state.flags |= Sky::FLAG_MUSIC_OFF;
+	EXPECT_TRUE(_logic->callMcodeByNumber(FN_START_MUSIC, 3, 0, 0));
+	EXPECT_EQ(0, _music->currentPiece()) << "muted: nothing plays";
+	_control->_selectedSlot = 4;
+	ASSERT_EQ(Sky::Control::GAME_SAVED, _control->writeSlotFile());
+	const std::vector<byte> data = savedBytes("SKY-QN.004");
+	ASSERT_GE(data.size(), 20u);
+	EXPECT_EQ(3u, READ_LE_UINT32(data.data() + 16)) << "the room's piece";
+
+	Sky::SkyEngine::_state.flags &= ~Sky::FLAG_MUSIC_OFF;
+	Sky::SkyEngine::_state.musicPiece = 0;
+	EXPECT_EQ(Sky::Control::GAME_RESTORED, _control->restoreFromSlotFile(false));
+	EXPECT_EQ(3, Sky::SkyEngine::_state.musicPiece);
 }
 
 TEST_F(SkyControlTest, ADemoEndsWhereItsSectionsEndAndHasNoPanel) {

@@ -491,8 +491,8 @@ Bytes gridFile(const std::function<bool(int column, int row)> &blocked) {
 	return out;
 }
 
-Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount) {
-	const uint32 s = 0x7E;
+Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount, uint32 signatureAt) {
+	const uint32 s = signatureAt;
 	const uint32 rateTable = 0x100;
 	const uint32 fxBase = rateTable + 4 * (uint32)effects.size();
 	const uint32 fxBaseAligned = (fxBase + 15) & ~15u;
@@ -552,22 +552,30 @@ Bytes pieceDirectoryBytes(const std::vector<MusicPiece> &pieces) {
 
 } // End of anonymous namespace
 
-Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<Bytes> &instruments) {
+Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<Bytes> &instruments, uint32 version) {
+	// Where each release's driver keeps its tables: the words naming the
+	// directory and the note map, the F-numbers, operators and volume curve.
+	struct Layout {
+		uint32 directoryWord, noteMapWord, frequencies, operators, volumes;
+	};
+	const Layout layout = version == 109   ? Layout{ 0x1200, 0x1204, 0x868, 0xE68, 0xE7A }
+	                      : version == 267 ? Layout{ 0x11F7, 0x11FB, 0x7F4, 0xDF4, 0xE06 }
+	                                       : Layout{ 0x1201, 0x1205, 0x7FE, 0xDFE, 0xE10 };
 	const uint32 directory = 0x1300, noteMap = 0x1400;
 	Bytes out(directory, 0);
 	for (int i = 0; i < 768; i++) {
 		const int f = 0x200 + i / 2;
-		out[0x7FE + 2 * i] = f & 0xFF;
-		out[0x7FE + 2 * i + 1] = (byte)(f >> 8);
+		out[layout.frequencies + 2 * i] = f & 0xFF;
+		out[layout.frequencies + 2 * i + 1] = (byte)(f >> 8);
 	}
 	static const byte kOperators[18] = { 0, 3, 1, 4, 2, 5, 8, 11, 9, 12, 10, 13, 16, 19, 17, 20, 18, 21 };
-	memcpy(&out[0xDFE], kOperators, 18);
+	memcpy(&out[layout.operators], kOperators, 18);
 	for (int i = 0; i <= 128; i++)
-		out[0xE10 + i] = (byte)(63 - i * 63 / 128);
-	out[0x1201] = directory & 0xFF;
-	out[0x1202] = directory >> 8;
-	out[0x1205] = noteMap & 0xFF;
-	out[0x1206] = noteMap >> 8;
+		out[layout.volumes + i] = (byte)(63 - i * 63 / 128);
+	out[layout.directoryWord] = directory & 0xFF;
+	out[layout.directoryWord + 1] = directory >> 8;
+	out[layout.noteMapWord] = noteMap & 0xFF;
+	out[layout.noteMapWord + 1] = noteMap >> 8;
 	const Bytes d = pieceDirectoryBytes(pieces);
 	out.insert(out.end(), d.begin(), d.end());
 	out.resize(noteMap, 0);
@@ -581,11 +589,11 @@ Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<By
 	return out;
 }
 
-Bytes midiMusicFile(const std::vector<MusicPiece> &pieces, const Bytes &upload) {
+Bytes midiMusicFile(const std::vector<MusicPiece> &pieces, const Bytes &upload, uint16 directoryWord) {
 	const uint32 directory = 0x800;
 	Bytes out(directory, 0);
-	out[0x7DC] = directory & 0xFF;
-	out[0x7DD] = directory >> 8;
+	out[directoryWord] = directory & 0xFF;
+	out[directoryWord + 1] = directory >> 8;
 	const Bytes d = pieceDirectoryBytes(pieces);
 	out.insert(out.end(), d.begin(), d.end());
 	const uint32 uploadAt = (uint32)out.size();

@@ -185,30 +185,34 @@ Bytes fontFile(int height, const std::function<int(int)> &width,
 // A walk grid file: 24 rows of 40 cells, blocked where the function says.
 Bytes gridFile(const std::function<bool(int column, int row)> &blocked);
 
-// A section sound file: driver code with the signature at 0x7E, the rate
-// table, the effect table and the samples (8-bit unsigned) of driver sounds
-// 0 to n - 1.
+// A section sound file: driver code with its signature, the rate table,
+// the effect table and the samples (8-bit unsigned) of driver sounds 0 to
+// n - 1.
 struct SoundEffect {
 	uint16 rate = 11025;
 	Bytes samples;
 	uint16 loopLength = 0;
 };
-Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount);
+// The driver's signature stands at 0x7E, in release 109 at 0x78 for
+// section 0 and 0x7C for the others.
+Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount, uint32 signatureAt = 0x7E);
 
-// An AdLib music file of a release other than the two demos: its tables
-// at their places (F-numbers 0x200 + step / 2, a linear volume
-// curve, the nine operator pairs, no start-up registers), the instruments,
-// and the pieces, each (tempo factor A, tempo factor B, channel streams).
+// An AdLib music file of a release (109 and 267 keep their tables
+// elsewhere than the others): its tables at their places (F-numbers
+// 0x200 + step / 2, a linear volume curve, the nine operator pairs, no
+// start-up registers), the instruments, and the pieces, each (tempo factor
+// A, tempo factor B, channel streams).
 struct MusicPiece {
 	uint8 tempoA = 120, tempoB = 192;
 	std::vector<Bytes> channels;
 };
-Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<Bytes> &instruments);
+Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<Bytes> &instruments, uint32 version = 368);
 
-// A MIDI music file (General MIDI and MT-32): the piece directory and the
-// MT-32 upload data (timbre records, then patch records up to one whose
-// first byte has bit 7 set).
-Bytes midiMusicFile(const std::vector<MusicPiece> &pieces, const Bytes &upload);
+// A MIDI music file (General MIDI and MT-32): the piece directory, named
+// by the word at directoryWord (0x79B in the General MIDI file of release
+// 109), and the MT-32 upload data (timbre records, then patch records up to
+// one whose first byte has bit 7 set).
+Bytes midiMusicFile(const std::vector<MusicPiece> &pieces, const Bytes &upload, uint16 directoryWord = 0x7DC);
 
 // Script commands by number.
 enum ScriptOp : uint16 {

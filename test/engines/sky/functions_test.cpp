@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
 #include "engines/sky/grid.h"
@@ -11,7 +12,9 @@
 #include "engines/sky/mouse.h"
 #include "engines/sky/screen.h"
 #include "engines/sky/sky.h"
+#include "engines/sky/sound.h"
 #include "engines/sky/text.h"
+#include "sound/mixer.h"
 #include "test/engines/sky/data_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
@@ -20,6 +23,7 @@
 #include <string.h>
 
 #include <memory>
+#include <set>
 
 using namespace SkyFixture;
 
@@ -31,6 +35,8 @@ enum Fn : uint16 {
 };
 
 const uint16 kSpeaker = 60, kListener = 61, kTalkTable = 188;
+// One of the compacts whose talk a click ends.
+const uint16 kSkippableSpeaker = 137;
 const uint16 kMenuObjects[3] = { 62, 63, 64 };
 
 class SkyFunctionsTest : public ::testing::Test {
@@ -50,6 +56,9 @@ protected:
 		d.add(60600, textFileBytes(_tree, texts));
 		d.add(60150, fontFile(12, [](int) { return 6; }, [](int, int) { return std::make_pair<uint16, uint16>(0xF000, 0xF800); }));
 		d.add(60001, gridFile([](int c, int r) { return c == 5 && r == 5; }));
+		d.add(50001, plainFile(DataHeader(), Bytes(4000, 200)));  // the speech of text 1
+		// Script 0x1000 pauses for 100 cycles: a talk that ends goes on there.
+		d.add(60401, scriptModuleBytes({ { PUSH_NUMBER, 100, CALL_MCODE, 1, 60 * 4 } }));
 		writeGame(_dir, d, nullptr);
 		CompactFile cpt = minimalCompactFile();
 		cpt.lists[0].resize(190);
@@ -62,6 +71,11 @@ protected:
 		// The speaker on screen 1 at (200, 200), talk colour 7, direction 2.
 		cpt.lists[0][kSpeaker] = CompactSlot{ 1, objectRecord({ { 6, 1 }, { 12, 200 }, { 14, 200 }, { 70, 2 }, { 88, 7 } }), "speaker" };
 		cpt.lists[0][kListener] = CompactSlot{ 1, objectRecord({ { 6, 1 } }), "listener" };
+		cpt.lists[0][kSkippableSpeaker] = cpt.lists[0][kSpeaker];
+		// The gardener of room 32, 16600: list 4, slot 0xD8.
+		cpt.lists.resize(5);
+		cpt.lists[4].resize(0xD9);
+		cpt.lists[4][0xD8] = CompactSlot{ 1, objectRecord(), "gardener" };
 		// Talk animations: 0 and 4 exist (offset 3, stand frame 9), the rest not.
 		cpt.lists[0][kTalkTable] = CompactSlot{ 4, { 186, 0, 0, 0, 187, 0, 0 }, "talk anims" };
 		cpt.lists[0][186] = CompactSlot{ 3, { 3, 9, 0, 0, 1, 0 }, "talk anim 0" };
@@ -149,6 +163,111 @@ TEST_F(SkyFunctionsTest, SpeechShowsALineOverTheSpeakerUntilItsTimeRunsOut) {
 	EXPECT_EQ(187, cpt(kSpeaker)->animListId) << "2 + 2 x the speaker's direction 1";
 }
 
+TEST_F(SkyFunctionsTest, SpeechWithoutSubtitlesTalksAsLongAsTheSpeech) {
+	Audio::Mixer mixer;
+	_system.setMixer(&mixer);
+	Sky::Sound sound(&mixer, _disk.get(), 255);
+	Sky::Logic logic(_compacts.get(), _disk.get(), _screen.get(), _text.get(), _mouse.get(), &sound);
+	Sky::Logic::_scriptVariables[Sky::SCREEN] = 1;
+	Sky::SkyEngine::_state.flags = Sky::FLAG_ALLOW_SPEECH;
+	Sky::Compact *s = cpt(kSpeaker);
+	// Left over from an earlier talk with a line.
+	s->talkTextId = 25;
+	s->talkTime = 0;
+	cpt(25)->status = 0x4A;
+	logic.setCurrentCompact(cpt(kListener));
+	EXPECT_FALSE(logic.callMcodeByNumber(FN_SPEAK_ME, kSpeaker, 1, 0));
+	EXPECT_TRUE(sound.speechPlaying());
+	EXPECT_EQ(Sky::L_TALK, s->logic);
+	EXPECT_EQ(0, s->talkTextId) << "no line of its own";
+	EXPECT_EQ(10, s->talkTime);
+	EXPECT_EQ(0, cpt(23)->status) << "no line made";
+
+	logic.setCurrentCompact(s);
+	Sky::Logic::_scriptVariables[Sky::CUR_ID] = kSpeaker;
+	for (int cycle = 0; cycle < 20; cycle++)
+		logic.talk();
+	EXPECT_EQ(Sky::L_TALK, s->logic) << "waits while the speech plays";
+	EXPECT_EQ(0x4A, cpt(25)->status) << "the earlier talk's line is not this talk's to clear";
+	sound.stopSpeech();
+	_system.setMixer(nullptr);
+	Sky::SkyEngine::_state.flags = Sky::FLAG_ALLOW_TEXT;
+}
+
+TEST_F(SkyFunctionsTest, AClickEndsTheTalkOfTheCompactsThatAllowIt) {
+	struct Case {
+		uint16 speaker;
+		bool ends;
+	};
+	for (const Case &c : { Case{ kSkippableSpeaker, true }, Case{ kSpeaker, false } }) {
+		call(FN_TEXT_KILL2);
+		call(FN_SPEAK_ME, c.speaker, 1, 0);
+		Sky::Compact *s = cpt(c.speaker);
+		const uint16 line = s->talkTextId;
+		ASSERT_NE(0, line);
+		_logic->setCurrentCompact(s);
+		Sky::Logic::_scriptVariables[Sky::CUR_ID] = c.speaker;
+		s->mode = 0;
+		s->level0Script = 0x1000;
+		_logic->talk();
+		_mouse->setButton(2);
+		_mouse->stepPointer();
+		_logic->talk();
+		if (c.ends) {
+			EXPECT_EQ(Sky::L_PAUSE, s->logic) << "back in its script";
+			EXPECT_EQ(0, cpt(line)->status) << "its line goes";
+			EXPECT_EQ(9, s->frame) << "it stands in the talk animation's stand frame";
+			EXPECT_EQ(0, s->animListId);
+		} else {
+			EXPECT_EQ(Sky::L_TALK, s->logic) << c.speaker;
+			EXPECT_EQ(0x4A, cpt(line)->status);
+			EXPECT_TRUE(_mouse->takeClick()) << "the click is left for the logic";
+		}
+		_logic->setCurrentCompact(cpt(kListener));
+	}
+}
+
+TEST_F(SkyFunctionsTest, DrawingTheGardensWakesTheGardener) {
+	enum : uint16 { FN_DRAW_SCREEN = 2, kGardener = 16600 };
+	struct Case {
+		uint32 screen;
+		uint16 sync;
+	};
+	for (const Case &c : { Case{ 31, 0 }, Case{ 32, 1 } }) {
+		cpt(kGardener)->sync = 0;
+		Sky::Logic::_scriptVariables[Sky::SCREEN] = c.screen;
+		testing::internal::CaptureStderr();
+		EXPECT_TRUE(call(FN_DRAW_SCREEN, 24, 0));
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.sync, cpt(kGardener)->sync) << "room " << c.screen;
+		EXPECT_EQ(24u, Sky::SkyEngine::_state.paletteId);
+	}
+	Sky::Logic::_scriptVariables[Sky::SCREEN] = 1;
+}
+
+TEST_F(SkyFunctionsTest, OnlyTheFourSwingSequencesPlayFromTheItems) {
+	enum : uint16 { FN_NEW_SWING_SEQ = 96 };
+	for (uint16 item : { 85, 106, 75, 15, 50 }) {
+		delete[] Sky::SkyEngine::_items[item];
+		Sky::SkyEngine::_items[item] = new byte[4]{ 3, 0, 0, 0 };  // three frames
+		Sky::SkyEngine::_itemSizes[item] = 4;
+	}
+	struct Case {
+		uint16 sequence;
+		bool plays;
+	};
+	for (const Case &c : { Case{ 85, true }, Case{ 106, true }, Case{ 75, true }, Case{ 15, true }, Case{ 50, false } }) {
+		EXPECT_TRUE(call(FN_NEW_SWING_SEQ, c.sequence));
+		EXPECT_EQ(c.plays, _screen->sequenceRunning()) << c.sequence;
+		if (c.plays) {
+			EXPECT_EQ(2u, _screen->sequenceFramesLeft()) << "an item's sequence plays one frame less";
+		}
+		_system.setDelayHook([&](uint) { _screen->onTimerTick(); });
+		_screen->abortSequence();
+		_system.setDelayHook(nullptr);
+	}
+}
+
 TEST_F(SkyFunctionsTest, TextLinesCreditsAndKills) {
 	EXPECT_TRUE(call(FN_PRINT_CREDIT, 558, 0, 215));
 	const uint16 first = (uint16)Sky::Logic::_scriptVariables[Sky::RESULT];
@@ -166,6 +285,70 @@ TEST_F(SkyFunctionsTest, TextLinesCreditsAndKills) {
 	EXPECT_EQ(0x4A, cpt(32)->status) << "only those that react to the pointer";
 	call(FN_TEXT_KILL2);
 	EXPECT_EQ(0, cpt(32)->status);
+}
+
+TEST_F(SkyFunctionsTest, HighlightsTerminalLinesAndTheHumanSwitch) {
+	enum : uint16 { FN_NO_HUMAN = 27, FN_HIGHLIGHT = 40, FN_LINC_TEXT_MODULE = 102 };
+	// Highlighting recolours the letters (above 240), not their outline.
+	call(FN_PRINT_CREDIT, 1, 0, 150);
+	const uint16 line = (uint16)Sky::Logic::_scriptVariables[Sky::RESULT];
+	const byte *bitmap = Sky::SkyEngine::fetchItem(cpt(line)->flag);
+	ASSERT_NE(nullptr, bitmap);
+	const uint32 pixels = READ_LE_UINT16(bitmap + 10);
+	struct Case {
+		uint32 pen;
+		byte colour;
+	};
+	// ((pen - 11) XOR 1) + 241, modulo 256.
+	for (const Case &c : { Case{ 12, 241 }, Case{ 11, 242 }, Case{ 14, 243 }, Case{ 10, 239 } }) {
+		call(FN_HIGHLIGHT, line, c.pen);
+		std::set<byte> seen(bitmap + 22, bitmap + 22 + pixels);
+		EXPECT_TRUE(seen.count(c.colour)) << "pen " << c.pen;
+		EXPECT_TRUE(seen.count(240)) << "the outline stays";
+		for (byte b : seen)
+			EXPECT_TRUE(b == 0 || b == 240 || b == c.colour) << "pen " << c.pen << ": " << (int)b;
+		if (c.colour <= 240)
+			break;  // a colour of 240 or less is not recoloured again
+	}
+
+	// A compact whose item is no whole text sprite is not recoloured.
+	const uint16 kShortItem = 100;
+	Sky::SkyEngine::_items[kShortItem] = new byte[30]();
+	Sky::SkyEngine::_itemSizes[kShortItem] = 30;
+	WRITE_LE_UINT16(Sky::SkyEngine::_items[kShortItem] + 10, 5000);  // its frame size
+	memset(Sky::SkyEngine::_items[kShortItem] + 22, 250, 8);
+	cpt(33)->flag = kShortItem;
+	testing::internal::CaptureStderr();
+	EXPECT_TRUE(call(FN_HIGHLIGHT, 33, 12));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("is no text sprite"));
+	EXPECT_EQ(250, Sky::SkyEngine::_items[kShortItem][22]);
+
+	// Terminal lines: a row of the list, or an x on the bottom line; bit 15
+	// of the button clears the digits first.
+	for (int i = 0; i < 10; i++)
+		Sky::Logic::_scriptVariables[Sky::LINC_DIGIT_0 + i] = 9;
+	call(FN_TEXT_KILL2);
+	call(FN_LINC_TEXT_MODULE, 3, 1, 0x8005);
+	EXPECT_EQ(152, cpt(23)->x);
+	EXPECT_EQ(170 + 13 * 3, cpt(23)->y);
+	EXPECT_EQ(1, cpt(23)->arrivalWord);
+	EXPECT_EQ(1u, Sky::Logic::_scriptVariables[Sky::LINC_DIGIT_0 + 5]);
+	EXPECT_EQ(0u, Sky::Logic::_scriptVariables[Sky::LINC_DIGIT_0 + 4]);
+	call(FN_LINC_TEXT_MODULE, 200, 1, 12);
+	EXPECT_EQ(200, cpt(24)->x);
+	EXPECT_EQ(214, cpt(24)->y);
+	EXPECT_EQ(0u, Sky::Logic::_scriptVariables[Sky::LINC_DIGIT_0 + 4]) << "no digit beyond 9, none cleared";
+	EXPECT_EQ(1u, Sky::Logic::_scriptVariables[Sky::LINC_DIGIT_0 + 5]);
+
+	// Taking the human away: not while the mouse is stopped.
+	Sky::Logic::_scriptVariables[Sky::MOUSE_STATUS] = 7;
+	Sky::Logic::_scriptVariables[Sky::MOUSE_STOP] = 1;
+	call(FN_NO_HUMAN);
+	EXPECT_EQ(7u, Sky::Logic::_scriptVariables[Sky::MOUSE_STATUS]);
+	Sky::Logic::_scriptVariables[Sky::MOUSE_STOP] = 0;
+	call(FN_NO_HUMAN);
+	EXPECT_EQ(1u, Sky::Logic::_scriptVariables[Sky::MOUSE_STATUS]) << "pointer and buttons off";
+	EXPECT_EQ(6, _mouse->currentCursor()) << "the empty pointer";
 }
 
 TEST_F(SkyFunctionsTest, ChoicesAndTheMenu) {
@@ -198,6 +381,28 @@ TEST_F(SkyFunctionsTest, ChoicesAndTheMenu) {
 	}
 	EXPECT_EQ(0, cpt(59)->status);
 	EXPECT_EQ(90, cpt(47)->status);
+}
+
+TEST_F(SkyFunctionsTest, AChoiceMadeEndsTheChooserAndTakesTheHumanAway) {
+	call(FN_NEW_LIST);
+	call(FN_ASK_THIS, 1, 71);
+	call(FN_CHOOSER);
+	Sky::Compact *chooser = cpt(kListener);
+	ASSERT_EQ(Sky::L_CHOOSE, chooser->logic);
+	chooser->level0Script = 0x1000;  // pauses
+	chooser->mode = 0;
+	_logic->setCurrentCompact(chooser);
+	Sky::Logic::_scriptVariables[Sky::MOUSE_STATUS] = 6;
+	_logic->choose();
+	EXPECT_EQ(Sky::L_CHOOSE, chooser->logic) << "nothing chosen yet";
+	EXPECT_TRUE(Sky::SkyEngine::_state.flags & Sky::FLAG_CHOOSING);
+	Sky::Logic::_scriptVariables[Sky::THE_CHOSEN_ONE] = 24;
+	_logic->choose();
+	EXPECT_EQ(Sky::L_PAUSE, chooser->logic) << "back in its script";
+	EXPECT_FALSE(Sky::SkyEngine::_state.flags & Sky::FLAG_CHOOSING) << "saving is allowed again";
+	EXPECT_EQ(0u, Sky::Logic::_scriptVariables[Sky::MOUSE_STATUS]) << "the human is taken away";
+	EXPECT_EQ(6, _mouse->currentCursor());
+	_logic->setCurrentCompact(cpt(kListener));
 }
 
 TEST_F(SkyFunctionsTest, EnteringTheSectionAlreadyLoadedReloadsNothing) {

@@ -15,6 +15,9 @@
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
 #include "engines/sky/sky.h"
+#include "sound/mixer.h"
+#include "engines/sky/music/midimusic.h"
+#include "engines/sky/music/adlibmusic.h"
 #include "test/engines/sky/data_writer.h"
 #include "test/engines/sky/room_game.h"
 #include "test/engines/sky/sky_system.h"
@@ -46,13 +49,17 @@ DataDisk fixtureDisk(uint32 entries = 5099) {
 class SkyGameTest : public ::testing::Test {
 protected:
 	void SetUp() override {
+		freshSettings();
+		_system.setEventManager(nullptr);
+	}
+	// The environment of a new run, with the game's own domain active.
+	void freshSettings() {
 		resetEngineEnvironment(_game.path());
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
 		conf.addGameDomain("sky");
 		conf.setActiveDomain("sky");
 		conf.set("gameid", "sky", Common::ConfigManager::kTransientDomain);
 		conf.set("path", _game.path().c_str(), Common::ConfigManager::kTransientDomain);
-		_system.setEventManager(nullptr);
 	}
 	void TearDown() override {
 		_driver.endEngine();
@@ -164,6 +171,97 @@ TEST_F(SkyGameTest, StartUpReadsTheSettingsAndKeepsTheResidentFiles) {
 	}
 }
 
+TEST_F(SkyGameTest, AMissingLanguageFallsBackToEnglishThenUsEnglishThenTheFirstThere) {
+	struct Case {
+		std::vector<uint16> languagesOnDisk;
+		const char *setting;
+		uint16 expected;
+		bool warns;
+	};
+	const Case cases[] = {
+		{ { 0, 1 }, "de", 1, false },
+		{ { 0, 3 }, "it", 0, true },
+		{ { 3, 2 }, "it", 3, true },
+		{ { 6, 2 }, "it", 2, true },
+		{ { 3 }, "us", 3, false },
+	};
+	for (const Case &c : cases) {
+		freshSettings();
+		Common::ConfigManager::instance().set("language", c.setting);
+		_game.clear();
+		DataDisk d;
+		d.entries = 5099;
+		for (uint16 l : c.languagesOnDisk)
+			d.add((uint16)(60600 + 8 * l), bytesOf("text"));
+		const CompactFile cpt = gameCompactFile();
+		writeGame(_game, d, &cpt);
+		testing::internal::CaptureStderr();
+		Sky::SkyEngine *e = start();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		ASSERT_NE(nullptr, e);
+		EXPECT_EQ(c.expected, Sky::SkyEngine::_state.language) << c.setting;
+		EXPECT_EQ(c.warns, warnings.find("The language you selected does not exist in your BASS version.") != std::string::npos)
+		    << c.setting;
+		_driver.endEngine();
+	}
+}
+
+TEST_F(SkyGameTest, StartUpChoosesTheMusicPlayerMutesAndVolumes) {
+	enum Player { kAdlib, kGm, kMt32 };
+	struct Case {
+		const char *what;
+		std::vector<std::pair<const char *, const char *>> settings;
+		Player player;
+		uint32 flagsSet, flagsClear;
+		int sfxVolume, musicVolume;  // the mixer's, -1: not looked at
+	};
+	const Case cases[] = {
+		{ "AdLib", { { "music_driver", "adlib" }, { "sfx_volume", "100" }, { "music_volume", "60" } }, kAdlib,
+		  Sky::FLAG_ADLIB, Sky::FLAG_ROLAND, 100, 60 },
+		{ "General MIDI", { { "music_driver", "null" } }, kGm, Sky::FLAG_ROLAND, Sky::FLAG_ADLIB, -1, -1 },
+		{ "MT-32", { { "music_driver", "null" }, { "native_mt32", "true" } }, kMt32, Sky::FLAG_ROLAND, Sky::FLAG_ADLIB, -1, -1 },
+		{ "muted", { { "music_driver", "adlib" }, { "sfx_mute", "true" }, { "music_mute", "true" } }, kAdlib,
+		  Sky::FLAG_FX_OFF | Sky::FLAG_MUSIC_OFF, 0, -1, -1 },
+		{ "subtitles the old way", { { "music_driver", "adlib" }, { "nosubtitles", "false" }, { "subtitles", "false" } },
+		  kAdlib, Sky::FLAG_ALLOW_TEXT, 0, -1, -1 },
+		{ "no subtitles the old way", { { "music_driver", "adlib" }, { "nosubtitles", "true" }, { "subtitles", "false" } },
+		  kAdlib, 0, Sky::FLAG_ALLOW_TEXT, -1, -1 },
+	};
+	Audio::Mixer mixer;
+	_system.setMixer(&mixer);
+	// The shared system must not keep this mixer past the test.
+	struct MixerRelease {
+		TestSystem &system;
+		~MixerRelease() { system.setMixer(nullptr); }
+	} release{ _system };
+	for (const Case &c : cases) {
+		freshSettings();
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		for (const auto &setting : c.settings)
+			conf.set(setting.first, setting.second);
+		_game.clear();
+		const CompactFile cpt = gameCompactFile();
+		writeGame(_game, fixtureDisk(), &cpt);
+		testing::internal::CaptureStderr();
+		Sky::SkyEngine *e = start();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		ASSERT_NE(nullptr, e) << c.what;
+		Sky::MusicBase *music = e->music();
+		EXPECT_EQ(c.player == kAdlib, dynamic_cast<Sky::AdlibMusic *>(music) != nullptr) << c.what;
+		EXPECT_EQ(c.player == kGm, dynamic_cast<Sky::GmMusic *>(music) != nullptr) << c.what;
+		EXPECT_EQ(c.player == kMt32, dynamic_cast<Sky::MT32Music *>(music) != nullptr) << c.what;
+		EXPECT_EQ(c.flagsSet, Sky::SkyEngine::_state.flags & c.flagsSet) << c.what;
+		EXPECT_EQ(0u, Sky::SkyEngine::_state.flags & c.flagsClear) << c.what;
+		if (c.sfxVolume >= 0) {
+			EXPECT_EQ(c.sfxVolume, mixer.getVolumeForSoundType(Audio::SFX)) << c.what;
+			EXPECT_EQ(c.musicVolume, mixer.getVolumeForSoundType(Audio::Music)) << c.what << ": twice half the setting";
+			EXPECT_EQ(30, music->volumeLevel()) << c.what;
+		}
+		EXPECT_EQ(conf.hasKey("nosubtitles"), warnings.find("'nosubtitles' is deprecated") != std::string::npos) << c.what;
+		_driver.endEngine();
+	}
+}
+
 TEST_F(SkyGameTest, FramesKeepTheirPaceAndTheKeysChangeIt) {
 	const CompactFile cpt = gameCompactFile();
 	writeGame(_game, fixtureDisk(), &cpt);
@@ -220,6 +318,30 @@ TEST_F(SkyGameTest, FramesKeepTheirPaceAndTheKeysChangeIt) {
 	EXPECT_NEAR(20, paused, 1);
 	EXPECT_GE(veryFastFrames, 200);
 	EXPECT_EQ(0u, veryFastMillis) << "Ctrl+g: no waits between frames";
+}
+
+TEST_F(SkyGameTest, AFrameThatFallsFarBehindRestartsTheClock) {
+	const CompactFile cpt = gameCompactFile();
+	writeGame(_game, fixtureDisk(), &cpt);
+	Sky::SkyEngine *e = start();
+	ASSERT_NE(nullptr, e);
+	skipIntro();
+	int frames = 0, after = 0;
+	const GameDriver::Result r = _driver.play({
+	    _driver.after(300, [&] {
+		    // One frame that took a second: the frames it missed are not
+		    // made up without waiting.
+		    _system.advanceMillis(1000);
+		    frames = _system.updateScreenCount();
+	    }),
+	    // The step's time counts from before the jump: 500 ms after it.
+	    _driver.after(1500, [&] {
+		    after = _system.updateScreenCount() - frames;
+		    _driver.quit();
+	    }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_NEAR(10, after, 1) << "one frame each 50 ms from the late one on";
 }
 
 // A game with the control panel's files, the panel's texts, the main font
@@ -330,6 +452,135 @@ TEST_F(SkyGameTest, EscapeRestartsF5SavesAndRestoresAndTheConsoleTellsTheVersion
 	for (int x = 0; x < 320; x++)
 		ink += _system.screenPixel(x, 81) == 255;
 	EXPECT_EQ(4 * 20, ink) << "\"Game over player one\" as the game ends";
+	_system.setSavefileManager(nullptr);
+}
+
+TEST_F(SkyGameTest, TheFloppyDemosStartTheirFirstScreenWithoutAnIntro) {
+	struct Case {
+		uint32 entries;
+		bool firstScreen;
+	};
+	// 300 ms in: the intro's first wait alone is 3 seconds.
+	const Case cases[] = { { 243, true }, { 247, true }, { 1445, false }, { 1711, false } };
+	for (const Case &c : cases) {
+		_game.clear();
+		const CompactFile cpt = gameCompactFile();
+		writeGame(_game, fixtureDisk(c.entries), &cpt);
+		Sky::SkyEngine *e = start();
+		ASSERT_NE(nullptr, e);
+		const GameDriver::Result r = _driver.play({ _driver.after(300, [&] { _driver.quit(); }) });
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(c.firstScreen ? 2 : 0, Sky::SkyEngine::_state.musicPiece) << c.entries << ": the first screen's piece";
+		_driver.endEngine();
+	}
+}
+
+TEST_F(SkyGameTest, TheAutosaveComesDueAndWaitsOutTheRoomsThatForbidSaving) {
+	DefaultSaveFileManager saves;
+	TempDir saveDir{ "sky-game-saves" };
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("savepath", saveDir.path().c_str(), Common::ConfigManager::kTransientDomain);
+	conf.set("autosave_period", "2", Common::ConfigManager::kTransientDomain);
+	_system.setSavefileManager(&saves);
+	struct Case {
+		uint32 screen;
+		bool savedAt3s, savedAt20s, savedAt40s;
+	};
+	// In room 83 the first attempt is refused and the next comes 30 s on.
+	const Case cases[] = { { 0, true, true, true }, { 83, false, false, true } };
+	for (const Case &c : cases) {
+		_game.clear();
+		saveDir.clear();
+		PanelGame game;
+		writeGame(_game, game.disk, &game.cpt);
+		Sky::SkyEngine *e = start();
+		ASSERT_NE(nullptr, e);
+		skipIntro();
+		bool at3 = false, at20 = false, at40 = false;
+		const GameDriver::Result r = _driver.play({
+		    _driver.after(100, [&] { Sky::Logic::_scriptVariables[Sky::SCREEN] = c.screen; }),
+		    _driver.after(2900, [&] {
+			    at3 = saveDir.exists("SKY-QN-CD.ASD");
+			    Sky::Logic::_scriptVariables[Sky::SCREEN] = 0;
+		    }),
+		    _driver.after(17000, [&] { at20 = saveDir.exists("SKY-QN-CD.ASD"); }),
+		    _driver.after(20000, [&] {
+			    at40 = saveDir.exists("SKY-QN-CD.ASD");
+			    _driver.quit();
+		    }),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(c.savedAt3s, at3) << c.screen;
+		EXPECT_EQ(c.savedAt20s, at20) << c.screen;
+		EXPECT_EQ(c.savedAt40s, at40) << c.screen;
+		_driver.endEngine();
+	}
+	_system.setSavefileManager(nullptr);
+}
+
+TEST_F(SkyGameTest, TheAlternateIntroSettingPlaysTheFloppyIntroOnTheCd) {
+	struct Case {
+		const char *altIntro;
+		const char *shown, *notShown;  // the first picture of each intro's second list
+	};
+	const Case cases[] = { { "true", "nr. 60081", "nr. 59502" }, { "false", "nr. 59502", "nr. 60081" } };
+	for (const Case &c : cases) {
+		freshSettings();
+		Common::ConfigManager::instance().set("alt_intro", c.altIntro);
+		_game.clear();
+		const CompactFile cpt = gameCompactFile();
+		writeGame(_game, fixtureDisk(), &cpt);
+		Sky::SkyEngine *e = start();
+		ASSERT_NE(nullptr, e);
+		testing::internal::CaptureStderr();
+		const GameDriver::Result r = _driver.play({ _driver.after(25000, [&] { _driver.quit(); }) });
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_NE(std::string::npos, warnings.find(c.shown)) << c.altIntro;
+		EXPECT_EQ(std::string::npos, warnings.find(c.notShown)) << c.altIntro;
+		_driver.endEngine();
+	}
+}
+
+TEST_F(SkyGameTest, ASaveSlotSettingRestoresInsteadOfTheIntro) {
+	DefaultSaveFileManager saves;
+	TempDir saveDir{ "sky-game-saves" };
+	Common::ConfigManager::instance().set("savepath", saveDir.path().c_str(), Common::ConfigManager::kTransientDomain);
+	_system.setSavefileManager(&saves);
+	struct Case {
+		const char *slot;  // null: no setting
+		uint32 variable702;
+	};
+	// Escape at the start: it skips an intro, which restarts the game from
+	// its reset data (702 at 31), but does nothing in a restored game (77).
+	const Case cases[] = { { "1", 77 }, { "2", 31 }, { "-1", 31 }, { nullptr, 31 } };
+	for (const Case &c : cases) {
+		_game.clear();
+		PanelGame game;
+		writeGame(_game, game.disk, &game.cpt);
+		SaveData save;
+		save.variables = { { 702, 77 }, { Sky::LOGIC_LIST_NO, 141 } };
+		save.compacts = { game.cpt.lists[0][0].words, game.cpt.lists[0][1].words };
+		const Bytes data = saveDataBytes(save);
+		std::unique_ptr<Common::OutSaveFile> out(saves.openForSaving("SKY-QN.000"));
+		out->write(data.data(), (uint32)data.size());
+		out->finalize();
+		out.reset();
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		if (c.slot)
+			conf.set("save_slot", c.slot);
+		else
+			conf.removeKey("save_slot", conf.getActiveDomainName());
+		Sky::SkyEngine *e = start();
+		ASSERT_NE(nullptr, e);
+		skipIntro();
+		const GameDriver::Result r = _driver.play({ _driver.after(300, [&] { _driver.quit(); }) });
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(c.variable702, Sky::Logic::_scriptVariables[702]) << (c.slot ? c.slot : "no setting");
+		EXPECT_TRUE(Sky::SkyEngine::_state.introDone);
+		_driver.endEngine();
+	}
+	Common::ConfigManager::instance().removeKey("save_slot", Common::ConfigManager::instance().getActiveDomainName());
 	_system.setSavefileManager(nullptr);
 }
 

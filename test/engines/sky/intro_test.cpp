@@ -15,7 +15,12 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <stdlib.h>
+#include <string.h>
+
 #include <memory>
+#include <sstream>
+#include <string>
 
 using namespace SkyFixture;
 
@@ -86,6 +91,64 @@ TEST_F(SkyIntroTest, EscapeEndsTheIntroAndAQuitIsToldApart) {
 	at(500, TestSystem::simpleEvent(Common::kEventQuit));
 	EXPECT_FALSE(second.playIntro(true));
 	EXPECT_TRUE(second.quitRequested());
+}
+
+// The files an intro shows, in order, as the warnings of its missing
+// pictures (S), palettes (P) and sequences (Q) tell them.
+std::vector<std::string> filesShown(const std::string &warnings) {
+	struct Kind {
+		const char *text, *letter;
+	};
+	const Kind kinds[] = { { "Screen::showScreen: can't load file nr. ", "S" },
+	                       { "Screen::paletteFadeUp: Can't load palette #", "P" },
+	                       { "Screen::playSequence: can't load file nr. ", "Q" } };
+	std::vector<std::string> out;
+	std::istringstream lines(warnings);
+	std::string line;
+	while (std::getline(lines, line)) {
+		for (const Kind &k : kinds) {
+			const size_t at = line.find(k.text);
+			if (at != std::string::npos)
+				out.push_back(k.letter + std::to_string(atoi(line.c_str() + at + strlen(k.text))));
+		}
+	}
+	return out;
+}
+
+TEST_F(SkyIntroTest, TheFloppyAndCdListsShowTheirFilesInOrder) {
+	const std::vector<std::string> first = { "S60112", "P60113", "S60114", "P60115" };
+	std::vector<std::string> floppy = first;
+	for (const char *f : { "S60081", "P60080", "Q60082", "Q60083", "Q60084", "Q60085", "Q60086", "Q60087", "S60088",
+	                       "Q60089", "S60090", "Q60091", "S60093", "P60092", "Q60094", "S60096", "P60095", "Q60097",
+	                       "Q60098" })
+		floppy.push_back(f);
+	std::vector<std::string> cd = first;
+	for (const char *f : { "S59502", "P59501", "Q59503", "S60096", "P60095", "Q60097", "Q60098" })
+		cd.push_back(f);
+	// The mixer plays the voice on while the intro waits for it.
+	int16 mixed[2 * 220];
+	int voiceStart = 1 << 20, voiceLater = 0;
+	_system.setDelayHook([&](uint) {
+		const bool voice = _mixer.isSoundIDActive(Sky::Intro::kVoiceId);
+		Audio::Mixer::mixCallback(&_mixer, (byte *)mixed, sizeof(mixed));
+		if (voice && voiceStart == 1 << 20) {
+			voiceStart = abs(mixed[0]);
+			voiceLater = abs(mixed[2 * 200]);
+		}
+	});
+	testing::internal::CaptureStderr();
+	EXPECT_TRUE(_intro->playIntro(true)) << "run to its end";
+	EXPECT_EQ(floppy, filesShown(testing::internal::GetCapturedStderr())) << "the floppy list";
+
+	Sky::Intro cdIntro(_disk.get(), _screen.get(), nullptr, nullptr, _text.get(), &_mixer, &_system);
+	testing::internal::CaptureStderr();
+	EXPECT_TRUE(cdIntro.playIntro(false));
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(cd, filesShown(warnings)) << "the CD list's opening and closing";
+	EXPECT_NE(std::string::npos, warnings.find("background sound is missing"));
+	_system.setDelayHook(nullptr);
+	EXPECT_LT(voiceStart, 300) << "the voice file's header plays as silence";
+	EXPECT_GT(voiceLater, 2000) << "then its samples";
 }
 
 TEST_F(SkyIntroTest, TheScheduleIsAbsolute) {

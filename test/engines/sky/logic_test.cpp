@@ -402,3 +402,285 @@ TEST_F(SkyLogicTest, AScriptThatKeepsStartingEmptyAnimationsWaitsForTheNextCycle
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// Compacts of the walking tests, after the four of the minimal file.
+enum : uint16 { kWalker = 4, kOther = 5, kWalkList = 6, kRoute = 7, kWalkRight = 8, kTurnTable = 9 };
+
+// A compact on screen 1 at (x, y) with mega set 0: hit offset 0, hit
+// width 16, the given side reach, the walk-right animation and the turn
+// table of the fixture.
+std::vector<uint16> walkerRecord(uint16 x, uint16 y, uint16 dir, uint16 sideReach) {
+	return objectRecord({ { 2, Sky::ST_LOGIC | Sky::ST_COLLISION }, { 6, 1 }, { 12, x }, { 14, y }, { 70, dir },
+	                      { 114, 16 }, { 116, sideReach }, { 124, kWalkRight }, { 136, kTurnTable } });
+}
+
+} // End of anonymous namespace
+
+TEST_F(SkyLogicTest, WalkersMeetingAtACellStopOrBumpAndWaitForEachOther) {
+	// Script 0 marks variable 500 and pauses; script 1, the bump script,
+	// marks variable 501.
+	const Words marks500 = join({ { PUSH_NUMBER, 1, POP_VAR, var(kVariable), PUSH_NUMBER, 100 }, mcode(1, kFnPause) });
+	const Words marks501 = { PUSH_NUMBER, 1, POP_VAR, var(501), SCRIPT_EXIT };
+	CompactSlot walker{ 1, walkerRecord(200, 200, 3, 16), "walker" };
+	walker.words[0] = Sky::L_AR_ANIM;
+	walker.words[74 / 2] = 1;  // bumpScript
+	CompactSlot other{ 1, walkerRecord(216, 200, 2, 16), "other" };
+	CompactSlot list{ 7, { kWalker, kOther, 0 }, "walk list" };
+	CompactSlot route{ 6, { 16, 3, 0, 0 }, "route" };
+	CompactSlot walkRight{ 3, { 8, 5, 8, 0, 0 }, "walk right" };
+	CompactSlot turns{ 2, Words(25, 0), "turn table" };
+	load({ marks500, marks501 }, { walker, other, list, route, walkRight, turns });
+	variable(Sky::LOGIC_LIST_NO) = kWalkList;
+	variable(Sky::CUR_ID) = kWalker;
+	Sky::Compact *a = _compacts->compactAt(kWalker), *b = _compacts->compactAt(kOther);
+	_logic->setCurrentCompact(a);
+
+	// The other one stands: the walker gives way to it for good.
+	_logic->ar_anim();
+	EXPECT_EQ(0xFFFF, a->blockedBy) << "the walker ignores collisions from now on";
+	EXPECT_EQ(kWalker, b->blockedBy) << "the one standing waits for the walker";
+	EXPECT_EQ(1u, variable(kVariable)) << "the walker's script runs again from its start";
+	EXPECT_EQ(Sky::L_PAUSE, a->logic);
+	EXPECT_EQ(kOther, variable(Sky::HIT_ID));
+
+	// Now it walks on through the other one, one step of its walk animation.
+	a->logic = Sky::L_AR_ANIM;
+	a->animListId = kRoute;
+	a->animListPos = 0;
+	_logic->ar_anim();
+	EXPECT_EQ(0, a->blockedBy);
+	EXPECT_EQ(208, a->x);
+	EXPECT_EQ(5, a->frame);
+	EXPECT_EQ(8, ((const uint16 *)_compacts->compactAt(kRoute))[0]) << "the leg's length shrinks by the step";
+
+	// Both walking: the walker's bump script runs and it stays walking.
+	a->x = 200;
+	a->blockedBy = 0;
+	b->logic = Sky::L_AR_ANIM;
+	variable(501) = 0;
+	_logic->ar_anim();
+	EXPECT_EQ(1u, variable(501));
+	EXPECT_EQ(Sky::L_AR_ANIM, a->logic);
+	EXPECT_EQ(200, a->x) << "no step in that cycle";
+
+	// Off a cell boundary nothing is checked.
+	a->x = 203;
+	variable(501) = 0;
+	_logic->ar_anim();
+	EXPECT_EQ(0u, variable(501));
+	EXPECT_EQ(211, a->x);
+}
+
+TEST_F(SkyLogicTest, AStoppedWalkerWaitsWhileItsBlockerWalksThere) {
+	const Words pauses = join({ { PUSH_NUMBER, 1, POP_VAR, var(kVariable), PUSH_NUMBER, 100 }, mcode(1, kFnPause) });
+	CompactSlot walker{ 1, walkerRecord(200, 200, 3, 16), "walker" };
+	CompactSlot other{ 1, walkerRecord(216, 200, 2, 16), "other" };
+	load({ pauses }, { walker, other });
+	Sky::Compact *a = _compacts->compactAt(kWalker), *b = _compacts->compactAt(kOther);
+	_logic->setCurrentCompact(a);
+	a->logic = Sky::L_STOPPED;
+	a->blockedBy = kOther;
+	a->mode = 4;  // the stop script's level above the walk
+	a->level0Resume = 33;
+	b->mood = 0;
+	_logic->stopped();
+	EXPECT_EQ(Sky::L_STOPPED, a->logic) << "the blocker walks and is still in the way";
+	EXPECT_EQ(0u, variable(kVariable));
+
+	b->mood = 1;
+	_logic->stopped();
+	EXPECT_EQ(0, a->level0Resume) << "the walk below starts again";
+	EXPECT_EQ(0xFFFF, a->blockedBy);
+	EXPECT_EQ(Sky::L_PAUSE, a->logic);
+	EXPECT_EQ(1u, variable(kVariable));
+}
+
+TEST_F(SkyLogicTest, OverlapsLooksAheadInTheWalkersDirection) {
+	CompactSlot walker{ 1, walkerRecord(0, 0, 0, 16), "walker" };
+	// The other one at (203, 205): its cell is (200, 200); side reach 24.
+	CompactSlot other{ 1, walkerRecord(203, 205, 0, 24), "other" };
+	load({ { SCRIPT_EXIT } }, { walker, other });
+	Sky::Compact *a = _compacts->compactAt(kWalker), *b = _compacts->compactAt(kOther);
+	_logic->setCurrentCompact(a);
+	struct Case {
+		const char *what;
+		uint16 dir, x, y;
+		bool expected;
+	};
+	const Case cases[] = {
+		{ "up, one cell below", 0, 200, 208, true },
+		{ "up, two cells below", 0, 200, 216, true },
+		{ "up, three cells below", 0, 200, 224, false },
+		{ "up, beside the hit width", 0, 217, 208, false },
+		{ "up, at the hit width's edge", 0, 216, 208, true },
+		{ "down, one cell above", 1, 200, 192, true },
+		{ "down, two cells above", 1, 200, 184, true },
+		{ "down, below", 1, 200, 208, false },
+		{ "left, at the other's side reach", 2, 224, 200, true },
+		{ "left, a cell closer", 2, 216, 200, true },
+		{ "left, a cell further", 2, 232, 200, false },
+		{ "right, at the walker's side reach", 3, 184, 200, true },
+		{ "right, a cell further back", 3, 176, 200, true },
+		{ "right, two cells away", 3, 168, 200, false },
+		{ "right, another row", 3, 184, 208, false },
+		{ "talking faces right", 4, 184, 200, true },
+	};
+	for (const Case &c : cases) {
+		a->dir = c.dir;
+		a->x = c.x;
+		a->y = c.y;
+		EXPECT_EQ(c.expected, _logic->overlaps(b)) << c.what;
+	}
+	a->dir = 5;
+	EXPECT_EXIT(_logic->overlaps(b), ::testing::ExitedWithCode(1), "Unknown Direction: 5");
+}
+
+TEST_F(SkyLogicTest, CountsRequestsInteractionsStandingAndMovedItems) {
+	enum : uint16 { kFnInteract = 6, kFnSetToStand = 20, kFnArrived = 22, kFnLeaving = 23, kFnCheckRequest = 48, kFnMoveItems = 68 };
+	enum : uint16 { kOther = 4, kFirstItems = 5, kSecondItems = 6, kThird = 7, kStand = 8, kItemLists = 189 };
+	std::vector<CompactSlot> extra(kItemLists - 4 + 1);
+	extra[kOther - 4] = CompactSlot{ 1, objectRecord({ { 6, 1 }, { 34, 0x0002 } }), "other" };
+	extra[kFirstItems - 4] = CompactSlot{ 7, { kThird, kOther, 0 }, "first items" };
+	extra[kSecondItems - 4] = CompactSlot{ 7, { kOther, 0, kThird }, "second items" };
+	extra[kThird - 4] = CompactSlot{ 1, objectRecord({ { 6, 1 } }), "third" };
+	// A stand animation: frame offset 0x40, then one frame 5.
+	extra[kStand - 4] = CompactSlot{ 3, { 0x40, 1, 1, 5, 0 }, "stand down" };
+	extra[kItemLists - 4] = CompactSlot{ 4, { kFirstItems, kSecondItems }, "item lists" };
+	load({ { SCRIPT_EXIT } }, extra);
+	Sky::Compact *me = _compacts->compactAt(0), *other = _compacts->compactAt(kOther), *third = _compacts->compactAt(kThird);
+
+	// Arriving twice counts two present; leaving once takes one away.
+	variable(600) = 0;
+	_logic->callMcodeByNumber(kFnArrived, var(600), 0, 0);
+	_logic->callMcodeByNumber(kFnArrived, var(600), 0, 0);
+	EXPECT_EQ(2u, variable(600));
+	EXPECT_EQ(var(600), me->leaving);
+	me->watchedVar = 5;
+	_logic->callMcodeByNumber(kFnLeaving, 0, 0, 0);
+	_logic->callMcodeByNumber(kFnLeaving, 0, 0, 0);
+	EXPECT_EQ(1u, variable(600)) << "the second leave has nothing left to count";
+	EXPECT_EQ(0, me->leaving);
+	EXPECT_EQ(0, me->watchedVar);
+
+	me->request = 0;
+	EXPECT_TRUE(_logic->callMcodeByNumber(kFnCheckRequest, 0, 0, 0)) << "no request: the script goes on";
+	me->request = 0x1234;
+	EXPECT_FALSE(_logic->callMcodeByNumber(kFnCheckRequest, 0, 0, 0));
+	EXPECT_EQ(4, me->mode);
+	EXPECT_EQ(0x1234, me->level1Script);
+	EXPECT_EQ(0, me->level1Resume);
+	EXPECT_EQ(0, me->request);
+
+	me->mode = 0;
+	me->logic = Sky::L_AR_ANIM;
+	me->level1Resume = 9;
+	EXPECT_FALSE(_logic->callMcodeByNumber(kFnInteract, kOther, 0, 0));
+	EXPECT_EQ(4, me->mode);
+	EXPECT_EQ(0x0002, me->level1Script) << "the other's use script";
+	EXPECT_EQ(0, me->level1Resume);
+	EXPECT_EQ(Sky::L_SCRIPT, me->logic);
+
+	me->dir = 1;
+	me->megaSets[0].standDownAnim = kStand;
+	EXPECT_FALSE(_logic->callMcodeByNumber(kFnSetToStand, 0, 0, 0));
+	EXPECT_EQ(1, me->mood);
+	EXPECT_EQ(kStand, me->animListId);
+	EXPECT_EQ(0x40, me->offset);
+	EXPECT_EQ(Sky::L_SIMPLE_MOD, me->logic);
+	EXPECT_EQ(0x45, me->frame) << "the first frame at once";
+	EXPECT_EQ(4, me->animListPos);
+
+	// The first two ids of a list, fewer when it ends earlier.
+	_logic->callMcodeByNumber(kFnMoveItems, 1, 9, 0);
+	EXPECT_EQ(9, other->screen);
+	EXPECT_EQ(1, third->screen) << "behind the list's end";
+	_logic->callMcodeByNumber(kFnMoveItems, 0, 11, 0);
+	EXPECT_EQ(11, other->screen);
+	EXPECT_EQ(11, third->screen);
+}
+
+TEST_F(SkyLogicTest, WaitingLogicTypesHandTheCompactBackWhenTheirMomentComes) {
+	enum : uint16 { kActor = 4, kTalker = 5, kTurns = 6, kFrames = 7 };
+	const Words marks500 = join({ { PUSH_NUMBER, 1, POP_VAR, var(kVariable), PUSH_NUMBER, 100 }, mcode(1, kFnPause) });
+	const Words marks501 = join({ { PUSH_NUMBER, 1, POP_VAR, var(501), PUSH_NUMBER, 100 }, mcode(1, kFnPause) });
+	load({ marks500, marks501 }, { CompactSlot{ 1, objectRecord(), "actor" }, CompactSlot{ 1, objectRecord(), "talker" },
+	                               CompactSlot{ 3, { 11, 12, 0 }, "turn" },
+	                               CompactSlot{ 3, { 0x40, 1, 1, 3, 1, 1, 4, 0 }, "frames" } });
+	Sky::Compact *a = _compacts->compactAt(kActor), *talker = _compacts->compactAt(kTalker);
+	_logic->setCurrentCompact(a);
+	auto reset = [&](uint16 logic) {
+		a->logic = logic;
+		a->mode = 0;
+		a->level0Script = 0;
+		a->level0Resume = 0;
+		variable(kVariable) = 0;
+		variable(501) = 0;
+	};
+	auto backInScript = [&] { return a->logic == Sky::L_PAUSE && variable(kVariable) == 1; };
+
+	reset(Sky::L_WAIT_SYNC);
+	a->sync = 0;
+	_logic->wait_sync();
+	EXPECT_EQ(Sky::L_WAIT_SYNC, a->logic) << "no sync yet";
+	a->sync = 3;
+	_logic->wait_sync();
+	EXPECT_TRUE(backInScript()) << "wait_sync";
+
+	reset(Sky::L_LISTEN);
+	a->flag = kTalker;
+	talker->logic = Sky::L_TALK;
+	_logic->listen();
+	EXPECT_EQ(Sky::L_LISTEN, a->logic) << "the other one still talks";
+	talker->logic = Sky::L_SCRIPT;
+	_logic->listen();
+	EXPECT_TRUE(backInScript()) << "listen";
+
+	reset(Sky::L_FRAMES);
+	a->sync = 0;
+	a->animListId = kFrames;
+	a->animListPos = 1;
+	a->offset = 0x40;
+	a->resultWord = 9;
+	_logic->frames();
+	EXPECT_EQ(0x43, a->frame) << "frames run on while no sync comes";
+	EXPECT_EQ(Sky::L_FRAMES, a->logic);
+	a->sync = 1;
+	_logic->frames();
+	EXPECT_EQ(0x43, a->frame);
+	EXPECT_EQ(0, a->resultWord);
+	EXPECT_TRUE(backInScript()) << "frames";
+
+	reset(Sky::L_ALT);
+	a->altScript = 1;
+	_logic->alt();
+	EXPECT_EQ(1, a->level0Script) << "the alternative script takes the level";
+	EXPECT_EQ(1u, variable(501));
+	EXPECT_EQ(Sky::L_PAUSE, a->logic);
+
+	reset(Sky::L_TURNING);
+	a->turnListId = kTurns;
+	a->turnListPos = 0;
+	a->walkAnimIndex = 5;
+	_logic->turn();
+	EXPECT_EQ(11, a->frame);
+	_logic->turn();
+	EXPECT_EQ(12, a->frame);
+	EXPECT_EQ(Sky::L_TURNING, a->logic);
+	_logic->turn();
+	EXPECT_EQ(0, a->walkAnimIndex);
+	EXPECT_TRUE(backInScript()) << "turn";
+
+	// A turn on the way takes its last frame and walks on in the same cycle.
+	reset(Sky::L_AR_TURNING);
+	a->turnListPos = 0;
+	a->walkAnimIndex = 5;
+	_logic->ar_turn();
+	EXPECT_EQ(11, a->frame);
+	EXPECT_EQ(Sky::L_AR_TURNING, a->logic);
+	_logic->ar_turn();
+	EXPECT_EQ(12, a->frame);
+	EXPECT_EQ(Sky::L_AR_ANIM, a->logic);
+	EXPECT_EQ(0, a->walkAnimIndex);
+}

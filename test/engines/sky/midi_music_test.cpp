@@ -35,11 +35,11 @@ protected:
 		_disk.reset();
 	}
 
-	template<class Player> Player *open(const Bytes &upload = { 0, 0x80 }) {
+	template<class Player> Player *open(const Bytes &upload = { 0, 0x80 }, uint16 directoryWord = 0x7DC) {
 		MusicPiece piece;
 		piece.channels = { aNote() };
 		DataDisk d;
-		d.add(60200 + 4, midiMusicFile({ piece }, upload));
+		d.add(60200 + 4, midiMusicFile({ piece }, upload, directoryWord));
 		writeGame(_dir, d, nullptr);
 		testing::internal::CaptureStdout();
 		_disk.reset(new Sky::Disk());
@@ -92,6 +92,30 @@ TEST_F(SkyMidiMusicTest, GeneralMidiMapsProgramsVelocitiesAndVolume) {
 	EXPECT_EQ(84, volumes[0].data2()) << "(85 x 127) >> 7";
 	_music->setVolume(0);
 	EXPECT_EQ(0, _driver->_messages.back().data2());
+}
+
+TEST_F(SkyMidiMusicTest, TheGeneralMidiFileOfTheFirstDemoNamesItsDirectoryElsewhere) {
+	struct Case {
+		uint32 version;
+		uint16 directoryWord;
+	};
+	for (const Case &c : { Case{ 109, 0x79B }, Case{ 267, 0x7DC }, Case{ 372, 0x7DC } }) {
+		_music.reset();
+		Sky::SkyEngine::_state.dataVersion = c.version;
+		open<Sky::GmMusic>({ 0, 0x80 }, c.directoryWord);
+		_music->startMusic(1);
+		tick(3);
+		EXPECT_EQ(1, _music->currentPiece()) << c.version;
+		EXPECT_EQ(1u, shortMessages(0x92).size()) << c.version << ": the note";
+	}
+	// The MT-32 player reads the usual place in every release.
+	_music.reset();
+	Sky::SkyEngine::_state.dataVersion = 109;
+	open<Sky::MT32Music>({ 0, 0x80 }, 0x7DC);
+	_music->startMusic(1);
+	tick(3);
+	EXPECT_EQ(1u, shortMessages(0x92).size());
+	Sky::SkyEngine::_state.dataVersion = 368;
 }
 
 TEST_F(SkyMidiMusicTest, TheTimerPollsEveryTwentyMilliseconds) {

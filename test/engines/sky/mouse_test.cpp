@@ -50,6 +50,8 @@ protected:
 		// Pointer frames: 8 x 8, frame f all of colour 10 + f.
 		d.add(60300, spriteFile(8, 8, 8, 0, 0, [](int, int, int f) { return (byte)(10 + f); }));
 		d.add(60301, spriteFile(8, 8, 6, 0, 0, [](int, int, int f) { return (byte)(100 + f); }));
+		// The terminal world's object cursors.
+		d.add(60302, spriteFile(8, 8, 6, 0, 0, [](int, int, int f) { return (byte)(150 + f); }));
 		writeGame(_dir, d, nullptr);
 		CompactFile cpt = minimalCompactFile();
 		cpt.lists[0].resize(8);
@@ -144,6 +146,28 @@ TEST_F(SkyMouseTest, CursorsShowFramesAndTheHeldObject) {
 	EXPECT_EQ(2, _system.cursor().y);
 	EXPECT_EQ(6u, Sky::Logic::_scriptVariables[Sky::MOUSE_STATUS] & 6);
 	EXPECT_EQ(0x17u, Sky::Logic::_scriptVariables[Sky::GET_OFF]);
+}
+
+TEST_F(SkyMouseTest, TheTerminalWorldHasItsOwnObjectCursors) {
+	open();
+	Sky::Logic logic(_compacts.get(), _disk.get(), nullptr, nullptr, _mouse.get());
+	enum : uint16 { FN_LEAVE_SECTION = 92, FN_ENTER_SECTION = 93 };
+	struct Case {
+		uint16 function;
+		uint32 section, held;
+		byte colour;  // of the open hand with the held object
+	};
+	const Case cases[] = {
+		{ FN_ENTER_SECTION, 5, 0x6049, 153 },  // second of the terminal table: frame 3
+		{ FN_LEAVE_SECTION, 5, 9, 103 },       // back to the world's cursors
+		{ FN_ENTER_SECTION, 4, 9, 103 },
+	};
+	for (const Case &c : cases) {
+		logic.callMcodeByNumber(c.function, c.section, 0, 0);
+		Sky::Logic::_scriptVariables[Sky::OBJECT_HELD] = c.held;
+		_mouse->toggleHand(true);
+		EXPECT_EQ(c.colour, _system.cursor().image[0]) << c.function << " " << c.section;
+	}
 }
 
 TEST_F(SkyMouseTest, WaitingForTheButtonEndsAtEscape) {

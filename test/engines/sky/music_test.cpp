@@ -52,9 +52,9 @@ protected:
 		_system.setMixer(nullptr);
 	}
 
-	void open(const std::vector<MusicPiece> &pieces) {
+	void open(const std::vector<MusicPiece> &pieces, uint32 layoutVersion = 368) {
 		DataDisk d;
-		d.add(60202 + 4, adlibMusicFile(pieces, { organ() }));
+		d.add(60202 + 4, adlibMusicFile(pieces, { organ() }, layoutVersion));
 		writeGame(_dir, d, nullptr);
 		testing::internal::CaptureStdout();
 		_disk.reset(new Sky::Disk());
@@ -106,6 +106,32 @@ TEST_F(SkyMusicTest, APieceWithAnInstrumentSoundsAndOneWithoutIsSilent) {
 	EXPECT_EQ(0, _music->currentPiece()) << "a new section asks for music again";
 	_music->startMusic(3);
 	EXPECT_EXIT(_music->pollChannels(), ::testing::ExitedWithCode(1), "Music 3 requested but doesn't exist in file.");
+}
+
+TEST_F(SkyMusicTest, EachReleaseFindsItsTablesInItsOwnPlaces) {
+	MusicPiece sounding;
+	sounding.channels = { notePlaying(true) };
+	struct Case {
+		uint32 version, layout;
+		bool sounds;
+	};
+	// A file laid out for another release gives the player no piece.
+	const Case cases[] = { { 109, 109, true }, { 267, 267, true }, { 331, 331, true }, { 372, 372, true },
+	                       { 109, 368, false }, { 368, 267, false } };
+	for (const Case &c : cases) {
+		_music.reset();
+		Sky::SkyEngine::_state.dataVersion = c.version;
+		open({ sounding }, c.layout);
+		_music->startMusic(1);
+		if (c.sounds) {
+			peak(10);
+			EXPECT_GT(peak(200), 1000) << c.version;
+		} else {
+			EXPECT_EXIT(peak(10), ::testing::ExitedWithCode(1), "Music 1 requested but doesn't exist in file.")
+			    << c.version << " over the layout of " << c.layout;
+		}
+	}
+	Sky::SkyEngine::_state.dataVersion = 368;
 }
 
 TEST_F(SkyMusicTest, BadStreamsEndWithoutHangingOrReadingPastTheFile) {

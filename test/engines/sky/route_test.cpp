@@ -207,3 +207,87 @@ TEST_F(SkyRouteTest, AScriptWalksItsCompactRoundTheWall) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The door of one room is open once its variable is set: a reload of the
+// grids frees the two cells under it, which the grid file holds blocked.
+TEST(SkyGrid, AReloadFreesTheCellsOfTheOpenedDoor) {
+	const uint16 kReichDoorFlag = 470, kDoorScreen = 2;
+	TempGameDir dir{ "sky-grid" };
+	struct Case {
+		uint32 version, flag;
+		bool freed;
+	};
+	const Case cases[] = { { 368, 0, false }, { 368, 1, true }, { 331, 1, true }, { 267, 1, false } };
+	for (const Case &c : cases) {
+		resetEngineEnvironment(dir.path());
+		DataDisk d;
+		d.add(60000 + kDoorScreen, gridFile([](int, int row) { return row == 18; }));
+		writeGame(dir, d, nullptr);
+		CompactFile cpt = minimalCompactFile();
+		cpt.lists.resize(4);
+		cpt.lists[3].resize(0xAC);
+		cpt.lists[3][0xAB] = CompactSlot{ 1, objectRecord({ { 6, kDoorScreen } }), "reich door" };
+		dir.writeFile("sky.cpt", compactFileBytes(cpt));
+		testing::internal::CaptureStdout();
+		Sky::Disk disk;
+		testing::internal::GetCapturedStdout();
+		Sky::SkyEngine::_state.dataVersion = c.version;
+		Sky::CompactDatabase compacts;
+		Sky::Grid grid(&disk, &compacts);
+		memset(Sky::Logic::_scriptVariables, 0, sizeof(Sky::Logic::_scriptVariables));
+		Sky::Logic::_scriptVariables[kReichDoorFlag] = c.flag;
+		grid.reloadAllGrids();
+		const byte *cells = grid.gridOf(kDoorScreen);
+		ASSERT_NE(nullptr, cells);
+		EXPECT_EQ(!c.freed, grid.isBlocked(cells, 16, 18)) << c.version << " " << c.flag;
+		EXPECT_EQ(!c.freed, grid.isBlocked(cells, 17, 18)) << c.version << " " << c.flag;
+		EXPECT_TRUE(grid.isBlocked(cells, 15, 18));
+		EXPECT_TRUE(grid.isBlocked(cells, 18, 18));
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// One script of the player asks for a route to where he stands and expects
+// a route, not "already there".
+TEST(SkyAutoRouteStep, ThePlayersRouteToWhereHeStandsCountsAsARouteInOneScript) {
+	const uint16 kPlayer = 1, kRoute = 4;
+	TempGameDir dir{ "sky-route-fix" };
+	struct Case {
+		uint16 level0Script;
+		uint16 result;
+	};
+	for (const Case &c : { Case{ 0x3121, 0 }, Case{ 0x3120, 2 } }) {
+		resetEngineEnvironment(dir.path());
+		DataDisk d;
+		// Module 3: every script pauses.
+		const std::vector<uint16> pause = { PUSH_NUMBER, 100, CALL_MCODE, 1, 60 * 4 };
+		d.add(60400 + 3, scriptModuleBytes(std::vector<std::vector<uint16>>(0x122, pause)));
+		writeGame(dir, d, nullptr);
+		CompactFile cpt = minimalCompactFile();
+		cpt.lists[0].resize(5);
+		cpt.lists[0][kPlayer] = CompactSlot{ 1, objectRecord({ { 0, Sky::L_AR }, { 6, 1 }, { 12, 200 }, { 14, 200 },
+		                                                      { 54, c.level0Script }, { 102, 200 }, { 104, 200 },
+		                                                      { 106, kRoute } }), "player" };
+		cpt.lists[0][kRoute] = CompactSlot{ 6, std::vector<uint16>(32, 0), "route buffer" };
+		dir.writeFile("sky.cpt", compactFileBytes(cpt));
+		testing::internal::CaptureStdout();
+		Sky::Disk disk;
+		testing::internal::GetCapturedStdout();
+		Sky::SkyEngine::_state.dataVersion = 368;
+		Sky::CompactDatabase compacts;
+		Sky::Logic logic(&compacts, &disk);
+		Sky::Compact *player = compacts.compactAt(kPlayer);
+		logic.setCurrentCompact(player);
+		logic.auto_route();
+		EXPECT_EQ(c.result, player->resultWord) << std::hex << c.level0Script;
+		EXPECT_EQ(kRoute, player->animListId) << "only \"no route\" keeps the animation";
+		EXPECT_EQ(Sky::L_PAUSE, player->logic) << "back in its script";
+	}
+}
+
+} // End of anonymous namespace

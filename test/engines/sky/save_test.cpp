@@ -44,7 +44,9 @@ protected:
 		_disk.reset();
 	}
 
-	void open(uint32 entries) {
+	// The game of the minimal compact file with its first two compacts
+	// saved, or of the compact file given.
+	void open(uint32 entries, const CompactFile *compactFile = nullptr) {
 		_control.reset();
 		_logic.reset();
 		_compacts.reset();
@@ -54,7 +56,7 @@ protected:
 		writeGame(_dir, d, nullptr);
 		CompactFile cpt = minimalCompactFile();
 		cpt.saveIds = { 0, 1 };
-		_dir.writeFile("sky.cpt", compactFileBytes(cpt));
+		_dir.writeFile("sky.cpt", compactFileBytes(compactFile ? *compactFile : cpt));
 		testing::internal::CaptureStdout();
 		_disk.reset(new Sky::Disk());
 		testing::internal::GetCapturedStdout();
@@ -153,6 +155,79 @@ TEST_F(SkySaveTest, ABadSaveIsRefusedWholeAndTheGameGoesOn) {
 	}
 	_control->_selectedSlot = 9;
 	EXPECT_EQ(Sky::Control::RESTORE_FAILED, _control->restoreFromSlotFile(false)) << "no such slot";
+}
+
+TEST_F(SkySaveTest, ARevisionFiveSaveBringsBackItsCompactRecords) {
+	enum : uint16 { kArBuffer = 4, kOtherType = 5, kTail1 = 0xBF, kTail2 = 0xC2, kOldAnims = 0xBC };
+	CompactFile cpt = minimalCompactFile();
+	cpt.lists[0].resize(kTail2 + 1);
+	cpt.lists[0][kArBuffer] = CompactSlot{ 6, std::vector<uint16>(32, 1), "route buffer" };
+	cpt.lists[0][kOtherType] = CompactSlot{ 3, { 9, 9, 9 }, "anim" };
+	cpt.lists[0][6] = CompactSlot{ 3, { 8, 8 }, "last but one" };
+	cpt.lists[0][7] = CompactSlot{ 3, { 8, 8 }, "last" };
+	cpt.lists[0][kOldAnims] = CompactSlot{ 4, { 0, 0, 0x4444 }, "old animations" };
+	cpt.lists[0][kTail1] = CompactSlot{ 4, std::vector<uint16>(3, 1), "tail 1" };
+	cpt.lists[0][kTail2] = CompactSlot{ 4, std::vector<uint16>(13, 1), "tail 2" };
+	for (uint16 id = 23; id <= 33; id++)
+		cpt.lists[0][id] = CompactSlot{ 1, objectRecord({ { 2, 0x4A } }), "text line" };
+	// The last two ids of the list have no record of their own.
+	cpt.saveIds = { 0, kArBuffer, kOtherType, 6, 7 };
+	open(5099, &cpt);
+
+	// Foster's record: extended fields, mega set 0 and an animation of
+	// the old animation table (type 4, entry 2) at position 7.
+	// The mask, then the animation's type, value and position.
+	std::vector<uint16> records = { 0x01 | 0x02 | 0x20, 4, 2, 7 };
+	for (uint16 i = 0; i < 26; i++)
+		records.push_back((uint16)(1000 + i));
+	for (uint16 i = 0; i < 23; i++)
+		records.push_back(i == 22 ? 144 : (uint16)(2000 + i));  // the last is the mega set
+	for (uint16 i = 0; i < 4; i++)
+		records.push_back((uint16)(3000 + i));
+	for (uint16 i = 0; i < 32; i++)
+		records.push_back((uint16)(4000 + i));
+	for (uint16 i = 0; i < 3; i++)
+		records.push_back((uint16)(5000 + i));
+	for (uint16 i = 0; i < 13; i++)
+		records.push_back((uint16)(6000 + i));
+	SaveData save;
+	save.revision = 5;
+	save.variables = { { 500, 4321 } };
+	save.compacts = { records };
+	const Bytes data = saveDataBytes(save);
+	std::unique_ptr<Common::OutSaveFile> out(_saveManager.openForSaving("SKY-QN.003"));
+	out->write(data.data(), (uint32)data.size());
+	out->finalize();
+	out.reset();
+
+	Sky::Compact *foster = _compacts->compactAt(0);
+	foster->getToTable = 77;
+	foster->turnListId = 5;
+	foster->turnListPos = 6;
+	_control->_selectedSlot = 3;
+	ASSERT_EQ(Sky::Control::GAME_RESTORED, _control->restoreFromSlotFile(false));
+	EXPECT_EQ(4321u, Sky::Logic::_scriptVariables[500]);
+	const uint16 *words = (const uint16 *)foster;
+	// Byte offsets of the record's fields, then the values saved for them.
+	struct Field {
+		uint16 offset, value;
+	};
+	const Field fields[] = {
+		{ 0, 1000 }, { 8, 1004 }, { 10, 77 }, { 12, 1005 }, { 26, 1012 }, { 44, 1021 }, { 50, 1022 }, { 52, 1023 },
+		{ 56, 1025 }, { 58, 2000 }, { 70, 2006 }, { 84, 2013 }, { 94, 2018 }, { 100, 2019 }, { 104, 2021 },
+		{ 108, 144 }, { 110, 3000 }, { 116, 3003 }, { 46, 0x4444 }, { 48, 7 }, { 96, 0 }, { 98, 0 },
+	};
+	for (const Field &f : fields)
+		EXPECT_EQ(f.value, words[f.offset / 2]) << "byte " << f.offset;
+	const uint16 *route = (const uint16 *)_compacts->compactAt(kArBuffer);
+	EXPECT_EQ(4000, route[0]);
+	EXPECT_EQ(4031, route[31]);
+	EXPECT_EQ(9, ((const uint16 *)_compacts->compactAt(kOtherType))[0]) << "other types have no record";
+	EXPECT_EQ(5002, ((const uint16 *)_compacts->compactAt(kTail1))[2]);
+	EXPECT_EQ(6012, ((const uint16 *)_compacts->compactAt(kTail2))[12]);
+	for (uint16 id = 23; id <= 33; id++)
+		EXPECT_EQ(0, _compacts->compactAt(id)->status) << "text line " << id << " is free after a restore";
+	_disk->flushCaches();
 }
 
 TEST_F(SkySaveTest, NamesAndFileNames) {

@@ -214,6 +214,44 @@ TEST_F(SkyScreenTest, ForegroundBlocksMaskTheSpritesBehindThem) {
 	EXPECT_EQ(250, _system.screenPixel(32, 8)) << "but the column goes on upward";
 }
 
+TEST_F(SkyScreenTest, ANewRoomScrollsInFromEitherSide) {
+	auto newRoom = [](int x, int y) { return (byte)(201 + (x + y) % 50); };
+	struct Case {
+		uint32 scroll;
+		int newX, oldX;     // after the first step: a column of each room
+		int newFrom, oldFrom;  // and where its pixels come from
+	};
+	// From the right: the old room moves left by 16 and the new one's first
+	// 16 columns enter at 304; from the left the mirror image.
+	const Case cases[] = { { Sky::Screen::kScrollFromRight, 304, 0, 0, 16 },
+	                       { Sky::Screen::kScrollFromLeft, 0, 16, 304, 0 } };
+	for (const Case &c : cases) {
+		open({});
+		frame();
+		_screen->fnFadeDown(c.scroll);
+		putItem(kLayerItem, layerFile(newRoom));
+		_screen->forceRefresh();
+		_screen->recreate();
+		EXPECT_EQ(roomPixel(5, 5), _system.screenPixel(5, 5)) << "nothing shows before the scroll";
+		int ticks = 0;
+		byte firstNew = 0, firstOld = 0;
+		_system.setDelayHook([&](uint) {
+			if (ticks++ == 0) {
+				firstNew = _system.screenPixel(c.newX, 7);
+				firstOld = _system.screenPixel(c.oldX, 7);
+			}
+			_screen->onTimerTick();
+		});
+		_screen->fnFadeUp(0, c.scroll);
+		_system.setDelayHook(nullptr);
+		EXPECT_EQ(newRoom(c.newFrom, 7), firstNew) << c.scroll;
+		EXPECT_EQ(roomPixel(c.oldFrom, 7), firstOld) << c.scroll;
+		EXPECT_EQ(19, ticks) << "19 steps of 16 columns, a tick each";
+		for (int x : { 0, 150, 319 })
+			EXPECT_EQ(newRoom(x, 100), _system.screenPixel(x, 100)) << "the new room stands whole";
+	}
+}
+
 TEST_F(SkyScreenTest, SequencesDrawTheirFramesOnTheTimer) {
 	ByteWriter w;
 	w.u8(2);  // frames

@@ -172,6 +172,43 @@ TEST_F(SkySoundTest, EffectsLoopOrEndAndLimitTheirRate) {
 	EXPECT_EXIT(_sound->switchSection(2), ::testing::ExitedWithCode(1), "Unknown sounddriver version!");
 }
 
+TEST_F(SkySoundTest, TheFirstDemoKeepsItsDriverSignatureElsewhere) {
+	std::vector<SoundEffect> effects(2);
+	for (SoundEffect &e : effects)
+		e.samples = Bytes(2000, 200);
+	struct Case {
+		uint32 version;
+		uint8 section;
+		uint32 signatureAt;
+		bool known;
+	};
+	const Case cases[] = {
+		{ 109, 0, 0x78, true }, { 109, 1, 0x7C, true }, { 109, 1, 0x7E, false },
+		{ 267, 0, 0x7E, true }, { 368, 2, 0x7E, true }, { 368, 2, 0x7C, false },
+	};
+	for (const Case &c : cases) {
+		_sound.reset();
+		_disk.reset();
+		DataDisk d;
+		d.add((uint16)(60203 + 4 * c.section), soundSectionFile(effects, 2, c.signatureAt));
+		writeGame(_dir, d, nullptr);
+		testing::internal::CaptureStdout();
+		_disk.reset(new Sky::Disk());
+		testing::internal::GetCapturedStdout();
+		Sky::SkyEngine::_state.dataVersion = c.version;
+		_sound.reset(new Sky::Sound(&_mixer, _disk.get(), 255));
+		if (!c.known) {
+			EXPECT_EXIT(_sound->switchSection(c.section), ::testing::ExitedWithCode(1), "Unknown sounddriver version!")
+			    << c.version << " " << (int)c.section;
+			continue;
+		}
+		_sound->switchSection(c.section);
+		_sound->playSound(1, 127, 0);
+		EXPECT_TRUE(_mixer.isSoundIDActive(0)) << c.version << " " << (int)c.section;
+	}
+	Sky::SkyEngine::_state.dataVersion = 368;
+}
+
 TEST_F(SkySoundTest, SpeechFindsItsFileFromTheTextNumber) {
 	open(255);
 	EXPECT_FALSE(_sound->startSpeech(0x1005)) << "speech not allowed";

@@ -567,6 +567,11 @@ public:
 	HitArea *dragSource() const { return _dragSource; }
 	bool dragActive() const { return _dragActive; }
 	Item *clickedItem(int n) const { return n == 1 ? _clickedItem1 : _clickedItem2; }
+	void setClickedItems(Item *first, Item *second) { _clickedItem1 = first; _clickedItem2 = second; }
+	void setSentenceVerb(uint16 verb) { _sentenceVerb = verb; }
+	// The stand-ins a sentence's objects may carry: 2 the player, 3 the player's parent.
+	Item *placeholderItem(int n) { return n == 2 ? &_placeholderItem2 : n == 3 ? &_placeholderItem3 : &_placeholderItem1; }
+	HitArea *selectedVerbBox() const { return _selectedVerbBox; }
 	uint16 pointerShape() const { return _pointerShape; }
 	uint storeHitAreaNumber(HitArea *ha);
 	void runSentence();

@@ -365,7 +365,10 @@ public:
 	int testBitFlag(uint n) const;
 	void changeBitFlag(uint n, int value);
 	void signalSync(uint16 value);
+	// A script's stop of a sprite: the pointer handler stays off the
+	// sprite table meanwhile.
 	void stopAnimation(uint16 sprite);
+	void stopAnimationOfZone(uint16 zone, uint16 sprite);
 	void stopAnimate(uint16 zone, uint16 sprite);
 	void waitForSync(uint16 value);
 	void setCommand(int verb, int noun1, int noun2) { _commandVerb = verb; _commandNoun1 = noun1; _commandNoun2 = noun2; }

@@ -108,7 +108,11 @@ std::unique_ptr<LaterGame> runSprite(const AGOS::AGOSGameDescription &row, const
 	zone.gameType = row.gameType;
 	VgaScript s(row.gameType);
 	run.vga(s);
-	s.op(vcDelay).byteArg(100);
+	// Simon 1 gives the delay in a word.
+	if (row.gameType == AGOS::kGameTypeSimon1)
+		s.op(vcDelay).word(100);
+	else
+		s.op(vcDelay).byteArg(100);
 	zone.animations = { { kSprite, 0, s.end().bytes() } };
 	Script code(row.gameType);
 	if (run.game)
@@ -465,6 +469,77 @@ TEST(AgosSimon1ScriptTest, TheBeardLoadsOnceAndAZoneIsForgotten) {
 	g.runScript(105);
 	EXPECT_EQ(nullptr, e->zone(1).vgaFile1);
 	EXPECT_EQ(nullptr, e->zone(1).vgaFile2);
+}
+
+// Simon 1's sprite places: x and y from a variable, y moved by one, and
+// the mask that sets the image, moves the sprite and marks it 0x24; a
+// variable copied to another; the heights between a path's points, half
+// and the rest, for each step in the direction of the count's sign.
+TEST(AgosSimon1VgaTest, SpritesTakeTheirPlaceFromVariablesAndPathsGiveTheirHeights) {
+	enum { vcCopyVar = 32, vcOffsetY = 37, vcSetX = 45, vcSetY = 46, vcComputeYofs = 48, vcMask = 61 };
+	auto path = [](VgaScript &s) {
+		s.op(vcSetPath).word(3).word(10).word(40).word(30).word(60).word(50).word(81).word(999);
+		s.op(vcSetVar).word(12).word(3);
+	};
+	struct Case {
+		const char *name;
+		SpriteRun run;
+		std::function<void(LaterGame &)> check;
+	} cases[] = {
+		{ "x", { 50, [](VgaScript &s) { s.op(vcSetVar).word(30).word(77).op(vcSetX).word(30); } },
+			[](LaterGame &g) {
+				EXPECT_EQ(77, g.sprite(kSprite)->x);
+				EXPECT_EQ(50, g.sprite(kSprite)->y);
+			} },
+		{ "y", { 50, [](VgaScript &s) { s.op(vcSetVar).word(30).word(44).op(vcSetY).word(30); } },
+			[](LaterGame &g) {
+				EXPECT_EQ(100, g.sprite(kSprite)->x);
+				EXPECT_EQ(44, g.sprite(kSprite)->y);
+			} },
+		{ "y moved", { 50, [](VgaScript &s) { s.op(vcSetVar).word(30).word((uint16_t)-5).op(vcOffsetY).word(30); } },
+			[](LaterGame &g) { EXPECT_EQ(45, g.sprite(kSprite)->y); } },
+		{ "mask", { 50, [](VgaScript &s) { s.op(vcMask).word(9).word(3).word((uint16_t)-2); } },
+			[](LaterGame &g) {
+				EXPECT_EQ(103, g.sprite(kSprite)->x);
+				EXPECT_EQ(48, g.sprite(kSprite)->y);
+				EXPECT_EQ(9, g.sprite(kSprite)->image);
+				EXPECT_EQ(0x24, g.sprite(kSprite)->flags);
+			} },
+		{ "copy", { 0, [](VgaScript &s) { s.op(vcSetVar).word(30).word(123).op(vcCopyVar).word(30).word(31); } },
+			[](LaterGame &g) { EXPECT_EQ(123, g.engine->vcReadVar(31)); } },
+		// From point 0 two steps on: 40 to 60 and 60 to 81.
+		{ "heights on", { 0, [&](VgaScript &s) {
+				path(s);
+				s.op(vcSetVar).word(13).word(0).op(vcSetVar).word(14).word(2).op(vcComputeYofs);
+			} },
+			[](LaterGame &g) {
+				const int expected[] = { 10, 10, 10, 11 };
+				for (int i = 0; i < 4; i++)
+					EXPECT_EQ(expected[i], g.engine->vcReadVar(20 + i)) << i;
+			} },
+		// From point 2 one step back: 81 to 60, halved toward 0.
+		{ "heights back", { 0, [&](VgaScript &s) {
+				path(s);
+				s.op(vcSetVar).word(13).word(2).op(vcSetVar).word(14).word((uint16_t)-1).op(vcComputeYofs);
+			} },
+			[](LaterGame &g) {
+				EXPECT_EQ(-10, (int16_t)g.engine->vcReadVar(20));
+				EXPECT_EQ(-11, (int16_t)g.engine->vcReadVar(21));
+				EXPECT_EQ(0, g.engine->vcReadVar(22));
+			} },
+	};
+	for (Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<LaterGame> g = runSprite(*simon1Row(), c.run);
+		ASSERT_NE(nullptr, g->sprite(kSprite));
+		c.check(*g);
+	}
+}
+
+TEST(AgosSimon1VgaDeathTest, ACopyToAVariableBeyondTheTableEndsTheGame) {
+	enum { vcCopyVar = 32 };
+	EXPECT_DEATH(runSprite(*simon1Row(), { 0, [](VgaScript &s) { s.op(vcCopyVar).word(30).word(5000); } }),
+		"Assertion failed var < _numVars");
 }
 
 // Simon 1's special fade takes every colour to black in 32 steps of 8 but

@@ -1,0 +1,274 @@
+// Simon 1's own handlers: an item's spoken line and its numbered text, a
+// speech message that stops the talking sprite, and the sprite-script
+// operations that place a sprite from variables, mask it, copy a variable
+// and work out a path's heights.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "common/stream.h"
+#include "engines/agos/agos.h"
+#include "engines/agos/sound.h"
+#include "sound/mixer.h"
+#include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/mixer_probe.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/engines/agos/sound_writer.h"
+#include "test/engines/agos/vga_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace AGOSFixture;
+
+namespace {
+
+enum {
+	opScreenTextMsg = 162, opScreenTextPObj = 177,
+	kText = 0x1, kNumber = 0x100, kSpeech = 0x200,
+	// Where a numbered line's speech begins.
+	kNumberedSpeech = 3550
+};
+
+// Simon 1 with the speech texts it prints kept, not drawn.
+class TextKeepingSimon1 : public AGOS::AGOSEngine_Simon1 {
+public:
+	explicit TextKeepingSimon1(OSystem *system) : AGOS::AGOSEngine_Simon1(system) {}
+
+	void printScreenText(uint vgaSpriteId, uint colour, const char *text, int16 x, int16 y, int16 width) override {
+		texts.push_back(text);
+		locations.push_back(vgaSpriteId);
+	}
+
+	std::vector<std::string> texts;
+	std::vector<uint> locations;
+};
+
+class AgosSimon1OpcodeTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_dir.path());
+		_system.setOutputSampleRate(22050);
+		_system.setMixer(&_mixer);
+	}
+	void TearDown() override {
+		_engine.reset();
+		_mixer.stopAll();
+		_system.setMixer(nullptr);
+	}
+
+	// Item 2 with the object property's values; subroutine 101 the code.
+	TextKeepingSimon1 *start(int gameId, uint32_t mask, const std::vector<int> &params, const Script &code,
+		const char *language = "en", bool subtitles = true) {
+		resetEngineEnvironment(_dir.path());
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("language", language);
+		conf.set("subtitles", subtitles ? "true" : "false");
+		_engine.reset(new TextKeepingSimon1(&_system));
+		_engine->setGameDescription(releaseRow(gameId, Common::kPlatformPC));
+		if (_engine->setUpGame() != 0)
+			return nullptr;
+		Database db(AGOS::kGameTypeSimon1);
+		db.strings = { "", "text" };
+		db.item(2).properties = { db.object(mask, params, 0) };
+		db.subroutines = { { 101, { Line(code) } } };
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		EXPECT_TRUE(_engine->readGameDatabase(in)) << _engine->dataFault().c_str();
+		return _engine.get();
+	}
+
+	void run() { _engine->runSubroutine(_engine->getSubroutineByID(101)); }
+
+	// The voice file of the CD release: every line silent but `loud`.
+	void writeVoices(unsigned loud, unsigned count) {
+		const std::vector<uint8_t> silent = wavSound(std::vector<int16_t>(400, 0), 22050);
+		const std::vector<uint8_t> tone = wavSound(std::vector<int16_t>(400, 12000), 22050);
+		const uint32_t table = (count + 1) * 4;
+		std::vector<uint32_t> entries(count + 1, table);
+		entries[0] = 0;
+		entries[loud] = table + (uint32_t)silent.size();
+		std::vector<uint8_t> file = soundTable(entries, false);
+		file.insert(file.end(), silent.begin(), silent.end());
+		file.insert(file.end(), tone.begin(), tone.end());
+		_dir.writeFile("SIMON.wav", file);
+	}
+
+	TestSystem _system;
+	Audio::Mixer _mixer;
+	TempGameDir _dir{ "agos-simon1-opcodes" };
+	std::unique_ptr<TextKeepingSimon1> _engine;
+};
+
+Script pObj(unsigned location) {
+	Script s(AGOS::kGameTypeSimon1);
+	s.op(opScreenTextPObj).byteArg(location).byteArg(3).item(2);
+	return s.end();
+}
+
+// The CD release speaks an item's line: attribute 9 is its speech, else
+// attribute 8 is its number among the numbered lines.
+TEST_F(AgosSimon1OpcodeTest, AnItemSpeaksItsOwnLineOrItsNumberedOne) {
+	struct Case {
+		const char *name;
+		uint32_t mask;
+		std::vector<int> params;
+		unsigned loud;
+		bool heard;
+	} cases[] = {
+		{ "its own line", kNumber | kSpeech, { 4, 9 }, 9, true },
+		{ "its own line, not the numbered one", kNumber | kSpeech, { 4, 9 }, kNumberedSpeech + 4, false },
+		{ "the numbered line", kNumber, { 4 }, kNumberedSpeech + 4, true },
+		{ "no line", kText, { 1 }, 1, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		writeVoices(c.loud, kNumberedSpeech + 8);
+		// Location 101 (from 100 on) starts no talking sprite.
+		TextKeepingSimon1 *e = start(AGOS::kGameIdSimon1Talkie, c.mask, c.params, pObj(101), "en", false);
+		ASSERT_NE(nullptr, e);
+		ASSERT_TRUE(e->sound()->hasVoiceFile());
+		run();
+		EXPECT_EQ(c.heard, mixPeak(_mixer, 200) > 1000);
+		EXPECT_TRUE(e->texts.empty()) << "no subtitles";
+		_engine.reset();
+		_mixer.stopAll();
+	}
+}
+
+// With subtitles an item's text is its string, its number before it when it
+// has one; Hebrew reads the number's digits the other way round.
+TEST_F(AgosSimon1OpcodeTest, AnItemsTextCarriesItsNumberInTheGamesOrder) {
+	struct Case {
+		const char *name;
+		const char *language;
+		uint32_t mask;
+		std::vector<int> params;
+		bool subtitles;
+		const char *text;  // null: nothing printed
+	} cases[] = {
+		{ "text", "en", kText, { 1 }, true, "text" },
+		{ "numbered", "en", kText | kNumber, { 1, 12 }, true, "12text" },
+		{ "Hebrew", "hb", kText | kNumber, { 1, 12 }, true, "21text" },
+		{ "Hebrew, a round ten", "hb", kText | kNumber, { 1, 30 }, true, "03text" },
+		{ "Hebrew, one digit", "hb", kText | kNumber, { 1, 7 }, true, "70text" },
+		// Without speech the text shows whatever the setting says.
+		{ "subtitles off, no speech", "en", kText | kNumber, { 1, 12 }, false, "12text" },
+		{ "no text", "en", kNumber, { 12 }, true, nullptr },
+		// A missing string still shows the number.
+		{ "missing string", "en", kText | kNumber, { 40, 12 }, true, "12" },
+		{ "missing string, no number", "en", kText, { 40 }, true, nullptr },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TextKeepingSimon1 *e = start(AGOS::kGameIdSimon1Dos, c.mask, c.params, pObj(2), c.language, c.subtitles);
+		ASSERT_NE(nullptr, e);
+		run();
+		if (c.text) {
+			ASSERT_EQ(1u, e->texts.size());
+			EXPECT_EQ(c.text, e->texts[0]);
+			EXPECT_EQ(2u, e->locations[0]);
+		} else {
+			EXPECT_TRUE(e->texts.empty());
+		}
+		_engine.reset();
+	}
+}
+
+// A speech message: the line is spoken, its text shown when there is no
+// speech id or subtitles are on (never in the English CD release); text
+// 0xFFFF is no text.
+TEST_F(AgosSimon1OpcodeTest, ASpeechMessageSpeaksAndShowsByTheSettings) {
+	struct Case {
+		const char *name;
+		const char *language;
+		unsigned textId, speech;
+		bool heard, shown;
+	} cases[] = {
+		{ "French, subtitles", "fr", 1, 5, true, true },
+		{ "English, speech only", "en", 1, 5, true, false },
+		{ "no text", "fr", 0xFFFF, 5, true, false },
+		{ "no speech id", "en", 1, 0, false, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		writeVoices(5, 8);
+		Script s(AGOS::kGameTypeSimon1);
+		s.op(opScreenTextMsg).byteArg(101).byteArg(3).text(c.textId).word(c.speech);
+		TextKeepingSimon1 *e = start(AGOS::kGameIdSimon1Talkie, 0, {}, s.end(), c.language, true);
+		ASSERT_NE(nullptr, e);
+		run();
+		EXPECT_EQ(c.heard, mixPeak(_mixer, 200) > 1000);
+		EXPECT_EQ(c.shown ? 1u : 0u, e->texts.size());
+		_engine.reset();
+		_mixer.stopAll();
+	}
+}
+
+// Simon 2's CD release stops the text sprite of the location (location + 2
+// in zone 2) before a message without speech; the floppy release leaves it.
+class TextKeepingSimon2 : public AGOS::AGOSEngine_Simon2 {
+public:
+	explicit TextKeepingSimon2(OSystem *system) : AGOS::AGOSEngine_Simon2(system) {}
+	void printScreenText(uint vgaSpriteId, uint colour, const char *text, int16 x, int16 y, int16 width) override {
+		texts.push_back(text);
+	}
+	std::vector<std::string> texts;
+};
+
+TEST_F(AgosSimon1OpcodeTest, Simon2sCdReleaseStopsTheOldTextOfAMessageWithoutSpeech) {
+	enum { vcDelay = 12, kTextSprite = 3 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon2;
+	zone.animations = { { kTextSprite, 0, VgaScript(AGOS::kGameTypeSimon2).op(vcDelay).byteArg(200).end().bytes() } };
+	_dir.writeFile("0021.VGA", scriptsFile(zone));
+	_dir.writeFile("0022.VGA", imagesFile(zone));
+	struct Case {
+		int gameId;
+		bool stopped;
+	} cases[] = { { AGOS::kGameIdSimon2Talkie, true }, { AGOS::kGameIdSimon2, false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.gameId);
+		resetEngineEnvironment(_dir.path());
+		Common::ConfigManager::instance().set("subtitles", "true");
+		AGOS::AGOSGameDescription row = *releaseRow(c.gameId, Common::kPlatformPC);
+		row.features |= AGOS::kFeatureOldBundle;
+		std::unique_ptr<TextKeepingSimon2> e(new TextKeepingSimon2(&_system));
+		e->setGameDescription(&row);
+		ASSERT_EQ(0, e->setUpGame());
+		Database db(AGOS::kGameTypeSimon2);
+		db.strings = { "", "text" };
+		db.item(2);
+		Script s(AGOS::kGameTypeSimon2);
+		s.op(opScreenTextMsg).byteArg(1).byteArg(3).text(1);
+		if (c.gameId == AGOS::kGameIdSimon2Talkie)
+			s.word(0);
+		db.subroutines = { { 101, { Line(s.end()) } } };
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(e->readGameDatabase(in)) << e->dataFault().c_str();
+		e->loadZone(2);
+		e->animate(4, 2, kTextSprite, 0, 0, 0);
+		e->processVgaEvents();
+		auto running = [&] {
+			for (const AGOS::VgaSprite *sp = e->vgaSprites(); sp->id; sp++)
+				if (sp->id == kTextSprite && sp->zoneNum == 2)
+					return true;
+			return false;
+		};
+		ASSERT_TRUE(running());
+		e->runSubroutine(e->getSubroutineByID(101));
+		EXPECT_EQ(!c.stopped, running());
+		EXPECT_EQ(1u, e->texts.size());
+		EXPECT_EQ(0, e->lockWord() & 0x8000) << "the lock is given back";
+	}
+}
+
+} // namespace

@@ -439,3 +439,68 @@ TEST(AgosWindowClearTest, ThePixelGamesRepaintOnlyTheirBackgroundColours) {
 }
 
 } // namespace
+
+namespace {
+
+// Elvira 1's panel windows (below row 132) print 16 colours on; the
+// 32-colour releases print in 25 on fill 17 and 12 on any other; closing
+// a window with flag 0x08 puts the background back, and closing the
+// current one selects window 0.
+TEST(AgosWindowRecordTest, WindowsTakeTheirColoursAndGiveBackTheirPlace) {
+	resetEngineEnvironment();
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira1Row());
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ(15, e->openWindow(1, 100, 4, 2, 0, 0, 15)->textColour);
+	EXPECT_EQ(31, e->openWindow(1, 140, 4, 2, 0, 0, 15)->textColour);
+
+	AGOS::AGOSGameDescription row = *elvira1Row();
+	row.features |= AGOS::kFeature32Colours;
+	std::unique_ptr<AGOS::AGOSEngine> colours32 = makeEngine(&system, &row);
+	ASSERT_NE(nullptr, colours32);
+	struct Case {
+		unsigned fill, colour, expected;
+	} cases[] = { { 17, 5, 25 }, { 3, 5, 12 }, { 17, 0, 0 } };
+	for (const Case &c : cases) {
+		AGOS::WindowRecord *w = colours32->openWindow(1, 20, 4, 2, 0, c.fill, 15);
+		ASSERT_NE(nullptr, w);
+		colours32->setWindowTableEntry(3, w);
+		colours32->selectWindow(3);
+		colours32->setWindowTextColour(c.colour);
+		EXPECT_EQ(c.expected, w->textColour) << c.fill << " " << c.colour;
+		colours32->closeWindow(3);
+	}
+
+	// Background 9 under a window filled with 4: closing gives the 9 back.
+	memset(const_cast<byte *>(e->backGroundBuffer()), 9, 320 * 200);
+	AGOS::WindowRecord *kept = e->openWindow(2, 40, 2, 1, 0x08, 4, 15);
+	AGOS::WindowRecord *plain = e->openWindow(6, 40, 2, 1, 0, 4, 15);
+	ASSERT_TRUE(kept && plain);
+	AGOS::WindowRecord *zero = e->openWindow(10, 40, 2, 1, 0, 4, 15);
+	ASSERT_NE(nullptr, zero);
+	e->setWindowTableEntry(0, zero);
+	e->setWindowTableEntry(4, kept);
+	e->setWindowTableEntry(5, plain);
+	e->selectWindow(4);
+	EXPECT_EQ(4, e->frontBuffer()[40 * 320 + 16]);
+	e->closeWindow(4);
+	EXPECT_EQ(9, e->frontBuffer()[40 * 320 + 16]);
+	EXPECT_EQ(0u, kept->mode) << "the record is free again";
+	EXPECT_EQ(nullptr, e->windowTable(4));
+	EXPECT_EQ(0u, e->currentWindowNum());
+	EXPECT_EQ(zero, e->outputWindow());
+	e->closeWindow(5);
+	EXPECT_EQ(4, e->frontBuffer()[40 * 320 + 48]) << "no flag 0x08: the window's pixels stay";
+}
+
+TEST(AgosWindowRecordDeathTest, AWindowOutsideTheTableHasNoNumber) {
+	resetEngineEnvironment();
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira1Row());
+	ASSERT_NE(nullptr, e);
+	AGOS::WindowRecord *w = e->openWindow(1, 20, 4, 2, 0, 0, 15);
+	ASSERT_NE(nullptr, w);
+	EXPECT_DEATH(e->getWindowNum(w), "getWindowNum: not found");
+}
+
+} // namespace

@@ -1468,7 +1468,7 @@ protected:
 	bool isPixelGame() const { return getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack; }
 	void sendWord();
 	void printListOfItems(uint16 first, const char *prefix);
-	void statOutput(int var, uint x, uint y, uint colour, bool clamp);
+	void statOutput(int var, uint x, uint y, uint offset, bool clamp);
 	// The glyph rows of a character in the font of this game and language.
 	const byte *windowGlyph(byte c) const;
 

@@ -51,6 +51,15 @@ public:
 	std::vector<uint> locations;
 };
 
+class TextKeepingSimon2 : public AGOS::AGOSEngine_Simon2 {
+public:
+	explicit TextKeepingSimon2(OSystem *system) : AGOS::AGOSEngine_Simon2(system) {}
+	void printScreenText(uint vgaSpriteId, uint colour, const char *text, int16 x, int16 y, int16 width) override {
+		texts.push_back(text);
+	}
+	std::vector<std::string> texts;
+};
+
 class AgosSimon1OpcodeTest : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -65,30 +74,33 @@ protected:
 	}
 
 	// Item 2 with the object property's values; subroutine 101 the code.
-	TextKeepingSimon1 *start(int gameId, uint32_t mask, const std::vector<int> &params, const Script &code,
-		const char *language = "en", bool subtitles = true) {
+	template <class Engine = TextKeepingSimon1>
+	Engine *start(int gameId, uint32_t mask, const std::vector<int> &params, const Script &code,
+		const char *language = "en", bool subtitles = true, bool speechMuted = false) {
 		resetEngineEnvironment(_dir.path());
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
 		conf.set("language", language);
 		conf.set("subtitles", subtitles ? "true" : "false");
-		_engine.reset(new TextKeepingSimon1(&_system));
-		_engine->setGameDescription(releaseRow(gameId, Common::kPlatformPC));
-		if (_engine->setUpGame() != 0)
+		conf.set("speech_mute", speechMuted ? "true" : "false");
+		Engine *engine = new Engine(&_system);
+		_engine.reset(engine);
+		engine->setGameDescription(releaseRow(gameId, Common::kPlatformPC));
+		if (engine->setUpGame() != 0)
 			return nullptr;
-		Database db(AGOS::kGameTypeSimon1);
+		Database db(engine->getGameType());
 		db.strings = { "", "text" };
 		db.item(2).properties = { db.object(mask, params, 0) };
 		db.subroutines = { { 101, { Line(code) } } };
 		const std::vector<uint8_t> bytes = db.bytes();
 		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
-		EXPECT_TRUE(_engine->readGameDatabase(in)) << _engine->dataFault().c_str();
-		return _engine.get();
+		EXPECT_TRUE(engine->readGameDatabase(in)) << engine->dataFault().c_str();
+		return engine;
 	}
 
 	void run() { _engine->runSubroutine(_engine->getSubroutineByID(101)); }
 
 	// The voice file of the CD release: every line silent but `loud`.
-	void writeVoices(unsigned loud, unsigned count) {
+	void writeVoices(unsigned loud, unsigned count, const char *name = "SIMON.wav") {
 		const std::vector<uint8_t> silent = wavSound(std::vector<int16_t>(400, 0), 22050);
 		const std::vector<uint8_t> tone = wavSound(std::vector<int16_t>(400, 12000), 22050);
 		const uint32_t table = (count + 1) * 4;
@@ -98,17 +110,17 @@ protected:
 		std::vector<uint8_t> file = soundTable(entries, false);
 		file.insert(file.end(), silent.begin(), silent.end());
 		file.insert(file.end(), tone.begin(), tone.end());
-		_dir.writeFile("SIMON.wav", file);
+		_dir.writeFile(name, file);
 	}
 
 	TestSystem _system;
 	Audio::Mixer _mixer;
 	TempGameDir _dir{ "agos-simon1-opcodes" };
-	std::unique_ptr<TextKeepingSimon1> _engine;
+	std::unique_ptr<AGOS::AGOSEngine> _engine;
 };
 
-Script pObj(unsigned location) {
-	Script s(AGOS::kGameTypeSimon1);
+Script pObj(unsigned location, int gameType = AGOS::kGameTypeSimon1) {
+	Script s(gameType);
 	s.op(opScreenTextPObj).byteArg(location).byteArg(3).item(2);
 	return s.end();
 }
@@ -214,14 +226,6 @@ TEST_F(AgosSimon1OpcodeTest, ASpeechMessageSpeaksAndShowsByTheSettings) {
 
 // Simon 2's CD release stops the text sprite of the location (location + 2
 // in zone 2) before a message without speech; the floppy release leaves it.
-class TextKeepingSimon2 : public AGOS::AGOSEngine_Simon2 {
-public:
-	explicit TextKeepingSimon2(OSystem *system) : AGOS::AGOSEngine_Simon2(system) {}
-	void printScreenText(uint vgaSpriteId, uint colour, const char *text, int16 x, int16 y, int16 width) override {
-		texts.push_back(text);
-	}
-	std::vector<std::string> texts;
-};
 
 TEST_F(AgosSimon1OpcodeTest, Simon2sCdReleaseStopsTheOldTextOfAMessageWithoutSpeech) {
 	enum { vcDelay = 12, kTextSprite = 3 };
@@ -269,6 +273,51 @@ TEST_F(AgosSimon1OpcodeTest, Simon2sCdReleaseStopsTheOldTextOfAMessageWithoutSpe
 		EXPECT_EQ(1u, e->texts.size());
 		EXPECT_EQ(0, e->lockWord() & 0x8000) << "the lock is given back";
 	}
+}
+
+// Simon 2's CD release speaks an item's line only with speech on and only
+// by attribute 9, which some values turn into a line by the number in
+// attribute 8.
+TEST_F(AgosSimon1OpcodeTest, Simon2sItemsSpeakLinesChosenByTheirNumber) {
+	struct Case {
+		const char *name;
+		uint32_t mask;
+		std::vector<int> params;  // attribute 8, then 9
+		unsigned loud;
+		bool speechMuted, heard;
+	} cases[] = {
+		{ "its own line", kSpeech, { 50 }, 50, false, true },
+		{ "116 counts on from 115", kNumber | kSpeech, { 4, 116 }, 119, false, true },
+		{ "92 counts on from 98", kNumber | kSpeech, { 4, 92 }, 102, false, true },
+		{ "99 is line 9", kNumber | kSpeech, { 4, 99 }, 9, false, true },
+		{ "97 by the number: 12", kNumber | kSpeech, { 12, 97 }, 109, false, true },
+		{ "97 by the number: 100", kNumber | kSpeech, { 100, 97 }, 51, false, true },
+		{ "a number alone says nothing", kNumber, { 4 }, kNumberedSpeech + 4, false, false },
+		{ "speech off", kSpeech, { 50 }, 50, true, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		writeVoices(c.loud, kNumberedSpeech + 8, "SIMON2.wav");
+		// With subtitles on (not in Hebrew) a line plays without the talking sprite.
+		TextKeepingSimon2 *e = start<TextKeepingSimon2>(AGOS::kGameIdSimon2Talkie, c.mask, c.params,
+			pObj(101, AGOS::kGameTypeSimon2), "en", true, c.speechMuted);
+		ASSERT_NE(nullptr, e);
+		ASSERT_EQ(!c.speechMuted, e->speech());
+		run();
+		EXPECT_EQ(c.heard, mixPeak(_mixer, 200) > 1000);
+		_engine.reset();
+		_mixer.stopAll();
+	}
+}
+
+using AgosSimon1OpcodeDeathTest = AgosSimon1OpcodeTest;
+
+TEST_F(AgosSimon1OpcodeDeathTest, Simon2sLine97HasNoLineForOtherNumbers) {
+	writeVoices(1, 8, "SIMON2.wav");
+	TextKeepingSimon2 *e = start<TextKeepingSimon2>(AGOS::kGameIdSimon2Talkie, kNumber | kSpeech, { 13, 97 },
+		pObj(101, AGOS::kGameTypeSimon2), "en", true);
+	ASSERT_NE(nullptr, e);
+	EXPECT_DEATH(run(), "os2_screenTextPObj: invalid case 13");
 }
 
 } // namespace

@@ -536,6 +536,53 @@ TEST(AgosSimon1VgaTest, SpritesTakeTheirPlaceFromVariablesAndPathsGiveTheirHeigh
 	}
 }
 
+// Simon 2's comparisons of two VGA variables skip the next instruction
+// unless they hold: equal, below, above, unsigned.
+TEST(AgosSimon2VgaTest, VariableComparisonsSkipUnlessTheyHold) {
+	enum { vcIfVarEqual = 66, vcIfVarLe = 67, vcIfVarGe = 68, kMarked = 40 };
+	struct Case {
+		unsigned op;
+		uint16_t a, b;
+		bool runs;
+	} cases[] = {
+		{ vcIfVarEqual, 5, 5, true }, { vcIfVarEqual, 5, 6, false },
+		{ vcIfVarLe, 5, 6, true }, { vcIfVarLe, 6, 6, false }, { vcIfVarLe, 0xFFFF, 1, false },
+		{ vcIfVarGe, 7, 6, true }, { vcIfVarGe, 6, 6, false }, { vcIfVarGe, 0xFFFF, 1, true },
+	};
+	for (const Case &c : cases) {
+		std::unique_ptr<LaterGame> g = runSprite(*simon2Row(), { 0, [&c](VgaScript &s) {
+			s.op(vcSetVar).word(30).word(c.a).op(vcSetVar).word(31).word(c.b);
+			s.op(c.op).word(30).word(31).op(vcSetVar).word(kMarked).word(1);
+		} });
+		EXPECT_EQ(c.runs ? 1 : 0, g->engine->vcReadVar(kMarked)) << c.op << " " << c.a << " " << c.b;
+	}
+}
+
+// A wait for a mark already raised returns at once and leaves a pending
+// skip alone.
+TEST(AgosSimon2MarkTest, AWaitForARaisedMarkReturnsAtOnce) {
+	enum { opWaitMark = 190, opLet = 42, vcSetMark = 73 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon2;
+	zone.animations = { { kSprite, 0, VgaScript(AGOS::kGameTypeSimon2).op(vcSetMark).byteArg(0).byteArg(3)
+		.op(vcDelay).byteArg(100).end().bytes() } };
+	Script code(AGOS::kGameTypeSimon2);
+	code.op(opWaitMark).byteArg(3).op(opLet).byteArg(1).word(7).end();
+	LaterGame g(*simon2Row(), zone, &code);
+	AGOS::AGOSEngine *e = g.engine.get();
+	e->animate(4, 1, kSprite, 0, 0, 0);
+	e->processVgaEvents();
+	ASSERT_EQ(1 << 3, e->marks());
+	e->setKeyPressed(27);
+	e->handleKeys();
+	ASSERT_TRUE(e->escapePressed());
+	const uint32 before = g.system.getMillis();
+	g.runScript();
+	EXPECT_EQ(7, e->readVariable(1));
+	EXPECT_TRUE(e->escapePressed()) << "the skip stays pending";
+	EXPECT_EQ(before, g.system.getMillis()) << "no wait";
+}
+
 TEST(AgosSimon1VgaDeathTest, ACopyToAVariableBeyondTheTableEndsTheGame) {
 	enum { vcCopyVar = 32 };
 	EXPECT_DEATH(runSprite(*simon1Row(), { 0, [](VgaScript &s) { s.op(vcCopyVar).word(30).word(5000); } }),

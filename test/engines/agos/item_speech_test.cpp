@@ -1,7 +1,6 @@
-// Simon 1's own handlers: an item's spoken line and its numbered text, a
-// speech message that stops the talking sprite, and the sprite-script
-// operations that place a sprite from variables, mask it, copy a variable
-// and work out a path's heights.
+// Simon 1's speech handlers and the later games' kin of them: an item's
+// spoken line and its numbered text (Simon 1, Simon 2, The Feeble Files),
+// a speech message that stops the talking sprite.
 
 #include <gtest/gtest.h>
 
@@ -60,6 +59,15 @@ public:
 	std::vector<std::string> texts;
 };
 
+class TextKeepingFeeble : public AGOS::AGOSEngine_Feeble {
+public:
+	explicit TextKeepingFeeble(OSystem *system) : AGOS::AGOSEngine_Feeble(system) {}
+	void printScreenText(uint vgaSpriteId, uint colour, const char *text, int16 x, int16 y, int16 width) override {
+		texts.push_back(text);
+	}
+	std::vector<std::string> texts;
+};
+
 class AgosSimon1OpcodeTest : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -84,7 +92,7 @@ protected:
 		conf.set("speech_mute", speechMuted ? "true" : "false");
 		Engine *engine = new Engine(&_system);
 		_engine.reset(engine);
-		engine->setGameDescription(releaseRow(gameId, Common::kPlatformPC));
+		engine->setGameDescription(releaseRow(gameId, gameId == AGOS::kGameIdFeeble ? Common::kPlatformWindows : Common::kPlatformPC));
 		if (engine->setUpGame() != 0)
 			return nullptr;
 		Database db(engine->getGameType());
@@ -307,6 +315,37 @@ TEST_F(AgosSimon1OpcodeTest, Simon2sItemsSpeakLinesChosenByTheirNumber) {
 		EXPECT_EQ(c.heard, mixPeak(_mixer, 200) > 1000);
 		_engine.reset();
 		_mixer.stopAll();
+	}
+}
+
+// The Feeble Files shows an item's text with its number before it, but
+// nothing when the string is missing, number or not.
+TEST_F(AgosSimon1OpcodeTest, TheFeebleFilesShowsAnItemsTextOnlyWhenItHasOne) {
+	struct Case {
+		const char *name;
+		uint32_t mask;
+		std::vector<int> params;
+		const char *text;
+	} cases[] = {
+		{ "text", kText, { 1 }, "text" },
+		{ "numbered", kText | kNumber, { 1, 12 }, "12text" },
+		{ "missing string", kText | kNumber, { 40, 12 }, nullptr },
+		{ "no text", kNumber, { 12 }, nullptr },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TextKeepingFeeble *e = start<TextKeepingFeeble>(AGOS::kGameIdFeeble, c.mask, c.params,
+			pObj(2, AGOS::kGameTypeFeeble), "en", true);
+		ASSERT_NE(nullptr, e);
+		ASSERT_TRUE(e->subtitles());
+		run();
+		if (c.text) {
+			ASSERT_EQ(1u, e->texts.size());
+			EXPECT_EQ(c.text, e->texts[0]);
+		} else {
+			EXPECT_TRUE(e->texts.empty());
+		}
+		_engine.reset();
 	}
 }
 

@@ -68,7 +68,7 @@ public:
 	std::vector<std::string> texts;
 };
 
-class AgosSimon1OpcodeTest : public ::testing::Test {
+class AgosItemSpeechTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		resetEngineEnvironment(_dir.path());
@@ -135,7 +135,7 @@ Script pObj(unsigned location, int gameType = AGOS::kGameTypeSimon1) {
 
 // The CD release speaks an item's line: attribute 9 is its speech, else
 // attribute 8 is its number among the numbered lines.
-TEST_F(AgosSimon1OpcodeTest, AnItemSpeaksItsOwnLineOrItsNumberedOne) {
+TEST_F(AgosItemSpeechTest, AnItemSpeaksItsOwnLineOrItsNumberedOne) {
 	struct Case {
 		const char *name;
 		uint32_t mask;
@@ -165,7 +165,7 @@ TEST_F(AgosSimon1OpcodeTest, AnItemSpeaksItsOwnLineOrItsNumberedOne) {
 
 // With subtitles an item's text is its string, its number before it when it
 // has one; Hebrew reads the number's digits the other way round.
-TEST_F(AgosSimon1OpcodeTest, AnItemsTextCarriesItsNumberInTheGamesOrder) {
+TEST_F(AgosItemSpeechTest, AnItemsTextCarriesItsNumberInTheGamesOrder) {
 	struct Case {
 		const char *name;
 		const char *language;
@@ -205,7 +205,7 @@ TEST_F(AgosSimon1OpcodeTest, AnItemsTextCarriesItsNumberInTheGamesOrder) {
 // A speech message: the line is spoken, its text shown when there is no
 // speech id or subtitles are on (never in the English CD release); text
 // 0xFFFF is no text.
-TEST_F(AgosSimon1OpcodeTest, ASpeechMessageSpeaksAndShowsByTheSettings) {
+TEST_F(AgosItemSpeechTest, ASpeechMessageSpeaksAndShowsByTheSettings) {
 	struct Case {
 		const char *name;
 		const char *language;
@@ -235,7 +235,7 @@ TEST_F(AgosSimon1OpcodeTest, ASpeechMessageSpeaksAndShowsByTheSettings) {
 // Simon 2's CD release stops the text sprite of the location (location + 2
 // in zone 2) before a message without speech; the floppy release leaves it.
 
-TEST_F(AgosSimon1OpcodeTest, Simon2sCdReleaseStopsTheOldTextOfAMessageWithoutSpeech) {
+TEST_F(AgosItemSpeechTest, Simon2sCdReleaseStopsTheOldTextOfAMessageWithoutSpeech) {
 	enum { vcDelay = 12, kTextSprite = 3 };
 	VgaZoneFiles zone;
 	zone.gameType = AGOS::kGameTypeSimon2;
@@ -286,7 +286,7 @@ TEST_F(AgosSimon1OpcodeTest, Simon2sCdReleaseStopsTheOldTextOfAMessageWithoutSpe
 // Simon 2's CD release speaks an item's line only with speech on and only
 // by attribute 9, which some values turn into a line by the number in
 // attribute 8.
-TEST_F(AgosSimon1OpcodeTest, Simon2sItemsSpeakLinesChosenByTheirNumber) {
+TEST_F(AgosItemSpeechTest, Simon2sItemsSpeakLinesChosenByTheirNumber) {
 	struct Case {
 		const char *name;
 		uint32_t mask;
@@ -320,7 +320,7 @@ TEST_F(AgosSimon1OpcodeTest, Simon2sItemsSpeakLinesChosenByTheirNumber) {
 
 // The Feeble Files shows an item's text with its number before it, but
 // nothing when the string is missing, number or not.
-TEST_F(AgosSimon1OpcodeTest, TheFeebleFilesShowsAnItemsTextOnlyWhenItHasOne) {
+TEST_F(AgosItemSpeechTest, TheFeebleFilesShowsAnItemsTextOnlyWhenItHasOne) {
 	struct Case {
 		const char *name;
 		uint32_t mask;
@@ -349,9 +349,9 @@ TEST_F(AgosSimon1OpcodeTest, TheFeebleFilesShowsAnItemsTextOnlyWhenItHasOne) {
 	}
 }
 
-using AgosSimon1OpcodeDeathTest = AgosSimon1OpcodeTest;
+using AgosItemSpeechDeathTest = AgosItemSpeechTest;
 
-TEST_F(AgosSimon1OpcodeDeathTest, Simon2sLine97HasNoLineForOtherNumbers) {
+TEST_F(AgosItemSpeechDeathTest, Simon2sLine97HasNoLineForOtherNumbers) {
 	writeVoices(1, 8, "SIMON2.wav");
 	TextKeepingSimon2 *e = start<TextKeepingSimon2>(AGOS::kGameIdSimon2Talkie, kNumber | kSpeech, { 13, 97 },
 		pObj(101, AGOS::kGameTypeSimon2), "en", true);

@@ -115,6 +115,28 @@ TEST_F(AgosLaterScriptTest, ObjectValuesExistOnlyForTheirAttributes) {
 	EXPECT_EQ(44, e->readVariable(3));
 }
 
+// A colour the scripts set reaches the screen's palette at the next shown
+// frame; a palette that did not change is not sent again.
+TEST_F(AgosLaterScriptTest, AChangedPaletteIsSentOnceAtTheNextFrame) {
+	enum { opSetColour = 195 };
+	AGOS::AGOSEngine *e = run(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opSetColour).byteArg(5).byteArg(10)
+		.byteArg(20).byteArg(30).end());
+	EXPECT_EQ(0, _system.palette()[5 * 4]) << "not before a frame";
+	e->composeFrame();
+	e->displayScreen();
+	EXPECT_EQ(10, _system.palette()[5 * 4]);
+	EXPECT_EQ(20, _system.palette()[5 * 4 + 1]);
+	EXPECT_EQ(30, _system.palette()[5 * 4 + 2]);
+	// The same colour again: the screen's palette, changed behind the
+	// engine's back, stays as it is.
+	const byte black[4] = { 0, 0, 0, 0 };
+	_system.setPalette(black, 5, 1);
+	e->runSubroutine(e->getSubroutineByID(101));
+	e->composeFrame();
+	e->displayScreen();
+	EXPECT_EQ(0, _system.palette()[5 * 4]);
+}
+
 // Waxworks' long texts: without speech two operands, and a box past the
 // game's ten is ignored, so the code after both still runs.
 TEST_F(AgosLaterScriptTest, LongTextsPastTheBoxesAreIgnored) {

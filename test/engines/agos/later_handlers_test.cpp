@@ -583,6 +583,42 @@ TEST(AgosSimon2MarkTest, AWaitForARaisedMarkReturnsAtOnce) {
 	EXPECT_EQ(before, g.system.getMillis()) << "no wait";
 }
 
+// Simon 1's animation start takes the palette modulo 16; in the CD
+// release a talking sprite (400 on) also forgets the sync signalled last,
+// so a wait for it waits again instead of returning at once.
+TEST(AgosSimon1ScriptTest, ATalkingSpriteForgetsTheLastSync) {
+	enum { opAnimate = 98, kSync = 50 };
+	struct Case {
+		uint16_t sprite;
+		bool waits;
+	} cases[] = { { 150, false }, { 400, true } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.sprite);
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeSimon1;
+		zone.animations = { { c.sprite, 0, VgaScript(AGOS::kGameTypeSimon1).op(vcDelay).word(100).end().bytes() } };
+		AGOS::AGOSGameDescription row = *simon1TalkieRow();
+		const std::string zoneName = c.sprite >= 400 ? "0041.VGA" : "0011.VGA";
+		Script code(AGOS::kGameTypeSimon1);
+		code.op(opAnimate).word(c.sprite).byteArg(4).word(0).word(0).word(17).end();
+		LaterGame g(row, zone, &code, { { zoneName, scriptsFile(zone) }, { zoneName.substr(0, 3) + "2.VGA", imagesFile(zone) } });
+		AGOS::AGOSEngine *e = g.engine.get();
+		e->signalSync(kSync);
+		g.runScript();
+		const AGOS::VgaSprite *sprite = g.sprite(c.sprite);
+		ASSERT_NE(nullptr, sprite);
+		EXPECT_EQ(1, sprite->palette);
+		bool waited = false;
+		g.system.setDelayHook([&](uint) {
+			waited = true;
+			e->signalSync(kSync);
+		});
+		e->waitForSync(kSync);
+		g.system.setDelayHook(nullptr);
+		EXPECT_EQ(c.waits, waited);
+	}
+}
+
 TEST(AgosSimon1VgaDeathTest, ACopyToAVariableBeyondTheTableEndsTheGame) {
 	enum { vcCopyVar = 32 };
 	EXPECT_DEATH(runSprite(*simon1Row(), { 0, [](VgaScript &s) { s.op(vcCopyVar).word(30).word(5000); } }),

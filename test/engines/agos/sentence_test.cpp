@@ -264,6 +264,21 @@ TEST_F(AgosSentenceTest, TheSentenceRunsSubroutineZeroOrIsNotUnderstood) {
 	EXPECT_EQ(e->playerItem(), e->commandItem(2));
 }
 
+// A full table takes no more areas; an area of an id already there is
+// replaced in place, so it still fits.
+TEST_F(AgosSentenceTest, AFullTableRefusesANewAreaButReplacesAnOldOne) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Dos, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	for (unsigned id = 1; id <= 250; id++)
+		ASSERT_NE(nullptr, e->addHitArea(id, 0, 0, 1, 1, 0, 0, nullptr)) << id;
+	EXPECT_EQ(nullptr, e->addHitArea(251, 0, 0, 1, 1, 0, 0, nullptr));
+	AGOS::HitArea *moved = e->addHitArea(7, 100, 100, 10, 10, 0, 0, nullptr);
+	ASSERT_NE(nullptr, moved);
+	e->checkHitAreas(105, 105, 1);
+	EXPECT_EQ(moved, e->lastClickedHitArea());
+	EXPECT_EQ(7, e->lastClickedHitArea()->id);
+}
+
 using AgosSentenceDeathTest = AgosSentenceTest;
 
 TEST_F(AgosSentenceDeathTest, ABadSlotOrVerbBoxEndsTheGame) {

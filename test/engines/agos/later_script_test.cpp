@@ -115,6 +115,28 @@ TEST_F(AgosLaterScriptTest, ObjectValuesExistOnlyForTheirAttributes) {
 	EXPECT_EQ(44, e->readVariable(3));
 }
 
+// The Feeble Files' clock leaves out the seconds it stood stopped: the
+// time test counts only the seconds it ran since the time was set.
+TEST_F(AgosLaterScriptTest, TheFeebleClockLeavesOutTheSecondsItStood) {
+	enum { opLet = 42, opIfTime = 124 };
+	AGOS::AGOSEngine *e = run(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opIfTime).word(5).op(opLet).byteArg(1)
+		.word(1).end());
+	e->off_setTime();
+	e->off_stopClock();
+	_system.advanceMillis(10000);
+	e->off_restartClock();
+	struct Step {
+		uint32 ms;
+		int passed;
+	} steps[] = { { 4000, 0 }, { 1000, 1 } };
+	for (const Step &step : steps) {
+		_system.advanceMillis(step.ms);
+		e->writeVariable(1, 0);
+		e->runSubroutine(e->getSubroutineByID(101));
+		EXPECT_EQ(step.passed, e->readVariable(1)) << step.ms;
+	}
+}
+
 // A colour the scripts set reaches the screen's palette at the next shown
 // frame; a palette that did not change is not sent again.
 TEST_F(AgosLaterScriptTest, AChangedPaletteIsSentOnceAtTheNextFrame) {

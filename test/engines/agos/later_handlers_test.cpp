@@ -773,6 +773,38 @@ TEST(AgosElvira2ScriptTest, TheStatisticsLineClampsItsNumbers) {
 	EXPECT_EQ(line(-99, -99), line((uint16_t)-300, (uint16_t)-300));
 }
 
+// Elvira 2's special wall, while bit 1 of variable 71 is set: colour 1 on
+// every fourth pixel of every third row of the room view, the rows in turn
+// from pixel 0 and from pixel 2.
+TEST(AgosElvira2VgaTest, TheSpecialWallDotsTheRoomView) {
+	enum { vcDelay = 12, vcSetSpriteXY = 24, vcJumpRel = 18 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeElvira2;
+	VgaScript blink(AGOS::kGameTypeElvira2);
+	const size_t loop = blink.size();
+	blink.op(vcDelay).word(1).op(vcSetSpriteXY).word(0).word(20).word(10).word(0);
+	blink.op(vcJumpRel).word((uint16_t)-(int)(blink.size() + 2 - loop));
+	zone.animations = { { kSprite, 0, blink.end().bytes() } };
+	LaterGame g(*elvira2Row(), zone);
+	AGOS::AGOSEngine *e = g.engine.get();
+	e->addVgaEvent(4, nullptr, 0, 0, AGOS::kDisplayEvent);
+	e->animate(4, 1, kSprite, 0, 0, 0);
+	e->writeVariable(71, 2);
+	for (int t = 0; t < 4; t++) {
+		g.system.advanceMillis(50);
+		e->delay(0);
+	}
+	const byte *view = e->window4Buffer();
+	ASSERT_NE(nullptr, view);
+	struct Pixel {
+		int x, y;
+		byte colour;
+	} pixels[] = { { 0, 0, 1 }, { 4, 0, 1 }, { 220, 0, 1 }, { 2, 0, 0 }, { 0, 1, 0 }, { 2, 3, 1 }, { 222, 3, 1 }, { 0, 3, 0 },
+		{ 0, 6, 1 }, { 0, 126, 1 }, { 0, 125, 0 } };
+	for (const Pixel &p : pixels)
+		EXPECT_EQ(p.colour, view[p.y * 224 + p.x]) << p.x << "," << p.y;
+}
+
 // The pauses of Elvira 2 and Waxworks wait for a click on their resume
 // box: 201 in Elvira 2, 200 or 201 in Waxworks; other clicks go unheard.
 TEST(AgosPauseBoxTest, ThePauseEndsOnlyOnItsResumeBox) {

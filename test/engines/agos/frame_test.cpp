@@ -171,6 +171,46 @@ TEST_F(AgosFrameTest, ASlowFadeBringsThePaletteUpInSixtyFourSteps) {
 	EXPECT_EQ(0, _system.palette()[5]);
 }
 
+// The Feeble Files' room taller than the screen scrolls 8 rows a step:
+// the picture moves up (down for a negative step), the row strip that
+// comes into view is decoded from the room, variable 250 follows, and the
+// back and background buffers take the new picture.
+TEST_F(AgosFrameTest, TheFeebleFilesScrollsItsTallRoomEightRowsAStep) {
+	const unsigned width = 640, height = 960;
+	std::vector<uint8_t> pixels(width * height);
+	for (unsigned y = 0; y < height; y++)
+		for (unsigned x = 0; x < width; x++)
+			pixels[y * width + x] = (uint8_t)(1 + (y / 8) % 50);
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeFeeble;
+	VgaScript s(AGOS::kGameTypeFeeble);
+	zone.images = { { 101, 0, s.op(opDraw).word(1).byteArg(0).byteArg(0).word(0).word(0).byteArg(0).end().bytes() } };
+	zone.bitmaps = { VgaBitmap::tallBackground(pixels, (uint16_t)width, (uint16_t)height) };
+	AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows), zone);
+	ASSERT_NE(nullptr, e);
+	e->writeVariable(250, 0);
+	e->setWindowImage(4, 101);
+	ASSERT_EQ(480, e->scrollYMax());
+	ASSERT_EQ(1, e->backBuffer()[0]) << "the room's first rows";
+	// The shown picture is the front buffer's from here on.
+	memcpy(e->getFrontBuf(), e->backBuffer(), width * 480);
+	struct Step {
+		int step, scrollY;
+		uint8_t top, bottom;  // the room's row strips at the screen's top and bottom
+	} steps[] = { { 8, 8, 2, 1 + 60 % 50 }, { 8, 16, 3, 1 + 61 % 50 }, { -8, 8, 2, 1 + 60 % 50 } };
+	for (const Step &st : steps) {
+		e->setScrollStep((int16)st.step);
+		e->scrollScreen();
+		EXPECT_EQ(st.scrollY, e->scrollY());
+		EXPECT_EQ(st.scrollY, e->readVariable(250));
+		EXPECT_EQ(0, e->scrollLastStep());
+		EXPECT_EQ(st.top, e->frontBuffer()[0]) << st.scrollY;
+		EXPECT_EQ(st.bottom, e->frontBuffer()[479 * width + 639]) << st.scrollY;
+		EXPECT_EQ(0, memcmp(e->frontBuffer(), e->backBuffer(), width * 480));
+		EXPECT_EQ(0, memcmp(e->backBuffer(), e->backGroundBuffer(), width * 480));
+	}
+}
+
 TEST_F(AgosFrameTest, Simon2ScrollsItsRoomOneStripAStep) {
 	std::vector<uint8_t> pixels(384 * 4);
 	for (size_t i = 0; i < pixels.size(); i++)

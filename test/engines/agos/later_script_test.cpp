@@ -159,6 +159,20 @@ TEST_F(AgosLaterScriptTest, AChangedPaletteIsSentOnceAtTheNextFrame) {
 	EXPECT_EQ(0, _system.palette()[5 * 4]);
 }
 
+// A fade-in request without the slow bit sends that many entries at once
+// with the next shown frame, and no more.
+TEST_F(AgosLaterScriptTest, AQuickFadeInSendsItsEntriesAtOnce) {
+	enum { opSetColour = 195 };
+	Script code(AGOS::kGameTypeFeeble);
+	code.op(opSetColour).byteArg(1).byteArg(40).byteArg(0).byteArg(0);
+	code.op(opSetColour).byteArg(5).byteArg(50).byteArg(0).byteArg(0).end();
+	AGOS::AGOSEngine *e = run(feebleRow(), code);
+	e->setFadeIn(3, 0);
+	e->displayScreen();
+	EXPECT_EQ(40, _system.palette()[1 * 4]);
+	EXPECT_EQ(0, _system.palette()[5 * 4]) << "beyond the three entries";
+}
+
 // Waxworks' long texts: without speech two operands, and a box past the
 // game's ten is ignored, so the code after both still runs.
 TEST_F(AgosLaterScriptTest, LongTextsPastTheBoxesAreIgnored) {

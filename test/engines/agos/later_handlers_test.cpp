@@ -619,6 +619,31 @@ TEST(AgosSimon1ScriptTest, ATalkingSpriteForgetsTheLastSync) {
 	}
 }
 
+// Stopping a sprite of another zone: Simon 1 matches the sprite by its id
+// alone, Simon 2 by its id and zone.
+TEST(AgosSpriteStopTest, Simon1StopsASpriteOfAnyZoneSimon2OnlyOfItsOwn) {
+	struct Case {
+		const AGOS::AGOSGameDescription *row;
+		bool stopped;
+	} cases[] = { { simon1Row(), true }, { simon2Row(), false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.row->gameType);
+		std::unique_ptr<LaterGame> g = runSprite(*c.row, { 0, [](VgaScript &) {} });
+		AGOS::AGOSEngine *e = g->engine.get();
+		auto waiting = [&] {
+			for (const AGOS::VgaTimer *t = e->vgaTimers(); t->delay; t++)
+				if (t->id == kSprite)
+					return true;
+			return false;
+		};
+		ASSERT_TRUE(waiting()) << "the sprite waits out its delay";
+		e->stopAnimate(2, kSprite);
+		EXPECT_EQ(!c.stopped, waiting());
+		e->stopAnimate(1, kSprite);
+		EXPECT_FALSE(waiting()) << "its own zone stops it in both";
+	}
+}
+
 TEST(AgosSimon1VgaDeathTest, ACopyToAVariableBeyondTheTableEndsTheGame) {
 	enum { vcCopyVar = 32 };
 	EXPECT_DEATH(runSprite(*simon1Row(), { 0, [](VgaScript &s) { s.op(vcCopyVar).word(30).word(5000); } }),

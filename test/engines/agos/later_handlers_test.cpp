@@ -108,8 +108,8 @@ std::unique_ptr<LaterGame> runSprite(const AGOS::AGOSGameDescription &row, const
 	zone.gameType = row.gameType;
 	VgaScript s(row.gameType);
 	run.vga(s);
-	// Simon 1 gives the delay in a word.
-	if (row.gameType == AGOS::kGameTypeSimon1)
+	// Up to Simon 1 the delay is a word.
+	if (row.gameType <= AGOS::kGameTypeSimon1)
 		s.op(vcDelay).word(100);
 	else
 		s.op(vcDelay).byteArg(100);
@@ -796,6 +796,33 @@ TEST(AgosElvira2ScriptTest, TheStatisticsLineClampsItsNumbers) {
 	EXPECT_NE(top, line(98, 9999));
 	EXPECT_NE(top, line(99, 9998));
 	EXPECT_EQ(line(-99, -99), line((uint16_t)-300, (uint16_t)-300));
+}
+
+// Elvira 2's sprite scripts enable a box, move it by a step, and black
+// out the palette.
+TEST(AgosElvira2VgaTest, SpriteScriptsEnableAndMoveBoxesAndBlackenThePalette) {
+	enum { vcDelay = 12, vcEnableBox = 51, vcMoveBox = 55, vcBlackPalette = 57, kBox = 20, kDisabled = 0x40 };
+	std::unique_ptr<LaterGame> g = runSprite(*elvira2Row(), { 0,
+		[](VgaScript &s) {
+			s.op(vcEnableBox).word(kBox).op(vcMoveBox).word(kBox).word(5).word((uint16_t)-3);
+			s.op(vcDelay).word(1).op(vcBlackPalette);
+		},
+		nullptr, [](AGOS::AGOSEngine *e) { e->addHitArea(kBox, 10, 10, 4, 4, kDisabled, 0, nullptr); } });
+	AGOS::AGOSEngine *e = g->engine.get();
+	EXPECT_TRUE(e->isHitAreaEnabled(kBox));
+	const AGOS::HitArea *box = e->findHitArea(kBox);
+	ASSERT_NE(nullptr, box);
+	EXPECT_EQ(15, box->x);
+	EXPECT_EQ(7, box->y);
+	const byte grey[4] = { 99, 99, 99, 0 };
+	for (uint i = 0; i < 256; i++)
+		g->system.setPalette(grey, i, 1);
+	for (int i = 0; i < 4; i++) {
+		g->system.advanceMillis(50);
+		e->delay(0);
+	}
+	for (uint i : { 0u, 100u, 255u })
+		EXPECT_EQ(0, g->system.palette()[i * 4]) << i;
 }
 
 // Elvira 2's special wall, while bit 1 of variable 71 is set: colour 1 on

@@ -264,6 +264,43 @@ TEST_F(AgosSentenceTest, TheSentenceRunsSubroutineZeroOrIsNotUnderstood) {
 	EXPECT_EQ(e->playerItem(), e->commandItem(2));
 }
 
+// Disabling Simon's lower default verb (box 102) resets the verbs: with
+// the pointer over the lower screen the default box is 102, now disabled,
+// so no verb box stays chosen; the upper one (101) chooses its verb.
+TEST_F(AgosSentenceTest, DisablingTheLowerDefaultVerbLeavesNoVerbChosen) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Dos, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	AGOS::HitArea *upper = e->addHitArea(101, 0, 0, 4, 4, 0, 200, nullptr);
+	AGOS::HitArea *lower = e->addHitArea(102, 8, 0, 4, 4, 0, 201, nullptr);
+	ASSERT_TRUE(upper && lower);
+	// The pointer shows, so that the engine follows it: two VGA ticks
+	// read a move, then follow it.
+	while (e->mouseHideCount())
+		e->mouseOn();
+	auto passTicks = [&](AGOS::AGOSEngine *engine) {
+		for (int i = 0; i < 2; i++) {
+			_system.advanceMillis(100);
+			engine->delay(0);
+		}
+	};
+	_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 100, 150));
+	passTicks(e);
+	e->resetVerbs();
+	EXPECT_EQ(lower, e->selectedVerbBox());
+	EXPECT_EQ(201, e->sentenceVerb());
+	e->disableHitArea(102);
+	EXPECT_EQ(nullptr, e->selectedVerbBox());
+	// The upper screen's default is still there.
+	_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 100, 50));
+	passTicks(e);
+	e->resetVerbs();
+	EXPECT_EQ(upper, e->selectedVerbBox());
+	EXPECT_EQ(200, e->sentenceVerb());
+	// Other boxes switch nothing.
+	e->disableHitArea(101);
+	EXPECT_EQ(upper, e->selectedVerbBox());
+}
+
 // A full table takes no more areas; an area of an id already there is
 // replaced in place, so it still fits.
 TEST_F(AgosSentenceTest, AFullTableRefusesANewAreaButReplacesAnOldOne) {

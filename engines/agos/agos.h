@@ -365,7 +365,10 @@ public:
 	int testBitFlag(uint n) const;
 	void changeBitFlag(uint n, int value);
 	void signalSync(uint16 value);
+	// A script's stop of a sprite: the pointer handler stays off the
+	// sprite table meanwhile.
 	void stopAnimation(uint16 sprite);
+	void stopAnimationOfZone(uint16 zone, uint16 sprite);
 	void stopAnimate(uint16 zone, uint16 sprite);
 	void waitForSync(uint16 value);
 	void setCommand(int verb, int noun1, int noun2) { _commandVerb = verb; _commandNoun1 = noun1; _commandNoun2 = noun2; }
@@ -567,6 +570,11 @@ public:
 	HitArea *dragSource() const { return _dragSource; }
 	bool dragActive() const { return _dragActive; }
 	Item *clickedItem(int n) const { return n == 1 ? _clickedItem1 : _clickedItem2; }
+	void setClickedItems(Item *first, Item *second) { _clickedItem1 = first; _clickedItem2 = second; }
+	void setSentenceVerb(uint16 verb) { _sentenceVerb = verb; }
+	// The stand-ins a sentence's objects may carry: 2 the player, 3 the player's parent.
+	Item *placeholderItem(int n) { return n == 2 ? &_placeholderItem2 : n == 3 ? &_placeholderItem3 : &_placeholderItem1; }
+	HitArea *selectedVerbBox() const { return _selectedVerbBox; }
 	uint16 pointerShape() const { return _pointerShape; }
 	uint storeHitAreaNumber(HitArea *ha);
 	void runSentence();
@@ -1460,7 +1468,7 @@ protected:
 	bool isPixelGame() const { return getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack; }
 	void sendWord();
 	void printListOfItems(uint16 first, const char *prefix);
-	void statOutput(int var, uint x, uint y, uint colour, bool clamp);
+	void statOutput(int var, uint x, uint y, uint offset, bool clamp);
 	// The glyph rows of a character in the font of this game and language.
 	const byte *windowGlyph(byte c) const;
 

@@ -1508,7 +1508,8 @@ void AGOSEngine::displayHitAreaStars() {
 	const bool simon2 = getGameType() == kGameTypeSimon2;
 	const byte colour = simon2 ? kSimon2StarColour : kStarColour;
 	const uint limit = simon2 ? _roomPictureHeight : kStarLimit;
-	_lockWord |= kLockDisplay;
+	// The scripts' own halt: the pending sprite steps wait out the stars.
+	o_haltAnimation();
 	for (int round = 0; round < kStarRounds && !_quitRequested; round++) {
 		byte *front = getFrontBuf();
 		for (uint i = 0; i < kHitAreaCount; i++) {
@@ -1543,7 +1544,7 @@ void AGOSEngine::displayHitAreaStars() {
 		displayScreen();
 		delay(kStarMillis);
 	}
-	_lockWord &= ~kLockDisplay;
+	o_restartAnimation();
 }
 
 void AGOSEngine::drawSpecialWall() {

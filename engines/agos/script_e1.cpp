@@ -624,23 +624,24 @@ void AGOSEngine::oe1_pcName() {
 		printMessageFormat("%s\n", (const char *)fetchString(item->nameText));
 }
 
-void AGOSEngine::statOutput(int var, uint x, uint y, uint colour, bool clamp) {
+void AGOSEngine::statOutput(int var, uint x, uint y, uint offset, bool clamp) {
 	_statWindow.flags = 1;
 	mouseOff();
 	int value = readVariable(var);
 	if (clamp)
 		value = CLIP(value, -99, 99);
-	_statWindow.textColour = (uint8)colour;
-	printStatNumber(&_statWindow, x, y, 0, value);
+	printStatNumber(&_statWindow, x, y, offset, value);
 	mouseOn();
 }
 
 namespace {
 
-// Where each statistic of the Elvira 1 panel shows: variable, column, row, colour.
+// Where each statistic of the Elvira 1 panel shows: variable, column, row,
+// and the pixel offset in the column, which keeps the panel's numbers six
+// pixels a digit across columns of eight.
 struct StatPlace {
 	int var;
-	uint x, y, colour;
+	uint x, y, offset;
 };
 
 const StatPlace kElvira1Stats[] = {
@@ -655,23 +656,23 @@ const StatPlace kMonsterHit = { 415, 35, 166, 4 };
 
 void AGOSEngine::oe1_printStats() {
 	for (const StatPlace &p : kElvira1Stats)
-		statOutput(p.var, p.x, p.y, p.colour, true);
+		statOutput(p.var, p.x, p.y, p.offset, true);
 }
 
 void AGOSEngine::oe1_printPlayerDamage() {
-	statOutput(kPlayerDamage.var, kPlayerDamage.x, kPlayerDamage.y, kPlayerDamage.colour, false);
+	statOutput(kPlayerDamage.var, kPlayerDamage.x, kPlayerDamage.y, kPlayerDamage.offset, false);
 }
 
 void AGOSEngine::oe1_printMonsterDamage() {
-	statOutput(kMonsterDamage.var, kMonsterDamage.x, kMonsterDamage.y, kMonsterDamage.colour, false);
+	statOutput(kMonsterDamage.var, kMonsterDamage.x, kMonsterDamage.y, kMonsterDamage.offset, false);
 }
 
 void AGOSEngine::oe1_printPlayerHit() {
-	statOutput(kPlayerHit.var, kPlayerHit.x, kPlayerHit.y, kPlayerHit.colour, false);
+	statOutput(kPlayerHit.var, kPlayerHit.x, kPlayerHit.y, kPlayerHit.offset, false);
 }
 
 void AGOSEngine::oe1_printMonsterHit() {
-	statOutput(kMonsterHit.var, kMonsterHit.x, kMonsterHit.y, kMonsterHit.colour, false);
+	statOutput(kMonsterHit.var, kMonsterHit.x, kMonsterHit.y, kMonsterHit.offset, false);
 }
 
 void AGOSEngine::oe1_enableInput() {

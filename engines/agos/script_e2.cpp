@@ -409,9 +409,10 @@ const OpcodeEntry kWaxworksOpcodes[] = {
 #undef OPCODE
 
 // Elvira 2's statistics panel: variable, column, colour.
+// Column and pixel offset of each statistic (see the Elvira 1 panel).
 struct StatColumn {
 	int var;
-	uint x, colour;
+	uint x, offset;
 };
 
 const StatColumn kElvira2Stats[] = { { 20, 10, 0 }, { 22, 16, 6 }, { 23, 23, 4 } };
@@ -629,15 +630,14 @@ void AGOSEngine::oe2_ink() {
 
 void AGOSEngine::oe2_printStats() {
 	for (const StatColumn &c : kElvira2Stats)
-		statOutput(c.var, c.x, kElvira2StatRow, c.colour, true);
-	// The last statistic runs to four digits: its hundreds, then itself.
+		statOutput(c.var, c.x, kElvira2StatRow, c.offset, true);
+	// The last statistic runs to four digits: its hundreds, then the rest,
+	// the four six pixels apart.
 	_statWindow.flags = 1;
 	mouseOff();
 	const int money = CLIP(readVariable(21), -99, 9999);
-	_statWindow.textColour = 6;
-	printStatNumber(&_statWindow, 30, kElvira2StatRow, 0, money / 100);
-	_statWindow.textColour = 2;
-	printStatNumber(&_statWindow, 32, kElvira2StatRow, 0, money);
+	printStatNumber(&_statWindow, 30, kElvira2StatRow, 6, money / 100);
+	printStatNumber(&_statWindow, 32, kElvira2StatRow, 2, money >= 0 ? money % 100 : money);
 	mouseOn();
 }
 

@@ -537,9 +537,12 @@ void AGOSEngine::off_screenTextPObj() {
 	ObjectProperty *o = static_cast<ObjectProperty *>(findProperty(readItemArg(), kObjectType));
 	if (!o)
 		return;
-	const uint32 speechBit = 0x200;
+	const uint32 textBit = 0x1, speechBit = 0x200;
 	if (o->attributeBits & speechBit)
 		playSpeech((uint16)o->params[getObjectParamOffset(o, speechBit)], location);
+	// Unlike Simon's, a numbered item without its string shows nothing.
+	if (!(o->attributeBits & textBit) || !*fetchString((uint16)o->params[0]))
+		return;
 	const Common::String text = itemSpeechText(o);
 	if (!text.empty())
 		printSpeechText(location, colour, text.c_str());

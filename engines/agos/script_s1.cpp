@@ -532,7 +532,7 @@ void AGOSEngine::os1_screenTextMsg() {
 		playSpeech(speech, location);
 	if (((getGameType() == kGameTypeSimon2 && (getFeatures() & kFeatureTalkie)) || getGameType() == kGameTypeFeeble) &&
 		speech == 0)
-		stopAnimate(2, (uint16)(location + 2));
+		stopAnimationOfZone(2, (uint16)(location + 2));
 	if (text && (speech == 0 || _subtitles))
 		printSpeechText(location, colour, (const char *)text);
 }
@@ -734,9 +734,7 @@ void AGOSEngine::os2_animate() {
 void AGOSEngine::os2_stopAnimate() {
 	const uint16 zoneNum = (uint16)readWordOrVar();
 	const uint16 id = (uint16)readWordOrVar();
-	_lockWord |= kLockIcon;
-	stopAnimate(zoneNum, id);
-	_lockWord &= ~kLockIcon;
+	stopAnimationOfZone(zoneNum, id);
 }
 
 void AGOSEngine::os2_playTune() {

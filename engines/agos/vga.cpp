@@ -1138,8 +1138,12 @@ void AGOSEngine::stopAnimate(uint16 zone, uint16 sprite) {
 }
 
 void AGOSEngine::stopAnimation(uint16 sprite) {
+	stopAnimationOfZone(_vgaScriptZone, sprite);
+}
+
+void AGOSEngine::stopAnimationOfZone(uint16 zone, uint16 sprite) {
 	_lockWord |= kLockIcon;
-	stopAnimate(_vgaScriptZone, sprite);
+	stopAnimate(zone, sprite);
 	_lockWord &= ~kLockIcon;
 }
 

@@ -13,6 +13,8 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -169,6 +171,46 @@ TEST_F(AgosFrameTest, ASlowFadeBringsThePaletteUpInSixtyFourSteps) {
 	EXPECT_EQ(0, _system.palette()[5]);
 }
 
+// The Feeble Files' room taller than the screen scrolls 8 rows a step:
+// the picture moves up (down for a negative step), the row strip that
+// comes into view is decoded from the room, variable 250 follows, and the
+// back and background buffers take the new picture.
+TEST_F(AgosFrameTest, TheFeebleFilesScrollsItsTallRoomEightRowsAStep) {
+	const unsigned width = 640, height = 960;
+	std::vector<uint8_t> pixels(width * height);
+	for (unsigned y = 0; y < height; y++)
+		for (unsigned x = 0; x < width; x++)
+			pixels[y * width + x] = (uint8_t)(1 + (y / 8) % 50);
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeFeeble;
+	VgaScript s(AGOS::kGameTypeFeeble);
+	zone.images = { { 101, 0, s.op(opDraw).word(1).byteArg(0).byteArg(0).word(0).word(0).byteArg(0).end().bytes() } };
+	zone.bitmaps = { VgaBitmap::tallBackground(pixels, (uint16_t)width, (uint16_t)height) };
+	AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows), zone);
+	ASSERT_NE(nullptr, e);
+	e->writeVariable(250, 0);
+	e->setWindowImage(4, 101);
+	ASSERT_EQ(480, e->scrollYMax());
+	ASSERT_EQ(1, e->backBuffer()[0]) << "the room's first rows";
+	// The shown picture is the front buffer's from here on.
+	memcpy(e->getFrontBuf(), e->backBuffer(), width * 480);
+	struct Step {
+		int step, scrollY;
+		uint8_t top, bottom;  // the room's row strips at the screen's top and bottom
+	} steps[] = { { 8, 8, 2, 1 + 60 % 50 }, { 8, 16, 3, 1 + 61 % 50 }, { -8, 8, 2, 1 + 60 % 50 } };
+	for (const Step &st : steps) {
+		e->setScrollStep((int16)st.step);
+		e->scrollScreen();
+		EXPECT_EQ(st.scrollY, e->scrollY());
+		EXPECT_EQ(st.scrollY, e->readVariable(250));
+		EXPECT_EQ(0, e->scrollLastStep());
+		EXPECT_EQ(st.top, e->frontBuffer()[0]) << st.scrollY;
+		EXPECT_EQ(st.bottom, e->frontBuffer()[479 * width + 639]) << st.scrollY;
+		EXPECT_EQ(0, memcmp(e->frontBuffer(), e->backBuffer(), width * 480));
+		EXPECT_EQ(0, memcmp(e->backBuffer(), e->backGroundBuffer(), width * 480));
+	}
+}
+
 TEST_F(AgosFrameTest, Simon2ScrollsItsRoomOneStripAStep) {
 	std::vector<uint8_t> pixels(384 * 4);
 	for (size_t i = 0; i < pixels.size(); i++)
@@ -197,6 +239,53 @@ TEST_F(AgosFrameTest, Simon2ScrollsItsRoomOneStripAStep) {
 		EXPECT_EQ(st.right, e->backGroundBuffer()[2 * 320 + 319]);
 		EXPECT_EQ(st.right, e->window4Buffer()[2 * 320 + 319]);
 	}
+}
+
+} // namespace
+
+namespace {
+
+// '#' in Simon 1: a star over every enabled box above row 134 whose centre
+// lies between x 4 and 314, once for boxes of one number or one item;
+// the sprite steps wait out the stars as in a scripted halt.
+TEST(AgosHitAreaStarsTest, EachBoxShowsOneStarAndTheSpritesWaitForThem) {
+	enum { kStar = 225, kStarPixels = 24, kNumbered = 0x01, kDisabled = 0x40 };
+	resetEngineEnvironment();
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC));
+	ASSERT_NE(nullptr, e);
+	AGOS::Item lamp;
+	e->addHitArea(10, 20, 20, 10, 10, 0, 0, nullptr);                      // star at (25, 25)
+	e->addHitArea(11, 60, 20, 10, 10, kNumbered | (5 << 8), 0, nullptr);   // star at (65, 25)
+	e->addHitArea(12, 100, 20, 10, 10, kNumbered | (5 << 8), 0, nullptr);  // same number: none
+	e->addHitArea(13, 140, 20, 10, 10, 0, 0, &lamp);                       // star at (145, 25)
+	e->addHitArea(14, 180, 20, 10, 10, 0, 0, &lamp);                       // same item: none
+	e->addHitArea(15, 220, 20, 10, 10, kDisabled, 0, nullptr);
+	e->addHitArea(16, 20, 140, 10, 10, 0, 0, nullptr);                     // below the room
+	e->addHitArea(17, 312, 20, 8, 10, 0, 0, nullptr);                      // centre at x 316
+	static const byte kScript[2] = { 0, 0 };
+	e->addVgaEvent(7, kScript, 100, 1, AGOS::kContinueScriptEvent);
+	memset(e->getFrontBuf(), 0, 320 * 200);
+
+	int starPixels = -1;
+	bool centreShown = false, tipShown = false;
+	system.setDelayHook([&](uint) {
+		if (starPixels >= 0)
+			return;
+		const byte *front = e->frontBuffer();
+		starPixels = (int)std::count(front, front + 320 * 200, (byte)kStar);
+		// Row 4 of the star leaves its centre; row 0 has only the middle.
+		centreShown = front[25 * 320 + 25] == kStar;
+		tipShown = front[21 * 320 + 25] == kStar && front[21 * 320 + 24] != kStar && front[25 * 320 + 21] == kStar;
+	});
+	const uint16 stepDelay = e->vgaTimers()[0].delay;
+	e->displayHitAreaStars();
+	system.setDelayHook(nullptr);
+	EXPECT_EQ(3 * kStarPixels, starPixels);
+	EXPECT_FALSE(centreShown);
+	EXPECT_TRUE(tipShown);
+	EXPECT_GT(e->vgaTimers()[0].delay, stepDelay) << "the sprite step waited";
+	EXPECT_EQ(0, e->lockWord() & 0x10) << "the animations run again";
 }
 
 } // namespace

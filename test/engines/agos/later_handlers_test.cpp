@@ -108,7 +108,11 @@ std::unique_ptr<LaterGame> runSprite(const AGOS::AGOSGameDescription &row, const
 	zone.gameType = row.gameType;
 	VgaScript s(row.gameType);
 	run.vga(s);
-	s.op(vcDelay).byteArg(100);
+	// Up to Simon 1 the delay is a word.
+	if (row.gameType <= AGOS::kGameTypeSimon1)
+		s.op(vcDelay).word(100);
+	else
+		s.op(vcDelay).byteArg(100);
 	zone.animations = { { kSprite, 0, s.end().bytes() } };
 	Script code(row.gameType);
 	if (run.game)
@@ -467,6 +471,185 @@ TEST(AgosSimon1ScriptTest, TheBeardLoadsOnceAndAZoneIsForgotten) {
 	EXPECT_EQ(nullptr, e->zone(1).vgaFile2);
 }
 
+// Simon 1's sprite places: x and y from a variable, y moved by one, and
+// the mask that sets the image, moves the sprite and marks it 0x24; a
+// variable copied to another; the heights between a path's points, half
+// and the rest, for each step in the direction of the count's sign.
+TEST(AgosSimon1VgaTest, SpritesTakeTheirPlaceFromVariablesAndPathsGiveTheirHeights) {
+	enum { vcCopyVar = 32, vcOffsetY = 37, vcSetX = 45, vcSetY = 46, vcComputeYofs = 48, vcMask = 61 };
+	auto path = [](VgaScript &s) {
+		s.op(vcSetPath).word(3).word(10).word(40).word(30).word(60).word(50).word(81).word(999);
+		s.op(vcSetVar).word(12).word(3);
+	};
+	struct Case {
+		const char *name;
+		SpriteRun run;
+		std::function<void(LaterGame &)> check;
+	} cases[] = {
+		{ "x", { 50, [](VgaScript &s) { s.op(vcSetVar).word(30).word(77).op(vcSetX).word(30); } },
+			[](LaterGame &g) {
+				EXPECT_EQ(77, g.sprite(kSprite)->x);
+				EXPECT_EQ(50, g.sprite(kSprite)->y);
+			} },
+		{ "y", { 50, [](VgaScript &s) { s.op(vcSetVar).word(30).word(44).op(vcSetY).word(30); } },
+			[](LaterGame &g) {
+				EXPECT_EQ(100, g.sprite(kSprite)->x);
+				EXPECT_EQ(44, g.sprite(kSprite)->y);
+			} },
+		{ "y moved", { 50, [](VgaScript &s) { s.op(vcSetVar).word(30).word((uint16_t)-5).op(vcOffsetY).word(30); } },
+			[](LaterGame &g) { EXPECT_EQ(45, g.sprite(kSprite)->y); } },
+		{ "mask", { 50, [](VgaScript &s) { s.op(vcMask).word(9).word(3).word((uint16_t)-2); } },
+			[](LaterGame &g) {
+				EXPECT_EQ(103, g.sprite(kSprite)->x);
+				EXPECT_EQ(48, g.sprite(kSprite)->y);
+				EXPECT_EQ(9, g.sprite(kSprite)->image);
+				EXPECT_EQ(0x24, g.sprite(kSprite)->flags);
+			} },
+		{ "copy", { 0, [](VgaScript &s) { s.op(vcSetVar).word(30).word(123).op(vcCopyVar).word(30).word(31); } },
+			[](LaterGame &g) { EXPECT_EQ(123, g.engine->vcReadVar(31)); } },
+		// From point 0 two steps on: 40 to 60 and 60 to 81.
+		{ "heights on", { 0, [&](VgaScript &s) {
+				path(s);
+				s.op(vcSetVar).word(13).word(0).op(vcSetVar).word(14).word(2).op(vcComputeYofs);
+			} },
+			[](LaterGame &g) {
+				const int expected[] = { 10, 10, 10, 11 };
+				for (int i = 0; i < 4; i++)
+					EXPECT_EQ(expected[i], g.engine->vcReadVar(20 + i)) << i;
+			} },
+		// From point 2 one step back: 81 to 60, halved toward 0.
+		{ "heights back", { 0, [&](VgaScript &s) {
+				path(s);
+				s.op(vcSetVar).word(13).word(2).op(vcSetVar).word(14).word((uint16_t)-1).op(vcComputeYofs);
+			} },
+			[](LaterGame &g) {
+				EXPECT_EQ(-10, (int16_t)g.engine->vcReadVar(20));
+				EXPECT_EQ(-11, (int16_t)g.engine->vcReadVar(21));
+				EXPECT_EQ(0, g.engine->vcReadVar(22));
+			} },
+	};
+	for (Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<LaterGame> g = runSprite(*simon1Row(), c.run);
+		ASSERT_NE(nullptr, g->sprite(kSprite));
+		c.check(*g);
+	}
+}
+
+// Simon 2's comparisons of two VGA variables skip the next instruction
+// unless they hold: equal, below, above, unsigned.
+TEST(AgosSimon2VgaTest, VariableComparisonsSkipUnlessTheyHold) {
+	enum { vcIfVarEqual = 66, vcIfVarLe = 67, vcIfVarGe = 68, kMarked = 40 };
+	struct Case {
+		unsigned op;
+		uint16_t a, b;
+		bool runs;
+	} cases[] = {
+		{ vcIfVarEqual, 5, 5, true }, { vcIfVarEqual, 5, 6, false },
+		{ vcIfVarLe, 5, 6, true }, { vcIfVarLe, 6, 6, false }, { vcIfVarLe, 0xFFFF, 1, false },
+		{ vcIfVarGe, 7, 6, true }, { vcIfVarGe, 6, 6, false }, { vcIfVarGe, 0xFFFF, 1, true },
+	};
+	for (const Case &c : cases) {
+		std::unique_ptr<LaterGame> g = runSprite(*simon2Row(), { 0, [&c](VgaScript &s) {
+			s.op(vcSetVar).word(30).word(c.a).op(vcSetVar).word(31).word(c.b);
+			s.op(c.op).word(30).word(31).op(vcSetVar).word(kMarked).word(1);
+		} });
+		EXPECT_EQ(c.runs ? 1 : 0, g->engine->vcReadVar(kMarked)) << c.op << " " << c.a << " " << c.b;
+	}
+}
+
+// A wait for a mark already raised returns at once and leaves a pending
+// skip alone.
+TEST(AgosSimon2MarkTest, AWaitForARaisedMarkReturnsAtOnce) {
+	enum { opWaitMark = 190, opLet = 42, vcSetMark = 73 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon2;
+	zone.animations = { { kSprite, 0, VgaScript(AGOS::kGameTypeSimon2).op(vcSetMark).byteArg(0).byteArg(3)
+		.op(vcDelay).byteArg(100).end().bytes() } };
+	Script code(AGOS::kGameTypeSimon2);
+	code.op(opWaitMark).byteArg(3).op(opLet).byteArg(1).word(7).end();
+	LaterGame g(*simon2Row(), zone, &code);
+	AGOS::AGOSEngine *e = g.engine.get();
+	e->animate(4, 1, kSprite, 0, 0, 0);
+	e->processVgaEvents();
+	ASSERT_EQ(1 << 3, e->marks());
+	e->setKeyPressed(27);
+	e->handleKeys();
+	ASSERT_TRUE(e->escapePressed());
+	const uint32 before = g.system.getMillis();
+	g.runScript();
+	EXPECT_EQ(7, e->readVariable(1));
+	EXPECT_TRUE(e->escapePressed()) << "the skip stays pending";
+	EXPECT_EQ(before, g.system.getMillis()) << "no wait";
+}
+
+// Simon 1's animation start takes the palette modulo 16; in the CD
+// release a talking sprite (400 on) also forgets the sync signalled last,
+// so a wait for it waits again instead of returning at once.
+TEST(AgosSimon1ScriptTest, ATalkingSpriteForgetsTheLastSync) {
+	enum { opAnimate = 98, kSync = 50 };
+	struct Case {
+		uint16_t sprite;
+		bool waits;
+	} cases[] = { { 150, false }, { 400, true } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.sprite);
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeSimon1;
+		zone.animations = { { c.sprite, 0, VgaScript(AGOS::kGameTypeSimon1).op(vcDelay).word(100).end().bytes() } };
+		AGOS::AGOSGameDescription row = *simon1TalkieRow();
+		const std::string zoneName = c.sprite >= 400 ? "0041.VGA" : "0011.VGA";
+		Script code(AGOS::kGameTypeSimon1);
+		code.op(opAnimate).word(c.sprite).byteArg(4).word(0).word(0).word(17).end();
+		LaterGame g(row, zone, &code, { { zoneName, scriptsFile(zone) }, { zoneName.substr(0, 3) + "2.VGA", imagesFile(zone) } });
+		AGOS::AGOSEngine *e = g.engine.get();
+		e->signalSync(kSync);
+		g.runScript();
+		const AGOS::VgaSprite *sprite = g.sprite(c.sprite);
+		ASSERT_NE(nullptr, sprite);
+		EXPECT_EQ(1, sprite->palette);
+		bool waited = false;
+		g.system.setDelayHook([&](uint) {
+			waited = true;
+			e->signalSync(kSync);
+		});
+		e->waitForSync(kSync);
+		g.system.setDelayHook(nullptr);
+		EXPECT_EQ(c.waits, waited);
+	}
+}
+
+// Stopping a sprite of another zone: Simon 1 matches the sprite by its id
+// alone, Simon 2 by its id and zone.
+TEST(AgosSpriteStopTest, Simon1StopsASpriteOfAnyZoneSimon2OnlyOfItsOwn) {
+	struct Case {
+		const AGOS::AGOSGameDescription *row;
+		bool stopped;
+	} cases[] = { { simon1Row(), true }, { simon2Row(), false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.row->gameType);
+		std::unique_ptr<LaterGame> g = runSprite(*c.row, { 0, [](VgaScript &) {} });
+		AGOS::AGOSEngine *e = g->engine.get();
+		auto waiting = [&] {
+			for (const AGOS::VgaTimer *t = e->vgaTimers(); t->delay; t++)
+				if (t->id == kSprite)
+					return true;
+			return false;
+		};
+		ASSERT_TRUE(waiting()) << "the sprite waits out its delay";
+		e->stopAnimate(2, kSprite);
+		EXPECT_EQ(!c.stopped, waiting());
+		e->stopAnimate(1, kSprite);
+		EXPECT_FALSE(waiting()) << "its own zone stops it in both";
+	}
+}
+
+TEST(AgosSimon1VgaDeathTest, ACopyToAVariableBeyondTheTableEndsTheGame) {
+	enum { vcCopyVar = 32 };
+	EXPECT_DEATH(runSprite(*simon1Row(), { 0, [](VgaScript &s) { s.op(vcCopyVar).word(30).word(5000); } }),
+		"Assertion failed var < _numVars");
+}
+
 // Simon 1's special fade takes every colour to black in 32 steps of 8 but
 // the two rows of the interface (32 to 47, 192 to 207).
 TEST(AgosSimon1ScriptTest, TheSpecialFadeSparesTheInterfacesColours) {
@@ -613,6 +796,65 @@ TEST(AgosElvira2ScriptTest, TheStatisticsLineClampsItsNumbers) {
 	EXPECT_NE(top, line(98, 9999));
 	EXPECT_NE(top, line(99, 9998));
 	EXPECT_EQ(line(-99, -99), line((uint16_t)-300, (uint16_t)-300));
+}
+
+// Elvira 2's sprite scripts enable a box, move it by a step, and black
+// out the palette.
+TEST(AgosElvira2VgaTest, SpriteScriptsEnableAndMoveBoxesAndBlackenThePalette) {
+	enum { vcDelay = 12, vcEnableBox = 51, vcMoveBox = 55, vcBlackPalette = 57, kBox = 20, kDisabled = 0x40 };
+	std::unique_ptr<LaterGame> g = runSprite(*elvira2Row(), { 0,
+		[](VgaScript &s) {
+			s.op(vcEnableBox).word(kBox).op(vcMoveBox).word(kBox).word(5).word((uint16_t)-3);
+			s.op(vcDelay).word(1).op(vcBlackPalette);
+		},
+		nullptr, [](AGOS::AGOSEngine *e) { e->addHitArea(kBox, 10, 10, 4, 4, kDisabled, 0, nullptr); } });
+	AGOS::AGOSEngine *e = g->engine.get();
+	EXPECT_TRUE(e->isHitAreaEnabled(kBox));
+	const AGOS::HitArea *box = e->findHitArea(kBox);
+	ASSERT_NE(nullptr, box);
+	EXPECT_EQ(15, box->x);
+	EXPECT_EQ(7, box->y);
+	const byte grey[4] = { 99, 99, 99, 0 };
+	for (uint i = 0; i < 256; i++)
+		g->system.setPalette(grey, i, 1);
+	for (int i = 0; i < 4; i++) {
+		g->system.advanceMillis(50);
+		e->delay(0);
+	}
+	for (uint i : { 0u, 100u, 255u })
+		EXPECT_EQ(0, g->system.palette()[i * 4]) << i;
+}
+
+// Elvira 2's special wall, while bit 1 of variable 71 is set: colour 1 on
+// every fourth pixel of every third row of the room view, the rows in turn
+// from pixel 0 and from pixel 2.
+TEST(AgosElvira2VgaTest, TheSpecialWallDotsTheRoomView) {
+	enum { vcDelay = 12, vcSetSpriteXY = 24, vcJumpRel = 18 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeElvira2;
+	VgaScript blink(AGOS::kGameTypeElvira2);
+	const size_t loop = blink.size();
+	blink.op(vcDelay).word(1).op(vcSetSpriteXY).word(0).word(20).word(10).word(0);
+	blink.op(vcJumpRel).word((uint16_t)-(int)(blink.size() + 2 - loop));
+	zone.animations = { { kSprite, 0, blink.end().bytes() } };
+	LaterGame g(*elvira2Row(), zone);
+	AGOS::AGOSEngine *e = g.engine.get();
+	e->addVgaEvent(4, nullptr, 0, 0, AGOS::kDisplayEvent);
+	e->animate(4, 1, kSprite, 0, 0, 0);
+	e->writeVariable(71, 2);
+	for (int t = 0; t < 4; t++) {
+		g.system.advanceMillis(50);
+		e->delay(0);
+	}
+	const byte *view = e->window4Buffer();
+	ASSERT_NE(nullptr, view);
+	struct Pixel {
+		int x, y;
+		byte colour;
+	} pixels[] = { { 0, 0, 1 }, { 4, 0, 1 }, { 220, 0, 1 }, { 2, 0, 0 }, { 0, 1, 0 }, { 2, 3, 1 }, { 222, 3, 1 }, { 0, 3, 0 },
+		{ 0, 6, 1 }, { 0, 126, 1 }, { 0, 125, 0 } };
+	for (const Pixel &p : pixels)
+		EXPECT_EQ(p.colour, view[p.y * 224 + p.x]) << p.x << "," << p.y;
 }
 
 // The pauses of Elvira 2 and Waxworks wait for a click on their resume

@@ -115,6 +115,64 @@ TEST_F(AgosLaterScriptTest, ObjectValuesExistOnlyForTheirAttributes) {
 	EXPECT_EQ(44, e->readVariable(3));
 }
 
+// The Feeble Files' clock leaves out the seconds it stood stopped: the
+// time test counts only the seconds it ran since the time was set.
+TEST_F(AgosLaterScriptTest, TheFeebleClockLeavesOutTheSecondsItStood) {
+	enum { opLet = 42, opIfTime = 124 };
+	AGOS::AGOSEngine *e = run(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opIfTime).word(5).op(opLet).byteArg(1)
+		.word(1).end());
+	e->off_setTime();
+	e->off_stopClock();
+	_system.advanceMillis(10000);
+	e->off_restartClock();
+	struct Step {
+		uint32 ms;
+		int passed;
+	} steps[] = { { 4000, 0 }, { 1000, 1 } };
+	for (const Step &step : steps) {
+		_system.advanceMillis(step.ms);
+		e->writeVariable(1, 0);
+		e->runSubroutine(e->getSubroutineByID(101));
+		EXPECT_EQ(step.passed, e->readVariable(1)) << step.ms;
+	}
+}
+
+// A colour the scripts set reaches the screen's palette at the next shown
+// frame; a palette that did not change is not sent again.
+TEST_F(AgosLaterScriptTest, AChangedPaletteIsSentOnceAtTheNextFrame) {
+	enum { opSetColour = 195 };
+	AGOS::AGOSEngine *e = run(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opSetColour).byteArg(5).byteArg(10)
+		.byteArg(20).byteArg(30).end());
+	EXPECT_EQ(0, _system.palette()[5 * 4]) << "not before a frame";
+	e->composeFrame();
+	e->displayScreen();
+	EXPECT_EQ(10, _system.palette()[5 * 4]);
+	EXPECT_EQ(20, _system.palette()[5 * 4 + 1]);
+	EXPECT_EQ(30, _system.palette()[5 * 4 + 2]);
+	// The same colour again: the screen's palette, changed behind the
+	// engine's back, stays as it is.
+	const byte black[4] = { 0, 0, 0, 0 };
+	_system.setPalette(black, 5, 1);
+	e->runSubroutine(e->getSubroutineByID(101));
+	e->composeFrame();
+	e->displayScreen();
+	EXPECT_EQ(0, _system.palette()[5 * 4]);
+}
+
+// A fade-in request without the slow bit sends that many entries at once
+// with the next shown frame, and no more.
+TEST_F(AgosLaterScriptTest, AQuickFadeInSendsItsEntriesAtOnce) {
+	enum { opSetColour = 195 };
+	Script code(AGOS::kGameTypeFeeble);
+	code.op(opSetColour).byteArg(1).byteArg(40).byteArg(0).byteArg(0);
+	code.op(opSetColour).byteArg(5).byteArg(50).byteArg(0).byteArg(0).end();
+	AGOS::AGOSEngine *e = run(feebleRow(), code);
+	e->setFadeIn(3, 0);
+	e->displayScreen();
+	EXPECT_EQ(40, _system.palette()[1 * 4]);
+	EXPECT_EQ(0, _system.palette()[5 * 4]) << "beyond the three entries";
+}
+
 // Waxworks' long texts: without speech two operands, and a box past the
 // game's ten is ignored, so the code after both still runs.
 TEST_F(AgosLaterScriptTest, LongTextsPastTheBoxesAreIgnored) {

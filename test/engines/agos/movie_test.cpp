@@ -273,6 +273,30 @@ TEST_F(AgosMovieTest, ABackgroundMovieDrawsAFrameATickThenSaysItHasEnded) {
 	EXPECT_FALSE(e->moviePlayer()->backgroundMovie());
 }
 
+// Bit flag 42 ends a background movie at the next tick, without the
+// variable that tells of a movie run to its end.
+TEST_F(AgosMovieTest, TheScriptsEndABackgroundMovieWithoutItsEndMark) {
+	Script code(AGOS::kGameTypeFeeble);
+	code.op(opBSet).byteArg(40).op(opLoadVideo).text(1).op(opPlayVideo);
+	AGOS::AGOSEngine *e = start(feebleRow(), code, { "", "screen.smk" }, { { "screen.dxa", movie(40, false).bytes() } });
+	ASSERT_NE(nullptr, e);
+	bool playing = false, ended = true;
+	GameDriver::Result r = driver().play({
+		driver().when([&] { return e->readVariable(1) == 5; }, [&] {
+			playing = e->moviePlayer()->backgroundMovie();
+			e->changeBitFlag(42, 1);
+		}).within(2000),
+		driver().after(300, [&] {
+			ended = !e->moviePlayer()->backgroundMovie();
+			driver().quit();
+		}),
+	}, 10000);
+	EXPECT_TRUE(r.scriptDone) << r.failure;
+	EXPECT_TRUE(playing);
+	EXPECT_TRUE(ended);
+	EXPECT_NE(6747, e->readVariable(254));
+}
+
 // A movie smaller than the screen, over a front buffer the game drew: after
 // every frame the whole screen shows the front buffer, the frame in its
 // middle and the game's picture around it.

@@ -366,6 +366,35 @@ TEST_F(AgosScriptTest, LookingRoundADeadlyRoomEndsTheGameOfALowLevelPlayer) {
 	}
 }
 
+// Elvira 1's own conditions: a lamp not carried is not "not worn", the
+// clock test right after setting it, single bits of a variable, and the
+// flags of a container.
+TEST_F(AgosScriptTest, Elvira1sConditionsTestTheirBitsAndTheClock) {
+	enum { opCFlag = 162, opBitClear = 251, opBitSet = 252, opBitTest = 253, opSetTime = 259, opIfTime = 260 };
+	AGOS::AGOSEngine *e = run({
+		Line(code().op(opNotWorn).item(3).op(opLet).word(20).word(1).end()),
+		Line(code().op(opSetTime).op(opIfTime).word(0).op(opLet).word(21).word(1).end()),
+		Line(code().op(opLet).word(22).word(5).op(opBitSet).word(22).word(3).op(opBitClear).word(22).word(0).end()),
+		Line(code().op(opBitTest).word(22).word(2).op(opLet).word(23).word(1).end()),
+		Line(code().op(opBitTest).word(22).word(0).op(opLet).word(24).word(1).end()),
+		Line(code().op(opCFlag).item(4).word(0).op(opLet).word(25).word(1).end()),
+		Line(code().op(opCFlag).item(4).word(1).op(opLet).word(26).word(1).end()),
+		Line(code().op(opCFlag).item(3).word(0).op(opLet).word(27).word(1).end()),
+		Line(code().op(opIfTime).word(3600).op(opLet).word(28).word(1).end()),
+	});
+	struct Case {
+		unsigned var;
+		int value;
+		const char *what;
+	} cases[] = {
+		{ 20, 0, "not carried: not \"not worn\"" }, { 21, 1, "no time asked, none passed" }, { 22, 12, "5 | 8 & ~1" },
+		{ 23, 1, "bit 2 of 12" }, { 24, 0, "bit 0 of 12" }, { 25, 1, "the box's flag 0" }, { 26, 0, "the box's flag 1" },
+		{ 27, 0, "the lamp is no container" }, { 28, 0, "an hour has not passed" },
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.value, e->readVariable(c.var)) << c.what;
+}
+
 using AgosScriptDeathTest = AgosScriptTest;
 
 TEST_F(AgosScriptDeathTest, FaultsInTheCodeEndTheGameWithTheirMessage) {

@@ -235,3 +235,43 @@ TEST_F(AgosSoundManagerTest, TheFeebleFilesOpensOneVoiceFilePerDisc) {
 }
 
 } // namespace
+
+namespace {
+
+// A sprite script's raw effect: 8-bit samples at 8000 Hz, unsigned on the
+// PC (0x80 is silence) and signed elsewhere (0x80 is the lowest value); a
+// new one does not stop the one before; with the effects switched off
+// nothing starts.
+TEST_F(AgosSoundManagerTest, RawEffectsPlayInTheSampleFormOfTheirPlatform) {
+	struct Case {
+		int platform;
+		byte sample;
+		bool loud;
+	} cases[] = {
+		{ Common::kPlatformPC, 0x80, false }, { Common::kPlatformPC, 0xF0, true },
+		{ Common::kPlatformAmiga, 0x80, true }, { Common::kPlatformAmiga, 0x00, false },
+	};
+	for (const Case &c : cases) {
+		AGOS::Sound *s = start(AGOS::kGameIdElvira1, c.platform);
+		ASSERT_NE(nullptr, s) << c.platform;
+		std::vector<byte> samples(4000, c.sample);
+		s->playRawData(samples.data(), 3, (uint32)samples.size());
+		samples.assign(samples.size(), 0x55);  // the sound keeps its own copy
+		EXPECT_TRUE(_mixer.isSoundIDActive(3));
+		EXPECT_EQ(c.loud, mixPeak(200) > 10000) << c.platform << " " << (int)c.sample;
+		_mixer.stopAll();
+	}
+	AGOS::Sound *s = start(AGOS::kGameIdElvira1, Common::kPlatformPC);
+	ASSERT_NE(nullptr, s);
+	const std::vector<byte> samples(4000, 0xF0);
+	s->playRawData(samples.data(), 3, (uint32)samples.size());
+	s->playRawData(samples.data(), 4, (uint32)samples.size());
+	EXPECT_TRUE(_mixer.isSoundIDActive(3)) << "the first goes on";
+	EXPECT_TRUE(_mixer.isSoundIDActive(4));
+	_mixer.stopAll();
+	s->effectsPause(true);
+	s->playRawData(samples.data(), 5, (uint32)samples.size());
+	EXPECT_FALSE(_mixer.isSoundIDActive(5));
+}
+
+} // namespace

@@ -154,6 +154,29 @@ TEST_F(AgosSpeechTextTest, ReadingTimeFollowsTheTextSpeed) {
 	EXPECT_EQ(77, e->readVariable(kReadingTimeVar));
 }
 
+// Simon 1's CD release times its text by its own speed, variable 141
+// (9 when the scripts left it 0), not by the text speed.
+TEST_F(AgosSpeechTextTest, Simon1sCdReleaseTimesItsTextByItsOwnSpeed) {
+	enum { kCdSpeedVar = 141 };
+	// Its zones as separate files; the row outlives the engine.
+	static AGOS::AGOSGameDescription row;
+	row = *releaseRow(AGOS::kGameIdSimon1Talkie, Common::kPlatformPC);
+	row.features |= AGOS::kFeatureOldBundle;
+	AGOS::AGOSEngine *e = start(&row, { 201 }, markerFont(AGOS::kGameTypeSimon1));
+	ASSERT_NE(nullptr, e);
+	struct Case {
+		int speed, textSpeed, time;
+	} cases[] = { { 0, 1, 6 * 9 }, { 4, 0, 6 * 4 }, { 4, 2, 6 * 4 } };
+	for (const Case &c : cases) {
+		e->writeVariable(kCdSpeedVar, c.speed);
+		e->writeVariable(kTextSpeedVar, c.textSpeed);
+		// (16 + 3) / 3 = 6.
+		e->printScreenText(2, 0, "sixteen letters.", 0, 50, 150);
+		EXPECT_EQ(c.time, e->readVariable(kReadingTimeVar)) << c.speed << " " << c.textSpeed;
+	}
+	EXPECT_EQ(4, e->readVariable(kCdSpeedVar));
+}
+
 TEST_F(AgosSpeechTextTest, AWordLongerThanALineIsCutAtTheLinesEnd) {
 	AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC), { 203 },
 		markerFont(AGOS::kGameTypeSimon1));

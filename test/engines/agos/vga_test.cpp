@@ -190,6 +190,46 @@ TEST_F(AgosVgaTest, ASpriteScriptMovesItsSpriteOverTheRoomTickByTick) {
 	EXPECT_EQ(7 * 32, _system.palette()[7 * 4]);
 }
 
+// Elvira 1's special wall: while variable 293 is set every frame covers
+// the room of window 4 with a dither, on the even pixels of even rows and
+// the odd pixels of odd rows, in colour 13 when its bit 0 is set, else 15.
+TEST_F(AgosVgaTest, Elvira1sSpecialWallDithersTheRoom) {
+	VgaZoneFiles zone;
+	const std::vector<uint8_t> room = roomPixels(224, 127);
+	zone.bitmaps = { VgaBitmap::fromPixels(room, 14, 127, true), VgaBitmap::fromPixels(std::vector<uint8_t>(16 * 8, 9), 1, 8, false) };
+	zone.images = { { 101, 0, vga().op(vcDraw).word(1).word(0).word(0).word(0).end().bytes() } };
+	// A sprite that changes the picture every tick.
+	VgaScript blink = vga();
+	const size_t loop = blink.size();
+	blink.op(vcDelay).word(1).op(vcSetSpriteXY).word(2).word(20).word(10).word(0);
+	blink.op(vcJumpRel).word((uint16_t)-(int)(blink.size() + 2 - loop));
+	zone.animations = { { 102, 0, blink.end().bytes() } };
+	writeZone(1, zone);
+	struct Case {
+		int value;
+		byte colour;
+	} cases[] = { { 1, 13 }, { 2, 15 } };
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = start();
+		e->addVgaEvent(4, nullptr, 0, 0, AGOS::kDisplayEvent);
+		e->setWindowImageEx(4, 101);
+		e->animate(4, 1, 102, 0, 0, 0);
+		e->writeVariable(293, c.value);
+		for (int t = 0; t < 6; t++)
+			tick(50);
+		struct Pixel {
+			int x, y;
+			bool wall;
+		} pixels[] = { { 0, 0, true }, { 1, 0, false }, { 1, 1, true }, { 0, 1, false }, { 222, 126, true }, { 223, 126, false } };
+		for (const Pixel &p : pixels) {
+			const byte shown = _system.screenPixel(kWindow4X + p.x, kWindow4Y + p.y);
+			const byte expected = p.wall ? c.colour : room[p.y * 224 + p.x];
+			EXPECT_EQ(expected, shown) << c.value << " at " << p.x << "," << p.y;
+		}
+		_engine.reset();
+	}
+}
+
 TEST_F(AgosVgaTest, FastModeTicksEveryTenMilliseconds) {
 	writeZone(1, drawingZone(VgaBitmap::fromPixels(std::vector<uint8_t>(16, 1), 1, 1, false), 0, 0, 0));
 	AGOS::AGOSEngine *e = start();

@@ -14,6 +14,7 @@
 #include "test/support/engine_env.h"
 #include "test/support/test_system.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -155,9 +156,10 @@ TEST_F(AgosWindowTest, ThePanelShowsStatisticsWithinTwoDigits) {
 	Script stats(AGOS::kGameTypeElvira1);
 	stats.op(opLet).word(0).word(150).op(opLet).word(1).word((uint16_t)-150).op(opLet).word(2).word(7).op(opPrintStats).end();
 	AGOS::AGOSEngine *e = run({}, { Line(stats) });
-	// Variable 0 at column 5, row 133: 150 shows as 99, both nines in colour 15.
-	EXPECT_EQ(15, pixel(5 * 8 + 1, 133));
+	// Variable 0 at column 5 and 6 pixels on, row 133: 150 shows as 99, both
+	// nines in colour 15, the second 4 pixels into the next column.
 	EXPECT_EQ(15, pixel(5 * 8 + 6 + 1, 133));
+	EXPECT_EQ(15, pixel(6 * 8 + 4 + 1, 133));
 	// Variable 2 (7) at column 18: "07".
 	EXPECT_EQ(15, pixel(18 * 8 + 1, 133));
 	EXPECT_EQ(0, pixel(18 * 8, 133));
@@ -436,6 +438,150 @@ TEST(AgosWindowClearTest, ThePixelGamesRepaintOnlyTheirBackgroundColours) {
 	e->windowPrintChar(text, 'H');
 	EXPECT_EQ(5, e->frontBuffer()[102 * 640 + 100]);
 	EXPECT_EQ(15, e->frontBuffer()[102 * 640 + 105]);
+}
+
+} // namespace
+
+namespace {
+
+// Elvira 1's panel windows (below row 132) print 16 colours on; the
+// 32-colour releases print in 25 on fill 17 and 12 on any other; closing
+// a window with flag 0x08 puts the background back, and closing the
+// current one selects window 0.
+TEST(AgosWindowRecordTest, WindowsTakeTheirColoursAndGiveBackTheirPlace) {
+	resetEngineEnvironment();
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira1Row());
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ(15, e->openWindow(1, 100, 4, 2, 0, 0, 15)->textColour);
+	EXPECT_EQ(31, e->openWindow(1, 140, 4, 2, 0, 0, 15)->textColour);
+
+	AGOS::AGOSGameDescription row = *elvira1Row();
+	row.features |= AGOS::kFeature32Colours;
+	std::unique_ptr<AGOS::AGOSEngine> colours32 = makeEngine(&system, &row);
+	ASSERT_NE(nullptr, colours32);
+	struct Case {
+		unsigned fill, colour, expected;
+	} cases[] = { { 17, 5, 25 }, { 3, 5, 12 }, { 17, 0, 0 } };
+	for (const Case &c : cases) {
+		AGOS::WindowRecord *w = colours32->openWindow(1, 20, 4, 2, 0, c.fill, 15);
+		ASSERT_NE(nullptr, w);
+		colours32->setWindowTableEntry(3, w);
+		colours32->selectWindow(3);
+		colours32->setWindowTextColour(c.colour);
+		EXPECT_EQ(c.expected, w->textColour) << c.fill << " " << c.colour;
+		colours32->closeWindow(3);
+	}
+
+	// Background 9 under a window filled with 4: closing gives the 9 back.
+	memset(const_cast<byte *>(e->backGroundBuffer()), 9, 320 * 200);
+	AGOS::WindowRecord *kept = e->openWindow(2, 40, 2, 1, 0x08, 4, 15);
+	AGOS::WindowRecord *plain = e->openWindow(6, 40, 2, 1, 0, 4, 15);
+	ASSERT_TRUE(kept && plain);
+	AGOS::WindowRecord *zero = e->openWindow(10, 40, 2, 1, 0, 4, 15);
+	ASSERT_NE(nullptr, zero);
+	e->setWindowTableEntry(0, zero);
+	e->setWindowTableEntry(4, kept);
+	e->setWindowTableEntry(5, plain);
+	e->selectWindow(4);
+	EXPECT_EQ(4, e->frontBuffer()[40 * 320 + 16]);
+	e->closeWindow(4);
+	EXPECT_EQ(9, e->frontBuffer()[40 * 320 + 16]);
+	EXPECT_EQ(0u, kept->mode) << "the record is free again";
+	EXPECT_EQ(nullptr, e->windowTable(4));
+	EXPECT_EQ(0u, e->currentWindowNum());
+	EXPECT_EQ(zero, e->outputWindow());
+	e->closeWindow(5);
+	EXPECT_EQ(4, e->frontBuffer()[40 * 320 + 48]) << "no flag 0x08: the window's pixels stay";
+}
+
+TEST(AgosWindowRecordDeathTest, AWindowOutsideTheTableHasNoNumber) {
+	resetEngineEnvironment();
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira1Row());
+	ASSERT_NE(nullptr, e);
+	AGOS::WindowRecord *w = e->openWindow(1, 20, 4, 2, 0, 0, 15);
+	ASSERT_NE(nullptr, w);
+	EXPECT_DEATH(e->getWindowNum(w), "getWindowNum: not found");
+}
+
+} // namespace
+
+namespace {
+
+// Each statistic of the Elvira 1 and Elvira 2 panels is drawn where the
+// number printer puts it with its column and pixel offset.
+TEST(AgosStatisticsTest, EachNumberStandsAtItsColumnAndOffset) {
+	struct Stat {
+		unsigned var, column, row, offset;
+		int value, shown;
+	};
+	struct Case {
+		const AGOS::AGOSGameDescription *row;
+		std::function<void(AGOS::AGOSEngine *)> print;
+		std::vector<Stat> stats;
+	} cases[] = {
+		{ elvira1Row(), [](AGOS::AGOSEngine *e) { e->oe1_printStats(); },
+			{ { 0, 5, 133, 6, 12, 12 }, { 1, 11, 133, 6, 34, 34 }, { 2, 18, 133, 0, 56, 56 }, { 3, 24, 133, 0, 78, 78 },
+				{ 5, 30, 133, 2, 150, 99 }, { 6, 36, 133, 4, 21, 21 } } },
+		{ elvira1Row(), [](AGOS::AGOSEngine *e) { e->oe1_printPlayerDamage(); }, { { 241, 36, 38, 2, 45, 45 } } },
+		{ elvira1Row(), [](AGOS::AGOSEngine *e) { e->oe1_printMonsterDamage(); }, { { 242, 36, 88, 2, 67, 67 } } },
+		{ elvira1Row(), [](AGOS::AGOSEngine *e) { e->oe1_printPlayerHit(); }, { { 414, 3, 166, 0, 89, 89 } } },
+		{ elvira1Row(), [](AGOS::AGOSEngine *e) { e->oe1_printMonsterHit(); }, { { 415, 35, 166, 4, 13, 13 } } },
+		{ elvira2Row(), [](AGOS::AGOSEngine *e) { e->oe2_printStats(); },
+			{ { 20, 10, 134, 0, 12, 12 }, { 22, 16, 134, 6, 34, 34 }, { 23, 23, 134, 4, 56, 56 } } },
+	};
+	for (const Case &c : cases) {
+		resetEngineEnvironment();
+		TestSystem system;
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, c.row);
+		ASSERT_NE(nullptr, e);
+		AGOS::WindowRecord reference;
+		memset(&reference, 0, sizeof(reference));
+		std::vector<byte> expected(320 * 200, 0);
+		for (const Stat &s : c.stats) {
+			memset(e->getFrontBuf(), 0, 320 * 200);
+			e->printStatNumber(&reference, s.column, s.row, s.offset, s.shown);
+			for (unsigned y = s.row; y < s.row + 8; y++)
+				for (unsigned x = s.column * 8; x < s.column * 8 + 16; x++)
+					expected[y * 320 + x] = e->frontBuffer()[y * 320 + x];
+			e->writeVariable(s.var, (uint16_t)s.value);
+		}
+		memset(e->getFrontBuf(), 0, 320 * 200);
+		c.print(e.get());
+		for (const Stat &s : c.stats) {
+			for (unsigned y = s.row; y < s.row + 8; y++) {
+				for (unsigned x = s.column * 8; x < s.column * 8 + 16; x++) {
+					ASSERT_EQ(expected[y * 320 + x], e->frontBuffer()[y * 320 + x]) << "variable " << s.var << " at " << x << "," << y;
+				}
+			}
+		}
+	}
+}
+
+// Elvira 2's last statistic has four digits, six pixels apart from column
+// 30 and 6 pixels on: its hundreds, then the rest.
+TEST(AgosStatisticsTest, Elvira2sFourDigitNumberReadsAsItsDigits) {
+	resetEngineEnvironment();
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira2Row());
+	ASSERT_NE(nullptr, e);
+	AGOS::WindowRecord reference;
+	memset(&reference, 0, sizeof(reference));
+	memset(e->getFrontBuf(), 0, 320 * 200);
+	e->printStatNumber(&reference, 30, 134, 6, 12);
+	e->printStatNumber(&reference, 32, 134, 2, 34);
+	const std::vector<byte> expected(e->frontBuffer() + 134 * 320, e->frontBuffer() + 142 * 320);
+	memset(e->getFrontBuf(), 0, 320 * 200);
+	e->writeVariable(21, 1234);
+	e->oe2_printStats();
+	const std::vector<byte> shown(e->frontBuffer() + 134 * 320, e->frontBuffer() + 142 * 320);
+	for (unsigned i = 0; i < shown.size(); i++) {
+		const unsigned x = i % 320;
+		if (x >= 240 && x < 272) {
+			ASSERT_EQ(expected[i], shown[i]) << "x " << x << " row " << 134 + i / 320;
+		}
+	}
 }
 
 } // namespace

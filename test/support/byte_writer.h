@@ -31,12 +31,8 @@ public:
 		return *this;
 	}
 	ByteWriter &raw(const void *p, size_t n) {
-		// Grown and then copied into: GCC's optimiser reads the range insert
-		// into an empty vector as a copy into a zero-sized region.
-		const size_t at = _bytes.size();
-		_bytes.resize(at + n);
-		if (n)
-			memcpy(&_bytes[at], p, n);
+		const byte *b = (const byte *)p;
+		_bytes.insert(_bytes.end(), b, b + n);
 		return *this;
 	}
 	ByteWriter &raw(const std::vector<byte> &v) { return raw(v.data(), v.size()); }

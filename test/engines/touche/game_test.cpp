@@ -342,6 +342,59 @@ TEST_F(ToucheGameTest, TheOptionsPanelSavesSlot3AndLoadsItBack) {
 // A save into a folder that is not there names the file in a message box;
 // the save list stays up, and once the folder is back the same button
 // saves.
+TEST_F(ToucheGameTest, TheSaveListTakes32PrintableCharactersAndBackspaceOnNothingIsHarmless) {
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	const std::string typed = "abcdefghijklmnopqrstuvwxyz 0.,!?Q";  // 33
+	play({
+		idle([&] { _driver.key(Common::KEYCODE_F5); }),
+		_driver.after(200, [&] { _driver.click(460, 160); }),   // save list
+		_driver.after(200, [&] { _driver.click(200, 120 + 16 * 3 + 4); }),  // row 3, no save yet
+		_driver.after(200, [&] {
+			_driver.key(Common::KEYCODE_BACKSPACE, 8);
+			_driver.key('a', 1);   // not printable
+			_driver.type(typed);
+			_driver.key('x', 7);
+			// Two off the 32 kept: the save's header, which holds 31, then
+			// shows whether a 33rd was taken.
+			_driver.key(Common::KEYCODE_BACKSPACE, 8);
+			_driver.key(Common::KEYCODE_BACKSPACE, 8);
+		}),
+		_driver.after(400, [&] { _driver.click(460, 220); }),   // save
+		idle([&] {
+			char title[64] = {};
+			e->readGameStateTitle(3, title, 40);
+			EXPECT_EQ(typed.substr(0, 30), std::string(title));
+		}),
+		_driver.quitWhenIdle(),
+	});
+}
+
+TEST_F(ToucheGameTest, TheQuitButtonAsksAndClosingTheWindowInThePanelDoesNot) {
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	const GameDriver::Result r = _driver.play({
+		idle([&] { _driver.key(Common::KEYCODE_F5); }),
+		_driver.after(200, [&] { _driver.click(460, 252); }),   // quit
+		// The question waits on the status line; any key but the yes
+		// letter goes on with the game.
+		_driver.after(400, [&] {
+			EXPECT_EQ(215, _system.screenPixel(320, 8)) << "the question is shown";
+			_driver.key('n', 'n');
+		}),
+		idle([&] {
+			EXPECT_EQ(0, e->_flagsTable[Touche::kFlagQuit]);
+			expectRoomOnScreen(320, 8);
+			_driver.key(Common::KEYCODE_F5);
+		}),
+		// The window closed while the panel is up ends the game at once:
+		// no question waits for a key.
+		_driver.after(200, [&] { _driver.quit(); }),
+	}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(1, e->_flagsTable[Touche::kFlagQuit]);
+}
+
 TEST_F(ToucheGameTest, ASaveThatIsNotWrittenIsShownAndTheListStaysUp) {
 	Touche::ToucheEngine *e = start();
 	ASSERT_TRUE(e);

@@ -415,4 +415,37 @@ TEST_F(ToucheMouseTest, AChosenLinesScriptRunsBeforeThePanelTakesAnotherChoice) 
 	e->_inventoryHidden = false;
 }
 
+TEST_F(ToucheMouseTest, ClicksLeftOfTheChoicesScrollThemByTheirHeight) {
+	// Six choices under a view cut to 320 rows: the upper part of the strip
+	// left of the choices scrolls up, the lower part down.
+	for (int i = 0; i < Touche::NUM_CONVERSATION_CHOICES; ++i) {
+		e->_choices[i].num = (int16)(i < 6 ? i + 1 : 0);
+		e->_choices[i].textNum = (int16)(i < 6 ? 2 : 0);
+	}
+	e->_choiceScrollOffset = 0;
+	e->_inventoryHidden = true;
+	e->_conversationPanelClear = false;
+	const int16 viewBottom = e->_roomViewRect.bottom;
+	e->_roomViewRect.bottom = e->_roomViewRect.top + 320;
+	struct Case { int y, offset; } cases[] = {
+		{ 320 + 40, 1 }, { 399, 2 }, { 399, 2 }, { 320 + 39, 1 }, { 321, 0 }, { 321, 0 },
+	};
+	for (const Case &c : cases) {
+		moveMouse(39, c.y);
+		e->_leftButtonDown = true;
+		e->handleMouseInPanel(1);
+		EXPECT_FALSE(e->_leftButtonDown);
+		EXPECT_EQ(c.offset, e->_choiceScrollOffset) << "y " << c.y;
+	}
+	// x 40 is the choices' own: a click there picks a line, not a scroll.
+	moveMouse(40, 399);
+	e->_leftButtonDown = true;
+	e->handleMouseInPanel(1);
+	EXPECT_EQ(0, e->_choiceScrollOffset);
+	e->_roomViewRect.bottom = viewBottom;
+	e->_inventoryHidden = false;
+	for (int i = 0; i < Touche::NUM_CONVERSATION_CHOICES; ++i)
+		e->_choices[i].num = e->_choices[i].textNum = 0;
+}
+
 } // End of anonymous namespace

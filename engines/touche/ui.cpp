@@ -871,8 +871,12 @@ void ToucheEngine::handleLeftClickOnInventory() {
 		if (slot < 0 || slot >= inv.capacity)
 			break;
 		const int16 item = inv.items[slot];
-		if (_moneyInHand != 0 && _cursorObject == kMoneyItem)
+		// Money in hand goes back to the purse before anything else: a use
+		// script reads the amount from flag 118 and takes it from there.
+		if (_moneyInHand != 0) {
 			setFlagValue(kFlagMoneyHandedOver, _moneyInHand);
+			returnMoneyInHand();
+		}
 		setFlagValue(kFlagUsedObject, _cursorObject);
 		if (_cursorObject != 0 && item != 0) {
 			if (restartKeyCharScriptOnAction(kActionUseObject, item | kInventoryItemHitBox, 0)) {

@@ -339,6 +339,18 @@ TEST_F(ToucheMouseTest, InventorySlotsTakeTheHeldObjectOrGiveUpTheirItem) {
 	EXPECT_EQ(0, e->_cursorObject);
 	EXPECT_TRUE(inInventory(0, kHeldItem));
 	EXPECT_TRUE(inInventory(0, 4));
+	// Money used on item 4: back in the purse first, its amount in flag 118.
+	fill();
+	e->_keyCharsTable[0].money = 10;
+	e->_moneyInHand = 7;
+	e->setCursor(1);
+	clickSlot(2);
+	EXPECT_EQ(kMarkFourUse, actionRun());
+	EXPECT_EQ(1, e->_flagsTable[Touche::kFlagUsedObject]);
+	EXPECT_EQ(7, e->_flagsTable[Touche::kFlagMoneyHandedOver]);
+	EXPECT_EQ(0, e->_moneyInHand);
+	EXPECT_EQ(17, e->_keyCharsTable[0].money);
+	EXPECT_EQ(0, e->_cursorObject);
 	// On item 3, which has no use action: the held object goes back and
 	// item 3 comes out as the cursor, the list packed.
 	fill();

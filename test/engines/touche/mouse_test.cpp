@@ -181,6 +181,15 @@ TEST_F(ToucheMouseTest, ALeftClickInTheRoomWalksUsesTheHeldObjectOrStartsTheClic
 		{ "empty hand on a key character", 120, 230, 0, 0, false, kMarkKeyCharClick, false, -1, -1, 0, false },
 		{ "a key character marked hidden takes no clicks", 120, 230, 0, 0, true, 0, true, -1, -1, 0, false },
 	};
+	// A locked thing is passed over: the click walks.
+	reset();
+	e->setHitBoxLock(kThing, true);
+	moveMouse(330, 130);
+	e->_leftButtonDown = true;
+	e->handleMouseInRoom(1);
+	EXPECT_EQ(0, actionRun());
+	EXPECT_TRUE(walked());
+	e->setHitBoxLock(kThing, false);
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
 		reset();

@@ -28,7 +28,12 @@
 // Every allocation of the process counts, so that a frame's can be seen.
 static std::atomic<uint64_t> g_allocations(0);
 
-void *operator new(size_t size) {
+// A replaced allocation function may not be inline. Inlined, its free()
+// would meet the pointer of an operator new at every call site, and the
+// optimiser would take the pair for mismatched.
+#define BENCH_REPLACED __attribute__((noinline))
+
+BENCH_REPLACED void *operator new(size_t size) {
 	++g_allocations;
 	void *p = malloc(size ? size : 1);
 	if (!p)
@@ -36,7 +41,7 @@ void *operator new(size_t size) {
 	return p;
 }
 
-void *operator new[](size_t size) {
+BENCH_REPLACED void *operator new[](size_t size) {
 	++g_allocations;
 	void *p = malloc(size ? size : 1);
 	if (!p)
@@ -44,10 +49,28 @@ void *operator new[](size_t size) {
 	return p;
 }
 
-void operator delete(void *p) noexcept { free(p); }
-void operator delete[](void *p) noexcept { free(p); }
-void operator delete(void *p, size_t) noexcept { free(p); }
-void operator delete[](void *p, size_t) noexcept { free(p); }
+BENCH_REPLACED void operator delete(void *p) noexcept { free(p); }
+BENCH_REPLACED void operator delete[](void *p) noexcept { free(p); }
+BENCH_REPLACED void operator delete(void *p, size_t) noexcept { free(p); }
+BENCH_REPLACED void operator delete[](void *p, size_t) noexcept { free(p); }
+
+// Over-aligned allocations count too: without these they would go past the
+// counter to the library's own.
+static void *countedAlignedAllocation(size_t size, std::align_val_t alignment) {
+	++g_allocations;
+	const size_t align = (size_t)alignment;
+	void *p = aligned_alloc(align, ((size ? size : 1) + align - 1) / align * align);
+	if (!p)
+		throw std::bad_alloc();
+	return p;
+}
+
+BENCH_REPLACED void *operator new(size_t size, std::align_val_t alignment) { return countedAlignedAllocation(size, alignment); }
+BENCH_REPLACED void *operator new[](size_t size, std::align_val_t alignment) { return countedAlignedAllocation(size, alignment); }
+BENCH_REPLACED void operator delete(void *p, std::align_val_t) noexcept { free(p); }
+BENCH_REPLACED void operator delete[](void *p, std::align_val_t) noexcept { free(p); }
+BENCH_REPLACED void operator delete(void *p, size_t, std::align_val_t) noexcept { free(p); }
+BENCH_REPLACED void operator delete[](void *p, size_t, std::align_val_t) noexcept { free(p); }
 
 namespace {
 

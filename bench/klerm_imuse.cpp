@@ -19,6 +19,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -102,7 +103,7 @@ void BM_IMuseAdlibSongSecond(benchmark::State &state) {
 	byte *table[4] = {};
 	std::vector<byte> block = midiDeviceBlock("ADL ", busySong(0, 6, true, 3));
 	std::vector<byte> stored(4 + block.size());
-	memcpy(&stored[4], block.data(), block.size());
+	std::copy(block.begin(), block.end(), stored.begin() + 4);
 	stored[0] = (byte)block.size();
 	stored[1] = (byte)(block.size() >> 8);
 	stored[2] = (byte)(block.size() >> 16);

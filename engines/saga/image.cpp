@@ -8,6 +8,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace Saga {
 
 namespace {
@@ -51,7 +55,6 @@ inline void copyBack(byte *outbuf, size_t &out, size_t offset, size_t count) {
 #if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
 #define SAGA_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #define SAGA_BYTE_PERMUTE 1
-#include <immintrin.h>
 #else
 #define SAGA_BYTE_PERMUTE 0
 #define SAGA_WIDE_VECTOR_CLONES
@@ -91,6 +94,9 @@ void deinterleaveRows(byte *destination, const byte *source, int columns, int ro
 // With a byte permute over 64-byte vectors, 64 pixels of each of a group's
 // four rows come out of 256 source bytes in 20 instructions: each vector's
 // bytes sorted into one 16-pixel lane per row, then the lanes gathered by row.
+// The zero-masked forms with every lane selected are the same instructions;
+// the unmasked ones start from an undefined vector that GCC's optimiser
+// takes for an uninitialised read.
 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 void deinterleaveRowsPermuted(byte *destination, const byte *source, int columns, int rows) {
 	const int groups = rows / 4;
@@ -105,17 +111,17 @@ void deinterleaveRowsPermuted(byte *destination, const byte *source, int columns
 			byte *row0 = destination + (size_t)group * 4 * columns;
 			for (int block = 0; block < blocks; block++) {
 				const byte *from = groupSource + block * 256;
-				const __m512i a = _mm512_permutexvar_epi8(byRow, _mm512_loadu_si512(from));
-				const __m512i b = _mm512_permutexvar_epi8(byRow, _mm512_loadu_si512(from + 64));
-				const __m512i c = _mm512_permutexvar_epi8(byRow, _mm512_loadu_si512(from + 128));
-				const __m512i d = _mm512_permutexvar_epi8(byRow, _mm512_loadu_si512(from + 192));
-				const __m512i rows01ab = _mm512_shuffle_i64x2(a, b, 0x44), rows23ab = _mm512_shuffle_i64x2(a, b, 0xEE);
-				const __m512i rows01cd = _mm512_shuffle_i64x2(c, d, 0x44), rows23cd = _mm512_shuffle_i64x2(c, d, 0xEE);
+				const __m512i a = _mm512_maskz_permutexvar_epi8(~(__mmask64)0, byRow, _mm512_loadu_si512(from));
+				const __m512i b = _mm512_maskz_permutexvar_epi8(~(__mmask64)0, byRow, _mm512_loadu_si512(from + 64));
+				const __m512i c = _mm512_maskz_permutexvar_epi8(~(__mmask64)0, byRow, _mm512_loadu_si512(from + 128));
+				const __m512i d = _mm512_maskz_permutexvar_epi8(~(__mmask64)0, byRow, _mm512_loadu_si512(from + 192));
+				const __m512i rows01ab = _mm512_maskz_shuffle_i64x2((__mmask8)0xFF, a, b, 0x44), rows23ab = _mm512_maskz_shuffle_i64x2((__mmask8)0xFF, a, b, 0xEE);
+				const __m512i rows01cd = _mm512_maskz_shuffle_i64x2((__mmask8)0xFF, c, d, 0x44), rows23cd = _mm512_maskz_shuffle_i64x2((__mmask8)0xFF, c, d, 0xEE);
 				byte *to = row0 + block * 64;
-				_mm512_storeu_si512(to, _mm512_shuffle_i64x2(rows01ab, rows01cd, 0x88));
-				_mm512_storeu_si512(to + columns, _mm512_shuffle_i64x2(rows01ab, rows01cd, 0xDD));
-				_mm512_storeu_si512(to + 2 * columns, _mm512_shuffle_i64x2(rows23ab, rows23cd, 0x88));
-				_mm512_storeu_si512(to + 3 * columns, _mm512_shuffle_i64x2(rows23ab, rows23cd, 0xDD));
+				_mm512_storeu_si512(to, _mm512_maskz_shuffle_i64x2((__mmask8)0xFF, rows01ab, rows01cd, 0x88));
+				_mm512_storeu_si512(to + columns, _mm512_maskz_shuffle_i64x2((__mmask8)0xFF, rows01ab, rows01cd, 0xDD));
+				_mm512_storeu_si512(to + 2 * columns, _mm512_maskz_shuffle_i64x2((__mmask8)0xFF, rows23ab, rows23cd, 0x88));
+				_mm512_storeu_si512(to + 3 * columns, _mm512_maskz_shuffle_i64x2((__mmask8)0xFF, rows23ab, rows23cd, 0xDD));
 			}
 		}
 	}

@@ -2,8 +2,10 @@
 
 #include "base/plugins.h"
 #include "common/codes.h"
+#include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/detector.h"
+#include "common/util.h"
 #include "engines/touche/touche.h"
 
 namespace Touche {
@@ -97,17 +99,26 @@ bool detectGameForTarget(ToucheEngine *engine) {
 	const Common::DetectionEntry *row = Common::AdvancedDetector::detectBestMatchingGame(g_params);
 	if (!row)
 		return false;
+	// The detector falls back on the file name once the configured language
+	// has ruled out the data file's release, and that fallback row is the
+	// English one: a target set to another language must not start as it.
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	if (conf.hasKey("language")) {
+		const int32 language = Common::parseLanguage(conf.get("language"));
+		if (language != Common::UNK_LANG && language != row->language)
+			return false;
+	}
 	engine->_gameLanguage = row->language;
 	return true;
 }
 
-void setTestDetectionRow(const char *md5, int32 size, int32 language) {
+void setTestDetectionRow(const char *md5, int32 size, int32 language, int release) {
 	if (!md5) {
 		g_params.descriptions = (const byte *)&g_rows[1];
 		return;
 	}
 	g_testRowMd5 = md5;
-	g_testRow = g_rows[1];
+	g_testRow = g_rows[CLIP(release, 1, (int)ARRAYSIZE(g_rows) - 2)];
 	g_testRow.files[0].md5 = g_testRowMd5.c_str();
 	g_testRow.files[0].fileSize = size;
 	g_testRow.language = language;

@@ -91,8 +91,9 @@ void MidiPlayer::stopSong() {
 }
 
 void MidiPlayer::setMusicVolume(int volume) {
-	_volume = CLIP(volume, 0, 255);
+	// The timer thread reads the volume for every channel level it sends.
 	Common::StackLock lock(_lock);
+	_volume = CLIP(volume, 0, 255);
 	for (int c = 0; c < 16; ++c)
 		if (_channels[c])
 			_channels[c]->setVolume(_channelLevels[c] * _volume / 255);

@@ -669,11 +669,12 @@ void ToucheEngine::handleMouseInRoom(int flag) {
 	const Common::Point p = getMousePos();
 	const Common::Point q(p.x + getFlag(kFlagScrollX), p.y + getFlag(kFlagScrollY));
 	bool clickTaken = false;
+	// During a give-item exchange a hit box takes only the held object
+	// clicked on it: that click is what ends the exchange.
+	const bool exchange = _giveItemCounter != 0;
 	for (uint i = 0; i < _programHitBoxesTable.size(); ++i) {
 		ProgramHitBoxRecord &hb = _programHitBoxesTable[i];
 		if (hb.item & kInventoryItemHitBox)
-			break;
-		if (_giveItemCounter != 0 || _inventoryHidden)
 			break;
 		bool hit = false;
 		int16 label = hb.labelNum;
@@ -691,6 +692,8 @@ void ToucheEngine::handleMouseInRoom(int flag) {
 		} else if (!(hb.rects[0].top & 0x4000)) {
 			hit = hb.rects[0].contains(q);
 		}
+		if (exchange && (!hit || !_leftButtonDown || _cursorObject == 0 || kind == kHitBoxNameOnly))
+			continue;
 		if (!hit) {
 			if (hb.state & 0x8000) {
 				hb.state &= ~0x8000;
@@ -725,6 +728,8 @@ void ToucheEngine::handleMouseInRoom(int flag) {
 				drawInventory(_currentKeyCharNum, true);
 				drawMoneyInInventory();
 			}
+			if (exchange)
+				continue;
 		}
 		drawHoverText(&hb, label, p, _cursorObject != 0);
 		if (_rightButtonDown && kind != kHitBoxNameOnly && !objectUsed) {
@@ -769,6 +774,10 @@ void ToucheEngine::handleMouseInPanel(int flag) {
 		hideHitBoxTexts();
 	const Common::Point p = getMousePos();
 	if (_inventoryHidden && _giveItemCounter == 0) {
+		// While a chosen line's script runs the panel stays empty: its rows
+		// neither light up nor start another choice.
+		if (_conversationPanelClear)
+			return;
 		if (p.x <= 39) {
 			if (_leftButtonDown) {
 				_leftButtonDown = false;
@@ -862,8 +871,12 @@ void ToucheEngine::handleLeftClickOnInventory() {
 		if (slot < 0 || slot >= inv.capacity)
 			break;
 		const int16 item = inv.items[slot];
-		if (_moneyInHand != 0 && _cursorObject == kMoneyItem)
+		// Money in hand goes back to the purse before anything else: a use
+		// script reads the amount from flag 118 and takes it from there.
+		if (_moneyInHand != 0) {
 			setFlagValue(kFlagMoneyHandedOver, _moneyInHand);
+			returnMoneyInHand();
+		}
 		setFlagValue(kFlagUsedObject, _cursorObject);
 		if (_cursorObject != 0 && item != 0) {
 			if (restartKeyCharScriptOnAction(kActionUseObject, item | kInventoryItemHitBox, 0)) {

@@ -11,7 +11,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 
@@ -143,12 +142,7 @@ TEST_F(ImageManagerTest, BadArchivesAndMembersGiveNothing) {
 	// Members: not a picture, and a picture whose compressed data is damaged.
 	std::vector<byte> big = makeBMP(16, 16, std::vector<uint32>(256, 0x123456));
 	_dir.writeZip("broken.zip", {{"text.bmp", std::vector<byte>(40, 'x')}, {"damaged.bmp", big}});
-	std::string path = _dir.file("broken.zip");
-	std::vector<byte> zip;
-	{
-		std::ifstream in(path, std::ios::binary);
-		zip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-	}
+	std::vector<byte> zip = _dir.readFile("broken.zip");
 	// The second local header's data follows its 30-byte header and name.
 	size_t second = 0;
 	for (size_t i = 1; i + 4 < zip.size(); i++)
@@ -182,11 +176,7 @@ std::vector<byte> withClaimedSize(std::vector<byte> zip, uint32 claimed) {
 TEST_F(ImageManagerTest, MembersWithLyingSizesGiveNothing) {
 	const std::vector<byte> pic = picture(0x00FF00);
 	_dir.writeZip("sizes.zip", {{"p.bmp", pic}});
-	std::vector<byte> zip;
-	{
-		std::ifstream in(_dir.file("sizes.zip"), std::ios::binary);
-		zip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-	}
+	const std::vector<byte> zip = _dir.readFile("sizes.zip");
 	for (uint32 claimed : {(uint32)pic.size() + 100, (uint32)pic.size() - 1, 0x10000000u, 0xFFFFFFFFu, 0u}) {
 		_dir.write("sizes.zip", withClaimedSize(zip, claimed));
 		ASSERT_TRUE(ImageMan.addArchive("sizes.zip")) << claimed;

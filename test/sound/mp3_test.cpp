@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,10 +102,10 @@ TEST(MP3StreamTest, LoopCountZeroRepeatsForEver) {
 
 TEST(MP3StreamTest, SliceFactoryCopiesFromCurrentPosition) {
 	std::vector<unsigned char> mp3 = readSoundFixture(SOUND_FIXTURE_MP3);
-	std::vector<unsigned char> data(100, 0xAA);
-	data.insert(data.end(), mp3.begin(), mp3.end());
 	const size_t suffix = 50;
-	data.insert(data.end(), suffix, 0x00);
+	std::vector<unsigned char> data(100 + mp3.size() + suffix, 0x00);
+	std::fill_n(data.begin(), 100, 0xAA);
+	std::copy(mp3.begin(), mp3.end(), data.begin() + 100);
 
 	std::unique_ptr<AudioStream> whole(openFixture());
 	std::vector<int16> expected = drainStream(*whole, 10 * kMaxLength);

@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -106,9 +107,9 @@ TEST(VorbisStreamTest, LoopsRepeatTheWindow) {
 
 TEST(VorbisStreamTest, SliceFactoryCopiesFromCurrentPosition) {
 	std::vector<unsigned char> ogg = readSoundFixture(SOUND_FIXTURE_OGG);
-	std::vector<unsigned char> data(100, 0xAA);
-	data.insert(data.end(), ogg.begin(), ogg.end());
-	data.insert(data.end(), 50, 0x00);
+	std::vector<unsigned char> data(100 + ogg.size() + 50, 0x00);
+	std::fill_n(data.begin(), 100, 0xAA);
+	std::copy(ogg.begin(), ogg.end(), data.begin() + 100);
 
 	std::unique_ptr<AudioStream> whole(openFixture());
 	std::vector<int16> expected = drainStream(*whole, 20 * kFrames);

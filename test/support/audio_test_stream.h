@@ -23,9 +23,12 @@ public:
 		int n = std::min<int>(numSamples, (int)(_samples.size() - _pos));
 		if (_chunk > 0)
 			n = std::min(n, _chunk);
-		if (n < 0)
+		// A caller may ask for nothing with a null buffer, which no copy may
+		// be handed.
+		if (n <= 0 || !buffer)
 			n = 0;
-		std::copy(_samples.begin() + _pos, _samples.begin() + _pos + n, buffer);
+		else
+			std::copy(_samples.begin() + _pos, _samples.begin() + _pos + n, buffer);
 		_pos += n;
 		_calls++;
 		return n;

@@ -12,7 +12,9 @@ inline std::vector<byte> makeBMP(int width, int height, const std::vector<uint32
 	const int padding = width % 4;
 	const uint32 rowBytes = width * 3 + padding;
 	ByteWriter w;
-	w.tag("BM").le32(54 + rowBytes * height).le16(0).le16(0).le32(54);
+	// The mark as two bytes: GCC's optimiser takes a range copied into the
+	// still empty buffer for a copy out of bounds.
+	w.u8('B').u8('M').le32(54 + rowBytes * height).le16(0).le16(0).le32(54);
 	w.le32(40).le32(width).le32(height).le16(1).le16(bitsPerPixel).le32(0);
 	w.le32(rowBytes * height).le32(2835).le32(2835).le32(0).le32(0);
 	for (int r = height - 1; r >= 0; r--) {

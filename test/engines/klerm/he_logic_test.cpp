@@ -31,6 +31,7 @@ const int kFirstCorner = 519;
 const int32 kShape = -7;
 
 struct Call {
+	Call(int op_, std::vector<int32> args_) : op(op_), args(std::move(args_)) {}
 	int op;
 	std::vector<int32> args;
 };

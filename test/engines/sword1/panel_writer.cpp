@@ -11,7 +11,7 @@ Bytes flatFrames(int count, int width, int height, int first, bool bigEndian) {
 		Frame f;
 		f.width = width;
 		f.height = height;
-		f.pixels.assign((size_t)(width * height), (byte)(first + n));
+		f.pixels = Bytes((size_t)width * (size_t)height, (byte)(first + n));
 		frames.push_back(f);
 	}
 	return frameSetBytes(frames, bigEndian);
@@ -24,7 +24,7 @@ Bytes font(int colour, bool bigEndian) {
 		Frame f;
 		f.width = kPanelGlyphWidth;
 		f.height = kPanelGlyphHeight;
-		f.pixels.assign((size_t)(f.width * f.height), (byte)(c == ' ' ? 0 : colour));
+		f.pixels = Bytes((size_t)kPanelGlyphWidth * kPanelGlyphHeight, (byte)(c == ' ' ? 0 : colour));
 		frames.push_back(f);
 	}
 	return frameSetBytes(frames, bigEndian);

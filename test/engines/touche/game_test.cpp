@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backends/saves/default/default-saves.h"
+#include "base/plugins.h"
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/events.h"
@@ -135,6 +136,59 @@ TEST_F(ToucheGameTest, AnUnknownDataFileIsTheEnglishReleaseByItsName) {
 	ASSERT_TRUE(e);
 	EXPECT_EQ(Common::EN_ANY, e->_gameLanguage);
 	EXPECT_EQ(142, Touche::fontGlyphCount());
+}
+
+TEST_F(ToucheGameTest, ThePluginNamesItsOneGameAndTheDemoRowGetsItsOwnTarget) {
+	EnginePluginRecord *record = Touche::registerPlugin();
+	EXPECT_STREQ("Touche Engine", record->_name);
+	ASSERT_EQ(1u, record->_games.size());
+	EXPECT_EQ("touche", record->_games[0].gameid());
+	EXPECT_EQ("Touche: The Adventures of the Fifth Musketeer", record->_games[0].description());
+	EXPECT_EQ("touche", record->_qf("touche").gameid());
+	EXPECT_EQ("", record->_qf("touche2").gameid());
+	delete record;
+
+	// The demo's row: by checksum and size it is the English demo.
+	Touche::setTestDetectionRow(TestSupport::md5OfFirstBytes(_dataFile, 4096).c_str(), (int32)_dataFile.size(), Common::EN_ANY, 7);
+	testing::internal::CaptureStdout();
+	const GameList games = GameDriver::detect(Touche::registerPlugin, _game.path());
+	const std::string out = testing::internal::GetCapturedStdout();
+	ASSERT_EQ(1u, games.size());
+	EXPECT_EQ("touche", games[0].gameid());
+	EXPECT_EQ("touche-demo", games[0]["preferredtarget"]);
+	EXPECT_NE(std::string::npos, std::string(games[0].description().c_str()).find("Demo")) << games[0].description().c_str();
+	EXPECT_EQ(std::string::npos, out.find("filename matching")) << "found by its checksum";
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	EXPECT_EQ(Common::EN_ANY, e->_gameLanguage);
+}
+
+TEST_F(ToucheGameTest, AConfiguredLanguageThatNoReleaseOfTheDataFileHasFailsTheStart) {
+	// The data file is the English release by its checksum.
+	Touche::setTestDetectionRow(TestSupport::md5OfFirstBytes(_dataFile, 4096).c_str(), (int32)_dataFile.size(), Common::EN_ANY, 1);
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("language", "de", Common::ConfigManager::kTransientDomain);
+	// The error dialog waits for a key.
+	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+	Engine *e = _driver.start(Touche::registerPlugin, _game.path());
+	EXPECT_EQ(nullptr, e);
+	EXPECT_EQ("init answered -1", _driver.lastError());
+	EXPECT_EQ("Error", _system.windowCaption()) << "the error dialog was shown";
+	// The same file as the German release starts in German.
+	Touche::setTestDetectionRow(TestSupport::md5OfFirstBytes(_dataFile, 4096).c_str(), (int32)_dataFile.size(), Common::DE_DEU, 4);
+	Touche::ToucheEngine *german = start();
+	ASSERT_TRUE(german);
+	EXPECT_EQ(Common::DE_DEU, german->_gameLanguage);
+	_driver.endEngine();
+	conf.removeKey("language", Common::ConfigManager::kTransientDomain);
+}
+
+TEST_F(ToucheGameTest, TheFactoryStopsWithoutASystemOrAnEnginePointer) {
+	EnginePluginRecord *record = Touche::registerPlugin();
+	Engine *engine = nullptr;
+	EXPECT_EXIT(record->_ef(nullptr, &engine), ::testing::ExitedWithCode(1), "Assertion failed syst \\(engines/touche/detection, 117\\)");
+	EXPECT_EXIT(record->_ef(&_system, nullptr), ::testing::ExitedWithCode(1), "Assertion failed TOUCHE \\(engines/touche/detection, 117\\)");
+	delete record;
 }
 
 TEST_F(ToucheGameTest, ADamagedDataFileOrAMissingStartEpisodeEndsTheGameNamingIt) {
@@ -288,6 +342,59 @@ TEST_F(ToucheGameTest, TheOptionsPanelSavesSlot3AndLoadsItBack) {
 // A save into a folder that is not there names the file in a message box;
 // the save list stays up, and once the folder is back the same button
 // saves.
+TEST_F(ToucheGameTest, TheSaveListTakes32PrintableCharactersAndBackspaceOnNothingIsHarmless) {
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	const std::string typed = "abcdefghijklmnopqrstuvwxyz 0.,!?Q";  // 33
+	play({
+		idle([&] { _driver.key(Common::KEYCODE_F5); }),
+		_driver.after(200, [&] { _driver.click(460, 160); }),   // save list
+		_driver.after(200, [&] { _driver.click(200, 120 + 16 * 3 + 4); }),  // row 3, no save yet
+		_driver.after(200, [&] {
+			_driver.key(Common::KEYCODE_BACKSPACE, 8);
+			_driver.key('a', 1);   // not printable
+			_driver.type(typed);
+			_driver.key('x', 7);
+			// Two off the 32 kept: the save's header, which holds 31, then
+			// shows whether a 33rd was taken.
+			_driver.key(Common::KEYCODE_BACKSPACE, 8);
+			_driver.key(Common::KEYCODE_BACKSPACE, 8);
+		}),
+		_driver.after(400, [&] { _driver.click(460, 220); }),   // save
+		idle([&] {
+			char title[64] = {};
+			e->readGameStateTitle(3, title, 40);
+			EXPECT_EQ(typed.substr(0, 30), std::string(title));
+		}),
+		_driver.quitWhenIdle(),
+	});
+}
+
+TEST_F(ToucheGameTest, TheQuitButtonAsksAndClosingTheWindowInThePanelDoesNot) {
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	const GameDriver::Result r = _driver.play({
+		idle([&] { _driver.key(Common::KEYCODE_F5); }),
+		_driver.after(200, [&] { _driver.click(460, 252); }),   // quit
+		// The question waits on the status line; any key but the yes
+		// letter goes on with the game.
+		_driver.after(400, [&] {
+			EXPECT_EQ(215, _system.screenPixel(320, 8)) << "the question is shown";
+			_driver.key('n', 'n');
+		}),
+		idle([&] {
+			EXPECT_EQ(0, e->_flagsTable[Touche::kFlagQuit]);
+			expectRoomOnScreen(320, 8);
+			_driver.key(Common::KEYCODE_F5);
+		}),
+		// The window closed while the panel is up ends the game at once:
+		// no question waits for a key.
+		_driver.after(200, [&] { _driver.quit(); }),
+	}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(1, e->_flagsTable[Touche::kFlagQuit]);
+}
+
 TEST_F(ToucheGameTest, ASaveThatIsNotWrittenIsShownAndTheListStaysUp) {
 	Touche::ToucheEngine *e = start();
 	ASSERT_TRUE(e);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,9 +52,9 @@ struct Player {
 
 // Volume envelope: first byte, then four phases of {steps, delta, ticks}.
 std::vector<byte> envelope(byte first, std::vector<byte> phases) {
-	std::vector<byte> e = {first};
-	e.insert(e.end(), phases.begin(), phases.end());
-	e.resize(13, 0);
+	std::vector<byte> e(13, 0);
+	e[0] = first;
+	std::copy_n(phases.begin(), std::min<size_t>(phases.size(), 12), e.begin() + 1);
 	return e;
 }
 

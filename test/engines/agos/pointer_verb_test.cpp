@@ -409,3 +409,35 @@ TEST_F(AgosPointerVerbTest, AClickOnNothingKeepsTheChosenObject) {
 }
 
 } // namespace
+
+namespace {
+
+// Simon 1 draws its arrow once at start, in the pointer colour of the
+// release's palette: the Amiga releases in their own rows. Row 1 of the
+// arrow is an outline pixel, then a filled one.
+TEST_F(AgosPointerVerbTest, Simon1DrawsItsArrowInTheReleasesPointerColour) {
+	struct Case {
+		int gameId, platform, features;
+		byte fill;
+	} cases[] = {
+		{ AGOS::kGameIdSimon1Dos, Common::kPlatformPC, -1, 0xE1 },
+		{ AGOS::kGameIdSimon1Talkie, Common::kPlatformWindows, -1, 0xE1 },
+		{ AGOS::kGameIdSimon1Acorn, Common::kPlatformAcorn, -1, 0xE1 },
+		{ AGOS::kGameIdSimon1Amiga, Common::kPlatformAmiga, 0x66, 0x11 },  // ECS, 32 colours
+		{ AGOS::kGameIdSimon1Amiga, Common::kPlatformAmiga, 0x46, 0xF1 },  // AGA
+	};
+	for (const Case &c : cases) {
+		const AGOS::AGOSGameDescription *row = releaseRow(c.gameId, c.platform, c.features);
+		ASSERT_NE(nullptr, row) << c.gameId;
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, row);
+		ASSERT_NE(nullptr, e);
+		e->handleMouseMoved();
+		const TestSystem::CursorState &cursor = _system.cursor();
+		ASSERT_EQ(16u * 16u, cursor.image.size());
+		EXPECT_EQ(0, cursor.image[16 + 0]) << c.gameId << " outline";
+		EXPECT_EQ(c.fill, cursor.image[16 + 1]) << c.gameId << "/" << c.platform;
+		EXPECT_EQ(255, cursor.image[16 + 3]) << c.gameId << " outside the arrow";
+	}
+}
+
+} // namespace

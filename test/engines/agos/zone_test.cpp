@@ -175,6 +175,83 @@ TEST_F(AgosZoneTest, AnEvictedZoneKeepsItsEffectsOnlyInTheEarlierGames) {
 	}
 }
 
+// Each release names the two files of a zone its own way; the releases
+// without a bundle name Simon's numbered resources by their number.
+TEST_F(AgosZoneTest, EachReleaseNamesTheFilesOfItsZones) {
+	struct Case {
+		int gameId, platform, features;
+		unsigned zone, part;
+		const char *name;
+	} cases[] = {
+		{ AGOS::kGameIdElvira1, Common::kPlatformPC, -1, 5, 1, "051.VGA" },
+		{ AGOS::kGameIdWaxworks, Common::kPlatformPC, 0x02, 5, 2, "052.VGA" },
+		{ AGOS::kGameIdSimon1Dos, Common::kPlatformPC, 0x02, 5, 1, "0051.VGA" },
+		{ AGOS::kGameIdFeeble, Common::kPlatformWindows, -1, 12, 2, "0122.VGA" },
+		{ AGOS::kGameIdSimon1Acorn, Common::kPlatformAcorn, -1, 5, 2, "0052.DAT" },
+		{ AGOS::kGameIdSimon1CD32, Common::kPlatformAmiga, -1, 5, 1, "0051.out" },
+		{ AGOS::kGameIdSimon1Amiga, Common::kPlatformAmiga, 0x46, 5, 1, "0051.pkd" },
+		{ AGOS::kGameIdWaxworks, Common::kPlatformAmiga, -1, 5, 2, "0052.pkd" },
+		{ AGOS::kGameIdElvira2, Common::kPlatformAmiga, -1, 5, 1, "051.pkd" },
+		{ AGOS::kGameIdElvira1, Common::kPlatformAtariST, 0x46, 5, 2, "052.pkd" },
+		{ AGOS::kGameIdElvira1, Common::kPlatformAtariST, 0xC2, 5, 1, "051.out" },
+		// The Amiga demo of Elvira 1: five zones by letter, the rest unpadded.
+		{ AGOS::kGameIdElvira1, Common::kPlatformAmiga, 0xC6, 26, 2, "J2.out" },
+		{ AGOS::kGameIdElvira1, Common::kPlatformAmiga, 0xC6, 20, 1, "D1.out" },
+		{ AGOS::kGameIdElvira1, Common::kPlatformAmiga, 0xC6, 34, 2, "R2.out" },
+		{ AGOS::kGameIdElvira1, Common::kPlatformAmiga, 0xC6, 5, 1, "51.out" },
+		{ AGOS::kGameIdElvira1, Common::kPlatformAmiga, 0xC6, 12, 1, "121.out" },
+	};
+	for (const Case &c : cases) {
+		const AGOS::AGOSGameDescription *row = releaseRow(c.gameId, c.platform, c.features);
+		ASSERT_NE(nullptr, row) << c.name;
+		AGOS::AGOSEngine *e = start(row, 100000);
+		ASSERT_NE(nullptr, e);
+		EXPECT_EQ(c.name, std::string(e->vgaFileName(c.zone, c.part).c_str()));
+	}
+	struct SimonCase {
+		int gameId, platform, features;
+		unsigned resource;
+		const char *name;
+	} simonCases[] = {
+		{ AGOS::kGameIdSimon1Dos, Common::kPlatformPC, 0x02, 5, "05.VGA" },
+		{ AGOS::kGameIdSimon1Dos, Common::kPlatformPC, 0x02, 23, "0112.VGA" },
+		{ AGOS::kGameIdSimon1Dos, Common::kPlatformPC, 0x02, 328, "0119.VGA" },
+		{ AGOS::kGameIdSimon1Amiga, Common::kPlatformAmiga, 0x46, 40, "040.pkd" },
+		{ AGOS::kGameIdSimon1CD32, Common::kPlatformAmiga, -1, 23, "0112.out" },
+	};
+	for (const SimonCase &c : simonCases) {
+		AGOS::AGOSEngine *e = start(releaseRow(c.gameId, c.platform, c.features), 100000);
+		ASSERT_NE(nullptr, e);
+		EXPECT_EQ(c.name, std::string(e->simonVgaFileName(c.resource).c_str()));
+	}
+}
+
+// Simon's images of zone 2 get room behind them for what its pointer code
+// draws there; no other zone or game does.
+TEST_F(AgosZoneTest, SimonsSecondZoneImagesGetRoomBehindThem) {
+	struct Case {
+		int gameId;
+		const char *scripts, *images;
+		unsigned zone;
+		size_t extra;
+	} cases[] = {
+		{ AGOS::kGameIdSimon1Dos, "0021.VGA", "0022.VGA", 2, 6400 },
+		{ AGOS::kGameIdSimon1Dos, "0031.VGA", "0032.VGA", 3, 0 },
+		{ AGOS::kGameIdWaxworks, "021.VGA", "022.VGA", 2, 0 },
+	};
+	for (const Case &c : cases) {
+		_dir.writeFile(c.scripts, std::vector<uint8_t>(20, 0));
+		_dir.writeFile(c.images, std::vector<uint8_t>(300, 0));
+		AGOS::AGOSEngine *e = start(releaseRow(c.gameId, Common::kPlatformPC, 0x02), 100000);
+		ASSERT_NE(nullptr, e);
+		e->loadZone(c.zone);
+		const AGOS::VgaZone &z = e->zone(c.zone);
+		ASSERT_NE(nullptr, z.vgaFile2) << c.images;
+		EXPECT_EQ(300 + c.extra, (size_t)(z.vgaFile2End - z.vgaFile2)) << c.images;
+		EXPECT_EQ(20u, (size_t)(z.vgaFile1End - z.vgaFile1)) << c.scripts;
+	}
+}
+
 using AgosZoneDeathTest = AgosZoneTest;
 
 // A file that cannot fit between the frozen part and the heap's end would

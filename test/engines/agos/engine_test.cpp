@@ -10,15 +10,19 @@
 #include "gui/message.h"
 #include "gui/newgui.h"
 #include "gui/widget.h"
+#include "test/engines/agos/crunch_writer.h"
 #include "test/engines/agos/release_fixture.h"
+#include "test/engines/agos/vga_writer.h"
 #include "base/plugins.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
 #include "test/support/test_system.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace AGOSFixture;
 
@@ -45,7 +49,8 @@ protected:
 	void TearDown() override { gDebugLevel = _savedDebugLevel; }
 
 	// The release row's engine after init; settings apply before it.
-	AGOS::AGOSEngine *start(const AGOS::AGOSGameDescription *row, const std::function<void()> &settings = nullptr) {
+	AGOS::AGOSEngine *start(const AGOS::AGOSGameDescription *row, const std::function<void()> &settings = nullptr,
+		const std::map<std::string, std::vector<uint8_t>> &contents = {}) {
 		if (!row) {
 			ADD_FAILURE() << "no such row";
 			return nullptr;
@@ -54,7 +59,7 @@ protected:
 		// The old fixture restores the real table when it goes.
 		_release.reset();
 		_dir.reset(new TempGameDir("agos"));
-		_release.reset(new ReleaseFixture(*row, *_dir));
+		_release.reset(new ReleaseFixture(*row, *_dir, contents));
 		_release->configure(row->desc.gameid);
 		if (settings)
 			settings();
@@ -224,6 +229,53 @@ TEST_F(AgosEngineTest, AnEmptyDirectoryIsNoGame) {
 	_system.setDelayHook(nullptr);
 	EXPECT_STREQ("Error", _system.windowCaption().c_str());
 	EXPECT_EQ("No valid games were found in the specified directory.", shown);
+}
+
+} // namespace
+
+namespace {
+
+// The Atari ST demo of Elvira 1 is a slide show: pictures 9902 to 9905 in
+// the whole screen, 9906 to 9917 in the room window, a second each, round
+// and round until the player quits. Each picture's script notes its number
+// in variable 10; its clear colour (its number less 9900) shows where it
+// went: the whole screen, or the room window only.
+TEST_F(AgosEngineTest, TheAtariDemoOfElvira1ShowsItsPicturesRoundAndRound) {
+	const unsigned kSetVar = 52;
+	VgaZoneFiles pictures;
+	for (unsigned image = 9902; image <= 9917; image++)
+		pictures.images.push_back({ (uint16_t)image, (uint16_t)(image - 9900),
+			VgaScript(AGOS::kGameTypeElvira1).op(kSetVar).word(10).word(image).end().bytes() });
+	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdElvira1, Common::kPlatformAtariST, 0xC2);
+	// The zone's effects, packed as the demo's sounds are.
+	const std::vector<uint8_t> effects = crunch(std::vector<uint8_t>(64, 0x80));
+	AGOS::AGOSEngine *e = start(row, nullptr,
+		{ { "991.out", scriptsFile(pictures) }, { "992.out", imagesFile(pictures) }, { "993.out", effects } });
+	ASSERT_NE(nullptr, e);
+	struct Shown {
+		unsigned image, screenColour;
+		uint32 at;
+	};
+	std::vector<Shown> shown;
+	_driver->setEveryWait([&] {
+		const unsigned image = (uint16)e->readVariable(10);
+		if (image && (shown.empty() || shown.back().image != image))
+			shown.push_back({ image, e->getFrontBuf()[0], _system.getMillis() });
+		if (shown.size() == 18 && _system.pendingEventCount() == 0)
+			_driver->quit();
+	});
+	GameDriver::Result r = _driver->play({}, 60000);
+	EXPECT_FALSE(r.hitLimit) << r.failure;
+	ASSERT_GE(shown.size(), 18u);
+	for (unsigned i = 0; i < 18; i++) {
+		const unsigned image = 9902 + i % 16;
+		EXPECT_EQ(image, shown[i].image) << i;
+		// The last whole-screen picture stays round the room window.
+		EXPECT_EQ(image <= 9905 ? image - 9900 : 5u, shown[i].screenColour) << image;
+		if (i > 0) {
+			EXPECT_GE(shown[i].at - shown[i - 1].at, 1000u) << image;
+		}
+	}
 }
 
 } // namespace

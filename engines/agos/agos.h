@@ -427,6 +427,7 @@ public:
 	// Whether a sprite above 99 of the zone in variable 999 has a timer.
 	bool vgaEventPending();
 	uint32 vgaTickTotal() const { return _vgaTickTotal; }
+	uint16 timerTickCount() const { return _timerTickCount; }
 	int16 scrollX() const { return _scrollX; }
 	int16 scrollY() const { return _scrollY; }
 	int16 scrollYMax() const { return _scrollYMax; }

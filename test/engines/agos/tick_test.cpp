@@ -289,3 +289,50 @@ TEST(AgosTimeEventTest, DimpHalvesItsTimeouts) {
 }
 
 } // namespace
+
+namespace {
+
+// The VGA clock: 50 ms a tick, 45 in Simon 2, 10 in fast mode; a wait that
+// comes late runs the ticks it missed back to back, but from three periods
+// behind it runs one and starts again from the present.
+TEST_F(AgosTickTest, TheVgaClockKeepsEachGamesPeriodAndCatchesUpOnlyALittle) {
+	struct Case {
+		const char *what;
+		int gameId;
+		bool fast;
+		uint32 step, steps;
+		unsigned ticks;
+	} cases[] = {
+		{ "Elvira 1, a second", AGOS::kGameIdElvira1, false, 10, 100, 20 },
+		{ "Simon 2, a second", AGOS::kGameIdSimon2, false, 10, 100, 22 },
+		{ "Simon 2 fast, a second", AGOS::kGameIdSimon2, true, 10, 100, 100 },
+		{ "49 ms late", AGOS::kGameIdElvira1, false, 49, 1, 0 },
+		{ "99 ms late", AGOS::kGameIdElvira1, false, 99, 1, 1 },
+		{ "140 ms late", AGOS::kGameIdElvira1, false, 140, 1, 2 },
+		{ "150 ms late", AGOS::kGameIdElvira1, false, 150, 1, 1 },
+		{ "a second late", AGOS::kGameIdElvira1, false, 1000, 1, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		_system.startOver();
+		_engine = makeEngine(&_system, releaseRow(c.gameId, Common::kPlatformPC));
+		ASSERT_NE(nullptr, _engine);
+		// The start took some time; the VGA clock counts from 0.
+		_system.setMillis(0);
+		if (c.fast) {
+			_system.pushEvent(TestSystem::keyDown('f', 'f', Common::KBD_CTRL));
+			_system.pushEvent(TestSystem::keyUp('f', 'f', Common::KBD_CTRL));
+			_engine->delay(0);
+			ASSERT_TRUE(_engine->fastMode());
+		}
+		const uint16 before = _engine->timerTickCount();
+		for (uint32 i = 0; i < c.steps; i++) {
+			_system.advanceMillis(c.step);
+			_engine->delay(0);
+		}
+		EXPECT_EQ(c.ticks, (unsigned)(uint16)(_engine->timerTickCount() - before));
+		_engine.reset();
+	}
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "common/file.h"
 #include "common/savefile.h"
 #include "common/stream.h"
 #include "common/system.h"
@@ -304,6 +305,47 @@ TEST_F(AgosSaveTest, ADamagedSaveFailsWholeAndChangesNothing) {
 	Common::MemoryReadStream in(good.data(), (uint32)good.size());
 	EXPECT_TRUE(e->readSave(in, false));
 	EXPECT_EQ(42, e->readVariable(9));
+}
+
+// A restart file is a saved game among the game's own files; the early
+// games and the Puzzle Pack keep it without the caption their saves begin
+// with, Simon and the Feeble Files with it.
+TEST_F(AgosSaveTest, ARestartFileIsASaveAmongTheGamesFiles) {
+	struct Case {
+		const char *name;
+		int gameId;
+		size_t caption;
+		bool captionKept;
+	} cases[] = {
+		{ "Elvira 1", AGOS::kGameIdElvira1, 8, false }, { "Elvira 2", AGOS::kGameIdElvira2, 8, false },
+		{ "Waxworks", AGOS::kGameIdWaxworks, 8, false }, { "swampy", AGOS::kGameIdSwampy, 8, false },
+		{ "Simon 1", AGOS::kGameIdSimon1Dos, 18, true }, { "Simon 2", AGOS::kGameIdSimon2, 18, true },
+		{ "Feeble", AGOS::kGameIdFeeble, 100, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(c.gameId));
+		ASSERT_NE(nullptr, e);
+		TempGameDir data("agos-restart");
+		Common::File::addDefaultDirectory(Common::String(data.path().c_str()));
+		e->writeVariable(7, 1234);
+		ASSERT_TRUE(e->saveGame(1, "the start"));
+		const Common::String saved = e->saveFileName(1);
+		std::vector<byte> file = saveBytes(saved.c_str());
+		ASSERT_GT(file.size(), c.caption);
+		if (!c.captionKept)
+			file.erase(file.begin(), file.begin() + c.caption);
+		data.writeFile("restart", file);
+		e->writeVariable(7, 0);
+		EXPECT_TRUE(e->loadGame("restart", true));
+		EXPECT_EQ(1234, e->readVariable(7));
+		EXPECT_EQ(0, e->lockWord() & 0x100);
+		// Restarting reads the game's files, not the saves.
+		e->writeVariable(7, 0);
+		EXPECT_FALSE(e->loadGame(saved.c_str(), true));
+		EXPECT_EQ(0, e->readVariable(7));
+		EXPECT_EQ(0, e->lockWord() & 0x100);
+	}
 }
 
 TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {

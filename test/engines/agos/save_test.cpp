@@ -348,6 +348,48 @@ TEST_F(AgosSaveTest, ARestartFileIsASaveAmongTheGamesFiles) {
 	}
 }
 
+// A time event falls due after a load when it would have without one: the
+// games keep its time on the game clock, the Feeble Files the game seconds
+// still to go (the clock may stand while it saves).
+TEST_F(AgosSaveTest, ATimeEventFallsDueAfterALoadWhenItWouldHaveWithoutOne) {
+	struct Case {
+		const char *name;
+		int gameId;
+		bool clockStands;
+		// Seconds after the load at which the event is due.
+		uint32 due;
+	} cases[] = {
+		{ "Simon 1", AGOS::kGameIdSimon1Dos, false, 5 },    // due at 10, loaded at 5
+		{ "Elvira 2", AGOS::kGameIdElvira2, false, 5 },
+		{ "Feeble", AGOS::kGameIdFeeble, false, 7 },        // 7 to go when saved
+		{ "Feeble, clock standing", AGOS::kGameIdFeeble, true, 9 },   // ran 1 of the 3 s
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(c.gameId));
+		ASSERT_NE(nullptr, e);
+		e->addTimeEvent(10, 300);
+		if (c.clockStands) {
+			_system.advanceMillis(1000);
+			e->off_stopClock();
+			_system.advanceMillis(2000);
+		} else {
+			_system.advanceMillis(3000);
+		}
+		ASSERT_TRUE(e->saveGame(1, "timed"));
+		if (c.clockStands)
+			e->off_restartClock();
+		_system.advanceMillis(2000);
+		e->killAllTimeEvents();
+		ASSERT_TRUE(e->loadGame(e->saveFileName(1).c_str(), false));
+		_system.advanceMillis((c.due - 1) * 1000);
+		EXPECT_FALSE(e->checkTimeEvents()) << "a second early";
+		_system.advanceMillis(1000);
+		EXPECT_TRUE(e->checkTimeEvents()) << "when due";
+		EXPECT_EQ(nullptr, e->timeEventList());
+	}
+}
+
 TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {
 	struct Case {
 		const char *name;

@@ -181,6 +181,37 @@ TEST_F(AgosLaterScriptTest, TheOraclesHyperlinksScrollWithItsText) {
 
 // Simon 2 over its zone 1 in files of their own, its MIDI player on a
 // recording driver with three songs, one note each (0x40, 0x42, 0x44).
+// Variables hold 16 bits, read signed in the column games and unsigned in
+// the Feeble Files (whose bit 83 switches to its second bank) and the
+// Puzzle Pack (whose word operands name its 2048 variables from 60000).
+TEST_F(AgosLaterScriptTest, EachGameReadsItsVariablesItsOwnWay) {
+	enum { opPpLet = 42, opPpBSet = 153 };
+	{
+		AGOS::AGOSEngine *e = run(releaseRow(AGOS::kGameIdSimon2), Script(AGOS::kGameTypeSimon2)
+			.op(opLet).byteArg(5).word(0xFFFF).op(opLet).byteArg(6).word(30005).end());
+		EXPECT_EQ(-1, e->readVariable(5));
+		EXPECT_EQ(-1, e->readVariable(6)) << "30005 names variable 5";
+	}
+	{
+		const int type = AGOS::kGameTypeFeeble;
+		AGOS::AGOSEngine *e = run(releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows), Script(type)
+			.op(opLet).byteArg(5).word(0xFFFF).op(opBSet).byteArg(83).op(opLet).byteArg(5).word(3).end());
+		EXPECT_EQ(3, e->readVariable(5)) << "the second bank";
+		e->changeBitFlag(83, 0);
+		EXPECT_EQ(65535, e->readVariable(5)) << "the first bank kept its value";
+	}
+	{
+		const int type = AGOS::kGameTypePuzzlePack;
+		AGOS::AGOSEngine *e = run(releaseRow(AGOS::kGameIdSwampy), Script(type)
+			.op(opPpLet).word(2000).word(0xFFFF).op(opPpLet).word(6).word(62000)
+			.op(opPpLet).word(7).word(30000).op(opPpBSet).word(83).op(opPpLet).word(8).word(60006).end());
+		EXPECT_EQ(65535, e->readVariable(2000));
+		EXPECT_EQ(65535, e->readVariable(6)) << "62000 names variable 2000";
+		EXPECT_EQ(30000, e->readVariable(7)) << "30000 is a number";
+		EXPECT_EQ(65535, e->readVariable(8)) << "one bank, whatever bit 83 says";
+	}
+}
+
 class AgosSimon2ScriptTest : public ::testing::Test {
 protected:
 	void SetUp() override {

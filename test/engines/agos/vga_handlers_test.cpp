@@ -229,3 +229,59 @@ TEST_F(AgosVgaHandlersTest, MouseOffHidesThePointerUntilMouseOn) {
 }
 
 } // namespace
+
+namespace {
+
+// SET_PALETTE takes 16 colours 0x0RGB from the zone's palettes, each
+// component times 32; Elvira 1 takes 13 and sets its panel's 19 fixed
+// colours behind them, unless the number is 1000 or more. POKE_PALETTE
+// sets one colour, a component of 8 or more wrapping round.
+TEST_F(AgosVgaHandlersTest, PalettesComeFromTheZoneAndThePanelsFixedColours) {
+	enum { vcPokePalette = 37, vcE1SetPalette = 23, vcE1PokePalette = 41 };
+	struct Case {
+		int gameId, type;
+		unsigned opcode, number;
+		// Entry 12, entry 13 and entry 15 after the call (R of each).
+		int entry12, entry13, entry15;
+	} cases[] = {
+		{ AGOS::kGameIdElvira2, AGOS::kGameTypeElvira2, 22, 1, 3 * 32, 4 * 32, 6 * 32 },
+		{ AGOS::kGameIdElvira1, AGOS::kGameTypeElvira1, vcE1SetPalette, 1, 3 * 32, 40 * 4, 48 * 4 },
+		{ AGOS::kGameIdElvira1, AGOS::kGameTypeElvira1, vcE1SetPalette, 1001, 3 * 32, 4 * 32, 6 * 32 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.number);
+		_type = c.type;
+		VgaZoneFiles zone;
+		zone.gameType = c.type;
+		// Palette 1: colour n has red (n - 9) for n from 12, blue 1.
+		zone.palettes = { std::vector<uint16_t>(16, 0x0F00), {} };
+		for (unsigned n = 0; n < 16; n++)
+			zone.palettes[1].push_back((uint16_t)((n >= 12 ? n - 9 : 0) << 8 | 1));
+		const unsigned poke = c.type == AGOS::kGameTypeElvira1 ? vcE1PokePalette : vcPokePalette;
+		zone.images = { { 150, 0, script().op(c.opcode).word(c.number).end().bytes() },
+			{ 151, 0, script().op(poke).word(200).word(0x0F81).end().bytes() } };
+		const bool elvira1 = c.type == AGOS::kGameTypeElvira1;
+		_dir.writeFile("011.VGA", scriptsFile(zone));
+		_dir.writeFile("012.VGA", imagesFile(zone));
+		_engine = makeEngine(&_system, releaseRow(c.gameId, Common::kPlatformPC));
+		ASSERT_NE(nullptr, _engine);
+		_engine->setImage(150, true);
+		const byte *p = _engine->displayPalette();
+		EXPECT_EQ(0, p[0]);
+		EXPECT_EQ(32, p[2]) << "blue 1";
+		EXPECT_EQ(c.entry12, p[12 * 4]);
+		EXPECT_EQ(c.entry13, p[13 * 4]);
+		EXPECT_EQ(c.entry15, p[15 * 4]);
+		if (elvira1 && c.number < 1000) {
+			EXPECT_EQ(48 * 4, p[31 * 4]) << "the last fixed colour";
+			EXPECT_EQ(40 * 4, p[31 * 4 + 2]);
+		}
+		_engine->setImage(151, true);
+		EXPECT_EQ(224, p[200 * 4]) << "15 * 32 wraps";
+		EXPECT_EQ(0, p[200 * 4 + 1]) << "8 * 32 wraps";
+		EXPECT_EQ(32, p[200 * 4 + 2]);
+		_engine.reset();
+	}
+}
+
+} // namespace

@@ -10,12 +10,16 @@
 #include "gui/message.h"
 #include "gui/newgui.h"
 #include "gui/widget.h"
+#include "sound/mixer.h"
+#include "common/file.h"
 #include "test/engines/agos/crunch_writer.h"
+#include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/vga_writer.h"
 #include "base/plugins.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <functional>
@@ -276,6 +280,37 @@ TEST_F(AgosEngineTest, TheAtariDemoOfElvira1ShowsItsPicturesRoundAndRound) {
 			EXPECT_GE(shown[i].at - shown[i - 1].at, 1000u) << image;
 		}
 	}
+}
+
+} // namespace
+
+namespace {
+
+// At start the engine takes the volumes and the music switch of the
+// settings, and finds the game's files in its sub-folders one level down.
+TEST_F(AgosEngineTest, StartUpTakesTheSoundSettingsAndLooksInTheGamesSubfolders) {
+	TempGameDir dir("agos-folders");
+	for (const char *name : { "voices/a.wav", "GFX/b.vga", "SPEECH/c.voc", "execute/d.bin", "gfx/deeper/e.vga" })
+		dir.writeFile(name, std::vector<uint8_t>(4, 1));
+	resetEngineEnvironment(dir.path());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("path", Common::String((dir.path() + "/").c_str()), Common::ConfigManager::kTransientDomain);
+	conf.set("sfx_volume", 100);
+	conf.set("music_volume", 150);
+	conf.set("music_mute", true);
+	Audio::Mixer mixer;
+	_system.setMixer(&mixer);
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon2));
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ(100, mixer.getVolumeForSoundType(Audio::SFX));
+	EXPECT_EQ(150, mixer.getVolumeForSoundType(Audio::Music));
+	EXPECT_TRUE(e->musicPaused());
+	EXPECT_FALSE(e->effectsPaused());
+	for (const char *name : { "a.wav", "b.vga", "c.voc", "d.bin" })
+		EXPECT_TRUE(Common::File::exists(name)) << name;
+	EXPECT_FALSE(Common::File::exists("e.vga")) << "two levels down";
+	e.reset();
+	_system.setMixer(nullptr);
 }
 
 } // namespace

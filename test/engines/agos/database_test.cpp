@@ -276,6 +276,34 @@ TEST_F(AgosDatabaseTest, ItemReferencesBeyondTheItemsAreDropped) {
 	EXPECT_EQ(nullptr, e->derefItem(4));
 }
 
+// The same for the table files that the table lists name: a table file
+// outside the game's folders is never opened, though it is there.
+TEST_F(AgosDatabaseTest, ATableFileOutsideTheGamesFoldersIsNotRead) {
+	for (bool extra : { false, true }) {
+		SCOPED_TRACE(extra ? "xtbllist" : "tbllist");
+		ReleaseFiles game(waxworksRow());
+		game.database.strings = { "" };
+		game.database.item(2);
+		(extra ? game.extraTableNames : game.tableNames) = { { "../FARTABLE", { { 300, 300 } } } };
+		TempGameDir dir("agos-tables");
+		for (const auto &file : game.files())
+			dir.writeFile(file.first, file.second);
+		const std::string beside = dir.path().substr(0, dir.path().rfind('/')) + "/FARTABLE";
+		const std::vector<uint8_t> table = tableFile(AGOS::kGameTypeWaxworks, { { 300, { Line(Script(AGOS::kGameTypeWaxworks).end()) } } });
+		FILE *f = fopen(beside.c_str(), "wb");
+		ASSERT_NE(nullptr, f);
+		fwrite(table.data(), 1, table.size(), f);
+		fclose(f);
+		resetEngineEnvironment(dir.path());
+		_engine = makeEngine(&_system, game.row);
+		ASSERT_NE(nullptr, _engine);
+		_engine->loadGamePcFile();
+		EXPECT_DEATH(_engine->getSubroutineByID(300), "openTablesFile: '../FARTABLE' names a file outside the game's folders");
+		_engine.reset();
+		remove(beside.c_str());
+	}
+}
+
 // The list of rooms files is the game's data: a name in it that goes up out
 // of the game's folders is never opened, though the file is there.
 TEST_F(AgosDatabaseTest, ARoomsFileOutsideTheGamesFoldersIsNotRead) {

@@ -527,6 +527,9 @@ void AGOSEngine::loadTableEffects(const char *tableName) {
 			return;
 		char name[40];
 		snprintf(name, sizeof(name), "SFXXXX%s", tableName + kTableFileStemLength);
+		// The name comes from the game's list of table files.
+		if (!Common::isNameInsideFolder(name))
+			error("loadTableEffects: '%s' names a file outside the game's folders", name);
 		_sound->readSfxFile(name);
 	}
 }

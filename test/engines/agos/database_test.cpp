@@ -7,6 +7,7 @@
 #include "common/stream.h"
 #include "engines/agos/agos.h"
 #include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/music_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/support/engine_env.h"
@@ -302,6 +303,31 @@ TEST_F(AgosDatabaseTest, ATableFileOutsideTheGamesFoldersIsNotRead) {
 		_engine.reset();
 		remove(beside.c_str());
 	}
+}
+
+// Simon 1 on Windows reads the effects file named after each table file
+// from the bundle; a listed name that leads outside the game's folders
+// stops there.
+TEST_F(AgosDatabaseTest, ATableNameLeadingOutsideTheFoldersNamesNoEffectsFile) {
+	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdSimon1Talkie, Common::kPlatformWindows);
+	ASSERT_NE(nullptr, row);
+	ReleaseFiles game(row);
+	game.database.strings = { "" };
+	game.database.item(2);
+	game.tableNames = { { "TABLES02/../../FAR", { { 300, 300 } } } };
+	// Table file 2 is bundle resource 394 + 2 - 1.
+	const std::vector<uint8_t> table = tableFile(AGOS::kGameTypeSimon1, { { 300, { Line(Script(AGOS::kGameTypeSimon1).end()) } } });
+	game.extraFiles["simon.gme"] = bundleFile({ { 395, table } }, 397);
+	TempGameDir dir("agos-effects");
+	for (const auto &file : game.files())
+		dir.writeFile(file.first, file.second);
+	resetEngineEnvironment(dir.path());
+	_engine = makeEngine(&_system, row);
+	ASSERT_NE(nullptr, _engine);
+	_engine->loadGamePcFile();
+	_engine->openGameFile();
+	EXPECT_DEATH(_engine->getSubroutineByID(300), "loadTableEffects: 'SFXXXX02/../../FAR' names a file outside the game's folders");
+	_engine.reset();
 }
 
 // The list of rooms files is the game's data: a name in it that goes up out

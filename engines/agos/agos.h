@@ -428,6 +428,8 @@ public:
 	bool vgaEventPending();
 	uint32 vgaTickTotal() const { return _vgaTickTotal; }
 	uint16 timerTickCount() const { return _timerTickCount; }
+	int16 superRoomIndex() const { return _superRoomIndex; }
+	void setSuperRoomIndex(int16 n) { _superRoomIndex = n; }
 	int16 scrollX() const { return _scrollX; }
 	int16 scrollY() const { return _scrollY; }
 	int16 scrollYMax() const { return _scrollYMax; }

@@ -212,6 +212,92 @@ TEST_F(AgosLaterScriptTest, EachGameReadsItsVariablesItsOwnWay) {
 	}
 }
 
+// o_addBox: the thousands of the id are flags, an x from 1000 makes the
+// area pick an object, and its item is read leniently: the actor value
+// gives no item and the player and its parent give stand-ins, not items.
+TEST_F(AgosLaterScriptTest, AddBoxTakesFlagsFromItsIdAndItsItemLeniently) {
+	enum { opAddBox = 107 };
+	const int type = AGOS::kGameTypeSimon1;
+	Script code(type);
+	code.op(opAddBox).word(3005).word(1010).word(20).word(30).word(40).itemValue(7).word(20);
+	code.op(opAddBox).word(6).word(10).word(20).word(30).word(40).itemValue(5).word(21);
+	code.op(opAddBox).word(28007).word(10).word(20).word(30).word(40).itemValue(9).word(22);
+	code.op(opAddBox).word(8).word(10).word(20).word(30).word(40).item(4).word(23);
+	AGOS::AGOSEngine *e = run(simon1Row(), code.end());
+	AGOS::HitArea *actor = e->findHitArea(5);
+	ASSERT_NE(nullptr, actor);
+	// (0x20 marks an area in use.)
+	EXPECT_EQ(0x08 | 0x04, actor->flags & 0xDF) << "thousands 3: flags 8 and 4";
+	EXPECT_EQ(10, actor->x);
+	EXPECT_EQ(0x4000 | 20, actor->verb);
+	EXPECT_EQ(nullptr, actor->item);
+	AGOS::HitArea *me = e->findHitArea(6);
+	AGOS::HitArea *parent = e->findHitArea(7);
+	ASSERT_NE(nullptr, me);
+	ASSERT_NE(nullptr, parent);
+	EXPECT_NE(nullptr, me->item);
+	EXPECT_NE(e->playerItem(), me->item);
+	EXPECT_NE(nullptr, parent->item);
+	EXPECT_NE(me->item, parent->item);
+	EXPECT_EQ(0x10 | 0x80 | 0x01, parent->flags & 0xDF) << "thousands 16 + 8 + 4: flags 0x10, 1 and 0x80";
+	EXPECT_EQ(e->derefItem(4), e->findHitArea(8)->item);
+}
+
+// The later games' sizes: an object's size is its attribute 1, and with
+// attribute 9 (hollow) what it holds counts too; a container with a volume
+// (attribute 3) takes what fits beside what it holds already, the item
+// itself not counted twice. Nesting deeper than 32 counts no further.
+TEST_F(AgosLaterScriptTest, TheLaterGamesSizeAndWeighWhatContainersHold) {
+	Database db(AGOS::kGameTypeSimon1);
+	db.strings = { "" };
+	db.item(2).properties = { db.room(0, {}) };
+	// Box 3, lamp 4 and brick 5 in the room; items 6 to 45 each in the one
+	// before, each of size and weight 1 and hollow.
+	for (unsigned n = 3; n <= 5; n++) {
+		db.item(n).properties = { db.object(0xFFFF, std::vector<int>(16, 0), 0) };
+		db.place(n, 2);
+	}
+	for (unsigned n = 6; n <= 45; n++) {
+		db.item(n).properties = { db.object(0x206, { 1, 1, 0 }, 0) };
+		db.place(n, n == 6 ? 2 : n - 1);
+	}
+	_engine = makeEngine(&_system, simon1Row());
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(_engine->readGameDatabase(in)) << _engine->dataFault().c_str();
+	AGOS::AGOSEngine *e = _engine.get();
+	auto object = [e](unsigned n, uint32 mask, std::vector<int16> params) {
+		AGOS::ObjectProperty *o = static_cast<AGOS::ObjectProperty *>(e->findProperty(e->derefItem(n), AGOS::kObjectType));
+		ASSERT_NE(nullptr, o);
+		o->attributeBits = mask;
+		for (size_t i = 0; i < params.size(); i++)
+			o->params[i] = params[i];
+	};
+	AGOS::Item *box = e->derefItem(3), *lamp = e->derefItem(4), *brick = e->derefItem(5);
+	object(3, 0x20A, { 2, 10, 0 });   // size 2, volume 10, hollow
+	object(4, 0x6, { 4, 3 });         // size 4, weight 3
+	object(5, 0x2, { 7 });
+	e->setItemParent(lamp, box);
+	EXPECT_EQ(4, e->contentsSize(box));
+	EXPECT_EQ(6, e->itemSizeAtDepth(box, 0));
+	EXPECT_EQ(3, e->totalWeight(box));
+	EXPECT_EQ(0, e->checkPlacement(lamp, box)) << "already inside, counted once";
+	EXPECT_EQ(-1, e->checkPlacement(brick, box)) << "10 - 4 - 7";
+	object(5, 0x2, { 6 });
+	EXPECT_EQ(0, e->checkPlacement(brick, box)) << "10 - 4 - 6";
+	object(5, 0x2, { 7 });
+	object(3, 0x202, { 2, 0 });
+	EXPECT_EQ(0, e->checkPlacement(brick, box)) << "no volume: no limit";
+	object(3, 0x0A, { 2, 10 });
+	EXPECT_EQ(2, e->itemSizeAtDepth(box, 0)) << "not hollow";
+	// Whatever the answer, nothing moved.
+	EXPECT_EQ(box, e->derefItem(lamp->parent));
+	EXPECT_EQ(2, brick->parent);
+	// Levels 0 to 32 of the nesting count.
+	EXPECT_EQ(33, e->itemSizeAtDepth(e->derefItem(6), 0));
+	EXPECT_EQ(33, e->totalWeight(e->derefItem(6)));
+}
+
 class AgosSimon2ScriptTest : public ::testing::Test {
 protected:
 	void SetUp() override {

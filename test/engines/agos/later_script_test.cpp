@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/events.h"
 #include "common/config-manager.h"
 #include "common/stream.h"
 #include "sound/mixer.h"
@@ -296,6 +297,92 @@ TEST_F(AgosLaterScriptTest, TheLaterGamesSizeAndWeighWhatContainersHold) {
 	// Levels 0 to 32 of the nesting count.
 	EXPECT_EQ(33, e->itemSizeAtDepth(e->derefItem(6), 0));
 	EXPECT_EQ(33, e->totalWeight(e->derefItem(6)));
+}
+
+// Branches of the shared opcodes by game: Simon 1's o_clearTimers starts
+// subroutine 160 three seconds on; the early games' o_loadZone first ends
+// every animation, Simon's leaves them running.
+TEST_F(AgosLaterScriptTest, SharedOpcodesTakeTheirGamesBranches) {
+	enum { opClearTimers = 140, opWhen = 76, opLoadZone = 97 };
+	struct Case {
+		const char *what;
+		const AGOS::AGOSGameDescription *row;
+		bool restartEvent;
+		bool animationsEnd;
+	} cases[] = {
+		{ "Elvira 2", elvira2Row(), false, true },
+		{ "Waxworks", waxworksRow(), false, true },
+		{ "Simon 1", simon1Row(), true, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		const int type = c.row->gameType;
+		TempGameDir dir("agos-opcode-branches");
+		VgaZoneFiles zone;
+		zone.gameType = type;
+		zone.animations = { { 101, 0, VgaScript(type).op(12).word(100).end().bytes() } };
+		const bool threeDigits = type >= AGOS::kGameTypeSimon1;
+		for (unsigned z = 1; z <= 2; z++) {
+			dir.writeFile(std::string(threeDigits ? "00" : "0") + char('0' + z) + "1.VGA", scriptsFile(zone));
+			dir.writeFile(std::string(threeDigits ? "00" : "0") + char('0' + z) + "2.VGA", imagesFile(zone));
+		}
+		resetEngineEnvironment(dir.path());
+		Database db = world(type);
+		db.subroutines = { { 101, { Line(Script(type).op(opWhen).word(50).word(300).op(opClearTimers).end()) } },
+			{ 102, { Line(Script(type).op(opLoadZone).word(2).end()) } } };
+		_engine = makeEngine(&_system, c.row);
+		ASSERT_NE(nullptr, _engine);
+		AGOS::AGOSEngine *e = _engine.get();
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(e->readGameDatabase(in)) << e->dataFault().c_str();
+		e->runSubroutine(e->getSubroutineByID(101));
+		if (c.restartEvent) {
+			ASSERT_NE(nullptr, e->timeEventList());
+			EXPECT_EQ(160, e->timeEventList()->subroutineId);
+			EXPECT_EQ(nullptr, e->timeEventList()->next);
+			EXPECT_EQ(3u, e->timeEventList()->time - (e->currentSeconds() - e->stoppedClockTotal()));
+		} else {
+			EXPECT_EQ(nullptr, e->timeEventList());
+		}
+		e->animate(0, 1, 101, 0, 0, 0);
+		ASSERT_TRUE(e->isSpriteLoaded(101, 1));
+		e->runSubroutine(e->getSubroutineByID(102));
+		EXPECT_NE(nullptr, e->zone(2).vgaFile1);
+		EXPECT_EQ(!c.animationsEnd, e->isSpriteLoaded(101, 1));
+		_engine.reset();
+	}
+}
+
+// The save and restore dialogs of the scripts ask for the system's
+// keyboard while they run, for the name to be typed on a handheld.
+TEST_F(AgosLaterScriptTest, TheScriptsSaveDialogsShowTheSystemsKeyboardWhileTheyRun) {
+	enum { opDefWindow = 101, opSave = 132, opLoad = 133 };
+	for (unsigned opcode : { (unsigned)opSave, (unsigned)opLoad }) {
+		SCOPED_TRACE(opcode);
+		_system.startOver();
+		bool shownDuring = false;
+		int waits = 0;
+		// The dialog waits; the player closes the window meanwhile (and a
+		// dialog without the keyboard is ended after a while all the same).
+		_system.setDelayHook([&](uint) {
+			const bool shown = _system.getFeatureState(OSystem::kFeatureVirtualKeyboard);
+			shownDuring = shownDuring || shown;
+			if (shown || ++waits == 100) {
+				Common::Event quit;
+				quit.type = Common::kEventQuit;
+				_system.pushEvent(quit);
+			}
+		});
+		const int type = AGOS::kGameTypeElvira2;
+		AGOS::AGOSEngine *e = run(elvira2Row(), Script(type).op(opDefWindow).byteArg(4).word(1).word(1).word(30)
+			.word(10).word(0).word(1).op(opcode).end());
+		ASSERT_NE(nullptr, e->windowTable(4));
+		EXPECT_TRUE(shownDuring);
+		EXPECT_FALSE(_system.getFeatureState(OSystem::kFeatureVirtualKeyboard));
+		_system.setDelayHook(nullptr);
+		_engine.reset();
+	}
 }
 
 class AgosSimon2ScriptTest : public ::testing::Test {

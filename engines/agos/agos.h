@@ -429,6 +429,8 @@ public:
 	uint32 vgaTickTotal() const { return _vgaTickTotal; }
 	uint16 timerTickCount() const { return _timerTickCount; }
 	int16 superRoomIndex() const { return _superRoomIndex; }
+	int16 chanceModifier() const { return _chanceModifier; }
+	void setChanceModifier(int16 m) { _chanceModifier = m; }
 	void setSuperRoomIndex(int16 n) { _superRoomIndex = n; }
 	int16 scrollX() const { return _scrollX; }
 	int16 scrollY() const { return _scrollY; }

@@ -385,6 +385,45 @@ TEST_F(AgosLaterScriptTest, TheScriptsSaveDialogsShowTheSystemsKeyboardWhileThey
 	}
 }
 
+// o_chance keeps a modifier that corrects a run of luck: each success
+// lowers it by 5 (or clears a positive one). 0 and 100 are certain and
+// leave it alone; a sum of 0 fails and clears it; a negative sum always
+// succeeds, compared unsigned with the draw; a sum from 100 beats every
+// draw.
+TEST_F(AgosLaterScriptTest, ChanceCorrectsItsRunsOfLuck) {
+	enum { opChance = 23, opLet = 42 };
+	struct Case {
+		const char *what;
+		int16 modifier;
+		unsigned chance;
+		bool holds;
+		int16 after;
+	} cases[] = {
+		{ "never", -20, 0, false, -20 },
+		{ "always", 20, 100, true, 20 },
+		{ "a sum of nothing", -10, 10, false, 0 },
+		{ "a negative sum", -15, 10, true, -20 },
+		{ "luck owed", 5, 99, true, 0 },
+		{ "a sum of 100", -5, 105, true, -10 },
+	};
+	const int type = AGOS::kGameTypeSimon1;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		resetEngineEnvironment();
+		Database db = world(type);
+		db.subroutines = { { 101, { Line(Script(type).op(opChance).word(c.chance).op(opLet).byteArg(1).word(1).end()) } } };
+		_engine = makeEngine(&_system, simon1Row());
+		ASSERT_NE(nullptr, _engine);
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(_engine->readGameDatabase(in));
+		_engine->setChanceModifier(c.modifier);
+		_engine->runSubroutine(_engine->getSubroutineByID(101));
+		EXPECT_EQ(c.holds ? 1 : 0, _engine->readVariable(1));
+		EXPECT_EQ(c.after, _engine->chanceModifier());
+	}
+}
+
 class AgosSimon2ScriptTest : public ::testing::Test {
 protected:
 	void SetUp() override {

@@ -493,7 +493,9 @@ int AGOSEngine::setUpGame() {
 	}
 
 	int driverType = MD_NULL;
-	if (!bigScreen && getGameId() != kGameIdSimon1CD32) {
+	// The synthesisers the engine may choose play through the mixer:
+	// without one there is no music.
+	if (!bigScreen && getGameId() != kGameIdSimon1CD32 && _mixer) {
 		driverType = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI);
 		_nativeMT32 = driverType == kRealMT32Driver || (ConfMan.hasKey("native_mt32") && ConfMan.getBool("native_mt32"));
 	}

@@ -314,3 +314,18 @@ TEST_F(AgosEngineTest, StartUpTakesTheSoundSettingsAndLooksInTheGamesSubfolders)
 }
 
 } // namespace
+
+namespace {
+
+// The emulated synthesisers play through the mixer: a system without one
+// gives the game no music rather than a synthesiser with nowhere to play.
+TEST_F(AgosEngineTest, WithoutAMixerTheGameHasNoMusicDriver) {
+	resetEngineEnvironment();
+	Common::ConfigManager::instance().set("music_driver", "adlib", Common::ConfigManager::kTransientDomain);
+	_system.setMixer(nullptr);
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon1Dos));
+	ASSERT_NE(nullptr, e);
+	EXPECT_FALSE(e->nativeMT32());
+}
+
+} // namespace

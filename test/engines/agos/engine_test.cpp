@@ -325,7 +325,7 @@ TEST_F(AgosEngineTest, WithoutAMixerTheGameHasNoMusicDriver) {
 	_system.setMixer(nullptr);
 	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon1Dos));
 	ASSERT_NE(nullptr, e);
-	EXPECT_FALSE(e->nativeMT32());
+	EXPECT_EQ(329, e->musicIndexBase());
 }
 
 } // namespace

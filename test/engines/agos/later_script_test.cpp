@@ -354,6 +354,38 @@ TEST_F(AgosLaterScriptTest, SharedOpcodesTakeTheirGamesBranches) {
 	}
 }
 
+// Simon 1 on the Amiga leaves out picture 12701 (its release has none);
+// elsewhere the picture is shown, its zone loaded.
+TEST_F(AgosLaterScriptTest, Simon1OnTheAmigaShowsNoPicture12701) {
+	enum { opPicture = 96 };
+	struct Case {
+		const AGOS::AGOSGameDescription *row;
+		bool shown;
+	} cases[] = { { releaseRow(AGOS::kGameIdSimon1Amiga, Common::kPlatformAmiga, 0x46), false }, { simon1Row(), true } };
+	for (const Case &c : cases) {
+		ASSERT_NE(nullptr, c.row);
+		SCOPED_TRACE(c.row->desc.platform);
+		TempGameDir dir("agos-picture");
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeSimon1;
+		zone.images = { { 12701, 0, VgaScript(AGOS::kGameTypeSimon1).end().bytes() } };
+		const bool amiga = c.row->desc.platform == Common::kPlatformAmiga;
+		dir.writeFile(amiga ? "1271.pkd" : "1271.VGA", scriptsFile(zone));
+		dir.writeFile(amiga ? "1272.pkd" : "1272.VGA", imagesFile(zone));
+		resetEngineEnvironment(dir.path());
+		Database db = world(AGOS::kGameTypeSimon1);
+		db.subroutines = { { 101, { Line(Script(AGOS::kGameTypeSimon1).op(opPicture).word(12701).byteArg(1).end()) } } };
+		_engine = makeEngine(&_system, c.row);
+		ASSERT_NE(nullptr, _engine);
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(_engine->readGameDatabase(in));
+		_engine->runSubroutine(_engine->getSubroutineByID(101));
+		EXPECT_EQ(c.shown, _engine->zone(127).vgaFile1 != nullptr);
+		_engine.reset();
+	}
+}
+
 // The save and restore dialogs of the scripts ask for the system's
 // keyboard while they run, for the name to be typed on a handheld.
 TEST_F(AgosLaterScriptTest, TheScriptsSaveDialogsShowTheSystemsKeyboardWhileTheyRun) {

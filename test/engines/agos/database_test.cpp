@@ -403,18 +403,14 @@ TEST_F(AgosDatabaseTest, ATableFileOutsideTheGamesFoldersIsNotRead) {
 		game.database.item(2);
 		(extra ? game.extraTableNames : game.tableNames) = { { "../FARTABLE", { { 300, 300 } } } };
 		TempGameDir dir("agos-tables");
-		for (const auto &file : game.files())
-			dir.writeFile(file.first, file.second);
 		const std::string beside = dir.path().substr(0, dir.path().rfind('/')) + "/FARTABLE";
 		const std::vector<uint8_t> table = tableFile(AGOS::kGameTypeWaxworks, { { 300, { Line(Script(AGOS::kGameTypeWaxworks).end()) } } });
 		FILE *f = fopen(beside.c_str(), "wb");
 		ASSERT_NE(nullptr, f);
 		fwrite(table.data(), 1, table.size(), f);
 		fclose(f);
-		resetEngineEnvironment(dir.path());
-		_engine = makeEngine(&_system, game.row);
+		_engine = loadRelease(&_system, game, dir);
 		ASSERT_NE(nullptr, _engine);
-		_engine->loadGamePcFile();
 		EXPECT_DEATH(_engine->getSubroutineByID(300), "openTablesFile: '../FARTABLE' names a file outside the game's folders");
 		_engine.reset();
 		remove(beside.c_str());
@@ -435,13 +431,8 @@ TEST_F(AgosDatabaseTest, ATableNameLeadingOutsideTheFoldersNamesNoEffectsFile) {
 	const std::vector<uint8_t> table = tableFile(AGOS::kGameTypeSimon1, { { 300, { Line(Script(AGOS::kGameTypeSimon1).end()) } } });
 	game.extraFiles["simon.gme"] = bundleFile({ { 395, table } }, 397);
 	TempGameDir dir("agos-effects");
-	for (const auto &file : game.files())
-		dir.writeFile(file.first, file.second);
-	resetEngineEnvironment(dir.path());
-	_engine = makeEngine(&_system, row);
+	_engine = loadRelease(&_system, game, dir);
 	ASSERT_NE(nullptr, _engine);
-	_engine->loadGamePcFile();
-	_engine->openGameFile();
 	EXPECT_DEATH(_engine->getSubroutineByID(300), "loadTableEffects: 'SFXXXX02/../../FAR' names a file outside the game's folders");
 	_engine.reset();
 }

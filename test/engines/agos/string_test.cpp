@@ -114,13 +114,8 @@ TEST_F(AgosStringTest, TheCdReleasesKeepTheirTableAndTextFilesInTheBundle) {
 		game.extraFiles[row->gameType == AGOS::kGameTypeSimon1 ? "simon.gme" : "simon2.gme"] =
 			bundleFile({ { c.tableEntry, table }, { c.textEntry, textFile({ "one", "two", "spare" }) } }, 420);
 		TempGameDir dir("agos-bundle");
-		for (const auto &file : game.files())
-			dir.writeFile(file.first, file.second);
-		resetEngineEnvironment(dir.path());
-		_engine = makeEngine(&_system, row);
+		_engine = loadRelease(&_system, game, dir);
 		ASSERT_NE(nullptr, _engine);
-		_engine->loadGamePcFile();
-		_engine->openGameFile();
 		_engine->runSubroutine(_engine->getSubroutineByID(300));
 		EXPECT_EQ(77, _engine->readVariable(7));
 		EXPECT_EQ("one", str(0x8000));

@@ -37,11 +37,16 @@ protected:
 
 	// Zone 1 of the release with the given animations and images.
 	AGOS::AGOSEngine *start(int gameId, const std::vector<VgaEntry> &animations, const std::vector<VgaEntry> &images = {}) {
-		const AGOS::AGOSGameDescription *row = releaseRow(gameId, Common::kPlatformPC);
-		if (!row) {
+		const AGOS::AGOSGameDescription *found = releaseRow(gameId, Common::kPlatformPC);
+		if (!found) {
 			ADD_FAILURE() << "no row";
 			return nullptr;
 		}
+		// The zones in files of their own, as the releases without a bundle
+		// keep them.
+		_row = *found;
+		_row.features |= AGOS::kFeatureOldBundle;
+		const AGOS::AGOSGameDescription *row = &_row;
 		VgaZoneFiles zone;
 		zone.gameType = row->gameType;
 		zone.animations = animations;
@@ -72,6 +77,7 @@ protected:
 	}
 
 	int _type = AGOS::kGameTypeElvira2;
+	AGOS::AGOSGameDescription _row;
 	TestSystem _system;
 	TempGameDir _dir{ "agos-vga-handlers" };
 	std::unique_ptr<AGOS::AGOSEngine> _engine;
@@ -280,6 +286,40 @@ TEST_F(AgosVgaHandlersTest, PalettesComeFromTheZoneAndThePanelsFixedColours) {
 		EXPECT_EQ(224, p[200 * 4]) << "15 * 32 wraps";
 		EXPECT_EQ(0, p[200 * 4 + 1]) << "8 * 32 wraps";
 		EXPECT_EQ(32, p[200 * 4 + 2]);
+		_engine.reset();
+	}
+}
+
+} // namespace
+
+namespace {
+
+// A failed condition skips the next instruction with its operands, read by
+// their letters; Simon's SET_PATHFIND_ITEM leaves its operands, which then
+// run as code.
+TEST_F(AgosVgaHandlersTest, AFailedConditionSkipsTheNextInstructionByItsOperands) {
+	enum { vcIfEqual = 5, vcDraw = 10, vcSetPathfindItem = 17 };
+	for (int type : { (int)AGOS::kGameTypeSimon1, (int)AGOS::kGameTypeSimon2 }) {
+		SCOPED_TRACE(type);
+		_type = type;
+		VgaScript s = script();
+		// Variable 1 is 0: each IF_EQUAL with 5 fails.
+		s.op(vcIfEqual).word(1).word(5).op(vcSetPathfindItem).op(vcSetVar).word(2).word(1);
+		s.op(vcIfEqual).word(1).word(5).op(vcSetVar).word(3).word(1).op(vcSetVar).word(4).word(1);
+		s.op(vcIfEqual).word(1).word(5).op(vcDraw).word(1).word(0).word(0).word(0);
+		if (type == AGOS::kGameTypeSimon2)
+			s.byteArg(0);
+		else
+			s.word(0);
+		s.op(vcSetVar).word(5).word(1);
+		AGOS::AGOSEngine *e = start(type == AGOS::kGameTypeSimon1 ? AGOS::kGameIdSimon1Dos : AGOS::kGameIdSimon2,
+			{}, { { 150, 0, s.end().bytes() } });
+		ASSERT_NE(nullptr, e);
+		e->setImage(150, true);
+		EXPECT_EQ(1, e->vcReadVar(2)) << "SET_PATHFIND_ITEM's points ran as code";
+		EXPECT_EQ(0, e->vcReadVar(3)) << "SET_VAR skipped whole";
+		EXPECT_EQ(1, e->vcReadVar(4));
+		EXPECT_EQ(1, e->vcReadVar(5)) << "DRAW skipped whole";
 		_engine.reset();
 	}
 }

@@ -430,6 +430,10 @@ public:
 	uint16 timerTickCount() const { return _timerTickCount; }
 	int16 superRoomIndex() const { return _superRoomIndex; }
 	int16 chanceModifier() const { return _chanceModifier; }
+	uint quickSlot() const { return _quickSlot; }
+	const Common::String &quickSaveName() const { return _quickSaveName; }
+	byte quickRequest() const { return _quickRequest; }
+	byte keyPressed() const { return _keyPressed; }
 	void setChanceModifier(int16 m) { _chanceModifier = m; }
 	void setSuperRoomIndex(int16 n) { _superRoomIndex = n; }
 	int16 scrollX() const { return _scrollX; }

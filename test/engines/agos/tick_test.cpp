@@ -336,3 +336,42 @@ TEST_F(AgosTickTest, TheVgaClockKeepsEachGamesPeriodAndCatchesUpOnlyALittle) {
 }
 
 } // namespace
+
+namespace {
+
+// Ctrl or Alt with a digit asks for a quick load or save of that slot (0
+// is slot 10), named "Quick" and the slot; with the pointer hidden the
+// request waits. Other modifiers ask for nothing.
+TEST_F(AgosTickTest, TheQuickKeysAskForTheirSlot) {
+	struct Case {
+		const char *what;
+		int key;
+		byte flags;
+		int request;  // 0 none, 1 save, 2 load
+		unsigned slot;
+	} cases[] = {
+		{ "Ctrl+0", '0', Common::KBD_CTRL, 2, 10 },
+		{ "Alt+3", '3', Common::KBD_ALT, 1, 3 },
+		{ "Ctrl+Shift+3", '3', Common::KBD_CTRL | Common::KBD_SHIFT, 0, 0 },
+		{ "3", '3', 0, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		_system.startOver();
+		_engine = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC));
+		ASSERT_NE(nullptr, _engine);
+		_engine->mouseOff();
+		_system.pushEvent(TestSystem::keyDown(c.key, (uint16)c.key, c.flags));
+		_system.pushEvent(TestSystem::keyUp(c.key, (uint16)c.key, c.flags));
+		_engine->delay(0);
+		EXPECT_EQ(c.request, _engine->quickRequest());
+		if (c.request) {
+			EXPECT_EQ(c.slot, _engine->quickSlot());
+			EXPECT_EQ("Quick " + std::to_string(c.slot), _engine->quickSaveName().c_str());
+		}
+		EXPECT_EQ(c.key, _engine->keyPressed()) << "the key goes to the game as well";
+		_engine.reset();
+	}
+}
+
+} // namespace

@@ -317,6 +317,8 @@ public:
 
 	// Subroutine tables (subroutine.cpp).
 	uint32 tableHeapUsed() const { return _tableHeapUsed; }
+	// Whether the subroutine is in memory now, without loading it.
+	bool subroutineLoaded(uint id) const { return findLoadedSubroutine(id) != nullptr; }
 	Subroutine *getSubroutineByID(uint id);
 	bool loadSubroutines(Common::ReadStream &in);
 	virtual bool loadTablesIntoMem(uint id);

@@ -448,6 +448,58 @@ TEST_F(AgosTableTest, TheLoaderWritesEachArgumentInItsLoadedForm) {
 	}
 }
 
+// Waxworks on name their table files in lists: the extra tables stay in
+// memory while the table files above them come and go; a new extra table
+// file takes the place of the last and of the table file above it. The
+// Acorn release names its files with ".DAT".
+TEST_F(AgosTableTest, ExtraTablesStayWhileTheTableFilesAboveThemChange) {
+	struct Case {
+		const AGOS::AGOSGameDescription *row;
+		const char *suffix;
+	} cases[] = { { waxworksRow(), "" }, { releaseRow(AGOS::kGameIdSimon1Acorn, Common::kPlatformAcorn), ".DAT" } };
+	for (const Case &c : cases) {
+		ASSERT_NE(nullptr, c.row);
+		SCOPED_TRACE(c.row->desc.gameid);
+		const int type = c.row->gameType;
+		auto setVar = [type](unsigned var) { return Line(Script(type).op(42).byteArg(var).word(1).end()); };
+		ReleaseFiles game(c.row);
+		game.database.strings = { "" };
+		game.database.item(2);
+		game.tableNames = { { "TABLES01", { { 200, 299 } } }, { "TABLES02", { { 300, 399 } } } };
+		const bool extras = c.row->gameType == AGOS::kGameTypeWaxworks;
+		if (extras)
+			game.extraTableNames = { { "XTABLE1", { { 500, 599 } } }, { "XTABLE2", { { 600, 699 } } } };
+		const std::string suffix = c.suffix;
+		game.extraFiles["TABLES01" + suffix] = tableFile(type, { { 200, { setVar(2) } } });
+		game.extraFiles["TABLES02" + suffix] = tableFile(type, { { 300, { setVar(3) } } });
+		game.extraFiles["XTABLE1"] = tableFile(type, { { 500, { setVar(5) } } });
+		game.extraFiles["XTABLE2"] = tableFile(type, { { 600, { setVar(6) } } });
+		TempGameDir dir("agos-xtables");
+		_engine = loadRelease(&_system, game, dir);
+		ASSERT_NE(nullptr, _engine);
+		AGOS::AGOSEngine *e = _engine.get();
+		e->runSubroutine(e->getSubroutineByID(200));
+		EXPECT_EQ(1, e->readVariable(2));
+		e->runSubroutine(e->getSubroutineByID(300));
+		EXPECT_EQ(1, e->readVariable(3));
+		EXPECT_FALSE(e->subroutineLoaded(200)) << "one table file at a time";
+		if (!extras)
+			continue;
+		e->runSubroutine(e->getSubroutineByID(500));
+		EXPECT_FALSE(e->subroutineLoaded(300)) << "the table file above went with the last extra tables";
+		e->runSubroutine(e->getSubroutineByID(200));
+		EXPECT_TRUE(e->subroutineLoaded(500)) << "the extra tables stay below the table file";
+		e->runSubroutine(e->getSubroutineByID(300));
+		EXPECT_TRUE(e->subroutineLoaded(500));
+		EXPECT_FALSE(e->subroutineLoaded(200));
+		e->runSubroutine(e->getSubroutineByID(600));
+		EXPECT_FALSE(e->subroutineLoaded(500));
+		EXPECT_FALSE(e->subroutineLoaded(300));
+		EXPECT_EQ(1, e->readVariable(5));
+		EXPECT_EQ(1, e->readVariable(6));
+	}
+}
+
 TEST_F(AgosTableTest, DamagedTableFilesFailWithTheirReason) {
 	struct Case {
 		const char *name;

@@ -8,6 +8,11 @@
 #include "common/events.h"
 #include "common/stream.h"
 #include "engines/agos/agos.h"
+#include "test/engines/agos/sound_writer.h"
+#include "test/engines/agos/music_writer.h"
+#include "test/engines/agos/mixer_probe.h"
+#include "sound/mixer.h"
+#include "engines/agos/sound.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
@@ -498,6 +503,39 @@ TEST_F(AgosTableTest, ExtraTablesStayWhileTheTableFilesAboveThemChange) {
 		EXPECT_EQ(1, e->readVariable(5));
 		EXPECT_EQ(1, e->readVariable(6));
 	}
+}
+
+// Simon 2 keeps the effects of each table file in the bundle, at the
+// table's number past the tables' base (415): loading the table file
+// makes them the effects the scripts play.
+TEST_F(AgosTableTest, Simon2LoadsTheEffectsOfEachTableFile) {
+	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdSimon2Talkie, Common::kPlatformPC);
+	ASSERT_NE(nullptr, row);
+	ReleaseFiles game(row);
+	game.database.strings = { "" };
+	game.database.item(2);
+	game.tableNames = { { "TABLES03", { { 300, 300 } } } };
+	const std::vector<uint8_t> table = tableFile(AGOS::kGameTypeSimon2, { { 300, { Line(Script(AGOS::kGameTypeSimon2).end()) } } });
+	std::vector<uint8_t> loud(2000);
+	for (size_t i = 0; i < loud.size(); i++)
+		loud[i] = (i / 10) % 2 ? 0xF0 : 0x10;
+	game.extraFiles["simon2.gme"] = bundleFile({ { 395 + 3 - 1, table }, { 415 + 3 - 1, soundFile({ vocSound(loud, 22050) }) } }, 420);
+	_system.setOutputSampleRate(22050);
+	Audio::Mixer mixer;
+	_system.setMixer(&mixer);
+	TempGameDir dir("agos-table-effects");
+	_engine = loadRelease(&_system, game, dir);
+	ASSERT_NE(nullptr, _engine);
+	ASSERT_NE(nullptr, _engine->sound());
+	_engine->sound()->playEffects(1);
+	EXPECT_FALSE(mixer.isSoundIDActive(1)) << "no effects before a table file";
+	ASSERT_NE(nullptr, _engine->getSubroutineByID(300));
+	_engine->sound()->playEffects(1);
+	EXPECT_TRUE(mixer.isSoundIDActive(1));
+	EXPECT_GT(mixPeak(mixer, 256), 1000);
+	_engine.reset();
+	mixer.stopAll();
+	_system.setMixer(nullptr);
 }
 
 TEST_F(AgosTableTest, DamagedTableFilesFailWithTheirReason) {

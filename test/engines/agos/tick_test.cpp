@@ -375,3 +375,44 @@ TEST_F(AgosTickTest, TheQuickKeysAskForTheirSlot) {
 }
 
 } // namespace
+
+namespace {
+
+// The engine's wait sleeps in steps of at most 20 ms (1 ms in fast mode)
+// until its time is up, showing the screen each time round; a wait of 0
+// shows it once and does not sleep.
+TEST_F(AgosTickTest, TheWaitSleepsInShortStepsAndAWaitOfNothingNotAtAll) {
+	struct Case {
+		const char *what;
+		bool fast;
+		uint ms;
+		std::vector<uint> sleeps;
+	} cases[] = {
+		{ "nothing", false, 0, {} },
+		{ "50 ms", false, 50, { 20, 20, 20 } },
+		{ "5 ms", false, 5, { 5 } },
+		{ "3 ms, fast", true, 3, { 1, 1, 1 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		_system.startOver();
+		_engine = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC));
+		ASSERT_NE(nullptr, _engine);
+		if (c.fast) {
+			_system.pushEvent(TestSystem::keyDown('f', 'f', Common::KBD_CTRL));
+			_system.pushEvent(TestSystem::keyUp('f', 'f', Common::KBD_CTRL));
+			_engine->delay(0);
+			ASSERT_TRUE(_engine->fastMode());
+		}
+		std::vector<uint> sleeps;
+		_system.setDelayHook([&](uint ms) { sleeps.push_back(ms); });
+		const int updates = _system.updateScreenCount();
+		_engine->delay(c.ms);
+		_system.setDelayHook(nullptr);
+		EXPECT_EQ(c.sleeps, sleeps);
+		EXPECT_EQ((int)std::max<size_t>(c.sleeps.size(), 1), _system.updateScreenCount() - updates);
+		_engine.reset();
+	}
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include "sound/mixer.h"
 #include "common/file.h"
 #include "test/engines/agos/crunch_writer.h"
+#include "test/engines/agos/music_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/vga_writer.h"
@@ -326,6 +327,53 @@ TEST_F(AgosEngineTest, WithoutAMixerTheGameHasNoMusicDriver) {
 	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon1Dos));
 	ASSERT_NE(nullptr, e);
 	EXPECT_EQ(329, e->musicIndexBase());
+}
+
+} // namespace
+
+namespace {
+
+// Before the start script the game queues its display step: every 5 VGA
+// ticks in Simon 2, its display period in the other column games; The
+// Feeble Files and the Puzzle Pack compose their frames on the tick.
+TEST_F(AgosEngineTest, TheGameQueuesItsDisplayStepBeforeItsStartScript) {
+	struct Case {
+		const AGOS::AGOSGameDescription *row;
+		int displayDelay;  // 0: no display step
+	} cases[] = {
+		{ elvira1Row(), 4 },
+		{ simon1Row(), 1 },
+		{ releaseRow(AGOS::kGameIdSimon2, Common::kPlatformPC), 5 },
+		{ feebleRow(), 0 },
+	};
+	for (const Case &c : cases) {
+		ASSERT_NE(nullptr, c.row);
+		SCOPED_TRACE(c.row->desc.gameid);
+		ReleaseFiles game(c.row);
+		game.database.strings = { "" };
+		game.database.item(2);
+		game.extraFiles = { { "simon2.gme", bundleFile({}, 1) }, { "0081.VGA", std::vector<uint8_t>(16, 0) },
+			{ "0082.VGA", std::vector<uint8_t>(16, 0) } };
+		AGOS::AGOSEngine *e = start(c.row, nullptr, game.files());
+		ASSERT_NE(nullptr, e);
+		int displaySteps = -1, delay = 0;
+		_driver->setEveryWait([&] {
+			if (displaySteps >= 0)
+				return;
+			displaySteps = 0;
+			for (const AGOS::VgaTimer *t = e->vgaTimers(); t->delay; t++) {
+				if (t->type == AGOS::kDisplayEvent) {
+					displaySteps++;
+					delay = t->delay;
+				}
+			}
+			_driver->quit();
+		});
+		_driver->play({}, 5000);
+		EXPECT_EQ(c.displayDelay ? 1 : 0, displaySteps);
+		// Seen at the first wait, before the step has been counted down.
+		EXPECT_EQ(c.displayDelay, delay);
+	}
 }
 
 } // namespace

@@ -416,3 +416,40 @@ TEST_F(AgosTickTest, TheWaitSleepsInShortStepsAndAWaitOfNothingNotAtAll) {
 }
 
 } // namespace
+
+namespace {
+
+// P pauses the game: the VGA clock stands while the events are still
+// read, until P comes again; the music's own switch then holds again.
+TEST_F(AgosTickTest, PauseStopsTheVgaClockUntilPComesAgain) {
+	_engine = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC));
+	ASSERT_NE(nullptr, _engine);
+	AGOS::AGOSEngine *e = _engine.get();
+	_system.setMillis(0);
+	int waits = 0;
+	uint16 ticksWhilePaused = 0xFFFF;
+	_system.setDelayHook([&](uint) {
+		// 300 waits of 1 ms, six VGA periods, then P again.
+		if (++waits == 300) {
+			ticksWhilePaused = e->timerTickCount();
+			_system.pushEvent(TestSystem::keyDown('p', 'p'));
+			_system.pushEvent(TestSystem::keyUp('p', 'p'));
+		}
+	});
+	const uint16 before = e->timerTickCount();
+	_system.pushEvent(TestSystem::keyDown('p', 'p'));
+	_system.pushEvent(TestSystem::keyUp('p', 'p'));
+	e->delay(0);
+	e->handleKeys();
+	_system.setDelayHook(nullptr);
+	EXPECT_GE(waits, 300);
+	EXPECT_EQ(before, ticksWhilePaused) << "no VGA tick while paused";
+	EXPECT_FALSE(e->musicPaused());
+	// The clock goes on afterwards.
+	_system.advanceMillis(100);
+	e->delay(0);
+	EXPECT_NE(before, e->timerTickCount());
+	_engine.reset();
+}
+
+} // namespace

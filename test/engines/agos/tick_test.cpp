@@ -453,3 +453,36 @@ TEST_F(AgosTickTest, PauseStopsTheVgaClockUntilPComesAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// The Puzzle Pack tells its scripts in variable 41 whether a key came
+// with Shift alone (0) or not (1); Backspace reaches the game as 8.
+TEST_F(AgosTickTest, ThePuzzlePackTellsItsScriptsOfTheShiftKey) {
+	struct Case {
+		int key;
+		uint16 ascii;
+		byte flags;
+		int var41;
+		byte pressed;
+	} cases[] = {
+		{ 'a', 'A', Common::KBD_SHIFT, 0, 'A' },
+		{ 'a', 'a', 0, 1, 'a' },
+		{ 'b', 'B', Common::KBD_SHIFT | Common::KBD_ALT, 1, 'B' },
+		{ Common::KEYCODE_BACKSPACE, 0, 0, 1, 8 },
+	};
+	_engine = makeEngine(&_system, releaseRow(AGOS::kGameIdJumble));
+	ASSERT_NE(nullptr, _engine);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.key);
+		_engine->writeVariable(41, 7);
+		_system.pushEvent(TestSystem::keyDown(c.key, c.ascii, c.flags));
+		_system.pushEvent(TestSystem::keyUp(c.key, c.ascii, c.flags));
+		_engine->delay(0);
+		EXPECT_EQ(c.var41, _engine->readVariable(41));
+		EXPECT_EQ(c.pressed, _engine->keyPressed());
+	}
+	_engine.reset();
+}
+
+} // namespace

@@ -497,6 +497,9 @@ int AGOSEngine::setUpGame() {
 		driverType = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI);
 		_nativeMT32 = driverType == kRealMT32Driver || (ConfMan.hasKey("native_mt32") && ConfMan.getBool("native_mt32"));
 	}
+	// The synthesisers play through the mixer: without one, no music.
+	if (!_mixer)
+		driverType = MD_NULL;
 	_midiDriver = MidiDriver::createMidi(driverType);
 	if (_midiDriver && _nativeMT32)
 		_midiDriver->property(MidiDriver::PROP_CHANNEL_MASK, 0x03FE);

@@ -317,6 +317,8 @@ public:
 
 	// Subroutine tables (subroutine.cpp).
 	uint32 tableHeapUsed() const { return _tableHeapUsed; }
+	// Whether the subroutine is in memory now, without loading it.
+	bool subroutineLoaded(uint id) const { return findLoadedSubroutine(id) != nullptr; }
 	Subroutine *getSubroutineByID(uint id);
 	bool loadSubroutines(Common::ReadStream &in);
 	virtual bool loadTablesIntoMem(uint id);
@@ -430,6 +432,15 @@ public:
 	// Whether a sprite above 99 of the zone in variable 999 has a timer.
 	bool vgaEventPending();
 	uint32 vgaTickTotal() const { return _vgaTickTotal; }
+	uint16 timerTickCount() const { return _timerTickCount; }
+	int16 superRoomIndex() const { return _superRoomIndex; }
+	int16 chanceModifier() const { return _chanceModifier; }
+	uint quickSlot() const { return _quickSlot; }
+	const Common::String &quickSaveName() const { return _quickSaveName; }
+	byte quickRequest() const { return _quickRequest; }
+	byte keyPressed() const { return _keyPressed; }
+	void setChanceModifier(int16 m) { _chanceModifier = m; }
+	void setSuperRoomIndex(int16 n) { _superRoomIndex = n; }
 	int16 scrollX() const { return _scrollX; }
 	int16 scrollY() const { return _scrollY; }
 	int16 scrollYMax() const { return _scrollYMax; }

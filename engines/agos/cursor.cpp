@@ -1,5 +1,6 @@
 #include "engines/agos/agos.h"
 
+#include "common/codes.h"
 #include "common/endian.h"
 #include "common/system.h"
 #include "common/util.h"
@@ -85,7 +86,10 @@ void AGOSEngine::allocateMouseBuffer() {
 	delete[] _pointerBuffer;
 	_pointerBuffer = new byte[_maxCursorWidth * _maxCursorHeight]();
 	if (getGameType() == kGameTypeSimon1) {
-		const byte colour = getPlatform() == 1 ? 0xE1 : (getFeatures() & kFeature32Colours) ? 0x11 : 0xF1;
+		// The Amiga releases keep the pointer in their own palette rows.
+		byte colour = 0xE1;
+		if (getPlatform() == Common::kPlatformAmiga)
+			colour = (getFeatures() & kFeature32Colours) ? 0x11 : 0xF1;
 		drawPointerShape(0, colour);
 	}
 }

@@ -426,6 +426,9 @@ bool AGOSEngine::readSingleOpcode(Common::ReadStream &in, byte *buffer, uint32 &
 
 Common::SeekableReadStream *AGOSEngine::openTablesFile(const char *name) {
 	if (getFeatures() & kFeatureOldBundle) {
+		// The names come from the game's list of table files.
+		if (!Common::isNameInsideFolder(name))
+			error("openTablesFile: '%s' names a file outside the game's folders", name);
 		Common::File *f = new Common::File();
 		if (!f->open(name))
 			error("openTablesFile: Can't open '%s'", name);
@@ -524,6 +527,9 @@ void AGOSEngine::loadTableEffects(const char *tableName) {
 			return;
 		char name[40];
 		snprintf(name, sizeof(name), "SFXXXX%s", tableName + kTableFileStemLength);
+		// The name comes from the game's list of table files.
+		if (!Common::isNameInsideFolder(name))
+			error("loadTableEffects: '%s' names a file outside the game's folders", name);
 		_sound->readSfxFile(name);
 	}
 }

@@ -7,6 +7,7 @@
 #include "common/stream.h"
 #include "engines/agos/agos.h"
 #include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/music_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/support/engine_env.h"
@@ -14,6 +15,7 @@
 #include "test/support/test_system.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -188,6 +190,121 @@ TEST_F(AgosDatabaseTest, ExitsAndDoorsOfTheLaterRooms) {
 	EXPECT_EQ(4, e->derefItem(6)->parent);
 }
 
+// Elvira 1's exits lead to rooms or to doors standing in them: an open
+// door (state 0) leads to the room it stands in, a closed or locked one
+// is named in the window, and a missing exit is told as such. What the
+// player reads is compared with the same text printed directly.
+TEST_F(AgosDatabaseTest, Elvira1WalksThroughOpenDoorsAndNamesTheOthers) {
+	enum { opMsg = 92, opDefWindow = 229, opWindow = 230 };
+	struct Case {
+		const char *what;
+		int direction, doorState;
+		unsigned room;
+		const char *told;
+	} cases[] = {
+		{ "to a room", 0, 1, 3, nullptr },
+		{ "through the open door", 1, 1, 5, nullptr },
+		{ "no exit", 2, 1, 2, "You can't go that way.\n" },
+		{ "a closed door", 3, 1, 2, "Gate is closed.\n" },
+		{ "a locked door", 3, 2, 2, "Gate is locked.\n" },
+		{ "the west door open", 3, 0, 7, nullptr },
+	};
+	auto game = [this](int doorState) {
+		Database db(AGOS::kGameTypeElvira1);
+		db.strings = { "", "Gate" };
+		// Room 2: north room 3, east door 4 (open, in room 5), west door 6 (in room 7).
+		db.item(2).properties = { db.roomE1(0, 0, 0), db.genExitE1({ 3, 4, 0, 6, 0, 0 }) };
+		for (unsigned room : { 3u, 5u, 7u })
+			db.item(room).properties = { db.roomE1(0, 0, 0) };
+		db.place(4, 5);
+		db.place(6, 7);
+		for (unsigned door : { 4u, 6u }) {
+			db.item(door).nameText = 1;
+			db.item(door).properties = { db.objectE1(1, 0, 0, 0) };
+		}
+		db.item(6).state = (int16_t)doorState;
+		// A window to print into; the first message goes to window 2.
+		Script open(AGOS::kGameTypeElvira1);
+		open.op(opDefWindow).word(2).word(20).word(100).word(10).word(2).word(0).word(1500);
+		open.op(opWindow).word(2).op(opMsg).text(0);
+		open.op(opDefWindow).word(1).word(1).word(16).word(30).word(3).word(0).word(1500);
+		open.op(opWindow).word(1).end();
+		db.subroutines = { { 101, { Line(open) } } };
+		AGOS::AGOSEngine *e = load(AGOS::kGameIdElvira1, db.bytes());
+		EXPECT_TRUE(_loaded) << e->dataFault().c_str();
+		e->runSubroutine(e->getSubroutineByID(101));
+		e->setItemParent(e->derefItem(1), e->derefItem(2));
+		return e;
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::vector<byte> expected(320 * 200);
+		AGOS::AGOSEngine *e = game(c.doorState);
+		if (c.told)
+			e->printMessageFormat("%s", c.told);
+		memcpy(expected.data(), e->frontBuffer(), expected.size());
+		e = game(c.doorState);
+		e->moveDirection(e->derefItem(1), c.direction);
+		EXPECT_EQ(c.room, e->derefItem(1)->parent);
+		EXPECT_EQ(0, memcmp(expected.data(), e->frontBuffer(), expected.size())) << "the window's text";
+	}
+}
+
+// Elvira 2's grid of rooms in one item, 3 wide, 2 high and 2 deep (rooms 1
+// to 12): a door between two grid rooms is set on both sides, except
+// across the grid's edges; walking inside the grid changes only the
+// player's grid room, through open doors.
+TEST_F(AgosDatabaseTest, Elvira2WalksInsideItsGridOfRoomsThroughOpenDoors) {
+	Database db(AGOS::kGameTypeElvira2);
+	db.strings = { "" };
+	db.item(2).properties = { db.superRoom(0, 3, 2, 2, std::vector<unsigned>(12, 0)) };
+	AGOS::AGOSEngine *e = load(AGOS::kGameIdElvira2, db.bytes());
+	ASSERT_TRUE(_loaded) << e->dataFault().c_str();
+	AGOS::Item *grid = e->derefItem(2);
+	struct Case {
+		int room, direction;
+		int neighbour;  // 0: across an edge, nothing changes
+	} cases[] = {
+		{ 1, 1, 2 }, { 3, 1, 0 },     // east, but not from the east column
+		{ 5, 3, 4 }, { 4, 3, 0 },     // west, but not from the west column
+		{ 1, 2, 4 }, { 4, 2, 0 },     // south, but not from the last row
+		{ 4, 0, 1 }, { 2, 0, 0 },     // north, but not from the first row
+		{ 8, 4, 2 }, { 5, 4, 0 },     // up, but not from the top layer
+		{ 6, 5, 12 }, { 7, 5, 0 },    // down, but not from the bottom layer
+		{ 3, 0, 0 },                  // north of the first row's last room
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.room) + " " + std::to_string(c.direction));
+		std::vector<unsigned> before;
+		for (int n = 1; n <= 12; n++)
+			before.push_back(e->gridExitStateOf(grid, n, c.direction) | e->gridExitStateOf(grid, n, e->oppositeDirection(c.direction)) << 2);
+		e->setGridExitBothSides(grid, c.room, c.direction, 2);
+		for (int n = 1; n <= 12; n++) {
+			const unsigned now = e->gridExitStateOf(grid, n, c.direction) | e->gridExitStateOf(grid, n, e->oppositeDirection(c.direction)) << 2;
+			unsigned want = before[n - 1];
+			if (c.neighbour && n == c.room)
+				want = (want & ~3u) | 2;
+			if (c.neighbour && n == c.neighbour)
+				want = (want & 3u) | 2 << 2;
+			EXPECT_EQ(want, now) << "room " << n;
+		}
+		e->setGridExitBothSides(grid, c.room, c.direction, 0);
+	}
+	// The player walks from grid room 1 east through an open door, back
+	// west, and not south through a closed one.
+	e->setItemParent(e->derefItem(1), grid);
+	e->setGridExitBothSides(grid, 1, 1, 1);
+	e->setGridExitBothSides(grid, 1, 2, 2);
+	e->setSuperRoomIndex(1);
+	e->moveDirection(e->derefItem(1), 1);
+	EXPECT_EQ(2, e->superRoomIndex());
+	e->moveDirection(e->derefItem(1), 3);
+	EXPECT_EQ(1, e->superRoomIndex());
+	e->moveDirection(e->derefItem(1), 2);
+	EXPECT_EQ(1, e->superRoomIndex());
+	EXPECT_EQ(2, e->derefItem(1)->parent) << "the player stays in the grid's item";
+}
+
 TEST_F(AgosDatabaseTest, TheItemHeapIsChargedTheGamesOwnRecordSizes) {
 	Database db(AGOS::kGameTypeElvira1);
 	db.item(2);
@@ -274,6 +391,50 @@ TEST_F(AgosDatabaseTest, ItemReferencesBeyondTheItemsAreDropped) {
 	EXPECT_EQ(0, e->derefItem(3)->next);
 	EXPECT_EQ(nullptr, e->derefItem(0));
 	EXPECT_EQ(nullptr, e->derefItem(4));
+}
+
+// The same for the table files that the table lists name: a table file
+// outside the game's folders is never opened, though it is there.
+TEST_F(AgosDatabaseTest, ATableFileOutsideTheGamesFoldersIsNotRead) {
+	for (bool extra : { false, true }) {
+		SCOPED_TRACE(extra ? "xtbllist" : "tbllist");
+		ReleaseFiles game(waxworksRow());
+		game.database.strings = { "" };
+		game.database.item(2);
+		(extra ? game.extraTableNames : game.tableNames) = { { "../FARTABLE", { { 300, 300 } } } };
+		TempGameDir dir("agos-tables");
+		const std::string beside = dir.path().substr(0, dir.path().rfind('/')) + "/FARTABLE";
+		const std::vector<uint8_t> table = tableFile(AGOS::kGameTypeWaxworks, { { 300, { Line(Script(AGOS::kGameTypeWaxworks).end()) } } });
+		FILE *f = fopen(beside.c_str(), "wb");
+		ASSERT_NE(nullptr, f);
+		fwrite(table.data(), 1, table.size(), f);
+		fclose(f);
+		_engine = loadRelease(&_system, game, dir);
+		ASSERT_NE(nullptr, _engine);
+		EXPECT_DEATH(_engine->getSubroutineByID(300), "openTablesFile: '../FARTABLE' names a file outside the game's folders");
+		_engine.reset();
+		remove(beside.c_str());
+	}
+}
+
+// Simon 1 on Windows reads the effects file named after each table file
+// from the bundle; a listed name that leads outside the game's folders
+// stops there.
+TEST_F(AgosDatabaseTest, ATableNameLeadingOutsideTheFoldersNamesNoEffectsFile) {
+	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdSimon1Talkie, Common::kPlatformWindows);
+	ASSERT_NE(nullptr, row);
+	ReleaseFiles game(row);
+	game.database.strings = { "" };
+	game.database.item(2);
+	game.tableNames = { { "TABLES02/../../FAR", { { 300, 300 } } } };
+	// Table file 2 is bundle resource 394 + 2 - 1.
+	const std::vector<uint8_t> table = tableFile(AGOS::kGameTypeSimon1, { { 300, { Line(Script(AGOS::kGameTypeSimon1).end()) } } });
+	game.extraFiles["simon.gme"] = bundleFile({ { 395, table } }, 397);
+	TempGameDir dir("agos-effects");
+	_engine = loadRelease(&_system, game, dir);
+	ASSERT_NE(nullptr, _engine);
+	EXPECT_DEATH(_engine->getSubroutineByID(300), "loadTableEffects: 'SFXXXX02/../../FAR' names a file outside the game's folders");
+	_engine.reset();
 }
 
 // The list of rooms files is the game's data: a name in it that goes up out

@@ -69,6 +69,12 @@ protected:
 			{ "bit 3 2", "Bit value out of range (0 - 1)\n" },
 			{ "bit", "Syntax: bit <bitnum> <value>\n" },
 			{ "music 35", "Music out of range (0 - 34)\n" },
+			{ "music", "Syntax: music <musicnum>\n" },
+			{ "sound 128", "Sound out of range (0 - 127)\n" },
+			{ "sound", "Syntax: sound <soundnum>\n" },
+			{ "voice 1997", "Voice out of range (0 - 1996)\n" },
+			{ "voice", "Syntax: voice <voicenum>\n" },
+			{ "var", "Syntax: var <varnum> <value>\n" },
 			{ "sub", "Subroutine 0\n" },
 		};
 		int failures = 0;
@@ -83,11 +89,26 @@ protected:
 			fprintf(stderr, "the debug level is %d, not -1\n", gDebugLevel);
 			failures++;
 		}
-		// Simon 2 counts its music from its own base: 94 songs.
+		// Simon 2 counts its music from its own base (94 songs), has more
+		// effects and voices, and bit flags to set.
 		std::unique_ptr<AGOS::AGOSEngine> simon2 = makeEngine(&_system, simon2Row());
-		const std::string reply = consoleReply(simon2->getDebugger(), "music 94");
-		if (reply != "Music out of range (0 - 93)\n") {
-			fprintf(stderr, "'music 94' in Simon 2 gave '%s'\n", reply.c_str());
+		const Case simon2Cases[] = {
+			{ "music 94", "Music out of range (0 - 93)\n" },
+			{ "sound 223", "Sound out of range (0 - 222)\n" },
+			{ "voice 3633", "Voice out of range (0 - 3632)\n" },
+			{ "bit 3 1", "Set bit 3 to 1\n" },
+			{ "bit 3", "Bit 3 is 1\n" },
+			{ "var 255", "Var out of range (0 - 254)\n" },
+		};
+		for (const Case &c : simon2Cases) {
+			const std::string reply = consoleReply(simon2->getDebugger(), c.line);
+			if (reply != c.reply) {
+				fprintf(stderr, "'%s' in Simon 2 gave '%s'\n", c.line, reply.c_str());
+				failures++;
+			}
+		}
+		if (!simon2->testBitFlag(3)) {
+			fprintf(stderr, "bit 3 of Simon 2 was not set\n");
 			failures++;
 		}
 		exit(failures == 0 ? 0 : 1);

@@ -10,15 +10,24 @@
 #include "gui/message.h"
 #include "gui/newgui.h"
 #include "gui/widget.h"
+#include "sound/mixer.h"
+#include "common/file.h"
+#include "test/engines/agos/crunch_writer.h"
+#include "test/engines/agos/music_writer.h"
+#include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
+#include "test/engines/agos/vga_writer.h"
 #include "base/plugins.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace AGOSFixture;
 
@@ -45,7 +54,8 @@ protected:
 	void TearDown() override { gDebugLevel = _savedDebugLevel; }
 
 	// The release row's engine after init; settings apply before it.
-	AGOS::AGOSEngine *start(const AGOS::AGOSGameDescription *row, const std::function<void()> &settings = nullptr) {
+	AGOS::AGOSEngine *start(const AGOS::AGOSGameDescription *row, const std::function<void()> &settings = nullptr,
+		const std::map<std::string, std::vector<uint8_t>> &contents = {}) {
 		if (!row) {
 			ADD_FAILURE() << "no such row";
 			return nullptr;
@@ -54,7 +64,7 @@ protected:
 		// The old fixture restores the real table when it goes.
 		_release.reset();
 		_dir.reset(new TempGameDir("agos"));
-		_release.reset(new ReleaseFixture(*row, *_dir));
+		_release.reset(new ReleaseFixture(*row, *_dir, contents));
 		_release->configure(row->desc.gameid);
 		if (settings)
 			settings();
@@ -224,6 +234,146 @@ TEST_F(AgosEngineTest, AnEmptyDirectoryIsNoGame) {
 	_system.setDelayHook(nullptr);
 	EXPECT_STREQ("Error", _system.windowCaption().c_str());
 	EXPECT_EQ("No valid games were found in the specified directory.", shown);
+}
+
+} // namespace
+
+namespace {
+
+// The Atari ST demo of Elvira 1 is a slide show: pictures 9902 to 9905 in
+// the whole screen, 9906 to 9917 in the room window, a second each, round
+// and round until the player quits. Each picture's script notes its number
+// in variable 10; its clear colour (its number less 9900) shows where it
+// went: the whole screen, or the room window only.
+TEST_F(AgosEngineTest, TheAtariDemoOfElvira1ShowsItsPicturesRoundAndRound) {
+	const unsigned kSetVar = 52;
+	VgaZoneFiles pictures;
+	for (unsigned image = 9902; image <= 9917; image++)
+		pictures.images.push_back({ (uint16_t)image, (uint16_t)(image - 9900),
+			VgaScript(AGOS::kGameTypeElvira1).op(kSetVar).word(10).word(image).end().bytes() });
+	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdElvira1, Common::kPlatformAtariST, 0xC2);
+	// The zone's effects, packed as the demo's sounds are.
+	const std::vector<uint8_t> effects = crunch(std::vector<uint8_t>(64, 0x80));
+	AGOS::AGOSEngine *e = start(row, nullptr,
+		{ { "991.out", scriptsFile(pictures) }, { "992.out", imagesFile(pictures) }, { "993.out", effects } });
+	ASSERT_NE(nullptr, e);
+	struct Shown {
+		unsigned image, screenColour;
+		uint32 at;
+	};
+	std::vector<Shown> shown;
+	_driver->setEveryWait([&] {
+		const unsigned image = (uint16)e->readVariable(10);
+		if (image && (shown.empty() || shown.back().image != image))
+			shown.push_back({ image, e->getFrontBuf()[0], _system.getMillis() });
+		if (shown.size() == 18 && _system.pendingEventCount() == 0)
+			_driver->quit();
+	});
+	GameDriver::Result r = _driver->play({}, 60000);
+	EXPECT_FALSE(r.hitLimit) << r.failure;
+	ASSERT_GE(shown.size(), 18u);
+	for (unsigned i = 0; i < 18; i++) {
+		const unsigned image = 9902 + i % 16;
+		EXPECT_EQ(image, shown[i].image) << i;
+		// The last whole-screen picture stays round the room window.
+		EXPECT_EQ(image <= 9905 ? image - 9900 : 5u, shown[i].screenColour) << image;
+		if (i > 0) {
+			EXPECT_GE(shown[i].at - shown[i - 1].at, 1000u) << image;
+		}
+	}
+}
+
+} // namespace
+
+namespace {
+
+// At start the engine takes the volumes and the music switch of the
+// settings, and finds the game's files in its sub-folders one level down.
+TEST_F(AgosEngineTest, StartUpTakesTheSoundSettingsAndLooksInTheGamesSubfolders) {
+	TempGameDir dir("agos-folders");
+	for (const char *name : { "voices/a.wav", "GFX/b.vga", "SPEECH/c.voc", "execute/d.bin", "gfx/deeper/e.vga" })
+		dir.writeFile(name, std::vector<uint8_t>(4, 1));
+	resetEngineEnvironment(dir.path());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("path", Common::String((dir.path() + "/").c_str()), Common::ConfigManager::kTransientDomain);
+	conf.set("sfx_volume", 100);
+	conf.set("music_volume", 150);
+	conf.set("music_mute", true);
+	Audio::Mixer mixer;
+	_system.setMixer(&mixer);
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon2));
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ(100, mixer.getVolumeForSoundType(Audio::SFX));
+	EXPECT_EQ(150, mixer.getVolumeForSoundType(Audio::Music));
+	EXPECT_TRUE(e->musicPaused());
+	EXPECT_FALSE(e->effectsPaused());
+	for (const char *name : { "a.wav", "b.vga", "c.voc", "d.bin" })
+		EXPECT_TRUE(Common::File::exists(name)) << name;
+	EXPECT_FALSE(Common::File::exists("e.vga")) << "two levels down";
+	e.reset();
+	_system.setMixer(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The emulated synthesisers play through the mixer: a system without one
+// gives the game no music rather than a synthesiser with nowhere to play.
+TEST_F(AgosEngineTest, WithoutAMixerTheGameHasNoMusicDriver) {
+	resetEngineEnvironment();
+	Common::ConfigManager::instance().set("music_driver", "adlib", Common::ConfigManager::kTransientDomain);
+	_system.setMixer(nullptr);
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon1Dos));
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ(329, e->musicIndexBase());
+}
+
+} // namespace
+
+namespace {
+
+// Before the start script the game queues its display step: every 5 VGA
+// ticks in Simon 2, its display period in the other column games; The
+// Feeble Files and the Puzzle Pack compose their frames on the tick.
+TEST_F(AgosEngineTest, TheGameQueuesItsDisplayStepBeforeItsStartScript) {
+	struct Case {
+		const AGOS::AGOSGameDescription *row;
+		int displayDelay;  // 0: no display step
+	} cases[] = {
+		{ elvira1Row(), 4 },
+		{ simon1Row(), 1 },
+		{ releaseRow(AGOS::kGameIdSimon2, Common::kPlatformPC), 5 },
+		{ feebleRow(), 0 },
+	};
+	for (const Case &c : cases) {
+		ASSERT_NE(nullptr, c.row);
+		SCOPED_TRACE(c.row->desc.gameid);
+		ReleaseFiles game(c.row);
+		game.database.strings = { "" };
+		game.database.item(2);
+		game.extraFiles = { { "simon2.gme", bundleFile({}, 1) }, { "0081.VGA", std::vector<uint8_t>(16, 0) },
+			{ "0082.VGA", std::vector<uint8_t>(16, 0) } };
+		AGOS::AGOSEngine *e = start(c.row, nullptr, game.files());
+		ASSERT_NE(nullptr, e);
+		int displaySteps = -1, delay = 0;
+		_driver->setEveryWait([&] {
+			if (displaySteps >= 0)
+				return;
+			displaySteps = 0;
+			for (const AGOS::VgaTimer *t = e->vgaTimers(); t->delay; t++) {
+				if (t->type == AGOS::kDisplayEvent) {
+					displaySteps++;
+					delay = t->delay;
+				}
+			}
+			_driver->quit();
+		});
+		_driver->play({}, 5000);
+		EXPECT_EQ(c.displayDelay ? 1 : 0, displaySteps);
+		// Seen at the first wait, before the step has been counted down.
+		EXPECT_EQ(c.displayDelay, delay);
+	}
 }
 
 } // namespace

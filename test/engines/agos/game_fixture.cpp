@@ -3,6 +3,7 @@
 #include "common/codes.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/vga_writer.h"
+#include "test/support/engine_env.h"
 #include "test/support/test_system.h"
 
 #include <cstdio>
@@ -98,6 +99,19 @@ std::map<std::string, std::vector<uint8_t>> ReleaseFiles::files() const {
 	for (const auto &f : extraFiles)
 		out[f.first] = f.second;
 	return out;
+}
+
+std::unique_ptr<AGOS::AGOSEngine> loadRelease(OSystem *system, const ReleaseFiles &game, TempGameDir &dir) {
+	for (const auto &file : game.files())
+		dir.writeFile(file.first, file.second);
+	resetEngineEnvironment(dir.path());
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(system, game.row);
+	if (!e)
+		return e;
+	e->loadGamePcFile();
+	if (e->getFileName(AGOS::kFileBundle))
+		e->openGameFile();
+	return e;
 }
 
 const AGOS::AGOSGameDescription *elvira2Row() {

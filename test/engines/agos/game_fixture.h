@@ -76,6 +76,11 @@ struct ReleaseFiles {
 	std::map<std::string, std::vector<uint8_t>> files() const;
 };
 
+// The release's files written into dir, a blank program over them, and
+// the row's engine with the game files loaded that go loads before the
+// start script (the bundle opened where the row has one).
+std::unique_ptr<AGOS::AGOSEngine> loadRelease(OSystem *system, const ReleaseFiles &game, TempGameDir &dir);
+
 // The rows the later games' tests start: the DOS or Windows releases.
 const AGOS::AGOSGameDescription *elvira2Row();
 const AGOS::AGOSGameDescription *waxworksRow();

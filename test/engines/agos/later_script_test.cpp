@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/events.h"
 #include "common/config-manager.h"
 #include "common/stream.h"
 #include "sound/mixer.h"
@@ -239,6 +240,280 @@ TEST_F(AgosLaterScriptTest, TheOraclesHyperlinksScrollWithItsText) {
 
 // Simon 2 over its zone 1 in files of their own, its MIDI player on a
 // recording driver with three songs, one note each (0x40, 0x42, 0x44).
+// Variables hold 16 bits, read signed in the column games and unsigned in
+// the Feeble Files (whose bit 83 switches to its second bank) and the
+// Puzzle Pack (whose word operands name its 2048 variables from 60000).
+TEST_F(AgosLaterScriptTest, EachGameReadsItsVariablesItsOwnWay) {
+	enum { opPpLet = 42, opPpBSet = 153 };
+	{
+		AGOS::AGOSEngine *e = run(releaseRow(AGOS::kGameIdSimon2), Script(AGOS::kGameTypeSimon2)
+			.op(opLet).byteArg(5).word(0xFFFF).op(opLet).byteArg(6).word(30005).end());
+		EXPECT_EQ(-1, e->readVariable(5));
+		EXPECT_EQ(-1, e->readVariable(6)) << "30005 names variable 5";
+	}
+	{
+		const int type = AGOS::kGameTypeFeeble;
+		AGOS::AGOSEngine *e = run(releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows), Script(type)
+			.op(opLet).byteArg(5).word(0xFFFF).op(opBSet).byteArg(83).op(opLet).byteArg(5).word(3).end());
+		EXPECT_EQ(3, e->readVariable(5)) << "the second bank";
+		e->changeBitFlag(83, 0);
+		EXPECT_EQ(65535, e->readVariable(5)) << "the first bank kept its value";
+	}
+	{
+		const int type = AGOS::kGameTypePuzzlePack;
+		AGOS::AGOSEngine *e = run(releaseRow(AGOS::kGameIdSwampy), Script(type)
+			.op(opPpLet).word(2000).word(0xFFFF).op(opPpLet).word(6).word(62000)
+			.op(opPpLet).word(7).word(30000).op(opPpBSet).word(83).op(opPpLet).word(8).word(60006).end());
+		EXPECT_EQ(65535, e->readVariable(2000));
+		EXPECT_EQ(65535, e->readVariable(6)) << "62000 names variable 2000";
+		EXPECT_EQ(30000, e->readVariable(7)) << "30000 is a number";
+		EXPECT_EQ(65535, e->readVariable(8)) << "one bank, whatever bit 83 says";
+	}
+}
+
+// o_addBox: the thousands of the id are flags, an x from 1000 makes the
+// area pick an object, and its item is read leniently: the actor value
+// gives no item and the player and its parent give stand-ins, not items.
+TEST_F(AgosLaterScriptTest, AddBoxTakesFlagsFromItsIdAndItsItemLeniently) {
+	enum { opAddBox = 107 };
+	const int type = AGOS::kGameTypeSimon1;
+	Script code(type);
+	code.op(opAddBox).word(3005).word(1010).word(20).word(30).word(40).itemValue(7).word(20);
+	code.op(opAddBox).word(6).word(10).word(20).word(30).word(40).itemValue(5).word(21);
+	code.op(opAddBox).word(28007).word(10).word(20).word(30).word(40).itemValue(9).word(22);
+	code.op(opAddBox).word(8).word(10).word(20).word(30).word(40).item(4).word(23);
+	AGOS::AGOSEngine *e = run(simon1Row(), code.end());
+	AGOS::HitArea *actor = e->findHitArea(5);
+	ASSERT_NE(nullptr, actor);
+	// (0x20 marks an area in use.)
+	EXPECT_EQ(0x08 | 0x04, actor->flags & 0xDF) << "thousands 3: flags 8 and 4";
+	EXPECT_EQ(10, actor->x);
+	EXPECT_EQ(0x4000 | 20, actor->verb);
+	EXPECT_EQ(nullptr, actor->item);
+	AGOS::HitArea *me = e->findHitArea(6);
+	AGOS::HitArea *parent = e->findHitArea(7);
+	ASSERT_NE(nullptr, me);
+	ASSERT_NE(nullptr, parent);
+	EXPECT_NE(nullptr, me->item);
+	EXPECT_NE(e->playerItem(), me->item);
+	EXPECT_NE(nullptr, parent->item);
+	EXPECT_NE(me->item, parent->item);
+	EXPECT_EQ(0x10 | 0x80 | 0x01, parent->flags & 0xDF) << "thousands 16 + 8 + 4: flags 0x10, 1 and 0x80";
+	EXPECT_EQ(e->derefItem(4), e->findHitArea(8)->item);
+}
+
+// The later games' sizes: an object's size is its attribute 1, and with
+// attribute 9 (hollow) what it holds counts too; a container with a volume
+// (attribute 3) takes what fits beside what it holds already, the item
+// itself not counted twice. Nesting deeper than 32 counts no further.
+TEST_F(AgosLaterScriptTest, TheLaterGamesSizeAndWeighWhatContainersHold) {
+	Database db(AGOS::kGameTypeSimon1);
+	db.strings = { "" };
+	db.item(2).properties = { db.room(0, {}) };
+	// Box 3, lamp 4 and brick 5 in the room; items 6 to 45 each in the one
+	// before, each of size and weight 1 and hollow.
+	for (unsigned n = 3; n <= 5; n++) {
+		db.item(n).properties = { db.object(0xFFFF, std::vector<int>(16, 0), 0) };
+		db.place(n, 2);
+	}
+	for (unsigned n = 6; n <= 45; n++) {
+		db.item(n).properties = { db.object(0x206, { 1, 1, 0 }, 0) };
+		db.place(n, n == 6 ? 2 : n - 1);
+	}
+	_engine = makeEngine(&_system, simon1Row());
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(_engine->readGameDatabase(in)) << _engine->dataFault().c_str();
+	AGOS::AGOSEngine *e = _engine.get();
+	auto object = [e](unsigned n, uint32 mask, std::vector<int16> params) {
+		AGOS::ObjectProperty *o = static_cast<AGOS::ObjectProperty *>(e->findProperty(e->derefItem(n), AGOS::kObjectType));
+		ASSERT_NE(nullptr, o);
+		o->attributeBits = mask;
+		for (size_t i = 0; i < params.size(); i++)
+			o->params[i] = params[i];
+	};
+	AGOS::Item *box = e->derefItem(3), *lamp = e->derefItem(4), *brick = e->derefItem(5);
+	object(3, 0x20A, { 2, 10, 0 });   // size 2, volume 10, hollow
+	object(4, 0x6, { 4, 3 });         // size 4, weight 3
+	object(5, 0x2, { 7 });
+	e->setItemParent(lamp, box);
+	EXPECT_EQ(4, e->contentsSize(box));
+	EXPECT_EQ(6, e->itemSizeAtDepth(box, 0));
+	EXPECT_EQ(3, e->totalWeight(box));
+	EXPECT_EQ(0, e->checkPlacement(lamp, box)) << "already inside, counted once";
+	EXPECT_EQ(-1, e->checkPlacement(brick, box)) << "10 - 4 - 7";
+	object(5, 0x2, { 6 });
+	EXPECT_EQ(0, e->checkPlacement(brick, box)) << "10 - 4 - 6";
+	object(5, 0x2, { 7 });
+	object(3, 0x202, { 2, 0 });
+	EXPECT_EQ(0, e->checkPlacement(brick, box)) << "no volume: no limit";
+	object(3, 0x0A, { 2, 10 });
+	EXPECT_EQ(2, e->itemSizeAtDepth(box, 0)) << "not hollow";
+	// Whatever the answer, nothing moved.
+	EXPECT_EQ(box, e->derefItem(lamp->parent));
+	EXPECT_EQ(2, brick->parent);
+	// Levels 0 to 32 of the nesting count.
+	EXPECT_EQ(33, e->itemSizeAtDepth(e->derefItem(6), 0));
+	EXPECT_EQ(33, e->totalWeight(e->derefItem(6)));
+}
+
+// Branches of the shared opcodes by game: Simon 1's o_clearTimers starts
+// subroutine 160 three seconds on; the early games' o_loadZone first ends
+// every animation, Simon's leaves them running.
+TEST_F(AgosLaterScriptTest, SharedOpcodesTakeTheirGamesBranches) {
+	enum { opClearTimers = 140, opWhen = 76, opLoadZone = 97 };
+	struct Case {
+		const char *what;
+		const AGOS::AGOSGameDescription *row;
+		bool restartEvent;
+		bool animationsEnd;
+	} cases[] = {
+		{ "Elvira 2", elvira2Row(), false, true },
+		{ "Waxworks", waxworksRow(), false, true },
+		{ "Simon 1", simon1Row(), true, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		const int type = c.row->gameType;
+		TempGameDir dir("agos-opcode-branches");
+		VgaZoneFiles zone;
+		zone.gameType = type;
+		zone.animations = { { 101, 0, VgaScript(type).op(12).word(100).end().bytes() } };
+		const bool threeDigits = type >= AGOS::kGameTypeSimon1;
+		for (unsigned z = 1; z <= 2; z++) {
+			dir.writeFile(std::string(threeDigits ? "00" : "0") + char('0' + z) + "1.VGA", scriptsFile(zone));
+			dir.writeFile(std::string(threeDigits ? "00" : "0") + char('0' + z) + "2.VGA", imagesFile(zone));
+		}
+		resetEngineEnvironment(dir.path());
+		Database db = world(type);
+		db.subroutines = { { 101, { Line(Script(type).op(opWhen).word(50).word(300).op(opClearTimers).end()) } },
+			{ 102, { Line(Script(type).op(opLoadZone).word(2).end()) } } };
+		_engine = makeEngine(&_system, c.row);
+		ASSERT_NE(nullptr, _engine);
+		AGOS::AGOSEngine *e = _engine.get();
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(e->readGameDatabase(in)) << e->dataFault().c_str();
+		e->runSubroutine(e->getSubroutineByID(101));
+		if (c.restartEvent) {
+			ASSERT_NE(nullptr, e->timeEventList());
+			EXPECT_EQ(160, e->timeEventList()->subroutineId);
+			EXPECT_EQ(nullptr, e->timeEventList()->next);
+			EXPECT_EQ(3u, e->timeEventList()->time - (e->currentSeconds() - e->stoppedClockTotal()));
+		} else {
+			EXPECT_EQ(nullptr, e->timeEventList());
+		}
+		e->animate(0, 1, 101, 0, 0, 0);
+		ASSERT_TRUE(e->isSpriteLoaded(101, 1));
+		e->runSubroutine(e->getSubroutineByID(102));
+		EXPECT_NE(nullptr, e->zone(2).vgaFile1);
+		EXPECT_EQ(!c.animationsEnd, e->isSpriteLoaded(101, 1));
+		_engine.reset();
+	}
+}
+
+// Simon 1 on the Amiga leaves out picture 12701 (its release has none);
+// elsewhere the picture is shown, its zone loaded.
+TEST_F(AgosLaterScriptTest, Simon1OnTheAmigaShowsNoPicture12701) {
+	enum { opPicture = 96 };
+	struct Case {
+		const AGOS::AGOSGameDescription *row;
+		bool shown;
+	} cases[] = { { releaseRow(AGOS::kGameIdSimon1Amiga, Common::kPlatformAmiga, 0x46), false }, { simon1Row(), true } };
+	for (const Case &c : cases) {
+		ASSERT_NE(nullptr, c.row);
+		SCOPED_TRACE(c.row->desc.platform);
+		TempGameDir dir("agos-picture");
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeSimon1;
+		zone.images = { { 12701, 0, VgaScript(AGOS::kGameTypeSimon1).end().bytes() } };
+		const bool amiga = c.row->desc.platform == Common::kPlatformAmiga;
+		dir.writeFile(amiga ? "1271.pkd" : "1271.VGA", scriptsFile(zone));
+		dir.writeFile(amiga ? "1272.pkd" : "1272.VGA", imagesFile(zone));
+		resetEngineEnvironment(dir.path());
+		Database db = world(AGOS::kGameTypeSimon1);
+		db.subroutines = { { 101, { Line(Script(AGOS::kGameTypeSimon1).op(opPicture).word(12701).byteArg(1).end()) } } };
+		_engine = makeEngine(&_system, c.row);
+		ASSERT_NE(nullptr, _engine);
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(_engine->readGameDatabase(in));
+		_engine->runSubroutine(_engine->getSubroutineByID(101));
+		EXPECT_EQ(c.shown, _engine->zone(127).vgaFile1 != nullptr);
+		_engine.reset();
+	}
+}
+
+// The save and restore dialogs of the scripts ask for the system's
+// keyboard while they run, for the name to be typed on a handheld.
+TEST_F(AgosLaterScriptTest, TheScriptsSaveDialogsShowTheSystemsKeyboardWhileTheyRun) {
+	enum { opDefWindow = 101, opSave = 132, opLoad = 133 };
+	for (unsigned opcode : { (unsigned)opSave, (unsigned)opLoad }) {
+		SCOPED_TRACE(opcode);
+		_system.startOver();
+		bool shownDuring = false;
+		int waits = 0;
+		// The dialog waits; the player closes the window meanwhile (and a
+		// dialog without the keyboard is ended after a while all the same).
+		_system.setDelayHook([&](uint) {
+			const bool shown = _system.getFeatureState(OSystem::kFeatureVirtualKeyboard);
+			shownDuring = shownDuring || shown;
+			if (shown || ++waits == 100) {
+				Common::Event quit;
+				quit.type = Common::kEventQuit;
+				_system.pushEvent(quit);
+			}
+		});
+		const int type = AGOS::kGameTypeElvira2;
+		AGOS::AGOSEngine *e = run(elvira2Row(), Script(type).op(opDefWindow).byteArg(4).word(1).word(1).word(30)
+			.word(10).word(0).word(1).op(opcode).end());
+		ASSERT_NE(nullptr, e->windowTable(4));
+		EXPECT_TRUE(shownDuring);
+		EXPECT_FALSE(_system.getFeatureState(OSystem::kFeatureVirtualKeyboard));
+		_system.setDelayHook(nullptr);
+		_engine.reset();
+	}
+}
+
+// o_chance keeps a modifier that corrects a run of luck: each success
+// lowers it by 5 (or clears a positive one). 0 and 100 are certain and
+// leave it alone; a sum of 0 fails and clears it; a negative sum always
+// succeeds, compared unsigned with the draw; a sum from 100 beats every
+// draw.
+TEST_F(AgosLaterScriptTest, ChanceCorrectsItsRunsOfLuck) {
+	enum { opChance = 23, opLet = 42 };
+	struct Case {
+		const char *what;
+		int16 modifier;
+		unsigned chance;
+		bool holds;
+		int16 after;
+	} cases[] = {
+		{ "never", -20, 0, false, -20 },
+		{ "always", 20, 100, true, 20 },
+		{ "a sum of nothing", -10, 10, false, 0 },
+		{ "a negative sum", -15, 10, true, -20 },
+		{ "luck owed", 5, 99, true, 0 },
+		{ "a sum of 100", -5, 105, true, -10 },
+	};
+	const int type = AGOS::kGameTypeSimon1;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		resetEngineEnvironment();
+		Database db = world(type);
+		db.subroutines = { { 101, { Line(Script(type).op(opChance).word(c.chance).op(opLet).byteArg(1).word(1).end()) } } };
+		_engine = makeEngine(&_system, simon1Row());
+		ASSERT_NE(nullptr, _engine);
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(_engine->readGameDatabase(in));
+		_engine->setChanceModifier(c.modifier);
+		_engine->runSubroutine(_engine->getSubroutineByID(101));
+		EXPECT_EQ(c.holds ? 1 : 0, _engine->readVariable(1));
+		EXPECT_EQ(c.after, _engine->chanceModifier());
+	}
+}
+
 class AgosSimon2ScriptTest : public ::testing::Test {
 protected:
 	void SetUp() override {

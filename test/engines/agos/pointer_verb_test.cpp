@@ -409,3 +409,108 @@ TEST_F(AgosPointerVerbTest, AClickOnNothingKeepsTheChosenObject) {
 }
 
 } // namespace
+
+namespace {
+
+// Simon 1 draws its arrow once at start, in the pointer colour of the
+// release's palette: the Amiga releases in their own rows. Row 1 of the
+// arrow is an outline pixel, then a filled one.
+TEST_F(AgosPointerVerbTest, Simon1DrawsItsArrowInTheReleasesPointerColour) {
+	struct Case {
+		int gameId, platform, features;
+		byte fill;
+	} cases[] = {
+		{ AGOS::kGameIdSimon1Dos, Common::kPlatformPC, -1, 0xE1 },
+		{ AGOS::kGameIdSimon1Talkie, Common::kPlatformWindows, -1, 0xE1 },
+		{ AGOS::kGameIdSimon1Acorn, Common::kPlatformAcorn, -1, 0xE1 },
+		{ AGOS::kGameIdSimon1Amiga, Common::kPlatformAmiga, 0x66, 0x11 },  // ECS, 32 colours
+		{ AGOS::kGameIdSimon1Amiga, Common::kPlatformAmiga, 0x46, 0xF1 },  // AGA
+	};
+	for (const Case &c : cases) {
+		const AGOS::AGOSGameDescription *row = releaseRow(c.gameId, c.platform, c.features);
+		ASSERT_NE(nullptr, row) << c.gameId;
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, row);
+		ASSERT_NE(nullptr, e);
+		e->handleMouseMoved();
+		const TestSystem::CursorState &cursor = _system.cursor();
+		ASSERT_EQ(16u * 16u, cursor.image.size());
+		EXPECT_EQ(0, cursor.image[16 + 0]) << c.gameId << " outline";
+		EXPECT_EQ(c.fill, cursor.image[16 + 1]) << c.gameId << "/" << c.platform;
+		EXPECT_EQ(255, cursor.image[16 + 3]) << c.gameId << " outside the arrow";
+	}
+}
+
+} // namespace
+
+namespace {
+
+// Moves the pointer and runs the pointer handler there.
+void pointAt(TestSystem &system, AGOS::AGOSEngine *e, int x, int y) {
+	system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, (int16)x, (int16)y));
+	e->delay(0);
+	e->handleMouseMoved();
+}
+
+// With bit flag 79 Simon 2's room scrolls a step when the pointer reaches
+// an edge, once the pointer has been inside the room's middle; there is
+// nothing to scroll at an end of the room.
+TEST_F(AgosPointerVerbTest, Simon2ScrollsAtTheScreensEdgesOnceThePointerWasInside) {
+	struct Case {
+		const char *what;
+		std::vector<int> xs;
+		int16 scrollX;
+		bool flag;
+		int step;
+	} cases[] = {
+		{ "never inside", { 316 }, 4, true, 0 },
+		{ "right edge", { 100, 316 }, 4, true, 1 },
+		{ "left edge", { 100, 5 }, 4, true, -1 },
+		{ "at the right end", { 100, 316 }, 20, true, 0 },
+		{ "at the left end", { 100, 5 }, 0, true, 0 },
+		{ "without the flag", { 100, 316 }, 4, false, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		_system.startOver();
+		AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon2, Common::kPlatformPC);
+		ASSERT_NE(nullptr, e);
+		e->changeBitFlag(79, c.flag);
+		e->setScroll(c.scrollX, 20);
+		for (int x : c.xs)
+			pointAt(_system, e, x, 50);
+		EXPECT_EQ(c.step, e->scrollLastStep());
+	}
+}
+
+// The Feeble Files watch the screen's edge while bit flag 88 (or 99) is
+// set: inside, flag 87 (98) is raised; leaving after that sets variable
+// 254 to 75 (63) for the scripts.
+TEST_F(AgosPointerVerbTest, TheFeebleFilesTellTheScriptsWhenThePointerLeavesTheScreen) {
+	struct Case {
+		const char *what;
+		unsigned flag;
+		std::vector<int> xs;
+		unsigned watched;
+		int var254;
+	} cases[] = {
+		{ "inside", 88, { 300 }, 87, 0 },
+		{ "inside, then out", 88, { 300, 5 }, 87, 75 },
+		{ "out without having been in", 88, { 5 }, 87, 0 },
+		{ "the wide view", 99, { 300, 639 }, 98, 63 },
+		{ "not watched", 0, { 300, 5 }, 87, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		_system.startOver();
+		AGOS::AGOSEngine *e = start(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+		ASSERT_NE(nullptr, e);
+		if (c.flag)
+			e->changeBitFlag(c.flag, 1);
+		for (int x : c.xs)
+			pointAt(_system, e, x, 300);
+		EXPECT_EQ(c.flag && c.xs[0] == 300 ? 1 : 0, e->testBitFlag(c.watched));
+		EXPECT_EQ(c.var254, e->readVariable(254));
+	}
+}
+
+} // namespace

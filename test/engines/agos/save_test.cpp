@@ -8,6 +8,7 @@
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "common/file.h"
 #include "common/savefile.h"
 #include "common/stream.h"
 #include "common/system.h"
@@ -304,6 +305,89 @@ TEST_F(AgosSaveTest, ADamagedSaveFailsWholeAndChangesNothing) {
 	Common::MemoryReadStream in(good.data(), (uint32)good.size());
 	EXPECT_TRUE(e->readSave(in, false));
 	EXPECT_EQ(42, e->readVariable(9));
+}
+
+// A restart file is a saved game among the game's own files; the early
+// games and the Puzzle Pack keep it without the caption their saves begin
+// with, Simon and the Feeble Files with it.
+TEST_F(AgosSaveTest, ARestartFileIsASaveAmongTheGamesFiles) {
+	struct Case {
+		const char *name;
+		int gameId;
+		size_t caption;
+		bool captionKept;
+	} cases[] = {
+		{ "Elvira 1", AGOS::kGameIdElvira1, 8, false }, { "Elvira 2", AGOS::kGameIdElvira2, 8, false },
+		{ "Waxworks", AGOS::kGameIdWaxworks, 8, false }, { "swampy", AGOS::kGameIdSwampy, 8, false },
+		{ "Simon 1", AGOS::kGameIdSimon1Dos, 18, true }, { "Simon 2", AGOS::kGameIdSimon2, 18, true },
+		{ "Feeble", AGOS::kGameIdFeeble, 100, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(c.gameId));
+		ASSERT_NE(nullptr, e);
+		TempGameDir data("agos-restart");
+		Common::File::addDefaultDirectory(Common::String(data.path().c_str()));
+		e->writeVariable(7, 1234);
+		ASSERT_TRUE(e->saveGame(1, "the start"));
+		const Common::String saved = e->saveFileName(1);
+		std::vector<byte> file = saveBytes(saved.c_str());
+		ASSERT_GT(file.size(), c.caption);
+		if (!c.captionKept)
+			file.erase(file.begin(), file.begin() + c.caption);
+		data.writeFile("restart", file);
+		e->writeVariable(7, 0);
+		EXPECT_TRUE(e->loadGame("restart", true));
+		EXPECT_EQ(1234, e->readVariable(7));
+		EXPECT_EQ(0, e->lockWord() & 0x100);
+		// Restarting reads the game's files, not the saves.
+		e->writeVariable(7, 0);
+		EXPECT_FALSE(e->loadGame(saved.c_str(), true));
+		EXPECT_EQ(0, e->readVariable(7));
+		EXPECT_EQ(0, e->lockWord() & 0x100);
+	}
+}
+
+// A time event falls due after a load when it would have without one: the
+// games keep its time on the game clock, the Feeble Files the game seconds
+// still to go (the clock may stand while it saves).
+TEST_F(AgosSaveTest, ATimeEventFallsDueAfterALoadWhenItWouldHaveWithoutOne) {
+	struct Case {
+		const char *name;
+		int gameId;
+		bool clockStands;
+		// Seconds after the load at which the event is due.
+		uint32 due;
+	} cases[] = {
+		{ "Simon 1", AGOS::kGameIdSimon1Dos, false, 5 },    // due at 10, loaded at 5
+		{ "Elvira 2", AGOS::kGameIdElvira2, false, 5 },
+		{ "Feeble", AGOS::kGameIdFeeble, false, 7 },        // 7 to go when saved
+		{ "Feeble, clock standing", AGOS::kGameIdFeeble, true, 9 },   // ran 1 of the 3 s
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(c.gameId));
+		ASSERT_NE(nullptr, e);
+		e->addTimeEvent(10, 300);
+		if (c.clockStands) {
+			_system.advanceMillis(1000);
+			e->off_stopClock();
+			_system.advanceMillis(2000);
+		} else {
+			_system.advanceMillis(3000);
+		}
+		ASSERT_TRUE(e->saveGame(1, "timed"));
+		if (c.clockStands)
+			e->off_restartClock();
+		_system.advanceMillis(2000);
+		e->killAllTimeEvents();
+		ASSERT_TRUE(e->loadGame(e->saveFileName(1).c_str(), false));
+		_system.advanceMillis((c.due - 1) * 1000);
+		EXPECT_FALSE(e->checkTimeEvents()) << "a second early";
+		_system.advanceMillis(1000);
+		EXPECT_TRUE(e->checkTimeEvents()) << "when due";
+		EXPECT_EQ(nullptr, e->timeEventList());
+	}
 }
 
 TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {

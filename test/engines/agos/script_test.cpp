@@ -8,6 +8,11 @@
 #include "common/events.h"
 #include "common/stream.h"
 #include "engines/agos/agos.h"
+#include "test/engines/agos/sound_writer.h"
+#include "test/engines/agos/music_writer.h"
+#include "test/engines/agos/mixer_probe.h"
+#include "sound/mixer.h"
+#include "engines/agos/sound.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
@@ -475,6 +480,91 @@ TEST_F(AgosTableTest, TheLoaderWritesEachArgumentInItsLoadedForm) {
 		const uint8_t *code = _engine->lineCode(sub, line);
 		EXPECT_EQ(c.loaded, std::vector<uint8_t>(code, code + c.loaded.size())) << c.name;
 	}
+}
+
+// Waxworks on name their table files in lists: the extra tables stay in
+// memory while the table files above them come and go; a new extra table
+// file takes the place of the last and of the table file above it. The
+// Acorn release names its files with ".DAT".
+TEST_F(AgosTableTest, ExtraTablesStayWhileTheTableFilesAboveThemChange) {
+	struct Case {
+		const AGOS::AGOSGameDescription *row;
+		const char *suffix;
+	} cases[] = { { waxworksRow(), "" }, { releaseRow(AGOS::kGameIdSimon1Acorn, Common::kPlatformAcorn), ".DAT" } };
+	for (const Case &c : cases) {
+		ASSERT_NE(nullptr, c.row);
+		SCOPED_TRACE(c.row->desc.gameid);
+		const int type = c.row->gameType;
+		auto setVar = [type](unsigned var) { return Line(Script(type).op(42).byteArg(var).word(1).end()); };
+		ReleaseFiles game(c.row);
+		game.database.strings = { "" };
+		game.database.item(2);
+		game.tableNames = { { "TABLES01", { { 200, 299 } } }, { "TABLES02", { { 300, 399 } } } };
+		const bool extras = c.row->gameType == AGOS::kGameTypeWaxworks;
+		if (extras)
+			game.extraTableNames = { { "XTABLE1", { { 500, 599 } } }, { "XTABLE2", { { 600, 699 } } } };
+		const std::string suffix = c.suffix;
+		game.extraFiles["TABLES01" + suffix] = tableFile(type, { { 200, { setVar(2) } } });
+		game.extraFiles["TABLES02" + suffix] = tableFile(type, { { 300, { setVar(3) } } });
+		game.extraFiles["XTABLE1"] = tableFile(type, { { 500, { setVar(5) } } });
+		game.extraFiles["XTABLE2"] = tableFile(type, { { 600, { setVar(6) } } });
+		TempGameDir dir("agos-xtables");
+		_engine = loadRelease(&_system, game, dir);
+		ASSERT_NE(nullptr, _engine);
+		AGOS::AGOSEngine *e = _engine.get();
+		e->runSubroutine(e->getSubroutineByID(200));
+		EXPECT_EQ(1, e->readVariable(2));
+		e->runSubroutine(e->getSubroutineByID(300));
+		EXPECT_EQ(1, e->readVariable(3));
+		EXPECT_FALSE(e->subroutineLoaded(200)) << "one table file at a time";
+		if (!extras)
+			continue;
+		e->runSubroutine(e->getSubroutineByID(500));
+		EXPECT_FALSE(e->subroutineLoaded(300)) << "the table file above went with the last extra tables";
+		e->runSubroutine(e->getSubroutineByID(200));
+		EXPECT_TRUE(e->subroutineLoaded(500)) << "the extra tables stay below the table file";
+		e->runSubroutine(e->getSubroutineByID(300));
+		EXPECT_TRUE(e->subroutineLoaded(500));
+		EXPECT_FALSE(e->subroutineLoaded(200));
+		e->runSubroutine(e->getSubroutineByID(600));
+		EXPECT_FALSE(e->subroutineLoaded(500));
+		EXPECT_FALSE(e->subroutineLoaded(300));
+		EXPECT_EQ(1, e->readVariable(5));
+		EXPECT_EQ(1, e->readVariable(6));
+	}
+}
+
+// Simon 2 keeps the effects of each table file in the bundle, at the
+// table's number past the tables' base (415): loading the table file
+// makes them the effects the scripts play.
+TEST_F(AgosTableTest, Simon2LoadsTheEffectsOfEachTableFile) {
+	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdSimon2Talkie, Common::kPlatformPC);
+	ASSERT_NE(nullptr, row);
+	ReleaseFiles game(row);
+	game.database.strings = { "" };
+	game.database.item(2);
+	game.tableNames = { { "TABLES03", { { 300, 300 } } } };
+	const std::vector<uint8_t> table = tableFile(AGOS::kGameTypeSimon2, { { 300, { Line(Script(AGOS::kGameTypeSimon2).end()) } } });
+	std::vector<uint8_t> loud(2000);
+	for (size_t i = 0; i < loud.size(); i++)
+		loud[i] = (i / 10) % 2 ? 0xF0 : 0x10;
+	game.extraFiles["simon2.gme"] = bundleFile({ { 395 + 3 - 1, table }, { 415 + 3 - 1, soundFile({ vocSound(loud, 22050) }) } }, 420);
+	_system.setOutputSampleRate(22050);
+	Audio::Mixer mixer;
+	_system.setMixer(&mixer);
+	TempGameDir dir("agos-table-effects");
+	_engine = loadRelease(&_system, game, dir);
+	ASSERT_NE(nullptr, _engine);
+	ASSERT_NE(nullptr, _engine->sound());
+	_engine->sound()->playEffects(1);
+	EXPECT_FALSE(mixer.isSoundIDActive(1)) << "no effects before a table file";
+	ASSERT_NE(nullptr, _engine->getSubroutineByID(300));
+	_engine->sound()->playEffects(1);
+	EXPECT_TRUE(mixer.isSoundIDActive(1));
+	EXPECT_GT(mixPeak(mixer, 256), 1000);
+	_engine.reset();
+	mixer.stopAll();
+	_system.setMixer(nullptr);
 }
 
 TEST_F(AgosTableTest, DamagedTableFilesFailWithTheirReason) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/stream.h"
 #include "engines/agos/agos.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/music_writer.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
@@ -88,6 +90,38 @@ TEST_F(AgosStringTest, IdsFromTheLocalRangeComeFromTheirTextFile) {
 		EXPECT_EQ(c.text, str(c.id)) << std::hex << c.id;
 	// Only one text file is held at a time, and on the table heap.
 	EXPECT_GT(e->tableHeapUsed(), 0u);
+}
+
+// The CD releases of Simon keep their table and text files in the bundle:
+// table file n at entry n - 1 past the subroutine base (394, 395), text
+// file n past the text base (365, 375).
+TEST_F(AgosStringTest, TheCdReleasesKeepTheirTableAndTextFilesInTheBundle) {
+	struct Case {
+		int gameId;
+		unsigned tableEntry, textEntry;
+	} cases[] = { { AGOS::kGameIdSimon1Talkie, 394 + 3 - 1, 365 + 5 - 1 }, { AGOS::kGameIdSimon2Talkie, 395 + 3 - 1, 375 + 5 - 1 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.gameId);
+		const AGOS::AGOSGameDescription *row = releaseRow(c.gameId, Common::kPlatformPC);
+		ASSERT_NE(nullptr, row);
+		const int type = row->gameType;
+		ReleaseFiles game(row);
+		game.database.strings = { "" };
+		game.database.item(2);
+		game.tableNames = { { "TABLES03", { { 300, 300 } } } };
+		game.strips = { { "TEXT05", 0x8002 } };
+		const std::vector<uint8_t> table = tableFile(type, { { 300, { Line(Script(type).op(42).byteArg(7).word(77).end()) } } });
+		game.extraFiles[row->gameType == AGOS::kGameTypeSimon1 ? "simon.gme" : "simon2.gme"] =
+			bundleFile({ { c.tableEntry, table }, { c.textEntry, textFile({ "one", "two", "spare" }) } }, 420);
+		TempGameDir dir("agos-bundle");
+		_engine = loadRelease(&_system, game, dir);
+		ASSERT_NE(nullptr, _engine);
+		_engine->runSubroutine(_engine->getSubroutineByID(300));
+		EXPECT_EQ(77, _engine->readVariable(7));
+		EXPECT_EQ("one", str(0x8000));
+		EXPECT_EQ("two", str(0x8001));
+		_engine.reset();
+	}
 }
 
 TEST_F(AgosStringTest, TwoBuffersAlternate) {

@@ -289,3 +289,200 @@ TEST(AgosTimeEventTest, DimpHalvesItsTimeouts) {
 }
 
 } // namespace
+
+namespace {
+
+// The VGA clock: 50 ms a tick, 45 in Simon 2, 10 in fast mode; a wait that
+// comes late runs the ticks it missed back to back, but from three periods
+// behind it runs one and starts again from the present.
+TEST_F(AgosTickTest, TheVgaClockKeepsEachGamesPeriodAndCatchesUpOnlyALittle) {
+	struct Case {
+		const char *what;
+		int gameId;
+		bool fast;
+		uint32 step, steps;
+		unsigned ticks;
+	} cases[] = {
+		{ "Elvira 1, a second", AGOS::kGameIdElvira1, false, 10, 100, 20 },
+		{ "Simon 2, a second", AGOS::kGameIdSimon2, false, 10, 100, 22 },
+		{ "Simon 2 fast, a second", AGOS::kGameIdSimon2, true, 10, 100, 100 },
+		{ "49 ms late", AGOS::kGameIdElvira1, false, 49, 1, 0 },
+		{ "99 ms late", AGOS::kGameIdElvira1, false, 99, 1, 1 },
+		{ "140 ms late", AGOS::kGameIdElvira1, false, 140, 1, 2 },
+		{ "150 ms late", AGOS::kGameIdElvira1, false, 150, 1, 1 },
+		{ "a second late", AGOS::kGameIdElvira1, false, 1000, 1, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		_system.startOver();
+		_engine = makeEngine(&_system, releaseRow(c.gameId, Common::kPlatformPC));
+		ASSERT_NE(nullptr, _engine);
+		// The start took some time; the VGA clock counts from 0.
+		_system.setMillis(0);
+		if (c.fast) {
+			_system.pushEvent(TestSystem::keyDown('f', 'f', Common::KBD_CTRL));
+			_system.pushEvent(TestSystem::keyUp('f', 'f', Common::KBD_CTRL));
+			_engine->delay(0);
+			ASSERT_TRUE(_engine->fastMode());
+		}
+		const uint16 before = _engine->timerTickCount();
+		for (uint32 i = 0; i < c.steps; i++) {
+			_system.advanceMillis(c.step);
+			_engine->delay(0);
+		}
+		EXPECT_EQ(c.ticks, (unsigned)(uint16)(_engine->timerTickCount() - before));
+		_engine.reset();
+	}
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl or Alt with a digit asks for a quick load or save of that slot (0
+// is slot 10), named "Quick" and the slot; with the pointer hidden the
+// request waits. Other modifiers ask for nothing.
+TEST_F(AgosTickTest, TheQuickKeysAskForTheirSlot) {
+	struct Case {
+		const char *what;
+		int key;
+		byte flags;
+		int request;  // 0 none, 1 save, 2 load
+		unsigned slot;
+	} cases[] = {
+		{ "Ctrl+0", '0', Common::KBD_CTRL, 2, 10 },
+		{ "Alt+3", '3', Common::KBD_ALT, 1, 3 },
+		{ "Ctrl+Shift+3", '3', Common::KBD_CTRL | Common::KBD_SHIFT, 0, 0 },
+		{ "3", '3', 0, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		_system.startOver();
+		_engine = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC));
+		ASSERT_NE(nullptr, _engine);
+		_engine->mouseOff();
+		_system.pushEvent(TestSystem::keyDown(c.key, (uint16)c.key, c.flags));
+		_system.pushEvent(TestSystem::keyUp(c.key, (uint16)c.key, c.flags));
+		_engine->delay(0);
+		EXPECT_EQ(c.request, _engine->quickRequest());
+		if (c.request) {
+			EXPECT_EQ(c.slot, _engine->quickSlot());
+			EXPECT_EQ("Quick " + std::to_string(c.slot), _engine->quickSaveName().c_str());
+		}
+		EXPECT_EQ(c.key, _engine->keyPressed()) << "the key goes to the game as well";
+		_engine.reset();
+	}
+}
+
+} // namespace
+
+namespace {
+
+// The engine's wait sleeps in steps of at most 20 ms (1 ms in fast mode)
+// until its time is up, showing the screen each time round; a wait of 0
+// shows it once and does not sleep.
+TEST_F(AgosTickTest, TheWaitSleepsInShortStepsAndAWaitOfNothingNotAtAll) {
+	struct Case {
+		const char *what;
+		bool fast;
+		uint ms;
+		std::vector<uint> sleeps;
+	} cases[] = {
+		{ "nothing", false, 0, {} },
+		{ "50 ms", false, 50, { 20, 20, 20 } },
+		{ "5 ms", false, 5, { 5 } },
+		{ "3 ms, fast", true, 3, { 1, 1, 1 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		_system.startOver();
+		_engine = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC));
+		ASSERT_NE(nullptr, _engine);
+		if (c.fast) {
+			_system.pushEvent(TestSystem::keyDown('f', 'f', Common::KBD_CTRL));
+			_system.pushEvent(TestSystem::keyUp('f', 'f', Common::KBD_CTRL));
+			_engine->delay(0);
+			ASSERT_TRUE(_engine->fastMode());
+		}
+		std::vector<uint> sleeps;
+		_system.setDelayHook([&](uint ms) { sleeps.push_back(ms); });
+		const int updates = _system.updateScreenCount();
+		_engine->delay(c.ms);
+		_system.setDelayHook(nullptr);
+		EXPECT_EQ(c.sleeps, sleeps);
+		EXPECT_EQ((int)std::max<size_t>(c.sleeps.size(), 1), _system.updateScreenCount() - updates);
+		_engine.reset();
+	}
+}
+
+} // namespace
+
+namespace {
+
+// P pauses the game: the VGA clock stands while the events are still
+// read, until P comes again; the music's own switch then holds again.
+TEST_F(AgosTickTest, PauseStopsTheVgaClockUntilPComesAgain) {
+	_engine = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC));
+	ASSERT_NE(nullptr, _engine);
+	AGOS::AGOSEngine *e = _engine.get();
+	_system.setMillis(0);
+	int waits = 0;
+	uint16 ticksWhilePaused = 0xFFFF;
+	_system.setDelayHook([&](uint) {
+		// 300 waits of 1 ms, six VGA periods, then P again.
+		if (++waits == 300) {
+			ticksWhilePaused = e->timerTickCount();
+			_system.pushEvent(TestSystem::keyDown('p', 'p'));
+			_system.pushEvent(TestSystem::keyUp('p', 'p'));
+		}
+	});
+	const uint16 before = e->timerTickCount();
+	_system.pushEvent(TestSystem::keyDown('p', 'p'));
+	_system.pushEvent(TestSystem::keyUp('p', 'p'));
+	e->delay(0);
+	e->handleKeys();
+	_system.setDelayHook(nullptr);
+	EXPECT_GE(waits, 300);
+	EXPECT_EQ(before, ticksWhilePaused) << "no VGA tick while paused";
+	EXPECT_FALSE(e->musicPaused());
+	// The clock goes on afterwards.
+	_system.advanceMillis(100);
+	e->delay(0);
+	EXPECT_NE(before, e->timerTickCount());
+	_engine.reset();
+}
+
+} // namespace
+
+namespace {
+
+// The Puzzle Pack tells its scripts in variable 41 whether a key came
+// with Shift alone (0) or not (1); Backspace reaches the game as 8.
+TEST_F(AgosTickTest, ThePuzzlePackTellsItsScriptsOfTheShiftKey) {
+	struct Case {
+		int key;
+		uint16 ascii;
+		byte flags;
+		int var41;
+		byte pressed;
+	} cases[] = {
+		{ 'a', 'A', Common::KBD_SHIFT, 0, 'A' },
+		{ 'a', 'a', 0, 1, 'a' },
+		{ 'b', 'B', Common::KBD_SHIFT | Common::KBD_ALT, 1, 'B' },
+		{ Common::KEYCODE_BACKSPACE, 0, 0, 1, 8 },
+	};
+	_engine = makeEngine(&_system, releaseRow(AGOS::kGameIdJumble));
+	ASSERT_NE(nullptr, _engine);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.key);
+		_engine->writeVariable(41, 7);
+		_system.pushEvent(TestSystem::keyDown(c.key, c.ascii, c.flags));
+		_system.pushEvent(TestSystem::keyUp(c.key, c.ascii, c.flags));
+		_engine->delay(0);
+		EXPECT_EQ(c.var41, _engine->readVariable(41));
+		EXPECT_EQ(c.pressed, _engine->keyPressed());
+	}
+	_engine.reset();
+}
+
+} // namespace

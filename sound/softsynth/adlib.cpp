@@ -487,6 +487,10 @@ MidiDriver_ADLIB::~MidiDriver_ADLIB() {
 int MidiDriver_ADLIB::open() {
 	if (_isOpen)
 		return MERR_ALREADY_OPEN;
+	// Without a mixer there is no output rate to synthesize at, nor a
+	// channel to play in.
+	if (!_mixer)
+		return MERR_DEVICE_NOT_AVAILABLE;
 
 	MidiDriver_Emulated::open();
 

@@ -461,6 +461,8 @@ MidiDriver_YM2612::~MidiDriver_YM2612() {
 int MidiDriver_YM2612::open() {
 	if (_isOpen)
 		return MERR_ALREADY_OPEN;
+	if (!_mixer)
+		return MERR_DEVICE_NOT_AVAILABLE;
 	MidiDriver_Emulated::open();
 	startPlayback();
 	return 0;

@@ -94,6 +94,22 @@ TEST_F(AdlibTest, OpensOnceOnTheMixer) {
 	EXPECT_EQ(0, driver->open());
 }
 
+// A game started without a mixer asks a synthesizer for music all the same:
+// the open is refused, and closing and deleting the driver stay safe.
+TEST(EmulatedMidiDriverTest, WithoutAMixerTheSynthesizersRefuseToOpen) {
+	const struct {
+		const char *name;
+		MidiDriver *(*create)(Audio::Mixer *);
+	} cases[] = {{"AdLib", createAdlibMidiDriver}, {"YM2612", createYM2612MidiDriver}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<MidiDriver> driver(c.create(nullptr));
+		ASSERT_NE(nullptr, driver.get());
+		EXPECT_EQ(MERR_DEVICE_NOT_AVAILABLE, driver->open());
+		driver->close();
+	}
+}
+
 TEST_F(AdlibTest, NoteSoundsAtItsPitch) {
 	ASSERT_EQ(0, driver->open());
 	loadSine(0);

@@ -157,7 +157,8 @@ public:
 
 	// AudioStream
 	bool isStereo() const override { return true; }
-	int getRate() const override { return _mixer->getOutputRate(); }
+	// 0 without a mixer: such a driver never opens.
+	int getRate() const override { return _mixer ? _mixer->getOutputRate() : 0; }
 
 protected:
 	void generateSamples(int16 *buf, int numFrames) override;

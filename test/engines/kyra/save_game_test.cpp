@@ -411,3 +411,66 @@ TEST(Kyra1SaveTest, ALoadedGameWithTheAmuletShowsItsJewels) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A loaded game saved again gives back the player's state, the tables, the
+// timers still to wait and the sound bank as the first file held them.
+TEST(Kyra1SaveTest, ALoadedGameSavesItsStateBackUnchanged) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	KyraSave save;
+	save.marbleVaseItem = 12;
+	const byte birthstones[4] = { 1, 2, 3, 4 };
+	memcpy(save.birthstones, birthstones, 4);
+	save.idolGems[0] = 5;
+	save.idolGems[2] = 7;
+	save.foyerItems[1] = 9;
+	save.cauldron = 3;
+	save.crystals[0] = 1;
+	save.statusBits = 0x0001;
+	save.step1 = 4;
+	save.step5 = 6;
+	for (int i = 0; i < 256; ++i)
+		save.colourMap[i] = (byte)(255 - i);
+	save.tint = 0x1234;
+	save.poisonCounter = 1;
+	save.formFrame = 117;
+	save.timers[20] = { 1, 321, 600000 };
+	save.timers[21] = { 0, 45, 0 };
+	save.soundBank = 3;
+	std::vector<byte> again;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		g.run.saves.writeFile("kyra1.005", save.bytes());
+		e.loadGame("kyra1.005");
+		ASSERT_TRUE(e.saveGame("kyra1.006", "Again"));
+		again = g.run.saveFile("kyra1.006");
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	const std::vector<byte> first = save.bytes();
+	ASSERT_GT(again.size(), first.size()) << "every room is saved";
+
+	// Fields from the marble vase to the special form frame.
+	const size_t tables = 43 + 11 * 24, timers = tables + 281, flags = timers + 32 * 9;
+	EXPECT_EQ(std::vector<byte>(first.begin() + tables, first.begin() + timers),
+	          std::vector<byte>(again.begin() + tables, again.begin() + timers));
+	auto timerRow = [](const std::vector<byte> &file, size_t timer) {
+		const byte *p = file.data() + 588 + timer * 9;
+		return std::vector<uint32>{ p[0], (uint32)(p[1] << 24 | p[2] << 16 | p[3] << 8 | p[4]),
+		                            (uint32)(p[5] << 24 | p[6] << 16 | p[7] << 8 | p[8]) };
+	};
+	ASSERT_EQ(588u, timers);
+	const std::vector<uint32> t5 = timerRow(again, 20), t6 = timerRow(again, 21);
+	EXPECT_EQ(1u, t5[0]);
+	EXPECT_EQ(321u, t5[1]);
+	EXPECT_LE(t5[2], 600000u);
+	EXPECT_GT(t5[2], 590000u) << "the time still to wait";
+	EXPECT_EQ((std::vector<uint32>{ 0, 45, 0 }), t6);
+	EXPECT_EQ(std::vector<byte>({ 0, 0, 0, 69 }), std::vector<byte>(again.begin() + flags, again.begin() + flags + 4));
+	EXPECT_EQ(3, again.back()) << "the sound bank";
+	EXPECT_EQ(std::vector<byte>({ 0xFF, 0xFF }), std::vector<byte>(again.end() - 3, again.end() - 1)) << "no music";
+}
+
+} // End of anonymous namespace

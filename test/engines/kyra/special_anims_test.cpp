@@ -237,6 +237,47 @@ TEST(Kyra1SpecialAnimTest, FlasksFillByTheirWaterAndPotionsColourTheDrink) {
 	});
 }
 
+TEST(Kyra1SpecialAnimTest, ThePotionsColourShowsWhileItIsDrunk) {
+	NullSoundScope nullSound;
+	inFirstRoom([](Kyra1Play &g, Kyra::KyraEngine &e, std::vector<int> &frames) {
+		// Percent of full red, green and blue, each times 0.63 truncated.
+		struct Case {
+			int item, red, green, blue;
+		};
+		const Case cases[] = { { 60, 39, 3, 3 },    { 61, 39, 3, 3 },   { 62, 0, 0, 42 },   { 63, 0, 0, 42 },
+		                       { 64, 52, 49, 8 },   { 65, 52, 49, 8 },  { 66, 0, 30, 0 },   { 67, 63, 30, 14 },
+		                       { 68, 45, 0, 56 },   { 69, 45, 45, 54 }, { 70, 20, 41, 63 }, { 12, 20, 41, 63 } };
+		for (const Case &c : cases) {
+			std::vector<std::vector<int>> seen;
+			g.driver.setEveryWait([&] {
+				const uint8 *pal = e.screen()->getPalette(0);
+				const std::vector<int> colour = { pal[254 * 3], pal[254 * 3 + 1], pal[254 * 3 + 2] };
+				if (seen.empty() || seen.back() != colour)
+					seen.push_back(colour);
+				const int frame = e.character(0).animFrame;
+				if (frames.empty() || frames.back() != frame)
+					frames.push_back(frame);
+			});
+			frames.clear();
+			e.seq_playDrinkPotionAnim(c.item, 0, 0);
+			g.driver.setEveryWait([] {});
+			ASSERT_FALSE(seen.empty()) << c.item;
+			EXPECT_EQ((std::vector<int>{ c.red, c.green, c.blue }), seen.front()) << "item " << c.item;
+			EXPECT_EQ(1u, seen.size()) << "item " << c.item << ": the colour holds through the drink";
+			EXPECT_EQ(5, e.character(0).facing);
+			std::vector<int> drink = range(123, 131);
+			for (int f : { 130, 131, 130, 131 })
+				drink.push_back(f);
+			for (int f : range(130, 123))
+				drink.push_back(f);
+			EXPECT_EQ(drink, frames) << "item " << c.item;
+			EXPECT_EQ(7, e.character(0).animFrame);
+			const uint8 *pal = e.screen()->getPalette(0);
+			EXPECT_EQ(30, pal[254 * 3 + 1]) << "grey again afterwards";
+		}
+	});
+}
+
 TEST(Kyra1SpecialAnimTest, JewelsAppearArePressedAndFadeWithTheAmuletsRest) {
 	NullSoundScope nullSound;
 	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &) {

@@ -421,9 +421,10 @@ void KyraEngine::seq_demo() {
 	_screen->clearPage(0);
 
 	static const int kDemoSequences[] = { kDemo1Seq, kDemo2Seq, kDemo3Seq, kDemo4Seq };
+	_screen->clearPage(0);
 	for (int id : kDemoSequences) {
-		_screen->clearPage(0);
 		playSequenceTable(id, true);
+		_screen->clearPage(0);
 	}
 
 	_screen->loadBitmap("FINAL.CPS", 7, 7, _screen->getPalette(0));

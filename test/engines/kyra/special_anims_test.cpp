@@ -9,6 +9,7 @@
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
 #include "engines/kyra/sprites.h"
+#include "engines/kyra/text.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
@@ -596,6 +597,112 @@ TEST(Kyra1FinalSceneTest, AnInvisiblePlayerInTheCornerTurnsTheBeadBackAndWins) {
 	EXPECT_TRUE(healedGems) << "the gems heal";
 	EXPECT_TRUE(gemHealShown) << "then the healed room's colours";
 	EXPECT_TRUE(reunionShown) << "the ending's picture is loaded after the last movie";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Plays the final room with the player standing in the open, the states
+// of Malcolm and the bead recorded after every wait; act runs once when
+// ready says so, and the run ends when done says so.
+struct FinalRoomRun {
+	std::vector<int> malcolm, bead;
+	std::vector<uint32> malcolmAt;
+	GameDriver::Result play(Kyra1Play &g, const std::function<void()> &enter, const std::function<bool()> &ready,
+	                        const std::function<void()> &act, const std::function<bool()> &done) {
+		Kyra::KyraEngine &e = *g.run.engine;
+		g.driver.setEveryWait([&] {
+			if (malcolm.empty() || malcolm.back() != e._malcolmFlag) {
+				malcolm.push_back(e._malcolmFlag);
+				malcolmAt.push_back(g.sys.getMillis());
+			}
+			if (bead.empty() || bead.back() != e._beadState)
+				bead.push_back(e._beadState);
+		});
+		bool entered = false;
+		GameDriver::Result r = g.driver.play({
+			g.driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+				e.enterNewScene(Kyra::kFinalScene, 2, 0, 0, 0);
+				e.character(0).x1 = 160;
+				e.character(0).y1 = 100;
+				enter();
+				entered = true;
+			}).within(20000),
+			g.driver.when([&] { return entered && ready(); }, act).within(60000),
+			g.driver.when(done, [] {}).within(60000),
+			g.driver.after(200, [&] { g.driver.quit(); }),
+		}, 200000);
+		g.driver.setEveryWait([] {});
+		return r;
+	}
+};
+
+// Index of the first run of value in states from position from on, or the
+// end.
+size_t findFrom(const std::vector<int> &states, size_t from, int value) {
+	return std::find(states.begin() + std::min(from, states.size()), states.end(), value) - states.begin();
+}
+
+TEST(Kyra1FinalSceneTest, TheAmuletStopsTheBeadWhichRestsOnceAndMalcolmWaitsAgain) {
+	NullSoundScope nullSound;
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	FinalRoomRun run;
+	bool restedAndGone = false;
+	GameDriver::Result r = run.play(
+	    g, [&] { e.setBrandonStatusBits(Kyra::kBrandonStatusBit2); },
+	    [&] { return e._beadState == 6; },
+	    [&] {
+		    EXPECT_EQ(2, e._beadOutcome) << "stopped";
+		    restedAndGone = true;
+	    },
+	    [&] { return restedAndGone && e._malcolmFlag == 4; });
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_NE(8, e.deathHandler()) << "the player lives";
+	// Out, hovering, the dive, at rest for one step, gone; then again.
+	const size_t rest = findFrom(run.bead, 0, 6);
+	ASSERT_LT(rest, run.bead.size());
+	EXPECT_EQ(std::vector<int>({ 0, 2, 3, 4, 6 }), std::vector<int>(run.bead.begin(), run.bead.begin() + rest + 1));
+	ASSERT_LT(rest + 1, run.bead.size());
+	EXPECT_EQ(0, run.bead[rest + 1]);
+	// Malcolm waits in state 3 anew, 180 ticks, before sending the next.
+	const size_t seven = findFrom(run.malcolm, 0, 7);
+	ASSERT_LT(seven + 2, run.malcolm.size());
+	EXPECT_EQ(3, run.malcolm[seven + 1]);
+	EXPECT_EQ(4, run.malcolm[seven + 2]);
+	EXPECT_GE(run.malcolmAt[seven + 2] - run.malcolmAt[seven + 1], 180u * 16);
+}
+
+TEST(Kyra1FinalSceneTest, DispellingTheHoveringBeadDrawsMalcolmsRemark) {
+	NullSoundScope nullSound;
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	FinalRoomRun run;
+	bool dispelled = false, remarked = false;
+	GameDriver::Result r = run.play(
+	    g, [] {}, [&] { return e._beadState == 3 && e._malcolmFlag == 7; },
+	    [&] {
+		    e.seq_dispelMagicAnimation();
+		    dispelled = true;
+	    },
+	    [&] {
+		    remarked = remarked || (e._malcolmFlag == 11 && e.text()->talkBackgroundSaved());
+		    return dispelled && e._malcolmFlag == 4;
+	    });
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(1, e.queryGameFlag(238));
+	EXPECT_TRUE(remarked) << "the remark stands while Malcolm waits";
+	EXPECT_FALSE(e.text()->talkBackgroundSaved()) << "and is taken away";
+	const size_t ten = findFrom(run.malcolm, 0, 10);
+	ASSERT_LT(ten + 3, run.malcolm.size());
+	EXPECT_EQ(std::vector<int>({ 10, 11, 3, 4 }), std::vector<int>(run.malcolm.begin() + ten, run.malcolm.begin() + ten + 4));
+	EXPECT_EQ(7, run.malcolm[ten - 1]) << "dispelled while the bead hovered";
+	EXPECT_NE(8, e.deathHandler());
 }
 
 } // End of anonymous namespace

@@ -246,7 +246,10 @@ void Kyra1Game::writeStartable(const TempDir &dir) const {
 	pak.add("FOREST1.DAT", firstRoomDat.bytes());
 	pak.add("FOREST1.MSC", mask.bytes(roomMask));
 	pak.add("FOREST2.EMC", script(secondRoom));
-	pak.add("FOREST2.DAT", roomDat.bytes());
+	RoomDatWriter secondRoomDat = roomDat;
+	for (int i = 0; i < 4; ++i)
+		secondRoomDat.entries[i] = secondRoomEntries[i];
+	pak.add("FOREST2.DAT", secondRoomDat.bytes());
 	pak.add("FOREST2.MSC", mask.bytes(roomMask));
 	pak.add("8FAT.FNT", FntWriter().bytes());
 	CpsWriter story;

@@ -382,6 +382,8 @@ void KyraEngine::waitForChatToFinish(int vocFile, int16 chatDuration, const char
 	bool leave = false;
 	while (!leave && !_quitRequested) {
 		const uint32 frameStart = _system->getMillis();
+		if (inFinalScene() && seq_playEnd())
+			break;
 		if (!headStopped && frameStart > headStop) {
 			headStopped = true;
 			disableTimer(kTimerHeadAnims);

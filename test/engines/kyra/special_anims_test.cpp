@@ -279,6 +279,75 @@ TEST(Kyra1SpecialAnimTest, ThePotionsColourShowsWhileItIsDrunk) {
 	});
 }
 
+TEST(Kyra1SpecialAnimTest, TheScrollMagicStoneAndPoisonStepThroughTheirFrames) {
+	NullSoundScope nullSound;
+	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &frames) {
+		struct Case {
+			const char *what;
+			std::function<void()> play;
+			std::vector<std::vector<int>> runs;
+			int standing;  // the frame afterwards
+		};
+		const Case cases[] = {
+			{ "the winter scroll read again", [&] { e.seq_winterScroll2(); }, { range(123, 128), range(127, 123) }, 7 },
+			{ "dispelling", [&] { e.seq_dispelMagicAnimation(); }, { range(123, 127), range(127, 123) }, 7 },
+			{ "turning to stone", [&] { e.seq_brandonToStone(); }, { range(123, 136) }, 136 },
+		};
+		for (const Case &c : cases) {
+			frames.clear();
+			c.play();
+			std::vector<int> expected;
+			for (const std::vector<int> &run : c.runs)
+				for (int f : run)
+					if (expected.empty() || expected.back() != f)
+						expected.push_back(f);
+			EXPECT_EQ(expected, frames) << c.what;
+			EXPECT_EQ(c.standing, e.character(0).animFrame) << c.what;
+		}
+		EXPECT_EQ(1, e.queryGameFlag(238)) << "magic was dispelled";
+		EXPECT_EQ(21, lastEffect(e));
+
+		// Forced, the poison kills at once: no warning first.
+		e.setBrandonPoisonFlags(true);
+		frames.clear();
+		e.seq_poisonDeathNow(1);
+		EXPECT_EQ(3, e.deathHandler());
+		std::vector<int> dying = { 124, 123 };
+		for (int f : range(125, 142))
+			dying.push_back(f);
+		ASSERT_GE(frames.size(), dying.size());
+		EXPECT_EQ(dying, std::vector<int>(frames.end() - dying.size(), frames.end()));
+	});
+}
+
+TEST(Kyra1SpecialAnimTest, NoMagicWorksWhileTheBeadDivesOrRestsInTheFinalRoom) {
+	NullSoundScope nullSound;
+	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &frames) {
+		e.enterNewScene(Kyra::kFinalScene, 2, 0, 0, 0);
+		Kyra::ScriptRunState state = {};
+		state.sp = 60;
+		state.stack[60] = 9;  // bit 3: healing works; not the death guard's 8
+		(*e.opcodes()[95])(&state);
+		for (int bead : { 4, 6 }) {
+			e._beadState = bead;
+			frames.clear();
+			e.seq_makeBrandonInv();
+			e.seq_makeBrandonWisp();
+			e.seq_dispelMagicAnimation();
+			e.seq_brandonHealing();
+			EXPECT_TRUE(frames.empty()) << "bead state " << bead;
+			EXPECT_EQ(0, e.brandonStatusBits() & (Kyra::kBrandonSpecialForm1 | Kyra::kBrandonSpecialForm2));
+			EXPECT_EQ(0, e.queryGameFlag(238));
+		}
+		// With no bead on its way they work there too.
+		e._beadState = 0;
+		frames.clear();
+		e.seq_dispelMagicAnimation();
+		EXPECT_FALSE(frames.empty());
+		EXPECT_EQ(1, e.queryGameFlag(238));
+	});
+}
+
 TEST(Kyra1SpecialAnimTest, JewelsAppearArePressedAndFadeWithTheAmuletsRest) {
 	NullSoundScope nullSound;
 	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &) {

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/kyra/animator.h"
 #include "engines/kyra/kyra.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/support/game_driver.h"
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,28 @@ TEST(Kyra1RoomEntryTest, RoomsWithADoorAreEnteredAtTheGivenPointAndStepOut) {
 			EXPECT_EQ(c.room, e.currentRoom());
 			EXPECT_EQ(c.at, playerPlace(e)) << "room " << c.room;
 			EXPECT_EQ(c.facing, e.character(0).facing) << "room " << c.room;
+		}
+	});
+}
+
+TEST(Kyra1RoomEntryTest, OnlyTheFirstOtherCharacterInTheRoomIsShown) {
+	Kyra1Game game;
+	inFirstRoom(game, [](Kyra::KyraEngine &e) {
+		struct Case {
+			std::vector<int> inRoom;  // of characters 1 to 4
+			int shown;                // 0: none
+		};
+		const Case cases[] = { { { 1, 2 }, 1 }, { { 2, 3, 4 }, 2 }, { { 4 }, 4 }, { {}, 0 } };
+		for (const Case &c : cases) {
+			for (int ch = 1; ch <= 4; ++ch)
+				e.character(ch).sceneId = 0xFFFF;
+			for (int ch : c.inRoom)
+				e.character(ch).sceneId = 6;
+			e.enterNewScene(5, 2, 0, 0, 1);
+			e.enterNewScene(6, 2, 0, 0, 1);
+			for (int ch = 1; ch <= 4; ++ch)
+				EXPECT_EQ(ch == c.shown ? 1 : 0, e.animator()->actors()[ch].active) << "character " << ch << " of case " << c.shown;
+			EXPECT_EQ(1, e.animator()->actors()[0].active);
 		}
 	});
 }

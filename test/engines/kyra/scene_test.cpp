@@ -111,6 +111,48 @@ TEST(Kyra1RoomEntryTest, RoomsWithADoorAreEnteredAtTheGivenPointAndStepOut) {
 	});
 }
 
+// Some doors are left by a walk of their own, whatever the walk-out value
+// says; elsewhere a walk out leaves by the facing's edge.
+TEST(Kyra1RoomEntryTest, ThePlayerLeavesSomeRoomsByAWalkOfTheirOwn) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	struct Case {
+		const char *what;
+		int from;
+		Place start;  // where the player stands in the room left
+		int to, facing, walkOut;
+		Place left;   // the last place there
+	};
+	// Rooms 1 and 3 are entered at the given point and stepped out of to
+	// (x, 104) and (204, y) first.
+	const Case cases[] = {
+		{ "room 1 into 0 walks up to row 84", 1, { 100, 60 }, 0, 4, 0, { 100, 84 } },
+		{ "room 3 into 2 walks left to 155", 3, { 200, 60 }, 2, 2, 0, { 152, 60 } },
+		{ "a walk out to the east", 5, { 200, 60 }, 6, 2, 1, { 336, 60 } },
+		{ "no walk out", 5, { 200, 60 }, 6, 2, 0, { 200, 60 } },
+	};
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		for (const Case &c : cases) {
+			e.character(0).x1 = (int16)c.start.x;
+			e.character(0).y1 = (int16)c.start.y;
+			e.transcendScenes(c.from, 0);
+			ASSERT_EQ(c.from, e.currentRoom());
+			Place last = playerPlace(e);
+			g.driver.setEveryWait([&] {
+				if (e.currentRoom() == c.from)
+					last = playerPlace(e);
+			});
+			e.enterNewScene(c.to, c.facing, c.walkOut, 0, 1);
+			g.driver.setEveryWait([] {});
+			EXPECT_EQ(c.to, e.currentRoom()) << c.what;
+			EXPECT_EQ(c.left, last) << c.what;
+		}
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
 TEST(Kyra1RoomEntryTest, OnlyTheFirstOtherCharacterInTheRoomIsShown) {
 	Kyra1Game game;
 	inFirstRoom(game, [](Kyra::KyraEngine &e) {

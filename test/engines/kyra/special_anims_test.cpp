@@ -348,6 +348,26 @@ TEST(Kyra1SpecialAnimTest, NoMagicWorksWhileTheBeadDivesOrRestsInTheFinalRoom) {
 	});
 }
 
+TEST(Kyra1SpecialAnimDeathTest, AMissingShapeSetStopsTheGameButTheFluteGoesOn) {
+	NullSoundScope nullSound;
+	Kyra1Game game;
+	game.omittedShapeSets = { "HEALING2.SHP", "BRANSTONE.SHP", "FLUTE.SHP" };
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		EXPECT_DEATH(e.seq_brandonHealing2(), "Assertion failed _healingShape2Table");
+		EXPECT_DEATH(e.seq_brandonToStone(), "Assertion failed _brandonStoneTable");
+		testing::internal::CaptureStderr();
+		e.seq_playFluteAnimation();
+		const std::string said = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, said.find("is missing")) << said;
+		EXPECT_EQ(97, lastEffect(e)) << "the tune plays";
+		EXPECT_EQ(7, e.character(0).animFrame);
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
 TEST(Kyra1SpecialAnimTest, JewelsAppearArePressedAndFadeWithTheAmuletsRest) {
 	NullSoundScope nullSound;
 	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &) {

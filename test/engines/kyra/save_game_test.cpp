@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "engines/kyra/kyra.h"
@@ -16,6 +17,7 @@
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/save_writer.h"
 #include "test/support/failing_saves.h"
+#include "test/support/memory_saves.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -471,6 +473,62 @@ TEST(Kyra1SaveTest, ALoadedGameSavesItsStateBackUnchanged) {
 	EXPECT_EQ(std::vector<byte>({ 0, 0, 0, 69 }), std::vector<byte>(again.begin() + flags, again.begin() + flags + 4));
 	EXPECT_EQ(3, again.back()) << "the sound bank";
 	EXPECT_EQ(std::vector<byte>({ 0xFF, 0xFF }), std::vector<byte>(again.end() - 3, again.end() - 1)) << "no music";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The FM-Towns release writes its own game type, loads such files and
+// brings back their effects bank; another release's file stays out.
+TEST(Kyra1SaveTest, TheFmTownsReleaseLoadsItsOwnSavesAndTheirEffectsBank) {
+	NullSoundScope nullSound;
+	KyraRig rig;
+	MemorySaves saves;
+	rig.system.setSavefileManager(&saves);
+	Kyra::GameVariantFlags flags = KyraRig::flags();
+	flags.platform = Common::kPlatformFMTowns;
+	Kyra1Game game;
+	game.datFeatures = KyraRig::datFeatures(flags);
+	game.datSuffix = ".TNS";
+	game.writeStartable(rig.game);
+	Kyra::KyraEngine &e = rig.started(flags);
+	auto loadedBank = [&] { return static_cast<Kyra::SoundNullDriver *>(e.sound())->loadedFile(); };
+
+	struct Case {
+		const char *what;
+		uint32 type;
+		byte bank;
+		int loaded;  // the bank loaded afterwards; -1: none
+	};
+	const Case cases[] = {
+		{ "an FM-Towns save", 4, 3, 3 },
+		{ "a bank past the last", 4, 9, 0 },
+		{ "a speech release's save", 2, 4, -1 },
+	};
+	for (const Case &c : cases) {
+		KyraSave save;
+		save.gameType = c.type;
+		save.soundBank = c.bank;
+		saves.files["kyra1.001"] = save.bytes();
+		const int before = loadedBank();
+		testing::internal::CaptureStderr();
+		e.loadGame("kyra1.001");
+		const std::string said = testing::internal::GetCapturedStderr();
+		if (c.loaded < 0) {
+			EXPECT_EQ(before, loadedBank()) << c.what;
+			EXPECT_NE(std::string::npos, said.find("Can not load cdrom savefile for this (non cdrom) gameversion")) << c.what;
+		} else {
+			EXPECT_EQ(c.loaded, loadedBank()) << c.what;
+			EXPECT_EQ(5, e.currentRoom()) << c.what;
+		}
+	}
+	ASSERT_TRUE(e.saveGame("kyra1.002", "Towns"));
+	const std::vector<byte> &file = saves.files["kyra1.002"];
+	ASSERT_GT(file.size(), 43u);
+	EXPECT_EQ(std::vector<byte>({ 0, 0, 0, 4 }), std::vector<byte>(file.begin() + 39, file.begin() + 43));
+	EXPECT_EQ(0, file.back()) << "the bank in use";
+	rig.system.setSavefileManager(nullptr);
 }
 
 } // End of anonymous namespace

@@ -421,7 +421,6 @@ void KyraEngine::seq_demo() {
 	_screen->clearPage(0);
 
 	static const int kDemoSequences[] = { kDemo1Seq, kDemo2Seq, kDemo3Seq, kDemo4Seq };
-	_screen->clearPage(0);
 	for (int id : kDemoSequences) {
 		playSequenceTable(id, true);
 		_screen->clearPage(0);

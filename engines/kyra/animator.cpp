@@ -85,6 +85,7 @@ void ScreenAnimator::close() {
 }
 
 void ScreenAnimator::setupAnimObjects() {
+	_brandonFormFrame = kBrandonFormFirst;
 	for (int i = 0; i < objectCount(); ++i) {
 		memset(&_screenObjects[i], 0, sizeof(AnimObject));
 		_screenObjects[i].index = (uint8)i;

@@ -316,18 +316,16 @@ void KyraEngine::seq_playCredits() {
 	CreditsLine lines[kMaxCreditsLines];
 	int count = 0;
 	int16 y = kCreditsStartY;
-	int font = _flags.speech ? 1 : 3;
 	for (uint8 *p = buffer; *p && count < kMaxCreditsLines;) {
 		CreditsLine &line = lines[count];
 		line.alignment = 0;
 		if (*p == kAlignRight || *p == kAlignLeft)
 			line.alignment = *p++;
-		if (*p == kFontSmall || *p == kFontLarge) {
-			if (!_flags.speech)
-				font = (*p == kFontSmall) ? 2 : 3;
+		// Only a line marked small is small; the CD release has one font.
+		const bool small = *p == kFontSmall;
+		if (*p == kFontSmall || *p == kFontLarge)
 			++p;
-		}
-		line.font = font;
+		line.font = _flags.speech ? 1 : (small ? 2 : 3);
 		line.text = (const char *)p;
 		while (*p && *p != kCreditsLineEnd && *p != kCreditsSameRow)
 			++p;
@@ -424,8 +422,8 @@ void KyraEngine::seq_demo() {
 
 	static const int kDemoSequences[] = { kDemo1Seq, kDemo2Seq, kDemo3Seq, kDemo4Seq };
 	for (int id : kDemoSequences) {
-		_screen->clearPage(0);
 		playSequenceTable(id, true);
+		_screen->clearPage(0);
 	}
 
 	_screen->loadBitmap("FINAL.CPS", 7, 7, _screen->getPalette(0));

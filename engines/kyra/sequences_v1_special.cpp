@@ -106,6 +106,31 @@ enum {
 	kWispJewelRecovery = 8100
 };
 
+// The names the game's checks give the static tables these procedures
+// cannot go without.
+struct TableName {
+	int table;
+	const char *name;
+};
+
+const TableName kRequiredTables[] = {
+	{ kHealing1Shapes, "_healingShapeTable" },      { kHealing2Shapes, "_healingShape2Table" },
+	{ kPoisonDeathShapes, "_posionDeathShapeTable" }, { kWinter1Shapes, "_winterScrollTable" },
+	{ kWinter2Shapes, "_winterScroll1Table" },      { kWinter3Shapes, "_winterScroll2Table" },
+	{ kDrinkAnimationShapes, "_drinkAnimationTable" }, { kWispShapes, "_brandonToWispTable" },
+	{ kMagicAnimShapes, "_magicAnimationTable" },   { kBranStoneShapes, "_brandonStoneTable" },
+	{ kPoisonGoneString, "_poisonGone" },           { kThePoisonStrings, "_thePoison" },
+	{ kFluteStrings, "_fluteString" },              { kFlaskFullString, "_flaskFull" },
+	{ kFullFlaskString, "_fullFlask" },             { kVeryCleverString, "_veryClever" }
+};
+
+const char *requiredTableName(int table) {
+	for (const TableName &t : kRequiredTables)
+		if (t.table == table)
+			return t.name;
+	return 0;
+}
+
 } // End of anonymous namespace
 
 // Frames and shapes.
@@ -113,10 +138,18 @@ enum {
 void KyraEngine::setupShapes123(int table, int count, int flags) {
 	int entries = 0;
 	const Shape *shapes = _staticres->loadShapeTable(table, entries);
-	KYRA_ASSERT(shapes);
 	for (int i = kFirstTransformFrame; i <= kLastTransformFrame; ++i) {
 		delete[] _shapeTable[i];
 		_shapeTable[i] = 0;
+	}
+	if (!shapes) {
+		const char *name = requiredTableName(table);
+		if (name)
+			error("Assertion failed %s (%s:%d)", name, __FILE__, __LINE__);
+		// The flute's frames are not checked by the game: the tune plays
+		// without them.
+		warning("shape table %d is missing", table);
+		return;
 	}
 	count = MIN(count, MIN(entries, kLastTransformFrame - kFirstTransformFrame + 1));
 	const int oldPage = _screen->setCurPage(8);
@@ -193,8 +226,12 @@ void KyraEngine::playerSays(int table, int index, int voice) {
 const char *KyraEngine::listString(int table, int index) {
 	int count = 0;
 	const char *const *strings = _staticres->loadStrings(table, count);
-	if (!strings || index < 0 || index >= count)
+	if (!strings || index < 0 || index >= count) {
+		const char *name = requiredTableName(table);
+		if (name)
+			error("Assertion failed %s (string %d) (%s:%d)", name, index, __FILE__, __LINE__);
 		error("Assertion failed string %d of table %d (%s:%d)", index, table, __FILE__, __LINE__);
+	}
 	return strings[index];
 }
 

@@ -433,7 +433,8 @@ void Sprites::a_playerRedraw(int anim, const uint8 *params, uint32 now) {
 	(void)params;
 	(void)now;
 	ScreenAnimator *animator = _vm->animator();
-	animator->refreshObject(&animator->actors()[0]);
+	// The player's place and frame may have been set by the commands before.
+	animator->animRefreshNPC(0);
 	animator->flagAllObjectsForRefresh();
 	animator->updateAllObjectShapes();
 }

@@ -30,6 +30,25 @@ enum {
 // The talk text colour of each character.
 const uint8 kTalkTextColours[kCharacterCount] = { 15, 9, 201, 128, 5, 129, 14, 216, 85, 58, 58 };
 
+// Texts are measured as they are printed: in the talk font, two pixels
+// narrower per character than its width table says.
+class TalkFontScope {
+public:
+	explicit TalkFontScope(Screen *screen, int font = 1)
+		: _screen(screen), _previousFont(screen->setFont(font)), _previousSpacing(screen->_charWidth) {
+		_screen->_charWidth = -2;
+	}
+	~TalkFontScope() {
+		_screen->_charWidth = _previousSpacing;
+		_screen->setFont(_previousFont);
+	}
+
+private:
+	Screen *_screen;
+	int _previousFont;
+	int _previousSpacing;
+};
+
 } // End of anonymous namespace
 
 TextDisplayer::TextDisplayer(KyraEngine *vm, Screen *screen)
@@ -39,6 +58,7 @@ TextDisplayer::TextDisplayer(KyraEngine *vm, Screen *screen)
 }
 
 int TextDisplayer::getCenterStringX(const char *str, int x1, int x2) {
+	TalkFontScope font(_screen);
 	return x1 + (x2 - x1 + 1 - _screen->getTextWidth(str)) / 2;
 }
 
@@ -46,6 +66,7 @@ int TextDisplayer::getCharLength(const char *str, int len) {
 	if (!str || !*str || len < 0)
 		return 0;
 	const bool japanese = _vm->gameFlags().lang == Common::JA_JPN;
+	TalkFontScope font(_screen);
 	int count = 0, width = 0;
 	for (const uint8 *p = (const uint8 *)str; *p;) {
 		int c = *p++;
@@ -85,6 +106,7 @@ char *TextDisplayer::preprocessString(const char *str) {
 	char *text = _talkBuffer;
 	if (strchr(text, kLineEnd))
 		return text;
+	TalkFontScope font(_screen);
 	const int width = _screen->getTextWidth(text);
 	if (width > kTwoLineWidth) {
 		const int n = getCharLength(text, width / 3);
@@ -116,6 +138,7 @@ int TextDisplayer::buildMessageSubstrings(const char *str) {
 }
 
 int TextDisplayer::getWidestLineWidth(int linesCount) {
+	TalkFontScope font(_screen);
 	int widest = 0;
 	for (int i = 0; i < linesCount && i < TALK_SUBSTRING_NUM; ++i)
 		widest = MAX(widest, _screen->getTextWidth(_messageSubstrings[i]));
@@ -137,11 +160,8 @@ void TextDisplayer::calcWidestLineBounds(int &x1, int &x2, int w, int cx) {
 void TextDisplayer::printText(const char *str, int x, int y, uint8 c0, uint8 c1, uint8 c2, int font) {
 	const uint8 colours[] = { 0, 15, 12, c1 };
 	_screen->setTextColor(colours, 0, 3);
-	const int previousFont = _screen->setFont(font);
-	_screen->_charWidth = -2;
+	TalkFontScope scope(_screen, font);
 	_screen->printText(str, x, y, c0, c2);
-	_screen->_charWidth = 0;
-	_screen->setFont(previousFont);
 }
 
 void TextDisplayer::printCharacterText(const char *text, int charNum, int charX) {
@@ -362,6 +382,8 @@ void KyraEngine::waitForChatToFinish(int vocFile, int16 chatDuration, const char
 	bool leave = false;
 	while (!leave && !_quitRequested) {
 		const uint32 frameStart = _system->getMillis();
+		if (inFinalScene() && seq_playEnd())
+			break;
 		if (!headStopped && frameStart > headStop) {
 			headStopped = true;
 			disableTimer(kTimerHeadAnims);

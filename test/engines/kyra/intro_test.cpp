@@ -177,3 +177,47 @@ TEST(CreditsTest, TheCreditsScrollUpOverTheChaletUntilAKey) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A line without a font byte is in the large font, whatever the line
+// before it was in.
+TEST(CreditsTest, OnlyLinesMarkedSmallAreSmall) {
+	KyraRig rig;
+	ByteWriter text;
+	text.u8(1).tag("A").u8(13).tag("A").u8(13);
+	// Empty rows below carry both lines up into the window.
+	for (int i = 0; i < 10; ++i)
+		text.u8(13);
+	FntWriter small;  // 'A' 4 wide: 3 with spacing -1, centred at x 159
+	FntWriter large;  // 'A' 10 wide: 9, centred at x 156
+	large.glyphs[0].width = 10;
+	large.glyphs[0].lines = { std::vector<byte>(10, 1) };
+	CpsWriter chalet;
+	chalet.palette = std::vector<byte>(768, 30);
+	rig.game.writeFile("CREDITS.PAK", PakWriter()
+	                                      .add("CREDITS.TXT", text.bytes())
+	                                      .add("CREDIT6.FNT", small.bytes())
+	                                      .add("CREDIT8.FNT", large.bytes())
+	                                      .add("CHALET.CPS", chalet.bytes(std::vector<byte>(64000, 0)))
+	                                      .bytes());
+	Kyra::KyraEngine &e = rig.started();
+	int leftmost = 320;
+	bool keyPushed = false;
+	rig.system.setDelayHook([&](uint) {
+		for (int y = 32; y < 160; ++y)
+			for (int x = 140; x < 180; ++x)
+				if (e.screen()->getPagePixel(0, x, y) == 15)
+					leftmost = std::min(leftmost, x);
+
+		if (!keyPushed && rig.system.getMillis() > 6000) {
+			keyPushed = true;
+			rig.system.pushEvent(TestSystem::keyDown('a', 'a'));
+		}
+	});
+	e.seq_playCredits();
+	rig.system.setDelayHook(nullptr);
+	EXPECT_EQ(156, leftmost) << "the second line in the large font";
+}
+
+} // End of anonymous namespace

@@ -8,6 +8,8 @@
 #include "test/engines/kyra/seq_writer.h"
 #include "test/support/byte_writer.h"
 
+#include <algorithm>
+
 Kyra1Game::Kyra1Game() {
 	characterImages = { "BRANDON.CPS", "BRANDON2.CPS" };
 	for (int i = 0; i < 115; ++i) {
@@ -135,6 +137,8 @@ KyraDatWriter Kyra1Game::dat() const {
 	                          { "WINTER1.SHP", 7 },  { "WINTER2.SHP", 35 },  { "WINTER3.SHP", 4 },      { "DRINK.SHP", 9 },
 	                          { "WISP.SHP", 26 },    { "MAGICANIM.SHP", 5 }, { "BRANSTONE.SHP", 14 } };
 	for (const ShapeSet &set : sets) {
+		if (std::find(omittedShapeSets.begin(), omittedShapeSets.end(), set.name) != omittedShapeSets.end())
+			continue;
 		std::vector<KyraDatWriter::ShapeRow> rows;
 		for (int i = 0; i < set.count; ++i)
 			rows.push_back({ 0, (byte)((i % 10) * 3), (byte)((i / 10 % 6) * 24), 3, 24, (byte)-12, (byte)-24 });
@@ -246,7 +250,10 @@ void Kyra1Game::writeStartable(const TempDir &dir) const {
 	pak.add("FOREST1.DAT", firstRoomDat.bytes());
 	pak.add("FOREST1.MSC", mask.bytes(roomMask));
 	pak.add("FOREST2.EMC", script(secondRoom));
-	pak.add("FOREST2.DAT", roomDat.bytes());
+	RoomDatWriter secondRoomDat = roomDat;
+	for (int i = 0; i < 4; ++i)
+		secondRoomDat.entries[i] = secondRoomEntries[i];
+	pak.add("FOREST2.DAT", secondRoomDat.bytes());
 	pak.add("FOREST2.MSC", mask.bytes(roomMask));
 	pak.add("8FAT.FNT", FntWriter().bytes());
 	CpsWriter story;

@@ -60,6 +60,11 @@ struct Kyra1Game {
 	// Exits of room 5 (north, east, south, west); room 6 is "FOREST2",
 	// whose function 0 sets game flag 201.
 	uint16 firstRoomExits[4] = { 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF };
+	// Transformation shape sets ("FLUTE.SHP", ...) that KYRA.DAT leaves out.
+	std::vector<std::string> omittedShapeSets;
+	// Entrances of room 6 (north, east, south, west), as its animation
+	// file stores them.
+	RoomDatWriter::Entry secondRoomEntries[4] = { { 160, 60 }, { 304, 60 }, { 160, 120 }, { 16, 60 } };
 	// When set, room 5's click function walks the player to (315, 60),
 	// then sets game flag 202.
 	bool clickWalksEast = false;

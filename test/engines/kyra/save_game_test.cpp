@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "engines/kyra/kyra.h"
@@ -16,6 +17,7 @@
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/save_writer.h"
 #include "test/support/failing_saves.h"
+#include "test/support/memory_saves.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -408,6 +410,125 @@ TEST(Kyra1SaveTest, ALoadedGameWithTheAmuletShowsItsJewels) {
 	ASSERT_GT(jewel, 0);
 	EXPECT_EQ(jewel, same);
 	EXPECT_EQ(amulet[195 * 320 + 10], screen.getPagePixel(0, 10, 195)) << "the amulet picture around it";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A loaded game saved again gives back the player's state, the tables, the
+// timers still to wait and the sound bank as the first file held them.
+TEST(Kyra1SaveTest, ALoadedGameSavesItsStateBackUnchanged) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	KyraSave save;
+	save.marbleVaseItem = 12;
+	const byte birthstones[4] = { 1, 2, 3, 4 };
+	memcpy(save.birthstones, birthstones, 4);
+	save.idolGems[0] = 5;
+	save.idolGems[2] = 7;
+	save.foyerItems[1] = 9;
+	save.cauldron = 3;
+	save.crystals[0] = 1;
+	save.statusBits = 0x0001;
+	save.step1 = 4;
+	save.step5 = 6;
+	for (int i = 0; i < 256; ++i)
+		save.colourMap[i] = (byte)(255 - i);
+	save.tint = 0x1234;
+	save.poisonCounter = 1;
+	save.formFrame = 117;
+	save.timers[20] = { 1, 321, 600000 };
+	save.timers[21] = { 0, 45, 0 };
+	save.soundBank = 3;
+	std::vector<byte> again;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		g.run.saves.writeFile("kyra1.005", save.bytes());
+		e.loadGame("kyra1.005");
+		ASSERT_TRUE(e.saveGame("kyra1.006", "Again"));
+		again = g.run.saveFile("kyra1.006");
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	const std::vector<byte> first = save.bytes();
+	ASSERT_GT(again.size(), first.size()) << "every room is saved";
+
+	// Fields from the marble vase to the special form frame.
+	const size_t tables = 43 + 11 * 24, timers = tables + 281, flags = timers + 32 * 9;
+	EXPECT_EQ(std::vector<byte>(first.begin() + tables, first.begin() + timers),
+	          std::vector<byte>(again.begin() + tables, again.begin() + timers));
+	auto timerRow = [](const std::vector<byte> &file, size_t timer) {
+		const byte *p = file.data() + 588 + timer * 9;
+		return std::vector<uint32>{ p[0], (uint32)(p[1] << 24 | p[2] << 16 | p[3] << 8 | p[4]),
+		                            (uint32)(p[5] << 24 | p[6] << 16 | p[7] << 8 | p[8]) };
+	};
+	ASSERT_EQ(588u, timers);
+	const std::vector<uint32> t5 = timerRow(again, 20), t6 = timerRow(again, 21);
+	EXPECT_EQ(1u, t5[0]);
+	EXPECT_EQ(321u, t5[1]);
+	EXPECT_LE(t5[2], 600000u);
+	EXPECT_GT(t5[2], 590000u) << "the time still to wait";
+	EXPECT_EQ((std::vector<uint32>{ 0, 45, 0 }), t6);
+	EXPECT_EQ(std::vector<byte>({ 0, 0, 0, 69 }), std::vector<byte>(again.begin() + flags, again.begin() + flags + 4));
+	EXPECT_EQ(3, again.back()) << "the sound bank";
+	EXPECT_EQ(std::vector<byte>({ 0xFF, 0xFF }), std::vector<byte>(again.end() - 3, again.end() - 1)) << "no music";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The FM-Towns release writes its own game type, loads such files and
+// brings back their effects bank; another release's file stays out.
+TEST(Kyra1SaveTest, TheFmTownsReleaseLoadsItsOwnSavesAndTheirEffectsBank) {
+	NullSoundScope nullSound;
+	KyraRig rig;
+	MemorySaves saves;
+	rig.system.setSavefileManager(&saves);
+	Kyra::GameVariantFlags flags = KyraRig::flags();
+	flags.platform = Common::kPlatformFMTowns;
+	Kyra1Game game;
+	game.datFeatures = KyraRig::datFeatures(flags);
+	game.datSuffix = ".TNS";
+	game.writeStartable(rig.game);
+	Kyra::KyraEngine &e = rig.started(flags);
+	auto loadedBank = [&] { return static_cast<Kyra::SoundNullDriver *>(e.sound())->loadedFile(); };
+
+	struct Case {
+		const char *what;
+		uint32 type;
+		byte bank;
+		int loaded;  // the bank loaded afterwards; -1: none
+	};
+	const Case cases[] = {
+		{ "an FM-Towns save", 4, 3, 3 },
+		{ "a bank past the last", 4, 9, 0 },
+		{ "a speech release's save", 2, 4, -1 },
+	};
+	for (const Case &c : cases) {
+		KyraSave save;
+		save.gameType = c.type;
+		save.soundBank = c.bank;
+		saves.files["kyra1.001"] = save.bytes();
+		const int before = loadedBank();
+		testing::internal::CaptureStderr();
+		e.loadGame("kyra1.001");
+		const std::string said = testing::internal::GetCapturedStderr();
+		if (c.loaded < 0) {
+			EXPECT_EQ(before, loadedBank()) << c.what;
+			EXPECT_NE(std::string::npos, said.find("Can not load cdrom savefile for this (non cdrom) gameversion")) << c.what;
+		} else {
+			EXPECT_EQ(c.loaded, loadedBank()) << c.what;
+			EXPECT_EQ(5, e.currentRoom()) << c.what;
+		}
+	}
+	ASSERT_TRUE(e.saveGame("kyra1.002", "Towns"));
+	const std::vector<byte> &file = saves.files["kyra1.002"];
+	ASSERT_GT(file.size(), 43u);
+	EXPECT_EQ(std::vector<byte>({ 0, 0, 0, 4 }), std::vector<byte>(file.begin() + 39, file.begin() + 43));
+	EXPECT_EQ(0, file.back()) << "the bank in use";
+	rig.system.setSavefileManager(nullptr);
 }
 
 } // End of anonymous namespace

@@ -316,3 +316,55 @@ TEST_F(SeqPlayerTest, HandShapesComeFromTheWritingPicture) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The Amiga release: no sound from the programs, palettes moved within the
+// palette block, a black caption line and its own region copies.
+TEST_F(SeqPlayerTest, TheAmigaReleaseHasItsOwnPalettesAndRegionsAndNoSound) {
+	Kyra::GameVariantFlags amiga = KyraRig::flags();
+	amiga.platform = Common::kPlatformAmiga;
+	Kyra::KyraEngine &e = rig.started(amiga);
+	Kyra::Screen &screen = *e.screen();
+	Kyra::SoundNullDriver *driver = static_cast<Kyra::SoundNullDriver *>(e.sound());
+	const int track = driver->track(), effect = driver->lastEffect();
+	ByteWriter sound;
+	sound.u8(kPlayTrack).u8(4).u8(kPlayEffect).u8(7).u8(kEndOfScript);
+	play(e, sound);
+	EXPECT_EQ(track, driver->track());
+	EXPECT_EQ(effect, driver->lastEffect());
+
+	// 32 colours from byte 576 for palette 0, 672 for 3, 288 for 4.
+	uint8 *palette = screen.getPalette(0);
+	struct Case {
+		int number, from;
+	};
+	for (const Case &c : { Case{ 0, 576 }, Case{ 3, 672 }, Case{ 4, 288 } }) {
+		for (int i = 96; i < 768; ++i)
+			palette[i] = (byte)(i * 3 % 64);
+		memset(palette, 0, 96);
+		ByteWriter p;
+		p.u8(kLoadPalette).u8((unsigned)c.number).u8(kEndOfScript);
+		play(e, p);
+		EXPECT_EQ(std::vector<byte>(palette + c.from, palette + c.from + 96), std::vector<byte>(palette, palette + 96))
+		    << "palette " << c.number;
+	}
+
+	memset(screen.getPagePtr(0), 5, 64000);
+	for (int i = 0; i < 64000; ++i)
+		screen.getPagePtr(2)[i] = (byte)(30 + i % 200);
+	ByteWriter regions;
+	regions.u8(kClearCurrentScreen).u8(kCopyRegionSpecial).u8(1).u8(kEndOfScript);
+	play(e, regions);
+	EXPECT_EQ(0, screen.getPagePixel(0, 10, 180));
+	EXPECT_EQ(0, screen.getPagePixel(0, 319, 195));
+	EXPECT_EQ(5, screen.getPagePixel(0, 9, 180));
+	EXPECT_EQ(5, screen.getPagePixel(0, 10, 196));
+	// (0, 0) of page 2 to (8, 47), 312 x 55.
+	EXPECT_EQ(screen.getPagePixel(2, 0, 0), screen.getPagePixel(0, 8, 47));
+	EXPECT_EQ(screen.getPagePixel(2, 311, 54), screen.getPagePixel(0, 319, 101));
+	EXPECT_EQ(5, screen.getPagePixel(0, 7, 47));
+	EXPECT_EQ(5, screen.getPagePixel(0, 8, 102));
+}
+
+} // End of anonymous namespace

@@ -9,6 +9,7 @@
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
 #include "engines/kyra/sprites.h"
+#include "engines/kyra/text.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
@@ -235,6 +236,136 @@ TEST(Kyra1SpecialAnimTest, FlasksFillByTheirWaterAndPotionsColourTheDrink) {
 		EXPECT_EQ(30, palette[254 * 3]);
 		EXPECT_EQ(30, palette[254 * 3 + 2]);
 	});
+}
+
+TEST(Kyra1SpecialAnimTest, ThePotionsColourShowsWhileItIsDrunk) {
+	NullSoundScope nullSound;
+	inFirstRoom([](Kyra1Play &g, Kyra::KyraEngine &e, std::vector<int> &frames) {
+		// Percent of full red, green and blue, each times 0.63 truncated.
+		struct Case {
+			int item, red, green, blue;
+		};
+		const Case cases[] = { { 60, 39, 3, 3 },    { 61, 39, 3, 3 },   { 62, 0, 0, 42 },   { 63, 0, 0, 42 },
+		                       { 64, 52, 49, 8 },   { 65, 52, 49, 8 },  { 66, 0, 30, 0 },   { 67, 63, 30, 14 },
+		                       { 68, 45, 0, 56 },   { 69, 45, 45, 54 }, { 70, 20, 41, 63 }, { 12, 20, 41, 63 } };
+		for (const Case &c : cases) {
+			std::vector<std::vector<int>> seen;
+			g.driver.setEveryWait([&] {
+				const uint8 *pal = e.screen()->getPalette(0);
+				const std::vector<int> colour = { pal[254 * 3], pal[254 * 3 + 1], pal[254 * 3 + 2] };
+				if (seen.empty() || seen.back() != colour)
+					seen.push_back(colour);
+				const int frame = e.character(0).animFrame;
+				if (frames.empty() || frames.back() != frame)
+					frames.push_back(frame);
+			});
+			frames.clear();
+			e.seq_playDrinkPotionAnim(c.item, 0, 0);
+			g.driver.setEveryWait([] {});
+			ASSERT_FALSE(seen.empty()) << c.item;
+			EXPECT_EQ((std::vector<int>{ c.red, c.green, c.blue }), seen.front()) << "item " << c.item;
+			EXPECT_EQ(1u, seen.size()) << "item " << c.item << ": the colour holds through the drink";
+			EXPECT_EQ(5, e.character(0).facing);
+			std::vector<int> drink = range(123, 131);
+			for (int f : { 130, 131, 130, 131 })
+				drink.push_back(f);
+			for (int f : range(130, 123))
+				drink.push_back(f);
+			EXPECT_EQ(drink, frames) << "item " << c.item;
+			EXPECT_EQ(7, e.character(0).animFrame);
+			const uint8 *pal = e.screen()->getPalette(0);
+			EXPECT_EQ(30, pal[254 * 3 + 1]) << "grey again afterwards";
+		}
+	});
+}
+
+TEST(Kyra1SpecialAnimTest, TheScrollMagicStoneAndPoisonStepThroughTheirFrames) {
+	NullSoundScope nullSound;
+	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &frames) {
+		struct Case {
+			const char *what;
+			std::function<void()> play;
+			std::vector<std::vector<int>> runs;
+			int standing;  // the frame afterwards
+		};
+		const Case cases[] = {
+			{ "the winter scroll read again", [&] { e.seq_winterScroll2(); }, { range(123, 128), range(127, 123) }, 7 },
+			{ "dispelling", [&] { e.seq_dispelMagicAnimation(); }, { range(123, 127), range(127, 123) }, 7 },
+			{ "turning to stone", [&] { e.seq_brandonToStone(); }, { range(123, 136) }, 136 },
+		};
+		for (const Case &c : cases) {
+			frames.clear();
+			c.play();
+			std::vector<int> expected;
+			for (const std::vector<int> &run : c.runs)
+				for (int f : run)
+					if (expected.empty() || expected.back() != f)
+						expected.push_back(f);
+			EXPECT_EQ(expected, frames) << c.what;
+			EXPECT_EQ(c.standing, e.character(0).animFrame) << c.what;
+		}
+		EXPECT_EQ(1, e.queryGameFlag(238)) << "magic was dispelled";
+		EXPECT_EQ(21, lastEffect(e));
+
+		// Forced, the poison kills at once: no warning first.
+		e.setBrandonPoisonFlags(true);
+		frames.clear();
+		e.seq_poisonDeathNow(1);
+		EXPECT_EQ(3, e.deathHandler());
+		std::vector<int> dying = { 124, 123 };
+		for (int f : range(125, 142))
+			dying.push_back(f);
+		ASSERT_GE(frames.size(), dying.size());
+		EXPECT_EQ(dying, std::vector<int>(frames.end() - dying.size(), frames.end()));
+	});
+}
+
+TEST(Kyra1SpecialAnimTest, NoMagicWorksWhileTheBeadDivesOrRestsInTheFinalRoom) {
+	NullSoundScope nullSound;
+	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &frames) {
+		e.enterNewScene(Kyra::kFinalScene, 2, 0, 0, 0);
+		Kyra::ScriptRunState state = {};
+		state.sp = 60;
+		state.stack[60] = 9;  // bit 3: healing works; not the death guard's 8
+		(*e.opcodes()[95])(&state);
+		for (int bead : { 4, 6 }) {
+			e._beadState = bead;
+			frames.clear();
+			e.seq_makeBrandonInv();
+			e.seq_makeBrandonWisp();
+			e.seq_dispelMagicAnimation();
+			e.seq_brandonHealing();
+			EXPECT_TRUE(frames.empty()) << "bead state " << bead;
+			EXPECT_EQ(0, e.brandonStatusBits() & (Kyra::kBrandonSpecialForm1 | Kyra::kBrandonSpecialForm2));
+			EXPECT_EQ(0, e.queryGameFlag(238));
+		}
+		// With no bead on its way they work there too.
+		e._beadState = 0;
+		frames.clear();
+		e.seq_dispelMagicAnimation();
+		EXPECT_FALSE(frames.empty());
+		EXPECT_EQ(1, e.queryGameFlag(238));
+	});
+}
+
+TEST(Kyra1SpecialAnimDeathTest, AMissingShapeSetStopsTheGameButTheFluteGoesOn) {
+	NullSoundScope nullSound;
+	Kyra1Game game;
+	game.omittedShapeSets = { "HEALING2.SHP", "BRANSTONE.SHP", "FLUTE.SHP" };
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		EXPECT_DEATH(e.seq_brandonHealing2(), "Assertion failed _healingShape2Table");
+		EXPECT_DEATH(e.seq_brandonToStone(), "Assertion failed _brandonStoneTable");
+		testing::internal::CaptureStderr();
+		e.seq_playFluteAnimation();
+		const std::string said = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, said.find("is missing")) << said;
+		EXPECT_EQ(97, lastEffect(e)) << "the tune plays";
+		EXPECT_EQ(7, e.character(0).animFrame);
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
 TEST(Kyra1SpecialAnimTest, JewelsAppearArePressedAndFadeWithTheAmuletsRest) {
@@ -555,6 +686,112 @@ TEST(Kyra1FinalSceneTest, AnInvisiblePlayerInTheCornerTurnsTheBeadBackAndWins) {
 	EXPECT_TRUE(healedGems) << "the gems heal";
 	EXPECT_TRUE(gemHealShown) << "then the healed room's colours";
 	EXPECT_TRUE(reunionShown) << "the ending's picture is loaded after the last movie";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Plays the final room with the player standing in the open, the states
+// of Malcolm and the bead recorded after every wait; act runs once when
+// ready says so, and the run ends when done says so.
+struct FinalRoomRun {
+	std::vector<int> malcolm, bead;
+	std::vector<uint32> malcolmAt;
+	GameDriver::Result play(Kyra1Play &g, const std::function<void()> &enter, const std::function<bool()> &ready,
+	                        const std::function<void()> &act, const std::function<bool()> &done) {
+		Kyra::KyraEngine &e = *g.run.engine;
+		g.driver.setEveryWait([&] {
+			if (malcolm.empty() || malcolm.back() != e._malcolmFlag) {
+				malcolm.push_back(e._malcolmFlag);
+				malcolmAt.push_back(g.sys.getMillis());
+			}
+			if (bead.empty() || bead.back() != e._beadState)
+				bead.push_back(e._beadState);
+		});
+		bool entered = false;
+		GameDriver::Result r = g.driver.play({
+			g.driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+				e.enterNewScene(Kyra::kFinalScene, 2, 0, 0, 0);
+				e.character(0).x1 = 160;
+				e.character(0).y1 = 100;
+				enter();
+				entered = true;
+			}).within(20000),
+			g.driver.when([&] { return entered && ready(); }, act).within(60000),
+			g.driver.when(done, [] {}).within(60000),
+			g.driver.after(200, [&] { g.driver.quit(); }),
+		}, 200000);
+		g.driver.setEveryWait([] {});
+		return r;
+	}
+};
+
+// Index of the first run of value in states from position from on, or the
+// end.
+size_t findFrom(const std::vector<int> &states, size_t from, int value) {
+	return std::find(states.begin() + std::min(from, states.size()), states.end(), value) - states.begin();
+}
+
+TEST(Kyra1FinalSceneTest, TheAmuletStopsTheBeadWhichRestsOnceAndMalcolmWaitsAgain) {
+	NullSoundScope nullSound;
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	FinalRoomRun run;
+	bool restedAndGone = false;
+	GameDriver::Result r = run.play(
+	    g, [&] { e.setBrandonStatusBits(Kyra::kBrandonStatusBit2); },
+	    [&] { return e._beadState == 6; },
+	    [&] {
+		    EXPECT_EQ(2, e._beadOutcome) << "stopped";
+		    restedAndGone = true;
+	    },
+	    [&] { return restedAndGone && e._malcolmFlag == 4; });
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_NE(8, e.deathHandler()) << "the player lives";
+	// Out, hovering, the dive, at rest for one step, gone; then again.
+	const size_t rest = findFrom(run.bead, 0, 6);
+	ASSERT_LT(rest, run.bead.size());
+	EXPECT_EQ(std::vector<int>({ 0, 2, 3, 4, 6 }), std::vector<int>(run.bead.begin(), run.bead.begin() + rest + 1));
+	ASSERT_LT(rest + 1, run.bead.size());
+	EXPECT_EQ(0, run.bead[rest + 1]);
+	// Malcolm waits in state 3 anew, 180 ticks, before sending the next.
+	const size_t seven = findFrom(run.malcolm, 0, 7);
+	ASSERT_LT(seven + 2, run.malcolm.size());
+	EXPECT_EQ(3, run.malcolm[seven + 1]);
+	EXPECT_EQ(4, run.malcolm[seven + 2]);
+	EXPECT_GE(run.malcolmAt[seven + 2] - run.malcolmAt[seven + 1], 180u * 16);
+}
+
+TEST(Kyra1FinalSceneTest, DispellingTheHoveringBeadDrawsMalcolmsRemark) {
+	NullSoundScope nullSound;
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	FinalRoomRun run;
+	bool dispelled = false, remarked = false;
+	GameDriver::Result r = run.play(
+	    g, [] {}, [&] { return e._beadState == 3 && e._malcolmFlag == 7; },
+	    [&] {
+		    e.seq_dispelMagicAnimation();
+		    dispelled = true;
+	    },
+	    [&] {
+		    remarked = remarked || (e._malcolmFlag == 11 && e.text()->talkBackgroundSaved());
+		    return dispelled && e._malcolmFlag == 4;
+	    });
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(1, e.queryGameFlag(238));
+	EXPECT_TRUE(remarked) << "the remark stands while Malcolm waits";
+	EXPECT_FALSE(e.text()->talkBackgroundSaved()) << "and is taken away";
+	const size_t ten = findFrom(run.malcolm, 0, 10);
+	ASSERT_LT(ten + 3, run.malcolm.size());
+	EXPECT_EQ(std::vector<int>({ 10, 11, 3, 4 }), std::vector<int>(run.malcolm.begin() + ten, run.malcolm.begin() + ten + 4));
+	EXPECT_EQ(7, run.malcolm[ten - 1]) << "dispelled while the bead hovered";
+	EXPECT_NE(8, e.deathHandler());
 }
 
 } // End of anonymous namespace

@@ -145,6 +145,27 @@ TEST_F(SpritesTest, LoopsAndRestarts) {
 	EXPECT_TRUE(anim.play);
 }
 
+TEST_F(SpritesTest, AnimationsMoveAndRedrawThePlayer) {
+	RoomDatWriter dat;
+	RoomDatWriter::Anim a;
+	// The player to (120, 90) in frame 9, redrawn; then hidden.
+	a.commands = { 0xFFAD, 120, 0xFFAE, 90, 0xFFAF, 9, 0xFFAB, 0xFFAA };
+	dat.anims.push_back(a);
+	load(dat);
+	sprites.setupSceneAnims();
+	Kyra::AnimObject &player = engine.animator()->actors()[0];
+	for (int i = 0; i < 4; ++i)
+		sprites.updateSceneAnims();
+	EXPECT_EQ(120, engine.character(0).x1);
+	EXPECT_EQ(9, engine.character(0).animFrame);
+	EXPECT_EQ(9, player.frameNumber) << "the redraw shows the new frame";
+	EXPECT_EQ(90, player.sortY) << "at the new place";
+	EXPECT_EQ(engine.shapeTableEntry(9), player.shape);
+	sprites.updateSceneAnims();
+	EXPECT_EQ(nullptr, player.shape) << "hidden";
+	EXPECT_EQ(9, player.frameNumber);
+}
+
 TEST_F(SpritesTest, BrokenFilesStopTheGameOrWarn) {
 	RoomDatWriter unknown;
 	RoomDatWriter::Anim a;

@@ -1,0 +1,178 @@
+// Entering a room of the first game: where the player comes in by the
+// facing of the walk, kept inside the room's walk limits, walked in from
+// off the screen, and the rooms entered through a door at a fixed point.
+
+#include <gtest/gtest.h>
+
+#include "engines/kyra/animator.h"
+#include "engines/kyra/kyra.h"
+#include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra1_run.h"
+#include "test/support/game_driver.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Place {
+	int x, y;
+	bool operator==(const Place &o) const { return x == o.x && y == o.y; }
+};
+
+std::ostream &operator<<(std::ostream &out, const Place &p) {
+	return out << "(" << p.x << ", " << p.y << ")";
+}
+
+Place playerPlace(Kyra::KyraEngine &e) {
+	return { e.character(0).x1, e.character(0).y1 };
+}
+
+void inFirstRoom(Kyra1Game &game, const std::function<void(Kyra::KyraEngine &)> &act) {
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	GameDriver::Result r = g.playInFirstRoom([&] { act(*g.run.engine); });
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+// Room 6's walk limits are rows 40 to 136.
+TEST(Kyra1RoomEntryTest, TheEntranceFollowsTheFacingAndStaysInsideTheWalkLimits) {
+	Kyra1Game game;
+	// North above the top, east past the right edge, south under the
+	// bottom, west at the left edge; the low bits go when they are read.
+	game.secondRoomEntries[0] = { 161, 31 };
+	game.secondRoomEntries[1] = { 318, 71 };
+	game.secondRoomEntries[2] = { 102, 141 };
+	game.secondRoomEntries[3] = { 9, 81 };
+	inFirstRoom(game, [](Kyra::KyraEngine &e) {
+		struct Case {
+			int facing;
+			Place at;
+		};
+		const Case cases[] = {
+			{ 0, { 100, 132 } }, { 1, { 100, 132 } }, { 7, { 100, 132 } },  // from the south
+			{ 2, { 16, 80 } },                                              // from the west
+			{ 3, { 160, 44 } }, { 4, { 160, 44 } }, { 5, { 160, 44 } },    // from the north
+			{ 6, { 304, 70 } },                                             // from the east
+		};
+		for (const Case &c : cases) {
+			e.enterNewScene(5, 2, 0, 0, 1);
+			e.enterNewScene(6, c.facing, 0, 0, 1);
+			EXPECT_EQ(6, e.currentRoom());
+			EXPECT_EQ(c.at, playerPlace(e)) << "facing " << c.facing;
+			EXPECT_EQ(c.facing, e.character(0).facing);
+		}
+	});
+}
+
+TEST(Kyra1RoomEntryTest, AWalkInStartsOffTheScreenAndEndsAtTheEntrance) {
+	Kyra1Game game;
+	inFirstRoom(game, [](Kyra::KyraEngine &e) {
+		struct Case {
+			int facing;
+			Place entrance;
+		};
+		// Facing 2 comes from the west edge, 6 from the east, 0 from the
+		// south, 4 from the north.
+		for (const Case &c : { Case{ 2, { 16, 60 } }, Case{ 6, { 304, 60 } }, Case{ 0, { 160, 120 } }, Case{ 4, { 160, 60 } } }) {
+			e.enterNewScene(5, 2, 0, 0, 1);
+			e.enterNewScene(6, c.facing, 0, 1, 0);
+			EXPECT_EQ(c.entrance, playerPlace(e)) << "facing " << c.facing;
+		}
+	});
+}
+
+TEST(Kyra1RoomEntryTest, RoomsWithADoorAreEnteredAtTheGivenPointAndStepOut) {
+	Kyra1Game game;
+	inFirstRoom(game, [](Kyra::KyraEngine &e) {
+		struct Case {
+			int room;
+			Place from;
+			int facing;
+			Place at;
+		};
+		// The straight walk moves along the facing's axis only.
+		const Case cases[] = {
+			{ 1, { 100, 60 }, 4, { 100, 104 } }, { 3, { 100, 60 }, 2, { 204, 60 } }, { 26, { 100, 60 }, 2, { 192, 60 } },
+			{ 37, { 100, 60 }, 2, { 148, 60 } }, { 44, { 200, 60 }, 6, { 156, 60 } },
+			// Any other room: the player stays at the given point, unclamped.
+			{ 7, { 8, 138 }, 2, { 8, 138 } },
+		};
+		for (const Case &c : cases) {
+			e.character(0).x1 = (int16)c.from.x;
+			e.character(0).y1 = (int16)c.from.y;
+			e.character(0).facing = 2;
+			// The room entered again under its own name, where the player stands.
+			e.transcendScenes(c.room, 0);
+			EXPECT_EQ(c.room, e.currentRoom());
+			EXPECT_EQ(c.at, playerPlace(e)) << "room " << c.room;
+			EXPECT_EQ(c.facing, e.character(0).facing) << "room " << c.room;
+		}
+	});
+}
+
+// Some doors are left by a walk of their own, whatever the walk-out value
+// says; elsewhere a walk out leaves by the facing's edge.
+TEST(Kyra1RoomEntryTest, ThePlayerLeavesSomeRoomsByAWalkOfTheirOwn) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	struct Case {
+		const char *what;
+		int from;
+		Place start;  // where the player stands in the room left
+		int to, facing, walkOut;
+		Place left;   // the last place there
+	};
+	// Rooms 1 and 3 are entered at the given point and stepped out of to
+	// (x, 104) and (204, y) first.
+	const Case cases[] = {
+		{ "room 1 into 0 walks up to row 84", 1, { 100, 60 }, 0, 4, 0, { 100, 84 } },
+		{ "room 3 into 2 walks left to 155", 3, { 200, 60 }, 2, 2, 0, { 152, 60 } },
+		{ "a walk out to the east", 5, { 200, 60 }, 6, 2, 1, { 336, 60 } },
+		{ "no walk out", 5, { 200, 60 }, 6, 2, 0, { 200, 60 } },
+	};
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		for (const Case &c : cases) {
+			e.character(0).x1 = (int16)c.start.x;
+			e.character(0).y1 = (int16)c.start.y;
+			e.transcendScenes(c.from, 0);
+			ASSERT_EQ(c.from, e.currentRoom());
+			Place last = playerPlace(e);
+			g.driver.setEveryWait([&] {
+				if (e.currentRoom() == c.from)
+					last = playerPlace(e);
+			});
+			e.enterNewScene(c.to, c.facing, c.walkOut, 0, 1);
+			g.driver.setEveryWait([] {});
+			EXPECT_EQ(c.to, e.currentRoom()) << c.what;
+			EXPECT_EQ(c.left, last) << c.what;
+		}
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(Kyra1RoomEntryTest, OnlyTheFirstOtherCharacterInTheRoomIsShown) {
+	Kyra1Game game;
+	inFirstRoom(game, [](Kyra::KyraEngine &e) {
+		struct Case {
+			std::vector<int> inRoom;  // of characters 1 to 4
+			int shown;                // 0: none
+		};
+		const Case cases[] = { { { 1, 2 }, 1 }, { { 2, 3, 4 }, 2 }, { { 4 }, 4 }, { {}, 0 } };
+		for (const Case &c : cases) {
+			for (int ch = 1; ch <= 4; ++ch)
+				e.character(ch).sceneId = 0xFFFF;
+			for (int ch : c.inRoom)
+				e.character(ch).sceneId = 6;
+			e.enterNewScene(5, 2, 0, 0, 1);
+			e.enterNewScene(6, 2, 0, 0, 1);
+			for (int ch = 1; ch <= 4; ++ch)
+				EXPECT_EQ(ch == c.shown ? 1 : 0, e.animator()->actors()[ch].active) << "character " << ch << " of case " << c.shown;
+			EXPECT_EQ(1, e.animator()->actors()[0].active);
+		}
+	});
+}
+
+} // End of anonymous namespace

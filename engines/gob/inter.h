@@ -209,6 +209,15 @@ public:
 	void o1_freeStatic();
 	void o1_renderStatic();
 	void o1_loadCurLayer();
+	void o1_initCursor();
+	void o1_initCursorAnim();
+	void o1_clearCursorAnim();
+	void o1_setRenderFlags();
+	void o1_playCDTrack();
+	void o1_getCDTrackPos();
+	void o1_stopCD();
+	void o1_loadFontToSprite();
+	void o1_freeFontToSprite();
 
 	// Goblin opcodes; the target record and the value come prepared.
 	void o1_setState(GoblinOpParams &params);

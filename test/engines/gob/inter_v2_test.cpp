@@ -120,6 +120,21 @@ TEST_F(GobInterV2Test, AssignmentsRepeatOverConsecutiveVariables) {
 	EXPECT_EQ("zbc", std::string((const char *)&_rig.variables[240]));
 }
 
+TEST_F(GobInterV2Test, TheCursorAndSpriteFontOpcodesOfVersionOneStay) {
+	Gob::Draw &d = *_rig.engine->_draw;
+	d._spriteFonts[3].sprite = 5;
+	run(block({ drawOp(0x07, { var(10), var(11), w16(16), w16(16), w16(4) }),
+	            drawOp(0x08, { val(1), w16(0), w16(3), w16(2) }), drawOp(0x31, { w16(3) }),
+	            drawOp(0x30, { w16(0), w16(7), w16(32), w16(8), w16(8) }) }));
+	ASSERT_NE(nullptr, d._cursorSheet);
+	EXPECT_EQ(64, d._cursorSheet->_width);
+	EXPECT_EQ(10, d._hotspotXVar);
+	EXPECT_EQ(3, d._cursorLastFrame[1]);
+	EXPECT_EQ(-1, d._spriteFonts[3].sprite);
+	EXPECT_EQ(7, d._spriteFonts[0].sprite);
+	EXPECT_EQ(32, d._spriteFonts[0].firstChar);
+}
+
 TEST_F(GobInterV2Test, TheVariableStackGivesItemsBackLastInFirstOut) {
 	// A string item is a whole record (2 variables here) with its tags.
 	const Bytes push = drawOp(0x42, { u8(2), expr({ var(20) }), strVar(30), u8(0) });

@@ -570,4 +570,76 @@ TEST_F(GobScriptTest, RepeatsByTheClockEndWithAFade) {
 	}
 }
 
+// The draw opcodes of the cursor, the render flags, the sprite fonts and
+// the CD position.
+TEST_F(GobScriptTest, CursorFramesSpriteFontsAndTheTrackPosition) {
+	Gob::Draw &d = draw();
+	const Bytes initSmall = drawOp(7, { var(40), var(41), w16(8), w16(8), w16(1) });
+	run(block({ initSmall, drawOp(8, { val(2), w16(3), w16(5), w16(7) }) }));
+	// Frames under 16 pixels become 16, fewer than two become two.
+	EXPECT_EQ(40, d._hotspotXVar);
+	EXPECT_EQ(41, d._hotspotYVar);
+	EXPECT_EQ(16, d._cursorWidth);
+	EXPECT_EQ(16, d._cursorHeight);
+	ASSERT_NE(nullptr, d._cursorSheet);
+	EXPECT_EQ(32, d._cursorSheet->_width);
+	EXPECT_EQ(16, d._cursorSheet->_height);
+	EXPECT_EQ(d._cursorSheet, d.sprite(Gob::Draw::kCursorSurface));
+	EXPECT_EQ(d._cursorSheet, d._cursorSheetStore);
+	ASSERT_NE(nullptr, d._backendCursor);
+	EXPECT_EQ(16, d._backendCursor->_width);
+	EXPECT_EQ(0, d._cursorFirstFrame[1]);
+	EXPECT_EQ(-1, d._cursorFirstFrame[0]);
+	EXPECT_EQ(3, d._cursorState);
+	EXPECT_EQ(3, d._cursorFirstFrame[2]);
+	EXPECT_EQ(5, d._cursorLastFrame[2]);
+	EXPECT_EQ(7, d._cursorFrameDelay[2]);
+
+	// The same frames again keep the sheet and the animations.
+	Gob::SurfaceDesc *sheet = d._cursorSheet;
+	run(block({ drawOp(7, { var(42), var(43), w16(16), w16(16), w16(2) }) }));
+	EXPECT_EQ(sheet, d._cursorSheet);
+	EXPECT_EQ(3, d._cursorFirstFrame[2]);
+	EXPECT_EQ(42, d._hotspotXVar);
+
+	// Other frames make a new sheet and reset the animations; a count above
+	// 128 has 128 taken off.
+	run(block({ drawOp(7, { var(40), var(41), w16(32), w16(20), w16(131) }) }));
+	ASSERT_NE(nullptr, d._cursorSheet);
+	EXPECT_EQ(96, d._cursorSheet->_width);
+	EXPECT_EQ(20, d._cursorSheet->_height);
+	EXPECT_EQ(32, d._backendCursor->_width);
+	EXPECT_EQ(-1, d._cursorFirstFrame[2]);
+	EXPECT_EQ(0, d._cursorLastFrame[2]);
+	EXPECT_EQ(0, d._cursorFirstFrame[1]);
+
+	run(block({ drawOp(8, { val(4), w16(1), w16(2), w16(3) }), drawOp(9, { val(4) }),
+	            drawOp(10, { val((int16)0x8005) }), drawOp(48, { w16(1), w16(12), w16(65), w16(8), w16(9) }),
+	            drawOp(49, { w16(2) }), drawOp(33) }));
+	EXPECT_EQ(0, d._cursorState);
+	EXPECT_EQ(-1, d._cursorFirstFrame[4]);
+	EXPECT_EQ(0, d._cursorFrameDelay[4]);
+	// Version 1 takes the flags as they are, without the later or/and bits.
+	EXPECT_EQ(0x8005, d._drawFlags);
+	EXPECT_EQ(12, d._spriteFonts[1].sprite);
+	EXPECT_EQ(65, d._spriteFonts[1].firstChar);
+	EXPECT_EQ(8, d._spriteFonts[1].cellWidth);
+	EXPECT_EQ(9, d._spriteFonts[1].cellHeight);
+	d._spriteFonts[2].sprite = 3;
+	run(block({ drawOp(49, { w16(2) }), drawOp(33) }));
+	EXPECT_EQ(-1, d._spriteFonts[2].sprite);
+	EXPECT_EQ(-1, d._spriteFonts[2].cellHeight);
+	// No track playing reads as 32767.
+	EXPECT_EQ(32767, v(5));
+
+	// Cursors and fonts that do not exist are refused, not written.
+	const std::string w = warningsOf([&] {
+		run(block({ drawOp(8, { val(40), w16(1), w16(2), w16(3) }), drawOp(48, { w16(4), w16(1), w16(1), w16(1), w16(1) }),
+		            setVar(30, 9) }));
+	});
+	EXPECT_NE(std::string::npos, w.find("no cursor 40")) << w;
+	EXPECT_NE(std::string::npos, w.find("no sprite font 4")) << w;
+	EXPECT_EQ(9, v(30)) << "the script goes on";
+}
+
 } // End of anonymous namespace

@@ -297,6 +297,14 @@ public:
 	Goblin::GobObject *target(const GoblinOpParams &params) const {
 		return (Goblin::GobObject *)params.targetObject;
 	}
+	// A setter's value, also into the bound variable of the field when the
+	// record is the object the scripts act on.
+	void setActionField(const GoblinOpParams &params, int variable);
+	template<typename T>
+	void setField(const GoblinOpParams &params, T Goblin::GobObject::*field, int variable) {
+		target(params)->*field = (T)params.extraValue;
+		setActionField(params, variable);
+	}
 	// A goblin opcode's result, in variable 59 without its size tags.
 	void goblinResult(int32 value);
 	// A goblin's record by a script's index, or null with a warning.

@@ -391,6 +391,31 @@ TEST_F(GobGoblinDrawTest, GoblinCallsSetAndGetTheRecordsFields) {
 	runScript({ goblinCall(8, { 0, 0 }) });
 	EXPECT_EQ(1, object->needsRedraw);
 
+	// The object the scripts act on has its fields in variables 82 to 103
+	// too: a setter writes both, without size tags; other objects only
+	// their record.
+	goblin()._actionObject = goblin()._objects[1];
+	Gob::Inter &inter = *_rig.engine->_inter;
+	const struct {
+		int16 number, value;
+		int variable;
+	} bound[] = {
+		{ 1, 4, 82 }, { 2, 3, 83 }, { 4, 6, 84 }, { 3, 5, 85 }, { 12, 140, 86 }, { 13, -20, 87 },
+		{ 14, 1, 92 }, { 5, -3, 93 }, { 9, 1, 94 }, { 8, 2, 95 }, { 16, 4, 96 }, { 6, 9, 98 },
+		{ 7, 6, 99 }, { 10, 1, 102 }, { 15, 33, 103 },
+	};
+	for (const auto &b : bound) {
+		SCOPED_TRACE(b.number);
+		inter.writeVar32Untagged(b.variable * 4, 0x5555);
+		_rig.variableSizes[b.variable * 4] = 0;
+		runScript({ goblinCall(b.number, { 0, (int16)(b.value + 1) }), goblinCall(b.number, { 1, b.value }) });
+		EXPECT_EQ(b.value, (int32)inter.variable(b.variable));
+		EXPECT_EQ(0, _rig.variableSizes[b.variable * 4]);
+	}
+	EXPECT_EQ(140, goblin()._objects[1]->x);
+	EXPECT_EQ(141, goblin()._objects[0]->x);
+	goblin()._actionObject = nullptr;
+
 	// A number without an entry warns and skips its parameters.
 	testing::internal::CaptureStderr();
 	runScript({ goblinCall(11, { 1, 2, 3 }), goblinCall(202, {}) });

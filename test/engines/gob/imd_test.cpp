@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engines/gob/draw.h"
+#include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/imd.h"
 #include "engines/gob/inter.h"
@@ -416,7 +417,11 @@ TEST_F(GobImdTest, ARangePlaysOnTheFrontSurfaceUntilEscape) {
 
 	_rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
 	_rig.engine->_inter->writeVariable(57, 3);
+	// The buttons the scripts see are those of the poll that saw Escape.
+	_rig.engine->_game->_buttonState = 2;
+	_rig.engine->_inter->writeVariable(4, 9);
 	player().playRange("range.imd", 50, 60, 0, 0, false, true);
+	EXPECT_EQ(0u, _rig.engine->_inter->variable(4));
 	EXPECT_EQ(0x11Bu, _rig.engine->_inter->variable(0));
 	EXPECT_EQ((uint32)-1, _rig.engine->_inter->variable(57));
 	EXPECT_EQ(0, frontAt(50, 60)) << "the screen cleared";

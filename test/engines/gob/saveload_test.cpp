@@ -378,8 +378,16 @@ protected:
 			EXPECT_EQ(std::string("Failed to save game state to file:\n\n") + c.file, messages.seen[0]);
 			EXPECT_EQ(std::vector<byte>(40, 'o'), failing.files[c.file]);
 		}
+		// A slot file that did not open leaves the index written: the
+		// script may try again at once.
+		Gob::SaveLoad_v2 retry(_rig.engine.get(), "gobtest");
+		failing.failure = FailingSaves::kOpenFails;
+		EXPECT_TRUE(retry.save(Gob::SaveLoad::kSaveGame, 100, 600, 0));
+		EXPECT_FALSE(retry.save(Gob::SaveLoad::kSaveGame, 0, 0, (int32)(600 + kV * 4)));
 		_rig.system->setDelayHook(nullptr);
 		_rig.system->setSavefileManager(&_manager);
+		EXPECT_TRUE(retry.save(Gob::SaveLoad::kSaveGame, 0, 0, (int32)(600 + kV * 4)));
+		EXPECT_FALSE(saved("gobtest.s04").empty());
 		Gob::SaveLoad_v2 saves(_rig.engine.get(), "gobtest");
 		const Gob::SaveLoad::SaveType game = saves.getSaveType("CAT.INF");
 		EXPECT_TRUE(saves.save(game, 100, 600, 0));

@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/events.h"
+#include "engines/gob/cdrom.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/video.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/music.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/gob.h"
+#include "test/engines/gob/adl_writer.h"
+#include "test/engines/gob/lic_writer.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sound_writer.h"
@@ -640,6 +645,40 @@ TEST_F(GobScriptTest, CursorFramesSpriteFontsAndTheTrackPosition) {
 	EXPECT_NE(std::string::npos, w.find("no cursor 40")) << w;
 	EXPECT_NE(std::string::npos, w.find("no sprite font 4")) << w;
 	EXPECT_EQ(9, v(30)) << "the script goes on";
+}
+
+// The CD opcodes play the named track; the Macintosh release, without CD
+// tracks, plays and stops its AdLib music instead.
+TEST_F(GobScriptTest, TrackOpcodesPlayTheCdOrTheMacintoshMusic) {
+	Gob::GobEngine &vm = *_rig.engine;
+	LicFile lic;
+	lic.tracks = { { "mine", 0, 750 } };
+	_rig.game->writeFile("tracks.lic", writeLic(lic));
+	vm._cdrom->readLIC("tracks.lic");
+	const Bytes play = drawOp(32, { expr({ str("mine") }) });
+	run(block({ play, drawOp(33) }));
+	EXPECT_STREQ("mine", vm._cdrom->getCurTrack());
+	EXPECT_GE(v(5), 0);
+	EXPECT_LT(v(5), 32767);
+	run(block({ drawOp(34), drawOp(33) }));
+	EXPECT_EQ(32767, v(5));
+
+	AdlMusic m;
+	m.instruments = { audibleInstrument() };
+	m.events = { 0x00, 0x90, 0x3C, 20, 0xFF };
+	for (int n = 2; n <= 6; n++)
+		_rig.game->writeFile(("musmac" + std::to_string(n) + ".adl").c_str(), writeAdl(m));
+	if (!vm._adlib)
+		vm._adlib = new Gob::Adlib(&vm);
+	vm._adlib->stopMusic();
+	vm._platform = Common::kPlatformMacintosh;
+	vm._cdrom->stopPlaying();
+	run(block({ play }));
+	EXPECT_TRUE(vm._adlib->isPlaying());
+	EXPECT_EQ(-1, vm._cdrom->getTrackPos()) << "no CD track";
+	run(block({ drawOp(34) }));
+	EXPECT_FALSE(vm._adlib->isPlaying());
+	vm._platform = Common::kPlatformPC;
 }
 
 } // End of anonymous namespace

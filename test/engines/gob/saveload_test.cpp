@@ -228,6 +228,16 @@ TEST_F(GobSaveLoadTest, SpritesAndTheTemporarySpriteKeepTheirPixelsAndPalette) {
 		EXPECT_NE(std::string::npos, w.find(c.warning)) << w;
 	}
 
+	// A sprite of a width that is no multiple of 8 comes back as well.
+	draw.createSpriteSurface(6, 13, 3, Gob::Video::UNALIGNED_WIDTH);
+	ASSERT_EQ(13, draw.sprite(6)->_width);
+	memset(draw.sprite(6)->_vidMem, 4, 13 * 3);
+	EXPECT_TRUE(saves.save(temp, 0, -7, 0));
+	EXPECT_EQ(13 * 3, saves.getSize(temp));
+	memset(draw.sprite(6)->_vidMem, 0, 13 * 3);
+	EXPECT_TRUE(saves.load(temp, 0, -7, 0));
+	EXPECT_EQ(4, draw.sprite(6)->_vidMem[13 * 3 - 1]);
+
 	// The back surface with the palette (-1022 is sprite 21 and the
 	// colours): loaded back, it reaches the front surface and the screen,
 	// and the colours come back with it.

@@ -414,6 +414,46 @@ TEST_F(GobScriptTest, PaletteCommandsLoadOrMarkTheirColours) {
 	EXPECT_FALSE(draw()._paletteRegsLoaded);
 	EXPECT_EQ(0, draw()._paletteRegs[5]);
 	_rig.engine->_global->_reportedVideoMode = 0x13;
+
+	// The commands a mode has no use for step over their bytes and change
+	// nothing; the others take their bytes. Each is left pending.
+	Bytes sixteen(48);
+	for (size_t i = 0; i < sixteen.size(); i++)
+		sixteen[i] = (byte)(60 - i);
+	struct Case {
+		const char *what;
+		int16 colors, reported;
+		Bytes command;
+		int palette256;  // the first colour byte afterwards
+		int extra;       // the first extra entry afterwards
+	} cases[] = {
+		{ "48 is always passed over", 256, 0x13, join({ u8(48), sixteen }), 0, 0 },
+		{ "16 colours on 16", 16, 0x13, join({ u8(52), sixteen }), 60, 0 },
+		{ "16 colours passed over on 256", 256, 0x13, join({ u8(52), sixteen }), 0, 0 },
+		{ "extra entries on 16", 16, 0x13, join({ u8(50), Bytes(16, 7) }), 0, 7 },
+		{ "extra entries passed over on 256", 256, 0x13, join({ u8(50), Bytes(16, 7) }), 0, 0 },
+		{ "a resource passed over on 16", 16, 0x13, join({ u8(53), w16(0) }), 0, 0 },
+		{ "51 passed over up to mode 99", 256, 0x13, join({ u8(51), w16(0) }), 0, 0 },
+		{ "51 takes nothing above mode 99", 256, 100, join({ u8(51) }), 0, 0 },
+		{ "54 clears above mode 18", 256, 0x13, join({ u8(54) }), 0, 0 },
+		{ "54 takes nothing up to mode 18", 256, 18, join({ u8(54) }), 9, 0 },
+	};
+	Gob::Global &g = *_rig.engine->_global;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		g._colorCount = c.colors;
+		g._reportedVideoMode = c.reported;
+		memset(draw()._palette256, 9, sizeof(draw()._palette256));
+		if (c.command[0] != 54)
+			memset(draw()._palette256, 0, sizeof(draw()._palette256));
+		memset(draw()._paletteExtra, 0, sizeof(draw()._paletteExtra));
+		run(block({ join({ u8(funcOpcode(1, 3)), c.command }), setVar(30, 3) }), resources);
+		EXPECT_EQ(3, v(30)) << "the script goes on behind the command";
+		EXPECT_EQ(c.palette256, draw()._palette256[0]);
+		EXPECT_EQ(c.extra, draw()._paletteExtra[0]);
+	}
+	g._colorCount = 256;
+	g._reportedVideoMode = 0x13;
 }
 
 TEST_F(GobScriptTest, CapturesPushAndPopThroughTheCounter) {

@@ -656,9 +656,13 @@ uint16 ImdPlayer::readFrame(ImdFile *imd, int16 frame) {
 			result = kFrameEnd;
 			break;
 		}
+		// After a jump an end marker only drops the flags gathered: the
+		// frame jumped to goes on with its next command.
 		if (endCommand(imd, cmd)) {
 			result = kFrameEnd;
-			break;
+			if (!jumped)
+				break;
+			continue;
 		}
 
 		if (_soundState != 0) {

@@ -656,9 +656,13 @@ uint16 ImdPlayer::readFrame(ImdFile *imd, int16 frame) {
 			result = kFrameEnd;
 			break;
 		}
+		// After a jump an end marker only drops the flags gathered: the
+		// frame jumped to goes on with its next command.
 		if (endCommand(imd, cmd)) {
 			result = kFrameEnd;
-			break;
+			if (!jumped)
+				break;
+			continue;
 		}
 
 		if (_soundState != 0) {
@@ -1015,8 +1019,8 @@ void ImdPlayer::playFrame(int16 frame, int16 palCmd, int16 palStart, int16 palEn
 	_vm->_inter->animPalette();
 }
 
-bool ImdPlayer::inputWantsOut() {
-	int16 x, y, buttons;
+bool ImdPlayer::inputWantsOut(int16 &buttons) {
+	int16 x, y;
 	return _vm->_game->checkKeys(&x, &y, &buttons, 0) == kEscapeKey;
 }
 
@@ -1043,6 +1047,7 @@ void ImdPlayer::playRange(const char *path, int16 x, int16 y, int16 startFrame, 
 		_vm->_palAnim->fade(0, 0, 0);
 	const int16 endFrame = frames > 0 ? frames : _imd->frameCount;
 	bool stopped = false;
+	int16 buttons = 0;
 	auto show = [&](int16 i, bool seek) {
 		if (seek)
 			seekImdFrame(_imd, i, 0, true);
@@ -1052,7 +1057,7 @@ void ImdPlayer::playRange(const char *path, int16 x, int16 y, int16 startFrame, 
 		if (fade && i == startFrame)
 			_vm->_palAnim->fade(global._pPaletteDesc, -2, 0);
 		_vm->_video->waitRetrace();
-		if (_vm->_quitRequested || (interruptible && inputWantsOut())) {
+		if (_vm->_quitRequested || (interruptible && inputWantsOut(buttons))) {
 			stopped = true;
 			return;
 		}
@@ -1070,7 +1075,7 @@ void ImdPlayer::playRange(const char *path, int16 x, int16 y, int16 startFrame, 
 		if (draw._frontSurface)
 			_vm->_video->clearSurface(draw._frontSurface);
 		memset(draw._palette256, 0, sizeof(draw._palette256));
-		_vm->_inter->writeVariable(4, (uint32)(int32)_vm->_game->_buttonState);
+		_vm->_inter->writeVariable(4, (uint32)(int32)buttons);
 		_vm->_inter->writeVariable(0, kEscapeKey);
 		_vm->_inter->writeVariable(57, (uint32)-1);
 	}
@@ -1085,9 +1090,10 @@ void ImdPlayer::playFile(const char *path, int16 x, int16 y, bool interruptible)
 	// Counted in a wider type: a damaged count of -32768 made the last
 	// frame 32767, which no 16-bit frame number passes.
 	const int last = _imd->frameCount - 1;
+	int16 buttons = 0;
 	for (int i = 0; i <= last && _imd; i++) {
 		playFrame((int16)i, 4, 0, 255, 0, (int16)last);
-		if (_vm->_quitRequested || (interruptible && inputWantsOut()))
+		if (_vm->_quitRequested || (interruptible && inputWantsOut(buttons)))
 			break;
 	}
 	closeImd();

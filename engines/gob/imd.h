@@ -131,7 +131,9 @@ private:
 	// Reads size bytes of frame data, as many as the buffer takes.
 	void readFrameData(ImdFile *imd, uint32 size);
 	void copyPalette(ImdFile *imd, int16 first, int16 last);
-	bool inputWantsOut();
+	// Polls the input once; true on Escape, with the mouse buttons of
+	// that poll.
+	bool inputWantsOut(int16 &buttons);
 	void fillVideoRect(ImdFile *imd, int16 x, int16 y);
 };
 

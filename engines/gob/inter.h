@@ -209,6 +209,15 @@ public:
 	void o1_freeStatic();
 	void o1_renderStatic();
 	void o1_loadCurLayer();
+	void o1_initCursor();
+	void o1_initCursorAnim();
+	void o1_clearCursorAnim();
+	void o1_setRenderFlags();
+	void o1_playCDTrack();
+	void o1_getCDTrackPos();
+	void o1_stopCD();
+	void o1_loadFontToSprite();
+	void o1_freeFontToSprite();
 
 	// Goblin opcodes; the target record and the value come prepared.
 	void o1_setState(GoblinOpParams &params);
@@ -287,6 +296,14 @@ public:
 	bool startState(Goblin::GobObject *record, int16 state);
 	Goblin::GobObject *target(const GoblinOpParams &params) const {
 		return (Goblin::GobObject *)params.targetObject;
+	}
+	// A setter's value, also into the bound variable of the field when the
+	// record is the object the scripts act on.
+	void setActionField(const GoblinOpParams &params, int variable);
+	template<typename T>
+	void setField(const GoblinOpParams &params, T Goblin::GobObject::*field, int variable) {
+		target(params)->*field = (T)params.extraValue;
+		setActionField(params, variable);
 	}
 	// A goblin opcode's result, in variable 59 without its size tags.
 	void goblinResult(int32 value);

@@ -1,5 +1,7 @@
+#include "common/codes.h"
 #include "common/debug.h"
 #include "common/util.h"
+#include "engines/gob/cdrom.h"
 #include "engines/gob/dataio.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
@@ -104,8 +106,12 @@ const Inter_v1::OpcodeDrawEntryV1 kOpcodesDraw[Inter_v1::kDrawOpcodes] = {
 	{ &I::o1_loadMult, "o1_loadMult" },
 	{ &I::o1_playMult, "o1_playMult" },
 	{ &I::o1_freeMultKeys, "o1_freeMultKeys" },
+	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
+	{ &I::o1_initCursor, "o1_initCursor" },
+	{ &I::o1_initCursorAnim, "o1_initCursorAnim" },
+	{ &I::o1_clearCursorAnim, "o1_clearCursorAnim" },
+	{ &I::o1_setRenderFlags, "o1_setRenderFlags" },
 	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
-	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
 	// 0x10
 	{ &I::o1_loadAnim, "o1_loadAnim" },
 	{ &I::o1_freeAnim, "o1_freeAnim" },
@@ -121,6 +127,16 @@ const Inter_v1::OpcodeDrawEntryV1 kOpcodesDraw[Inter_v1::kDrawOpcodes] = {
 	{ &I::o1_freeStatic, "o1_freeStatic" },
 	{ &I::o1_renderStatic, "o1_renderStatic" },
 	{ &I::o1_loadCurLayer, "o1_loadCurLayer" },
+	{ 0, 0 }, { 0, 0 },
+	// 0x20
+	{ &I::o1_playCDTrack, "o1_playCDTrack" },
+	{ &I::o1_getCDTrackPos, "o1_getCDTrackPos" },
+	{ &I::o1_stopCD, "o1_stopCD" },
+	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
+	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
+	// 0x30
+	{ &I::o1_loadFontToSprite, "o1_loadFontToSprite" },
+	{ &I::o1_freeFontToSprite, "o1_freeFontToSprite" },
 };
 const Inter_v1::OpcodeGoblinEntryV1 kOpcodesGoblin[Inter_v1::kGoblinOpcodes] = {
 	{ &I::o1_setState, "o1_setState" },
@@ -305,6 +321,10 @@ enum {
 	kLoadSpriteFlagBytes = 2,
 	kAliasBackSurface = 101,
 	kKeyThrottleMillis = 20,
+	kMaxCursorFrames = 128,
+	kCursorSheetFlags = 2,
+	kVarTrackPos = 5,
+	kNoTrackPos = 32767,
 	kShortPauseMillis = 19
 };
 
@@ -836,6 +856,131 @@ void Inter_v1::o1_loadCurLayer() {
 	Scenery &scenery = *_vm->_scenery;
 	evalExpr(&scenery._shownStatic);
 	evalExpr(&scenery._shownStaticLayer);
+}
+
+void Inter_v1::o1_initCursor() {
+	Draw &draw = *_vm->_draw;
+	draw._hotspotXVar = _vm->_parse->parseVarIndex() / 4;
+	draw._hotspotYVar = _vm->_parse->parseVarIndex() / 4;
+	int16 width = readInt16();
+	if (width <= 15)
+		width = 16;
+	int16 height = readInt16();
+	if (height <= 15)
+		height = 16;
+	draw.scaleCoords(0, &width, &height);
+	int16 count = readInt16();
+	if (count <= 1)
+		count = 2;
+
+	// The same frames again keep the sheet, and with it what the cursors
+	// animate through.
+	const int32 sheetWidth = (int32)width * count;
+	if (width == draw._cursorWidth && height == draw._cursorHeight && draw._cursorSheet &&
+	    draw._cursorSheet->_width == sheetWidth)
+		return;
+
+	draw.freeSprite(Draw::kCursorSurface);
+	Draw::setSurface(draw._cursorSheet, 0);
+	Draw::setSurface(draw._cursorSheetStore, 0);
+	Draw::setSurface(draw._backendCursor, 0);
+	draw._cursorWidth = width;
+	draw._cursorHeight = height;
+	if (count > kMaxCursorFrames)
+		count -= kMaxCursorFrames;
+	const int32 newSheetWidth = (int32)width * count;
+	if (newSheetWidth > 0x7FFF) {
+		warning("o1_initCursor: %d frames of %dx%d do not fit a sprite", count, width, height);
+	} else {
+		draw.createSpriteSurface(Draw::kCursorSurface, (int16)newSheetWidth, height, kCursorSheetFlags);
+		Draw::setSurface(draw._cursorSheetStore, draw.sprite(Draw::kCursorSurface));
+		Draw::setSurface(draw._cursorSheet, draw.sprite(Draw::kCursorSurface));
+		Draw::setSurface(draw._backendCursor,
+		                 _vm->_video->createSurface(_vm->_global->_videoMode, width, height, Video::UNALIGNED_WIDTH));
+	}
+	memset(draw._cursorFirstFrame, -1, sizeof(draw._cursorFirstFrame));
+	memset(draw._cursorLastFrame, 0, sizeof(draw._cursorLastFrame));
+	memset(draw._cursorFrameDelay, 0, sizeof(draw._cursorFrameDelay));
+	draw._cursorFirstFrame[1] = 0;
+}
+
+void Inter_v1::o1_initCursorAnim() {
+	Draw &draw = *_vm->_draw;
+	draw._cursorState = 3;
+	const int16 cursor = fetchValue();
+	const int16 first = readInt16(), last = readInt16(), delay = readInt16();
+	if (cursor < 0 || cursor >= Draw::kCursorCount) {
+		warning("o1_initCursorAnim: no cursor %d", cursor);
+		return;
+	}
+	draw._cursorFirstFrame[cursor] = (int8)first;
+	draw._cursorLastFrame[cursor] = (int8)last;
+	draw._cursorFrameDelay[cursor] = (int8)delay;
+}
+
+void Inter_v1::o1_clearCursorAnim() {
+	Draw &draw = *_vm->_draw;
+	draw._cursorState = 0;
+	const int16 cursor = fetchValue();
+	if (cursor < 0 || cursor >= Draw::kCursorCount) {
+		warning("o1_clearCursorAnim: no cursor %d", cursor);
+		return;
+	}
+	draw._cursorFirstFrame[cursor] = -1;
+	draw._cursorLastFrame[cursor] = 0;
+	draw._cursorFrameDelay[cursor] = 0;
+}
+
+void Inter_v1::o1_setRenderFlags() {
+	_vm->_draw->_drawFlags = (uint16)fetchValue();
+}
+
+// The Macintosh release has no CD tracks: its music is AdLib's.
+void Inter_v1::o1_playCDTrack() {
+	evalExpr(0);
+	if (_vm->_platform != Common::kPlatformMacintosh)
+		_vm->_cdrom->startTrack(_vm->_global->_resultString);
+	else if (_vm->_adlib)
+		_vm->_adlib->playTrack(_vm->_global->_resultString);
+}
+
+void Inter_v1::o1_getCDTrackPos() {
+	_vm->_util->longDelay(1);
+	const int32 pos = _vm->_cdrom->getTrackPos();
+	writeVariable(kVarTrackPos, (uint32)(pos == -1 ? kNoTrackPos : pos));
+}
+
+void Inter_v1::o1_stopCD() {
+	if (_vm->_platform != Common::kPlatformMacintosh)
+		_vm->_cdrom->stopPlaying();
+	else if (_vm->_adlib)
+		_vm->_adlib->stopMusic();
+}
+
+void Inter_v1::o1_loadFontToSprite() {
+	Draw &draw = *_vm->_draw;
+	const int16 index = readInt16();
+	int8 bytes[4];
+	for (int k = 0; k < 4; k++)
+		bytes[k] = (int8)(readInt16() & 0xFF);
+	if (index < 0 || index >= Draw::kSpriteFontCount) {
+		warning("o1_loadFontToSprite: no sprite font %d", index);
+		return;
+	}
+	Draw::FontToSprite &font = draw._spriteFonts[index];
+	font.sprite = bytes[0];
+	font.firstChar = bytes[1];
+	font.cellWidth = bytes[2];
+	font.cellHeight = bytes[3];
+}
+
+void Inter_v1::o1_freeFontToSprite() {
+	const int16 index = readInt16();
+	if (index < 0 || index >= Draw::kSpriteFontCount) {
+		warning("o1_freeFontToSprite: no sprite font %d", index);
+		return;
+	}
+	memset(&_vm->_draw->_spriteFonts[index], -1, sizeof(Draw::FontToSprite));
 }
 
 bool Inter_v1::o1_drawOperations(FuncOpParams &) {

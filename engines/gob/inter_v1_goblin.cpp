@@ -34,26 +34,40 @@ void Inter_v1::goblinResult(int32 value) {
 	writeVar32Untagged(59 * 4, (uint32)value);
 }
 
+void Inter_v1::setActionField(const GoblinOpParams &p, int variable) {
+	if (target(p) && target(p) == _vm->_goblin->_actionObject)
+		writeVar32Untagged(variable * 4, (uint32)(int32)p.extraValue);
+}
+
 // Setters: the record and the value come from o1_goblinFunc.
-void Inter_v1::o1_setState(GoblinOpParams &p) { target(p)->state = p.extraValue; }
-void Inter_v1::o1_setCurFrame(GoblinOpParams &p) { target(p)->frame = p.extraValue; }
-void Inter_v1::o1_setNextState(GoblinOpParams &p) { target(p)->nextState = p.extraValue; }
-void Inter_v1::o1_setMultState(GoblinOpParams &p) { target(p)->queuedState = p.extraValue; }
-void Inter_v1::o1_setOrder(GoblinOpParams &p) { target(p)->order = (int8)p.extraValue; }
-void Inter_v1::o1_setActionStartState(GoblinOpParams &p) { target(p)->startState = p.extraValue; }
-void Inter_v1::o1_setCurLookDir(GoblinOpParams &p) { target(p)->facing = p.extraValue; }
+namespace {
+enum {
+	kActionFirst = Goblin::kVarAction,
+	kActionPickable = Goblin::kVarActionPickable,
+	kActionIdleTime = Goblin::kVarActionPickable + 1
+};
+} // End of anonymous namespace
+
+void Inter_v1::o1_setState(GoblinOpParams &p) { setField(p, &Goblin::GobObject::state, kActionFirst + Goblin::kRecState); }
+void Inter_v1::o1_setCurFrame(GoblinOpParams &p) { setField(p, &Goblin::GobObject::frame, kActionFirst + Goblin::kRecFrame); }
+void Inter_v1::o1_setNextState(GoblinOpParams &p) { setField(p, &Goblin::GobObject::nextState, kActionFirst + Goblin::kRecNextState); }
+void Inter_v1::o1_setMultState(GoblinOpParams &p) { setField(p, &Goblin::GobObject::queuedState, kActionFirst + Goblin::kRecQueuedState); }
+void Inter_v1::o1_setOrder(GoblinOpParams &p) { setField(p, &Goblin::GobObject::order, kActionFirst + Goblin::kRecOrder); }
+void Inter_v1::o1_setActionStartState(GoblinOpParams &p) { setField(p, &Goblin::GobObject::startState, kActionFirst + Goblin::kRecStartState); }
+void Inter_v1::o1_setCurLookDir(GoblinOpParams &p) { setField(p, &Goblin::GobObject::facing, kActionFirst + Goblin::kRecFacing); }
 void Inter_v1::o1_setType(GoblinOpParams &p) {
 	target(p)->kind = (byte)p.extraValue;
 	if (p.extraValue == 0)
 		target(p)->needsRedraw = 1;
+	setActionField(p, kActionFirst + Goblin::kRecKind);
 }
-void Inter_v1::o1_setNoTick(GoblinOpParams &p) { target(p)->frozen = (byte)p.extraValue; }
-void Inter_v1::o1_setPickable(GoblinOpParams &p) { target(p)->pickable = p.extraValue; }
-void Inter_v1::o1_setXPos(GoblinOpParams &p) { target(p)->x = p.extraValue; }
-void Inter_v1::o1_setYPos(GoblinOpParams &p) { target(p)->y = p.extraValue; }
-void Inter_v1::o1_setDoAnim(GoblinOpParams &p) { target(p)->animated = (byte)p.extraValue; }
-void Inter_v1::o1_setRelaxTime(GoblinOpParams &p) { target(p)->idleTime = p.extraValue; }
-void Inter_v1::o1_setMaxTick(GoblinOpParams &p) { target(p)->tickPeriod = (byte)p.extraValue; }
+void Inter_v1::o1_setNoTick(GoblinOpParams &p) { setField(p, &Goblin::GobObject::frozen, kActionFirst + Goblin::kRecFrozen); }
+void Inter_v1::o1_setPickable(GoblinOpParams &p) { setField(p, &Goblin::GobObject::pickable, kActionPickable); }
+void Inter_v1::o1_setXPos(GoblinOpParams &p) { setField(p, &Goblin::GobObject::x, kActionFirst + Goblin::kRecX); }
+void Inter_v1::o1_setYPos(GoblinOpParams &p) { setField(p, &Goblin::GobObject::y, kActionFirst + Goblin::kRecY); }
+void Inter_v1::o1_setDoAnim(GoblinOpParams &p) { setField(p, &Goblin::GobObject::animated, kActionFirst + Goblin::kRecAnimated); }
+void Inter_v1::o1_setRelaxTime(GoblinOpParams &p) { setField(p, &Goblin::GobObject::idleTime, kActionIdleTime); }
+void Inter_v1::o1_setMaxTick(GoblinOpParams &p) { setField(p, &Goblin::GobObject::tickPeriod, kActionFirst + Goblin::kRecTickPeriod); }
 
 // Getters: 16-bit fields sign-extended, byte fields unsigned but the order.
 void Inter_v1::o1_getState(GoblinOpParams &p) { goblinResult(target(p)->state); }

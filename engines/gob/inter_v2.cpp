@@ -54,6 +54,9 @@ const DrawRow kDrawRows[] = {
 	V1_DRAW(0x00, o1_loadMult),
 	V2_DRAW(0x01, o2_playMult),
 	V1_DRAW(0x02, o1_freeMultKeys),
+	V1_DRAW(0x07, o1_initCursor),
+	V1_DRAW(0x08, o1_initCursorAnim),
+	V1_DRAW(0x09, o1_clearCursorAnim),
 	V2_DRAW(0x0A, o2_setRenderFlags),
 	V1_DRAW(0x10, o1_loadAnim),
 	V1_DRAW(0x11, o1_freeAnim),
@@ -76,6 +79,7 @@ const DrawRow kDrawRows[] = {
 	V2_DRAW(0x24, o2_freeLIC),
 	V2_DRAW(0x25, o2_getCDTrackPos),
 	V2_DRAW(0x30, o2_loadFontToSprite),
+	V1_DRAW(0x31, o1_freeFontToSprite),
 	V2_DRAW(0x40, o2_totSub),
 	V2_DRAW(0x41, o2_switchTotSub),
 	V2_DRAW(0x42, o2_copyVars),
@@ -515,19 +519,7 @@ void Inter_v2::o2_loadCurLayer() {
 }
 
 void Inter_v2::o2_loadFontToSprite() {
-	Draw &draw = *_vm->_draw;
-	const int16 index = readInt16();
-	int8 bytes[4];
-	for (int k = 0; k < 4; k++)
-		bytes[k] = (int8)(readInt16() & 0xFF);
-	if (index < 0 || index >= Draw::kSpriteFontCount) {
-		warning("Inter_v2::o2_loadFontToSprite(): no sprite font %d", index);
-		return;
-	}
-	draw._spriteFonts[index].sprite = bytes[0];
-	draw._spriteFonts[index].firstChar = bytes[1];
-	draw._spriteFonts[index].cellWidth = bytes[2];
-	draw._spriteFonts[index].cellHeight = bytes[3];
+	o1_loadFontToSprite();
 }
 
 void Inter_v2::o2_totSub() {

@@ -324,9 +324,13 @@ int Adlib::loadFile(const char *name) {
 	byte *data = new byte[size > 0 ? size : 1];
 	file.read(data, size);
 	file.close();
+	// A file plays as often as asked before: the room music goes on
+	// looping unless a sound opcode asked for a number of plays.
+	const int32 repeat = _repeat;
 	loadData(data, size, -1);
 	Common::StackLock lock(_mutex);
 	_ownsData = true;
+	_repeat = repeat;
 	return 1;
 }
 

@@ -325,7 +325,10 @@ bool SaveLoad::saveTempSprite(int32 code) {
 		return false;
 	}
 	SurfaceDesc::decRef(_tempSprite);
-	_tempSprite = _vm->_video->createSurface(_vm->_global->_videoMode, sprite->_width, sprite->_height, 0);
+	// The copy keeps the sprite's own width, so that it loads back into a
+	// sprite of a width that is no multiple of 8.
+	_tempSprite = _vm->_video->createSurface(_vm->_global->_videoMode, sprite->_width, sprite->_height,
+	                                         Video::UNALIGNED_WIDTH);
 	_tempSprite->incRef();
 	_vm->_video->drawSprite(sprite, _tempSprite, 0, 0, sprite->_width - 1, sprite->_height - 1, 0, 0, 0);
 	_tempSpriteSize = (int32)sprite->_width * sprite->_height;

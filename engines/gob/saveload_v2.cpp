@@ -127,9 +127,8 @@ bool SaveLoad_v2::saveGame(int16 dataVar, int32 size, int32 offset) {
 	Common::SaveFileManager *saves = saveManager();
 	std::unique_ptr<Common::OutSaveFile> out(saves ? saves->openForSaving(getSlotFile(slot)) : 0);
 	if (!out) {
+		// The index stays: the script may try again without writing it.
 		warning("Can't open file for slot %d for writing", slot);
-		delete[] _buffer[0];
-		_buffer[0] = 0;
 		_vm->showSaveFailure(getSlotFile(slot));
 		return false;
 	}

@@ -177,12 +177,12 @@ bool SaveLoad_v3::saveGame(int16 dataVar, int32 size, int32 offset) {
 bool SaveLoad_v3::writeSlotFile(int32 screenshotCode) {
 	const int slot = _pendingSlot;
 	_pendingSlot = -1;
-	if (slot >= kSlots || slot < 0) {
+	if (slot >= kSlots) {
 		warning("Can't save to slot %d: Out of range", slot);
 		freePrepared();
 		return false;
 	}
-	if (!_buffer[2]) {
+	if (!_buffer[2] || slot < 0) {
 		warning("Can't save to slot %d: No data", slot);
 		return false;
 	}
@@ -261,12 +261,10 @@ bool SaveLoad_v3::saveScreenshot(int16, int32 size, int32 offset) {
 	const int slot = slotOfRequest(offset, size, kScreenshotIndexOffset, kScreenshotSlotSize, kSlots, size < 0, "Invalid attempt at saving a screenshot (%d, %d, %d, %d)");
 	if (slot < 0)
 		return false;
-	// The screenshot belongs to the save prepared last; another slot's
-	// would be written under that save's name.
-	if (slot != _pendingSlot) {
-		warning("Can't save to slot %d: the save prepared is for slot %d", slot, _pendingSlot);
-		return false;
-	}
+	// The screenshot completes the save prepared last, whichever slot its
+	// offset names: the game's save is written, not lost.
+	if (slot != _pendingSlot)
+		debugChannel(1, kDebugFileIO, "Screenshot of slot %d completes the save of slot %d", slot, _pendingSlot);
 	return writeSlotFile(size);
 }
 

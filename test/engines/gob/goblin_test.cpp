@@ -391,6 +391,31 @@ TEST_F(GobGoblinDrawTest, GoblinCallsSetAndGetTheRecordsFields) {
 	runScript({ goblinCall(8, { 0, 0 }) });
 	EXPECT_EQ(1, object->needsRedraw);
 
+	// The object the scripts act on has its fields in variables 82 to 103
+	// too: a setter writes both, without size tags; other objects only
+	// their record.
+	goblin()._actionObject = goblin()._objects[1];
+	Gob::Inter &inter = *_rig.engine->_inter;
+	const struct {
+		int16 number, value;
+		int variable;
+	} bound[] = {
+		{ 1, 4, 82 }, { 2, 3, 83 }, { 4, 6, 84 }, { 3, 5, 85 }, { 12, 140, 86 }, { 13, -20, 87 },
+		{ 14, 1, 92 }, { 5, -3, 93 }, { 9, 1, 94 }, { 8, 2, 95 }, { 16, 4, 96 }, { 6, 9, 98 },
+		{ 7, 6, 99 }, { 10, 1, 102 }, { 15, 33, 103 },
+	};
+	for (const auto &b : bound) {
+		SCOPED_TRACE(b.number);
+		inter.writeVar32Untagged(b.variable * 4, 0x5555);
+		_rig.variableSizes[b.variable * 4] = 0;
+		runScript({ goblinCall(b.number, { 0, (int16)(b.value + 1) }), goblinCall(b.number, { 1, b.value }) });
+		EXPECT_EQ(b.value, (int32)inter.variable(b.variable));
+		EXPECT_EQ(0, _rig.variableSizes[b.variable * 4]);
+	}
+	EXPECT_EQ(140, goblin()._objects[1]->x);
+	EXPECT_EQ(141, goblin()._objects[0]->x);
+	goblin()._actionObject = nullptr;
+
 	// A number without an entry warns and skips its parameters.
 	testing::internal::CaptureStderr();
 	runScript({ goblinCall(11, { 1, 2, 3 }), goblinCall(202, {}) });
@@ -415,6 +440,68 @@ TEST_F(GobGoblinDrawTest, GoblinCallsSetAndGetTheRecordsFields) {
 	ASSERT_NE(nullptr, goblin()._goblins[3]);
 	EXPECT_EQ(4, goblin()._goblinCount);
 	EXPECT_EQ(2, goblin()._objectCount);
+}
+
+TEST_F(GobGoblinDrawTest, GoblinCallsOfTheCellsThePocketAndTheIdleCountdown) {
+	Gob::Goblin &g = goblin();
+	Gob::Inter &inter = *_rig.engine->_inter;
+	g._cells[1][0] = 7;
+	g._cells[1][1] = 9;
+	struct Case {
+		const char *what;
+		std::vector<Bytes> calls;
+		int32 result;
+	} cases[] = {
+		{ "half a cell x", { goblinCall(52, { 1 }) }, 3 },
+		{ "half a cell y", { goblinCall(53, { 1 }) }, 4 },
+		{ "a cell x", { goblinCall(502, { 1 }) }, 7 },
+		{ "a cell y", { goblinCall(503, { 1 }) }, 9 },
+		{ "the pocket's object", { goblinCall(201, { 1 }), goblinCall(203, {}) }, 1 },
+		{ "an object over a goblin", { goblinCall(603, { 0, 0 }) }, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		inter.writeVariable(59, 12345);
+		runScript(c.calls);
+		EXPECT_EQ(c.result, (int32)inter.variable(59));
+	}
+
+	// A goblin setter (91 to 106) reaches the field of its record; one of a
+	// goblin that does not exist does nothing.
+	testing::internal::CaptureStderr();
+	runScript({ goblinCall(105, { 1, 33 }), goblinCall(106, { 1, 6 }), goblinCall(105, { 7, 6 }),
+	            goblinCall(152, { 1, 0x1234 }),
+	            goblinCall(602, { 2 }), goblinCall(204, { 3, 11, 12, 4 }), goblinCall(605, { 39, 1, 2, 0 }),
+	            goblinCall(600, {}) });
+	const std::string w = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, w.find("no goblin 7")) << w;
+	EXPECT_EQ(33, g._goblins[1]->idleTime);
+	EXPECT_EQ(6, g._goblins[1]->tickPeriod);
+	EXPECT_EQ(0x34, g._objects[1]->loops);
+	EXPECT_EQ(0, g._goblins[2]->visible);
+	const Gob::Map &map = *_rig.engine->_map;
+	EXPECT_EQ(11, map._itemPlaces[3].x);
+	EXPECT_EQ(12, map._itemPlaces[3].y);
+	EXPECT_EQ(4, map._itemPlaces[3].facing);
+	EXPECT_EQ(1, map._itemPlaces[39].x);
+	EXPECT_EQ(0, g._pathState);
+	runScript({ goblinCall(601, { 2 }) });
+	EXPECT_EQ(1, g._goblins[2]->visible);
+
+	// The idle countdown: down by one, and past 0 on the state's last frame
+	// a new wait of 50 to 149 with the state from its start.
+	Gob::Goblin::GobObject *object = g._objects[0];
+	object->idleTime = 5;
+	runScript({ goblinCall(500, { 0 }) });
+	EXPECT_EQ(4, object->idleTime);
+	object->idleTime = 0;
+	object->frame = g.getObjectMaxFrame(object);
+	object->needsRedraw = 0;
+	runScript({ goblinCall(500, { 0 }) });
+	EXPECT_GE(object->idleTime, 50);
+	EXPECT_LT(object->idleTime, 150);
+	EXPECT_EQ(0, object->frame);
+	EXPECT_EQ(1, object->needsRedraw);
 }
 
 TEST_F(GobGoblinDrawTest, ItemsArePlacedOnTheGridWithAPlaceBesideThem) {

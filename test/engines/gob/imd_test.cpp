@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engines/gob/draw.h"
+#include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/imd.h"
 #include "engines/gob/inter.h"
@@ -199,6 +200,19 @@ TEST_F(GobImdTest, AJumpContinuesAtItsFrameAndOneToItselfEndsTheVideo) {
 	EXPECT_EQ(4, imd->curFrame);
 	std::string w = warningsOf([&] { EXPECT_EQ(0x8000, player().readFrame(imd, 4)); });
 	EXPECT_NE(std::string::npos, w.find("jumps back to itself")) << w;
+	// An end marker where a jump arrives drops the flags gathered and the
+	// frame goes on; without a jump it ends the video.
+	ImdVideo ends = v;
+	ends.frames = { imdPicture(2, { 1, 1 }), imdJump(2), join({ imdEnd(), imdPicture(2, { 5, 5 }) }),
+	                imdPicture(2, { 6, 6 }) };
+	_rig.game->writeFile("ends.imd", writeImd(ends));
+	ASSERT_EQ(1, player().openImd("ends.imd", -1, -1, 0, 0));
+	imd = player()._imd;
+	player().readFrame(imd, 0);
+	EXPECT_EQ(0x8000 | 2, player().readFrame(imd, 1));
+	EXPECT_EQ(5, back(0, 0));
+	EXPECT_EQ(3, imd->curFrame);
+	EXPECT_EQ(0x8000, player().readFrame(imd, 2));
 	// Without a frame table a later frame is out of reach.
 	ImdVideo old = v;
 	old.format = 2;
@@ -416,7 +430,11 @@ TEST_F(GobImdTest, ARangePlaysOnTheFrontSurfaceUntilEscape) {
 
 	_rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
 	_rig.engine->_inter->writeVariable(57, 3);
+	// The buttons the scripts see are those of the poll that saw Escape.
+	_rig.engine->_game->_buttonState = 2;
+	_rig.engine->_inter->writeVariable(4, 9);
 	player().playRange("range.imd", 50, 60, 0, 0, false, true);
+	EXPECT_EQ(0u, _rig.engine->_inter->variable(4));
 	EXPECT_EQ(0x11Bu, _rig.engine->_inter->variable(0));
 	EXPECT_EQ((uint32)-1, _rig.engine->_inter->variable(57));
 	EXPECT_EQ(0, frontAt(50, 60)) << "the screen cleared";

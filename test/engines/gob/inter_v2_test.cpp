@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "backends/saves/default/default-saves.h"
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "engines/gob/cdrom.h"
 #include "engines/gob/draw.h"
@@ -120,6 +121,21 @@ TEST_F(GobInterV2Test, AssignmentsRepeatOverConsecutiveVariables) {
 	EXPECT_EQ("zbc", std::string((const char *)&_rig.variables[240]));
 }
 
+TEST_F(GobInterV2Test, TheCursorAndSpriteFontOpcodesOfVersionOneStay) {
+	Gob::Draw &d = *_rig.engine->_draw;
+	d._spriteFonts[3].sprite = 5;
+	run(block({ drawOp(0x07, { var(10), var(11), w16(16), w16(16), w16(4) }),
+	            drawOp(0x08, { val(1), w16(0), w16(3), w16(2) }), drawOp(0x31, { w16(3) }),
+	            drawOp(0x30, { w16(0), w16(7), w16(32), w16(8), w16(8) }) }));
+	ASSERT_NE(nullptr, d._cursorSheet);
+	EXPECT_EQ(64, d._cursorSheet->_width);
+	EXPECT_EQ(10, d._hotspotXVar);
+	EXPECT_EQ(3, d._cursorLastFrame[1]);
+	EXPECT_EQ(-1, d._spriteFonts[3].sprite);
+	EXPECT_EQ(7, d._spriteFonts[0].sprite);
+	EXPECT_EQ(32, d._spriteFonts[0].firstChar);
+}
+
 TEST_F(GobInterV2Test, TheVariableStackGivesItemsBackLastInFirstOut) {
 	// A string item is a whole record (2 variables here) with its tags.
 	const Bytes push = drawOp(0x42, { u8(2), expr({ var(20) }), strVar(30), u8(0) });
@@ -196,6 +212,32 @@ TEST_F(GobInterV2Test, DataFilesAreCheckedAndReadIntoTheVariables) {
 	run(block({ cmd(4, 13, { expr({ str("vars.bin") }), var(10), val(0), expr({ imm(0) }) }) }), 1000);
 	EXPECT_EQ(0x11111111, v(99));
 	EXPECT_EQ(0, v(1));
+
+	// Variable 59 takes a 32-bit number, its bytes turned round on other
+	// platforms than the PC when it is a byte's value; the status stays 1.
+	_rig.game->writeFile("num.bin", Bytes{ 5, 0, 0, 0, 4, 3, 2, 1 });
+	const struct {
+		int32 platform;
+		int16 offset;
+		uint32 value;
+	} numbers[] = {
+		{ Common::kPlatformPC, 0, 5 },
+		{ Common::kPlatformAmiga, 0, 0x05000000 },
+		{ Common::kPlatformAmiga, 4, 0x01020304 },
+	};
+	for (const auto &n : numbers) {
+		_rig.engine->_platform = n.platform;
+		run(block({ cmd(4, 13, { expr({ str("num.bin") }), var(59), val(4), expr({ imm(n.offset) }) }) }));
+		EXPECT_EQ(n.value, (uint32)v(59)) << n.platform << " " << n.offset;
+		EXPECT_EQ(1, v(1));
+	}
+	_rig.engine->_platform = Common::kPlatformPC;
+	// A raw sprite is no data file's; an empty name gives the size asked.
+	w = warningsOf([&] { run(block({ setVar(1, 7), cmd(4, 13, { expr({ str("data.bin") }), var(40), val(-3), expr({ imm(0) }) }) })); });
+	EXPECT_NE(std::string::npos, w.find("Attempted to read a raw sprite from file \"data.bin\"")) << w;
+	EXPECT_EQ(7, v(1));
+	run(block({ cmd(4, 13, { expr({ str("") }), var(40), val(12), expr({ imm(0) }) }) }));
+	EXPECT_EQ(12, v(1));
 
 	// Writing goes to saves only.
 	w = warningsOf([&] { run(block({ cmd(4, 14, { expr({ str("data.bin") }), var(40), val(4), expr({ imm(0) }) }) })); });

@@ -7,6 +7,7 @@
 #include "engines/gob/music.h"
 #include "test/engines/gob/adl_writer.h"
 #include "test/engines/gob/rig.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <stdlib.h>
@@ -112,6 +113,46 @@ TEST_F(GobAdlibTest, DataThatPromisesMoreThanItHoldsIsCut) {
 	const std::string w = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, w.find("instruments")) << w;
 	EXPECT_FALSE(_adlib->isPlaying()); // the stream ran out
+}
+
+// The Macintosh release's music: a track file picked at random, which
+// loops as the player was set, and is left alone while music plays.
+TEST_F(GobAdlibTest, TracksPlayAFileThatLoopsAndWaitForTheMusicPlaying) {
+	AdlMusic m;
+	m.instruments = { audibleInstrument() };
+	m.events = { 0x00, 0x90, 0x3C, 20, 0x80, 20, 0xFF };
+	for (int n = 2; n <= 6; n++)
+		_rig.game->writeFile(("musmac" + std::to_string(n) + ".adl").c_str(), writeAdl(m));
+	ASSERT_EQ(-1, _adlib->_repeat);
+	_adlib->playTrack("mine");
+	ASSERT_TRUE(_adlib->isPlaying());
+	EXPECT_EQ(-1, _adlib->_repeat);
+	for (int run = 0; run < 3; run++) {
+		peakOf(10);
+		EXPECT_GT(peakOf(3000), 1000) << run;
+		peakOf(3000);
+		EXPECT_TRUE(_adlib->isPlaying()) << run;
+	}
+	// Music from a sound slot plays the number of times it was given.
+	_data = writeAdl(m);
+	_adlib->loadData(_data.data(), (uint32)_data.size(), 5);
+	_adlib->_repeat = 1;
+	_adlib->startMusic();
+	for (int run = 0; run < 2; run++) {
+		peakOf(10);
+		peakOf(6000);
+	}
+	EXPECT_FALSE(_adlib->isPlaying());
+	EXPECT_EQ(0, _adlib->_repeat);
+	// The next track keeps that count: once.
+	_adlib->playTrack("nuit");
+	EXPECT_EQ(0, _adlib->_repeat);
+	EXPECT_TRUE(_adlib->isPlaying());
+	EXPECT_EQ(-1, _adlib->slot());
+	_adlib->loadData(_data.data(), (uint32)_data.size(), 5);
+	_adlib->startMusic();
+	_adlib->playTrack("mine");
+	EXPECT_EQ(5, _adlib->slot());
 }
 
 } // End of anonymous namespace

@@ -230,8 +230,31 @@ TEST_F(GobParseTest, VariableIndexesArraysAndSkipping) {
 	v2.skipExpr(10);
 	EXPECT_EQ(nested.size() - 4, consumed());
 
-	// A reference of an unknown kind is fatal.
+	// Version 1 knows the 32-bit and string variables only; the later
+	// tokens name no variable and take only their own byte.
+	Gob::Parse_v1 v1(_rig.engine.get());
+	const Code v1Cases[] = { { 17, 5, 0 }, { 18, 5, 0 }, { 24, 5, 0 }, { 16, 5, 0, 1, 3, 20, 1, 0, 12 } };
+	for (const Code &c : v1Cases) {
+		load(c);
+		EXPECT_EQ(0, v1.parseVarIndex()) << (int)c[0];
+		EXPECT_EQ(1u, consumed()) << (int)c[0];
+	}
+	load({ 25, 2, 0, 13, 20, 3, 0, 12 });
+	EXPECT_EQ(11, v1.parseVarIndex());
+
+	// References keep their kind in the top four bits and come back to the
+	// same address; an unknown kind or an offset past 28 bits is fatal.
+	Gob::Global &g = *_rig.engine->_global;
+	load({ 99 });
+	const int32 inVars = v2.encodePtr(g._variables + 12, 1);
+	EXPECT_EQ(0x1000000C, inVars);
+	EXPECT_EQ(g._variables + 12, v2.decodePtr(inVars));
+	EXPECT_EQ((byte *)g._resultString + 3, v2.decodePtr(v2.encodePtr((byte *)g._resultString + 3, 2)));
+	EXPECT_EQ(_rig.engine->_game->_totData, v2.decodePtr(v2.encodePtr(_rig.engine->_game->_totData, 0)));
+	EXPECT_DEATH(v2.encodePtr(g._variables, 3), "Unknown pointer type");
+	EXPECT_DEATH(v2.encodePtr(g._variables + 0x10000000, 1), "offset & 0xF0000000");
 	EXPECT_DEATH(v2.decodePtr(3 << 28), "Unknown pointer type");
+	EXPECT_DEATH(v2.decodePtr((int32)0x80000000), "Unknown pointer type");
 }
 
 TEST_F(GobParseTest, BadScriptsEndSafely) {

@@ -227,6 +227,45 @@ TEST_F(GobSaveLoadTest, SpritesAndTheTemporarySpriteKeepTheirPixelsAndPalette) {
 		const std::string w = warningsOf([&] { EXPECT_FALSE(saves.load(temp, 0, c.code, 0)); });
 		EXPECT_NE(std::string::npos, w.find(c.warning)) << w;
 	}
+
+	// A sprite of a width that is no multiple of 8 comes back as well.
+	draw.createSpriteSurface(6, 13, 3, Gob::Video::UNALIGNED_WIDTH);
+	ASSERT_EQ(13, draw.sprite(6)->_width);
+	memset(draw.sprite(6)->_vidMem, 4, 13 * 3);
+	EXPECT_TRUE(saves.save(temp, 0, -7, 0));
+	EXPECT_EQ(13 * 3, saves.getSize(temp));
+	memset(draw.sprite(6)->_vidMem, 0, 13 * 3);
+	EXPECT_TRUE(saves.load(temp, 0, -7, 0));
+	EXPECT_EQ(4, draw.sprite(6)->_vidMem[13 * 3 - 1]);
+
+	// The back surface with the palette (-1022 is sprite 21 and the
+	// colours): loaded back, it reaches the front surface and the screen,
+	// and the colours come back with it.
+	Gob::Global &g = *_rig.engine->_global;
+	g._pPaletteDesc = &g._paletteStruct;
+	g._setAllPalette = true;
+	byte colors[256 * 3] = {};
+	colors[3 * 6] = 50;
+	byte *const ownColors = g._paletteStruct.colors;
+	g._paletteStruct.colors = colors;
+	memset(draw._backSurface->_vidMem, 9, 320 * 200);
+	EXPECT_TRUE(saves.save(temp, 0, -1022, 0));
+	EXPECT_EQ(320 * 200 + 768, saves.getSize(temp));
+	memset(draw._backSurface->_vidMem, 0, 320 * 200);
+	memset(draw._frontSurface->_vidMem, 0, 320 * 200);
+	colors[3 * 6] = 1;
+	const int shown = _rig.system->updateScreenCount();
+	EXPECT_TRUE(saves.load(temp, 0, -1022, 0));
+	EXPECT_EQ(9, draw._backSurface->_vidMem[320 * 200 - 1]);
+	EXPECT_EQ(9, draw._frontSurface->_vidMem[320 * 100]);
+	EXPECT_GT(_rig.system->updateScreenCount(), shown);
+	EXPECT_EQ(9, _rig.system->screenPixel(10, 10));
+	EXPECT_EQ(50, colors[3 * 6]);
+	byte rgb[4];
+	_rig.system->grabPalette(rgb, 6, 1);
+	EXPECT_EQ(200, rgb[0]);
+	g._paletteStruct.colors = ownColors;
+	g._pPaletteDesc = nullptr;
 }
 
 // Version 3: a property area, an index of 30, and in screenshot mode the
@@ -266,10 +305,13 @@ TEST_F(GobSaveLoadTest, VersionThreeSavesWithScreenshotsAndItsPropertyArea) {
 	inter().writeVariable(200, 62);
 	EXPECT_TRUE(saves.save(game, 0, 0, (int32)(1700 + kV * 2)));
 	EXPECT_TRUE(saved("gob3.s02").empty());
-	// Another slot's screenshot is not this save's.
-	std::string w = warningsOf([&] { EXPECT_FALSE(saves.save(shots, 0, shotCode, 80 + 19968 * 3)); });
-	EXPECT_NE(std::string::npos, w.find("Can't save to slot 3")) << w;
+	// The screenshot completes the save prepared last, whatever slot its
+	// offset names; without a prepared save there is nothing to complete.
+	EXPECT_TRUE(saves.save(shots, 0, shotCode, 80 + 19968 * 3));
 	EXPECT_TRUE(saved("gob3.s03").empty());
+	EXPECT_EQ(withShot, saved("gob3.s02").size());
+	std::string w = warningsOf([&] { EXPECT_FALSE(saves.save(shots, 0, shotCode, 80 + 19968 * 2)); });
+	EXPECT_NE(std::string::npos, w.find("Can't save to slot -1: No data")) << w;
 	EXPECT_TRUE(saves.save(game, 0, 0, (int32)(1700 + kV * 2)));
 	w = warningsOf([&] { EXPECT_FALSE(saves.save(shots, 0, 40, 80 + 19968 * 2)); });
 	EXPECT_NE(std::string::npos, w.find("Invalid attempt at saving a screenshot")) << w;
@@ -346,8 +388,16 @@ protected:
 			EXPECT_EQ(std::string("Failed to save game state to file:\n\n") + c.file, messages.seen[0]);
 			EXPECT_EQ(std::vector<byte>(40, 'o'), failing.files[c.file]);
 		}
+		// A slot file that did not open leaves the index written: the
+		// script may try again at once.
+		Gob::SaveLoad_v2 retry(_rig.engine.get(), "gobtest");
+		failing.failure = FailingSaves::kOpenFails;
+		EXPECT_TRUE(retry.save(Gob::SaveLoad::kSaveGame, 100, 600, 0));
+		EXPECT_FALSE(retry.save(Gob::SaveLoad::kSaveGame, 0, 0, (int32)(600 + kV * 4)));
 		_rig.system->setDelayHook(nullptr);
 		_rig.system->setSavefileManager(&_manager);
+		EXPECT_TRUE(retry.save(Gob::SaveLoad::kSaveGame, 0, 0, (int32)(600 + kV * 4)));
+		EXPECT_FALSE(saved("gobtest.s04").empty());
 		Gob::SaveLoad_v2 saves(_rig.engine.get(), "gobtest");
 		const Gob::SaveLoad::SaveType game = saves.getSaveType("CAT.INF");
 		EXPECT_TRUE(saves.save(game, 100, 600, 0));

@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/events.h"
+#include "engines/gob/cdrom.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/video.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/music.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/gob.h"
+#include "test/engines/gob/adl_writer.h"
+#include "test/engines/gob/lic_writer.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sound_writer.h"
@@ -409,6 +414,46 @@ TEST_F(GobScriptTest, PaletteCommandsLoadOrMarkTheirColours) {
 	EXPECT_FALSE(draw()._paletteRegsLoaded);
 	EXPECT_EQ(0, draw()._paletteRegs[5]);
 	_rig.engine->_global->_reportedVideoMode = 0x13;
+
+	// The commands a mode has no use for step over their bytes and change
+	// nothing; the others take their bytes. Each is left pending.
+	Bytes sixteen(48);
+	for (size_t i = 0; i < sixteen.size(); i++)
+		sixteen[i] = (byte)(60 - i);
+	struct Case {
+		const char *what;
+		int16 colors, reported;
+		Bytes command;
+		int palette256;  // the first colour byte afterwards
+		int extra;       // the first extra entry afterwards
+	} cases[] = {
+		{ "48 is always passed over", 256, 0x13, join({ u8(48), sixteen }), 0, 0 },
+		{ "16 colours on 16", 16, 0x13, join({ u8(52), sixteen }), 60, 0 },
+		{ "16 colours passed over on 256", 256, 0x13, join({ u8(52), sixteen }), 0, 0 },
+		{ "extra entries on 16", 16, 0x13, join({ u8(50), Bytes(16, 7) }), 0, 7 },
+		{ "extra entries passed over on 256", 256, 0x13, join({ u8(50), Bytes(16, 7) }), 0, 0 },
+		{ "a resource passed over on 16", 16, 0x13, join({ u8(53), w16(0) }), 0, 0 },
+		{ "51 passed over up to mode 99", 256, 0x13, join({ u8(51), w16(0) }), 0, 0 },
+		{ "51 takes nothing above mode 99", 256, 100, join({ u8(51) }), 0, 0 },
+		{ "54 clears above mode 18", 256, 0x13, join({ u8(54) }), 0, 0 },
+		{ "54 takes nothing up to mode 18", 256, 18, join({ u8(54) }), 9, 0 },
+	};
+	Gob::Global &g = *_rig.engine->_global;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		g._colorCount = c.colors;
+		g._reportedVideoMode = c.reported;
+		memset(draw()._palette256, 9, sizeof(draw()._palette256));
+		if (c.command[0] != 54)
+			memset(draw()._palette256, 0, sizeof(draw()._palette256));
+		memset(draw()._paletteExtra, 0, sizeof(draw()._paletteExtra));
+		run(block({ join({ u8(funcOpcode(1, 3)), c.command }), setVar(30, 3) }), resources);
+		EXPECT_EQ(3, v(30)) << "the script goes on behind the command";
+		EXPECT_EQ(c.palette256, draw()._palette256[0]);
+		EXPECT_EQ(c.extra, draw()._paletteExtra[0]);
+	}
+	g._colorCount = 256;
+	g._reportedVideoMode = 0x13;
 }
 
 TEST_F(GobScriptTest, CapturesPushAndPopThroughTheCounter) {
@@ -568,6 +613,112 @@ TEST_F(GobScriptTest, RepeatsByTheClockEndWithAFade) {
 		EXPECT_EQ(0, _rig.engine->_snd->_sampleActive);
 		EXPECT_TRUE(game()._sounds[3].empty());
 	}
+}
+
+// The draw opcodes of the cursor, the render flags, the sprite fonts and
+// the CD position.
+TEST_F(GobScriptTest, CursorFramesSpriteFontsAndTheTrackPosition) {
+	Gob::Draw &d = draw();
+	const Bytes initSmall = drawOp(7, { var(40), var(41), w16(8), w16(8), w16(1) });
+	run(block({ initSmall, drawOp(8, { val(2), w16(3), w16(5), w16(7) }) }));
+	// Frames under 16 pixels become 16, fewer than two become two.
+	EXPECT_EQ(40, d._hotspotXVar);
+	EXPECT_EQ(41, d._hotspotYVar);
+	EXPECT_EQ(16, d._cursorWidth);
+	EXPECT_EQ(16, d._cursorHeight);
+	ASSERT_NE(nullptr, d._cursorSheet);
+	EXPECT_EQ(32, d._cursorSheet->_width);
+	EXPECT_EQ(16, d._cursorSheet->_height);
+	EXPECT_EQ(d._cursorSheet, d.sprite(Gob::Draw::kCursorSurface));
+	EXPECT_EQ(d._cursorSheet, d._cursorSheetStore);
+	ASSERT_NE(nullptr, d._backendCursor);
+	EXPECT_EQ(16, d._backendCursor->_width);
+	EXPECT_EQ(0, d._cursorFirstFrame[1]);
+	EXPECT_EQ(-1, d._cursorFirstFrame[0]);
+	EXPECT_EQ(3, d._cursorState);
+	EXPECT_EQ(3, d._cursorFirstFrame[2]);
+	EXPECT_EQ(5, d._cursorLastFrame[2]);
+	EXPECT_EQ(7, d._cursorFrameDelay[2]);
+
+	// The same frames again keep the sheet and the animations.
+	Gob::SurfaceDesc *sheet = d._cursorSheet;
+	run(block({ drawOp(7, { var(42), var(43), w16(16), w16(16), w16(2) }) }));
+	EXPECT_EQ(sheet, d._cursorSheet);
+	EXPECT_EQ(3, d._cursorFirstFrame[2]);
+	EXPECT_EQ(42, d._hotspotXVar);
+
+	// Other frames make a new sheet and reset the animations; a count above
+	// 128 has 128 taken off.
+	run(block({ drawOp(7, { var(40), var(41), w16(32), w16(20), w16(131) }) }));
+	ASSERT_NE(nullptr, d._cursorSheet);
+	EXPECT_EQ(96, d._cursorSheet->_width);
+	EXPECT_EQ(20, d._cursorSheet->_height);
+	EXPECT_EQ(32, d._backendCursor->_width);
+	EXPECT_EQ(-1, d._cursorFirstFrame[2]);
+	EXPECT_EQ(0, d._cursorLastFrame[2]);
+	EXPECT_EQ(0, d._cursorFirstFrame[1]);
+
+	run(block({ drawOp(8, { val(4), w16(1), w16(2), w16(3) }), drawOp(9, { val(4) }),
+	            drawOp(10, { val((int16)0x8005) }), drawOp(48, { w16(1), w16(12), w16(65), w16(8), w16(9) }),
+	            drawOp(49, { w16(2) }), drawOp(33) }));
+	EXPECT_EQ(0, d._cursorState);
+	EXPECT_EQ(-1, d._cursorFirstFrame[4]);
+	EXPECT_EQ(0, d._cursorFrameDelay[4]);
+	// Version 1 takes the flags as they are, without the later or/and bits.
+	EXPECT_EQ(0x8005, d._drawFlags);
+	EXPECT_EQ(12, d._spriteFonts[1].sprite);
+	EXPECT_EQ(65, d._spriteFonts[1].firstChar);
+	EXPECT_EQ(8, d._spriteFonts[1].cellWidth);
+	EXPECT_EQ(9, d._spriteFonts[1].cellHeight);
+	d._spriteFonts[2].sprite = 3;
+	run(block({ drawOp(49, { w16(2) }), drawOp(33) }));
+	EXPECT_EQ(-1, d._spriteFonts[2].sprite);
+	EXPECT_EQ(-1, d._spriteFonts[2].cellHeight);
+	// No track playing reads as 32767.
+	EXPECT_EQ(32767, v(5));
+
+	// Cursors and fonts that do not exist are refused, not written.
+	const std::string w = warningsOf([&] {
+		run(block({ drawOp(8, { val(40), w16(1), w16(2), w16(3) }), drawOp(48, { w16(4), w16(1), w16(1), w16(1), w16(1) }),
+		            setVar(30, 9) }));
+	});
+	EXPECT_NE(std::string::npos, w.find("no cursor 40")) << w;
+	EXPECT_NE(std::string::npos, w.find("no sprite font 4")) << w;
+	EXPECT_EQ(9, v(30)) << "the script goes on";
+}
+
+// The CD opcodes play the named track; the Macintosh release, without CD
+// tracks, plays and stops its AdLib music instead.
+TEST_F(GobScriptTest, TrackOpcodesPlayTheCdOrTheMacintoshMusic) {
+	Gob::GobEngine &vm = *_rig.engine;
+	LicFile lic;
+	lic.tracks = { { "mine", 0, 750 } };
+	_rig.game->writeFile("tracks.lic", writeLic(lic));
+	vm._cdrom->readLIC("tracks.lic");
+	const Bytes play = drawOp(32, { expr({ str("mine") }) });
+	run(block({ play, drawOp(33) }));
+	EXPECT_STREQ("mine", vm._cdrom->getCurTrack());
+	EXPECT_GE(v(5), 0);
+	EXPECT_LT(v(5), 32767);
+	run(block({ drawOp(34), drawOp(33) }));
+	EXPECT_EQ(32767, v(5));
+
+	AdlMusic m;
+	m.instruments = { audibleInstrument() };
+	m.events = { 0x00, 0x90, 0x3C, 20, 0xFF };
+	for (int n = 2; n <= 6; n++)
+		_rig.game->writeFile(("musmac" + std::to_string(n) + ".adl").c_str(), writeAdl(m));
+	if (!vm._adlib)
+		vm._adlib = new Gob::Adlib(&vm);
+	vm._adlib->stopMusic();
+	vm._platform = Common::kPlatformMacintosh;
+	vm._cdrom->stopPlaying();
+	run(block({ play }));
+	EXPECT_TRUE(vm._adlib->isPlaying());
+	EXPECT_EQ(-1, vm._cdrom->getTrackPos()) << "no CD track";
+	run(block({ drawOp(34) }));
+	EXPECT_FALSE(vm._adlib->isPlaying());
+	vm._platform = Common::kPlatformPC;
 }
 
 } // End of anonymous namespace

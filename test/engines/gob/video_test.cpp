@@ -606,6 +606,63 @@ TEST_F(GobVideoTest, RetraceShowsTheWindowAndTheBottomStrip) {
 	EXPECT_EQ(3, shown);
 }
 
+// Leaving graphics and the text mode are only recorded; a drawable mode
+// makes the primary surface of the screen's size and loads the palette.
+TEST_F(GobVideoTest, VideoModesAreRecordedAndOnlyDrawableOnesMakeTheScreen) {
+	Gob::Global &g = *_rig.engine->_global;
+	g._videoMode = 0x13;
+	Gob::SurfaceDesc *screen = g._primarySurface;
+	video().createSurface(0x13, 320, 200, Gob::Video::SCREEN_SURFACE);
+	screen->_vidMem[5] = 9;
+	for (int16 mode : { -1, 3 }) {
+		SCOPED_TRACE(mode);
+		g._recordedVideoMode = 0;
+		video().setVideoMode(mode);
+		EXPECT_EQ(3, g._recordedVideoMode);
+		EXPECT_EQ(9, screen->_vidMem[5]) << "nothing is drawn";
+	}
+
+	byte colors[256 * 3] = {};
+	colors[3 * 4] = 40;
+	Gob::PaletteDesc desc;
+	desc.colors = colors;
+	g._pPaletteDesc = &desc;
+	g._setAllPalette = true;
+	video()._surfWidth = 640;
+	video().setVideoMode(0x14);
+	EXPECT_EQ(0x14, g._recordedVideoMode);
+	EXPECT_EQ(screen, g._primarySurface);
+	EXPECT_EQ(640, screen->_width);
+	EXPECT_EQ(0x14, screen->_mode);
+	EXPECT_EQ(0, screen->_vidMem[5]);
+	byte rgb[4];
+	_rig.system->grabPalette(rgb, 4, 1);
+	EXPECT_EQ(160, rgb[0]);
+	// Without the palette load the colours stay.
+	colors[3 * 4] = 10;
+	g._suppressPaletteLoad = true;
+	video().setVideoMode(0x13);
+	_rig.system->grabPalette(rgb, 4, 1);
+	EXPECT_EQ(160, rgb[0]);
+	g._suppressPaletteLoad = false;
+	g._pPaletteDesc = nullptr;
+	video()._surfWidth = 320;
+
+	EXPECT_DEATH(video().setVideoMode(0x12), "Video mode 0x12 is not supported!");
+	EXPECT_DEATH(video().createSurface(0x13, 320, 199, Gob::Video::SCREEN_SURFACE), "width == _surfWidth");
+
+	// A frame a second after the last one is shown whatever the count.
+	video()._sparseCount = 0;
+	video().sparseRetrace(50);
+	const int before = _rig.system->updateScreenCount();
+	video().sparseRetrace(50);
+	EXPECT_EQ(before, _rig.system->updateScreenCount());
+	_rig.system->advanceMillis(1001);
+	video().sparseRetrace(50);
+	EXPECT_EQ(before + 1, _rig.system->updateScreenCount());
+	EXPECT_EQ(0, video()._sparseCount);
+}
+
 } // End of anonymous namespace
 
 // The later games' start-up screen: the primary surface in the front

@@ -146,18 +146,18 @@ void startWithStaticData(const char *what, const std::vector<byte> *dat) {
 
 TEST(Kyra1StartDeathTest, WithoutUsableStaticDataTheGameEndsWithCodeOne) {
 	EXPECT_EXIT(startWithStaticData("missing", nullptr), ::testing::ExitedWithCode(1),
-	            "missing: dialog You're missing the 'KYRA.DAT' file or it got corrupted. \\[OK\\]");
+	            "missing: dialog You're missing the 'KYRA.DAT' file or it got corrupted, \\(re\\)get it from the Zivezez website \\[OK\\]");
 	const std::vector<byte> corrupt = Kyra1Game().dat().bytes(true);
 	EXPECT_EXIT(startWithStaticData("corrupt", &corrupt), ::testing::ExitedWithCode(1),
-	            "corrupt: dialog You're missing the 'KYRA.DAT' file or it got corrupted. \\[OK\\]");
+	            "corrupt: dialog You're missing the 'KYRA.DAT' file or it got corrupted, \\(re\\)get it from the Zivezez website \\[OK\\]");
 	// A file that is no archive at all asks the player the same.
 	std::vector<byte> half = Kyra1Game().dat().bytes();
 	half.resize(half.size() / 2);
 	const std::vector<byte> empty;
 	EXPECT_EXIT(startWithStaticData("half", &half), ::testing::ExitedWithCode(1),
-	            "half: dialog You're missing the 'KYRA.DAT' file or it got corrupted. \\[OK\\]");
+	            "half: dialog You're missing the 'KYRA.DAT' file or it got corrupted, \\(re\\)get it from the Zivezez website \\[OK\\]");
 	EXPECT_EXIT(startWithStaticData("empty", &empty), ::testing::ExitedWithCode(1),
-	            "empty: dialog You're missing the 'KYRA.DAT' file or it got corrupted. \\[OK\\]");
+	            "empty: dialog You're missing the 'KYRA.DAT' file or it got corrupted, \\(re\\)get it from the Zivezez website \\[OK\\]");
 	const std::vector<byte> old = Kyra1Game().dat().index(16, 0, 0x11).bytes();
 	EXPECT_EXIT(startWithStaticData("old", &old), ::testing::ExitedWithCode(1),
 	            "invalid KYRA.DAT file version \\(16, required 17\\)");

@@ -180,7 +180,7 @@ struct InitDeathCase {
 
 TEST(StaticResourceDeathTest, AWrongFileStopsTheGame) {
 	std::vector<InitDeathCase> cases = {
-		{ "bad digest", KyraDatWriter(), true, "You're missing the 'KYRA.DAT' file or it got corrupted." },
+		{ "bad digest", KyraDatWriter(), true, "You're missing the 'KYRA.DAT' file or it got corrupted, \\(re\\)get it from the Zivezez website" },
 		{ "old version", KyraDatWriter().index(16, 0, 0x11), false, "invalid KYRA.DAT file version \\(16, required 17\\)" },
 		{ "other game", KyraDatWriter().index(17, 1, 0x11), false, "invalid game id \\(1\\)" },
 		{ "other release", KyraDatWriter().index(17, 0, 0x12), false,
@@ -200,7 +200,7 @@ TEST(StaticResourceDeathTest, AWrongFileStopsTheGame) {
 		KyraRig rig;
 		rig.system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
 		rig.engine(KyraRig::flags()).init();
-	}, "You're missing the 'KYRA.DAT' file or it got corrupted.");
+	}, "You're missing the 'KYRA.DAT' file or it got corrupted, \\(re\\)get it from the Zivezez website");
 }
 
 struct BadTableCase {

@@ -157,4 +157,28 @@ TEST_F(FixedShapesTest, TheControlPanelIsChosenByLanguageAndRelease) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("no main graphics file found"));
 }
 
+// The Amiga release reads MAIN15.CPS with its 32 two-byte colours and
+// hands them on to palette 1 as well.
+TEST_F(FixedShapesTest, TheAmigaControlPanelGivesItsColoursToPaletteOne) {
+	enum { kAmigaBytes = 96 };
+	Kyra::GameVariantFlags flags = KyraRig::flags();
+	flags.platform = Common::kPlatformAmiga;
+	game.datFeatures = KyraRig::datFeatures(flags);
+	game.datSuffix = ".AMG";
+	game.bigEndianArchives = true;
+	// Red 2, green 1, blue 2 in every entry: 8, 4, 8 as 6-bit colours.
+	game.mainPalette.assign(64, 0x12);
+	Kyra::KyraEngine &e = start(flags);
+	Kyra::Screen &screen = *e.screen();
+	memset(screen.getPalette(0), 0, kAmigaBytes);
+	memset(screen.getPalette(1), 0x3F, kAmigaBytes);
+	e.loadMainScreen(3);
+	for (int i = 0; i < kAmigaBytes; i += 3) {
+		EXPECT_EQ(8, screen.getPalette(0)[i]) << i;
+		EXPECT_EQ(4, screen.getPalette(0)[i + 1]) << i;
+		EXPECT_EQ(8, screen.getPalette(0)[i + 2]) << i;
+	}
+	EXPECT_EQ(0, memcmp(screen.getPalette(0), screen.getPalette(1), kAmigaBytes));
+}
+
 } // End of anonymous namespace

@@ -3,7 +3,6 @@
 #include "engines/kyra/kyra.h"
 
 #include "common/codes.h"
-#include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/system.h"
 #include "common/util.h"
@@ -1804,7 +1803,9 @@ int KyraEngine_v1::o1_popMobileNPCIntoScene(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_restoreBrandonsMovementDelay(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_restoreBrandonsMovementDelay(%p)", (void *)script);
-	setWalkspeed((uint8)CLIP(Common::ConfigManager::instance().getInt("walkspeed"), 0, 4));
+	// The menu's setting, which the configuration only takes when the
+	// menu closes.
+	setWalkspeed(_walkSpeedSetting);
 	return 0;
 }
 

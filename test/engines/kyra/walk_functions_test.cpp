@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/config-manager.h"
 #include "engines/kyra/screen.h"
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
@@ -105,6 +106,42 @@ TEST_F(WalkFunctionsTest, ACharacterWalksToAPointOrNotAtAll) {
 	EXPECT_EQ(0, call(81, { 1, 140, 70 }));
 	EXPECT_EQ(140, ch.x1);
 	EXPECT_EQ(70, ch.y1);
+}
+
+TEST_F(WalkFunctionsTest, TheMenusWalkSpeedComesBackAfterAScriptsDelay) {
+	// Walk speed 2 at the start; the configuration says otherwise only
+	// once the menu has stored another one.
+	Common::ConfigManager::instance().set("walkspeed", 0, Common::ConfigManager::kTransientDomain);
+	call(89, { 0, 20 });
+	EXPECT_EQ(20, engine.getTimerDelay(Kyra::kTimerPlayerWalk));
+	call(120, {});
+	EXPECT_EQ(6, engine.getTimerDelay(Kyra::kTimerPlayerWalk));
+}
+
+TEST_F(WalkFunctionsTest, CharactersAreShownWithTheirFacingAndFrame) {
+	Kyra::Character &ch = engine.character(2);
+	call(76, { 2, 5, 30, 6, 103, 140 });
+	EXPECT_EQ(5, ch.sceneId);
+	EXPECT_EQ(30, ch.animFrame);
+	EXPECT_EQ(6, ch.facing);
+	EXPECT_EQ(100, ch.x1);
+	EXPECT_EQ(100, ch.x2);
+	EXPECT_EQ(140, ch.y1) << "a row below the room view is kept";
+	EXPECT_EQ(140, ch.y2);
+
+	// A frame of -1 keeps the frame, a facing of -1 the facing.
+	call(58, { 2, 3, -1 });
+	EXPECT_EQ(3, ch.facing);
+	EXPECT_EQ(30, ch.animFrame);
+	call(58, { 2, 4, 41 });
+	EXPECT_EQ(4, ch.facing);
+	EXPECT_EQ(41, ch.animFrame);
+	call(65, { 2, 50, -1, 0 });
+	EXPECT_EQ(4, ch.facing);
+	EXPECT_EQ(50, ch.animFrame);
+	call(65, { 2, 51, 7, 1 });
+	EXPECT_EQ(7, ch.facing);
+	EXPECT_EQ(51, ch.animFrame);
 }
 
 } // End of anonymous namespace

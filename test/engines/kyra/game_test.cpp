@@ -12,6 +12,8 @@
 #include "gui/newgui.h"
 #include "gui/widget.h"
 #include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/picture_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
@@ -161,6 +163,37 @@ TEST(Kyra1StartDeathTest, WithoutUsableStaticDataTheGameEndsWithCodeOne) {
 	const std::vector<byte> old = Kyra1Game().dat().index(16, 0, 0x11).bytes();
 	EXPECT_EXIT(startWithStaticData("old", &old), ::testing::ExitedWithCode(1),
 	            "invalid KYRA.DAT file version \\(16, required 17\\)");
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The small font is optional: a release without "6.FNT" runs with the
+// fat one only.
+TEST(Kyra1GameTest, TheSmallFontIsLoadedOnlyWhereTheReleaseHasIt) {
+	for (const bool withSmallFont : { false, true }) {
+		Kyra1Game game;
+		if (withSmallFont) {
+			FntWriter small;
+			small.height = 9;
+			game.extraFiles["6.FNT"] = small.bytes();
+		}
+		Kyra1Play g(game);
+		ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+		Kyra::Screen &screen = *g.run.engine->screen();
+		int smallHeight = -1, fatHeight = -1;
+		GameDriver::Result r = g.playInFirstRoom([&] {
+			const int current = screen.setFont(0);
+			smallHeight = screen.getFontHeight();
+			screen.setFont(1);
+			fatHeight = screen.getFontHeight();
+			screen.setFont(current);
+		});
+		ASSERT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(withSmallFont ? 9 : 0, smallHeight) << withSmallFont;
+		EXPECT_EQ(6, fatHeight) << withSmallFont;
+	}
 }
 
 } // End of anonymous namespace

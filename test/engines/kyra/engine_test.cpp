@@ -13,6 +13,7 @@
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/picture_writer.h"
 
 #include <vector>
 
@@ -151,6 +152,24 @@ TEST(KyraEngineInitTest, TheLaterGamesPickTheirTextLanguage) {
 		EXPECT_EQ(c.warns, err.find("unsupported language, switching back to English") != std::string::npos) << c.language;
 		EXPECT_NE(std::string::npos, err.find("Sound initialization failed."));
 	}
+}
+
+// The demo's run is its sequences alone: no story flags, no start-up
+// script (the demo has none) and no room.
+TEST(KyraEngineInitTest, TheDemoPlaysItsSequencesInsteadOfTheGame) {
+	NullSoundScope nullSound;
+	KyraRig rig;
+	rig.game.writeFile("8FAT.FNT", FntWriter().bytes());
+	Kyra::GameVariantFlags demo = KyraRig::flags();
+	demo.demo = true;
+	Kyra::KyraEngine &e = rig.started(demo);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(0, e.go());
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("couldn't load bitmap: 'START.CPS'")) << "the demo's pictures were asked for";
+	for (const int flag : { 0xF3, 0xFD, 0xEF })
+		EXPECT_EQ(0, e.queryGameFlag(flag)) << flag;
+	EXPECT_EQ(0xFFFF, e.currentRoom());
 }
 
 TEST(KyraEngineInitTest, TheSettingsAreReadAtInitialisation) {

@@ -170,6 +170,22 @@ TEST_F(ItemFunctionsTest, ACustomPaletteRangeIsCopiedIntoTheRoomPalette) {
 	EXPECT_EQ(0, palette[0]);
 }
 
+// A range of colours fades to the start of a special palette and stays
+// in the current palette; the colours around it keep theirs.
+TEST_F(ItemFunctionsTest, ASpecialPaletteRangeFadesIntoTheCurrentPalette) {
+	Kyra::Screen &screen = *engine->screen();
+	uint8 *current = screen.getPalette(0);
+	memset(current, 33, 768);
+	screen.setScreenPalette(current);
+	call(22, { 9, 100, 4, 0 });
+	EXPECT_EQ(33, current[299]);
+	EXPECT_EQ(10, current[300]) << "special palette 9 holds 10";
+	EXPECT_EQ(10, current[311]);
+	EXPECT_EQ(33, current[312]);
+	EXPECT_EQ(10, screen.screenPalette()[305]) << "the faded colours are shown";
+	EXPECT_EQ(33, screen.screenPalette()[312]);
+}
+
 TEST_F(ItemFunctionsTest, ItemsArePlacedCountedAndFoundInRooms) {
 	EXPECT_EQ(0, call(kFnTotalItemsInScene, { 7 }));
 	call(kFnPlaceItemInOffScene, { 12, 100, 90, 7 });

@@ -160,6 +160,33 @@ TEST(Kyra1SceneFunctionsTest, ThePlayerShrinksAndGrowsBackToTheRoomsScale) {
 	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
+// A script's walk stops at a press of the button only when it asked to be
+// interruptible, and then tells the script so.
+TEST(Kyra1SceneFunctionsTest, APressEndsAnInterruptibleScriptWalkAndSaysSo) {
+	enum { kFnWalkPlayerToPoint = 11 };
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		SceneFunctions f(e);
+		int waits = 0;
+		g.driver.setEveryWait([&] {
+			if (++waits == 30)
+				g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 250, 60));
+		});
+		const int startX = e.character(0).x1;
+		EXPECT_EQ(1, f.call(kFnWalkPlayerToPoint, { 300, 60, 1, 0 }));
+		EXPECT_GT(e.character(0).x1, startX) << "the walk began";
+		EXPECT_LT(e.character(0).x1, 300) << "and ended at the press";
+		waits = 0;
+		EXPECT_EQ(0, f.call(kFnWalkPlayerToPoint, { 300, 60, 0, 0 }));
+		EXPECT_EQ(300, e.character(0).x1) << "a walk that cannot be interrupted arrives";
+		g.driver.setEveryWait([] {});
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
 TEST(Kyra1SceneFunctionsTest, TheConfirmationClickGivesItsPlaceToTheScript) {
 	Kyra1Game game;
 	Kyra1Play g(game);

@@ -260,3 +260,47 @@ TEST(TransformationShapesTest, TheFramesAreCutFromTheirPicturesAndGiveTheirOffse
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// An item drawn into the scene by a script: into the background page
+// alone, or into the background and onto the screen, mirrored on request.
+TEST_F(FixedShapesTest, AScriptDrawsItemsIntoTheBackgroundAndTheScreen) {
+	enum { kFnDrawItemShapeIntoScene = 98, kItem = 3, kX = 100, kY = 100 };
+	Kyra::KyraEngine &e = start();
+	e.loadItems();
+	Kyra::Screen &screen = *e.screen();
+	screen.setShapePages(5, 3);
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	const std::vector<byte> items = game.picture("ITEMS.CPS");
+	auto itemPixel = [&](int col, int row) { return items[row * SCREEN_W + kItem * 16 + col]; };
+	// Whether page shows the item at kX, kY, mirrored or not.
+	auto shows = [&](int page, bool mirrored) {
+		int opaque = 0;
+		for (int row = 0; row < 16; ++row)
+			for (int col = 0; col < 16; ++col) {
+				const byte p = itemPixel(mirrored ? 15 - col : col, row);
+				if (!p)
+					continue;
+				++opaque;
+				if (screen.getPagePixel(page, kX + col, kY + row) != p)
+					return false;
+			}
+		return opaque > 0;
+	};
+	for (int page : { 0, 2 })
+		memset(screen.getPagePtr(page), 0, 64000);
+
+	callGameFunction(e, module, state, kFnDrawItemShapeIntoScene, { kItem, kX, kY, 0, 1 });
+	EXPECT_TRUE(shows(2, false)) << "the background holds it";
+	EXPECT_FALSE(shows(0, false)) << "the screen does not, yet";
+
+	memset(screen.getPagePtr(2), 0, 64000);
+	callGameFunction(e, module, state, kFnDrawItemShapeIntoScene, { kItem, kX, kY, 1, 0 });
+	EXPECT_TRUE(shows(2, true));
+	EXPECT_TRUE(shows(0, true)) << "drawn onto the screen as well";
+	e.scriptInterpreter()->unload(&module);
+}
+
+} // End of anonymous namespace

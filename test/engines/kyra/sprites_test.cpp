@@ -184,3 +184,39 @@ TEST_F(SpritesTest, BrokenFilesStopTheGameOrWarn) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A script runs one animation to its end before it goes on: the animation
+// plays from its start whatever its flag was, and its object shows.
+TEST_F(SpritesTest, AScriptRunsAnAnimationUntilItsEnd) {
+	enum { kFnRunSceneAnimUntilDone = 21 };
+	RoomDatWriter dat;
+	dat.sprites = { { 0, 2, 10, 3, 24 } };
+	RoomDatWriter::Anim a;
+	a.x = 50;
+	a.y = 60;
+	a.play = 0;
+	a.commands = { 0xFF88, 0, 0, 100, 50, 0xFF8A, 3, 0xFF8C, 0xFF92, 4, 0xFF92, 4 };
+	dat.anims.push_back(a);
+	load(dat);
+	sprites.loadSceneShapes();
+	sprites.setupSceneAnims();
+	engine.screen()->setShapePages(5, 3);
+	Kyra::Sprite &anim = sprites._anims[0];
+	Kyra::AnimObject &obj = engine.animator()->sprites()[0];
+	obj.active = 0;
+	ASSERT_FALSE(anim.play);
+
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	const uint32 start = rig.system.getMillis();
+	callGameFunction(engine, module, state, kFnRunSceneAnimUntilDone, { 0 });
+	engine.scriptInterpreter()->unload(&module);
+	EXPECT_FALSE(anim.play) << "the animation ran to its end";
+	EXPECT_EQ(58, anim.x) << "every step of it";
+	EXPECT_EQ(1, obj.active);
+	EXPECT_GE(rig.system.getMillis() - start, 3u * 16) << "its own delay was waited out";
+}
+
+} // End of anonymous namespace

@@ -1738,10 +1738,10 @@ int KyraEngine_v1::o1_popBrandonIntoScene(ScriptRunState *script) {
 	player.facing = (uint8)arg(script, 2);
 	player.animFrame = 7;
 	const int scaleMode = _scaleMode;
-	// The refresh places the object by the frame's offsets, scaled when
-	// asked.
-	_scaleMode = arg(script, 3) ? 1 : 0;
-	if (_scaleMode) {
+	// The refresh places the object by the frame's offsets: scaled when
+	// asked, else as the room scales its characters.
+	if (arg(script, 3)) {
+		_scaleMode = 1;
 		const int scale = _scaleTable[CLIP<int>(player.y1, 0, kScaleTableSize - 1)];
 		_animator->_lastPlayerScaleX = _animator->_lastPlayerScaleY = scale;
 	}

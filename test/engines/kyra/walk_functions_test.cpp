@@ -5,7 +5,9 @@
 
 #include "common/config-manager.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/animator.h"
 #include "test/engines/kyra/emc_writer.h"
+#include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_rig.h"
 
 #include <string>
@@ -142,6 +144,47 @@ TEST_F(WalkFunctionsTest, CharactersAreShownWithTheirFacingAndFrame) {
 	call(65, { 2, 51, 7, 1 });
 	EXPECT_EQ(7, ch.facing);
 	EXPECT_EQ(51, ch.animFrame);
+}
+
+// The player popped into the room stands by the offsets of its standing
+// frame, scaled when the script asks or the room scales its characters.
+TEST(PopPlayerTest, ThePlayersObjectTakesTheFramesOffsetsAtTheRoomsScale) {
+	enum { kFnPopBrandonIntoScene = 48, kFnSetScaleMode = 40, kFnResetScaleMode = 136 };
+	KyraRig rig;
+	// Every default frame has the offsets -12, -24.
+	rig.game.writeFile("KYRA.DAT", Kyra1Game().dat().bytes());
+	Kyra::KyraEngine &e = rig.started();
+	e.screen()->setShapePages(5, 3);
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	auto call = [&](int number, const std::vector<int> &arguments) { return callGameFunction(e, module, state, number, arguments); };
+	struct Case {
+		const char *what;
+		bool roomScales;
+		int scaled;
+		int x, y;
+	};
+	const Case cases[] = {
+		{ "unscaled room, unscaled pop", false, 0, 100 - 12, 80 - 24 },
+		{ "unscaled room, scaled pop", false, 1, 100 - 6, 80 - 12 },
+		{ "scaled room, unscaled pop", true, 0, 100 - 6, 80 - 12 },
+		{ "scaled room, scaled pop", true, 1, 100 - 6, 80 - 12 },
+	};
+	for (const Case &c : cases) {
+		// Half size on every row.
+		call(kFnSetScaleMode, { 0, 128, 0, 128 });
+		if (!c.roomScales)
+			call(kFnResetScaleMode, {});
+		call(kFnPopBrandonIntoScene, { 103, 81, 3, c.scaled });
+		const Kyra::AnimObject &obj = e.animator()->actors()[0];
+		EXPECT_EQ(100, e.character(0).x1) << c.what;
+		EXPECT_EQ(80, e.character(0).y1) << c.what;
+		EXPECT_EQ(7, e.character(0).animFrame) << c.what;
+		EXPECT_EQ(3, e.character(0).facing) << c.what;
+		EXPECT_EQ(c.x, obj.x1) << c.what;
+		EXPECT_EQ(c.y, obj.y1) << c.what;
+	}
+	e.scriptInterpreter()->unload(&module);
 }
 
 } // End of anonymous namespace

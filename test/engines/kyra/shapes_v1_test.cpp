@@ -219,11 +219,12 @@ TEST(TransformationShapesTest, TheFramesAreCutFromTheirPicturesAndGiveTheirOffse
 		const std::vector<byte> *picture;
 		int x, y, w, h;
 	};
-	const Cut cuts[] = { { 123, &first, 8, 10, 16, 12 }, { 125, &second, 24, 0, 8, 8 } };
+	const Cut cuts[] = { { 123, &first, 8, 10, 16, 12 }, { 124, &first, 0, 0, 8, 1 }, { 125, &second, 24, 0, 8, 8 } };
 	for (const int flags : { 0, 1 }) {
 		e.setupShapes123(Kyra::kHealing1Shapes, 3, flags);
 		EXPECT_EQ(4, screen.curPage()) << "the current page comes back";
-		EXPECT_EQ(nullptr, e.shapeTableEntry(124)) << "a record without a picture gives no frame";
+		ASSERT_NE(nullptr, e.shapeTableEntry(124)) << "a record without a picture cuts from the last one";
+		EXPECT_EQ(8, screen.shapeWidth(e.shapeTableEntry(124)));
 		EXPECT_EQ(nullptr, e.shapeTableEntry(126)) << "only the count asked for";
 		for (const Cut &c : cuts) {
 			const uint8 *shape = e.shapeTableEntry(c.entry);
@@ -248,7 +249,8 @@ TEST(TransformationShapesTest, TheFramesAreCutFromTheirPicturesAndGiveTheirOffse
 	EXPECT_EQ(-20, record->yOffset);
 	EXPECT_EQ(2, record->w);
 	EXPECT_EQ(12, record->h);
-	EXPECT_EQ(0, e.defaultShape(117)->xOffset) << "the record without a picture leaves its default";
+	EXPECT_EQ(7, e.defaultShape(117)->xOffset) << "the record without a picture gives its offsets too";
+	EXPECT_EQ(7, e.defaultShape(117)->yOffset);
 	EXPECT_EQ(5, e.defaultShape(118)->xOffset);
 	EXPECT_EQ(-9, e.defaultShape(118)->yOffset);
 	EXPECT_EQ(1, e.defaultShape(118)->w);

@@ -8,8 +8,11 @@
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
 #include "engines/kyra/wsamovie.h"
+#include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/pak_writer.h"
+#include "test/engines/kyra/picture_writer.h"
 #include "test/engines/kyra/wsa_writer.h"
 
 #include <string>
@@ -301,6 +304,60 @@ TEST(MovieFunctionsAmigaTest, TheAmigaFadesUseTheirOwnPaletteSlots) {
 	EXPECT_EQ(thirteen, slot(0));
 	EXPECT_EQ(thirteen, shown());
 	e.scriptInterpreter()->unload(&module);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Brynn's note: the picture of the release (by language in the speech
+// release) over the play field, the two pages kept aside and given back.
+TEST(MovieFunctionsNoteTest, TheNoteShowsByLanguageAndThePagesComeBack) {
+	enum { kFnDisplayNote = 82, kFnRemoveNote = 83, kScene = 5, kScreen = 6 };
+	struct Case {
+		bool speech;
+		int32 language;
+		int colour;  // of the note shown; kScene: none was loaded
+	};
+	const Case cases[] = {
+		{ false, Common::EN_ANY, 11 }, { true, Common::EN_ANY, 12 }, { true, Common::FR_FRA, 13 },
+		{ true, Common::DE_DEU, 14 }, { true, Common::IT_ITA, kScene },
+	};
+	for (const Case &c : cases) {
+		NullSoundScope nullSound;
+		KyraRig rig;
+		CpsWriter cps;
+		cps.coding = CpsWriter::kPlain;
+		const char *const notes[] = { "NOTE.CPS", "NOTEENG.CPS", "NOTEFRE.CPS", "NOTEGER.CPS" };
+		for (int i = 0; i < 4; ++i)
+			rig.game.writeFile(notes[i], cps.bytes(std::vector<byte>(64000, (byte)(11 + i))));
+		if (c.speech)
+			for (const std::string &name : Kyra1Game::speechArchiveNames())
+				rig.game.writeFile(name, PakWriter().add(name + ".IN", { 1 }).bytes());
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.speech = c.speech;
+		flags.lang = c.language;
+		Kyra::KyraEngine &e = rig.started(flags);
+		Kyra::Screen &screen = *e.screen();
+		memset(screen.getPagePtr(2), kScene, 64000);
+		memset(screen.getPagePtr(0), kScreen, 64000);
+		Kyra::ScriptModule module = {};
+		Kyra::ScriptRunState state = {};
+		testing::internal::CaptureStderr();
+		callGameFunction(e, module, state, kFnDisplayNote, {});
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.colour, screen.getPagePixel(0, 63, 8)) << c.language;
+		EXPECT_EQ(c.colour, screen.getPagePixel(0, 256, 135)) << c.language;
+		EXPECT_EQ(kScreen, screen.getPagePixel(0, 62, 8)) << "only the play field";
+		EXPECT_EQ(kScreen, screen.getPagePixel(0, 63, 136));
+		EXPECT_EQ(0, screen.setFont(1)) << "the note's font";
+
+		callGameFunction(e, module, state, kFnRemoveNote, {});
+		e.scriptInterpreter()->unload(&module);
+		EXPECT_EQ(kScreen, screen.getPagePixel(0, 100, 50)) << "the screen comes back";
+		EXPECT_EQ(kScene, screen.getPagePixel(2, 100, 50)) << "and the scene behind it";
+		EXPECT_EQ(1, screen.setFont(1));
+	}
 }
 
 } // End of anonymous namespace

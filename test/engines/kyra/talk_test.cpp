@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
@@ -226,6 +227,43 @@ TEST(Kyra1TalkGameTest, TheSpeechReleaseSpeaksTheVoiceOfItsFirstLanguageFile) {
 		EXPECT_EQ(c.shown, sawText) << c.what;
 		driver.endEngine();
 		sys.setMixer(nullptr);
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The Japanese release draws script text asked for in colour 7 with the
+// colours 0 and 128: the glyphs leave the page as it was, their cell takes
+// colour 128. Other colours, and other releases, draw as asked.
+TEST(PrintTextFunctionTest, TheJapaneseReleaseDrawsColourSevenAsItsOwnPair) {
+	struct Case {
+		int32 language;
+		int colour;
+		int glyph, cell;
+	};
+	const Case cases[] = { { Common::EN_ANY, 7, 7, 4 }, { Common::JA_JPN, 7, 3, 128 }, { Common::JA_JPN, 8, 8, 4 } };
+	for (const Case &c : cases) {
+		KyraRig rig;
+		Kyra1Game game;
+		game.writeStartable(rig.game);
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.lang = c.language;
+		testing::internal::CaptureStderr();
+		Kyra::KyraEngine &e = rig.started(flags);
+		testing::internal::GetCapturedStderr();
+		Kyra::Screen &screen = *e.screen();
+		screen.loadFont(1, "8FAT.FNT");
+		screen.setFont(1);
+		screen.setCurPage(0);
+		memset(screen.getPagePtr(0), 3, 64000);
+		Kyra::ScriptModule module = {};
+		Kyra::ScriptRunState state = {};
+		callGameFunction(e, module, state, 60, { 0, 50, 20, c.colour, 4 }, { "A" });
+		e.scriptInterpreter()->unload(&module);
+		EXPECT_EQ(c.glyph, screen.getPagePixel(0, 50, 21)) << c.language << " " << c.colour;
+		EXPECT_EQ(c.cell, screen.getPagePixel(0, 50, 20)) << c.language << " " << c.colour;
 	}
 }
 

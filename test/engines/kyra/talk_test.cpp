@@ -268,3 +268,33 @@ TEST(PrintTextFunctionTest, TheJapaneseReleaseDrawsColourSevenAsItsOwnPair) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// Talk text a script puts at a place of its own, and takes away again.
+TEST_F(TalkFunctionTest, ScriptTalkTextAtAPlaceGoesAndLeavesTheScreenAsItWas) {
+	memset(screen->getPagePtr(0), 3, 64000);
+	screen->setCurPage(0);
+	EmcAssembler a;
+	a.function(0).callGame(52, { 0, 160, 50, 9 }).ret();  // o1_customPrintTalkString
+	run(a, { "AAAA" });
+	int shown = 0, changed = 0;
+	for (int y = 0; y < 136; ++y)
+		for (int x = 0; x < Kyra::SCREEN_W; ++x) {
+			shown += screen->getPagePixel(0, x, y) == 9;
+			changed += screen->getPagePixel(0, x, y) != 3;
+		}
+	EXPECT_GT(shown, 0) << "the text in its colour";
+	EXPECT_NE(9, screen->getPagePixel(0, 0, 0)) << "near its place only";
+
+	EmcAssembler b;
+	b.function(0).callGame(53, {}).ret();  // o1_restoreCustomPrintBackground
+	run(b, {});
+	int left = 0;
+	for (int y = 0; y < 136; ++y)
+		for (int x = 0; x < Kyra::SCREEN_W; ++x)
+			left += screen->getPagePixel(0, x, y) != 3;
+	EXPECT_EQ(0, left) << "of " << changed << " changed pixels";
+}
+
+} // End of anonymous namespace

@@ -349,6 +349,31 @@ TEST_F(GameFunctionTest, PausesWaitUnlessASkipIsPendingAndClearIt) {
 	EXPECT_GE(rig.system.getMillis() - t0, 80u);
 }
 
+// The key wait: a key ends it, a press ends it as a skip, a quit ends it
+// and the game; other events (moves, releases) wait on.
+TEST_F(GameFunctionTest, TheKeyWaitEndsOnAKeyAPressOrAQuit) {
+	struct Case {
+		const char *what;
+		std::vector<Common::Event> events;
+		bool skips, quits;
+	};
+	const Case cases[] = {
+		{ "a key", { TestSystem::keyDown('x', 'x') }, false, false },
+		{ "a move, then a press", { TestSystem::mouseEvent(Common::kEventMouseMove, 5, 5), TestSystem::mouseEvent(Common::kEventLeftButtonDown, 5, 5) }, true, false },
+		{ "a release, then a quit", { TestSystem::mouseEvent(Common::kEventLeftButtonUp, 5, 5), TestSystem::simpleEvent(Common::kEventQuit) }, false, true },
+	};
+	engine = &rig.started();
+	for (const Case &c : cases) {
+		Kyra::KyraEngine &e = *engine;
+		for (const Common::Event &event : c.events)
+			rig.system.pushEvent(event);
+		EXPECT_EQ(0, call(74, {})) << c.what;  // o1_getKey
+		EXPECT_EQ(c.skips, e.skipRequested()) << c.what;
+		EXPECT_EQ(c.quits, e.quitRequested()) << c.what;
+		call(33, { -1 });  // clears a skip request
+	}
+}
+
 TEST(GameFunctionTableTest, EachEngineCallsItsOwnFunctions) {
 	KyraRig rig;
 	Kyra::KyraEngine &a = rig.started();

@@ -112,6 +112,22 @@ TEST_F(StaticResourceTest, ALanguageWithoutTablesReadsTheEnglishOnes) {
 	EXPECT_EQ(std::vector<std::string>({ "Apple" }), stringsOf(list, count));
 }
 
+TEST_F(StaticResourceTest, TheEnglishFallbackIsToldOnceAtMost) {
+	KyraDatWriter dat;
+	dat.strings("ITEMLIST.ENG", { "Apple" }).strings("TAKEN.ENG", { " taken." }).strings("PLACED.ENG", { " placed." });
+	Kyra::GameVariantFlags swedish = KyraRig::flags();
+	swedish.lang = Common::SE_SWE;
+	testing::internal::CaptureStderr();
+	Kyra::StaticResource &res = start(dat, swedish);
+	int count = 0;
+	EXPECT_TRUE(res.loadStrings(Kyra::kTakenStrings, count));
+	EXPECT_TRUE(res.loadStrings(Kyra::kPlacedStrings, count));
+	const std::string err = testing::internal::GetCapturedStderr();
+	const std::string warning = "couldn't find specific language table for your version, using English now";
+	const size_t first = err.find(warning);
+	EXPECT_TRUE(first == std::string::npos || err.find(warning, first + 1) == std::string::npos) << "three tables fell back";
+}
+
 TEST_F(StaticResourceTest, MembersCarryTheSuffixOfTheRunningVersion) {
 	struct Case {
 		bool speech, demo;

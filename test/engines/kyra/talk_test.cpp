@@ -19,6 +19,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -295,6 +297,75 @@ TEST_F(TalkFunctionTest, ScriptTalkTextAtAPlaceGoesAndLeavesTheScreenAsItWas) {
 		for (int x = 0; x < Kyra::SCREEN_W; ++x)
 			left += screen->getPagePixel(0, x, y) != 3;
 	EXPECT_EQ(0, left) << "of " << changed << " changed pixels";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The Japanese FM-Towns release spells one line of the player wrongly; the
+// player says the corrected line. A longer line that only starts the same
+// is said as it stands.
+TEST(JapaneseTalkTest, TheMisspelledLineIsSaidCorrected) {
+	const std::string misspelled = "\x83\x75\x83\x89\x83\x93\x83\x83\x93\x81\x41\x82\xDC\x82\xBD\x97\x88\x82\xBD\x82\xCC\x82\xA9\x81\x48";
+	// Only the glyph the correction brings in (0x83 0x5C) has pixels.
+	const int corrected = Kyra::Screen::sjisRomIndex(0x5C83);
+	ASSERT_EQ(189, corrected);
+	struct Case {
+		std::string line;
+		bool correctedGlyph;
+	};
+	const Case cases[] = { { misspelled, true }, { misspelled + "\x81\x48", false } };
+	for (const Case &c : cases) {
+		NullSoundScope nullSound;
+		KyraRig rig;
+		Kyra1Game game;
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.platform = Common::kPlatformFMTowns;
+		flags.lang = Common::JA_JPN;
+		flags.doubleResolution = true;
+		flags.altShapeHeader = true;
+		game.datFeatures = KyraRig::datFeatures(flags);
+		game.datSuffix = ".TNS";
+		game.writeStartable(rig.game);
+		std::vector<byte> rom(420 * 32, 0);
+		for (int line = 0; line < 16; ++line)
+			rom[corrected * 32 + 2 * line] = 0xFF;
+		rig.game.writeFile("FMT_FNT.ROM", rom);
+		testing::internal::CaptureStderr();
+		Kyra::KyraEngine &e = rig.started(flags);
+		testing::internal::GetCapturedStderr();
+		Kyra::Screen &screen = *e.screen();
+		screen.setAnimBlockPtr(3750);
+		screen.loadFont(1, "8FAT.FNT");
+		screen.setFont(1);
+		e.loadCharacterShapes();
+		e.setupTimers();
+		screen.setShapePages(5, 3);
+		e.allocateObjectBackgrounds();
+		e.animator()->setupAnimObjects();
+		Kyra::Character &p = e.character(0);
+		p.sceneId = 5;
+		p.x1 = p.x2 = 160;
+		p.y1 = p.y2 = 120;
+		p.animFrame = 7;
+		e.animator()->animRefreshNPC(0);
+
+		int most = 0;
+		rig.system.setDelayHook([&](uint) {
+			int drawn = 0;
+			const uint8 *overlay = screen.overlay(0);
+			for (int i = 0; i < Kyra::SCREEN_OVL_W * Kyra::SCREEN_OVL_H; ++i)
+				drawn += overlay[i] != Kyra::kOverlayTransparent;
+			most = std::max(most, drawn);
+		});
+		Kyra::ScriptModule module = {};
+		Kyra::ScriptRunState state = {};
+		callGameFunction(e, module, state, 1, { 0, 0, 5 }, { c.line });  // o1_characterSays
+		rig.system.setDelayHook(nullptr);
+		e.scriptInterpreter()->unload(&module);
+		EXPECT_EQ(c.correctedGlyph, most > 0) << c.line.size() << " bytes";
+	}
 }
 
 } // End of anonymous namespace

@@ -26,25 +26,33 @@
 
 namespace {
 
+// What talk needs of a started engine: the fat font, the character shapes,
+// the timers and animation objects, and the player standing in room 5 at
+// 160, 120.
+void standPlayerToTalk(Kyra::KyraEngine &e) {
+	Kyra::Screen &screen = *e.screen();
+	screen.setAnimBlockPtr(3750);
+	screen.loadFont(1, "8FAT.FNT");
+	screen.setFont(1);
+	e.loadCharacterShapes();
+	e.setupTimers();
+	screen.setShapePages(5, 3);
+	e.allocateObjectBackgrounds();
+	e.animator()->setupAnimObjects();
+	Kyra::Character &p = e.character(0);
+	p.sceneId = 5;
+	p.x1 = p.x2 = 160;
+	p.y1 = p.y2 = 120;
+	p.animFrame = 7;
+	e.animator()->animRefreshNPC(0);
+}
+
 struct TalkTest : public ::testing::Test {
 	TalkTest() {
 		game.writeStartable(rig.game);
 		engine = &rig.started();
 		screen = engine->screen();
-		screen->setAnimBlockPtr(3750);
-		screen->loadFont(1, "8FAT.FNT");
-		screen->setFont(1);
-		engine->loadCharacterShapes();
-		engine->setupTimers();
-		screen->setShapePages(5, 3);
-		engine->allocateObjectBackgrounds();
-		engine->animator()->setupAnimObjects();
-		Kyra::Character &p = engine->character(0);
-		p.sceneId = 5;
-		p.x1 = p.x2 = 160;
-		p.y1 = p.y2 = 120;
-		p.animFrame = 7;
-		engine->animator()->animRefreshNPC(0);
+		standPlayerToTalk(*engine);
 	}
 	Kyra1Game game;
 	KyraRig rig;
@@ -336,20 +344,7 @@ TEST(JapaneseTalkTest, TheMisspelledLineIsSaidCorrected) {
 		Kyra::KyraEngine &e = rig.started(flags);
 		testing::internal::GetCapturedStderr();
 		Kyra::Screen &screen = *e.screen();
-		screen.setAnimBlockPtr(3750);
-		screen.loadFont(1, "8FAT.FNT");
-		screen.setFont(1);
-		e.loadCharacterShapes();
-		e.setupTimers();
-		screen.setShapePages(5, 3);
-		e.allocateObjectBackgrounds();
-		e.animator()->setupAnimObjects();
-		Kyra::Character &p = e.character(0);
-		p.sceneId = 5;
-		p.x1 = p.x2 = 160;
-		p.y1 = p.y2 = 120;
-		p.animFrame = 7;
-		e.animator()->animRefreshNPC(0);
+		standPlayerToTalk(e);
 
 		int most = 0;
 		rig.system.setDelayHook([&](uint) {

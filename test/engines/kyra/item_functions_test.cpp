@@ -142,6 +142,7 @@ TEST_F(ItemFunctionsTest, TheGlowPaletteFollowsTheFireberryAndTheSpecialForm) {
 		{ 32, 0, 5, 11 }, { 33, 0, 5, 12 }, { -1, 0, 5, 12 },
 		{ 30, Kyra::kBrandonSpecialForm1, 5, 14 },
 		{ 30, Kyra::kBrandonSpecialForm1, 190, 9 },
+		{ 0x100 + 30, 0, 5, 9 },  // the low byte is the item
 	};
 	for (const Case &c : cases) {
 		engine->setBrandonStatusBits(c.status);
@@ -184,6 +185,18 @@ TEST_F(ItemFunctionsTest, ASpecialPaletteRangeFadesIntoTheCurrentPalette) {
 	EXPECT_EQ(33, current[312]);
 	EXPECT_EQ(10, screen.screenPalette()[305]) << "the faded colours are shown";
 	EXPECT_EQ(33, screen.screenPalette()[312]);
+}
+
+// Scripts' item arguments count by their low byte, as the signed byte an
+// item is.
+TEST_F(ItemFunctionsTest, ItemArgumentsAreTheirLowByte) {
+	enum { kFnCreateMouseItem = 14 };
+	call(kFnCreateMouseItem, { 0x100 + 3 });
+	EXPECT_EQ(3, engine->mouseItem());
+	call(kFnCreateMouseItem, { 0xFFFF });
+	EXPECT_EQ(-1, engine->mouseItem());
+	call(kFnDropItemInScene, { 0x200 + 9, 120, 100 });
+	EXPECT_EQ(9, engine->room(5)->itemsTable[0]);
 }
 
 TEST_F(ItemFunctionsTest, ItemsArePlacedCountedAndFoundInRooms) {

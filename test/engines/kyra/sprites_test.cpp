@@ -13,6 +13,7 @@
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -217,6 +218,44 @@ TEST_F(SpritesTest, AScriptRunsAnAnimationUntilItsEnd) {
 	EXPECT_EQ(58, anim.x) << "every step of it";
 	EXPECT_EQ(1, obj.active);
 	EXPECT_GE(rig.system.getMillis() - start, 3u * 16) << "its own delay was waited out";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The scripts step the room's animations a number of times, one step, or
+// none, and switch an animation's object on and off.
+TEST_F(SpritesTest, ScriptsStepTheAnimationsAndSwitchTheirObjects) {
+	enum { kFnInternalAnimOn = 37, kFnInternalAnimOff = 66, kFnRefreshSceneAnimator = 70, kFnUpdateSceneAnimations = 87 };
+	RoomDatWriter dat;
+	dat.sprites = { { 0, 2, 10, 3, 24 } };
+	RoomDatWriter::Anim a;
+	a.commands = { 0xFF92, 1, 0xFF92, 1, 0xFF92, 1, 0xFF92, 1, 0xFF92, 1, 0xFF92, 1 };
+	dat.anims.push_back(a);
+	load(dat);
+	sprites.setupSceneAnims();
+	engine.screen()->setShapePages(5, 3);
+	Kyra::Sprite &anim = sprites._anims[0];
+	Kyra::AnimObject &obj = engine.animator()->sprites()[0];
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	auto call = [&](int number, const std::vector<int> &arguments) { callGameFunction(engine, module, state, number, arguments); };
+	const int x = anim.x;
+	call(kFnUpdateSceneAnimations, { 0 });
+	EXPECT_EQ(x, anim.x) << "no step";
+	call(kFnUpdateSceneAnimations, { 3 });
+	EXPECT_EQ(x + 3, anim.x);
+	call(kFnRefreshSceneAnimator, {});
+	EXPECT_EQ(x + 4, anim.x);
+	call(kFnInternalAnimOff, { 0 });
+	EXPECT_EQ(0, obj.active);
+	call(kFnInternalAnimOn, { 0 });
+	EXPECT_EQ(1, obj.active);
+	testing::internal::CaptureStderr();
+	call(kFnInternalAnimOn, { 11 });
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("sprite object 11 out of range"));
+	engine.scriptInterpreter()->unload(&module);
 }
 
 } // End of anonymous namespace

@@ -364,3 +364,31 @@ TEST(JapaneseTalkTest, TheMisspelledLineIsSaidCorrected) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The scripts take the objects off the scene, the player's too unless
+// they ask to keep it there.
+TEST_F(TalkTest, ObjectsComeOffTheSceneWithOrWithoutThePlayer) {
+	enum { kFnRestoreAllObjectBackgrounds = 49, kScene = 7 };
+	memset(screen->getPagePtr(2), kScene, 64000);
+	engine->animator()->preserveAllBackgrounds();
+	engine->animator()->updateAllObjectShapes();
+	auto drawn = [&] {
+		int n = 0;
+		for (int i = 0; i < 64000; ++i)
+			n += screen->getPagePtr(2)[i] != kScene;
+		return n;
+	};
+	ASSERT_GT(drawn(), 0) << "the player stands in the scene";
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	callGameFunction(*engine, module, state, kFnRestoreAllObjectBackgrounds, { 1 });
+	EXPECT_GT(drawn(), 0) << "the player stays";
+	EXPECT_EQ(1, engine->animator()->actors()[0].active) << "and stays active";
+	callGameFunction(*engine, module, state, kFnRestoreAllObjectBackgrounds, { 0 });
+	engine->scriptInterpreter()->unload(&module);
+	EXPECT_EQ(0, drawn()) << "everything came off";
+}
+
+} // End of anonymous namespace

@@ -259,3 +259,40 @@ TEST_F(SpritesTest, ScriptsStepTheAnimationsAndSwitchTheirObjects) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A room's shape drawn by a script: onto the page it names, or for good
+// into the scene and onto the screen, mirrored on request.
+TEST_F(SpritesTest, ScriptsDrawTheRoomsShapesWhereTheyAsk) {
+	enum { kFnDrawSceneAnimShape = 3, kFnDrawAnimShapeIntoScene = 13, kBlank = 1 };
+	RoomDatWriter dat;
+	dat.sprites = { { 0, 2, 10, 3, 24 } };  // 24 x 24 from 16, 10 of the room picture
+	load(dat);
+	sprites.loadSceneShapes();
+	Kyra::Screen &screen = *engine.screen();
+	screen.setShapePages(5, 3);
+	for (const int page : { 0, 2, 4 })
+		memset(screen.getPagePtr(page), kBlank, 64000);
+	// Whether page holds the shape at x, y, as the picture has it or mirrored.
+	auto holds = [&](int page, int x, int y, bool mirrored) {
+		for (int row = 0; row < 24; ++row)
+			for (int col = 0; col < 24; ++col) {
+				const byte p = room[(10 + row) * SCREEN_W + 16 + (mirrored ? 23 - col : col)];
+				if (p && screen.getPagePixel(page, x + col, y + row) != p)
+					return false;
+			}
+		return true;
+	};
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	callGameFunction(engine, module, state, kFnDrawSceneAnimShape, { 0, 100, 50, 0, 0x104 });
+	EXPECT_TRUE(holds(4, 100, 50, false)) << "on the page of the low byte";
+	EXPECT_EQ(kBlank, screen.getPagePixel(0, 110, 60));
+	callGameFunction(engine, module, state, kFnDrawAnimShapeIntoScene, { 0, 200, 60, 1 });
+	EXPECT_TRUE(holds(2, 200, 60, true)) << "into the scene";
+	EXPECT_TRUE(holds(0, 200, 60, true)) << "and onto the screen";
+	engine.scriptInterpreter()->unload(&module);
+}
+
+} // End of anonymous namespace

@@ -374,6 +374,17 @@ TEST_F(GameFunctionTest, TheKeyWaitEndsOnAKeyAPressOrAQuit) {
 	}
 }
 
+TEST_F(GameFunctionTest, TheScriptsAskWhoStandsUnderAPoint) {
+	enum { kFnCheckClickOnNPC = 140 };
+	engine = &rig.started();
+	Kyra::Character &other = engine->character(2);
+	other.sceneId = engine->character(0).sceneId;
+	other.x1 = 100;
+	other.y1 = 100;
+	EXPECT_EQ(2, call(kFnCheckClickOnNPC, { 100, 90 }));
+	EXPECT_EQ(-1, call(kFnCheckClickOnNPC, { 200, 130 }));
+}
+
 TEST(GameFunctionTableTest, EachEngineCallsItsOwnFunctions) {
 	KyraRig rig;
 	Kyra::KyraEngine &a = rig.started();

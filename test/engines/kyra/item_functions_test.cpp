@@ -199,6 +199,24 @@ TEST_F(ItemFunctionsTest, ItemArgumentsAreTheirLowByte) {
 	EXPECT_EQ(9, engine->room(5)->itemsTable[0]);
 }
 
+// An item a script lets appear lies on the ground of the player's room
+// where it was asked for.
+TEST_F(ItemFunctionsTest, AnItemAppearsOnTheGroundOfThePlayersRoom) {
+	enum { kFnItemAppearsOnGround = 124 };
+	// The item falls into place over buffers the start-up makes.
+	engine->allocateObjectBackgrounds();
+	call(kFnItemAppearsOnGround, { 9, 120, 100 });
+	const Kyra::Room *here = engine->room(5);
+	int place = -1;
+	for (int i = 0; i < Kyra::kRoomItemSlots; ++i)
+		if (here->itemsTable[i] == 9)
+			place = i;
+	ASSERT_GE(place, 0);
+	EXPECT_EQ(120, here->itemsXPos[place]);
+	EXPECT_EQ(100, here->itemsYPos[place]);
+	EXPECT_EQ(1, call(kFnItemOnGroundHere, { 5, 9 }));
+}
+
 TEST_F(ItemFunctionsTest, ItemsArePlacedCountedAndFoundInRooms) {
 	EXPECT_EQ(0, call(kFnTotalItemsInScene, { 7 }));
 	call(kFnPlaceItemInOffScene, { 12, 100, 90, 7 });

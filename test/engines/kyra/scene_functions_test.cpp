@@ -11,9 +11,11 @@
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
 #include "engines/kyra/sprites.h"
+#include "engines/kyra/wsamovie.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/wsa_writer.h"
 #include "test/support/game_driver.h"
 #include "test/support/test_system.h"
 
@@ -183,6 +185,44 @@ TEST(Kyra1SceneFunctionsTest, APressEndsAnInterruptibleScriptWalkAndSaysSo) {
 		EXPECT_EQ(0, f.call(kFnWalkPlayerToPoint, { 300, 60, 0, 0 }));
 		EXPECT_EQ(300, e.character(0).x1) << "a walk that cannot be interrupted arrives";
 		g.driver.setEveryWait([] {});
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+// In room 45 frame 18 alone is held under the pointer, which stays shown;
+// any other frames there hide it while they play.
+TEST(Kyra1SceneFunctionsTest, RoomFortyFiveHoldsFrameEighteenUnderThePointer) {
+	enum { kFnOpenWSAFile = 41, kFnDisplayWSASequentialFrames = 64, kMovie = 2 };
+	Kyra1Game game;
+	WsaWriter wsa(16, 8);
+	for (int f = 0; f < 20; ++f)
+		wsa.frames.push_back(std::vector<byte>(16 * 8, (byte)(100 + f)));
+	game.extraFiles["HELD.WSA"] = wsa.bytes();
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		e.enterNewScene(45, 2, 0, 0, 1);
+		ASSERT_EQ(45, e.currentRoom());
+		Kyra::ScriptModule module = {};
+		Kyra::ScriptRunState state = {};
+		callGameFunction(e, module, state, kFnOpenWSAFile, { 0, kMovie, 0, 1 }, { "HELD.WSA" });
+		ASSERT_TRUE(e.movieObject(kMovie)->opened());
+		struct Case {
+			int frame;
+			bool pointerShown;
+		};
+		for (const Case &c : { Case{ 18, true }, Case{ 17, false } }) {
+			bool hidden = false;
+			g.driver.setEveryWait([&] { hidden |= !g.sys.cursor().visible; });
+			const uint32 start = g.sys.getMillis();
+			callGameFunction(e, module, state, kFnDisplayWSASequentialFrames, { c.frame, c.frame, 40, 30, 3, kMovie, 0 });
+			g.driver.setEveryWait([] {});
+			EXPECT_EQ(100 + c.frame, e.screen()->getPagePixel(0, 43, 32)) << c.frame;
+			EXPECT_GE(g.sys.getMillis() - start, 3u * 16) << c.frame;
+			EXPECT_EQ(!c.pointerShown, hidden) << c.frame;
+		}
+		e.scriptInterpreter()->unload(&module);
 	});
 	ASSERT_TRUE(r.ok()) << r.failure;
 }

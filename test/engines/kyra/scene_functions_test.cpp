@@ -382,3 +382,34 @@ TEST(Kyra1SceneFunctionsTest, AnAmigaRoomComesInOnItsOwnPalettes) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The Amiga release's special fade is not made in room 45; elsewhere
+// fade 13 takes its colours from 1152 bytes on in the palette block.
+TEST(Kyra1SceneFunctionsTest, TheAmigaSpecialFadeIsLeftOutInRoomFortyFive) {
+	enum { kFnFadeSpecialPalette = 22, kBytes = 96 };
+	KyraRig rig;
+	Kyra1Game game;
+	Kyra::KyraEngine &e = startOn(rig, game, Common::kPlatformAmiga, ".AMG");
+	Kyra::Screen &screen = *e.screen();
+	SceneFunctions f(e);
+	struct Case {
+		int room;
+		bool fades;
+	};
+	for (const Case &c : { Case{ 45, false }, Case{ 7, true } }) {
+		e.enterNewScene(c.room, 2, 0, 0, 1);
+		ASSERT_EQ(c.room, e.currentRoom());
+		uint8 *block = screen.getPalette(0);
+		memset(block, 5, kBytes);
+		memset(block + 1152, 40, kBytes);
+		testing::internal::CaptureStderr();
+		f.call(kFnFadeSpecialPalette, { 13, 0, 0 });
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.fades ? 40 : 5, block[0]) << c.room;
+		EXPECT_EQ(!c.fades, err.find("o1_fadeSpecialPalette not implemented") != std::string::npos) << c.room;
+	}
+}
+
+} // End of anonymous namespace

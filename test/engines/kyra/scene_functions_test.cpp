@@ -413,3 +413,36 @@ TEST(Kyra1SceneFunctionsTest, TheAmigaSpecialFadeIsLeftOutInRoomFortyFive) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// Fat text from a script, which room 117 does without.
+TEST(Kyra1SceneFunctionsTest, RoomOneHundredSeventeenPrintsNoFatText) {
+	enum { kFnFatPrint = 85, kBlank = 3 };
+	KyraRig rig;
+	Kyra1Game game;
+	Kyra::KyraEngine &e = startOn(rig, game, Common::kPlatformPC, "");
+	Kyra::Screen &screen = *e.screen();
+	screen.loadFont(1, "8FAT.FNT");
+	screen.setFont(1);
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	struct Case {
+		int room;
+		bool prints;
+	};
+	for (const Case &c : { Case{ 117, false }, Case{ 7, true } }) {
+		e.enterNewScene(c.room, 2, 0, 0, 1);
+		ASSERT_EQ(c.room, e.currentRoom());
+		screen.setCurPage(0);
+		memset(screen.getPagePtr(0), kBlank, 64000);
+		callGameFunction(e, module, state, kFnFatPrint, { 0, 80, 20, 5, 12, 0 }, { "AA" });
+		int printed = 0;
+		for (int i = 0; i < 64000; ++i)
+			printed += screen.getPagePtr(0)[i] == 5;
+		EXPECT_EQ(c.prints, printed > 0) << c.room;
+	}
+	e.scriptInterpreter()->unload(&module);
+}
+
+} // End of anonymous namespace

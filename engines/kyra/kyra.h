@@ -349,6 +349,8 @@ public:
 
 	// An entry of the shape table (null when unset).
 	const uint8 *shapeTableEntry(int index) const { return index >= 0 && index < kShapeTableSize ? _shapeTable[index] : 0; }
+	// A record of the default shape table, null past it.
+	const Shape *defaultShape(int index) const;
 	const uint8 *const *scrollButtonShapes(bool down) const { return down ? _scrollDownButtonShapes : _scrollUpButtonShapes; }
 	const ItemRecord &itemRecord(int item) const { return _itemTable[item]; }
 	// The room record of a room number, null past the table.

@@ -22,7 +22,7 @@ enum {
 };
 
 const char *const kStaticDataName = "KYRA.DAT";
-const char *const kStaticDataMissing = "You're missing the 'KYRA.DAT' file or it got corrupted.";
+const char *const kStaticDataMissing = "You're missing the 'KYRA.DAT' file or it got corrupted, (re)get it from the Zivezez website";
 
 // The archives of the first game's speech version, which lists more files
 // than it uses; loaded in this order and never closed again.

@@ -3,7 +3,6 @@
 #include "engines/kyra/kyra.h"
 
 #include "common/codes.h"
-#include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/system.h"
 #include "common/util.h"
@@ -195,6 +194,12 @@ const GameFunctionEntry kGameFunctions[] = {
 
 int16 arg(ScriptRunState *script, int n) {
 	return ScriptInterpreter::stackPos(script, n);
+}
+
+// An item argument: items are signed bytes (-1 none), and only the low
+// byte of the script's value counts.
+int itemArg(ScriptRunState *script, int n) {
+	return (int8)(arg(script, n) & 0xFF);
 }
 
 // The scale rows the scripts may read and write.
@@ -765,14 +770,14 @@ int8 *tableEntry(int8 *table, int size, int index, const char *name) {
 
 int KyraEngine_v1::o1_magicInMouseItem(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_magicInMouseItem(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
-	magicInMouseItem(arg(script, 0), arg(script, 1), -1);
+	magicInMouseItem(arg(script, 0), itemArg(script, 1), -1);
 	return 0;
 }
 
 int KyraEngine_v1::o1_dropItemInScene(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_dropItemInScene(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
 	             arg(script, 2));
-	const int item = arg(script, 0);
+	const int item = itemArg(script, 0);
 	const uint16 scene = _characterList[0].sceneId;
 	const int place = findFreeItemInScene(scene);
 	if (place == 0xFF) {
@@ -790,7 +795,7 @@ int KyraEngine_v1::o1_dropItemInScene(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_createMouseItem(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_createMouseItem(%p) (%d)", (void *)script, arg(script, 0));
-	createMouseItem(arg(script, 0));
+	createMouseItem(itemArg(script, 0));
 	return 0;
 }
 
@@ -811,7 +816,7 @@ int KyraEngine_v1::o1_setBirthstoneGem(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_placeItemInGenericMapScene(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_placeItemInGenericMapScene(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
-	placeItemInGenericMapScene(arg(script, 0), arg(script, 1));
+	placeItemInGenericMapScene(itemArg(script, 0), arg(script, 1));
 	return 0;
 }
 
@@ -880,7 +885,7 @@ int KyraEngine_v1::o1_setFireberryGlowPalette(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_setFireberryGlowPalette(%p) (%d)", (void *)script, arg(script, 0));
 	// Each dimmer fireberry has the next glow palette.
 	int palette = kFirstGlowPalette;
-	switch (arg(script, 0)) {
+	switch (itemArg(script, 0)) {
 	case 30: palette = kFirstGlowPalette + 1; break;
 	case 31: palette = kFirstGlowPalette + 2; break;
 	case 32: palette = kFirstGlowPalette + 3; break;
@@ -917,7 +922,7 @@ void KyraEngine_v1::drawShapeIntoScene(const uint8 *shape, int x, int y, int fla
 int KyraEngine_v1::o1_drawItemShapeIntoScene(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_drawItemShapeIntoScene(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
 	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
-	const uint8 *shape = itemShape(arg(script, 0));
+	const uint8 *shape = itemShape(itemArg(script, 0));
 	const int x = arg(script, 1), y = arg(script, 2);
 	const int flags = arg(script, 3) ? kDrawMirrorX : 0;
 	if (arg(script, 4)) {
@@ -1739,10 +1744,10 @@ int KyraEngine_v1::o1_popBrandonIntoScene(ScriptRunState *script) {
 	player.facing = (uint8)arg(script, 2);
 	player.animFrame = 7;
 	const int scaleMode = _scaleMode;
-	// The refresh places the object by the frame's offsets, scaled when
-	// asked.
-	_scaleMode = arg(script, 3) ? 1 : 0;
-	if (_scaleMode) {
+	// The refresh places the object by the frame's offsets: scaled when
+	// asked, else as the room scales its characters.
+	if (arg(script, 3)) {
+		_scaleMode = 1;
 		const int scale = _scaleTable[CLIP<int>(player.y1, 0, kScaleTableSize - 1)];
 		_animator->_lastPlayerScaleX = _animator->_lastPlayerScaleY = scale;
 	}
@@ -1804,7 +1809,9 @@ int KyraEngine_v1::o1_popMobileNPCIntoScene(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_restoreBrandonsMovementDelay(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_restoreBrandonsMovementDelay(%p)", (void *)script);
-	setWalkspeed((uint8)CLIP(Common::ConfigManager::instance().getInt("walkspeed"), 0, 4));
+	// The menu's setting, which the configuration only takes when the
+	// menu closes.
+	setWalkspeed(_walkSpeedSetting);
 	return 0;
 }
 

@@ -156,9 +156,9 @@ void KyraEngine::setupShapes123(int table, int count, int flags) {
 	int loaded = -1;
 	for (int i = 0; i < count; ++i) {
 		const Shape &shape = shapes[i];
-		if (shape.imageIndex == 0xFF)
-			continue;
-		if (shape.imageIndex != loaded) {
+		// A record without a picture of its own cuts from the one loaded
+		// last.
+		if (shape.imageIndex != 0xFF && shape.imageIndex != loaded) {
 			KYRA_ASSERT(shape.imageIndex < _characterImageTableSize);
 			_screen->loadBitmap(_characterImageTable[shape.imageIndex], 8, 8, 0);
 			loaded = shape.imageIndex;

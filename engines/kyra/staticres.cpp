@@ -544,6 +544,10 @@ Room *KyraEngine::room(int index) {
 	return index >= 0 && index < _roomTableSize ? &_roomTable[index] : 0;
 }
 
+const Shape *KyraEngine::defaultShape(int index) const {
+	return index >= 0 && index < _defaultShapeTableSize ? &_defaultShapeTable[index] : 0;
+}
+
 void KyraEngine::initStaticResource() {
 	// StaticResource::init has read every table, so that a missing or
 	// broken one shows at start-up; the engine keeps copies of the two it

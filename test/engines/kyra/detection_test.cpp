@@ -123,6 +123,36 @@ TEST_F(DetectionTest, TheLaterGamesGetTheirOwnEngines) {
 	EXPECT_EQ(Kyra::kGameKyra2, engine->gameFlags().gameNumber);
 }
 
+// The rows' own flags reach the engine: the third game speaks, the demo
+// rows are demos.
+TEST_F(DetectionTest, TheEngineGetsTheFlagsOfItsRow) {
+	struct Case {
+		const char *file, *md5, *gameid, *language;
+		int32 lang;
+		bool demo, speech;
+		int gameNumber;
+	};
+	const Case cases[] = {
+		{ "ONETIME.PAK", "3833ff312757b8e6147f464cca0a6587", "kyra3", "de", Common::DE_DEU, false, true, Kyra::kGameKyra3 },
+		{ "DEMO1.WSA", "fb722947d94897512b13b50cc84fd648", "kyra1", "en", Common::EN_ANY, true, false, Kyra::kGameKyra1 },
+		{ "GENERAL.PAK", "35825783e5b60755fd520360079f9c15", "kyra2", "en", Common::EN_ANY, true, false, Kyra::kGameKyra2 },
+	};
+	for (const Case &c : cases) {
+		writeRelease(c.file, c.md5);
+		std::unique_ptr<Kyra::KyraEngine> engine = create(c.gameid, c.language);
+		ASSERT_TRUE(engine) << c.file;
+		EXPECT_EQ(c.lang, engine->gameFlags().lang) << c.file;
+		EXPECT_EQ(c.demo, engine->gameFlags().demo) << c.file;
+		EXPECT_EQ(c.speech, engine->gameFlags().speech) << c.file;
+		EXPECT_EQ(c.gameNumber, engine->gameFlags().gameNumber) << c.file;
+		if (c.gameNumber == Kyra::kGameKyra3) {
+			EXPECT_TRUE(dynamic_cast<Kyra::KyraEngine_v3 *>(engine.get()));
+		}
+		engine.reset();
+		remove((rig.game.path() + "/" + c.file).c_str());
+	}
+}
+
 TEST_F(DetectionTest, WithoutAMatchingFileNoEngineIsMade) {
 	rig.game.writeFile("GEMCUT.EMC", std::vector<byte>(100, 1));
 	EXPECT_EQ(0u, GameDriver::detect(Kyra::registerPlugin, rig.game.path()).size());

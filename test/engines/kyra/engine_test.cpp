@@ -13,6 +13,7 @@
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/picture_writer.h"
 
 #include <vector>
 
@@ -151,6 +152,24 @@ TEST(KyraEngineInitTest, TheLaterGamesPickTheirTextLanguage) {
 		EXPECT_EQ(c.warns, err.find("unsupported language, switching back to English") != std::string::npos) << c.language;
 		EXPECT_NE(std::string::npos, err.find("Sound initialization failed."));
 	}
+}
+
+// The demo's run is its sequences alone: no story flags, no start-up
+// script (the demo has none) and no room.
+TEST(KyraEngineInitTest, TheDemoPlaysItsSequencesInsteadOfTheGame) {
+	NullSoundScope nullSound;
+	KyraRig rig;
+	rig.game.writeFile("8FAT.FNT", FntWriter().bytes());
+	Kyra::GameVariantFlags demo = KyraRig::flags();
+	demo.demo = true;
+	Kyra::KyraEngine &e = rig.started(demo);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(0, e.go());
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("couldn't load bitmap: 'START.CPS'")) << "the demo's pictures were asked for";
+	for (const int flag : { 0xF3, 0xFD, 0xEF })
+		EXPECT_EQ(0, e.queryGameFlag(flag)) << flag;
+	EXPECT_EQ(0xFFFF, e.currentRoom());
 }
 
 TEST(KyraEngineInitTest, TheSettingsAreReadAtInitialisation) {
@@ -328,6 +347,42 @@ TEST_F(GameFunctionTest, PausesWaitUnlessASkipIsPendingAndClearIt) {
 	call(2, { 5, 1 });               // o1_pauseTicks, special
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("STUB: special o1_pauseTicks"));
 	EXPECT_GE(rig.system.getMillis() - t0, 80u);
+}
+
+// The key wait: a key ends it, a press ends it as a skip, a quit ends it
+// and the game; other events (moves, releases) wait on.
+TEST_F(GameFunctionTest, TheKeyWaitEndsOnAKeyAPressOrAQuit) {
+	struct Case {
+		const char *what;
+		std::vector<Common::Event> events;
+		bool skips, quits;
+	};
+	const Case cases[] = {
+		{ "a key", { TestSystem::keyDown('x', 'x') }, false, false },
+		{ "a move, then a press", { TestSystem::mouseEvent(Common::kEventMouseMove, 5, 5), TestSystem::mouseEvent(Common::kEventLeftButtonDown, 5, 5) }, true, false },
+		{ "a release, then a quit", { TestSystem::mouseEvent(Common::kEventLeftButtonUp, 5, 5), TestSystem::simpleEvent(Common::kEventQuit) }, false, true },
+	};
+	engine = &rig.started();
+	for (const Case &c : cases) {
+		Kyra::KyraEngine &e = *engine;
+		for (const Common::Event &event : c.events)
+			rig.system.pushEvent(event);
+		EXPECT_EQ(0, call(74, {})) << c.what;  // o1_getKey
+		EXPECT_EQ(c.skips, e.skipRequested()) << c.what;
+		EXPECT_EQ(c.quits, e.quitRequested()) << c.what;
+		call(33, { -1 });  // clears a skip request
+	}
+}
+
+TEST_F(GameFunctionTest, TheScriptsAskWhoStandsUnderAPoint) {
+	enum { kFnCheckClickOnNPC = 140 };
+	engine = &rig.started();
+	Kyra::Character &other = engine->character(2);
+	other.sceneId = engine->character(0).sceneId;
+	other.x1 = 100;
+	other.y1 = 100;
+	EXPECT_EQ(2, call(kFnCheckClickOnNPC, { 100, 90 }));
+	EXPECT_EQ(-1, call(kFnCheckClickOnNPC, { 200, 130 }));
 }
 
 TEST(GameFunctionTableTest, EachEngineCallsItsOwnFunctions) {

@@ -12,6 +12,8 @@
 #include "gui/newgui.h"
 #include "gui/widget.h"
 #include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/picture_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
@@ -146,21 +148,52 @@ void startWithStaticData(const char *what, const std::vector<byte> *dat) {
 
 TEST(Kyra1StartDeathTest, WithoutUsableStaticDataTheGameEndsWithCodeOne) {
 	EXPECT_EXIT(startWithStaticData("missing", nullptr), ::testing::ExitedWithCode(1),
-	            "missing: dialog You're missing the 'KYRA.DAT' file or it got corrupted. \\[OK\\]");
+	            "missing: dialog You're missing the 'KYRA.DAT' file or it got corrupted, \\(re\\)get it from the Zivezez website \\[OK\\]");
 	const std::vector<byte> corrupt = Kyra1Game().dat().bytes(true);
 	EXPECT_EXIT(startWithStaticData("corrupt", &corrupt), ::testing::ExitedWithCode(1),
-	            "corrupt: dialog You're missing the 'KYRA.DAT' file or it got corrupted. \\[OK\\]");
+	            "corrupt: dialog You're missing the 'KYRA.DAT' file or it got corrupted, \\(re\\)get it from the Zivezez website \\[OK\\]");
 	// A file that is no archive at all asks the player the same.
 	std::vector<byte> half = Kyra1Game().dat().bytes();
 	half.resize(half.size() / 2);
 	const std::vector<byte> empty;
 	EXPECT_EXIT(startWithStaticData("half", &half), ::testing::ExitedWithCode(1),
-	            "half: dialog You're missing the 'KYRA.DAT' file or it got corrupted. \\[OK\\]");
+	            "half: dialog You're missing the 'KYRA.DAT' file or it got corrupted, \\(re\\)get it from the Zivezez website \\[OK\\]");
 	EXPECT_EXIT(startWithStaticData("empty", &empty), ::testing::ExitedWithCode(1),
-	            "empty: dialog You're missing the 'KYRA.DAT' file or it got corrupted. \\[OK\\]");
+	            "empty: dialog You're missing the 'KYRA.DAT' file or it got corrupted, \\(re\\)get it from the Zivezez website \\[OK\\]");
 	const std::vector<byte> old = Kyra1Game().dat().index(16, 0, 0x11).bytes();
 	EXPECT_EXIT(startWithStaticData("old", &old), ::testing::ExitedWithCode(1),
 	            "invalid KYRA.DAT file version \\(16, required 17\\)");
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The small font is optional: a release without "6.FNT" runs with the
+// fat one only.
+TEST(Kyra1GameTest, TheSmallFontIsLoadedOnlyWhereTheReleaseHasIt) {
+	for (const bool withSmallFont : { false, true }) {
+		Kyra1Game game;
+		if (withSmallFont) {
+			FntWriter small;
+			small.height = 9;
+			game.extraFiles["6.FNT"] = small.bytes();
+		}
+		Kyra1Play g(game);
+		ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+		Kyra::Screen &screen = *g.run.engine->screen();
+		int smallHeight = -1, fatHeight = -1;
+		GameDriver::Result r = g.playInFirstRoom([&] {
+			const int current = screen.setFont(0);
+			smallHeight = screen.getFontHeight();
+			screen.setFont(1);
+			fatHeight = screen.getFontHeight();
+			screen.setFont(current);
+		});
+		ASSERT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(withSmallFont ? 9 : 0, smallHeight) << withSmallFont;
+		EXPECT_EQ(6, fatHeight) << withSmallFont;
+	}
 }
 
 } // End of anonymous namespace

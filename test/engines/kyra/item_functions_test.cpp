@@ -142,6 +142,7 @@ TEST_F(ItemFunctionsTest, TheGlowPaletteFollowsTheFireberryAndTheSpecialForm) {
 		{ 32, 0, 5, 11 }, { 33, 0, 5, 12 }, { -1, 0, 5, 12 },
 		{ 30, Kyra::kBrandonSpecialForm1, 5, 14 },
 		{ 30, Kyra::kBrandonSpecialForm1, 190, 9 },
+		{ 0x100 + 30, 0, 5, 9 },  // the low byte is the item
 	};
 	for (const Case &c : cases) {
 		engine->setBrandonStatusBits(c.status);
@@ -168,6 +169,52 @@ TEST_F(ItemFunctionsTest, ACustomPaletteRangeIsCopiedIntoTheRoomPalette) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("out of range"));
 	EXPECT_EQ(0, palette[750]);
 	EXPECT_EQ(0, palette[0]);
+}
+
+// A range of colours fades to the start of a special palette and stays
+// in the current palette; the colours around it keep theirs.
+TEST_F(ItemFunctionsTest, ASpecialPaletteRangeFadesIntoTheCurrentPalette) {
+	Kyra::Screen &screen = *engine->screen();
+	uint8 *current = screen.getPalette(0);
+	memset(current, 33, 768);
+	screen.setScreenPalette(current);
+	call(22, { 9, 100, 4, 0 });
+	EXPECT_EQ(33, current[299]);
+	EXPECT_EQ(10, current[300]) << "special palette 9 holds 10";
+	EXPECT_EQ(10, current[311]);
+	EXPECT_EQ(33, current[312]);
+	EXPECT_EQ(10, screen.screenPalette()[305]) << "the faded colours are shown";
+	EXPECT_EQ(33, screen.screenPalette()[312]);
+}
+
+// Scripts' item arguments count by their low byte, as the signed byte an
+// item is.
+TEST_F(ItemFunctionsTest, ItemArgumentsAreTheirLowByte) {
+	enum { kFnCreateMouseItem = 14 };
+	call(kFnCreateMouseItem, { 0x100 + 3 });
+	EXPECT_EQ(3, engine->mouseItem());
+	call(kFnCreateMouseItem, { 0xFFFF });
+	EXPECT_EQ(-1, engine->mouseItem());
+	call(kFnDropItemInScene, { 0x200 + 9, 120, 100 });
+	EXPECT_EQ(9, engine->room(5)->itemsTable[0]);
+}
+
+// An item a script lets appear lies on the ground of the player's room
+// where it was asked for.
+TEST_F(ItemFunctionsTest, AnItemAppearsOnTheGroundOfThePlayersRoom) {
+	enum { kFnItemAppearsOnGround = 124 };
+	// The item falls into place over buffers the start-up makes.
+	engine->allocateObjectBackgrounds();
+	call(kFnItemAppearsOnGround, { 9, 120, 100 });
+	const Kyra::Room *here = engine->room(5);
+	int place = -1;
+	for (int i = 0; i < Kyra::kRoomItemSlots; ++i)
+		if (here->itemsTable[i] == 9)
+			place = i;
+	ASSERT_GE(place, 0);
+	EXPECT_EQ(120, here->itemsXPos[place]);
+	EXPECT_EQ(100, here->itemsYPos[place]);
+	EXPECT_EQ(1, call(kFnItemOnGroundHere, { 5, 9 }));
 }
 
 TEST_F(ItemFunctionsTest, ItemsArePlacedCountedAndFoundInRooms) {

@@ -314,3 +314,47 @@ TEST(Kyra1ItemsTest, MagicPutsAnItemOnThePointerOrIntoASlotAndTakesItAway) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The bottom rows of the room view: with an item on the pointer a click
+// there down to row 154 counts as an exit click (the player walks, the
+// item stays on the pointer) and lower ones do nothing; without an item
+// the player walks to clicks down to row 155.
+TEST(Kyra1ItemsTest, TheLowestRowsOfTheRoomAnswerClicksByWhatThePointerHolds) {
+	struct Case {
+		bool withItem;
+		int y;
+		bool walks;
+	};
+	const Case cases[] = { { true, 150, true }, { true, 155, false }, { false, 155, true }, { false, 156, false } };
+	for (const Case &c : cases) {
+		Kyra1Game game;
+		Kyra1Play g(game);
+		ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+		Kyra::KyraEngine &e = *g.run.engine;
+		const std::string what = std::string(c.withItem ? "with an item, row " : "without an item, row ") + std::to_string(c.y);
+		int startX = 0, startY = 0;
+		auto moved = [&] { return e.character(0).x1 != startX || e.character(0).y1 != startY; };
+		bool walked = false;
+		GameDriver::Result r = g.driver.play({
+			g.driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+				if (c.withItem)
+					e.createMouseItem(3);
+				startX = e.character(0).x1;
+				startY = e.character(0).y1;
+				g.driver.click(200, c.y);
+			}).within(20000),
+			g.driver.after(1500, [&] {
+				walked = moved();
+				g.driver.quit();
+			}),
+		});
+		ASSERT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(c.walks, walked) << what;
+		EXPECT_EQ(c.withItem ? 3 : -1, e.mouseItem()) << what;
+		EXPECT_TRUE(placesOf(e, 5, 3).empty()) << what << ": nothing was dropped";
+	}
+}
+
+} // End of anonymous namespace

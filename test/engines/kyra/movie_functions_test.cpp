@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/sound.h"
 #include "engines/kyra/wsamovie.h"
+#include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/pak_writer.h"
+#include "test/engines/kyra/picture_writer.h"
 #include "test/engines/kyra/wsa_writer.h"
 
 #include <string>
@@ -185,6 +191,173 @@ TEST_F(MovieFunctionsTest, TheScreenShakesOncePerCountWithItsTicksBetween) {
 	waited = 0;
 	call(kFnShakeScreen, { -2, 5 });
 	EXPECT_EQ(0u, waited);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+enum { kFnFadeSpecialPalette = 22 };
+
+TEST_F(MovieFunctionsTest, AClickWhileClicksSkipEndsTheWaitsOfEveryPass) {
+	openMovie(1);
+	engine->setGameFlag(0xFE);
+	bool clicked = false;
+	rig.system.setDelayHook([&](uint ms) {
+		waited += ms;
+		if (!clicked) {
+			clicked = true;
+			rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 10, 10));
+		}
+	});
+	waited = 0;
+	call(kFnDisplayWSASequentialFrames, { 1, 4, kMovieX, kMovieY, 20, 1, 3 });
+	EXPECT_TRUE(engine->skipRequested());
+	EXPECT_EQ(14, screen->getPagePixel(0, kMovieX + 3, kMovieY + 2)) << "the pass still ends on its last frame";
+	EXPECT_LT(waited, 20u * 16) << "no further waits after the click, in this pass or another";
+}
+
+// The amulet's frames come from the static data; their codes pick the
+// effects that go with them.
+struct AmuletCase {
+	const char *what;
+	std::vector<byte> frames;
+	int lastEffect;
+	int pixel;  // on the screen where the amulet shows, -1: untouched
+};
+
+TEST(MovieFunctionsAmuletTest, TheAmuletPlaysItsFramesWithTheirEffects) {
+	const AmuletCase cases[] = {
+		{ "an empty list", { 0xFF }, 112, -1 },
+		{ "a frame without an effect", { 2, 0xFF }, 112, 12 },
+		{ "frames 3 and 5", { 3, 5, 0xFF, 7 }, 114, 15 },
+		{ "frame 14", { 7, 14, 0xFF }, 115, 24 },
+	};
+	for (const AmuletCase &c : cases) {
+		NullSoundScope nullSound;
+		KyraRig rig;
+		WsaWriter wsa(16, 8);
+		for (int f = 0; f < 16; ++f)
+			wsa.frames.push_back(std::vector<byte>(16 * 8, (byte)(10 + f)));
+		rig.game.writeFile("AMULET.WSA", wsa.bytes());
+		KyraDatWriter dat;
+		dat.raw("AMULETEANIM.SEQ", c.frames);
+		rig.game.writeFile("KYRA.DAT", dat.bytes());
+		Kyra::KyraEngine &e = rig.started();
+		Kyra::ScriptModule module = {};
+		Kyra::ScriptRunState state = {};
+		callGameFunction(e, module, state, 97, {});
+		e.scriptInterpreter()->unload(&module);
+		EXPECT_EQ(c.lastEffect, static_cast<Kyra::SoundNullDriver *>(e.sound())->lastEffect()) << c.what;
+		EXPECT_EQ(c.pixel < 0 ? 0 : c.pixel, e.screen()->getPagePixel(0, 224 + 3, 152 + 2)) << c.what;
+		EXPECT_EQ(1, e.queryGameFlag(45)) << c.what;
+	}
+}
+
+// The Amiga release keeps 32 colours a palette, the palettes one after the
+// other in one block, and fades through other slots than the others.
+TEST(MovieFunctionsAmigaTest, TheAmigaFadesUseTheirOwnPaletteSlots) {
+	enum { kBytes = 96 };
+	KyraRig rig;
+	Kyra::GameVariantFlags flags = KyraRig::flags();
+	flags.platform = Common::kPlatformAmiga;
+	Kyra::KyraEngine &e = rig.started(flags);
+	Kyra::Screen &screen = *e.screen();
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	auto call = [&](int number, const std::vector<int> &arguments) { callGameFunction(e, module, state, number, arguments); };
+	auto fill = [](uint8 *palette, int seed) {
+		for (int i = 0; i < kBytes; ++i)
+			palette[i] = (uint8)((i * 5 + seed) % 64);
+	};
+	auto shown = [&] { return std::vector<uint8>(screen.screenPalette(), screen.screenPalette() + kBytes); };
+	auto slot = [&](int n) { return std::vector<uint8>(screen.getPalette(n), screen.getPalette(n) + kBytes); };
+	for (int n = 0; n < 6; ++n)
+		fill(screen.getPalette(n), n + 1);
+	screen.setScreenPalette(screen.getPalette(0));
+	const std::vector<uint8> room = slot(0), first = slot(1);
+
+	call(kFnFadeEntirePalette, { 0, 1 });
+	EXPECT_EQ(room, slot(4)) << "the room's colours are kept in slot 4";
+	EXPECT_EQ(std::vector<uint8>(kBytes, 0), shown());
+
+	fill(screen.getPalette(0), 40);
+	call(kFnFadeEntirePalette, { 1, 1 });
+	EXPECT_EQ(room, slot(0)) << "slot 4 comes back";
+	EXPECT_EQ(room, shown());
+
+	fill(screen.getPalette(2), 9);
+	call(kFnFadeEntirePalette, { 2, 1 });
+	EXPECT_EQ(std::vector<uint8>(kBytes, 0), slot(2));
+	EXPECT_EQ(room, slot(0)) << "slot 1 is not copied in on the Amiga";
+	EXPECT_EQ(first, slot(1));
+	EXPECT_EQ(room, shown());
+
+	// Palette 13 of the fades takes the colours from 1152 bytes on in the
+	// block; every other number does nothing.
+	for (int i = 0; i < kBytes; ++i)
+		screen.getPalette(0)[1152 + i] = (uint8)(63 - i % 64);
+	const std::vector<uint8> thirteen(screen.getPalette(0) + 1152, screen.getPalette(0) + 1152 + kBytes);
+	call(kFnFadeSpecialPalette, { 12, 0, 0 });
+	EXPECT_EQ(room, slot(0));
+	call(kFnFadeSpecialPalette, { 13, 0, 0 });
+	EXPECT_EQ(thirteen, slot(0));
+	EXPECT_EQ(thirteen, shown());
+	e.scriptInterpreter()->unload(&module);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Brynn's note: the picture of the release (by language in the speech
+// release) over the play field, the two pages kept aside and given back.
+TEST(MovieFunctionsNoteTest, TheNoteShowsByLanguageAndThePagesComeBack) {
+	enum { kFnDisplayNote = 82, kFnRemoveNote = 83, kScene = 5, kScreen = 6 };
+	struct Case {
+		bool speech;
+		int32 language;
+		int colour;  // of the note shown; kScene: none was loaded
+	};
+	const Case cases[] = {
+		{ false, Common::EN_ANY, 11 }, { true, Common::EN_ANY, 12 }, { true, Common::FR_FRA, 13 },
+		{ true, Common::DE_DEU, 14 }, { true, Common::IT_ITA, kScene },
+	};
+	for (const Case &c : cases) {
+		NullSoundScope nullSound;
+		KyraRig rig;
+		CpsWriter cps;
+		cps.coding = CpsWriter::kPlain;
+		const char *const notes[] = { "NOTE.CPS", "NOTEENG.CPS", "NOTEFRE.CPS", "NOTEGER.CPS" };
+		for (int i = 0; i < 4; ++i)
+			rig.game.writeFile(notes[i], cps.bytes(std::vector<byte>(64000, (byte)(11 + i))));
+		if (c.speech)
+			for (const std::string &name : Kyra1Game::speechArchiveNames())
+				rig.game.writeFile(name, PakWriter().add(name + ".IN", { 1 }).bytes());
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.speech = c.speech;
+		flags.lang = c.language;
+		Kyra::KyraEngine &e = rig.started(flags);
+		Kyra::Screen &screen = *e.screen();
+		memset(screen.getPagePtr(2), kScene, 64000);
+		memset(screen.getPagePtr(0), kScreen, 64000);
+		Kyra::ScriptModule module = {};
+		Kyra::ScriptRunState state = {};
+		testing::internal::CaptureStderr();
+		callGameFunction(e, module, state, kFnDisplayNote, {});
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.colour, screen.getPagePixel(0, 63, 8)) << c.language;
+		EXPECT_EQ(c.colour, screen.getPagePixel(0, 256, 135)) << c.language;
+		EXPECT_EQ(kScreen, screen.getPagePixel(0, 62, 8)) << "only the play field";
+		EXPECT_EQ(kScreen, screen.getPagePixel(0, 63, 136));
+		EXPECT_EQ(0, screen.setFont(1)) << "the note's font";
+
+		callGameFunction(e, module, state, kFnRemoveNote, {});
+		e.scriptInterpreter()->unload(&module);
+		EXPECT_EQ(kScreen, screen.getPagePixel(0, 100, 50)) << "the screen comes back";
+		EXPECT_EQ(kScene, screen.getPagePixel(2, 100, 50)) << "and the scene behind it";
+		EXPECT_EQ(1, screen.setFont(1));
+	}
 }
 
 } // End of anonymous namespace

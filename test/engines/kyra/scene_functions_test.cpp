@@ -11,9 +11,11 @@
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
 #include "engines/kyra/sprites.h"
+#include "engines/kyra/wsamovie.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/wsa_writer.h"
 #include "test/support/game_driver.h"
 #include "test/support/test_system.h"
 
@@ -156,6 +158,71 @@ TEST(Kyra1SceneFunctionsTest, ThePlayerShrinksAndGrowsBackToTheRoomsScale) {
 		EXPECT_EQ(128, scales.front());
 		EXPECT_EQ(256, e.scaleTable()[row]);
 		g.driver.setEveryWait([] {});
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+// A script's walk stops at a press of the button only when it asked to be
+// interruptible, and then tells the script so.
+TEST(Kyra1SceneFunctionsTest, APressEndsAnInterruptibleScriptWalkAndSaysSo) {
+	enum { kFnWalkPlayerToPoint = 11 };
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		SceneFunctions f(e);
+		int waits = 0;
+		g.driver.setEveryWait([&] {
+			if (++waits == 30)
+				g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 250, 60));
+		});
+		const int startX = e.character(0).x1;
+		EXPECT_EQ(1, f.call(kFnWalkPlayerToPoint, { 300, 60, 1, 0 }));
+		EXPECT_GT(e.character(0).x1, startX) << "the walk began";
+		EXPECT_LT(e.character(0).x1, 300) << "and ended at the press";
+		waits = 0;
+		EXPECT_EQ(0, f.call(kFnWalkPlayerToPoint, { 300, 60, 0, 0 }));
+		EXPECT_EQ(300, e.character(0).x1) << "a walk that cannot be interrupted arrives";
+		g.driver.setEveryWait([] {});
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+// In room 45 frame 18 alone is held under the pointer, which stays shown;
+// any other frames there hide it while they play.
+TEST(Kyra1SceneFunctionsTest, RoomFortyFiveHoldsFrameEighteenUnderThePointer) {
+	enum { kFnOpenWSAFile = 41, kFnDisplayWSASequentialFrames = 64, kMovie = 2 };
+	Kyra1Game game;
+	WsaWriter wsa(16, 8);
+	for (int f = 0; f < 20; ++f)
+		wsa.frames.push_back(std::vector<byte>(16 * 8, (byte)(100 + f)));
+	game.extraFiles["HELD.WSA"] = wsa.bytes();
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		e.enterNewScene(45, 2, 0, 0, 1);
+		ASSERT_EQ(45, e.currentRoom());
+		Kyra::ScriptModule module = {};
+		Kyra::ScriptRunState state = {};
+		callGameFunction(e, module, state, kFnOpenWSAFile, { 0, kMovie, 0, 1 }, { "HELD.WSA" });
+		ASSERT_TRUE(e.movieObject(kMovie)->opened());
+		struct Case {
+			int frame;
+			bool pointerShown;
+		};
+		for (const Case &c : { Case{ 18, true }, Case{ 17, false } }) {
+			bool hidden = false;
+			g.driver.setEveryWait([&] { hidden |= !g.sys.cursor().visible; });
+			const uint32 start = g.sys.getMillis();
+			callGameFunction(e, module, state, kFnDisplayWSASequentialFrames, { c.frame, c.frame, 40, 30, 3, kMovie, 0 });
+			g.driver.setEveryWait([] {});
+			EXPECT_EQ(100 + c.frame, e.screen()->getPagePixel(0, 43, 32)) << c.frame;
+			EXPECT_GE(g.sys.getMillis() - start, 3u * 16) << c.frame;
+			EXPECT_EQ(!c.pointerShown, hidden) << c.frame;
+		}
+		e.scriptInterpreter()->unload(&module);
 	});
 	ASSERT_TRUE(r.ok()) << r.failure;
 }
@@ -312,6 +379,70 @@ TEST(Kyra1SceneFunctionsTest, AnAmigaRoomComesInOnItsOwnPalettes) {
 		EXPECT_EQ(c.after, std::vector<byte>(block, block + 96)) << c.what;
 		EXPECT_EQ(c.after, shown()) << c.what;
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The Amiga release's special fade is not made in room 45; elsewhere
+// fade 13 takes its colours from 1152 bytes on in the palette block.
+TEST(Kyra1SceneFunctionsTest, TheAmigaSpecialFadeIsLeftOutInRoomFortyFive) {
+	enum { kFnFadeSpecialPalette = 22, kBytes = 96 };
+	KyraRig rig;
+	Kyra1Game game;
+	Kyra::KyraEngine &e = startOn(rig, game, Common::kPlatformAmiga, ".AMG");
+	Kyra::Screen &screen = *e.screen();
+	SceneFunctions f(e);
+	struct Case {
+		int room;
+		bool fades;
+	};
+	for (const Case &c : { Case{ 45, false }, Case{ 7, true } }) {
+		e.enterNewScene(c.room, 2, 0, 0, 1);
+		ASSERT_EQ(c.room, e.currentRoom());
+		uint8 *block = screen.getPalette(0);
+		memset(block, 5, kBytes);
+		memset(block + 1152, 40, kBytes);
+		testing::internal::CaptureStderr();
+		f.call(kFnFadeSpecialPalette, { 13, 0, 0 });
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.fades ? 40 : 5, block[0]) << c.room;
+		EXPECT_EQ(!c.fades, err.find("o1_fadeSpecialPalette not implemented") != std::string::npos) << c.room;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Fat text from a script, which room 117 does without.
+TEST(Kyra1SceneFunctionsTest, RoomOneHundredSeventeenPrintsNoFatText) {
+	enum { kFnFatPrint = 85, kBlank = 3 };
+	KyraRig rig;
+	Kyra1Game game;
+	Kyra::KyraEngine &e = startOn(rig, game, Common::kPlatformPC, "");
+	Kyra::Screen &screen = *e.screen();
+	screen.loadFont(1, "8FAT.FNT");
+	screen.setFont(1);
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	struct Case {
+		int room;
+		bool prints;
+	};
+	for (const Case &c : { Case{ 117, false }, Case{ 7, true } }) {
+		e.enterNewScene(c.room, 2, 0, 0, 1);
+		ASSERT_EQ(c.room, e.currentRoom());
+		screen.setCurPage(0);
+		memset(screen.getPagePtr(0), kBlank, 64000);
+		callGameFunction(e, module, state, kFnFatPrint, { 0, 80, 20, 5, 12, 0 }, { "AA" });
+		int printed = 0;
+		for (int i = 0; i < 64000; ++i)
+			printed += screen.getPagePtr(0)[i] == 5;
+		EXPECT_EQ(c.prints, printed > 0) << c.room;
+	}
+	e.scriptInterpreter()->unload(&module);
 }
 
 } // End of anonymous namespace

@@ -424,6 +424,90 @@ TEST_F(ScreenTest, StripShufflesTreatEvenAndNineteenAsTheirNeighbours) {
 	}
 }
 
+// The strips of the play field as the shuffle moves them: strip n (8
+// pixels wide from column 8n) from line 8 down, 19 swaps of strips x + 1
+// steps apart around a ring of 38.
+std::vector<int> shuffledStrips(int x) {
+	std::vector<int> strips(40);
+	for (int n = 0; n < 40; ++n)
+		strips[n] = n;
+	int held = strips[1];
+	int cur = x;
+	for (int i = 0; i < 19; ++i) {
+		const int taken = strips[cur + 1];
+		strips[cur + 1] = held;
+		int next = cur + x;
+		if (next > 37)
+			next %= 38;
+		held = strips[next + 1];
+		strips[next + 1] = taken;
+		cur += 2 * x;
+		if (cur > 37)
+			cur %= 38;
+	}
+	return strips;
+}
+
+TEST_F(ScreenTest, TheStripShuffleMovesWholeStripsOfItsHeight) {
+	// With 1 the ring of strips 1 to 38 turns right by one strip, strip 38
+	// coming round to strip 1; the edge strips 0 and 39 stay.
+	const std::vector<int> byOne = shuffledStrips(1);
+	EXPECT_EQ(0, byOne[0]);
+	EXPECT_EQ(38, byOne[1]);
+	EXPECT_EQ(1, byOne[2]);
+	EXPECT_EQ(20, byOne[21]);
+	EXPECT_EQ(37, byOne[38]);
+	EXPECT_EQ(39, byOne[39]);
+	struct Case {
+		int x;
+		bool tall;
+	};
+	for (const Case &c : { Case{ 1, false }, Case{ 5, true }, Case{ 17, false } }) {
+		Kyra::Screen &screen = start();
+		uint8 *page = screen.getPagePtr(4);
+		for (int y = 0; y < 200; ++y)
+			for (int col = 0; col < SCREEN_W; ++col)
+				page[y * SCREEN_W + col] = (uint8)(col / 8 + 1);
+		screen.setCurPage(6);
+		screen.copyBackgroundBlock(c.x, 4, c.tall);
+		EXPECT_EQ(6, screen.curPage()) << "the current page comes back";
+		const std::vector<int> strips = shuffledStrips(c.x);
+		const int bottom = c.tall ? 143 : 135;
+		for (int n = 0; n < 40; ++n) {
+			EXPECT_EQ(strips[n] + 1, screen.getPagePixel(4, n * 8, 8)) << "x " << c.x << ", strip " << n;
+			EXPECT_EQ(strips[n] + 1, screen.getPagePixel(4, n * 8 + 7, bottom)) << "x " << c.x << ", strip " << n;
+			EXPECT_EQ(n + 1, screen.getPagePixel(4, n * 8, 7)) << "above the play field";
+			EXPECT_EQ(n + 1, screen.getPagePixel(4, n * 8, bottom + 1)) << "below the strips";
+		}
+	}
+}
+
+// The scripts' scroll: the scene turns in its short strips, the page
+// behind it in tall ones, and the framed play field reaches the screen.
+TEST_F(ScreenTest, TheScriptsScrollTurnsTheSceneAndItsMaskAndShowsTheField) {
+	Kyra::Screen &screen = start();
+	for (const int page : { 2, 4 }) {
+		uint8 *p = screen.getPagePtr(page);
+		for (int y = 0; y < 200; ++y)
+			for (int col = 0; col < SCREEN_W; ++col)
+				p[y * SCREEN_W + col] = (uint8)(col / 8 + (page == 2 ? 1 : 101));
+	}
+	memset(screen.getPagePtr(0), 0, 64000);
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	callGameFunction(*engine, module, state, 91, { 1 });
+	engine->scriptInterpreter()->unload(&module);
+	EXPECT_EQ(38 + 1, screen.getPagePixel(2, 8, 135)) << "strip 1 of the scene took strip 38";
+	EXPECT_EQ(1 + 1, screen.getPagePixel(2, 8, 136)) << "short strips";
+	EXPECT_EQ(38 + 101, screen.getPagePixel(4, 8, 143)) << "the tall strips behind";
+	for (const int y : { 7, 70, 135 })
+		for (const int x : { 7, 160, 311 })
+			EXPECT_EQ(screen.getPagePixel(3, x, y), screen.getPagePixel(0, x, y)) << x << "," << y;
+	EXPECT_EQ(0, screen.getPagePixel(0, 6, 70)) << "the frame stays";
+	EXPECT_EQ(0, screen.getPagePixel(0, 312, 70));
+	EXPECT_EQ(0, screen.getPagePixel(0, 160, 136));
+}
+
 TEST_F(ScreenTest, TheShadedBoxHasTwoColouredEdges) {
 	Kyra::Screen &screen = start();
 	screen.setCurPage(2);

@@ -13,6 +13,7 @@
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -202,6 +203,117 @@ TEST_F(SpritesTest, BrokenFilesStopTheGameOrWarn) {
 		many.anims.push_back(RoomDatWriter::Anim());
 	rig.game.writeFile("MANY.DAT", many.bytes());
 	EXPECT_DEATH(sprites.loadDat("MANY.DAT", entries), "nextAnim < MAX_NUM_ANIMS");
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A script runs one animation to its end before it goes on: the animation
+// plays from its start whatever its flag was, and its object shows.
+TEST_F(SpritesTest, AScriptRunsAnAnimationUntilItsEnd) {
+	enum { kFnRunSceneAnimUntilDone = 21 };
+	RoomDatWriter dat;
+	dat.sprites = { { 0, 2, 10, 3, 24 } };
+	RoomDatWriter::Anim a;
+	a.x = 50;
+	a.y = 60;
+	a.play = 0;
+	a.commands = { 0xFF88, 0, 0, 100, 50, 0xFF8A, 3, 0xFF8C, 0xFF92, 4, 0xFF92, 4 };
+	dat.anims.push_back(a);
+	load(dat);
+	sprites.loadSceneShapes();
+	sprites.setupSceneAnims();
+	engine.screen()->setShapePages(5, 3);
+	Kyra::Sprite &anim = sprites._anims[0];
+	Kyra::AnimObject &obj = engine.animator()->sprites()[0];
+	obj.active = 0;
+	ASSERT_FALSE(anim.play);
+
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	const uint32 start = rig.system.getMillis();
+	callGameFunction(engine, module, state, kFnRunSceneAnimUntilDone, { 0 });
+	engine.scriptInterpreter()->unload(&module);
+	EXPECT_FALSE(anim.play) << "the animation ran to its end";
+	EXPECT_EQ(58, anim.x) << "every step of it";
+	EXPECT_EQ(1, obj.active);
+	EXPECT_GE(rig.system.getMillis() - start, 3u * 16) << "its own delay was waited out";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The scripts step the room's animations a number of times, one step, or
+// none, and switch an animation's object on and off.
+TEST_F(SpritesTest, ScriptsStepTheAnimationsAndSwitchTheirObjects) {
+	enum { kFnInternalAnimOn = 37, kFnInternalAnimOff = 66, kFnRefreshSceneAnimator = 70, kFnUpdateSceneAnimations = 87 };
+	RoomDatWriter dat;
+	dat.sprites = { { 0, 2, 10, 3, 24 } };
+	RoomDatWriter::Anim a;
+	a.commands = { 0xFF92, 1, 0xFF92, 1, 0xFF92, 1, 0xFF92, 1, 0xFF92, 1, 0xFF92, 1 };
+	dat.anims.push_back(a);
+	load(dat);
+	sprites.setupSceneAnims();
+	engine.screen()->setShapePages(5, 3);
+	Kyra::Sprite &anim = sprites._anims[0];
+	Kyra::AnimObject &obj = engine.animator()->sprites()[0];
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	auto call = [&](int number, const std::vector<int> &arguments) { callGameFunction(engine, module, state, number, arguments); };
+	const int x = anim.x;
+	call(kFnUpdateSceneAnimations, { 0 });
+	EXPECT_EQ(x, anim.x) << "no step";
+	call(kFnUpdateSceneAnimations, { 3 });
+	EXPECT_EQ(x + 3, anim.x);
+	call(kFnRefreshSceneAnimator, {});
+	EXPECT_EQ(x + 4, anim.x);
+	call(kFnInternalAnimOff, { 0 });
+	EXPECT_EQ(0, obj.active);
+	call(kFnInternalAnimOn, { 0 });
+	EXPECT_EQ(1, obj.active);
+	testing::internal::CaptureStderr();
+	call(kFnInternalAnimOn, { 11 });
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("sprite object 11 out of range"));
+	engine.scriptInterpreter()->unload(&module);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A room's shape drawn by a script: onto the page it names, or for good
+// into the scene and onto the screen, mirrored on request.
+TEST_F(SpritesTest, ScriptsDrawTheRoomsShapesWhereTheyAsk) {
+	enum { kFnDrawSceneAnimShape = 3, kFnDrawAnimShapeIntoScene = 13, kBlank = 1 };
+	RoomDatWriter dat;
+	dat.sprites = { { 0, 2, 10, 3, 24 } };  // 24 x 24 from 16, 10 of the room picture
+	load(dat);
+	sprites.loadSceneShapes();
+	Kyra::Screen &screen = *engine.screen();
+	screen.setShapePages(5, 3);
+	for (const int page : { 0, 2, 4 })
+		memset(screen.getPagePtr(page), kBlank, 64000);
+	// Whether page holds the shape at x, y, as the picture has it or mirrored.
+	auto holds = [&](int page, int x, int y, bool mirrored) {
+		for (int row = 0; row < 24; ++row)
+			for (int col = 0; col < 24; ++col) {
+				const byte p = room[(10 + row) * SCREEN_W + 16 + (mirrored ? 23 - col : col)];
+				if (p && screen.getPagePixel(page, x + col, y + row) != p)
+					return false;
+			}
+		return true;
+	};
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	callGameFunction(engine, module, state, kFnDrawSceneAnimShape, { 0, 100, 50, 0, 0x104 });
+	EXPECT_TRUE(holds(4, 100, 50, false)) << "on the page of the low byte";
+	EXPECT_EQ(kBlank, screen.getPagePixel(0, 110, 60));
+	callGameFunction(engine, module, state, kFnDrawAnimShapeIntoScene, { 0, 200, 60, 1 });
+	EXPECT_TRUE(holds(2, 200, 60, true)) << "into the scene";
+	EXPECT_TRUE(holds(0, 200, 60, true)) << "and onto the screen";
+	engine.scriptInterpreter()->unload(&module);
 }
 
 } // End of anonymous namespace

@@ -112,6 +112,22 @@ TEST_F(StaticResourceTest, ALanguageWithoutTablesReadsTheEnglishOnes) {
 	EXPECT_EQ(std::vector<std::string>({ "Apple" }), stringsOf(list, count));
 }
 
+TEST_F(StaticResourceTest, TheEnglishFallbackIsToldOnceAtMost) {
+	KyraDatWriter dat;
+	dat.strings("ITEMLIST.ENG", { "Apple" }).strings("TAKEN.ENG", { " taken." }).strings("PLACED.ENG", { " placed." });
+	Kyra::GameVariantFlags swedish = KyraRig::flags();
+	swedish.lang = Common::SE_SWE;
+	testing::internal::CaptureStderr();
+	Kyra::StaticResource &res = start(dat, swedish);
+	int count = 0;
+	EXPECT_TRUE(res.loadStrings(Kyra::kTakenStrings, count));
+	EXPECT_TRUE(res.loadStrings(Kyra::kPlacedStrings, count));
+	const std::string err = testing::internal::GetCapturedStderr();
+	const std::string warning = "couldn't find specific language table for your version, using English now";
+	const size_t first = err.find(warning);
+	EXPECT_TRUE(first == std::string::npos || err.find(warning, first + 1) == std::string::npos) << "three tables fell back";
+}
+
 TEST_F(StaticResourceTest, MembersCarryTheSuffixOfTheRunningVersion) {
 	struct Case {
 		bool speech, demo;
@@ -180,7 +196,7 @@ struct InitDeathCase {
 
 TEST(StaticResourceDeathTest, AWrongFileStopsTheGame) {
 	std::vector<InitDeathCase> cases = {
-		{ "bad digest", KyraDatWriter(), true, "You're missing the 'KYRA.DAT' file or it got corrupted." },
+		{ "bad digest", KyraDatWriter(), true, "You're missing the 'KYRA.DAT' file or it got corrupted, \\(re\\)get it from the Zivezez website" },
 		{ "old version", KyraDatWriter().index(16, 0, 0x11), false, "invalid KYRA.DAT file version \\(16, required 17\\)" },
 		{ "other game", KyraDatWriter().index(17, 1, 0x11), false, "invalid game id \\(1\\)" },
 		{ "other release", KyraDatWriter().index(17, 0, 0x12), false,
@@ -200,7 +216,7 @@ TEST(StaticResourceDeathTest, AWrongFileStopsTheGame) {
 		KyraRig rig;
 		rig.system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
 		rig.engine(KyraRig::flags()).init();
-	}, "You're missing the 'KYRA.DAT' file or it got corrupted.");
+	}, "You're missing the 'KYRA.DAT' file or it got corrupted, \\(re\\)get it from the Zivezez website");
 }
 
 struct BadTableCase {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
@@ -18,30 +19,40 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 namespace {
+
+// What talk needs of a started engine: the fat font, the character shapes,
+// the timers and animation objects, and the player standing in room 5 at
+// 160, 120.
+void standPlayerToTalk(Kyra::KyraEngine &e) {
+	Kyra::Screen &screen = *e.screen();
+	screen.setAnimBlockPtr(3750);
+	screen.loadFont(1, "8FAT.FNT");
+	screen.setFont(1);
+	e.loadCharacterShapes();
+	e.setupTimers();
+	screen.setShapePages(5, 3);
+	e.allocateObjectBackgrounds();
+	e.animator()->setupAnimObjects();
+	Kyra::Character &p = e.character(0);
+	p.sceneId = 5;
+	p.x1 = p.x2 = 160;
+	p.y1 = p.y2 = 120;
+	p.animFrame = 7;
+	e.animator()->animRefreshNPC(0);
+}
 
 struct TalkTest : public ::testing::Test {
 	TalkTest() {
 		game.writeStartable(rig.game);
 		engine = &rig.started();
 		screen = engine->screen();
-		screen->setAnimBlockPtr(3750);
-		screen->loadFont(1, "8FAT.FNT");
-		screen->setFont(1);
-		engine->loadCharacterShapes();
-		engine->setupTimers();
-		screen->setShapePages(5, 3);
-		engine->allocateObjectBackgrounds();
-		engine->animator()->setupAnimObjects();
-		Kyra::Character &p = engine->character(0);
-		p.sceneId = 5;
-		p.x1 = p.x2 = 160;
-		p.y1 = p.y2 = 120;
-		p.animFrame = 7;
-		engine->animator()->animRefreshNPC(0);
+		standPlayerToTalk(*engine);
 	}
 	Kyra1Game game;
 	KyraRig rig;
@@ -227,6 +238,157 @@ TEST(Kyra1TalkGameTest, TheSpeechReleaseSpeaksTheVoiceOfItsFirstLanguageFile) {
 		driver.endEngine();
 		sys.setMixer(nullptr);
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The Japanese release draws script text asked for in colour 7 with the
+// colours 0 and 128: the glyphs leave the page as it was, their cell takes
+// colour 128. Other colours, and other releases, draw as asked.
+TEST(PrintTextFunctionTest, TheJapaneseReleaseDrawsColourSevenAsItsOwnPair) {
+	struct Case {
+		int32 language;
+		int colour;
+		int glyph, cell;
+	};
+	const Case cases[] = { { Common::EN_ANY, 7, 7, 4 }, { Common::JA_JPN, 7, 3, 128 }, { Common::JA_JPN, 8, 8, 4 } };
+	for (const Case &c : cases) {
+		KyraRig rig;
+		Kyra1Game game;
+		game.writeStartable(rig.game);
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.lang = c.language;
+		testing::internal::CaptureStderr();
+		Kyra::KyraEngine &e = rig.started(flags);
+		testing::internal::GetCapturedStderr();
+		Kyra::Screen &screen = *e.screen();
+		screen.loadFont(1, "8FAT.FNT");
+		screen.setFont(1);
+		screen.setCurPage(0);
+		memset(screen.getPagePtr(0), 3, 64000);
+		Kyra::ScriptModule module = {};
+		Kyra::ScriptRunState state = {};
+		callGameFunction(e, module, state, 60, { 0, 50, 20, c.colour, 4 }, { "A" });
+		e.scriptInterpreter()->unload(&module);
+		EXPECT_EQ(c.glyph, screen.getPagePixel(0, 50, 21)) << c.language << " " << c.colour;
+		EXPECT_EQ(c.cell, screen.getPagePixel(0, 50, 20)) << c.language << " " << c.colour;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Talk text a script puts at a place of its own, and takes away again.
+TEST_F(TalkFunctionTest, ScriptTalkTextAtAPlaceGoesAndLeavesTheScreenAsItWas) {
+	memset(screen->getPagePtr(0), 3, 64000);
+	screen->setCurPage(0);
+	EmcAssembler a;
+	a.function(0).callGame(52, { 0, 160, 50, 9 }).ret();  // o1_customPrintTalkString
+	run(a, { "AAAA" });
+	int shown = 0, changed = 0;
+	for (int y = 0; y < 136; ++y)
+		for (int x = 0; x < Kyra::SCREEN_W; ++x) {
+			shown += screen->getPagePixel(0, x, y) == 9;
+			changed += screen->getPagePixel(0, x, y) != 3;
+		}
+	EXPECT_GT(shown, 0) << "the text in its colour";
+	EXPECT_NE(9, screen->getPagePixel(0, 0, 0)) << "near its place only";
+
+	EmcAssembler b;
+	b.function(0).callGame(53, {}).ret();  // o1_restoreCustomPrintBackground
+	run(b, {});
+	int left = 0;
+	for (int y = 0; y < 136; ++y)
+		for (int x = 0; x < Kyra::SCREEN_W; ++x)
+			left += screen->getPagePixel(0, x, y) != 3;
+	EXPECT_EQ(0, left) << "of " << changed << " changed pixels";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The Japanese FM-Towns release spells one line of the player wrongly; the
+// player says the corrected line. A longer line that only starts the same
+// is said as it stands.
+TEST(JapaneseTalkTest, TheMisspelledLineIsSaidCorrected) {
+	const std::string misspelled = "\x83\x75\x83\x89\x83\x93\x83\x83\x93\x81\x41\x82\xDC\x82\xBD\x97\x88\x82\xBD\x82\xCC\x82\xA9\x81\x48";
+	// Only the glyph the correction brings in (0x83 0x5C) has pixels.
+	const int corrected = Kyra::Screen::sjisRomIndex(0x5C83);
+	ASSERT_EQ(189, corrected);
+	struct Case {
+		std::string line;
+		bool correctedGlyph;
+	};
+	const Case cases[] = { { misspelled, true }, { misspelled + "\x81\x48", false } };
+	for (const Case &c : cases) {
+		NullSoundScope nullSound;
+		KyraRig rig;
+		Kyra1Game game;
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.platform = Common::kPlatformFMTowns;
+		flags.lang = Common::JA_JPN;
+		flags.doubleResolution = true;
+		flags.altShapeHeader = true;
+		game.datFeatures = KyraRig::datFeatures(flags);
+		game.datSuffix = ".TNS";
+		game.writeStartable(rig.game);
+		std::vector<byte> rom(420 * 32, 0);
+		for (int line = 0; line < 16; ++line)
+			rom[corrected * 32 + 2 * line] = 0xFF;
+		rig.game.writeFile("FMT_FNT.ROM", rom);
+		testing::internal::CaptureStderr();
+		Kyra::KyraEngine &e = rig.started(flags);
+		testing::internal::GetCapturedStderr();
+		Kyra::Screen &screen = *e.screen();
+		standPlayerToTalk(e);
+
+		int most = 0;
+		rig.system.setDelayHook([&](uint) {
+			int drawn = 0;
+			const uint8 *overlay = screen.overlay(0);
+			for (int i = 0; i < Kyra::SCREEN_OVL_W * Kyra::SCREEN_OVL_H; ++i)
+				drawn += overlay[i] != Kyra::kOverlayTransparent;
+			most = std::max(most, drawn);
+		});
+		Kyra::ScriptModule module = {};
+		Kyra::ScriptRunState state = {};
+		callGameFunction(e, module, state, 1, { 0, 0, 5 }, { c.line });  // o1_characterSays
+		rig.system.setDelayHook(nullptr);
+		e.scriptInterpreter()->unload(&module);
+		EXPECT_EQ(c.correctedGlyph, most > 0) << c.line.size() << " bytes";
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The scripts take the objects off the scene, the player's too unless
+// they ask to keep it there.
+TEST_F(TalkTest, ObjectsComeOffTheSceneWithOrWithoutThePlayer) {
+	enum { kFnRestoreAllObjectBackgrounds = 49, kScene = 7 };
+	memset(screen->getPagePtr(2), kScene, 64000);
+	engine->animator()->preserveAllBackgrounds();
+	engine->animator()->updateAllObjectShapes();
+	auto drawn = [&] {
+		int n = 0;
+		for (int i = 0; i < 64000; ++i)
+			n += screen->getPagePtr(2)[i] != kScene;
+		return n;
+	};
+	ASSERT_GT(drawn(), 0) << "the player stands in the scene";
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	callGameFunction(*engine, module, state, kFnRestoreAllObjectBackgrounds, { 1 });
+	EXPECT_GT(drawn(), 0) << "the player stays";
+	EXPECT_EQ(1, engine->animator()->actors()[0].active) << "and stays active";
+	callGameFunction(*engine, module, state, kFnRestoreAllObjectBackgrounds, { 0 });
+	engine->scriptInterpreter()->unload(&module);
+	EXPECT_EQ(0, drawn()) << "everything came off";
 }
 
 } // End of anonymous namespace

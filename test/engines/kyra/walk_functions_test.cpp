@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/config-manager.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/animator.h"
 #include "test/engines/kyra/emc_writer.h"
+#include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_rig.h"
 
 #include <string>
@@ -105,6 +108,83 @@ TEST_F(WalkFunctionsTest, ACharacterWalksToAPointOrNotAtAll) {
 	EXPECT_EQ(0, call(81, { 1, 140, 70 }));
 	EXPECT_EQ(140, ch.x1);
 	EXPECT_EQ(70, ch.y1);
+}
+
+TEST_F(WalkFunctionsTest, TheMenusWalkSpeedComesBackAfterAScriptsDelay) {
+	// Walk speed 2 at the start; the configuration says otherwise only
+	// once the menu has stored another one.
+	Common::ConfigManager::instance().set("walkspeed", 0, Common::ConfigManager::kTransientDomain);
+	call(89, { 0, 20 });
+	EXPECT_EQ(20, engine.getTimerDelay(Kyra::kTimerPlayerWalk));
+	call(120, {});
+	EXPECT_EQ(6, engine.getTimerDelay(Kyra::kTimerPlayerWalk));
+}
+
+TEST_F(WalkFunctionsTest, CharactersAreShownWithTheirFacingAndFrame) {
+	Kyra::Character &ch = engine.character(2);
+	call(76, { 2, 5, 30, 6, 103, 140 });
+	EXPECT_EQ(5, ch.sceneId);
+	EXPECT_EQ(30, ch.animFrame);
+	EXPECT_EQ(6, ch.facing);
+	EXPECT_EQ(100, ch.x1);
+	EXPECT_EQ(100, ch.x2);
+	EXPECT_EQ(140, ch.y1) << "a row below the room view is kept";
+	EXPECT_EQ(140, ch.y2);
+
+	// A frame of -1 keeps the frame, a facing of -1 the facing.
+	call(58, { 2, 3, -1 });
+	EXPECT_EQ(3, ch.facing);
+	EXPECT_EQ(30, ch.animFrame);
+	call(58, { 2, 4, 41 });
+	EXPECT_EQ(4, ch.facing);
+	EXPECT_EQ(41, ch.animFrame);
+	call(65, { 2, 50, -1, 0 });
+	EXPECT_EQ(4, ch.facing);
+	EXPECT_EQ(50, ch.animFrame);
+	call(65, { 2, 51, 7, 1 });
+	EXPECT_EQ(7, ch.facing);
+	EXPECT_EQ(51, ch.animFrame);
+}
+
+// The player popped into the room stands by the offsets of its standing
+// frame, scaled when the script asks or the room scales its characters.
+TEST(PopPlayerTest, ThePlayersObjectTakesTheFramesOffsetsAtTheRoomsScale) {
+	enum { kFnPopBrandonIntoScene = 48, kFnSetScaleMode = 40, kFnResetScaleMode = 136 };
+	KyraRig rig;
+	// Every default frame has the offsets -12, -24.
+	rig.game.writeFile("KYRA.DAT", Kyra1Game().dat().bytes());
+	Kyra::KyraEngine &e = rig.started();
+	e.screen()->setShapePages(5, 3);
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	auto call = [&](int number, const std::vector<int> &arguments) { return callGameFunction(e, module, state, number, arguments); };
+	struct Case {
+		const char *what;
+		bool roomScales;
+		int scaled;
+		int x, y;
+	};
+	const Case cases[] = {
+		{ "unscaled room, unscaled pop", false, 0, 100 - 12, 80 - 24 },
+		{ "unscaled room, scaled pop", false, 1, 100 - 6, 80 - 12 },
+		{ "scaled room, unscaled pop", true, 0, 100 - 6, 80 - 12 },
+		{ "scaled room, scaled pop", true, 1, 100 - 6, 80 - 12 },
+	};
+	for (const Case &c : cases) {
+		// Half size on every row.
+		call(kFnSetScaleMode, { 0, 128, 0, 128 });
+		if (!c.roomScales)
+			call(kFnResetScaleMode, {});
+		call(kFnPopBrandonIntoScene, { 103, 81, 3, c.scaled });
+		const Kyra::AnimObject &obj = e.animator()->actors()[0];
+		EXPECT_EQ(100, e.character(0).x1) << c.what;
+		EXPECT_EQ(80, e.character(0).y1) << c.what;
+		EXPECT_EQ(7, e.character(0).animFrame) << c.what;
+		EXPECT_EQ(3, e.character(0).facing) << c.what;
+		EXPECT_EQ(c.x, obj.x1) << c.what;
+		EXPECT_EQ(c.y, obj.y1) << c.what;
+	}
+	e.scriptInterpreter()->unload(&module);
 }
 
 } // End of anonymous namespace

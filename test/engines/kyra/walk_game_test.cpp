@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engines/kyra/kyra.h"
+#include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/support/game_driver.h"
@@ -169,6 +170,48 @@ TEST(Kyra1WalkTest, ASecondClickTakesOverTheWalkAndPanelClicksDoNothing) {
 	EXPECT_LT(furthest, 220) << "the first walk ended at the second click";
 	EXPECT_EQ(5, run.engine->currentRoom());
 	EXPECT_EQ(7, run.engine->character(0).animFrame) << "the player stands after the walk";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A click on another character runs that character's function of the
+// characters' script, which finds the player's room, the item on the
+// pointer and the character's number in its registers.
+TEST(Kyra1ClickOnCharacterTest, TheCharactersScriptHearsOfTheClick) {
+	Kyra1Game game;
+	EmcAssembler npc;
+	npc.function(0).ret();
+	npc.function(2);
+	// Flags 200 + the room, 210 + the character, 240 + the item (-1).
+	for (const int reg : { 0, 5, 4 }) {
+		const int base = reg == 0 ? 200 : reg == 5 ? 210 : 240;
+		npc.pushVar(reg).push(base).eval(EmcAssembler::kAdd).gameFunction(5).addSP(1);
+	}
+	npc.ret();
+	EmcFile file;
+	file.ordr = npc.ordr();
+	file.data = npc.words();
+	game.extraFiles["_NPC.EMC"] = file.bytes();
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.driver.play({
+		g.driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+			Kyra::Character &other = e.character(2);
+			other.sceneId = 5;
+			other.x1 = other.x2 = 100;
+			other.y1 = other.y2 = 100;
+			g.driver.click(100, 90);
+		}).within(20000),
+		g.driver.when([&] { return e.queryGameFlag(212) == 1; }, [&] { g.driver.quit(); }).within(5000),
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(1, e.queryGameFlag(205)) << "the player's room";
+	EXPECT_EQ(1, e.queryGameFlag(239)) << "no item on the pointer";
+	EXPECT_EQ(5, e.character(0).sceneId);
+	EXPECT_EQ(160, e.character(0).x1) << "the player did not walk";
 }
 
 } // End of anonymous namespace

@@ -11,6 +11,7 @@
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/picture_writer.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/voice_writer.h"
 #include "test/support/game_driver.h"
@@ -283,6 +284,15 @@ namespace {
 
 // Talk text a script puts at a place of its own, and takes away again.
 TEST_F(TalkFunctionTest, ScriptTalkTextAtAPlaceGoesAndLeavesTheScreenAsItWas) {
+	// Talk text stands two pixels tighter than its width table says, and
+	// the game's fonts leave their glyphs' last two columns blank for it;
+	// the box put back is as wide as the text is measured.
+	FntWriter font;
+	font.glyphs[0].width = 6;
+	for (std::vector<byte> &line : font.glyphs[0].lines)
+		line.resize(6, 0);
+	rig.game.writeFile("TALK.FNT", font.bytes());
+	screen->loadFont(1, "TALK.FNT");
 	memset(screen->getPagePtr(0), 3, 64000);
 	screen->setCurPage(0);
 	EmcAssembler a;

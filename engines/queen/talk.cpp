@@ -989,14 +989,17 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 void Talk::defaultAnimation(const char *segment, bool isJoe, const SpeechParameters *parameters, uint16 startFrame, uint16 bankNum) {
 	if (segment[0]) {
 		uint frames = spaceCount(segment);
-		for (uint i = 0; i < frames;) {
+		// While a voice plays the countdown stands still, so the alternate
+		// mouth frames follow the frames drawn, not the countdown.
+		uint drawn = 0;
+		for (uint i = 0; i < frames; ++drawn) {
 			if (parameters) {
 				int head = segment[0] == ' ' ? 0 : parameters->bf;
 				int frame = head;
 				if (parameters->rf > 0)
 					frame += random(parameters->rf);
 				if (head > 0) {
-					if (parameters->af && (i & 1) == 0)
+					if (parameters->af && (drawn & 1) == 0)
 						frame += parameters->af;
 					drawOver(frame, startFrame, bankNum);
 				} else {

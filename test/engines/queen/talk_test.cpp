@@ -3,6 +3,7 @@
 #include "common/codes.h"
 #include "engines/queen/graphics.h"
 #include "engines/queen/logic.h"
+#include "engines/queen/walk.h"
 #include "test/engines/queen/dog_writer.h"
 #include "test/engines/queen/world_rig.h"
 #include "test/support/byte_writer.h"
@@ -285,6 +286,42 @@ TEST(QueenTalk, SpaceCountFollowsLengthAndTalkSpeed) {
 		rig.talkSpeed(c.speed);
 		EXPECT_EQ(c.frames, t.spaceCount(c.text)) << c.speed << " " << c.text;
 	}
+}
+
+// A voiced sentence: the voice plays for a number of frames, and the
+// frame in Joe's speech slot is noted after every frame.
+class VoicedTalk : public ScriptedTalk {
+public:
+	VoicedTalk(WorldRig *rig, int voiceFrames) : ScriptedTalk(rig), voiceFrames(voiceFrames) {}
+	int voiceFrames;
+	std::vector<int> shown;
+
+protected:
+	void update(bool checkPlayerInput) override {
+		ScriptedTalk::update(checkPlayerInput);
+		const Queen::BobFrame *bf = rig->bankMan()->fetchFrame(31);
+		shown.push_back(bf->data ? bf->data[0] : -1);
+	}
+	bool speechOn() const override { return true; }
+	bool speechFileExists() const override { return true; }
+	bool speechActive() const override { return updates < voiceFrames; }
+	uint random(uint) override { return 0; }
+};
+
+TEST(QueenTalk, MouthFramesAlternateWhileTheVoicePlays) {
+	// Frame k of the bank is all colour k; Joe's row for state 0 facing
+	// left has head frames from 10 with alternates 3 further on.
+	WorldRig rig(talkTables(), { { "JOE.BBK", QueenWorld::solidBank(20, 4, 4) } });
+	rig.bankMan()->load("JOE.BBK", 7);
+	rig.talkSpeed(30);
+	rig.logic()->joeFacing(Queen::DIR_LEFT);
+	VoicedTalk t(&rig, 12);
+	t.speakSentence("Hello", 0, "V");
+	// Each drawn frame is followed by two frames of waiting.
+	std::vector<int> heads;
+	for (size_t i = 0; i + 1 < t.shown.size() && i < 12; i += 2)
+		heads.push_back(t.shown[i]);
+	EXPECT_EQ(std::vector<int>({ 13, 10, 13, 10, 13, 10 }), heads);
 }
 
 TEST(QueenTalk, LoadingReadsTheTreeAndRejectsBadHeaders) {

@@ -9,6 +9,7 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
+#include "engines/queen/sound.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -295,8 +296,8 @@ void Graphics::sortBobs() {
 		if (pbs->animating) {
 			pbs->advanceFrame();
 			if (pbs->frameNum > 500) {
-				// The room's own sound effect goes with these frames; the
-				// sound object plays it once there is one.
+				if (_vm->sound())
+					_vm->sound()->playRoomSfx();
 				pbs->frameNum -= 500;
 			}
 		}

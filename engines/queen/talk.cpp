@@ -810,7 +810,7 @@ void Talk::drawOver(uint16 frame, uint16 slot, uint16 bank) {
 		_vm->bankMan()->overpack(frame, slot, bank);
 }
 
-void Talk::showText(const char *text, int16 x, int16 y, uint8 color) {
+void Talk::showText(const char *text, const Bob *speaker, int16 x, int16 y, uint8 color) {
 	if (!_vm->subtitles() || !text[0])
 		return;
 	if (y < 0)
@@ -821,8 +821,7 @@ void Talk::showText(const char *text, int16 x, int16 y, uint8 color) {
 		x = 0;
 	if (x >= GAME_SCREEN_WIDTH)
 		x = GAME_SCREEN_WIDTH - 1;
-	const Bob *bob = _vm->graphics()->bob(0);
-	_vm->graphics()->placeBobSpeech(bob, text, x, y, color, _speakingHead ? 1 : 0);
+	_vm->graphics()->placeBobSpeech(speaker, text, x, y, color, _speakingHead ? 1 : 0);
 }
 
 void Talk::saySegment(const char *segment, int length, Person *person, int command, const char *voiceFilePrefix, int index) {
@@ -890,7 +889,7 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 		_vm->display()->markSpeakerArea(focus);
 
 	if (_speakingHead && isJoe) {
-		showText(segment, textX, textY, color);
+		showText(segment, bob, textX, textY, color);
 		defaultAnimation(segment, true, 0, slot, bankNum);
 		_vm->display()->eraseTextRows(0, 198);
 		update(false);
@@ -938,7 +937,7 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 	}
 
 	playHeadString(p, bobNum, bankNum);
-	showText(segment, textX, textY, color);
+	showText(segment, bob, textX, textY, color);
 	if (p->animation[0] && p->animation[0] != 'E') {
 		playStepString(p, slot, bankNum);
 	} else {
@@ -1121,9 +1120,8 @@ bool Talk::speechOn() const { return _vm->sound() && _vm->sound()->speechOn(); }
 bool Talk::speechFileExists() const { return _vm->sound() && _vm->sound()->speechSfxExists(); }
 
 void Talk::playRoomSfx() {
-	Logic *logic = _vm->logic();
-	if (_vm->sound() && logic->hasRoomSounds())
-		_vm->sound()->playSfx(logic->roomSound(logic->currentRoom()));
+	if (_vm->sound())
+		_vm->sound()->playRoomSfx();
 }
 
 bool Talk::preparePerson(uint16 noun, Person *out) {

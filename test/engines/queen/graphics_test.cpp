@@ -1,5 +1,6 @@
 #include "engines/queen/graphics.h"
 
+#include "test/engines/queen/scene_game.h"
 #include "test/engines/queen/world_rig.h"
 
 #include <gtest/gtest.h>
@@ -587,6 +588,27 @@ TEST(QueenGraphics, AnimationTextsGiveStepsAndDistinctFrames) {
 	AnimStep steps[Queen::MAX_ANIM_STEPS];
 	EXPECT_EQ(Queen::MAX_ANIM_STEPS - 1, Queen::Graphics::parseAnimText(many.c_str(), steps, Queen::MAX_ANIM_STEPS));
 	EXPECT_EQ(0, steps[Queen::MAX_ANIM_STEPS - 1].frame);
+}
+
+class QueenBobSoundTest : public QueenScene::SceneTest {};
+
+TEST_F(QueenBobSoundTest, AFrameAbove500PlaysTheRoomsSound) {
+	QueenScene::SceneTables t = QueenScene::SceneTables::small(3);
+	t.roomSounds[1] = 7;
+	start("PEM10", t);
+	logic()->currentRoom(2);
+	engine()->recorder()->sfxPlayed.clear();
+	// Frame slot 2, sounded; then slot 3, silent.
+	static const AnimStep steps[] = { { 2, 4 }, { 503, 4 }, { 0, 0 } };
+	bob(5)->clear();
+	bob(5)->setPosition(100, 100);
+	bob(5)->startStepList(steps);
+	engine()->graphics()->sortBobs();
+	EXPECT_EQ(3, bob(5)->frameNum);
+	EXPECT_EQ(std::vector<int>({ 7 }), engine()->recorder()->sfxPlayed);
+	engine()->graphics()->sortBobs();
+	EXPECT_EQ(2, bob(5)->frameNum);
+	EXPECT_EQ(1u, engine()->recorder()->sfxPlayed.size());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,51 @@ TEST(QueenTalk, PersonsShowTheirSpeechFrameAndTurn) {
 	EXPECT_FALSE(bob->xflip);
 	EXPECT_EQ(-4, rig.logic()->objectData(1)->image);
 	EXPECT_EQ(std::vector<std::string>({ "B1", "B1" }), t.voices);
+}
+
+// Notes where the first text line stands while the sentence is said.
+class TextWatchTalk : public ScriptedTalk {
+public:
+	explicit TextWatchTalk(WorldRig *rig) : ScriptedTalk(rig) {}
+	int textX = -1, textY = -1;
+
+protected:
+	void update(bool checkPlayerInput) override {
+		ScriptedTalk::update(checkPlayerInput);
+		for (int y = 0; y < Queen::GAME_SCREEN_HEIGHT && textY < 0; ++y) {
+			if (!rig->display()->textAt(y).empty()) {
+				textY = y;
+				textX = rig->display()->textXAt(y);
+			}
+		}
+	}
+};
+
+TEST(QueenTalk, TheTextStandsAboveTheSpeaker) {
+	WorldRig rig(talkTables());
+	rig.talkSpeed(30);
+	rig.subtitles(true);
+	rig.graphics()->bob(0)->setPosition(40, 140);
+	rig.graphics()->bob(1)->setPosition(240, 120);
+	struct Case {
+		const char *what;
+		bool joe;
+		int centreX, y;  // the speaker's position
+	} cases[] = {
+		{ "a person", false, 240, 120 },
+		{ "Joe", true, 40, 140 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		TextWatchTalk t(&rig);
+		Queen::Person p = { &t.actor, "BOB", 0, 0 };
+		t.speakSentence("Hi", c.joe ? 0 : &p, "S");
+		const int width = rig.display()->textWidth("Hi.");
+		// One line, centred on the speaker (kept 4 pixels inside the
+		// screen), above a frame of no height.
+		EXPECT_EQ(std::max(4, c.centreX - width / 2), t.textX);
+		EXPECT_EQ(c.y - 9 - 16, t.textY);
+	}
 }
 
 TEST(QueenTalk, SpaceCountFollowsLengthAndTalkSpeed) {

@@ -855,13 +855,17 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 	const uint16 bankNum = person->actor->bankNum;
 	const uint16 slot = 31 + bobNum;
 	Bob *bob = graphics->bob(bobNum);
-	bool oracle = false;
+	uint16 personFrames = 0;
 	if (!isJoe) {
 		if (command == SPEECH_KEEP_ANIMATION) {
-			for (int f = 5; f <= 8; ++f)
-				unpack(f, graphics->personFrameBase(0) + f - 5, bankNum);
+			// The person's own animation keeps running on its frame slots,
+			// which show frames 5 to 8 of its bank while it speaks.
+			personFrames = graphics->personFrameBase(bobNum);
+			if (personFrames) {
+				for (int f = 5; f <= 8; ++f)
+					unpack(f, personFrames + f - 5, bankNum);
+			}
 			command = SPEECH_ORACLE;
-			oracle = true;
 		} else {
 			bob->animating = false;
 			bob->frameNum = slot;
@@ -964,9 +968,9 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 	}
 
 	_vm->display()->eraseTextRows(0, 198);
-	if (oracle) {
+	if (personFrames) {
 		for (int f = 1; f <= 4; ++f)
-			unpack(f, graphics->personFrameBase(0) + f - 1, bankNum);
+			unpack(f, personFrames + f - 1, bankNum);
 	}
 
 	if (isJoe && !_speakingHead) {

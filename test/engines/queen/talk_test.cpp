@@ -318,6 +318,27 @@ TEST(QueenTalk, TheTextStandsAboveTheSpeaker) {
 	}
 }
 
+TEST(QueenTalk, TheOracleSpeaksOnItsOwnAnimationFrames) {
+	// Frame k of the bank is all colour k.
+	WorldRig rig(talkTables(), { { "BOB.BBK", QueenWorld::solidBank(10, 2, 2) } });
+	rig.bankMan()->load("BOB.BBK", 15);
+	rig.talkSpeed(30);
+	ScriptedTalk t(&rig);
+	// The person's animation of frames 1 and 2 takes slots 101 and 102.
+	rig.graphics()->setupPersonAnim(&t.actor, "1   4   2   4   0   0   ", 100);
+	ASSERT_EQ(101, rig.graphics()->personFrameBase(1));
+	Queen::Person p = { &t.actor, "BOB", 0, 0 };
+	t.speakSentence("Behold*AO", &p, "O");
+	// Frames 1 to 4 are back in the person's slots; Joe's slots are untouched.
+	for (int i = 0; i < 4; ++i) {
+		SCOPED_TRACE(i);
+		const Queen::BobFrame *bf = rig.bankMan()->fetchFrame(101 + i);
+		ASSERT_NE(nullptr, bf->data);
+		EXPECT_EQ(1 + i, bf->data[0]);
+		EXPECT_EQ(nullptr, rig.bankMan()->fetchFrame(i)->data);
+	}
+}
+
 TEST(QueenTalk, SpaceCountFollowsLengthAndTalkSpeed) {
 	WorldRig rig(talkTables());
 	ScriptedTalk t(&rig);

@@ -535,14 +535,14 @@ TEST_F(QueenDisplayTest, ColourCyclingRunsOnOddFramesAndStopsWithTheLights) {
 	d->palCustomScroll(2);
 	EXPECT_EQ(126, d->screenPalette()[120 * 3]);
 
-	d->palCustomLightsOff(2);
+	d->palLightsOff(2);
 	EXPECT_EQ(0, d->screenPalette()[100 * 3]);
 	EXPECT_EQ(15, d->screenPalette()[15 * 3]);
 	const uint8 before = d->screenPalette()[121 * 3];
 	d->palCustomScroll(2);
 	d->palCustomScroll(2);
 	EXPECT_EQ(before, d->screenPalette()[121 * 3]);
-	d->palCustomLightsOn(2);
+	d->palLightsOn(2);
 	EXPECT_EQ(100, d->screenPalette()[100 * 3]);
 	EXPECT_TRUE(d->isPalScrollable());
 }
@@ -566,11 +566,11 @@ TEST_F(QueenDisplayTest, RoomColourAdjustments) {
 
 TEST_F(QueenDisplayTest, ClothesColoursOnlyOnThePc) {
 	Display *pc = display();
-	pc->palSetJoeDress();
+	pc->palClothesDress();
 	EXPECT_EQ(255, pc->screenPalette()[149 * 3]);
 	Display *amiga = display("aEM10");
 	const uint8 before = amiga->screenPalette()[149 * 3];
-	amiga->palSetJoeDress();
+	amiga->palClothesDress();
 	EXPECT_EQ(before, amiga->screenPalette()[149 * 3]);
 	EXPECT_EQ(0u, _system.uploads().size());
 }
@@ -697,7 +697,7 @@ TEST_F(QueenDisplayTest, GreyPanelAndFlashLeaveTheScreenPalette) {
 	EXPECT_EQ(224, d->screenPalette()[224 * 3]);
 
 	_system.uploads().clear();
-	d->palCustomFlash();
+	d->palFlash();
 	ASSERT_EQ(2u, _system.uploads().size());
 	EXPECT_EQ(255, _system.uploads()[0].firstRed);
 	EXPECT_EQ(0, _system.uploads()[1].firstRed);

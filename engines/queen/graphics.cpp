@@ -342,8 +342,13 @@ void Graphics::drawBobs() {
 
 void Graphics::drawBob(const Bob *bob, const BobFrame *bf, const BobClipBox &bbox, int16 x, int16 y) {
 	debug(9, "Graphics::drawBob(%d, %d, %d)", bob->frameNum, x, y);
-	if (bob->scale < 100)
+	if (bob->scale < 100) {
+		// A frame scaled to nothing shows nothing, not what the shrink
+		// frame held from the last bob drawn smaller.
+		if ((bf->width * bob->scale + 50) / 100 == 0 || (bf->height * bob->scale + 50) / 100 == 0)
+			return;
 		bf = scaleFrameDown(bf, bob->scale);
+	}
 	const uint16 w = bf->width;
 	const uint16 h = bf->height;
 

@@ -217,8 +217,22 @@ TEST(QueenGraphics, BobsDrawAtTheirHotspotMirroredScaledAndClipped) {
 		EXPECT_EQ(c.w, all[2] - all[0] + 1) << c.what;
 		EXPECT_EQ(c.h, all[3] - all[1] + 1) << c.what;
 	}
-	// The transparent pixel leaves the screen as it was.
+	// A scale too small to leave a pixel draws nothing, even right after
+	// another bob was drawn scaled.
 	Bob *b = g->bob(1);
+	for (uint16 scale : { 50, 1 }) {
+		b->clear();
+		b->setPosition(100, 60);
+		b->frameNum = 50;
+		b->scale = scale;
+		g->sortBobs();
+		rig.clearScreen();
+		g->drawBobs();
+	}
+	int shown[4];
+	rig.extent(20, shown);
+	EXPECT_EQ(-1, shown[0]);
+	// The transparent pixel leaves the screen as it was.
 	b->clear();
 	b->setPosition(100, 60);
 	b->frameNum = 50;

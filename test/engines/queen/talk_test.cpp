@@ -277,7 +277,8 @@ TEST(QueenTalk, PersonsShowTheirSpeechFrameAndTurn) {
 class TextWatchTalk : public ScriptedTalk {
 public:
 	explicit TextWatchTalk(WorldRig *rig) : ScriptedTalk(rig) {}
-	int textX = -1, textY = -1;
+	int textX = -1, textY = -1, textColour = -1;
+	int plat = Common::kPlatformPC;
 
 protected:
 	void update(bool checkPlayerInput) override {
@@ -286,10 +287,47 @@ protected:
 			if (!rig->display()->textAt(y).empty()) {
 				textY = y;
 				textX = rig->display()->textXAt(y);
+				textColour = rig->display()->textCurrentColor();
 			}
 		}
 	}
+	int platform() const override { return plat; }
 };
+
+TEST(QueenTalk, TalkingHeadsSpeakAtFixedPlaces) {
+	WorldTables tables = talkTables();
+	tables.roomEnds.resize(108, 1);  // rooms 2 to 108 hold no objects
+	WorldRig rig(tables);
+	rig.talkSpeed(30);
+	rig.subtitles(true);
+	const int amiga = Common::kPlatformAmiga, pc = Common::kPlatformPC;
+	struct Case {
+		const char *speaker;  // null: Joe
+		uint16 room;
+		int platform;
+		int x, y, colour;
+	} cases[] = {
+		{ nullptr, 37, pc, 15, 30, 14 },
+		{ nullptr, 37, amiga, 15, 30, 15 },
+		{ nullptr, 106, amiga, 15, 30, 6 },
+		{ nullptr, 107, amiga, 150, 30, 17 },
+		{ "FAYE-H", 37, amiga, 15, 60, 29 },
+		{ "FAYE-H", 106, amiga, 15, 60, 30 },
+		{ "FAYE-H", 106, pc, 15, 60, 5 },
+		{ "X3_RITA", 50, amiga, 150, 60, 17 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.speaker ? c.speaker : "JOE") + " in room " + std::to_string(c.room));
+		rig.logic()->currentRoom(c.room);
+		TextWatchTalk t(&rig);
+		t.plat = c.platform;
+		Queen::Person p = { &t.actor, c.speaker, 0, 0 };
+		t.speakSentence("Hi", c.speaker ? &p : 0, "H");
+		EXPECT_EQ(c.x, t.textX);
+		EXPECT_EQ(c.y, t.textY);
+		EXPECT_EQ(c.colour, t.textColour);
+	}
+}
 
 TEST(QueenTalk, TheTextStandsAboveTheSpeaker) {
 	WorldRig rig(talkTables());
@@ -361,12 +399,13 @@ class VoicedTalk : public ScriptedTalk {
 public:
 	VoicedTalk(WorldRig *rig, int voiceFrames) : ScriptedTalk(rig), voiceFrames(voiceFrames) {}
 	int voiceFrames;
+	int slot = 31;  // the speaker's speech slot: 31 + its bob
 	std::vector<int> shown;
 
 protected:
 	void update(bool checkPlayerInput) override {
 		ScriptedTalk::update(checkPlayerInput);
-		const Queen::BobFrame *bf = rig->bankMan()->fetchFrame(31);
+		const Queen::BobFrame *bf = rig->bankMan()->fetchFrame(slot);
 		shown.push_back(bf->data ? bf->data[0] : -1);
 	}
 	bool speechOn() const override { return true; }
@@ -389,6 +428,46 @@ TEST(QueenTalk, MouthFramesAlternateWhileTheVoicePlays) {
 	for (size_t i = 0; i + 1 < t.shown.size() && i < 12; i += 2)
 		heads.push_back(t.shown[i]);
 	EXPECT_EQ(std::vector<int>({ 13, 10, 13, 10, 13, 10 }), heads);
+}
+
+TEST(QueenTalk, JoeSpeaksWithTheRowsOfHisRoomAndFacing) {
+	WorldTables tables = talkTables();
+	tables.roomEnds.resize(108, 1);
+	WorldRig rig(tables, { { "JOE.BBK", QueenWorld::solidBank(40, 4, 4) } });
+	rig.bankMan()->load("JOE.BBK", 7);
+	rig.talkSpeed(30);
+	struct Case {
+		uint16 room, facing;
+		int firstHead;  // the first head frame drawn (no random offset)
+	} cases[] = {
+		{ 1, Queen::DIR_LEFT, 10 + 3 },   // "JOE", alternate frames 3 on
+		{ 1, Queen::DIR_RIGHT, 10 + 3 },  // right is asked as left
+		{ 1, Queen::DIR_FRONT, 28 + 3 },
+		{ 1, Queen::DIR_BACK, 38 },
+		{ 108, Queen::DIR_FRONT, 2 },     // "JOE-E"
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.room) + " " + std::to_string(c.facing));
+		rig.logic()->currentRoom(c.room);
+		rig.logic()->joeFacing(c.facing);
+		VoicedTalk t(&rig, 4);
+		t.speakSentence("Hello", 0, "V");
+		ASSERT_FALSE(t.shown.empty());
+		EXPECT_EQ(c.firstHead, t.shown[0]);
+	}
+}
+
+TEST(QueenTalk, AStepStringDrawsItsFramesOverTheBody) {
+	WorldRig rig(talkTables(), { { "BOB.BBK", QueenWorld::solidBank(60, 2, 2) } });
+	rig.bankMan()->load("BOB.BBK", 15);
+	rig.talkSpeed(30);
+	VoicedTalk t(&rig, 0);
+	t.slot = 32;
+	Queen::Person p = { &t.actor, "WITCH", 0, 0 };
+	t.speakSentence("Boo*03", &p, "W");
+	// "T047,048,049,050,051,000": one frame each, then the segment ends.
+	ASSERT_LE(5u, t.shown.size());
+	EXPECT_EQ(std::vector<int>({ 47, 48, 49, 50, 51 }), std::vector<int>(t.shown.begin(), t.shown.begin() + 5));
 }
 
 TEST(QueenTalk, LoadingReadsTheTreeAndRejectsBadHeaders) {

@@ -724,4 +724,61 @@ TEST_F(QueenDisplayTest, GlowOfRoom123RisesAndFalls) {
 	EXPECT_EQ(0, d->screenPalette()[111 * 3]);  // colour 111 is not part of it
 }
 
+TEST_F(QueenDisplayTest, TheBlankerTakesItsThreeEffectsInTurnUntilThePlayerActs) {
+	Display *d = display();
+	Queen::Input *input = _engine->input();
+	uint8 *screen = d->screenBuffer();
+	// A checkerboard of 0 and 40: any 2x2 square holds two of each, so the
+	// pixel spread leaves a square of 0 or 40 and the melt one of 20.
+	auto checkerboard = [&] {
+		for (int y = 0; y < 200; ++y)
+			for (int x = 0; x < 320; ++x)
+				screen[y * 320 + x] = ((x + y) & 1) ? 40 : 0;
+	};
+	struct Changed {
+		int pixels = 0;
+		std::vector<int> values;
+	};
+	auto blank = [&]() -> Changed {
+		checkerboard();
+		std::vector<uint8> before(screen, screen + 320 * 200);
+		input->fastMode(false);
+		input->delay(Queen::Input::IDLE_TIME_MAX);  // five idle minutes
+		EXPECT_LE((uint32)Queen::Input::IDLE_TIME_MAX, input->idleTime());
+		// The player acts during the first wait: the effect makes one step.
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 5, 5));
+		d->blankScreen();
+		EXPECT_EQ(0u, input->idleTime());
+		Changed c;
+		for (int i = 0; i < 320 * 200; ++i) {
+			if (screen[i] != before[i]) {
+				++c.pixels;
+				c.values.push_back(screen[i]);
+			}
+		}
+		return c;
+	};
+	struct Case {
+		const char *effect;
+		int changedPixels;
+		int newValue;  // of every changed pixel; -1: 0 or 40
+	} cases[] = {
+		{ "shifted tiles, shown but not kept", 0, 0 },
+		{ "pixel spread", 2, -1 },
+		{ "melt", 4, 20 },
+		{ "shifted tiles again", 0, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.effect);
+		const Changed changed = blank();
+		EXPECT_EQ(c.changedPixels, changed.pixels);
+		for (int v : changed.values)
+			EXPECT_TRUE(c.newValue < 0 ? (v == 0 || v == 40) : v == c.newValue) << v;
+		// The screen comes back whole after the blanker.
+		d->update();
+		EXPECT_EQ(screen[0], _system.screenPixel(0, 0));
+		EXPECT_EQ(screen[199 * 320 + 319], _system.screenPixel(319, 199));
+	}
+}
+
 } // namespace

@@ -388,6 +388,21 @@ TEST(QueenGraphics, SpeechIsCutIntoCentredLinesAboveTheSpeaker) {
 	EXPECT_TRUE(d->textAt(100).empty());
 }
 
+TEST(QueenGraphics, HebrewSpeechIsCutFromItsEnd) {
+	WorldRig rig(oneEmptyRoom(), {}, "CHM10");
+	Queen::Graphics *g = rig.graphics();
+	Queen::Display *d = rig.display();
+	rig.setFrame(80, 20, 30, 10, 30, solid(20, 30, 4));
+	Bob *b = g->bob(0);
+	b->setPosition(160, 120);
+	b->frameNum = 80;
+	g->placeBobSpeech(b, "This text is long enough for two lines", 0, 0, 5, 0);
+	// The end of the text comes first, its blank leading the line.
+	const int firstY = 120 - 2 * 9 - 30 - 16;
+	EXPECT_STREQ(" enough for two lines.", d->textAt(firstY).c_str());
+	EXPECT_STREQ("This text is long", d->textAt(firstY + 9).c_str());
+}
+
 TEST(QueenGraphics, ParallaxRoomsMoveTheirBobsWithTheScroll) {
 	WorldRig rig(oneEmptyRoom());
 	Queen::Graphics *g = rig.graphics();

@@ -325,14 +325,20 @@ TEST(QueenGraphics, ScalingDownSamplesTheNearestPixel) {
 	EXPECT_EQ(2, none->height);
 }
 
+// Joe at (160, 120) showing a 20 x 30 frame with its hotspot at the bottom.
+Bob *speakerInTheMiddle(WorldRig &rig) {
+	rig.setFrame(80, 20, 30, 10, 30, solid(20, 30, 4));
+	Bob *b = rig.graphics()->bob(0);
+	b->setPosition(160, 120);
+	b->frameNum = 80;
+	return b;
+}
+
 TEST(QueenGraphics, SpeechIsCutIntoCentredLinesAboveTheSpeaker) {
 	WorldRig rig(oneEmptyRoom());
 	Queen::Graphics *g = rig.graphics();
 	Queen::Display *d = rig.display();
-	rig.setFrame(80, 20, 30, 10, 30, solid(20, 30, 4));
-	Bob *b = g->bob(0);
-	b->setPosition(160, 120);
-	b->frameNum = 80;
+	Bob *b = speakerInTheMiddle(rig);
 
 	struct Case {
 		const char *text;
@@ -390,13 +396,9 @@ TEST(QueenGraphics, SpeechIsCutIntoCentredLinesAboveTheSpeaker) {
 
 TEST(QueenGraphics, HebrewSpeechIsCutFromItsEnd) {
 	WorldRig rig(oneEmptyRoom(), {}, "CHM10");
-	Queen::Graphics *g = rig.graphics();
 	Queen::Display *d = rig.display();
-	rig.setFrame(80, 20, 30, 10, 30, solid(20, 30, 4));
-	Bob *b = g->bob(0);
-	b->setPosition(160, 120);
-	b->frameNum = 80;
-	g->placeBobSpeech(b, "This text is long enough for two lines", 0, 0, 5, 0);
+	Bob *b = speakerInTheMiddle(rig);
+	rig.graphics()->placeBobSpeech(b, "This text is long enough for two lines", 0, 0, 5, 0);
 	// The end of the text comes first, its blank leading the line.
 	const int firstY = 120 - 2 * 9 - 30 - 16;
 	EXPECT_STREQ(" enough for two lines.", d->textAt(firstY).c_str());

@@ -123,6 +123,14 @@ protected:
 		_journal->open();
 	}
 	std::string textAt(int y) { return _engine->display()->textAt(y).c_str(); }
+	// Saves from the make-entry question, which stays on the panel until
+	// the save is made.
+	void saveThroughTheQuestion() {
+		click(kMakeEntry);
+		type("Game");
+		key(13);
+		run();
+	}
 
 	std::unique_ptr<Queen::QueenEngine> _engine;
 	std::unique_ptr<RecordingJournal> _journal;
@@ -195,10 +203,7 @@ TEST_F(QueenJournalTest, MakeEntrySavesTheTypedDescription) {
 }
 
 TEST_F(QueenJournalTest, PanelTextsAreSplitAtTheirBlank) {
-	click(kMakeEntry);
-	type("Game");
-	key(13);
-	run();
+	saveThroughTheQuestion();
 	ASSERT_EQ(6u, _journal->panelAtSave.size());
 	// Joe's responses 32 (make entry), 34 (yes) and 35 (no).
 	EXPECT_EQ((std::vector<std::string>{ "Response", "32", "Response", "34", "Response", "35" }),
@@ -210,10 +215,7 @@ TEST_F(QueenJournalTest, PanelTextsAreSplitAtTheirBlank) {
 }
 
 TEST_F(QueenHebrewJournalTest, HebrewPanelTextsPutTheSecondHalfFirst) {
-	click(kMakeEntry);
-	type("Game");
-	key(13);
-	run();
+	saveThroughTheQuestion();
 	ASSERT_EQ(6u, _journal->panelAtSave.size());
 	EXPECT_EQ((std::vector<std::string>{ "32", "Response", "34", "Response", "35", "Response" }),
 	          questionPanel(_journal->panelAtSave));

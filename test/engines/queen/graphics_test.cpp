@@ -405,6 +405,58 @@ TEST(QueenGraphics, HebrewSpeechIsCutFromItsEnd) {
 	EXPECT_STREQ("This text is long", d->textAt(firstY + 9).c_str());
 }
 
+TEST(QueenGraphics, ThePanelsControlFramesGiveTheCursorAndTheArrows) {
+	// Frame k of the control bank is 4 x 3 pixels of colour k.
+	WorldRig rig(oneEmptyRoom(), { { "CONTROL.BBK", QueenWorld::solidBank(4, 4, 3) } });
+	Queen::Graphics *g = rig.graphics();
+	g->loadPanelFrames();
+	EXPECT_FALSE(rig.bankMan()->isLoaded(17));
+	// The arrows' frames stand 200 rows lower, as do their bobs.
+	EXPECT_EQ(3, rig.bankMan()->fetchFrame(1)->yhotspot);
+	EXPECT_EQ(203, rig.bankMan()->fetchFrame(3)->yhotspot);
+	EXPECT_EQ(203, rig.bankMan()->fetchFrame(4)->yhotspot);
+	EXPECT_EQ(nullptr, rig.bankMan()->fetchFrame(2)->data);
+
+	g->buildPointer();
+	const TestSystem::CursorState &cursor = QueenWorld::rigSystem().cursor();
+	EXPECT_EQ(4u, cursor.w);
+	EXPECT_EQ(3u, cursor.h);
+	EXPECT_EQ(std::vector<byte>(12, 1), cursor.image);
+
+	rig.display()->horizontalScroll(40);
+	g->setupInventoryArrows();
+	EXPECT_EQ(351, g->bob(62)->x);
+	EXPECT_EQ(351, g->bob(62)->y);
+	EXPECT_EQ(3, g->bob(62)->frameNum);
+	EXPECT_EQ(343, g->bob(63)->x);
+	EXPECT_EQ(375, g->bob(63)->y);
+	EXPECT_EQ(4, g->bob(63)->frameNum);
+	EXPECT_TRUE(g->bob(62)->active && g->bob(63)->active);
+}
+
+TEST(QueenGraphics, TheAmigaCursorIsBuiltIn) {
+	WorldRig rig(oneEmptyRoom(), {}, "aEM10");
+	rig.graphics()->buildPointer();
+	const TestSystem::CursorState &cursor = QueenWorld::rigSystem().cursor();
+	ASSERT_EQ(16u, cursor.w);
+	ASSERT_EQ(15u, cursor.h);
+	EXPECT_EQ(1, cursor.hotspotX);
+	EXPECT_EQ(1, cursor.hotspotY);
+	struct Pixel {
+		int x, y;
+		byte colour;
+	} pixels[] = {
+		{ 0, 0, 144 }, { 9, 0, 144 }, { 10, 0, 0 },  // row 0: only mask B, FFC0
+		{ 0, 1, 144 }, { 1, 1, 145 }, { 8, 1, 145 }, { 9, 1, 144 }, { 10, 1, 0 },
+		{ 10, 14, 144 }, { 0, 14, 0 },
+	};
+	for (const Pixel &p : pixels)
+		EXPECT_EQ(p.colour, cursor.image[p.y * 16 + p.x]) << p.x << "," << p.y;
+	// Nothing is loaded for the panel on the Amiga.
+	rig.graphics()->loadPanelFrames();
+	EXPECT_EQ(nullptr, rig.bankMan()->fetchFrame(1)->data);
+}
+
 TEST(QueenGraphics, ParallaxRoomsMoveTheirBobsWithTheScroll) {
 	WorldRig rig(oneEmptyRoom());
 	Queen::Graphics *g = rig.graphics();

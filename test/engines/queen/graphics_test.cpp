@@ -553,6 +553,23 @@ TEST(QueenGraphics, RoomSetUpPlacesFurnitureAndObjects) {
 	EXPECT_EQ(0, g->cameraBob());
 }
 
+TEST(QueenGraphics, RoomsFrom90OnFollowThePlayer) {
+	WorldTables t;
+	t.roomEnds.resize(95, 0);
+	WorldRig rig(t, { { "TEST.BBK", QueenWorld::solidBank(2, 2, 2) } });
+	Queen::Graphics *g = rig.graphics();
+	struct Case {
+		uint16 room;
+		int camera, cameraAfter;  // the camera bob before and after entering
+	} cases[] = { { 95, -1, 0 }, { 90, 7, 0 }, { 12, -1, -1 }, { 89, 7, 7 } };
+	for (const Case &c : cases) {
+		rig.logic()->currentRoom(c.room);
+		g->cameraBob(c.camera);
+		g->prepareRoom("TEST", c.room, nullptr, 0);
+		EXPECT_EQ(c.cameraAfter, g->cameraBob()) << c.room;
+	}
+}
+
 TEST(QueenGraphics, ObjectsAreRebuiltAfterAChange) {
 	WorldTables t = furnishedRoom();
 	WorldRig rig(t, { { "TEST.BBK", QueenWorld::solidBank(8, 6, 4) } });

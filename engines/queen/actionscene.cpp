@@ -411,9 +411,8 @@ void ActionScene::startSongForCode(int16 code) {
 void ActionScene::playSceneSfx() {
 	if (_lastSoundIndex != 0 && _stepIndex < _lastSoundIndex + SFX_STEP_GAP)
 		return;
-	Logic *logic = _vm->logic();
-	if (_vm->sound() && logic)
-		_vm->sound()->playSfx(logic->roomSound(logic->currentRoom()));
+	if (_vm->sound())
+		_vm->sound()->playRoomSfx();
 	_lastSoundIndex = _stepIndex;
 }
 

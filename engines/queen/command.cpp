@@ -1168,10 +1168,13 @@ void Command::pickRoomObject() {
 			}
 		} else if (_mouseButton == 2) {
 			if (_commandText.isEmpty()) {
+				// Nothing was hovered (Joe was walking): the sentence is the
+				// object's default verb, which the subject below completes;
+				// handing it over without an action would make it a walk.
 				_state.verb = StateWord::defaultVerb(od->state);
 				_state.selectedAction = _state.verb ? _state.verb : VERB_WALK_TO;
-				_commandText.setVerbWord(_state.verb);
-				_commandText.appendObjectName(objectName(od->name));
+				_state.action = _state.selectedAction;
+				_commandText.setVerbWord(_state.action);
 			} else {
 				if (_state.level == 2 && !_sentenceComplete)
 					_state.verb = _state.action;

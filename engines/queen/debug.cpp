@@ -44,9 +44,8 @@ bool Debugger::Cmd_Asm(int argc, const char **argv) {
 		consolePrintf("Usage: %s smnum\n", argv[0]);
 		return true;
 	}
-	// The engine has no special moves to run yet; the console stays.
-	consolePrintf("Special move %d is not available\n", atoi(argv[1]));
-	return true;
+	_vm->logic()->runSpecialMove((uint16)atoi(argv[1]));
+	return false;
 }
 
 bool Debugger::Cmd_Bob(int argc, const char **argv) {

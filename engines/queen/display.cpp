@@ -198,7 +198,7 @@ void Display::palSet(const uint8 *pal, int start, int end, bool updateScreen) {
 		_vm->input()->delay(20);
 }
 
-void Display::palSetJoeNormal() {
+void Display::palClothesNormal() {
 	static const uint8 kNormal[16 * 3] = {
 		0, 0, 0, 96, 96, 96, 135, 135, 135, 176, 176, 176, 218, 218, 218, 67, 52, 32,
 		119, 51, 31, 163, 67, 39, 128, 69, 69, 158, 93, 91, 185, 120, 117, 223, 151, 145,
@@ -211,7 +211,7 @@ void Display::palSetJoeNormal() {
 	palSet(_pal.screen, 144, 159, true);
 }
 
-void Display::palSetJoeDress() {
+void Display::palClothesDress() {
 	static const uint8 kDress[16 * 3] = {
 		0, 0, 0, 80, 80, 80, 112, 112, 112, 144, 144, 144, 198, 198, 198, 255, 255, 255,
 		48, 48, 144, 71, 73, 208, 64, 36, 0, 121, 52, 11, 178, 61, 34, 237, 66, 66,
@@ -416,7 +416,7 @@ void Display::markColoursDirty(int first, int last) {
 		_pal.dirtyMax = last;
 }
 
-void Display::palCustomLightsOff(uint16 roomNum) {
+void Display::palLightsOff(uint16 roomNum) {
 	if (_vm->resource()->getPlatform() == Common::kPlatformAmiga) {
 		memset(_pal.screen, 0, 31 * 3);
 		_pal.screen[31 * 3 + 0] = 15;
@@ -431,7 +431,7 @@ void Display::palCustomLightsOff(uint16 roomNum) {
 	_pal.scrollable = false;
 }
 
-void Display::palCustomLightsOn(uint16 roomNum) {
+void Display::palLightsOn(uint16 roomNum) {
 	if (_vm->resource()->getPlatform() == Common::kPlatformAmiga) {
 		memcpy(_pal.screen, _pal.room, 32 * 3);
 		palSet(_pal.screen, 0, 31, true);
@@ -445,7 +445,7 @@ void Display::palCustomLightsOn(uint16 roomNum) {
 	_pal.scrollable = true;
 }
 
-void Display::palCustomFlash() {
+void Display::palFlash() {
 	uint8 tempPal[256 * 3];
 	for (int i = 0; i < 256; ++i) {
 		// White but for one dark band; the colours above 238 are white too.

@@ -40,8 +40,8 @@ public:
 
 	// Palettes and their effects.
 	void palSet(const uint8 *pal, int start, int end, bool updateScreen = false);
-	void palSetJoeDress();
-	void palSetJoeNormal();
+	void palClothesDress();
+	void palClothesNormal();
 	void palSetPanel();
 	void palFadeIn(uint16 roomNum, bool dynalum = false, int16 dynaX = 0, int16 dynaY = 0);
 	void palFadeOut(uint16 roomNum);
@@ -49,9 +49,9 @@ public:
 	void palScroll(int start, int end);
 	void palCustomColors(uint16 roomNum);
 	void palCustomScroll(uint16 roomNum);
-	void palCustomLightsOff(uint16 roomNum);
-	void palCustomLightsOn(uint16 roomNum);
-	void palCustomFlash();
+	void palLightsOff(uint16 roomNum);
+	void palLightsOn(uint16 roomNum);
+	void palFlash();
 	void palSetAmigaColor(uint8 color, uint16 rgb);
 	void palSetAllDirty() { _pal.dirtyMin = 0; _pal.dirtyMax = 255; }
 	int dirtyColourMin() const { return _pal.dirtyMin; }

@@ -9,6 +9,7 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
+#include "engines/queen/sound.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -295,8 +296,8 @@ void Graphics::sortBobs() {
 		if (pbs->animating) {
 			pbs->advanceFrame();
 			if (pbs->frameNum > 500) {
-				// The room's own sound effect goes with these frames; the
-				// sound object plays it once there is one.
+				if (_vm->sound())
+					_vm->sound()->playRoomSfx();
 				pbs->frameNum -= 500;
 			}
 		}
@@ -341,8 +342,13 @@ void Graphics::drawBobs() {
 
 void Graphics::drawBob(const Bob *bob, const BobFrame *bf, const BobClipBox &bbox, int16 x, int16 y) {
 	debug(9, "Graphics::drawBob(%d, %d, %d)", bob->frameNum, x, y);
-	if (bob->scale < 100)
+	if (bob->scale < 100) {
+		// A frame scaled to nothing shows nothing, not what the shrink
+		// frame held from the last bob drawn smaller.
+		if ((bf->width * bob->scale + 50) / 100 == 0 || (bf->height * bob->scale + 50) / 100 == 0)
+			return;
 		bf = scaleFrameDown(bf, bob->scale);
+	}
 	const uint16 w = bf->width;
 	const uint16 h = bf->height;
 

@@ -250,7 +250,7 @@ void Journal::enterYesNoPanelMode(int16 prevZoneNum, int titleNum) {
 	drawYesNoPanel(titleNum);
 }
 
-void Journal::exitYesNoPanelMode() {
+void Journal::closeConfirmPanel() {
 	_panelMode = PM_NORMAL;
 	if (_prevZoneNum == ZN_MAKE_ENTRY)
 		closeTextField();
@@ -278,9 +278,9 @@ void Journal::keyPressed(uint16 ascii, int keycode) {
 		break;
 	case PM_YES_NO:
 		if (ascii == 27)
-			exitYesNoPanelMode();
+			closeConfirmPanel();
 		else if (_textField.enabled)
-			updateTextField(ascii, keycode);
+			editTextField(ascii, keycode);
 		break;
 	case PM_INFO_BOX:
 		break;
@@ -318,7 +318,7 @@ void Journal::handleYesNoClick(int zoneNum) {
 				_vm->display()->eraseTextRows(0, GAME_SCREEN_HEIGHT - 1);
 				_quitMode = QM_RESTORE;
 			} else {
-				exitYesNoPanelMode();
+				closeConfirmPanel();
 			}
 			break;
 		case ZN_MAKE_ENTRY:
@@ -327,7 +327,7 @@ void Journal::handleYesNoClick(int zoneNum) {
 				makeSave();
 				_quitMode = QM_CONTINUE;
 			} else {
-				exitYesNoPanelMode();
+				closeConfirmPanel();
 			}
 			break;
 		case ZN_GIVEUP:
@@ -336,7 +336,7 @@ void Journal::handleYesNoClick(int zoneNum) {
 			break;
 		}
 	} else if (zoneNum == ZN_NO) {
-		exitYesNoPanelMode();
+		closeConfirmPanel();
 	}
 }
 
@@ -549,7 +549,7 @@ void Journal::initTextField(const char *desc) {
 	copyText(_textField.text, desc, sizeof(_textField.text));
 }
 
-void Journal::updateTextField(uint16 ascii, int keycode) {
+void Journal::editTextField(uint16 ascii, int keycode) {
 	bool dirty = false;
 	switch (ascii) {
 	case 8:

@@ -118,7 +118,7 @@ private:
 	void drawSaveDescriptions();
 	void drawSaveSlot();
 	void enterYesNoPanelMode(int16 prevZoneNum, int titleNum);
-	void exitYesNoPanelMode();
+	void closeConfirmPanel();
 	void enterInfoPanelMode();
 	void exitInfoPanelMode();
 	void handleMouseWheel(int step);
@@ -135,7 +135,7 @@ private:
 	void drawConfigPanel();
 	void drawInfoPanel();
 	void initTextField(const char *desc);
-	void updateTextField(uint16 ascii, int keycode);
+	void editTextField(uint16 ascii, int keycode);
 	void closeTextField();
 	void makeSave();
 

@@ -433,7 +433,7 @@ void Logic::dressJoeInClothes(bool showCutaway) {
 		runCutawayFile("CDCLO.CUT");
 		addItemToInventory(ITEM_CLOTHES, true);
 	}
-	_vm->display()->palSetJoeNormal();
+	_vm->display()->palClothesNormal();
 	loadJoeOutfitBanks("JOE_A.BBK", "JOE_B.BBK");
 	removeItemFromInventory(ITEM_DRESS, true);
 	gameState(VAR_JOE_DRESSING_MODE, 0);
@@ -450,14 +450,14 @@ void Logic::dressJoeInDress(bool showCutaway) {
 			addItemToInventory(ITEM_DRESS, true);
 		}
 	}
-	_vm->display()->palSetJoeDress();
+	_vm->display()->palClothesDress();
 	loadJoeOutfitBanks("JOED_A.BBK", "JOED_B.BBK");
 	removeItemFromInventory(ITEM_CLOTHES, true);
 	gameState(VAR_JOE_DRESSING_MODE, 2);
 }
 
 void Logic::dressJoeInUnderwear() {
-	_vm->display()->palSetJoeNormal();
+	_vm->display()->palClothesNormal();
 	loadJoeOutfitBanks("JOEU_A.BBK", "JOEU_B.BBK");
 	gameState(VAR_JOE_DRESSING_MODE, 1);
 }
@@ -528,15 +528,15 @@ void Logic::restoreAfterLoad() {
 		_vm->sound()->playSong(_vm->sound()->lastOverride());
 	switch (gameState(VAR_JOE_DRESSING_MODE)) {
 	case 0:
-		_vm->display()->palSetJoeNormal();
+		_vm->display()->palClothesNormal();
 		loadJoeOutfitBanks("JOE_A.BBK", "JOE_B.BBK");
 		break;
 	case 1:
-		_vm->display()->palSetJoeNormal();
+		_vm->display()->palClothesNormal();
 		loadJoeOutfitBanks("JOEU_A.BBK", "JOEU_B.BBK");
 		break;
 	case 2:
-		_vm->display()->palSetJoeDress();
+		_vm->display()->palClothesDress();
 		loadJoeOutfitBanks("JOED_A.BBK", "JOED_B.BBK");
 		break;
 	default:

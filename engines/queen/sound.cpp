@@ -42,6 +42,14 @@ Sound::Sound(Audio::Mixer *mixer, Resource *resource, Input *input, Logic *logic
 	  _musicToggle(true), _speechSfxExists(false), _lastOverride(0), _musicVolume(0) {
 }
 
+void Sound::playRoomSfx() {
+	if (!_logic || !_logic->hasRoomSounds())
+		return;
+	const uint16 room = _logic->currentRoom();
+	if (room <= _logic->numRooms())
+		playSfx(_logic->roomSound(room));
+}
+
 Sound *Sound::makeSoundInstance(Audio::Mixer *mixer, QueenEngine *vm, uint8 compression) {
 	return makeSoundInstance(mixer, vm->resource(), vm->input(), vm->logic(), compression);
 }

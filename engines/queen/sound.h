@@ -34,6 +34,8 @@ public:
 	                                uint8 compression);
 
 	virtual void playSfx(uint16 sfx) {}
+	// The current room's own effect (frames above 500, speech animations).
+	void playRoomSfx();
 	virtual void playSong(int16 songNum) {}
 	virtual void playSpeech(const char *base) {}
 	virtual void stopSfx() {}

@@ -93,11 +93,11 @@ void Logic::moveDressJoeInUnderwear() {
 }
 
 void Logic::movePalClothesDress() {
-	_vm->display()->palSetJoeDress();
+	_vm->display()->palClothesDress();
 }
 
 void Logic::movePalClothesNormal() {
-	_vm->display()->palSetJoeNormal();
+	_vm->display()->palClothesNormal();
 }
 
 void Logic::moveStartCarScene() {
@@ -232,11 +232,11 @@ void Logic::moveSetGameState167() {
 }
 
 void Logic::moveLightsOff() {
-	_vm->display()->palCustomLightsOff(_currentRoom);
+	_vm->display()->palLightsOff(_currentRoom);
 }
 
 void Logic::moveLightsOn() {
-	_vm->display()->palCustomLightsOn(_currentRoom);
+	_vm->display()->palLightsOn(_currentRoom);
 }
 
 void Logic::moveOpenArea7OfRoom103() {
@@ -480,7 +480,7 @@ void Logic::movePanParallaxRight() {
 }
 
 void Logic::moveFlash() {
-	_vm->display()->palCustomFlash();
+	_vm->display()->palFlash();
 }
 
 void Logic::movePanRightWithBobs() {

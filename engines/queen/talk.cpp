@@ -810,7 +810,7 @@ void Talk::drawOver(uint16 frame, uint16 slot, uint16 bank) {
 		_vm->bankMan()->overpack(frame, slot, bank);
 }
 
-void Talk::showText(const char *text, int16 x, int16 y, uint8 color) {
+void Talk::showText(const char *text, const Bob *speaker, int16 x, int16 y, uint8 color) {
 	if (!_vm->subtitles() || !text[0])
 		return;
 	if (y < 0)
@@ -821,8 +821,7 @@ void Talk::showText(const char *text, int16 x, int16 y, uint8 color) {
 		x = 0;
 	if (x >= GAME_SCREEN_WIDTH)
 		x = GAME_SCREEN_WIDTH - 1;
-	const Bob *bob = _vm->graphics()->bob(0);
-	_vm->graphics()->placeBobSpeech(bob, text, x, y, color, _speakingHead ? 1 : 0);
+	_vm->graphics()->placeBobSpeech(speaker, text, x, y, color, _speakingHead ? 1 : 0);
 }
 
 void Talk::saySegment(const char *segment, int length, Person *person, int command, const char *voiceFilePrefix, int index) {
@@ -856,13 +855,17 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 	const uint16 bankNum = person->actor->bankNum;
 	const uint16 slot = 31 + bobNum;
 	Bob *bob = graphics->bob(bobNum);
-	bool oracle = false;
+	uint16 personFrames = 0;
 	if (!isJoe) {
 		if (command == SPEECH_KEEP_ANIMATION) {
-			for (int f = 5; f <= 8; ++f)
-				unpack(f, graphics->personFrameBase(0) + f - 5, bankNum);
+			// The person's own animation keeps running on its frame slots,
+			// which show frames 5 to 8 of its bank while it speaks.
+			personFrames = graphics->personFrameBase(bobNum);
+			if (personFrames) {
+				for (int f = 5; f <= 8; ++f)
+					unpack(f, personFrames + f - 5, bankNum);
+			}
 			command = SPEECH_ORACLE;
-			oracle = true;
 		} else {
 			bob->animating = false;
 			bob->frameNum = slot;
@@ -890,7 +893,7 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 		_vm->display()->markSpeakerArea(focus);
 
 	if (_speakingHead && isJoe) {
-		showText(segment, textX, textY, color);
+		showText(segment, bob, textX, textY, color);
 		defaultAnimation(segment, true, 0, slot, bankNum);
 		_vm->display()->eraseTextRows(0, 198);
 		update(false);
@@ -938,7 +941,7 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 	}
 
 	playHeadString(p, bobNum, bankNum);
-	showText(segment, textX, textY, color);
+	showText(segment, bob, textX, textY, color);
 	if (p->animation[0] && p->animation[0] != 'E') {
 		playStepString(p, slot, bankNum);
 	} else {
@@ -965,9 +968,9 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 	}
 
 	_vm->display()->eraseTextRows(0, 198);
-	if (oracle) {
+	if (personFrames) {
 		for (int f = 1; f <= 4; ++f)
-			unpack(f, graphics->personFrameBase(0) + f - 1, bankNum);
+			unpack(f, personFrames + f - 1, bankNum);
 	}
 
 	if (isJoe && !_speakingHead) {
@@ -989,14 +992,17 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 void Talk::defaultAnimation(const char *segment, bool isJoe, const SpeechParameters *parameters, uint16 startFrame, uint16 bankNum) {
 	if (segment[0]) {
 		uint frames = spaceCount(segment);
-		for (uint i = 0; i < frames;) {
+		// While a voice plays the countdown stands still, so the alternate
+		// mouth frames follow the frames drawn, not the countdown.
+		uint drawn = 0;
+		for (uint i = 0; i < frames; ++drawn) {
 			if (parameters) {
 				int head = segment[0] == ' ' ? 0 : parameters->bf;
 				int frame = head;
 				if (parameters->rf > 0)
 					frame += random(parameters->rf);
 				if (head > 0) {
-					if (parameters->af && (i & 1) == 0)
+					if (parameters->af && (drawn & 1) == 0)
 						frame += parameters->af;
 					drawOver(frame, startFrame, bankNum);
 				} else {
@@ -1118,9 +1124,8 @@ bool Talk::speechOn() const { return _vm->sound() && _vm->sound()->speechOn(); }
 bool Talk::speechFileExists() const { return _vm->sound() && _vm->sound()->speechSfxExists(); }
 
 void Talk::playRoomSfx() {
-	Logic *logic = _vm->logic();
-	if (_vm->sound() && logic->hasRoomSounds())
-		_vm->sound()->playSfx(logic->roomSound(logic->currentRoom()));
+	if (_vm->sound())
+		_vm->sound()->playRoomSfx();
 }
 
 bool Talk::preparePerson(uint16 noun, Person *out) {

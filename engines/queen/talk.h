@@ -8,6 +8,7 @@
 namespace Queen {
 
 class QueenEngine;
+struct Bob;
 
 // One row of the speech animation table: how a speaker's bob moves while a
 // segment with a given command is said.
@@ -139,7 +140,8 @@ protected:
 	bool canDraw(uint16 slot, uint16 bank) const;
 	void drawOver(uint16 frame, uint16 slot, uint16 bank);
 	void unpack(uint16 frame, uint16 slot, uint16 bank);
-	void showText(const char *text, int16 x, int16 y, uint8 color);
+	// Without a talking head the text goes above the speaker's bob.
+	void showText(const char *text, const Bob *speaker, int16 x, int16 y, uint8 color);
 	void recolourOption(int16 option, uint8 color);
 
 	QueenEngine *_vm;

@@ -325,6 +325,29 @@ TEST(QueenCommandSentence, ClicksWithoutAVerb) {
 	}
 }
 
+TEST(QueenCommandSentence, ARightClickWhileJoeWalksRunsTheDefaultVerb) {
+	// While Joe walks nothing is hovered, so the command line is empty when
+	// the click comes.
+	struct Case {
+		int x;
+		int action;
+		const char *line;
+	} cases[] = {
+		{ 20, Queen::VERB_OPEN, "Open Door" },
+		{ 120, Queen::VERB_WALK_TO, "Walk to Lamp" },  // no default verb
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.line);
+		CommandRig rig;
+		rig.hooks->walkMode = Queen::WALK_MOVE;
+		rig.click(c.x, 20, 2);
+		EXPECT_EQ(c.action, rig.cmd->state().selectedAction);
+		EXPECT_TRUE(rig.cmd->sentenceComplete());
+		EXPECT_EQ(Queen::WALK_EXECUTE, rig.hooks->walkMode);
+		EXPECT_EQ(c.line, rig.line());
+	}
+}
+
 TEST(QueenCommandSentence, HoverShowsTheNameAndScrollArrowsMoveTheInventory) {
 	CommandRig rig;
 	rig.cmd->processInput(20, 20, 0, 0);

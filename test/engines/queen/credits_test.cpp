@@ -6,6 +6,8 @@
 #include "engines/queen/queen.h"
 #include "test/engines/queen/fixture.h"
 
+#include <string.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +21,10 @@ namespace {
 class QueenCreditsTest : public QueenTestBase {
 protected:
 	// An engine whose data file also holds the script CREDIT1.TXT.
-	void startWithScript(const std::string &script) {
-		std::vector<Entry> entries = defaultEntries("PEM10");
+	void startWithScript(const std::string &script, const char *version = "PEM10") {
+		std::vector<Entry> entries = defaultEntries(version);
 		entries.push_back({ "CREDIT1.TXT", std::vector<byte>(script.begin(), script.end()) });
-		_game.writeRebuilt("PEM10", entries);
+		_game.writeRebuilt(version, entries);
 		_engine.reset(startEngineOnWrittenGame());
 		_engine->input()->fastMode(true);
 		_credits.reset(new Credits(_engine.get(), "CREDIT1.TXT"));
@@ -60,6 +62,32 @@ TEST_F(QueenCreditsTest, LinesArePlacedByZoneAndJustification) {
 		SCOPED_TRACE(c.text);
 		EXPECT_EQ(c.text, textAt(c.y));
 		EXPECT_EQ(c.x, d->textXAt(c.y));
+	}
+}
+
+TEST_F(QueenCreditsTest, LinesAreDrawnInTheirInk) {
+	struct Case {
+		const char *version;
+		int colour;  // of the line after ".i 37"
+	} cases[] = {
+		{ "PEM10", 37 },
+		{ "aEM10", 37 & 31 },  // the Amiga takes the low five bits
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.version);
+		startWithScript(".i 37\r\nInk\r\n.p 1\r\nEN\r\n", c.version);
+		_credits->update();
+		Display *d = display();
+		memset(d->screenBuffer(), 0, 320 * 200);
+		d->drawTexts();
+		// The letters in the ink, their outline in the outline ink.
+		std::vector<int> seen(256);
+		for (int i = 0; i < 320 * 200; ++i)
+			++seen[d->screenBuffer()[i]];
+		EXPECT_LT(0, seen[c.colour]);
+		EXPECT_LT(0, seen[d->getInkColor(Queen::INK_OUTLINED_TEXT)]);
+		_credits.reset();
+		_engine.reset();
 	}
 }
 

@@ -106,6 +106,16 @@ TEST_F(QueenDebuggerTest, RoomChangeClosesTheConsole) {
 	EXPECT_EQ(0, _engine->logic()->joeY());
 }
 
+TEST_F(QueenDebuggerTest, AsmRunsTheSpecialMoveAndCloses) {
+	// Special move 19 of the game marks game-state slot 167.
+	_engine->logic()->startGame();
+	ASSERT_EQ(0, _engine->logic()->gameState(167));
+	bool open = true;
+	run("asm 19", &open);
+	EXPECT_FALSE(open);
+	EXPECT_EQ(1, _engine->logic()->gameState(167));
+}
+
 TEST_F(QueenDebuggerTest, BobTableListsTheActiveBobs) {
 	for (int i = 0; i < Queen::MAX_BOBS_NUMBER; ++i)
 		_engine->graphics()->bob(i)->active = false;

@@ -535,14 +535,14 @@ TEST_F(QueenDisplayTest, ColourCyclingRunsOnOddFramesAndStopsWithTheLights) {
 	d->palCustomScroll(2);
 	EXPECT_EQ(126, d->screenPalette()[120 * 3]);
 
-	d->palCustomLightsOff(2);
+	d->palLightsOff(2);
 	EXPECT_EQ(0, d->screenPalette()[100 * 3]);
 	EXPECT_EQ(15, d->screenPalette()[15 * 3]);
 	const uint8 before = d->screenPalette()[121 * 3];
 	d->palCustomScroll(2);
 	d->palCustomScroll(2);
 	EXPECT_EQ(before, d->screenPalette()[121 * 3]);
-	d->palCustomLightsOn(2);
+	d->palLightsOn(2);
 	EXPECT_EQ(100, d->screenPalette()[100 * 3]);
 	EXPECT_TRUE(d->isPalScrollable());
 }
@@ -566,11 +566,11 @@ TEST_F(QueenDisplayTest, RoomColourAdjustments) {
 
 TEST_F(QueenDisplayTest, ClothesColoursOnlyOnThePc) {
 	Display *pc = display();
-	pc->palSetJoeDress();
+	pc->palClothesDress();
 	EXPECT_EQ(255, pc->screenPalette()[149 * 3]);
 	Display *amiga = display("aEM10");
 	const uint8 before = amiga->screenPalette()[149 * 3];
-	amiga->palSetJoeDress();
+	amiga->palClothesDress();
 	EXPECT_EQ(before, amiga->screenPalette()[149 * 3]);
 	EXPECT_EQ(0u, _system.uploads().size());
 }
@@ -697,7 +697,7 @@ TEST_F(QueenDisplayTest, GreyPanelAndFlashLeaveTheScreenPalette) {
 	EXPECT_EQ(224, d->screenPalette()[224 * 3]);
 
 	_system.uploads().clear();
-	d->palCustomFlash();
+	d->palFlash();
 	ASSERT_EQ(2u, _system.uploads().size());
 	EXPECT_EQ(255, _system.uploads()[0].firstRed);
 	EXPECT_EQ(0, _system.uploads()[1].firstRed);
@@ -722,6 +722,63 @@ TEST_F(QueenDisplayTest, GlowOfRoom123RisesAndFalls) {
 	const std::vector<int> expected = { 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 16, 14 };
 	EXPECT_EQ(expected, reds);
 	EXPECT_EQ(0, d->screenPalette()[111 * 3]);  // colour 111 is not part of it
+}
+
+TEST_F(QueenDisplayTest, TheBlankerTakesItsThreeEffectsInTurnUntilThePlayerActs) {
+	Display *d = display();
+	Queen::Input *input = _engine->input();
+	uint8 *screen = d->screenBuffer();
+	// A checkerboard of 0 and 40: any 2x2 square holds two of each, so the
+	// pixel spread leaves a square of 0 or 40 and the melt one of 20.
+	auto checkerboard = [&] {
+		for (int y = 0; y < 200; ++y)
+			for (int x = 0; x < 320; ++x)
+				screen[y * 320 + x] = ((x + y) & 1) ? 40 : 0;
+	};
+	struct Changed {
+		int pixels = 0;
+		std::vector<int> values;
+	};
+	auto blank = [&]() -> Changed {
+		checkerboard();
+		std::vector<uint8> before(screen, screen + 320 * 200);
+		input->fastMode(false);
+		input->delay(Queen::Input::IDLE_TIME_MAX);  // five idle minutes
+		EXPECT_LE((uint32)Queen::Input::IDLE_TIME_MAX, input->idleTime());
+		// The player acts during the first wait: the effect makes one step.
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 5, 5));
+		d->blankScreen();
+		EXPECT_EQ(0u, input->idleTime());
+		Changed c;
+		for (int i = 0; i < 320 * 200; ++i) {
+			if (screen[i] != before[i]) {
+				++c.pixels;
+				c.values.push_back(screen[i]);
+			}
+		}
+		return c;
+	};
+	struct Case {
+		const char *effect;
+		int changedPixels;
+		int newValue;  // of every changed pixel; -1: 0 or 40
+	} cases[] = {
+		{ "shifted tiles, shown but not kept", 0, 0 },
+		{ "pixel spread", 2, -1 },
+		{ "melt", 4, 20 },
+		{ "shifted tiles again", 0, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.effect);
+		const Changed changed = blank();
+		EXPECT_EQ(c.changedPixels, changed.pixels);
+		for (int v : changed.values)
+			EXPECT_TRUE(c.newValue < 0 ? (v == 0 || v == 40) : v == c.newValue) << v;
+		// The screen comes back whole after the blanker.
+		d->update();
+		EXPECT_EQ(screen[0], _system.screenPixel(0, 0));
+		EXPECT_EQ(screen[199 * 320 + 319], _system.screenPixel(319, 199));
+	}
 }
 
 } // namespace

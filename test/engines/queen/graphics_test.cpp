@@ -1,5 +1,6 @@
 #include "engines/queen/graphics.h"
 
+#include "test/engines/queen/scene_game.h"
 #include "test/engines/queen/world_rig.h"
 
 #include <gtest/gtest.h>
@@ -216,8 +217,22 @@ TEST(QueenGraphics, BobsDrawAtTheirHotspotMirroredScaledAndClipped) {
 		EXPECT_EQ(c.w, all[2] - all[0] + 1) << c.what;
 		EXPECT_EQ(c.h, all[3] - all[1] + 1) << c.what;
 	}
-	// The transparent pixel leaves the screen as it was.
+	// A scale too small to leave a pixel draws nothing, even right after
+	// another bob was drawn scaled.
 	Bob *b = g->bob(1);
+	for (uint16 scale : { 50, 1 }) {
+		b->clear();
+		b->setPosition(100, 60);
+		b->frameNum = 50;
+		b->scale = scale;
+		g->sortBobs();
+		rig.clearScreen();
+		g->drawBobs();
+	}
+	int shown[4];
+	rig.extent(20, shown);
+	EXPECT_EQ(-1, shown[0]);
+	// The transparent pixel leaves the screen as it was.
 	b->clear();
 	b->setPosition(100, 60);
 	b->frameNum = 50;
@@ -310,14 +325,20 @@ TEST(QueenGraphics, ScalingDownSamplesTheNearestPixel) {
 	EXPECT_EQ(2, none->height);
 }
 
+// Joe at (160, 120) showing a 20 x 30 frame with its hotspot at the bottom.
+Bob *speakerInTheMiddle(WorldRig &rig) {
+	rig.setFrame(80, 20, 30, 10, 30, solid(20, 30, 4));
+	Bob *b = rig.graphics()->bob(0);
+	b->setPosition(160, 120);
+	b->frameNum = 80;
+	return b;
+}
+
 TEST(QueenGraphics, SpeechIsCutIntoCentredLinesAboveTheSpeaker) {
 	WorldRig rig(oneEmptyRoom());
 	Queen::Graphics *g = rig.graphics();
 	Queen::Display *d = rig.display();
-	rig.setFrame(80, 20, 30, 10, 30, solid(20, 30, 4));
-	Bob *b = g->bob(0);
-	b->setPosition(160, 120);
-	b->frameNum = 80;
+	Bob *b = speakerInTheMiddle(rig);
 
 	struct Case {
 		const char *text;
@@ -371,6 +392,69 @@ TEST(QueenGraphics, SpeechIsCutIntoCentredLinesAboveTheSpeaker) {
 	EXPECT_FALSE(d->textAt(10).empty());
 	g->placeBobSpeech(0, "", 10, 100, 6, 1);
 	EXPECT_TRUE(d->textAt(100).empty());
+}
+
+TEST(QueenGraphics, HebrewSpeechIsCutFromItsEnd) {
+	WorldRig rig(oneEmptyRoom(), {}, "CHM10");
+	Queen::Display *d = rig.display();
+	Bob *b = speakerInTheMiddle(rig);
+	rig.graphics()->placeBobSpeech(b, "This text is long enough for two lines", 0, 0, 5, 0);
+	// The end of the text comes first, its blank leading the line.
+	const int firstY = 120 - 2 * 9 - 30 - 16;
+	EXPECT_STREQ(" enough for two lines.", d->textAt(firstY).c_str());
+	EXPECT_STREQ("This text is long", d->textAt(firstY + 9).c_str());
+}
+
+TEST(QueenGraphics, ThePanelsControlFramesGiveTheCursorAndTheArrows) {
+	// Frame k of the control bank is 4 x 3 pixels of colour k.
+	WorldRig rig(oneEmptyRoom(), { { "CONTROL.BBK", QueenWorld::solidBank(4, 4, 3) } });
+	Queen::Graphics *g = rig.graphics();
+	g->loadPanelFrames();
+	EXPECT_FALSE(rig.bankMan()->isLoaded(17));
+	// The arrows' frames stand 200 rows lower, as do their bobs.
+	EXPECT_EQ(3, rig.bankMan()->fetchFrame(1)->yhotspot);
+	EXPECT_EQ(203, rig.bankMan()->fetchFrame(3)->yhotspot);
+	EXPECT_EQ(203, rig.bankMan()->fetchFrame(4)->yhotspot);
+	EXPECT_EQ(nullptr, rig.bankMan()->fetchFrame(2)->data);
+
+	g->buildPointer();
+	const TestSystem::CursorState &cursor = QueenWorld::rigSystem().cursor();
+	EXPECT_EQ(4u, cursor.w);
+	EXPECT_EQ(3u, cursor.h);
+	EXPECT_EQ(std::vector<byte>(12, 1), cursor.image);
+
+	rig.display()->horizontalScroll(40);
+	g->setupInventoryArrows();
+	EXPECT_EQ(351, g->bob(62)->x);
+	EXPECT_EQ(351, g->bob(62)->y);
+	EXPECT_EQ(3, g->bob(62)->frameNum);
+	EXPECT_EQ(343, g->bob(63)->x);
+	EXPECT_EQ(375, g->bob(63)->y);
+	EXPECT_EQ(4, g->bob(63)->frameNum);
+	EXPECT_TRUE(g->bob(62)->active && g->bob(63)->active);
+}
+
+TEST(QueenGraphics, TheAmigaCursorIsBuiltIn) {
+	WorldRig rig(oneEmptyRoom(), {}, "aEM10");
+	rig.graphics()->buildPointer();
+	const TestSystem::CursorState &cursor = QueenWorld::rigSystem().cursor();
+	ASSERT_EQ(16u, cursor.w);
+	ASSERT_EQ(15u, cursor.h);
+	EXPECT_EQ(1, cursor.hotspotX);
+	EXPECT_EQ(1, cursor.hotspotY);
+	struct Pixel {
+		int x, y;
+		byte colour;
+	} pixels[] = {
+		{ 0, 0, 144 }, { 9, 0, 144 }, { 10, 0, 0 },  // row 0: only mask B, FFC0
+		{ 0, 1, 144 }, { 1, 1, 145 }, { 8, 1, 145 }, { 9, 1, 144 }, { 10, 1, 0 },
+		{ 10, 14, 144 }, { 0, 14, 0 },
+	};
+	for (const Pixel &p : pixels)
+		EXPECT_EQ(p.colour, cursor.image[p.y * 16 + p.x]) << p.x << "," << p.y;
+	// Nothing is loaded for the panel on the Amiga.
+	rig.graphics()->loadPanelFrames();
+	EXPECT_EQ(nullptr, rig.bankMan()->fetchFrame(1)->data);
 }
 
 TEST(QueenGraphics, ParallaxRoomsMoveTheirBobsWithTheScroll) {
@@ -467,6 +551,23 @@ TEST(QueenGraphics, RoomSetUpPlacesFurnitureAndObjects) {
 	EXPECT_EQ(0, g->numStaticFurniture());
 	g->prepareRoom("TEST", 95, furniture, 0);
 	EXPECT_EQ(0, g->cameraBob());
+}
+
+TEST(QueenGraphics, RoomsFrom90OnFollowThePlayer) {
+	WorldTables t;
+	t.roomEnds.resize(95, 0);
+	WorldRig rig(t, { { "TEST.BBK", QueenWorld::solidBank(2, 2, 2) } });
+	Queen::Graphics *g = rig.graphics();
+	struct Case {
+		uint16 room;
+		int camera, cameraAfter;  // the camera bob before and after entering
+	} cases[] = { { 95, -1, 0 }, { 90, 7, 0 }, { 12, -1, -1 }, { 89, 7, 7 } };
+	for (const Case &c : cases) {
+		rig.logic()->currentRoom(c.room);
+		g->cameraBob(c.camera);
+		g->prepareRoom("TEST", c.room, nullptr, 0);
+		EXPECT_EQ(c.cameraAfter, g->cameraBob()) << c.room;
+	}
 }
 
 TEST(QueenGraphics, ObjectsAreRebuiltAfterAChange) {
@@ -587,6 +688,27 @@ TEST(QueenGraphics, AnimationTextsGiveStepsAndDistinctFrames) {
 	AnimStep steps[Queen::MAX_ANIM_STEPS];
 	EXPECT_EQ(Queen::MAX_ANIM_STEPS - 1, Queen::Graphics::parseAnimText(many.c_str(), steps, Queen::MAX_ANIM_STEPS));
 	EXPECT_EQ(0, steps[Queen::MAX_ANIM_STEPS - 1].frame);
+}
+
+class QueenBobSoundTest : public QueenScene::SceneTest {};
+
+TEST_F(QueenBobSoundTest, AFrameAbove500PlaysTheRoomsSound) {
+	QueenScene::SceneTables t = QueenScene::SceneTables::small(3);
+	t.roomSounds[1] = 7;
+	start("PEM10", t);
+	logic()->currentRoom(2);
+	engine()->recorder()->sfxPlayed.clear();
+	// Frame slot 2, sounded; then slot 3, silent.
+	static const AnimStep steps[] = { { 2, 4 }, { 503, 4 }, { 0, 0 } };
+	bob(5)->clear();
+	bob(5)->setPosition(100, 100);
+	bob(5)->startStepList(steps);
+	engine()->graphics()->sortBobs();
+	EXPECT_EQ(3, bob(5)->frameNum);
+	EXPECT_EQ(std::vector<int>({ 7 }), engine()->recorder()->sfxPlayed);
+	engine()->graphics()->sortBobs();
+	EXPECT_EQ(2, bob(5)->frameNum);
+	EXPECT_EQ(1u, engine()->recorder()->sfxPlayed.size());
 }
 
 } // namespace

@@ -55,7 +55,17 @@ protected:
 		rowsAtSave.clear();
 		for (int i = 0; i < 10; ++i)
 			rowsAtSave.push_back(std::string(_display->textAt(10 + 13 * i).c_str()) + "|" + _display->textAt(9 + 13 * i).c_str());
+		// The question's buttons: each text split over the rows 5 above and
+		// below the button's text row (20, 68, 116), with its x.
+		panelAtSave.clear();
+		for (int row : { 15, 25, 63, 73, 111, 121 })
+			panelAtSave.push_back(std::to_string(_display->textXAt(row)) + ":" + _display->textAt(row).c_str());
 	}
+
+public:
+	std::vector<std::string> panelAtSave;
+
+protected:
 	void displayRoomAfterClose() override { ++roomsShown; }
 };
 
@@ -80,10 +90,10 @@ protected:
 	void SetUp() override {
 		QueenTestBase::SetUp();
 		_system.setEventManager(nullptr);
-		std::vector<Entry> entries = defaultEntries("PEM10");
+		std::vector<Entry> entries = defaultEntries(_version);
 		entries.push_back({ "JOURNAL.PCX", pcxPicture(320, 200) });
 		entries.push_back({ "JOURNAL.BBK", journalBank() });
-		_game.writeRebuilt("PEM10", entries);
+		_game.writeRebuilt(_version, entries);
 		_engine.reset(startEngineOnWrittenGame());
 		_engine->input()->fastMode(true);
 		_journal.reset(new RecordingJournal(_engine.get(), &_system));
@@ -113,11 +123,38 @@ protected:
 		_journal->open();
 	}
 	std::string textAt(int y) { return _engine->display()->textAt(y).c_str(); }
+	// Saves from the make-entry question, which stays on the panel until
+	// the save is made.
+	void saveThroughTheQuestion() {
+		click(kMakeEntry);
+		type("Game");
+		key(13);
+		run();
+	}
 
 	std::unique_ptr<Queen::QueenEngine> _engine;
 	std::unique_ptr<RecordingJournal> _journal;
 	ScriptedEvents _events;
+	const char *_version = "PEM10";
 };
+
+class QueenHebrewJournalTest : public QueenJournalTest {
+protected:
+	void SetUp() override {
+		_version = "CHM10";
+		QueenJournalTest::SetUp();
+	}
+};
+
+// The rows of the make-entry question's panel at the moment of saving.
+std::vector<std::string> questionPanel(const std::vector<std::string> &halves) {
+	std::vector<std::string> rows;
+	for (const std::string &h : halves) {
+		const size_t colon = h.find(':');
+		rows.push_back(h.substr(colon + 1));
+	}
+	return rows;
+}
 
 TEST_F(QueenJournalTest, EscapeClosesAndTheRoomComesBack) {
 	Queen::Bob *joe = _engine->graphics()->bob(0);
@@ -163,6 +200,25 @@ TEST_F(QueenJournalTest, MakeEntrySavesTheTypedDescription) {
 	EXPECT_EQ("11|", _journal->rowsAtSave[0]);
 	EXPECT_EQ("13|OlXz", _journal->rowsAtSave[2]);
 	EXPECT_EQ("20|", _journal->rowsAtSave[9]);
+}
+
+TEST_F(QueenJournalTest, PanelTextsAreSplitAtTheirBlank) {
+	saveThroughTheQuestion();
+	ASSERT_EQ(6u, _journal->panelAtSave.size());
+	// Joe's responses 32 (make entry), 34 (yes) and 35 (no).
+	EXPECT_EQ((std::vector<std::string>{ "Response", "32", "Response", "34", "Response", "35" }),
+	          questionPanel(_journal->panelAtSave));
+	// Each half is centred in the panel's 128-pixel column.
+	const Queen::Display *d = _engine->display();
+	EXPECT_EQ(std::to_string((128 - d->textWidth("Response")) / 2) + ":Response", _journal->panelAtSave[0]);
+	EXPECT_EQ(std::to_string((128 - d->textWidth("32")) / 2) + ":32", _journal->panelAtSave[1]);
+}
+
+TEST_F(QueenHebrewJournalTest, HebrewPanelTextsPutTheSecondHalfFirst) {
+	saveThroughTheQuestion();
+	ASSERT_EQ(6u, _journal->panelAtSave.size());
+	EXPECT_EQ((std::vector<std::string>{ "32", "Response", "34", "Response", "35", "Response" }),
+	          questionPanel(_journal->panelAtSave));
 }
 
 TEST_F(QueenJournalTest, YesAnswersTheQuestion) {

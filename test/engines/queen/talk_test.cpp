@@ -3,12 +3,14 @@
 #include "common/codes.h"
 #include "engines/queen/graphics.h"
 #include "engines/queen/logic.h"
+#include "engines/queen/walk.h"
 #include "test/engines/queen/dog_writer.h"
 #include "test/engines/queen/world_rig.h"
 #include "test/support/byte_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,110 @@ TEST(QueenTalk, PersonsShowTheirSpeechFrameAndTurn) {
 	EXPECT_EQ(std::vector<std::string>({ "B1", "B1" }), t.voices);
 }
 
+// Notes where the first text line stands while the sentence is said.
+class TextWatchTalk : public ScriptedTalk {
+public:
+	explicit TextWatchTalk(WorldRig *rig) : ScriptedTalk(rig) {}
+	int textX = -1, textY = -1, textColour = -1;
+	int plat = Common::kPlatformPC;
+
+protected:
+	void update(bool checkPlayerInput) override {
+		ScriptedTalk::update(checkPlayerInput);
+		for (int y = 0; y < Queen::GAME_SCREEN_HEIGHT && textY < 0; ++y) {
+			if (!rig->display()->textAt(y).empty()) {
+				textY = y;
+				textX = rig->display()->textXAt(y);
+				textColour = rig->display()->textCurrentColor();
+			}
+		}
+	}
+	int platform() const override { return plat; }
+};
+
+TEST(QueenTalk, TalkingHeadsSpeakAtFixedPlaces) {
+	WorldTables tables = talkTables();
+	tables.roomEnds.resize(108, 1);  // rooms 2 to 108 hold no objects
+	WorldRig rig(tables);
+	rig.talkSpeed(30);
+	rig.subtitles(true);
+	const int amiga = Common::kPlatformAmiga, pc = Common::kPlatformPC;
+	struct Case {
+		const char *speaker;  // null: Joe
+		uint16 room;
+		int platform;
+		int x, y, colour;
+	} cases[] = {
+		{ nullptr, 37, pc, 15, 30, 14 },
+		{ nullptr, 37, amiga, 15, 30, 15 },
+		{ nullptr, 106, amiga, 15, 30, 6 },
+		{ nullptr, 107, amiga, 150, 30, 17 },
+		{ "FAYE-H", 37, amiga, 15, 60, 29 },
+		{ "FAYE-H", 106, amiga, 15, 60, 30 },
+		{ "FAYE-H", 106, pc, 15, 60, 5 },
+		{ "X3_RITA", 50, amiga, 150, 60, 17 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.speaker ? c.speaker : "JOE") + " in room " + std::to_string(c.room));
+		rig.logic()->currentRoom(c.room);
+		TextWatchTalk t(&rig);
+		t.plat = c.platform;
+		Queen::Person p = { &t.actor, c.speaker, 0, 0 };
+		t.speakSentence("Hi", c.speaker ? &p : 0, "H");
+		EXPECT_EQ(c.x, t.textX);
+		EXPECT_EQ(c.y, t.textY);
+		EXPECT_EQ(c.colour, t.textColour);
+	}
+}
+
+TEST(QueenTalk, TheTextStandsAboveTheSpeaker) {
+	WorldRig rig(talkTables());
+	rig.talkSpeed(30);
+	rig.subtitles(true);
+	rig.graphics()->bob(0)->setPosition(40, 140);
+	rig.graphics()->bob(1)->setPosition(240, 120);
+	struct Case {
+		const char *what;
+		bool joe;
+		int centreX, y;  // the speaker's position
+	} cases[] = {
+		{ "a person", false, 240, 120 },
+		{ "Joe", true, 40, 140 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		TextWatchTalk t(&rig);
+		Queen::Person p = { &t.actor, "BOB", 0, 0 };
+		t.speakSentence("Hi", c.joe ? 0 : &p, "S");
+		const int width = rig.display()->textWidth("Hi.");
+		// One line, centred on the speaker (kept 4 pixels inside the
+		// screen), above a frame of no height.
+		EXPECT_EQ(std::max(4, c.centreX - width / 2), t.textX);
+		EXPECT_EQ(c.y - 9 - 16, t.textY);
+	}
+}
+
+TEST(QueenTalk, TheOracleSpeaksOnItsOwnAnimationFrames) {
+	// Frame k of the bank is all colour k.
+	WorldRig rig(talkTables(), { { "BOB.BBK", QueenWorld::solidBank(10, 2, 2) } });
+	rig.bankMan()->load("BOB.BBK", 15);
+	rig.talkSpeed(30);
+	ScriptedTalk t(&rig);
+	// The person's animation of frames 1 and 2 takes slots 101 and 102.
+	rig.graphics()->setupPersonAnim(&t.actor, "1   4   2   4   0   0   ", 100);
+	ASSERT_EQ(101, rig.graphics()->personFrameBase(1));
+	Queen::Person p = { &t.actor, "BOB", 0, 0 };
+	t.speakSentence("Behold*AO", &p, "O");
+	// Frames 1 to 4 are back in the person's slots; Joe's slots are untouched.
+	for (int i = 0; i < 4; ++i) {
+		SCOPED_TRACE(i);
+		const Queen::BobFrame *bf = rig.bankMan()->fetchFrame(101 + i);
+		ASSERT_NE(nullptr, bf->data);
+		EXPECT_EQ(1 + i, bf->data[0]);
+		EXPECT_EQ(nullptr, rig.bankMan()->fetchFrame(i)->data);
+	}
+}
+
 TEST(QueenTalk, SpaceCountFollowsLengthAndTalkSpeed) {
 	WorldRig rig(talkTables());
 	ScriptedTalk t(&rig);
@@ -285,6 +391,83 @@ TEST(QueenTalk, SpaceCountFollowsLengthAndTalkSpeed) {
 		rig.talkSpeed(c.speed);
 		EXPECT_EQ(c.frames, t.spaceCount(c.text)) << c.speed << " " << c.text;
 	}
+}
+
+// A voiced sentence: the voice plays for a number of frames, and the
+// frame in Joe's speech slot is noted after every frame.
+class VoicedTalk : public ScriptedTalk {
+public:
+	VoicedTalk(WorldRig *rig, int voiceFrames) : ScriptedTalk(rig), voiceFrames(voiceFrames) {}
+	int voiceFrames;
+	int slot = 31;  // the speaker's speech slot: 31 + its bob
+	std::vector<int> shown;
+
+protected:
+	void update(bool checkPlayerInput) override {
+		ScriptedTalk::update(checkPlayerInput);
+		const Queen::BobFrame *bf = rig->bankMan()->fetchFrame(slot);
+		shown.push_back(bf->data ? bf->data[0] : -1);
+	}
+	bool speechOn() const override { return true; }
+	bool speechFileExists() const override { return true; }
+	bool speechActive() const override { return updates < voiceFrames; }
+	uint random(uint) override { return 0; }
+};
+
+TEST(QueenTalk, MouthFramesAlternateWhileTheVoicePlays) {
+	// Frame k of the bank is all colour k; Joe's row for state 0 facing
+	// left has head frames from 10 with alternates 3 further on.
+	WorldRig rig(talkTables(), { { "JOE.BBK", QueenWorld::solidBank(20, 4, 4) } });
+	rig.bankMan()->load("JOE.BBK", 7);
+	rig.talkSpeed(30);
+	rig.logic()->joeFacing(Queen::DIR_LEFT);
+	VoicedTalk t(&rig, 12);
+	t.speakSentence("Hello", 0, "V");
+	// Each drawn frame is followed by two frames of waiting.
+	std::vector<int> heads;
+	for (size_t i = 0; i + 1 < t.shown.size() && i < 12; i += 2)
+		heads.push_back(t.shown[i]);
+	EXPECT_EQ(std::vector<int>({ 13, 10, 13, 10, 13, 10 }), heads);
+}
+
+TEST(QueenTalk, JoeSpeaksWithTheRowsOfHisRoomAndFacing) {
+	WorldTables tables = talkTables();
+	tables.roomEnds.resize(108, 1);
+	WorldRig rig(tables, { { "JOE.BBK", QueenWorld::solidBank(40, 4, 4) } });
+	rig.bankMan()->load("JOE.BBK", 7);
+	rig.talkSpeed(30);
+	struct Case {
+		uint16 room, facing;
+		int firstHead;  // the first head frame drawn (no random offset)
+	} cases[] = {
+		{ 1, Queen::DIR_LEFT, 10 + 3 },   // "JOE", alternate frames 3 on
+		{ 1, Queen::DIR_RIGHT, 10 + 3 },  // right is asked as left
+		{ 1, Queen::DIR_FRONT, 28 + 3 },
+		{ 1, Queen::DIR_BACK, 38 },
+		{ 108, Queen::DIR_FRONT, 2 },     // "JOE-E"
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.room) + " " + std::to_string(c.facing));
+		rig.logic()->currentRoom(c.room);
+		rig.logic()->joeFacing(c.facing);
+		VoicedTalk t(&rig, 4);
+		t.speakSentence("Hello", 0, "V");
+		ASSERT_FALSE(t.shown.empty());
+		EXPECT_EQ(c.firstHead, t.shown[0]);
+	}
+}
+
+TEST(QueenTalk, AStepStringDrawsItsFramesOverTheBody) {
+	WorldRig rig(talkTables(), { { "BOB.BBK", QueenWorld::solidBank(60, 2, 2) } });
+	rig.bankMan()->load("BOB.BBK", 15);
+	rig.talkSpeed(30);
+	VoicedTalk t(&rig, 0);
+	t.slot = 32;
+	Queen::Person p = { &t.actor, "WITCH", 0, 0 };
+	t.speakSentence("Boo*03", &p, "W");
+	// "T047,048,049,050,051,000": one frame each, then the segment ends.
+	ASSERT_LE(5u, t.shown.size());
+	EXPECT_EQ(std::vector<int>({ 47, 48, 49, 50, 51 }), std::vector<int>(t.shown.begin(), t.shown.begin() + 5));
 }
 
 TEST(QueenTalk, LoadingReadsTheTreeAndRejectsBadHeaders) {

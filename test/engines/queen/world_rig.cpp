@@ -5,7 +5,7 @@
 
 namespace QueenWorld {
 
-std::vector<byte> jasFor(const WorldTables &t) {
+std::vector<byte> jasFor(const WorldTables &t, const char *version) {
 	QueenFixture::JasTables jas;
 	jas.rooms = (uint16)t.roomEnds.size();
 	for (const Obj &o : t.objects)
@@ -15,6 +15,7 @@ std::vector<byte> jasFor(const WorldTables &t) {
 	for (const Gfx &g : t.graphics)
 		jas.graphics.push_back({ g.x, g.y, g.firstFrame, g.lastFrame, g.speed });
 	jas.versionBehindTables = false;
+	jas.version = version;
 	return QueenFixture::jasBytes(jas);
 }
 
@@ -26,16 +27,16 @@ TestSystem &rigSystem() {
 	return QueenFixture::sharedSystem();
 }
 
-WorldRig::WorldRig(const WorldTables &t, std::vector<QueenFixture::Entry> extra)
+WorldRig::WorldRig(const WorldTables &t, std::vector<QueenFixture::Entry> extra, const char *version)
 	: Queen::QueenEngine(&rigSystem()) {
 	resetEngineEnvironment(_game.path());
 	std::vector<QueenFixture::Entry> entries = {
-		{ "QUEEN.JAS", jasFor(t) },
+		{ "QUEEN.JAS", jasFor(t, version) },
 		{ "QUEEN2.JAS", QueenFixture::textFile() },
 	};
 	for (auto &e : extra)
 		entries.push_back(e);
-	_game.writeRebuilt("PEM10", entries);
+	_game.writeRebuilt(version, entries);
 	_resource = new Queen::Resource();
 	_bankMan = new Queen::BankManager(_resource, _resource->getPlatform());
 	_display = new Queen::Display(this, &rigSystem());

@@ -51,7 +51,7 @@ struct WorldTables {
 };
 
 // QUEEN.JAS of the tables.
-std::vector<byte> jasFor(const WorldTables &t);
+std::vector<byte> jasFor(const WorldTables &t, const char *version = "PEM10");
 
 // A PC bank: frames of w x h, every pixel of frame k is colour k, hotspot
 // at the bottom centre.
@@ -61,7 +61,8 @@ TestSystem &rigSystem();
 
 class WorldRig : public Queen::QueenEngine {
 public:
-	WorldRig(const WorldTables &t, std::vector<QueenFixture::Entry> extra = {});
+	// version: the release the data file names ("PEM10", "CHM10", ...).
+	WorldRig(const WorldTables &t, std::vector<QueenFixture::Entry> extra = {}, const char *version = "PEM10");
 	~WorldRig() override;
 
 	// Puts a frame of w x h pixels into a frame slot.

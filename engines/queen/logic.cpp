@@ -560,6 +560,11 @@ void Logic::restoreAfterLoad() {
 	_oldRoom = 0;
 	_newRoom = _currentRoom;
 	_entryObj = 0;
+	// A game saved during the car chase or the fight plays the scene again
+	// from its first step, with the scene's bobs set up afresh.
+	ActionScene *scene = _vm->actionScene();
+	if (scene && scene->flag() != ActionScene::FLAG_STOPPED)
+		scene->prepare();
 	drawInventorySlots();
 }
 

@@ -884,8 +884,8 @@ void Command::replyToUnmatchedAction(int action, int16 subj1, int16 subj2) {
 		break;
 	case VERB_USE: {
 		const ItemData *id = subj1 < 0 ? item(-subj1) : 0;
-		if (id && id->sfxDescription != 0)
-			joeSays(id->sfxDescription, true);
+		if (id && id->refusalDescription != 0)
+			joeSays(id->refusalDescription, true);
 		else
 			joeSays(2, false);
 		break;
@@ -936,12 +936,10 @@ void Command::lookAtSelectedObject() {
 }
 
 uint16 Command::nextObjectDescription(ObjectDescription *objDesc, uint16 firstDesc) {
-	// The record's last description counts as "endDescription", the last
-	// one shown as "lastShown".
-	const uint16 endDesc = objDesc->lastDescription;
+	const uint16 endDesc = objDesc->endDescription;
 	const int diff = (int)endDesc - (int)firstDesc;
 	debug(6, "Command::nextObjectDescription() - diff = %d, type = %d", diff, objDesc->type);
-	uint16 last = objDesc->lastSeenNumber;
+	uint16 last = objDesc->lastShown;
 	switch (objDesc->type) {
 	case 0:
 		if (last == 0) {
@@ -975,7 +973,7 @@ uint16 Command::nextObjectDescription(ObjectDescription *objDesc, uint16 firstDe
 	default:
 		break;
 	}
-	objDesc->lastSeenNumber = last;
+	objDesc->lastShown = last;
 	return last;
 }
 

@@ -586,7 +586,7 @@ TEST(QueenCommandDescriptions, TheNextDescriptionFollowsTheType) {
 		} else {
 			EXPECT_EQ(c.expect, got);
 		}
-		EXPECT_EQ(got, d.lastSeenNumber);
+		EXPECT_EQ(got, d.lastShown);
 	}
 }
 

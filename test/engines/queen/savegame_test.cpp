@@ -142,7 +142,7 @@ protected:
 		logic()->joeFacing(Queen::DIR_BACK);
 		logic()->puzzleAttemptCount(base & 0xFF);
 		if (logic()->numObjectDescriptions() > 0)
-			logic()->objectDescription(1)->lastSeenNumber = base + 11;
+			logic()->objectDescription(1)->lastShown = base + 11;
 	}
 	struct Snapshot {
 		uint16 slot3, room, objState, itemState, descSeen;
@@ -165,7 +165,7 @@ protected:
 		s.talked = logic()->talkSelected(85)->hasTalkedTo;
 		s.puzzle = logic()->puzzleAttemptCount();
 		if (logic()->numObjectDescriptions() > 0)
-			s.descSeen = logic()->objectDescription(1)->lastSeenNumber;
+			s.descSeen = logic()->objectDescription(1)->lastShown;
 		return s;
 	}
 
@@ -331,7 +331,7 @@ TEST_F(QueenSaveGameTest, VersionZeroKeepsPuzzleCounterAndDescriptions) {
 	EXPECT_EQ(20, logic()->gameState(5));
 	EXPECT_EQ(40, logic()->puzzleAttemptCount());
 	if (logic()->numObjectDescriptions() > 0) {
-		EXPECT_EQ(51, logic()->objectDescription(1)->lastSeenNumber);
+		EXPECT_EQ(51, logic()->objectDescription(1)->lastShown);
 	}
 }
 

@@ -205,6 +205,8 @@ void Cutaway::load(const char *filename) {
 
 	Logic *logic = _vm->logic();
 	logic->joeCutFacing(logic->joeFacing());
+	// Joe is shown standing the way he faces before the scene moves him.
+	logic->joeFace();
 	if (_entryString.size() == 3 && _entryString[0] == '*' && _entryString[1] == 'F') {
 		switch (_entryString[2]) {
 		case 'L':

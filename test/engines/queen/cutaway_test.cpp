@@ -8,6 +8,7 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/sound.h"
+#include "engines/queen/walk.h"
 #include "test/engines/queen/cutaway_world.h"
 #include "test/engines/queen/fixture.h"
 
@@ -525,6 +526,26 @@ TEST_F(QueenCutawayTest, ScaleOfARecord) {
 	}
 }
 
+// Escape pressed once the scene plays: a key pressed earlier is taken by
+// the frame in which Joe turns to face the scene, as the player's would be.
+class EscapeOnceTheSceneRuns {
+public:
+	EscapeOnceTheSceneRuns(TestSystem &system, Queen::QueenEngine *engine) : _system(system) {
+		_system.setDelayHook([this, engine](uint) {
+			if (_pressed || !engine->input()->cutawayRunning())
+				return;
+			_pressed = true;
+			_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+			_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+		});
+	}
+	~EscapeOnceTheSceneRuns() { _system.setDelayHook(nullptr); }
+
+private:
+	TestSystem &_system;
+	bool _pressed = false;
+};
+
 TEST_F(QueenCutawayTest, EscapeSkipsOnlyWhatMayBeSkipped) {
 	struct Case {
 		int count;  // negative: cannot be skipped
@@ -551,10 +572,9 @@ TEST_F(QueenCutawayTest, EscapeSkipsOnlyWhatMayBeSkipped) {
 		f.quitRecords = { { 2, 2, 0, 0, 1, 0, 0 } };  // object 2 appears when skipped
 		start(f);
 		ASSERT_LT(_engine->logic()->objectData(2)->name, 0);
-		if (k.escape) {
-			_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
-			_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
-		}
+		std::unique_ptr<EscapeOnceTheSceneRuns> escape;
+		if (k.escape)
+			escape.reset(new EscapeOnceTheSceneRuns(_system, _engine.get()));
 		const int before = _system.delayCount();
 		char next[20];
 		Cutaway::run("C1A.CUT", next, _engine.get());
@@ -840,6 +860,34 @@ TEST_F(QueenCutawayWorldTest, AfterARoomChangeTheSceneReturnsToTheStartRoom) {
 	EXPECT_EQ(0, _logic->joeCutFacing());
 }
 
+TEST_F(QueenCutawayWorldTest, JoeStandsTheWayHeFacesBeforeTheSceneStarts) {
+	// The scene leaves Joe alone: what frame 31 shows afterwards is the
+	// standing pose he was turned to when the file was read.
+	CutFile f;
+	f.objects = { record(3) };
+	start(f);
+	struct Case {
+		uint16 facing;
+		int standingFrame;
+		bool mirrored;
+	} const cases[] = {
+		{ Queen::DIR_BACK, 5, false },
+		{ Queen::DIR_FRONT, 3, false },
+		{ Queen::DIR_LEFT, 1, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.facing);
+		_logic->joeFacing(c.facing);
+		_logic->joePrevFacing(c.facing);
+		bob(0)->xflip = !c.mirrored;
+		_engine->bankMan()->unpack(7, 31, 7);
+		play();
+		EXPECT_EQ(kStandBase + c.standingFrame, frameColour(31));
+		EXPECT_EQ(c.mirrored, bob(0)->xflip);
+		EXPECT_EQ(31, bob(0)->frameNum);
+	}
+}
+
 TEST_F(QueenCutawayWorldTest, AFullScreenSceneEndingInItsRoomBringsThePanelBack) {
 	// Room 1's picture is 200 rows high: panel mode 2 shows its bottom rows
 	// over the panel while the scene plays.
@@ -954,8 +1002,7 @@ TEST_F(QueenCutawayWorldTest, EscapeAppliesTheQuitSection) {
 	f.quitSpecialMove = 11;
 	f.lastSong = 4;
 	start(f);
-	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
-	_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+	EscapeOnceTheSceneRuns escape(_system, _engine.get());
 	const Output o = play();
 	const Queen::Bob *lamp = bob(kLampBob);
 	EXPECT_EQ(70, lamp->x);
@@ -1031,10 +1078,9 @@ TEST_F(QueenCutawayWorldTest, SongsPlayWhereTheFileNamesThem) {
 		f.objects = { text, anim };
 		f.lastSong = 903;
 		start(f);
-		if (skip) {
-			_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
-			_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
-		}
+		std::unique_ptr<EscapeOnceTheSceneRuns> escape;
+		if (skip)
+			escape.reset(new EscapeOnceTheSceneRuns(_system, _engine.get()));
 		const Output o = play();
 		EXPECT_TRUE(o.has("no song 901"));
 		EXPECT_EQ(!skip, o.has("no song 902"));
@@ -1150,8 +1196,7 @@ TEST_F(QueenCutawayWorldTest, EscapeWithBadQuitRecordsWarns) {
 	                  { 1, 0, 33, 44, 1, 1, 0 } };
 	start(f);
 	const int joeX = bob(0)->x, joeFrame = bob(0)->frameNum;
-	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
-	_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+	EscapeOnceTheSceneRuns escape(_system, _engine.get());
 	const Output out = play();
 	EXPECT_TRUE(out.has("quit section names object 99"));
 	EXPECT_TRUE(out.has("no bank name 7"));

@@ -228,6 +228,30 @@ TEST_F(QueenCutawayTest, FileIsReadWhole) {
 	EXPECT_EQ(12, c.lastSong());
 }
 
+TEST_F(QueenCutawayTest, JoesRecordsCarryNoFramesWithOrWithoutAFade) {
+	// Joe without a frame list is a person, -1 (Joe with a fade) as much as
+	// 0: the words after his records are the next record's.
+	CutFile f;
+	for (int joe : { -1, 0 }) {
+		CutObject o;
+		o.words = objectWords(joe, 0, 1);
+		o.sentence = "*";
+		f.objects.push_back(o);
+	}
+	CutObject text;
+	text.words = objectWords(-4);
+	text.sentence = "After";
+	f.objects.push_back(text);
+	start(f);
+	Cutaway c("C1A.CUT", _engine.get());
+	ASSERT_TRUE(c.loaded());
+	EXPECT_EQ(0u, c.animCount(0));
+	EXPECT_EQ(0u, c.animCount(1));
+	EXPECT_EQ(0, c.object(1).objectNumber);
+	EXPECT_EQ(-4, c.object(2).objectNumber);
+	EXPECT_EQ("After", std::string(c.sentence(2).c_str()));
+}
+
 TEST_F(QueenCutawayTest, AZeroByteEndsACountedTextButNotItsSpace) {
 	CutFile f = fullFile();
 	f.objects[0].sentence = std::string("Sh\0wn", 5);
@@ -720,6 +744,31 @@ TEST_F(QueenCutawayWorldTest, AnObjectsAnimationPlaysOnItsOwnBobAndFrameSlot) {
 	// Joe was left alone.
 	EXPECT_EQ(joeFrame, frameColour(31));
 	EXPECT_EQ(joeX, bob(0)->x);
+}
+
+TEST_F(QueenCutawayWorldTest, ARecordThatMakesAPersonAnObjectGivesTheNextRecordsFrames) {
+	// The guard (a person) takes the lamp's record; the next record about
+	// him then carries frames in the file, and a text follows them.
+	CutFile f;
+	f.banks = { "CUT.BBK" };
+	CutObject copy = record(2);
+	copy.words[12] = 3;  // from object: the lamp
+	CutObject text = record(-4);
+	text.sentence = "After";
+	CutObject frames = animation(2, { { 2, 2, 0, 1, 0, 0, 50, 60, 0, 0 } });
+	frames.words[4] = 0;  // no frame list of its own: a person's record would have no frames
+	f.objects = { copy, frames, text };
+	start(f);
+	const Output o = play();
+	EXPECT_EQ(1, _logic->objectData(2)->image);
+	ASSERT_EQ(kLampBob, _logic->bobForObject(2));
+	ASSERT_EQ(kLampFrame, _logic->frameForObject(2));
+	const Queen::Bob *guard = bob(kLampBob);
+	EXPECT_EQ(50, guard->x);
+	EXPECT_EQ(60, guard->y);
+	EXPECT_EQ(kCutBankBase + 2, frameColour(kLampFrame));
+	EXPECT_FALSE(o.has("Unhandled object type"));
+	EXPECT_FALSE(o.has("records reach past the end"));
 }
 
 TEST_F(QueenCutawayWorldTest, ABobSwitchedOffWhileMovingDoesNotHoldTheScene) {

@@ -489,9 +489,10 @@ void Cutaway::applyGameStates() {
 			ObjectData *od = objectOrNull(g.objectIndex);
 			if (od) {
 				od->name = ABS(od->name);
-				ObjectData *from = g.fromObject > 0 ? objectOrNull(g.fromObject) : 0;
-				if (from)
-					*od = *from;
+				// The copy keeps the object shown and its walk-off, as a
+				// record's from object does.
+				if (g.fromObject > 0)
+					logic->copyObjectRecord(g.fromObject, g.objectIndex);
 				_vm->graphics()->refreshObject(g.objectIndex);
 			}
 		} else if (g.objectIndex < 0) {

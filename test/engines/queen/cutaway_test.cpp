@@ -420,6 +420,7 @@ TEST_F(QueenCutawayTest, GameStatesApplyWhenTheirConditionHolds) {
 	f.objects = { o };
 	// Objects of the fixture: 1 shown (name 1), 2 hidden (name -2), 3 shown.
 	f.gameStates = {
+		{ 8, 0, 1, 0, 0, 2 },    // the hidden object 2 copied over object 1, which stays shown
 		{ 5, 1, -1, 0, 0, 0 },   // slot 5 holds 0: not applied
 		{ 6, 0, 2, 0, 0, 0 },    // slot 6 holds 0: object 2 appears
 		{ -7, 4, -3, 0, 0, 0 },  // sets slot 7 and hides object 3
@@ -432,6 +433,7 @@ TEST_F(QueenCutawayTest, GameStatesApplyWhenTheirConditionHolds) {
 	ASSERT_TRUE(c.loaded());
 	c.applyGameStates();
 	EXPECT_GT(logic->objectData(1)->name, 0);
+	EXPECT_EQ(2, logic->objectData(1)->name);
 	EXPECT_GT(logic->objectData(2)->name, 0);
 	EXPECT_LT(logic->objectData(3)->name, 0);
 	EXPECT_EQ(4, logic->gameState(7));

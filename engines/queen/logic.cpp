@@ -302,7 +302,7 @@ void Logic::buildRoom(const char *roomName, int comPanel, bool inCutaway) {
 			warning("Logic::buildRoom() - room %d has more than %d furniture", _currentRoom, MAX_ROOM_FURNITURE);
 			break;
 		}
-		furniture[count++] = _furnitureData[i].objNum;
+		furniture[count++] = _furnitureData[i].graphic;
 	}
 	_vm->graphics()->prepareRoom(roomName, _currentRoom, furniture, count);
 	_vm->display()->requestFullRefresh();

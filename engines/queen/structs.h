@@ -151,10 +151,10 @@ struct WalkOffData {
 
 struct FurnitureData {
 	int16 room;
-	int16 objNum;
+	int16 graphic;
 	void readFromBE(TableReader &r) {
 		room = r.readSint16();
-		objNum = r.readSint16();
+		graphic = r.readSint16();
 	}
 };
 

@@ -77,7 +77,7 @@ std::vector<byte> jasBytes(const JasTables &t, JasLayout *layout) {
 	w.be16(t.entryObj);
 	w.be16((unsigned)t.furniture.size());
 	for (const T::Furniture &f : t.furniture)
-		w.be16((uint16)f.room).be16((uint16)f.objNum);
+		w.be16((uint16)f.room).be16((uint16)f.graphic);
 	w.be16((unsigned)t.actors.size()).be16(t.actorAnims).be16(t.actorNames).be16(t.actorFiles);
 	for (const T::Actor &a : t.actors) {
 		w.be16((uint16)a.room).be16((uint16)a.bobNum).be16(a.name).be16((uint16)a.gsSlot).be16((uint16)a.gsValue);

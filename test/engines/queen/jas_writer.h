@@ -85,7 +85,7 @@ struct JasTables {
 		int16 command, gameStateSlot, gameStateValue, speakDescription;
 	};
 	struct Furniture {
-		int16 room, objNum;
+		int16 room, graphic;
 	};
 	struct Actor {
 		int16 room, bobNum;

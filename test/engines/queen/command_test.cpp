@@ -469,6 +469,31 @@ TEST(QueenCommandExecute, OpenAndCloseChangeTheStateOnce) {
 	}
 }
 
+TEST(QueenCommandExecute, ARightClickRunsTheObjectsDefaultVerb) {
+	struct Case {
+		const char *what;
+		int x;
+		int16 name;
+		std::vector<int> songs;
+		int isOn;
+	} const cases[] = {
+		{ "the door opens by default", 20, 1, { 3 }, 1 },
+		{ "the lamp has no default verb: Joe walks to it", 120, 2, { 5 }, 0 },
+		{ "a door hidden meanwhile: nothing runs", 20, -1, {}, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		CommandRig rig;
+		rig.tables(section({ { Queen::VERB_OPEN, 1, 0, 3 }, { Queen::VERB_WALK_TO, 2, 0, 5 } }, {}, {}, {}, {}));
+		rig.click(c.x, 20, 2);
+		rig.obj(1)->name = c.name < 0 ? c.name : rig.obj(1)->name;
+		rig.cmd->executeCurrentAction();
+		EXPECT_EQ(c.songs, rig.hooks->songs);
+		EXPECT_EQ(c.isOn, Queen::StateWord::isOn(rig.obj(1)->state));
+		EXPECT_TRUE(rig.hooks->said.empty());
+	}
+}
+
 TEST(QueenCommandExecute, OpeningADoorOpensItsOtherSide) {
 	CommandRig rig;
 	// Door 1 leads to the lamp (a closed door of its own).

@@ -733,14 +733,13 @@ void Command::setObjects(uint16 command) {
 					warning("Command::setObjects() - object %d does not exist", coc.srcObj);
 					continue;
 				}
-				const int16 dstImage = od->image;
-				const int16 srcImage = src->image;
+				// The bob the object showed is found before the copy: an
+				// object without an image has none.
+				const bool clearsBob = od->image != 0 && src->image == 0 && od->room == logic->currentRoom();
+				const int bobNum = clearsBob ? _hooks->bobForObject(dstObj) : 0;
 				_hooks->copyObjectRecord(coc.srcObj, dstObj);
-				if (dstImage != 0 && srcImage == 0 && od->room == logic->currentRoom()) {
-					const int bobNum = _hooks->bobForObject(dstObj);
-					if (bobNum > 0 && bobNum < MAX_BOBS_NUMBER && _vm->graphics())
-						_vm->graphics()->bob(bobNum)->clear();
-				}
+				if (bobNum > 0 && bobNum < MAX_BOBS_NUMBER && _vm->graphics())
+					_vm->graphics()->bob(bobNum)->clear();
 			}
 			if (dstObj != _state.subject[0] && _vm->graphics())
 				_vm->graphics()->refreshObject(dstObj);

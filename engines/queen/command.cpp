@@ -733,14 +733,13 @@ void Command::setObjects(uint16 command) {
 					warning("Command::setObjects() - object %d does not exist", coc.srcObj);
 					continue;
 				}
-				const int16 dstImage = od->image;
-				const int16 srcImage = src->image;
+				// The bob the object showed is found before the copy: an
+				// object without an image has none.
+				const bool clearsBob = od->image != 0 && src->image == 0 && od->room == logic->currentRoom();
+				const int bobNum = clearsBob ? _hooks->bobForObject(dstObj) : 0;
 				_hooks->copyObjectRecord(coc.srcObj, dstObj);
-				if (dstImage != 0 && srcImage == 0 && od->room == logic->currentRoom()) {
-					const int bobNum = _hooks->bobForObject(dstObj);
-					if (bobNum > 0 && bobNum < MAX_BOBS_NUMBER && _vm->graphics())
-						_vm->graphics()->bob(bobNum)->clear();
-				}
+				if (bobNum > 0 && bobNum < MAX_BOBS_NUMBER && _vm->graphics())
+					_vm->graphics()->bob(bobNum)->clear();
 			}
 			if (dstObj != _state.subject[0] && _vm->graphics())
 				_vm->graphics()->refreshObject(dstObj);
@@ -884,8 +883,8 @@ void Command::replyToUnmatchedAction(int action, int16 subj1, int16 subj2) {
 		break;
 	case VERB_USE: {
 		const ItemData *id = subj1 < 0 ? item(-subj1) : 0;
-		if (id && id->sfxDescription != 0)
-			joeSays(id->sfxDescription, true);
+		if (id && id->refusalDescription != 0)
+			joeSays(id->refusalDescription, true);
 		else
 			joeSays(2, false);
 		break;
@@ -936,12 +935,10 @@ void Command::lookAtSelectedObject() {
 }
 
 uint16 Command::nextObjectDescription(ObjectDescription *objDesc, uint16 firstDesc) {
-	// The record's last description counts as "endDescription", the last
-	// one shown as "lastShown".
-	const uint16 endDesc = objDesc->lastDescription;
+	const uint16 endDesc = objDesc->endDescription;
 	const int diff = (int)endDesc - (int)firstDesc;
 	debug(6, "Command::nextObjectDescription() - diff = %d, type = %d", diff, objDesc->type);
-	uint16 last = objDesc->lastSeenNumber;
+	uint16 last = objDesc->lastShown;
 	switch (objDesc->type) {
 	case 0:
 		if (last == 0) {
@@ -975,7 +972,7 @@ uint16 Command::nextObjectDescription(ObjectDescription *objDesc, uint16 firstDe
 	default:
 		break;
 	}
-	objDesc->lastSeenNumber = last;
+	objDesc->lastShown = last;
 	return last;
 }
 

@@ -190,7 +190,7 @@ void Cutaway::load(const char *filename) {
 		return;
 	}
 
-	if (!readObjects(r) || !readGameStates(r)) {
+	if (!readObjects(r, 0, _objectPtr, _nextSentenceOff) || !readGameStates(r)) {
 		warning("Cutaway '%s': records reach past the end", filename);
 		return;
 	}
@@ -205,6 +205,8 @@ void Cutaway::load(const char *filename) {
 
 	Logic *logic = _vm->logic();
 	logic->joeCutFacing(logic->joeFacing());
+	// Joe is shown standing the way he faces before the scene moves him.
+	logic->joeFace();
 	if (_entryString.size() == 3 && _entryString[0] == '*' && _entryString[1] == 'F') {
 		switch (_entryString[2]) {
 		case 'L':
@@ -226,12 +228,20 @@ void Cutaway::load(const char *filename) {
 	_loaded = true;
 }
 
-bool Cutaway::readObjects(Reader &r) {
+bool Cutaway::framesFollow(const CutawayObject &object) {
+	// A record of -1 is Joe's, with a fade.
+	const int16 number = object.objectNumber == -1 ? 0 : object.objectNumber;
+	const ObjectData *od = objectOrNull(number);
+	const bool isPerson = !object.animList && number >= 0 && (number == 0 || (od && (od->image == -3 || od->image == -4)));
+	return !isPerson && object.fromObject <= 0 && number > -2 && object.execute != 0;
+}
+
+bool Cutaway::readObjects(Reader &r, int from, uint32 offset, uint32 sentenceOffset) {
 	const bool noSongs = (_vm->resource()->isDemo() && _vm->resource()->getPlatform() == Common::kPlatformPC) ||
 	                     (_vm->resource()->isInterview() && _vm->resource()->getPlatform() == Common::kPlatformAmiga);
-	uint32 offset = _objectPtr;
-	uint32 sentenceOffset = _nextSentenceOff;
-	for (int i = 0; i < _cutawayObjectCount; ++i) {
+	dropRecordsFrom(from);
+	for (int i = from; i < _cutawayObjectCount; ++i) {
+		const uint32 recordOffset = offset, recordSentenceOffset = sentenceOffset;
 		CutawayObject object;
 		memset(&object, 0, sizeof(object));
 		int16 *fields[] = { &object.objectNumber, &object.moveToX, &object.moveToY, &object.bank, &object.animList,
@@ -264,10 +274,7 @@ bool Cutaway::readObjects(Reader &r) {
 
 		// Frames follow only for animated records: not a person, not a text,
 		// no from object, and run.
-		const ObjectData *od = objectOrNull(object.objectNumber);
-		const bool isPerson = !object.animList && object.objectNumber >= 0 &&
-		                      (object.objectNumber == 0 || (od && (od->image == -3 || od->image == -4)));
-		const bool isAnimation = !isPerson && object.fromObject <= 0 && object.objectNumber > -2 && object.execute != 0;
+		const bool isAnimation = framesFollow(object);
 		CutawayAnim *frames = new CutawayAnim[MAX_FRAMES_PER_ANIM];
 		uint frameCount = 0;
 		if (isAnimation) {
@@ -326,10 +333,28 @@ bool Cutaway::readObjects(Reader &r) {
 		_animCounts.push_back(frameCount);
 		_sentences.push_back(r.string(sentenceOffset, MAX_STRING_LENGTH));
 		_objects.push_back(object);
-		if (r.failed())
+		_recordOffsets.push_back(recordOffset);
+		_sentenceOffsets.push_back(recordSentenceOffset);
+		_framesRead.push_back(isAnimation);
+		if (r.failed()) {
+			// The record that broke off is not played.
+			dropRecordsFrom(i);
 			return false;
+		}
 	}
 	return true;
+}
+
+void Cutaway::dropRecordsFrom(int from) {
+	while ((int)_objects.size() > from) {
+		delete[] _anims.remove_at(_anims.size() - 1);
+		_animCounts.remove_at(_animCounts.size() - 1);
+		_sentences.remove_at(_sentences.size() - 1);
+		_objects.remove_at(_objects.size() - 1);
+		_recordOffsets.remove_at(_recordOffsets.size() - 1);
+		_sentenceOffsets.remove_at(_sentenceOffsets.size() - 1);
+		_framesRead.remove_at(_framesRead.size() - 1);
+	}
 }
 
 bool Cutaway::readGameStates(Reader &r) {
@@ -464,9 +489,10 @@ void Cutaway::applyGameStates() {
 			ObjectData *od = objectOrNull(g.objectIndex);
 			if (od) {
 				od->name = ABS(od->name);
-				ObjectData *from = g.fromObject > 0 ? objectOrNull(g.fromObject) : 0;
-				if (from)
-					*od = *from;
+				// The copy keeps the object shown and its walk-off, as a
+				// record's from object does.
+				if (g.fromObject > 0)
+					logic->copyObjectRecord(g.fromObject, g.objectIndex);
 				_vm->graphics()->refreshObject(g.objectIndex);
 			}
 		} else if (g.objectIndex < 0) {
@@ -1068,7 +1094,7 @@ void Cutaway::run(char *nextFilename) {
 		logic->sceneStart();
 	_personFaceCount = 0;
 
-	for (int i = 0; i < _cutawayObjectCount; ++i) {
+	for (int i = 0; i < _cutawayObjectCount && i < (int)_objects.size(); ++i) {
 		CutawayObject object = _objects[i];
 		if (!object.moveToX && !object.moveToY && object.specialMove > 0 && object.objectNumber >= 0) {
 			logic->runSpecialMove(object.specialMove);
@@ -1083,7 +1109,6 @@ void Cutaway::run(char *nextFilename) {
 			continue;
 		}
 		limitBob(object);
-		const Common::String &sentence = _sentences[i];
 		if (object.objectNumber == -1) {
 			_roomFade = true;
 			object.objectNumber = 0;
@@ -1093,6 +1118,17 @@ void Cutaway::run(char *nextFilename) {
 		if (object.room != _shownRoom)
 			switchRoom(object);
 
+		// What went before may have made this object a person or made it
+		// stop being one: the file is read on from here as it now reads.
+		if (framesFollow(_objects[i]) != _framesRead[i]) {
+			Reader r(_data, _dataSize);
+			// Records that cannot be read end the scene where they start.
+			if (!readObjects(r, i, _recordOffsets[i], _sentenceOffsets[i]))
+				warning("Cutaway: records reach past the end");
+			if (i >= (int)_objects.size())
+				break;
+		}
+		const Common::String sentence = _sentences[i];
 		const ObjectType type = classifyObject(object);
 		if (object.song > 0)
 			_vm->sound()->playSong(object.song);

@@ -157,7 +157,14 @@ private:
 	};
 
 	void load(const char *filename);
-	bool readObjects(Reader &r);
+	// Reads the object list from record `from` on, which starts at these
+	// offsets of the records and of the sentences; records from `from` on
+	// that were read before are dropped first.
+	bool readObjects(Reader &r, int from, uint32 offset, uint32 sentenceOffset);
+	// Whether animation frames follow the record in the file: that depends
+	// on whether its object is a person, which earlier records may change.
+	bool framesFollow(const CutawayObject &object);
+	void dropRecordsFrom(int from);
 	bool readGameStates(Reader &r);
 	// The object of that number, or null when the tables have none.
 	ObjectData *objectOrNull(int index);
@@ -215,6 +222,11 @@ private:
 	Common::Array<Common::String> _sentences;
 	Common::Array<uint> _animCounts;
 	Common::Array<CutawayAnim *> _anims;
+	// Where each record and its sentence start, and whether its frames were
+	// read.
+	Common::Array<uint32> _recordOffsets;
+	Common::Array<uint32> _sentenceOffsets;
+	Common::Array<bool> _framesRead;
 	Common::Array<GameStateRecord> _gameStates;
 	int16 _finalPosition[3];
 	Common::Array<QuitRecord> _quitRecords;

@@ -44,17 +44,19 @@ Logic::Logic(QueenEngine *vm)
 	  _objectDescription(0), _numObjDesc(0), _actorData(0), _numActors(0), _walkOffData(0),
 	  _numWalkOffs(0), _furnitureData(0), _numFurniture(0), _graphicAnim(0), _numGraphicAnim(0),
 	  _entryObj(0), _numDescriptions(0), _numNames(0), _numAAnim(0), _numAName(0), _numAFile(0),
-	  _puzzleAttemptCount(0), _scene(0), _tablesComplete(false), _credits(0), _vm(vm) {
+	  _puzzleAttemptCount(0), _scene(0), _tablesComplete(false), _credits(0), _journal(0), _vm(vm) {
 	memset(_jasStringOffset, 0, sizeof(_jasStringOffset));
 	memset(&_joe, 0, sizeof(_joe));
 	_joe.scale = 100;
 	memset(_gameState, 0, sizeof(_gameState));
 	memset(_talkSelected, 0, sizeof(_talkSelected));
 	memset(_inventoryItem, 0, sizeof(_inventoryItem));
+	_journal = new Journal(vm, vm->system());
 	readQueenJas();
 }
 
 Logic::~Logic() {
+	delete _journal;
 	delete _credits;
 	delete[] _roomData;
 	delete[] _sfxName;
@@ -302,7 +304,7 @@ void Logic::buildRoom(const char *roomName, int comPanel, bool inCutaway) {
 			warning("Logic::buildRoom() - room %d has more than %d furniture", _currentRoom, MAX_ROOM_FURNITURE);
 			break;
 		}
-		furniture[count++] = _furnitureData[i].objNum;
+		furniture[count++] = _furnitureData[i].graphic;
 	}
 	_vm->graphics()->prepareRoom(roomName, _currentRoom, furniture, count);
 	_vm->display()->requestFullRefresh();
@@ -560,6 +562,11 @@ void Logic::restoreAfterLoad() {
 	_oldRoom = 0;
 	_newRoom = _currentRoom;
 	_entryObj = 0;
+	// A game saved during the car chase or the fight plays the scene again
+	// from its first step, with the scene's bobs set up afresh.
+	ActionScene *scene = _vm->actionScene();
+	if (scene && scene->flag() != ActionScene::FLAG_STOPPED)
+		scene->prepare();
 	drawInventorySlots();
 }
 
@@ -1011,8 +1018,7 @@ void Logic::startOpeningRoom(uint16 room, const char *cutaway, int gameStateInde
 void LogicGame::openJournal() {
 	if (_vm->command())
 		_vm->command()->clear(false);
-	Journal journal(_vm, _vm->system());
-	journal.open();
+	_journal->open();
 	_vm->walk()->haltJoe();
 }
 

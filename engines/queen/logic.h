@@ -8,6 +8,7 @@
 namespace Queen {
 
 class Credits;
+class Journal;
 class QueenEngine;
 
 enum {
@@ -208,6 +209,7 @@ public:
 	void runCredits(const char *filename);
 	void endCredits();
 	bool creditsRunning() const;
+	Journal *journal() const { return _journal; }
 	void frameHook();
 
 	// False while the game data could not be read whole (a warning said why).
@@ -296,6 +298,9 @@ protected:
 	int _scene;
 	bool _tablesComplete;
 	Credits *_credits;
+	// Lives as long as the logic, so that it opens again at the page and
+	// slot the player last chose.
+	Journal *_journal;
 
 	QueenEngine *_vm;
 

@@ -234,7 +234,7 @@ bool QueenEngine::saveGame(uint16 slot, const char *description) {
 		putBE16(p, it->description);
 		putBE16(p, it->state);
 		putBE16(p, it->frame);
-		putBE16(p, it->sfxDescription);
+		putBE16(p, it->refusalDescription);
 	}
 	for (int i = 0; i < GAME_STATE_COUNT; ++i)
 		putBE16(p, _logic->gameState(i));
@@ -256,8 +256,8 @@ bool QueenEngine::saveGame(uint16 slot, const char *description) {
 		const ObjectDescription *d = _logic->objectDescription(i);
 		putBE16(p, d->object);
 		putBE16(p, d->type);
-		putBE16(p, d->lastDescription);
-		putBE16(p, d->lastSeenNumber);
+		putBE16(p, d->endDescription);
+		putBE16(p, d->lastShown);
 	}
 	_sound->saveState(p);
 
@@ -386,7 +386,7 @@ void QueenEngine::loadGame(uint16 slot) {
 		it->description = getBE16(p);
 		it->state = getBE16(p);
 		it->frame = getBE16(p);
-		it->sfxDescription = (int16)getBE16(p);
+		it->refusalDescription = (int16)getBE16(p);
 	}
 	for (int i = 0; i < GAME_STATE_COUNT; ++i)
 		_logic->gameState(i, (int16)getBE16(p));
@@ -409,8 +409,8 @@ void QueenEngine::loadGame(uint16 slot) {
 			ObjectDescription *d = _logic->objectDescription(i);
 			d->object = getBE16(p);
 			d->type = getBE16(p);
-			d->lastDescription = getBE16(p);
-			d->lastSeenNumber = getBE16(p);
+			d->endDescription = getBE16(p);
+			d->lastShown = getBE16(p);
 		}
 	}
 	byte *sp = buf + (p - buf);

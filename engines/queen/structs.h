@@ -72,13 +72,13 @@ struct ItemData {
 	uint16 description;
 	uint16 state;
 	uint16 frame;
-	int16 sfxDescription;
+	int16 refusalDescription;
 	void readFromBE(TableReader &r) {
 		name = r.readSint16();
 		description = r.readUint16();
 		state = r.readUint16();
 		frame = r.readUint16();
-		sfxDescription = r.readSint16();
+		refusalDescription = r.readSint16();
 	}
 };
 
@@ -99,13 +99,13 @@ struct GraphicData {
 struct ObjectDescription {
 	uint16 object;
 	uint16 type;
-	uint16 lastDescription;
-	uint16 lastSeenNumber;
+	uint16 endDescription;
+	uint16 lastShown;
 	void readFromBE(TableReader &r) {
 		object = r.readUint16();
 		type = r.readUint16();
-		lastDescription = r.readUint16();
-		lastSeenNumber = r.readUint16();
+		endDescription = r.readUint16();
+		lastShown = r.readUint16();
 	}
 };
 
@@ -151,10 +151,10 @@ struct WalkOffData {
 
 struct FurnitureData {
 	int16 room;
-	int16 objNum;
+	int16 graphic;
 	void readFromBE(TableReader &r) {
 		room = r.readSint16();
-		objNum = r.readSint16();
+		graphic = r.readSint16();
 	}
 };
 

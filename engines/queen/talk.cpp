@@ -599,26 +599,29 @@ int16 Talk::chooseOption() {
 			memset(_optionRow, 0, sizeof(_optionRow));
 			memset(_shownOption, 0, sizeof(_shownOption));
 			optionCount = 0;
+			// An option that starts on one of the four rows is offered even
+			// when its last lines fall below them; the down arrow leads to
+			// the rest.
 			int y = 1;
-			bool moreLines = false;
+			int linesNeeded = 0;
 			for (int i = start; i <= 4; ++i) {
 				if (!_talkString[i][0])
 					continue;
 				uint16 n = wrapOption(_talkString[i], lines);
-				if (y + n - 1 > 4) {
-					moreLines = true;
+				linesNeeded += n;
+				if (y > 4)
 					continue;
-				}
 				grid->setZone(GS_PANEL, i, 0, y * 10 - PUSHUP, english ? 319 : 302, (y + n) * 10 - PUSHUP);
 				_optionRow[i][0] = 146 + y * 10;
-				_optionRow[i][1] = n;
-				for (uint16 l = 0; l < n && y < 5; ++l, ++y)
-					display->setText(l == 0 ? 0 : OPTION_TEXT_MARGIN, 146 + y * 10, lines[l]);
+				uint16 drawn = 0;
+				for (; drawn < n && y < 5; ++drawn, ++y)
+					display->setText(drawn == 0 ? 0 : OPTION_TEXT_MARGIN, 146 + y * 10, lines[drawn]);
+				_optionRow[i][1] = drawn;
 				_shownOption[++optionCount] = i;
 			}
 			if (!english) {
 				graphics->bob(ARROW_BOB_UP)->active = start > 1;
-				graphics->bob(ARROW_BOB_DOWN)->active = moreLines;
+				graphics->bob(ARROW_BOB_DOWN)->active = linesNeeded > 4;
 			}
 			clearKeyVerb();
 		}

@@ -16,7 +16,7 @@ namespace Queen {
 
 namespace {
 
-const MovePersonData kMovePersonData[] = {
+const MovePersonData PersonWalkFrames[] = {
 	{ "COMPY", -1, -6, 1, 6, 0, 0, 0, 0, 12, 12, 1, 14 },
 	{ "DEINO", -1, -8, 1, 8, 0, 0, 0, 0, 11, 11, 1, 10 },
 	{ "FAYE", -1, -6, 1, 6, 13, 18, 7, 12, 19, 22, 2, 5 },
@@ -55,7 +55,7 @@ Walk::Walk(QueenEngine *vm)
 }
 
 const MovePersonData *Walk::findPersonWalk(const char *name) {
-	const MovePersonData *mpd = kMovePersonData;
+	const MovePersonData *mpd = PersonWalkFrames;
 	for (; strcmp(mpd->name, "*") != 0; ++mpd) {
 		if (name && *mpd->name && Common::String(mpd->name).equalsIgnoreCase(name))
 			return mpd;
@@ -114,7 +114,7 @@ void Walk::incWalkData(int16 px, int16 py, int16 x, int16 y, uint16 areaNum) {
 	pwd->areaNum = areaNum;
 }
 
-uint16 Walk::findAreaPosition(int16 *x, int16 *y, bool recalibrate) {
+uint16 Walk::nearestPointInArea(int16 *x, int16 *y, bool recalibrate) {
 	uint16 pos = 1;
 	uint32 minDist = ~0U;
 	for (uint16 i = 1; i <= _roomAreaCount; ++i) {
@@ -206,9 +206,9 @@ bool Walk::calc(uint16 oldPos, uint16 newPos, int16 oldx, int16 oldy, int16 x, i
 	if (_roomAreaCount == 0)
 		return false;
 	if (newPos == 0 || newPos > _roomAreaCount)
-		newPos = findAreaPosition(&x, &y, true);
+		newPos = nearestPointInArea(&x, &y, true);
 	if (oldPos == 0 || oldPos > _roomAreaCount)
-		oldPos = findAreaPosition(&oldx, &oldy, false);
+		oldPos = nearestPointInArea(&oldx, &oldy, false);
 
 	if (oldPos == newPos) {
 		incWalkData(oldx, oldy, x, y, newPos);

@@ -73,7 +73,7 @@ public:
 	void resetWalkSteps();
 	bool calc(uint16 oldPos, uint16 newPos, int16 oldx, int16 oldy, int16 x, int16 y);
 	bool calcPath(uint16 oldArea, uint16 newArea);
-	uint16 findAreaPosition(int16 *x, int16 *y, bool recalibrate);
+	uint16 nearestPointInArea(int16 *x, int16 *y, bool recalibrate);
 	void planJoeFrames();
 	void planPersonFrames(const MovePersonData *mpd, int direction);
 	static int16 crossingPoint(int16 a1, int16 a2, int16 b1, int16 b2, int16 last);

@@ -4,6 +4,7 @@
 #include "common/file.h"
 #include "engines/queen/command.h"
 #include "engines/queen/display.h"
+#include "engines/queen/graphics.h"
 #include "engines/queen/grid.h"
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
@@ -69,6 +70,8 @@ public:
 		strcpy(next, "C3.CUT");
 	}
 	uint32 random(uint32 max) override { return max ? randomCalls++ % (max + 1) : 0; }
+	// The logic's answer where the rig has bobs.
+	int bobForObject(uint16 obj) override { return _vm->graphics() ? _vm->logic()->bobForObject(obj) : 0; }
 
 	std::vector<int> said;  // object descriptions negative
 	int walkMode = 0;
@@ -129,6 +132,8 @@ public:
 		cmd->executeCurrentAction();
 	}
 	Queen::ObjectData *obj(int n) { return _logic->objectData(n); }
+	// Bobs for the room's objects (frames are not drawn here).
+	void withGraphics() { _graphics = new Queen::Graphics(this); }
 
 	std::unique_ptr<Recorder> hooks;
 	std::unique_ptr<Command> cmd;
@@ -492,6 +497,31 @@ TEST(QueenCommandExecute, OpenAndCloseChangeTheStateOnce) {
 	}
 }
 
+TEST(QueenCommandExecute, ARightClickRunsTheObjectsDefaultVerb) {
+	struct Case {
+		const char *what;
+		int x;
+		int16 name;
+		std::vector<int> songs;
+		int isOn;
+	} const cases[] = {
+		{ "the door opens by default", 20, 1, { 3 }, 1 },
+		{ "the lamp has no default verb: Joe walks to it", 120, 2, { 5 }, 0 },
+		{ "a door hidden meanwhile: nothing runs", 20, -1, {}, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		CommandRig rig;
+		rig.tables(section({ { Queen::VERB_OPEN, 1, 0, 3 }, { Queen::VERB_WALK_TO, 2, 0, 5 } }, {}, {}, {}, {}));
+		rig.click(c.x, 20, 2);
+		rig.obj(1)->name = c.name < 0 ? c.name : rig.obj(1)->name;
+		rig.cmd->executeCurrentAction();
+		EXPECT_EQ(c.songs, rig.hooks->songs);
+		EXPECT_EQ(c.isOn, Queen::StateWord::isOn(rig.obj(1)->state));
+		EXPECT_TRUE(rig.hooks->said.empty());
+	}
+}
+
 TEST(QueenCommandExecute, OpeningADoorOpensItsOtherSide) {
 	CommandRig rig;
 	// Door 1 leads to the lamp (a closed door of its own).
@@ -540,6 +570,20 @@ TEST(QueenCommandExecute, AreasSwitchAndObjectsAreCopied) {
 	EXPECT_EQ(77, rig.obj(1)->x);
 	EXPECT_EQ(9, rig.obj(1)->image);
 	EXPECT_EQ(2, rig.obj(1)->name);
+}
+
+TEST(QueenCommandExecute, AnObjectGivenARecordWithoutAnImageLosesItsBob) {
+	CommandRig rig;
+	rig.withGraphics();
+	rig.obj(1)->image = 4;  // the door shows a picture on its own bob
+	const int doorBob = rig.logic()->bobForObject(1);
+	ASSERT_GT(doorBob, 0);
+	rig.graphics()->bob(doorBob)->setPosition(20, 30);
+	// move Lamp: the lamp's record, which has no image, copied over the door.
+	rig.tables(section({ { 3, 2, 0, 0, 0, 1 } }, {}, { { 1, 1, 2 } }, {}, {}));
+	rig.run(Queen::VERB_MOVE, 2, 0, 2);
+	EXPECT_EQ(0, rig.obj(1)->image);
+	EXPECT_FALSE(rig.graphics()->bob(doorBob)->active);
 }
 
 TEST(QueenCommandExecute, UnmatchedSentencesGetRefusals) {
@@ -609,7 +653,7 @@ TEST(QueenCommandDescriptions, TheNextDescriptionFollowsTheType) {
 		} else {
 			EXPECT_EQ(c.expect, got);
 		}
-		EXPECT_EQ(got, d.lastSeenNumber);
+		EXPECT_EQ(got, d.lastShown);
 	}
 }
 

@@ -8,6 +8,7 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/sound.h"
+#include "engines/queen/walk.h"
 #include "test/engines/queen/cutaway_world.h"
 #include "test/engines/queen/fixture.h"
 
@@ -227,6 +228,30 @@ TEST_F(QueenCutawayTest, FileIsReadWhole) {
 	EXPECT_EQ(12, c.lastSong());
 }
 
+TEST_F(QueenCutawayTest, JoesRecordsCarryNoFramesWithOrWithoutAFade) {
+	// Joe without a frame list is a person, -1 (Joe with a fade) as much as
+	// 0: the words after his records are the next record's.
+	CutFile f;
+	for (int joe : { -1, 0 }) {
+		CutObject o;
+		o.words = objectWords(joe, 0, 1);
+		o.sentence = "*";
+		f.objects.push_back(o);
+	}
+	CutObject text;
+	text.words = objectWords(-4);
+	text.sentence = "After";
+	f.objects.push_back(text);
+	start(f);
+	Cutaway c("C1A.CUT", _engine.get());
+	ASSERT_TRUE(c.loaded());
+	EXPECT_EQ(0u, c.animCount(0));
+	EXPECT_EQ(0u, c.animCount(1));
+	EXPECT_EQ(0, c.object(1).objectNumber);
+	EXPECT_EQ(-4, c.object(2).objectNumber);
+	EXPECT_EQ("After", std::string(c.sentence(2).c_str()));
+}
+
 TEST_F(QueenCutawayTest, AZeroByteEndsACountedTextButNotItsSpace) {
 	CutFile f = fullFile();
 	f.objects[0].sentence = std::string("Sh\0wn", 5);
@@ -395,6 +420,7 @@ TEST_F(QueenCutawayTest, GameStatesApplyWhenTheirConditionHolds) {
 	f.objects = { o };
 	// Objects of the fixture: 1 shown (name 1), 2 hidden (name -2), 3 shown.
 	f.gameStates = {
+		{ 8, 0, 1, 0, 0, 2 },    // the hidden object 2 copied over object 1, which stays shown
 		{ 5, 1, -1, 0, 0, 0 },   // slot 5 holds 0: not applied
 		{ 6, 0, 2, 0, 0, 0 },    // slot 6 holds 0: object 2 appears
 		{ -7, 4, -3, 0, 0, 0 },  // sets slot 7 and hides object 3
@@ -407,6 +433,7 @@ TEST_F(QueenCutawayTest, GameStatesApplyWhenTheirConditionHolds) {
 	ASSERT_TRUE(c.loaded());
 	c.applyGameStates();
 	EXPECT_GT(logic->objectData(1)->name, 0);
+	EXPECT_EQ(2, logic->objectData(1)->name);
 	EXPECT_GT(logic->objectData(2)->name, 0);
 	EXPECT_LT(logic->objectData(3)->name, 0);
 	EXPECT_EQ(4, logic->gameState(7));
@@ -525,6 +552,26 @@ TEST_F(QueenCutawayTest, ScaleOfARecord) {
 	}
 }
 
+// Escape pressed once the scene plays: a key pressed earlier is taken by
+// the frame in which Joe turns to face the scene, as the player's would be.
+class EscapeOnceTheSceneRuns {
+public:
+	EscapeOnceTheSceneRuns(TestSystem &system, Queen::QueenEngine *engine) : _system(system) {
+		_system.setDelayHook([this, engine](uint) {
+			if (_pressed || !engine->input()->cutawayRunning())
+				return;
+			_pressed = true;
+			_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+			_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+		});
+	}
+	~EscapeOnceTheSceneRuns() { _system.setDelayHook(nullptr); }
+
+private:
+	TestSystem &_system;
+	bool _pressed = false;
+};
+
 TEST_F(QueenCutawayTest, EscapeSkipsOnlyWhatMayBeSkipped) {
 	struct Case {
 		int count;  // negative: cannot be skipped
@@ -551,10 +598,9 @@ TEST_F(QueenCutawayTest, EscapeSkipsOnlyWhatMayBeSkipped) {
 		f.quitRecords = { { 2, 2, 0, 0, 1, 0, 0 } };  // object 2 appears when skipped
 		start(f);
 		ASSERT_LT(_engine->logic()->objectData(2)->name, 0);
-		if (k.escape) {
-			_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
-			_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
-		}
+		std::unique_ptr<EscapeOnceTheSceneRuns> escape;
+		if (k.escape)
+			escape.reset(new EscapeOnceTheSceneRuns(_system, _engine.get()));
 		const int before = _system.delayCount();
 		char next[20];
 		Cutaway::run("C1A.CUT", next, _engine.get());
@@ -702,6 +748,31 @@ TEST_F(QueenCutawayWorldTest, AnObjectsAnimationPlaysOnItsOwnBobAndFrameSlot) {
 	EXPECT_EQ(joeX, bob(0)->x);
 }
 
+TEST_F(QueenCutawayWorldTest, ARecordThatMakesAPersonAnObjectGivesTheNextRecordsFrames) {
+	// The guard (a person) takes the lamp's record; the next record about
+	// him then carries frames in the file, and a text follows them.
+	CutFile f;
+	f.banks = { "CUT.BBK" };
+	CutObject copy = record(2);
+	copy.words[12] = 3;  // from object: the lamp
+	CutObject text = record(-4);
+	text.sentence = "After";
+	CutObject frames = animation(2, { { 2, 2, 0, 1, 0, 0, 50, 60, 0, 0 } });
+	frames.words[4] = 0;  // no frame list of its own: a person's record would have no frames
+	f.objects = { copy, frames, text };
+	start(f);
+	const Output o = play();
+	EXPECT_EQ(1, _logic->objectData(2)->image);
+	ASSERT_EQ(kLampBob, _logic->bobForObject(2));
+	ASSERT_EQ(kLampFrame, _logic->frameForObject(2));
+	const Queen::Bob *guard = bob(kLampBob);
+	EXPECT_EQ(50, guard->x);
+	EXPECT_EQ(60, guard->y);
+	EXPECT_EQ(kCutBankBase + 2, frameColour(kLampFrame));
+	EXPECT_FALSE(o.has("Unhandled object type"));
+	EXPECT_FALSE(o.has("records reach past the end"));
+}
+
 TEST_F(QueenCutawayWorldTest, ABobSwitchedOffWhileMovingDoesNotHoldTheScene) {
 	CutFile f;
 	f.banks = { "CUT.BBK" };
@@ -840,6 +911,34 @@ TEST_F(QueenCutawayWorldTest, AfterARoomChangeTheSceneReturnsToTheStartRoom) {
 	EXPECT_EQ(0, _logic->joeCutFacing());
 }
 
+TEST_F(QueenCutawayWorldTest, JoeStandsTheWayHeFacesBeforeTheSceneStarts) {
+	// The scene leaves Joe alone: what frame 31 shows afterwards is the
+	// standing pose he was turned to when the file was read.
+	CutFile f;
+	f.objects = { record(3) };
+	start(f);
+	struct Case {
+		uint16 facing;
+		int standingFrame;
+		bool mirrored;
+	} const cases[] = {
+		{ Queen::DIR_BACK, 5, false },
+		{ Queen::DIR_FRONT, 3, false },
+		{ Queen::DIR_LEFT, 1, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.facing);
+		_logic->joeFacing(c.facing);
+		_logic->joePrevFacing(c.facing);
+		bob(0)->xflip = !c.mirrored;
+		_engine->bankMan()->unpack(7, 31, 7);
+		play();
+		EXPECT_EQ(kStandBase + c.standingFrame, frameColour(31));
+		EXPECT_EQ(c.mirrored, bob(0)->xflip);
+		EXPECT_EQ(31, bob(0)->frameNum);
+	}
+}
+
 TEST_F(QueenCutawayWorldTest, AFullScreenSceneEndingInItsRoomBringsThePanelBack) {
 	// Room 1's picture is 200 rows high: panel mode 2 shows its bottom rows
 	// over the panel while the scene plays.
@@ -954,8 +1053,7 @@ TEST_F(QueenCutawayWorldTest, EscapeAppliesTheQuitSection) {
 	f.quitSpecialMove = 11;
 	f.lastSong = 4;
 	start(f);
-	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
-	_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+	EscapeOnceTheSceneRuns escape(_system, _engine.get());
 	const Output o = play();
 	const Queen::Bob *lamp = bob(kLampBob);
 	EXPECT_EQ(70, lamp->x);
@@ -1031,10 +1129,9 @@ TEST_F(QueenCutawayWorldTest, SongsPlayWhereTheFileNamesThem) {
 		f.objects = { text, anim };
 		f.lastSong = 903;
 		start(f);
-		if (skip) {
-			_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
-			_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
-		}
+		std::unique_ptr<EscapeOnceTheSceneRuns> escape;
+		if (skip)
+			escape.reset(new EscapeOnceTheSceneRuns(_system, _engine.get()));
 		const Output o = play();
 		EXPECT_TRUE(o.has("no song 901"));
 		EXPECT_EQ(!skip, o.has("no song 902"));
@@ -1150,8 +1247,7 @@ TEST_F(QueenCutawayWorldTest, EscapeWithBadQuitRecordsWarns) {
 	                  { 1, 0, 33, 44, 1, 1, 0 } };
 	start(f);
 	const int joeX = bob(0)->x, joeFrame = bob(0)->frameNum;
-	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
-	_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+	EscapeOnceTheSceneRuns escape(_system, _engine.get());
 	const Output out = play();
 	EXPECT_TRUE(out.has("quit section names object 99"));
 	EXPECT_TRUE(out.has("no bank name 7"));

@@ -34,7 +34,7 @@ std::vector<byte> jasBytes(const JasTables &t, JasLayout *layout) {
 			w.be16(r < t.roomSounds.size() ? t.roomSounds[r] : 0);
 	w.be16((unsigned)t.items.size());
 	for (const T::Item &i : t.items)
-		w.be16((uint16)i.name).be16(i.description).be16(i.state).be16(i.frame).be16((uint16)i.sfxDescription);
+		w.be16((uint16)i.name).be16(i.description).be16(i.state).be16(i.frame).be16((uint16)i.refusalDescription);
 	w.be16((unsigned)t.graphics.size());
 	for (const T::Graphic &g : t.graphics)
 		w.be16((uint16)g.x).be16((uint16)g.y).be16((uint16)g.firstFrame).be16((uint16)g.lastFrame).be16(g.speed);
@@ -54,7 +54,7 @@ std::vector<byte> jasBytes(const JasTables &t, JasLayout *layout) {
 		w.be16((uint16)o.entryObj).be16(o.x).be16(o.y);
 	w.be16((unsigned)t.objectDescriptions.size());
 	for (const T::ObjectDescription &d : t.objectDescriptions)
-		w.be16(d.object).be16(d.type).be16(d.lastDescription).be16(d.lastSeenNumber);
+		w.be16(d.object).be16(d.type).be16(d.endDescription).be16(d.lastShown);
 	if (layout)
 		layout->commandsAt = w.size();
 	storedTable(w, t.commands, 20, [&w](const T::CommandEntry &c) {
@@ -77,7 +77,7 @@ std::vector<byte> jasBytes(const JasTables &t, JasLayout *layout) {
 	w.be16(t.entryObj);
 	w.be16((unsigned)t.furniture.size());
 	for (const T::Furniture &f : t.furniture)
-		w.be16((uint16)f.room).be16((uint16)f.objNum);
+		w.be16((uint16)f.room).be16((uint16)f.graphic);
 	w.be16((unsigned)t.actors.size()).be16(t.actorAnims).be16(t.actorNames).be16(t.actorFiles);
 	for (const T::Actor &a : t.actors) {
 		w.be16((uint16)a.room).be16((uint16)a.bobNum).be16(a.name).be16((uint16)a.gsSlot).be16((uint16)a.gsValue);

@@ -39,7 +39,7 @@ struct JasTables {
 	struct Item {
 		int16 name;
 		uint16 description, state, frame;
-		int16 sfxDescription;
+		int16 refusalDescription;
 	};
 	struct Graphic {
 		int16 x, y, firstFrame, lastFrame;
@@ -63,7 +63,7 @@ struct JasTables {
 		uint16 x, y;
 	};
 	struct ObjectDescription {
-		uint16 object, type, lastDescription, lastSeenNumber;
+		uint16 object, type, endDescription, lastShown;
 	};
 	struct CommandEntry {
 		uint16 verb;
@@ -85,7 +85,7 @@ struct JasTables {
 		int16 command, gameStateSlot, gameStateValue, speakDescription;
 	};
 	struct Furniture {
-		int16 room, objNum;
+		int16 room, graphic;
 	};
 	struct Actor {
 		int16 room, bobNum;

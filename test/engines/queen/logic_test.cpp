@@ -202,7 +202,7 @@ TEST_F(QueenLogicTest, RoomTablesAfterTheCommands) {
 	ASSERT_TRUE(probe.readRoomTables(r));
 	EXPECT_EQ(2, probe.currentRoom());
 	EXPECT_EQ(0, probe.entryObj());
-	EXPECT_EQ(44, probe.furnitureData(1)->objNum);
+	EXPECT_EQ(44, probe.furnitureData(1)->graphic);
 	EXPECT_EQ(15, probe.actorData(1)->bankNum);  // no bank file of its own
 	EXPECT_EQ(10, probe.actorData(1)->y);
 	EXPECT_EQ(11, probe.graphicAnim(0)->keyFrame);

@@ -7,6 +7,7 @@
 #include "engines/queen/display.h"
 #include "engines/queen/graphics.h"
 #include "engines/queen/input.h"
+#include "engines/queen/journal.h"
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "test/engines/queen/scene_game.h"
@@ -168,6 +169,34 @@ TEST_F(QueenLogicVariantTest, GameJournalOpensAndHaltsJoe) {
 	EXPECT_TRUE(engine()->command()->commandText().isEmpty());
 	EXPECT_TRUE(engine()->quitRequested());
 	EXPECT_FALSE(bob(0)->moving);
+}
+
+TEST_F(QueenLogicVariantTest, TheJournalOpensAgainAtThePageAndSlotLastChosen) {
+	start("PEM10", SceneTables::small(8));
+	engine()->addCommand();
+	// Page 3 (its marker at 300, 49 to 62), then slot 5 (131, 72 to 83);
+	// quitting the program closes the panel.
+	script({ { 5000, TestSystem::mouseEvent(Common::kEventLeftButtonDown, 305, 55) },
+	         { 5100, TestSystem::mouseEvent(Common::kEventLeftButtonDown, 200, 77) },
+	         { 6000, TestSystem::simpleEvent(Common::kEventQuit) } });
+	logic()->openJournal();
+	ASSERT_EQ(3, logic()->journal()->currentPage());
+	ASSERT_EQ(5, logic()->journal()->currentSlot());
+
+	// The page marker (bob 9) stands at page 3 from the moment the journal
+	// shows.
+	const int pageMarker = 9;
+	int markerY = -1;
+	_system.setDelayHook([&](uint) {
+		if (markerY < 0 && bob(pageMarker)->active)
+			markerY = bob(pageMarker)->y;
+	});
+	script({ { 5000, TestSystem::simpleEvent(Common::kEventQuit) } });
+	logic()->openJournal();
+	_system.setDelayHook(nullptr);
+	EXPECT_EQ(3 + 3 * 15, markerY);
+	EXPECT_EQ(3, logic()->journal()->currentPage());
+	EXPECT_EQ(5, logic()->journal()->currentSlot());
 }
 
 TEST_F(QueenLogicVariantTest, StartGameFillsTheVariantsMoves) {

@@ -3,6 +3,7 @@
 #include "base/plugins.h"
 #include "common/config-manager.h"
 #include "common/fs.h"
+#include "common/savefile.h"
 #include "engines/queen/command.h"
 #include "engines/queen/display.h"
 #include "engines/queen/input.h"
@@ -12,6 +13,8 @@
 #include "test/engines/queen/fixture.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Queen {
 EnginePluginRecord *registerPlugin();
@@ -225,6 +228,53 @@ TEST_F(QueenEngineTest, SavingIsAllowedOutsideCutawaysOfTheFullGame) {
 	EXPECT_TRUE(engine->saveAllowed());
 	engine->input()->cutawayRunning(true);
 	EXPECT_FALSE(engine->saveAllowed());
+}
+
+// Saved games that are never there; it counts the slots asked for.
+class CountingSaves : public Common::SaveFileManager {
+public:
+	Common::OutSaveFile *openForSaving(const char *) override { return nullptr; }
+	Common::InSaveFile *openForLoading(const char *name) override {
+		opened.push_back(name);
+		return nullptr;
+	}
+	void listSavefiles(const char *, bool *marks, int num) override {
+		for (int i = 0; i < num; ++i)
+			marks[i] = false;
+	}
+	std::vector<std::string> opened;
+};
+
+TEST_F(QueenEngineTest, AStartSlotIsLoadedOnlyWhereSavingIsAllowed) {
+	struct Case {
+		const char *version;
+		uint32 jasVersionOffset;
+		bool loads;
+	} const cases[] = {
+		{ "PEM10", kJasVersionOffset, true },
+		{ "PE100", 72104, false },  // the demo saves nothing and loads nothing
+	};
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.version);
+		std::vector<Entry> entries = defaultEntries(c.version);
+		entries[0] = { "QUEEN.JAS", jasFile(c.version, c.jasVersionOffset) };
+		_game.writeRebuilt(c.version, entries);
+		CountingSaves saves;
+		_system.setSavefileManager(&saves);
+		conf.set("save_slot", 3, Common::ConfigManager::kTransientDomain);
+		{
+			std::unique_ptr<Queen::QueenEngine> engine(startEngineOnWrittenGame());
+			engine->input()->fastMode(true);
+			Queen::QueenEngine *running = engine.get();
+			_system.setDelayHook([running](uint) { running->quitGame(); });
+			EXPECT_EQ(0, engine->go());
+			_system.setDelayHook(nullptr);
+		}
+		_system.setSavefileManager(nullptr);
+		conf.removeKey("save_slot", Common::ConfigManager::kTransientDomain);
+		EXPECT_EQ(c.loads ? std::vector<std::string>{ "queen.s03" } : std::vector<std::string>{}, saves.opened);
+	}
 }
 
 TEST_F(QueenEngineTest, TheScreenBlanksOnlyOutsideCutawaysAfterFiveIdleMinutes) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engines/queen/actionscene.h"
 #include "engines/queen/bankman.h"
 #include "engines/queen/display.h"
 #include "engines/queen/graphics.h"
@@ -483,6 +484,25 @@ TEST_F(QueenRoomTest, RestoringASavedGameDressesAndTurnsJoe) {
 		EXPECT_EQ(_logic->currentRoom(), _logic->newRoom());
 		EXPECT_EQ(0, _logic->oldRoom());
 		EXPECT_EQ(0, _logic->entryObj());
+	}
+}
+
+TEST_F(QueenRoomTest, RestoringDuringAnActionSceneSetsUpItsBobsAgain) {
+	_logic->startGame();
+	_logic->initInventory();
+	for (uint16 flag : { Queen::ActionScene::FLAG_STOPPED, Queen::ActionScene::FLAG_PLAYING, Queen::ActionScene::FLAG_STOP_REQUESTED }) {
+		SCOPED_TRACE(flag);
+		Queen::Bob *actor = _engine->graphics()->bob(5);
+		actor->clear();
+		actor->xflip = true;
+		actor->scale = 40;
+		_engine->actionScene()->flag(flag);
+		_logic->restoreAfterLoad();
+		const bool prepared = flag != Queen::ActionScene::FLAG_STOPPED;
+		EXPECT_EQ(prepared, actor->active);
+		EXPECT_EQ(!prepared, actor->xflip);
+		EXPECT_EQ(prepared ? 100 : 40, actor->scale);
+		EXPECT_EQ(prepared, _engine->graphics()->bob(7)->active);
 	}
 }
 

@@ -5,6 +5,7 @@
 #include "common/savefile.h"
 #include "engines/queen/graphics.h"
 #include "engines/queen/grid.h"
+#include "engines/queen/input.h"
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/sound.h"
@@ -142,7 +143,7 @@ protected:
 		logic()->joeFacing(Queen::DIR_BACK);
 		logic()->puzzleAttemptCount(base & 0xFF);
 		if (logic()->numObjectDescriptions() > 0)
-			logic()->objectDescription(1)->lastSeenNumber = base + 11;
+			logic()->objectDescription(1)->lastShown = base + 11;
 	}
 	struct Snapshot {
 		uint16 slot3, room, objState, itemState, descSeen;
@@ -165,7 +166,7 @@ protected:
 		s.talked = logic()->talkSelected(85)->hasTalkedTo;
 		s.puzzle = logic()->puzzleAttemptCount();
 		if (logic()->numObjectDescriptions() > 0)
-			s.descSeen = logic()->objectDescription(1)->lastSeenNumber;
+			s.descSeen = logic()->objectDescription(1)->lastShown;
 		return s;
 	}
 
@@ -235,6 +236,40 @@ TEST_F(QueenSaveGameTest, LoadingRestoresTheSavedState) {
 	_saves.files["queen.s01"] = storedGzip(_saves.files["queen.s00"]);
 	setState(40);
 	_engine->loadGame(1);
+	EXPECT_TRUE(saved == snapshot());
+}
+
+TEST_F(QueenSaveGameTest, QuickSaveAndLoadKeysWaitForAFrameWhereSavingIsAllowed) {
+	Queen::Input *input = _engine->input();
+	input->fastMode(true);
+	input->cutawayRunning(true);
+	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_F11, 0));
+	_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_F11, 0));
+	_engine->runFrame(false);
+	_engine->runFrame(false);
+	EXPECT_EQ(0u, _saves.files.count("queen.s00"));
+	EXPECT_TRUE(input->quickSave());
+
+	input->cutawayRunning(false);
+	setState(20);
+	const Snapshot saved = snapshot();
+	_engine->runFrame(false);
+	ASSERT_EQ(1u, _saves.files.count("queen.s00"));
+	EXPECT_FALSE(input->quickSave());
+	Queen::QueenEngine::SaveHeader header;
+	delete _engine->readSaveHeader(0, &header);
+	EXPECT_STREQ("Quicksave", header.description);
+
+	// The load key waits the same way, then brings the saved state back.
+	setState(40);
+	input->cutawayRunning(true);
+	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_F6, 0));
+	_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_F6, 0));
+	_engine->runFrame(false);
+	EXPECT_EQ(40, logic()->gameState(5));
+	input->cutawayRunning(false);
+	_engine->runFrame(false);
+	EXPECT_FALSE(input->quickLoad());
 	EXPECT_TRUE(saved == snapshot());
 }
 
@@ -331,7 +366,7 @@ TEST_F(QueenSaveGameTest, VersionZeroKeepsPuzzleCounterAndDescriptions) {
 	EXPECT_EQ(20, logic()->gameState(5));
 	EXPECT_EQ(40, logic()->puzzleAttemptCount());
 	if (logic()->numObjectDescriptions() > 0) {
-		EXPECT_EQ(51, logic()->objectDescription(1)->lastSeenNumber);
+		EXPECT_EQ(51, logic()->objectDescription(1)->lastShown);
 	}
 }
 

@@ -691,6 +691,37 @@ TEST(QueenTalk, OptionsBeyondFourLinesShowTheDownArrow) {
 	}
 }
 
+TEST(QueenTalk, AnOptionStartingOnTheLastRowIsOfferedInItsPlace) {
+	// Three lines, three lines and one: the second option starts on the
+	// fourth row and is the second one offered, cut short; the third waits
+	// below the down arrow.
+	WorldRig sizing(talkTables());
+	ScriptedTalk measure(&sizing);
+	measure.lang = Common::DE_DEU;
+	char lines[5][Talk::MAX_STRING_SIZE];
+	std::string threeLines = "wordy";
+	while (measure.wrapOption(threeLines.c_str(), lines) < 3)
+		threeLines += " wordy";
+	ASSERT_EQ(3, measure.wrapOption(threeLines.c_str(), lines));
+
+	const std::vector<Line> joe = { { 0, "Hi" }, { 10, threeLines + " ask" }, { 11, threeLines + " leave" }, { 12, "Short" } };
+	std::vector<std::vector<NodeSpec> > tree = {
+		{ { 1, 0, 0, 0 }, { 10, -1, 0, 0 }, { 11, -1, 0, 0 }, { 12, -1, 0, 0 } },
+	};
+	WorldRig rig(talkTables(), { { "TEST.DOG", dogFile(tree, joe, kPersonLines) } });
+	rig.talkSpeed(30);
+	ScriptedTalk t(&rig);
+	t.lang = Common::DE_DEU;
+	t.verbs = { 15, 14 };   // no third option is shown: the first key is ignored
+	char cutaway[Talk::MAX_STRING_SIZE];
+	ASSERT_TRUE(t.load("TEST.DOG"));
+	t.runTalk(1, cutaway);
+	ASSERT_EQ(2u, t.downArrow.size());
+	EXPECT_TRUE(t.downArrow[0]);
+	ASSERT_LE(3u, t.voices.size());
+	EXPECT_EQ(" 7   bJ1", t.voices[2]);
+}
+
 TEST(QueenTalk, EnglishOptionsAreNeverSplit) {
 	WorldRig rig(talkTables());
 	ScriptedTalk t(&rig);

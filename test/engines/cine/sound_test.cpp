@@ -140,6 +140,62 @@ TEST_F(CineAdlibTest, TheStreamTicksFiftyTimesASecondAndSounds) {
 	driver.setUpdateCallback(nullptr, nullptr);
 }
 
+// Volume 0 is silence: the chip's quietest level still sounds, so the
+// driver mutes the channel. Rhythm instruments sharing a chip channel keep
+// it open while either of them is heard.
+TEST_F(CineAdlibTest, AChannelAtVolumeZeroIsSilent) {
+	RecordingDriver<Cine::AdlibSoundDriverINS> driver(mixer());
+	const int samples = driver.getRate() / 5;
+	std::vector<int16> out(samples);
+	auto peak = [&]() {
+		driver.readBuffer(out.data(), samples);
+		int p = 0;
+		for (int16 s : out)
+			p = std::max(p, abs((int)s));
+		return p;
+	};
+	AdlibInstrumentData loud = melodic();
+	loud.modulator.totalLevel = 0;
+	loud.modulator.connection = 1;
+	const Bytes data = insBytes(loud);
+	driver.setupChannel(0, data.data(), 0, 0);
+	driver.setChannelFrequency(0, 400);
+	EXPECT_EQ(0, peak()) << "melodic note at volume 0";
+	driver.setupChannel(0, data.data(), 0, 1);
+	EXPECT_GT(peak(), 0) << "the lowest volume above 0 is heard";
+	driver.setupChannel(0, data.data(), 0, 0);
+	EXPECT_EQ(0, peak()) << "a fade that reaches 0 ends in silence";
+	driver.stopChannel(0);
+
+	AdlibInstrumentData snare = loud, hihat = loud;
+	snare.mode = hihat.mode = 1;
+	snare.percussionVoice = 7;
+	hihat.percussionVoice = 10;
+	const Bytes snareData = insBytes(snare), hihatData = insBytes(hihat);
+	// The rhythm instruments take their pitch from chip channels 7 and 8,
+	// which the game's music sets up once.
+	for (int reg : { 0xA7, 0xA8 })
+		driver.writeRegister(reg, 0x57);
+	for (int reg : { 0xB7, 0xB8 })
+		driver.writeRegister(reg, 0x09);
+	driver.setupChannel(1, snareData.data(), 0, 0);
+	driver.setChannelFrequency(1, 400);
+	EXPECT_EQ(0, peak()) << "snare at volume 0";
+	driver.setupChannel(2, hihatData.data(), 0, 80);
+	driver.setChannelFrequency(2, 400);
+	EXPECT_GT(peak(), 0) << "the hi-hat on the same chip channel is heard";
+	driver.setupChannel(2, hihatData.data(), 0, 0);
+	EXPECT_EQ(0, peak()) << "both instruments of the channel at volume 0";
+	// An effect plays at full volume on a channel the music left at 0.
+	driver.stopChannel(1);
+	driver.stopChannel(2);
+	driver.setupChannel(0, data.data(), 0, 0);
+	Bytes sample(257, 0);
+	sample.insert(sample.end(), data.begin(), data.end());
+	driver.playSample(sample.data(), (int)sample.size(), 0, 0);
+	EXPECT_GT(peak(), 0) << "an effect after a silent set-up";
+}
+
 TEST(CineAdlibDeathTest, AFifthChannelIsFatal) {
 	EXPECT_EXIT({
 		Rig rig(Cine::GType_FW, Common::kPlatformPC);

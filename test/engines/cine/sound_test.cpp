@@ -311,6 +311,38 @@ TEST_F(CineMusicTest, TheFadedSetUpsCarryTheLoweredVolume) {
 	EXPECT_EQ((FakeDriver::Call { 'i', 0, 60 - 1 }), _driver.calls[0]);
 }
 
+// Through the chip: an instrument of volume 0 plays silence, the same song
+// at another volume is heard.
+TEST_F(CineMusicTest, AnInstrumentOfVolumeZeroIsSilentOnTheChip) {
+	Bundle sounds;
+	for (int volume : { 0, 60 }) {
+		PcModule module;
+		module.volumes = { volume };
+		module.instruments = { "PIANO.SON" };
+		module.orders = { 0 };
+		std::vector<PcModuleEvent> rows(256);
+		rows[0] = { 400, 1 };
+		module.patterns = { rows };
+		sounds.entries.push_back(plainEntry(volume ? "LOUD" : "QUIET", pcModuleBytes(module)));
+	}
+	AdlibInstrumentData loud = melodic();
+	loud.modulator.totalLevel = 0;
+	loud.modulator.connection = 1;
+	sounds.entries.push_back(plainEntry("PIANO.INS", insBytes(loud)));
+	_rig.game->writeFile("BASESON.SND", bundleBytes(sounds));
+
+	Audio::Mixer *mixer = _rig.system->getMixer();
+	Cine::AdlibSoundDriverINS driver(mixer);
+	Cine::PCSoundFxPlayer player(&driver);
+	const int frames = mixer->getOutputRate() / 4;
+	ASSERT_TRUE(player.load("QUIET"));
+	player.play();
+	EXPECT_EQ(0, mixPeak(mixer, frames));
+	ASSERT_TRUE(player.load("LOUD"));
+	player.play();
+	EXPECT_GT(mixPeak(mixer, frames), 0);
+}
+
 class CinePaulaTest : public ::testing::Test {
 protected:
 	Audio::Mixer *mixer() { return _rig.system->getMixer(); }

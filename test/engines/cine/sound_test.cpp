@@ -380,6 +380,33 @@ TEST_F(CinePaulaTest, EffectsStartOnTheirStepAndRepeat) {
 	EXPECT_FALSE(mixer()->hasActiveChannelOfType(Audio::SFX)) << "a one-shot sample does not start again";
 }
 
+// Each start moves the volume by its step and keeps it within 0..63: the
+// two halves of the scripts' cross-fades fall to silence and rise to full.
+TEST_F(CinePaulaTest, EachStartStepsTheVolumeWithinItsRange) {
+	Cine::PaulaSound sound(mixer(), _rig.engine.get());
+	Bytes samples(4000);
+	for (size_t i = 0; i < samples.size(); ++i)
+		samples[i] = (byte)((i % 20) < 10 ? 100 : -100);
+	const Bytes sample = amigaSampleBytes(samples);
+	auto peakAfterUpdate = [&]() {
+		sound.update();
+		return mixPeak(mixer(), 200);
+	};
+	sound.playSound(0, 400, sample.data(), (int)sample.size(), -30, 0, 63, 1);
+	const int at33 = peakAfterUpdate();
+	const int at3 = peakAfterUpdate();
+	const int at0 = peakAfterUpdate();
+	EXPECT_GT(at33, at3);
+	EXPECT_GT(at3, 0);
+	EXPECT_EQ(0, at0) << "the volume stops at 0";
+	sound.playSound(0, 400, sample.data(), (int)sample.size(), 40, 0, 0, 1);
+	const int at40 = peakAfterUpdate();
+	const int at63 = peakAfterUpdate();
+	EXPECT_GT(at63, at40);
+	EXPECT_EQ(at63, peakAfterUpdate()) << "the volume stops at 63";
+	sound.stopSound(0);
+}
+
 TEST_F(CinePaulaTest, AmigaModulesPlayFromALooseFileOrTheBundle) {
 	AmigaModule module;
 	Bytes wave(400);

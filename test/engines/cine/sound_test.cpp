@@ -140,6 +140,81 @@ TEST_F(CineAdlibTest, TheStreamTicksFiftyTimesASecondAndSounds) {
 	driver.setUpdateCallback(nullptr, nullptr);
 }
 
+// The rhythm voices, fixed notes and effects of each rule set.
+TEST_F(CineAdlibTest, RhythmFixedNotesAndEffectsFollowEachGamesRules) {
+	RecordingDriver<Cine::AdlibSoundDriverADL> adl(mixer());
+	struct RhythmCase {
+		int percussionVoice;
+		int a, b;  // registers of the voice that sounds
+		int bit;   // the rhythm bit set in 0xBD
+	} rhythm[] = {
+		// Frequency 400: n = 76, F-number 433 in block 6, no key-on.
+		{ 9, 0xA8, 0xB8, 0x04 },  // the cymbal plays on voice 8
+		{ 10, 0xA7, 0xB7, 0x08 }, // the hi-hat on voice 7
+		{ 8, 0xA8, 0xB8, 0x04 },
+	};
+	for (const RhythmCase &c : rhythm) {
+		AdlibInstrumentData ins = melodic();
+		ins.mode = 1;
+		ins.percussionVoice = c.percussionVoice;
+		const Bytes data = adlBytes(ins);
+		adl.setupChannel(1, data.data(), 0, 80);
+		adl.registers[0xBD] = 0;
+		adl.setChannelFrequency(1, 400);
+		EXPECT_EQ(433 & 0xFF, adl.registers[c.a]) << c.percussionVoice;
+		EXPECT_EQ(1 | (6 << 2), adl.registers[c.b]) << c.percussionVoice;
+		EXPECT_EQ(c.bit, adl.registers[0xBD] & c.bit) << c.percussionVoice;
+		adl.stopChannel(1);
+	}
+
+	// A fixed note replaces every note of the instrument.
+	AdlibInstrumentData fixed = melodic();
+	fixed.fixedNote = 50;
+	const Bytes fixedData = adlBytes(fixed);
+	adl.setupChannel(2, fixedData.data(), 0, 80);
+	adl.setChannelFrequency(2, 4000);
+	EXPECT_EQ(385 & 0xFF, adl.registers[0xA2]);
+	EXPECT_EQ(1 | (4 << 2) | 0x20, adl.registers[0xB2]);
+
+	// Effects: Operation Stealth plays the fixed note, or F-number 343 in
+	// block 4; Future Wars skips a 257-byte lead-in and plays 343 in block 1.
+	struct EffectCase {
+		int fixedNote, a, b;
+	} effects[] = {
+		{ 0, 343 & 0xFF, 1 | (4 << 2) | 0x20 },
+		{ 26, 385 & 0xFF, 1 | (2 << 2) | 0x20 },
+	};
+	for (const EffectCase &c : effects) {
+		AdlibInstrumentData ins = melodic();
+		ins.fixedNote = c.fixedNote;
+		const Bytes data = adlBytes(ins);
+		adl.playSample(data.data(), (int)data.size(), 3, 0);
+		EXPECT_EQ(c.a, adl.registers[0xA3]) << c.fixedNote;
+		EXPECT_EQ(c.b, adl.registers[0xB3]) << c.fixedNote;
+	}
+
+	RecordingDriver<Cine::AdlibSoundDriverINS> ins(mixer());
+	AdlibInstrumentData effect = melodic();
+	effect.carrier.totalLevel = 10;
+	Bytes sample(257, 0xEE);
+	const Bytes effectData = insBytes(effect);
+	sample.insert(sample.end(), effectData.begin(), effectData.end());
+	ins.playSample(sample.data(), (int)sample.size(), 1, 0);
+	EXPECT_EQ(0x57, ins.registers[0xA1]);
+	EXPECT_EQ(0x25, ins.registers[0xB1]);
+	EXPECT_EQ(10, ins.registers[0x44] & 63) << "full volume keeps the carrier's own level";
+	AdlibInstrumentData drum = melodic();
+	drum.mode = 1;
+	drum.percussionVoice = 6;
+	const Bytes drumData = insBytes(drum);
+	Bytes drumSample(257, 0);
+	drumSample.insert(drumSample.end(), drumData.begin(), drumData.end());
+	ins.playSample(drumSample.data(), (int)drumSample.size(), 2, 0);
+	EXPECT_EQ(0x57, ins.registers[0xA6]);
+	EXPECT_EQ(0x05, ins.registers[0xB6]);
+	EXPECT_EQ(0x10, ins.registers[0xBD] & 0x10);
+}
+
 // Volume 0 is silence: the chip's quietest level still sounds, so the
 // driver mutes the channel. Rhythm instruments sharing a chip channel keep
 // it open while either of them is heard.

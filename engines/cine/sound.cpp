@@ -105,6 +105,8 @@ AdlibSoundDriver::AdlibSoundDriver(Audio::Mixer *mixer)
 	_opl = createAdlibOPL(_sampleRate);
 	memset(_channelsVolumeTable, 0, sizeof(_channelsVolumeTable));
 	memset(_instrumentsTable, 0, sizeof(_instrumentsTable));
+	for (bool &s : _voiceSilent)
+		s = true;
 	initCard();
 	_mixer->playInputStream(Audio::Plain, &_soundHandle, this, -1, 255, 0, false, true);
 }
@@ -135,6 +137,28 @@ void AdlibSoundDriver::setRhythmBit(int voice, bool on) {
 
 int AdlibSoundDriver::scaledLevel(const AdlibRegisterSet &r, int volume) {
 	return 63 - ((63 - (r.totalLevel & 63)) * volume * 2 + 127) / 254;
+}
+
+// The chip's largest attenuation still sounds (about -47 dB), so a channel
+// set up at volume 0 (the end of a fade, a silent instrument) is muted in the
+// chip instead; the registers keep their levels. In rhythm mode the snare and
+// the hi-hat share chip channel 7, the tom and the cymbal channel 8: such a
+// channel is muted only while both of its instruments are silent (a voice
+// never set up counts as silent, as nothing keys it on).
+void AdlibSoundDriver::muteAtVolumeZero(int voice, bool silent) {
+	_voiceSilent[voice] = silent;
+	if (!_opl)
+		return;
+	int channel = voice;
+	bool muted = silent;
+	if (voice == 7 || voice == 10) {
+		channel = 7;
+		muted = _voiceSilent[7] && _voiceSilent[10];
+	} else if (voice == 8 || voice == 9) {
+		channel = 8;
+		muted = _voiceSilent[8] && _voiceSilent[9];
+	}
+	oplSetChannelMuted(_opl, channel, muted);
 }
 
 void AdlibSoundDriver::initCard() {
@@ -182,6 +206,7 @@ void AdlibSoundDriver::setupInstrument(const byte *data, int channel) {
 	const int m = kOperatorOffsets[kVoiceOperators[voice][0]];
 	const int c = kOperatorOffsets[kVoiceOperators[voice][1]];
 	const int volume = _channelsVolumeTable[channel];
+	muteAtVolumeZero(voice, volume == 0);
 	if (ins.mode == 0 || voice == kBassDrumVoice) {
 		const AdlibRegisterSet &r = ins.modulator;
 		const int level = r.fmConnection ? (r.totalLevel & 63) : scaledLevel(r, volume);

@@ -116,6 +116,9 @@ protected:
 	void setRhythmBit(int voice, bool on);
 	// The scaled total level of an operator for a channel volume.
 	static int scaledLevel(const AdlibRegisterSet &r, int volume);
+	// Mutes the chip channel of an OPL voice while every voice on it was set
+	// up at volume 0.
+	void muteAtVolumeZero(int voice, bool silent);
 
 	OplChip *_opl;
 	int _sampleRate;
@@ -125,6 +128,8 @@ protected:
 	int _channelsVolumeTable[4];
 	AdlibInstrument _instrumentsTable[4];
 	int _samplesUntilTick;
+	// Per OPL voice 0..10: last set up at volume 0.
+	bool _voiceSilent[11];
 };
 
 // Future Wars: ".INS" instruments.

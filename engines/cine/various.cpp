@@ -23,7 +23,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <vector>
 
 namespace Cine {
 
@@ -1285,6 +1284,13 @@ struct SavedNode {
 	int16 values[6];
 };
 
+// Where a list's records lie in the save data: they are read from there
+// while the list is rebuilt, so that parsing copies nothing.
+struct SavedList {
+	uint32 at;
+	uint16 count;
+};
+
 // Everything a slot file holds, read and checked before the game state is
 // touched.
 struct SavedGame {
@@ -1307,41 +1313,52 @@ struct SavedGame {
 		char partName[kAnimPartNameBytes + 1];
 		bool hadImage;
 	} anims[NUM_MAX_ANIMDATA];
-	std::vector<SavedElement> globalElements, objectElements;
-	std::vector<SavedNode> overlays, incrusts;
+	// The save data the lists below point into.
+	const byte *data;
+	uint32 size;
+	SavedList globalElements, objectElements, overlays, incrusts;
 };
 
-void readElements(SaveReader &r, std::vector<SavedElement> &out) {
-	const uint16 count = r.u16();
-	if (!r.has((uint32)count * kSaveElementSize))
+// A list's count, then count records of recordSize bytes.
+void readList(SaveReader &r, SavedList &out, uint32 recordSize) {
+	out.count = r.u16();
+	out.at = r.pos;
+	if (!r.has((uint32)out.count * recordSize)) {
+		out.count = 0;
 		return;
-	for (uint16 i = 0; i < count; ++i) {
-		SavedElement e;
-		for (int16 &v : e.stack)
-			v = r.s16();
-		for (int16 &v : e.vars)
-			v = r.s16();
-		e.cmpFlags = r.u16();
-		e.position = r.u16();
-		e.index = r.s16();
-		out.push_back(e);
 	}
+	r.pos += (uint32)out.count * recordSize;
 }
 
-void readNodes(SaveReader &r, std::vector<SavedNode> &out) {
-	const uint16 count = r.u16();
-	if (!r.has((uint32)count * kSaveNodeSize))
-		return;
-	for (uint16 i = 0; i < count; ++i) {
-		SavedNode n;
-		r.skip(8);
-		for (int16 &v : n.values)
-			v = r.s16();
-		out.push_back(n);
-	}
+SavedElement readElement(SaveReader &r) {
+	SavedElement e;
+	for (int16 &v : e.stack)
+		v = r.s16();
+	for (int16 &v : e.vars)
+		v = r.s16();
+	e.cmpFlags = r.u16();
+	e.position = r.u16();
+	e.index = r.s16();
+	return e;
+}
+
+SavedNode readNode(SaveReader &r) {
+	SavedNode n;
+	r.skip(8);
+	for (int16 &v : n.values)
+		v = r.s16();
+	return n;
+}
+
+// A reader over the records of a list.
+SaveReader listReader(const SavedGame &g, const SavedList &list) {
+	SaveReader r = { g.data, g.size, list.at, false };
+	return r;
 }
 
 bool parseSave(SaveReader &r, SavedGame &g) {
+	g.data = r.data;
+	g.size = r.size;
 	g.currentDisk = r.s16();
 	r.name(g.partName, sizeof(g.partName));
 	r.bytes(g.reservedName, kSaveFileNameSize);
@@ -1394,10 +1411,10 @@ bool parseSave(SaveReader &r, SavedGame &g) {
 		a.hadImage = flag != 0;
 	}
 	r.skip(12);
-	readElements(r, g.globalElements);
-	readElements(r, g.objectElements);
-	readNodes(r, g.overlays);
-	readNodes(r, g.incrusts);
+	readList(r, g.globalElements, kSaveElementSize);
+	readList(r, g.objectElements, kSaveElementSize);
+	readList(r, g.overlays, kSaveNodeSize);
+	readList(r, g.incrusts, kSaveNodeSize);
 	return !r.failed;
 }
 
@@ -1408,9 +1425,13 @@ enum SavedWord {
 	kWordDefaultMenuColor2
 };
 
-void appendElements(ScriptElement &head, const std::vector<SavedElement> &saved, int limit) {
-	for (uint i = 0; i < saved.size(); ++i) {
-		const SavedElement &s = saved[i];
+void appendElements(ScriptElement &head, const SavedGame &g, const SavedList &saved, int limit) {
+	SaveReader r = listReader(g, saved);
+	ScriptElement *tail = &head;
+	while (tail->next)
+		tail = tail->next;
+	for (uint16 i = 0; i < saved.count; ++i) {
+		const SavedElement s = readElement(r);
 		ScriptElement *e = new ScriptElement();
 		memcpy(e->stack, s.stack, sizeof(e->stack));
 		memcpy(e->vars, s.vars, sizeof(e->vars));
@@ -1422,10 +1443,8 @@ void appendElements(ScriptElement &head, const std::vector<SavedElement> &saved,
 		e->scriptPtr = 0;
 		e->scriptSize = 0;
 		e->next = 0;
-		ScriptElement *tail = &head;
-		while (tail->next)
-			tail = tail->next;
 		tail->next = e;
+		tail = e;
 	}
 }
 
@@ -1512,10 +1531,12 @@ void applySave(const SavedGame &g) {
 		memcpy(a.partName, s.partName, kAnimPartNameBytes);
 		a.reloadFlag = s.hadImage;
 	}
-	appendElements(globalScripts, g.globalElements, NUM_MAX_SCRIPT);
-	appendElements(objectScripts, g.objectElements, NUM_MAX_REL);
-	for (uint i = 0; i < g.overlays.size(); ++i) {
-		const int16 *v = g.overlays[i].values;
+	appendElements(globalScripts, g, g.globalElements, NUM_MAX_SCRIPT);
+	appendElements(objectScripts, g, g.objectElements, NUM_MAX_REL);
+	SaveReader overlays = listReader(g, g.overlays);
+	for (uint16 i = 0; i < g.overlays.count; ++i) {
+		const SavedNode n = readNode(overlays);
+		const int16 *v = n.values;
 		if (!nodeObjectValid(v[1], v[0])) {
 			warning("The saved game names object %d in an overlay", v[0]);
 			continue;
@@ -1527,8 +1548,13 @@ void applySave(const SavedGame &g) {
 		node->color = v[5];
 		insertOverlayBefore(node, 0);
 	}
-	for (uint i = 0; i < g.incrusts.size(); ++i) {
-		const int16 *v = g.incrusts[i].values;
+	SaveReader incrusts = listReader(g, g.incrusts);
+	BgIncrustEntry *tail = &bgIncrustList;
+	while (tail->next)
+		tail = tail->next;
+	for (uint16 i = 0; i < g.incrusts.count; ++i) {
+		const SavedNode n = readNode(incrusts);
+		const int16 *v = n.values;
 		BgIncrustEntry *e = new BgIncrustEntry();
 		e->next = 0;
 		e->objIdx = v[0];
@@ -1537,10 +1563,8 @@ void applySave(const SavedGame &g) {
 		e->y = v[3];
 		e->frame = v[4];
 		e->transColor = v[5];
-		BgIncrustEntry *tail = &bgIncrustList;
-		while (tail->next)
-			tail = tail->next;
 		tail->next = e;
+		tail = e;
 	}
 }
 
@@ -1790,27 +1814,29 @@ bool loadGameFromSlot(const char *fileName) {
 		beforeDataLoad(-1);
 		return false;
 	}
-	// A vector, which doubles as it grows: an array growing by a fixed step
-	// copied a large save over and over.
-	std::vector<byte> data;
-	byte chunk[4096];
-	for (;;) {
-		const uint32 n = in->read(chunk, sizeof(chunk));
-		data.insert(data.end(), chunk, chunk + n);
-		if (n < sizeof(chunk) || data.size() > kMaxSaveSize)
+	// One buffer of the largest size a save may have, and one byte more to
+	// tell a larger file: no copying while the file is read.
+	byte *data = new byte[kMaxSaveSize + 1];
+	uint32 size = 0;
+	while (size <= kMaxSaveSize) {
+		const uint32 n = in->read(data + size, kMaxSaveSize + 1 - size);
+		if (n == 0)
 			break;
+		size += n;
 	}
 	delete in;
 	SavedGame *saved = new SavedGame();
-	SaveReader reader = { data.size() ? &data[0] : chunk, (uint32)data.size(), 0, false };
-	if (data.size() > kMaxSaveSize || !parseSave(reader, *saved)) {
+	SaveReader reader = { data, size, 0, false };
+	if (size > kMaxSaveSize || !parseSave(reader, *saved)) {
 		warning("%s is not a whole saved game", fileName);
 		delete saved;
+		delete[] data;
 		beforeDataLoad(-1);
 		return false;
 	}
 	applySave(*saved);
 	delete saved;
+	delete[] data;
 	reloadSavedFiles();
 	return true;
 }

@@ -11,6 +11,7 @@
 #include "engines/cine/part.h"
 #include "engines/cine/script.h"
 #include "engines/cine/various.h"
+#include "engines/cine/sound.h"
 #include "test/engines/cine/data_writer.h"
 #include "test/engines/cine/rig.h"
 #include "test/support/temp_dir.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace CineFixture;
 
@@ -82,6 +84,73 @@ TEST_F(CineOpcodeTest, PlainStateOpcodes) {
 	}
 	Cine::disableSystemMenu = 0;
 	Cine::allowPlayerInput = 0;
+}
+
+// A sound object that writes down what the scripts ask of it.
+class RecordingSound : public Cine::Sound {
+public:
+	RecordingSound() : Cine::Sound(0, 0) {}
+	void loadMusic(const char *) override {}
+	void playMusic() override {}
+	void stopMusic() override { calls.push_back("stopMusic"); }
+	void fadeOutMusic() override {}
+	void playSound(int channel, int frequency, const byte *, int size, int volumeStep, int stepCount, int volume, int repeat) override {
+		char text[96];
+		snprintf(text, sizeof(text), "play %d %d %d %d %d %d %d", channel, frequency, size, volumeStep, stepCount, volume, repeat);
+		calls.push_back(text);
+	}
+	void stopSound(int channel) override { calls.push_back("stop " + std::to_string(channel)); }
+	std::vector<std::string> calls;
+};
+
+// The sample opcodes on each platform: Amiga and Atari channels below 10
+// cross-fade over a pair, DOS plays only whole frames on its AdLib.
+TEST_F(CineOpcodeTest, SamplesFollowEachPlatformsRules) {
+	enum { kSampleSlot = 5, kFreeSlot = 6 };
+	struct Case {
+		const char *what;
+		int type;
+		int32 platform;
+		int opcode, anim, channel, frequency, repeat, volume, size;
+		std::vector<std::string> expected;
+	} cases[] = {
+		{ "Amiga, channel 12, whole frame", Cine::GType_FW, Common::kPlatformAmiga, 0x77, kSampleSlot, 12, 300, 1, 80, 0xFFFF,
+		  { "play 2 300 40 0 0 63 1" } },
+		{ "Amiga cross-fade on 0 and 1", Cine::GType_FW, Common::kPlatformAmiga, 0x77, kSampleSlot, 0, 300, 0, 20, 30,
+		  { "play 0 300 30 -1 20 63 0", "play 1 300 30 1 20 0 0" } },
+		{ "Atari cross-fade on 2 and 3", Cine::GType_FW, Common::kPlatformAtariST, 0x78, kSampleSlot, 5, 300, 1, 9, 30,
+		  { "play 2 300 30 -1 9 63 1", "play 3 300 30 1 9 0 1" } },
+		{ "DOS whole frame, volume raised to 50", Cine::GType_FW, Common::kPlatformPC, 0x77, kSampleSlot, 11, 300, 1, 10, 0xFFFF,
+		  { "stopMusic", "play 1 0 40 0 0 50 0" } },
+		{ "DOS part of a frame stops the channel", Cine::GType_FW, Common::kPlatformPC, 0x77, kSampleSlot, 2, 300, 0, 200, 7,
+		  { "stopMusic", "stop 2" } },
+		{ "no frame, no sound", Cine::GType_FW, Common::kPlatformAmiga, 0x77, kFreeSlot, 12, 300, 0, 63, 0xFFFF, {} },
+		{ "Operation Stealth Amiga 0x77 reads only", Cine::GType_OS, Common::kPlatformAmiga, 0x77, kSampleSlot, 12, 300, 0, 63, 0xFFFF, {} },
+		{ "Operation Stealth DOS 0x77", Cine::GType_OS, Common::kPlatformPC, 0x77, kSampleSlot, 1, 300, 0, 63, 0xFFFF,
+		  { "stopMusic", "play 1 0 40 0 0 63 0" } },
+		{ "Operation Stealth Amiga 0x78", Cine::GType_OS, Common::kPlatformAmiga, 0x78, kSampleSlot, 1, 300, 1, 20, 0xFFFF,
+		  { "play 1 300 40 0 0 63 0" } },
+		{ "Operation Stealth DOS 0x78 plays nothing", Cine::GType_OS, Common::kPlatformPC, 0x78, kSampleSlot, 1, 300, 1, 20, 0xFFFF, {} },
+	};
+	for (const Case &c : cases) {
+		useGame(c.type, c.platform);
+		Cine::AnimDataEntry &a = Cine::animDataTable[kSampleSlot];
+		a.width = 10;
+		a.height = 4;
+		a.dataSize = 40;
+		a.ptr1 = new byte[40]();
+		RecordingSound sound;
+		Cine::g_cineSound = &sound;
+		ScriptAssembler s;
+		s.op(c.opcode).u8(c.anim).u8(c.channel).be16(c.frequency).u8(c.repeat).be16(c.volume).be16(c.size);
+		s.op(0x52).u8(30).u8(0).be16(7); // the operands were all read
+		Cine::globalVars[30] = 0;
+		run(s);
+		Cine::g_cineSound = 0;
+		EXPECT_EQ(c.expected, sound.calls) << c.what;
+		EXPECT_EQ(7, Cine::globalVars[30]) << c.what;
+		Cine::freeAnimData(kSampleSlot);
+	}
 }
 
 TEST_F(CineOpcodeTest, PaletteRotationAndRanges) {

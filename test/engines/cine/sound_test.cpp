@@ -140,6 +140,137 @@ TEST_F(CineAdlibTest, TheStreamTicksFiftyTimesASecondAndSounds) {
 	driver.setUpdateCallback(nullptr, nullptr);
 }
 
+// The rhythm voices, fixed notes and effects of each rule set.
+TEST_F(CineAdlibTest, RhythmFixedNotesAndEffectsFollowEachGamesRules) {
+	RecordingDriver<Cine::AdlibSoundDriverADL> adl(mixer());
+	struct RhythmCase {
+		int percussionVoice;
+		int a, b;  // registers of the voice that sounds
+		int bit;   // the rhythm bit set in 0xBD
+	} rhythm[] = {
+		// Frequency 400: n = 76, F-number 433 in block 6, no key-on.
+		{ 9, 0xA8, 0xB8, 0x04 },  // the cymbal plays on voice 8
+		{ 10, 0xA7, 0xB7, 0x08 }, // the hi-hat on voice 7
+		{ 8, 0xA8, 0xB8, 0x04 },
+	};
+	for (const RhythmCase &c : rhythm) {
+		AdlibInstrumentData ins = melodic();
+		ins.mode = 1;
+		ins.percussionVoice = c.percussionVoice;
+		const Bytes data = adlBytes(ins);
+		adl.setupChannel(1, data.data(), 0, 80);
+		adl.registers[0xBD] = 0;
+		adl.setChannelFrequency(1, 400);
+		EXPECT_EQ(433 & 0xFF, adl.registers[c.a]) << c.percussionVoice;
+		EXPECT_EQ(1 | (6 << 2), adl.registers[c.b]) << c.percussionVoice;
+		EXPECT_EQ(c.bit, adl.registers[0xBD] & c.bit) << c.percussionVoice;
+		adl.stopChannel(1);
+	}
+
+	// A fixed note replaces every note of the instrument.
+	AdlibInstrumentData fixed = melodic();
+	fixed.fixedNote = 50;
+	const Bytes fixedData = adlBytes(fixed);
+	adl.setupChannel(2, fixedData.data(), 0, 80);
+	adl.setChannelFrequency(2, 4000);
+	EXPECT_EQ(385 & 0xFF, adl.registers[0xA2]);
+	EXPECT_EQ(1 | (4 << 2) | 0x20, adl.registers[0xB2]);
+
+	// Effects: Operation Stealth plays the fixed note, or F-number 343 in
+	// block 4; Future Wars skips a 257-byte lead-in and plays 343 in block 1.
+	struct EffectCase {
+		int fixedNote, a, b;
+	} effects[] = {
+		{ 0, 343 & 0xFF, 1 | (4 << 2) | 0x20 },
+		{ 26, 385 & 0xFF, 1 | (2 << 2) | 0x20 },
+	};
+	for (const EffectCase &c : effects) {
+		AdlibInstrumentData ins = melodic();
+		ins.fixedNote = c.fixedNote;
+		const Bytes data = adlBytes(ins);
+		adl.playSample(data.data(), (int)data.size(), 3, 0);
+		EXPECT_EQ(c.a, adl.registers[0xA3]) << c.fixedNote;
+		EXPECT_EQ(c.b, adl.registers[0xB3]) << c.fixedNote;
+	}
+
+	RecordingDriver<Cine::AdlibSoundDriverINS> ins(mixer());
+	AdlibInstrumentData effect = melodic();
+	effect.carrier.totalLevel = 10;
+	Bytes sample(257, 0xEE);
+	const Bytes effectData = insBytes(effect);
+	sample.insert(sample.end(), effectData.begin(), effectData.end());
+	ins.playSample(sample.data(), (int)sample.size(), 1, 0);
+	EXPECT_EQ(0x57, ins.registers[0xA1]);
+	EXPECT_EQ(0x25, ins.registers[0xB1]);
+	EXPECT_EQ(10, ins.registers[0x44] & 63) << "full volume keeps the carrier's own level";
+	AdlibInstrumentData drum = melodic();
+	drum.mode = 1;
+	drum.percussionVoice = 6;
+	const Bytes drumData = insBytes(drum);
+	Bytes drumSample(257, 0);
+	drumSample.insert(drumSample.end(), drumData.begin(), drumData.end());
+	ins.playSample(drumSample.data(), (int)drumSample.size(), 2, 0);
+	EXPECT_EQ(0x57, ins.registers[0xA6]);
+	EXPECT_EQ(0x05, ins.registers[0xB6]);
+	EXPECT_EQ(0x10, ins.registers[0xBD] & 0x10);
+}
+
+// Volume 0 is silence: the chip's quietest level still sounds, so the
+// driver mutes the channel. Rhythm instruments sharing a chip channel keep
+// it open while either of them is heard.
+TEST_F(CineAdlibTest, AChannelAtVolumeZeroIsSilent) {
+	RecordingDriver<Cine::AdlibSoundDriverINS> driver(mixer());
+	const int samples = driver.getRate() / 5;
+	std::vector<int16> out(samples);
+	auto peak = [&]() {
+		driver.readBuffer(out.data(), samples);
+		int p = 0;
+		for (int16 s : out)
+			p = std::max(p, abs((int)s));
+		return p;
+	};
+	AdlibInstrumentData loud = melodic();
+	loud.modulator.totalLevel = 0;
+	loud.modulator.connection = 1;
+	const Bytes data = insBytes(loud);
+	driver.setupChannel(0, data.data(), 0, 0);
+	driver.setChannelFrequency(0, 400);
+	EXPECT_EQ(0, peak()) << "melodic note at volume 0";
+	driver.setupChannel(0, data.data(), 0, 1);
+	EXPECT_GT(peak(), 0) << "the lowest volume above 0 is heard";
+	driver.setupChannel(0, data.data(), 0, 0);
+	EXPECT_EQ(0, peak()) << "a fade that reaches 0 ends in silence";
+	driver.stopChannel(0);
+
+	AdlibInstrumentData snare = loud, hihat = loud;
+	snare.mode = hihat.mode = 1;
+	snare.percussionVoice = 7;
+	hihat.percussionVoice = 10;
+	const Bytes snareData = insBytes(snare), hihatData = insBytes(hihat);
+	// The rhythm instruments take their pitch from chip channels 7 and 8,
+	// which the game's music sets up once.
+	for (int reg : { 0xA7, 0xA8 })
+		driver.writeRegister(reg, 0x57);
+	for (int reg : { 0xB7, 0xB8 })
+		driver.writeRegister(reg, 0x09);
+	driver.setupChannel(1, snareData.data(), 0, 0);
+	driver.setChannelFrequency(1, 400);
+	EXPECT_EQ(0, peak()) << "snare at volume 0";
+	driver.setupChannel(2, hihatData.data(), 0, 80);
+	driver.setChannelFrequency(2, 400);
+	EXPECT_GT(peak(), 0) << "the hi-hat on the same chip channel is heard";
+	driver.setupChannel(2, hihatData.data(), 0, 0);
+	EXPECT_EQ(0, peak()) << "both instruments of the channel at volume 0";
+	// An effect plays at full volume on a channel the music left at 0.
+	driver.stopChannel(1);
+	driver.stopChannel(2);
+	driver.setupChannel(0, data.data(), 0, 0);
+	Bytes sample(257, 0);
+	sample.insert(sample.end(), data.begin(), data.end());
+	driver.playSample(sample.data(), (int)sample.size(), 0, 0);
+	EXPECT_GT(peak(), 0) << "an effect after a silent set-up";
+}
+
 TEST(CineAdlibDeathTest, AFifthChannelIsFatal) {
 	EXPECT_EXIT({
 		Rig rig(Cine::GType_FW, Common::kPlatformPC);
@@ -255,6 +386,38 @@ TEST_F(CineMusicTest, TheFadedSetUpsCarryTheLoweredVolume) {
 	EXPECT_EQ((FakeDriver::Call { 'i', 0, 60 - 1 }), _driver.calls[0]);
 }
 
+// Through the chip: an instrument of volume 0 plays silence, the same song
+// at another volume is heard.
+TEST_F(CineMusicTest, AnInstrumentOfVolumeZeroIsSilentOnTheChip) {
+	Bundle sounds;
+	for (int volume : { 0, 60 }) {
+		PcModule module;
+		module.volumes = { volume };
+		module.instruments = { "PIANO.SON" };
+		module.orders = { 0 };
+		std::vector<PcModuleEvent> rows(256);
+		rows[0] = { 400, 1 };
+		module.patterns = { rows };
+		sounds.entries.push_back(plainEntry(volume ? "LOUD" : "QUIET", pcModuleBytes(module)));
+	}
+	AdlibInstrumentData loud = melodic();
+	loud.modulator.totalLevel = 0;
+	loud.modulator.connection = 1;
+	sounds.entries.push_back(plainEntry("PIANO.INS", insBytes(loud)));
+	_rig.game->writeFile("BASESON.SND", bundleBytes(sounds));
+
+	Audio::Mixer *mixer = _rig.system->getMixer();
+	Cine::AdlibSoundDriverINS driver(mixer);
+	Cine::PCSoundFxPlayer player(&driver);
+	const int frames = mixer->getOutputRate() / 4;
+	ASSERT_TRUE(player.load("QUIET"));
+	player.play();
+	EXPECT_EQ(0, mixPeak(mixer, frames));
+	ASSERT_TRUE(player.load("LOUD"));
+	player.play();
+	EXPECT_GT(mixPeak(mixer, frames), 0);
+}
+
 class CinePaulaTest : public ::testing::Test {
 protected:
 	Audio::Mixer *mixer() { return _rig.system->getMixer(); }
@@ -290,6 +453,33 @@ TEST_F(CinePaulaTest, EffectsStartOnTheirStepAndRepeat) {
 	sound.stopSound(2);
 	sound.update();
 	EXPECT_FALSE(mixer()->hasActiveChannelOfType(Audio::SFX)) << "a one-shot sample does not start again";
+}
+
+// Each start moves the volume by its step and keeps it within 0..63: the
+// two halves of the scripts' cross-fades fall to silence and rise to full.
+TEST_F(CinePaulaTest, EachStartStepsTheVolumeWithinItsRange) {
+	Cine::PaulaSound sound(mixer(), _rig.engine.get());
+	Bytes samples(4000);
+	for (size_t i = 0; i < samples.size(); ++i)
+		samples[i] = (byte)((i % 20) < 10 ? 100 : -100);
+	const Bytes sample = amigaSampleBytes(samples);
+	auto peakAfterUpdate = [&]() {
+		sound.update();
+		return mixPeak(mixer(), 200);
+	};
+	sound.playSound(0, 400, sample.data(), (int)sample.size(), -30, 0, 63, 1);
+	const int at33 = peakAfterUpdate();
+	const int at3 = peakAfterUpdate();
+	const int at0 = peakAfterUpdate();
+	EXPECT_GT(at33, at3);
+	EXPECT_GT(at3, 0);
+	EXPECT_EQ(0, at0) << "the volume stops at 0";
+	sound.playSound(0, 400, sample.data(), (int)sample.size(), 40, 0, 0, 1);
+	const int at40 = peakAfterUpdate();
+	const int at63 = peakAfterUpdate();
+	EXPECT_GT(at63, at40);
+	EXPECT_EQ(at63, peakAfterUpdate()) << "the volume stops at 63";
+	sound.stopSound(0);
 }
 
 TEST_F(CinePaulaTest, AmigaModulesPlayFromALooseFileOrTheBundle) {

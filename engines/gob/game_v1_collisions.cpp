@@ -268,6 +268,10 @@ void Game_v1::runAreaHandler(int16 index, bool enter) {
 		_vm->_inter->writeVariable(kVarReportedArea, (uint32)(enter ? -number : number));
 	}
 	const uint16 block = enter ? area.funcEnter : area.funcLeave;
+	if (!block)
+		return;
+	// Only a block that runs can change the variables the rectangles
+	// follow, or push the areas away.
 	if (laterAreaRules())
 		runBlockHandler(block);
 	else

@@ -293,6 +293,35 @@ TEST_F(GobGameV2Test, AreasOfTheReportedRangeTellTheScriptWhenTheMouseEntersAndL
 	EXPECT_EQ(5u, inter().variable(17));
 }
 
+TEST_F(GobGameV2Test, EnteringAnAreaWithoutAHandlerLeavesTheRectanglesAndTheHandlersPushAlone) {
+	// The second area follows variable 30; only a handler that runs may
+	// move it, and the flag that tells a collision block its handler runs
+	// stays as it was.
+	Gob::Game &g = game();
+	TotFile tot;
+	tot.version = '2';
+	tot.script = join({ expr({ var(30) }), expr({ imm(50) }), expr({ imm(20) }), expr({ imm(20) }) });
+	_rig.game->writeFile("room.tot", writeTot(tot));
+	load("room.tot");
+	g.clearCollisions();
+	g.addNewCollision((int16)0x8000, 40, 40, 49, 49, 0, 0x41, 0, 0);
+	const int16 moved = g.addNewCollision((int16)0x8001, 0, 50, 19, 69, 2, 0x42, 0, 0);
+	g._areas[moved].funcRect = (uint16)totScriptOffset();
+	inter().writeVariable(30, 100);
+	g._pushFromHandler = 1;
+	_rig.engine->_draw->_cursorIndex = -1;
+	_rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 45, 45));
+	_rig.engine->_util->processInput();
+	Gob::Global &global = *_rig.engine->_global;
+	global._interMouseX = global._interMouseY = 45;
+
+	g.checkCollisions(1, -1, nullptr, nullptr);
+	EXPECT_EQ(0x41, g._hoverKey) << "the mouse is over the first area";
+	EXPECT_EQ(0, g._areas[moved].left);
+	EXPECT_EQ(1, g._pushFromHandler);
+	g._pushFromHandler = 0;
+}
+
 } // End of anonymous namespace
 
 namespace {

@@ -199,12 +199,20 @@ void Game_v1::popCollision() {
 		_hoverId = _savedHovers[_areaStackDepth].id;
 		_hoverIndex = _savedHovers[_areaStackDepth].index;
 	}
-	int first = 0;
-	while (first < areaCount() && _areas[first].left != -1)
-		first++;
+	// The areas come back into the free records from the first one on; a
+	// record still in use (an area that stayed while the others were
+	// pushed) keeps its area.
 	const Collision *saved = _areaStack[_areaStackDepth];
-	for (int i = 0; i < count && first + i < areaCount(); i++)
-		_areas[first + i] = saved[i];
+	int to = 0;
+	for (int i = 0; i < count; i++) {
+		while (to < areaCount() && _areas[to].left != -1)
+			to++;
+		if (to >= areaCount()) {
+			warning("Game_v1::popCollision(): no room for %d of the areas", count - i);
+			break;
+		}
+		_areas[to++] = saved[i];
+	}
 	delete[] _areaStack[_areaStackDepth];
 	_areaStack[_areaStackDepth] = 0;
 }

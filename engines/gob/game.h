@@ -359,7 +359,6 @@ private:
 	int16 firstBlockAreaWith(const std::function<bool(const Collision &)> &test) const;
 	// Areas first..last lose their disabled bit and run block both ways.
 	void enableAreas(uint16 first, uint16 last, uint16 block);
-	void storeMouseState();
 
 	// One TOT of the chain: loads it, runs its script and frees it again;
 	// true when the script named the next one.

@@ -287,6 +287,8 @@ void Game_v1::runAreaHandler(int16 index, bool enter) {
 }
 
 void Game_v1::runBlockHandler(uint16 offset) {
+	if (!offset)
+		return;
 	const int16 depth = _areaStackDepth;
 	_pushFromHandler = 1;
 	runHandler(offset);
@@ -462,14 +464,6 @@ int16 Game_v1::firstBlockAreaWith(const std::function<bool(const Collision &)> &
 			return i;
 	}
 	return -1;
-}
-
-void Game_v1::storeMouseState() {
-	Global &global = *_vm->_global;
-	Inter &inter = *_vm->_inter;
-	inter.writeVariable(kVarMouseX, (uint32)(int32)global._interMouseX);
-	inter.writeVariable(kVarMouseY, (uint32)(int32)global._interMouseY);
-	inter.writeVariable(kVarMouseButtons, (uint32)(int32)_buttonState);
 }
 
 void Game_v1::enableAreas(uint16 first, uint16 last, uint16 block) {
@@ -708,22 +702,25 @@ void Game_v1::collisionsBlock() {
 					continue;
 				_clickedId = _areas[index].id;
 				_clickedIndex = index;
-				storeMouseState();
+				inter.storeMouse();
 				if (!later || inter.variable(kVarAreaValue) == 0) {
 					inter.writeVariable(kVarAreaValue, (uint32)valueOf(_areas[index]));
-					const uint32 before = util.getTime();
-					const int16 clickedId = _clickedId, clickedIndex = _clickedIndex;
-					runBlockHandler(_areas[index].funcLeave);
-					if (later) {
-						_clickedId = clickedId;
-						_clickedIndex = clickedIndex;
-						inter.animPalette();
+					if (_areas[index].funcLeave) {
+						const uint32 before = util.getTime();
+						const int16 clickedId = _clickedId, clickedIndex = _clickedIndex;
+						runBlockHandler(_areas[index].funcLeave);
+						if (later) {
+							_clickedId = clickedId;
+							_clickedIndex = clickedIndex;
+							inter.animPalette();
+						}
+						// The handler's time counts against the limit.
+						const int32 took = (int32)(util.getTime() - before);
+						int32 limit = MAX<int32>((int32)timeLimit - took, kMinHandlerLimit);
+						if (later)
+							limit = MIN<int32>(limit, timeLimit);
+						timeLimit = (int16)limit;
 					}
-					const int32 took = (int32)(util.getTime() - before);
-					int32 limit = MAX<int32>((int32)timeLimit - took, kMinHandlerLimit);
-					if (later)
-						limit = MIN<int32>(limit, timeLimit);
-					timeLimit = (int16)limit;
 					if (inter.variable(kVarAreaValue) == 0) {
 						_clickedId = 0;
 						continue;
@@ -740,7 +737,7 @@ void Game_v1::collisionsBlock() {
 		const Collision &area = _areas[chosen];
 		if (area.funcLeave != 0)
 			break;
-		storeMouseState();
+		inter.storeMouse();
 		inter.writeVariable(kVarAreaValue, (uint32)valueOf(area));
 		runBlockHandler(area.funcEnter);
 		inter.writeVariable(kVarAreaValue, 0);
@@ -754,7 +751,7 @@ void Game_v1::collisionsBlock() {
 		draw.blitCursor();
 	const byte *next = 0;
 	if (!inter._endOfScript && chosen >= 0) {
-		storeMouseState();
+		inter.storeMouse();
 		if (inter.variable(kVarAreaValue) == 0)
 			inter.writeVariable(kVarAreaValue, (uint32)valueOf(_areas[chosen]));
 		const uint16 leave = _areas[chosen].funcLeave;

@@ -1,9 +1,12 @@
 // The first version's collision areas: its full table of 250, the areas of
 // a collision block saved and brought back by the stack, and the waits
-// that end at once, on a click the mouse does not handle and on a limit.
+// that end at once, on a click the mouse does not handle and on a limit;
+// and the text fields of both versions: moving between them by keys, and
+// the time budget of an edit.
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/events.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
@@ -11,12 +14,15 @@
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/util.h"
+#include "engines/gob/video.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <string>
 #include <vector>
 
 using namespace GobFixture;
@@ -30,6 +36,8 @@ Bytes mark(int16 digit) {
 
 class GobCollisionV1Test : public ::testing::Test {
 protected:
+	explicit GobCollisionV1Test(Version version = kVersion1) : _rig(version) {}
+
 	void SetUp() override {
 		ASSERT_NE(nullptr, _rig.engine);
 		Gob::Game &g = game();
@@ -217,5 +225,122 @@ TEST_F(GobCollisionV1Test, ALimitEndsTheWaitWithNothingChosenOnceItsTimeHasPasse
 	EXPECT_EQ(0, id);
 	EXPECT_EQ(0, index);
 }
+
+// The fields of a block, kind 3, ten characters wide, their texts in
+// variables 30 onwards; the keys come one at each poll.
+class GobFieldTest : public GobCollisionV1Test, public ::testing::WithParamInterface<Version> {
+protected:
+	GobFieldTest() : GobCollisionV1Test(GetParam()) {}
+
+	void SetUp() override {
+		GobCollisionV1Test::SetUp();
+		_rig.engine->_draw->_fonts[0] = loadFont(solidLetFont('A', 'z'));
+	}
+	void TearDown() override {
+		Gob::Draw &draw = *_rig.engine->_draw;
+		delete draw._fonts[0];
+		draw._fonts[0] = nullptr;
+		GobCollisionV1Test::TearDown();
+	}
+
+	void addFields(int count) {
+		const int16 w = _rig.engine->_draw->_fonts[0]->glyphWidth;
+		for (int i = 0; i < count; i++) {
+			const int16 top = (int16)(20 + 20 * i);
+			game().addNewCollision((int16)(0x8000 + i), 20, top, (int16)(20 + 10 * w - 1), (int16)(top + 9), 3,
+			                       (int16)((30 + i) * 4), 0, 0);
+			_fields[i].font = 0;
+			_fields[i].bgColor = 0;
+			_fields[i].textColor = 15;
+			_fields[i].answers = 0;
+		}
+		_count = (int16)count;
+	}
+
+	int16 edit(int16 time, const std::vector<Common::Event> &keys) {
+		// A while after the keys run out the player quits, so that an
+		// edit that never ends still returns.
+		size_t next = 0;
+		int idle = 0;
+		_rig.system->setDelayHook([&](uint) {
+			if (_rig.system->pendingEventCount() != 0)
+				return;
+			if (next < keys.size())
+				_rig.system->pushEvent(keys[next++]);
+			else if (++idle > 1000)
+				_rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		});
+		int16 id = -1, index = -1;
+		const int16 key = game().editInputAreas(time, _count, &curPos, _fields, &id, &index);
+		_rig.system->setDelayHook(nullptr);
+		quit = _rig.engine->_quitRequested;
+		_rig.engine->_quitRequested = false;
+		return key;
+	}
+
+	std::string text(int field) {
+		char buffer[64];
+		inter().readVarString((30 + field) * 4, buffer, sizeof(buffer));
+		return buffer;
+	}
+
+	// The platform gives the arrows their key codes as characters, the
+	// function keys codes of their own.
+	static Common::Event press(int keycode) {
+		const uint16 ascii = keycode == Common::KEYCODE_F1 ? (uint16)Common::ASCII_F1 : (uint16)keycode;
+		return TestSystem::keyDown(keycode, ascii);
+	}
+
+	int16 curPos = 0;
+	bool quit = false;
+	Gob::Game::FieldDesc _fields[3];
+	int16 _count = 0;
+};
+
+TEST_P(GobFieldTest, RightAtTheEndGoesDownAndEnterGoesRoundTheFields) {
+	addFields(3);
+	const int16 key = edit(0, { press('A'), press(Common::KEYCODE_RIGHT), press('B'),
+	                            press(Common::KEYCODE_RETURN), press('C'), press(Common::KEYCODE_RETURN),
+	                            press('D'), press(Common::KEYCODE_F1) });
+	EXPECT_EQ(0x3B00, key) << "a function key ends the editing";
+	EXPECT_EQ(0, curPos);
+	EXPECT_EQ("AD", text(0));
+	EXPECT_EQ("B", text(1));
+	EXPECT_EQ("C", text(2));
+}
+
+TEST_P(GobFieldTest, EnterEndsTheEditingOfASingleField) {
+	addFields(1);
+	EXPECT_EQ(0x1C0D, edit(0, { press('A'), press(Common::KEYCODE_RETURN) }));
+	EXPECT_EQ("A", text(0));
+}
+
+TEST_P(GobFieldTest, TheTimeBudgetEndsTheEditByTheWaitsOfItsVersion) {
+	// The first version counts every 300-ms wait, the later ones every
+	// blink cycle of two waits as 600 ms.
+	struct Case {
+		int16 budget;
+		uint32 v1Millis, laterMillis;
+	} cases[] = {
+		{ 1000, 1200, 1200 },
+		{ 700, 900, 1200 },
+	};
+	addFields(1);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.budget);
+		const uint32 start = _rig.system->getMillis();
+		EXPECT_EQ(0, edit(c.budget, {}));
+		EXPECT_FALSE(quit);
+		const uint32 took = _rig.system->getMillis() - start;
+		const uint32 expected = GetParam() == kVersion1 ? c.v1Millis : c.laterMillis;
+		EXPECT_GE(took, expected);
+		EXPECT_LT(took, expected + 150);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, GobFieldTest, ::testing::Values(kVersion1, kVersion2),
+                         [](const ::testing::TestParamInfo<Version> &info) {
+	                         return info.param == kVersion1 ? std::string("Version1") : std::string("Version2");
+                         });
 
 } // End of anonymous namespace

@@ -598,11 +598,11 @@ TEST_F(GobGameTest, TheFirstScriptsVariablesAreCountedFromItsUnpackedBytes) {
 	}
 }
 
-TEST_F(GobGameTest, AMusicDriverGivesTheGameItsAdlibPlayer) {
+TEST_F(GobGameTest, TheFirstVersionsPcReleasePlaysNoAdlibMusicWhateverTheDriver) {
 	struct Case {
 		const char *driver;
 		bool player;
-	} cases[] = { { "adlib", true }, { "null", false } };
+	} cases[] = { { "adlib", false }, { "null", false } };
 	for (const Case &c : cases) {
 		TotFile intro;
 		intro.script = block({ pause(50) });
@@ -616,15 +616,18 @@ TEST_F(GobGameTest, AMusicDriverGivesTheGameItsAdlibPlayer) {
 	}
 }
 
-TEST(GobMusic, AdlibMusicIsForThePcAndMacintoshReleasesButBargonAttack) {
+TEST(GobMusic, AdlibMusicIsForTheLaterPcReleasesAndTheFirstVersionsMacintoshOne) {
 	struct Case {
 		uint32 features;
 		int32 platform;
 		bool noMusic, player;
 	} cases[] = {
-		{ 0x01, Common::kPlatformPC, false, true },
-		{ 0x41, Common::kPlatformPC, false, true },
+		{ 0x01, Common::kPlatformPC, false, false },
+		{ 0x41, Common::kPlatformPC, false, false },
+		{ 0x21, Common::kPlatformPC, false, false },
 		{ 0x01, Common::kPlatformMacintosh, false, true },
+		{ 0x01, Common::kPlatformMacintosh, true, false },
+		{ 0x02, Common::kPlatformMacintosh, false, true },
 		{ 0x01, Common::kPlatformAmiga, false, false },
 		{ 0x02, Common::kPlatformAtariST, false, false },
 		{ 0x02, Common::kPlatformPC, false, true },

@@ -266,6 +266,45 @@ TEST(GobEngineStart, LaterVersionsShowTheLogoVideoAndRunTheirFirstScript) {
 	}
 }
 
+TEST(GobEngineStart, TheConfiguredCdDriveIsOpenedUnlessItIsNegative) {
+	struct Case {
+		const char *cdrom; // null: not configured (the default 0)
+		int opened;
+	} cases[] = { { nullptr, 0 }, { "1", 1 }, { "-1", -1 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.cdrom ? c.cdrom : "default");
+		TempGameDir dir("gob");
+		writeFiles(dir, { "intro.stk", "gob.lic" });
+		configureTarget(dir, "gob");
+		if (c.cdrom)
+			Common::ConfigManager::instance().set("cdrom", c.cdrom, "gobtest");
+		// A system of its own: the shared one remembers the drive of the
+		// games before.
+		TestSystem system(320, 200);
+		std::unique_ptr<Audio::Mixer> mixer(new Audio::Mixer());
+		system.setMixer(mixer.get());
+		{
+			GameDriver driver(system);
+			Gob::GobEngine *engine =
+			    static_cast<Gob::GobEngine *>(driver.start(Gob::registerPlugin, dir.path()));
+			ASSERT_NE(nullptr, engine) << driver.lastError();
+			EXPECT_EQ(c.opened, system.openedCDDrive());
+			driver.endEngine();
+		}
+		system.setMixer(nullptr);
+	}
+}
+
+TEST(GobEngineDeathTest, ARowWithoutAVersionBitIsFatalAtInit) {
+	TempGameDir dir("gob");
+	writeFiles(dir, { "intro.stk", "gob.lic" });
+	configureTarget(dir, "gob");
+	Gob::GobEngine engine(&gobSystem());
+	// The Woodruff rows: found, but no engine version plays them.
+	engine._features = 0x08;
+	EXPECT_DEATH(engine.initDetected(), "GobEngine::init\\(\\): Unknown version of game engine");
+}
+
 TEST(GobEngineDeathTest, UnsupportedVideoModesAreFatal) {
 	TempGameDir dir("gob");
 	writeFiles(dir, { "intro.stk", "gob.lic" });

@@ -751,6 +751,37 @@ TEST_F(GobCollisionTest, ATimeLimitRunsTheNamedAreasHandlerUntilItSetsAValue) {
 	EXPECT_EQ(9, value);
 }
 
+TEST_F(GobCollisionTest, WhenTheTimeRunsOutTheBlockPicksItsNamedAreaOrTheIdleOneAfterAValue) {
+	// The first area is a hover area whose entering sets variable 16: the
+	// time-out then picks the idle choice in place of the named one.
+	struct Case {
+		const char *what;
+		byte timeLimit, pickAtTimeOut, pickWhenIdle;
+		bool hover;
+		int32 marks;
+	} cases[] = {
+		{ "the first area, after a second", 1, 0, 0, false, 1 },
+		{ "the named area", 50, 2, 0, false, 2 },
+		{ "the idle choice once a handler gave a value", 200, 2, 3, true, 93 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		CollisionBlock screen;
+		screen.timeLimit = c.timeLimit;
+		screen.pickAtTimeOut = c.pickAtTimeOut;
+		screen.pickWhenIdle = c.pickWhenIdle;
+		const Bytes giveValue = cmd(0, 9, { var(16), expr({ imm(1) }) });
+		screen.areas = { area(0, 10, 10, block({ mark(9), giveValue }), block({ mark(1), pause(10) })),
+			             area(2, 50, 10, {}, block({ mark(2), pause(10) })),
+			             area(2, 100, 100, {}, block({ mark(3), pause(10) })) };
+		std::vector<GameDriver::Step> steps;
+		if (c.hover)
+			steps.push_back(_driver.whenIdle([this] { _driver.moveMouse(15, 15); }));
+		playScreen(screen, steps);
+		EXPECT_EQ(c.marks, marks);
+	}
+}
+
 } // End of anonymous namespace
 
 namespace {

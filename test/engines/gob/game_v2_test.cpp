@@ -250,6 +250,65 @@ TEST_F(GobGameV2Test, AreasReplaceTheirIdMoveFromTwentyUpAndKeepTheHoverPerLevel
 	}
 }
 
+TEST_F(GobGameV2Test, TheMouseAtAnEdgeScrollsAWideScreenByHalfTheCursorOrWhatIsLeft) {
+	// A 640 x 400 surface behind the 320 x 200 window, a 16-pixel cursor.
+	Gob::Game &g = game();
+	Gob::Draw &draw = *_rig.engine->_draw;
+	Gob::Video &video = *_rig.engine->_video;
+	Gob::Global &global = *_rig.engine->_global;
+	const int16 oldMode = global._videoMode, oldWidth = video._surfWidth, oldHeight = video._surfHeight;
+	struct Case {
+		const char *what;
+		int16 x, y, startX, startY;
+		byte active, off;
+		int16 endX, endY;
+	} cases[] = {
+		{ "left edge: half of what is left", 0, 100, 3, 0, 1, 0, 2, 0 },
+		{ "left edge: half the cursor", 0, 100, 40, 0, 1, 0, 32, 0 },
+		{ "left edge at the start: nothing", 0, 100, 0, 0, 1, 0, 0, 0 },
+		{ "right edge", 310, 100, 0, 0, 1, 0, 8, 0 },
+		{ "right edge, one pixel left", 310, 100, 319, 0, 1, 0, 320, 0 },
+		{ "right edge at the end: nothing", 310, 100, 320, 0, 1, 0, 320, 0 },
+		{ "top edge", 100, 0, 0, 3, 1, 0, 0, 2 },
+		{ "bottom edge", 100, 190, 0, 0, 1, 0, 0, 8 },
+		{ "a wait that does not handle the mouse", 0, 100, 40, 0, 0, 0, 40, 0 },
+		{ "a game that does not scroll by the mouse", 0, 100, 40, 0, 1, 1, 40, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		global._videoMode = 0x14;
+		video._surfWidth = 640;
+		video._surfHeight = 400;
+		draw._cursorWidth = draw._cursorHeight = 16;
+		draw._viewScrollX = c.startX;
+		draw._viewScrollY = c.startY;
+		g._scrollActive = c.active;
+		g._scrollOff = c.off;
+		g._functionDepth = 0;
+		g.scrollToMouse(c.x, c.y);
+		EXPECT_EQ(c.endX, draw._viewScrollX);
+		EXPECT_EQ(c.endY, draw._viewScrollY);
+		if (c.active && !c.off) {
+			EXPECT_EQ(c.endX, video._scrollX) << "the window follows";
+		}
+	}
+	// A function of the TOT runs without scrolling.
+	g._scrollActive = 1;
+	g._scrollOff = 0;
+	g._functionDepth = 1;
+	draw._viewScrollX = 40;
+	g.scrollToMouse(0, 100);
+	EXPECT_EQ(40, draw._viewScrollX);
+	g._functionDepth = 0;
+	g._scrollActive = 0;
+	g._scrollOff = 1;
+	draw._viewScrollX = draw._viewScrollY = 0;
+	video._scrollX = video._scrollY = 0;
+	global._videoMode = oldMode;
+	video._surfWidth = oldWidth;
+	video._surfHeight = oldHeight;
+}
+
 TEST(GobGameV2DeathTest, MoreThan150AreasAreFatal) {
 	EXPECT_DEATH(
 	    {

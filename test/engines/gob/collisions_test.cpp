@@ -142,6 +142,37 @@ TEST_F(GobCollisionV1Test, TheStackMovesTheBlocksAreasOrAllOfThemAndBringsThemBa
 	}
 }
 
+TEST_F(GobCollisionV1Test, AClickFindsTheAreasOfItsButtonAndAnyHighFlagHidesOne) {
+	Gob::Game &g = game();
+	Gob::Global &global = *_rig.engine->_global;
+	global._interMouseX = global._interMouseY = 45;
+	struct Case {
+		const char *what;
+		int16 flags, buttons;
+		int16 result, resId;
+	} cases[] = {
+		{ "a click area, the left button", 2, 1, 0x43, 30 },
+		{ "a hover-and-click area", 1, 1, 0x43, 30 },
+		{ "a hover area is no click's", 0, 1, 0, 0 },
+		{ "a text field is no click's in the first version", 4, 1, 0, 0 },
+		{ "an area of the right button, the left one", 0x12, 1, 0, 0 },
+		{ "an area of the right button, the right one", 0x12, 2, 0x43, 30 },
+		{ "an area of any button, the right one", 0x22, 2, 0x43, 30 },
+		{ "high flags hide it", 0x0102, 1, 0, 0 },
+		{ "flags above bit 11 hide it too", 0x1002, 1, 0, 0 },
+		{ "nothing under the right button: escape", 0x0102, 2, 0x011B, 0 },
+	};
+	for (const Case &c : cases) {
+		g.clearCollisions();
+		g.addNewCollision(30, 40, 40, 49, 49, c.flags, 0x43, 0, 0);
+		g._buttonState = c.buttons;
+		int16 resId = -1, resIndex = -1;
+		EXPECT_EQ(c.result, g.findCollisionAtMouse(0, &resId, &resIndex)) << c.what;
+		EXPECT_EQ(c.resId, resId) << c.what;
+	}
+	g._buttonState = 0;
+}
+
 TEST_F(GobCollisionV1Test, AWaitOfMinusOneEntersTheAreaUnderTheMouseAndReadsNoInput) {
 	const std::vector<uint16> blocks = loadHandlers({ block({ mark(1) }), block({ mark(2) }) });
 	Gob::Game &g = game();

@@ -273,6 +273,9 @@ protected:
 	// Names the companions of _totName: ".ima" and ".ext" in place of its
 	// last four characters.
 	void nameCompanions();
+	// _extName: _totName with extension in place of its last four
+	// characters.
+	void nameExtFile(const char *extension);
 	void saveTotState(int level);
 	void restoreTotState(int level);
 };

@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <string.h>
 
 using namespace GobFixture;
@@ -697,6 +698,47 @@ TEST_F(GobCollisionV2Test, NumbersLoseTheirSpacesAndTakeACommaInTheDutchRelease)
 		inter().readVarString(60 * 4, text, sizeof(text));
 		EXPECT_STREQ(c.stored, text);
 		EXPECT_EQ(2u, inter().variable(18));
+	}
+	delete draw._fonts[0];
+	draw._fonts[0] = nullptr;
+}
+
+TEST_F(GobCollisionV2Test, AnswersAreComparedFoldedOrExactlyByTheFieldsKind) {
+	Gob::Draw &draw = *_rig.engine->_draw;
+	draw._fonts[0] = loadFont(solidLetFont('A', 'z'));
+	struct Case {
+		byte kind;
+		const char *typed;
+		uint32 result;
+	} cases[] = {
+		{ 6, "Paris", 1 },
+		{ 6, "  london ", 1 },
+		{ 6, "Rome", 0 },
+		{ 8, "Paris", 0 },
+		{ 8, "PARIS", 1 },
+		{ 8, "LONDON", 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.typed) + " in kind " + std::to_string(c.kind));
+		inter().writeVariable(40, 0);
+		AreaDecl field;
+		field.kind = c.kind;
+		field.left = 40;
+		field.top = 40;
+		field.width = 12;
+		field.height = 10;
+		field.fieldVar = 60;
+		field.answers = { "PARIS", "LONDON" };
+		field.second = block({ mark(1) });
+		CollisionBlock screen;
+		screen.areas = { field };
+		const char *typed = c.typed;
+		const int32 marks = runBlock(screen, { { TestSystem::keyDown(Common::KEYCODE_RETURN, 13) } },
+		                             [this, typed](Gob::Game &) { inter().writeVarString(60 * 4, typed); });
+		ASSERT_TRUE(ended);
+		EXPECT_EQ(1, marks);
+		EXPECT_EQ(c.result, inter().variable(18)) << "the field's own result";
+		EXPECT_EQ(c.result, inter().variable(17)) << "all counted fields answered";
 	}
 	delete draw._fonts[0];
 	draw._fonts[0] = nullptr;

@@ -313,7 +313,7 @@ protected:
 
 	// Runs a handler block of an area or a collision block; what it pushes
 	// it pops.
-	void runBlockHandler(uint16 offset);
+	void runCollisionScript(uint16 offset);
 	// After a handler: the later versions work out the rectangles that
 	// their scripts give as expressions again.
 	virtual void refreshCollisionRects() {}

@@ -281,12 +281,12 @@ void Game_v1::runAreaHandler(int16 index, bool enter) {
 	// Only a block that runs can change the variables the rectangles
 	// follow, or push the areas away.
 	if (laterAreaRules())
-		runBlockHandler(block);
+		runCollisionScript(block);
 	else
 		runHandler(block);
 }
 
-void Game_v1::runBlockHandler(uint16 offset) {
+void Game_v1::runCollisionScript(uint16 offset) {
 	if (!offset)
 		return;
 	const int16 depth = _areaStackDepth;
@@ -693,7 +693,7 @@ void Game_v1::collisionsBlock() {
 				if (later && pickAtTimeOut == 0 && _hoverKey != 0) {
 					// The area under the mouse is left.
 					if (_hoverIndex >= 0 && _hoverIndex < areaCount() && _areas[_hoverIndex].funcLeave)
-						runBlockHandler(_areas[_hoverIndex].funcLeave);
+						runCollisionScript(_areas[_hoverIndex].funcLeave);
 					_hoverKey = 0;
 				}
 			} else {
@@ -708,7 +708,7 @@ void Game_v1::collisionsBlock() {
 					if (_areas[index].funcLeave) {
 						const uint32 before = util.getTime();
 						const int16 clickedId = _clickedId, clickedIndex = _clickedIndex;
-						runBlockHandler(_areas[index].funcLeave);
+						runCollisionScript(_areas[index].funcLeave);
 						if (later) {
 							_clickedId = clickedId;
 							_clickedIndex = clickedIndex;
@@ -739,7 +739,7 @@ void Game_v1::collisionsBlock() {
 			break;
 		inter.storeMouse();
 		inter.writeVariable(kVarAreaValue, (uint32)valueOf(area));
-		runBlockHandler(area.funcEnter);
+		runCollisionScript(area.funcEnter);
 		inter.writeVariable(kVarAreaValue, 0);
 		_clickedId = 0;
 		chosen = -1;

@@ -506,6 +506,21 @@ TEST_F(GobCollisionV2Test, AChosenAreaFromOutsideTheBlockGivesTheLowBitsOfItsId)
 	EXPECT_EQ(-1, game()._areas[1].left);
 }
 
+TEST_F(GobCollisionV2Test, AChosenAreaWithoutBlocksLeavesTheRectanglesWhereTheyAre) {
+	// The block's area follows variable 16, which the choice of the other
+	// area sets while it is chosen; with no block of that area run, no
+	// rectangle is worked out again and the block's area stays at x 0.
+	AreaDecl follower = areaAt(2, 0, 0, {}, block({ mark(2) }));
+	follower.rectExprs = { expr({ var(16) }), expr({ imm(50) }), expr({ imm(20) }), expr({ imm(20) }) };
+	CollisionBlock screen;
+	screen.areas = { follower };
+	const int32 marks = runBlock(screen, then(click(105, 105), click(5, 55)),
+	                             [](Gob::Game &g) { g.addNewCollision(0x0105, 100, 100, 119, 119, 2, 0, 0, 0); });
+	ASSERT_TRUE(ended);
+	EXPECT_FALSE(quit);
+	EXPECT_EQ(2, marks);
+}
+
 TEST_F(GobCollisionV2Test, DeclarationsElevenAndTwelveEnableTheReportedAreasUntilTheBlockEnds) {
 	struct Case {
 		const char *what;

@@ -369,6 +369,13 @@ TEST_P(GobFieldTest, TheTimeBudgetEndsTheEditByTheWaitsOfItsVersion) {
 	}
 }
 
+TEST_P(GobFieldTest, AFieldNumberWithoutItsFieldIsFatal) {
+	addFields(2);
+	curPos = 2;
+	int16 id = -1, index = -1;
+	EXPECT_DEATH(game().editInputAreas(0, _count, &curPos, _fields, &id, &index), "Assertion failed: found != -1");
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, GobFieldTest, ::testing::Values(kVersion1, kVersion2),
                          [](const ::testing::TestParamInfo<Version> &info) {
 	                         return info.param == kVersion1 ? std::string("Version1") : std::string("Version2");

@@ -210,8 +210,8 @@ GameList pluginDetectGames(const FilesystemNodeList &fslist) {
 }
 
 PluginError pluginCreateInstance(OSystem *syst, Engine **engine) {
-	if (!syst || !engine)
-		error("Assertion failed %s (%s, %d)", !syst ? "syst" : "engine", "engines/gob/detection", __LINE__);
+	assert(syst);
+	assert(engine);
 	Common::AdvancedDetector::replaceObsoleteGameId(kDetectionParams);
 	const int result = Common::AdvancedDetector::verifyTargetGameData(kDetectionParams);
 	if (result != kPluginNoError)

@@ -457,9 +457,15 @@ void Game::nameCompanions() {
 	const size_t length = strlen(_totName);
 	const size_t stem = length >= 4 ? length - 4 : 0;
 	snprintf(_imaName, sizeof(_imaName), "%.*s.ima", (int)stem, _totName);
-	snprintf(_extName, sizeof(_extName), "%.*s.ext", (int)stem, _totName);
+	nameExtFile(".ext");
 	debugChannel(4, kDebugFileIO, "IMA: %s", _imaName);
 	debugChannel(4, kDebugFileIO, "EXT: %s", _extName);
+}
+
+void Game::nameExtFile(const char *extension) {
+	const size_t length = strlen(_totName);
+	const size_t stem = length >= 4 ? length - 4 : 0;
+	snprintf(_extName, sizeof(_extName), "%.*s%s", (int)stem, _totName, extension);
 }
 
 void Game::allocateVariables(uint32 count) {
@@ -516,7 +522,9 @@ void Game::restoreTotState(int level) {
 	global._variablesSize = saved.variablesSize;
 	memcpy(_totName, saved.totName, sizeof(_totName));
 	global._variableSizes = saved.variableSizes;
-	nameCompanions();
+	// A caller coming back names its EXT file in capitals; the archives
+	// match names in any case.
+	nameExtFile(".EXT");
 }
 
 void Game::callTot(int16 flags, const char *name) {

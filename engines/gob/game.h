@@ -273,6 +273,9 @@ protected:
 	// Names the companions of _totName: ".ima" and ".ext" in place of its
 	// last four characters.
 	void nameCompanions();
+	// _extName: _totName with extension in place of its last four
+	// characters.
+	void nameExtFile(const char *extension);
 	void saveTotState(int level);
 	void restoreTotState(int level);
 };
@@ -310,7 +313,7 @@ protected:
 
 	// Runs a handler block of an area or a collision block; what it pushes
 	// it pops.
-	void runBlockHandler(uint16 offset);
+	void runCollisionScript(uint16 offset);
 	// After a handler: the later versions work out the rectangles that
 	// their scripts give as expressions again.
 	virtual void refreshCollisionRects() {}
@@ -359,7 +362,6 @@ private:
 	int16 firstBlockAreaWith(const std::function<bool(const Collision &)> &test) const;
 	// Areas first..last lose their disabled bit and run block both ways.
 	void enableAreas(uint16 first, uint16 last, uint16 block);
-	void storeMouseState();
 
 	// One TOT of the chain: loads it, runs its script and frees it again;
 	// true when the script named the next one.

@@ -199,12 +199,20 @@ void Game_v1::popCollision() {
 		_hoverId = _savedHovers[_areaStackDepth].id;
 		_hoverIndex = _savedHovers[_areaStackDepth].index;
 	}
-	int first = 0;
-	while (first < areaCount() && _areas[first].left != -1)
-		first++;
+	// The areas come back into the free records from the first one on; a
+	// record still in use (an area that stayed while the others were
+	// pushed) keeps its area.
 	const Collision *saved = _areaStack[_areaStackDepth];
-	for (int i = 0; i < count && first + i < areaCount(); i++)
-		_areas[first + i] = saved[i];
+	int to = 0;
+	for (int i = 0; i < count; i++) {
+		while (to < areaCount() && _areas[to].left != -1)
+			to++;
+		if (to >= areaCount()) {
+			warning("Game_v1::popCollision(): no room for %d of the areas", count - i);
+			break;
+		}
+		_areas[to++] = saved[i];
+	}
 	delete[] _areaStack[_areaStackDepth];
 	_areaStack[_areaStackDepth] = 0;
 }
@@ -268,13 +276,19 @@ void Game_v1::runAreaHandler(int16 index, bool enter) {
 		_vm->_inter->writeVariable(kVarReportedArea, (uint32)(enter ? -number : number));
 	}
 	const uint16 block = enter ? area.funcEnter : area.funcLeave;
+	if (!block)
+		return;
+	// Only a block that runs can change the variables the rectangles
+	// follow, or push the areas away.
 	if (laterAreaRules())
-		runBlockHandler(block);
+		runCollisionScript(block);
 	else
 		runHandler(block);
 }
 
-void Game_v1::runBlockHandler(uint16 offset) {
+void Game_v1::runCollisionScript(uint16 offset) {
+	if (!offset)
+		return;
 	const int16 depth = _areaStackDepth;
 	_pushFromHandler = 1;
 	runHandler(offset);
@@ -450,14 +464,6 @@ int16 Game_v1::firstBlockAreaWith(const std::function<bool(const Collision &)> &
 			return i;
 	}
 	return -1;
-}
-
-void Game_v1::storeMouseState() {
-	Global &global = *_vm->_global;
-	Inter &inter = *_vm->_inter;
-	inter.writeVariable(kVarMouseX, (uint32)(int32)global._interMouseX);
-	inter.writeVariable(kVarMouseY, (uint32)(int32)global._interMouseY);
-	inter.writeVariable(kVarMouseButtons, (uint32)(int32)_buttonState);
 }
 
 void Game_v1::enableAreas(uint16 first, uint16 last, uint16 block) {
@@ -687,7 +693,7 @@ void Game_v1::collisionsBlock() {
 				if (later && pickAtTimeOut == 0 && _hoverKey != 0) {
 					// The area under the mouse is left.
 					if (_hoverIndex >= 0 && _hoverIndex < areaCount() && _areas[_hoverIndex].funcLeave)
-						runBlockHandler(_areas[_hoverIndex].funcLeave);
+						runCollisionScript(_areas[_hoverIndex].funcLeave);
 					_hoverKey = 0;
 				}
 			} else {
@@ -696,22 +702,25 @@ void Game_v1::collisionsBlock() {
 					continue;
 				_clickedId = _areas[index].id;
 				_clickedIndex = index;
-				storeMouseState();
+				inter.storeMouse();
 				if (!later || inter.variable(kVarAreaValue) == 0) {
 					inter.writeVariable(kVarAreaValue, (uint32)valueOf(_areas[index]));
-					const uint32 before = util.getTime();
-					const int16 clickedId = _clickedId, clickedIndex = _clickedIndex;
-					runBlockHandler(_areas[index].funcLeave);
-					if (later) {
-						_clickedId = clickedId;
-						_clickedIndex = clickedIndex;
-						inter.animPalette();
+					if (_areas[index].funcLeave) {
+						const uint32 before = util.getTime();
+						const int16 clickedId = _clickedId, clickedIndex = _clickedIndex;
+						runCollisionScript(_areas[index].funcLeave);
+						if (later) {
+							_clickedId = clickedId;
+							_clickedIndex = clickedIndex;
+							inter.animPalette();
+						}
+						// The handler's time counts against the limit.
+						const int32 took = (int32)(util.getTime() - before);
+						int32 limit = MAX<int32>((int32)timeLimit - took, kMinHandlerLimit);
+						if (later)
+							limit = MIN<int32>(limit, timeLimit);
+						timeLimit = (int16)limit;
 					}
-					const int32 took = (int32)(util.getTime() - before);
-					int32 limit = MAX<int32>((int32)timeLimit - took, kMinHandlerLimit);
-					if (later)
-						limit = MIN<int32>(limit, timeLimit);
-					timeLimit = (int16)limit;
 					if (inter.variable(kVarAreaValue) == 0) {
 						_clickedId = 0;
 						continue;
@@ -728,9 +737,9 @@ void Game_v1::collisionsBlock() {
 		const Collision &area = _areas[chosen];
 		if (area.funcLeave != 0)
 			break;
-		storeMouseState();
+		inter.storeMouse();
 		inter.writeVariable(kVarAreaValue, (uint32)valueOf(area));
-		runBlockHandler(area.funcEnter);
+		runCollisionScript(area.funcEnter);
 		inter.writeVariable(kVarAreaValue, 0);
 		_clickedId = 0;
 		chosen = -1;
@@ -742,7 +751,7 @@ void Game_v1::collisionsBlock() {
 		draw.blitCursor();
 	const byte *next = 0;
 	if (!inter._endOfScript && chosen >= 0) {
-		storeMouseState();
+		inter.storeMouse();
 		if (inter.variable(kVarAreaValue) == 0)
 			inter.writeVariable(kVarAreaValue, (uint32)valueOf(_areas[chosen]));
 		const uint16 leave = _areas[chosen].funcLeave;

@@ -306,8 +306,10 @@ int16 Game_v1::editInputAreas(int16 time, int16 count, int16 *pCurPos, FieldDesc
 			}
 			k2++;
 		}
-		if (found == -1 || number >= count)
-			error("Assertion failed found != -1 (Game_v1::editInputAreas)");
+		// A field the block did not describe counts as missing.
+		if (number >= count)
+			found = -1;
+		assert(found != -1);
 		const Collision &area = _areas[found];
 		const FieldDesc &desc = descs[number];
 		const int16 key = inputArea(area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1,

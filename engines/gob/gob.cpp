@@ -212,8 +212,11 @@ int16 GobEngine::gobLanguageCode(int32 language) {
 bool GobEngine::playsAdlib(uint32 features, int32 platform, bool noMusic) {
 	if (noMusic || platform == Common::kPlatformAmiga || platform == Common::kPlatformAtariST)
 		return false;
-	// The version-1 PC releases keep their ADL music too.
-	return (features & (kFeatures_v1 | kFeatures_v2 | kFeatures_v3)) != 0;
+	if (features & (kFeatures_v2 | kFeatures_v3))
+		return true;
+	// Of the first version only the Macintosh release plays its music on
+	// the AdLib player; the PC releases play CD tracks.
+	return (features & kFeatures_v1) && platform == Common::kPlatformMacintosh;
 }
 
 int GobEngine::init() {

@@ -62,7 +62,8 @@ public:
 	static int16 gobLanguageCode(int32 language);
 	// Whether a game of these features on this platform plays AdLib music:
 	// not with the null music driver, not on the Amiga or the Atari ST,
-	// and not Bargon Attack.
+	// not Bargon Attack, and of the first version only the Macintosh
+	// release.
 	static bool playsAdlib(uint32 features, int32 platform, bool noMusic);
 
 	Audio::Mixer *mixer() const { return _mixer; }

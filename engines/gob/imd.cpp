@@ -126,7 +126,7 @@ struct FrameTarget {
 ImdPlayer::ImdPlayer(GobEngine *vm)
 	: _imd(0), _frontSlot(kBackSlot), _targetSlot(kBackSlot), _frontPixels(0), _posX(0), _posY(0),
 	  _frameData(0), _vidBuffer(0), _frameDataSize(0), _soundState(0), _soundOff(true), _soundStart(0),
-	  _lateFrames(0), _soundRate(0), _sliceBytes(0), _sliceCount(0), _sliceMillis(0), _stream(0), _vm(vm),
+	  _lateFrames(0), _lateness(0), _soundRate(0), _sliceBytes(0), _sliceCount(0), _sliceMillis(0), _stream(0), _vm(vm),
 	  _streamPlaying(false) {
 	_fileName[0] = 0;
 	_frameRect.left = _frameRect.top = _frameRect.right = _frameRect.bottom = 0;
@@ -1011,8 +1011,8 @@ void ImdPlayer::playFrame(int16 frame, int16 palCmd, int16 palStart, int16 palEn
 		Util &util = *_vm->_util;
 		if (shown)
 			util.waitEndFrame();
-		else if (util._frameLateness > 0)
-			util._frameLateness = MAX<int32>(util._frameLateness - kEmptyFrameMillis, 0);
+		else if (_lateness > 0)
+			_lateness = MAX<int32>(_lateness - kEmptyFrameMillis, 0);
 		else
 			util.delay(kEmptyFrameMillis);
 	}

@@ -108,6 +108,9 @@ public:
 	bool _soundOff;
 	uint32 _soundStart;
 	int16 _lateFrames;
+	// How late the last paced frame ended (negative: early): the frame
+	// pacing keeps it, empty frames take it back.
+	int32 _lateness;
 	int16 _soundRate;
 	uint16 _sliceBytes;
 	int16 _sliceCount;

@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/gob/detection.h"
+#include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
@@ -279,8 +280,11 @@ void Inter::renewTimeInVars() {
 }
 
 void Inter::storeMouse() {
-	writeVariable(kVarMouseX, (uint32)(int32)_vm->_global->_interMouseX);
-	writeVariable(kVarMouseY, (uint32)(int32)_vm->_global->_interMouseY);
+	// The scripts see the mouse in their own coordinates.
+	int16 x = _vm->_global->_interMouseX, y = _vm->_global->_interMouseY;
+	_vm->_draw->scaleCoords(1, &x, &y);
+	writeVariable(kVarMouseX, (uint32)(int32)x);
+	writeVariable(kVarMouseY, (uint32)(int32)y);
 	writeVariable(kVarMouseButtons, (uint32)(int32)_vm->_game->_buttonState);
 }
 

@@ -7,6 +7,7 @@
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/imd.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/video.h"
@@ -86,7 +87,7 @@ char preparedChar(byte c) {
 } // End of anonymous namespace
 
 Util::Util(GobEngine *vm)
-	: _mouseButtons(0), _keyBufHead(0), _keyBufTail(0), _fastMode(0), _frameLateness(0), _vm(vm) {
+	: _mouseButtons(0), _keyBufHead(0), _keyBufTail(0), _fastMode(0), _vm(vm) {
 	memset(_keyBuffer, 0, sizeof(_keyBuffer));
 }
 
@@ -107,19 +108,24 @@ void Util::longDelay(uint16 msecs) {
 	} while (!_vm->_quitRequested && g_system->getMillis() * _vm->_global->_speedFactor < msecs + start);
 }
 
+void Util::setLateness(int32 lateness) {
+	if (ImdPlayer *imd = _vm->_imdPlayer)
+		imd->_lateness = lateness;
+}
+
 void Util::setFrameRate(int16 rate) {
 	if (rate <= 0)
 		rate = 1;
 	_vm->_global->_frameDuration = 1000 / rate;
 	_vm->_global->_frameStartTime = getTime();
-	_frameLateness = 0;
+	setLateness(0);
 }
 
 void Util::waitEndFrame() {
 	_vm->_video->waitRetrace();
 	const uint32 elapsed = getTime() - _vm->_global->_frameStartTime;
 	if (elapsed > kMaxFrameMillis) {
-		_frameLateness = 0;
+		setLateness(0);
 		_vm->_global->_frameStartTime = getTime();
 		return;
 	}
@@ -127,7 +133,7 @@ void Util::waitEndFrame() {
 	if (toWait > 0)
 		delay((uint16)toWait);
 	_vm->_global->_frameStartTime = getTime();
-	_frameLateness = (int32)elapsed - _vm->_global->_frameDuration;
+	setLateness((int32)elapsed - _vm->_global->_frameDuration);
 }
 
 int16 Util::getRandom(int16 max) {

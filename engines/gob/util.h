@@ -75,10 +75,10 @@ public:
 	int16 _keyBufTail;
 	byte _fastMode;
 
-	// How late the last frame ended (negative: early), for the video player.
-	int32 _frameLateness;
-
 private:
+	// The video player drops or holds frames by how late the last one was.
+	void setLateness(int32 lateness);
+
 	GobEngine *_vm;
 };
 

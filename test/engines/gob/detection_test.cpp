@@ -266,6 +266,102 @@ TEST(GobEngineStart, LaterVersionsShowTheLogoVideoAndRunTheirFirstScript) {
 	}
 }
 
+TEST(GobEngineStart, TheConfiguredCdDriveIsOpenedUnlessItIsNegative) {
+	struct Case {
+		const char *cdrom; // null: not configured (the default 0)
+		int opened;
+	} cases[] = { { nullptr, 0 }, { "1", 1 }, { "-1", -1 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.cdrom ? c.cdrom : "default");
+		TempGameDir dir("gob");
+		writeFiles(dir, { "intro.stk", "gob.lic" });
+		configureTarget(dir, "gob");
+		if (c.cdrom)
+			Common::ConfigManager::instance().set("cdrom", c.cdrom, "gobtest");
+		// A system of its own: the shared one remembers the drive of the
+		// games before.
+		TestSystem system(320, 200);
+		std::unique_ptr<Audio::Mixer> mixer(new Audio::Mixer());
+		system.setMixer(mixer.get());
+		{
+			GameDriver driver(system);
+			Gob::GobEngine *engine =
+			    static_cast<Gob::GobEngine *>(driver.start(Gob::registerPlugin, dir.path()));
+			ASSERT_NE(nullptr, engine) << driver.lastError();
+			EXPECT_EQ(c.opened, system.openedCDDrive());
+			driver.endEngine();
+		}
+		system.setMixer(nullptr);
+	}
+}
+
+TEST(GobEngineStart, TheVolumesComeFromTheSettingsAndAMixerNotReadyOnlyWarns) {
+	TempGameDir dir("gob");
+	configureTarget(dir, "gob");
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("sfx_volume", "100", "gobtest");
+	conf.set("music_volume", "50", "gobtest");
+	for (bool ready : { true, false }) {
+		SCOPED_TRACE(ready);
+		TestSystem system(320, 200);
+		std::unique_ptr<Audio::Mixer> mixer(new Audio::Mixer());
+		mixer->setReady(ready);
+		system.setMixer(mixer.get());
+		testing::internal::CaptureStderr();
+		{
+			Gob::GobEngine engine(&system);
+			EXPECT_EQ(100, mixer->getVolumeForSoundType(Audio::SFX));
+			EXPECT_EQ(50, mixer->getVolumeForSoundType(Audio::Music));
+		}
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(!ready, warnings.find("Sound initialization failed.") != std::string::npos) << warnings;
+		system.setMixer(nullptr);
+	}
+}
+
+TEST(GobEngineStart, AnotherLanguageThanAskedForIsNamedOnceAndThenTaken) {
+	GobFixture::Rig rig;
+	ASSERT_NE(nullptr, rig.engine);
+	Gob::Global &global = *rig.engine->_global;
+	struct Case {
+		int16 language, requested;
+		const char *named; // null: no warning
+	} cases[] = {
+		{ 5, 1, "Using the first language available: English (US)" },
+		{ 12, 1, "Using the first language available: English (GB)" },
+		{ 3, 3, nullptr },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.language);
+		global._language = c.language;
+		global._requestedLanguage = c.requested;
+		testing::internal::CaptureStderr();
+		rig.engine->validateLanguage();
+		rig.engine->validateLanguage();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.language, global._requestedLanguage);
+		const char *const unsupported = "Your game version doesn't support the requested language";
+		if (!c.named) {
+			EXPECT_EQ(std::string::npos, warnings.find(unsupported));
+			continue;
+		}
+		const size_t first = warnings.find(unsupported);
+		ASSERT_NE(std::string::npos, first) << warnings;
+		EXPECT_EQ(std::string::npos, warnings.find(unsupported, first + 1)) << "once";
+		EXPECT_NE(std::string::npos, warnings.find(c.named)) << warnings;
+	}
+}
+
+TEST(GobEngineDeathTest, ARowWithoutAVersionBitIsFatalAtInit) {
+	TempGameDir dir("gob");
+	writeFiles(dir, { "intro.stk", "gob.lic" });
+	configureTarget(dir, "gob");
+	Gob::GobEngine engine(&gobSystem());
+	// The Woodruff rows: found, but no engine version plays them.
+	engine._features = 0x08;
+	EXPECT_DEATH(engine.initDetected(), "GobEngine::init\\(\\): Unknown version of game engine");
+}
+
 TEST(GobEngineDeathTest, UnsupportedVideoModesAreFatal) {
 	TempGameDir dir("gob");
 	writeFiles(dir, { "intro.stk", "gob.lic" });

@@ -598,11 +598,11 @@ TEST_F(GobGameTest, TheFirstScriptsVariablesAreCountedFromItsUnpackedBytes) {
 	}
 }
 
-TEST_F(GobGameTest, AMusicDriverGivesTheGameItsAdlibPlayer) {
+TEST_F(GobGameTest, TheFirstVersionsPcReleasePlaysNoAdlibMusicWhateverTheDriver) {
 	struct Case {
 		const char *driver;
 		bool player;
-	} cases[] = { { "adlib", true }, { "null", false } };
+	} cases[] = { { "adlib", false }, { "null", false } };
 	for (const Case &c : cases) {
 		TotFile intro;
 		intro.script = block({ pause(50) });
@@ -616,15 +616,18 @@ TEST_F(GobGameTest, AMusicDriverGivesTheGameItsAdlibPlayer) {
 	}
 }
 
-TEST(GobMusic, AdlibMusicIsForThePcAndMacintoshReleasesButBargonAttack) {
+TEST(GobMusic, AdlibMusicIsForTheLaterPcReleasesAndTheFirstVersionsMacintoshOne) {
 	struct Case {
 		uint32 features;
 		int32 platform;
 		bool noMusic, player;
 	} cases[] = {
-		{ 0x01, Common::kPlatformPC, false, true },
-		{ 0x41, Common::kPlatformPC, false, true },
+		{ 0x01, Common::kPlatformPC, false, false },
+		{ 0x41, Common::kPlatformPC, false, false },
+		{ 0x21, Common::kPlatformPC, false, false },
 		{ 0x01, Common::kPlatformMacintosh, false, true },
+		{ 0x01, Common::kPlatformMacintosh, true, false },
+		{ 0x02, Common::kPlatformMacintosh, false, true },
 		{ 0x01, Common::kPlatformAmiga, false, false },
 		{ 0x02, Common::kPlatformAtariST, false, false },
 		{ 0x02, Common::kPlatformPC, false, true },
@@ -746,6 +749,37 @@ TEST_F(GobCollisionTest, ATimeLimitRunsTheNamedAreasHandlerUntilItSetsAValue) {
 	playScreen(screen, {});
 	EXPECT_EQ(1111, marks); // three runs by the clock, the fourth as the choice
 	EXPECT_EQ(9, value);
+}
+
+TEST_F(GobCollisionTest, WhenTheTimeRunsOutTheBlockPicksItsNamedAreaOrTheIdleOneAfterAValue) {
+	// The first area is a hover area whose entering sets variable 16: the
+	// time-out then picks the idle choice in place of the named one.
+	struct Case {
+		const char *what;
+		byte timeLimit, pickAtTimeOut, pickWhenIdle;
+		bool hover;
+		int32 marks;
+	} cases[] = {
+		{ "the first area, after a second", 1, 0, 0, false, 1 },
+		{ "the named area", 50, 2, 0, false, 2 },
+		{ "the idle choice once a handler gave a value", 200, 2, 3, true, 93 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		CollisionBlock screen;
+		screen.timeLimit = c.timeLimit;
+		screen.pickAtTimeOut = c.pickAtTimeOut;
+		screen.pickWhenIdle = c.pickWhenIdle;
+		const Bytes giveValue = cmd(0, 9, { var(16), expr({ imm(1) }) });
+		screen.areas = { area(0, 10, 10, block({ mark(9), giveValue }), block({ mark(1), pause(10) })),
+			             area(2, 50, 10, {}, block({ mark(2), pause(10) })),
+			             area(2, 100, 100, {}, block({ mark(3), pause(10) })) };
+		std::vector<GameDriver::Step> steps;
+		if (c.hover)
+			steps.push_back(_driver.whenIdle([this] { _driver.moveMouse(15, 15); }));
+		playScreen(screen, steps);
+		EXPECT_EQ(c.marks, marks);
+	}
 }
 
 } // End of anonymous namespace

@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <string.h>
 
 using namespace GobFixture;
@@ -250,6 +251,65 @@ TEST_F(GobGameV2Test, AreasReplaceTheirIdMoveFromTwentyUpAndKeepTheHoverPerLevel
 	}
 }
 
+TEST_F(GobGameV2Test, TheMouseAtAnEdgeScrollsAWideScreenByHalfTheCursorOrWhatIsLeft) {
+	// A 640 x 400 surface behind the 320 x 200 window, a 16-pixel cursor.
+	Gob::Game &g = game();
+	Gob::Draw &draw = *_rig.engine->_draw;
+	Gob::Video &video = *_rig.engine->_video;
+	Gob::Global &global = *_rig.engine->_global;
+	const int16 oldMode = global._videoMode, oldWidth = video._surfWidth, oldHeight = video._surfHeight;
+	struct Case {
+		const char *what;
+		int16 x, y, startX, startY;
+		byte active, off;
+		int16 endX, endY;
+	} cases[] = {
+		{ "left edge: half of what is left", 0, 100, 3, 0, 1, 0, 2, 0 },
+		{ "left edge: half the cursor", 0, 100, 40, 0, 1, 0, 32, 0 },
+		{ "left edge at the start: nothing", 0, 100, 0, 0, 1, 0, 0, 0 },
+		{ "right edge", 310, 100, 0, 0, 1, 0, 8, 0 },
+		{ "right edge, one pixel left", 310, 100, 319, 0, 1, 0, 320, 0 },
+		{ "right edge at the end: nothing", 310, 100, 320, 0, 1, 0, 320, 0 },
+		{ "top edge", 100, 0, 0, 3, 1, 0, 0, 2 },
+		{ "bottom edge", 100, 190, 0, 0, 1, 0, 0, 8 },
+		{ "a wait that does not handle the mouse", 0, 100, 40, 0, 0, 0, 40, 0 },
+		{ "a game that does not scroll by the mouse", 0, 100, 40, 0, 1, 1, 40, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		global._videoMode = 0x14;
+		video._surfWidth = 640;
+		video._surfHeight = 400;
+		draw._cursorWidth = draw._cursorHeight = 16;
+		draw._viewScrollX = c.startX;
+		draw._viewScrollY = c.startY;
+		g._scrollActive = c.active;
+		g._scrollOff = c.off;
+		g._functionDepth = 0;
+		g.scrollToMouse(c.x, c.y);
+		EXPECT_EQ(c.endX, draw._viewScrollX);
+		EXPECT_EQ(c.endY, draw._viewScrollY);
+		if (c.active && !c.off) {
+			EXPECT_EQ(c.endX, video._scrollX) << "the window follows";
+		}
+	}
+	// A function of the TOT runs without scrolling.
+	g._scrollActive = 1;
+	g._scrollOff = 0;
+	g._functionDepth = 1;
+	draw._viewScrollX = 40;
+	g.scrollToMouse(0, 100);
+	EXPECT_EQ(40, draw._viewScrollX);
+	g._functionDepth = 0;
+	g._scrollActive = 0;
+	g._scrollOff = 1;
+	draw._viewScrollX = draw._viewScrollY = 0;
+	video._scrollX = video._scrollY = 0;
+	global._videoMode = oldMode;
+	video._surfWidth = oldWidth;
+	video._surfHeight = oldHeight;
+}
+
 TEST(GobGameV2DeathTest, MoreThan150AreasAreFatal) {
 	EXPECT_DEATH(
 	    {
@@ -291,6 +351,35 @@ TEST_F(GobGameV2Test, AreasOfTheReportedRangeTellTheScriptWhenTheMouseEntersAndL
 	inter().writeVariable(17, 0);
 	g.checkCollisions(1, 0, nullptr, nullptr);
 	EXPECT_EQ(5u, inter().variable(17));
+}
+
+TEST_F(GobGameV2Test, EnteringAnAreaWithoutAHandlerLeavesTheRectanglesAndTheHandlersPushAlone) {
+	// The second area follows variable 30; only a handler that runs may
+	// move it, and the flag that tells a collision block its handler runs
+	// stays as it was.
+	Gob::Game &g = game();
+	TotFile tot;
+	tot.version = '2';
+	tot.script = join({ expr({ var(30) }), expr({ imm(50) }), expr({ imm(20) }), expr({ imm(20) }) });
+	_rig.game->writeFile("room.tot", writeTot(tot));
+	load("room.tot");
+	g.clearCollisions();
+	g.addNewCollision((int16)0x8000, 40, 40, 49, 49, 0, 0x41, 0, 0);
+	const int16 moved = g.addNewCollision((int16)0x8001, 0, 50, 19, 69, 2, 0x42, 0, 0);
+	g._areas[moved].funcRect = (uint16)totScriptOffset();
+	inter().writeVariable(30, 100);
+	g._pushFromHandler = 1;
+	_rig.engine->_draw->_cursorIndex = -1;
+	_rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 45, 45));
+	_rig.engine->_util->processInput();
+	Gob::Global &global = *_rig.engine->_global;
+	global._interMouseX = global._interMouseY = 45;
+
+	g.checkCollisions(1, -1, nullptr, nullptr);
+	EXPECT_EQ(0x41, g._hoverKey) << "the mouse is over the first area";
+	EXPECT_EQ(0, g._areas[moved].left);
+	EXPECT_EQ(1, g._pushFromHandler);
+	g._pushFromHandler = 0;
 }
 
 } // End of anonymous namespace
@@ -415,6 +504,21 @@ TEST_F(GobCollisionV2Test, AChosenAreaFromOutsideTheBlockGivesTheLowBitsOfItsId)
 	// The block's own areas go with it, the other one stays.
 	EXPECT_EQ(0x0105, game()._areas[0].id);
 	EXPECT_EQ(-1, game()._areas[1].left);
+}
+
+TEST_F(GobCollisionV2Test, AChosenAreaWithoutBlocksLeavesTheRectanglesWhereTheyAre) {
+	// The block's area follows variable 16, which the choice of the other
+	// area sets while it is chosen; with no block of that area run, no
+	// rectangle is worked out again and the block's area stays at x 0.
+	AreaDecl follower = areaAt(2, 0, 0, {}, block({ mark(2) }));
+	follower.rectExprs = { expr({ var(16) }), expr({ imm(50) }), expr({ imm(20) }), expr({ imm(20) }) };
+	CollisionBlock screen;
+	screen.areas = { follower };
+	const int32 marks = runBlock(screen, then(click(105, 105), click(5, 55)),
+	                             [](Gob::Game &g) { g.addNewCollision(0x0105, 100, 100, 119, 119, 2, 0, 0, 0); });
+	ASSERT_TRUE(ended);
+	EXPECT_FALSE(quit);
+	EXPECT_EQ(2, marks);
 }
 
 TEST_F(GobCollisionV2Test, DeclarationsElevenAndTwelveEnableTheReportedAreasUntilTheBlockEnds) {
@@ -609,6 +713,47 @@ TEST_F(GobCollisionV2Test, NumbersLoseTheirSpacesAndTakeACommaInTheDutchRelease)
 		inter().readVarString(60 * 4, text, sizeof(text));
 		EXPECT_STREQ(c.stored, text);
 		EXPECT_EQ(2u, inter().variable(18));
+	}
+	delete draw._fonts[0];
+	draw._fonts[0] = nullptr;
+}
+
+TEST_F(GobCollisionV2Test, AnswersAreComparedFoldedOrExactlyByTheFieldsKind) {
+	Gob::Draw &draw = *_rig.engine->_draw;
+	draw._fonts[0] = loadFont(solidLetFont('A', 'z'));
+	struct Case {
+		byte kind;
+		const char *typed;
+		uint32 result;
+	} cases[] = {
+		{ 6, "Paris", 1 },
+		{ 6, "  london ", 1 },
+		{ 6, "Rome", 0 },
+		{ 8, "Paris", 0 },
+		{ 8, "PARIS", 1 },
+		{ 8, "LONDON", 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.typed) + " in kind " + std::to_string(c.kind));
+		inter().writeVariable(40, 0);
+		AreaDecl field;
+		field.kind = c.kind;
+		field.left = 40;
+		field.top = 40;
+		field.width = 12;
+		field.height = 10;
+		field.fieldVar = 60;
+		field.answers = { "PARIS", "LONDON" };
+		field.second = block({ mark(1) });
+		CollisionBlock screen;
+		screen.areas = { field };
+		const char *typed = c.typed;
+		const int32 marks = runBlock(screen, { { TestSystem::keyDown(Common::KEYCODE_RETURN, 13) } },
+		                             [this, typed](Gob::Game &) { inter().writeVarString(60 * 4, typed); });
+		ASSERT_TRUE(ended);
+		EXPECT_EQ(1, marks);
+		EXPECT_EQ(c.result, inter().variable(18)) << "the field's own result";
+		EXPECT_EQ(c.result, inter().variable(17)) << "all counted fields answered";
 	}
 	delete draw._fonts[0];
 	draw._fonts[0] = nullptr;

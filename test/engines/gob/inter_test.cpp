@@ -8,6 +8,7 @@
 #include "engines/gob/inter.h"
 #include "engines/gob/util.h"
 #include "test/engines/gob/rig.h"
+#include "test/engines/gob/script_writer.h"
 #include "test/support/test_system.h"
 
 #include <string.h>
@@ -151,6 +152,54 @@ TEST_F(GobInterTest, BlocksAndSubCallsEndAsTheScriptSays) {
 
 	load({ 7 });
 	EXPECT_DEATH(inter().callSub(Gob::Inter::kBlockSubroutine), "Unknown block type 7 in Inter::callSub()");
+}
+
+TEST_F(GobInterTest, TheEgaReleasePausesFiveSecondsAtItsListedCommandsOnly) {
+	// A block whose first command lies at 0x09F2 of "avt016.tot" and whose
+	// seventh, at 0x0AF3, is the listed one: five string stores of 257
+	// bytes lie before it.
+	using namespace GobFixture;
+	std::vector<Bytes> commands;
+	for (int i = 0; i < 5; i++) {
+		const std::string text(i < 3 ? 44 : 45, 'x');
+		commands.push_back(cmd(0, 9, { var(50), expr({ str(text.c_str()) }) }));
+	}
+	commands.push_back(cmd(0, 9, { var(40), expr({ imm(7) }) }));
+	const Bytes code = block(commands);
+	size_t before = 4;
+	for (int i = 0; i < 5; i++)
+		before += commands[i].size();
+	ASSERT_EQ(4u + 0x0AF3 - 0x09F2, before);
+
+	struct Case {
+		const char *what;
+		uint32 features;
+		const char *tot;
+		size_t at;
+		bool pauses;
+	} cases[] = {
+		{ "the EGA release", 0x41, "avt016.tot", 0x09F2 - 4, true },
+		{ "the same file of the VGA release", 0x01, "avt016.tot", 0x09F2 - 4, false },
+		{ "another file", 0x41, "avt017.tot", 0x09F2 - 4, false },
+		{ "the block elsewhere in the file", 0x41, "avt016.tot", 0x09F2, false },
+	};
+	const uint32 features = _rig.engine->_features;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		load(code, c.at);
+		strcpy(_rig.engine->_game->_totName, c.tot);
+		_rig.engine->_features = c.features;
+		inter().writeVariable(40, 0);
+		const uint32 start = _rig.system->getMillis();
+		inter().callSub(Gob::Inter::kBlockSubroutine);
+		const uint32 took = _rig.system->getMillis() - start;
+		EXPECT_EQ(7u, inter().variable(40)) << "the command still runs";
+		if (c.pauses)
+			EXPECT_GE(took, 5000u);
+		else
+			EXPECT_LT(took, 1000u);
+	}
+	_rig.engine->_features = features;
 }
 
 TEST_F(GobInterTest, ExpressionResultsAndConditions) {

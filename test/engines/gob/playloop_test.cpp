@@ -67,7 +67,7 @@ TEST_F(GobPlayLoopTest, ASubTotReturnsToItsCaller) {
 	game.callTot(0, "sub");
 	EXPECT_EQ(callerData, game._totData);
 	EXPECT_STREQ("caller.tot", game._totName);
-	EXPECT_STREQ("caller.ext", game._extName);
+	EXPECT_STREQ("caller.EXT", game._extName) << "named as a returning caller names it";
 	EXPECT_EQ(0, game._callDepth);
 	EXPECT_EQ(9u, inter.variable(50)); // one block of variables for both
 

@@ -153,14 +153,21 @@ void Rig::endLaterVersion() {
 	engine->_scenery->_pCaptureCounter = nullptr;
 }
 
-void Rig::runTot(const TotFile &tot) {
+bool Rig::loadTot(const TotFile &tot) {
 	game->writeFile("room.tot", writeTot(tot));
 	Gob::Game &g = *engine->_game;
 	g.freeTotTables();
 	strcpy(g._totName, "room.tot");
 	if (g.readTotFile("room.tot") <= 0)
-		return;
+		return false;
 	g.loadTotTables();
+	return true;
+}
+
+void Rig::runTot(const TotFile &tot) {
+	if (!loadTot(tot))
+		return;
+	Gob::Game &g = *engine->_game;
 	engine->_inter->initControlVars(1);
 	engine->_global->_scriptPtr = g._totData + totScriptOffset();
 	engine->_inter->callSub(Gob::Inter::kBlockSubroutine);

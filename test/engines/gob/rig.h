@@ -65,6 +65,9 @@ struct Rig {
 	// frees what it made.
 	void useLaterVersion(Gob::Inter *inter, size_t variableBytes);
 	void endLaterVersion();
+	// Writes tot as "room.tot" and loads it as the running TOT, with its
+	// tables; false when it cannot be read.
+	bool loadTot(const TotFile &tot);
 	// Writes tot as "room.tot", loads it and runs its script from its entry.
 	void runTot(const TotFile &tot);
 

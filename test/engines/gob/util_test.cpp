@@ -6,6 +6,7 @@
 #include "common/events.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/imd.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
 #include "test/engines/gob/rig.h"
@@ -127,7 +128,7 @@ TEST_F(GobUtilTest, FramesArePacedAndRandomNumbersStayInRange) {
 	const uint32 start = _rig.system->getMillis();
 	util().waitEndFrame();
 	EXPECT_GE(_rig.system->getMillis() - start, 83u);
-	EXPECT_LE(util()._frameLateness, 10);
+	EXPECT_LE(_rig.engine->_imdPlayer->_lateness, 10);
 
 	for (int16 max : { (int16)-3, (int16)0, (int16)1 })
 		EXPECT_EQ(0, util().getRandom(max)) << max;

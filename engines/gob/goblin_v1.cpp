@@ -400,25 +400,24 @@ void Goblin::forceClimbStates(GobObject *object) {
 	const int16 f = object->facing;
 	const bool upward = f == kFacingLeft || f == kFacingUp || f == kFacingRight;
 	const bool downward = f == kFacingLeft || f == kFacingRight || f == kFacingDown;
+	// The four checks run in turn and a later match replaces an earlier
+	// one: on goblin 1's ladder the facing decides over the state asked for.
 	int16 forced = -1;
 	if (next == kGoblin1Up && above == Map::kClimbGoblin1)
 		forced = kGoblin1Up;
 	else if (next == kGoblin1Down && below == Map::kClimbGoblin1)
 		forced = kGoblin1Down;
-	if (forced == -1 && (next == kStandClimbing || next == kGoblin1Up || next == kGoblin1Down) &&
-	    here == Map::kClimbGoblin1) {
+	if ((next == kStandClimbing || next == kGoblin1Up || next == kGoblin1Down) && here == Map::kClimbGoblin1) {
 		if (upward && above == Map::kClimbGoblin1)
 			forced = kGoblin1Up;
 		else if (downward && below == Map::kClimbGoblin1)
 			forced = kGoblin1Down;
 	}
-	if (forced == -1) {
-		if (next == kClimbUp && above == Map::kClimb)
-			forced = kClimbUp;
-		else if (next == kClimbDown && below == Map::kClimb)
-			forced = kClimbDown;
-	}
-	if (forced == -1 && next == kStandClimbing && here == Map::kClimb) {
+	if (next == kClimbUp && above == Map::kClimb)
+		forced = kClimbUp;
+	else if (next == kClimbDown && below == Map::kClimb)
+		forced = kClimbDown;
+	if (next == kStandClimbing && here == Map::kClimb) {
 		if (upward && above == Map::kClimb)
 			forced = kClimbUp;
 		else if (downward && below == Map::kClimb)

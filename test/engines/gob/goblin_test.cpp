@@ -257,6 +257,19 @@ protected:
 		_rig.engine->_inter->callSub(Gob::Inter::kBlockSubroutine);
 	}
 
+	// Four goblins whose 40 states are all a six-frame stride.
+	void loadWalkers() {
+		MapFile m;
+		GoblinRecord walker = record(0, 0, {});
+		walker.borrowedGoblin = 3;
+		for (int row = 0; row < 40; row++)
+			walker.states.push_back(stateEntry(row, 0, 0, 2));
+		for (int i = 0; i < 4; i++)
+			m.goblins.push_back(walker);
+		writeRoom(m);
+		goblin().loadObjects("room.dat");
+	}
+
 	byte at(int x, int y) {
 		const Gob::SurfaceDesc *back = _rig.engine->_draw->_backSurface;
 		return back->_vidMem[y * back->_width + x];
@@ -641,15 +654,7 @@ TEST_F(GobGoblinDrawTest, SwitchingGoblinsSkipsHiddenOnesAndNotOnALadder) {
 // The current goblin sent to a cell: every state a six-frame stride, the
 // goblin moving a cell at its third frame.
 TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadders) {
-	MapFile m;
-	GoblinRecord walker = record(0, 0, {});
-	walker.borrowedGoblin = 3;
-	for (int row = 0; row < 40; row++)
-		walker.states.push_back(stateEntry(row, 0, 0, 2));
-	for (int i = 0; i < 4; i++)
-		m.goblins.push_back(walker);
-	writeRoom(m);
-	goblin().loadObjects("room.dat");
+	loadWalkers();
 	struct Case {
 		const char *what;
 		std::vector<std::string> rows;  // '#' blocked, '.' floor, 'H' ladder
@@ -713,6 +718,61 @@ TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadde
 		EXPECT_EQ(c.states, states);
 		EXPECT_EQ(0, goblin()._pathState);
 		EXPECT_TRUE(g->state == 18 || g->state == 19 || g->state == 20) << g->state;
+	}
+}
+
+// The climb queued for goblin 1 from the state it is about to take and the
+// column of cells round it; where two checks match, the later one wins.
+TEST_F(GobGoblinDrawTest, GoblinOnesClimbsAreQueuedFromTheCellsAboveAndBelow) {
+	loadWalkers();
+	struct Case {
+		const char *what;
+		int who;
+		int16 nextState, facing;
+		int8 above, here, below;
+		int16 queued;
+	} cases[] = {
+		{ "up its own ladder", 1, 28, 2, 6, 1, 1, 28 },
+		{ "down its own ladder", 1, 29, 6, 1, 1, 6, 29 },
+		// Asked down, but facing left on its ladder with more above: up.
+		{ "down overruled by the facing", 1, 29, 0, 6, 6, 6, 28 },
+		{ "up overruled by the facing", 1, 28, 6, 6, 6, 6, 29 },
+		{ "standing on its ladder facing up", 1, 20, 2, 6, 6, 0, 28 },
+		{ "standing on its ladder facing down", 1, 20, 6, 0, 6, 6, 29 },
+		{ "standing on its ladder, nowhere to go", 1, 20, 2, 0, 6, 6, -1 },
+		{ "up a ladder", 1, 8, 2, 3, 1, 1, 8 },
+		{ "down a ladder", 1, 9, 6, 1, 1, 3, 9 },
+		{ "standing on a ladder facing right", 1, 20, 4, 3, 3, 3, 8 },
+		{ "standing on a ladder facing down", 1, 20, 6, 3, 3, 3, 9 },
+		{ "nothing to climb", 1, 8, 2, 1, 1, 1, -1 },
+		{ "goblin 0 is never forced", 0, 28, 2, 6, 6, 6, -1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		for (int y = 0; y < map()._height; y++)
+			for (int x = 0; x < map()._width; x++)
+				map().setPass(x, y, 1);
+		map().setPass(4, 2, c.above);
+		map().setPass(4, 3, c.here);
+		map().setPass(4, 4, c.below);
+		Gob::Goblin::GobObject *g = goblin()._goblins[c.who];
+		goblin()._currentGoblin = (int16)c.who;
+		goblin()._placedGoblin = (int16)c.who;
+		goblin()._cells[c.who][0] = 4;
+		goblin()._cells[c.who][1] = 3;
+		map()._goblinX = 4;
+		map()._goblinY = 3;
+		goblin()._pathState = 0;
+		for (int16 &f : goblin()._forcedStates)
+			f = -1;
+		g->stateTable = g->ownStateTable;
+		g->state = 20;
+		g->frame = 0; // far from the mid-step and the end: the queue stays
+		g->facing = c.facing;
+		g->nextState = c.nextState;
+		goblin().moveGoblinStep(g, 0, 0);
+		EXPECT_EQ(c.queued, goblin()._forcedStates[0]);
+		EXPECT_EQ(-1, goblin()._forcedStates[1]);
 	}
 }
 

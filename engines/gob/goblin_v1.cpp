@@ -137,10 +137,10 @@ void Goblin::playIdleState(int16 n) {
 				queued = 89;
 			else if (bit == 8)
 				queued = 104;
-			if (queued != -1) {
+			if (queued != -1)
 				g->queuedState = (int16)(queued + n);
-				g->nextState = kWaiting;
-			}
+			// Back to waiting afterwards, and on waiting when nothing was drawn.
+			g->nextState = kWaiting;
 		}
 	} else if (g->state >= 18 && g->state <= 21 && readVar(kVarResult) == 0 && g->frame == frames) {
 		g->queuedState = (int16)(104 + n);

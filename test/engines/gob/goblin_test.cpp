@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/random.h"
+
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -986,6 +988,57 @@ TEST_F(GobGoblinDrawTest, AClickOnAGoblinSwitchesToItAndOneAtItsFeetTurnsItRound
 	goblin().moveGoblinStep(g1, 1, 0);
 	EXPECT_EQ(16, g1->nextState);
 	EXPECT_EQ(0, goblin()._pathState);
+}
+
+// The idle behaviour against the same random numbers drawn beside it: a
+// waiting goblin other than the current one queues a library state by the
+// bit drawn, two times in three; the current one, standing at its last
+// frame, a shrug.
+TEST_F(GobGoblinDrawTest, IdleGoblinsQueueALibraryStateByTheBitDrawn) {
+	const int16 byBit[7] = { 86, 80, 89, 104, 92, 92, -1 };
+	goblin()._currentGoblin = 0;
+	int seen[2] = { 0, 0 };  // queued, left waiting
+	for (uint32 seed = 1; seed <= 60; seed++) {
+		SCOPED_TRACE(seed);
+		const int16 n = (int16)(seed % 3);
+		Gob::Goblin::GobObject *g = goblin()._goblins[n];
+		g->state = 21;
+		g->frame = n == 0 ? 1 : 0;  // the current goblin at its last frame
+		g->queuedState = -1;
+		g->nextState = -1;
+		_rig.engine->_rnd.setSeed(seed);
+		Common::RandomSource beside;
+		beside.setSeed(seed);
+		const int r = (int)beside.getRandomNumber(6);
+		int16 queued = -1, next = -1;
+		if (n != 0 && beside.getRandomNumber(2) != 0) {
+			next = 21;
+			if (byBit[r] != -1)
+				queued = (int16)(byBit[r] + n);
+			seen[queued == -1]++;
+		} else if (n == 0) {
+			queued = 104;
+		}
+		goblin().playIdleState(n);
+		EXPECT_EQ(queued, g->queuedState);
+		EXPECT_EQ(next, g->nextState);
+		EXPECT_EQ(0, g->frozen);
+		EXPECT_EQ(1, g->needsRedraw);
+	}
+	EXPECT_GT(seen[0], 0);
+	EXPECT_GT(seen[1], 0);
+	// The current goblin mid-animation, or with the scripts' result set,
+	// keeps its state.
+	Gob::Goblin::GobObject *g0 = goblin()._goblins[0];
+	g0->queuedState = -1;
+	g0->frame = 0;
+	goblin().playIdleState(0);
+	EXPECT_EQ(-1, g0->queuedState);
+	g0->frame = 1;
+	_rig.engine->_inter->writeVariable(59, 1);
+	goblin().playIdleState(0);
+	EXPECT_EQ(-1, g0->queuedState);
+	_rig.engine->_inter->writeVariable(59, 0);
 }
 
 TEST_F(GobGoblinDrawTest, AStateEntrySoundsItsSampleAtItsFrame) {

@@ -723,6 +723,75 @@ TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadde
 	}
 }
 
+// A click on a blocked cell goes to the nearest open cell of its row or
+// column, measured in pixels from the click; ties go left, right, down, up.
+TEST_F(GobGoblinDrawTest, AClickOnABlockedCellTakesTheNearestOpenCell) {
+	loadWalkers();
+	struct Case {
+		const char *what;
+		std::vector<std::pair<int, int>> open;
+		int16 pixelX, pixelY;  // in cell (5, 5)
+		int16 cellX, cellY;
+	} cases[] = {
+		// Left 2 + 1 pixels away, down 6 - 3.
+		{ "left before down at one distance", { { 4, 5 }, { 5, 6 } }, 62, 33, 4, 5 },
+		// Right 12 - 8, down 6 - 2.
+		{ "right before down at one distance", { { 6, 5 }, { 5, 6 } }, 68, 32, 6, 5 },
+		// Down 6 - 0, up 6 + 0.
+		{ "down before up at one distance", { { 5, 4 }, { 5, 6 } }, 65, 30, 5, 6 },
+		// Left two cells: 12 + 0 + 1; up 6 + 5.
+		{ "the nearer one", { { 3, 5 }, { 5, 4 } }, 60, 35, 5, 4 },
+		{ "an open cell is kept", { { 5, 5 }, { 4, 5 } }, 65, 33, 5, 5 },
+		{ "nothing open in the row or the column", { { 4, 4 } }, 65, 33, 5, 5 },
+	};
+	Gob::Goblin::GobObject *g = goblin()._goblins[0];
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		for (int y = 0; y < map()._height; y++)
+			for (int x = 0; x < map()._width; x++)
+				map().setPass(x, y, 0);
+		for (const auto &cell : c.open)
+			map().setPass(cell.first, cell.second, 1);
+		goblin()._currentGoblin = 0;
+		goblin()._placedGoblin = 0;
+		goblin()._readyToAct = goblin()._atTarget = 0;
+		g->state = 18;
+		g->frame = 0;
+		g->left = g->right = g->top = g->bottom = 0;
+		_rig.engine->_global->_interMouseX = c.pixelX;
+		_rig.engine->_global->_interMouseY = c.pixelY;
+		goblin().moveGoblinStep(g, 1, 0);
+		EXPECT_EQ(c.cellX, goblin()._clickX);
+		EXPECT_EQ(c.cellY, goblin()._clickY);
+	}
+}
+
+// Every 121st step, walking or not, all three goblins have their idle turn.
+TEST_F(GobGoblinDrawTest, EveryHundredAndTwentyFirstStepGivesTheGoblinsTheirIdleTurn) {
+	loadWalkers();
+	goblin()._currentGoblin = 0;
+	goblin()._placedGoblin = 0;
+	goblin()._pathState = 0;
+	auto freeze = [&]() {
+		for (int i = 0; i < 3; i++) {
+			goblin()._goblins[i]->frozen = 1;
+			goblin()._goblins[i]->needsRedraw = 0;
+		}
+	};
+	goblin()._idleCounter = 119;
+	freeze();
+	goblin().moveGoblinStep(goblin()._goblins[0], 0, 0);
+	EXPECT_EQ(120, goblin()._idleCounter);
+	for (int i = 0; i < 3; i++)
+		EXPECT_EQ(1, goblin()._goblins[i]->frozen) << i;
+	goblin().moveGoblinStep(goblin()._goblins[0], 0, 0);
+	EXPECT_EQ(0, goblin()._idleCounter);
+	for (int i = 0; i < 3; i++) {
+		EXPECT_EQ(0, goblin()._goblins[i]->frozen) << i;
+		EXPECT_EQ(1, goblin()._goblins[i]->needsRedraw) << i;
+	}
+}
+
 // The climb queued for goblin 1 from the state it is about to take and the
 // column of cells round it; where two checks match, the later one wins.
 TEST_F(GobGoblinDrawTest, GoblinOnesClimbsAreQueuedFromTheCellsAboveAndBelow) {

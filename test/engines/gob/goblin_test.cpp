@@ -723,6 +723,40 @@ TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadde
 	}
 }
 
+// After the map is loaded the three goblins enter the states the scripts
+// chose and stand with their feet in their cells; goblin 0 is steered.
+TEST_F(GobGoblinDrawTest, LoadingTheMapStandsTheGoblinsInTheirCells) {
+	const int16 next[3] = { 1, 18, 19 };
+	const byte cells[3][2] = { { 2, 3 }, { 7, 10 }, { 20, 27 } };
+	goblin()._currentGoblin = 2;
+	goblin()._pathState = 3;
+	for (int i = 0; i < 3; i++) {
+		Gob::Goblin::GobObject *g = goblin()._goblins[i];
+		g->nextState = next[i];
+		g->x = (int16)(30 * i);
+		g->y = (int16)(60 + 30 * i);  // feet 1 lower: order (y + 1) / 24 + 3
+		goblin()._cells[i][0] = cells[i][0];
+		goblin()._cells[i][1] = cells[i][1];
+	}
+	map().loadMapsInitGobs();
+	for (int i = 0; i < 3; i++) {
+		SCOPED_TRACE(i);
+		const Gob::Goblin::GobObject *g = goblin()._goblins[i];
+		EXPECT_EQ(next[i], g->state);
+		EXPECT_EQ(0, g->frame);
+		// The 2x2 piece: its left on the cell's left, its bottom on the
+		// cell's last row.
+		EXPECT_EQ(cells[i][0] * 12, g->x);
+		EXPECT_EQ((cells[i][1] + 1) * 6 - 1, g->y);
+		EXPECT_EQ((61 + 30 * i) / 24 + 3, g->order);
+		EXPECT_EQ(i == 0 ? 0 : 1, g->animated);
+	}
+	EXPECT_EQ(0, goblin()._currentGoblin);
+	EXPECT_EQ(0, goblin()._pathState);
+	EXPECT_EQ(2, goblin()._clickX);
+	EXPECT_EQ(3, goblin()._clickY);
+}
+
 // A click on a blocked cell goes to the nearest open cell of its row or
 // column, measured in pixels from the click; ties go left, right, down, up.
 TEST_F(GobGoblinDrawTest, AClickOnABlockedCellTakesTheNearestOpenCell) {

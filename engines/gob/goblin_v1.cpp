@@ -638,7 +638,7 @@ void Goblin_v1::moveAdvance(Mult::MultObject *, GobObject *object, int16 nextAct
 	    object->frame == 9) {
 		_vm->_snd->stopSound(0);
 		if (!_sounds[kPickUpSound].empty())
-			_vm->_snd->playSample(_sounds[kPickUpSound], 1, _pocketItem != -1 ? 9000 : 5000);
+			_vm->_snd->playSample(_sounds[kPickUpSound], 1, _pocketObject != -1 ? 9000 : 5000);
 	}
 	if (++_idleCounter == kIdlePeriod) {
 		_idleCounter = 0;

@@ -800,6 +800,37 @@ TEST_F(GobGoblinDrawTest, AClickOnABlockedCellTakesTheNearestOpenCell) {
 	}
 }
 
+// Goblin 0's hands reach the item at frame 9 of its action: the pick-up
+// sample sounds high when it puts something down, low when it takes.
+TEST_F(GobGoblinDrawTest, TheHandsAtTheItemSoundByWhatGoblinZeroCarries) {
+	loadWalkers();
+	struct Case {
+		const char *what;
+		int16 pocketObject, state, frame;
+		int16 frequency;  // of sample 14 afterwards; 8000 as loaded
+	} cases[] = {
+		{ "carrying nothing", -1, 10, 8, 5000 },
+		{ "carrying an object", 1, 11, 8, 9000 },
+		{ "not yet at frame 9", -1, 10, 7, 8000 },
+		{ "not acting", -1, 4, 8, 8000 },
+	};
+	Gob::Goblin::GobObject *g = goblin()._goblins[0];
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		goblin()._sounds[Gob::Goblin::kPickUpSound].frequency = 8000;
+		goblin()._currentGoblin = 0;
+		goblin()._placedGoblin = 0;
+		goblin()._pathState = 0;
+		goblin()._pocketObject = c.pocketObject;
+		g->stateTable = g->ownStateTable;
+		g->state = c.state;
+		g->frame = c.frame;
+		goblin().moveGoblinStep(g, 0, 0);
+		EXPECT_EQ(c.frequency, goblin()._sounds[Gob::Goblin::kPickUpSound].frequency);
+		_rig.engine->_snd->stopSound(0);
+	}
+}
+
 // Every 121st step, walking or not, all three goblins have their idle turn.
 TEST_F(GobGoblinDrawTest, EveryHundredAndTwentyFirstStepGivesTheGoblinsTheirIdleTurn) {
 	loadWalkers();

@@ -249,10 +249,11 @@ void Goblin::targetItemCell() {
 	if (_action == 3 || _actionItem == 0) {
 		_clickX = map._destX = _targetX = place.x;
 	} else {
-		// Over the item's area: toward the side it is reached from, then down.
-		const int16 here = map.itemCell(_clickX, _clickY);
+		// Over the item's area: toward the side it is reached from, then
+		// down, through the cells holding what the click found (the place's
+		// row may have other items in the clicked column).
 		const int16 mask = _itemLayer ? (int16)0xFF00 : (int16)0xFFFF;
-		auto same = [&](int16 x, int16 y) { return map.inside(x, y) && (map.itemCell(x, y) & mask) == (here & mask); };
+		auto same = [&](int16 x, int16 y) { return map.inside(x, y) && (map.itemCell(x, y) & mask) == (value & mask); };
 		if (place.facing == 4 && same(_clickX - 1, _clickY))
 			_clickX--;
 		else if (place.facing == 0 && same(_clickX + 1, _clickY))

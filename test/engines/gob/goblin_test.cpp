@@ -800,6 +800,56 @@ TEST_F(GobGoblinDrawTest, AClickOnABlockedCellTakesTheNearestOpenCell) {
 	}
 }
 
+// A pick-up click on an item walks to the row of its place, then over the
+// cells that hold the clicked item: toward the side the place faces, then
+// down.
+TEST_F(GobGoblinDrawTest, APickUpClickTargetsTheItemsCellsBesideItsPlace) {
+	loadWalkers();
+	struct Case {
+		const char *what;
+		std::vector<std::pair<int, int>> itemCells;  // item 3, in the low byte
+		int16 clickedX, clickedY;
+		int8 facing;
+		int16 cellX, cellY;
+	} cases[] = {
+		// Place (6, 5): left and below hold item 3 as well.
+		{ "over the item's area", { { 6, 4 }, { 6, 5 }, { 5, 5 }, { 5, 6 } }, 6, 4, 4, 5, 6 },
+		{ "the other side", { { 6, 4 }, { 6, 5 }, { 7, 5 } }, 6, 4, 0, 7, 5 },
+		// The place's row holds nothing in the clicked column: empty cells
+		// beside it are not the item's.
+		{ "no item in the place's row", { { 5, 4 }, { 6, 4 } }, 6, 4, 4, 6, 5 },
+	};
+	Gob::Goblin::GobObject *g = goblin()._goblins[0];
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		for (int y = 0; y < map()._height; y++)
+			for (int x = 0; x < map()._width; x++) {
+				map().setPass(x, y, 1);
+				map()._itemGrid[y][x] = 0;
+			}
+		for (const auto &cell : c.itemCells)
+			map()._itemGrid[cell.second][cell.first] = 3;
+		map()._itemPlaces[3] = { 6, 5, c.facing };
+		goblin()._currentGoblin = 0;
+		goblin()._placedGoblin = 0;
+		goblin()._readyToAct = goblin()._atTarget = 0;
+		goblin()._cells[0][0] = 0;
+		goblin()._cells[0][1] = 0;
+		g->state = 18;
+		g->frame = 0;
+		g->left = g->right = g->top = g->bottom = 0;
+		// The pick-up action aims 7 pixels right of and 12 below the mouse.
+		_rig.engine->_global->_interMouseX = (int16)(c.clickedX * 12 - 7 + 2);
+		_rig.engine->_global->_interMouseY = (int16)(c.clickedY * 6 - 12 + 1);
+		goblin().moveGoblinStep(g, 1, 4);
+		EXPECT_EQ(3, goblin()._actionItem);
+		EXPECT_EQ(c.cellX, goblin()._clickX);
+		EXPECT_EQ(c.cellY, goblin()._clickY);
+		EXPECT_EQ(c.cellX, goblin()._targetX);
+		EXPECT_EQ(c.cellY, goblin()._targetY);
+	}
+}
+
 // Goblin 0's hands reach the item at frame 9 of its action: the pick-up
 // sample sounds high when it puts something down, low when it takes.
 TEST_F(GobGoblinDrawTest, TheHandsAtTheItemSoundByWhatGoblinZeroCarries) {

@@ -672,6 +672,7 @@ TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadde
 		{ "up a ladder", { ".H.", ".H.", ".H." }, 1, 2, 1, 0, { 8 }, {} },
 		// Goblin 1's ladder: the others stop before it, goblin 1 climbs.
 		{ "goblin 0 before goblin 1's ladder", { ".G.", ".G.", "..." }, 1, 2, 1, 0, {}, {}, 0 },
+		{ "goblin 0 before goblin 1's ladder on a diagonal", { "...", ".G.", "..." }, 0, 2, 2, 0, {}, {}, 0 },
 		// At the top its climb, forced from the cell below, ends at the map's
 		// edge.
 		{ "goblin 1 up its ladder", { ".G.", ".G.", ".G." }, 1, 2, 1, 0, { 28 }, {}, 1 },

@@ -137,10 +137,10 @@ void Goblin::playIdleState(int16 n) {
 				queued = 89;
 			else if (bit == 8)
 				queued = 104;
-			if (queued != -1) {
+			if (queued != -1)
 				g->queuedState = (int16)(queued + n);
-				g->nextState = kWaiting;
-			}
+			// Back to waiting afterwards, and on waiting when nothing was drawn.
+			g->nextState = kWaiting;
 		}
 	} else if (g->state >= 18 && g->state <= 21 && readVar(kVarResult) == 0 && g->frame == frames) {
 		g->queuedState = (int16)(104 + n);
@@ -249,10 +249,11 @@ void Goblin::targetItemCell() {
 	if (_action == 3 || _actionItem == 0) {
 		_clickX = map._destX = _targetX = place.x;
 	} else {
-		// Over the item's area: toward the side it is reached from, then down.
-		const int16 here = map.itemCell(_clickX, _clickY);
+		// Over the item's area: toward the side it is reached from, then
+		// down, through the cells holding what the click found (the place's
+		// row may have other items in the clicked column).
 		const int16 mask = _itemLayer ? (int16)0xFF00 : (int16)0xFFFF;
-		auto same = [&](int16 x, int16 y) { return map.inside(x, y) && (map.itemCell(x, y) & mask) == (here & mask); };
+		auto same = [&](int16 x, int16 y) { return map.inside(x, y) && (map.itemCell(x, y) & mask) == (value & mask); };
 		if (place.facing == 4 && same(_clickX - 1, _clickY))
 			_clickX--;
 		else if (place.facing == 0 && same(_clickX + 1, _clickY))
@@ -400,25 +401,24 @@ void Goblin::forceClimbStates(GobObject *object) {
 	const int16 f = object->facing;
 	const bool upward = f == kFacingLeft || f == kFacingUp || f == kFacingRight;
 	const bool downward = f == kFacingLeft || f == kFacingRight || f == kFacingDown;
+	// The four checks run in turn and a later match replaces an earlier
+	// one: on goblin 1's ladder the facing decides over the state asked for.
 	int16 forced = -1;
 	if (next == kGoblin1Up && above == Map::kClimbGoblin1)
 		forced = kGoblin1Up;
 	else if (next == kGoblin1Down && below == Map::kClimbGoblin1)
 		forced = kGoblin1Down;
-	if (forced == -1 && (next == kStandClimbing || next == kGoblin1Up || next == kGoblin1Down) &&
-	    here == Map::kClimbGoblin1) {
+	if ((next == kStandClimbing || next == kGoblin1Up || next == kGoblin1Down) && here == Map::kClimbGoblin1) {
 		if (upward && above == Map::kClimbGoblin1)
 			forced = kGoblin1Up;
 		else if (downward && below == Map::kClimbGoblin1)
 			forced = kGoblin1Down;
 	}
-	if (forced == -1) {
-		if (next == kClimbUp && above == Map::kClimb)
-			forced = kClimbUp;
-		else if (next == kClimbDown && below == Map::kClimb)
-			forced = kClimbDown;
-	}
-	if (forced == -1 && next == kStandClimbing && here == Map::kClimb) {
+	if (next == kClimbUp && above == Map::kClimb)
+		forced = kClimbUp;
+	else if (next == kClimbDown && below == Map::kClimb)
+		forced = kClimbDown;
+	if (next == kStandClimbing && here == Map::kClimb) {
 		if (upward && above == Map::kClimb)
 			forced = kClimbUp;
 		else if (downward && below == Map::kClimb)
@@ -639,7 +639,7 @@ void Goblin_v1::moveAdvance(Mult::MultObject *, GobObject *object, int16 nextAct
 	    object->frame == 9) {
 		_vm->_snd->stopSound(0);
 		if (!_sounds[kPickUpSound].empty())
-			_vm->_snd->playSample(_sounds[kPickUpSound], 1, _pocketItem != -1 ? 9000 : 5000);
+			_vm->_snd->playSample(_sounds[kPickUpSound], 1, _pocketObject != -1 ? 9000 : 5000);
 	}
 	if (++_idleCounter == kIdlePeriod) {
 		_idleCounter = 0;

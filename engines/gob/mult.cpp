@@ -298,7 +298,6 @@ void Mult::runFadeKeys(bool &stop) {
 			_fadingGreen = (key.flag >> 2) & 1;
 			_fadingBlue = (key.flag >> 3) & 1;
 		}
-		break;
 	}
 	bool *fading[3] = { &_fadingRed, &_fadingGreen, &_fadingBlue };
 	for (int16 c = 0; c < 3; c++) {

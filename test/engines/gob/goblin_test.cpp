@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/random.h"
+
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -255,6 +257,19 @@ protected:
 		_rig.engine->_global->_scriptPtr = game._totData + totScriptOffset();
 		_rig.engine->_inter->initControlVars(1);
 		_rig.engine->_inter->callSub(Gob::Inter::kBlockSubroutine);
+	}
+
+	// Four goblins whose 40 states are all a six-frame stride.
+	void loadWalkers() {
+		MapFile m;
+		GoblinRecord walker = record(0, 0, {});
+		walker.borrowedGoblin = 3;
+		for (int row = 0; row < 40; row++)
+			walker.states.push_back(stateEntry(row, 0, 0, 2));
+		for (int i = 0; i < 4; i++)
+			m.goblins.push_back(walker);
+		writeRoom(m);
+		goblin().loadObjects("room.dat");
 	}
 
 	byte at(int x, int y) {
@@ -728,15 +743,7 @@ TEST_F(GobGoblinDrawTest, SwitchingGoblinsSkipsHiddenOnesAndNotOnALadder) {
 // The current goblin sent to a cell: every state a six-frame stride, the
 // goblin moving a cell at its third frame.
 TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadders) {
-	MapFile m;
-	GoblinRecord walker = record(0, 0, {});
-	walker.borrowedGoblin = 3;
-	for (int row = 0; row < 40; row++)
-		walker.states.push_back(stateEntry(row, 0, 0, 2));
-	for (int i = 0; i < 4; i++)
-		m.goblins.push_back(walker);
-	writeRoom(m);
-	goblin().loadObjects("room.dat");
+	loadWalkers();
 	struct Case {
 		const char *what;
 		std::vector<std::string> rows;  // '#' blocked, '.' floor, 'H' ladder
@@ -752,6 +759,7 @@ TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadde
 		{ "up a ladder", { ".H.", ".H.", ".H." }, 1, 2, 1, 0, { 8 }, {} },
 		// Goblin 1's ladder: the others stop before it, goblin 1 climbs.
 		{ "goblin 0 before goblin 1's ladder", { ".G.", ".G.", "..." }, 1, 2, 1, 0, {}, {}, 0 },
+		{ "goblin 0 before goblin 1's ladder on a diagonal", { "...", ".G.", "..." }, 0, 2, 2, 0, {}, {}, 0 },
 		// At the top its climb, forced from the cell below, ends at the map's
 		// edge.
 		{ "goblin 1 up its ladder", { ".G.", ".G.", ".G." }, 1, 2, 1, 0, { 28 }, {}, 1 },
@@ -800,6 +808,245 @@ TEST_F(GobGoblinDrawTest, AClickWalksTheGoblinToTheCellAroundObstaclesAndUpLadde
 		EXPECT_EQ(c.states, states);
 		EXPECT_EQ(0, goblin()._pathState);
 		EXPECT_TRUE(g->state == 18 || g->state == 19 || g->state == 20) << g->state;
+	}
+}
+
+// After the map is loaded the three goblins enter the states the scripts
+// chose and stand with their feet in their cells; goblin 0 is steered.
+TEST_F(GobGoblinDrawTest, LoadingTheMapStandsTheGoblinsInTheirCells) {
+	const int16 next[3] = { 1, 18, 19 };
+	const byte cells[3][2] = { { 2, 3 }, { 7, 10 }, { 20, 27 } };
+	goblin()._currentGoblin = 2;
+	goblin()._pathState = 3;
+	for (int i = 0; i < 3; i++) {
+		Gob::Goblin::GobObject *g = goblin()._goblins[i];
+		g->nextState = next[i];
+		g->x = (int16)(30 * i);
+		g->y = (int16)(60 + 30 * i);  // feet 1 lower: order (y + 1) / 24 + 3
+		goblin()._cells[i][0] = cells[i][0];
+		goblin()._cells[i][1] = cells[i][1];
+	}
+	map().loadMapsInitGobs();
+	for (int i = 0; i < 3; i++) {
+		SCOPED_TRACE(i);
+		const Gob::Goblin::GobObject *g = goblin()._goblins[i];
+		EXPECT_EQ(next[i], g->state);
+		EXPECT_EQ(0, g->frame);
+		// The 2x2 piece: its left on the cell's left, its bottom on the
+		// cell's last row.
+		EXPECT_EQ(cells[i][0] * 12, g->x);
+		EXPECT_EQ((cells[i][1] + 1) * 6 - 1, g->y);
+		EXPECT_EQ((61 + 30 * i) / 24 + 3, g->order);
+		EXPECT_EQ(i == 0 ? 0 : 1, g->animated);
+	}
+	EXPECT_EQ(0, goblin()._currentGoblin);
+	EXPECT_EQ(0, goblin()._pathState);
+	EXPECT_EQ(2, goblin()._clickX);
+	EXPECT_EQ(3, goblin()._clickY);
+}
+
+// A click on a blocked cell goes to the nearest open cell of its row or
+// column, measured in pixels from the click; ties go left, right, down, up.
+TEST_F(GobGoblinDrawTest, AClickOnABlockedCellTakesTheNearestOpenCell) {
+	loadWalkers();
+	struct Case {
+		const char *what;
+		std::vector<std::pair<int, int>> open;
+		int16 pixelX, pixelY;  // in cell (5, 5)
+		int16 cellX, cellY;
+	} cases[] = {
+		// Left 2 + 1 pixels away, down 6 - 3.
+		{ "left before down at one distance", { { 4, 5 }, { 5, 6 } }, 62, 33, 4, 5 },
+		// Right 12 - 8, down 6 - 2.
+		{ "right before down at one distance", { { 6, 5 }, { 5, 6 } }, 68, 32, 6, 5 },
+		// Down 6 - 0, up 6 + 0.
+		{ "down before up at one distance", { { 5, 4 }, { 5, 6 } }, 65, 30, 5, 6 },
+		// Left two cells: 12 + 0 + 1; up 6 + 5.
+		{ "the nearer one", { { 3, 5 }, { 5, 4 } }, 60, 35, 5, 4 },
+		{ "an open cell is kept", { { 5, 5 }, { 4, 5 } }, 65, 33, 5, 5 },
+		{ "nothing open in the row or the column", { { 4, 4 } }, 65, 33, 5, 5 },
+	};
+	Gob::Goblin::GobObject *g = goblin()._goblins[0];
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		for (int y = 0; y < map()._height; y++)
+			for (int x = 0; x < map()._width; x++)
+				map().setPass(x, y, 0);
+		for (const auto &cell : c.open)
+			map().setPass(cell.first, cell.second, 1);
+		goblin()._currentGoblin = 0;
+		goblin()._placedGoblin = 0;
+		goblin()._readyToAct = goblin()._atTarget = 0;
+		g->state = 18;
+		g->frame = 0;
+		g->left = g->right = g->top = g->bottom = 0;
+		_rig.engine->_global->_interMouseX = c.pixelX;
+		_rig.engine->_global->_interMouseY = c.pixelY;
+		goblin().moveGoblinStep(g, 1, 0);
+		EXPECT_EQ(c.cellX, goblin()._clickX);
+		EXPECT_EQ(c.cellY, goblin()._clickY);
+	}
+}
+
+// A pick-up click on an item walks to the row of its place, then over the
+// cells that hold the clicked item: toward the side the place faces, then
+// down.
+TEST_F(GobGoblinDrawTest, APickUpClickTargetsTheItemsCellsBesideItsPlace) {
+	loadWalkers();
+	struct Case {
+		const char *what;
+		std::vector<std::pair<int, int>> itemCells;  // item 3, in the low byte
+		int16 clickedX, clickedY;
+		int8 facing;
+		int16 cellX, cellY;
+	} cases[] = {
+		// Place (6, 5): left and below hold item 3 as well.
+		{ "over the item's area", { { 6, 4 }, { 6, 5 }, { 5, 5 }, { 5, 6 } }, 6, 4, 4, 5, 6 },
+		{ "the other side", { { 6, 4 }, { 6, 5 }, { 7, 5 } }, 6, 4, 0, 7, 5 },
+		// The place's row holds nothing in the clicked column: empty cells
+		// beside it are not the item's.
+		{ "no item in the place's row", { { 5, 4 }, { 6, 4 } }, 6, 4, 4, 6, 5 },
+	};
+	Gob::Goblin::GobObject *g = goblin()._goblins[0];
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		for (int y = 0; y < map()._height; y++)
+			for (int x = 0; x < map()._width; x++) {
+				map().setPass(x, y, 1);
+				map()._itemGrid[y][x] = 0;
+			}
+		for (const auto &cell : c.itemCells)
+			map()._itemGrid[cell.second][cell.first] = 3;
+		map()._itemPlaces[3] = { 6, 5, c.facing };
+		goblin()._currentGoblin = 0;
+		goblin()._placedGoblin = 0;
+		goblin()._readyToAct = goblin()._atTarget = 0;
+		goblin()._cells[0][0] = 0;
+		goblin()._cells[0][1] = 0;
+		g->state = 18;
+		g->frame = 0;
+		g->left = g->right = g->top = g->bottom = 0;
+		// The pick-up action aims 7 pixels right of and 12 below the mouse.
+		_rig.engine->_global->_interMouseX = (int16)(c.clickedX * 12 - 7 + 2);
+		_rig.engine->_global->_interMouseY = (int16)(c.clickedY * 6 - 12 + 1);
+		goblin().moveGoblinStep(g, 1, 4);
+		EXPECT_EQ(3, goblin()._actionItem);
+		EXPECT_EQ(c.cellX, goblin()._clickX);
+		EXPECT_EQ(c.cellY, goblin()._clickY);
+		EXPECT_EQ(c.cellX, goblin()._targetX);
+		EXPECT_EQ(c.cellY, goblin()._targetY);
+	}
+}
+
+// Goblin 0's hands reach the item at frame 9 of its action: the pick-up
+// sample sounds high when it puts something down, low when it takes.
+TEST_F(GobGoblinDrawTest, TheHandsAtTheItemSoundByWhatGoblinZeroCarries) {
+	loadWalkers();
+	struct Case {
+		const char *what;
+		int16 pocketObject, state, frame;
+		int16 frequency;  // of sample 14 afterwards; 8000 as loaded
+	} cases[] = {
+		{ "carrying nothing", -1, 10, 8, 5000 },
+		{ "carrying an object", 1, 11, 8, 9000 },
+		{ "not yet at frame 9", -1, 10, 7, 8000 },
+		{ "not acting", -1, 4, 8, 8000 },
+	};
+	Gob::Goblin::GobObject *g = goblin()._goblins[0];
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		goblin()._sounds[Gob::Goblin::kPickUpSound].frequency = 8000;
+		goblin()._currentGoblin = 0;
+		goblin()._placedGoblin = 0;
+		goblin()._pathState = 0;
+		goblin()._pocketObject = c.pocketObject;
+		g->stateTable = g->ownStateTable;
+		g->state = c.state;
+		g->frame = c.frame;
+		goblin().moveGoblinStep(g, 0, 0);
+		EXPECT_EQ(c.frequency, goblin()._sounds[Gob::Goblin::kPickUpSound].frequency);
+		_rig.engine->_snd->stopSound(0);
+	}
+}
+
+// Every 121st step, walking or not, all three goblins have their idle turn.
+TEST_F(GobGoblinDrawTest, EveryHundredAndTwentyFirstStepGivesTheGoblinsTheirIdleTurn) {
+	loadWalkers();
+	goblin()._currentGoblin = 0;
+	goblin()._placedGoblin = 0;
+	goblin()._pathState = 0;
+	auto freeze = [&]() {
+		for (int i = 0; i < 3; i++) {
+			goblin()._goblins[i]->frozen = 1;
+			goblin()._goblins[i]->needsRedraw = 0;
+		}
+	};
+	goblin()._idleCounter = 119;
+	freeze();
+	goblin().moveGoblinStep(goblin()._goblins[0], 0, 0);
+	EXPECT_EQ(120, goblin()._idleCounter);
+	for (int i = 0; i < 3; i++)
+		EXPECT_EQ(1, goblin()._goblins[i]->frozen) << i;
+	goblin().moveGoblinStep(goblin()._goblins[0], 0, 0);
+	EXPECT_EQ(0, goblin()._idleCounter);
+	for (int i = 0; i < 3; i++) {
+		EXPECT_EQ(0, goblin()._goblins[i]->frozen) << i;
+		EXPECT_EQ(1, goblin()._goblins[i]->needsRedraw) << i;
+	}
+}
+
+// The climb queued for goblin 1 from the state it is about to take and the
+// column of cells round it; where two checks match, the later one wins.
+TEST_F(GobGoblinDrawTest, GoblinOnesClimbsAreQueuedFromTheCellsAboveAndBelow) {
+	loadWalkers();
+	struct Case {
+		const char *what;
+		int who;
+		int16 nextState, facing;
+		int8 above, here, below;
+		int16 queued;
+	} cases[] = {
+		{ "up its own ladder", 1, 28, 2, 6, 1, 1, 28 },
+		{ "down its own ladder", 1, 29, 6, 1, 1, 6, 29 },
+		// Asked down, but facing left on its ladder with more above: up.
+		{ "down overruled by the facing", 1, 29, 0, 6, 6, 6, 28 },
+		{ "up overruled by the facing", 1, 28, 6, 6, 6, 6, 29 },
+		{ "standing on its ladder facing up", 1, 20, 2, 6, 6, 0, 28 },
+		{ "standing on its ladder facing down", 1, 20, 6, 0, 6, 6, 29 },
+		{ "standing on its ladder, nowhere to go", 1, 20, 2, 0, 6, 6, -1 },
+		{ "up a ladder", 1, 8, 2, 3, 1, 1, 8 },
+		{ "down a ladder", 1, 9, 6, 1, 1, 3, 9 },
+		{ "standing on a ladder facing right", 1, 20, 4, 3, 3, 3, 8 },
+		{ "standing on a ladder facing down", 1, 20, 6, 3, 3, 3, 9 },
+		{ "nothing to climb", 1, 8, 2, 1, 1, 1, -1 },
+		{ "goblin 0 is never forced", 0, 28, 2, 6, 6, 6, -1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		for (int y = 0; y < map()._height; y++)
+			for (int x = 0; x < map()._width; x++)
+				map().setPass(x, y, 1);
+		map().setPass(4, 2, c.above);
+		map().setPass(4, 3, c.here);
+		map().setPass(4, 4, c.below);
+		Gob::Goblin::GobObject *g = goblin()._goblins[c.who];
+		goblin()._currentGoblin = (int16)c.who;
+		goblin()._placedGoblin = (int16)c.who;
+		goblin()._cells[c.who][0] = 4;
+		goblin()._cells[c.who][1] = 3;
+		map()._goblinX = 4;
+		map()._goblinY = 3;
+		goblin()._pathState = 0;
+		for (int16 &f : goblin()._forcedStates)
+			f = -1;
+		g->stateTable = g->ownStateTable;
+		g->state = 20;
+		g->frame = 0; // far from the mid-step and the end: the queue stays
+		g->facing = c.facing;
+		g->nextState = c.nextState;
+		goblin().moveGoblinStep(g, 0, 0);
+		EXPECT_EQ(c.queued, goblin()._forcedStates[0]);
+		EXPECT_EQ(-1, goblin()._forcedStates[1]);
 	}
 }
 
@@ -1013,6 +1260,57 @@ TEST_F(GobGoblinDrawTest, AClickOnAGoblinSwitchesToItAndOneAtItsFeetTurnsItRound
 	goblin().moveGoblinStep(g1, 1, 0);
 	EXPECT_EQ(16, g1->nextState);
 	EXPECT_EQ(0, goblin()._pathState);
+}
+
+// The idle behaviour against the same random numbers drawn beside it: a
+// waiting goblin other than the current one queues a library state by the
+// bit drawn, two times in three; the current one, standing at its last
+// frame, a shrug.
+TEST_F(GobGoblinDrawTest, IdleGoblinsQueueALibraryStateByTheBitDrawn) {
+	const int16 byBit[7] = { 86, 80, 89, 104, 92, 92, -1 };
+	goblin()._currentGoblin = 0;
+	int seen[2] = { 0, 0 };  // queued, left waiting
+	for (uint32 seed = 1; seed <= 60; seed++) {
+		SCOPED_TRACE(seed);
+		const int16 n = (int16)(seed % 3);
+		Gob::Goblin::GobObject *g = goblin()._goblins[n];
+		g->state = 21;
+		g->frame = n == 0 ? 1 : 0;  // the current goblin at its last frame
+		g->queuedState = -1;
+		g->nextState = -1;
+		_rig.engine->_rnd.setSeed(seed);
+		Common::RandomSource beside;
+		beside.setSeed(seed);
+		const int r = (int)beside.getRandomNumber(6);
+		int16 queued = -1, next = -1;
+		if (n != 0 && beside.getRandomNumber(2) != 0) {
+			next = 21;
+			if (byBit[r] != -1)
+				queued = (int16)(byBit[r] + n);
+			seen[queued == -1]++;
+		} else if (n == 0) {
+			queued = 104;
+		}
+		goblin().playIdleState(n);
+		EXPECT_EQ(queued, g->queuedState);
+		EXPECT_EQ(next, g->nextState);
+		EXPECT_EQ(0, g->frozen);
+		EXPECT_EQ(1, g->needsRedraw);
+	}
+	EXPECT_GT(seen[0], 0);
+	EXPECT_GT(seen[1], 0);
+	// The current goblin mid-animation, or with the scripts' result set,
+	// keeps its state.
+	Gob::Goblin::GobObject *g0 = goblin()._goblins[0];
+	g0->queuedState = -1;
+	g0->frame = 0;
+	goblin().playIdleState(0);
+	EXPECT_EQ(-1, g0->queuedState);
+	g0->frame = 1;
+	_rig.engine->_inter->writeVariable(59, 1);
+	goblin().playIdleState(0);
+	EXPECT_EQ(-1, g0->queuedState);
+	_rig.engine->_inter->writeVariable(59, 0);
 }
 
 TEST_F(GobGoblinDrawTest, AStateEntrySoundsItsSampleAtItsFrame) {

@@ -748,6 +748,17 @@ TEST_F(GobMultPlayerTest, AFadeKeySetsItsSixteenColoursAndKeepsTheOthers) {
 	EXPECT_EQ(41, colors[15 * 3]);
 	EXPECT_EQ(17, colors[16 * 3]);
 	EXPECT_EQ(201, colors[200 * 3]);
+
+	// Two keys of one frame: both act, the later one's palette stays.
+	mult().freeMultKeys();
+	m.fadePalettes[3][0] = 50;
+	m.fadeKeys = { { 0, 0, 2, 0 }, { 0, 0, 3, 0 } };
+	loadMult(m);
+	mult().playMult(-1, 0, 0, 0);
+	colors = _rig.engine->_global->_pPaletteDesc->colors;
+	ASSERT_NE(nullptr, colors);
+	EXPECT_EQ(50, colors[0]);
+	EXPECT_EQ(0, colors[15 * 3]);
 }
 
 TEST_F(GobMultPlayerTest, DamagedMultsWarnOrStopWithAClearError) {

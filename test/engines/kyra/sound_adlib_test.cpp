@@ -240,6 +240,55 @@ TEST_F(AdlibDriverTest, TheChipSoundsTheProgrammedPitch) {
 
 // A program of channel 0 that warns within three callbacks; whether it is
 // still running afterwards.
+// The chip's quietest level is not silence: a voice turned all the way
+// down, by its instrument or the extra levels, must not be heard, and a
+// louder level brings it back.
+TEST_F(AdlibDriverTest, AVoiceTurnedDownToLevelSixtyThreeIsSilent) {
+	// The sine with its carrier at 63, and two operators both heard, the
+	// modulator at full level and the carrier at 63.
+	std::vector<byte> quiet = kSine;
+	quiet[6] = 0x3F;
+	std::vector<byte> twoHeard = kSine;
+	twoHeard[2] = 0x01;
+	twoHeard[5] = 0x00;
+	twoHeard[6] = 0x3F;
+	struct Case {
+		const char *what;
+		std::vector<byte> instrument;
+		std::vector<byte> before;  // opcodes between the instrument and the note
+		bool heard;
+	} cases[] = {
+		{ "full level", kSine, {}, true },
+		{ "extra level 1 of 63", kSine, { Adl::kSetExtraLevel1, 63 }, false },
+		{ "extra level 2 of 63 from a program", kSine, { Adl::kSetExtraLevel2, 0, 63 }, false },
+		{ "extra levels 1 and 2 adding up past 63", kSine, { Adl::kSetExtraLevel1, 40, Adl::kSetExtraLevel2, 0, 40 }, false },
+		{ "the instrument's own level 63", quiet, {}, false },
+		{ "turned down, then up again", kSine, { Adl::kSetExtraLevel1, 63, Adl::kSetExtraLevel1, 20 }, true },
+		{ "a carrier at 63 beside a heard modulator", twoHeard, {}, true },
+		{ "both heard operators turned down", twoHeard, { Adl::kSetExtraLevel1, 63 }, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		adl = AdlWriter();
+		driver->callback(AdlibDriver::kInitDriver);
+		const int ins = adl.instrument(c.instrument);
+		// Extra level 2 outlives the reset: back to 0 first.
+		std::vector<byte> body = { Adl::kSetExtraLevel2, 0, 0, Adl::kSetupInstrument, (byte)ins };
+		body.insert(body.end(), c.before.begin(), c.before.end());
+		body.insert(body.end(), { 0x3A, 255 });
+		start(0, body);
+		std::vector<int16> out(22050 / 4);
+		driver->readSamples(out.data(), (int)out.size());
+		int peak = 0;
+		for (size_t i = 2205 / 4; i < out.size(); ++i)
+			peak = std::max(peak, abs(out[i]));
+		if (c.heard)
+			EXPECT_GT(peak, 1000);
+		else
+			EXPECT_EQ(0, peak);
+	}
+}
+
 struct BadCase {
 	const char *what;
 	std::vector<byte> body;

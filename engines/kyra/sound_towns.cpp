@@ -862,7 +862,7 @@ uint8 *SoundTowns::decodeEffect(uint8 effect, uint32 &length, int &rootNote, uin
 	else if (encoding == 1)
 		length = size4;
 	else
-		length = MIN(size12, 2 * MIN(size4, available));
+		length = size12;
 	if (length <= kEffectHeaderSize || length > kMaxEffectBytes) {
 		warning("SoundTowns: effect %d decodes to %u bytes", effect, length);
 		return 0;

@@ -624,6 +624,7 @@ public:
 	int inventoryButtonCallback(Button *button);
 	int amuletButtonCallback(Button *button);
 	Button *mainButtonList() { return _mainButtonList; }
+	Button *activeMenuButtons() { return _activeMenuButtons; }
 
 	// The title menu of the second and third game: the entry clicked, -1
 	// on a quit.

@@ -147,6 +147,127 @@ TEST(Kyra1MenuTest, TheMenuButtonOpensTheMainMenuOverTheDimmedScreenAndResumeLea
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+// How a button shows each of its states, and the menu buttons' return to
+// their normal look, one at a time or the whole open menu but its last.
+TEST(Kyra1MenuTest, ButtonsShowTheirStatesAndMenuButtonsResetToTheirNormalLook) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	Kyra::Screen &screen = *p.e.screen();
+	p.inFirstRoom([&] {
+		// Outside a menu a reset leaves the button alone.
+		Kyra::Button b = {};
+		b.state = 5;
+		p.e.resetMenuButton(&b);
+		EXPECT_EQ(5u, b.state);
+	});
+	p.clickMenuButton();
+	p.then([&] {
+		ASSERT_TRUE(p.e.menuOpen());
+		const int page = screen.curPage();
+		// A 4 x 3 shape of colour 77, drawn relative to a dimension whose
+		// origin is not the screen's.
+		screen.setCurPage(2);
+		screen.fillRect(0, 0, 3, 2, 77, 2);
+		byte *shape = screen.encodeShape(0, 0, 4, 3, 0);
+		screen.setCurPage(page);
+		int dimIndex = -1;
+		for (int i = 0; i < screen.screenDimTableCount() && dimIndex < 0; ++i)
+			if (screen.getScreenDim(i)->sx && screen.getScreenDim(i)->sy)
+				dimIndex = i;
+		ASSERT_GE(dimIndex, 0);
+		const Kyra::ScreenDim *dim = screen.getScreenDim(dimIndex);
+
+		// State 0 shows the pressed look's box (a draw callback), states 4
+		// and 5 the shape, state 1 (pressed, not shown so) nothing.
+		Kyra::Button b = {};
+		b.x = 2;
+		b.y = 3;
+		b.width = 4;  // the box stays left of the shape
+		b.height = 4;
+		b.dimTableIndex = (uint16)dimIndex;
+		b.drawType0 = 4;
+		b.drawCallback0 = &KyraEngine::menuButtonPressedLook;
+		b.drawType1 = 1;
+		b.shape1 = shape;
+		b.drawType2 = 3;
+		b.drawCallback2 = &KyraEngine::menuButtonPressedLook;
+		b.shape2 = shape;
+		const int shapeX = b.x + dim->sx * 8, shapeY = b.y + dim->sy;
+		struct Case {
+			uint32 state;
+			bool box, shape;
+		} cases[] = { { 0, true, false }, { 2, true, false }, { 4, false, true }, { 5, false, true }, { 1, false, false } };
+		for (const Case &c : cases) {
+			screen.fillRect(0, 0, 319, 199, 0, page);
+			b.state = c.state;
+			p.e.showButtonState(&b);
+			// The box is at the button's own position, the shape at the
+			// dimension's origin plus it.
+			EXPECT_EQ(c.box ? 248 : 0, screen.getPagePixel(page, b.x + 1, b.y + 1)) << "state " << c.state;
+			EXPECT_EQ(c.box ? 248 : 0, screen.getPagePixel(page, b.x + b.width - 1, b.y + b.height - 1)) << "state " << c.state;
+			EXPECT_EQ(c.shape ? 77 : 0, screen.getPagePixel(page, shapeX, shapeY)) << "state " << c.state;
+			EXPECT_EQ(c.shape ? 77 : 0, screen.getPagePixel(page, shapeX + 3, shapeY + 2)) << "state " << c.state;
+		}
+		// A shape or a callback that is missing draws nothing.
+		b.shape1 = nullptr;
+		b.drawCallback0 = nullptr;
+		for (uint32 state : { 0u, 4u }) {
+			screen.fillRect(0, 0, 319, 199, 0, page);
+			b.state = state;
+			p.e.showButtonState(&b);
+			EXPECT_EQ(0, screen.getPagePixel(page, b.x + 1, b.y + 1));
+			EXPECT_EQ(0, screen.getPagePixel(page, shapeX, shapeY));
+		}
+		p.e.showButtonState(nullptr);
+		delete[] shape;
+
+		// A reset: bit 3 the opposite of bit 0, bit 4 from bit 2, bits 5
+		// to 7 kept, the others dropped; then the normal look (state 0).
+		struct Reset {
+			uint32 before, after;
+		} resets[] = { { 0x000, 0x08 }, { 0x001, 0x00 }, { 0x004, 0x18 }, { 0x005, 0x10 },
+		               { 0x0E3, 0xE0 }, { 0x1FF, 0xF0 }, { 0x318, 0x08 } };
+		Kyra::Button m = {};
+		m.x = 40;
+		m.y = 40;
+		m.width = 30;
+		m.height = 12;
+		m.drawType0 = m.drawType1 = m.drawType2 = 4;
+		m.drawCallback0 = &KyraEngine::menuButtonRaisedLook;
+		m.drawCallback1 = m.drawCallback2 = &KyraEngine::menuButtonPressedLook;
+		for (const Reset &r : resets) {
+			screen.fillRect(0, 0, 319, 199, 0, page);
+			m.state = r.before;
+			p.e.resetMenuButton(&m);
+			EXPECT_EQ(r.after, m.state) << std::hex << r.before;
+			EXPECT_EQ(249, screen.getPagePixel(page, m.x + 5, m.y + 1)) << "the raised look, not the pressed box";
+		}
+		m.flags = 0x8;
+		m.state = 5;
+		p.e.resetMenuButton(&m);
+		EXPECT_EQ(5u, m.state) << "an ignored button is not reset";
+		p.e.resetMenuButton(nullptr);
+
+		// Every button of the open menu's list but the last.
+		std::vector<Kyra::Button *> list;
+		for (Kyra::Button *button = p.e.activeMenuButtons(); button; button = button->next) {
+			button->state = 5;
+			list.push_back(button);
+		}
+		ASSERT_GE(list.size(), 2u);
+		p.e.resetAllMenuButtons();
+		for (size_t i = 0; i + 1 < list.size(); ++i)
+			EXPECT_EQ(0x10u, list[i]->state) << "button " << i;
+		EXPECT_EQ(5u, list.back()->state) << "the last button";
+		for (Kyra::Button *button : list)
+			button->state = 0;
+	}, 1000);
+	p.clickItem(KyraEngine::kMenuMain, 4);
+	p.then([&] { EXPECT_FALSE(p.e.menuOpen()); }, 1000);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 // Slots 1 to 6 are taken: the first row of the save list saves into slot
 // 7 under the typed description, and the load list then shows it.
 TEST(Kyra1MenuTest, TheSaveMenuWritesANewSlotAndTheLoadListShowsAndLoadsIt) {

@@ -10,6 +10,7 @@
 #include "common/events.h"
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/sound.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
@@ -143,6 +144,113 @@ TEST(Kyra1MenuTest, TheMenuButtonOpensTheMainMenuOverTheDimmedScreenAndResumeLea
 				changed += after[y * 320 + x] != before[y * 320 + x];
 		EXPECT_EQ(0, changed) << "the room came back";
 	}, 1000);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// The highlight follows the mouse strictly inside enabled items only; the
+// dimmed palette halves every colour but the menus' own.
+TEST(Kyra1MenuTest, TheHighlightMovesOnlyInsideEnabledItemsAndTheDimmingHalvesTheGamesColours) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	Kyra::Screen &screen = *p.e.screen();
+	p.inFirstRoom([&] {
+		uint8 *palette = screen.currentPalette();
+		palette[5 * 3] = 63;
+		palette[5 * 3 + 1] = 40;
+		palette[5 * 3 + 2] = 1;
+	});
+	p.clickMenuButton();
+	const Kyra::Menu &main = p.e.menu(KyraEngine::kMenuMain);
+	auto itemAt = [&](int item, int dx, int dy) {
+		return [&main, item, dx, dy, &p] {
+			p.g.driver.moveMouse(main.x + main.items[item].x + dx, main.y + main.items[item].y + dy);
+		};
+	};
+	// The number of pixels of colour in an item's box.
+	auto pixelsOf = [&](int item, int colour) {
+		const Kyra::MenuItem &i = main.items[item];
+		int n = 0;
+		for (int y = main.y + i.y; y < main.y + i.y + i.height; ++y)
+			for (int x = main.x + i.x; x < main.x + i.x + i.width; ++x)
+				n += screen.getPagePixel(0, x, y) == colour;
+		return n;
+	};
+	p.then([&] {
+		ASSERT_TRUE(p.e.menuOpen());
+		const uint8 *palette = screen.currentPalette();
+		EXPECT_EQ(31, palette[5 * 3]);
+		EXPECT_EQ(20, palette[5 * 3 + 1]);
+		EXPECT_EQ(0, palette[5 * 3 + 2]);
+		const uint8 *kept = screen.getPalette(2);
+		for (int c = 248 * 3; c < 255 * 3; ++c)
+			EXPECT_EQ(kept[c], palette[c]) << "colour " << c / 3;
+		itemAt(1, 5, 5)();
+	}, 1000);
+	p.then([&] {
+		EXPECT_EQ(1, main.highlightedItem);
+		itemAt(2, 0, 5)();  // on item 2's left frame line
+	});
+	p.then([&] {
+		EXPECT_EQ(1, main.highlightedItem) << "the frame line is not inside";
+		itemAt(2, 5, 0)();  // on its top line
+	});
+	p.then([&] {
+		EXPECT_EQ(1, main.highlightedItem);
+		itemAt(2, 5, 5)();
+	});
+	p.then([&] {
+		EXPECT_EQ(2, main.highlightedItem);
+		// The same menu with texts the test font can draw: the old item's
+		// text goes back to its colour, the new one's is highlighted.
+		Kyra::Menu copy = main;
+		for (int i = 0; i < copy.nrOfItems; ++i)
+			copy.items[i].text = "AAAA";
+		copy.highlightedItem = 0;
+		for (int item : { 0, 2 }) {
+			const Kyra::MenuItem &i = main.items[item];
+			screen.fillRect(main.x + i.x, main.y + i.y, main.x + i.x + i.width - 1, main.y + i.y + i.height - 1, 0, 0);
+		}
+		p.e.trackMenuHighlight(copy);
+		EXPECT_EQ(2, copy.highlightedItem);
+		EXPECT_GT(pixelsOf(2, 253), 0) << "item 2 in its highlight colour";
+		EXPECT_EQ(0, pixelsOf(2, 252));
+		EXPECT_GT(pixelsOf(0, 252), 0) << "item 0 in its text colour";
+		EXPECT_EQ(0, pixelsOf(0, 253));
+		// With item 2 disabled the highlight stays.
+		copy.highlightedItem = 0;
+		copy.items[2].enabled = false;
+		p.e.trackMenuHighlight(copy);
+		EXPECT_EQ(0, copy.highlightedItem);
+	});
+	p.clickItem(KyraEngine::kMenuMain, 4);
+	p.then([&] {
+		EXPECT_FALSE(p.e.menuOpen());
+		const uint8 *palette = screen.currentPalette();
+		EXPECT_EQ(63, palette[5 * 3]);
+		EXPECT_EQ(40, palette[5 * 3 + 1]);
+		EXPECT_EQ(1, palette[5 * 3 + 2]);
+	}, 1000);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// In the final scene, while no death is pending, the menu button only
+// sounds.
+TEST(Kyra1MenuTest, TheFinalSceneHasNoMenu) {
+	NullSoundScope nullSound;
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	p.inFirstRoom([&] {
+		ASSERT_EQ(0xFF, p.e.deathHandler());
+		Kyra::Character &player = p.e.character(0);
+		const uint16 room = player.sceneId;
+		player.sceneId = 210;
+		EXPECT_EQ(0, p.e.openGameMenu(p.e.controlPanelButton(1)));
+		player.sceneId = room;
+		EXPECT_FALSE(p.e.menuOpen());
+		EXPECT_EQ(54, static_cast<Kyra::SoundNullDriver *>(p.e.sound())->lastEffect());
+	});
 	GameDriver::Result r = p.play();
 	EXPECT_TRUE(r.ok()) << r.failure;
 }

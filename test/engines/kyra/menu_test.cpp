@@ -167,6 +167,10 @@ TEST(Kyra1MenuTest, TheHighlightMovesOnlyInsideEnabledItemsAndTheDimmingHalvesTh
 			p.g.driver.moveMouse(main.x + main.items[item].x + dx, main.y + main.items[item].y + dy);
 		};
 	};
+	auto colour5 = [&] {
+		const uint8 *palette = screen.currentPalette();
+		return std::vector<int>({ palette[15], palette[16], palette[17] });
+	};
 	// The number of pixels of colour in an item's box.
 	auto pixelsOf = [&](int item, int colour) {
 		const Kyra::MenuItem &i = main.items[item];
@@ -178,10 +182,8 @@ TEST(Kyra1MenuTest, TheHighlightMovesOnlyInsideEnabledItemsAndTheDimmingHalvesTh
 	};
 	p.then([&] {
 		ASSERT_TRUE(p.e.menuOpen());
+		EXPECT_EQ(std::vector<int>({ 31, 20, 0 }), colour5()) << "halved";
 		const uint8 *palette = screen.currentPalette();
-		EXPECT_EQ(31, palette[5 * 3]);
-		EXPECT_EQ(20, palette[5 * 3 + 1]);
-		EXPECT_EQ(0, palette[5 * 3 + 2]);
 		const uint8 *kept = screen.getPalette(2);
 		for (int c = 248 * 3; c < 255 * 3; ++c)
 			EXPECT_EQ(kept[c], palette[c]) << "colour " << c / 3;
@@ -226,10 +228,7 @@ TEST(Kyra1MenuTest, TheHighlightMovesOnlyInsideEnabledItemsAndTheDimmingHalvesTh
 	p.clickItem(KyraEngine::kMenuMain, 4);
 	p.then([&] {
 		EXPECT_FALSE(p.e.menuOpen());
-		const uint8 *palette = screen.currentPalette();
-		EXPECT_EQ(63, palette[5 * 3]);
-		EXPECT_EQ(40, palette[5 * 3 + 1]);
-		EXPECT_EQ(1, palette[5 * 3 + 2]);
+		EXPECT_EQ(std::vector<int>({ 63, 40, 1 }), colour5()) << "back as it was";
 	}, 1000);
 	GameDriver::Result r = p.play();
 	EXPECT_TRUE(r.ok()) << r.failure;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "common/events.h"
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/screen.h"
@@ -539,6 +541,33 @@ TEST(Kyra1MenuTest, TheControlsAreStoredAndReadAtTheNextStart) {
 	EXPECT_EQ(3, next.walkSpeedSetting());
 	EXPECT_EQ(3, next.textSpeed());
 	EXPECT_EQ(0, next.musicSetting());
+}
+
+// Each menu operation names itself on the "GUI" debug channel at level 9.
+TEST(Kyra1MenuTest, MenuOperationsTraceTheirNamesOnTheGuiChannel) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	const int level = gDebugLevel;
+	const uint32 mask = gEngineDebugMask;
+	gDebugLevel = 9;
+	gEngineDebugMask = Kyra::kDebugGUI;
+	testing::internal::CaptureStdout();
+	p.inFirstRoom();
+	p.clickMenuButton();
+	p.clickItem(KyraEngine::kMenuMain, 2);
+	p.clickItem(KyraEngine::kMenuControls, 1);
+	p.clickItem(KyraEngine::kMenuControls, 5);
+	p.clickItem(KyraEngine::kMenuMain, 0);
+	p.clickItem(KyraEngine::kMenuSaveList, 5);
+	p.clickItem(KyraEngine::kMenuMain, 4);
+	GameDriver::Result r = p.play();
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	gEngineDebugMask = mask;
+	EXPECT_TRUE(r.ok()) << r.failure;
+	for (const char *name : { "gui_gameControlsMenu", "gui_setupControls", "gui_controlsChangeSounds", "gui_controlsApply",
+	                          "gui_cancelLoadGameMenu", "gui_loadGameMenu", "gui_resumeGame" })
+		EXPECT_NE(std::string::npos, out.find(std::string("KyraEngine::") + name + "()")) << name;
 }
 
 // The start-up save of a first run, for a second run whose intro the

@@ -98,7 +98,7 @@ std::vector<std::string> Kyra1Game::guiStrings() {
 
 std::vector<std::string> Kyra1Game::configStrings() {
 	return { "Slowest", "Slow", "Normal", "Fast", "Fastest", "Text only", "Voice only", "Voice & Text", "Clickable",
-		     "Config 9", "Config 10", "Clickable" };
+		     "Config 9", "Config 10", "Wait for a click" };
 }
 
 KyraDatWriter Kyra1Game::dat() const {

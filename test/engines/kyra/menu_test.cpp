@@ -570,6 +570,66 @@ TEST(Kyra1MenuTest, MenuOperationsTraceTheirNamesOnTheGuiChannel) {
 		EXPECT_NE(std::string::npos, out.find(std::string("KyraEngine::") + name + "()")) << name;
 }
 
+// The speech release's controls: its texts lie further in the string
+// list, item 3 chooses the voice, and the text speed (item 4) is offered
+// only for text without voice.
+TEST(Kyra1MenuTest, TheSpeechReleasesControlsChooseTheVoiceAndTheTextSpeedOnlyForTextAlone) {
+	Kyra1Game game;
+	Kyra::GameVariantFlags speech = KyraRig::flags();
+	speech.speech = true;
+	game.datFeatures = KyraRig::datFeatures(speech);
+	game.datSuffix = ".CD";
+	game.speechArchives = true;
+	game.releaseFileName = "GEMCUT.PAK";
+	game.releaseMd5 = "fac399fe62f98671e56a005c5e94e39f";
+	MenuPlay p(game);
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	ASSERT_TRUE(p.e.gameFlags().speech);
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	const Kyra::Menu &controls = p.e.menu(KyraEngine::kMenuControls);
+	p.inFirstRoom();
+	p.clickMenuButton();
+	p.then([&] {
+		// English speech texts start 52 entries further.
+		const Kyra::Menu &quit = p.e.menu(KyraEngine::kMenuQuit);
+		EXPECT_STREQ("GUI 74", quit.items[0].text);
+		EXPECT_STREQ("GUI 75", quit.items[1].text);
+	});
+	p.clickItem(KyraEngine::kMenuMain, 2);
+	p.then([&] {
+		EXPECT_STREQ("GUI 78", controls.items[0].label);
+		EXPECT_STREQ("GUI 79", controls.items[1].label);
+		EXPECT_STREQ("", controls.items[2].label) << "the walk label from its 48th character";
+		EXPECT_STREQ("GUI 80", controls.items[3].label) << "the voice";
+		EXPECT_STREQ("GUI 77", controls.items[4].label) << "the text speed";
+		EXPECT_STREQ("Voice only", controls.items[3].text);
+		EXPECT_FALSE(controls.items[4].enabled);
+	});
+	p.clickItem(KyraEngine::kMenuControls, 3);
+	p.then([&] {
+		EXPECT_STREQ("Voice & Text", controls.items[3].text);
+		EXPECT_FALSE(controls.items[4].enabled);
+	});
+	p.clickItem(KyraEngine::kMenuControls, 3);
+	p.then([&] {
+		EXPECT_STREQ("Text only", controls.items[3].text);
+		EXPECT_TRUE(controls.items[4].enabled);
+		EXPECT_STREQ("Normal", controls.items[4].text);
+	});
+	p.clickItem(KyraEngine::kMenuControls, 4);
+	p.clickItem(KyraEngine::kMenuControls, 4);
+	p.then([&] { EXPECT_STREQ("Wait for a click", controls.items[4].text) << "the speech release's own text"; });
+	p.clickItem(KyraEngine::kMenuControls, 5);
+	p.then([&] {
+		EXPECT_TRUE(conf.getBool("speech_mute"));
+		EXPECT_TRUE(conf.getBool("subtitles"));
+		EXPECT_EQ(0, conf.getInt("talkspeed"));
+	});
+	p.clickItem(KyraEngine::kMenuMain, 4);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 // The start-up save of a first run, for a second run whose intro the
 // player skips.
 std::vector<byte> slotZeroOfAFirstRun() {

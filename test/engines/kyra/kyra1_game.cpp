@@ -183,6 +183,16 @@ std::vector<byte> script(const EmcAssembler &a, const std::vector<std::string> &
 
 } // End of anonymous namespace
 
+void Kyra1Game::makeSpeechRelease() {
+	Kyra::GameVariantFlags speech = KyraRig::flags();
+	speech.speech = true;
+	datFeatures = KyraRig::datFeatures(speech);
+	datSuffix = ".CD";
+	speechArchives = true;
+	releaseFileName = "GEMCUT.PAK";
+	releaseMd5 = "fac399fe62f98671e56a005c5e94e39f";
+}
+
 std::string Kyra1Game::releaseFileChecksum() const {
 	return md5OfFirstMegabyte(releaseFile());
 }

@@ -575,13 +575,7 @@ TEST(Kyra1MenuTest, MenuOperationsTraceTheirNamesOnTheGuiChannel) {
 // only for text without voice.
 TEST(Kyra1MenuTest, TheSpeechReleasesControlsChooseTheVoiceAndTheTextSpeedOnlyForTextAlone) {
 	Kyra1Game game;
-	Kyra::GameVariantFlags speech = KyraRig::flags();
-	speech.speech = true;
-	game.datFeatures = KyraRig::datFeatures(speech);
-	game.datSuffix = ".CD";
-	game.speechArchives = true;
-	game.releaseFileName = "GEMCUT.PAK";
-	game.releaseMd5 = "fac399fe62f98671e56a005c5e94e39f";
+	game.makeSpeechRelease();
 	MenuPlay p(game);
 	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
 	ASSERT_TRUE(p.e.gameFlags().speech);

@@ -84,12 +84,15 @@ const char *Sound::soundFilename(uint file) const {
 }
 
 void Sound::voicePlay(const char *file) {
-	// A playing compressed voice reads from the handle: stop it first.
-	voiceStop();
 	Audio::AudioStream *stream = 0;
 	bool found = false;
 	for (const CompressedSpeech &speech : kCompressedSpeech) {
 		const Common::String name = Common::String(file) + speech.extension;
+		// A playing compressed voice reads from the handle: it stops before
+		// the handle closes. A voice from a VOC file plays on until a new
+		// one is found.
+		if (_compressHandle.isOpen())
+			voiceStop();
 		_compressHandle.close();
 		uint32 size = 0;
 		if (_engine->resource()->getFileHandle(name.c_str(), &size, _compressHandle) && _compressHandle.isOpen()) {

@@ -115,11 +115,14 @@ TEST_F(SoundTest, VoicesPlayFromTheirFilesCompressedFirst) {
 	EXPECT_FALSE(e.snd_voiceIsPlaying());
 	e.snd_playVoiceFile(1234);
 	EXPECT_TRUE(e.snd_voiceIsPlaying());
-	e.snd_stopVoice();
-	// A missing voice plays nothing and says nothing.
+	// A missing voice plays nothing and says nothing, and leaves the one
+	// that plays.
 	testing::internal::CaptureStderr();
 	e.snd_playVoiceFile(8);
 	EXPECT_EQ("", testing::internal::GetCapturedStderr());
+	EXPECT_TRUE(e.snd_voiceIsPlaying());
+	e.snd_stopVoice();
+	e.snd_playVoiceFile(8);
 	EXPECT_FALSE(e.snd_voiceIsPlaying());
 	EXPECT_DEATH(e.snd_playVoiceFile(9999), "id >= 0 && id < 9999");
 
@@ -129,7 +132,8 @@ TEST_F(SoundTest, VoicesPlayFromTheirFilesCompressedFirst) {
 	rig.game.writeFile("007.VOC", std::vector<byte>(64, 1));
 	e.snd_playVoiceFile(7);
 	EXPECT_TRUE(e.snd_voiceIsPlaying());
-	e.snd_stopVoice();
+	e.snd_playVoiceFile(8);
+	EXPECT_FALSE(e.snd_voiceIsPlaying()) << "a voice read from its file stops before the file is closed";
 	rig.game.writeFile("007.VOG", std::vector<byte>(64, 1));
 	testing::internal::CaptureStderr();
 	e.snd_playVoiceFile(7);

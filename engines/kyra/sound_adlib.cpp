@@ -1301,6 +1301,10 @@ void SoundAdlibPC::beginFadeOut() {
 }
 
 void SoundAdlibPC::play(uint8 track) {
+	// The second game's table has 250 tracks: the track numbers above
+	// name no sound.
+	if (_v2 && track >= kTracksV2)
+		return;
 	const int soundId = _v2 ? READ_LE_UINT16(_trackEntries + track * 2) : _trackEntries[track];
 	if (soundId == (_v2 ? 0xFFFF : 0xFF) || !_soundDataPtr)
 		return;

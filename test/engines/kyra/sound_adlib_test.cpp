@@ -506,6 +506,12 @@ TEST_F(SoundAdlibTest, TheSecondGamesFilesHaveWideTracksAndNoTriggers) {
 	ticks(2);
 	EXPECT_NE(nullptr, driver().channel(9).dataptr);
 	expectWarning([&] { sound.process(); }, "Unknown sound trigger 0");
+	// Track numbers past the table's 250 start nothing.
+	ticks(2);
+	for (int track : { 250, 252, 255 }) {
+		expectWarning([&] { sound.playTrack((uint8)track); }, "");
+		EXPECT_FALSE(startPending()) << track;
+	}
 }
 
 // Through the plugin on "adlib": the start-up music file plays its theme

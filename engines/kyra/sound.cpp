@@ -227,6 +227,13 @@ MixedSoundDriver::~MixedSoundDriver() {
 	delete _sfx;
 }
 
+void MixedSoundDriver::passSwitches() {
+	for (Sound *half : { _music, _sfx }) {
+		half->_musicEnabled = _musicEnabled;
+		half->_sfxEnabled = _sfxEnabled;
+	}
+}
+
 bool MixedSoundDriver::init() {
 	const bool music = _music->init();
 	const bool sfx = _sfx->init();
@@ -234,6 +241,7 @@ bool MixedSoundDriver::init() {
 }
 
 void MixedSoundDriver::process() {
+	passSwitches();
 	_music->process();
 	_sfx->process();
 }
@@ -253,23 +261,28 @@ void MixedSoundDriver::setSoundFileList(const char *const *list, int size) {
 }
 
 void MixedSoundDriver::loadSoundFile(uint file) {
+	passSwitches();
 	_music->loadSoundFile(file);
 	_sfx->loadSoundFile(file);
 }
 
 void MixedSoundDriver::playTrack(uint8 track) {
+	passSwitches();
 	_music->playTrack(track);
 }
 
 void MixedSoundDriver::haltTrack() {
+	passSwitches();
 	_music->haltTrack();
 }
 
 void MixedSoundDriver::playSoundEffect(uint8 track) {
+	passSwitches();
 	_sfx->playSoundEffect(track);
 }
 
 void MixedSoundDriver::beginFadeOut() {
+	passSwitches();
 	_music->beginFadeOut();
 }
 

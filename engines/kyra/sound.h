@@ -79,6 +79,9 @@ public:
 	void beginFadeOut() override;
 
 private:
+	// The settings switch this object; its halves act on their own ones.
+	void passSwitches();
+
 	Sound *_music;
 	Sound *_sfx;
 };

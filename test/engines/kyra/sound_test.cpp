@@ -187,6 +187,16 @@ TEST(MixedSoundDriverTest, MusicAndEffectsGoToTheirDrivers) {
 	EXPECT_EQ(-1, music->lastEffect());
 	EXPECT_EQ(1, music->fadeOuts());
 	EXPECT_EQ(0, sfx->fadeOuts());
+
+	// The settings switch the mixed driver; both halves follow it.
+	mixed._musicEnabled = 0;
+	mixed._sfxEnabled = false;
+	mixed.playTrack(4);
+	mixed.playSoundEffect(10);
+	for (Kyra::Sound *half : { (Kyra::Sound *)music, (Kyra::Sound *)sfx }) {
+		EXPECT_EQ(0, half->_musicEnabled);
+		EXPECT_FALSE(half->_sfxEnabled);
+	}
 }
 
 } // End of anonymous namespace

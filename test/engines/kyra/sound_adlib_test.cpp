@@ -136,6 +136,88 @@ TEST_F(AdlibDriverTest, OpcodesKeepTheirCountersAndLimits) {
 	}
 }
 
+// The pitch slide and the vibrato move the frequency registers after the
+// ticks their speeds give; the slide changes octave past its limits.
+TEST_F(AdlibDriverTest, SlidesAndVibratoMoveTheFrequencyOnTheirTimers) {
+	struct Case {
+		const char *what;
+		std::vector<byte> body;
+		int ticks, a0, b0;
+	};
+	const Case cases[] = {
+		// Note 10 of octave 3 is 0x225; a slide of 16 at speed 0x80 moves
+		// on the first tick and every second one after.
+		{ "a slide's first step", { Adl::kSetupPrimaryEffect1, 0x80, 0x00, 0x10, 0x3A, 50 }, 1, 0x35, 0x2E },
+		{ "a slide's second step", { Adl::kSetupPrimaryEffect1, 0x80, 0x00, 0x10, 0x3A, 50 }, 3, 0x45, 0x2E },
+		// 0x2D0 + 0x20 passes 733: halved, one octave up.
+		{ "a slide up an octave", { Adl::kSetBaseFreq, 0xAB, Adl::kSetupPrimaryEffect1, 0x80, 0x00, 0x20, 0x3A, 50 }, 1, 0x78, 0x31 },
+		// 0x134 - 0x20 falls below 388: doubled, one octave down.
+		{ "a slide down an octave", { Adl::kSetupPrimaryEffect1, 0x80, 0xFF, 0xE0, 0x30, 50 }, 1, 0x28, 0x2A },
+		// Shift 1: a step of 0x225 >> 8 = 2, turning after every second
+		// move; the timer at speed 0xFF first wraps on the second tick.
+		{ "vibrato before its timer wraps", { Adl::kSetupPrimaryEffect2, 0xFF, 1, 1, 0, 0x3A, 50 }, 1, 0x25, 0x2E },
+		{ "vibrato's first move", { Adl::kSetupPrimaryEffect2, 0xFF, 1, 1, 0, 0x3A, 50 }, 2, 0x27, 0x2E },
+		{ "vibrato turned", { Adl::kSetupPrimaryEffect2, 0xFF, 1, 1, 0, 0x3A, 50 }, 4, 0x23, 0x2E },
+		{ "vibrato during its delay", { Adl::kSetupPrimaryEffect2, 0xFF, 1, 1, 2, 0x3A, 50 }, 3, 0x25, 0x2E },
+		{ "vibrato after its delay", { Adl::kSetupPrimaryEffect2, 0xFF, 1, 1, 2, 0x3A, 50 }, 4, 0x27, 0x2E },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		adl = AdlWriter();
+		start(0, c.body);
+		ticks(c.ticks);
+		EXPECT_EQ(c.a0, driver->reg(0xA0));
+		EXPECT_EQ(c.b0, driver->reg(0xB0));
+	}
+}
+
+// The waits: for the beat counter to turn odd, and for another program to
+// end, which is looked at again only 256 tempo ticks later.
+TEST_F(AdlibDriverTest, ProgramsWaitForTheBeatAndForOtherProgramsToEnd) {
+	start(0, { Adl::kSetTempo, 0xFF, Adl::kSetBeatDivider, 2, Adl::kWaitForBeat, 1, 0xB0, 5, Adl::kPlayRest, 50 });
+	ticks(1);
+	EXPECT_EQ(0, driver->channel(0).opExtraLevel1) << "waiting for the beat";
+	ticks(1);
+	EXPECT_EQ(5, driver->channel(0).opExtraLevel1) << "the beat counter turned to 1";
+
+	adl = AdlWriter();
+	const int other = adl.program(1, 100, { Adl::kPlayRest, 3, Adl::kStopChannel, 0 });
+	const int waiting = adl.program(0, 100, { Adl::kWaitForEndOfProgram, (byte)other, 0xB0, 7, Adl::kPlayRest, 50 });
+	load(adl);
+	driver->callback(AdlibDriver::kInitDriver);
+	driver->callback(AdlibDriver::kStartSong, other);
+	driver->callback(AdlibDriver::kStartSong, waiting);
+	ticks(10);
+	EXPECT_EQ(nullptr, driver->channel(1).dataptr) << "the other program ended";
+	EXPECT_EQ(0, driver->channel(0).opExtraLevel1) << "not looked at again yet";
+	ticks(250);
+	EXPECT_EQ(7, driver->channel(0).opExtraLevel1);
+}
+
+// Channels of the sync-jump mask wait at their jumps for each other.
+TEST_F(AdlibDriverTest, ChannelsOfTheSyncJumpMaskJumpTogether) {
+	for (const uint16 mask : { 0x0000, 0x0003 }) {
+		SCOPED_TRACE(mask);
+		adl = AdlWriter();
+		// Each turn adds 1 to extra level 1, rests, and jumps back 7 bytes.
+		const int fast = adl.program(0, 100, { 0xB0, 1, Adl::kPlayRest, 1, Adl::kJump, 0xF9, 0xFF });
+		const int slow = adl.program(1, 100, { 0xB0, 1, Adl::kPlayRest, 3, Adl::kJump, 0xF9, 0xFF });
+		load(adl);
+		driver->callback(AdlibDriver::kInitDriver);
+		driver->_syncJumpMask = mask;
+		driver->callback(AdlibDriver::kStartSong, fast);
+		driver->callback(AdlibDriver::kStartSong, slow);
+		ticks(40);
+		const int fastTurns = driver->channel(0).opExtraLevel1, slowTurns = driver->channel(1).opExtraLevel1;
+		ASSERT_GT(slowTurns, 5);
+		if (mask)
+			EXPECT_NEAR(slowTurns, fastTurns, 1) << "the fast one waits at its jump";
+		else
+			EXPECT_GE(fastTurns, slowTurns * 3 / 2);
+	}
+	driver->_syncJumpMask = 0;
+}
+
 TEST_F(AdlibDriverTest, StopsReleaseTheKeyExceptOnTheControlChannel) {
 	start(0, { 0x3A, 1, Adl::kStopChannel, 0 });
 	ticks(1);

@@ -453,22 +453,26 @@ void FMT_EuphonyDriver::send(uint32 b) {
 void FMT_EuphonyDriver::generateSamples(int16 *buf, int numFrames) {
 	if (numFrames <= 0)
 		return;
-	if ((int)_accumulator.size() < numFrames)
-		_accumulator.resize(numFrames);
-	int32 *acc = _accumulator.data();
-	memset(acc, 0, sizeof(int32) * numFrames);
-	for (int i = 0; i < 16; ++i) {
-		// A voice behind two channels still plays once.
-		bool seen = false;
-		for (int j = 0; j < i; ++j)
-			seen = seen || _channel[j] == _channel[i];
-		if (_channel[i] && !seen)
-			_channel[i]->nextTick(acc, numFrames);
-	}
 	const float level = _volume * (_fadeCounter / (float)kFullFade);
-	for (int f = 0; f < numFrames; ++f) {
-		const int16 v = (int16)((int)(acc[f] * level) >> 9);
-		buf[2 * f] = buf[2 * f + 1] = v;
+	// The voices add into a fixed buffer, a part of the request at a time:
+	// the audio thread allocates nothing.
+	for (int done = 0; done < numFrames; done += kMixChunk) {
+		const int frames = MIN<int>(kMixChunk, numFrames - done);
+		int32 *acc = _accumulator;
+		memset(acc, 0, sizeof(int32) * frames);
+		for (int i = 0; i < 16; ++i) {
+			// A voice behind two channels still plays once.
+			bool seen = false;
+			for (int j = 0; j < i; ++j)
+				seen = seen || _channel[j] == _channel[i];
+			if (_channel[i] && !seen)
+				_channel[i]->nextTick(acc, frames);
+		}
+		int16 *out = buf + 2 * done;
+		for (int f = 0; f < frames; ++f) {
+			const int16 v = (int16)((int)(acc[f] * level) >> 9);
+			out[2 * f] = out[2 * f + 1] = v;
+		}
 	}
 	if (_fading && --_fadeCounter <= 0) {
 		_fadeCounter = 0;

@@ -160,7 +160,8 @@ private:
 	byte *_fmInstruments;
 	byte *_waveInstruments;
 	std::vector<EuphonyWave> _waves;
-	std::vector<int32> _accumulator;
+	enum { kMixChunk = 512 };
+	int32 _accumulator[kMixChunk];
 };
 
 class MidiParser_EuD : public MidiParser {

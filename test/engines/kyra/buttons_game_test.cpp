@@ -185,4 +185,48 @@ TEST(Kyra1ButtonsTest, TheAmuletsJewelsWorkOnlyWhenShownPresentAndRested) {
 	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
+// The wisp jewel far from home fades the music out and starts the wisp's
+// theme; in the final scene, while its beads fly or have hit, the amulet
+// does nothing.
+TEST(Kyra1ButtonsTest, TheWispJewelFarFromHomeChangesTheMusicAndTheFinalBeadsStopTheAmulet) {
+	NullSoundScope nullSound;
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		Kyra::SoundNullDriver &sound = *static_cast<Kyra::SoundNullDriver *>(e.sound());
+		Kyra::Character &player = e.character(0);
+		const uint16 room = player.sceneId;
+		e.setGameFlag(0x2D);
+		e.setGameFlag(0x58);
+		e.setBrandonStatusBits(0);
+		const int fadeOuts = sound.fadeOuts();
+		player.sceneId = 150;
+		EXPECT_EQ(1, e.amuletButtonCallback(e.controlPanelButton(13)));
+		player.sceneId = room;
+		EXPECT_EQ(fadeOuts + 1, sound.fadeOuts()) << "wander command 1";
+		EXPECT_EQ(4, sound.loadedFile()) << "wander command 17: theme file 3 + 1";
+		EXPECT_EQ(3, sound.track()) << "and its track 3";
+		EXPECT_TRUE(e.brandonStatusBits() & Kyra::kBrandonSpecialForm1);
+		EXPECT_EQ(18000, e.timer(Kyra::kTimerSpecialForm1).countdown) << "far from home the wisp lasts longer";
+
+		e.timerRedrawAmulet(Kyra::kTimerAmulet);
+		e.setBrandonStatusBits(0);
+		e.setGameFlag(0x57);  // jewel 2 would act anywhere else
+		for (int bead : { 4, 6 }) {
+			SCOPED_TRACE(bead);
+			ASSERT_EQ(0, e.queryGameFlag(0xF1));
+			player.sceneId = 210;
+			e._beadState = bead;
+			EXPECT_EQ(1, e.amuletButtonCallback(e.controlPanelButton(12)));
+			e._beadState = 0;
+			player.sceneId = room;
+			EXPECT_EQ(0, e.queryGameFlag(0xF1)) << "the amulet did not act";
+			EXPECT_EQ(0, e.brandonStatusBits());
+		}
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
 } // End of anonymous namespace

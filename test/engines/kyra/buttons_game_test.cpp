@@ -129,13 +129,20 @@ TEST(Kyra1ButtonsTest, TheHitAreaTakesItsRightAndLowerEdgesAndListsAppendInOrder
 	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
-TEST(Kyra1ButtonsTest, TheAmuletsJewelsWorkOnlyWhenShownPresentAndRested) {
+// Runs act once in the first room, on the engine, with the sound driver
+// that keeps what it was asked.
+void inFirstRoom(const std::function<void(Kyra::KyraEngine &)> &act) {
 	NullSoundScope nullSound;
 	Kyra1Game game;
 	Kyra1Play g(game);
 	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
 	Kyra::KyraEngine &e = *g.run.engine;
-	GameDriver::Result r = g.playInFirstRoom([&] {
+	GameDriver::Result r = g.playInFirstRoom([&] { act(e); });
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(Kyra1ButtonsTest, TheAmuletsJewelsWorkOnlyWhenShownPresentAndRested) {
+	inFirstRoom([](Kyra::KyraEngine &e) {
 		Kyra::Button *jewel2 = e.controlPanelButton(12);
 		ASSERT_EQ(22, jewel2->value);
 		// No amulet yet.
@@ -182,19 +189,13 @@ TEST(Kyra1ButtonsTest, TheAmuletsJewelsWorkOnlyWhenShownPresentAndRested) {
 		EXPECT_EQ(1, e.amuletButtonCallback(jewel2));
 		EXPECT_EQ(0, e.queryGameFlag(0xF1));
 	});
-	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
 // The wisp jewel far from home fades the music out and starts the wisp's
 // theme; in the final scene, while its beads fly or have hit, the amulet
 // does nothing.
 TEST(Kyra1ButtonsTest, TheWispJewelFarFromHomeChangesTheMusicAndTheFinalBeadsStopTheAmulet) {
-	NullSoundScope nullSound;
-	Kyra1Game game;
-	Kyra1Play g(game);
-	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
-	Kyra::KyraEngine &e = *g.run.engine;
-	GameDriver::Result r = g.playInFirstRoom([&] {
+	inFirstRoom([](Kyra::KyraEngine &e) {
 		Kyra::SoundNullDriver &sound = *static_cast<Kyra::SoundNullDriver *>(e.sound());
 		Kyra::Character &player = e.character(0);
 		const uint16 room = player.sceneId;
@@ -226,7 +227,6 @@ TEST(Kyra1ButtonsTest, TheWispJewelFarFromHomeChangesTheMusicAndTheFinalBeadsSto
 			EXPECT_EQ(0, e.brandonStatusBits());
 		}
 	});
-	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

@@ -212,10 +212,12 @@ struct SoundTownsTest : public ::testing::Test {
 		rig.system.setMixer(nullptr);
 		Audio::AudioCDManager::instance().stop();
 	}
-	Kyra::KyraEngine &start() {
+	// The music file's tracks at 0x4000 and 0x72C0 hold one note of
+	// noteTicks and end at endTicks.
+	Kyra::KyraEngine &start(int noteTicks = 2000, int endTicks = 2000) {
 		EuphonyTrack track;
 		track.enable(0, 0).voices({ 0, 1, 2, 3, 4, 5 }, { 6, 7, 8, 9, 10, 11, 12, 13 });
-		track.program(0, 0, 0).note(0, 0, 60, 127, 2000).end(2000);
+		track.program(0, 0, 0).note(0, 0, 60, 127, noteTicks).end(endTicks);
 		TownsMusicWriter pak;
 		pak.track(0x4000, track.bytes()).track(0x72C0, track.bytes());
 		rig.game.writeFile("twmusic.pak", pak.bytes());
@@ -267,6 +269,26 @@ TEST_F(SoundTownsTest, TracksPlayFromTheCdOrAsEuphonyMusic) {
 	sound->haltTrack();
 	mix(50);
 	EXPECT_EQ(0, mix(50));
+}
+
+// Entry 0 (music track 2) loops, entry 4 (track 6) plays once: a short
+// note is heard again after its track's end only in the first.
+TEST_F(SoundTownsTest, LoopingTracksStartAgainAndOthersEnd) {
+	start(10, 30);
+	ASSERT_NE(nullptr, sound);
+	sound->_musicEnabled = 1;
+	for (const int track : { 2, 6 }) {
+		SCOPED_TRACE(track);
+		sound->playTrack((uint8)track);
+		EXPECT_GT(mix(40), 500) << "the note";
+		mix(1500);
+		if (track == 2)
+			EXPECT_GT(mix(400), 500) << "again after the end";
+		else
+			EXPECT_EQ(0, mix(400)) << "ended";
+		sound->haltTrack();
+		mix(200);
+	}
 }
 
 TEST_F(SoundTownsTest, EffectsPlayAtTheirNotesPitchAndBadOnesNot) {

@@ -377,6 +377,48 @@ TEST(Kyra1MenuTest, ButtonsShowTheirStatesAndMenuButtonsResetToTheirNormalLook) 
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+// Rows of missing saves are disabled; the list does not scroll above its
+// start; a row's description is offered for editing, at most 31
+// characters; cancelling the description goes back to the list.
+TEST(Kyra1MenuTest, TheSaveListDisablesMissingSlotsAndTheDescriptionKeepsItsLimits) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	const Kyra::Menu &list = p.e.menu(KyraEngine::kMenuSaveList);
+	p.inFirstRoom([&] {
+		for (int slot : { 1, 3 })
+			p.e.saveGame(p.fileName(slot).c_str(), ("Game " + std::to_string(slot)).c_str());
+	});
+	p.clickMenuButton();
+	p.clickItem(KyraEngine::kMenuMain, 1);
+	p.then([&] {
+		const bool enabled[5] = { true, true, false, true, false };
+		for (int r = 0; r < 5; ++r)
+			EXPECT_EQ(enabled[r], (bool)list.items[r].enabled) << "row " << r;
+		EXPECT_EQ(0, list.items[0].saveSlot);
+		EXPECT_EQ(3, list.items[3].saveSlot);
+		p.g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventWheelUp, 160, 100));
+	});
+	p.then([&] { EXPECT_EQ(0, p.e.saveListOffset()) << "no row above the first"; });
+	p.clickItem(KyraEngine::kMenuSaveList, 3);
+	p.then([&] { EXPECT_STREQ("Game 3", p.e.saveDescription()); });
+	p.typeKeys(std::string(7, '\b'));
+	p.then([&] { EXPECT_STREQ("", p.e.saveDescription()) << "a backspace on nothing does nothing"; });
+	p.typeKeys(std::string(33, 'A'));
+	p.then([&] { EXPECT_EQ(std::string(31, 'A'), p.e.saveDescription()) << "31 characters at the most"; });
+	p.clickItem(KyraEngine::kMenuDescription, 1);
+	p.then([&] {
+		EXPECT_TRUE(p.e.menuOpen());
+		EXPECT_STREQ("Game 3", list.items[3].text) << "back in the list";
+		EXPECT_EQ("Game 3", p.description(3)) << "nothing saved";
+	});
+	p.clickItem(KyraEngine::kMenuSaveList, 5);
+	p.then([&] { EXPECT_EQ(KyraEngine::kMenuMain, p.e.topMenu()); });
+	p.clickItem(KyraEngine::kMenuMain, 4);
+	p.then([&] { EXPECT_FALSE(p.e.menuOpen()); }, 1000);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 // Slots 1 to 6 are taken: the first row of the save list saves into slot
 // 7 under the typed description, and the load list then shows it.
 TEST(Kyra1MenuTest, TheSaveMenuWritesANewSlotAndTheLoadListShowsAndLoadsIt) {

@@ -131,7 +131,7 @@ void MidiChannel_EuD_WAVE::setCustomInstrument(uint32, const byte *instr) {
 	}
 }
 
-void MidiChannel_EuD_WAVE::setWaves(const std::vector<EuphonyWave> &waves) {
+void MidiChannel_EuD_WAVE::setWaves(const Common::Array<EuphonyWave> &waves) {
 	for (int split = 0; split < 8; ++split)
 		for (const EuphonyWave &wave : waves)
 			if (wave.id == _waveIds[split])
@@ -267,6 +267,7 @@ void MidiChannel_EuD_WAVE::nextTick(int32 *buffer, int frames) {
 	Envelope &env = _envelopes[_split];
 	const float step = FMT_EuphonyDriver::phaseStep(_note, (int8)(wave.baseNote - env.keyOffset), wave.rate, _rate, _pitchBend);
 	const float count = (float)wave.samples.size();
+	const int8 *samples = wave.samples.begin();
 	for (int f = 0; f < frames; ++f) {
 		if (wave.loopLength) {
 			while (_position >= count)
@@ -283,7 +284,7 @@ void MidiChannel_EuD_WAVE::nextTick(int32 *buffer, int frames) {
 		if (j >= (int)wave.samples.size())
 			j = wave.loopLength ? MAX<int>(0, j - (int)wave.loopLength) : i;
 		const float frac = _position - i;
-		const int s = (int)(frac * wave.samples[i] + (j - _position) * wave.samples[j]) * _velocity;
+		const int s = (int)(frac * samples[i] + (j - _position) * samples[j]) * _velocity;
 		envelopeStep(env);
 		const int t = ((s * 2 * env.currentLevel) >> 7) * _volume >> 7;
 		buffer[f] += (t * 185) >> 8;
@@ -364,10 +365,9 @@ void FMT_EuphonyDriver::loadWaveInstruments(const byte *data, uint32 size) {
 		wave.rate = READ_LE_UINT16(h + 24);
 		wave.baseNote = (int8)h[28];
 		const byte *src = h + kWaveHeaderSize;
-		wave.samples.resize(count);
 		// Sign and magnitude: bit 7 set is a positive value.
 		for (uint32 s = 0; s < count; ++s)
-			wave.samples[s] = (int8)((src[s] & 0x80) ? (src[s] & 0x7F) : -(int)src[s]);
+			wave.samples.push_back((int8)((src[s] & 0x80) ? (src[s] & 0x7F) : -(int)src[s]));
 		_waves.push_back(wave);
 		pos += kWaveHeaderSize + count;
 	}

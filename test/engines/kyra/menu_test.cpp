@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug-channels.h"
 #include "common/debug.h"
@@ -15,11 +16,13 @@
 #include "engines/kyra/sound.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/picture_writer.h"
 #include "test/support/game_driver.h"
 #include "test/support/test_system.h"
 
+#include <ctype.h>
 #include <string.h>
 
 #include <algorithm>
@@ -761,6 +764,70 @@ TEST(Kyra1MenuLayoutTest, ATitleWiderThanTheScreenLeavesTheMenu310Wide) {
 		EXPECT_EQ(c.width, menu.width) << c.titleLetters;
 		EXPECT_EQ(c.x, menu.x) << c.titleLetters;
 		EXPECT_EQ(32, menu.y);
+	}
+}
+
+// The menus' texts come from further in the string list by version: the
+// strings say their number at their start and at characters 36, 48 and
+// 72, where some versions' labels begin.
+TEST(Kyra1MenuLayoutTest, EachVersionTakesItsMenuTextsFromItsPlaceInTheList) {
+	struct Case {
+		const char *what;
+		Common::Language lang;
+		Common::Platform platform;
+		bool speech;
+		uint32 languageBit;
+		const char *code, *suffix;
+		const char *quitYes, *musicLabel, *walkLabel, *controlsDone;
+	} cases[] = {
+		{ "English floppy", Common::EN_ANY, Common::kPlatformPC, false, 0x10, "ENG", "", "n22", "n26", "a24", "n19" },
+		{ "German floppy", Common::DE_DEU, Common::kPlatformPC, false, 0x40, "GER", "", "n46", "n50", "a48", "n43" },
+		{ "Spanish floppy", Common::ES_ESP, Common::kPlatformPC, false, 0x80, "SPA", "", "n18", "n22", "a20", "c15" },
+		{ "FM-Towns", Common::EN_ANY, Common::kPlatformFMTowns, false, 0x10, "ENG", ".TNS", "n23", "n36", "n34", "n19" },
+		{ "French speech", Common::FR_FRA, Common::kPlatformPC, true, 0x20, "FRE", ".CD", "n28", "n32", "b30", "n25" },
+		{ "German speech", Common::DE_DEU, Common::kPlatformPC, true, 0x40, "GER", ".CD", "n52", "n56", "b54", "n49" },
+	};
+	std::vector<std::string> g;
+	for (int n = 0; n < 90; ++n) {
+		std::string text(90, '.');
+		for (const auto &tag : { std::make_pair(0, 'n'), std::make_pair(36, 'a'), std::make_pair(48, 'b'), std::make_pair(72, 'c') }) {
+			const std::string label = tag.second + std::to_string(n);
+			text.replace(tag.first, label.size(), label);
+		}
+		g.push_back(text);
+	}
+	auto startsWith = [](const char *text, const char *prefix) {
+		return text && !strncmp(text, prefix, strlen(prefix)) && !isdigit((unsigned char)text[strlen(prefix)]);
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		NullSoundScope nullSound;
+		KyraRig rig;
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.lang = c.lang;
+		flags.platform = c.platform;
+		flags.speech = c.speech;
+		KyraDatWriter dat;
+		dat.index(17, 0, (KyraRig::datFeatures(flags) & ~0x10u) | c.languageBit, c.suffix);
+		dat.strings(std::string("GUISTRINGS.") + c.code + c.suffix, g);
+		dat.strings(std::string("CONFIGSTRINGS.") + c.code + c.suffix, Kyra1Game::configStrings());
+		rig.game.writeFile("KYRA.DAT", dat.bytes());
+		// The speech release opens all its archives at the start.
+		if (c.speech)
+			for (const std::string &name : Kyra1Game::speechArchiveNames())
+				rig.game.writeFile(name, PakWriter().add(name + ".IN", { 1 }).bytes());
+		KyraEngine &e = rig.started(flags);
+		// In the final scene the menu assigns its texts and opens no further.
+		e.character(0).sceneId = 210;
+		ASSERT_EQ(0xFF, e.deathHandler());
+		e.openGameMenu(e.controlPanelButton(1));
+		EXPECT_FALSE(e.menuOpen());
+		EXPECT_TRUE(startsWith(e.menu(KyraEngine::kMenuQuit).items[0].text, c.quitYes)) << e.menu(KyraEngine::kMenuQuit).items[0].text;
+		const Kyra::Menu &controls = e.menu(KyraEngine::kMenuControls);
+		EXPECT_TRUE(startsWith(controls.items[0].label, c.musicLabel)) << controls.items[0].label;
+		EXPECT_TRUE(startsWith(controls.items[2].label, c.walkLabel)) << controls.items[2].label;
+		EXPECT_TRUE(startsWith(controls.items[5].text, c.controlsDone)) << controls.items[5].text;
+		EXPECT_TRUE(startsWith(e.menu(KyraEngine::kMenuMain).title, "n0"));
 	}
 }
 

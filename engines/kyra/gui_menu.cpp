@@ -600,7 +600,7 @@ int KyraEngine::gui_quitConfirmNo(Button *button) {
 // The load and save lists, the description entry and the controls.
 
 void KyraEngine::fillSaveList(Menu &menu, int rows) {
-	KYRA_ASSERT(rows <= 5);
+	KYRA_ASSERT_NAMED(rows <= 5, "num <= 5");
 	int first = 0;
 	if (_saveListOffset == 0) {
 		menu.items[0].text = _firstSlotLabel;

@@ -229,4 +229,15 @@ TEST(Kyra1ButtonsTest, TheWispJewelFarFromHomeChangesTheMusicAndTheFinalBeadsSto
 	});
 }
 
+// A button on a screen dimension the game does not have stops the game,
+// in the walk and in the drawing.
+TEST(Kyra1ButtonsTest, AButtonOnAMissingScreenDimensionIsFatal) {
+	KyraRig rig;
+	Kyra::KyraEngine &e = rig.started();
+	Kyra::Button button = {};
+	button.dimTableIndex = (uint16)e.screen()->screenDimTableCount();
+	EXPECT_DEATH(e.showButtonState(&button), "button->dimTableIndex < _screen->_screenDimTableCount");
+	EXPECT_DEATH(e.handleButtonList(&button), "list->dimTableIndex < _screen->_screenDimTableCount");
+}
+
 } // End of anonymous namespace

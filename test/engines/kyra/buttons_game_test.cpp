@@ -230,14 +230,21 @@ TEST(Kyra1ButtonsTest, TheWispJewelFarFromHomeChangesTheMusicAndTheFinalBeadsSto
 }
 
 // A button on a screen dimension the game does not have stops the game,
-// in the walk and in the drawing.
-TEST(Kyra1ButtonsTest, AButtonOnAMissingScreenDimensionIsFatal) {
+// in the walk and in the drawing; so does an amulet remark whose list the
+// release lacks.
+TEST(Kyra1ButtonsTest, MissingScreenDimensionsAndAmuletListsAreFatal) {
 	KyraRig rig;
 	Kyra::KyraEngine &e = rig.started();
 	Kyra::Button button = {};
 	button.dimTableIndex = (uint16)e.screen()->screenDimTableCount();
 	EXPECT_DEATH(e.showButtonState(&button), "button->dimTableIndex < _screen->_screenDimTableCount");
 	EXPECT_DEATH(e.handleButtonList(&button), "list->dimTableIndex < _screen->_screenDimTableCount");
+
+	// A release without the amulet's remark lists cannot say them.
+	e.setGameFlag(0x2D);
+	e.createMouseItem(5);
+	ASSERT_EQ(5, e.mouseItem());
+	EXPECT_DEATH(e.amuletButtonCallback(e.controlPanelButton(12)), "_putDownFirst");
 }
 
 } // End of anonymous namespace

@@ -218,6 +218,23 @@ TEST_F(AdlibDriverTest, ChannelsOfTheSyncJumpMaskJumpTogether) {
 	driver->_syncJumpMask = 0;
 }
 
+// A channel's tempo is added to its position each callback; a wrap is one
+// tempo tick: 0xFF ticks on (nearly) every callback, 0x80 on every second.
+TEST_F(AdlibDriverTest, TheChannelTempoSetsHowOftenItsRestsCountDown) {
+	struct Case {
+		int tempo, callbacks;  // callbacks until the rest of 3 is over
+	} cases[] = { { 0xFF, 4 }, { 0x80, 6 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.tempo);
+		adl = AdlWriter();
+		start(0, { Adl::kSetChannelTempo, (byte)c.tempo, Adl::kPlayRest, 3, 0xB0, 1, Adl::kPlayRest, 50 });
+		ticks(c.callbacks - 1);
+		EXPECT_EQ(0, driver->channel(0).opExtraLevel1) << "still resting";
+		ticks(1);
+		EXPECT_EQ(1, driver->channel(0).opExtraLevel1);
+	}
+}
+
 TEST_F(AdlibDriverTest, StopsReleaseTheKeyExceptOnTheControlChannel) {
 	start(0, { 0x3A, 1, Adl::kStopChannel, 0 });
 	ticks(1);

@@ -767,9 +767,48 @@ TEST(Kyra1MenuLayoutTest, ATitleWiderThanTheScreenLeavesTheMenu310Wide) {
 	}
 }
 
-// The menus' texts come from further in the string list by version: the
-// strings say their number at their start and at characters 36, 48 and
-// 72, where some versions' labels begin.
+// GUI strings that say their number at their start and at characters 36,
+// 48 and 72, where some versions' labels begin: "n7...", "a7", "b7", "c7".
+std::vector<std::string> taggedGuiStrings() {
+	std::vector<std::string> g;
+	for (int n = 0; n < 90; ++n) {
+		std::string text(90, '.');
+		for (const auto &tag : { std::make_pair(0, 'n'), std::make_pair(36, 'a'), std::make_pair(48, 'b'), std::make_pair(72, 'c') }) {
+			const std::string label = tag.second + std::to_string(n);
+			text.replace(tag.first, label.size(), label);
+		}
+		g.push_back(text);
+	}
+	return g;
+}
+
+bool startsWithTag(const char *text, const char *tag) {
+	return text && !strncmp(text, tag, strlen(tag)) && !isdigit((unsigned char)text[strlen(tag)]);
+}
+
+// The release's engine over a KYRA.DAT of the tagged strings in its
+// language, with the menu's texts assigned: in the final scene the menu
+// assigns them and opens no further.
+KyraEngine &startWithTaggedTexts(KyraRig &rig, const Kyra::GameVariantFlags &flags, uint32 languageBit, const char *code,
+                                 const char *suffix) {
+	KyraDatWriter dat;
+	dat.index(17, 0, (KyraRig::datFeatures(flags) & ~0x10u) | languageBit, suffix);
+	dat.strings(std::string("GUISTRINGS.") + code + suffix, taggedGuiStrings());
+	dat.strings(std::string("CONFIGSTRINGS.") + code + suffix, Kyra1Game::configStrings());
+	rig.game.writeFile("KYRA.DAT", dat.bytes());
+	// The speech release opens all its archives at the start.
+	if (flags.speech)
+		for (const std::string &name : Kyra1Game::speechArchiveNames())
+			rig.game.writeFile(name, PakWriter().add(name + ".IN", { 1 }).bytes());
+	KyraEngine &e = rig.started(flags);
+	e.character(0).sceneId = 210;
+	EXPECT_EQ(0xFF, e.deathHandler());
+	e.openGameMenu(e.controlPanelButton(1));
+	EXPECT_FALSE(e.menuOpen());
+	return e;
+}
+
+// The menus' texts come from further in the string list by version.
 TEST(Kyra1MenuLayoutTest, EachVersionTakesItsMenuTextsFromItsPlaceInTheList) {
 	struct Case {
 		const char *what;
@@ -787,18 +826,6 @@ TEST(Kyra1MenuLayoutTest, EachVersionTakesItsMenuTextsFromItsPlaceInTheList) {
 		{ "French speech", Common::FR_FRA, Common::kPlatformPC, true, 0x20, "FRE", ".CD", "n28", "n32", "b30", "n25" },
 		{ "German speech", Common::DE_DEU, Common::kPlatformPC, true, 0x40, "GER", ".CD", "n52", "n56", "b54", "n49" },
 	};
-	std::vector<std::string> g;
-	for (int n = 0; n < 90; ++n) {
-		std::string text(90, '.');
-		for (const auto &tag : { std::make_pair(0, 'n'), std::make_pair(36, 'a'), std::make_pair(48, 'b'), std::make_pair(72, 'c') }) {
-			const std::string label = tag.second + std::to_string(n);
-			text.replace(tag.first, label.size(), label);
-		}
-		g.push_back(text);
-	}
-	auto startsWith = [](const char *text, const char *prefix) {
-		return text && !strncmp(text, prefix, strlen(prefix)) && !isdigit((unsigned char)text[strlen(prefix)]);
-	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
 		NullSoundScope nullSound;
@@ -807,27 +834,47 @@ TEST(Kyra1MenuLayoutTest, EachVersionTakesItsMenuTextsFromItsPlaceInTheList) {
 		flags.lang = c.lang;
 		flags.platform = c.platform;
 		flags.speech = c.speech;
-		KyraDatWriter dat;
-		dat.index(17, 0, (KyraRig::datFeatures(flags) & ~0x10u) | c.languageBit, c.suffix);
-		dat.strings(std::string("GUISTRINGS.") + c.code + c.suffix, g);
-		dat.strings(std::string("CONFIGSTRINGS.") + c.code + c.suffix, Kyra1Game::configStrings());
-		rig.game.writeFile("KYRA.DAT", dat.bytes());
-		// The speech release opens all its archives at the start.
-		if (c.speech)
-			for (const std::string &name : Kyra1Game::speechArchiveNames())
-				rig.game.writeFile(name, PakWriter().add(name + ".IN", { 1 }).bytes());
-		KyraEngine &e = rig.started(flags);
-		// In the final scene the menu assigns its texts and opens no further.
-		e.character(0).sceneId = 210;
-		ASSERT_EQ(0xFF, e.deathHandler());
-		e.openGameMenu(e.controlPanelButton(1));
-		EXPECT_FALSE(e.menuOpen());
-		EXPECT_TRUE(startsWith(e.menu(KyraEngine::kMenuQuit).items[0].text, c.quitYes)) << e.menu(KyraEngine::kMenuQuit).items[0].text;
+		KyraEngine &e = startWithTaggedTexts(rig, flags, c.languageBit, c.code, c.suffix);
+		EXPECT_TRUE(startsWithTag(e.menu(KyraEngine::kMenuQuit).items[0].text, c.quitYes)) << e.menu(KyraEngine::kMenuQuit).items[0].text;
 		const Kyra::Menu &controls = e.menu(KyraEngine::kMenuControls);
-		EXPECT_TRUE(startsWith(controls.items[0].label, c.musicLabel)) << controls.items[0].label;
-		EXPECT_TRUE(startsWith(controls.items[2].label, c.walkLabel)) << controls.items[2].label;
-		EXPECT_TRUE(startsWith(controls.items[5].text, c.controlsDone)) << controls.items[5].text;
-		EXPECT_TRUE(startsWith(e.menu(KyraEngine::kMenuMain).title, "n0"));
+		EXPECT_TRUE(startsWithTag(controls.items[0].label, c.musicLabel)) << controls.items[0].label;
+		EXPECT_TRUE(startsWithTag(controls.items[2].label, c.walkLabel)) << controls.items[2].label;
+		EXPECT_TRUE(startsWithTag(controls.items[5].text, c.controlsDone)) << controls.items[5].text;
+		EXPECT_TRUE(startsWithTag(e.menu(KyraEngine::kMenuMain).title, "n0"));
+	}
+}
+
+// The music item goes round off, on and CD audio on the FM-Towns, off and
+// on elsewhere.
+TEST(Kyra1MenuLayoutTest, TheMusicItemOffersCdAudioOnlyOnTheFmTowns) {
+	struct Case {
+		Common::Platform platform;
+		const char *suffix;
+		std::vector<int> settings;
+		std::vector<std::string> texts;
+	} cases[] = {
+		// FM-Towns: on is string 20, off 22 (offset 1), CD audio 21.
+		{ Common::kPlatformFMTowns, ".TNS", { 0, 1, 2, 0 }, { "n22", "n20", "n21", "n22" } },
+		{ Common::kPlatformPC, "", { 0, 1, 0, 1 }, { "n21", "n20", "n21", "n20" } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.suffix);
+		NullSoundScope nullSound;
+		KyraRig rig;
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.platform = c.platform;
+		KyraEngine &e = startWithTaggedTexts(rig, flags, 0x10, "ENG", c.suffix);
+		Kyra::Button button = {};
+		// The settings start on; step until music is off, then go round.
+		for (int i = 0; i < 3 && e.musicSetting() != 0; ++i)
+			e.gui_controlsChangeMusic(&button);
+		const Kyra::Menu &controls = e.menu(KyraEngine::kMenuControls);
+		for (size_t i = 0; i < c.settings.size(); ++i) {
+			if (i)
+				e.gui_controlsChangeMusic(&button);
+			EXPECT_EQ(c.settings[i], e.musicSetting()) << i;
+			EXPECT_TRUE(startsWithTag(controls.items[0].text, c.texts[i].c_str())) << i << ": " << controls.items[0].text;
+		}
 	}
 }
 

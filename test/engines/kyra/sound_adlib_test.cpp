@@ -492,6 +492,25 @@ TEST_F(SoundAdlibTest, EffectsPlaySofterAndLowerUntilTheNextTrack) {
 	EXPECT_NE(nullptr, driver().channel(9).dataptr);
 }
 
+// The fade-out is a program (track 1) that turns the music's channels down
+// to level 63 through their extra level 2: the mixed music is then silent.
+TEST_F(SoundAdlibTest, MusicFadedOutToTheLowestLevelIsSilent) {
+	AdlWriter adl;
+	const int ins = adl.instrument(kSine);
+	const int music = adl.program(0, 100, { Adl::kSetExtraLevel2, 0, 0, Adl::kSetupInstrument, (byte)ins, 0x3A, 255 });
+	const int fade = adl.program(9, 100, { Adl::kSetExtraLevel2, 0, 63, Adl::kPlayRest, 50 });
+	adl.track(1, fade).track(2, music);
+	rig.game.writeFile("INTRO.ADL", adl.bytes());
+	Kyra::SoundAdlibPC &sound = make();
+	sound.loadSoundFile(0);
+	sound.playTrack(2);
+	mixPeak(*mixer, 100);  // past the attack
+	EXPECT_GT(mixPeak(*mixer, 200), 1000);
+	sound.beginFadeOut();
+	mixPeak(*mixer, 50);
+	EXPECT_EQ(0, mixPeak(*mixer, 300));
+}
+
 TEST_F(SoundAdlibTest, SettingsTheSyncJumpAndReloadsDecideWhatPlays) {
 	AdlWriter adl;
 	const int music = adl.program(9, 100, { Adl::kPlayRest, 50 });

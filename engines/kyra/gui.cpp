@@ -127,7 +127,7 @@ int KyraEngine::handleButtonList(Button *list) {
 	for (Button *button = list; button; button = button->next) {
 		if (button->flags & kButtonIgnored)
 			continue;
-		KYRA_ASSERT(button->dimTableIndex < _screen->screenDimTableCount());
+		KYRA_ASSERT_NAMED(button->dimTableIndex < _screen->screenDimTableCount(), "list->dimTableIndex < _screen->_screenDimTableCount");
 		const ScreenDim *dim = _screen->getScreenDim(button->dimTableIndex);
 		const int left = button->x + dim->sx * 8;
 		const int top = button->y + dim->sy;
@@ -174,7 +174,7 @@ int KyraEngine::handleButtonList(Button *list) {
 void KyraEngine::showButtonState(Button *button) {
 	if (!button)
 		return;
-	KYRA_ASSERT(button->dimTableIndex < _screen->screenDimTableCount());
+	KYRA_ASSERT_NAMED(button->dimTableIndex < _screen->screenDimTableCount(), "button->dimTableIndex < _screen->_screenDimTableCount");
 	const int index = stateIndex(*button);
 	const uint8 drawTypes[3] = { button->drawType0, button->drawType1, button->drawType2 };
 	const uint8 *shapes[3] = { button->shape0, button->shape1, button->shape2 };
@@ -279,6 +279,16 @@ enum {
 	kFlagWispMade = 0x9E
 };
 
+// The player says the first entry of one of the amulet's string lists;
+// a release without the list cannot go on.
+void sayAmuletList(KyraEngine &vm, int table, const char *listName, int voice) {
+	int count = 0;
+	const char *const *strings = vm.staticres()->loadStrings(table, count);
+	if (!strings || count < 1)
+		error("Assertion failed %s (%s:%d)", listName, __FILE__, __LINE__);
+	vm.characterSays(voice, strings[0], 0, -2);
+}
+
 } // End of anonymous namespace
 
 int KyraEngine::amuletButtonCallback(Button *button) {
@@ -290,11 +300,11 @@ int KyraEngine::amuletButtonCallback(Button *button) {
 	if (!queryGameFlag(kFlagAmuletShown))
 		return 1;
 	if (_mouseItem != -1) {
-		playerSays(kPutDownString, 0, 2000);
+		sayAmuletList(*this, kPutDownString, "_putDownFirst", 2000);
 		return 1;
 	}
 	if (queryGameFlag(kFlagAmuletRecovering)) {
-		playerSays(kWaitAmuletString, 0, 2001);
+		sayAmuletList(*this, kWaitAmuletString, "_waitForAmulet", 2001);
 		return 1;
 	}
 	const int jewel = button->value - kFirstJewelValue;
@@ -303,7 +313,7 @@ int KyraEngine::amuletButtonCallback(Button *button) {
 	if (!queryGameFlag(kFirstJewelFlag + jewel)) {
 		_animator->makeBrandonFaceMouse();
 		drawJewelPress(jewel, 1);
-		playerSays(kBlackJewelString, 0, 2002);
+		sayAmuletList(*this, kBlackJewelString, "_blackJewel", 2002);
 		return 1;
 	}
 	drawJewelPress(jewel, 0);
@@ -326,7 +336,7 @@ int KyraEngine::amuletButtonCallback(Button *button) {
 			seq_brandonHealing2();
 		} else if (!status) {
 			seq_brandonHealing();
-			playerSays(kHealingTipString, 0, 2003);
+			sayAmuletList(*this, kHealingTipString, "_healingTip", 2003);
 		}
 		break;
 	case 2:
@@ -334,7 +344,7 @@ int KyraEngine::amuletButtonCallback(Button *button) {
 		break;
 	case 3:
 		if (status & kBrandonPoisoned) {
-			playerSays(kWispJewelStrings, 0, 2004);
+			sayAmuletList(*this, kWispJewelStrings, "_wispJewelStrings", 2004);
 		} else if (status & kBrandonSpecialForm1) {
 			seq_makeBrandonNormal2();
 		} else {
@@ -350,7 +360,7 @@ int KyraEngine::amuletButtonCallback(Button *button) {
 		break;
 	case 4:
 		seq_dispelMagicAnimation();
-		playerSays(kMagicJewelStrings, 0, 2007);
+		sayAmuletList(*this, kMagicJewelStrings, "_magicJewelString", 2007);
 		break;
 	default:
 		break;

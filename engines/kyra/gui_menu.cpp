@@ -549,12 +549,14 @@ void KyraEngine::runSubMenu(Menu &menu) {
 }
 
 int KyraEngine::gui_resumeGame(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_resumeGame()");
 	resetMenuButton(button);
 	_menuOpen = false;
 	return 0;
 }
 
 int KyraEngine::gui_quitPlaying(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_quitPlaying()");
 	resetMenuButton(button);
 	if (gui_quitConfirm(_guiStrings[14])) {
 		quitGame();
@@ -566,6 +568,7 @@ int KyraEngine::gui_quitPlaying(Button *button) {
 }
 
 bool KyraEngine::gui_quitConfirm(const char *question) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_quitConfirm()");
 	refreshBackground(*_screen);
 	Menu &menu = _menuTable[kMenuQuit];
 	menu.title = question;
@@ -579,6 +582,7 @@ bool KyraEngine::gui_quitConfirm(const char *question) {
 }
 
 int KyraEngine::gui_quitConfirmYes(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_quitConfirmYes()");
 	resetMenuButton(button);
 	_subMenuCancelled = false;
 	_subMenuOpen = false;
@@ -586,6 +590,7 @@ int KyraEngine::gui_quitConfirmYes(Button *button) {
 }
 
 int KyraEngine::gui_quitConfirmNo(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_quitConfirmNo()");
 	resetMenuButton(button);
 	_subMenuCancelled = true;
 	_subMenuOpen = false;
@@ -595,7 +600,7 @@ int KyraEngine::gui_quitConfirmNo(Button *button) {
 // The load and save lists, the description entry and the controls.
 
 void KyraEngine::fillSaveList(Menu &menu, int rows) {
-	KYRA_ASSERT(rows <= 5);
+	KYRA_ASSERT_NAMED(rows <= 5, "num <= 5");
 	int first = 0;
 	if (_saveListOffset == 0) {
 		menu.items[0].text = _firstSlotLabel;
@@ -671,6 +676,7 @@ int KyraEngine::gui_loadGameMenu(Button *button) {
 }
 
 int KyraEngine::gui_loadGame(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_loadGame()");
 	resetMenuButton(button);
 	_subMenuOpen = false;
 	_selectedSaveSlot = (int16)button->value;
@@ -693,6 +699,7 @@ int KyraEngine::gui_saveGameMenu(Button *button) {
 }
 
 int KyraEngine::gui_saveGame(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_saveGame()");
 	resetMenuButton(button);
 	int slot = (int16)button->value;
 	_selectedSaveSlot = slot;
@@ -740,12 +747,14 @@ int KyraEngine::gui_saveGame(Button *button) {
 }
 
 int KyraEngine::gui_savegameConfirm(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_savegameConfirm()");
 	resetMenuButton(button);
 	_subMenuOpen = false;
 	return 0;
 }
 
 int KyraEngine::gui_cancelLoadGameMenu(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_cancelLoadGameMenu()");
 	resetMenuButton(button);
 	_subMenuCancelled = true;
 	_subMenuOpen = false;
@@ -753,6 +762,7 @@ int KyraEngine::gui_cancelLoadGameMenu(Button *button) {
 }
 
 int KyraEngine::gui_scrollUp(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_scrollUp()");
 	resetMenuButton(button);
 	if (_saveListOffset > 0) {
 		--_saveListOffset;
@@ -763,6 +773,7 @@ int KyraEngine::gui_scrollUp(Button *button) {
 }
 
 int KyraEngine::gui_scrollDown(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_scrollDown()");
 	resetMenuButton(button);
 	++_saveListOffset;
 	fillSaveList(_menuTable[kMenuSaveList], kListRows);
@@ -830,6 +841,7 @@ const char *KyraEngine::configString(int index) const {
 }
 
 void KyraEngine::gui_setupControls(Menu &menu) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_setupControls()");
 	static const char kError[] = "ERROR";
 	switch (_configMusic) {
 	case 0:
@@ -864,6 +876,7 @@ void KyraEngine::gui_setupControls(Menu &menu) {
 }
 
 int KyraEngine::gui_controlsChangeMusic(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_controlsChangeMusic()");
 	resetMenuButton(button);
 	_configMusic = (_configMusic + 1) % (_flags.platform == Common::kPlatformFMTowns ? 3 : 2);
 	gui_setupControls(_menuTable[kMenuControls]);
@@ -871,6 +884,7 @@ int KyraEngine::gui_controlsChangeMusic(Button *button) {
 }
 
 int KyraEngine::gui_controlsChangeSounds(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_controlsChangeSounds()");
 	resetMenuButton(button);
 	_configSounds = !_configSounds;
 	gui_setupControls(_menuTable[kMenuControls]);
@@ -878,6 +892,7 @@ int KyraEngine::gui_controlsChangeSounds(Button *button) {
 }
 
 int KyraEngine::gui_controlsChangeWalk(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_controlsChangeWalk()");
 	resetMenuButton(button);
 	_walkSpeedSetting = (uint8)((_walkSpeedSetting + 1) % 5);
 	setWalkspeed(_walkSpeedSetting);
@@ -886,6 +901,7 @@ int KyraEngine::gui_controlsChangeWalk(Button *button) {
 }
 
 int KyraEngine::gui_controlsChangeText(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_controlsChangeText()");
 	resetMenuButton(button);
 	_textSpeedSetting = (uint8)((_textSpeedSetting + 1) % 4);
 	gui_setupControls(_menuTable[kMenuControls]);
@@ -893,6 +909,7 @@ int KyraEngine::gui_controlsChangeText(Button *button) {
 }
 
 int KyraEngine::gui_controlsChangeVoice(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_controlsChangeVoice()");
 	resetMenuButton(button);
 	_configVoice = (_configVoice + 1) % 3;
 	gui_setupControls(_menuTable[kMenuControls]);
@@ -900,6 +917,7 @@ int KyraEngine::gui_controlsChangeVoice(Button *button) {
 }
 
 int KyraEngine::gui_controlsApply(Button *button) {
+	debugChannel(9, kDebugGUI, "KyraEngine::gui_controlsApply()");
 	storeGuiSettings();
 	return gui_cancelLoadGameMenu(button);
 }

@@ -17,6 +17,13 @@
 			error("Assertion failed %s (%s:%d)", #cond, __FILE__, __LINE__); \
 	} while (0)
 
+// The same, naming the check by the text the game's own messages give it.
+#define KYRA_ASSERT_NAMED(cond, text) \
+	do { \
+		if (!(cond)) \
+			error("Assertion failed %s (%s:%d)", text, __FILE__, __LINE__); \
+	} while (0)
+
 namespace Common {
 class SeekableReadStream;
 }
@@ -626,6 +633,7 @@ public:
 	int inventoryButtonCallback(Button *button);
 	int amuletButtonCallback(Button *button);
 	Button *mainButtonList() { return _mainButtonList; }
+	Button *activeMenuButtons() { return _activeMenuButtons; }
 
 	// The title menu of the second and third game: the entry clicked, -1
 	// on a quit.

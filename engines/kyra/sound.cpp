@@ -84,12 +84,15 @@ const char *Sound::soundFilename(uint file) const {
 }
 
 void Sound::voicePlay(const char *file) {
-	// A playing compressed voice reads from the handle: stop it first.
-	voiceStop();
 	Audio::AudioStream *stream = 0;
 	bool found = false;
 	for (const CompressedSpeech &speech : kCompressedSpeech) {
 		const Common::String name = Common::String(file) + speech.extension;
+		// A playing compressed voice reads from the handle: it stops before
+		// the handle closes. A voice from a VOC file plays on until a new
+		// one is found.
+		if (_compressHandle.isOpen())
+			voiceStop();
 		_compressHandle.close();
 		uint32 size = 0;
 		if (_engine->resource()->getFileHandle(name.c_str(), &size, _compressHandle) && _compressHandle.isOpen()) {
@@ -224,6 +227,13 @@ MixedSoundDriver::~MixedSoundDriver() {
 	delete _sfx;
 }
 
+void MixedSoundDriver::passSwitches() {
+	for (Sound *half : { _music, _sfx }) {
+		half->_musicEnabled = _musicEnabled;
+		half->_sfxEnabled = _sfxEnabled;
+	}
+}
+
 bool MixedSoundDriver::init() {
 	const bool music = _music->init();
 	const bool sfx = _sfx->init();
@@ -231,6 +241,7 @@ bool MixedSoundDriver::init() {
 }
 
 void MixedSoundDriver::process() {
+	passSwitches();
 	_music->process();
 	_sfx->process();
 }
@@ -250,23 +261,28 @@ void MixedSoundDriver::setSoundFileList(const char *const *list, int size) {
 }
 
 void MixedSoundDriver::loadSoundFile(uint file) {
+	passSwitches();
 	_music->loadSoundFile(file);
 	_sfx->loadSoundFile(file);
 }
 
 void MixedSoundDriver::playTrack(uint8 track) {
+	passSwitches();
 	_music->playTrack(track);
 }
 
 void MixedSoundDriver::haltTrack() {
+	passSwitches();
 	_music->haltTrack();
 }
 
 void MixedSoundDriver::playSoundEffect(uint8 track) {
+	passSwitches();
 	_sfx->playSoundEffect(track);
 }
 
 void MixedSoundDriver::beginFadeOut() {
+	passSwitches();
 	_music->beginFadeOut();
 }
 

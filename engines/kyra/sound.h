@@ -79,6 +79,9 @@ public:
 	void beginFadeOut() override;
 
 private:
+	// The settings switch this object; its halves act on their own ones.
+	void passSwitches();
+
 	Sound *_music;
 	Sound *_sfx;
 };
@@ -154,7 +157,8 @@ public:
 private:
 	static void onTimer(void *refCon);
 	// An XMIDI parser on data sending here, null when data is unreadable.
-	MidiParser *makeParser(byte *data, uint32 size);
+	// role names the parser in the message when none can be made.
+	MidiParser *makeParser(byte *data, uint32 size, const char *role);
 	void loadMusic(byte *data, uint32 size);
 	void loadSoundEffect(byte *data, uint32 size);
 	void unloadMusic();

@@ -529,6 +529,8 @@ void AdlibDriver::resetAdlibState() {
 		}
 		initChannel(_channels[loop]);
 	}
+	for (int voice = 0; voice < kControlChannel; ++voice)
+		oplSetChannelMuted(_adlib, voice, false);
 }
 
 void AdlibDriver::initChannel(Channel &channel) {
@@ -617,6 +619,7 @@ void AdlibDriver::setupInstrument(uint8 regOffset, const uint8 *dataptr, Channel
 	writeOPL(0x63 + regOffset, *dataptr++);
 	writeOPL(0x80 + regOffset, *dataptr++);
 	writeOPL(0x83 + regOffset, *dataptr++);
+	muteAtLevelZero(channel);
 }
 
 void AdlibDriver::noteOn(Channel &channel) {
@@ -650,6 +653,25 @@ void AdlibDriver::adjustVolume(Channel &channel) {
 	writeOPL(0x43 + kRegOffset[MIN(_curChannel, (int)kControlChannel)], calculateOpLevel2(channel));
 	if (channel.twoChan)
 		writeOPL(0x40 + kRegOffset[MIN(_curChannel, (int)kControlChannel)], calculateOpLevel1(channel));
+	muteAtLevelZero(channel);
+}
+
+// The chip's largest attenuation (level 63) still sounds at about -47 dB:
+// a voice whose heard operators were all turned down that far, by its
+// instrument or by the programs' extra levels (a fade ends there), is muted
+// in the chip instead so that it is silent. The registers keep the levels
+// and the voice sounds again with the next louder level. The rhythm
+// instruments share voices 6 to 8 and set their levels elsewhere, so those
+// voices are never muted while the rhythm section is on.
+void AdlibDriver::muteAtLevelZero(Channel &channel) {
+	if (_curChannel >= kControlChannel)
+		return;
+	bool silent = (calculateOpLevel2(channel) & 0x3F) == 0x3F;
+	if (channel.twoChan && (calculateOpLevel1(channel) & 0x3F) != 0x3F)
+		silent = false;
+	if (_rhythmSectionBits && _curChannel >= 6)
+		silent = false;
+	oplSetChannelMuted(_adlib, _curChannel, silent);
 }
 
 void AdlibDriver::setupDuration(uint8 duration, Channel &channel) {
@@ -1133,6 +1155,8 @@ int AdlibDriver::update_setupRhythmSection(const uint8 *&dataptr, Channel &chann
 		writeOPL(0xA6 + i, *dataptr++);
 	}
 	_rhythmSectionBits = 0x20;
+	for (int voice = 6; voice < kControlChannel; ++voice)
+		oplSetChannelMuted(_adlib, voice, false);
 	_curChannel = savedChannel;
 	_curRegOffset = savedOffset;
 	return 0;
@@ -1277,6 +1301,10 @@ void SoundAdlibPC::beginFadeOut() {
 }
 
 void SoundAdlibPC::play(uint8 track) {
+	// The second game's table has 250 tracks: the track numbers above
+	// name no sound.
+	if (_v2 && track >= kTracksV2)
+		return;
 	const int soundId = _v2 ? READ_LE_UINT16(_trackEntries + track * 2) : _trackEntries[track];
 	if (soundId == (_v2 ? 0xFFFF : 0xFF) || !_soundDataPtr)
 		return;

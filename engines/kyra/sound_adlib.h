@@ -113,6 +113,7 @@ private:
 	void setupInstrument(uint8 regOffset, const uint8 *dataptr, Channel &channel);
 	void noteOn(Channel &channel);
 	void adjustVolume(Channel &channel);
+	void muteAtLevelZero(Channel &channel);
 	uint8 calculateOpLevel1(Channel &channel);
 	uint8 calculateOpLevel2(Channel &channel);
 	void setupDuration(uint8 duration, Channel &channel);

@@ -148,9 +148,9 @@ void SoundMidiPC::loadSoundFile(uint file) {
 	loadSoundEffect(data, size);
 }
 
-MidiParser *SoundMidiPC::makeParser(byte *data, uint32 size) {
+MidiParser *SoundMidiPC::makeParser(byte *data, uint32 size, const char *role) {
 	MidiParser *parser = MidiParser::createXMIDIParser();
-	assert(parser);
+	KYRA_ASSERT_NAMED(parser, role);
 	if (!parser->loadMusic(data, size)) {
 		warning("Error reading track");
 		delete parser;
@@ -166,14 +166,14 @@ void SoundMidiPC::loadMusic(byte *data, uint32 size) {
 	unloadMusic();
 	Common::StackLock lock(_mutex);
 	_parserSource = data;
-	_parser = makeParser(data, size);
+	_parser = makeParser(data, size, "_parser");
 }
 
 void SoundMidiPC::loadSoundEffect(byte *data, uint32 size) {
 	unloadSoundEffect();
 	Common::StackLock lock(_mutex);
 	_soundEffectSource = data;
-	_soundEffect = makeParser(data, size);
+	_soundEffect = makeParser(data, size, "_soundEffect");
 	if (_soundEffect)
 		_soundEffect->property(MidiParser::mpAutoLoop, 0);
 }

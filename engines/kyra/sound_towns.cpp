@@ -131,7 +131,7 @@ void MidiChannel_EuD_WAVE::setCustomInstrument(uint32, const byte *instr) {
 	}
 }
 
-void MidiChannel_EuD_WAVE::setWaves(const std::vector<EuphonyWave> &waves) {
+void MidiChannel_EuD_WAVE::setWaves(const Common::Array<EuphonyWave> &waves) {
 	for (int split = 0; split < 8; ++split)
 		for (const EuphonyWave &wave : waves)
 			if (wave.id == _waveIds[split])
@@ -267,6 +267,7 @@ void MidiChannel_EuD_WAVE::nextTick(int32 *buffer, int frames) {
 	Envelope &env = _envelopes[_split];
 	const float step = FMT_EuphonyDriver::phaseStep(_note, (int8)(wave.baseNote - env.keyOffset), wave.rate, _rate, _pitchBend);
 	const float count = (float)wave.samples.size();
+	const int8 *samples = wave.samples.begin();
 	for (int f = 0; f < frames; ++f) {
 		if (wave.loopLength) {
 			while (_position >= count)
@@ -283,7 +284,7 @@ void MidiChannel_EuD_WAVE::nextTick(int32 *buffer, int frames) {
 		if (j >= (int)wave.samples.size())
 			j = wave.loopLength ? MAX<int>(0, j - (int)wave.loopLength) : i;
 		const float frac = _position - i;
-		const int s = (int)(frac * wave.samples[i] + (j - _position) * wave.samples[j]) * _velocity;
+		const int s = (int)(frac * samples[i] + (j - _position) * samples[j]) * _velocity;
 		envelopeStep(env);
 		const int t = ((s * 2 * env.currentLevel) >> 7) * _volume >> 7;
 		buffer[f] += (t * 185) >> 8;
@@ -364,10 +365,9 @@ void FMT_EuphonyDriver::loadWaveInstruments(const byte *data, uint32 size) {
 		wave.rate = READ_LE_UINT16(h + 24);
 		wave.baseNote = (int8)h[28];
 		const byte *src = h + kWaveHeaderSize;
-		wave.samples.resize(count);
 		// Sign and magnitude: bit 7 set is a positive value.
 		for (uint32 s = 0; s < count; ++s)
-			wave.samples[s] = (int8)((src[s] & 0x80) ? (src[s] & 0x7F) : -(int)src[s]);
+			wave.samples.push_back((int8)((src[s] & 0x80) ? (src[s] & 0x7F) : -(int)src[s]));
 		_waves.push_back(wave);
 		pos += kWaveHeaderSize + count;
 	}
@@ -453,22 +453,26 @@ void FMT_EuphonyDriver::send(uint32 b) {
 void FMT_EuphonyDriver::generateSamples(int16 *buf, int numFrames) {
 	if (numFrames <= 0)
 		return;
-	if ((int)_accumulator.size() < numFrames)
-		_accumulator.resize(numFrames);
-	int32 *acc = _accumulator.data();
-	memset(acc, 0, sizeof(int32) * numFrames);
-	for (int i = 0; i < 16; ++i) {
-		// A voice behind two channels still plays once.
-		bool seen = false;
-		for (int j = 0; j < i; ++j)
-			seen = seen || _channel[j] == _channel[i];
-		if (_channel[i] && !seen)
-			_channel[i]->nextTick(acc, numFrames);
-	}
 	const float level = _volume * (_fadeCounter / (float)kFullFade);
-	for (int f = 0; f < numFrames; ++f) {
-		const int16 v = (int16)((int)(acc[f] * level) >> 9);
-		buf[2 * f] = buf[2 * f + 1] = v;
+	// The voices add into a fixed buffer, a part of the request at a time:
+	// the audio thread allocates nothing.
+	for (int done = 0; done < numFrames; done += kMixChunk) {
+		const int frames = MIN<int>(kMixChunk, numFrames - done);
+		int32 *acc = _accumulator;
+		memset(acc, 0, sizeof(int32) * frames);
+		for (int i = 0; i < 16; ++i) {
+			// A voice behind two channels still plays once.
+			bool seen = false;
+			for (int j = 0; j < i; ++j)
+				seen = seen || _channel[j] == _channel[i];
+			if (_channel[i] && !seen)
+				_channel[i]->nextTick(acc, frames);
+		}
+		int16 *out = buf + 2 * done;
+		for (int f = 0; f < frames; ++f) {
+			const int16 v = (int16)((int)(acc[f] * level) >> 9);
+			out[2 * f] = out[2 * f + 1] = v;
+		}
 	}
 	if (_fading && --_fadeCounter <= 0) {
 		_fadeCounter = 0;
@@ -862,7 +866,7 @@ uint8 *SoundTowns::decodeEffect(uint8 effect, uint32 &length, int &rootNote, uin
 	else if (encoding == 1)
 		length = size4;
 	else
-		length = MIN(size12, 2 * MIN(size4, available));
+		length = size12;
 	if (length <= kEffectHeaderSize || length > kMaxEffectBytes) {
 		warning("SoundTowns: effect %d decodes to %u bytes", effect, length);
 		return 0;

@@ -7,11 +7,11 @@
 // read on the audio thread: every read is checked, bad events end the
 // track with a warning.
 
+#include "common/array.h"
 #include "common/types.h"
 #include "sound/midiparser.h"
 #include "sound/softsynth/emumidi.h"
 
-#include <vector>
 
 class Ym2612Voice;
 
@@ -57,7 +57,7 @@ struct EuphonyWave {
 	uint32 loopStart, loopLength;
 	uint16 rate;
 	int8 baseNote;
-	std::vector<int8> samples;
+	Common::Array<int8> samples;
 };
 
 class MidiChannel_EuD_WAVE : public MidiChannel_EuD {
@@ -71,7 +71,7 @@ public:
 	// A 128-byte instrument record.
 	void setCustomInstrument(uint32 type, const byte *instr) override;
 	// The synthesizer's sounds, for the splits whose wave ids they carry.
-	void setWaves(const std::vector<EuphonyWave> &waves);
+	void setWaves(const Common::Array<EuphonyWave> &waves);
 	void nextTick(int32 *buffer, int frames) override;
 	void rate(uint16 r) override { _rate = r; }
 
@@ -159,8 +159,9 @@ private:
 	int _fadeCounter;
 	byte *_fmInstruments;
 	byte *_waveInstruments;
-	std::vector<EuphonyWave> _waves;
-	std::vector<int32> _accumulator;
+	Common::Array<EuphonyWave> _waves;
+	enum { kMixChunk = 512 };
+	int32 _accumulator[kMixChunk];
 };
 
 class MidiParser_EuD : public MidiParser {

@@ -129,13 +129,20 @@ TEST(Kyra1ButtonsTest, TheHitAreaTakesItsRightAndLowerEdgesAndListsAppendInOrder
 	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
-TEST(Kyra1ButtonsTest, TheAmuletsJewelsWorkOnlyWhenShownPresentAndRested) {
+// Runs act once in the first room, on the engine, with the sound driver
+// that keeps what it was asked.
+void inFirstRoom(const std::function<void(Kyra::KyraEngine &)> &act) {
 	NullSoundScope nullSound;
 	Kyra1Game game;
 	Kyra1Play g(game);
 	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
 	Kyra::KyraEngine &e = *g.run.engine;
-	GameDriver::Result r = g.playInFirstRoom([&] {
+	GameDriver::Result r = g.playInFirstRoom([&] { act(e); });
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(Kyra1ButtonsTest, TheAmuletsJewelsWorkOnlyWhenShownPresentAndRested) {
+	inFirstRoom([](Kyra::KyraEngine &e) {
 		Kyra::Button *jewel2 = e.controlPanelButton(12);
 		ASSERT_EQ(22, jewel2->value);
 		// No amulet yet.
@@ -182,7 +189,62 @@ TEST(Kyra1ButtonsTest, TheAmuletsJewelsWorkOnlyWhenShownPresentAndRested) {
 		EXPECT_EQ(1, e.amuletButtonCallback(jewel2));
 		EXPECT_EQ(0, e.queryGameFlag(0xF1));
 	});
-	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+// The wisp jewel far from home fades the music out and starts the wisp's
+// theme; in the final scene, while its beads fly or have hit, the amulet
+// does nothing.
+TEST(Kyra1ButtonsTest, TheWispJewelFarFromHomeChangesTheMusicAndTheFinalBeadsStopTheAmulet) {
+	inFirstRoom([](Kyra::KyraEngine &e) {
+		Kyra::SoundNullDriver &sound = *static_cast<Kyra::SoundNullDriver *>(e.sound());
+		Kyra::Character &player = e.character(0);
+		const uint16 room = player.sceneId;
+		e.setGameFlag(0x2D);
+		e.setGameFlag(0x58);
+		e.setBrandonStatusBits(0);
+		const int fadeOuts = sound.fadeOuts();
+		player.sceneId = 150;
+		EXPECT_EQ(1, e.amuletButtonCallback(e.controlPanelButton(13)));
+		player.sceneId = room;
+		EXPECT_EQ(fadeOuts + 1, sound.fadeOuts()) << "wander command 1";
+		EXPECT_EQ(4, sound.loadedFile()) << "wander command 17: theme file 3 + 1";
+		EXPECT_EQ(3, sound.track()) << "and its track 3";
+		EXPECT_TRUE(e.brandonStatusBits() & Kyra::kBrandonSpecialForm1);
+		EXPECT_EQ(18000, e.timer(Kyra::kTimerSpecialForm1).countdown) << "far from home the wisp lasts longer";
+
+		e.timerRedrawAmulet(Kyra::kTimerAmulet);
+		e.setBrandonStatusBits(0);
+		e.setGameFlag(0x57);  // jewel 2 would act anywhere else
+		for (int bead : { 4, 6 }) {
+			SCOPED_TRACE(bead);
+			ASSERT_EQ(0, e.queryGameFlag(0xF1));
+			player.sceneId = 210;
+			e._beadState = bead;
+			EXPECT_EQ(1, e.amuletButtonCallback(e.controlPanelButton(12)));
+			e._beadState = 0;
+			player.sceneId = room;
+			EXPECT_EQ(0, e.queryGameFlag(0xF1)) << "the amulet did not act";
+			EXPECT_EQ(0, e.brandonStatusBits());
+		}
+	});
+}
+
+// A button on a screen dimension the game does not have stops the game,
+// in the walk and in the drawing; so does an amulet remark whose list the
+// release lacks.
+TEST(Kyra1ButtonsTest, MissingScreenDimensionsAndAmuletListsAreFatal) {
+	KyraRig rig;
+	Kyra::KyraEngine &e = rig.started();
+	Kyra::Button button = {};
+	button.dimTableIndex = (uint16)e.screen()->screenDimTableCount();
+	EXPECT_DEATH(e.showButtonState(&button), "button->dimTableIndex < _screen->_screenDimTableCount");
+	EXPECT_DEATH(e.handleButtonList(&button), "list->dimTableIndex < _screen->_screenDimTableCount");
+
+	// A release without the amulet's remark lists cannot say them.
+	e.setGameFlag(0x2D);
+	e.createMouseItem(5);
+	ASSERT_EQ(5, e.mouseItem());
+	EXPECT_DEATH(e.amuletButtonCallback(e.controlPanelButton(12)), "_putDownFirst");
 }
 
 } // End of anonymous namespace

@@ -198,6 +198,11 @@ public:
 	TownsSfxWriter &packed(int effect, const std::vector<byte> &samples, uint32 rateTens, int8 root) {
 		return add(effect, 1, (uint32)samples.size(), 0, rateTens, root, format80(samples));
 	}
+	// Table-coded: each coded byte gives two samples through the decoding
+	// table; decodedSize bytes in all.
+	TownsSfxWriter &tableCoded(int effect, const std::vector<byte> &coded, uint32 decodedSize, uint32 rateTens, int8 root) {
+		return add(effect, 2, (uint32)coded.size(), decodedSize, rateTens, root, coded);
+	}
 	TownsSfxWriter &add(int effect, uint32 encoding, uint32 size4, uint32 size12, uint32 rateTens, int8 root,
 	                    const std::vector<byte> &data) {
 		_table[effect - 11] = (uint32)_data.size();

@@ -100,7 +100,7 @@ std::vector<std::string> Kyra1Game::guiStrings() {
 
 std::vector<std::string> Kyra1Game::configStrings() {
 	return { "Slowest", "Slow", "Normal", "Fast", "Fastest", "Text only", "Voice only", "Voice & Text", "Clickable",
-		     "Config 9", "Config 10", "Clickable" };
+		     "Config 9", "Config 10", "Wait for a click" };
 }
 
 KyraDatWriter Kyra1Game::dat() const {
@@ -186,6 +186,16 @@ std::vector<byte> script(const EmcAssembler &a, const std::vector<std::string> &
 }
 
 } // End of anonymous namespace
+
+void Kyra1Game::makeSpeechRelease() {
+	Kyra::GameVariantFlags speech = KyraRig::flags();
+	speech.speech = true;
+	datFeatures = KyraRig::datFeatures(speech);
+	datSuffix = ".CD";
+	speechArchives = true;
+	releaseFileName = "GEMCUT.PAK";
+	releaseMd5 = "fac399fe62f98671e56a005c5e94e39f";
+}
 
 std::string Kyra1Game::releaseFileChecksum() const {
 	return md5OfFirstMegabyte(releaseFile());

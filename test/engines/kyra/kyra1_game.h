@@ -121,6 +121,8 @@ struct Kyra1Game {
 	static const char *releaseChecksum() { return "3c244298395520bb62b5edfe41688879"; }
 	// The checksum of the release file that writeStartable writes.
 	std::string releaseFileChecksum() const;
+	// Makes this the English speech release, as the detector knows it.
+	void makeSpeechRelease();
 
 private:
 	// Every picture of the release, and the item heights.

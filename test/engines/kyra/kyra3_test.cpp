@@ -221,6 +221,17 @@ TEST_F(Kyra3Test, TheTitleMenuBoxTakesClicksOnItsEntriesOnly) {
 	EXPECT_TRUE(boxSeen);
 	EXPECT_EQ(before, screen.getPagePixel(0, 100, 170)) << "the picture under the box came back";
 
+	// The entry highlighted from the start takes a click at once: the
+	// first click returns it.
+	int passes = 0;
+	rig.system.setDelayHook([&](uint) {
+		++passes;
+		rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 160, (int16)(154 + 1)));
+		rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 160, (int16)(154 + 1)));
+	});
+	EXPECT_EQ(0, e.gui_handleMainMenu());
+	EXPECT_EQ(1, passes);
+
 	next = steps.size();
 	rig.system.setDelayHook([&](uint) {
 		rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 160, (int16)(154 + 1)));

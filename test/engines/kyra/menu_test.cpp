@@ -6,17 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/config-manager.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "common/events.h"
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/sound.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/picture_writer.h"
 #include "test/support/game_driver.h"
 #include "test/support/test_system.h"
 
+#include <ctype.h>
 #include <string.h>
 
 #include <algorithm>
@@ -143,6 +149,275 @@ TEST(Kyra1MenuTest, TheMenuButtonOpensTheMainMenuOverTheDimmedScreenAndResumeLea
 				changed += after[y * 320 + x] != before[y * 320 + x];
 		EXPECT_EQ(0, changed) << "the room came back";
 	}, 1000);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// The highlight follows the mouse strictly inside enabled items only; the
+// dimmed palette halves every colour but the menus' own.
+TEST(Kyra1MenuTest, TheHighlightMovesOnlyInsideEnabledItemsAndTheDimmingHalvesTheGamesColours) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	Kyra::Screen &screen = *p.e.screen();
+	p.inFirstRoom([&] {
+		uint8 *palette = screen.currentPalette();
+		palette[5 * 3] = 63;
+		palette[5 * 3 + 1] = 40;
+		palette[5 * 3 + 2] = 1;
+	});
+	p.clickMenuButton();
+	const Kyra::Menu &main = p.e.menu(KyraEngine::kMenuMain);
+	auto itemAt = [&](int item, int dx, int dy) {
+		return [&main, item, dx, dy, &p] {
+			p.g.driver.moveMouse(main.x + main.items[item].x + dx, main.y + main.items[item].y + dy);
+		};
+	};
+	auto colour5 = [&] {
+		const uint8 *palette = screen.currentPalette();
+		return std::vector<int>({ palette[15], palette[16], palette[17] });
+	};
+	// The number of pixels of colour in an item's box.
+	auto pixelsOf = [&](int item, int colour) {
+		const Kyra::MenuItem &i = main.items[item];
+		int n = 0;
+		for (int y = main.y + i.y; y < main.y + i.y + i.height; ++y)
+			for (int x = main.x + i.x; x < main.x + i.x + i.width; ++x)
+				n += screen.getPagePixel(0, x, y) == colour;
+		return n;
+	};
+	p.then([&] {
+		ASSERT_TRUE(p.e.menuOpen());
+		EXPECT_EQ(std::vector<int>({ 31, 20, 0 }), colour5()) << "halved";
+		const uint8 *palette = screen.currentPalette();
+		const uint8 *kept = screen.getPalette(2);
+		for (int c = 248 * 3; c < 255 * 3; ++c)
+			EXPECT_EQ(kept[c], palette[c]) << "colour " << c / 3;
+		itemAt(1, 5, 5)();
+	}, 1000);
+	p.then([&] {
+		EXPECT_EQ(1, main.highlightedItem);
+		itemAt(2, 0, 5)();  // on item 2's left frame line
+	});
+	p.then([&] {
+		EXPECT_EQ(1, main.highlightedItem) << "the frame line is not inside";
+		itemAt(2, 5, 0)();  // on its top line
+	});
+	p.then([&] {
+		EXPECT_EQ(1, main.highlightedItem);
+		itemAt(2, 5, 5)();
+	});
+	p.then([&] {
+		EXPECT_EQ(2, main.highlightedItem);
+		// The same menu with texts the test font can draw: the old item's
+		// text goes back to its colour, the new one's is highlighted.
+		Kyra::Menu copy = main;
+		for (int i = 0; i < copy.nrOfItems; ++i)
+			copy.items[i].text = "AAAA";
+		copy.highlightedItem = 0;
+		for (int item : { 0, 2 }) {
+			const Kyra::MenuItem &i = main.items[item];
+			screen.fillRect(main.x + i.x, main.y + i.y, main.x + i.x + i.width - 1, main.y + i.y + i.height - 1, 0, 0);
+		}
+		p.e.trackMenuHighlight(copy);
+		EXPECT_EQ(2, copy.highlightedItem);
+		EXPECT_GT(pixelsOf(2, 253), 0) << "item 2 in its highlight colour";
+		EXPECT_EQ(0, pixelsOf(2, 252));
+		EXPECT_GT(pixelsOf(0, 252), 0) << "item 0 in its text colour";
+		EXPECT_EQ(0, pixelsOf(0, 253));
+		// With item 2 disabled the highlight stays.
+		copy.highlightedItem = 0;
+		copy.items[2].enabled = false;
+		p.e.trackMenuHighlight(copy);
+		EXPECT_EQ(0, copy.highlightedItem);
+	});
+	p.clickItem(KyraEngine::kMenuMain, 4);
+	p.then([&] {
+		EXPECT_FALSE(p.e.menuOpen());
+		EXPECT_EQ(std::vector<int>({ 63, 40, 1 }), colour5()) << "back as it was";
+	}, 1000);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// In the final scene, while no death is pending, the menu button only
+// sounds.
+TEST(Kyra1MenuTest, TheFinalSceneHasNoMenu) {
+	NullSoundScope nullSound;
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	p.inFirstRoom([&] {
+		ASSERT_EQ(0xFF, p.e.deathHandler());
+		Kyra::Character &player = p.e.character(0);
+		const uint16 room = player.sceneId;
+		player.sceneId = 210;
+		EXPECT_EQ(0, p.e.openGameMenu(p.e.controlPanelButton(1)));
+		player.sceneId = room;
+		EXPECT_FALSE(p.e.menuOpen());
+		EXPECT_EQ(54, static_cast<Kyra::SoundNullDriver *>(p.e.sound())->lastEffect());
+	});
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// How a button shows each of its states, and the menu buttons' return to
+// their normal look, one at a time or the whole open menu but its last.
+TEST(Kyra1MenuTest, ButtonsShowTheirStatesAndMenuButtonsResetToTheirNormalLook) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	Kyra::Screen &screen = *p.e.screen();
+	p.inFirstRoom([&] {
+		// Outside a menu a reset leaves the button alone.
+		Kyra::Button b = {};
+		b.state = 5;
+		p.e.resetMenuButton(&b);
+		EXPECT_EQ(5u, b.state);
+	});
+	p.clickMenuButton();
+	p.then([&] {
+		ASSERT_TRUE(p.e.menuOpen());
+		const int page = screen.curPage();
+		// A 4 x 3 shape of colour 77, drawn relative to a dimension whose
+		// origin is not the screen's.
+		screen.setCurPage(2);
+		screen.fillRect(0, 0, 3, 2, 77, 2);
+		byte *shape = screen.encodeShape(0, 0, 4, 3, 0);
+		screen.setCurPage(page);
+		int dimIndex = -1;
+		for (int i = 0; i < screen.screenDimTableCount() && dimIndex < 0; ++i)
+			if (screen.getScreenDim(i)->sx && screen.getScreenDim(i)->sy)
+				dimIndex = i;
+		ASSERT_GE(dimIndex, 0);
+		const Kyra::ScreenDim *dim = screen.getScreenDim(dimIndex);
+
+		// State 0 shows the pressed look's box (a draw callback), states 4
+		// and 5 the shape, state 1 (pressed, not shown so) nothing.
+		Kyra::Button b = {};
+		b.x = 2;
+		b.y = 3;
+		b.width = 4;  // the box stays left of the shape
+		b.height = 4;
+		b.dimTableIndex = (uint16)dimIndex;
+		b.drawType0 = 4;
+		b.drawCallback0 = &KyraEngine::menuButtonPressedLook;
+		b.drawType1 = 1;
+		b.shape1 = shape;
+		b.drawType2 = 3;
+		b.drawCallback2 = &KyraEngine::menuButtonPressedLook;
+		b.shape2 = shape;
+		const int shapeX = b.x + dim->sx * 8, shapeY = b.y + dim->sy;
+		struct Case {
+			uint32 state;
+			bool box, shape;
+		} cases[] = { { 0, true, false }, { 2, true, false }, { 4, false, true }, { 5, false, true }, { 1, false, false } };
+		for (const Case &c : cases) {
+			screen.fillRect(0, 0, 319, 199, 0, page);
+			b.state = c.state;
+			p.e.showButtonState(&b);
+			// The box is at the button's own position, the shape at the
+			// dimension's origin plus it.
+			EXPECT_EQ(c.box ? 248 : 0, screen.getPagePixel(page, b.x + 1, b.y + 1)) << "state " << c.state;
+			EXPECT_EQ(c.box ? 248 : 0, screen.getPagePixel(page, b.x + b.width - 1, b.y + b.height - 1)) << "state " << c.state;
+			EXPECT_EQ(c.shape ? 77 : 0, screen.getPagePixel(page, shapeX, shapeY)) << "state " << c.state;
+			EXPECT_EQ(c.shape ? 77 : 0, screen.getPagePixel(page, shapeX + 3, shapeY + 2)) << "state " << c.state;
+		}
+		// A shape or a callback that is missing draws nothing.
+		b.shape1 = nullptr;
+		b.drawCallback0 = nullptr;
+		for (uint32 state : { 0u, 4u }) {
+			screen.fillRect(0, 0, 319, 199, 0, page);
+			b.state = state;
+			p.e.showButtonState(&b);
+			EXPECT_EQ(0, screen.getPagePixel(page, b.x + 1, b.y + 1));
+			EXPECT_EQ(0, screen.getPagePixel(page, shapeX, shapeY));
+		}
+		p.e.showButtonState(nullptr);
+		delete[] shape;
+
+		// A reset: bit 3 the opposite of bit 0, bit 4 from bit 2, bits 5
+		// to 7 kept, the others dropped; then the normal look (state 0).
+		struct Reset {
+			uint32 before, after;
+		} resets[] = { { 0x000, 0x08 }, { 0x001, 0x00 }, { 0x004, 0x18 }, { 0x005, 0x10 },
+		               { 0x0E3, 0xE0 }, { 0x1FF, 0xF0 }, { 0x318, 0x08 } };
+		Kyra::Button m = {};
+		m.x = 40;
+		m.y = 40;
+		m.width = 30;
+		m.height = 12;
+		m.drawType0 = m.drawType1 = m.drawType2 = 4;
+		m.drawCallback0 = &KyraEngine::menuButtonRaisedLook;
+		m.drawCallback1 = m.drawCallback2 = &KyraEngine::menuButtonPressedLook;
+		for (const Reset &r : resets) {
+			screen.fillRect(0, 0, 319, 199, 0, page);
+			m.state = r.before;
+			p.e.resetMenuButton(&m);
+			EXPECT_EQ(r.after, m.state) << std::hex << r.before;
+			EXPECT_EQ(249, screen.getPagePixel(page, m.x + 5, m.y + 1)) << "the raised look, not the pressed box";
+		}
+		m.flags = 0x8;
+		m.state = 5;
+		p.e.resetMenuButton(&m);
+		EXPECT_EQ(5u, m.state) << "an ignored button is not reset";
+		p.e.resetMenuButton(nullptr);
+
+		// Every button of the open menu's list but the last.
+		std::vector<Kyra::Button *> list;
+		for (Kyra::Button *button = p.e.activeMenuButtons(); button; button = button->next) {
+			button->state = 5;
+			list.push_back(button);
+		}
+		ASSERT_GE(list.size(), 2u);
+		p.e.resetAllMenuButtons();
+		for (size_t i = 0; i + 1 < list.size(); ++i)
+			EXPECT_EQ(0x10u, list[i]->state) << "button " << i;
+		EXPECT_EQ(5u, list.back()->state) << "the last button";
+		for (Kyra::Button *button : list)
+			button->state = 0;
+	}, 1000);
+	p.clickItem(KyraEngine::kMenuMain, 4);
+	p.then([&] { EXPECT_FALSE(p.e.menuOpen()); }, 1000);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// Rows of missing saves are disabled; the list does not scroll above its
+// start; a row's description is offered for editing, at most 31
+// characters; cancelling the description goes back to the list.
+TEST(Kyra1MenuTest, TheSaveListDisablesMissingSlotsAndTheDescriptionKeepsItsLimits) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	const Kyra::Menu &list = p.e.menu(KyraEngine::kMenuSaveList);
+	p.inFirstRoom([&] {
+		for (int slot : { 1, 3 })
+			p.e.saveGame(p.fileName(slot).c_str(), ("Game " + std::to_string(slot)).c_str());
+	});
+	p.clickMenuButton();
+	p.clickItem(KyraEngine::kMenuMain, 1);
+	p.then([&] {
+		const bool enabled[5] = { true, true, false, true, false };
+		for (int r = 0; r < 5; ++r)
+			EXPECT_EQ(enabled[r], (bool)list.items[r].enabled) << "row " << r;
+		EXPECT_EQ(0, list.items[0].saveSlot);
+		EXPECT_EQ(3, list.items[3].saveSlot);
+		p.g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventWheelUp, 160, 100));
+	});
+	p.then([&] { EXPECT_EQ(0, p.e.saveListOffset()) << "no row above the first"; });
+	p.clickItem(KyraEngine::kMenuSaveList, 3);
+	p.then([&] { EXPECT_STREQ("Game 3", p.e.saveDescription()); });
+	p.typeKeys(std::string(7, '\b'));
+	p.then([&] { EXPECT_STREQ("", p.e.saveDescription()) << "a backspace on nothing does nothing"; });
+	p.typeKeys(std::string(33, 'A'));
+	p.then([&] { EXPECT_EQ(std::string(31, 'A'), p.e.saveDescription()) << "31 characters at the most"; });
+	p.clickItem(KyraEngine::kMenuDescription, 1);
+	p.then([&] {
+		EXPECT_TRUE(p.e.menuOpen());
+		EXPECT_STREQ("Game 3", list.items[3].text) << "back in the list";
+		EXPECT_EQ("Game 3", p.description(3)) << "nothing saved";
+	});
+	p.clickItem(KyraEngine::kMenuSaveList, 5);
+	p.then([&] { EXPECT_EQ(KyraEngine::kMenuMain, p.e.topMenu()); });
+	p.clickItem(KyraEngine::kMenuMain, 4);
+	p.then([&] { EXPECT_FALSE(p.e.menuOpen()); }, 1000);
 	GameDriver::Result r = p.play();
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
@@ -313,6 +588,87 @@ TEST(Kyra1MenuTest, TheControlsAreStoredAndReadAtTheNextStart) {
 	EXPECT_EQ(0, next.musicSetting());
 }
 
+// Each menu operation names itself on the "GUI" debug channel at level 9.
+TEST(Kyra1MenuTest, MenuOperationsTraceTheirNamesOnTheGuiChannel) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	const int level = gDebugLevel;
+	const uint32 mask = gEngineDebugMask;
+	gDebugLevel = 9;
+	gEngineDebugMask = Kyra::kDebugGUI;
+	testing::internal::CaptureStdout();
+	p.inFirstRoom();
+	p.clickMenuButton();
+	p.clickItem(KyraEngine::kMenuMain, 2);
+	p.clickItem(KyraEngine::kMenuControls, 1);
+	p.clickItem(KyraEngine::kMenuControls, 5);
+	p.clickItem(KyraEngine::kMenuMain, 0);
+	p.clickItem(KyraEngine::kMenuSaveList, 5);
+	p.clickItem(KyraEngine::kMenuMain, 4);
+	GameDriver::Result r = p.play();
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	gEngineDebugMask = mask;
+	EXPECT_TRUE(r.ok()) << r.failure;
+	for (const char *name : { "gui_gameControlsMenu", "gui_setupControls", "gui_controlsChangeSounds", "gui_controlsApply",
+	                          "gui_cancelLoadGameMenu", "gui_loadGameMenu", "gui_resumeGame" })
+		EXPECT_NE(std::string::npos, out.find(std::string("KyraEngine::") + name + "()")) << name;
+}
+
+// The speech release's controls: its texts lie further in the string
+// list, item 3 chooses the voice, and the text speed (item 4) is offered
+// only for text without voice.
+TEST(Kyra1MenuTest, TheSpeechReleasesControlsChooseTheVoiceAndTheTextSpeedOnlyForTextAlone) {
+	Kyra1Game game;
+	game.makeSpeechRelease();
+	MenuPlay p(game);
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	ASSERT_TRUE(p.e.gameFlags().speech);
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	const Kyra::Menu &controls = p.e.menu(KyraEngine::kMenuControls);
+	p.inFirstRoom();
+	p.clickMenuButton();
+	p.then([&] {
+		// English speech texts start 52 entries further.
+		const Kyra::Menu &quit = p.e.menu(KyraEngine::kMenuQuit);
+		EXPECT_STREQ("GUI 74", quit.items[0].text);
+		EXPECT_STREQ("GUI 75", quit.items[1].text);
+	});
+	p.clickItem(KyraEngine::kMenuMain, 2);
+	p.then([&] {
+		EXPECT_STREQ("GUI 78", controls.items[0].label);
+		EXPECT_STREQ("GUI 79", controls.items[1].label);
+		EXPECT_STREQ("", controls.items[2].label) << "the walk label from its 48th character";
+		EXPECT_STREQ("GUI 80", controls.items[3].label) << "the voice";
+		EXPECT_STREQ("GUI 77", controls.items[4].label) << "the text speed";
+		EXPECT_STREQ("Voice only", controls.items[3].text);
+		EXPECT_FALSE(controls.items[4].enabled);
+	});
+	p.clickItem(KyraEngine::kMenuControls, 3);
+	p.then([&] {
+		EXPECT_STREQ("Voice & Text", controls.items[3].text);
+		EXPECT_FALSE(controls.items[4].enabled);
+	});
+	p.clickItem(KyraEngine::kMenuControls, 3);
+	p.then([&] {
+		EXPECT_STREQ("Text only", controls.items[3].text);
+		EXPECT_TRUE(controls.items[4].enabled);
+		EXPECT_STREQ("Normal", controls.items[4].text);
+	});
+	p.clickItem(KyraEngine::kMenuControls, 4);
+	p.clickItem(KyraEngine::kMenuControls, 4);
+	p.then([&] { EXPECT_STREQ("Wait for a click", controls.items[4].text) << "the speech release's own text"; });
+	p.clickItem(KyraEngine::kMenuControls, 5);
+	p.then([&] {
+		EXPECT_TRUE(conf.getBool("speech_mute"));
+		EXPECT_TRUE(conf.getBool("subtitles"));
+		EXPECT_EQ(0, conf.getInt("talkspeed"));
+	});
+	p.clickItem(KyraEngine::kMenuMain, 4);
+	GameDriver::Result r = p.play();
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 // The start-up save of a first run, for a second run whose intro the
 // player skips.
 std::vector<byte> slotZeroOfAFirstRun() {
@@ -408,6 +764,117 @@ TEST(Kyra1MenuLayoutTest, ATitleWiderThanTheScreenLeavesTheMenu310Wide) {
 		EXPECT_EQ(c.width, menu.width) << c.titleLetters;
 		EXPECT_EQ(c.x, menu.x) << c.titleLetters;
 		EXPECT_EQ(32, menu.y);
+	}
+}
+
+// GUI strings that say their number at their start and at characters 36,
+// 48 and 72, where some versions' labels begin: "n7...", "a7", "b7", "c7".
+std::vector<std::string> taggedGuiStrings() {
+	std::vector<std::string> g;
+	for (int n = 0; n < 90; ++n) {
+		std::string text(90, '.');
+		for (const auto &tag : { std::make_pair(0, 'n'), std::make_pair(36, 'a'), std::make_pair(48, 'b'), std::make_pair(72, 'c') }) {
+			const std::string label = tag.second + std::to_string(n);
+			text.replace(tag.first, label.size(), label);
+		}
+		g.push_back(text);
+	}
+	return g;
+}
+
+bool startsWithTag(const char *text, const char *tag) {
+	return text && !strncmp(text, tag, strlen(tag)) && !isdigit((unsigned char)text[strlen(tag)]);
+}
+
+// The release's engine over a KYRA.DAT of the tagged strings in its
+// language, with the menu's texts assigned: in the final scene the menu
+// assigns them and opens no further.
+KyraEngine &startWithTaggedTexts(KyraRig &rig, const Kyra::GameVariantFlags &flags, uint32 languageBit, const char *code,
+                                 const char *suffix) {
+	KyraDatWriter dat;
+	dat.index(17, 0, (KyraRig::datFeatures(flags) & ~0x10u) | languageBit, suffix);
+	dat.strings(std::string("GUISTRINGS.") + code + suffix, taggedGuiStrings());
+	dat.strings(std::string("CONFIGSTRINGS.") + code + suffix, Kyra1Game::configStrings());
+	rig.game.writeFile("KYRA.DAT", dat.bytes());
+	// The speech release opens all its archives at the start.
+	if (flags.speech)
+		for (const std::string &name : Kyra1Game::speechArchiveNames())
+			rig.game.writeFile(name, PakWriter().add(name + ".IN", { 1 }).bytes());
+	KyraEngine &e = rig.started(flags);
+	e.character(0).sceneId = 210;
+	EXPECT_EQ(0xFF, e.deathHandler());
+	e.openGameMenu(e.controlPanelButton(1));
+	EXPECT_FALSE(e.menuOpen());
+	return e;
+}
+
+// The menus' texts come from further in the string list by version.
+TEST(Kyra1MenuLayoutTest, EachVersionTakesItsMenuTextsFromItsPlaceInTheList) {
+	struct Case {
+		const char *what;
+		Common::Language lang;
+		Common::Platform platform;
+		bool speech;
+		uint32 languageBit;
+		const char *code, *suffix;
+		const char *quitYes, *musicLabel, *walkLabel, *controlsDone;
+	} cases[] = {
+		{ "English floppy", Common::EN_ANY, Common::kPlatformPC, false, 0x10, "ENG", "", "n22", "n26", "a24", "n19" },
+		{ "German floppy", Common::DE_DEU, Common::kPlatformPC, false, 0x40, "GER", "", "n46", "n50", "a48", "n43" },
+		{ "Spanish floppy", Common::ES_ESP, Common::kPlatformPC, false, 0x80, "SPA", "", "n18", "n22", "a20", "c15" },
+		{ "FM-Towns", Common::EN_ANY, Common::kPlatformFMTowns, false, 0x10, "ENG", ".TNS", "n23", "n36", "n34", "n19" },
+		{ "French speech", Common::FR_FRA, Common::kPlatformPC, true, 0x20, "FRE", ".CD", "n28", "n32", "b30", "n25" },
+		{ "German speech", Common::DE_DEU, Common::kPlatformPC, true, 0x40, "GER", ".CD", "n52", "n56", "b54", "n49" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		NullSoundScope nullSound;
+		KyraRig rig;
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.lang = c.lang;
+		flags.platform = c.platform;
+		flags.speech = c.speech;
+		KyraEngine &e = startWithTaggedTexts(rig, flags, c.languageBit, c.code, c.suffix);
+		EXPECT_TRUE(startsWithTag(e.menu(KyraEngine::kMenuQuit).items[0].text, c.quitYes)) << e.menu(KyraEngine::kMenuQuit).items[0].text;
+		const Kyra::Menu &controls = e.menu(KyraEngine::kMenuControls);
+		EXPECT_TRUE(startsWithTag(controls.items[0].label, c.musicLabel)) << controls.items[0].label;
+		EXPECT_TRUE(startsWithTag(controls.items[2].label, c.walkLabel)) << controls.items[2].label;
+		EXPECT_TRUE(startsWithTag(controls.items[5].text, c.controlsDone)) << controls.items[5].text;
+		EXPECT_TRUE(startsWithTag(e.menu(KyraEngine::kMenuMain).title, "n0"));
+	}
+}
+
+// The music item goes round off, on and CD audio on the FM-Towns, off and
+// on elsewhere.
+TEST(Kyra1MenuLayoutTest, TheMusicItemOffersCdAudioOnlyOnTheFmTowns) {
+	struct Case {
+		Common::Platform platform;
+		const char *suffix;
+		std::vector<int> settings;
+		std::vector<std::string> texts;
+	} cases[] = {
+		// FM-Towns: on is string 20, off 22 (offset 1), CD audio 21.
+		{ Common::kPlatformFMTowns, ".TNS", { 0, 1, 2, 0 }, { "n22", "n20", "n21", "n22" } },
+		{ Common::kPlatformPC, "", { 0, 1, 0, 1 }, { "n21", "n20", "n21", "n20" } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.suffix);
+		NullSoundScope nullSound;
+		KyraRig rig;
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.platform = c.platform;
+		KyraEngine &e = startWithTaggedTexts(rig, flags, 0x10, "ENG", c.suffix);
+		Kyra::Button button = {};
+		// The settings start on; step until music is off, then go round.
+		for (int i = 0; i < 3 && e.musicSetting() != 0; ++i)
+			e.gui_controlsChangeMusic(&button);
+		const Kyra::Menu &controls = e.menu(KyraEngine::kMenuControls);
+		for (size_t i = 0; i < c.settings.size(); ++i) {
+			if (i)
+				e.gui_controlsChangeMusic(&button);
+			EXPECT_EQ(c.settings[i], e.musicSetting()) << i;
+			EXPECT_TRUE(startsWithTag(controls.items[0].text, c.texts[i].c_str())) << i << ": " << controls.items[0].text;
+		}
 	}
 }
 

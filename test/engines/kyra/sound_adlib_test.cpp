@@ -136,6 +136,105 @@ TEST_F(AdlibDriverTest, OpcodesKeepTheirCountersAndLimits) {
 	}
 }
 
+// The pitch slide and the vibrato move the frequency registers after the
+// ticks their speeds give; the slide changes octave past its limits.
+TEST_F(AdlibDriverTest, SlidesAndVibratoMoveTheFrequencyOnTheirTimers) {
+	struct Case {
+		const char *what;
+		std::vector<byte> body;
+		int ticks, a0, b0;
+	};
+	const Case cases[] = {
+		// Note 10 of octave 3 is 0x225; a slide of 16 at speed 0x80 moves
+		// on the first tick and every second one after.
+		{ "a slide's first step", { Adl::kSetupPrimaryEffect1, 0x80, 0x00, 0x10, 0x3A, 50 }, 1, 0x35, 0x2E },
+		{ "a slide's second step", { Adl::kSetupPrimaryEffect1, 0x80, 0x00, 0x10, 0x3A, 50 }, 3, 0x45, 0x2E },
+		// 0x2D0 + 0x20 passes 733: halved, one octave up.
+		{ "a slide up an octave", { Adl::kSetBaseFreq, 0xAB, Adl::kSetupPrimaryEffect1, 0x80, 0x00, 0x20, 0x3A, 50 }, 1, 0x78, 0x31 },
+		// 0x134 - 0x20 falls below 388: doubled, one octave down.
+		{ "a slide down an octave", { Adl::kSetupPrimaryEffect1, 0x80, 0xFF, 0xE0, 0x30, 50 }, 1, 0x28, 0x2A },
+		// Shift 1: a step of 0x225 >> 8 = 2, turning after every second
+		// move; the timer at speed 0xFF first wraps on the second tick.
+		{ "vibrato before its timer wraps", { Adl::kSetupPrimaryEffect2, 0xFF, 1, 1, 0, 0x3A, 50 }, 1, 0x25, 0x2E },
+		{ "vibrato's first move", { Adl::kSetupPrimaryEffect2, 0xFF, 1, 1, 0, 0x3A, 50 }, 2, 0x27, 0x2E },
+		{ "vibrato turned", { Adl::kSetupPrimaryEffect2, 0xFF, 1, 1, 0, 0x3A, 50 }, 4, 0x23, 0x2E },
+		{ "vibrato during its delay", { Adl::kSetupPrimaryEffect2, 0xFF, 1, 1, 2, 0x3A, 50 }, 3, 0x25, 0x2E },
+		{ "vibrato after its delay", { Adl::kSetupPrimaryEffect2, 0xFF, 1, 1, 2, 0x3A, 50 }, 4, 0x27, 0x2E },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		adl = AdlWriter();
+		start(0, c.body);
+		ticks(c.ticks);
+		EXPECT_EQ(c.a0, driver->reg(0xA0));
+		EXPECT_EQ(c.b0, driver->reg(0xB0));
+	}
+}
+
+// The waits: for the beat counter to turn odd, and for another program to
+// end, which is looked at again only 256 tempo ticks later.
+TEST_F(AdlibDriverTest, ProgramsWaitForTheBeatAndForOtherProgramsToEnd) {
+	start(0, { Adl::kSetTempo, 0xFF, Adl::kSetBeatDivider, 2, Adl::kWaitForBeat, 1, 0xB0, 5, Adl::kPlayRest, 50 });
+	ticks(1);
+	EXPECT_EQ(0, driver->channel(0).opExtraLevel1) << "waiting for the beat";
+	ticks(1);
+	EXPECT_EQ(5, driver->channel(0).opExtraLevel1) << "the beat counter turned to 1";
+
+	adl = AdlWriter();
+	const int other = adl.program(1, 100, { Adl::kPlayRest, 3, Adl::kStopChannel, 0 });
+	const int waiting = adl.program(0, 100, { Adl::kWaitForEndOfProgram, (byte)other, 0xB0, 7, Adl::kPlayRest, 50 });
+	load(adl);
+	driver->callback(AdlibDriver::kInitDriver);
+	driver->callback(AdlibDriver::kStartSong, other);
+	driver->callback(AdlibDriver::kStartSong, waiting);
+	ticks(10);
+	EXPECT_EQ(nullptr, driver->channel(1).dataptr) << "the other program ended";
+	EXPECT_EQ(0, driver->channel(0).opExtraLevel1) << "not looked at again yet";
+	ticks(250);
+	EXPECT_EQ(7, driver->channel(0).opExtraLevel1);
+}
+
+// Channels of the sync-jump mask wait at their jumps for each other.
+TEST_F(AdlibDriverTest, ChannelsOfTheSyncJumpMaskJumpTogether) {
+	for (const uint16 mask : { 0x0000, 0x0003 }) {
+		SCOPED_TRACE(mask);
+		adl = AdlWriter();
+		// Each turn adds 1 to extra level 1, rests, and jumps back 7 bytes.
+		const int fast = adl.program(0, 100, { 0xB0, 1, Adl::kPlayRest, 1, Adl::kJump, 0xF9, 0xFF });
+		const int slow = adl.program(1, 100, { 0xB0, 1, Adl::kPlayRest, 3, Adl::kJump, 0xF9, 0xFF });
+		load(adl);
+		driver->callback(AdlibDriver::kInitDriver);
+		driver->_syncJumpMask = mask;
+		driver->callback(AdlibDriver::kStartSong, fast);
+		driver->callback(AdlibDriver::kStartSong, slow);
+		ticks(40);
+		const int fastTurns = driver->channel(0).opExtraLevel1, slowTurns = driver->channel(1).opExtraLevel1;
+		ASSERT_GT(slowTurns, 5);
+		if (mask)
+			EXPECT_NEAR(slowTurns, fastTurns, 1) << "the fast one waits at its jump";
+		else
+			EXPECT_GE(fastTurns, slowTurns * 3 / 2);
+	}
+	driver->_syncJumpMask = 0;
+}
+
+// A channel's tempo is added to its position each callback; a wrap is one
+// tempo tick: 0xFF ticks on (nearly) every callback, 0x80 on every second.
+TEST_F(AdlibDriverTest, TheChannelTempoSetsHowOftenItsRestsCountDown) {
+	struct Case {
+		int tempo, callbacks;  // callbacks until the rest of 3 is over
+	} cases[] = { { 0xFF, 4 }, { 0x80, 6 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.tempo);
+		adl = AdlWriter();
+		start(0, { Adl::kSetChannelTempo, (byte)c.tempo, Adl::kPlayRest, 3, 0xB0, 1, Adl::kPlayRest, 50 });
+		ticks(c.callbacks - 1);
+		EXPECT_EQ(0, driver->channel(0).opExtraLevel1) << "still resting";
+		ticks(1);
+		EXPECT_EQ(1, driver->channel(0).opExtraLevel1);
+	}
+}
+
 TEST_F(AdlibDriverTest, StopsReleaseTheKeyExceptOnTheControlChannel) {
 	start(0, { 0x3A, 1, Adl::kStopChannel, 0 });
 	ticks(1);
@@ -240,6 +339,55 @@ TEST_F(AdlibDriverTest, TheChipSoundsTheProgrammedPitch) {
 
 // A program of channel 0 that warns within three callbacks; whether it is
 // still running afterwards.
+// The chip's quietest level is not silence: a voice turned all the way
+// down, by its instrument or the extra levels, must not be heard, and a
+// louder level brings it back.
+TEST_F(AdlibDriverTest, AVoiceTurnedDownToLevelSixtyThreeIsSilent) {
+	// The sine with its carrier at 63, and two operators both heard, the
+	// modulator at full level and the carrier at 63.
+	std::vector<byte> quiet = kSine;
+	quiet[6] = 0x3F;
+	std::vector<byte> twoHeard = kSine;
+	twoHeard[2] = 0x01;
+	twoHeard[5] = 0x00;
+	twoHeard[6] = 0x3F;
+	struct Case {
+		const char *what;
+		std::vector<byte> instrument;
+		std::vector<byte> before;  // opcodes between the instrument and the note
+		bool heard;
+	} cases[] = {
+		{ "full level", kSine, {}, true },
+		{ "extra level 1 of 63", kSine, { Adl::kSetExtraLevel1, 63 }, false },
+		{ "extra level 2 of 63 from a program", kSine, { Adl::kSetExtraLevel2, 0, 63 }, false },
+		{ "extra levels 1 and 2 adding up past 63", kSine, { Adl::kSetExtraLevel1, 40, Adl::kSetExtraLevel2, 0, 40 }, false },
+		{ "the instrument's own level 63", quiet, {}, false },
+		{ "turned down, then up again", kSine, { Adl::kSetExtraLevel1, 63, Adl::kSetExtraLevel1, 20 }, true },
+		{ "a carrier at 63 beside a heard modulator", twoHeard, {}, true },
+		{ "both heard operators turned down", twoHeard, { Adl::kSetExtraLevel1, 63 }, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		adl = AdlWriter();
+		driver->callback(AdlibDriver::kInitDriver);
+		const int ins = adl.instrument(c.instrument);
+		// Extra level 2 outlives the reset: back to 0 first.
+		std::vector<byte> body = { Adl::kSetExtraLevel2, 0, 0, Adl::kSetupInstrument, (byte)ins };
+		body.insert(body.end(), c.before.begin(), c.before.end());
+		body.insert(body.end(), { 0x3A, 255 });
+		start(0, body);
+		std::vector<int16> out(22050 / 4);
+		driver->readSamples(out.data(), (int)out.size());
+		int peak = 0;
+		for (size_t i = 2205 / 4; i < out.size(); ++i)
+			peak = std::max(peak, abs(out[i]));
+		if (c.heard)
+			EXPECT_GT(peak, 1000);
+		else
+			EXPECT_EQ(0, peak);
+	}
+}
+
 struct BadCase {
 	const char *what;
 	std::vector<byte> body;
@@ -342,6 +490,25 @@ TEST_F(SoundAdlibTest, EffectsPlaySofterAndLowerUntilTheNextTrack) {
 	EXPECT_EQ(100, driver().callback(AdlibDriver::kReadByte, music, 1)) << "music is started as it stands";
 	ticks(2);
 	EXPECT_NE(nullptr, driver().channel(9).dataptr);
+}
+
+// The fade-out is a program (track 1) that turns the music's channels down
+// to level 63 through their extra level 2: the mixed music is then silent.
+TEST_F(SoundAdlibTest, MusicFadedOutToTheLowestLevelIsSilent) {
+	AdlWriter adl;
+	const int ins = adl.instrument(kSine);
+	const int music = adl.program(0, 100, { Adl::kSetExtraLevel2, 0, 0, Adl::kSetupInstrument, (byte)ins, 0x3A, 255 });
+	const int fade = adl.program(9, 100, { Adl::kSetExtraLevel2, 0, 63, Adl::kPlayRest, 50 });
+	adl.track(1, fade).track(2, music);
+	rig.game.writeFile("INTRO.ADL", adl.bytes());
+	Kyra::SoundAdlibPC &sound = make();
+	sound.loadSoundFile(0);
+	sound.playTrack(2);
+	mixPeak(*mixer, 100);  // past the attack
+	EXPECT_GT(mixPeak(*mixer, 200), 1000);
+	sound.beginFadeOut();
+	mixPeak(*mixer, 50);
+	EXPECT_EQ(0, mixPeak(*mixer, 300));
 }
 
 TEST_F(SoundAdlibTest, SettingsTheSyncJumpAndReloadsDecideWhatPlays) {
@@ -457,6 +624,12 @@ TEST_F(SoundAdlibTest, TheSecondGamesFilesHaveWideTracksAndNoTriggers) {
 	ticks(2);
 	EXPECT_NE(nullptr, driver().channel(9).dataptr);
 	expectWarning([&] { sound.process(); }, "Unknown sound trigger 0");
+	// Track numbers past the table's 250 start nothing.
+	ticks(2);
+	for (int track : { 250, 252, 255 }) {
+		expectWarning([&] { sound.playTrack((uint8)track); }, "");
+		EXPECT_FALSE(startPending()) << track;
+	}
 }
 
 // Through the plugin on "adlib": the start-up music file plays its theme

@@ -131,6 +131,46 @@ TEST_F(Kyra1SoundMidiTest, ALockedChannelKeepsItsOwnOutputUntilTheEndOfTrack) {
 	EXPECT_NE(unlocked, notes[1].status() & 0x0F) << "channel 3 went to a channel of its own";
 }
 
+// Controller 116 makes the music loop and never reaches the device; a
+// lock holds only until the music's end of track; on channel 9 the lock
+// controllers are ordinary ones.
+TEST_F(Kyra1SoundMidiTest, TheLoopAndLockControllersActOnThePlayerAndTheLockEndsWithTheTrack) {
+	const std::vector<byte> file = xmidi({ withEnd({}), withEnd({ 0xB0, 116, 0x7F, 0x93, 0x3C, 0x64, 0x10 }),
+	                                       withEnd({ 0xB3, 110, 0x7F, 0x93, 0x40, 0x64, 0x10 }),
+	                                       withEnd({ 0x93, 0x41, 0x64, 0x10, 0xB9, 110, 0x7F, 0x99, 0x24, 0x64, 0x10 }) });
+	midi.reset(new Kyra::SoundMidiPC(&start(file), 0, &driver));
+	midi->setSoundFileList(kFiles, 1);
+	midi->loadSoundFile(0);
+	// The note-on channels of the messages recorded from index on.
+	auto noteChannels = [&](size_t from) {
+		std::vector<int> channels;
+		const std::vector<RecordingMidiDriver::Message> notes = driver.withCommand(0x90);
+		for (size_t i = from; i < notes.size(); ++i)
+			channels.push_back(notes[i].status() & 0x0F);
+		return channels;
+	};
+
+	midi->playTrack(1);
+	ticks(*midi, 300);
+	EXPECT_GT(driver.noteOns(), 1) << "the track starts again after its end";
+	EXPECT_TRUE(driver.controllerValues(116).empty());
+	const int unlocked = noteChannels(0).at(0);
+	midi->haltTrack();
+
+	size_t from = driver.withCommand(0x90).size();
+	midi->playTrack(2);
+	ticks(*midi, 100);
+	ASSERT_EQ(1u, noteChannels(from).size());
+	EXPECT_NE(unlocked, noteChannels(from)[0]) << "locked channel 3 plays on a channel of its own";
+	EXPECT_TRUE(driver.controllerValues(110).empty()) << "the lock is not sent on";
+
+	from = driver.withCommand(0x90).size();
+	midi->playTrack(3);
+	ticks(*midi, 100);
+	EXPECT_EQ(std::vector<int>({ unlocked, 9 }), noteChannels(from)) << "the end of track 2 ended the lock";
+	EXPECT_EQ(std::vector<int>({ 0x7F }), driver.controllerValues(110)) << "channel 9's controller 110 goes out";
+}
+
 TEST_F(Kyra1SoundMidiTest, MissingAndBrokenFilesWarnAndPlayNothing) {
 	Kyra::KyraEngine &e = start({ 'F', 'O', 'R', 'M', 0, 0, 0, 2, 'X', 'Y' }, "INTRO.XMI");
 	Kyra::SoundMidiPC midi(&e, 0, &driver);

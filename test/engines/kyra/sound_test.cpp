@@ -115,11 +115,14 @@ TEST_F(SoundTest, VoicesPlayFromTheirFilesCompressedFirst) {
 	EXPECT_FALSE(e.snd_voiceIsPlaying());
 	e.snd_playVoiceFile(1234);
 	EXPECT_TRUE(e.snd_voiceIsPlaying());
-	e.snd_stopVoice();
-	// A missing voice plays nothing and says nothing.
+	// A missing voice plays nothing and says nothing, and leaves the one
+	// that plays.
 	testing::internal::CaptureStderr();
 	e.snd_playVoiceFile(8);
 	EXPECT_EQ("", testing::internal::GetCapturedStderr());
+	EXPECT_TRUE(e.snd_voiceIsPlaying());
+	e.snd_stopVoice();
+	e.snd_playVoiceFile(8);
 	EXPECT_FALSE(e.snd_voiceIsPlaying());
 	EXPECT_DEATH(e.snd_playVoiceFile(9999), "id >= 0 && id < 9999");
 
@@ -129,7 +132,8 @@ TEST_F(SoundTest, VoicesPlayFromTheirFilesCompressedFirst) {
 	rig.game.writeFile("007.VOC", std::vector<byte>(64, 1));
 	e.snd_playVoiceFile(7);
 	EXPECT_TRUE(e.snd_voiceIsPlaying());
-	e.snd_stopVoice();
+	e.snd_playVoiceFile(8);
+	EXPECT_FALSE(e.snd_voiceIsPlaying()) << "a voice read from its file stops before the file is closed";
 	rig.game.writeFile("007.VOG", std::vector<byte>(64, 1));
 	testing::internal::CaptureStderr();
 	e.snd_playVoiceFile(7);
@@ -183,6 +187,16 @@ TEST(MixedSoundDriverTest, MusicAndEffectsGoToTheirDrivers) {
 	EXPECT_EQ(-1, music->lastEffect());
 	EXPECT_EQ(1, music->fadeOuts());
 	EXPECT_EQ(0, sfx->fadeOuts());
+
+	// The settings switch the mixed driver; both halves follow it.
+	mixed._musicEnabled = 0;
+	mixed._sfxEnabled = false;
+	mixed.playTrack(4);
+	mixed.playSoundEffect(10);
+	for (Kyra::Sound *half : { (Kyra::Sound *)music, (Kyra::Sound *)sfx }) {
+		EXPECT_EQ(0, half->_musicEnabled);
+		EXPECT_FALSE(half->_sfxEnabled);
+	}
 }
 
 } // End of anonymous namespace

@@ -12,10 +12,12 @@
 #include "sound/audiocd.h"
 #include "sound/mixer.h"
 #include "test/engines/kyra/euphony_writer.h"
+#include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/support/recording_midi_driver.h"
 #include "test/support/sound_fixtures.h"
 
+#include <math.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -210,10 +212,12 @@ struct SoundTownsTest : public ::testing::Test {
 		rig.system.setMixer(nullptr);
 		Audio::AudioCDManager::instance().stop();
 	}
-	Kyra::KyraEngine &start() {
+	// The music file's tracks at 0x4000 and 0x72C0 hold one note of
+	// noteTicks and end at endTicks.
+	Kyra::KyraEngine &start(int noteTicks = 2000, int endTicks = 2000) {
 		EuphonyTrack track;
 		track.enable(0, 0).voices({ 0, 1, 2, 3, 4, 5 }, { 6, 7, 8, 9, 10, 11, 12, 13 });
-		track.program(0, 0, 0).note(0, 0, 60, 127, 2000).end(2000);
+		track.program(0, 0, 0).note(0, 0, 60, 127, noteTicks).end(endTicks);
 		TownsMusicWriter pak;
 		pak.track(0x4000, track.bytes()).track(0x72C0, track.bytes());
 		rig.game.writeFile("twmusic.pak", pak.bytes());
@@ -267,6 +271,26 @@ TEST_F(SoundTownsTest, TracksPlayFromTheCdOrAsEuphonyMusic) {
 	EXPECT_EQ(0, mix(50));
 }
 
+// Entry 0 (music track 2) loops, entry 4 (track 6) plays once: a short
+// note is heard again after its track's end only in the first.
+TEST_F(SoundTownsTest, LoopingTracksStartAgainAndOthersEnd) {
+	start(10, 30);
+	ASSERT_NE(nullptr, sound);
+	sound->_musicEnabled = 1;
+	for (const int track : { 2, 6 }) {
+		SCOPED_TRACE(track);
+		sound->playTrack((uint8)track);
+		EXPECT_GT(mix(40), 500) << "the note";
+		mix(1500);
+		if (track == 2)
+			EXPECT_GT(mix(400), 500) << "again after the end";
+		else
+			EXPECT_EQ(0, mix(400)) << "ended";
+		sound->haltTrack();
+		mix(200);
+	}
+}
+
 TEST_F(SoundTownsTest, EffectsPlayAtTheirNotesPitchAndBadOnesNot) {
 	start();
 	ASSERT_NE(nullptr, sound);
@@ -291,6 +315,83 @@ TEST_F(SoundTownsTest, EffectsPlayAtTheirNotesPitchAndBadOnesNot) {
 	sound->playSoundEffect(99);  // no such effect: nothing
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("effect 30 decodes to 20 bytes"));
 	EXPECT_EQ(before, sound->lastEffectLength());
+}
+
+// The left channel of the next frames the mixer gives, scaled so that
+// full is the value of a sample byte 0xFF (127).
+std::vector<int> heardSamples(Audio::Mixer &mixer, size_t frames, double full) {
+	std::vector<int16> out(frames * 2);
+	Audio::Mixer::mixCallback(&mixer, (byte *)out.data(), (int)out.size() * 2);
+	std::vector<int> left;
+	for (size_t i = 0; i < frames; ++i)
+		left.push_back((int)lround(out[i * 2] * 127.0 / full));
+	return left;
+}
+
+// The three codings of the effect files, each heard sample by sample at
+// the output rate: the bytes are sign and magnitude (bit 7 set is
+// positive), and the table-coded form steps through the decoding table's
+// rows, two samples a coded byte.
+TEST_F(SoundTownsTest, EffectsDecodeFromEachCodingToTheirSignedSamples) {
+	// Seven rows of the decoding table; row 5 is the first one used.
+	std::vector<byte> table(7 * 256 * 6, 0);
+	auto entry = [&](int row, int c, uint16 next, int16 first, int16 second) {
+		byte *e = &table[(row * 256 + c) * 6];
+		const uint16 v[3] = { next, (uint16)first, (uint16)second };
+		for (int i = 0; i < 3; ++i) {
+			e[i * 2] = (byte)(v[i] & 0xFF);
+			e[i * 2 + 1] = (byte)(v[i] >> 8);
+		}
+	};
+	entry(5, 1, 6, 400, 100);    // accumulator 400, 500: map entries 100, 125
+	entry(6, 2, 5, 8, -1000);    // 508, -492: entries 127 (0xFE) and 133
+	entry(5, 2, 5, 492, 4);      // 0, 4: entries 0 and 1
+	Kyra::GameVariantFlags towns = KyraRig::flags();
+	towns.platform = Common::kPlatformFMTowns;
+	KyraDatWriter dat;
+	dat.index(17, towns.gameNumber, KyraRig::datFeatures(towns), ".TNS").raw("SFXTABLE.TNS", table);
+	rig.game.writeFile("KYRA.DAT", dat.bytes());
+
+	const std::vector<byte> tail(32, 0x80);  // the last 32 bytes are not played
+	std::vector<byte> signMagnitude = { 0xFF, 0x90, 0x80, 0x00, 0x10, 0x7F };
+	signMagnitude.insert(signMagnitude.end(), tail.begin(), tail.end());
+	TownsSfxWriter effects;
+	effects.raw(12, std::vector<byte>(64, 0xFF), 1102, 60);
+	effects.raw(13, signMagnitude, 1102, 60).packed(14, signMagnitude, 1102, 60);
+	effects.tableCoded(19, { 1, 2, 2 }, 6 + 32, 1102, 60);
+	rig.game.writeFile("TW_SCEN1.SFX", effects.bytes());
+	rig.system.setOutputSampleRate(11020);  // the effects' rate: no resampling
+	start();
+	ASSERT_NE(nullptr, sound);
+	sound->loadSoundFile(1);
+
+	sound->playSoundEffect(12);
+	std::vector<int16> reference(8);
+	Audio::Mixer::mixCallback(mixer.get(), (byte *)reference.data(), (int)reference.size() * 2);
+	const double full = reference[0];
+	ASSERT_GT(full, 1000.0);
+	sound->playSoundEffect(10);
+	mix(10);
+
+	const struct {
+		int effect;
+		const char *coding;
+		std::vector<int> samples;
+	} cases[] = {
+		{ 13, "raw", { 127, 16, 0, 0, -16, -127 } },
+		{ 14, "Format 80", { 127, 16, 0, 0, -16, -127 } },
+		{ 19, "table-coded", { 100, 125, 126, -123, 0, 1 } },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.coding);
+		sound->playSoundEffect((uint8)c.effect);
+		EXPECT_EQ(6u, sound->lastEffectLength());
+		const std::vector<int> heard = heardSamples(*mixer, 8, full);
+		for (size_t i = 0; i < c.samples.size(); ++i)
+			EXPECT_NEAR(c.samples[i], heard[i], 1) << "sample " << i;
+		EXPECT_EQ(0, heard[6]) << "the effect has ended";
+		mix(10);
+	}
 }
 
 // A CD track from a compressed file of the folder, and a voice from its

@@ -190,13 +190,7 @@ TEST(Kyra1TalkGameTest, TheSpeechReleaseSpeaksTheVoiceOfItsFirstLanguageFile) {
 	};
 	for (const VoiceCase &c : cases) {
 		Kyra1Game game;
-		Kyra::GameVariantFlags speech = KyraRig::flags();
-		speech.speech = true;
-		game.datFeatures = KyraRig::datFeatures(speech);
-		game.datSuffix = ".CD";
-		game.speechArchives = true;
-		game.releaseFileName = "GEMCUT.PAK";
-		game.releaseMd5 = "fac399fe62f98671e56a005c5e94e39f";
+		game.makeSpeechRelease();
 		game.firstRoomSpeech = { 7, "AAAAAAAA", 40 };
 		TempGameDir dir("kyra1");
 		for (const auto &file : c.files)

@@ -1,0 +1,225 @@
+#include "common/config-manager.h"
+#include "engines/saga/actor.h"
+#include "engines/saga/events.h"
+#include "engines/saga/interface.h"
+#include "engines/saga/objectmap.h"
+#include "engines/saga/scene.h"
+#include "engines/saga/script.h"
+
+#include "test/engines/saga/room_game.h"
+#include "test/engines/saga/saga_fixture.h"
+
+#include <functional>
+#include <vector>
+
+using namespace SagaFixture;
+
+namespace {
+
+enum {
+	kMainMode = 5,
+	kDoAction = 7,
+	kPreDialog = 12,
+	kGotoScene = 16,
+	kEnableZone = 28
+};
+
+const uint16 kKey = Saga::kObjectIdBase + 1;
+const uint16 kLamp = Saga::kObjectIdBase + 5;
+const uint16 kStepZoneIdBase = 0x8000;
+
+// Functions that act on the scene, its zones and the interface, called
+// once the room of the actor tests has started.
+class SagaSceneFunctionTest : public SagaEngineTest {
+protected:
+	Saga::SagaEngine *startInRoom() {
+		Saga::SagaEngine *engine = startGameIn(roomGame(), 1);
+		EXPECT_NE(nullptr, engine) << _driver.lastError();
+		return engine;
+	}
+	void playAtStart(std::function<void()> body) {
+		const GameDriver::Result r = _driver.play({
+			_driver.after(100, body),
+			_driver.after(100, [&] { _driver.quit(); }),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+	static int16 call(Saga::SagaEngine *engine, int number, std::vector<int16> args) {
+		return callScriptFunction(engine, number, args);
+	}
+	// For a function that may end its own thread, as a scene change does.
+	static void callAndForget(Saga::SagaEngine *engine, int number, std::vector<int16> args) {
+		Saga::Script &script = *engine->_script;
+		Saga::ScriptThread *thread = script.createThread(0, 0);
+		thread->_flags |= Saga::kTFlagFinished;
+		for (auto it = args.rbegin(); it != args.rend(); ++it)
+			thread->push(*it);
+		bool stop = false;
+		(script.*script.scriptFunction(number).function)(thread, (int)args.size(), stop);
+	}
+};
+
+TEST_F(SagaSceneFunctionTest, DoActionQueuesTheScriptOfWhatItNames) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::EventList &events = *engine->_events;
+		Saga::Actor &actors = *engine->_actor;
+		const int sceneModule = engine->_scene->getScriptModuleNumber();
+		actors.getObj(kKey)->_scriptEntry = 0;
+		actors.getObj(kLamp)->_scriptEntry = 3;
+		actors.getActor(Saga::kActorIdBase)->_scriptEntry = 4;
+		Saga::ActorEntry *other = actors.getActor(Saga::kActorIdBase + 1);
+		other->_scriptEntry = 0;
+		const int doorScript = engine->_scene->_objectMap->getHitZone(0)->getScriptNumber();
+		const int exitScript = engine->_scene->_actionMap->getHitZone(0)->getScriptNumber();
+		struct Case {
+			uint16 id;
+			bool queued;
+			int module;
+			int entry;
+		} cases[] = {
+			{ kKey, false, 0, 0 },
+			{ kLamp, true, 0, 3 },
+			{ Saga::kActorIdBase, true, 0, 4 },
+			{ (uint16)(Saga::kActorIdBase + 1), false, 0, 0 },
+			{ Saga::kHitZoneIdBase, true, sceneModule, doorScript },
+			{ kStepZoneIdBase, true, sceneModule, exitScript },
+		};
+		for (const Case &c : cases) {
+			events.clearEvents();
+			call(engine, kDoAction, { (int16)c.id, 6, (int16)kKey, (int16)kLamp });
+			const Common::Array<const Saga::Event *> queued = events.queuedEvents();
+			if (!c.queued) {
+				EXPECT_EQ(0u, queued.size()) << std::hex << c.id << ": an entry point below 1 runs nothing";
+				continue;
+			}
+			ASSERT_EQ(1u, queued.size()) << std::hex << c.id;
+			const Saga::Event &e = *queued[0];
+			EXPECT_EQ((uint32)Saga::kEvTOneshot, e.type);
+			EXPECT_EQ((uint32)Saga::kScriptEvent, e.code & 0xFF);
+			EXPECT_EQ(Saga::kEventExecNonBlocking, e.op);
+			EXPECT_EQ(0, e.time);
+			EXPECT_EQ(c.module, e.param) << std::hex << c.id;
+			EXPECT_EQ(c.entry, e.param2) << std::hex << c.id;
+			EXPECT_EQ(6, e.param3);
+			EXPECT_EQ(kKey, e.param4);
+			EXPECT_EQ(kLamp, e.param5);
+			EXPECT_EQ(c.id, e.param6);
+		}
+		events.clearEvents();
+		EXPECT_DEATH(call(engine, kDoAction, { (int16)(Saga::kHitZoneIdBase + 2), 0, 0, 0 }),
+			"ObjectMap::getHitZone wrong index 0x2");
+	});
+}
+
+TEST_F(SagaSceneFunctionTest, DisablingAZoneMakesTheProtagonistForgetItsLastZone) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::ActorEntry *protagonist = engine->_actor->protagonist();
+		Saga::HitZone *exit = engine->_scene->_actionMap->getHitZone(0);
+		Saga::HitZone *door = engine->_scene->_objectMap->getHitZone(0);
+
+		protagonist->_zoneUnder = exit;
+		call(engine, kEnableZone, { (int16)kStepZoneIdBase, 1 });
+		EXPECT_TRUE(exit->getFlags() & Saga::kHitZoneEnabled);
+		EXPECT_EQ(exit, protagonist->_zoneUnder) << "enabling keeps it";
+
+		call(engine, kEnableZone, { (int16)kStepZoneIdBase, 0 });
+		EXPECT_FALSE(exit->getFlags() & Saga::kHitZoneEnabled) << "type 4 names the action map";
+		EXPECT_TRUE(door->getFlags() & Saga::kHitZoneEnabled) << "and not the object map";
+		EXPECT_EQ(nullptr, protagonist->_zoneUnder);
+
+		EXPECT_DEATH(call(engine, kEnableZone, { (int16)(kStepZoneIdBase + 1), 1 }),
+			"ObjectMap::getHitZone wrong index 0x1");
+	});
+}
+
+TEST_F(SagaSceneFunctionTest, MainModeGivesThePanelBackCentredOnTheProtagonist) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Interface &panel = *engine->_interface;
+		Saga::Actor &actors = *engine->_actor;
+		actors.setCameraActor(actors.getActor(Saga::kActorIdBase + 1));
+		panel.lock();
+		panel.setMode(Saga::kPanelNull);
+		panel.showStatusText("stale", -1);
+
+		call(engine, kMainMode, {});
+		EXPECT_EQ(actors.protagonist(), actors.cameraActor());
+		EXPECT_FALSE(panel.isLocked());
+		EXPECT_EQ(Saga::kPanelMain, panel.getMode());
+		EXPECT_STRNE("stale", panel.statusText()) << "the verb line is drawn again";
+	});
+}
+
+TEST_F(SagaSceneFunctionTest, GotoSceneDropsTheSentenceOfTheOldScene) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Script &script = *engine->_script;
+		Saga::Interface &panel = *engine->_interface;
+		script._activeVerb = script.getVerbType(Saga::kVerbLookAt);
+		script._pointedObjects[0] = kKey;
+		script._pointedObjects[1] = kLamp;
+		panel.setMode(Saga::kPanelConverse);
+		panel.showStatusText("stale", -1);
+
+		callAndForget(engine, kGotoScene, { 2, 0 });
+		EXPECT_EQ(script.getVerbType(Saga::kVerbNone), script._activeVerb);
+		EXPECT_EQ(0, script._pointedObjects[0]);
+		EXPECT_EQ(0, script._pointedObjects[1]);
+		EXPECT_STRNE("stale", panel.statusText()) << "the verb line is drawn again";
+		EXPECT_EQ(Saga::kPanelMain, panel.getMode()) << "a conversation ends with the scene";
+		EXPECT_FALSE(engine->_quit);
+	});
+	EXPECT_EQ(2, engine->_scene->currentSceneNumber());
+}
+
+TEST_F(SagaSceneFunctionTest, GotoANegativeSceneOnlyQuits) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	bool called = false;
+	// The game ends on its own after this frame, so no step follows.
+	_driver.play({ _driver.after(100, [&] {
+		Saga::Script &script = *engine->_script;
+		script._pointedObjects[0] = kKey;
+		callAndForget(engine, kGotoScene, { -1, 0 });
+		EXPECT_TRUE(engine->_quit);
+		EXPECT_EQ(kKey, script._pointedObjects[0]);
+		EXPECT_EQ(1, engine->_scene->currentSceneNumber());
+		called = true;
+	}) });
+	EXPECT_TRUE(called);
+	EXPECT_EQ(1, engine->_scene->currentSceneNumber());
+}
+
+TEST_F(SagaSceneFunctionTest, PreDialogOpensTheConversationPanelOnlyFromTheMainPanel) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Interface &panel = *engine->_interface;
+		panel.setMode(Saga::kPanelMain);
+		panel.addReply("hello", 1, 0, 0);
+		ASSERT_TRUE(panel.isMainPanelUp());
+
+		call(engine, kPreDialog, {});
+		EXPECT_TRUE(panel.isLocked());
+		EXPECT_EQ(0, panel.replyCount());
+		EXPECT_EQ(Saga::kPanelNull, panel.getMode());
+		EXPECT_FALSE(panel.isMainPanelUp()) << "the conversation panel took the main panel's place";
+
+		// Already in a conversation: it stays, emptied and locked.
+		panel.unlock();
+		panel.addReply("a reply", 2, 0, 0);
+		call(engine, kPreDialog, {});
+		EXPECT_TRUE(panel.isLocked());
+		EXPECT_EQ(0, panel.replyCount());
+		EXPECT_FALSE(panel.isMainPanelUp());
+		EXPECT_EQ(Saga::kPanelNull, panel.getMode());
+	});
+}
+
+} // End of anonymous namespace

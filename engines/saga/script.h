@@ -284,6 +284,8 @@ private:
 	OpResult callFunction(ScriptThread *thread, CodeReader &code, bool pushResult);
 	bool isThreadListed(const ScriptThread *thread, uint32 serial) const;
 	void updateObjectUnderPointer();
+	// Where the room's hit zones are tested for a pointer position.
+	Common::Point zoneTestPoint(const Common::Point &point) const;
 	bool endsSliceAfterCall(int functionNumber) const;
 
 	void highlightVerbs(int previous, int verb);

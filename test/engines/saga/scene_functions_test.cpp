@@ -222,4 +222,32 @@ TEST_F(SagaSceneFunctionTest, PreDialogOpensTheConversationPanelOnlyFromTheMainP
 	});
 }
 
+TEST_F(SagaSceneFunctionTest, AnExitKeepsThePendingSentenceOnlyForTheSceneSubstitute) {
+	struct Case {
+		int mode;
+		bool kept;
+	} cases[] = {
+		{ Saga::kPanelMain, false },
+		{ Saga::kPanelSceneSubstitute, true },
+	};
+	for (const Case &c : cases) {
+		Saga::SagaEngine *engine = startInRoom();
+		ASSERT_NE(nullptr, engine);
+		playAtStart([&] {
+			Saga::Script &script = *engine->_script;
+			const Saga::HitZone *exit = engine->_scene->_actionMap->getHitZone(0);
+			engine->_interface->setMode(c.mode);
+			const int lookAt = script.getVerbType(Saga::kVerbLookAt);
+			script._queuedVerb = lookAt;
+			script._pointedObjects[0] = kKey;
+			engine->_actor->leaveByExit(Saga::kProtagonistId, exit);
+			EXPECT_EQ(2, engine->_scene->currentSceneNumber());
+			EXPECT_EQ(c.kept ? lookAt : script.getVerbType(Saga::kVerbNone), script._queuedVerb) << c.mode;
+			EXPECT_EQ(c.kept ? kKey : 0, script._pointedObjects[0]) << c.mode;
+			engine->_interface->setMode(Saga::kPanelMain);
+		});
+		_driver.endEngine();
+	}
+}
+
 } // End of anonymous namespace

@@ -4,6 +4,7 @@
 #include "engines/saga/interface.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
+#include "gui/debugger.h"
 
 #include <string.h>
 
@@ -293,6 +294,8 @@ bool Script::runThread(ScriptThread *thread, uint32 stepLimit) {
 		if (!row)
 			error("Script::runThread() Invalid opcode encountered 0x%X", opcode);
 		debug(2, "%s", row->name);
+		if (GUI::Debugger *console = _vm->getDebugger())
+			console->consolePrintf("%s\n", row->name);
 
 		const OpResult result = (this->*row->handler)(thread, code);
 		if (result == kOpThreadGone)

@@ -10,6 +10,7 @@
 #include "test/engines/saga/saga_fixture.h"
 
 #include <functional>
+#include <stdio.h>
 #include <vector>
 
 using namespace SagaFixture;
@@ -248,6 +249,97 @@ TEST_F(SagaSceneFunctionTest, AnExitKeepsThePendingSentenceOnlyForTheSceneSubsti
 		});
 		_driver.endEngine();
 	}
+}
+
+// Sentences built as the pointer and buttons would build them: the objects
+// under the pointer put in the current slots, then a click commits them.
+TEST_F(SagaSceneFunctionTest, TwoObjectSentencesWaitForTheSecondAndRunTheZoneOrTheReceiver) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Script &script = *engine->_script;
+		Saga::Actor &actors = *engine->_actor;
+		Saga::EventList &events = *engine->_events;
+		const uint16 door = Saga::kHitZoneIdBase;
+		const uint16 follower = Saga::kActorIdBase + 1;
+		actors.getObj(kKey)->_useFlags = 1;
+		actors.getObj(kKey)->_scriptEntry = 0;
+		actors.getActor(follower)->_scriptEntry = 5;
+		const int doorScript = engine->_scene->_objectMap->getHitZone(0)->getScriptNumber();
+		ASSERT_GT(doorScript, 0);
+		const int use = script.getVerbType(Saga::kVerbUse);
+		const int give = script.getVerbType(Saga::kVerbGive);
+		struct Case {
+			const char *name;
+			int verb;
+			uint16 second;
+			int textNumber;
+			// The script event: entry, its first and second object.
+			int entry;
+			uint16 first;
+			uint16 with;
+		} cases[] = {
+			{ "use the key with the door", use, door, 43, doorScript, door, kKey },
+			{ "give the key to a follower", give, follower, 42, 5, kKey, follower },
+		};
+		for (const Case &c : cases) {
+			events.clearEvents();
+			script.selectVerb(c.verb);
+			script._pointedObjects[0] = kKey;
+			script._pointedFlags[0] = 1;
+			script.commitObject(true);
+			EXPECT_TRUE(script._haveFirstObject && script._needSecondObject) << c.name;
+			EXPECT_EQ(script.getVerbType(Saga::kVerbNone), script._queuedVerb) << c.name << ": nothing pending yet";
+			// The room's objects have no names.
+			char waiting[128];
+			snprintf(waiting, sizeof(waiting), engine->interfaceText(c.textNumber), "", "");
+			EXPECT_STREQ(waiting, engine->_interface->statusText()) << c.name << ": the second name empty";
+
+			script._pointedObjects[1] = c.second;
+			script.commitObject(true);
+			EXPECT_EQ(c.verb, script._queuedVerb) << c.name;
+			EXPECT_FALSE(script._haveFirstObject || script._needSecondObject) << c.name;
+			script.performVerb();
+			const Common::Array<const Saga::Event *> queued = events.queuedEvents();
+			ASSERT_EQ(1u, queued.size()) << c.name;
+			EXPECT_EQ(c.entry, queued[0]->param2) << c.name;
+			EXPECT_EQ(c.verb, queued[0]->param3) << c.name;
+			EXPECT_EQ(c.first, queued[0]->param4) << c.name << ": zones come before objects";
+			EXPECT_EQ(c.with, queued[0]->param5) << c.name;
+			EXPECT_EQ(Saga::kProtagonistId, queued[0]->param6) << c.name << ": the protagonist acts";
+			EXPECT_EQ(script.getVerbType(Saga::kVerbNone), script._queuedVerb);
+			EXPECT_EQ(0, script._pointedObjects[0]);
+			EXPECT_EQ(0, script._pointedObjects[1]);
+		}
+		events.clearEvents();
+	});
+}
+
+TEST_F(SagaSceneFunctionTest, RightClickingAnActorTalksAtOnceWithoutWalking) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Script &script = *engine->_script;
+		Saga::Actor &actors = *engine->_actor;
+		const uint16 other = Saga::kActorIdBase + 3;
+		actors.getActor(other)->_scriptEntry = 4;
+		engine->_events->clearEvents();
+		script.selectVerb(script.getVerbType(Saga::kVerbWalkTo));
+		script._hoverObject = other;
+		script._pointedObjects[0] = other;
+		script._pointedFlags[0] = 1;
+		script._rightVerb = script.getVerbType(Saga::kVerbTalkTo);
+		script.clickPlayfield(Common::Point(200, 100), false);
+
+		EXPECT_EQ(Saga::kActionWait, actors.protagonist()->_actionKind);
+		const Common::Array<const Saga::Event *> queued = engine->_events->queuedEvents();
+		ASSERT_EQ(1u, queued.size());
+		EXPECT_EQ(4, queued[0]->param2);
+		EXPECT_EQ(script.getVerbType(Saga::kVerbTalkTo), queued[0]->param3);
+		EXPECT_EQ(other, queued[0]->param4);
+		EXPECT_EQ(other, queued[0]->param6) << "an actor acts in its own sentence";
+		engine->_events->clearEvents();
+	});
 }
 
 } // End of anonymous namespace

@@ -55,8 +55,8 @@ protected:
 		return thread;
 	}
 	static bool waitsForWalk(const Saga::ScriptThread *thread, const Saga::ActorEntry *actor) {
-		return (thread->_flags & Saga::kTFlagWaiting) && thread->_waitType == Saga::kWaitTypeWalk &&
-			thread->_threadObj == actor;
+		return (thread->_flags & Saga::kTFlagWaiting) && thread->_waitKind == Saga::kWaitTypeWalk &&
+			thread->_waitObject == actor;
 	}
 
 	Saga::SagaEngine *_engine = nullptr;

@@ -1,9 +1,12 @@
 // Which records are near enough to be drawn, and which one a point picks.
 
 #include "engines/saga/actor.h"
+#include "engines/saga/scene.h"
+#include "engines/saga/sprite.h"
 
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
+#include "test/engines/saga/scene_writer.h"
 
 using namespace SagaFixture;
 
@@ -70,6 +73,36 @@ TEST_F(SagaActorDrawTest, APointPicksTheBackMostRecordUnderIt) {
 			EXPECT_EQ(0, actors.pickAt(Common::Point(200, 50), false)) << "nothing there";
 			EXPECT_EQ(0, actors.pickAt(Common::Point(100, 150), false)) << "below the scene area";
 			other->_isPresent = false;
+		}),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaActorDrawTest, OnTheWorldMapOnlyTheProtagonistShowsAsItsMapSprite) {
+	// Scene 1 is described by resource 226, the world map's.
+	const size_t kWorldMap = 226;
+	GameSpec game = roomGame();
+	game.resources[kWorldMap] = game.resources[Room::kDescriptor];
+	game.resources[sceneTableResource(0)] = sceneTableBytes({ 0, (uint16)kWorldMap, (uint16)Room::kSecondDescriptor }, false);
+	Saga::SagaEngine *engine = startGameIn(game, 1);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			ASSERT_EQ((int)kWorldMap, engine->_scene->currentSceneResourceId());
+			Saga::Actor &actors = *engine->_actor;
+			int frame = -1;
+			Saga::SpriteSet *list = nullptr;
+			actors.getSpriteParams(actors.protagonist(), frame, list);
+			EXPECT_EQ(8, frame);
+			EXPECT_EQ(&engine->_sprite->_mainSet, list);
+			Saga::ActorEntry *follower = actors.getActor(Saga::kActorIdBase + 1);
+			EXPECT_NE(1, follower->_homeScene) << "the followers stay behind";
+			EXPECT_FALSE(follower->_isPresent);
+			follower->_isPresent = true;
+			EXPECT_FALSE(actors.getSpriteParams(follower, frame, list));
+			follower->_isPresent = false;
+			EXPECT_FALSE(actors.getSpriteParams(actors.getObj(Saga::kObjectIdBase + 1), frame, list));
 		}),
 		_driver.after(10, [&] { _driver.quit(); }),
 	});

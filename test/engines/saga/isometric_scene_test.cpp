@@ -113,11 +113,13 @@ TEST_F(SagaIsometricSceneTest, TheRoomIsDrawnTheWallHidesTheHeroAndTheOpenedDoor
 } // End of anonymous namespace
 
 TEST_F(SagaIsometricSceneTest, ThePointerFindsFloorZonesAndClicksWalkToTheTileUnderIt) {
-	// One zone over the whole floor of the metatile, in tile coordinates.
+	// One zone over the whole floor of the metatile, in tile coordinates,
+	// whose sentences are walked to its special point.
 	const int16 kFloorEnd = 8 * 16 - 1;
+	const MapPoint kSpecialPoint = { 40, 40 };
 	const uint16 kTypeObjectMap = 6;
 	Saga::SagaEngine *engine = startInIsoRoom({ { kTypeObjectMap,
-		objectMapBytes({ { 1, 2, 0, 0, { { { 0, 0 }, { kFloorEnd, kFloorEnd } } } } }, false) } });
+		objectMapBytes({ { 0x01 | 0x08, 2, 0, 0, { { { 0, 0 }, { kFloorEnd, kFloorEnd } }, { kSpecialPoint } } } }, false) } });
 	ASSERT_NE(nullptr, engine);
 	_driver.setQuitAction([engine] { engine->_quit = true; });
 	const GameDriver::Result r = _driver.play({
@@ -142,6 +144,15 @@ TEST_F(SagaIsometricSceneTest, ThePointerFindsFloorZonesAndClicksWalkToTheTileUn
 			const Saga::WorldPos target = engine->_isoMap->screenPointToTileCoords(point);
 			EXPECT_EQ(target.x, hero->_walkGoal.x);
 			EXPECT_EQ(target.y, hero->_walkGoal.y);
+
+			// A sentence with the zone walks to its special point, at the hero's height.
+			hero->_actionKind = Saga::kActionWait;
+			hero->_place = tileCentre(2, 3);
+			script.selectVerb(script.getVerbType(Saga::kVerbWalkTo));
+			script._hoverObject = Saga::kHitZoneIdBase;
+			script._pointedObjects[0] = Saga::kHitZoneIdBase;
+			script.clickPlayfield(point, true);
+			EXPECT_EQ(Saga::WorldPos(kSpecialPoint.x, kSpecialPoint.y, hero->_place.z), hero->_walkGoal);
 		}),
 		_driver.after(100, [&] { _driver.quit(); }),
 	});

@@ -8,6 +8,7 @@
 #include "common/system.h"
 #include "common/util.h"
 #include "engines/saga/events.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/isomap.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/scene.h"
@@ -920,7 +921,9 @@ void Actor::leaveByExit(uint16 actorId, const HitZone *zone) {
 	const int sceneNumber = zone->getSceneNumber();
 	const int entrance = zone->getActorsEntrance();
 	_vm->_scene->changeScene((int16)sceneNumber, entrance, kTransitionNoFade);
-	_vm->_script->clearPendingVerb();
+	// The scene substitute drops the sentence itself when it is left.
+	if (!_vm->_interface || _vm->_interface->getMode() != kPanelSceneSubstitute)
+		_vm->_script->clearPendingVerb();
 }
 
 } // End of namespace Saga

@@ -61,7 +61,7 @@ Script::Script(SagaEngine *vm)
 	initOpcodes();
 	setupScriptFunctions();
 	_activeSpeeches = 0;
-	_conversingThread = 0;
+	_talkThread = 0;
 
 	debug(8, "Initializing scripting subsystem");
 	_codeContext = _vm->_resource->findContext(kFileTypeScripts, 0);
@@ -107,9 +107,9 @@ Script::Script(SagaEngine *vm)
 
 Script::~Script() {
 	debug(8, "Shutting down scripting subsystem.");
-	for (ScriptThread *thread : _threadList)
+	for (ScriptThread *thread : _threads)
 		delete thread;
-	_threadList.clear();
+	_threads.clear();
 	_mainTexts.freeList();
 	unloadModules();
 	delete[] _moduleTable;

@@ -95,25 +95,25 @@ public:
 
 	void wait(int waitType) {
 		_flags |= kTFlagWaiting;
-		_waitType = waitType;
+		_waitKind = waitType;
 	}
 	void waitDelay(uint32 sleepTime) {
 		wait(kWaitTypeDelay);
 		_sleepTime = sleepTime;
 	}
-	void waitWalk(void *threadObj) {
+	void waitWalk(void *waitObject) {
 		wait(kWaitTypeWalk);
-		_threadObj = threadObj;
+		_waitObject = waitObject;
 	}
 	bool asleep() const { return (_flags & kTFlagAsleep) != 0; }
 
-	int16 _stackBuf[kThreadStackSize];
+	int16 _stackBuffer[kThreadStackSize];
 	uint16 _stackSize;
 	uint16 _stackTop;
 	uint16 _frameIndex;
 	int16 _threadVars[kThreadVarMax];
 	byte *_moduleBase;
-	uint16 _moduleBaseSize;
+	uint16 _moduleSize;
 	byte *_commonBase;
 	byte *_staticBase;
 	// Bytes of the common buffer from _commonBase and from _staticBase.
@@ -122,12 +122,12 @@ public:
 	VoiceTable *_voiceLUT;
 	StringList *_strings;
 	int _flags;
-	int _waitType;
+	int _waitKind;
 	uint32 _sleepTime;
-	void *_threadObj;
+	void *_waitObject;
 	int16 _returnValue;
 	uint16 _instructionOffset;
-	int32 _frameWait;
+	int32 _frameMark;
 	// Unique among the threads of a run: a thread made where a freed one
 	// lay is not taken for it.
 	uint32 _serial;
@@ -215,7 +215,7 @@ public:
 	void runThreadsToEnd();
 	void stopAllThreads();
 	void wakeThreads(int waitType);
-	void wakeThreadsOn(int waitType, void *threadObj);
+	void wakeThreadsOn(int waitType, void *waitObject);
 	void wakeThreadsAfter(int waitType, uint32 sleepTime);
 	void finishConversation(int replyNumber, int replyFlags, int16 flagNumber);
 
@@ -225,8 +225,8 @@ public:
 	// Prints the call and its arguments, which it pops.
 	void logStub(const char *name, ScriptThread *thread, int nArgs);
 
-	const Common::List<ScriptThread *> &threads() const { return _threadList; }
-	ScriptThread *conversingThread() const { return _conversingThread; }
+	const Common::List<ScriptThread *> &threads() const { return _threads; }
+	ScriptThread *talkThread() const { return _talkThread; }
 	// Speeches running in the actor module; no thread speaks while one runs.
 	int _activeSpeeches;
 
@@ -284,6 +284,8 @@ private:
 	OpResult callFunction(ScriptThread *thread, CodeReader &code, bool pushResult);
 	bool isThreadListed(const ScriptThread *thread, uint32 serial) const;
 	void updateObjectUnderPointer();
+	// Where the room's hit zones are tested for a pointer position.
+	Common::Point zoneTestPoint(const Common::Point &point) const;
 	bool endsSliceAfterCall(int functionNumber) const;
 
 	void highlightVerbs(int previous, int verb);
@@ -466,9 +468,9 @@ private:
 	const OpcodeRow *_opcodes[256];
 	void initOpcodes();
 
-	Common::List<ScriptThread *> _threadList;
+	Common::List<ScriptThread *> _threads;
 	uint32 _nextThreadSerial = 0;
-	ScriptThread *_conversingThread;
+	ScriptThread *_talkThread;
 
 	SagaEngine *_vm;
 	ResourceContext *_codeContext;

@@ -6,6 +6,7 @@
 #include "common/system.h"
 #include "engines/saga/events.h"
 #include "engines/saga/interface.h"
+#include "engines/saga/isomap.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/scene.h"
 
@@ -28,6 +29,17 @@ const int kSceneWithoutScripts = 278;
 // A zone the sentence names, checked against the room's map.
 static const HitZone *sentenceZone(SagaEngine *vm, uint16 objectId) {
 	return vm->_scene->_objectMap->getHitZone(objectIdToIndex(objectId));
+}
+
+// Isometric zones are drawn on the floor in tile coordinates, so the
+// pointer is lowered by the protagonist's height before it is converted.
+Common::Point Script::zoneTestPoint(const Common::Point &point) const {
+	if (!_vm->_scene->isIsoScene())
+		return point;
+	const ActorEntry *protagonist = _vm->_actor->protagonist();
+	const int16 z = protagonist ? (int16)protagonist->_place.z : 0;
+	const WorldPos tile = _vm->_isoMap->screenPointToTileCoords(Common::Point(point.x, (int16)(point.y - z)));
+	return Common::Point((int16)tile.x, (int16)tile.y);
 }
 
 void Script::clearPendingVerb() {
@@ -152,7 +164,7 @@ void Script::trackPointer(const Common::Point &point) {
 		if (zones) {
 			flags = 0;
 			ObjectMap *map = _vm->_scene->_objectMap;
-			const int index = map->hitTest(point);
+			const int index = map->hitTest(zoneTestPoint(point));
 			if (index < 0) {
 				id = 0;
 			} else {
@@ -300,7 +312,8 @@ void Script::clickPlayfield(const Common::Point &point, bool leftButton) {
 		_queuedObjects[0] = _queuedObjects[1] = 0;
 	}
 
-	WorldPos pickPoint(point.x * 4, point.y * 4, 0);
+	const bool iso = _vm->_scene->isIsoScene();
+	WorldPos pickPoint = iso ? _vm->_isoMap->screenPointToTileCoords(point) : WorldPos(point.x * 4, point.y * 4, 0);
 	const HitZone *zone = 0;
 	if (objectTypeId(_queuedObjects[0]) == kGameObjectHitZone)
 		zone = sentenceZone(_vm, _queuedObjects[0]);
@@ -316,7 +329,7 @@ void Script::clickPlayfield(const Common::Point &point, bool leftButton) {
 			Common::Point special;
 			if (!zone->getSpecialPoint(special))
 				special = Common::Point(0, 0);
-			pickPoint = WorldPos(special.x * 4, special.y * 4, 0);
+			pickPoint = iso ? WorldPos(special.x, special.y, protagonist->_place.z) : WorldPos(special.x * 4, special.y * 4, 0);
 		}
 	}
 	const int verb = _queuedVerb;

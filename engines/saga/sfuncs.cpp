@@ -277,12 +277,19 @@ void Script::sfScriptGotoScene(ScriptThread *thread, int nArgs, bool &) {
 		_vm->_quit = true;
 		return;
 	}
-	if (_vm->getGameType() == kGameTypeSecond)
+	if (_vm->getGameType() == kGameTypeSecond) {
+		warning("FIXME: implement sfScriptGotoScene differences for ZIRE");
 		_vm->_anim->clearCutaway();
+	}
 	if (_vm->_interface->getMode() == kPanelConverse)
 		_vm->_interface->setMode(kPanelMain);
 	_vm->_scene->changeScene(sceneNumber, entrance, sceneNumber == kFadedInScene ? kTransitionFade : kTransitionNoFade);
+	// The sentence built in the old scene names its objects, which the new
+	// scene does not have.
 	setVerb(getVerbType(kVerbNone));
+	_pointedObjects[0] = 0;
+	_pointedObjects[1] = 0;
+	showVerbText(-1);
 }
 
 void Script::sfVsetTrack(ScriptThread *thread, int nArgs, bool &) {

@@ -334,7 +334,7 @@ void Script::sfMainMode(ScriptThread *thread, int nArgs, bool &) {
 
 void Script::sfKillActorThreads(ScriptThread *thread, int nArgs, bool &) {
 	const int16 actorId = thread->pop();
-	for (ScriptThread *other : _threadList) {
+	for (ScriptThread *other : _threads) {
 		if (other != thread && other->_threadVars[kThreadVarActor] == actorId) {
 			other->_flags &= ~kTFlagWaiting;
 			other->_flags |= kTFlagAborted;

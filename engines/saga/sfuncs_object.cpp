@@ -159,6 +159,10 @@ void Script::sfPreDialog(ScriptThread *thread, int nArgs, bool &) {
 	Interface *panel = _vm->_interface;
 	panel->lock();
 	panel->clearReplies();
+	if (panel->isMainPanelUp())
+		panel->setMode(kPanelConverse);
+	else
+		panel->showRepliesFromTop();
 	panel->setMode(kPanelNull);
 }
 

@@ -4,6 +4,7 @@
 #include "engines/saga/interface.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
+#include "gui/debugger.h"
 
 #include <string.h>
 
@@ -53,37 +54,37 @@ Script::OpResult binary(ScriptThread *thread, int (*operation)(int a, int b)) {
 } // End of anonymous namespace
 
 ScriptThread::ScriptThread()
-	: _moduleBase(0), _moduleBaseSize(0), _commonBase(0), _staticBase(0), _commonSize(0), _staticSize(0), _voiceLUT(0),
+	: _moduleBase(0), _moduleSize(0), _commonBase(0), _staticBase(0), _commonSize(0), _staticSize(0), _voiceLUT(0),
 	  _strings(0), _instructionOffset(0), _serial(0) {
-	memset(_stackBuf, 0, sizeof(_stackBuf));
+	memset(_stackBuffer, 0, sizeof(_stackBuffer));
 	_stackSize = kThreadStackSize;
 	_stackTop = kThreadStackSize - 2;
 	_frameIndex = kNoFrame;
 	memset(_threadVars, 0, sizeof(_threadVars));
 	_flags = kTFlagNone;
-	_waitType = kWaitTypeNone;
+	_waitKind = kWaitTypeNone;
 	_sleepTime = 0;
-	_threadObj = 0;
+	_waitObject = 0;
 	_returnValue = 0;
-	_frameWait = 0;
+	_frameMark = 0;
 }
 
 void ScriptThread::push(int16 value) {
 	if (_stackTop == 0)
 		error("ScriptThread::push() stack overflow");
-	_stackBuf[--_stackTop] = value;
+	_stackBuffer[--_stackTop] = value;
 }
 
 int16 ScriptThread::pop() {
 	if (_stackTop >= _stackSize)
 		error("ScriptThread::pop() stack underflow");
-	return _stackBuf[_stackTop++];
+	return _stackBuffer[_stackTop++];
 }
 
 int16 ScriptThread::stackTop() const {
 	if (_stackTop >= _stackSize)
 		error("ScriptThread::pop() stack underflow");
-	return _stackBuf[_stackTop];
+	return _stackBuffer[_stackTop];
 }
 
 const Script::OpcodeRow Script::kOpcodeTable[] = {
@@ -165,47 +166,47 @@ ScriptThread *Script::createThread(uint16 scriptModuleNumber, uint16 scriptEntry
 	thread->_staticBase = _staticArea + module.staticStart;
 	thread->_staticSize = (uint32)(_commonBufferSize - module.staticStart);
 	thread->_moduleBase = module.code;
-	thread->_moduleBaseSize = module.codeSize;
+	thread->_moduleSize = module.codeSize;
 	thread->_strings = &module.texts;
 	thread->_voiceLUT = _vm->getGameType() == kGameTypeFirst ? &module.voices : &_chapterVoices;
 	thread->_serial = ++_nextThreadSerial;
-	_threadList.push_front(thread);
+	_threads.push_front(thread);
 	return thread;
 }
 
 void Script::wakeThreads(int waitType) {
 	debug(3, "wakeThreads(%d)", waitType);
-	for (ScriptThread *thread : _threadList) {
-		if ((thread->_flags & kTFlagWaiting) && thread->_waitType == waitType)
+	for (ScriptThread *thread : _threads) {
+		if ((thread->_flags & kTFlagWaiting) && thread->_waitKind == waitType)
 			thread->_flags &= ~kTFlagWaiting;
 	}
 }
 
-void Script::wakeThreadsOn(int waitType, void *threadObj) {
-	for (ScriptThread *thread : _threadList) {
-		if ((thread->_flags & kTFlagWaiting) && thread->_waitType == waitType && thread->_threadObj == threadObj)
+void Script::wakeThreadsOn(int waitType, void *waitObject) {
+	for (ScriptThread *thread : _threads) {
+		if ((thread->_flags & kTFlagWaiting) && thread->_waitKind == waitType && thread->_waitObject == waitObject)
 			thread->_flags &= ~kTFlagWaiting;
 	}
 }
 
 void Script::wakeThreadsAfter(int waitType, uint32 sleepTime) {
-	for (ScriptThread *thread : _threadList) {
-		if ((thread->_flags & kTFlagWaiting) && thread->_waitType == waitType) {
-			thread->_waitType = kWaitTypeDelay;
+	for (ScriptThread *thread : _threads) {
+		if ((thread->_flags & kTFlagWaiting) && thread->_waitKind == waitType) {
+			thread->_waitKind = kWaitTypeDelay;
 			thread->_sleepTime = sleepTime;
 		}
 	}
 }
 
 void Script::finishConversation(int replyNumber, int replyFlags, int16 flagNumber) {
-	if (ScriptThread *thread = _conversingThread) {
+	if (ScriptThread *thread = _talkThread) {
 		_vm->_interface->setMode(kPanelNull);
 		thread->_flags &= ~kTFlagWaiting;
 		thread->push((int16)replyNumber);
 		if (replyFlags & 1)
 			writeFlag(thread, kAddressStatic, flagNumber, true);
 	}
-	_conversingThread = 0;
+	_talkThread = 0;
 	wakeThreads(kWaitTypeDialogBegin);
 }
 
@@ -217,17 +218,17 @@ void Script::scheduleThreads(uint32 msec) {
 	// No thread runs while the player types a number for one; ended ones
 	// still go, so that stopping them all leaves none.
 	const bool typing = _vm->_interface && _vm->_interface->isNumberInput();
-	Common::List<ScriptThread *>::iterator it = _threadList.begin();
-	while (it != _threadList.end()) {
+	Common::List<ScriptThread *>::iterator it = _threads.begin();
+	while (it != _threads.end()) {
 		ScriptThread *thread = *it;
 		if (thread->_flags & (kTFlagFinished | kTFlagAborted)) {
 			if (thread->_flags & kTFlagFinished)
 				updateObjectUnderPointer();
 			// Both games free an ended thread, so the list does not grow
 			// with every script the player starts.
-			if (thread == _conversingThread)
-				_conversingThread = 0;
-			it = _threadList.erase(it);
+			if (thread == _talkThread)
+				_talkThread = 0;
+			it = _threads.erase(it);
 			delete thread;
 			continue;
 		}
@@ -236,7 +237,7 @@ void Script::scheduleThreads(uint32 msec) {
 			continue;
 		}
 		if (thread->_flags & kTFlagWaiting) {
-			switch (thread->_waitType) {
+			switch (thread->_waitKind) {
 			case kWaitTypeDelay:
 				if (thread->_sleepTime < msec)
 					thread->_sleepTime = 0;
@@ -246,13 +247,13 @@ void Script::scheduleThreads(uint32 msec) {
 					thread->_flags &= ~kTFlagWaiting;
 				break;
 			case kWaitTypeWalk: {
-				const ActorEntry *actor = static_cast<const ActorEntry *>(thread->_threadObj);
+				const ActorEntry *actor = static_cast<const ActorEntry *>(thread->_waitObject);
 				if (!actor || actor->_actionKind == kActionWait)
 					thread->_flags &= ~kTFlagWaiting;
 				break;
 			}
 			case kWaitTypeWaitFrames:
-				if (thread->_frameWait < _vm->_frameCount)
+				if (thread->_frameMark < _vm->_frameCount)
 					thread->_flags &= ~kTFlagWaiting;
 				break;
 			default:
@@ -269,18 +270,18 @@ void Script::scheduleThreads(uint32 msec) {
 
 void Script::runThreadsToEnd() {
 	const uint32 msec = _vm->getGameType() == kGameTypeFirst ? 0 : kMaxFrameMillis;
-	for (int pass = 0; pass < kRunToEndPasses && !_threadList.empty(); pass++)
+	for (int pass = 0; pass < kRunToEndPasses && !_threads.empty(); pass++)
 		scheduleThreads(msec);
 }
 
 void Script::stopAllThreads() {
-	for (ScriptThread *thread : _threadList)
+	for (ScriptThread *thread : _threads)
 		thread->_flags |= kTFlagAborted;
 	scheduleThreads(0);
 }
 
 bool Script::runThread(ScriptThread *thread, uint32 stepLimit) {
-	CodeReader code(thread->_moduleBase, thread->_moduleBaseSize);
+	CodeReader code(thread->_moduleBase, thread->_moduleSize);
 	code.seek(thread->_instructionOffset);
 	if (stepLimit == 0 || thread->asleep())
 		return false;
@@ -293,6 +294,8 @@ bool Script::runThread(ScriptThread *thread, uint32 stepLimit) {
 		if (!row)
 			error("Script::runThread() Invalid opcode encountered 0x%X", opcode);
 		debug(2, "%s", row->name);
+		if (GUI::Debugger *console = _vm->getDebugger())
+			console->consolePrintf("%s\n", row->name);
 
 		const OpResult result = (this->*row->handler)(thread, code);
 		if (result == kOpThreadGone)
@@ -310,10 +313,10 @@ bool Script::runThread(ScriptThread *thread, uint32 stepLimit) {
 			error("Wrong flags %d in thread", thread->_flags);
 		if (thread->_instructionOffset == savedOffset) {
 			thread->_instructionOffset = (uint16)code.pos();
-			if (code.pos() >= thread->_moduleBaseSize)
+			if (code.pos() >= thread->_moduleSize)
 				error("Script::runThread() Out of range script execution");
 		} else {
-			if (thread->_instructionOffset >= thread->_moduleBaseSize)
+			if (thread->_instructionOffset >= thread->_moduleSize)
 				error("Script::runThread() Out of range script execution");
 			code.seek(thread->_instructionOffset);
 		}
@@ -336,12 +339,12 @@ byte *Script::variable(ScriptThread *thread, byte mode, int32 byteOffset, uint32
 		break;
 	case kAddressModule:
 		base = thread->_moduleBase;
-		size = thread->_moduleBaseSize;
+		size = thread->_moduleSize;
 		break;
 	case kAddressStack:
-		base = (byte *)thread->_stackBuf;
+		base = (byte *)thread->_stackBuffer;
 		origin = (int32)thread->_frameIndex * 2;
-		size = sizeof(thread->_stackBuf);
+		size = sizeof(thread->_stackBuffer);
 		break;
 	case kAddressThread:
 		base = (byte *)thread->_threadVars;
@@ -545,7 +548,7 @@ Script::OpResult Script::callFunction(ScriptThread *thread, CodeReader &code, bo
 }
 
 bool Script::isThreadListed(const ScriptThread *thread, uint32 serial) const {
-	for (const ScriptThread *listed : _threadList) {
+	for (const ScriptThread *listed : _threads) {
 		if (listed == thread && listed->_serial == serial)
 			return true;
 	}
@@ -802,17 +805,17 @@ Script::OpResult Script::opSpeak(ScriptThread *thread, CodeReader &code) {
 }
 
 Script::OpResult Script::opDialogBegin(ScriptThread *thread, CodeReader &) {
-	if (_conversingThread) {
+	if (_talkThread) {
 		thread->wait(kWaitTypeDialogBegin);
 		return kOpSleepAgain;
 	}
-	_conversingThread = thread;
+	_talkThread = thread;
 	_vm->_interface->clearReplies();
 	return kOpNext;
 }
 
 Script::OpResult Script::opDialogEnd(ScriptThread *thread, CodeReader &) {
-	if (thread == _conversingThread) {
+	if (thread == _talkThread) {
 		_vm->_interface->unlock();
 		_vm->_interface->setMode(kPanelConverse);
 		thread->wait(kWaitTypeDialogEnd);

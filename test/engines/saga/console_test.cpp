@@ -3,6 +3,7 @@
 #include "common/config-manager.h"
 #include "engines/saga/animation.h"
 #include "engines/saga/scene.h"
+#include "engines/saga/script.h"
 #include "test/engines/saga/animation_writer.h"
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/image_writer.h"
@@ -21,11 +22,11 @@ enum : size_t { kDescriptor = kFirstFreeResource, kResourceList, kBackground, kO
 class SagaConsoleTest : public SagaEngineTest {
 protected:
 	// Scenes 1 and 2 show one background; scene 1's object map has two zones.
-	void startInScene() {
+	void startInScene(const ModuleCodeSpec &module = idleModuleSpec()) {
 		sagaSystem().setOverlaySize(320, 200);
 		Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
 		GameSpec game;
-		game.module = idleModuleSpec();
+		game.module = module;
 		game.resources[sceneTableResource(0)] = sceneTableBytes({ 0, (uint16)kDescriptor, (uint16)kDescriptor }, false);
 		SceneDescriptorSpec descriptor;
 		descriptor.resourceList = (int16)kResourceList;
@@ -97,6 +98,18 @@ TEST_F(SagaConsoleTest, SceneChangeGoesToTheScene) {
 	EXPECT_EQ("", run("scene_change 2"));
 	EXPECT_EQ(2, engine->_scene->currentSceneNumber());
 	EXPECT_EQ("0 zone(s) loaded.\n\n", run("action_map_info"));
+}
+
+TEST_F(SagaConsoleTest, EveryInstructionAThreadRunsIsListed) {
+	using namespace Op;
+	ScriptAssembler code;
+	code.label("main").enter(0).constint(2).op(kDrop).op(kReturnV);
+	startInScene(moduleSpec(code, { "main" }));
+	GUI::ConsoleDialog *console = engine->getDebugger()->console();
+	const int first = console->currentLine();
+	engine->_script->createThread(0, 0);
+	engine->_script->scheduleThreads(0);
+	EXPECT_EQ("opEnter\nopConstint\nopDrop\nopReturnV\n", consoleLines(console, first, console->currentLine()));
 }
 
 } // End of anonymous namespace

@@ -1,10 +1,13 @@
 #include "engines/saga/actor.h"
 #include "engines/saga/isomap.h"
+#include "engines/saga/objectmap.h"
 #include "engines/saga/scene.h"
+#include "engines/saga/script.h"
 
 #include "test/engines/saga/iso_scene_game.h"
 #include "test/engines/saga/isomap_writer.h"
 #include "test/engines/saga/saga_fixture.h"
+#include "test/engines/saga/scene_writer.h"
 
 using namespace SagaFixture;
 
@@ -24,7 +27,7 @@ Saga::WorldPos tileCentre(int u, int v) {
 // tile (2, 3).
 class SagaIsometricSceneTest : public SagaEngineTest {
 protected:
-	Saga::SagaEngine *startInIsoRoom() {
+	Saga::SagaEngine *startInIsoRoom(const std::vector<std::pair<uint16, Bytes>> &more = {}) {
 		IsoSpec iso;
 		iso.tiles.resize(4);
 		// The floor never covers a figure; the wall does once it stands behind it.
@@ -50,6 +53,7 @@ protected:
 		const Saga::WorldPos start = tileCentre(2, 3);
 		room.entry = { (int16)start.x, (int16)start.y, (int16)start.z, 2 };
 		room.heroColour = kHeroColour;
+		room.more = more;
 		return startGameIn(isoSceneGame(room), 1);
 	}
 	static int heroPixels() {
@@ -107,3 +111,50 @@ TEST_F(SagaIsometricSceneTest, TheRoomIsDrawnTheWallHidesTheHeroAndTheOpenedDoor
 }
 
 } // End of anonymous namespace
+
+TEST_F(SagaIsometricSceneTest, ThePointerFindsFloorZonesAndClicksWalkToTheTileUnderIt) {
+	// One zone over the whole floor of the metatile, in tile coordinates,
+	// whose sentences are walked to its special point.
+	const int16 kFloorEnd = 8 * 16 - 1;
+	const MapPoint kSpecialPoint = { 40, 40 };
+	const uint16 kTypeObjectMap = 6;
+	Saga::SagaEngine *engine = startInIsoRoom({ { kTypeObjectMap,
+		objectMapBytes({ { 0x01 | 0x08, 2, 0, 0, { { { 0, 0 }, { kFloorEnd, kFloorEnd } }, { kSpecialPoint } } } }, false) } });
+	ASSERT_NE(nullptr, engine);
+	_driver.setQuitAction([engine] { engine->_quit = true; });
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			Saga::Script &script = *engine->_script;
+			Saga::ActorEntry *hero = engine->_actor->protagonist();
+			const Common::Point point = engine->_isoMap->tileCoordsToScreenPoint(tileCentre(3, 3));
+			const Common::Rect floor(0, 0, kFloorEnd + 1, kFloorEnd + 1);
+			ASSERT_FALSE(floor.contains(point)) << "the screen point alone misses the zone";
+			const Saga::WorldPos tile =
+				engine->_isoMap->screenPointToTileCoords(Common::Point(point.x, (int16)(point.y - hero->_place.z)));
+			ASSERT_TRUE(floor.contains(Common::Point((int16)tile.x, (int16)tile.y)));
+
+			script._hoverObject = 1;
+			script.trackPointer(point);
+			EXPECT_EQ(Saga::kHitZoneIdBase, script._hoverObject);
+			EXPECT_EQ(Saga::kHitZoneIdBase, script._pointedObjects[0]);
+
+			// Nothing pointed at: the click walks to the tile under the pointer.
+			script._hoverObject = 0;
+			script.clickPlayfield(point, true);
+			const Saga::WorldPos target = engine->_isoMap->screenPointToTileCoords(point);
+			EXPECT_EQ(target.x, hero->_walkGoal.x);
+			EXPECT_EQ(target.y, hero->_walkGoal.y);
+
+			// A sentence with the zone walks to its special point, at the hero's height.
+			hero->_actionKind = Saga::kActionWait;
+			hero->_place = tileCentre(2, 3);
+			script.selectVerb(script.getVerbType(Saga::kVerbWalkTo));
+			script._hoverObject = Saga::kHitZoneIdBase;
+			script._pointedObjects[0] = Saga::kHitZoneIdBase;
+			script.clickPlayfield(point, true);
+			EXPECT_EQ(Saga::WorldPos(kSpecialPoint.x, kSpecialPoint.y, hero->_place.z), hero->_walkGoal);
+		}),
+		_driver.after(100, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}

@@ -18,6 +18,8 @@
 
 #include <functional>
 
+#include <string.h>
+
 using namespace SagaFixture;
 using Saga::ScriptThread;
 
@@ -78,6 +80,70 @@ TEST_F(SagaScriptFunctionTest, EachGameHasItsOwnTable) {
 		Saga::ScriptThread *made = nullptr;
 		EXPECT_NONFATAL_FAILURE(callScriptFunction(_engine, number, {}, &made), "no script function");
 		EXPECT_EQ(nullptr, made) << number;
+	}
+}
+
+TEST_F(SagaScriptFunctionTest, EveryRowOfBothTablesCallsItsFunction) {
+	// By function number; "" where the game has no function of its own.
+	const std::vector<const char *> firstGame = {
+		"sfPutString", "sfWait", "sfTakeObject", "sfIsCarried", "sfStatusBar", "sfMainMode", "sfScriptWalkTo", "sfScriptDoAction",
+		"sfSetActorFacing", "sfStartBgdAnim", "sfStopBgdAnim", "sfLockUser", "sfPreDialog", "sfKillActorThreads",
+		"sfFaceTowards", "sfSetFollower", "sfScriptGotoScene", "sfSetObjImage", "sfSetObjName", "sfGetObjImage",
+		"sfGetNumber", "sfScriptOpenDoor", "sfScriptCloseDoor", "sfSetBgdAnimSpeed", "SF_cycleColors", "sfDoCenterActor",
+		"sfStartBgdAnimSpeed", "sfScriptWalkToAsync", "sfEnableZone", "sfSetActorState", "sfScriptMoveTo", "sfSceneEq",
+		"sfDropObject", "sfFinishBgdAnim", "sfSwapActors", "sfSimulSpeech", "sfScriptWalk", "sfCycleFrames", "sfSetFrame",
+		"sfSetPortrait", "sfSetProtagPortrait", "sfChainBgdAnim", "sfScriptSpecialWalk", "sfPlaceActor",
+		"sfCheckUserInterrupt", "sfScriptWalkRelative", "sfScriptMoveRelative", "sfSimulSpeech2", "sfPlacard",
+		"sfPlacardOff", "sfSetProtagState", "sfResumeBgdAnim", "sfThrowActor", "sfWaitWalk", "sfScriptSceneID",
+		"sfChangeActorScene", "sfScriptClimb", "sfSetDoorState", "sfSetActorZ", "sfScriptText", "sfGetActorX",
+		"sfGetActorY", "sfEraseDelta", "sfPlayMusic", "sfPickClimbOutPos", "sfTossRif", "sfShowControls", "sfShowMap",
+		"sfPuzzleWon", "sfEnableEscape", "sfPlaySound", "sfPlayLoopedSound", "sfGetDeltaFrame", "", "", "sfRand",
+		"sfFadeMusic", "sfPlayVoice"
+	};
+	const std::vector<const char *> secondGame = {
+		"sfNull", "sfWait", "sfTakeObject", "sfIsCarried", "sfStatusBar", "sfMainMode", "sfScriptWalkTo", "sfScriptDoAction",
+		"sfSetActorFacing", "sfStartBgdAnim", "sfStopBgdAnim", "sfNull", "sfPreDialog", "sfKillActorThreads",
+		"sfFaceTowards", "sfSetFollower", "sfScriptGotoScene", "sfSetObjImage", "sfSetObjName", "sfGetObjImage",
+		"sfGetNumber", "sfScriptOpenDoor", "sfScriptCloseDoor", "sfSetBgdAnimSpeed", "SF_cycleColors", "sfDoCenterActor",
+		"sfStartBgdAnimSpeed", "sfScriptWalkToAsync", "sfEnableZone", "sfSetActorState", "sfScriptMoveTo", "sfSceneEq",
+		"sfDropObject", "sfFinishBgdAnim", "sfSwapActors", "sfSimulSpeech", "sfScriptWalk", "sfCycleFrames", "sfSetFrame",
+		"sfSetPortrait", "sfSetProtagPortrait", "sfChainBgdAnim", "sfScriptSpecialWalk", "sfPlaceActor",
+		"sfCheckUserInterrupt", "sfScriptWalkRelative", "sfScriptMoveRelative", "sfSimulSpeech2", "sfPsychicProfile",
+		"sfPsychicProfileOff", "sfSetProtagState", "sfResumeBgdAnim", "sfThrowActor", "sfWaitWalk", "sfScriptSceneID",
+		"sfChangeActorScene", "sfScriptClimb", "sfSetDoorState", "sfSetActorZ", "sfScriptText", "sfGetActorX",
+		"sfGetActorY", "sfEraseDelta", "sfPlayMusic", "sfNull", "sfEnableEscape", "sfPlaySound", "sfPlayLoopedSound",
+		"sfGetDeltaFrame", "sfNull", "sfNull", "sfRand", "sfFadeMusic", "sfNull", "sfSetChapterPoints",
+		"sfSetPortraitBgColor", "sfScriptStartCutAway", "sfReturnFromCutAway", "sfEndCutAway", "sfGetMouseClicks",
+		"sfResetMouseClicks", "sfWaitFrames", "sfScriptFade", "sfScriptStartVideo", "sfScriptReturnFromVideo",
+		"sfScriptEndVideo", "sfSetActorZ", "sf87", "sf88", "sf89", "sfVstopFX", "sfVstopLoopedFX", "sfNull",
+		"sfDemoIsInteractive", "sfVsetTrack", "sfGetPoints", "sfSetGlobalFlag", "sfClearGlobalFlag", "sfTestGlobalFlag",
+		"sfSetPoints", "sfSetSpeechBox", "sfDebugShowData", "sfWaitFramesEsc", "sf103", "sfDisableAbortSpeeches"
+	};
+	ScriptAssembler code;
+	code.label("main").enter(0).op(Op::kReturnV);
+	std::vector<Saga::Script::ScriptFunctionType> firstFunctions;
+	Saga::Script &first = startGame(0, code, { "main" });
+	ASSERT_EQ((int)firstGame.size(), first.scriptFunctionCount());
+	for (int i = 0; i < first.scriptFunctionCount(); ++i) {
+		firstFunctions.push_back(first.scriptFunction(i).function);
+		EXPECT_TRUE(first.scriptFunction(i).function != nullptr) << i;
+		if (*firstGame[i]) {
+			EXPECT_STREQ(firstGame[i], first.scriptFunction(i).name) << "first game #" << i;
+		}
+	}
+	_driver.endEngine();
+
+	Saga::Script &second = startGame(SagaScriptFunctionTest::secondGame(), code, { "main" });
+	ASSERT_EQ((int)secondGame.size(), second.scriptFunctionCount());
+	for (int i = 0; i < second.scriptFunctionCount(); ++i) {
+		EXPECT_TRUE(second.scriptFunction(i).function != nullptr) << i;
+		EXPECT_STREQ(secondGame[i], second.scriptFunction(i).name) << "second game #" << i;
+		// A name in both tables is one operation, which asks the game type itself.
+		for (size_t j = 0; j < firstGame.size(); ++j) {
+			if (!strcmp(firstGame[j], secondGame[i])) {
+				EXPECT_TRUE(firstFunctions[j] == second.scriptFunction(i).function) << secondGame[i];
+			}
+		}
 	}
 }
 

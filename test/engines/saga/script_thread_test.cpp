@@ -262,7 +262,7 @@ TEST_F(SagaScriptThreadTest, TheSchedulerRunsSlicesAndEndsWaits) {
 	};
 	for (const Case &c : cases) {
 		counter->wait(c.kind);
-		counter->_threadObj = &s;
+		counter->_waitObject = &s;
 		const int16 before = commonVar(32);
 		c.wake();
 		s.scheduleThreads(0);
@@ -271,7 +271,7 @@ TEST_F(SagaScriptThreadTest, TheSchedulerRunsSlicesAndEndsWaits) {
 	}
 	counter->wait(kWaitTypeSpeech);
 	s.wakeThreadsAfter(kWaitTypeSpeech, 333);
-	EXPECT_EQ(kWaitTypeDelay, counter->_waitType);
+	EXPECT_EQ(kWaitTypeDelay, counter->_waitKind);
 	EXPECT_EQ(333u, counter->_sleepTime);
 
 	s.stopAllThreads();
@@ -289,20 +289,20 @@ TEST_F(SagaScriptThreadTest, ConversationsHandTheReplyToTheirThread) {
 	Saga::Script &s = startWith(code, { "talk" });
 	ScriptThread *first = s.createThread(0, 0);
 	s.scheduleThreads(0);
-	EXPECT_EQ(first, s.conversingThread());
-	EXPECT_EQ(kWaitTypeDialogEnd, first->_waitType);
+	EXPECT_EQ(first, s.talkThread());
+	EXPECT_EQ(kWaitTypeDialogEnd, first->_waitKind);
 	ScriptThread *second = s.createThread(0, 0);
 	s.scheduleThreads(0);
-	EXPECT_EQ(kWaitTypeDialogBegin, second->_waitType);
+	EXPECT_EQ(kWaitTypeDialogBegin, second->_waitKind);
 	EXPECT_EQ(1, second->pushedSize()) << "only the frame link: the instruction runs again";
 
 	s.finishConversation(2, 1, 5);
-	EXPECT_EQ(nullptr, s.conversingThread());
+	EXPECT_EQ(nullptr, s.talkThread());
 	EXPECT_EQ(0x20, s.commonBuffer()[0]) << "the chosen once-reply's flag";
 	s.scheduleThreads(0);
 	s.scheduleThreads(0);
 	EXPECT_EQ(2, commonVar(32));
-	EXPECT_EQ(second, s.conversingThread());
+	EXPECT_EQ(second, s.talkThread());
 	EXPECT_EQ(2, second->pushedSize()) << "the reply already chosen is skipped, its string stays";
 	EXPECT_EQ(1, second->stackTop());
 }
@@ -321,7 +321,7 @@ TEST_F(SagaScriptThreadTest, SpeechWaitsForTheSpeechBeforeIt) {
 	s._activeSpeeches = 1;
 	ScriptThread *thread = s.createThread(0, 0);
 	s.scheduleThreads(0);
-	EXPECT_EQ(kWaitTypeSpeech, thread->_waitType);
+	EXPECT_EQ(kWaitTypeSpeech, thread->_waitKind);
 	EXPECT_EQ(3, thread->pushedSize()) << "nothing consumed while another speech runs";
 	s._activeSpeeches = 0;
 	s.wakeThreads(kWaitTypeSpeech);

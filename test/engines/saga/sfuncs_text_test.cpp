@@ -350,7 +350,7 @@ TEST_F(SagaTextFunctionTest, JointSpeechTakesItsVoiceFromTheThreadsTable) {
 		EXPECT_STREQ("All of us", speech.lines[0]) << c.what;
 		EXPECT_EQ(555, thread->pop()) << c.what << ": only the speakers are taken";
 		EXPECT_TRUE(thread->_flags & Saga::kTFlagWaiting) << c.what;
-		EXPECT_EQ(Saga::kWaitTypeSpeech, thread->_waitType) << c.what;
+		EXPECT_EQ(Saga::kWaitTypeSpeech, thread->_waitKind) << c.what;
 		thread->_voiceLUT = nullptr;
 		_driver.endEngine();
 	}
@@ -474,7 +474,7 @@ TEST_F(SagaTextFunctionTest, TheTypedNumberIsItsLeadingDigits) {
 	for (const Case &c : cases) {
 		ScriptThread *thread;
 		EXPECT_EQ(-99, callScriptFunction(_engine, kGetNumber, {}, &thread)) << "no result yet";
-		EXPECT_EQ(Saga::kWaitTypeStatusTextInput, thread->_waitType);
+		EXPECT_EQ(Saga::kWaitTypeStatusTextInput, thread->_waitKind);
 		ASSERT_TRUE(panel.isNumberInput());
 		for (char k : c.keys)
 			EXPECT_TRUE(panel.onKey(k));

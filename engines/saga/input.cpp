@@ -123,6 +123,12 @@ void SagaEngine::processInput() {
 		case Common::kEventRightButtonUp:
 			_rightMouseButtonPressed = false;
 			break;
+		case Common::kEventWheelUp:
+			_interface->onMouse(event.mouse, kMouseWheelUp);
+			break;
+		case Common::kEventWheelDown:
+			_interface->onMouse(event.mouse, kMouseWheelDown);
+			break;
 		case Common::kEventQuit:
 			_quit = true;
 			break;

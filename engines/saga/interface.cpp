@@ -208,6 +208,7 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 	if (!_vm->_scene->isInGame() || !_unlocked || _numberInput)
 		return;
 	const bool click = (flags & (kMouseLeftClick | kMouseRightClick)) != 0;
+	const int wheel = (flags & kMouseWheelUp) ? -1 : (flags & kMouseWheelDown) ? 1 : 0;
 	// One mode takes the event: a click that leaves the map or a picture
 	// is not a click in the room too.
 	const int mode = _currentMode;
@@ -217,6 +218,8 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 			optionPanelClicked(mousePoint);
 		else if (flags & kMouseMoved)
 			optionPanelMouseMoved(mousePoint);
+		else if (wheel)
+			optionPanelWheel(wheel);
 		break;
 	case kPanelSave:
 		if (click)
@@ -241,7 +244,9 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 			repliesClicked(mousePoint);
 		else if (flags & kMouseMoved)
 			repliesMouseMoved(mousePoint);
-		if (click && _vm->_puzzle->isActive())
+		else if (wheel)
+			scrollReplies(wheel);
+		if ((click || wheel) && _vm->_puzzle->isActive())
 			_vm->_puzzle->handleClick(mousePoint);
 		break;
 	case kPanelSceneSubstitute:

@@ -357,6 +357,13 @@ void Interface::optionPanelMouseMoved(const Common::Point &mousePoint) {
 	dialogMouseMoved(_optionPanel, mousePoint, kPanelButtonOption | kPanelButtonOptionSlider | kPanelButtonOptionSaveFiles);
 }
 
+void Interface::optionPanelWheel(int direction) {
+	const int last = saveListLines() - _visibleSaveLines;
+	if ((direction < 0 && _optionSaveFileTop > 0) || (direction > 0 && _optionSaveFileTop < last))
+		_optionSaveFileTop += direction;
+	placeListSlider();
+}
+
 void Interface::dialogClicked(InterfacePanel &panel, const Common::Point &mousePoint, int buttonTypes) {
 	PanelButton *button = panel.hitTest(mousePoint, buttonTypes);
 	if (button && button->type == kPanelButtonSave && button->id == kTextSave && !_textInputStringLength)

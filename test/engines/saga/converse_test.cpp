@@ -38,13 +38,16 @@ protected:
 TEST_F(SagaConverseTest, TheKeyOfALinePicksTheReplyShownThere) {
 	struct Row {
 		int scroll;
+		bool wheel;
 		char key;
 		int16 expected;
 	};
-	// Five lines, four shown: the list scrolls by one line and stops at its end.
-	const Row rows[] = { { 0, '2', 20 }, { 0, '1', 10 }, { 1, '1', 20 }, { 2, '3', 40 } };
+	// Five lines, four shown: the list scrolls by one line, by the key or the
+	// wheel, and stops at its end.
+	const Row rows[] = { { 0, false, '2', 20 }, { 0, false, '1', 10 }, { 1, false, '1', 20 }, { 2, false, '3', 40 },
+		{ 1, true, '1', 20 }, { 3, true, '4', 50 } };
 	for (const Row &row : rows) {
-		SCOPED_TRACE(testing::Message() << "scrolled " << row.scroll << ", key " << row.key);
+		SCOPED_TRACE(testing::Message() << "scrolled " << row.scroll << (row.wheel ? " by the wheel" : "") << ", key " << row.key);
 		_rig.startOver();
 		Saga::SagaEngine *engine = startConversation({ { 1, 10 }, { 2, 20 }, { 3, 30 }, { 4, 40 }, { 5, 50 } });
 		ASSERT_NE(nullptr, engine);
@@ -53,8 +56,12 @@ TEST_F(SagaConverseTest, TheKeyOfALinePicksTheReplyShownThere) {
 				ASSERT_EQ(Saga::kPanelConverse, engine->_interface->getMode());
 				EXPECT_EQ(5, engine->_interface->replyCount());
 				EXPECT_EQ(1, engine->_interface->replyEnd()) << "five lines, four shown";
-				for (int i = 0; i < row.scroll; ++i)
-					_driver.key('d', 'd');
+				for (int i = 0; i < row.scroll; ++i) {
+					if (row.wheel)
+						sagaSystem().pushEvent(TestSystem::mouseEvent(Common::kEventWheelDown, 100, 160));
+					else
+						_driver.key('d', 'd');
+				}
 			}),
 			_driver.after(50, [&] { _driver.key(row.key, row.key); }),
 			_driver.after(50, [&] {

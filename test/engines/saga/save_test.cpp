@@ -2,9 +2,11 @@
 #include "engines/saga/actor.h"
 #include "engines/saga/font.h"
 #include "engines/saga/interface.h"
+#include "engines/saga/music.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
+#include "sound/mixer.h"
 
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
@@ -46,14 +48,16 @@ protected:
 	void SetUp() override { sagaSystem().setSavefileManager(&_saves); }
 	void TearDown() override { sagaSystem().setSavefileManager(nullptr); }
 
-	Saga::SagaEngine *startInRoom(const std::function<void()> &configure = [] { Common::ConfigManager::instance().set("start_scene", 1); }) {
+	Saga::SagaEngine *startInRoom(const std::function<void()> &configure = [] { Common::ConfigManager::instance().set("start_scene", 1); },
+		int row = 0) {
 		GameSpec game = roomGame();
+		game.row = row;
 		// The release starts in scene 32, which is the room too.
 		std::vector<uint16> scenes(33, (uint16)kDescriptor);
 		scenes[0] = 0;
 		scenes[2] = (uint16)kSecondDescriptor;
 		game.resources[sceneTableResource(0)] = sceneTableBytes(scenes, false);
-		writeRelease(0, gameFiles(game));
+		writeRelease(row, gameFiles(game));
 		configure();
 		Saga::SagaEngine *engine = start();
 		if (engine)
@@ -419,7 +423,7 @@ TEST_F(SagaSaveTest, TheBootSceneHandsTheProtagonistTheFirstObject) {
 }
 
 // The option panel of the first game, at (8, 8).
-const int kPanelX = 8, kPanelY = 8;
+constexpr int kPanelX = 8, kPanelY = 8;
 const Common::Point kSaveButton(kPanelX + 241 + 20, kPanelY + 98 + 8);
 const Common::Point kContinueButton(kPanelX + 13 + 60, kPanelY + 98 + 8);
 // The corner pixel of the Save button's bevelled box.
@@ -446,7 +450,184 @@ protected:
 		for (char c : keys)
 			_driver.key((byte)c, (byte)c);
 	}
+	// Saves named "save N" in slots 0 to count - 1.
+	void fillSlots(int count) {
+		SaveSpec spec;
+		for (int slot = 0; slot < count; ++slot) {
+			spec.name = "save " + std::to_string(slot);
+			char file[16];
+			snprintf(file, sizeof(file), "ruz.s%02d", slot);
+			_saves.files[file] = saveBytes(spec);
+		}
+	}
+	// The list's first visible line, found by clicking it.
+	int listTop(Saga::SagaEngine *engine) {
+		Saga::Interface &panel = *engine->_interface;
+		panel.onMouse(listLine(engine, 0), Saga::kMouseLeftClick);
+		return panel.optionSaveFileTitleNumber();
+	}
+	// The slider's box as drawn: the rows of its top and bottom corners in
+	// the slider column, or (-1, -1) when no box is there.
+	static std::pair<int, int> sliderRows(Saga::SagaEngine *engine) {
+		engine->_interface->drawOptionPanel();
+		const Saga::Surface &screen = engine->_gfx->getBackBuffer();
+		int first = -1, last = -1;
+		for (int y = kSliderTop; y < kSliderTop + kSliderHeight; ++y) {
+			if (*(const byte *)screen.getBasePtr(kSliderLeft, y) == 139) {
+				if (first < 0)
+					first = y;
+				last = y;
+			}
+		}
+		return { first, last };
+	}
+	static byte backPixel(Saga::SagaEngine *engine, int x, int y) {
+		return *(const byte *)engine->_gfx->getBackBuffer().getBasePtr(x, y);
+	}
+	// The slider column on the screen.
+	static constexpr int kSliderLeft = kPanelX + 284, kSliderTop = kPanelY + 19, kSliderHeight = 75;
 };
+
+TEST_F(SagaOptionPanelTest, TheSliderSizesItselfToTheList) {
+	struct Case {
+		int saves;
+		int sliderHeight;
+	};
+	// 8 lines show; 3 saves and the new-save line fill the column, 20 saves
+	// and the new-save line give 8 * 75 / 21, a full list of 96 the least 7.
+	const Case cases[] = { { 3, 75 }, { 7, 75 }, { 20, 28 }, { 95, 7 }, { 96, 7 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.saves);
+		_rig.startOver();
+		sagaSystem().setSavefileManager(&_saves);
+		_saves.files.clear();
+		fillSlots(c.saves);
+		Saga::SagaEngine *engine = startInRoom();
+		ASSERT_NE(nullptr, engine);
+		engine->_interface->setMode(Saga::kPanelOption);
+		const std::pair<int, int> rows = sliderRows(engine);
+		EXPECT_EQ(kSliderTop, rows.first);
+		EXPECT_EQ(kSliderTop + c.sliderHeight - 1, rows.second);
+		if (c.sliderHeight < kSliderHeight) {
+			EXPECT_EQ(11, backPixel(engine, kSliderLeft + 1, rows.second + 2)) << "the column below the slider";
+		}
+	}
+}
+
+TEST_F(SagaOptionPanelTest, TheListScrollsByPagesByDraggingTheSliderAndByTheWheel) {
+	// 20 saves and the new-save line: the top runs from 0 to 13, the slider is
+	// 28 high and travels 47 pixels.
+	fillSlots(20);
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	const int x = kSliderLeft + 6;
+	const Common::Point release(kPanelX + 10, kPanelY + 10);
+	playAtStart([&] {
+		panel.setMode(Saga::kPanelOption);
+		EXPECT_EQ(0, listTop(engine));
+
+		// Below the slider a page down, twice, the second stopping at the end.
+		panel.onMouse(Common::Point(x, kSliderTop + 60), Saga::kMouseLeftClick);
+		EXPECT_EQ(std::make_pair(kSliderTop + 8 * 47 / 13, kSliderTop + 8 * 47 / 13 + 27), sliderRows(engine));
+		EXPECT_EQ(8, listTop(engine));
+		panel.onMouse(Common::Point(x, kSliderTop + 70), Saga::kMouseLeftClick);
+		EXPECT_EQ(13, listTop(engine));
+		EXPECT_EQ(std::make_pair(kSliderTop + 47, kSliderTop + 74), sliderRows(engine));
+		EXPECT_EQ(11, backPixel(engine, kSliderLeft + 1, kSliderTop + 20)) << "the column above the slider";
+		// Above it a page up.
+		panel.onMouse(Common::Point(x, kSliderTop + 10), Saga::kMouseLeftClick);
+		EXPECT_EQ(5, listTop(engine));
+
+		// A drag keeps the grip where the mouse took the slider.
+		const int sliderTop = kSliderTop + 5 * 47 / 13;
+		panel.onMouse(Common::Point(x, sliderTop + 5), Saga::kMouseLeftClick);
+		engine->_leftMouseButtonPressed = true;
+		panel.onMouse(Common::Point(x, kSliderTop + 5 + 40), Saga::kMouseMoved);
+		EXPECT_EQ(std::make_pair(kSliderTop + 13 * 40 / 47 * 47 / 13, kSliderTop + 13 * 40 / 47 * 47 / 13 + 27),
+			sliderRows(engine));
+		EXPECT_EQ(148, backPixel(engine, kSliderLeft + 5, kSliderTop + 13 * 40 / 47 * 47 / 13 + 10))
+			<< "a dragged slider is filled lighter";
+		panel.onMouse(Common::Point(x, kSliderTop + 5 + 200), Saga::kMouseMoved);
+		EXPECT_EQ(std::make_pair(kSliderTop + 47, kSliderTop + 74), sliderRows(engine)) << "held at the end";
+		panel.onMouse(Common::Point(x, 0), Saga::kMouseMoved);
+		engine->_leftMouseButtonPressed = false;
+		panel.onMouse(release, Saga::kMouseMoved);
+		EXPECT_EQ(0, listTop(engine));
+		EXPECT_EQ(std::make_pair(kSliderTop, kSliderTop + 27), sliderRows(engine));
+		EXPECT_EQ(150, backPixel(engine, kSliderLeft + 5, kSliderTop + 10)) << "let go, the slider is up";
+
+		// The wheel, one line a turn, through the program's own events.
+		sagaSystem().pushEvent(TestSystem::mouseEvent(Common::kEventWheelUp, x, kSliderTop));
+		for (int i = 0; i < 3; ++i)
+			sagaSystem().pushEvent(TestSystem::mouseEvent(Common::kEventWheelDown, x, kSliderTop));
+		engine->processInput();
+		EXPECT_EQ(3, listTop(engine)) << "the turn up at the top does nothing";
+		for (int i = 0; i < 12; ++i)
+			panel.onMouse(release, Saga::kMouseWheelDown);
+		EXPECT_EQ(13, listTop(engine));
+		panel.onMouse(release, Saga::kMouseWheelUp);
+		EXPECT_EQ(12, listTop(engine));
+	});
+}
+
+TEST_F(SagaOptionPanelTest, SavingUnderAnExistingNameFromTheNewSaveLineOverwritesThatSave) {
+	fillSlots(3);
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	playAtStart([&] {
+		panel.setMode(Saga::kPanelOption);
+		ASSERT_EQ(0, panel.optionSaveFileTitleNumber());
+		EXPECT_TRUE(panel.onKey('s'));
+		ASSERT_EQ(Saga::kPanelSave, panel.getMode());
+		for (char c : std::string("save 1"))
+			panel.onKey(c);
+		panel.onKey(Common::KEYCODE_RETURN);
+		EXPECT_EQ(Saga::kPanelOption, panel.getMode());
+		EXPECT_EQ(3u, _saves.files.size()) << "no new slot";
+		EXPECT_EQ(3u, engine->saveFilesCount());
+		// Newest first: "save 2", "save 1", "save 0" after the new-save line.
+		EXPECT_EQ(2, panel.optionSaveFileTitleNumber()) << "the overwritten save is selected";
+		EXPECT_STREQ("save 1", engine->getSaveFileName(2)->name);
+
+		// With that line selected, Save offers its name and writes into its slot.
+		_saves.files.erase("ruz.s01");
+		EXPECT_TRUE(panel.onKey('s'));
+		EXPECT_STREQ("save 1", panel.saveNameText());
+		panel.onKey(Common::KEYCODE_BACKSPACE);
+		panel.onKey('9');
+		panel.onKey(Common::KEYCODE_RETURN);
+		ASSERT_EQ(1u, _saves.files.count("ruz.s01"));
+		EXPECT_EQ("save 9", std::string((const char *)&_saves.files["ruz.s01"][12]));
+	});
+}
+
+TEST_F(SagaOptionPanelTest, MaxPlaysAtFullVolumeAndTheLabelsFollowTheSettings) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	Audio::Mixer *mixer = sagaSystem().getMixer();
+	playAtStart([&] {
+		panel.setMode(Saga::kPanelOption);
+		engine->_musicVolume = 8;
+		engine->_soundVolume = 8;
+		panel.onKey('m');
+		panel.onKey('n');
+		EXPECT_EQ(9 * 25, engine->_music->getVolume());
+		EXPECT_EQ(9 * 25, mixer->getVolumeForSoundType(Audio::SFX));
+		EXPECT_EQ(9 * 25, Common::ConfigManager::instance().getInt("sfx_volume"));
+		panel.onKey('m');
+		panel.onKey('n');
+		EXPECT_EQ(255, engine->_music->getVolume()) << "Max is the player's full volume";
+		EXPECT_EQ(255, mixer->getVolumeForSoundType(Audio::SFX));
+		EXPECT_EQ(255, mixer->getVolumeForSoundType(Audio::Speech));
+		EXPECT_EQ(250, Common::ConfigManager::instance().getInt("sfx_volume"));
+		EXPECT_EQ(250, Common::ConfigManager::instance().getInt("music_volume"));
+		panel.onKey('n');
+		EXPECT_EQ(0, mixer->getVolumeForSoundType(Audio::SFX)) << "Max goes round to Off";
+	});
+}
 
 // The player saves from the panel, plays on, and loads the save back.
 TEST_F(SagaOptionPanelTest, ThePanelSavesTheGameInTheFreeSlotAndLoadsItBack) {

@@ -56,7 +56,7 @@ protected:
 		std::vector<uint16> scenes(33, (uint16)kDescriptor);
 		scenes[0] = 0;
 		scenes[2] = (uint16)kSecondDescriptor;
-		game.resources[sceneTableResource(0)] = sceneTableBytes(scenes, false);
+		game.resources[sceneTableResource(row)] = sceneTableBytes(scenes, false);
 		writeRelease(row, gameFiles(game));
 		configure();
 		Saga::SagaEngine *engine = start();
@@ -601,6 +601,96 @@ TEST_F(SagaOptionPanelTest, SavingUnderAnExistingNameFromTheNewSaveLineOverwrite
 		ASSERT_EQ(1u, _saves.files.count("ruz.s01"));
 		EXPECT_EQ("save 9", std::string((const char *)&_saves.files["ruz.s01"][12]));
 	});
+}
+
+// The dialogs' boxes, bevel by bevel, up and pressed, and the name field's.
+TEST_F(SagaOptionPanelTest, TheDialogsDrawBevelledBoxes) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	struct Pixel {
+		int x, y;
+		int colour;
+	};
+	playAtStart([&] {
+		panel.setMode(Saga::kPanelOption);
+		panel.setMode(Saga::kPanelQuit);
+		// Press Quit and keep the button held: it shows pressed, Cancel up.
+		panel.onMouse(Common::Point(64 + 11 + 5, 54 + 17 + 5), Saga::kMouseLeftClick);
+		panel.drawOptionPanel();
+		// The quit dialog at (64, 54), 192 x 38.
+		const Pixel quit[] = {
+			{ 64, 54, 139 }, { 255, 54, 139 }, { 64, 91, 139 }, { 255, 91, 139 },  // corners
+			{ 100, 54, 15 }, { 100, 91, 15 }, { 64, 70, 15 }, { 255, 70, 15 },     // frame
+			{ 65, 70, 138 }, { 100, 90, 138 }, { 254, 70, 148 }, { 100, 55, 148 }, // outer bevel
+			{ 66, 56, 150 }, { 253, 89, 149 }, // the top left inner corner; the light column covers the other
+			{ 66, 80, 151 }, { 100, 89, 151 }, { 253, 80, 149 }, { 100, 56, 149 }, // inner bevel
+			{ 67, 57, 150 }, { 252, 88, 150 },                                     // inside
+			// Quit at (75, 71), pressed: its outer and inner bevels swap.
+			{ 75, 71, 139 }, { 76, 79, 148 }, { 133, 79, 138 }, { 77, 79, 149 }, { 132, 79, 151 },
+			// Cancel at (185, 71), up.
+			{ 185, 71, 139 }, { 186, 79, 138 }, { 243, 79, 148 }, { 187, 79, 151 }, { 242, 79, 149 },
+		};
+		for (const Pixel &p : quit)
+			EXPECT_EQ(p.colour, backPixel(engine, p.x, p.y)) << "quit dialog at " << p.x << ", " << p.y;
+		engine->_leftMouseButtonPressed = false;
+		panel.onMouse(Common::Point(0, 0), Saga::kMouseMoved);
+		EXPECT_EQ(Saga::kPanelQuit, panel.getMode()) << "let go off the button, nothing happens";
+
+		panel.setMode(Saga::kPanelOption);
+		panel.onKey('s');
+		ASSERT_EQ(Saga::kPanelSave, panel.getMode());
+		// The save dialog's field at (100, 61), 119 x 17, focused and empty:
+		// the cursor cell after the text is filled.
+		panel.drawOptionPanel();
+		const Pixel focused[] = {
+			{ 100, 61, 150 }, { 218, 77, 150 }, { 150, 61, 150 }, { 101, 70, 148 }, { 217, 70, 138 },
+			{ 102, 70, 149 }, { 216, 70, 151 }, { 200, 70, 147 }, { 104, 66, 2 },
+		};
+		for (const Pixel &p : focused)
+			EXPECT_EQ(p.colour, backPixel(engine, p.x, p.y)) << "focused field at " << p.x << ", " << p.y;
+		panel.onKey(Common::KEYCODE_ESCAPE);
+		panel.drawOptionPanel();
+		EXPECT_EQ(12, backPixel(engine, 200, 70)) << "without the focus";
+		EXPECT_EQ(12, backPixel(engine, 104, 66)) << "and without the cursor";
+	});
+}
+
+// The speech releases put the subtitles switch where the others have the
+// reading speed.
+TEST_F(SagaOptionPanelTest, TheSpeechReleasesSwitchSubtitlesWhereOthersSetTheReadingSpeed) {
+	int speechRow = -1;
+	for (int row = 0; row < Saga::descriptionCount() && speechRow < 0; ++row) {
+		const Saga::SagaGameDescription &d = Saga::description(row);
+		if (d.gameType == Saga::kGameTypeFirst && (d.features & Saga::kGameFeatureSpeechForTexts) &&
+			d.desc.platform == Common::kPlatformPC)
+			speechRow = row;
+	}
+	ASSERT_GE(speechRow, 0);
+	ASSERT_FALSE(Saga::description(0).features & Saga::kGameFeatureSpeechForTexts);
+	for (int row : { 0, speechRow }) {
+		SCOPED_TRACE(row);
+		_rig.startOver();
+		sagaSystem().setSavefileManager(&_saves);
+		Saga::SagaEngine *engine = startInRoom([] { Common::ConfigManager::instance().set("start_scene", 1); }, row);
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		Saga::Interface &panel = *engine->_interface;
+		const bool speech = row == speechRow;
+		playAtStart([&] {
+			panel.setMode(Saga::kPanelOption);
+			engine->_readingSpeed = 1;
+			engine->_subtitlesEnabled = false;
+			panel.onKey('r');
+			EXPECT_EQ(speech ? 1 : 2, engine->_readingSpeed);
+			EXPECT_EQ(speech, engine->_subtitlesEnabled);
+			if (speech) {
+				EXPECT_TRUE(Common::ConfigManager::instance().getBool("subtitles"));
+				panel.onKey('r');
+				EXPECT_FALSE(engine->_subtitlesEnabled);
+				EXPECT_FALSE(Common::ConfigManager::instance().getBool("subtitles"));
+			}
+		});
+	}
 }
 
 TEST_F(SagaOptionPanelTest, MaxPlaysAtFullVolumeAndTheLabelsFollowTheSettings) {

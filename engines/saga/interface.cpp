@@ -88,6 +88,13 @@ void Interface::setMode(int mode) {
 		_currentMode = mode;
 		_mainPanelUp = true;
 		_reminderState = 1;
+		// The panel comes back with nothing under the mouse; a verb lit when
+		// it went away goes out with it, or it would stay lit beside the next.
+		if (_mainPanel.currentButton && _mainPanel.currentButton->type == kPanelButtonVerb)
+			_mainPanel.currentButton->state = 0;
+		_mainPanel.currentButton = 0;
+		if (_vm->getGameType() == kGameTypeSecond)
+			warning("FIXME: Implement ZIRE differences from ExecuteInventoryPanel");
 		return;
 	}
 	if (mode == kPanelConverse) {

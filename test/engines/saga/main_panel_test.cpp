@@ -77,6 +77,29 @@ TEST_F(SagaMainPanelTest, VerbKeysSelectTheVerbAndItsButtonShowsPressed) {
 	});
 }
 
+// The panel comes back from the options with no verb under the mouse lit.
+TEST_F(SagaMainPanelTest, ComingBackToThePanelLeavesNoVerbLit) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	const Saga::PanelButton &lookAt = panel.mainPanel().buttons[1];
+	const Saga::PanelButton &open = panel.mainPanel().buttons[4];
+	play({
+		_driver.after(100, [&] {
+			panel.onMouse(Common::Point(52 + 20, kPanelY + 15 + 4), Saga::kMouseMoved);
+			ASSERT_EQ(&lookAt, panel.mainPanel().currentButton);
+			EXPECT_EQ(1, lookAt.state);
+			panel.setMode(Saga::kPanelOption);
+			panel.setMode(Saga::kPanelMain);
+			EXPECT_EQ(nullptr, panel.mainPanel().currentButton);
+			EXPECT_EQ(0, lookAt.state);
+			panel.onMouse(Common::Point(110 + 20, kPanelY + 4 + 4), Saga::kMouseMoved);
+			EXPECT_EQ(1, open.state);
+			EXPECT_EQ(0, lookAt.state) << "one verb lit at a time";
+		}),
+	});
+}
+
 TEST_F(SagaMainPanelTest, TheInventoryShowsItsItemsAndPointingAtOneLooksAtIt) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);

@@ -158,18 +158,25 @@ const size_t kWorldMap = 1686;
 // sfShowMap of the first game.
 const int kShowMap = 67;
 
-class SagaWorldMapTest : public SagaEngineTest {};
+class SagaWorldMapTest : public SagaEngineTest {
+protected:
+	// The room with a 16 x 16 map of colour 33 (red 200) and the cross-hair's
+	// sprites 82 and 83 of colours 120 and 121.
+	Saga::SagaEngine *startWithMap() {
+		GameSpec game = roomGame();
+		Bytes palette(768, 0);
+		palette[33 * 3] = 200;
+		game.resources[kWorldMap] = imageBytes(16, 16, palette, Bytes(256, 33), false);
+		std::vector<SpriteImageSpec> main(84, { 0, 0, 2, 2, Bytes(4, 1) });
+		main[82] = { 0, 0, 2, 2, Bytes(4, 120) };
+		main[83] = { 0, 0, 2, 2, Bytes(4, 121) };
+		game.resources[Saga::description(0).resourceNumbers->mainSprites] = spriteListBytes(main, false, false);
+		return startGameIn(game, 1);
+	}
+};
 
 TEST_F(SagaWorldMapTest, TheMapShowsItsPictureAndABlinkingCrossHairUntilAKey) {
-	GameSpec game = roomGame();
-	Bytes palette(768, 0);
-	palette[33 * 3] = 200;
-	game.resources[kWorldMap] = imageBytes(16, 16, palette, Bytes(256, 33), false);
-	std::vector<SpriteImageSpec> main(84, { 0, 0, 2, 2, Bytes(4, 1) });
-	main[82] = { 0, 0, 2, 2, Bytes(4, 120) };
-	main[83] = { 0, 0, 2, 2, Bytes(4, 121) };
-	game.resources[Saga::description(0).resourceNumbers->mainSprites] = spriteListBytes(main, false, false);
-	Saga::SagaEngine *engine = startGameIn(game, 1);
+	Saga::SagaEngine *engine = startWithMap();
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	std::vector<byte> marks;
 	const GameDriver::Result r = _driver.play({
@@ -197,6 +204,29 @@ TEST_F(SagaWorldMapTest, TheMapShowsItsPictureAndABlinkingCrossHairUntilAKey) {
 	ASSERT_EQ(2u, marks.size());
 	EXPECT_NE(marks[0], marks[1]) << "the cross-hair's two looks alternate";
 	EXPECT_TRUE((marks[0] == 120 || marks[0] == 121) && (marks[1] == 120 || marks[1] == 121));
+}
+
+// The keys the game answers itself leave the map as well.
+TEST_F(SagaWorldMapTest, EscapeSpaceAndThePauseKeyLeaveTheMapToo) {
+	for (int key : { (int)Common::KEYCODE_ESCAPE, (int)Common::KEYCODE_SPACE, (int)'z' }) {
+		SCOPED_TRACE(key);
+		_rig.startOver();
+		Saga::SagaEngine *engine = startWithMap();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		const GameDriver::Result r = _driver.play({
+			_driver.after(100, [&] {
+				callScriptFunction(engine, kShowMap, {});
+				ASSERT_EQ(Saga::kPanelMap, engine->_interface->getMode());
+				_driver.key(key, (uint16)key);
+			}),
+			_driver.after(100, [&] {
+				EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+				EXPECT_FALSE(engine->_render->getFlags() & Saga::RF_RENDERPAUSE) << "the key only left the map";
+				_driver.quit();
+			}),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
 }
 
 } // End of anonymous namespace

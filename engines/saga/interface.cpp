@@ -21,6 +21,8 @@ namespace Saga {
 
 namespace {
 
+const int kChapterWithoutStatusLine = 8;
+
 struct StatusLayout {
 	int x, y, width, height;
 	int textY;
@@ -156,6 +158,8 @@ void Interface::recallMode() {
 }
 
 void Interface::lock() {
+	// The pointer goes with the player's control, even when it was gone already.
+	_vm->_gfx->showCursor(false);
 	if (!_unlocked)
 		return;
 	_unlocked = false;
@@ -164,6 +168,7 @@ void Interface::lock() {
 }
 
 void Interface::unlock() {
+	_vm->_gfx->showCursor(true);
 	if (_unlocked)
 		return;
 	_unlocked = true;
@@ -171,6 +176,14 @@ void Interface::unlock() {
 	if (ActorEntry *protagonist = _vm->_actor->protagonist())
 		protagonist->_watchedObject = 0;
 	_currentMode = _modeWhileLocked;
+	if (_currentMode == kPanelMain)
+		_reminderState = 1;
+}
+
+bool Interface::statusLineHidden() const {
+	// The second game's last chapter, the choice of a story, has no status line.
+	return _vm->getGameType() == kGameTypeSecond && _vm->_scene &&
+		_vm->_scene->currentChapterNumber() == kChapterWithoutStatusLine;
 }
 
 void Interface::showStatusText(const char *text, int colour) {
@@ -178,7 +191,7 @@ void Interface::showStatusText(const char *text, int colour) {
 		error("Assertion failed: %s (%s, %d)", "text != NULL", "engines/saga/interface", __LINE__);
 	if (strlen(text) >= kStatusTextLength)
 		error("Assertion failed: %s (%s, %d)", "strlen(text) < STATUS_TEXT_LEN", "engines/saga/interface", __LINE__);
-	if (_vm->_render->getFlags() & (RF_PLACARD | RF_MAP))
+	if ((_vm->_render->getFlags() & (RF_PLACARD | RF_MAP)) || statusLineHidden())
 		return;
 	strcpy(_statusText, text);
 	_statusColour = colour;
@@ -186,6 +199,8 @@ void Interface::showStatusText(const char *text, int colour) {
 }
 
 void Interface::drawStatusLine() {
+	if (statusLineHidden())
+		return;
 	const StatusLayout &layout = statusLayout(_vm->getGameType());
 	Surface &backBuffer = _vm->_gfx->getBackBuffer();
 	Common::Rect rect(layout.x, layout.y, layout.x + _vm->getDisplayInfo().logicalWidth, layout.y + layout.height);

@@ -5,6 +5,7 @@
 #include "engines/saga/render.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
+#include "graphics/cursorman.h"
 
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/room_game.h"
@@ -96,6 +97,33 @@ TEST_F(SagaMainPanelTest, ComingBackToThePanelLeavesNoVerbLit) {
 			panel.onMouse(Common::Point(110 + 20, kPanelY + 4 + 4), Saga::kMouseMoved);
 			EXPECT_EQ(1, open.state);
 			EXPECT_EQ(0, lookAt.state) << "one verb lit at a time";
+		}),
+	});
+}
+
+// Scripts take the pointer with the interface and give it back with it.
+TEST_F(SagaMainPanelTest, LockingHidesThePointerAndUnlockingBringsThePanelBack) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	Graphics::CursorManager &cursor = Graphics::CursorManager::instance();
+	play({
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelMain, panel.getMode());
+			ASSERT_TRUE(cursor.isVisible());
+			panel.lock();
+			EXPECT_FALSE(cursor.isVisible());
+			EXPECT_EQ(Saga::kPanelNull, panel.getMode());
+			EXPECT_EQ(0, panel.reminderState());
+			panel.lock();
+			EXPECT_EQ(Saga::kPanelNull, panel.getMode()) << "a second lock keeps the mode to come back to";
+			panel.unlock();
+			EXPECT_TRUE(cursor.isVisible());
+			EXPECT_EQ(Saga::kPanelMain, panel.getMode());
+			EXPECT_EQ(1, panel.reminderState()) << "the save reminder is back with the panel";
+			engine->_gfx->showCursor(false);
+			panel.unlock();
+			EXPECT_TRUE(cursor.isVisible()) << "unlocking always shows the pointer";
 		}),
 	});
 }
@@ -226,6 +254,32 @@ TEST_F(SagaWorldMapTest, EscapeSpaceAndThePauseKeyLeaveTheMapToo) {
 			}),
 		});
 		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+}
+
+class SagaStatusLineTest : public SagaEngineTest {};
+
+// The second game's story choice, chapter 8, shows no status line.
+TEST_F(SagaStatusLineTest, TheSecondGamesLastChapterHasNoStatusLine) {
+	Saga::SagaEngine *engine = startSecondGame();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	const int statusY = 304, background = 250;
+	struct Case {
+		int chapter;
+		bool shown;
+	};
+	const Case cases[] = { { 7, true }, { 8, false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.chapter);
+		engine->_scene->setChapterNumber(c.chapter);
+		Saga::Surface &back = engine->_gfx->getBackBuffer();
+		*(byte *)back.getBasePtr(2, statusY + 1) = 0;
+		panel.showStatusText(c.shown ? "shown" : "hidden", -1);
+		// Chapter 7 takes its text; chapter 8 leaves the one before.
+		EXPECT_STREQ("shown", panel.statusText());
+		panel.drawStatusLine();
+		EXPECT_EQ(c.shown ? background : 0, *(const byte *)back.getBasePtr(2, statusY + 1));
 	}
 }
 

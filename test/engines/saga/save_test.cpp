@@ -909,11 +909,7 @@ TEST_F(SagaSaveTest, TheSecondGamesOptionPanelListsItsSavesAndSavesANewOne) {
 	spec.objects.clear();
 	spec.name = "first";
 	_saves.files["ruz.s00"] = saveBytes(spec);
-	GameSpec game;
-	game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
-	game.module = idleModuleSpec();
-	writeRelease(game.row, gameFiles(game));
-	Saga::SagaEngine *engine = start();
+	Saga::SagaEngine *engine = startSecondGame();
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	Saga::Interface &panel = *engine->_interface;
 	panel.setMode(Saga::kPanelOption);

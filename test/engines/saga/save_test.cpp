@@ -693,6 +693,47 @@ TEST_F(SagaOptionPanelTest, TheSpeechReleasesSwitchSubtitlesWhereOthersSetTheRea
 	}
 }
 
+// The save dialog at (74, 44): Save at (85, 81), Cancel at (175, 81), the
+// name field at (100, 61).
+TEST_F(SagaOptionPanelTest, ClicksInTheSaveDialogMoveTheFocusAndSaveOnlyANamedGame) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	const Common::Point save(85 + 30, 81 + 8), cancel(175 + 30, 81 + 8), field(150, 70), bare(80, 50);
+	// A click; the button is let go where the mouse ends.
+	auto click = [&](const Common::Point &down, const Common::Point &up) {
+		panel.onMouse(down, Saga::kMouseLeftClick);
+		engine->_leftMouseButtonPressed = true;
+		panel.onMouse(up, Saga::kMouseMoved);
+		engine->_leftMouseButtonPressed = false;
+		panel.onMouse(up, Saga::kMouseMoved);
+	};
+	playAtStart([&] {
+		panel.setMode(Saga::kPanelOption);
+		panel.onKey('s');
+		ASSERT_EQ(Saga::kPanelSave, panel.getMode());
+		click(save, save);
+		EXPECT_EQ(Saga::kPanelSave, panel.getMode()) << "no name, no Save button";
+		EXPECT_TRUE(_saves.files.empty());
+
+		click(bare, bare);
+		panel.onKey('a');
+		EXPECT_STREQ("", panel.saveNameText()) << "a click beside the buttons takes the focus away";
+		click(field, field);
+		panel.onKey('a');
+		EXPECT_STREQ("a", panel.saveNameText()) << "a click on the field gives it back";
+		click(cancel, bare);
+		EXPECT_EQ(Saga::kPanelSave, panel.getMode()) << "let go off Cancel, nothing happens";
+		panel.onKey('b');
+		EXPECT_STREQ("ab", panel.saveNameText()) << "a click on a button leaves the focus";
+
+		click(save, save);
+		EXPECT_EQ(Saga::kPanelOption, panel.getMode());
+		ASSERT_EQ(1u, _saves.files.count("ruz.s00"));
+		EXPECT_EQ("ab", std::string((const char *)&_saves.files["ruz.s00"][12]));
+	});
+}
+
 TEST_F(SagaOptionPanelTest, MaxPlaysAtFullVolumeAndTheLabelsFollowTheSettings) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);

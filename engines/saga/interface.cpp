@@ -113,6 +113,7 @@ void Interface::setMode(int mode) {
 	case kPanelOption:
 		_optionPanel.currentButton = 0;
 		_vm->fillSaveList();
+		fitSaveListToItsLines();
 		placeListSlider();
 		if (_optionSaveFileTitleNumber >= _visibleSaveLines)
 			_optionSaveFileTitleNumber = MAX(_visibleSaveLines - 1, 0);

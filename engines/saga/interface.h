@@ -271,6 +271,7 @@ private:
 	bool pressDialogKey(InterfacePanel &panel, int ascii, int buttonTypes);
 	bool editName(int ascii);
 	void placeListSlider();
+	void fitSaveListToItsLines();
 	bool statusLineHidden() const;
 	void optionPanelWheel(int direction);
 	int saveListLines() const;

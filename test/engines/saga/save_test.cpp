@@ -734,6 +734,28 @@ TEST_F(SagaOptionPanelTest, ClicksInTheSaveDialogMoveTheFocusAndSaveOnlyANamedGa
 	});
 }
 
+// Saves removed from the disk between two visits leave the selection on a
+// line that is still there.
+TEST_F(SagaOptionPanelTest, SavesGoneSinceTheLastVisitPullTheSelectionBack) {
+	fillSlots(3);
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	playAtStart([&] {
+		panel.setMode(Saga::kPanelOption);
+		const Common::Point oldest = listLine(engine, 3);
+		panel.onMouse(oldest, Saga::kMouseLeftClick);
+		ASSERT_EQ(3, panel.optionSaveFileTitleNumber());
+		panel.setMode(Saga::kPanelMain);
+		_saves.files.erase("ruz.s00");
+		_saves.files.erase("ruz.s01");
+		panel.setMode(Saga::kPanelOption);
+		EXPECT_EQ(1, panel.optionSaveFileTitleNumber()) << "the one save left";
+		EXPECT_TRUE(panel.onKey('l'));
+		EXPECT_EQ(Saga::kPanelMain, panel.getMode()) << "and it loads";
+	});
+}
+
 TEST_F(SagaOptionPanelTest, MaxPlaysAtFullVolumeAndTheLabelsFollowTheSettings) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);

@@ -460,6 +460,17 @@ protected:
 			_saves.files[file] = saveBytes(spec);
 		}
 	}
+	// The room with saves in slots 0 to saves - 1; the body runs with the
+	// option dialog open.
+	void playInOptions(int saves, const std::function<void(Saga::SagaEngine *, Saga::Interface &)> &body) {
+		fillSlots(saves);
+		Saga::SagaEngine *engine = startInRoom();
+		ASSERT_NE(nullptr, engine);
+		playAtStart([&] {
+			engine->_interface->setMode(Saga::kPanelOption);
+			body(engine, *engine->_interface);
+		});
+	}
 	// The list's first visible line, found by clicking it.
 	int listTop(Saga::SagaEngine *engine) {
 		Saga::Interface &panel = *engine->_interface;
@@ -572,12 +583,7 @@ TEST_F(SagaOptionPanelTest, TheListScrollsByPagesByDraggingTheSliderAndByTheWhee
 }
 
 TEST_F(SagaOptionPanelTest, SavingUnderAnExistingNameFromTheNewSaveLineOverwritesThatSave) {
-	fillSlots(3);
-	Saga::SagaEngine *engine = startInRoom();
-	ASSERT_NE(nullptr, engine);
-	Saga::Interface &panel = *engine->_interface;
-	playAtStart([&] {
-		panel.setMode(Saga::kPanelOption);
+	playInOptions(3, [&](Saga::SagaEngine *engine, Saga::Interface &panel) {
 		ASSERT_EQ(0, panel.optionSaveFileTitleNumber());
 		EXPECT_TRUE(panel.onKey('s'));
 		ASSERT_EQ(Saga::kPanelSave, panel.getMode());
@@ -737,12 +743,7 @@ TEST_F(SagaOptionPanelTest, ClicksInTheSaveDialogMoveTheFocusAndSaveOnlyANamedGa
 // Saves removed from the disk between two visits leave the selection on a
 // line that is still there.
 TEST_F(SagaOptionPanelTest, SavesGoneSinceTheLastVisitPullTheSelectionBack) {
-	fillSlots(3);
-	Saga::SagaEngine *engine = startInRoom();
-	ASSERT_NE(nullptr, engine);
-	Saga::Interface &panel = *engine->_interface;
-	playAtStart([&] {
-		panel.setMode(Saga::kPanelOption);
+	playInOptions(3, [&](Saga::SagaEngine *engine, Saga::Interface &panel) {
 		const Common::Point oldest = listLine(engine, 3);
 		panel.onMouse(oldest, Saga::kMouseLeftClick);
 		ASSERT_EQ(3, panel.optionSaveFileTitleNumber());

@@ -7,10 +7,12 @@
 #include "engines/saga/script.h"
 #include "graphics/cursorman.h"
 
+#include "test/engines/saga/font_writer.h"
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/sprite_writer.h"
+#include "test/engines/saga/strings_writer.h"
 
 using namespace SagaFixture;
 
@@ -280,6 +282,44 @@ TEST_F(SagaStatusLineTest, TheSecondGamesLastChapterHasNoStatusLine) {
 		EXPECT_STREQ("shown", panel.statusText());
 		panel.drawStatusLine();
 		EXPECT_EQ(c.shown ? background : 0, *(const byte *)back.getBasePtr(2, statusY + 1));
+	}
+}
+
+class SagaSecondGameVerbsTest : public SagaEngineTest {};
+
+// The second game's verbs are main strings 2 to 9, drawn without a shadow
+// 12 pixels into their 114 x 30 buttons; Walk to's is at (106, 12).
+TEST_F(SagaSecondGameVerbsTest, LabelsAreMainStringsWithoutAShadow) {
+	GameSpec game;
+	game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
+	game.module = idleModuleSpec();
+	const Saga::SagaGameDescription &d = Saga::description(game.row);
+	for (int i = 0; i < d.fontsCount; ++i)
+		game.resources[d.fontDescriptions[i]] = fontBytes(smallFont(), false);
+	std::vector<std::string> strings(12, "A");
+	strings[2] = "B";  // verb 3, Walk to
+	game.resources[d.resourceNumbers->mainStrings] = stringsTableBytes(strings, false);
+	writeRelease(game.row, gameFiles(game));
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	panel.setMode(Saga::kPanelMain);
+	const int x = 106 + (114 - 10) / 2 + 1, y = 328 + 12 + 12;
+	auto at = [&](int px, int py) { return (int)*(const byte *)engine->_gfx->getBackBuffer().getBasePtr(px, py); };
+	struct Case {
+		int state;
+		int colour;
+	};
+	// Verb text 253, lit 252.
+	const Case cases[] = { { 0, 253 }, { 1, 252 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.state);
+		panel.setVerbHighlight(3, c.state);
+		panel.drawMainPanel();
+		EXPECT_EQ(c.colour, at(x, y)) << "the label's first ink pixel";
+		EXPECT_EQ(c.colour, at(x + 8, y + 4));
+		EXPECT_NE(15, at(x + 1, y + 1)) << "no shadow inside the B";
+		EXPECT_NE(15, at(x - 1, y + 5)) << "nor under it";
 	}
 }
 

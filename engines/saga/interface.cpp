@@ -5,6 +5,7 @@
 #include "common/stream.h"
 #include "common/util.h"
 #include "engines/saga/actor.h"
+#include "engines/saga/events.h"
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
 #include "engines/saga/puzzle.h"
@@ -228,7 +229,8 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 	// A click while a script holds the interface ends the current line.
 	if (!_unlocked && _currentMode == kPanelNull && (flags & (kMouseLeftClick | kMouseRightClick)))
 		_vm->_actor->stopSpeech();
-	if (!_vm->_scene->isInGame() || !_unlocked || _numberInput)
+	// While the room fades out the player has nothing to point at.
+	if (!_vm->_scene->isInGame() || _fadeMode == kFadeOut || !_unlocked || _numberInput)
 		return;
 	const bool click = (flags & (kMouseLeftClick | kMouseRightClick)) != 0;
 	const int wheel = (flags & kMouseWheelUp) ? -1 : (flags & kMouseWheelDown) ? 1 : 0;

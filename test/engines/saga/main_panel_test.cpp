@@ -1,4 +1,5 @@
 #include "engines/saga/actor.h"
+#include "engines/saga/events.h"
 #include "engines/saga/gfx.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/isomap.h"
@@ -76,6 +77,25 @@ TEST_F(SagaMainPanelTest, VerbKeysSelectTheVerbAndItsButtonShowsPressed) {
 		}),
 		_driver.after(50, [&] {
 			EXPECT_EQ(verb(engine, Saga::kVerbTalkTo), engine->_script->_activeVerb) << "a click on Talk to";
+		}),
+	});
+}
+
+// While the room fades out, clicks go nowhere.
+TEST_F(SagaMainPanelTest, ClicksDuringAFadeOutAreIgnored) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	const Common::Point talkTo(52 + 20, kPanelY + 37 + 4);
+	play({
+		_driver.after(100, [&] {
+			ASSERT_EQ(verb(engine, Saga::kVerbWalkTo), engine->_script->_activeVerb);
+			panel.setFadeMode(Saga::kFadeOut);
+			panel.onMouse(talkTo, Saga::kMouseLeftClick);
+			EXPECT_EQ(verb(engine, Saga::kVerbWalkTo), engine->_script->_activeVerb);
+			panel.setFadeMode(Saga::kNoFade);
+			panel.onMouse(talkTo, Saga::kMouseLeftClick);
+			EXPECT_EQ(verb(engine, Saga::kVerbTalkTo), engine->_script->_activeVerb);
 		}),
 	});
 }

@@ -740,6 +740,29 @@ TEST_F(SagaOptionPanelTest, ClicksInTheSaveDialogMoveTheFocusAndSaveOnlyANamedGa
 	});
 }
 
+// The list at (174, 28), 112 wide: a row a line, the selected one inverted.
+TEST_F(SagaOptionPanelTest, TheListDrawsARowALineAndInvertsTheSelectedOne) {
+	playInOptions(3, [&](Saga::SagaEngine *engine, Saga::Interface &panel) {
+		panel.onMouse(listLine(engine, 1), Saga::kMouseLeftClick);
+		ASSERT_EQ(1, panel.optionSaveFileTitleNumber());
+		panel.drawOptionPanel();
+		const int height = engine->_font->glyphHeight(engine->_font->fontIdFor(Saga::kKnownFontSmall));
+		const int right = kPanelX + 166 + 112 - 1;
+		for (int line = 0; line < 5; ++line) {
+			SCOPED_TRACE(line);
+			const int top = kPanelY + 20 + 1 + line * (height + 1);
+			if (line < 4) {
+				const int fill = line == 1 ? 1 : 12;
+				EXPECT_EQ(fill, backPixel(engine, right, top));
+				EXPECT_EQ(fill, backPixel(engine, right, top + height - 1));
+				EXPECT_NE(fill, backPixel(engine, right, top + height)) << "a line between rows";
+			} else {
+				EXPECT_NE(12, backPixel(engine, right, top)) << "four lines, four rows";
+			}
+		}
+	});
+}
+
 // Saves removed from the disk between two visits leave the selection on a
 // line that is still there.
 TEST_F(SagaOptionPanelTest, SavesGoneSinceTheLastVisitPullTheSelectionBack) {

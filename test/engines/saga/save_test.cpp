@@ -8,6 +8,7 @@
 #include "engines/saga/script.h"
 #include "sound/mixer.h"
 
+#include "test/engines/saga/font_writer.h"
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
@@ -48,10 +49,16 @@ protected:
 	void SetUp() override { sagaSystem().setSavefileManager(&_saves); }
 	void TearDown() override { sagaSystem().setSavefileManager(nullptr); }
 
+	// With a font given, every font of the release is that one.
 	Saga::SagaEngine *startInRoom(const std::function<void()> &configure = [] { Common::ConfigManager::instance().set("start_scene", 1); },
-		int row = 0) {
+		int row = 0, const FontSpec *font = nullptr) {
 		GameSpec game = roomGame();
 		game.row = row;
+		if (font) {
+			const Saga::SagaGameDescription &d = Saga::description(row);
+			for (int i = 0; i < d.fontsCount; ++i)
+				game.resources[d.fontDescriptions[i]] = fontBytes(*font, false);
+		}
 		// The release starts in scene 32, which is the room too.
 		std::vector<uint16> scenes(33, (uint16)kDescriptor);
 		scenes[0] = 0;
@@ -777,6 +784,28 @@ TEST_F(SagaOptionPanelTest, SavesGoneSinceTheLastVisitPullTheSelectionBack) {
 		EXPECT_EQ(1, panel.optionSaveFileTitleNumber()) << "the one save left";
 		EXPECT_TRUE(panel.onKey('l'));
 		EXPECT_EQ(Saga::kPanelMain, panel.getMode()) << "and it loads";
+	});
+}
+
+// A label is centred in its button, lit while the button is the hot one. The
+// test font has no letters: "Save" shows as four '?', measured as nothing,
+// so the first one starts at the button's middle.
+TEST_F(SagaOptionPanelTest, AButtonsLabelIsCentredAndLitWhileTheButtonIsHot) {
+	const FontSpec font = smallFont();
+	Saga::SagaEngine *engine = startInRoom([] { Common::ConfigManager::instance().set("start_scene", 1); }, 0, &font);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	const int x = kPanelX + 241 + 57 / 2, y = kPanelY + 98 + 17 / 2 - 5 / 2;
+	playAtStart([&] {
+		panel.setMode(Saga::kPanelOption);
+		panel.drawOptionPanel();
+		EXPECT_EQ(147, backPixel(engine, x, y)) << "verb text";
+		EXPECT_EQ(15, backPixel(engine, x - 1, y + 3)) << "its shadow";
+		engine->_leftMouseButtonPressed = true;
+		panel.onMouse(kSaveButton, Saga::kMouseMoved);
+		panel.drawOptionPanel();
+		engine->_leftMouseButtonPressed = false;
+		EXPECT_EQ(96, backPixel(engine, x, y)) << "lit under the mouse";
 	});
 }
 

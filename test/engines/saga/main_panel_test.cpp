@@ -256,6 +256,37 @@ TEST_F(SagaWorldMapTest, TheMapShowsItsPictureAndABlinkingCrossHairUntilAKey) {
 	EXPECT_TRUE((marks[0] == 120 || marks[0] == 121) && (marks[1] == 120 || marks[1] == 121));
 }
 
+// Outside the room the cross-hair is not drawn, but it blinks on unseen: a
+// frame away from the room and back shows the look it had two frames before.
+TEST_F(SagaWorldMapTest, TheCrossHairBlinksOnUnseenOutsideTheRoom) {
+	Saga::SagaEngine *engine = startWithMap();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			callScriptFunction(engine, kShowMap, {});
+			ASSERT_EQ(Saga::kPanelMap, panel.getMode());
+			Saga::Surface &back = engine->_gfx->getBackBuffer();
+			auto at = [&](int x, int y) { return (int)*(byte *)back.getBasePtr(x, y); };
+			engine->_isoMap->setMapPosition(50, 60);
+			panel.drawMapMarker();
+			const int before = at(50, 60);
+			*(byte *)back.getBasePtr(50, 150) = 0;
+			engine->_isoMap->setMapPosition(50, 150);
+			panel.drawMapMarker();
+			EXPECT_EQ(0, at(50, 150)) << "below the room nothing is drawn";
+			engine->_isoMap->setMapPosition(50, 60);
+			panel.drawMapMarker();
+			EXPECT_EQ(before, at(50, 60));
+			panel.drawMapMarker();
+			EXPECT_NE(before, at(50, 60)) << "and the next frame the other look";
+			_driver.key('a', 'a');
+		}),
+		_driver.after(100, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 // The keys the game answers itself leave the map as well.
 TEST_F(SagaWorldMapTest, EscapeSpaceAndThePauseKeyLeaveTheMapToo) {
 	for (int key : { (int)Common::KEYCODE_ESCAPE, (int)Common::KEYCODE_SPACE, (int)'z' }) {

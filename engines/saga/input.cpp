@@ -61,9 +61,9 @@ void SagaEngine::processInput() {
 				_interface->onKey(ascii);
 				break;
 			}
-			// The boss picture goes at any key, the keys of the game's own too;
-			// Escape in a cutaway or the opening's videos skips them.
-			if (_interface->getMode() == kPanelBoss ||
+			// The boss picture and the map go at any key, the keys of the game's
+			// own too; Escape in a cutaway or the opening's videos skips them.
+			if (_interface->getMode() == kPanelBoss || _interface->getMode() == kPanelMap ||
 					(event.kbd.keycode == Common::KEYCODE_ESCAPE &&
 						(_interface->getMode() == kPanelCutaway || _interface->getMode() == kPanelVideo))) {
 				_interface->onKey(ascii);
@@ -122,6 +122,12 @@ void SagaEngine::processInput() {
 			break;
 		case Common::kEventRightButtonUp:
 			_rightMouseButtonPressed = false;
+			break;
+		case Common::kEventWheelUp:
+			_interface->onMouse(event.mouse, kMouseWheelUp);
+			break;
+		case Common::kEventWheelDown:
+			_interface->onMouse(event.mouse, kMouseWheelDown);
 			break;
 		case Common::kEventQuit:
 			_quit = true;

@@ -5,6 +5,7 @@
 #include "common/stream.h"
 #include "common/util.h"
 #include "engines/saga/actor.h"
+#include "engines/saga/events.h"
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
 #include "engines/saga/puzzle.h"
@@ -20,6 +21,8 @@
 namespace Saga {
 
 namespace {
+
+const int kChapterWithoutStatusLine = 8;
 
 struct StatusLayout {
 	int x, y, width, height;
@@ -88,6 +91,13 @@ void Interface::setMode(int mode) {
 		_currentMode = mode;
 		_mainPanelUp = true;
 		_reminderState = 1;
+		// The panel comes back with nothing under the mouse; a verb lit when
+		// it went away goes out with it, or it would stay lit beside the next.
+		if (_mainPanel.currentButton && _mainPanel.currentButton->type == kPanelButtonVerb)
+			_mainPanel.currentButton->state = 0;
+		_mainPanel.currentButton = 0;
+		if (_vm->getGameType() == kGameTypeSecond)
+			warning("FIXME: Implement ZIRE differences from ExecuteInventoryPanel");
 		return;
 	}
 	if (mode == kPanelConverse) {
@@ -104,6 +114,7 @@ void Interface::setMode(int mode) {
 	case kPanelOption:
 		_optionPanel.currentButton = 0;
 		_vm->fillSaveList();
+		fitSaveListToItsLines();
 		placeListSlider();
 		if (_optionSaveFileTitleNumber >= _visibleSaveLines)
 			_optionSaveFileTitleNumber = MAX(_visibleSaveLines - 1, 0);
@@ -149,6 +160,8 @@ void Interface::recallMode() {
 }
 
 void Interface::lock() {
+	// The pointer goes with the player's control, even when it was gone already.
+	_vm->_gfx->showCursor(false);
 	if (!_unlocked)
 		return;
 	_unlocked = false;
@@ -157,6 +170,7 @@ void Interface::lock() {
 }
 
 void Interface::unlock() {
+	_vm->_gfx->showCursor(true);
 	if (_unlocked)
 		return;
 	_unlocked = true;
@@ -164,6 +178,14 @@ void Interface::unlock() {
 	if (ActorEntry *protagonist = _vm->_actor->protagonist())
 		protagonist->_watchedObject = 0;
 	_currentMode = _modeWhileLocked;
+	if (_currentMode == kPanelMain)
+		_reminderState = 1;
+}
+
+bool Interface::statusLineHidden() const {
+	// The second game's last chapter, the choice of a story, has no status line.
+	return _vm->getGameType() == kGameTypeSecond && _vm->_scene &&
+		_vm->_scene->currentChapterNumber() == kChapterWithoutStatusLine;
 }
 
 void Interface::showStatusText(const char *text, int colour) {
@@ -171,7 +193,7 @@ void Interface::showStatusText(const char *text, int colour) {
 		error("Assertion failed: %s (%s, %d)", "text != NULL", "engines/saga/interface", __LINE__);
 	if (strlen(text) >= kStatusTextLength)
 		error("Assertion failed: %s (%s, %d)", "strlen(text) < STATUS_TEXT_LEN", "engines/saga/interface", __LINE__);
-	if (_vm->_render->getFlags() & (RF_PLACARD | RF_MAP))
+	if ((_vm->_render->getFlags() & (RF_PLACARD | RF_MAP)) || statusLineHidden())
 		return;
 	strcpy(_statusText, text);
 	_statusColour = colour;
@@ -179,6 +201,8 @@ void Interface::showStatusText(const char *text, int colour) {
 }
 
 void Interface::drawStatusLine() {
+	if (statusLineHidden())
+		return;
 	const StatusLayout &layout = statusLayout(_vm->getGameType());
 	Surface &backBuffer = _vm->_gfx->getBackBuffer();
 	Common::Rect rect(layout.x, layout.y, layout.x + _vm->getDisplayInfo().logicalWidth, layout.y + layout.height);
@@ -205,9 +229,11 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 	// A click while a script holds the interface ends the current line.
 	if (!_unlocked && _currentMode == kPanelNull && (flags & (kMouseLeftClick | kMouseRightClick)))
 		_vm->_actor->stopSpeech();
-	if (!_vm->_scene->isInGame() || !_unlocked || _numberInput)
+	// While the room fades out the player has nothing to point at.
+	if (!_vm->_scene->isInGame() || _fadeMode == kFadeOut || !_unlocked || _numberInput)
 		return;
 	const bool click = (flags & (kMouseLeftClick | kMouseRightClick)) != 0;
+	const int wheel = (flags & kMouseWheelUp) ? -1 : (flags & kMouseWheelDown) ? 1 : 0;
 	// One mode takes the event: a click that leaves the map or a picture
 	// is not a click in the room too.
 	const int mode = _currentMode;
@@ -217,6 +243,8 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 			optionPanelClicked(mousePoint);
 		else if (flags & kMouseMoved)
 			optionPanelMouseMoved(mousePoint);
+		else if (wheel)
+			optionPanelWheel(wheel);
 		break;
 	case kPanelSave:
 		if (click)
@@ -241,7 +269,9 @@ void Interface::onMouse(const Common::Point &mousePoint, int flags) {
 			repliesClicked(mousePoint);
 		else if (flags & kMouseMoved)
 			repliesMouseMoved(mousePoint);
-		if (click && _vm->_puzzle->isActive())
+		else if (wheel)
+			scrollReplies(wheel);
+		if ((click || wheel) && _vm->_puzzle->isActive())
 			_vm->_puzzle->handleClick(mousePoint);
 		break;
 	case kPanelSceneSubstitute:

@@ -42,7 +42,9 @@ enum {
 enum MouseFlags {
 	kMouseMoved = 1,
 	kMouseLeftClick = 2,
-	kMouseRightClick = 4
+	kMouseRightClick = 4,
+	kMouseWheelUp = 8,
+	kMouseWheelDown = 16
 };
 
 enum ButtonTypes {
@@ -269,6 +271,9 @@ private:
 	bool pressDialogKey(InterfacePanel &panel, int ascii, int buttonTypes);
 	bool editName(int ascii);
 	void placeListSlider();
+	void fitSaveListToItsLines();
+	bool statusLineHidden() const;
+	void optionPanelWheel(int direction);
 	int saveListLines() const;
 	bool saveLineSelected() const;
 	void drawDialogPanel(InterfacePanel &panel, int textType);

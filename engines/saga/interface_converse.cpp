@@ -250,17 +250,10 @@ void Interface::drawConversePanel() {
 		font->drawText(fontId, surface, line.text, Common::Point(rect.left + 9, rect.top), foreground, kShadowColour,
 			kFontShadow);
 	}
-	const SpriteSet &arrows = *_vm->_sprite->_arrowSet;
 	for (int index : { kUpArrow, kDownArrow }) {
 		const bool shown = index == kUpArrow ? _converseStartPos != 0 : _converseStartPos != _converseEndPos;
-		if (!shown)
-			continue;
-		const PanelButton &arrow = _conversePanel.buttons[index];
-		const bool hot = _conversePanel.currentButton == &arrow;
-		const int sprite = hot ? (arrow.state == 1 ? arrow.downSpriteNumber : arrow.overSpriteNumber) : arrow.upSpriteNumber;
-		if (sprite < arrows.count)
-			_vm->_sprite->drawAt(surface, screen, arrows, sprite,
-				Common::Point(_conversePanel.x + arrow.xOffset, _conversePanel.y + arrow.yOffset), 256);
+		if (shown)
+			drawArrow(surface, _conversePanel, _conversePanel.buttons[index]);
 	}
 }
 

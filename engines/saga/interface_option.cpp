@@ -280,6 +280,14 @@ bool Interface::saveLineSelected() const {
 	return saveListLines() > 0 && (_vm->isSaveListFull() || _optionSaveFileTitleNumber > 0);
 }
 
+void Interface::fitSaveListToItsLines() {
+	// Saves may have gone from the disk since the last visit: the selection
+	// and the list's top stay within the lines there are now.
+	const int lines = saveListLines();
+	_optionSaveFileTitleNumber = CLIP(_optionSaveFileTitleNumber, 0, MAX(lines - 1, 0));
+	_optionSaveFileTop = CLIP(_optionSaveFileTop, 0, MAX(lines - _visibleSaveLines, 0));
+}
+
 void Interface::placeListSlider() {
 	if (!_optionSaveFileSlider)
 		return;
@@ -355,6 +363,13 @@ void Interface::optionPanelMouseMoved(const Common::Point &mousePoint) {
 		placeListSlider();
 	}
 	dialogMouseMoved(_optionPanel, mousePoint, kPanelButtonOption | kPanelButtonOptionSlider | kPanelButtonOptionSaveFiles);
+}
+
+void Interface::optionPanelWheel(int direction) {
+	const int last = saveListLines() - _visibleSaveLines;
+	if ((direction < 0 && _optionSaveFileTop > 0) || (direction > 0 && _optionSaveFileTop < last))
+		_optionSaveFileTop += direction;
+	placeListSlider();
 }
 
 void Interface::dialogClicked(InterfacePanel &panel, const Common::Point &mousePoint, int buttonTypes) {

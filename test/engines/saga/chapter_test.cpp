@@ -1,6 +1,7 @@
 #include "engines/saga/actor.h"
 #include "engines/saga/animation.h"
 #include "engines/saga/music.h"
+#include "engines/saga/objectmap.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/sndres.h"
 #include "engines/saga/sprite.h"
@@ -8,6 +9,7 @@
 #include "engines/saga/interface.h"
 
 #include "test/engines/saga/chapter_writer.h"
+#include "test/engines/saga/scene_writer.h"
 #include "test/engines/saga/saga_fixture.h"
 
 #include <functional>
@@ -208,8 +210,8 @@ protected:
 	// Common variables the character's script copies its thread's variables to.
 	enum { kObject = 40, kWithObject = 42, kAction = 44, kActor = 46 };
 
-	Saga::SagaEngine *startAtTheSelection() {
-		GameSpec game = selectionGame();
+	Saga::SagaEngine *startAtTheSelection(const Bytes *actionMap = nullptr) {
+		GameSpec game = selectionGame(actionMap);
 		using namespace Op;
 		ScriptAssembler code;
 		code.label("none").enter(0).op(kReturnV);
@@ -275,6 +277,40 @@ TEST_F(SagaChapterSelectionTest, TheSkippedIntroLeadsToItAndAClickedCharacterRun
 			_driver.moveMouse(100, 100);
 		}).within(1000),
 		_driver.after(100, [&] { EXPECT_EQ(0, engine->_script->_hoverObject); }),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// A hit zone under the click starts its script only when it is an exit.
+TEST_F(SagaChapterSelectionTest, AClickedExitRunsItsScriptAndOtherZonesNothing) {
+	const Bytes actionMap = objectMapBytes({
+		{ 0, 0, 0, 1, { { { 0, 0 }, { 40, 40 } } } },
+		{ (byte)Saga::kHitZoneExit, 0, 0, 1, { { { 50, 0 }, { 90, 40 } } } },
+	}, false);
+	Saga::SagaEngine *engine = startAtTheSelection(&actionMap);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Scene &scene = *engine->_scene;
+	Saga::Interface &panel = *engine->_interface;
+	const uint16 plainZone = Saga::kGameObjectHitZone << 13, exitZone = plainZone | 1;
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] { _driver.key(Common::KEYCODE_ESCAPE, 27); }),
+		_driver.when([&] { return scene.isSceneLoaded() && scene.currentSceneNumber() == Selection::kScene; }, [&] {
+			ASSERT_EQ(Saga::kPanelChapterSelection, panel.getMode());
+			// The pointer names only characters here; the zone is put under it.
+			engine->_script->_hoverObject = plainZone;
+			panel.onMouse(Common::Point(20, 20), Saga::kMouseLeftClick);
+		}).within(5000),
+		_driver.after(200, [&] {
+			EXPECT_EQ(0, commonVar(engine, kActor)) << "a zone that is not an exit runs nothing";
+			engine->_script->_hoverObject = exitZone;
+			panel.onMouse(Common::Point(70, 20), Saga::kMouseLeftClick);
+		}),
+		_driver.when([&] { return commonVar(engine, kActor) != 0; }, [&] {
+			EXPECT_EQ(exitZone, (uint16)commonVar(engine, kActor));
+			EXPECT_EQ(exitZone, (uint16)commonVar(engine, kObject));
+			EXPECT_EQ(engine->_script->getVerbType(Saga::kVerbUse), commonVar(engine, kAction));
+		}).within(1000),
 		_driver.after(10, [&] { _driver.quit(); }),
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;

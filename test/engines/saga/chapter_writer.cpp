@@ -140,13 +140,13 @@ void addChapter(GameSpec &game, int chapter, const ChapterSpec &spec, size_t fir
 	game.effects[kFirstEffectTable + chapter] = effects.bytes();
 }
 
-GameSpec selectionGame() {
-	return secondGameRoom(8);
+GameSpec selectionGame(const Bytes *actionMap) {
+	return secondGameRoom(8, actionMap);
 }
 
-GameSpec secondGameRoom(int chapterNumber) {
+GameSpec secondGameRoom(int chapterNumber, const Bytes *actionMap) {
 	enum : size_t { kDescriptor = 200, kResourceList, kBackground, kEntries, kHeroSprites, kHeroFrames, kOtherSprites,
-		kOtherFrames };
+		kOtherFrames, kActionMap };
 	const int width = 640, height = 480, movieHeight = 304;
 	GameSpec game;
 	game.row = fullSecondGameRow();
@@ -172,7 +172,11 @@ GameSpec secondGameRoom(int chapterNumber) {
 	descriptor.resourceList = (int16)kResourceList;
 	game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
 	// The second game's types 2 and 12: background and entries.
-	game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, 2 }, { (uint16)kEntries, 12 } }, false);
+	game.resources[kResourceList] = actionMap
+		? sceneResourceListBytes({ { (uint16)kBackground, 2 }, { (uint16)kEntries, 12 }, { (uint16)kActionMap, 7 } }, false)
+		: sceneResourceListBytes({ { (uint16)kBackground, 2 }, { (uint16)kEntries, 12 } }, false);
+	if (actionMap)
+		game.resources[kActionMap] = *actionMap;
 	game.resources[kBackground] = imageBytes(width, height, Bytes(768, 0), Bytes((size_t)width * height, 7), false, true);
 	game.resources[kEntries] = entryListBytes({ { 500, 250, 0, 4 } }, false);
 	const FrameSetSpec standing = sameInEveryDirection(0, 1);

@@ -106,9 +106,10 @@ int fullSecondGameRow();
 namespace Selection {
 enum { kScene = 3, kHeroColour = 98, kOtherColour = 99 };
 }
-GameSpec secondGameRoom(int chapter);
+// With an action map, the room's hit zones are its zones.
+GameSpec secondGameRoom(int chapter, const Bytes *actionMap = nullptr);
 // The room as the last chapter, the chapter selection.
-GameSpec selectionGame();
+GameSpec selectionGame(const Bytes *actionMap = nullptr);
 
 } // End of namespace SagaFixture
 

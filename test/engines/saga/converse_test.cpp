@@ -2,6 +2,7 @@
 #include "engines/saga/interface.h"
 #include "engines/saga/script.h"
 
+#include "test/engines/saga/font_writer.h"
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
 
@@ -17,7 +18,10 @@ class SagaConverseTest : public SagaEngineTest {
 protected:
 	// The room, whose scene script offers the replies (string, id) and keeps
 	// the one the player picks in variable 40.
-	Saga::SagaEngine *startConversation(const std::vector<std::pair<int16, byte>> &replies) {
+	// With strings given, they are the module's and every font is the small
+	// test font with a 2 x 5 bullet.
+	Saga::SagaEngine *startConversation(const std::vector<std::pair<int16, byte>> &replies,
+		const std::vector<std::string> &strings = {}) {
 		using namespace Op;
 		ScriptAssembler code;
 		code.label("none").enter(0).op(kReturnV).label("scene").enter(0).op(kDialogBegin);
@@ -26,6 +30,13 @@ protected:
 		code.op(kDialogEnd).var(kPutIntV, Saga::kAddressCommon, kChoice).op(kReturnV);
 		GameSpec game = roomGame(&code);
 		game.moduleStrings = { "zero", "one", "two", "three", "four", "five" };
+		if (!strings.empty()) {
+			game.moduleStrings = strings;
+			FontSpec font = smallFont();
+			font.glyphs[0xB7] = { { "##", "##", "##", "##", "##" }, 3 };
+			for (int i = 0; i < Saga::description(0).fontsCount; ++i)
+				game.resources[Saga::description(0).fontDescriptions[i]] = fontBytes(font, false);
+		}
 		return startGameIn(game, 1);
 	}
 	static int16 choice(Saga::SagaEngine *engine) {
@@ -38,13 +49,16 @@ protected:
 TEST_F(SagaConverseTest, TheKeyOfALinePicksTheReplyShownThere) {
 	struct Row {
 		int scroll;
+		bool wheel;
 		char key;
 		int16 expected;
 	};
-	// Five lines, four shown: the list scrolls by one line and stops at its end.
-	const Row rows[] = { { 0, '2', 20 }, { 0, '1', 10 }, { 1, '1', 20 }, { 2, '3', 40 } };
+	// Five lines, four shown: the list scrolls by one line, by the key or the
+	// wheel, and stops at its end.
+	const Row rows[] = { { 0, false, '2', 20 }, { 0, false, '1', 10 }, { 1, false, '1', 20 }, { 2, false, '3', 40 },
+		{ 1, true, '1', 20 }, { 3, true, '4', 50 } };
 	for (const Row &row : rows) {
-		SCOPED_TRACE(testing::Message() << "scrolled " << row.scroll << ", key " << row.key);
+		SCOPED_TRACE(testing::Message() << "scrolled " << row.scroll << (row.wheel ? " by the wheel" : "") << ", key " << row.key);
 		_rig.startOver();
 		Saga::SagaEngine *engine = startConversation({ { 1, 10 }, { 2, 20 }, { 3, 30 }, { 4, 40 }, { 5, 50 } });
 		ASSERT_NE(nullptr, engine);
@@ -53,8 +67,12 @@ TEST_F(SagaConverseTest, TheKeyOfALinePicksTheReplyShownThere) {
 				ASSERT_EQ(Saga::kPanelConverse, engine->_interface->getMode());
 				EXPECT_EQ(5, engine->_interface->replyCount());
 				EXPECT_EQ(1, engine->_interface->replyEnd()) << "five lines, four shown";
-				for (int i = 0; i < row.scroll; ++i)
-					_driver.key('d', 'd');
+				for (int i = 0; i < row.scroll; ++i) {
+					if (row.wheel)
+						sagaSystem().pushEvent(TestSystem::mouseEvent(Common::kEventWheelDown, 100, 160));
+					else
+						_driver.key('d', 'd');
+				}
 			}),
 			_driver.after(50, [&] { _driver.key(row.key, row.key); }),
 			_driver.after(50, [&] {
@@ -110,6 +128,46 @@ TEST_F(SagaConverseTest, RepliesBreakAtSpacesAndTheListHoldsSixtyFourLines) {
 				EXPECT_FALSE(panel.addReply("B", 9, 0, 0));
 			EXPECT_TRUE(panel.addReply("B", 9, 0, 0)) << "a 65th line";
 			EXPECT_EQ(64, panel.replyLineCount());
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// Four lines: "B", a reply of two lines, and "B" again. Pointing at the
+// second line of the long reply lights both of its lines.
+TEST_F(SagaConverseTest, TheLinesOfTheChosenReplyAreLitAndBulletsMarkEachReply) {
+	const std::string longReply = std::string(19, 'B') + " B";
+	Saga::SagaEngine *engine = startConversation({ { 1, 10 }, { 2, 20 }, { 1, 30 } }, { "zero", "B", longReply });
+	ASSERT_NE(nullptr, engine);
+	const int panelY = 148, textX = 52 + 9;
+	auto top = [&](int line) { return panelY + 6 + 10 * line; };
+	auto pixel = [](int x, int y) { return (int)sagaSystem().screenPixel(x, y); };
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelConverse, engine->_interface->getMode());
+			ASSERT_EQ(4, engine->_interface->replyLineCount());
+			_driver.moveMouse(100, top(2) + 5);
+		}),
+		_driver.afterFrames(2, [&] {
+			struct Line {
+				int text, bullet;
+			};
+			const Line lines[] = { { 147, 186 }, { 1, 186 }, { 1, 11 }, { 147, 186 } };
+			for (int i = 0; i < 4; ++i) {
+				SCOPED_TRACE(i);
+				EXPECT_EQ(lines[i].text, pixel(textX + 3, top(i)));
+				EXPECT_EQ(11, pixel(textX + 3, top(i) + 7)) << "the background";
+				EXPECT_EQ(lines[i].bullet, pixel(52 + 2, top(i))) << "a bullet on each reply's first line";
+				EXPECT_EQ(11, pixel(52, top(i))) << "the bullet column";
+			}
+			engine->_leftMouseButtonPressed = true;
+		}),
+		_driver.afterFrames(2, [&] {
+			EXPECT_EQ(10, pixel(textX + 3, top(1) + 7)) << "held down, the chosen reply darkens";
+			EXPECT_EQ(10, pixel(textX + 3, top(2) + 7));
+			EXPECT_EQ(11, pixel(textX + 3, top(0) + 7));
+			engine->_leftMouseButtonPressed = false;
 			_driver.quit();
 		}),
 	});

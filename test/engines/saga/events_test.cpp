@@ -1,8 +1,14 @@
 #include "engines/saga/events.h"
+#include "engines/saga/gfx.h"
+#include "engines/saga/render.h"
 
 #include "graphics/surface.h"
 
 #include <gtest/gtest.h>
+
+#include "test/engines/saga/image_writer.h"
+#include "test/engines/saga/room_game.h"
+#include "test/engines/saga/saga_fixture.h"
 
 namespace {
 
@@ -159,6 +165,57 @@ TEST_F(SagaEventListTest, FilledRectanglesStayOnTheSurface) {
 	for (int y = 0; y < 4; ++y)
 		for (int x = 0; x < 16; ++x)
 			EXPECT_EQ(y < 2 && x >= 14 ? 5 : 0, p[y * 16 + x]) << x << "," << y;
+}
+
+class SagaBackgroundEventTest : public SagaFixture::SagaEngineTest {};
+
+// A background smaller than the room is centred in it inside a black frame
+// two pixels wide; one that fills the room has none.
+TEST_F(SagaBackgroundEventTest, ASmallBackgroundGetsAFrame) {
+	using namespace SagaFixture;
+	struct Case {
+		int width, height;
+		bool framed;
+	};
+	const Case cases[] = { { 240, 100, true }, { 320, 100, true }, { 320, 137, false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+		_rig.startOver();
+		GameSpec game = roomGame();
+		Bytes palette(768, 0);
+		game.resources[Room::kBackground] =
+			imageBytes(c.width, c.height, palette, Bytes((size_t)(c.width * c.height), 7), false);
+		Saga::SagaEngine *engine = startGameIn(game, 1);
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		const int left = (320 - c.width) / 2, top = (137 - c.height) / 2;
+		const int right = left + c.width, bottom = top + c.height;
+		const GameDriver::Result r = _driver.play({
+			_driver.after(100, [&] {
+				const Saga::Surface &back = *engine->_render->getBackGroundSurface();
+				auto at = [&](int x, int y) { return (int)*(const byte *)back.getBasePtr(x, y); };
+				EXPECT_EQ(7, at(left, top + 1));
+				EXPECT_EQ(7, at(right - 1, bottom - 1));
+				if (c.framed) {
+					const int frameRows[] = { top - 2, top - 1, bottom, bottom + 1 };
+					for (int y : frameRows) {
+						if (y >= 0) {
+							EXPECT_EQ(15, at(left + 5, y)) << "row " << y;
+						}
+					}
+					if (left > 0) {
+						EXPECT_EQ(15, at(left - 2, top + 5));
+						EXPECT_EQ(15, at(left - 1, top + 5));
+						EXPECT_EQ(15, at(right, top + 5));
+						EXPECT_EQ(15, at(right + 1, top + 5));
+					}
+				} else {
+					EXPECT_NE(15, at(left + 5, bottom)) << "no frame under a full background";
+				}
+				_driver.quit();
+			}),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
 }
 
 } // End of anonymous namespace

@@ -1,15 +1,19 @@
 #include "engines/saga/actor.h"
+#include "engines/saga/events.h"
 #include "engines/saga/gfx.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/isomap.h"
 #include "engines/saga/render.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
+#include "graphics/cursorman.h"
 
+#include "test/engines/saga/font_writer.h"
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/sprite_writer.h"
+#include "test/engines/saga/strings_writer.h"
 
 using namespace SagaFixture;
 
@@ -77,6 +81,75 @@ TEST_F(SagaMainPanelTest, VerbKeysSelectTheVerbAndItsButtonShowsPressed) {
 	});
 }
 
+// While the room fades out, clicks go nowhere.
+TEST_F(SagaMainPanelTest, ClicksDuringAFadeOutAreIgnored) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	const Common::Point talkTo(52 + 20, kPanelY + 37 + 4);
+	play({
+		_driver.after(100, [&] {
+			ASSERT_EQ(verb(engine, Saga::kVerbWalkTo), engine->_script->_activeVerb);
+			panel.setFadeMode(Saga::kFadeOut);
+			panel.onMouse(talkTo, Saga::kMouseLeftClick);
+			EXPECT_EQ(verb(engine, Saga::kVerbWalkTo), engine->_script->_activeVerb);
+			panel.setFadeMode(Saga::kNoFade);
+			panel.onMouse(talkTo, Saga::kMouseLeftClick);
+			EXPECT_EQ(verb(engine, Saga::kVerbTalkTo), engine->_script->_activeVerb);
+		}),
+	});
+}
+
+// The panel comes back from the options with no verb under the mouse lit.
+TEST_F(SagaMainPanelTest, ComingBackToThePanelLeavesNoVerbLit) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	const Saga::PanelButton &lookAt = panel.mainPanel().buttons[1];
+	const Saga::PanelButton &open = panel.mainPanel().buttons[4];
+	play({
+		_driver.after(100, [&] {
+			panel.onMouse(Common::Point(52 + 20, kPanelY + 15 + 4), Saga::kMouseMoved);
+			ASSERT_EQ(&lookAt, panel.mainPanel().currentButton);
+			EXPECT_EQ(1, lookAt.state);
+			panel.setMode(Saga::kPanelOption);
+			panel.setMode(Saga::kPanelMain);
+			EXPECT_EQ(nullptr, panel.mainPanel().currentButton);
+			EXPECT_EQ(0, lookAt.state);
+			panel.onMouse(Common::Point(110 + 20, kPanelY + 4 + 4), Saga::kMouseMoved);
+			EXPECT_EQ(1, open.state);
+			EXPECT_EQ(0, lookAt.state) << "one verb lit at a time";
+		}),
+	});
+}
+
+// Scripts take the pointer with the interface and give it back with it.
+TEST_F(SagaMainPanelTest, LockingHidesThePointerAndUnlockingBringsThePanelBack) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	Graphics::CursorManager &cursor = Graphics::CursorManager::instance();
+	play({
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelMain, panel.getMode());
+			ASSERT_TRUE(cursor.isVisible());
+			panel.lock();
+			EXPECT_FALSE(cursor.isVisible());
+			EXPECT_EQ(Saga::kPanelNull, panel.getMode());
+			EXPECT_EQ(0, panel.reminderState());
+			panel.lock();
+			EXPECT_EQ(Saga::kPanelNull, panel.getMode()) << "a second lock keeps the mode to come back to";
+			panel.unlock();
+			EXPECT_TRUE(cursor.isVisible());
+			EXPECT_EQ(Saga::kPanelMain, panel.getMode());
+			EXPECT_EQ(1, panel.reminderState()) << "the save reminder is back with the panel";
+			engine->_gfx->showCursor(false);
+			panel.unlock();
+			EXPECT_TRUE(cursor.isVisible()) << "unlocking always shows the pointer";
+		}),
+	});
+}
+
 TEST_F(SagaMainPanelTest, TheInventoryShowsItsItemsAndPointingAtOneLooksAtIt) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
@@ -135,18 +208,25 @@ const size_t kWorldMap = 1686;
 // sfShowMap of the first game.
 const int kShowMap = 67;
 
-class SagaWorldMapTest : public SagaEngineTest {};
+class SagaWorldMapTest : public SagaEngineTest {
+protected:
+	// The room with a 16 x 16 map of colour 33 (red 200) and the cross-hair's
+	// sprites 82 and 83 of colours 120 and 121.
+	Saga::SagaEngine *startWithMap() {
+		GameSpec game = roomGame();
+		Bytes palette(768, 0);
+		palette[33 * 3] = 200;
+		game.resources[kWorldMap] = imageBytes(16, 16, palette, Bytes(256, 33), false);
+		std::vector<SpriteImageSpec> main(84, { 0, 0, 2, 2, Bytes(4, 1) });
+		main[82] = { 0, 0, 2, 2, Bytes(4, 120) };
+		main[83] = { 0, 0, 2, 2, Bytes(4, 121) };
+		game.resources[Saga::description(0).resourceNumbers->mainSprites] = spriteListBytes(main, false, false);
+		return startGameIn(game, 1);
+	}
+};
 
 TEST_F(SagaWorldMapTest, TheMapShowsItsPictureAndABlinkingCrossHairUntilAKey) {
-	GameSpec game = roomGame();
-	Bytes palette(768, 0);
-	palette[33 * 3] = 200;
-	game.resources[kWorldMap] = imageBytes(16, 16, palette, Bytes(256, 33), false);
-	std::vector<SpriteImageSpec> main(84, { 0, 0, 2, 2, Bytes(4, 1) });
-	main[82] = { 0, 0, 2, 2, Bytes(4, 120) };
-	main[83] = { 0, 0, 2, 2, Bytes(4, 121) };
-	game.resources[Saga::description(0).resourceNumbers->mainSprites] = spriteListBytes(main, false, false);
-	Saga::SagaEngine *engine = startGameIn(game, 1);
+	Saga::SagaEngine *engine = startWithMap();
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	std::vector<byte> marks;
 	const GameDriver::Result r = _driver.play({
@@ -174,6 +254,124 @@ TEST_F(SagaWorldMapTest, TheMapShowsItsPictureAndABlinkingCrossHairUntilAKey) {
 	ASSERT_EQ(2u, marks.size());
 	EXPECT_NE(marks[0], marks[1]) << "the cross-hair's two looks alternate";
 	EXPECT_TRUE((marks[0] == 120 || marks[0] == 121) && (marks[1] == 120 || marks[1] == 121));
+}
+
+// Outside the room the cross-hair is not drawn, but it blinks on unseen: a
+// frame away from the room and back shows the look it had two frames before.
+TEST_F(SagaWorldMapTest, TheCrossHairBlinksOnUnseenOutsideTheRoom) {
+	Saga::SagaEngine *engine = startWithMap();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			callScriptFunction(engine, kShowMap, {});
+			ASSERT_EQ(Saga::kPanelMap, panel.getMode());
+			Saga::Surface &back = engine->_gfx->getBackBuffer();
+			auto at = [&](int x, int y) { return (int)*(byte *)back.getBasePtr(x, y); };
+			engine->_isoMap->setMapPosition(50, 60);
+			panel.drawMapMarker();
+			const int before = at(50, 60);
+			*(byte *)back.getBasePtr(50, 150) = 0;
+			engine->_isoMap->setMapPosition(50, 150);
+			panel.drawMapMarker();
+			EXPECT_EQ(0, at(50, 150)) << "below the room nothing is drawn";
+			engine->_isoMap->setMapPosition(50, 60);
+			panel.drawMapMarker();
+			EXPECT_EQ(before, at(50, 60));
+			panel.drawMapMarker();
+			EXPECT_NE(before, at(50, 60)) << "and the next frame the other look";
+			_driver.key('a', 'a');
+		}),
+		_driver.after(100, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// The keys the game answers itself leave the map as well.
+TEST_F(SagaWorldMapTest, EscapeSpaceAndThePauseKeyLeaveTheMapToo) {
+	for (int key : { (int)Common::KEYCODE_ESCAPE, (int)Common::KEYCODE_SPACE, (int)'z' }) {
+		SCOPED_TRACE(key);
+		_rig.startOver();
+		Saga::SagaEngine *engine = startWithMap();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		const GameDriver::Result r = _driver.play({
+			_driver.after(100, [&] {
+				callScriptFunction(engine, kShowMap, {});
+				ASSERT_EQ(Saga::kPanelMap, engine->_interface->getMode());
+				_driver.key(key, (uint16)key);
+			}),
+			_driver.after(100, [&] {
+				EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+				EXPECT_FALSE(engine->_render->getFlags() & Saga::RF_RENDERPAUSE) << "the key only left the map";
+				_driver.quit();
+			}),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+}
+
+class SagaStatusLineTest : public SagaEngineTest {};
+
+// The second game's story choice, chapter 8, shows no status line.
+TEST_F(SagaStatusLineTest, TheSecondGamesLastChapterHasNoStatusLine) {
+	Saga::SagaEngine *engine = startSecondGame();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	const int statusY = 304, background = 250;
+	struct Case {
+		int chapter;
+		bool shown;
+	};
+	const Case cases[] = { { 7, true }, { 8, false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.chapter);
+		engine->_scene->setChapterNumber(c.chapter);
+		Saga::Surface &back = engine->_gfx->getBackBuffer();
+		*(byte *)back.getBasePtr(2, statusY + 1) = 0;
+		panel.showStatusText(c.shown ? "shown" : "hidden", -1);
+		// Chapter 7 takes its text; chapter 8 leaves the one before.
+		EXPECT_STREQ("shown", panel.statusText());
+		panel.drawStatusLine();
+		EXPECT_EQ(c.shown ? background : 0, *(const byte *)back.getBasePtr(2, statusY + 1));
+	}
+}
+
+class SagaSecondGameVerbsTest : public SagaEngineTest {};
+
+// The second game's verbs are main strings 2 to 9, drawn without a shadow
+// 12 pixels into their 114 x 30 buttons; Walk to's is at (106, 12).
+TEST_F(SagaSecondGameVerbsTest, LabelsAreMainStringsWithoutAShadow) {
+	GameSpec game;
+	game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
+	game.module = idleModuleSpec();
+	const Saga::SagaGameDescription &d = Saga::description(game.row);
+	for (int i = 0; i < d.fontsCount; ++i)
+		game.resources[d.fontDescriptions[i]] = fontBytes(smallFont(), false);
+	std::vector<std::string> strings(12, "A");
+	strings[2] = "B";  // verb 3, Walk to
+	game.resources[d.resourceNumbers->mainStrings] = stringsTableBytes(strings, false);
+	writeRelease(game.row, gameFiles(game));
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	panel.setMode(Saga::kPanelMain);
+	const int x = 106 + (114 - 10) / 2 + 1, y = 328 + 12 + 12;
+	auto at = [&](int px, int py) { return (int)*(const byte *)engine->_gfx->getBackBuffer().getBasePtr(px, py); };
+	struct Case {
+		int state;
+		int colour;
+	};
+	// Verb text 253, lit 252.
+	const Case cases[] = { { 0, 253 }, { 1, 252 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.state);
+		panel.setVerbHighlight(3, c.state);
+		panel.drawMainPanel();
+		EXPECT_EQ(c.colour, at(x, y)) << "the label's first ink pixel";
+		EXPECT_EQ(c.colour, at(x + 8, y + 4));
+		EXPECT_NE(15, at(x + 1, y + 1)) << "no shadow inside the B";
+		EXPECT_NE(15, at(x - 1, y + 5)) << "nor under it";
+	}
 }
 
 } // End of anonymous namespace

@@ -197,4 +197,52 @@ TEST_F(SagaResourceTest, APatchFileReplacesItsResource) {
 	EXPECT_EQ(Bytes({ 1 }), load(engine, Saga::kFileTypeResources, 1));
 }
 
+// The second game's "patch.re_" carries its own table: its last resource
+// lists pairs (resource of the game file, resource of the patch file).
+TEST_F(SagaResourceTest, APatchContextsTableReplacesResourcesOfItsSubject) {
+	int row = -1;
+	for (int r = 0; r < Saga::descriptionCount() && row < 0; ++r) {
+		const Saga::SagaGameDescription &d = Saga::description(r);
+		for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f)
+			if (f->fileType == (Saga::kFileTypePatch | Saga::kFileTypeResources))
+				row = r;
+	}
+	ASSERT_GE(row, 0);
+	auto le32 = [](Bytes &b, uint32 v) {
+		for (int i = 0; i < 4; ++i)
+			b.push_back((byte)(v >> (8 * i)));
+	};
+	struct Case {
+		uint32 subject, patch;
+		const char *death;
+	};
+	const Case cases[] = {
+		{ (uint32)kFirstFreeResource, 0, nullptr },
+		{ 100000, 0, "wrong resourceId 100000" },
+		{ (uint32)kFirstFreeResource, 7, "wrong resourceId 7" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.subject);
+		_rig.startOver();
+		GameSpec game;
+		game.row = row;
+		game.module = idleModuleSpec();
+		std::vector<GameFile> files = gameFiles(game);
+		Bytes table;
+		le32(table, c.subject);
+		le32(table, c.patch);
+		for (GameFile &f : files)
+			if (f.name == "patch.re_")
+				f.bytes = resourceFileBytes({ { 9, 9, 9 }, table }, false);
+		writeRelease(row, files);
+		if (c.death) {
+			EXPECT_DEATH(start(), c.death);
+			continue;
+		}
+		Saga::SagaEngine *engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		EXPECT_EQ(Bytes({ 9, 9, 9 }), load(engine, Saga::kFileTypeResources, kFirstFreeResource));
+	}
+}
+
 } // End of anonymous namespace

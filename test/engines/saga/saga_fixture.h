@@ -54,6 +54,16 @@ protected:
 		return result;
 	}
 
+	// The first English release of the second game, with a module that does
+	// nothing, started; null when it does not start.
+	Saga::SagaEngine *startSecondGame() {
+		GameSpec game;
+		game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
+		game.module = idleModuleSpec();
+		writeRelease(game.row, gameFiles(game));
+		return start();
+	}
+
 	// The game of the first row started in the scene, its quit ending go.
 	Saga::SagaEngine *startGameIn(const GameSpec &game, int scene) {
 		writeRelease(0, gameFiles(game));

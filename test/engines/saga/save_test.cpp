@@ -2,10 +2,13 @@
 #include "engines/saga/actor.h"
 #include "engines/saga/font.h"
 #include "engines/saga/interface.h"
+#include "engines/saga/music.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
+#include "sound/mixer.h"
 
+#include "test/engines/saga/font_writer.h"
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
@@ -46,14 +49,22 @@ protected:
 	void SetUp() override { sagaSystem().setSavefileManager(&_saves); }
 	void TearDown() override { sagaSystem().setSavefileManager(nullptr); }
 
-	Saga::SagaEngine *startInRoom(const std::function<void()> &configure = [] { Common::ConfigManager::instance().set("start_scene", 1); }) {
+	// With a font given, every font of the release is that one.
+	Saga::SagaEngine *startInRoom(const std::function<void()> &configure = [] { Common::ConfigManager::instance().set("start_scene", 1); },
+		int row = 0, const FontSpec *font = nullptr) {
 		GameSpec game = roomGame();
+		game.row = row;
+		if (font) {
+			const Saga::SagaGameDescription &d = Saga::description(row);
+			for (int i = 0; i < d.fontsCount; ++i)
+				game.resources[d.fontDescriptions[i]] = fontBytes(*font, false);
+		}
 		// The release starts in scene 32, which is the room too.
 		std::vector<uint16> scenes(33, (uint16)kDescriptor);
 		scenes[0] = 0;
 		scenes[2] = (uint16)kSecondDescriptor;
-		game.resources[sceneTableResource(0)] = sceneTableBytes(scenes, false);
-		writeRelease(0, gameFiles(game));
+		game.resources[sceneTableResource(row)] = sceneTableBytes(scenes, false);
+		writeRelease(row, gameFiles(game));
 		configure();
 		Saga::SagaEngine *engine = start();
 		if (engine)
@@ -419,7 +430,7 @@ TEST_F(SagaSaveTest, TheBootSceneHandsTheProtagonistTheFirstObject) {
 }
 
 // The option panel of the first game, at (8, 8).
-const int kPanelX = 8, kPanelY = 8;
+constexpr int kPanelX = 8, kPanelY = 8;
 const Common::Point kSaveButton(kPanelX + 241 + 20, kPanelY + 98 + 8);
 const Common::Point kContinueButton(kPanelX + 13 + 60, kPanelY + 98 + 8);
 // The corner pixel of the Save button's bevelled box.
@@ -446,7 +457,383 @@ protected:
 		for (char c : keys)
 			_driver.key((byte)c, (byte)c);
 	}
+	// Saves named "save N" in slots 0 to count - 1.
+	void fillSlots(int count) {
+		SaveSpec spec;
+		for (int slot = 0; slot < count; ++slot) {
+			spec.name = "save " + std::to_string(slot);
+			char file[16];
+			snprintf(file, sizeof(file), "ruz.s%02d", slot);
+			_saves.files[file] = saveBytes(spec);
+		}
+	}
+	// The room with saves in slots 0 to saves - 1; the body runs with the
+	// option dialog open.
+	void playInOptions(int saves, const std::function<void(Saga::SagaEngine *, Saga::Interface &)> &body) {
+		fillSlots(saves);
+		Saga::SagaEngine *engine = startInRoom();
+		ASSERT_NE(nullptr, engine);
+		playAtStart([&] {
+			engine->_interface->setMode(Saga::kPanelOption);
+			body(engine, *engine->_interface);
+		});
+	}
+	// The list's first visible line, found by clicking it.
+	int listTop(Saga::SagaEngine *engine) {
+		Saga::Interface &panel = *engine->_interface;
+		panel.onMouse(listLine(engine, 0), Saga::kMouseLeftClick);
+		return panel.optionSaveFileTitleNumber();
+	}
+	// The slider's box as drawn: the rows of its top and bottom corners in
+	// the slider column, or (-1, -1) when no box is there.
+	static std::pair<int, int> sliderRows(Saga::SagaEngine *engine) {
+		engine->_interface->drawOptionPanel();
+		const Saga::Surface &screen = engine->_gfx->getBackBuffer();
+		int first = -1, last = -1;
+		for (int y = kSliderTop; y < kSliderTop + kSliderHeight; ++y) {
+			if (*(const byte *)screen.getBasePtr(kSliderLeft, y) == 139) {
+				if (first < 0)
+					first = y;
+				last = y;
+			}
+		}
+		return { first, last };
+	}
+	static byte backPixel(Saga::SagaEngine *engine, int x, int y) {
+		return *(const byte *)engine->_gfx->getBackBuffer().getBasePtr(x, y);
+	}
+	// The slider column on the screen.
+	static constexpr int kSliderLeft = kPanelX + 284, kSliderTop = kPanelY + 19, kSliderHeight = 75;
 };
+
+TEST_F(SagaOptionPanelTest, TheSliderSizesItselfToTheList) {
+	struct Case {
+		int saves;
+		int sliderHeight;
+	};
+	// 8 lines show; 3 saves and the new-save line fill the column, 20 saves
+	// and the new-save line give 8 * 75 / 21, a full list of 96 the least 7.
+	const Case cases[] = { { 3, 75 }, { 7, 75 }, { 20, 28 }, { 95, 7 }, { 96, 7 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.saves);
+		_rig.startOver();
+		sagaSystem().setSavefileManager(&_saves);
+		_saves.files.clear();
+		fillSlots(c.saves);
+		Saga::SagaEngine *engine = startInRoom();
+		ASSERT_NE(nullptr, engine);
+		engine->_interface->setMode(Saga::kPanelOption);
+		const std::pair<int, int> rows = sliderRows(engine);
+		EXPECT_EQ(kSliderTop, rows.first);
+		EXPECT_EQ(kSliderTop + c.sliderHeight - 1, rows.second);
+		if (c.sliderHeight < kSliderHeight) {
+			EXPECT_EQ(11, backPixel(engine, kSliderLeft + 1, rows.second + 2)) << "the column below the slider";
+		}
+	}
+}
+
+TEST_F(SagaOptionPanelTest, TheListScrollsByPagesByDraggingTheSliderAndByTheWheel) {
+	// 20 saves and the new-save line: the top runs from 0 to 13, the slider is
+	// 28 high and travels 47 pixels.
+	fillSlots(20);
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	const int x = kSliderLeft + 6;
+	const Common::Point release(kPanelX + 10, kPanelY + 10);
+	playAtStart([&] {
+		panel.setMode(Saga::kPanelOption);
+		EXPECT_EQ(0, listTop(engine));
+
+		// Below the slider a page down, twice, the second stopping at the end.
+		panel.onMouse(Common::Point(x, kSliderTop + 60), Saga::kMouseLeftClick);
+		EXPECT_EQ(std::make_pair(kSliderTop + 8 * 47 / 13, kSliderTop + 8 * 47 / 13 + 27), sliderRows(engine));
+		EXPECT_EQ(8, listTop(engine));
+		panel.onMouse(Common::Point(x, kSliderTop + 70), Saga::kMouseLeftClick);
+		EXPECT_EQ(13, listTop(engine));
+		EXPECT_EQ(std::make_pair(kSliderTop + 47, kSliderTop + 74), sliderRows(engine));
+		EXPECT_EQ(11, backPixel(engine, kSliderLeft + 1, kSliderTop + 20)) << "the column above the slider";
+		// Above it a page up.
+		panel.onMouse(Common::Point(x, kSliderTop + 10), Saga::kMouseLeftClick);
+		EXPECT_EQ(5, listTop(engine));
+
+		// A drag keeps the grip where the mouse took the slider.
+		const int sliderTop = kSliderTop + 5 * 47 / 13;
+		panel.onMouse(Common::Point(x, sliderTop + 5), Saga::kMouseLeftClick);
+		engine->_leftMouseButtonPressed = true;
+		panel.onMouse(Common::Point(x, kSliderTop + 5 + 40), Saga::kMouseMoved);
+		EXPECT_EQ(std::make_pair(kSliderTop + 13 * 40 / 47 * 47 / 13, kSliderTop + 13 * 40 / 47 * 47 / 13 + 27),
+			sliderRows(engine));
+		EXPECT_EQ(148, backPixel(engine, kSliderLeft + 5, kSliderTop + 13 * 40 / 47 * 47 / 13 + 10))
+			<< "a dragged slider is filled lighter";
+		panel.onMouse(Common::Point(x, kSliderTop + 5 + 200), Saga::kMouseMoved);
+		EXPECT_EQ(std::make_pair(kSliderTop + 47, kSliderTop + 74), sliderRows(engine)) << "held at the end";
+		panel.onMouse(Common::Point(x, 0), Saga::kMouseMoved);
+		engine->_leftMouseButtonPressed = false;
+		panel.onMouse(release, Saga::kMouseMoved);
+		EXPECT_EQ(0, listTop(engine));
+		EXPECT_EQ(std::make_pair(kSliderTop, kSliderTop + 27), sliderRows(engine));
+		EXPECT_EQ(150, backPixel(engine, kSliderLeft + 5, kSliderTop + 10)) << "let go, the slider is up";
+
+		// The wheel, one line a turn, through the program's own events.
+		sagaSystem().pushEvent(TestSystem::mouseEvent(Common::kEventWheelUp, x, kSliderTop));
+		for (int i = 0; i < 3; ++i)
+			sagaSystem().pushEvent(TestSystem::mouseEvent(Common::kEventWheelDown, x, kSliderTop));
+		engine->processInput();
+		EXPECT_EQ(3, listTop(engine)) << "the turn up at the top does nothing";
+		for (int i = 0; i < 12; ++i)
+			panel.onMouse(release, Saga::kMouseWheelDown);
+		EXPECT_EQ(13, listTop(engine));
+		panel.onMouse(release, Saga::kMouseWheelUp);
+		EXPECT_EQ(12, listTop(engine));
+	});
+}
+
+TEST_F(SagaOptionPanelTest, SavingUnderAnExistingNameFromTheNewSaveLineOverwritesThatSave) {
+	playInOptions(3, [&](Saga::SagaEngine *engine, Saga::Interface &panel) {
+		ASSERT_EQ(0, panel.optionSaveFileTitleNumber());
+		EXPECT_TRUE(panel.onKey('s'));
+		ASSERT_EQ(Saga::kPanelSave, panel.getMode());
+		for (char c : std::string("save 1"))
+			panel.onKey(c);
+		panel.onKey(Common::KEYCODE_RETURN);
+		EXPECT_EQ(Saga::kPanelOption, panel.getMode());
+		EXPECT_EQ(3u, _saves.files.size()) << "no new slot";
+		EXPECT_EQ(3u, engine->saveFilesCount());
+		// Newest first: "save 2", "save 1", "save 0" after the new-save line.
+		EXPECT_EQ(2, panel.optionSaveFileTitleNumber()) << "the overwritten save is selected";
+		EXPECT_STREQ("save 1", engine->getSaveFileName(2)->name);
+
+		// With that line selected, Save offers its name and writes into its slot.
+		_saves.files.erase("ruz.s01");
+		EXPECT_TRUE(panel.onKey('s'));
+		EXPECT_STREQ("save 1", panel.saveNameText());
+		panel.onKey(Common::KEYCODE_BACKSPACE);
+		panel.onKey('9');
+		panel.onKey(Common::KEYCODE_RETURN);
+		ASSERT_EQ(1u, _saves.files.count("ruz.s01"));
+		EXPECT_EQ("save 9", std::string((const char *)&_saves.files["ruz.s01"][12]));
+	});
+}
+
+// The dialogs' boxes, bevel by bevel, up and pressed, and the name field's.
+TEST_F(SagaOptionPanelTest, TheDialogsDrawBevelledBoxes) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	struct Pixel {
+		int x, y;
+		int colour;
+	};
+	playAtStart([&] {
+		panel.setMode(Saga::kPanelOption);
+		panel.setMode(Saga::kPanelQuit);
+		// Press Quit and keep the button held: it shows pressed, Cancel up.
+		panel.onMouse(Common::Point(64 + 11 + 5, 54 + 17 + 5), Saga::kMouseLeftClick);
+		panel.drawOptionPanel();
+		// The quit dialog at (64, 54), 192 x 38.
+		const Pixel quit[] = {
+			{ 64, 54, 139 }, { 255, 54, 139 }, { 64, 91, 139 }, { 255, 91, 139 },  // corners
+			{ 100, 54, 15 }, { 100, 91, 15 }, { 64, 70, 15 }, { 255, 70, 15 },     // frame
+			{ 65, 70, 138 }, { 100, 90, 138 }, { 254, 70, 148 }, { 100, 55, 148 }, // outer bevel
+			{ 66, 56, 150 }, { 253, 89, 149 }, // the top left inner corner; the light column covers the other
+			{ 66, 80, 151 }, { 100, 89, 151 }, { 253, 80, 149 }, { 100, 56, 149 }, // inner bevel
+			{ 67, 57, 150 }, { 252, 88, 150 },                                     // inside
+			// Quit at (75, 71), pressed: its outer and inner bevels swap.
+			{ 75, 71, 139 }, { 76, 79, 148 }, { 133, 79, 138 }, { 77, 79, 149 }, { 132, 79, 151 },
+			// Cancel at (185, 71), up.
+			{ 185, 71, 139 }, { 186, 79, 138 }, { 243, 79, 148 }, { 187, 79, 151 }, { 242, 79, 149 },
+		};
+		for (const Pixel &p : quit)
+			EXPECT_EQ(p.colour, backPixel(engine, p.x, p.y)) << "quit dialog at " << p.x << ", " << p.y;
+		engine->_leftMouseButtonPressed = false;
+		panel.onMouse(Common::Point(0, 0), Saga::kMouseMoved);
+		EXPECT_EQ(Saga::kPanelQuit, panel.getMode()) << "let go off the button, nothing happens";
+
+		panel.setMode(Saga::kPanelOption);
+		panel.onKey('s');
+		ASSERT_EQ(Saga::kPanelSave, panel.getMode());
+		// The save dialog's field at (100, 61), 119 x 17, focused and empty:
+		// the cursor cell after the text is filled.
+		panel.drawOptionPanel();
+		const Pixel focused[] = {
+			{ 100, 61, 150 }, { 218, 77, 150 }, { 150, 61, 150 }, { 101, 70, 148 }, { 217, 70, 138 },
+			{ 102, 70, 149 }, { 216, 70, 151 }, { 200, 70, 147 }, { 104, 66, 2 },
+		};
+		for (const Pixel &p : focused)
+			EXPECT_EQ(p.colour, backPixel(engine, p.x, p.y)) << "focused field at " << p.x << ", " << p.y;
+		panel.onKey(Common::KEYCODE_ESCAPE);
+		panel.drawOptionPanel();
+		EXPECT_EQ(12, backPixel(engine, 200, 70)) << "without the focus";
+		EXPECT_EQ(12, backPixel(engine, 104, 66)) << "and without the cursor";
+	});
+}
+
+// The speech releases put the subtitles switch where the others have the
+// reading speed.
+TEST_F(SagaOptionPanelTest, TheSpeechReleasesSwitchSubtitlesWhereOthersSetTheReadingSpeed) {
+	int speechRow = -1;
+	for (int row = 0; row < Saga::descriptionCount() && speechRow < 0; ++row) {
+		const Saga::SagaGameDescription &d = Saga::description(row);
+		if (d.gameType == Saga::kGameTypeFirst && (d.features & Saga::kGameFeatureSpeechForTexts) &&
+			d.desc.platform == Common::kPlatformPC)
+			speechRow = row;
+	}
+	ASSERT_GE(speechRow, 0);
+	ASSERT_FALSE(Saga::description(0).features & Saga::kGameFeatureSpeechForTexts);
+	for (int row : { 0, speechRow }) {
+		SCOPED_TRACE(row);
+		_rig.startOver();
+		sagaSystem().setSavefileManager(&_saves);
+		Saga::SagaEngine *engine = startInRoom([] { Common::ConfigManager::instance().set("start_scene", 1); }, row);
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		Saga::Interface &panel = *engine->_interface;
+		const bool speech = row == speechRow;
+		playAtStart([&] {
+			panel.setMode(Saga::kPanelOption);
+			engine->_readingSpeed = 1;
+			engine->_subtitlesEnabled = false;
+			panel.onKey('r');
+			EXPECT_EQ(speech ? 1 : 2, engine->_readingSpeed);
+			EXPECT_EQ(speech, engine->_subtitlesEnabled);
+			if (speech) {
+				EXPECT_TRUE(Common::ConfigManager::instance().getBool("subtitles"));
+				panel.onKey('r');
+				EXPECT_FALSE(engine->_subtitlesEnabled);
+				EXPECT_FALSE(Common::ConfigManager::instance().getBool("subtitles"));
+			}
+		});
+	}
+}
+
+// The save dialog at (74, 44): Save at (85, 81), Cancel at (175, 81), the
+// name field at (100, 61).
+TEST_F(SagaOptionPanelTest, ClicksInTheSaveDialogMoveTheFocusAndSaveOnlyANamedGame) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	const Common::Point save(85 + 30, 81 + 8), cancel(175 + 30, 81 + 8), field(150, 70), bare(80, 50);
+	// A click; the button is let go where the mouse ends.
+	auto click = [&](const Common::Point &down, const Common::Point &up) {
+		panel.onMouse(down, Saga::kMouseLeftClick);
+		engine->_leftMouseButtonPressed = true;
+		panel.onMouse(up, Saga::kMouseMoved);
+		engine->_leftMouseButtonPressed = false;
+		panel.onMouse(up, Saga::kMouseMoved);
+	};
+	playAtStart([&] {
+		panel.setMode(Saga::kPanelOption);
+		panel.onKey('s');
+		ASSERT_EQ(Saga::kPanelSave, panel.getMode());
+		click(save, save);
+		EXPECT_EQ(Saga::kPanelSave, panel.getMode()) << "no name, no Save button";
+		EXPECT_TRUE(_saves.files.empty());
+
+		click(bare, bare);
+		panel.onKey('a');
+		EXPECT_STREQ("", panel.saveNameText()) << "a click beside the buttons takes the focus away";
+		click(field, field);
+		panel.onKey('a');
+		EXPECT_STREQ("a", panel.saveNameText()) << "a click on the field gives it back";
+		click(cancel, bare);
+		EXPECT_EQ(Saga::kPanelSave, panel.getMode()) << "let go off Cancel, nothing happens";
+		panel.onKey('b');
+		EXPECT_STREQ("ab", panel.saveNameText()) << "a click on a button leaves the focus";
+
+		click(save, save);
+		EXPECT_EQ(Saga::kPanelOption, panel.getMode());
+		ASSERT_EQ(1u, _saves.files.count("ruz.s00"));
+		EXPECT_EQ("ab", std::string((const char *)&_saves.files["ruz.s00"][12]));
+	});
+}
+
+// The list at (174, 28), 112 wide: a row a line, the selected one inverted.
+TEST_F(SagaOptionPanelTest, TheListDrawsARowALineAndInvertsTheSelectedOne) {
+	playInOptions(3, [&](Saga::SagaEngine *engine, Saga::Interface &panel) {
+		panel.onMouse(listLine(engine, 1), Saga::kMouseLeftClick);
+		ASSERT_EQ(1, panel.optionSaveFileTitleNumber());
+		panel.drawOptionPanel();
+		const int height = engine->_font->glyphHeight(engine->_font->fontIdFor(Saga::kKnownFontSmall));
+		const int right = kPanelX + 166 + 112 - 1;
+		for (int line = 0; line < 5; ++line) {
+			SCOPED_TRACE(line);
+			const int top = kPanelY + 20 + 1 + line * (height + 1);
+			if (line < 4) {
+				const int fill = line == 1 ? 1 : 12;
+				EXPECT_EQ(fill, backPixel(engine, right, top));
+				EXPECT_EQ(fill, backPixel(engine, right, top + height - 1));
+				EXPECT_NE(fill, backPixel(engine, right, top + height)) << "a line between rows";
+			} else {
+				EXPECT_NE(12, backPixel(engine, right, top)) << "four lines, four rows";
+			}
+		}
+	});
+}
+
+// Saves removed from the disk between two visits leave the selection on a
+// line that is still there.
+TEST_F(SagaOptionPanelTest, SavesGoneSinceTheLastVisitPullTheSelectionBack) {
+	playInOptions(3, [&](Saga::SagaEngine *engine, Saga::Interface &panel) {
+		const Common::Point oldest = listLine(engine, 3);
+		panel.onMouse(oldest, Saga::kMouseLeftClick);
+		ASSERT_EQ(3, panel.optionSaveFileTitleNumber());
+		panel.setMode(Saga::kPanelMain);
+		_saves.files.erase("ruz.s00");
+		_saves.files.erase("ruz.s01");
+		panel.setMode(Saga::kPanelOption);
+		EXPECT_EQ(1, panel.optionSaveFileTitleNumber()) << "the one save left";
+		EXPECT_TRUE(panel.onKey('l'));
+		EXPECT_EQ(Saga::kPanelMain, panel.getMode()) << "and it loads";
+	});
+}
+
+// A label is centred in its button, lit while the button is the hot one. The
+// test font has no letters: "Save" shows as four '?', measured as nothing,
+// so the first one starts at the button's middle.
+TEST_F(SagaOptionPanelTest, AButtonsLabelIsCentredAndLitWhileTheButtonIsHot) {
+	const FontSpec font = smallFont();
+	Saga::SagaEngine *engine = startInRoom([] { Common::ConfigManager::instance().set("start_scene", 1); }, 0, &font);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	const int x = kPanelX + 241 + 57 / 2, y = kPanelY + 98 + 17 / 2 - 5 / 2;
+	playAtStart([&] {
+		panel.setMode(Saga::kPanelOption);
+		panel.drawOptionPanel();
+		EXPECT_EQ(147, backPixel(engine, x, y)) << "verb text";
+		EXPECT_EQ(15, backPixel(engine, x - 1, y + 3)) << "its shadow";
+		engine->_leftMouseButtonPressed = true;
+		panel.onMouse(kSaveButton, Saga::kMouseMoved);
+		panel.drawOptionPanel();
+		engine->_leftMouseButtonPressed = false;
+		EXPECT_EQ(96, backPixel(engine, x, y)) << "lit under the mouse";
+	});
+}
+
+TEST_F(SagaOptionPanelTest, MaxPlaysAtFullVolumeAndTheLabelsFollowTheSettings) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	Audio::Mixer *mixer = sagaSystem().getMixer();
+	playAtStart([&] {
+		panel.setMode(Saga::kPanelOption);
+		engine->_musicVolume = 8;
+		engine->_soundVolume = 8;
+		panel.onKey('m');
+		panel.onKey('n');
+		EXPECT_EQ(9 * 25, engine->_music->getVolume());
+		EXPECT_EQ(9 * 25, mixer->getVolumeForSoundType(Audio::SFX));
+		EXPECT_EQ(9 * 25, Common::ConfigManager::instance().getInt("sfx_volume"));
+		panel.onKey('m');
+		panel.onKey('n');
+		EXPECT_EQ(255, engine->_music->getVolume()) << "Max is the player's full volume";
+		EXPECT_EQ(255, mixer->getVolumeForSoundType(Audio::SFX));
+		EXPECT_EQ(255, mixer->getVolumeForSoundType(Audio::Speech));
+		EXPECT_EQ(250, Common::ConfigManager::instance().getInt("sfx_volume"));
+		EXPECT_EQ(250, Common::ConfigManager::instance().getInt("music_volume"));
+		panel.onKey('n');
+		EXPECT_EQ(0, mixer->getVolumeForSoundType(Audio::SFX)) << "Max goes round to Off";
+	});
+}
 
 // The player saves from the panel, plays on, and loads the save back.
 TEST_F(SagaOptionPanelTest, ThePanelSavesTheGameInTheFreeSlotAndLoadsItBack) {
@@ -638,11 +1025,7 @@ TEST_F(SagaSaveTest, TheSecondGamesOptionPanelListsItsSavesAndSavesANewOne) {
 	spec.objects.clear();
 	spec.name = "first";
 	_saves.files["ruz.s00"] = saveBytes(spec);
-	GameSpec game;
-	game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
-	game.module = idleModuleSpec();
-	writeRelease(game.row, gameFiles(game));
-	Saga::SagaEngine *engine = start();
+	Saga::SagaEngine *engine = startSecondGame();
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	Saga::Interface &panel = *engine->_interface;
 	panel.setMode(Saga::kPanelOption);

@@ -42,7 +42,9 @@ enum {
 enum MouseFlags {
 	kMouseMoved = 1,
 	kMouseLeftClick = 2,
-	kMouseRightClick = 4
+	kMouseRightClick = 4,
+	kMouseWheelUp = 8,
+	kMouseWheelDown = 16
 };
 
 enum ButtonTypes {
@@ -150,6 +152,7 @@ public:
 	void unlock();
 	bool isLocked() const { return !_unlocked; }
 	void setFadeMode(int fadeMode) { _fadeMode = fadeMode; }
+	int fadeMode() const { return _fadeMode; }
 	// One key press; true when the interface took it.
 	bool onKey(int ascii);
 	// The option, save, quit and load dialogs, drawn over the room.

@@ -96,6 +96,8 @@ const int kSubstituteTitleBottom = 27;
 const int kSubstituteMessageLeft = 24;
 const int kSubstituteMessageRightMargin = 11;
 const int kSubstituteMessageHeight = 33;
+// The hint under a substitute picture stands out from the usual status colour.
+const int kSubstituteStatusColour = 96;
 
 // The picture decoder, telling how many colours the picture brought.
 class SubstitutePicture : public Graphics::PBMDecoder {
@@ -326,7 +328,7 @@ void Scene::showSceneSubstitute(const char *image, const char *title, const char
 	_vm->_font->drawTextInRect(fontId, backBuffer, message,
 		Common::Rect(kSubstituteMessageLeft, height - kSubstituteMessageHeight, width - kSubstituteMessageRightMargin, height),
 		color, effectColor, kFontOutline);
-	_vm->_interface->showStatusText("Click or Press Return to continue. Press Q to quit.", -1);
+	_vm->_interface->showStatusText("Click or Press Return to continue. Press Q to quit.", kSubstituteStatusColour);
 }
 
 void Scene::start() {

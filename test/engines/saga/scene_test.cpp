@@ -447,6 +447,14 @@ TEST_F(SagaSceneTest, ADemoShowsAPictureForASceneItLacks) {
 	EXPECT_GT(message, 10) << "the message above the interface";
 	EXPECT_EQ(Saga::kPanelSceneSubstitute, _engine->_interface->getMode());
 	EXPECT_STREQ("Click or Press Return to continue. Press Q to quit.", _engine->_interface->statusText());
+	int hint = 0, usual = 0;
+	for (int y = 137; y < 148; ++y)
+		for (int x = 0; x < 320; ++x) {
+			hint += sagaSystem().screenPixel(x, y) == 96;
+			usual += sagaSystem().screenPixel(x, y) == 186;
+		}
+	EXPECT_GT(hint, 10) << "the hint is drawn in colour 96";
+	EXPECT_EQ(0, usual) << "not in the usual status colour";
 	// Return goes back to the game with its palette, and Q quits.
 	EXPECT_TRUE(_engine->_interface->onKey(Common::KEYCODE_RETURN));
 	EXPECT_FALSE(_engine->_render->getFlags() & Saga::RF_DEMO_SUBST);

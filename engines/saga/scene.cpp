@@ -482,6 +482,10 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 
 	const bool fade = loadSceneParams.transitionType == kTransitionFade;
 	if (fade) {
+		// The panel goes dark with the old scene; the chain lifts this
+		// once the screen is black.
+		if (_vm->_interface)
+			_vm->_interface->setFadeMode(kFadeOut);
 		if (_vm->_gfx)
 			_vm->_gfx->getCurrentPal(_fadePalette);
 		Event toBlack = makeEvent(kEvTImmediate, kPalEvent, kEventPalToBlack);

@@ -277,6 +277,7 @@ TEST_F(SagaSceneTest, AFadedChangeQueuesItsEventsInOrder) {
 	startGame(sceneGame({}, descriptor));
 	ASSERT_NE(nullptr, _engine);
 	scene().changeScene(1, 3, Saga::kTransitionFade);
+	EXPECT_EQ(Saga::kFadeOut, _engine->_interface->fadeMode()) << "the panel fades out with the scene";
 
 	// The list's heads, and the chain of the fade: code and op each.
 	struct Expected {

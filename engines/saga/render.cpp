@@ -95,9 +95,9 @@ void Render::drawScene() {
 
 	if ((_flags & RF_MAP) && _vm->_interface)
 		_vm->_interface->drawMapMarker();
-	_vm->_scene->drawTextList();
 	if (_vm->_interface && _vm->_interface->isDialogMode())
 		_vm->_interface->drawOptionPanel();
+	_vm->_scene->drawTextList();
 	if (_vm->_interface && _vm->_interface->getMode() == kPanelConverse)
 		_vm->_interface->drawConversePanel();
 	if (_vm->_interface && _vm->_interface->getMode() == kPanelMain && !(_flags & (RF_PLACARD | RF_MAP))) {

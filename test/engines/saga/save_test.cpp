@@ -448,6 +448,46 @@ protected:
 	}
 };
 
+// A scene's texts, a speech among them, stay readable over the panel.
+TEST_F(SagaOptionPanelTest, TheScenesTextsAreDrawnOverThePanel) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	// Over the save button, which the panel fills in every frame.
+	const Common::Rect area(kSaveButtonCorner.x, kSaveButtonCorner.y, kSaveButtonCorner.x + 30, kSaveButtonCorner.y + 10);
+	std::vector<byte> panel;
+	auto areaPixels = [&] {
+		std::vector<byte> pixels;
+		for (int y = area.top; y < area.bottom; ++y)
+			for (int x = area.left; x < area.right; ++x)
+				pixels.push_back(sagaSystem().screenPixel(x, y));
+		return pixels;
+	};
+	Saga::TextListEntry text;
+	text.display = true;
+	text.point = Common::Point(area.left + 2, area.top + 1);
+	text.knownColor = Saga::kKnownColorBrightWhite;
+	text.effectKnownColor = Saga::kKnownColorBlack;
+	text.font = Saga::kKnownFontSmall;
+	text.text = "Hello there";
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] { _driver.key(Common::KEYCODE_F5); }),
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelOption, engine->_interface->getMode());
+			panel = areaPixels();
+			engine->_scene->addTextEntry(text);
+		}),
+		_driver.after(100, [&] {
+			const std::vector<byte> shown = areaPixels();
+			int changed = 0;
+			for (size_t i = 0; i < shown.size(); ++i)
+				changed += shown[i] != panel[i];
+			EXPECT_GT(changed, 10) << "the text lies over the panel";
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 // The player saves from the panel, plays on, and loads the save back.
 TEST_F(SagaOptionPanelTest, ThePanelSavesTheGameInTheFreeSlotAndLoadsItBack) {
 	fillSlotsBelowSeven();

@@ -3,6 +3,7 @@
 #include "engines/saga/font.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/objectmap.h"
+#include "engines/saga/render.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 
@@ -255,6 +256,16 @@ TEST_F(SagaSaveTest, EveryVersionOfTheFormatLoads) {
 			spec.objects[38].scene = 2;
 			spec.common = Bytes(64, 0);
 			spec.common[kVariable] = (byte)row.version;
+			// An actor off the scene: its fall and pursuit bytes where the version has them.
+			spec.actors[1].fall[0] = 5;
+			spec.actors[1].fall[1] = -6;
+			spec.actors[1].fall[2] = 7;
+			spec.actors[1].pursuer[0] = 8;
+			spec.actors[1].pursuer[1] = 9;
+			spec.actors[1].pursuer[2] = 10;
+			Saga::ActorEntry *other = engine->_actor->actorAt(1);
+			other->_fallSpeed = other->_fallGravity = other->_fallHeight = 99;
+			other->_pursuerBaseFrame = other->_pursuerStepCycle = other->_pursuerMoveType = 99;
 			_saves.files["ruz.s01"] = saveBytes(spec);
 			testing::internal::CaptureStderr();
 			const bool loaded = engine->load("ruz.s01");
@@ -269,6 +280,13 @@ TEST_F(SagaSaveTest, EveryVersionOfTheFormatLoads) {
 			EXPECT_EQ(2, engine->_interface->itemCount());
 			EXPECT_EQ((int16)row.version, variable(engine));
 			EXPECT_EQ(0, variable(engine) >> 8) << "variables past the saved ones are cleared";
+			const bool fall = row.version >= 2, pursuit = row.version >= 3;
+			EXPECT_EQ(fall ? 5 : 0, other->_fallSpeed);
+			EXPECT_EQ(fall ? -6 : 0, other->_fallGravity);
+			EXPECT_EQ(fall ? 7 : 0, other->_fallHeight);
+			EXPECT_EQ(pursuit ? 8 : 0, other->_pursuerBaseFrame);
+			EXPECT_EQ(pursuit ? 9 : 0, other->_pursuerStepCycle);
+			EXPECT_EQ(pursuit ? 10 : 0, other->_pursuerMoveType);
 		}
 	});
 }
@@ -385,6 +403,35 @@ TEST_F(SagaSaveTest, TheListShowsTheSavesFromTheHighestSlotAndSkipsDamagedFiles)
 		EXPECT_EQ(3u, line);
 		EXPECT_FALSE(engine->locateSaveFile("slot", line));
 		EXPECT_EQ(2u, engine->getNewSaveSlotNumber()) << "the lowest slot no save uses";
+	});
+}
+
+// A save whose scene is not its outset scene loads the outset one first and
+// shows it, without the actors, before the scene itself.
+TEST_F(SagaSaveTest, ASaveInAnInsetSceneShowsItsOutsetSceneFirst) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	SaveSpec spec;
+	spec.outsetScene = 1;
+	spec.currentScene = 2;
+	spec.actors[0].place[0] = 4 * 40;
+	spec.actors[0].place[1] = 4 * 100;
+	spec.actors[0].scene = 2;
+	_saves.files["ruz.s03"] = saveBytes(spec);
+	playAtStart([&] {
+		int before = 0;
+		for (int y = 0; y < Room::kSceneHeight; ++y)
+			for (int x = 0; x < Room::kWidth; ++x)
+				before += sagaSystem().screenPixel(x, y) == Room::kSpriteColor;
+		ASSERT_GT(before, 0) << "the protagonist shows before the load";
+		ASSERT_TRUE(engine->load("ruz.s03"));
+		EXPECT_EQ(2, engine->_scene->currentSceneNumber());
+		int sprite = 0;
+		for (int y = 0; y < Room::kSceneHeight; ++y)
+			for (int x = 0; x < Room::kWidth; ++x)
+				sprite += sagaSystem().screenPixel(x, y) == Room::kSpriteColor;
+		EXPECT_EQ(0, sprite) << "the outset scene is shown without its actors";
+		EXPECT_FALSE(engine->_render->getFlags() & Saga::RF_DISABLE_ACTORS);
 	});
 }
 

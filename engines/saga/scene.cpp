@@ -591,6 +591,10 @@ void Scene::endScene() {
 	_entryListCount = 0;
 	_sceneStrings.freeList();
 	_vm->_events->clearEvents();
+	// The events just dropped may hold the end of a fade; the panel must
+	// not stay faded out for the next scene.
+	if (_vm->_interface)
+		_vm->_interface->setFadeMode(kNoFade);
 	_textList.clear();
 	if (_vm->_script)
 		_vm->_script->forgetPlacardText();

@@ -329,6 +329,10 @@ TEST_F(SagaSceneTest, AFadedChangeQueuesItsEventsInOrder) {
 		link = link->chain;
 	}
 	EXPECT_EQ(nullptr, link);
+
+	// A change before the fade is over drops its events, and the fade with them.
+	scene().changeScene(1, 0, Saga::kTransitionNoFade);
+	EXPECT_EQ(Saga::kNoFade, _engine->_interface->fadeMode());
 }
 
 TEST_F(SagaSceneTest, WalkMaskAndDoors) {

@@ -1,7 +1,7 @@
 #include "engines/saga/objectmap.h"
 
-#include "common/debug.h"
 #include "common/array.h"
+#include "common/debug.h"
 #include "common/util.h"
 #include "engines/saga/actor.h"
 #include "engines/saga/font.h"

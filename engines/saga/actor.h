@@ -275,6 +275,9 @@ public:
 	bool getSpriteParams(GameObjectEntry *record, int &frameNumber, SpriteSet *&spriteList);
 	void buildDrawList();
 	void drawAll();
+	// Actions per second of the actors' walking and animation.
+	int actionRate() const { return _actionRate; }
+	void setActionRate(int rate) { _actionRate = rate; }
 	uint16 pickAt(const Common::Point &point, bool skipProtagonist);
 	bool loadActorResources(ActorEntry *actor);
 	void loadSpriteListFor(ActorEntry *actor);

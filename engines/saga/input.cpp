@@ -1,6 +1,7 @@
 #include "common/events.h"
 #include "common/system.h"
 #include "engines/saga/actor.h"
+#include "engines/saga/console.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/music.h"
 #include "engines/saga/render.h"
@@ -15,7 +16,9 @@ namespace {
 enum KeyAction {
 	kKeyToggleFlag,
 	kKeySkipIntro,
-	kKeyEndSpeech
+	kKeyEndSpeech,
+	kKeyOpenConsole,
+	kKeyIgnored
 };
 
 // The keys the game answers itself; the rest go to the interface.
@@ -26,6 +29,10 @@ struct KeyRow {
 };
 
 const int kKeycodePause = 19;
+const int kKeycodeConsole = 'd';
+// F1 also switches the actors between their usual and a fast pace.
+const int kSlowActionRate = kActorActionRate;
+const int kFastActionRate = 50;
 
 const KeyRow kKeyTable[] = {
 	{ Common::KEYCODE_F1, kKeyToggleFlag, RF_SHOW_FPS },
@@ -35,6 +42,14 @@ const KeyRow kKeyTable[] = {
 	{ Common::KEYCODE_F6, kKeyToggleFlag, RF_ACTOR_PATH_TEST },
 	{ kKeycodePause, kKeyToggleFlag, RF_RENDERPAUSE },
 	{ 'z', kKeyToggleFlag, RF_RENDERPAUSE },
+	{ '#', kKeyOpenConsole, 0 },
+	{ '`', kKeyOpenConsole, 0 },
+	{ '~', kKeyOpenConsole, 0 },
+	// "r" redraws the interface, which every frame does anyway; the key
+	// must not reach the panel as a letter.
+	{ 'r', kKeyIgnored, 0 },
+	{ Common::KEYCODE_F7, kKeyIgnored, 0 },
+	{ Common::KEYCODE_F8, kKeyIgnored, 0 },
 	// Until the interface takes the keys, Escape skips the opening's scenes.
 	{ Common::KEYCODE_ESCAPE, kKeySkipIntro, 0 },
 	{ Common::KEYCODE_SPACE, kKeyEndSpeech, 0 },
@@ -51,6 +66,8 @@ void SagaEngine::processInput() {
 		switch (event.type) {
 		case Common::kEventKeyDown: {
 			const int ascii = event.kbd.ascii ? event.kbd.ascii : event.kbd.keycode;
+			if (event.kbd.flags == Common::KBD_CTRL && event.kbd.keycode == kKeycodeConsole && _console)
+				_console->attach();
 			// A number typed for a script takes every key, one a frame.
 			if (_interface->isNumberInput()) {
 				_interface->onKey(ascii);
@@ -85,6 +102,8 @@ void SagaEngine::processInput() {
 				known = true;
 				if (row.action == kKeyToggleFlag) {
 					_render->toggleFlag(row.flag);
+					if (row.flag == RF_SHOW_FPS)
+						_actor->setActionRate(_actor->actionRate() == kSlowActionRate ? kFastActionRate : kSlowActionRate);
 					// The music holds still while the game does.
 					if (row.flag == RF_RENDERPAUSE && _music) {
 						if (_render->getFlags() & RF_RENDERPAUSE)
@@ -103,6 +122,8 @@ void SagaEngine::processInput() {
 				}
 				else if (row.action == kKeyEndSpeech)
 					_actor->stopSpeech();
+				else if (row.action == kKeyOpenConsole && _console)
+					_console->attach();
 				break;
 			}
 			if (!known)

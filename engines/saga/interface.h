@@ -152,6 +152,7 @@ public:
 	void unlock();
 	bool isLocked() const { return !_unlocked; }
 	void setFadeMode(int fadeMode) { _fadeMode = fadeMode; }
+	int fadeMode() const { return _fadeMode; }
 	// One key press; true when the interface took it.
 	bool onKey(int ascii);
 	// The option, save, quit and load dialogs, drawn over the room.

@@ -1,9 +1,12 @@
 #include "engines/saga/objectmap.h"
 
+#include "common/array.h"
 #include "common/debug.h"
 #include "common/util.h"
+#include "engines/saga/actor.h"
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/isomap.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
@@ -107,17 +110,26 @@ bool HitZone::hitTest(const Common::Point &testPoint) const {
 }
 
 void HitZone::draw(SagaEngine *vm, Surface &ds, int color) {
-	(void)vm;
+	// In an isometric scene the points are tiles (u, v) on the ground.
+	const bool iso = vm->_scene && vm->_scene->isIsoScene();
+	Common::Array<Common::Point> screenPoints;
 	for (int i = 0; i < _clickAreasCount; i++) {
 		const ClickArea &clickArea = _clickAreas[i];
+		const Common::Point *points = clickArea.points;
+		if (iso) {
+			screenPoints.clear();
+			for (int j = 0; j < clickArea.pointsCount; j++)
+				screenPoints.push_back(vm->_isoMap->tileCoordsToScreenPoint(WorldPos(points[j].x, points[j].y, 0)));
+			points = &screenPoints[0];
+		}
 		if (clickArea.pointsCount == 2) {
-			const Common::Point &a = clickArea.points[0];
-			const Common::Point &b = clickArea.points[1];
+			const Common::Point &a = points[0];
+			const Common::Point &b = points[1];
 			// Both corners are inside the box.
 			Common::Rect box(MIN(a.x, b.x), MIN(a.y, b.y), MAX(a.x, b.x) + 1, MAX(a.y, b.y) + 1);
 			ds.outlineRect(box, color);
 		} else if (clickArea.pointsCount > 2) {
-			ds.drawPolyLine(clickArea.points, clickArea.pointsCount, color);
+			ds.drawPolyLine(points, clickArea.pointsCount, color);
 		}
 	}
 }
@@ -166,9 +178,18 @@ HitZone *ObjectMap::getHitZone(int16 index) const {
 }
 
 void ObjectMap::draw(Surface &ds, const Common::Point &testPoint, int color, int color2) {
-	// Isometric scenes do not load in this build, so their tile
-	// coordinates never need turning into screen points here.
-	const int hitZoneIndex = hitTest(testPoint);
+	// An isometric scene's zones lie on the ground: the pointer is lowered
+	// to the protagonist's height and turned into the tile under it.
+	Common::Point pickPoint = testPoint;
+	if (_vm->_scene && _vm->_scene->isIsoScene()) {
+		const ActorEntry *protagonist = _vm->_actor->protagonist();
+		if (!protagonist)
+			error("Assertion failed: %s (%s, %d)", "_vm->_actor->_protagonist", "engines/saga/objectmap", __LINE__);
+		pickPoint.y = (int16)(pickPoint.y - protagonist->_place.z);
+		const WorldPos tile = _vm->_isoMap->screenPointToTileCoords(pickPoint);
+		pickPoint = Common::Point((int16)tile.x, (int16)tile.y);
+	}
+	const int hitZoneIndex = hitTest(pickPoint);
 	for (int i = 0; i < _hitZoneListCount; i++)
 		_hitZoneList[i]->draw(_vm, ds, i == hitZoneIndex ? color2 : color);
 	if (hitZoneIndex != -1) {

@@ -4,6 +4,7 @@
 #include "common/system.h"
 #include "common/timer.h"
 #include "engines/saga/actor.h"
+#include "engines/saga/events.h"
 #include "engines/saga/font.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/objectmap.h"
@@ -58,6 +59,25 @@ void Render::fpsTimer() {
 	_fps = _renderedFrameCount.exchange(0);
 }
 
+void Render::drawOverScene(Surface &backBuffer, const Common::Point &mousePoint) {
+	// While the interface fades out only the background is drawn; the fade
+	// takes the actors away with the panel.
+	if (_vm->_interface && _vm->_interface->fadeMode() == kFadeOut)
+		return;
+	if (_vm->_puzzle && _vm->_puzzle->isActive()) {
+		_vm->_puzzle->movePiece(mousePoint);
+		_vm->_actor->drawSpeechText();
+	} else if (!(_flags & RF_DISABLE_ACTORS) && _vm->_actor) {
+		_vm->_actor->drawAll();
+	}
+	if (_flags & RF_OBJECTMAP_TEST) {
+		_vm->_scene->_objectMap->draw(backBuffer, mousePoint, kObjectMapColor, kMapHighlightColor);
+		_vm->_scene->_actionMap->draw(backBuffer, mousePoint, kActionMapColor, kMapHighlightColor);
+	}
+	if ((_flags & RF_ACTOR_PATH_TEST) && _vm->_actor)
+		_vm->_actor->drawPathOverlay();
+}
+
 void Render::drawScene() {
 	if (!_initialized)
 		error("Assertion failed: %s (%s, %d)", "_initialized", "engines/saga/render", __LINE__);
@@ -70,25 +90,14 @@ void Render::drawScene() {
 
 	if (!(_flags & (RF_PLACARD | RF_MAP | RF_DEMO_SUBST))) {
 		_vm->_scene->draw();
-		// While the interface fades out nothing more is drawn over the
-		// scene; the fade comes with the interface.
-		if (_vm->_puzzle && _vm->_puzzle->isActive()) {
-			_vm->_puzzle->movePiece(mousePoint);
-			_vm->_actor->drawSpeechText();
-		} else if (!(_flags & RF_DISABLE_ACTORS) && _vm->_actor) {
-			_vm->_actor->drawAll();
-		}
-		if (_flags & RF_OBJECTMAP_TEST) {
-			_vm->_scene->_objectMap->draw(backBuffer, mousePoint, kObjectMapColor, kMapHighlightColor);
-			_vm->_scene->_actionMap->draw(backBuffer, mousePoint, kActionMapColor, kMapHighlightColor);
-		}
+		drawOverScene(backBuffer, mousePoint);
 	}
 
 	if ((_flags & RF_MAP) && _vm->_interface)
 		_vm->_interface->drawMapMarker();
-	_vm->_scene->drawTextList();
 	if (_vm->_interface && _vm->_interface->isDialogMode())
 		_vm->_interface->drawOptionPanel();
+	_vm->_scene->drawTextList();
 	if (_vm->_interface && _vm->_interface->getMode() == kPanelConverse)
 		_vm->_interface->drawConversePanel();
 	if (_vm->_interface && _vm->_interface->getMode() == kPanelMain && !(_flags & (RF_PLACARD | RF_MAP))) {

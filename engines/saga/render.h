@@ -44,6 +44,8 @@ public:
 private:
 	static void fpsTimerCallback(void *refCon);
 	void fpsTimer();
+	// What goes over the scene background: actors and the debug views.
+	void drawOverScene(Surface &backBuffer, const Common::Point &mousePoint);
 
 	SagaEngine *_vm;
 	OSystem *_system;

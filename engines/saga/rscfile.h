@@ -15,7 +15,7 @@ struct PatchFileDescription;
 // construction. It does not own the buffer.
 class MemoryReadStreamEndian : public Common::MemoryReadStream {
 public:
-	MemoryReadStreamEndian(const byte *buf, uint32 len, bool bigEndian)
+	MemoryReadStreamEndian(const byte *buf, uint32 len, bool bigEndian = false)
 		: Common::MemoryReadStream(buf, len), _bigEndian(bigEndian) {}
 
 	uint16 readUint16() { return _bigEndian ? readUint16BE() : readUint16LE(); }

@@ -96,6 +96,8 @@ const int kSubstituteTitleBottom = 27;
 const int kSubstituteMessageLeft = 24;
 const int kSubstituteMessageRightMargin = 11;
 const int kSubstituteMessageHeight = 33;
+// The hint under a substitute picture stands out from the usual status colour.
+const int kSubstituteStatusColour = 96;
 
 // The picture decoder, telling how many colours the picture brought.
 class SubstitutePicture : public Graphics::PBMDecoder {
@@ -326,7 +328,7 @@ void Scene::showSceneSubstitute(const char *image, const char *title, const char
 	_vm->_font->drawTextInRect(fontId, backBuffer, message,
 		Common::Rect(kSubstituteMessageLeft, height - kSubstituteMessageHeight, width - kSubstituteMessageRightMargin, height),
 		color, effectColor, kFontOutline);
-	_vm->_interface->showStatusText("Click or Press Return to continue. Press Q to quit.", -1);
+	_vm->_interface->showStatusText("Click or Press Return to continue. Press Q to quit.", kSubstituteStatusColour);
 }
 
 void Scene::start() {
@@ -480,6 +482,10 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 
 	const bool fade = loadSceneParams.transitionType == kTransitionFade;
 	if (fade) {
+		// The panel goes dark with the old scene; the chain lifts this
+		// once the screen is black.
+		if (_vm->_interface)
+			_vm->_interface->setFadeMode(kFadeOut);
 		if (_vm->_gfx)
 			_vm->_gfx->getCurrentPal(_fadePalette);
 		Event toBlack = makeEvent(kEvTImmediate, kPalEvent, kEventPalToBlack);
@@ -585,6 +591,10 @@ void Scene::endScene() {
 	_entryListCount = 0;
 	_sceneStrings.freeList();
 	_vm->_events->clearEvents();
+	// The events just dropped may hold the end of a fade; the panel must
+	// not stay faded out for the next scene.
+	if (_vm->_interface)
+		_vm->_interface->setFadeMode(kNoFade);
 	_textList.clear();
 	if (_vm->_script)
 		_vm->_script->forgetPlacardText();

@@ -92,7 +92,9 @@ TEST_F(SagaBossKeyTest, F9InTheGameHidesThePointerAndSilencesTheEffectsUntilAKey
 			engine->_gfx->showCursor(true);
 			_driver.resetPeak();
 		}).within(5000),
-		_driver.after(200, [&] {
+		// Past the scene's fade out and in again (320 ms each), which the
+		// boss key waits out.
+		_driver.after(800, [&] {
 			EXPECT_GT(_driver.peak(), 1000) << "the effect plays";
 			EXPECT_TRUE(sagaSystem().cursor().visible);
 			_driver.key(Common::KEYCODE_F9, 0);

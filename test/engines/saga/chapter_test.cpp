@@ -249,7 +249,8 @@ TEST_F(SagaChapterSelectionTest, TheSkippedIntroLeadsToItAndAClickedCharacterRun
 			ASSERT_EQ(1, panel.itemCount());
 			EXPECT_EQ(0x4000, panel.item(0)) << "the chapter's first object is carried";
 		}).within(5000),
-		_driver.after(300, [&] {
+		// Once the fade through black is over the actors show.
+		_driver.after(500, [&] {
 			EXPECT_EQ(Selection::kHeroColour, sagaSystem().screenPixel(500, 240)) << "the protagonist is drawn";
 			EXPECT_EQ(Selection::kOtherColour, sagaSystem().screenPixel(300, 240));
 			// Over the protagonist nothing is pointed at.

@@ -1,4 +1,7 @@
+#include "engines/saga/actor.h"
+#include "engines/saga/events.h"
 #include "engines/saga/font.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/gfx.h"
 #include "engines/saga/render.h"
 #include "engines/saga/scene.h"
@@ -9,6 +12,7 @@
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
+#include "gui/debugger.h"
 
 using namespace SagaFixture;
 
@@ -279,6 +283,64 @@ TEST_F(SagaGameTest, APlacardHidesTheSceneButNotItsTexts) {
 		_driver.after(100, [&] {
 			EXPECT_EQ(room[50 * kWidth + 50], sagaSystem().screenPixel(50, 50));
 			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaGameTest, F1SwitchesTheActorsPaceAndBack) {
+	Saga::SagaEngine *engine = startInScene();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	EXPECT_EQ(15, engine->_actor->actionRate());
+	_driver.key(Common::KEYCODE_F1);
+	engine->processInput();
+	EXPECT_EQ(50, engine->_actor->actionRate());
+	EXPECT_TRUE(engine->_render->getFlags() & Saga::RF_SHOW_FPS);
+	_driver.key(Common::KEYCODE_F1);
+	engine->processInput();
+	EXPECT_EQ(15, engine->_actor->actionRate());
+	EXPECT_FALSE(engine->_render->getFlags() & Saga::RF_SHOW_FPS);
+	// Any other pace counts as the fast one.
+	engine->_actor->setActionRate(30);
+	_driver.key(Common::KEYCODE_F1);
+	engine->processInput();
+	EXPECT_EQ(15, engine->_actor->actionRate());
+}
+
+TEST_F(SagaGameTest, TheConsoleKeysOpenTheConsole) {
+	struct Case {
+		int keycode;
+		byte flags;
+		bool opens;
+	} cases[] = {
+		{ '#', 0, true }, { '`', 0, true }, { '~', 0, true }, { 'd', Common::KBD_CTRL, true },
+		{ 'd', 0, false }, { 'd', Common::KBD_CTRL | Common::KBD_SHIFT, false }, { 'r', 0, false },
+	};
+	for (const Case &c : cases) {
+		Saga::SagaEngine *engine = startInScene();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		_driver.key(c.keycode, (uint16)c.keycode, c.flags);
+		engine->processInput();
+		EXPECT_EQ(c.opens, engine->getDebugger()->isAttached()) << "key " << c.keycode << " flags " << (int)c.flags;
+	}
+}
+
+TEST_F(SagaGameTest, WhileThePanelFadesOutOnlyTheBackgroundIsDrawn) {
+	Saga::SagaEngine *engine = startInScene();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	GameDriver::Result r = _driver.play({
+		_driver.after(300, [&] {
+			_driver.moveMouse(120, 70);
+			engine->processInput();
+			engine->_render->setFlag(Saga::RF_OBJECTMAP_TEST);
+			engine->_interface->setFadeMode(Saga::kFadeOut);
+			engine->_render->drawScene();
+			EXPECT_EQ(roomPixels()[60 * kWidth + 100], sagaSystem().screenPixel(100, 60)) << "no zone view while fading";
+			engine->_interface->setFadeMode(Saga::kNoFade);
+			engine->_render->drawScene();
+			EXPECT_EQ(15, sagaSystem().screenPixel(100, 60)) << "the zone view once the fade is over";
+			engine->_render->clearFlag(Saga::RF_OBJECTMAP_TEST);
+			engine->_quit = true;
 		}),
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;

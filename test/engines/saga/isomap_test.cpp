@@ -339,6 +339,8 @@ TEST_F(SagaIsoDrawTest, ASpriteIsHiddenByTheTilesInFrontOfIt) {
 		{ 1, Saga::WorldPos(40, 40, 16), 200 }, // above the tile
 		{ 1, Saga::WorldPos(4, 4, -20), 50 },  // below it, in front
 		{ 1, Saga::WorldPos(-4, 4, -20), 200 },
+		{ 1, Saga::WorldPos(-4, 4, -50), 50 },  // far below, a little behind still covers
+		{ 1, Saga::WorldPos(-10, 4, -50), 200 },
 	};
 	for (const Row &row : rows) {
 		SCOPED_TRACE(testing::Message() << "rule " << row.rule << " at " << row.location.x << ", " << row.location.y
@@ -350,6 +352,22 @@ TEST_F(SagaIsoDrawTest, ASpriteIsHiddenByTheTilesInFrontOfIt) {
 		map->drawSprite(engine->_gfx->getBackBuffer(), sprite, 0, row.location, Common::Point(156, 84), 256);
 		EXPECT_EQ(row.seen, pixel(160, 88));
 	}
+	sprite.freeMem();
+}
+
+// Tile 1 is a blank in the world but covers a sprite standing behind it.
+TEST_F(SagaIsoDrawTest, TileOneIsDrawnOnlyOverASprite) {
+	const Bytes list = spriteListBytes({ { 0, 0, 8, 8, Bytes(64, 200) } }, false, false);
+	Saga::SpriteSet sprite;
+	engine->_sprite->loadListData(list.data(), list.size(), 0, sprite);
+	IsoSpec iso = oneCell(1);
+	iso.tiles[1] = iso.tiles[2];
+	iso.tiles[1].attributes = 1;  // covers whatever stands behind it
+	iso.platforms[0].tiles[0][0] = 1;
+	drawWorld(iso);
+	EXPECT_EQ(0, pixel(160, 88)) << "not in the scene's own drawing";
+	map->drawSprite(engine->_gfx->getBackBuffer(), sprite, 0, Saga::WorldPos(8, 8, 0), Common::Point(156, 84), 256);
+	EXPECT_EQ(50, pixel(160, 88)) << "over the sprite behind it";
 	sprite.freeMem();
 }
 

@@ -1,6 +1,8 @@
+#include "common/util.h"
 #include "engines/saga/actor.h"
 #include "engines/saga/isomap.h"
 #include "engines/saga/objectmap.h"
+#include "engines/saga/render.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 
@@ -104,6 +106,39 @@ TEST_F(SagaIsometricSceneTest, TheRoomIsDrawnTheWallHidesTheHeroAndTheOpenedDoor
 		_driver.after(4000, [&] {
 			EXPECT_EQ(Common::Point(7, 3), tileOf(hero->_place)) << "through the open door";
 			EXPECT_EQ(Saga::kActionWait, hero->_actionKind);
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(SagaIsometricSceneTest, TheZoneViewDrawsTheGroundZonesWhereTheirTilesLie) {
+	// One action zone: a box of tiles around the protagonist's tile (2, 3).
+	const Bytes zones = objectMapBytes({ { 1, 0, 0, 0, { { { 24, 40 }, { 56, 72 } } } } }, false);
+	Saga::SagaEngine *engine = startInIsoRoom({ { IsoScene::kTypeActionMap, zones } });
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const GameDriver::Result r = _driver.play({
+		_driver.after(200, [&] {
+			const Saga::ActorEntry *hero = engine->_actor->protagonist();
+			ASSERT_NE(nullptr, hero);
+			const Common::Point a = engine->_isoMap->tileCoordsToScreenPoint(Saga::WorldPos(24, 40, 0));
+			const Common::Point b = engine->_isoMap->tileCoordsToScreenPoint(Saga::WorldPos(56, 72, 0));
+			const Common::Point corner(MIN(a.x, b.x), MIN(a.y, b.y));
+			ASSERT_TRUE(corner.x >= 0 && MAX(a.x, b.x) < 320 && corner.y >= 0 && MAX(a.y, b.y) < 137)
+				<< a.x << "," << a.y << " " << b.x << "," << b.y;
+			// Over the protagonist the pointer stands on the zone.
+			const Common::Point over = engine->_isoMap->tileCoordsToScreenPoint(hero->_place);
+			_driver.moveMouse(over.x, over.y);
+			engine->processInput();
+			engine->_render->setFlag(Saga::RF_OBJECTMAP_TEST);
+			engine->_render->drawScene();
+			EXPECT_EQ(15, sagaSystem().screenPixel(corner.x, corner.y)) << "highlighted under the pointer";
+			EXPECT_EQ(15, sagaSystem().screenPixel(MAX(a.x, b.x), MAX(a.y, b.y)));
+			_driver.moveMouse(2, 130);
+			engine->processInput();
+			engine->_render->drawScene();
+			EXPECT_EQ(101, sagaSystem().screenPixel(corner.x, corner.y)) << "in the action map's colour";
+			engine->_render->clearFlag(Saga::RF_OBJECTMAP_TEST);
 			_driver.quit();
 		}),
 	});

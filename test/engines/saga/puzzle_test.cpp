@@ -10,6 +10,7 @@
 #include "test/engines/saga/sprite_writer.h"
 
 #include <string>
+#include <vector>
 
 using namespace SagaFixture;
 using namespace SagaFixture::Room;
@@ -142,6 +143,35 @@ TEST_F(SagaPuzzleTest, TheHintComesInGameTimeOnTheGameThreadAndAnswersARequest) 
 	EXPECT_FALSE(puzzle.isActive());
 	EXPECT_FALSE(puzzle.isSolved());
 	EXPECT_EQ(kAfterPuzzleScene, engine->_scene->currentSceneNumber());
+}
+
+// The first hint asked for already answers the pieces in place: the corner
+// pieces 1 or 12 raise it a level, then piece 14, then more than three fitting.
+TEST_F(SagaPuzzleTest, TheFirstHintFollowsThePiecesAlreadyInPlace) {
+	struct Case {
+		std::vector<int> fitting;
+		int level;
+		const char *hint;
+	} cases[] = {
+		{ {}, 0, "Check which pieces could fit in each corner first." },
+		{ { 14 }, 0, "Check which pieces could fit in each corner first." },
+		{ { 12 }, 1, "Check which corner has the least number of pieces that can fit and start from there." },
+		{ { 1, 14 }, 2, "Check each new corner and any new side for pieces that fit." },
+		{ { 12, 14, 3, 9 }, 3, "I don't see anything out of place." },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.hint);
+		Saga::SagaEngine *engine = startPuzzle();
+		ASSERT_NE(nullptr, engine);
+		Saga::Puzzle &puzzle = *engine->_puzzle;
+		for (int i : c.fitting)
+			move(puzzle, i, targetCentre(i));
+		puzzle.handleReply(1);
+		EXPECT_EQ(c.level + 1, puzzle.hintCount()) << "the level given, and one hint more";
+		ASSERT_TRUE(engine->_actor->isSpeaking());
+		EXPECT_STREQ(c.hint, engine->_actor->speech().lines[0]);
+		_driver.endEngine();
+	}
 }
 
 TEST_F(SagaPuzzleTest, AClickInTheRoomPicksAPieceAndThePointerCarriesIt) {

@@ -4,6 +4,7 @@
 #include "engines/saga/interface.h"
 #include "engines/saga/music.h"
 #include "engines/saga/objectmap.h"
+#include "engines/saga/render.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 #include "sound/mixer.h"
@@ -266,6 +267,16 @@ TEST_F(SagaSaveTest, EveryVersionOfTheFormatLoads) {
 			spec.objects[38].scene = 2;
 			spec.common = Bytes(64, 0);
 			spec.common[kVariable] = (byte)row.version;
+			// An actor off the scene: its fall and pursuit bytes where the version has them.
+			spec.actors[1].fall[0] = 5;
+			spec.actors[1].fall[1] = -6;
+			spec.actors[1].fall[2] = 7;
+			spec.actors[1].pursuer[0] = 8;
+			spec.actors[1].pursuer[1] = 9;
+			spec.actors[1].pursuer[2] = 10;
+			Saga::ActorEntry *other = engine->_actor->actorAt(1);
+			other->_fallSpeed = other->_fallGravity = other->_fallHeight = 99;
+			other->_pursuerBaseFrame = other->_pursuerStepCycle = other->_pursuerMoveType = 99;
 			_saves.files["ruz.s01"] = saveBytes(spec);
 			testing::internal::CaptureStderr();
 			const bool loaded = engine->load("ruz.s01");
@@ -280,6 +291,13 @@ TEST_F(SagaSaveTest, EveryVersionOfTheFormatLoads) {
 			EXPECT_EQ(2, engine->_interface->itemCount());
 			EXPECT_EQ((int16)row.version, variable(engine));
 			EXPECT_EQ(0, variable(engine) >> 8) << "variables past the saved ones are cleared";
+			const bool fall = row.version >= 2, pursuit = row.version >= 3;
+			EXPECT_EQ(fall ? 5 : 0, other->_fallSpeed);
+			EXPECT_EQ(fall ? -6 : 0, other->_fallGravity);
+			EXPECT_EQ(fall ? 7 : 0, other->_fallHeight);
+			EXPECT_EQ(pursuit ? 8 : 0, other->_pursuerBaseFrame);
+			EXPECT_EQ(pursuit ? 9 : 0, other->_pursuerStepCycle);
+			EXPECT_EQ(pursuit ? 10 : 0, other->_pursuerMoveType);
 		}
 	});
 }
@@ -396,6 +414,35 @@ TEST_F(SagaSaveTest, TheListShowsTheSavesFromTheHighestSlotAndSkipsDamagedFiles)
 		EXPECT_EQ(3u, line);
 		EXPECT_FALSE(engine->locateSaveFile("slot", line));
 		EXPECT_EQ(2u, engine->getNewSaveSlotNumber()) << "the lowest slot no save uses";
+	});
+}
+
+// A save whose scene is not its outset scene loads the outset one first and
+// shows it, without the actors, before the scene itself.
+TEST_F(SagaSaveTest, ASaveInAnInsetSceneShowsItsOutsetSceneFirst) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	SaveSpec spec;
+	spec.outsetScene = 1;
+	spec.currentScene = 2;
+	spec.actors[0].place[0] = 4 * 40;
+	spec.actors[0].place[1] = 4 * 100;
+	spec.actors[0].scene = 2;
+	_saves.files["ruz.s03"] = saveBytes(spec);
+	playAtStart([&] {
+		int before = 0;
+		for (int y = 0; y < Room::kSceneHeight; ++y)
+			for (int x = 0; x < Room::kWidth; ++x)
+				before += sagaSystem().screenPixel(x, y) == Room::kSpriteColor;
+		ASSERT_GT(before, 0) << "the protagonist shows before the load";
+		ASSERT_TRUE(engine->load("ruz.s03"));
+		EXPECT_EQ(2, engine->_scene->currentSceneNumber());
+		int sprite = 0;
+		for (int y = 0; y < Room::kSceneHeight; ++y)
+			for (int x = 0; x < Room::kWidth; ++x)
+				sprite += sagaSystem().screenPixel(x, y) == Room::kSpriteColor;
+		EXPECT_EQ(0, sprite) << "the outset scene is shown without its actors";
+		EXPECT_FALSE(engine->_render->getFlags() & Saga::RF_DISABLE_ACTORS);
 	});
 }
 
@@ -833,6 +880,46 @@ TEST_F(SagaOptionPanelTest, MaxPlaysAtFullVolumeAndTheLabelsFollowTheSettings) {
 		panel.onKey('n');
 		EXPECT_EQ(0, mixer->getVolumeForSoundType(Audio::SFX)) << "Max goes round to Off";
 	});
+}
+
+// A scene's texts, a speech among them, stay readable over the panel.
+TEST_F(SagaOptionPanelTest, TheScenesTextsAreDrawnOverThePanel) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	// Over the save button, which the panel fills in every frame.
+	const Common::Rect area(kSaveButtonCorner.x, kSaveButtonCorner.y, kSaveButtonCorner.x + 30, kSaveButtonCorner.y + 10);
+	std::vector<byte> panel;
+	auto areaPixels = [&] {
+		std::vector<byte> pixels;
+		for (int y = area.top; y < area.bottom; ++y)
+			for (int x = area.left; x < area.right; ++x)
+				pixels.push_back(sagaSystem().screenPixel(x, y));
+		return pixels;
+	};
+	Saga::TextListEntry text;
+	text.display = true;
+	text.point = Common::Point(area.left + 2, area.top + 1);
+	text.knownColor = Saga::kKnownColorBrightWhite;
+	text.effectKnownColor = Saga::kKnownColorBlack;
+	text.font = Saga::kKnownFontSmall;
+	text.text = "Hello there";
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] { _driver.key(Common::KEYCODE_F5); }),
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelOption, engine->_interface->getMode());
+			panel = areaPixels();
+			engine->_scene->addTextEntry(text);
+		}),
+		_driver.after(100, [&] {
+			const std::vector<byte> shown = areaPixels();
+			int changed = 0;
+			for (size_t i = 0; i < shown.size(); ++i)
+				changed += shown[i] != panel[i];
+			EXPECT_GT(changed, 10) << "the text lies over the panel";
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 // The player saves from the panel, plays on, and loads the save back.

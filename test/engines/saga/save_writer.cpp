@@ -96,9 +96,9 @@ Bytes saveBytes(const SaveSpec &spec) {
 		objectRecord(w, i == 0 ? 1 : 0, a.scene, 0, a.place);
 		w.le16(0).le32(0).le32((uint32)a.facing).le32(0).le32(0).le16(0).le32(0).u8(0).u8(0).u8(0);
 		if (spec.version >= 2)
-			w.le16(0).le16(0).le16(0);
+			w.le16((uint16)a.fall[0]).le16((uint16)a.fall[1]).le16((uint16)a.fall[2]);
 		if (spec.version >= 3)
-			w.u8(0).u8(0).u8(0);
+			w.u8(a.pursuer[0]).u8(a.pursuer[1]).u8(a.pursuer[2]);
 		w.le32(0);
 		w.le32((uint32)a.tileDirections.size()).raw(a.tileDirections);
 		w.le32((uint32)a.walkSteps.size());

@@ -27,6 +27,9 @@ struct SaveActorSpec {
 	std::vector<byte> tileDirections;
 	std::vector<std::pair<int16, int16>> walkSteps;
 	int32 walkStepsUsed = 0, walkStepIndex = 0;
+	// Written by the versions that have them: from 2 and from 3 on.
+	int16 fall[3] = { 0, 0, 0 };
+	byte pursuer[3] = { 0, 0, 0 };
 };
 
 struct SaveObjectSpec {

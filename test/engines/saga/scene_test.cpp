@@ -277,6 +277,7 @@ TEST_F(SagaSceneTest, AFadedChangeQueuesItsEventsInOrder) {
 	startGame(sceneGame({}, descriptor));
 	ASSERT_NE(nullptr, _engine);
 	scene().changeScene(1, 3, Saga::kTransitionFade);
+	EXPECT_EQ(Saga::kFadeOut, _engine->_interface->fadeMode()) << "the panel fades out with the scene";
 
 	// The list's heads, and the chain of the fade: code and op each.
 	struct Expected {
@@ -328,6 +329,10 @@ TEST_F(SagaSceneTest, AFadedChangeQueuesItsEventsInOrder) {
 		link = link->chain;
 	}
 	EXPECT_EQ(nullptr, link);
+
+	// A change before the fade is over drops its events, and the fade with them.
+	scene().changeScene(1, 0, Saga::kTransitionNoFade);
+	EXPECT_EQ(Saga::kNoFade, _engine->_interface->fadeMode());
 }
 
 TEST_F(SagaSceneTest, WalkMaskAndDoors) {
@@ -447,6 +452,14 @@ TEST_F(SagaSceneTest, ADemoShowsAPictureForASceneItLacks) {
 	EXPECT_GT(message, 10) << "the message above the interface";
 	EXPECT_EQ(Saga::kPanelSceneSubstitute, _engine->_interface->getMode());
 	EXPECT_STREQ("Click or Press Return to continue. Press Q to quit.", _engine->_interface->statusText());
+	int hint = 0, usual = 0;
+	for (int y = 137; y < 148; ++y)
+		for (int x = 0; x < 320; ++x) {
+			hint += sagaSystem().screenPixel(x, y) == 96;
+			usual += sagaSystem().screenPixel(x, y) == 186;
+		}
+	EXPECT_GT(hint, 10) << "the hint is drawn in colour 96";
+	EXPECT_EQ(0, usual) << "not in the usual status colour";
 	// Return goes back to the game with its palette, and Q quits.
 	EXPECT_TRUE(_engine->_interface->onKey(Common::KEYCODE_RETURN));
 	EXPECT_FALSE(_engine->_render->getFlags() & Saga::RF_DEMO_SUBST);

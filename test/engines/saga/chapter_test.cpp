@@ -298,10 +298,14 @@ TEST_F(SagaChapterSelectionTest, AClickedExitRunsItsScriptAndOtherZonesNothing) 
 		_driver.after(100, [&] { _driver.key(Common::KEYCODE_ESCAPE, 27); }),
 		_driver.when([&] { return scene.isSceneLoaded() && scene.currentSceneNumber() == Selection::kScene; }, [&] {
 			ASSERT_EQ(Saga::kPanelChapterSelection, panel.getMode());
+		}).within(5000),
+		// Once the fade into the scene is over: the panel takes no mouse
+		// while the room fades.
+		_driver.after(500, [&] {
 			// The pointer names only characters here; the zone is put under it.
 			engine->_script->_hoverObject = plainZone;
 			panel.onMouse(Common::Point(20, 20), Saga::kMouseLeftClick);
-		}).within(5000),
+		}),
 		_driver.after(200, [&] {
 			EXPECT_EQ(0, commonVar(engine, kActor)) << "a zone that is not an exit runs nothing";
 			engine->_script->_hoverObject = exitZone;

@@ -25,6 +25,11 @@ void RandomSource::setSeed(uint32 seed) {
 uint32 RandomSource::getRandomNumber(uint32 max) {
 	_randSeed = 0xDEADBF03 * (_randSeed + 1);
 	_randSeed = (_randSeed >> 13) | (_randSeed << 19);
+	// A count taken from game data minus one comes here as 0xFFFFFFFF for a
+	// count of 0; the range is then every 32-bit value, and max + 1 would
+	// divide by zero.
+	if (max == 0xFFFFFFFFu)
+		return _randSeed;
 	return _randSeed % (max + 1);
 }
 

@@ -51,3 +51,15 @@ TEST(RandomSource, RangeStaysWithinBounds) {
 	uint32 wide = rnd.getRandomNumberRng(0xFFFFFFF0u, 0xFFFFFFFEu);
 	EXPECT_GE(wide, 0xFFFFFFF0u);
 }
+
+TEST(RandomSource, TheWholeRangeGivesTheStateAndStaysInStep) {
+	// A count of 0 from game data, less one, asks for every 32-bit value: the
+	// answer is the state itself, and the sequence goes on as for any range.
+	Common::RandomSource whole, bounded;
+	whole.setSeed(0);
+	bounded.setSeed(0);
+	const uint32 first = whole.getRandomNumber(0xFFFFFFFFu);
+	EXPECT_EQ(first % 100, bounded.getRandomNumber(99));
+	EXPECT_EQ(whole.getRandomNumberRng(0, 0xFFFFFFFFu) % 100, bounded.getRandomNumber(99));
+	EXPECT_EQ(whole.getRandomNumber(99), 76u);
+}

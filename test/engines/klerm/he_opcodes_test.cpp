@@ -2,7 +2,9 @@
 // small games of the stack byte code.
 
 #include "common/endian.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
+#include "test/engines/klerm/akos_writer.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/stack_game.h"
 
@@ -299,5 +301,39 @@ TEST(KlermHEOpcodes, FaultsOfTheHEHandlersAreFatal) {
 		g.start(g.game(c.boot.stopObjectCode()));
 		ASSERT_TRUE(g.e) << c.gameid;
 		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.message;
+	}
+}
+
+// Sub-opcode 86 of the HE actor opcodes names a colour of the costume's
+// palette: the actor's map takes the new colour at that colour's place in
+// the palette, and a colour the palette lacks changes nothing.
+TEST(KlermHEOpcodes, TheActorPaletteOpcodeRemapsAColourOfTheCostume) {
+	const byte kOpActorOps = 0x9D;
+	for (const char *gameid : {"fbear", "airport"}) {
+		SCOPED_TRACE(gameid);
+		StackGame g(gameid);
+		StackAssembler s;
+		s.push(1).byte_(kOpActorOps).byte_(197);
+		s.push(1).byte_(kOpActorOps).byte_(76);
+		s.push(12).push(99).byte_(kOpActorOps).byte_(86);
+		s.push(40).push(98).byte_(kOpActorOps).byte_(86);
+		KlermTest::Game game = g.game(s.stopObjectCode());
+		KlermTest::AkosCostume costume;
+		KlermTest::Picture cel(8, 8);
+		costume.cels = {{cel, 0, 0, 0, 0}};
+		costume.sequences = {0x00};
+		costume.palette.clear();
+		for (int i = 0; i < 16; i++)
+			costume.palette.push_back((byte)(10 + i));
+		game.akosCostumes.push_back(costume);
+		g.start(game);
+		ASSERT_NE(nullptr, g.e);
+		Klerm::Actor *a = g.e->derefActor(1, "test");
+		a->setActorCostume(1);
+		std::vector<byte> expected(a->_colorMap, a->_colorMap + 256);
+		expected[2] = 99;
+		g.e->runBootscript();
+		ASSERT_TRUE(g.e->getResourceAddress(Klerm::rtCostume, 1));
+		EXPECT_EQ(expected, std::vector<byte>(a->_colorMap, a->_colorMap + 256));
 	}
 }

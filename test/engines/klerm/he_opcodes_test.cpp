@@ -3,7 +3,9 @@
 
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
 #include "test/engines/klerm/akos_writer.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/stack_game.h"
@@ -336,4 +338,105 @@ TEST(KlermHEOpcodes, TheActorPaletteOpcodeRemapsAColourOfTheCostume) {
 		ASSERT_TRUE(g.e->getResourceAddress(Klerm::rtCostume, 1));
 		EXPECT_EQ(expected, std::vector<byte>(a->_colorMap, a->_colorMap + 256));
 	}
+}
+
+namespace {
+
+// The sound requests of the engine, kept instead of played.
+class HESoundRequests : public Klerm::Sound {
+public:
+	struct Request {
+		int sound, offset, channel, flags;
+		bool operator==(const Request &o) const {
+			return sound == o.sound && offset == o.offset && channel == o.channel && flags == o.flags;
+		}
+	};
+	explicit HESoundRequests(Klerm::KlermEngine *vm) : Klerm::Sound(vm, nullptr) {}
+	void addSoundToQueue(int sound, int offset, int channel, int flags) override {
+		requests.push_back({sound, offset, channel, flags});
+	}
+	std::vector<Request> requests;
+};
+
+std::ostream &operator<<(std::ostream &os, const HESoundRequests::Request &r) {
+	return os << "{" << r.sound << ", " << r.offset << ", " << r.channel << ", " << r.flags << "}";
+}
+
+} // End of anonymous namespace
+
+// The HE 70 sound start fills a pending request one sub-opcode at a time:
+// 232 picks the sound with offset 0 and the channel of the sound-channel
+// variable, 255 queues it and clears only the flags, 25 queues a sound at
+// once with flags 8 and leaves flag 16 for the next start.
+TEST(KlermHEOpcodes, TheHE70SoundStartBuildsItsRequestStepByStep) {
+	const byte kOpStartSound = 0x74;
+	StackAssembler s;
+	s.setVar(14, 5);
+	s.push(7).byte_(kOpStartSound).byte_(232);
+	s.byte_(kOpStartSound).byte_(255);
+	s.byte_(kOpStartSound).byte_(255);
+	s.push(9).byte_(kOpStartSound).byte_(232);
+	s.push(3).byte_(kOpStartSound).byte_(230);
+	s.push(500).byte_(kOpStartSound).byte_(231);
+	s.push(22050).byte_(kOpStartSound).byte_(224);
+	for (int flag : {9, 164, 245, 56})
+		s.byte_(kOpStartSound).byte_(flag);
+	s.byte_(kOpStartSound).byte_(255);
+	s.push(11).push(77).byte_(kOpStartSound).byte_(25);
+	s.byte_(kOpStartSound).byte_(255);
+	StackGame g("freddi");
+	g.start(g.game(s.stopObjectCode()));
+	ASSERT_NE(nullptr, g.e);
+	HESoundRequests *sound = new HESoundRequests(g.e);
+	delete g.e->_sound;
+	g.e->_sound = sound;
+	g.e->runBootscript();
+	const std::vector<HESoundRequests::Request> expected = {
+		{7, 0, 5, 0}, {7, 0, 5, 0}, {9, 500, 3, 23}, {11, 0, 0, 8}, {11, 500, 3, 16},
+	};
+	EXPECT_EQ(expected, sound->requests);
+	EXPECT_EQ(0, g.e->_klermStackPos);
+	EXPECT_EQ(22050, static_cast<Klerm::KlermEngine_v70he *>(g.e)->_heSndPending.frequency);
+}
+
+// The HE 70 kernel functions: the image rectangle override (inclusive,
+// made exclusive) on and off, object drawing skipped and resumed, an
+// actor's aux rectangle emptied and its clip bottom set; resource
+// routine 116 pops nothing, 120 drops one value.
+TEST(KlermHEOpcodes, HE70KernelFunctionsAndResourceRoutinesThatPopNothing) {
+	const byte kOpResourceRoutines = 0x9B;
+	const auto kernel = [](StackAssembler &s, const std::vector<int> &args) {
+		for (int a : args)
+			s.push(a);
+		s.push((int)args.size()).byte_(kOpKernelSet);
+	};
+	StackAssembler s;
+	kernel(s, {42, 10, 20, 30, 40});
+	kernel(s, {21});
+	kernel(s, {26, 1});
+	kernel(s, {30, 1, 150});
+	s.push(5).byte_(kOpResourceRoutines).byte_(116).writeVar(kResult);
+	s.push(6).push(8).byte_(kOpResourceRoutines).byte_(120).writeVar(kResult + 1);
+	s.breakHere();
+	kernel(s, {43});
+	kernel(s, {22});
+	StackGame g("freddi");
+	g.boot(s.stopObjectCode());
+	Klerm::KlermEngine_v70he *e = static_cast<Klerm::KlermEngine_v70he *>(g.e);
+	ASSERT_NE(nullptr, e);
+	EXPECT_TRUE(e->_wiz->_rectOverrideEnabled);
+	const Common::Rect &r = e->_wiz->_rectOverride;
+	EXPECT_EQ(std::vector<int>({10, 20, 31, 41}), std::vector<int>({r.left, r.top, r.right, r.bottom}));
+	EXPECT_TRUE(e->_skipDrawObject);
+	Klerm::Actor *a = e->derefActor(1, "test");
+	EXPECT_EQ(0, a->_auxBlock.r.top);
+	EXPECT_EQ(0, a->_auxBlock.r.left);
+	EXPECT_EQ(-2, a->_auxBlock.r.bottom);
+	EXPECT_EQ(-1, a->_auxBlock.r.right);
+	EXPECT_EQ(150, a->_clipRect.bottom);
+	EXPECT_EQ(5, g.var(kResult));
+	EXPECT_EQ(6, g.var(kResult + 1));
+	e->runAllScripts();
+	EXPECT_FALSE(e->_wiz->_rectOverrideEnabled);
+	EXPECT_FALSE(e->_skipDrawObject);
 }

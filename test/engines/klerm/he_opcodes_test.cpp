@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -439,4 +440,37 @@ TEST(KlermHEOpcodes, HE70KernelFunctionsAndResourceRoutinesThatPopNothing) {
 	e->runAllScripts();
 	EXPECT_FALSE(e->_wiz->_rectOverrideEnabled);
 	EXPECT_FALSE(e->_skipDrawObject);
+}
+
+// The HE 80 deck: every deal of three cards holds each once, and a new
+// deal never opens with the card the last one closed with (its first two
+// cards change places); a deck in a local variable goes with its script.
+TEST(KlermHEOpcodes, TheHE80DeckNeverRepeatsACardAcrossAShuffle) {
+	const byte kOpPickVarRandom = 0xE3;
+	const int kDeals = 12, kLocal = 0x4000;
+	StackAssembler s;
+	for (int i = 0; i < 3 * kDeals; i++)
+		s.list({7, 8, 9}).byte_(kOpPickVarRandom).word(kArray).writeVar(kResult + i);
+	s.list({1, 2}).byte_(kOpPickVarRandom).word(kLocal).writeVar(kArray2);
+	s.pushVar(kLocal).writeVar(kArray2 + 1);
+	s.breakHere().stopObjectCode();
+	StackGame g("freddi2");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e);
+	for (int deal = 0; deal < kDeals; deal++) {
+		std::vector<int> cards;
+		for (int i = 0; i < 3; i++)
+			cards.push_back(g.var(kResult + 3 * deal + i));
+		if (deal > 0) {
+			EXPECT_NE(g.var(kResult + 3 * deal - 1), cards[0]) << deal;
+		}
+		std::sort(cards.begin(), cards.end());
+		EXPECT_EQ((std::vector<int>{7, 8, 9}), cards) << deal;
+	}
+	const int deck = g.var(kArray2 + 1) & ~0x33539000;
+	ASSERT_GT(deck, 0);
+	EXPECT_TRUE(g.var(kArray2) == 1 || g.var(kArray2) == 2);
+	EXPECT_NE(nullptr, g.e->getResourceAddress(Klerm::rtString, deck));
+	g.e->runAllScripts();
+	EXPECT_EQ(nullptr, g.e->getResourceAddress(Klerm::rtString, deck));
 }

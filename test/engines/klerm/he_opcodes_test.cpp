@@ -363,6 +363,19 @@ std::ostream &operator<<(std::ostream &os, const HESoundRequests::Request &r) {
 	return os << "{" << r.sound << ", " << r.offset << ", " << r.channel << ", " << r.flags << "}";
 }
 
+// Runs the boot script of s with the sound requests recorded; null when
+// the game did not start.
+HESoundRequests *runRecordingSounds(StackGame &g, StackAssembler &s) {
+	g.start(g.game(s.stopObjectCode()));
+	if (!g.e)
+		return nullptr;
+	HESoundRequests *sound = new HESoundRequests(g.e);
+	delete g.e->_sound;
+	g.e->_sound = sound;
+	g.e->runBootscript();
+	return sound;
+}
+
 } // End of anonymous namespace
 
 // The HE 70 sound start fills a pending request one sub-opcode at a time:
@@ -386,12 +399,8 @@ TEST(KlermHEOpcodes, TheHE70SoundStartBuildsItsRequestStepByStep) {
 	s.push(11).push(77).byte_(kOpStartSound).byte_(25);
 	s.byte_(kOpStartSound).byte_(255);
 	StackGame g("freddi");
-	g.start(g.game(s.stopObjectCode()));
-	ASSERT_NE(nullptr, g.e);
-	HESoundRequests *sound = new HESoundRequests(g.e);
-	delete g.e->_sound;
-	g.e->_sound = sound;
-	g.e->runBootscript();
+	HESoundRequests *sound = runRecordingSounds(g, s);
+	ASSERT_NE(nullptr, sound);
 	const std::vector<HESoundRequests::Request> expected = {
 		{7, 0, 5, 0}, {7, 0, 5, 0}, {9, 500, 3, 23}, {11, 0, 0, 8}, {11, 500, 3, 16},
 	};
@@ -473,4 +482,29 @@ TEST(KlermHEOpcodes, TheHE80DeckNeverRepeatsACardAcrossAShuffle) {
 	EXPECT_NE(nullptr, g.e->getResourceAddress(Klerm::rtString, deck));
 	g.e->runAllScripts();
 	EXPECT_EQ(nullptr, g.e->getResourceAddress(Klerm::rtString, deck));
+}
+
+// HE 100's sound start: 132 starts a request afresh (flags cleared, the
+// channel of the sound-channel variable), the value sub-opcodes set their
+// flags and drop the value, and 92 queues the request and keeps it, so
+// that a second 92 queues the same sound again.
+TEST(KlermHEOpcodes, TheHE100SoundStartKeepsItsRequestAfterQueueing) {
+	const byte kOpStartSound = 0x77;
+	StackAssembler s(StackAssembler::kHE100);
+	s.push(5).byte_(kOpStartSound).byte_(132);
+	s.push(2).byte_(kOpStartSound).byte_(129);
+	s.byte_(kOpStartSound).byte_(131);
+	s.pushWord(300).byte_(kOpStartSound).byte_(6);
+	s.push(9).byte_(kOpStartSound).byte_(136);
+	s.byte_(kOpStartSound).byte_(92);
+	s.byte_(kOpStartSound).byte_(92);
+	s.push(6).byte_(kOpStartSound).byte_(132);
+	s.byte_(kOpStartSound).byte_(92);
+	StackGame g("pjgames");
+	HESoundRequests *sound = runRecordingSounds(g, s);
+	ASSERT_NE(nullptr, sound);
+	const int channel = g.e->_klermVars[g.e->VAR_SOUND_CHANNEL];
+	const std::vector<HESoundRequests::Request> expected = {{5, 300, 2, 0x31}, {5, 300, 2, 0x31}, {6, 0, channel, 0}};
+	EXPECT_EQ(expected, sound->requests);
+	EXPECT_EQ(0, g.e->_klermStackPos);
 }

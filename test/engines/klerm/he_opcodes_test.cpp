@@ -298,6 +298,9 @@ TEST(KlermHEOpcodes, FaultsOfTheHEHandlersAreFatal) {
 		{"freddi", StackAssembler().push(300).byte_(0xE2), "o60_localizeArrayToScript\\(300\\): array slot out of range"},
 		// An unknown array operation just before the script's end names no array.
 		{"Soccer2004", StackAssembler().byte_(0x04).byte_(9), "o100_arrayOps: default case 9 \\(array -1\\)"},
+		{"fbear", StackAssembler().push(1).byte_(0xE0).byte_(0x10), "o60_soundOps: default case 0x10"},
+		{"fbear", StackAssembler().byte_(0x9C).byte_(184), "o60_roomOps: default case 184"},
+		{"fbear", StackAssembler().push(1).byte_(0x9D).byte_(197).byte_(0x9D).byte_(227), "o60_actorOps: default case 227"},
 	};
 	for (Case &c : cases) {
 		StackGame g(c.gameid);
@@ -507,4 +510,64 @@ TEST(KlermHEOpcodes, TheHE100SoundStartKeepsItsRequestAfterQueueing) {
 	const std::vector<HESoundRequests::Request> expected = {{5, 300, 2, 0x31}, {5, 300, 2, 0x31}, {6, 0, channel, 0}};
 	EXPECT_EQ(expected, sound->requests);
 	EXPECT_EQ(0, g.e->_klermStackPos);
+}
+
+// The HE 60 actor sub-opcodes of their own (default clip rectangle kept as
+// given, shadow, talk charset, background reset, a talk queue entry), the
+// text colours of the print opcodes (one colour, or a list that becomes
+// the charset's colour map), a sound sub-opcode that drops its value, and
+// the exchange of two object records only when the second stands first.
+TEST(KlermHEOpcodes, TheHE60ActorTextSoundAndObjectHandlers) {
+	const byte kOpActorOps = 0x9D, kOpPrintText = 0xB5, kOpSoundOps = 0xE0;
+	StackAssembler s;
+	s.push(1).byte_(kOpActorOps).byte_(197);
+	s.push(1).push(2).push(3).push(4).byte_(kOpActorOps).byte_(30);
+	s.push(3).byte_(kOpActorOps).byte_(98);
+	s.push(2).byte_(kOpActorOps).byte_(156);
+	s.byte_(kOpActorOps).byte_(219);
+	s.push(4).byte_(kOpActorOps).byte_(225).text("hello");
+	s.push(7).push(1).byte_(kOpPrintText).byte_(0xF9);
+	s.breakHere();
+	for (int i = 0; i < 16; i++)
+		s.push(20 + i);
+	s.push(16).byte_(kOpPrintText).byte_(0xF9);
+	s.push(55).byte_(kOpSoundOps).byte_(0xDF);
+	s.breakHere().stopObjectCode();
+	StackGame g("fbear");
+	g.boot(s);
+	Klerm::KlermEngine_v60he *e = static_cast<Klerm::KlermEngine_v60he *>(g.e);
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ(7, e->_textSlots[1].color);
+	e->runAllScripts();
+	const Common::Rect &clip = e->_defaultActorClip;
+	EXPECT_EQ(std::vector<int>({1, 2, 3, 4}), std::vector<int>({clip.left, clip.top, clip.right, clip.bottom}));
+	Klerm::Actor *a = e->derefActor(1, "test");
+	EXPECT_EQ(3, a->_shadowKind);
+	EXPECT_EQ(2, a->_charsetNum);
+	EXPECT_FALSE(a->_drawIntoBackground);
+	EXPECT_TRUE(a->_bgRestoreNeeded);
+	ASSERT_EQ((size_t)e->_numActors * 16, e->_heTalkQueues.size());
+	const Klerm::KlermEngine_v60he::TalkQueueEntry &q = e->_heTalkQueues[1 * 16 + 4];
+	EXPECT_STREQ("hello", (const char *)q.text);
+	EXPECT_EQ(a->_speechColor, q.color);
+	EXPECT_EQ(a->_speechOffsetX, q.x);
+	EXPECT_EQ(20, e->_textSlots[1].color);
+	for (int i = 0; i < 16; i++)
+		EXPECT_EQ(20 + i, e->_charsetColorMap[i]) << i;
+	EXPECT_EQ(0, e->_klermStackPos);
+
+	ASSERT_GE(e->_numLocalObjects, 3);
+	e->_objs[1].objectNumber = 10;
+	e->_objs[1].x = 11;
+	e->_objs[2].objectNumber = 20;
+	e->_objs[2].x = 22;
+	e->swapObjects(10, 20);
+	EXPECT_EQ(10, e->_objs[1].objectNumber);
+	e->swapObjects(20, 10);
+	EXPECT_EQ(20, e->_objs[1].objectNumber);
+	EXPECT_EQ(22, e->_objs[1].x);
+	EXPECT_EQ(10, e->_objs[2].objectNumber);
+	EXPECT_EQ(11, e->_objs[2].x);
+	e->swapObjects(10, 30);
+	EXPECT_EQ(10, e->_objs[2].objectNumber);
 }

@@ -345,8 +345,8 @@ void KlermEngine_v60he::o60_roomOps() {
 		break;
 	}
 	case kRoomOpCopyPalColor: {
-		const int src = pop();
-		copyPalColor(pop(), src);
+		const int dst = pop();
+		copyPalColor(dst, pop());
 		break;
 	}
 	case kRoomOpSaveLoad: {

@@ -571,3 +571,40 @@ TEST(KlermHEOpcodes, TheHE60ActorTextSoundAndObjectHandlers) {
 	e->swapObjects(10, 30);
 	EXPECT_EQ(10, e->_objs[2].objectNumber);
 }
+
+// The HE 60 room sub-opcodes: 220 copies the colour of the index pushed
+// first to the index on top of the stack; 174 sets up the screens from
+// the popped top to the popped bottom up to HE 70 and to the screen's
+// height after it; 221 asks for a temporary save of slot 1.
+TEST(KlermHEOpcodes, TheHE60RoomOpsCopyAColourSetTheScreensAndAskForASave) {
+	const byte kOpRoomOps = 0x9C;
+	for (const char *gameid : {"fbear", "freddi", "airport"}) {
+		SCOPED_TRACE(gameid);
+		StackAssembler s;
+		s.push(3).push(5).byte_(kOpRoomOps).byte_(220);
+		s.push(16).push(150).byte_(kOpRoomOps).byte_(174);
+		s.breakHere();
+		s.push(1);
+		if (std::string(gameid) == "airport")
+			s.pushString("save.dat").push(-1).byte_(kOpRoomOps).byte_(221);
+		else
+			s.byte_(kOpRoomOps).byte_(221).text("save.dat");
+		s.breakHere().stopObjectCode();
+		StackGame g(gameid);
+		g.start(g.game(s));
+		ASSERT_NE(nullptr, g.e);
+		byte *pal = g.e->_currentPalette;
+		pal[9] = 10, pal[10] = 20, pal[11] = 30;
+		pal[15] = 40, pal[16] = 50, pal[17] = 60;
+		g.e->runBootscript();
+		EXPECT_EQ(std::vector<int>({10, 20, 30, 10, 20, 30}),
+		          std::vector<int>({pal[9], pal[10], pal[11], pal[15], pal[16], pal[17]}));
+		const Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		EXPECT_EQ(16, vs.topline);
+		EXPECT_EQ(g.e->_game.heversion <= 70 ? 150 - 16 : g.e->_screenHeight - 16, vs.h);
+		g.e->runAllScripts();
+		EXPECT_EQ(1, g.e->_saveLoadRequest);
+		EXPECT_EQ(1, g.e->_saveLoadSlot);
+		EXPECT_TRUE(g.e->_saveLoadTemporary);
+	}
+}

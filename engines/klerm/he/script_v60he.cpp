@@ -345,8 +345,8 @@ void KlermEngine_v60he::o60_roomOps() {
 		break;
 	}
 	case kRoomOpCopyPalColor: {
-		const int src = pop();
-		copyPalColor(pop(), src);
+		const int dst = pop();
+		copyPalColor(dst, pop());
 		break;
 	}
 	case kRoomOpSaveLoad: {
@@ -427,7 +427,9 @@ void KlermEngine_v60he::o60_actorOps() {
 		const int value = pop();
 		const int slot = pop();
 		checkRange(0, slot, 255, "o60_actorOps: palette slot");
-		a->_colorMap[slot] = (byte)value;
+		// The slot names a colour of the costume's own palette, not a place
+		// in the actor's map.
+		a->remapActorPaletteColor(slot, value);
 		a->_redrawNeeded = true;
 		break;
 	}

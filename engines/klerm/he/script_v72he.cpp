@@ -1349,7 +1349,7 @@ void KlermEngine_v72he::o72_actorOps() {
 		const int value = pop();
 		const int slot = pop();
 		checkRange(0, slot, 255, "palette slot");
-		a->_colorMap[slot] = (byte)value;
+		a->remapActorPaletteColor(slot, value);
 		a->_redrawNeeded = true;
 		break;
 	}

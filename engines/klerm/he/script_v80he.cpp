@@ -474,7 +474,7 @@ void KlermEngine_v80he::o80_cursorCommand() {
 		break;
 	case kCursorSoftOn:
 		if (++_cursorState > 1)
-			error("Cursor state greater than 1 in script");
+			error("%sCursor state greater than 1 in script", _game.heversion >= 100 ? "o100_cursorCommand: " : "");
 		break;
 	case kCursorSoftOff:
 		_cursorState--;

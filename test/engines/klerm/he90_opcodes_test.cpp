@@ -481,6 +481,7 @@ TEST(KlermHE90Opcodes, RefusedValuesStopTheGame) {
 		{"pjgames", {}, {0x17, 1}, "o100_createSound: default case 1"},
 		{"pjgames", {1, 2, 3}, {0x27, 62}, "o100_drawObject: default case 62"},
 		{"pjgames", {}, {0x8D, 168}, "o100_wait: default case 0xa8"},
+		{"pjgames", {}, {0x8B, 136, 0x8B, 136}, "o100_cursorCommand: Cursor state greater than 1 in script"},
 	};
 	for (const auto &row : rows) {
 		const bool he100 = std::string(row.gameid) == "pjgames";

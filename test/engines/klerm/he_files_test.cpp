@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -442,4 +443,227 @@ TEST(KlermHESaves, ArraysStringsOwnersAndPolygonsLoadBack) {
 	EXPECT_EQ(3, e->_arraySlot[gridNumber]);
 	EXPECT_EQ(5, e->_wiz->hitPolygon(0, 15, 15));
 	EXPECT_EQ(0, e->_wiz->hitPolygon(0, 25, 15));
+}
+
+namespace {
+
+const byte kOpSeekFilePos = 0xE9;
+const byte kOpReadFilePos = 0xEB;
+const byte kFileArray = 8;
+
+// HE 60 and 70 name the file inline; the mode is on the stack.
+StackAssembler &openInline(StackAssembler &s, const std::string &name, int mode, int var) {
+	return s.push(mode).byte_(kOpOpenFile).text(name).writeVar(var);
+}
+
+// The bytes of the array whose number variable var holds, and its count
+// of elements.
+std::vector<int> arrayBytes(const HEFileGame &t, int var) {
+	const int number = t.var(var);
+	Klerm::KlermEngine_v60he *e = static_cast<Klerm::KlermEngine_v60he *>(t.g.e);
+	uint32 bytes = 0;
+	const byte *data = e->arrayElements(number, &bytes);
+	std::vector<int> out;
+	for (uint32 i = 0; data && i < e->arrayElementCount(number); i++)
+		out.push_back(data[i]);
+	return out;
+}
+
+} // End of anonymous namespace
+
+// HE 60 and 70 hand out all 17 slots, 0 first; a close of a slot out of
+// range or of a free one changes nothing, and a slot closed is the next
+// one handed out.
+TEST(KlermHEFiles, SeventeenSlotsFromZeroInHE61AndClosingOutOfRangeDoesNothing) {
+	HEFileGame t("fbear");
+	StackAssembler s;
+	for (int i = 0; i < 18; i++)
+		openInline(s, "f" + std::to_string(i), kWrite, kSlot + i);
+	s.push(17).byte_(kOpCloseFile);
+	s.push(-1).byte_(kOpCloseFile);
+	openInline(s, "after.dat", kWrite, kResult);
+	s.push(5).byte_(kOpCloseFile);
+	s.push(5).byte_(kOpCloseFile);
+	openInline(s, "again.dat", kWrite, kResult + 1);
+	openInline(s, "more.dat", kWrite, kResult + 2);
+	t.run(s);
+	ASSERT_NE(nullptr, t.g.e);
+	for (int i = 0; i < 17; i++)
+		EXPECT_EQ(i, t.var(kSlot + i)) << i;
+	EXPECT_EQ(-1, t.var(kSlot + 17));
+	EXPECT_EQ(-1, t.var(kResult));
+	EXPECT_EQ(5, t.var(kResult + 1));
+	EXPECT_EQ(-1, t.var(kResult + 2));
+}
+
+// Seeks from the start, the current place and the end, the place read
+// back, and a read of size 0 that takes the rest of the file: at 4 of a
+// 10-byte file it makes an array of 7 elements holding the last 6 bytes,
+// and in HE 72 a 0 after them. Slot -1 seeks nowhere and stands at 0.
+TEST(KlermHEFiles, SeekPositionAndAReadOfTheRestOfTheFile) {
+	const std::string ten("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A", 10);
+	const std::vector<int> rest = {5, 6, 7, 8, 9, 10, 0};
+	struct Case {
+		const char *gameid;
+		bool inlineNames;
+	} cases[] = {{"fbear", true}, {"airport", false}};
+	for (const Case &c : cases) {
+		HEFileGame t(c.gameid);
+		t.saves.writeFile("ten.dat", ten);
+		StackAssembler s;
+		if (c.inlineNames)
+			openInline(s, "ten.dat", kRead, kSlot);
+		else
+			openFile(s, "ten.dat", kRead, kSlot);
+		s.pushVar(kSlot).push(6).push(1).byte_(kOpSeekFilePos);
+		s.pushVar(kSlot).push(-3).push(2).byte_(kOpSeekFilePos);
+		s.pushVar(kSlot).byte_(kOpReadFilePos).writeVar(kResult);
+		s.pushVar(kSlot).push(-2).push(3).byte_(kOpSeekFilePos);
+		s.pushVar(kSlot).byte_(kOpReadFilePos).writeVar(kResult + 1);
+		s.push(-1).push(5).push(1).byte_(kOpSeekFilePos);
+		s.push(-1).byte_(kOpReadFilePos).writeVar(kResult + 2);
+		s.pushVar(kSlot).push(4).push(1).byte_(kOpSeekFilePos);
+		if (c.inlineNames)
+			s.pushVar(kSlot).push(0).byte_(kOpReadFile).writeVar(kResult + 3);
+		else
+			s.pushVar(kSlot).push(0).byte_(kOpReadFile).byte_(kFileArray).byte_(0).writeVar(kResult + 3);
+		s.pushVar(kSlot).byte_(kOpReadFilePos).writeVar(kResult + 4);
+		t.run(s);
+		ASSERT_NE(nullptr, t.g.e) << c.gameid;
+		EXPECT_EQ(3, t.var(kResult)) << c.gameid;
+		EXPECT_EQ(8, t.var(kResult + 1)) << c.gameid;
+		EXPECT_EQ(0, t.var(kResult + 2)) << c.gameid;
+		EXPECT_EQ(rest, arrayBytes(t, kResult + 3)) << c.gameid;
+		EXPECT_EQ(10, t.var(kResult + 4)) << c.gameid;
+	}
+}
+
+// The DOS game "fbear" gives its sizes negated: 1 is a byte, 2 a word.
+TEST(KlermHEFiles, TheDOSFbearNegatesItsFileSizes) {
+	HEFileGame t("fbear");
+	StackAssembler s;
+	openInline(s, "neg.dat", kWrite, kSlot);
+	s.pushVar(kSlot).push('N').push(1).byte_(kOpWriteFile);
+	s.pushVar(kSlot).push(0x4321).push(2).byte_(kOpWriteFile);
+	s.pushVar(kSlot).byte_(kOpCloseFile);
+	openInline(s, "neg.dat", kRead, kSlot + 1);
+	s.pushVar(kSlot + 1).push(1).byte_(kOpReadFile).writeVar(kResult);
+	s.pushVar(kSlot + 1).push(2).byte_(kOpReadFile).writeVar(kResult + 1);
+	t.runOn(Common::kPlatformPC, s);
+	ASSERT_NE(nullptr, t.g.e);
+	EXPECT_EQ(std::string("N\x21\x43"), t.saved("neg.dat"));
+	EXPECT_EQ('N', t.var(kResult));
+	EXPECT_EQ(0x4321, t.var(kResult + 1));
+}
+
+// A script that uses a slot with no file of its kind, or gives a mode, an
+// element size, a seek origin or a setting type the opcodes do not know,
+// stops the game with the handler's message.
+TEST(KlermHEFilesDeathTest, WrongSlotsModesAndCodesAreFatal) {
+	struct Case {
+		const char *gameid;
+		std::function<void(StackAssembler &)> script;
+		const char *message;
+	} cases[] = {
+		{"fbear", [](StackAssembler &s) { s.push(3).push(-1).byte_(kOpReadFile); }, "_hInFileTable\\[slot\\]"},
+		{"fbear", [](StackAssembler &s) { s.push(3).push(1).push(-1).byte_(kOpWriteFile); }, "_hOutFileTable\\[slot\\]"},
+		{"fbear",
+		 [](StackAssembler &s) {
+			 openInline(s, "w.dat", kWrite, kSlot);
+			 s.pushVar(kSlot).push(-1).byte_(kOpReadFile);
+		 },
+		 "_hInFileTable\\[slot\\].*script_v60he"},
+		{"fbear", [](StackAssembler &s) { s.push(3).push(0).push(1).byte_(kOpSeekFilePos); }, "_hInFileTable\\[slot\\]"},
+		{"fbear", [](StackAssembler &s) { s.push(3).byte_(kOpReadFilePos); }, "_hInFileTable\\[slot\\]"},
+		{"fbear", [](StackAssembler &s) { openInline(s, "x.dat", 3, kSlot); }, "o60_openFile\\(\\): wrong open file mode 3"},
+		{"airport", [](StackAssembler &s) { openFile(s, "x.dat", 0, kSlot); }, "o72_openFile\\(\\): wrong open file mode 0"},
+		{"airport",
+		 [](StackAssembler &s) {
+			 openFile(s, "r.dat", kRead, kSlot);
+			 s.pushVar(kSlot).byte_(kOpReadFile).byte_(9);
+		 },
+		 "o72_readFile: default case 9"},
+		{"airport",
+		 [](StackAssembler &s) {
+			 openFile(s, "w.dat", kWrite, kSlot);
+			 s.pushVar(kSlot).push(1).byte_(kOpWriteFile).byte_(3);
+		 },
+		 "o72_writeFile: default case 3"},
+		{"airport", [](StackAssembler &s) { s.push(2).push(1).byte_(kOpWriteFile).byte_(kByte); }, "_hOutFileTable\\[slot\\]"},
+		{"airport",
+		 [](StackAssembler &s) {
+			 openFile(s, "r.dat", kRead, kSlot);
+			 s.pushVar(kSlot).push(0).push(4).byte_(kOpSeekFilePos);
+		 },
+		 "o60_seekFilePos: default case 4"},
+		{"freddi", [](StackAssembler &s) { s.push(3).byte_(kOpReadINI).text("Level"); }, "o70_readINI: default type 3"},
+		{"freddi", [](StackAssembler &s) { s.push(1).push(0).byte_(kOpWriteINI).text("Level"); }, "o70_writeINI: default type 0"},
+		{"airport", [](StackAssembler &s) { s.pushString("Level").push(-1).byte_(kOpReadINI).byte_(8); }, "o72_readINI: default type 8"},
+		{"airport", [](StackAssembler &s) { s.byte_(kOpWriteINI).byte_(5); }, "o72_writeINI: default type 5"},
+	};
+	for (const Case &c : cases) {
+		HEFileGame t(c.gameid);
+		t.saves.writeFile("r.dat", std::string("R"));
+		StackAssembler s;
+		c.script(s);
+		EXPECT_DEATH(t.run(s), c.message) << c.gameid << " " << c.message;
+	}
+}
+
+// HE 70 reads its options inline: "NoPrinting" is 1, "TextOn" the
+// subtitles setting, a string comes back as a string array; a setting it
+// writes is kept in the configuration but the file is not written.
+TEST(KlermHESettings, HE71ReadsAndWritesSettingsWithoutWritingTheFile) {
+	HEFileGame t("freddi");
+	t.g.t.useConfigurationFile();
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("subtitles", "true");
+	conf.set("Rounds", "12");
+	conf.set("Name", "Bo");
+	StackAssembler s;
+	s.push(kRead).byte_(kOpReadINI).text("NoPrinting").writeVar(kResult);
+	s.push(kRead).byte_(kOpReadINI).text("TextOn").writeVar(kResult + 1);
+	s.push(kRead).byte_(kOpReadINI).text("Rounds").writeVar(kResult + 2);
+	s.push(kWrite).byte_(kOpReadINI).text("Name").writeVar(kResult + 3);
+	s.push(33).push(1).byte_(kOpWriteINI).text("HighScore");
+	s.push(0).push(2).byte_(kOpWriteINI).text("Player").text("Cy");
+	t.run(s);
+	ASSERT_NE(nullptr, t.g.e);
+	EXPECT_EQ(1, t.var(kResult));
+	EXPECT_EQ(1, t.var(kResult + 1));
+	EXPECT_EQ(12, t.var(kResult + 2));
+	EXPECT_STREQ("Bo", (const char *)t.g.e->getStringAddress(t.var(kResult + 3)));
+	EXPECT_EQ(33, conf.getInt("HighScore"));
+	EXPECT_STREQ("Cy", conf.get("Player").c_str());
+	EXPECT_EQ(std::string::npos, readText(t.g.t.dir.file("zivezez.ini")).find("HighScore"));
+}
+
+// HE 72: "SaveGamePath" read as a number is the key's value, not "*";
+// "TextOn" written as a string is ignored and writes no file, written as
+// a number it is stored and the file written.
+TEST(KlermHESettings, HE72SaveGamePathAsANumberAndTextOnWrites) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	{
+		HEFileGame t;
+		t.g.t.useConfigurationFile();
+		conf.set("SaveGamePath", "27");
+		StackAssembler s;
+		s.pushString("SaveGamePath").push(-1).byte_(kOpReadINI).byte_(kNumber).writeVar(kResult);
+		s.pushString("NoFontsInstalled").push(-1).byte_(kOpReadINI).byte_(43).writeVar(kResult + 1);
+		s.pushString("TextOn").push(-1).pushString("yes").push(-1).byte_(kOpWriteINI).byte_(kString);
+		t.run(s);
+		ASSERT_NE(nullptr, t.g.e);
+		EXPECT_EQ(27, t.var(kResult));
+		EXPECT_EQ(1, t.var(kResult + 1));
+		EXPECT_FALSE(conf.hasKey("TextOn"));
+		EXPECT_EQ(std::string::npos, readText(t.g.t.dir.file("zivezez.ini")).find("TextOn"));
+	}
+	HEFileGame t;
+	t.g.t.useConfigurationFile();
+	StackAssembler s;
+	s.pushString("TextOn").push(-1).push(0).byte_(kOpWriteINI).byte_(kNumber);
+	t.run(s);
+	ASSERT_NE(nullptr, t.g.e);
+	EXPECT_EQ(0, conf.getInt("TextOn"));
+	EXPECT_NE(std::string::npos, readText(t.g.t.dir.file("zivezez.ini")).find("TextOn=0"));
 }

@@ -141,21 +141,41 @@ TEST(KlermHEGame, AnObjectOfRunLengthRowsIsDrawnCutByTheScreen) {
 	});
 }
 
+namespace {
+
+// Room 1 of the screen's size with object 5 (16 x 24 at 64, 32) in it.
+KlermTest::Room roomWithObject5() {
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(kWidth, kHeight, 4, 4));
+	room.entryCode = room.exitCode = {0x65};
+	KlermTest::Object object;
+	object.number = 5;
+	object.x = 64;
+	object.y = 32;
+	object.width = 16;
+	object.height = 24;
+	object.images = {KlermTest::detailedPicture(16, 24, 4, 2)};
+	room.objects = {object};
+	return room;
+}
+
+// Starts the game of the boot script with that room as its only one and
+// ten global objects; g.e stays null when it did not start.
+void startInRoom(StackGame &g, const StackAssembler &boot, const KlermTest::Room &room) {
+	KlermTest::Game game = g.game(boot);
+	game.rooms.clear();
+	game.rooms.push_back(room);
+	game.numGlobalObjects = 10;
+	g.start(game);
+}
+
+} // End of anonymous namespace
+
 // The HE 72 object finder: an object's polygon decides where it has one,
 // its box otherwise, unless the game takes objects by polygon only; of the
 // classes only the first is looked at.
 TEST(KlermHEGame, ObjectsAreFoundByTheirPolygonsOrBoxesAndTheirFirstClass) {
 	const int kPolygonsOnly = 76, kFound = 110;
-	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(kWidth, kHeight, 4, 4));
-	room.entryCode = room.exitCode = {0x65};
-	KlermTest::Object door;
-	door.number = 5;
-	door.x = 64;
-	door.y = 32;
-	door.width = 16;
-	door.height = 24;
-	door.images = {KlermTest::detailedPicture(16, 24, 4, 2)};
-	room.objects = {door};
+	const KlermTest::Room room = roomWithObject5();
 
 	StackAssembler boot;
 	boot.setVar(kVarTimerNext, 4).loadRoom(1);
@@ -178,11 +198,7 @@ TEST(KlermHEGame, ObjectsAreFoundByTheirPolygonsOrBoxesAndTheirFirstClass) {
 	boot.breakHere().stopObjectCode();
 
 	StackGame g("airport");
-	KlermTest::Game game = g.game(boot);
-	game.rooms.clear();
-	game.rooms.push_back(room);
-	game.numGlobalObjects = 10;
-	g.start(game);
+	startInRoom(g, boot, room);
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
 	g.e->runBootscript();
 	const int want[] = {5, 0, 5, 0, 5, 0, 5};
@@ -518,4 +534,27 @@ TEST(KlermHEGame, ALinePrintsThroughTheWizGlyphsOfItsFont) {
 		EXPECT_EQ(0, wrong);
 		EXPECT_EQ(roomPic.at(kTextX + 13, kTextY + 3), g.t.system.screenPixel(kTextX + 13, kTextY + 3));
 	});
+}
+
+// An object picked up joins the ego's inventory, from its own room for a
+// room of 0; up to HE 70 it also turns untouchable and takes state 1, from
+// HE 71 on it keeps its class and state.
+TEST(KlermHEGame, APickedUpObjectIsMarkedTakenOnlyUpToHE70) {
+	const int kEgo = 3;
+	for (int heversion : {70, 71}) {
+		SCOPED_TRACE(heversion);
+		StackAssembler boot;
+		boot.setVar(1, kEgo).loadRoom(1);
+		boot.push(5).push(0).byte_(0x84);
+		boot.breakHere().stopObjectCode();
+		StackGame g("freddi");
+		startInRoom(g, boot, roomWithObject5());
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		g.e->_game.heversion = (byte)heversion;
+		g.e->runBootscript();
+		EXPECT_EQ(kEgo, g.e->getOwner(5));
+		EXPECT_EQ(5, g.e->findInventory(kEgo, 1));
+		EXPECT_EQ(heversion <= 70, g.e->getClass(5, 32));
+		EXPECT_EQ(heversion <= 70 ? 1 : 0, g.e->getState(5));
+	}
 }

@@ -2,12 +2,17 @@
 // small games of the stack byte code.
 
 #include "common/endian.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
+#include "test/engines/klerm/akos_writer.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/stack_game.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,11 +298,313 @@ TEST(KlermHEOpcodes, FaultsOfTheHEHandlersAreFatal) {
 		{"freddi", StackAssembler().push(300).byte_(0xE2), "o60_localizeArrayToScript\\(300\\): array slot out of range"},
 		// An unknown array operation just before the script's end names no array.
 		{"Soccer2004", StackAssembler().byte_(0x04).byte_(9), "o100_arrayOps: default case 9 \\(array -1\\)"},
+		{"fbear", StackAssembler().push(1).byte_(0xE0).byte_(0x10), "o60_soundOps: default case 0x10"},
+		{"fbear", StackAssembler().byte_(0x9C).byte_(184), "o60_roomOps: default case 184"},
+		{"fbear", StackAssembler().push(1).byte_(0x9D).byte_(197).byte_(0x9D).byte_(227), "o60_actorOps: default case 227"},
 	};
 	for (Case &c : cases) {
 		StackGame g(c.gameid);
 		g.start(g.game(c.boot.stopObjectCode()));
 		ASSERT_TRUE(g.e) << c.gameid;
 		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.message;
+	}
+}
+
+// Sub-opcode 86 of the HE actor opcodes names a colour of the costume's
+// palette: the actor's map takes the new colour at that colour's place in
+// the palette, and a colour the palette lacks changes nothing.
+TEST(KlermHEOpcodes, TheActorPaletteOpcodeRemapsAColourOfTheCostume) {
+	const byte kOpActorOps = 0x9D;
+	for (const char *gameid : {"fbear", "airport"}) {
+		SCOPED_TRACE(gameid);
+		StackGame g(gameid);
+		StackAssembler s;
+		s.push(1).byte_(kOpActorOps).byte_(197);
+		s.push(1).byte_(kOpActorOps).byte_(76);
+		s.push(12).push(99).byte_(kOpActorOps).byte_(86);
+		s.push(40).push(98).byte_(kOpActorOps).byte_(86);
+		KlermTest::Game game = g.game(s.stopObjectCode());
+		KlermTest::AkosCostume costume;
+		KlermTest::Picture cel(8, 8);
+		costume.cels = {{cel, 0, 0, 0, 0}};
+		costume.sequences = {0x00};
+		costume.palette.clear();
+		for (int i = 0; i < 16; i++)
+			costume.palette.push_back((byte)(10 + i));
+		game.akosCostumes.push_back(costume);
+		g.start(game);
+		ASSERT_NE(nullptr, g.e);
+		Klerm::Actor *a = g.e->derefActor(1, "test");
+		a->setActorCostume(1);
+		std::vector<byte> expected(a->_colorMap, a->_colorMap + 256);
+		expected[2] = 99;
+		g.e->runBootscript();
+		ASSERT_TRUE(g.e->getResourceAddress(Klerm::rtCostume, 1));
+		EXPECT_EQ(expected, std::vector<byte>(a->_colorMap, a->_colorMap + 256));
+	}
+}
+
+namespace {
+
+// The sound requests of the engine, kept instead of played.
+class HESoundRequests : public Klerm::Sound {
+public:
+	struct Request {
+		int sound, offset, channel, flags;
+		bool operator==(const Request &o) const {
+			return sound == o.sound && offset == o.offset && channel == o.channel && flags == o.flags;
+		}
+	};
+	explicit HESoundRequests(Klerm::KlermEngine *vm) : Klerm::Sound(vm, nullptr) {}
+	void addSoundToQueue(int sound, int offset, int channel, int flags) override {
+		requests.push_back({sound, offset, channel, flags});
+	}
+	std::vector<Request> requests;
+};
+
+std::ostream &operator<<(std::ostream &os, const HESoundRequests::Request &r) {
+	return os << "{" << r.sound << ", " << r.offset << ", " << r.channel << ", " << r.flags << "}";
+}
+
+// Runs the boot script of s with the sound requests recorded; null when
+// the game did not start.
+HESoundRequests *runRecordingSounds(StackGame &g, StackAssembler &s) {
+	g.start(g.game(s.stopObjectCode()));
+	if (!g.e)
+		return nullptr;
+	HESoundRequests *sound = new HESoundRequests(g.e);
+	delete g.e->_sound;
+	g.e->_sound = sound;
+	g.e->runBootscript();
+	return sound;
+}
+
+} // End of anonymous namespace
+
+// The HE 70 sound start fills a pending request one sub-opcode at a time:
+// 232 picks the sound with offset 0 and the channel of the sound-channel
+// variable, 255 queues it and clears only the flags, 25 queues a sound at
+// once with flags 8 and leaves flag 16 for the next start.
+TEST(KlermHEOpcodes, TheHE70SoundStartBuildsItsRequestStepByStep) {
+	const byte kOpStartSound = 0x74;
+	StackAssembler s;
+	s.setVar(14, 5);
+	s.push(7).byte_(kOpStartSound).byte_(232);
+	s.byte_(kOpStartSound).byte_(255);
+	s.byte_(kOpStartSound).byte_(255);
+	s.push(9).byte_(kOpStartSound).byte_(232);
+	s.push(3).byte_(kOpStartSound).byte_(230);
+	s.push(500).byte_(kOpStartSound).byte_(231);
+	s.push(22050).byte_(kOpStartSound).byte_(224);
+	for (int flag : {9, 164, 245, 56})
+		s.byte_(kOpStartSound).byte_(flag);
+	s.byte_(kOpStartSound).byte_(255);
+	s.push(11).push(77).byte_(kOpStartSound).byte_(25);
+	s.byte_(kOpStartSound).byte_(255);
+	StackGame g("freddi");
+	HESoundRequests *sound = runRecordingSounds(g, s);
+	ASSERT_NE(nullptr, sound);
+	const std::vector<HESoundRequests::Request> expected = {
+		{7, 0, 5, 0}, {7, 0, 5, 0}, {9, 500, 3, 23}, {11, 0, 0, 8}, {11, 500, 3, 16},
+	};
+	EXPECT_EQ(expected, sound->requests);
+	EXPECT_EQ(0, g.e->_klermStackPos);
+	EXPECT_EQ(22050, static_cast<Klerm::KlermEngine_v70he *>(g.e)->_heSndPending.frequency);
+}
+
+// The HE 70 kernel functions: the image rectangle override (inclusive,
+// made exclusive) on and off, object drawing skipped and resumed, an
+// actor's aux rectangle emptied and its clip bottom set; resource
+// routine 116 pops nothing, 120 drops one value.
+TEST(KlermHEOpcodes, HE70KernelFunctionsAndResourceRoutinesThatPopNothing) {
+	const byte kOpResourceRoutines = 0x9B;
+	const auto kernel = [](StackAssembler &s, const std::vector<int> &args) {
+		for (int a : args)
+			s.push(a);
+		s.push((int)args.size()).byte_(kOpKernelSet);
+	};
+	StackAssembler s;
+	kernel(s, {42, 10, 20, 30, 40});
+	kernel(s, {21});
+	kernel(s, {26, 1});
+	kernel(s, {30, 1, 150});
+	s.push(5).byte_(kOpResourceRoutines).byte_(116).writeVar(kResult);
+	s.push(6).push(8).byte_(kOpResourceRoutines).byte_(120).writeVar(kResult + 1);
+	s.breakHere();
+	kernel(s, {43});
+	kernel(s, {22});
+	StackGame g("freddi");
+	g.boot(s.stopObjectCode());
+	Klerm::KlermEngine_v70he *e = static_cast<Klerm::KlermEngine_v70he *>(g.e);
+	ASSERT_NE(nullptr, e);
+	EXPECT_TRUE(e->_wiz->_rectOverrideEnabled);
+	const Common::Rect &r = e->_wiz->_rectOverride;
+	EXPECT_EQ(std::vector<int>({10, 20, 31, 41}), std::vector<int>({r.left, r.top, r.right, r.bottom}));
+	EXPECT_TRUE(e->_skipDrawObject);
+	Klerm::Actor *a = e->derefActor(1, "test");
+	EXPECT_EQ(0, a->_auxBlock.r.top);
+	EXPECT_EQ(0, a->_auxBlock.r.left);
+	EXPECT_EQ(-2, a->_auxBlock.r.bottom);
+	EXPECT_EQ(-1, a->_auxBlock.r.right);
+	EXPECT_EQ(150, a->_clipRect.bottom);
+	EXPECT_EQ(5, g.var(kResult));
+	EXPECT_EQ(6, g.var(kResult + 1));
+	e->runAllScripts();
+	EXPECT_FALSE(e->_wiz->_rectOverrideEnabled);
+	EXPECT_FALSE(e->_skipDrawObject);
+}
+
+// The HE 80 deck: every deal of three cards holds each once, and a new
+// deal never opens with the card the last one closed with (its first two
+// cards change places); a deck in a local variable goes with its script.
+TEST(KlermHEOpcodes, TheHE80DeckNeverRepeatsACardAcrossAShuffle) {
+	const byte kOpPickVarRandom = 0xE3;
+	const int kDeals = 12, kLocal = 0x4000;
+	StackAssembler s;
+	for (int i = 0; i < 3 * kDeals; i++)
+		s.list({7, 8, 9}).byte_(kOpPickVarRandom).word(kArray).writeVar(kResult + i);
+	s.list({1, 2}).byte_(kOpPickVarRandom).word(kLocal).writeVar(kArray2);
+	s.pushVar(kLocal).writeVar(kArray2 + 1);
+	s.breakHere().stopObjectCode();
+	StackGame g("freddi2");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e);
+	for (int deal = 0; deal < kDeals; deal++) {
+		std::vector<int> cards;
+		for (int i = 0; i < 3; i++)
+			cards.push_back(g.var(kResult + 3 * deal + i));
+		if (deal > 0) {
+			EXPECT_NE(g.var(kResult + 3 * deal - 1), cards[0]) << deal;
+		}
+		std::sort(cards.begin(), cards.end());
+		EXPECT_EQ((std::vector<int>{7, 8, 9}), cards) << deal;
+	}
+	const int deck = g.var(kArray2 + 1) & ~0x33539000;
+	ASSERT_GT(deck, 0);
+	EXPECT_TRUE(g.var(kArray2) == 1 || g.var(kArray2) == 2);
+	EXPECT_NE(nullptr, g.e->getResourceAddress(Klerm::rtString, deck));
+	g.e->runAllScripts();
+	EXPECT_EQ(nullptr, g.e->getResourceAddress(Klerm::rtString, deck));
+}
+
+// HE 100's sound start: 132 starts a request afresh (flags cleared, the
+// channel of the sound-channel variable), the value sub-opcodes set their
+// flags and drop the value, and 92 queues the request and keeps it, so
+// that a second 92 queues the same sound again.
+TEST(KlermHEOpcodes, TheHE100SoundStartKeepsItsRequestAfterQueueing) {
+	const byte kOpStartSound = 0x77;
+	StackAssembler s(StackAssembler::kHE100);
+	s.push(5).byte_(kOpStartSound).byte_(132);
+	s.push(2).byte_(kOpStartSound).byte_(129);
+	s.byte_(kOpStartSound).byte_(131);
+	s.pushWord(300).byte_(kOpStartSound).byte_(6);
+	s.push(9).byte_(kOpStartSound).byte_(136);
+	s.byte_(kOpStartSound).byte_(92);
+	s.byte_(kOpStartSound).byte_(92);
+	s.push(6).byte_(kOpStartSound).byte_(132);
+	s.byte_(kOpStartSound).byte_(92);
+	StackGame g("pjgames");
+	HESoundRequests *sound = runRecordingSounds(g, s);
+	ASSERT_NE(nullptr, sound);
+	const int channel = g.e->_klermVars[g.e->VAR_SOUND_CHANNEL];
+	const std::vector<HESoundRequests::Request> expected = {{5, 300, 2, 0x31}, {5, 300, 2, 0x31}, {6, 0, channel, 0}};
+	EXPECT_EQ(expected, sound->requests);
+	EXPECT_EQ(0, g.e->_klermStackPos);
+}
+
+// The HE 60 actor sub-opcodes of their own (default clip rectangle kept as
+// given, shadow, talk charset, background reset, a talk queue entry), the
+// text colours of the print opcodes (one colour, or a list that becomes
+// the charset's colour map), a sound sub-opcode that drops its value, and
+// the exchange of two object records only when the second stands first.
+TEST(KlermHEOpcodes, TheHE60ActorTextSoundAndObjectHandlers) {
+	const byte kOpActorOps = 0x9D, kOpPrintText = 0xB5, kOpSoundOps = 0xE0;
+	StackAssembler s;
+	s.push(1).byte_(kOpActorOps).byte_(197);
+	s.push(1).push(2).push(3).push(4).byte_(kOpActorOps).byte_(30);
+	s.push(3).byte_(kOpActorOps).byte_(98);
+	s.push(2).byte_(kOpActorOps).byte_(156);
+	s.byte_(kOpActorOps).byte_(219);
+	s.push(4).byte_(kOpActorOps).byte_(225).text("hello");
+	s.push(7).push(1).byte_(kOpPrintText).byte_(0xF9);
+	s.breakHere();
+	for (int i = 0; i < 16; i++)
+		s.push(20 + i);
+	s.push(16).byte_(kOpPrintText).byte_(0xF9);
+	s.push(55).byte_(kOpSoundOps).byte_(0xDF);
+	s.breakHere().stopObjectCode();
+	StackGame g("fbear");
+	g.boot(s);
+	Klerm::KlermEngine_v60he *e = static_cast<Klerm::KlermEngine_v60he *>(g.e);
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ(7, e->_textSlots[1].color);
+	e->runAllScripts();
+	const Common::Rect &clip = e->_defaultActorClip;
+	EXPECT_EQ(std::vector<int>({1, 2, 3, 4}), std::vector<int>({clip.left, clip.top, clip.right, clip.bottom}));
+	Klerm::Actor *a = e->derefActor(1, "test");
+	EXPECT_EQ(3, a->_shadowKind);
+	EXPECT_EQ(2, a->_charsetNum);
+	EXPECT_FALSE(a->_drawIntoBackground);
+	EXPECT_TRUE(a->_bgRestoreNeeded);
+	ASSERT_EQ((size_t)e->_numActors * 16, e->_heTalkQueues.size());
+	const Klerm::KlermEngine_v60he::TalkQueueEntry &q = e->_heTalkQueues[1 * 16 + 4];
+	EXPECT_STREQ("hello", (const char *)q.text);
+	EXPECT_EQ(a->_speechColor, q.color);
+	EXPECT_EQ(a->_speechOffsetX, q.x);
+	EXPECT_EQ(20, e->_textSlots[1].color);
+	for (int i = 0; i < 16; i++)
+		EXPECT_EQ(20 + i, e->_charsetColorMap[i]) << i;
+	EXPECT_EQ(0, e->_klermStackPos);
+
+	ASSERT_GE(e->_numLocalObjects, 3);
+	e->_objs[1].objectNumber = 10;
+	e->_objs[1].x = 11;
+	e->_objs[2].objectNumber = 20;
+	e->_objs[2].x = 22;
+	e->swapObjects(10, 20);
+	EXPECT_EQ(10, e->_objs[1].objectNumber);
+	e->swapObjects(20, 10);
+	EXPECT_EQ(20, e->_objs[1].objectNumber);
+	EXPECT_EQ(22, e->_objs[1].x);
+	EXPECT_EQ(10, e->_objs[2].objectNumber);
+	EXPECT_EQ(11, e->_objs[2].x);
+	e->swapObjects(10, 30);
+	EXPECT_EQ(10, e->_objs[2].objectNumber);
+}
+
+// The HE 60 room sub-opcodes: 220 copies the colour of the index pushed
+// first to the index on top of the stack; 174 sets up the screens from
+// the popped top to the popped bottom up to HE 70 and to the screen's
+// height after it; 221 asks for a temporary save of slot 1.
+TEST(KlermHEOpcodes, TheHE60RoomOpsCopyAColourSetTheScreensAndAskForASave) {
+	const byte kOpRoomOps = 0x9C;
+	for (const char *gameid : {"fbear", "freddi", "airport"}) {
+		SCOPED_TRACE(gameid);
+		StackAssembler s;
+		s.push(3).push(5).byte_(kOpRoomOps).byte_(220);
+		s.push(16).push(150).byte_(kOpRoomOps).byte_(174);
+		s.breakHere();
+		s.push(1);
+		if (std::string(gameid) == "airport")
+			s.pushString("save.dat").push(-1).byte_(kOpRoomOps).byte_(221);
+		else
+			s.byte_(kOpRoomOps).byte_(221).text("save.dat");
+		s.breakHere().stopObjectCode();
+		StackGame g(gameid);
+		g.start(g.game(s));
+		ASSERT_NE(nullptr, g.e);
+		byte *pal = g.e->_currentPalette;
+		pal[9] = 10, pal[10] = 20, pal[11] = 30;
+		pal[15] = 40, pal[16] = 50, pal[17] = 60;
+		g.e->runBootscript();
+		EXPECT_EQ(std::vector<int>({10, 20, 30, 10, 20, 30}),
+		          std::vector<int>({pal[9], pal[10], pal[11], pal[15], pal[16], pal[17]}));
+		const Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		EXPECT_EQ(16, vs.topline);
+		EXPECT_EQ(g.e->_game.heversion <= 70 ? 150 - 16 : g.e->_screenHeight - 16, vs.h);
+		g.e->runAllScripts();
+		EXPECT_EQ(1, g.e->_saveLoadRequest);
+		EXPECT_EQ(1, g.e->_saveLoadSlot);
+		EXPECT_TRUE(g.e->_saveLoadTemporary);
 	}
 }

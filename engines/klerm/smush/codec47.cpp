@@ -163,7 +163,9 @@ inline uint16 shapeOffset(byte index, int shift, int pitch) {
 Codec47Decoder::Codec47Decoder(int width, int height)
     : _prevSeqNb(-1), _lastTableWidth(-1), _src(0), _srcSize(0), _srcPos(0), _paramPtr(0), _pitch(0), _offset1(0),
       _offset2(0), _frameSize(width * height), _width(width), _height(height) {
-	_perBuffer = width * ((height + 7) / 8 * 8) + 8;
+	// Room for the block walk's drift on widths that are no multiple of 8.
+	const int rows = (height + 7) / 8, columns = (width + 7) / 8;
+	_perBuffer = rows * (columns * 8 + 7 * width) + 8;
 	_bufferSize = _perBuffer * 3;
 	_deltaBuf = (byte *)calloc(_bufferSize, 1);
 	_deltaBufs[0] = _deltaBuf;
@@ -300,11 +302,14 @@ bool Codec47Decoder::decode(byte *dst, const byte *src, uint32 srcSize) {
 		break;
 	case 2:
 		if (seqNb == _prevSeqNb + 1) {
-			byte *row = _curBuf;
+			// The walk steps 8 pixels a block and 7 rows more after each
+			// row of blocks, so on a width that is no multiple of 8 the
+			// rows of blocks drift right as the movies were coded for.
+			byte *block = _curBuf;
 			for (int by = 0; by < (_height + 7) / 8; by++) {
-				for (int bx = 0; bx < (_width + 7) / 8; bx++)
-					level(row + bx * 8, 8);
-				row += 8 * _pitch;
+				for (int bx = 0; bx < (_width + 7) / 8; bx++, block += 8)
+					level(block, 8);
+				block += 7 * _pitch;
 			}
 		}
 		break;

@@ -230,6 +230,17 @@ TEST(KlermSmushPlayer, SoundTracksOfTheFramesReachTheMixerAndACompanionFileRepla
 	}
 }
 
+TEST(KlermSmushPlayer, AnIactTrackOfUnknownTrackFlagsIsFatal) {
+	for (int flags : {0, 4, 164, 364}) {
+		MovieGame m;
+		m.useMixer();
+		KlermTest::Movie movie = pictureMovie(m, 2);
+		movie.frames[0].push_back(KlermTest::iactPieces(3, flags, std::vector<byte>(64, 0), {64})[0]);
+		const std::string want = "SmushPlayer::handleIACT\\(\\): bad track_flags: " + std::to_string(flags);
+		EXPECT_DEATH(m.play(KlermTest::movieFile(movie)), want) << flags;
+	}
+}
+
 // A packet of the packed stereo stream: the shifts, then 1024 pairs, the
 // first right sample escaped as a whole 16-bit value.
 std::vector<byte> packedStereoPacket(int escapedValue) {

@@ -503,6 +503,33 @@ TEST(KlermSmushPlayer, PalettesFadesStoredFramesAndPackedObjectsReachTheScreen) 
 	EXPECT_EQ(30, pal[4 * 30]);
 }
 
+TEST(KlermSmushPlayer, AStoredFrameOfTheBigBufferAfterAScreenOneIsKeptWhole) {
+	// The screen's frame is stored first, then one of the 384 x 242 buffer:
+	// the second copy is bigger than the first and comes back whole.
+	MovieGame m;
+	KlermTest::Movie movie;
+	movie.palette = grey();
+	m.pictures = {framePicture(0)};
+	const Picture big = KlermTest::detailedPicture(384, 242, 7, 5);
+	movie.frames.push_back({KlermTest::smushChunk("STOR", {0, 0, 0, 0}), KlermTest::codec1Object(m.pictures[0])});
+	movie.frames.push_back({KlermTest::smushChunk("STOR", {0, 0, 0, 0}), KlermTest::codec1Object(big)});
+	movie.frames.push_back({KlermTest::codec1Object(KlermTest::detailedPicture(384, 242, 7, 6))});
+	movie.frames.push_back({KlermTest::smushChunk("FTCH", std::vector<byte>(6, 0))});
+	// The pictures shown, each once in the order they came.
+	std::vector<std::vector<byte>> shown;
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie), "intro.san", 10, [&] {
+		std::vector<byte> screen;
+		for (int i = 0; i < 320 * 200; i += 13)
+			screen.push_back(m.g.t.system.screenPixel(i % 320, i / 320));
+		if (shown.empty() || shown.back() != screen)
+			shown.push_back(screen);
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	ASSERT_GE(shown.size(), 4u);
+	EXPECT_EQ(shown[shown.size() - 3], shown.back()) << "the fetch brings back the big frame stored";
+	EXPECT_NE(shown[shown.size() - 2], shown.back());
+}
+
 TEST(KlermSmushPlayer, TheSkipKeyEndsTheMovieAndAMissingOneOnlyWarns) {
 	MovieGame m;
 	const KlermTest::Movie movie = pictureMovie(m, 40);

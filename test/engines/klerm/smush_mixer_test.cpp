@@ -61,7 +61,7 @@ struct Rig {
 	}
 };
 
-TEST(KlermSmushMixer, AFreedSlotIsGivenAgainOnlyAfterItsStreamPlayedOut) {
+TEST(KlermSmushMixerDeathTest, AFreedSlotIsGivenAgainOnlyAfterItsStreamPlayedOut) {
 	Rig r;
 	std::vector<FakeChannel *> tracks;
 	for (int t = 0; t < Klerm::SmushMixer::kChannels; t++) {

@@ -230,7 +230,7 @@ TEST(KlermSmushPlayer, SoundTracksOfTheFramesReachTheMixerAndACompanionFileRepla
 	}
 }
 
-TEST(KlermSmushPlayer, AnIactTrackOfUnknownTrackFlagsIsFatal) {
+TEST(KlermSmushPlayerDeathTest, AnIactTrackOfUnknownTrackFlagsStopsTheGame) {
 	for (int flags : {0, 4, 164, 364}) {
 		MovieGame m;
 		m.useMixer();
@@ -239,6 +239,53 @@ TEST(KlermSmushPlayer, AnIactTrackOfUnknownTrackFlagsIsFatal) {
 		const std::string want = "SmushPlayer::handleIACT\\(\\): bad track_flags: " + std::to_string(flags);
 		EXPECT_DEATH(m.play(KlermTest::movieFile(movie)), want) << flags;
 	}
+}
+
+TEST(KlermSmushPlayerDeathTest, AMovieOfDamagedStructureStopsTheGame) {
+	// A top-level chunk that is neither header nor frame, behind the header.
+	KlermTest::Movie plain;
+	plain.palette = grey();
+	std::vector<byte> outer = KlermTest::movieFile(plain);
+	std::vector<byte> inner(outer.begin() + 8, outer.end());
+	const std::vector<byte> junk = KlermTest::smushChunk("JUNK", {1, 2});
+	inner.insert(inner.end(), junk.begin(), junk.end());
+	const std::vector<byte> strayChunk = KlermTest::smushChunk("ANIM", inner);
+
+	ByteWriter badAudio;
+	badAudio.le16(8).le16(46).le16(3).le16(1).le16(0).le16(0).le16(1).le32(4).raw({0, 0, 0, 0});
+	const struct Case {
+		const char *what;
+		std::vector<byte> sub;  // in the first frame, or empty
+		std::string message;
+	} cases[] = {
+	    {"a stray top-level chunk", {}, "Unknown Chunk found at"},
+	    {"a fade of another size", KlermTest::smushChunk("XPAL", std::vector<byte>(10, 0)),
+	     "Wrong size for DeltaPalette"},
+	    {"a short palette", KlermTest::smushChunk("NPAL", std::vector<byte>(100, 0)),
+	     "Chunk size is inferior than minimum required size : 100 < 768"},
+	    {"a short frame object", KlermTest::smushChunk("FOBJ", std::vector<byte>(10, 0)),
+	     "Chunk size is inferior than minimum required size : 10 < 14"},
+	    {"sound with a non-zero third word", KlermTest::smushChunk("IACT", badAudio.bytes()),
+	     "Assertion failed flags == 46 && unknown == 0"},
+	};
+	for (const Case &c : cases) {
+		MovieGame m;
+		std::vector<byte> file = strayChunk;
+		if (!c.sub.empty()) {
+			KlermTest::Movie movie = pictureMovie(m, 2);
+			movie.frames[0].insert(movie.frames[0].begin(), c.sub);
+			file = KlermTest::movieFile(movie);
+		}
+		EXPECT_DEATH(m.play(file), c.message) << c.what;
+	}
+}
+
+TEST(KlermSmushPlayerDeathTest, ASeekIntoTheMoviesOwnHeaderStopsTheGame) {
+	MovieGame m;
+	const std::vector<byte> movie = KlermTest::movieFile(pictureMovie(m, 2));
+	ASSERT_TRUE(m.play(movie).ok());
+	Klerm::KlermEngine_v7 *e = static_cast<Klerm::KlermEngine_v7 *>(m.g.e);
+	EXPECT_DEATH(e->_smushPlayer->play("intro.san", 10, 4, 0), "Assertion failed _seekPos > 8");
 }
 
 // A packet of the packed stereo stream: the shifts, then 1024 pairs, the

@@ -522,6 +522,27 @@ TEST(KlermSmushPlayer, LateFramesAreDroppedUnlessTheirPaletteChanged) {
 	EXPECT_TRUE(redSeen);
 }
 
+TEST(KlermSmushPlayer, FramesThatStayLateAreShownOneInEleven) {
+	MovieGame m;
+	KlermTest::Movie movie = pictureMovie(m, 30);
+	bool jumped = false;
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie), "intro.san", 10, [&] {
+		// Once frame 2 is up the game stalls for 5 s: every later frame of
+		// the movie is late when it is parsed.
+		if (!jumped && m.shownFrame() == 2) {
+			jumped = true;
+			m.g.t.system.tickTimers(5000);
+		}
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	const std::vector<int> at = m.firstSeen();
+	std::vector<int> shown;
+	for (int n = 3; n < 26; n++)
+		if (at[n] >= 0)
+			shown.push_back(n);
+	EXPECT_EQ((std::vector<int>{13, 24}), shown) << "ten presents dropped, then one shown";
+}
+
 TEST(KlermSmushPlayer, PalettesFadesStoredFramesAndPackedObjectsReachTheScreen) {
 	MovieGame m;
 	KlermTest::Movie movie;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/config-manager.h"
 #include "common/debug.h"
 #include "engines/klerm/insane/insane.h"
 #include "engines/klerm/klerm.h"
@@ -520,6 +521,36 @@ TEST(KlermSmushPlayer, LateFramesAreDroppedUnlessTheirPaletteChanged) {
 	for (const Seen &s : m.seen)
 		redSeen = redSeen || s.frame == 5;
 	EXPECT_TRUE(redSeen);
+}
+
+TEST(KlermSmushPlayer, PicturesAfterFramesWithoutAnyWaitForTheForcedRedraw) {
+	// The player's first movie opens with two frames that draw nothing:
+	// frames then ask for a present only at the forced redraw count, and
+	// every frame after that one does.
+	const struct Case {
+		const char *what;
+		int setting;  // -1: the key is absent
+		int firstShown;
+	} cases[] = {{"the default of 30", -1, 30}, {"a setting of 5", 5, 5}};
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	for (const Case &c : cases) {
+		MovieGame m;
+		if (c.setting >= 0)
+			conf.set("Smush_force_redraw", c.setting, Common::ConfigManager::kTransientDomain);
+		KlermTest::Movie movie = pictureMovie(m, 40);
+		movie.frames.insert(movie.frames.begin(), 2, std::vector<std::vector<byte>>());
+		GameDriver::Result r = m.play(KlermTest::movieFile(movie));
+		if (c.setting >= 0)
+			conf.removeKey("Smush_force_redraw", Common::ConfigManager::kTransientDomain);
+		ASSERT_TRUE(r.ok()) << c.what << ": " << r.failure;
+		const std::vector<int> at = m.firstSeen();
+		// Picture n is movie frame n + 2.
+		const int first = c.firstShown - 2;
+		for (int n = 0; n < first; n++)
+			EXPECT_EQ(-1, at[n]) << c.what << ": picture " << n;
+		for (int n = first; n < 39; n++)
+			EXPECT_GE(at[n], 0) << c.what << ": picture " << n;
+	}
 }
 
 TEST(KlermSmushPlayer, FramesThatStayLateAreShownOneInEleven) {

@@ -152,10 +152,22 @@ const ShapeTables &shapeTables() {
 }
 
 // Where a shape's pixel lies in a buffer of the pitch, in 16 bits as the
-// decoder's offset tables held it: a frame too wide for them wraps as it
+// decoder's offset tables hold it: a frame too wide for them wraps as it
 // always did.
 inline uint16 shapeOffset(byte index, int shift, int pitch) {
 	return (uint16)((index >> shift) * pitch + (index & ((1 << shift) - 1)));
+}
+
+// A shape's offsets for one pitch: those of colour A, then those of B.
+void makeShapeOffsets(const Shape *table, int n, int shift, int pitch, uint16 *offsets) {
+	for (int e = 0; e < kShapes; e++) {
+		uint16 *o = offsets + e * n * n;
+		const Shape &shape = table[e];
+		for (int k = 0; k < shape.countA; k++)
+			*o++ = shapeOffset(shape.indexA[k], shift, pitch);
+		for (int k = 0; k < shape.countB; k++)
+			*o++ = shapeOffset(shape.indexB[k], shift, pitch);
+	}
 }
 
 } // End of anonymous namespace
@@ -172,10 +184,15 @@ Codec47Decoder::Codec47Decoder(int width, int height)
 	_deltaBufs[1] = _deltaBuf + _perBuffer;
 	_curBuf = _deltaBuf + _perBuffer * 2;
 	memset(_table, 0, sizeof(_table));
+	_shapeOffsets8 = new uint16[kShapes * 64];
+	_shapeOffsets4 = new uint16[kShapes * 16];
 }
 
 Codec47Decoder::~Codec47Decoder() {
 	_lastTableWidth = -1;
+	delete[] _shapeOffsets8;
+	delete[] _shapeOffsets4;
+	_shapeOffsets8 = _shapeOffsets4 = 0;
 	free(_deltaBuf);
 	_deltaBuf = _curBuf = 0;
 	_deltaBufs[0] = _deltaBufs[1] = 0;
@@ -188,6 +205,9 @@ void Codec47Decoder::makeTables(int pitch) {
 	_lastTableWidth = pitch;
 	for (int k = 0; k < 256; k++)
 		_table[k] = (int16)(kMotionVectors[k][0] + kMotionVectors[k][1] * pitch);
+	const ShapeTables &tables = shapeTables();
+	makeShapeOffsets(tables.big, 8, 3, pitch, _shapeOffsets8);
+	makeShapeOffsets(tables.small, 4, 2, pitch, _shapeOffsets4);
 }
 
 void Codec47Decoder::copyBlock(byte *dst, int32 offset, int size) {
@@ -240,14 +260,15 @@ void Codec47Decoder::level(byte *dst, int size) {
 			return;
 		}
 		const ShapeTables &tables = shapeTables();
-		const Shape &shape = (size == 8 ? tables.big : tables.small)[next()];
-		const int shift = size == 8 ? 3 : 2;
+		const byte entry = next();
+		const Shape &shape = (size == 8 ? tables.big : tables.small)[entry];
+		const uint16 *o = size == 8 ? _shapeOffsets8 + entry * 64 : _shapeOffsets4 + entry * 16;
 		const byte colorA = next();
 		const byte colorB = next();
 		for (int k = 0; k < shape.countA; k++)
-			dst[shapeOffset(shape.indexA[k], shift, _pitch)] = colorA;
+			dst[*o++] = colorA;
 		for (int k = 0; k < shape.countB; k++)
-			dst[shapeOffset(shape.indexB[k], shift, _pitch)] = colorB;
+			dst[*o++] = colorB;
 	} else if (code == kFillCode) {
 		fillBlock(dst, next(), size);
 	} else if (size == 2) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/debug-channels.h"
 #include "common/debug.h"
 #include "engines/klerm/insane/insane.h"
 #include "engines/klerm/klerm.h"
@@ -228,6 +229,29 @@ TEST(KlermSmushPlayer, SoundTracksOfTheFramesReachTheMixerAndACompanionFileRepla
 		ASSERT_TRUE(r.ok()) << c.what << ": " << r.failure;
 		EXPECT_GT(m.g.t.driver.peak(), 1000) << c.what;
 		EXPECT_GE(m.firstSeen()[7], 0) << c.what;
+	}
+}
+
+TEST(KlermSmushPlayer, IactTracksAreNumberedByTheirTrackFlags) {
+	const struct Case {
+		int flags, track;
+	} cases[] = {{1, 103}, {2, 203}, {3, 303}, {100, 403}, {150, 403}, {163, 403},
+	             {200, 503}, {263, 503}, {300, 603}, {363, 603}};
+	for (const Case &c : cases) {
+		MovieGame m;
+		m.useMixer();
+		KlermTest::Movie movie = pictureMovie(m, 3);
+		movie.frames[1].push_back(KlermTest::iactPieces(3, c.flags,
+		                                                KlermTest::movieImusTrack(16, 22050, 1, std::vector<byte>(64, 0)),
+		                                                {1000})[0]);
+		testing::internal::CaptureStdout();
+		GameDriver::Result r = m.play(KlermTest::movieFile(movie), "intro.san", 10,
+		                              [] { Common::enableEngineDebugLevel("SMUSH"); });
+		Common::disableEngineDebugLevel("SMUSH");
+		const std::string out = testing::internal::GetCapturedStdout();
+		ASSERT_TRUE(r.ok()) << c.flags << ": " << r.failure;
+		const std::string want = "SmushPlayer::handleIACT(): " + std::to_string(c.track) + ", 0, " + std::to_string(c.flags);
+		EXPECT_NE(std::string::npos, out.find(want)) << c.flags;
 	}
 }
 

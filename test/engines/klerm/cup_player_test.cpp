@@ -154,6 +154,29 @@ TEST(KlermCupPlayer, EffectsAreMixedAndTheEndCodeWaitsForThem) {
 	EXPECT_LT(rig.system.updateScreenCount(), 6);
 }
 
+TEST(KlermCupPlayer, AnEffectAskedAgainWithFlagTwoRestartsInsteadOfPlayingTwice) {
+	const struct Case {
+		uint32 flags;
+		int copies;
+	} cases[] = {{0, 2}, {2, 1}};
+	for (const Case &c : cases) {
+		CupFile cup;
+		cup.header = {cupHead(10, 640, 480), cupEffects({square(20000)})};
+		cup.frames = {{}, {cupSound(0, 1)}, {cupSound(c.flags, 1)}, {}, {}};
+		CupRig rig(cup.bytes());
+		// The most channels that played at once, seen at every wait.
+		int most = 0;
+		rig.system.setDelayHook([&](uint) {
+			int playing = 0;
+			for (const Klerm::CupPlayer::SfxChannel &ch : rig.e->_cupPlayer->_sfxChannels)
+				playing += rig.mixer.isSoundHandleActive(ch.handle) ? 1 : 0;
+			most = std::max(most, playing);
+		});
+		rig.run();
+		EXPECT_EQ(c.copies, most) << "flags " << c.flags;
+	}
+}
+
 TEST(KlermCupPlayer, AQuitEventStopsIt) {
 	CupFile cup;
 	cup.frames = std::vector<std::vector<CupBytes>>(50);

@@ -231,20 +231,16 @@ TEST(KlermSmushChannelsDeathTest, DamagedTracksAndPiecesOutOfOrderStopTheGame) {
 		    << c.what;
 	}
 	// A later piece of the same track must keep its length and flags.
-	EXPECT_EXIT(
-	    {
-		    SaudChannel chan(1);
-		    chan.setParameters(10, 0, 0, 0, 0);
-		    chan.checkParameters(1, 11, 0, 0, 0);
-	    },
-	    testing::ExitedWithCode(1), "invalid duration in SaudChannel::checkParameters");
-	EXPECT_EXIT(
-	    {
-		    SaudChannel chan(1);
-		    chan.setParameters(10, 0, 0, 0, 0);
-		    chan.checkParameters(1, 10, 4, 0, 0);
-	    },
-	    testing::ExitedWithCode(1), "invalid flags in SaudChannel::checkParameters");
+	const struct Later {
+		int frames, flags;
+		const char *message;
+	} later[] = {{11, 0, "invalid duration in SaudChannel::checkParameters"},
+	             {10, 4, "invalid flags in SaudChannel::checkParameters"}};
+	for (const Later &l : later) {
+		SaudChannel chan(1);
+		chan.setParameters(10, 0, 0, 0, 0);
+		EXPECT_EXIT(chan.checkParameters(1, l.frames, l.flags, 0, 0), testing::ExitedWithCode(1), l.message);
+	}
 }
 
 } // End of anonymous namespace

@@ -160,6 +160,8 @@ void SmushPlayer::release() {
 	_codec37 = 0;
 	delete _codec47;
 	_codec47 = 0;
+	// The mixer owns the packed stereo stream and frees it once played out.
+	_iactStream = 0;
 	if (_vm->_moviePlaying) {
 		_vm->_moviePlaying = 0;
 		_vm->_fullRedraw = 1;

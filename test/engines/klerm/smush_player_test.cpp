@@ -9,6 +9,7 @@
 #include "common/config-manager.h"
 #include "common/debug-channels.h"
 #include "common/debug.h"
+#include "common/endian.h"
 #include "engines/klerm/insane/insane.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/smush/smush_player.h"
@@ -278,6 +279,9 @@ TEST(KlermSmushPlayerDeathTest, AMovieOfDamagedStructureStopsTheGame) {
 
 	ByteWriter badAudio;
 	badAudio.le16(8).le16(46).le16(3).le16(1).le16(0).le16(0).le16(1).le32(4).raw({0, 0, 0, 0});
+	// A packed frame object that claims 1000 bytes and inflates to more.
+	std::vector<byte> understated = KlermTest::zlibObject(KlermTest::codec1Object(framePicture(3)));
+	WRITE_BE_UINT32(&understated[8], 1000);
 	const struct Case {
 		const char *what;
 		std::vector<byte> sub;  // in the first frame, or empty
@@ -292,6 +296,7 @@ TEST(KlermSmushPlayerDeathTest, AMovieOfDamagedStructureStopsTheGame) {
 	     "Chunk size is inferior than minimum required size : 10 < 14"},
 	    {"sound with a non-zero third word", KlermTest::smushChunk("IACT", badAudio.bytes()),
 	     "Assertion failed flags == 46 && unknown == 0"},
+	    {"packed data bigger than it claims", understated, "Zlib uncompress error"},
 	};
 	for (const Case &c : cases) {
 		MovieGame m;

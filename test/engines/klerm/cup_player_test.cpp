@@ -177,6 +177,25 @@ TEST(KlermCupPlayer, AnEffectAskedAgainWithFlagTwoRestartsInsteadOfPlayingTwice)
 	}
 }
 
+TEST(KlermCupPlayer, TheControlCodesDoNotWaitForALoopingEffect) {
+	for (uint16 code : {7, 1}) {
+		CupFile cup;
+		cup.header = {cupHead(10, 640, 480), cupEffects({square(200)})};
+		cup.frames = {{}, {cupSound(1, 1)}, {cupControl({code}, 0)}, {}, {}};
+		CupRig rig(cup.bytes());
+		// A wait for the loop would never end: the film is stopped after
+		// many waits, and the count shows it.
+		int waits = 0;
+		rig.system.setDelayHook([&](uint) {
+			if (++waits > 500)
+				rig.e->_quitFlag = true;
+		});
+		rig.run();
+		EXPECT_LT(waits, 20) << "code " << code;
+		EXPECT_EQ(code == 1, rig.e->_quitFlag) << "code " << code;
+	}
+}
+
 TEST(KlermCupPlayer, AQuitEventStopsIt) {
 	CupFile cup;
 	cup.frames = std::vector<std::vector<CupBytes>>(50);

@@ -20,6 +20,8 @@ namespace {
 // lies in a file of its own.
 const int kSoundTagSize = 4;
 
+const char *const kSource = "../../../engines/klerm/he/animation_he";
+
 // A clip name a script gives: a file in the game's folder, with an
 // extension the clip's own replaces.
 bool isClipNameAllowed(const char *filename) {
@@ -97,11 +99,11 @@ void MoviePlayer::copyFrame(byte *dst, int columns, int rows, int pitch) {
 
 void MoviePlayer::copyFrameToImage() {
 	if (!_vm->getResourceAddress(rtImage, _wizResNum))
-		error("Assertion failed dstPtr (%s, %d)", __FILE__, __LINE__);
+		error("Assertion failed dstPtr (%s, %d)", kSource, 96);
 	Wiz::Header h;
 	WizBlock wizd;
 	if (!_vm->_wiz->readHeader(_wizResNum, 0, &h, &wizd, "MoviePlayer"))
-		error("Assertion failed dst (%s, %d)", __FILE__, __LINE__);
+		error("Assertion failed dst (%s, %d)", kSource, 98);
 	// A script may have put a smaller image in the movie's place: the frame
 	// is cut to the image and its pixel block.
 	const int columns = MIN(getWidth(), (int)h.w);

@@ -152,10 +152,22 @@ const ShapeTables &shapeTables() {
 }
 
 // Where a shape's pixel lies in a buffer of the pitch, in 16 bits as the
-// decoder's offset tables held it: a frame too wide for them wraps as it
+// decoder's offset tables hold it: a frame too wide for them wraps as it
 // always did.
 inline uint16 shapeOffset(byte index, int shift, int pitch) {
 	return (uint16)((index >> shift) * pitch + (index & ((1 << shift) - 1)));
+}
+
+// A shape's offsets for one pitch: those of colour A, then those of B.
+void makeShapeOffsets(const Shape *table, int n, int shift, int pitch, uint16 *offsets) {
+	for (int e = 0; e < kShapes; e++) {
+		uint16 *o = offsets + e * n * n;
+		const Shape &shape = table[e];
+		for (int k = 0; k < shape.countA; k++)
+			*o++ = shapeOffset(shape.indexA[k], shift, pitch);
+		for (int k = 0; k < shape.countB; k++)
+			*o++ = shapeOffset(shape.indexB[k], shift, pitch);
+	}
 }
 
 } // End of anonymous namespace
@@ -163,17 +175,24 @@ inline uint16 shapeOffset(byte index, int shift, int pitch) {
 Codec47Decoder::Codec47Decoder(int width, int height)
     : _prevSeqNb(-1), _lastTableWidth(-1), _src(0), _srcSize(0), _srcPos(0), _paramPtr(0), _pitch(0), _offset1(0),
       _offset2(0), _frameSize(width * height), _width(width), _height(height) {
-	_perBuffer = width * ((height + 7) / 8 * 8) + 8;
+	// Room for the block walk's drift on widths that are no multiple of 8.
+	const int rows = (height + 7) / 8, columns = (width + 7) / 8;
+	_perBuffer = rows * (columns * 8 + 7 * width) + 8;
 	_bufferSize = _perBuffer * 3;
 	_deltaBuf = (byte *)calloc(_bufferSize, 1);
 	_deltaBufs[0] = _deltaBuf;
 	_deltaBufs[1] = _deltaBuf + _perBuffer;
 	_curBuf = _deltaBuf + _perBuffer * 2;
 	memset(_table, 0, sizeof(_table));
+	_shapeOffsets8 = new uint16[kShapes * 64];
+	_shapeOffsets4 = new uint16[kShapes * 16];
 }
 
 Codec47Decoder::~Codec47Decoder() {
 	_lastTableWidth = -1;
+	delete[] _shapeOffsets8;
+	delete[] _shapeOffsets4;
+	_shapeOffsets8 = _shapeOffsets4 = 0;
 	free(_deltaBuf);
 	_deltaBuf = _curBuf = 0;
 	_deltaBufs[0] = _deltaBufs[1] = 0;
@@ -186,6 +205,9 @@ void Codec47Decoder::makeTables(int pitch) {
 	_lastTableWidth = pitch;
 	for (int k = 0; k < 256; k++)
 		_table[k] = (int16)(kMotionVectors[k][0] + kMotionVectors[k][1] * pitch);
+	const ShapeTables &tables = shapeTables();
+	makeShapeOffsets(tables.big, 8, 3, pitch, _shapeOffsets8);
+	makeShapeOffsets(tables.small, 4, 2, pitch, _shapeOffsets4);
 }
 
 void Codec47Decoder::copyBlock(byte *dst, int32 offset, int size) {
@@ -238,14 +260,15 @@ void Codec47Decoder::level(byte *dst, int size) {
 			return;
 		}
 		const ShapeTables &tables = shapeTables();
-		const Shape &shape = (size == 8 ? tables.big : tables.small)[next()];
-		const int shift = size == 8 ? 3 : 2;
+		const byte entry = next();
+		const Shape &shape = (size == 8 ? tables.big : tables.small)[entry];
+		const uint16 *o = size == 8 ? _shapeOffsets8 + entry * 64 : _shapeOffsets4 + entry * 16;
 		const byte colorA = next();
 		const byte colorB = next();
 		for (int k = 0; k < shape.countA; k++)
-			dst[shapeOffset(shape.indexA[k], shift, _pitch)] = colorA;
+			dst[*o++] = colorA;
 		for (int k = 0; k < shape.countB; k++)
-			dst[shapeOffset(shape.indexB[k], shift, _pitch)] = colorB;
+			dst[*o++] = colorB;
 	} else if (code == kFillCode) {
 		fillBlock(dst, next(), size);
 	} else if (size == 2) {
@@ -300,11 +323,14 @@ bool Codec47Decoder::decode(byte *dst, const byte *src, uint32 srcSize) {
 		break;
 	case 2:
 		if (seqNb == _prevSeqNb + 1) {
-			byte *row = _curBuf;
+			// The walk steps 8 pixels a block and 7 rows more after each
+			// row of blocks, so on a width that is no multiple of 8 the
+			// rows of blocks drift right as the movies were coded for.
+			byte *block = _curBuf;
 			for (int by = 0; by < (_height + 7) / 8; by++) {
-				for (int bx = 0; bx < (_width + 7) / 8; bx++)
-					level(row + bx * 8, 8);
-				row += 8 * _pitch;
+				for (int bx = 0; bx < (_width + 7) / 8; bx++, block += 8)
+					level(block, 8);
+				block += 7 * _pitch;
 			}
 		}
 		break;

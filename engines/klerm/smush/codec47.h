@@ -42,6 +42,10 @@ private:
 	int _pitch;
 	int32 _offset1, _offset2;
 	int16 _table[256];
+	// The pixel offsets of every 8x8 and 4x4 shape for the motion table's
+	// pitch: 64 and 16 an entry.
+	uint16 *_shapeOffsets8;
+	uint16 *_shapeOffsets4;
 	int32 _frameSize;
 	int _width, _height;
 	// Each buffer's bytes: the frame's rows rounded up to whole blocks.

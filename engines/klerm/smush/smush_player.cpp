@@ -73,7 +73,7 @@ const char *tagString(uint32 tag, char *buf) {
 } // End of anonymous namespace
 
 SmushPlayer::SmushPlayer(KlermEngine_v7 *vm)
-    : _vm(vm), _mixer(g_system->getMixer()), _frameCount(0), _smixer(vm->_smixer), _codec37(0), _codec47(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _startFrame(0), _startTime(0),
+    : _vm(vm), _mixer(g_system->getMixer()), _frameCount(0), _smixer(vm->_smixer), _codec37(0), _codec47(0), _base(0), _storedFrame(0), _storedFrameSize(0), _bigFrameBuffer(0), _startFrame(0), _startTime(0),
       _seekPos(-1), _seekFrame(0), _skipNext(false), _frame(0), _iactStream(0), _compressedMode(false), _iactPos(0), _iactDrop(0),
       _storeFrame(false), _speed(-1), _endOfFile(false),
       _dst(0), _updateNeeded(false), _warpNeeded(false), _warpX(0), _warpY(0), _warpButtons(0), _palDirtyMin(256),
@@ -155,10 +155,13 @@ void SmushPlayer::release() {
 	_bigFrameBuffer = 0;
 	free(_storedFrame);
 	_storedFrame = 0;
+	_storedFrameSize = 0;
 	delete _codec37;
 	_codec37 = 0;
 	delete _codec47;
 	_codec47 = 0;
+	// The mixer owns the packed stereo stream and frees it once played out.
+	_iactStream = 0;
 	if (_vm->_moviePlaying) {
 		_vm->_moviePlaying = 0;
 		_vm->_fullRedraw = 1;
@@ -449,9 +452,16 @@ void SmushPlayer::drawFrameObject(int codec, const byte *data, uint32 dataSize, 
 	}
 
 	if (_storeFrame) {
+		// A frame bigger than the one stored before needs a bigger copy.
+		const uint32 size = (uint32)(_width * _height);
+		if (_storedFrame && size > _storedFrameSize) {
+			free(_storedFrame);
+			_storedFrame = 0;
+		}
 		if (!_storedFrame)
-			_storedFrame = (byte *)malloc(_width * _height);
-		memcpy(_storedFrame, _dst, _width * _height);
+			_storedFrame = (byte *)malloc(size);
+		memcpy(_storedFrame, _dst, size);
+		_storedFrameSize = size;
 		_storeFrame = false;
 	}
 }
@@ -528,7 +538,7 @@ void SmushPlayer::handleFetch(Chunk &b) {
 	checkChunk(b, MKTAG('F', 'T', 'C', 'H'), 6);
 	// What was stored is brought back only onto a buffer of its own size.
 	if (_storedFrame && _dst && (uint32)(_width * _height) <= targetSize())
-		memcpy(_dst, _storedFrame, _width * _height);
+		memcpy(_dst, _storedFrame, MIN<uint32>(_width * _height, _storedFrameSize));
 }
 
 void SmushPlayer::stopSound() {

@@ -109,6 +109,9 @@ private:
 	Codec47Decoder *_codec47;
 	FileChunk *_base;
 	byte *_storedFrame;
+	// The bytes the last STOR kept: frames of the big buffer and of the
+	// screen may both be stored in one playback.
+	uint32 _storedFrameSize;
 	byte *_bigFrameBuffer;
 	Common::String _seekFile;
 	int32 _startFrame;

@@ -154,6 +154,48 @@ TEST(KlermCupPlayer, EffectsAreMixedAndTheEndCodeWaitsForThem) {
 	EXPECT_LT(rig.system.updateScreenCount(), 6);
 }
 
+TEST(KlermCupPlayer, AnEffectAskedAgainWithFlagTwoRestartsInsteadOfPlayingTwice) {
+	const struct Case {
+		uint32 flags;
+		int copies;
+	} cases[] = {{0, 2}, {2, 1}};
+	for (const Case &c : cases) {
+		CupFile cup;
+		cup.header = {cupHead(10, 640, 480), cupEffects({square(20000)})};
+		cup.frames = {{}, {cupSound(0, 1)}, {cupSound(c.flags, 1)}, {}, {}};
+		CupRig rig(cup.bytes());
+		// The most channels that played at once, seen at every wait.
+		int most = 0;
+		rig.system.setDelayHook([&](uint) {
+			int playing = 0;
+			for (const Klerm::CupPlayer::SfxChannel &ch : rig.e->_cupPlayer->_sfxChannels)
+				playing += rig.mixer.isSoundHandleActive(ch.handle) ? 1 : 0;
+			most = std::max(most, playing);
+		});
+		rig.run();
+		EXPECT_EQ(c.copies, most) << "flags " << c.flags;
+	}
+}
+
+TEST(KlermCupPlayer, TheControlCodesDoNotWaitForALoopingEffect) {
+	for (uint16 code : {7, 1}) {
+		CupFile cup;
+		cup.header = {cupHead(10, 640, 480), cupEffects({square(200)})};
+		cup.frames = {{}, {cupSound(1, 1)}, {cupControl({code}, 0)}, {}, {}};
+		CupRig rig(cup.bytes());
+		// A wait for the loop would never end: the film is stopped after
+		// many waits, and the count shows it.
+		int waits = 0;
+		rig.system.setDelayHook([&](uint) {
+			if (++waits > 500)
+				rig.e->_quitFlag = true;
+		});
+		rig.run();
+		EXPECT_LT(waits, 20) << "code " << code;
+		EXPECT_EQ(code == 1, rig.e->_quitFlag) << "code " << code;
+	}
+}
+
 TEST(KlermCupPlayer, AQuitEventStopsIt) {
 	CupFile cup;
 	cup.frames = std::vector<std::vector<CupBytes>>(50);

@@ -245,5 +245,5 @@ TEST_F(KlermMoviePlayerTest, AReceivingImageWithoutPixelsIsFatal) {
 	dir.writeFile("gone.dxa", clip(8, 8, 2));
 	ASSERT_EQ(0, player->load("gone.smk", MoviePlayer::kToImage, 6));
 	rig.setImage(6, Bytes(16, 0));
-	EXPECT_DEATH(player->updateFrame(), "Assertion failed dst ");
+	EXPECT_DEATH(player->updateFrame(), "Assertion failed dst \\(../../../engines/klerm/he/animation_he, 98\\)");
 }

@@ -170,4 +170,77 @@ TEST(KlermSmushChannels, VolumeCodesAndBadOnesStop) {
 	    testing::ExitedWithCode(1), "invalid index in SaudChannel::checkParameters");
 }
 
+// A track of the kind's head ("SAUD" or "iMUS") around the chunks.
+std::vector<byte> track(const char *head, const std::vector<std::vector<byte>> &chunks) {
+	std::vector<byte> body;
+	for (const std::vector<byte> &c : chunks)
+		body.insert(body.end(), c.begin(), c.end());
+	return KlermTest::smushChunk(head, body);
+}
+
+std::vector<byte> frmt(uint32 bits, uint32 rate, uint32 channels) {
+	std::vector<byte> data(20, 0);
+	WRITE_BE_UINT32(&data[8], bits);
+	WRITE_BE_UINT32(&data[12], rate);
+	WRITE_BE_UINT32(&data[16], channels);
+	return KlermTest::smushChunk("FRMT", data);
+}
+
+TEST(KlermSmushChannelsDeathTest, DamagedTracksAndPiecesOutOfOrderStopTheGame) {
+	using KlermTest::smushChunk;
+	const std::vector<byte> strk = smushChunk("STRK", std::vector<byte>(14, 0));
+	const struct Case {
+		const char *what;
+		bool imus;
+		std::vector<byte> bytes;
+		const char *message;
+	} cases[] = {
+	    {"a SAUD track of another head", false, track("XAUD", {strk}), "Invalid Chunk for SaudChannel"},
+	    {"an iMUS track of another head", true, track("iMUX", {strk}), "Invalid Chunk for imuse_channel"},
+	    {"a first piece of its head alone", false, track("SAUD", {}), "Assertion failed size > 8"},
+	    {"a track header of 12 bytes", false, track("SAUD", {smushChunk("STRK", std::vector<byte>(12, 0))}),
+	     "STRK has an invalid size : 12"},
+	    {"a sound header of 6 bytes", false, track("SAUD", {strk, smushChunk("SHDR", std::vector<byte>(6, 0))}),
+	     "SHDR has an invalid size : 6"},
+	    {"a chunk SAUD tracks lack", false, track("SAUD", {strk, smushChunk("JUNK", {1, 2})}),
+	     "unknown Chunk in SAUD track : JUNK"},
+	    {"a chunk iMUS tracks lack", true, track("iMUS", {smushChunk("JUNK", {1, 2})}),
+	     "unknown Chunk in iMUS track : JUNK"},
+	    {"a format of 16 bytes", true, track("iMUS", {smushChunk("MAP ", smushChunk("FRMT", std::vector<byte>(16, 0)))}),
+	     "invalid size for FRMT Chunk"},
+	    {"three channels", true, track("iMUS", {smushChunk("MAP ", frmt(16, 22050, 3))}),
+	     "Assertion failed _channels == 1 || _channels == 2"},
+	    {"a region of 4 bytes", true, track("iMUS", {smushChunk("MAP ", smushChunk("REGN", std::vector<byte>(4, 0)))}),
+	     "invalid size for REGN Chunk"},
+	    {"a stop of 8 bytes", true, track("iMUS", {smushChunk("MAP ", smushChunk("STOP", std::vector<byte>(8, 0)))}),
+	     "invalid size for STOP Chunk"},
+	    {"a map entry iMUS tracks lack", true, track("iMUS", {smushChunk("MAP ", smushChunk("XXXX", {0, 0, 0, 0}))}),
+	     "Unknown iMUS subChunk found : XXXX, 4"},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EXIT(
+		    {
+			    std::unique_ptr<SmushChannel> chan;
+			    if (c.imus)
+				    chan.reset(new ImuseChannel(1));
+			    else
+				    chan.reset(new SaudChannel(1));
+			    feed(*chan, c.bytes, {(int)c.bytes.size()});
+		    },
+		    testing::ExitedWithCode(1), c.message)
+		    << c.what;
+	}
+	// A later piece of the same track must keep its length and flags.
+	const struct Later {
+		int frames, flags;
+		const char *message;
+	} later[] = {{11, 0, "invalid duration in SaudChannel::checkParameters"},
+	             {10, 4, "invalid flags in SaudChannel::checkParameters"}};
+	for (const Later &l : later) {
+		SaudChannel chan(1);
+		chan.setParameters(10, 0, 0, 0, 0);
+		EXPECT_EXIT(chan.checkParameters(1, l.frames, l.flags, 0, 0), testing::ExitedWithCode(1), l.message);
+	}
+}
+
 } // End of anonymous namespace

@@ -153,6 +153,24 @@ TEST(KlermSmushCodec47, BuffersRotateAfterFollowingFramesOnlyAndMotionMovesThePr
 	EXPECT_EQ(3, d.at(15, 0));
 }
 
+TEST(KlermSmushCodec47, BlocksOfANarrowFrameStepEightPixelsAndSevenRowsAfterEachRow) {
+	// 12 pixels wide: two blocks a row step 16 pixels, then 7 rows of 12
+	// more, so the second row of blocks starts at byte 100 (x 4 of row 8)
+	// and the last block wraps the right edge into the rows below.
+	Decoder d(12, 16);
+	d.decode(codec47Data(0, 2, 0, kFills, 0, {254, 1, 254, 2, 254, 3, 254, 4}));
+	EXPECT_EQ(1, d.at(0, 0));
+	EXPECT_EQ(2, d.at(8, 0));
+	EXPECT_EQ(2, d.at(0, 1)) << "the second block runs past the right edge";
+	EXPECT_EQ(2, d.at(0, 8)) << "its last row is below the first row of blocks";
+	EXPECT_EQ(3, d.at(4, 8));
+	EXPECT_EQ(3, d.at(11, 8));
+	EXPECT_EQ(4, d.at(0, 9));
+	EXPECT_EQ(4, d.at(7, 9));
+	EXPECT_EQ(3, d.at(8, 9));
+	EXPECT_EQ(4, d.at(7, 15));
+}
+
 TEST(KlermSmushCodec47, DataEndingEarlyMotionOutsideAndUnevenSizesStayInTheBuffers) {
 	// Every motion code on every block of a frame that is no multiple of
 	// 8, then frames cut short.

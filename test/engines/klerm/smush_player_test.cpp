@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/config-manager.h"
+#include "common/debug-channels.h"
 #include "common/debug.h"
+#include "common/endian.h"
 #include "engines/klerm/insane/insane.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/smush/smush_player.h"
@@ -228,6 +231,91 @@ TEST(KlermSmushPlayer, SoundTracksOfTheFramesReachTheMixerAndACompanionFileRepla
 		EXPECT_GT(m.g.t.driver.peak(), 1000) << c.what;
 		EXPECT_GE(m.firstSeen()[7], 0) << c.what;
 	}
+}
+
+TEST(KlermSmushPlayer, IactTracksAreNumberedByTheirTrackFlags) {
+	const struct Case {
+		int flags, track;
+	} cases[] = {{1, 103}, {2, 203}, {3, 303}, {100, 403}, {150, 403}, {163, 403},
+	             {200, 503}, {263, 503}, {300, 603}, {363, 603}};
+	for (const Case &c : cases) {
+		MovieGame m;
+		m.useMixer();
+		KlermTest::Movie movie = pictureMovie(m, 3);
+		movie.frames[1].push_back(KlermTest::iactPieces(3, c.flags,
+		                                                KlermTest::movieImusTrack(16, 22050, 1, std::vector<byte>(64, 0)),
+		                                                {1000})[0]);
+		testing::internal::CaptureStdout();
+		GameDriver::Result r = m.play(KlermTest::movieFile(movie), "intro.san", 10,
+		                              [] { Common::enableEngineDebugLevel("SMUSH"); });
+		Common::disableEngineDebugLevel("SMUSH");
+		const std::string out = testing::internal::GetCapturedStdout();
+		ASSERT_TRUE(r.ok()) << c.flags << ": " << r.failure;
+		const std::string want = "SmushPlayer::handleIACT(): " + std::to_string(c.track) + ", 0, " + std::to_string(c.flags);
+		EXPECT_NE(std::string::npos, out.find(want)) << c.flags;
+	}
+}
+
+TEST(KlermSmushPlayerDeathTest, AnIactTrackOfUnknownTrackFlagsStopsTheGame) {
+	for (int flags : {0, 4, 164, 364}) {
+		MovieGame m;
+		m.useMixer();
+		KlermTest::Movie movie = pictureMovie(m, 2);
+		movie.frames[0].push_back(KlermTest::iactPieces(3, flags, std::vector<byte>(64, 0), {64})[0]);
+		const std::string want = "SmushPlayer::handleIACT\\(\\): bad track_flags: " + std::to_string(flags);
+		EXPECT_DEATH(m.play(KlermTest::movieFile(movie)), want) << flags;
+	}
+}
+
+TEST(KlermSmushPlayerDeathTest, AMovieOfDamagedStructureStopsTheGame) {
+	// A top-level chunk that is neither header nor frame, behind the header.
+	KlermTest::Movie plain;
+	plain.palette = grey();
+	std::vector<byte> outer = KlermTest::movieFile(plain);
+	std::vector<byte> inner(outer.begin() + 8, outer.end());
+	const std::vector<byte> junk = KlermTest::smushChunk("JUNK", {1, 2});
+	inner.insert(inner.end(), junk.begin(), junk.end());
+	const std::vector<byte> strayChunk = KlermTest::smushChunk("ANIM", inner);
+
+	ByteWriter badAudio;
+	badAudio.le16(8).le16(46).le16(3).le16(1).le16(0).le16(0).le16(1).le32(4).raw({0, 0, 0, 0});
+	// A packed frame object that claims 1000 bytes and inflates to more.
+	std::vector<byte> understated = KlermTest::zlibObject(KlermTest::codec1Object(framePicture(3)));
+	WRITE_BE_UINT32(&understated[8], 1000);
+	const struct Case {
+		const char *what;
+		std::vector<byte> sub;  // in the first frame, or empty
+		std::string message;
+	} cases[] = {
+	    {"a stray top-level chunk", {}, "Unknown Chunk found at"},
+	    {"a fade of another size", KlermTest::smushChunk("XPAL", std::vector<byte>(10, 0)),
+	     "Wrong size for DeltaPalette"},
+	    {"a short palette", KlermTest::smushChunk("NPAL", std::vector<byte>(100, 0)),
+	     "Chunk size is inferior than minimum required size : 100 < 768"},
+	    {"a short frame object", KlermTest::smushChunk("FOBJ", std::vector<byte>(10, 0)),
+	     "Chunk size is inferior than minimum required size : 10 < 14"},
+	    {"sound with a non-zero third word", KlermTest::smushChunk("IACT", badAudio.bytes()),
+	     "Assertion failed flags == 46 && unknown == 0"},
+	    {"packed data bigger than it claims", understated, "Zlib uncompress error"},
+	};
+	for (const Case &c : cases) {
+		MovieGame m;
+		std::vector<byte> file = strayChunk;
+		if (!c.sub.empty()) {
+			KlermTest::Movie movie = pictureMovie(m, 2);
+			movie.frames[0].insert(movie.frames[0].begin(), c.sub);
+			file = KlermTest::movieFile(movie);
+		}
+		EXPECT_DEATH(m.play(file), c.message) << c.what;
+	}
+}
+
+TEST(KlermSmushPlayerDeathTest, ASeekIntoTheMoviesOwnHeaderStopsTheGame) {
+	MovieGame m;
+	const std::vector<byte> movie = KlermTest::movieFile(pictureMovie(m, 2));
+	ASSERT_TRUE(m.play(movie).ok());
+	Klerm::KlermEngine_v7 *e = static_cast<Klerm::KlermEngine_v7 *>(m.g.e);
+	EXPECT_DEATH(e->_smushPlayer->play("intro.san", 10, 4, 0), "Assertion failed _seekPos > 8");
 }
 
 // A packet of the packed stereo stream: the shifts, then 1024 pairs, the
@@ -464,6 +552,57 @@ TEST(KlermSmushPlayer, LateFramesAreDroppedUnlessTheirPaletteChanged) {
 	EXPECT_TRUE(redSeen);
 }
 
+TEST(KlermSmushPlayer, PicturesAfterFramesWithoutAnyWaitForTheForcedRedraw) {
+	// The player's first movie opens with two frames that draw nothing:
+	// frames then ask for a present only at the forced redraw count, and
+	// every frame after that one does.
+	const struct Case {
+		const char *what;
+		int setting;  // -1: the key is absent
+		int firstShown;
+	} cases[] = {{"the default of 30", -1, 30}, {"a setting of 5", 5, 5}};
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	for (const Case &c : cases) {
+		MovieGame m;
+		if (c.setting >= 0)
+			conf.set("Smush_force_redraw", c.setting, Common::ConfigManager::kTransientDomain);
+		KlermTest::Movie movie = pictureMovie(m, 40);
+		movie.frames.insert(movie.frames.begin(), 2, std::vector<std::vector<byte>>());
+		GameDriver::Result r = m.play(KlermTest::movieFile(movie));
+		if (c.setting >= 0)
+			conf.removeKey("Smush_force_redraw", Common::ConfigManager::kTransientDomain);
+		ASSERT_TRUE(r.ok()) << c.what << ": " << r.failure;
+		const std::vector<int> at = m.firstSeen();
+		// Picture n is movie frame n + 2.
+		const int first = c.firstShown - 2;
+		for (int n = 0; n < first; n++)
+			EXPECT_EQ(-1, at[n]) << c.what << ": picture " << n;
+		for (int n = first; n < 39; n++)
+			EXPECT_GE(at[n], 0) << c.what << ": picture " << n;
+	}
+}
+
+TEST(KlermSmushPlayer, FramesThatStayLateAreShownOneInEleven) {
+	MovieGame m;
+	KlermTest::Movie movie = pictureMovie(m, 30);
+	bool jumped = false;
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie), "intro.san", 10, [&] {
+		// Once frame 2 is up the game stalls for 5 s: every later frame of
+		// the movie is late when it is parsed.
+		if (!jumped && m.shownFrame() == 2) {
+			jumped = true;
+			m.g.t.system.tickTimers(5000);
+		}
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	const std::vector<int> at = m.firstSeen();
+	std::vector<int> shown;
+	for (int n = 3; n < 26; n++)
+		if (at[n] >= 0)
+			shown.push_back(n);
+	EXPECT_EQ((std::vector<int>{13, 24}), shown) << "ten presents dropped, then one shown";
+}
+
 TEST(KlermSmushPlayer, PalettesFadesStoredFramesAndPackedObjectsReachTheScreen) {
 	MovieGame m;
 	KlermTest::Movie movie;
@@ -490,6 +629,33 @@ TEST(KlermSmushPlayer, PalettesFadesStoredFramesAndPackedObjectsReachTheScreen) 
 	EXPECT_EQ(12, pal[4 * 10]);
 	EXPECT_EQ(16, pal[4 * 20 + 1]);
 	EXPECT_EQ(30, pal[4 * 30]);
+}
+
+TEST(KlermSmushPlayer, AStoredFrameOfTheBigBufferAfterAScreenOneIsKeptWhole) {
+	// The screen's frame is stored first, then one of the 384 x 242 buffer:
+	// the second copy is bigger than the first and comes back whole.
+	MovieGame m;
+	KlermTest::Movie movie;
+	movie.palette = grey();
+	m.pictures = {framePicture(0)};
+	const Picture big = KlermTest::detailedPicture(384, 242, 7, 5);
+	movie.frames.push_back({KlermTest::smushChunk("STOR", {0, 0, 0, 0}), KlermTest::codec1Object(m.pictures[0])});
+	movie.frames.push_back({KlermTest::smushChunk("STOR", {0, 0, 0, 0}), KlermTest::codec1Object(big)});
+	movie.frames.push_back({KlermTest::codec1Object(KlermTest::detailedPicture(384, 242, 7, 6))});
+	movie.frames.push_back({KlermTest::smushChunk("FTCH", std::vector<byte>(6, 0))});
+	// The pictures shown, each once in the order they came.
+	std::vector<std::vector<byte>> shown;
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie), "intro.san", 10, [&] {
+		std::vector<byte> screen;
+		for (int i = 0; i < 320 * 200; i += 13)
+			screen.push_back(m.g.t.system.screenPixel(i % 320, i / 320));
+		if (shown.empty() || shown.back() != screen)
+			shown.push_back(screen);
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	ASSERT_GE(shown.size(), 4u);
+	EXPECT_EQ(shown[shown.size() - 3], shown.back()) << "the fetch brings back the big frame stored";
+	EXPECT_NE(shown[shown.size() - 2], shown.back());
 }
 
 TEST(KlermSmushPlayer, TheSkipKeyEndsTheMovieAndAMissingOneOnlyWarns) {

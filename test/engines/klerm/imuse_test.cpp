@@ -625,3 +625,111 @@ TEST(KlermIMuse, AShortTimbreMessageIsPaddedWithZeros) {
 	// "thnd" and six zeros is no timbre of the map: silent on General MIDI.
 	EXPECT_FALSE(part->_instrument.isValid());
 }
+
+TEST(KlermIMuse, DeferredCommandsWaitTheirTimeInDriverTicks) {
+	Rig rig;
+	rig.add(2, rol(songOf({72, 73})));
+	// Driver ticks of 10 ms, given one by one.
+	auto ticks = [&](int n) {
+		for (int i = 0; i < n; i++)
+			rig.engine->on_timer(rig.midi);
+	};
+	// A time of 0 marks a free slot: nothing is kept.
+	EXPECT_EQ(0, rig.command({20, 0, 8, 2}));
+	EXPECT_EQ(0, rig.engine->getSoundStatus(2));
+	// 5 hundredths: 50 ms, five ticks. A start that waits counts as one
+	// that is about to play.
+	EXPECT_EQ(0, rig.command({20, 5, 8, 2}));
+	EXPECT_EQ(2, rig.engine->getSoundStatus(2));
+	ticks(4);
+	EXPECT_EQ(2, rig.engine->getSoundStatus(2));
+	ticks(1);
+	EXPECT_EQ(1, rig.engine->getSoundStatus(2));
+
+	// Four slots: a fifth command is dropped.
+	for (int sound = 3; sound <= 7; sound++)
+		EXPECT_EQ(0, rig.command({20, 100, 8, sound}));
+	for (int sound = 3; sound <= 6; sound++)
+		EXPECT_EQ(2, rig.engine->getSoundStatus(sound)) << "sound " << sound;
+	EXPECT_EQ(0, rig.engine->getSoundStatus(7));
+	// While paused no time passes.
+	rig.engine->pause(true);
+	ticks(200);
+	EXPECT_EQ(2, rig.engine->getSoundStatus(3));
+	rig.engine->pause(false);
+	ticks(100);
+	EXPECT_EQ(0, rig.engine->getSoundStatus(3));
+}
+
+TEST(KlermIMuse, TriggersStopTheSoundTheyWillStartAndTheOldestMakesWay) {
+	Rig rig(Klerm::GID_SAMNMAX);
+	rig.add(1, rol(songOf({60, 61, 62, 63})));
+	rig.add(2, rol(songOf({70, 71, 72, 73})));
+	rig.engine->startSound(1);
+	rig.engine->startSound(2);
+	ASSERT_EQ(1, rig.engine->getSoundStatus(2));
+	// Armed to start sound 2 while both play: sound 2 stops now, to start
+	// again from the trigger.
+	EXPECT_EQ(0, rig.command({17, 1, 0, 5, 8, 2}));
+	EXPECT_EQ(0, rig.engine->getSoundStatus(2));
+	// The same id, sound and command takes the same slot again.
+	EXPECT_EQ(0, rig.command({17, 1, 0, 5, 8, 2}));
+	EXPECT_EQ(1, rig.command({18, 1, 0, -1}));
+
+	// Sixteen slots; the seventeenth trigger takes the oldest one's place.
+	for (int id = 6; id <= 21; id++)
+		EXPECT_EQ(0, rig.command({17, 1, 0, id, 9, 1}));
+	EXPECT_EQ(16, rig.command({18, 1, 0, -1}));
+	EXPECT_EQ(0, rig.command({18, 1, 0, 5}));
+	EXPECT_EQ(1, rig.command({18, 1, 0, 6}));
+	EXPECT_EQ(1, rig.command({18, 1, 0, 21}));
+	// Clearing by id, then every trigger of every sound.
+	EXPECT_EQ(0, rig.command({19, 1, 0, 21}));
+	EXPECT_EQ(-1, rig.command({19, 1, 0, 21}));
+	EXPECT_EQ(15, rig.command({18, 1, 0, -1}));
+	EXPECT_EQ(0, rig.command({19, -1, 0, -1}));
+	EXPECT_EQ(0, rig.command({18, 1, 0, -1}));
+	EXPECT_EQ(-1, rig.command({19, -1, 0, -1}));
+	// With its triggers gone, stopping sound 1 starts nothing.
+	rig.engine->stopSound(1);
+	EXPECT_EQ(0, rig.engine->getSoundStatus(2));
+}
+
+TEST(KlermIMuse, PropertiesOutsideTheirRangeKeepTheOldValue) {
+	Rig rig;
+	for (int sound = 1; sound <= 9; sound++)
+		rig.add(sound, rol(songOf({(byte)(60 + sound)})));
+	const struct {
+		uint32 value;
+		int tempo;
+	} tempos[] = {{49, 100}, {201, 100}, {50, 50}, {200, 200}, {0, 200}};
+	for (const auto &t : tempos) {
+		rig.engine->property(Klerm::IMuse::PROP_TEMPO_BASE, t.value);
+		EXPECT_EQ(t.tempo, rig.engine->tempoFactor()) << "tempo " << t.value;
+	}
+
+	// Limits of 0 and 9 are refused: all eight players stay usable.
+	rig.engine->property(Klerm::IMuse::PROP_LIMIT_PLAYERS, 0);
+	rig.engine->property(Klerm::IMuse::PROP_LIMIT_PLAYERS, 9);
+	for (int sound = 1; sound <= 8; sound++)
+		rig.engine->startSound(sound);
+	for (int sound = 1; sound <= 8; sound++)
+		EXPECT_EQ(1, rig.engine->getSoundStatus(sound)) << "sound " << sound;
+	// A ninth of the same priority is denied.
+	rig.engine->startSound(9);
+	EXPECT_EQ(0, rig.engine->getSoundStatus(9));
+	rig.engine->stopAllSounds();
+
+	// Two players; the third sound is denied until players may be
+	// recycled, and then takes the first player.
+	rig.engine->property(Klerm::IMuse::PROP_LIMIT_PLAYERS, 2);
+	for (int sound = 1; sound <= 3; sound++)
+		rig.engine->startSound(sound);
+	EXPECT_EQ(1, rig.engine->getSoundStatus(1));
+	EXPECT_EQ(1, rig.engine->getSoundStatus(2));
+	EXPECT_EQ(0, rig.engine->getSoundStatus(3));
+	rig.engine->property(Klerm::IMuse::PROP_RECYCLE_PLAYERS, 1);
+	rig.engine->startSound(3);
+	EXPECT_EQ(0, rig.engine->getSoundStatus(1));
+	EXPECT_EQ(1, rig.engine->getSoundStatus(3));
+}

@@ -704,8 +704,10 @@ KlermFile *Sound::openVoiceFile() {
 	voiceBaseNames(_vm->generateFilename(0), names);
 	const GameSettings &game = _vm->_game;
 	if (game.heversion >= 60) {
-		// The HE games' speech file, scrambled before HE 74.
-		const bool generated = game.heversion >= 70 || game.platform == Common::kPlatformMacintosh;
+		// The HE games' speech file, scrambled before HE 74. Of the HE 60s
+		// only the first two Macintosh releases name it as their other files.
+		const bool generated =
+			game.heversion >= 70 || (game.heversion <= 61 && game.platform == Common::kPlatformMacintosh);
 		if (file->open(generated ? _vm->generateFilename(-2) : names[0] + "tlk") && game.heversion < 74)
 			file->setEnc(0x69);
 		return file;

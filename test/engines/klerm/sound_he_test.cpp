@@ -485,3 +485,38 @@ TEST(KlermHESoundGame, AnHE61GamesMidiPlaysThroughIMuse) {
 	g.t.driver.endEngine();
 	g.t.system.setMixer(nullptr);
 }
+
+TEST(KlermHESound, TheSpeechFileNameFollowsTheVersionAndPlatform) {
+	// Only HE 60 and 61 on the Macintosh, and HE 70 on, name the speech
+	// file as the other game files; the rest use the base name and "tlk".
+	const struct {
+		int heversion;
+		Common::Platform platform;
+		const char *name;
+		const char *other;
+	} cases[] = {
+		{60, Common::kPlatformPC, "game.tlk", "game.he2"},
+		{61, Common::kPlatformMacintosh, "game.he2", "game.tlk"},
+		{62, Common::kPlatformMacintosh, "game.tlk", "game.he2"},
+		{72, Common::kPlatformPC, "game.he2", "game.tlk"},
+	};
+	for (const auto &c : cases) {
+		for (bool right : {true, false}) {
+			SoundRig rig(c.heversion);
+			rig.e->_game.platform = c.platform;
+			TempDir dir("hespeechname");
+			Common::File::addDefaultDirectory(dir.path().c_str());
+			rig.e->_filenameGenMethod = kGenHEPCFile;
+			rig.e->_filenamePattern = "game";
+			KlermTest::HESpeechFile speech;
+			const uint32 at = speech.add(heDigiSound(square(500), 11025, 0, {}, "TALK"));
+			const std::vector<byte> bytes = speech.scrambled();
+			dir.writeFile(right ? c.name : c.other, std::string(bytes.begin(), bytes.end()));
+			rig.sound->setupSound();
+			rig.sound->startHETalkSound(at);
+			EXPECT_EQ(right, rig.e->_res->dataAddress(rtSound, 1) != nullptr)
+			    << "HE " << c.heversion << " " << (right ? c.name : c.other);
+			Common::File::resetDefaultDirectories();
+		}
+	}
+}

@@ -733,3 +733,138 @@ TEST(KlermIMuse, PropertiesOutsideTheirRangeKeepTheOldValue) {
 	EXPECT_EQ(0, rig.engine->getSoundStatus(1));
 	EXPECT_EQ(1, rig.engine->getSoundStatus(3));
 }
+
+namespace {
+
+// A SysEx payload: command, channel byte, then the values as nibble pairs.
+std::vector<byte> nibbleMessage(byte command, byte channel, const std::vector<byte> &values) {
+	std::vector<byte> m = {command, channel};
+	for (byte v : values) {
+		m.push_back(v >> 4);
+		m.push_back(v & 0x0F);
+	}
+	return m;
+}
+
+void sendSysEx(Klerm::Player *p, const std::vector<byte> &payload) {
+	Klerm::sysexHandler(p, payload.data(), (uint16)(payload.size() - 1));
+}
+
+} // End of anonymous namespace
+
+TEST(KlermIMuse, HookedPartChangesApplyOnlyUnderTheirHook) {
+	Rig rig;
+	// General MIDI programs reach the device unmapped.
+	rig.add(1, midiDeviceBlock("GMD ", songOf({60, 61, 62, 63})));
+	rig.engine->startSound(1);
+	rig.run(1);
+	Klerm::Player *p = rig.engine->findActivePlayer(1);
+	ASSERT_TRUE(p);
+	Klerm::Part *part = p->getPart(0);
+	ASSERT_TRUE(part);
+
+	// Volume under hook 5 of channel 0: another hook changes nothing, the
+	// armed one applies once and is spent, hook 0 always applies.
+	p->setHook(3, 5, 0);
+	sendSysEx(p, nibbleMessage(0x33, 0x00, {6, 40}));
+	EXPECT_EQ(127, part->_vol);
+	sendSysEx(p, nibbleMessage(0x33, 0x00, {5, 40}));
+	EXPECT_EQ(40, part->_vol);
+	EXPECT_EQ(0, p->queryHook(21, 0));
+	sendSysEx(p, nibbleMessage(0x33, 0x00, {5, 50}));
+	EXPECT_EQ(40, part->_vol);
+	sendSysEx(p, nibbleMessage(0x33, 0x00, {0, 50}));
+	EXPECT_EQ(50, part->_vol);
+	// A hook of 128 and above stays armed.
+	p->setHook(3, 0x90, 0);
+	sendSysEx(p, nibbleMessage(0x33, 0x00, {0x90, 60}));
+	EXPECT_EQ(60, part->_vol);
+	EXPECT_EQ(0x90, p->queryHook(21, 0));
+
+	// Part transpose: relative steps fold into an octave either side;
+	// values past two octaves are ignored.
+	sendSysEx(p, nibbleMessage(0x35, 0x00, {0, 0, 5}));
+	EXPECT_EQ(5, part->_transpose);
+	sendSysEx(p, nibbleMessage(0x35, 0x00, {0, 1, 6}));
+	EXPECT_EQ(-1, part->_transpose);
+	sendSysEx(p, nibbleMessage(0x35, 0x00, {0, 0, 30}));
+	EXPECT_EQ(-1, part->_transpose);
+	sendSysEx(p, nibbleMessage(0x35, 0x00, {0, 1, (byte)-10}));
+	EXPECT_EQ(1, part->_transpose);
+
+	// The player's transpose under its own hook.
+	p->setHook(1, 7, 0);
+	sendSysEx(p, nibbleMessage(0x31, 0x00, {8, 0, 3}));
+	EXPECT_EQ(0, p->getParam(3, 0));
+	sendSysEx(p, nibbleMessage(0x31, 0x00, {7, 0, 3}));
+	EXPECT_EQ(3, p->getParam(3, 0));
+
+	// A program from two nibbles reaches the part's channel.
+	sendSysEx(p, {0x60, 0x00, 0, 0, 0x02, 0x0A});
+	EXPECT_EQ(42, rig.midi->programs().back());
+	// On and off.
+	sendSysEx(p, nibbleMessage(0x32, 0x00, {0, 0}));
+	EXPECT_FALSE(part->_on);
+	sendSysEx(p, nibbleMessage(0x32, 0x00, {0, 1}));
+	EXPECT_TRUE(part->_on);
+
+	// A loop of two from beat 3 back to beat 1, then none.
+	std::vector<byte> loop = {0x50, 0x00};
+	for (uint16 v : {2, 1, 0, 3, 0}) {
+		for (byte b : {(byte)(v >> 8), (byte)(v & 0xFF)}) {
+			loop.push_back(b >> 4);
+			loop.push_back(b & 0x0F);
+		}
+	}
+	sendSysEx(p, loop);
+	EXPECT_EQ(2, rig.command({0x113, 1, 9}));
+	sendSysEx(p, {0x51, 0x00});
+	EXPECT_EQ(0, rig.command({0x113, 1, 9}));
+}
+
+TEST(KlermIMuse, AMarkerMessageOfSeveralIdsReleasesEachInTurn) {
+	Rig rig;
+	rig.add(1, rol(songOf({60, 61, 62, 63})));
+	rig.engine->startSound(1);
+	rig.run(1);
+	Klerm::Player *p = rig.engine->findActivePlayer(1);
+	ASSERT_TRUE(p);
+	for (int marker = 1; marker <= 3; marker++) {
+		EXPECT_EQ(0, rig.command({0x10E, 1, marker}));
+		EXPECT_EQ(0, rig.command({0x10F, 0x102, 1, 10 * marker}));
+		EXPECT_EQ(0, rig.command({0x10F, -1}));
+	}
+	EXPECT_EQ(3, rig.command({0x117, 0}));
+	// Markers 1 and 2 of one message: their two volumes in turn.
+	sendSysEx(p, {0x40, 0x00, 1, 2});
+	EXPECT_EQ(20, rig.command({0x113, 1, 1}));
+	EXPECT_EQ(1, rig.command({0x117, 0}));
+	EXPECT_EQ(3, rig.command({0x117, 2}));
+	sendSysEx(p, {0x40, 0x00, 9, 3});
+	EXPECT_EQ(30, rig.command({0x113, 1, 1}));
+	EXPECT_EQ(0, rig.command({0x117, 0}));
+}
+
+TEST(KlermIMuse, TheTriggerGamesJumpMessageCountsMeasuresFromOne) {
+	Rig rig(Klerm::GID_SAMNMAX);
+	rig.add(1, rol(songOf({60, 61, 62, 63, 64, 65, 66, 67, 68})));
+	rig.engine->startSound(1);
+	rig.run(1);
+	Klerm::Player *p = rig.engine->findActivePlayer(1);
+	ASSERT_TRUE(p);
+	// Track 1, measure 2, beat 1 of it: beat (2 - 1) * 4 + 1 = 5.
+	const std::vector<byte> jump = {0x01, 0x00, 1, 0, 2, 1, 0, 0};
+	Klerm::sysexHandlerTriggers(p, jump.data(), (uint16)(jump.size() - 1));
+	EXPECT_EQ(5, p->getBeatIndex());
+	// A trigger event that no trigger holds does nothing; one that is held
+	// runs its command.
+	rig.add(2, rol(songOf({72})));
+	EXPECT_EQ(0, rig.command({17, 1, 0, 4, 8, 2}));
+	const std::vector<byte> other = {0x00, 0x03};
+	Klerm::sysexHandlerTriggers(p, other.data(), (uint16)(other.size() - 1));
+	EXPECT_EQ(0, rig.engine->getSoundStatus(2));
+	const std::vector<byte> held = {0x00, 0x04};
+	Klerm::sysexHandlerTriggers(p, held.data(), (uint16)(held.size() - 1));
+	EXPECT_EQ(1, rig.engine->getSoundStatus(2));
+	EXPECT_EQ(0, rig.command({18, 1, 0, -1}));
+}

@@ -868,3 +868,40 @@ TEST(KlermIMuse, TheTriggerGamesJumpMessageCountsMeasuresFromOne) {
 	EXPECT_EQ(1, rig.engine->getSoundStatus(2));
 	EXPECT_EQ(0, rig.command({18, 1, 0, -1}));
 }
+
+TEST(KlermIMuse, TheRoEndMarkLoopsAndOtherMetaBytesAreSkipped) {
+	RecordingMidiDriver driver;
+	std::unique_ptr<MidiParser> ro(Klerm::createRoParser());
+	ro->setMidiDriver(&driver);
+	ro->setTimerRate(10000);
+	// A note of 12 ticks (50 ms), a bogus meta byte, then the end mark.
+	std::vector<byte> data = {'R', 'O', 0x90, 0x3C, 0x40, 0xF0, 12, 0x80, 0x3C, 0x00, 0xF5, 0xFF};
+	ASSERT_TRUE(ro->loadMusic(data.data(), (uint32)data.size()));
+	runParser(*ro, driver, 30);
+	// The song went round: more than one note, each ended.
+	EXPECT_GE(driver.noteOns(), 2);
+}
+
+TEST(KlermIMuse, AEuphonySongWithoutAssignmentsStartsWithItsFirstNote) {
+	ByteWriter w;
+	w.tag("SO").fill(0, 14).u8(0).u8(0);
+	std::vector<byte> on(32, 0), channel(32, 16), zero(32, 0);
+	on[0] = 1;
+	w.raw(on).raw(channel).raw(zero).raw(zero).fill(0, 8);
+	w.fill(0xFF, 6).fill(0, 5).u8(120).fill(0, 2);
+	w.u8(0x93).u8(0).u8(0).u8(0).u8(64).u8(90).u8(0).u8(12).u8(0).fill(0, 3);
+	w.u8(0xFD).fill(0, 5);
+	RecordingMidiDriver driver;
+	std::unique_ptr<MidiParser> eup(Klerm::createEuphonyParser());
+	eup->setMidiDriver(&driver);
+	eup->setTimerRate(10000);
+	std::vector<byte> data = w.bytes();
+	ASSERT_TRUE(eup->loadMusic(data.data(), (uint32)data.size()));
+	driver._messages.clear();
+	runParser(*eup, driver, 5);
+	ASSERT_FALSE(driver._messages.empty());
+	// Channel 16 of the track: the status byte's own channel.
+	EXPECT_EQ(0x93, driver._messages[0].status());
+	EXPECT_EQ(64, driver._messages[0].data1());
+	EXPECT_EQ(90, driver._messages[0].data2());
+}

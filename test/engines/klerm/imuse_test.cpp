@@ -506,6 +506,23 @@ TEST(KlermIMuse, TheRoFormatCountsMarkersAndEndsAtZero) {
 	EXPECT_EQ(120u, ro->getTick());
 }
 
+namespace {
+
+// Loads the song into a Euphony parser over the driver and plays ticks of
+// 10 ms of it; the driver keeps only what the playing sent.
+bool playEuphony(std::vector<byte> &data, RecordingMidiDriver &driver, int ticks) {
+	std::unique_ptr<MidiParser> eup(Klerm::createEuphonyParser());
+	eup->setMidiDriver(&driver);
+	eup->setTimerRate(10000);
+	if (!eup->loadMusic(data.data(), (uint32)data.size()))
+		return false;
+	driver._messages.clear();
+	runParser(*eup, driver, ticks);
+	return true;
+}
+
+} // End of anonymous namespace
+
 TEST(KlermIMuse, EuphonySongsPlayTheirTracksNotesAndInstruments) {
 	// One instrument, tracks 0 and 1; track 1 on channel 16 (its own),
 	// velocity -10, transpose 2; the assignments of channel 0 only.
@@ -523,13 +540,8 @@ TEST(KlermIMuse, EuphonySongsPlayTheirTracksNotesAndInstruments) {
 	w.u8(0x92).u8(1).u8(10).u8(0).u8(60).u8(0).u8(0).u8(12).u8(0).fill(0, 3);
 	w.u8(0xFE).fill(0, 5);
 	RecordingMidiDriver driver;
-	std::unique_ptr<MidiParser> eup(Klerm::createEuphonyParser());
-	eup->setMidiDriver(&driver);
-	eup->setTimerRate(10000);
 	std::vector<byte> data = w.bytes();
-	ASSERT_TRUE(eup->loadMusic(data.data(), (uint32)data.size()));
-	driver._messages.clear();
-	runParser(*eup, driver, 20);
+	ASSERT_TRUE(playEuphony(data, driver, 20));
 	// The pre-send: reset and instrument of channel 0, then the notes.
 	ASSERT_GE(driver._messages.size(), 2u);
 	EXPECT_EQ(0xB0, driver._messages[0].status());
@@ -892,13 +904,8 @@ TEST(KlermIMuse, AEuphonySongWithoutAssignmentsStartsWithItsFirstNote) {
 	w.u8(0x93).u8(0).u8(0).u8(0).u8(64).u8(90).u8(0).u8(12).u8(0).fill(0, 3);
 	w.u8(0xFD).fill(0, 5);
 	RecordingMidiDriver driver;
-	std::unique_ptr<MidiParser> eup(Klerm::createEuphonyParser());
-	eup->setMidiDriver(&driver);
-	eup->setTimerRate(10000);
 	std::vector<byte> data = w.bytes();
-	ASSERT_TRUE(eup->loadMusic(data.data(), (uint32)data.size()));
-	driver._messages.clear();
-	runParser(*eup, driver, 5);
+	ASSERT_TRUE(playEuphony(data, driver, 5));
 	ASSERT_FALSE(driver._messages.empty());
 	// Channel 16 of the track: the status byte's own channel.
 	EXPECT_EQ(0x93, driver._messages[0].status());

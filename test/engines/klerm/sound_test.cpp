@@ -253,6 +253,9 @@ TEST(KlermSound, SampleFormsPlayOnTheMixerAndBadSizesPlayNothing) {
 	tows.fill(0, 0x16 - 6);
 	tows.fill(0, 0x0C).le32((uint32)samples.size()).le32(0).le32(0).le32(11025 * 0x62 / 1000).fill(0, 4);
 	tows.raw(samples);
+	// A TOWS block is one effect instrument whatever its type byte says.
+	std::vector<byte> towsTyped = tows.bytes();
+	towsTyped[0x0D - 6] = 1;
 	ByteWriter towsBad;
 	towsBad.fill(0, 0x16 - 6).fill(0, 0x10);
 	ByteWriter sblShort;
@@ -268,6 +271,7 @@ TEST(KlermSound, SampleFormsPlayOnTheMixerAndBadSizesPlayNothing) {
 		{baseSound("Mac1", mac1.bytes()), true},
 		{baseSound("Mac1", mac1Bad.bytes()), false},
 		{deviceSound({midiDeviceBlock("TOWS", tows.bytes())}), true},
+		{deviceSound({midiDeviceBlock("TOWS", towsTyped)}), true},
 		{deviceSound({midiDeviceBlock("TOWS", towsBad.bytes())}), false},
 	};
 	SoundGame g;
@@ -908,4 +912,26 @@ TEST(KlermSound, AMusicFileNamedOutsideTheGameIsRefused) {
 	EXPECT_EQ("MIDI", std::string(got.begin(), got.begin() + 4));
 	for (int sound = 2; sound <= 4; sound++)
 		EXPECT_TRUE(g.stored(sound).empty()) << sound;
+}
+
+TEST(KlermSound, ATrackStartedWhilePausedRunsTheTimerAndASecondOneRestartsIt) {
+	SoundGame g("monkey");
+	ASSERT_TRUE(g.start({}, "monkey")) << g.t->lastError();
+	Klerm::Sound *s = g.e->_sound;
+	g.e->_roomResource = 1;
+	s->pauseSounds(true);
+	g.e->VAR(g.e->VAR_MUSIC_TIMER) = 33;
+	AudioCD.stop();
+	s->playCDTrack(2, 1, 0, 0);
+	EXPECT_FALSE(AudioCD.isPlaying());
+	EXPECT_EQ(0, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+	g.t->system.tickTimers(1010);
+	EXPECT_EQ(60, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+	// A second track counts from 0 again, on one timer only.
+	s->playCDTrack(3, 1, 0, 0);
+	EXPECT_EQ(0, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+	g.t->system.tickTimers(1010);
+	EXPECT_EQ(60, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+	s->pauseSounds(false);
+	s->stopCDTimer();
 }

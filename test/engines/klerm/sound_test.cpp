@@ -935,3 +935,45 @@ TEST(KlermSound, ATrackStartedWhilePausedRunsTheTimerAndASecondOneRestartsIt) {
 	s->pauseSounds(false);
 	s->stopCDTimer();
 }
+
+TEST(KlermSound, VoicedEffectsShareTheirChannelInTwoGamesAndOverlapElsewhere) {
+	VoiceFile voice;
+	const VoiceLine high = voice.add({5}, TestSupport::vocFile(sine(1000, 11025, 11025), 11025));
+	const VoiceLine low = voice.add({7}, TestSupport::vocFile(sine(300, 11025, 11025), 11025));
+	const VoiceLine speech = voice.add({20, 40}, TestSupport::vocFile(sine(600, 11025, 2000), 11025));
+	const struct {
+		int gameId;
+		bool shared;
+	} cases[] = {{Klerm::GID_SAMNMAX, true}, {Klerm::GID_TENTACLE, true}, {Klerm::GID_MONKEY2, false}};
+	for (const auto &c : cases) {
+		TalkGame g;
+		ASSERT_TRUE(g.start("monkey2.sou", voice.bytes)) << g.t->lastError();
+		g.e->_game.id = c.gameId;
+		Klerm::Sound *s = g.e->_sound;
+		s->queueTalkSound(high.offset, high.length, 1, 3);
+		s->processSound();
+		EXPECT_EQ(c.shared, g.mixer->isSoundIDActive(777777 + 3)) << c.gameId;
+		// A second effect on the same channel.
+		s->queueTalkSound(low.offset, low.length, 1, 3);
+		s->processSound();
+		std::vector<int16> out = left(g.mix(4410));
+		EXPECT_GT(toneAmplitude(out, 300, 22050, 0, 4000), 3000) << c.gameId;
+		if (c.shared)
+			EXPECT_LT(toneAmplitude(out, 1000, 22050, 0, 4000), 1000) << c.gameId;
+		else
+			EXPECT_GT(toneAmplitude(out, 1000, 22050, 0, 4000), 3000) << c.gameId;
+
+		// Both kinds in one frame: the effect first, then the speech,
+		// whose times stay.
+		g.mixer->stopAll();
+		s->queueTalkSound(high.offset, high.length, 1, 4);
+		s->queueTalkSound(speech.offset, speech.length, 2);
+		s->processSound();
+		EXPECT_EQ(Klerm::Sound::kEffectPlaying | Klerm::Sound::kSpeechPlaying, s->_voiceFlags) << c.gameId;
+		EXPECT_EQ((std::vector<uint16>{20, 40, 0xFFFF}), std::vector<uint16>(s->_mouthSyncTimes, s->_mouthSyncTimes + 3));
+		// Once no effect sounds, the effect's flag goes.
+		g.mixer->stopAll();
+		s->processSound();
+		EXPECT_EQ(0, s->_voiceFlags & Klerm::Sound::kEffectPlaying) << c.gameId;
+	}
+}

@@ -977,3 +977,56 @@ TEST(KlermSound, VoicedEffectsShareTheirChannelInTwoGamesAndOverlapElsewhere) {
 		EXPECT_EQ(0, s->_voiceFlags & Klerm::Sound::kEffectPlaying) << c.gameId;
 	}
 }
+
+TEST(KlermSound, EachBaseTagStoresItsOwnPartOfTheResource) {
+	const std::vector<byte> song = tinySong(60);
+	ByteWriter midiBase;
+	midiBase.tag("MIDI").be32((uint32)song.size()).raw(song);
+	// What follows the music block is not its.
+	ByteWriter midiAndMore;
+	midiAndMore.raw(midiBase.bytes()).tag("XTRA").be32(0);
+	// A sample block and what follows it inside the outer block.
+	ByteWriter digi;
+	digi.tag("DIGI").be32(8).fill(0x11, 8).tag("XTRA").be32(4).fill(0x22, 4);
+	ByteWriter hshd;
+	hshd.tag("HSHD").be32(8).fill(0x33, 8);
+	// A CD-track description: its first word, little-endian, is the size of
+	// what follows the outer header.
+	ByteWriter cd;
+	cd.le32(12).fill(0x44, 8);
+	ByteWriter odd;
+	odd.tag("QQQQ").be32(4).fill(0, 4);
+
+	struct Case {
+		std::vector<byte> resource;
+		int musicType;
+		size_t from;  // where the stored bytes begin in the resource; npos: absent
+		size_t length; // npos: to the end
+	};
+	const size_t absent = std::string::npos;
+	const Case cases[] = {
+		{block("SOUN", midiAndMore.bytes()), MDT_MIDI, 8, song.size() + 8},
+		{block("SOUN", midiBase.bytes()), MDT_PCSPK, absent, 0},
+		{block("SOUN", digi.bytes()), MDT_MIDI, 8, absent},
+		{block("SOUN", hshd.bytes()), MDT_MIDI, 0, absent},
+		{block("SOUN", cd.bytes()), MDT_MIDI, 0, absent},
+		{block("SOUN", odd.bytes()), MDT_MIDI, absent, 0},
+	};
+	SoundGame g;
+	std::vector<Sound> sounds;
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
+		sounds.push_back({(int)i + 1, 1, cases[i].resource});
+	ASSERT_TRUE(g.start(sounds)) << g.t->lastError();
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		const Case &c = cases[i];
+		g.e->_musicType = c.musicType;
+		const std::vector<byte> got = g.stored((int)i + 1);
+		if (c.from == absent) {
+			EXPECT_TRUE(got.empty()) << "case " << i;
+			EXPECT_EQ(0xFFFFFFFFu, g.e->_res->roomoffs[Klerm::rtSound][i + 1]) << "case " << i;
+			continue;
+		}
+		const size_t end = c.length == absent ? c.resource.size() : c.from + c.length;
+		EXPECT_EQ(std::vector<byte>(c.resource.begin() + c.from, c.resource.begin() + end), got) << "case " << i;
+	}
+}

@@ -912,3 +912,47 @@ TEST(KlermIMuse, AEuphonySongWithoutAssignmentsStartsWithItsFirstNote) {
 	EXPECT_EQ(64, driver._messages[0].data1());
 	EXPECT_EQ(90, driver._messages[0].data2());
 }
+
+TEST(KlermIMuse, WithEveryPartTakenByHigherPrioritiesASongPlaysWithoutTheChannel) {
+	Rig rig;
+	// Songs that hold all sixteen channels.
+	std::vector<MidiEvent> events;
+	for (byte ch = 0; ch < 16; ch++) {
+		events.push_back({0, {(byte)(0xC0 | ch), 1}});
+		events.push_back({0, {(byte)(0x90 | ch), 60, 100}});
+	}
+	events.push_back({1920, {0x80, 60, 0}});
+	rig.add(1, rol(smfFile(events)));
+	rig.add(2, rol(smfFile(events)));
+	rig.add(3, rol(songOf({72, 73})));
+	auto ticks = [&](int n) {
+		for (int i = 0; i < n; i++)
+			rig.engine->on_timer(rig.midi);
+	};
+	rig.engine->startSound(1);
+	rig.engine->startSound(2);
+	ticks(2);
+	ASSERT_TRUE(rig.engine->findActivePlayer(2)->getActivePart(15));
+	// Both above the new song's priority of 128.
+	EXPECT_EQ(0, rig.command({0x101, 1, 200}));
+	EXPECT_EQ(0, rig.command({0x101, 2, 200}));
+	rig.engine->startSound(3);
+	ticks(2);
+	Klerm::Player *third = rig.engine->findActivePlayer(3);
+	ASSERT_TRUE(third);
+	EXPECT_EQ(nullptr, third->getActivePart(0));
+	EXPECT_EQ(1, rig.engine->getSoundStatus(3));
+	// Once one song is below it, the new song takes a part of that one.
+	EXPECT_EQ(0, rig.command({0x101, 1, 100}));
+	Klerm::Part *part = third->getPart(0);
+	ASSERT_TRUE(part);
+	EXPECT_EQ(third, part->_player);
+	auto parts = [&](int sound) {
+		int n = 0;
+		for (Klerm::Part *q = rig.engine->findActivePlayer(sound)->getPartList(); q; q = q->_next)
+			n++;
+		return n;
+	};
+	EXPECT_EQ(15, parts(1));
+	EXPECT_EQ(16, parts(2));
+}

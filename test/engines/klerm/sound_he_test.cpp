@@ -520,3 +520,51 @@ TEST(KlermHESound, TheSpeechFileNameFollowsTheVersionAndPlatform) {
 		}
 	}
 }
+
+TEST(KlermHESound, ImmediateLoopingAndCurrentSoundsAndStoppedChannels) {
+	// HE 60s: -2 is channel 0's sound and -1 the current music.
+	{
+		SoundRig rig(62);
+		rig.setSound(3, heDigiSound(square(20000), 11025));
+		ByteWriter raw;
+		raw.tag("MRAW").be32(0).fill(0, 22 - 8).le16(11025).fill(0, 32 - 24).tag("SDAT").be32(8 + 2000);
+		std::vector<byte> mraw = raw.bytes();
+		const std::vector<byte> samples = square(2000);
+		mraw.insert(mraw.end(), samples.begin(), samples.end());
+		rig.setSound(4, mraw);
+		// Flag 16 starts the sound at once, without the frame's queue.
+		rig.sound->addSoundToQueue(3, 0, 0, 16);
+		EXPECT_EQ(3, rig.channel(0).sound);
+		EXPECT_EQ(0, rig.sound->playQueueLength());
+		EXPECT_EQ(3, rig.sound->isSoundRunning(-2));
+		rig.play(4, 1);
+		EXPECT_EQ(4, rig.sound->_musicSound);
+		EXPECT_EQ(4, rig.sound->isSoundRunning(-1));
+		rig.sound->stopSound(-1);
+		EXPECT_EQ(0, rig.sound->isSoundRunning(4));
+		rig.sound->stopSound(-2);
+		EXPECT_EQ(0, rig.channel(0).sound);
+		EXPECT_EQ(0, rig.sound->isSoundRunning(3));
+	}
+	// HE 70 on: stopping a channel drops what is queued for it, and a
+	// looping sound is never timed out.
+	SoundRig rig(80);
+	rig.setSound(2, heDigiSound(square(20000), 11025));
+	rig.setSound(3, heDigiSound(square(20000), 11025));
+	rig.play(2, 5, 0, 1);
+	EXPECT_EQ(0, rig.channel(5).timer);
+	rig.sound->addSoundToQueue2(3, 0, 5, 0);
+	rig.sound->addSoundToQueue2(3, 0, 6, 2);
+	rig.sound->stopSound(10005);
+	EXPECT_EQ(0, rig.channel(5).sound);
+	rig.sound->processSoundQues();
+	EXPECT_EQ(0, rig.channel(5).sound);
+	EXPECT_EQ(3, rig.channel(6).sound);
+	// A WSOU resource is a WAV file behind 8 bytes of its own.
+	ByteWriter wsou;
+	wsou.tag("WSOU").be32(0).raw(TestSupport::wavFileOfBytes(square(4000), 11025, 1, 8));
+	rig.setSound(7, wsou.bytes());
+	rig.play(7, 3);
+	EXPECT_EQ(7, rig.sound->isSoundRunning(10003));
+	EXPECT_GT(soundingFrames(rig, 2000), 1000);
+}

@@ -29,6 +29,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -955,4 +956,50 @@ TEST(KlermIMuse, WithEveryPartTakenByHigherPrioritiesASongPlaysWithoutTheChannel
 	};
 	EXPECT_EQ(15, parts(1));
 	EXPECT_EQ(16, parts(2));
+}
+
+TEST(KlermIMuseDeathTest, MusicDataAndCommandsTheEngineCannotHandleStopTheGame) {
+	struct Case {
+		const char *what;
+		std::function<void(Rig &, Klerm::Player *)> run;
+		const char *message;
+	};
+	const Case cases[] = {
+		{"engine command", [](Rig &r, Klerm::Player *) { r.command({99, 1, 2}); },
+		 "doCommand\\(99 \\[0/99\\], 1, 2, 0, 0, 0, 0, 0\\) unsupported"},
+		{"player command", [](Rig &r, Klerm::Player *) { r.command({0x111, 1}); },
+		 "doCommand\\(273 \\[1/17\\], 1, 0, 0, 0, 0, 0, 0\\) unsupported"},
+		{"sub-command", [](Rig &r, Klerm::Player *) { r.command({12, 1, 0, 7, 50}); },
+		 "IMuseInternal::doCommand\\(12\\) unsupported sub-command 7"},
+		{"SysEx", [](Rig &, Klerm::Player *p) { sendSysEx(p, {0x77, 0x00}); }, "Unknown SysEx command 119"},
+		{"controller", [](Rig &, Klerm::Player *p) { p->send(0xB0 | (5 << 8)); },
+		 "Player::send\\(\\): Invalid control change 5"},
+		{"status", [](Rig &, Klerm::Player *p) { p->send(0x40); }, "Player::send\\(\\): Invalid command 64"},
+		{"bank", [](Rig &, Klerm::Player *p) { p->getPart(0)->setInstrumentBank(0x105); },
+		 "Non-zero instrument bank selection"},
+		{"music type",
+		 [](Rig &r, Klerm::Player *) {
+			 r.add(9, midiDeviceBlock("XYZW", songOf({60})));
+			 r.engine->startSound(9);
+		 },
+		 "Unknown music type: 'XYZW'"},
+		{"RO header",
+		 [](Rig &, Klerm::Player *) {
+			 std::vector<byte> data = {'X', 'Y', 0x00};
+			 std::unique_ptr<MidiParser> ro(Klerm::createRoParser());
+			 ro->loadMusic(data.data(), (uint32)data.size());
+		 },
+		 "'RO' header expected but found 'XY' instead"},
+	};
+	for (const Case &c : cases) {
+		EXPECT_DEATH(
+		    {
+			    Rig rig;
+			    rig.add(1, rol(songOf({60, 61})));
+			    rig.engine->startSound(1);
+			    c.run(rig, rig.engine->findActivePlayer(1));
+		    },
+		    c.message)
+		    << c.what;
+	}
 }

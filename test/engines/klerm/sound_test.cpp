@@ -1030,3 +1030,21 @@ TEST(KlermSound, EachBaseTagStoresItsOwnPartOfTheResource) {
 		EXPECT_EQ(std::vector<byte>(c.resource.begin() + c.from, c.resource.begin() + end), got) << "case " << i;
 	}
 }
+
+TEST(KlermSound, TheVoiceFileIsTheGamesOwnBeforeTheSharedMonsterFile) {
+	VoiceFile own, shared;
+	const VoiceLine line = own.add({5}, TestSupport::vocFile(sine(300, 11025, 4410), 11025));
+	const VoiceLine same = shared.add({5}, TestSupport::vocFile(sine(1000, 11025, 4410), 11025));
+	ASSERT_EQ(line.offset, same.offset);
+	for (bool ownFile : {true, false}) {
+		TalkGame g;
+		if (ownFile)
+			g.t->dir.writeFile("monkey2.sou", own.bytes);
+		ASSERT_TRUE(g.start("monster.sou", shared.bytes)) << g.t->lastError();
+		g.e->_sound->queueTalkSound(line.offset, line.length, 2);
+		g.e->_sound->processSound();
+		const std::vector<int16> out = left(g.mix(4410));
+		EXPECT_GT(toneAmplitude(out, ownFile ? 300 : 1000, 22050, 0, 4000), 3000) << ownFile;
+		EXPECT_LT(toneAmplitude(out, ownFile ? 1000 : 300, 22050, 0, 4000), 1000) << ownFile;
+	}
+}

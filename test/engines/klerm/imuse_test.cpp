@@ -1003,3 +1003,73 @@ TEST(KlermIMuseDeathTest, MusicDataAndCommandsTheEngineCannotHandleStopTheGame) 
 		    << c.what;
 	}
 }
+
+namespace {
+
+// A channel that keeps what an instrument sends it: programs as one byte,
+// custom instruments as their type tag and 30 bytes.
+class SentInstrument : public MidiChannel {
+public:
+	std::vector<byte> sent;
+	MidiDriver *getDriver() override { return nullptr; }
+	byte getNumber() override { return 1; }
+	void release() override {}
+	void send(uint32) override {}
+	void noteOff(byte) override {}
+	void noteOn(byte, byte) override {}
+	void programChange(byte program) override { sent.push_back(program); }
+	void pitchBend(int16) override {}
+	void controlChange(byte, byte) override {}
+	void setPitchBendRange(byte) override {}
+	void setCustomInstrument(uint32 type, const byte *data) override {
+		for (int shift = 24; shift >= 0; shift -= 8)
+			sent.push_back((byte)(type >> shift));
+		sent.insert(sent.end(), data, data + Klerm::Instrument::kAdlibSize);
+	}
+};
+
+} // End of anonymous namespace
+
+TEST(KlermIMuse, EachKindOfInstrumentComesBackFromASaveAsItWasSent) {
+	TestSystem system;
+	Klerm::Instrument::setNativeMT32(false);
+	std::vector<byte> adlib(30);
+	for (size_t i = 0; i < adlib.size(); i++)
+		adlib[i] = (byte)(i * 7 + 1);
+	std::vector<byte> timbre(254, 0);
+	timbre[0] = 0x41;
+	memcpy(&timbre[7], "rumble    ", 10);
+	const struct {
+		const char *what;
+		std::function<void(Klerm::Instrument &)> set;
+		byte type;
+	} cases[] = {
+		{"program", [](Klerm::Instrument &i) { i.setProgram(21, false); }, Klerm::Instrument::itProgram},
+		{"MT-32 program", [](Klerm::Instrument &i) { i.setProgram(5, true); }, Klerm::Instrument::itProgram},
+		{"AdLib", [&](Klerm::Instrument &i) { i.setAdlib(adlib.data()); }, Klerm::Instrument::itAdlib},
+		{"Roland", [&](Klerm::Instrument &i) { i.setRoland(timbre.data()); }, Klerm::Instrument::itRoland},
+		{"none", [](Klerm::Instrument &i) { i.clear(); }, Klerm::Instrument::itNone},
+	};
+	for (const auto &c : cases) {
+		Klerm::Instrument original;
+		c.set(original);
+		Klerm::MemoryWriteStream out;
+		{
+			Klerm::Serializer s(0, &out, Klerm::CURRENT_VER);
+			EXPECT_TRUE(original.saveOrLoad(&s)) << c.what;
+		}
+		Klerm::Instrument loaded;
+		loaded.setProgram(99, false);
+		Common::MemoryReadStream in(out.data(), out.size());
+		Klerm::Serializer s(&in, 0, Klerm::CURRENT_VER);
+		EXPECT_TRUE(loaded.saveOrLoad(&s)) << c.what;
+		EXPECT_EQ(c.type, loaded.getType()) << c.what;
+		EXPECT_EQ(original.isValid(), loaded.isValid()) << c.what;
+		// Both send the same to a channel.
+		SentInstrument a, b;
+		original.send(&a);
+		loaded.send(&b);
+		EXPECT_EQ(c.type == Klerm::Instrument::itNone, a.sent.empty()) << c.what;
+		EXPECT_EQ(a.sent, b.sent) << c.what;
+	}
+}

@@ -568,3 +568,26 @@ TEST(KlermHESound, ImmediateLoopingAndCurrentSoundsAndStoppedChannels) {
 	EXPECT_EQ(7, rig.sound->isSoundRunning(10003));
 	EXPECT_GT(soundingFrames(rig, 2000), 1000);
 }
+
+TEST(KlermHESound, ThePositionAndTheCodeFlagOfAPlayingSound) {
+	for (int heversion : {80, 90}) {
+		SoundRig rig(heversion);
+		rig.setSound(4, heDigiSound(square(20000), 11025, 0, {{5, {}}}));
+		rig.setSound(5, heDigiSound(square(20000), 11025));
+		rig.play(4, 1);
+		rig.play(5, 2);
+		rig.advance(100);
+		// Samples at 11025 Hz since the start.
+		EXPECT_EQ(1102, rig.sound->getSoundPosition(4)) << heversion;
+		EXPECT_EQ(1, rig.sound->getSoundCodeValue(4)) << heversion;
+		EXPECT_EQ(0, rig.sound->getSoundCodeValue(5)) << heversion;
+		EXPECT_EQ(0, rig.sound->getSoundPosition(6)) << heversion;
+		if (heversion >= 90) {
+			EXPECT_EQ(1, rig.sound->getSoundVar(4, 26));
+		}
+		// Ended in the mixer: no position, no code.
+		rig.mixer->stopAll();
+		EXPECT_EQ(0, rig.sound->getSoundPosition(4)) << heversion;
+		EXPECT_EQ(0, rig.sound->getSoundCodeValue(4)) << heversion;
+	}
+}

@@ -1048,3 +1048,45 @@ TEST(KlermSound, TheVoiceFileIsTheGamesOwnBeforeTheSharedMonsterFile) {
 		EXPECT_LT(toneAmplitude(out, ownFile ? 1000 : 300, 22050, 0, 4000), 1000) << ownFile;
 	}
 }
+
+TEST(KlermSound, TheOlderMacintoshAndPCEngineGamesChooseTheirOwnWay) {
+	// A sampled effect of the Macintosh version of one game: samples from
+	// the offset at 8, their count at 0x0C, the period at 0x14, the volume
+	// at 0x18, and 0 at 0x1A; any other value there makes it music.
+	auto macSound = [](byte kind) {
+		ByteWriter s;
+		s.tag("DIGI").be32(0).be16(0x20).be16(0).be16(2000).fill(0, 6).be16(325).fill(0, 2).u8(40).u8(0).u8(kind);
+		s.fill(0, 0x20 - 0x1B).raw(sine(1000, 11014, 2000));
+		ByteWriter r;
+		r.tag("SOUN").be32(8 + (uint32)s.size()).raw(s.bytes());
+		return r.bytes();
+	};
+	struct Case {
+		int gameId;
+		Common::Platform platform;
+		byte kind;
+		bool mixer, music;
+	};
+	const Case cases[] = {
+		{Klerm::GID_INDY3, Common::kPlatformMacintosh, 0, true, false},
+		{Klerm::GID_INDY3, Common::kPlatformMacintosh, 1, false, true},
+		{Klerm::GID_INDY3, Common::kPlatformPC, 0, false, true},
+		{Klerm::GID_LOOM, Common::kPlatformMacintosh, 0, false, false},
+		{Klerm::GID_LOOM, Common::kPlatformPCEngine, 0, false, false},
+		{Klerm::GID_LOOM, Common::kPlatformPC, 0, false, true},
+	};
+	SoundGame g;
+	ASSERT_TRUE(g.start({{1, 1, macSound(0)}, {2, 1, macSound(1)}})) << g.t->lastError();
+	RecordingMusic *music = new RecordingMusic;
+	g.useMusic(music);
+	for (const Case &c : cases) {
+		g.mixer->stopAll();
+		music->started.clear();
+		g.e->_game.id = c.gameId;
+		g.e->_game.platform = c.platform;
+		const int sound = c.kind ? 2 : 1;
+		g.e->_sound->playSound(sound);
+		EXPECT_EQ(c.mixer, g.mixer->isSoundIDActive(sound)) << c.gameId << " " << c.platform;
+		EXPECT_EQ(c.music, music->started == std::vector<int>{sound}) << c.gameId << " " << c.platform;
+	}
+}

@@ -591,3 +591,27 @@ TEST(KlermHESound, ThePositionAndTheCodeFlagOfAPlayingSound) {
 		EXPECT_EQ(0, rig.sound->getSoundCodeValue(4)) << heversion;
 	}
 }
+
+TEST(KlermHESound, StoppingTheSpeechEndsTheMessageFromHE70On) {
+	struct Case {
+		int heversion;
+		bool byChannel;
+		bool ends;
+	};
+	const Case cases[] = {{62, false, false}, {72, false, true}, {72, true, true}, {80, true, true}};
+	for (const Case &c : cases) {
+		SoundRig rig(c.heversion);
+		rig.setSound(1, heDigiSound(square(20000), 11025, 0, {}, "TALK"));
+		rig.play(1, 2);
+		ASSERT_EQ(1, rig.channel(2).sound);
+		rig.e->_haveMsg = 1;
+		rig.e->_talkDelay = 50;
+		if (c.byChannel)
+			rig.sound->stopSound(10002);
+		else
+			rig.sound->stopSound(1);
+		EXPECT_EQ(0, rig.channel(2).sound) << c.heversion;
+		EXPECT_EQ(c.ends ? 3 : 1, rig.e->_haveMsg) << c.heversion << " " << c.byChannel;
+		EXPECT_EQ(c.ends ? 0 : 50, rig.e->_talkDelay) << c.heversion << " " << c.byChannel;
+	}
+}

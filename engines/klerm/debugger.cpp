@@ -83,7 +83,7 @@ KlermDebugger::KlermDebugger(KlermEngine *vm) : _vm(vm), _soundsPausedBefore(fal
 }
 
 void KlermDebugger::preEnter() {
-	_soundsPausedBefore = _vm->_sound->_soundsPaused;
+	_soundsPausedBefore = _vm->_sound->_paused;
 	_vm->_sound->pauseSounds(true);
 }
 

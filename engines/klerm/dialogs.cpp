@@ -623,7 +623,7 @@ void MainMenuDialog::runLoadChooser() {
 
 int KlermEngine::runDialog(GUI::Dialog &dialog) {
 	const uint32 start = _system->getMillis();
-	const bool soundsWerePaused = _sound->_soundsPaused;
+	const bool soundsWerePaused = _sound->_paused;
 	_sound->pauseSounds(true);
 	const bool cursorWasShown = CursorMan.isVisible();
 	const int result = dialog.runModal();

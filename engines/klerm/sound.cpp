@@ -65,7 +65,7 @@ int compareOffsetEntries(const void *a, const void *b) {
 } // End of anonymous namespace
 
 Sound::Sound(KlermEngine *vm, Audio::Mixer *mixer)
-	: _soundsPaused(false), _cdTrackSound(0), _musicSound(0), _voiceFlags(0), _mouthTalking(false),
+	: _paused(false), _cdTrackSound(0), _musicSound(0), _voiceFlags(0), _mouthTalking(false),
 	  _mouthSyncEnded(false), _mouthSyncPos(0), _vm(vm), _mixer(mixer), _soundQuePos(0), _soundQue2Pos(0),
 	  _sfxFile(0), _voiceEncoding(kVoiceVOC), _offsetTable(0), _offsetTableCount(0), _talkQueueKinds(0),
 	  _talkQueueChannel(0) {
@@ -467,7 +467,7 @@ void Sound::pauseSounds(bool pause) {
 		_vm->_imuse->pause(pause);
 	if (!_vm->_roomResource)
 		return;
-	_soundsPaused = pause;
+	_paused = pause;
 	if (_vm->_imuseDigital)
 		_vm->_imuseDigital->pause(pause);
 	if (_mixer)
@@ -651,7 +651,7 @@ bool Sound::openDigDemoLine(uint32 room, uint32 line) {
 }
 
 void Sound::playTalkStream(Audio::SoundHandle *handle, int id, uint32 size, int encoding) {
-	if (_soundsPaused || !_mixer || !_mixer->isReady())
+	if (_paused || !_mixer || !_mixer->isReady())
 		return;
 	const uint32 offset = _sfxFile->pos();
 	Audio::AudioStream *input = 0;
@@ -704,8 +704,10 @@ KlermFile *Sound::openVoiceFile() {
 	voiceBaseNames(_vm->generateFilename(0), names);
 	const GameSettings &game = _vm->_game;
 	if (game.heversion >= 60) {
-		// The HE games' speech file, scrambled before HE 74.
-		const bool generated = game.heversion >= 70 || game.platform == Common::kPlatformMacintosh;
+		// The HE games' speech file, scrambled before HE 74. Of the HE 60s
+		// only the first two Macintosh releases name it as their other files.
+		const bool generated =
+			game.heversion >= 70 || (game.heversion <= 61 && game.platform == Common::kPlatformMacintosh);
 		if (file->open(generated ? _vm->generateFilename(-2) : names[0] + "tlk") && game.heversion < 74)
 			file->setEnc(0x69);
 		return file;
@@ -756,7 +758,7 @@ void Sound::setupSound() {
 
 void Sound::playCDTrack(int track, int numLoops, int startFrame, int duration) {
 	_vm->VAR(_vm->VAR_MUSIC_TIMER) = 0;
-	if (!_soundsPaused)
+	if (!_paused)
 		AudioCD.play(track, numLoops, startFrame, duration);
 	startCDTimer();
 }

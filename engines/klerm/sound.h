@@ -92,7 +92,7 @@ public:
 	// Drops the commands queued for the music engine unrun.
 	void dropQueuedCommands() { _soundQuePos = 0; }
 
-	bool _soundsPaused;
+	bool _paused;
 	int16 _cdTrackSound;
 	int16 _musicSound;
 	byte _voiceFlags;

@@ -394,3 +394,18 @@ TEST(KlermIMuseGame, MusicVolumeZeroIsSilentAndLowerVolumesAreQuieter) {
 	}
 	Common::ConfigManager::instance().removeKey("music_volume", Common::ConfigManager::kTransientDomain);
 }
+
+TEST(KlermIMuseGame, ASaveKeepsTheCDTrackSoundAndTheMusicSound) {
+	MusicGame g;
+	ASSERT_TRUE(g.start({})) << g.t.lastError();
+	Klerm::Sound *s = g.e->_sound;
+	s->_cdTrackSound = 7;
+	s->_musicSound = -300;
+	ASSERT_TRUE(g.e->saveState(3, false));
+	s->_cdTrackSound = 0;
+	s->_musicSound = 0;
+	ASSERT_TRUE(g.e->loadState(3, false));
+	EXPECT_EQ(7, g.e->_sound->_cdTrackSound);
+	EXPECT_EQ(-300, g.e->_sound->_musicSound);
+	AudioCD.stop();
+}

@@ -29,6 +29,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -506,6 +507,23 @@ TEST(KlermIMuse, TheRoFormatCountsMarkersAndEndsAtZero) {
 	EXPECT_EQ(120u, ro->getTick());
 }
 
+namespace {
+
+// Loads the song into a Euphony parser over the driver and plays ticks of
+// 10 ms of it; the driver keeps only what the playing sent.
+bool playEuphony(std::vector<byte> &data, RecordingMidiDriver &driver, int ticks) {
+	std::unique_ptr<MidiParser> eup(Klerm::createEuphonyParser());
+	eup->setMidiDriver(&driver);
+	eup->setTimerRate(10000);
+	if (!eup->loadMusic(data.data(), (uint32)data.size()))
+		return false;
+	driver._messages.clear();
+	runParser(*eup, driver, ticks);
+	return true;
+}
+
+} // End of anonymous namespace
+
 TEST(KlermIMuse, EuphonySongsPlayTheirTracksNotesAndInstruments) {
 	// One instrument, tracks 0 and 1; track 1 on channel 16 (its own),
 	// velocity -10, transpose 2; the assignments of channel 0 only.
@@ -523,13 +541,8 @@ TEST(KlermIMuse, EuphonySongsPlayTheirTracksNotesAndInstruments) {
 	w.u8(0x92).u8(1).u8(10).u8(0).u8(60).u8(0).u8(0).u8(12).u8(0).fill(0, 3);
 	w.u8(0xFE).fill(0, 5);
 	RecordingMidiDriver driver;
-	std::unique_ptr<MidiParser> eup(Klerm::createEuphonyParser());
-	eup->setMidiDriver(&driver);
-	eup->setTimerRate(10000);
 	std::vector<byte> data = w.bytes();
-	ASSERT_TRUE(eup->loadMusic(data.data(), (uint32)data.size()));
-	driver._messages.clear();
-	runParser(*eup, driver, 20);
+	ASSERT_TRUE(playEuphony(data, driver, 20));
 	// The pre-send: reset and instrument of channel 0, then the notes.
 	ASSERT_GE(driver._messages.size(), 2u);
 	EXPECT_EQ(0xB0, driver._messages[0].status());
@@ -624,4 +637,439 @@ TEST(KlermIMuse, AShortTimbreMessageIsPaddedWithZeros) {
 	EXPECT_EQ(Klerm::Instrument::itRoland, part->_instrument.getType());
 	// "thnd" and six zeros is no timbre of the map: silent on General MIDI.
 	EXPECT_FALSE(part->_instrument.isValid());
+}
+
+TEST(KlermIMuse, DeferredCommandsWaitTheirTimeInDriverTicks) {
+	Rig rig;
+	rig.add(2, rol(songOf({72, 73})));
+	// Driver ticks of 10 ms, given one by one.
+	auto ticks = [&](int n) {
+		for (int i = 0; i < n; i++)
+			rig.engine->on_timer(rig.midi);
+	};
+	// A time of 0 marks a free slot: nothing is kept.
+	EXPECT_EQ(0, rig.command({20, 0, 8, 2}));
+	EXPECT_EQ(0, rig.engine->getSoundStatus(2));
+	// 5 hundredths: 50 ms, five ticks. A start that waits counts as one
+	// that is about to play.
+	EXPECT_EQ(0, rig.command({20, 5, 8, 2}));
+	EXPECT_EQ(2, rig.engine->getSoundStatus(2));
+	ticks(4);
+	EXPECT_EQ(2, rig.engine->getSoundStatus(2));
+	ticks(1);
+	EXPECT_EQ(1, rig.engine->getSoundStatus(2));
+
+	// Four slots: a fifth command is dropped.
+	for (int sound = 3; sound <= 7; sound++)
+		EXPECT_EQ(0, rig.command({20, 100, 8, sound}));
+	for (int sound = 3; sound <= 6; sound++)
+		EXPECT_EQ(2, rig.engine->getSoundStatus(sound)) << "sound " << sound;
+	EXPECT_EQ(0, rig.engine->getSoundStatus(7));
+	// While paused no time passes.
+	rig.engine->pause(true);
+	ticks(200);
+	EXPECT_EQ(2, rig.engine->getSoundStatus(3));
+	rig.engine->pause(false);
+	ticks(100);
+	EXPECT_EQ(0, rig.engine->getSoundStatus(3));
+}
+
+TEST(KlermIMuse, TriggersStopTheSoundTheyWillStartAndTheOldestMakesWay) {
+	Rig rig(Klerm::GID_SAMNMAX);
+	rig.add(1, rol(songOf({60, 61, 62, 63})));
+	rig.add(2, rol(songOf({70, 71, 72, 73})));
+	rig.engine->startSound(1);
+	rig.engine->startSound(2);
+	ASSERT_EQ(1, rig.engine->getSoundStatus(2));
+	// Armed to start sound 2 while both play: sound 2 stops now, to start
+	// again from the trigger.
+	EXPECT_EQ(0, rig.command({17, 1, 0, 5, 8, 2}));
+	EXPECT_EQ(0, rig.engine->getSoundStatus(2));
+	// The same id, sound and command takes the same slot again.
+	EXPECT_EQ(0, rig.command({17, 1, 0, 5, 8, 2}));
+	EXPECT_EQ(1, rig.command({18, 1, 0, -1}));
+
+	// Sixteen slots; the seventeenth trigger takes the oldest one's place.
+	for (int id = 6; id <= 21; id++)
+		EXPECT_EQ(0, rig.command({17, 1, 0, id, 9, 1}));
+	EXPECT_EQ(16, rig.command({18, 1, 0, -1}));
+	EXPECT_EQ(0, rig.command({18, 1, 0, 5}));
+	EXPECT_EQ(1, rig.command({18, 1, 0, 6}));
+	EXPECT_EQ(1, rig.command({18, 1, 0, 21}));
+	// Clearing by id, then every trigger of every sound.
+	EXPECT_EQ(0, rig.command({19, 1, 0, 21}));
+	EXPECT_EQ(-1, rig.command({19, 1, 0, 21}));
+	EXPECT_EQ(15, rig.command({18, 1, 0, -1}));
+	EXPECT_EQ(0, rig.command({19, -1, 0, -1}));
+	EXPECT_EQ(0, rig.command({18, 1, 0, -1}));
+	EXPECT_EQ(-1, rig.command({19, -1, 0, -1}));
+	// With its triggers gone, stopping sound 1 starts nothing.
+	rig.engine->stopSound(1);
+	EXPECT_EQ(0, rig.engine->getSoundStatus(2));
+}
+
+TEST(KlermIMuse, PropertiesOutsideTheirRangeKeepTheOldValue) {
+	Rig rig;
+	for (int sound = 1; sound <= 9; sound++)
+		rig.add(sound, rol(songOf({(byte)(60 + sound)})));
+	const struct {
+		uint32 value;
+		int tempo;
+	} tempos[] = {{49, 100}, {201, 100}, {50, 50}, {200, 200}, {0, 200}};
+	for (const auto &t : tempos) {
+		rig.engine->property(Klerm::IMuse::PROP_TEMPO_BASE, t.value);
+		EXPECT_EQ(t.tempo, rig.engine->tempoFactor()) << "tempo " << t.value;
+	}
+
+	// Limits of 0 and 9 are refused: all eight players stay usable.
+	rig.engine->property(Klerm::IMuse::PROP_LIMIT_PLAYERS, 0);
+	rig.engine->property(Klerm::IMuse::PROP_LIMIT_PLAYERS, 9);
+	for (int sound = 1; sound <= 8; sound++)
+		rig.engine->startSound(sound);
+	for (int sound = 1; sound <= 8; sound++)
+		EXPECT_EQ(1, rig.engine->getSoundStatus(sound)) << "sound " << sound;
+	// A ninth of the same priority is denied.
+	rig.engine->startSound(9);
+	EXPECT_EQ(0, rig.engine->getSoundStatus(9));
+	rig.engine->stopAllSounds();
+
+	// Two players; the third sound is denied until players may be
+	// recycled, and then takes the first player.
+	rig.engine->property(Klerm::IMuse::PROP_LIMIT_PLAYERS, 2);
+	for (int sound = 1; sound <= 3; sound++)
+		rig.engine->startSound(sound);
+	EXPECT_EQ(1, rig.engine->getSoundStatus(1));
+	EXPECT_EQ(1, rig.engine->getSoundStatus(2));
+	EXPECT_EQ(0, rig.engine->getSoundStatus(3));
+	rig.engine->property(Klerm::IMuse::PROP_RECYCLE_PLAYERS, 1);
+	rig.engine->startSound(3);
+	EXPECT_EQ(0, rig.engine->getSoundStatus(1));
+	EXPECT_EQ(1, rig.engine->getSoundStatus(3));
+}
+
+namespace {
+
+// A SysEx payload: command, channel byte, then the values as nibble pairs.
+std::vector<byte> nibbleMessage(byte command, byte channel, const std::vector<byte> &values) {
+	std::vector<byte> m = {command, channel};
+	for (byte v : values) {
+		m.push_back(v >> 4);
+		m.push_back(v & 0x0F);
+	}
+	return m;
+}
+
+void sendSysEx(Klerm::Player *p, const std::vector<byte> &payload) {
+	Klerm::sysexHandler(p, payload.data(), (uint16)(payload.size() - 1));
+}
+
+} // End of anonymous namespace
+
+TEST(KlermIMuse, HookedPartChangesApplyOnlyUnderTheirHook) {
+	Rig rig;
+	// General MIDI programs reach the device unmapped.
+	rig.add(1, midiDeviceBlock("GMD ", songOf({60, 61, 62, 63})));
+	rig.engine->startSound(1);
+	rig.run(1);
+	Klerm::Player *p = rig.engine->findActivePlayer(1);
+	ASSERT_TRUE(p);
+	Klerm::Part *part = p->getPart(0);
+	ASSERT_TRUE(part);
+
+	// Volume under hook 5 of channel 0: another hook changes nothing, the
+	// armed one applies once and is spent, hook 0 always applies.
+	p->setHook(3, 5, 0);
+	sendSysEx(p, nibbleMessage(0x33, 0x00, {6, 40}));
+	EXPECT_EQ(127, part->_vol);
+	sendSysEx(p, nibbleMessage(0x33, 0x00, {5, 40}));
+	EXPECT_EQ(40, part->_vol);
+	EXPECT_EQ(0, p->queryHook(21, 0));
+	sendSysEx(p, nibbleMessage(0x33, 0x00, {5, 50}));
+	EXPECT_EQ(40, part->_vol);
+	sendSysEx(p, nibbleMessage(0x33, 0x00, {0, 50}));
+	EXPECT_EQ(50, part->_vol);
+	// A hook of 128 and above stays armed.
+	p->setHook(3, 0x90, 0);
+	sendSysEx(p, nibbleMessage(0x33, 0x00, {0x90, 60}));
+	EXPECT_EQ(60, part->_vol);
+	EXPECT_EQ(0x90, p->queryHook(21, 0));
+
+	// Part transpose: relative steps fold into an octave either side;
+	// values past two octaves are ignored.
+	sendSysEx(p, nibbleMessage(0x35, 0x00, {0, 0, 5}));
+	EXPECT_EQ(5, part->_transpose);
+	sendSysEx(p, nibbleMessage(0x35, 0x00, {0, 1, 6}));
+	EXPECT_EQ(-1, part->_transpose);
+	sendSysEx(p, nibbleMessage(0x35, 0x00, {0, 0, 30}));
+	EXPECT_EQ(-1, part->_transpose);
+	sendSysEx(p, nibbleMessage(0x35, 0x00, {0, 1, (byte)-10}));
+	EXPECT_EQ(1, part->_transpose);
+
+	// The player's transpose under its own hook.
+	p->setHook(1, 7, 0);
+	sendSysEx(p, nibbleMessage(0x31, 0x00, {8, 0, 3}));
+	EXPECT_EQ(0, p->getParam(3, 0));
+	sendSysEx(p, nibbleMessage(0x31, 0x00, {7, 0, 3}));
+	EXPECT_EQ(3, p->getParam(3, 0));
+
+	// A program from two nibbles reaches the part's channel.
+	sendSysEx(p, {0x60, 0x00, 0, 0, 0x02, 0x0A});
+	EXPECT_EQ(42, rig.midi->programs().back());
+	// On and off.
+	sendSysEx(p, nibbleMessage(0x32, 0x00, {0, 0}));
+	EXPECT_FALSE(part->_on);
+	sendSysEx(p, nibbleMessage(0x32, 0x00, {0, 1}));
+	EXPECT_TRUE(part->_on);
+
+	// A loop of two from beat 3 back to beat 1, then none.
+	std::vector<byte> loop = {0x50, 0x00};
+	for (uint16 v : {2, 1, 0, 3, 0}) {
+		for (byte b : {(byte)(v >> 8), (byte)(v & 0xFF)}) {
+			loop.push_back(b >> 4);
+			loop.push_back(b & 0x0F);
+		}
+	}
+	sendSysEx(p, loop);
+	EXPECT_EQ(2, rig.command({0x113, 1, 9}));
+	sendSysEx(p, {0x51, 0x00});
+	EXPECT_EQ(0, rig.command({0x113, 1, 9}));
+}
+
+TEST(KlermIMuse, AMarkerMessageOfSeveralIdsReleasesEachInTurn) {
+	Rig rig;
+	rig.add(1, rol(songOf({60, 61, 62, 63})));
+	rig.engine->startSound(1);
+	rig.run(1);
+	Klerm::Player *p = rig.engine->findActivePlayer(1);
+	ASSERT_TRUE(p);
+	for (int marker = 1; marker <= 3; marker++) {
+		EXPECT_EQ(0, rig.command({0x10E, 1, marker}));
+		EXPECT_EQ(0, rig.command({0x10F, 0x102, 1, 10 * marker}));
+		EXPECT_EQ(0, rig.command({0x10F, -1}));
+	}
+	EXPECT_EQ(3, rig.command({0x117, 0}));
+	// Markers 1 and 2 of one message: their two volumes in turn.
+	sendSysEx(p, {0x40, 0x00, 1, 2});
+	EXPECT_EQ(20, rig.command({0x113, 1, 1}));
+	EXPECT_EQ(1, rig.command({0x117, 0}));
+	EXPECT_EQ(3, rig.command({0x117, 2}));
+	sendSysEx(p, {0x40, 0x00, 9, 3});
+	EXPECT_EQ(30, rig.command({0x113, 1, 1}));
+	EXPECT_EQ(0, rig.command({0x117, 0}));
+}
+
+TEST(KlermIMuse, TheTriggerGamesJumpMessageCountsMeasuresFromOne) {
+	Rig rig(Klerm::GID_SAMNMAX);
+	rig.add(1, rol(songOf({60, 61, 62, 63, 64, 65, 66, 67, 68})));
+	rig.engine->startSound(1);
+	rig.run(1);
+	Klerm::Player *p = rig.engine->findActivePlayer(1);
+	ASSERT_TRUE(p);
+	// Track 1, measure 2, beat 1 of it: beat (2 - 1) * 4 + 1 = 5.
+	const std::vector<byte> jump = {0x01, 0x00, 1, 0, 2, 1, 0, 0};
+	Klerm::sysexHandlerTriggers(p, jump.data(), (uint16)(jump.size() - 1));
+	EXPECT_EQ(5, p->getBeatIndex());
+	// A trigger event that no trigger holds does nothing; one that is held
+	// runs its command.
+	rig.add(2, rol(songOf({72})));
+	EXPECT_EQ(0, rig.command({17, 1, 0, 4, 8, 2}));
+	const std::vector<byte> other = {0x00, 0x03};
+	Klerm::sysexHandlerTriggers(p, other.data(), (uint16)(other.size() - 1));
+	EXPECT_EQ(0, rig.engine->getSoundStatus(2));
+	const std::vector<byte> held = {0x00, 0x04};
+	Klerm::sysexHandlerTriggers(p, held.data(), (uint16)(held.size() - 1));
+	EXPECT_EQ(1, rig.engine->getSoundStatus(2));
+	EXPECT_EQ(0, rig.command({18, 1, 0, -1}));
+}
+
+TEST(KlermIMuse, TheRoEndMarkLoopsAndOtherMetaBytesAreSkipped) {
+	RecordingMidiDriver driver;
+	std::unique_ptr<MidiParser> ro(Klerm::createRoParser());
+	ro->setMidiDriver(&driver);
+	ro->setTimerRate(10000);
+	// A note of 12 ticks (50 ms), a bogus meta byte, then the end mark.
+	std::vector<byte> data = {'R', 'O', 0x90, 0x3C, 0x40, 0xF0, 12, 0x80, 0x3C, 0x00, 0xF5, 0xFF};
+	ASSERT_TRUE(ro->loadMusic(data.data(), (uint32)data.size()));
+	runParser(*ro, driver, 30);
+	// The song went round: more than one note, each ended.
+	EXPECT_GE(driver.noteOns(), 2);
+}
+
+TEST(KlermIMuse, AEuphonySongWithoutAssignmentsStartsWithItsFirstNote) {
+	ByteWriter w;
+	w.tag("SO").fill(0, 14).u8(0).u8(0);
+	std::vector<byte> on(32, 0), channel(32, 16), zero(32, 0);
+	on[0] = 1;
+	w.raw(on).raw(channel).raw(zero).raw(zero).fill(0, 8);
+	w.fill(0xFF, 6).fill(0, 5).u8(120).fill(0, 2);
+	w.u8(0x93).u8(0).u8(0).u8(0).u8(64).u8(90).u8(0).u8(12).u8(0).fill(0, 3);
+	w.u8(0xFD).fill(0, 5);
+	RecordingMidiDriver driver;
+	std::vector<byte> data = w.bytes();
+	ASSERT_TRUE(playEuphony(data, driver, 5));
+	ASSERT_FALSE(driver._messages.empty());
+	// Channel 16 of the track: the status byte's own channel.
+	EXPECT_EQ(0x93, driver._messages[0].status());
+	EXPECT_EQ(64, driver._messages[0].data1());
+	EXPECT_EQ(90, driver._messages[0].data2());
+}
+
+TEST(KlermIMuse, WithEveryPartTakenByHigherPrioritiesASongPlaysWithoutTheChannel) {
+	Rig rig;
+	// Songs that hold all sixteen channels.
+	std::vector<MidiEvent> events;
+	for (byte ch = 0; ch < 16; ch++) {
+		events.push_back({0, {(byte)(0xC0 | ch), 1}});
+		events.push_back({0, {(byte)(0x90 | ch), 60, 100}});
+	}
+	events.push_back({1920, {0x80, 60, 0}});
+	rig.add(1, rol(smfFile(events)));
+	rig.add(2, rol(smfFile(events)));
+	rig.add(3, rol(songOf({72, 73})));
+	auto ticks = [&](int n) {
+		for (int i = 0; i < n; i++)
+			rig.engine->on_timer(rig.midi);
+	};
+	rig.engine->startSound(1);
+	rig.engine->startSound(2);
+	ticks(2);
+	ASSERT_TRUE(rig.engine->findActivePlayer(2)->getActivePart(15));
+	// Both above the new song's priority of 128.
+	EXPECT_EQ(0, rig.command({0x101, 1, 200}));
+	EXPECT_EQ(0, rig.command({0x101, 2, 200}));
+	rig.engine->startSound(3);
+	ticks(2);
+	Klerm::Player *third = rig.engine->findActivePlayer(3);
+	ASSERT_TRUE(third);
+	EXPECT_EQ(nullptr, third->getActivePart(0));
+	EXPECT_EQ(1, rig.engine->getSoundStatus(3));
+	// Once one song is below it, the new song takes a part of that one.
+	EXPECT_EQ(0, rig.command({0x101, 1, 100}));
+	Klerm::Part *part = third->getPart(0);
+	ASSERT_TRUE(part);
+	EXPECT_EQ(third, part->_player);
+	auto parts = [&](int sound) {
+		int n = 0;
+		for (Klerm::Part *q = rig.engine->findActivePlayer(sound)->getPartList(); q; q = q->_next)
+			n++;
+		return n;
+	};
+	EXPECT_EQ(15, parts(1));
+	EXPECT_EQ(16, parts(2));
+}
+
+TEST(KlermIMuseDeathTest, MusicDataAndCommandsTheEngineCannotHandleStopTheGame) {
+	struct Case {
+		const char *what;
+		std::function<void(Rig &, Klerm::Player *)> run;
+		const char *message;
+	};
+	const Case cases[] = {
+		{"engine command", [](Rig &r, Klerm::Player *) { r.command({99, 1, 2}); },
+		 "doCommand\\(99 \\[0/99\\], 1, 2, 0, 0, 0, 0, 0\\) unsupported"},
+		{"player command", [](Rig &r, Klerm::Player *) { r.command({0x111, 1}); },
+		 "doCommand\\(273 \\[1/17\\], 1, 0, 0, 0, 0, 0, 0\\) unsupported"},
+		{"sub-command", [](Rig &r, Klerm::Player *) { r.command({12, 1, 0, 7, 50}); },
+		 "IMuseInternal::doCommand\\(12\\) unsupported sub-command 7"},
+		{"SysEx", [](Rig &, Klerm::Player *p) { sendSysEx(p, {0x77, 0x00}); }, "Unknown SysEx command 119"},
+		{"controller", [](Rig &, Klerm::Player *p) { p->send(0xB0 | (5 << 8)); },
+		 "Player::send\\(\\): Invalid control change 5"},
+		{"status", [](Rig &, Klerm::Player *p) { p->send(0x40); }, "Player::send\\(\\): Invalid command 64"},
+		{"bank", [](Rig &, Klerm::Player *p) { p->getPart(0)->setInstrumentBank(0x105); },
+		 "Non-zero instrument bank selection"},
+		{"music type",
+		 [](Rig &r, Klerm::Player *) {
+			 r.add(9, midiDeviceBlock("XYZW", songOf({60})));
+			 r.engine->startSound(9);
+		 },
+		 "Unknown music type: 'XYZW'"},
+		{"RO header",
+		 [](Rig &, Klerm::Player *) {
+			 std::vector<byte> data = {'X', 'Y', 0x00};
+			 std::unique_ptr<MidiParser> ro(Klerm::createRoParser());
+			 ro->loadMusic(data.data(), (uint32)data.size());
+		 },
+		 "'RO' header expected but found 'XY' instead"},
+	};
+	for (const Case &c : cases) {
+		EXPECT_DEATH(
+		    {
+			    Rig rig;
+			    rig.add(1, rol(songOf({60, 61})));
+			    rig.engine->startSound(1);
+			    c.run(rig, rig.engine->findActivePlayer(1));
+		    },
+		    c.message)
+		    << c.what;
+	}
+}
+
+namespace {
+
+// A channel that keeps what an instrument sends it: programs as one byte,
+// custom instruments as their type tag and 30 bytes.
+class SentInstrument : public MidiChannel {
+public:
+	std::vector<byte> sent;
+	MidiDriver *getDriver() override { return nullptr; }
+	byte getNumber() override { return 1; }
+	void release() override {}
+	void send(uint32) override {}
+	void noteOff(byte) override {}
+	void noteOn(byte, byte) override {}
+	void programChange(byte program) override { sent.push_back(program); }
+	void pitchBend(int16) override {}
+	void controlChange(byte, byte) override {}
+	void setPitchBendRange(byte) override {}
+	void setCustomInstrument(uint32 type, const byte *data) override {
+		for (int shift = 24; shift >= 0; shift -= 8)
+			sent.push_back((byte)(type >> shift));
+		sent.insert(sent.end(), data, data + Klerm::Instrument::kAdlibSize);
+	}
+};
+
+} // End of anonymous namespace
+
+TEST(KlermIMuse, EachKindOfInstrumentComesBackFromASaveAsItWasSent) {
+	TestSystem system;
+	Klerm::Instrument::setNativeMT32(false);
+	std::vector<byte> adlib(30);
+	for (size_t i = 0; i < adlib.size(); i++)
+		adlib[i] = (byte)(i * 7 + 1);
+	std::vector<byte> timbre(254, 0);
+	timbre[0] = 0x41;
+	memcpy(&timbre[7], "rumble    ", 10);
+	const struct {
+		const char *what;
+		std::function<void(Klerm::Instrument &)> set;
+		byte type;
+	} cases[] = {
+		{"program", [](Klerm::Instrument &i) { i.setProgram(21, false); }, Klerm::Instrument::itProgram},
+		{"MT-32 program", [](Klerm::Instrument &i) { i.setProgram(5, true); }, Klerm::Instrument::itProgram},
+		{"AdLib", [&](Klerm::Instrument &i) { i.setAdlib(adlib.data()); }, Klerm::Instrument::itAdlib},
+		{"Roland", [&](Klerm::Instrument &i) { i.setRoland(timbre.data()); }, Klerm::Instrument::itRoland},
+		{"none", [](Klerm::Instrument &i) { i.clear(); }, Klerm::Instrument::itNone},
+	};
+	for (const auto &c : cases) {
+		Klerm::Instrument original;
+		c.set(original);
+		Klerm::MemoryWriteStream out;
+		{
+			Klerm::Serializer s(0, &out, Klerm::CURRENT_VER);
+			EXPECT_TRUE(original.saveOrLoad(&s)) << c.what;
+		}
+		Klerm::Instrument loaded;
+		loaded.setProgram(99, false);
+		Common::MemoryReadStream in(out.data(), out.size());
+		Klerm::Serializer s(&in, 0, Klerm::CURRENT_VER);
+		EXPECT_TRUE(loaded.saveOrLoad(&s)) << c.what;
+		EXPECT_EQ(c.type, loaded.getType()) << c.what;
+		EXPECT_EQ(original.isValid(), loaded.isValid()) << c.what;
+		// Both send the same to a channel.
+		SentInstrument a, b;
+		original.send(&a);
+		loaded.send(&b);
+		EXPECT_EQ(c.type == Klerm::Instrument::itNone, a.sent.empty()) << c.what;
+		EXPECT_EQ(a.sent, b.sent) << c.what;
+	}
 }

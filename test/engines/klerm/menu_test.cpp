@@ -289,12 +289,12 @@ TEST(KlermMenu, TimeInTheMenuIsNoPlayTimeAndTheSoundWaits) {
 		}),
 		g.later([&] {
 			EXPECT_EQ(g.menu(), g.top());
-			EXPECT_TRUE(g.e->_sound->_soundsPaused);
+			EXPECT_TRUE(g.e->_sound->_paused);
 		}),
 		// Twenty seconds in the menu.
 		g.t.driver.after(20000, [&] { g.press(kEscape, kEscape); }),
 		g.later([&] {
-			EXPECT_FALSE(g.e->_sound->_soundsPaused);
+			EXPECT_FALSE(g.e->_sound->_paused);
 			g.t.driver.key('1', '1', Common::KBD_ALT);
 		}),
 		g.t.driver.when([&] { return g.saves.exists("klermtest.s01"); }, [&] {

@@ -500,7 +500,7 @@ TEST(KlermSaves, ALoadStartsFromABlackScreenAndTheNextFrameRedrawsIt) {
 				for (int x = 0; x < 320; x += 5)
 					ASSERT_EQ(0, g.t.system.screenPixel(x, y)) << x << "," << y;
 			}
-			EXPECT_FALSE(g.e->_sound->_soundsPaused);
+			EXPECT_FALSE(g.e->_sound->_paused);
 		}),
 		g.t.driver.afterFrames(2, [&] {
 			// Entry 1 of the room's palette is (1, 254, 7).

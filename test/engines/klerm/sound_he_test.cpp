@@ -485,3 +485,133 @@ TEST(KlermHESoundGame, AnHE61GamesMidiPlaysThroughIMuse) {
 	g.t.driver.endEngine();
 	g.t.system.setMixer(nullptr);
 }
+
+TEST(KlermHESound, TheSpeechFileNameFollowsTheVersionAndPlatform) {
+	// Only HE 60 and 61 on the Macintosh, and HE 70 on, name the speech
+	// file as the other game files; the rest use the base name and "tlk".
+	const struct {
+		int heversion;
+		Common::Platform platform;
+		const char *name;
+		const char *other;
+	} cases[] = {
+		{60, Common::kPlatformPC, "game.tlk", "game.he2"},
+		{61, Common::kPlatformMacintosh, "game.he2", "game.tlk"},
+		{62, Common::kPlatformMacintosh, "game.tlk", "game.he2"},
+		{72, Common::kPlatformPC, "game.he2", "game.tlk"},
+	};
+	for (const auto &c : cases) {
+		for (bool right : {true, false}) {
+			SoundRig rig(c.heversion);
+			rig.e->_game.platform = c.platform;
+			TempDir dir("hespeechname");
+			Common::File::addDefaultDirectory(dir.path().c_str());
+			rig.e->_filenameGenMethod = kGenHEPCFile;
+			rig.e->_filenamePattern = "game";
+			KlermTest::HESpeechFile speech;
+			const uint32 at = speech.add(heDigiSound(square(500), 11025, 0, {}, "TALK"));
+			const std::vector<byte> bytes = speech.scrambled();
+			dir.writeFile(right ? c.name : c.other, std::string(bytes.begin(), bytes.end()));
+			rig.sound->setupSound();
+			rig.sound->startHETalkSound(at);
+			EXPECT_EQ(right, rig.e->_res->dataAddress(rtSound, 1) != nullptr)
+			    << "HE " << c.heversion << " " << (right ? c.name : c.other);
+			Common::File::resetDefaultDirectories();
+		}
+	}
+}
+
+TEST(KlermHESound, ImmediateLoopingAndCurrentSoundsAndStoppedChannels) {
+	// HE 60s: -2 is channel 0's sound and -1 the current music.
+	{
+		SoundRig rig(62);
+		rig.setSound(3, heDigiSound(square(20000), 11025));
+		ByteWriter raw;
+		raw.tag("MRAW").be32(0).fill(0, 22 - 8).le16(11025).fill(0, 32 - 24).tag("SDAT").be32(8 + 2000);
+		std::vector<byte> mraw = raw.bytes();
+		const std::vector<byte> samples = square(2000);
+		mraw.insert(mraw.end(), samples.begin(), samples.end());
+		rig.setSound(4, mraw);
+		// Flag 16 starts the sound at once, without the frame's queue.
+		rig.sound->addSoundToQueue(3, 0, 0, 16);
+		EXPECT_EQ(3, rig.channel(0).sound);
+		EXPECT_EQ(0, rig.sound->playQueueLength());
+		EXPECT_EQ(3, rig.sound->isSoundRunning(-2));
+		rig.play(4, 1);
+		EXPECT_EQ(4, rig.sound->_musicSound);
+		EXPECT_EQ(4, rig.sound->isSoundRunning(-1));
+		rig.sound->stopSound(-1);
+		EXPECT_EQ(0, rig.sound->isSoundRunning(4));
+		rig.sound->stopSound(-2);
+		EXPECT_EQ(0, rig.channel(0).sound);
+		EXPECT_EQ(0, rig.sound->isSoundRunning(3));
+	}
+	// HE 70 on: stopping a channel drops what is queued for it, and a
+	// looping sound is never timed out.
+	SoundRig rig(80);
+	rig.setSound(2, heDigiSound(square(20000), 11025));
+	rig.setSound(3, heDigiSound(square(20000), 11025));
+	rig.play(2, 5, 0, 1);
+	EXPECT_EQ(0, rig.channel(5).timer);
+	rig.sound->addSoundToQueue2(3, 0, 5, 0);
+	rig.sound->addSoundToQueue2(3, 0, 6, 2);
+	rig.sound->stopSound(10005);
+	EXPECT_EQ(0, rig.channel(5).sound);
+	rig.sound->processSoundQues();
+	EXPECT_EQ(0, rig.channel(5).sound);
+	EXPECT_EQ(3, rig.channel(6).sound);
+	// A WSOU resource is a WAV file behind 8 bytes of its own.
+	ByteWriter wsou;
+	wsou.tag("WSOU").be32(0).raw(TestSupport::wavFileOfBytes(square(4000), 11025, 1, 8));
+	rig.setSound(7, wsou.bytes());
+	rig.play(7, 3);
+	EXPECT_EQ(7, rig.sound->isSoundRunning(10003));
+	EXPECT_GT(soundingFrames(rig, 2000), 1000);
+}
+
+TEST(KlermHESound, ThePositionAndTheCodeFlagOfAPlayingSound) {
+	for (int heversion : {80, 90}) {
+		SoundRig rig(heversion);
+		rig.setSound(4, heDigiSound(square(20000), 11025, 0, {{5, {}}}));
+		rig.setSound(5, heDigiSound(square(20000), 11025));
+		rig.play(4, 1);
+		rig.play(5, 2);
+		rig.advance(100);
+		// Samples at 11025 Hz since the start.
+		EXPECT_EQ(1102, rig.sound->getSoundPosition(4)) << heversion;
+		EXPECT_EQ(1, rig.sound->getSoundCodeValue(4)) << heversion;
+		EXPECT_EQ(0, rig.sound->getSoundCodeValue(5)) << heversion;
+		EXPECT_EQ(0, rig.sound->getSoundPosition(6)) << heversion;
+		if (heversion >= 90) {
+			EXPECT_EQ(1, rig.sound->getSoundVar(4, 26));
+		}
+		// Ended in the mixer: no position, no code.
+		rig.mixer->stopAll();
+		EXPECT_EQ(0, rig.sound->getSoundPosition(4)) << heversion;
+		EXPECT_EQ(0, rig.sound->getSoundCodeValue(4)) << heversion;
+	}
+}
+
+TEST(KlermHESound, StoppingTheSpeechEndsTheMessageFromHE70On) {
+	struct Case {
+		int heversion;
+		bool byChannel;
+		bool ends;
+	};
+	const Case cases[] = {{62, false, false}, {72, false, true}, {72, true, true}, {80, true, true}};
+	for (const Case &c : cases) {
+		SoundRig rig(c.heversion);
+		rig.setSound(1, heDigiSound(square(20000), 11025, 0, {}, "TALK"));
+		rig.play(1, 2);
+		ASSERT_EQ(1, rig.channel(2).sound);
+		rig.e->_haveMsg = 1;
+		rig.e->_talkDelay = 50;
+		if (c.byChannel)
+			rig.sound->stopSound(10002);
+		else
+			rig.sound->stopSound(1);
+		EXPECT_EQ(0, rig.channel(2).sound) << c.heversion;
+		EXPECT_EQ(c.ends ? 3 : 1, rig.e->_haveMsg) << c.heversion << " " << c.byChannel;
+		EXPECT_EQ(c.ends ? 0 : 50, rig.e->_talkDelay) << c.heversion << " " << c.byChannel;
+	}
+}

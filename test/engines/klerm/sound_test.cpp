@@ -253,6 +253,9 @@ TEST(KlermSound, SampleFormsPlayOnTheMixerAndBadSizesPlayNothing) {
 	tows.fill(0, 0x16 - 6);
 	tows.fill(0, 0x0C).le32((uint32)samples.size()).le32(0).le32(0).le32(11025 * 0x62 / 1000).fill(0, 4);
 	tows.raw(samples);
+	// A TOWS block is one effect instrument whatever its type byte says.
+	std::vector<byte> towsTyped = tows.bytes();
+	towsTyped[0x0D - 6] = 1;
 	ByteWriter towsBad;
 	towsBad.fill(0, 0x16 - 6).fill(0, 0x10);
 	ByteWriter sblShort;
@@ -268,6 +271,7 @@ TEST(KlermSound, SampleFormsPlayOnTheMixerAndBadSizesPlayNothing) {
 		{baseSound("Mac1", mac1.bytes()), true},
 		{baseSound("Mac1", mac1Bad.bytes()), false},
 		{deviceSound({midiDeviceBlock("TOWS", tows.bytes())}), true},
+		{deviceSound({midiDeviceBlock("TOWS", towsTyped)}), true},
 		{deviceSound({midiDeviceBlock("TOWS", towsBad.bytes())}), false},
 	};
 	SoundGame g;
@@ -908,4 +912,181 @@ TEST(KlermSound, AMusicFileNamedOutsideTheGameIsRefused) {
 	EXPECT_EQ("MIDI", std::string(got.begin(), got.begin() + 4));
 	for (int sound = 2; sound <= 4; sound++)
 		EXPECT_TRUE(g.stored(sound).empty()) << sound;
+}
+
+TEST(KlermSound, ATrackStartedWhilePausedRunsTheTimerAndASecondOneRestartsIt) {
+	SoundGame g("monkey");
+	ASSERT_TRUE(g.start({}, "monkey")) << g.t->lastError();
+	Klerm::Sound *s = g.e->_sound;
+	g.e->_roomResource = 1;
+	s->pauseSounds(true);
+	g.e->VAR(g.e->VAR_MUSIC_TIMER) = 33;
+	AudioCD.stop();
+	s->playCDTrack(2, 1, 0, 0);
+	EXPECT_FALSE(AudioCD.isPlaying());
+	EXPECT_EQ(0, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+	g.t->system.tickTimers(1010);
+	EXPECT_EQ(60, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+	// A second track counts from 0 again, on one timer only.
+	s->playCDTrack(3, 1, 0, 0);
+	EXPECT_EQ(0, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+	g.t->system.tickTimers(1010);
+	EXPECT_EQ(60, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+	s->pauseSounds(false);
+	s->stopCDTimer();
+}
+
+TEST(KlermSound, VoicedEffectsShareTheirChannelInTwoGamesAndOverlapElsewhere) {
+	VoiceFile voice;
+	const VoiceLine high = voice.add({5}, TestSupport::vocFile(sine(1000, 11025, 11025), 11025));
+	const VoiceLine low = voice.add({7}, TestSupport::vocFile(sine(300, 11025, 11025), 11025));
+	const VoiceLine speech = voice.add({20, 40}, TestSupport::vocFile(sine(600, 11025, 2000), 11025));
+	const struct {
+		int gameId;
+		bool shared;
+	} cases[] = {{Klerm::GID_SAMNMAX, true}, {Klerm::GID_TENTACLE, true}, {Klerm::GID_MONKEY2, false}};
+	for (const auto &c : cases) {
+		TalkGame g;
+		ASSERT_TRUE(g.start("monkey2.sou", voice.bytes)) << g.t->lastError();
+		g.e->_game.id = c.gameId;
+		Klerm::Sound *s = g.e->_sound;
+		s->queueTalkSound(high.offset, high.length, 1, 3);
+		s->processSound();
+		EXPECT_EQ(c.shared, g.mixer->isSoundIDActive(777777 + 3)) << c.gameId;
+		// A second effect on the same channel.
+		s->queueTalkSound(low.offset, low.length, 1, 3);
+		s->processSound();
+		std::vector<int16> out = left(g.mix(4410));
+		EXPECT_GT(toneAmplitude(out, 300, 22050, 0, 4000), 3000) << c.gameId;
+		if (c.shared)
+			EXPECT_LT(toneAmplitude(out, 1000, 22050, 0, 4000), 1000) << c.gameId;
+		else
+			EXPECT_GT(toneAmplitude(out, 1000, 22050, 0, 4000), 3000) << c.gameId;
+
+		// Both kinds in one frame: the effect first, then the speech,
+		// whose times stay.
+		g.mixer->stopAll();
+		s->queueTalkSound(high.offset, high.length, 1, 4);
+		s->queueTalkSound(speech.offset, speech.length, 2);
+		s->processSound();
+		EXPECT_EQ(Klerm::Sound::kEffectPlaying | Klerm::Sound::kSpeechPlaying, s->_voiceFlags) << c.gameId;
+		EXPECT_EQ((std::vector<uint16>{20, 40, 0xFFFF}), std::vector<uint16>(s->_mouthSyncTimes, s->_mouthSyncTimes + 3));
+		// Once no effect sounds, the effect's flag goes.
+		g.mixer->stopAll();
+		s->processSound();
+		EXPECT_EQ(0, s->_voiceFlags & Klerm::Sound::kEffectPlaying) << c.gameId;
+	}
+}
+
+TEST(KlermSound, EachBaseTagStoresItsOwnPartOfTheResource) {
+	const std::vector<byte> song = tinySong(60);
+	ByteWriter midiBase;
+	midiBase.tag("MIDI").be32((uint32)song.size()).raw(song);
+	// What follows the music block is not its.
+	ByteWriter midiAndMore;
+	midiAndMore.raw(midiBase.bytes()).tag("XTRA").be32(0);
+	// A sample block and what follows it inside the outer block.
+	ByteWriter digi;
+	digi.tag("DIGI").be32(8).fill(0x11, 8).tag("XTRA").be32(4).fill(0x22, 4);
+	ByteWriter hshd;
+	hshd.tag("HSHD").be32(8).fill(0x33, 8);
+	// A CD-track description: its first word, little-endian, is the size of
+	// what follows the outer header.
+	ByteWriter cd;
+	cd.le32(12).fill(0x44, 8);
+	ByteWriter odd;
+	odd.tag("QQQQ").be32(4).fill(0, 4);
+
+	struct Case {
+		std::vector<byte> resource;
+		int musicType;
+		size_t from;  // where the stored bytes begin in the resource; npos: absent
+		size_t length; // npos: to the end
+	};
+	const size_t absent = std::string::npos;
+	const Case cases[] = {
+		{block("SOUN", midiAndMore.bytes()), MDT_MIDI, 8, song.size() + 8},
+		{block("SOUN", midiBase.bytes()), MDT_PCSPK, absent, 0},
+		{block("SOUN", digi.bytes()), MDT_MIDI, 8, absent},
+		{block("SOUN", hshd.bytes()), MDT_MIDI, 0, absent},
+		{block("SOUN", cd.bytes()), MDT_MIDI, 0, absent},
+		{block("SOUN", odd.bytes()), MDT_MIDI, absent, 0},
+	};
+	SoundGame g;
+	std::vector<Sound> sounds;
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
+		sounds.push_back({(int)i + 1, 1, cases[i].resource});
+	ASSERT_TRUE(g.start(sounds)) << g.t->lastError();
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		const Case &c = cases[i];
+		g.e->_musicType = c.musicType;
+		const std::vector<byte> got = g.stored((int)i + 1);
+		if (c.from == absent) {
+			EXPECT_TRUE(got.empty()) << "case " << i;
+			EXPECT_EQ(0xFFFFFFFFu, g.e->_res->roomoffs[Klerm::rtSound][i + 1]) << "case " << i;
+			continue;
+		}
+		const size_t end = c.length == absent ? c.resource.size() : c.from + c.length;
+		EXPECT_EQ(std::vector<byte>(c.resource.begin() + c.from, c.resource.begin() + end), got) << "case " << i;
+	}
+}
+
+TEST(KlermSound, TheVoiceFileIsTheGamesOwnBeforeTheSharedMonsterFile) {
+	VoiceFile own, shared;
+	const VoiceLine line = own.add({5}, TestSupport::vocFile(sine(300, 11025, 4410), 11025));
+	const VoiceLine same = shared.add({5}, TestSupport::vocFile(sine(1000, 11025, 4410), 11025));
+	ASSERT_EQ(line.offset, same.offset);
+	for (bool ownFile : {true, false}) {
+		TalkGame g;
+		if (ownFile)
+			g.t->dir.writeFile("monkey2.sou", own.bytes);
+		ASSERT_TRUE(g.start("monster.sou", shared.bytes)) << g.t->lastError();
+		g.e->_sound->queueTalkSound(line.offset, line.length, 2);
+		g.e->_sound->processSound();
+		const std::vector<int16> out = left(g.mix(4410));
+		EXPECT_GT(toneAmplitude(out, ownFile ? 300 : 1000, 22050, 0, 4000), 3000) << ownFile;
+		EXPECT_LT(toneAmplitude(out, ownFile ? 1000 : 300, 22050, 0, 4000), 1000) << ownFile;
+	}
+}
+
+TEST(KlermSound, TheOlderMacintoshAndPCEngineGamesChooseTheirOwnWay) {
+	// A sampled effect of the Macintosh version of one game: samples from
+	// the offset at 8, their count at 0x0C, the period at 0x14, the volume
+	// at 0x18, and 0 at 0x1A; any other value there makes it music.
+	auto macSound = [](byte kind) {
+		ByteWriter s;
+		s.tag("DIGI").be32(0).be16(0x20).be16(0).be16(2000).fill(0, 6).be16(325).fill(0, 2).u8(40).u8(0).u8(kind);
+		s.fill(0, 0x20 - 0x1B).raw(sine(1000, 11014, 2000));
+		ByteWriter r;
+		r.tag("SOUN").be32(8 + (uint32)s.size()).raw(s.bytes());
+		return r.bytes();
+	};
+	struct Case {
+		int gameId;
+		Common::Platform platform;
+		byte kind;
+		bool mixer, music;
+	};
+	const Case cases[] = {
+		{Klerm::GID_INDY3, Common::kPlatformMacintosh, 0, true, false},
+		{Klerm::GID_INDY3, Common::kPlatformMacintosh, 1, false, true},
+		{Klerm::GID_INDY3, Common::kPlatformPC, 0, false, true},
+		{Klerm::GID_LOOM, Common::kPlatformMacintosh, 0, false, false},
+		{Klerm::GID_LOOM, Common::kPlatformPCEngine, 0, false, false},
+		{Klerm::GID_LOOM, Common::kPlatformPC, 0, false, true},
+	};
+	SoundGame g;
+	ASSERT_TRUE(g.start({{1, 1, macSound(0)}, {2, 1, macSound(1)}})) << g.t->lastError();
+	RecordingMusic *music = new RecordingMusic;
+	g.useMusic(music);
+	for (const Case &c : cases) {
+		g.mixer->stopAll();
+		music->started.clear();
+		g.e->_game.id = c.gameId;
+		g.e->_game.platform = c.platform;
+		const int sound = c.kind ? 2 : 1;
+		g.e->_sound->playSound(sound);
+		EXPECT_EQ(c.mixer, g.mixer->isSoundIDActive(sound)) << c.gameId << " " << c.platform;
+		EXPECT_EQ(c.music, music->started == std::vector<int>{sound}) << c.gameId << " " << c.platform;
+	}
 }

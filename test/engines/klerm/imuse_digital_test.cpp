@@ -431,6 +431,55 @@ TEST(KlermDigitalTracks, FadesStepByTheirDelayAndAFadeToSilenceStopsTheTrack) {
 	}
 }
 
+TEST(KlermDigitalTracks, APauseHaltsTheRunAtItsFirstPlayingTrackAndAFlatFadeHoldsItsVolume) {
+	ImusSound long_;
+	long_.regions = {ramp16(60000, 5)};
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(long_)}, {4, 1, KlermTest::imusResource(long_)}});
+	d.music->startMusicResource(3, 100);
+	d.music->startMusicResource(4, 100);
+	const IMuseDigital::Track *stopping = d.track(3);
+	const IMuseDigital::Track *playing = d.track(4);
+	ASSERT_TRUE(stopping && playing);
+	ASSERT_LT(stopping->trackId, playing->trackId) << "the stopping track comes first in slot order";
+	d.music->stopSound(3);
+	d.music->setFade(4, 20, 60);
+
+	d.music->pause(true);
+	d.run(3);
+	// The stopping track before the playing one is still let go...
+	EXPECT_TRUE(stopping->readyToRelease);
+	// ...but nothing from the playing track on moves: no region, no data,
+	// no fade step.
+	EXPECT_EQ(-1, playing->curRegionId);
+	EXPECT_EQ(0, playing->regionPos);
+	EXPECT_EQ(100000, playing->volume);
+	EXPECT_TRUE(playing->fading);
+
+	d.music->pause(false);
+	d.run();
+	EXPECT_EQ(0, playing->curRegionId);
+	EXPECT_GT(playing->regionPos, 0);
+	EXPECT_EQ(100000 - 8000, playing->volume);
+
+	// A fade to where the volume already is has a step of 0: it stays set
+	// and never moves or ends the track.
+	DigitalGame flat;
+	flat.start({{3, 1, KlermTest::imusResource(long_)}});
+	flat.music->startMusicResource(3, 90);
+	flat.music->setFade(3, 90, 60);
+	const IMuseDigital::Track *t = flat.track(3);
+	ASSERT_TRUE(t);
+	EXPECT_EQ(0, t->fadeStep);
+	for (int run = 0; run < 5; run++) {
+		flat.run();
+		flat.mix(2205);
+	}
+	EXPECT_TRUE(t->fading);
+	EXPECT_EQ(90000, t->volume);
+	EXPECT_FALSE(t->stopRequested);
+}
+
 TEST(KlermDigitalTracks, AJumpWaitsForItsHookAndThenTheHookIsCleared) {
 	ImusSound s = twoRegions(2205);
 	s.regions.push_back(ramp16(2205, 3));

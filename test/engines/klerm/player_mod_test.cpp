@@ -13,6 +13,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -102,6 +103,48 @@ TEST(KlermPlayerMod, TheUpdateProcedureRunsEveryPeriodHoweverTheOutputIsSliced) 
 	rig.mod.clearUpdateProc();
 	rig.mix(1000);
 	EXPECT_TRUE(calls.at.empty());
+}
+
+TEST(KlermPlayerMod, APeriodInterruptedByClearingTheProcedureGoesOnWhereItStood) {
+	ModRig rig;
+	Calls calls;
+	int mixed = 0;
+	calls.mixed = &mixed;
+	// One frame a request, so that each call is seen at its own frame.
+	auto frames = [&](int n) {
+		for (int i = 0; i < n; i++) {
+			int16 pair[2];
+			rig.mod.readSamples(pair, 2);
+			mixed++;
+		}
+	};
+	rig.mod.setUpdateProc(&Calls::proc, &calls, 60);
+	frames(100);
+	ASSERT_EQ(std::vector<int>({0}), calls.at);
+	// Without a procedure a request is mixed whole and the period stands
+	// where it was: 100 frames into it.
+	rig.mod.clearUpdateProc();
+	std::vector<int16> big(2 * 1000);
+	rig.mod.readSamples(big.data(), 2 * 1000);
+	mixed += 1000;
+	EXPECT_EQ(1u, calls.at.size());
+	// Installed again, the first call comes when the rest of that period
+	// has been mixed, not at once.
+	rig.mod.setUpdateProc(&Calls::proc, &calls, 60);
+	frames(367 * 2);
+	EXPECT_EQ(std::vector<int>({0, 1100 + 267, 1100 + 267 + 367}), calls.at);
+}
+
+TEST(KlermPlayerMod, AnOddRequestMixesWholeFramesAndLeavesItsLastSample) {
+	ModRig rig;
+	rig.mod.startChannel(1, squareSample(4000, 20), 4000, 11025, 255, 0, 4000);
+	std::vector<int16> out(2 * 50 + 1, 12345);
+	EXPECT_EQ(2 * 50 + 1, rig.mod.readSamples(out.data(), 2 * 50 + 1));
+	EXPECT_EQ(12345, out.back()) << "the odd sample is neither cleared nor written";
+	int loud = 0;
+	for (int i = 0; i < 2 * 50; i++)
+		loud = std::max(loud, std::abs((int)out[i]));
+	EXPECT_GT(loud, 20000) << "the whole frames carry the channel";
 }
 
 TEST(KlermPlayerMod, ChannelsPlayAtTheirRateVolumeAndPan) {

@@ -248,6 +248,33 @@ TEST(KlermPlayerV2, LoopsRunTheirCountAndSubroutinesReturn) {
 	}
 }
 
+TEST(KlermPlayerV2, ANoteOfLengthZeroEndsTheStreamOnlyWhenItEndsItsGroup) {
+	struct Case {
+		const char *what;
+		std::vector<byte> code;
+		bool plays;  // after a quarter second
+	};
+	// Length index 0 is a length of 0 ticks.
+	const Case cases[] = {
+		{"the last note of its group",
+		 SpeakerCode().hull(kLoudHull).tempo(kLongTempo).note(0, 0, 36, true).note(0, kLong, 40).end(), false},
+		{"a note inside its group, the last one long",
+		 SpeakerCode().hull(kLoudHull).tempo(kLongTempo).note(1, 0, 36, false).note(0, kLong, 40).end(), true},
+	};
+	for (const Case &c : cases) {
+		SpeakerGame g("pcspk");
+		SpeakerSound s;
+		s.speaker[0] = c.code;
+		ASSERT_TRUE(g.start({s})) << g.t.lastError();
+		g.play(1);
+		const std::vector<int16> l = g.mixLeft(kRate / 4);
+		EXPECT_EQ(c.plays ? 1 : 0, g.e->_sound->isSoundRunning(1)) << c.what;
+		if (c.plays) {
+			EXPECT_GT(toneAmplitude(l, speakerHz(40), kRate, 1000, 4000), 3000) << c.what;
+		}
+	}
+}
+
 TEST(KlermPlayerV2, BrokenByteCodeEndsTheChannelOrIsIgnored) {
 	struct Case {
 		const char *what;

@@ -248,27 +248,37 @@ TEST(KlermPlayerV2, LoopsRunTheirCountAndSubroutinesReturn) {
 	}
 }
 
+// One speaker stream on channel 0 of sound 1: whether the sound still runs
+// after a quarter second, as expected, and that quarter second's samples.
+struct StreamCase {
+	const char *what;
+	std::vector<byte> code;
+	bool plays;  // after a quarter second
+};
+
+std::vector<int16> expectRunsAfterAQuarterSecond(const StreamCase &c) {
+	SpeakerGame g("pcspk");
+	SpeakerSound s;
+	s.speaker[0] = c.code;
+	EXPECT_TRUE(g.start({s})) << g.t.lastError();
+	if (!g.e)
+		return {};
+	g.play(1);
+	const std::vector<int16> l = g.mixLeft(kRate / 4);
+	EXPECT_EQ(c.plays ? 1 : 0, g.e->_sound->isSoundRunning(1)) << c.what;
+	return l;
+}
+
 TEST(KlermPlayerV2, ANoteOfLengthZeroEndsTheStreamOnlyWhenItEndsItsGroup) {
-	struct Case {
-		const char *what;
-		std::vector<byte> code;
-		bool plays;  // after a quarter second
-	};
 	// Length index 0 is a length of 0 ticks.
-	const Case cases[] = {
+	const StreamCase cases[] = {
 		{"the last note of its group",
 		 SpeakerCode().hull(kLoudHull).tempo(kLongTempo).note(0, 0, 36, true).note(0, kLong, 40).end(), false},
 		{"a note inside its group, the last one long",
 		 SpeakerCode().hull(kLoudHull).tempo(kLongTempo).note(1, 0, 36, false).note(0, kLong, 40).end(), true},
 	};
-	for (const Case &c : cases) {
-		SpeakerGame g("pcspk");
-		SpeakerSound s;
-		s.speaker[0] = c.code;
-		ASSERT_TRUE(g.start({s})) << g.t.lastError();
-		g.play(1);
-		const std::vector<int16> l = g.mixLeft(kRate / 4);
-		EXPECT_EQ(c.plays ? 1 : 0, g.e->_sound->isSoundRunning(1)) << c.what;
+	for (const StreamCase &c : cases) {
+		const std::vector<int16> l = expectRunsAfterAQuarterSecond(c);
 		if (c.plays) {
 			EXPECT_GT(toneAmplitude(l, speakerHz(40), kRate, 1000, 4000), 3000) << c.what;
 		}
@@ -276,12 +286,7 @@ TEST(KlermPlayerV2, ANoteOfLengthZeroEndsTheStreamOnlyWhenItEndsItsGroup) {
 }
 
 TEST(KlermPlayerV2, BrokenByteCodeEndsTheChannelOrIsIgnored) {
-	struct Case {
-		const char *what;
-		std::vector<byte> code;
-		bool plays;  // after a quarter second
-	};
-	const Case cases[] = {
+	const StreamCase cases[] = {
 		{"a loop of counter 0 without notes", SpeakerCode().loop(38, -4), false},
 		{"a jump before the resource", SpeakerCode().loop(38, -2000), false},
 		{"a subroutine past the resource", {0xFC, 0xF0, 0xFF}, false},
@@ -295,15 +300,8 @@ TEST(KlermPlayerV2, BrokenByteCodeEndsTheChannelOrIsIgnored) {
 		{"a modulation start past the data", SpeakerCode().setParam(28, 60000).tempo(kLongTempo).note(0, kLong, 36).end(), true},
 		{"a transposition far up", SpeakerCode().setParam(18, 30000).tempo(kLongTempo).note(0, kLong, 36).end(), true},
 	};
-	for (const Case &c : cases) {
-		SpeakerGame g("pcspk");
-		SpeakerSound s;
-		s.speaker[0] = c.code;
-		ASSERT_TRUE(g.start({s})) << g.t.lastError();
-		g.play(1);
-		g.mixLeft(kRate / 4);
-		EXPECT_EQ(c.plays ? 1 : 0, g.e->_sound->isSoundRunning(1)) << c.what;
-	}
+	for (const StreamCase &c : cases)
+		expectRunsAfterAQuarterSecond(c);
 }
 
 TEST(KlermPlayerV2, TheMusicTimerOfTheSoundDataAndThePlayersOwn) {

@@ -512,6 +512,43 @@ TEST(KlermDigitalTracks, AJumpWaitsForItsHookAndThenTheHookIsCleared) {
 	EXPECT_EQ(2, t->curRegionId);
 }
 
+TEST(KlermDigitalTracks, AJumpWithAFadeLeavesACopyThatPlaysOnToItsRegionsEndAndStops) {
+	ImusSound s = twoRegions(2205);
+	s.regions.push_back(ramp16(2205, 3));
+	// At the start of region 2: back to region 0, always, fading over 500 ms.
+	s.jumps = {{2, 0, 0, 500}};
+	const int header = (int)KlermTest::imusHeaderSize(s);
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(s)}});
+	d.music->startMusicResource(3, 127);
+	const IMuseDigital::Track *t = d.track(3);
+	ASSERT_TRUE(t);
+	// The first run takes two periods: regions 0 and 1, then the jump.
+	d.run();
+	EXPECT_EQ(0, t->curRegionId) << "jumped back";
+	EXPECT_FALSE(t->stopRequested);
+	const IMuseDigital::Track &fade = d.music->track(t->trackId + IMuseDigital::kMaxTracks);
+	ASSERT_TRUE(fade.inUse);
+	EXPECT_EQ(3, fade.soundId);
+	// The copy went on where the music would have without the jump: all of
+	// region 2 in the same run, and at its end a fade track stops.
+	EXPECT_EQ(2, fade.curRegionId);
+	EXPECT_EQ(header + 2 * 4410, fade.regionStart);
+	EXPECT_EQ(4410, fade.regionPos);
+	EXPECT_TRUE(fade.stopRequested);
+	// 500 ms is 30/60 s: the whole volume over three runs.
+	EXPECT_EQ(30, fade.fadeDelay);
+	EXPECT_EQ(-127000 * 6 / 30, fade.fadeStep);
+	d.run();
+	EXPECT_TRUE(fade.readyToRelease);
+	// The music itself loops for ever.
+	for (int run = 0; run < 5; run++) {
+		d.mix(4410);
+		d.run();
+	}
+	EXPECT_FALSE(t->stopRequested);
+}
+
 TEST(KlermDigitalTracks, SlotsGoByPriorityAndTheTopPriorityIsNeverTakenOver) {
 	ImusSound s;
 	s.regions = {ramp16(100000, 1)};

@@ -130,6 +130,14 @@ ImusSound twoRegions(int regionSamples = 2205) {
 	return s;
 }
 
+// Three regions of a tenth of a second with one jump.
+ImusSound threeRegions(const ImusJump &jump) {
+	ImusSound s = twoRegions(2205);
+	s.regions.push_back(ramp16(2205, 3));
+	s.jumps = {jump};
+	return s;
+}
+
 // --- The sound manager ---
 
 TEST(KlermDigitalSounds, ImusAndVoiceSoundsGiveTheirFormatRegionsJumpsAndSyncs) {
@@ -481,10 +489,8 @@ TEST(KlermDigitalTracks, APauseHaltsTheRunAtItsFirstPlayingTrackAndAFlatFadeHold
 }
 
 TEST(KlermDigitalTracks, AJumpWaitsForItsHookAndThenTheHookIsCleared) {
-	ImusSound s = twoRegions(2205);
-	s.regions.push_back(ramp16(2205, 3));
 	// At the start of region 2: back to region 1 with hook 5.
-	s.jumps = {{2, 1, 5, 0}};
+	const ImusSound s = threeRegions({2, 1, 5, 0});
 	DigitalGame d;
 	d.start({{3, 1, KlermTest::imusResource(s)}});
 	d.music->startMusicResource(3, 127);
@@ -513,10 +519,8 @@ TEST(KlermDigitalTracks, AJumpWaitsForItsHookAndThenTheHookIsCleared) {
 }
 
 TEST(KlermDigitalTracks, AJumpWithAFadeLeavesACopyThatPlaysOnToItsRegionsEndAndStops) {
-	ImusSound s = twoRegions(2205);
-	s.regions.push_back(ramp16(2205, 3));
 	// At the start of region 2: back to region 0, always, fading over 500 ms.
-	s.jumps = {{2, 0, 0, 500}};
+	const ImusSound s = threeRegions({2, 0, 0, 500});
 	const int header = (int)KlermTest::imusHeaderSize(s);
 	DigitalGame d;
 	d.start({{3, 1, KlermTest::imusResource(s)}});

@@ -582,6 +582,37 @@ TEST(KlermDigitalTracks, SlotsGoByPriorityAndTheTopPriorityIsNeverTakenOver) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("no free slots"));
 }
 
+TEST(KlermDigitalTracks, AStoppedTrackIsReleasedOnlyOnceTheMixerHasPlayedWhatItQueued) {
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(twoRegions(22050))}});
+	// No music: the look-ups find sound -1 and give 0.
+	EXPECT_EQ(-1, d.music->getCurMusicSoundId());
+	EXPECT_EQ(0, d.music->getCurMusicLipSyncWidth(0));
+	EXPECT_EQ(0, d.music->getCurMusicLipSyncHeight(0));
+
+	d.music->startMusicResource(3, 127);
+	const IMuseDigital::Track *t = d.track(3);
+	ASSERT_TRUE(t);
+	const int slot = t->trackId;
+	const IMuseDigital::Track &track = d.music->track(slot);
+	d.run();
+	d.music->stopSound(3);
+	d.run();
+	ASSERT_TRUE(track.readyToRelease);
+	// Two periods are queued and nothing is played yet: the track stays.
+	d.music->flushTracks();
+	EXPECT_TRUE(track.inUse);
+	EXPECT_TRUE(track.feedStream);
+	d.mix(2205);
+	d.music->flushTracks();
+	EXPECT_TRUE(track.inUse) << "a tenth of a second still queued";
+	d.mix(2205 + 100);
+	d.music->flushTracks();
+	EXPECT_FALSE(track.inUse);
+	EXPECT_FALSE(track.feedStream);
+	EXPECT_EQ(0, d.music->getSoundStatus(3));
+}
+
 TEST(KlermDigitalTracks, AStoppedTrackThatCannotDrainIsReleasedAtOnce) {
 	ImusSound s;
 	s.regions = {ramp16(100000, 1)};

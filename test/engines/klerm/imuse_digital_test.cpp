@@ -795,6 +795,59 @@ TEST(KlermDigitalMusic, CommandsSetAndFadeParametersAndRoomsChooseStates) {
 	EXPECT_EQ(1, d.music->musicState());
 }
 
+TEST(KlermDigitalMusic, TheDemosStatesPlayTheirFixedMusic) {
+	ImusSound music;
+	music.regions = {ramp16(44100, 100)};
+	// "dig" demo: state 1 plays resource 1; any other state resource 2,
+	// unless that already plays.
+	{
+		DigitalGame d;
+		d.start({{1, 1, KlermTest::imusResource(music)}, {2, 1, KlermTest::imusResource(music)}});
+		d.g->e->_game.features |= Klerm::GF_DEMO;
+		d.music->doCommand(0x1000, 1, 0, 0, 0, 0, 0, 0);
+		ASSERT_TRUE(d.track(1));
+		d.music->doCommand(0x1000, 5, 0, 0, 0, 0, 0, 0);
+		EXPECT_TRUE(d.track(1)->stopRequested) << "faded out";
+		const IMuseDigital::Track *two = d.track(2);
+		ASSERT_TRUE(two);
+		d.music->doCommand(0x1000, 7, 0, 0, 0, 0, 0, 0);
+		EXPECT_EQ(two, d.track(2));
+		EXPECT_FALSE(two->stopRequested) << "sound 2 plays on untouched";
+	}
+	// "comi" demo: five states name bundle entries of "music.bun"; another
+	// state warns.
+	{
+		DigitalGame d("comi", 8);
+		d.writeFile("music.bun", KlermTest::blockBundle({DigMusic::entry("in2.imx", KlermTest::imusData(music))}));
+		d.start();
+		d.g->e->_game.features |= Klerm::GF_DEMO;
+		d.music->doCommand(0x1000, 4, 0, 0, 0, 0, 0, 0);
+		const IMuseDigital::Track *t = d.track(1120);
+		ASSERT_TRUE(t);
+		EXPECT_STREQ("in2.imx", t->soundName);
+		EXPECT_EQ(3, t->volGroupId);
+		testing::internal::CaptureStderr();
+		d.music->doCommand(0x1000, 3, 0, 0, 0, 0, 0, 0);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find("imuse digital: set state unknown for cmi demo: 3, room:")) << err;
+		EXPECT_TRUE(t->stopRequested) << "the music fades out first";
+	}
+}
+
+TEST(KlermDigitalMusicDeathTest, CommandsOutsideTheTableAndAttributesOfAnotherGameStopTheGame) {
+	DigitalGame dig;
+	dig.start();
+	EXPECT_DEATH(dig.music->doCommand(0x3000, 0, 0, 0, 0, 0, 0, 0), "IMuseDigital::doCommand DEFAULT command 12288");
+	DigitalGame comi("comi", 8);
+	comi.start();
+	EXPECT_DEATH(comi.music->doCommand(0x1003, 5, 1, 0, 0, 0, 0, 0),
+	             "Assertion failed \\(_vm->_game.id == GID_DIG\\) \\|\\| \\(_vm->_game.id == GID_FT\\)");
+	EXPECT_DEATH(comi.music->doCommand(0x1000, 1234, 0, 0, 0, 0, 0, 0), "Assertion failed num != -1");
+	testing::internal::CaptureStderr();
+	comi.music->doCommand(14, 1, 0x700, 0, 0, 0, 0, 0);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("FadeParam DEFAULT sub command 1792"));
+}
+
 TEST(KlermDigitalMusic, ComiStatesFadeInSetHooksAndIgnoreState4) {
 	ImusSound music;
 	music.regions = {ramp16(44100, 100)};

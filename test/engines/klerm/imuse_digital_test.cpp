@@ -1083,6 +1083,74 @@ TEST(KlermDigitalVoice, TheDigDemosLinesAreVocFilesOfTheirRoomsFolder) {
 
 // --- Saves ---
 
+TEST(KlermDigitalSaves, ATracksSettingsFadeTracksAndTheSequenceStateAreKept) {
+	DigMusic d;
+	d.useSaves();
+	d.start();
+	// A sequence whose entry the bundle lacks runs silently; the next waits.
+	d.command(0x1001, 2032);
+	d.command(0x1001, 2045);
+	ASSERT_EQ(6, d.music->musicSequence());
+	ASSERT_EQ(8, d.music->pendingSequence());
+	// One music fading out in its fade track, another playing with its own
+	// settings and a fade of its own.
+	d.music->startMusicBundle("MUSEUM~3.IMU", 1436, 0, 127);
+	d.run();
+	d.music->fadeOutMusic(300);
+	d.music->startMusicBundle("ASTERO~1.IMU", 1100, 0, 100);
+	d.command(12, 1100, 0x700, 20);
+	d.command(12, 1100, 0x500, 99);
+	d.music->setFade(1100, 30, 120);
+	d.music->setHookId(1100, 4);
+	d.run(2);
+	d.mix(4410);
+	const IMuseDigital::Track *playing = d.track(1100);
+	ASSERT_TRUE(playing);
+	int fadeSlot = -1;
+	for (int l = IMuseDigital::kMaxTracks; l < IMuseDigital::kTracks; l++)
+		if (d.music->track(l).inUse && d.music->track(l).soundId == 1436)
+			fadeSlot = l;
+	ASSERT_NE(-1, fadeSlot);
+	const IMuseDigital::Track before = *playing, fadeBefore = d.music->track(fadeSlot);
+	ASSERT_TRUE(d.g->e->saveState(1, false));
+	d.command(10);
+	ASSERT_TRUE(d.g->e->loadState(1, false));
+
+	EXPECT_EQ(6, d.music->musicSequence());
+	EXPECT_EQ(8, d.music->pendingSequence());
+	playing = d.track(1100);
+	ASSERT_TRUE(playing);
+	EXPECT_EQ(20, playing->pan);
+	EXPECT_EQ(99, playing->priority);
+	EXPECT_EQ(before.volume, playing->volume);
+	EXPECT_EQ(30000, playing->fadeTarget);
+	EXPECT_EQ(before.fadeStep, playing->fadeStep);
+	EXPECT_EQ(120, playing->fadeDelay);
+	EXPECT_TRUE(playing->fading);
+	EXPECT_EQ(4, playing->curHookId);
+	EXPECT_EQ(3, playing->volGroupId);
+	EXPECT_EQ(2, playing->soundType);
+	EXPECT_STREQ("ASTERO~1.IMU", playing->soundName);
+	EXPECT_EQ(before.curRegionId, playing->curRegionId);
+	EXPECT_EQ(before.regionPos, playing->regionPos);
+	EXPECT_EQ(before.bytesPerSecond, playing->bytesPerSecond);
+	const IMuseDigital::Track &fade = d.music->track(fadeSlot);
+	ASSERT_TRUE(fade.inUse) << "the fade track resumes in its own slot";
+	EXPECT_EQ(1436, fade.soundId);
+	EXPECT_EQ(300, fade.fadeDelay);
+	EXPECT_EQ(fadeBefore.volume, fade.volume);
+	EXPECT_EQ(fadeBefore.fadeStep, fade.fadeStep);
+	EXPECT_EQ(fadeBefore.regionPos, fade.regionPos);
+	// The play track it was copied from was stopping: it is not resumed.
+	EXPECT_FALSE(d.track(1436));
+	// The fade goes on to silence and ends the copy.
+	for (int run = 0; run < 40 && !fade.stopRequested; run++) {
+		d.run();
+		d.mix(2205);
+	}
+	EXPECT_TRUE(fade.stopRequested);
+}
+
 TEST(KlermDigitalSaves, TracksResumeAtTheirRegionAndOneWhoseSoundIsMissingIsDropped) {
 	DigMusic d;
 	d.useSaves();

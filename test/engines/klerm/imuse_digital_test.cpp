@@ -848,6 +848,38 @@ TEST(KlermDigitalMusicDeathTest, CommandsOutsideTheTableAndAttributesOfAnotherGa
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("FadeParam DEFAULT sub command 1792"));
 }
 
+TEST(KlermDigitalSounds, TheBundleIsChosenByGameAndDiskAndAMissingVoiceBundleOnlyWarns) {
+	ImusSound music;
+	music.regions = {ramp16(4410, 100)};
+	DigitalGame d("comi", 8);
+	d.writeFile("musdisk2.bun", KlermTest::blockBundle({DigMusic::entry("X.IMX", KlermTest::imusData(music))}));
+	d.start();
+	d.g->e->VAR(d.g->e->VAR_CURRENTDISK) = 2;
+	d.music->startMusicBundle("X.IMX", 1100, 0, 127);
+	ASSERT_TRUE(d.track(1100)) << "the music of disk 2";
+	EXPECT_EQ(1, d.g->var(d.g->e->VAR_MUSIC_BUNDLE_LOADED));
+	testing::internal::CaptureStderr();
+	d.music->startVoiceBundle(5, "LINE.IMX");
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("BundleMgr::open() Can't open bundle file: voxdisk2.bun")) << err;
+	EXPECT_FALSE(d.track(5));
+	EXPECT_EQ(0, d.g->var(d.g->e->VAR_VOICE_BUNDLE_LOADED));
+	EXPECT_TRUE(d.track(1100)) << "the music plays on";
+}
+
+TEST(KlermDigitalSoundsDeathTest, AMissingMusicBundleOrAGameWithoutBundlesStopsTheGame) {
+	DigitalGame dig;
+	dig.start();
+	EXPECT_DEATH(dig.music->startMusicBundle("ASTERO~1.IMU", 1100, 0, 127),
+	             "BundleMgr::open\\(\\) Can't open bundle file: digmusic.bun");
+	DigitalGame ft("ft");
+	ft.start();
+	EXPECT_DEATH(ft.music->startMusicBundle("A.IMU", 1100, 0, 127),
+	             "ImuseDigiSndMgr::openMusicBundle\\(\\) Don't know which bundle file to load");
+	EXPECT_DEATH(ft.music->startVoiceBundle(5, "A.IMU"),
+	             "ImuseDigiSndMgr::openVoiceBundle\\(\\) Don't know which bundle file to load");
+}
+
 TEST(KlermDigitalMusic, ComiStatesFadeInSetHooksAndIgnoreState4) {
 	ImusSound music;
 	music.regions = {ramp16(44100, 100)};

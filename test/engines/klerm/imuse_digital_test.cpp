@@ -834,10 +834,14 @@ TEST(KlermDigitalMusic, TheDemosStatesPlayTheirFixedMusic) {
 	}
 }
 
-TEST(KlermDigitalMusicDeathTest, CommandsOutsideTheTableAndAttributesOfAnotherGameStopTheGame) {
+TEST(KlermDigitalMusicDeathTest, CommandsOutsideTheTableAttributesOfAnotherGameAndTheEnginesStartStopTheGame) {
 	DigitalGame dig;
 	dig.start();
 	EXPECT_DEATH(dig.music->doCommand(0x3000, 0, 0, 0, 0, 0, 0, 0), "IMuseDigital::doCommand DEFAULT command 12288");
+	// Sounds start through the track operations, never the music engine's
+	// own slot.
+	EXPECT_DEATH(static_cast<Klerm::MusicEngine *>(dig.music)->startSound(3),
+	             "IMuseDigital::startSound\\(int\\) should be never called");
 	DigitalGame comi("comi", 8);
 	comi.start();
 	EXPECT_DEATH(comi.music->doCommand(0x1003, 5, 1, 0, 0, 0, 0, 0),

@@ -215,6 +215,34 @@ TEST(KlermPlayerV2, PrioritiesAndTheOnePendingRestartableSound) {
 	}
 }
 
+TEST(KlermPlayerV2, AfterTheLastNoteTheFilterDecaysTheOutputInsteadOfCuttingIt) {
+	SpeakerGame g("pcspk");
+	SpeakerSound s;
+	// 8 ticks of a loud note, then the sound ends.
+	s.speaker[0] = SpeakerCode().hull(kLoudHull).tempo(1).note(0, 9, 36).end();
+	ASSERT_TRUE(g.start({s})) << g.t.lastError();
+	Audio::Mixer quiet;
+	Player_V2 p(g.e, &quiet, false);
+	ASSERT_EQ(kRate, (int)p.getRate());
+	p.startSound(1);
+	std::vector<int16> buf(2 * 3000);
+	p.readSamples(buf.data(), (int)buf.size());
+	EXPECT_EQ(0, p.getSoundStatus(1));
+	// From the last frame the tone shaped on, every frame is the one
+	// before times the decay (25600 / 65536 at this rate), on both sides.
+	int from = -1;
+	for (int i = 0; i + 1 < 3000; i++) {
+		if (buf[2 * (i + 1)] != (int16)((25600 * (int32)buf[2 * i]) >> 16))
+			from = i + 1;
+	}
+	ASSERT_GT(from, 700) << "the note sounds for its 8 ticks";
+	ASSERT_LT(from, 900);
+	EXPECT_GT(std::abs((int)buf[2 * from]), 1000) << "the decay starts from where the tone stood";
+	EXPECT_LE(std::abs((int)buf[2 * 2999]), 1);
+	for (int i = 0; i < 3000; i++)
+		ASSERT_EQ(buf[2 * i], buf[2 * i + 1]) << i;
+}
+
 TEST(KlermPlayerV2, LoopsRunTheirCountAndSubroutinesReturn) {
 	// A counter of 3 in a spare field runs the body three times: 3 x 10 ticks.
 	const SpeakerCode counted = SpeakerCode().setParam(38, 3).rest(10).loop(38, -6).end();

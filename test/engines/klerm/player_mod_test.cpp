@@ -179,6 +179,28 @@ TEST(KlermPlayerMod, ChannelsPlayAtTheirRateVolumeAndPan) {
 	}
 }
 
+TEST(KlermPlayerMod, ANewRateRetunesALoopedSampleThatGoesOnPlaying) {
+	ModRig rig;
+	// A 20-byte square looped: 551 Hz at 11025 Hz, 1102 Hz at 22050.
+	rig.mod.startChannel(1, squareSample(4000, 20), 4000, 11025, 255, 0, 4000);
+	auto left = [](const std::vector<int16> &out) {
+		std::vector<int16> l;
+		for (size_t i = 0; i < out.size(); i += 2)
+			l.push_back(out[i]);
+		return l;
+	};
+	const std::vector<int16> before = left(rig.mix(4000));
+	rig.mod.setChannelFreq(1, 22050);
+	const std::vector<int16> after = left(rig.mix(4000));
+	EXPECT_NEAR(551.25 * 4000 / kRate, countRisingCrossings(before, 0, 4000), 3);
+	EXPECT_NEAR(1102.5 * 4000 / kRate, countRisingCrossings(after, 0, 4000), 3);
+	// The loop goes on: 8000 frames at 22050 Hz are past the sample's end
+	// (4000 bytes) and it still sounds.
+	const std::vector<int16> later = left(rig.mix(8000));
+	EXPECT_GT(peakLevel(later, 7000), 20000);
+	EXPECT_EQ(1, rig.mod.channelsInUse());
+}
+
 TEST(KlermPlayerMod, TheSameIdTwiceStopsTogetherButChangesOnlyTheFirst) {
 	ModRig rig;
 	rig.mod.startChannel(7, squareSample(8000, 40), 8000, 11025, 100, 0, 8000);

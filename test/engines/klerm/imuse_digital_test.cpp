@@ -370,6 +370,45 @@ TEST(KlermDigitalTracks, ATrackQueuesOnePeriodARunAndEndsAfterItsLastRegion) {
 	EXPECT_EQ(0, d.tracksInUse());
 }
 
+TEST(KlermDigitalTracks, EachSampleFormatGetsItsFlagsRateAndWholeFramesARun) {
+	struct Case {
+		const char *what;
+		int bits, channels, rate;
+		int flags, bytesPerSecond;
+		byte mixerFlags;
+		int afterOne, afterTwo;  // regionPos: a doubled period, then one
+	};
+	const Case cases[] = {
+	    {"16-bit mono", 16, 1, 11113, 2, 22226, Audio::Bits16, 4444, 4444 + 2222},
+	    {"16-bit stereo: 4 bytes a frame", 16, 2, 11113, 2 | 8 | 16, 44452,
+	     Audio::Bits16 | Audio::Stereo | Audio::ReverseStereo, 8888, 8888 + 4444},
+	    {"8-bit mono", 8, 1, 11113, 1, 11113, Audio::Unsigned, 2222, 2222 + 1111},
+	    {"8-bit stereo: 2 bytes a frame", 8, 2, 11115, 1 | 8 | 16, 22230,
+	     Audio::Unsigned | Audio::Stereo | Audio::ReverseStereo, 4446, 4446 + 2222},
+	};
+	for (const Case &c : cases) {
+		ImusSound s;
+		s.bits = c.bits;
+		s.channels = c.channels;
+		s.rate = c.rate;
+		s.regions = {std::vector<byte>(30000, 0x20)};
+		DigitalGame d;
+		d.start({{3, 1, KlermTest::imusResource(s)}});
+		d.music->startSfx(3, 64);
+		const IMuseDigital::Track *t = d.track(3);
+		ASSERT_TRUE(t) << c.what;
+		EXPECT_EQ(c.flags, t->sampleFlags) << c.what;
+		EXPECT_EQ(c.bytesPerSecond, t->bytesPerSecond) << c.what;
+		EXPECT_EQ(c.mixerFlags, IMuseDigital::toMixerFlags(t->sampleFlags)) << c.what;
+		d.run();
+		EXPECT_EQ(c.afterOne, t->regionPos) << c.what;
+		d.run();
+		EXPECT_EQ(c.afterTwo, t->regionPos) << c.what;
+	}
+	// The little-endian flag of compressed regions maps too.
+	EXPECT_EQ(Audio::Bits16 | Audio::LittleEndian, IMuseDigital::toMixerFlags(2 | 4));
+}
+
 TEST(KlermDigitalTracks, TwelveBitDataIsReadPackedAndCountedUnpacked) {
 	ImusSound s;
 	s.bits = 12;

@@ -216,31 +216,43 @@ TEST(KlermPlayerV2, PrioritiesAndTheOnePendingRestartableSound) {
 }
 
 TEST(KlermPlayerV2, AfterTheLastNoteTheFilterDecaysTheOutputInsteadOfCuttingIt) {
-	SpeakerGame g("pcspk");
-	SpeakerSound s;
-	// 8 ticks of a loud note, then the sound ends.
-	s.speaker[0] = SpeakerCode().hull(kLoudHull).tempo(1).note(0, 9, 36).end();
-	ASSERT_TRUE(g.start({s})) << g.t.lastError();
-	Audio::Mixer quiet;
-	Player_V2 p(g.e, &quiet, false);
-	ASSERT_EQ(kRate, (int)p.getRate());
-	p.startSound(1);
-	std::vector<int16> buf(2 * 3000);
-	p.readSamples(buf.data(), (int)buf.size());
-	EXPECT_EQ(0, p.getSoundStatus(1));
-	// From the last frame the tone shaped on, every frame is the one
-	// before times the decay (25600 / 65536 at this rate), on both sides.
-	int from = -1;
-	for (int i = 0; i + 1 < 3000; i++) {
-		if (buf[2 * (i + 1)] != (int16)((25600 * (int32)buf[2 * i]) >> 16))
-			from = i + 1;
+	// The decay of the output's filter by output rate: 0.625, squared for
+	// each halving below 30000 Hz.
+	struct Case {
+		int rate;
+		int32 decay;
+	};
+	for (const Case &c : {Case{44100, 40960}, Case{22050, 25600}, Case{11025, 10000}}) {
+		SpeakerGame g("pcspk");
+		SpeakerSound s;
+		// 8 ticks of a loud note, then the sound ends.
+		s.speaker[0] = SpeakerCode().hull(kLoudHull).tempo(1).note(0, 9, 36).end();
+		ASSERT_TRUE(g.start({s})) << g.t.lastError();
+		g.t.system.setOutputSampleRate(c.rate);
+		Audio::Mixer quiet;
+		Player_V2 p(g.e, &quiet, false);
+		ASSERT_EQ(c.rate, (int)p.getRate());
+		p.startSound(1);
+		const int frames = c.rate / 5;
+		std::vector<int16> buf(2 * frames);
+		p.readSamples(buf.data(), (int)buf.size());
+		EXPECT_EQ(0, p.getSoundStatus(1));
+		// From the last frame the tone shaped on, every frame is the one
+		// before times the decay, on both sides.
+		int from = -1;
+		for (int i = 0; i + 1 < frames; i++) {
+			if (buf[2 * (i + 1)] != (int16)(((int64)c.decay * buf[2 * i]) >> 16))
+				from = i + 1;
+		}
+		const int end = 8 * c.rate / 236;
+		ASSERT_GT(from, end - 20) << c.rate << ": the note sounds for its 8 ticks";
+		ASSERT_LT(from, end + 100) << c.rate;
+		EXPECT_GT(std::abs((int)buf[2 * from]), 1000) << c.rate << ": the decay starts from where the tone stood";
+		// A negative level rounds down: it settles a step or two below 0.
+		EXPECT_LE(std::abs((int)buf[2 * (frames - 1)]), 2) << c.rate;
+		for (int i = 0; i < frames; i++)
+			ASSERT_EQ(buf[2 * i], buf[2 * i + 1]) << c.rate << " at " << i;
 	}
-	ASSERT_GT(from, 700) << "the note sounds for its 8 ticks";
-	ASSERT_LT(from, 900);
-	EXPECT_GT(std::abs((int)buf[2 * from]), 1000) << "the decay starts from where the tone stood";
-	EXPECT_LE(std::abs((int)buf[2 * 2999]), 1);
-	for (int i = 0; i < 3000; i++)
-		ASSERT_EQ(buf[2 * i], buf[2 * i + 1]) << i;
 }
 
 TEST(KlermPlayerV2, LoopsRunTheirCountAndSubroutinesReturn) {

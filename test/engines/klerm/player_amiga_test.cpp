@@ -305,6 +305,20 @@ TEST(KlermPlayerV3A, LoomsInstrumentsComeFromTheirOwnResourceAndShiftTheirPitch)
 	}
 }
 
+TEST(KlermPlayerV3A, TwentyFiveNotesAtOnceRunOutOfMusicChannelsAndTheSongGoesOn) {
+	std::vector<AmigaV3Note> notes(25, AmigaV3Note{0, 48, 127, 30});
+	notes.push_back({0, 0, 0, 60});
+	AmigaV3Game g;
+	ASSERT_TRUE(g.start({{3, amigaV3Song(notes)}})) << g.t.lastError();
+	g.play(3);
+	testing::internal::CaptureStderr();
+	const std::vector<int16> s = g.mixLeft(4 * kTick);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("player_v3a - out of music channels")) << err;
+	EXPECT_EQ(1, g.status(3));
+	EXPECT_GT(peakLevel(s, kTick), 0);
+}
+
 TEST(KlermPlayerV3A, TheNotePeriodsAsTheyArePlayed) {
 	EXPECT_EQ(1712, Player_V3A::kNotePeriods[0][0]);
 	EXPECT_EQ(904, Player_V3A::kNotePeriods[0][11]);

@@ -305,6 +305,29 @@ TEST(KlermPlayerV3A, LoomsInstrumentsComeFromTheirOwnResourceAndShiftTheirPitch)
 	}
 }
 
+TEST(KlermPlayerV3A, ASeventeenthEffectFindsNoChannelAndSoundZeroStopsEverything) {
+	AmigaV3Game g;
+	std::vector<std::pair<int, std::vector<byte>>> sounds;
+	AmigaV3Effect e;
+	e.sample = amigaSquare(200, 20);
+	for (int n = 2; n <= 18; n++)
+		sounds.push_back({n, amigaV3Effect(e)});
+	ASSERT_TRUE(g.start(sounds)) << g.t.lastError();
+	Klerm::MusicEngine *player = g.e->_musicEngine;
+	for (int n = 2; n <= 17; n++)
+		player->startSound(n);
+	testing::internal::CaptureStderr();
+	player->startSound(18);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("player_v3a - out of sfx channels")) << err;
+	EXPECT_EQ(0, g.status(18));
+	for (int n = 2; n <= 17; n++)
+		EXPECT_EQ(1, g.status(n)) << n;
+	player->stopSound(0);
+	for (int n = 2; n <= 17; n++)
+		EXPECT_EQ(0, g.status(n)) << n;
+}
+
 TEST(KlermPlayerV3A, TwentyFiveNotesAtOnceRunOutOfMusicChannelsAndTheSongGoesOn) {
 	std::vector<AmigaV3Note> notes(25, AmigaV3Note{0, 48, 127, 30});
 	notes.push_back({0, 0, 0, 60});

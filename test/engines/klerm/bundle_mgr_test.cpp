@@ -156,6 +156,32 @@ TEST(KlermBundle, TheLastBlockIsKeptAndTheDirectoryShared) {
 	            "BundleMgr::open\\(\\) Can't open bundle file: digvoice.bun");
 }
 
+TEST(KlermBundle, AManagerOpensOnceClosesToAFreshStateAndRefusesWhatItCannotServe) {
+	BundleBench b;
+	Klerm::BundleMgr mgr(b.cache.get());
+	byte *data = nullptr;
+	EXPECT_EXIT(mgr.decompressSampleByName("INTRO.IMU", 0, 3, &data, false), testing::ExitedWithCode(1),
+	            "BundleMgr::decompressSampleByName\\(\\) File is not open!");
+	bool compressed = true;
+	ASSERT_TRUE(mgr.open("digmusic.bun", compressed));
+	EXPECT_FALSE(compressed);
+	// Open already: another name changes nothing.
+	EXPECT_TRUE(mgr.open("nothere.bun", compressed));
+	EXPECT_EQ(3, mgr.decompressSampleByName("intro.imu", 0, 3, &data, false));
+	free(data);
+	EXPECT_EXIT(mgr.decompressSampleByIndex(2, 0, 3, &data, 0, false), testing::ExitedWithCode(1),
+	            "0 <= index && index < _numFiles");
+	// Closed and opened again, the manager takes another entry.
+	mgr.close();
+	EXPECT_EXIT(mgr.decompressSampleByName("INTRO.IMU", 0, 3, &data, false), testing::ExitedWithCode(1),
+	            "File is not open!");
+	ASSERT_TRUE(mgr.open("digmusic.bun", compressed));
+	const std::vector<byte> all = decoded(music('a'));
+	EXPECT_EQ(std::vector<byte>(all.begin(), all.begin() + 16), b.request(mgr, 0, 16));
+	EXPECT_EXIT(b.cache->matchFile("nothere.bun"), testing::ExitedWithCode(1),
+	            "BundleDirCache::matchFile\\(\\) Can't open bundle file: nothere.bun");
+}
+
 TEST(KlermBundle, ACompressedBundleGivesItsWholeFiles) {
 	BundleBench b;
 	const std::vector<byte> map = {'M', 'A', 'P', ' ', 9, 8, 7};

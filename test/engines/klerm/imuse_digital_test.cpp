@@ -130,6 +130,14 @@ ImusSound twoRegions(int regionSamples = 2205) {
 	return s;
 }
 
+// Three regions of a tenth of a second with one jump.
+ImusSound threeRegions(const ImusJump &jump) {
+	ImusSound s = twoRegions(2205);
+	s.regions.push_back(ramp16(2205, 3));
+	s.jumps = {jump};
+	return s;
+}
+
 // --- The sound manager ---
 
 TEST(KlermDigitalSounds, ImusAndVoiceSoundsGiveTheirFormatRegionsJumpsAndSyncs) {
@@ -362,6 +370,45 @@ TEST(KlermDigitalTracks, ATrackQueuesOnePeriodARunAndEndsAfterItsLastRegion) {
 	EXPECT_EQ(0, d.tracksInUse());
 }
 
+TEST(KlermDigitalTracks, EachSampleFormatGetsItsFlagsRateAndWholeFramesARun) {
+	struct Case {
+		const char *what;
+		int bits, channels, rate;
+		int flags, bytesPerSecond;
+		byte mixerFlags;
+		int afterOne, afterTwo;  // regionPos: a doubled period, then one
+	};
+	const Case cases[] = {
+	    {"16-bit mono", 16, 1, 11113, 2, 22226, Audio::Bits16, 4444, 4444 + 2222},
+	    {"16-bit stereo: 4 bytes a frame", 16, 2, 11113, 2 | 8 | 16, 44452,
+	     Audio::Bits16 | Audio::Stereo | Audio::ReverseStereo, 8888, 8888 + 4444},
+	    {"8-bit mono", 8, 1, 11113, 1, 11113, Audio::Unsigned, 2222, 2222 + 1111},
+	    {"8-bit stereo: 2 bytes a frame", 8, 2, 11115, 1 | 8 | 16, 22230,
+	     Audio::Unsigned | Audio::Stereo | Audio::ReverseStereo, 4446, 4446 + 2222},
+	};
+	for (const Case &c : cases) {
+		ImusSound s;
+		s.bits = c.bits;
+		s.channels = c.channels;
+		s.rate = c.rate;
+		s.regions = {std::vector<byte>(30000, 0x20)};
+		DigitalGame d;
+		d.start({{3, 1, KlermTest::imusResource(s)}});
+		d.music->startSfx(3, 64);
+		const IMuseDigital::Track *t = d.track(3);
+		ASSERT_TRUE(t) << c.what;
+		EXPECT_EQ(c.flags, t->sampleFlags) << c.what;
+		EXPECT_EQ(c.bytesPerSecond, t->bytesPerSecond) << c.what;
+		EXPECT_EQ(c.mixerFlags, IMuseDigital::toMixerFlags(t->sampleFlags)) << c.what;
+		d.run();
+		EXPECT_EQ(c.afterOne, t->regionPos) << c.what;
+		d.run();
+		EXPECT_EQ(c.afterTwo, t->regionPos) << c.what;
+	}
+	// The little-endian flag of compressed regions maps too.
+	EXPECT_EQ(Audio::Bits16 | Audio::LittleEndian, IMuseDigital::toMixerFlags(2 | 4));
+}
+
 TEST(KlermDigitalTracks, TwelveBitDataIsReadPackedAndCountedUnpacked) {
 	ImusSound s;
 	s.bits = 12;
@@ -431,11 +478,58 @@ TEST(KlermDigitalTracks, FadesStepByTheirDelayAndAFadeToSilenceStopsTheTrack) {
 	}
 }
 
+TEST(KlermDigitalTracks, APauseHaltsTheRunAtItsFirstPlayingTrackAndAFlatFadeHoldsItsVolume) {
+	ImusSound long_;
+	long_.regions = {ramp16(60000, 5)};
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(long_)}, {4, 1, KlermTest::imusResource(long_)}});
+	d.music->startMusicResource(3, 100);
+	d.music->startMusicResource(4, 100);
+	const IMuseDigital::Track *stopping = d.track(3);
+	const IMuseDigital::Track *playing = d.track(4);
+	ASSERT_TRUE(stopping && playing);
+	ASSERT_LT(stopping->trackId, playing->trackId) << "the stopping track comes first in slot order";
+	d.music->stopSound(3);
+	d.music->setFade(4, 20, 60);
+
+	d.music->pause(true);
+	d.run(3);
+	// The stopping track before the playing one is still let go...
+	EXPECT_TRUE(stopping->readyToRelease);
+	// ...but nothing from the playing track on moves: no region, no data,
+	// no fade step.
+	EXPECT_EQ(-1, playing->curRegionId);
+	EXPECT_EQ(0, playing->regionPos);
+	EXPECT_EQ(100000, playing->volume);
+	EXPECT_TRUE(playing->fading);
+
+	d.music->pause(false);
+	d.run();
+	EXPECT_EQ(0, playing->curRegionId);
+	EXPECT_GT(playing->regionPos, 0);
+	EXPECT_EQ(100000 - 8000, playing->volume);
+
+	// A fade to where the volume already is has a step of 0: it stays set
+	// and never moves or ends the track.
+	DigitalGame flat;
+	flat.start({{3, 1, KlermTest::imusResource(long_)}});
+	flat.music->startMusicResource(3, 90);
+	flat.music->setFade(3, 90, 60);
+	const IMuseDigital::Track *t = flat.track(3);
+	ASSERT_TRUE(t);
+	EXPECT_EQ(0, t->fadeStep);
+	for (int run = 0; run < 5; run++) {
+		flat.run();
+		flat.mix(2205);
+	}
+	EXPECT_TRUE(t->fading);
+	EXPECT_EQ(90000, t->volume);
+	EXPECT_FALSE(t->stopRequested);
+}
+
 TEST(KlermDigitalTracks, AJumpWaitsForItsHookAndThenTheHookIsCleared) {
-	ImusSound s = twoRegions(2205);
-	s.regions.push_back(ramp16(2205, 3));
 	// At the start of region 2: back to region 1 with hook 5.
-	s.jumps = {{2, 1, 5, 0}};
+	const ImusSound s = threeRegions({2, 1, 5, 0});
 	DigitalGame d;
 	d.start({{3, 1, KlermTest::imusResource(s)}});
 	d.music->startMusicResource(3, 127);
@@ -461,6 +555,41 @@ TEST(KlermDigitalTracks, AJumpWaitsForItsHookAndThenTheHookIsCleared) {
 	// The next time round the hook no longer matches.
 	d.run();
 	EXPECT_EQ(2, t->curRegionId);
+}
+
+TEST(KlermDigitalTracks, AJumpWithAFadeLeavesACopyThatPlaysOnToItsRegionsEndAndStops) {
+	// At the start of region 2: back to region 0, always, fading over 500 ms.
+	const ImusSound s = threeRegions({2, 0, 0, 500});
+	const int header = (int)KlermTest::imusHeaderSize(s);
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(s)}});
+	d.music->startMusicResource(3, 127);
+	const IMuseDigital::Track *t = d.track(3);
+	ASSERT_TRUE(t);
+	// The first run takes two periods: regions 0 and 1, then the jump.
+	d.run();
+	EXPECT_EQ(0, t->curRegionId) << "jumped back";
+	EXPECT_FALSE(t->stopRequested);
+	const IMuseDigital::Track &fade = d.music->track(t->trackId + IMuseDigital::kMaxTracks);
+	ASSERT_TRUE(fade.inUse);
+	EXPECT_EQ(3, fade.soundId);
+	// The copy went on where the music would have without the jump: all of
+	// region 2 in the same run, and at its end a fade track stops.
+	EXPECT_EQ(2, fade.curRegionId);
+	EXPECT_EQ(header + 2 * 4410, fade.regionStart);
+	EXPECT_EQ(4410, fade.regionPos);
+	EXPECT_TRUE(fade.stopRequested);
+	// 500 ms is 30/60 s: the whole volume over three runs.
+	EXPECT_EQ(30, fade.fadeDelay);
+	EXPECT_EQ(-127000 * 6 / 30, fade.fadeStep);
+	d.run();
+	EXPECT_TRUE(fade.readyToRelease);
+	// The music itself loops for ever.
+	for (int run = 0; run < 5; run++) {
+		d.mix(4410);
+		d.run();
+	}
+	EXPECT_FALSE(t->stopRequested);
 }
 
 TEST(KlermDigitalTracks, SlotsGoByPriorityAndTheTopPriorityIsNeverTakenOver) {
@@ -490,6 +619,37 @@ TEST(KlermDigitalTracks, SlotsGoByPriorityAndTheTopPriorityIsNeverTakenOver) {
 	testing::internal::CaptureStderr();
 	top.music->startSfx(9, 127);
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("no free slots"));
+}
+
+TEST(KlermDigitalTracks, AStoppedTrackIsReleasedOnlyOnceTheMixerHasPlayedWhatItQueued) {
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(twoRegions(22050))}});
+	// No music: the look-ups find sound -1 and give 0.
+	EXPECT_EQ(-1, d.music->getCurMusicSoundId());
+	EXPECT_EQ(0, d.music->getCurMusicLipSyncWidth(0));
+	EXPECT_EQ(0, d.music->getCurMusicLipSyncHeight(0));
+
+	d.music->startMusicResource(3, 127);
+	const IMuseDigital::Track *t = d.track(3);
+	ASSERT_TRUE(t);
+	const int slot = t->trackId;
+	const IMuseDigital::Track &track = d.music->track(slot);
+	d.run();
+	d.music->stopSound(3);
+	d.run();
+	ASSERT_TRUE(track.readyToRelease);
+	// Two periods are queued and nothing is played yet: the track stays.
+	d.music->flushTracks();
+	EXPECT_TRUE(track.inUse);
+	EXPECT_TRUE(track.feedStream);
+	d.mix(2205);
+	d.music->flushTracks();
+	EXPECT_TRUE(track.inUse) << "a tenth of a second still queued";
+	d.mix(2205 + 100);
+	d.music->flushTracks();
+	EXPECT_FALSE(track.inUse);
+	EXPECT_FALSE(track.feedStream);
+	EXPECT_EQ(0, d.music->getSoundStatus(3));
 }
 
 TEST(KlermDigitalTracks, AStoppedTrackThatCannotDrainIsReleasedAtOnce) {
@@ -672,6 +832,95 @@ TEST(KlermDigitalMusic, CommandsSetAndFadeParametersAndRoomsChooseStates) {
 	d.command(0x1003, 0, 0);
 	d.command(0x1000, 77);
 	EXPECT_EQ(1, d.music->musicState());
+}
+
+TEST(KlermDigitalMusic, TheDemosStatesPlayTheirFixedMusic) {
+	ImusSound music;
+	music.regions = {ramp16(44100, 100)};
+	// "dig" demo: state 1 plays resource 1; any other state resource 2,
+	// unless that already plays.
+	{
+		DigitalGame d;
+		d.start({{1, 1, KlermTest::imusResource(music)}, {2, 1, KlermTest::imusResource(music)}});
+		d.g->e->_game.features |= Klerm::GF_DEMO;
+		d.music->doCommand(0x1000, 1, 0, 0, 0, 0, 0, 0);
+		ASSERT_TRUE(d.track(1));
+		d.music->doCommand(0x1000, 5, 0, 0, 0, 0, 0, 0);
+		EXPECT_TRUE(d.track(1)->stopRequested) << "faded out";
+		const IMuseDigital::Track *two = d.track(2);
+		ASSERT_TRUE(two);
+		d.music->doCommand(0x1000, 7, 0, 0, 0, 0, 0, 0);
+		EXPECT_EQ(two, d.track(2));
+		EXPECT_FALSE(two->stopRequested) << "sound 2 plays on untouched";
+	}
+	// "comi" demo: five states name bundle entries of "music.bun"; another
+	// state warns.
+	{
+		DigitalGame d("comi", 8);
+		d.writeFile("music.bun", KlermTest::blockBundle({DigMusic::entry("in2.imx", KlermTest::imusData(music))}));
+		d.start();
+		d.g->e->_game.features |= Klerm::GF_DEMO;
+		d.music->doCommand(0x1000, 4, 0, 0, 0, 0, 0, 0);
+		const IMuseDigital::Track *t = d.track(1120);
+		ASSERT_TRUE(t);
+		EXPECT_STREQ("in2.imx", t->soundName);
+		EXPECT_EQ(3, t->volGroupId);
+		testing::internal::CaptureStderr();
+		d.music->doCommand(0x1000, 3, 0, 0, 0, 0, 0, 0);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find("imuse digital: set state unknown for cmi demo: 3, room:")) << err;
+		EXPECT_TRUE(t->stopRequested) << "the music fades out first";
+	}
+}
+
+TEST(KlermDigitalMusicDeathTest, CommandsOutsideTheTableAttributesOfAnotherGameAndTheEnginesStartStopTheGame) {
+	DigitalGame dig;
+	dig.start();
+	EXPECT_DEATH(dig.music->doCommand(0x3000, 0, 0, 0, 0, 0, 0, 0), "IMuseDigital::doCommand DEFAULT command 12288");
+	// Sounds start through the track operations, never the music engine's
+	// own slot.
+	EXPECT_DEATH(static_cast<Klerm::MusicEngine *>(dig.music)->startSound(3),
+	             "IMuseDigital::startSound\\(int\\) should be never called");
+	DigitalGame comi("comi", 8);
+	comi.start();
+	EXPECT_DEATH(comi.music->doCommand(0x1003, 5, 1, 0, 0, 0, 0, 0),
+	             "Assertion failed \\(_vm->_game.id == GID_DIG\\) \\|\\| \\(_vm->_game.id == GID_FT\\)");
+	EXPECT_DEATH(comi.music->doCommand(0x1000, 1234, 0, 0, 0, 0, 0, 0), "Assertion failed num != -1");
+	testing::internal::CaptureStderr();
+	comi.music->doCommand(14, 1, 0x700, 0, 0, 0, 0, 0);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("FadeParam DEFAULT sub command 1792"));
+}
+
+TEST(KlermDigitalSounds, TheBundleIsChosenByGameAndDiskAndAMissingVoiceBundleOnlyWarns) {
+	ImusSound music;
+	music.regions = {ramp16(4410, 100)};
+	DigitalGame d("comi", 8);
+	d.writeFile("musdisk2.bun", KlermTest::blockBundle({DigMusic::entry("X.IMX", KlermTest::imusData(music))}));
+	d.start();
+	d.g->e->VAR(d.g->e->VAR_CURRENTDISK) = 2;
+	d.music->startMusicBundle("X.IMX", 1100, 0, 127);
+	ASSERT_TRUE(d.track(1100)) << "the music of disk 2";
+	EXPECT_EQ(1, d.g->var(d.g->e->VAR_MUSIC_BUNDLE_LOADED));
+	testing::internal::CaptureStderr();
+	d.music->startVoiceBundle(5, "LINE.IMX");
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("BundleMgr::open() Can't open bundle file: voxdisk2.bun")) << err;
+	EXPECT_FALSE(d.track(5));
+	EXPECT_EQ(0, d.g->var(d.g->e->VAR_VOICE_BUNDLE_LOADED));
+	EXPECT_TRUE(d.track(1100)) << "the music plays on";
+}
+
+TEST(KlermDigitalSoundsDeathTest, AMissingMusicBundleOrAGameWithoutBundlesStopsTheGame) {
+	DigitalGame dig;
+	dig.start();
+	EXPECT_DEATH(dig.music->startMusicBundle("ASTERO~1.IMU", 1100, 0, 127),
+	             "BundleMgr::open\\(\\) Can't open bundle file: digmusic.bun");
+	DigitalGame ft("ft");
+	ft.start();
+	EXPECT_DEATH(ft.music->startMusicBundle("A.IMU", 1100, 0, 127),
+	             "ImuseDigiSndMgr::openMusicBundle\\(\\) Don't know which bundle file to load");
+	EXPECT_DEATH(ft.music->startVoiceBundle(5, "A.IMU"),
+	             "ImuseDigiSndMgr::openVoiceBundle\\(\\) Don't know which bundle file to load");
 }
 
 TEST(KlermDigitalMusic, ComiStatesFadeInSetHooksAndIgnoreState4) {
@@ -908,6 +1157,74 @@ TEST(KlermDigitalVoice, TheDigDemosLinesAreVocFilesOfTheirRoomsFolder) {
 }
 
 // --- Saves ---
+
+TEST(KlermDigitalSaves, ATracksSettingsFadeTracksAndTheSequenceStateAreKept) {
+	DigMusic d;
+	d.useSaves();
+	d.start();
+	// A sequence whose entry the bundle lacks runs silently; the next waits.
+	d.command(0x1001, 2032);
+	d.command(0x1001, 2045);
+	ASSERT_EQ(6, d.music->musicSequence());
+	ASSERT_EQ(8, d.music->pendingSequence());
+	// One music fading out in its fade track, another playing with its own
+	// settings and a fade of its own.
+	d.music->startMusicBundle("MUSEUM~3.IMU", 1436, 0, 127);
+	d.run();
+	d.music->fadeOutMusic(300);
+	d.music->startMusicBundle("ASTERO~1.IMU", 1100, 0, 100);
+	d.command(12, 1100, 0x700, 20);
+	d.command(12, 1100, 0x500, 99);
+	d.music->setFade(1100, 30, 120);
+	d.music->setHookId(1100, 4);
+	d.run(2);
+	d.mix(4410);
+	const IMuseDigital::Track *playing = d.track(1100);
+	ASSERT_TRUE(playing);
+	int fadeSlot = -1;
+	for (int l = IMuseDigital::kMaxTracks; l < IMuseDigital::kTracks; l++)
+		if (d.music->track(l).inUse && d.music->track(l).soundId == 1436)
+			fadeSlot = l;
+	ASSERT_NE(-1, fadeSlot);
+	const IMuseDigital::Track before = *playing, fadeBefore = d.music->track(fadeSlot);
+	ASSERT_TRUE(d.g->e->saveState(1, false));
+	d.command(10);
+	ASSERT_TRUE(d.g->e->loadState(1, false));
+
+	EXPECT_EQ(6, d.music->musicSequence());
+	EXPECT_EQ(8, d.music->pendingSequence());
+	playing = d.track(1100);
+	ASSERT_TRUE(playing);
+	EXPECT_EQ(20, playing->pan);
+	EXPECT_EQ(99, playing->priority);
+	EXPECT_EQ(before.volume, playing->volume);
+	EXPECT_EQ(30000, playing->fadeTarget);
+	EXPECT_EQ(before.fadeStep, playing->fadeStep);
+	EXPECT_EQ(120, playing->fadeDelay);
+	EXPECT_TRUE(playing->fading);
+	EXPECT_EQ(4, playing->curHookId);
+	EXPECT_EQ(3, playing->volGroupId);
+	EXPECT_EQ(2, playing->soundType);
+	EXPECT_STREQ("ASTERO~1.IMU", playing->soundName);
+	EXPECT_EQ(before.curRegionId, playing->curRegionId);
+	EXPECT_EQ(before.regionPos, playing->regionPos);
+	EXPECT_EQ(before.bytesPerSecond, playing->bytesPerSecond);
+	const IMuseDigital::Track &fade = d.music->track(fadeSlot);
+	ASSERT_TRUE(fade.inUse) << "the fade track resumes in its own slot";
+	EXPECT_EQ(1436, fade.soundId);
+	EXPECT_EQ(300, fade.fadeDelay);
+	EXPECT_EQ(fadeBefore.volume, fade.volume);
+	EXPECT_EQ(fadeBefore.fadeStep, fade.fadeStep);
+	EXPECT_EQ(fadeBefore.regionPos, fade.regionPos);
+	// The play track it was copied from was stopping: it is not resumed.
+	EXPECT_FALSE(d.track(1436));
+	// The fade goes on to silence and ends the copy.
+	for (int run = 0; run < 40 && !fade.stopRequested; run++) {
+		d.run();
+		d.mix(2205);
+	}
+	EXPECT_TRUE(fade.stopRequested);
+}
 
 TEST(KlermDigitalSaves, TracksResumeAtTheirRegionAndOneWhoseSoundIsMissingIsDropped) {
 	DigMusic d;

@@ -24,7 +24,6 @@
 #include "test/support/test_system.h"
 #include "test/support/tone_analysis.h"
 
-#include <string.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -67,7 +66,13 @@ std::vector<AmigaV3Instrument> indyInstruments() {
 // An Amiga version-3 game ("indy3") whose sounds are given, its instrument
 // set at 83 unless instruments is empty.
 struct AmigaV3Game : EarlySoundGame {
-	AmigaV3Game() : EarlySoundGame("indy3", "null") { platform = Common::kPlatformAmiga; }
+	// The instrument set as "loom" keeps it: at 79, in instruments of 64
+	// bytes (the files are still those of "indy3").
+	const int instrumentResource, instrumentSize;
+	explicit AmigaV3Game(bool loomSet = false)
+	    : EarlySoundGame("indy3", "null"), instrumentResource(loomSet ? 79 : 83), instrumentSize(loomSet ? 64 : 62) {
+		platform = Common::kPlatformAmiga;
+	}
 	bool start(const std::vector<std::pair<int, std::vector<byte>>> &sounds,
 	           const std::vector<AmigaV3Instrument> &instruments = indyInstruments()) {
 		SmallHeaderGame game;
@@ -79,7 +84,7 @@ struct AmigaV3Game : EarlySoundGame {
 		boot.breakHere();
 		game.scripts.push_back({1, 1, boot.code()});
 		if (!instruments.empty())
-			game.sounds.push_back({83, 1, amigaV3Instruments(instruments, 62)});
+			game.sounds.push_back({instrumentResource, 1, amigaV3Instruments(instruments, instrumentSize)});
 		for (const auto &s : sounds)
 			game.sounds.push_back({s.first, 1, s.second});
 		// The file that tells this release from the others.
@@ -268,6 +273,73 @@ TEST(KlermPlayerV3A, BrokenEffectsSongsAndInstrumentsAreSkippedWithAWarning) {
 		EXPECT_NE(std::string::npos, err.find(c.warning)) << c.what << ": " << err;
 		EXPECT_EQ(0, peakLevel(s)) << c.what;
 	}
+}
+
+TEST(KlermPlayerV3A, LoomsInstrumentsComeFromTheirOwnResourceAndShiftTheirPitch) {
+	// Range 1 plays from period row 0, range 2 from row 1 (an octave up).
+	std::vector<AmigaV3Instrument> set(9);
+	for (AmigaV3Instrument &inst : set) {
+		for (int r = 0; r < 6; r++) {
+			inst.ranges[r].attack = amigaSquare(400, 20);
+			inst.ranges[r].loop = amigaSquare(400, 20);
+			inst.ranges[r].row = r >= 2 ? 1 : 0;
+		}
+	}
+	struct Case {
+		int pitchAdjust;
+		int period;  // pitch 36 + the adjustment
+	};
+	for (const Case &c : {Case{0, 1712}, Case{12, 856}}) {
+		set[0].pitchAdjust = c.pitchAdjust;
+		AmigaV3Game g(true);
+		ASSERT_TRUE(g.start({{3, amigaV3Song({{0, 36, 127, 30}, {0, 0, 0, 60}})}}, set)) << g.t.lastError();
+		// The player asks the game at its first sound.
+		g.e->_game.id = Klerm::GID_LOOM;
+		g.play(3);
+		const std::vector<int16> s = g.mixLeft(20 * kTick);
+		const int other = c.period == 856 ? 1712 : 856;
+		const double heard = toneAmplitude(s, amigaHz(c.period, 20), kRate, 2 * kTick, 10 * kTick);
+		EXPECT_GT(heard, 1500) << "adjustment " << c.pitchAdjust;
+		EXPECT_LT(toneAmplitude(s, amigaHz(other, 20), kRate, 2 * kTick, 10 * kTick), heard / 4)
+		    << "adjustment " << c.pitchAdjust;
+	}
+}
+
+TEST(KlermPlayerV3A, ASeventeenthEffectFindsNoChannelAndSoundZeroStopsEverything) {
+	AmigaV3Game g;
+	std::vector<std::pair<int, std::vector<byte>>> sounds;
+	AmigaV3Effect e;
+	e.sample = amigaSquare(200, 20);
+	for (int n = 2; n <= 18; n++)
+		sounds.push_back({n, amigaV3Effect(e)});
+	ASSERT_TRUE(g.start(sounds)) << g.t.lastError();
+	Klerm::MusicEngine *player = g.e->_musicEngine;
+	for (int n = 2; n <= 17; n++)
+		player->startSound(n);
+	testing::internal::CaptureStderr();
+	player->startSound(18);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("player_v3a - out of sfx channels")) << err;
+	EXPECT_EQ(0, g.status(18));
+	for (int n = 2; n <= 17; n++)
+		EXPECT_EQ(1, g.status(n)) << n;
+	player->stopSound(0);
+	for (int n = 2; n <= 17; n++)
+		EXPECT_EQ(0, g.status(n)) << n;
+}
+
+TEST(KlermPlayerV3A, TwentyFiveNotesAtOnceRunOutOfMusicChannelsAndTheSongGoesOn) {
+	std::vector<AmigaV3Note> notes(25, AmigaV3Note{0, 48, 127, 30});
+	notes.push_back({0, 0, 0, 60});
+	AmigaV3Game g;
+	ASSERT_TRUE(g.start({{3, amigaV3Song(notes)}})) << g.t.lastError();
+	g.play(3);
+	testing::internal::CaptureStderr();
+	const std::vector<int16> s = g.mixLeft(4 * kTick);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("player_v3a - out of music channels")) << err;
+	EXPECT_EQ(1, g.status(3));
+	EXPECT_GT(peakLevel(s, kTick), 0);
 }
 
 TEST(KlermPlayerV3A, TheNotePeriodsAsTheyArePlayed) {

@@ -13,6 +13,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -104,6 +105,48 @@ TEST(KlermPlayerMod, TheUpdateProcedureRunsEveryPeriodHoweverTheOutputIsSliced) 
 	EXPECT_TRUE(calls.at.empty());
 }
 
+TEST(KlermPlayerMod, APeriodInterruptedByClearingTheProcedureGoesOnWhereItStood) {
+	ModRig rig;
+	Calls calls;
+	int mixed = 0;
+	calls.mixed = &mixed;
+	// One frame a request, so that each call is seen at its own frame.
+	auto frames = [&](int n) {
+		for (int i = 0; i < n; i++) {
+			int16 pair[2];
+			rig.mod.readSamples(pair, 2);
+			mixed++;
+		}
+	};
+	rig.mod.setUpdateProc(&Calls::proc, &calls, 60);
+	frames(100);
+	ASSERT_EQ(std::vector<int>({0}), calls.at);
+	// Without a procedure a request is mixed whole and the period stands
+	// where it was: 100 frames into it.
+	rig.mod.clearUpdateProc();
+	std::vector<int16> big(2 * 1000);
+	rig.mod.readSamples(big.data(), 2 * 1000);
+	mixed += 1000;
+	EXPECT_EQ(1u, calls.at.size());
+	// Installed again, the first call comes when the rest of that period
+	// has been mixed, not at once.
+	rig.mod.setUpdateProc(&Calls::proc, &calls, 60);
+	frames(367 * 2);
+	EXPECT_EQ(std::vector<int>({0, 1100 + 267, 1100 + 267 + 367}), calls.at);
+}
+
+TEST(KlermPlayerMod, AnOddRequestMixesWholeFramesAndLeavesItsLastSample) {
+	ModRig rig;
+	rig.mod.startChannel(1, squareSample(4000, 20), 4000, 11025, 255, 0, 4000);
+	std::vector<int16> out(2 * 50 + 1, 12345);
+	EXPECT_EQ(2 * 50 + 1, rig.mod.readSamples(out.data(), 2 * 50 + 1));
+	EXPECT_EQ(12345, out.back()) << "the odd sample is neither cleared nor written";
+	int loud = 0;
+	for (int i = 0; i < 2 * 50; i++)
+		loud = std::max(loud, std::abs((int)out[i]));
+	EXPECT_GT(loud, 20000) << "the whole frames carry the channel";
+}
+
 TEST(KlermPlayerMod, ChannelsPlayAtTheirRateVolumeAndPan) {
 	struct Case {
 		const char *what;
@@ -134,6 +177,28 @@ TEST(KlermPlayerMod, ChannelsPlayAtTheirRateVolumeAndPan) {
 		const std::vector<int16> &loud = c.pan > 0 ? right : left;
 		EXPECT_GT(toneAmplitude(loud, c.hz, kRate, 500, 3000), 1000) << c.what;
 	}
+}
+
+TEST(KlermPlayerMod, ANewRateRetunesALoopedSampleThatGoesOnPlaying) {
+	ModRig rig;
+	// A 20-byte square looped: 551 Hz at 11025 Hz, 1102 Hz at 22050.
+	rig.mod.startChannel(1, squareSample(4000, 20), 4000, 11025, 255, 0, 4000);
+	auto left = [](const std::vector<int16> &out) {
+		std::vector<int16> l;
+		for (size_t i = 0; i < out.size(); i += 2)
+			l.push_back(out[i]);
+		return l;
+	};
+	const std::vector<int16> before = left(rig.mix(4000));
+	rig.mod.setChannelFreq(1, 22050);
+	const std::vector<int16> after = left(rig.mix(4000));
+	EXPECT_NEAR(551.25 * 4000 / kRate, countRisingCrossings(before, 0, 4000), 3);
+	EXPECT_NEAR(1102.5 * 4000 / kRate, countRisingCrossings(after, 0, 4000), 3);
+	// The loop goes on: 8000 frames at 22050 Hz are past the sample's end
+	// (4000 bytes) and it still sounds.
+	const std::vector<int16> later = left(rig.mix(8000));
+	EXPECT_GT(peakLevel(later, 7000), 20000);
+	EXPECT_EQ(1, rig.mod.channelsInUse());
 }
 
 TEST(KlermPlayerMod, TheSameIdTwiceStopsTogetherButChangesOnlyTheFirst) {

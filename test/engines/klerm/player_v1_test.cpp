@@ -108,6 +108,57 @@ TEST(KlermPlayerV1, ALowerPrioritySoundIsIgnoredARestartableOneWaits) {
 	}
 }
 
+TEST(KlermPlayerV1, ANewSoundOverARestartableOneReplacesTheOnePending) {
+	ChunkGame g("pcjr");
+	std::vector<ChunkSound> sounds = {pcjrTone(2, 127), pcjrTone(3, 101), pcjrTone(5, 90)};
+	sounds[0].restarts = true;
+	sounds[1].restarts = true;
+	ASSERT_TRUE(g.start(sounds)) << g.t.lastError();
+	g.play(1);
+	g.play(2);
+	EXPECT_EQ(1, g.status(1)) << "the first waits";
+	g.play(3);
+	EXPECT_EQ(0, g.status(1)) << "the one waiting gives way to the restartable one displaced now";
+	EXPECT_EQ(1, g.status(2));
+	EXPECT_EQ(1, g.status(3));
+}
+
+TEST(KlermPlayerV1, ALongLengthMarkerAndAZeroSustainAreTakenAsTheyStand) {
+	// 0xFFFB twice: the second is the length itself (65531 ticks), and the
+	// tone after it plays.
+	{
+		ChunkGame g("pcspk");
+		ChunkSound tone;
+		tone.speaker = {0, 3000, 0xFFFB, 0xFFFB, 4560, 0, kEnd};
+		ASSERT_TRUE(g.start({tone})) << g.t.lastError();
+		g.play(1);
+		g.mixLeft(kRate / 2);
+		const std::vector<int16> l = g.mixLeft(kRate / 4);
+		EXPECT_GT(toneAmplitude(l, 1193000.0 / 4560, kRate, 500, 4000), 3000);
+		EXPECT_EQ(1, g.status(1));
+	}
+	// The decay stops at the sustain level: at 0 it stops at once, full
+	// volume held; at 15 the tone decays to silence.
+	struct Case {
+		uint16 sustain;
+		bool heard;
+	};
+	for (const Case &c : {Case{0, true}, Case{15, false}}) {
+		ChunkGame g("pcjr");
+		ChunkSound s;
+		s.speaker = {kEnd};
+		s.pcjr = pcjrNoteChunk(3000, {15, 5, c.sustain, 1, 0}, {100, 127});
+		ASSERT_TRUE(g.start({s})) << g.t.lastError();
+		g.play(1);
+		g.mixLeft(kRate / 4);
+		const double level = toneAmplitude(g.mixLeft(kRate / 4), 111860.0 / 127, kRate, 0, 4000);
+		if (c.heard)
+			EXPECT_GT(level, 1500) << "sustain " << c.sustain;
+		else
+			EXPECT_LT(level, 100) << "sustain " << c.sustain;
+	}
+}
+
 TEST(KlermPlayerV1, SpeakerTonesAndTheTimerPeriod) {
 	ChunkGame g("pcspk");
 	ChunkSound tone;

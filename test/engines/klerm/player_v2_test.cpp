@@ -215,6 +215,46 @@ TEST(KlermPlayerV2, PrioritiesAndTheOnePendingRestartableSound) {
 	}
 }
 
+TEST(KlermPlayerV2, AfterTheLastNoteTheFilterDecaysTheOutputInsteadOfCuttingIt) {
+	// The decay of the output's filter by output rate: 0.625, squared for
+	// each halving below 30000 Hz.
+	struct Case {
+		int rate;
+		int32 decay;
+	};
+	for (const Case &c : {Case{44100, 40960}, Case{22050, 25600}, Case{11025, 10000}}) {
+		SpeakerGame g("pcspk");
+		SpeakerSound s;
+		// 8 ticks of a loud note, then the sound ends.
+		s.speaker[0] = SpeakerCode().hull(kLoudHull).tempo(1).note(0, 9, 36).end();
+		ASSERT_TRUE(g.start({s})) << g.t.lastError();
+		g.t.system.setOutputSampleRate(c.rate);
+		Audio::Mixer quiet;
+		Player_V2 p(g.e, &quiet, false);
+		ASSERT_EQ(c.rate, (int)p.getRate());
+		p.startSound(1);
+		const int frames = c.rate / 5;
+		std::vector<int16> buf(2 * frames);
+		p.readSamples(buf.data(), (int)buf.size());
+		EXPECT_EQ(0, p.getSoundStatus(1));
+		// From the last frame the tone shaped on, every frame is the one
+		// before times the decay, on both sides.
+		int from = -1;
+		for (int i = 0; i + 1 < frames; i++) {
+			if (buf[2 * (i + 1)] != (int16)(((int64)c.decay * buf[2 * i]) >> 16))
+				from = i + 1;
+		}
+		const int end = 8 * c.rate / 236;
+		ASSERT_GT(from, end - 20) << c.rate << ": the note sounds for its 8 ticks";
+		ASSERT_LT(from, end + 100) << c.rate;
+		EXPECT_GT(std::abs((int)buf[2 * from]), 1000) << c.rate << ": the decay starts from where the tone stood";
+		// A negative level rounds down: it settles a step or two below 0.
+		EXPECT_LE(std::abs((int)buf[2 * (frames - 1)]), 2) << c.rate;
+		for (int i = 0; i < frames; i++)
+			ASSERT_EQ(buf[2 * i], buf[2 * i + 1]) << c.rate << " at " << i;
+	}
+}
+
 TEST(KlermPlayerV2, LoopsRunTheirCountAndSubroutinesReturn) {
 	// A counter of 3 in a spare field runs the body three times: 3 x 10 ticks.
 	const SpeakerCode counted = SpeakerCode().setParam(38, 3).rest(10).loop(38, -6).end();
@@ -248,13 +288,45 @@ TEST(KlermPlayerV2, LoopsRunTheirCountAndSubroutinesReturn) {
 	}
 }
 
-TEST(KlermPlayerV2, BrokenByteCodeEndsTheChannelOrIsIgnored) {
-	struct Case {
-		const char *what;
-		std::vector<byte> code;
-		bool plays;  // after a quarter second
+// One speaker stream on channel 0 of sound 1: whether the sound still runs
+// after a quarter second, as expected, and that quarter second's samples.
+struct StreamCase {
+	const char *what;
+	std::vector<byte> code;
+	bool plays;  // after a quarter second
+};
+
+std::vector<int16> expectRunsAfterAQuarterSecond(const StreamCase &c) {
+	SpeakerGame g("pcspk");
+	SpeakerSound s;
+	s.speaker[0] = c.code;
+	EXPECT_TRUE(g.start({s})) << g.t.lastError();
+	if (!g.e)
+		return {};
+	g.play(1);
+	const std::vector<int16> l = g.mixLeft(kRate / 4);
+	EXPECT_EQ(c.plays ? 1 : 0, g.e->_sound->isSoundRunning(1)) << c.what;
+	return l;
+}
+
+TEST(KlermPlayerV2, ANoteOfLengthZeroEndsTheStreamOnlyWhenItEndsItsGroup) {
+	// Length index 0 is a length of 0 ticks.
+	const StreamCase cases[] = {
+		{"the last note of its group",
+		 SpeakerCode().hull(kLoudHull).tempo(kLongTempo).note(0, 0, 36, true).note(0, kLong, 40).end(), false},
+		{"a note inside its group, the last one long",
+		 SpeakerCode().hull(kLoudHull).tempo(kLongTempo).note(1, 0, 36, false).note(0, kLong, 40).end(), true},
 	};
-	const Case cases[] = {
+	for (const StreamCase &c : cases) {
+		const std::vector<int16> l = expectRunsAfterAQuarterSecond(c);
+		if (c.plays) {
+			EXPECT_GT(toneAmplitude(l, speakerHz(40), kRate, 1000, 4000), 3000) << c.what;
+		}
+	}
+}
+
+TEST(KlermPlayerV2, BrokenByteCodeEndsTheChannelOrIsIgnored) {
+	const StreamCase cases[] = {
 		{"a loop of counter 0 without notes", SpeakerCode().loop(38, -4), false},
 		{"a jump before the resource", SpeakerCode().loop(38, -2000), false},
 		{"a subroutine past the resource", {0xFC, 0xF0, 0xFF}, false},
@@ -268,15 +340,8 @@ TEST(KlermPlayerV2, BrokenByteCodeEndsTheChannelOrIsIgnored) {
 		{"a modulation start past the data", SpeakerCode().setParam(28, 60000).tempo(kLongTempo).note(0, kLong, 36).end(), true},
 		{"a transposition far up", SpeakerCode().setParam(18, 30000).tempo(kLongTempo).note(0, kLong, 36).end(), true},
 	};
-	for (const Case &c : cases) {
-		SpeakerGame g("pcspk");
-		SpeakerSound s;
-		s.speaker[0] = c.code;
-		ASSERT_TRUE(g.start({s})) << g.t.lastError();
-		g.play(1);
-		g.mixLeft(kRate / 4);
-		EXPECT_EQ(c.plays ? 1 : 0, g.e->_sound->isSoundRunning(1)) << c.what;
-	}
+	for (const StreamCase &c : cases)
+		expectRunsAfterAQuarterSecond(c);
 }
 
 TEST(KlermPlayerV2, TheMusicTimerOfTheSoundDataAndThePlayersOwn) {

@@ -151,6 +151,38 @@ TEST(KlermHE90Families, TheImageQueries) {
 	}
 }
 
+// The HE 100 scripts ask which of the optional blocks an image state
+// carries, and its compression.
+TEST(KlermHE90Families, AnHE100ScriptAsksWhatAStateCarries) {
+	KlermTest::WizImage first(KlermTest::detailedPicture(6, 4, 4, 3));
+	first.rle(kTransparent);
+	first.palette.assign(768, 7);
+	first.xmap.assign(65536, 1);
+	KlermTest::WizImage second(KlermTest::detailedPicture(6, 4, 4, 5));
+	second.raw();
+	second.trns = true;
+	second.rmap.assign(256, 0);
+	const std::vector<byte> mult = KlermTest::multImage({first.bytes(), second.bytes()});
+	const struct {
+		int state, type, want;
+	} asks[] = {
+	    {0, 0, 1}, {1, 0, 0}, {0, 1, 1}, {1, 1, 0}, {0, 2, 0}, {1, 2, 1},
+	    {0, 3, 0}, {1, 3, 1}, {0, 4, 1}, {1, 4, 0},
+	};
+	StackAssembler s(StackAssembler::kHE100);
+	for (size_t i = 0; i < ARRAYSIZE(asks); i++)
+		s.push(kImage).push(asks[i].state).push(asks[i].type).byte_(kHE100.getWizData).byte_(54).writeVar(kResult + (int)i);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	KlermTest::Game game = g.game(s);
+	game.images.push_back({kImage, 1, mult});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	for (size_t i = 0; i < ARRAYSIZE(asks); i++)
+		EXPECT_EQ(asks[i].want, g.var(kResult + (int)i)) << "state " << asks[i].state << " type " << asks[i].type;
+}
+
 // An HE 99 game's palette slots: slot 2 copied from the screen's, two of
 // its colours remapped to colour 7, the queries of the slot and of the
 // screen's palette, and an image drawn through the slot.

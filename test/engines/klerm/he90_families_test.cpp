@@ -239,6 +239,46 @@ TEST(KlermHE90Families, AnImageDrawnThroughAPaletteSlot) {
 	});
 }
 
+// The system's whites of a room palette keep the colours the screen's slot
+// had, and an image draws them as their own colours from the game's start.
+TEST(KlermHE90Families, AnHE99ImageDrawsTheRoomsWhitesAsThemselves) {
+	const KlermTest::Picture roomPic = KlermTest::detailedPicture(kWidth, kHeight, 4, 9);
+	KlermTest::Room room = KlermTest::pictureRoom(1, roomPic);
+	room.entryCode = room.exitCode = {0x65};
+	const int kWhite = 100, kNearWhite = 101, kPlain = 102;
+	room.palette[kWhite * 3] = room.palette[kWhite * 3 + 1] = room.palette[kWhite * 3 + 2] = 255;
+	room.palette[kNearWhite * 3] = 252, room.palette[kNearWhite * 3 + 1] = 253, room.palette[kNearWhite * 3 + 2] = 254;
+	KlermTest::Picture pic(6, 3);
+	for (int x = 0; x < pic.width; x++) {
+		pic.at(x, 0) = kWhite;
+		pic.at(x, 1) = kNearWhite;
+		pic.at(x, 2) = kPlain;
+	}
+	const int x0 = 100, y0 = 50;
+	const Family &f = kHE90;
+	StackAssembler s;
+	s.setVar(kVarTimerNext, 4).loadRoom(1);
+	const size_t top = s.here();
+	s.push(kImage).byte_(f.wizImageOps).byte_(57);
+	s.byte_(f.wizImageOps).byte_(48);
+	s.push(x0).push(y0).byte_(f.wizImageOps).byte_(65);
+	s.byte_(f.wizImageOps).byte_(255);
+	s.breakHere().incVar(kFrames).jumpTo(top);
+
+	StackGame g("mustard");
+	KlermTest::Game game = g.game(s);
+	game.rooms.clear();
+	game.rooms.push_back(room);
+	game.images.push_back({kImage, 1, KlermTest::WizImage(pic).rle(kTransparent).bytes()});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	checkAtFrame(g, 3, [&] {
+		for (int y = 0; y < pic.height; y++)
+			for (int x = 0; x < pic.width; x++)
+				EXPECT_EQ(pic.at(x, y), g.t.system.screenPixel(x0 + x, y0 + y)) << x << "," << y;
+	});
+}
+
 // A flood fill from a seed inside a framed area, limited by its box: the
 // area's pixels inside the box take the colour, the frame and the rest
 // stay.

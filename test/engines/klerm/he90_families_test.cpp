@@ -59,6 +59,16 @@ Klerm::KlermEngine_v90he *he90(StackGame &g) {
 	return dynamic_cast<Klerm::KlermEngine_v90he *>(g.e);
 }
 
+// The game of the boot script in the one room given, with one image.
+KlermTest::Game roomGame(const StackGame &g, const StackAssembler &s, const KlermTest::Room &room,
+                         const std::vector<byte> &image) {
+	KlermTest::Game game = g.game(s);
+	game.rooms.clear();
+	game.rooms.push_back(room);
+	game.images.push_back({kImage, 1, image});
+	return game;
+}
+
 } // End of anonymous namespace
 
 // A remap list: HE 90 records every pair; HE 100 drops the first pair of
@@ -215,11 +225,7 @@ TEST(KlermHE90Families, AnImageDrawnThroughAPaletteSlot) {
 	s.breakHere().incVar(kFrames).jumpTo(top);
 
 	StackGame g("mustard");
-	KlermTest::Game game = g.game(s);
-	game.rooms.clear();
-	game.rooms.push_back(room);
-	game.images.push_back({kImage, 1, KlermTest::WizImage(pic).rle(kTransparent).bytes()});
-	g.start(game);
+	g.start(roomGame(g, s, room, KlermTest::WizImage(pic).rle(kTransparent).bytes()));
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
 	checkAtFrame(g, 3, [&] {
 		EXPECT_EQ(7, g.var(kResult));
@@ -266,11 +272,7 @@ TEST(KlermHE90Families, AnHE99ImageDrawsTheRoomsWhitesAsThemselves) {
 	s.breakHere().incVar(kFrames).jumpTo(top);
 
 	StackGame g("mustard");
-	KlermTest::Game game = g.game(s);
-	game.rooms.clear();
-	game.rooms.push_back(room);
-	game.images.push_back({kImage, 1, KlermTest::WizImage(pic).rle(kTransparent).bytes()});
-	g.start(game);
+	g.start(roomGame(g, s, room, KlermTest::WizImage(pic).rle(kTransparent).bytes()));
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
 	checkAtFrame(g, 3, [&] {
 		for (int y = 0; y < pic.height; y++)

@@ -4,6 +4,7 @@
 // (taken modulo 256, except for the image and video requests, which print
 // the plain difference), the HE 100 families the byte as it stands.
 
+#include "engines/klerm/klerm.h"
 #include "test/engines/klerm/stack_game.h"
 
 #include <gtest/gtest.h>
@@ -59,5 +60,27 @@ TEST(KlermHEFamilyErrorsDeathTest, UnknownSubOpcodesAndSelectorsStopTheGame) {
 		g.start(g.game(s));
 		ASSERT_NE(nullptr, g.e) << g.t.lastError();
 		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), row.message) << row.message;
+	}
+}
+
+// A Wiz request holds 256 remap pairs; the script that gives one more
+// stops the game.
+TEST(KlermHEFamilyErrorsDeathTest, TheRemapListHoldsTwoHundredFiftySixPairs) {
+	for (int pairs : {256, 257}) {
+		StackAssembler s;
+		s.push(1).byte_(0x1C).byte_(57);
+		for (int i = 0; i < pairs; i++)
+			s.pushWord(i & 0xFF).push(3).byte_(0x1C).byte_(66);
+		s.stopObjectCode();
+		StackGame g("spyfox");
+		g.start(g.game(s));
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		if (pairs == 256) {
+			g.e->runBootscript();
+			EXPECT_EQ(256, dynamic_cast<Klerm::KlermEngine_v90he *>(g.e)->_wizParams.remapNum);
+		} else {
+			EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1),
+			            "_wizParams.remapNum < ARRAYSIZE\\(_wizParams.remapIndex\\)");
+		}
 	}
 }

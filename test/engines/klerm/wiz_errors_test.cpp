@@ -7,6 +7,7 @@
 
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/resource.h"
 #include "test/engines/klerm/he_image_rig.h"
 #include "test/engines/klerm/wiz_writer.h"
 #include "test/support/byte_writer.h"
@@ -77,7 +78,44 @@ TEST(KlermWizErrorsDeathTest, ImagesThatCannotServeTheRequestStopTheGame) {
 	     "Assertion failed isValidRect"},
 	    {[&] { wiz.processWizImage(&paint); }, "Assertion failed c == 0"},
 	    {[&] { wiz.processWizImage(&capture); }, "unhandled compression type 2"},
+	    {[&] { wiz.polygonStore(5, false, 0, 0, 32767, 0, 3, 3, 0, 3); }, "Assertion failed isValidRect"},
+	    {[&] {
+		     WizParameters p = WizParameters();
+		     p.img.resNum = plain;
+		     wiz.remapImagePalette(&p);
+	     },
+	     "Assertion failed rmap"},
+	    {[&] {
+		     WizParameters p = WizParameters();
+		     p.img.resNum = rig.e->_res->num[rtImage];
+		     wiz.remapImagePalette(&p);
+	     },
+	     "Assertion failed iwiz"},
 	};
 	for (const auto &row : rows)
 		EXPECT_DEATH(row.call(), row.message) << row.message;
+}
+
+// While the whole screen is redrawn, a request that can only be drawn at
+// once (from another image, scaled or turned) cannot wait in the queue.
+TEST(KlermWizErrorsDeathTest, RequestsThatCannotBeQueuedStopTheGame) {
+	HEImageRig rig(99);
+	const int n = rig.addImage(KlermTest::WizImage(KlermTest::Picture(2, 2)).rle(5).bytes());
+	rig.e->_fullRedraw = 1;
+	for (int32 flag : {kWPFSourceImage, kWPFScale, kWPFRotate}) {
+		WizParameters p = WizParameters();
+		p.img.resNum = n;
+		p.processMode = 1;
+		p.processFlags = flag;
+		p.sourceImage = n;
+		EXPECT_DEATH(rig.wiz->processWizImage(&p), "Can't do this command in the enter script.") << flag;
+	}
+	// Into an image it waits for nothing.
+	WizParameters p = WizParameters();
+	p.img.resNum = n;
+	p.processMode = 1;
+	p.processFlags = kWPFRotate | kWPFDstResNum;
+	p.dstResNum = rig.addImage(KlermTest::WizImage(KlermTest::Picture(8, 8)).raw().bytes());
+	rig.wiz->processWizImage(&p);
+	EXPECT_EQ(0, rig.wiz->_imagesNum);
 }

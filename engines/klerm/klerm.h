@@ -2644,6 +2644,8 @@ public:
 	// screen's, slot 0 the base darkening starts from (he/palette_he.cpp).
 	enum { kPaletteSlotSize = 1024, kPaletteTable = 768 };
 	byte *_hePalettes;
+	// Every slot black, each colour drawn as itself.
+	void clearHEPalettes();
 	byte *getHEPalette(int palSlot);
 	void setHEPaletteColor(int palSlot, uint8 color, uint8 r, uint8 g, uint8 b);
 	void setHEPaletteTable(int palSlot, const byte *rgb);

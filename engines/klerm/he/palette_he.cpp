@@ -45,8 +45,17 @@ void KlermEngine_v70he::remapHEPalette(const byte *src, byte *dst) {
 void KlermEngine_v99he::allocateArrays() {
 	KlermEngine_v90he::allocateArrays();
 	free(_hePalettes);
+	_hePalettes = (byte *)calloc(MAX<int32>(_numPalettes, 1) + 1, kPaletteSlotSize);
+	clearHEPalettes();
+}
+
+void KlermEngine_v99he::clearHEPalettes() {
+	if (!_hePalettes)
+		return;
 	const int slots = MAX<int32>(_numPalettes, 1) + 1;
-	_hePalettes = (byte *)calloc(slots, kPaletteSlotSize);
+	memset(_hePalettes, 0, slots * kPaletteSlotSize);
+	// The colours a palette load leaves (the system's whites) must still
+	// draw as themselves, not as colour 0.
 	for (int s = 0; s < slots; s++)
 		for (int i = 0; i < 256; i++)
 			_hePalettes[s * kPaletteSlotSize + kPaletteTable + i] = (byte)i;

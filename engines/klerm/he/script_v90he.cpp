@@ -163,7 +163,7 @@ void KlermEngine_v90he::drawBackgroundAndObjects() {
 
 void KlermEngine_v99he::resetKlerm() {
 	KlermEngine_v90he::resetKlerm();
-	memset(_hePalettes, 0, (MAX<int32>(_numPalettes, 1) + 1) * kPaletteSlotSize);
+	clearHEPalettes();
 	// The game's file name pattern, for the scripts that name the files.
 	const int n = (int)_filenamePattern.size();
 	byte *text = defineArray(129, kHEStringArray, 0, 0, 0, n);

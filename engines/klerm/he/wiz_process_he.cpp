@@ -29,10 +29,15 @@ const uint32 kCaptureHeaderBytes = 1080;
 const uint32 kEmptyImageHeaderBytes = 1096;
 
 // Walks a run-length row to pixel x: the colour there, or -1 in a skip run.
+// A skip code met where the pixel starts answers for it, also one of no
+// length: the queries see the pixel as transparent there, although the
+// decoders draw the run after it.
 int rowPixel(const byte *src, uint32 pos, uint32 end, int x) {
 	while (pos < end) {
 		const byte code = src[pos++];
 		if (code & 1) {
+			if (x <= 0)
+				return -1;
 			const int c = code >> 1;
 			if (x < c)
 				return -1;

@@ -59,6 +59,16 @@ Klerm::KlermEngine_v90he *he90(StackGame &g) {
 	return dynamic_cast<Klerm::KlermEngine_v90he *>(g.e);
 }
 
+// The game of the boot script in the one room given, with one image.
+KlermTest::Game roomGame(const StackGame &g, const StackAssembler &s, const KlermTest::Room &room,
+                         const std::vector<byte> &image) {
+	KlermTest::Game game = g.game(s);
+	game.rooms.clear();
+	game.rooms.push_back(room);
+	game.images.push_back({kImage, 1, image});
+	return game;
+}
+
 } // End of anonymous namespace
 
 // A remap list: HE 90 records every pair; HE 100 drops the first pair of
@@ -151,6 +161,38 @@ TEST(KlermHE90Families, TheImageQueries) {
 	}
 }
 
+// The HE 100 scripts ask which of the optional blocks an image state
+// carries, and its compression.
+TEST(KlermHE90Families, AnHE100ScriptAsksWhatAStateCarries) {
+	KlermTest::WizImage first(KlermTest::detailedPicture(6, 4, 4, 3));
+	first.rle(kTransparent);
+	first.palette.assign(768, 7);
+	first.xmap.assign(65536, 1);
+	KlermTest::WizImage second(KlermTest::detailedPicture(6, 4, 4, 5));
+	second.raw();
+	second.trns = true;
+	second.rmap.assign(256, 0);
+	const std::vector<byte> mult = KlermTest::multImage({first.bytes(), second.bytes()});
+	const struct {
+		int state, type, want;
+	} asks[] = {
+	    {0, 0, 1}, {1, 0, 0}, {0, 1, 1}, {1, 1, 0}, {0, 2, 0}, {1, 2, 1},
+	    {0, 3, 0}, {1, 3, 1}, {0, 4, 1}, {1, 4, 0},
+	};
+	StackAssembler s(StackAssembler::kHE100);
+	for (size_t i = 0; i < ARRAYSIZE(asks); i++)
+		s.push(kImage).push(asks[i].state).push(asks[i].type).byte_(kHE100.getWizData).byte_(54).writeVar(kResult + (int)i);
+	s.stopObjectCode();
+	StackGame g("pjgames");
+	KlermTest::Game game = g.game(s);
+	game.images.push_back({kImage, 1, mult});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	for (size_t i = 0; i < ARRAYSIZE(asks); i++)
+		EXPECT_EQ(asks[i].want, g.var(kResult + (int)i)) << "state " << asks[i].state << " type " << asks[i].type;
+}
+
 // An HE 99 game's palette slots: slot 2 copied from the screen's, two of
 // its colours remapped to colour 7, the queries of the slot and of the
 // screen's palette, and an image drawn through the slot.
@@ -183,11 +225,7 @@ TEST(KlermHE90Families, AnImageDrawnThroughAPaletteSlot) {
 	s.breakHere().incVar(kFrames).jumpTo(top);
 
 	StackGame g("mustard");
-	KlermTest::Game game = g.game(s);
-	game.rooms.clear();
-	game.rooms.push_back(room);
-	game.images.push_back({kImage, 1, KlermTest::WizImage(pic).rle(kTransparent).bytes()});
-	g.start(game);
+	g.start(roomGame(g, s, room, KlermTest::WizImage(pic).rle(kTransparent).bytes()));
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
 	checkAtFrame(g, 3, [&] {
 		EXPECT_EQ(7, g.var(kResult));
@@ -204,6 +242,42 @@ TEST(KlermHE90Families, AnImageDrawnThroughAPaletteSlot) {
 				wrong += g.t.system.screenPixel(x0 + x, y0 + y) != want;
 			}
 		EXPECT_EQ(0, wrong);
+	});
+}
+
+// The system's whites of a room palette keep the colours the screen's slot
+// had, and an image draws them as their own colours from the game's start.
+TEST(KlermHE90Families, AnHE99ImageDrawsTheRoomsWhitesAsThemselves) {
+	const KlermTest::Picture roomPic = KlermTest::detailedPicture(kWidth, kHeight, 4, 9);
+	KlermTest::Room room = KlermTest::pictureRoom(1, roomPic);
+	room.entryCode = room.exitCode = {0x65};
+	const int kWhite = 100, kNearWhite = 101, kPlain = 102;
+	room.palette[kWhite * 3] = room.palette[kWhite * 3 + 1] = room.palette[kWhite * 3 + 2] = 255;
+	room.palette[kNearWhite * 3] = 252, room.palette[kNearWhite * 3 + 1] = 253, room.palette[kNearWhite * 3 + 2] = 254;
+	KlermTest::Picture pic(6, 3);
+	for (int x = 0; x < pic.width; x++) {
+		pic.at(x, 0) = kWhite;
+		pic.at(x, 1) = kNearWhite;
+		pic.at(x, 2) = kPlain;
+	}
+	const int x0 = 100, y0 = 50;
+	const Family &f = kHE90;
+	StackAssembler s;
+	s.setVar(kVarTimerNext, 4).loadRoom(1);
+	const size_t top = s.here();
+	s.push(kImage).byte_(f.wizImageOps).byte_(57);
+	s.byte_(f.wizImageOps).byte_(48);
+	s.push(x0).push(y0).byte_(f.wizImageOps).byte_(65);
+	s.byte_(f.wizImageOps).byte_(255);
+	s.breakHere().incVar(kFrames).jumpTo(top);
+
+	StackGame g("mustard");
+	g.start(roomGame(g, s, room, KlermTest::WizImage(pic).rle(kTransparent).bytes()));
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	checkAtFrame(g, 3, [&] {
+		for (int y = 0; y < pic.height; y++)
+			for (int x = 0; x < pic.width; x++)
+				EXPECT_EQ(pic.at(x, y), g.t.system.screenPixel(x0 + x, y0 + y)) << x << "," << y;
 	});
 }
 

@@ -425,3 +425,36 @@ TEST(KlermHE90Sprites, TheOverlapTestsOfSprites) {
 			EXPECT_EQ(rows[i].want, g.var(kResult + (int)i)) << "row " << i << " type " << rows[i].type;
 	}));
 }
+
+// The range of the HE 90 table takes one operand up to the HE 98 games
+// and two, in either order, from the later HE 98 releases on: a second
+// value pushed stays on the stack for the one-operand games.
+TEST(KlermHE90Sprites, TheRangeTakesTwoOperandsFromTheLaterHE98Releases) {
+	const int kSentinel = 77;
+	const struct {
+		const char *gameid;
+		uint32 features;
+		bool two;
+	} cases[] = {
+	    {"spyfox", 0, false}, {"puttrace", 0, false}, {"puttrace", 0x4000, true}, {"mustard", 0, true}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::string(c.gameid) + (c.features ? " 98.5" : ""));
+		StackAssembler s;
+		s.push(kSentinel).push(5).push(2).byte_(kHE90.setSprite).byte_(kHE90.range);
+		spriteOp(s, kHE90, kHE90.image, {kImageA});
+		s.writeVar(kResult).stopObjectCode();
+		StackGame g(c.gameid);
+		KlermTest::Game game = g.game(s);
+		game.images.push_back({kImageA, 1, KlermTest::WizImage(spritePicture(8, 8, 1, 16)).rle(kTransparent).bytes()});
+		g.start(game);
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		g.e->_game.features |= c.features;
+		g.e->runBootscript();
+		const Klerm::Sprite &sp = *dynamic_cast<Klerm::KlermEngine_v90he *>(g.e)->_sprite;
+		for (int i = 1; i <= 6; i++) {
+			const bool inRange = c.two ? i >= 2 && i <= 5 : i == 2;
+			EXPECT_EQ(inRange ? kImageA : 0, sp.sprite(i).image) << "sprite " << i;
+		}
+		EXPECT_EQ(c.two ? kSentinel : 5, g.var(kResult));
+	}
+}

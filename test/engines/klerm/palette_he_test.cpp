@@ -6,10 +6,12 @@
 
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/resource.h"
 #include "test/engines/klerm/he_image_rig.h"
 #include "test/engines/klerm/wiz_writer.h"
 
 #include <algorithm>
+#include <functional>
 #include <string.h>
 #include <vector>
 
@@ -91,4 +93,29 @@ TEST(KlermHEPalettesDeathTest, BadSlotsAndColoursStopTheGame) {
 	EXPECT_DEATH(rig.e99().copyPalColor(256, 0), "copyPalColor: invalid values, 256, 0");
 	EXPECT_DEATH(rig.e99().setHEPaletteColor(9, 0, 0, 0, 0), "palette 9 is out of bounds");
 	EXPECT_DEATH(rig.e99().copyHEPalette(0, 1), "dstPalSlot");
+}
+
+TEST(KlermHEPalettesDeathTest, EachRefusedValueOrMissingBlockIsNamed) {
+	PaletteRig rig;
+	KlermEngine_v99he &e = rig.e99();
+	const int noPalette = rig.addImage(KlermTest::WizImage(KlermTest::Picture(2, 2)).bytes());
+	const int last = e._numPalettes;
+	const struct {
+		std::function<void()> call;
+		const char *message;
+	} rows[] = {
+	    {[&] { e.getHEPaletteColor(1, 256); }, "palette slot 256 is out of bounds \\(0,255\\)"},
+	    {[&] { e.getHEPaletteColorComponent(1, -1, 0); }, "palette slot -1 is out of bounds"},
+	    {[&] { e.getHEPaletteSimilarColor(1, 0, 0, -1, 5); }, "start palette slot -1 is out of bounds"},
+	    {[&] { e.getHEPaletteSimilarColor(1, 0, 0, 0, 256); }, "pend alette slot 256 is out of bounds"},
+	    {[&] { e.restoreHEPalette(last + 1); }, "palette [0-9]+ is out of bounds"},
+	    {[&] { e.copyHEPalette(1, last + 1); }, "srcPalSlot >= 1 && srcPalSlot <= _numPalettes"},
+	    {[&] { e.getHEPalette(last + 1); }, "palSlot >= 1 && palSlot <= _numPalettes"},
+	    {[&] { e.setHEPaletteFromImage(1, e._res->num[rtImage], 0); }, "Assertion failed data"},
+	    {[&] { e.setHEPaletteFromImage(1, noPalette, 0); }, "Assertion failed rgbs"},
+	    {[&] { e.setHEPaletteFromCostume(1, 0); }, "Assertion failed data"},
+	    {[&] { e.setHEPaletteFromRoom(1, 0, 0); }, "Assertion failed data"},
+	};
+	for (const auto &row : rows)
+		EXPECT_DEATH(row.call(), row.message) << row.message;
 }

@@ -16,6 +16,7 @@
 #include "test/engines/klerm/game_builder.h"
 #include "test/engines/klerm/he_image_rig.h"
 #include "test/engines/klerm/wiz_writer.h"
+#include "test/support/byte_writer.h"
 #include "test/support/temp_dir.h"
 
 #include "common/file.h"
@@ -485,6 +486,33 @@ TEST(KlermWizQueries, PixelsColoursAndHistograms) {
 	EXPECT_EQ(0, rig99.wiz->isWizPixelNonTransparent(raw99, 0, 3, 0, 0));
 	EXPECT_EQ(20, rig99.wiz->getWizPixelColor(raw99, 0, 2, 0));
 	EXPECT_EQ(21, rig99.wiz->getWizPixelColor(raw99, 0, 20, 0));
+}
+
+// A skip code of no length where the pixel starts: the queries take the
+// pixel as transparent, while the decoders pass over the code and draw the
+// run after it.
+TEST(KlermWizQueries, ASkipCodeOfNoLengthHidesThePixelAtItsStart) {
+	HEImageRig rig(99);
+	rig.useTransparentColor(9);
+	const std::vector<byte> codes = {0x03, 0x01, 0x06, 7}; // skip 1, skip 0, 2 x colour 7
+	ByteWriter wizd;
+	wizd.le16((unsigned)codes.size()).raw(codes);
+	ByteWriter w;
+	w.tag("AWIZ").be32(8 + 20 + 8 + (uint32)wizd.bytes().size());
+	w.tag("WIZH").be32(20).le32(1).le32(3).le32(1);
+	w.tag("WIZD").be32(8 + (uint32)wizd.bytes().size()).raw(wizd.bytes());
+	const int n = rig.addImage(w.bytes());
+	struct Case {
+		int x, opaque, color;
+	};
+	const Case cases[] = {{0, 0, 9}, {1, 0, 9}, {2, 1, 7}};
+	for (const Case &c : cases) {
+		EXPECT_EQ(c.opaque, rig.wiz->isWizPixelNonTransparent(n, 0, c.x, 0, 0)) << c.x;
+		EXPECT_EQ(c.color, rig.wiz->getWizPixelColor(n, 0, c.x, 0)) << c.x;
+	}
+	std::vector<byte> dst(3, 0);
+	Wiz::copyWizImage(dst.data(), wizd.bytes().data(), (uint32)wizd.bytes().size(), 3, 1, 0, 0, 3, 1, 0, 0, 0, 0);
+	EXPECT_EQ(std::vector<byte>({0, 7, 7}), dst);
 }
 
 TEST(KlermWizProcessing, TheRecordsDrawingTakesOnlyTheValuesItsFlagsMark) {

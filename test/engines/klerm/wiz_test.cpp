@@ -437,6 +437,30 @@ TEST(KlermWizDrawing, RemapAndPaletteFlagsUseTheImageBlocks) {
 	EXPECT_EQ(21, rig.screen(1, 0));
 }
 
+// A remap table marked ready is taken as it stands from HE 81 on; the
+// earlier games build it again from the nearest colours at every drawing.
+TEST(KlermWizDrawing, TheReadyMarkOfARemapTableCountsFromHE81) {
+	for (int heversion : {80, 81}) {
+		HEImageRig rig(heversion);
+		KlermTest::Picture pic(1, 1);
+		pic.pixels = {20};
+		KlermTest::WizImage img(pic);
+		img.palette.assign(768, 0);
+		for (int i = 0; i < 256; i++) {
+			img.palette[i * 3] = (byte)i;
+			rig.e->_currentPalette[i * 3] = (byte)i;
+			rig.e->_currentPalette[i * 3 + 1] = rig.e->_currentPalette[i * 3 + 2] = 0;
+		}
+		img.rmap.assign(256, 0);
+		img.rmap[20] = 99;
+		img.rmapReady = true;
+		const int n = rig.addImage(img.bytes());
+		rig.fillScreen(0, 0);
+		rig.wiz->drawWizImage(n, 0, 0, 0, 0, 0, 0, 0, kWIFForeground | kWIFRemap, 0, 0);
+		EXPECT_EQ(heversion >= 81 ? 99 : 20, rig.screen(0, 0)) << heversion;
+	}
+}
+
 TEST(KlermWizDrawing, NearestColoursPreferTheLaterOfEqualOnes) {
 	HEImageRig rig;
 	memset(rig.e->_currentPalette, 255, sizeof(rig.e->_currentPalette));

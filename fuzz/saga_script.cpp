@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			for (int kind : { Saga::kWaitTypeSpeech, Saga::kWaitTypeDialogBegin, Saga::kWaitTypePlacard,
 					 Saga::kWaitTypeStatusTextInput })
 				script.wakeThreads(kind);
-			if (script.conversingThread())
+			if (script.talkThread())
 				script.finishConversation(pass & 3, pass & 1, (int16)pass);
 		}
 		script.stopAllThreads();

@@ -55,7 +55,8 @@ uint32 cursorPosition(uint32 item) {
 } // End of anonymous namespace
 
 Mouse::Mouse(OSystem *system, Disk *disk, CompactDatabase *compacts)
-	: _clickToLogic(false), _buttons(0), _pointerX(160), _pointerY(96), _currentCursor(kEmptyPointer),
+	: _clickToLogic(false), _buttons(0), _pointerX(160), _pointerY(96), _runningGetOff(false),
+	  _currentCursor(kEmptyPointer),
 	  _pointerSprites(0), _pointerSpritesSize(0), _objectPointerSprites(0), _objectPointerSpritesSize(0),
 	  _system(system), _disk(disk), _logic(0), _compacts(compacts) {
 	_pointerSprites = _disk->loadFile(kPointerFile);
@@ -196,8 +197,11 @@ bool Mouse::fnAddHuman() {
 	if (_pointerY < 2)
 		_pointerY = 2;
 	_system->warpMouse(_pointerX, _pointerY);
-	if (vars[GET_OFF])
+	if (vars[GET_OFF] && !_runningGetOff) {
+		_runningGetOff = true;
 		runMouseScript(vars[GET_OFF]);
+		_runningGetOff = false;
+	}
 	vars[GET_OFF] = kNoScriptPending;
 	vars[SPECIAL_ITEM] = 0xFFFFFFFF;
 	return true;

@@ -63,6 +63,10 @@ private:
 	uint16 _buttons;
 	uint16 _pointerX;
 	uint16 _pointerY;
+	// While the get-off script that adding the human runs is running: a
+	// script that adds the human again does not start it once more (it
+	// would recurse without end).
+	bool _runningGetOff;
 	uint16 _currentCursor;
 	byte *_pointerSprites;
 	uint32 _pointerSpritesSize;

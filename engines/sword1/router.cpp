@@ -151,7 +151,7 @@ bool Router::loadGrid(const byte *grid, uint32 length, bool bigEndian, int32 sta
 	// More than the tables hold counts as none.
 	if (bars < 0 || bars > O_GRID_SIZE - 1)
 		bars = 0;
-	if (nodes < 0 || nodes + 1 > O_GRID_SIZE - 1)
+	if (nodes < 0 || nodes > O_GRID_SIZE - 2)
 		nodes = 0;
 	if (GRID_HEADER_SIZE + (uint64)bars * BAR_SIZE + (uint64)nodes * NODE_SIZE > length) {
 		warning("Router: the walk grid's %d bars and %d nodes run past its %d bytes", bars, nodes, length);

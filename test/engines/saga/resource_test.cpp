@@ -180,6 +180,24 @@ TEST_F(SagaResourceTest, AMacintoshReleaseReadsBigEndianMacBinaryAndItsMidiFork)
 	EXPECT_DEATH(engine->_resource->convertMacResourceId(1535), "Wrong resource number 1535 for Mac RUZ");
 }
 
+// Music whose resource fork holds no "Midi" type keeps the data fork's
+// table, its offsets counted from the data fork's start.
+TEST_F(SagaResourceTest, MacintoshMusicWithoutMidiResourcesReadsItsDataFork) {
+	const std::vector<MacResource> kVersion = { { "vers", 1, { 1 } } };
+	const std::vector<GameFile> files = {
+		{ "ruz resources.bin", macBinaryBytes(resourceFileBytes(gameResources(3, { { 1 } }), true), kVersion) },
+		{ "ruz scripts.bin", macBinaryBytes(resourceFileBytes({ { 3 } }, true), kVersion) },
+		{ "ruz sounds.bin", macBinaryBytes(resourceFileBytes({ { 4 } }, true), kVersion) },
+		{ "ruz music.bin", macBinaryBytes(resourceFileBytes({ { 7, 7 }, { 8 } }, true), { { "snd ", 1, { 9 } } }) },
+		{ "ruz voices.bin", macBinaryBytes(resourceFileBytes({ { 5 } }, true), kVersion) },
+	};
+	writeRelease(3, files);
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	EXPECT_EQ(Bytes({ 7, 7 }), load(engine, Saga::kFileTypeMidiMusic, 0));
+	EXPECT_EQ(Bytes({ 8 }), load(engine, Saga::kFileTypeMidiMusic, 1));
+}
+
 TEST_F(SagaResourceTest, APatchFileReplacesItsResource) {
 	const std::vector<GameFile> files = {
 		{ "ited.rsc", resourceFileBytes(gameResources(1, { {}, { 1 } }), true) },

@@ -180,6 +180,49 @@ TEST_F(SagaResourceTest, AMacintoshReleaseReadsBigEndianMacBinaryAndItsMidiFork)
 	EXPECT_DEATH(engine->_resource->convertMacResourceId(1535), "Wrong resource number 1535 for Mac RUZ");
 }
 
+TEST_F(SagaResourceTest, OnlyASoundMacBinaryWrapperLoads) {
+	const std::vector<MacResource> kVersion = { { "vers", 1, { 1 } } };
+	const Bytes good = macBinaryBytes(resourceFileBytes({ { 3 } }, true), kVersion);
+	const uint32 dataLength = (uint32)good[83] << 24 | (uint32)good[84] << 16 | (uint32)good[85] << 8 | good[86];
+	const size_t forkStart = 128 + ((dataLength + 127) & ~127u);
+	auto with = [&](size_t at, byte value) {
+		Bytes b = good;
+		b[at] = value;
+		return b;
+	};
+	struct Case {
+		const char *what;
+		Bytes file;
+		bool loads;
+	} cases[] = {
+		{ "sound", good, true },
+		{ "a header byte no check reads", with(1, 1), true },
+		{ "byte 0 set", with(0, 1), false },
+		{ "byte 74 set", with(74, 1), false },
+		{ "byte 82 set", with(82, 1), false },
+		{ "144 bytes", Bytes(good.begin(), good.begin() + 144), false },
+		{ "fork data past the file", with(forkStart, 0x7F), false },
+		{ "fork map past the file", with(forkStart + 4, 0x7F), false },
+	};
+	for (const Case &c : cases) {
+		const std::vector<GameFile> files = {
+			{ "ruz resources.bin", macBinaryBytes(resourceFileBytes(gameResources(3, { { 1 } }), true), kVersion) },
+			{ "ruz scripts.bin", c.file },
+			{ "ruz sounds.bin", macBinaryBytes(resourceFileBytes({ { 4 } }, true), kVersion) },
+			{ "ruz music.bin", macBinaryBytes(Bytes(20, 0), { { "Midi", 0, { 1 } } }) },
+			{ "ruz voices.bin", macBinaryBytes(resourceFileBytes({ { 5 } }, true), kVersion) },
+		};
+		writeRelease(3, files);
+		sagaSystem().pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+		Saga::SagaEngine *engine = start();
+		EXPECT_EQ(c.loads, engine != nullptr) << c.what;
+		if (engine && c.loads) {
+			EXPECT_EQ(Bytes({ 3 }), load(engine, Saga::kFileTypeScripts, 0)) << c.what;
+		}
+		_driver.endEngine();
+	}
+}
+
 // Music whose resource fork holds no "Midi" type keeps the data fork's
 // table, its offsets counted from the data fork's start.
 TEST_F(SagaResourceTest, MacintoshMusicWithoutMidiResourcesReadsItsDataFork) {

@@ -1,3 +1,4 @@
+#include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/saga_fixture.h"
 
 #include <stdio.h>
@@ -219,6 +220,33 @@ TEST_F(SagaResourceTest, OnlyASoundMacBinaryWrapperLoads) {
 		if (engine && c.loads) {
 			EXPECT_EQ(Bytes({ 3 }), load(engine, Saga::kFileTypeScripts, 0)) << c.what;
 		}
+		_driver.endEngine();
+	}
+}
+
+// The second game's voice files are told apart by their serials, in the
+// order the release lists them; a release without "voices4.res" has six.
+TEST_F(SagaResourceTest, TheSecondGamesVoiceFilesTakeSerialsInListOrder) {
+	const struct Case {
+		int row, voiceFiles;
+	} cases[] = { { 22, 7 }, { 23, 6 }, { 26, 6 } };
+	for (const Case &c : cases) {
+		GameSpec game;
+		game.row = c.row;
+		game.module = idleModuleSpec();
+		std::vector<GameFile> files = gameFiles(game);
+		const Common::DetectionFileEntry *entries = Saga::description(c.row).desc.files;
+		int voices = 0;
+		for (size_t i = 0; i < files.size(); ++i)
+			if (entries[i].fileType == Saga::kFileTypeVoices)
+				files[i].bytes = resourceFileBytes({ { (byte)(10 + voices++) } }, false);
+		ASSERT_EQ(c.voiceFiles, voices) << "row " << c.row;
+		writeRelease(c.row, files);
+		Saga::SagaEngine *engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		for (int serial = 0; serial < c.voiceFiles; ++serial)
+			EXPECT_EQ(Bytes({ (byte)(10 + serial) }), load(engine, Saga::kFileTypeVoices, 0, serial)) << "row " << c.row << " serial " << serial;
+		EXPECT_EQ(nullptr, engine->_resource->findContext(Saga::kFileTypeVoices, c.voiceFiles)) << "row " << c.row;
 		_driver.endEngine();
 	}
 }

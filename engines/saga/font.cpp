@@ -246,6 +246,15 @@ void Font::createOutline(const GlyphSet &plain, GlyphSet &outline) {
 			shift++;
 		rowBytes += o.byteCount;
 	}
+	// The sum covers glyphs packed from the bitmap's first byte; a font
+	// whose glyphs start further in, or leave gaps, needs its rows as long
+	// as its last grown glyph reaches, or that glyph's outline would lose
+	// its place and it would show as '?'.
+	for (int c = 0; c < FONT_CHARCOUNT; c++) {
+		const GlyphEntry &o = outline.glyphs[c];
+		if (o.byteCount && isDefined(plain, c))
+			rowBytes = MAX(rowBytes, (int)(o.columnOffset + o.byteCount));
+	}
 	debug(2, "New row length: %d", rowBytes);
 	outline.glyphHeight = plain.glyphHeight + 2;
 	outline.glyphWidth = plain.glyphWidth + 2;

@@ -64,19 +64,28 @@ struct FirstGameIntroScene {
 
 } // End of anonymous namespace
 
-// A cave scene's narration: the voice of each line, the text it would show.
-IntroDialogue Scene::_caveDialogues[kIntroCaves][kIntroCaveLinesMax] = {
-	{ { 0, "" }, { 1, "" }, { 2, "" }, { 3, "" } },
-	{ { 4, "" }, { 5, "" }, { 6, "" } },
-	{ { 7, "" }, { 8, "" }, { 9, "" } },
-	{ { 10, "" }, { 11, "" }, { 12, "" }, { 13, "" } },
+// A cave scene's narration: the voice of each line, the text it would show;
+// in English, then in German, with the same voices.
+IntroDialogue Scene::_caveDialogues[2][kIntroCaves][kIntroCaveLinesMax] = {
+	{
+		{ { 0, "" }, { 1, "" }, { 2, "" }, { 3, "" } },
+		{ { 4, "" }, { 5, "" }, { 6, "" } },
+		{ { 7, "" }, { 8, "" }, { 9, "" } },
+		{ { 10, "" }, { 11, "" }, { 12, "" }, { 13, "" } },
+	},
+	{
+		{ { 0, "" }, { 1, "" }, { 2, "" }, { 3, "" } },
+		{ { 4, "" }, { 5, "" }, { 6, "" } },
+		{ { 7, "" }, { 8, "" }, { 9, "" } },
+		{ { 10, "" }, { 11, "" }, { 12, "" }, { 13, "" } },
+	},
 };
 const int Scene::kCaveLineCounts[kIntroCaves] = { 4, 3, 3, 4 };
 
-void Scene::setIntroDialogueText(int cave, int line, const char *text) {
+void Scene::setIntroDialogueText(bool german, int cave, int line, const char *text) {
 	if (cave < 0 || cave >= kIntroCaves || line < 0 || line >= kCaveLineCounts[cave])
 		return;
-	_caveDialogues[cave][line].text = text;
+	_caveDialogues[german ? 1 : 0][cave][line].text = text;
 }
 
 // Every language and edition, unless the Macintosh port credits its own.
@@ -454,7 +463,8 @@ int Scene::introCaveProc(int param, int cave) {
 	if (cave > 0)
 		q_event = queueDissolve(0, kEventDissolve, 0, kCaveDissolveMillis);
 	q_event = _vm->_events->chainEvent(q_event, makeIntroEvent(kEvTOneshot, kPalAnimEvent, kEventCycleStart));
-	q_event = queueIntroDialogue(q_event, kCaveLineCounts[cave], _caveDialogues[cave]);
+	const int language = _vm->getLanguage() == Common::DE_DEU ? 1 : 0;
+	q_event = queueIntroDialogue(q_event, kCaveLineCounts[cave], _caveDialogues[language][cave]);
 	queueSceneEnd(q_event, kSceneEndDelay);
 	return 0;
 }

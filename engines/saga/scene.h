@@ -205,8 +205,9 @@ public:
 	// The last event each queues or chains.
 	Event *queueIntroDialogue(Event *q_event, int n_dialogues, const IntroDialogue dialogue[]);
 	Event *queueCredits(int delta_time, int duration, int n_credits, const IntroCredit credits[]);
-	// The narration carries no text; a test gives a line one to time it by.
-	static void setIntroDialogueText(int cave, int line, const char *text);
+	// The narration carries no text; a test gives a line one to time it by,
+	// in the English or the German narration.
+	static void setIntroDialogueText(bool german, int cave, int line, const char *text);
 
 	// The intro's scene procedures.
 	static int SC_introLogoProc(int param, void *refCon);
@@ -300,7 +301,7 @@ private:
 	int runningEdition() const;
 	bool takesPart(const IntroCredit &credit, int edition) const;
 
-	static IntroDialogue _caveDialogues[kIntroCaves][kIntroCaveLinesMax];
+	static IntroDialogue _caveDialogues[2][kIntroCaves][kIntroCaveLinesMax];
 	static const int kCaveLineCounts[kIntroCaves];
 	static const IntroCredit kValleyCredits[];
 	static const IntroCredit kTreeHouseCredits1[];

@@ -332,3 +332,47 @@ TEST_F(SagaFontTest, KnownFontsByGame) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// Glyphs whose outline needs a byte more than the glyph itself (widths 7,
+// 8 and 15) push every later glyph's outline columns along; ink at the
+// last pixel of a byte spreads into the next one. Whatever the widths,
+// the outline is the glyph grown by a pixel on every side, under the
+// glyph itself. These glyphs start at the bitmap's second byte: the last
+// one's outline still has its room, and the text after it its place.
+TEST_F(SagaFontTest, OutlinesOfGlyphsThatGrowABytePushTheLaterOnesAlong) {
+	FontSpec spec;
+	spec.glyphHeight = 4;
+	spec.glyphs['a'] = { { "#.....#", "......#", ".#.....", "#.....#" }, 10 };
+	spec.glyphs['b'] = { { ".......#", "#......#", "........", "#..##..#" }, 11 };
+	spec.glyphs['c'] = { { "#....#", ".#..#.", "..##..", "#....#" }, 9 };
+	spec.glyphs['d'] = { { "#......##.....#", ".......#.......", "#.............#", "..............#" }, 18 };
+	spec.glyphs['e'] = { { "#", ".", "#", "#" }, 4 };
+	Saga::SagaEngine *engine = startWithFont(fontBytes(spec, false));
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+
+	const std::string text = "abcdeda";
+	const int left = 10, top = 10;
+	std::vector<std::string> want(8, std::string(100, '.'));
+	for (int pass = 0; pass < 2; ++pass) {
+		int x = left;
+		for (char ch : text) {
+			const GlyphSpec &g = spec.glyphs[(byte)ch];
+			for (int r = 0; r < spec.glyphHeight; ++r)
+				for (int c = 0; c < (int)g.rows[r].size(); ++c) {
+					if (g.rows[r][c] != '#')
+						continue;
+					for (int dy = pass ? 0 : -1; dy <= (pass ? 0 : 1); ++dy)
+						for (int dx = pass ? 0 : -1; dx <= (pass ? 0 : 1); ++dx)
+							want[top + r + dy - 8][x + c + dx] = pass ? '7' : '9';
+				}
+			x += g.advance;
+		}
+	}
+	engine->_font->drawText(0, _screen, text.c_str(), Common::Point(left, top), 7, 9, Saga::kFontOutline);
+	for (int y = 0; y < 8; ++y)
+		EXPECT_EQ(want[y], row(0, 8 + y, 100)) << "row " << 8 + y;
+}
+
+} // End of anonymous namespace

@@ -151,6 +151,28 @@ TEST_F(SagaIntroTest, GermanNarrationSitsHigher) {
 	EXPECT_EQ(160, scene->textList().front().rect.top);
 }
 
+// Each cave speaks from the table of the game's language; the voices are
+// the same in both.
+TEST_F(SagaIntroTest, AGermanGameNarratesFromTheGermanTable) {
+	struct Case {
+		Common::Language language;
+		const char *text;
+	} cases[] = { { Common::EN_ANY, "english" }, { Common::DE_DEU, "deutsch" } };
+	Saga::Scene::setIntroDialogueText(false, 1, 2, "english");
+	Saga::Scene::setIntroDialogueText(true, 1, 2, "deutsch");
+	for (const Case &c : cases) {
+		const int row = rowOf(Saga::kGameTypeFirst, c.language);
+		ASSERT_GE(row, 0);
+		startGame(row);
+		EXPECT_EQ(0, Saga::Scene::SC_introCave2Proc(Saga::kSceneProcBegin, scene));
+		ASSERT_EQ(3u, scene->textList().size());
+		EXPECT_STREQ(c.text, scene->textList().back().text) << c.text;
+		_driver.endEngine();
+	}
+	Saga::Scene::setIntroDialogueText(false, 1, 2, "");
+	Saga::Scene::setIntroDialogueText(true, 1, 2, "");
+}
+
 TEST_F(SagaIntroTest, CreditsSpreadTheirLinesOverTheScreenAndLeaveOutOtherEditions) {
 	startGame(0);
 	const Saga::IntroCredit credits[] = {

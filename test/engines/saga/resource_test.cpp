@@ -1,3 +1,4 @@
+#include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/saga_fixture.h"
 
 #include <stdio.h>
@@ -178,6 +179,94 @@ TEST_F(SagaResourceTest, AMacintoshReleaseReadsBigEndianMacBinaryAndItsMidiFork)
 	for (const Case &c : numbers)
 		EXPECT_EQ(c.expected, engine->_resource->convertMacResourceId(c.number)) << c.number;
 	EXPECT_DEATH(engine->_resource->convertMacResourceId(1535), "Wrong resource number 1535 for Mac RUZ");
+}
+
+TEST_F(SagaResourceTest, OnlyASoundMacBinaryWrapperLoads) {
+	const std::vector<MacResource> kVersion = { { "vers", 1, { 1 } } };
+	const Bytes good = macBinaryBytes(resourceFileBytes({ { 3 } }, true), kVersion);
+	const uint32 dataLength = (uint32)good[83] << 24 | (uint32)good[84] << 16 | (uint32)good[85] << 8 | good[86];
+	const size_t forkStart = 128 + ((dataLength + 127) & ~127u);
+	auto with = [&](size_t at, byte value) {
+		Bytes b = good;
+		b[at] = value;
+		return b;
+	};
+	struct Case {
+		const char *what;
+		Bytes file;
+		bool loads;
+	} cases[] = {
+		{ "sound", good, true },
+		{ "a header byte no check reads", with(1, 1), true },
+		{ "byte 0 set", with(0, 1), false },
+		{ "byte 74 set", with(74, 1), false },
+		{ "byte 82 set", with(82, 1), false },
+		{ "144 bytes", Bytes(good.begin(), good.begin() + 144), false },
+		{ "fork data past the file", with(forkStart, 0x7F), false },
+		{ "fork map past the file", with(forkStart + 4, 0x7F), false },
+	};
+	for (const Case &c : cases) {
+		const std::vector<GameFile> files = {
+			{ "ruz resources.bin", macBinaryBytes(resourceFileBytes(gameResources(3, { { 1 } }), true), kVersion) },
+			{ "ruz scripts.bin", c.file },
+			{ "ruz sounds.bin", macBinaryBytes(resourceFileBytes({ { 4 } }, true), kVersion) },
+			{ "ruz music.bin", macBinaryBytes(Bytes(20, 0), { { "Midi", 0, { 1 } } }) },
+			{ "ruz voices.bin", macBinaryBytes(resourceFileBytes({ { 5 } }, true), kVersion) },
+		};
+		writeRelease(3, files);
+		sagaSystem().pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+		Saga::SagaEngine *engine = start();
+		EXPECT_EQ(c.loads, engine != nullptr) << c.what;
+		if (engine && c.loads) {
+			EXPECT_EQ(Bytes({ 3 }), load(engine, Saga::kFileTypeScripts, 0)) << c.what;
+		}
+		_driver.endEngine();
+	}
+}
+
+// The second game's voice files are told apart by their serials, in the
+// order the release lists them; a release without "voices4.res" has six.
+TEST_F(SagaResourceTest, TheSecondGamesVoiceFilesTakeSerialsInListOrder) {
+	const struct Case {
+		int row, voiceFiles;
+	} cases[] = { { 22, 7 }, { 23, 6 }, { 26, 6 } };
+	for (const Case &c : cases) {
+		GameSpec game;
+		game.row = c.row;
+		game.module = idleModuleSpec();
+		std::vector<GameFile> files = gameFiles(game);
+		const Common::DetectionFileEntry *entries = Saga::description(c.row).desc.files;
+		int voices = 0;
+		for (size_t i = 0; i < files.size(); ++i)
+			if (entries[i].fileType == Saga::kFileTypeVoices)
+				files[i].bytes = resourceFileBytes({ { (byte)(10 + voices++) } }, false);
+		ASSERT_EQ(c.voiceFiles, voices) << "row " << c.row;
+		writeRelease(c.row, files);
+		Saga::SagaEngine *engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		for (int serial = 0; serial < c.voiceFiles; ++serial)
+			EXPECT_EQ(Bytes({ (byte)(10 + serial) }), load(engine, Saga::kFileTypeVoices, 0, serial)) << "row " << c.row << " serial " << serial;
+		EXPECT_EQ(nullptr, engine->_resource->findContext(Saga::kFileTypeVoices, c.voiceFiles)) << "row " << c.row;
+		_driver.endEngine();
+	}
+}
+
+// Music whose resource fork holds no "Midi" type keeps the data fork's
+// table, its offsets counted from the data fork's start.
+TEST_F(SagaResourceTest, MacintoshMusicWithoutMidiResourcesReadsItsDataFork) {
+	const std::vector<MacResource> kVersion = { { "vers", 1, { 1 } } };
+	const std::vector<GameFile> files = {
+		{ "ruz resources.bin", macBinaryBytes(resourceFileBytes(gameResources(3, { { 1 } }), true), kVersion) },
+		{ "ruz scripts.bin", macBinaryBytes(resourceFileBytes({ { 3 } }, true), kVersion) },
+		{ "ruz sounds.bin", macBinaryBytes(resourceFileBytes({ { 4 } }, true), kVersion) },
+		{ "ruz music.bin", macBinaryBytes(resourceFileBytes({ { 7, 7 }, { 8 } }, true), { { "snd ", 1, { 9 } } }) },
+		{ "ruz voices.bin", macBinaryBytes(resourceFileBytes({ { 5 } }, true), kVersion) },
+	};
+	writeRelease(3, files);
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	EXPECT_EQ(Bytes({ 7, 7 }), load(engine, Saga::kFileTypeMidiMusic, 0));
+	EXPECT_EQ(Bytes({ 8 }), load(engine, Saga::kFileTypeMidiMusic, 1));
 }
 
 TEST_F(SagaResourceTest, APatchFileReplacesItsResource) {

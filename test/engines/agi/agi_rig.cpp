@@ -182,6 +182,16 @@ std::string readTextRow(const TestSystem &sys, int row, const Agi::GraphicsManag
 	return s;
 }
 
+Agi::AgiEngine *createAtFirstLogic(GameRig &rig) {
+	Agi::AgiEngine *vm = rig.create();
+	if (vm) {
+		vm->initGameState();
+		vm->_game.lognum = 0;
+		vm->_curLogic = &vm->_game.logics[0];
+	}
+	return vm;
+}
+
 void runCommand(Agi::AgiEngine *vm, int code, std::initializer_list<int> args) {
 	uint8 p[12] = { 0 };
 	int i = 0;

@@ -110,6 +110,10 @@ private:
 	bool _playing = false;
 };
 
+// The rig's engine, created with its game state set up, logic 0 the running one, for tests that run commands by hand;
+// null when creation failed.
+Agi::AgiEngine *createAtFirstLogic(GameRig &rig);
+
 // Runs one command as the console does, its arguments in the first bytes
 // of a zeroed argument buffer.
 void runCommand(Agi::AgiEngine *vm, int code, std::initializer_list<int> args);

@@ -23,12 +23,7 @@ struct CommandRig {
 		game.words = words;
 		rig.write(game);
 		testing::internal::CaptureStdout();
-		vm = rig.create();
-		if (vm) {
-			vm->initGameState();
-			vm->_game.lognum = 0;
-			vm->_curLogic = &vm->_game.logics[0];
-		}
+		vm = AgiFixture::createAtFirstLogic(rig);
 		testing::internal::GetCapturedStdout();
 	}
 	void run(int code, std::initializer_list<int> args) {

@@ -25,12 +25,7 @@ struct ObjectRig {
 		game.version = version > 0x2999 ? 3 : 2;
 		rig.write(game, version, features);
 		testing::internal::CaptureStdout();
-		vm = rig.create();
-		if (vm) {
-			vm->initGameState();
-			vm->_game.lognum = 0;
-			vm->_curLogic = &vm->_game.logics[0];
-		}
+		vm = AgiFixture::createAtFirstLogic(rig);
 		testing::internal::GetCapturedStdout();
 	}
 	void run(int code, std::initializer_list<int> args) {

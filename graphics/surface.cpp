@@ -131,14 +131,15 @@ void Surface::fillRect(const Common::Rect &rect, uint32 color) {
 	assert(rect.isValidRect());
 
 	// Each edge is moved into the surface's range on its own, so a rectangle
-	// wholly outside collapses to an empty one.
+	// wholly outside collapses to an empty one, which returns quietly like a
+	// line outside the surface does.
 	int top = rect.top, left = rect.left, bottom = rect.bottom, right = rect.right;
 	if (top < 0) top = 0; else if (top > h) top = h;
 	if (left < 0) left = 0; else if (left > w) left = w;
 	if (bottom > h) bottom = h; else if (bottom < 0) bottom = 0;
 	if (right > w) right = w; else if (right < 0) right = 0;
 
-	if (left > right || top > bottom)
+	if (left >= right || top >= bottom)
 		return;
 
 	const int width = right - left;

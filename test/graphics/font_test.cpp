@@ -244,6 +244,47 @@ TEST(FontManager, BuiltInFontsByUsage) {
 	EXPECT_EQ(Graphics::g_sysfont_big.getCharWidth(10), Graphics::g_sysfont_big.getCharWidth(' '));
 }
 
+TEST(FontManager, BuiltInFontMetricsAndTables) {
+	struct Case {
+		const NewFont *font;
+		const char *name;
+		int maxwidth, height, boxw, boxh, boxx, boxy, ascent, firstcode, count;
+		bool widths, boxes;
+		int defaultcode;
+	};
+	const Case cases[] = {
+		{&Graphics::g_consolefont, "5x8-L1", 5, 8, 5, 8, 0, -1, 7, 0, 256, false, false, 0},
+		{&Graphics::g_sysfont, "clR6x12-L1", 6, 12, 6, 12, 0, -3, 9, 0, 256, false, false, 0},
+		{&Graphics::g_sysfont_big, "helvB12-L1", 13, 14, 13, 15, -1, -3, 11, 32, 224, true, true, 32},
+	};
+	for (const Case &c : cases) {
+		const FontDescription &d = c.font->getDescription();
+		SCOPED_TRACE(c.name);
+		EXPECT_STREQ(d.name, c.name);
+		EXPECT_EQ(d.maxwidth, c.maxwidth);
+		EXPECT_EQ(d.height, c.height);
+		EXPECT_EQ(d.fontboxw, c.boxw);
+		EXPECT_EQ(d.fontboxh, c.boxh);
+		EXPECT_EQ(d.fontboxx, c.boxx);
+		EXPECT_EQ(d.fontboxy, c.boxy);
+		EXPECT_EQ(d.ascent, c.ascent);
+		EXPECT_EQ(d.firstcode, c.firstcode);
+		EXPECT_EQ(d.count, c.count);
+		EXPECT_EQ(d.widths != nullptr, c.widths);
+		EXPECT_EQ(d.boxes != nullptr, c.boxes);
+		EXPECT_EQ(d.defaultcode, c.defaultcode);
+		ASSERT_NE(d.offsets, nullptr);
+		// Every glyph's rows lie inside the glyph table.
+		for (int i = 0; i < d.count; ++i) {
+			const int rows = d.boxes ? d.boxes[i].h : d.fontboxh;
+			EXPECT_LE((long)d.offsets[i] + rows, d.bitscount) << i;
+			if (d.widths) {
+				EXPECT_LE(d.widths[i], d.maxwidth) << i;
+			}
+		}
+	}
+}
+
 TEST(FontManager, FontsByName) {
 	NewFont a(tinyDescription()), b(tinyDescription());
 	EXPECT_EQ(FontMan.getFontByName("newgui_normal"), nullptr);

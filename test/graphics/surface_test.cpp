@@ -197,6 +197,8 @@ TEST(SurfaceDeathTest, FatalErrors) {
 	// Early returns come before the size check.
 	o.s.hLine(0, 10, 3, 1);
 	o.s.vLine(10, 0, 3, 1);
+	o.s.fillRect(Common::Rect(10, 0, 20, 4), 1);
+	o.s.fillRect(Common::Rect(0, -8, 4, -2), 1);
 	o.s.bytesPerPixel = 1;
 	Common::Rect bad;
 	bad.left = 3;

@@ -150,6 +150,56 @@ TEST(Bdf, GlyphEdgeCases) {
 	Graphics::releaseLoadedFontData(data);
 }
 
+// A BDF text whose CHARS line claims fewer glyphs than it holds.
+std::string understated(int claimed, int glyphCount) {
+	std::vector<Glyph> glyphs;
+	for (int i = 0; i < glyphCount; ++i)
+		glyphs.push_back({65 + i, 6, 6, 4, 0, -1, {"FC", "84", "84", "FC"}});
+	std::string text = bdf(kHeader, glyphs);
+	const std::string real = "CHARS " + std::to_string(glyphCount) + "\n";
+	text.replace(text.find(real), real.size(), "CHARS " + std::to_string(claimed) + "\n");
+	return text;
+}
+
+TEST(Bdf, RowBufferSizedFromTheHeader) {
+	// Room for one glyph of four words: a second one still fits the spare
+	// words behind the rows and only warns.
+	testing::internal::CaptureStderr();
+	LoadedFontData *data = load(understated(1, 2));
+	std::string messages = testing::internal::GetCapturedStderr();
+	ASSERT_NE(data, nullptr);
+	EXPECT_NE(messages.find("Warning: DWIDTH spec > max FONTBOUNDINGBOX"), std::string::npos) << messages;
+	EXPECT_EQ(data->bitscount, 8);
+	EXPECT_EQ(data->bits[4], 0xFC00);
+	EXPECT_EQ(data->bits[7], 0xFC00);
+	Graphics::releaseLoadedFontData(data);
+
+	// Forty glyphs overrun the spare words: the load fails.
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(load(understated(1, 40)), nullptr);
+	messages = testing::internal::GetCapturedStderr();
+	EXPECT_NE(messages.find("Error: Not enough bits initially allocated"), std::string::npos) << messages;
+	EXPECT_NE(messages.find("Error reading font bitmaps"), std::string::npos) << messages;
+
+	// A duplicate names its code in decimal and in hexadecimal.
+	std::vector<Glyph> glyphs = fixedGlyphs();
+	glyphs.push_back(glyphs[1]);
+	testing::internal::CaptureStderr();
+	data = load(bdf(kHeader, glyphs));
+	messages = testing::internal::GetCapturedStderr();
+	ASSERT_NE(data, nullptr);
+	EXPECT_NE(messages.find("Error: duplicate encoding for character 66 (0x42), ignoring duplicate"), std::string::npos)
+	    << messages;
+	Graphics::releaseLoadedFontData(data);
+
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(load(bdf("FONTBOUNDINGBOX 6 4 0 -1\nFONT_DESCENT 1\n", fixedGlyphs())), nullptr);
+	messages = testing::internal::GetCapturedStderr();
+	EXPECT_NE(messages.find("Error: Invalid BDF file, requires FONT_ASCENT/FONT_DESCENT/ENCODING"), std::string::npos)
+	    << messages;
+	EXPECT_NE(messages.find("Error reading font header"), std::string::npos) << messages;
+}
+
 TEST(Bdf, LineReading) {
 	Stream s("\r\nCOMMENT skipped\n\nabc\r\n" + std::string(300, 'x') + "\nlast");
 	char buffer[256];
@@ -218,6 +268,19 @@ TEST(FontCache, RoundTrip) {
 	for (int y = 0; y < 8; ++y)
 		EXPECT_EQ(one.row(y), two.row(y));
 	delete copy;
+	delete font;
+}
+
+TEST(FontCache, AFileThatCannotBeOpenedIsReported) {
+	Stream s(bdf(kHeader, fixedGlyphs()));
+	NewFont *font = NewFont::createFromBdf(s.stream);
+	ASSERT_NE(font, nullptr);
+	const Common::String name = "/nonexistent-folder/font.fcc";
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(NewFont::writeCache(*font, name));
+	const std::string messages = testing::internal::GetCapturedStderr();
+	EXPECT_NE(messages.find("Couldn't open file '/nonexistent-folder/font.fcc' for writing"), std::string::npos)
+	    << messages;
 	delete font;
 }
 

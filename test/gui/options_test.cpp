@@ -282,6 +282,42 @@ TEST_F(OptionsTest, TalkSpeedSurvivesTheRoundTripForTheLauncherMaximum) {
 	}
 }
 
+// An engine's own options dialog: no domain of its own, only the volume and
+// subtitle controls, and a subtitle-speed slider of ten steps.
+class InGameOptions : public GUI::OptionsDialog {
+public:
+	InGameOptions() : GUI::OptionsDialog("", "klermconfig") {
+		addVolumeControls(this, "klermconfig_");
+		addSubtitleControls(this, "klermconfig_", 9);
+		new GUI::ButtonWidget(this, "klermconfig_ok", "OK", GUI::kOKCmd, 0);
+		new GUI::ButtonWidget(this, "klermconfig_cancel", "Cancel", GUI::kCloseCmd, 0);
+	}
+	using GUI::OptionsDialog::_subSpeedLabel;
+	using GUI::OptionsDialog::_subSpeedSlider;
+	using GUI::OptionsDialog::_musicVolumeSlider;
+};
+
+TEST_F(OptionsTest, AnInGameDialogReadsInTheUsualOrderAndWritesTheRunningGamesDomain) {
+	cfg().set("talkspeed", 60, kApp);
+	cfg().set("music_volume", 100, kApp);
+	cfg().addGameDomain("running");
+	cfg().setActiveDomain("running");
+
+	InGameOptions dlg;
+	call([&] {
+		// 60 of 255 is step 2 of 9; the slider's steps are all it keeps.
+		EXPECT_EQ(2, dlg._subSpeedSlider->getValue());
+		EXPECT_EQ("2", label(dlg._subSpeedLabel));
+		EXPECT_EQ(100, dlg._musicVolumeSlider->getValue());
+	});
+	click(centerOf(dlg, "klermconfig_ok"));
+	EXPECT_EQ(1, dlg.runModal());
+	EXPECT_EQ("57", value("talkspeed", "running"));
+	EXPECT_EQ("100", value("music_volume", "running"));
+	EXPECT_EQ("60", value("talkspeed"));
+	cfg().setActiveDomain("");
+}
+
 TEST_F(OptionsTest, TextAndSpeechButtonCyclesThroughTheThreeModes) {
 	GlobalOptions dlg;
 	std::vector<std::string> labels;

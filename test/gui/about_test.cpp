@@ -19,7 +19,9 @@ namespace {
 class About : public GUI::AboutDialog {
 public:
 	using GUI::AboutDialog::addLine;
+	using GUI::AboutDialog::_scrollOffset;
 	using GUI::AboutDialog::_textInsetX;
+	using GUI::AboutDialog::_textOffsetY;
 };
 
 std::vector<std::string> lines(const GUI::AboutDialog &dlg) {
@@ -195,6 +197,60 @@ TEST_F(AboutTest, DrawingShowsTheFirstLinesWithTheirStates) {
 	}
 	EXPECT_TRUE(version);
 	EXPECT_TRUE(date);
+}
+
+TEST_F(AboutTest, EscapesSetAlignmentAndStateOfTheLinesTheyStart) {
+	About dlg;
+	const int first = dlg.textLines().size();
+	struct Case {
+		const char *line;
+		const char *drawn;
+		int align;
+		int state;
+	};
+	const Case cases[] = {
+		{ "\\L\\c1  left", "  left", GUI::Theme::kTextAlignLeft, GUI::Theme::kStateHighlighted },
+		{ "\\R\\c2right", "right", GUI::Theme::kTextAlignRight, GUI::Theme::kStateDisabled },
+		{ "\\c2\\C   centred", "centred", GUI::Theme::kTextAlignCenter, GUI::Theme::kStateDisabled },
+		{ "\\c1\\c3kept", "kept", GUI::Theme::kTextAlignCenter, GUI::Theme::kStateHighlighted },
+		{ "plain", "plain", GUI::Theme::kTextAlignCenter, GUI::Theme::kStateEnabled },
+	};
+	for (const Case &c : cases)
+		dlg.addLine(c.line);
+
+	// Scroll the added lines to the top and draw them.
+	dlg._scrollOffset = first * dlg.lineSpacing();
+	theme->calls.clear();
+	testing::internal::CaptureStderr();
+	dlg.drawDialog();
+	const std::string messages = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, messages.find("Need state for color 3")) << messages;
+
+	const std::vector<gui_test::ThemeCall> texts = theme->callsOf("text");
+	ASSERT_GE(texts.size(), 5u);
+	for (size_t i = 0; i < 5; ++i) {
+		SCOPED_TRACE(cases[i].line);
+		EXPECT_EQ(cases[i].drawn, texts[i].text);
+		EXPECT_EQ(cases[i].align, texts[i].a);
+		EXPECT_EQ(cases[i].state, texts[i].state);
+		EXPECT_EQ(dlg._y + dlg._textOffsetY + (int)(i * dlg.lineSpacing()), texts[i].r.top);
+		EXPECT_EQ(dlg._x + dlg._textInsetX, texts[i].r.left);
+		EXPECT_EQ(dlg._x + dlg.getWidth() - dlg._textInsetX, texts[i].r.right);
+	}
+}
+
+TEST_F(AboutTest, UnknownEscapesAreFatal) {
+	EXPECT_DEATH({
+		About dlg;
+		dlg.addLine("\\Xtext");
+	}, "Unknown scroller opcode 'X'");
+	EXPECT_DEATH({
+		About dlg;
+		const int first = dlg.textLines().size();
+		dlg.addLine("\\c7text");
+		dlg._scrollOffset = first * dlg.lineSpacing();
+		dlg.drawDialog();
+	}, "Unknown color type '7'");
 }
 
 } // namespace

@@ -287,8 +287,15 @@ void OptionsDialog::open() {
 		                                      shownBool("speech_mute"));
 		_subToggleButton->setLabel(kSubtitleModeTexts[_subtitleMode]);
 
+		// A hand-edited value beyond 0 to 255 shows as the nearer end (and
+		// cannot overflow the scaling).
+		int talkspeed = shownInt("talkspeed");
+		if (talkspeed < 0)
+			talkspeed = 0;
+		else if (talkspeed > 255)
+			talkspeed = 255;
 		const int maximum = _subSpeedSlider->getMaxValue();
-		const int speed = (shownInt("talkspeed") * maximum + 127) / 255;
+		const int speed = (talkspeed * maximum + 127) / 255;
 		_subSpeedSlider->setValue(speed);
 		_subSpeedLabel->setValue(speed);
 	}

@@ -318,6 +318,27 @@ TEST_F(OptionsTest, AnInGameDialogReadsInTheUsualOrderAndWritesTheRunningGamesDo
 	cfg().setActiveDomain("");
 }
 
+TEST_F(OptionsTest, ATalkSpeedOutsideItsRangeShowsTheNearestEnd) {
+	struct Case {
+		const char *stored;
+		int shown;
+	};
+	const Case cases[] = { { "2000000000", 255 }, { "300", 255 }, { "-2000000000", 0 }, { "-1", 0 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.stored);
+		cfg().set("talkspeed", c.stored, kApp);
+		GlobalOptions dlg;
+		call([&] {
+			EXPECT_EQ(c.shown, dlg._subSpeedSlider->getValue());
+			EXPECT_EQ(std::to_string(c.shown), label(dlg._subSpeedLabel));
+		});
+		click(centerOf(dlg, "globaloptions_ok"));
+		EXPECT_EQ(1, dlg.runModal());
+		EXPECT_EQ(std::to_string(c.shown), value("talkspeed"));
+		modEvents().reset();
+	}
+}
+
 TEST_F(OptionsTest, TextAndSpeechButtonCyclesThroughTheThreeModes) {
 	GlobalOptions dlg;
 	std::vector<std::string> labels;

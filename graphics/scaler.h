@@ -25,7 +25,9 @@ enum {
 // The pixel format of every scaler, 565 or 555. It holds 565 until the first
 // setupScalerTables call. Entries with one body per format take the 565 body
 // when it holds 565 and the 555 body for any other value.
-extern int scalerPixelFormat;
+extern int scalerBitFormat;
+// The same stored format, by the name the filters and their callers use.
+extern int &scalerPixelFormat;
 
 // Stores the format (555 or 565, from the output surface's red mask) and
 // builds the HQ colour table for it; any other value is stored and builds

@@ -74,6 +74,8 @@ template<int f> inline uint16 blend_1_1_1_1(uint32 a, uint32 b, uint32 c, uint32
 // (bits 23-16), U (bits 15-8) and V (bits 7-0). Null until the first
 // setupScalerTables call with 565 or 555; kept for the life of the program.
 extern uint32 *yuvTable;
+// The same table under its other name.
+extern uint32 *&pixelToYuv;
 
 // The table for the HQ magnifiers: built here for the stored format when no
 // setupScalerTables call has built one yet. Null only when there is no
@@ -99,6 +101,10 @@ SCALER_INLINE bool yuvEntriesDiffer(uint32 ya, uint32 yb) {
 
 inline bool yuvDiffers(const uint32 *table, uint16 a, uint16 b) {
 	return yuvEntriesDiffer(table[a], table[b]);
+}
+
+inline bool yuvDiffers(uint16 a, uint16 b) {
+	return yuvDiffers(yuvTable, a, b);
 }
 
 // Pixels are read and written through memcpy or a byte at a time, so no
@@ -170,6 +176,9 @@ SCALER_INLINE void storePixelTriples(uint8 *p, __m128i a, __m128i b, __m128i c) 
 // The 2xSaI family's vote: -1 when c and d both equal a, +1 when both equal b
 // (and neither equals a), else 0.
 int pairVote(uint32 a, uint32 b, uint32 c, uint32 d);
+inline int saiVote(uint32 a, uint32 b, uint32 c, uint32 d) {
+	return pairVote(a, b, c, d);
+}
 
 // The bodies with one instance per format.
 template<int format>

@@ -227,7 +227,8 @@ void scaleBitDriver(uint32 scale, uint8 *dst, uint32 dstPitch, const uint8 *src,
 	// and is not offered.
 	if (scale != 2 && scale != 3)
 		return;
-	assert(height >= kScaleBitMinHeight);
+	assert(height >= 2);
+	static_assert(kScaleBitMinHeight == 2, "scalerAccepts tells callers the same limit");
 
 	typedef void (*Row2)(uint8 *, uint8 *, const uint8 *, const uint8 *, const uint8 *, uint32);
 	typedef void (*Row3)(uint8 *, uint8 *, uint8 *, const uint8 *, const uint8 *, const uint8 *, uint32);

@@ -6,9 +6,11 @@
 #include <stdint.h>
 #include <string.h>
 
-int scalerPixelFormat = PixelFormat565;
+int scalerBitFormat = PixelFormat565;
+int &scalerPixelFormat = scalerBitFormat;
 
 uint32 *yuvTable = 0;
+uint32 *&pixelToYuv = yuvTable;
 
 template<int format>
 void buildYuvTable() {
@@ -75,7 +77,7 @@ void scaleNormal1x(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 d
 // The plain scalers build the first output row of each source row and copy
 // it to the others.
 void scaleNormal2x(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
-	assert(((uintptr_t)dstPtr & 3) == 0);
+	assert(((long)dstPtr & 3) == 0);
 	while (height-- > 0) {
 		for (int x = 0; x < width; x++) {
 			const uint32 pixel = readPixel(srcPtr + 2 * x);
@@ -90,7 +92,7 @@ void scaleNormal2x(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 d
 }
 
 void scaleNormal3x(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
-	assert(((uintptr_t)dstPtr & 1) == 0);
+	assert(((long)dstPtr & 1) == 0);
 	// A stretch of the output row is built on the stack and copied to the
 	// three rows, so the destination sees only block copies.
 	enum { kChunk = 256 };
@@ -144,21 +146,22 @@ SCALER_FORMAT_ENTRY(scaleTV2x, scaleTV2xImpl)
 
 namespace {
 
-// Per output row and column modulo 4: the channels that lose a quarter of
-// their value (row 0 green, blue, red, none; rows 1 and 3 all, none, all,
-// none; row 2 red, none, green, blue).
-const uint16 dotMatrixMasks565[4][4] = {
-	{0x01E0, 0x0007, 0x3800, 0x0000},
-	{0x39E7, 0x0000, 0x39E7, 0x0000},
-	{0x3800, 0x0000, 0x01E0, 0x0007},
-	{0x39E7, 0x0000, 0x39E7, 0x0000}
-};
-
-const uint16 dotMatrixMasks555[4][4] = {
-	{0x00E0, 0x0007, 0x1C00, 0x0000},
-	{0x1CE7, 0x0000, 0x1CE7, 0x0000},
-	{0x1C00, 0x0000, 0x00E0, 0x0007},
-	{0x1CE7, 0x0000, 0x1CE7, 0x0000}
+// Per format (565, then 555) and output row and column modulo 4: the
+// channels that lose a quarter of their value (row 0 green, blue, red, none;
+// rows 1 and 3 all, none, all, none; row 2 red, none, green, blue).
+const uint16 dotMatrixMasks[2][4][4] = {
+	{
+		{0x01E0, 0x0007, 0x3800, 0x0000},
+		{0x39E7, 0x0000, 0x39E7, 0x0000},
+		{0x3800, 0x0000, 0x01E0, 0x0007},
+		{0x39E7, 0x0000, 0x39E7, 0x0000}
+	},
+	{
+		{0x00E0, 0x0007, 0x1C00, 0x0000},
+		{0x1CE7, 0x0000, 0x1CE7, 0x0000},
+		{0x1C00, 0x0000, 0x00E0, 0x0007},
+		{0x1CE7, 0x0000, 0x1CE7, 0x0000}
+	}
 };
 
 inline uint16 dotMatrixPixel(uint16 c, uint16 mask) {
@@ -170,9 +173,9 @@ inline uint16 dotMatrixPixel(uint16 c, uint16 mask) {
 void scaleDotMatrix(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
 	const uint16(*masks)[4];
 	if (scalerPixelFormat == PixelFormat565)
-		masks = dotMatrixMasks565;
+		masks = dotMatrixMasks[0];
 	else if (scalerPixelFormat == PixelFormat555)
-		masks = dotMatrixMasks555;
+		masks = dotMatrixMasks[1];
 	else
 		error("Unknown bit format %d", scalerPixelFormat);
 
@@ -195,7 +198,7 @@ void scaleDotMatrix(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 
 
 template<int format>
 void scale1o5xImpl(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
-	assert(((uintptr_t)dstPtr & 1) == 0);
+	assert(((long)dstPtr & 1) == 0);
 	for (int j = 0; 2 * j < height; j++) {
 		const uint8 *src0 = srcPtr + 2 * j * srcPitch;
 		const uint8 *src1 = src0 + srcPitch;

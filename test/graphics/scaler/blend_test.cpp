@@ -42,6 +42,9 @@ TEST(ScalerTablesTest, FormatIsStoredAndTheTableRebuiltInPlace) {
 	setupScalerTables(565);
 	EXPECT_EQ(scalerPixelFormat, 565);
 	EXPECT_EQ(yuvTable, table);
+	// Both names of the format and of the table are one object each.
+	EXPECT_EQ(&scalerBitFormat, &scalerPixelFormat);
+	EXPECT_EQ(pixelToYuv, yuvTable);
 	EXPECT_EQ(yuvTable[0xFFFF], yuvOf(187, 128, 129));
 
 	// Another value is stored but builds nothing: the 565 table stays.
@@ -83,6 +86,7 @@ TEST(ScalerTablesTest, ColourDifferenceThresholds) {
 		setupScalerTables(c.format);
 		EXPECT_EQ(yuvDiffers(yuvTable, c.a, c.b), c.differ) << c.format << " " << std::hex << c.a << " " << c.b;
 		EXPECT_EQ(yuvDiffers(yuvTable, c.b, c.a), c.differ);
+		EXPECT_EQ(yuvDiffers(c.a, c.b), c.differ);
 	}
 	setupScalerTables(565);
 }
@@ -131,8 +135,10 @@ TEST(ScalerBlendTest, PairVote) {
 		{1, 1, 1, 1, -1}, {1, 2, 2, 2, 1}, {1, 2, 1, 2, 0}, {1, 2, 2, 3, 0},
 		{1, 2, 3, 3, 0},  {1, 2, 1, 1, -1}, {2, 1, 1, 1, 1}, {1, 2, 2, 1, 0},
 	};
-	for (const Case &c : cases)
+	for (const Case &c : cases) {
 		EXPECT_EQ(pairVote(c.a, c.b, c.c, c.d), c.vote) << c.a << c.b << c.c << c.d;
+		EXPECT_EQ(saiVote(c.a, c.b, c.c, c.d), c.vote) << c.a << c.b << c.c << c.d;
+	}
 }
 
 } // namespace

@@ -301,9 +301,9 @@ TEST(ScaleBitTest, TooFewRowsEndTheProgramBeforeWriting) {
 	Output out(12, 12);
 	const uint8 *above = p.origin() - p.pitch;
 	EXPECT_EXIT(scaleBitDriver(2, out.origin(), out.pitch, above, p.pitch, 2, 4, 1), testing::ExitedWithCode(1),
-	            "Assertion failed");
+	            "Assertion failed: height >= 2 \\(.*graphics/scaler/scalebit");
 	EXPECT_EXIT(scaleBitDriver(3, out.origin(), out.pitch, above, p.pitch, 7, 4, 0), testing::ExitedWithCode(1),
-	            "Assertion failed");
+	            "Assertion failed: height >= 2 \\(.*graphics/scaler/scalebit");
 }
 
 } // namespace

@@ -31,6 +31,7 @@ public:
 		: ThemeClassic(system, style, cfg) {}
 	using ThemeClassic::loadFont;
 	using ThemeClassic::loadConfigFile;
+	const Common::ConfigFile &defaultConfig() const { return *_defaultConfig; }
 	int var(const char *name) const { return _evaluator->getVar(name); }
 };
 
@@ -259,6 +260,57 @@ TEST(BuiltinLayout, EveryDialogFitsItsOverlay) {
 		EXPECT_GE(theme.var("aboutXOff"), 0);
 		EXPECT_NE(theme.var("tabPopupsLabelW"), GUI::kLayoutUndefined);
 		EXPECT_NE(theme.var("gameOptionsLabelWidth"), GUI::kLayoutUndefined);
+	}
+}
+
+// The shape of the built-in text that themes and the option dialogs build
+// on: its sections with their number of key lines, and the re-pulled option
+// rows of the small screens.
+TEST(BuiltinLayout, SectionsOfTheBuiltinText) {
+	TestSystem sys(320, 200);
+	TestTheme theme(&sys);
+	const Common::ConfigFile &config = theme.defaultConfig();
+	const struct {
+		const char *section;
+		uint lines;
+	} sections[] = {
+		{"320xY", 54}, {"256x240", 1}, {"XxY", 210}, {"chooser", 7}, {"graphicsControls", 10}, {"audioControls", 6},
+		{"volumeControls", 18}, {"midiControls", 16}, {"subtitleControls", 13}, {"klermmain", 21},
+		// 480x272 also fits the help dialog into the 272 lines of its screen
+		{"480x272", 32}
+	};
+	for (const auto &c : sections) {
+		SCOPED_TRACE(c.section);
+		EXPECT_EQ(config.getKeys(c.section).size(), c.lines);
+	}
+	EXPECT_FALSE(config.hasSection("theme"));
+
+	// Each small screen sets the parent once for the option rows and starts
+	// every pulled-in group of rows from its own offset.
+	for (const char *section : {"320xY", "480x272"}) {
+		SCOPED_TRACE(section);
+		int parents = 0, offsets = 0, pulls = 0;
+		bool offsetBeforePull = true, sawUse = false;
+		const Common::ConfigFile::SectionKeyList keys = config.getKeys(section);
+		Common::String last;
+		for (Common::ConfigFile::SectionKeyList::const_iterator i = keys.begin(); i != keys.end(); ++i) {
+			sawUse |= i->key == "use";
+			if (!sawUse)
+				continue;
+			if (i->key == "set_parent" && i->value == "gameoptions")
+				++parents;
+			if (i->key == "opYoffset")
+				++offsets;
+			if (i->key == "useWithPrefix") {
+				++pulls;
+				offsetBeforePull &= last == "opYoffset";
+			}
+			last = i->key;
+		}
+		EXPECT_EQ(parents, 1);
+		EXPECT_EQ(offsets, 6);
+		EXPECT_EQ(pulls, 6);
+		EXPECT_TRUE(offsetBeforePull);
 	}
 }
 

@@ -31,6 +31,8 @@ public:
 		: ThemeClassic(system, style, cfg) {}
 	using ThemeClassic::loadFont;
 	using ThemeClassic::loadConfigFile;
+	using ThemeClassic::layoutColor;
+	using ThemeClassic::layoutColorComponents;
 	const Common::ConfigFile &defaultConfig() const { return *_defaultConfig; }
 	int var(const char *name) const { return _evaluator->getVar(name); }
 };
@@ -397,6 +399,38 @@ TEST(ThemeConfig, SectionOrderAndKeywords) {
 	theme.processConfig(copy, true);
 	EXPECT_EQ(theme.var("earlier"), GUI::kLayoutUndefined);
 	EXPECT_EQ(theme.var("running"), 10);
+}
+
+// Colours are three layout variables; an undefined one is 0 and only the low
+// byte of each counts, also when the name is an alias.
+TEST(ThemeConfig, LayoutColours) {
+	TestSystem sys(320, 200);
+	Common::ConfigFile config = parseConfig(
+		"[XxY]\n"
+		"full=10 20 30\n"
+		"big=300 256 511\n"
+		"partial.r=40\n"
+		"partial.b=60\n");
+	TestTheme theme(&sys);
+	theme.processConfig(config, true);
+	theme._evaluator->setAlias("shade.r", "full.r");
+	theme._evaluator->setAlias("shade.g", "full.g");
+	theme._evaluator->setAlias("shade.b", "full.b");
+	struct Case {
+		const char *name;
+		uint8 r, g, b;
+	};
+	const Case cases[] = {
+		{"full", 10, 20, 30}, {"big", 44, 0, 255}, {"shade", 10, 20, 30}, {"partial", 40, 0, 60}, {"missing", 0, 0, 0}
+	};
+	for (const Case &c : cases) {
+		uint8 r = 1, g = 1, b = 1;
+		theme.layoutColorComponents(c.name, r, g, b);
+		EXPECT_EQ(r, c.r) << c.name;
+		EXPECT_EQ(g, c.g) << c.name;
+		EXPECT_EQ(b, c.b) << c.name;
+		EXPECT_EQ(theme.layoutColor(c.name), sys.RGBToColor(c.r, c.g, c.b)) << c.name;
+	}
 }
 
 TEST(ThemeConfig, SkipFor) {

@@ -401,6 +401,30 @@ TEST(ThemeConfig, SectionOrderAndKeywords) {
 	EXPECT_EQ(theme.var("running"), 10);
 }
 
+// The section is the first word of a useWithPrefix value, the prefix the
+// last; a pulled-in section's own pulls replace the prefix.
+TEST(ThemeConfig, UseWithPrefixWords) {
+	TestSystem sys(320, 200);
+	Common::ConfigFile config = parseConfig(
+		"[XxY]\n"
+		"useWithPrefix=a b c_\n"
+		"[a]\n"
+		"w1=1 2\n"
+		"useWithPrefix=inner d_\n"
+		"[b]\n"
+		"w2=3 4\n"
+		"[inner]\n"
+		"w3=5 6\n");
+	TestTheme theme(&sys);
+	theme.processConfig(config, false);
+	EXPECT_EQ(theme.var("c_w1.x"), 1);
+	EXPECT_EQ(theme.var("c_w1.y"), 2);
+	EXPECT_EQ(theme.var("d_w3.x"), 5);
+	EXPECT_EQ(theme.var("c_d_w3.x"), GUI::kLayoutUndefined);
+	EXPECT_EQ(theme.var("c_w2.x"), GUI::kLayoutUndefined);
+	EXPECT_EQ(theme.var("b_w1.x"), GUI::kLayoutUndefined);
+}
+
 // Colours are three layout variables; an undefined one is 0 and only the low
 // byte of each counts, also when the name is an alias.
 TEST(ThemeConfig, LayoutColours) {

@@ -401,6 +401,21 @@ TEST(ThemeConfig, SectionOrderAndKeywords) {
 	EXPECT_EQ(theme.var("running"), 10);
 }
 
+// A quoted value fills the string variable and marks the integer variable
+// of its line as a string; a new layout forgets the mark but not the text.
+TEST(ThemeConfig, QuotedStrings) {
+	TestSystem sys(320, 200);
+	Common::ConfigFile first = parseConfig("[XxY]\ntxt=\"hello\"\n");
+	Common::ConfigFile second = parseConfig("[XxY]\nother=1\n");
+	TestTheme theme(&sys);
+	theme.processConfig(first, true);
+	EXPECT_EQ(theme._evaluator->getStringVar("txt"), "hello");
+	EXPECT_EQ(theme.var("txt"), GUI::kLayoutString);
+	theme.processConfig(second, true);
+	EXPECT_EQ(theme.var("txt"), GUI::kLayoutUndefined);
+	EXPECT_EQ(theme._evaluator->getStringVar("txt"), "hello");
+}
+
 // The section is the first word of a useWithPrefix value, the prefix the
 // last; a pulled-in section's own pulls replace the prefix.
 TEST(ThemeConfig, UseWithPrefixWords) {

@@ -11,6 +11,9 @@ namespace Graphics {
 namespace {
 
 const uint32 kBMPHeaderSize = 54;
+// No picture of the GUI comes near this; a damaged file that claims more is
+// refused.
+const uint64 kMaxTruncatedPictureBytes = 4 * 1024 * 1024;
 
 // How 8-bit components become overlay colours. The common formats are packed
 // inline; anything else asks the platform for every pixel.
@@ -106,6 +109,7 @@ Surface *BMPDecoder::decodeImage(Common::SeekableReadStream &stream) {
 	const uint32 dataOffset = readLE32(header + 10);
 	const uint16 width = readLE16(header + 18);
 	const uint16 height = readLE16(header + 22);
+	const bool topDown = (readLE32(header + 22) & 0x80000000) != 0;
 	const uint16 bitsPerPixel = readLE16(header + 28);
 
 	if (bitsPerPixel != 24) {
@@ -116,9 +120,19 @@ Surface *BMPDecoder::decodeImage(Common::SeekableReadStream &stream) {
 	const uint32 padding = width % 4;
 	const uint32 rowBytes = width * 3 + padding;
 	const uint32 streamSize = stream.size();
-	// The surface's pitch is 16 bits wide.
-	if (width == 0 || height == 0 || width > 0x7FFF || dataOffset > streamSize ||
-	    (uint64)rowBytes * height > (uint64)(streamSize - dataOffset)) {
+	// The surface's pitch is 16 bits wide; rows stored top-down would come
+	// out upside down.
+	if (width == 0 || height == 0 || width > 0x7FFF || topDown || dataOffset > streamSize) {
+		warning("BMPDecoder: %dx%d picture with its pixels at %d is not one of a %d byte file", width, height,
+		        dataOffset, streamSize);
+		stream.seek(0);
+		return 0;
+	}
+	// A file cut short is read anyway, the missing bytes as 0; only a header
+	// that claims far more than the file holds is refused, so that a lying
+	// size cannot make a huge surface.
+	const uint64 pictureBytes = (uint64)rowBytes * height;
+	if (pictureBytes > (uint64)(streamSize - dataOffset) && (uint64)width * height * 2 > kMaxTruncatedPictureBytes) {
 		warning("BMPDecoder: %dx%d picture does not fit in its %d byte file", width, height, streamSize);
 		stream.seek(0);
 		return 0;

@@ -420,14 +420,15 @@ void ThemeModern::setupFonts() {
 }
 
 bool ThemeModern::setupFont(const char *key, const char *name, FontStyle style) {
-	// Only a string names a font file; anything else means the built-in font.
-	const Common::String file = _evaluator->getStringVar(key);
-	if (file.empty()) {
+	// Only a string of this layout names a font file; anything else means the
+	// built-in font.
+	if (_evaluator->getVar(key) != kLayoutString) {
 		_fonts[style] = FontMan.getFontByUsage(Graphics::FontManager::kFontUsageBigGUI);
 		return true;
 	}
 	const Graphics::Font *font = FontMan.getFontByName(name);
 	if (!font) {
+		const Common::String file = _evaluator->getStringVar(key);
 		font = loadFont(file);
 		if (!font) {
 			// A theme with a missing font is not used; the GUI falls back to

@@ -348,9 +348,12 @@ void Theme::processLine(const Common::String &section, const Common::String &pre
 	const Common::String last(text + start);
 	const int v = _evaluator->eval(last, section, key + suffixes[n], start);
 
-	if (v == kLayoutString) {
+	// A quoted string keeps its text in the string variable, and its line
+	// sets the integer variable to kLayoutString like any other value: that
+	// tells a string of the present layout from one an earlier layout left.
+	if (v == kLayoutString)
 		_evaluator->setStringVar(full, _evaluator->getStringToken());
-	} else if (n == 0) {
+	if (n == 0) {
 		// A single value is a running variable of the layout; it keeps its
 		// plain name inside prefixed sections.
 		_evaluator->setVar(key, v);

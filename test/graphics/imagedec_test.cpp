@@ -122,13 +122,18 @@ TEST(BMPDecoderTest, RefusesWhatItDoesNotDecode) {
 	f = good;
 	f[1] = 'A';
 	cases.push_back({"signature BA", f});
-	cases.push_back({"truncated pixel data", std::vector<byte>(good.begin(), good.end() - 1)});
 	cases.push_back({"truncated header", std::vector<byte>(good.begin(), good.begin() + 20)});
 	cases.push_back({"only the signature", std::vector<byte>(good.begin(), good.begin() + 2)});
 	cases.push_back({"empty", std::vector<byte>()});
 	f = good;
 	f[18] = f[19] = 0xFF;  // width 65535
 	cases.push_back({"width lies", f});
+	f = good;
+	f[18] = 0x00;
+	f[19] = 0x10;  // width 4096, height 1024: 8 MB claimed by a file of 72 bytes
+	f[22] = 0x00;
+	f[23] = 0x04;
+	cases.push_back({"size lies", f});
 	f = good;
 	f[22] = 0xFE;
 	f[23] = f[24] = f[25] = 0xFF;  // height -2: stored top-down, low 16 bits 65534
@@ -146,6 +151,35 @@ TEST(BMPDecoderTest, RefusesWhatItDoesNotDecode) {
 		EXPECT_FALSE(s) << c.what;
 		if (c.file.size() >= 6 && c.file[0] == 'B' && c.file[1] == 'M' && (c.file[2] | c.file[3] | c.file[4] | c.file[5])) {
 			EXPECT_EQ(0u, endPos) << c.what;
+		}
+	}
+}
+
+// Bytes a damaged file no longer holds read as 0: those pixels go black, the
+// rest keep their colours.
+TEST(BMPDecoderTest, TruncatedFilesAreReadWithTheMissingBytesAsZero) {
+	TestSystem sys;
+	const std::vector<uint32> rgb = {0xFF0000, 0x00FF00, 0x0000FF,   // top row, stored last
+	                                 0xFFFFFF, 0x808080, 0x102030};  // bottom row, stored first
+	const std::vector<byte> good = makeBMP(3, 2, rgb);
+	// Rows are 12 bytes: 9 pixel bytes, then 3 padding bytes.
+	struct Case {
+		const char *what;
+		size_t cut;        // bytes taken off the end
+		int blackInTopRow; // pixels of the top row, from the right, that are lost
+	};
+	const Case cases[] = {{"padding of the top row", 3, 0}, {"last pixel", 6, 1}, {"whole top row", 12, 3}};
+	for (const Case &c : cases) {
+		uint32 endPos = 99;
+		SurfacePtr s = decode(std::vector<byte>(good.begin(), good.end() - c.cut), &endPos);
+		ASSERT_TRUE(s) << c.what;
+		EXPECT_EQ(3, s->w);
+		EXPECT_EQ(2, s->h);
+		EXPECT_EQ(0u, endPos) << c.what;
+		for (int x = 0; x < 3; x++) {
+			EXPECT_EQ(rgb565(rgb[3 + x]), pixel(*s, x, 1)) << c.what << " bottom " << x;
+			const bool lost = x >= 3 - c.blackInTopRow;
+			EXPECT_EQ(lost ? 0 : rgb565(rgb[x]), pixel(*s, x, 0)) << c.what << " top " << x;
 		}
 	}
 }

@@ -847,7 +847,8 @@ TEST(ThemeModernFiles, BrokenThemesFallBackToClassic) {
 	const Case cases[] = {
 		{"good", [](std::map<std::string, std::string> &) {}},
 		{"nopixmap", [](std::map<std::string, std::string> &f) { f.erase("p.bmp"); }},
-		{"cutpixmap", [](std::map<std::string, std::string> &f) { f["p.bmp"].resize(60); }},
+		// Pixel data cut short is read as black; a header cut short is no picture.
+		{"cutpixmap", [](std::map<std::string, std::string> &f) { f["p.bmp"].resize(20); }},
 		{"notbmp", [](std::map<std::string, std::string> &f) { f["p.bmp"] = "GIF89a and more"; }},
 		{"version", [](std::map<std::string, std::string> &f) { f["version.ini"].replace(f["version.ini"].find("21"), 2, "20"); }},
 		{"nofont", [](std::map<std::string, std::string> &f) { f["nofont.ini"] += "fontfile_bold=\"missing.bdf\"\n"; }},
@@ -924,6 +925,35 @@ TEST(ThemeModernFiles, FontsFromTheArchiveOnBigScreensOnly) {
 	EXPECT_EQ(FontMan.getFontByName("newgui_fixed_bold"), theme.getFont(Theme::kFontStyleFixedBold));
 	EXPECT_EQ(4, theme.getStringWidth("A", Theme::kFontStyleNormal));
 	EXPECT_EQ(4, theme.getCharWidth('A', Theme::kFontStyleItalic));
+	setConfig("themepath", "");
+	GUI::Theme::setFontCacheDirectory(fontCacheDirectory().c_str());
+}
+
+// A font named only in the layout of one overlay size is not used at
+// another size: there the key is no string of the layout, whatever text an
+// earlier layout left.
+TEST(ThemeModernFiles, FontsNamedForOneOverlaySizeOnly) {
+	TestSystem &sys = testSystem();
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	GUI::Theme::setFontCacheDirectory(dir.path().c_str());
+	std::map<std::string, std::string> files = smallTheme("sizedfonts");
+	files["sizedfonts.ini"] += "[640x480]\nfontfile_bold=\"small.bdf\"\n";
+	files["small.bdf"] = kSmallBdf;
+	dir.writeFile("sizedfonts.zip", zipOf(files));
+
+	sys.setOverlaySize(640, 480);
+	{
+		Probe theme(&sys, "sizedfonts");
+		ASSERT_TRUE(theme.init());
+		EXPECT_EQ(6, theme.getFontHeight(Theme::kFontStyleBold));
+		EXPECT_EQ(FontMan.getFontByUsage(Graphics::FontManager::kFontUsageBigGUI), theme.getFont(Theme::kFontStyleNormal));
+
+		sys.setOverlaySize(800, 600);
+		ASSERT_TRUE(theme.init());
+		EXPECT_EQ(FontMan.getFontByUsage(Graphics::FontManager::kFontUsageBigGUI), theme.getFont(Theme::kFontStyleBold));
+	}
+	sys.setOverlaySize(640, 480);
 	setConfig("themepath", "");
 	GUI::Theme::setFontCacheDirectory(fontCacheDirectory().c_str());
 }

@@ -31,6 +31,9 @@ public:
 		: ThemeClassic(system, style, cfg) {}
 	using ThemeClassic::loadFont;
 	using ThemeClassic::loadConfigFile;
+	using ThemeClassic::layoutColor;
+	using ThemeClassic::layoutColorComponents;
+	const Common::ConfigFile &defaultConfig() const { return *_defaultConfig; }
 	int var(const char *name) const { return _evaluator->getVar(name); }
 };
 
@@ -262,6 +265,57 @@ TEST(BuiltinLayout, EveryDialogFitsItsOverlay) {
 	}
 }
 
+// The shape of the built-in text that themes and the option dialogs build
+// on: its sections with their number of key lines, and the re-pulled option
+// rows of the small screens.
+TEST(BuiltinLayout, SectionsOfTheBuiltinText) {
+	TestSystem sys(320, 200);
+	TestTheme theme(&sys);
+	const Common::ConfigFile &config = theme.defaultConfig();
+	const struct {
+		const char *section;
+		uint lines;
+	} sections[] = {
+		{"320xY", 54}, {"256x240", 1}, {"XxY", 210}, {"chooser", 7}, {"graphicsControls", 10}, {"audioControls", 6},
+		{"volumeControls", 18}, {"midiControls", 16}, {"subtitleControls", 13}, {"klermmain", 21},
+		// 480x272 also fits the help dialog into the 272 lines of its screen
+		{"480x272", 32}
+	};
+	for (const auto &c : sections) {
+		SCOPED_TRACE(c.section);
+		EXPECT_EQ(config.getKeys(c.section).size(), c.lines);
+	}
+	EXPECT_FALSE(config.hasSection("theme"));
+
+	// Each small screen sets the parent once for the option rows and starts
+	// every pulled-in group of rows from its own offset.
+	for (const char *section : {"320xY", "480x272"}) {
+		SCOPED_TRACE(section);
+		int parents = 0, offsets = 0, pulls = 0;
+		bool offsetBeforePull = true, sawUse = false;
+		const Common::ConfigFile::SectionKeyList keys = config.getKeys(section);
+		Common::String last;
+		for (Common::ConfigFile::SectionKeyList::const_iterator i = keys.begin(); i != keys.end(); ++i) {
+			sawUse |= i->key == "use";
+			if (!sawUse)
+				continue;
+			if (i->key == "set_parent" && i->value == "gameoptions")
+				++parents;
+			if (i->key == "opYoffset")
+				++offsets;
+			if (i->key == "useWithPrefix") {
+				++pulls;
+				offsetBeforePull &= last == "opYoffset";
+			}
+			last = i->key;
+		}
+		EXPECT_EQ(parents, 1);
+		EXPECT_EQ(offsets, 6);
+		EXPECT_EQ(pulls, 6);
+		EXPECT_TRUE(offsetBeforePull);
+	}
+}
+
 TEST(BuiltinLayout, ReevaluatedOnlyWhenTheOverlayChanges) {
 	TestSystem sys(320, 200);
 	TestTheme theme(&sys);
@@ -345,6 +399,77 @@ TEST(ThemeConfig, SectionOrderAndKeywords) {
 	theme.processConfig(copy, true);
 	EXPECT_EQ(theme.var("earlier"), GUI::kLayoutUndefined);
 	EXPECT_EQ(theme.var("running"), 10);
+}
+
+// A quoted value fills the string variable and marks the integer variable
+// of its line as a string; a new layout forgets the mark but not the text.
+TEST(ThemeConfig, QuotedStrings) {
+	TestSystem sys(320, 200);
+	Common::ConfigFile first = parseConfig("[XxY]\ntxt=\"hello\"\n");
+	Common::ConfigFile second = parseConfig("[XxY]\nother=1\n");
+	TestTheme theme(&sys);
+	theme.processConfig(first, true);
+	EXPECT_EQ(theme._evaluator->getStringVar("txt"), "hello");
+	EXPECT_EQ(theme.var("txt"), GUI::kLayoutString);
+	theme.processConfig(second, true);
+	EXPECT_EQ(theme.var("txt"), GUI::kLayoutUndefined);
+	EXPECT_EQ(theme._evaluator->getStringVar("txt"), "hello");
+}
+
+// The section is the first word of a useWithPrefix value, the prefix the
+// last; a pulled-in section's own pulls replace the prefix.
+TEST(ThemeConfig, UseWithPrefixWords) {
+	TestSystem sys(320, 200);
+	Common::ConfigFile config = parseConfig(
+		"[XxY]\n"
+		"useWithPrefix=a b c_\n"
+		"[a]\n"
+		"w1=1 2\n"
+		"useWithPrefix=inner d_\n"
+		"[b]\n"
+		"w2=3 4\n"
+		"[inner]\n"
+		"w3=5 6\n");
+	TestTheme theme(&sys);
+	theme.processConfig(config, false);
+	EXPECT_EQ(theme.var("c_w1.x"), 1);
+	EXPECT_EQ(theme.var("c_w1.y"), 2);
+	EXPECT_EQ(theme.var("d_w3.x"), 5);
+	EXPECT_EQ(theme.var("c_d_w3.x"), GUI::kLayoutUndefined);
+	EXPECT_EQ(theme.var("c_w2.x"), GUI::kLayoutUndefined);
+	EXPECT_EQ(theme.var("b_w1.x"), GUI::kLayoutUndefined);
+}
+
+// Colours are three layout variables; an undefined one is 0 and only the low
+// byte of each counts, also when the name is an alias.
+TEST(ThemeConfig, LayoutColours) {
+	TestSystem sys(320, 200);
+	Common::ConfigFile config = parseConfig(
+		"[XxY]\n"
+		"full=10 20 30\n"
+		"big=300 256 511\n"
+		"partial.r=40\n"
+		"partial.b=60\n");
+	TestTheme theme(&sys);
+	theme.processConfig(config, true);
+	theme._evaluator->setAlias("shade.r", "full.r");
+	theme._evaluator->setAlias("shade.g", "full.g");
+	theme._evaluator->setAlias("shade.b", "full.b");
+	struct Case {
+		const char *name;
+		uint8 r, g, b;
+	};
+	const Case cases[] = {
+		{"full", 10, 20, 30}, {"big", 44, 0, 255}, {"shade", 10, 20, 30}, {"partial", 40, 0, 60}, {"missing", 0, 0, 0}
+	};
+	for (const Case &c : cases) {
+		uint8 r = 1, g = 1, b = 1;
+		theme.layoutColorComponents(c.name, r, g, b);
+		EXPECT_EQ(r, c.r) << c.name;
+		EXPECT_EQ(g, c.g) << c.name;
+		EXPECT_EQ(b, c.b) << c.name;
+		EXPECT_EQ(theme.layoutColor(c.name), sys.RGBToColor(c.r, c.g, c.b)) << c.name;
+	}
 }
 
 TEST(ThemeConfig, SkipFor) {

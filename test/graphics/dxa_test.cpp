@@ -309,6 +309,26 @@ TEST(DXAPlayerTest, ScaleModesAndDoubling) {
 	}
 }
 
+TEST(DXAPlayerTest, Decode12CoversTheWholeHeightOfHalfHeightMovies) {
+	// 4 x 8 with doubled rows: four coded rows, but the block codec keeps
+	// all eight, and a block may move up from the rows that are not shown.
+	const int w = 4, h = 8;
+	ByteWriter full, moved, codedRowsOnly;
+	full.u8(2).u8(0x11).u8(2).u8(0x99);  // (0,0) and the hidden (0,4)
+	moved.u8(4).u8(0x04).u8(0);          // (0,0) from (0,4); (0,4) unchanged
+	codedRowsOnly.u8(2).u8(0x22);        // an encoder that stops at the coded rows
+	Movie m(w, h, 0x40, 10, 3);
+	m.frame(12, full.bytes()).frame(12, moved.bytes()).frame(12, codedRowsOnly.bytes());
+	TestPlayer player;
+	ASSERT_TRUE(player.load(m));
+	ASSERT_TRUE(player.decodeFrame());
+	EXPECT_EQ(Bytes(w * h, 0x11), player.picture());
+	ASSERT_TRUE(player.decodeFrame());
+	EXPECT_EQ(Bytes(w * h, 0x99), player.picture());
+	ASSERT_TRUE(player.decodeFrame());
+	EXPECT_EQ(Bytes(w * h, 0x22), player.picture());
+}
+
 class DXAFileTest : public testing::Test {
 protected:
 	DXAFileTest() {

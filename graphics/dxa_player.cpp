@@ -417,7 +417,9 @@ bool DXAPlayer::decode13(uint32 inflatedSize) {
 	ByteSource masks = {motion.end, _inflated + inflatedSize};
 
 	memcpy(_workFrame, _currentFrame, _frameSize);
-	Frame frame = {_workFrame, _currentFrame, _width, _codedHeight};
+	// Only the coded rows are walked, but moved blocks may come from the
+	// whole previous picture, the rows below the coded ones included.
+	Frame frame = {_workFrame, _currentFrame, _width, _height};
 
 	for (int y = 0; y < _codedHeight; y += 4) {
 		for (int x = 0; x < _width; x += 4) {

@@ -309,7 +309,7 @@ TEST(DXAPlayerTest, ScaleModesAndDoubling) {
 	}
 }
 
-TEST(DXAPlayerTest, Decode12CoversTheWholeHeightOfHalfHeightMovies) {
+TEST(DXAPlayerTest, BlockCodecsOfHalfHeightMoviesKeepTheWholeHeight) {
 	// 4 x 8 with doubled rows: four coded rows, but the block codec keeps
 	// all eight, and a block may move up from the rows that are not shown.
 	const int w = 4, h = 8;
@@ -327,6 +327,21 @@ TEST(DXAPlayerTest, Decode12CoversTheWholeHeightOfHalfHeightMovies) {
 	EXPECT_EQ(Bytes(w * h, 0x99), player.picture());
 	ASSERT_TRUE(player.decodeFrame());
 	EXPECT_EQ(Bytes(w * h, 0x22), player.picture());
+
+	// The other block codec walks the coded rows only, but moves blocks up
+	// from the hidden rows of a full frame just the same.
+	Bytes hidden(w * h, 0x33);
+	std::fill(hidden.begin() + w * 4, hidden.end(), 0x77);
+	ByteWriter s13;
+	s13.be32(0).be32(1).be32(0).u8(4).u8(0x04);  // sizes, one type, one motion byte
+	Movie m13(w, h, 0x40, 10, 2);
+	m13.frame(2, hidden).frame(13, s13.bytes());
+	TestPlayer player13;
+	ASSERT_TRUE(player13.load(m13));
+	ASSERT_TRUE(player13.decodeFrame());
+	EXPECT_EQ(Bytes(w * h, 0x33), player13.picture());
+	ASSERT_TRUE(player13.decodeFrame());
+	EXPECT_EQ(Bytes(w * h, 0x77), player13.picture());
 }
 
 class DXAFileTest : public testing::Test {

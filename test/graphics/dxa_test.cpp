@@ -309,39 +309,43 @@ TEST(DXAPlayerTest, ScaleModesAndDoubling) {
 	}
 }
 
+// 4 x 8 with doubled rows: four coded rows, but the frame keeps all eight,
+// and a block may move up from the rows that are not shown.
 TEST(DXAPlayerTest, BlockCodecsOfHalfHeightMoviesKeepTheWholeHeight) {
-	// 4 x 8 with doubled rows: four coded rows, but the block codec keeps
-	// all eight, and a block may move up from the rows that are not shown.
 	const int w = 4, h = 8;
+	// The first codec walks the whole height.
 	ByteWriter full, moved, codedRowsOnly;
 	full.u8(2).u8(0x11).u8(2).u8(0x99);  // (0,0) and the hidden (0,4)
 	moved.u8(4).u8(0x04).u8(0);          // (0,0) from (0,4); (0,4) unchanged
 	codedRowsOnly.u8(2).u8(0x22);        // an encoder that stops at the coded rows
-	Movie m(w, h, 0x40, 10, 3);
-	m.frame(12, full.bytes()).frame(12, moved.bytes()).frame(12, codedRowsOnly.bytes());
-	TestPlayer player;
-	ASSERT_TRUE(player.load(m));
-	ASSERT_TRUE(player.decodeFrame());
-	EXPECT_EQ(Bytes(w * h, 0x11), player.picture());
-	ASSERT_TRUE(player.decodeFrame());
-	EXPECT_EQ(Bytes(w * h, 0x99), player.picture());
-	ASSERT_TRUE(player.decodeFrame());
-	EXPECT_EQ(Bytes(w * h, 0x22), player.picture());
-
-	// The other block codec walks the coded rows only, but moves blocks up
-	// from the hidden rows of a full frame just the same.
+	Movie codec12(w, h, 0x40, 10, 3);
+	codec12.frame(12, full.bytes()).frame(12, moved.bytes()).frame(12, codedRowsOnly.bytes());
+	// The second walks the coded rows only, but moves from the hidden ones
+	// of a full frame just the same.
 	Bytes hidden(w * h, 0x33);
 	std::fill(hidden.begin() + w * 4, hidden.end(), 0x77);
-	ByteWriter s13;
-	s13.be32(0).be32(1).be32(0).u8(4).u8(0x04);  // sizes, one type, one motion byte
-	Movie m13(w, h, 0x40, 10, 2);
-	m13.frame(2, hidden).frame(13, s13.bytes());
-	TestPlayer player13;
-	ASSERT_TRUE(player13.load(m13));
-	ASSERT_TRUE(player13.decodeFrame());
-	EXPECT_EQ(Bytes(w * h, 0x33), player13.picture());
-	ASSERT_TRUE(player13.decodeFrame());
-	EXPECT_EQ(Bytes(w * h, 0x77), player13.picture());
+	ByteWriter movedUp;
+	movedUp.be32(0).be32(1).be32(0).u8(4).u8(0x04);  // sizes, one type, one motion byte
+	Movie codec13(w, h, 0x40, 10, 2);
+	codec13.frame(2, hidden).frame(13, movedUp.bytes());
+
+	struct Case {
+		const char *name;
+		const Movie &movie;
+		std::vector<byte> colors;  // of the whole picture after each frame
+	} cases[] = {
+		{"type 12", codec12, {0x11, 0x99, 0x22}},
+		{"type 13", codec13, {0x33, 0x77}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TestPlayer player;
+		ASSERT_TRUE(player.load(c.movie));
+		for (byte color : c.colors) {
+			ASSERT_TRUE(player.decodeFrame());
+			EXPECT_EQ(Bytes(w * h, color), player.picture());
+		}
+	}
 }
 
 class DXAFileTest : public testing::Test {

@@ -122,6 +122,9 @@ DXAPlayer::~DXAPlayer() {
 }
 
 bool DXAPlayer::loadFile(const char *filename) {
+	// A movie that is not there leaves the open one as it is.
+	if (!Common::File::exists(filename))
+		return false;
 	closeFile();
 	if (!_file.open(filename))
 		return false;

@@ -379,6 +379,18 @@ TEST_F(DXAFileTest, ScaleFactorForTheScreen) {
 	}
 	TestPlayer player;
 	EXPECT_FALSE(player.loadFile("absent.dxa"));
+	EXPECT_EQ(0, player.getFrameCount());
+	// A movie that cannot be opened leaves the open one playing.
+	Movie playing(4, 4, 0, 10, 2);
+	playing.frame(2, Bytes(16, 5)).frame(2, Bytes(16, 6));
+	write("playing.dxa", playing);
+	ASSERT_TRUE(player.loadFileForScreen("playing.dxa", 8, 8));
+	ASSERT_TRUE(player.decodeFrame());
+	EXPECT_FALSE(player.loadFile("absent.dxa"));
+	EXPECT_EQ(2, player.getFrameCount());
+	EXPECT_EQ(8, player.getWidth());
+	ASSERT_TRUE(player.decodeFrame());
+	EXPECT_EQ(Bytes(64, 6), player.picture());
 }
 
 TEST_F(DXAFileTest, DoubledPictureIsCopiedWhole) {

@@ -122,6 +122,9 @@ DXAPlayer::~DXAPlayer() {
 }
 
 bool DXAPlayer::loadFile(const char *filename) {
+	// A movie that is not there leaves the open one as it is.
+	if (!Common::File::exists(filename))
+		return false;
 	closeFile();
 	if (!_file.open(filename))
 		return false;
@@ -322,10 +325,14 @@ bool DXAPlayer::decode12(uint32 inflatedSize) {
 	if (!blocksFit())
 		return false;
 	memcpy(_workFrame, _currentFrame, _frameSize);
-	Frame frame = {_workFrame, _currentFrame, _width, _codedHeight};
+	// This codec covers the whole picture height, also in movies coded at
+	// half height: the rows below the coded ones are kept in the frame and
+	// moved blocks may come from them. Only whole blocks fit the buffer.
+	Frame frame = {_workFrame, _currentFrame, _width, _height};
 	ByteSource in = {_inflated, _inflated + inflatedSize};
 
-	for (int y = 0; y < _codedHeight; y += 4) {
+	int y = 0;
+	for (; y + 4 <= _height; y += 4) {
 		for (int x = 0; x < _width; x += 4) {
 			if (!in.has(1))
 				goto ended;
@@ -385,6 +392,9 @@ bool DXAPlayer::decode12(uint32 inflatedSize) {
 	return true;
 
 ended:
+	// Data that ends below the shown rows still gives a whole picture.
+	if (y >= _codedHeight)
+		return true;
 	warning("decode12: the block data ends early");
 	return false;
 }
@@ -410,7 +420,9 @@ bool DXAPlayer::decode13(uint32 inflatedSize) {
 	ByteSource masks = {motion.end, _inflated + inflatedSize};
 
 	memcpy(_workFrame, _currentFrame, _frameSize);
-	Frame frame = {_workFrame, _currentFrame, _width, _codedHeight};
+	// Only the coded rows are walked, but moved blocks may come from the
+	// whole previous picture, the rows below the coded ones included.
+	Frame frame = {_workFrame, _currentFrame, _width, _height};
 
 	for (int y = 0; y < _codedHeight; y += 4) {
 		for (int x = 0; x < _width; x += 4) {

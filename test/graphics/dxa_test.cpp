@@ -309,6 +309,45 @@ TEST(DXAPlayerTest, ScaleModesAndDoubling) {
 	}
 }
 
+// 4 x 8 with doubled rows: four coded rows, but the frame keeps all eight,
+// and a block may move up from the rows that are not shown.
+TEST(DXAPlayerTest, BlockCodecsOfHalfHeightMoviesKeepTheWholeHeight) {
+	const int w = 4, h = 8;
+	// The first codec walks the whole height.
+	ByteWriter full, moved, codedRowsOnly;
+	full.u8(2).u8(0x11).u8(2).u8(0x99);  // (0,0) and the hidden (0,4)
+	moved.u8(4).u8(0x04).u8(0);          // (0,0) from (0,4); (0,4) unchanged
+	codedRowsOnly.u8(2).u8(0x22);        // an encoder that stops at the coded rows
+	Movie codec12(w, h, 0x40, 10, 3);
+	codec12.frame(12, full.bytes()).frame(12, moved.bytes()).frame(12, codedRowsOnly.bytes());
+	// The second walks the coded rows only, but moves from the hidden ones
+	// of a full frame just the same.
+	Bytes hidden(w * h, 0x33);
+	std::fill(hidden.begin() + w * 4, hidden.end(), 0x77);
+	ByteWriter movedUp;
+	movedUp.be32(0).be32(1).be32(0).u8(4).u8(0x04);  // sizes, one type, one motion byte
+	Movie codec13(w, h, 0x40, 10, 2);
+	codec13.frame(2, hidden).frame(13, movedUp.bytes());
+
+	struct Case {
+		const char *name;
+		const Movie &movie;
+		std::vector<byte> colors;  // of the whole picture after each frame
+	} cases[] = {
+		{"type 12", codec12, {0x11, 0x99, 0x22}},
+		{"type 13", codec13, {0x33, 0x77}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TestPlayer player;
+		ASSERT_TRUE(player.load(c.movie));
+		for (byte color : c.colors) {
+			ASSERT_TRUE(player.decodeFrame());
+			EXPECT_EQ(Bytes(w * h, color), player.picture());
+		}
+	}
+}
+
 class DXAFileTest : public testing::Test {
 protected:
 	DXAFileTest() {
@@ -340,6 +379,18 @@ TEST_F(DXAFileTest, ScaleFactorForTheScreen) {
 	}
 	TestPlayer player;
 	EXPECT_FALSE(player.loadFile("absent.dxa"));
+	EXPECT_EQ(0, player.getFrameCount());
+	// A movie that cannot be opened leaves the open one playing.
+	Movie playing(4, 4, 0, 10, 2);
+	playing.frame(2, Bytes(16, 5)).frame(2, Bytes(16, 6));
+	write("playing.dxa", playing);
+	ASSERT_TRUE(player.loadFileForScreen("playing.dxa", 8, 8));
+	ASSERT_TRUE(player.decodeFrame());
+	EXPECT_FALSE(player.loadFile("absent.dxa"));
+	EXPECT_EQ(2, player.getFrameCount());
+	EXPECT_EQ(8, player.getWidth());
+	ASSERT_TRUE(player.decodeFrame());
+	EXPECT_EQ(Bytes(64, 6), player.picture());
 }
 
 TEST_F(DXAFileTest, DoubledPictureIsCopiedWhole) {

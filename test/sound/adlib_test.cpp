@@ -298,6 +298,53 @@ TEST_F(AdlibTest, ModulatorLifeEndsIt) {
 	EXPECT_GT(peakLevel(s, 40000, 44100), 8000);
 }
 
+TEST_F(AdlibTest, LoopingModulatorRetriggersTheNote) {
+	ASSERT_EQ(0, driver->open());
+	// A carrier that dies away by itself: not sustained, fast decay to the
+	// lowest sustain level. Modulator A on the fine pitch with every target
+	// at the centre changes nothing, but its four segments of 6 ticks
+	// (step code 4) loop every 24 ticks, about 0.47 s; with the retrigger
+	// flag each loop keys the note again.
+	struct Case {
+		const char *name;
+		byte flags;
+		bool soundsAgain;
+	} cases[] = {
+		{"loop and retrigger", 0x80 | 0x20 | 0x10 | 0x01, true},
+		{"loop only", 0x80 | 0x20 | 0x01, false},
+		{"retrigger without loop", 0x80 | 0x10 | 0x01, false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<byte> r = sineInstrument();
+		r[5] = 0x02;  // multiple 2, not sustained
+		r[7] = 0x03;  // stored inverted: attack 15, decay 12
+		r[8] = 0x00;  // sustain level 15, release 15
+		setModulatorA(r, c.flags, {0, 4, 31, 4, 31, 4, 4, 31});
+		driver->setCustomInstrument(0, MKTAG('A', 'D', 'L', ' '), r.data());
+		driver->send(packed(0xB0, 7, 127));
+		driver->send(packed(0x90, 69, 100));
+		std::vector<int16> s = pull(kRate * 2);
+		EXPECT_GT(peakLevel(s, 0, 500), 4000);
+		// Silent before the first loop ends, after 24 ticks (about 10300
+		// samples).
+		EXPECT_LT(peakLevel(s, 8000, 10000), 100);
+		// After each loop the note starts again, and dies away again.
+		const int afterLoop = peakLevel(s, 10100, 10800);
+		const int afterSecondLoop = peakLevel(s, 20400, 21100);
+		if (c.soundsAgain) {
+			EXPECT_GT(afterLoop, 4000);
+			EXPECT_GT(afterSecondLoop, 4000);
+			EXPECT_LT(peakLevel(s, 12000, 20000), 100);
+		} else {
+			EXPECT_LT(afterLoop, 100);
+			EXPECT_LT(afterSecondLoop, 100);
+		}
+		driver->send(packed(0xB0, 123, 0));
+		pull(kRate);
+	}
+}
+
 TEST_F(AdlibTest, TenthNoteStealsTheOldestOrIsDroppedInLegacyMode) {
 	const byte notes[10] = {45, 50, 55, 60, 65, 70, 75, 80, 85, 90};
 	for (int legacy = 0; legacy < 2; ++legacy) {

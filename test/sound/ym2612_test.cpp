@@ -75,6 +75,17 @@ protected:
 	Audio::AudioStream *stream = nullptr;
 };
 
+// An "EUP " record of the given algorithm whose operators in the mask
+// (bit k for operator k) play at full level and the others not at all.
+std::vector<byte> algorithmInstrument(int algorithm, int operatorsOn) {
+	static const int kSlot[4] = {0, 2, 1, 3};  // operator to its byte in each group
+	std::vector<byte> r = sineInstrument();
+	for (int op = 0; op < 4; ++op)
+		r[12 + kSlot[op]] = (operatorsOn & (1 << op)) ? 0 : 127;
+	r[32] = (byte)algorithm;
+	return r;
+}
+
 TEST_F(Ym2612Test, NoteWithAnEupInstrumentSoundsAtItsPitch) {
 	ASSERT_TRUE(stream != nullptr);
 	EXPECT_TRUE(stream->isStereo());
@@ -94,6 +105,39 @@ TEST_F(Ym2612Test, NoteWithAnEupInstrumentSoundsAtItsPitch) {
 		driver->send(packed(0x80, c.note, 0));
 		pullLeft(3000);
 		EXPECT_EQ(0, peakLevel(pullLeft(500))) << "released";
+	}
+}
+
+// The eight algorithms: which operators are heard on their own (the
+// carriers), and which of the others change the sound of operator 3 by
+// modulating it directly.
+TEST_F(Ym2612Test, AlgorithmsRouteTheirOperators) {
+	struct Case {
+		int algorithm;
+		int carriers;      // bit k: operator k is heard alone
+		int modulatesOp3;  // bit k: operator k alone changes operator 3
+	} cases[] = {
+		{0, 0x8, 0x4}, {1, 0x8, 0x4}, {2, 0x8, 0x5}, {3, 0x8, 0x6},
+		{4, 0xA, 0x4}, {5, 0xE, 0x1}, {6, 0xE, 0x0}, {7, 0xF, 0x0},
+	};
+	auto play = [&](int algorithm, int operatorsOn) {
+		driver->send(packed(0xB0, 121, 0));
+		addInstrument(0, algorithmInstrument(algorithm, operatorsOn));
+		driver->send(packed(0x90, 69, 127));
+		return pullLeft(2048);
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm);
+		const std::vector<int16> carrierAlone = play(c.algorithm, 0x8);
+		EXPECT_GT(peakLevel(carrierAlone), 3000);
+		for (int op = 0; op < 3; ++op) {
+			const bool carrier = (c.carriers >> op) & 1;
+			EXPECT_EQ(carrier, peakLevel(play(c.algorithm, 1 << op)) > 3000) << "operator " << op << " alone";
+			if (carrier)
+				continue;
+			const bool modulates = (c.modulatesOp3 >> op) & 1;
+			EXPECT_EQ(modulates, play(c.algorithm, 0x8 | (1 << op)) != carrierAlone) << "operator " << op << " with 3";
+		}
 	}
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -12,15 +13,17 @@ typedef RecordingMidiDriver::Message Message;
 
 // A parser of a toy format, so that the base's timing and bookkeeping can be
 // driven event by event: records of five bytes (delta in ticks, status,
-// param1, param2, note length in ticks); every end-of-track record
-// (FF 2F) closes a track. 96 ticks a quarter note, 5208 us a tick.
+// param1, param2, note length in ticks); an exclusive (F0) or meta (FF,
+// param1 the type) record has that many body bytes after it. Every
+// end-of-track record (FF 2F) closes a track. 96 ticks a quarter note,
+// 5208 us a tick.
 class RecordParser : public MidiParser {
 public:
 	bool loadMusic(byte *data, uint32 size) override {
 		unloadMusic();
 		_numTracks = 0;
 		bool trackStart = true;
-		for (uint32 i = 0; i + 5 <= size; i += 5) {
+		for (uint32 i = 0; i + 5 <= size; i += recordSize(data + i)) {
 			if (trackStart)
 				_tracks[_numTracks++] = data + i;
 			trackStart = data[i + 1] == 0xFF && data[i + 2] == 0x2F;
@@ -37,6 +40,9 @@ public:
 	using MidiParser::hangingNote;
 
 protected:
+	static bool hasBody(const byte *record) { return record[1] == 0xF0 || record[1] == 0xFF; }
+	static uint32 recordSize(const byte *record) { return 5 + (hasBody(record) ? record[4] : 0); }
+
 	void parseNextEvent(EventInfo &info) override {
 		byte *p = _position.playPos;
 		info.start = p;
@@ -45,11 +51,20 @@ protected:
 		info.param1 = p[2];
 		info.param2 = p[3];
 		info.length = p[4];
-		info.data = 0;
-		if (info.event == 0xFF)
-			info.length = 0;
-		_position.playPos = p + 5;
+		info.data = hasBody(p) ? p + 5 : 0;
+		_position.playPos = p + recordSize(p);
 	}
+};
+
+// A recording driver that runs hook after recording each short message.
+class HookedDriver : public RecordingMidiDriver {
+public:
+	void send(uint32 b) override {
+		RecordingMidiDriver::send(b);
+		if (hook)
+			hook(b);
+	}
+	std::function<void(uint32)> hook;
 };
 
 const std::vector<byte> kEnd = {200, 0xFF, 0x2F, 0, 0};
@@ -78,7 +93,7 @@ protected:
 		return calls;
 	}
 
-	RecordingMidiDriver driver;  // outlives the parser, which silences it
+	HookedDriver driver;  // outlives the parser, which silences it
 	RecordParser parser;
 	std::vector<byte> data;
 };
@@ -175,6 +190,101 @@ TEST_F(MidiParserBaseTest, SilencingSendsEachSoundingNoteOnceThenEveryChannel) {
 	EXPECT_EQ(0x7BB0u, driver.shortMessages()[0].packed);
 	runParser(parser, driver, 200);
 	EXPECT_TRUE(driver.withCommand(0x80).empty());
+}
+
+TEST_F(MidiParserBaseTest, JumpSkipsOrFiresTheEventsOnTheWay) {
+	const std::vector<byte> music = track({
+		0, 0xB0, 7, 100, 0,
+		5, 0xF0, 0, 0, 3, 0x41, 0x10, 0xF7,
+		0, 0xFF, 0x51, 0, 3, 0x03, 0xD0, 0x90,  // 250000 us a quarter: 2604 us a tick
+		5, 0x90, 60, 100, 0,
+		10, 0x91, 62, 100, 0,
+	});
+	for (bool fire : {false, true}) {
+		load(music);
+		ASSERT_TRUE(parser.jumpToTick(12, fire));
+		EXPECT_EQ(12u, parser.getTick());
+		std::vector<Message> sent = driver._messages;
+		std::vector<Message> skipped(sent.begin(), sent.end() - 16);
+		// Whatever was sent on the way, every channel is silenced after.
+		ASSERT_GE(sent.size(), 16u);
+		for (int ch = 0; ch < 16; ch++)
+			EXPECT_EQ(0x7BB0u | ch, sent[sent.size() - 16 + ch].packed);
+		if (fire) {
+			ASSERT_EQ(4u, skipped.size());
+			EXPECT_EQ(0x6407B0u, skipped[0].packed);
+			EXPECT_EQ(Message::kSysEx, skipped[1].kind);
+			EXPECT_EQ((std::vector<byte>{0x41, 0x10}), skipped[1].data);
+			EXPECT_EQ(Message::kMeta, skipped[2].kind);
+			EXPECT_EQ(0x51, skipped[2].metaType);
+			EXPECT_EQ(0x643C90u, skipped[3].packed);
+		} else {
+			EXPECT_TRUE(skipped.empty());
+		}
+
+		// Play time stands at tick 12 with the tempo met on the way: the
+		// note at tick 20 is 8 * 2604 us ahead, in the third call.
+		driver._messages.clear();
+		runParser(parser, driver, 2);
+		EXPECT_TRUE(driver.withCommand(0x90).empty()) << fire;
+		runParser(parser, driver, 1);
+		ASSERT_EQ(1u, driver.withCommand(0x90).size()) << fire;
+		EXPECT_EQ(0x643E91u, driver.withCommand(0x90)[0].packed);
+		parser.unloadMusic();
+	}
+}
+
+TEST_F(MidiParserBaseTest, JumpOrUnloadFromInsideADriverCallEndsTheTick) {
+	// Controller 0x77 makes the driver act on the parser in the middle of a
+	// tick whose span holds three events.
+	load(track({0, 0x90, 60, 100, 0, 0, 0xB0, 0x77, 0, 0, 0, 0x90, 61, 100, 0}));
+	driver.hook = [this](uint32 b) {
+		if (b == 0x77B0)
+			parser.jumpToTick(0);
+	};
+	for (int call = 0; call < 3; call++) {
+		driver._messages.clear();
+		runParser(parser, driver, 1);
+		// Each tick starts the track again and stops at the jump.
+		std::vector<Message> ons = driver.withCommand(0x90);
+		ASSERT_EQ(1u, ons.size()) << call;
+		EXPECT_EQ(60, ons[0].data1()) << call;
+	}
+
+	driver.hook = [this](uint32 b) {
+		if (b == 0x77B0)
+			parser.unloadMusic();
+	};
+	driver._messages.clear();
+	runParser(parser, driver, 5);
+	EXPECT_EQ(1u, driver.withCommand(0x90).size());
+	EXPECT_EQ(0u, parser.getTick());
+}
+
+TEST_F(MidiParserBaseTest, SmartTrackChangeLetsSoundingNotesEndOnTheirOwnNoteOff) {
+	// Note 60 sounds from tick 0; its note-off is due at tick 50 (260400 us).
+	std::vector<byte> two = track({0, 0x90, 60, 100, 0, 50, 0x80, 60, 0, 0});
+	std::vector<byte> second = track({0, 0xC1, 5, 0, 0});
+	two.insert(two.end(), second.begin(), second.end());
+	struct Case {
+		bool smartJump;
+		std::vector<uint32> offCalls;  // counted from the track change
+	} cases[] = {
+		{false, {0}},
+		{true, {27}},
+	};
+	for (const Case &c : cases) {
+		parser.property(MidiParser::mpSmartJump, c.smartJump);
+		load(two);
+		runParser(parser, driver, 2);
+		driver._messages.clear();
+		driver.now = 0;
+		ASSERT_TRUE(parser.setTrack(1));
+		runParser(parser, driver, 40);
+		EXPECT_EQ(c.offCalls, noteOffCalls()) << c.smartJump;
+		EXPECT_EQ(1u, driver.programs().size());
+		parser.unloadMusic();
+	}
 }
 
 } // namespace

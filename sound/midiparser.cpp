@@ -323,12 +323,17 @@ void MidiParser::hangAllActiveNotes() {
 
 	const uint32 advanceTick = _position.lastEventTick;
 	uint32 t = advanceTick;
+	// The next event is already decoded but not yet played: it is the first
+	// to look at, or a note-off due right away would be missed.
+	bool pendingEvent = _position.playPos != 0;
 	while (sounding > 0) {
 		// A track that stopped or broke is treated as ended: its notes go off
 		// now rather than never.
 		bool trackEnded = !_position.playPos;
 		if (!trackEnded) {
-			parseNextEvent(_nextEvent);
+			if (!pendingEvent)
+				parseNextEvent(_nextEvent);
+			pendingEvent = false;
 			t += _nextEvent.delta;
 			trackEnded = _nextEvent.event < 0x80 || (_nextEvent.event == 0xFF && _nextEvent.param1 == 0x2F);
 		}

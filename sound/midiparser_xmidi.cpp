@@ -38,13 +38,15 @@ void MidiParser_XMIDI::parseNextEvent(EventInfo &info) {
 	bool complete;
 	switch (info.command()) {
 	case 0x9:
-		complete = readChannelParams(info, p, end, 2);
-		if (complete && info.param2 == 0) {
-			info.event = 0x80 | info.channel();
-			info.length = 0;
-		} else if (complete) {
-			complete = bytesLeft(p, end, 1);
+		// Every note-on carries its duration, also one of velocity 0, which
+		// is a note-off.
+		complete = readChannelParams(info, p, end, 2) && bytesLeft(p, end, 1);
+		if (complete) {
 			info.length = readVLQ(p, end);
+			if (info.param2 == 0) {
+				info.event = 0x80 | info.channel();
+				info.length = 0;
+			}
 		}
 		break;
 	case 0x8:

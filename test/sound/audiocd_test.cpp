@@ -238,6 +238,28 @@ TEST_F(AudioCDTest, WithoutFileTheDrivePlays) {
 	EXPECT_FALSE(AudioCD.isPlaying());
 }
 
+// Each request stops only the kind of playback the last one started.
+TEST_F(AudioCDTest, EmulatedTrackLeavesTheDriveAlone) {
+	_system.setCDAvailable(true);
+	AudioCD.play(9, 1, 0, 0);
+	ASSERT_TRUE(_system.cd().playing);
+	const int stops = _system.cd().stopCount;
+
+	_dir.writeFile("track2.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
+	AudioCD.play(2, 1, 0, 0);
+	EXPECT_TRUE(_mixer.hasActiveChannelOfType(Music));
+	EXPECT_TRUE(_system.cd().playing) << "the drive's track goes on";
+	EXPECT_EQ(stops, _system.cd().stopCount);
+
+	AudioCD.stop();
+	EXPECT_FALSE(_mixer.hasActiveChannelOfType(Music));
+	EXPECT_EQ(stops, _system.cd().stopCount);
+	// Now nothing is emulated: the next stop goes to the drive.
+	AudioCD.stop();
+	EXPECT_EQ(stops + 1, _system.cd().stopCount);
+	EXPECT_FALSE(_system.cd().playing);
+}
+
 // Each engine brings its own mixer: the manager plays through whichever the
 // system has now, and forgets a track whose mixer was replaced, never
 // touching that mixer again (the sanitizer catches a use after free).

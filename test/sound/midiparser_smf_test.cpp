@@ -170,6 +170,22 @@ TEST_F(SmfTest, AutoLoopStartsAgainWithoutPassingTheEnd) {
 		EXPECT_FALSE(m.kind == Message::kMeta && m.metaType == 0x2F);
 }
 
+TEST_F(SmfTest, SmartAutoLoopEndsNotesStillSoundingAtTheEnd) {
+	// The note has no note-off: looping with smart jumps ends it where the
+	// track ends, and the track's end is not taken for damaged data.
+	parser->property(MidiParser::mpAutoLoop, 1);
+	parser->property(MidiParser::mpSmartJump, 1);
+	ASSERT_TRUE(load(smf(0, 96, {{0x00, 0x90, 0x30, 0x40, 0x60, 0xFF, 0x2F, 0x00}})));
+	expectWarning([&] { runParser(*parser, driver, 120); }, "");
+	std::vector<Message> sent = notes(driver);
+	ASSERT_GE(sent.size(), 3u);
+	EXPECT_EQ(0x90, sent[0].status());
+	EXPECT_EQ(0x80, sent[1].status());
+	EXPECT_EQ(0x30, sent[1].data1());
+	EXPECT_NEAR((double)sent[1].time, 96.0 * 5208, 10000);
+	EXPECT_EQ(0x90, sent[2].status());
+}
+
 TEST_F(SmfTest, JumpToTickSkipsAheadAndReleasesSoundingNotes) {
 	ASSERT_TRUE(load(smf(0, 96, {withEnd({
 		0x00, 0x90, 0x30, 0x01,

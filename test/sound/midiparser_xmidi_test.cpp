@@ -71,7 +71,7 @@ TEST_F(XmidiTest, HangingNoteTimeCountsFromTheEndOfTheTick) {
 }
 
 TEST_F(XmidiTest, VelocityZeroIsANoteOff) {
-	ASSERT_TRUE(load(xmidi({withEnd({0x92, 0x3C, 0x40, 0x00, 0x05, 0x92, 0x3C, 0x00, 0x90, 0x3D, 0x00})})));
+	ASSERT_TRUE(load(xmidi({withEnd({0x92, 0x3C, 0x40, 0x00, 0x05, 0x92, 0x3C, 0x00, 0x00, 0x90, 0x3D, 0x00, 0x00})})));
 	driver._messages.clear();  // the silencing that loading sends
 	runParser(*parser, driver, 5);
 	std::vector<Message> all = driver.shortMessages();
@@ -80,6 +80,30 @@ TEST_F(XmidiTest, VelocityZeroIsANoteOff) {
 	EXPECT_EQ(0x82, all[1].status());
 	EXPECT_EQ(0x3C, all[1].data1());
 	EXPECT_EQ(0x80, all[2].status());
+}
+
+TEST_F(XmidiTest, DurationOfAVelocityZeroNoteOnIsNotTime) {
+	// A note-off written as a note-on of velocity 0 still has its duration
+	// field (here 96 ticks, then two bytes' worth); the next event follows at
+	// once, and its own delta counts from there.
+	ASSERT_TRUE(load(xmidi({withEnd({
+		0x90, 0x3C, 0x40, 0x01,
+		0x0A, 0x90, 0x3C, 0x00, 0x60,
+		0x90, 0x3D, 0x40, 0x01,
+		0x0A, 0x90, 0x3D, 0x00, 0x81, 0x00,
+		0x0A, 0x90, 0x3E, 0x40, 0x01,
+		0x7F, 0x7F,
+	})})));
+	driver._messages.clear();
+	runParser(*parser, driver, 40);
+	std::vector<Message> ons = driver.withCommand(0x90);
+	ASSERT_EQ(3u, ons.size());
+	const uint32 due[] = {0, 10 * kTick, 30 * kTick};
+	for (int i = 0; i < 3; i++) {
+		EXPECT_EQ(0x3C + i, ons[i].data1()) << i;
+		EXPECT_GE(ons[i].time, due[i]) << i;
+		EXPECT_LE(ons[i].time, due[i] + 10000) << i;
+	}
 }
 
 TEST_F(XmidiTest, TempoEventsAreRewrittenToTheFixedPace) {

@@ -259,6 +259,30 @@ TEST_F(WidgetTest, SliderMapsPositionsToValuesAndClampsWhileDragging) {
 	d.close();
 }
 
+TEST_F(WidgetTest, SliderWithoutWidthOrRangeStaysAtItsMinimum) {
+	LoggingDialog d(0, 0, 300, 100);
+	SliderWidget *flat = new SliderWidget(&d, 10, 10, 0, 10, MKTAG('f', 'l', 'a', 't'));
+	flat->setMinValue(5);
+	SliderWidget *empty = new SliderWidget(&d, 10, 40, 85, 10, MKTAG('e', 'm', 'p', 't'));
+	empty->setMinValue(7);
+	empty->setMaxValue(7);
+	empty->setValue(7);
+	d.open();
+
+	flat->handleMouseDown(3, 2, 1, 1);
+	flat->handleMouseMoved(40, 2, 1);
+	EXPECT_EQ(5, flat->getValue());
+	empty->handleMouseDown(42, 2, 1, 1);
+	EXPECT_EQ(7, empty->getValue());
+	EXPECT_EQ(0, empty->valueToPos(7));
+	theme->calls.clear();
+	empty->draw();
+	auto sliders = theme->callsOf("slider");
+	ASSERT_EQ(1u, sliders.size());
+	EXPECT_EQ(0, sliders[0].a);
+	d.close();
+}
+
 TEST_F(WidgetTest, PictureWidgetCopiesOrFillsItsPicture) {
 	Dialog d(0, 0, 300, 100);
 	GraphicsWidget *g = new GraphicsWidget(&d, 10, 10, 40, 30);

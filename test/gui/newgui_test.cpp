@@ -1,5 +1,6 @@
 #include "gui/widget.h"
 #include "test/gui/gui_fixture.h"
+#include "test/support/temp_dir.h"
 
 using namespace GUI;
 using namespace gui_test;
@@ -318,6 +319,61 @@ TEST_F(NewGuiTest, ThemeSwitchFallsBackToThePreviousTheme) {
 	EXPECT_STREQ("classic (builtin)", g_gui.theme()->getStylefileName().c_str());
 	(void)before;
 	theme = nullptr;  // replaced by the switch
+}
+
+TEST_F(NewGuiTest, ThemeFilesOfTheClassicTypeLoadAndOtherTypesBringThePreviousThemeBack) {
+	TempDir dir("themes");
+	dir.writeFile("red.ini", std::string("[theme]\nversion=21\ntype=Classic\n"));
+	dir.writeFile("odd.ini", std::string("[theme]\nversion=21\ntype=strange\n"));
+	RelayoutCounter stacked;
+	stacked.open();
+
+	// Replacing a theme adapts the open dialogs to it at once.
+	ASSERT_TRUE(g_gui.loadThemeStyle(dir.file("red").c_str()));
+	theme = nullptr;  // replaced by the switch
+	EXPECT_EQ(1, stacked.relayouts);
+	EXPECT_EQ(dir.file("red"), g_gui.theme()->getStylefileName().c_str());
+
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(g_gui.loadThemeStyle(dir.file("odd").c_str()));
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("Unsupported theme type 'strange'"));
+	ASSERT_NE(nullptr, g_gui.theme());
+	EXPECT_EQ(dir.file("red"), g_gui.theme()->getStylefileName().c_str());
+	stacked.close();
+}
+
+TEST_F(NewGuiTest, ThemeChangedInsideTheLoopTakesOverAtTheNextEvent) {
+	RecordingTheme *next = new RecordingTheme();
+	class Switcher : public Dialog {
+	public:
+		explicit Switcher(RecordingTheme *theme) : Dialog(20, 10, 200, 150), _theme(theme) {}
+		bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override {
+			if (ascii == 'n') {
+				EXPECT_TRUE(g_gui.setTheme(_theme));
+				enablesAtSwitch = _theme->enables;
+				return true;
+			}
+			return Dialog::handleKeyDown(ascii, keycode, modifiers);
+		}
+		RecordingTheme *_theme;
+		int enablesAtSwitch = -1;
+	} switcher(next);
+
+	key('n', 'n');
+	move(50, 50);
+	escape();
+	switcher.runModal();
+	theme = next;
+
+	EXPECT_EQ(0, switcher.enablesAtSwitch);
+	// The first event after the switch enabled, refreshed and drew the new
+	// theme; the end of the loop disabled it again.
+	EXPECT_EQ(1, next->enables);
+	EXPECT_GE(next->refreshes, 1);
+	EXPECT_EQ(1, next->disables);
+	EXPECT_FALSE(next->callsOf("dialog").empty());
+	EXPECT_EQ(next, g_gui.theme());
 }
 
 TEST_F(NewGuiTest, StackHoldsTenDialogs) {

@@ -214,6 +214,29 @@ TEST_F(DebuggerTest, AttachedConsoleOpensOnTheNextFrameAndRunsCommands) {
 	EXPECT_EQ(1, dbg.preEnters);
 }
 
+TEST_F(DebuggerTest, AnAttachWithoutAMessageKeepsThePendingOne) {
+	TestDebugger dbg;
+	dbg.attach("first");
+	dbg.attach("second");
+	dbg.attach();
+	wait(250);
+	escape();
+	wait(400);
+	dbg.onFrame();
+	const std::string out = dbg.output();
+	EXPECT_NE(std::string::npos, out.find("ERROR: second\n\n"));
+	EXPECT_EQ(std::string::npos, out.find("first"));
+
+	// Shown once: the next entry has no message.
+	dbg.attach();
+	wait(250);
+	escape();
+	wait(400);
+	dbg.onFrame();
+	const std::string again = dbg.output();
+	EXPECT_EQ(again.find("ERROR: second"), again.rfind("ERROR: second"));
+}
+
 TEST_F(DebuggerTest, ConsoleClosedByEscapeStaysAttached) {
 	TestDebugger dbg;
 	dbg.attach();

@@ -57,7 +57,17 @@ public:
 	int preEnters = 0, postEnters = 0;
 };
 
-class DebuggerTest : public GuiTest {};
+class DebuggerTest : public GuiTest {
+protected:
+	// The next frame opens the console of an attached debugger; Escape
+	// closes it once it has slid down.
+	static void enterAndEscape(TestDebugger &dbg) {
+		wait(250);
+		escape();
+		wait(400);
+		dbg.onFrame();
+	}
+};
 
 TEST_F(DebuggerTest, LinesRunCommandsWithTheirWords) {
 	TestDebugger dbg;
@@ -219,20 +229,14 @@ TEST_F(DebuggerTest, AnAttachWithoutAMessageKeepsThePendingOne) {
 	dbg.attach("first");
 	dbg.attach("second");
 	dbg.attach();
-	wait(250);
-	escape();
-	wait(400);
-	dbg.onFrame();
+	enterAndEscape(dbg);
 	const std::string out = dbg.output();
 	EXPECT_NE(std::string::npos, out.find("ERROR: second\n\n"));
 	EXPECT_EQ(std::string::npos, out.find("first"));
 
 	// Shown once: the next entry has no message.
 	dbg.attach();
-	wait(250);
-	escape();
-	wait(400);
-	dbg.onFrame();
+	enterAndEscape(dbg);
 	const std::string again = dbg.output();
 	EXPECT_EQ(again.find("ERROR: second"), again.rfind("ERROR: second"));
 }
@@ -240,17 +244,11 @@ TEST_F(DebuggerTest, AnAttachWithoutAMessageKeepsThePendingOne) {
 TEST_F(DebuggerTest, ConsoleClosedByEscapeStaysAttached) {
 	TestDebugger dbg;
 	dbg.attach();
-	wait(250);
-	escape();
-	wait(400);
-	dbg.onFrame();
+	enterAndEscape(dbg);
 	EXPECT_TRUE(dbg.isAttached());
 	// The greeting comes only once per debugger.
 	dbg.attach();
-	wait(250);
-	escape();
-	wait(400);
-	dbg.onFrame();
+	enterAndEscape(dbg);
 	const std::string out = dbg.output();
 	EXPECT_EQ(out.find("Debugger started"), out.rfind("Debugger started"));
 }

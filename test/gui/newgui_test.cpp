@@ -257,19 +257,47 @@ public:
 		relayouts++;
 		Dialog::relayout();
 	}
+	void clearHints() { _drawingHints = 0; }
 	int relayouts = 0;
 };
 
 TEST_F(NewGuiTest, ScreenChangeRelaysOutEveryStackedDialog) {
 	RelayoutCounter lower;
 	lower.open();
+	EXPECT_EQ(1, lower.relayouts);  // opening lays a dialog out
 	RelayoutCounter top;
 	push(TestSystem::simpleEvent(Common::kEventScreenChanged));
 	escape();
 	top.runModal();
-	EXPECT_EQ(1, lower.relayouts);
-	EXPECT_EQ(1, top.relayouts);
+	EXPECT_EQ(2, lower.relayouts);
+	EXPECT_EQ(2, top.relayouts);
 	EXPECT_GE(theme->refreshes, 1);
+	lower.close();
+}
+
+TEST_F(NewGuiTest, OpeningLaysOutTheNewDialogOrTheWholeStackAfterAScreenChange) {
+	RelayoutCounter lower;
+	lower.open();
+	EXPECT_EQ(1, lower.relayouts);
+	lower.close();
+	// A dialog opened again reads its layout again and draws as new.
+	lower.clearHints();
+	lower.open();
+	EXPECT_EQ(2, lower.relayouts);
+	EXPECT_TRUE(lower.getDrawHints() & Theme::kHintFirstDraw);
+
+	// A screen change that no event told the manager of yet: the next
+	// dialog that opens relays out the whole stack.
+	system().pushEvent(TestSystem::simpleEvent(Common::kEventScreenChanged));
+	Common::Event event;
+	ASSERT_TRUE(system().pollEvent(event));
+	const int refreshes = theme->refreshes;
+	RelayoutCounter top;
+	top.open();
+	EXPECT_EQ(3, lower.relayouts);
+	EXPECT_EQ(1, top.relayouts);
+	EXPECT_EQ(refreshes + 1, theme->refreshes);
+	top.close();
 	lower.close();
 }
 
@@ -281,7 +309,7 @@ TEST_F(NewGuiTest, NamedDialogForAnotherOverlaySizeReloadsTheTheme) {
 	system().setOverlaySize(640, 400);
 	Dialog first("Reloading");
 	EXPECT_EQ(refreshes + 1, theme->refreshes);
-	EXPECT_EQ(1, lower.relayouts);
+	EXPECT_EQ(2, lower.relayouts);  // at its open and for the new size
 	// The layout was read again for the larger screen.
 	EXPECT_EQ(kBigWidgetSize, g_gui.getWidgetSize());
 	// The theme is set up for the new size now.
@@ -327,11 +355,12 @@ TEST_F(NewGuiTest, ThemeFilesOfTheClassicTypeLoadAndOtherTypesBringThePreviousTh
 	dir.writeFile("odd.ini", std::string("[theme]\nversion=21\ntype=strange\n"));
 	RelayoutCounter stacked;
 	stacked.open();
+	const int relayouts = stacked.relayouts;
 
 	// Replacing a theme adapts the open dialogs to it at once.
 	ASSERT_TRUE(g_gui.loadThemeStyle(dir.file("red").c_str()));
 	theme = nullptr;  // replaced by the switch
-	EXPECT_EQ(1, stacked.relayouts);
+	EXPECT_EQ(relayouts + 1, stacked.relayouts);
 	EXPECT_EQ(dir.file("red"), g_gui.theme()->getStylefileName().c_str());
 
 	testing::internal::CaptureStderr();

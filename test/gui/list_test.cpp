@@ -330,6 +330,28 @@ TEST_F(ListTest, LosingFocusOrPressingAnotherRowDropsTheEdit) {
 	EXPECT_EQ(0, log().count(kListItemActivatedCmd));
 }
 
+TEST_F(ListTest, CaretBlinksOnlyWhileTheEditedRowIsInView) {
+	make(30, 100, true);
+	openDialog();
+	list->setSelected(0);
+	keyDown(13);
+	list->handleKeyUp(0, 13, 0);
+	ASSERT_TRUE(list->isEditing());
+	auto caretsAfterABlink = [&]() {
+		theme->calls.clear();
+		system().advanceMillis(400);
+		list->handleTickle();
+		return theme->callsOf("caret").size();
+	};
+	EXPECT_EQ(1u, caretsAfterABlink());
+	// The wheel scrolls the edited row above the view.
+	dialog->handleMouseWheel(30, rowY(1), 1);
+	ASSERT_EQ(1, list->getCurrentPos());
+	EXPECT_TRUE(list->isEditing());
+	EXPECT_EQ(0u, caretsAfterABlink());
+	EXPECT_EQ(0u, caretsAfterABlink());
+}
+
 TEST_F(ListTest, NumberedRowsStartTheirTextAtOneColumn) {
 	make(12);
 	openDialog();

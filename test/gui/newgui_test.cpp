@@ -349,10 +349,11 @@ TEST_F(NewGuiTest, ThemeSwitchFallsBackToThePreviousTheme) {
 	theme = nullptr;  // replaced by the switch
 }
 
-TEST_F(NewGuiTest, ThemeFilesOfTheClassicTypeLoadAndOtherTypesBringThePreviousThemeBack) {
+TEST_F(NewGuiTest, ThemeFilesOfTheClassicTypeLoadAndOthersBringThePreviousThemeBack) {
 	TempDir dir("themes");
 	dir.writeFile("red.ini", std::string("[theme]\nversion=21\ntype=Classic\n"));
 	dir.writeFile("odd.ini", std::string("[theme]\nversion=21\ntype=strange\n"));
+	dir.writeFile("old.ini", std::string("[theme]\nversion=20\ntype=modern\n"));
 	RelayoutCounter stacked;
 	stacked.open();
 	const int relayouts = stacked.relayouts;
@@ -367,6 +368,14 @@ TEST_F(NewGuiTest, ThemeFilesOfTheClassicTypeLoadAndOtherTypesBringThePreviousTh
 	EXPECT_FALSE(g_gui.loadThemeStyle(dir.file("odd").c_str()));
 	const std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, err.find("Unsupported theme type 'strange'"));
+	ASSERT_NE(nullptr, g_gui.theme());
+	EXPECT_EQ(dir.file("red"), g_gui.theme()->getStylefileName().c_str());
+
+	// A theme of a known type that cannot start.
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(g_gui.loadThemeStyle(dir.file("old").c_str()));
+	const std::string initErr = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, initErr.find("Could not initialize your preferred theme"));
 	ASSERT_NE(nullptr, g_gui.theme());
 	EXPECT_EQ(dir.file("red"), g_gui.theme()->getStylefileName().c_str());
 	stacked.close();

@@ -197,6 +197,28 @@ TEST_F(ListTest, WheelScrollsTheViewNotTheSelection) {
 	EXPECT_EQ(1, list->scrollBar()->_currentPos);
 }
 
+TEST_F(ListTest, PressesOnTheRightStripPageThroughTheScrollBar) {
+	make(30);
+	list->setSelected(0);
+	openDialog();
+	const int rows = list->getEntriesPerPage();
+	// The strip is the scroll bar's 9 pixels at the list's right edge; its
+	// track below the slider pages down.
+	const int stripX = 10 + 200 - 9 + 4;
+	EXPECT_EQ(list->scrollBar(), dialog->findWidget(stripX, 10 + 90));
+	EXPECT_EQ(list, dialog->findWidget(stripX - 5, 10 + 90));
+	theme->calls.clear();
+	dialog->handleMouseDown(stripX, 10 + 80, 1, 1);
+	dialog->handleMouseUp(stripX, 10 + 80, 1, 1);
+	EXPECT_EQ(rows, list->getCurrentPos());
+	EXPECT_EQ(0, list->getSelected());
+	// The list shows the new page.
+	char firstShown[16];
+	snprintf(firstShown, sizeof(firstShown), "Item %03d", rows);
+	EXPECT_TRUE(theme->drewText(firstShown));
+	EXPECT_EQ(0, log().count(kListSelectionChangedCmd));
+}
+
 TEST_F(ListTest, EditingInPlace) {
 	make(5, 100, true);
 	openDialog();

@@ -92,7 +92,10 @@ void ConsoleDialog::init() {
 
 void ConsoleDialog::relayout() {
 	init();
-	_scrollLine = _promptEndPos / kCharsPerLine;
+	// Before the first prompt the output printed so far is what ends the
+	// text.
+	const int end = _promptEndPos > _currentPos ? _promptEndPos : _currentPos;
+	_scrollLine = end / kCharsPerLine;
 	if (_scrollLine < _linesPerPage - 1)
 		_scrollLine = _linesPerPage - 1;
 	updateScrollBuffer();

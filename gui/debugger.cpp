@@ -61,9 +61,10 @@ int Debugger::consolePrintf(const char *format, ...) {
 void Debugger::attach(const char *entry) {
 	g_system->setFeatureState(kVirtualKeyboardFeature, true);
 
-	delete[] _errStr;
-	_errStr = 0;
+	// An attach without a message of its own leaves a pending one to be
+	// shown at the next entry.
 	if (entry) {
+		delete[] _errStr;
 		const size_t len = strlen(entry);
 		_errStr = new char[len + 1];
 		memcpy(_errStr, entry, len + 1);

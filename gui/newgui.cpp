@@ -197,6 +197,10 @@ void NewGui::openDialog(Dialog *dialog) {
 		refreshTheme();
 		for (int i = 0; i < _dialogStack.size(); ++i)
 			_dialogStack[i]->relayout();
+	} else {
+		// A dialog opened again takes up the layout of the theme there now,
+		// and draws as for the first time.
+		dialog->relayout();
 	}
 }
 

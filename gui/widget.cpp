@@ -306,11 +306,17 @@ void SliderWidget::handleMouseLeft(int button) {
 	draw();
 }
 
+// A theme may lay a slider out with no width, and a caller may give it an
+// empty range: such a slider sits at its minimum instead of dividing by 0.
 int SliderWidget::valueToPos(int value) {
+	if (_valueMax == _valueMin)
+		return 0;
 	return (value - _valueMin) * _w / (_valueMax - _valueMin);
 }
 
 int SliderWidget::posToValue(int pos) {
+	if (_w == 0)
+		return _valueMin;
 	return _valueMin + pos * (_valueMax - _valueMin) / _w;
 }
 

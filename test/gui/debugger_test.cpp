@@ -57,7 +57,17 @@ public:
 	int preEnters = 0, postEnters = 0;
 };
 
-class DebuggerTest : public GuiTest {};
+class DebuggerTest : public GuiTest {
+protected:
+	// The next frame opens the console of an attached debugger; Escape
+	// closes it once it has slid down.
+	static void enterAndEscape(TestDebugger &dbg) {
+		wait(250);
+		escape();
+		wait(400);
+		dbg.onFrame();
+	}
+};
 
 TEST_F(DebuggerTest, LinesRunCommandsWithTheirWords) {
 	TestDebugger dbg;
@@ -214,20 +224,31 @@ TEST_F(DebuggerTest, AttachedConsoleOpensOnTheNextFrameAndRunsCommands) {
 	EXPECT_EQ(1, dbg.preEnters);
 }
 
+TEST_F(DebuggerTest, AnAttachWithoutAMessageKeepsThePendingOne) {
+	TestDebugger dbg;
+	dbg.attach("first");
+	dbg.attach("second");
+	dbg.attach();
+	enterAndEscape(dbg);
+	const std::string out = dbg.output();
+	EXPECT_NE(std::string::npos, out.find("ERROR: second\n\n"));
+	EXPECT_EQ(std::string::npos, out.find("first"));
+
+	// Shown once: the next entry has no message.
+	dbg.attach();
+	enterAndEscape(dbg);
+	const std::string again = dbg.output();
+	EXPECT_EQ(again.find("ERROR: second"), again.rfind("ERROR: second"));
+}
+
 TEST_F(DebuggerTest, ConsoleClosedByEscapeStaysAttached) {
 	TestDebugger dbg;
 	dbg.attach();
-	wait(250);
-	escape();
-	wait(400);
-	dbg.onFrame();
+	enterAndEscape(dbg);
 	EXPECT_TRUE(dbg.isAttached());
 	// The greeting comes only once per debugger.
 	dbg.attach();
-	wait(250);
-	escape();
-	wait(400);
-	dbg.onFrame();
+	enterAndEscape(dbg);
 	const std::string out = dbg.output();
 	EXPECT_EQ(out.find("Debugger started"), out.rfind("Debugger started"));
 }

@@ -148,6 +148,85 @@ TEST_F(EditTextTest, LongTextScrollsSoItsEndShows) {
 	d.close();
 }
 
+TEST_F(EditTextTest, RedrawsOnlyWhenTheTextOrTheViewChanges) {
+	struct Case {
+		const char *name;
+		std::vector<int> before;  // keys pressed first
+		int key;
+		bool redrawn;
+		bool handled;
+		int caretColumn;  // -1: the caret is not drawn again
+	} cases[] = {
+		{"backspace at the start", {278}, 8, false, true, 0},
+		{"delete at the end", {}, 127, false, true, 3},
+		{"home without scrolling", {}, 278, false, true, 0},
+		{"end without scrolling", {278}, 279, false, true, 3},
+		{"left", {}, 276, true, true, 2},
+		{"backspace", {}, 8, true, true, 2},
+		{"typed character", {}, 'x', true, true, 4},
+		{"rejected character", {}, 31, false, false, -1},
+	};
+	for (auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		Dialog d(0, 0, 300, 100);
+		EditTextWidget *field = new EditTextWidget(&d, 10, 10, 200, 14, "abc");
+		d.open();
+		for (int k : c.before)
+			field->handleKeyDown(0, k, 0);
+		theme->calls.clear();
+		const uint16 ascii = c.key < 127 ? c.key : 0;
+		EXPECT_EQ(c.handled, field->handleKeyDown(ascii, c.key, 0));
+
+		int redraws = 0;
+		for (auto &b : theme->callsOf("background"))
+			redraws += b.a == Theme::kBackgroundEditText;
+		EXPECT_EQ(c.redrawn ? 1 : 0, redraws);
+
+		std::vector<ThemeCall> shown;
+		for (auto &caret : theme->callsOf("caret"))
+			if (!caret.a)
+				shown.push_back(caret);
+		if (c.caretColumn < 0) {
+			EXPECT_TRUE(shown.empty());
+		} else {
+			ASSERT_EQ(1u, shown.size());
+			int x = 10 + 2;
+			const Common::String &str = field->getEditString();
+			for (int i = 0; i < c.caretColumn; i++)
+				x += theme->getCharWidth(str[i], Theme::kFontStyleBold);
+			// A bar one pixel wide, two pixels shorter than the edit area;
+			// the field itself starts a pixel above the given y.
+			EXPECT_EQ(Common::Rect(x, 9 + 2, x + 1, 9 + 2 + 12), shown[0].r);
+		}
+		d.close();
+	}
+}
+
+TEST_F(EditTextTest, TextIsDrawnInsideTheLayoutsPaddings) {
+	LayoutEvaluator *ev = g_gui.evaluator();
+	ev->setVar("EditTextWidget.leftPadding", 3);
+	ev->setVar("EditTextWidget.rightPadding", 5);
+	Dialog d(0, 0, 300, 100);
+	EditTextWidget *field = new EditTextWidget(&d, 10, 10, 200, 14, "abc");
+	field->relayout();
+	d.open();
+	theme->calls.clear();
+	field->draw();
+
+	auto backgrounds = theme->callsOf("background");
+	ASSERT_EQ(1u, backgrounds.size());
+	EXPECT_EQ(Common::Rect(10, 9, 210, 25), backgrounds[0].r);
+	EXPECT_EQ((int)Theme::kBackgroundEditText, backgrounds[0].a);
+	auto texts = theme->callsOf("text");
+	ASSERT_EQ(1u, texts.size());
+	// Edit area: from 2 + 3 to 200 - 2 - 3 - 5, so 185 wide.
+	EXPECT_EQ(Common::Rect(15, 11, 200, 23), texts[0].r);
+	EXPECT_EQ("abc", texts[0].text);
+	EXPECT_EQ((int)Theme::kTextAlignLeft, texts[0].a);
+	EXPECT_EQ(0, texts[0].b);
+	d.close();
+}
+
 TEST_F(EditTextTest, CaretBlinksEveryThreeHundredMilliseconds) {
 	Dialog d(0, 0, 300, 100);
 	new EditTextWidget(&d, 10, 10, 200, 14, "abc");

@@ -197,6 +197,28 @@ TEST_F(ListTest, WheelScrollsTheViewNotTheSelection) {
 	EXPECT_EQ(1, list->scrollBar()->_currentPos);
 }
 
+TEST_F(ListTest, PressesOnTheRightStripPageThroughTheScrollBar) {
+	make(30);
+	list->setSelected(0);
+	openDialog();
+	const int rows = list->getEntriesPerPage();
+	// The strip is the scroll bar's 9 pixels at the list's right edge; its
+	// track below the slider pages down.
+	const int stripX = 10 + 200 - 9 + 4;
+	EXPECT_EQ(list->scrollBar(), dialog->findWidget(stripX, 10 + 90));
+	EXPECT_EQ(list, dialog->findWidget(stripX - 5, 10 + 90));
+	theme->calls.clear();
+	dialog->handleMouseDown(stripX, 10 + 80, 1, 1);
+	dialog->handleMouseUp(stripX, 10 + 80, 1, 1);
+	EXPECT_EQ(rows, list->getCurrentPos());
+	EXPECT_EQ(0, list->getSelected());
+	// The list shows the new page.
+	char firstShown[16];
+	snprintf(firstShown, sizeof(firstShown), "Item %03d", rows);
+	EXPECT_TRUE(theme->drewText(firstShown));
+	EXPECT_EQ(0, log().count(kListSelectionChangedCmd));
+}
+
 TEST_F(ListTest, EditingInPlace) {
 	make(5, 100, true);
 	openDialog();
@@ -246,6 +268,110 @@ TEST_F(ListTest, NotEditableListActivatesOnEnter) {
 	EXPECT_FALSE(list->isEditing());
 	ASSERT_EQ(1, log().count(kListItemActivatedCmd));
 	EXPECT_EQ(3u, log().entries.back().data);
+}
+
+TEST_F(ListTest, SelectedRowIsInvertedWithFocusAndFramedWithout) {
+	make(5);
+	list->setNumberingMode(-1);
+	openDialog();
+	ASSERT_TRUE(list->hasFocus());
+	list->setSelected(1);
+	const int fh = theme->getFontHeight();
+	const int row1 = 30 + 2 + rowHeight;
+	// Rows start after the highlight padding (2); their text is shifted by
+	// the left padding (4).
+	struct Case {
+		bool focused;
+		bool inverted;
+		bool framed;
+	} cases[] = {{true, true, false}, {false, false, true}};
+	for (auto &c : cases) {
+		if (!c.focused)
+			dialog->releaseFocus();
+		theme->calls.clear();
+		list->draw();
+		ThemeCall selected{};
+		for (auto &t : theme->callsOf("text"))
+			if (t.text == "Item 001")
+				selected = t;
+		// The selected row spans the list less the highlight paddings.
+		EXPECT_EQ(Common::Rect(32, row1, 32 + 200 - 2 - 1, row1 + fh), selected.r) << c.focused;
+		EXPECT_EQ(c.inverted ? 1 : 0, selected.c);
+		EXPECT_EQ(4, selected.b);
+		int frames = 0;
+		for (auto &b : theme->callsOf("background")) {
+			if (b.a == Theme::kBackgroundSmallBorder) {
+				frames++;
+				EXPECT_EQ(Common::Rect(30, row1 - 1, 30 + 200 - 1, row1 + fh + 1), b.r);
+			}
+		}
+		EXPECT_EQ(c.framed ? 1 : 0, frames);
+	}
+
+	// A row that was selected is drawn over its old width once more, so that
+	// nothing of its highlight stays.
+	const int textRight = 32 + 4 + theme->getStringWidth("Item 001");
+	theme->calls.clear();
+	list->setSelected(0);
+	auto rowRight = [&]() {
+		for (auto &t : theme->callsOf("text"))
+			if (t.text == "Item 001")
+				return (int)t.r.right;
+		return -1;
+	};
+	EXPECT_EQ(32 + 197, rowRight());
+	theme->calls.clear();
+	list->draw();
+	EXPECT_EQ(textRight, rowRight());
+}
+
+TEST_F(ListTest, LosingFocusOrPressingAnotherRowDropsTheEdit) {
+	make(5, 100, true);
+	openDialog();
+	list->setSelected(1);
+	keyDown(13);
+	list->handleKeyUp(0, 13, 0);
+	keyDown('Z', 'Z');
+	ASSERT_TRUE(list->isEditing());
+	dialog->handleMouseDown(30, rowY(3), 1, 1);
+	dialog->handleMouseUp(30, rowY(3), 1, 1);
+	EXPECT_FALSE(list->isEditing());
+	EXPECT_EQ(3, list->getSelected());
+	EXPECT_STREQ("Item 001", list->getList()[1].c_str());
+	EXPECT_FALSE(system().getFeatureState((OSystem::Feature)2));
+
+	keyDown(13);
+	list->handleKeyUp(0, 13, 0);
+	keyDown('Z', 'Z');
+	ASSERT_TRUE(list->isEditing());
+	dialog->releaseFocus();
+	EXPECT_FALSE(list->isEditing());
+	EXPECT_STREQ("Item 003", list->getList()[3].c_str());
+	EXPECT_FALSE(system().getFeatureState((OSystem::Feature)2));
+	// Neither way sends the edit as an activation.
+	EXPECT_EQ(0, log().count(kListItemActivatedCmd));
+}
+
+TEST_F(ListTest, CaretBlinksOnlyWhileTheEditedRowIsInView) {
+	make(30, 100, true);
+	openDialog();
+	list->setSelected(0);
+	keyDown(13);
+	list->handleKeyUp(0, 13, 0);
+	ASSERT_TRUE(list->isEditing());
+	auto caretsAfterABlink = [&]() {
+		theme->calls.clear();
+		system().advanceMillis(400);
+		list->handleTickle();
+		return theme->callsOf("caret").size();
+	};
+	EXPECT_EQ(1u, caretsAfterABlink());
+	// The wheel scrolls the edited row above the view.
+	dialog->handleMouseWheel(30, rowY(1), 1);
+	ASSERT_EQ(1, list->getCurrentPos());
+	EXPECT_TRUE(list->isEditing());
+	EXPECT_EQ(0u, caretsAfterABlink());
+	EXPECT_EQ(0u, caretsAfterABlink());
 }
 
 TEST_F(ListTest, NumberedRowsStartTheirTextAtOneColumn) {

@@ -131,6 +131,29 @@ TEST_F(MessageDialogTest, LongTextWrapsAndIsCutToTheScreen) {
 	EXPECT_LE(d._y + d._h, 200);
 }
 
+TEST_F(MessageDialogTest, WrappedLinesAreCentredRowsOfTheWidestLinesWidth) {
+	std::string text;
+	for (int i = 0; i < 30; ++i)
+		text += "word ";
+	MessageDialog d(text.c_str(), "OK");
+	const int lineHeight = theme->getFontHeight() + 2;
+	std::vector<StaticTextWidget *> lines;
+	for (Widget *w = d.firstChild(); w; w = w->next())
+		if (w->getType() == kStaticTextWidget)
+			lines.insert(lines.begin(), static_cast<StaticTextWidget *>(w));
+	ASSERT_GE(lines.size(), 2u);
+	for (size_t i = 0; i < lines.size(); ++i) {
+		SCOPED_TRACE(i);
+		EXPECT_EQ(10, lines[i]->_x);
+		EXPECT_EQ(10 + (int)i * lineHeight, lines[i]->_y);
+		EXPECT_EQ(d._w - 20, lines[i]->_w);
+		EXPECT_EQ(lineHeight, lines[i]->_h);
+		EXPECT_EQ((int)Theme::kTextAlignCenter, lines[i]->getAlign());
+		EXPECT_LE(theme->getStringWidth(lines[i]->getLabel()), 320 - 40);
+	}
+	EXPECT_EQ(16 + 16 + 8 + (int)lines.size() * lineHeight, d._h);
+}
+
 TEST_F(MessageDialogTest, DrawsItsTextAndButtonLabels) {
 	MessageDialog d("Game data not found", "OK");
 	escape();

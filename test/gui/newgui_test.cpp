@@ -1,5 +1,6 @@
 #include "gui/widget.h"
 #include "test/gui/gui_fixture.h"
+#include "test/support/temp_dir.h"
 
 using namespace GUI;
 using namespace gui_test;
@@ -256,19 +257,47 @@ public:
 		relayouts++;
 		Dialog::relayout();
 	}
+	void clearHints() { _drawingHints = 0; }
 	int relayouts = 0;
 };
 
 TEST_F(NewGuiTest, ScreenChangeRelaysOutEveryStackedDialog) {
 	RelayoutCounter lower;
 	lower.open();
+	EXPECT_EQ(1, lower.relayouts);  // opening lays a dialog out
 	RelayoutCounter top;
 	push(TestSystem::simpleEvent(Common::kEventScreenChanged));
 	escape();
 	top.runModal();
-	EXPECT_EQ(1, lower.relayouts);
-	EXPECT_EQ(1, top.relayouts);
+	EXPECT_EQ(2, lower.relayouts);
+	EXPECT_EQ(2, top.relayouts);
 	EXPECT_GE(theme->refreshes, 1);
+	lower.close();
+}
+
+TEST_F(NewGuiTest, OpeningLaysOutTheNewDialogOrTheWholeStackAfterAScreenChange) {
+	RelayoutCounter lower;
+	lower.open();
+	EXPECT_EQ(1, lower.relayouts);
+	lower.close();
+	// A dialog opened again reads its layout again and draws as new.
+	lower.clearHints();
+	lower.open();
+	EXPECT_EQ(2, lower.relayouts);
+	EXPECT_TRUE(lower.getDrawHints() & Theme::kHintFirstDraw);
+
+	// A screen change that no event told the manager of yet: the next
+	// dialog that opens relays out the whole stack.
+	system().pushEvent(TestSystem::simpleEvent(Common::kEventScreenChanged));
+	Common::Event event;
+	ASSERT_TRUE(system().pollEvent(event));
+	const int refreshes = theme->refreshes;
+	RelayoutCounter top;
+	top.open();
+	EXPECT_EQ(3, lower.relayouts);
+	EXPECT_EQ(1, top.relayouts);
+	EXPECT_EQ(refreshes + 1, theme->refreshes);
+	top.close();
 	lower.close();
 }
 
@@ -280,7 +309,7 @@ TEST_F(NewGuiTest, NamedDialogForAnotherOverlaySizeReloadsTheTheme) {
 	system().setOverlaySize(640, 400);
 	Dialog first("Reloading");
 	EXPECT_EQ(refreshes + 1, theme->refreshes);
-	EXPECT_EQ(1, lower.relayouts);
+	EXPECT_EQ(2, lower.relayouts);  // at its open and for the new size
 	// The layout was read again for the larger screen.
 	EXPECT_EQ(kBigWidgetSize, g_gui.getWidgetSize());
 	// The theme is set up for the new size now.
@@ -318,6 +347,71 @@ TEST_F(NewGuiTest, ThemeSwitchFallsBackToThePreviousTheme) {
 	EXPECT_STREQ("classic (builtin)", g_gui.theme()->getStylefileName().c_str());
 	(void)before;
 	theme = nullptr;  // replaced by the switch
+}
+
+TEST_F(NewGuiTest, ThemeFilesOfTheClassicTypeLoadAndOthersBringThePreviousThemeBack) {
+	TempDir dir("themes");
+	dir.writeFile("red.ini", std::string("[theme]\nversion=21\ntype=Classic\n"));
+	dir.writeFile("odd.ini", std::string("[theme]\nversion=21\ntype=strange\n"));
+	dir.writeFile("old.ini", std::string("[theme]\nversion=20\ntype=modern\n"));
+	RelayoutCounter stacked;
+	stacked.open();
+	const int relayouts = stacked.relayouts;
+
+	// Replacing a theme adapts the open dialogs to it at once.
+	ASSERT_TRUE(g_gui.loadThemeStyle(dir.file("red").c_str()));
+	theme = nullptr;  // replaced by the switch
+	EXPECT_EQ(relayouts + 1, stacked.relayouts);
+	EXPECT_EQ(dir.file("red"), g_gui.theme()->getStylefileName().c_str());
+
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(g_gui.loadThemeStyle(dir.file("odd").c_str()));
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("Unsupported theme type 'strange'"));
+	ASSERT_NE(nullptr, g_gui.theme());
+	EXPECT_EQ(dir.file("red"), g_gui.theme()->getStylefileName().c_str());
+
+	// A theme of a known type that cannot start.
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(g_gui.loadThemeStyle(dir.file("old").c_str()));
+	const std::string initErr = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, initErr.find("Could not initialize your preferred theme"));
+	ASSERT_NE(nullptr, g_gui.theme());
+	EXPECT_EQ(dir.file("red"), g_gui.theme()->getStylefileName().c_str());
+	stacked.close();
+}
+
+TEST_F(NewGuiTest, ThemeChangedInsideTheLoopTakesOverAtTheNextEvent) {
+	RecordingTheme *next = new RecordingTheme();
+	class Switcher : public Dialog {
+	public:
+		explicit Switcher(RecordingTheme *theme) : Dialog(20, 10, 200, 150), _theme(theme) {}
+		bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override {
+			if (ascii == 'n') {
+				EXPECT_TRUE(g_gui.setTheme(_theme));
+				enablesAtSwitch = _theme->enables;
+				return true;
+			}
+			return Dialog::handleKeyDown(ascii, keycode, modifiers);
+		}
+		RecordingTheme *_theme;
+		int enablesAtSwitch = -1;
+	} switcher(next);
+
+	key('n', 'n');
+	move(50, 50);
+	escape();
+	switcher.runModal();
+	theme = next;
+
+	EXPECT_EQ(0, switcher.enablesAtSwitch);
+	// The first event after the switch enabled, refreshed and drew the new
+	// theme; the end of the loop disabled it again.
+	EXPECT_EQ(1, next->enables);
+	EXPECT_GE(next->refreshes, 1);
+	EXPECT_EQ(1, next->disables);
+	EXPECT_FALSE(next->callsOf("dialog").empty());
+	EXPECT_EQ(next, g_gui.theme());
 }
 
 TEST_F(NewGuiTest, StackHoldsTenDialogs) {

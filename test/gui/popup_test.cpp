@@ -219,4 +219,36 @@ TEST_F(PopUpTest, DrawsLabelAndSelectedName) {
 	dialog->close();
 }
 
+TEST_F(PopUpTest, HoverHighlightsTheFieldAndDisablingGreysTheLabel) {
+	make(3, 1);
+	dialog->open();
+	theme->calls.clear();
+	dialog->handleMouseMoved(150, 45, 0);
+	EXPECT_TRUE(popup->getFlags() & kWidgetHighlighted);
+	auto fields = theme->callsOf("popup");
+	ASSERT_EQ(1u, fields.size());
+	EXPECT_EQ((int)Theme::kStateHighlighted, fields[0].state);
+	EXPECT_EQ((int)Theme::kTextAlignLeft, fields[0].a);
+	EXPECT_EQ(4, fields[0].b);  // the built-in left padding
+
+	dialog->handleMouseMoved(150, 150, 0);
+	EXPECT_FALSE(popup->getFlags() & kWidgetHighlighted);
+	fields = theme->callsOf("popup");
+	ASSERT_EQ(2u, fields.size());
+	EXPECT_EQ((int)Theme::kStateEnabled, fields[1].state);
+
+	popup->clearFlags(kWidgetEnabled);
+	theme->calls.clear();
+	popup->draw();
+	EXPECT_EQ((int)Theme::kStateDisabled, theme->callsOf("popup")[0].state);
+	ThemeCall label{};
+	for (auto &t : theme->callsOf("text"))
+		if (t.text == "Music:")
+			label = t;
+	EXPECT_EQ((int)Theme::kStateDisabled, label.state);
+	EXPECT_EQ((int)Theme::kTextAlignRight, label.a);
+	EXPECT_EQ(Common::Rect(52, 43, 112, 43 + fh), label.r);
+	dialog->close();
+}
+
 } // End of anonymous namespace

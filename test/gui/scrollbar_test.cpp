@@ -97,6 +97,36 @@ TEST_F(ScrollBarTest, UpArrowAtTheTopSendsNothingButDrawsPressed) {
 	EXPECT_EQ(Theme::kScrollPartNone, theme->callsOf("scrollbar")[0].c);
 }
 
+TEST_F(ScrollBarTest, HoverShowsThePartUnderThePointerAndLeavingClearsIt) {
+	make(30, 10);
+	theme->calls.clear();
+	// Entering only marks the bar; the move that follows draws the part.
+	dialog->handleMouseMoved(54, 10 + 15, 0);  // over the slider (10..36)
+	EXPECT_TRUE(bar->getFlags() & kWidgetHighlighted);
+	auto drawn = theme->callsOf("scrollbar");
+	ASSERT_EQ(1u, drawn.size());
+	EXPECT_EQ(Theme::kScrollPartSlider, drawn[0].c);
+	EXPECT_EQ((int)Theme::kStateHighlighted, drawn[0].state);
+	EXPECT_EQ(Common::Rect(50, 10, 59, 110), drawn[0].r);
+	EXPECT_EQ(10, drawn[0].a);
+	EXPECT_EQ(26, drawn[0].b);
+
+	// Moving within the same part draws nothing more.
+	dialog->handleMouseMoved(54, 10 + 16, 0);
+	EXPECT_EQ(1u, theme->callsOf("scrollbar").size());
+
+	dialog->handleMouseMoved(200, 150, 0);
+	EXPECT_FALSE(bar->getFlags() & kWidgetHighlighted);
+	drawn = theme->callsOf("scrollbar");
+	ASSERT_EQ(2u, drawn.size());
+	EXPECT_EQ(Theme::kScrollPartNone, drawn[1].c);
+	EXPECT_EQ((int)Theme::kStateEnabled, drawn[1].state);
+
+	bar->clearFlags(kWidgetEnabled);
+	bar->draw();
+	EXPECT_EQ((int)Theme::kStateDisabled, theme->callsOf("scrollbar").back().state);
+}
+
 TEST_F(ScrollBarTest, WheelStepsByOneAndDirectionZeroScrollsDown) {
 	make(30, 10, 5);
 	struct Case {

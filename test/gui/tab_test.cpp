@@ -1,3 +1,4 @@
+#include "gui/EditTextWidget.h"
 #include "gui/TabWidget.h"
 #include "test/gui/gui_fixture.h"
 
@@ -137,6 +138,49 @@ TEST_F(TabTest, SwitchingAsksTheDialogToRedrawAndTheActiveTabDoesNot) {
 	EXPECT_EQ(0, tabs->getActiveTab());
 	EXPECT_EQ(before + 1, d.draws);
 	d.close();
+}
+
+TEST_F(TabTest, RelayoutReachesEveryTabAndPlacesTheButtonsFromTheLayout) {
+	LayoutEvaluator *ev = g_gui.evaluator();
+	auto place = [&](const char *name, int x, int y) {
+		ev->setVar(Common::String(name) + ".x", x);
+		ev->setVar(Common::String(name) + ".y", y);
+		ev->setVar(Common::String(name) + ".w", 60);
+		ev->setVar(Common::String(name) + ".h", 14);
+	};
+	place("FirstField", 5, 5);
+	place("SecondField", 5, 30);
+	TabWidget *tabs = make(200, 70);
+	tabs->addTab("One");
+	EditTextWidget *first = new EditTextWidget(tabs, "FirstField", "a");
+	tabs->addTab("Two");
+	EditTextWidget *second = new EditTextWidget(tabs, "SecondField", "b");
+
+	place("FirstField", 7, 9);
+	place("SecondField", 11, 13);
+	ev->setVar("TabWidget.navButtonRightPad", 3);
+	ev->setVar("TabWidget.navButtonTopPad", 2);
+	ev->setVar("TabWidget.navButtonW", 12);
+	ev->setVar("TabWidget.navButtonH", 8);
+	tabs->relayout();
+	// The hidden tab's widgets are laid out as well as the shown one's.
+	auto rectOf = [](const Widget *w) { return Common::Rect(w->_x, w->_y, w->_x + w->_w, w->_y + w->_h); };
+	EXPECT_EQ(Common::Rect(7, 9, 67, 23), rectOf(first));
+	EXPECT_EQ(Common::Rect(11, 13, 71, 27), rectOf(second));
+	// d = 200 - 3: the right button ends there, the left one 2 pixels
+	// before the right one starts; both 2 pixels below the top of the row.
+	EXPECT_EQ(Common::Rect(197 - 12, 2 - 16, 197, 2 - 16 + 8), rectOf(tabs->navRight()));
+	EXPECT_EQ(Common::Rect(197 - 26, 2 - 16, 197 - 14, 2 - 16 + 8), rectOf(tabs->navLeft()));
+
+	// Switching tabs takes the focus from a field of the old tab.
+	dialog->open();
+	dialog->handleMouseDown(10 + 11 + 3, 20 + 16 + 13 + 3, 1, 1);
+	dialog->handleMouseUp(10 + 11 + 3, 20 + 16 + 13 + 3, 1, 1);
+	ASSERT_EQ(second, dialog->getFocusWidget());
+	tabs->setActiveTab(0);
+	EXPECT_EQ(nullptr, dialog->getFocusWidget());
+	EXPECT_FALSE(second->hasFocus());
+	dialog->close();
 }
 
 TEST_F(TabTest, ActiveTabOutOfRangeIsFatal) {

@@ -1,6 +1,8 @@
 #include "gui/widget.h"
 #include "test/gui/gui_fixture.h"
 
+#include <functional>
+
 using namespace GUI;
 using namespace gui_test;
 
@@ -259,6 +261,30 @@ TEST_F(WidgetTest, SliderMapsPositionsToValuesAndClampsWhileDragging) {
 	d.close();
 }
 
+TEST_F(WidgetTest, SliderWithoutWidthOrRangeStaysAtItsMinimum) {
+	LoggingDialog d(0, 0, 300, 100);
+	SliderWidget *flat = new SliderWidget(&d, 10, 10, 0, 10, MKTAG('f', 'l', 'a', 't'));
+	flat->setMinValue(5);
+	SliderWidget *empty = new SliderWidget(&d, 10, 40, 85, 10, MKTAG('e', 'm', 'p', 't'));
+	empty->setMinValue(7);
+	empty->setMaxValue(7);
+	empty->setValue(7);
+	d.open();
+
+	flat->handleMouseDown(3, 2, 1, 1);
+	flat->handleMouseMoved(40, 2, 1);
+	EXPECT_EQ(5, flat->getValue());
+	empty->handleMouseDown(42, 2, 1, 1);
+	EXPECT_EQ(7, empty->getValue());
+	EXPECT_EQ(0, empty->valueToPos(7));
+	theme->calls.clear();
+	empty->draw();
+	auto sliders = theme->callsOf("slider");
+	ASSERT_EQ(1u, sliders.size());
+	EXPECT_EQ(0, sliders[0].a);
+	d.close();
+}
+
 TEST_F(WidgetTest, PictureWidgetCopiesOrFillsItsPicture) {
 	Dialog d(0, 0, 300, 100);
 	GraphicsWidget *g = new GraphicsWidget(&d, 10, 10, 40, 30);
@@ -316,6 +342,44 @@ TEST_F(WidgetTest, StaticTextAlignments) {
 	number->setValue(-42);
 	EXPECT_STREQ("-42", number->getLabel().c_str());
 	d.close();
+}
+
+TEST_F(WidgetTest, ControlsShowTheirHoverLookAndOtherWidgetsHaveNone) {
+	struct Case {
+		const char *op;  // the theme call that draws the widget; null: no hover look
+		std::function<Widget *(Dialog &)> make;
+	} cases[] = {
+		{"button", [](Dialog &d) { return new ButtonWidget(&d, 10, 10, 72, 16, "Go", 0, 0); }},
+		{"checkbox", [](Dialog &d) { return new CheckboxWidget(&d, 10, 10, 72, 16, "Mute", 0, 0); }},
+		{"slider", [](Dialog &d) { return new SliderWidget(&d, 10, 10, 85, 10, 0); }},
+		{nullptr, [](Dialog &d) { return new StaticTextWidget(&d, 10, 10, 72, 16, "Label", Theme::kTextAlignLeft); }},
+		{nullptr, [](Dialog &d) { return new GraphicsWidget(&d, 10, 10, 20, 20); }},
+		{nullptr, [](Dialog &d) { return new ContainerWidget(&d, 10, 10, 50, 50); }},
+	};
+	for (auto &c : cases) {
+		SCOPED_TRACE(c.op ? c.op : "no hover look");
+		Dialog d(0, 0, 300, 200);
+		Widget *w = c.make(d);
+		d.open();
+		theme->calls.clear();
+		w->handleMouseEntered(0);
+		if (!c.op) {
+			EXPECT_FALSE(w->getFlags() & kWidgetHighlighted);
+			EXPECT_TRUE(theme->calls.empty());
+			d.close();
+			continue;
+		}
+		EXPECT_TRUE(w->getFlags() & kWidgetHighlighted);
+		auto drawn = theme->callsOf(c.op);
+		ASSERT_EQ(1u, drawn.size());
+		EXPECT_EQ((int)Theme::kStateHighlighted, drawn[0].state);
+		w->handleMouseLeft(0);
+		EXPECT_FALSE(w->getFlags() & kWidgetHighlighted);
+		drawn = theme->callsOf(c.op);
+		ASSERT_EQ(2u, drawn.size());
+		EXPECT_EQ((int)Theme::kStateEnabled, drawn[1].state);
+		d.close();
+	}
 }
 
 // Dialog dispatch

@@ -27,10 +27,10 @@ inline void fuzzMidiParser(MidiParser *created, const uint8_t *data, size_t size
 
 	parser->setMidiDriver(driver.get());
 	parser->setTimerRate((control & 0x80) ? 4000 : 250000);
-	parser->property(MidiParser::mpMalformedPitchBends, control & 1);
-	parser->property(MidiParser::mpAutoLoop, control & 2);
-	parser->property(MidiParser::mpSmartJump, control & 4);
-	parser->property(MidiParser::mpCenterPitchWheelOnUnload, control & 8);
+	parser->property(MidiParser::MP_MALFORMED_PITCH_BENDS, control & 1);
+	parser->property(MidiParser::MP_AUTO_LOOP, control & 2);
+	parser->property(MidiParser::MP_SMART_JUMP, control & 4);
+	parser->property(MidiParser::MP_CENTER_PITCH_WHEEL_ON_UNLOAD, control & 8);
 
 	if (!parser->loadMusic(file.empty() ? nullptr : file.data(), (uint32)file.size()))
 		return;

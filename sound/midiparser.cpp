@@ -22,13 +22,13 @@ MidiParser::~MidiParser() {
 
 void MidiParser::property(int prop, int value) {
 	switch (prop) {
-	case mpAutoLoop:
+	case MP_AUTO_LOOP:
 		_autoLoop = (value != 0);
 		break;
-	case mpSmartJump:
+	case MP_SMART_JUMP:
 		_smartJump = (value != 0);
 		break;
-	case mpCenterPitchWheelOnUnload:
+	case MP_CENTER_PITCH_WHEEL_ON_UNLOAD:
 		_centerPitchWheelOnUnload = (value != 0);
 		break;
 	default:

@@ -58,11 +58,18 @@ public:
 		kMaxHangingNotes = 32
 	};
 
+	// Properties; a value other than 0 switches one on.
 	enum {
-		mpMalformedPitchBends = 1,
-		mpAutoLoop = 2,
-		mpSmartJump = 3,
-		mpCenterPitchWheelOnUnload = 4
+		MP_MALFORMED_PITCH_BENDS = 1,         // the Standard MIDI File parser only
+		MP_AUTO_LOOP = 2,                     // the track starts again at its end
+		MP_SMART_JUMP = 3,                    // sounding notes end on their own at a jump
+		MP_CENTER_PITCH_WHEEL_ON_UNLOAD = 4,  // unloading centres every channel's wheel
+
+		// Older spellings, still used by engine code.
+		mpMalformedPitchBends = MP_MALFORMED_PITCH_BENDS,
+		mpAutoLoop = MP_AUTO_LOOP,
+		mpSmartJump = MP_SMART_JUMP,
+		mpCenterPitchWheelOnUnload = MP_CENTER_PITCH_WHEEL_ON_UNLOAD
 	};
 
 	MidiParser();

@@ -43,7 +43,7 @@ MidiParser_SMF::~MidiParser_SMF() {
 }
 
 void MidiParser_SMF::property(int prop, int value) {
-	if (prop == mpMalformedPitchBends)
+	if (prop == MP_MALFORMED_PITCH_BENDS)
 		_malformedPitchBends = (value > 0);
 	MidiParser::property(prop, value);
 }

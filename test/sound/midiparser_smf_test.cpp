@@ -159,7 +159,7 @@ TEST_F(SmfTest, Format2TracksPlayOneAtATime) {
 }
 
 TEST_F(SmfTest, AutoLoopStartsAgainWithoutPassingTheEnd) {
-	parser->property(MidiParser::mpAutoLoop, 1);
+	parser->property(MidiParser::MP_AUTO_LOOP, 1);
 	ASSERT_TRUE(load(smf(0, 96, {withEnd({0x00, 0x90, 0x30, 0x01, 0x60, 0x80, 0x30, 0x00})})));
 	runParser(*parser, driver, 150);  // 1.5 s: the 0.5 s track three times
 	std::vector<Message> ons = driver.withCommand(0x90);
@@ -173,8 +173,8 @@ TEST_F(SmfTest, AutoLoopStartsAgainWithoutPassingTheEnd) {
 TEST_F(SmfTest, SmartAutoLoopEndsNotesStillSoundingAtTheEnd) {
 	// The note has no note-off: looping with smart jumps ends it where the
 	// track ends, and the track's end is not taken for damaged data.
-	parser->property(MidiParser::mpAutoLoop, 1);
-	parser->property(MidiParser::mpSmartJump, 1);
+	parser->property(MidiParser::MP_AUTO_LOOP, 1);
+	parser->property(MidiParser::MP_SMART_JUMP, 1);
 	ASSERT_TRUE(load(smf(0, 96, {{0x00, 0x90, 0x30, 0x40, 0x60, 0xFF, 0x2F, 0x00}})));
 	expectWarning([&] { runParser(*parser, driver, 120); }, "");
 	std::vector<Message> sent = notes(driver);
@@ -215,7 +215,7 @@ TEST_F(SmfTest, JumpToTickSkipsAheadAndReleasesSoundingNotes) {
 }
 
 TEST_F(SmfTest, UnloadReleasesHangingNotesAndCentresTheWheel) {
-	parser->property(MidiParser::mpCenterPitchWheelOnUnload, 1);
+	parser->property(MidiParser::MP_CENTER_PITCH_WHEEL_ON_UNLOAD, 1);
 	ASSERT_TRUE(load(smf(0, 96, {withEnd({0x00, 0x90, 0x30, 0x01, 0x00, 0x95, 0x31, 0x01, 0x7F, 0x80, 0x30, 0x00})})));
 	runParser(*parser, driver, 1);
 	driver._messages.clear();
@@ -263,7 +263,7 @@ TEST_F(SmfTest, RunningStatusAfterAMetaEventIsMeta) {
 
 TEST_F(SmfTest, MalformedPitchBendsAreDroppedWhenAsked) {
 	const Bytes track = withEnd({0x10, 0xE0, 0x40, 0x90, 0x3C, 0x64});
-	parser->property(MidiParser::mpMalformedPitchBends, 1);
+	parser->property(MidiParser::MP_MALFORMED_PITCH_BENDS, 1);
 	ASSERT_TRUE(load(smf(0, 96, {track})));
 	runParser(*parser, driver, 10);
 	// The note-on alone, with the bend's delta of 16 ticks; the end of the

@@ -274,7 +274,7 @@ TEST_F(MidiParserBaseTest, SmartTrackChangeLetsSoundingNotesEndOnTheirOwnNoteOff
 		{true, {27}},
 	};
 	for (const Case &c : cases) {
-		parser.property(MidiParser::mpSmartJump, c.smartJump);
+		parser.property(MidiParser::MP_SMART_JUMP, c.smartJump);
 		load(two);
 		runParser(parser, driver, 2);
 		driver._messages.clear();

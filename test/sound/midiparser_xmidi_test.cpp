@@ -239,7 +239,7 @@ TEST_F(XmidiTest, PolyphonyLimitOfHangingNotes) {
 }
 
 TEST_F(XmidiTest, SmartJumpLetsSoundingNotesEndOnTime) {
-	parser->property(MidiParser::mpSmartJump, 1);
+	parser->property(MidiParser::MP_SMART_JUMP, 1);
 	ASSERT_TRUE(load(xmidi({withEnd({0x90, 0x30, 0x40, 0x3C, 0x7F, 0x7F, 0x7F, 0x7F})})));
 	runParser(*parser, driver, 1);
 	driver._messages.clear();

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	driver.loadFmInstruments(fm.data(), (uint32)fm.size());
 	driver.loadWaveInstruments(wave.data(), (uint32)wave.size());
 	Kyra::MidiParser_EuD parser;
-	parser.property(MidiParser::mpAutoLoop, loop);
+	parser.property(MidiParser::MP_AUTO_LOOP, loop);
 	parser.setMidiDriver(&driver);
 	parser.setTimerRate(driver.getBaseTempo());
 	if (parser.loadMusic(track.data(), (uint32)track.size())) {

@@ -63,13 +63,7 @@ public:
 		MP_MALFORMED_PITCH_BENDS = 1,         // the Standard MIDI File parser only
 		MP_AUTO_LOOP = 2,                     // the track starts again at its end
 		MP_SMART_JUMP = 3,                    // sounding notes end on their own at a jump
-		MP_CENTER_PITCH_WHEEL_ON_UNLOAD = 4,  // unloading centres every channel's wheel
-
-		// Older spellings, still used by engine code.
-		mpMalformedPitchBends = MP_MALFORMED_PITCH_BENDS,
-		mpAutoLoop = MP_AUTO_LOOP,
-		mpSmartJump = MP_SMART_JUMP,
-		mpCenterPitchWheelOnUnload = MP_CENTER_PITCH_WHEEL_ON_UNLOAD
+		MP_CENTER_PITCH_WHEEL_ON_UNLOAD = 4   // unloading centres every channel's wheel
 	};
 
 	MidiParser();

@@ -231,7 +231,7 @@ void MidiPlayer::startTrack(int track) {
 		}
 		_music.parser = nullptr;
 		MidiParser *parser = MidiParser::createSMFParser();
-		parser->property(MidiParser::mpMalformedPitchBends, 1);
+		parser->property(MidiParser::MP_MALFORMED_PITCH_BENDS, 1);
 		parser->setMidiDriver(this);
 		parser->setTimerRate(getBaseTempo());
 		if (!parser->loadMusic(_music.songs[track], _music.songSizes[track])) {
@@ -432,7 +432,7 @@ bool MidiPlayer::loadSMF(Common::SeekableReadStream &in, int song, bool sfx) {
 		_loopCurrentTrack = source.data[6] != 0;
 	}
 	MidiParser *parser = MidiParser::createSMFParser();
-	parser->property(MidiParser::mpMalformedPitchBends, 1);
+	parser->property(MidiParser::MP_MALFORMED_PITCH_BENDS, 1);
 	source.parser = makeParser(parser, source.data, size, rate);
 	if (!source.parser)
 		printf("Error reading track!\n");

@@ -83,7 +83,7 @@ void SoundMidiPC::send(uint32 b) {
 	if (command == 0xB0 && data1 == kCtrlLoop) {
 		debugChannel(3, kDebugSound, "SoundMidiPC: Looping song");
 		if (_parser)
-			_parser->property(MidiParser::mpAutoLoop, 1);
+			_parser->property(MidiParser::MP_AUTO_LOOP, 1);
 		return;
 	}
 	if (command == 0xB0 && (data1 == kCtrlLockFirst || data1 == kCtrlLockSecond) && channel != kPercussion) {
@@ -175,7 +175,7 @@ void SoundMidiPC::loadSoundEffect(byte *data, uint32 size) {
 	_soundEffectSource = data;
 	_soundEffect = makeParser(data, size, "_soundEffect");
 	if (_soundEffect)
-		_soundEffect->property(MidiParser::mpAutoLoop, 0);
+		_soundEffect->property(MidiParser::MP_AUTO_LOOP, 0);
 }
 
 void SoundMidiPC::unloadMusic() {
@@ -220,7 +220,7 @@ void SoundMidiPC::playTrack(uint8 track) {
 	_parser->setTrack(track);
 	_parser->jumpToTick(0);
 	_parser->setTempo(1);
-	_parser->property(MidiParser::mpAutoLoop, 0);
+	_parser->property(MidiParser::MP_AUTO_LOOP, 0);
 }
 
 void SoundMidiPC::haltTrack() {
@@ -244,7 +244,7 @@ void SoundMidiPC::playSoundEffect(uint8 track) {
 	_soundEffect->setTrack(track);
 	_soundEffect->jumpToTick(0);
 	_soundEffect->setTempo(1);
-	_soundEffect->property(MidiParser::mpAutoLoop, 0);
+	_soundEffect->property(MidiParser::MP_AUTO_LOOP, 0);
 }
 
 void SoundMidiPC::beginFadeOut() {

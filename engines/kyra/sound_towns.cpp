@@ -811,7 +811,7 @@ void SoundTowns::playEuphonyTrack(uint32 offset, bool loop) {
 	_driver->send(0xB0 | (0x79 << 8));
 	delete _parser;
 	_parser = new MidiParser_EuD();
-	_parser->property(MidiParser::mpAutoLoop, loop);
+	_parser->property(MidiParser::MP_AUTO_LOOP, loop);
 	_parser->setMidiDriver(this);
 	_parser->setTimerRate(getBaseTempo());
 	if (!_parser->loadMusic(_trackBuffer, kTrackBufferSize)) {

@@ -464,7 +464,7 @@ void Music::play(uint32 resourceId, uint32 flags) {
 		parser->setTrack(0);
 		parser->setMidiDriver(_player);
 		parser->setTimerRate(_player->getBaseTempo());
-		parser->property(MidiParser::mpCenterPitchWheelOnUnload, 1);
+		parser->property(MidiParser::MP_CENTER_PITCH_WHEEL_ON_UNLOAD, 1);
 		_player->setParser(parser);
 		_parser = parser;
 

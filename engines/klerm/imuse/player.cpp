@@ -83,7 +83,7 @@ int Player::startSequence(int sound, bool reset) {
 	else
 		_parser = MidiParser::createSMFParser();
 	_parser->setMidiDriver(this);
-	_parser->property(MidiParser::mpSmartJump, 1);
+	_parser->property(MidiParser::MP_SMART_JUMP, 1);
 	// The parsers read no further than the resource's end.
 	_parser->loadMusic(ptr, size);
 	_parser->setTrack(_track_index);

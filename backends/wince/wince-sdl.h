@@ -92,7 +92,6 @@ public:
 	void moveCursorRight() override;
 	void switchZone() override;
 
-	bool deviceIsSmartphone() override;
 	Common::String deviceKeyName(int keyCode) override;
 	int deviceScreenWidth() override;
 	int deviceScreenHeight() override;

@@ -182,6 +182,15 @@ TEST_F(InputTest, KeysReachTheEngineWhenNotMapped) {
 	    {"shifted letter", SDLK_a, KMOD_LSHIFT, 0, 'A'},
 	    {"character", SDLK_1, 0, '!', '!'},
 	    {"modifier key", SDLK_LMETA, 0, 0, 0},
+	    {"shift key", SDLK_LSHIFT, 0, 0, 0},
+	    {"lock key", SDLK_NUMLOCK, 0, 0, 0},
+	    // System keys would read as the function keys F1 to F9 (315 to 323).
+	    {"help key", SDLK_HELP, 0, 0, 0},
+	    {"menu key", SDLK_MENU, 0, 0, 0},
+	    {"undo key", SDLK_UNDO, 0, 0, 0},
+	    {"device key", (SDLKey)331, 0, 0, 0},
+	    {"device key past the range", (SDLKey)332, 0, 0, 332},
+	    {"arrow", SDLK_PAGEUP, 0, 0, SDLK_PAGEUP},
 	    {"function key", SDLK_F1, 0, 0, SDLK_F1},
 	};
 	for (const auto &c : cases) {

@@ -229,7 +229,11 @@ void OSystem_WINCE3::initBackend() {
 void OSystem_WINCE3::loadIntSetting(const char *key, int &variable, int defaultValue) {
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	const int value = readIntSetting(key, Common::ConfigManager::kApplicationDomain);
-	if (value == 0) {
+	// A negative delay or step would repeat a held key at every poll or move
+	// the pointer the wrong way: such a value is as good as none.
+	if (value < 0)
+		warning("Setting %s=%d is negative, %d is used", key, value, defaultValue);
+	if (value <= 0) {
 		variable = defaultValue;
 		conf.set(key, defaultValue, Common::ConfigManager::kApplicationDomain);
 	} else {

@@ -44,6 +44,8 @@ TEST_F(SystemTest, DeviceSettingsWithDefaults) {
 	conf.set("repeatTrigger", 0, Common::ConfigManager::kApplicationDomain);
 	conf.set("stepX1", 7, Common::ConfigManager::kApplicationDomain);
 	conf.set("stepY3", "fast", Common::ConfigManager::kApplicationDomain);
+	conf.set("repeatX", -3, Common::ConfigManager::kApplicationDomain);
+	conf.set("stepX2", -10, Common::ConfigManager::kApplicationDomain);
 	startDevice(240, 320);
 	EXPECT_EQ(200, sys->repeatTrigger());
 	const std::string ini = readFile(dir + "/zivezez.ini");

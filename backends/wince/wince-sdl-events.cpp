@@ -229,7 +229,9 @@ bool OSystem_WINCE3::pollEvent(Common::Event &event) {
 	SDL_Event ev;
 	for (;;) {
 		if (!SDL_PollEvent(&ev)) {
-			if (_heldKey && now > _heldKeyTime + (uint32)_repeatTrigger) {
+			// While the key dialog waits, a held key is the one being bound:
+			// it performs nothing, also when held long enough to repeat.
+			if (_heldKey && !keyMappingActive() && now > _heldKeyTime + (uint32)_repeatTrigger) {
 				_heldKeyRepeats++;
 				_heldKeyTime = now;
 				performMappedKey(_heldKey, true);

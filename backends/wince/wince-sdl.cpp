@@ -703,12 +703,10 @@ void OSystem_WINCE3::swapZoomDown() {
 
 void OSystem_WINCE3::swapZoom(bool &thisZoom, bool &otherZoom) {
 	if (thisZoom) {
-		_panelShown = _panelShownBeforeZoom;
-		toolbarSetVisible(_panelShown);
+		endZoom();
 		_scaleYMul = 1;
 		_scaleYDiv = 2;
 		_scalerProc = scaleHalf;
-		_zoomTop = _zoomBottom = false;
 	} else {
 		if (_scalerProc != scaleHalf && !otherZoom)
 			return;
@@ -725,6 +723,13 @@ void OSystem_WINCE3::swapZoom(bool &thisZoom, bool &otherZoom) {
 	}
 	addDirtyRect(0, 0, 640, 480);
 	internUpdateScreen();
+}
+
+void OSystem_WINCE3::endZoom() {
+	_panelShown = _panelShownBeforeZoom;
+	toolbarSetVisible(_panelShown);
+	_zoomTop = _zoomBottom = false;
+	_forceFull = true;
 }
 
 void OSystem_WINCE3::addToolbarDirtyRect() {

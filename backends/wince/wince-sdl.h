@@ -164,6 +164,8 @@ protected:
 	bool zoomActive() const;
 	// Switches one half-screen zoom, leaving or taking over from the other.
 	void swapZoom(bool &thisZoom, bool &otherZoom);
+	// Leaves a zoom: the toolbar as it was before, the whole picture again.
+	void endZoom();
 	void addToolbarDirtyRect();
 
 	// The key actions of the device: true when the key performed an action.

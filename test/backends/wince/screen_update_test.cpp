@@ -1,5 +1,7 @@
 #include "wince_fixture.h"
 
+#include "backends/wince/CEScaler.h"
+
 namespace {
 
 class ScreenUpdateTest : public WinceTest {
@@ -254,4 +256,39 @@ TEST_F(ScreenUpdateTest, PaletteChangeRedrawsTheWholePicture) {
 	sys->updateScreen();
 	EXPECT_NE(0, outputPixel(300, 150));
 	EXPECT_NE(0, outputPixel(5, 195));
+}
+
+TEST_F(ScreenUpdateTest, OverlayOverAZoomShowsTheWholeOverlay) {
+	const bool bottomHalf[] = {false, true};
+	for (bool bottom : bottomHalf) {
+		SCOPED_TRACE(bottom ? "lower half" : "upper half");
+		startDevice(240, 320);
+		startGame(640, 480, 1);
+		paintMarker(0, 0);
+		if (bottom)
+			sys->swapZoomDown();
+		else
+			sys->swapZoomUp();
+		ASSERT_EQ(scaleHalfWidth, sys->scaler());
+
+		// A menu opens over the zoomed picture: all of it is shown, at half
+		// size, and the game's toolbar comes back as it was.
+		sys->showOverlay();
+		std::vector<OverlayColor> white(640 * 480, 0xFFFF);
+		sys->copyRectToOverlay(white.data(), 640, 0, 0, 640, 480);
+		sys->updateScreen();
+		EXPECT_EQ(scaleHalf, sys->scaler());
+		EXPECT_TRUE(sys->toolbarShown());
+		for (int y = 0; y < 200; y += 10)
+			EXPECT_EQ(0xFFFF, outputPixel(160, y)) << y;
+
+		// Closed, the game is shown whole as well.
+		sys->hideOverlay();
+		sys->updateScreen();
+		EXPECT_EQ(scaleHalf, sys->scaler());
+		EXPECT_EQ(2, sys->yDiv());
+		EXPECT_EQ(0, outputPixel(160, 150));
+		delete sys;
+		sys = nullptr;
+	}
 }

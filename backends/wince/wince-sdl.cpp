@@ -371,6 +371,9 @@ bool OSystem_WINCE3::chooseScaler() {
 				_scalerProc = scaleNormal1x;
 			}
 		} else if (_screenWidth == 640) {
+			// A zoom's own scaler is replaced here: the zoom is over (the
+			// Show Keyboard action and the reload of a mode end it so).
+			_zoomTop = _zoomBottom = false;
 			_scaleXMul = 1;
 			_scaleXDiv = 2;
 			_scaleYMul = 1;

@@ -292,3 +292,26 @@ TEST_F(ScreenUpdateTest, OverlayOverAZoomShowsTheWholeOverlay) {
 		sys = nullptr;
 	}
 }
+
+TEST_F(ScreenUpdateTest, KeyboardShownDuringAZoomShowsTheWholeGame) {
+	startDevice(240, 320);
+	startGame(640, 480, 1);
+	paintMarker(600, 300);
+	sys->swapZoomDown();
+	ASSERT_FALSE(sys->toolbarShown());
+	// Show Keyboard brings the toolbar back over the whole picture at half
+	// size: the marker in the lower half shows where the unzoomed game has it.
+	sys->swapPanel();
+	EXPECT_TRUE(sys->toolbarShown());
+	EXPECT_STREQ("Keyboard", sys->activePanel().c_str());
+	EXPECT_EQ(scaleHalf, sys->scaler());
+	sys->updateScreen();
+	EXPECT_NE(0, outputPixel(300, 150));
+	EXPECT_EQ(0, outputPixel(300, 30));
+	// Zoom up starts from the whole picture again.
+	sys->swapZoomUp();
+	EXPECT_EQ(scaleHalfWidth, sys->scaler());
+	sys->swapZoomUp();
+	EXPECT_EQ(scaleHalf, sys->scaler());
+	EXPECT_TRUE(sys->toolbarShown());
+}

@@ -273,6 +273,13 @@ void OSystem_WINCE3::setFeatureState(Feature f, bool enable) {
 			}
 		} else {
 			_keyboardFeatureOn = true;
+			// The keyboard lies under the whole picture: a zoom on half of
+			// it ends, or the keyboard would be asked for and never shown.
+			if (zoomActive()) {
+				endZoom();
+				chooseScaler();
+				hotswapGFXMode();
+			}
 			if (!toolbarVisible())
 				swapPanelVisibility();
 			_panelBeforeKeyboard = toolbarActiveName();

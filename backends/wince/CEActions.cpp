@@ -3,6 +3,7 @@
 #include "backends/wince/CEActionsHandheld.h"
 #include "backends/wince/CEActionsPocket.h"
 #include "backends/wince/CEActionsSmartphone.h"
+#include "backends/wince/CEDevice.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/system.h"
@@ -39,8 +40,9 @@ Actions::~Actions() {
 }
 
 void Actions::init() {
-	CEActionsHandheld *handheld = CEActionsHandheld::of(g_system);
-	if (handheld && handheld->deviceIsSmartphone())
+	// The platform decides, not the screen: a Pocket PC with a narrow
+	// screen still has its stylus and takes the Pocket PC actions.
+	if (CEPlatform::isSmartphone())
 		CEActionsSmartphone::init();
 	else
 		CEActionsPocket::init();

@@ -37,10 +37,9 @@ public:
 	virtual void switchZone() = 0;
 
 	// The device. The names differ from the system object's own static
-	// queries, which these forward to: a smartphone has no touch screen; key
-	// names for the mapping dialog ("None" for 0); the screen size the system
-	// reports now and the one read at start.
-	virtual bool deviceIsSmartphone() { return false; }
+	// queries, which these forward to: key names for the mapping dialog
+	// ("None" for 0); the screen size the system reports now and the one
+	// read at start.
 	virtual Common::String deviceKeyName(int keyCode) { return defaultKeyName(keyCode); }
 	virtual int deviceScreenWidth() { return 0; }
 	virtual int deviceScreenHeight() { return 0; }

@@ -202,10 +202,6 @@ void OSystem_WINCE3::checkMappings() {
 	}
 }
 
-bool OSystem_WINCE3::deviceIsSmartphone() {
-	return isSmartphone();
-}
-
 Common::String OSystem_WINCE3::deviceKeyName(int keyCode) {
 	return CEPlatform::getKeyName((unsigned int)keyCode);
 }

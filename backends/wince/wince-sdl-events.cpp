@@ -19,7 +19,13 @@ enum {
 	kDoubleTapTime = 1000,
 	kDoubleTapDistance = 5,
 	kToolbarToggleRows = 20,
-	kMappingModifiers = 0xFF
+	kMappingModifiers = 0xFF,
+	// Keys from Num Lock on (locks, modifiers, system keys, and the symbols
+	// of device keys up to 331) carry no character: 315 to 323 are what
+	// engines read as F1 to F9, and the text fields would take 300 to 314
+	// as the digits and letters of their low byte.
+	kFirstKeyWithoutCharacter = SDLK_NUMLOCK,
+	kLastKeyWithoutCharacter = 331
 };
 
 // The three pointer zones of a smartphone screen, in game coordinates.
@@ -48,7 +54,7 @@ uint16 OSystem_WINCE3::mapKey(SDLKey key, SDLMod mod, Uint16 unicode) {
 		return unicode;
 	if (key >= 'a' && key <= 'z' && (mod & (KMOD_LSHIFT | KMOD_RSHIFT)))
 		return (uint16)(key & ~0x20);
-	if (key >= SDLK_NUMLOCK && key <= SDLK_COMPOSE)
+	if ((int)key >= (int)kFirstKeyWithoutCharacter && (int)key <= (int)kLastKeyWithoutCharacter)
 		return 0;
 	return (uint16)key;
 }
@@ -223,7 +229,9 @@ bool OSystem_WINCE3::pollEvent(Common::Event &event) {
 	SDL_Event ev;
 	for (;;) {
 		if (!SDL_PollEvent(&ev)) {
-			if (_heldKey && now > _heldKeyTime + (uint32)_repeatTrigger) {
+			// While the key dialog waits, a held key is the one being bound:
+			// it performs nothing, also when held long enough to repeat.
+			if (_heldKey && !keyMappingActive() && now > _heldKeyTime + (uint32)_repeatTrigger) {
 				_heldKeyRepeats++;
 				_heldKeyTime = now;
 				performMappedKey(_heldKey, true);

@@ -383,6 +383,10 @@ void OSystem_WINCE3::internUpdateScreen() {
 	}
 	if (_overlayVisible != _overlayShownBefore) {
 		_overlayShownBefore = _overlayVisible;
+		// A menu needs the whole picture: a zoom on half of it ends here,
+		// or the menu's other half would never be shown.
+		if (zoomActive())
+			endZoom();
 		chooseScaler();
 	}
 	if (!origSurf || !srcSurf)

@@ -229,7 +229,11 @@ void OSystem_WINCE3::initBackend() {
 void OSystem_WINCE3::loadIntSetting(const char *key, int &variable, int defaultValue) {
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	const int value = readIntSetting(key, Common::ConfigManager::kApplicationDomain);
-	if (value == 0) {
+	// A negative delay or step would repeat a held key at every poll or move
+	// the pointer the wrong way: such a value is as good as none.
+	if (value < 0)
+		warning("Setting %s=%d is negative, %d is used", key, value, defaultValue);
+	if (value <= 0) {
 		variable = defaultValue;
 		conf.set(key, defaultValue, Common::ConfigManager::kApplicationDomain);
 	} else {
@@ -269,6 +273,13 @@ void OSystem_WINCE3::setFeatureState(Feature f, bool enable) {
 			}
 		} else {
 			_keyboardFeatureOn = true;
+			// The keyboard lies under the whole picture: a zoom on half of
+			// it ends, or the keyboard would be asked for and never shown.
+			if (zoomActive()) {
+				endZoom();
+				chooseScaler();
+				hotswapGFXMode();
+			}
 			if (!toolbarVisible())
 				swapPanelVisibility();
 			_panelBeforeKeyboard = toolbarActiveName();
@@ -367,6 +378,9 @@ bool OSystem_WINCE3::chooseScaler() {
 				_scalerProc = scaleNormal1x;
 			}
 		} else if (_screenWidth == 640) {
+			// A zoom's own scaler is replaced here: the zoom is over (the
+			// Show Keyboard action and the reload of a mode end it so).
+			_zoomTop = _zoomBottom = false;
 			_scaleXMul = 1;
 			_scaleXDiv = 2;
 			_scaleYMul = 1;
@@ -699,12 +713,10 @@ void OSystem_WINCE3::swapZoomDown() {
 
 void OSystem_WINCE3::swapZoom(bool &thisZoom, bool &otherZoom) {
 	if (thisZoom) {
-		_panelShown = _panelShownBeforeZoom;
-		toolbarSetVisible(_panelShown);
+		endZoom();
 		_scaleYMul = 1;
 		_scaleYDiv = 2;
 		_scalerProc = scaleHalf;
-		_zoomTop = _zoomBottom = false;
 	} else {
 		if (_scalerProc != scaleHalf && !otherZoom)
 			return;
@@ -721,6 +733,13 @@ void OSystem_WINCE3::swapZoom(bool &thisZoom, bool &otherZoom) {
 	}
 	addDirtyRect(0, 0, 640, 480);
 	internUpdateScreen();
+}
+
+void OSystem_WINCE3::endZoom() {
+	_panelShown = _panelShownBeforeZoom;
+	toolbarSetVisible(_panelShown);
+	_zoomTop = _zoomBottom = false;
+	_forceFull = true;
 }
 
 void OSystem_WINCE3::addToolbarDirtyRect() {

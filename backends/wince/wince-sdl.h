@@ -92,7 +92,6 @@ public:
 	void moveCursorRight() override;
 	void switchZone() override;
 
-	bool deviceIsSmartphone() override;
 	Common::String deviceKeyName(int keyCode) override;
 	int deviceScreenWidth() override;
 	int deviceScreenHeight() override;
@@ -165,6 +164,8 @@ protected:
 	bool zoomActive() const;
 	// Switches one half-screen zoom, leaving or taking over from the other.
 	void swapZoom(bool &thisZoom, bool &otherZoom);
+	// Leaves a zoom: the toolbar as it was before, the whole picture again.
+	void endZoom();
 	void addToolbarDirtyRect();
 
 	// The key actions of the device: true when the key performed an action.

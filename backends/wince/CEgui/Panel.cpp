@@ -117,6 +117,11 @@ void ItemSwitch::showCurrent() {
 	_background = on ? _backgroundTrue : _backgroundFalse;
 }
 
+void ItemSwitch::forceRedraw() {
+	showCurrent();
+	PanelItem::forceRedraw();
+}
+
 bool ItemSwitch::action(int x, int y, bool pushed) {
 	if (!pushed || !_visible || !checkInside(x, y))
 		return false;

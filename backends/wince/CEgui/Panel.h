@@ -64,6 +64,9 @@ public:
 	ItemSwitch(uint16 resourceTrue, uint16 resourceFalse, bool *item);
 	ItemSwitch(uint16 resourceTrue, uint16 resourceFalse, int *item, int max);
 	~ItemSwitch() override;
+	// The bound variable may change without a tap (a key action switches
+	// the sound, a rotation the orientation): a redraw shows its value.
+	void forceRedraw() override;
 	bool action(int x, int y, bool pushed) override;
 
 private:

@@ -100,7 +100,7 @@ enum {
 // a 16-bit 565 surface of the requested logical size, owned by the caller
 // (free it with SDL_FreeSurface); the orientation flag turns the picture:
 // landscape and inverse landscape show a w x h picture turned a quarter to
-// the right or to the left in an h x w device. Null when the logical size does
+// the right or to the left in an h x w device. Null when the logical size does not
 // fit the device either way or SDL refuses the window; a picture that fits
 // only the other way turns the display (read back with videoModeOrientation).
 SDL_Surface *setVideoMode(int w, int h, uint32 flags);

@@ -25,7 +25,6 @@ namespace wince_test {
 class RecordingHandheld : public TestSystem, public CEActionsHandheld {
 public:
 	std::vector<std::string> calls;
-	bool smartphone = false;
 
 	void swapPanelVisibility() override { calls.push_back("swapPanelVisibility"); }
 	void swapPanel() override { calls.push_back("swapPanel"); }
@@ -43,7 +42,6 @@ public:
 	void moveCursorLeft() override { calls.push_back("moveCursorLeft"); }
 	void moveCursorRight() override { calls.push_back("moveCursorRight"); }
 	void switchZone() override { calls.push_back("switchZone"); }
-	bool deviceIsSmartphone() override { return smartphone; }
 };
 
 // SDL's event queue on the dummy video driver.

@@ -1,6 +1,7 @@
 #include "backends/wince/CEActions.h"
 #include "backends/wince/CEActionsPocket.h"
 #include "backends/wince/CEActionsSmartphone.h"
+#include "backends/wince/device/ce-device.h"
 #include "test/backends/wince/actions_fixture.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,13 @@ protected:
 		startSdlEvents();
 		takeSdlEvents();
 		setGameId("");
+		CEDevice::reset();
 	}
 
+	void TearDown() override { CEDevice::reset(); }
+
 	GUI::Actions *makeSet(bool smartphone) {
-		handheld.smartphone = smartphone;
+		CEDevice::setPlatformType(smartphone ? "SmartPhone" : "PocketPC");
 		GUI::Actions::init();
 		GUI::Actions *actions = GUI::Actions::instance();
 		actions->initForSystem(&handheld);
@@ -77,6 +81,24 @@ TEST_F(ActionsTest, InitChoosesTheSetOfTheDevice) {
 	EXPECT_NE(nullptr, dynamic_cast<CEActionsPocket *>(GUI::Actions::instance()));
 	EXPECT_EQ(14, makeSet(true)->size());
 	EXPECT_NE(nullptr, dynamic_cast<CEActionsSmartphone *>(GUI::Actions::instance()));
+
+	// The platform chooses, not the width of the screen.
+	struct Case {
+		int w, h;
+		const char *platform;
+		int size;
+	} cases[] = {
+	    {176, 220, "PocketPC", 19},
+	    {176, 220, "SmartPhone", 14},
+	    {240, 320, "SmartPhone", 14},
+	    {240, 320, "PocketPC", 19},
+	};
+	for (const Case &c : cases) {
+		CEDevice::setScreen(c.w, c.h);
+		CEDevice::setPlatformType(c.platform);
+		GUI::Actions::init();
+		EXPECT_EQ(c.size, GUI::Actions::instance()->size()) << c.w << "x" << c.h << " " << c.platform;
+	}
 }
 
 TEST_F(ActionsTest, PocketNamesAndDefaults) {

@@ -1,5 +1,7 @@
 #include "wince_fixture.h"
 
+#include "backends/wince/CEActions.h"
+
 namespace {
 
 class InputTest : public WinceTest {
@@ -150,6 +152,46 @@ TEST_F(InputTest, HeldKeyMovesThePointerFasterAndFaster) {
 	}
 }
 
+TEST_F(InputTest, KeysGoUntranslatedToTheWaitingKeyDialog) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	GUI::Actions *actions = GUI::Actions::instance();
+	ASSERT_NE(nullptr, actions);
+	actions->setMappingActive(true);
+	const int calls = sys->mappedCalls;
+
+	// A mapped key and a keypad digit both arrive as their own symbols,
+	// marked for the dialog, and neither performs an action.
+	const SDLKey keys[] = {SDLK_UP, SDLK_KP5};
+	for (SDLKey key : keys) {
+		SCOPED_TRACE((int)key);
+		pushKey(SDL_KEYDOWN, key);
+		std::vector<Common::Event> events = takeEvents();
+		ASSERT_EQ(1u, events.size());
+		EXPECT_EQ(Common::kEventKeyDown, events[0].type);
+		EXPECT_EQ((int)key, events[0].kbd.ascii);
+		EXPECT_EQ(0xFF, events[0].kbd.flags);
+		// Held while the dialog waits, it repeats no action either.
+		CEDevice::advanceTicks(500);
+		EXPECT_TRUE(takeEvents().empty());
+		pushKey(SDL_KEYUP, key);
+		events = takeEvents();
+		ASSERT_EQ(1u, events.size());
+		EXPECT_EQ(Common::kEventKeyUp, events[0].type);
+		EXPECT_EQ(0xFF, events[0].kbd.flags);
+	}
+	EXPECT_EQ(calls, sys->mappedCalls);
+	EXPECT_EQ(0, sys->cursorY());
+
+	// Once the key is bound, the held key repeats its action again.
+	actions->setMappingActive(false);
+	pushKey(SDL_KEYDOWN, SDLK_DOWN);
+	takeEvents();
+	CEDevice::advanceTicks(500);
+	takeEvents();
+	EXPECT_EQ(calls + 2, sys->mappedCalls);
+}
+
 TEST_F(InputTest, PointerStopsAtTheScreenEdges) {
 	startDevice(240, 320);
 	startGame(320, 200, 1);
@@ -182,6 +224,15 @@ TEST_F(InputTest, KeysReachTheEngineWhenNotMapped) {
 	    {"shifted letter", SDLK_a, KMOD_LSHIFT, 0, 'A'},
 	    {"character", SDLK_1, 0, '!', '!'},
 	    {"modifier key", SDLK_LMETA, 0, 0, 0},
+	    {"shift key", SDLK_LSHIFT, 0, 0, 0},
+	    {"lock key", SDLK_NUMLOCK, 0, 0, 0},
+	    // System keys would read as the function keys F1 to F9 (315 to 323).
+	    {"help key", SDLK_HELP, 0, 0, 0},
+	    {"menu key", SDLK_MENU, 0, 0, 0},
+	    {"undo key", SDLK_UNDO, 0, 0, 0},
+	    {"device key", (SDLKey)331, 0, 0, 0},
+	    {"device key past the range", (SDLKey)332, 0, 0, 332},
+	    {"arrow", SDLK_PAGEUP, 0, 0, SDLK_PAGEUP},
 	    {"function key", SDLK_F1, 0, 0, SDLK_F1},
 	};
 	for (const auto &c : cases) {

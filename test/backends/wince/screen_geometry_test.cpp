@@ -250,3 +250,68 @@ TEST_F(ScreenGeometryTest, ModeAndSizeInOneTransaction) {
 		paintMarker(w / 2, 40);
 	}
 }
+
+TEST_F(ScreenGeometryTest, ToolbarCyclesThroughItsPanels) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	ASSERT_STREQ("MainPanel", sys->activePanel().c_str());
+	ASSERT_TRUE(sys->toolbarShown());
+
+	// Hide Toolbar: main panel, keyboard, hidden, main panel again; the
+	// picture stretches only while the toolbar is hidden.
+	const struct {
+		const char *panel;
+		bool shown;
+		ScalerFunction scaler;
+	} hideSteps[] = {
+	    {"Keyboard", true, scaleNormal1x},
+	    {"Keyboard", false, scaleStretch5To6},
+	    {"MainPanel", true, scaleNormal1x},
+	};
+	for (const auto &s : hideSteps) {
+		sys->swapPanelVisibility();
+		EXPECT_STREQ(s.panel, sys->activePanel().c_str());
+		EXPECT_EQ(s.shown, sys->toolbarShown());
+		EXPECT_EQ(s.shown, sys->panelShown());
+		EXPECT_EQ(s.scaler, sys->scaler());
+	}
+
+	// Show Keyboard: between the two panels, and from a hidden toolbar to a
+	// shown keyboard without the stretch.
+	sys->swapPanel();
+	EXPECT_STREQ("Keyboard", sys->activePanel().c_str());
+	sys->swapPanel();
+	EXPECT_STREQ("MainPanel", sys->activePanel().c_str());
+	sys->swapPanelVisibility();
+	sys->swapPanelVisibility();
+	ASSERT_EQ(scaleStretch5To6, sys->scaler());
+	sys->swapPanel();
+	EXPECT_STREQ("Keyboard", sys->activePanel().c_str());
+	EXPECT_TRUE(sys->toolbarShown());
+	EXPECT_TRUE(sys->panelShown());
+	EXPECT_EQ(scaleNormal1x, sys->scaler());
+
+	// The smartphone Keyboard action: the keyboard, shown and hidden in turn.
+	sys->swapPanel();
+	ASSERT_STREQ("MainPanel", sys->activePanel().c_str());
+	sys->swapKeyboardPanel();
+	EXPECT_STREQ("Keyboard", sys->activePanel().c_str());
+	EXPECT_FALSE(sys->toolbarShown());
+	sys->swapKeyboardPanel();
+	EXPECT_STREQ("Keyboard", sys->activePanel().c_str());
+	EXPECT_TRUE(sys->toolbarShown());
+}
+
+TEST_F(ScreenGeometryTest, ToolbarStaysWhileAZoomIsOn) {
+	startDevice(240, 320);
+	startGame(640, 480, 1);
+	sys->swapZoomUp();
+	ASSERT_FALSE(sys->toolbarShown());
+	sys->swapPanelVisibility();
+	EXPECT_FALSE(sys->toolbarShown());
+	EXPECT_EQ(scaleHalfWidth, sys->scaler());
+	// Leaving the zoom brings back the toolbar as it was.
+	sys->swapZoomUp();
+	EXPECT_TRUE(sys->toolbarShown());
+	EXPECT_STREQ("MainPanel", sys->activePanel().c_str());
+}

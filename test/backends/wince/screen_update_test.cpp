@@ -1,5 +1,7 @@
 #include "wince_fixture.h"
 
+#include "backends/wince/CEScaler.h"
+
 namespace {
 
 class ScreenUpdateTest : public WinceTest {
@@ -192,4 +194,124 @@ TEST_F(ScreenUpdateTest, ToolbarBandUnderThePicture) {
 		delete sys;
 		sys = nullptr;
 	}
+}
+
+TEST_F(ScreenUpdateTest, ShakeBlackensTheRowsAboveThePicture) {
+	const struct {
+		const char *name;
+		int orientation;
+		bool hideToolbar;
+		int shake;
+		int firstPictureRow;
+	} cases[] = {
+	    {"portrait", 0, false, 8, 8},
+	    // The stretch scales the offset with the picture.
+	    {"landscape stretched", 1, true, 10, 12},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		startDevice(240, 320);
+		startGame(320, 200, c.orientation);
+		if (c.hideToolbar) {
+			sys->swapPanelVisibility();
+			sys->swapPanelVisibility();
+		}
+		// Index 1 white over the whole picture.
+		byte pal[2 * 4] = {0, 0, 0, 0, 255, 255, 255, 0};
+		sys->setPalette(pal, 0, 2);
+		std::vector<byte> pixels(320 * 200, 1);
+		sys->copyRectToScreen(pixels.data(), 320, 0, 0, 320, 200);
+		sys->updateScreen();
+		const int w = sys->logical()->w;
+		for (int x = 0; x < w; x += 7)
+			ASSERT_NE(0, outputPixel(x, 0)) << x;
+
+		sys->setShakePos(c.shake);
+		sys->updateScreen();
+		for (int x = 0; x < w; x += 7) {
+			for (int y = 0; y < c.firstPictureRow; ++y)
+				EXPECT_EQ(0, outputPixel(x, y)) << x << "," << y;
+			EXPECT_NE(0, outputPixel(x, c.firstPictureRow)) << x;
+			EXPECT_NE(0, outputPixel(x, 100)) << x;
+		}
+
+		// Back at rest the whole picture returns.
+		sys->setShakePos(0);
+		sys->updateScreen();
+		for (int x = 0; x < w; x += 7)
+			EXPECT_NE(0, outputPixel(x, 0)) << x;
+		delete sys;
+		sys = nullptr;
+	}
+}
+
+TEST_F(ScreenUpdateTest, PaletteChangeRedrawsTheWholePicture) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	paintMarker(0, 0);
+	ASSERT_EQ(0, outputPixel(300, 150));
+	// Only the palette changes: index 1 turns white everywhere.
+	byte white[4] = {255, 255, 255, 0};
+	sys->setPalette(white, 1, 1);
+	sys->updateScreen();
+	EXPECT_NE(0, outputPixel(300, 150));
+	EXPECT_NE(0, outputPixel(5, 195));
+}
+
+TEST_F(ScreenUpdateTest, OverlayOverAZoomShowsTheWholeOverlay) {
+	const bool bottomHalf[] = {false, true};
+	for (bool bottom : bottomHalf) {
+		SCOPED_TRACE(bottom ? "lower half" : "upper half");
+		startDevice(240, 320);
+		startGame(640, 480, 1);
+		paintMarker(0, 0);
+		if (bottom)
+			sys->swapZoomDown();
+		else
+			sys->swapZoomUp();
+		ASSERT_EQ(scaleHalfWidth, sys->scaler());
+
+		// A menu opens over the zoomed picture: all of it is shown, at half
+		// size, and the game's toolbar comes back as it was.
+		sys->showOverlay();
+		std::vector<OverlayColor> white(640 * 480, 0xFFFF);
+		sys->copyRectToOverlay(white.data(), 640, 0, 0, 640, 480);
+		sys->updateScreen();
+		EXPECT_EQ(scaleHalf, sys->scaler());
+		EXPECT_TRUE(sys->toolbarShown());
+		for (int y = 0; y < 200; y += 10)
+			EXPECT_EQ(0xFFFF, outputPixel(160, y)) << y;
+
+		// Closed, the game is shown whole as well.
+		sys->hideOverlay();
+		sys->updateScreen();
+		EXPECT_EQ(scaleHalf, sys->scaler());
+		EXPECT_EQ(2, sys->yDiv());
+		EXPECT_EQ(0, outputPixel(160, 150));
+		delete sys;
+		sys = nullptr;
+	}
+}
+
+TEST_F(ScreenUpdateTest, KeyboardShownDuringAZoomShowsTheWholeGame) {
+	startDevice(240, 320);
+	startGame(640, 480, 1);
+	paintMarker(600, 300);
+	sys->swapZoomDown();
+	ASSERT_FALSE(sys->toolbarShown());
+	// Show Keyboard brings the toolbar back over the whole picture at half
+	// size: the marker in the lower half shows where the unzoomed game has it.
+	sys->swapPanel();
+	EXPECT_TRUE(sys->toolbarShown());
+	EXPECT_STREQ("Keyboard", sys->activePanel().c_str());
+	EXPECT_EQ(scaleHalf, sys->scaler());
+	sys->updateScreen();
+	EXPECT_NE(0, outputPixel(300, 150));
+	EXPECT_EQ(0, outputPixel(300, 30));
+	// Zoom up starts from the whole picture again.
+	sys->swapZoomUp();
+	EXPECT_EQ(scaleHalfWidth, sys->scaler());
+	sys->swapZoomUp();
+	EXPECT_EQ(scaleHalf, sys->scaler());
+	EXPECT_TRUE(sys->toolbarShown());
 }

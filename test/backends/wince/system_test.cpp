@@ -1,5 +1,7 @@
 #include "wince_fixture.h"
 
+#include "backends/wince/CEScaler.h"
+
 #include "backends/wince/missing/missing.h"
 #include "common/debug.h"
 
@@ -44,6 +46,8 @@ TEST_F(SystemTest, DeviceSettingsWithDefaults) {
 	conf.set("repeatTrigger", 0, Common::ConfigManager::kApplicationDomain);
 	conf.set("stepX1", 7, Common::ConfigManager::kApplicationDomain);
 	conf.set("stepY3", "fast", Common::ConfigManager::kApplicationDomain);
+	conf.set("repeatX", -3, Common::ConfigManager::kApplicationDomain);
+	conf.set("stepX2", -10, Common::ConfigManager::kApplicationDomain);
 	startDevice(240, 320);
 	EXPECT_EQ(200, sys->repeatTrigger());
 	const std::string ini = readFile(dir + "/zivezez.ini");
@@ -95,6 +99,30 @@ TEST_F(SystemTest, VirtualKeyboardReturnsToThePanelBefore) {
 	sys->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
 	EXPECT_TRUE(sys->toolbarShown());
 	EXPECT_STREQ("Keyboard", sys->activePanel().c_str());
+}
+
+TEST_F(SystemTest, VirtualKeyboardEndsAZoom) {
+	const bool hiddenBeforeZoom[] = {false, true};
+	for (bool hidden : hiddenBeforeZoom) {
+		SCOPED_TRACE(hidden ? "toolbar hidden before" : "toolbar shown before");
+		startDevice(240, 320);
+		startGame(640, 480, 1);
+		if (hidden) {
+			sys->swapPanelVisibility();
+			sys->swapPanelVisibility();
+			ASSERT_FALSE(sys->toolbarShown());
+		}
+		sys->swapZoomUp();
+		ASSERT_EQ(scaleHalfWidth, sys->scaler());
+		sys->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
+		EXPECT_EQ(scaleHalf, sys->scaler());
+		EXPECT_EQ(2, sys->yDiv());
+		EXPECT_TRUE(sys->toolbarShown());
+		EXPECT_TRUE(sys->panelShown());
+		EXPECT_STREQ("Keyboard", sys->activePanel().c_str());
+		delete sys;
+		sys = nullptr;
+	}
 }
 
 TEST_F(SystemTest, NarrowDeviceStartsWithoutToolbar) {

@@ -206,6 +206,28 @@ TEST_F(ToolbarTest, OrientationSwitchStepsAndChangesImage) {
 	EXPECT_TRUE(showsResource(out, 64, 10, CEGUI::kResourceSoundOff));
 }
 
+TEST_F(ToolbarTest, SwitchesShowAVariableChangedWithoutATap) {
+	buildMainPanel();
+	Surface out;
+	handler.draw(out.s, nullptr);
+	ASSERT_TRUE(showsResource(out, 64, 10, CEGUI::kResourceSoundOn));
+	// The Sound action and a rotation change the variables; the panel is
+	// then redrawn as a whole.
+	soundOn = false;
+	orientation = 1;
+	handler.forceRedraw();
+	out.clear();
+	ASSERT_TRUE(handler.draw(out.s, nullptr));
+	EXPECT_TRUE(showsResource(out, 64, 10, CEGUI::kResourceSoundOff));
+	EXPECT_TRUE(showsResource(out, 128, 10, CEGUI::kResourceOrientationOther));
+	soundOn = true;
+	orientation = 0;
+	handler.forceRedraw();
+	handler.draw(out.s, nullptr);
+	EXPECT_TRUE(showsResource(out, 64, 10, CEGUI::kResourceSoundOn));
+	EXPECT_TRUE(showsResource(out, 128, 10, CEGUI::kResourceOrientationZero));
+}
+
 TEST_F(ToolbarTest, TapsReachTheItemsAtTheirCoordinates) {
 	buildMainPanel();
 	struct Case {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace launcher_test;
@@ -335,6 +336,54 @@ TEST_F(OptionsTest, ATalkSpeedOutsideItsRangeShowsTheNearestEnd) {
 		click(centerOf(dlg, "globaloptions_ok"));
 		EXPECT_EQ(1, dlg.runModal());
 		EXPECT_EQ(std::to_string(c.shown), value("talkspeed"));
+		modEvents().reset();
+	}
+}
+
+// Hand-edited volumes and gains beyond their sliders' ranges show as the
+// nearer end, are drawn without overflowing the slider scaling, and OK
+// stores what was shown.
+TEST_F(OptionsTest, VolumesAndGainOutsideTheirRangesShowTheNearestEnd) {
+	struct Case {
+		const char *key;
+		const char *stored;
+		int shown;
+	};
+	const Case cases[] = {
+		{ "music_volume", "2000000000", 256 }, { "sfx_volume", "300", 256 }, { "speech_volume", "-2000000000", 0 },
+		{ "music_volume", "-1", 0 }, { "midi_gain", "2000000000", 1000 }, { "midi_gain", "-7", 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+		cfg().set(c.key, c.stored, kApp);
+		GlobalOptions dlg;
+		const Common::Point ok = centerOf(dlg, "globaloptions_ok");
+		call([&] {
+			GUI::SliderWidget *const sliders[] = { dlg._musicVolumeSlider, dlg._sfxVolumeSlider, dlg._speechVolumeSlider,
+			                                       dlg._midiGainSlider };
+			const char *const keys[] = { "music_volume", "sfx_volume", "speech_volume", "midi_gain" };
+			for (int i = 0; i < 4; ++i) {
+				if (!strcmp(keys[i], c.key)) {
+					EXPECT_EQ(c.shown, sliders[i]->getValue());
+				}
+			}
+			if (!strcmp(c.key, "music_volume")) {
+				EXPECT_EQ(std::to_string(c.shown), label(dlg._musicVolumeLabel));
+			}
+			if (!strcmp(c.key, "midi_gain")) {
+				EXPECT_EQ(c.shown ? "10.00" : "0.00", label(dlg._midiGainLabel));
+			}
+			// Every tab is drawn once, its sliders with it.
+			GUI::TabWidget *tabs = dlg.tabs();
+			for (int i = 0; i < tabs->getTabCount(); ++i) {
+				tabs->setActiveTab(i);
+				dlg.drawDialog();
+			}
+		});
+		click(ok);
+		EXPECT_EQ(1, dlg.runModal());
+		EXPECT_EQ(std::to_string(c.shown), value(c.key));
+		cfg().removeKey(c.key, kApp);
 		modEvents().reset();
 	}
 }

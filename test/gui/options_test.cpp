@@ -82,6 +82,8 @@ public:
 	using GUI::EditGameDialog::_fullscreenCheckbox;
 	using GUI::EditGameDialog::_subToggleButton;
 	using GUI::EditGameDialog::_subSpeedSlider;
+	using GUI::EditGameDialog::_soundFont;
+	using GUI::EditGameDialog::_soundFontClearButton;
 
 	GUI::TabWidget *tabs() { return static_cast<GUI::TabWidget *>(findWidgetByName("gameoptions_tabwidget")); }
 };
@@ -677,6 +679,39 @@ TEST_F(EditGameTest, PathsShowNoneAndDefaultUntilSetAndAChosenExtraPathIsStored)
 	EXPECT_EQ(std::string(FilesystemNode(extra.c_str()).path().c_str()), value("extrapath", "game"));
 	EXPECT_FALSE(cfg().hasKey("savepath", "game"));
 	EXPECT_EQ("/games/alpha", value("path", "game"));
+}
+
+// Only a sound font of the game's own domain is shown and kept: a default or
+// a global one leaves "None", and OK with the MIDI group on writes none.
+TEST_F(EditGameTest, ASoundFontTheGameDoesNotHoldShowsNoneAndOkWritesNone) {
+	cfg().registerDefault("soundfont", "/default/gm.sf2");
+	cfg().set("soundfont", "/global/gm.sf2", kApp);
+	cfg().set("multi_midi", true, "game");  // the MIDI override is on
+	EditGame dlg("game", "");
+	const Common::Point ok = okOf(dlg);
+	call([&] {
+		EXPECT_TRUE(dlg._globalMIDIOverride->getState());
+		EXPECT_EQ("None", label(dlg._soundFont));
+		EXPECT_FALSE(dlg._soundFontClearButton->isEnabled());
+	});
+	click(ok);
+	EXPECT_EQ(1, dlg.runModal());
+	EXPECT_FALSE(cfg().hasKey("soundfont", "game"));
+	EXPECT_EQ("true", value("multi_midi", "game"));
+	EXPECT_EQ("/global/gm.sf2", value("soundfont"));
+
+	// The same for the global dialog when only the default is there.
+	cfg().removeKey("soundfont", kApp);
+	GlobalOptions global;
+	const Common::Point globalOk = centerOf(global, "globaloptions_ok");
+	call([&] {
+		EXPECT_EQ("None", label(global._soundFont));
+		EXPECT_FALSE(global._soundFontClearButton->isEnabled());
+	});
+	click(globalOk);
+	EXPECT_EQ(1, global.runModal());
+	EXPECT_FALSE(cfg().hasKey("soundfont", kApp));
+	cfg().registerDefault("soundfont", "");
 }
 
 TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheGlobalOnesItPlaysWith) {

@@ -58,6 +58,16 @@ int tabPopupsLabelWidth() {
 	return value == kLayoutUndefined ? 0 : value;
 }
 
+// A hand-edited value beyond a control's range shows as the nearer end, so
+// that the slider scaling cannot overflow.
+int clampedTo(int value, int lowest, int highest) {
+	return value < lowest ? lowest : value > highest ? highest : value;
+}
+
+void showSliderValue(SliderWidget *slider, int value) {
+	slider->setValue(clampedTo(value, slider->getMinValue(), slider->getMaxValue()));
+}
+
 bool isRealPath(const Common::String &path) {
 	return !path.empty() && path != "None";
 }
@@ -266,20 +276,17 @@ void OptionsDialog::open() {
 			setEnabled(_soundFontClearButton, false);
 		}
 
-		_midiGainSlider->setValue(shownInt("midi_gain"));
+		showSliderValue(_midiGainSlider, shownInt("midi_gain"));
 		_midiGainLabel->setLabel(gainText(_midiGainSlider->getValue()));
 	}
 
 	if (_musicVolumeSlider) {
-		const int music = shownInt("music_volume");
-		const int sfx = shownInt("sfx_volume");
-		const int speech = shownInt("speech_volume");
-		_musicVolumeSlider->setValue(music);
-		_musicVolumeLabel->setValue(music);
-		_sfxVolumeSlider->setValue(sfx);
-		_sfxVolumeLabel->setValue(sfx);
-		_speechVolumeSlider->setValue(speech);
-		_speechVolumeLabel->setValue(speech);
+		showSliderValue(_musicVolumeSlider, shownInt("music_volume"));
+		_musicVolumeLabel->setValue(_musicVolumeSlider->getValue());
+		showSliderValue(_sfxVolumeSlider, shownInt("sfx_volume"));
+		_sfxVolumeLabel->setValue(_sfxVolumeSlider->getValue());
+		showSliderValue(_speechVolumeSlider, shownInt("speech_volume"));
+		_speechVolumeLabel->setValue(_speechVolumeSlider->getValue());
 	}
 
 	if (_subToggleButton) {
@@ -287,13 +294,7 @@ void OptionsDialog::open() {
 		                                      shownBool("speech_mute"));
 		_subToggleButton->setLabel(kSubtitleModeTexts[_subtitleMode]);
 
-		// A hand-edited value beyond 0 to 255 shows as the nearer end (and
-		// cannot overflow the scaling).
-		int talkspeed = shownInt("talkspeed");
-		if (talkspeed < 0)
-			talkspeed = 0;
-		else if (talkspeed > 255)
-			talkspeed = 255;
+		const int talkspeed = clampedTo(shownInt("talkspeed"), 0, 255);
 		const int maximum = _subSpeedSlider->getMaxValue();
 		const int speed = (talkspeed * maximum + 127) / 255;
 		_subSpeedSlider->setValue(speed);

@@ -454,6 +454,36 @@ TEST_F(LauncherTest, EditingRenamesAndRedescribesTheGameInTheList) {
 	EXPECT_EQ(std::string::npos, ini.find("[first]"));
 }
 
+// Editing a game that has no description of its own shows the engine's
+// description of its game id (the domain name when it has no "gameid"),
+// and OK keeps it as the game's own.
+TEST_F(LauncherTest, EditingAGameWithoutADescriptionOffersTheEnginesOne) {
+	struct Case {
+		const char *domain, *gameid, *expected;
+	} const cases[] = {
+		{ "mine", "alpha", "Alpha Quest" },
+		{ "gamma", nullptr, "Gamma Tales" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.domain);
+		fs::remove(iniPath);
+		cfg().loadConfigFile(iniPath.c_str());
+		addDomain(c.domain, c.gameid, nullptr);
+		cfg().set("path", "/games/here", c.domain);
+		cfg().set("lastselectedgame", c.domain, Common::ConfigManager::kApplicationDomain);
+
+		GUI::LauncherDialog dlg;
+		ASSERT_EQ(0, dlg.list()->getSelected());
+		click(centerOf(dlg, "launcher_editGame_button"));
+		click(editOk());
+		click(centerOf(dlg, "launcher_quit_button"));
+		EXPECT_EQ(-1, dlg.runModal());
+		EXPECT_EQ(c.expected, std::string(cfg().get("description", c.domain).c_str()));
+		EXPECT_NE(std::string::npos, tree.read("zivezez.ini").find(std::string("description=") + c.expected));
+		modEvents().reset();
+	}
+}
+
 // The classic theme with a logo picture.
 class LogoTheme : public gui_test::RecordingTheme {
 public:

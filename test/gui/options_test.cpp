@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace launcher_test;
@@ -81,6 +82,8 @@ public:
 	using GUI::EditGameDialog::_fullscreenCheckbox;
 	using GUI::EditGameDialog::_subToggleButton;
 	using GUI::EditGameDialog::_subSpeedSlider;
+	using GUI::EditGameDialog::_soundFont;
+	using GUI::EditGameDialog::_soundFontClearButton;
 
 	GUI::TabWidget *tabs() { return static_cast<GUI::TabWidget *>(findWidgetByName("gameoptions_tabwidget")); }
 };
@@ -335,6 +338,54 @@ TEST_F(OptionsTest, ATalkSpeedOutsideItsRangeShowsTheNearestEnd) {
 		click(centerOf(dlg, "globaloptions_ok"));
 		EXPECT_EQ(1, dlg.runModal());
 		EXPECT_EQ(std::to_string(c.shown), value("talkspeed"));
+		modEvents().reset();
+	}
+}
+
+// Hand-edited volumes and gains beyond their sliders' ranges show as the
+// nearer end, are drawn without overflowing the slider scaling, and OK
+// stores what was shown.
+TEST_F(OptionsTest, VolumesAndGainOutsideTheirRangesShowTheNearestEnd) {
+	struct Case {
+		const char *key;
+		const char *stored;
+		int shown;
+	};
+	const Case cases[] = {
+		{ "music_volume", "2000000000", 256 }, { "sfx_volume", "300", 256 }, { "speech_volume", "-2000000000", 0 },
+		{ "music_volume", "-1", 0 }, { "midi_gain", "2000000000", 1000 }, { "midi_gain", "-7", 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+		cfg().set(c.key, c.stored, kApp);
+		GlobalOptions dlg;
+		const Common::Point ok = centerOf(dlg, "globaloptions_ok");
+		call([&] {
+			GUI::SliderWidget *const sliders[] = { dlg._musicVolumeSlider, dlg._sfxVolumeSlider, dlg._speechVolumeSlider,
+			                                       dlg._midiGainSlider };
+			const char *const keys[] = { "music_volume", "sfx_volume", "speech_volume", "midi_gain" };
+			for (int i = 0; i < 4; ++i) {
+				if (!strcmp(keys[i], c.key)) {
+					EXPECT_EQ(c.shown, sliders[i]->getValue());
+				}
+			}
+			if (!strcmp(c.key, "music_volume")) {
+				EXPECT_EQ(std::to_string(c.shown), label(dlg._musicVolumeLabel));
+			}
+			if (!strcmp(c.key, "midi_gain")) {
+				EXPECT_EQ(c.shown ? "10.00" : "0.00", label(dlg._midiGainLabel));
+			}
+			// Every tab is drawn once, its sliders with it.
+			GUI::TabWidget *tabs = dlg.tabs();
+			for (int i = 0; i < tabs->getTabCount(); ++i) {
+				tabs->setActiveTab(i);
+				dlg.drawDialog();
+			}
+		});
+		click(ok);
+		EXPECT_EQ(1, dlg.runModal());
+		EXPECT_EQ(std::to_string(c.shown), value(c.key));
+		cfg().removeKey(c.key, kApp);
 		modEvents().reset();
 	}
 }
@@ -628,6 +679,39 @@ TEST_F(EditGameTest, PathsShowNoneAndDefaultUntilSetAndAChosenExtraPathIsStored)
 	EXPECT_EQ(std::string(FilesystemNode(extra.c_str()).path().c_str()), value("extrapath", "game"));
 	EXPECT_FALSE(cfg().hasKey("savepath", "game"));
 	EXPECT_EQ("/games/alpha", value("path", "game"));
+}
+
+// Only a sound font of the game's own domain is shown and kept: a default or
+// a global one leaves "None", and OK with the MIDI group on writes none.
+TEST_F(EditGameTest, ASoundFontTheGameDoesNotHoldShowsNoneAndOkWritesNone) {
+	cfg().registerDefault("soundfont", "/default/gm.sf2");
+	cfg().set("soundfont", "/global/gm.sf2", kApp);
+	cfg().set("multi_midi", true, "game");  // the MIDI override is on
+	EditGame dlg("game", "");
+	const Common::Point ok = okOf(dlg);
+	call([&] {
+		EXPECT_TRUE(dlg._globalMIDIOverride->getState());
+		EXPECT_EQ("None", label(dlg._soundFont));
+		EXPECT_FALSE(dlg._soundFontClearButton->isEnabled());
+	});
+	click(ok);
+	EXPECT_EQ(1, dlg.runModal());
+	EXPECT_FALSE(cfg().hasKey("soundfont", "game"));
+	EXPECT_EQ("true", value("multi_midi", "game"));
+	EXPECT_EQ("/global/gm.sf2", value("soundfont"));
+
+	// The same for the global dialog when only the default is there.
+	cfg().removeKey("soundfont", kApp);
+	GlobalOptions global;
+	const Common::Point globalOk = centerOf(global, "globaloptions_ok");
+	call([&] {
+		EXPECT_EQ("None", label(global._soundFont));
+		EXPECT_FALSE(global._soundFontClearButton->isEnabled());
+	});
+	click(globalOk);
+	EXPECT_EQ(1, global.runModal());
+	EXPECT_FALSE(cfg().hasKey("soundfont", kApp));
+	cfg().registerDefault("soundfont", "");
 }
 
 TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheGlobalOnesItPlaysWith) {

@@ -118,6 +118,10 @@ TEST_F(AspectTest, EmptyRectanglesAndOddWidths) {
 	EXPECT_EQ(stretchForAspect(s.pixels(), s.pitch, 4, 0, 0, 0, 0), 0);
 	EXPECT_EQ(stretchForAspect(s.pixels(), s.pitch, 4, 0, 0, 5, 4), -1);
 	EXPECT_EQ(s.words, before);
+	// No columns: nothing is written, and the count of lines is the same.
+	EXPECT_EQ(stretchForAspect(s.pixels(), s.pitch, 0, 10, 0, 0, 0), 12);
+	EXPECT_EQ(stretchForAspect(s.pixels(), s.pitch, -2, 10, 0, 0, 0), 12);
+	EXPECT_EQ(s.words, before);
 
 	// An odd width leaves the last column of blended lines as it was.
 	Surface t(4, 6, 0x5555);

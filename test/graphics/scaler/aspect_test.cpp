@@ -153,6 +153,57 @@ TEST_F(AspectTest, Blended555PixelsLoseBit15) {
 	EXPECT_EQ(t.get(0, 1), 0x1C00); // a quarter of 555 red
 }
 
+// Each channel of (wa * a + wb * b) / (wa + wb), rounded down; in 555 bit 15
+// is no channel.
+uint16_t channelBlend(int format, int wa, uint16_t a, int wb, uint16_t b) {
+	const int shifts[3] = {format == 565 ? 11 : 10, 5, 0};
+	const int bits[3] = {5, format == 565 ? 6 : 5, 5};
+	uint16_t out = 0;
+	for (int c = 0; c < 3; c++) {
+		const int mask = (1 << bits[c]) - 1;
+		const int sum = wa * ((a >> shifts[c]) & mask) + wb * ((b >> shifts[c]) & mask);
+		out |= (uint16_t)((sum / (wa + wb)) << shifts[c]);
+	}
+	return out;
+}
+
+// Lines of arbitrary pixels, bit 15 included, against the recipe of every
+// phase worked out channel by channel: both pixels of every word, every
+// channel of both formats.
+TEST_F(AspectTest, EveryPhaseBlendsEachChannelOfBothPixels) {
+	uint32_t seed = 12345;
+	auto next = [&seed]() {
+		seed = seed * 1103515245u + 12345u;
+		return (uint16_t)(seed >> 12);
+	};
+	for (int format : {565, 555}) {
+		setupScalerTables(format);
+		const int width = 8, height = 15;
+		Surface s(width, 18, 0);
+		std::vector<std::vector<uint16_t>> real(height, std::vector<uint16_t>(width));
+		for (int y = 0; y < height; y++)
+			for (int x = 0; x < width; x++) {
+				real[y][x] = next();
+				s.set(x, y, real[y][x]);
+			}
+		ASSERT_EQ(stretchForAspect(s.pixels(), s.pitch, width, height, 0, 0, 0), 18);
+		for (int line = 0; line < 18; line++) {
+			const int r = stretchedToRealY(line);
+			for (int x = 0; x < width; x++) {
+				uint16_t want;
+				switch (line % 6) {
+				case 1: want = channelBlend(format, 3, real[r][x], 1, real[r - 1][x]); break;
+				case 2:
+				case 3: want = channelBlend(format, 1, real[r][x], 1, real[r - 1][x]); break;
+				case 4: want = channelBlend(format, 3, real[r - 1][x], 1, real[r][x]); break;
+				default: want = real[r][x]; break;
+				}
+				ASSERT_EQ(s.get(x, line), want) << format << " line " << line << " column " << x;
+			}
+		}
+	}
+}
+
 TEST_F(AspectTest, RectanglesAlignToWholeGroupsAndEvenColumns) {
 	struct Case {
 		int x, y, w, h;

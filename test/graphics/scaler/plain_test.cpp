@@ -171,6 +171,16 @@ TEST_F(PlainScalerTest, ScalersWriteNothingForEmptyRectangles) {
 		mode.scaler(p.origin(), p.pitch, out.origin(), out.pitch, 4, 0);
 		EXPECT_EQ(out.grid(), uniformGrid(12, 12, kGuard)) << mode.name;
 	}
+	// A negative width is no columns in every mode; a negative height no
+	// rows wherever a height of 0 is allowed.
+	for (const ScalerMode &mode : scalerModes) {
+		Picture p(4, 4, 2, 0x1234);
+		Output out(12, 12);
+		mode.scaler(p.origin(), p.pitch, out.origin(), out.pitch, -1, 4);
+		if (mode.scaler != scaleAdvMame2x && mode.scaler != scaleAdvMame3x)
+			mode.scaler(p.origin(), p.pitch, out.origin(), out.pitch, 4, -1);
+		EXPECT_EQ(out.grid(), uniformGrid(12, 12, kGuard)) << mode.name;
+	}
 }
 
 TEST_F(PlainScalerTest, AssertedPreconditionsEndTheProgram) {

@@ -1,5 +1,7 @@
 #include "graphics/scaler.h"
 
+#include "test/graphics/scaler/scaler_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <stdint.h>
@@ -153,20 +155,6 @@ TEST_F(AspectTest, Blended555PixelsLoseBit15) {
 	EXPECT_EQ(t.get(0, 1), 0x1C00); // a quarter of 555 red
 }
 
-// Each channel of (wa * a + wb * b) / (wa + wb), rounded down; in 555 bit 15
-// is no channel.
-uint16_t channelBlend(int format, int wa, uint16_t a, int wb, uint16_t b) {
-	const int shifts[3] = {format == 565 ? 11 : 10, 5, 0};
-	const int bits[3] = {5, format == 565 ? 6 : 5, 5};
-	uint16_t out = 0;
-	for (int c = 0; c < 3; c++) {
-		const int mask = (1 << bits[c]) - 1;
-		const int sum = wa * ((a >> shifts[c]) & mask) + wb * ((b >> shifts[c]) & mask);
-		out |= (uint16_t)((sum / (wa + wb)) << shifts[c]);
-	}
-	return out;
-}
-
 // Lines of arbitrary pixels, bit 15 included, against the recipe of every
 // phase worked out channel by channel: both pixels of every word, every
 // channel of both formats.
@@ -192,10 +180,10 @@ TEST_F(AspectTest, EveryPhaseBlendsEachChannelOfBothPixels) {
 			for (int x = 0; x < width; x++) {
 				uint16_t want;
 				switch (line % 6) {
-				case 1: want = channelBlend(format, 3, real[r][x], 1, real[r - 1][x]); break;
+				case 1: want = ScalerTest::modelBlend(format, {3, 1}, {real[r][x], real[r - 1][x]}); break;
 				case 2:
-				case 3: want = channelBlend(format, 1, real[r][x], 1, real[r - 1][x]); break;
-				case 4: want = channelBlend(format, 3, real[r - 1][x], 1, real[r][x]); break;
+				case 3: want = ScalerTest::modelBlend(format, {1, 1}, {real[r][x], real[r - 1][x]}); break;
+				case 4: want = ScalerTest::modelBlend(format, {3, 1}, {real[r - 1][x], real[r][x]}); break;
 				default: want = real[r][x]; break;
 				}
 				ASSERT_EQ(s.get(x, line), want) << format << " line " << line << " column " << x;

@@ -120,6 +120,8 @@ TEST_F(PlainScalerTest, DotMatrixPatternRepeatsEveryFourOutputPixels) {
 	const Grid h = runScaler(scaleDotMatrix, q, 2);
 	EXPECT_EQ(h[0], (std::vector<uint16_t>{0x7F1F, 0x7FF8, 0x63FF, 0x7FFF}));
 	EXPECT_EQ(h[1], (std::vector<uint16_t>{0x6318, 0x7FFF, 0x6318, 0x7FFF}));
+	EXPECT_EQ(h[2], (std::vector<uint16_t>{0x63FF, 0x7FFF, 0x7F1F, 0x7FF8}));
+	EXPECT_EQ(h[3], (std::vector<uint16_t>{0x6318, 0x7FFF, 0x6318, 0x7FFF}));
 }
 
 TEST_F(PlainScalerTest, OneAndAHalfBlendsBetweenTheCorners) {

@@ -131,6 +131,27 @@ TEST_F(PlainScalerTest, OneAndAHalfBlendsBetweenTheCorners) {
 	EXPECT_EQ(out.grid(), (Grid{{0xF800, 0x7800, 0x0000}, {0x7800, 0x3800, 0x0000}, {0x0000, 0x0000, 0x0000}}));
 	EXPECT_TRUE(out.guardIntact());
 
+	// Four different corners: every mean takes its own two (or four) pixels.
+	struct Case {
+		int format;
+		uint16 a, b, c, d;
+		Grid block;
+	};
+	const Case cases[] = {
+		{565, 0xF800, 0x07E0, 0x001F, 0xFFFF,
+		 {{0xF800, 0x7BE0, 0x07E0}, {0x780F, 0x7BEF, 0x7FEF}, {0x001F, 0x7BFF, 0xFFFF}}},
+		{555, 0x7C00, 0x03E0, 0x001F, 0x7FFF,
+		 {{0x7C00, 0x3DE0, 0x03E0}, {0x3C0F, 0x3DEF, 0x3FEF}, {0x001F, 0x3DFF, 0x7FFF}}},
+	};
+	for (const Case &c : cases) {
+		setupScalerTables(c.format);
+		Picture q = Picture::fromRows({{9, 9, 9, 9}, {9, c.a, c.b, 9}, {9, c.c, c.d, 9}, {9, 9, 9, 9}});
+		Output qo(3, 3);
+		scale1o5x(q.origin(), q.pitch, qo.origin(), qo.pitch, 2, 2);
+		EXPECT_EQ(qo.grid(), c.block) << c.format;
+	}
+	setupScalerTables(565);
+
 	Picture u(2, 2, 1, 0x1234);
 	Output uo(3, 3);
 	scale1o5x(u.origin(), u.pitch, uo.origin(), uo.pitch, 2, 2);

@@ -65,7 +65,9 @@ inline void blendLine(uint8 *dst, const uint8 *src, const uint8 *above, int word
 template<int format>
 int stretchForAspectImpl(uint8 *buf, uint32 pitch, int width, int height, int x, int y, int realTop) {
 	const int last = (realTop + height - 1) + (realTop + height) / 5;
-	if (last < y)
+	// A rectangle without columns has nothing to stretch; a negative width
+	// taken as a byte count for the copied lines would run past the surface.
+	if (last < y || width <= 0)
 		return last - y + 1;
 
 	uint8 *const column = buf + 2 * x;

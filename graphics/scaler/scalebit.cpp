@@ -261,10 +261,22 @@ void scaleBitDriver(uint32 scale, uint8 *dst, uint32 dstPitch, const uint8 *src,
 	}
 }
 
+namespace {
+
+// The driver counts in unsigned values: a negative size taken as it stands
+// would become a count of billions of pixels or rows. As no pixels, it
+// writes nothing, and as no rows it fails the height check like any other
+// rectangle that is too low.
+inline uint32 sizeOrZero(int size) {
+	return size < 0 ? 0 : (uint32)size;
+}
+
+} // End of anonymous namespace
+
 void scaleAdvMame2x(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
-	scaleBitDriver(2, dstPtr, dstPitch, srcPtr - srcPitch, srcPitch, 2, width, height);
+	scaleBitDriver(2, dstPtr, dstPitch, srcPtr - srcPitch, srcPitch, 2, sizeOrZero(width), sizeOrZero(height));
 }
 
 void scaleAdvMame3x(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
-	scaleBitDriver(3, dstPtr, dstPitch, srcPtr - srcPitch, srcPitch, 2, width, height);
+	scaleBitDriver(3, dstPtr, dstPitch, srcPtr - srcPitch, srcPitch, 2, sizeOrZero(width), sizeOrZero(height));
 }

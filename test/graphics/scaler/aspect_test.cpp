@@ -1,5 +1,7 @@
 #include "graphics/scaler.h"
 
+#include "test/graphics/scaler/scaler_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <stdint.h>
@@ -118,6 +120,10 @@ TEST_F(AspectTest, EmptyRectanglesAndOddWidths) {
 	EXPECT_EQ(stretchForAspect(s.pixels(), s.pitch, 4, 0, 0, 0, 0), 0);
 	EXPECT_EQ(stretchForAspect(s.pixels(), s.pitch, 4, 0, 0, 5, 4), -1);
 	EXPECT_EQ(s.words, before);
+	// No columns: nothing is written, and the count of lines is the same.
+	EXPECT_EQ(stretchForAspect(s.pixels(), s.pitch, 0, 10, 0, 0, 0), 12);
+	EXPECT_EQ(stretchForAspect(s.pixels(), s.pitch, -2, 10, 0, 0, 0), 12);
+	EXPECT_EQ(s.words, before);
 
 	// An odd width leaves the last column of blended lines as it was.
 	Surface t(4, 6, 0x5555);
@@ -147,6 +153,43 @@ TEST_F(AspectTest, Blended555PixelsLoseBit15) {
 		t.setLine(y, y == 0 ? 0x7C00 : 0x0000);
 	stretchForAspect(t.pixels(), t.pitch, 2, 5, 0, 0, 0);
 	EXPECT_EQ(t.get(0, 1), 0x1C00); // a quarter of 555 red
+}
+
+// Lines of arbitrary pixels, bit 15 included, against the recipe of every
+// phase worked out channel by channel: both pixels of every word, every
+// channel of both formats.
+TEST_F(AspectTest, EveryPhaseBlendsEachChannelOfBothPixels) {
+	uint32_t seed = 12345;
+	auto next = [&seed]() {
+		seed = seed * 1103515245u + 12345u;
+		return (uint16_t)(seed >> 12);
+	};
+	for (int format : {565, 555}) {
+		setupScalerTables(format);
+		const int width = 8, height = 15;
+		Surface s(width, 18, 0);
+		std::vector<std::vector<uint16_t>> real(height, std::vector<uint16_t>(width));
+		for (int y = 0; y < height; y++)
+			for (int x = 0; x < width; x++) {
+				real[y][x] = next();
+				s.set(x, y, real[y][x]);
+			}
+		ASSERT_EQ(stretchForAspect(s.pixels(), s.pitch, width, height, 0, 0, 0), 18);
+		for (int line = 0; line < 18; line++) {
+			const int r = stretchedToRealY(line);
+			for (int x = 0; x < width; x++) {
+				uint16_t want;
+				switch (line % 6) {
+				case 1: want = ScalerTest::modelBlend(format, {3, 1}, {real[r][x], real[r - 1][x]}); break;
+				case 2:
+				case 3: want = ScalerTest::modelBlend(format, {1, 1}, {real[r][x], real[r - 1][x]}); break;
+				case 4: want = ScalerTest::modelBlend(format, {3, 1}, {real[r - 1][x], real[r][x]}); break;
+				default: want = real[r][x]; break;
+				}
+				ASSERT_EQ(s.get(x, line), want) << format << " line " << line << " column " << x;
+			}
+		}
+	}
 }
 
 TEST_F(AspectTest, RectanglesAlignToWholeGroupsAndEvenColumns) {

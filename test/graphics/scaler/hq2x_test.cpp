@@ -92,6 +92,9 @@ TEST_F(HQ2xTest, Bit15Of555IsKeptOnlyByCopies) {
 	// equal pixels and loses the bit.
 	Picture u(2, 2, 1, 0x9234);
 	EXPECT_EQ(runScaler(scaleHQ2x, u, 2), uniformGrid(4, 4, 0x1234));
+	// The same over a wide area, where flat windows go the fast ways.
+	Picture wide(40, 3, 1, 0x9234);
+	EXPECT_EQ(runScaler(scaleHQ2x, wide, 2), uniformGrid(80, 6, 0x1234));
 
 	// Pattern 255 with the edge neighbours different from each other: the
 	// top-left output copies the centre, bit 15 included; the others blend.

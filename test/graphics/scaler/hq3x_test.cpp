@@ -105,6 +105,12 @@ TEST_F(HQ3xTest, Bit15Of555IsKeptOnlyByCopies) {
 	Picture u(2, 1, 1, 0x9234);
 	const uint16_t b = 0x1234, c = 0x9234;
 	EXPECT_EQ(runScaler(scaleHQ3x, u, 3), (Grid{{b, b, b, b, b, b}, {b, c, b, b, c, b}, {b, b, b, b, b, b}}));
+	// The same over a wide area, where flat windows go the fast ways.
+	Picture wide(40, 3, 1, c);
+	const Grid g = runScaler(scaleHQ3x, wide, 3);
+	for (int y = 0; y < 9; y++)
+		for (int x = 0; x < 120; x++)
+			ASSERT_EQ(g[y][x], (x % 3 == 1 && y % 3 == 1) ? c : b) << x << "," << y;
 
 	// Black (with bit 15) in white: the centre and the edges copy it, the
 	// corners blend.

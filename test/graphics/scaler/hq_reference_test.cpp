@@ -77,23 +77,8 @@ struct Model {
 		       abs((ya & 0xFF) - (yb & 0xFF)) > 6;
 	}
 
-	// Each channel the weighted sum divided by the weights' total, rounded
-	// down; in 555 bit 15 is no channel.
 	uint16_t blend(std::initializer_list<int> weights, std::initializer_list<uint16_t> pixels) const {
-		const int shifts[3] = {format == 565 ? 11 : 10, 5, 0};
-		const int bits[3] = {5, format == 565 ? 6 : 5, 5};
-		int total = 0;
-		for (int w : weights)
-			total += w;
-		uint16_t out = 0;
-		for (int c = 0; c < 3; c++) {
-			int sum = 0;
-			const uint16_t *p = pixels.begin();
-			for (int w : weights)
-				sum += w * ((*p++ >> shifts[c]) & ((1 << bits[c]) - 1));
-			out |= (uint16_t)((sum / total) << shifts[c]);
-		}
-		return out;
+		return modelBlend(format, weights, pixels);
 	}
 
 	// The pattern of neighbourhood n (n[1] to n[9]).

@@ -120,6 +120,8 @@ TEST_F(PlainScalerTest, DotMatrixPatternRepeatsEveryFourOutputPixels) {
 	const Grid h = runScaler(scaleDotMatrix, q, 2);
 	EXPECT_EQ(h[0], (std::vector<uint16_t>{0x7F1F, 0x7FF8, 0x63FF, 0x7FFF}));
 	EXPECT_EQ(h[1], (std::vector<uint16_t>{0x6318, 0x7FFF, 0x6318, 0x7FFF}));
+	EXPECT_EQ(h[2], (std::vector<uint16_t>{0x63FF, 0x7FFF, 0x7F1F, 0x7FF8}));
+	EXPECT_EQ(h[3], (std::vector<uint16_t>{0x6318, 0x7FFF, 0x6318, 0x7FFF}));
 }
 
 TEST_F(PlainScalerTest, OneAndAHalfBlendsBetweenTheCorners) {
@@ -128,6 +130,27 @@ TEST_F(PlainScalerTest, OneAndAHalfBlendsBetweenTheCorners) {
 	scale1o5x(p.origin(), p.pitch, out.origin(), out.pitch, 2, 2);
 	EXPECT_EQ(out.grid(), (Grid{{0xF800, 0x7800, 0x0000}, {0x7800, 0x3800, 0x0000}, {0x0000, 0x0000, 0x0000}}));
 	EXPECT_TRUE(out.guardIntact());
+
+	// Four different corners: every mean takes its own two (or four) pixels.
+	struct Case {
+		int format;
+		uint16 a, b, c, d;
+		Grid block;
+	};
+	const Case cases[] = {
+		{565, 0xF800, 0x07E0, 0x001F, 0xFFFF,
+		 {{0xF800, 0x7BE0, 0x07E0}, {0x780F, 0x7BEF, 0x7FEF}, {0x001F, 0x7BFF, 0xFFFF}}},
+		{555, 0x7C00, 0x03E0, 0x001F, 0x7FFF,
+		 {{0x7C00, 0x3DE0, 0x03E0}, {0x3C0F, 0x3DEF, 0x3FEF}, {0x001F, 0x3DFF, 0x7FFF}}},
+	};
+	for (const Case &c : cases) {
+		setupScalerTables(c.format);
+		Picture q = Picture::fromRows({{9, 9, 9, 9}, {9, c.a, c.b, 9}, {9, c.c, c.d, 9}, {9, 9, 9, 9}});
+		Output qo(3, 3);
+		scale1o5x(q.origin(), q.pitch, qo.origin(), qo.pitch, 2, 2);
+		EXPECT_EQ(qo.grid(), c.block) << c.format;
+	}
+	setupScalerTables(565);
 
 	Picture u(2, 2, 1, 0x1234);
 	Output uo(3, 3);
@@ -169,6 +192,16 @@ TEST_F(PlainScalerTest, ScalersWriteNothingForEmptyRectangles) {
 		Output out(12, 12);
 		mode.scaler(p.origin(), p.pitch, out.origin(), out.pitch, 0, 4);
 		mode.scaler(p.origin(), p.pitch, out.origin(), out.pitch, 4, 0);
+		EXPECT_EQ(out.grid(), uniformGrid(12, 12, kGuard)) << mode.name;
+	}
+	// A negative width is no columns in every mode; a negative height no
+	// rows wherever a height of 0 is allowed.
+	for (const ScalerMode &mode : scalerModes) {
+		Picture p(4, 4, 2, 0x1234);
+		Output out(12, 12);
+		mode.scaler(p.origin(), p.pitch, out.origin(), out.pitch, -1, 4);
+		if (mode.scaler != scaleAdvMame2x && mode.scaler != scaleAdvMame3x)
+			mode.scaler(p.origin(), p.pitch, out.origin(), out.pitch, 4, -1);
 		EXPECT_EQ(out.grid(), uniformGrid(12, 12, kGuard)) << mode.name;
 	}
 }

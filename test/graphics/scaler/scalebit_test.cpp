@@ -306,4 +306,19 @@ TEST(ScaleBitTest, TooFewRowsEndTheProgramBeforeWriting) {
 	            "Assertion failed: height >= 2 \\(.*graphics/scaler/scalebit");
 }
 
+// The entries' sizes are signed: a negative width is no pixels and a
+// negative height no rows, never a count the driver walks past the buffers.
+TEST(ScaleBitTest, EntriesTakeANegativeSizeAsNone) {
+	Picture p(4, 4, 1, 0x1234);
+	const ScalerFunction entries[] = {scaleAdvMame2x, scaleAdvMame3x};
+	for (ScalerFunction entry : entries) {
+		Output out(12, 12);
+		entry(p.origin(), p.pitch, out.origin(), out.pitch, -1, 4);
+		entry(p.origin(), p.pitch, out.origin(), out.pitch, -100000, 2);
+		EXPECT_EQ(out.grid(), uniformGrid(12, 12, kGuard));
+		EXPECT_EXIT(entry(p.origin(), p.pitch, out.origin(), out.pitch, 4, -3), testing::ExitedWithCode(1),
+		            "Assertion failed: height >= 2 \\(.*graphics/scaler/scalebit");
+	}
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <stdint.h>
 #include <string.h>
 #include <vector>
@@ -114,6 +115,26 @@ inline Grid runScaler(ScalerFunction scaler, Picture &picture, int factor, bool 
 	if (guardOk)
 		*guardOk = out.guardIntact();
 	return out.grid();
+}
+
+// The weighted blend of a scaler's model: each channel the weighted sum
+// divided by the weights' total, rounded down, worked out channel by
+// channel; in 555 bit 15 is no channel.
+inline uint16_t modelBlend(int format, std::initializer_list<int> weights, std::initializer_list<uint16_t> pixels) {
+	const int shifts[3] = {format == 565 ? 11 : 10, 5, 0};
+	const int bits[3] = {5, format == 565 ? 6 : 5, 5};
+	int total = 0;
+	for (int w : weights)
+		total += w;
+	uint16_t out = 0;
+	for (int c = 0; c < 3; c++) {
+		int sum = 0;
+		const uint16_t *p = pixels.begin();
+		for (int w : weights)
+			sum += w * ((*p++ >> shifts[c]) & ((1 << bits[c]) - 1));
+		out |= (uint16_t)((sum / total) << shifts[c]);
+	}
+	return out;
 }
 
 // A grid of one value.

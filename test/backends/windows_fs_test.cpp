@@ -172,6 +172,39 @@ TEST_F(WindowsNodesTest, ListingGivesFilesAndDirectoriesWithoutDots) {
 	EXPECT_EQ(list(winRoot + "\\a\\sub\\", FilesystemNode::kListAll), std::vector<std::string>({a + "sub\\deep.dat file deep.dat"}));
 }
 
+// The host's links: one to a directory on the way down to the listed one is
+// left out (a walk down would never end), one to a directory beside it lists
+// as that directory.
+TEST_F(WindowsNodesTest, LinksBackUpTheTreeAreLeftOut) {
+	fs::create_directories(root + "/b");
+	fs::create_directory_symlink(root + "/a", root + "/a/sub/toA");
+	fs::create_directory_symlink("..", root + "/a/sub/up");
+	fs::create_directory_symlink("/", root + "/a/sub/top");
+	fs::create_directory_symlink(".", root + "/a/sub/self");
+	fs::create_directory_symlink(root + "/b", root + "/a/sub/toB");
+	fs::create_directory_symlink(root + "/a/sub", root + "/b/toSub");
+	const std::string sub = winRoot + "\\a\\sub\\";
+	EXPECT_EQ(list(winRoot + "\\a\\sub", FilesystemNode::kListAll),
+	          std::vector<std::string>({sub + "deep.dat file deep.dat", sub + "toB\\ dir toB"}));
+
+	// A walk down the whole tree ends and meets each directory once.
+	std::vector<std::string> pending = {winRoot + "\\a"};
+	int directories = 0;
+	while (!pending.empty() && directories < 100) {
+		WindowsFilesystemNode node(Common::String(pending.back().c_str()));
+		pending.pop_back();
+		AbstractFilesystemNodeList nodes;
+		ASSERT_TRUE(node.listDir(nodes, FilesystemNode::kListDirectoriesOnly));
+		directories++;
+		for (uint i = 0; i < nodes.size(); i++) {
+			pending.push_back(str(nodes[i]->path()));
+			delete nodes[i];
+		}
+	}
+	// a, a\sub and a\sub\toB, whose link back to a\sub is left out.
+	EXPECT_EQ(directories, 3);
+}
+
 TEST_F(WindowsNodesTest, ListingAVanishedDirectoryFails) {
 	WindowsFilesystemNode node(Common::String((winRoot + "\\a\\sub").c_str()));
 	fs::remove_all(root + "/a/sub");

@@ -6,8 +6,11 @@
 
 #include <dirent.h>
 #include <fnmatch.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/str.h"
 
@@ -50,6 +53,40 @@ struct FindState {
 	Common::String namePattern;
 };
 
+// The handheld's file system has no links; the host's may. A link to a
+// directory on the way down to the listed one (itself, a parent, through
+// other links too) would make every walk down the tree (the mass add, a
+// search for game files) go round without end, finding the same games
+// again under ever longer paths, so it is left out of the listing.
+bool linksBackUp(const FindState *state, const Common::String &entryPath) {
+	struct stat st;
+	if (lstat(entryPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+		return false;
+	char target[PATH_MAX];
+	if (!realpath(entryPath.c_str(), target))
+		return false;
+
+	// The listed directory's path as it was reached, each step resolved.
+	Common::String way = state->directory;
+	if (way.empty() || way[0] != '/') {
+		char cwd[PATH_MAX];
+		if (!getcwd(cwd, sizeof(cwd)))
+			return false;
+		way = Common::String(cwd) + "/" + way;
+	}
+	char resolved[PATH_MAX];
+	const char *path = way.c_str();
+	for (const char *p = path;; p++) {
+		if (*p == '/' || *p == 0) {
+			const Common::String step = p == path ? Common::String("/") : Common::String(path, p - path);
+			if (realpath(step.c_str(), resolved) && strcmp(resolved, target) == 0)
+				return true;
+			if (*p == 0)
+				return false;
+		}
+	}
+}
+
 // Moves to the next entry that matches and fills data; false at the end.
 bool findNextMatch(FindState *state, WIN32_FIND_DATAW *data) {
 	while (struct dirent *entry = readdir(state->dir)) {
@@ -57,8 +94,11 @@ bool findNextMatch(FindState *state, WIN32_FIND_DATAW *data) {
 			continue;
 		if (!copyToWide(entry->d_name, data->cFileName, MAX_PATH))
 			continue;
+		const Common::String entryPath = state->directory + "/" + entry->d_name;
+		if (linksBackUp(state, entryPath))
+			continue;
 		// A dangling link or a vanished entry still shows, as a file.
-		DWORD attributes = attributesOf(state->directory + "/" + entry->d_name);
+		DWORD attributes = attributesOf(entryPath);
 		data->dwFileAttributes = attributes == INVALID_FILE_ATTRIBUTES ? FILE_ATTRIBUTE_NORMAL : attributes;
 		return true;
 	}

@@ -160,7 +160,7 @@ void error(const char *s, ...) {
 // send those failures down the same fatal path.
 extern "C" void __assert_fail(const char *assertion, const char *file, unsigned int line,
                               const char *function) noexcept {
-	error("Assertion failed: %s (%s, %u)", assertion, file, line);
+	error("Assertion failed %s (%s, %u)", assertion, file, line);
 }
 #endif
 

@@ -66,6 +66,6 @@ void hexdump(const byte *data, int len, int bytesPerLine = 16);
 // A failed assertion is fatal through error(); it stays on in every build.
 #undef assert
 #define assert(expr) \
-	((expr) ? (void)0 : error("Assertion failed: %s (%s, %d)", #expr, __FILE__, __LINE__))
+	((expr) ? (void)0 : error("Assertion failed %s (%s, %d)", #expr, __FILE__, __LINE__))
 
 #endif

@@ -224,7 +224,7 @@ ValueDisplayDialog::ValueDisplayDialog(const Common::String &label, int minVal, 
 	: GUI::Dialog("klermDummyDialog", false), _label(label), _min(minVal), _max(maxVal), _value(val), _upKey(upKey),
 	  _downKey(downKey), _closeTime(0), _barWidth(kSmallBarWidth) {
 	if (!(_min <= _value && _value <= _max))
-		error("Assertion failed: _min <= _value && _value <= _max (%s, %d)", __FILE__, __LINE__);
+		error("Assertion failed _min <= _value && _value <= _max (%s, %d)", __FILE__, __LINE__);
 }
 
 void ValueDisplayDialog::relayout() {
@@ -319,7 +319,7 @@ void SaveLoadChooser::setList(const Common::StringList &list) {
 Common::String SaveLoadChooser::selectedDescription() const {
 	const int row = _slotList->getSelected();
 	if (row < 0 || row >= (int)_slotList->getList().size())
-		error("Assertion failed: _slotList->getSelected() >= 0 (%s, %d)", __FILE__, __LINE__);
+		error("Assertion failed _slotList->getSelected() >= 0 (%s, %d)", __FILE__, __LINE__);
 	return _slotList->getSelectedString();
 }
 

@@ -308,7 +308,7 @@ GameList pluginDetectGames(const FilesystemNodeList &fslist) {
 
 PluginError pluginCreateInstance(OSystem *syst, Engine **engine) {
 	if (!syst || !engine)
-		error("Assertion failed: %s (%s, %d)", !syst ? "syst" : "engine", "engines/saga/detection", 113);
+		error("Assertion failed %s (%s, %d)", !syst ? "syst" : "engine", "engines/saga/detection", 113);
 	Common::AdvancedDetector::replaceObsoleteGameId(g_params);
 	const int result = Common::AdvancedDetector::verifyTargetGameData(g_params);
 	if (result != kPluginNoError)

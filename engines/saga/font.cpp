@@ -145,7 +145,7 @@ size_t textLength(const char *text, size_t count) {
 
 Font::Font(SagaEngine *vm) : _vm(vm), _initialized(false) {
 	if (!(_vm->getFontsCount() > 0))
-		error("Assertion failed: %s (%s, %d)", "_vm->getFontsCount() > 0", "engines/saga/font", 0);
+		error("Assertion failed %s (%s, %d)", "_vm->getFontsCount() > 0", "engines/saga/font", 0);
 	for (int i = 0; i < _vm->getFontsCount(); i++)
 		loadFont(_vm->getFontDescription(i));
 	_initialized = true;

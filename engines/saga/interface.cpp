@@ -148,13 +148,13 @@ void Interface::setMode(int mode) {
 
 void Interface::storeMode() {
 	if (_savedMode != -1)
-		error("Assertion failed: %s (%s, %d)", "_savedMode == -1", "engines/saga/interface", __LINE__);
+		error("Assertion failed %s (%s, %d)", "_savedMode == -1", "engines/saga/interface", __LINE__);
 	_savedMode = _currentMode;
 }
 
 void Interface::recallMode() {
 	if (_savedMode == -1)
-		error("Assertion failed: %s (%s, %d)", "_savedMode != -1", "engines/saga/interface", __LINE__);
+		error("Assertion failed %s (%s, %d)", "_savedMode != -1", "engines/saga/interface", __LINE__);
 	_currentMode = _savedMode;
 	_savedMode = -1;
 }
@@ -190,9 +190,9 @@ bool Interface::statusLineHidden() const {
 
 void Interface::showStatusText(const char *text, int colour) {
 	if (!text)
-		error("Assertion failed: %s (%s, %d)", "text != NULL", "engines/saga/interface", __LINE__);
+		error("Assertion failed %s (%s, %d)", "text != NULL", "engines/saga/interface", __LINE__);
 	if (strlen(text) >= kStatusTextLength)
-		error("Assertion failed: %s (%s, %d)", "strlen(text) < STATUS_TEXT_LEN", "engines/saga/interface", __LINE__);
+		error("Assertion failed %s (%s, %d)", "strlen(text) < STATUS_TEXT_LEN", "engines/saga/interface", __LINE__);
 	if ((_vm->_render->getFlags() & (RF_PLACARD | RF_MAP)) || statusLineHidden())
 		return;
 	strcpy(_statusText, text);

@@ -101,7 +101,7 @@ void Interface::clearReplies() {
 
 bool Interface::addReply(const char *text, uint16 replyId, byte replyFlags, int16 replyBit) {
 	if (strlen(text) >= kConverseMaxWorkString)
-		error("Assertion failed: %s (%s, %d)", "strlen(text) < CONVERSE_MAX_WORK_STRING", "engines/saga/interface",
+		error("Assertion failed %s (%s, %d)", "strlen(text) < CONVERSE_MAX_WORK_STRING", "engines/saga/interface",
 			__LINE__);
 	char work[kConverseMaxWorkString];
 	strcpy(work, text);

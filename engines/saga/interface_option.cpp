@@ -201,7 +201,7 @@ void vLine(Surface &surface, int x, int y1, int y2, int colour) {
 // A raised or sunken box with a double bevel.
 void drawBevelBox(Surface &surface, const Common::Rect &r, int kind, bool pressed) {
 	if (r.width() < 6 || r.height() < 6)
-		error("Assertion failed: %s (%s, %d)", "isValidRect()", "engines/saga/interface", __LINE__);
+		error("Assertion failed %s (%s, %d)", "isValidRect()", "engines/saga/interface", __LINE__);
 	BevelColours c = kBevelColours[kind];
 	if (kind == kBevelSlider && pressed)
 		c.fill = 148;

@@ -146,7 +146,7 @@ void IsoMap::drawLevels(Surface &surface, int index, Common::Point point, int ab
 	WorldPos relative = location ? *location : WorldPos();
 	for (int level = 0; level <= metaTile.highestPlatform; ++level) {
 		if (level >= kIsoPlatformLevels)
-			error("Assertion failed: %s (%s, %d)", "SAGA_MAX_PLATFORM_H > high", "engines/saga/isomap", __LINE__);
+			error("Assertion failed %s (%s, %d)", "SAGA_MAX_PLATFORM_H > high", "engines/saga/isomap", __LINE__);
 		if (metaTile.stack[level] >= 0)
 			drawPlatformAt(surface, metaTile.stack[level], point, absU, absV, level, location ? &relative : 0);
 		point.y = (int16)(point.y - 8);

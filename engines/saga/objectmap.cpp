@@ -59,7 +59,7 @@ HitZone::HitZone(MemoryReadStreamEndian *readStream, int index, int sceneNumber)
 		ClickArea &clickArea = _clickAreas[i];
 		clickArea.pointsCount = readStream->readUint16LE();
 		if (!clickArea.pointsCount)
-			error("Assertion failed: %s (%s, %d)", "clickArea->pointsCount", "engines/saga/objectmap", __LINE__);
+			error("Assertion failed %s (%s, %d)", "clickArea->pointsCount", "engines/saga/objectmap", __LINE__);
 		if ((uint32)clickArea.pointsCount * kPointSize > readStream->size() - readStream->pos())
 			error("HitZone::HitZone zone %d: click area %d runs past the map's end", index, i);
 		clickArea.points = allocate<Common::Point>(clickArea.pointsCount, "HitZone::HitZone");
@@ -184,7 +184,7 @@ void ObjectMap::draw(Surface &ds, const Common::Point &testPoint, int color, int
 	if (_vm->_scene && _vm->_scene->isIsoScene()) {
 		const ActorEntry *protagonist = _vm->_actor->protagonist();
 		if (!protagonist)
-			error("Assertion failed: %s (%s, %d)", "_vm->_actor->_protagonist", "engines/saga/objectmap", __LINE__);
+			error("Assertion failed %s (%s, %d)", "_vm->_actor->_protagonist", "engines/saga/objectmap", __LINE__);
 		pickPoint.y = (int16)(pickPoint.y - protagonist->_place.z);
 		const WorldPos tile = _vm->_isoMap->screenPointToTileCoords(pickPoint);
 		pickPoint = Common::Point((int16)tile.x, (int16)tile.y);

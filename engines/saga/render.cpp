@@ -80,7 +80,7 @@ void Render::drawOverScene(Surface &backBuffer, const Common::Point &mousePoint)
 
 void Render::drawScene() {
 	if (!_initialized)
-		error("Assertion failed: %s (%s, %d)", "_initialized", "engines/saga/render", __LINE__);
+		error("Assertion failed %s (%s, %d)", "_initialized", "engines/saga/render", __LINE__);
 	_renderedFrameCount++;
 
 	Surface &backBuffer = _vm->_gfx->getBackBuffer();

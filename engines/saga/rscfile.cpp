@@ -57,7 +57,7 @@ bool readAt(Common::File &file, uint32 offset, byte *buffer, uint32 size) {
 
 void failBadResourceId(uint32 resourceId) {
 	warning("Resource::getResourceData() wrong resourceId %d", (int)resourceId);
-	error("Assertion failed: %s (%s, %d)", "0", "engines/saga/rscfile", 152);
+	error("Assertion failed %s (%s, %d)", "0", "engines/saga/rscfile", 152);
 }
 
 } // End of anonymous namespace

@@ -452,7 +452,7 @@ void SagaEngine::verbExcuse(int verb, Common::String &text, int &voiceResource) 
 
 int SagaEngine::getFontDescription(int index) const {
 	if (index < 0 || index >= _gameDescription->fontsCount)
-		error("Assertion failed: %s (%s, %d)", "index < _gameDescription->fontsCount", "engines/saga/detection", 64);
+		error("Assertion failed %s (%s, %d)", "index < _gameDescription->fontsCount", "engines/saga/detection", 64);
 	return _gameDescription->fontDescriptions[index];
 }
 

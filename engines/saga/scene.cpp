@@ -430,9 +430,9 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 		_sceneNumber = -1;
 		_sceneResourceId = -1;
 		if (!loadSceneParams.sceneDescription)
-			error("Assertion failed: %s (%s, %d)", "loadSceneParams->sceneDescription != NULL", "engines/saga/scene", __LINE__);
+			error("Assertion failed %s (%s, %d)", "loadSceneParams->sceneDescription != NULL", "engines/saga/scene", __LINE__);
 		if (!loadSceneParams.sceneDescription->resourceList)
-			error("Assertion failed: %s (%s, %d)", "loadSceneParams->sceneDescription->resourceList != NULL",
+			error("Assertion failed %s (%s, %d)", "loadSceneParams->sceneDescription->resourceList != NULL",
 				"engines/saga/scene", __LINE__);
 		_loadDescription = false;
 		_sceneDescription = *loadSceneParams.sceneDescription;

@@ -177,7 +177,7 @@ void Sprite::scaleBuffer(const byte *pixels, int width, int height, int scale) {
 void Sprite::getScaledImage(const SpriteSet &spriteSet, int index, int scale, int &width, int &height,
 		int &offsetX, int &offsetY, const byte *&pixels) {
 	if (index < 0 || index >= spriteSet.count)
-		error("Assertion failed: %s (%s, %d)", "spriteList.spriteCount>spriteNumber", "engines/saga/sprite", 0);
+		error("Assertion failed %s (%s, %d)", "spriteList.spriteCount>spriteNumber", "engines/saga/sprite", 0);
 	const SpriteImage &image = spriteSet.images[index];
 	if (scale >= kFullScale || scale < 1) {
 		width = image.width;
@@ -202,7 +202,7 @@ void Sprite::drawClipped(Graphics::Surface &surface, const Common::Rect &clipRec
 	const int limitHeight = MIN<int>(surface.h, display.logicalHeight);
 	if (!clipRect.isValidRect() || clipRect.left < 0 || clipRect.top < 0 || clipRect.right > limitWidth ||
 			clipRect.bottom > limitHeight || surface.bytesPerPixel != 1)
-		error("Assertion failed: %s (%s, %d)", "clipRect within the display", "engines/saga/sprite", 0);
+		error("Assertion failed %s (%s, %d)", "clipRect within the display", "engines/saga/sprite", 0);
 
 	const int firstRow = MAX(0, clipRect.top - y), endRow = MIN(height, clipRect.bottom - y);
 	const int firstColumn = MAX(0, clipRect.left - x), endColumn = MIN(width, clipRect.right - x);

@@ -268,14 +268,14 @@ Common::String CompactDatabase::load() {
 		const uint16 target = in.word("links");
 		const uint16 list = dlincId >> 12, index = dlincId & 0xFFF;
 		if (!((list < _numDataLists) && (index < _dataListLen[list]) && (_compacts[list][index] == NULL)))
-			return formatted("Assertion failed: ((dlincId >> 12) < _numDataLists) && ((dlincId & 0xFFF) < _dataListLen[dlincId >> 12]) && (_compacts[dlincId >> 12][dlincId & 0xFFF] == NULL) (%s, %d)", __FILE__, __LINE__);
+			return formatted("Assertion failed ((dlincId >> 12) < _numDataLists) && ((dlincId & 0xFFF) < _dataListLen[dlincId >> 12]) && (_compacts[dlincId >> 12][dlincId & 0xFFF] == NULL) (%s, %d)", __FILE__, __LINE__);
 		if (!validId(target))
 			return formatted("The \"sky.cpt\" file is damaged: link %04X leads to %04X, which does not exist", dlincId, target);
 		_compacts[list][index] = _compacts[target >> 12][target & 0xFFF];
 		_sizes[list][index] = _sizes[target >> 12][target & 0xFFF];
 		_types[list][index] = _types[target >> 12][target & 0xFFF];
 		if (_cptNames[list][index] != NULL)
-			return formatted("Assertion failed: _cptNames[dlincId >> 12][dlincId & 0xFFF] == NULL (%s, %d)", __FILE__, __LINE__);
+			return formatted("Assertion failed _cptNames[dlincId >> 12][dlincId & 0xFFF] == NULL (%s, %d)", __FILE__, __LINE__);
 		_cptNames[list][index] = names.next();
 		if (!_cptNames[list][index])
 			return noNames;
@@ -304,7 +304,7 @@ Common::String CompactDatabase::load() {
 			diffPos += len;
 		}
 		if (diffPos != diffSize)
-			return formatted("Assertion failed: diffPos == (diffBuf + diffSize) (%s, %d)", __FILE__, __LINE__);
+			return formatted("Assertion failed diffPos == (diffBuf + diffSize) (%s, %d)", __FILE__, __LINE__);
 	}
 
 	_savedIdCount = in.word("save ids");
@@ -341,7 +341,7 @@ Compact *CompactDatabase::compactAt(uint16 cptId) {
 	if (cptId == kNoCompact)
 		return 0;
 	if (!validId(cptId))
-		error("Assertion failed: ((cptId >> 12) < _numDataLists) && ((cptId & 0xFFF) < _dataListLen[cptId >> 12]) (%s, %d)", __FILE__, __LINE__);
+		error("Assertion failed ((cptId >> 12) < _numDataLists) && ((cptId & 0xFFF) < _dataListLen[cptId >> 12]) (%s, %d)", __FILE__, __LINE__);
 	const uint16 list = cptId >> 12, index = cptId & 0xFFF;
 	debug(8, "Loading Compact %s [%s] (%04X=%d,%d)", _cptNames[list][index] ? _cptNames[list][index] : "(null)",
 	      typeName(_types[list][index]), cptId, list, index);

@@ -574,7 +574,7 @@ bool Logic::call_mcode(ScriptRun &run) {
 	const uint16 count = fetchScriptWord(run);
 	const uint16 function = fetchScriptWord(run) / 4;
 	if (count > 3)
-		error("Assertion failed: a <= 3 (%s, %d)", __FILE__, __LINE__);
+		error("Assertion failed a <= 3 (%s, %d)", __FILE__, __LINE__);
 	uint32 a = 0, b = 0, c = 0;
 	if (count == 3)
 		c = pop();

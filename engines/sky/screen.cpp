@@ -177,7 +177,7 @@ void Screen::fnFadeDown(uint32 scroll) {
 void Screen::fnFadeUp(uint32 paletteId, uint32 scroll) {
 	if (scroll == kScrollFromRight || scroll == kScrollFromLeft) {
 		if (!(_currentScreen && _scrollScreen))
-			error("Assertion failed: _currentScreen && _scrollScreen (%s, %d)", __FILE__, __LINE__);
+			error("Assertion failed _currentScreen && _scrollScreen (%s, %d)", __FILE__, __LINE__);
 		const bool fromRight = scroll == kScrollFromRight;
 		for (int k = 0; k <= kWidth - 2 * kBlockWidth; k += kBlockWidth) {
 			{

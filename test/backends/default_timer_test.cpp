@@ -268,7 +268,7 @@ TEST(DefaultTimerDeathTest, IntervalMustBePositive) {
 			DefaultTimerManager timer;
 			timer.installTimerProc(recordProc, 0, nullptr);
 		},
-		::testing::ExitedWithCode(1), "Assertion failed: interval > 0");
+		::testing::ExitedWithCode(1), "Assertion failed interval > 0");
 }
 
 } // End of anonymous namespace

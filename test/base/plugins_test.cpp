@@ -251,7 +251,7 @@ TEST(StaticPluginDeathTest, RecordWithoutAFunctionIsFatal) {
 		r->_qf = nullptr;
 		StaticPlugin plugin(r);
 		plugin.findGame("x");
-	}, ::testing::ExitedWithCode(1), "Assertion failed: _plugin->_qf");
+	}, ::testing::ExitedWithCode(1), "Assertion failed _plugin->_qf");
 }
 
 TEST(StaticPluginDeathTest, NullRecordIsFatal) {

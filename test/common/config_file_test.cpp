@@ -181,9 +181,9 @@ TEST(ConfigFile, NameChecks) {
 		EXPECT_EQ(ConfigFile::isValidName(c.name), c.valid) << c.name;
 
 	ConfigFile cf;
-	EXPECT_DEATH(cf.hasSection("a b"), "Assertion failed: isValidName\\(section\\)");
-	EXPECT_DEATH(cf.setKey("a b", "s", "v"), "Assertion failed: isValidName\\(key\\)");
-	EXPECT_DEATH(cf.renameSection("s", "t u"), "Assertion failed: isValidName\\(newName\\)");
+	EXPECT_DEATH(cf.hasSection("a b"), "Assertion failed isValidName\\(section\\)");
+	EXPECT_DEATH(cf.setKey("a b", "s", "v"), "Assertion failed isValidName\\(key\\)");
+	EXPECT_DEATH(cf.renameSection("s", "t u"), "Assertion failed isValidName\\(newName\\)");
 }
 
 TEST(ConfigFile, BadLinesAreWarnedAboutAndKeptInPlace) {

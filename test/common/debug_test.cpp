@@ -200,14 +200,14 @@ TEST_F(DebugDeathTest, QuitThatExitsWithZeroStillEndsWithOne) {
 TEST_F(DebugDeathTest, FailedAssertionNamesConditionFileAndLine) {
 	int two = 2;
 	EXPECT_EXIT(assert(two == 3), ::testing::ExitedWithCode(1),
-	            "^Assertion failed: two == 3 \\(.*debug_test\\.cpp, [0-9]+\\)!\n$");
+	            "^Assertion failed two == 3 \\(.*debug_test\\.cpp, [0-9]+\\)!\n$");
 }
 
 TEST_F(DebugDeathTest, CLibraryAssertionTakesTheSamePath) {
 	// The C library's own macro, as code that includes <assert.h> after
 	// common/debug.h gets it.
 	EXPECT_EXIT(__assert_fail("n == 4", "lib.c", 12, "f"), ::testing::ExitedWithCode(1),
-	            "^Assertion failed: n == 4 \\(lib\\.c, 12\\)!\n$");
+	            "^Assertion failed n == 4 \\(lib\\.c, 12\\)!\n$");
 }
 
 TEST_F(DebugTest, HoldingAssertionDoesNothing) {
@@ -260,9 +260,9 @@ TEST(HexdumpTest, HighBytesAreDotsAndOffsetsCount) {
 TEST(HexdumpDeathTest, BytesPerLineOutOfRange) {
 	const byte data[1] = {0};
 	EXPECT_EXIT(hexdump(data, 1, 0), ::testing::ExitedWithCode(1),
-	            "Assertion failed: 1 <= bytesPerLine && bytesPerLine <= 32");
+	            "Assertion failed 1 <= bytesPerLine && bytesPerLine <= 32");
 	EXPECT_EXIT(hexdump(data, 1, 33), ::testing::ExitedWithCode(1),
-	            "Assertion failed: 1 <= bytesPerLine && bytesPerLine <= 32");
+	            "Assertion failed 1 <= bytesPerLine && bytesPerLine <= 32");
 }
 
 } // End of anonymous namespace

@@ -31,8 +31,8 @@ TEST(RectTest, FourCoordinatesAreLeftTopRightBottom) {
 }
 
 TEST(RectDeathTest, InvalidCoordinatesAreFatal) {
-	EXPECT_EXIT(Rect(30, 20, 10, 40), ::testing::ExitedWithCode(1), "Assertion failed: isValidRect\\(\\)");
-	EXPECT_EXIT(Rect(10, 40, 30, 20), ::testing::ExitedWithCode(1), "Assertion failed: isValidRect\\(\\)");
+	EXPECT_EXIT(Rect(30, 20, 10, 40), ::testing::ExitedWithCode(1), "Assertion failed isValidRect\\(\\)");
+	EXPECT_EXIT(Rect(10, 40, 30, 20), ::testing::ExitedWithCode(1), "Assertion failed isValidRect\\(\\)");
 }
 
 TEST(RectTest, ClipMovesEveryEdgeInside) {
@@ -77,7 +77,7 @@ TEST(RectDeathTest, ClippingWithAnInvalidRectangleIsFatal) {
 			bad.right = 1;
 			r.clip(bad);
 		},
-		::testing::ExitedWithCode(1), "Assertion failed: r\\.isValidRect\\(\\)");
+		::testing::ExitedWithCode(1), "Assertion failed r\\.isValidRect\\(\\)");
 	EXPECT_EXIT(
 		{
 			Rect bad;
@@ -85,7 +85,7 @@ TEST(RectDeathTest, ClippingWithAnInvalidRectangleIsFatal) {
 			bad.bottom = 1;
 			bad.clip(Rect(4, 4));
 		},
-		::testing::ExitedWithCode(1), "Assertion failed: isValidRect\\(\\)");
+		::testing::ExitedWithCode(1), "Assertion failed isValidRect\\(\\)");
 }
 
 TEST(RectTest, ContainsExcludesRightAndBottom) {

@@ -373,7 +373,7 @@ TEST_P(GobFieldTest, AFieldNumberWithoutItsFieldIsFatal) {
 	addFields(2);
 	curPos = 2;
 	int16 id = -1, index = -1;
-	EXPECT_DEATH(game().editInputAreas(0, _count, &curPos, _fields, &id, &index), "Assertion failed: found != -1");
+	EXPECT_DEATH(game().editInputAreas(0, _count, &curPos, _fields, &id, &index), "Assertion failed found != -1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, GobFieldTest, ::testing::Values(kVersion1, kVersion2),

@@ -91,7 +91,7 @@ TEST(KlermIndex, BrokenIndexFilesAreClearErrors) {
 	ByteWriter arrays;
 	arrays.raw(KlermTest::block("AARY", {0, 0}));
 	Case cases[] = {
-		{"object table before the counts", dobjFirst.bytes(), "Assertion failed: _objectStateTable"},
+		{"object table before the counts", dobjFirst.bytes(), "Assertion failed _objectStateTable"},
 		{"block smaller than its header", shortBlock.bytes(), "Bad block size 4"},
 		{"block past the end of the file", pastEnd.bytes(), "Bad block size 400"},
 		{"unknown block", unknown.bytes(), "Bad ID 5A5A5A5A\\('ZZZZ'\\)"},

@@ -166,7 +166,7 @@ TEST_F(SkyCompactTest, DamagedCompactFilesStopTheGameWithTheirReason) {
 	add("link onto a full slot", "Assertion failed.*_compacts\\[dlincId", [](CompactFile &c) { c.links.push_back({ 0x0001, 0, "x" }); });
 	add("link to nothing", "link 0002 leads to 0100", [](CompactFile &c) { c.links.push_back({ 0x0002, 0x0100, "x" }); });
 	add("too many lists", "damaged: 17 data lists", [](CompactFile &c) { c.lists.resize(17); });
-	add("differences not ending at their size", "Assertion failed: diffPos == \\(diffBuf \\+ diffSize\\)", [](CompactFile &c) {
+	add("differences not ending at their size", "Assertion failed diffPos == \\(diffBuf \\+ diffSize\\)", [](CompactFile &c) {
 		CompactDiff d;
 		d.words = { 1 };
 		c.diffs.push_back(d);

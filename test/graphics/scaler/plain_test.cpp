@@ -212,16 +212,16 @@ TEST_F(PlainScalerTest, AssertedPreconditionsEndTheProgram) {
 	uint8 *at2 = out.origin();   // 4n + 2
 	uint8 *odd = at2 + 1;        // odd
 	EXPECT_EXIT(scaleNormal2x(p.origin(), p.pitch, at2, out.pitch, 1, 1), testing::ExitedWithCode(1),
-	            "Assertion failed: \\(\\(long\\)dstPtr & 3\\) == 0 \\(.*graphics/scaler");
+	            "Assertion failed \\(\\(long\\)dstPtr & 3\\) == 0 \\(.*graphics/scaler");
 	EXPECT_EXIT(scaleNormal3x(p.origin(), p.pitch, odd, out.pitch, 1, 1), testing::ExitedWithCode(1),
-	            "Assertion failed: \\(\\(long\\)dstPtr & 1\\) == 0 \\(.*graphics/scaler");
+	            "Assertion failed \\(\\(long\\)dstPtr & 1\\) == 0 \\(.*graphics/scaler");
 	// The 1.5x scaler checks the address before the sizes.
 	EXPECT_EXIT(scale1o5x(p.origin(), p.pitch, odd, out.pitch, 0, 0), testing::ExitedWithCode(1),
-	            "Assertion failed: \\(\\(long\\)dstPtr & 1\\) == 0 \\(.*graphics/scaler");
+	            "Assertion failed \\(\\(long\\)dstPtr & 1\\) == 0 \\(.*graphics/scaler");
 	EXPECT_EXIT(scaleAdvMame2x(p.origin(), p.pitch, out.origin(), out.pitch, 4, 1), testing::ExitedWithCode(1),
-	            "Assertion failed: height >= 2 \\(.*graphics/scaler/scalebit");
+	            "Assertion failed height >= 2 \\(.*graphics/scaler/scalebit");
 	EXPECT_EXIT(scaleAdvMame3x(p.origin(), p.pitch, out.origin(), out.pitch, 4, 0), testing::ExitedWithCode(1),
-	            "Assertion failed: height >= 2 \\(.*graphics/scaler/scalebit");
+	            "Assertion failed height >= 2 \\(.*graphics/scaler/scalebit");
 	EXPECT_EXIT((setupScalerTables(888), scaleDotMatrix(p.origin(), p.pitch, out.origin(), out.pitch, 1, 1)),
 	            testing::ExitedWithCode(1), "Unknown bit format 888");
 }

@@ -301,9 +301,9 @@ TEST(ScaleBitTest, TooFewRowsEndTheProgramBeforeWriting) {
 	Output out(12, 12);
 	const uint8 *above = p.origin() - p.pitch;
 	EXPECT_EXIT(scaleBitDriver(2, out.origin(), out.pitch, above, p.pitch, 2, 4, 1), testing::ExitedWithCode(1),
-	            "Assertion failed: height >= 2 \\(.*graphics/scaler/scalebit");
+	            "Assertion failed height >= 2 \\(.*graphics/scaler/scalebit");
 	EXPECT_EXIT(scaleBitDriver(3, out.origin(), out.pitch, above, p.pitch, 7, 4, 0), testing::ExitedWithCode(1),
-	            "Assertion failed: height >= 2 \\(.*graphics/scaler/scalebit");
+	            "Assertion failed height >= 2 \\(.*graphics/scaler/scalebit");
 }
 
 // The entries' sizes are signed: a negative width is no pixels and a
@@ -317,7 +317,7 @@ TEST(ScaleBitTest, EntriesTakeANegativeSizeAsNone) {
 		entry(p.origin(), p.pitch, out.origin(), out.pitch, -100000, 2);
 		EXPECT_EQ(out.grid(), uniformGrid(12, 12, kGuard));
 		EXPECT_EXIT(entry(p.origin(), p.pitch, out.origin(), out.pitch, 4, -3), testing::ExitedWithCode(1),
-		            "Assertion failed: height >= 2 \\(.*graphics/scaler/scalebit");
+		            "Assertion failed height >= 2 \\(.*graphics/scaler/scalebit");
 	}
 }
 

@@ -1,0 +1,143 @@
+#include "sdl_fixture.h"
+
+#include <algorithm>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+// What the start asks of SDL, seen by standing between the system and SDL:
+// the subsystems handed to SDL_Init and the video drivers asked for by name
+// (SDL_Init asks for the one SDL_VIDEODRIVER names itself).
+// Every call still goes on to SDL.
+
+namespace {
+
+struct StartRecord {
+	bool recording = false;
+	std::vector<Uint32> initFlags;
+	std::vector<std::string> videoDrivers;
+} s_start;
+
+template<typename Function>
+Function realSdl(const char *name) {
+	return (Function)dlsym(RTLD_NEXT, name);
+}
+
+} // End of anonymous namespace
+
+extern "C" {
+
+int SDL_Init(Uint32 flags) {
+	if (s_start.recording)
+		s_start.initFlags.push_back(flags);
+	return realSdl<int (*)(Uint32)>("SDL_Init")(flags);
+}
+
+int SDL_VideoInit(const char *driverName, Uint32 flags) {
+	if (s_start.recording)
+		s_start.videoDrivers.push_back(driverName ? driverName : "");
+	return realSdl<int (*)(const char *, Uint32)>("SDL_VideoInit")(driverName, flags);
+}
+
+} // extern "C"
+
+namespace {
+
+class SdlStartTest : public ::testing::Test {
+protected:
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+
+	void SetUp() override {
+		setenv("SDL_VIDEODRIVER", "dummy", 1);
+		setenv("SDL_AUDIODRIVER", "dummy", 1);
+		conf.registerDefault("joystick_num", -1);
+		for (const char *key : {"disable_sdl_parachute", "use_GDI", "joystick_num"})
+			conf.removeKey(key, Common::ConfigManager::kApplicationDomain);
+		s_start = StartRecord();
+	}
+
+	void TearDown() override {
+		for (const char *key : {"disable_sdl_parachute", "use_GDI", "joystick_num"})
+			conf.removeKey(key, Common::ConfigManager::kApplicationDomain);
+		s_start.recording = false;
+	}
+
+	// Starts a system, takes the record of its start, and ends it again.
+	std::string start(TestSdlSystem *&sys) {
+		sys = new TestSdlSystem();
+		g_system = sys;
+		s_start.recording = true;
+		testing::internal::CaptureStderr();
+		sys->initBackend();
+		s_start.recording = false;
+		return testing::internal::GetCapturedStderr();
+	}
+
+	void end(TestSdlSystem *sys) {
+		delete sys;
+		g_system = nullptr;
+	}
+};
+
+} // End of anonymous namespace
+
+TEST_F(SdlStartTest, ConfigurationChoosesTheSubsystems) {
+	struct Case {
+		const char *key;
+		const char *value;
+		Uint32 flagsSet;
+		Uint32 flagsClear;
+	};
+	const Uint32 basic = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO;
+	const Case cases[] = {
+		{nullptr, nullptr, basic, SDL_INIT_NOPARACHUTE | SDL_INIT_JOYSTICK},
+		// Present is enough, whatever the value says.
+		{"disable_sdl_parachute", "false", basic | SDL_INIT_NOPARACHUTE, SDL_INIT_JOYSTICK},
+		{"disable_sdl_parachute", "true", basic | SDL_INIT_NOPARACHUTE, SDL_INIT_JOYSTICK},
+		{"use_GDI", "false", basic, SDL_INIT_NOPARACHUTE | SDL_INIT_JOYSTICK},
+		{"joystick_num", "0", basic | SDL_INIT_JOYSTICK, SDL_INIT_NOPARACHUTE},
+		{"joystick_num", "-1", basic, SDL_INIT_JOYSTICK},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.key ? std::string(c.key) + "=" + c.value : std::string("nothing set"));
+		SetUp();
+		if (c.key)
+			conf.set(c.key, c.value, Common::ConfigManager::kApplicationDomain);
+		TestSdlSystem *sys = nullptr;
+		start(sys);
+		ASSERT_EQ(1u, s_start.initFlags.size());
+		EXPECT_EQ(c.flagsSet, s_start.initFlags[0] & c.flagsSet);
+		EXPECT_EQ(0u, s_start.initFlags[0] & c.flagsClear);
+		EXPECT_EQ(0, std::count(s_start.videoDrivers.begin(), s_start.videoDrivers.end(), "windib"));
+		end(sys);
+	}
+}
+
+TEST_F(SdlStartTest, GdiDriverIsAskedForAndItsAbsenceLeavesTheUsualVideo) {
+	conf.set("use_GDI", "true", Common::ConfigManager::kApplicationDomain);
+	TestSdlSystem *sys = nullptr;
+	const std::string err = start(sys);
+	// SDL_Init asks for its own driver after it.
+	ASSERT_FALSE(s_start.videoDrivers.empty());
+	EXPECT_EQ("windib", s_start.videoDrivers[0]);
+	ASSERT_EQ(1u, s_start.initFlags.size());
+
+	if (SDL_WasInit(SDL_INIT_VIDEO) && s_start.initFlags[0] & SDL_INIT_VIDEO) {
+		// A host without that driver: the warning names it, and SDL starts
+		// its own video instead of none at all.
+		EXPECT_NE(std::string::npos, err.find("windib")) << err;
+	} else {
+		// The driver started: SDL_Init is not asked for video again.
+		EXPECT_EQ(0u, s_start.initFlags[0] & SDL_INIT_VIDEO);
+	}
+	EXPECT_TRUE(SDL_WasInit(SDL_INIT_VIDEO));
+
+	// The screen opens as usual.
+	sys->beginGFXTransaction();
+	sys->initSize(320, 200);
+	sys->endGFXTransaction();
+	ASSERT_NE(nullptr, SDL_GetVideoSurface());
+	EXPECT_EQ(320, SDL_GetVideoSurface()->w);
+	EXPECT_EQ(200, SDL_GetVideoSurface()->h);
+	end(sys);
+}

@@ -7,7 +7,8 @@
 
 // What the start asks of SDL, seen by standing between the system and SDL:
 // the subsystems handed to SDL_Init and the video drivers asked for by name
-// (SDL_Init asks for the one SDL_VIDEODRIVER names itself).
+// (SDL_Init asks for the one SDL_VIDEODRIVER names itself), and the window
+// icon.
 // Every call still goes on to SDL.
 
 namespace {
@@ -16,6 +17,12 @@ struct StartRecord {
 	bool recording = false;
 	std::vector<Uint32> initFlags;
 	std::vector<std::string> videoDrivers;
+	// The window icon as SDL got it.
+	int iconCalls = 0;
+	int iconW = 0, iconH = 0, iconPitch = 0;
+	Uint32 iconMasks[4] = {};
+	std::vector<Uint32> iconPixels;
+	std::vector<Uint8> iconMask;
 } s_start;
 
 template<typename Function>
@@ -37,6 +44,25 @@ int SDL_VideoInit(const char *driverName, Uint32 flags) {
 	if (s_start.recording)
 		s_start.videoDrivers.push_back(driverName ? driverName : "");
 	return realSdl<int (*)(const char *, Uint32)>("SDL_VideoInit")(driverName, flags);
+}
+
+void SDL_WM_SetIcon(SDL_Surface *icon, Uint8 *mask) {
+	if (s_start.recording && icon) {
+		s_start.iconCalls++;
+		s_start.iconW = icon->w;
+		s_start.iconH = icon->h;
+		s_start.iconPitch = icon->pitch;
+		const SDL_PixelFormat *f = icon->format;
+		const Uint32 masks[4] = {f->Rmask, f->Gmask, f->Bmask, f->Amask};
+		memcpy(s_start.iconMasks, masks, sizeof(masks));
+		if (f->BytesPerPixel == 4) {
+			const Uint32 *pixels = (const Uint32 *)icon->pixels;
+			s_start.iconPixels.assign(pixels, pixels + icon->h * icon->pitch / 4);
+		}
+		if (mask)
+			s_start.iconMask.assign(mask, mask + (icon->w + 7) / 8 * icon->h);
+	}
+	realSdl<void (*)(SDL_Surface *, Uint8 *)>("SDL_WM_SetIcon")(icon, mask);
 }
 
 } // extern "C"
@@ -139,5 +165,39 @@ TEST_F(SdlStartTest, GdiDriverIsAskedForAndItsAbsenceLeavesTheUsualVideo) {
 	ASSERT_NE(nullptr, SDL_GetVideoSurface());
 	EXPECT_EQ(320, SDL_GetVideoSurface()->w);
 	EXPECT_EQ(200, SDL_GetVideoSurface()->h);
+	end(sys);
+}
+
+TEST_F(SdlStartTest, WindowIconIsA32By32PictureWithAMaskOfItsOpaquePixels) {
+	TestSdlSystem *sys = nullptr;
+	const std::string err = start(sys);
+	EXPECT_EQ("", err);
+	ASSERT_EQ(1, s_start.iconCalls);
+	EXPECT_EQ(32, s_start.iconW);
+	EXPECT_EQ(32, s_start.iconH);
+	EXPECT_EQ(128, s_start.iconPitch);
+	EXPECT_EQ(0xFF0000u, s_start.iconMasks[0]);
+	EXPECT_EQ(0xFF00u, s_start.iconMasks[1]);
+	EXPECT_EQ(0xFFu, s_start.iconMasks[2]);
+	EXPECT_EQ(0xFF000000u, s_start.iconMasks[3]);
+	ASSERT_EQ(32u * 32u, s_start.iconPixels.size());
+	ASSERT_EQ(128u, s_start.iconMask.size());
+
+	// One bit a pixel, the first pixel of a row in the top bit, four bytes
+	// a row: set exactly where the picture is opaque. Every pixel is either
+	// fully opaque or fully transparent (and then black).
+	int opaque = 0;
+	for (int y = 0; y < 32; y++) {
+		for (int x = 0; x < 32; x++) {
+			const Uint32 pixel = s_start.iconPixels[y * 32 + x];
+			const bool maskBit = (s_start.iconMask[y * 4 + x / 8] & (0x80 >> (x % 8))) != 0;
+			ASSERT_TRUE(pixel >> 24 == 0xFF || pixel == 0) << x << "," << y;
+			EXPECT_EQ(pixel >> 24 == 0xFF, maskBit) << x << "," << y;
+			opaque += maskBit;
+		}
+	}
+	// A picture, not a blank or a filled square.
+	EXPECT_GT(opaque, 100);
+	EXPECT_LT(opaque, 32 * 32);
 	end(sys);
 }

@@ -156,13 +156,13 @@ TEST_F(SdlCdTest, NothingToPlayWithoutLoopsOrStartFrame) {
 }
 
 TEST_F(SdlCdTest, PlayingUntilTheTracksEndThenUntilTheDriveStops) {
-	setTrackMillis(1, 200);
+	setTrackMillis(1, 300);
 	sys->playCD(1, 1, 0, 0);
 	// Before the track's length has passed the drive is not even asked.
 	s_drive.status = CD_STOPPED;
 	EXPECT_TRUE(sys->isCDPlaying());
 
-	sleepMillis(260);
+	sleepMillis(380);
 	s_drive.status = CD_PLAYING;
 	EXPECT_TRUE(sys->isCDPlaying());
 	s_drive.status = CD_STOPPED;
@@ -170,7 +170,7 @@ TEST_F(SdlCdTest, PlayingUntilTheTracksEndThenUntilTheDriveStops) {
 }
 
 TEST_F(SdlCdTest, LoopCountPlaysTheTrackThatManyTimes) {
-	setTrackMillis(2, 100);
+	setTrackMillis(2, 300);
 	sys->playCD(2, 2, 0, 0);
 	ASSERT_EQ(1u, s_drive.plays.size());
 
@@ -178,7 +178,7 @@ TEST_F(SdlCdTest, LoopCountPlaysTheTrackThatManyTimes) {
 	sys->updateCD();
 	EXPECT_EQ(1u, s_drive.plays.size());
 
-	sleepMillis(150);
+	sleepMillis(380);
 	s_drive.status = CD_STOPPED;
 	sys->updateCD();
 	ASSERT_EQ(2u, s_drive.plays.size());
@@ -186,7 +186,7 @@ TEST_F(SdlCdTest, LoopCountPlaysTheTrackThatManyTimes) {
 	EXPECT_TRUE(sys->isCDPlaying());
 
 	// The last time through: no more plays, and no longer playing.
-	sleepMillis(150);
+	sleepMillis(380);
 	s_drive.status = CD_STOPPED;
 	sys->updateCD();
 	EXPECT_EQ(2u, s_drive.plays.size());
@@ -194,10 +194,10 @@ TEST_F(SdlCdTest, LoopCountPlaysTheTrackThatManyTimes) {
 }
 
 TEST_F(SdlCdTest, EndlessLoopRepeatsThePartUntilStopped) {
-	setTrackMillis(1, 100);
+	setTrackMillis(1, 300);
 	sys->playCD(1, -1, 40, 10);
 	for (int round = 0; round < 3; round++) {
-		sleepMillis(150);
+		sleepMillis(380);
 		s_drive.status = CD_STOPPED;
 		sys->updateCD();
 	}
@@ -214,9 +214,9 @@ TEST_F(SdlCdTest, EndlessLoopRepeatsThePartUntilStopped) {
 }
 
 TEST_F(SdlCdTest, LoopWaitsForADriveSlowerThanTheTrackLength) {
-	setTrackMillis(1, 100);
+	setTrackMillis(1, 300);
 	sys->playCD(1, -1, 0, 0);
-	sleepMillis(150);
+	sleepMillis(380);
 	// Still playing after the track's length: look again a second later.
 	s_drive.status = CD_PLAYING;
 	sys->updateCD();

@@ -8,7 +8,7 @@
 // What the start asks of SDL, seen by standing between the system and SDL:
 // the subsystems handed to SDL_Init and the video drivers asked for by name
 // (SDL_Init asks for the one SDL_VIDEODRIVER names itself), and the window
-// icon.
+// icon and the joystick it opens.
 // Every call still goes on to SDL.
 
 namespace {
@@ -23,7 +23,14 @@ struct StartRecord {
 	Uint32 iconMasks[4] = {};
 	std::vector<Uint32> iconPixels;
 	std::vector<Uint8> iconMask;
+	// Two pads stand in for SDL's while set.
+	bool fakePads = false;
+	std::vector<int> padsOpened;
+	int padsClosed = 0;
 } s_start;
+
+// What a stand-in pad handle points at; SDL never sees it.
+char s_padHandle;
 
 template<typename Function>
 Function realSdl(const char *name) {
@@ -63,6 +70,34 @@ void SDL_WM_SetIcon(SDL_Surface *icon, Uint8 *mask) {
 			s_start.iconMask.assign(mask, mask + (icon->w + 7) / 8 * icon->h);
 	}
 	realSdl<void (*)(SDL_Surface *, Uint8 *)>("SDL_WM_SetIcon")(icon, mask);
+}
+
+int SDL_NumJoysticks(void) {
+	if (s_start.fakePads)
+		return 2;
+	return realSdl<int (*)(void)>("SDL_NumJoysticks")();
+}
+
+const char *SDL_JoystickName(int index) {
+	if (s_start.fakePads)
+		return index == 0 ? "Pad Zero" : "Pad One";
+	return realSdl<const char *(*)(int)>("SDL_JoystickName")(index);
+}
+
+SDL_Joystick *SDL_JoystickOpen(int index) {
+	if (s_start.fakePads) {
+		s_start.padsOpened.push_back(index);
+		return (SDL_Joystick *)&s_padHandle;
+	}
+	return realSdl<SDL_Joystick *(*)(int)>("SDL_JoystickOpen")(index);
+}
+
+void SDL_JoystickClose(SDL_Joystick *joystick) {
+	if ((char *)joystick == &s_padHandle) {
+		s_start.padsClosed++;
+		return;
+	}
+	realSdl<void (*)(SDL_Joystick *)>("SDL_JoystickClose")(joystick);
 }
 
 } // extern "C"
@@ -200,4 +235,40 @@ TEST_F(SdlStartTest, WindowIconIsA32By32PictureWithAMaskOfItsOpaquePixels) {
 	EXPECT_GT(opaque, 100);
 	EXPECT_LT(opaque, 32 * 32);
 	end(sys);
+}
+
+TEST_F(SdlStartTest, ConfiguredJoystickIsOpenedWhenTheMachineHasOne) {
+	struct Case {
+		const char *number;  // null: not set
+		int opened;          // -1: none
+	};
+	const Case cases[] = {
+		{nullptr, -1},
+		{"-1", -1},
+		{"0", 0},
+		// The name printed is always the first pad's.
+		{"1", 1},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.number ? c.number : "not set");
+		SetUp();
+		s_start.fakePads = true;
+		if (c.number)
+			conf.set("joystick_num", c.number, Common::ConfigManager::kApplicationDomain);
+		TestSdlSystem *sys = nullptr;
+		testing::internal::CaptureStdout();
+		start(sys);
+		const std::string out = testing::internal::GetCapturedStdout();
+		if (c.opened < 0) {
+			EXPECT_TRUE(s_start.padsOpened.empty());
+			EXPECT_EQ(std::string::npos, out.find("Using joystick")) << out;
+		} else {
+			ASSERT_EQ(1u, s_start.padsOpened.size());
+			EXPECT_EQ(c.opened, s_start.padsOpened[0]);
+			EXPECT_NE(std::string::npos, out.find("Using joystick: Pad Zero\n")) << out;
+		}
+		end(sys);
+		EXPECT_EQ(c.opened < 0 ? 0 : 1, s_start.padsClosed);
+		s_start.fakePads = false;
+	}
 }

@@ -9,7 +9,7 @@
 // the subsystems handed to SDL_Init and the video drivers asked for by name
 // (SDL_Init asks for the one SDL_VIDEODRIVER names itself), and the window
 // icon and the joystick it opens.
-// Every call still goes on to SDL.
+// Every call goes on to SDL, but those a test hands to its stand-in pads.
 
 namespace {
 

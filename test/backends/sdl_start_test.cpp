@@ -272,3 +272,13 @@ TEST_F(SdlStartTest, ConfiguredJoystickIsOpenedWhenTheMachineHasOne) {
 		s_start.fakePads = false;
 	}
 }
+
+TEST_F(SdlStartTest, SystemCursorIsHiddenAndKeysComeWithTheirCharacters) {
+	TestSdlSystem *sys = nullptr;
+	start(sys);
+	EXPECT_EQ(SDL_DISABLE, SDL_ShowCursor(SDL_QUERY));
+	// Without it SDL sends no characters, and shifted keys and dead keys
+	// would reach the games as their bare key symbols.
+	EXPECT_EQ(1, SDL_EnableUNICODE(-1));
+	end(sys);
+}

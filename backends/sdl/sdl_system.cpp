@@ -167,6 +167,10 @@ void OSystem_SDL::initBackend() {
 	if (joystickNum > -1 && SDL_NumJoysticks() > 0) {
 		printf("Using joystick: %s\n", SDL_JoystickName(0));
 		_joystick = SDL_JoystickOpen(joystickNum);
+		// A number past the machine's pads: say so rather than leave the
+		// pad silently dead.
+		if (!_joystick)
+			warning("Could not open joystick %d: %s", joystickNum, SDL_GetError());
 	}
 
 	// A derived class may have made its own managers before calling us.

@@ -87,6 +87,10 @@ const char *SDL_JoystickName(int index) {
 SDL_Joystick *SDL_JoystickOpen(int index) {
 	if (s_start.fakePads) {
 		s_start.padsOpened.push_back(index);
+		if (index < 0 || index >= 2) {
+			SDL_SetError("Invalid joystick device index");
+			return nullptr;
+		}
 		return (SDL_Joystick *)&s_padHandle;
 	}
 	return realSdl<SDL_Joystick *(*)(int)>("SDL_JoystickOpen")(index);
@@ -240,14 +244,17 @@ TEST_F(SdlStartTest, WindowIconIsA32By32PictureWithAMaskOfItsOpaquePixels) {
 TEST_F(SdlStartTest, ConfiguredJoystickIsOpenedWhenTheMachineHasOne) {
 	struct Case {
 		const char *number;  // null: not set
-		int opened;          // -1: none
+		int opened;          // -1: none asked for
+		bool fails;
 	};
 	const Case cases[] = {
-		{nullptr, -1},
-		{"-1", -1},
-		{"0", 0},
+		{nullptr, -1, false},
+		{"-1", -1, false},
+		{"0", 0, false},
 		// The name printed is always the first pad's.
-		{"1", 1},
+		{"1", 1, false},
+		// More than the machine has: a warning, and no pad.
+		{"5", 5, true},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.number ? c.number : "not set");
@@ -257,8 +264,11 @@ TEST_F(SdlStartTest, ConfiguredJoystickIsOpenedWhenTheMachineHasOne) {
 			conf.set("joystick_num", c.number, Common::ConfigManager::kApplicationDomain);
 		TestSdlSystem *sys = nullptr;
 		testing::internal::CaptureStdout();
-		start(sys);
+		const std::string err = start(sys);
 		const std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(c.fails, err.find("Could not open joystick " + std::to_string(c.opened) +
+		                            ": Invalid joystick device index") != std::string::npos)
+		    << err;
 		if (c.opened < 0) {
 			EXPECT_TRUE(s_start.padsOpened.empty());
 			EXPECT_EQ(std::string::npos, out.find("Using joystick")) << out;
@@ -268,7 +278,7 @@ TEST_F(SdlStartTest, ConfiguredJoystickIsOpenedWhenTheMachineHasOne) {
 			EXPECT_NE(std::string::npos, out.find("Using joystick: Pad Zero\n")) << out;
 		}
 		end(sys);
-		EXPECT_EQ(c.opened < 0 ? 0 : 1, s_start.padsClosed);
+		EXPECT_EQ(c.opened < 0 || c.fails ? 0 : 1, s_start.padsClosed);
 		s_start.fakePads = false;
 	}
 }

@@ -342,6 +342,28 @@ TEST_F(SdlEventsTest, ScreenshotTakesTheFirstFreeNameAndHoldsTheOutput) {
 	EXPECT_NE(0, stat("zivezez00003.bmp", &st));
 }
 
+TEST_F(SdlEventsTest, ScreenshotThatCannotBeWrittenIsReportedAndPollingGoesOn) {
+	TempWorkingDir dir;
+	// A working folder that is gone: no file can be made in it.
+	ASSERT_EQ(0, mkdir("gone", 0700));
+	ASSERT_EQ(0, chdir("gone"));
+	ASSERT_EQ(0, rmdir((dir.path() + "/gone").c_str()));
+	startScreen(1, 16, 8);
+
+	testing::internal::CaptureStdout();
+	pushKey(SDL_KEYDOWN, SDLK_s, KMOD_LALT);
+	EXPECT_TRUE(pollAll().empty());
+	fflush(stdout);
+	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ("Could not save screenshot!\n", out);
+
+	pushKey(SDL_KEYDOWN, SDLK_b, KMOD_NONE, 'b');
+	std::vector<Common::Event> events = pollAll();
+	ASSERT_EQ(1u, events.size());
+	EXPECT_EQ(Common::kEventKeyDown, events[0].type);
+	EXPECT_EQ('b', events[0].kbd.ascii);
+}
+
 TEST_F(SdlEventsTest, HotKeysBeforeTheFirstModeChangeNothing) {
 	TempWorkingDir dir;
 	EXPECT_TRUE(tapKey(SDLK_s, KMOD_LALT).size() == 1);

@@ -78,7 +78,9 @@ GUI::Debugger *Engine::getDebugger() {
 }
 
 bool Engine::isAutosaveDue(uint32 lastSaveTime) const {
-	if (_autosaveSeconds == 0)
+	// 0 switches autosaving off; a negative period from a hand-edited
+	// configuration would otherwise save at every check.
+	if (_autosaveSeconds <= 0)
 		return false;
 	// Signed, so that a clock that wrapped or a save time in the future
 	// reads as "not yet".

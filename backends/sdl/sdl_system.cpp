@@ -133,8 +133,13 @@ void OSystem_SDL::initBackend() {
 		sdlFlags |= SDL_INIT_NOPARACHUTE;
 
 	if (conf.hasKey("use_GDI") && conf.getBool("use_GDI")) {
-		SDL_VideoInit("windib", 0);
-		sdlFlags ^= SDL_INIT_VIDEO;
+		// Only Windows has that driver. Without it SDL would start no video
+		// at all and the first window call would crash: SDL starts its usual
+		// driver instead.
+		if (SDL_VideoInit("windib", 0) == 0)
+			sdlFlags &= ~SDL_INIT_VIDEO;
+		else
+			warning("Could not start the windib video driver (%s), using the usual one", SDL_GetError());
 	}
 
 	if (joystickNum > -1)
@@ -162,6 +167,10 @@ void OSystem_SDL::initBackend() {
 	if (joystickNum > -1 && SDL_NumJoysticks() > 0) {
 		printf("Using joystick: %s\n", SDL_JoystickName(0));
 		_joystick = SDL_JoystickOpen(joystickNum);
+		// A number past the machine's pads: say so rather than leave the
+		// pad silently dead.
+		if (!_joystick)
+			warning("Could not open joystick %d: %s", joystickNum, SDL_GetError());
 	}
 
 	// A derived class may have made its own managers before calling us.

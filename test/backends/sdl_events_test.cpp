@@ -342,6 +342,53 @@ TEST_F(SdlEventsTest, ScreenshotTakesTheFirstFreeNameAndHoldsTheOutput) {
 	EXPECT_NE(0, stat("zivezez00003.bmp", &st));
 }
 
+TEST_F(SdlEventsTest, ScreenshotThatCannotBeWrittenIsReportedAndPollingGoesOn) {
+	TempWorkingDir dir;
+	// A working folder that is gone: no file can be made in it.
+	ASSERT_EQ(0, mkdir("gone", 0700));
+	ASSERT_EQ(0, chdir("gone"));
+	ASSERT_EQ(0, rmdir((dir.path() + "/gone").c_str()));
+	startScreen(1, 16, 8);
+
+	testing::internal::CaptureStdout();
+	pushKey(SDL_KEYDOWN, SDLK_s, KMOD_LALT);
+	EXPECT_TRUE(pollAll().empty());
+	fflush(stdout);
+	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ("Could not save screenshot!\n", out);
+
+	pushKey(SDL_KEYDOWN, SDLK_b, KMOD_NONE, 'b');
+	std::vector<Common::Event> events = pollAll();
+	ASSERT_EQ(1u, events.size());
+	EXPECT_EQ(Common::kEventKeyDown, events[0].type);
+	EXPECT_EQ('b', events[0].kbd.ascii);
+}
+
+TEST_F(SdlEventsTest, ExposedWindowIsRedrawnWholeWithoutAnEvent) {
+	startScreen(1, 16, 8);
+	auto pattern = [](int x, int y) { return 3 * x + 7 * y; };
+	fillScreen(16, 8, pattern);
+	sys->updateScreen();
+	ASSERT_EQ(rampColor(pattern(5, 3)), outPixel(10, 6));
+
+	// Whatever covered the window spoilt it; nothing changed in the game.
+	fillOutput(0x1234);
+	sys->updateScreen();
+	ASSERT_EQ(0x1234, outPixel(10, 6));
+
+	SDL_Event ev;
+	memset(&ev, 0, sizeof(ev));
+	ev.type = SDL_VIDEOEXPOSE;
+	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	EXPECT_TRUE(pollAll().empty());
+	sys->updateScreen();
+	int wrong = 0;
+	for (int y = 0; y < 16; y++)
+		for (int x = 0; x < 32; x++)
+			wrong += outPixel(x, y) != rampColor(pattern(x / 2, y / 2));
+	EXPECT_EQ(0, wrong);
+}
+
 TEST_F(SdlEventsTest, HotKeysBeforeTheFirstModeChangeNothing) {
 	TempWorkingDir dir;
 	EXPECT_TRUE(tapKey(SDLK_s, KMOD_LALT).size() == 1);

@@ -138,6 +138,23 @@ TEST_F(SdlSystemTest, AudioBufferStaysBelow100msAtTheConfiguredRate) {
 	conf.removeKey("output_rate", Common::ConfigManager::kApplicationDomain);
 }
 
+TEST_F(SdlSystemTest, AudioOutputThatCannotOpenIsAWarningAndFalse) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("output_rate", "11025", Common::ConfigManager::kApplicationDomain);
+
+	// The mixer's output is open since the start: SDL opens one at a time.
+	AudioProbe probe;
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(sys->setSoundCallback(probeCallback, &probe));
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("Could not open audio device: ")) << err;
+	// The rate asked for stays; the probe is never called.
+	EXPECT_EQ(11025, sys->getOutputSampleRate());
+	EXPECT_EQ(0, probe.len.load());
+
+	conf.removeKey("output_rate", Common::ConfigManager::kApplicationDomain);
+}
+
 TEST_F(SdlSystemTest, AudioThreadPullsTheMixersChannels) {
 	Audio::Mixer *mixer = sys->getMixer();
 	ASSERT_NE(nullptr, mixer);

@@ -84,6 +84,9 @@ TEST_F(EngineTest, AutosaveIsDueOnlyAfterThePeriod) {
 		{ "1", 2000, 0xFFFFFF00u, true },
 		// A save time ahead of the clock is not due.
 		{ "1", 1000, 900000, false },
+		// A negative period is no period: never, not at every check.
+		{ "-5", 10000000, 0, false },
+		{ "-5", 1000, 999, false },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << (c.period ? c.period : "default") << " " << c.now << " " << c.lastSave);

@@ -137,6 +137,19 @@ void markRows(ModBuilder &b, int patterns) {
 			b.set(p, r, 0, Cell{0, marker(p, r), 0});
 }
 
+// Voice 0's period and volume after each tick, as far as each list goes.
+void expectVoiceZero(Player &p, const char *name, const std::vector<int> &periods, const std::vector<int> &volumes) {
+	for (size_t t = 0; t < std::max(periods.size(), volumes.size()); t++) {
+		p->tick();
+		if (t < periods.size()) {
+			EXPECT_EQ(periods[t], p->voice(0).period) << name << " tick " << t;
+		}
+		if (t < volumes.size()) {
+			EXPECT_EQ(volumes[t], p->voice(0).volume) << name << " tick " << t;
+		}
+	}
+}
+
 class ProtrackerTest : public testing::Test {
 protected:
 	TestSystem _system;
@@ -268,15 +281,7 @@ TEST_F(ProtrackerTest, EffectsOverTheTicksOfARow) {
 		b.set(0, 0, 0, c.first);
 		b.set(0, 1, 0, c.second);
 		Player p(b);
-		for (size_t t = 0; t < std::max(c.periods.size(), c.volumes.size()); t++) {
-			p->tick();
-			if (t < c.periods.size()) {
-				EXPECT_EQ(c.periods[t], p->voice(0).period) << c.name << " tick " << t;
-			}
-			if (t < c.volumes.size()) {
-				EXPECT_EQ(c.volumes[t], p->voice(0).volume) << c.name << " tick " << t;
-			}
-		}
+		expectVoiceZero(p, c.name, c.periods, c.volumes);
 	}
 }
 
@@ -312,15 +317,7 @@ TEST_F(ProtrackerTest, FinetunesAndSlidesCombinedWithVolume) {
 		for (size_t r = 0; r < c.rows.size(); r++)
 			b.set(0, (int)r, 0, c.rows[r]);
 		Player p(b);
-		for (size_t t = 0; t < std::max(c.periods.size(), c.volumes.size()); t++) {
-			p->tick();
-			if (t < c.periods.size()) {
-				EXPECT_EQ(c.periods[t], p->voice(0).period) << c.name << " tick " << t;
-			}
-			if (t < c.volumes.size()) {
-				EXPECT_EQ(c.volumes[t], p->voice(0).volume) << c.name << " tick " << t;
-			}
-		}
+		expectVoiceZero(p, c.name, c.periods, c.volumes);
 	}
 }
 

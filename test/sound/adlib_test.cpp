@@ -229,6 +229,29 @@ TEST_F(AdlibTest, SustainPedalHoldsNotesUntilReleased) {
 	EXPECT_EQ(0, peakLevel(pull(1000)));
 }
 
+TEST_F(AdlibTest, PedalReleaseEndsOnlyTheWaitingNotes) {
+	ASSERT_EQ(0, driver->open());
+	loadSine(0);
+	driver->send(packed(0xB0, 7, 127));
+	driver->send(packed(0xB0, 64, 127));
+	driver->send(packed(0x90, 69, 100));
+	// Velocity 0 starts a note like any other.
+	driver->send(packed(0x90, 57, 0));
+	driver->send(packed(0x80, 69, 0));
+	std::vector<int16> s = pull(8192);
+	EXPECT_GT(toneAmplitude(s, noteHz(69), kRate, 0, s.size()), 1000);
+	EXPECT_GT(toneAmplitude(s, noteHz(57), kRate, 0, s.size()), 1000);
+	// The pedal goes up: the note released under it ends, the held one stays.
+	driver->send(packed(0xB0, 64, 0));
+	pull(2000);
+	s = pull(8192);
+	EXPECT_LT(toneAmplitude(s, noteHz(69), kRate, 0, s.size()), 100);
+	EXPECT_GT(toneAmplitude(s, noteHz(57), kRate, 0, s.size()), 1000);
+	driver->send(packed(0x80, 57, 0));
+	pull(2000);
+	EXPECT_EQ(0, peakLevel(pull(1000)));
+}
+
 TEST_F(AdlibTest, DurationEndsTheNoteByItself) {
 	ASSERT_EQ(0, driver->open());
 	// 17 lasts ceil(63 * 17 / 17) = 63 driver ticks at about 51.5 a second.

@@ -272,6 +272,33 @@ TEST_F(SoundFxTest, LoaderCallbackFetchesInstrumentsByName) {
 	EXPECT_NE(std::string::npos, q.warnings.find("instrument 'missing' is missing"));
 }
 
+// A loader that hands out data without telling its size.
+int8 *loadWithoutSize(const char *name, uint32 *size) {
+	(void)size;
+	int8 *data = (int8 *)malloc(64);
+	memset(data, 5, 64);
+	return data;
+}
+
+TEST_F(SoundFxTest, ALoaderThatTellsNoSizeKeepsTheHeader) {
+	FxModule m;
+	m.sizesInFront = false;
+	FxInstrument ins;
+	ins.name = "quiet";
+	ins.len = 32;  // the 64 bytes the loader has
+	ins.repeatLen = 32;
+	m.instruments.push_back(ins);
+	m.set(0, 0, 0, {428, 0x1000});
+	Player p(m, loadWithoutSize);
+	ASSERT_TRUE(p.loaded) << p.warnings;
+	EXPECT_EQ("", p.warnings);
+	p.ticks(6);
+	ASSERT_NE(nullptr, p->voice(0).data);
+	EXPECT_EQ(64u, p->voice(0).length);
+	EXPECT_EQ(64u, p->voice(0).lengthRepeat);
+	EXPECT_EQ(5, p->voice(0).data[63]);
+}
+
 TEST_F(SoundFxTest, DamagedModules) {
 	struct Case {
 		const char *name;

@@ -228,16 +228,20 @@ TEST_F(SoundFxTest, UnhandledEffectsWarnOnlyForWholeWords) {
 
 std::vector<std::string> g_requested;
 
+// A buffer from malloc, as the player frees it.
+int8 *filledBuffer(uint32 bytes, int8 value) {
+	int8 *data = (int8 *)malloc(bytes);
+	memset(data, value, bytes);
+	return data;
+}
+
 int8 *loadByName(const char *name, uint32 *size) {
 	g_requested.push_back(name);
 	if (!strcmp(name, "missing"))
 		return nullptr;
-	const uint32 bytes = 16;
-	int8 *data = (int8 *)malloc(bytes);
-	memset(data, 9, bytes);
 	if (size)
-		*size = bytes;
-	return data;
+		*size = 16;
+	return filledBuffer(16, 9);
 }
 
 TEST_F(SoundFxTest, LoaderCallbackFetchesInstrumentsByName) {
@@ -273,11 +277,8 @@ TEST_F(SoundFxTest, LoaderCallbackFetchesInstrumentsByName) {
 }
 
 // A loader that hands out data without telling its size.
-int8 *loadWithoutSize(const char *name, uint32 *size) {
-	(void)size;
-	int8 *data = (int8 *)malloc(64);
-	memset(data, 5, 64);
-	return data;
+int8 *loadWithoutSize(const char *, uint32 *) {
+	return filledBuffer(64, 5);
 }
 
 TEST_F(SoundFxTest, ALoaderThatTellsNoSizeKeepsTheHeader) {

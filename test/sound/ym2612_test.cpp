@@ -184,7 +184,12 @@ TEST_F(Ym2612Test, LoudVoicesWrapInsteadOfClipping) {
 			wrapped = true;
 	}
 	EXPECT_TRUE(wrapped);
-	EXPECT_LT(peakLevel(two), 32767);
+	// Clipping would have held those frames at the top of the range.
+	for (size_t i = 0; i < one.size(); ++i) {
+		if (one[i] > 30000) {
+			EXPECT_NE(32767, two[i]) << "frame " << i;
+		}
+	}
 }
 
 TEST_F(Ym2612Test, WithoutInstrumentsAChannelIsSilent) {

@@ -125,7 +125,8 @@ void Rjp1::stopChannel(int ch) {
 }
 
 void Rjp1::startSong(int song) {
-	if (song == 0 || song >= _subsongsCount) {
+	// A negative number would index before the subsong table.
+	if (song <= 0 || song >= _subsongsCount) {
 		warning("Invalid subsong number %d, defaulting to 1", song);
 		song = 1;
 	} else {

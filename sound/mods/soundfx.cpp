@@ -15,6 +15,9 @@ namespace {
 // The tick rate is this clock divided by the module's delay.
 const int kDelayClock = 715909;
 
+// What the size stays at when an instrument loader does not report one.
+const uint32 kSizeNotReported = 0xFFFFFFFF;
+
 // Cuts a header's lengths (in words) to the bytes its sample holds, so that
 // Paula never reads past the buffer.
 void fitToSample(uint16 &len, uint16 &repeatPos, uint16 &repeatLen, uint32 size, int number) {
@@ -128,14 +131,16 @@ bool SoundFx::load(Common::SeekableReadStream *data, LoadSoundFxInstrumentCallba
 			char name[9];
 			memcpy(name, ins.name, 8);
 			name[8] = 0;
-			// The loader tells the size, so that the header can be held to it.
-			uint32 size = 0;
+			// A loader that tells the size has the header held to it; one
+			// that does not is taken at the header's word.
+			uint32 size = kSizeNotReported;
 			ins.data = loadCb(name, &size);
 			if (!ins.data) {
 				warning("SoundFx::load: instrument '%s' is missing", name);
 				return false;
 			}
-			fitToSample(ins.len, ins.repeatPos, ins.repeatLen, size, i + 1);
+			if (size != kSizeNotReported)
+				fitToSample(ins.len, ins.repeatPos, ins.repeatLen, size, i + 1);
 		}
 	}
 	return true;

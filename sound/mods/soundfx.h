@@ -14,8 +14,9 @@ class SeekableReadStream;
 namespace Audio {
 
 // Returns the sample data of the named instrument in a buffer from malloc,
-// which the player frees, or null when there is none; stores the data's byte
-// size through size when size is not null.
+// which the player frees, or null when there is none; may store the data's
+// byte size through size when size is not null, and the player then keeps
+// the instrument's header within it.
 typedef int8 *(*LoadSoundFxInstrumentCallback)(const char *name, uint32 *size);
 
 class SoundFx : public Paula {

@@ -229,6 +229,29 @@ TEST_F(AdlibTest, SustainPedalHoldsNotesUntilReleased) {
 	EXPECT_EQ(0, peakLevel(pull(1000)));
 }
 
+TEST_F(AdlibTest, PedalReleaseEndsOnlyTheWaitingNotes) {
+	ASSERT_EQ(0, driver->open());
+	loadSine(0);
+	driver->send(packed(0xB0, 7, 127));
+	driver->send(packed(0xB0, 64, 127));
+	driver->send(packed(0x90, 69, 100));
+	// Velocity 0 starts a note like any other.
+	driver->send(packed(0x90, 57, 0));
+	driver->send(packed(0x80, 69, 0));
+	std::vector<int16> s = pull(8192);
+	EXPECT_GT(toneAmplitude(s, noteHz(69), kRate, 0, s.size()), 1000);
+	EXPECT_GT(toneAmplitude(s, noteHz(57), kRate, 0, s.size()), 1000);
+	// The pedal goes up: the note released under it ends, the held one stays.
+	driver->send(packed(0xB0, 64, 0));
+	pull(2000);
+	s = pull(8192);
+	EXPECT_LT(toneAmplitude(s, noteHz(69), kRate, 0, s.size()), 100);
+	EXPECT_GT(toneAmplitude(s, noteHz(57), kRate, 0, s.size()), 1000);
+	driver->send(packed(0x80, 57, 0));
+	pull(2000);
+	EXPECT_EQ(0, peakLevel(pull(1000)));
+}
+
 TEST_F(AdlibTest, DurationEndsTheNoteByItself) {
 	ASSERT_EQ(0, driver->open());
 	// 17 lasts ceil(63 * 17 / 17) = 63 driver ticks at about 51.5 a second.
@@ -239,6 +262,30 @@ TEST_F(AdlibTest, DurationEndsTheNoteByItself) {
 	const size_t end = (size_t)(63 / 51.5 * kRate);
 	EXPECT_GT(peakLevel(s, end - 2000, end - 1000), 4000);
 	EXPECT_EQ(0, peakLevel(s, end + 2000, end + 4000));
+}
+
+TEST_F(AdlibTest, LegacyModeTicksAbout118TimesASecond) {
+	// The same 63 driver ticks of a duration of 17 last 63 / 118.25 s with
+	// the legacy tick of 473 / 1000 a timer call.
+	ASSERT_EQ(1u, driver->property(MidiDriver::PROP_LEGACY_ADLIB, 1));
+	ASSERT_EQ(0, driver->open());
+	std::vector<byte> r = sineInstrument(17);
+	r[6] = 0x00;  // legacy levels count down from 63
+	driver->setCustomInstrument(0, MKTAG('A', 'D', 'L', ' '), r.data());
+	driver->send(packed(0x90, 69, 100));
+	std::vector<int16> s = pull(kRate);
+	const size_t end = (size_t)(63 / 118.25 * kRate);
+	EXPECT_GT(peakLevel(s, end - 2000, end - 1000), 4000);
+	EXPECT_EQ(0, peakLevel(s, end + 2000, end + 4000));
+	// Switched off again, the normal tick comes back.
+	ASSERT_EQ(1u, driver->property(MidiDriver::PROP_LEGACY_ADLIB, 0));
+	loadSine(0, 17);
+	driver->send(packed(0xB0, 7, 127));
+	driver->send(packed(0x90, 69, 100));
+	s = pull(kRate * 2);
+	const size_t normalEnd = (size_t)(63 / 51.5 * kRate);
+	EXPECT_GT(peakLevel(s, normalEnd - 2000, normalEnd - 1000), 4000);
+	EXPECT_EQ(0, peakLevel(s, normalEnd + 2000, normalEnd + 4000));
 }
 
 // Bytes 11-19 of a record: modulator A's flags and parameters a..h.

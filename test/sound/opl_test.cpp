@@ -151,6 +151,52 @@ TEST_F(OplTest, AttackRateZeroNeverSounds) {
 	oplDestroy(chip);
 }
 
+TEST_F(OplTest, FastestRatesEndTheAttackWithinOneSample) {
+	// Channel 0 at block 4, F-number 580 has key code 9: the rate key is 9
+	// with the KSR bit and 2 without. Rate index 4 * AR + rate key: AR 15
+	// always reaches 60 and above; AR 14 only with rate key 4 or more.
+	auto firstSamples = [](int attackRate, bool keyScaleRate) {
+		OplChip *chip = createAdlibOPL(22050);
+		programSine(chip, 0, 580, 4);
+		oplWriteRegister(chip, 0xB0, 0x12);  // key off
+		generate(chip, 100);
+		oplWriteRegister(chip, 0x23, keyScaleRate ? 0x31 : 0x21);
+		oplWriteRegister(chip, 0x63, attackRate << 4);
+		oplWriteRegister(chip, 0xB0, 0x32);
+		std::vector<int16> s = generate(chip, 100);
+		oplDestroy(chip);
+		return s;
+	};
+	const std::vector<int16> instant = firstSamples(15, false);
+	// The first sample after the key on is already at full level.
+	EXPECT_GT(abs(instant[0]), 500);
+	EXPECT_EQ(instant, firstSamples(15, true));
+	EXPECT_EQ(instant, firstSamples(14, true));
+	// Rate index 58 takes a few samples: the first ones are quieter.
+	const std::vector<int16> slower = firstSamples(14, false);
+	EXPECT_LT(abs(slower[0]) * 3, abs(instant[0]));
+}
+
+TEST_F(OplTest, KeyOffDuringTheAttackReleasesFromFullLevel) {
+	OplChip *chip = createAdlibOPL(22050);
+	programSine(chip, 0, 580, 4);
+	oplWriteRegister(chip, 0xB0, 0x12);
+	generate(chip, 2000);
+	// A slow attack (about a quarter of a second) and a slow release.
+	oplWriteRegister(chip, 0x63, 0x40);
+	oplWriteRegister(chip, 0x83, 0x01);
+	oplWriteRegister(chip, 0xB0, 0x32);
+	const std::vector<int16> attack = generate(chip, 1000);
+	const int attacking = peak(attack, 800);
+	EXPECT_GT(attacking, 0);
+	oplWriteRegister(chip, 0xB0, 0x12);
+	// The release starts at full level: far louder than the attack had got.
+	const int released = peak(generate(chip, 200));
+	EXPECT_GT(released, 4 * attacking);
+	EXPECT_GT(released, 4000);
+	oplDestroy(chip);
+}
+
 TEST_F(OplTest, WaveformSelectNeedsTheEnableBit) {
 	// The half sine (waveform 1) has no negative half.
 	auto minimum = [](const std::vector<int16> &s) {

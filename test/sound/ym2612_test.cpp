@@ -141,6 +141,57 @@ TEST_F(Ym2612Test, AlgorithmsRouteTheirOperators) {
 	}
 }
 
+// The attack time is 0x400000 / (rate * a), and a grows as the rate field
+// falls: field 0 (and 1) leave a time of 0, an instant attack, while the
+// fastest field 31 still walks the attack curve for five samples at 440 Hz.
+TEST_F(Ym2612Test, SlowAttackFieldsComputeToAnInstantAttack) {
+	auto firstFrames = [&](int attackRate) {
+		driver->send(packed(0xB0, 121, 0));
+		std::vector<byte> r = sineInstrument();
+		r[16] = (byte)attackRate;  // operator 0, no key scaling
+		addInstrument(0, r);
+		driver->send(packed(0x90, 69, 127));
+		return pullLeft(64);
+	};
+	const std::vector<int16> instant = firstFrames(0);
+	EXPECT_EQ(instant, firstFrames(1));
+	const std::vector<int16> fastest = firstFrames(31);
+	// The phase runs the same in both: once the attack is over the frames agree.
+	for (int i = 1; i < 5; ++i)
+		EXPECT_LT(abs(fastest[i]), abs(instant[i])) << "frame " << i;
+	EXPECT_GT(abs(instant[1]), 500);
+	EXPECT_EQ(std::vector<int16>(instant.begin() + 6, instant.end()),
+	          std::vector<int16>(fastest.begin() + 6, fastest.end()));
+}
+
+// Four full-level carriers of algorithm 7 reach a quarter of the 16-bit
+// range each; two such voices in phase pass it, and the sum wraps.
+TEST_F(Ym2612Test, LoudVoicesWrapInsteadOfClipping) {
+	auto play = [&](int voices) {
+		driver->send(packed(0xB0, 121, 0));
+		for (int v = 0; v < voices; ++v)
+			addInstrument(0, algorithmInstrument(7, 0xF));
+		for (int v = 0; v < voices; ++v)
+			driver->send(packed(0x90, 69, 127));
+		return pullLeft(2048);
+	};
+	const std::vector<int16> one = play(1);
+	const std::vector<int16> two = play(2);
+	EXPECT_GT(peakLevel(one), 30000);
+	bool wrapped = false;
+	for (size_t i = 0; i < one.size(); ++i) {
+		if (one[i] > 30000 && two[i] < 0)
+			wrapped = true;
+	}
+	EXPECT_TRUE(wrapped);
+	// Clipping would have held those frames at the top of the range.
+	for (size_t i = 0; i < one.size(); ++i) {
+		if (one[i] > 30000) {
+			EXPECT_NE(32767, two[i]) << "frame " << i;
+		}
+	}
+}
+
 TEST_F(Ym2612Test, WithoutInstrumentsAChannelIsSilent) {
 	driver->send(packed(0x91, 69, 127));
 	EXPECT_EQ(0, peakLevel(pullLeft(2000)));

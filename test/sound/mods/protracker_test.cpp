@@ -137,6 +137,19 @@ void markRows(ModBuilder &b, int patterns) {
 			b.set(p, r, 0, Cell{0, marker(p, r), 0});
 }
 
+// Voice 0's period and volume after each tick, as far as each list goes.
+void expectVoiceZero(Player &p, const char *name, const std::vector<int> &periods, const std::vector<int> &volumes) {
+	for (size_t t = 0; t < std::max(periods.size(), volumes.size()); t++) {
+		p->tick();
+		if (t < periods.size()) {
+			EXPECT_EQ(periods[t], p->voice(0).period) << name << " tick " << t;
+		}
+		if (t < volumes.size()) {
+			EXPECT_EQ(volumes[t], p->voice(0).volume) << name << " tick " << t;
+		}
+	}
+}
+
 class ProtrackerTest : public testing::Test {
 protected:
 	TestSystem _system;
@@ -268,16 +281,73 @@ TEST_F(ProtrackerTest, EffectsOverTheTicksOfARow) {
 		b.set(0, 0, 0, c.first);
 		b.set(0, 1, 0, c.second);
 		Player p(b);
-		for (size_t t = 0; t < std::max(c.periods.size(), c.volumes.size()); t++) {
-			p->tick();
-			if (t < c.periods.size()) {
-				EXPECT_EQ(c.periods[t], p->voice(0).period) << c.name << " tick " << t;
-			}
-			if (t < c.volumes.size()) {
-				EXPECT_EQ(c.volumes[t], p->voice(0).volume) << c.name << " tick " << t;
-			}
-		}
+		expectVoiceZero(p, c.name, c.periods, c.volumes);
 	}
+}
+
+TEST_F(ProtrackerTest, FinetunesAndSlidesCombinedWithVolume) {
+	struct Case {
+		const char *name;
+		byte finetune;            // of sample 1
+		std::vector<Cell> rows;   // rows 0.. of channel 0
+		std::vector<int> periods; // voice 0 after ticks 1..
+		std::vector<int> volumes;
+	} cases[] = {
+		// Finetune 1 plays note 24 from its own row of the table.
+		{"sample finetune", 1, {{1, 428, 0}}, {425, 425}, {}},
+		// E51 sets the track's finetune and the sample's: the next note of
+		// that sample keeps it.
+		{"E5 sets the finetune", 0, {{1, 428, 0xE51}, {1, 428, 0}}, {425, 425, 425, 425, 425, 425, 425}, {}},
+		{"E58 is finetune -8", 0, {{1, 428, 0xE58}}, {453}, {}},
+		// The portamento of row 1 goes on in row 2, at its first tick too,
+		// with the volume sliding down by 2.
+		{"tone portamento and volume slide", 0, {{1, 428, 0}, {0, 300, 0x302}, {0, 0, 0x502}},
+		 {428, 428, 428, 428, 428, 428, 428, 426, 424, 422, 420, 418, 416, 414},
+		 {64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 62, 60}},
+		// Depth 8, speed 4: the vibrato of row 0 goes on in row 1 from
+		// position 20, at its first tick too.
+		{"vibrato and volume slide", 0, {{1, 428, 0x448}, {0, 0, 0x601}},
+		 {428, 428, 428 + 97 * 8 / 128, 428 + 180 * 8 / 128, 428 + 235 * 8 / 128, 428 + 255 * 8 / 128,
+		  428 + 235 * 8 / 128, 428 + 180 * 8 / 128},
+		 {64, 64, 64, 64, 64, 64, 63, 62}},
+	};
+	for (const Case &c : cases) {
+		ModBuilder b;
+		b.samples.push_back({squareWave(64), c.finetune, 64, 0, 64});
+		for (size_t r = 0; r < c.rows.size(); r++)
+			b.set(0, (int)r, 0, c.rows[r]);
+		Player p(b);
+		expectVoiceZero(p, c.name, c.periods, c.volumes);
+	}
+}
+
+TEST_F(ProtrackerTest, UnimplementedEffectsWarnOncePerRow) {
+	ModBuilder b;
+	b.samples.push_back({squareWave(64), 0, 64, 0, 64});
+	b.set(0, 0, 0, Cell{1, 428, 0x712});
+	b.set(0, 0, 1, Cell{0, 0, 0xE31});
+	b.set(0, 1, 2, Cell{0, 0, 0x8FF});
+	Player p(b);
+	testing::internal::CaptureStderr();
+	p.periods(6);
+	const std::string firstRow = testing::internal::GetCapturedStderr();
+	testing::internal::CaptureStderr();
+	p.periods(6);
+	const std::string secondRow = testing::internal::GetCapturedStderr();
+
+	auto count = [](const std::string &text, const std::string &what) {
+		int n = 0;
+		for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+			n++;
+		return n;
+	};
+	EXPECT_EQ(2, count(firstRow, "Unimplemented effect")) << firstRow;
+	EXPECT_EQ(1, count(firstRow, "Unimplemented effect 712"));
+	EXPECT_EQ(1, count(firstRow, "Unimplemented effect E31"));
+	EXPECT_EQ(1, count(secondRow, "Unimplemented effect")) << secondRow;
+	EXPECT_EQ(1, count(secondRow, "Unimplemented effect 8FF"));
+	// Playback goes on: the note of row 0 still sounds.
+	EXPECT_EQ(428, p->voice(0).period);
 }
 
 TEST_F(ProtrackerTest, SampleAndNoteStartTheVoice) {

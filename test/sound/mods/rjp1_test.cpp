@@ -158,7 +158,7 @@ TEST_F(Rjp1Test, BaseVolumeScalesTheEnvelope) {
 }
 
 TEST_F(Rjp1Test, SubsongNumbersOutOfRangePlaySubsongOne) {
-	for (int subsong : {0, 2, 99}) {
+	for (int subsong : {0, 2, 99, -1, -64}) {
 		Player p(oneChannel({0x84, 1, 0x16, 0x87}), subsong);
 		EXPECT_NE(std::string::npos, p.warnings.find("defaulting to 1")) << subsong;
 		std::vector<std::pair<int, int>> ticks = p.run(2);

@@ -228,16 +228,20 @@ TEST_F(SoundFxTest, UnhandledEffectsWarnOnlyForWholeWords) {
 
 std::vector<std::string> g_requested;
 
+// A buffer from malloc, as the player frees it.
+int8 *filledBuffer(uint32 bytes, int8 value) {
+	int8 *data = (int8 *)malloc(bytes);
+	memset(data, value, bytes);
+	return data;
+}
+
 int8 *loadByName(const char *name, uint32 *size) {
 	g_requested.push_back(name);
 	if (!strcmp(name, "missing"))
 		return nullptr;
-	const uint32 bytes = 16;
-	int8 *data = (int8 *)malloc(bytes);
-	memset(data, 9, bytes);
 	if (size)
-		*size = bytes;
-	return data;
+		*size = 16;
+	return filledBuffer(16, 9);
 }
 
 TEST_F(SoundFxTest, LoaderCallbackFetchesInstrumentsByName) {
@@ -270,6 +274,30 @@ TEST_F(SoundFxTest, LoaderCallbackFetchesInstrumentsByName) {
 	Player q(bad, loadByName);
 	EXPECT_FALSE(q.loaded);
 	EXPECT_NE(std::string::npos, q.warnings.find("instrument 'missing' is missing"));
+}
+
+// A loader that hands out data without telling its size.
+int8 *loadWithoutSize(const char *, uint32 *) {
+	return filledBuffer(64, 5);
+}
+
+TEST_F(SoundFxTest, ALoaderThatTellsNoSizeKeepsTheHeader) {
+	FxModule m;
+	m.sizesInFront = false;
+	FxInstrument ins;
+	ins.name = "quiet";
+	ins.len = 32;  // the 64 bytes the loader has
+	ins.repeatLen = 32;
+	m.instruments.push_back(ins);
+	m.set(0, 0, 0, {428, 0x1000});
+	Player p(m, loadWithoutSize);
+	ASSERT_TRUE(p.loaded) << p.warnings;
+	EXPECT_EQ("", p.warnings);
+	p.ticks(6);
+	ASSERT_NE(nullptr, p->voice(0).data);
+	EXPECT_EQ(64u, p->voice(0).length);
+	EXPECT_EQ(64u, p->voice(0).lengthRepeat);
+	EXPECT_EQ(5, p->voice(0).data[63]);
 }
 
 TEST_F(SoundFxTest, DamagedModules) {

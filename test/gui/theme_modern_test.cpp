@@ -471,21 +471,29 @@ TEST(ThemeModernConfig, UnusableConfigurations) {
 	sys.setOverlaySize(320, 200);
 	struct Case {
 		const char *text;
+		const char *warning;
 	};
 	const Case cases[] = {
-		{"[theme]\nversion=20\ntype=modern\n"},
-		{"[theme]\ntype=modern\n"},
-		{"[theme]\nversion=21\ntype=classic\n"},
-		{"[theme]\nversion=21\n"},
+		{"[theme]\nversion=20\ntype=modern\n", "Theme config uses a different version (you have: '20', needed is: '21')"},
+		{"[theme]\ntype=modern\n", "Theme config uses a different version (you have: '', needed is: '21')"},
+		{"[theme]\nversion=21\ntype=classic\n", "Theme config is not for the modern style theme"},
+		{"[theme]\nversion=21\n", "Theme config is not for the modern style theme"},
+		{"[theme]\nversion=21\ntype=modern\n[XxY]\ninactive_dialog_shading=3\n", "no valid 'inactive_dialog_shading' specified"},
 	};
 	for (const Case &c : cases) {
 		const Common::ConfigFile cfg = parseConfig(c.text);
+		testing::internal::CaptureStderr();
 		Probe theme(&sys, "bare", &cfg);
 		EXPECT_FALSE(theme.init()) << c.text;
+		const std::string messages = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, messages.find(c.warning)) << c.text << messages;
 		// Drawing with a theme that could not be set up stays safe.
 		theme.drawButton(Common::Rect(0, 0, 50, 20), "No", Theme::kStateEnabled, 0);
 	}
+	testing::internal::CaptureStderr();
 	Probe missing(&sys, "no-such-theme");
+	const std::string messages = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, messages.find("Can not find theme config file 'no-such-theme.ini'")) << messages;
 	EXPECT_FALSE(missing.init());
 	EXPECT_EQ(0, missing.getFontHeight());
 }
@@ -956,6 +964,66 @@ TEST(ThemeModernFiles, FontsNamedForOneOverlaySizeOnly) {
 	sys.setOverlaySize(640, 480);
 	setConfig("themepath", "");
 	GUI::Theme::setFontCacheDirectory(fontCacheDirectory().c_str());
+}
+
+// Overlay colours in the 565 layout, or in 555 after the game changed the
+// overlay's pixel format.
+class FormatSwitchingSystem : public TestSystem {
+public:
+	FormatSwitchingSystem(int w, int h) : TestSystem(w, h) {}
+	bool use555 = false;
+	OverlayColor RGBToColor(uint8 r, uint8 g, uint8 b) override {
+		if (!use555)
+			return TestSystem::RGBToColor(r, g, b);
+		return (OverlayColor)(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3));
+	}
+	void colorToRGB(OverlayColor color, uint8 &r, uint8 &g, uint8 &b) override {
+		if (!use555) {
+			TestSystem::colorToRGB(color, r, g, b);
+			return;
+		}
+		r = (uint8)(((color >> 10) & 0x1F) << 3);
+		g = (uint8)(((color >> 5) & 0x1F) << 3);
+		b = (uint8)((color & 0x1F) << 3);
+	}
+};
+
+// Pixmaps are converted to the overlay's format when they are loaded: after
+// a change of format, enable and refresh load them again and read the
+// colours anew; an init at the same size alone does not.
+TEST(ThemeModernFiles, PixmapsAndColoursFollowTheOverlayFormat) {
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	dir.writeFile("format.zip", zipOf(smallTheme("format", "caret_color=255 0 0\n")));
+	{
+		FormatSwitchingSystem sys(640, 480);
+		Probe theme(&sys, "format");
+		ASSERT_TRUE(theme.init());
+		theme.enable();
+		EXPECT_EQ(0xF800, (uint16)theme.color(ThemeModern::kCaretColor));
+		EXPECT_EQ(0xFFFF, *static_cast<const uint16 *>(theme.getImage(0)->pixels));
+		theme.disable();
+
+		sys.use555 = true;
+		scalerPixelFormat = PixelFormat555;
+		theme.init();
+		EXPECT_EQ(0xF800, (uint16)theme.color(ThemeModern::kCaretColor));
+		theme.enable();
+		EXPECT_EQ(0x7C00, (uint16)theme.color(ThemeModern::kCaretColor));
+		EXPECT_EQ(0x7FFF, *static_cast<const uint16 *>(theme.getImage(0)->pixels));
+		// The caret is drawn in the colour of the present format.
+		theme.drawCaret(Common::Rect(10, 10, 11, 20), false, Theme::kStateEnabled);
+		EXPECT_EQ(0x7C00, (uint16)sys.overlayPixel(10, 12));
+
+		sys.use555 = false;
+		scalerPixelFormat = PixelFormat565;
+		theme.refresh();
+		EXPECT_EQ(0xF800, (uint16)theme.color(ThemeModern::kCaretColor));
+		EXPECT_EQ(0xFFFF, *static_cast<const uint16 *>(theme.getImage(0)->pixels));
+		theme.disable();
+	}
+	setConfig("themepath", "");
+	testSystem();
 }
 
 // Runs of this binary started by the tests below: a restart that reads the

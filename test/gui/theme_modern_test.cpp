@@ -1026,6 +1026,181 @@ TEST(ThemeModernFiles, PixmapsAndColoursFollowTheOverlayFormat) {
 	testSystem();
 }
 
+// Colour keys of the theme, each given its own colour below.
+const char *const kPrimitiveColourKeys[] = {
+	"main_dialog_start", "main_dialog_end", "dialog_start", "dialog_end", "widget_bkgd_start", "widget_bkgd_end",
+	"widget_bkgd_small_start", "widget_bkgd_small_end", "button_bkgd_start", "button_bkgd_end",
+	"slider_background_start", "slider_background_end", "slider_start", "slider_end", "tab_active_start",
+	"tab_inactive_start", "scrollbar_button_start", "scrollbar_button_end", "scrollbar_slider_start",
+	"slider_highlight_start", "slider_highlight_end", "button_bkgd_highlight_start", "button_bkgd_highlight_end",
+	"scrollbar_button_highlight_start", "scrollbar_button_highlight_end", "scrollbar_slider_highlight_start",
+	"popupwidget_start", "popupwidget_end", "popupwidget_highlight_start", "popupwidget_highlight_end",
+	"edittext_background_start", "edittext_background_end"};
+
+Rgb primitiveColour(const std::string &key) {
+	for (size_t i = 0; i < ARRAYSIZE(kPrimitiveColourKeys); ++i)
+		if (key == kPrimitiveColourKeys[i])
+			return {8 * ((int)i + 1), 200 - 4 * (int)i, 60 + 2 * (int)i};
+	ADD_FAILURE() << "no colour for " << key;
+	return {0, 0, 0};
+}
+
+// Every pixmap of the small theme is white: a box shows its gradient's
+// colours themselves, the start in its top row and the end in its bottom row.
+TEST(ThemeModernPrimitives, HintsAndStatesPickTheirColours) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(640, 480);
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	std::string colours;
+	for (const char *key : kPrimitiveColourKeys) {
+		const Rgb c = primitiveColour(key);
+		colours += std::string(key) + "=" + std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + "\n";
+	}
+	dir.writeFile("hints.zip", zipOf(smallTheme("hints", colours)));
+	Probe theme(&sys, "hints");
+	ASSERT_TRUE(theme.init());
+
+	typedef std::function<void(Probe &)> Draw;
+	const Common::Rect r(100, 100, 200, 140);
+	Common::Array<Common::String> tabs;
+	tabs.push_back("One");
+	tabs.push_back("Two");
+	struct Case {
+		const char *what;
+		Draw draw;
+		int x, y;
+		const char *colour;
+	};
+	const Case cases[] = {
+		{"main dialog", [&](Probe &t) { t.drawDialogBackground(r, Theme::kHintMainDialog, Theme::kStateEnabled); },
+		 110, 100, "main_dialog_start"},
+		{"main dialog", [&](Probe &t) { t.drawDialogBackground(r, Theme::kHintMainDialog, Theme::kStateEnabled); },
+		 110, 139, "main_dialog_end"},
+		{"special dialog", [&](Probe &t) { t.drawDialogBackground(r, Theme::kHintSpecialDialog, Theme::kStateEnabled); },
+		 110, 100, "main_dialog_start"},
+		{"special dialog", [&](Probe &t) { t.drawDialogBackground(r, Theme::kHintSpecialDialog, Theme::kStateEnabled); },
+		 110, 139, "main_dialog_end"},
+		{"dialog", [&](Probe &t) { t.drawDialogBackground(r, 0, Theme::kStateEnabled); }, 110, 100, "dialog_start"},
+		{"dialog", [&](Probe &t) { t.drawDialogBackground(r, 0, Theme::kStateEnabled); }, 110, 139, "dialog_end"},
+		{"plain dialog", [&](Probe &t) { t.drawDialogBackground(r, Theme::kHintPlainColor, Theme::kStateEnabled); },
+		 110, 100, "dialog_end"},
+		{"plain widget",
+		 [&](Probe &t) { t.drawWidgetBackground(r, 0, Theme::kBackgroundPlain, Theme::kStateEnabled); }, 110, 100,
+		 "widget_bkgd_start"},
+		{"plain-colour border",
+		 [&](Probe &t) { t.drawWidgetBackground(r, Theme::kHintPlainColor, Theme::kBackgroundBorder, Theme::kStateEnabled); },
+		 110, 100, "widget_bkgd_end"},
+		{"small border",
+		 [&](Probe &t) { t.drawWidgetBackground(r, 0, Theme::kBackgroundSmallBorder, Theme::kStateEnabled); }, 110,
+		 100, "widget_bkgd_small_start"},
+		{"small border",
+		 [&](Probe &t) { t.drawWidgetBackground(r, 0, Theme::kBackgroundSmallBorder, Theme::kStateEnabled); }, 110,
+		 139, "widget_bkgd_small_end"},
+		{"edit field",
+		 [&](Probe &t) { t.drawWidgetBackground(r, 0, Theme::kBackgroundEditText, Theme::kStateEnabled); }, 110, 139,
+		 "edittext_background_end"},
+		{"slider trough",
+		 [&](Probe &t) { t.drawWidgetBackground(r, 0, Theme::kBackgroundSlider, Theme::kStateEnabled); }, 110, 100,
+		 "slider_background_start"},
+		{"button", [&](Probe &t) { t.drawButton(r, "OK", Theme::kStateEnabled, 0); }, 101, 100, "button_bkgd_start"},
+		{"highlighted button", [&](Probe &t) { t.drawButton(r, "OK", Theme::kStateHighlighted, 0); }, 101, 100,
+		 "button_bkgd_highlight_start"},
+		{"highlighted button", [&](Probe &t) { t.drawButton(r, "OK", Theme::kStateHighlighted, 0); }, 101, 139,
+		 "button_bkgd_highlight_end"},
+		{"pop-up", [&](Probe &t) { t.drawPopUpWidget(r, "", 0, Theme::kStateEnabled, Theme::kTextAlignLeft); }, 101,
+		 139, "popupwidget_end"},
+		{"highlighted pop-up",
+		 [&](Probe &t) { t.drawPopUpWidget(r, "", 0, Theme::kStateHighlighted, Theme::kTextAlignLeft); }, 101, 100,
+		 "popupwidget_highlight_start"},
+		// A slider at half: the bar over the left part of the trough.
+		{"slider bar", [&](Probe &t) { t.drawSlider(Common::Rect(100, 300, 300, 314), 50, Theme::kStateEnabled); },
+		 101, 300, "slider_start"},
+		{"slider trough", [&](Probe &t) { t.drawSlider(Common::Rect(100, 300, 300, 314), 50, Theme::kStateEnabled); },
+		 200, 300, "slider_background_start"},
+		{"highlighted slider bar",
+		 [&](Probe &t) { t.drawSlider(Common::Rect(100, 300, 300, 314), 50, Theme::kStateHighlighted); }, 101, 300,
+		 "slider_highlight_start"},
+		{"highlighted slider bar",
+		 [&](Probe &t) { t.drawSlider(Common::Rect(100, 300, 300, 314), 50, Theme::kStateHighlighted); }, 101, 313,
+		 "slider_highlight_end"},
+		// Scroll bar 16 wide from 100 to 300, its slider 50 down and 40 high.
+		{"up box", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartNone, Theme::kStateEnabled); },
+		 401, 100, "scrollbar_button_start"},
+		{"pressed up box", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartUpArrow, Theme::kStateEnabled); },
+		 401, 100, "scrollbar_button_highlight_start"},
+		{"pressed up box, down box", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartUpArrow, Theme::kStateEnabled); },
+		 401, 299, "scrollbar_button_end"},
+		{"pressed down box", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartDownArrow, Theme::kStateEnabled); },
+		 401, 299, "scrollbar_button_highlight_end"},
+		{"scroll slider", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartNone, Theme::kStateEnabled); },
+		 403, 150, "scrollbar_slider_start"},
+		{"scroll slider, lower end", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartNone, Theme::kStateEnabled); },
+		 403, 189, "scrollbar_slider_start"},
+		{"dragged scroll slider", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartSlider, Theme::kStateEnabled); },
+		 403, 150, "scrollbar_slider_highlight_start"},
+		// Tabs of 80 pixels one pixel apart; the second one is active.
+		{"inactive tab", [&](Probe &t) { t.drawTab(Common::Rect(20, 200, 300, 400), 20, 80, tabs, 1, 0, 4, Theme::kStateEnabled); },
+		 25, 200, "tab_inactive_start"},
+		{"active tab", [&](Probe &t) { t.drawTab(Common::Rect(20, 200, 300, 400), 20, 80, tabs, 1, 0, 4, Theme::kStateEnabled); },
+		 106, 200, "tab_active_start"},
+	};
+	for (const Case &c : cases) {
+		theme.fill(0);
+		c.draw(theme);
+		const Rgb want = primitiveColour(c.colour);
+		EXPECT_EQ((uint16)sys.RGBToColor(want.r, want.g, want.b), theme.px(c.x, c.y))
+			<< c.what << " at " << c.x << "," << c.y << " wants " << c.colour;
+	}
+
+	// A disabled check box is its pixmap half blended with what lies below.
+	const uint16 below = (uint16)sys.RGBToColor(0, 0, 200), white = (uint16)sys.RGBToColor(255, 255, 255);
+	for (Theme::WidgetState state : {Theme::kStateEnabled, Theme::kStateDisabled}) {
+		theme.fill(below);
+		theme.drawCheckbox(Common::Rect(500, 20, 600, 40), "", false, state);
+		EXPECT_EQ(state == Theme::kStateDisabled ? (uint16)theme.blendColor(white, below, 128) : white, theme.px(501, 21))
+			<< "state " << state;
+	}
+	setConfig("themepath", "");
+}
+
+// Drawn with kHintNoRestore, an enabled or highlighted button goes over what
+// is there; a disabled one, and any button without the hint, first puts the
+// saved background back around it.
+TEST(ThemeModernPrimitives, ButtonsWithoutRestoreKeepWhatIsThere) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(640, 480);
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	dir.writeFile("norestore.zip", zipOf(smallTheme("norestore")));
+	Probe theme(&sys, "norestore");
+	ASSERT_TRUE(theme.init());
+	const uint16 saved = 0x1234, drawn = 0x4321;
+	const Common::Rect b(100, 100, 200, 130);
+	struct Case {
+		Theme::WidgetState state;
+		uint16 hints;
+		bool restored;
+	};
+	const Case cases[] = {
+		{Theme::kStateEnabled, Theme::kHintNoRestore, false},
+		{Theme::kStateHighlighted, Theme::kHintNoRestore, false},
+		{Theme::kStateDisabled, Theme::kHintNoRestore, true},
+		{Theme::kStateEnabled, 0, true},
+	};
+	for (const Case &c : cases) {
+		theme.fill(saved);
+		theme.closeAllDialogs();
+		theme.openDialog(false);
+		theme.fill(drawn);
+		theme.drawButton(b, "OK", c.state, c.hints);
+		// The corner of the shadow's rectangle that no shadow layer covers.
+		EXPECT_EQ(c.restored ? saved : drawn, theme.px(b.right, b.top - 1)) << "state " << c.state << " hints " << c.hints;
+		EXPECT_EQ(theme.px(b.right, b.top - 1), overlay(b.right, b.top - 1));
+	}
+	setConfig("themepath", "");
+}
+
 // Runs of this binary started by the tests below: a restart that reads the
 // configuration written before, and a drawing run on a real X display.
 

@@ -1026,6 +1026,61 @@ TEST(ThemeModernFiles, PixmapsAndColoursFollowTheOverlayFormat) {
 	testSystem();
 }
 
+// A platform whose cursor takes no palette of its own, as the handheld's.
+class NoCursorPaletteSystem : public TestSystem {
+public:
+	NoCursorPaletteSystem(int w, int h) : TestSystem(w, h) {}
+	bool hasFeature(Feature f) override { return f != kFeatureCursorPalette; }
+};
+
+// The theme's cursor: its picture's colours in the order they first occur,
+// the key colour transparent, the configured hotspot and scale; disable
+// gives the game's cursor back.
+TEST(ThemeModernFiles, ThemeCursorWhileEnabled) {
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	dir.writeFile("pointer.zip", zipOf(smallTheme("pointer",
+		"color_transparency=255 255 255\ncursor_hotspot_x=1\ncursor_hotspot_y=1\ncursor_targetScale=2\n")));
+	{
+		TestSystem &sys = testSystem();
+		sys.setOverlaySize(640, 480);
+		const byte gameCursor = 7;
+		CursorMan.pushCursor(&gameCursor, 1, 1, 0, 0, 255, 1);
+		{
+			Probe theme(&sys, "pointer");
+			ASSERT_TRUE(theme.init());
+			EXPECT_TRUE(theme.ownCursor());
+			theme.enable();
+			const TestSystem::CursorState &cursor = sys.cursor();
+			EXPECT_TRUE(cursor.visible);
+			ASSERT_EQ(2u, cursor.w);
+			ASSERT_EQ(2u, cursor.h);
+			// Red, green, blue, then white: the key colour.
+			EXPECT_EQ((std::vector<byte>{0, 1, 2, 255}), cursor.image);
+			EXPECT_EQ(1, cursor.hotspotX);
+			EXPECT_EQ(1, cursor.hotspotY);
+			EXPECT_EQ(255, cursor.keycolor);
+			EXPECT_EQ(2, cursor.targetScale);
+			EXPECT_FALSE(cursor.paletteDisabled);
+			EXPECT_EQ((std::vector<byte>{248, 0, 0, 255, 0, 252, 0, 255, 0, 0, 248, 255}),
+			          std::vector<byte>(cursor.palette.begin(), cursor.palette.begin() + 12));
+			// A second enable does not stack the cursor twice.
+			theme.enable();
+			theme.disable();
+			EXPECT_EQ((std::vector<byte>{gameCursor}), sys.cursor().image);
+		}
+		CursorMan.popCursor();
+	}
+	{
+		NoCursorPaletteSystem sys(640, 480);
+		Probe theme(&sys, "pointer");
+		EXPECT_TRUE(theme.init());
+		EXPECT_FALSE(theme.ownCursor());
+	}
+	setConfig("themepath", "");
+	testSystem();
+}
+
 // Colour keys of the theme, each given its own colour below.
 const char *const kPrimitiveColourKeys[] = {
 	"main_dialog_start", "main_dialog_end", "dialog_start", "dialog_end", "widget_bkgd_start", "widget_bkgd_end",

@@ -1219,6 +1219,34 @@ TEST(ThemeModernPrimitives, HintsAndStatesPickTheirColours) {
 	setConfig("themepath", "");
 }
 
+// The slider trough follows "gradient_tab": the misspelt slider key read
+// before it has no effect, nor has the slider bar's own factor.
+TEST(ThemeModernPrimitives, SliderTroughTakesTheTabGradient) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(640, 480);
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	struct Case {
+		const char *factors;
+		bool endReached;
+	};
+	const Case cases[] = {
+		{"gradient_tab=2\ngradient_silder_bkgd=1\ngradient_slider=1\n", true},
+		{"gradient_tab=1\ngradient_silder_bkgd=2\ngradient_slider=2\n", false},
+	};
+	for (const Case &c : cases) {
+		dir.writeFile("trough.zip", zipOf(smallTheme("trough",
+			std::string("slider_background_start=0 0 0\nslider_background_end=0 0 248\n") + c.factors)));
+		Probe theme(&sys, "trough");
+		ASSERT_TRUE(theme.init());
+		theme.fill(0);
+		// 40 high: with factor 2 the end colour is reached half way down.
+		theme.drawWidgetBackground(Common::Rect(100, 100, 200, 140), 0, Theme::kBackgroundSlider, Theme::kStateEnabled);
+		EXPECT_EQ(c.endReached, theme.px(150, 130) == (uint16)sys.RGBToColor(0, 0, 248)) << c.factors;
+	}
+	setConfig("themepath", "");
+}
+
 // Drawn with kHintNoRestore, an enabled or highlighted button goes over what
 // is there; a disabled one, and any button without the hint, first puts the
 // saved background back around it.

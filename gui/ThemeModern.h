@@ -204,6 +204,9 @@ public:
 	                    const Graphics::Surface *top, const Graphics::Surface *left, const Graphics::Surface *fill,
 	                    int alpha, bool skipLastRow, bool noTopCorners);
 
+	// The shadings of inactive dialogs: the colour split into red, green
+	// and blue by the platform, darkened by the dim factor or made grey by
+	// its luminance, and packed by the platform again.
 	OverlayColor calcDimColor(OverlayColor col) const;
 	OverlayColor calcLuminance(OverlayColor col) const;
 
@@ -243,6 +246,32 @@ protected:
 	const Graphics::Font *_fonts[6];
 
 	int _dimPercentValue;
+
+	// The shadings per channel value, made with the platform's colour
+	// conversions once for a pixel format, so that whole screens and
+	// pixmaps are shaded by look-ups alone. Each channel of a packed colour
+	// depends on the same channel only; the grey of a luminance on the sum
+	// of the three channels' parts.
+	struct ShadeTables {
+		OSystem *system;
+		int format;
+		// The dim factor the tables darken by; -1 for the luminance.
+		int factor;
+		uint16 masks[3];
+		int shifts[3];
+		// Dim: the darkened channel's bits. Luminance: the channel's part of
+		// the grey value.
+		uint16 channel[3][64];
+		uint16 grey[256];
+		// Bits the platform sets in every colour besides the channels.
+		uint16 extra;
+	};
+	const ShadeTables &shadeTables(ShadeTables &tables, int factor);
+	static uint16 shadePixel(const ShadeTables &tables, uint16 col);
+	ShadeTables _dimTables;
+	ShadeTables _luminanceTables;
+	// Disabled pixmaps are dimmed by a factor of their own.
+	ShadeTables _pixmapDimTables;
 	ShadingOperation _shadingFunction;
 
 	bool _useCursor;

@@ -401,6 +401,58 @@ TEST(ThemeModernMachinery, SavedBackgroundAndShading) {
 	}
 }
 
+// A platform that, as SDL does, repeats a channel's top bits in the low bits
+// of the byte it answers: white reads as 255, 255, 255.
+class BitRepeatingSystem : public TestSystem {
+public:
+	BitRepeatingSystem(int w, int h) : TestSystem(w, h) {}
+	void colorToRGB(OverlayColor color, uint8 &r, uint8 &g, uint8 &b) override {
+		const int r5 = (color >> 11) & 0x1F, g6 = (color >> 5) & 0x3F, b5 = color & 0x1F;
+		r = (uint8)(r5 << 3 | r5 >> 2);
+		g = (uint8)(g6 << 2 | g6 >> 4);
+		b = (uint8)(b5 << 3 | b5 >> 2);
+	}
+};
+
+// Shading goes through the platform's own colour conversions: the bytes it
+// answers are darkened, or weighed into a grey, and packed by it again.
+TEST(ThemeModernMachinery, ShadingUsesThePlatformsColours) {
+	BitRepeatingSystem sys(320, 200);
+	const uint16 white = (uint16)sys.RGBToColor(255, 255, 255);
+	struct Case {
+		const char *settings;
+		Rgb shaded;  // as handed to the platform
+		bool luminance;
+	};
+	const Case cases[] = {
+		// 255 * 179 / 256 is 178.
+		{"inactive_dialog_shading=1\nshading_dim_percent=30\n", {178, 178, 178}, false},
+		// 255 / 4 + 255 / 2 + 255 / 8 is 221.
+		{"inactive_dialog_shading=2\n", {221, 221, 221}, true},
+	};
+	for (const Case &c : cases) {
+		const Common::ConfigFile cfg = parseConfig(bareConfig(c.settings));
+		Probe theme(&sys, "bare", &cfg);
+		theme.init();
+		theme.fill(white);
+		theme.openDialog(true);
+		EXPECT_EQ((uint16)sys.RGBToColor(c.shaded.r, c.shaded.g, c.shaded.b), theme.px(5, 5)) << c.settings;
+		// One colour alone shades the same.
+		EXPECT_EQ(theme.px(5, 5), (uint16)(c.luminance ? theme.calcLuminance(white) : theme.calcDimColor(white)))
+			<< c.settings;
+	}
+
+	// A disabled pixmap at 70 percent: (-30 * 256 + 25600) / 100 is 179.
+	const Common::ConfigFile cfg = parseConfig(bareConfig());
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+	Pixmap pixmap(4, 4, [=](int, int) { return white; });
+	theme.fill(0);
+	theme.drawPixmap(Common::Rect(10, 10, 14, 14), &pixmap.s, false, false, -30);
+	EXPECT_EQ((uint16)sys.RGBToColor(178, 178, 178), theme.px(12, 12));
+	testSystem();
+}
+
 TEST(ThemeModernMachinery, DrawAreasClipRestoresAndFlushes) {
 	TestSystem &sys = testSystem();
 	sys.setOverlaySize(320, 200);

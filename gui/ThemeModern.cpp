@@ -432,7 +432,7 @@ void ThemeModern::deleteFonts() {
 		const Graphics::Font *font = FontMan.getFontByName(names[i]);
 		if (!font)
 			continue;
-		for (int style = 0; style < 6; ++style) {
+		for (int style = 0; style < kFontStyleCount; ++style) {
 			if (_fonts[style] == font)
 				_fonts[style] = 0;
 		}
@@ -579,21 +579,23 @@ uint16 ThemeModern::shadePixel(const ShadeTables &t, uint16 col) {
 // Fonts
 
 const Graphics::Font *ThemeModern::drawingFont(FontStyle style) const {
-	if (style >= 0 && style < 6 && _fonts[style])
-		return _fonts[style];
-	return FontMan.getFontByUsage(Graphics::FontManager::kFontUsageGUI);
+	const Graphics::Font *font = styleFont(style);
+	return font ? font : FontMan.getFontByUsage(Graphics::FontManager::kFontUsageGUI);
 }
 
-int ThemeModern::getFontHeight(FontStyle font) const {
-	return _initOk && _fonts[font] ? _fonts[font]->getFontHeight() : 0;
+int ThemeModern::getFontHeight(FontStyle style) const {
+	const Graphics::Font *font = styleFont(style);
+	return _initOk && font ? font->getFontHeight() : 0;
 }
 
-int ThemeModern::getStringWidth(const Common::String &str, FontStyle font) const {
-	return _initOk && _fonts[font] ? _fonts[font]->getStringWidth(str) : 0;
+int ThemeModern::getStringWidth(const Common::String &str, FontStyle style) const {
+	const Graphics::Font *font = styleFont(style);
+	return _initOk && font ? font->getStringWidth(str) : 0;
 }
 
-int ThemeModern::getCharWidth(byte c, FontStyle font) const {
-	return _initOk && _fonts[font] ? _fonts[font]->getCharWidth(c) : 0;
+int ThemeModern::getCharWidth(byte c, FontStyle style) const {
+	const Graphics::Font *font = styleFont(style);
+	return _initOk && font ? font->getCharWidth(c) : 0;
 }
 
 // Colour arithmetic

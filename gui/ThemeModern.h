@@ -140,7 +140,7 @@ public:
 	void setDrawArea(const Common::Rect &r) override;
 	void resetDrawArea() override;
 
-	const Graphics::Font *getFont(FontStyle font = kFontStyleBold) const override { return _fonts[font]; }
+	const Graphics::Font *getFont(FontStyle font = kFontStyleBold) const override { return styleFont(font); }
 	int getFontHeight(FontStyle font = kFontStyleBold) const override;
 	int getStringWidth(const Common::String &str, FontStyle font = kFontStyleBold) const override;
 	int getCharWidth(byte c, FontStyle font = kFontStyleBold) const override;
@@ -227,6 +227,11 @@ protected:
 	             const Graphics::Surface *top, const Graphics::Surface *left, const Graphics::Surface *fill, int alpha,
 	             OverlayColor start, OverlayColor end, int factor, bool skipLastRow, bool noTopCorners);
 	const Graphics::Font *drawingFont(FontStyle style) const;
+	// The font of a style; null when the theme has none for it, and for a
+	// number that names no style (a layout setting may hold any).
+	const Graphics::Font *styleFont(FontStyle style) const {
+		return (int)style >= 0 && (int)style < (int)kFontStyleCount ? _fonts[style] : 0;
+	}
 	Common::Rect clipToArea(Common::Rect r, bool special) const;
 	bool restoresSavedBackground(const Common::Rect &r, uint16 hints);
 	int disabledAlpha(WidgetState state) const { return state == kStateDisabled ? -30 : 256; }
@@ -243,7 +248,8 @@ protected:
 
 	int _pixelFormat;
 
-	const Graphics::Font *_fonts[6];
+	enum { kFontStyleCount = 6 };
+	const Graphics::Font *_fonts[kFontStyleCount];
 
 	int _dimPercentValue;
 

@@ -518,6 +518,33 @@ TEST(ThemeModernConfig, LayoutValues) {
 	EXPECT_EQ((uint16)sys.RGBToColor(1, 2, 3), (uint16)theme.color(ThemeModern::kCaretColor));
 }
 
+// A font style comes from layout settings too ("Console.font"), which a
+// theme file may set to any number: one that names no style has no font,
+// and text asked for in it is drawn in the GUI font.
+TEST(ThemeModernConfig, FontQueriesForNumbersThatNameNoStyle) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig("color_state_enabled=255 255 255\n"));
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+	ASSERT_NE(nullptr, theme.getFont(Theme::kFontStyleBold));
+	for (int style : {-1, 6, 99}) {
+		const Theme::FontStyle s = (Theme::FontStyle)style;
+		EXPECT_EQ(nullptr, theme.getFont(s)) << style;
+		EXPECT_EQ(0, theme.getFontHeight(s)) << style;
+		EXPECT_EQ(0, theme.getStringWidth("AB", s)) << style;
+		EXPECT_EQ(0, theme.getCharWidth('A', s)) << style;
+	}
+	theme.fill(0);
+	theme.drawText(Common::Rect(10, 10, 100, 30), "WWW", Theme::kStateEnabled, Theme::kTextAlignLeft, false, 0, false,
+	               (Theme::FontStyle)99);
+	int lit = 0;
+	for (int y = 10; y < 30; ++y)
+		for (int x = 10; x < 100; ++x)
+			lit += theme.px(x, y) != 0;
+	EXPECT_GT(lit, 10);
+}
+
 TEST(ThemeModernConfig, UnusableConfigurations) {
 	TestSystem &sys = testSystem();
 	sys.setOverlaySize(320, 200);

@@ -317,23 +317,36 @@ void ThemeModern::setupConfig() {
 		_gradientFactors[kGradientKeys[i].factor] = value == kLayoutUndefined ? 1 : value;
 	}
 
+	// A shadow margin outside its range would turn the rectangles around
+	// every widget inside out, or past what a rectangle holds.
+	const int kMaxShadowMargin = 32;
+	const int kNoLowest = -0x7FFFFFFF - 1, kNoHighest = 0x7FFFFFFF;
 	struct Setting {
 		const char *key;
 		int defaultValue;
 		int *value;
+		int lowest, highest;
 	};
 	const Setting settings[] = {
-		{"shadow_left_width", 2, &_shadowLeftWidth},
-		{"shadow_right_width", 4, &_shadowRightWidth},
-		{"shadow_top_height", 2, &_shadowTopHeight},
-		{"shadow_bottom_height", 4, &_shadowBottomHeight},
-		{"cursor_hotspot_x", 0, &_cursorHotspotX},
-		{"cursor_hotspot_y", 0, &_cursorHotspotY},
-		{"cursor_targetScale", 1, &_cursorTargetScale}
+		{"shadow_left_width", 2, &_shadowLeftWidth, 0, kMaxShadowMargin},
+		{"shadow_right_width", 4, &_shadowRightWidth, 0, kMaxShadowMargin},
+		{"shadow_top_height", 2, &_shadowTopHeight, 0, kMaxShadowMargin},
+		{"shadow_bottom_height", 4, &_shadowBottomHeight, 0, kMaxShadowMargin},
+		{"cursor_hotspot_x", 0, &_cursorHotspotX, kNoLowest, kNoHighest},
+		{"cursor_hotspot_y", 0, &_cursorHotspotY, kNoLowest, kNoHighest},
+		{"cursor_targetScale", 1, &_cursorTargetScale, kNoLowest, kNoHighest}
 	};
 	for (uint i = 0; i < ARRAYSIZE(settings); ++i) {
-		const int value = _evaluator->getVar(settings[i].key);
-		*settings[i].value = value == kLayoutUndefined ? settings[i].defaultValue : value;
+		const Setting &setting = settings[i];
+		int value = _evaluator->getVar(setting.key);
+		if (value == kLayoutUndefined) {
+			value = setting.defaultValue;
+		} else if (value < setting.lowest || value > setting.highest) {
+			warning("Theme setting '%s' is %d, outside %d to %d; %d is used", setting.key, value, setting.lowest,
+			        setting.highest, setting.defaultValue);
+			value = setting.defaultValue;
+		}
+		*setting.value = value;
 	}
 
 	const int shading = _evaluator->getVar("inactive_dialog_shading");
@@ -918,6 +931,10 @@ void ThemeModern::drawShadow(const Common::Rect &r, const Graphics::Surface *cor
 
 	for (int i = 0; i < count; ++i) {
 		const Layer &layer = layers[i];
+		// Shrunk around a widget a pixel high, or with no margins, a layer
+		// turns inside out: it has nothing to draw.
+		if (layer.left > layer.right || layer.top > layer.bottom)
+			continue;
 		drawShadowRect(box(layer.top, layer.left, layer.bottom, layer.right), r, corner, top, left, fill, layer.alpha,
 		               skipLastRow, noTopCorners);
 	}

@@ -187,6 +187,14 @@ void ThemeModern::drawTab(const Common::Rect &r, int tabHeight, int tabWidth, co
                           int active, uint16 hints, int titleVPad, WidgetState state) {
 	if (!_initOk)
 		return;
+	// The tab sizes are layout settings a theme file gives: tabs of no
+	// width and a row of tabs within the widget keep every box the right
+	// way round.
+	if (r.height() < 1)
+		return;
+	tabHeight = maxValue(1, minValue(tabHeight, r.height()));
+	tabWidth = maxValue(0, tabWidth);
+
 	const Graphics::Font *font = drawingFont(kFontStyleBold);
 	const OverlayColor titleColor = getColor(kStateEnabled);
 	const int factor = _gradientFactors[kTabFactor];

@@ -545,6 +545,51 @@ TEST(ThemeModernConfig, FontQueriesForNumbersThatNameNoStyle) {
 	EXPECT_GT(lit, 10);
 }
 
+// Sizes from a theme file that would turn boxes inside out are not taken:
+// a shadow margin out of range falls back to its default with a warning,
+// and a row of tabs is kept inside its widget.
+TEST(ThemeModernConfig, SizesThatWouldTurnBoxesInsideOut) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg =
+		parseConfig(bareConfig("shadow_top_height=-50\nshadow_left_width=40000\nshadow_right_width=32\n"));
+	testing::internal::CaptureStderr();
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+	const std::string messages = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, messages.find("Theme setting 'shadow_top_height' is -50, outside 0 to 32; 2 is used"))
+		<< messages;
+	EXPECT_NE(std::string::npos, messages.find("Theme setting 'shadow_left_width' is 40000")) << messages;
+	const Common::Rect s = theme.shadowRect(Common::Rect(20, 20, 40, 40), ThemeModern::kShadowSmall);
+	EXPECT_EQ(20 - 1, s.top);
+	EXPECT_EQ(20 - 1, s.left);
+	EXPECT_EQ(40 + 32 / 2 + 1, s.right);
+	theme.setDrawArea(Common::Rect(10, 10, 20, 20));
+	theme.resetDrawArea();
+
+	Common::Array<Common::String> tabs;
+	tabs.push_back("One");
+	tabs.push_back("Two");
+	struct Case {
+		int tabHeight, tabWidth;
+	};
+	const Case cases[] = {{500, 30}, {0, 30}, {-3, 30}, {16, -5}};
+	for (const Case &c : cases) {
+		theme.drawTab(Common::Rect(10, 10, 110, 60), c.tabHeight, c.tabWidth, tabs, 1, 0, 2, Theme::kStateEnabled);
+		theme.drawTab(Common::Rect(10, 10, 110, 10), c.tabHeight, c.tabWidth, tabs, 0, 0, 2, Theme::kStateEnabled);
+	}
+
+	// Without margins, the inner layer of a small shadow around a widget a
+	// pixel high has nothing to draw.
+	const Common::ConfigFile flat = parseConfig(bareConfig(
+		"shadow_top_height=0\nshadow_left_width=0\nshadow_right_width=0\nshadow_bottom_height=0\n"));
+	Probe flatTheme(&sys, "bare", &flat);
+	flatTheme.init();
+	flatTheme.drawWidgetBackground(Common::Rect(10, 10, 50, 11), Theme::kHintShadow, Theme::kBackgroundSmallBorder,
+	                               Theme::kStateEnabled);
+	flatTheme.drawTab(Common::Rect(10, 10, 110, 60), 1, 0, tabs, 1, 0, 2, Theme::kStateEnabled);
+}
+
 TEST(ThemeModernConfig, UnusableConfigurations) {
 	TestSystem &sys = testSystem();
 	sys.setOverlaySize(320, 200);

@@ -226,6 +226,9 @@ protected:
 	void tileBox(const Common::Rect &r, const Common::Rect *widget, const Graphics::Surface *corner,
 	             const Graphics::Surface *top, const Graphics::Surface *left, const Graphics::Surface *fill, int alpha,
 	             OverlayColor start, OverlayColor end, int factor, bool skipLastRow, bool noTopCorners);
+	// The scroll bar's slider with its shadow, shaded from both ends toward
+	// the middle.
+	void drawScrollbarSlider(const Common::Rect &r, int sliderY, int sliderHeight, ScrollbarState part);
 	const Graphics::Font *drawingFont(FontStyle style) const;
 	// The font of a style; null when the theme has none for it, and for a
 	// number that names no style (a layout setting may hold any).

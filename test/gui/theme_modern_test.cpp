@@ -579,6 +579,14 @@ TEST(ThemeModernConfig, SizesThatWouldTurnBoxesInsideOut) {
 		theme.drawTab(Common::Rect(10, 10, 110, 10), c.tabHeight, c.tabWidth, tabs, 0, 0, 2, Theme::kStateEnabled);
 	}
 
+	// A scroll bar whose slider has no height, or one too narrow for a
+	// slider, shows its track and boxes; a pop-up field narrower than its
+	// text's insets shows no text.
+	theme.drawScrollbar(Common::Rect(200, 10, 216, 30), 17, 0, Theme::kScrollPartNone, Theme::kStateEnabled);
+	theme.drawScrollbar(Common::Rect(200, 10, 216, 30), 17, -10, Theme::kScrollPartSlider, Theme::kStateEnabled);
+	theme.drawScrollbar(Common::Rect(200, 10, 203, 100), 10, 20, Theme::kScrollPartNone, Theme::kStateEnabled);
+	theme.drawPopUpWidget(Common::Rect(200, 100, 204, 116), "Long text", 0, Theme::kStateEnabled, Theme::kTextAlignLeft);
+
 	// Without margins, the inner layer of a small shadow around a widget a
 	// pixel high has nothing to draw.
 	const Common::ConfigFile flat = parseConfig(bareConfig(

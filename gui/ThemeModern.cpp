@@ -144,13 +144,6 @@ inline uint16 blendPixel(const PixelLayout &l, uint16 col, uint16 background, in
 	return mixColors(l, col, background, alpha, 8);
 }
 
-// Darkening by factor/256 on the packed bits; for the layouts above this is
-// what splitting into bytes, scaling and packing again gives.
-inline uint16 dimPixel(const PixelLayout &l, uint16 col, int factor) {
-	return (uint16)(((((col & l.red) * factor) >> 8) & l.red) | ((((col & l.green) * factor) >> 8) & l.green) |
-	                ((((col & l.blue) * factor) >> 8) & l.blue));
-}
-
 int channelShift(uint16 mask) {
 	int shift = 0;
 	while (mask && !(mask & 1)) {
@@ -158,19 +151,6 @@ int channelShift(uint16 mask) {
 		shift++;
 	}
 	return shift;
-}
-
-// A channel's bits as an 8-bit value (low bits zero), and back.
-inline int channelToByte(uint16 col, uint16 mask) {
-	const int shift = channelShift(mask);
-	const int bits = channelShift((uint16)~(mask >> shift));
-	return ((col & mask) >> shift) << (8 - bits);
-}
-
-inline uint16 byteToChannel(int value, uint16 mask) {
-	const int shift = channelShift(mask);
-	const int bits = channelShift((uint16)~(mask >> shift));
-	return (uint16)(((value & 0xFF) >> (8 - bits)) << shift);
 }
 
 inline int minValue(int a, int b) {
@@ -205,6 +185,9 @@ ThemeModern::ThemeModern(OSystem *system, const Common::String &stylefile, const
 	memset(_cursorPal, 0, sizeof(_cursorPal));
 	memset(_colors, 0, sizeof(_colors));
 	memset(_gradientFactors, 0, sizeof(_gradientFactors));
+	memset(&_dimTables, 0, sizeof(_dimTables));
+	memset(&_luminanceTables, 0, sizeof(_luminanceTables));
+	memset(&_pixmapDimTables, 0, sizeof(_pixmapDimTables));
 
 	_screen.create(_system->getOverlayWidth(), _system->getOverlayHeight(), sizeof(OverlayColor));
 	if (_screen.pixels) {
@@ -334,23 +317,36 @@ void ThemeModern::setupConfig() {
 		_gradientFactors[kGradientKeys[i].factor] = value == kLayoutUndefined ? 1 : value;
 	}
 
+	// A shadow margin outside its range would turn the rectangles around
+	// every widget inside out, or past what a rectangle holds.
+	const int kMaxShadowMargin = 32;
+	const int kNoLowest = -0x7FFFFFFF - 1, kNoHighest = 0x7FFFFFFF;
 	struct Setting {
 		const char *key;
 		int defaultValue;
 		int *value;
+		int lowest, highest;
 	};
 	const Setting settings[] = {
-		{"shadow_left_width", 2, &_shadowLeftWidth},
-		{"shadow_right_width", 4, &_shadowRightWidth},
-		{"shadow_top_height", 2, &_shadowTopHeight},
-		{"shadow_bottom_height", 4, &_shadowBottomHeight},
-		{"cursor_hotspot_x", 0, &_cursorHotspotX},
-		{"cursor_hotspot_y", 0, &_cursorHotspotY},
-		{"cursor_targetScale", 1, &_cursorTargetScale}
+		{"shadow_left_width", 2, &_shadowLeftWidth, 0, kMaxShadowMargin},
+		{"shadow_right_width", 4, &_shadowRightWidth, 0, kMaxShadowMargin},
+		{"shadow_top_height", 2, &_shadowTopHeight, 0, kMaxShadowMargin},
+		{"shadow_bottom_height", 4, &_shadowBottomHeight, 0, kMaxShadowMargin},
+		{"cursor_hotspot_x", 0, &_cursorHotspotX, kNoLowest, kNoHighest},
+		{"cursor_hotspot_y", 0, &_cursorHotspotY, kNoLowest, kNoHighest},
+		{"cursor_targetScale", 1, &_cursorTargetScale, kNoLowest, kNoHighest}
 	};
 	for (uint i = 0; i < ARRAYSIZE(settings); ++i) {
-		const int value = _evaluator->getVar(settings[i].key);
-		*settings[i].value = value == kLayoutUndefined ? settings[i].defaultValue : value;
+		const Setting &setting = settings[i];
+		int value = _evaluator->getVar(setting.key);
+		if (value == kLayoutUndefined) {
+			value = setting.defaultValue;
+		} else if (value < setting.lowest || value > setting.highest) {
+			warning("Theme setting '%s' is %d, outside %d to %d; %d is used", setting.key, value, setting.lowest,
+			        setting.highest, setting.defaultValue);
+			value = setting.defaultValue;
+		}
+		*setting.value = value;
 	}
 
 	const int shading = _evaluator->getVar("inactive_dialog_shading");
@@ -449,7 +445,7 @@ void ThemeModern::deleteFonts() {
 		const Graphics::Font *font = FontMan.getFontByName(names[i]);
 		if (!font)
 			continue;
-		for (int style = 0; style < 6; ++style) {
+		for (int style = 0; style < kFontStyleCount; ++style) {
 			if (_fonts[style] == font)
 				_fonts[style] = 0;
 		}
@@ -535,36 +531,84 @@ void ThemeModern::checkPixelFormat() {
 }
 
 OverlayColor ThemeModern::calcDimColor(OverlayColor col) const {
-	return dimPixel(currentLayout(), (uint16)col, _dimPercentValue);
+	uint8 r, g, b;
+	_system->colorToRGB(col, r, g, b);
+	return _system->RGBToColor((uint8)((r * _dimPercentValue) >> 8), (uint8)((g * _dimPercentValue) >> 8),
+	                           (uint8)((b * _dimPercentValue) >> 8));
 }
 
 OverlayColor ThemeModern::calcLuminance(OverlayColor col) const {
+	uint8 r, g, b;
+	_system->colorToRGB(col, r, g, b);
+	const uint8 v = (uint8)(((r >> 2) + (g >> 1) + (b >> 3)) & 0xFF);
+	return _system->RGBToColor(v, v, v);
+}
+
+const ThemeModern::ShadeTables &ThemeModern::shadeTables(ShadeTables &t, int factor) {
+	if (t.system == _system && t.format == scalerPixelFormat && t.factor == factor)
+		return t;
+	// What each channel contributes to the grey of a luminance.
+	static const int kLuminanceShifts[3] = {2, 1, 3};
 	const PixelLayout l = currentLayout();
-	const int r = channelToByte((uint16)col, l.red);
-	const int g = channelToByte((uint16)col, l.green);
-	const int b = channelToByte((uint16)col, l.blue);
-	const int v = ((r >> 2) + (g >> 1) + (b >> 3)) & 0xFF;
-	return byteToChannel(v, l.red) | byteToChannel(v, l.green) | byteToChannel(v, l.blue);
+	t.masks[0] = l.red;
+	t.masks[1] = l.green;
+	t.masks[2] = l.blue;
+	t.extra = (uint16)((uint16)_system->RGBToColor(0, 0, 0) & (uint16)~(l.red | l.green | l.blue));
+	for (int c = 0; c < 3; ++c) {
+		const uint16 mask = t.masks[c];
+		t.shifts[c] = channelShift(mask);
+		const int entries = (mask >> t.shifts[c]) + 1;
+		for (int v = 0; v < entries; ++v) {
+			uint8 rgb[3];
+			_system->colorToRGB((OverlayColor)((v << t.shifts[c]) & mask), rgb[0], rgb[1], rgb[2]);
+			if (factor < 0) {
+				t.channel[c][v] = (uint16)(rgb[c] >> kLuminanceShifts[c]);
+			} else {
+				uint8 out[3] = {0, 0, 0};
+				out[c] = (uint8)((rgb[c] * factor) >> 8);
+				t.channel[c][v] = (uint16)((uint16)_system->RGBToColor(out[0], out[1], out[2]) & mask);
+			}
+		}
+	}
+	if (factor < 0) {
+		for (int v = 0; v < 256; ++v)
+			t.grey[v] = (uint16)_system->RGBToColor((uint8)v, (uint8)v, (uint8)v);
+	}
+	t.system = _system;
+	t.format = scalerPixelFormat;
+	t.factor = factor;
+	return t;
+}
+
+uint16 ThemeModern::shadePixel(const ShadeTables &t, uint16 col) {
+	const int r = (col & t.masks[0]) >> t.shifts[0];
+	const int g = (col & t.masks[1]) >> t.shifts[1];
+	const int b = (col & t.masks[2]) >> t.shifts[2];
+	if (t.factor < 0)
+		return t.grey[(t.channel[0][r] + t.channel[1][g] + t.channel[2][b]) & 0xFF];
+	return (uint16)(t.channel[0][r] | t.channel[1][g] | t.channel[2][b] | t.extra);
 }
 
 // Fonts
 
 const Graphics::Font *ThemeModern::drawingFont(FontStyle style) const {
-	if (style >= 0 && style < 6 && _fonts[style])
-		return _fonts[style];
-	return FontMan.getFontByUsage(Graphics::FontManager::kFontUsageGUI);
+	const Graphics::Font *font = styleFont(style);
+	return font ? font : FontMan.getFontByUsage(Graphics::FontManager::kFontUsageGUI);
 }
 
-int ThemeModern::getFontHeight(FontStyle font) const {
-	return _initOk && _fonts[font] ? _fonts[font]->getFontHeight() : 0;
+int ThemeModern::getFontHeight(FontStyle style) const {
+	const Graphics::Font *font = styleFont(style);
+	return _initOk && font ? font->getFontHeight() : 0;
 }
 
-int ThemeModern::getStringWidth(const Common::String &str, FontStyle font) const {
-	return _initOk && _fonts[font] ? _fonts[font]->getStringWidth(str) : 0;
+int ThemeModern::getStringWidth(const Common::String &str, FontStyle style) const {
+	const Graphics::Font *font = styleFont(style);
+	return _initOk && font ? font->getStringWidth(str) : 0;
 }
 
-int ThemeModern::getCharWidth(byte c, FontStyle font) const {
-	return _initOk && _fonts[font] ? _fonts[font]->getCharWidth(c) : 0;
+int ThemeModern::getCharWidth(byte c, FontStyle style) const {
+	const Graphics::Font *font = styleFont(style);
+	return _initOk && font ? font->getCharWidth(c) : 0;
 }
 
 // Colour arithmetic
@@ -623,15 +667,11 @@ void ThemeModern::openDialog(bool top) {
 	if (shade) {
 		uint16 *pixels = static_cast<uint16 *>(_screen.pixels);
 		const int count = _screen.w * _screen.h;
-		const PixelLayout l = currentLayout();
-		if (_shadingFunction == &ThemeModern::calcDimColor) {
-			const int factor = _dimPercentValue;
-			for (int i = 0; i < count; ++i)
-				pixels[i] = dimPixel(l, pixels[i], factor);
-		} else {
-			for (int i = 0; i < count; ++i)
-				pixels[i] = (uint16)calcLuminance(pixels[i]);
-		}
+		const ShadeTables &tables = _shadingFunction == &ThemeModern::calcDimColor
+		                                ? shadeTables(_dimTables, _dimPercentValue)
+		                                : shadeTables(_luminanceTables, -1);
+		for (int i = 0; i < count; ++i)
+			pixels[i] = shadePixel(tables, pixels[i]);
 	}
 
 	memcpy(_dialog->pixels, _screen.pixels, _screen.pitch * _screen.h);
@@ -678,7 +718,9 @@ void ThemeModern::drawSurfaceMasked(const Common::Rect &r, const Graphics::Surfa
 	const PixelLayout l = currentLayout();
 	const uint16 key = (uint16)_colors[kColorTransparency];
 	const int max = r.height() - 1;
-	const int dimFactor = ((alpha * 256) + 25600) / 100;
+	// -256..-1 draws at (100 + alpha) percent of the brightness.
+	const bool dimmed = alpha >= -256 && alpha < 0;
+	const ShadeTables *dim = dimmed ? &shadeTables(_pixmapDimTables, ((alpha * 256) + 25600) / 100) : 0;
 	int drawnRow = 0;
 
 	for (int i = 0; i < rows; ++i) {
@@ -697,8 +739,8 @@ void ThemeModern::drawSurfaceMasked(const Common::Rect &r, const Graphics::Surfa
 			const uint16 c = rowColor & p;
 			if (alpha >= 256)
 				dst[x] = c;
-			else if (alpha >= -256 && alpha < 0)
-				dst[x] = dimPixel(l, c, dimFactor);
+			else if (dimmed)
+				dst[x] = shadePixel(*dim, c);
 			else
 				dst[x] = blendPixel(l, c, dst[x], alpha);
 		}
@@ -889,6 +931,10 @@ void ThemeModern::drawShadow(const Common::Rect &r, const Graphics::Surface *cor
 
 	for (int i = 0; i < count; ++i) {
 		const Layer &layer = layers[i];
+		// Shrunk around a widget a pixel high, or with no margins, a layer
+		// turns inside out: it has nothing to draw.
+		if (layer.left > layer.right || layer.top > layer.bottom)
+			continue;
 		drawShadowRect(box(layer.top, layer.left, layer.bottom, layer.right), r, corner, top, left, fill, layer.alpha,
 		               skipLastRow, noTopCorners);
 	}

@@ -140,7 +140,7 @@ public:
 	void setDrawArea(const Common::Rect &r) override;
 	void resetDrawArea() override;
 
-	const Graphics::Font *getFont(FontStyle font = kFontStyleBold) const override { return _fonts[font]; }
+	const Graphics::Font *getFont(FontStyle font = kFontStyleBold) const override { return styleFont(font); }
 	int getFontHeight(FontStyle font = kFontStyleBold) const override;
 	int getStringWidth(const Common::String &str, FontStyle font = kFontStyleBold) const override;
 	int getCharWidth(byte c, FontStyle font = kFontStyleBold) const override;
@@ -204,6 +204,9 @@ public:
 	                    const Graphics::Surface *top, const Graphics::Surface *left, const Graphics::Surface *fill,
 	                    int alpha, bool skipLastRow, bool noTopCorners);
 
+	// The shadings of inactive dialogs: the colour split into red, green
+	// and blue by the platform, darkened by the dim factor or made grey by
+	// its luminance, and packed by the platform again.
 	OverlayColor calcDimColor(OverlayColor col) const;
 	OverlayColor calcLuminance(OverlayColor col) const;
 
@@ -223,7 +226,15 @@ protected:
 	void tileBox(const Common::Rect &r, const Common::Rect *widget, const Graphics::Surface *corner,
 	             const Graphics::Surface *top, const Graphics::Surface *left, const Graphics::Surface *fill, int alpha,
 	             OverlayColor start, OverlayColor end, int factor, bool skipLastRow, bool noTopCorners);
+	// The scroll bar's slider with its shadow, shaded from both ends toward
+	// the middle.
+	void drawScrollbarSlider(const Common::Rect &r, int sliderY, int sliderHeight, ScrollbarState part);
 	const Graphics::Font *drawingFont(FontStyle style) const;
+	// The font of a style; null when the theme has none for it, and for a
+	// number that names no style (a layout setting may hold any).
+	const Graphics::Font *styleFont(FontStyle style) const {
+		return (int)style >= 0 && (int)style < (int)kFontStyleCount ? _fonts[style] : 0;
+	}
 	Common::Rect clipToArea(Common::Rect r, bool special) const;
 	bool restoresSavedBackground(const Common::Rect &r, uint16 hints);
 	int disabledAlpha(WidgetState state) const { return state == kStateDisabled ? -30 : 256; }
@@ -240,9 +251,36 @@ protected:
 
 	int _pixelFormat;
 
-	const Graphics::Font *_fonts[6];
+	enum { kFontStyleCount = 6 };
+	const Graphics::Font *_fonts[kFontStyleCount];
 
 	int _dimPercentValue;
+
+	// The shadings per channel value, made with the platform's colour
+	// conversions once for a pixel format, so that whole screens and
+	// pixmaps are shaded by look-ups alone. Each channel of a packed colour
+	// depends on the same channel only; the grey of a luminance on the sum
+	// of the three channels' parts.
+	struct ShadeTables {
+		OSystem *system;
+		int format;
+		// The dim factor the tables darken by; -1 for the luminance.
+		int factor;
+		uint16 masks[3];
+		int shifts[3];
+		// Dim: the darkened channel's bits. Luminance: the channel's part of
+		// the grey value.
+		uint16 channel[3][64];
+		uint16 grey[256];
+		// Bits the platform sets in every colour besides the channels.
+		uint16 extra;
+	};
+	const ShadeTables &shadeTables(ShadeTables &tables, int factor);
+	static uint16 shadePixel(const ShadeTables &tables, uint16 col);
+	ShadeTables _dimTables;
+	ShadeTables _luminanceTables;
+	// Disabled pixmaps are dimmed by a factor of their own.
+	ShadeTables _pixmapDimTables;
 	ShadingOperation _shadingFunction;
 
 	bool _useCursor;

@@ -187,6 +187,14 @@ void ThemeModern::drawTab(const Common::Rect &r, int tabHeight, int tabWidth, co
                           int active, uint16 hints, int titleVPad, WidgetState state) {
 	if (!_initOk)
 		return;
+	// The tab sizes are layout settings a theme file gives: tabs of no
+	// width and a row of tabs within the widget keep every box the right
+	// way round.
+	if (r.height() < 1)
+		return;
+	tabHeight = maxValue(1, minValue(tabHeight, r.height()));
+	tabWidth = maxValue(0, tabWidth);
+
 	const Graphics::Font *font = drawingFont(kFontStyleBold);
 	const OverlayColor titleColor = getColor(kStateEnabled);
 	const int factor = _gradientFactors[kTabFactor];
@@ -233,6 +241,24 @@ void ThemeModern::drawTab(const Common::Rect &r, int tabHeight, int tabWidth, co
 	addDirtyRect(box(r.top - 2, r.left, r.bottom, r.right), false, false);
 }
 
+void ThemeModern::drawScrollbarSlider(const Common::Rect &r, int sliderY, int sliderHeight, ScrollbarState part) {
+	const int st = r.top + sliderY, half = sliderHeight / 2;
+	const bool sliderHigh = part == kScrollPartSlider;
+	const OverlayColor c1 = _colors[sliderHigh ? kScrollbarSliderHighlightStart : kScrollbarSliderStart];
+	const OverlayColor c2 = _colors[sliderHigh ? kScrollbarSliderHighlightEnd : kScrollbarSliderEnd];
+	const int sliderFactor = _gradientFactors[kScrollbarFactor];
+	drawShadow(box(st, r.left + 1, st + sliderHeight - 1, r.right - 1), image(kSliderCorner), image(kSliderCorner + 1),
+	           image(kSliderCorner + 2), image(kSliderBkgd), kShadowSmall, false, false);
+	const Graphics::Surface *sliderCorner = image(kScrollbarCorner);
+	const int cornerHeight = sliderCorner ? sliderCorner->h : 0;
+	drawRectMasked(box(st, r.left + 2, st + half + cornerHeight + 4, r.right - 2), image(kScrollbarCorner),
+	               image(kScrollbarCorner + 1), image(kScrollbarCorner + 2), image(kScrollbarBkgd), 256, c1, c2,
+	               sliderFactor, false, false);
+	drawRectMasked(box(st + half, r.left + 2, st + 2 * half, r.right - 2), image(kScrollbarCorner),
+	               image(kScrollbarCorner + 1), image(kScrollbarCorner + 2), image(kScrollbarBkgd), 256, c2, c1,
+	               sliderFactor, false, false);
+}
+
 void ThemeModern::drawScrollbar(const Common::Rect &r, int sliderY, int sliderHeight, ScrollbarState part,
                                 WidgetState state) {
 	if (!_initOk)
@@ -253,21 +279,10 @@ void ThemeModern::drawScrollbar(const Common::Rect &r, int sliderY, int sliderHe
 	int x = up.left + (w - aw) / 2 + 1, y = up.top + (up.height() - ah) / 2;
 	drawPixmap(box(y, x, y + ah, x + aw), arrow, false, false, 256);
 
-	const int st = r.top + sliderY, half = sliderHeight / 2;
-	const bool sliderHigh = part == kScrollPartSlider;
-	const OverlayColor c1 = _colors[sliderHigh ? kScrollbarSliderHighlightStart : kScrollbarSliderStart];
-	const OverlayColor c2 = _colors[sliderHigh ? kScrollbarSliderHighlightEnd : kScrollbarSliderEnd];
-	const int sliderFactor = _gradientFactors[kScrollbarFactor];
-	drawShadow(box(st, r.left + 1, st + sliderHeight - 1, r.right - 1), image(kSliderCorner), image(kSliderCorner + 1),
-	           image(kSliderCorner + 2), image(kSliderBkgd), kShadowSmall, false, false);
-	const Graphics::Surface *sliderCorner = image(kScrollbarCorner);
-	const int cornerHeight = sliderCorner ? sliderCorner->h : 0;
-	drawRectMasked(box(st, r.left + 2, st + half + cornerHeight + 4, r.right - 2), image(kScrollbarCorner),
-	               image(kScrollbarCorner + 1), image(kScrollbarCorner + 2), image(kScrollbarBkgd), 256, c1, c2,
-	               sliderFactor, false, false);
-	drawRectMasked(box(st + half, r.left + 2, st + 2 * half, r.right - 2), image(kScrollbarCorner),
-	               image(kScrollbarCorner + 1), image(kScrollbarCorner + 2), image(kScrollbarBkgd), 256, c2, c1,
-	               sliderFactor, false, false);
+	// A slider of no height, or a bar too narrow for one, shows the track
+	// and the arrow boxes alone.
+	if (sliderHeight >= 1 && w >= 4)
+		drawScrollbarSlider(r, sliderY, sliderHeight, part);
 
 	const bool downHigh = part == kScrollPartDownArrow;
 	const Common::Rect down = box(r.bottom - (w + 1), r.left, r.bottom, r.right);
@@ -304,7 +319,8 @@ void ThemeModern::drawPopUpWidget(const Common::Rect &r, const Common::String &s
 	lower.clip(r);
 	drawPixmap(lower, arrow, true, false, disabledAlpha(state));
 
-	if (!sel.empty()) {
+	// A field narrower than the text's insets has no room for it.
+	if (!sel.empty() && r.right - 4 >= r.left + 2) {
 		const Graphics::Font *font = drawingFont(kFontStyleBold);
 		box(r.top + 3, r.left + 2, r.top + 3 + font->getFontHeight(), r.right - 4);
 		font->drawString(&_screen, sel, r.left + 2, r.top + 3, (r.right - 4) - (r.left + 2), (uint16)getColor(state),

@@ -132,6 +132,15 @@ TEST_F(ImageManagerTest, RemoveArchiveIgnoresLetterCase) {
 	ImageMan.removeArchive("THEME.zip");
 	EXPECT_FALSE(reg("a.bmp"));
 	ImageMan.removeArchive("theme.zip");  // nothing left to remove
+
+	// Added twice, the archive is open twice: one removal leaves the other.
+	ASSERT_TRUE(ImageMan.addArchive("theme.zip"));
+	ASSERT_TRUE(ImageMan.addArchive("theme.zip"));
+	ImageMan.removeArchive("theme.zip");
+	EXPECT_TRUE(reg("a.bmp"));
+	ImageMan.removeArchive("theme.zip");
+	EXPECT_TRUE(ImageMan.unregisterSurface("a.bmp"));
+	EXPECT_FALSE(reg("a.bmp"));
 }
 
 TEST_F(ImageManagerTest, BadArchivesAndMembersGiveNothing) {

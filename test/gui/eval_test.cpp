@@ -110,6 +110,7 @@ TEST(LayoutEvaluatorDeathTest, Errors) {
 		{"nothing + 1", "Undefined variable in section \\[XxY\\] expression: \"key\" start is at: 7 near token 'nothing'"},
 		{"marked", "Undefined variable"},
 		{"\"abc", "Missing '\"'"},
+		{"\"ab\ncd\"", "Missing '\"'"},
 		{"_x", "Syntax error"},
 		{"1 / 0", "Division by zero"},
 		{"1 % (2 - 2)", "Division by zero"},

@@ -356,6 +356,31 @@ TEST(ThemeClassic, ConfigurationColoursAndFallbacks) {
 	}
 }
 
+// A refused configuration says why: the version it has and the one needed,
+// or that its type is another theme's.
+TEST(ThemeClassic, RefusedConfigurationsWarn) {
+	struct Case {
+		const char *config;
+		const char *warning;
+	};
+	const Case cases[] = {
+		{"[theme]\nversion=20\ntype=classic\n", "Theme config uses a different version (you have: '20', needed is: '21')"},
+		{"[theme]\ntype=classic\n", "Theme config uses a different version (you have: '', needed is: '21')"},
+		{"[theme]\nversion=21\ntype=modern\n", "Theme config is not for the classic style theme"},
+	};
+	for (const Case &c : cases) {
+		TestSystem sys(320, 200);
+		const Common::ConfigFile config = parseConfig(c.config);
+		TestTheme theme(&sys, "refused", &config);
+		testing::internal::CaptureStderr();
+		theme.init();
+		const std::string messages = testing::internal::GetCapturedStderr();
+		EXPECT_NE(messages.find(c.warning), std::string::npos) << messages;
+		// The theme goes on with the built-in look.
+		EXPECT_EQ(theme.getColor(Theme::kStateEnabled), (OverlayColor)rgb(sys, 32, 160, 32));
+	}
+}
+
 TEST(ThemeClassic, MissingThemeFallsBackToTheBuiltInLook) {
 	TestSystem sys(320, 200);
 	TestTheme theme(&sys, "/nonexistent/theme");

@@ -401,6 +401,58 @@ TEST(ThemeModernMachinery, SavedBackgroundAndShading) {
 	}
 }
 
+// A platform that, as SDL does, repeats a channel's top bits in the low bits
+// of the byte it answers: white reads as 255, 255, 255.
+class BitRepeatingSystem : public TestSystem {
+public:
+	BitRepeatingSystem(int w, int h) : TestSystem(w, h) {}
+	void colorToRGB(OverlayColor color, uint8 &r, uint8 &g, uint8 &b) override {
+		const int r5 = (color >> 11) & 0x1F, g6 = (color >> 5) & 0x3F, b5 = color & 0x1F;
+		r = (uint8)(r5 << 3 | r5 >> 2);
+		g = (uint8)(g6 << 2 | g6 >> 4);
+		b = (uint8)(b5 << 3 | b5 >> 2);
+	}
+};
+
+// Shading goes through the platform's own colour conversions: the bytes it
+// answers are darkened, or weighed into a grey, and packed by it again.
+TEST(ThemeModernMachinery, ShadingUsesThePlatformsColours) {
+	BitRepeatingSystem sys(320, 200);
+	const uint16 white = (uint16)sys.RGBToColor(255, 255, 255);
+	struct Case {
+		const char *settings;
+		Rgb shaded;  // as handed to the platform
+		bool luminance;
+	};
+	const Case cases[] = {
+		// 255 * 179 / 256 is 178.
+		{"inactive_dialog_shading=1\nshading_dim_percent=30\n", {178, 178, 178}, false},
+		// 255 / 4 + 255 / 2 + 255 / 8 is 221.
+		{"inactive_dialog_shading=2\n", {221, 221, 221}, true},
+	};
+	for (const Case &c : cases) {
+		const Common::ConfigFile cfg = parseConfig(bareConfig(c.settings));
+		Probe theme(&sys, "bare", &cfg);
+		theme.init();
+		theme.fill(white);
+		theme.openDialog(true);
+		EXPECT_EQ((uint16)sys.RGBToColor(c.shaded.r, c.shaded.g, c.shaded.b), theme.px(5, 5)) << c.settings;
+		// One colour alone shades the same.
+		EXPECT_EQ(theme.px(5, 5), (uint16)(c.luminance ? theme.calcLuminance(white) : theme.calcDimColor(white)))
+			<< c.settings;
+	}
+
+	// A disabled pixmap at 70 percent: (-30 * 256 + 25600) / 100 is 179.
+	const Common::ConfigFile cfg = parseConfig(bareConfig());
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+	Pixmap pixmap(4, 4, [=](int, int) { return white; });
+	theme.fill(0);
+	theme.drawPixmap(Common::Rect(10, 10, 14, 14), &pixmap.s, false, false, -30);
+	EXPECT_EQ((uint16)sys.RGBToColor(178, 178, 178), theme.px(12, 12));
+	testSystem();
+}
+
 TEST(ThemeModernMachinery, DrawAreasClipRestoresAndFlushes) {
 	TestSystem &sys = testSystem();
 	sys.setOverlaySize(320, 200);
@@ -466,26 +518,114 @@ TEST(ThemeModernConfig, LayoutValues) {
 	EXPECT_EQ((uint16)sys.RGBToColor(1, 2, 3), (uint16)theme.color(ThemeModern::kCaretColor));
 }
 
+// A font style comes from layout settings too ("Console.font"), which a
+// theme file may set to any number: one that names no style has no font,
+// and text asked for in it is drawn in the GUI font.
+TEST(ThemeModernConfig, FontQueriesForNumbersThatNameNoStyle) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig("color_state_enabled=255 255 255\n"));
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+	ASSERT_NE(nullptr, theme.getFont(Theme::kFontStyleBold));
+	for (int style : {-1, 6, 99}) {
+		const Theme::FontStyle s = (Theme::FontStyle)style;
+		EXPECT_EQ(nullptr, theme.getFont(s)) << style;
+		EXPECT_EQ(0, theme.getFontHeight(s)) << style;
+		EXPECT_EQ(0, theme.getStringWidth("AB", s)) << style;
+		EXPECT_EQ(0, theme.getCharWidth('A', s)) << style;
+	}
+	theme.fill(0);
+	theme.drawText(Common::Rect(10, 10, 100, 30), "WWW", Theme::kStateEnabled, Theme::kTextAlignLeft, false, 0, false,
+	               (Theme::FontStyle)99);
+	int lit = 0;
+	for (int y = 10; y < 30; ++y)
+		for (int x = 10; x < 100; ++x)
+			lit += theme.px(x, y) != 0;
+	EXPECT_GT(lit, 10);
+}
+
+// Sizes from a theme file that would turn boxes inside out are not taken:
+// a shadow margin out of range falls back to its default with a warning,
+// and a row of tabs is kept inside its widget.
+TEST(ThemeModernConfig, SizesThatWouldTurnBoxesInsideOut) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg =
+		parseConfig(bareConfig("shadow_top_height=-50\nshadow_left_width=40000\nshadow_right_width=32\n"));
+	testing::internal::CaptureStderr();
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+	const std::string messages = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, messages.find("Theme setting 'shadow_top_height' is -50, outside 0 to 32; 2 is used"))
+		<< messages;
+	EXPECT_NE(std::string::npos, messages.find("Theme setting 'shadow_left_width' is 40000")) << messages;
+	const Common::Rect s = theme.shadowRect(Common::Rect(20, 20, 40, 40), ThemeModern::kShadowSmall);
+	EXPECT_EQ(20 - 1, s.top);
+	EXPECT_EQ(20 - 1, s.left);
+	EXPECT_EQ(40 + 32 / 2 + 1, s.right);
+	theme.setDrawArea(Common::Rect(10, 10, 20, 20));
+	theme.resetDrawArea();
+
+	Common::Array<Common::String> tabs;
+	tabs.push_back("One");
+	tabs.push_back("Two");
+	struct Case {
+		int tabHeight, tabWidth;
+	};
+	const Case cases[] = {{500, 30}, {0, 30}, {-3, 30}, {16, -5}};
+	for (const Case &c : cases) {
+		theme.drawTab(Common::Rect(10, 10, 110, 60), c.tabHeight, c.tabWidth, tabs, 1, 0, 2, Theme::kStateEnabled);
+		theme.drawTab(Common::Rect(10, 10, 110, 10), c.tabHeight, c.tabWidth, tabs, 0, 0, 2, Theme::kStateEnabled);
+	}
+
+	// A scroll bar whose slider has no height, or one too narrow for a
+	// slider, shows its track and boxes; a pop-up field narrower than its
+	// text's insets shows no text.
+	theme.drawScrollbar(Common::Rect(200, 10, 216, 30), 17, 0, Theme::kScrollPartNone, Theme::kStateEnabled);
+	theme.drawScrollbar(Common::Rect(200, 10, 216, 30), 17, -10, Theme::kScrollPartSlider, Theme::kStateEnabled);
+	theme.drawScrollbar(Common::Rect(200, 10, 203, 100), 10, 20, Theme::kScrollPartNone, Theme::kStateEnabled);
+	theme.drawPopUpWidget(Common::Rect(200, 100, 204, 116), "Long text", 0, Theme::kStateEnabled, Theme::kTextAlignLeft);
+
+	// Without margins, the inner layer of a small shadow around a widget a
+	// pixel high has nothing to draw.
+	const Common::ConfigFile flat = parseConfig(bareConfig(
+		"shadow_top_height=0\nshadow_left_width=0\nshadow_right_width=0\nshadow_bottom_height=0\n"));
+	Probe flatTheme(&sys, "bare", &flat);
+	flatTheme.init();
+	flatTheme.drawWidgetBackground(Common::Rect(10, 10, 50, 11), Theme::kHintShadow, Theme::kBackgroundSmallBorder,
+	                               Theme::kStateEnabled);
+	flatTheme.drawTab(Common::Rect(10, 10, 110, 60), 1, 0, tabs, 1, 0, 2, Theme::kStateEnabled);
+}
+
 TEST(ThemeModernConfig, UnusableConfigurations) {
 	TestSystem &sys = testSystem();
 	sys.setOverlaySize(320, 200);
 	struct Case {
 		const char *text;
+		const char *warning;
 	};
 	const Case cases[] = {
-		{"[theme]\nversion=20\ntype=modern\n"},
-		{"[theme]\ntype=modern\n"},
-		{"[theme]\nversion=21\ntype=classic\n"},
-		{"[theme]\nversion=21\n"},
+		{"[theme]\nversion=20\ntype=modern\n", "Theme config uses a different version (you have: '20', needed is: '21')"},
+		{"[theme]\ntype=modern\n", "Theme config uses a different version (you have: '', needed is: '21')"},
+		{"[theme]\nversion=21\ntype=classic\n", "Theme config is not for the modern style theme"},
+		{"[theme]\nversion=21\n", "Theme config is not for the modern style theme"},
+		{"[theme]\nversion=21\ntype=modern\n[XxY]\ninactive_dialog_shading=3\n", "no valid 'inactive_dialog_shading' specified"},
 	};
 	for (const Case &c : cases) {
 		const Common::ConfigFile cfg = parseConfig(c.text);
+		testing::internal::CaptureStderr();
 		Probe theme(&sys, "bare", &cfg);
 		EXPECT_FALSE(theme.init()) << c.text;
+		const std::string messages = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, messages.find(c.warning)) << c.text << messages;
 		// Drawing with a theme that could not be set up stays safe.
 		theme.drawButton(Common::Rect(0, 0, 50, 20), "No", Theme::kStateEnabled, 0);
 	}
+	testing::internal::CaptureStderr();
 	Probe missing(&sys, "no-such-theme");
+	const std::string messages = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, messages.find("Can not find theme config file 'no-such-theme.ini'")) << messages;
 	EXPECT_FALSE(missing.init());
 	EXPECT_EQ(0, missing.getFontHeight());
 }
@@ -956,6 +1096,324 @@ TEST(ThemeModernFiles, FontsNamedForOneOverlaySizeOnly) {
 	sys.setOverlaySize(640, 480);
 	setConfig("themepath", "");
 	GUI::Theme::setFontCacheDirectory(fontCacheDirectory().c_str());
+}
+
+// Overlay colours in the 565 layout, or in 555 after the game changed the
+// overlay's pixel format.
+class FormatSwitchingSystem : public TestSystem {
+public:
+	FormatSwitchingSystem(int w, int h) : TestSystem(w, h) {}
+	bool use555 = false;
+	OverlayColor RGBToColor(uint8 r, uint8 g, uint8 b) override {
+		if (!use555)
+			return TestSystem::RGBToColor(r, g, b);
+		return (OverlayColor)(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3));
+	}
+	void colorToRGB(OverlayColor color, uint8 &r, uint8 &g, uint8 &b) override {
+		if (!use555) {
+			TestSystem::colorToRGB(color, r, g, b);
+			return;
+		}
+		r = (uint8)(((color >> 10) & 0x1F) << 3);
+		g = (uint8)(((color >> 5) & 0x1F) << 3);
+		b = (uint8)((color & 0x1F) << 3);
+	}
+};
+
+// Pixmaps are converted to the overlay's format when they are loaded: after
+// a change of format, enable and refresh load them again and read the
+// colours anew; an init at the same size alone does not.
+TEST(ThemeModernFiles, PixmapsAndColoursFollowTheOverlayFormat) {
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	dir.writeFile("format.zip", zipOf(smallTheme("format", "caret_color=255 0 0\n")));
+	{
+		FormatSwitchingSystem sys(640, 480);
+		Probe theme(&sys, "format");
+		ASSERT_TRUE(theme.init());
+		theme.enable();
+		EXPECT_EQ(0xF800, (uint16)theme.color(ThemeModern::kCaretColor));
+		EXPECT_EQ(0xFFFF, *static_cast<const uint16 *>(theme.getImage(0)->pixels));
+		theme.disable();
+
+		sys.use555 = true;
+		scalerPixelFormat = PixelFormat555;
+		theme.init();
+		EXPECT_EQ(0xF800, (uint16)theme.color(ThemeModern::kCaretColor));
+		theme.enable();
+		EXPECT_EQ(0x7C00, (uint16)theme.color(ThemeModern::kCaretColor));
+		EXPECT_EQ(0x7FFF, *static_cast<const uint16 *>(theme.getImage(0)->pixels));
+		// The caret is drawn in the colour of the present format.
+		theme.drawCaret(Common::Rect(10, 10, 11, 20), false, Theme::kStateEnabled);
+		EXPECT_EQ(0x7C00, (uint16)sys.overlayPixel(10, 12));
+
+		sys.use555 = false;
+		scalerPixelFormat = PixelFormat565;
+		theme.refresh();
+		EXPECT_EQ(0xF800, (uint16)theme.color(ThemeModern::kCaretColor));
+		EXPECT_EQ(0xFFFF, *static_cast<const uint16 *>(theme.getImage(0)->pixels));
+		theme.disable();
+	}
+	setConfig("themepath", "");
+	testSystem();
+}
+
+// A platform whose cursor takes no palette of its own, as the handheld's.
+class NoCursorPaletteSystem : public TestSystem {
+public:
+	NoCursorPaletteSystem(int w, int h) : TestSystem(w, h) {}
+	bool hasFeature(Feature f) override { return f != kFeatureCursorPalette; }
+};
+
+// The theme's cursor: its picture's colours in the order they first occur,
+// the key colour transparent, the configured hotspot and scale; disable
+// gives the game's cursor back.
+TEST(ThemeModernFiles, ThemeCursorWhileEnabled) {
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	dir.writeFile("pointer.zip", zipOf(smallTheme("pointer",
+		"color_transparency=255 255 255\ncursor_hotspot_x=1\ncursor_hotspot_y=1\ncursor_targetScale=2\n")));
+	{
+		TestSystem &sys = testSystem();
+		sys.setOverlaySize(640, 480);
+		const byte gameCursor = 7;
+		CursorMan.pushCursor(&gameCursor, 1, 1, 0, 0, 255, 1);
+		{
+			Probe theme(&sys, "pointer");
+			ASSERT_TRUE(theme.init());
+			EXPECT_TRUE(theme.ownCursor());
+			theme.enable();
+			const TestSystem::CursorState &cursor = sys.cursor();
+			EXPECT_TRUE(cursor.visible);
+			ASSERT_EQ(2u, cursor.w);
+			ASSERT_EQ(2u, cursor.h);
+			// Red, green, blue, then white: the key colour.
+			EXPECT_EQ((std::vector<byte>{0, 1, 2, 255}), cursor.image);
+			EXPECT_EQ(1, cursor.hotspotX);
+			EXPECT_EQ(1, cursor.hotspotY);
+			EXPECT_EQ(255, cursor.keycolor);
+			EXPECT_EQ(2, cursor.targetScale);
+			EXPECT_FALSE(cursor.paletteDisabled);
+			EXPECT_EQ((std::vector<byte>{248, 0, 0, 255, 0, 252, 0, 255, 0, 0, 248, 255}),
+			          std::vector<byte>(cursor.palette.begin(), cursor.palette.begin() + 12));
+			// A second enable does not stack the cursor twice.
+			theme.enable();
+			theme.disable();
+			EXPECT_EQ((std::vector<byte>{gameCursor}), sys.cursor().image);
+		}
+		CursorMan.popCursor();
+	}
+	{
+		NoCursorPaletteSystem sys(640, 480);
+		Probe theme(&sys, "pointer");
+		EXPECT_TRUE(theme.init());
+		EXPECT_FALSE(theme.ownCursor());
+	}
+	setConfig("themepath", "");
+	testSystem();
+}
+
+// Colour keys of the theme, each given its own colour below.
+const char *const kPrimitiveColourKeys[] = {
+	"main_dialog_start", "main_dialog_end", "dialog_start", "dialog_end", "widget_bkgd_start", "widget_bkgd_end",
+	"widget_bkgd_small_start", "widget_bkgd_small_end", "button_bkgd_start", "button_bkgd_end",
+	"slider_background_start", "slider_background_end", "slider_start", "slider_end", "tab_active_start",
+	"tab_inactive_start", "scrollbar_button_start", "scrollbar_button_end", "scrollbar_slider_start",
+	"slider_highlight_start", "slider_highlight_end", "button_bkgd_highlight_start", "button_bkgd_highlight_end",
+	"scrollbar_button_highlight_start", "scrollbar_button_highlight_end", "scrollbar_slider_highlight_start",
+	"popupwidget_start", "popupwidget_end", "popupwidget_highlight_start", "popupwidget_highlight_end",
+	"edittext_background_start", "edittext_background_end"};
+
+Rgb primitiveColour(const std::string &key) {
+	for (size_t i = 0; i < ARRAYSIZE(kPrimitiveColourKeys); ++i)
+		if (key == kPrimitiveColourKeys[i])
+			return {8 * ((int)i + 1), 200 - 4 * (int)i, 60 + 2 * (int)i};
+	ADD_FAILURE() << "no colour for " << key;
+	return {0, 0, 0};
+}
+
+// Every pixmap of the small theme is white: a box shows its gradient's
+// colours themselves, the start in its top row and the end in its bottom row.
+TEST(ThemeModernPrimitives, HintsAndStatesPickTheirColours) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(640, 480);
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	std::string colours;
+	for (const char *key : kPrimitiveColourKeys) {
+		const Rgb c = primitiveColour(key);
+		colours += std::string(key) + "=" + std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + "\n";
+	}
+	dir.writeFile("hints.zip", zipOf(smallTheme("hints", colours)));
+	Probe theme(&sys, "hints");
+	ASSERT_TRUE(theme.init());
+
+	typedef std::function<void(Probe &)> Draw;
+	const Common::Rect r(100, 100, 200, 140);
+	Common::Array<Common::String> tabs;
+	tabs.push_back("One");
+	tabs.push_back("Two");
+	struct Case {
+		const char *what;
+		Draw draw;
+		int x, y;
+		const char *colour;
+	};
+	const Case cases[] = {
+		{"main dialog", [&](Probe &t) { t.drawDialogBackground(r, Theme::kHintMainDialog, Theme::kStateEnabled); },
+		 110, 100, "main_dialog_start"},
+		{"main dialog", [&](Probe &t) { t.drawDialogBackground(r, Theme::kHintMainDialog, Theme::kStateEnabled); },
+		 110, 139, "main_dialog_end"},
+		{"special dialog", [&](Probe &t) { t.drawDialogBackground(r, Theme::kHintSpecialDialog, Theme::kStateEnabled); },
+		 110, 100, "main_dialog_start"},
+		{"special dialog", [&](Probe &t) { t.drawDialogBackground(r, Theme::kHintSpecialDialog, Theme::kStateEnabled); },
+		 110, 139, "main_dialog_end"},
+		{"dialog", [&](Probe &t) { t.drawDialogBackground(r, 0, Theme::kStateEnabled); }, 110, 100, "dialog_start"},
+		{"dialog", [&](Probe &t) { t.drawDialogBackground(r, 0, Theme::kStateEnabled); }, 110, 139, "dialog_end"},
+		{"plain dialog", [&](Probe &t) { t.drawDialogBackground(r, Theme::kHintPlainColor, Theme::kStateEnabled); },
+		 110, 100, "dialog_end"},
+		{"plain widget",
+		 [&](Probe &t) { t.drawWidgetBackground(r, 0, Theme::kBackgroundPlain, Theme::kStateEnabled); }, 110, 100,
+		 "widget_bkgd_start"},
+		{"plain-colour border",
+		 [&](Probe &t) { t.drawWidgetBackground(r, Theme::kHintPlainColor, Theme::kBackgroundBorder, Theme::kStateEnabled); },
+		 110, 100, "widget_bkgd_end"},
+		{"small border",
+		 [&](Probe &t) { t.drawWidgetBackground(r, 0, Theme::kBackgroundSmallBorder, Theme::kStateEnabled); }, 110,
+		 100, "widget_bkgd_small_start"},
+		{"small border",
+		 [&](Probe &t) { t.drawWidgetBackground(r, 0, Theme::kBackgroundSmallBorder, Theme::kStateEnabled); }, 110,
+		 139, "widget_bkgd_small_end"},
+		{"edit field",
+		 [&](Probe &t) { t.drawWidgetBackground(r, 0, Theme::kBackgroundEditText, Theme::kStateEnabled); }, 110, 139,
+		 "edittext_background_end"},
+		{"slider trough",
+		 [&](Probe &t) { t.drawWidgetBackground(r, 0, Theme::kBackgroundSlider, Theme::kStateEnabled); }, 110, 100,
+		 "slider_background_start"},
+		{"button", [&](Probe &t) { t.drawButton(r, "OK", Theme::kStateEnabled, 0); }, 101, 100, "button_bkgd_start"},
+		{"highlighted button", [&](Probe &t) { t.drawButton(r, "OK", Theme::kStateHighlighted, 0); }, 101, 100,
+		 "button_bkgd_highlight_start"},
+		{"highlighted button", [&](Probe &t) { t.drawButton(r, "OK", Theme::kStateHighlighted, 0); }, 101, 139,
+		 "button_bkgd_highlight_end"},
+		{"pop-up", [&](Probe &t) { t.drawPopUpWidget(r, "", 0, Theme::kStateEnabled, Theme::kTextAlignLeft); }, 101,
+		 139, "popupwidget_end"},
+		{"highlighted pop-up",
+		 [&](Probe &t) { t.drawPopUpWidget(r, "", 0, Theme::kStateHighlighted, Theme::kTextAlignLeft); }, 101, 100,
+		 "popupwidget_highlight_start"},
+		// A slider at half: the bar over the left part of the trough.
+		{"slider bar", [&](Probe &t) { t.drawSlider(Common::Rect(100, 300, 300, 314), 50, Theme::kStateEnabled); },
+		 101, 300, "slider_start"},
+		{"slider trough", [&](Probe &t) { t.drawSlider(Common::Rect(100, 300, 300, 314), 50, Theme::kStateEnabled); },
+		 200, 300, "slider_background_start"},
+		{"highlighted slider bar",
+		 [&](Probe &t) { t.drawSlider(Common::Rect(100, 300, 300, 314), 50, Theme::kStateHighlighted); }, 101, 300,
+		 "slider_highlight_start"},
+		{"highlighted slider bar",
+		 [&](Probe &t) { t.drawSlider(Common::Rect(100, 300, 300, 314), 50, Theme::kStateHighlighted); }, 101, 313,
+		 "slider_highlight_end"},
+		// Scroll bar 16 wide from 100 to 300, its slider 50 down and 40 high.
+		{"up box", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartNone, Theme::kStateEnabled); },
+		 401, 100, "scrollbar_button_start"},
+		{"pressed up box", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartUpArrow, Theme::kStateEnabled); },
+		 401, 100, "scrollbar_button_highlight_start"},
+		{"pressed up box, down box", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartUpArrow, Theme::kStateEnabled); },
+		 401, 299, "scrollbar_button_end"},
+		{"pressed down box", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartDownArrow, Theme::kStateEnabled); },
+		 401, 299, "scrollbar_button_highlight_end"},
+		{"scroll slider", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartNone, Theme::kStateEnabled); },
+		 403, 150, "scrollbar_slider_start"},
+		{"scroll slider, lower end", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartNone, Theme::kStateEnabled); },
+		 403, 189, "scrollbar_slider_start"},
+		{"dragged scroll slider", [&](Probe &t) { t.drawScrollbar(Common::Rect(400, 100, 416, 300), 50, 40, Theme::kScrollPartSlider, Theme::kStateEnabled); },
+		 403, 150, "scrollbar_slider_highlight_start"},
+		// Tabs of 80 pixels one pixel apart; the second one is active.
+		{"inactive tab", [&](Probe &t) { t.drawTab(Common::Rect(20, 200, 300, 400), 20, 80, tabs, 1, 0, 4, Theme::kStateEnabled); },
+		 25, 200, "tab_inactive_start"},
+		{"active tab", [&](Probe &t) { t.drawTab(Common::Rect(20, 200, 300, 400), 20, 80, tabs, 1, 0, 4, Theme::kStateEnabled); },
+		 106, 200, "tab_active_start"},
+	};
+	for (const Case &c : cases) {
+		theme.fill(0);
+		c.draw(theme);
+		const Rgb want = primitiveColour(c.colour);
+		EXPECT_EQ((uint16)sys.RGBToColor(want.r, want.g, want.b), theme.px(c.x, c.y))
+			<< c.what << " at " << c.x << "," << c.y << " wants " << c.colour;
+	}
+
+	// A disabled check box is its pixmap half blended with what lies below.
+	const uint16 below = (uint16)sys.RGBToColor(0, 0, 200), white = (uint16)sys.RGBToColor(255, 255, 255);
+	for (Theme::WidgetState state : {Theme::kStateEnabled, Theme::kStateDisabled}) {
+		theme.fill(below);
+		theme.drawCheckbox(Common::Rect(500, 20, 600, 40), "", false, state);
+		EXPECT_EQ(state == Theme::kStateDisabled ? (uint16)theme.blendColor(white, below, 128) : white, theme.px(501, 21))
+			<< "state " << state;
+	}
+	setConfig("themepath", "");
+}
+
+// The slider trough follows "gradient_tab": the misspelt slider key read
+// before it has no effect, nor has the slider bar's own factor.
+TEST(ThemeModernPrimitives, SliderTroughTakesTheTabGradient) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(640, 480);
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	struct Case {
+		const char *factors;
+		bool endReached;
+	};
+	const Case cases[] = {
+		{"gradient_tab=2\ngradient_silder_bkgd=1\ngradient_slider=1\n", true},
+		{"gradient_tab=1\ngradient_silder_bkgd=2\ngradient_slider=2\n", false},
+	};
+	for (const Case &c : cases) {
+		dir.writeFile("trough.zip", zipOf(smallTheme("trough",
+			std::string("slider_background_start=0 0 0\nslider_background_end=0 0 248\n") + c.factors)));
+		Probe theme(&sys, "trough");
+		ASSERT_TRUE(theme.init());
+		theme.fill(0);
+		// 40 high: with factor 2 the end colour is reached half way down.
+		theme.drawWidgetBackground(Common::Rect(100, 100, 200, 140), 0, Theme::kBackgroundSlider, Theme::kStateEnabled);
+		EXPECT_EQ(c.endReached, theme.px(150, 130) == (uint16)sys.RGBToColor(0, 0, 248)) << c.factors;
+	}
+	setConfig("themepath", "");
+}
+
+// Drawn with kHintNoRestore, an enabled or highlighted button goes over what
+// is there; a disabled one, and any button without the hint, first puts the
+// saved background back around it.
+TEST(ThemeModernPrimitives, ButtonsWithoutRestoreKeepWhatIsThere) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(640, 480);
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	dir.writeFile("norestore.zip", zipOf(smallTheme("norestore")));
+	Probe theme(&sys, "norestore");
+	ASSERT_TRUE(theme.init());
+	const uint16 saved = 0x1234, drawn = 0x4321;
+	const Common::Rect b(100, 100, 200, 130);
+	struct Case {
+		Theme::WidgetState state;
+		uint16 hints;
+		bool restored;
+	};
+	const Case cases[] = {
+		{Theme::kStateEnabled, Theme::kHintNoRestore, false},
+		{Theme::kStateHighlighted, Theme::kHintNoRestore, false},
+		{Theme::kStateDisabled, Theme::kHintNoRestore, true},
+		{Theme::kStateEnabled, 0, true},
+	};
+	for (const Case &c : cases) {
+		theme.fill(saved);
+		theme.closeAllDialogs();
+		theme.openDialog(false);
+		theme.fill(drawn);
+		theme.drawButton(b, "OK", c.state, c.hints);
+		// The corner of the shadow's rectangle that no shadow layer covers.
+		EXPECT_EQ(c.restored ? saved : drawn, theme.px(b.right, b.top - 1)) << "state " << c.state << " hints " << c.hints;
+		EXPECT_EQ(theme.px(b.right, b.top - 1), overlay(b.right, b.top - 1));
+	}
+	setConfig("themepath", "");
 }
 
 // Runs of this binary started by the tests below: a restart that reads the

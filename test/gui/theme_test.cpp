@@ -401,6 +401,27 @@ TEST(ThemeConfig, SectionOrderAndKeywords) {
 	EXPECT_EQ(theme.var("running"), 10);
 }
 
+// prev stands for the last line of two or more values; a single value is a
+// running variable and leaves it alone.
+TEST(ThemeConfig, PrevFollowsLinesOfSeveralValues) {
+	TestSystem sys(320, 200);
+	Common::ConfigFile config = parseConfig(
+		"[XxY]\n"
+		"a=1 2\n"
+		"single=5\n"
+		"afterSingle=prev.y\n"
+		"b=3 4 5 6\n"
+		"afterFour=prev.y2\n");
+	TestTheme theme(&sys);
+	theme.processConfig(config, true);
+	EXPECT_EQ(theme.var("a.x"), 1);
+	EXPECT_EQ(theme.var("a.y"), 2);
+	EXPECT_EQ(theme.var("single"), 5);
+	EXPECT_EQ(theme.var("single.x"), GUI::kLayoutUndefined);
+	EXPECT_EQ(theme.var("afterSingle"), 2);
+	EXPECT_EQ(theme.var("afterFour"), 4 + 6);
+}
+
 // A quoted value fills the string variable and marks the integer variable
 // of its line as a string; a new layout forgets the mark but not the text.
 TEST(ThemeConfig, QuotedStrings) {
@@ -594,6 +615,46 @@ TEST(ThemeFiles, UsabilityCheck) {
 	Common::ConfigManager::instance().set("themepath", themes.path().c_str(), Common::ConfigManager::kApplicationDomain);
 	EXPECT_TRUE(GUI::Theme::isThemeConfigUsable("paththeme", "classic"));
 	Common::ConfigManager::instance().set("themepath", "", Common::ConfigManager::kApplicationDomain);
+}
+
+// A bare style is looked for in the folders of the file search, to which
+// "themepath" adds its folder and "extrapath" its folder with those below.
+TEST(ThemeFiles, SearchFoldersComeFromTheSettings) {
+	TestSystem sys(320, 200);
+	TempDir dir;
+	dir.writeFile("themes/inpath.ini", kClassicTheme);
+	dir.writeFile("extra/inextra.ini", kClassicTheme);
+	dir.writeFile("extra/deeper/below.zip", zipOfStoredMembers({{"below.ini", kClassicTheme}}));
+	Common::ConfigManager &config = Common::ConfigManager::instance();
+	struct Case {
+		const char *themepath, *extrapath;
+		const char *style;
+		bool found;
+	};
+	const std::string themes = dir.file("themes"), extra = dir.file("extra");
+	const Case cases[] = {
+		{nullptr, nullptr, "inpath", false},
+		{nullptr, nullptr, "inextra", false},
+		{themes.c_str(), nullptr, "inpath", true},
+		{themes.c_str(), nullptr, "inextra", false},
+		{nullptr, extra.c_str(), "inextra", true},
+		{nullptr, extra.c_str(), "deeper/below", true},
+		{nullptr, extra.c_str(), "inpath", false},
+	};
+	for (const Case &c : cases) {
+		Common::File::resetDefaultDirectories();
+		config.removeKey("themepath", Common::ConfigManager::kApplicationDomain);
+		config.removeKey("extrapath", Common::ConfigManager::kApplicationDomain);
+		if (c.themepath)
+			config.set("themepath", c.themepath, Common::ConfigManager::kApplicationDomain);
+		if (c.extrapath)
+			config.set("extrapath", c.extrapath, Common::ConfigManager::kApplicationDomain);
+		EXPECT_EQ(GUI::Theme::isThemeConfigUsable(c.style, "classic"), c.found)
+			<< c.style << " themepath " << (c.themepath ? "set" : "unset") << " extrapath " << (c.extrapath ? "set" : "unset");
+	}
+	config.removeKey("themepath", Common::ConfigManager::kApplicationDomain);
+	config.removeKey("extrapath", Common::ConfigManager::kApplicationDomain);
+	Common::File::resetDefaultDirectories();
 }
 
 TEST(ThemeFiles, DamagedArchivesAreNoThemes) {

@@ -1,14 +1,12 @@
 #include "sdl_fixture.h"
 
-#include <chrono>
 #include <dlfcn.h>
-#include <thread>
 #include <vector>
 
 // A CD drive for the machine that has none: while a test switches it on,
 // SDL's drive functions answer from this one drive, whose three tracks the
-// test sizes; otherwise the calls go on to SDL. CD times are SDL's own
-// clock, so the tests wait for real.
+// test sizes, and SDL's clock, by which the system times the drive, stands
+// still until the test moves it on; otherwise the calls go on to SDL.
 
 namespace {
 
@@ -26,6 +24,7 @@ struct FakeDrive {
 	std::vector<PlayCall> plays;
 	int stops = 0;
 	int statusQueries = 0;
+	Uint32 now = 0;
 
 	void reset() {
 		memset(&cd, 0, sizeof(cd));
@@ -38,6 +37,7 @@ struct FakeDrive {
 		plays.clear();
 		stops = 0;
 		statusQueries = 0;
+		now = 100000;
 	}
 };
 
@@ -53,12 +53,18 @@ bool isFake(SDL_CD *cdrom) {
 }
 
 void sleepMillis(int ms) {
-	std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+	s_drive.now += ms;
 }
 
 } // End of anonymous namespace
 
 extern "C" {
+
+Uint32 SDL_GetTicks(void) {
+	if (s_drive.enabled)
+		return s_drive.now;
+	return realSdl<Uint32 (*)(void)>("SDL_GetTicks")();
+}
 
 SDL_CD *SDL_CDOpen(int drive) {
 	if (s_drive.enabled)

@@ -92,8 +92,7 @@ bool NewGui::loadThemeStyle(const Common::String &style) {
 
 	if (_theme)
 		_theme->disable();
-	if (_useStdCursor)
-		popCursorPaletteAndCursor();
+	dropOwnCursor();
 
 	delete _theme;
 	_theme = 0;
@@ -140,8 +139,7 @@ bool NewGui::loadThemeStyle(const Common::String &style) {
 bool NewGui::setTheme(Theme *theme) {
 	if (_theme)
 		_theme->disable();
-	if (_useStdCursor)
-		popCursorPaletteAndCursor();
+	dropOwnCursor();
 	delete _theme;
 	_theme = theme;
 	if (!initTheme()) {
@@ -256,11 +254,24 @@ void NewGui::getButtonSize(int &w, int &h) {
 	h = big ? kBigButtonHeight : kButtonHeight;
 }
 
+// A theme taking over inside a loop finds the cursor the loop set up for
+// the old one: it is set up once, and gone once, so that the cursor under
+// it (the game's) is the one shown when the loop ends.
 void NewGui::enableTheme() {
 	_theme->enable();
-	_useStdCursor = !_theme->ownCursor();
-	if (_useStdCursor)
+	const bool useStdCursor = !_theme->ownCursor();
+	if (useStdCursor && !_useStdCursor)
 		setupCursor();
+	else if (!useStdCursor && _useStdCursor)
+		popCursor();
+	_useStdCursor = useStdCursor;
+}
+
+void NewGui::dropOwnCursor() {
+	if (!_useStdCursor)
+		return;
+	popCursorPaletteAndCursor();
+	_useStdCursor = false;
 }
 
 void NewGui::runLoop() {

@@ -82,6 +82,7 @@ protected:
 	void setupCursor();
 	void animateCursor();
 	void enableTheme();
+	void dropOwnCursor();
 	bool initTheme();
 	void refreshTheme();
 	void rememberThemeOverlaySize();

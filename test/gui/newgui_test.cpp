@@ -1,4 +1,5 @@
 #include "gui/widget.h"
+#include "graphics/cursorman.h"
 #include "test/gui/gui_fixture.h"
 #include "test/support/temp_dir.h"
 
@@ -197,6 +198,7 @@ TEST_F(NewGuiTest, OwnCursorCyclesThroughItsPalette) {
 		void handleTickle() override {
 			const auto &cur = system().cursor();
 			if (cur.w == 16 && cur.h == 16) {
+				lastCross = cur;
 				const int value = cur.image[7 * 16 + 0];
 				if (_out.empty() || _out.back() != value) {
 					_out.push_back(value);
@@ -206,10 +208,17 @@ TEST_F(NewGuiTest, OwnCursorCyclesThroughItsPalette) {
 		}
 		std::vector<int> &_out;
 		std::vector<uint32> &_times;
+		TestSystem::CursorState lastCross;
 	} sampler(phases, changeTimes);
+	// The game's cursor stays shown until the first step gives the GUI's
+	// own its image.
+	const byte gamePixels[4 * 4] = {};
+	Graphics::CursorManager::instance().pushCursor(gamePixels, 4, 4, 0, 0, 255, 1);
 	wait(1400);
 	escape();
 	sampler.runModal();
+	EXPECT_EQ(4u, system().cursor().w);
+	Graphics::CursorManager::instance().popCursor();
 	// The phase goes on from where an earlier loop left it.
 	ASSERT_GE(phases.size(), 5u);
 	for (size_t i = 1; i < phases.size(); i++) {
@@ -218,7 +227,7 @@ TEST_F(NewGuiTest, OwnCursorCyclesThroughItsPalette) {
 		EXPECT_LE(changeTimes[i] - changeTimes[i - 1], 270u);
 	}
 
-	const auto &cur = system().cursor();
+	const auto &cur = sampler.lastCross;
 	EXPECT_EQ(7, cur.hotspotX);
 	EXPECT_EQ(7, cur.hotspotY);
 	EXPECT_EQ(255, cur.image[7 * 16 + 7]);  // the gap around the centre
@@ -412,6 +421,69 @@ TEST_F(NewGuiTest, ThemeChangedInsideTheLoopTakesOverAtTheNextEvent) {
 	EXPECT_EQ(1, next->disables);
 	EXPECT_FALSE(next->callsOf("dialog").empty());
 	EXPECT_EQ(next, g_gui.theme());
+}
+
+// The classic theme has no cursor, so the GUI shows its own over the
+// game's while a loop runs; a theme switch before or inside the loop must
+// leave the game's cursor on top when it ends.
+TEST_F(NewGuiTest, ThemeSwitchesAroundTheLoopGiveTheGameItsCursorBack) {
+	ASSERT_TRUE(g_gui.loadThemeStyle("classic (builtin)"));
+	theme = nullptr;  // replaced by the switch
+	// The game's cursor over one of the launcher's.
+	const byte cursorPixels[4 * 4] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+	Graphics::CursorManager::instance().pushCursor(cursorPixels, 3, 3, 0, 0, 255, 1);
+	Graphics::CursorManager::instance().pushCursor(cursorPixels, 4, 4, 1, 2, 255, 1);
+	auto expectTheGamesCursor = [] {
+		const auto &cur = system().cursor();
+		EXPECT_EQ(4u, cur.w);
+		EXPECT_EQ(4u, cur.h);
+		EXPECT_EQ(1, cur.hotspotX);
+		EXPECT_EQ(2, cur.hotspotY);
+	};
+
+	class Switcher : public Dialog {
+	public:
+		Switcher() : Dialog(20, 10, 200, 150) {}
+		bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override {
+			if (ascii == 'n') {
+				crossShown = system().cursor().w == 16;
+				testing::internal::CaptureStderr();
+				switched = g_gui.loadThemeStyle("no-such-style");
+				testing::internal::GetCapturedStderr();
+				return true;
+			}
+			return Dialog::handleKeyDown(ascii, keycode, modifiers);
+		}
+		bool crossShown = false;
+		bool switched = true;
+	};
+
+	// The switch made before this loop takes over at its first event.
+	{
+		Switcher plain;
+		wait(300);
+		move(40, 40);
+		escape();
+		plain.runModal();
+		expectTheGamesCursor();
+	}
+
+	// A failed switch inside the loop brings the old theme back.
+	{
+		Switcher switcher;
+		wait(300);
+		key('n', 'n');
+		wait(300);
+		move(50, 50);
+		escape();
+		switcher.runModal();
+		EXPECT_TRUE(switcher.crossShown);
+		EXPECT_FALSE(switcher.switched);
+		EXPECT_STREQ("classic (builtin)", g_gui.theme()->getStylefileName().c_str());
+		expectTheGamesCursor();
+	}
+	Graphics::CursorManager::instance().popCursor();
+	Graphics::CursorManager::instance().popCursor();
 }
 
 TEST_F(NewGuiTest, StackHoldsTenDialogs) {

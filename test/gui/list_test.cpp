@@ -372,6 +372,26 @@ TEST_F(ListTest, CaretBlinksOnlyWhileTheEditedRowIsInView) {
 	EXPECT_TRUE(list->isEditing());
 	EXPECT_EQ(0u, caretsAfterABlink());
 	EXPECT_EQ(0u, caretsAfterABlink());
+
+	// Scrolled back, the row shows its caret again; below the page, where
+	// the caret would reach past the list's bottom edge, it is not drawn.
+	dialog->handleMouseWheel(30, rowY(1), -1);
+	ASSERT_EQ(0, list->getCurrentPos());
+	EXPECT_EQ(1u, caretsAfterABlink());
+	keyDown(27);  // Escape drops the edit
+	ASSERT_FALSE(list->isEditing());
+	const int perPage = list->getEntriesPerPage();
+	list->setSelected(perPage + 4);
+	keyDown(13);
+	list->handleKeyUp(0, 13, 0);
+	ASSERT_TRUE(list->isEditing());
+	EXPECT_EQ(1u, caretsAfterABlink());
+	while (list->getSelected() - list->getCurrentPos() < perPage + 1)
+		dialog->handleMouseWheel(30, rowY(1), -1);
+	const int caretTop = rowY(perPage + 1) - 10;  // relative to the list
+	ASSERT_GE(caretTop + theme->getFontHeight() - 1, list->getHeight());
+	EXPECT_EQ(0u, caretsAfterABlink());
+	EXPECT_EQ(0u, caretsAfterABlink());
 }
 
 TEST_F(ListTest, NumberedRowsStartTheirTextAtOneColumn) {

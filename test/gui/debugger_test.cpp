@@ -187,6 +187,21 @@ TEST_F(DebuggerTest, ExitAndQuitCloseAndDetach) {
 		TestDebugger dbg;
 		EXPECT_FALSE(dbg.parseCommandLine(line)) << line;
 	}
+	// Typed at the console, each of them returns to the game detached.
+	for (const char *line : {"quit", "exit now please"}) {
+		SCOPED_TRACE(line);
+		TestDebugger dbg;
+		dbg.attach();
+		wait(250);
+		for (const char *p = line; *p; ++p)
+			key(*p, *p);
+		key(13, 13);
+		wait(400);
+		dbg.onFrame();
+		EXPECT_FALSE(dbg.isAttached());
+		EXPECT_FALSE(system().getFeatureState((OSystem::Feature)2));
+		EXPECT_EQ(0, g_gui.dialogCount());
+	}
 }
 
 TEST_F(DebuggerTest, AttachedConsoleOpensOnTheNextFrameAndRunsCommands) {

@@ -117,7 +117,7 @@ bool NewGui::loadThemeStyle(const Common::String &style) {
 	if (!_theme) {
 		// The previous theme comes back, but the switch itself failed.
 		if (!oldTheme.empty())
-			loadThemeStyle(oldTheme);
+			restoreTheme(oldTheme);
 		return false;
 	}
 
@@ -125,7 +125,7 @@ bool NewGui::loadThemeStyle(const Common::String &style) {
 		warning("Could not initialize your preferred theme");
 		delete _theme;
 		_theme = 0;
-		loadThemeStyle(oldTheme);
+		restoreTheme(oldTheme);
 		return false;
 	}
 
@@ -134,6 +134,18 @@ bool NewGui::loadThemeStyle(const Common::String &style) {
 		screenChanged();
 	_themeChange = true;
 	return true;
+}
+
+// The previous theme's files may have gone since it was loaded: then the
+// built-in theme, which needs none, takes over, so that a GUI that had a
+// theme never draws without one.
+void NewGui::restoreTheme(const Common::String &style) {
+	loadThemeStyle(style);
+	if (_theme || style.empty())
+		return;
+	loadThemeStyle("classic (builtin)");
+	if (_theme)
+		screenChanged();
 }
 
 bool NewGui::setTheme(Theme *theme) {

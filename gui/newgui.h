@@ -83,6 +83,7 @@ protected:
 	void animateCursor();
 	void enableTheme();
 	void dropOwnCursor();
+	void restoreTheme(const Common::String &style);
 	bool initTheme();
 	void refreshTheme();
 	void rememberThemeOverlaySize();

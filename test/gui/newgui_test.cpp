@@ -3,6 +3,8 @@
 #include "test/gui/gui_fixture.h"
 #include "test/support/temp_dir.h"
 
+#include <stdio.h>
+
 using namespace GUI;
 using namespace gui_test;
 
@@ -387,6 +389,27 @@ TEST_F(NewGuiTest, ThemeFilesOfTheClassicTypeLoadAndOthersBringThePreviousThemeB
 	EXPECT_NE(std::string::npos, initErr.find("Could not initialize your preferred theme"));
 	ASSERT_NE(nullptr, g_gui.theme());
 	EXPECT_EQ(dir.file("red"), g_gui.theme()->getStylefileName().c_str());
+	stacked.close();
+}
+
+TEST_F(NewGuiTest, FailedSwitchFromAThemeWhoseFileWentFallsBackToTheBuiltInOne) {
+	TempDir dir("themes");
+	dir.writeFile("red.ini", std::string("[theme]\nversion=21\ntype=Classic\n"));
+	RelayoutCounter stacked;
+	stacked.open();
+	ASSERT_TRUE(g_gui.loadThemeStyle(dir.file("red").c_str()));
+	theme = nullptr;  // replaced by the switch
+	ASSERT_EQ(0, remove((dir.file("red") + ".ini").c_str()));
+	const int relayouts = stacked.relayouts;
+
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(g_gui.loadThemeStyle("no-such-style"));
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("Config 'no-such-style' is NOT usable for themes or not found"));
+	ASSERT_NE(nullptr, g_gui.theme());
+	EXPECT_STREQ("classic (builtin)", g_gui.theme()->getStylefileName().c_str());
+	// The open dialog is laid out for the theme that took over.
+	EXPECT_GT(stacked.relayouts, relayouts);
 	stacked.close();
 }
 

@@ -347,15 +347,21 @@ TEST_F(NewGuiTest, WidgetSizeAndButtonSizeFollowTheLayout) {
 	}
 }
 
-TEST_F(NewGuiTest, ThemeSwitchFallsBackToThePreviousTheme) {
-	EXPECT_TRUE(g_gui.loadThemeStyle("classic (builtin)"));
-	Theme *before = g_gui.theme();
+// A switch to a style that does not exist fails with its warning and
+// leaves the theme of the given style in place.
+void switchToAMissingStyleLeaves(const char *style) {
 	testing::internal::CaptureStderr();
 	EXPECT_FALSE(g_gui.loadThemeStyle("no-such-style"));
 	const std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, err.find("Config 'no-such-style' is NOT usable for themes or not found"));
 	ASSERT_NE(nullptr, g_gui.theme());
-	EXPECT_STREQ("classic (builtin)", g_gui.theme()->getStylefileName().c_str());
+	EXPECT_STREQ(style, g_gui.theme()->getStylefileName().c_str());
+}
+
+TEST_F(NewGuiTest, ThemeSwitchFallsBackToThePreviousTheme) {
+	EXPECT_TRUE(g_gui.loadThemeStyle("classic (builtin)"));
+	Theme *before = g_gui.theme();
+	switchToAMissingStyleLeaves("classic (builtin)");
 	(void)before;
 	theme = nullptr;  // replaced by the switch
 }
@@ -402,12 +408,7 @@ TEST_F(NewGuiTest, FailedSwitchFromAThemeWhoseFileWentFallsBackToTheBuiltInOne) 
 	ASSERT_EQ(0, remove((dir.file("red") + ".ini").c_str()));
 	const int relayouts = stacked.relayouts;
 
-	testing::internal::CaptureStderr();
-	EXPECT_FALSE(g_gui.loadThemeStyle("no-such-style"));
-	const std::string err = testing::internal::GetCapturedStderr();
-	EXPECT_NE(std::string::npos, err.find("Config 'no-such-style' is NOT usable for themes or not found"));
-	ASSERT_NE(nullptr, g_gui.theme());
-	EXPECT_STREQ("classic (builtin)", g_gui.theme()->getStylefileName().c_str());
+	switchToAMissingStyleLeaves("classic (builtin)");
 	// The open dialog is laid out for the theme that took over.
 	EXPECT_GT(stacked.relayouts, relayouts);
 	stacked.close();

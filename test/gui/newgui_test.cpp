@@ -4,6 +4,11 @@
 #include "test/support/temp_dir.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 using namespace GUI;
 using namespace gui_test;
@@ -11,6 +16,67 @@ using namespace gui_test;
 namespace {
 
 class NewGuiTest : public GuiTest {};
+
+// The GUI manager is made once per process: the test of the theme it
+// starts with runs this executable again, and the child makes it before
+// anything else does and writes the style it got.
+const char kStartThemeChild[] = "ZZ_NEWGUI_START_THEME_CHILD";
+
+class StartThemeChild : public ::testing::Environment {
+public:
+	void SetUp() override {
+		const char *value = getenv(kStartThemeChild);
+		if (!value || !*value)
+			return;
+		// themepath|gui_theme|result file
+		const std::string run(value);
+		const size_t first = run.find('|'), second = run.find('|', first + 1);
+		system().makeCurrent();
+		system().setOverlaySize(320, 200);
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("themepath", run.substr(0, first).c_str(), Common::ConfigManager::kTransientDomain);
+		conf.set("gui_theme", run.substr(first + 1, second - first - 1).c_str(), Common::ConfigManager::kTransientDomain);
+		std::ofstream out(run.substr(second + 1));
+		out << g_gui.theme()->getStylefileName().c_str();
+		out.close();
+		_exit(0);
+	}
+};
+::testing::Environment *const s_startThemeChild = ::testing::AddGlobalTestEnvironment(new StartThemeChild);
+
+std::string startThemeFor(const std::string &themePath, const std::string &setting, const std::string &resultFile) {
+	char self[4096];
+	const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+	const std::string command = std::string("env ") + kStartThemeChild + "='" + themePath + "|" + setting + "|" +
+	                            resultFile + "' LSAN_OPTIONS=detect_leaks=0 '" + std::string(self, n > 0 ? n : 0) +
+	                            "' > /dev/null 2>&1";
+	if (::system(command.c_str()) != 0)
+		return "(the child failed)";
+	std::ifstream in(resultFile);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+TEST_F(NewGuiTest, StartThemeFollowsTheSettingAndDefaultMeansModern) {
+	TempDir dir("themes");
+	// A classic-type theme under the modern theme's name shows which name
+	// the manager looked for without needing the modern theme's files.
+	dir.writeFile("modern.ini", std::string("[theme]\nversion=21\ntype=Classic\n"));
+	struct Case {
+		const char *setting;
+		const char *style;
+	} cases[] = {
+		{"Default", "modern"},
+		{"default", "modern"},
+		{"classic (builtin)", "classic (builtin)"},
+		{"no-such-style", "classic"},  // falls back to the classic theme
+	};
+	for (auto &c : cases) {
+		SCOPED_TRACE(c.setting);
+		EXPECT_EQ(c.style, startThemeFor(dir.path(), c.setting, dir.file("result.txt")));
+	}
+}
 
 // Records the presses it gets and closes on Escape.
 class ClickDialog : public Dialog {

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <map>
+#include <set>
 #include <string>
 
 using namespace GUI;
@@ -222,6 +224,48 @@ TEST_F(ConsoleTest, LongLinesTakeTwoBufferLines) {
 	// Formatted output longer than 2048 characters is cut.
 	const std::string big(3000, 'y');
 	EXPECT_EQ(2047, console.printf("%s", big.c_str()));
+}
+
+TEST_F(ConsoleTest, RowsShowAPageWidthOfTheirLineAndAPrintedCharacterRedrawsItsRowOnly) {
+	ConsoleDialog console(1.0f, 0.67f);
+	console.print((std::string(200, 'x') + "\n").c_str());
+	openAndSettle(console);
+	const int pageWidth = console.getCharsPerLine();
+	ASSERT_LT(pageWidth, 72);  // both parts of the long line are cut on screen
+	const int charWidth = FontMan.getFontByUsage(Graphics::FontManager::kFontUsageConsole)->getMaxCharWidth();
+
+	theme->calls.clear();
+	console.drawDialog();
+	std::map<int, std::string> rows;  // top y -> the characters drawn there
+	std::map<int, std::vector<int>> columns;
+	for (auto &c : theme->callsOf("char")) {
+		rows[c.r.top] += c.text;
+		columns[c.r.top].push_back(c.r.left);
+	}
+	ASSERT_EQ((size_t)console.getLinesPerPage(), rows.size());
+	int xRows = 0;
+	for (auto &row : rows) {
+		EXPECT_EQ((size_t)pageWidth, row.second.size());
+		xRows += row.second == std::string(pageWidth, 'x');
+		const std::vector<int> &lefts = columns[row.first];
+		for (size_t i = 1; i < lefts.size(); i++)
+			EXPECT_EQ(charWidth, lefts[i] - lefts[i - 1]);
+	}
+	EXPECT_EQ(2, xRows);  // the 128 and the 72 characters of the long line
+
+	theme->calls.clear();
+	console.printChar('z');
+	std::set<int> tops;
+	std::string drawn;
+	for (auto &c : theme->callsOf("char")) {
+		tops.insert(c.r.top);
+		drawn += c.text;
+	}
+	EXPECT_EQ(1u, tops.size());
+	EXPECT_EQ((size_t)pageWidth, drawn.size());
+	EXPECT_NE(std::string::npos, drawn.find('z'));
+	EXPECT_TRUE(theme->callsOf("dialog").empty());
+	console.close();
 }
 
 TEST_F(ConsoleTest, ScrollBackKeepsTheLast256Lines) {

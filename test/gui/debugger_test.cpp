@@ -46,6 +46,7 @@ public:
 		return all;
 	}
 	using Debugger::registerCommand;
+	using Debugger::registerVariable;
 
 	int32 abc = 5, abcdef = 6;
 	byte flag = 1;
@@ -137,6 +138,33 @@ TEST_F(DebuggerTest, CompletionOfCommandNames) {
 		}
 		delete[] completion;
 	}
+}
+
+// 256 commands and 256 variables fit; one more of either is a programming
+// error.
+TEST_F(DebuggerTest, FullTablesTakeNoMore) {
+	EXPECT_DEATH(
+		{
+			TestDebugger dbg;
+			for (int i = 0; i < 257; i++)
+				dbg.registerCommand("room", &dbg, &TestDebugger::Cmd_Room);
+		},
+		"_dcmd_count < ARRAYSIZE\\(_dcmds\\)");
+	EXPECT_DEATH(
+		{
+			TestDebugger dbg;
+			for (int i = 0; i < 257; i++)
+				dbg.registerVariable("abc", &dbg.abc, GUI::Debugger::DVAR_INT);
+		},
+		"_dvar_count < ARRAYSIZE\\(_dvars\\)");
+
+	TestDebugger dbg;  // 7 commands and 6 variables of its own
+	for (int i = 7; i < 256; i++)
+		dbg.registerCommand("room", &dbg, &TestDebugger::Cmd_Room);
+	for (int i = 6; i < 256; i++)
+		dbg.registerVariable("abc", &dbg.abc, GUI::Debugger::DVAR_INT);
+	EXPECT_TRUE(dbg.parseCommandLine("room 1"));
+	EXPECT_EQ((std::vector<std::string>{"room", "1"}), dbg.roomArgs);
 }
 
 TEST_F(DebuggerTest, DebugFlagCommands) {

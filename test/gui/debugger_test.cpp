@@ -140,8 +140,8 @@ TEST_F(DebuggerTest, CompletionOfCommandNames) {
 	}
 }
 
-// 256 commands and 256 variables fit; one more of either is a programming
-// error.
+// 256 commands and 256 variables fit; one more of either, or a command
+// without a handler, is a programming error.
 TEST_F(DebuggerTest, FullTablesTakeNoMore) {
 	EXPECT_DEATH(
 		{
@@ -157,6 +157,15 @@ TEST_F(DebuggerTest, FullTablesTakeNoMore) {
 				dbg.registerVariable("abc", &dbg.abc, GUI::Debugger::DVAR_INT);
 		},
 		"_dvar_count < ARRAYSIZE\\(_dvars\\)");
+
+	// A command entry without its handler.
+	EXPECT_DEATH(
+		{
+			TestDebugger dbg;
+			dbg.registerCommand("ghost", (GUI::Debugger::Debuglet *)nullptr);
+			dbg.parseCommandLine("ghost");
+		},
+		"Assertion failed: debuglet");
 
 	TestDebugger dbg;  // 7 commands and 6 variables of its own
 	for (int i = 7; i < 256; i++)

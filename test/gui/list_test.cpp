@@ -62,6 +62,14 @@ TEST_F(ListTest, EmptyListIgnoresEveryKeyAndPress) {
 	dialog->handleMouseUp(30, rowY(0), 1, 1);
 	EXPECT_EQ(-1, list->getSelected());
 	EXPECT_TRUE(log().entries.empty());
+
+	// Drawn, it is its frame alone: no rows, no texts.
+	theme->calls.clear();
+	list->draw();
+	auto frames = theme->callsOf("background");
+	ASSERT_EQ(1u, frames.size());
+	EXPECT_EQ(Theme::kBackgroundBorder, frames[0].a);
+	EXPECT_TRUE(theme->callsOf("text").empty());
 }
 
 TEST_F(ListTest, RowsFitTheHeightAndPressesHitRows) {

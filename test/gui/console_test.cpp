@@ -111,6 +111,31 @@ TEST_F(ConsoleTest, EnteredLinesReachTheCallbackThroughTheRunLoop) {
 	EXPECT_EQ("abc", std::string(console.inputLine().c_str()));
 }
 
+TEST_F(ConsoleTest, HashTildeAndEscapeSlideTheConsoleUp) {
+	struct Case {
+		uint16 ascii;
+		int keycode;
+	} cases[] = {{'#', '3'}, {'~', '`'}, {27, 27}};
+	for (auto &c : cases) {
+		SCOPED_TRACE(c.ascii);
+		ConsoleDialog console(1.0f, 0.67f);
+		openAndSettle(console);
+		typeInto(console, "ab");
+		EXPECT_TRUE(console.handleKeyDown(c.ascii, c.keycode, 0));
+		EXPECT_TRUE(console.isSliding());
+		EXPECT_EQ("ab", std::string(console.inputLine().c_str()));
+		// Keys are ignored while it slides; it is gone after 200 ms.
+		typeInto(console, "c");
+		EXPECT_EQ("ab", std::string(console.inputLine().c_str()));
+		for (int i = 0; i < 30 && console.isVisible(); i++) {
+			system().advanceMillis(10);
+			console.handleTickle();
+		}
+		EXPECT_FALSE(console.isVisible());
+		EXPECT_EQ(0, g_gui.dialogCount());
+	}
+}
+
 TEST_F(ConsoleTest, CallbackAnsweringFalseClosesTheConsole) {
 	ConsoleDialog console(1.0f, 0.67f);
 	Recorder rec;

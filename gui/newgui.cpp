@@ -92,8 +92,7 @@ bool NewGui::loadThemeStyle(const Common::String &style) {
 
 	if (_theme)
 		_theme->disable();
-	if (_useStdCursor)
-		popCursorPaletteAndCursor();
+	dropOwnCursor();
 
 	delete _theme;
 	_theme = 0;
@@ -118,7 +117,7 @@ bool NewGui::loadThemeStyle(const Common::String &style) {
 	if (!_theme) {
 		// The previous theme comes back, but the switch itself failed.
 		if (!oldTheme.empty())
-			loadThemeStyle(oldTheme);
+			restoreTheme(oldTheme);
 		return false;
 	}
 
@@ -126,7 +125,7 @@ bool NewGui::loadThemeStyle(const Common::String &style) {
 		warning("Could not initialize your preferred theme");
 		delete _theme;
 		_theme = 0;
-		loadThemeStyle(oldTheme);
+		restoreTheme(oldTheme);
 		return false;
 	}
 
@@ -137,11 +136,22 @@ bool NewGui::loadThemeStyle(const Common::String &style) {
 	return true;
 }
 
+// The previous theme's files may have gone since it was loaded: then the
+// built-in theme, which needs none, takes over, so that a GUI that had a
+// theme never draws without one.
+void NewGui::restoreTheme(const Common::String &style) {
+	loadThemeStyle(style);
+	if (_theme || style.empty())
+		return;
+	loadThemeStyle("classic (builtin)");
+	if (_theme)
+		screenChanged();
+}
+
 bool NewGui::setTheme(Theme *theme) {
 	if (_theme)
 		_theme->disable();
-	if (_useStdCursor)
-		popCursorPaletteAndCursor();
+	dropOwnCursor();
 	delete _theme;
 	_theme = theme;
 	if (!initTheme()) {
@@ -256,11 +266,24 @@ void NewGui::getButtonSize(int &w, int &h) {
 	h = big ? kBigButtonHeight : kButtonHeight;
 }
 
+// A theme taking over inside a loop finds the cursor the loop set up for
+// the old one: it is set up once, and gone once, so that the cursor under
+// it (the game's) is the one shown when the loop ends.
 void NewGui::enableTheme() {
 	_theme->enable();
-	_useStdCursor = !_theme->ownCursor();
-	if (_useStdCursor)
+	const bool useStdCursor = !_theme->ownCursor();
+	if (useStdCursor && !_useStdCursor)
 		setupCursor();
+	else if (!useStdCursor && _useStdCursor)
+		popCursor();
+	_useStdCursor = useStdCursor;
+}
+
+void NewGui::dropOwnCursor() {
+	if (!_useStdCursor)
+		return;
+	popCursorPaletteAndCursor();
+	_useStdCursor = false;
 }
 
 void NewGui::runLoop() {

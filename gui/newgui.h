@@ -82,6 +82,8 @@ protected:
 	void setupCursor();
 	void animateCursor();
 	void enableTheme();
+	void dropOwnCursor();
+	void restoreTheme(const Common::String &style);
 	bool initTheme();
 	void refreshTheme();
 	void rememberThemeOverlaySize();

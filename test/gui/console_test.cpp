@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <map>
+#include <set>
 #include <string>
 
 using namespace GUI;
@@ -107,6 +109,31 @@ TEST_F(ConsoleTest, EnteredLinesReachTheCallbackThroughTheRunLoop) {
 	EXPECT_EQ(std::vector<std::string>{"look"}, rec.lines);
 	EXPECT_EQ(0, g_gui.dialogCount());
 	EXPECT_EQ("abc", std::string(console.inputLine().c_str()));
+}
+
+TEST_F(ConsoleTest, HashTildeAndEscapeSlideTheConsoleUp) {
+	struct Case {
+		uint16 ascii;
+		int keycode;
+	} cases[] = {{'#', '3'}, {'~', '`'}, {27, 27}};
+	for (auto &c : cases) {
+		SCOPED_TRACE(c.ascii);
+		ConsoleDialog console(1.0f, 0.67f);
+		openAndSettle(console);
+		typeInto(console, "ab");
+		EXPECT_TRUE(console.handleKeyDown(c.ascii, c.keycode, 0));
+		EXPECT_TRUE(console.isSliding());
+		EXPECT_EQ("ab", std::string(console.inputLine().c_str()));
+		// Keys are ignored while it slides; it is gone after 200 ms.
+		typeInto(console, "c");
+		EXPECT_EQ("ab", std::string(console.inputLine().c_str()));
+		for (int i = 0; i < 30 && console.isVisible(); i++) {
+			system().advanceMillis(10);
+			console.handleTickle();
+		}
+		EXPECT_FALSE(console.isVisible());
+		EXPECT_EQ(0, g_gui.dialogCount());
+	}
 }
 
 TEST_F(ConsoleTest, CallbackAnsweringFalseClosesTheConsole) {
@@ -222,6 +249,48 @@ TEST_F(ConsoleTest, LongLinesTakeTwoBufferLines) {
 	// Formatted output longer than 2048 characters is cut.
 	const std::string big(3000, 'y');
 	EXPECT_EQ(2047, console.printf("%s", big.c_str()));
+}
+
+TEST_F(ConsoleTest, RowsShowAPageWidthOfTheirLineAndAPrintedCharacterRedrawsItsRowOnly) {
+	ConsoleDialog console(1.0f, 0.67f);
+	console.print((std::string(200, 'x') + "\n").c_str());
+	openAndSettle(console);
+	const int pageWidth = console.getCharsPerLine();
+	ASSERT_LT(pageWidth, 72);  // both parts of the long line are cut on screen
+	const int charWidth = FontMan.getFontByUsage(Graphics::FontManager::kFontUsageConsole)->getMaxCharWidth();
+
+	theme->calls.clear();
+	console.drawDialog();
+	std::map<int, std::string> rows;  // top y -> the characters drawn there
+	std::map<int, std::vector<int>> columns;
+	for (auto &c : theme->callsOf("char")) {
+		rows[c.r.top] += c.text;
+		columns[c.r.top].push_back(c.r.left);
+	}
+	ASSERT_EQ((size_t)console.getLinesPerPage(), rows.size());
+	int xRows = 0;
+	for (auto &row : rows) {
+		EXPECT_EQ((size_t)pageWidth, row.second.size());
+		xRows += row.second == std::string(pageWidth, 'x');
+		const std::vector<int> &lefts = columns[row.first];
+		for (size_t i = 1; i < lefts.size(); i++)
+			EXPECT_EQ(charWidth, lefts[i] - lefts[i - 1]);
+	}
+	EXPECT_EQ(2, xRows);  // the 128 and the 72 characters of the long line
+
+	theme->calls.clear();
+	console.printChar('z');
+	std::set<int> tops;
+	std::string drawn;
+	for (auto &c : theme->callsOf("char")) {
+		tops.insert(c.r.top);
+		drawn += c.text;
+	}
+	EXPECT_EQ(1u, tops.size());
+	EXPECT_EQ((size_t)pageWidth, drawn.size());
+	EXPECT_NE(std::string::npos, drawn.find('z'));
+	EXPECT_TRUE(theme->callsOf("dialog").empty());
+	console.close();
 }
 
 TEST_F(ConsoleTest, ScrollBackKeepsTheLast256Lines) {

@@ -46,6 +46,7 @@ public:
 		return all;
 	}
 	using Debugger::registerCommand;
+	using Debugger::registerVariable;
 
 	int32 abc = 5, abcdef = 6;
 	byte flag = 1;
@@ -139,6 +140,42 @@ TEST_F(DebuggerTest, CompletionOfCommandNames) {
 	}
 }
 
+// 256 commands and 256 variables fit; one more of either, or a command
+// without a handler, is a programming error.
+TEST_F(DebuggerTest, FullTablesTakeNoMore) {
+	EXPECT_DEATH(
+		{
+			TestDebugger dbg;
+			for (int i = 0; i < 257; i++)
+				dbg.registerCommand("room", &dbg, &TestDebugger::Cmd_Room);
+		},
+		"_dcmd_count < ARRAYSIZE\\(_dcmds\\)");
+	EXPECT_DEATH(
+		{
+			TestDebugger dbg;
+			for (int i = 0; i < 257; i++)
+				dbg.registerVariable("abc", &dbg.abc, GUI::Debugger::DVAR_INT);
+		},
+		"_dvar_count < ARRAYSIZE\\(_dvars\\)");
+
+	// A command entry without its handler.
+	EXPECT_DEATH(
+		{
+			TestDebugger dbg;
+			dbg.registerCommand("ghost", (GUI::Debugger::Debuglet *)nullptr);
+			dbg.parseCommandLine("ghost");
+		},
+		"Assertion failed: debuglet");
+
+	TestDebugger dbg;  // 7 commands and 6 variables of its own
+	for (int i = 7; i < 256; i++)
+		dbg.registerCommand("room", &dbg, &TestDebugger::Cmd_Room);
+	for (int i = 6; i < 256; i++)
+		dbg.registerVariable("abc", &dbg.abc, GUI::Debugger::DVAR_INT);
+	EXPECT_TRUE(dbg.parseCommandLine("room 1"));
+	EXPECT_EQ((std::vector<std::string>{"room", "1"}), dbg.roomArgs);
+}
+
 TEST_F(DebuggerTest, DebugFlagCommands) {
 	TestDebugger dbg;
 	Common::clearEngineDebugLevels();
@@ -186,6 +223,21 @@ TEST_F(DebuggerTest, ExitAndQuitCloseAndDetach) {
 	for (const char *line : {"exit", "quit", "exit now please"}) {
 		TestDebugger dbg;
 		EXPECT_FALSE(dbg.parseCommandLine(line)) << line;
+	}
+	// Typed at the console, each of them returns to the game detached.
+	for (const char *line : {"quit", "exit now please"}) {
+		SCOPED_TRACE(line);
+		TestDebugger dbg;
+		dbg.attach();
+		wait(250);
+		for (const char *p = line; *p; ++p)
+			key(*p, *p);
+		key(13, 13);
+		wait(400);
+		dbg.onFrame();
+		EXPECT_FALSE(dbg.isAttached());
+		EXPECT_FALSE(system().getFeatureState((OSystem::Feature)2));
+		EXPECT_EQ(0, g_gui.dialogCount());
 	}
 }
 

@@ -174,4 +174,16 @@ TEST_F(DialogTest, FindByNameLooksAtDirectChildrenOnly) {
 	EXPECT_EQ(nullptr, d.findWidgetByName("Outer"));
 }
 
+// A dialog opened again starts from result 0, whatever closed it last.
+TEST_F(DialogTest, OpeningAgainResetsTheResult) {
+	Dialog d(10, 10, 300, 180);
+	ButtonWidget *close = new ButtonWidget(&d, 10, 10, 72, 16, "Close", kCloseCmd, 0);
+	escape();
+	EXPECT_EQ(-1, d.runModal());
+	click(10 + close->_x + 3, 10 + close->_y + 3);
+	EXPECT_EQ(0, d.runModal());
+	EXPECT_FALSE(d.isVisible());
+	EXPECT_EQ(0, g_gui.dialogCount());
+}
+
 } // End of anonymous namespace

@@ -175,6 +175,11 @@ void RecordingTheme::drawLineSeparator(const Common::Rect &r, WidgetState state)
 	GUI::ThemeClassic::drawLineSeparator(r, state);
 }
 
+void RecordingTheme::drawChar(const Common::Rect &r, byte ch, const Graphics::Font *font, WidgetState state) {
+	calls.push_back({"char", r, std::string(1, (char)ch), state, 0, 0, 0});
+	GUI::ThemeClassic::drawChar(r, ch, font, state);
+}
+
 int CommandLog::count(uint32 cmd) const {
 	int n = 0;
 	for (const auto &e : entries)

@@ -119,6 +119,7 @@ public:
 	                     TextAlign align) override;
 	void drawCaret(const Common::Rect &r, bool erase, WidgetState state) override;
 	void drawLineSeparator(const Common::Rect &r, WidgetState state) override;
+	void drawChar(const Common::Rect &r, byte ch, const Graphics::Font *font, WidgetState state) override;
 };
 
 // A receiver that remembers the commands it got.

@@ -62,6 +62,14 @@ TEST_F(ListTest, EmptyListIgnoresEveryKeyAndPress) {
 	dialog->handleMouseUp(30, rowY(0), 1, 1);
 	EXPECT_EQ(-1, list->getSelected());
 	EXPECT_TRUE(log().entries.empty());
+
+	// Drawn, it is its frame alone: no rows, no texts.
+	theme->calls.clear();
+	list->draw();
+	auto frames = theme->callsOf("background");
+	ASSERT_EQ(1u, frames.size());
+	EXPECT_EQ(Theme::kBackgroundBorder, frames[0].a);
+	EXPECT_TRUE(theme->callsOf("text").empty());
 }
 
 TEST_F(ListTest, RowsFitTheHeightAndPressesHitRows) {
@@ -370,6 +378,26 @@ TEST_F(ListTest, CaretBlinksOnlyWhileTheEditedRowIsInView) {
 	dialog->handleMouseWheel(30, rowY(1), 1);
 	ASSERT_EQ(1, list->getCurrentPos());
 	EXPECT_TRUE(list->isEditing());
+	EXPECT_EQ(0u, caretsAfterABlink());
+	EXPECT_EQ(0u, caretsAfterABlink());
+
+	// Scrolled back, the row shows its caret again; below the page, where
+	// the caret would reach past the list's bottom edge, it is not drawn.
+	dialog->handleMouseWheel(30, rowY(1), -1);
+	ASSERT_EQ(0, list->getCurrentPos());
+	EXPECT_EQ(1u, caretsAfterABlink());
+	keyDown(27);  // Escape drops the edit
+	ASSERT_FALSE(list->isEditing());
+	const int perPage = list->getEntriesPerPage();
+	list->setSelected(perPage + 4);
+	keyDown(13);
+	list->handleKeyUp(0, 13, 0);
+	ASSERT_TRUE(list->isEditing());
+	EXPECT_EQ(1u, caretsAfterABlink());
+	while (list->getSelected() - list->getCurrentPos() < perPage + 1)
+		dialog->handleMouseWheel(30, rowY(1), -1);
+	const int caretTop = rowY(perPage + 1) - 10;  // relative to the list
+	ASSERT_GE(caretTop + theme->getFontHeight() - 1, list->getHeight());
 	EXPECT_EQ(0u, caretsAfterABlink());
 	EXPECT_EQ(0u, caretsAfterABlink());
 }

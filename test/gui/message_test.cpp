@@ -115,6 +115,37 @@ TEST_F(MessageDialogTest, ABoxBuiltAfterTheScreenGrewMeasuresInTheNewSizesFont) 
 	EXPECT_EQ((400 - d._h) / 2, d._y);
 }
 
+TEST_F(MessageDialogTest, BigWidgetsMakeBigButtonsAndATallerButtonArea) {
+	g_gui.evaluator()->setVar("widgetSize", kBigWidgetSize);
+	const int lineHeight = theme->getFontHeight() + 2;
+	MessageDialog d("Short text", "Yes", "No");
+	EXPECT_EQ(16 + 32 + lineHeight, d._h);
+	std::vector<ButtonWidget *> buttons = buttonsOf(d);
+	ASSERT_EQ(2u, buttons.size());
+	for (ButtonWidget *b : buttons) {
+		EXPECT_EQ(108, b->_w);
+		EXPECT_EQ(24, b->_h);
+		EXPECT_EQ(d._h - 24 - 8, b->_y);
+	}
+	EXPECT_EQ((d._w - 2 * 108) / 2, buttons[0]->_x);
+	EXPECT_EQ(buttons[0]->_x + 108 + 10, buttons[1]->_x);
+	g_gui.evaluator()->setVar("widgetSize", kNormalWidgetSize);
+}
+
+TEST_F(MessageDialogTest, ManyShortLinesOnATallerScreenShowWhatFits) {
+	system().setOverlaySize(320, 240);
+	std::string text;
+	for (int i = 0; i < 60; ++i)
+		text += "line\n";
+	const int lineHeight = theme->getFontHeight() + 2;
+	MessageDialog none(text.c_str(), 0, 0);
+	EXPECT_EQ((240 - 16 - 20) / lineHeight, lineCountOf(none));
+	EXPECT_EQ(16 + lineCountOf(none) * lineHeight, none._h);
+	MessageDialog ok(text.c_str(), "OK");
+	EXPECT_EQ((240 - 40 - 20) / lineHeight, lineCountOf(ok));
+	EXPECT_LE(ok._y + ok._h, 240);
+}
+
 TEST_F(MessageDialogTest, LongTextWrapsAndIsCutToTheScreen) {
 	std::string word = "word ";
 	std::string text;

@@ -1,6 +1,14 @@
 #include "gui/widget.h"
+#include "graphics/cursorman.h"
 #include "test/gui/gui_fixture.h"
 #include "test/support/temp_dir.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 using namespace GUI;
 using namespace gui_test;
@@ -8,6 +16,67 @@ using namespace gui_test;
 namespace {
 
 class NewGuiTest : public GuiTest {};
+
+// The GUI manager is made once per process: the test of the theme it
+// starts with runs this executable again, and the child makes it before
+// anything else does and writes the style it got.
+const char kStartThemeChild[] = "ZZ_NEWGUI_START_THEME_CHILD";
+
+class StartThemeChild : public ::testing::Environment {
+public:
+	void SetUp() override {
+		const char *value = getenv(kStartThemeChild);
+		if (!value || !*value)
+			return;
+		// themepath|gui_theme|result file
+		const std::string run(value);
+		const size_t first = run.find('|'), second = run.find('|', first + 1);
+		system().makeCurrent();
+		system().setOverlaySize(320, 200);
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("themepath", run.substr(0, first).c_str(), Common::ConfigManager::kTransientDomain);
+		conf.set("gui_theme", run.substr(first + 1, second - first - 1).c_str(), Common::ConfigManager::kTransientDomain);
+		std::ofstream out(run.substr(second + 1));
+		out << g_gui.theme()->getStylefileName().c_str();
+		out.close();
+		_exit(0);
+	}
+};
+::testing::Environment *const s_startThemeChild = ::testing::AddGlobalTestEnvironment(new StartThemeChild);
+
+std::string startThemeFor(const std::string &themePath, const std::string &setting, const std::string &resultFile) {
+	char self[4096];
+	const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+	const std::string command = std::string("env ") + kStartThemeChild + "='" + themePath + "|" + setting + "|" +
+	                            resultFile + "' LSAN_OPTIONS=detect_leaks=0 '" + std::string(self, n > 0 ? n : 0) +
+	                            "' > /dev/null 2>&1";
+	if (::system(command.c_str()) != 0)
+		return "(the child failed)";
+	std::ifstream in(resultFile);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+TEST_F(NewGuiTest, StartThemeFollowsTheSettingAndDefaultMeansModern) {
+	TempDir dir("themes");
+	// A classic-type theme under the modern theme's name shows which name
+	// the manager looked for without needing the modern theme's files.
+	dir.writeFile("modern.ini", std::string("[theme]\nversion=21\ntype=Classic\n"));
+	struct Case {
+		const char *setting;
+		const char *style;
+	} cases[] = {
+		{"Default", "modern"},
+		{"default", "modern"},
+		{"classic (builtin)", "classic (builtin)"},
+		{"no-such-style", "classic"},  // falls back to the classic theme
+	};
+	for (auto &c : cases) {
+		SCOPED_TRACE(c.setting);
+		EXPECT_EQ(c.style, startThemeFor(dir.path(), c.setting, dir.file("result.txt")));
+	}
+}
 
 // Records the presses it gets and closes on Escape.
 class ClickDialog : public Dialog {
@@ -197,6 +266,7 @@ TEST_F(NewGuiTest, OwnCursorCyclesThroughItsPalette) {
 		void handleTickle() override {
 			const auto &cur = system().cursor();
 			if (cur.w == 16 && cur.h == 16) {
+				lastCross = cur;
 				const int value = cur.image[7 * 16 + 0];
 				if (_out.empty() || _out.back() != value) {
 					_out.push_back(value);
@@ -206,10 +276,17 @@ TEST_F(NewGuiTest, OwnCursorCyclesThroughItsPalette) {
 		}
 		std::vector<int> &_out;
 		std::vector<uint32> &_times;
+		TestSystem::CursorState lastCross;
 	} sampler(phases, changeTimes);
+	// The game's cursor stays shown until the first step gives the GUI's
+	// own its image.
+	const byte gamePixels[4 * 4] = {};
+	Graphics::CursorManager::instance().pushCursor(gamePixels, 4, 4, 0, 0, 255, 1);
 	wait(1400);
 	escape();
 	sampler.runModal();
+	EXPECT_EQ(4u, system().cursor().w);
+	Graphics::CursorManager::instance().popCursor();
 	// The phase goes on from where an earlier loop left it.
 	ASSERT_GE(phases.size(), 5u);
 	for (size_t i = 1; i < phases.size(); i++) {
@@ -218,7 +295,7 @@ TEST_F(NewGuiTest, OwnCursorCyclesThroughItsPalette) {
 		EXPECT_LE(changeTimes[i] - changeTimes[i - 1], 270u);
 	}
 
-	const auto &cur = system().cursor();
+	const auto &cur = sampler.lastCross;
 	EXPECT_EQ(7, cur.hotspotX);
 	EXPECT_EQ(7, cur.hotspotY);
 	EXPECT_EQ(255, cur.image[7 * 16 + 7]);  // the gap around the centre
@@ -336,15 +413,21 @@ TEST_F(NewGuiTest, WidgetSizeAndButtonSizeFollowTheLayout) {
 	}
 }
 
-TEST_F(NewGuiTest, ThemeSwitchFallsBackToThePreviousTheme) {
-	EXPECT_TRUE(g_gui.loadThemeStyle("classic (builtin)"));
-	Theme *before = g_gui.theme();
+// A switch to a style that does not exist fails with its warning and
+// leaves the theme of the given style in place.
+void switchToAMissingStyleLeaves(const char *style) {
 	testing::internal::CaptureStderr();
 	EXPECT_FALSE(g_gui.loadThemeStyle("no-such-style"));
 	const std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, err.find("Config 'no-such-style' is NOT usable for themes or not found"));
 	ASSERT_NE(nullptr, g_gui.theme());
-	EXPECT_STREQ("classic (builtin)", g_gui.theme()->getStylefileName().c_str());
+	EXPECT_STREQ(style, g_gui.theme()->getStylefileName().c_str());
+}
+
+TEST_F(NewGuiTest, ThemeSwitchFallsBackToThePreviousTheme) {
+	EXPECT_TRUE(g_gui.loadThemeStyle("classic (builtin)"));
+	Theme *before = g_gui.theme();
+	switchToAMissingStyleLeaves("classic (builtin)");
 	(void)before;
 	theme = nullptr;  // replaced by the switch
 }
@@ -381,6 +464,22 @@ TEST_F(NewGuiTest, ThemeFilesOfTheClassicTypeLoadAndOthersBringThePreviousThemeB
 	stacked.close();
 }
 
+TEST_F(NewGuiTest, FailedSwitchFromAThemeWhoseFileWentFallsBackToTheBuiltInOne) {
+	TempDir dir("themes");
+	dir.writeFile("red.ini", std::string("[theme]\nversion=21\ntype=Classic\n"));
+	RelayoutCounter stacked;
+	stacked.open();
+	ASSERT_TRUE(g_gui.loadThemeStyle(dir.file("red").c_str()));
+	theme = nullptr;  // replaced by the switch
+	ASSERT_EQ(0, remove((dir.file("red") + ".ini").c_str()));
+	const int relayouts = stacked.relayouts;
+
+	switchToAMissingStyleLeaves("classic (builtin)");
+	// The open dialog is laid out for the theme that took over.
+	EXPECT_GT(stacked.relayouts, relayouts);
+	stacked.close();
+}
+
 TEST_F(NewGuiTest, ThemeChangedInsideTheLoopTakesOverAtTheNextEvent) {
 	RecordingTheme *next = new RecordingTheme();
 	class Switcher : public Dialog {
@@ -412,6 +511,69 @@ TEST_F(NewGuiTest, ThemeChangedInsideTheLoopTakesOverAtTheNextEvent) {
 	EXPECT_EQ(1, next->disables);
 	EXPECT_FALSE(next->callsOf("dialog").empty());
 	EXPECT_EQ(next, g_gui.theme());
+}
+
+// The classic theme has no cursor, so the GUI shows its own over the
+// game's while a loop runs; a theme switch before or inside the loop must
+// leave the game's cursor on top when it ends.
+TEST_F(NewGuiTest, ThemeSwitchesAroundTheLoopGiveTheGameItsCursorBack) {
+	ASSERT_TRUE(g_gui.loadThemeStyle("classic (builtin)"));
+	theme = nullptr;  // replaced by the switch
+	// The game's cursor over one of the launcher's.
+	const byte cursorPixels[4 * 4] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+	Graphics::CursorManager::instance().pushCursor(cursorPixels, 3, 3, 0, 0, 255, 1);
+	Graphics::CursorManager::instance().pushCursor(cursorPixels, 4, 4, 1, 2, 255, 1);
+	auto expectTheGamesCursor = [] {
+		const auto &cur = system().cursor();
+		EXPECT_EQ(4u, cur.w);
+		EXPECT_EQ(4u, cur.h);
+		EXPECT_EQ(1, cur.hotspotX);
+		EXPECT_EQ(2, cur.hotspotY);
+	};
+
+	class Switcher : public Dialog {
+	public:
+		Switcher() : Dialog(20, 10, 200, 150) {}
+		bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override {
+			if (ascii == 'n') {
+				crossShown = system().cursor().w == 16;
+				testing::internal::CaptureStderr();
+				switched = g_gui.loadThemeStyle("no-such-style");
+				testing::internal::GetCapturedStderr();
+				return true;
+			}
+			return Dialog::handleKeyDown(ascii, keycode, modifiers);
+		}
+		bool crossShown = false;
+		bool switched = true;
+	};
+
+	// The switch made before this loop takes over at its first event.
+	{
+		Switcher plain;
+		wait(300);
+		move(40, 40);
+		escape();
+		plain.runModal();
+		expectTheGamesCursor();
+	}
+
+	// A failed switch inside the loop brings the old theme back.
+	{
+		Switcher switcher;
+		wait(300);
+		key('n', 'n');
+		wait(300);
+		move(50, 50);
+		escape();
+		switcher.runModal();
+		EXPECT_TRUE(switcher.crossShown);
+		EXPECT_FALSE(switcher.switched);
+		EXPECT_STREQ("classic (builtin)", g_gui.theme()->getStylefileName().c_str());
+		expectTheGamesCursor();
+	}
+	Graphics::CursorManager::instance().popCursor();
+	Graphics::CursorManager::instance().popCursor();
 }
 
 TEST_F(NewGuiTest, StackHoldsTenDialogs) {

@@ -85,6 +85,40 @@ TEST_F(PopUpTest, TallListsUseTwoColumns) {
 	EXPECT_EQ(11 * rowH + 2, odd._h);
 }
 
+TEST_F(PopUpTest, TwoColumnListsStayOnTheScreen) {
+	// A name at least minWidth pixels wide makes the columns that wide.
+	auto nameOfWidth = [this](int minWidth) {
+		std::string name = "Wide";
+		while (theme->getStringWidth(name.c_str()) < minWidth)
+			name += 'M';
+		return name;
+	};
+	struct Case {
+		const char *name;
+		int minWidth, selected;
+		int x;  // -1: right edge at the screen's last column
+		int w;  // 0: twice the widest name plus 11
+	} cases[] = {
+		{"wider than the screen", 160, 3, 0, 319},
+		{"shifted left past the edge", 115, 12, 0, 0},
+		{"running off the right edge", 115, 3, -1, 0},
+	};
+	for (auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		make(20, c.selected);
+		const std::string wide = nameOfWidth(c.minWidth);
+		popup->appendEntry(wide.c_str(), 999);
+		PopUpDialog list(popup, 60, 45);
+		ASSERT_TRUE(list.isTwoColumns());
+		const int expectedW = c.w ? c.w : 2 * theme->getStringWidth(wide.c_str()) + 11;
+		ASSERT_LT(expectedW, 320);
+		EXPECT_EQ(expectedW, list._w);
+		EXPECT_EQ(c.x >= 0 ? c.x : 320 - 1 - expectedW, list._x);
+		EXPECT_GE(list._x, 0);
+		EXPECT_LT(list._x + list._w, 320);
+	}
+}
+
 TEST_F(PopUpTest, ClickClickPicksAnEntry) {
 	make(5, 2);
 	wait(20);

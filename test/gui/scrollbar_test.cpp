@@ -143,12 +143,20 @@ TEST_F(ScrollBarTest, DraggingTheSliderMovesInWholeEntries) {
 	make(30, 10);
 	// Free track: 80 - 26 = 54 pixels for 20 positions.
 	dialog->handleMouseDown(54, 10 + 12, 1, 1);  // on the slider (10..36)
+	theme->calls.clear();
 	dialog->handleMouseMoved(54, 10 + 13, 1);   // one pixel: less than an entry
 	EXPECT_EQ(0, bar->_currentPos);
+	EXPECT_EQ(10, bar->sliderPos());
 	EXPECT_TRUE(positionsSent().empty());
+	EXPECT_TRUE(theme->callsOf("scrollbar").empty());
 	dialog->handleMouseMoved(54, 10 + 12 + 27, 1);
 	EXPECT_EQ(10, bar->_currentPos);
 	EXPECT_EQ(37, bar->sliderPos());
+	// Drawn once, at the slider's place for the new position.
+	auto drawn = theme->callsOf("scrollbar");
+	ASSERT_EQ(1u, drawn.size());
+	EXPECT_EQ(37, drawn[0].a);
+	EXPECT_EQ(Theme::kScrollPartSlider, drawn[0].c);
 	dialog->handleMouseMoved(54, 10 + 200, 1);  // far below: held at the end
 	EXPECT_EQ(20, bar->_currentPos);
 	EXPECT_EQ(64, bar->sliderPos());

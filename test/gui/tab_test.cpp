@@ -183,6 +183,23 @@ TEST_F(TabTest, RelayoutReachesEveryTabAndPlacesTheButtonsFromTheLayout) {
 	dialog->close();
 }
 
+// The buttons start out as children and leave the chain with the first
+// tab; a tab widget is freed whole either way (the sanitizer checks).
+TEST_F(TabTest, NavigationButtonsLeaveTheChainWithTheFirstTab) {
+	TabWidget *tabs = make(300, 70);
+	EXPECT_EQ(tabs->navRight(), tabs->firstChild());
+	EXPECT_EQ(tabs->navLeft(), tabs->navRight()->next());
+	dialog.reset();
+
+	tabs = make(300, 70);
+	tabs->addTab("One");
+	EXPECT_EQ(nullptr, tabs->firstChild());
+	new ButtonWidget(tabs, 5, 5, 72, 16, "Go", 0, 0);
+	tabs->addTab("Two");
+	new ButtonWidget(tabs, 5, 5, 72, 16, "Stop", 0, 0);
+	dialog.reset();
+}
+
 TEST_F(TabTest, ActiveTabOutOfRangeIsFatal) {
 	TabWidget *tabs = make(300, 70);
 	tabs->addTab("One");

@@ -80,6 +80,7 @@ TEST_F(WidgetDeathTest, RelayoutOutsideTheScreenIsFatal) {
 		{"Probe.w", 311, "Widget <Probe> has x \\+ w > 320 \\(321\\)"},
 		{"Probe.h", 191, "Widget <Probe> has y \\+ h > 200 \\(201\\)"},
 		{"Probe.y", 200, "Widget <Probe> has y > 200"},
+		{"Probe.y", -1, "Widget <Probe> has y < 0"},
 	};
 	for (auto &c : cases) {
 		EXPECT_DEATH(
@@ -101,6 +102,24 @@ TEST_F(WidgetDeathTest, RelayoutOutsideTheScreenIsFatal) {
 			(new ProbeWidget(&d, "Nowhere"))->relayout();
 		},
 		"Undefined variable Nowhere.x");
+	EXPECT_DEATH(
+		{
+			g_gui.evaluator()->setVar("Halfway.x", 10);
+			Dialog d(0, 0, 320, 200);
+			(new ProbeWidget(&d, "Halfway"))->relayout();
+		},
+		"Undefined variable Halfway.y");
+	// An undefined width is the marker read as 16 bits, and so too wide.
+	EXPECT_DEATH(
+		{
+			LayoutEvaluator *ev = g_gui.evaluator();
+			ev->setVar("NoWidth.x", 10);
+			ev->setVar("NoWidth.y", 10);
+			ev->setVar("NoWidth.h", 10);
+			Dialog d(0, 0, 320, 200);
+			(new ProbeWidget(&d, "NoWidth"))->relayout();
+		},
+		"Widget <NoWidth> has x \\+ w > 320 \\(52171\\)");
 }
 
 TEST_F(WidgetTest, VisibleLayoutVariableHidesAWidgetAndItsChildren) {

@@ -165,7 +165,7 @@ TEST_F(DebuggerTest, FullTablesTakeNoMore) {
 			dbg.registerCommand("ghost", (GUI::Debugger::Debuglet *)nullptr);
 			dbg.parseCommandLine("ghost");
 		},
-		"Assertion failed: debuglet");
+		"Assertion failed debuglet");
 
 	TestDebugger dbg;  // 7 commands and 6 variables of its own
 	for (int i = 7; i < 256; i++)

@@ -336,6 +336,22 @@ TEST_F(ConfigFileTest, RoundTripKeepsCommentsAndDomainOrder) {
 	          "[alpha]\npath=/a\n\n");
 }
 
+TEST_F(ConfigFileTest, OnlyTheExactApplicationNameOpensTheApplicationDomain) {
+	// Another spelling of the program's name is a target of its own: its keys
+	// stay out of the global settings and it keeps its place and spelling.
+	writeFile("[Zivezez]\n"
+	          "gfx_mode=3x\n"
+	          "[zivezez]\n"
+	          "gfx_mode=2x\n");
+	load();
+	EXPECT_EQ(get("gfx_mode", "zivezez"), "2x");
+	EXPECT_EQ(get("gfx_mode", "Zivezez"), "3x");
+	EXPECT_TRUE(confMan().hasGameDomain("ZIVEZEZ"));
+	EXPECT_NE(confMan().getDomain("Zivezez"), confMan().getDomain(ConfigManager::kApplicationDomain));
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(readFile(_path), "[Zivezez]\ngfx_mode=3x\n\n[zivezez]\ngfx_mode=2x\n\n");
+}
+
 TEST_F(ConfigFileTest, KeysThatLookLikeCommentsOrHeadersSurvive) {
 	// Indented, these lines are keys; written flush left they would turn
 	// into a comment and a broken header.

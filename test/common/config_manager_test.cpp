@@ -669,6 +669,8 @@ TEST_F(ConfigFileTest, UnreadableFileIsReportedAndLeftAlone) {
 
 		const std::string warnings = readFile(err);
 		EXPECT_NE(warnings.find("WARNING: Unable to read configuration file: " + path + " (" + c.reason), std::string::npos) << warnings;
+		// The write is refused, and says so.
+		EXPECT_NE(warnings.find("WARNING: Unable to write configuration file: " + path + " ("), std::string::npos) << warnings;
 		EXPECT_EQ(readFile(out).find("Creating configuration file"), std::string::npos) << readFile(out);
 
 		struct stat after;

@@ -271,9 +271,12 @@ void ConfigManager::takeOthersChanges(FileContents &file) {
 
 void ConfigManager::writeConfigFile() {
 	// The file holds settings this run could not read; the user's file is
-	// worth more than what changed since.
-	if (_fileUnreadable)
+	// worth more than what changed since. The change is not saved, and the
+	// user hears of it.
+	if (_fileUnreadable) {
+		warning("Unable to write configuration file: %s (it could not be read)", _filename.c_str());
 		return;
+	}
 
 	FolderLock lock(_filename);
 	FileContents file;

@@ -336,6 +336,22 @@ TEST_F(ConfigFileTest, RoundTripKeepsCommentsAndDomainOrder) {
 	          "[alpha]\npath=/a\n\n");
 }
 
+TEST_F(ConfigFileTest, OnlyTheExactApplicationNameOpensTheApplicationDomain) {
+	// Another spelling of the program's name is a target of its own: its keys
+	// stay out of the global settings and it keeps its place and spelling.
+	writeFile("[Zivezez]\n"
+	          "gfx_mode=3x\n"
+	          "[zivezez]\n"
+	          "gfx_mode=2x\n");
+	load();
+	EXPECT_EQ(get("gfx_mode", "zivezez"), "2x");
+	EXPECT_EQ(get("gfx_mode", "Zivezez"), "3x");
+	EXPECT_TRUE(confMan().hasGameDomain("ZIVEZEZ"));
+	EXPECT_NE(confMan().getDomain("Zivezez"), confMan().getDomain(ConfigManager::kApplicationDomain));
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(readFile(_path), "[Zivezez]\ngfx_mode=3x\n\n[zivezez]\ngfx_mode=2x\n\n");
+}
+
 TEST_F(ConfigFileTest, KeysThatLookLikeCommentsOrHeadersSurvive) {
 	// Indented, these lines are keys; written flush left they would turn
 	// into a comment and a broken header.
@@ -653,6 +669,8 @@ TEST_F(ConfigFileTest, UnreadableFileIsReportedAndLeftAlone) {
 
 		const std::string warnings = readFile(err);
 		EXPECT_NE(warnings.find("WARNING: Unable to read configuration file: " + path + " (" + c.reason), std::string::npos) << warnings;
+		// The write is refused, and says so.
+		EXPECT_NE(warnings.find("WARNING: Unable to write configuration file: " + path + " ("), std::string::npos) << warnings;
 		EXPECT_EQ(readFile(out).find("Creating configuration file"), std::string::npos) << readFile(out);
 
 		struct stat after;

@@ -3,6 +3,9 @@
 #include "backends/wince/CEScaler.h"
 #include "graphics/scaler.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 struct GeometryCase {
@@ -314,4 +317,32 @@ TEST_F(ScreenGeometryTest, ToolbarStaysWhileAZoomIsOn) {
 	sys->swapZoomUp();
 	EXPECT_TRUE(sys->toolbarShown());
 	EXPECT_STREQ("MainPanel", sys->activePanel().c_str());
+}
+
+// The first game screen with a game id settles the movie redraw rate once,
+// in the file as well; a rate the user stored stays.
+TEST_F(ScreenGeometryTest, FirstGameScreenStoresTheMovieRedrawRate) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	const struct {
+		const char *stored;
+		int expected;
+	} cases[] = {{nullptr, 30}, {"12", 12}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.stored ? c.stored : "none");
+		conf.loadConfigFile((dir + "/zivezez.ini").c_str());
+		conf.removeKey("Smush_force_redraw", Common::ConfigManager::kApplicationDomain);
+		if (c.stored)
+			conf.set("Smush_force_redraw", c.stored);
+		startDevice(240, 320);
+		sys->initSize(320, 200);  // no game yet: nothing settled
+		EXPECT_EQ(c.stored != nullptr, conf.hasKey("Smush_force_redraw"));
+		startGame(320, 200, 0, "dig");
+		EXPECT_EQ(c.expected, conf.getInt("Smush_force_redraw"));
+		std::ifstream in(dir + "/zivezez.ini");
+		const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		EXPECT_NE(std::string::npos, text.find("Smush_force_redraw=" + std::to_string(c.expected))) << text;
+		delete sys;
+		sys = nullptr;
+		conf.set("gameid", "");
+	}
 }

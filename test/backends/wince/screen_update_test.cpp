@@ -315,3 +315,46 @@ TEST_F(ScreenUpdateTest, KeyboardShownDuringAZoomShowsTheWholeGame) {
 	EXPECT_EQ(scaleHalf, sys->scaler());
 	EXPECT_TRUE(sys->toolbarShown());
 }
+
+// Over a menu the cursor is drawn in the overlay's colours: its indices go
+// through the game palette, 255 is the transparent one (not the game's key
+// colour), and the menu's pixels come back when it moves. Pixels given
+// partly outside the overlay land where they fall inside.
+TEST_F(ScreenUpdateTest, CursorOverTheOverlayTakesThePaletteColours) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	byte pal[4 * 4] = {0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 0, 255, 0, 0, 0};
+	sys->setPalette(pal, 0, 4);
+	sys->showOverlay();
+	const int w = sys->getOverlayWidth(), h = sys->getOverlayHeight();
+	const uint16 grey = (uint16)SDL_MapRGB(sys->logical()->format, 128, 128, 128);
+	std::vector<OverlayColor> menu(w * h, (OverlayColor)grey);
+	sys->copyRectToOverlay(menu.data(), w, 0, 0, w, h);
+
+	// Index 3 is the key colour of the game's cursor, yet drawn here; 255
+	// lets the menu through.
+	const byte cursor[3] = {3, 255, 2};
+	sys->setMouseCursor(cursor, 3, 1, 0, 0, 3, 1);
+	sys->showMouse(true);
+	sys->warpMouse(40, 60);
+	sys->updateScreen();
+	const uint16 red = (uint16)SDL_MapRGB(sys->logical()->format, 255, 0, 0);
+	const uint16 white = (uint16)SDL_MapRGB(sys->logical()->format, 255, 255, 255);
+	EXPECT_EQ(red, outputPixel(40, 60));
+	EXPECT_EQ(grey, outputPixel(41, 60));
+	EXPECT_EQ(white, outputPixel(42, 60));
+
+	sys->warpMouse(100, 60);
+	sys->updateScreen();
+	EXPECT_EQ(grey, outputPixel(40, 60));
+	EXPECT_EQ(grey, outputPixel(42, 60));
+	EXPECT_EQ(red, outputPixel(100, 60));
+
+	// Four pixels from x -2: the last two reach columns 0 and 1.
+	const OverlayColor mark[4] = {(OverlayColor)white, (OverlayColor)white, (OverlayColor)red, (OverlayColor)red};
+	sys->copyRectToOverlay(mark, 4, -2, 30, 4, 1);
+	sys->updateScreen();
+	EXPECT_EQ(red, outputPixel(0, 30));
+	EXPECT_EQ(red, outputPixel(1, 30));
+	EXPECT_EQ(grey, outputPixel(2, 30));
+}

@@ -356,3 +356,58 @@ TEST_F(InputTest, SmartphoneZonesCycle) {
 		EXPECT_EQ(e.y, events.back().mouse.y);
 	}
 }
+
+// Events the backend keeps for itself: an exposed window is drawn again in
+// full, and buttons other than left and right reach nobody.
+TEST_F(InputTest, ExposeRedrawsAndOtherButtonsAreDropped) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	paintMarker(100, 100);
+	int dx, dy;
+	CEDevice::logicalToDevice(100, 100, dx, dy);
+	const uint16 white = windowPixel(dx, dy);
+	ASSERT_NE(0, white);
+	// Changed behind the backend's back: not shown until a full redraw.
+	SDL_Surface *screen = sys->gameScreen();
+	((byte *)screen->pixels)[100 * screen->pitch + 100] = 1;
+	sys->updateScreen();
+	ASSERT_EQ(white, windowPixel(dx, dy));
+
+	SDL_Event ev;
+	memset(&ev, 0, sizeof(ev));
+	ev.type = ev.expose.type = SDL_VIDEOEXPOSE;
+	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 20, 20);
+	pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 20, 20);
+	EXPECT_TRUE(takeEvents().empty());
+	sys->updateScreen();
+	EXPECT_EQ(0, windowPixel(dx, dy));
+}
+
+TEST_F(InputTest, LostFocusPausesTheAudio) {
+	startDevice(240, 320);
+	Common::ConfigManager::instance().set("gameid", "simon2");
+	sys->computeSampleRate();
+	ASSERT_TRUE(sys->setSoundCallback([](void *, byte *buf, int len) { memset(buf, 0, len); }, nullptr));
+	ASSERT_EQ(SDL_AUDIO_PLAYING, SDL_GetAudioStatus());
+	SDL_Event ev;
+	memset(&ev, 0, sizeof(ev));
+	ev.type = ev.active.type = SDL_ACTIVEEVENT;
+	ev.active.state = SDL_APPINPUTFOCUS;
+	ev.active.gain = 0;
+	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	takeEvents();
+	EXPECT_EQ(SDL_AUDIO_PAUSED, SDL_GetAudioStatus());
+	// Only the input focus counts.
+	ev.active.state = SDL_APPMOUSEFOCUS;
+	ev.active.gain = 1;
+	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	takeEvents();
+	EXPECT_EQ(SDL_AUDIO_PAUSED, SDL_GetAudioStatus());
+	EXPECT_FALSE(sys->hasFocus());
+	ev.active.state = SDL_APPINPUTFOCUS;
+	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	takeEvents();
+	EXPECT_EQ(SDL_AUDIO_PLAYING, SDL_GetAudioStatus());
+	SDL_CloseAudio();
+}

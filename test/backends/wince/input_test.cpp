@@ -28,6 +28,16 @@ protected:
 		takeEvents();
 		return takeEvents();
 	}
+
+	// A focus change of the window, as the system reports it.
+	static void pushFocus(Uint8 state, Uint8 gain) {
+		SDL_Event ev;
+		memset(&ev, 0, sizeof(ev));
+		ev.type = ev.active.type = SDL_ACTIVEEVENT;
+		ev.active.state = state;
+		ev.active.gain = gain;
+		ASSERT_EQ(0, SDL_PushEvent(&ev));
+	}
 };
 
 using Types = std::vector<Common::EventType>;
@@ -284,20 +294,14 @@ TEST_F(InputTest, PortraitTapsAreScaledBack) {
 TEST_F(InputTest, LostFocusStopsDrawingAndGainRedraws) {
 	startDevice(240, 320);
 	startGame(320, 200, 1);
-	SDL_Event ev;
-	memset(&ev, 0, sizeof(ev));
-	ev.type = ev.active.type = SDL_ACTIVEEVENT;
-	ev.active.state = SDL_APPINPUTFOCUS;
-	ev.active.gain = 0;
-	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	pushFocus(SDL_APPINPUTFOCUS, 0);
 	takeEvents();
 	EXPECT_FALSE(sys->hasFocus());
 	paintMarker(100, 100);
 	int dx, dy;
 	CEDevice::logicalToDevice(100, 100, dx, dy);
 	EXPECT_EQ(0, windowPixel(dx, dy));
-	ev.active.gain = 1;
-	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	pushFocus(SDL_APPINPUTFOCUS, 1);
 	takeEvents();
 	EXPECT_TRUE(sys->hasFocus());
 	sys->updateScreen();
@@ -390,23 +394,15 @@ TEST_F(InputTest, LostFocusPausesTheAudio) {
 	sys->computeSampleRate();
 	ASSERT_TRUE(sys->setSoundCallback([](void *, byte *buf, int len) { memset(buf, 0, len); }, nullptr));
 	ASSERT_EQ(SDL_AUDIO_PLAYING, SDL_GetAudioStatus());
-	SDL_Event ev;
-	memset(&ev, 0, sizeof(ev));
-	ev.type = ev.active.type = SDL_ACTIVEEVENT;
-	ev.active.state = SDL_APPINPUTFOCUS;
-	ev.active.gain = 0;
-	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	pushFocus(SDL_APPINPUTFOCUS, 0);
 	takeEvents();
 	EXPECT_EQ(SDL_AUDIO_PAUSED, SDL_GetAudioStatus());
 	// Only the input focus counts.
-	ev.active.state = SDL_APPMOUSEFOCUS;
-	ev.active.gain = 1;
-	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	pushFocus(SDL_APPMOUSEFOCUS, 1);
 	takeEvents();
 	EXPECT_EQ(SDL_AUDIO_PAUSED, SDL_GetAudioStatus());
 	EXPECT_FALSE(sys->hasFocus());
-	ev.active.state = SDL_APPINPUTFOCUS;
-	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	pushFocus(SDL_APPINPUTFOCUS, 1);
 	takeEvents();
 	EXPECT_EQ(SDL_AUDIO_PLAYING, SDL_GetAudioStatus());
 	SDL_CloseAudio();

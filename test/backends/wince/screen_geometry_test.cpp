@@ -346,3 +346,45 @@ TEST_F(ScreenGeometryTest, FirstGameScreenStoresTheMovieRedrawRate) {
 		conf.set("gameid", "");
 	}
 }
+
+// Where no handheld scaler is chosen the mode's own scaler runs at its
+// factor; a Pocket PC screen without VGA keeps "1x" when turned.
+TEST_F(ScreenGeometryTest, ModesWithoutAHandheldScaler) {
+	const struct {
+		const char *name;
+		int deviceW, deviceH, orientation, mode;
+		int expectedMode, factor;
+		ScalerFunction scaler;
+		int outW, outH;
+	} cases[] = {
+	    {"vga 2x", 480, 640, 0, 1, 1, 2, scaleNormal2x, 640, 480},
+	    {"vga 2xsai", 480, 640, 1, 3, 3, 2, scale2xSaI, 640, 480},
+	    {"vga advmame2x", 480, 640, 2, 6, 6, 2, scaleAdvMame2x, 640, 480},
+	    {"vga 1x", 480, 640, 0, 0, 0, 1, scaleNormal1x, 320, 240},
+	    {"pocket pc 2x turned", 240, 320, 1, 1, 0, 1, scaleNormal1x, 320, 240},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		startDevice(c.deviceW, c.deviceH);
+		startGame(320, 200, c.orientation, "monkey", c.mode);
+		EXPECT_EQ(c.expectedMode, sys->getGraphicsMode());
+		EXPECT_EQ(c.factor, sys->xMul());
+		EXPECT_EQ(c.factor, sys->yMul());
+		EXPECT_EQ(1, sys->xDiv());
+		EXPECT_EQ(c.scaler, sys->scaler());
+		ASSERT_TRUE(sys->logical());
+		EXPECT_EQ(c.outW, sys->logical()->w);
+		EXPECT_EQ(c.outH, sys->logical()->h);
+		delete sys;
+		sys = nullptr;
+	}
+}
+
+TEST_F(ScreenGeometryTest, UnknownModeIsFatal) {
+	EXPECT_EXIT(
+	    {
+		    startDevice(480, 640);
+		    startGame(320, 200, 0, "monkey", 12);
+	    },
+	    ::testing::ExitedWithCode(1), "unknown gfx mode 12");
+}

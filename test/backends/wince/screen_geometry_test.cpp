@@ -388,3 +388,42 @@ TEST_F(ScreenGeometryTest, UnknownModeIsFatal) {
 	    },
 	    ::testing::ExitedWithCode(1), "unknown gfx mode 12");
 }
+
+// A smartphone starts turned and stores that at once; any small screen
+// leaves out the 40 rows a game keeps for a toolbar.
+TEST_F(ScreenGeometryTest, SmallScreensDropTheToolbarRows) {
+	const struct {
+		const char *name;
+		int deviceW, deviceH;
+		const char *platform;
+		int gameH;
+		bool storesLandscape;
+		int expectedH;
+	} cases[] = {
+	    {"smartphone", 176, 220, "SmartPhone", 240, true, 200},
+	    {"narrow pocket pc", 176, 220, "PocketPC", 240, false, 200},
+	    {"pocket pc", 240, 320, "PocketPC", 240, false, 240},
+	    {"smartphone 200 rows", 176, 220, "SmartPhone", 200, true, 200},
+	};
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		conf.loadConfigFile((dir + "/zivezez.ini").c_str());
+		conf.removeKey("landscape", Common::ConfigManager::kApplicationDomain);
+		conf.writeConfigFile();
+		startDevice(c.deviceW, c.deviceH, c.platform);
+		conf.set("gameid", "monkey");
+		sys->setGraphicsMode(0);
+		sys->initSize(320, c.gameH);
+		EXPECT_EQ(c.expectedH, sys->gameHeight());
+		EXPECT_EQ(c.storesLandscape, conf.hasKey("landscape"));
+		std::ifstream in(dir + "/zivezez.ini");
+		const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		EXPECT_EQ(c.storesLandscape, text.find("landscape=1") != std::string::npos) << text;
+		if (c.storesLandscape) {
+			EXPECT_EQ(1, sys->orientation());
+		}
+		delete sys;
+		sys = nullptr;
+	}
+}

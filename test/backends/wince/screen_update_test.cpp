@@ -358,3 +358,62 @@ TEST_F(ScreenUpdateTest, CursorOverTheOverlayTakesThePaletteColours) {
 	EXPECT_EQ(red, outputPixel(1, 30));
 	EXPECT_EQ(grey, outputPixel(2, 30));
 }
+
+// A game taller than 240 rows on a VGA screen gets the toolbar at twice
+// its size, from row 400 over the whole 640 columns, and taps on it reach
+// the items at half the distance.
+TEST_F(ScreenUpdateTest, DoubledToolbarUnderALargeGame) {
+	startDevice(480, 640);
+	startGame(640, 480, 1);
+	ASSERT_EQ(400, sys->toolbarRow());
+	paintMarker(0, 0);
+	sys->updateScreen();
+	int drawnRight = 0, drawnAbove = 0;
+	for (int y = 300; y < 480; ++y)
+		for (int x = 320; x < 640; ++x)
+			if (outputPixel(x, y) != 0)
+				(y < 400 ? drawnAbove : drawnRight)++;
+	EXPECT_EQ(0, drawnAbove);
+	EXPECT_GT(drawnRight, 0);
+	// Each toolbar pixel is a 2 x 2 block.
+	for (int y = 400; y < 480; y += 2)
+		for (int x = 0; x < 640; x += 2) {
+			const uint16 p = outputPixel(x, y);
+			ASSERT_EQ(p, outputPixel(x + 1, y + 1)) << x << "," << y;
+		}
+}
+
+// The scalers that change the toolbar's size say so in the error log.
+TEST_F(ScreenUpdateTest, ToolbarScalingIsLogged) {
+	const struct {
+		const char *name;
+		int deviceW, deviceH;
+		const char *platform;
+		int orientation;
+		bool showKeyboard;
+		const char *line;
+	} cases[] = {
+	    {"three quarters", 240, 320, "PocketPC", 0, false, "Scaling 1\n"},
+	    {"smartphone", 176, 220, "SmartPhone", 1, true, "Scaling 3\n"},
+	    {"1x", 240, 320, "PocketPC", 1, false, nullptr},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		startDevice(c.deviceW, c.deviceH, c.platform);
+		startGame(320, 200, c.orientation);
+		if (c.showKeyboard)
+			sys->swapKeyboardPanel();
+		paintMarker(0, 0);
+		testing::internal::CaptureStderr();
+		sys->addDirtyRect(0, 0, 320, 200);
+		sys->updateScreen();
+		const std::string log = testing::internal::GetCapturedStderr();
+		if (c.line) {
+			EXPECT_NE(std::string::npos, log.find(c.line)) << log;
+		} else {
+			EXPECT_EQ(std::string::npos, log.find("Scaling")) << log;
+		}
+		delete sys;
+		sys = nullptr;
+	}
+}

@@ -407,3 +407,68 @@ TEST_F(InputTest, LostFocusPausesTheAudio) {
 	EXPECT_EQ(SDL_AUDIO_PLAYING, SDL_GetAudioStatus());
 	SDL_CloseAudio();
 }
+
+// Steps as large as the configuration file can hold still end at the
+// screen's edges.
+TEST_F(InputTest, HugeStepsStopAtTheEdges) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("stepX1", 2147483647, Common::ConfigManager::kApplicationDomain);
+	conf.set("stepY1", 2147483647, Common::ConfigManager::kApplicationDomain);
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	sys->warpMouse(100, 100);
+	pushKey(SDL_KEYDOWN, SDLK_RIGHT);
+	takeEvents();
+	takeEvents();
+	pushKey(SDL_KEYUP, SDLK_RIGHT);
+	pushKey(SDL_KEYDOWN, SDLK_DOWN);
+	takeEvents();
+	takeEvents();
+	pushKey(SDL_KEYUP, SDLK_DOWN);
+	takeEvents();
+	EXPECT_EQ(319, sys->cursorX());
+	EXPECT_EQ(239, sys->cursorY());
+	pushKey(SDL_KEYDOWN, SDLK_LEFT);
+	takeEvents();
+	takeEvents();
+	EXPECT_EQ(0, sys->cursorX());
+	pushKey(SDL_KEYUP, SDLK_LEFT);
+	takeEvents();
+}
+
+// A key-driven pointer stops on the last column and row of the picture,
+// in every orientation and scale.
+TEST_F(InputTest, PointerStopsOnTheLastColumnAndRow) {
+	const struct {
+		const char *name;
+		int deviceW, deviceH, gameW, gameH, orientation;
+	} cases[] = {
+	    {"landscape", 240, 320, 320, 200, 1},
+	    {"portrait", 240, 320, 320, 200, 0},
+	    {"half size", 240, 320, 640, 480, 1},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		startDevice(c.deviceW, c.deviceH);
+		startGame(c.gameW, c.gameH, c.orientation);
+		const int lastX = sys->gameWidth() - 1, lastY = sys->gameHeight() - 1;
+		sys->warpMouse(lastX - 1, lastY - 1);
+		pushKey(SDL_KEYDOWN, SDLK_RIGHT);
+		takeEvents();
+		takeEvents();
+		pushKey(SDL_KEYUP, SDLK_RIGHT);
+		pushKey(SDL_KEYDOWN, SDLK_DOWN);
+		takeEvents();
+		takeEvents();
+		pushKey(SDL_KEYUP, SDLK_DOWN);
+		takeEvents();
+		// Near the edge (a fractional scale rounds a column away), never
+		// past it.
+		EXPECT_GE(lastX, sys->cursorX());
+		EXPECT_LT(lastX - 3, sys->cursorX());
+		EXPECT_GE(lastY, sys->cursorY());
+		EXPECT_LT(lastY - 3, sys->cursorY());
+		delete sys;
+		sys = nullptr;
+	}
+}

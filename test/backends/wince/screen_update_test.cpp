@@ -417,3 +417,32 @@ TEST_F(ScreenUpdateTest, ToolbarScalingIsLogged) {
 		sys = nullptr;
 	}
 }
+
+// Turning the screen makes the surfaces anew: the game's picture, its
+// palette and an open menu come across without the game drawing again.
+TEST_F(ScreenUpdateTest, TurningKeepsThePictureAndTheMenu) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	paintMarker(100, 100);
+	const uint16 white = outputPixel(100, 100);
+	ASSERT_NE(0, white);
+	sys->rotateScreen();
+	ASSERT_EQ(2, sys->orientation());
+	EXPECT_EQ(white, outputPixel(100, 100));
+	EXPECT_EQ(0, outputPixel(101, 100));
+
+	sys->showOverlay();
+	const int w = sys->getOverlayWidth(), h = sys->getOverlayHeight();
+	const uint16 grey = (uint16)SDL_MapRGB(sys->logical()->format, 128, 128, 128);
+	std::vector<OverlayColor> menu(w * h, (OverlayColor)grey);
+	menu[50 * w + 60] = (OverlayColor)white;
+	sys->copyRectToOverlay(menu.data(), w, 0, 0, w, h);
+	sys->updateScreen();
+	sys->rotateScreen();
+	ASSERT_EQ(1, sys->orientation());
+	EXPECT_EQ(white, outputPixel(60, 50));
+	EXPECT_EQ(grey, outputPixel(61, 50));
+	sys->hideOverlay();
+	sys->updateScreen();
+	EXPECT_EQ(white, outputPixel(100, 100));
+}

@@ -139,3 +139,13 @@ TEST_F(AudioRateTest, RefusedOutputLeavesTheMixerNotReady) {
 	EXPECT_NE(std::string::npos, log.find("Could not open audio device: ")) << log;
 	EXPECT_EQ(std::string::npos, log.find("Sound opened OK")) << log;
 }
+
+// Opened before any game chose its rate, the output warns and goes on.
+TEST_F(AudioRateTest, OutputBeforeARateWarns) {
+	ASSERT_EQ(0, sys->getOutputSampleRate());
+	testing::internal::CaptureStderr();
+	sys->setSoundCallback(fillWith55, nullptr);
+	const std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, log.find("setSoundCallback called with 0 _sampleRate. Audio will not work.")) << log;
+	SDL_CloseAudio();
+}

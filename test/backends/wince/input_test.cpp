@@ -472,3 +472,28 @@ TEST_F(InputTest, PointerStopsOnTheLastColumnAndRow) {
 		sys = nullptr;
 	}
 }
+
+// A tap on the doubled toolbar under a large game reaches the item at half
+// the distance, and the band shows the switch's new image at once.
+TEST_F(InputTest, DoubledToolbarShowsASwitchTapAtOnce) {
+	startDevice(480, 640);
+	startGame(640, 480, 1);
+	ASSERT_TRUE(OSystem_WINCE3::_soundOn);
+	sys->updateScreen();
+	SDL_Surface *out = sys->logical();
+	// The Sound item: toolbar columns 64 to 95, rows 10 to 39, doubled.
+	auto soundItem = [out]() {
+		std::vector<uint16> pixels;
+		for (int y = 420; y < 480; ++y)
+			for (int x = 128; x < 192; ++x)
+				pixels.push_back(((const uint16 *)((const byte *)out->pixels + y * out->pitch))[x]);
+		return pixels;
+	};
+	const std::vector<uint16> on = soundItem();
+	tapAt(2 * (64 + 16), 400 + 2 * (10 + 16));
+	EXPECT_EQ((Types{LU}), buttonTypes(takeEvents()));
+	EXPECT_FALSE(OSystem_WINCE3::_soundOn);
+	out = sys->logical();
+	EXPECT_NE(on, soundItem());
+	OSystem_WINCE3::_soundOn = true;
+}

@@ -141,18 +141,23 @@ void OSystem_WINCE3::moveCursorBy(int dx, int dy, bool vertical) {
 		step = vertical ? _stepY1 : _stepX1;
 	else
 		step = vertical ? _stepY2 : _stepX2;
-	x += dx * step;
-	y += dy * step;
-	if (x < 0)
-		x = 0;
-	if (y < 0)
-		y = 0;
-	const int maxX = _screenWidth * _scaleXMul / _scaleXDiv;
-	const int maxY = _screenHeight * _scaleYMul / _scaleYDiv;
-	if (x > maxX)
-		x = maxX;
-	if (y > maxY)
-		y = maxY;
+	// The steps come from the user's settings: any size there still ends
+	// at the screen's edge, on its last column and row (one further is
+	// outside the picture, where no game expects the pointer).
+	const int64 maxX = _screenWidth * _scaleXMul / _scaleXDiv - 1;
+	const int64 maxY = _screenHeight * _scaleYMul / _scaleYDiv - 1;
+	int64 newX = (int64)x + (int64)dx * step;
+	int64 newY = (int64)y + (int64)dy * step;
+	if (newX < 0)
+		newX = 0;
+	if (newY < 0)
+		newY = 0;
+	if (newX > maxX)
+		newX = maxX;
+	if (newY > maxY)
+		newY = maxY;
+	x = (int)newX;
+	y = (int)newY;
 	pushMouseEvent(SDL_MOUSEMOTION, x, y, 0);
 }
 

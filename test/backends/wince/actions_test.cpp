@@ -1,6 +1,8 @@
 #include "backends/wince/CEActions.h"
 #include "backends/wince/CEActionsPocket.h"
 #include "backends/wince/CEActionsSmartphone.h"
+#include "backends/wince/CEgui/PanelKeyboard.h"
+#include "backends/wince/CEgui/resources.h"
 #include "backends/wince/device/ce-device.h"
 #include "test/backends/wince/actions_fixture.h"
 
@@ -467,3 +469,34 @@ TEST_F(ActionsTest, SmartphonePerformCallsTheSystem) {
 }
 
 } // namespace
+
+// With SDL's event queue full the synthetic events are lost: the pushes say
+// so, the virtual keyboard reports the tap as not taken, and an action's
+// press still counts as performed.
+TEST_F(ActionsTest, FullEventQueueLosesTheEvents) {
+	setGameId("monkey");
+	CEActionsPocket *p = pocket();
+	p->initForGame();
+	CEGUI::PanelKeyboard keyboard(CEGUI::kResourceKeyboard);
+	SDL_Event filler;
+	memset(&filler, 0, sizeof(filler));
+	filler.type = SDL_USEREVENT;
+	int queued = 0;
+	while (queued < 1000 && SDL_PushEvent(&filler) == 0)
+		queued++;
+	ASSERT_LT(queued, 1000);
+
+	GUI::MappedKey key(32, 0, 0);
+	EXPECT_FALSE(CEEventInjector::pushKey(key, true));
+	EXPECT_FALSE(CEEventInjector::pushMouseMotion(1, 2));
+	EXPECT_FALSE(CEEventInjector::pushLeftButton(1, 2, true));
+	EXPECT_FALSE(keyboard.action(4, 5, true));
+	EXPECT_TRUE(p->perform(POCKET_ACTION_PAUSE, true));
+
+	// Room again: the lost press still counts for the button, so its
+	// release goes out.
+	EXPECT_EQ((size_t)queued, takeSdlEvents().size());
+	EXPECT_TRUE(CEEventInjector::pushLeftButton(1, 2, false));
+	EXPECT_TRUE(keyboard.action(4, 5, true));
+	EXPECT_EQ(2u, takeSdlEvents().size());
+}

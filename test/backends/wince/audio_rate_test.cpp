@@ -124,3 +124,28 @@ TEST_F(AudioRateTest, SoundSwitchSilencesTheOutput) {
 	EXPECT_EQ(0x55, buf[10]);
 	SDL_CloseAudio();
 }
+
+// An output the device refuses leaves the game silent: the mixer is told
+// it is not ready, and the reason is in the log.
+TEST_F(AudioRateTest, RefusedOutputLeavesTheMixerNotReady) {
+	setGame("simon2");
+	sys->setWindowCaption("Simon");
+	ASSERT_TRUE(sys->getMixer()->isReady());
+	setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+	testing::internal::CaptureStderr();
+	sys->setWindowCaption("Simon");
+	const std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_FALSE(sys->getMixer()->isReady());
+	EXPECT_NE(std::string::npos, log.find("Could not open audio device: ")) << log;
+	EXPECT_EQ(std::string::npos, log.find("Sound opened OK")) << log;
+}
+
+// Opened before any game chose its rate, the output warns and goes on.
+TEST_F(AudioRateTest, OutputBeforeARateWarns) {
+	ASSERT_EQ(0, sys->getOutputSampleRate());
+	testing::internal::CaptureStderr();
+	sys->setSoundCallback(fillWith55, nullptr);
+	const std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, log.find("setSoundCallback called with 0 _sampleRate. Audio will not work.")) << log;
+	SDL_CloseAudio();
+}

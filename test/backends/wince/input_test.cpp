@@ -28,6 +28,16 @@ protected:
 		takeEvents();
 		return takeEvents();
 	}
+
+	// A focus change of the window, as the system reports it.
+	static void pushFocus(Uint8 state, Uint8 gain) {
+		SDL_Event ev;
+		memset(&ev, 0, sizeof(ev));
+		ev.type = ev.active.type = SDL_ACTIVEEVENT;
+		ev.active.state = state;
+		ev.active.gain = gain;
+		ASSERT_EQ(0, SDL_PushEvent(&ev));
+	}
 };
 
 using Types = std::vector<Common::EventType>;
@@ -284,20 +294,14 @@ TEST_F(InputTest, PortraitTapsAreScaledBack) {
 TEST_F(InputTest, LostFocusStopsDrawingAndGainRedraws) {
 	startDevice(240, 320);
 	startGame(320, 200, 1);
-	SDL_Event ev;
-	memset(&ev, 0, sizeof(ev));
-	ev.type = ev.active.type = SDL_ACTIVEEVENT;
-	ev.active.state = SDL_APPINPUTFOCUS;
-	ev.active.gain = 0;
-	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	pushFocus(SDL_APPINPUTFOCUS, 0);
 	takeEvents();
 	EXPECT_FALSE(sys->hasFocus());
 	paintMarker(100, 100);
 	int dx, dy;
 	CEDevice::logicalToDevice(100, 100, dx, dy);
 	EXPECT_EQ(0, windowPixel(dx, dy));
-	ev.active.gain = 1;
-	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	pushFocus(SDL_APPINPUTFOCUS, 1);
 	takeEvents();
 	EXPECT_TRUE(sys->hasFocus());
 	sys->updateScreen();
@@ -355,4 +359,141 @@ TEST_F(InputTest, SmartphoneZonesCycle) {
 		EXPECT_EQ(e.x, events.back().mouse.x);
 		EXPECT_EQ(e.y, events.back().mouse.y);
 	}
+}
+
+// Events the backend keeps for itself: an exposed window is drawn again in
+// full, and buttons other than left and right reach nobody.
+TEST_F(InputTest, ExposeRedrawsAndOtherButtonsAreDropped) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	paintMarker(100, 100);
+	int dx, dy;
+	CEDevice::logicalToDevice(100, 100, dx, dy);
+	const uint16 white = windowPixel(dx, dy);
+	ASSERT_NE(0, white);
+	// Changed behind the backend's back: not shown until a full redraw.
+	SDL_Surface *screen = sys->gameScreen();
+	((byte *)screen->pixels)[100 * screen->pitch + 100] = 1;
+	sys->updateScreen();
+	ASSERT_EQ(white, windowPixel(dx, dy));
+
+	SDL_Event ev;
+	memset(&ev, 0, sizeof(ev));
+	ev.type = ev.expose.type = SDL_VIDEOEXPOSE;
+	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 20, 20);
+	pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 20, 20);
+	EXPECT_TRUE(takeEvents().empty());
+	sys->updateScreen();
+	EXPECT_EQ(0, windowPixel(dx, dy));
+}
+
+TEST_F(InputTest, LostFocusPausesTheAudio) {
+	startDevice(240, 320);
+	Common::ConfigManager::instance().set("gameid", "simon2");
+	sys->computeSampleRate();
+	ASSERT_TRUE(sys->setSoundCallback([](void *, byte *buf, int len) { memset(buf, 0, len); }, nullptr));
+	ASSERT_EQ(SDL_AUDIO_PLAYING, SDL_GetAudioStatus());
+	pushFocus(SDL_APPINPUTFOCUS, 0);
+	takeEvents();
+	EXPECT_EQ(SDL_AUDIO_PAUSED, SDL_GetAudioStatus());
+	// Only the input focus counts.
+	pushFocus(SDL_APPMOUSEFOCUS, 1);
+	takeEvents();
+	EXPECT_EQ(SDL_AUDIO_PAUSED, SDL_GetAudioStatus());
+	EXPECT_FALSE(sys->hasFocus());
+	pushFocus(SDL_APPINPUTFOCUS, 1);
+	takeEvents();
+	EXPECT_EQ(SDL_AUDIO_PLAYING, SDL_GetAudioStatus());
+	SDL_CloseAudio();
+}
+
+// Steps as large as the configuration file can hold still end at the
+// screen's edges.
+TEST_F(InputTest, HugeStepsStopAtTheEdges) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("stepX1", 2147483647, Common::ConfigManager::kApplicationDomain);
+	conf.set("stepY1", 2147483647, Common::ConfigManager::kApplicationDomain);
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	sys->warpMouse(100, 100);
+	pushKey(SDL_KEYDOWN, SDLK_RIGHT);
+	takeEvents();
+	takeEvents();
+	pushKey(SDL_KEYUP, SDLK_RIGHT);
+	pushKey(SDL_KEYDOWN, SDLK_DOWN);
+	takeEvents();
+	takeEvents();
+	pushKey(SDL_KEYUP, SDLK_DOWN);
+	takeEvents();
+	EXPECT_EQ(319, sys->cursorX());
+	EXPECT_EQ(239, sys->cursorY());
+	pushKey(SDL_KEYDOWN, SDLK_LEFT);
+	takeEvents();
+	takeEvents();
+	EXPECT_EQ(0, sys->cursorX());
+	pushKey(SDL_KEYUP, SDLK_LEFT);
+	takeEvents();
+}
+
+// A key-driven pointer stops on the last column and row of the picture,
+// in every orientation and scale.
+TEST_F(InputTest, PointerStopsOnTheLastColumnAndRow) {
+	const struct {
+		const char *name;
+		int deviceW, deviceH, gameW, gameH, orientation;
+	} cases[] = {
+	    {"landscape", 240, 320, 320, 200, 1},
+	    {"portrait", 240, 320, 320, 200, 0},
+	    {"half size", 240, 320, 640, 480, 1},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		startDevice(c.deviceW, c.deviceH);
+		startGame(c.gameW, c.gameH, c.orientation);
+		const int lastX = sys->gameWidth() - 1, lastY = sys->gameHeight() - 1;
+		sys->warpMouse(lastX - 1, lastY - 1);
+		pushKey(SDL_KEYDOWN, SDLK_RIGHT);
+		takeEvents();
+		takeEvents();
+		pushKey(SDL_KEYUP, SDLK_RIGHT);
+		pushKey(SDL_KEYDOWN, SDLK_DOWN);
+		takeEvents();
+		takeEvents();
+		pushKey(SDL_KEYUP, SDLK_DOWN);
+		takeEvents();
+		// Near the edge (a fractional scale rounds a column away), never
+		// past it.
+		EXPECT_GE(lastX, sys->cursorX());
+		EXPECT_LT(lastX - 3, sys->cursorX());
+		EXPECT_GE(lastY, sys->cursorY());
+		EXPECT_LT(lastY - 3, sys->cursorY());
+		delete sys;
+		sys = nullptr;
+	}
+}
+
+// A tap on the doubled toolbar under a large game reaches the item at half
+// the distance, and the band shows the switch's new image at once.
+TEST_F(InputTest, DoubledToolbarShowsASwitchTapAtOnce) {
+	startDevice(480, 640);
+	startGame(640, 480, 1);
+	ASSERT_TRUE(OSystem_WINCE3::_soundOn);
+	sys->updateScreen();
+	SDL_Surface *out = sys->logical();
+	// The Sound item: toolbar columns 64 to 95, rows 10 to 39, doubled.
+	auto soundItem = [out]() {
+		std::vector<uint16> pixels;
+		for (int y = 420; y < 480; ++y)
+			for (int x = 128; x < 192; ++x)
+				pixels.push_back(((const uint16 *)((const byte *)out->pixels + y * out->pitch))[x]);
+		return pixels;
+	};
+	const std::vector<uint16> on = soundItem();
+	tapAt(2 * (64 + 16), 400 + 2 * (10 + 16));
+	EXPECT_EQ((Types{LU}), buttonTypes(takeEvents()));
+	EXPECT_FALSE(OSystem_WINCE3::_soundOn);
+	out = sys->logical();
+	EXPECT_NE(on, soundItem());
+	OSystem_WINCE3::_soundOn = true;
 }

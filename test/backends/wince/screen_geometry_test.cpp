@@ -3,6 +3,9 @@
 #include "backends/wince/CEScaler.h"
 #include "graphics/scaler.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 struct GeometryCase {
@@ -314,4 +317,113 @@ TEST_F(ScreenGeometryTest, ToolbarStaysWhileAZoomIsOn) {
 	sys->swapZoomUp();
 	EXPECT_TRUE(sys->toolbarShown());
 	EXPECT_STREQ("MainPanel", sys->activePanel().c_str());
+}
+
+// The first game screen with a game id settles the movie redraw rate once,
+// in the file as well; a rate the user stored stays.
+TEST_F(ScreenGeometryTest, FirstGameScreenStoresTheMovieRedrawRate) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	const struct {
+		const char *stored;
+		int expected;
+	} cases[] = {{nullptr, 30}, {"12", 12}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.stored ? c.stored : "none");
+		conf.loadConfigFile((dir + "/zivezez.ini").c_str());
+		conf.removeKey("Smush_force_redraw", Common::ConfigManager::kApplicationDomain);
+		if (c.stored)
+			conf.set("Smush_force_redraw", c.stored);
+		startDevice(240, 320);
+		sys->initSize(320, 200);  // no game yet: nothing settled
+		EXPECT_EQ(c.stored != nullptr, conf.hasKey("Smush_force_redraw"));
+		startGame(320, 200, 0, "dig");
+		EXPECT_EQ(c.expected, conf.getInt("Smush_force_redraw"));
+		std::ifstream in(dir + "/zivezez.ini");
+		const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		EXPECT_NE(std::string::npos, text.find("Smush_force_redraw=" + std::to_string(c.expected))) << text;
+		delete sys;
+		sys = nullptr;
+		conf.set("gameid", "");
+	}
+}
+
+// Where no handheld scaler is chosen the mode's own scaler runs at its
+// factor; a Pocket PC screen without VGA keeps "1x" when turned.
+TEST_F(ScreenGeometryTest, ModesWithoutAHandheldScaler) {
+	const struct {
+		const char *name;
+		int deviceW, deviceH, orientation, mode;
+		int expectedMode, factor;
+		ScalerFunction scaler;
+		int outW, outH;
+	} cases[] = {
+	    {"vga 2x", 480, 640, 0, 1, 1, 2, scaleNormal2x, 640, 480},
+	    {"vga 2xsai", 480, 640, 1, 3, 3, 2, scale2xSaI, 640, 480},
+	    {"vga advmame2x", 480, 640, 2, 6, 6, 2, scaleAdvMame2x, 640, 480},
+	    {"vga 1x", 480, 640, 0, 0, 0, 1, scaleNormal1x, 320, 240},
+	    {"pocket pc 2x turned", 240, 320, 1, 1, 0, 1, scaleNormal1x, 320, 240},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		startDevice(c.deviceW, c.deviceH);
+		startGame(320, 200, c.orientation, "monkey", c.mode);
+		EXPECT_EQ(c.expectedMode, sys->getGraphicsMode());
+		EXPECT_EQ(c.factor, sys->xMul());
+		EXPECT_EQ(c.factor, sys->yMul());
+		EXPECT_EQ(1, sys->xDiv());
+		EXPECT_EQ(c.scaler, sys->scaler());
+		ASSERT_TRUE(sys->logical());
+		EXPECT_EQ(c.outW, sys->logical()->w);
+		EXPECT_EQ(c.outH, sys->logical()->h);
+		delete sys;
+		sys = nullptr;
+	}
+}
+
+TEST_F(ScreenGeometryTest, UnknownModeIsFatal) {
+	EXPECT_EXIT(
+	    {
+		    startDevice(480, 640);
+		    startGame(320, 200, 0, "monkey", 12);
+	    },
+	    ::testing::ExitedWithCode(1), "unknown gfx mode 12");
+}
+
+// A smartphone starts turned and stores that at once; any small screen
+// leaves out the 40 rows a game keeps for a toolbar.
+TEST_F(ScreenGeometryTest, SmallScreensDropTheToolbarRows) {
+	const struct {
+		const char *name;
+		int deviceW, deviceH;
+		const char *platform;
+		int gameH;
+		bool storesLandscape;
+		int expectedH;
+	} cases[] = {
+	    {"smartphone", 176, 220, "SmartPhone", 240, true, 200},
+	    {"narrow pocket pc", 176, 220, "PocketPC", 240, false, 200},
+	    {"pocket pc", 240, 320, "PocketPC", 240, false, 240},
+	    {"smartphone 200 rows", 176, 220, "SmartPhone", 200, true, 200},
+	};
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		conf.loadConfigFile((dir + "/zivezez.ini").c_str());
+		conf.removeKey("landscape", Common::ConfigManager::kApplicationDomain);
+		conf.writeConfigFile();
+		startDevice(c.deviceW, c.deviceH, c.platform);
+		conf.set("gameid", "monkey");
+		sys->setGraphicsMode(0);
+		sys->initSize(320, c.gameH);
+		EXPECT_EQ(c.expectedH, sys->gameHeight());
+		EXPECT_EQ(c.storesLandscape, conf.hasKey("landscape"));
+		std::ifstream in(dir + "/zivezez.ini");
+		const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		EXPECT_EQ(c.storesLandscape, text.find("landscape=1") != std::string::npos) << text;
+		if (c.storesLandscape) {
+			EXPECT_EQ(1, sys->orientation());
+		}
+		delete sys;
+		sys = nullptr;
+	}
 }

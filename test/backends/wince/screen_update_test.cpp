@@ -315,3 +315,134 @@ TEST_F(ScreenUpdateTest, KeyboardShownDuringAZoomShowsTheWholeGame) {
 	EXPECT_EQ(scaleHalf, sys->scaler());
 	EXPECT_TRUE(sys->toolbarShown());
 }
+
+// Over a menu the cursor is drawn in the overlay's colours: its indices go
+// through the game palette, 255 is the transparent one (not the game's key
+// colour), and the menu's pixels come back when it moves. Pixels given
+// partly outside the overlay land where they fall inside.
+TEST_F(ScreenUpdateTest, CursorOverTheOverlayTakesThePaletteColours) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	byte pal[4 * 4] = {0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 0, 255, 0, 0, 0};
+	sys->setPalette(pal, 0, 4);
+	sys->showOverlay();
+	const int w = sys->getOverlayWidth(), h = sys->getOverlayHeight();
+	const uint16 grey = (uint16)SDL_MapRGB(sys->logical()->format, 128, 128, 128);
+	std::vector<OverlayColor> menu(w * h, (OverlayColor)grey);
+	sys->copyRectToOverlay(menu.data(), w, 0, 0, w, h);
+
+	// Index 3 is the key colour of the game's cursor, yet drawn here; 255
+	// lets the menu through.
+	const byte cursor[3] = {3, 255, 2};
+	sys->setMouseCursor(cursor, 3, 1, 0, 0, 3, 1);
+	sys->showMouse(true);
+	sys->warpMouse(40, 60);
+	sys->updateScreen();
+	const uint16 red = (uint16)SDL_MapRGB(sys->logical()->format, 255, 0, 0);
+	const uint16 white = (uint16)SDL_MapRGB(sys->logical()->format, 255, 255, 255);
+	EXPECT_EQ(red, outputPixel(40, 60));
+	EXPECT_EQ(grey, outputPixel(41, 60));
+	EXPECT_EQ(white, outputPixel(42, 60));
+
+	sys->warpMouse(100, 60);
+	sys->updateScreen();
+	EXPECT_EQ(grey, outputPixel(40, 60));
+	EXPECT_EQ(grey, outputPixel(42, 60));
+	EXPECT_EQ(red, outputPixel(100, 60));
+
+	// Four pixels from x -2: the last two reach columns 0 and 1.
+	const OverlayColor mark[4] = {(OverlayColor)white, (OverlayColor)white, (OverlayColor)red, (OverlayColor)red};
+	sys->copyRectToOverlay(mark, 4, -2, 30, 4, 1);
+	sys->updateScreen();
+	EXPECT_EQ(red, outputPixel(0, 30));
+	EXPECT_EQ(red, outputPixel(1, 30));
+	EXPECT_EQ(grey, outputPixel(2, 30));
+}
+
+// A game taller than 240 rows on a VGA screen gets the toolbar at twice
+// its size, from row 400 over the whole 640 columns, and taps on it reach
+// the items at half the distance.
+TEST_F(ScreenUpdateTest, DoubledToolbarUnderALargeGame) {
+	startDevice(480, 640);
+	startGame(640, 480, 1);
+	ASSERT_EQ(400, sys->toolbarRow());
+	paintMarker(0, 0);
+	sys->updateScreen();
+	int drawnRight = 0, drawnAbove = 0;
+	for (int y = 300; y < 480; ++y)
+		for (int x = 320; x < 640; ++x)
+			if (outputPixel(x, y) != 0)
+				(y < 400 ? drawnAbove : drawnRight)++;
+	EXPECT_EQ(0, drawnAbove);
+	EXPECT_GT(drawnRight, 0);
+	// Each toolbar pixel is a 2 x 2 block.
+	for (int y = 400; y < 480; y += 2)
+		for (int x = 0; x < 640; x += 2) {
+			const uint16 p = outputPixel(x, y);
+			ASSERT_EQ(p, outputPixel(x + 1, y + 1)) << x << "," << y;
+		}
+}
+
+// The scalers that change the toolbar's size say so in the error log.
+TEST_F(ScreenUpdateTest, ToolbarScalingIsLogged) {
+	const struct {
+		const char *name;
+		int deviceW, deviceH;
+		const char *platform;
+		int orientation;
+		bool showKeyboard;
+		const char *line;
+	} cases[] = {
+	    {"three quarters", 240, 320, "PocketPC", 0, false, "Scaling 1\n"},
+	    {"smartphone", 176, 220, "SmartPhone", 1, true, "Scaling 3\n"},
+	    {"1x", 240, 320, "PocketPC", 1, false, nullptr},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		startDevice(c.deviceW, c.deviceH, c.platform);
+		startGame(320, 200, c.orientation);
+		if (c.showKeyboard)
+			sys->swapKeyboardPanel();
+		paintMarker(0, 0);
+		testing::internal::CaptureStderr();
+		sys->addDirtyRect(0, 0, 320, 200);
+		sys->updateScreen();
+		const std::string log = testing::internal::GetCapturedStderr();
+		if (c.line) {
+			EXPECT_NE(std::string::npos, log.find(c.line)) << log;
+		} else {
+			EXPECT_EQ(std::string::npos, log.find("Scaling")) << log;
+		}
+		delete sys;
+		sys = nullptr;
+	}
+}
+
+// Turning the screen makes the surfaces anew: the game's picture, its
+// palette and an open menu come across without the game drawing again.
+TEST_F(ScreenUpdateTest, TurningKeepsThePictureAndTheMenu) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	paintMarker(100, 100);
+	const uint16 white = outputPixel(100, 100);
+	ASSERT_NE(0, white);
+	sys->rotateScreen();
+	ASSERT_EQ(2, sys->orientation());
+	EXPECT_EQ(white, outputPixel(100, 100));
+	EXPECT_EQ(0, outputPixel(101, 100));
+
+	sys->showOverlay();
+	const int w = sys->getOverlayWidth(), h = sys->getOverlayHeight();
+	const uint16 grey = (uint16)SDL_MapRGB(sys->logical()->format, 128, 128, 128);
+	std::vector<OverlayColor> menu(w * h, (OverlayColor)grey);
+	menu[50 * w + 60] = (OverlayColor)white;
+	sys->copyRectToOverlay(menu.data(), w, 0, 0, w, h);
+	sys->updateScreen();
+	sys->rotateScreen();
+	ASSERT_EQ(1, sys->orientation());
+	EXPECT_EQ(white, outputPixel(60, 50));
+	EXPECT_EQ(grey, outputPixel(61, 50));
+	sys->hideOverlay();
+	sys->updateScreen();
+	EXPECT_EQ(white, outputPixel(100, 100));
+}

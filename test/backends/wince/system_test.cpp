@@ -4,7 +4,9 @@
 
 #include "backends/wince/missing/missing.h"
 #include "common/debug.h"
+#include "common/timer.h"
 
+#include <atomic>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -55,6 +57,34 @@ TEST_F(SystemTest, DeviceSettingsWithDefaults) {
 	                          "stepX3=40",         "stepY1=2",  "stepY2=10", "stepY3=20"};
 	for (const char *line : expected)
 		EXPECT_NE(std::string::npos, ini.find(line)) << line;
+}
+
+// The device's single timer drives the timer manager the backend made: the
+// procedures an engine installs run on their own, and the callback keeps
+// its interval.
+TEST_F(SystemTest, TimerRunsTheInstalledProcedures) {
+	startDevice(240, 320);
+	Common::TimerManager *timer = sys->getTimerManager();
+	ASSERT_NE(nullptr, timer);
+	static std::atomic<int> calls;
+	calls = 0;
+	const Common::TimerManager::TimerProc count = [](void *) { calls++; };
+	ASSERT_TRUE(timer->installTimerProc(count, 10000, nullptr));
+	const uint32 start = SDL_GetTicks();
+	while (calls < 3 && SDL_GetTicks() - start < 2000)
+		SDL_Delay(5);
+	timer->removeTimerProc(count);
+	EXPECT_GE(calls.load(), 3);
+
+	// Called directly, the callback runs a due procedure and asks for the
+	// same interval again.
+	SDL_SetTimer(0, NULL);
+	ASSERT_TRUE(timer->installTimerProc(count, 1000, nullptr));
+	SDL_Delay(5);
+	const int before = calls.load();
+	EXPECT_EQ(10u, OSystem_WINCE3::timerCallback(10));
+	EXPECT_GT(calls.load(), before);
+	timer->removeTimerProc(count);
 }
 
 TEST_F(SystemTest, Features) {

@@ -434,14 +434,18 @@ void OSystem_SDL::internUpdateScreen() {
 		scale1 = 1;
 	}
 
+	if (!_forceFull)
+		undrawMouse();
+
+	// The cursor's old spot may be the rectangle that no longer fits the
+	// list: then everything is redrawn, or the cursor would stay painted
+	// there.
 	if (_forceFull) {
 		_numDirtyRects = 1;
 		_dirtyRectList[0].x = 0;
 		_dirtyRectList[0].y = 0;
 		_dirtyRectList[0].w = width;
 		_dirtyRectList[0].h = height;
-	} else {
-		undrawMouse();
 	}
 
 	if (_numDirtyRects > 0) {

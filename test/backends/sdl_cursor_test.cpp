@@ -133,6 +133,32 @@ TEST_F(SdlOverlayCursorTest, CursorIsDrawnWithItsKeyColourTransparent) {
 	EXPECT_EQ(rampColor(16), outPixel(198, 98));
 }
 
+// The cursor's old spot is one more rectangle for the update; with the list
+// already full it makes the update a full redraw, and the cursor leaves no
+// copy of itself behind.
+TEST_F(SdlOverlayCursorTest, CursorLeavesNoTrailWhenTheDirtyListIsFull) {
+	for (int rects : {99, 100}) {
+		SCOPED_TRACE(rects);
+		startScreen(0);
+		fillScreen(320, 200, [](int, int) { return 16; });
+		std::vector<byte> img = cursorImage(5, 5);
+		sys->setMouseCursor(img.data(), 5, 5, 2, 2, 7, 1);
+		sys->showMouse(true);
+		sys->warpMouse(50, 60);
+		sys->updateScreen();
+		ASSERT_EQ(rampColor(40), outPixel(48, 58));
+
+		sys->warpMouse(200, 150);
+		const byte dot = 16;
+		for (int i = 0; i < rects; i++)
+			sys->copyRectToScreen(&dot, 1, (i % 20) * 16, 100 + (i / 20) * 16 % 96, 1, 1);
+		sys->updateScreen();
+		EXPECT_EQ(rampColor(16), outPixel(48, 58));
+		EXPECT_EQ(rampColor(16), outPixel(52, 62));
+		EXPECT_EQ(rampColor(40), outPixel(198, 148));
+	}
+}
+
 TEST_F(SdlOverlayCursorTest, CursorSizesFollowTargetScaleFactorAndAspect) {
 	struct Case {
 		int mode;

@@ -190,6 +190,7 @@ TEST_F(SdlGraphicsTest, TooManyOrFullScreenRectanglesRedrawEverything) {
 	};
 	const Case cases[] = {
 		{"98 rectangles, widened", 98, 1, false},
+		{"100 rectangles: the list is full, not too full", 100, 1, false},
 		{"101 rectangles", 101, 1, true},
 		{"one rectangle of the screen size", 1, 0, true},
 	};
@@ -433,8 +434,33 @@ TEST_F(SdlGraphicsTest, StretchGridOnAnOddWidthScreenStaysInsideTheOutput) {
 
 TEST_F(SdlGraphicsTest, CopyBeforeTheFirstModeIsIgnored) {
 	byte px[4] = {1, 2, 3, 4};
+	testing::internal::CaptureStderr();
 	sys->copyRectToScreen(px, 2, 0, 0, 2, 2);
+	EXPECT_EQ("WARNING: OSystem_SDL::copyRectToScreen: _screen == NULL!\n", testing::internal::GetCapturedStderr());
 	EXPECT_EQ(0, sys->getWidth());
+
+	// A palette set that early is kept, with a warning.
+	const byte red[4] = {255, 0, 0, 0};
+	testing::internal::CaptureStderr();
+	sys->setPalette(red, 9, 1);
+	EXPECT_EQ("WARNING: OSystem_SDL::setPalette: _screen == NULL!\n", testing::internal::GetCapturedStderr());
+	byte got[4] = {};
+	sys->grabPalette(got, 9, 1);
+	EXPECT_EQ(255, got[0]);
+	EXPECT_EQ(255, got[3]);
+}
+
+TEST_F(SdlGraphicsTest, ModeOutsideTheTableIsAWarningAndKeepsTheMode) {
+	startScreen(6);
+	for (int id : {12, -1}) {
+		SCOPED_TRACE(id);
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(sys->setGraphicsMode(id));
+		EXPECT_EQ("WARNING: unknown gfx mode " + std::to_string(id) + "!\n", testing::internal::GetCapturedStderr());
+		EXPECT_EQ(6, sys->getGraphicsMode());
+		EXPECT_EQ(1, sys->scalerFamily());
+		EXPECT_EQ(640, output()->w);
+	}
 }
 
 using SdlGraphicsDeathTest = SdlGraphicsTest;

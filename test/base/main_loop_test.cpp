@@ -52,6 +52,12 @@ int scriptedLauncher(OSystem &system) {
 	return 0;
 }
 
+// Counts the backend starts.
+struct StartCountingSystem : TestSystem {
+	int backendStarts = 0;
+	void initBackend() override { backendStarts++; }
+};
+
 class MainLoopTest : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -101,11 +107,11 @@ protected:
 
 	// One system for every test: the program-wide event manager, which the
 	// engines ask for, stays bound to the system that first asked.
-	static TestSystem &sharedSystem() {
-		static TestSystem *system = new TestSystem();
+	static StartCountingSystem &sharedSystem() {
+		static StartCountingSystem *system = new StartCountingSystem();
 		return *system;
 	}
-	TestSystem &_system = sharedSystem();
+	StartCountingSystem &_system = sharedSystem();
 	TempDir _temp{ "mainloop" };
 	std::string _dir = _temp.path(), _ini, _gameDir;
 	std::string _out, _err;
@@ -132,6 +138,35 @@ TEST_F(MainLoopTest, TargetOnTheCommandLineSkipsTheLauncher) {
 	EXPECT_STREQ("0.10.0svn", conf().get("versioninfo", Common::ConfigManager::kApplicationDomain).c_str());
 	EXPECT_STREQ("Scripted game", _system.windowCaption().c_str());
 	EXPECT_EQ(nullptr, g_engine);
+}
+
+TEST_F(MainLoopTest, InformationalCommandsEndBeforeTheBackendStarts) {
+	writeIni("[demo]\npath=" + _gameDir + "\n");
+	const std::vector<std::vector<const char *> > commands = {
+		{ "--list-games" }, { "-t" }, { "--version" }, { "help" }, { "--test-detector" },
+	};
+	for (const std::vector<const char *> &args : commands) {
+		SCOPED_TRACE(args[0]);
+		const int starts = _system.backendStarts;
+		EXPECT_EQ(0, run(args));
+		EXPECT_EQ(starts, _system.backendStarts);
+		EXPECT_TRUE(g_launcherVisits.empty());
+		EXPECT_TRUE(scriptedLog().empty());
+		EXPECT_EQ(nullptr, g_engine);
+	}
+
+	// The game listing asked the plugins, in their order.
+	run({ "-z" });
+	const size_t demo = _out.find("\ndemo "), other = _out.find("\nother "), third = _out.find("\nthird ");
+	ASSERT_NE(std::string::npos, demo);
+	EXPECT_LT(demo, other);
+	EXPECT_LT(other, third);
+	EXPECT_NE(std::string::npos, third);
+
+	// A game does start the backend, once.
+	const int starts = _system.backendStarts;
+	run({ "demo" });
+	EXPECT_EQ(starts + 1, _system.backendStarts);
 }
 
 TEST_F(MainLoopTest, NonZeroResultReturnsToAFreshLauncher) {

@@ -118,6 +118,24 @@ TEST(PluginManagerTest, StaticProviderOffersTheEnginesInTheirOrder) {
 	PluginManager pm;
 	pm.loadPlugins();
 	EXPECT_EQ(expected, pluginNames(pm));
+
+	// Asked again, the provider makes twelve new plugins with records of
+	// their own, after the first twelve.
+	pm.loadPlugins();
+	std::vector<std::string> twice = expected;
+	twice.insert(twice.end(), expected.begin(), expected.end());
+	EXPECT_EQ(twice, pluginNames(pm));
+	for (uint i = 0; i < 12; ++i) {
+		const Plugin *first = pm.getPlugins()[i];
+		const Plugin *second = pm.getPlugins()[i + 12];
+		EXPECT_NE(first, second) << expected[i];
+		EXPECT_EQ(first->getSupportedGames().size(), second->getSupportedGames().size()) << expected[i];
+	}
+	// Unloading the first of each leaves the second working.
+	pm.unloadPluginsExcept(pm.getPlugins()[12]);
+	ASSERT_EQ(1u, pm.getPlugins().size());
+	EXPECT_STREQ("Klerm Engine", pm.getPlugins()[0]->getName());
+	EXPECT_FALSE(pm.getPlugins()[0]->getSupportedGames().empty());
 	g_engineRegistrations = saved;
 }
 

@@ -29,6 +29,20 @@ protected:
 		return takeEvents();
 	}
 
+	// One step of the pointer keys to the right and one down, each pressed,
+	// taken and released.
+	void stepRightAndDown() {
+		pushKey(SDL_KEYDOWN, SDLK_RIGHT);
+		takeEvents();
+		takeEvents();
+		pushKey(SDL_KEYUP, SDLK_RIGHT);
+		pushKey(SDL_KEYDOWN, SDLK_DOWN);
+		takeEvents();
+		takeEvents();
+		pushKey(SDL_KEYUP, SDLK_DOWN);
+		takeEvents();
+	}
+
 	// A focus change of the window, as the system reports it.
 	static void pushFocus(Uint8 state, Uint8 gain) {
 		SDL_Event ev;
@@ -417,15 +431,7 @@ TEST_F(InputTest, HugeStepsStopAtTheEdges) {
 	startDevice(240, 320);
 	startGame(320, 200, 1);
 	sys->warpMouse(100, 100);
-	pushKey(SDL_KEYDOWN, SDLK_RIGHT);
-	takeEvents();
-	takeEvents();
-	pushKey(SDL_KEYUP, SDLK_RIGHT);
-	pushKey(SDL_KEYDOWN, SDLK_DOWN);
-	takeEvents();
-	takeEvents();
-	pushKey(SDL_KEYUP, SDLK_DOWN);
-	takeEvents();
+	stepRightAndDown();
 	EXPECT_EQ(319, sys->cursorX());
 	EXPECT_EQ(239, sys->cursorY());
 	pushKey(SDL_KEYDOWN, SDLK_LEFT);
@@ -453,15 +459,7 @@ TEST_F(InputTest, PointerStopsOnTheLastColumnAndRow) {
 		startGame(c.gameW, c.gameH, c.orientation);
 		const int lastX = sys->gameWidth() - 1, lastY = sys->gameHeight() - 1;
 		sys->warpMouse(lastX - 1, lastY - 1);
-		pushKey(SDL_KEYDOWN, SDLK_RIGHT);
-		takeEvents();
-		takeEvents();
-		pushKey(SDL_KEYUP, SDLK_RIGHT);
-		pushKey(SDL_KEYDOWN, SDLK_DOWN);
-		takeEvents();
-		takeEvents();
-		pushKey(SDL_KEYUP, SDLK_DOWN);
-		takeEvents();
+		stepRightAndDown();
 		// Near the edge (a fractional scale rounds a column away), never
 		// past it.
 		EXPECT_GE(lastX, sys->cursorX());

@@ -250,7 +250,7 @@ void Player_V3A::startSound(int nr) {
 	if (READ_BE_UINT16(data + kBendFlag)) {
 		e.period = (int32)((uint32)period << 16);
 		e.periodStep = (int32)READ_BE_UINT32(data + kBendStep);
-		e.duration = (int32)READ_BE_UINT32(data + kBendDuration);
+		e.duration = READ_BE_UINT32(data + kBendDuration);
 	} else {
 		e.period = (int32)((uint32)period << 16);
 		e.periodStep = 0;

@@ -55,7 +55,11 @@ private:
 		int32 id, duration;
 	};
 	struct EffectChannel {
-		int32 id, duration, period, periodStep;
+		// The ticks left: a bend's header gives all 32 bits of it, counted
+		// down as the machine did (0 plays until the sound is stopped).
+		int32 id;
+		uint32 duration;
+		int32 period, periodStep;
 	};
 
 	static void updateProc(void *param);

@@ -200,6 +200,21 @@ TEST(KlermPlayerV3A, BendsRestartsAndUnloopedNotesKeepTheirOwnDurations) {
 		g.mixLeft(kTick);
 		EXPECT_EQ(0, g.status(2)) << period;
 	}
+	// A bend's duration is 32 bits without a sign: one with the top bit set
+	// (or 0, which counts down through the wrap) is a long sound, not an
+	// overflow at the first tick.
+	for (const uint32 duration : {0x80000000u, 0u}) {
+		AmigaV3Game g;
+		AmigaV3Effect e;
+		e.bend = true;
+		e.bendStep = -0x10000;
+		e.bendDuration = (int32)duration;
+		e.sample = amigaSquare(2000, 20);
+		ASSERT_TRUE(g.start({{2, amigaV3Effect(e)}})) << g.t.lastError();
+		g.play(2);
+		g.mixLeft(60 * kTick);
+		EXPECT_EQ(1, g.status(2)) << duration;
+	}
 	// Started again while it plays, an effect counts its 27 ticks anew.
 	{
 		AmigaV3Game g;

@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/fs.h"
+#include "common/util.h"
 #include "engines/agi/detection.h"
 #include "engines/agi/loader.h"
 
@@ -135,6 +136,10 @@ uint8 *AgiLoader_v3::loadVolumeResource(ResourceDirEntry *entry, int type, int n
 	if (header[2] & 0x80) {
 		entry->flags |= kResPackedPicture;
 		entry->packedLength = got;
+		// Only a picture is unpacked from these bytes; any other type is
+		// them as they are, and no more of them than the buffer holds.
+		if (type != kResourcePicture)
+			entry->length = MIN<uint32>(entry->length, got);
 		return stored;
 	}
 	if (entry->length == entry->packedLength)

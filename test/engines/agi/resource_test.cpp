@@ -143,6 +143,18 @@ TEST(AgiVolumeTest, BadSignaturesAndShortVolumesLoseOnlyTheirResource) {
 	}
 }
 
+TEST(AgiVolumeTest, ThePackingBitOnAViewOrALogicKeepsItToTheBytesStored) {
+	// The picture packing bit keeps the stored bytes as they are; on
+	// another type the header's unpacked length (0x4000 here) would claim
+	// bytes the buffer does not hold, and the view's loop at 0x3000 would
+	// be read from outside it.
+	const Bytes volume = { 0x12, 0x34, 0x81, 0x00, 0x40, 0x08, 0x00, 0, 0, 1, 0, 0, 0x00, 0x30, 0 };
+	std::string warnings;
+	EXPECT_EQ(Agi::errOK, loadFromOwnVolume(3, Agi::kResourceView, 0, volume, &warnings));
+	EXPECT_NE(std::string::npos, warnings.find("loop 0 lies outside the resource")) << warnings;
+	EXPECT_NE(-1, loadFromOwnVolume(3, Agi::kResourceLogic, 0, volume, &warnings));
+}
+
 TEST(AgiVolumeTest, AResourcePastTheEndOfItsVolumeIsNamedWithItsFile) {
 	struct Case {
 		const char *name;

@@ -104,9 +104,9 @@ struct OplChip {
 	const int *tremoloRow;
 	const int *vibratoRow;
 	uint32 tremoloCounter;
-	int tremoloStep;
+	uint32 tremoloStep;
 	uint32 vibratoCounter;
-	int vibratoStep;
+	uint32 vibratoStep;
 	uint8 waveSelect;
 	OplChannel channelStore[9];
 };
@@ -250,7 +250,23 @@ OplChip *createAdlibOPL(int rate) {
 	return oplCreate(OPL_TYPE_YM3812, 3579545, rate);
 }
 
+// An envelope step no larger than limit. A step of limit or more ends any
+// envelope phase within one sample already, so the smaller step changes
+// nothing but keeps the counter from overflowing at very low output rates.
+static int envelopeStep(double step, int limit) {
+	return step < (double)limit ? (int)step : limit;
+}
+
+// An LFO step per sample, taken modulo 2^32 like the counter it is added to.
+static uint32 lfoStep(double step) {
+	return (uint32)fmod(step, 4294967296.0);
+}
+
 OplChip *oplCreate(int type, int clock, int rate) {
+	if (rate < 0) {
+		warning("OPL: cannot run at %d Hz; the chip stays silent", rate);
+		rate = 0;
+	}
 	if (s_tableUsers++ == 0) {
 		if (!buildSharedTables()) {
 			--s_tableUsers;
@@ -280,22 +296,25 @@ OplChip *oplCreate(int type, int clock, int rate) {
 	for (int i = 4; i <= 60; ++i) {
 		const double r = chip->frequencyBase * (i < 60 ? 1.0 + (i & 3) * 0.25 : 1.0) * (double)(1 << ((i >> 2) - 1)) *
 		                 envRange;
-		chip->attackTable[i] = (int)(r / 141280.0);
-		chip->decayTable[i] = (int)(r / 1956000.0);
+		chip->attackTable[i] = envelopeStep(r / 141280.0, s_envDecayStart);
+		chip->decayTable[i] = envelopeStep(r / 1956000.0, s_envOff);
 	}
 	for (int i = 60; i < 76; ++i) {
 		chip->attackTable[i] = s_envDecayStart - 1;
 		chip->decayTable[i] = chip->decayTable[60];
 	}
 
-	for (int f = 0; f < 1024; ++f)
-		chip->frequencyTable[f] = (uint32)(f * chip->frequencyBase * 16 * 128 * 0.5);
+	for (int f = 0; f < 1024; ++f) {
+		// Only rates of a few Hz give steps past 32 bits; they alias anyway.
+		const double step = f * chip->frequencyBase * 16 * 128 * 0.5;
+		chip->frequencyTable[f] = step < 4294967295.0 ? (uint32)step : 0xFFFFFFFFu;
+	}
 
 	chip->tremoloRow = s_tremoloTable;
 	chip->vibratoRow = s_vibratoTable;
 	if (rate) {
-		chip->tremoloStep = (int)((4294967296.0 / rate) * 3.7 * ((double)clock / 3600000.0));
-		chip->vibratoStep = (int)((4294967296.0 / rate) * 6.4 * ((double)clock / 3600000.0));
+		chip->tremoloStep = lfoStep((4294967296.0 / rate) * 3.7 * ((double)clock / 3600000.0));
+		chip->vibratoStep = lfoStep((4294967296.0 / rate) * 6.4 * ((double)clock / 3600000.0));
 	}
 
 	oplReset(chip);

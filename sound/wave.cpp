@@ -87,11 +87,13 @@ bool getWavInfo(Common::SeekableReadStream &stream, int &size, int &rate, byte &
 
 	rate = (int)samplesPerSec;
 	flags = 0;
-	if (type == kWavePCM && bitsPerSample == 8)
-		flags |= Unsigned;
-	else if (type == kWavePCM && bitsPerSample == 16)
+	// The ADPCM decoders do not look at the bit count and always give
+	// 16-bit samples, so the flags of those types describe that output.
+	if (type != kWavePCM && (bitsPerSample == 4 || bitsPerSample == 8 || bitsPerSample == 16))
 		flags |= Bits16 | LittleEndian;
-	else if (type != kWavePCM && bitsPerSample == 4)
+	else if (bitsPerSample == 8)
+		flags |= Unsigned;
+	else if (bitsPerSample == 16)
 		flags |= Bits16 | LittleEndian;
 	else {
 		warning("getWavInfo: unsupported bitsPerSample %d", bitsPerSample);

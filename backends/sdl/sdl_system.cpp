@@ -25,7 +25,8 @@ Uint32 timerTick(Uint32 interval, void *param) {
 
 enum {
 	kTimerInterval = 10,
-	kDefaultOutputRate = 22050
+	kDefaultOutputRate = 22050,
+	kOutputRateLimit = 65536
 };
 
 } // End of anonymous namespace
@@ -288,7 +289,14 @@ bool OSystem_SDL::setSoundCallback(SoundProc proc, void *param) {
 	_samplesPerSec = 0;
 	if (conf.hasKey("output_rate"))
 		_samplesPerSec = conf.getInt("output_rate");
-	if (_samplesPerSec <= 0)
+	// 0 (also an empty value) asks for the default. The mixer's rate
+	// converters end the program at 65536 Hz and above, so a rate the
+	// configuration gets wrong falls back to the default with a warning.
+	if (_samplesPerSec < 0 || _samplesPerSec >= kOutputRateLimit) {
+		warning("Output rate %d Hz is out of range; using %d Hz", _samplesPerSec, (int)kDefaultOutputRate);
+		_samplesPerSec = kDefaultOutputRate;
+	}
+	if (_samplesPerSec == 0)
 		_samplesPerSec = kDefaultOutputRate;
 
 	// The largest power of two below 100 ms keeps the latency low enough

@@ -36,6 +36,7 @@ Infogrames::Instruments::Instruments() {
 	memset(_samples, 0, sizeof(_samples));
 	_count = 0;
 	_sampleData = 0;
+	_generation = 0;
 }
 
 Infogrames::Instruments::~Instruments() {
@@ -47,6 +48,7 @@ void Infogrames::Instruments::unload() {
 	_sampleData = 0;
 	memset(_samples, 0, sizeof(_samples));
 	_count = 0;
+	_generation++;
 }
 
 bool Infogrames::Instruments::load(Common::SeekableReadStream &ins) {
@@ -116,6 +118,7 @@ bool Infogrames::Instruments::load(Common::SeekableReadStream &ins) {
 Infogrames::Infogrames(Instruments &ins, bool stereo, int outputRate, int interruptFreq)
 	: Paula(stereo, outputRate, interruptFreq) {
 	_instruments = &ins;
+	_bankGeneration = ins._generation;
 	_data = 0;
 	_dataSize = 0;
 	_repeatCount = -1;
@@ -170,12 +173,25 @@ bool Infogrames::load(Common::SeekableReadStream &dum) {
 	if (size < 20)
 		return false;
 
-	free(_data);
+	// The old score goes first, with everything that points into it: the
+	// channels' positions and envelopes and the voices. A score refused
+	// below then leaves nothing to play.
+	unload();
 	_data = (byte *)malloc(size);
 	if (!_data)
 		return false;
 	_dataSize = dum.read(_data, size);
 
+	if (!readHeader()) {
+		unload();
+		return false;
+	}
+	_ended = false;
+	_playing = true;
+	return true;
+}
+
+bool Infogrames::readHeader() {
 	Common::MemoryReadStream dataStr(_data, _dataSize);
 	const uint32 header = dataStr.readUint16BE();
 	if (header + 16 > _dataSize)
@@ -196,10 +212,21 @@ bool Infogrames::load(Common::SeekableReadStream &dum) {
 	for (int i = 0; i < 4; i++)
 		if (_channels[i].blockList >= _dataSize)
 			return false;
-
-	_ended = false;
-	_playing = true;
 	return true;
+}
+
+int Infogrames::readSamples(int16 *buffer, const int numSamples) {
+	{
+		// Callers stop the player while they reload its bank; the voices
+		// may still point into the samples that went with the old load.
+		Common::StackLock lock(_mutex);
+		if (_bankGeneration != _instruments->_generation) {
+			_bankGeneration = _instruments->_generation;
+			for (int i = 0; i < NUM_VOICES; i++)
+				clearVoice(i);
+		}
+	}
+	return Paula::readSamples(buffer, numSamples);
 }
 
 byte Infogrames::dataByte(uint32 offset) const {

@@ -39,6 +39,9 @@ public:
 
 		byte _count;
 		int8 *_sampleData;
+		// Counts the unloads: a player whose voices play samples of an
+		// older load drops them.
+		uint32 _generation;
 
 		Instruments(const Instruments &);
 		Instruments &operator=(const Instruments &);
@@ -47,7 +50,9 @@ public:
 	Infogrames(Instruments &ins, bool stereo = false, int outputRate = 44100, int interruptFreq = 0);
 	~Infogrames() override;
 
-	// Reads the whole score and starts it; false when its header is damaged.
+	// Reads the whole score and starts it; false when its header is damaged,
+	// and then no score is loaded (the old one is gone either way, unless
+	// the stream is too short to be one).
 	bool load(Common::SeekableReadStream &dum);
 	void unload();
 	// Rewinds every channel to the start of its block list.
@@ -59,6 +64,7 @@ public:
 		_playing = false;
 	}
 	void pausePlay(bool pause) override { _playing = !pause; }
+	int readSamples(int16 *buffer, const int numSamples) override;
 
 protected:
 	struct Envelope {
@@ -88,6 +94,8 @@ protected:
 	void interrupt() override;
 
 	void init();
+	// The header fields of the score in _data; false when one lies past it.
+	bool readHeader();
 	void processChannel(Channel &channel, int ch);
 	bool nextBlock(Channel &channel);
 	bool readCommands(Channel &channel, int ch);
@@ -98,6 +106,7 @@ protected:
 	byte dataByte(uint32 offset) const;
 
 	Instruments *_instruments;
+	uint32 _bankGeneration;  // the bank's load the voices play from
 	byte *_data;
 	uint32 _dataSize;
 	int32 _repeatCount;

@@ -138,6 +138,38 @@ TEST_F(SdlSystemTest, AudioBufferStaysBelow100msAtTheConfiguredRate) {
 	conf.removeKey("output_rate", Common::ConfigManager::kApplicationDomain);
 }
 
+TEST_F(SdlSystemTest, OutputRatesTheMixerCannotPlayWarnAndTakeTheDefault) {
+	struct Case {
+		const char *rate;
+		int expectedRate;
+		bool warns;
+	};
+	const Case cases[] = {
+		{"0", 22050, false},       {"", 22050, false},       {"-5", 22050, true},
+		{"10000000", 22050, true}, {"65536", 22050, true},   {"65535", 65535, false},
+	};
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.rate);
+		conf.set("output_rate", c.rate, Common::ConfigManager::kApplicationDomain);
+		SDL_CloseAudio();
+		AudioProbe probe;
+		testing::internal::CaptureStderr();
+		const bool opened = sys->setSoundCallback(probeCallback, &probe);
+		const std::string err = testing::internal::GetCapturedStderr();
+		SDL_CloseAudio();
+		EXPECT_TRUE(opened) << err;
+		EXPECT_EQ(c.expectedRate, sys->getOutputSampleRate());
+		if (c.warns) {
+			EXPECT_NE(std::string::npos, err.find(std::string("Output rate ") + c.rate + " Hz is out of range; using 22050 Hz"))
+			    << err;
+		} else {
+			EXPECT_EQ(std::string::npos, err.find("Output rate")) << err;
+		}
+	}
+	conf.removeKey("output_rate", Common::ConfigManager::kApplicationDomain);
+}
+
 TEST_F(SdlSystemTest, AudioOutputThatCannotOpenIsAWarningAndFalse) {
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	conf.set("output_rate", "11025", Common::ConfigManager::kApplicationDomain);

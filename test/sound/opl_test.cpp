@@ -9,7 +9,7 @@
 #include <math.h>
 
 #include <algorithm>
-
+#include <string>
 #include <vector>
 
 namespace {
@@ -119,6 +119,54 @@ TEST_F(OplTest, SilentAfterResetAndWithRateZero) {
 	oplGenerate(c2, guard, -5);
 	EXPECT_EQ(1234, guard[0]);
 	oplDestroy(c2);
+}
+
+TEST_F(OplTest, VeryLowRatesKeepTheEnvelopesInRange) {
+	// The output rate comes from the user's configuration. At a few Hz the
+	// envelope steps would pass 32 bits; they still end each phase within a
+	// sample, and the LFOs and phases wrap without overflowing.
+	const struct {
+		const char *high, *medium;
+	} qualities[] = {{nullptr, nullptr}, {nullptr, "true"}, {"true", nullptr}};
+	for (const auto &q : qualities) {
+		for (int rate : {1, 5, 12, 40, 200, 1000}) {
+			for (int attackRate = 10; attackRate <= 15; attackRate++) {
+				SCOPED_TRACE(testing::Message() << (q.high ? "high" : q.medium ? "medium" : "low") << " quality, "
+				                                << rate << " Hz, attack rate " << attackRate);
+				TearDown();
+				setQuality(q.high, q.medium);
+				OplChip *chip = createAdlibOPL(rate);
+				ASSERT_TRUE(chip != nullptr);
+				// Block 1, F-number 580: key code 3, so the rate indexes
+				// reach 43 to 63 with the KSR bit.
+				programSine(chip, 0, 580, 1);
+				oplWriteRegister(chip, 0xB0, 0x05);
+				oplWriteRegister(chip, 0x23, 0xF1);  // tremolo, vibrato, sustained, KSR
+				oplWriteRegister(chip, 0x63, attackRate << 4);
+				oplWriteRegister(chip, 0xB0, 0x25);
+				const std::vector<int16> on = generate(chip, 64);
+				if (rate >= 40) {
+					EXPECT_GT(peak(on), 4000);
+				}
+				// Release rate 15: silent from the second sample after key off.
+				oplWriteRegister(chip, 0xB0, 0x05);
+				const std::vector<int16> off = generate(chip, 8);
+				EXPECT_EQ(0, peak(off, 2));
+				oplDestroy(chip);
+			}
+		}
+	}
+}
+
+TEST_F(OplTest, NegativeRateIsAWarningAndASilentChip) {
+	testing::internal::CaptureStderr();
+	OplChip *chip = createAdlibOPL(-22050);
+	const std::string err = testing::internal::GetCapturedStderr();
+	ASSERT_TRUE(chip != nullptr);
+	EXPECT_NE(std::string::npos, err.find("OPL: cannot run at -22050 Hz")) << err;
+	programSine(chip, 0, 580, 4);
+	EXPECT_EQ(0, peak(generate(chip, 2000)));
+	oplDestroy(chip);
 }
 
 TEST_F(OplTest, KeyOffBeforeAnySampleSilencesAtOnce) {

@@ -84,6 +84,9 @@ TEST(WaveTest, HeadersGiveSizeRateAndFlags) {
 		{"format chunk of 18 bytes", {1, 1, 8000, 16, -1, -1, 18}, nullptr, Bits16 | LittleEndian, 46},
 		{"IMA ADPCM", {17, 1, 22050, 4, 256, 11100}, nullptr, Bits16 | LittleEndian, 44},
 		{"MS ADPCM stereo", {2, 2, 22050, 4, 512, 22300}, nullptr, Bits16 | LittleEndian | Stereo, 44},
+		// The decoders ignore the bit count; their output is 16-bit.
+		{"IMA ADPCM marked 16 bits", {17, 1, 22050, 16, 256, 11100}, nullptr, Bits16 | LittleEndian, 44},
+		{"MS ADPCM marked 8 bits", {2, 1, 22050, 8, 256, 11100}, nullptr, Bits16 | LittleEndian, 44},
 		// Only a debug line: the file loads.
 		{"wrong block alignment", {1, 1, 22050, 16, 7, 1234}, nullptr, Bits16 | LittleEndian, 44},
 	};
@@ -141,9 +144,9 @@ TEST(WaveTest, RefusedFilesWarn) {
 	{
 		WavFormat f;
 		f.type = 17;
-		f.bits = 16;
+		f.bits = 12;
 		f.blockAlign = 256;
-		cases.push_back({"16-bit IMA", wavFile(f, data), "getWavInfo: unsupported bitsPerSample 16", 17});
+		cases.push_back({"12-bit IMA", wavFile(f, data), "getWavInfo: unsupported bitsPerSample 12", 17});
 	}
 	{
 		WavFormat f;
@@ -266,6 +269,8 @@ TEST(WaveTest, AdpcmDataIsDecodedIntoMemory) {
 		{"IMA mono", {17, 1, (uint32)rate, 4, 256, 11100}, AdpcmFixture::encodeImaMono(left, 256), 0},
 		{"IMA stereo", {17, 2, (uint32)rate, 4, 512, 22200}, AdpcmFixture::encodeImaStereo(left, right, 512), 0},
 		{"MS mono", {2, 1, (uint32)rate, 4, 256, 11100}, AdpcmFixture::encodeMsMono(left, 256), 0},
+		{"IMA mono marked 16 bits", {17, 1, (uint32)rate, 16, 256, 11100}, AdpcmFixture::encodeImaMono(left, 256), 0},
+		{"MS mono marked 8 bits", {2, 1, (uint32)rate, 8, 256, 11100}, AdpcmFixture::encodeMsMono(left, 256), 0},
 	};
 	cases[0].data.resize(1024);
 	cases[0].samples = 4 * 504;

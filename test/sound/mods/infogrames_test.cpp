@@ -280,3 +280,85 @@ TEST_F(InfogramesTest, BadNumbersInsideTheScoreStayInside) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST_F(InfogramesTest, ReloadingDropsTheOldScoreAndTheOldBank) {
+	// A score that plays sample 0 under a volume envelope.
+	Score playing;
+	playing.lists[0] = {1, 0xFF};
+	playing.blocks.push_back({0x8B, 0xA0, 0xC0, 0x31, 0xFF});
+	playing.volumeEnvelopes.push_back(envelope(0, {1, 40, 1}));
+	const std::vector<int16> silence(500, 0);
+
+	// A damaged score over a good one: nothing of either plays afterwards.
+	struct Damage {
+		const char *name;
+		size_t at;
+		uint16 value;
+	} damages[] = {
+		{"header offset past the file", 0, 5000},
+		{"volume envelopes past the file", 4, 5000},
+		{"block list past the file", 12, 5000},
+	};
+	for (const Damage &d : damages) {
+		Player p(playing);
+		ASSERT_TRUE(p.loaded) << d.name;
+		p.run(2);
+		ASSERT_NE(nullptr, p->voice(0).data) << d.name;
+
+		ByteWriter broken = playing.build();
+		broken.bytes()[d.at] = d.value >> 8;
+		broken.bytes()[d.at + 1] = d.value & 0xFF;
+		Common::MemoryReadStream in(broken.data(), (uint32)broken.size());
+		EXPECT_FALSE(p->load(in)) << d.name;
+		EXPECT_TRUE(p->endOfData()) << d.name;
+		EXPECT_FALSE(p->isPlaying()) << d.name;
+		EXPECT_EQ(nullptr, p->voice(0).data) << d.name;
+		p->startPlay();
+		std::vector<int16> out(500, 1);
+		p->readSamples(out.data(), 500);
+		EXPECT_EQ(silence, out) << d.name;
+		EXPECT_EQ(0, p->voice(0).period) << d.name;
+	}
+
+	{
+		// A good score over a good one starts from its own state: its note
+		// selects no envelope and no sample, so the old ones must not carry
+		// over.
+		Player p(playing);
+		p.run(3);
+		Score next;
+		next.lists[0] = {1, 0xFF};
+		next.blocks.push_back({0x8B, 0x30, 0xFF});
+		ByteWriter file = next.build();
+		Common::MemoryReadStream in(file.data(), (uint32)file.size());
+		ASSERT_TRUE(p->load(in));
+		EXPECT_EQ(nullptr, p->voice(0).data);
+		std::vector<std::pair<int, int>> ticks = p.run(3);
+		for (const auto &t : ticks) {
+			EXPECT_EQ(1709, t.first);
+			EXPECT_EQ(0, t.second);
+		}
+		EXPECT_EQ(nullptr, p->voice(0).data);
+	}
+
+	{
+		// A bank reloaded under a stopped player takes the samples the
+		// voices were playing away; a damaged one leaves the bank empty.
+		Player p(playing);
+		p.run(2);
+		p->stopPlay();
+		ByteWriter bad;
+		bad.be32(100).be32(0).be32(0).be32(0).be16(8).be16(0).fill(0, 100);
+		Common::MemoryReadStream in(bad.data(), (uint32)bad.size());
+		EXPECT_FALSE(p.bank.load(in));
+		p->startPlay();
+		std::vector<int16> out(500, 1);
+		p->readSamples(out.data(), 500);
+		EXPECT_EQ(silence, out);
+		EXPECT_EQ(nullptr, p->voice(0).data);
+	}
+}
+
+} // End of anonymous namespace

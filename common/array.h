@@ -117,6 +117,17 @@ public:
 	// Places of storage held; 0 while nothing was ever added.
 	uint capacity() const { return _capacity; }
 
+	// Makes the size newSize: new places hold default values; places given
+	// up let go of what they held, and the storage stays for a later growth.
+	void resize(uint newSize) {
+		ensureCapacity(newSize);
+		for (uint32 i = newSize; i < _size; ++i)
+			_data[i] = T();
+		for (uint32 i = _size; i < newSize; ++i)
+			_data[i] = T();
+		_size = newSize;
+	}
+
 	void clear() {
 		delete[] _data;
 		_data = 0;

@@ -623,15 +623,18 @@ void MainMenuDialog::runLoadChooser() {
 
 int KlermEngine::runDialog(GUI::Dialog &dialog) {
 	const uint32 start = _system->getMillis();
-	const bool soundsWerePaused = _sound->_paused;
-	_sound->pauseSounds(true);
+	// A missing file can be reported before the sound is made.
+	const bool soundsWerePaused = _sound && _sound->_paused;
+	if (_sound)
+		_sound->pauseSounds(true);
 	const bool cursorWasShown = CursorMan.isVisible();
 	const int result = dialog.runModal();
 	// The dialogs used the GUI's own cursor: the game's comes back.
 	updateCursor();
 	CursorMan.showMouse(cursorWasShown);
 	_system->updateScreen();
-	_sound->pauseSounds(soundsWerePaused);
+	if (_sound)
+		_sound->pauseSounds(soundsWerePaused);
 	// The time in a dialog is no play time.
 	_engineStartTime += (_system->getMillis() - start) / 1000;
 	_completeScreenRedraw = true;

@@ -201,6 +201,10 @@ bool KlermEngine::openFile(BaseKlermFile &file, const Common::String &filename) 
 
 bool KlermEngine::openResourceFile(const Common::String &filename, byte encByte) {
 	debug(9, "openResourceFile(%s)", filename.c_str());
+	// The game file object is made when the engine starts; an engine that
+	// did not start has nothing to read through.
+	if (!_fileHandle)
+		error("openResourceFile: no game file is set up to open '%s'", filename.c_str());
 	if (openFile(*_fileHandle, filename)) {
 		_fileHandle->setEnc(encByte);
 		return true;

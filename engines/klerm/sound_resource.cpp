@@ -5,6 +5,7 @@
 
 #include "engines/klerm/sound_resource.h"
 
+#include "common/array.h"
 #include "common/codes.h"
 #include "common/debug.h"
 #include "common/endian.h"
@@ -18,8 +19,6 @@
 #include "sound/mididrv.h"
 
 #include <string.h>
-
-#include <vector>
 
 namespace Klerm {
 
@@ -66,9 +65,17 @@ byte noteOffset(int f) {
 // message, in order; negative ones go in inverted.
 const int kInstrumentNibbleSources[11] = {3, 4, ~5, ~6, 7, 8, 9, ~10, ~11, 12, 2};
 
-void appendTemplate(std::vector<byte> &out, int ch, const byte *instrument) {
+// Adds the bytes [from, to) at the end of out.
+void appendBytes(Common::Array<byte> &out, const byte *from, const byte *to) {
+	const uint at = out.size();
+	out.resize(at + (uint)(to - from));
+	if (to != from)
+		memcpy(out.begin() + at, from, to - from);
+}
+
+void appendTemplate(Common::Array<byte> &out, int ch, const byte *instrument) {
 	const size_t at = out.size();
-	out.insert(out.end(), kAdlibInstrumentTemplate, kAdlibInstrumentTemplate + sizeof(kAdlibInstrumentTemplate));
+	appendBytes(out, kAdlibInstrumentTemplate, kAdlibInstrumentTemplate + sizeof(kAdlibInstrumentTemplate));
 	out[at + 5] = (byte)ch;
 	out[at + 28] = (byte)ch;
 	out[at + 92] = (byte)(0xB0 + ch);
@@ -80,15 +87,15 @@ void appendTemplate(std::vector<byte> &out, int ch, const byte *instrument) {
 	}
 }
 
-void appendVarLength(std::vector<byte> &out, uint32 value) {
+void appendVarLength(Common::Array<byte> &out, uint32 value) {
 	byte buf[4];
 	const int n = writeVarLength(buf, value) - buf;
-	out.insert(out.end(), buf, buf + n);
+	appendBytes(out, buf, buf + n);
 }
 
 // The resource of the converted bytes: at least its planned size, zero
 // beyond what was written; the header's two sizes say how large it is.
-void storeConverted(KlermEngine *vm, int index, std::vector<byte> &out, uint32 planned) {
+void storeConverted(KlermEngine *vm, int index, Common::Array<byte> &out, uint32 planned) {
 	const uint32 size = MAX<uint32>(planned, (uint32)out.size());
 	WRITE_BE_UINT32(&out[4], size);
 	WRITE_BE_UINT32(&out[42], size);
@@ -272,7 +279,8 @@ int KlermEngine::readSoundResource(int index) {
 	case MKTAG('M', 'a', 'c', '0'): {
 		if (outerSize < 8 || outerSize - 8 > room - 8)
 			return absent();
-		std::vector<byte> data(outerSize - 8 + 1, 0);
+		Common::Array<byte> data;
+		data.resize(outerSize - 8 + 1);
 		f.seek(start + 8, SEEK_SET);
 		f.read(&data[0], outerSize - 8);
 		return convertMac0ToMidi(index, &data[0], outerSize - 8) ? 1 : absent();
@@ -422,7 +430,8 @@ int KlermEngine::readSoundResourceSmallHeader(int index) {
 		const uint32 n = oldBundle ? (adSize >= 4 ? adSize - 4 : 0) : (adSize >= 6 ? adSize - 6 : 0);
 		if (from > fileSize || n > fileSize - from)
 			return absent();
-		std::vector<byte> data(n + 1, 0);
+		Common::Array<byte> data;
+		data.resize(n + 1);
 		f.seek(from, SEEK_SET);
 		f.read(&data[0], n);
 		return convertAdToMidi(index, &data[0], n) ? 1 : absent();
@@ -450,8 +459,10 @@ bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 	}
 	const byte *src = data + 2;
 	n -= 2;
-	std::vector<byte> out(kMidiResourceHeaderSize, 0);
-	out.reserve(planned);
+	// Room for the planned size at once; the header is all there is yet.
+	Common::Array<byte> out;
+	out.resize(planned);
+	out.resize(kMidiResourceHeaderSize);
 
 	if (src[0] == 0x80) {
 		if (n < 0x91) {
@@ -473,7 +484,7 @@ bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 			tempo = 128000000 / ticks;
 		debugChannelMessage(kDebugSound, "  ticks = %d, speed = %ld", ticks, (long)tempo);
 		const byte tempoEvent[7] = {0x00, 0xFF, 0x51, 0x03, (byte)(tempo >> 16), (byte)(tempo >> 8), (byte)tempo};
-		out.insert(out.end(), tempoEvent, tempoEvent + 7);
+		appendBytes(out, tempoEvent, tempoEvent + 7);
 		const int count = MIN<int>(src[8], 8);
 		for (int i = 0; i < count; i++) {
 			const int c = src[9 + i];
@@ -488,7 +499,7 @@ bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 		out.push_back(0x81);
 		out.push_back(0x20);
 		const size_t trackStart = out.size();
-		out.insert(out.end(), src + 0x91, src + n);
+		appendBytes(out, src + 0x91, src + n);
 		if (src[2] == 0) {
 			size_t ff = out.size();
 			for (size_t i = trackStart; i + 1 < out.size(); i++) {
@@ -500,9 +511,9 @@ bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 			if (ff == out.size())
 				warning("Sound %d: looping AdLib song without an end; the jump goes behind it", index);
 			out.resize(ff);
-			out.insert(out.end(), kAdLoopJump, kAdLoopJump + sizeof(kAdLoopJump));
+			appendBytes(out, kAdLoopJump, kAdLoopJump + sizeof(kAdLoopJump));
 		}
-		out.insert(out.end(), kEndOfTrack, kEndOfTrack + 5);
+		appendBytes(out, kEndOfTrack, kEndOfTrack + 5);
 		storeConverted(this, index, out, planned);
 		return true;
 	}
@@ -510,7 +521,7 @@ bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 	// A sound effect: up to three tracks of chunks played side by side.
 	writeMidiResourceHeader(&out[0], MKTAG('A', 'S', 'F', 'X'), 480, planned);
 	const byte tempoEvent[7] = {0x00, 0xFF, 0x51, 0x03, 0x3D, 0xF0, 0x3C};
-	out.insert(out.end(), tempoEvent, tempoEvent + 7);
+	appendBytes(out, tempoEvent, tempoEvent + 7);
 
 	struct Track {
 		uint32 pos;
@@ -613,7 +624,7 @@ bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 			tr.time = -1;
 		}
 	}
-	out.insert(out.end(), kEndOfTrack, kEndOfTrack + 5);
+	appendBytes(out, kEndOfTrack, kEndOfTrack + 5);
 	storeConverted(this, index, out, planned);
 	return true;
 }
@@ -671,11 +682,13 @@ bool KlermEngine::convertMac0ToMidi(int index, const byte *data, uint32 n) {
 	}
 
 	const uint32 planned = 89 + 12 * (lengths[0] + lengths[1] + lengths[2]);
-	std::vector<byte> out(kMidiResourceHeaderSize, 0);
+	Common::Array<byte> out;
+	out.resize(planned);
+	out.resize(kMidiResourceHeaderSize);
 	writeMidiResourceHeader(&out[0], MKTAG('G', 'M', 'D', ' '), 480, planned);
 	const byte head[16] = {0x00, 0xFF, 0x51, 0x03, 0x03, 0x79, 0x14, 0x00, 0xC0, programs[0],
 	                       0x00, 0xC1, programs[1], 0x00, 0xC2, programs[2]};
-	out.insert(out.end(), head, head + sizeof(head));
+	appendBytes(out, head, head + sizeof(head));
 
 	uint16 times[3] = {1, 1, 1};
 	bool on[3] = {false, false, false};
@@ -710,8 +723,8 @@ bool KlermEngine::convertMac0ToMidi(int index, const byte *data, uint32 n) {
 		}
 	}
 	if (loop)
-		out.insert(out.end(), kMac0LoopJump, kMac0LoopJump + sizeof(kMac0LoopJump));
-	out.insert(out.end(), kEndOfTrack, kEndOfTrack + 5);
+		appendBytes(out, kMac0LoopJump, kMac0LoopJump + sizeof(kMac0LoopJump));
+	appendBytes(out, kEndOfTrack, kEndOfTrack + 5);
 	// The header says how much was written.
 	WRITE_BE_UINT32(&out[4], (uint32)out.size());
 	WRITE_BE_UINT32(&out[42], (uint32)out.size());

@@ -1,13 +1,12 @@
 #ifndef KYRA_KYRA_H
 #define KYRA_KYRA_H
 
+#include "common/array.h"
 #include "common/events.h"
 #include "common/random.h"
 #include "common/types.h"
 #include "engines/engine.h"
 #include "engines/kyra/script.h"
-
-#include <vector>
 
 // A failed check of the game's data or of the engine's state: fatal, with
 // the condition, the source file and the line.
@@ -1245,7 +1244,7 @@ public:
 	enum { kIntroStrings = 21, kIntroSounds = 47, kWSASlots = 8, kChatSlots = 10 };
 	int captionDuration(int i) const { return i >= 0 && i < kIntroStrings ? _introStringsDuration[i] : 0; }
 	// The sequences played so far, in order.
-	const std::vector<int> &sequencesPlayed() const { return _sequencesPlayed; }
+	const Common::Array<int> &sequencesPlayed() const { return _sequencesPlayed; }
 
 protected:
 	void setupOpcodeTable() override {}
@@ -1272,7 +1271,7 @@ private:
 	int _introStringsDuration[kIntroStrings];
 	ActiveWSA *_activeWSA;
 	ActiveChat *_activeChat;
-	std::vector<int> _sequencesPlayed;
+	Common::Array<int> _sequencesPlayed;
 };
 
 class SoundDigital;

@@ -228,7 +228,8 @@ MixedSoundDriver::~MixedSoundDriver() {
 }
 
 void MixedSoundDriver::passSwitches() {
-	for (Sound *half : { _music, _sfx }) {
+	Sound *const halves[] = { _music, _sfx };
+	for (Sound *half : halves) {
 		half->_musicEnabled = _musicEnabled;
 		half->_sfxEnabled = _sfxEnabled;
 	}

@@ -309,7 +309,8 @@ bool Actor::loadActorResources(ActorEntry *actor) {
 	_vm->_resource->loadResource(_resContext, actor->_frameListResourceId, resource, length);
 	const size_t count = length / 16;
 	debug(9, "Frame resource contains %d frames (res length is %d)", (int)count, (int)length);
-	std::vector<FrameSet> frames(count);
+	Common::Array<FrameSet> frames;
+	frames.resize((uint)count);
 	MemoryReadStreamEndian readS(resource, length, _resContext->isBigEndian);
 	const bool first = _vm->getGameType() == kGameTypeFirst;
 	for (size_t i = 0; i < count; ++i) {
@@ -328,7 +329,7 @@ bool Actor::loadActorResources(ActorEntry *actor) {
 		}
 	}
 	free(resource);
-	actor->_ownFrames.swap(frames);
+	actor->_ownFrames = frames;
 	actor->_frameSets = actor->_ownFrames.empty() ? 0 : &actor->_ownFrames[0];
 	actor->_frameSetCount = (int32)actor->_ownFrames.size();
 	if (actor->_spriteResource == 0)
@@ -455,14 +456,15 @@ bool Actor::getSpriteParams(GameObjectEntry *record, int &frameNumber, SpriteSet
 }
 
 void Actor::buildDrawList() {
-	_paintOrder.clear();
+	// The storage stays from frame to frame.
+	_paintOrder.resize(0);
 	const bool iso = _vm->_scene->isIsoScene();
 	auto insert = [&](GameObjectEntry *record) {
 		const int key = sortKey(record, iso);
-		auto it = _paintOrder.begin();
-		while (it != _paintOrder.end() && key >= sortKey(*it, iso))
-			++it;
-		_paintOrder.insert(it, record);
+		int at = 0;
+		while (at < (int)_paintOrder.size() && key >= sortKey(_paintOrder[at], iso))
+			++at;
+		_paintOrder.insert_at(at, record);
 	};
 	for (int i = 0; i < _actorCount; ++i) {
 		ActorEntry *actor = _actorList[i];

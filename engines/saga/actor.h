@@ -1,13 +1,13 @@
 #ifndef SAGA_ACTOR_H
 #define SAGA_ACTOR_H
 
+#include "common/array.h"
 #include "common/rect.h"
 #include "common/types.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/sprite.h"
 
 #include <string.h>
-#include <vector>
 
 namespace Common {
 class SeekableReadStream;
@@ -134,7 +134,7 @@ struct ActorEntry : GameObjectEntry {
 	~ActorEntry() { _sprites.freeMem(); }
 
 	SpriteSet _sprites;
-	std::vector<FrameSet> _ownFrames;
+	Common::Array<FrameSet> _ownFrames;
 	// The frame table in use: the actor's own, or a leader state's.
 	const FrameSet *_frameSets = 0;
 	int32 _frameSetCount = 0;
@@ -158,13 +158,13 @@ struct ActorEntry : GameObjectEntry {
 	int16 _fallSpeed = 0, _fallGravity = 0, _fallHeight = 0;
 	byte _pursuerBaseFrame = 0, _pursuerStepCycle = 0, _pursuerMoveType = 0;
 	int32 _shownFrame = 0;
-	std::vector<Common::Point> _walkSteps;
+	Common::Array<Common::Point> _walkSteps;
 	int32 _walkStepsCount = 0;
 	int32 _walkStepIndex = 0;
 	WorldPos _walkGoal, _stepGoal;
 	int32 _walkFrameSet = 0;
 	// The directions of a walk across isometric tiles.
-	std::vector<byte> _tileDirections;
+	Common::Array<byte> _tileDirections;
 
 	void addWalkStep(const Common::Point &point) {
 		if ((size_t)_walkStepsCount >= _walkSteps.size())
@@ -185,8 +185,8 @@ struct SavedActorRecord {
 	int16 fallSpeed = 0, fallGravity = 0, fallHeight = 0;
 	byte pursuerBaseFrame = 0, pursuerStepCycle = 0, pursuerMoveType = 0;
 	int32 shownFrame = 0;
-	std::vector<byte> tileDirections;
-	std::vector<Common::Point> walkSteps;
+	Common::Array<byte> tileDirections;
+	Common::Array<Common::Point> walkSteps;
 	int32 walkStepsCount = 0, walkStepIndex = 0;
 	WorldPos walkGoal, stepGoal;
 	int32 walkFrameSet = 0;
@@ -194,8 +194,8 @@ struct SavedActorRecord {
 
 struct SavedActorState {
 	int16 leaderState = 0;
-	std::vector<SavedActorRecord> actors;
-	std::vector<GameObjectEntry> objects;
+	Common::Array<SavedActorRecord> actors;
+	Common::Array<GameObjectEntry> objects;
 };
 
 enum SpeechFlags {
@@ -363,13 +363,13 @@ private:
 	int _objectCount;
 	ObjectEntry **_objectList;
 	int32 _tickAccumulator;
-	std::vector<GameObjectEntry *> _paintOrder;
+	Common::Array<GameObjectEntry *> _paintOrder;
 	ActorEntry *_cameraActor;
 	ActorEntry *_protagonist;
 	int _actionRate;
 	StringList _actorNames;
 	int _leaderState;
-	std::vector<FrameSet> _leaderStates;
+	Common::Array<FrameSet> _leaderStates;
 	bool _pursuerArmed;
 	ActiveSpeech _speech;
 	void layOutSpeechText();
@@ -388,41 +388,41 @@ private:
 	// of the last two door states are kept; a grid serves every door state
 	// that agrees with its own on the types its cells were made of.
 	struct MaskGrid {
-		std::vector<byte> mask;
+		Common::Array<byte> mask;
 		bool hasMask = false;
 		int maskWidth = 0, maskHeight = 0;
 		struct Cells {
 			bool made = false;
 			byte barrierOfType[16] = {};
 			uint16 typesUsed = 0;
-			std::vector<byte> cells;
+			Common::Array<byte> cells;
 		} grids[2];
 		int lastUsed = 0;
 	};
 	MaskGrid _maskGrid;
-	const std::vector<byte> &maskGridFor(const byte *mask, size_t maskLength, int maskWidth, int maskHeight,
+	const Common::Array<byte> &maskGridFor(const byte *mask, size_t maskLength, int maskWidth, int maskHeight,
 		const byte barrierOfType[16]);
 	uint16 fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16],
-		std::vector<byte> &cells) const;
+		Common::Array<byte> &cells) const;
 	Common::Rect _pathArea;
 	struct QueueEntry {
 		byte direction;
 		Common::Point point;
 		uint32 cell;
 	};
-	std::vector<QueueEntry> _searchQueue;
+	Common::Array<QueueEntry> _searchQueue;
 	// The open cells as runs along the rows, joined into areas where they
 	// touch, and where each row's runs begin.
 	struct OpenRun {
 		int16 y, left, right;
 		int32 joinedTo;
 	};
-	std::vector<OpenRun> _openRuns;
-	std::vector<int32> _rowFirstRun;
+	Common::Array<OpenRun> _openRuns;
+	Common::Array<int32> _rowFirstRun;
 	int32 openArea(int32 run);
 	int nearestOpenDistance(const Common::Point &from, const Common::Point &to);
-	std::vector<Common::Point> _pathPoints;
-	std::vector<CornerNode> _nodes, _newNodes;
+	Common::Array<Common::Point> _pathPoints;
+	Common::Array<CornerNode> _nodes, _newNodes;
 	Common::Rect _barriers[kMaxBarriers];
 	int _numBarriers;
 };

@@ -333,8 +333,8 @@ void Actor::planPath(ActorEntry *actor, const Common::Point &from, const Common:
 	byte barrierOfType[16];
 	for (int type = 0; type < 16; ++type)
 		barrierOfType[type] = scene->getDoorState(type) != 0 ? kPathCellBarrier : kPathCellEmpty;
-	const std::vector<byte> &grid = maskGridFor(mask, maskLength, maskWidth, maskHeight, barrierOfType);
-	memcpy(_pathCells, grid.data(), grid.size());
+	const Common::Array<byte> &grid = maskGridFor(mask, maskLength, maskWidth, maskHeight, barrierOfType);
+	memcpy(_pathCells, grid.begin(), grid.size());
 	for (int i = 0; i < _numBarriers; ++i) {
 		Common::Rect box = _barriers[i];
 		box.clip(_pathArea);
@@ -360,13 +360,15 @@ void Actor::planPath(ActorEntry *actor, const Common::Point &from, const Common:
 	setActorPath(actor, from, best);
 }
 
-const std::vector<byte> &Actor::maskGridFor(const byte *mask, size_t maskLength, int maskWidth, int maskHeight,
+const Common::Array<byte> &Actor::maskGridFor(const byte *mask, size_t maskLength, int maskWidth, int maskHeight,
 	const byte barrierOfType[16]) {
 	MaskGrid &grid = _maskGrid;
 	const bool sameMask = grid.hasMask == (mask != 0) && grid.maskWidth == maskWidth && grid.maskHeight == maskHeight &&
-		grid.mask.size() == (mask ? maskLength : 0) && (!mask || !maskLength || memcmp(grid.mask.data(), mask, maskLength) == 0);
+		grid.mask.size() == (mask ? maskLength : 0) && (!mask || !maskLength || memcmp(grid.mask.begin(), mask, maskLength) == 0);
 	if (!sameMask) {
-		grid.mask.assign(mask, mask ? mask + maskLength : mask);
+		grid.mask.resize(mask ? (uint)maskLength : 0);
+		if (mask && maskLength)
+			memcpy(grid.mask.begin(), mask, maskLength);
 		grid.hasMask = mask != 0;
 		grid.maskWidth = maskWidth;
 		grid.maskHeight = maskHeight;
@@ -395,14 +397,17 @@ const std::vector<byte> &Actor::maskGridFor(const byte *mask, size_t maskLength,
 
 // The types of cell it was made of.
 uint16 Actor::fillMaskGrid(const byte *mask, size_t maskLength, int maskWidth, int maskHeight, const byte barrierOfType[16],
-	std::vector<byte> &cells) const {
+	Common::Array<byte> &cells) const {
 	uint16 typesUsed = 0;
 	// The border and the cells past the mask's width or height bar the way.
-	cells.assign((size_t)_cellStride * (_cellRows + 2), kPathCellBarrier);
+	const size_t cellCount = (size_t)_cellStride * (_cellRows + 2);
+	cells.resize((uint)cellCount);
+	if (cellCount)
+		memset(cells.begin(), kPathCellBarrier, cellCount);
 	// Row by row, as spans: the mask's cells, then those its data stops
 	// short of (type 0).
 	for (int y = 0; y < _cellRows; ++y) {
-		byte *row = cells.data() + cellIndex(0, y);
+		byte *row = cells.begin() + cellIndex(0, y);
 		const int inMask = y < maskHeight ? MAX(0, MIN(maskWidth, _cellColumns)) : 0;
 		int stored = 0;
 		if (mask && inMask > 0) {
@@ -479,7 +484,7 @@ int Actor::fillPathArray(const Common::Point &from, const Common::Point &to, Com
 	const size_t bound = (size_t)_cellColumns * _cellRows + 4;
 	if (_searchQueue.size() < bound)
 		_searchQueue.resize(bound);
-	QueueEntry *queue = _searchQueue.data();
+	QueueEntry *queue = _searchQueue.begin();
 	size_t tail = 0;
 	const uint32 start = (uint32)cellIndex(from.x, from.y);
 	for (byte d = 0; d < 4; ++d)
@@ -577,8 +582,9 @@ int32 Actor::openArea(int32 run) {
 // the search can reach is among them. INT_MAX when the start has none.
 // Before the search marks them, the cells are only open or barred.
 int Actor::nearestOpenDistance(const Common::Point &from, const Common::Point &to) {
-	std::vector<OpenRun> &runs = _openRuns;
-	runs.clear();
+	Common::Array<OpenRun> &runs = _openRuns;
+	// Emptied, not freed: the storage serves every search.
+	runs.resize(0);
 	_rowFirstRun.resize((size_t)_cellRows + 1);
 	for (int y = 0; y < _cellRows; ++y) {
 		_rowFirstRun[y] = (int32)runs.size();
@@ -642,7 +648,7 @@ int Actor::nearestOpenDistance(const Common::Point &from, const Common::Point &t
 }
 
 void Actor::setActorPath(ActorEntry *actor, const Common::Point &from, const Common::Point &to) {
-	_pathPoints.clear();
+	_pathPoints.resize(0);
 	_pathPoints.push_back(to);
 	Common::Point p = to;
 	// Every cell reached leads back one step nearer the start, so the walk
@@ -666,7 +672,7 @@ void Actor::setActorPath(ActorEntry *actor, const Common::Point &from, const Com
 }
 
 void Actor::buildNodes() {
-	_nodes.clear();
+	_nodes.resize(0);
 	const int last = (int)_pathPoints.size() - 1;
 	_nodes.push_back(CornerNode{ _pathPoints[last], last });
 	if (last == 0)
@@ -727,7 +733,7 @@ void Actor::compactNodes() {
 }
 
 void Actor::expandNodes() {
-	_pathPoints.clear();
+	_pathPoints.resize(0);
 	_pathPoints.push_back(_nodes[0].point);
 	_nodes[0].link = 0;
 	for (size_t i = 1; i < _nodes.size(); ++i) {
@@ -740,7 +746,7 @@ void Actor::shortcutPath() {
 	if (_nodes.size() < 3)
 		return;
 	const int lastPoint = (int)_pathPoints.size() - 1;
-	_newNodes.clear();
+	_newNodes.resize(0);
 	_newNodes.push_back(_nodes[0]);
 	for (size_t i = 1; i + 1 < _nodes.size(); ++i) {
 		_newNodes.push_back(_nodes[i]);
@@ -766,7 +772,7 @@ void Actor::shortcutPath() {
 		}
 	}
 	_newNodes.push_back(_nodes.back());
-	_nodes.clear();
+	_nodes.resize(0);
 	for (size_t i = 0; i < _newNodes.size(); ++i)
 		if (i + 1 == _newNodes.size() || _newNodes[i].point != _newNodes[i + 1].point)
 			_nodes.push_back(_newNodes[i]);

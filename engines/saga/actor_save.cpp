@@ -1,12 +1,12 @@
 #include "engines/saga/actor.h"
 
+#include "common/array.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/stream.h"
 #include "common/util.h"
 
 #include <string.h>
-#include <vector>
 
 namespace Saga {
 
@@ -148,7 +148,8 @@ bool readSavedState(SavedBytes &in, uint32 version, int actorCount, int objectCo
 		warning("Actor::loadState wrong protagonist state %d", state.leaderState);
 		return false;
 	}
-	state.actors.assign(actorCount, SavedActorRecord());
+	state.actors.clear();
+	state.actors.resize(actorCount);
 	for (int i = 0; i < actorCount; ++i) {
 		SavedActorRecord &a = state.actors[i];
 		readObjectRecord(in, a.object);
@@ -179,7 +180,7 @@ bool readSavedState(SavedBytes &in, uint32 version, int actorCount, int objectCo
 			return false;
 		}
 		a.tileDirections.resize(tileCount);
-		in.read(a.tileDirections.data(), (uint32)tileCount);
+		in.read(a.tileDirections.begin(), (uint32)tileCount);
 		const int32 stepCount = in.readSint32LE();
 		if (stepCount < 0 || (uint32)stepCount > (in.size() - in.pos()) / 4) {
 			warning("Actor::loadState actor %d has %d walk steps", i, stepCount);
@@ -216,7 +217,8 @@ bool readSavedState(SavedBytes &in, uint32 version, int actorCount, int objectCo
 			}
 		}
 	}
-	state.objects.assign(objectCount, GameObjectEntry());
+	state.objects.clear();
+	state.objects.resize(objectCount);
 	for (int i = 0; i < objectCount; ++i) {
 		readObjectRecord(in, state.objects[i]);
 		const WorldPos &place = state.objects[i]._place;
@@ -276,10 +278,11 @@ void Actor::saveState(Common::WriteStream &out) const {
 
 bool Actor::readState(Common::SeekableReadStream &in, uint32 version, SavedActorState &state) const {
 	const uint32 start = in.pos();
-	std::vector<byte> rest(in.size() - start);
+	Common::Array<byte> rest;
+	rest.resize(in.size() - start);
 	if (!rest.empty())
-		in.read(rest.data(), (uint32)rest.size());
-	SavedBytes bytes(rest.data(), (uint32)rest.size());
+		in.read(rest.begin(), (uint32)rest.size());
+	SavedBytes bytes(rest.begin(), (uint32)rest.size());
 	const bool taken = readSavedState(bytes, version, _actorCount, _objectCount, state);
 	in.seek((int32)(start + bytes.pos()));
 	return taken;

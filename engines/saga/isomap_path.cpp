@@ -278,7 +278,7 @@ void IsoMap::collectPath(ActorEntry *actor, int bestU, int bestV) {
 	}
 	if (actor->_tileDirections.size() < (size_t)count)
 		actor->_tileDirections.resize(count);
-	memcpy(actor->_tileDirections.data(), &_pathDirections[kIsoPathBufferSize - count], count);
+	memcpy(actor->_tileDirections.begin(), &_pathDirections[kIsoPathBufferSize - count], count);
 	actor->_walkStepsCount = count;
 }
 

@@ -223,7 +223,7 @@ void IsoMap::findDragonTilePath(ActorEntry *actor, const WorldPos &start, const 
 	if (actor->_tileDirections.size() < (size_t)count)
 		actor->_tileDirections.resize(count);
 	if (count > 0)
-		memcpy(actor->_tileDirections.data(), &_pathDirections[kIsoPathBufferSize - count], count);
+		memcpy(actor->_tileDirections.begin(), &_pathDirections[kIsoPathBufferSize - count], count);
 	actor->_walkStepsCount = count;
 }
 

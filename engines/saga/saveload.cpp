@@ -1,5 +1,6 @@
 #include "engines/saga/saga.h"
 
+#include "common/array.h"
 #include "common/debug.h"
 #include "common/savefile.h"
 #include "common/text_field.h"
@@ -15,8 +16,6 @@
 
 #include <stdio.h>
 #include <string.h>
-
-#include <vector>
 
 namespace Saga {
 
@@ -54,11 +53,17 @@ void readHeader(Common::ReadStream &in, SaveGameHeader &header) {
 
 // The whole file, so that every count can be checked against what follows
 // it before anything is taken.
-bool readWholeFile(Common::InSaveFile *file, std::vector<byte> &bytes) {
+bool readWholeFile(Common::InSaveFile *file, Common::Array<byte> &bytes) {
 	byte chunk[4096];
 	for (;;) {
 		const uint32 got = file->read(chunk, sizeof(chunk));
-		bytes.insert(bytes.end(), chunk, chunk + got);
+		const uint at = bytes.size();
+		// The storage doubles, so that a long file is read in linear time.
+		if (at + got > bytes.capacity())
+			bytes.resize(2 * (at + got));
+		bytes.resize(at + got);
+		if (got)
+			memcpy(bytes.begin() + at, chunk, got);
 		if (bytes.size() > kMaxSaveFileSize)
 			return false;
 		if (got < sizeof(chunk))
@@ -199,14 +204,14 @@ bool SagaEngine::load(const char *fileName) {
 		warning("SagaEngine::load cannot open %s", fileName);
 		return false;
 	}
-	std::vector<byte> bytes;
+	Common::Array<byte> bytes;
 	const bool whole = readWholeFile(file, bytes);
 	delete file;
 	if (!whole) {
 		warning("SagaEngine::load %s cannot be read", fileName);
 		return false;
 	}
-	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	Common::MemoryReadStream in(bytes.begin(), (uint32)bytes.size());
 
 	// Everything is read and checked first: a save refused halfway would
 	// leave the game in neither state.
@@ -265,8 +270,9 @@ bool SagaEngine::load(const char *fileName) {
 		warning("SagaEngine::load %d bytes of variables, the game has %d", commonSize, _script->commonBufferSize());
 		return false;
 	}
-	std::vector<byte> common(commonSize);
-	in.read(common.data(), commonSize);
+	Common::Array<byte> common;
+	common.resize(commonSize);
+	in.read(common.begin(), commonSize);
 	const int16 mapX = in.readSint16LE();
 	const int16 mapY = in.readSint16LE();
 	if (in.ioFailed()) {
@@ -281,7 +287,7 @@ bool SagaEngine::load(const char *fileName) {
 	_actor->restoreState(actors);
 	memset(_script->commonBuffer(), 0, _script->commonBufferSize());
 	if (commonSize > 0)
-		memcpy(_script->commonBuffer(), common.data(), commonSize);
+		memcpy(_script->commonBuffer(), common.begin(), commonSize);
 	_isoMap->setMapPosition(mapX, mapY);
 
 	// The scenes change silently; the music comes back at its volume.

@@ -154,6 +154,51 @@ TEST(Array, ClearReleasesTheStorage) {
 	EXPECT_STREQ(list[0].c_str(), "again");
 }
 
+TEST(Array, ResizeFillsNewPlacesWithDefaultValues) {
+	struct Case {
+		const char *what;
+		std::vector<int> start;
+		uint shrinkTo, growTo;
+		std::vector<int> expected;
+	};
+	const Case cases[] = {
+		{"from empty", {}, 0, 4, {0, 0, 0, 0}},
+		{"grown in place", {7, 8}, 2, 5, {7, 8, 0, 0, 0}},
+		{"shrunk, then grown over the old places", {1, 2, 3, 4}, 1, 3, {1, 0, 0}},
+		{"grown past the storage", {5, 6, 7}, 3, 40, {}},
+		{"to nothing", {1, 2}, 0, 0, {}},
+	};
+	for (const Case &c : cases) {
+		Array<int> a;
+		for (int v : c.start)
+			a.push_back(v);
+		a.resize(c.shrinkTo);
+		a.resize(c.growTo);
+		ASSERT_EQ(a.size(), c.growTo) << c.what;
+		std::vector<int> expected = c.expected;
+		if (expected.empty() && c.growTo) {
+			expected = c.start;
+			expected.resize(c.growTo, 0);
+		}
+		EXPECT_EQ(contents(a), expected) << c.what;
+	}
+}
+
+TEST(Array, ShrinkingLetsGoOfTheElementsButKeepsTheStorage) {
+	StringList list;
+	for (int i = 0; i < 3; ++i)
+		list.push_back("a string long enough to be kept on the heap, once more");
+	const String *storage = list.begin();
+	list.resize(1);
+	EXPECT_EQ(list.size(), 1u);
+	EXPECT_EQ(list.capacity(), 33u);
+	list.resize(3);
+	EXPECT_EQ(list.begin(), storage);
+	EXPECT_STREQ(list[0].c_str(), "a string long enough to be kept on the heap, once more");
+	EXPECT_TRUE(list[1].empty());
+	EXPECT_TRUE(list[2].empty());
+}
+
 TEST(Array, RangeFunctions) {
 	int src[] = {1, 2, 3, 4, 5};
 	int dst[5] = {0, 0, 0, 0, 0};

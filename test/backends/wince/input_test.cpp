@@ -495,3 +495,21 @@ TEST_F(InputTest, DoubledToolbarShowsASwitchTapAtOnce) {
 	EXPECT_NE(on, soundItem());
 	OSystem_WINCE3::_soundOn = true;
 }
+
+// A smartphone keeps a 320x200 game 200 rows high, so the aspect switch it
+// inherits rebuilds the screen; the change is told once, before the events
+// that were waiting.
+TEST_F(InputTest, ScreenChangeIsToldOnceBeforeWaitingEvents) {
+	startDevice(176, 220, "SmartPhone");
+	startGame(320, 200, 1);
+	const int count = sys->getScreenChangeCount();
+	sys->setFeatureState(OSystem::kFeatureAspectCorrection, true);
+	pushKey(SDL_KEYDOWN, SDLK_a);
+	std::vector<Common::Event> events = takeEvents();
+	ASSERT_EQ(2u, events.size());
+	EXPECT_EQ(Common::kEventScreenChanged, events[0].type);
+	EXPECT_EQ(Common::kEventKeyDown, events[1].type);
+	EXPECT_EQ(count + 1, sys->getScreenChangeCount());
+	EXPECT_TRUE(takeEvents().empty());
+	EXPECT_EQ(count + 1, sys->getScreenChangeCount());
+}

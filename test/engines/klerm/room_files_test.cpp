@@ -1,9 +1,12 @@
 // The data file of a room that is missing: version 8 asks for its disc and
 // looks again when the player answers OK, and stops when the player quits.
+// An engine that never started reports instead of reading through nothing.
 
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/file.h"
+#include "engines/klerm/dialogs.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
 #include "gui/message.h"
@@ -13,6 +16,7 @@
 
 #include <stdio.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +85,46 @@ TEST(KlermRoomFilesDeathTest, VersionEightEndsWhenThePlayerQuitsAtTheDiscQuestio
 	EXPECT_EXIT(d.g.e->getResourceAddress(Klerm::rtRoom, 1), testing::ExitedWithCode(1),
 	            "Cannot find file: 'comi.la1'");
 	d.g.t.system.setDelayHook(nullptr);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// An engine made by a test and never started: no game file object, no
+// sound yet.
+struct UnstartedEngine {
+	TempGameDir dir{"klermunstarted"};
+	TestSystem system;
+	std::unique_ptr<Klerm::KlermEngine> e;
+	UnstartedEngine() {
+		Klerm::DetectorResult r = KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+		Common::File::addDefaultDirectory(dir.path().c_str());
+		e.reset(new Klerm::KlermEngine_v5(&system, r));
+	}
+};
+
+TEST(KlermRoomFilesDeathTest, OpeningWithoutAGameFileStopsWithAReason) {
+	UnstartedEngine u;
+	u.dir.writeFile("game.000", std::vector<byte>(16, 0x69));
+	EXPECT_EXIT(u.e->openResourceFile("game.000", 0x69), testing::ExitedWithCode(1),
+	            "no game file is set up to open 'game.000'");
+}
+
+// The report of a missing file comes before the engine's sound is made.
+TEST(KlermRoomFilesDeathTest, AMissingIndexIsReportedBeforeTheSoundIsMade) {
+	UnstartedEngine u;
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	u.e->setupGameFile();
+	EXPECT_FALSE(u.e->openResourceFile("game.000", 0x69));
+	u.system.setDelayHook([&](uint32) {
+		if (dynamic_cast<Klerm::InfoDialog *>(g_gui.topDialog())) {
+			fprintf(stderr, "a message is shown\n");
+			u.system.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+		}
+	});
+	EXPECT_EXIT(u.e->openRoom(0), testing::ExitedWithCode(1), "a message is shown.*Cannot find file: 'game.000'");
+	u.system.setDelayHook(nullptr);
 }
 
 } // End of anonymous namespace

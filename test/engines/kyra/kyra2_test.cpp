@@ -35,6 +35,9 @@ struct Kyra2DemoTest : public ::testing::Test {
 		Kyra::Screen &s = *e.screen();
 		return s.getPagePixel(0, 84, 190) == 200 && s.getPagePixel(0, 120, 150) == 25 && s.getPagePixel(0, 120, 197) == 40;
 	}
+	static std::vector<int> sequencesPlayed(const KyraEngine_v2 &e) {
+		return std::vector<int>(e.sequencesPlayed().begin(), e.sequencesPlayed().end());
+	}
 	void clickEntry(KyraEngine_v2 &e, int entry) {
 		const int y = 150 + 4 + entry * e.screen()->getFontHeight() + 1;
 		rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 160, (int16)y));
@@ -61,7 +64,7 @@ TEST_F(Kyra2DemoTest, TheOpeningTheTitleMenuAndTheIntroductionPlayInTurn) {
 	EXPECT_EQ(0, e.go());
 	EXPECT_TRUE(westwoodSeen) << "westwood.wsa's frames were shown";
 	EXPECT_EQ(2, menus);
-	EXPECT_EQ(std::vector<int>({ 0, 1, 2, 3, 4, 2 }), e.sequencesPlayed());
+	EXPECT_EQ(std::vector<int>({ 0, 1, 2, 3, 4, 2 }), sequencesPlayed(e));
 }
 
 TEST_F(Kyra2DemoTest, ASkipInTheFirstSequenceSkipsTheSecondToo) {
@@ -78,7 +81,7 @@ TEST_F(Kyra2DemoTest, ASkipInTheFirstSequenceSkipsTheSecondToo) {
 		wasShown = shown;
 	});
 	EXPECT_EQ(0, e.go());
-	EXPECT_EQ(std::vector<int>({ 0, 2 }), e.sequencesPlayed());
+	EXPECT_EQ(std::vector<int>({ 0, 2 }), sequencesPlayed(e));
 }
 
 TEST_F(Kyra2DemoTest, CaptionsOfTheSpokenLinesPaceTheIntroAndThePlaceholdersShowNothing) {

@@ -667,7 +667,7 @@ TEST_F(SagaActorTest, FrameRangesFollowTheFacing) {
 		std::vector<Saga::FrameSet> sets(2);
 		for (int d = 0; d < 4; ++d)
 			sets[1].directions[d] = { 10 * (d + 1), d + 1 };
-		hero->_ownFrames = sets;
+		hero->_ownFrames = engineArray(sets);
 		hero->_frameSets = &hero->_ownFrames[0];
 		hero->_frameSetCount = 2;
 		struct Case { int facing; int index; } cases[] = {

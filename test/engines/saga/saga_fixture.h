@@ -14,6 +14,7 @@
 #include "engines/saga/saga.h"
 #include "engines/saga/script.h"
 
+#include "common/array.h"
 #include "common/config-manager.h"
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/resource_writer.h"
@@ -119,6 +120,15 @@ protected:
 	TempGameDir &_game = _rig.game();
 	GameDriver &_driver = _rig.driver();
 };
+
+// A test's list as the engine's own array, for a field a test sets.
+template<class T>
+Common::Array<T> engineArray(const std::vector<T> &values) {
+	Common::Array<T> out;
+	for (const T &v : values)
+		out.push_back(v);
+	return out;
+}
 
 } // End of namespace SagaFixture
 

@@ -21,7 +21,10 @@ SpriteLists::~SpriteLists() {
 }
 
 uint8 *SpriteLists::poolAlloc(int size) {
-	size = (size + 3) & ~3;
+	// Sprites and their saved backgrounds alternate in the pool: every
+	// piece keeps the next one aligned for a sprite.
+	const int align = (int)alignof(Sprite);
+	size = (size + align - 1) & ~(align - 1);
 	if (!_pool || _poolTop + size >= _pool + kPoolSize) {
 		debugChannel(1, kDebugLevelSprites, "not enough memory");
 		return nullptr;

@@ -304,6 +304,29 @@ TEST(AgiSpriteTest, TheEgoReportsWhenItIsHidden) {
 	}
 }
 
+TEST(AgiSpriteTest, CelsOfAnyByteCountShareThePool) {
+	// Cels of 6x6 and 7x6 bytes: the saved backgrounds of odd sizes lie
+	// between the sprites in the pool, which must stay aligned for them.
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	r.vm->_game.pictureShown = 1;
+	for (int i = 0; i < 4; i++) {
+		Agi::ViewTableEntry *v = r.object(1 + i);
+		r.vm->setLoop(v, i);  // colours 1 to 4
+		r.vm->setCel(v, 2 + (i & 1));
+		v->xPos = (int16)(10 + 20 * i);
+		v->yPos = 100;
+		v->priority = 15;
+		v->flags = Agi::fAnimated | Agi::fDrawn | Agi::fUpdating;
+	}
+	r.vm->_sprites->blitUpdating();
+	for (int i = 0; i < 4; i++)
+		EXPECT_EQ(1 + i, r.pixel(12 + 20 * i, 97) & 0x0F) << i;
+	r.vm->_sprites->eraseUpdating();
+	for (int i = 0; i < 160 * 168; i++)
+		ASSERT_EQ(0x4F, r.vm->_game.sbuf[i]);
+}
+
 TEST(AgiSpriteTest, AnObjectThePoolHasNoRoomForIsLeftOut) {
 	ViewRig r;
 	ASSERT_TRUE(r.vm);

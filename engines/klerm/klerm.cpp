@@ -866,20 +866,23 @@ void KlermEngine::waitForTimer(int msecDelay) {
 }
 
 int KlermEngine::runFrame(int delta) {
+	// A script may set a timer to any value; counting on from the largest
+	// wraps, as on the games' machines.
+	auto count = [delta](int32 &timer) { timer = (int32)((uint32)timer + (uint32)delta); };
 	// Versions 0 to 2 have no timer variables.
 	if (_game.version >= 3) {
-		VAR(VAR_TMR_1) += delta;
-		VAR(VAR_TMR_2) += delta;
-		VAR(VAR_TMR_3) += delta;
+		count(VAR(VAR_TMR_1));
+		count(VAR(VAR_TMR_2));
+		count(VAR(VAR_TMR_3));
 		if (countsOwnTimers()) {
 			for (int var : kOwnTimerVariables) {
 				if (var < _numVariables)
-					_klermVars[var] += delta;
+					count(_klermVars[var]);
 			}
 		}
 	}
 	if (VAR_EXISTS(VAR_TMR_4))
-		VAR(VAR_TMR_4) += delta;
+		count(VAR(VAR_TMR_4));
 	if (delta > 15)
 		delta = 15;
 	decreaseScriptDelay(delta);

@@ -204,25 +204,25 @@ void KlermEngine_v2::o2_isLessEqual() {
 void KlermEngine_v2::o2_add() {
 	fetchResultVarNumber();
 	const int var = checkedVariable(_resultVarNumber, "variable (writing)");
-	_klermVars[var] += fetchWordOrVariable(0x80);
+	_klermVars[var] = (int)((uint32)_klermVars[var] + (uint32)fetchWordOrVariable(0x80));
 }
 
 void KlermEngine_v2::o2_subtract() {
 	fetchResultVarNumber();
 	const int var = checkedVariable(_resultVarNumber, "variable (writing)");
-	_klermVars[var] -= fetchWordOrVariable(0x80);
+	_klermVars[var] = (int)((uint32)_klermVars[var] - (uint32)fetchWordOrVariable(0x80));
 }
 
 void KlermEngine_v2::o2_addIndirect() {
 	fetchResultVarNumberIndirect();
 	const int var = checkedVariable(_resultVarNumber, "variable (writing)");
-	_klermVars[var] += fetchWordOrVariable(0x80);
+	_klermVars[var] = (int)((uint32)_klermVars[var] + (uint32)fetchWordOrVariable(0x80));
 }
 
 void KlermEngine_v2::o2_subIndirect() {
 	fetchResultVarNumberIndirect();
 	const int var = checkedVariable(_resultVarNumber, "variable (writing)");
-	_klermVars[var] -= fetchWordOrVariable(0x80);
+	_klermVars[var] = (int)((uint32)_klermVars[var] - (uint32)fetchWordOrVariable(0x80));
 }
 
 void KlermEngine_v2::o2_assignVarByte() {

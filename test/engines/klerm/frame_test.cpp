@@ -91,6 +91,14 @@ TEST(KlermFrame, Indy3OffTheMacintoshCountsThreeMoreTimersByTheWholeDelta) {
 			EXPECT_EQ(5 + c.advance, g.e->_klermVars[var]) << "variable " << var;
 		// The common timers have the whole delta on every platform.
 		EXPECT_EQ(20, g.e->VAR(g.e->VAR_TMR_1));
+		// A timer a script left at the largest number counts on by wrapping.
+		g.e->VAR(g.e->VAR_TMR_2) = 0x7FFFFFFF;
+		for (int var : kOwnTimers)
+			g.e->_klermVars[var] = 0x7FFFFFFF;
+		g.e->runFrame(20);
+		EXPECT_EQ((int)0x80000013, g.e->VAR(g.e->VAR_TMR_2));
+		for (int var : kOwnTimers)
+			EXPECT_EQ(c.advance ? (int)0x80000013 : 0x7FFFFFFF, g.e->_klermVars[var]) << "variable " << var;
 	}
 }
 

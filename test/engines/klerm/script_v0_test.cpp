@@ -116,6 +116,20 @@ TEST(KlermV0Script, OperandsAreBytesJumpsAre16BitAndComparisonsSigned) {
 	}
 }
 
+TEST(KlermV0Script, SumsAndDifferencesPastThe32BitRangeWrap) {
+	// A variable a script (or a broken one) left at an end of the range.
+	V0Engine v;
+	v.e.setupOpcodes();
+	v.e._klermVars[kResult] = 0x7FFFFFFF;
+	v.e._klermVars[kSecond] = (int)0x80000000;
+	V0Assembler a;
+	a.op(0x5A, {kResult, 1});  // add
+	a.op(0x3A, {kSecond, 1});  // subtract
+	v.run(a);
+	EXPECT_EQ((int)0x80000000, v.var(kResult));
+	EXPECT_EQ(0x7FFFFFFF, v.var(kSecond));
+}
+
 TEST(KlermV0Script, StateOpcodesTakeTheObjectFromTheScriptOrThePointedAtOne) {
 	V0Engine v;
 	v.e.setupOpcodes();

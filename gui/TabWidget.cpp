@@ -18,6 +18,7 @@ void TabWidget::init() {
 	_type = kTabWidget;
 	_activeTab = -1;
 	_firstVisibleTab = 0;
+	_untabbedWidgets = 0;
 
 	LayoutEvaluator *ev = g_gui.evaluator();
 	_tabWidth = ev->getVar("TabWidget.tabWidth");
@@ -39,24 +40,35 @@ TabWidget::~TabWidget() {
 	// The active chain is also kept in the widget's own chain.
 	if (_activeTab >= 0)
 		_tabs[_activeTab].firstWidget = _firstWidget;
+	else
+		takeUntabbedWidgets();
 	_firstWidget = 0;
 	for (uint i = 0; i < _tabs.size(); ++i) {
 		delete _tabs[i].firstWidget;
 		_tabs[i].firstWidget = 0;
 	}
 	_tabs.clear();
-	// Before the first tab the buttons are still the widget's children and
-	// were deleted with the chain above only if a tab took them.
-	if (_activeTab < 0) {
-		_navRight->setNext(0);
-		delete _navRight;
-		delete _navLeft;
-	} else {
-		_navLeft->setNext(0);
-		_navRight->setNext(0);
-		delete _navLeft;
-		delete _navRight;
-	}
+	delete _untabbedWidgets;
+	_untabbedWidgets = 0;
+	// The buttons are the oldest children, last in the chain before the
+	// first tab and in no tab's chain after it.
+	_navLeft->setNext(0);
+	_navRight->setNext(0);
+	delete _navLeft;
+	delete _navRight;
+}
+
+void TabWidget::takeUntabbedWidgets() {
+	// Widgets link in at the head, so the ones made before the first tab
+	// come before the buttons, which were made first.
+	if (!_firstWidget || _firstWidget == _navRight)
+		return;
+	Widget *last = _firstWidget;
+	while (last->next() && last->next() != _navRight)
+		last = last->next();
+	last->setNext(0);
+	_untabbedWidgets = _firstWidget;
+	_firstWidget = _navRight;
 }
 
 int16 TabWidget::getChildOriginY() const {
@@ -110,6 +122,10 @@ void TabWidget::setActiveTab(int tabID) {
 	if (_activeTab != -1) {
 		_tabs[_activeTab].firstWidget = _firstWidget;
 		releaseFocus();
+	} else {
+		takeUntabbedWidgets();
+		if (_untabbedWidgets)
+			warning("TabWidget: widgets made before the first tab belong to no tab and are not shown");
 	}
 	_activeTab = tabID;
 	_firstWidget = _tabs[tabID].firstWidget;

@@ -1,6 +1,7 @@
 #include "gui/TabWidget.h"
 
 #include "common/debug.h"
+#include "common/system.h"
 #include "gui/newgui.h"
 
 namespace GUI {
@@ -20,11 +21,7 @@ void TabWidget::init() {
 	_firstVisibleTab = 0;
 	_untabbedWidgets = 0;
 
-	LayoutEvaluator *ev = g_gui.evaluator();
-	_tabWidth = ev->getVar("TabWidget.tabWidth");
-	_tabHeight = ev->getVar("TabWidget.tabHeight");
-	_titleVPad = ev->getVar("TabWidget.titleVPad");
-	_autoWidth = _tabWidth == 0;
+	readTabLayout();
 	readNavigationLayout();
 	_tabSpacing = g_gui.theme()->getSpacing();
 
@@ -75,12 +72,26 @@ int16 TabWidget::getChildOriginY() const {
 	return (int16)(getAbsoluteY() + _tabHeight);
 }
 
+// A theme's sizes are kept within the screen; an unset one counts as 0
+// (an unset tab width asks for automatic widths).
+void TabWidget::readTabLayout() {
+	LayoutEvaluator *ev = g_gui.evaluator();
+	const int overlayW = g_system->getOverlayWidth();
+	const int overlayH = g_system->getOverlayHeight();
+	_tabWidth = ev->getVarInRange("TabWidget.tabWidth", 0, 0, overlayW);
+	_tabHeight = ev->getVarInRange("TabWidget.tabHeight", 0, 0, overlayH);
+	_titleVPad = ev->getVarInRange("TabWidget.titleVPad", 0, 0, overlayH);
+	_autoWidth = _tabWidth == 0;
+}
+
 void TabWidget::readNavigationLayout() {
 	LayoutEvaluator *ev = g_gui.evaluator();
-	_navButtonRightPad = ev->getVar("TabWidget.navButtonRightPad", 0);
-	_navButtonTopPad = ev->getVar("TabWidget.navButtonTopPad", 0);
-	_navButtonW = ev->getVar("TabWidget.navButtonW", 10);
-	_navButtonH = ev->getVar("TabWidget.navButtonH", 10);
+	const int overlayW = g_system->getOverlayWidth();
+	const int overlayH = g_system->getOverlayHeight();
+	_navButtonRightPad = ev->getVarInRange("TabWidget.navButtonRightPad", 0, 0, overlayW);
+	_navButtonTopPad = ev->getVarInRange("TabWidget.navButtonTopPad", 0, 0, overlayH);
+	_navButtonW = ev->getVarInRange("TabWidget.navButtonW", 10, 0, overlayW);
+	_navButtonH = ev->getVarInRange("TabWidget.navButtonH", 10, 0, overlayH);
 }
 
 void TabWidget::placeNavButtons() {
@@ -177,11 +188,7 @@ void TabWidget::relayout() {
 			w->relayout();
 	}
 
-	LayoutEvaluator *ev = g_gui.evaluator();
-	_tabHeight = ev->getVar("TabWidget.tabHeight");
-	_tabWidth = ev->getVar("TabWidget.tabWidth");
-	_titleVPad = ev->getVar("TabWidget.titleVPad");
-	_autoWidth = _tabWidth == 0;
+	readTabLayout();
 	if (_autoWidth && _tabs.size() > 0) {
 		_tabWidth = 40;
 		for (uint i = 0; i < _tabs.size(); ++i) {

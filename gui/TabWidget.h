@@ -52,6 +52,7 @@ protected:
 	void drawWidget(bool hilite) override;
 
 	void init();
+	void readTabLayout();
 	void readNavigationLayout();
 	void placeNavButtons();
 	void widenForTitle(const Common::String &title);

@@ -66,6 +66,7 @@ public:
 	void setThemeFileValues(bool on) { _settingThemeFileValues = on; }
 	// Whether a theme file set the variable (aliases resolved as getVar does).
 	bool isThemeFileValue(const Common::String &name) const;
+	bool hasThemeFileValues() const { return !_themeFileVars.empty(); }
 
 	const char *getStringToken() const { return _token; }
 

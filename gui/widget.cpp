@@ -40,13 +40,16 @@ void GuiObject::relayout() {
 
 	// A place the built-in layout gets wrong is the program's fault and
 	// fatal. A theme file's values are the user's: one that does not fit
-	// is clamped with a warning, so that the dialog still opens.
+	// is clamped with a warning, so that the dialog still opens. So is a
+	// widget left without a place once a theme file is in play, since its
+	// settings decide which widgets the dialogs make.
+	const bool unplaced = ev->getVar(nameX) == kLayoutUndefined || ev->getVar(nameY) == kLayoutUndefined;
 	if (ev->isThemeFileValue(nameX) || ev->isThemeFileValue(nameY) || ev->isThemeFileValue(nameW) ||
-	    ev->isThemeFileValue(nameH)) {
+	    ev->isThemeFileValue(nameH) || (unplaced && ev->hasThemeFileValues())) {
 		int x = ev->getVar(nameX), y = ev->getVar(nameY), w = ev->getVar(nameW), h = ev->getVar(nameH);
 		if (clampToOverlay(x, y, w, h, overlayW, overlayH))
-			warning("The theme places widget <%s> off the screen; it is moved to %d, %d, %d x %d", _name.c_str(), x,
-			        y, w, h);
+			warning("The theme places widget <%s> %s; it is moved to %d, %d, %d x %d", _name.c_str(),
+			        unplaced ? "nowhere" : "off the screen", x, y, w, h);
 		_x = x;
 		_y = y;
 		_w = w;

@@ -7,6 +7,7 @@
 #include "common/file.h"
 #include "common/stream.h"
 #include "gui/TabWidget.h"
+#include "gui/ThemeModern.h"
 #include "gui/about.h"
 #include "gui/browser.h"
 #include "gui/chooser.h"
@@ -169,12 +170,33 @@ protected:
 		g_gui.setTheme(new gui_test::RecordingTheme());
 	}
 
-	// Loads a classic theme whose file sets one layout line.
+	// Loads a classic theme whose file sets one layout line, or the
+	// program's modern theme with that line added to its own file.
 	void loadThemeWith(const std::string &line) {
+		if (modern) {
+			Common::ConfigFile config = modernConfig;
+			const size_t equals = line.find('=');
+			config.setKey(line.substr(0, equals).c_str(), "XxY", line.substr(equals + 1).c_str());
+			ASSERT_TRUE(g_gui.setTheme(new GUI::ThemeModern(&gui_test::system(), "modern", &config))) << line;
+			return;
+		}
 		std::ofstream(tree.path("themes/extreme.ini")) << "[theme]\nversion=21\ntype=classic\nname=Extreme\n[XxY]\n"
 		                                                  << line << "\n";
 		ASSERT_TRUE(g_gui.loadThemeStyle("extreme")) << line;
 	}
+
+	void useModernTheme() {
+		// Its fonts' caches go to a folder of their own, which lives as
+		// long as the binary runs.
+		static TempDir fontCaches;
+		GUI::Theme::setFontCacheDirectory(fontCaches.path().c_str());
+		Common::File::addDefaultDirectory(ZZ_SOURCE_DIR "/themes");
+		Common::String type;
+		ASSERT_TRUE(GUI::Theme::isThemeConfigUsable("modern", "modern", &type, &modernConfig));
+		modern = true;
+	}
+	bool modern = false;
+	Common::ConfigFile modernConfig;
 
 	static void run(GUI::Dialog &dialog) {
 		escape();
@@ -295,9 +317,37 @@ TEST_F(ThemeExtremesTest, GameOptionsOpenWithAnyLayoutValue) {
 	runCases({"gameoptions"});
 }
 
+// The big screens' layout places no volume check box of its own: a theme
+// that asks for the separate volume tab there still gets the dialog, the
+// tab included, with the box left empty.
+TEST_F(ThemeExtremesTest, AVolumeTabTheLayoutDoesNotPlaceStillOpens) {
+	gui_test::system().setOverlaySize(640, 480);
+	int tabs[2] = {0, 0};
+	for (int inAudio : {0, 1}) {
+		loadThemeWith("volumeControlsInAudio=" + std::to_string(inAudio));
+		GUI::EditGameDialog dlg("alpha", "Alpha Quest");
+		call([&] {
+			tabs[inAudio] = static_cast<GUI::TabWidget *>(dlg.findWidgetByName("gameoptions_tabwidget"))->getTabCount();
+		});
+		runThroughTabs(dlg, "gameoptions_tabwidget");
+	}
+	EXPECT_EQ(tabs[1] + 1, tabs[0]);
+	gui_test::system().setOverlaySize(320, 200);
+}
+
 // The widgets' own settings, which many dialogs read.
 TEST_F(ThemeExtremesTest, WidgetsDrawWithAnySettingOfTheirs) {
 	runCases({"ListWidget.", "PopUpWidget.", "EditTextWidget.", "TabWidget.", "Console.", "widgetSize"});
+}
+
+// The modern theme draws with pixmaps and gradients: widgets squeezed to
+// nothing or stretched over the screen by a theme's values.
+TEST_F(ThemeExtremesTest, ModernThemeDrawsWithAnyLayoutValue) {
+	useModernTheme();
+	runCases({"ListWidget.", "PopUpWidget.", "EditTextWidget.", "TabWidget.", "Console.", "widgetSize",
+	          "launcher_list", "launcher_start_button", "browser_list", "defaultChooser_chooser_list", "about",
+	          "globaloptions_tabwidget", "gameoptions_desc", "gameoptions_lang", "globaloptions_grModePopup",
+	          "globaloptions_vcMusicSlider", "globaloptions_grFullscreenCheckbox"});
 }
 
 TEST_F(ThemeExtremesTest, EveryOtherDialogOpensWithAnyLayoutValue) {

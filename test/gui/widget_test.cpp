@@ -152,7 +152,7 @@ TEST_F(WidgetTest, ThemeFileGeometryOffTheScreenIsClampedWithAWarning) {
 		testing::internal::CaptureStderr();
 		w->relayout();
 		const std::string warnings = testing::internal::GetCapturedStderr();
-		EXPECT_NE(std::string::npos, warnings.find("The theme places widget <Probe> off the screen")) << warnings;
+		EXPECT_NE(std::string::npos, warnings.find("The theme places widget <Probe> ")) << warnings;
 		EXPECT_EQ(Common::Rect(c.clampedX, c.clampedY, c.clampedX + c.clampedW, c.clampedY + c.clampedH),
 		          Common::Rect(w->_x, w->_y, w->_x + w->_w, w->_y + w->_h));
 	}
@@ -173,6 +173,20 @@ TEST_F(WidgetTest, ThemeFileGeometryOffTheScreenIsClampedWithAWarning) {
 	// The built-in layout setting the variable again makes it the program's.
 	ev->setVar("Probe.x", 12);
 	EXPECT_FALSE(ev->isThemeFileValue("Probe.x"));
+
+	// With a theme file in play, its settings decide which widgets the
+	// dialogs make: one the layout does not place is left empty at the
+	// corner, with a warning.
+	ev->setThemeFileValues(true);
+	ev->setVar("volumeControlsInAudio", 0);
+	ev->setThemeFileValues(false);
+	ProbeWidget *unplaced = new ProbeWidget(&d, "Unplaced");
+	testing::internal::CaptureStderr();
+	unplaced->relayout();
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("The theme places widget <Unplaced> nowhere")) << warnings;
+	EXPECT_EQ(Common::Rect(0, 0, 0, 0),
+	          Common::Rect(unplaced->_x, unplaced->_y, unplaced->_x + unplaced->_w, unplaced->_y + unplaced->_h));
 }
 
 TEST_F(WidgetTest, VisibleLayoutVariableHidesAWidgetAndItsChildren) {

@@ -139,6 +139,9 @@ int dialogsReading(const std::string &name) {
 		{"Console.", kConsole},
 		{"widgetSize", kEveryDialog},
 		{"volumeControlsInAudio", kGlobalOptions | kEditGame},
+		{"gradient_", kLauncher | kGlobalOptions | kMessage},
+		{"shadow_", kLauncher | kGlobalOptions | kMessage},
+		{"shading_", kLauncher | kMessage},
 		{"klerm", 0},
 		{"keysdialog", 0},
 		{"massadddialog", 0},
@@ -242,9 +245,14 @@ protected:
 			run(dlg);
 		}
 		if (dialogs & kMessage) {
-			GUI::MessageDialog dlg("A message that is long enough to be wrapped over more than one line", "OK",
-			                       "Cancel");
-			run(dlg);
+			// Over another dialog, which the theme then draws as inactive.
+			GUI::LauncherDialog below;
+			call([] {
+				GUI::MessageDialog dlg("A message that is long enough to be wrapped over more than one line", "OK",
+				                       "Cancel");
+				run(dlg);
+			});
+			run(below);
 		}
 		if (dialogs & kChooser) {
 			GUI::ChooserDialog dlg("Pick", "defaultChooser_", "Choose");
@@ -267,8 +275,10 @@ protected:
 	// Each variable whose name starts as one of prefixes says (or, with
 	// none given, each variable no other group takes) in turn very large,
 	// negative and zero; its dialogs open and draw with every one.
-	void runCases(const std::vector<std::string> &prefixes) {
-		const std::map<std::string, int> names = builtinLayoutNames();
+	void runCases(const std::vector<std::string> &prefixes, const std::vector<std::string> &moreNames = {}) {
+		std::map<std::string, int> names = builtinLayoutNames();
+		for (const std::string &name : moreNames)
+			names[name] = 1;
 		ASSERT_GT(names.size(), 250u);
 		int cases = 0;
 		for (const auto &entry : names) {
@@ -347,7 +357,13 @@ TEST_F(ThemeExtremesTest, ModernThemeDrawsWithAnyLayoutValue) {
 	runCases({"ListWidget.", "PopUpWidget.", "EditTextWidget.", "TabWidget.", "Console.", "widgetSize",
 	          "launcher_list", "launcher_start_button", "browser_list", "defaultChooser_chooser_list", "about",
 	          "globaloptions_tabwidget", "gameoptions_desc", "gameoptions_lang", "globaloptions_grModePopup",
-	          "globaloptions_vcMusicSlider", "globaloptions_grFullscreenCheckbox"});
+	          "globaloptions_vcMusicSlider", "globaloptions_grFullscreenCheckbox", "gradient_", "shadow_",
+	          "shading_dim_percent"},
+	         // The modern theme's own settings.
+	         {"gradient_dialog_main", "gradient_dialog", "gradient_dialog_special", "gradient_widget_small",
+	          "gradient_widget", "gradient_button", "gradient_slider", "gradient_tab", "gradient_scrollbar",
+	          "gradient_scrollbar_background", "gradient_popupwidget", "gradient_edittext", "shadow_left_width",
+	          "shadow_right_width", "shadow_top_height", "shadow_bottom_height", "shading_dim_percent"});
 }
 
 TEST_F(ThemeExtremesTest, EveryOtherDialogOpensWithAnyLayoutValue) {

@@ -142,6 +142,7 @@ int dialogsReading(const std::string &name) {
 		{"gradient_", kLauncher | kGlobalOptions | kMessage},
 		{"shadow_", kLauncher | kGlobalOptions | kMessage},
 		{"shading_", kLauncher | kMessage},
+		{"cursor_", kLauncher},
 		{"klerm", 0},
 		{"keysdialog", 0},
 		{"massadddialog", 0},
@@ -358,12 +359,13 @@ TEST_F(ThemeExtremesTest, ModernThemeDrawsWithAnyLayoutValue) {
 	          "launcher_list", "launcher_start_button", "browser_list", "defaultChooser_chooser_list", "about",
 	          "globaloptions_tabwidget", "gameoptions_desc", "gameoptions_lang", "globaloptions_grModePopup",
 	          "globaloptions_vcMusicSlider", "globaloptions_grFullscreenCheckbox", "gradient_", "shadow_",
-	          "shading_dim_percent"},
+	          "shading_dim_percent", "cursor_"},
 	         // The modern theme's own settings.
 	         {"gradient_dialog_main", "gradient_dialog", "gradient_dialog_special", "gradient_widget_small",
 	          "gradient_widget", "gradient_button", "gradient_slider", "gradient_tab", "gradient_scrollbar",
 	          "gradient_scrollbar_background", "gradient_popupwidget", "gradient_edittext", "shadow_left_width",
-	          "shadow_right_width", "shadow_top_height", "shadow_bottom_height", "shading_dim_percent"});
+	          "shadow_right_width", "shadow_top_height", "shadow_bottom_height", "shading_dim_percent",
+	          "cursor_hotspot_x", "cursor_hotspot_y", "cursor_targetScale"});
 }
 
 TEST_F(ThemeExtremesTest, EveryOtherDialogOpensWithAnyLayoutValue) {

@@ -1,5 +1,6 @@
 #include "gui/EditTextWidget.h"
 
+#include "common/system.h"
 #include "gui/newgui.h"
 
 #include <ctype.h>
@@ -28,9 +29,11 @@ void EditTextWidget::setEditString(const Common::String &str) {
 
 void EditTextWidget::relayout() {
 	LayoutEvaluator *ev = g_gui.evaluator();
-	_leftPadding = ev->getVar("EditTextWidget.leftPadding", 0);
-	_rightPadding = ev->getVar("EditTextWidget.rightPadding", 0);
-	_font = (Theme::FontStyle)ev->getVar("EditTextWidget.font", (int)Theme::kFontStyleNormal);
+	const int overlayW = g_system->getOverlayWidth();
+	_leftPadding = ev->getVarInRange("EditTextWidget.leftPadding", 0, 0, overlayW);
+	_rightPadding = ev->getVarInRange("EditTextWidget.rightPadding", 0, 0, overlayW);
+	_font = (Theme::FontStyle)ev->getVarInRange("EditTextWidget.font", (int)Theme::kFontStyleNormal,
+	                                            (int)Theme::kFontStyleBold, (int)Theme::kFontStyleFixedItalic);
 	EditableWidget::relayout();
 }
 
@@ -57,12 +60,17 @@ void EditTextWidget::drawWidget(bool hilite) {
 
 	adjustOffset();
 	const int left = _x + _leftPadding + 2;
-	g_gui.theme()->drawText(Common::Rect(left, _y + 2, left + getEditRect().width(), _y + _h - 2), _editString,
+	g_gui.theme()->drawText(orderedRect(left, _y + 2, left + getEditRect().width(), _y + _h - 2), _editString,
 	                        Theme::kStateEnabled, Theme::kTextAlignLeft, false, -_editScrollOffset, false, _font);
 }
 
 Common::Rect EditTextWidget::getEditRect() const {
-	return Common::Rect(2 + _leftPadding, 1, _w - 2 - _leftPadding - _rightPadding, _h - 1);
+	// Paddings wider than the field, or a field too low, leave an empty
+	// edit area rather than one turned inside out.
+	const int left = 2 + _leftPadding;
+	const int right = _w - 2 - _leftPadding - _rightPadding;
+	const int bottom = _h - 1;
+	return orderedRect(left, 1, right, bottom);
 }
 
 void EditTextWidget::lostFocusWidget() {

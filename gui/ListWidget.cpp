@@ -287,7 +287,7 @@ void ListWidget::drawWidget(bool hilite) {
 			if (_hasFocus)
 				inverted = true;
 			else
-				theme->drawWidgetBackground(Common::Rect(_x, y - 1, _x + _w - 1, y + fontHeight + 1), _hints,
+				theme->drawWidgetBackground(orderedRect(_x, y - 1, _x + _w - 1, y + fontHeight + 1), _hints,
 				                            Theme::kBackgroundSmallBorder, Theme::kStateEnabled);
 		}
 
@@ -304,7 +304,7 @@ void ListWidget::drawWidget(bool hilite) {
 		if (_selectedItem == pos && _editMode) {
 			adjustOffset();
 			width = _w - r.left - _hlRightPadding - _leftPadding;
-			theme->drawText(Common::Rect(_x + r.left, y, _x + r.left + width, y + fontHeight), _editString,
+			theme->drawText(orderedRect(_x + r.left, y, _x + r.left + width, y + fontHeight), _editString,
 			                Theme::kStateEnabled, Theme::kTextAlignLeft, inverted, pad, true);
 		} else {
 			if (_selectedItem == pos) {
@@ -316,7 +316,7 @@ void ListWidget::drawWidget(bool hilite) {
 					width = textWidth;
 			}
 			const int drawWidth = width > _textWidth[i] ? width : _textWidth[i];
-			theme->drawText(Common::Rect(_x + r.left, y, _x + r.left + drawWidth, y + fontHeight), _list[pos],
+			theme->drawText(orderedRect(_x + r.left, y, _x + r.left + drawWidth, y + fontHeight), _list[pos],
 			                Theme::kStateEnabled, Theme::kTextAlignLeft, inverted, pad, true);
 		}
 		_textWidth[i] = width;
@@ -325,13 +325,16 @@ void ListWidget::drawWidget(bool hilite) {
 
 Common::Rect ListWidget::getEditRect() const {
 	const int fontHeight = g_gui.theme()->getFontHeight();
-	Common::Rect r(_hlLeftPadding, 0, _w - _hlLeftPadding - _hlRightPadding, fontHeight + 1);
+	Common::Rect r = orderedRect(_hlLeftPadding, 0, _w - _hlLeftPadding - _hlRightPadding, fontHeight + 1);
 	const int offset = (_selectedItem - _currentPos) * (fontHeight + 2) + _topPadding;
 	r.top += offset;
 	r.bottom += offset;
 
-	if (_numberingMode >= 0)
+	if (_numberingMode >= 0) {
 		r.left += _leftPadding + numberLabelWidth();
+		if (r.right < r.left)
+			r.right = r.left;
+	}
 
 	return r;
 }
@@ -364,11 +367,13 @@ void ListWidget::relayout() {
 	Widget::relayout();
 
 	LayoutEvaluator *ev = g_gui.evaluator();
-	_leftPadding = ev->getVar("ListWidget.leftPadding", 0);
-	_topPadding = ev->getVar("ListWidget.topPadding", 0);
-	_bottomPadding = ev->getVar("ListWidget.bottomPadding", 0);
-	_hlLeftPadding = ev->getVar("ListWidget.hlLeftPadding", 0);
-	_hlRightPadding = ev->getVar("ListWidget.hlRightPadding", 0);
+	const int overlayW = g_system->getOverlayWidth();
+	const int overlayH = g_system->getOverlayHeight();
+	_leftPadding = ev->getVarInRange("ListWidget.leftPadding", 0, 0, overlayW);
+	_topPadding = ev->getVarInRange("ListWidget.topPadding", 0, 0, overlayH);
+	_bottomPadding = ev->getVarInRange("ListWidget.bottomPadding", 0, 0, overlayH);
+	_hlLeftPadding = ev->getVarInRange("ListWidget.hlLeftPadding", 0, 0, overlayW);
+	_hlRightPadding = ev->getVarInRange("ListWidget.hlRightPadding", 0, 0, overlayW);
 
 	_scrollBarWidth = g_gui.getWidgetSize() == kBigWidgetSize ? 15 : 9;
 

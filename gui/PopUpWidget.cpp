@@ -269,8 +269,8 @@ void PopUpWidget::handleMouseLeft(int button) {
 
 void PopUpWidget::relayout() {
 	LayoutEvaluator *ev = g_gui.evaluator();
-	_leftPadding = ev->getVar("PopUpWidget.leftPadding", 0);
-	_labelSpacing = ev->getVar("PopUpWidget.labelSpacing", 0);
+	_leftPadding = ev->getVarInRange("PopUpWidget.leftPadding", 0, 0, g_system->getOverlayWidth());
+	_labelSpacing = ev->getVarInRange("PopUpWidget.labelSpacing", 0, 0, g_system->getOverlayWidth());
 	Widget::relayout();
 }
 
@@ -317,7 +317,7 @@ void PopUpWidget::drawWidget(bool hilite) {
 	Common::String sel;
 	if (_selectedItem >= 0)
 		sel = _entries[_selectedItem].name;
-	theme->drawPopUpWidget(Common::Rect(_x + _labelWidth + _labelSpacing, _y, _x + _w, _y + _h), sel, _leftPadding,
+	theme->drawPopUpWidget(orderedRect(_x + _labelWidth + _labelSpacing, _y, _x + _w, _y + _h), sel, _leftPadding,
 	                       controlState(this, hilite), Theme::kTextAlignLeft);
 }
 

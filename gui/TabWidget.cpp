@@ -1,6 +1,7 @@
 #include "gui/TabWidget.h"
 
 #include "common/debug.h"
+#include "common/system.h"
 #include "gui/newgui.h"
 
 namespace GUI {
@@ -18,12 +19,9 @@ void TabWidget::init() {
 	_type = kTabWidget;
 	_activeTab = -1;
 	_firstVisibleTab = 0;
+	_untabbedWidgets = 0;
 
-	LayoutEvaluator *ev = g_gui.evaluator();
-	_tabWidth = ev->getVar("TabWidget.tabWidth");
-	_tabHeight = ev->getVar("TabWidget.tabHeight");
-	_titleVPad = ev->getVar("TabWidget.titleVPad");
-	_autoWidth = _tabWidth == 0;
+	readTabLayout();
 	readNavigationLayout();
 	_tabSpacing = g_gui.theme()->getSpacing();
 
@@ -39,36 +37,61 @@ TabWidget::~TabWidget() {
 	// The active chain is also kept in the widget's own chain.
 	if (_activeTab >= 0)
 		_tabs[_activeTab].firstWidget = _firstWidget;
+	else
+		takeUntabbedWidgets();
 	_firstWidget = 0;
 	for (uint i = 0; i < _tabs.size(); ++i) {
 		delete _tabs[i].firstWidget;
 		_tabs[i].firstWidget = 0;
 	}
 	_tabs.clear();
-	// Before the first tab the buttons are still the widget's children and
-	// were deleted with the chain above only if a tab took them.
-	if (_activeTab < 0) {
-		_navRight->setNext(0);
-		delete _navRight;
-		delete _navLeft;
-	} else {
-		_navLeft->setNext(0);
-		_navRight->setNext(0);
-		delete _navLeft;
-		delete _navRight;
-	}
+	delete _untabbedWidgets;
+	_untabbedWidgets = 0;
+	// The buttons are the oldest children, last in the chain before the
+	// first tab and in no tab's chain after it.
+	_navLeft->setNext(0);
+	_navRight->setNext(0);
+	delete _navLeft;
+	delete _navRight;
+}
+
+void TabWidget::takeUntabbedWidgets() {
+	// Widgets link in at the head, so the ones made before the first tab
+	// come before the buttons, which were made first.
+	if (!_firstWidget || _firstWidget == _navRight)
+		return;
+	Widget *last = _firstWidget;
+	while (last->next() && last->next() != _navRight)
+		last = last->next();
+	last->setNext(0);
+	_untabbedWidgets = _firstWidget;
+	_firstWidget = _navRight;
 }
 
 int16 TabWidget::getChildOriginY() const {
 	return (int16)(getAbsoluteY() + _tabHeight);
 }
 
+// A theme's sizes are kept within the screen; an unset one counts as 0
+// (an unset tab width asks for automatic widths).
+void TabWidget::readTabLayout() {
+	LayoutEvaluator *ev = g_gui.evaluator();
+	const int overlayW = g_system->getOverlayWidth();
+	const int overlayH = g_system->getOverlayHeight();
+	_tabWidth = ev->getVarInRange("TabWidget.tabWidth", 0, 0, overlayW);
+	_tabHeight = ev->getVarInRange("TabWidget.tabHeight", 0, 0, overlayH);
+	_titleVPad = ev->getVarInRange("TabWidget.titleVPad", 0, 0, overlayH);
+	_autoWidth = _tabWidth == 0;
+}
+
 void TabWidget::readNavigationLayout() {
 	LayoutEvaluator *ev = g_gui.evaluator();
-	_navButtonRightPad = ev->getVar("TabWidget.navButtonRightPad", 0);
-	_navButtonTopPad = ev->getVar("TabWidget.navButtonTopPad", 0);
-	_navButtonW = ev->getVar("TabWidget.navButtonW", 10);
-	_navButtonH = ev->getVar("TabWidget.navButtonH", 10);
+	const int overlayW = g_system->getOverlayWidth();
+	const int overlayH = g_system->getOverlayHeight();
+	_navButtonRightPad = ev->getVarInRange("TabWidget.navButtonRightPad", 0, 0, overlayW);
+	_navButtonTopPad = ev->getVarInRange("TabWidget.navButtonTopPad", 0, 0, overlayH);
+	_navButtonW = ev->getVarInRange("TabWidget.navButtonW", 10, 0, overlayW);
+	_navButtonH = ev->getVarInRange("TabWidget.navButtonH", 10, 0, overlayH);
 }
 
 void TabWidget::placeNavButtons() {
@@ -110,6 +133,10 @@ void TabWidget::setActiveTab(int tabID) {
 	if (_activeTab != -1) {
 		_tabs[_activeTab].firstWidget = _firstWidget;
 		releaseFocus();
+	} else {
+		takeUntabbedWidgets();
+		if (_untabbedWidgets)
+			warning("TabWidget: widgets made before the first tab belong to no tab and are not shown");
 	}
 	_activeTab = tabID;
 	_firstWidget = _tabs[tabID].firstWidget;
@@ -161,11 +188,7 @@ void TabWidget::relayout() {
 			w->relayout();
 	}
 
-	LayoutEvaluator *ev = g_gui.evaluator();
-	_tabHeight = ev->getVar("TabWidget.tabHeight");
-	_tabWidth = ev->getVar("TabWidget.tabWidth");
-	_titleVPad = ev->getVar("TabWidget.titleVPad");
-	_autoWidth = _tabWidth == 0;
+	readTabLayout();
 	if (_autoWidth && _tabs.size() > 0) {
 		_tabWidth = 40;
 		for (uint i = 0; i < _tabs.size(); ++i) {

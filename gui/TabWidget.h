@@ -52,9 +52,11 @@ protected:
 	void drawWidget(bool hilite) override;
 
 	void init();
+	void readTabLayout();
 	void readNavigationLayout();
 	void placeNavButtons();
 	void widenForTitle(const Common::String &title);
+	void takeUntabbedWidgets();
 
 	int _activeTab;
 	int _firstVisibleTab;
@@ -69,6 +71,9 @@ protected:
 	int _navButtonH;
 	ButtonWidget *_navLeft;
 	ButtonWidget *_navRight;
+	// Widgets made with this boss before it had a tab: no tab shows them,
+	// but they are this widget's to free.
+	Widget *_untabbedWidgets;
 	// The layout asked for automatic tab widths.
 	bool _autoWidth;
 };

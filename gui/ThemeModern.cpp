@@ -312,10 +312,13 @@ void ThemeModern::setupConfig() {
 		_imageHandles[i] = _evaluator->getStringVar(kImageKeys[i]);
 	loadImages();
 
-	for (uint i = 0; i < ARRAYSIZE(kGradientKeys); ++i) {
-		const int value = _evaluator->getVar(kGradientKeys[i].key);
-		_gradientFactors[kGradientKeys[i].factor] = value == kLayoutUndefined ? 1 : value;
-	}
+	// A factor beyond the screen's height already reaches the end colour in
+	// the first row; a bigger one would overflow the gradient's arithmetic,
+	// and a negative one would run the colours backwards.
+	const int kMaxGradientFactor = 4096;
+	for (uint i = 0; i < ARRAYSIZE(kGradientKeys); ++i)
+		_gradientFactors[kGradientKeys[i].factor] =
+			_evaluator->getVarInRange(kGradientKeys[i].key, 1, 0, kMaxGradientFactor);
 
 	// A shadow margin outside its range would turn the rectangles around
 	// every widget inside out, or past what a rectangle holds.

@@ -6,6 +6,7 @@
 #include "common/events.h"
 #include "common/rect.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "graphics/font.h"
 #include "gui/credits.h"
 #include "gui/newgui.h"
@@ -35,11 +36,6 @@ const char *const kLicenceLines[] = {
 	"the program for it if it is missing.",
 	"\\C",
 };
-
-int layoutVar(const char *name) {
-	const int value = g_gui.evaluator()->getVar(name);
-	return value == kLayoutUndefined ? 0 : value;
-}
 
 } // End of anonymous namespace
 
@@ -83,9 +79,12 @@ AboutDialog::~AboutDialog() {
 void AboutDialog::computeGeometry() {
 	const int screenW = g_system->getOverlayWidth();
 	const int screenH = g_system->getOverlayHeight();
-	const int outerBorder = layoutVar("aboutOuterBorder");
-	_textInsetX = layoutVar("aboutXOff");
-	_textOffsetY = layoutVar("aboutYOff");
+	// A theme's margins are kept within the screen, so that the text area
+	// is never turned inside out.
+	LayoutEvaluator *ev = g_gui.evaluator();
+	const int outerBorder = ev->getVarInRange("aboutOuterBorder", 0, 0, MIN(screenW, screenH) / 2);
+	_textInsetX = ev->getVarInRange("aboutXOff", 0, 0, (screenW - 2 * outerBorder) / 2);
+	_textOffsetY = ev->getVarInRange("aboutYOff", 0, 0, screenH);
 
 	int width = screenW - 2 * outerBorder;
 	const int height = screenH - 2 * outerBorder;

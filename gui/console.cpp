@@ -56,9 +56,9 @@ void ConsoleDialog::init() {
 	_layoutOverlayH = overlayH;
 
 	LayoutEvaluator *ev = g_gui.evaluator();
-	const int fontStyle = ev->getVar("Console.font");
-	if (fontStyle != kLayoutUndefined)
-		_font = g_gui.theme()->getFont((Theme::FontStyle)fontStyle);
+	if (ev->getVar("Console.font") != kLayoutUndefined)
+		_font = g_gui.theme()->getFont((Theme::FontStyle)ev->getVarInRange(
+			"Console.font", 0, (int)Theme::kFontStyleBold, (int)Theme::kFontStyleFixedItalic));
 	else
 		_font = FontMan.getFontByUsage(Graphics::FontManager::kFontUsageConsole);
 	if (!_font)
@@ -70,10 +70,10 @@ void ConsoleDialog::init() {
 	if (_charWidth < 1)
 		_charWidth = 1;
 
-	_leftPadding = ev->getVar("Console.leftPadding", 0);
-	_rightPadding = ev->getVar("Console.rightPadding", 0);
-	_topPadding = ev->getVar("Console.topPadding", 0);
-	_bottomPadding = ev->getVar("Console.bottomPadding", 0);
+	_leftPadding = ev->getVarInRange("Console.leftPadding", 0, 0, overlayW);
+	_rightPadding = ev->getVarInRange("Console.rightPadding", 0, 0, overlayW);
+	_topPadding = ev->getVarInRange("Console.topPadding", 0, 0, overlayH);
+	_bottomPadding = ev->getVarInRange("Console.bottomPadding", 0, 0, overlayH);
 
 	_w = (int)(_widthPercent * overlayW);
 	_h = ((int)((_heightPercent * overlayH - 2) / _lineHeight)) * _lineHeight + 2;

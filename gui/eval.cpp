@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/system.h"
+#include "common/util.h"
 
 #include <ctype.h>
 #include <stdarg.h>
@@ -85,7 +86,7 @@ void layoutError(const char *format, ...) {
 	error("%s", message);
 }
 
-LayoutEvaluator::LayoutEvaluator() : _startPos(0), _tokenType(kTokenNone), _pos(0) {
+LayoutEvaluator::LayoutEvaluator() : _startPos(0), _tokenType(kTokenNone), _pos(0), _settingThemeFileValues(false) {
 	memset(_input, 0, sizeof(_input));
 	memset(_token, 0, sizeof(_token));
 	loadConstants();
@@ -98,6 +99,7 @@ void LayoutEvaluator::loadConstants() {
 
 void LayoutEvaluator::reset() {
 	_vars.clear();
+	_themeFileVars.clear();
 	_aliases.clear();
 	loadConstants();
 }
@@ -282,8 +284,26 @@ int LayoutEvaluator::getVar(const Common::String &s, int defaultValue) const {
 	return value == kLayoutUndefined ? defaultValue : value;
 }
 
+int LayoutEvaluator::getVarInRange(const Common::String &name, int defaultValue, int minValue, int maxValue) const {
+	const int value = getVar(name, defaultValue);
+	const int kept = CLIP<int>(value, minValue, maxValue);
+	if (kept != value)
+		warning("Layout value %s = %d is out of range; %d is used", name.c_str(), value, kept);
+	return kept;
+}
+
 void LayoutEvaluator::setVar(const Common::String &name, int value) {
 	_vars.setVal(name, value);
+	if (_settingThemeFileValues)
+		_themeFileVars.setVal(name, 1);
+	else if (_themeFileVars.contains(name))
+		_themeFileVars.erase(name);
+}
+
+bool LayoutEvaluator::isThemeFileValue(const Common::String &name) const {
+	if (_aliases.contains(name))
+		return _themeFileVars.contains(_aliases.getVal(name));
+	return _themeFileVars.contains(name);
 }
 
 void LayoutEvaluator::defineVar(const Common::String &section, const Common::String &key, const Common::String &text) {

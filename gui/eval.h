@@ -37,6 +37,10 @@ public:
 	// alias name stands for its target (one step).
 	int getVar(const Common::String &name, bool resolveAliases = true) const;
 	int getVar(const Common::String &name, int defaultValue) const;
+	// A size, padding or style a theme may set: defaultValue when it is not
+	// set, and a value outside minValue .. maxValue is brought into that
+	// range with a warning.
+	int getVarInRange(const Common::String &name, int defaultValue, int minValue, int maxValue) const;
 	void setVar(const Common::String &name, int value);
 
 	// Sets the variable named by key without its first four characters
@@ -55,6 +59,14 @@ public:
 	void loadConstants();
 
 	uint getNumVars() const { return _vars.size(); }
+
+	// While on, every variable set is marked as a theme file's own value:
+	// a value a user may have written, which the GUI clamps with a warning
+	// where a value of the built-in layout that does not fit is fatal.
+	void setThemeFileValues(bool on) { _settingThemeFileValues = on; }
+	// Whether a theme file set the variable (aliases resolved as getVar does).
+	bool isThemeFileValue(const Common::String &name) const;
+	bool hasThemeFileValues() const { return !_themeFileVars.empty(); }
 
 	const char *getStringToken() const { return _token; }
 
@@ -105,6 +117,8 @@ private:
 
 	StringsMap _aliases;
 	VariablesMap _vars;
+	VariablesMap _themeFileVars;
+	bool _settingThemeFileValues;
 	StringsMap _strings;
 };
 

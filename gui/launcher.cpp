@@ -426,8 +426,7 @@ bool domainHasAny(const Common::String &domain, const char *const *keys, int cou
 }
 
 int gameOptionsLabelWidth() {
-	const int value = g_gui.evaluator()->getVar("gameOptionsLabelWidth");
-	return value == kLayoutUndefined ? 0 : value;
+	return g_gui.evaluator()->getVarInRange("gameOptionsLabelWidth", 0, 0, g_system->getOverlayWidth());
 }
 
 

@@ -54,8 +54,7 @@ Common::String gainText(int value) {
 }
 
 int tabPopupsLabelWidth() {
-	const int value = g_gui.evaluator()->getVar("tabPopupsLabelW");
-	return value == kLayoutUndefined ? 0 : value;
+	return g_gui.evaluator()->getVarInRange("tabPopupsLabelW", 0, 0, g_system->getOverlayWidth());
 }
 
 // A hand-edited value beyond a control's range shows as the nearer end, so

@@ -183,6 +183,9 @@ void Theme::processConfig(Common::ConfigFile &config, bool reset) {
 
 	if (reset)
 		_evaluator->reset();
+	// Only the built-in configuration comes with a reset; every other one
+	// is a theme's file.
+	_evaluator->setThemeFileValues(!reset);
 	// The outermost call: no section is being applied yet.
 	_sectionDepth = 0;
 
@@ -200,6 +203,7 @@ void Theme::processConfig(Common::ConfigFile &config, bool reset) {
 		if (config.hasSection(name) && !sectionIsSkipped(config, name, w, h))
 			processSection(config, name, false);
 	}
+	_evaluator->setThemeFileValues(false);
 
 	debug(3, "Number of variables: %d", _evaluator->getNumVars());
 }

@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "gui/newgui.h"
 
 #include <stdio.h>
@@ -14,28 +15,62 @@ GuiObject::~GuiObject() {
 	_firstWidget = 0;
 }
 
+namespace {
+
+// Brings a theme file's geometry onto the overlay; true when it had to.
+bool clampToOverlay(int &x, int &y, int &w, int &h, int overlayW, int overlayH) {
+	const int oldX = x, oldY = y, oldW = w, oldH = h;
+	x = CLIP<int>(x == kLayoutUndefined ? 0 : x, 0, overlayW - 1);
+	y = CLIP<int>(y == kLayoutUndefined ? 0 : y, 0, overlayH - 1);
+	w = CLIP<int>(w == kLayoutUndefined ? 0 : w, 0, overlayW - x);
+	h = CLIP<int>(h == kLayoutUndefined ? 0 : h, 0, overlayH - y);
+	return x != oldX || y != oldY || w != oldW || h != oldH;
+}
+
+} // End of anonymous namespace
+
 void GuiObject::relayout() {
 	if (_name.empty())
 		return;
 
 	LayoutEvaluator *ev = g_gui.evaluator();
-	int value = ev->getVar(_name + ".x");
+	const Common::String nameX = _name + ".x", nameY = _name + ".y", nameW = _name + ".w", nameH = _name + ".h";
+	const int overlayW = g_system->getOverlayWidth();
+	const int overlayH = g_system->getOverlayHeight();
+
+	// A place the built-in layout gets wrong is the program's fault and
+	// fatal. A theme file's values are the user's: one that does not fit
+	// is clamped with a warning, so that the dialog still opens. So is a
+	// widget left without a place once a theme file is in play, since its
+	// settings decide which widgets the dialogs make.
+	const bool unplaced = ev->getVar(nameX) == kLayoutUndefined || ev->getVar(nameY) == kLayoutUndefined;
+	if (ev->isThemeFileValue(nameX) || ev->isThemeFileValue(nameY) || ev->isThemeFileValue(nameW) ||
+	    ev->isThemeFileValue(nameH) || (unplaced && ev->hasThemeFileValues())) {
+		int x = ev->getVar(nameX), y = ev->getVar(nameY), w = ev->getVar(nameW), h = ev->getVar(nameH);
+		if (clampToOverlay(x, y, w, h, overlayW, overlayH))
+			warning("The theme places widget <%s> %s; it is moved to %d, %d, %d x %d", _name.c_str(),
+			        unplaced ? "nowhere" : "off the screen", x, y, w, h);
+		_x = x;
+		_y = y;
+		_w = w;
+		_h = h;
+		return;
+	}
+
+	int value = ev->getVar(nameX);
 	if (value == kLayoutUndefined)
 		error("Undefined variable %s.x", _name.c_str());
 	_x = (int16)value;
 
-	value = ev->getVar(_name + ".y");
+	value = ev->getVar(nameY);
 	if (value == kLayoutUndefined)
 		error("Undefined variable %s.y", _name.c_str());
 	_y = (int16)value;
 
 	// An undefined width or height stays unchecked here and fails the
 	// bounds tests below.
-	_w = (uint16)ev->getVar(_name + ".w");
-	_h = (uint16)ev->getVar(_name + ".h");
-
-	const int overlayW = g_system->getOverlayWidth();
-	const int overlayH = g_system->getOverlayHeight();
+	_w = (uint16)ev->getVar(nameW);
+	_h = (uint16)ev->getVar(nameH);
 
 	if (_x < 0)
 		error("Widget <%s> has x < 0", _name.c_str());

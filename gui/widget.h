@@ -10,6 +10,13 @@ namespace GUI {
 
 class Dialog;
 
+// A rectangle built from a theme's sizes: a right or bottom edge that would
+// cross the left or top one stops on it, so that a part the theme leaves no
+// room for is drawn empty rather than turned inside out.
+inline Common::Rect orderedRect(int left, int top, int right, int bottom) {
+	return Common::Rect(left, top, right < left ? left : right, bottom < top ? top : bottom);
+}
+
 enum {
 	kWidgetEnabled = 1 << 0,
 	kWidgetHidden = 1 << 1,

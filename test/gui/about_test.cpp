@@ -179,6 +179,50 @@ TEST_F(AboutTest, AKeyWithACharacterOrAClickCloses) {
 	}
 }
 
+// Margins a theme sets beyond the screen are brought back onto it with a
+// warning: the box stays on the overlay and every line inside the box.
+TEST_F(AboutTest, ThemeMarginsBeyondTheScreenAreClamped) {
+	struct Case {
+		int xOff, yOff, border;
+		int insetX, offsetY;  // as used
+	} cases[] = {
+		{100000, 5, 10, 150, 5},
+		{-100000, 5, 10, 0, 5},
+		{3, 100000, 10, 3, 200},
+		{3, -100000, 10, 3, 0},
+		{3, 2, 100000, 3, 2},
+		{3, 2, -100000, 3, 2},
+		{200, 2, 90, 70, 2},  // the insets take the whole text width
+	};
+	for (auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.xOff << " " << c.yOff << " " << c.border);
+		GUI::LayoutEvaluator *ev = g_gui.evaluator();
+		ev->setVar("aboutXOff", c.xOff);
+		ev->setVar("aboutYOff", c.yOff);
+		ev->setVar("aboutOuterBorder", c.border);
+		testing::internal::CaptureStderr();
+		About dlg;
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find("is out of range")) << warnings;
+		EXPECT_EQ(c.insetX, dlg._textInsetX);
+		EXPECT_EQ(c.offsetY, dlg._textOffsetY);
+		EXPECT_GE(dlg._x, 0);
+		EXPECT_GE(dlg._y, 0);
+		EXPECT_LE(dlg._x + dlg.getWidth(), 320);
+		EXPECT_LE(dlg._y + dlg.getHeight(), 200);
+
+		theme->calls.clear();
+		wait(2000);
+		click(1, 1);
+		dlg.runModal();
+		const Common::Rect box(dlg._x, dlg._y, dlg._x + dlg.getWidth(), dlg._y + dlg.getHeight());
+		for (const auto &t : theme->callsOf("text")) {
+			EXPECT_GE(t.r.left, box.left) << t.text;
+			EXPECT_LE(t.r.right, box.right) << t.text;
+		}
+	}
+}
+
 TEST_F(AboutTest, DrawingShowsTheFirstLinesWithTheirStates) {
 	About dlg;
 	click(1, 1);

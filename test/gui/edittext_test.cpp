@@ -227,6 +227,49 @@ TEST_F(EditTextTest, TextIsDrawnInsideTheLayoutsPaddings) {
 	d.close();
 }
 
+// A theme's paddings wider than the field leave an empty edit area; a
+// negative one counts as none and a font style beyond the list as the
+// last one, each with a warning. Nothing is drawn inside out.
+TEST_F(EditTextTest, PaddingsThatDoNotFitLeaveAnEmptyEditArea) {
+	struct Case {
+		int left, right, font;
+		int fieldH;
+		Common::Rect text;
+		bool warns;
+	} cases[] = {
+		{150, 100, 1, 14, Common::Rect(162, 11, 162, 23), false},
+		{500, 0, 1, 14, Common::Rect(332, 11, 332, 23), true},  // at most the overlay's width
+		{-20, 5, 1, 14, Common::Rect(12, 11, 203, 23), true},
+		{0, 0, 100000, 14, Common::Rect(12, 11, 208, 23), true},
+		{3, 5, 1, -2, Common::Rect(15, 11, 200, 11), false},  // a field of no height
+	};
+	LayoutEvaluator *ev = g_gui.evaluator();
+	for (auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.left << " " << c.right << " " << c.font << " " << c.fieldH);
+		ev->setVar("EditTextWidget.leftPadding", c.left);
+		ev->setVar("EditTextWidget.rightPadding", c.right);
+		ev->setVar("EditTextWidget.font", c.font);
+		Dialog d(0, 0, 300, 100);
+		EditTextWidget *field = new EditTextWidget(&d, 10, 10, 200, c.fieldH, "some text");
+		testing::internal::CaptureStderr();
+		field->relayout();
+		EXPECT_EQ(c.warns, testing::internal::GetCapturedStderr().find("out of range") != std::string::npos);
+		d.open();
+		theme->calls.clear();
+		field->draw();
+		// A press and a key still work on an empty area.
+		field->handleMouseDown(5, 2, 1, 1);
+		EXPECT_TRUE(field->handleKeyDown('x', 'x', 0));
+		auto texts = theme->callsOf("text");
+		ASSERT_FALSE(texts.empty());
+		EXPECT_EQ(c.text, texts[0].r);
+		d.close();
+	}
+	ev->setVar("EditTextWidget.leftPadding", 0);
+	ev->setVar("EditTextWidget.rightPadding", 0);
+	ev->setVar("EditTextWidget.font", (int)Theme::kFontStyleNormal);
+}
+
 TEST_F(EditTextTest, CaretBlinksEveryThreeHundredMilliseconds) {
 	Dialog d(0, 0, 300, 100);
 	new EditTextWidget(&d, 10, 10, 200, 14, "abc");

@@ -200,6 +200,38 @@ TEST_F(TabTest, NavigationButtonsLeaveTheChainWithTheFirstTab) {
 	dialog.reset();
 }
 
+// A widget made before the first tab belongs to no tab: the tabs neither
+// show it nor let it take clicks, and it is freed with the tab widget, with
+// or without tabs (the sanitizer checks).
+TEST_F(TabTest, WidgetsMadeBeforeTheFirstTabAreKeptOutOfEveryTab) {
+	TabWidget *tabs = make(300, 70);
+	new ButtonWidget(tabs, 5, 5, 72, 16, "Early", MKTAG('e', 'a', 'r', 'l'), 0);
+	tabs->addTab("One");
+	EXPECT_EQ(nullptr, tabs->firstChild());
+	ButtonWidget *late = new ButtonWidget(tabs, 100, 5, 72, 16, "Late", 0, 0);
+	tabs->addTab("Two");
+	tabs->setActiveTab(0);
+	dialog->open();
+
+	theme->calls.clear();
+	tabs->draw();
+	auto buttons = theme->callsOf("button");
+	ASSERT_EQ(1u, buttons.size());
+	EXPECT_EQ("Late", buttons[0].text);
+	// Where the early button would be, nothing is found.
+	EXPECT_EQ(nullptr, dialog->findWidget(20, 45));
+	EXPECT_EQ(late, dialog->findWidget(115, 45));
+	dialog->handleMouseDown(20, 45, 1, 1);
+	dialog->handleMouseUp(20, 45, 1, 1);
+	EXPECT_TRUE(dialog->log.entries.empty());
+	dialog->close();
+	dialog.reset();
+
+	tabs = make(300, 70);
+	new ButtonWidget(tabs, 5, 5, 72, 16, "Never tabbed", 0, 0);
+	dialog.reset();
+}
+
 TEST_F(TabTest, ActiveTabOutOfRangeIsFatal) {
 	TabWidget *tabs = make(300, 70);
 	tabs->addTab("One");

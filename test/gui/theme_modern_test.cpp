@@ -486,6 +486,27 @@ TEST(ThemeModernMachinery, DrawAreasClipRestoresAndFlushes) {
 	EXPECT_EQ(0x1111, theme.px(0, 0));
 }
 
+// Gradient factors a theme sets beyond reason are kept in range: drawing
+// with them neither overflows nor runs the colours backwards.
+TEST(ThemeModernConfig, GradientFactorsOutOfRangeAreClamped) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig("gradient_button=100000\ngradient_tab=-5\n"));
+	Probe theme(&sys, "bare", &cfg);
+	testing::internal::CaptureStderr();
+	theme.init();
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("gradient_button = 100000 is out of range")) << warnings;
+	EXPECT_EQ(4096, theme.gradientFactor(ThemeModern::kButtonFactor));
+	EXPECT_EQ(0, theme.gradientFactor(ThemeModern::kTabFactor));
+	const OverlayColor start = sys.RGBToColor(0, 0, 0), end = sys.RGBToColor(255, 255, 255);
+	// The steepest factor reaches the end colour on the second row of the
+	// screen's height; factor 0 stays at the start colour.
+	EXPECT_EQ(end, theme.calcGradient(start, end, 1, 199, theme.gradientFactor(ThemeModern::kButtonFactor)));
+	EXPECT_EQ(start, theme.calcGradient(start, end, 0, 199, theme.gradientFactor(ThemeModern::kButtonFactor)));
+	EXPECT_EQ(start, theme.calcGradient(start, end, 198, 199, theme.gradientFactor(ThemeModern::kTabFactor)));
+}
+
 // Everything the layout configures, read once per overlay size.
 TEST(ThemeModernConfig, LayoutValues) {
 	TestSystem &sys = testSystem();

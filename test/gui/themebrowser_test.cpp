@@ -88,6 +88,35 @@ TEST_F(ThemeBrowserTest, ThemesComeInScanOrderNamedByTheirConfigurationOnceEach)
 	EXPECT_LT(plain - rows.begin(), deep - rows.begin());
 }
 
+// The browser looks four levels below the extra path, the theme lookup
+// three: a theme the browser lists is always one the GUI can then load.
+TEST_F(ThemeBrowserTest, EveryListedThemeLoads) {
+	tree.file("extra/top.ini", themeIni("Top"));
+	tree.file("extra/1/2/3/deep3.ini", themeIni("Three Down"));
+	tree.file("extra/1/2/3/4/deep4.ini", themeIni("Four Down"));
+	cfg().set("extrapath", tree.path("extra").c_str(), kApp);
+
+	std::vector<std::string> files;
+	{
+		GUI::ThemeBrowser dlg;
+		call([&] {
+			for (uint i = 1; i < dlg.themes().size(); ++i)
+				files.push_back(dlg.themes()[i].file.c_str());
+		});
+		escape();
+		dlg.runModal();
+	}
+	auto listed = [&](const char *file) { return std::find(files.begin(), files.end(), file) != files.end(); };
+	EXPECT_TRUE(listed("top"));
+	EXPECT_TRUE(listed("deep3"));
+	EXPECT_FALSE(listed("deep4"));
+	for (const std::string &file : files)
+		EXPECT_TRUE(g_gui.loadThemeStyle(file.c_str())) << file;
+	EXPECT_FALSE(g_gui.loadThemeStyle("deep4"));
+	theme = new gui_test::RecordingTheme();
+	ASSERT_TRUE(g_gui.setTheme(theme));
+}
+
 TEST_F(ThemeBrowserTest, ChooseNeedsARowAndADoubleClickChooses) {
 	tree.file("themes/bright.ini", themeIni("Bright"));
 	cfg().set("themepath", tree.path("themes").c_str(), kApp);

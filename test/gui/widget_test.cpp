@@ -122,6 +122,73 @@ TEST_F(WidgetDeathTest, RelayoutOutsideTheScreenIsFatal) {
 		"Widget <NoWidth> has x \\+ w > 320 \\(52171\\)");
 }
 
+// What a theme file places off the screen is the user's mistake: the
+// widget is moved onto the screen with a warning instead of ending the
+// program, as the same values from the built-in layout do (above).
+TEST_F(WidgetTest, ThemeFileGeometryOffTheScreenIsClampedWithAWarning) {
+	const int undefined = kLayoutUndefined;
+	struct Case {
+		int x, y, w, h;
+		int clampedX, clampedY, clampedW, clampedH;
+	} cases[] = {
+		{-5, -7, 30, 40, 0, 0, 30, 40},
+		{320, 200, 10, 10, 319, 199, 1, 1},
+		{300, 150, 100000, 100000, 300, 150, 20, 50},
+		{10, 20, -100000, -3, 10, 20, 0, 0},
+		{10, 20, undefined, undefined, 10, 20, 0, 0},
+		{undefined, undefined, 5, 6, 0, 0, 5, 6},
+	};
+	LayoutEvaluator *ev = g_gui.evaluator();
+	for (auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.w << " x " << c.h);
+		ev->setThemeFileValues(true);
+		ev->setVar("Probe.x", c.x);
+		ev->setVar("Probe.y", c.y);
+		ev->setVar("Probe.w", c.w);
+		ev->setVar("Probe.h", c.h);
+		ev->setThemeFileValues(false);
+		Dialog d(0, 0, 320, 200);
+		ProbeWidget *w = new ProbeWidget(&d, "Probe");
+		testing::internal::CaptureStderr();
+		w->relayout();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find("The theme places widget <Probe> ")) << warnings;
+		EXPECT_EQ(Common::Rect(c.clampedX, c.clampedY, c.clampedX + c.clampedW, c.clampedY + c.clampedH),
+		          Common::Rect(w->_x, w->_y, w->_x + w->_w, w->_y + w->_h));
+	}
+
+	// A theme file's value that fits is taken as it is, without a word.
+	ev->setThemeFileValues(true);
+	ev->setVar("Probe.x", 12);
+	ev->setThemeFileValues(false);
+	ev->setVar("Probe.y", 0);
+	ev->setVar("Probe.w", 308);
+	ev->setVar("Probe.h", 200);
+	Dialog d(0, 0, 320, 200);
+	ProbeWidget *w = new ProbeWidget(&d, "Probe");
+	testing::internal::CaptureStderr();
+	w->relayout();
+	EXPECT_EQ("", testing::internal::GetCapturedStderr());
+	EXPECT_EQ(Common::Rect(12, 0, 320, 200), Common::Rect(w->_x, w->_y, w->_x + w->_w, w->_y + w->_h));
+	// The built-in layout setting the variable again makes it the program's.
+	ev->setVar("Probe.x", 12);
+	EXPECT_FALSE(ev->isThemeFileValue("Probe.x"));
+
+	// With a theme file in play, its settings decide which widgets the
+	// dialogs make: one the layout does not place is left empty at the
+	// corner, with a warning.
+	ev->setThemeFileValues(true);
+	ev->setVar("volumeControlsInAudio", 0);
+	ev->setThemeFileValues(false);
+	ProbeWidget *unplaced = new ProbeWidget(&d, "Unplaced");
+	testing::internal::CaptureStderr();
+	unplaced->relayout();
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("The theme places widget <Unplaced> nowhere")) << warnings;
+	EXPECT_EQ(Common::Rect(0, 0, 0, 0),
+	          Common::Rect(unplaced->_x, unplaced->_y, unplaced->_x + unplaced->_w, unplaced->_y + unplaced->_h));
+}
+
 TEST_F(WidgetTest, VisibleLayoutVariableHidesAWidgetAndItsChildren) {
 	LayoutEvaluator *ev = g_gui.evaluator();
 	struct Case {

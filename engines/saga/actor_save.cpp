@@ -6,6 +6,7 @@
 #include "common/stream.h"
 #include "common/util.h"
 
+#include <initializer_list>
 #include <string.h>
 
 namespace Saga {

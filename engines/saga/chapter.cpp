@@ -97,13 +97,13 @@ void Resource::loadGlobalResources(int chapter, int actorsEntrance) {
 	debug(0, "Going to read %d of %d", chapter, sndRes->_fxTableIDs[chapter]);
 	loadRequired(this, soundContext, (uint32)sndRes->_fxTableIDs[chapter], data, length,
 		"Resource::loadGlobalResources Can't load sound effects for current track");
-	sndRes->_chapterEffects.resize(length / 4);
+	sndRes->_chapterEffects.resize((uint)(length / 4));
 	for (size_t i = 0; i < sndRes->_chapterEffects.size(); ++i) {
 		sndRes->_chapterEffects[i].resourceNumber = (int16)READ_LE_UINT16(data + i * 4);
 		sndRes->_chapterEffects[i].volume = (int16)READ_LE_UINT16(data + i * 4 + 2);
 	}
 	free(data);
-	sndRes->_fxTable = sndRes->_chapterEffects.empty() ? 0 : sndRes->_chapterEffects.data();
+	sndRes->_fxTable = sndRes->_chapterEffects.empty() ? 0 : sndRes->_chapterEffects.begin();
 	sndRes->_fxTableLen = (int)sndRes->_chapterEffects.size();
 
 	_vm->_interface->loadProtagonistPortraits((int)record.portraitSpritesResourceId);

@@ -152,12 +152,12 @@ int SagaEngine::decodeBGImage(const byte *image, size_t imageSize, byte **outBuf
 
 	for (int i = 0; i < 2; ++i) {
 		const DecodedPicture &decoded = _decodedPictures[i];
-		if (decoded.flip != flip || decoded.source.size() != imageSize || memcmp(decoded.source.data(), image, imageSize) != 0)
+		if (decoded.flip != flip || decoded.source.size() != imageSize || memcmp(decoded.source.begin(), image, imageSize) != 0)
 			continue;
 		_lastDecodedPicture = i;
 		*outBuffer = (byte *)malloc(decoded.picture.empty() ? 1 : decoded.picture.size());
 		if (!decoded.picture.empty())
-			memcpy(*outBuffer, decoded.picture.data(), decoded.picture.size());
+			memcpy(*outBuffer, decoded.picture.begin(), decoded.picture.size());
 		*outBufferLength = decoded.picture.size();
 		*outWidth = decoded.width;
 		*outHeight = decoded.height;
@@ -191,9 +191,12 @@ int SagaEngine::decodeBGImage(const byte *image, size_t imageSize, byte **outBuf
 
 	_lastDecodedPicture = 1 - _lastDecodedPicture;
 	DecodedPicture &decoded = _decodedPictures[_lastDecodedPicture];
-	decoded.source.assign(image, image + imageSize);
+	decoded.source.resize((uint)imageSize);
+	memcpy(decoded.source.begin(), image, imageSize);
 	decoded.flip = flip;
-	decoded.picture.assign(picture, picture + pictureLength);
+	decoded.picture.resize((uint)pictureLength);
+	if (pictureLength)
+		memcpy(decoded.picture.begin(), picture, pictureLength);
 	decoded.width = width;
 	decoded.height = height;
 

@@ -6,6 +6,7 @@
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
 
+#include <initializer_list>
 #include <string.h>
 
 namespace Saga {
@@ -44,8 +45,9 @@ IsoMap::IsoMap(SagaEngine *vm)
 void IsoMap::loadImages(const byte *resource, size_t length) {
 	if (length == 0)
 		error("IsoMap::loadImages wrong resourceLength");
-	_tileData.assign(resource, resource + length);
-	MemoryReadStreamEndian readS(_tileData.data(), (uint32)length, _vm->isBigEndian());
+	_tileData.resize((uint)length);
+	memcpy(_tileData.begin(), resource, length);
+	MemoryReadStreamEndian readS(_tileData.begin(), (uint32)length, _vm->isBigEndian());
 	readS.readUint16();
 	size_t count = readS.readUint16() / kIsoTileRecordLength;
 	// The first picture's offset gives the count; records past the data are
@@ -55,8 +57,10 @@ void IsoMap::loadImages(const byte *resource, size_t length) {
 		count = length / kIsoTileRecordLength;
 	}
 	readS.seek(0);
-	_tiles.resize(count);
-	_tileDirectionMasks.assign(count, TileDirectionMasks());
+	_tiles.resize((uint)count);
+	// Emptied first, so that every place starts unmade, not only new ones.
+	_tileDirectionMasks.resize(0);
+	_tileDirectionMasks.resize((uint)count);
 	for (IsoTileData &tile : _tiles) {
 		tile.height = readS.readByte();
 		tile.attributes = readS.readByte();
@@ -71,7 +75,7 @@ void IsoMap::loadPlatforms(const byte *resource, size_t length) {
 	if (length == 0)
 		error("IsoMap::loadPlatforms wrong resourceLength");
 	MemoryReadStreamEndian readS(resource, (uint32)length, _vm->isBigEndian());
-	_platforms.resize(length / kIsoPlatformRecordLength);
+	_platforms.resize((uint)(length / kIsoPlatformRecordLength));
 	for (TilePlatformData &platform : _platforms) {
 		platform.metaTile = readS.readSint16();
 		platform.height = readS.readSint16();
@@ -88,7 +92,7 @@ void IsoMap::loadMetaTiles(const byte *resource, size_t length) {
 	if (length == 0)
 		error("IsoMap::loadMetaTiles wrong resourceLength");
 	MemoryReadStreamEndian readS(resource, (uint32)length, _vm->isBigEndian());
-	_metaTiles.resize(length / kIsoMetaTileRecordLength);
+	_metaTiles.resize((uint)(length / kIsoMetaTileRecordLength));
 	for (MetaTileData &metaTile : _metaTiles) {
 		metaTile.highestPlatform = readS.readUint16();
 		metaTile.highestPixel = readS.readUint16();
@@ -117,7 +121,7 @@ void IsoMap::loadMulti(const byte *resource, size_t length) {
 		warning("IsoMap::loadMulti %d doors in %d bytes", (int)count, (int)length);
 		count = (length - 2) / kIsoMultiRecordLength;
 	}
-	_multiTable.resize(count);
+	_multiTable.resize((uint)count);
 	for (MultiTileEntryData &multi : _multiTable) {
 		readS.readUint32();
 		multi.offset = readS.readSint16();
@@ -131,7 +135,7 @@ void IsoMap::loadMulti(const byte *resource, size_t length) {
 		readS.readByte();
 	}
 	const size_t dataStart = 2 + count * kIsoMultiRecordLength;
-	_multiTableData.resize((length - dataStart) / 2);
+	_multiTableData.resize((uint)((length - dataStart) / 2));
 	for (int16 &entry : _multiTableData)
 		entry = readS.readSint16();
 	// The offsets count from the first record; the indices follow them all.

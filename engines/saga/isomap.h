@@ -1,11 +1,10 @@
 #ifndef SAGA_ISOMAP_H
 #define SAGA_ISOMAP_H
 
+#include "common/array.h"
 #include "common/rect.h"
 #include "common/types.h"
 #include "engines/saga/actor.h"
-
-#include <vector>
 
 namespace Saga {
 
@@ -180,13 +179,13 @@ private:
 	void drawTile(Surface &surface, int tileIndex, const Common::Point &point, const WorldPos *location);
 
 	SagaEngine *_vm;
-	std::vector<byte> _tileData;
-	std::vector<IsoTileData> _tiles;
-	std::vector<TileDirectionMasks> _tileDirectionMasks;
-	std::vector<TilePlatformData> _platforms;
-	std::vector<MetaTileData> _metaTiles;
-	std::vector<MultiTileEntryData> _multiTable;
-	std::vector<int16> _multiTableData;
+	Common::Array<byte> _tileData;
+	Common::Array<IsoTileData> _tiles;
+	Common::Array<TileDirectionMasks> _tileDirectionMasks;
+	Common::Array<TilePlatformData> _platforms;
+	Common::Array<MetaTileData> _metaTiles;
+	Common::Array<MultiTileEntryData> _multiTable;
+	Common::Array<int16> _multiTableData;
 	byte _edgeType;
 	int16 _mapMetaTiles[kIsoMapSize][kIsoMapSize];
 	Common::Point _mapPosition;

@@ -212,6 +212,7 @@ void IsoMap::drawTile(Surface &surface, int tileIndex, const Common::Point &poin
 	Common::Rect clip = _tileClip;
 	clip.clip(Common::Rect(surface.w, surface.h));
 	size_t at = tile.offset;
+	const byte *const data = _tileData.begin();
 	const size_t end = _tileData.size();
 	const int bottom = MIN<int>(top + height, clip.bottom);
 	for (int row = top; row < bottom; ++row) {
@@ -220,18 +221,18 @@ void IsoMap::drawTile(Surface &surface, int tileIndex, const Common::Point &poin
 		for (;;) {
 			if (at >= end)
 				return;
-			const int skip = _tileData[at++];
+			const int skip = data[at++];
 			x += skip;
 			count += skip;
 			if (count >= kTileWidth)
 				break;
 			if (at >= end)
 				return;
-			const int copy = _tileData[at++];
+			const int copy = data[at++];
 			for (int i = 0; i < copy; ++i, ++x) {
 				if (at >= end)
 					return;
-				const byte pixel = _tileData[at++];
+				const byte pixel = data[at++];
 				if (row >= clip.top && x >= clip.left && x < clip.right)
 					*(byte *)surface.getBasePtr(x, row) = pixel;
 			}

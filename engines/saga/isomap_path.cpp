@@ -79,7 +79,7 @@ uint16 backgroundOf(const IsoTileData *tile) {
 } // End of anonymous namespace
 
 const IsoMap::TileDirectionMasks &IsoMap::directionMasksOf(const IsoTileData *tile) {
-	TileDirectionMasks &masks = _tileDirectionMasks[tile - _tiles.data()];
+	TileDirectionMasks &masks = _tileDirectionMasks[(int)(tile - _tiles.begin())];
 	if (!masks.made) {
 		const uint16 fg = foregroundOf(tile), bg = backgroundOf(tile);
 		for (int d = 0; d < 8; ++d)

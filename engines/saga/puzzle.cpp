@@ -10,6 +10,7 @@
 #include "engines/saga/scene.h"
 #include "engines/saga/sprite.h"
 
+#include <initializer_list>
 #include <stdio.h>
 #include <stdlib.h>
 

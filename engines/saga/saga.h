@@ -1,6 +1,7 @@
 #ifndef SAGA_SAGA_H
 #define SAGA_SAGA_H
 
+#include "common/array.h"
 #include "common/codes.h"
 #include "common/detector.h"
 #include "common/random.h"
@@ -8,8 +9,6 @@
 #include "common/str.h"
 #include "engines/engine.h"
 #include "engines/saga/detection.h"
-
-#include <vector>
 
 struct EnginePluginRecord;
 class MidiDriver;
@@ -238,9 +237,9 @@ private:
 	// entered again, or a save loaded in it, finds its background and its
 	// mask here instead of decoding them again.
 	struct DecodedPicture {
-		std::vector<byte> source;
+		Common::Array<byte> source;
 		bool flip = false;
-		std::vector<byte> picture;
+		Common::Array<byte> picture;
 		int width = 0, height = 0;
 	};
 	DecodedPicture _decodedPictures[2];

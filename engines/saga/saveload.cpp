@@ -14,6 +14,7 @@
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 
+#include <initializer_list>
 #include <stdio.h>
 #include <string.h>
 

@@ -1,9 +1,8 @@
 #ifndef SAGA_SNDRES_H
 #define SAGA_SNDRES_H
 
+#include "common/array.h"
 #include "common/types.h"
-
-#include <vector>
 
 namespace Saga {
 
@@ -49,7 +48,7 @@ public:
 	int16 *_fxTableIDs;
 	int _fxTableIDsLen;
 	// The second game's effects of the current chapter; _fxTable points here.
-	std::vector<SoundEffect> _chapterEffects;
+	Common::Array<SoundEffect> _chapterEffects;
 
 private:
 	SagaEngine *_vm;

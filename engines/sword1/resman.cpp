@@ -1,5 +1,6 @@
 #include "engines/sword1/resman.h"
 
+#include "common/array.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/file.h"
@@ -11,7 +12,6 @@
 #include <stdio.h>
 #include <utility>
 #include <string.h>
-#include <vector>
 
 namespace Sword1 {
 
@@ -101,8 +101,9 @@ ResMan::ResMan(const char *fileName, bool isMacFile) : ResMan(isMacFile) {
 	}
 	// Read whole, then taken apart in memory: a word at a time from the
 	// file cost a read call for each of its thousands of words.
-	std::vector<byte> bytes(file.size());
-	if (file.read(bytes.data(), (uint32)bytes.size()) != bytes.size() || !readClusterIndex(bytes.data(), (uint32)bytes.size()))
+	Common::Array<byte> bytes;
+	bytes.resize(file.size());
+	if (file.read(bytes.begin(), bytes.size()) != bytes.size() || !readClusterIndex(bytes.begin(), bytes.size()))
 		error("Cluster description '%s' is damaged or truncated", fileName);
 }
 

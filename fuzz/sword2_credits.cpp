@@ -54,18 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Common::MemoryReadStream f(bytes.data(), (uint32)bytes.size());
 	// One roll and one text for the process, emptied after each input: a
 	// roll of tens of thousands of lines spent most of its time growing
-	// the vector anew.
-	static std::vector<char> text;
-	static std::vector<Sword2::CreditsLine> lines;
+	// the array anew.
+	static Common::Array<char> text;
+	static Common::Array<Sword2::CreditsLine> lines;
 	const int end = Sword2::readCreditsText(f, logoHeight, text, lines);
 	fuzzCheck(end >= kFirstTop);
 	int lastTop = kFirstTop;
 	for (uint i = 0; i < lines.size(); i++) {
 		const Sword2::CreditsLine &line = lines[i];
 		// Every line lies in the text, ended there.
-		fuzzCheck(line.text >= text.data() && line.text < text.data() + text.size());
-		const size_t length = strnlen(line.text, text.data() + text.size() - line.text);
-		fuzzCheck(line.text + length < text.data() + text.size());
+		fuzzCheck(line.text >= text.begin() && line.text < text.end());
+		const size_t length = strnlen(line.text, text.end() - line.text);
+		fuzzCheck(line.text + length < text.end());
 		fuzzCheck(length <= (size_t)Sword2::kCreditsLineLength);
 		fuzzCheck(line.type == Sword2::kLineLeft || line.type == Sword2::kLineCentre || line.type == Sword2::kLineRight);
 		fuzzCheck(line.height == kLineHeight || (line.height == logoHeight && !strcmp(line.text, "@")));
@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		fuzzCheck(!line.sprite && !line.freed);
 		lastTop = line.top;
 	}
-	lines.clear();
+	// Emptied, its storage kept for the next input.
+	lines.resize(0);
 	return 0;
 }

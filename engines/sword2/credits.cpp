@@ -18,8 +18,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <vector>
-
 namespace Sword2 {
 
 namespace {
@@ -67,10 +65,6 @@ struct CreditsLogo {
 	uint16 width, height;
 	byte *pixels;
 };
-
-void addLine(std::vector<CreditsLine> &lines, const char *text, int type, int top, int height) {
-	lines.push_back(CreditsLine{ text, type, top, height, nullptr, false });
-}
 
 // The logo and its palette; without the file, no logo and a palette that
 // shows only the text's colour.
@@ -136,29 +130,52 @@ private:
 	uint32 _at;
 };
 
+// The lines read so far, after those the array held before. The array's
+// own growth adds a fixed step at a time; here its size doubles when it is
+// full, and finish() cuts it back to the lines there are.
+class LineList {
+public:
+	explicit LineList(Common::Array<CreditsLine> &lines) : _lines(lines), _count(lines.size()) {}
+
+	void add(const char *text, int type, int top, int height) {
+		if (_count == _lines.size())
+			_lines.resize(_count < kFirstStep ? kFirstStep : 2 * _count);
+		_lines[_count++] = CreditsLine{ text, type, top, height, nullptr, false };
+	}
+	uint count() const { return _count; }
+	CreditsLine &operator[](uint i) { return _lines[i]; }
+	void finish() { _lines.resize(_count); }
+
+private:
+	static const uint kFirstStep = 64;
+	Common::Array<CreditsLine> &_lines;
+	uint _count;
+};
+
 } // End of anonymous namespace
 
-int readCreditsText(Common::SeekableReadStream &f, int logoHeight, std::vector<char> &text,
-                    std::vector<CreditsLine> &lines) {
+int readCreditsText(Common::SeekableReadStream &f, int logoHeight, Common::Array<char> &text,
+                    Common::Array<CreditsLine> &roll) {
 	// One byte more than the file, for the end of a last line that has no
 	// newline.
 	const uint32 size = f.size() > f.pos() ? f.size() - f.pos() : 0;
 	text.resize(size + 1);
-	TextBytes bytes(text.data(), f.read(text.data(), size));
+	TextBytes bytes(text.begin(), f.read(text.begin(), size));
+	LineList lines(roll);
 	int top = kFirstTop;
 	uint paragraphStart = 0;
 	bool paragraphHasRoles = false;
 	while (true) {
-		char *buffer = text.data() + bytes.at();
+		char *buffer = text.begin() + bytes.at();
 		const bool got = Common::takeLine(bytes, buffer, kCreditsLineLength + 1);
 		if (!got || !buffer[0]) {
 			if (!paragraphHasRoles)
-				for (uint i = paragraphStart; i < lines.size(); i++)
+				for (uint i = paragraphStart; i < lines.count(); i++)
 					lines[i].type = kLineCentre;
 			if (!got)
 				break;
 			top += kParagraphGap;
-			paragraphStart = lines.size();
+			paragraphStart = lines.count();
 			paragraphHasRoles = false;
 			continue;
 		}
@@ -173,17 +190,18 @@ int readCreditsText(Common::SeekableReadStream &f, int logoHeight, std::vector<c
 			paragraphHasRoles = true;
 			*caret = 0;
 			if (caret != buffer)
-				addLine(lines, buffer, kLineLeft, top, kLineHeight);
-			addLine(lines, caret + 1, kLineRight, top, kLineHeight);
+				lines.add(buffer, kLineLeft, top, kLineHeight);
+			lines.add(caret + 1, kLineRight, top, kLineHeight);
 			top += kLineStep;
 		} else if (!strcmp(buffer, kLogoMark)) {
-			addLine(lines, buffer, kLineLeft, top, logoHeight);
+			lines.add(buffer, kLineLeft, top, logoHeight);
 			top += logoHeight;
 		} else {
-			addLine(lines, buffer, kLineLeft, top, kLineHeight);
+			lines.add(buffer, kLineLeft, top, kLineHeight);
 			top += kLineStep;
 		}
 	}
+	lines.finish();
 	return top;
 }
 
@@ -227,8 +245,8 @@ void Screen::runCredits() {
 	loadLogo(logo, palette);
 	setColours(0, 256, palette, RDPAL_INSTANT);
 
-	std::vector<char> textBytes;
-	std::vector<CreditsLine> lines;
+	Common::Array<char> textBytes;
+	Common::Array<CreditsLine> lines;
 	const int endTop = readCreditsText(text, logo.height, textBytes, lines);
 	text.close();
 

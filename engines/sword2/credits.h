@@ -5,10 +5,9 @@
 // place on the roll. Screen::runCredits rolls them; the reader stands apart
 // so that it can be driven on a file alone.
 
+#include "common/array.h"
 #include "common/stream.h"
 #include "common/types.h"
-
-#include <vector>
 
 namespace Sword2 {
 
@@ -35,11 +34,11 @@ const int kCreditsLineLength = 79;
 // caret is centred. The file is read whole into text, where each line is
 // ended in place and stays for the lines to point to (a roll of tens of
 // thousands of lines spent its time copying each into a string of its
-// own). The lines go into a vector, which grows by doubling: a file of
-// many short lines filled an array growing by a fixed step in quadratic
-// time.
-int readCreditsText(Common::SeekableReadStream &f, int logoHeight, std::vector<char> &text,
-                    std::vector<CreditsLine> &lines);
+// own). The lines are added after those lines holds already, its storage
+// grown by doubling: a file of many short lines filled an array growing by
+// a fixed step in quadratic time.
+int readCreditsText(Common::SeekableReadStream &f, int logoHeight, Common::Array<char> &text,
+                    Common::Array<CreditsLine> &lines);
 
 } // End of namespace Sword2
 

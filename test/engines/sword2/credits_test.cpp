@@ -241,8 +241,8 @@ TEST(Sword2CreditsText, LinesAreSplitPlacedAndKindedAsTheRollShowsThem) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
 		Common::MemoryReadStream f((const byte *)c.file.data(), (uint32)c.file.size());
-		std::vector<char> text;
-		std::vector<Sword2::CreditsLine> lines;
+		Common::Array<char> text;
+		Common::Array<Sword2::CreditsLine> lines;
 		EXPECT_EQ(c.end, Sword2::readCreditsText(f, 30, text, lines));
 		ASSERT_EQ(c.lines.size(), lines.size());
 		for (size_t i = 0; i < lines.size(); i++) {
@@ -252,6 +252,42 @@ TEST(Sword2CreditsText, LinesAreSplitPlacedAndKindedAsTheRollShowsThem) {
 			EXPECT_EQ(c.lines[i].height, lines[i].height) << "line " << i;
 			EXPECT_FALSE(lines[i].sprite);
 		}
+	}
+}
+
+// A roll far longer than the first storage the lines get: every line is
+// kept, in order, at its place, through each growth of the array.
+TEST(Sword2CreditsText, ALongRollKeepsEveryLineInOrder) {
+	const int kRoles = 700, kPlain = 300;
+	std::string file;
+	for (int i = 0; i < kRoles; i++)
+		file += "n" + std::to_string(i) + "^r" + std::to_string(i) + "\n";
+	file += "\n";
+	for (int i = 0; i < kPlain; i++)
+		file += "p" + std::to_string(i) + "\n";
+	Common::MemoryReadStream f((const byte *)file.data(), (uint32)file.size());
+	Common::Array<char> text;
+	Common::Array<Sword2::CreditsLine> lines;
+	EXPECT_EQ(400 + 20 * kRoles + 20 + 20 * kPlain, Sword2::readCreditsText(f, 30, text, lines));
+	ASSERT_EQ((uint)(2 * kRoles + kPlain), lines.size());
+	for (int i = 0; i < kRoles; i++) {
+		SCOPED_TRACE(i);
+		const Sword2::CreditsLine &name = lines[2 * i], &role = lines[2 * i + 1];
+		EXPECT_EQ("n" + std::to_string(i), name.text);
+		EXPECT_EQ(Sword2::kLineLeft, name.type);
+		EXPECT_EQ(400 + 20 * i, name.top);
+		EXPECT_EQ("r" + std::to_string(i), role.text);
+		EXPECT_EQ(Sword2::kLineRight, role.type);
+		EXPECT_EQ(400 + 20 * i, role.top);
+	}
+	for (int i = 0; i < kPlain; i++) {
+		SCOPED_TRACE(i);
+		const Sword2::CreditsLine &line = lines[2 * kRoles + i];
+		EXPECT_EQ("p" + std::to_string(i), line.text);
+		EXPECT_EQ(Sword2::kLineCentre, line.type);
+		EXPECT_EQ(400 + 20 * kRoles + 20 + 20 * i, line.top);
+		EXPECT_EQ(25, line.height);
+		EXPECT_FALSE(line.sprite);
 	}
 }
 

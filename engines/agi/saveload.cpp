@@ -1,10 +1,12 @@
 // Saved games: the whole game state in one file, the slot chooser and the
 // save and restore dialogs.
 
+#include "common/array.h"
 #include "common/debug-channels.h"
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/savefile.h"
+#include "common/util.h"
 #include "engines/agi/agi.h"
 #include "engines/agi/graphics.h"
 #include "engines/agi/menu.h"
@@ -14,8 +16,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#include <vector>
 
 namespace Agi {
 
@@ -37,23 +37,35 @@ enum {
 
 class SaveWriter {
 public:
-	void u8(int v) { _bytes.push_back((byte)v); }
+	SaveWriter() : _used(0) {}
+	void u8(int v) {
+		makeRoom(1);
+		_bytes[_used++] = (byte)v;
+	}
 	void u16(int v) {
 		u8((v >> 8) & 0xFF);
 		u8(v & 0xFF);
 	}
 	void raw(const void *p, uint32 n) {
+		makeRoom(n);
 		const byte *b = (const byte *)p;
 		for (uint32 i = 0; i < n; i++)
-			_bytes.push_back(b[i]);
+			_bytes[_used++] = b[i];
 	}
-	const std::vector<byte> &bytes() const { return _bytes; }
+	const byte *data() const { return _bytes.begin(); }
+	uint32 size() const { return _used; }
 
 private:
-	// A vector, which doubles as it grows: a save is written and read a
-	// byte at a time, and an array growing by a fixed step copied a large
-	// one over and over.
-	std::vector<byte> _bytes;
+	// The storage doubles as it fills, apart from the bytes in use: a save
+	// is written a byte at a time, and an array growing by its fixed step
+	// copied a large one over and over.
+	void makeRoom(uint32 n) {
+		if (_used + n > _bytes.size())
+			_bytes.resize(MAX<uint32>(_bytes.size() * 2, _used + n));
+	}
+
+	Common::Array<byte> _bytes;
+	uint32 _used;
 };
 
 // Reads from a whole file in memory; past the end everything reads 0 and
@@ -233,7 +245,7 @@ int AgiEngine::saveGame(const char *fileName, const char *description) {
 	w.u8(0);
 	w.u16(_gfx->agipalFileNumber());
 
-	out->write(w.bytes().data(), (uint32)w.bytes().size());
+	out->write(w.data(), w.size());
 	out->finalize();
 	const bool failed = out->ioFailed();
 	delete out;
@@ -253,18 +265,24 @@ int AgiEngine::loadGame(const char *fileName, bool checkId) {
 		warning("Can't open file '%s', game not loaded", fileName);
 		return errBadFileOpen;
 	}
-	std::vector<byte> data;
+	// The buffer doubles as it fills, apart from the bytes in use.
+	Common::Array<byte> data;
+	uint32 used = 0;
 	byte chunk[4096];
 	for (;;) {
 		uint32 got = in->read(chunk, sizeof(chunk));
-		data.insert(data.end(), chunk, chunk + got);
-		if (got < sizeof(chunk) || data.size() > kMaxSaveFileSize)
+		if (used + got > data.size())
+			data.resize(MAX<uint32>(data.size() * 2, used + got));
+		if (got)
+			memcpy(data.begin() + used, chunk, got);
+		used += got;
+		if (got < sizeof(chunk) || used > kMaxSaveFileSize)
 			break;
 	}
 	delete in;
 	debugChannel(3, kDebugLevelSavegame, "Closed %s", fileName);
 
-	SaveReader r(data.data(), (uint32)data.size());
+	SaveReader r(data.begin(), used);
 	char tag[4];
 	r.raw(tag, 4);
 	if (memcmp(tag, "AGI:", 4) != 0) {

@@ -1,5 +1,6 @@
 #include "engines/gob/game.h"
 
+#include "common/array.h"
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/gob/dataio.h"
@@ -16,8 +17,6 @@
 #include "engines/gob/video.h"
 
 #include <string.h>
-
-#include <vector>
 
 namespace Gob {
 
@@ -316,29 +315,33 @@ byte *Game::loadExtData(int16 id, int16 *pResWidth, int16 *pResHeight, int32 *da
 
 	// What the file holds bounds the buffer, whatever the item claims: it
 	// grows by the pieces actually read, a piece at a time (byte by byte,
-	// an item of 64 KB took seconds of copying).
-	std::vector<byte> read;
+	// an item of 64 KB took seconds of copying), its storage doubling
+	// apart from the bytes in use.
+	Common::Array<byte> read;
+	uint32 have = 0;
 	bool opened = handle >= 0;
 	if (opened) {
 		io.seekData(handle, offset + tableSize, 0);
 		byte piece[kExtReadPiece];
-		while (read.size() < size) {
-			const uint16 want = (uint16)MIN<uint32>(kExtReadPiece, size - (uint32)read.size());
+		while (have < size) {
+			const uint16 want = (uint16)MIN<uint32>(kExtReadPiece, size - have);
 			const int32 got = io.readData(handle, piece, want);
 			if (got <= 0)
 				break;
-			read.insert(read.end(), piece, piece + got);
+			if (have + (uint32)got > read.size())
+				read.resize(MAX<uint32>(have + (uint32)got, MIN<uint32>(size, read.size() * 2)));
+			memcpy(read.begin() + have, piece, got);
+			have += (uint32)got;
 		}
-		if (read.size() < size)
+		if (have < size)
 			warning("Game::loadExtData(): EXT item %d of \"%s\" runs past the end of the file: %u of its %u bytes are there", id,
-			        fileName, (uint32)read.size(), size);
+			        fileName, have, size);
 	}
-	const uint32 have = (uint32)read.size();
 	byte *data = 0;
 	if (opened) {
 		data = new byte[size + 2 <= have + 2 ? size + 2 : have + 2]();
 		if (have)
-			memcpy(data, read.data(), have);
+			memcpy(data, read.begin(), have);
 		size = MIN(size, have);
 	}
 	if (common) {

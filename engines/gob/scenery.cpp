@@ -14,8 +14,6 @@
 
 #include <string.h>
 
-#include <vector>
-
 namespace Gob {
 
 namespace {
@@ -246,9 +244,10 @@ int16 Scenery::loadStatic(char search) {
 	if (backCount < 0)
 		backCount = 0;
 	// Sized once: a script may ask for tens of thousands, and an array
-	// grown by a fixed step copied them over and over. Past the script's
+	// grown by its fixed step copied them over and over. Past the script's
 	// end a read moves nothing and gives 0, as the rest already holds.
-	std::vector<int16> backgrounds(backCount);
+	Common::Array<int16> backgrounds;
+	backgrounds.resize(backCount);
 	for (int16 i = 0; i < backCount; i++) {
 		const byte *before = _vm->_global->_scriptPtr;
 		backgrounds[i] = inter.readInt16();

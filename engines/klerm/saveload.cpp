@@ -3,6 +3,7 @@
 
 #include "engines/klerm/saveload.h"
 
+#include "common/array.h"
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
@@ -10,6 +11,7 @@
 #include "common/file.h"
 #include "common/savefile.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/imuse/imuse.h"
@@ -26,8 +28,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-
-#include <vector>
 
 namespace Klerm {
 
@@ -938,17 +938,23 @@ void KlermEngine::loadStringFromFile(int string, const char *filename) {
 	Common::InSaveFile *in = saves ? saves->openForLoading(filename) : 0;
 	if (!in)
 		return;
-	// A vector, which doubles as it grows: an array growing by a fixed step
-	// copied a large file over and over.
-	std::vector<byte> data;
+	// The buffer doubles as it fills, apart from the bytes in use: an array
+	// growing by its fixed step copied a large file over and over.
+	Common::Array<byte> data;
+	uint32 used = 0;
 	byte buf[256];
 	uint32 n;
-	while ((n = in->read(buf, sizeof(buf))) > 0 && data.size() < kMaxScriptFileSize)
-		data.insert(data.end(), buf, buf + n);
+	while ((n = in->read(buf, sizeof(buf))) > 0 && used < kMaxScriptFileSize) {
+		if (used + n > data.size())
+			data.resize(MAX<uint32>(data.size() * 2, used + n));
+		memcpy(data.begin() + used, buf, n);
+		used += n;
+	}
 	delete in;
-	data.push_back(0);
-	byte *res = _res->createResource(rtString, string, (uint32)data.size());
-	memcpy(res, data.data(), data.size());
+	data.resize(used + 1);
+	data[used] = 0;
+	byte *res = _res->createResource(rtString, string, data.size());
+	memcpy(res, data.begin(), data.size());
 }
 
 void Sound::saveOrLoad(Serializer *s) {

@@ -4,6 +4,7 @@
 // of these games and the geometry tests; the families of images, palettes
 // and flood fill are in script_v90he_families.cpp.
 
+#include "common/array.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <math.h>
 #include <string.h>
-#include <vector>
 
 namespace Klerm {
 
@@ -445,8 +445,10 @@ void KlermEngine_v90he::sortArray(int var, int dim2start, int dim2end, int dim1s
 	const int rows = dim2end - dim2start + 1;
 	const int rowBytes = rowLength * size;
 	byte *first = data + (int64)(dim2start - h.dim2start) * rowBytes;
-	std::vector<int> order(rows);
-	std::vector<int32> keys(rows);
+	Common::Array<int> order;
+	Common::Array<int32> keys;
+	order.resize(rows);
+	keys.resize(rows);
 	for (int i = 0; i < rows; i++) {
 		order[i] = i;
 		const byte *p = first + (int64)i * rowBytes + column * size;
@@ -458,9 +460,11 @@ void KlermEngine_v90he::sortArray(int var, int dim2start, int dim2end, int dim1s
 	std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
 		return descending ? keys[a] > keys[b] : keys[a] < keys[b];
 	});
-	std::vector<byte> copy(first, first + (size_t)rows * rowBytes);
+	Common::Array<byte> copy;
+	copy.resize((uint32)rows * rowBytes);
+	memcpy(copy.begin(), first, copy.size());
 	for (int i = 0; i < rows; i++)
-		memcpy(first + (int64)i * rowBytes, copy.data() + (int64)order[i] * rowBytes, rowBytes);
+		memcpy(first + (int64)i * rowBytes, copy.begin() + (int64)order[i] * rowBytes, rowBytes);
 }
 
 void KlermEngine_v90he::o90_sortArray() {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/object.h"
 #include "engines/klerm/resource.h"
@@ -12,7 +14,10 @@
 #include "test/engines/klerm/charset_writer.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/object_writer.h"
+#include "test/support/temp_dir.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -229,6 +234,67 @@ TEST(KlermV5Opcodes, StringsAreMadeCopiedAndReadByteByByte) {
 	EXPECT_EQ(4u, g.e->getResourceSize(Klerm::rtString, 5));
 	EXPECT_EQ(0, g.var(kSecond));
 	EXPECT_EQ(nullptr, g.e->getResourceAddress(Klerm::rtString, 7));
+}
+
+// Room operations 13 and 14: a string written to a file beside the saved
+// games and files read back into strings, each ended by a zero of its own.
+// A file is read 256 bytes at a time until it ends or a read begins at the
+// largest size a script may read, 64 KB.
+TEST(KlermV5Opcodes, StringsGoToFilesAndFilesComeBackAsStrings) {
+	TempDir saves{"klermv5strings"};
+	DefaultSaveFileManager manager;
+	auto pattern = [](size_t n) {
+		std::vector<byte> bytes(n);
+		for (size_t i = 0; i < n; i++)
+			bytes[i] = (byte)('a' + i % 26);
+		return bytes;
+	};
+	struct Case {
+		int string;
+		const char *file;
+		size_t bytes;
+	};
+	const Case cases[] = {
+		{5, "empty", 0},
+		{6, "odd", 600},
+		{7, "full", 65536},
+		{8, "big", 70000},
+	};
+	for (const Case &c : cases)
+		saves.writeFile(c.file, pattern(c.bytes));
+
+	// The target's configuration is made anew with it.
+	V5Game g;
+	Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+	g.t.system.setSavefileManager(&manager);
+	Assembler a;
+	a.raw({0x27, 0x01, 3, 'h', 'a', 'm', 0});
+	a.raw({0x33, 0x0D, 3, 'h', 'a', 'm', 0});
+	a.raw({0x33, 0x0E, 4, 'h', 'a', 'm', 0});
+	for (const Case &c : cases) {
+		a.raw({0x33, 0x0E, (byte)c.string});
+		a.raw(std::vector<byte>(c.file, c.file + strlen(c.file) + 1));
+	}
+	a.raw({0x33, 0x0E, 9, 'n', 'o', 'n', 'e', 0});
+	g.run(a);
+	ASSERT_TRUE(g.e);
+
+	// The saved file holds the string's zero, and the load adds one.
+	EXPECT_TRUE(saves.exists("ham"));
+	ASSERT_EQ(5u, g.e->getResourceSize(Klerm::rtString, 4));
+	EXPECT_STREQ("ham", (const char *)g.e->getResourceAddress(Klerm::rtString, 4));
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		const size_t kept = std::min<size_t>(c.bytes, 65536);
+		ASSERT_EQ(kept + 1, g.e->getResourceSize(Klerm::rtString, c.string));
+		const byte *text = g.e->getResourceAddress(Klerm::rtString, c.string);
+		std::vector<byte> want = pattern(kept);
+		want.push_back(0);
+		EXPECT_EQ(want, std::vector<byte>(text, text + kept + 1));
+	}
+	EXPECT_EQ(nullptr, g.e->getResourceAddress(Klerm::rtString, 9));
+	g.t.driver.endEngine();
+	g.t.system.setSavefileManager(nullptr);
 }
 
 // The text slot of a print follows the actor number: 253 is the debug

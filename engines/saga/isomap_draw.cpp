@@ -9,6 +9,8 @@
 #include "engines/saga/scene.h"
 #include "engines/saga/sprite.h"
 
+#include <string.h>
+
 namespace Saga {
 
 namespace {
@@ -216,6 +218,7 @@ void IsoMap::drawTile(Surface &surface, int tileIndex, const Common::Point &poin
 	const size_t end = _tileData.size();
 	const int bottom = MIN<int>(top + height, clip.bottom);
 	for (int row = top; row < bottom; ++row) {
+		byte *const line = row >= clip.top ? (byte *)surface.getBasePtr(0, row) : nullptr;
 		int x = point.x;
 		int count = 0;
 		for (;;) {
@@ -229,13 +232,17 @@ void IsoMap::drawTile(Surface &surface, int tileIndex, const Common::Point &poin
 			if (at >= end)
 				return;
 			const int copy = data[at++];
-			for (int i = 0; i < copy; ++i, ++x) {
-				if (at >= end)
-					return;
-				const byte pixel = data[at++];
-				if (row >= clip.top && x >= clip.left && x < clip.right)
-					*(byte *)surface.getBasePtr(x, row) = pixel;
+			// A run cut short by the end of the data draws what there is.
+			const int run = (size_t)copy <= end - at ? copy : (int)(end - at);
+			if (line) {
+				const int from = MAX<int>(x, clip.left), to = MIN<int>(x + run, clip.right);
+				if (from < to)
+					memcpy(line + from, data + at + (from - x), to - from);
 			}
+			at += run;
+			x += run;
+			if (run < copy)
+				return;
 			count += copy;
 		}
 	}

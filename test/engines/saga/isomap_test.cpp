@@ -302,6 +302,35 @@ TEST_F(SagaIsoDrawTest, TilesFrom9To64RowsHighAreDrawnAndTheRestOfTheMapStaysBla
 	}
 }
 
+TEST_F(SagaIsoDrawTest, ATileAcrossAnEdgeOfTheSceneShowsOnlyItsPartInside) {
+	// The 32 x 20 tile moved by the scroll across the left, right and top
+	// edges: what lies inside is drawn, nothing wraps onto other rows.
+	struct Move {
+		const char *edge;
+		int dx, dy;
+		int pixels;
+		Common::Point inside;
+	};
+	const Move moves[] = {
+		{ "left", 150, 0, 26 * 20, Common::Point(0, 90) },
+		{ "right", -150, 0, 26 * 20, Common::Point(319, 90) },
+		{ "top", 0, 90, 32 * 10, Common::Point(160, 0) },
+	};
+	for (const Move &m : moves) {
+		SCOPED_TRACE(m.edge);
+		IsoSpec iso = oneCell(1, 20);
+		iso.platforms[0].tiles[0][0] = 2;
+		if (!engine->_scene->isSceneLoaded())
+			engine->_scene->changeScene(1, 0, Saga::kTransitionNoFade);
+		load(iso);
+		engine->_gfx->getBackBuffer().fillRect(Common::Rect(320, 200), 0);
+		map->setViewScroll(Common::Point(2064 - 160 + m.dx, 2048 - 100 + m.dy));
+		map->draw(engine->_gfx->getBackBuffer());
+		EXPECT_EQ(m.pixels, count(50));
+		EXPECT_EQ(50, pixel(m.inside.x, m.inside.y));
+	}
+}
+
 TEST_F(SagaIsoDrawTest, TheBackIsDrawnFirstAndHigherLevelsOverLowerOnes) {
 	IsoSpec iso = oneCell();
 	iso.platforms[0].tiles[0][0] = 2;

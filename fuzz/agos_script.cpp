@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	return ForkFuzz::runInReusedChild(1, [&] {
 		AGOSFuzz::PatientPlayer &system = AGOSFuzz::patientPlayer();
 		system.startOver();
-		system.setQuitHook(ForkFuzz::publishCounters);
+		system.setQuitHook(ForkFuzz::publishCountersAndEnd);
 		std::vector<uint8_t> bytes = databaseHead(row->gameType);
 		bytes.insert(bytes.end(), data + 1, data + size);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, row);

@@ -166,6 +166,14 @@ __attribute__((no_sanitize("coverage", "address"))) inline void mergeChildCounte
 		own[i] |= shared[i];
 }
 
+// For a harness whose game may go on asking the player after a quit (a
+// script that saves in a loop, each failure a message waiting for an
+// answer): the platform's quit ends the program there, as the real one does.
+inline void publishCountersAndEnd() {
+	publishCounters();
+	_exit(0);
+}
+
 inline void dieBySignal() {
 	abort();
 }

@@ -35,6 +35,15 @@ bool isComparison(byte k) {
 }
 
 // Script arithmetic never faults: division and remainder by zero give 0.
+// Sums and differences wrap in 32 bits, as the games' machines gave them.
+int32 wrappingSum(int32 a, int32 b) {
+	return (int32)((uint32)a + (uint32)b);
+}
+
+int32 wrappingDifference(int32 a, int32 b) {
+	return (int32)((uint32)a - (uint32)b);
+}
+
 int32 arith32(byte op, int32 a, int32 b) {
 	switch (op) {
 	case Parse::kTokMultiply:
@@ -487,11 +496,11 @@ int16 Parse::evalExpr(const Version &version, byte stopToken, byte *resultType) 
 				const byte op = kinds[p - 2];
 				if (op == kTokPlus) {
 					if (kinds[b] == kKindInteger)
-						values[b] += values[p - 1];
+						values[b] = wrappingSum(values[b], values[p - 1]);
 					else if (kinds[b] == kKindString)
 						concatenate(values[b], values[p - 1]);
 				} else if (op == kTokMinus) {
-					values[b] -= values[p - 1];
+					values[b] = wrappingDifference(values[b], values[p - 1]);
 				} else if (op == kTokOr) {
 					values[b] |= values[p - 1];
 				} else if (isMultiplicative(op)) {
@@ -560,9 +569,9 @@ int16 Parse::evalExpr(const Version &version, byte stopToken, byte *resultType) 
 				if (kinds[p - 3] == kKindString)
 					concatenate(values[p - 3], values[p - 1]);
 				else
-					values[p - 3] += values[p - 1];
+					values[p - 3] = wrappingSum(values[p - 3], values[p - 1]);
 			} else if (op == kTokMinus) {
-				values[p - 3] -= values[p - 1];
+				values[p - 3] = wrappingDifference(values[p - 3], values[p - 1]);
 			} else {
 				values[p - 3] |= values[p - 1];
 			}
@@ -684,9 +693,9 @@ int16 Parse::evalValExpr(const Version &version, byte stopToken) {
 				b++;
 			const byte op = kinds[p - 2];
 			if (op == kTokPlus)
-				values[b] = (int16)(values[b] + values[p - 1]);
+				values[b] = (int16)wrappingSum(values[b], values[p - 1]);
 			else if (op == kTokMinus)
-				values[b] = (int16)(values[b] - values[p - 1]);
+				values[b] = (int16)wrappingDifference(values[b], values[p - 1]);
 			else if (op == kTokOr)
 				values[b] |= values[p - 1];
 			else if (isMultiplicative(op))

@@ -100,6 +100,13 @@ TEST_F(GobParseTest, ExpressionsOfBothVersions) {
 		{ "(1 or x) and 0", join({ op(9), imm16(1), op(30), imm16(9), op(10), op(31), imm16(0), op(99) }), 20, 0, nullptr },
 		{ "(0 and x) or 3 > 2", join({ op(9), imm16(0), op(31), imm16(9), op(10), op(30), imm16(3), op(34), imm16(2), op(99) }), 24, 0, nullptr },
 		{ "32-bit 70000 + 1", join({ imm32(70000), op(2), imm16(1), op(99) }), 20, 70001, nullptr },
+		// Sums and differences past the 32-bit range wrap.
+		{ "largest + 1 wraps", join({ imm32(0x7FFFFFFF), op(2), imm16(1), op(99) }), 20, (int32)0x80000000, nullptr },
+		{ "smallest - 1 wraps", join({ imm32((int32)0x80000000), op(3), imm16(1), op(99) }), 20, 0x7FFFFFFF, nullptr },
+		{ "largest + 1 < 0, folded before the comparison",
+		  join({ imm32(0x7FFFFFFF), op(2), imm16(1), op(32), imm16(0), op(99) }), 24, 0, nullptr },
+		{ "smallest - 1 > 0, folded before the comparison",
+		  join({ imm32((int32)0x80000000), op(3), imm16(1), op(34), imm16(0), op(99) }), 24, 0, nullptr },
 		{ "sqrt 10", join({ { 29, 0 }, imm16(10), op(10), op(99) }), 20, 3, nullptr },
 		{ "sqrt 0", join({ { 29, 1 }, imm16(0), op(10), op(99) }), 20, 0, nullptr },
 		{ "square 300", join({ { 29, 5 }, imm16(300), op(10), op(99) }), 20, 90000, nullptr },

@@ -117,6 +117,21 @@ public:
 	// Places of storage held; 0 while nothing was ever added.
 	uint capacity() const { return _capacity; }
 
+	// Appends the n elements at src (which must not lie in this array).
+	// When the storage runs out it at least doubles, so that a buffer
+	// filled piece by piece (a file read in chunks, a save written a byte
+	// at a time) is copied a bounded number of times, where the fixed step
+	// of push_back would copy a large one over and over.
+	void appendGrowing(const T *src, uint32 n) {
+		if (n > _capacity - _size) {
+			assert(n <= 0xFFFFFFFFu - _size);
+			const uint32 doubled = _capacity <= 0x7FFFFFFFu ? 2 * _capacity : 0xFFFFFFFFu;
+			reallocate(doubled > _size + n ? doubled : _size + n);
+		}
+		copy(src, src + n, _data + _size);
+		_size += n;
+	}
+
 	// Makes the size newSize: new places hold default values; places given
 	// up let go of what they held, and the storage stays for a later growth.
 	void resize(uint newSize) {
@@ -180,7 +195,10 @@ private:
 		if (needed <= _capacity)
 			return;
 		assert(needed <= 0xFFFFFFFFu - kGrowStep);
-		uint32 newCapacity = needed + kGrowStep;
+		reallocate(needed + kGrowStep);
+	}
+
+	void reallocate(uint32 newCapacity) {
 		T *newData = new T[newCapacity];
 		copy(_data, _data + _size, newData);
 		delete[] _data;

@@ -37,35 +37,21 @@ enum {
 
 class SaveWriter {
 public:
-	SaveWriter() : _used(0) {}
 	void u8(int v) {
-		makeRoom(1);
-		_bytes[_used++] = (byte)v;
+		const byte b = (byte)v;
+		_bytes.appendGrowing(&b, 1);
 	}
 	void u16(int v) {
 		u8((v >> 8) & 0xFF);
 		u8(v & 0xFF);
 	}
-	void raw(const void *p, uint32 n) {
-		makeRoom(n);
-		const byte *b = (const byte *)p;
-		for (uint32 i = 0; i < n; i++)
-			_bytes[_used++] = b[i];
-	}
+	void raw(const void *p, uint32 n) { _bytes.appendGrowing((const byte *)p, n); }
 	const byte *data() const { return _bytes.begin(); }
-	uint32 size() const { return _used; }
+	uint32 size() const { return _bytes.size(); }
 
 private:
-	// The storage doubles as it fills, apart from the bytes in use: a save
-	// is written a byte at a time, and an array growing by its fixed step
-	// copied a large one over and over.
-	void makeRoom(uint32 n) {
-		if (_used + n > _bytes.size())
-			_bytes.resize(MAX<uint32>(_bytes.size() * 2, _used + n));
-	}
-
+	// A save is written a byte at a time.
 	Common::Array<byte> _bytes;
-	uint32 _used;
 };
 
 // Reads from a whole file in memory; past the end everything reads 0 and
@@ -265,24 +251,18 @@ int AgiEngine::loadGame(const char *fileName, bool checkId) {
 		warning("Can't open file '%s', game not loaded", fileName);
 		return errBadFileOpen;
 	}
-	// The buffer doubles as it fills, apart from the bytes in use.
 	Common::Array<byte> data;
-	uint32 used = 0;
 	byte chunk[4096];
 	for (;;) {
 		uint32 got = in->read(chunk, sizeof(chunk));
-		if (used + got > data.size())
-			data.resize(MAX<uint32>(data.size() * 2, used + got));
-		if (got)
-			memcpy(data.begin() + used, chunk, got);
-		used += got;
-		if (got < sizeof(chunk) || used > kMaxSaveFileSize)
+		data.appendGrowing(chunk, got);
+		if (got < sizeof(chunk) || data.size() > kMaxSaveFileSize)
 			break;
 	}
 	delete in;
 	debugChannel(3, kDebugLevelSavegame, "Closed %s", fileName);
 
-	SaveReader r(data.begin(), used);
+	SaveReader r(data.begin(), data.size());
 	char tag[4];
 	r.raw(tag, 4);
 	if (memcmp(tag, "AGI:", 4) != 0) {

@@ -315,28 +315,24 @@ byte *Game::loadExtData(int16 id, int16 *pResWidth, int16 *pResHeight, int32 *da
 
 	// What the file holds bounds the buffer, whatever the item claims: it
 	// grows by the pieces actually read, a piece at a time (byte by byte,
-	// an item of 64 KB took seconds of copying), its storage doubling
-	// apart from the bytes in use.
+	// an item of 64 KB took seconds of copying).
 	Common::Array<byte> read;
-	uint32 have = 0;
 	bool opened = handle >= 0;
 	if (opened) {
 		io.seekData(handle, offset + tableSize, 0);
 		byte piece[kExtReadPiece];
-		while (have < size) {
-			const uint16 want = (uint16)MIN<uint32>(kExtReadPiece, size - have);
+		while (read.size() < size) {
+			const uint16 want = (uint16)MIN<uint32>(kExtReadPiece, size - read.size());
 			const int32 got = io.readData(handle, piece, want);
 			if (got <= 0)
 				break;
-			if (have + (uint32)got > read.size())
-				read.resize(MAX<uint32>(have + (uint32)got, MIN<uint32>(size, read.size() * 2)));
-			memcpy(read.begin() + have, piece, got);
-			have += (uint32)got;
+			read.appendGrowing(piece, (uint32)got);
 		}
-		if (have < size)
+		if (read.size() < size)
 			warning("Game::loadExtData(): EXT item %d of \"%s\" runs past the end of the file: %u of its %u bytes are there", id,
-			        fileName, have, size);
+			        fileName, read.size(), size);
 	}
+	const uint32 have = read.size();
 	byte *data = 0;
 	if (opened) {
 		data = new byte[size + 2 <= have + 2 ? size + 2 : have + 2]();

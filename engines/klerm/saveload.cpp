@@ -938,21 +938,14 @@ void KlermEngine::loadStringFromFile(int string, const char *filename) {
 	Common::InSaveFile *in = saves ? saves->openForLoading(filename) : 0;
 	if (!in)
 		return;
-	// The buffer doubles as it fills, apart from the bytes in use: an array
-	// growing by its fixed step copied a large file over and over.
 	Common::Array<byte> data;
-	uint32 used = 0;
 	byte buf[256];
 	uint32 n;
-	while ((n = in->read(buf, sizeof(buf))) > 0 && used < kMaxScriptFileSize) {
-		if (used + n > data.size())
-			data.resize(MAX<uint32>(data.size() * 2, used + n));
-		memcpy(data.begin() + used, buf, n);
-		used += n;
-	}
+	while ((n = in->read(buf, sizeof(buf))) > 0 && data.size() < kMaxScriptFileSize)
+		data.appendGrowing(buf, n);
 	delete in;
-	data.resize(used + 1);
-	data[used] = 0;
+	const byte end = 0;
+	data.appendGrowing(&end, 1);
 	byte *res = _res->createResource(rtString, string, data.size());
 	memcpy(res, data.begin(), data.size());
 }

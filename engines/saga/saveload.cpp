@@ -58,13 +58,7 @@ bool readWholeFile(Common::InSaveFile *file, Common::Array<byte> &bytes) {
 	byte chunk[4096];
 	for (;;) {
 		const uint32 got = file->read(chunk, sizeof(chunk));
-		const uint at = bytes.size();
-		// The storage doubles, so that a long file is read in linear time.
-		if (at + got > bytes.capacity())
-			bytes.resize(2 * (at + got));
-		bytes.resize(at + got);
-		if (got)
-			memcpy(bytes.begin() + at, chunk, got);
+		bytes.appendGrowing(chunk, got);
 		if (bytes.size() > kMaxSaveFileSize)
 			return false;
 		if (got < sizeof(chunk))

@@ -130,38 +130,22 @@ private:
 	uint32 _at;
 };
 
-// The lines read so far, after those the array held before. The array's
-// own growth adds a fixed step at a time; here its size doubles when it is
-// full, and finish() cuts it back to the lines there are.
-class LineList {
-public:
-	explicit LineList(Common::Array<CreditsLine> &lines) : _lines(lines), _count(lines.size()) {}
-
-	void add(const char *text, int type, int top, int height) {
-		if (_count == _lines.size())
-			_lines.resize(_count < kFirstStep ? kFirstStep : 2 * _count);
-		_lines[_count++] = CreditsLine{ text, type, top, height, nullptr, false };
-	}
-	uint count() const { return _count; }
-	CreditsLine &operator[](uint i) { return _lines[i]; }
-	void finish() { _lines.resize(_count); }
-
-private:
-	static const uint kFirstStep = 64;
-	Common::Array<CreditsLine> &_lines;
-	uint _count;
-};
+void addLine(Common::Array<CreditsLine> &lines, const char *text, int type, int top, int height) {
+	// A roll has thousands of lines: the fixed step of push_back would copy
+	// them over and over.
+	const CreditsLine line = { text, type, top, height, nullptr, false };
+	lines.appendGrowing(&line, 1);
+}
 
 } // End of anonymous namespace
 
 int readCreditsText(Common::SeekableReadStream &f, int logoHeight, Common::Array<char> &text,
-                    Common::Array<CreditsLine> &roll) {
+                    Common::Array<CreditsLine> &lines) {
 	// One byte more than the file, for the end of a last line that has no
 	// newline.
 	const uint32 size = f.size() > f.pos() ? f.size() - f.pos() : 0;
 	text.resize(size + 1);
 	TextBytes bytes(text.begin(), f.read(text.begin(), size));
-	LineList lines(roll);
 	int top = kFirstTop;
 	uint paragraphStart = 0;
 	bool paragraphHasRoles = false;
@@ -170,12 +154,12 @@ int readCreditsText(Common::SeekableReadStream &f, int logoHeight, Common::Array
 		const bool got = Common::takeLine(bytes, buffer, kCreditsLineLength + 1);
 		if (!got || !buffer[0]) {
 			if (!paragraphHasRoles)
-				for (uint i = paragraphStart; i < lines.count(); i++)
+				for (uint i = paragraphStart; i < lines.size(); i++)
 					lines[i].type = kLineCentre;
 			if (!got)
 				break;
 			top += kParagraphGap;
-			paragraphStart = lines.count();
+			paragraphStart = lines.size();
 			paragraphHasRoles = false;
 			continue;
 		}
@@ -190,18 +174,17 @@ int readCreditsText(Common::SeekableReadStream &f, int logoHeight, Common::Array
 			paragraphHasRoles = true;
 			*caret = 0;
 			if (caret != buffer)
-				lines.add(buffer, kLineLeft, top, kLineHeight);
-			lines.add(caret + 1, kLineRight, top, kLineHeight);
+				addLine(lines, buffer, kLineLeft, top, kLineHeight);
+			addLine(lines, caret + 1, kLineRight, top, kLineHeight);
 			top += kLineStep;
 		} else if (!strcmp(buffer, kLogoMark)) {
-			lines.add(buffer, kLineLeft, top, logoHeight);
+			addLine(lines, buffer, kLineLeft, top, logoHeight);
 			top += logoHeight;
 		} else {
-			lines.add(buffer, kLineLeft, top, kLineHeight);
+			addLine(lines, buffer, kLineLeft, top, kLineHeight);
 			top += kLineStep;
 		}
 	}
-	lines.finish();
 	return top;
 }
 

@@ -199,6 +199,42 @@ TEST(Array, ShrinkingLetsGoOfTheElementsButKeepsTheStorage) {
 	EXPECT_TRUE(list[2].empty());
 }
 
+TEST(Array, AppendingPiecesDoublesTheStorageAndKeepsTheOrder) {
+	Common::Array<int> a;
+	const int piece[5] = { 1, 2, 3, 4, 5 };
+	a.appendGrowing(piece, 5);
+	EXPECT_EQ(a.size(), 5u);
+	EXPECT_EQ(a.capacity(), 5u) << "an empty array takes what the piece needs";
+	a.appendGrowing(piece, 1);
+	EXPECT_EQ(a.capacity(), 10u);
+	a.appendGrowing(piece, 0);
+	EXPECT_EQ(a.size(), 6u);
+	// A piece larger than the doubled storage gets what it needs.
+	int big[40];
+	for (int i = 0; i < 40; ++i)
+		big[i] = 100 + i;
+	a.appendGrowing(big, 40);
+	EXPECT_EQ(a.capacity(), 46u);
+	// Byte by byte, 10000 elements reallocate some 10 times, not 300.
+	Common::Array<byte> bytes;
+	int moves = 0;
+	const byte *storage = nullptr;
+	for (int i = 0; i < 10000; ++i) {
+		const byte b = (byte)i;
+		bytes.appendGrowing(&b, 1);
+		if (bytes.begin() != storage)
+			moves++;
+		storage = bytes.begin();
+	}
+	EXPECT_LE(moves, 15);
+	for (int i = 0; i < 10000; ++i)
+		ASSERT_EQ(bytes[i], (byte)i) << i;
+	const int expected[] = { 1, 2, 3, 4, 5, 1, 100, 139 };
+	const int at[] = { 0, 1, 2, 3, 4, 5, 6, 45 };
+	for (int i = 0; i < 8; ++i)
+		EXPECT_EQ(a[at[i]], expected[i]) << at[i];
+}
+
 TEST(Array, RangeFunctions) {
 	int src[] = {1, 2, 3, 4, 5};
 	int dst[5] = {0, 0, 0, 0, 0};

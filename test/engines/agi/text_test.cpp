@@ -535,6 +535,11 @@ TEST(AgiKeyboardTest, ATapOnTheGetStringFieldOpensTheKeypad) {
 	vm->handleGetStringKey(Agi::BUTTON_LEFT);
 	EXPECT_STREQ("look", vm->_game.strings[4]);
 	EXPECT_EQ(Agi::kInputNormal, vm->_game.inputMode);
+	// The keypad's answer ended the edit: the next one starts empty.
+	vm->beginGetString(2, 10, 20, 5);
+	vm->handleGetStringKey('a');
+	vm->handleGetStringKey(Agi::KEY_ENTER);
+	EXPECT_STREQ("a", vm->_game.strings[5]);
 }
 
 TEST(AgiKeyboardTest, PlatformKeysBecomeTheEnginesCodes) {

@@ -100,6 +100,9 @@ TEST(AgiTextTest, WrappingBreaksAtSpacesAndReportsTheLongestLine) {
 		{ "abcdefghijklmnop", 5, "abcdefghijklmnop", 16 },
 		{ "line one\nline two", 20, "line one\nline two", 8 },
 		{ "aaaa bbbbbbbbbbbb cc", 6, "aaaa\nbbbbbb\nbbbbbb\ncc", 6 },
+		// The second of two spaces starts a line and is the break before
+		// the long word, which then widens the text instead of being cut.
+		{ "aaaa  bbbbbb", 4, "aaaa\n\nbbbbbb", 6 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.text);

@@ -221,6 +221,9 @@ void AgiEngine::handleGetStringKey(int key) {
 		if (_mouse.y >= 8 * y && _mouse.y <= 8 * y + 8 && predictiveDialog()) {
 			strncpy(target, _predictiveResult, kMaxInputLength);
 			target[kMaxInputLength] = 0;
+			// The keypad's answer ends the edit as Enter does.
+			_getStringText[0] = 0;
+			p = 0;
 			pushInputMode(kInputNormal);
 			_gfx->drawCharAtCell(x + (int)strlen(target) + 1, y, ' ', _game.colorFg, _game.colorBg);
 			return;

@@ -223,6 +223,10 @@ bool AgiEngine::runPredictiveInput() {
 	int active = 0, mode = kModePredictive, lastDigit = -1;
 	Common::String accepted;
 	int result = -1;
+	// What the text field shows: nothing yet.
+	char shownField[kFieldColumns + 1];
+	memset(shownField, ' ', kFieldColumns);
+	shownField[kFieldColumns] = 0;
 
 	while (result < 0 && !_game.quitProgNow) {
 		for (int b = 0; b < kButtons; b++) {
@@ -237,15 +241,19 @@ bool AgiEngine::runPredictiveInput() {
 				fg = 14;
 			_gfx->drawButton(spec.x, spec.y, label, b == active, false, fg, bg);
 		}
-		if (!_predictiveWord.empty()) {
-			char field[kFieldColumns + 1];
-			Common::String text = accepted + _predictiveWord;
-			const int shown = (int)(accepted.size() + _predictiveCode.size());
-			for (int i = 0; i < kFieldColumns; i++)
-				field[i] = (i < (int)text.size() && i < shown) ? text[i] : ' ';
-			field[kFieldColumns] = 0;
+		char field[kFieldColumns + 1];
+		const Common::String text = accepted + _predictiveWord;
+		const int shown = (int)(accepted.size() + _predictiveCode.size());
+		for (int i = 0; i < kFieldColumns; i++)
+			field[i] = (i < (int)text.size() && i < shown) ? text[i] : ' ';
+		field[kFieldColumns] = 0;
+		// A press that empties the word ("<" on its last key, or on the
+		// accepted text) changes the field too: it is drawn again, so that
+		// it never shows letters that OK would not hand back.
+		if (!_predictiveWord.empty() || strcmp(field, shownField) != 0) {
 			printTextAt(field, 0, 64, 56, kFieldColumns, 15, 0, false, true);
 			_gfx->copyToDisplay(62, 54, 249, 66);
+			memcpy(shownField, field, sizeof(shownField));
 		}
 		_gfx->waitForTick();
 		int key = pollKeyboard();

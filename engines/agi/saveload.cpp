@@ -476,7 +476,7 @@ const char *AgiEngine::makeSaveFileName(int line) {
 
 void AgiEngine::readSlotDescription(int line, char *description, bool showEmpty) {
 	const char *fileName = makeSaveFileName(line);
-	debugChannel(4, kDebugLevelSavegame, "Current game id is %s", _target.c_str());
+	debugChannel(4, kDebugLevelSavegame, "Current game id is %s", _game.id);
 	Common::InSaveFile *in = _saveFileManager ? _saveFileManager->openForLoading(fileName) : nullptr;
 	if (!in) {
 		debugChannel(4, kDebugLevelSavegame, "File %s does not exist", fileName);
@@ -690,10 +690,11 @@ int AgiEngine::saveGameDialog() {
 }
 
 int AgiEngine::quickSave() {
-	int result = saveGame(makeSaveFileName(0), "Default savegame");
-	// The player hears whether the save worked.
-	showMessageAndWait(result == errOK ? "Game saved." : "Game NOT saved.");
-	return result;
+	// A quick save is silent when it works; one that failed is told, or
+	// the player would go on trusting a save that is not there.
+	if (saveGame(makeSaveFileName(0), "Default savegame") != errOK)
+		showMessageAndWait("Game NOT saved.");
+	return errOK;
 }
 
 int AgiEngine::quickRestore() {

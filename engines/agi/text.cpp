@@ -243,7 +243,7 @@ char *AgiEngine::wrapText(const char *text, int &width) {
 		if (msg[m + width] == ' ' || isBreak(msg[m + width])) {
 			cut = m + width;
 		} else {
-			for (int i = m + width - 1; i > m; i--) {
+			for (int i = m + width - 1; i >= m; i--) {
 				if (msg[i] == ' ' || isBreak(msg[i])) {
 					cut = i;
 					break;

@@ -199,6 +199,47 @@ int cellPixels(Agi::AgiEngine *vm, int x, int y, int colour) {
 	return n;
 }
 
+TEST(AgiPredictiveTest, TheFieldShowsWhatOkHandsBack) {
+	struct Case {
+		const char *name;
+		std::vector<Button> taps;
+		std::string result;
+	};
+	const Case cases[] = {
+		{ "a partial word", { kKey[4], kKey[3] }, "he" },
+		{ "the next word", { kKey[4], kKey[6], kKey[6], kKey[3], kNext }, "home" },
+		{ "back on the last key", { kKey[4], kBack }, "" },
+		{ "back into the accepted text",
+		  { kKey[4], kKey[3], kKey[5], kKey[5], kKey[6], kKey[0], kBack, kBack }, "hell" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ConsoleRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::AgiEngine *vm = r.vm;
+		writePredictiveDictionary(r.rig.path());
+		uint32 t = 100;
+		for (const Button &b : c.taps) {
+			r.rig.at(t, [&r, b] { r.rig.tap(b.x, b.y); });
+			t += 100;
+		}
+		// The field's cells from column 8 of row 7, white on black.
+		std::string inked;
+		r.rig.at(t, [&] {
+			for (int cell = 0; cell < 23; cell++)
+				inked += cellPixels(vm, 64 + 8 * cell, 56, 15) ? '#' : ' ';
+		});
+		r.rig.at(t + 100, [&r] { r.rig.tap(kOk.x, kOk.y); });
+		r.rig.startScript(5000);
+		EXPECT_TRUE(vm->runPredictiveInput());
+		EXPECT_EQ(c.result, vm->_predictiveResult);
+		std::string expected(23, ' ');
+		for (size_t i = 0; i < c.result.size(); i++)
+			expected[i] = c.result[i] == ' ' ? ' ' : '#';
+		EXPECT_EQ(expected, inked);
+	}
+}
+
 TEST(AgiPredictiveTest, ZeroEndsTheMatchAndBackTakesTheSpaceAway) {
 	ConsoleRig r;
 	ASSERT_TRUE(r.vm);

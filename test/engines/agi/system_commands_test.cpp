@@ -8,6 +8,7 @@
 #include "common/events.h"
 #include "engines/agi/agi.h"
 #include "test/engines/agi/agi_rig.h"
+#include "test/support/failing_saves.h"
 
 #include <string>
 #include <vector>
@@ -122,8 +123,8 @@ TEST(AgiSystemCommandsTest, SimpleSavingWritesTheFirstSlotWithoutTheDialog) {
 	// if (isset(12)) quit(1)   -- the restore just ran
 	// set.simple(0); v40 = 9; save.game; v40 = 1; restore.game
 	const Bytes code = { 0xFF, 0x07, 12, 0xFF, 2, 0, 0x86, 1, 0xAA, 0, 0x03, 40, 9, 0x7D, 0x03, 40, 1, 0x7E, 0x00 };
-	// The two answers: "Game saved." and "Game restored.".
-	int result = playWithKeys(rig, code, { kEnter, kEnter });
+	// The one answer: "Game restored." (the quick save says nothing).
+	int result = playWithKeys(rig, code, { kEnter });
 	ASSERT_NE(-1, result);
 	EXPECT_FALSE(rig.hitLimit());
 	Agi::AgiEngine *vm = rig.engine();
@@ -132,6 +133,48 @@ TEST(AgiSystemCommandsTest, SimpleSavingWritesTheFirstSlotWithoutTheDialog) {
 	vm->readSlotDescription(0, description, true);
 	EXPECT_STREQ("Default savegame", description);
 	EXPECT_EQ(9, vm->getVar(40));
+}
+
+// A quick save goes on with the game at once; one that failed waits for
+// the player to read "Game NOT saved.".
+TEST(AgiSystemCommandsTest, AQuickSaveSpeaksOnlyWhenItFails) {
+	struct Case {
+		const char *name;
+		bool fails;
+		std::vector<Key> keys;
+		bool wentOn;
+	};
+	const Case cases[] = {
+		{ "a save that works asks nothing", false, {}, true },
+		{ "a failed save waits for a key", true, {}, false },
+		{ "a failed save goes on after Enter", true, { kEnter }, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		FailingSaves failing;
+		Common::SaveFileManager *own = rig.system().getSavefileManager();
+		if (c.fails)
+			rig.system().setSavefileManager(&failing);
+		// set.simple(0); save.game; v40 = 9; quit(1)
+		const Bytes code = { 0xAA, 0, 0x7D, 0x03, 40, 9, 0x86, 1, 0x00 };
+		testing::internal::CaptureStderr();
+		int result = playWithKeys(rig, code, c.keys);
+		testing::internal::GetCapturedStderr();
+		ASSERT_NE(-1, result);
+		EXPECT_EQ(!c.wentOn, rig.hitLimit());
+		Agi::AgiEngine *vm = rig.engine();
+		EXPECT_EQ(c.wentOn ? 9 : 0, vm->getVar(40));
+		if (c.fails) {
+			EXPECT_EQ(1u, failing.attempts.size());
+		} else {
+			char description[40];
+			vm->_firstSlot = 0;
+			vm->readSlotDescription(0, description, true);
+			EXPECT_STREQ("Default savegame", description);
+		}
+		rig.system().setSavefileManager(own);
+	}
 }
 
 TEST(AgiSystemCommandsTest, TheCycleDelayPacesTheInterpreter) {

@@ -100,6 +100,9 @@ TEST(AgiTextTest, WrappingBreaksAtSpacesAndReportsTheLongestLine) {
 		{ "abcdefghijklmnop", 5, "abcdefghijklmnop", 16 },
 		{ "line one\nline two", 20, "line one\nline two", 8 },
 		{ "aaaa bbbbbbbbbbbb cc", 6, "aaaa\nbbbbbb\nbbbbbb\ncc", 6 },
+		// The second of two spaces starts a line and is the break before
+		// the long word, which then widens the text instead of being cut.
+		{ "aaaa  bbbbbb", 4, "aaaa\n\nbbbbbb", 6 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.text);
@@ -535,6 +538,11 @@ TEST(AgiKeyboardTest, ATapOnTheGetStringFieldOpensTheKeypad) {
 	vm->handleGetStringKey(Agi::BUTTON_LEFT);
 	EXPECT_STREQ("look", vm->_game.strings[4]);
 	EXPECT_EQ(Agi::kInputNormal, vm->_game.inputMode);
+	// The keypad's answer ended the edit: the next one starts empty.
+	vm->beginGetString(2, 10, 20, 5);
+	vm->handleGetStringKey('a');
+	vm->handleGetStringKey(Agi::KEY_ENTER);
+	EXPECT_STREQ("a", vm->_game.strings[5]);
 }
 
 TEST(AgiKeyboardTest, PlatformKeysBecomeTheEnginesCodes) {

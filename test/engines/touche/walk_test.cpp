@@ -130,6 +130,21 @@ TEST_F(ToucheWalkTest, ThePointListFollowsFallingRanksAndSkipsThePointAlreadyLef
 	EXPECT_EQ((std::vector<int>{ 2, 1, 3, 4 }), path(k));
 }
 
+TEST_F(ToucheWalkTest, APointListTakesNoWalkWhoseOtherEndCarriesAFlagBit) {
+	loadLadder();
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 2);
+	k.pathPoints[0] = 7;
+	k.pathPoints[1] = -1;
+	// The ranks see walk 2 (1 -- 3) as open: only point1's lock bit counts
+	// there; the list compares the ends whole and finds no way past 1.
+	e->_programWalksTable[2].point2 |= 0x1000;
+	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	EXPECT_EQ(2, rank(1));
+	expectWarning([&] { e->buildWalkPointsList(kWalker); }, "finds no way on");
+	EXPECT_EQ(std::vector<int>({ 7 }), path(k));
+}
+
 TEST_F(ToucheWalkTest, AListOf39PointsFitsAndALongerWayLeavesThePathAsItWas) {
 	for (int points : { 39, 40 }) {
 		std::vector<Program::Point> chain = { { 0, 0, 160 } };
@@ -271,6 +286,59 @@ TEST_F(ToucheWalkTest, AWalkerTurningAtAPointStopsThereAndGoesOnInItsNewDirectio
 	e->updateKeyCharWalkPath(&k, 30, 0, 30);
 	EXPECT_EQ(100, k.zPos);
 	EXPECT_EQ(3, k.pointNum);
+	EXPECT_EQ(-1, k.pathPoints[0]);
+	EXPECT_EQ(7, k.anim);
+}
+
+TEST_F(ToucheWalkTest, AWalkerGoingOnInItsDirectionKeepsItsStepPastThePoint) {
+	// 1 (100,100) -- 2 (200,100) -- 3 (300,100), all across.
+	load({ { 0, 0, 160 }, { 100, 100, 160 }, { 200, 100, 160 }, { 300, 100, 160 } },
+		{ { 1, 2, 0, 0, 0 }, { 2, 3, 0, 0, 0 } });
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 1);
+	ASSERT_TRUE(e->sortPointsData(-1, 3));
+	e->buildWalkPointsList(kWalker);
+	ASSERT_EQ((std::vector<int>{ 1, 2, 3 }), path(k));
+	k.anim = 1;
+	k.facing = 0;
+	k.idleAnimFirst = 7;
+	k.idleAnimCount = 1;
+	std::vector<int> xs;
+	for (int i = 0; i < 7; ++i) {
+		e->updateKeyCharWalkPath(&k, 30, 0, 0);
+		xs.push_back(k.xPos);
+		if (i == 3) {
+			EXPECT_EQ(2, k.pointNum);
+			EXPECT_EQ(1, k.walkNum);
+		}
+	}
+	// Point 2 is passed, not stopped on: the fourth step ends at 220.
+	EXPECT_EQ((std::vector<int>{ 130, 160, 190, 220, 250, 280, 300 }), xs);
+	EXPECT_EQ(3, k.pointNum);
+	EXPECT_EQ(7, k.anim);
+}
+
+TEST_F(ToucheWalkTest, AWalkerReachingAPointAtItsOwnDepthStandsThereAStepBeforeTakingIt) {
+	// 1 (100,100,160) -- 2 (100,200,160): towards the viewer, z unchanged.
+	load({ { 0, 0, 160 }, { 100, 100, 160 }, { 100, 200, 160 } }, { { 1, 2, 0, 0, 0 } });
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 1);
+	ASSERT_TRUE(e->sortPointsData(-1, 2));
+	e->buildWalkPointsList(kWalker);
+	ASSERT_EQ((std::vector<int>{ 1, 2 }), path(k));
+	k.anim = 1;
+	k.facing = 1;
+	k.idleAnimFirst = 7;
+	k.idleAnimCount = 1;
+	for (int i = 0; i < 3; ++i)
+		e->updateKeyCharWalkPath(&k, 0, 0, 30);
+	ASSERT_EQ(190, k.yPos);
+	e->updateKeyCharWalkPath(&k, 0, 0, 30);
+	EXPECT_EQ(200, k.yPos);
+	EXPECT_EQ(1, k.pointNum) << "the point is taken by the next step";
+	EXPECT_EQ(1, k.anim);
+	e->updateKeyCharWalkPath(&k, 0, 0, 30);
+	EXPECT_EQ(2, k.pointNum);
 	EXPECT_EQ(-1, k.pathPoints[0]);
 	EXPECT_EQ(7, k.anim);
 }

@@ -186,8 +186,8 @@ void ToucheEngine::resetPointsData(int16 value) {
 
 namespace {
 
-// The point of a walk's end: the low bits when the walk is locked (the
-// flag bits are not part of the number), else the value as it stands.
+// The point number of a walk's end, without its flag bits: the ranks of
+// the search are kept for the points themselves.
 int walkEnd(uint16 v) {
 	return v & 0x0FFF;
 }

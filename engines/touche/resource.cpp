@@ -11,6 +11,7 @@
 #include "sound/voc.h"
 #include "sound/vorbis.h"
 
+#include <new>
 #include <stdio.h>
 #include <string.h>
 
@@ -76,6 +77,15 @@ constexpr bool tablesHeld() {
 	return true;
 }
 static_assert(tablesHeld(), "a resource table lies outside the tables read");
+
+// The buffers are sized in part by the data file's header: a size the
+// machine cannot give ends the game with the buffer's own message.
+byte *allocateBuffer(uint32 size, const char *failure, int index = 0) {
+	byte *buffer = new (std::nothrow) byte[size]();
+	if (!buffer)
+		error(failure, index);
+	return buffer;
+}
 
 } // End of anonymous namespace
 
@@ -242,7 +252,8 @@ void ToucheEngine::res_allocateBuffers() {
 		warning("Text block (%u bytes at %u) lies outside the data file", textSize, textOffset);
 		textSize = 0;
 	}
-	_globalTexts.allocate(textSize);
+	if (!_globalTexts.tryAllocate(textSize))
+		error("Unable to allocate memory for text data");
 	if (textSize) {
 		_dataFile.seek(textOffset);
 		_dataFile.read(_globalTexts.data(), textSize);
@@ -250,17 +261,17 @@ void ToucheEngine::res_allocateBuffers() {
 	// The backdrop buffer is at least a screen, so that the view can always
 	// be copied out of it.
 	_backdropBufferSize = MAX<uint32>((uint32)_headerBackdropWidth * _headerBackdropHeight, kScreenWidth * kScreenHeight);
-	_backdropPixels = new byte[_backdropBufferSize]();
-	_menuKitImage = new byte[kMenuKitSize]();
-	_convKitImage = new byte[kConvKitSize]();
+	_backdropPixels = allocateBuffer(_backdropBufferSize, "Unable to allocate memory for backdrop buffer");
+	_menuKitImage = allocateBuffer(kMenuKitSize, "Unable to allocate memory for menu kit data");
+	_convKitImage = allocateBuffer(kConvKitSize, "Unable to allocate memory for conv kit data");
 	for (int i = 0; i < NUM_SEQUENCES; ++i)
-		_sequenceData[i] = new byte[kSequenceDataSize]();
-	_programData = new byte[kMaxProgramDataSize]();
+		_sequenceData[i] = allocateBuffer(kSequenceDataSize, "Unable to allocate memory for sequence data %d", i);
+	_programData = allocateBuffer(kMaxProgramDataSize, "Unable to allocate memory for program data");
 	_programDataSize = 0;
-	_cursorImage = new byte[kIconBufferSize]();
-	_objectData = new byte[kIconBufferSize]();
+	_cursorImage = allocateBuffer(kIconBufferSize, "Unable to allocate memory for mouse data");
+	_objectData = allocateBuffer(kIconBufferSize, "Unable to allocate memory for object data");
 	memset(_spriteSlots, 0, sizeof(_spriteSlots));
-	_composeBuffer = new byte[kScreenWidth * kScreenHeight]();
+	_composeBuffer = allocateBuffer(kScreenWidth * kScreenHeight, "Unable to allocate memory for offscreen buffer");
 }
 
 void ToucheEngine::res_freeBuffers() {
@@ -383,7 +394,9 @@ void ToucheEngine::res_loadSprite(int num, int index) {
 	if (needed > slot.size) {
 		debug(8, "Reallocating memory for sprite %d (index %d), %d bytes needed", num, index, needed - slot.size);
 		delete[] slot.ptr;
-		slot.ptr = new byte[needed];
+		slot.ptr = new (std::nothrow) byte[needed];
+		if (!slot.ptr)
+			error("Unable to reallocate memory for sprite %d (%d bytes)", num, needed);
 		slot.size = needed;
 	}
 	int width, height;

@@ -1053,11 +1053,13 @@ void ToucheEngine::addRoomArea(int num, int flag) {
 void ToucheEngine::updateRoomAreas(int id, int mode) {
 	debugChannel(9, kDebugEngine, "ToucheEngine::updateRoomAreas(%d, %d)", id, mode);
 	if (mode != -1) {
+		// Byte 0 may point one past the last entry (199): a full log is
+		// still replayed whole from a save, and wraps only when written.
 		int next = _roomAreaUpdateLog[0];
 		if (next < 1 || next > 198)
 			next = 1;
 		_roomAreaUpdateLog[next] = (byte)id;
-		_roomAreaUpdateLog[0] = next + 1 > 198 ? 1 : next + 1;
+		_roomAreaUpdateLog[0] = next + 1;
 	}
 	for (uint i = 0; i < _programAreasTable.size(); ++i) {
 		const ProgramAreaRecord &a = _programAreasTable[i];

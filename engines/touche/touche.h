@@ -13,6 +13,7 @@
 #include "engines/engine.h"
 #include "sound/mixer.h"
 
+#include <new>
 #include <string.h>
 
 namespace Common {
@@ -352,6 +353,13 @@ public:
 		_size = size;
 	}
 	void clear() { allocate(0); }
+	// As allocate, but false (and empty) when the memory cannot be had.
+	bool tryAllocate(uint32 size) {
+		delete[] _data;
+		_data = size ? new (std::nothrow) byte[size]() : 0;
+		_size = _data ? size : 0;
+		return size == 0 || _data != 0;
+	}
 	byte *data() { return _data; }
 	const byte *data() const { return _data; }
 	uint32 size() const { return _size; }

@@ -736,7 +736,9 @@ void ToucheEngine::handleMouseInRoom(int flag) {
 			clickTaken = true;
 			// The menu stays open while the button is held: the press is
 			// used up only when the menu returns.
-			const int action = handleActionMenu(hb.actions, p.x, p.y, label);
+			// The menu is titled with the thing's own name, also for a
+			// character whose hover text says something else.
+			const int action = handleActionMenu(hb.actions, p.x, p.y, hb.labelNum);
 			_rightButtonDown = false;
 			KeyChar &current = _keyCharsTable[_currentKeyCharNum];
 			current.facing = current.xPos < q.x ? 0 : 3;

@@ -186,8 +186,8 @@ void ToucheEngine::resetPointsData(int16 value) {
 
 namespace {
 
-// The point of a walk's end: the low bits when the walk is locked (the
-// flag bits are not part of the number), else the value as it stands.
+// The point number of a walk's end, without its flag bits: the ranks of
+// the search are kept for the points themselves.
 int walkEnd(uint16 v) {
 	return v & 0x0FFF;
 }
@@ -288,10 +288,12 @@ void ToucheEngine::buildWalkPointsList(int keyChar) {
 			const ProgramWalkRecord &w = _programWalksTable[i];
 			if (w.point1 & kLockedWalk)
 				continue;
-			const int p1 = walkEnd(w.point1), p2 = walkEnd(w.point2);
-			if (p1 == current && _programPointsTable[p2].pathRank < _programPointsTable[current].pathRank)
+			// The ends are compared as they stand, flag bits included: an
+			// end that carries a flag joins no point on the way.
+			const int p1 = w.point1, p2 = w.point2;
+			if (p1 == current && p2 == walkEnd(p2) && _programPointsTable[p2].pathRank < _programPointsTable[current].pathRank)
 				next = p2;
-			else if (p2 == current && _programPointsTable[p1].pathRank < _programPointsTable[current].pathRank)
+			else if (p2 == current && p1 == walkEnd(p1) && _programPointsTable[p1].pathRank < _programPointsTable[current].pathRank)
 				next = p1;
 		}
 		if (next == -1 || count >= kMaxPathPoints - 1) {
@@ -716,12 +718,16 @@ void ToucheEngine::updateKeyCharWalkPath(KeyChar *key, int16 dx, int16 dy, int16
 				return;
 		}
 		bool reached = false;
+		// The move of this step along the axis that nears the target, kept
+		// for a walker that goes on past the point in the same direction.
+		int axis = -1, move = 0;
 		switch (key->facing) {
 		case 0:
 		case 3: {
-			const int16 step = key->facing == 3 ? -dx : dx;
-			if (ABS(step) < ABS(tx - key->xPos)) {
-				key->xPos += step;
+			axis = 0;
+			move = key->facing == 3 ? -dx : dx;
+			if (ABS(move) < ABS(tx - key->xPos)) {
+				key->xPos += move;
 				alignKeyCharToWalk(key, 0);
 			} else {
 				reached = true;
@@ -731,8 +737,10 @@ void ToucheEngine::updateKeyCharWalkPath(KeyChar *key, int16 dx, int16 dy, int16
 		case 1:
 		case 2: {
 			if (tz != key->zPos) {
+				axis = 2;
+				move = tz > key->zPos ? ABS(dz) : -ABS(dz);
 				if (ABS(dz) < ABS(tz - key->zPos)) {
-					key->zPos += tz > key->zPos ? ABS(dz) : -ABS(dz);
+					key->zPos += move;
 					alignKeyCharToWalk(key, 2);
 				} else {
 					reached = true;
@@ -741,7 +749,11 @@ void ToucheEngine::updateKeyCharWalkPath(KeyChar *key, int16 dx, int16 dy, int16
 				key->yPos += ty > key->yPos ? ABS(dz) : -ABS(dz);
 				alignKeyCharToWalk(key, 1);
 			} else {
-				reached = true;
+				// Only the position is taken: the point itself is reached
+				// by the next step.
+				key->xPos = tx;
+				key->yPos = ty;
+				key->zPos = tz;
 			}
 			break;
 		}
@@ -771,9 +783,11 @@ void ToucheEngine::updateKeyCharWalkPath(KeyChar *key, int16 dx, int16 dy, int16
 			if (w != -1)
 				key->walkNum = w;
 		}
-		key->xPos = tx;
-		key->yPos = ty;
-		key->zPos = tz;
+		if (nextDir == -2 || nextDir != key->facing) {
+			key->xPos = tx;
+			key->yPos = ty;
+			key->zPos = tz;
+		}
 		if (nextDir == -2) {
 			key->lastPointNum = key->pointNum;
 			key->pointNum = point;
@@ -788,6 +802,12 @@ void ToucheEngine::updateKeyCharWalkPath(KeyChar *key, int16 dx, int16 dy, int16
 		if (nextDir != key->facing) {
 			key->facing = nextDir;
 			key->stepIndex = 0;
+		} else if (axis == 0) {
+			key->xPos += move;
+			alignKeyCharToWalk(key, 0);
+		} else if (axis == 2) {
+			key->zPos += move;
+			alignKeyCharToWalk(key, 2);
 		}
 		return;
 	}

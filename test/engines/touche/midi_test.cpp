@@ -10,6 +10,7 @@
 #include "test/engines/touche/rig.h"
 #include "test/support/recording_midi_driver.h"
 
+#include <string.h>
 #include <vector>
 
 using namespace ToucheFixture;
@@ -98,6 +99,66 @@ TEST(ToucheMidiPlayer, TheEndOfASongLoopsItOrStopsIt) {
 	const Bytes junk(64, 0x55);
 	Common::MemoryReadStream stream(junk.data(), junk.size());
 	expectWarning([&] { player.startSong(&stream, junk.size(), true); }, "not a standard MIDI file");
+	EXPECT_FALSE(player.isPlaying());
+}
+
+TEST(ToucheMidiPlayer, TheVolumeStaysIn0To255) {
+	needSystem();
+	RecordingMidiDriver driver;
+	Touche::MidiPlayer player(&driver);
+	struct Case { int start, diff, result; } cases[] = {
+		{ 250, 16, 255 }, { 10, -16, 0 }, { 128, 16, 144 }, { 255, 16, 255 }, { 0, -16, 0 },
+	};
+	for (const Case &c : cases) {
+		player.setMusicVolume(c.start);
+		player.changeMusicVolume(c.diff);
+		EXPECT_EQ(c.result, player.getMusicVolume()) << c.start << " + " << c.diff;
+	}
+	player.setMusicVolume(1000);
+	EXPECT_EQ(255, player.getMusicVolume());
+	player.setMusicVolume(-3);
+	EXPECT_EQ(0, player.getMusicVolume());
+}
+
+// A stream that notes whether the player was still playing when it was read.
+class WatchedSongStream : public Common::ReadStream {
+public:
+	WatchedSongStream(const Bytes &song, const Touche::MidiPlayer &player) : _song(song), _player(player) {}
+	uint32 read(void *dataPtr, uint32 dataSize) override {
+		playingWhenRead = _player.isPlaying();
+		const uint32 n = dataSize < _song.size() ? dataSize : (uint32)_song.size();
+		memcpy(dataPtr, _song.data(), n);
+		return n;
+	}
+	bool eos() const override { return false; }
+	bool playingWhenRead = true;
+
+private:
+	const Bytes &_song;
+	const Touche::MidiPlayer &_player;
+};
+
+TEST(ToucheMidiPlayer, ANewSongStopsTheOldOneBeforeItIsReadAndARefusedDriverPlaysNothing) {
+	needSystem();
+	const Bytes song = smfSong(20);
+	{
+		RecordingMidiDriver driver;
+		driver.provideChannels = true;
+		Touche::MidiPlayer player(&driver);
+		Common::MemoryReadStream first(song.data(), song.size());
+		player.startSong(&first, song.size(), true);
+		ASSERT_TRUE(player.isPlaying());
+		WatchedSongStream second(song, player);
+		player.startSong(&second, song.size(), true);
+		EXPECT_FALSE(second.playingWhenRead);
+		EXPECT_TRUE(player.isPlaying());
+	}
+	struct RefusingDriver : RecordingMidiDriver {
+		int open() override { return MERR_DEVICE_NOT_AVAILABLE; }
+	} refusing;
+	Touche::MidiPlayer player(&refusing);
+	Common::MemoryReadStream stream(song.data(), song.size());
+	player.startSong(&stream, song.size(), true);
 	EXPECT_FALSE(player.isPlaying());
 }
 

@@ -252,6 +252,23 @@ TEST_F(ToucheMouseTest, ARightClickOpensTheThingsMenuAndTurnsThePlayerTowardsIt)
 	}
 }
 
+TEST_F(ToucheMouseTest, ACharactersMenuIsTitledWithItsHitBoxLabelNotItsHoverText) {
+	Touche::ProgramHitBoxRecord &keyChar = hitBox(kKeyChar);
+	keyChar.actions[0] = kFixtureLookAction;
+	keyChar.labelNum = 1;
+	Touche::KeyChar &other = e->_keyCharsTable[1];
+	other.hoverTextNum = 4;
+	const int widest = std::max(e->getTextWidth(1), e->getTextWidth(kFixtureLookAction));
+	ASSERT_NE(widest, std::max(e->getTextWidth(4), e->getTextWidth(kFixtureLookAction)));
+	moveMouse(120, 230);
+	e->_rightButtonDown = true;
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonUp, 120, 230));
+	e->handleMouseInRoom(1);
+	ASSERT_NE(0, e->_panelRedrawCount);
+	EXPECT_EQ(widest + 28, e->_panelRect.width());
+	other.hoverTextNum = 0;
+}
+
 TEST_F(ToucheMouseTest, TheHoverTextFollowsTheMouseAndGoesWhenItLeaves) {
 	Touche::ProgramHitBoxRecord &thing = hitBox(kThing);
 	const int w = e->getTextWidth(thing.labelNum);

@@ -162,8 +162,10 @@ TEST_F(ToucheRoomTest, UpdatingAnAreaPastesItIntoTheBackdropAndLogsIt) {
 	EXPECT_EQ(source, composed(10, 10));
 	// The log holds 198 ids; the 199th goes to entry 1 again.
 	e->clearRoomAreaUpdateLog();
-	for (int i = 1; i <= 199; ++i)
+	for (int i = 1; i <= 198; ++i)
 		e->updateRoomAreas(i, 0);
+	EXPECT_EQ(199, e->_roomAreaUpdateLog[0]) << "a full log still names all 198 entries";
+	e->updateRoomAreas(199, 0);
 	EXPECT_EQ(199, e->_roomAreaUpdateLog[1]);
 	EXPECT_EQ(2, e->_roomAreaUpdateLog[2]);
 	EXPECT_EQ(198, e->_roomAreaUpdateLog[198]);

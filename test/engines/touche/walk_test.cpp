@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "engines/touche/touche.h"
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
 #include "test/support/recording_midi_driver.h"
 
+#include <string.h>
 #include <vector>
 
 using namespace ToucheFixture;
@@ -128,6 +130,21 @@ TEST_F(ToucheWalkTest, ThePointListFollowsFallingRanksAndSkipsThePointAlreadyLef
 	ASSERT_TRUE(e->sortPointsData(-1, 4));
 	e->buildWalkPointsList(kWalker);
 	EXPECT_EQ((std::vector<int>{ 2, 1, 3, 4 }), path(k));
+}
+
+TEST_F(ToucheWalkTest, APointListTakesNoWalkWhoseOtherEndCarriesAFlagBit) {
+	loadLadder();
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 2);
+	k.pathPoints[0] = 7;
+	k.pathPoints[1] = -1;
+	// The ranks see walk 2 (1 -- 3) as open: only point1's lock bit counts
+	// there; the list compares the ends whole and finds no way past 1.
+	e->_programWalksTable[2].point2 |= 0x1000;
+	ASSERT_TRUE(e->sortPointsData(-1, 4));
+	EXPECT_EQ(2, rank(1));
+	expectWarning([&] { e->buildWalkPointsList(kWalker); }, "finds no way on");
+	EXPECT_EQ(std::vector<int>({ 7 }), path(k));
 }
 
 TEST_F(ToucheWalkTest, AListOf39PointsFitsAndALongerWayLeavesThePathAsItWas) {
@@ -273,6 +290,140 @@ TEST_F(ToucheWalkTest, AWalkerTurningAtAPointStopsThereAndGoesOnInItsNewDirectio
 	EXPECT_EQ(3, k.pointNum);
 	EXPECT_EQ(-1, k.pathPoints[0]);
 	EXPECT_EQ(7, k.anim);
+}
+
+TEST_F(ToucheWalkTest, AWalkerGoingOnInItsDirectionKeepsItsStepPastThePoint) {
+	// 1 (100,100) -- 2 (200,100) -- 3 (300,100), all across.
+	load({ { 0, 0, 160 }, { 100, 100, 160 }, { 200, 100, 160 }, { 300, 100, 160 } },
+		{ { 1, 2, 0, 0, 0 }, { 2, 3, 0, 0, 0 } });
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 1);
+	ASSERT_TRUE(e->sortPointsData(-1, 3));
+	e->buildWalkPointsList(kWalker);
+	ASSERT_EQ((std::vector<int>{ 1, 2, 3 }), path(k));
+	k.anim = 1;
+	k.facing = 0;
+	k.idleAnimFirst = 7;
+	k.idleAnimCount = 1;
+	std::vector<int> xs;
+	for (int i = 0; i < 7; ++i) {
+		e->updateKeyCharWalkPath(&k, 30, 0, 0);
+		xs.push_back(k.xPos);
+		if (i == 3) {
+			EXPECT_EQ(2, k.pointNum);
+			EXPECT_EQ(1, k.walkNum);
+		}
+	}
+	// Point 2 is passed, not stopped on: the fourth step ends at 220.
+	EXPECT_EQ((std::vector<int>{ 130, 160, 190, 220, 250, 280, 300 }), xs);
+	EXPECT_EQ(3, k.pointNum);
+	EXPECT_EQ(7, k.anim);
+}
+
+TEST_F(ToucheWalkTest, AWalkerReachingAPointAtItsOwnDepthStandsThereAStepBeforeTakingIt) {
+	// 1 (100,100,160) -- 2 (100,200,160): towards the viewer, z unchanged.
+	load({ { 0, 0, 160 }, { 100, 100, 160 }, { 100, 200, 160 } }, { { 1, 2, 0, 0, 0 } });
+	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+	e->setKeyCharBox(kWalker, 1);
+	ASSERT_TRUE(e->sortPointsData(-1, 2));
+	e->buildWalkPointsList(kWalker);
+	ASSERT_EQ((std::vector<int>{ 1, 2 }), path(k));
+	k.anim = 1;
+	k.facing = 1;
+	k.idleAnimFirst = 7;
+	k.idleAnimCount = 1;
+	for (int i = 0; i < 3; ++i)
+		e->updateKeyCharWalkPath(&k, 0, 0, 30);
+	ASSERT_EQ(190, k.yPos);
+	e->updateKeyCharWalkPath(&k, 0, 0, 30);
+	EXPECT_EQ(200, k.yPos);
+	EXPECT_EQ(1, k.pointNum) << "the point is taken by the next step";
+	EXPECT_EQ(1, k.anim);
+	e->updateKeyCharWalkPath(&k, 0, 0, 30);
+	EXPECT_EQ(2, k.pointNum);
+	EXPECT_EQ(-1, k.pathPoints[0]);
+	EXPECT_EQ(7, k.anim);
+}
+
+// A key character drawn from a sequence of its own in slot 1, over sprite
+// sheet 0 (two 20 x 40 frames), on walk 0.
+class ToucheFramesTest : public ToucheWalkTest {
+protected:
+	void SetUp() override {
+		loadLadder();
+		e->setKeyCharBox(kWalker, 1);
+		ASSERT_NE(nullptr, e->_spriteSlots[0].ptr);
+	}
+	Touche::KeyChar &use(const Sequence &seq) {
+		const Bytes bytes = sequenceBytes(seq);
+		memcpy(e->_sequenceData[1], bytes.data(), bytes.size());
+		Touche::KeyChar &k = e->_keyCharsTable[kWalker];
+		k.num = kWalker + 1;
+		k.sequenceSlot = 1;
+		k.sequenceOffset = 0;
+		k.spriteIndex = 0;
+		k.stepIndex = k.stepDelay = 0;
+		k.facing = 0;
+		return k;
+	}
+	// Pixels the character left in the compose buffer.
+	int drawnPixels() const {
+		int n = 0;
+		for (int i = 0; i < Touche::kScreenWidth * Touche::kScreenHeight; ++i)
+			n += e->_composeBuffer[i] != 0;
+		return n;
+	}
+};
+
+TEST_F(ToucheFramesTest, AFastWalkDoublesTheStepBeforeTheDepthScalesIt) {
+	Sequence seq;
+	seq.animations = { { { 0, 0, 0, 0, 1 } }, { { 0, 0, 0, 0, 1 } }, { { 0, 1, 0, 0, 1 } } };
+	Touche::KeyChar &k = use(seq);
+	struct Case { int z; bool fast; int moved; } cases[] = {
+		{ 160, false, 1 }, { 160, true, 2 },
+		{ 80, false, 1 },  // 1 x 80 / 160 is 0: one pixel all the same
+		{ 80, true, 1 },   // 2 x 80 / 160, not twice the scaled 1
+		{ 120, true, 1 },
+		{ 40, true, 1 },
+	};
+	for (const Case &c : cases) {
+		k.anim = 2;
+		k.stepIndex = k.stepDelay = 0;
+		k.zPos = c.z;
+		k.xPos = 200;
+		e->_fastWalk = c.fast;
+		e->animateKeyChar(e->_composeBuffer, Touche::kScreenWidth, &k);
+		EXPECT_EQ(200 + c.moved, k.xPos) << "z " << c.z << (c.fast ? " fast" : "");
+	}
+	e->_fastWalk = false;
+}
+
+TEST_F(ToucheFramesTest, APartOfFrame0x800IsLeftOutButStillBoundsTheCharacter) {
+	Sequence seq;
+	seq.animations = { { { 0, 0, 0, 0, 1 } } };
+	Touche::KeyChar &k = use(seq);
+	k.anim = 0;
+	k.zPos = 160;
+	k.xPos = 300;
+	k.yPos = 200;
+	e->_flagsTable[Touche::kFlagScrollX] = e->_flagsTable[Touche::kFlagScrollY] = 0;
+	memset(e->_composeBuffer, 0, Touche::kScreenWidth * Touche::kScreenHeight);
+	const Common::Rect shown = e->animateKeyChar(e->_composeBuffer, Touche::kScreenWidth, &k);
+	ASSERT_GT(drawnPixels(), 0);
+	EXPECT_EQ(290, shown.left);
+	EXPECT_EQ(160, shown.top);
+	// The part list of frame 0 names sprite frame 0x800 instead.
+	byte *data = e->_sequenceData[1];
+	const int partList = READ_LE_UINT16(data + READ_LE_UINT16(data));
+	WRITE_LE_UINT16(data + partList + 4, 0x800);
+	memset(e->_composeBuffer, 0, Touche::kScreenWidth * Touche::kScreenHeight);
+	k.stepIndex = k.stepDelay = 0;
+	const Common::Rect hidden = e->animateKeyChar(e->_composeBuffer, Touche::kScreenWidth, &k);
+	EXPECT_EQ(0, drawnPixels());
+	EXPECT_EQ(shown.left, hidden.left);
+	EXPECT_EQ(shown.top, hidden.top);
+	EXPECT_EQ(shown.right, hidden.right);
+	EXPECT_EQ(shown.bottom, hidden.bottom);
 }
 
 TEST_F(ToucheWalkTest, KeyCharacterZerosPartsShowByTheirLevelAgainstFlag176) {

@@ -1,0 +1,116 @@
+// The data file's resources at their edges: image lines whose last run is
+// too long, the largest program, the backdrop's scroll mark, and the object
+// speech numbers of both kinds of speech file, on hand-made files.
+
+#include <gtest/gtest.h>
+
+#include "engines/touche/resource.h"
+#include "engines/touche/touche.h"
+#include "test/engines/touche/data_writer.h"
+#include "test/engines/touche/rig.h"
+#include "test/support/recording_midi_driver.h"
+#include "test/support/sound_fixtures.h"
+
+#include <vector>
+
+using namespace ToucheFixture;
+
+namespace {
+
+TEST(ToucheResources, ARunLongerThanItsLineEndsAtTheWidthAndTheNextLineTakesTheNextCode) {
+	struct Case {
+		const char *what;
+		Bytes coded;
+		Bytes expected;
+	} cases[] = {
+		// 4 x 2: a run of 6 sevens on the first line stops after 4; the
+		// second line starts with the literal 9.
+		{ "run cut at the line end", { 4, 0, 2, 0, 0xC6, 7, 9, 0xC3, 5 }, { 7, 7, 7, 7, 9, 5, 5, 5 } },
+		{ "literals and an exact run", { 4, 0, 2, 0, 1, 0xC3, 2, 0xC4, 3 }, { 1, 2, 2, 2, 3, 3, 3, 3 } },
+		// Codes up to 191 are pixels of their own.
+		{ "a code of 191 is a pixel", { 2, 0, 1, 0, 191, 0xC1, 192 }, { 191, 192 } },
+	};
+	for (const Case &c : cases) {
+		byte out[16] = { 0 };
+		int w = 0, h = 0;
+		ASSERT_TRUE(Touche::decodeImage(c.coded.data(), c.coded.size(), out, sizeof(out), w, h)) << c.what;
+		EXPECT_EQ(Bytes(out, out + w * h), c.expected) << c.what;
+	}
+}
+
+TEST(ToucheResources, AProgramOfExactlyItsBufferLoadsAndOneByteMoreDoesNot) {
+	FixtureGame game = fixtureGame();
+	Bytes program = programBytes(fixtureProgram(90));
+	ASSERT_LT(program.size(), (size_t)Touche::kMaxProgramDataSize);
+	program.resize(Touche::kMaxProgramDataSize, 0);
+	game.data.resources[{ Touche::kResProgram, 92 }] = program;
+	program.push_back(0);
+	game.data.resources[{ Touche::kResProgram, 93 }] = program;
+	Rig rig(&toucheTestSystem(), &game);
+	Touche::ToucheEngine *e = rig.engine.get();
+	e->res_loadProgram(92);
+	EXPECT_EQ((uint32)Touche::kMaxProgramDataSize, e->_programDataSize);
+	e->res_decodeProgramData();
+	EXPECT_EQ(1u, e->_programHitBoxesTable.size());
+	expectWarning([&] { e->res_loadProgram(93); }, "not loaded");
+	EXPECT_EQ(0u, e->_programDataSize);
+}
+
+TEST(ToucheResources, A255InTheBackdropsFirstLineMarksItsScrollableWidthAndBecomes0) {
+	FixtureGame game = fixtureGame();
+	Image backdrop;
+	backdrop.width = 400;
+	backdrop.height = 2;
+	backdrop.pixels.assign(backdrop.width * backdrop.height, 3);
+	backdrop.pixels[300] = 255;
+	backdrop.pixels[350] = 255;
+	backdrop.pixels[400 + 10] = 255;
+	game.data.resources[{ Touche::kResBackdrop, 5 }] = imageBytes(backdrop);
+	Rig rig(&toucheTestSystem(), &game);
+	Touche::ToucheEngine *e = rig.engine.get();
+	e->res_loadBackdrop(5);
+	EXPECT_EQ(400, e->_backdropWidth);
+	EXPECT_EQ(300, e->_scrollableWidth);
+	EXPECT_EQ(0, e->_backdropPixels[300]);
+	// Only the first mark of the first line is taken.
+	EXPECT_EQ(255, e->_backdropPixels[350]);
+	EXPECT_EQ(255, e->_backdropPixels[400 + 10]);
+	// Without a mark the whole width scrolls.
+	e->res_loadBackdrop(0);
+	EXPECT_EQ(kFixtureBackdropWidth, e->_scrollableWidth);
+}
+
+TEST(ToucheResources, SpeechNumbersFrom750AreTheObjectSpeechInBothKindsOfFile) {
+	// Entry 10 of the object speech holds a voice, entry 9 none.
+	const Bytes ogg = readSoundFixture(SOUND_FIXTURE_OGG);
+	struct Case {
+		const char *what;
+		bool compressed;
+	} cases[] = { { "OBJ", false }, { "TOUCHE.SOG, group 0", true } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		FixtureGame game = fixtureGame();
+		std::vector<Bytes> objectSpeech(11);
+		if (c.compressed) {
+			objectSpeech[10] = ogg;
+			game.speech["TOUCHE.SOG"] = compressedSpeechFileBytes({ { 0, objectSpeech }, { 1, { Bytes() } } });
+		} else {
+			objectSpeech[10] = vocSound(2000, 60);
+			game.speech["OBJ"] = speechFileBytes(objectSpeech);
+		}
+		Rig rig(&toucheTestSystem(), &game);
+		Touche::ToucheEngine *e = rig.engine.get();
+		ASSERT_EQ(c.compressed ? 0 : -1, e->_compressedSpeechIndex);
+		e->_speechTextMode = 1;
+		e->res_loadSpeech(1);
+		ASSERT_EQ(1, e->_flagsTable[Touche::kFlagSpeechGroup]);
+		e->res_loadSpeechSegment(759);
+		EXPECT_FALSE(e->_speechActive);
+		e->res_loadSpeechSegment(760);
+		EXPECT_TRUE(e->_speechActive);
+		e->res_stopSpeech();
+		EXPECT_FALSE(e->_speechActive);
+	}
+}
+
+} // End of anonymous namespace

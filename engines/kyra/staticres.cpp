@@ -250,8 +250,7 @@ const void *StaticResource::getData(int id, int type, int &size) {
 
 const char *const *StaticResource::loadStrings(int id, int &strings) {
 	const void *data = getData(id, kTypeStringList, strings);
-	// A table the game folder does not hold is not looked for twice.
-	if (!data && findResident(id))
+	if (!data)
 		data = getData(id, kTypeLanguageList, strings);
 	return (const char *const *)data;
 }

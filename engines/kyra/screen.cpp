@@ -145,6 +145,7 @@ bool Screen::init() {
 
 	if (isDoubleResolution()) {
 		_doubleResBuffer = new uint8[SCREEN_OVL_SIZE];
+		memset(_doubleResBuffer, kOverlayTransparent, SCREEN_OVL_SIZE);
 		for (int i = 0; i < 2; ++i) {
 			_sjisOverlayPtrs[i] = new uint8[SCREEN_OVL_SIZE];
 			memset(_sjisOverlayPtrs[i], kOverlayTransparent, SCREEN_OVL_SIZE);

@@ -46,6 +46,8 @@ struct LanguageCode {
 // the English tables.
 const LanguageCode kLanguageCodes[] = {
 	{ Common::EN_ANY, 0x10, "ENG" },
+	{ Common::EN_GRB, 0x10, "ENG" },
+	{ Common::EN_USA, 0x10, "ENG" },
 	{ Common::FR_FRA, 0x20, "FRE" },
 	{ Common::DE_DEU, 0x40, "GER" },
 	{ Common::ES_ESP, 0x80, "SPA" },

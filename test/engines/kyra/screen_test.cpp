@@ -560,6 +560,26 @@ TEST(ScreenDimensionK3Test, TheLaterGamesHaveFourDimensions) {
 	EXPECT_DEATH(screen.setScreenDim(4), "dim < _screenDimTableCountK3");
 }
 
+// Shapes clip to the first game's dimensions in the later games too.
+TEST(ScreenDimensionK3Test, ShapesClipToTheFirstGamesDimensions) {
+	KyraRig rig;
+	Kyra::Screen &screen = *rig.started(KyraRig::flags(Kyra::kGameKyra2)).screen();
+	screen.setAnimBlockPtr(3750);
+	screen.fillRect(0, 0, 15, 15, 6, 2);
+	screen.setCurPage(2);
+	byte *shape = screen.encodeShape(0, 0, 16, 16, 0);
+	// Dimension 8 is the play field, 136 lines.
+	screen.drawShape(4, shape, 0, 130, 8, 0);
+	EXPECT_EQ(6, screen.getPagePixel(4, 0, 135));
+	EXPECT_EQ(0, screen.getPagePixel(4, 0, 136));
+	// Dimension 3 is the bottom strip from line 194; positions relative to it.
+	screen.drawShape(6, shape, 0, 0, 3, 0x10);
+	EXPECT_EQ(6, screen.getPagePixel(6, 0, 194));
+	EXPECT_EQ(6, screen.getPagePixel(6, 15, 199));
+	EXPECT_EQ(0, screen.getPagePixel(6, 80, 150));
+	delete[] shape;
+}
+
 } // End of anonymous namespace
 
 namespace {

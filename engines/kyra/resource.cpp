@@ -189,8 +189,8 @@ bool INSFile::readTable(Common::File &file) {
 	for (uint32 i = 0; i < listLength; ++i) {
 		const byte c = file.readByte();
 		if (c == 0x0D) {
-			const byte next = i + 1 < listLength ? file.readByte() : 0;
-			KYRA_ASSERT_NAMED(next == 0x0A, "c == 0x0A");
+			if (i + 1 >= listLength || file.readByte() != 0x0A)
+				return false;
 			++i;
 			ArchiveEntry entry = { hashName(name.c_str()), 0, 0 };
 			_files.push_back(entry);

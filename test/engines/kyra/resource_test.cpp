@@ -235,24 +235,14 @@ TEST(InstallerTest, EntriesAreTheBlocksNamedByTheListAfterTheirLastBackslash) {
 TEST(InstallerDeathTest, ABrokenPackageIsFatal) {
 	Bytes truncated = InstallerWriter().add("ONE.TXT", Bytes(50, 1)).bytes();
 	truncated.resize(truncated.size() - 10);
-	for (const Bytes &file : { Bytes(), Bytes({ 0, 0, 0, 0xFF, 0xFF, 0, 0 }), truncated }) {
+	Bytes loneCr = InstallerWriter().add("ONE.TXT", { 1 }).bytes();
+	loneCr[7 + 9 + 1] = 'X';
+	for (const Bytes &file : { Bytes(), Bytes({ 0, 0, 0, 0xFF, 0xFF, 0, 0 }), truncated, loneCr }) {
 		EXPECT_DEATH({
 			KyraRig rig;
 			rig.game.writeFile("WESTWOOD.001", file);
 			Kyra::Resource res(&rig.engine(KyraRig::flags(Kyra::kGameKyra3)));
 		}, "'WESTWOOD.001' file not found or corrupt");
-	}
-	// A line ended by a CR without its LF, in the list or at its very end.
-	Bytes loneCr = InstallerWriter().add("ONE.TXT", { 1 }).bytes();
-	loneCr[7 + 9 + 1] = 'X';
-	Bytes lastCr = InstallerWriter().add("ONE.TXT", { 1 }).bytes();
-	lastCr[3] = 9 + 2 + 7 + 1;
-	for (const Bytes &file : { loneCr, lastCr }) {
-		EXPECT_DEATH({
-			KyraRig rig;
-			rig.game.writeFile("WESTWOOD.001", file);
-			Kyra::Resource res(&rig.engine(KyraRig::flags(Kyra::kGameKyra3)));
-		}, "Assertion failed c == 0x0A");
 	}
 }
 

@@ -362,6 +362,7 @@ int KyraEngine::init() {
 	_sound->loadSoundFile(0);
 
 	setupOpcodeTable();
+	setupButtonData();
 	setupMenu();
 
 	_scriptInterpreter = new ScriptInterpreter(this);
@@ -543,7 +544,6 @@ void KyraEngine::startup() {
 	loadItems();
 	loadButtonShapes();
 	loadMainScreen(3);
-	setupButtonData();
 	buildButtonList();
 	setupTimers();
 	_screen->loadPalette("PALETTE.COL", _screen->getPalette(0));

@@ -289,7 +289,7 @@ void Resource::loadArchivesOfGameDirectory() {
 
 	if (flags.platform == Common::kPlatformFMTowns) {
 		// The FM-Towns release carries the scripts of both languages.
-		const uint32 unused = hashName(flags.lang == Common::EN_ANY ? "JMC.PAK" : "EMC.PAK");
+		const uint32 unused = hashName(isEnglish(flags.lang) ? "JMC.PAK" : "EMC.PAK");
 		for (uint i = 0; i < _pakfiles.size(); ++i) {
 			if (_pakfiles[i]->filename() == unused) {
 				delete _pakfiles[i];

@@ -145,6 +145,7 @@ bool Screen::init() {
 
 	if (isDoubleResolution()) {
 		_doubleResBuffer = new uint8[SCREEN_OVL_SIZE];
+		memset(_doubleResBuffer, kOverlayTransparent, SCREEN_OVL_SIZE);
 		for (int i = 0; i < 2; ++i) {
 			_sjisOverlayPtrs[i] = new uint8[SCREEN_OVL_SIZE];
 			memset(_sjisOverlayPtrs[i], kOverlayTransparent, SCREEN_OVL_SIZE);
@@ -402,13 +403,16 @@ int Screen::screenDimTableCount() const {
 	return _vm->gameFlags().gameNumber == kGameKyra1 ? kScreenDimTableCount : kScreenDimTableCountK3;
 }
 
-const ScreenDim *Screen::getScreenDim(int dim) const {
+const ScreenDim *Screen::firstGameScreenDim(int dim) const {
 	// A negative number fails as one past the table does.
-	if (_vm->gameFlags().gameNumber == kGameKyra1) {
-		if (dim < 0 || dim >= kScreenDimTableCount)
-			error("Assertion failed dim < _screenDimTableCount (%s:%d)", __FILE__, __LINE__);
-		return &kScreenDimTable[dim];
-	}
+	if (dim < 0 || dim >= kScreenDimTableCount)
+		error("Assertion failed dim < _screenDimTableCount (%s:%d)", __FILE__, __LINE__);
+	return &kScreenDimTable[dim];
+}
+
+const ScreenDim *Screen::getScreenDim(int dim) const {
+	if (_vm->gameFlags().gameNumber == kGameKyra1)
+		return firstGameScreenDim(dim);
 	if (dim < 0 || dim >= kScreenDimTableCountK3)
 		error("Assertion failed dim < _screenDimTableCountK3 (%s:%d)", __FILE__, __LINE__);
 	return &kScreenDimTableK3[dim];
@@ -726,15 +730,15 @@ void Screen::loadPageFromDisk(const char *file, int page) {
 	copyBlockToPage(page, 0, 0, SCREEN_W, SCREEN_H, _saveLoadPage[slot]);
 	delete[] _saveLoadPage[slot];
 	_saveLoadPage[slot] = 0;
-	if (_saveLoadPageOvl[slot]) {
+	if (_useOverlays) {
 		uint8 *overlay = overlayOf(page);
-		if (overlay)
-			memcpy(overlay, _saveLoadPageOvl[slot], SCREEN_OVL_SIZE);
-		else
+		if (!overlay)
 			warning("trying to restore unsupported overlay page %d", page);
-		delete[] _saveLoadPageOvl[slot];
-		_saveLoadPageOvl[slot] = 0;
+		else if (_saveLoadPageOvl[slot])
+			memcpy(overlay, _saveLoadPageOvl[slot], SCREEN_OVL_SIZE);
 	}
+	delete[] _saveLoadPageOvl[slot];
+	_saveLoadPageOvl[slot] = 0;
 }
 
 void Screen::deletePageFromDisk(int page) {
@@ -748,7 +752,7 @@ void Screen::deletePageFromDisk(int page) {
 // Palettes.
 
 uint8 *Screen::getPalette(int num) {
-	KYRA_ASSERT(num >= 0 && num < (isAmiga() ? 6 : 4));
+	KYRA_ASSERT_NAMED(num >= 0 && num < (isAmiga() ? 6 : 4), "num >= 0 && num < (_vm->gameFlags().platform == Common::kPlatformAmiga ? 6 : 4)");
 	if (num == 0)
 		return _currentPalette;
 	if (isAmiga())
@@ -761,6 +765,10 @@ void Screen::loadPalette(const char *filename, uint8 *palData) {
 	uint8 *data = _vm->resource()->fileData(filename, &fileSize);
 	if (data && palData) {
 		debugChannel(3, kDebugScreen, "Loading a palette of size %u from '%s'", fileSize, filename);
+		if (isAmiga()) {
+			KYRA_ASSERT(fileSize % 2 == 0);
+			KYRA_ASSERT(fileSize / 2 <= 256);
+		}
 		loadPalette(data, palData, (int)fileSize);
 	}
 	delete[] data;
@@ -870,7 +878,7 @@ void Screen::fadeFromBlack(int delay) {
 void Screen::fadeSpecialPalette(int palIndex, int startIndex, int size, int fadeTime) {
 	int count = 0;
 	const uint8 *const *table = _vm->staticres()->loadPaletteTable(kPaletteList, count);
-	KYRA_ASSERT(table && palIndex >= 0 && palIndex < count && table[palIndex]);
+	KYRA_ASSERT_NAMED(table && palIndex >= 0 && palIndex < count && table[palIndex], "_vm->palTable1()[palIndex]");
 	KYRA_ASSERT(_currentPalette);
 	if (startIndex < 0 || size < 0 || startIndex + size > 256) {
 		warning("special palette range %d+%d outside the palette", startIndex, size);
@@ -912,8 +920,12 @@ void Screen::setMouseCursor(int x, int y, const uint8 *shape) {
 	if (mouseWidth <= 0 || mouseHeight <= 0 || mouseWidth > SCREEN_W / (isDoubleResolution() ? 2 : 1) || mouseHeight > SCREEN_H)
 		return;
 
+	// The scratch page is cleared one column and one line beyond the
+	// cursor: a wider shape drawn there before leaves nothing at its edge.
+	const int clearRight = MIN(mouseWidth, SCREEN_W - 1);
+	const int clearBottom = MIN(mouseHeight, SCREEN_H - 1);
 	uint8 *cursor = new uint8[mouseWidth * mouseHeight];
-	fillRect(0, 0, mouseWidth - 1, mouseHeight - 1, 0, 8);
+	fillRect(0, 0, clearRight, clearBottom, 0, 8);
 	drawShape(8, shape, 0, 0, 0, 0);
 	int readColumn = 0;
 	if (isDoubleResolution()) {

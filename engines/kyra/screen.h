@@ -234,6 +234,8 @@ public:
 	enum { kDecodedShapes = 32, kDecodedShapeMaxBytes = 4096 };
 
 private:
+	// drawShape clips to these in every game.
+	const ScreenDim *firstGameScreenDim(int dim) const;
 	bool isDoubleResolution() const;
 	bool isAmiga() const;
 	uint8 *overlayOf(int pageNum);

@@ -485,7 +485,7 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 		return (const uint8 *)_animBlockPtr;
 	};
 
-	const ScreenDim *dim = getScreenDim(sd);
+	const ScreenDim *dim = firstGameScreenDim(sd);
 	const int x0 = (dim->sx & 0x1FFF) * 8;
 	const int y0 = dim->sy;
 	const int rightLimit = x0 + dim->w * 8;

@@ -46,6 +46,8 @@ struct LanguageCode {
 // the English tables.
 const LanguageCode kLanguageCodes[] = {
 	{ Common::EN_ANY, 0x10, "ENG" },
+	{ Common::EN_GRB, 0x10, "ENG" },
+	{ Common::EN_USA, 0x10, "ENG" },
 	{ Common::FR_FRA, 0x20, "FRE" },
 	{ Common::DE_DEU, 0x40, "GER" },
 	{ Common::ES_ESP, 0x80, "SPA" },
@@ -250,8 +252,7 @@ const void *StaticResource::getData(int id, int type, int &size) {
 
 const char *const *StaticResource::loadStrings(int id, int &strings) {
 	const void *data = getData(id, kTypeStringList, strings);
-	// A table the game folder does not hold is not looked for twice.
-	if (!data && findResident(id))
+	if (!data)
 		data = getData(id, kTypeLanguageList, strings);
 	return (const char *const *)data;
 }

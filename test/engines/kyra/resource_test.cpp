@@ -129,6 +129,14 @@ TEST_F(ResourceTest, FmTownsDropsTheScriptsOfTheOtherLanguage) {
 	res = open(flags);
 	EXPECT_FALSE(res->isInPakList("EMC.PAK"));
 	EXPECT_TRUE(res->isInPakList("JMC.PAK"));
+	// British and American English are English too.
+	for (Common::Language english : { Common::EN_GRB, Common::EN_USA }) {
+		res.reset();
+		flags.lang = english;
+		res = open(flags);
+		EXPECT_TRUE(res->isInPakList("EMC.PAK")) << english;
+		EXPECT_FALSE(res->isInPakList("JMC.PAK")) << english;
+	}
 }
 
 TEST_F(ResourceTest, AmigaArchivesAreBigEndian) {

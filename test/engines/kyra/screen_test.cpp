@@ -560,4 +560,95 @@ TEST(ScreenDimensionK3Test, TheLaterGamesHaveFourDimensions) {
 	EXPECT_DEATH(screen.setScreenDim(4), "dim < _screenDimTableCountK3");
 }
 
+// Shapes clip to the first game's dimensions in the later games too.
+TEST(ScreenDimensionK3Test, ShapesClipToTheFirstGamesDimensions) {
+	KyraRig rig;
+	Kyra::Screen &screen = *rig.started(KyraRig::flags(Kyra::kGameKyra2)).screen();
+	screen.setAnimBlockPtr(3750);
+	screen.fillRect(0, 0, 15, 15, 6, 2);
+	screen.setCurPage(2);
+	byte *shape = screen.encodeShape(0, 0, 16, 16, 0);
+	// Dimension 8 is the play field, 136 lines.
+	screen.drawShape(4, shape, 0, 130, 8, 0);
+	EXPECT_EQ(6, screen.getPagePixel(4, 0, 135));
+	EXPECT_EQ(0, screen.getPagePixel(4, 0, 136));
+	// Dimension 3 is the bottom strip from line 194; positions relative to it.
+	screen.drawShape(6, shape, 0, 0, 3, 0x10);
+	EXPECT_EQ(6, screen.getPagePixel(6, 0, 194));
+	EXPECT_EQ(6, screen.getPagePixel(6, 15, 199));
+	EXPECT_EQ(0, screen.getPagePixel(6, 80, 150));
+	delete[] shape;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The checks on palettes stop the game with the names of what they test.
+TEST(ScreenCheckDeathTest, PaletteChecksNameWhatTheyTest) {
+	KyraRig pc;
+	Kyra::Screen &pcScreen = *pc.started().screen();
+	EXPECT_DEATH(pcScreen.getPalette(4),
+	             "num >= 0 && num < \\(_vm->gameFlags\\(\\).platform == Common::kPlatformAmiga \\? 6 : 4\\)");
+
+	KyraRig rig;
+	Kyra::GameVariantFlags amiga = KyraRig::flags();
+	amiga.platform = Common::kPlatformAmiga;
+	Kyra::Screen &screen = *rig.started(amiga).screen();
+	struct Case {
+		size_t bytes;
+		const char *check;
+	};
+	for (const Case &c : { Case{ 63, "fileSize % 2 == 0" }, Case{ 514, "fileSize / 2 <= 256" } }) {
+		rig.game.writeFile("ODD.PAL", std::vector<byte>(c.bytes, 1));
+		EXPECT_DEATH(screen.loadPalette("ODD.PAL", screen.getPalette(0)), c.check) << c.bytes << " bytes";
+	}
+}
+
+// Only pages 0 to 3 have overlays: storing or restoring any other page in
+// the double-resolution release says so, and the page itself still comes
+// back.
+TEST_F(ScreenTest, TheDoubleResolutionPageStoreTellsOfPagesWithoutOverlay) {
+	Kyra::GameVariantFlags flags = KyraRig::flags();
+	flags.platform = Common::kPlatformFMTowns;
+	flags.doubleResolution = true;
+	Kyra::Screen &screen = start(flags);
+	screen.getPagePtr(4)[10] = 5;
+	testing::internal::CaptureStderr();
+	screen.savePageToDisk("PAGE4.TMP", 4);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("trying to save unsupported overlay page 4"));
+	screen.getPagePtr(4)[10] = 0;
+	testing::internal::CaptureStderr();
+	screen.loadPageFromDisk("PAGE4.TMP", 4);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("trying to restore unsupported overlay page 4"));
+	EXPECT_EQ(5, screen.getPagePtr(4)[10]);
+
+	// A page with an overlay restores it without a word.
+	screen.setCurPage(2);
+	screen.savePageToDisk("PAGE2.TMP", 2);
+	testing::internal::CaptureStderr();
+	screen.loadPageFromDisk("PAGE2.TMP", 2);
+	EXPECT_EQ(std::string::npos, testing::internal::GetCapturedStderr().find("unsupported overlay"));
+}
+
+// The cursor is drawn on page 8 over a cleared area one column and one line
+// larger than itself.
+TEST_F(ScreenTest, TheCursorClearsItsScratchAreaOneBeyondItsSize) {
+	Kyra::Screen &screen = start();
+	screen.setAnimBlockPtr(3750);
+	screen.setCurPage(2);
+	screen.fillRect(0, 0, 3, 2, 7, 2);
+	byte *shape = screen.encodeShape(0, 0, 4, 3, 0);
+	// The cursor is 6 x 3: column 6 and line 3 are the ones beyond it.
+	screen.fillRect(0, 0, 20, 10, 9, 8);
+	screen.setMouseCursor(0, 0, shape);
+	EXPECT_EQ(0, screen.getPagePixel(8, 6, 0));
+	EXPECT_EQ(0, screen.getPagePixel(8, 0, 3));
+	EXPECT_EQ(0, screen.getPagePixel(8, 6, 3));
+	EXPECT_EQ(9, screen.getPagePixel(8, 7, 0));
+	EXPECT_EQ(9, screen.getPagePixel(8, 0, 4));
+	EXPECT_EQ(7, screen.getPagePixel(8, 3, 2));
+	delete[] shape;
+}
+
 } // End of anonymous namespace

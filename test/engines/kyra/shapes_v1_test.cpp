@@ -124,6 +124,21 @@ TEST_F(FixedShapesTest, ScrollButtonsComeInThreeStates) {
 	EXPECT_EQ(0, screen.curPage());
 }
 
+// The control panel's button records stand ready once the engine is
+// initialised, before the game starts: the menus opened ahead of it read
+// them.
+TEST_F(FixedShapesTest, InitInstallsTheControlPanelButtons) {
+	Kyra::KyraEngine &e = start();
+	const Kyra::Button *menuButton = e.controlPanelButton(1);
+	ASSERT_TRUE(menuButton);
+	EXPECT_EQ(1, menuButton->value);
+	EXPECT_EQ(9, menuButton->x);
+	EXPECT_EQ(164, menuButton->y);
+	EXPECT_EQ(54, menuButton->width);
+	EXPECT_EQ(30, menuButton->height);
+	EXPECT_EQ(2, e.controlPanelButton(0)->value);
+}
+
 TEST_F(FixedShapesTest, TheControlPanelIsChosenByLanguageAndRelease) {
 	struct Case {
 		int32 language;

@@ -128,6 +128,42 @@ TEST_F(StaticResourceTest, TheEnglishFallbackIsToldOnceAtMost) {
 	EXPECT_TRUE(first == std::string::npos || err.find(warning, first + 1) == std::string::npos) << "three tables fell back";
 }
 
+// The fallback is told once per program run, so each case runs in a
+// program of its own: British and American English read the English
+// tables as their own, a language without tables says it falls back.
+struct StaticResourceFallbackDeathTest : public ::testing::Test {
+	void SetUp() override {
+		style = GTEST_FLAG_GET(death_test_style);
+		GTEST_FLAG_SET(death_test_style, "threadsafe");
+	}
+	void TearDown() override { GTEST_FLAG_SET(death_test_style, style); }
+	// Ends the process: 0 when the fallback warning was printed, 1 when not.
+	static void readItemNames(Common::Language language) {
+		KyraRig rig;
+		KyraDatWriter dat;
+		dat.strings("ITEMLIST.ENG", { "Apple" });
+		rig.game.writeFile("KYRA.DAT", dat.bytes());
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.lang = language;
+		Kyra::KyraEngine &engine = rig.engine(flags);
+		testing::internal::CaptureStderr();
+		engine.init();
+		int count = 0;
+		const char *const *list = engine.staticres()->loadStrings(Kyra::kItemNames, count);
+		const std::string err = testing::internal::GetCapturedStderr();
+		if (count != 1 || std::string(list[0]) != "Apple")
+			exit(2);
+		exit(err.find("couldn't find specific language table for your version, using English now") != std::string::npos ? 0 : 1);
+	}
+	std::string style;
+};
+
+TEST_F(StaticResourceFallbackDeathTest, EveryEnglishReadsTheEnglishTablesWithoutFallingBack) {
+	EXPECT_EXIT(readItemNames(Common::EN_USA), ::testing::ExitedWithCode(1), "");
+	EXPECT_EXIT(readItemNames(Common::EN_GRB), ::testing::ExitedWithCode(1), "");
+	EXPECT_EXIT(readItemNames(Common::SE_SWE), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(StaticResourceTest, MembersCarryTheSuffixOfTheRunningVersion) {
 	struct Case {
 		bool speech, demo;

@@ -29,8 +29,9 @@ enum {
 int AgiEngine::decodeView(int n) {
 	debugChannel(5, kDebugLevelResources, "decode_view(%d)", n);
 	AgiView &view = _game.views[n];
-	assert(view.data != NULL);
-	const uint8 *data = view.data;
+	const uint8 *v = view.data;
+	assert(v != NULL);
+	const uint8 *data = v;
 	const uint32 length = view.length;
 	const uint8 *end = data + length;
 

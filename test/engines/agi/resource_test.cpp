@@ -116,6 +116,10 @@ TEST(AgiDirectoryTest, MissingFilesAndEmptyEntriesGiveTheirCodes) {
 	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourceView, 2));
 	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourceView, 300));
 	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(7, 1));
+	// A logic the directory does not list fails, and still restarts.
+	vm->_game.logics[9].currentIP = 7;
+	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourceLogic, 9));
+	EXPECT_EQ(2, vm->_game.logics[9].currentIP);
 	unlink((rig.path() + "/snddir").c_str());
 	EXPECT_EQ(Agi::errBadFileOpen, vm->loader()->loadDirectories());
 	EXPECT_EQ(Agi::errInvalidAGIFile, vm->loader()->detectGame());
@@ -153,6 +157,14 @@ TEST(AgiVolumeTest, ThePackingBitOnAViewOrALogicKeepsItToTheBytesStored) {
 	EXPECT_EQ(Agi::errOK, loadFromOwnVolume(3, Agi::kResourceView, 0, volume, &warnings));
 	EXPECT_NE(std::string::npos, warnings.find("loop 0 lies outside the resource")) << warnings;
 	EXPECT_NE(-1, loadFromOwnVolume(3, Agi::kResourceLogic, 0, volume, &warnings));
+}
+
+TEST(AgiVolumeTest, ABrokenCompressedResourceIsKeptAsFarAsItExpanded) {
+	// 32 bytes compressed into 6 whose code table loops back on itself.
+	const Bytes volume = { 0x12, 0x34, 0x00, 0x20, 0x00, 0x06, 0x00, 0x41, 0x06, 0x0A, 0x1C, 0x22, 0x10 };
+	std::string warnings;
+	EXPECT_EQ(Agi::errOK, loadFromOwnVolume(3, Agi::kResourcePicture, 0, volume, &warnings));
+	EXPECT_NE(std::string::npos, warnings.find("lzw: error in code expansion. (tstvol.1 at offset 0)")) << warnings;
 }
 
 TEST(AgiVolumeTest, AResourcePastTheEndOfItsVolumeIsNamedWithItsFile) {

@@ -358,6 +358,32 @@ TEST(AgiVolumeTest, VersionSetupAdjustsTheArgumentCounts) {
 	}
 }
 
+TEST(AgiVolumeTest, VersionThreeSoundDirectoryIsCutTo256Entries) {
+	GameRig rig;
+	rig.write(minimalGame(3), 0x3149);
+	Agi::AgiEngine *vm = createQuietly(rig);
+	ASSERT_TRUE(vm);
+	// Logic directory of one entry at 8, pictures and views empty, then a
+	// sound directory of 900 bytes: 300 entries, of which 256 are read.
+	Bytes dir = { 8, 0, 11, 0, 11, 0, 11, 0, 0x00, 0x00, 0x00 };
+	for (int i = 0; i < 300; i++) {
+		dir.push_back(0x10);  // volume 1
+		dir.push_back((byte)(i >> 8));
+		dir.push_back((byte)i);
+	}
+	writeBytes(rig.path() + "/tstdir", dir);
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(Agi::errOK, vm->loader()->loadDirectories());
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0u, vm->_game.dirLogic[0].offset);
+	EXPECT_EQ((uint32)Agi::kNoOffset, vm->_game.dirLogic[1].offset);
+	EXPECT_EQ((uint32)Agi::kNoOffset, vm->_game.dirPic[0].offset);
+	for (int i = 0; i < 256; i++) {
+		EXPECT_EQ(1, vm->_game.dirSound[i].volume);
+		EXPECT_EQ((uint32)i, vm->_game.dirSound[i].offset);
+	}
+}
+
 TEST(AgiVolumeTest, VersionThreeDirectoryOffsetsOutsideTheFileGiveEmptyDirectories) {
 	GameRig rig;
 	GameSpec game = minimalGame(3);

@@ -74,7 +74,6 @@ int AgiLoader_v2::loadDirectory(ResourceDirEntry *dir, const char *fileName) {
 int AgiLoader_v2::loadDirectories() {
 	AgiGame &game = _vm->_game;
 	ResourceDirEntry *const dirs[] = { game.dirLogic, game.dirPic, game.dirView, game.dirSound };
-	memset(_volumeMissing, 0, sizeof(_volumeMissing));
 	for (int i = 0; i < 4; i++) {
 		int result = loadDirectory(dirs[i], kDirectoryFiles[i]);
 		if (result != errOK)
@@ -94,9 +93,8 @@ uint8 *AgiLoader_v2::loadVolumeResource(ResourceDirEntry *entry, int type, int n
 		return nullptr;
 	}
 	Common::File file;
-	if (_volumeMissing[entry->volume] || !file.open(path)) {
+	if (!file.open(path)) {
 		warning("AGI resource at offset %u: its volume file %s is missing", entry->offset, path);
-		_volumeMissing[entry->volume] = true;
 		entry->offset = kNoOffset;
 		return nullptr;
 	}

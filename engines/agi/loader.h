@@ -64,10 +64,6 @@ public:
 private:
 	int loadDirectory(ResourceDirEntry *dir, const char *fileName);
 	uint8 *loadVolumeResource(ResourceDirEntry *entry, int type, int number);
-
-	// Volumes looked for and not found since the directories were read:
-	// each miss looks through every folder in every spelling.
-	bool _volumeMissing[256] = {};
 };
 
 class AgiLoader_v3 : public AgiLoader {

@@ -204,7 +204,7 @@ TEST(AgiVolumeTest, AResourcePastTheEndOfItsVolumeIsNamedWithItsFile) {
 	}
 }
 
-TEST(AgiVolumeTest, AVolumeFoundMissingStaysMissingUntilTheDirectoriesAreReadAgain) {
+TEST(AgiVolumeTest, AVolumeFoundMissingLosesOnlyTheResourcesLookedFor) {
 	GameRig rig;
 	rig.write(minimalGame());
 	Agi::AgiEngine *vm = createQuietly(rig);
@@ -220,15 +220,17 @@ TEST(AgiVolumeTest, AVolumeFoundMissingStaysMissingUntilTheDirectoriesAreReadAga
 	pointIntoVolumeOne();
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourcePicture, 0));
-	// The volume appears: the pictures of the directories read before it
-	// did still find it missing.
+	// The picture looked for has no place from now on; the volume appears,
+	// and the other picture in it is found.
+	EXPECT_EQ((uint32)Agi::kNoOffset, vm->_game.dirPic[0].offset);
 	writeBytes(rig.path() + "/vol.1", { 0x12, 0x34, 1, 1, 0, 0xFF });
-	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourcePicture, 1));
+	EXPECT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourcePicture, 1));
+	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourcePicture, 0));
 	const std::string warnings = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, warnings.find("offset 0: its volume file vol.1 is missing")) << warnings;
 	ASSERT_EQ(Agi::errOK, vm->loader()->loadDirectories());
 	pointIntoVolumeOne();
-	EXPECT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourcePicture, 1));
+	EXPECT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourcePicture, 0));
 	testing::internal::GetCapturedStdout();
 }
 

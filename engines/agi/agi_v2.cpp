@@ -74,7 +74,6 @@ int AgiLoader_v2::loadDirectory(ResourceDirEntry *dir, const char *fileName) {
 int AgiLoader_v2::loadDirectories() {
 	AgiGame &game = _vm->_game;
 	ResourceDirEntry *const dirs[] = { game.dirLogic, game.dirPic, game.dirView, game.dirSound };
-	memset(_volumeMissing, 0, sizeof(_volumeMissing));
 	for (int i = 0; i < 4; i++) {
 		int result = loadDirectory(dirs[i], kDirectoryFiles[i]);
 		if (result != errOK)
@@ -87,12 +86,15 @@ uint8 *AgiLoader_v2::loadVolumeResource(ResourceDirEntry *entry, int type, int n
 	const Common::String name = volumeNameOf(entry->volume);
 	const char *path = name.c_str();
 	debugChannel(3, kDebugLevelResources, "Vol res: path = %s", path);
-	if (entry->offset == kNoOffset)
+	// An entry of no place: the directory does not list the resource, or
+	// its volume file was found missing before.
+	if (entry->offset == kNoOffset) {
+		warning("AGI resource %d of type %d has no place in %s", number, type, directoryNameOf(type).c_str());
 		return nullptr;
+	}
 	Common::File file;
-	if (_volumeMissing[entry->volume] || !file.open(path)) {
+	if (!file.open(path)) {
 		warning("AGI resource at offset %u: its volume file %s is missing", entry->offset, path);
-		_volumeMissing[entry->volume] = true;
 		entry->offset = kNoOffset;
 		return nullptr;
 	}
@@ -125,15 +127,8 @@ int AgiLoader_v2::loadResource(int type, int number) {
 	ResourceDirEntry *entry = directoryEntry(type, number);
 	if (!entry)
 		return errBadResource;
-	// An entry of no place: the directory does not list the resource, or
-	// its volume file was found missing before.
-	if (entry->offset == kNoOffset) {
-		warning("AGI resource %d of type %d has no place in %s", number, type, directoryNameOf(type).c_str());
-		return errBadResource;
-	}
 
-	switch (type) {
-	case kResourceLogic: {
+	if (type == kResourceLogic) {
 		int result = errOK;
 		if (!(entry->flags & kResLoaded)) {
 			debugChannel(2, kDebugLevelResources, "loading logic resource %d", number);
@@ -145,24 +140,26 @@ int AgiLoader_v2::loadResource(int type, int number) {
 		logic.currentIP = logic.startIP;
 		return result;
 	}
-	case kResourceSound:
+	if (type == kResourceSound)
 		debugChannel(2, kDebugLevelResources, "loading sound resource %d", number);
-		break;
-	case kResourceView:
-		debugChannel(2, kDebugLevelResources, "loading view resource %d", number);
-		break;
-	case kResourcePicture:
+	else if (type == kResourcePicture)
 		debugChannel(2, kDebugLevelResources, "loading picture resource %d", number);
-		break;
-	}
 	if (entry->flags & kResLoaded)
 		return errOK;
+	if (type == kResourceView)
+		debugChannel(2, kDebugLevelResources, "loading view resource %d", number);
+	// A sound is read over what it holds; the others are let go first.
 	if (type != kResourceSound)
 		unloadResource(type, number);
 	uint8 *data = loadVolumeResource(entry, type, number);
 	if (!data)
 		return errBadResource;
 	return storeResource(type, number, data, entry->length);
+}
+
+int AgiLoader_v2::unloadResource(int type, int number) {
+	debugChannel(2, kDebugLevelResources, "unload resource");
+	return AgiLoader::unloadResource(type, number);
 }
 
 } // End of namespace Agi

@@ -150,7 +150,7 @@ uint8 *AgiLoader_v3::loadVolumeResource(ResourceDirEntry *entry, int type, int n
 		return nullptr;
 	}
 	if (!expandLzw(stored, got, data, entry->length))
-		warning("lzw: error in code expansion of %s at offset %u", path.c_str(), entry->offset);
+		warning("lzw: error in code expansion. (%s at offset %u)", path.c_str(), entry->offset);
 	free(stored);
 	entry->flags |= kResCompressed;
 	return data;

@@ -22,11 +22,11 @@ public:
 	virtual int loadWords(const char *fileName);
 	virtual int loaderVersion() const = 0;
 	virtual void setEmulatedVersion(int version) { _emulatedVersion = version; }
+	virtual int emulatedVersion() const { return _emulatedVersion; }
 	// The files a resource of the type is listed in and read from, for the
 	// messages about damaged ones.
 	virtual Common::String directoryNameOf(int type) const = 0;
 	virtual Common::String volumeNameOf(int volume) const = 0;
-	virtual int emulatedVersion() const { return _emulatedVersion; }
 
 protected:
 	AgiLoader(AgiEngine *vm) : _vm(vm), _emulatedVersion(0) {}
@@ -56,6 +56,7 @@ public:
 	int loadDirectories() override;
 	int detectGame() override;
 	int loadResource(int type, int number) override;
+	int unloadResource(int type, int number) override;
 	int loaderVersion() const override { return 2; }
 	Common::String directoryNameOf(int type) const override;
 	Common::String volumeNameOf(int volume) const override;
@@ -63,10 +64,6 @@ public:
 private:
 	int loadDirectory(ResourceDirEntry *dir, const char *fileName);
 	uint8 *loadVolumeResource(ResourceDirEntry *entry, int type, int number);
-
-	// Volumes looked for and not found since the directories were read:
-	// each miss looks through every folder in every spelling.
-	bool _volumeMissing[256] = {};
 };
 
 class AgiLoader_v3 : public AgiLoader {

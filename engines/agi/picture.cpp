@@ -322,10 +322,14 @@ void PictureDecoder::drawStream(uint8 *buffer, const uint8 *data, uint32 length)
 	_visualColour = 15;
 	_priorityColour = 4;
 
+	// Every command, the one-argument ones too, ends at a byte of 0xF0 or
+	// more, which is then read as the next command.
 	while (_pos < _length) {
 		int code = nextByte();
 		switch (code) {
 		case kCmdVisualColour:
+			if (peekByte() >= kFirstCommand)
+				break;
 			_visualColour = nextByte() & 0x0F;
 			_visualOn = true;
 			break;
@@ -333,6 +337,8 @@ void PictureDecoder::drawStream(uint8 *buffer, const uint8 *data, uint32 length)
 			_visualOn = false;
 			break;
 		case kCmdPriorityColour:
+			if (peekByte() >= kFirstCommand)
+				break;
 			_priorityColour = nextByte() & 0x0F;
 			_priorityOn = true;
 			break;
@@ -355,6 +361,8 @@ void PictureDecoder::drawStream(uint8 *buffer, const uint8 *data, uint32 length)
 			fill();
 			break;
 		case kCmdPen:
+			if (peekByte() >= kFirstCommand)
+				break;
 			_patternCode = (uint8)nextByte();
 			break;
 		case kCmdPlotWithPen:

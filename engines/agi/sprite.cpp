@@ -1,6 +1,7 @@
 #include "engines/agi/sprite.h"
 
 #include "common/debug-channels.h"
+#include "common/array.h"
 #include "common/debug.h"
 #include "engines/agi/agi.h"
 #include "engines/agi/graphics.h"
@@ -178,6 +179,9 @@ void SpriteLists::commitList(SpriteList &list) {
 	for (int i = 0; i < list.count; i++) {
 		ViewTableEntry *e = list.sprites[i]->entry;
 		const AgiCel *cur = e->celData;
+		// The entry's view was unloaded since the blit: no cel to measure.
+		if (!cur)
+			continue;
 		const AgiCel *prev = e->prevCelData ? e->prevCelData : cur;
 		int w = cur->width > prev->width ? cur->width : prev->width;
 		int h = cur->height > prev->height ? cur->height : prev->height;
@@ -267,7 +271,6 @@ int SpriteLists::blitCel(int x, int y, int priority, const AgiCel *cel) {
 	y = y < 0 ? 0 : (y > kPictureHeight - 1 ? kPictureHeight - 1 : y);
 
 	const int s = (priority & 0x0F) << 4;
-	const int step = cel->mirrored ? -1 : 1;
 	const uint8 *run = cel->data;
 	const uint8 *end = cel->dataEnd;
 	const uint8 transparent = cel->transparency;
@@ -310,7 +313,6 @@ int SpriteLists::blitCel(int x, int y, int priority, const AgiCel *cel) {
 		if (run < end)
 			run++;
 	}
-	(void)step;
 	return hidden ? 1 : 0;
 }
 
@@ -392,16 +394,17 @@ void SpriteLists::showObjectView(int view) {
 	s.yPos = kObjectViewTop;
 	s.xSize = cel->width;
 	s.ySize = cel->height;
-	s.buffer = poolAlloc(s.xSize * s.ySize);
-	if (!s.buffer)
-		return;
+	// The message box below erases and draws the sprite lists anew, which
+	// moves the pool top under anything taken from the pool here.
+	Common::Array<uint8> background;
+	background.resize(s.xSize * s.ySize);
+	s.buffer = background.begin();
 	saveBackground(&s);
 	blitCel(s.xPos, s.yPos, kObjectViewPriority, cel);
 	commitBlock(s.xPos, s.yPos, s.xPos + cel->width - 1, s.yPos + cel->height - 1);
 	_vm->showMessageAndWait(v.description);
 	restoreBackground(&s);
 	commitBlock(s.xPos, s.yPos, s.xPos + cel->width - 1, s.yPos + cel->height - 1);
-	poolRelease(s.buffer);
 }
 
 } // End of namespace Agi

@@ -29,8 +29,9 @@ enum {
 int AgiEngine::decodeView(int n) {
 	debugChannel(5, kDebugLevelResources, "decode_view(%d)", n);
 	AgiView &view = _game.views[n];
-	assert(view.data != NULL);
-	const uint8 *data = view.data;
+	const uint8 *v = view.data;
+	assert(v != NULL);
+	const uint8 *data = v;
 	const uint32 length = view.length;
 	const uint8 *end = data + length;
 
@@ -94,17 +95,18 @@ void AgiEngine::unloadView(int n) {
 	AgiView &view = _game.views[n];
 	if (_sprites) {
 		_sprites->eraseBoth();
-		// Objects still showing this view would point into freed data.
-		for (int i = 0; i < kMaxViewTable; i++) {
-			ViewTableEntry &v = _game.viewTable[i];
-			if (v.viewData == &view) {
-				v.viewData = nullptr;
-				v.loopData = nullptr;
-				v.celData = v.prevCelData = nullptr;
-			}
-		}
 		_sprites->blitBoth();
 		_sprites->commitBoth();
+	}
+	// Objects still showing this view would point into freed data; their
+	// sprites keep only the saved background, which the next erase puts back.
+	for (int i = 0; i < kMaxViewTable; i++) {
+		ViewTableEntry &v = _game.viewTable[i];
+		if (v.viewData == &view) {
+			v.viewData = nullptr;
+			v.loopData = nullptr;
+			v.celData = v.prevCelData = nullptr;
+		}
 	}
 	if (view.loops) {
 		for (int i = 0; i < view.numLoops; i++)
@@ -261,9 +263,13 @@ void AgiEngine::updateScreenObjects() {
 	for (int i = 0; i < kMaxViewTable; i++) {
 		ViewTableEntry *v = &_game.viewTable[i];
 		const uint16 want = fAnimated | fUpdating | fDrawn;
-		if ((v->flags & want) != want || !v->viewData)
+		if ((v->flags & want) != want)
 			continue;
 		counted++;
+		// An object whose view was unloaded still takes part (its sprite is
+		// erased below), but has no loop or cel to change.
+		if (!v->viewData)
+			continue;
 		int loop = kLoopStays;
 		if (!(v->flags & fFixedLoop) && v->direction <= 8) {
 			if (v->numLoops == 2 || v->numLoops == 3)

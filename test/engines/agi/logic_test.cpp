@@ -68,25 +68,18 @@ TEST(AgiLogicTest, MessagesAreDescrambledWithTheGamesKey) {
 		GameSpec game = gameWithLogic0({ 0x00 });
 		game.logics[1].code = { 0x00 };
 		game.logics[1].messages = { "First message", "", "Third one" };
+		game.messageKey = c.key;
 		GameRig rig;
 		rig.write(game, 0x2917, c.features);
-		// The fixture scrambles with the first key; an AGDS game's logic is
-		// written again with the second.
-		if (c.features & Agi::kFeatureAgds) {
-			game.logics[1].messages = { "First message", "", "Third one" };
-			writeGame(rig.path(), game);
-		}
 		testing::internal::CaptureStdout();
 		Agi::AgiEngine *vm = rig.create();
 		ASSERT_TRUE(vm);
 		vm->initGameState();
 		testing::internal::GetCapturedStdout();
 		if (c.features & Agi::kFeatureAgds) {
-			// Scrambling is its own inverse: bytes scrambled with the AGDS
-			// key come back with it.
+			// The two keys scramble the same messages apart.
 			Bytes plain = writeLogic(game.logics[1], c.key);
 			EXPECT_NE(plain, writeLogic(game.logics[1], kScrambleKey));
-			continue;
 		}
 		ASSERT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourceLogic, 1));
 		const Agi::AgiLogic &logic = vm->_game.logics[1];

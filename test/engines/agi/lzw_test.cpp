@@ -100,6 +100,15 @@ TEST(AgiLzwTest, BrokenStreamsEndWithoutReadingOutsideTheirTables) {
 		EXPECT_EQ(c.start, Bytes(out.begin(), out.begin() + c.start.size()));
 		EXPECT_EQ(Bytes(32, kGuard), Bytes(out.begin() + kLength, out.end()));
 	}
+	// Entry 258 is made the prefix of 259 and 259 of 258 (codes 0x41,
+	// 259, 258, 0x43, then 258): the chain of 258 never ends, and the
+	// expansion stops with what it had.
+	{
+		bool ok = true;
+		const Bytes out = expandGuarded({ 0x41, 0x06, 0x0A, 0x1C, 0x22, 0x10 }, kLength, ok);
+		EXPECT_FALSE(ok);
+		EXPECT_EQ(Bytes({ 0x41, 0x41, 0, 0, 0x41, 0x43, kGuard }), Bytes(out.begin(), out.begin() + 7));
+	}
 	// Random bytes, many lengths.
 	srand(7);
 	for (int n = 0; n < 50; n++) {

@@ -159,6 +159,7 @@ TEST(AgiDictionaryTest, TypedLinesBecomeParsedWords) {
 		SCOPED_TRACE(c.line);
 		r.vm->setVar(Agi::vWordNotFound, 0);
 		r.vm->setFlag(Agi::fEnteredCli, 0);
+		r.vm->setFlag(Agi::fSaidAcceptedInput, 1);
 		r.vm->parseInputWords(c.line);
 		ASSERT_EQ((int)c.ids.size(), r.vm->_game.numEgoWords);
 		for (size_t i = 0; i < c.ids.size(); i++) {
@@ -167,6 +168,7 @@ TEST(AgiDictionaryTest, TypedLinesBecomeParsedWords) {
 		}
 		EXPECT_EQ(c.unknown, r.vm->getVar(Agi::vWordNotFound));
 		EXPECT_EQ(1, r.vm->getFlag(Agi::fEnteredCli));
+		EXPECT_EQ(0, r.vm->getFlag(Agi::fSaidAcceptedInput));
 	}
 }
 

@@ -116,6 +116,10 @@ TEST(AgiDirectoryTest, MissingFilesAndEmptyEntriesGiveTheirCodes) {
 	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourceView, 2));
 	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourceView, 300));
 	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(7, 1));
+	// A logic the directory does not list fails, and still restarts.
+	vm->_game.logics[9].currentIP = 7;
+	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourceLogic, 9));
+	EXPECT_EQ(2, vm->_game.logics[9].currentIP);
 	unlink((rig.path() + "/snddir").c_str());
 	EXPECT_EQ(Agi::errBadFileOpen, vm->loader()->loadDirectories());
 	EXPECT_EQ(Agi::errInvalidAGIFile, vm->loader()->detectGame());
@@ -155,6 +159,14 @@ TEST(AgiVolumeTest, ThePackingBitOnAViewOrALogicKeepsItToTheBytesStored) {
 	EXPECT_NE(-1, loadFromOwnVolume(3, Agi::kResourceLogic, 0, volume, &warnings));
 }
 
+TEST(AgiVolumeTest, ABrokenCompressedResourceIsKeptAsFarAsItExpanded) {
+	// 32 bytes compressed into 6 whose code table loops back on itself.
+	const Bytes volume = { 0x12, 0x34, 0x00, 0x20, 0x00, 0x06, 0x00, 0x41, 0x06, 0x0A, 0x1C, 0x22, 0x10 };
+	std::string warnings;
+	EXPECT_EQ(Agi::errOK, loadFromOwnVolume(3, Agi::kResourcePicture, 0, volume, &warnings));
+	EXPECT_NE(std::string::npos, warnings.find("lzw: error in code expansion. (tstvol.1 at offset 0)")) << warnings;
+}
+
 TEST(AgiVolumeTest, AResourcePastTheEndOfItsVolumeIsNamedWithItsFile) {
 	struct Case {
 		const char *name;
@@ -192,7 +204,7 @@ TEST(AgiVolumeTest, AResourcePastTheEndOfItsVolumeIsNamedWithItsFile) {
 	}
 }
 
-TEST(AgiVolumeTest, AVolumeFoundMissingStaysMissingUntilTheDirectoriesAreReadAgain) {
+TEST(AgiVolumeTest, AVolumeFoundMissingLosesOnlyTheResourcesLookedFor) {
 	GameRig rig;
 	rig.write(minimalGame());
 	Agi::AgiEngine *vm = createQuietly(rig);
@@ -208,15 +220,17 @@ TEST(AgiVolumeTest, AVolumeFoundMissingStaysMissingUntilTheDirectoriesAreReadAga
 	pointIntoVolumeOne();
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourcePicture, 0));
-	// The volume appears: the pictures of the directories read before it
-	// did still find it missing.
+	// The picture looked for has no place from now on; the volume appears,
+	// and the other picture in it is found.
+	EXPECT_EQ((uint32)Agi::kNoOffset, vm->_game.dirPic[0].offset);
 	writeBytes(rig.path() + "/vol.1", { 0x12, 0x34, 1, 1, 0, 0xFF });
-	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourcePicture, 1));
+	EXPECT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourcePicture, 1));
+	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourcePicture, 0));
 	const std::string warnings = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, warnings.find("offset 0: its volume file vol.1 is missing")) << warnings;
 	ASSERT_EQ(Agi::errOK, vm->loader()->loadDirectories());
 	pointIntoVolumeOne();
-	EXPECT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourcePicture, 1));
+	EXPECT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourcePicture, 0));
 	testing::internal::GetCapturedStdout();
 }
 
@@ -343,6 +357,32 @@ TEST(AgiVolumeTest, VersionSetupAdjustsTheArgumentCounts) {
 		EXPECT_EQ(c.quitArgs, vm->commandArgCount(134));
 		EXPECT_EQ(c.printAtArgs, vm->commandArgCount(151));
 		EXPECT_EQ(c.printAtArgs, vm->commandArgCount(152));
+	}
+}
+
+TEST(AgiVolumeTest, VersionThreeSoundDirectoryIsCutTo256Entries) {
+	GameRig rig;
+	rig.write(minimalGame(3), 0x3149);
+	Agi::AgiEngine *vm = createQuietly(rig);
+	ASSERT_TRUE(vm);
+	// Logic directory of one entry at 8, pictures and views empty, then a
+	// sound directory of 900 bytes: 300 entries, of which 256 are read.
+	Bytes dir = { 8, 0, 11, 0, 11, 0, 11, 0, 0x00, 0x00, 0x00 };
+	for (int i = 0; i < 300; i++) {
+		dir.push_back(0x10);  // volume 1
+		dir.push_back((byte)(i >> 8));
+		dir.push_back((byte)i);
+	}
+	writeBytes(rig.path() + "/tstdir", dir);
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(Agi::errOK, vm->loader()->loadDirectories());
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0u, vm->_game.dirLogic[0].offset);
+	EXPECT_EQ((uint32)Agi::kNoOffset, vm->_game.dirLogic[1].offset);
+	EXPECT_EQ((uint32)Agi::kNoOffset, vm->_game.dirPic[0].offset);
+	for (int i = 0; i < 256; i++) {
+		EXPECT_EQ(1, vm->_game.dirSound[i].volume);
+		EXPECT_EQ((uint32)i, vm->_game.dirSound[i].offset);
 	}
 }
 

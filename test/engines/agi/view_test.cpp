@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/events.h"
 #include "engines/agi/agi.h"
 #include "engines/agi/sprite.h"
 #include "test/engines/agi/agi_rig.h"
@@ -26,7 +27,7 @@ ViewSpec fourLoopView() {
 }
 
 // Views of these numbers change how a few games draw them.
-enum { kSq1SwapView = 118, kKq4StillView = 172, kLargeView = 4 };
+enum { kSq1SwapView = 118, kKq4StillView = 172, kLargeView = 4, kWideView = 5 };
 
 struct ViewRig {
 	explicit ViewRig(uint16 version = 0x2917, int gameId = -1) {
@@ -48,6 +49,7 @@ struct ViewRig {
 		for (int l = 0; l < 3; l++)
 			large.loops.push_back({ { solidCel(160, 168, 1 + l) } });
 		game.views[kLargeView] = large;
+		game.views[kWideView].loops = { { { solidCel(160, 60, 2) } } };
 		game.views[kSq1SwapView] = fourLoopView();
 		game.views[kKq4StillView] = fourLoopView();
 		rig.write(game, version, 0, gameId);
@@ -58,6 +60,7 @@ struct ViewRig {
 			vm->loadGameResource(Agi::kResourceView, 1);
 			vm->loadGameResource(Agi::kResourceView, 2);
 			vm->loadGameResource(Agi::kResourceView, kLargeView);
+			vm->loadGameResource(Agi::kResourceView, kWideView);
 			vm->loadGameResource(Agi::kResourceView, kSq1SwapView);
 			vm->loadGameResource(Agi::kResourceView, kKq4StillView);
 			memset(vm->_game.sbuf, 0x4F, 160 * 168);
@@ -72,6 +75,13 @@ struct ViewRig {
 		return v;
 	}
 	byte pixel(int x, int y) const { return vm->_game.sbuf[y * 160 + x]; }
+	// The picture holds nothing but the cleared background.
+	bool pictureIsClear() const {
+		for (int i = 0; i < 160 * 168; i++)
+			if (vm->_game.sbuf[i] != 0x4F)
+				return false;
+		return true;
+	}
 	GameRig rig;
 	Agi::AgiEngine *vm = nullptr;
 };
@@ -355,6 +365,78 @@ TEST(AgiSpriteTest, AnObjectThePoolHasNoRoomForIsLeftOut) {
 	r.vm->_sprites->blitUpdating();
 	EXPECT_EQ(0xF3, r.pixel(80, 80));
 	r.vm->_sprites->eraseUpdating();
+}
+
+TEST(AgiSpriteTest, AnObjectViewKeepsItsBackgroundOutsideTheSpritePool) {
+	// Five objects of 160 x 60 over the top rows fill most of the pool; the
+	// view shown for an inventory object is as large as the picture, and
+	// its background survives the message box, which erases and draws the
+	// objects anew.
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	r.vm->_game.pictureShown = 1;
+	for (int i = 1; i <= 5; i++) {
+		Agi::ViewTableEntry *v = r.object(i, kWideView);
+		v->xPos = 0;
+		v->yPos = 59;
+		v->priority = 15;
+		v->flags = Agi::fAnimated | Agi::fDrawn | Agi::fUpdating | Agi::fFixedPriority;
+	}
+	r.vm->_sprites->blitUpdating();
+	ASSERT_EQ(0xF2, r.pixel(80, 20));
+	int shown = -1;
+	r.rig.at(200, [&] {
+		shown = r.pixel(80, 140);
+		r.rig.key(Common::KEYCODE_RETURN, 13);
+	});
+	r.rig.startScript(5000);
+	r.vm->_sprites->showObjectView(kLargeView);
+	EXPECT_EQ(0xF1, shown);  // loop 0, cel 0 from row 112 down
+	EXPECT_EQ(0x4F, r.pixel(80, 140));
+	EXPECT_EQ(0xF2, r.pixel(80, 20));
+	r.vm->_sprites->eraseUpdating();
+	EXPECT_TRUE(r.pictureIsClear());
+}
+
+TEST(AgiViewTest, AnUnloadedViewIsRedrawnOnceThenLeftOut) {
+	// Unloading redraws every object before the view's data goes: an object
+	// still showing it stays on the picture until its list is next erased,
+	// and is not drawn again after that.
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	r.vm->_game.pictureShown = 1;
+	Agi::ViewTableEntry *still = r.object(1);
+	Agi::ViewTableEntry *moving = r.object(2, kSq1SwapView);
+	r.vm->setLoop(still, 0);   // colour 1
+	r.vm->setLoop(moving, 1);  // colour 2
+	still->xPos = 30;
+	moving->xPos = 60;
+	still->yPos = moving->yPos = 100;
+	still->priority = moving->priority = 15;
+	still->flags = Agi::fAnimated | Agi::fDrawn | Agi::fFixedPriority;
+	moving->flags = still->flags | Agi::fUpdating;
+	r.vm->_sprites->blitBoth();
+	ASSERT_EQ(0xF1, r.pixel(31, 98));
+	ASSERT_EQ(0xF2, r.pixel(61, 98));
+
+	r.vm->unloadView(1);
+	EXPECT_FALSE(r.vm->_game.dirView[1].flags & Agi::kResLoaded);
+	EXPECT_EQ(0xF1, r.pixel(31, 98));
+	r.vm->_sprites->commitBoth();
+	r.vm->updateScreenObjects();  // erases and draws only the updating list
+	EXPECT_EQ(0xF1, r.pixel(31, 98));
+	EXPECT_EQ(0xF2, r.pixel(61, 98));
+	r.vm->_sprites->eraseBoth();
+	r.vm->_sprites->blitBoth();
+	EXPECT_EQ(0x4F, r.pixel(31, 98));
+	EXPECT_EQ(0xF2, r.pixel(61, 98));
+
+	// An updating object whose view went still takes part in the cycle,
+	// which erases it.
+	r.vm->unloadView(kSq1SwapView);
+	EXPECT_EQ(0xF2, r.pixel(61, 98));
+	r.vm->updateScreenObjects();
+	EXPECT_TRUE(r.pictureIsClear());
 }
 
 TEST(AgiSpriteTest, AddedViewsStayAndDrawTheirPriorityBox) {

@@ -952,8 +952,4 @@ void AgiEngine::attachConsole() {
 		_console->attach();
 }
 
-GUI::Debugger *AgiEngine::getDebugger() {
-	return _console;
-}
-
 } // End of namespace Agi

@@ -513,8 +513,8 @@ int AgiEngine::playGameLoop() {
 	debugChannel(2, kDebugLevelMain, "Entering main loop");
 
 	for (;;) {
-		int delay = getVar(vTimeDelay);
-		if (runCycle() == 1 && (delay == 0 || (_cycleCounter + 1) % delay == 0)) {
+		// The delay is read after the cycle, which may have changed it.
+		if (runCycle() == 1 && (getVar(vTimeDelay) == 0 || (_cycleCounter + 1) % getVar(vTimeDelay) == 0)) {
 			if (_game.hasPrompt == 0 && _game.inputMode == kInputNormal) {
 				drawInputPrompt();
 				_game.hasPrompt = 1;

@@ -339,6 +339,8 @@ int AgiEngine::initGameState() {
 	if (result == errOK)
 		result = loadGameResource(kResourceLogic, 0);
 
+	// A game that could not be set up ends its run at once: a saved game
+	// restored into it would be thrown away unseen.
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	if (result == errOK && conf.hasKey("save_slot")) {
 		char name[256];

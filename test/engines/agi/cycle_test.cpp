@@ -1,4 +1,5 @@
-// The game clock and the room change of the main cycle.
+// The main cycle: the game clock, the keys, the room change, and the
+// engine's drawing log and priority bands.
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,45 @@ TEST(AgiMainCycleTest, TheCycleDelayCountsFromTheCycleThatChangedIt) {
 	// The cycle whose wait saw the change counts one on the clock and runs
 	// the interpreter, which quits.
 	EXPECT_EQ(1, (vm->_cycleCounter - cycleOfTheChange + 20) % 20);
+}
+
+TEST(AgiEngineTest, TheDrawingLogGrowsAndKeepsEveryEntryInOrder) {
+	CycleRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	vm->clearDrawingLog();
+	// Past its first 32 entries and past the first doubling.
+	for (int i = 0; i < 70; i++)
+		vm->logDrawing(Agi::kDrawingAddToPicture, i, 1, 2, 3, -4, 5, 300 + i);
+	ASSERT_EQ(70, vm->drawingLogCount());
+	for (int i : { 0, 31, 32, 63, 64, 69 }) {
+		SCOPED_TRACE(i);
+		const Agi::DrawingLogEntry &e = vm->drawingLogEntry(i);
+		EXPECT_EQ(Agi::kDrawingAddToPicture, e.type);
+		EXPECT_EQ(i, e.p[0]);
+		EXPECT_EQ(-4, e.p[4]);
+		EXPECT_EQ(300 + i, e.p[6]);
+	}
+	vm->clearDrawingLog();
+	EXPECT_EQ(0, vm->drawingLogCount());
+	vm->logDrawing(Agi::kDrawingPicture, 7, 1);
+	EXPECT_EQ(7, vm->drawingLogEntry(0).p[0]);
+	vm->freeDrawingLog();
+	EXPECT_EQ(0, vm->drawingLogCount());
+}
+
+TEST(AgiEngineTest, AFreshGameHasPriorityBandsOfTwelveRowsFromFour) {
+	CycleRig r;
+	ASSERT_TRUE(r.vm);
+	struct Case {
+		int row;
+		int priority;
+	};
+	const Case cases[] = { { 0, 4 }, { 47, 4 }, { 48, 5 }, { 59, 5 }, { 60, 6 }, { 155, 13 }, { 156, 14 }, { 167, 14 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.row);
+		EXPECT_EQ(c.priority, r.vm->_game.priTable[c.row]);
+	}
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 namespace Agi {
 EnginePluginRecord *registerPlugin();
+GameList pluginGameList();
 }
 
 using namespace AgiFixture;
@@ -34,6 +35,10 @@ TEST(AgiDetectionTest, ThePluginListsEveryGameIdInItsOrder) {
 	EXPECT_EQ("Donald Duck's Playground", record->_games[5].description());
 	EXPECT_EQ("xmascard", record->_games[23].gameid());
 	EXPECT_EQ("Xmas Card", record->_games[23].description());
+	// The detector's own list holds the single engine id alone.
+	GameList detectorList = Agi::pluginGameList();
+	ASSERT_EQ(1u, detectorList.size());
+	EXPECT_EQ("agi", detectorList[0].gameid());
 	EXPECT_EQ("King's Quest I: Quest for the Crown", record->_qf("kq1").description());
 	EXPECT_EQ("", record->_qf("monkey").gameid());
 }

@@ -334,6 +334,23 @@ TEST(AgiInterpreterTest, ObjectKeyAndControllerTests) {
 	}
 }
 
+// With no key pending, have.key runs one main cycle with the input line
+// off; the key that cycle takes waits for the next have.key.
+TEST(AgiInterpreterTest, HaveKeyWaitsOneCycleAndKeepsTheKeyItSaw) {
+	LogicRig r(gameWithLogic0(concat({ ifBlock({ 0x0D }, { 0x01, 30 }), { 0x00 } })));
+	ASSERT_TRUE(r.vm);
+	r.vm->_game.inputMode = Agi::kInputNormal;
+	r.vm->_game.keypress = 0;
+	r.vm->queueKey('x');
+	r.vm->executeLogic(0);
+	EXPECT_EQ(0, r.vm->getVar(30));
+	EXPECT_EQ('x', r.vm->_game.keypress);
+	EXPECT_EQ(Agi::kInputNormal, r.vm->_game.inputMode);
+	r.vm->executeLogic(0);
+	EXPECT_EQ(1, r.vm->getVar(30));
+	EXPECT_EQ(0, r.vm->_game.keypress);
+}
+
 TEST(AgiInterpreterTest, BusyLoopsOnTheSecondsKeepTheClockRunning) {
 	struct Case {
 		const char *name;

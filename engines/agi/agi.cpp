@@ -339,6 +339,8 @@ int AgiEngine::initGameState() {
 	if (result == errOK)
 		result = loadGameResource(kResourceLogic, 0);
 
+	// A game that could not be set up ends its run at once: a saved game
+	// restored into it would be thrown away unseen.
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	if (result == errOK && conf.hasKey("save_slot")) {
 		char name[256];
@@ -513,8 +515,8 @@ int AgiEngine::playGameLoop() {
 	debugChannel(2, kDebugLevelMain, "Entering main loop");
 
 	for (;;) {
-		int delay = getVar(vTimeDelay);
-		if (runCycle() == 1 && (delay == 0 || (_cycleCounter + 1) % delay == 0)) {
+		// The delay is read after the cycle, which may have changed it.
+		if (runCycle() == 1 && (getVar(vTimeDelay) == 0 || (_cycleCounter + 1) % getVar(vTimeDelay) == 0)) {
 			if (_game.hasPrompt == 0 && _game.inputMode == kInputNormal) {
 				drawInputPrompt();
 				_game.hasPrompt = 1;
@@ -950,10 +952,6 @@ void AgiEngine::enableAllMenuItems() {
 void AgiEngine::attachConsole() {
 	if (_console)
 		_console->attach();
-}
-
-GUI::Debugger *AgiEngine::getDebugger() {
-	return _console;
 }
 
 } // End of namespace Agi

@@ -448,7 +448,6 @@ public:
 
 	int init() override;
 	int go() override;
-	GUI::Debugger *getDebugger() override;
 
 	// The detection row of the running game.
 	const AgiGameDescription *gameDescription() const { return _gameDescription; }

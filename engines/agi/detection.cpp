@@ -399,7 +399,9 @@ EnginePluginRecord *registerPlugin() {
 	record->_qf = pluginFindGame;
 	record->_ef = pluginCreateInstance;
 	record->_df = pluginDetectGames;
-	record->_games = pluginGameList();
+	// Every game id of the table is listed as supported, while detection
+	// reports each match under the one engine id.
+	record->_games = GameList(kGameIds);
 	return record;
 }
 

@@ -323,17 +323,17 @@ int AgiEngine::executeLogic(int n) {
 		if (_curLogic->currentIP >= _curLogic->size || _game.quitProgNow || _logicRunaway)
 			break;
 		countInstruction();
-		if (_debug.enabled && (n != 0 || _debug.logic0)) {
-			if (_debug.steps <= 0) {
-				_sprites->blitBoth();
-				while (_debug.steps <= 0 && _debug.enabled && !_game.quitProgNow)
-					runCycle();
-				_sprites->eraseBoth();
-			}
-			if (_debug.steps > 0) {
-				traceInstruction(n, kTraceCommand, nullptr);
-				_debug.steps--;
-			}
+		// Stepping holds every logic, logic 0 too; only the trace and the
+		// count of steps leave logic 0 out unless it is asked for.
+		if (_debug.enabled && _debug.steps <= 0) {
+			_sprites->blitBoth();
+			while (_debug.steps == 0 && _debug.enabled && !_game.quitProgNow)
+				runCycle();
+			_sprites->eraseBoth();
+		}
+		if (_debug.enabled && _debug.steps > 0 && (n != 0 || _debug.logic0)) {
+			traceInstruction(n, kTraceCommand, nullptr);
+			_debug.steps--;
 		}
 
 		int op = codeByte(_curLogic->currentIP++);
@@ -434,16 +434,9 @@ bool AgiEngine::evaluateCondition(int n) {
 			orTest = true;
 			continue;
 		}
-		if (code == kCodeIf) {
-			end = true;
-			continue;
-		}
 		if (code == kCodeReturn || code >= kNumTests) {
-			// A code that is no test ends the list as true. The block starts
-			// after the list's own end, not after this byte.
-			while (_curLogic->currentIP < _curLogic->size && codeByte(_curLogic->currentIP) != kCodeIf)
-				_curLogic->currentIP += skipTestAt(_curLogic->currentIP);
-			_curLogic->currentIP++;
+			// The closing 0xFF, and any other code that is no test, ends the
+			// list there as true: the block length follows it.
 			end = true;
 			continue;
 		}

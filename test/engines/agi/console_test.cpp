@@ -33,7 +33,7 @@ struct ConsoleRig {
 			vm->initGameState();
 		testing::internal::GetCapturedStdout();
 		if (vm)
-			console = static_cast<Agi::Console *>(vm->getDebugger());
+			console = vm->_console;
 	}
 	std::string run(const char *line, bool *staysOpen = nullptr) { return consoleReply(console, line, staysOpen); }
 	GameRig rig;
@@ -51,6 +51,9 @@ TEST(AgiConsoleTest, ControlDOpensItAndAgiverPrintsTheVersion) {
 		ConsoleRig r(c.version);
 		ASSERT_TRUE(r.vm);
 		ASSERT_TRUE(r.console);
+		// Only Control+D opens it: the engine hands no debugger to the
+		// fatal error path, which keeps the base's slot.
+		EXPECT_EQ(nullptr, r.vm->getDebugger());
 		r.rig.system().pushEvent(TestSystem::keyDown('d', 4, Common::KBD_CTRL));
 		r.rig.system().pushEvent(TestSystem::keyUp('d', 4, Common::KBD_CTRL));
 		r.vm->handleEvents();

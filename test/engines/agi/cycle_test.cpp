@@ -1,7 +1,9 @@
-// The game clock and the room change of the main cycle.
+// The main cycle: the game clock, the keys, the room change, and the
+// engine's drawing log and priority bands.
 
 #include <gtest/gtest.h>
 
+#include "common/events.h"
 #include "engines/agi/agi.h"
 #include "test/engines/agi/agi_rig.h"
 
@@ -10,9 +12,9 @@ using namespace AgiFixture;
 namespace {
 
 struct CycleRig {
-	CycleRig() {
+	explicit CycleRig(const Bytes &logic0 = { 0x00 }) {
 		GameSpec game;
-		game.logics[0].code = { 0x00 };
+		game.logics[0].code = logic0;
 		game.logics[4].code = { 0x00 };
 		rig.write(game);
 		testing::internal::CaptureStdout();
@@ -156,6 +158,132 @@ TEST(AgiRoomTest, ANewRoomResetsTheObjectsAndNamesBothRooms) {
 		EXPECT_EQ(1, v.stepCountdown);
 		EXPECT_EQ(1, v.cycleInterval);
 		EXPECT_EQ(1, v.cycleCountdown);
+	}
+}
+
+// One main cycle: the key it takes reaches variable 19 only with a
+// character in its low byte; with no input line the key is kept for
+// have.key.
+TEST(AgiMainCycleTest, TheCyclesKeyReachesVariable19AndTheLastKeyPress) {
+	struct Case {
+		const char *name;
+		int key;
+		int wantVar19;
+	};
+	const Case cases[] = {
+		{ "a letter", 'a', 'a' },
+		{ "an arrow", Agi::KEY_UP, 55 },
+		{ "a function key", Agi::KEY_F1, 55 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		CycleRig r;
+		ASSERT_TRUE(r.vm);
+		r.vm->_game.inputMode = Agi::kInputNone;
+		r.vm->setVar(Agi::vKey, 55);
+		r.vm->queueKey(c.key);
+		EXPECT_EQ(1, r.vm->runCycle());
+		EXPECT_EQ(c.wantVar19, r.vm->getVar(Agi::vKey));
+		EXPECT_EQ(c.key, r.vm->_game.keypress);
+	}
+}
+
+// Escape on the command line opens the menu, which takes the same cycle:
+// the cycle reports that the interpreter must not run.
+TEST(AgiMainCycleTest, EscapeHandsTheSameCycleToTheMenu) {
+	CycleRig r;
+	ASSERT_TRUE(r.vm);
+	r.vm->_game.inputMode = Agi::kInputNormal;
+	r.vm->_game.inputEnabled = 1;
+	r.vm->queueKey('a');
+	EXPECT_EQ(1, r.vm->runCycle());
+	r.vm->queueKey(Agi::KEY_ESCAPE);
+	EXPECT_EQ(0, r.vm->runCycle());
+	EXPECT_EQ(Agi::kInputMenu, r.vm->_game.inputMode);
+}
+
+// A room change ends logic 0, which runs again in the same interpreter
+// cycle with the border and word variables cleared.
+TEST(AgiMainCycleTest, ARoomChangeRunsLogicZeroAgainInTheSameCycle) {
+	// v32 = v9; v30 += 1; if (v31 == 0) { v31 = 1; v9 = 9; new.room(4) } return
+	const Bytes logic0 = { 0x04, 32, 9, 0x01, 30, 0xFF, 0x01, 31, 0, 0xFF, 11, 0, 0x03, 31, 1, 0x03, 9, 9, 0x03, 4, 7, 0x12, 4, 0x00 };
+	CycleRig r(logic0);
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	vm->runInterpreterCycle();
+	EXPECT_EQ(2, vm->getVar(30));
+	EXPECT_EQ(0, vm->getVar(32));
+	EXPECT_EQ(4, vm->getVar(Agi::vCurRoom));
+	EXPECT_EQ(0, vm->getVar(Agi::vBorderCode));
+	EXPECT_EQ(0, vm->getVar(Agi::vWordNotFound));
+	// The new-room flag lasts the cycle in which the room was entered.
+	EXPECT_EQ(0, vm->getFlag(Agi::fNewRoomExec));
+}
+
+// The cycle delay is read once the cycle has run: a change made while the
+// cycle waited (here by the test, as the console would) counts at once.
+TEST(AgiMainCycleTest, TheCycleDelayCountsFromTheCycleThatChangedIt) {
+	// if (!isset(200)) v10 = 255; if (isset(200)) quit(1); return
+	const Bytes logic0 = { 0xFF, 0xFD, 0x07, 200, 0xFF, 3, 0, 0x03, 10, 255,
+		                   0xFF, 0x07, 200, 0xFF, 2, 0, 0x86, 1, 0x00 };
+	GameRig rig;
+	GameSpec game;
+	game.logics[0].code = logic0;
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	int cycleOfTheChange = -1;
+	rig.at(1000, [&] {
+		vm->setFlag(200, 1);
+		vm->setVar(Agi::vTimeDelay, 0);
+		cycleOfTheChange = vm->_cycleCounter;
+	});
+	EXPECT_EQ(0, rig.play(5000));
+	testing::internal::GetCapturedStdout();
+	EXPECT_FALSE(rig.hitLimit());
+	ASSERT_NE(-1, cycleOfTheChange);
+	// The cycle whose wait saw the change counts one on the clock and runs
+	// the interpreter, which quits.
+	EXPECT_EQ(1, (vm->_cycleCounter - cycleOfTheChange + 20) % 20);
+}
+
+TEST(AgiEngineTest, TheDrawingLogGrowsAndKeepsEveryEntryInOrder) {
+	CycleRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	vm->clearDrawingLog();
+	// Past its first 32 entries and past the first doubling.
+	for (int i = 0; i < 70; i++)
+		vm->logDrawing(Agi::kDrawingAddToPicture, i, 1, 2, 3, -4, 5, 300 + i);
+	ASSERT_EQ(70, vm->drawingLogCount());
+	for (int i : { 0, 31, 32, 63, 64, 69 }) {
+		SCOPED_TRACE(i);
+		const Agi::DrawingLogEntry &e = vm->drawingLogEntry(i);
+		EXPECT_EQ(Agi::kDrawingAddToPicture, e.type);
+		EXPECT_EQ(i, e.p[0]);
+		EXPECT_EQ(-4, e.p[4]);
+		EXPECT_EQ(300 + i, e.p[6]);
+	}
+	vm->clearDrawingLog();
+	EXPECT_EQ(0, vm->drawingLogCount());
+	vm->logDrawing(Agi::kDrawingPicture, 7, 1);
+	EXPECT_EQ(7, vm->drawingLogEntry(0).p[0]);
+	vm->freeDrawingLog();
+	EXPECT_EQ(0, vm->drawingLogCount());
+}
+
+TEST(AgiEngineTest, AFreshGameHasPriorityBandsOfTwelveRowsFromFour) {
+	CycleRig r;
+	ASSERT_TRUE(r.vm);
+	struct Case {
+		int row;
+		int priority;
+	};
+	const Case cases[] = { { 0, 4 }, { 47, 4 }, { 48, 5 }, { 59, 5 }, { 60, 6 }, { 155, 13 }, { 156, 14 }, { 167, 14 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.row);
+		EXPECT_EQ(c.priority, r.vm->_game.priTable[c.row]);
 	}
 }
 

@@ -17,18 +17,28 @@
 
 namespace Agi {
 EnginePluginRecord *registerPlugin();
+GameList pluginGameList();
 }
 
 using namespace AgiFixture;
 
 namespace {
 
-TEST(AgiDetectionTest, ThePluginListsTheOneAgiEntry) {
+TEST(AgiDetectionTest, ThePluginListsEveryGameIdInItsOrder) {
 	std::unique_ptr<EnginePluginRecord> record(Agi::registerPlugin());
 	EXPECT_STREQ("AGI v2 + v3 Engine", record->_name);
-	ASSERT_EQ(1u, record->_games.size());
+	ASSERT_EQ(24u, record->_games.size());
 	EXPECT_EQ("agi", record->_games[0].gameid());
 	EXPECT_EQ("Sierra AGI game", record->_games[0].description());
+	EXPECT_EQ("agi-fanmade", record->_games[1].gameid());
+	EXPECT_EQ("ddp", record->_games[5].gameid());
+	EXPECT_EQ("Donald Duck's Playground", record->_games[5].description());
+	EXPECT_EQ("xmascard", record->_games[23].gameid());
+	EXPECT_EQ("Xmas Card", record->_games[23].description());
+	// The detector's own list holds the single engine id alone.
+	GameList detectorList = Agi::pluginGameList();
+	ASSERT_EQ(1u, detectorList.size());
+	EXPECT_EQ("agi", detectorList[0].gameid());
 	EXPECT_EQ("King's Quest I: Quest for the Crown", record->_qf("kq1").description());
 	EXPECT_EQ("", record->_qf("monkey").gameid());
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/events.h"
 #include "engines/agi/agi.h"
 #include "engines/agi/loader.h"
 #include "test/engines/agi/agi_rig.h"
@@ -245,7 +246,6 @@ TEST(AgiInterpreterTest, ConditionListsFollowAndOrAndNot) {
 		{ "two nots cancel", {}, { 0xFD, 0xFD, 0x07, 5 }, false },
 		{ "and of two", { 0x03, 30, 3, 0x0C, 5 }, { 0x01, 30, 3, 0x07, 5 }, true },
 		{ "and fails", { 0x03, 30, 3 }, { 0x01, 30, 3, 0x07, 5 }, false },
-		{ "a zero byte ends the list as true", {}, { 0x00, 0x07, 5 }, true },
 		{ "lessv and greatern", { 0x03, 30, 3, 0x03, 31, 9 }, { 0x04, 30, 31, 0x05, 31, 8 }, true },
 		{ "has and obj.in.room", { 0x03, 30, 4 }, { 0x09, 1, 0x0A, 0, 30 }, true },
 		{ "posn", {}, { 0x0B, 0, 0, 0, 10, 10 }, true },
@@ -256,6 +256,28 @@ TEST(AgiInterpreterTest, ConditionListsFollowAndOrAndNot) {
 		ASSERT_TRUE(r.vm);
 		EXPECT_EQ(1, r.vm->executeLogic(0));
 		EXPECT_EQ(c.expected, r.vm->getFlag(100) == 1);
+	}
+}
+
+// A code that is no test ends the list where it stands, as true: the two
+// bytes after it are the block's length, as after the closing 0xFF.
+TEST(AgiInterpreterTest, ACodeThatIsNoTestEndsTheListWhereItStands) {
+	struct Case {
+		const char *name;
+		Bytes code;
+	};
+	const Case cases[] = {
+		{ "a zero byte", { 0xFF, 0x00, 0x02, 0x00, 0x0C, 100, 0x00 } },
+		{ "a test code past the table", { 0xFF, 0x13, 0x02, 0x00, 0x0C, 100, 0x00 } },
+		{ "a goto code", { 0xFF, 0xFE, 0x02, 0x00, 0x0C, 100, 0x00 } },
+		{ "after a true test", { 0x0C, 5, 0xFF, 0x07, 5, 0x00, 0x02, 0x00, 0x0C, 100, 0x00 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		LogicRig r(gameWithLogic0(c.code));
+		ASSERT_TRUE(r.vm);
+		EXPECT_EQ(1, r.vm->executeLogic(0));
+		EXPECT_EQ(1, r.vm->getFlag(100));
 	}
 }
 
@@ -303,6 +325,23 @@ TEST(AgiInterpreterTest, ObjectKeyAndControllerTests) {
 		EXPECT_EQ(c.expected, r.vm->getFlag(100) == 1);
 		EXPECT_EQ(0, r.vm->_game.keypress);
 	}
+}
+
+// With no key pending, have.key runs one main cycle with the input line
+// off; the key that cycle takes waits for the next have.key.
+TEST(AgiInterpreterTest, HaveKeyWaitsOneCycleAndKeepsTheKeyItSaw) {
+	LogicRig r(gameWithLogic0(concat({ ifBlock({ 0x0D }, { 0x01, 30 }), { 0x00 } })));
+	ASSERT_TRUE(r.vm);
+	r.vm->_game.inputMode = Agi::kInputNormal;
+	r.vm->_game.keypress = 0;
+	r.vm->queueKey('x');
+	r.vm->executeLogic(0);
+	EXPECT_EQ(0, r.vm->getVar(30));
+	EXPECT_EQ('x', r.vm->_game.keypress);
+	EXPECT_EQ(Agi::kInputNormal, r.vm->_game.inputMode);
+	r.vm->executeLogic(0);
+	EXPECT_EQ(1, r.vm->getVar(30));
+	EXPECT_EQ(0, r.vm->_game.keypress);
 }
 
 TEST(AgiInterpreterTest, BusyLoopsOnTheSecondsKeepTheClockRunning) {
@@ -435,6 +474,43 @@ TEST(AgiInterpreterTest, SteppingTracesEveryConditionsResult) {
 	EXPECT_LT(isTrue, isFalse) << trace;
 	EXPECT_EQ(1, r.vm->getFlag(102));
 	EXPECT_EQ(0, r.vm->getFlag(103));
+}
+
+// Stepping holds logic 0 as well while no step is left; only its trace
+// and its count of steps wait for the console to ask for logic 0.
+TEST(AgiInterpreterTest, SteppingHoldsLogicZeroButTracesItOnlyWhenAsked) {
+	struct Case {
+		const char *name;
+		int steps;
+		int traceLogic0;
+		bool held;
+		int stepsLeft;
+		bool traced;
+	};
+	const Case cases[] = {
+		{ "no step left holds logic 0", 0, 0, true, 0, false },
+		{ "steps run logic 0 without counting it", 3, 0, false, 3, false },
+		{ "logic 0 counted and traced when asked", 3, 1, false, 1, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		LogicRig r(gameWithLogic0({ 0x0C, 100, 0x00 }));  // set(100); return
+		ASSERT_TRUE(r.vm);
+		r.vm->_debug.enabled = 1;
+		r.vm->_debug.steps = c.steps;
+		r.vm->_debug.logic0 = c.traceLogic0;
+		// A held logic waits in main cycles, which take the platform's quit
+		// from the queue; a logic that is not held leaves it there.
+		r.rig.system().pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		testing::internal::CaptureStdout();
+		r.vm->executeLogic(0);
+		const std::string trace = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(c.held, r.vm->_game.quitProgNow != 0);
+		EXPECT_EQ(c.stepsLeft, r.vm->_debug.steps);
+		EXPECT_EQ(c.traced, trace.find("000:0002 set 100") != std::string::npos) << trace;
+		// The system outlives the test: its queue must not keep the quit.
+		r.vm->handleEvents();
+	}
 }
 
 TEST(AgiInterpreterTest, ScanStartMovesTheNextRunsStart) {

@@ -532,6 +532,25 @@ TEST(Kyra1MenuTest, CancelsGoBackAStepAndTheQuitQuestionDecides) {
 	EXPECT_EQ("<none>", p.description(1)) << "nothing was saved";
 }
 
+// A quit while a description is typed keeps the save that row holds.
+TEST(Kyra1MenuTest, AQuitWhileTypingADescriptionSavesNothing) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	p.inFirstRoom([&] { p.e.saveGame(p.fileName(1).c_str(), "Game 1"); });
+	p.clickMenuButton();
+	p.clickItem(KyraEngine::kMenuMain, 1);
+	p.clickItem(KyraEngine::kMenuSaveList, 1);
+	p.typeKeys("X");
+	p.then([&] {
+		EXPECT_STREQ("Game 1X", p.e.saveDescription());
+		p.g.sys.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	});
+	GameDriver::Result r = p.g.driver.play(p.steps);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(p.e.quitRequested());
+	EXPECT_EQ("Game 1", p.description(1));
+}
+
 // The controls change the engine at once and the configuration when the
 // menu is left; the next start reads them.
 TEST(Kyra1MenuTest, TheControlsAreStoredAndReadAtTheNextStart) {

@@ -805,15 +805,18 @@ bool startsWithTag(const char *text, const char *tag) {
 	return text && !strncmp(text, tag, strlen(tag)) && !isdigit((unsigned char)text[strlen(tag)]);
 }
 
-// The release's engine over a KYRA.DAT of the given GUI strings in its
-// language, in the final scene, where the menu assigns its texts and
-// opens no further.
+// The release's engine over a KYRA.DAT of the given GUI strings (none:
+// no list) in its language, in the final scene, where the menu assigns
+// its texts and opens no further.
 KyraEngine &startInTheFinalScene(KyraRig &rig, const Kyra::GameVariantFlags &flags, uint32 languageBit, const char *code,
-                                 const char *suffix, const std::vector<std::string> &guiStrings) {
+                                 const char *suffix, const std::vector<std::string> &guiStrings,
+                                 bool withConfigStrings = true) {
 	KyraDatWriter dat;
 	dat.index(17, 0, (KyraRig::datFeatures(flags) & ~0x10u) | languageBit, suffix);
-	dat.strings(std::string("GUISTRINGS.") + code + suffix, guiStrings);
-	dat.strings(std::string("CONFIGSTRINGS.") + code + suffix, Kyra1Game::configStrings());
+	if (!guiStrings.empty())
+		dat.strings(std::string("GUISTRINGS.") + code + suffix, guiStrings);
+	if (withConfigStrings)
+		dat.strings(std::string("CONFIGSTRINGS.") + code + suffix, Kyra1Game::configStrings());
 	rig.game.writeFile("KYRA.DAT", dat.bytes());
 	// The speech release opens all its archives at the start.
 	if (flags.speech)
@@ -877,6 +880,20 @@ TEST(Kyra1MenuLayoutTest, EachVersionTakesItsMenuTextsFromItsPlaceInTheList) {
 		KyraEngine &e = startInTheFinalScene(rig, flags, c.languageBit, c.code, c.suffix, strings);
 		EXPECT_DEATH(e.openGameMenu(e.controlPanelButton(1)), "Assertion failed offset \\+ 27 < _guiStringsSize");
 	}
+}
+
+// A release without its GUI or configuration strings cannot open a menu.
+TEST(Kyra1MenuLayoutTest, AMissingStringListIsFatal) {
+	NullSoundScope nullSound;
+	const Kyra::GameVariantFlags flags = KyraRig::flags();
+	{
+		KyraRig rig;
+		KyraEngine &e = startInTheFinalScene(rig, flags, 0x10, "ENG", "", {});
+		EXPECT_DEATH(e.openGameMenu(e.controlPanelButton(1)), "Assertion failed _guiStrings ");
+	}
+	KyraRig rig;
+	KyraEngine &e = startInTheFinalScene(rig, flags, 0x10, "ENG", "", taggedGuiStrings(), false);
+	EXPECT_DEATH(e.openGameMenu(e.controlPanelButton(1)), "Assertion failed _configStrings");
 }
 
 // The music item goes round off, on and CD audio on the FM-Towns, off and

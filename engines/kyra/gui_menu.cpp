@@ -206,7 +206,7 @@ void KyraEngine::assignMenuTexts() {
 	} else if (_flags.platform == Common::kPlatformFMTowns) {
 		t = { 1, 10, 0, 0, 0, 0 };
 	}
-	KYRA_ASSERT(t.offset + 27 < _guiStringsSize);
+	KYRA_ASSERT_NAMED(t.offset + 27 < _guiStringsSize, "offset + 27 < _guiStringsSize");
 	// The other lists of a version may lie past the one the check covers:
 	// a string list too short for them stops the game the same way.
 	const int last = MAX(MAX(t.offset + (_flags.speech ? 28 : 27), t.options + 27), MAX(t.on + 20, t.mainMenu + 19));
@@ -865,9 +865,9 @@ void KyraEngine::gui_setupControls(Menu &menu) {
 	else if (_textSpeedSetting == 3)
 		textSpeed = configString(_flags.speech ? 11 : 8);
 	if (_flags.speech) {
-		menu.items[3].text = _configVoice >= 0 && _configVoice <= 2 ? configString(5 + _configVoice) : kError;
+		menu.items[3].text = _voiceSetting >= 0 && _voiceSetting <= 2 ? configString(5 + _voiceSetting) : kError;
 		menu.items[4].text = textSpeed;
-		menu.items[4].enabled = _configVoice == 0;
+		menu.items[4].enabled = _voiceSetting == 0;
 	} else {
 		menu.items[3].text = textSpeed;
 	}
@@ -911,7 +911,7 @@ int KyraEngine::gui_controlsChangeText(Button *button) {
 int KyraEngine::gui_controlsChangeVoice(Button *button) {
 	debugChannel(9, kDebugGUI, "KyraEngine::gui_controlsChangeVoice()");
 	resetMenuButton(button);
-	_configVoice = (_configVoice + 1) % 3;
+	_voiceSetting = (_voiceSetting + 1) % 3;
 	gui_setupControls(_menuTable[kMenuControls]);
 	return 0;
 }

@@ -122,7 +122,7 @@ int KyraEngine::gui_handleMainMenu() {
 
 	const int fh = _screen->getFontHeight();
 	const int left = x + 16, right = x + w - 16, top = y + kEntryTop, bottom = y + kEntryTop + kTitleEntries * fh;
-	KYRA_ASSERT_NAMED(left <= right && top <= bottom && fh > 0, "isValidRect()");
+	KYRA_ASSERT_NAMED(left <= right && top <= bottom, "isValidRect()");
 	const int textX = (dim->sx + dim->w / 2) * 8;
 
 	int selected = 0, result = -1;

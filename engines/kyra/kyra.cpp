@@ -92,7 +92,7 @@ int textLanguageOf(int language) {
 
 KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _midiDriver(0), _seq(0), _debugger(0), _text(0), _animator(0), _sprites(0), _curSfxFile(0), _curMusicTheme(0),
-	  _lastMusicCommand(-1), _configVoice(0), _configMusic(1), _configSounds(true), _walkSpeedSetting(2),
+	  _lastMusicCommand(-1), _voiceSetting(0), _configMusic(1), _configSounds(true), _walkSpeedSetting(2),
 	  _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
 	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _skipRequested(false),
 	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),
@@ -422,9 +422,12 @@ void KyraEngine::loadGuiSettings() {
 	else
 		_textSpeedSetting = 2;
 
-	// The timer table has five walk speeds; a hand-edited setting past them
-	// takes the nearest.
-	_walkSpeedSetting = (uint8)CLIP(conf.getInt("walkspeed"), 0, 4);
+	// The timer table has five walk speeds and stops the game on any other:
+	// a hand-edited setting past them takes the nearest.
+	const int walkSpeed = conf.getInt("walkspeed");
+	_walkSpeedSetting = (uint8)CLIP(walkSpeed, 0, 4);
+	if (walkSpeed != _walkSpeedSetting)
+		warning("walkspeed %d is not one of the speeds 0 to 4: %d is used", walkSpeed, _walkSpeedSetting);
 
 	if (conf.getBool("music_mute"))
 		_configMusic = 0;
@@ -437,11 +440,11 @@ void KyraEngine::loadGuiSettings() {
 	_sound->_sfxEnabled = _configSounds;
 
 	if (conf.getBool("speech_mute"))
-		_configVoice = 0;
+		_voiceSetting = 0;
 	else if (conf.getBool("subtitles"))
-		_configVoice = 2;
+		_voiceSetting = 2;
 	else
-		_configVoice = 1;
+		_voiceSetting = 1;
 
 	setWalkspeed(_walkSpeedSetting);
 }
@@ -458,8 +461,8 @@ void KyraEngine::storeGuiSettings() {
 		_sound->beginFadeOut();
 	_sound->_musicEnabled = _configMusic;
 	_sound->_sfxEnabled = _configSounds;
-	conf.set("speech_mute", _configVoice == 0);
-	conf.set("subtitles", _configVoice != 1);
+	conf.set("speech_mute", _voiceSetting == 0);
+	conf.set("subtitles", _voiceSetting != 1);
 	conf.writeConfigFile();
 }
 

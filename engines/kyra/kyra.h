@@ -321,7 +321,7 @@ public:
 	// when all 999 are taken.
 	int findFreeSaveSlot();
 	uint8 textSpeed() const { return _textSpeedSetting; }
-	int voiceSetting() const { return _configVoice; }
+	int voiceSetting() const { return _voiceSetting; }
 	int musicSetting() const { return _configMusic; }
 	bool soundsSetting() const { return _configSounds; }
 	uint8 walkSpeedSetting() const { return _walkSpeedSetting; }
@@ -495,7 +495,7 @@ public:
 	void restorePartnerFrame(int partner);
 	int findChatPartner();
 	void setTextSpeed(int speed) { _textSpeedSetting = (uint8)speed; }
-	void setVoiceSetting(int setting) { _configVoice = setting; }
+	void setVoiceSetting(int setting) { _voiceSetting = setting; }
 
 	// The sentence line under the room view, in palette colour 255 that
 	// fades out by itself.
@@ -761,7 +761,7 @@ protected:
 	int _curMusicTheme;
 	int16 _lastMusicCommand;
 	// 0 text only, 1 voice only, 2 voice and text.
-	int _configVoice;
+	int _voiceSetting;
 	// 0 off, 1 on, 2 CD audio (FM-Towns).
 	int _configMusic;
 	bool _configSounds;

@@ -215,11 +215,11 @@ bool KyraEngine::snd_voiceIsPlaying() {
 }
 
 bool KyraEngine::speechEnabled() const {
-	return _flags.speech && (_configVoice == 1 || _configVoice == 2);
+	return _flags.speech && (_voiceSetting == 1 || _voiceSetting == 2);
 }
 
 bool KyraEngine::textEnabled() const {
-	return !_flags.speech || _configVoice == 0 || _configVoice == 2;
+	return !_flags.speech || _voiceSetting == 0 || _voiceSetting == 2;
 }
 
 MixedSoundDriver::~MixedSoundDriver() {

@@ -360,7 +360,7 @@ void KyraEngine::waitForChatToFinish(int vocFile, int16 chatDuration, const char
 	const uint32 headStop = _system->getMillis() + 8 * (uint32)strlen(chatStr) * _tickMillis;
 	// A release without speech has nothing to listen to: its texts are
 	// timed as for a player who reads, whatever the voice setting says.
-	if ((_configVoice == 0 || !_flags.speech) && chatDuration != -1) {
+	if ((_voiceSetting == 0 || !_flags.speech) && chatDuration != -1) {
 		switch (_textSpeedSetting) {
 		case 0: chatDuration *= 2; break;
 		case 2: chatDuration /= 4; break;

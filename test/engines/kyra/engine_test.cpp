@@ -212,6 +212,17 @@ TEST(KyraEngineInitTest, TheSettingsAreReadAtInitialisation) {
 		EXPECT_EQ(c.sounds, e.sound()->_sfxEnabled) << c.what;
 		EXPECT_EQ(c.walkSpeed, e.walkSpeedSetting()) << c.what;
 	}
+	// A walk speed past either end of the table is taken to the nearest
+	// one, and says so.
+	for (const auto &c : { std::make_pair("9", 4), std::make_pair("-3", 0) }) {
+		KyraRig rig;
+		Common::ConfigManager::instance().set("walkspeed", c.first, Common::ConfigManager::kTransientDomain);
+		testing::internal::CaptureStderr();
+		Kyra::KyraEngine &e = rig.started();
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.second, e.walkSpeedSetting()) << c.first;
+		EXPECT_NE(std::string::npos, err.find(std::string("walkspeed ") + c.first + " is not one of the speeds 0 to 4")) << err;
+	}
 }
 
 TEST(KyraEngineInitTest, PoisonTurnsFiveColoursOfThePlayerGreen) {

@@ -532,6 +532,25 @@ TEST(Kyra1MenuTest, CancelsGoBackAStepAndTheQuitQuestionDecides) {
 	EXPECT_EQ("<none>", p.description(1)) << "nothing was saved";
 }
 
+// A quit while a description is typed keeps the save that row holds.
+TEST(Kyra1MenuTest, AQuitWhileTypingADescriptionSavesNothing) {
+	MenuPlay p;
+	ASSERT_TRUE(p.g.run.engine) << p.g.driver.lastError();
+	p.inFirstRoom([&] { p.e.saveGame(p.fileName(1).c_str(), "Game 1"); });
+	p.clickMenuButton();
+	p.clickItem(KyraEngine::kMenuMain, 1);
+	p.clickItem(KyraEngine::kMenuSaveList, 1);
+	p.typeKeys("X");
+	p.then([&] {
+		EXPECT_STREQ("Game 1X", p.e.saveDescription());
+		p.g.sys.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	});
+	GameDriver::Result r = p.g.driver.play(p.steps);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(p.e.quitRequested());
+	EXPECT_EQ("Game 1", p.description(1));
+}
+
 // The controls change the engine at once and the configuration when the
 // menu is left; the next start reads them.
 TEST(Kyra1MenuTest, TheControlsAreStoredAndReadAtTheNextStart) {
@@ -786,15 +805,18 @@ bool startsWithTag(const char *text, const char *tag) {
 	return text && !strncmp(text, tag, strlen(tag)) && !isdigit((unsigned char)text[strlen(tag)]);
 }
 
-// The release's engine over a KYRA.DAT of the tagged strings in its
-// language, with the menu's texts assigned: in the final scene the menu
-// assigns them and opens no further.
-KyraEngine &startWithTaggedTexts(KyraRig &rig, const Kyra::GameVariantFlags &flags, uint32 languageBit, const char *code,
-                                 const char *suffix) {
+// The release's engine over a KYRA.DAT of the given GUI strings (none:
+// no list) in its language, in the final scene, where the menu assigns
+// its texts and opens no further.
+KyraEngine &startInTheFinalScene(KyraRig &rig, const Kyra::GameVariantFlags &flags, uint32 languageBit, const char *code,
+                                 const char *suffix, const std::vector<std::string> &guiStrings,
+                                 bool withConfigStrings = true) {
 	KyraDatWriter dat;
 	dat.index(17, 0, (KyraRig::datFeatures(flags) & ~0x10u) | languageBit, suffix);
-	dat.strings(std::string("GUISTRINGS.") + code + suffix, taggedGuiStrings());
-	dat.strings(std::string("CONFIGSTRINGS.") + code + suffix, Kyra1Game::configStrings());
+	if (!guiStrings.empty())
+		dat.strings(std::string("GUISTRINGS.") + code + suffix, guiStrings);
+	if (withConfigStrings)
+		dat.strings(std::string("CONFIGSTRINGS.") + code + suffix, Kyra1Game::configStrings());
 	rig.game.writeFile("KYRA.DAT", dat.bytes());
 	// The speech release opens all its archives at the start.
 	if (flags.speech)
@@ -803,12 +825,20 @@ KyraEngine &startWithTaggedTexts(KyraRig &rig, const Kyra::GameVariantFlags &fla
 	KyraEngine &e = rig.started(flags);
 	e.character(0).sceneId = 210;
 	EXPECT_EQ(0xFF, e.deathHandler());
+	return e;
+}
+
+// The same over the tagged strings, with the menu's texts assigned.
+KyraEngine &startWithTaggedTexts(KyraRig &rig, const Kyra::GameVariantFlags &flags, uint32 languageBit, const char *code,
+                                 const char *suffix) {
+	KyraEngine &e = startInTheFinalScene(rig, flags, languageBit, code, suffix, taggedGuiStrings());
 	e.openGameMenu(e.controlPanelButton(1));
 	EXPECT_FALSE(e.menuOpen());
 	return e;
 }
 
-// The menus' texts come from further in the string list by version.
+// The menus' texts come from further in the string list by version, and
+// a list too short for the version's offset stops the game.
 TEST(Kyra1MenuLayoutTest, EachVersionTakesItsMenuTextsFromItsPlaceInTheList) {
 	struct Case {
 		const char *what;
@@ -818,30 +848,52 @@ TEST(Kyra1MenuLayoutTest, EachVersionTakesItsMenuTextsFromItsPlaceInTheList) {
 		uint32 languageBit;
 		const char *code, *suffix;
 		const char *quitYes, *musicLabel, *walkLabel, *controlsDone;
+		int tooShort;  // a list of offset + 27 strings, which stops the game
 	} cases[] = {
-		{ "English floppy", Common::EN_ANY, Common::kPlatformPC, false, 0x10, "ENG", "", "n22", "n26", "a24", "n19" },
-		{ "German floppy", Common::DE_DEU, Common::kPlatformPC, false, 0x40, "GER", "", "n46", "n50", "a48", "n43" },
-		{ "Spanish floppy", Common::ES_ESP, Common::kPlatformPC, false, 0x80, "SPA", "", "n18", "n22", "a20", "c15" },
-		{ "FM-Towns", Common::EN_ANY, Common::kPlatformFMTowns, false, 0x10, "ENG", ".TNS", "n23", "n36", "n34", "n19" },
-		{ "French speech", Common::FR_FRA, Common::kPlatformPC, true, 0x20, "FRE", ".CD", "n28", "n32", "b30", "n25" },
-		{ "German speech", Common::DE_DEU, Common::kPlatformPC, true, 0x40, "GER", ".CD", "n52", "n56", "b54", "n49" },
+		{ "English floppy", Common::EN_ANY, Common::kPlatformPC, false, 0x10, "ENG", "", "n22", "n26", "a24", "n19", 27 },
+		{ "German floppy", Common::DE_DEU, Common::kPlatformPC, false, 0x40, "GER", "", "n46", "n50", "a48", "n43", 51 },
+		{ "Spanish floppy", Common::ES_ESP, Common::kPlatformPC, false, 0x80, "SPA", "", "n18", "n22", "a20", "c15", 23 },
+		{ "FM-Towns", Common::EN_ANY, Common::kPlatformFMTowns, false, 0x10, "ENG", ".TNS", "n23", "n36", "n34", "n19", 28 },
+		{ "French speech", Common::FR_FRA, Common::kPlatformPC, true, 0x20, "FRE", ".CD", "n28", "n32", "b30", "n25", 33 },
+		{ "German speech", Common::DE_DEU, Common::kPlatformPC, true, 0x40, "GER", ".CD", "n52", "n56", "b54", "n49", 57 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
 		NullSoundScope nullSound;
-		KyraRig rig;
 		Kyra::GameVariantFlags flags = KyraRig::flags();
 		flags.lang = c.lang;
 		flags.platform = c.platform;
 		flags.speech = c.speech;
-		KyraEngine &e = startWithTaggedTexts(rig, flags, c.languageBit, c.code, c.suffix);
-		EXPECT_TRUE(startsWithTag(e.menu(KyraEngine::kMenuQuit).items[0].text, c.quitYes)) << e.menu(KyraEngine::kMenuQuit).items[0].text;
-		const Kyra::Menu &controls = e.menu(KyraEngine::kMenuControls);
-		EXPECT_TRUE(startsWithTag(controls.items[0].label, c.musicLabel)) << controls.items[0].label;
-		EXPECT_TRUE(startsWithTag(controls.items[2].label, c.walkLabel)) << controls.items[2].label;
-		EXPECT_TRUE(startsWithTag(controls.items[5].text, c.controlsDone)) << controls.items[5].text;
-		EXPECT_TRUE(startsWithTag(e.menu(KyraEngine::kMenuMain).title, "n0"));
+		{
+			KyraRig rig;
+			KyraEngine &e = startWithTaggedTexts(rig, flags, c.languageBit, c.code, c.suffix);
+			EXPECT_TRUE(startsWithTag(e.menu(KyraEngine::kMenuQuit).items[0].text, c.quitYes)) << e.menu(KyraEngine::kMenuQuit).items[0].text;
+			const Kyra::Menu &controls = e.menu(KyraEngine::kMenuControls);
+			EXPECT_TRUE(startsWithTag(controls.items[0].label, c.musicLabel)) << controls.items[0].label;
+			EXPECT_TRUE(startsWithTag(controls.items[2].label, c.walkLabel)) << controls.items[2].label;
+			EXPECT_TRUE(startsWithTag(controls.items[5].text, c.controlsDone)) << controls.items[5].text;
+			EXPECT_TRUE(startsWithTag(e.menu(KyraEngine::kMenuMain).title, "n0"));
+		}
+		KyraRig rig;
+		std::vector<std::string> strings = taggedGuiStrings();
+		strings.resize(c.tooShort);
+		KyraEngine &e = startInTheFinalScene(rig, flags, c.languageBit, c.code, c.suffix, strings);
+		EXPECT_DEATH(e.openGameMenu(e.controlPanelButton(1)), "Assertion failed offset \\+ 27 < _guiStringsSize");
 	}
+}
+
+// A release without its GUI or configuration strings cannot open a menu.
+TEST(Kyra1MenuLayoutTest, AMissingStringListIsFatal) {
+	NullSoundScope nullSound;
+	const Kyra::GameVariantFlags flags = KyraRig::flags();
+	{
+		KyraRig rig;
+		KyraEngine &e = startInTheFinalScene(rig, flags, 0x10, "ENG", "", {});
+		EXPECT_DEATH(e.openGameMenu(e.controlPanelButton(1)), "Assertion failed _guiStrings ");
+	}
+	KyraRig rig;
+	KyraEngine &e = startInTheFinalScene(rig, flags, 0x10, "ENG", "", taggedGuiStrings(), false);
+	EXPECT_DEATH(e.openGameMenu(e.controlPanelButton(1)), "Assertion failed _configStrings");
 }
 
 // The music item goes round off, on and CD audio on the FM-Towns, off and

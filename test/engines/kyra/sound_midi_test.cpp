@@ -220,6 +220,52 @@ TEST(Kyra1SoundDriverTest, TheEngineChoosesItsDriverFromTheGameAndTheSettings) {
 	}
 }
 
+// A device that keeps the channel mask it was given.
+struct MaskedMidiDriver : public RecordingMidiDriver {
+	uint32 property(int prop, uint32 param) override {
+		if (prop == MidiDriver::PROP_CHANNEL_MASK)
+			channelMask = (int)param;
+		return 0;
+	}
+	int channelMask = -1;
+};
+
+MaskedMidiDriver *g_maskedDevice = nullptr;
+
+MidiDriver *makeMaskedDevice() {
+	g_maskedDevice = new MaskedMidiDriver();
+	return g_maskedDevice;
+}
+
+MidiDriver *makeNoDevice() {
+	return nullptr;
+}
+
+// A real MT-32 gets channels 1 to 9 only; a device that cannot be made
+// stops the game.
+TEST(Kyra1SoundDriverTest, ANativeMT32IsLimitedToChannelsOneToNineAndAMissingDeviceIsFatal) {
+	for (bool nativeMT32 : { false, true }) {
+		KyraRig rig;
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("native_mt32", nativeMT32, Common::ConfigManager::kTransientDomain);
+		Kyra::setTestMidiDriverFactory(&makeMaskedDevice);
+		rig.started();
+		Kyra::setTestMidiDriverFactory(nullptr);
+		conf.set("native_mt32", false, Common::ConfigManager::kTransientDomain);
+		ASSERT_NE(nullptr, g_maskedDevice);
+		EXPECT_EQ(nativeMT32 ? 0x03FE : -1, g_maskedDevice->channelMask) << nativeMT32;
+		rig.current.reset();
+		g_maskedDevice = nullptr;
+	}
+	EXPECT_DEATH(
+	    {
+		    KyraRig rig;
+		    Kyra::setTestMidiDriverFactory(&makeNoDevice);
+		    rig.started();
+	    },
+	    "Assertion failed driver \\(");
+}
+
 // The device the engine made through the plugin, on the system's timers.
 TimedRecordingMidiDriver *g_device = nullptr;
 

@@ -311,7 +311,7 @@ Sound *KyraEngine::createSoundDriver() {
 		return createAdlibSound();
 	const bool nativeMT32 = midiDriver == kMidiDriverMT32 || Common::ConfigManager::instance().getBool("native_mt32");
 	_midiDriver = g_testMidiDriverFactory ? g_testMidiDriverFactory() : MidiDriver::createMidi(midiDriver);
-	KYRA_ASSERT(_midiDriver);
+	KYRA_ASSERT_NAMED(_midiDriver, "driver");
 	if (nativeMT32)
 		_midiDriver->property(MidiDriver::PROP_CHANNEL_MASK, 0x03FE);
 	SoundMidiPC *midi = new SoundMidiPC(this, _mixer, _midiDriver);

@@ -71,6 +71,10 @@ Sound::Sound(KyraEngine *engine, Audio::Mixer *mixer)
 }
 
 Sound::~Sound() {
+	// A compressed voice reads from the handle on the audio thread: it may
+	// not outlive this object.
+	if (_compressHandle.isOpen())
+		voiceStop();
 	_compressHandle.close();
 }
 
@@ -111,14 +115,15 @@ void Sound::voicePlay(const char *file) {
 		stream = Audio::makeVOCStream(in);
 		delete[] data;
 	}
+	_currentVocFile = stream;
 	if (!stream)
 		return;
 	// Without sound output nobody would free the stream.
 	if (!_mixer) {
 		delete stream;
+		_currentVocFile = 0;
 		return;
 	}
-	_currentVocFile = stream;
 	_mixer->stopHandle(_vocHandle);
 	_mixer->playInputStream(Audio::Speech, &_vocHandle, stream, -1, 255, 0, true, false, false);
 }

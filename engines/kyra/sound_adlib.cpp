@@ -94,11 +94,11 @@ const AdlibDriver::ParserOpcode AdlibDriver::_parserOpcodeTable[75] = {
 	// 0xB0
 	OP(update_changeExtraLevel1, 0), OP(update_stopChannel, 0), OP(update_stopChannel, 0), OP(updateCallback38, 0),
 	OP(update_stopChannel, 0), OP(updateCallback39, 1), OP(update_removePrimaryEffect2, 0), OP(update_stopChannel, 0),
-	OP(update_stopChannel, 0), OP(updateCallback41, 0), OP(update_resetToGlobalTempo, 0), OP(update_nop, 0),
+	OP(update_stopChannel, 0), OP(updateCallback41, 0), OP(update_resetToGlobalTempo, 0), OP(update_nop1, 0),
 	OP(update_setDurationRandomness, 0), OP(update_changeChannelTempo, 0), OP(update_stopChannel, 0),
 	OP(updateCallback46, 1),
 	// 0xC0
-	OP(update_nop, 0), OP(update_setupRhythmSection, 8), OP(update_playRhythmSection, 0),
+	OP(update_nop2, 0), OP(update_setupRhythmSection, 8), OP(update_playRhythmSection, 0),
 	OP(update_removeRhythmSection, 0), OP(updateCallback51, 1), OP(updateCallback52, 1), OP(updateCallback53, 1),
 	OP(update_setSoundTrigger, 0), OP(update_setTempoReset, 0), OP(updateCallback56, 1), OP(update_stopChannel, 0)
 };
@@ -1102,9 +1102,13 @@ int AdlibDriver::update_resetToGlobalTempo(const uint8 *&dataptr, Channel &chann
 	return 0;
 }
 
-int AdlibDriver::update_nop(const uint8 *&dataptr, Channel &, uint8) {
+int AdlibDriver::update_nop1(const uint8 *&dataptr, Channel &, uint8) {
 	--dataptr;
 	return 0;
+}
+
+int AdlibDriver::update_nop2(const uint8 *&dataptr, Channel &channel, uint8 value) {
+	return update_nop1(dataptr, channel, value);
 }
 
 int AdlibDriver::update_setDurationRandomness(const uint8 *&, Channel &channel, uint8 value) {

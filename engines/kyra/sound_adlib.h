@@ -196,7 +196,8 @@ private:
 	int update_removePrimaryEffect2(const uint8 *&dataptr, Channel &channel, uint8 value);
 	int updateCallback41(const uint8 *&dataptr, Channel &channel, uint8 value);
 	int update_resetToGlobalTempo(const uint8 *&dataptr, Channel &channel, uint8 value);
-	int update_nop(const uint8 *&dataptr, Channel &channel, uint8 value);
+	int update_nop1(const uint8 *&dataptr, Channel &channel, uint8 value);
+	int update_nop2(const uint8 *&dataptr, Channel &channel, uint8 value);
 	int update_setDurationRandomness(const uint8 *&dataptr, Channel &channel, uint8 value);
 	int update_changeChannelTempo(const uint8 *&dataptr, Channel &channel, uint8 value);
 	int updateCallback46(const uint8 *&dataptr, Channel &channel, uint8 value);

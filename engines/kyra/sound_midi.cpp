@@ -17,6 +17,9 @@ enum {
 	kFadeMillis = 2000,
 	kLockedChannels = 16,
 	kPercussion = 9,
+	// The one channel whose volume starts at 100 rather than 50, until a
+	// track sets it.
+	kLoudChannel = 10,
 	kCtrlVolume = 7,
 	kCtrlLockFirst = 110,
 	kCtrlLockSecond = 111,
@@ -36,7 +39,7 @@ SoundMidiPC::SoundMidiPC(KyraEngine *engine, Audio::Mixer *mixer, MidiDriver *dr
 		_virChannel[i] = i;
 		_channelVolume[i] = 50;
 	}
-	_channelVolume[kPercussion] = 100;
+	_channelVolume[kLoudChannel] = 100;
 	const int ret = open();
 	if (ret != MERR_NONE && ret != MERR_ALREADY_OPEN)
 		error("couldn't open midi driver");

@@ -915,7 +915,8 @@ void SoundTowns::playSoundEffect(uint8 track) {
 	uint8 *samples = decodeEffect(track, length, root, baseRate);
 	if (!samples)
 		return;
-	const uint32 rate = (uint32)(FMT_EuphonyDriver::phaseStep(note, root, (int)baseRate, kEffectRate, 0x2000) * kEffectRate);
+	// The step is single precision; the rate is its product in double.
+	const uint32 rate = (uint32)(FMT_EuphonyDriver::phaseStep(note, root, (int)baseRate, kEffectRate, 0x2000) * (double)kEffectRate);
 	if (!rate) {
 		warning("SoundTowns: effect %d has no rate", track);
 		delete[] samples;

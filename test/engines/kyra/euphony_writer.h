@@ -10,7 +10,7 @@
 //   game.writeFile("twmusic.pak", pak.bytes());
 //
 //   TownsSfxWriter sfx;                      // "TW_INTRO.SFX" and the others
-//   sfx.raw(15, samples, 1102, 60);          // effect 15: raw, 11020 Hz, root 60
+//   sfx.raw(15, samples, 1102, 60);          // effect 15: raw, 1102 tens of Hz, root 60
 //
 // The events are the track's own (6 bytes, a note 12), the tables those
 // the parser reads; every table starts with event track 0 enabled on MIDI

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/sound.h"
 #include "engines/kyra/sound_adlib.h"
@@ -320,6 +322,26 @@ TEST_F(AdlibDriverTest, DriverCallsAnswerAndUnknownOnesWarn) {
 	expectWarning([&] { EXPECT_EQ(0, driver->callback(18)); }, "AdlibDriver: calling unknown opcode '18'");
 	expectWarning([&] { driver->callback(AdlibDriver::kUnkOpcode1); }, "unimplemented snd_unkOpcode1");
 	expectWarning([&] { EXPECT_EQ(0, driver->callback(AdlibDriver::kReadByte, id, 100000)); }, "");
+}
+
+// Driver calls and opcodes name themselves on the "Sound" channel at level
+// 9 with their numbers; the two do-nothing opcodes have names of their own.
+TEST_F(AdlibDriverTest, CallsAndOpcodesTraceTheirNames) {
+	const int level = gDebugLevel;
+	const uint32 mask = gEngineDebugMask;
+	gDebugLevel = 9;
+	gEngineDebugMask = Kyra::kDebugSound;
+	testing::internal::CaptureStdout();
+	start(0, { 0xBB, 0xC0, 0xCF, 0x00 });
+	ticks(2);
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	gEngineDebugMask = mask;
+	for (const char *line : { "Calling opcode 'snd_setSoundData' (4)", "Calling opcode 'snd_startSong' (6)",
+	                          "Calling opcode 'update_nop1' (59) (channel: 0)", "Calling opcode 'update_nop2' (64) (channel: 0)",
+	                          "Calling opcode 'update_stopChannel'" })
+		EXPECT_NE(std::string::npos, out.find(line)) << line;
+	EXPECT_EQ(nullptr, driver->channel(0).dataptr) << "a code past the table stops the channel";
 }
 
 TEST_F(AdlibDriverTest, TheChipSoundsTheProgrammedPitch) {

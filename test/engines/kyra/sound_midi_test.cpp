@@ -92,6 +92,36 @@ TEST_F(Kyra1SoundMidiTest, TrackZeroPlaysOnlyOnAnMT32AndVolumesAreScaled) {
 	EXPECT_EQ(128, midi.getVolume());
 }
 
+// Before a track sets a channel's volume, channel 10 starts at 100 and
+// every other one, the percussion channel 9 too, at 50: a channel gets its
+// volume scaled by the music volume when it is first used.
+TEST(Kyra1SoundMidiVolumeTest, ChannelTenStartsLouderThanTheOthers) {
+	KyraRig rig;
+	rig.game.writeFile("INTRO.XMI", xmidi({ withEnd({}), withEnd({ 0x99, 0x24, 0x64, 0x10, 0x9A, 0x3C, 0x64, 0x10, 0x93, 0x40, 0x64, 0x10 }) }));
+	RecordingMidiDriver device;
+	device.provideChannels = true;
+	Kyra::SoundMidiPC midi(&rig.started(), 0, &device);
+	midi.setSoundFileList(kFiles, 1);
+	midi.loadSoundFile(0);
+	midi.playTrack(1);
+	midi.setVolume(128);
+	for (int i = 0; i < 5; ++i)
+		midi.onTimer();
+	// The volume each sounding note's device channel was given before it.
+	std::vector<int> volumes;
+	const std::vector<RecordingMidiDriver::Message> messages = device.shortMessages();
+	for (size_t i = 0; i < messages.size(); ++i) {
+		if ((messages[i].status() & 0xF0) != 0x90 || !messages[i].data2())
+			continue;
+		int volume = -1;
+		for (size_t j = 0; j < i; ++j)
+			if (messages[j].status() == (0xB0 | (messages[i].status() & 0x0F)) && messages[j].data1() == 7)
+				volume = messages[j].data2();
+		volumes.push_back(volume);
+	}
+	EXPECT_EQ(std::vector<int>({ 50 * 128 / 255, 100 * 128 / 255, 50 * 128 / 255 }), volumes) << "channels 9, 10 and 3";
+}
+
 TEST_F(Kyra1SoundMidiTest, AFadeTakesTwoSecondsAndSilencesEveryNote) {
 	Kyra::SoundMidiPC &midi = *loaded();
 	midi.playTrack(1);
@@ -218,6 +248,52 @@ TEST(Kyra1SoundDriverTest, TheEngineChoosesItsDriverFromTheGameAndTheSettings) {
 		EXPECT_EQ(c.c55, midi->usesC55());
 		EXPECT_EQ(255, midi->getVolume());
 	}
+}
+
+// A device that keeps the channel mask it was given.
+struct MaskedMidiDriver : public RecordingMidiDriver {
+	uint32 property(int prop, uint32 param) override {
+		if (prop == MidiDriver::PROP_CHANNEL_MASK)
+			channelMask = (int)param;
+		return 0;
+	}
+	int channelMask = -1;
+};
+
+MaskedMidiDriver *g_maskedDevice = nullptr;
+
+MidiDriver *makeMaskedDevice() {
+	g_maskedDevice = new MaskedMidiDriver();
+	return g_maskedDevice;
+}
+
+MidiDriver *makeNoDevice() {
+	return nullptr;
+}
+
+// A real MT-32 gets channels 1 to 9 only; a device that cannot be made
+// stops the game.
+TEST(Kyra1SoundDriverTest, ANativeMT32IsLimitedToChannelsOneToNineAndAMissingDeviceIsFatal) {
+	for (bool nativeMT32 : { false, true }) {
+		KyraRig rig;
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("native_mt32", nativeMT32, Common::ConfigManager::kTransientDomain);
+		Kyra::setTestMidiDriverFactory(&makeMaskedDevice);
+		rig.started();
+		Kyra::setTestMidiDriverFactory(nullptr);
+		conf.set("native_mt32", false, Common::ConfigManager::kTransientDomain);
+		ASSERT_NE(nullptr, g_maskedDevice);
+		EXPECT_EQ(nativeMT32 ? 0x03FE : -1, g_maskedDevice->channelMask) << nativeMT32;
+		rig.current.reset();
+		g_maskedDevice = nullptr;
+	}
+	EXPECT_DEATH(
+	    {
+		    KyraRig rig;
+		    Kyra::setTestMidiDriverFactory(&makeNoDevice);
+		    rig.started();
+	    },
+	    "Assertion failed driver \\(");
 }
 
 // The device the engine made through the plugin, on the system's timers.

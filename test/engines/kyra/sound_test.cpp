@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "engines/kyra/sound.h"
 #include "sound/mixer.h"
 #include "test/engines/kyra/kyra_rig.h"
@@ -104,6 +106,34 @@ TEST_F(SoundTest, FmTownsPlaysCommandsAsTracks) {
 	EXPECT_EQ(12, driver->lastEffect());
 }
 
+// The engine's sound operations trace their names and arguments at level 9
+// on the "Sound" channel and on the "Main" channel.
+TEST_F(SoundTest, TheSoundOperationsTraceOnTheSoundAndMainChannels) {
+	Kyra::KyraEngine &e = start();
+	const int level = gDebugLevel;
+	const uint32 mask = gEngineDebugMask;
+	gDebugLevel = 9;
+	for (uint32 channel : { (uint32)Kyra::kDebugSound, (uint32)Kyra::kDebugMain }) {
+		gEngineDebugMask = channel;
+		testing::internal::CaptureStdout();
+		e.snd_playTheme(3, 7);
+		e.snd_playSoundEffect(12);
+		e.snd_playWanderScoreViaMap(5, 1);
+		e.snd_playVoiceFile(7);
+		e.snd_voiceWaitForFinish(false);
+		e.snd_stopVoice();
+		e.snd_voiceIsPlaying();
+		const std::string out = testing::internal::GetCapturedStdout();
+		for (const char *line : { "KyraEngine::snd_playTheme(3)", "KyraEngine::snd_playSoundEffect(12)",
+		                          "KyraEngine::snd_playWanderScoreViaMap(5, 1)", "KyraEngine::snd_playVoiceFile(7)",
+		                          "KyraEngine::snd_voiceWaitForFinish(0)", "KyraEngine::snd_stopVoice()",
+		                          "KyraEngine::snd_voiceIsPlaying()" })
+			EXPECT_NE(std::string::npos, out.find(line)) << line << " on channel " << channel;
+	}
+	gDebugLevel = level;
+	gEngineDebugMask = mask;
+}
+
 TEST_F(SoundTest, VoicesPlayFromTheirFilesCompressedFirst) {
 	rig.game.writeFile("007.VOC", vocVoice(4000));
 	rig.game.writeFile("1234.VOC", vocVoice(4000));
@@ -139,6 +169,22 @@ TEST_F(SoundTest, VoicesPlayFromTheirFilesCompressedFirst) {
 	e.snd_playVoiceFile(7);
 	testing::internal::GetCapturedStderr();
 	EXPECT_FALSE(e.snd_voiceIsPlaying());
+}
+
+// A voice read from its compressed file as it plays ends with the driver
+// that opened the file: the mixer, which lives on, never reads a file that
+// went away with it (the engine's sounds stop only after its driver is
+// gone).
+TEST_F(SoundTest, AVoiceReadFromItsFileEndsWithItsDriver) {
+	rig.game.writeFile("007.VO3", mp3Voice(400));
+	Kyra::KyraEngine &e = start();
+	Kyra::SoundNullDriver *sound = new Kyra::SoundNullDriver(&e, mixer.get());
+	sound->voicePlay("007");
+	ASSERT_TRUE(sound->voiceIsPlaying());
+	delete sound;
+	EXPECT_FALSE(mixer->hasActiveChannelOfType(Audio::Speech));
+	std::vector<int16> out(4096);
+	Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), (int)out.size() * 2);
 }
 
 // Without sound output a voice is read and dropped (the sanitizer build

@@ -296,7 +296,9 @@ TEST_F(SoundTownsTest, EffectsPlayAtTheirNotesPitchAndBadOnesNot) {
 	ASSERT_NE(nullptr, sound);
 	sound->playSoundEffect(20);
 	EXPECT_EQ(968u, sound->lastEffectLength()) << "a raw effect of 1000 samples, less 32";
-	EXPECT_EQ(11020u, sound->lastEffectRate()) << "note 60 at its root 60, 1102 tens of Hz";
+	// Note 60 at its root 60, 1102 tens of Hz: the sampling step is single
+	// precision, and its product with 11025.0 truncates to 11019 Hz.
+	EXPECT_EQ(11019u, sound->lastEffectRate());
 	EXPECT_GT(mix(20), 1000);
 	sound->playSoundEffect(10);
 	EXPECT_EQ(0, mix(20)) << "effect 10 stops it";
@@ -360,7 +362,7 @@ TEST_F(SoundTownsTest, EffectsDecodeFromEachCodingToTheirSignedSamples) {
 	effects.raw(13, signMagnitude, 1102, 60).packed(14, signMagnitude, 1102, 60);
 	effects.tableCoded(19, { 1, 2, 2 }, 6 + 32, 1102, 60);
 	rig.game.writeFile("TW_SCEN1.SFX", effects.bytes());
-	rig.system.setOutputSampleRate(11020);  // the effects' rate: no resampling
+	rig.system.setOutputSampleRate(11019);  // the effects' rate: no resampling
 	start();
 	ASSERT_NE(nullptr, sound);
 	sound->loadSoundFile(1);

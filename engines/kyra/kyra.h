@@ -388,6 +388,8 @@ public:
 	static int getMoveTableSize(int32 *moveTable, int moveTableSize);
 	void setPathEdgeBits(int bits) { _pathEdgeBits = bits; }
 	void setNpcWalkPlanning(bool planning) { _npcWalkPlanning = planning ? 1 : 0; }
+	// The most steps a script's walk of another character has planned.
+	int longestPathSteps() const { return _longestPathSteps; }
 	void setWalkLimits(uint16 limits) { _walkLimits = limits; }
 	uint16 walkLimits() const { return _walkLimits; }
 	void setScaleMode(int mode) { _scaleMode = mode; }
@@ -779,6 +781,7 @@ protected:
 	Character *_currentCharacter;
 	int _pathEdgeBits;
 	int _npcWalkPlanning;
+	int _longestPathSteps;
 	uint16 _walkLimits;
 	int _scaleMode;
 	uint16 _scaleTable[kScaleTableSize];

@@ -539,9 +539,11 @@ int KyraEngine_v1::o1_setScaleMode(ScriptRunState *script) {
 	const int first = arg(script, 0), top = arg(script, 1), last = arg(script, 2), bottom = arg(script, 3);
 	for (int row = 0; row < MIN<int>(first, kScaleTableSize); ++row)
 		_scaleTable[row] = (uint16)top;
-	// Between the two rows the scale runs evenly from top to bottom.
-	int sum = 0;
-	for (int row = MAX(first, 0); row < MIN<int>(last, kScaleTableSize); ++row) {
+	// Between the two rows the scale runs evenly from top to bottom; a first
+	// row above the screen starts the run part of the way down.
+	const int startRow = MAX(first, 0);
+	int sum = (startRow - first) * (bottom - top);
+	for (int row = startRow; row < MIN<int>(last, kScaleTableSize); ++row) {
 		_scaleTable[row] = (uint16)(top + sum / (last - first));
 		sum += bottom - top;
 	}
@@ -632,6 +634,8 @@ int KyraEngine_v1::o1_walkCharacterToPoint(ScriptRunState *script) {
 	const int character = arg(script, 0);
 	_npcWalkPlanning = 1;
 	const int steps = findWay(ch->x1, ch->y1, arg(script, 1), arg(script, 2), _movFacingTable, kMovFacingTableSize);
+	if (steps != kNoPath && steps > _longestPathSteps)
+		_longestPathSteps = steps;
 	_npcWalkPlanning = 0;
 	if (steps == 0 || steps == kNoPath)
 		return 0;

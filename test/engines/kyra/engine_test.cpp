@@ -367,7 +367,10 @@ TEST_F(GameFunctionTest, TheKeyWaitEndsOnAKeyAPressOrAQuit) {
 		Kyra::KyraEngine &e = *engine;
 		for (const Common::Event &event : c.events)
 			rig.system.pushEvent(event);
+		const uint32 before = rig.system.getMillis();
 		EXPECT_EQ(0, call(74, {})) << c.what;  // o1_getKey
+		// Every pass of the wait sleeps its 10 ms, the last one too.
+		EXPECT_GE(rig.system.getMillis() - before, 10u) << c.what;
 		EXPECT_EQ(c.skips, e.skipRequested()) << c.what;
 		EXPECT_EQ(c.quits, e.quitRequested()) << c.what;
 		call(33, { -1 });  // clears a skip request

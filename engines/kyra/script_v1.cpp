@@ -412,8 +412,12 @@ int KyraEngine_v1::o1_playAdlibScore(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_customPrintTalkString(ScriptRunState *script) {
 	const int first = _flags.speech ? 1 : 0;
-	debugChannel(3, kDebugScriptFuncs, "o1_customPrintTalkString(%p) ('%s', %d, %d, %d)", (void *)script,
-	             ScriptInterpreter::stackPosString(script, first), arg(script, first + 1), arg(script, first + 2), arg(script, first + 3));
+	if (_flags.speech)
+		debugChannel(3, kDebugScriptFuncs, "o1_customPrintTalkString(%p) (%d, '%s', %d, %d, %d)", (void *)script, arg(script, 0),
+		             ScriptInterpreter::stackPosString(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
+	else
+		debugChannel(3, kDebugScriptFuncs, "o1_customPrintTalkString(%p) ('%s', %d, %d, %d)", (void *)script,
+		             ScriptInterpreter::stackPosString(script, 0), arg(script, 1), arg(script, 2), arg(script, 3));
 	if (_flags.speech && speechEnabled()) {
 		snd_voiceWaitForFinish(true);
 		snd_playVoiceFile(arg(script, 0));

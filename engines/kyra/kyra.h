@@ -1213,7 +1213,6 @@ public:
 	~KyraEngine_v2() override;
 	int init() override;
 	int go() override;
-	Movie *createWSAMovie() override;
 
 	typedef int (KyraEngine_v2::*SeqProc)(int counter);
 	typedef int (KyraEngine_v2::*FrameProc)(int frame);

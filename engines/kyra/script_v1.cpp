@@ -26,10 +26,8 @@ struct GameFunctionEntry {
 	const char *name;
 };
 
-// One row per function number; a row without a function belongs to a
-// part of the game that is not built yet, and a script calling it gets 0.
+// One row per function number, 0 to 156.
 #define FUNCTION(x) { &KyraEngine_v1::x, #x }
-#define MISSING(x) { 0, #x }
 const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_magicInMouseItem),             // 0
 	FUNCTION(o1_characterSays),
@@ -190,7 +188,6 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_dummy)
 };
 #undef FUNCTION
-#undef MISSING
 
 int16 arg(ScriptRunState *script, int n) {
 	return ScriptInterpreter::stackPos(script, n);

@@ -8,6 +8,7 @@
 #include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
+#include "engines/kyra/wsamovie.h"
 #include "graphics/cursorman.h"
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/kyra1_game.h"
@@ -151,6 +152,33 @@ TEST(KyraEngineInitTest, TheLaterGamesPickTheirTextLanguage) {
 		EXPECT_EQ(c.expected, e.textLanguage()) << c.language;
 		EXPECT_EQ(c.warns, err.find("unsupported language, switching back to English") != std::string::npos) << c.language;
 		EXPECT_NE(std::string::npos, err.find("Sound initialization failed."));
+	}
+}
+
+TEST(KyraEngineInitTest, TheMovieObjectsAreOfTheGamesKind) {
+	enum Kind { kFirst, kAmiga, kLater };
+	struct Case {
+		int game;
+		int platform;
+		Kind kind;
+	};
+	const Case cases[] = {
+		{ Kyra::kGameKyra1, Common::kPlatformPC, kFirst }, { Kyra::kGameKyra1, Common::kPlatformAmiga, kAmiga },
+		{ Kyra::kGameKyra2, Common::kPlatformPC, kFirst }, { Kyra::kGameKyra3, Common::kPlatformPC, kLater },
+	};
+	for (const Case &c : cases) {
+		KyraRig rig;
+		Kyra::GameVariantFlags flags = KyraRig::flags(c.game);
+		flags.platform = c.platform;
+		testing::internal::CaptureStderr();
+		Kyra::KyraEngine &e = rig.started(flags);
+		testing::internal::GetCapturedStderr();
+		for (int i = 0; i < Kyra::kMovieObjects; ++i) {
+			Kyra::Movie *movie = e.movieObject(i);
+			ASSERT_NE(nullptr, movie) << c.game << " " << i;
+			EXPECT_EQ(c.kind == kAmiga, dynamic_cast<Kyra::WSAMovieAmiga *>(movie) != nullptr) << c.game;
+			EXPECT_EQ(c.kind == kLater, dynamic_cast<Kyra::WSAMovieV2 *>(movie) != nullptr) << c.game;
+		}
 	}
 }
 

@@ -1359,7 +1359,7 @@ int KyraEngine_v1::o1_makeAmuletAppear(ScriptRunState *script) {
 				if (sound.frame == frames[i])
 					snd_playSoundEffect(sound.sound);
 			showMovieFrame(&amulet, frames[i]);
-			while (_system->getMillis() < end && !_quitRequested) {
+			while (_system->getMillis() < end && !_quitRequested && !_skipRequested) {
 				_sprites->updateSceneAnims();
 				_animator->updateAllObjectShapes();
 				if (end - _system->getMillis() > 9)

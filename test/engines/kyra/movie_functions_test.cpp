@@ -254,6 +254,38 @@ TEST(MovieFunctionsAmuletTest, TheAmuletPlaysItsFramesWithTheirEffects) {
 	}
 }
 
+TEST(MovieFunctionsAmuletTest, AClickWhileClicksSkipShowsTheRestWithoutWaiting) {
+	NullSoundScope nullSound;
+	KyraRig rig;
+	WsaWriter wsa(16, 8);
+	for (int f = 0; f < 16; ++f)
+		wsa.frames.push_back(std::vector<byte>(16 * 8, (byte)(10 + f)));
+	rig.game.writeFile("AMULET.WSA", wsa.bytes());
+	KyraDatWriter dat;
+	dat.raw("AMULETEANIM.SEQ", { 2, 3, 5, 6, 0xFF });
+	rig.game.writeFile("KYRA.DAT", dat.bytes());
+	Kyra::KyraEngine &e = rig.started();
+	e.setGameFlag(0xFE);
+	uint32 waited = 0;
+	bool clicked = false;
+	rig.system.setDelayHook([&](uint ms) {
+		waited += ms;
+		if (!clicked) {
+			clicked = true;
+			rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 10, 10));
+		}
+	});
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	callGameFunction(e, module, state, 97, {});
+	rig.system.setDelayHook(nullptr);
+	e.scriptInterpreter()->unload(&module);
+	EXPECT_EQ(114, static_cast<Kyra::SoundNullDriver *>(e.sound())->lastEffect()) << "every frame still plays";
+	EXPECT_EQ(16, e.screen()->getPagePixel(0, 224 + 3, 152 + 2));
+	EXPECT_LT(waited, 2u * 5 * 16) << "the frames after the click do not wait";
+	EXPECT_EQ(1, e.queryGameFlag(45));
+}
+
 // The Amiga release keeps 32 colours a palette, the palettes one after the
 // other in one block, and fades through other slots than the others.
 TEST(MovieFunctionsAmigaTest, TheAmigaFadesUseTheirOwnPaletteSlots) {

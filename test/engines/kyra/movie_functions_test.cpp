@@ -226,6 +226,18 @@ struct AmuletCase {
 	int pixel;  // on the screen where the amulet shows, -1: untouched
 };
 
+// The amulet's movie (frame f all colour 10 + f) and its frame list.
+Kyra::KyraEngine &startWithAmulet(KyraRig &rig, const std::vector<byte> &frames) {
+	WsaWriter wsa(16, 8);
+	for (int f = 0; f < 16; ++f)
+		wsa.frames.push_back(std::vector<byte>(16 * 8, (byte)(10 + f)));
+	rig.game.writeFile("AMULET.WSA", wsa.bytes());
+	KyraDatWriter dat;
+	dat.raw("AMULETEANIM.SEQ", frames);
+	rig.game.writeFile("KYRA.DAT", dat.bytes());
+	return rig.started();
+}
+
 TEST(MovieFunctionsAmuletTest, TheAmuletPlaysItsFramesWithTheirEffects) {
 	const AmuletCase cases[] = {
 		{ "an empty list", { 0xFF }, 112, -1 },
@@ -236,14 +248,7 @@ TEST(MovieFunctionsAmuletTest, TheAmuletPlaysItsFramesWithTheirEffects) {
 	for (const AmuletCase &c : cases) {
 		NullSoundScope nullSound;
 		KyraRig rig;
-		WsaWriter wsa(16, 8);
-		for (int f = 0; f < 16; ++f)
-			wsa.frames.push_back(std::vector<byte>(16 * 8, (byte)(10 + f)));
-		rig.game.writeFile("AMULET.WSA", wsa.bytes());
-		KyraDatWriter dat;
-		dat.raw("AMULETEANIM.SEQ", c.frames);
-		rig.game.writeFile("KYRA.DAT", dat.bytes());
-		Kyra::KyraEngine &e = rig.started();
+		Kyra::KyraEngine &e = startWithAmulet(rig, c.frames);
 		Kyra::ScriptModule module = {};
 		Kyra::ScriptRunState state = {};
 		callGameFunction(e, module, state, 97, {});
@@ -257,14 +262,7 @@ TEST(MovieFunctionsAmuletTest, TheAmuletPlaysItsFramesWithTheirEffects) {
 TEST(MovieFunctionsAmuletTest, AClickWhileClicksSkipShowsTheRestWithoutWaiting) {
 	NullSoundScope nullSound;
 	KyraRig rig;
-	WsaWriter wsa(16, 8);
-	for (int f = 0; f < 16; ++f)
-		wsa.frames.push_back(std::vector<byte>(16 * 8, (byte)(10 + f)));
-	rig.game.writeFile("AMULET.WSA", wsa.bytes());
-	KyraDatWriter dat;
-	dat.raw("AMULETEANIM.SEQ", { 2, 3, 5, 6, 0xFF });
-	rig.game.writeFile("KYRA.DAT", dat.bytes());
-	Kyra::KyraEngine &e = rig.started();
+	Kyra::KyraEngine &e = startWithAmulet(rig, { 2, 3, 5, 6, 0xFF });
 	e.setGameFlag(0xFE);
 	uint32 waited = 0;
 	bool clicked = false;

@@ -1189,6 +1189,9 @@ private:
 	// The movie object numbered by argument n; null (and a warning)
 	// outside the ten.
 	Movie *movieArg(ScriptRunState *script, int n);
+	// The scripts' pause: none when a skip is pending; the skip request
+	// is spent either way.
+	void pauseSeconds(int seconds);
 	static bool pageArg(int page);
 	static bool screenRectArg(int x, int y, int w, int h);
 	void placeMovie(Movie *movie, int x, int y, int page);

@@ -266,12 +266,15 @@ int KyraEngine_v1::o1_queryScenePhasingFlag(ScriptRunState *script) {
 	return _scenePhasingFlag;
 }
 
-int KyraEngine_v1::o1_pauseSeconds(ScriptRunState *script) {
-	debugChannel(3, kDebugScriptFuncs, "o1_pauseSeconds(%p) (%d)", (void *)script, arg(script, 0));
-	const int seconds = arg(script, 0);
+void KyraEngine_v1::pauseSeconds(int seconds) {
 	if (seconds > 0 && !_skipRequested)
 		delay(seconds * 1000, true);
 	_skipRequested = false;
+}
+
+int KyraEngine_v1::o1_pauseSeconds(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_pauseSeconds(%p) (%d)", (void *)script, arg(script, 0));
+	pauseSeconds(arg(script, 0));
 	return 0;
 }
 
@@ -338,7 +341,8 @@ int KyraEngine_v1::o1_checkClickOnNPC(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_pauseMusicSeconds(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_pauseMusicSeconds(%p) (%d)", (void *)script, arg(script, 0));
-	return o1_pauseSeconds(script);
+	pauseSeconds(arg(script, 0));
+	return 0;
 }
 
 int KyraEngine_v1::o1_setPaletteChangeFlag(ScriptRunState *script) {

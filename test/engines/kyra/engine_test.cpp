@@ -5,6 +5,8 @@
 
 #include "common/codes.h"
 #include "common/config-manager.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
@@ -16,6 +18,7 @@
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/picture_writer.h"
 
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -349,6 +352,37 @@ TEST_F(GameFunctionTest, FlagsStateAndInputFunctions) {
 	EXPECT_TRUE(rig.system.cursor().visible);
 	call(54, {});                    // o1_hideMouse
 	EXPECT_FALSE(rig.system.cursor().visible);
+}
+
+TEST_F(GameFunctionTest, EachCallTracesOneLineOnTheScriptFunctionChannel) {
+	struct Case {
+		int number;
+		std::vector<int> arguments;
+		const char *line;
+	};
+	const Case cases[] = {
+		{ 4, { 10 }, "o1_queryGameFlag(" },
+		{ 150, { 0 }, "o1_pauseMusicSeconds(" },
+		{ 33, { 0 }, "o1_pauseSeconds(" },
+	};
+	call(156, {});
+	const int level = gDebugLevel;
+	const uint32 mask = gEngineDebugMask;
+	for (const Case &c : cases) {
+		gDebugLevel = 3;
+		gEngineDebugMask = Kyra::kDebugScriptFuncs;
+		testing::internal::CaptureStdout();
+		call(c.number, c.arguments);
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		gEngineDebugMask = mask;
+		std::istringstream text(out);
+		int lines = 0;
+		for (std::string line; std::getline(text, line);)
+			lines += line.find("o1_") != std::string::npos;
+		EXPECT_EQ(1, lines) << c.line << "\n" << out;
+		EXPECT_EQ(0u, out.find(c.line)) << out;
+	}
 }
 
 TEST_F(GameFunctionTest, PausesWaitUnlessASkipIsPendingAndClearIt) {

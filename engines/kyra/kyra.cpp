@@ -102,6 +102,7 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_currentCharacter = 0;
 	_pathEdgeBits = 0;
 	_npcWalkPlanning = 0;
+	_longestPathSteps = 0;
 	_walkLimits = 0;
 	_scaleMode = 0;
 	for (int i = 0; i < kScaleTableSize; ++i)
@@ -211,28 +212,29 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 }
 
 KyraEngine::~KyraEngine() {
-	closeFinalWsa();
 	for (Movie *&movie : _movieObjects) {
 		if (movie)
 			movie->close();
 		delete movie;
 		movie = 0;
 	}
+	closeFinalWsa();
 	if (_scriptInterpreter) {
 		_scriptInterpreter->unload(&_npcScriptData);
 		_scriptInterpreter->unload(&_scriptClickData);
 	}
 	Common::clearEngineDebugLevels();
-	delete _seq;
 	delete _debugger;
-	delete _text;
-	delete _animator;
 	delete _sprites;
+	delete _animator;
 	delete _screen;
 	delete _res;
+	// The music driver goes after the sound object that plays on it.
 	delete _sound;
 	delete _midiDriver;
+	delete _seq;
 	delete _scriptInterpreter;
+	delete _text;
 	for (uint i = 0; i < _opcodes.size(); ++i)
 		delete _opcodes[i];
 	freeShapeTable();
@@ -808,8 +810,7 @@ void KyraEngine::waitForEvent() {
 		}
 		if (_debugger && _debugger->isAttached())
 			_debugger->onFrame();
-		if (!finished)
-			_system->delayMillis(10);
+		_system->delayMillis(10);
 	}
 }
 

@@ -388,6 +388,8 @@ public:
 	static int getMoveTableSize(int32 *moveTable, int moveTableSize);
 	void setPathEdgeBits(int bits) { _pathEdgeBits = bits; }
 	void setNpcWalkPlanning(bool planning) { _npcWalkPlanning = planning ? 1 : 0; }
+	// The most steps a script's walk of another character has planned.
+	int longestPathSteps() const { return _longestPathSteps; }
 	void setWalkLimits(uint16 limits) { _walkLimits = limits; }
 	uint16 walkLimits() const { return _walkLimits; }
 	void setScaleMode(int mode) { _scaleMode = mode; }
@@ -779,6 +781,7 @@ protected:
 	Character *_currentCharacter;
 	int _pathEdgeBits;
 	int _npcWalkPlanning;
+	int _longestPathSteps;
 	uint16 _walkLimits;
 	int _scaleMode;
 	uint16 _scaleTable[kScaleTableSize];
@@ -1186,6 +1189,9 @@ private:
 	// The movie object numbered by argument n; null (and a warning)
 	// outside the ten.
 	Movie *movieArg(ScriptRunState *script, int n);
+	// The scripts' pause: none when a skip is pending; the skip request
+	// is spent either way.
+	void pauseSeconds(int seconds);
 	static bool pageArg(int page);
 	static bool screenRectArg(int x, int y, int w, int h);
 	void placeMovie(Movie *movie, int x, int y, int page);
@@ -1210,7 +1216,6 @@ public:
 	~KyraEngine_v2() override;
 	int init() override;
 	int go() override;
-	Movie *createWSAMovie() override;
 
 	typedef int (KyraEngine_v2::*SeqProc)(int counter);
 	typedef int (KyraEngine_v2::*FrameProc)(int frame);

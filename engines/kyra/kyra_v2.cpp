@@ -93,10 +93,6 @@ KyraEngine_v2::~KyraEngine_v2() {
 	delete[] _activeChat;
 }
 
-Movie *KyraEngine_v2::createWSAMovie() {
-	return new WSAMovieV2(this);
-}
-
 int KyraEngine_v2::init() {
 	KyraEngine::init();
 	if (_res->getFileSize("6.FNT"))
@@ -233,7 +229,9 @@ void KyraEngine_v2::seq_playSequences(int startSeq, int endSeq) {
 void KyraEngine_v2::seq_loadWSA(int wsaNum, const char *filename, int frameDelay, FrameProc callback, const int8 *control) {
 	ActiveWSA &slot = _activeWSA[wsaNum];
 	seq_unloadWSA(wsaNum);
-	slot.movie = createWSAMovie();
+	// The intro's movies are of the later layout; the engine's own movie
+	// objects stay those of the first game.
+	slot.movie = new WSAMovieV2(this);
 	KYRA_ASSERT(slot.movie);
 	slot.movie->open(filename, 0, _screen->currentPalette());
 	KYRA_ASSERT(slot.movie->opened());

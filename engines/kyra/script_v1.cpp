@@ -26,10 +26,8 @@ struct GameFunctionEntry {
 	const char *name;
 };
 
-// One row per function number; a row without a function belongs to a
-// part of the game that is not built yet, and a script calling it gets 0.
+// One row per function number, 0 to 156.
 #define FUNCTION(x) { &KyraEngine_v1::x, #x }
-#define MISSING(x) { 0, #x }
 const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_magicInMouseItem),             // 0
 	FUNCTION(o1_characterSays),
@@ -190,7 +188,6 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_dummy)
 };
 #undef FUNCTION
-#undef MISSING
 
 int16 arg(ScriptRunState *script, int n) {
 	return ScriptInterpreter::stackPos(script, n);
@@ -269,12 +266,15 @@ int KyraEngine_v1::o1_queryScenePhasingFlag(ScriptRunState *script) {
 	return _scenePhasingFlag;
 }
 
-int KyraEngine_v1::o1_pauseSeconds(ScriptRunState *script) {
-	debugChannel(3, kDebugScriptFuncs, "o1_pauseSeconds(%p) (%d)", (void *)script, arg(script, 0));
-	const int seconds = arg(script, 0);
+void KyraEngine_v1::pauseSeconds(int seconds) {
 	if (seconds > 0 && !_skipRequested)
 		delay(seconds * 1000, true);
 	_skipRequested = false;
+}
+
+int KyraEngine_v1::o1_pauseSeconds(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_pauseSeconds(%p) (%d)", (void *)script, arg(script, 0));
+	pauseSeconds(arg(script, 0));
 	return 0;
 }
 
@@ -341,7 +341,8 @@ int KyraEngine_v1::o1_checkClickOnNPC(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_pauseMusicSeconds(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_pauseMusicSeconds(%p) (%d)", (void *)script, arg(script, 0));
-	return o1_pauseSeconds(script);
+	pauseSeconds(arg(script, 0));
+	return 0;
 }
 
 int KyraEngine_v1::o1_setPaletteChangeFlag(ScriptRunState *script) {
@@ -412,8 +413,12 @@ int KyraEngine_v1::o1_playAdlibScore(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_customPrintTalkString(ScriptRunState *script) {
 	const int first = _flags.speech ? 1 : 0;
-	debugChannel(3, kDebugScriptFuncs, "o1_customPrintTalkString(%p) ('%s', %d, %d, %d)", (void *)script,
-	             ScriptInterpreter::stackPosString(script, first), arg(script, first + 1), arg(script, first + 2), arg(script, first + 3));
+	if (_flags.speech)
+		debugChannel(3, kDebugScriptFuncs, "o1_customPrintTalkString(%p) (%d, '%s', %d, %d, %d)", (void *)script, arg(script, 0),
+		             ScriptInterpreter::stackPosString(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
+	else
+		debugChannel(3, kDebugScriptFuncs, "o1_customPrintTalkString(%p) ('%s', %d, %d, %d)", (void *)script,
+		             ScriptInterpreter::stackPosString(script, 0), arg(script, 1), arg(script, 2), arg(script, 3));
 	if (_flags.speech && speechEnabled()) {
 		snd_voiceWaitForFinish(true);
 		snd_playVoiceFile(arg(script, 0));
@@ -539,9 +544,11 @@ int KyraEngine_v1::o1_setScaleMode(ScriptRunState *script) {
 	const int first = arg(script, 0), top = arg(script, 1), last = arg(script, 2), bottom = arg(script, 3);
 	for (int row = 0; row < MIN<int>(first, kScaleTableSize); ++row)
 		_scaleTable[row] = (uint16)top;
-	// Between the two rows the scale runs evenly from top to bottom.
-	int sum = 0;
-	for (int row = MAX(first, 0); row < MIN<int>(last, kScaleTableSize); ++row) {
+	// Between the two rows the scale runs evenly from top to bottom; a first
+	// row above the screen starts the run part of the way down.
+	const int startRow = MAX(first, 0);
+	int sum = (startRow - first) * (bottom - top);
+	for (int row = startRow; row < MIN<int>(last, kScaleTableSize); ++row) {
 		_scaleTable[row] = (uint16)(top + sum / (last - first));
 		sum += bottom - top;
 	}
@@ -632,6 +639,8 @@ int KyraEngine_v1::o1_walkCharacterToPoint(ScriptRunState *script) {
 	const int character = arg(script, 0);
 	_npcWalkPlanning = 1;
 	const int steps = findWay(ch->x1, ch->y1, arg(script, 1), arg(script, 2), _movFacingTable, kMovFacingTableSize);
+	if (steps != kNoPath && steps > _longestPathSteps)
+		_longestPathSteps = steps;
 	_npcWalkPlanning = 0;
 	if (steps == 0 || steps == kNoPath)
 		return 0;
@@ -1354,7 +1363,7 @@ int KyraEngine_v1::o1_makeAmuletAppear(ScriptRunState *script) {
 				if (sound.frame == frames[i])
 					snd_playSoundEffect(sound.sound);
 			showMovieFrame(&amulet, frames[i]);
-			while (_system->getMillis() < end && !_quitRequested) {
+			while (_system->getMillis() < end && !_quitRequested && !_skipRequested) {
 				_sprites->updateSceneAnims();
 				_animator->updateAllObjectShapes();
 				if (end - _system->getMillis() > 9)

@@ -5,9 +5,12 @@
 
 #include "common/codes.h"
 #include "common/config-manager.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
+#include "engines/kyra/wsamovie.h"
 #include "graphics/cursorman.h"
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/kyra1_game.h"
@@ -15,6 +18,7 @@
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/picture_writer.h"
 
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -151,6 +155,33 @@ TEST(KyraEngineInitTest, TheLaterGamesPickTheirTextLanguage) {
 		EXPECT_EQ(c.expected, e.textLanguage()) << c.language;
 		EXPECT_EQ(c.warns, err.find("unsupported language, switching back to English") != std::string::npos) << c.language;
 		EXPECT_NE(std::string::npos, err.find("Sound initialization failed."));
+	}
+}
+
+TEST(KyraEngineInitTest, TheMovieObjectsAreOfTheGamesKind) {
+	enum Kind { kFirst, kAmiga, kLater };
+	struct Case {
+		int game;
+		int platform;
+		Kind kind;
+	};
+	const Case cases[] = {
+		{ Kyra::kGameKyra1, Common::kPlatformPC, kFirst }, { Kyra::kGameKyra1, Common::kPlatformAmiga, kAmiga },
+		{ Kyra::kGameKyra2, Common::kPlatformPC, kFirst }, { Kyra::kGameKyra3, Common::kPlatformPC, kLater },
+	};
+	for (const Case &c : cases) {
+		KyraRig rig;
+		Kyra::GameVariantFlags flags = KyraRig::flags(c.game);
+		flags.platform = c.platform;
+		testing::internal::CaptureStderr();
+		Kyra::KyraEngine &e = rig.started(flags);
+		testing::internal::GetCapturedStderr();
+		for (int i = 0; i < Kyra::kMovieObjects; ++i) {
+			Kyra::Movie *movie = e.movieObject(i);
+			ASSERT_NE(nullptr, movie) << c.game << " " << i;
+			EXPECT_EQ(c.kind == kAmiga, dynamic_cast<Kyra::WSAMovieAmiga *>(movie) != nullptr) << c.game;
+			EXPECT_EQ(c.kind == kLater, dynamic_cast<Kyra::WSAMovieV2 *>(movie) != nullptr) << c.game;
+		}
 	}
 }
 
@@ -334,6 +365,37 @@ TEST_F(GameFunctionTest, FlagsStateAndInputFunctions) {
 	EXPECT_FALSE(rig.system.cursor().visible);
 }
 
+TEST_F(GameFunctionTest, EachCallTracesOneLineOnTheScriptFunctionChannel) {
+	struct Case {
+		int number;
+		std::vector<int> arguments;
+		const char *line;
+	};
+	const Case cases[] = {
+		{ 4, { 10 }, "o1_queryGameFlag(" },
+		{ 150, { 0 }, "o1_pauseMusicSeconds(" },
+		{ 33, { 0 }, "o1_pauseSeconds(" },
+	};
+	call(156, {});
+	const int level = gDebugLevel;
+	const uint32 mask = gEngineDebugMask;
+	for (const Case &c : cases) {
+		gDebugLevel = 3;
+		gEngineDebugMask = Kyra::kDebugScriptFuncs;
+		testing::internal::CaptureStdout();
+		call(c.number, c.arguments);
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		gEngineDebugMask = mask;
+		std::istringstream text(out);
+		int lines = 0;
+		for (std::string line; std::getline(text, line);)
+			lines += line.find("o1_") != std::string::npos;
+		EXPECT_EQ(1, lines) << c.line << "\n" << out;
+		EXPECT_EQ(0u, out.find(c.line)) << out;
+	}
+}
+
 TEST_F(GameFunctionTest, PausesWaitUnlessASkipIsPendingAndClearIt) {
 	call(156, {});
 	uint32 t0 = rig.system.getMillis();
@@ -378,7 +440,10 @@ TEST_F(GameFunctionTest, TheKeyWaitEndsOnAKeyAPressOrAQuit) {
 		Kyra::KyraEngine &e = *engine;
 		for (const Common::Event &event : c.events)
 			rig.system.pushEvent(event);
+		const uint32 before = rig.system.getMillis();
 		EXPECT_EQ(0, call(74, {})) << c.what;  // o1_getKey
+		// Every pass of the wait sleeps its 10 ms, the last one too.
+		EXPECT_GE(rig.system.getMillis() - before, 10u) << c.what;
 		EXPECT_EQ(c.skips, e.skipRequested()) << c.what;
 		EXPECT_EQ(c.quits, e.quitRequested()) << c.what;
 		call(33, { -1 });  // clears a skip request

@@ -226,6 +226,18 @@ struct AmuletCase {
 	int pixel;  // on the screen where the amulet shows, -1: untouched
 };
 
+// The amulet's movie (frame f all colour 10 + f) and its frame list.
+Kyra::KyraEngine &startWithAmulet(KyraRig &rig, const std::vector<byte> &frames) {
+	WsaWriter wsa(16, 8);
+	for (int f = 0; f < 16; ++f)
+		wsa.frames.push_back(std::vector<byte>(16 * 8, (byte)(10 + f)));
+	rig.game.writeFile("AMULET.WSA", wsa.bytes());
+	KyraDatWriter dat;
+	dat.raw("AMULETEANIM.SEQ", frames);
+	rig.game.writeFile("KYRA.DAT", dat.bytes());
+	return rig.started();
+}
+
 TEST(MovieFunctionsAmuletTest, TheAmuletPlaysItsFramesWithTheirEffects) {
 	const AmuletCase cases[] = {
 		{ "an empty list", { 0xFF }, 112, -1 },
@@ -236,14 +248,7 @@ TEST(MovieFunctionsAmuletTest, TheAmuletPlaysItsFramesWithTheirEffects) {
 	for (const AmuletCase &c : cases) {
 		NullSoundScope nullSound;
 		KyraRig rig;
-		WsaWriter wsa(16, 8);
-		for (int f = 0; f < 16; ++f)
-			wsa.frames.push_back(std::vector<byte>(16 * 8, (byte)(10 + f)));
-		rig.game.writeFile("AMULET.WSA", wsa.bytes());
-		KyraDatWriter dat;
-		dat.raw("AMULETEANIM.SEQ", c.frames);
-		rig.game.writeFile("KYRA.DAT", dat.bytes());
-		Kyra::KyraEngine &e = rig.started();
+		Kyra::KyraEngine &e = startWithAmulet(rig, c.frames);
 		Kyra::ScriptModule module = {};
 		Kyra::ScriptRunState state = {};
 		callGameFunction(e, module, state, 97, {});
@@ -252,6 +257,31 @@ TEST(MovieFunctionsAmuletTest, TheAmuletPlaysItsFramesWithTheirEffects) {
 		EXPECT_EQ(c.pixel < 0 ? 0 : c.pixel, e.screen()->getPagePixel(0, 224 + 3, 152 + 2)) << c.what;
 		EXPECT_EQ(1, e.queryGameFlag(45)) << c.what;
 	}
+}
+
+TEST(MovieFunctionsAmuletTest, AClickWhileClicksSkipShowsTheRestWithoutWaiting) {
+	NullSoundScope nullSound;
+	KyraRig rig;
+	Kyra::KyraEngine &e = startWithAmulet(rig, { 2, 3, 5, 6, 0xFF });
+	e.setGameFlag(0xFE);
+	uint32 waited = 0;
+	bool clicked = false;
+	rig.system.setDelayHook([&](uint ms) {
+		waited += ms;
+		if (!clicked) {
+			clicked = true;
+			rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 10, 10));
+		}
+	});
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	callGameFunction(e, module, state, 97, {});
+	rig.system.setDelayHook(nullptr);
+	e.scriptInterpreter()->unload(&module);
+	EXPECT_EQ(114, static_cast<Kyra::SoundNullDriver *>(e.sound())->lastEffect()) << "every frame still plays";
+	EXPECT_EQ(16, e.screen()->getPagePixel(0, 224 + 3, 152 + 2));
+	EXPECT_LT(waited, 2u * 5 * 16) << "the frames after the click do not wait";
+	EXPECT_EQ(1, e.queryGameFlag(45));
 }
 
 // The Amiga release keeps 32 colours a palette, the palettes one after the

@@ -267,6 +267,62 @@ TEST_F(ScriptTest, ABrokenScriptEndsWithoutLeavingItsState) {
 	testing::internal::GetCapturedStderr();
 }
 
+TEST_F(ScriptTest, RunsEndByCommandAndReturnWhereTheirOperandSays) {
+	Kyra::ScriptInterpreter &si = *start().scriptInterpreter();
+	struct Case {
+		const char *what;
+		std::vector<uint16> words;
+		bool ends;
+	};
+	const Case cases[] = {
+		{ "push with operand 2", { 0x4202, 0x4305 }, true },
+		{ "pop with operand 2", { 0x4305, 0x4802, 0x4305 }, true },
+		{ "return at the top of the stack", { 0x4801, 0x4305 }, true },
+		{ "set-and-jump at the top of the stack", { 0x1200, 0x4305 }, true },
+		{ "negate with operand 3", { 0x4301, 0x5003, 0x4305 }, false },
+	};
+	for (const Case &c : cases) {
+		EmcFile file;
+		file.ordr = { 0 };
+		file.data = c.words;
+		load(file);
+		si.initState(&state, &module);
+		ASSERT_TRUE(si.startFunction(&state, 0));
+		bool running = true;
+		for (size_t i = 0; i + 1 < c.words.size() && running; ++i)
+			running = si.step(&state);
+		EXPECT_EQ(c.ends, state.ip == Kyra::kScriptEnded) << c.what;
+		EXPECT_FALSE(running) << c.what << ": the step says the run stops";
+	}
+
+	// Set-and-jump takes the return value and the position the stack holds.
+	EmcAssembler a;
+	a.function(0).push(5).push(77).op(EmcAssembler::kSetRetAndJump, 0);
+	a.word(0x4301).word(0x4301);  // words 3 and 4, skipped
+	a.op(EmcAssembler::kPushRetOrPos, 0).popVar(0).ret();
+	load(a);
+	EXPECT_EQ(6, run());
+	EXPECT_EQ(77, state.regs[0]);
+	EXPECT_EQ(77, state.retValue);
+	EXPECT_EQ(Kyra::kScriptStackTop, state.sp);
+}
+
+TEST_F(ScriptTest, AnUnknownCommandStopsTheGame) {
+	EmcFile file;
+	file.ordr = { 0 };
+	file.data = { 0x1300 };
+	load(file);
+	Kyra::ScriptInterpreter &si = *engine->scriptInterpreter();
+	si.initState(&state, &module);
+	si.startFunction(&state, 0);
+	EXPECT_DEATH(si.step(&state), "Script unknown command: 19");
+	file.data = { 0x5F00 };
+	load(file);
+	si.initState(&state, &module);
+	si.startFunction(&state, 0);
+	EXPECT_DEATH(si.step(&state), "Script unknown command: 31");
+}
+
 TEST_F(ScriptTest, AQuitRequestEndsEveryRun) {
 	EmcAssembler a;
 	a.function(0).label("loop").jump("loop");

@@ -39,6 +39,11 @@ TEST_F(WalkFunctionsTest, TheScaleTableRunsEvenlyBetweenTwoRows) {
 	for (const Row &r : { Row{ 0, 128 }, Row{ 49, 128 }, Row{ 50, 128 }, Row{ 75, 192 }, Row{ 99, 253 }, Row{ 100, 256 },
 	                      Row{ 144, 256 } })
 		EXPECT_EQ(r.value, scale[r.row]) << r.row;
+	// A first row above the screen: row 0 lies a tenth of the way down.
+	call(40, { -10, 100, 90, 200 });
+	for (const Row &r : { Row{ 0, 110 }, Row{ 40, 150 }, Row{ 89, 199 }, Row{ 90, 200 } })
+		EXPECT_EQ(r.value, scale[r.row]) << r.row;
+	call(40, { 50, 128, 100, 256 });
 	EXPECT_EQ(256, call(137, { 120 }));
 	EXPECT_EQ(77, call(138, { 10, 77 }));
 	EXPECT_EQ(77, scale[10]);
@@ -104,10 +109,17 @@ TEST_F(WalkFunctionsTest, ACharacterWalksToAPointOrNotAtAll) {
 	EXPECT_EQ(0, call(81, { 1, 200, 80 }));
 	EXPECT_EQ(100, ch.x1);
 	EXPECT_EQ(80, ch.y1);
+	EXPECT_EQ(0, engine.longestPathSteps()) << "no way is no step count";
 
 	EXPECT_EQ(0, call(81, { 1, 140, 70 }));
 	EXPECT_EQ(140, ch.x1);
 	EXPECT_EQ(70, ch.y1);
+	const int longest = engine.longestPathSteps();
+	EXPECT_GT(longest, 0);
+	// A shorter walk leaves the longest count as it was.
+	EXPECT_EQ(0, call(81, { 1, 144, 70 }));
+	EXPECT_EQ(144, ch.x1);
+	EXPECT_EQ(longest, engine.longestPathSteps());
 }
 
 TEST_F(WalkFunctionsTest, TheMenusWalkSpeedComesBackAfterAScriptsDelay) {

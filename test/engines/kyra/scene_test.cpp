@@ -6,8 +6,10 @@
 
 #include "engines/kyra/animator.h"
 #include "engines/kyra/kyra.h"
+#include "engines/kyra/screen.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/kyra_rig.h"
 #include "test/support/game_driver.h"
 
 #include <functional>
@@ -172,6 +174,39 @@ TEST(Kyra1RoomEntryTest, OnlyTheFirstOtherCharacterInTheRoomIsShown) {
 				EXPECT_EQ(ch == c.shown ? 1 : 0, e.animator()->actors()[ch].active) << "character " << ch << " of case " << c.shown;
 			EXPECT_EQ(1, e.animator()->actors()[0].active);
 		}
+	});
+}
+
+// A room animation that does not play when the room is entered still has
+// its object ready: a script that runs it later shows its image.
+TEST(Kyra1RoomEntryTest, AnAnimationStartedLaterByAScriptShowsItsImage) {
+	enum { kFnRunSceneAnimUntilDone = 21, kImageX = 120, kImageY = 60 };
+	Kyra1Game game;
+	game.firstRoomSprites = { { 0, 2, 10, 3, 24 } };  // 24 x 24 from 16, 10 of the room picture
+	RoomDatWriter::Anim idle;
+	idle.play = 0;
+	idle.sortY = 100;
+	idle.commands = { 0xFF88, 0, 0, kImageX, kImageY };
+	game.firstRoomAnims = { idle };
+	const std::vector<byte> room = game.picture("FOREST1.CPS");
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		Kyra::Screen &screen = *e.screen();
+		auto showsImage = [&] {
+			int differing = 0;
+			for (int row = 0; row < 24; ++row)
+				for (int col = 0; col < 24; ++col) {
+					const byte p = room[(10 + row) * 320 + 16 + col];
+					if (p && screen.getPagePixel(0, kImageX + col, kImageY + row) != p)
+						++differing;
+				}
+			return differing == 0;
+		};
+		ASSERT_FALSE(showsImage()) << "not before it runs";
+		Kyra::ScriptModule module = {};
+		Kyra::ScriptRunState state = {};
+		callGameFunction(e, module, state, kFnRunSceneAnimUntilDone, { 0 });
+		e.scriptInterpreter()->unload(&module);
+		EXPECT_TRUE(showsImage());
 	});
 }
 

@@ -13,6 +13,7 @@
 #include "test/support/game_driver.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -207,6 +208,41 @@ TEST(Kyra1RoomEntryTest, AnAnimationStartedLaterByAScriptShowsItsImage) {
 		callGameFunction(e, module, state, kFnRunSceneAnimUntilDone, { 0 });
 		e.scriptInterpreter()->unload(&module);
 		EXPECT_TRUE(showsImage());
+	});
+}
+
+// An exit rectangle without a room of its own leads through the current
+// room's exit for its facing; with a facing that names no exit it leads
+// nowhere and the walk goes on.
+TEST(Kyra1RoomEntryTest, AnExitRectangleWithoutARoomTakesTheExitOfItsFacing) {
+	enum { kFnSetSpecialExitList = 8 };
+	Kyra1Game game;
+	game.firstRoomExits[1] = 6;  // east
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		struct Case {
+			int facing;
+			int result;
+			int room;
+		};
+		const Case cases[] = { { 1, 0, 5 }, { 2, 1, 6 } };
+		for (const Case &c : cases) {
+			e.enterNewScene(5, 2, 0, 0, 1);
+			Kyra::ScriptModule module = {};
+			Kyra::ScriptRunState state = {};
+			// x 100 to 140, y 60 to 100; entry (52, 80).
+			callGameFunction(e, module, state, kFnSetSpecialExitList, { 100, 60, 140, 100, 52, 80, 0xFFFF, c.facing, 0, 0 });
+			e.scriptInterpreter()->unload(&module);
+			e.character(0).x1 = 120;
+			e.character(0).y1 = 80;
+			testing::internal::CaptureStderr();
+			EXPECT_EQ(c.result, e.changeScene(2)) << "facing " << c.facing;
+			const std::string log = testing::internal::GetCapturedStderr();
+			EXPECT_EQ(c.room, e.currentRoom()) << "facing " << c.facing;
+			EXPECT_EQ(c.result == 0, log.find("exit rectangle leads to room -1") != std::string::npos) << log;
+			if (c.result) {
+				EXPECT_EQ((Place{ 52, 80 }), playerPlace(e));
+			}
+		}
 	});
 }
 

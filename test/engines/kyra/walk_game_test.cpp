@@ -53,6 +53,14 @@ private:
 	TestSystem &_sys;
 };
 
+// A wall in the walk mask of both rooms over columns from to to - 1, from
+// the top of the room down to row bottom.
+void buildWall(Kyra1Game &game, int from, int to, int bottom) {
+	for (int y = 0; y <= bottom; ++y)
+		for (int x = from; x < to; ++x)
+			game.roomMask[y * 320 + x] = 0x80;
+}
+
 bool blocked(const std::vector<byte> &mask, int x, int y) {
 	// The feet cover x - 4 to x + 2 at full scale.
 	for (int col = std::max(x - 4, 0); col <= std::min(x + 2, 319); ++col)
@@ -67,9 +75,7 @@ TEST(Kyra1WalkTest, AClickOnAnExitWalksAroundAWallAndIntoTheNextRoom) {
 	game.firstRoomExits[1] = 6;
 	// A wall from the top of the room down to y 100 between the player at
 	// (160, 60) and the east entrance at (304, 60).
-	for (int y = 0; y <= 100; ++y)
-		for (int x = 196; x < 220; ++x)
-			game.roomMask[y * 320 + x] = 0x80;
+	buildWall(game, 196, 220, 100);
 	TestSystem sys;
 	GameDriver driver(sys);
 	WalkRun run(sys, driver, dir, game);
@@ -130,9 +136,7 @@ TEST(Kyra1WalkTest, AClickIntoTheWestBandWalksToTheWestEntranceAboveTheBottomRow
 		// (160, 60) and the west entrance at (16, 60) leaves only them.
 		game.firstRoomExits[2] = 6;
 		if (c.wall)
-			for (int y = 0; y <= 135; ++y)
-				for (int x = 60; x < 84; ++x)
-					game.roomMask[y * 320 + x] = 0x80;
+			buildWall(game, 60, 84, 135);
 		TestSystem sys;
 		GameDriver driver(sys);
 		WalkRun run(sys, driver, dir, game);

@@ -145,7 +145,7 @@ bool Debugger::cmd_giveItem(int argc, const char **argv) {
 	}
 	const int item = atoi(argv[1]);
 	if (item < -1 || item > kLastGiveableItem) {
-		consolePrintf("itemid must be any value between (including) -1 and %d\n", kLastGiveableItem);
+		consolePrintf("itemid must be any value between (including) -1 and 106\n");
 		return true;
 	}
 	_vm->setMouseItem(item);

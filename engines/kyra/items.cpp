@@ -660,15 +660,15 @@ void KyraEngine::magicOutMouseItem(int effect, int slot) {
 	_screen->hideMouse();
 	backUpItemRect1(x, y);
 	snd_playSoundEffect(fx.sound);
-	// The item shows under the first run; the second run plays over what
-	// is left when it is gone.
+	// The item shows under every frame of both runs; a slot is emptied
+	// between them, so that only the empty slot is left when it is gone.
 	playMagicFrames(effect, fx.firstFrom, fx.firstTo, x, y, colourIndex, item);
 	if (slot != -1) {
 		restoreItemRect1(x, y);
 		_screen->fillRect(kSlotX[slot], kSlotY[slot], kSlotX[slot] + 15, kSlotY[slot] + 15, kSlotColour, 0);
 		backUpItemRect1(x, y);
 	}
-	playMagicFrames(effect, fx.secondFrom, fx.secondTo, x, y, colourIndex, -1);
+	playMagicFrames(effect, fx.secondFrom, fx.secondTo, x, y, colourIndex, item);
 	restoreItemRect1(x, y);
 	if (slot == -1) {
 		_screen->setMouseCursor(1, 1, _shapeTable[0]);

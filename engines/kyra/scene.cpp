@@ -473,13 +473,13 @@ void KyraEngine::initSceneObjectList(int brandonAlive) {
 		break;
 	}
 
+	// Every animation's object is made ready and queued, playing or not:
+	// a script may start one later by switching its object on.
 	for (int i = 0; i < kAnimSprites; ++i) {
 		const Sprite &anim = _sprites->_anims[i];
 		AnimObject *obj = &animator.sprites()[i];
 		obj->active = anim.play;
 		obj->refreshFlag = obj->bkgdChangeFlag = anim.play;
-		if (!anim.play)
-			continue;
 		obj->width = anim.width + 1;
 		obj->height = anim.height;
 		obj->extraWidth = anim.extraWidth;

@@ -190,7 +190,7 @@ void Sprites::loadDat(const char *filename, RoomEntry entries[4]) {
 				uint32 animEnd = pos;
 				while (animEnd + 2 <= fileSize && READ_LE_UINT16(_dat + animEnd) != kCodeAnimEnd)
 					animEnd += 2;
-				KYRA_ASSERT(animEnd + 2 <= fileSize);
+				KYRA_ASSERT_NAMED(animEnd + 2 <= fileSize, "(uint16)(data - _dat) < fileSize");
 				anim.length = (uint16)(animEnd - pos);
 				pos = animEnd + 2;
 			} else {
@@ -200,7 +200,7 @@ void Sprites::loadDat(const char *filename, RoomEntry entries[4]) {
 		}
 		at = kDatDefinitions + length;
 	}
-	KYRA_ASSERT(at <= fileSize && fileSize - at == kDatEntryBytes);
+	KYRA_ASSERT_NAMED(at <= fileSize && fileSize - at == kDatEntryBytes, "fileSize - (data - _dat) == 0xC");
 	for (int i = 0; i < 4; ++i) {
 		entries[i].x = READ_LE_UINT16(_dat + at + 3 * i) & ~3;
 		entries[i].y = _dat[at + 3 * i + 2] & ~1;
@@ -277,7 +277,7 @@ void Sprites::updateSceneAnims() {
 		Sprite &anim = _anims[i];
 		if (!anim.script || !anim.play || (anim.dueTime && anim.dueTime > now))
 			continue;
-		KYRA_ASSERT((anim.scriptPos - anim.script) < anim.length);
+		KYRA_ASSERT_NAMED((anim.scriptPos - anim.script) < anim.length, "(data - _anims[i].script) < _anims[i].length");
 		const uint8 *end = anim.script + anim.length;
 		const uint16 code = READ_LE_UINT16(anim.scriptPos);
 		const int row = code - kFirstAnimCommand;

@@ -313,6 +313,41 @@ TEST(Kyra1ItemsTest, MagicPutsAnItemOnThePointerOrIntoASlotAndTakesItAway) {
 	});
 }
 
+// An item taken away from a slot shows under both runs of the effect's
+// frames: the slot is cleared between the runs, the item goes only at the
+// end.
+TEST(Kyra1ItemsTest, AnItemTakenAwayByMagicShowsUnderEveryFrameOfTheEffect) {
+	Kyra1Game game;
+	game.seeThroughEffects = true;
+	playInFirstRoom(game, [&](GameDriver &driver, Kyra::KyraEngine &e) {
+		TestSystem &sys = driver.system();
+		enum { kSlot = 6, kItem = 14, kFirstRunFrames = 5, kSecondRunFrames = 6 };
+		const int x = Kyra::KyraEngine::inventorySlotX(kSlot), y = Kyra::KyraEngine::inventorySlotY(kSlot);
+		e.magicInMouseItem(1, kItem, kSlot);
+		std::vector<byte> look;
+		for (int row = 0; row < 16; ++row)
+			for (int col = 0; col < 16; ++col)
+				look.push_back(sys.screenPixel(x + col, y + row));
+		// How many of the item's own pixels each frame shows.
+		std::vector<int> itemPixelsShown;
+		sys.setUpdateHook([&] {
+			int shown = 0;
+			for (int row = 0; row < 16; ++row)
+				for (int col = 0; col < 16; ++col)
+					shown += look[row * 16 + col] != 12 && sys.screenPixel(x + col, y + row) == look[row * 16 + col];
+			itemPixelsShown.push_back(shown);
+		});
+		e.magicOutMouseItem(2, kSlot);
+		sys.setUpdateHook(nullptr);
+		ASSERT_GE(itemPixelsShown.size(), (size_t)(kFirstRunFrames + kSecondRunFrames));
+		for (int frame = 0; frame < kFirstRunFrames + kSecondRunFrames; ++frame)
+			EXPECT_GT(itemPixelsShown[frame], 0) << "frame " << frame;
+		EXPECT_EQ(0xFF, e.character(0).inventoryItems[kSlot]);
+		for (int i = 0; i < 16; ++i)
+			EXPECT_EQ(12, sys.screenPixel(x + i, y + i)) << "the slot is empty at the end";
+	});
+}
+
 } // End of anonymous namespace
 
 namespace {

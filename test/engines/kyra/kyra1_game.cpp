@@ -59,6 +59,9 @@ std::vector<byte> Kyra1Game::picture(const std::string &name) const {
 	if (name == "EFFECTS.CPS" || name == "BUTTONS2.CPS" || name.compare(0, 7, "BRANDON") == 0)
 		for (byte &p : pixels)
 			p = (byte)(160 + p % 15);
+	if (name == "EFFECTS.CPS" && seeThroughEffects)
+		for (size_t at = 0; at < pixels.size(); at += 2)
+			pixels[at] = 0;
 	return pixels;
 }
 

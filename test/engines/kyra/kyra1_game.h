@@ -93,6 +93,9 @@ struct Kyra1Game {
 	// The sprites and animations of room 5's animation file.
 	std::vector<RoomDatWriter::SpriteDef> firstRoomSprites;
 	std::vector<RoomDatWriter::Anim> firstRoomAnims;
+	// When set, every other column of the magic effects' pictures is
+	// clear, so that what lies under an effect frame shows through it.
+	bool seeThroughEffects = false;
 	// The walk mask of both rooms: 0 walkable, bit 7 blocked.
 	std::vector<byte> roomMask = std::vector<byte>(64000, 0);
 	// The "music_driver" a run sets after the kit's default ("null"), and

@@ -6,11 +6,14 @@
 
 #include "engines/kyra/animator.h"
 #include "engines/kyra/kyra.h"
+#include "engines/kyra/screen.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/kyra_rig.h"
 #include "test/support/game_driver.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -171,6 +174,74 @@ TEST(Kyra1RoomEntryTest, OnlyTheFirstOtherCharacterInTheRoomIsShown) {
 			for (int ch = 1; ch <= 4; ++ch)
 				EXPECT_EQ(ch == c.shown ? 1 : 0, e.animator()->actors()[ch].active) << "character " << ch << " of case " << c.shown;
 			EXPECT_EQ(1, e.animator()->actors()[0].active);
+		}
+	});
+}
+
+// A room animation that does not play when the room is entered still has
+// its object ready: a script that runs it later shows its image.
+TEST(Kyra1RoomEntryTest, AnAnimationStartedLaterByAScriptShowsItsImage) {
+	enum { kFnRunSceneAnimUntilDone = 21, kImageX = 120, kImageY = 60 };
+	Kyra1Game game;
+	game.firstRoomSprites = { { 0, 2, 10, 3, 24 } };  // 24 x 24 from 16, 10 of the room picture
+	RoomDatWriter::Anim idle;
+	idle.play = 0;
+	idle.sortY = 100;
+	idle.commands = { 0xFF88, 0, 0, kImageX, kImageY };
+	game.firstRoomAnims = { idle };
+	const std::vector<byte> room = game.picture("FOREST1.CPS");
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		Kyra::Screen &screen = *e.screen();
+		auto showsImage = [&] {
+			int differing = 0;
+			for (int row = 0; row < 24; ++row)
+				for (int col = 0; col < 24; ++col) {
+					const byte p = room[(10 + row) * 320 + 16 + col];
+					if (p && screen.getPagePixel(0, kImageX + col, kImageY + row) != p)
+						++differing;
+				}
+			return differing == 0;
+		};
+		ASSERT_FALSE(showsImage()) << "not before it runs";
+		Kyra::ScriptModule module = {};
+		Kyra::ScriptRunState state = {};
+		callGameFunction(e, module, state, kFnRunSceneAnimUntilDone, { 0 });
+		e.scriptInterpreter()->unload(&module);
+		EXPECT_TRUE(showsImage());
+	});
+}
+
+// An exit rectangle without a room of its own leads through the current
+// room's exit for its facing; with a facing that names no exit it leads
+// nowhere and the walk goes on.
+TEST(Kyra1RoomEntryTest, AnExitRectangleWithoutARoomTakesTheExitOfItsFacing) {
+	enum { kFnSetSpecialExitList = 8 };
+	Kyra1Game game;
+	game.firstRoomExits[1] = 6;  // east
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		struct Case {
+			int facing;
+			int result;
+			int room;
+		};
+		const Case cases[] = { { 1, 0, 5 }, { 2, 1, 6 } };
+		for (const Case &c : cases) {
+			e.enterNewScene(5, 2, 0, 0, 1);
+			Kyra::ScriptModule module = {};
+			Kyra::ScriptRunState state = {};
+			// x 100 to 140, y 60 to 100; entry (52, 80).
+			callGameFunction(e, module, state, kFnSetSpecialExitList, { 100, 60, 140, 100, 52, 80, 0xFFFF, c.facing, 0, 0 });
+			e.scriptInterpreter()->unload(&module);
+			e.character(0).x1 = 120;
+			e.character(0).y1 = 80;
+			testing::internal::CaptureStderr();
+			EXPECT_EQ(c.result, e.changeScene(2)) << "facing " << c.facing;
+			const std::string log = testing::internal::GetCapturedStderr();
+			EXPECT_EQ(c.room, e.currentRoom()) << "facing " << c.facing;
+			EXPECT_EQ(c.result == 0, log.find("exit rectangle leads to room -1") != std::string::npos) << log;
+			if (c.result) {
+				EXPECT_EQ((Place{ 52, 80 }), playerPlace(e));
+			}
 		}
 	});
 }

@@ -197,7 +197,32 @@ TEST_F(SpritesTest, BrokenFilesStopTheGameOrWarn) {
 	RoomDatWriter trailing;
 	trailing.trailingBytes = 1;
 	rig.game.writeFile("TRAIL.DAT", trailing.bytes());
-	EXPECT_DEATH(sprites.loadDat("TRAIL.DAT", entries), "fileSize - at == kDatEntryBytes");
+	EXPECT_DEATH(sprites.loadDat("TRAIL.DAT", entries), "fileSize - \\(data - _dat\\) == 0xC");
+	// An animation whose end code never comes.
+	RoomDatWriter endless;
+	RoomDatWriter::Anim e;
+	e.commands = { 0xFF99 };
+	endless.anims.push_back(e);
+	std::vector<byte> endlessBytes = endless.bytes();
+	for (size_t at = 0x6D; at + 1 < endlessBytes.size(); at += 2)
+		if (endlessBytes[at] == 0x87 && endlessBytes[at + 1] == 0xFF)
+			endlessBytes[at] = 0x99;
+	rig.game.writeFile("ENDLESS.DAT", endlessBytes);
+	EXPECT_DEATH(sprites.loadDat("ENDLESS.DAT", entries), "\\(uint16\\)\\(data - _dat\\) < fileSize");
+	// An animation that has ended and is started again by another one runs
+	// past its end.
+	RoomDatWriter restarted;
+	RoomDatWriter::Anim ended, starter;
+	ended.commands = { 0xFF99 };
+	starter.commands = { 0xFF92, 1, 0xFFA7, 0, 0xFF92, 1 };
+	restarted.anims = { ended, starter };
+	load(restarted);
+	sprites.setupSceneAnims();
+	sprites.updateSceneAnims();
+	ASSERT_FALSE(sprites._anims[0].play);
+	sprites.updateSceneAnims();
+	ASSERT_TRUE(sprites._anims[0].play) << "started again";
+	EXPECT_DEATH(sprites.updateSceneAnims(), "\\(data - _anims\\[i\\].script\\) < _anims\\[i\\].length");
 	RoomDatWriter many;
 	for (int i = 0; i < 12; ++i)
 		many.anims.push_back(RoomDatWriter::Anim());

@@ -53,6 +53,14 @@ private:
 	TestSystem &_sys;
 };
 
+// A wall in the walk mask of both rooms over columns from to to - 1, from
+// the top of the room down to row bottom.
+void buildWall(Kyra1Game &game, int from, int to, int bottom) {
+	for (int y = 0; y <= bottom; ++y)
+		for (int x = from; x < to; ++x)
+			game.roomMask[y * 320 + x] = 0x80;
+}
+
 bool blocked(const std::vector<byte> &mask, int x, int y) {
 	// The feet cover x - 4 to x + 2 at full scale.
 	for (int col = std::max(x - 4, 0); col <= std::min(x + 2, 319); ++col)
@@ -67,9 +75,7 @@ TEST(Kyra1WalkTest, AClickOnAnExitWalksAroundAWallAndIntoTheNextRoom) {
 	game.firstRoomExits[1] = 6;
 	// A wall from the top of the room down to y 100 between the player at
 	// (160, 60) and the east entrance at (304, 60).
-	for (int y = 0; y <= 100; ++y)
-		for (int x = 196; x < 220; ++x)
-			game.roomMask[y * 320 + x] = 0x80;
+	buildWall(game, 196, 220, 100);
 	TestSystem sys;
 	GameDriver driver(sys);
 	WalkRun run(sys, driver, dir, game);
@@ -111,6 +117,57 @@ TEST(Kyra1WalkTest, AClickOnAnExitWalksAroundAWallAndIntoTheNextRoom) {
 	EXPECT_EQ(60, second.back().y);
 	EXPECT_EQ(1, run.engine->queryGameFlag(201)) << "the next room's script ran";
 	EXPECT_EQ(2, run.engine->character(0).facing);
+}
+
+// A click into the west band walks to x 12 at the west entrance's height
+// and out through the west exit; while that way is planned the bottom rows
+// count as closed, so a wall that leaves only them open stops the walk.
+TEST(Kyra1WalkTest, AClickIntoTheWestBandWalksToTheWestEntranceAboveTheBottomRows) {
+	struct Case {
+		bool wall;
+		bool leaves;
+	};
+	for (const Case &c : { Case{ false, true }, Case{ true, false } }) {
+		TempGameDir dir("kyra1");
+		Kyra1Game game;
+		game.firstRoomExits[3] = 6;
+		// A south exit keeps the bottom rows open in the walk mask. A wall
+		// from the top of the room down to y 135 between the player at
+		// (160, 60) and the west entrance at (16, 60) leaves only them.
+		game.firstRoomExits[2] = 6;
+		if (c.wall)
+			buildWall(game, 60, 84, 135);
+		TestSystem sys;
+		GameDriver driver(sys);
+		WalkRun run(sys, driver, dir, game);
+		ASSERT_TRUE(run.engine) << driver.lastError();
+		uint32 clicked = 0;
+		GameDriver::Result r = driver.play({
+			driver.when([&] { return run.inFirstRoom(); }, [&] {
+				run.samples.clear();
+				clicked = sys.getMillis();
+				driver.click(5, 120);
+			}).within(20000),
+			driver.when([&] { return run.engine->currentRoom() == 6 || sys.getMillis() - clicked > 8000; },
+			            [&] { driver.quit(); }).within(30000),
+		});
+		ASSERT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(c.leaves ? 6 : 5, run.engine->currentRoom()) << "wall " << c.wall;
+		const std::vector<Sample> first = run.inRoom(5);
+		if (!c.leaves) {
+			for (const Sample &s : first)
+				EXPECT_TRUE(s.x == 160 && s.y == 60) << "no way under the wall: " << s.x << "," << s.y;
+			continue;
+		}
+		bool atTheEdge = false;
+		for (const Sample &s : first) {
+			EXPECT_LE(s.y, 135) << s.x << "," << s.y;
+			atTheEdge |= s.x == 12 && s.y == 60;
+		}
+		EXPECT_TRUE(atTheEdge) << "the walk ends at x 12 at the west entrance's height";
+		ASSERT_FALSE(first.empty());
+		EXPECT_EQ(-16, first.back().x) << "then off the west edge";
+	}
 }
 
 TEST(Kyra1WalkTest, AScriptWalkIntoTheNextRoomEndsTheScript) {

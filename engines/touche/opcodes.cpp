@@ -842,12 +842,13 @@ void ToucheEngine::op_sleep() {
 	const int16 cycles = readNextWord();
 	if (_fastCycleMode || cycles <= 0)
 		return;
-	// A sleep may last up to half an hour; the window's close request still
-	// ends it, so that the player is never held by a damaged script.
+	// Nothing the player does is acted on while the script sleeps; it waits
+	// for the main loop's next poll. A sleep may last up to half an hour, so
+	// the window's close request still ends it at once.
 	for (int i = 0; i < cycles * 2 && _flagsTable[kFlagQuit] == 0; ++i) {
 		_system->delayMillis(27);
 		_system->updateScreen();
-		pollInputEvents(false);
+		holdInputEvents();
 	}
 }
 

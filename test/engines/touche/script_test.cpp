@@ -223,6 +223,47 @@ TEST_F(ToucheScriptTest, TheWindowsCloseRequestEndsALongSleep) {
 	EXPECT_LT(rig.system->getMillis() - before, 1000u);
 }
 
+TEST_F(ToucheScriptTest, ASleepActsOnNoInputAndTheNextPollTakesWhatCameMeanwhile) {
+	e->_fastCycleMode = false;
+	e->_flagsTable[Touche::kFlagQuit] = 0;
+	e->_flagsTable[Touche::kFlagLastKey] = 0;
+	e->_speechTextMode = 2;
+	e->_leftButtonDown = e->_rightButtonDown = false;
+	rig.system->pushEvent(TestSystem::keyDown('t', 't'));
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 100, 100));
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, 100, 100));
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonUp, 100, 100));
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, 100, 100));
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpSleep, { 2 }); }));
+	EXPECT_EQ(0, e->_flagsTable[Touche::kFlagLastKey]);
+	EXPECT_EQ(2, e->_speechTextMode);
+	EXPECT_FALSE(e->_leftButtonDown);
+	EXPECT_FALSE(e->_rightButtonDown);
+	EXPECT_EQ(0, e->_flagsTable[Touche::kFlagQuit]);
+	// The main loop's poll handles them in the order they came.
+	e->pollInputEvents(true);
+	EXPECT_EQ('t', e->_flagsTable[Touche::kFlagLastKey]);
+	EXPECT_EQ(0, e->_speechTextMode);
+	EXPECT_TRUE(e->_leftButtonDown);
+	EXPECT_TRUE(e->_rightButtonDown);
+	// Handled once: a second poll finds nothing more.
+	e->pollInputEvents(true);
+	EXPECT_EQ(0, e->_speechTextMode);
+	// A key pressed before the close request is still there for the poll.
+	e->_flagsTable[Touche::kFlagLastKey] = 0;
+	rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_F9, 0));
+	rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	e->_fastWalk = false;
+	run(Script().op(kOpSleep, { 32767 }).op(kOpStopScript));
+	EXPECT_EQ(1, e->_flagsTable[Touche::kFlagQuit]);
+	EXPECT_FALSE(e->_fastWalk);
+	e->pollInputEvents(true);
+	EXPECT_TRUE(e->_fastWalk);
+	EXPECT_EQ(Common::KEYCODE_F9, e->_flagsTable[Touche::kFlagLastKey]);
+	e->_fastWalk = false;
+	e->_flagsTable[Touche::kFlagQuit] = 0;
+}
+
 TEST_F(ToucheScriptTest, ASuspendedScriptResumesWithItsStackAndAStoppedOneStartsOver) {
 	// Key character 1 runs: 7, push 3, wait a delay, add, store.
 	Script s;

@@ -500,8 +500,8 @@ void ToucheEngine::op_startTalk() {
 	}
 	if (!keyCharAt(keyChar, "op_startTalk"))
 		return;
-	queueTalk(keyChar, num, _scriptState.currentKeyChar);
-	_scriptState.stopMode = kStopSuspend;
+	if (queueTalk(keyChar, num, _scriptState.currentKeyChar))
+		_scriptState.stopMode = kStopSuspend;
 }
 
 void ToucheEngine::op_setKeyCharBox() {

@@ -542,7 +542,8 @@ public:
 	void removeItemFromInventory(int inventory, int16 item);
 	void packInventoryList(int inventory);
 	void resetTalkQueue();
-	void queueTalk(int16 speaker, int16 textNum, int16 scriptKeyChar);
+	// False when the talk table had no room and the line was dropped.
+	bool queueTalk(int16 speaker, int16 textNum, int16 scriptKeyChar);
 	void removeFromTalkTable(int keyChar);
 	bool updateTalkTexts(int mode);
 	const char *wrapSpeechText(int &y, int &h, const char *text);

@@ -310,27 +310,25 @@ void ToucheEngine::resetTalkQueue() {
 	res_stopSpeech();
 }
 
-void ToucheEngine::queueTalk(int16 speaker, int16 textNum, int16 scriptKeyChar) {
+bool ToucheEngine::queueTalk(int16 speaker, int16 textNum, int16 scriptKeyChar) {
 	if (_talkListHead != _talkListEnd && speaker == _lastTalkSpeaker && textNum == _lastTalkTextNum && scriptKeyChar == _lastTalkScriptKeyChar)
-		return;
-	_lastTalkSpeaker = speaker;
-	_lastTalkTextNum = textNum;
-	_lastTalkScriptKeyChar = scriptKeyChar;
+		return true;
 	removeFromTalkTable(scriptKeyChar);
 	const int next = (_talkListEnd + 1) % NUM_TALK_ENTRIES;
 	if (next == _talkListHead) {
-		// A full ring drops the new line and lets its script go on.
+		// A full ring drops the new line; its script must not wait for it.
 		warning("Talk table full; line %d of key character %d dropped", textNum, speaker);
-		KeyChar *key = keyCharAt(scriptKeyChar, "queueTalk");
-		if (key)
-			key->flags &= ~kScriptPaused;
-		return;
+		return false;
 	}
+	_lastTalkSpeaker = speaker;
+	_lastTalkTextNum = textNum;
+	_lastTalkScriptKeyChar = scriptKeyChar;
 	TalkEntry &t = _talkLines[_talkListEnd];
 	t.scriptKeyChar = scriptKeyChar;
 	t.speakerKeyChar = speaker;
 	t.textNum = textNum;
 	_talkListEnd = next;
+	return true;
 }
 
 void ToucheEngine::removeFromTalkTable(int keyChar) {

@@ -330,6 +330,14 @@ TEST_F(ToucheScriptTest, DataOutsideItsTablesGivesAWarningAndASafeResult) {
 	expectWarning([&] { e->queueTalk(0, 99, -1); }, "Talk table full");
 	EXPECT_EQ(0, e->_talkListHead);
 	EXPECT_EQ(Touche::NUM_TALK_ENTRIES - 1, e->_talkListEnd);
+	// A script whose line finds the ring full goes on instead of waiting
+	// for a line that never comes; its earlier lines release nobody.
+	e->_talkLines[3].scriptKeyChar = 0;
+	expectWarning([&] {
+		EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpStartTalk, { 1, 98 }); }));
+	}, "Talk table full");
+	EXPECT_EQ(-1, e->_talkLines[3].scriptKeyChar);
+	EXPECT_EQ(Touche::NUM_TALK_ENTRIES - 1, e->_talkListEnd);
 	e->resetTalkQueue();
 	// A sprite pasted partly outside the backdrop: the part inside.
 	const Touche::SpriteSlot &sprite = e->_spriteSlots[0];

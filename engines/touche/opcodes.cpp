@@ -720,10 +720,6 @@ void ToucheEngine::op_addItemToInventoryAndRedraw() {
 		debug(0, "Workaround waxy knife not re-appearing in the inventory");
 		item = 72;
 	}
-	if (keyChar < 0 || keyChar >= 3) {
-		warning("Inventory %d does not exist", keyChar);
-		return;
-	}
 	addItemToInventory(keyChar, item);
 	if (keyChar == _currentKeyCharNum && !_inventoryHidden)
 		drawInventory(keyChar, true);
@@ -869,10 +865,6 @@ void ToucheEngine::op_lockHitBox() {
 void ToucheEngine::op_removeItemFromInventory() {
 	TRACE_OP("op_removeItemFromInventory");
 	const int16 keyChar = readKeyCharOperand();
-	if (keyChar < 0 || keyChar >= 3) {
-		warning("Inventory %d does not exist", keyChar);
-		return;
-	}
 	removeItemFromInventory(keyChar, stackTop());
 	if (keyChar == _currentKeyCharNum && !_inventoryHidden)
 		drawInventory(keyChar, true);

@@ -235,17 +235,18 @@ void ToucheEngine::openFrontInventorySlot(int inventory) {
 }
 
 void ToucheEngine::addItemToInventory(int inventory, int16 item) {
+	// Money goes to the hand whichever key character the script names.
+	if (item == kMoneyItem) {
+		_moneyInHand += getFlag(kFlagMoneyHandedOver);
+		drawMoneyInInventory();
+		return;
+	}
 	if (inventory < 0 || inventory >= 3) {
 		warning("Inventory %d does not exist", inventory);
 		return;
 	}
 	if (item == 0) {
 		packInventoryList(inventory);
-		return;
-	}
-	if (item == kMoneyItem) {
-		_moneyInHand += getFlag(kFlagMoneyHandedOver);
-		drawMoneyInInventory();
 		return;
 	}
 	openFrontInventorySlot(inventory);

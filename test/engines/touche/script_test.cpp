@@ -264,6 +264,29 @@ TEST_F(ToucheScriptTest, ASleepActsOnNoInputAndTheNextPollTakesWhatCameMeanwhile
 	e->_flagsTable[Touche::kFlagQuit] = 0;
 }
 
+TEST_F(ToucheScriptTest, MoneyGoesToTheHandWhicheverKeyCharacterTheScriptNames) {
+	e->_flagsTable[Touche::kFlagMoneyHandedOver] = 7;
+	struct Case {
+		const char *what;
+		int opcode, keyChar, moneyBefore, moneyAfter;
+	} cases[] = {
+		{ "given to the player", kOpAddItem, 0, 2, 9 },
+		{ "given to key character 5", kOpAddItem, 5, 2, 9 },
+		{ "taken from key character 5", kOpRemoveItem, 5, 4, 0 },
+	};
+	for (const Case &c : cases) {
+		e->_moneyInHand = c.moneyBefore;
+		EXPECT_TRUE(sliceWentOn([&](Script &s) { s.op(kOpFetchWord, { 1 }).op(c.opcode, { c.keyChar }); })) << c.what;
+		EXPECT_EQ(c.moneyAfter, e->_moneyInHand) << c.what;
+	}
+	// Any other item needs one of the three inventories.
+	expectWarning([&] {
+		EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpFetchWord, { 9 }).op(kOpAddItem, { 5 }); }));
+	}, "Inventory 5 does not exist");
+	EXPECT_EQ(0x20, e->_itemStateTable[9]);
+	e->_moneyInHand = 0;
+}
+
 TEST_F(ToucheScriptTest, ASuspendedScriptResumesWithItsStackAndAStoppedOneStartsOver) {
 	// Key character 1 runs: 7, push 3, wait a delay, add, store.
 	Script s;

@@ -883,7 +883,7 @@ void ToucheEngine::op_addRoomArea() {
 
 void ToucheEngine::op_setKeyCharFlags() {
 	TRACE_OP("op_setKeyCharFlags");
-	KeyChar *key = keyCharAt(readKeyCharOperand(), "op_setKeyCharFlags");
+	KeyChar *key = keyCharAt(readNextWord(), "op_setKeyCharFlags");
 	const uint16 bits = readNextWord();
 	if (key)
 		key->flags |= bits & 0xFF00;
@@ -891,7 +891,7 @@ void ToucheEngine::op_setKeyCharFlags() {
 
 void ToucheEngine::op_unsetKeyCharFlags() {
 	TRACE_OP("op_unsetKeyCharFlags");
-	KeyChar *key = keyCharAt(readKeyCharOperand(), "op_unsetKeyCharFlags");
+	KeyChar *key = keyCharAt(readNextWord(), "op_unsetKeyCharFlags");
 	const uint16 bits = readNextWord();
 	if (key)
 		key->flags &= ~(bits & 0xFF00);

@@ -287,6 +287,29 @@ TEST_F(ToucheScriptTest, MoneyGoesToTheHandWhicheverKeyCharacterTheScriptNames) 
 	e->_moneyInHand = 0;
 }
 
+TEST_F(ToucheScriptTest, KeyCharacterFlagOpcodesChangeOnlyTheHighByteOfTheKeyCharacterNamed) {
+	enum { kOpSetKeyCharFlags = 121, kOpUnsetKeyCharFlags = 128 };
+	Touche::KeyChar &k = e->_keyCharsTable[2];
+	k.flags = Touche::kFollowing;
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpSetKeyCharFlags, { 2, 0x1203 }); }));
+	EXPECT_EQ(0x1210, k.flags);
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpUnsetKeyCharFlags, { 2, 0x02FF }); }));
+	EXPECT_EQ(0x1010, k.flags);
+	// 256 stands for the player only where an opcode says so; here it is
+	// no key character.
+	e->_currentKeyCharNum = 0;
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	const uint16 playerFlags = player.flags;
+	for (int opcode : { kOpSetKeyCharFlags, kOpUnsetKeyCharFlags }) {
+		player.flags = playerFlags | 0x4000;
+		expectWarning([&] {
+			EXPECT_TRUE(sliceWentOn([&](Script &s) { s.op(opcode, { 256, opcode == kOpSetKeyCharFlags ? 0x0800 : 0x4000 }); }));
+		}, "key character 256 does not exist");
+		EXPECT_EQ(playerFlags | 0x4000, player.flags) << opcode;
+	}
+	player.flags = playerFlags;
+}
+
 TEST_F(ToucheScriptTest, ASuspendedScriptResumesWithItsStackAndAStoppedOneStartsOver) {
 	// Key character 1 runs: 7, push 3, wait a delay, add, store.
 	Script s;

@@ -180,6 +180,19 @@ TEST_F(ToucheGameTest, AConfiguredLanguageThatNoReleaseOfTheDataFileHasFailsTheS
 	ASSERT_TRUE(german);
 	EXPECT_EQ(Common::DE_DEU, german->_gameLanguage);
 	_driver.endEngine();
+	// English, the language of the release the file name stands for, fails
+	// as well for a data file known as another release.
+	Touche::setTestDetectionRow(TestSupport::md5OfFirstBytes(_dataFile, 4096).c_str(), (int32)_dataFile.size(), Common::FR_FRA, 3);
+	conf.set("language", "en", Common::ConfigManager::kTransientDomain);
+	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+	EXPECT_EQ(nullptr, _driver.start(Touche::registerPlugin, _game.path()));
+	EXPECT_EQ("init answered -1", _driver.lastError());
+	// An unknown data file is the English release by its name, in English.
+	Touche::setTestDetectionRow(nullptr, 0, 0);
+	Touche::ToucheEngine *english = start();
+	ASSERT_TRUE(english);
+	EXPECT_EQ(Common::EN_ANY, english->_gameLanguage);
+	_driver.endEngine();
 	conf.removeKey("language", Common::ConfigManager::kTransientDomain);
 }
 

@@ -618,7 +618,7 @@ void ToucheEngine::updateConversation() {
 	if (_inventoryHidden && _conversationPanelClear) {
 		if (_keyCharsTable[_currentKeyCharNum].scriptResume == 0)
 			showChoicesPanel();
-	} else if (!_conversationPanelClear && _choicesChanged && _inventoryHidden) {
+	} else if (!_conversationPanelClear && _choicesChanged) {
 		showChoicesPanel();
 	}
 }

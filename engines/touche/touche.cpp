@@ -222,7 +222,7 @@ void ToucheEngine::runGameLoop() {
 			_system->updateScreen();
 			_system->delayMillis(kPollMillis);
 			now = _system->getMillis();
-		} while (now < frameTimeStamp && !_fastCycleMode && getFlag(kFlagQuit) == 0);
+		} while (now < frameTimeStamp && !_fastCycleMode);
 	}
 	saveSettings();
 }

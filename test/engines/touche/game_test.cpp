@@ -470,6 +470,37 @@ TEST_F(ToucheGameTest, AnOldOrDamagedSaveIsRefusedAndTheGameGoesOn) {
 	});
 }
 
+TEST(ToucheMainLoop, AQuitFromTheWindowEndsTheLoopAtTheEndOfItsTickAndTheSettingsAreWritten) {
+	Rig rig(&toucheSystem());
+	Touche::ToucheEngine *e = rig.engine.get();
+	TestSystem &sys = *rig.system;
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("speech_mute", false);
+	conf.set("subtitles", false);
+	sys.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	// A key pressed after the quit, within the same 27 ms tick, is still
+	// taken by that tick's polls.
+	// The settings are changed behind the game's back meanwhile: the end
+	// writes the game's own over them.
+	bool pushed = false;
+	sys.setDelayHook([&](uint) {
+		if (!pushed) {
+			sys.pushEvent(TestSystem::keyDown(Common::KEYCODE_F9, 0));
+			conf.set("speech_mute", true);
+			conf.set("subtitles", true);
+		}
+		pushed = true;
+	});
+	e->_fastWalk = false;
+	e->runGameLoop();
+	sys.setDelayHook(nullptr);
+	EXPECT_EQ(1, e->_flagsTable[Touche::kFlagQuit]);
+	EXPECT_TRUE(e->_fastWalk);
+	EXPECT_EQ(1, e->_speechTextMode);
+	EXPECT_FALSE(conf.getBool("speech_mute"));
+	EXPECT_FALSE(conf.getBool("subtitles"));
+}
+
 TEST(ToucheMusic, TheSongLoopsAtThePlayersVolume) {
 	TestSystem &sys = toucheSystem();
 	TimedRecordingMidiDriver driver;

@@ -101,12 +101,22 @@ bool detectGameForTarget(ToucheEngine *engine) {
 		return false;
 	// The detector falls back on the file name once the configured language
 	// has ruled out the data file's release, and that fallback row is the
-	// English one: a target set to another language must not start as it.
+	// English one: a target set to a language the data file is not in must
+	// not start, English included.
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	if (conf.hasKey("language")) {
 		const int32 language = Common::parseLanguage(conf.get("language"));
 		if (language != Common::UNK_LANG && language != row->language)
 			return false;
+		if (language != Common::UNK_LANG && row == g_params.fileNameFallbacks[0].description) {
+			const Common::DetectionMatchList unfiltered = Common::AdvancedDetector::detectGame(0, g_params, Common::UNK_LANG, Common::kPlatformUnknown);
+			bool inLanguage = false;
+			for (uint i = 0; i < unfiltered.size(); ++i)
+				if (unfiltered[i]->language == language)
+					inLanguage = true;
+			if (!inLanguage)
+				return false;
+		}
 	}
 	engine->_gameLanguage = row->language;
 	return true;

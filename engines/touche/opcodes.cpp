@@ -500,8 +500,8 @@ void ToucheEngine::op_startTalk() {
 	}
 	if (!keyCharAt(keyChar, "op_startTalk"))
 		return;
-	queueTalk(keyChar, num, _scriptState.currentKeyChar);
-	_scriptState.stopMode = kStopSuspend;
+	if (queueTalk(keyChar, num, _scriptState.currentKeyChar))
+		_scriptState.stopMode = kStopSuspend;
 }
 
 void ToucheEngine::op_setKeyCharBox() {
@@ -720,10 +720,6 @@ void ToucheEngine::op_addItemToInventoryAndRedraw() {
 		debug(0, "Workaround waxy knife not re-appearing in the inventory");
 		item = 72;
 	}
-	if (keyChar < 0 || keyChar >= 3) {
-		warning("Inventory %d does not exist", keyChar);
-		return;
-	}
 	addItemToInventory(keyChar, item);
 	if (keyChar == _currentKeyCharNum && !_inventoryHidden)
 		drawInventory(keyChar, true);
@@ -842,12 +838,13 @@ void ToucheEngine::op_sleep() {
 	const int16 cycles = readNextWord();
 	if (_fastCycleMode || cycles <= 0)
 		return;
-	// A sleep may last up to half an hour; the window's close request still
-	// ends it, so that the player is never held by a damaged script.
+	// Nothing the player does is acted on while the script sleeps; it waits
+	// for the main loop's next poll. A sleep may last up to half an hour, so
+	// the window's close request still ends it at once.
 	for (int i = 0; i < cycles * 2 && _flagsTable[kFlagQuit] == 0; ++i) {
 		_system->delayMillis(27);
 		_system->updateScreen();
-		pollInputEvents(false);
+		holdInputEvents();
 	}
 }
 
@@ -868,10 +865,6 @@ void ToucheEngine::op_lockHitBox() {
 void ToucheEngine::op_removeItemFromInventory() {
 	TRACE_OP("op_removeItemFromInventory");
 	const int16 keyChar = readKeyCharOperand();
-	if (keyChar < 0 || keyChar >= 3) {
-		warning("Inventory %d does not exist", keyChar);
-		return;
-	}
 	removeItemFromInventory(keyChar, stackTop());
 	if (keyChar == _currentKeyCharNum && !_inventoryHidden)
 		drawInventory(keyChar, true);
@@ -890,7 +883,7 @@ void ToucheEngine::op_addRoomArea() {
 
 void ToucheEngine::op_setKeyCharFlags() {
 	TRACE_OP("op_setKeyCharFlags");
-	KeyChar *key = keyCharAt(readKeyCharOperand(), "op_setKeyCharFlags");
+	KeyChar *key = keyCharAt(readNextWord(), "op_setKeyCharFlags");
 	const uint16 bits = readNextWord();
 	if (key)
 		key->flags |= bits & 0xFF00;
@@ -898,7 +891,7 @@ void ToucheEngine::op_setKeyCharFlags() {
 
 void ToucheEngine::op_unsetKeyCharFlags() {
 	TRACE_OP("op_unsetKeyCharFlags");
-	KeyChar *key = keyCharAt(readKeyCharOperand(), "op_unsetKeyCharFlags");
+	KeyChar *key = keyCharAt(readNextWord(), "op_unsetKeyCharFlags");
 	const uint16 bits = readNextWord();
 	if (key)
 		key->flags &= ~(bits & 0xFF00);

@@ -62,6 +62,7 @@ Common::Rect makeRect(int left, int top, int right, int bottom) {
 ToucheEngine::ToucheEngine(OSystem *system)
 	: Engine(system), _musicPlayer(0), _musicDriver(0), _gameLanguage(Common::EN_ANY), _screenBounds(makeRect(0, 0, kScreenWidth, kScreenHeight)) {
 	_leftButtonDown = _rightButtonDown = false;
+	_heldEventCount = _heldEventNext = 0;
 	_inputDisableCount = 0;
 	_inventoryHidden = false;
 	_quitDialogEnabled = false;
@@ -221,7 +222,7 @@ void ToucheEngine::runGameLoop() {
 			_system->updateScreen();
 			_system->delayMillis(kPollMillis);
 			now = _system->getMillis();
-		} while (now < frameTimeStamp && !_fastCycleMode && getFlag(kFlagQuit) == 0);
+		} while (now < frameTimeStamp && !_fastCycleMode);
 	}
 	saveSettings();
 }
@@ -288,51 +289,79 @@ void ToucheEngine::saveSettings() {
 }
 
 void ToucheEngine::pollInputEvents(bool handleKeys) {
+	while (_heldEventNext < _heldEventCount)
+		handleInputEvent(_heldEvents[_heldEventNext++], handleKeys);
+	_heldEventCount = _heldEventNext = 0;
+	Common::Event event;
+	while (_eventManager && _eventManager->pollEvent(event))
+		handleInputEvent(event, handleKeys);
+}
+
+void ToucheEngine::holdInputEvents() {
 	Common::Event event;
 	while (_eventManager && _eventManager->pollEvent(event)) {
 		switch (event.type) {
-		case Common::kEventLeftButtonDown:
-			_leftButtonDown = true;
-			break;
-		case Common::kEventRightButtonDown:
-			_rightButtonDown = true;
-			break;
-		case Common::kEventRightButtonUp:
-			_rightButtonDown = false;
-			break;
 		case Common::kEventQuit:
 			_flagsTable[kFlagQuit] = 1;
 			break;
+		case Common::kEventLeftButtonDown:
+		case Common::kEventRightButtonDown:
+		case Common::kEventRightButtonUp:
 		case Common::kEventKeyDown:
-			if (!handleKeys)
-				break;
-			_flagsTable[kFlagLastKey] = event.kbd.keycode;
-			if (event.kbd.keycode == Common::KEYCODE_ESCAPE) {
-				if (_quitDialogEnabled)
-					_flagsTable[kFlagQuit] = displayQuitDialog() ? 1 : 0;
-			} else if (event.kbd.keycode == Common::KEYCODE_F5) {
-				if (_flagsTable[kFlagHideCursor] == 0 && !_inventoryHidden)
-					runOptionsPanel(0);
-			} else if (event.kbd.keycode == Common::KEYCODE_F9) {
-				_fastWalk = true;
-			} else if (event.kbd.keycode == Common::KEYCODE_F10) {
-				_fastWalk = false;
-			}
-			if (event.kbd.flags == Common::KBD_CTRL) {
-				if (event.kbd.keycode == 'd')
-					_flagsTable[kFlagDebugKey] = 1;
-				else if (event.kbd.keycode == 'f')
-					_fastCycleMode = !_fastCycleMode;
-			} else if (event.kbd.ascii == 't') {
-				_speechTextMode = (_speechTextMode + 1) % 3;
-				displayTextMode(-(92 + _speechTextMode));
-			} else if (event.kbd.ascii == ' ') {
-				updateTalkTexts(2);
-			}
+			// The oldest are kept: a player who goes on pressing keys
+			// through a long wait loses only the last of them.
+			if (_heldEventCount < kMaxHeldEvents)
+				_heldEvents[_heldEventCount++] = event;
 			break;
 		default:
 			break;
 		}
+	}
+}
+
+void ToucheEngine::handleInputEvent(const Common::Event &event, bool handleKeys) {
+	switch (event.type) {
+	case Common::kEventLeftButtonDown:
+		_leftButtonDown = true;
+		break;
+	case Common::kEventRightButtonDown:
+		_rightButtonDown = true;
+		break;
+	case Common::kEventRightButtonUp:
+		_rightButtonDown = false;
+		break;
+	case Common::kEventQuit:
+		_flagsTable[kFlagQuit] = 1;
+		break;
+	case Common::kEventKeyDown:
+		if (!handleKeys)
+			break;
+		_flagsTable[kFlagLastKey] = event.kbd.keycode;
+		if (event.kbd.keycode == Common::KEYCODE_ESCAPE) {
+			if (_quitDialogEnabled)
+				_flagsTable[kFlagQuit] = displayQuitDialog() ? 1 : 0;
+		} else if (event.kbd.keycode == Common::KEYCODE_F5) {
+			if (_flagsTable[kFlagHideCursor] == 0 && !_inventoryHidden)
+				runOptionsPanel(0);
+		} else if (event.kbd.keycode == Common::KEYCODE_F9) {
+			_fastWalk = true;
+		} else if (event.kbd.keycode == Common::KEYCODE_F10) {
+			_fastWalk = false;
+		}
+		if (event.kbd.flags == Common::KBD_CTRL) {
+			if (event.kbd.keycode == 'd')
+				_flagsTable[kFlagDebugKey] = 1;
+			else if (event.kbd.keycode == 'f')
+				_fastCycleMode = !_fastCycleMode;
+		} else if (event.kbd.ascii == 't') {
+			_speechTextMode = (_speechTextMode + 1) % 3;
+			displayTextMode(-(92 + _speechTextMode));
+		} else if (event.kbd.ascii == ' ') {
+			updateTalkTexts(2);
+		}
+		break;
+	default:
+		break;
 	}
 }
 

@@ -6,6 +6,7 @@
 // game state lives in this object, in fixed-size tables.
 
 #include "common/array.h"
+#include "common/events.h"
 #include "common/file.h"
 #include "common/random.h"
 #include "common/rect.h"
@@ -389,6 +390,10 @@ public:
 	void loadSettings();
 	void saveSettings();
 	void pollInputEvents(bool handleKeys);
+	void handleInputEvent(const Common::Event &event, bool handleKeys);
+	// Takes the waiting events without acting on them: the next
+	// pollInputEvents handles them first. A quit request sets flag 611.
+	void holdInputEvents();
 	void dispatchMouseInput(int flag);
 	Common::Point getMousePos();
 	void runCycle();
@@ -545,7 +550,8 @@ public:
 	void removeItemFromInventory(int inventory, int16 item);
 	void packInventoryList(int inventory);
 	void resetTalkQueue();
-	void queueTalk(int16 speaker, int16 textNum, int16 scriptKeyChar);
+	// False when the talk table had no room and the line was dropped.
+	bool queueTalk(int16 speaker, int16 textNum, int16 scriptKeyChar);
 	void removeFromTalkTable(int keyChar);
 	bool updateTalkTexts(int mode);
 	const char *wrapSpeechText(int &y, int &h, const char *text);
@@ -690,6 +696,9 @@ public:
 	int _gameLanguage;
 	Common::RandomSource _random;
 	bool _leftButtonDown, _rightButtonDown;
+	enum { kMaxHeldEvents = 32 };
+	Common::Event _heldEvents[kMaxHeldEvents];
+	int _heldEventCount, _heldEventNext;
 	int _inputDisableCount;
 	bool _inventoryHidden;
 	bool _quitDialogEnabled;

@@ -235,17 +235,18 @@ void ToucheEngine::openFrontInventorySlot(int inventory) {
 }
 
 void ToucheEngine::addItemToInventory(int inventory, int16 item) {
+	// Money goes to the hand whichever key character the script names.
+	if (item == kMoneyItem) {
+		_moneyInHand += getFlag(kFlagMoneyHandedOver);
+		drawMoneyInInventory();
+		return;
+	}
 	if (inventory < 0 || inventory >= 3) {
 		warning("Inventory %d does not exist", inventory);
 		return;
 	}
 	if (item == 0) {
 		packInventoryList(inventory);
-		return;
-	}
-	if (item == kMoneyItem) {
-		_moneyInHand += getFlag(kFlagMoneyHandedOver);
-		drawMoneyInInventory();
 		return;
 	}
 	openFrontInventorySlot(inventory);
@@ -310,27 +311,25 @@ void ToucheEngine::resetTalkQueue() {
 	res_stopSpeech();
 }
 
-void ToucheEngine::queueTalk(int16 speaker, int16 textNum, int16 scriptKeyChar) {
+bool ToucheEngine::queueTalk(int16 speaker, int16 textNum, int16 scriptKeyChar) {
 	if (_talkListHead != _talkListEnd && speaker == _lastTalkSpeaker && textNum == _lastTalkTextNum && scriptKeyChar == _lastTalkScriptKeyChar)
-		return;
-	_lastTalkSpeaker = speaker;
-	_lastTalkTextNum = textNum;
-	_lastTalkScriptKeyChar = scriptKeyChar;
+		return true;
 	removeFromTalkTable(scriptKeyChar);
 	const int next = (_talkListEnd + 1) % NUM_TALK_ENTRIES;
 	if (next == _talkListHead) {
-		// A full ring drops the new line and lets its script go on.
+		// A full ring drops the new line; its script must not wait for it.
 		warning("Talk table full; line %d of key character %d dropped", textNum, speaker);
-		KeyChar *key = keyCharAt(scriptKeyChar, "queueTalk");
-		if (key)
-			key->flags &= ~kScriptPaused;
-		return;
+		return false;
 	}
+	_lastTalkSpeaker = speaker;
+	_lastTalkTextNum = textNum;
+	_lastTalkScriptKeyChar = scriptKeyChar;
 	TalkEntry &t = _talkLines[_talkListEnd];
 	t.scriptKeyChar = scriptKeyChar;
 	t.speakerKeyChar = speaker;
 	t.textNum = textNum;
 	_talkListEnd = next;
+	return true;
 }
 
 void ToucheEngine::removeFromTalkTable(int keyChar) {
@@ -619,7 +618,7 @@ void ToucheEngine::updateConversation() {
 	if (_inventoryHidden && _conversationPanelClear) {
 		if (_keyCharsTable[_currentKeyCharNum].scriptResume == 0)
 			showChoicesPanel();
-	} else if (!_conversationPanelClear && _choicesChanged && _inventoryHidden) {
+	} else if (!_conversationPanelClear && _choicesChanged) {
 		showChoicesPanel();
 	}
 }

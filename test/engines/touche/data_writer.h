@@ -114,7 +114,7 @@ enum {
 	kOpTrue = 4, kOpFalse = 5, kOpTestFalse = 7, kOpMul = 10, kOpAnd = 13, kOpOr = 14, kOpNot = 15,
 	kOpTestEquals = 17, kOpTestGreaterOrEquals = 24, kOpTestLowerOrEquals = 25, kOpTestNotEquals = 26,
 	kOpFetchByte = 35, kOpStartSound = 47, kOpUpdateRoom = 53, kOpGetCurrentKeyChar = 73, kOpFadePalette = 86,
-	kOpUpdateRoomAreas = 80, kOpLockHitBox = 117, kOpAddRoomArea = 120,
+	kOpUpdateRoomAreas = 80, kOpLockHitBox = 117, kOpRemoveItem = 118, kOpAddRoomArea = 120,
 	kOpStartPaletteFadeIn = 132, kOpStartPaletteFadeOut = 133, kOpSetRoomAreaState = 134
 };
 

@@ -180,6 +180,19 @@ TEST_F(ToucheGameTest, AConfiguredLanguageThatNoReleaseOfTheDataFileHasFailsTheS
 	ASSERT_TRUE(german);
 	EXPECT_EQ(Common::DE_DEU, german->_gameLanguage);
 	_driver.endEngine();
+	// English, the language of the release the file name stands for, fails
+	// as well for a data file known as another release.
+	Touche::setTestDetectionRow(TestSupport::md5OfFirstBytes(_dataFile, 4096).c_str(), (int32)_dataFile.size(), Common::FR_FRA, 3);
+	conf.set("language", "en", Common::ConfigManager::kTransientDomain);
+	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+	EXPECT_EQ(nullptr, _driver.start(Touche::registerPlugin, _game.path()));
+	EXPECT_EQ("init answered -1", _driver.lastError());
+	// An unknown data file is the English release by its name, in English.
+	Touche::setTestDetectionRow(nullptr, 0, 0);
+	Touche::ToucheEngine *english = start();
+	ASSERT_TRUE(english);
+	EXPECT_EQ(Common::EN_ANY, english->_gameLanguage);
+	_driver.endEngine();
 	conf.removeKey("language", Common::ConfigManager::kTransientDomain);
 }
 
@@ -455,6 +468,37 @@ TEST_F(ToucheGameTest, AnOldOrDamagedSaveIsRefusedAndTheGameGoesOn) {
 		}),
 		_driver.quitWhenIdle(),
 	});
+}
+
+TEST(ToucheMainLoop, AQuitFromTheWindowEndsTheLoopAtTheEndOfItsTickAndTheSettingsAreWritten) {
+	Rig rig(&toucheSystem());
+	Touche::ToucheEngine *e = rig.engine.get();
+	TestSystem &sys = *rig.system;
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("speech_mute", false);
+	conf.set("subtitles", false);
+	sys.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	// A key pressed after the quit, within the same 27 ms tick, is still
+	// taken by that tick's polls.
+	// The settings are changed behind the game's back meanwhile: the end
+	// writes the game's own over them.
+	bool pushed = false;
+	sys.setDelayHook([&](uint) {
+		if (!pushed) {
+			sys.pushEvent(TestSystem::keyDown(Common::KEYCODE_F9, 0));
+			conf.set("speech_mute", true);
+			conf.set("subtitles", true);
+		}
+		pushed = true;
+	});
+	e->_fastWalk = false;
+	e->runGameLoop();
+	sys.setDelayHook(nullptr);
+	EXPECT_EQ(1, e->_flagsTable[Touche::kFlagQuit]);
+	EXPECT_TRUE(e->_fastWalk);
+	EXPECT_EQ(1, e->_speechTextMode);
+	EXPECT_FALSE(conf.getBool("speech_mute"));
+	EXPECT_FALSE(conf.getBool("subtitles"));
 }
 
 TEST(ToucheMusic, TheSongLoopsAtThePlayersVolume) {

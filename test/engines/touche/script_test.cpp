@@ -223,6 +223,93 @@ TEST_F(ToucheScriptTest, TheWindowsCloseRequestEndsALongSleep) {
 	EXPECT_LT(rig.system->getMillis() - before, 1000u);
 }
 
+TEST_F(ToucheScriptTest, ASleepActsOnNoInputAndTheNextPollTakesWhatCameMeanwhile) {
+	e->_fastCycleMode = false;
+	e->_flagsTable[Touche::kFlagQuit] = 0;
+	e->_flagsTable[Touche::kFlagLastKey] = 0;
+	e->_speechTextMode = 2;
+	e->_leftButtonDown = e->_rightButtonDown = false;
+	rig.system->pushEvent(TestSystem::keyDown('t', 't'));
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 100, 100));
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, 100, 100));
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonUp, 100, 100));
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, 100, 100));
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpSleep, { 2 }); }));
+	EXPECT_EQ(0, e->_flagsTable[Touche::kFlagLastKey]);
+	EXPECT_EQ(2, e->_speechTextMode);
+	EXPECT_FALSE(e->_leftButtonDown);
+	EXPECT_FALSE(e->_rightButtonDown);
+	EXPECT_EQ(0, e->_flagsTable[Touche::kFlagQuit]);
+	// The main loop's poll handles them in the order they came.
+	e->pollInputEvents(true);
+	EXPECT_EQ('t', e->_flagsTable[Touche::kFlagLastKey]);
+	EXPECT_EQ(0, e->_speechTextMode);
+	EXPECT_TRUE(e->_leftButtonDown);
+	EXPECT_TRUE(e->_rightButtonDown);
+	// Handled once: a second poll finds nothing more.
+	e->pollInputEvents(true);
+	EXPECT_EQ(0, e->_speechTextMode);
+	// A key pressed before the close request is still there for the poll.
+	e->_flagsTable[Touche::kFlagLastKey] = 0;
+	rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_F9, 0));
+	rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	e->_fastWalk = false;
+	run(Script().op(kOpSleep, { 32767 }).op(kOpStopScript));
+	EXPECT_EQ(1, e->_flagsTable[Touche::kFlagQuit]);
+	EXPECT_FALSE(e->_fastWalk);
+	e->pollInputEvents(true);
+	EXPECT_TRUE(e->_fastWalk);
+	EXPECT_EQ(Common::KEYCODE_F9, e->_flagsTable[Touche::kFlagLastKey]);
+	e->_fastWalk = false;
+	e->_flagsTable[Touche::kFlagQuit] = 0;
+}
+
+TEST_F(ToucheScriptTest, MoneyGoesToTheHandWhicheverKeyCharacterTheScriptNames) {
+	e->_flagsTable[Touche::kFlagMoneyHandedOver] = 7;
+	struct Case {
+		const char *what;
+		int opcode, keyChar, moneyBefore, moneyAfter;
+	} cases[] = {
+		{ "given to the player", kOpAddItem, 0, 2, 9 },
+		{ "given to key character 5", kOpAddItem, 5, 2, 9 },
+		{ "taken from key character 5", kOpRemoveItem, 5, 4, 0 },
+	};
+	for (const Case &c : cases) {
+		e->_moneyInHand = c.moneyBefore;
+		EXPECT_TRUE(sliceWentOn([&](Script &s) { s.op(kOpFetchWord, { 1 }).op(c.opcode, { c.keyChar }); })) << c.what;
+		EXPECT_EQ(c.moneyAfter, e->_moneyInHand) << c.what;
+	}
+	// Any other item needs one of the three inventories.
+	expectWarning([&] {
+		EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpFetchWord, { 9 }).op(kOpAddItem, { 5 }); }));
+	}, "Inventory 5 does not exist");
+	EXPECT_EQ(0x20, e->_itemStateTable[9]);
+	e->_moneyInHand = 0;
+}
+
+TEST_F(ToucheScriptTest, KeyCharacterFlagOpcodesChangeOnlyTheHighByteOfTheKeyCharacterNamed) {
+	enum { kOpSetKeyCharFlags = 121, kOpUnsetKeyCharFlags = 128 };
+	Touche::KeyChar &k = e->_keyCharsTable[2];
+	k.flags = Touche::kFollowing;
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpSetKeyCharFlags, { 2, 0x1203 }); }));
+	EXPECT_EQ(0x1210, k.flags);
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpUnsetKeyCharFlags, { 2, 0x02FF }); }));
+	EXPECT_EQ(0x1010, k.flags);
+	// 256 stands for the player only where an opcode says so; here it is
+	// no key character.
+	e->_currentKeyCharNum = 0;
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	const uint16 playerFlags = player.flags;
+	for (int opcode : { kOpSetKeyCharFlags, kOpUnsetKeyCharFlags }) {
+		player.flags = playerFlags | 0x4000;
+		expectWarning([&] {
+			EXPECT_TRUE(sliceWentOn([&](Script &s) { s.op(opcode, { 256, opcode == kOpSetKeyCharFlags ? 0x0800 : 0x4000 }); }));
+		}, "key character 256 does not exist");
+		EXPECT_EQ(playerFlags | 0x4000, player.flags) << opcode;
+	}
+	player.flags = playerFlags;
+}
+
 TEST_F(ToucheScriptTest, ASuspendedScriptResumesWithItsStackAndAStoppedOneStartsOver) {
 	// Key character 1 runs: 7, push 3, wait a delay, add, store.
 	Script s;
@@ -288,6 +375,14 @@ TEST_F(ToucheScriptTest, DataOutsideItsTablesGivesAWarningAndASafeResult) {
 		e->queueTalk(0, i, -1);
 	expectWarning([&] { e->queueTalk(0, 99, -1); }, "Talk table full");
 	EXPECT_EQ(0, e->_talkListHead);
+	EXPECT_EQ(Touche::NUM_TALK_ENTRIES - 1, e->_talkListEnd);
+	// A script whose line finds the ring full goes on instead of waiting
+	// for a line that never comes; its earlier lines release nobody.
+	e->_talkLines[3].scriptKeyChar = 0;
+	expectWarning([&] {
+		EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpStartTalk, { 1, 98 }); }));
+	}, "Talk table full");
+	EXPECT_EQ(-1, e->_talkLines[3].scriptKeyChar);
 	EXPECT_EQ(Touche::NUM_TALK_ENTRIES - 1, e->_talkListEnd);
 	e->resetTalkQueue();
 	// A sprite pasted partly outside the backdrop: the part inside.

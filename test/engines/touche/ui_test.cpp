@@ -225,6 +225,40 @@ TEST_F(ToucheUiTest, AConversationWithOneChoiceLeftGoesOnAndWithNoneEnds) {
 	EXPECT_FALSE(e->choiceHasText(1));
 }
 
+TEST_F(ToucheUiTest, TheChoicesAreShownAgainWhenTheyChangeOrTheChosenLinesScriptHasEnded) {
+	rig.loadProgram(programBytes(fixtureProgram(90)));
+	e->_currentKeyCharNum = 0;
+	e->_currentConversationIndex = 0;
+	e->_pendingConversationNum = 0;
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	struct Case {
+		const char *what;
+		bool inventoryHidden, panelClear;
+		uint16 playerScript;
+		bool shown;
+	} cases[] = {
+		{ "a clear panel once the line's script has ended", true, true, 0, true },
+		{ "a clear panel while the line's script runs", true, true, 40, false },
+		{ "a panel that shows choices, after a change", true, false, 40, true },
+		{ "the same outside a conversation", false, false, 40, true },
+		{ "a clear panel outside a conversation", false, true, 0, false },
+	};
+	for (const Case &c : cases) {
+		e->clearConversationChoices();
+		e->addConversationChoice(1);
+		e->addConversationChoice(2);
+		e->_inventoryHidden = c.inventoryHidden;
+		e->_conversationPanelClear = c.panelClear;
+		player.scriptResume = c.playerScript;
+		e->updateConversation();
+		// Showing the panel takes the change and leaves the panel in use.
+		EXPECT_EQ(!c.shown, e->_choicesChanged) << c.what;
+		EXPECT_EQ(c.shown ? false : c.panelClear, e->_conversationPanelClear) << c.what;
+	}
+	e->_inventoryHidden = false;
+	player.scriptResume = 0;
+}
+
 TEST_F(ToucheUiTest, ChoicesScrollDownOnlyWhileAFifthOneFollows) {
 	// Six choices, each with a text of its own.
 	Program p = fixtureProgram(90);

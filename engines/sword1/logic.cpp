@@ -206,9 +206,9 @@ const Logic::ScriptOpEntry Logic::_scriptOps[] = {
 };
 
 Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Sound *sound, Music *music,
-             Menu *menu)
+             Menu *menu, OSystem *system, Audio::Mixer *mixer)
 	: _pendingScript(0), _clickGuard(0), _eventMan(0), _textMan(0), _voicePlaying(false), _lineOver(true), _subtitleUp(false),
-	  _objMan(pObjMan), _resMan(resMan), _screen(screen), _mouse(mouse), _sound(sound), _music(music),
+	  _objMan(pObjMan), _system(system), _mixer(mixer), _resMan(resMan), _screen(screen), _mouse(mouse), _sound(sound), _music(music),
 	  _menu(menu),
 	  _router(new Router(pObjMan, resMan)) {
 	if (_screen)
@@ -1190,9 +1190,7 @@ int Logic::fnPlaySequence(Compact *, int32, int32 sequence, int32, int32, int32,
 	// movie is skipped.
 	if (_sound)
 		_sound->closeRoom();
-	OSystem *system = g_system;
-	MoviePlayer *player =
-	    system ? makeMoviePlayer((uint32)sequence, _screen, _textMan, system->getMixer(), system) : 0;
+	MoviePlayer *player = makeMoviePlayer((uint32)sequence, _screen, _textMan, _mixer, _system);
 	if (player && player->load((uint32)sequence))
 		player->play();
 	else
@@ -1529,7 +1527,10 @@ int Logic::fnWalk(Compact *cpt, int32 id, int32 x, int32 y, int32 dir, int32 sta
 			_scriptVars[SV_ON_WALK_GRID] = 0;
 			_scriptVars[SV_ROUTE_AGAIN] = 0;
 			const uint32 clicked = _scriptVars[SV_CLICKED_OBJECT];
-			bool shortcut = _mouse && _mouse->eventBits() == kBothButtons && clicked;
+			// The scripts name the clicked object; one whose section is gone
+			// cannot be an exit of this room.
+			bool shortcut = _mouse && _mouse->eventBits() == kBothButtons &&
+			                _objMan->isSectionLoaded((int)(clicked / 0x10000));
 			for (uint32 object : kNoShortcutObjects)
 				shortcut &= clicked != object;
 			if (shortcut) {

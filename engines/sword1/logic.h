@@ -5,6 +5,12 @@
 #include "common/types.h"
 #include "engines/sword1/object.h"
 
+class OSystem;
+
+namespace Audio {
+class Mixer;
+}
+
 namespace Sword1 {
 
 class EventManager;
@@ -90,8 +96,10 @@ enum { CALL_YIELD = 0, CALL_GO_ON = 1, MAX_STACK_SIZE = 10, MCODE_COUNT = 100, S
 class Logic {
 public:
 	// The screen and the mouse may be null where only scripts run (no room
-	// is drawn, no pointer shown).
-	Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Sound *sound, Music *music, Menu *menu);
+	// is drawn, no pointer shown); without a system and a mixer no cut-scene
+	// plays.
+	Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Sound *sound, Music *music, Menu *menu,
+	      OSystem *system = 0, Audio::Mixer *mixer = 0);
 	~Logic();
 
 	// The state of a new game: its script variables, a new event list, a
@@ -328,6 +336,8 @@ private:
 	int32 *routeStep(Compact *compact, int32 id, int32 index);
 
 	ObjectMan *_objMan;
+	OSystem *_system;
+	Audio::Mixer *_mixer;
 	ResMan *_resMan;
 	Screen *_screen;
 	Mouse *_mouse;

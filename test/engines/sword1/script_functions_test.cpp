@@ -343,6 +343,11 @@ TEST_F(Sword1ScriptFunctionTest, ThePlayersWalkSaysWhetherItStartedAndADoubleCli
 		{ "one button on an exit", 230, MOUSE_LEFT_DOWN, kExit, CALL_YIELD, 1, LT_FOLLOW_ROUTE, 200 },
 		{ "both buttons on a listed hot spot", 230, MOUSE_LEFT_DOWN | MOUSE_RIGHT_DOWN, kExcludedExit, CALL_YIELD, 1,
 		  LT_FOLLOW_ROUTE, 200 },
+		{ "both buttons with nothing clicked", 230, MOUSE_LEFT_DOWN | MOUSE_RIGHT_DOWN, 0, CALL_YIELD, 1, LT_FOLLOW_ROUTE,
+		  200 },
+		// The scripts left the id of an object whose section has gone.
+		{ "both buttons on an object of a closed section", 230, MOUSE_LEFT_DOWN | MOUSE_RIGHT_DOWN, 0x60001, CALL_YIELD, 1,
+		  LT_FOLLOW_ROUTE, 200 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);

@@ -14,12 +14,14 @@
 #include "engines/sword1/resman.h"
 #include "engines/sword1/screen.h"
 #include "engines/sword1/sections.h"
+#include "engines/sword1/sound.h"
 #include "engines/sword1/sword1.h"
 #include "sound/mixer.h"
 #include "test/engines/sword1/game_files.h"
 #include "test/engines/sword1/panel_writer.h"
 #include "test/engines/sword1/room_writer.h"
 #include "test/engines/sword1/save_writer.h"
+#include "test/engines/sword1/sound_writer.h"
 #include "test/engines/sword1/start_game.h"
 #include "test/engines/sword1/walk_writer.h"
 #include "test/support/engine_env.h"
@@ -635,6 +637,54 @@ TEST_F(Sword1EngineTest, EachRoomTakesTheCdItNeeds) {
 		e->selectCd();
 		EXPECT_EQ(c.cdAfter, Sword1::SwordEngine::_state.currentCd);
 	}
+}
+
+TEST_F(Sword1EngineTest, FromTheCdsARoomOfTheOtherCdAsksForItAndLetsItsSpeechGo) {
+	_files.extra = { "speech1.clu", "speech2.clu" };
+	addPanelResources(_files.clusters);
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	SpeechCluster speech;
+	speech.sections.resize(1);
+	speech.sections[0] = { { 100, -100 } };
+	for (const char *name : { "speech1.clu", "speech2.clu" })
+		_game.writeFile(name, speechClusterBytes(speech));
+	// The disc asked for is there at the first key.
+	_game.writeFile("cd1.id", std::string("1"));
+	_game.writeFile("cd2.id", std::string("2"));
+	Sword1::SwordEngine::_state.fromCd = true;
+	struct Case {
+		uint32 room;
+		uint32 cdBefore, cdAfter;
+		bool asks, closesSpeech;
+	} cases[] = {
+		{ 44, 0, 1, true, false },   // either CD: the first one is asked for before any
+		{ 44, 2, 2, false, false },  // either CD: the one in use stays
+		{ 20, 2, 2, false, false },
+		{ 19, 1, 2, true, true },
+		{ 1, 2, 1, true, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.room);
+		Sword1::SwordEngine::_state.currentCd = c.cdBefore;
+		if (c.cdBefore) {
+			e->_sound->openRoom();
+			ASSERT_TRUE(e->_sound->voiceFileOpen());
+		}
+		_system.pushEvent(TestSystem::keyDown('a', 'a'));
+		Sword1::Logic::_scriptVars[Sword1::SV_NEXT_ROOM] = c.room;
+		e->selectCd();
+		EXPECT_EQ(c.cdAfter, Sword1::SwordEngine::_state.currentCd);
+		EXPECT_EQ(c.asks ? 0u : 1u, _system.pendingEventCount()) << "the prompt takes the key";
+		if (c.cdBefore) {
+			EXPECT_EQ(!c.closesSpeech, e->_sound->voiceFileOpen());
+		}
+		while (_system.pendingEventCount()) {
+			Common::Event ignored;
+			_system.getEventManager()->pollEvent(ignored);
+		}
+	}
+	Sword1::SwordEngine::_state.fromCd = false;
 }
 
 TEST_F(Sword1EngineTest, ARestartStartsTheGameAnewWithoutTheIntroduction) {

@@ -206,9 +206,9 @@ const Logic::ScriptOpEntry Logic::_scriptOps[] = {
 };
 
 Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Sound *sound, Music *music,
-             Menu *menu)
+             Menu *menu, OSystem *system, Audio::Mixer *mixer)
 	: _pendingScript(0), _clickGuard(0), _eventMan(0), _textMan(0), _voicePlaying(false), _lineOver(true), _subtitleUp(false),
-	  _objMan(pObjMan), _resMan(resMan), _screen(screen), _mouse(mouse), _sound(sound), _music(music),
+	  _objMan(pObjMan), _system(system), _mixer(mixer), _resMan(resMan), _screen(screen), _mouse(mouse), _sound(sound), _music(music),
 	  _menu(menu),
 	  _router(new Router(pObjMan, resMan)) {
 	if (_screen)
@@ -304,12 +304,12 @@ int32 *Logic::compactField(ScriptRun &run, int32 offset) {
 	return (int32 *)((byte *)run.cpt + offset);
 }
 
-void Logic::binaryOp(ScriptRun &run, const char *name, int32 (*op)(int32 a, int32 b)) {
+void Logic::binaryOp(ScriptRun &run, const char *trace, int32 (*op)(int32 a, int32 b)) {
 	const int32 b = pop(run);
 	const int32 a = pop(run);
 	const int32 result = op(a, b);
 	push(run, result);
-	debug(9, "%s: RESULT = %d", name, result);
+	debug(9, trace, result);
 }
 
 void Logic::jumpBy(ScriptRun &run, int32 from, int32 jump) {
@@ -362,20 +362,20 @@ void Logic::it_pushVariable(ScriptRun &run) {
 	debug(9, "IT_PUSHVARIABLE: ScriptVar[%d] => %d", var, value);
 }
 
-void Logic::it_notEqual(ScriptRun &run) { binaryOp(run, "IT_NOTEQUAL", opNotEqual); }
-void Logic::it_isEqual(ScriptRun &run) { binaryOp(run, "IT_ISEQUAL", opIsEqual); }
-void Logic::it_plus(ScriptRun &run) { binaryOp(run, "IT_PLUS", opPlus); }
-void Logic::it_times(ScriptRun &run) { binaryOp(run, "IT_TIMES", opTimes); }
-void Logic::it_andAnd(ScriptRun &run) { binaryOp(run, "IT_ANDAND", opAndAnd); }
-void Logic::it_orOr(ScriptRun &run) { binaryOp(run, "IT_OROR", opOrOr); }
-void Logic::it_lessThan(ScriptRun &run) { binaryOp(run, "IT_LESSTHAN", opLessThan); }
-void Logic::it_minus(ScriptRun &run) { binaryOp(run, "IT_MINUS", opMinus); }
-void Logic::it_and(ScriptRun &run) { binaryOp(run, "IT_AND", opAnd); }
-void Logic::it_or(ScriptRun &run) { binaryOp(run, "IT_OR", opOr); }
-void Logic::it_gte(ScriptRun &run) { binaryOp(run, "IT_GTE", opGte); }
-void Logic::it_lte(ScriptRun &run) { binaryOp(run, "IT_LTE", opLte); }
-void Logic::it_devide(ScriptRun &run) { binaryOp(run, "IT_DEVIDE", opDevide); }
-void Logic::it_gt(ScriptRun &run) { binaryOp(run, "IT_GT", opGt); }
+void Logic::it_notEqual(ScriptRun &run) { binaryOp(run, "IT_NOTEQUAL: RESULT = %d", opNotEqual); }
+void Logic::it_isEqual(ScriptRun &run) { binaryOp(run, "IT_ISEQUAL: RESULT = %d", opIsEqual); }
+void Logic::it_plus(ScriptRun &run) { binaryOp(run, "IT_PLUS: RESULT = %d", opPlus); }
+void Logic::it_times(ScriptRun &run) { binaryOp(run, "IT_TIMES: RESULT = %d", opTimes); }
+void Logic::it_andAnd(ScriptRun &run) { binaryOp(run, "IT_ANDAND: RESULT = %d", opAndAnd); }
+void Logic::it_orOr(ScriptRun &run) { binaryOp(run, "IT_OROR: RESULT = %d", opOrOr); }
+void Logic::it_lessThan(ScriptRun &run) { binaryOp(run, "IT_LESSTHAN: RESULT = %d", opLessThan); }
+void Logic::it_minus(ScriptRun &run) { binaryOp(run, "IT_MINUS: RESULT = %d", opMinus); }
+void Logic::it_and(ScriptRun &run) { binaryOp(run, "IT_AND: RESULT = %d", opAnd); }
+void Logic::it_or(ScriptRun &run) { binaryOp(run, "IT_OR: RESULT = %d", opOr); }
+void Logic::it_gte(ScriptRun &run) { binaryOp(run, "IT_GTE: RESULT = %d", opGte); }
+void Logic::it_lte(ScriptRun &run) { binaryOp(run, "IT_LTE: RESULT = %d", opLte); }
+void Logic::it_devide(ScriptRun &run) { binaryOp(run, "IT_DEVIDE: RESULT = %d", opDevide); }
+void Logic::it_gt(ScriptRun &run) { binaryOp(run, "IT_GT: RESULT = %d", opGt); }
 
 void Logic::it_not(ScriptRun &run) {
 	const int32 result = pop(run) == 0;
@@ -893,7 +893,7 @@ int Logic::fnNewScript(Compact *cpt, int32, int32 script, int32, int32, int32, i
 }
 
 int Logic::fnSubScript(Compact *cpt, int32 id, int32 script, int32, int32, int32, int32, int32) {
-	return pushScriptLevel(cpt, id, script, "fnSubScript");
+	return pushScriptLevel(cpt, id, script, "Compact %d: script level exceeded in fnSubScript.");
 }
 
 int Logic::fnRestartScript(Compact *cpt, int32, int32, int32, int32, int32, int32, int32) {
@@ -1190,9 +1190,7 @@ int Logic::fnPlaySequence(Compact *, int32, int32 sequence, int32, int32, int32,
 	// movie is skipped.
 	if (_sound)
 		_sound->closeRoom();
-	OSystem *system = g_system;
-	MoviePlayer *player =
-	    system ? makeMoviePlayer((uint32)sequence, _screen, _textMan, system->getMixer(), system) : 0;
+	MoviePlayer *player = makeMoviePlayer((uint32)sequence, _screen, _textMan, _mixer, _system);
 	if (player && player->load((uint32)sequence))
 		player->play();
 	else
@@ -1212,11 +1210,11 @@ int Logic::cfnClickInteract(Compact *, int32, int32 object, int32, int32, int32,
 	return CALL_YIELD;
 }
 
-int Logic::pushScriptLevel(Compact *cpt, int32 id, int32 script, const char *caller) {
+int Logic::pushScriptLevel(Compact *cpt, int32 id, int32 script, const char *overflowError) {
 	ScriptTree &tree = cpt->scriptStack;
 	// The tree holds five levels; a sixth would write past it.
 	if (tree.stackLevel + 1 >= SCRIPT_LEVELS || tree.stackLevel < 0)
-		error("Compact %d: script level exceeded in %s.", id, caller);
+		error(overflowError, id);
 	tree.stackLevel++;
 	tree.resumePositions[tree.stackLevel] = tree.scriptIds[tree.stackLevel] = script;
 	return CALL_YIELD;
@@ -1228,7 +1226,7 @@ int Logic::fnInteract(Compact *cpt, int32 id, int32 object, int32, int32, int32,
 	const Compact *floor = target(tcpt->place);
 	cpt->scaleSlope = floor->scaleSlope;
 	cpt->scaleBase = floor->scaleBase;
-	return pushScriptLevel(cpt, id, tcpt->useScript, "fnInteract");
+	return pushScriptLevel(cpt, id, tcpt->useScript, "Compact %d: script level exceeded in fnInteract.");
 }
 
 int Logic::fnTheyDo(Compact *, int32, int32 object, int32 instruction, int32 param1, int32 param2, int32 param3,
@@ -1361,7 +1359,7 @@ int Logic::fnStandAt(Compact *cpt, int32 id, int32 x, int32 y, int32 dir, int32 
 }
 
 int Logic::fnGetTo(Compact *cpt, int32 id, int32, int32, int32, int32, int32, int32) {
-	return pushScriptLevel(cpt, id, target(cpt->place)->approachScript, "fnGetTo");
+	return pushScriptLevel(cpt, id, target(cpt->place)->approachScript, "Compact %d: script level exceeded in fnGetTo.");
 }
 
 int Logic::fnGetToError(Compact *cpt, int32 id, int32, int32, int32, int32, int32, int32) {
@@ -1529,7 +1527,10 @@ int Logic::fnWalk(Compact *cpt, int32 id, int32 x, int32 y, int32 dir, int32 sta
 			_scriptVars[SV_ON_WALK_GRID] = 0;
 			_scriptVars[SV_ROUTE_AGAIN] = 0;
 			const uint32 clicked = _scriptVars[SV_CLICKED_OBJECT];
-			bool shortcut = _mouse && _mouse->eventBits() == kBothButtons && clicked;
+			// The scripts name the clicked object; one whose section is gone
+			// cannot be an exit of this room.
+			bool shortcut = _mouse && _mouse->eventBits() == kBothButtons &&
+			                _objMan->isSectionLoaded((int)(clicked / 0x10000));
 			for (uint32 object : kNoShortcutObjects)
 				shortcut &= clicked != object;
 			if (shortcut) {

@@ -5,6 +5,12 @@
 #include "common/types.h"
 #include "engines/sword1/object.h"
 
+class OSystem;
+
+namespace Audio {
+class Mixer;
+}
+
 namespace Sword1 {
 
 class EventManager;
@@ -90,8 +96,10 @@ enum { CALL_YIELD = 0, CALL_GO_ON = 1, MAX_STACK_SIZE = 10, MCODE_COUNT = 100, S
 class Logic {
 public:
 	// The screen and the mouse may be null where only scripts run (no room
-	// is drawn, no pointer shown).
-	Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Sound *sound, Music *music, Menu *menu);
+	// is drawn, no pointer shown); without a system and a mixer no cut-scene
+	// plays.
+	Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Sound *sound, Music *music, Menu *menu,
+	      OSystem *system = 0, Audio::Mixer *mixer = 0);
 	~Logic();
 
 	// The state of a new game: its script variables, a new event list, a
@@ -265,7 +273,8 @@ private:
 	int32 pop(ScriptRun &run);
 	uint32 scriptVarNumber(int32 var) const;
 	int32 *compactField(ScriptRun &run, int32 offset);
-	void binaryOp(ScriptRun &run, const char *name, int32 (*op)(int32 a, int32 b));
+	// trace: the debug line of the result, with one %d.
+	void binaryOp(ScriptRun &run, const char *trace, int32 (*op)(int32 a, int32 b));
 	void jumpBy(ScriptRun &run, int32 from, int32 jump);
 
 	void it_call(ScriptRun &run);
@@ -306,8 +315,9 @@ private:
 	int playAnimationStep(Compact *compact, bool moves);
 	bool animationEntry(Compact *compact, int32 &x, int32 &y, int32 &frame, uint32 &frameCount);
 	int setFrame(Compact *cpt, int32 cdt, int32 spr, int32 frameNo, bool moves);
-	// Pushes a script level (fnSubScript, fnInteract, fnGetTo).
-	int pushScriptLevel(Compact *cpt, int32 id, int32 script, const char *caller);
+	// Pushes a script level (fnSubScript, fnInteract, fnGetTo); a sixth
+	// level is the fatal overflowError, with the id for its one %d.
+	int pushScriptLevel(Compact *cpt, int32 id, int32 script, const char *overflowError);
 	int setInventoryFlag(int32 object, uint32 value, const char *caller);
 	int flash(uint8 colour);
 	// Where an object stands for facing: a mega's feet, else the bottom
@@ -328,6 +338,8 @@ private:
 	int32 *routeStep(Compact *compact, int32 id, int32 index);
 
 	ObjectMan *_objMan;
+	OSystem *_system;
+	Audio::Mixer *_mixer;
 	ResMan *_resMan;
 	Screen *_screen;
 	Mouse *_mouse;

@@ -237,7 +237,7 @@ int SwordEngine::init() {
 	_music = new Music(_mixer);
 	_sound = new Sound("", _mixer, _resMan);
 	_menu = new Menu(_screen, _mouse);
-	_logic = new Logic(_objectMan, _resMan, _screen, _mouse, _sound, _music, _menu);
+	_logic = new Logic(_objectMan, _resMan, _screen, _mouse, _sound, _music, _menu, _system, _mixer);
 	_mouse->enableInput(_logic, _menu);
 
 	_musicVolume = volumeSetting("music_volume");
@@ -359,7 +359,9 @@ int SwordEngine::roomLoop() {
 		if (!result && vars[SV_ROOM] != kRoomWithoutFade && _state.fadeRooms && !_state.mustQuit) {
 			_screen->startFadeOut();
 			uint32 t = _system->getMillis();
-			while (_screen->isFading() && !_state.mustQuit) {
+			// The fade runs to its end even when a quit comes during it: it
+			// lasts a fixed number of frames.
+			while (_screen->isFading()) {
 				t += FRAME_MS;
 				_screen->updateScreen();
 				pollAndWait((int32)(t - _system->getMillis()));

@@ -96,6 +96,11 @@ protected:
 		// Three free text objects.
 		set.resource(compactListId(149)) = compactSectionBytes({ { 7 }, { 7 }, { 7 } }, false);
 		set.resource(0x03000005) = textResourceBytes({ "!!", "!!!!" }, false);
+		// Section 63's lines, two of which are spoken with a talking
+		// animation the scripts do not give.
+		set.resource(textListId(63, 0)) = textResourceBytes(std::vector<const char *>(20, "!!"), false);
+		set.resource(0x0D010026) = animationBytes(3);
+		set.resource(0x0D010025) = spriteBytes(2, 2);
 		// A wall at x 250 from y 200 to 400.
 		set.resource(kGrid) = walkGridBytes({ { 250, 200, 250, 400 } }, {}, false);
 		set.resource(kWalkSet) = walkSetBytes(evenWalkSet(8));
@@ -343,6 +348,11 @@ TEST_F(Sword1ScriptFunctionTest, ThePlayersWalkSaysWhetherItStartedAndADoubleCli
 		{ "one button on an exit", 230, MOUSE_LEFT_DOWN, kExit, CALL_YIELD, 1, LT_FOLLOW_ROUTE, 200 },
 		{ "both buttons on a listed hot spot", 230, MOUSE_LEFT_DOWN | MOUSE_RIGHT_DOWN, kExcludedExit, CALL_YIELD, 1,
 		  LT_FOLLOW_ROUTE, 200 },
+		{ "both buttons with nothing clicked", 230, MOUSE_LEFT_DOWN | MOUSE_RIGHT_DOWN, 0, CALL_YIELD, 1, LT_FOLLOW_ROUTE,
+		  200 },
+		// The scripts left the id of an object whose section has gone.
+		{ "both buttons on an object of a closed section", 230, MOUSE_LEFT_DOWN | MOUSE_RIGHT_DOWN, 0x60001, CALL_YIELD, 1,
+		  LT_FOLLOW_ROUTE, 200 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -423,22 +433,56 @@ TEST_F(Sword1ScriptFunctionTest, ASubtitleStandsAboveItsSpeakerWithinTheView) {
 	}
 }
 
+TEST_F(Sword1ScriptFunctionTest, TwoLinesWithoutATalkingAnimationAreGivenTheirs) {
+	struct Case {
+		int32 text, cdt, spr;
+		int32 animRes, resource;
+	} cases[] = {
+		{ 0x3F0012, 0, 0, 0x0D010026, 0x0D010025 },
+		{ 0x3F0013, 0, 0, 0x0D010026, 0x0D010025 },
+		{ 0x3F0014, 0, 0, 0, 0x0A000077 },                   // another line keeps none
+		{ 0x3F0012, kAnim, kSpritePlain, kAnim, kSpritePlain },  // one given its own keeps it
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << std::hex << c.text << " " << c.cdt);
+		Compact *cpt = object(kSpeaker);
+		cpt->resource = 0x0A000077;
+		cpt->posX = 345;
+		cpt->posY = 355;
+		EXPECT_EQ(CALL_YIELD, _logic->fnISpeak(cpt, kSpeaker, c.cdt, c.text, c.spr, 0, 0, 0));
+		EXPECT_EQ(c.animRes, cpt->animRes);
+		EXPECT_EQ(c.resource, cpt->resource);
+		if (c.animRes == 0x0D010026) {
+			EXPECT_NE(0, cpt->status & ST_SCALED) << "its sprite is boxed";
+			EXPECT_EQ(345, cpt->drawX);
+		}
+		cpt->talkCycles = 0;
+		_logic->speechStep(cpt);
+	}
+}
+
 TEST_F(Sword1ScriptFunctionTest, ALineWithoutVoiceStaysItsCyclesAndAClickEndsItOnlyAfterTheThird) {
 	struct Case {
 		const char *name;
 		int clickAt;  // the speech step that sees a click, 0 for none
 		int endsAt;
+		bool subtitles = true;
 	} cases[] = {
 		{ "no click: the length and five cycles", 0, 8 },
 		{ "a click in the first three cycles", 2, 8 },
 		{ "a click on the third", 3, 8 },
 		{ "a click on the fourth", 4, 4 },
+		// Without a voice the text is the line, whatever the setting.
+		{ "subtitles off", 0, 8, false },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
+		SwordEngine::_state.showText = c.subtitles;
 		Compact *cpt = object(kSpeaker);
 		ASSERT_EQ(CALL_YIELD, _logic->fnISpeak(cpt, kSpeaker, 0, 0x50000, 0, 0, 0, 0));
+		SwordEngine::_state.showText = true;
 		const uint32 textId = (uint32)cpt->talkTextId;
+		EXPECT_NE(0, object(textId)->status) << "the subtitle is up";
 		int endedAt = 0;
 		for (int step = 1; step <= 10 && !endedAt; step++) {
 			mouseFrame(step == c.clickAt ? MOUSE_LEFT_DOWN : 0);

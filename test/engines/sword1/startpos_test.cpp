@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug.h"
 #include "engines/sword1/logic.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
@@ -13,6 +14,7 @@
 #include "test/support/temp_dir.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Sword1;
@@ -116,6 +118,68 @@ TEST_F(Sword1StartPositionTest, PositionsWithoutAPlacementKeepTheEntrySpot) {
 	EXPECT_EQ(0x350000u, vars[SV_ENTRY_FLOOR]);
 	EXPECT_EQ(1u, inventoryFlag(39));
 	EXPECT_EQ(53u, vars[SV_NEXT_ROOM]);
+}
+
+TEST_F(Sword1StartPositionTest, OnlyTheNewGameWithItsIntroductionPlaysSequence4) {
+	struct Case {
+		uint16 position;
+		bool plays;
+	} cases[] = { { 0, true }, { 1, false } };
+	const int level = gDebugLevel;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.position);
+		_logic->initialize();
+		gDebugLevel = 1;
+		testing::internal::CaptureStdout();
+		_logic->startAtPosition(c.position);
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		// No movie file is here, so the sequence is asked for and skipped.
+		EXPECT_EQ(c.plays, out.find("sequence 4 is skipped") != std::string::npos) << out;
+	}
+}
+
+TEST_F(Sword1StartPositionTest, StartScriptsReadTheirOperandsLittleEndianAndUnaligned) {
+	const byte code[] = {
+		3, 0x2C, 0x01, 7,                                  // var 300 = 7
+		4, 0x2D, 0x01, 0x34, 0x12,                         // var 301 = 0x1234
+		5, 0x2E, 0x01, 0x78, 0x56, 0x34, 0x92,             // var 302 = 0x92345678
+		6, 0xE8, 0x03, 0xD0, 0x07, 6, 0x03, 0x00, 0x20,    // x 1000, y 2000, facing 6, floor 0x200003
+		1, 10, 33,                                         // add object 33
+		2, 10, 34, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0,        // add object 34 (the two others unused)
+		8, 3,                                              // tail 3: var 906 = 18, end
+		3, 0x2C, 0x01, 9,                                  // never reached
+	};
+	uint32 *vars = Logic::_scriptVars;
+	_logic->runStartCode(code);
+	EXPECT_EQ(7u, vars[300]);
+	EXPECT_EQ(0x1234u, vars[301]);
+	EXPECT_EQ(0x92345678u, vars[302]);
+	EXPECT_EQ(1000u, vars[SV_ENTRY_X]);
+	EXPECT_EQ(2000u, vars[SV_ENTRY_Y]);
+	EXPECT_EQ(6u, vars[SV_ENTRY_FACING]);
+	EXPECT_EQ(0x200003u, vars[SV_ENTRY_FLOOR]);
+	EXPECT_EQ(1u, inventoryFlag(33));
+	EXPECT_EQ(1u, inventoryFlag(34));
+	EXPECT_EQ(18u, vars[906]);
+
+	// Instruction 7 goes on with a start position's entry: the restart's.
+	const byte startEntry[] = { 3, 0x2C, 0x01, 9, 7, 1, 3, 0x2C, 0x01, 8 };
+	_logic->runStartCode(startEntry);
+	EXPECT_EQ(9u, vars[300]);
+	EXPECT_EQ(481u, vars[SV_ENTRY_X]);
+	EXPECT_EQ(0x010000u, vars[SV_ENTRY_FLOOR]);
+
+	// The call's number counts in its low byte only.
+	_logic->startScriptCall(0x10A, 35, 0, 0);
+	EXPECT_EQ(1u, inventoryFlag(35));
+	_logic->startScriptCall(11, 35, 0, 0);
+	EXPECT_EQ(0u, inventoryFlag(35));
+
+	const byte unknownOpcode[] = { 3, 0x2C, 0x01, 9, 9 };
+	EXPECT_DEATH(_logic->runStartCode(unknownOpcode), "Unexpected opcode in StartScript");
+	const byte unknownCall[] = { 1, 14, 0, 0 };
+	EXPECT_DEATH(_logic->runStartCode(unknownCall), "Illegal fnCallfn argument 14");
 }
 
 TEST_F(Sword1StartPositionTest, PositionsWithoutAScriptAreFatal) {

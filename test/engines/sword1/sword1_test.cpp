@@ -14,12 +14,14 @@
 #include "engines/sword1/resman.h"
 #include "engines/sword1/screen.h"
 #include "engines/sword1/sections.h"
+#include "engines/sword1/sound.h"
 #include "engines/sword1/sword1.h"
 #include "sound/mixer.h"
 #include "test/engines/sword1/game_files.h"
 #include "test/engines/sword1/panel_writer.h"
 #include "test/engines/sword1/room_writer.h"
 #include "test/engines/sword1/save_writer.h"
+#include "test/engines/sword1/sound_writer.h"
 #include "test/engines/sword1/start_game.h"
 #include "test/engines/sword1/walk_writer.h"
 #include "test/support/engine_env.h"
@@ -29,6 +31,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace Sword1Fixture;
@@ -104,6 +107,21 @@ protected:
 		configure("sword1");
 		Common::ConfigManager::instance().set("boot_param", 1, Common::ConfigManager::kTransientDomain);
 		return room;
+	}
+
+	// The player's script: the parts in order, then a pause that outlasts
+	// the test.
+	static std::vector<int32> playerScript(std::initializer_list<std::vector<int32>> parts) {
+		std::vector<int32> script;
+		for (const std::vector<int32> &part : parts)
+			script.insert(script.end(), part.begin(), part.end());
+		for (int32 w : std::vector<int32>{ IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1, IT_SCRIPTEND })
+			script.push_back(w);
+		return script;
+	}
+	// Words of a script: the player waits the cycles, then goes to the room.
+	static std::vector<int32> waitThenEnter(int32 cycles, int32 room) {
+		return { IT_PUSH, cycles, IT_CALL, FN_PAUSE, 1, IT_PUSH, room, IT_CALL, FN_ENTER_SECTION, 1 };
 	}
 
 	GameFiles _files;
@@ -406,13 +424,7 @@ TEST_F(Sword1EngineTest, AStartPositionEntersItsRoomWhichScrollsAfterThePlayerAn
 TEST_F(Sword1EngineTest, RoomsChangeWithACutWhenTheScriptsAskForOne) {
 	// The player's script cuts, waits 30 cycles and goes to room 2.
 	const int32 kSetPaletteToCut = 16;
-	roomsWithScriptedPlayer({
-		IT_CALL, kSetPaletteToCut, 0,
-		IT_PUSH, 30, IT_CALL, FN_PAUSE, 1,
-		IT_PUSH, 2, IT_CALL, FN_ENTER_SECTION, 1,
-		IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1,
-		IT_SCRIPTEND,
-	});
+	roomsWithScriptedPlayer(playerScript({ { IT_CALL, kSetPaletteToCut, 0 }, waitThenEnter(30, 2) }));
 
 	Sword1::SwordEngine *e = start("sword1");
 	ASSERT_NE(nullptr, e);
@@ -433,6 +445,52 @@ TEST_F(Sword1EngineTest, RoomsChangeWithACutWhenTheScriptsAskForOne) {
 	EXPECT_EQ(252, darkestWhileLeaving) << "room 1 stays lit to its last frame";
 	EXPECT_FALSE(fadedIntoRoom2) << "room 2's palette is set at once";
 	EXPECT_FALSE(Sword1::SwordEngine::_state.fadeRooms);
+}
+
+TEST_F(Sword1EngineTest, LeavingRoom53NeverFades) {
+	// The player goes on to room 53, stays 30 cycles and goes to room 2.
+	roomsWithScriptedPlayer(playerScript({ waitThenEnter(30, 53), waitThenEnter(30, 2) }));
+	_files.clusters.resource(Sword1::compactListId(53)) = compactSectionBytes({ { 1 } }, false);
+	Sword1::Screen::roomDefinition(53) = Sword1::Screen::roomDefinition(1);
+
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	const uint32 *vars = Sword1::Logic::_scriptVars;
+	byte darkestLeaving1 = 255, darkestLeaving53 = 255;
+	_driver.setEveryWait([&] {
+		const byte lit = _system.palette()[4];
+		if (e->_screen->currentRoom() == 1 && vars[Sword1::SV_NEXT_ROOM] == 53)
+			darkestLeaving1 = std::min(darkestLeaving1, lit);
+		if (e->_screen->currentRoom() == 53 && vars[Sword1::SV_NEXT_ROOM] == 2)
+			darkestLeaving53 = std::min(darkestLeaving53, lit);
+	});
+	const GameDriver::Result r = _driver.play({
+		_driver.when([&] { return e->_screen->currentRoom() == 2; }, [&] { _driver.quit(); }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, darkestLeaving1) << "room 1 fades to black when left";
+	EXPECT_EQ(252, darkestLeaving53) << "room 53 stays lit to its last frame";
+}
+
+TEST_F(Sword1EngineTest, AQuitDuringTheFadeOfARoomLetsTheFadeEnd) {
+	roomsWithScriptedPlayer(playerScript({ waitThenEnter(30, 2) }));
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	const uint32 *vars = Sword1::Logic::_scriptVars;
+	byte litAtQuit = 0;
+	const GameDriver::Result r = _driver.play({
+		_driver.when([&] {
+			return e->_screen->currentRoom() == 1 && vars[Sword1::SV_NEXT_ROOM] == 2 && e->_screen->isFading() &&
+			       _system.palette()[4] < 200;
+		}, [&] {
+			litAtQuit = _system.palette()[4];
+			_driver.quit();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_GT(litAtQuit, 0);
+	EXPECT_EQ(0, _system.palette()[4]) << "the fade went on to black";
+	EXPECT_TRUE(Sword1::SwordEngine::_state.mustQuit);
 }
 
 TEST_F(Sword1EngineTest, AClickOnTheFloorWalksThePlayerAlongItsRoute) {
@@ -579,6 +637,54 @@ TEST_F(Sword1EngineTest, EachRoomTakesTheCdItNeeds) {
 		e->selectCd();
 		EXPECT_EQ(c.cdAfter, Sword1::SwordEngine::_state.currentCd);
 	}
+}
+
+TEST_F(Sword1EngineTest, FromTheCdsARoomOfTheOtherCdAsksForItAndLetsItsSpeechGo) {
+	_files.extra = { "speech1.clu", "speech2.clu" };
+	addPanelResources(_files.clusters);
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	SpeechCluster speech;
+	speech.sections.resize(1);
+	speech.sections[0] = { { 100, -100 } };
+	for (const char *name : { "speech1.clu", "speech2.clu" })
+		_game.writeFile(name, speechClusterBytes(speech));
+	// The disc asked for is there at the first key.
+	_game.writeFile("cd1.id", std::string("1"));
+	_game.writeFile("cd2.id", std::string("2"));
+	Sword1::SwordEngine::_state.fromCd = true;
+	struct Case {
+		uint32 room;
+		uint32 cdBefore, cdAfter;
+		bool asks, closesSpeech;
+	} cases[] = {
+		{ 44, 0, 1, true, false },   // either CD: the first one is asked for before any
+		{ 44, 2, 2, false, false },  // either CD: the one in use stays
+		{ 20, 2, 2, false, false },
+		{ 19, 1, 2, true, true },
+		{ 1, 2, 1, true, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.room);
+		Sword1::SwordEngine::_state.currentCd = c.cdBefore;
+		if (c.cdBefore) {
+			e->_sound->openRoom();
+			ASSERT_TRUE(e->_sound->voiceFileOpen());
+		}
+		_system.pushEvent(TestSystem::keyDown('a', 'a'));
+		Sword1::Logic::_scriptVars[Sword1::SV_NEXT_ROOM] = c.room;
+		e->selectCd();
+		EXPECT_EQ(c.cdAfter, Sword1::SwordEngine::_state.currentCd);
+		EXPECT_EQ(c.asks ? 0u : 1u, _system.pendingEventCount()) << "the prompt takes the key";
+		if (c.cdBefore) {
+			EXPECT_EQ(!c.closesSpeech, e->_sound->voiceFileOpen());
+		}
+		while (_system.pendingEventCount()) {
+			Common::Event ignored;
+			_system.getEventManager()->pollEvent(ignored);
+		}
+	}
+	Sword1::SwordEngine::_state.fromCd = false;
 }
 
 TEST_F(Sword1EngineTest, ARestartStartsTheGameAnewWithoutTheIntroduction) {

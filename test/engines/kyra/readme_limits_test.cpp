@@ -48,15 +48,10 @@ struct KyraSecondGameLimitsTest : public ::testing::Test {
 	enum { kCaptionColour = 254, kCaptionFont = 5 };
 	KyraEngine_v2 &start() {
 		rig.game.writeFile("GENERAL.PAK", KyraFixture::demo2GeneralPak());
+		// Letters enough for any caption to leave a mark, and "abc" below.
 		FntWriter font;
-		for (int c = 'a'; c <= 'z'; ++c) {
-			FntWriter::Glyph g;
-			g.code = c;
-			g.width = 5;
-			g.blankAbove = 0;
-			g.lines = { { 1, 1, 1, 1, 0 }, { 1, 0, 0, 1, 0 }, { 1, 1, 1, 1, 0 } };
-			font.glyphs.push_back(g);
-		}
+		for (int c = ' ' + 1; c < 127; ++c)
+			font.glyphs.push_back({ c, 4, 0, { { 1, 1, 1, 0 }, { 1, 0, 1, 0 } } });
 		font.defaultWidth = 3;
 		// A plain file is found before the package's member of its name.
 		rig.game.writeFile("GOLDFONT.FNT", font.bytes());

@@ -342,6 +342,25 @@ TEST(KlermCostumeLayouts, TwoBitCelsDrawFourDoubleWidePixelsAByte) {
 	});
 }
 
+// The worn costume drawn at a place of the cleared main screen, colour c of
+// the costume as 64 + c.
+Klerm::VirtScreen &drawWorn(CostumeGame &g, Klerm::Actor *a, int x, int y) {
+	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	memset(vs.getPixels(0, 0), 0, vs.pitch * vs.h);
+	Klerm::ClassicCostumeRenderer r(g.e);
+	r.setCostume(kCostume);
+	byte palette[32];
+	for (int i = 0; i < 32; i++)
+		palette[i] = (byte)(64 + i);
+	r.setPalette(palette);
+	r.setFacing(a);
+	r._loader.decodeAnimation(a, 0, 0xFFFF);
+	r._drawX = x;
+	r._drawY = y;
+	r.drawCostume(vs, g.e->_gdi->_numStrips, a, false);
+	return vs;
+}
+
 TEST(KlermCostumeLayouts, AmigaCelsAreDrawnRowByRow) {
 	Picture pic(6, 4);
 	for (int y = 0; y < pic.height; y++)
@@ -353,24 +372,37 @@ TEST(KlermCostumeLayouts, AmigaCelsAreDrawnRowByRow) {
 		Layout l = kLayouts[4];
 		l.platform = Common::kPlatformAmiga;
 		Klerm::Actor *a = g.wear(l, layoutCostume(l, {rowCel(pic, 0, 0)}, {0}));
-		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
-		memset(vs.getPixels(0, 0), 0, vs.pitch * vs.h);
-		Klerm::ClassicCostumeRenderer r(g.e);
-		r.setCostume(kCostume);
-		byte palette[32];
-		for (int i = 0; i < 32; i++)
-			palette[i] = (byte)(64 + i);
-		r.setPalette(palette);
-		r.setFacing(a);
-		r._loader.decodeAnimation(a, 0, 0xFFFF);
-		r._drawX = kX;
-		r._drawY = kY;
-		r.drawCostume(vs, g.e->_gdi->_numStrips, a, false);
+		Klerm::VirtScreen &vs = drawWorn(g, a, kX, kY);
 		int wrong = 0;
 		for (int y = 0; y < pic.height; y++)
 			for (int x = 0; x < pic.width; x++)
 				wrong += *vs.getPixels(kX + x, kY + y) != 64 + pic.at(x, y);
 		EXPECT_EQ(0, wrong);
+	});
+}
+
+// The PC-Engine release of loom keeps its people in a form these costumes
+// do not decode: none of them is drawn, where the PC release of the same
+// costume draws its cel.
+TEST(KlermCostumeLayouts, ThePcEngineLoomDrawsNoPeople) {
+	Picture pic(4, 3);
+	for (int y = 0; y < pic.height; y++)
+		for (int x = 0; x < pic.width; x++)
+			pic.at(x, y) = (byte)(1 + (x + y) % 5);
+	CostumeGame g;
+	g.play([&] {
+		for (int32 platform : {Common::kPlatformPC, Common::kPlatformPCEngine}) {
+			Layout l = kLayouts[3];  // version 4, as the PC-Engine release
+			l.platform = platform;
+			Klerm::Actor *a = g.wear(l, layoutCostume(l, {columnCel(pic, 0, 0, 3)}, {0}));
+			g.e->_game.id = Klerm::GID_LOOM;
+			Klerm::VirtScreen &vs = drawWorn(g, a, 80, 30);
+			int drawn = 0;
+			for (int y = 0; y < vs.h; y++)
+				for (int x = 0; x < 320; x++)
+					drawn += *vs.getPixels(x, y) != 0;
+			EXPECT_EQ(platform == Common::kPlatformPC ? pic.width * pic.height : 0, drawn) << platform;
+		}
 	});
 }
 

@@ -305,6 +305,28 @@ TEST(KlermCostumeLayouts, SoundStepsQueueTheActorsSoundsFromVersion6) {
 	});
 }
 
+// The worn costume drawn at a place of the cleared main screen, colour c of
+// the costume as paletteBase + c, for the actor drawNumber when one is
+// given.
+Klerm::VirtScreen &drawWorn(CostumeGame &g, Klerm::Actor *a, int x, int y, int paletteBase = 64, int drawNumber = -1) {
+	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	memset(vs.getPixels(0, 0), 0, vs.pitch * vs.h);
+	Klerm::ClassicCostumeRenderer r(g.e);
+	r.setCostume(kCostume);
+	byte palette[32];
+	for (int i = 0; i < 32; i++)
+		palette[i] = (byte)(paletteBase + i);
+	r.setPalette(palette);
+	r.setFacing(a);
+	r._loader.decodeAnimation(a, 0, 0xFFFF);
+	if (drawNumber >= 0)
+		r._drawActorNum = drawNumber;
+	r._drawX = x;
+	r._drawY = y;
+	r.drawCostume(vs, g.e->_gdi->_numStrips, a, false);
+	return vs;
+}
+
 TEST(KlermCostumeLayouts, TwoBitCelsDrawFourDoubleWidePixelsAByte) {
 	// One column of 8 pixels by 2 rows: 0b00011011 is the pairs 0, 1, 2, 3
 	// from the left; the second row repeats the first.
@@ -316,20 +338,7 @@ TEST(KlermCostumeLayouts, TwoBitCelsDrawFourDoubleWidePixelsAByte) {
 		for (int direction : {90, 270}) {
 			Klerm::Actor *a = g.wear(l, layoutCostume(l, {cel}, {0}));
 			a->_direction = direction;
-			Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
-			memset(vs.getPixels(0, 0), 0, vs.pitch * vs.h);
-			Klerm::ClassicCostumeRenderer r(g.e);
-			r.setCostume(kCostume);
-			byte palette[32];
-			for (int i = 0; i < 32; i++)
-				palette[i] = (byte)(40 + i);
-			r.setPalette(palette);
-			r.setFacing(a);
-			r._loader.decodeAnimation(a, 0, 0xFFFF);
-			r._drawActorNum = kActor;
-			r._drawX = kX;
-			r._drawY = kY;
-			r.drawCostume(vs, g.e->_gdi->_numStrips, a, false);
+			Klerm::VirtScreen &vs = drawWorn(g, a, kX, kY, 40, kActor);
 			// Colours: 0 shows nothing, 1 is 8, 2 the actor's palette entry,
 			// 3 none set here (0). Facing left the pairs read the other way.
 			const std::vector<byte> want = direction == 90 ? std::vector<byte>{0, 0, 8, 8, 40 + kActor, 40 + kActor, 0, 0}
@@ -340,25 +349,6 @@ TEST(KlermCostumeLayouts, TwoBitCelsDrawFourDoubleWidePixelsAByte) {
 			}
 		}
 	});
-}
-
-// The worn costume drawn at a place of the cleared main screen, colour c of
-// the costume as 64 + c.
-Klerm::VirtScreen &drawWorn(CostumeGame &g, Klerm::Actor *a, int x, int y) {
-	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
-	memset(vs.getPixels(0, 0), 0, vs.pitch * vs.h);
-	Klerm::ClassicCostumeRenderer r(g.e);
-	r.setCostume(kCostume);
-	byte palette[32];
-	for (int i = 0; i < 32; i++)
-		palette[i] = (byte)(64 + i);
-	r.setPalette(palette);
-	r.setFacing(a);
-	r._loader.decodeAnimation(a, 0, 0xFFFF);
-	r._drawX = x;
-	r._drawY = y;
-	r.drawCostume(vs, g.e->_gdi->_numStrips, a, false);
-	return vs;
 }
 
 TEST(KlermCostumeLayouts, AmigaCelsAreDrawnRowByRow) {

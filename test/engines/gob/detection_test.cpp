@@ -83,6 +83,9 @@ TEST(GobDetection, FileNamesAloneNameTheRelease) {
 		ASSERT_EQ(1u, games.size()) << c.target;
 		EXPECT_STREQ("gob", games[0].gameid().c_str()) << c.target;
 		EXPECT_STREQ(c.target, games[0].getVal("preferredtarget").c_str());
+		// Taken for a DOS release, of no language.
+		EXPECT_FALSE(games[0].contains("language")) << c.target;
+		EXPECT_STREQ("pc", games[0].getVal("platform").c_str()) << c.target;
 		if (std::string(c.target) != "bargon") {
 			EXPECT_NE(std::string::npos, std::string(games[0].description().c_str()).find("unknown")) << c.target;
 		}

@@ -241,6 +241,16 @@ struct DiskFixture {
 	}
 };
 
+// The released cartridges are known by their checksums but their resource
+// layouts are not carried: such a dump is refused by its name.
+TEST(KlermNESFile, AKnownCartridgeWithoutItsLayoutIsRefusedByName) {
+	NESFixture f;
+	const KlermNESFile::KnownRom noLayout = {f.md5.c_str(), "Maniac Mansion (Test)", 1, nullptr};
+	KlermNESFile file(&noLayout, 1);
+	EXPECT_EXIT(file.open("mm.nes"), testing::ExitedWithCode(1),
+	            "The resources of Maniac Mansion \\(Test\\) are not known to this build");
+}
+
 TEST(KlermDiskImage, TheIndexIsTheDirectoryUnderTheVersionMagic) {
 	struct Case {
 		const char *what;

@@ -212,6 +212,38 @@ TEST(KlermCostumeLayouts, EachVersionFindsItsAnimationsAndStepsThroughThem) {
 	});
 }
 
+// The worn costume drawn at a place of the cleared main screen, colour c of
+// the costume as paletteBase + c, for the actor drawNumber when one is
+// given.
+// The rows the drawing reached, from the top down to below the bottom.
+struct Extent {
+	int top, bottom;
+};
+
+Klerm::VirtScreen &drawWorn(CostumeGame &g, Klerm::Actor *a, int x, int y, int paletteBase = 64, int drawNumber = -1,
+                            Extent *extent = nullptr) {
+	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	memset(vs.getPixels(0, 0), 0, vs.pitch * vs.h);
+	Klerm::ClassicCostumeRenderer r(g.e);
+	r.setCostume(kCostume);
+	byte palette[32];
+	for (int i = 0; i < 32; i++)
+		palette[i] = (byte)(paletteBase + i);
+	r.setPalette(palette);
+	r.setFacing(a);
+	r._loader.decodeAnimation(a, 0, 0xFFFF);
+	if (drawNumber >= 0)
+		r._drawActorNum = drawNumber;
+	r._drawX = x;
+	r._drawY = y;
+	r._extentTop = 0x7FFFFFFF;
+	r._extentBottom = 0;
+	r.drawCostume(vs, g.e->_gdi->_numStrips, a, false);
+	if (extent)
+		*extent = Extent{r._extentTop, r._extentBottom};
+	return vs;
+}
+
 TEST(KlermCostumeLayouts, EachVersionDrawsItsCelWhereItsHeaderPutsIt) {
 	Picture pic(5, 7);
 	for (int y = 0; y < pic.height; y++)
@@ -225,24 +257,11 @@ TEST(KlermCostumeLayouts, EachVersionDrawsItsCelWhereItsHeaderPutsIt) {
 				continue;
 			const int shift = l.format == Klerm::kCostumeFormat32 ? 3 : 4;
 			Klerm::Actor *a = g.wear(l, layoutCostume(l, {columnCel(pic, kRelX, kRelY, shift)}, {0}));
-			Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
-			memset(vs.getPixels(0, 0), 0, vs.pitch * vs.h);
-			Klerm::ClassicCostumeRenderer r(g.e);
-			r.setCostume(kCostume);
-			byte palette[32];
-			for (int i = 0; i < 32; i++)
-				palette[i] = (byte)(64 + i);
-			r.setPalette(palette);
-			r.setFacing(a);
-			r._loader.decodeAnimation(a, 0, 0xFFFF);
 			// The old bundles of version 2 place their limbs from a corner
 			// 72 columns left of and 100 rows above the actor.
 			const bool corner = (l.features & Klerm::GF_OLD_BUNDLE) && l.version >= 2;
-			r._drawX = kX + (corner ? 72 : 0);
-			r._drawY = kY + (corner ? 100 : 0);
-			r._extentTop = 0x7FFFFFFF;
-			r._extentBottom = 0;
-			r.drawCostume(vs, g.e->_gdi->_numStrips, a, false);
+			Extent extent;
+			Klerm::VirtScreen &vs = drawWorn(g, a, kX + (corner ? 72 : 0), kY + (corner ? 100 : 0), 64, -1, &extent);
 			const int left = kX + kRelX, top = kY + kRelY;
 			int wrong = 0, drawn = 0;
 			for (int y = 0; y < vs.h; y++)
@@ -254,8 +273,8 @@ TEST(KlermCostumeLayouts, EachVersionDrawsItsCelWhereItsHeaderPutsIt) {
 				}
 			EXPECT_EQ(pic.width * pic.height, drawn) << l.what;
 			EXPECT_EQ(0, wrong) << l.what;
-			EXPECT_EQ(top, r._extentTop) << l.what;
-			EXPECT_EQ(top + pic.height, r._extentBottom) << l.what;
+			EXPECT_EQ(top, extent.top) << l.what;
+			EXPECT_EQ(top + pic.height, extent.bottom) << l.what;
 		}
 	});
 }
@@ -316,20 +335,7 @@ TEST(KlermCostumeLayouts, TwoBitCelsDrawFourDoubleWidePixelsAByte) {
 		for (int direction : {90, 270}) {
 			Klerm::Actor *a = g.wear(l, layoutCostume(l, {cel}, {0}));
 			a->_direction = direction;
-			Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
-			memset(vs.getPixels(0, 0), 0, vs.pitch * vs.h);
-			Klerm::ClassicCostumeRenderer r(g.e);
-			r.setCostume(kCostume);
-			byte palette[32];
-			for (int i = 0; i < 32; i++)
-				palette[i] = (byte)(40 + i);
-			r.setPalette(palette);
-			r.setFacing(a);
-			r._loader.decodeAnimation(a, 0, 0xFFFF);
-			r._drawActorNum = kActor;
-			r._drawX = kX;
-			r._drawY = kY;
-			r.drawCostume(vs, g.e->_gdi->_numStrips, a, false);
+			Klerm::VirtScreen &vs = drawWorn(g, a, kX, kY, 40, kActor);
 			// Colours: 0 shows nothing, 1 is 8, 2 the actor's palette entry,
 			// 3 none set here (0). Facing left the pairs read the other way.
 			const std::vector<byte> want = direction == 90 ? std::vector<byte>{0, 0, 8, 8, 40 + kActor, 40 + kActor, 0, 0}
@@ -353,24 +359,37 @@ TEST(KlermCostumeLayouts, AmigaCelsAreDrawnRowByRow) {
 		Layout l = kLayouts[4];
 		l.platform = Common::kPlatformAmiga;
 		Klerm::Actor *a = g.wear(l, layoutCostume(l, {rowCel(pic, 0, 0)}, {0}));
-		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
-		memset(vs.getPixels(0, 0), 0, vs.pitch * vs.h);
-		Klerm::ClassicCostumeRenderer r(g.e);
-		r.setCostume(kCostume);
-		byte palette[32];
-		for (int i = 0; i < 32; i++)
-			palette[i] = (byte)(64 + i);
-		r.setPalette(palette);
-		r.setFacing(a);
-		r._loader.decodeAnimation(a, 0, 0xFFFF);
-		r._drawX = kX;
-		r._drawY = kY;
-		r.drawCostume(vs, g.e->_gdi->_numStrips, a, false);
+		Klerm::VirtScreen &vs = drawWorn(g, a, kX, kY);
 		int wrong = 0;
 		for (int y = 0; y < pic.height; y++)
 			for (int x = 0; x < pic.width; x++)
 				wrong += *vs.getPixels(kX + x, kY + y) != 64 + pic.at(x, y);
 		EXPECT_EQ(0, wrong);
+	});
+}
+
+// The PC-Engine release of loom keeps its people in a form these costumes
+// do not decode: none of them is drawn, where the PC release of the same
+// costume draws its cel.
+TEST(KlermCostumeLayouts, ThePcEngineLoomDrawsNoPeople) {
+	Picture pic(4, 3);
+	for (int y = 0; y < pic.height; y++)
+		for (int x = 0; x < pic.width; x++)
+			pic.at(x, y) = (byte)(1 + (x + y) % 5);
+	CostumeGame g;
+	g.play([&] {
+		for (int32 platform : {Common::kPlatformPC, Common::kPlatformPCEngine}) {
+			Layout l = kLayouts[3];  // version 4, as the PC-Engine release
+			l.platform = platform;
+			Klerm::Actor *a = g.wear(l, layoutCostume(l, {columnCel(pic, 0, 0, 3)}, {0}));
+			g.e->_game.id = Klerm::GID_LOOM;
+			Klerm::VirtScreen &vs = drawWorn(g, a, 80, 30);
+			int drawn = 0;
+			for (int y = 0; y < vs.h; y++)
+				for (int x = 0; x < 320; x++)
+					drawn += *vs.getPixels(x, y) != 0;
+			EXPECT_EQ(platform == Common::kPlatformPC ? pic.width * pic.height : 0, drawn) << platform;
+		}
 	});
 }
 

@@ -221,6 +221,34 @@ TEST(KlermDetection, EachCandidateGetsItsPlatformAndPreferredTarget) {
 	EXPECT_NE(std::string::npos, std::string(games[2].description().c_str()).find("V1"));
 }
 
+// A release is known by the name of one of its files, whatever the file
+// holds: every candidate takes the language and platform that name stands
+// for (a name that tells no platform leaves the variant's own).
+TEST(KlermDetection, TheFileNameGivesEveryCandidateItsLanguageAndPlatform) {
+	struct Case {
+		const char *file, *gameid, *language, *platform;
+	} cases[] = {
+		{"Vollgas Data", "ft", "de", "macintosh"},
+		{"Fritzi Fisch 2 (0)", "freddi2", "de", "macintosh"},
+		{"Marine Malice (0)", "freddi", "fr", "macintosh"},
+		{"MALICEMCV.he0", "freddi3", "fr", nullptr},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		TempDir dir("klerm");
+		dir.writeFile(c.file, std::vector<byte>(64, 0x5A));
+		const GameList games = Klerm::pluginDetectGames(listing(dir));
+		ASSERT_FALSE(games.empty());
+		for (size_t i = 0; i < games.size(); i++) {
+			EXPECT_EQ(c.gameid, games[i].gameid());
+			EXPECT_EQ(c.language, games[i].getVal("language"));
+			if (c.platform) {
+				EXPECT_EQ(c.platform, games[i].getVal("platform"));
+			}
+		}
+	}
+}
+
 TEST(KlermEngineCreation, AnObsoleteIdOfOnePlatformSetsThePlatformToo) {
 	KlermTarget t("indy4");
 	t.useConfigurationFile();

@@ -961,6 +961,47 @@ TEST(KlermDigitalMusic, ComiStatesFadeInSetHooksAndIgnoreState4) {
 	EXPECT_EQ(-1, d.music->getCurMusicSoundId());
 }
 
+// Most rows of the three games' music tables name no file: such a state
+// is taken, fades out what played and starts nothing.
+TEST(KlermDigitalMusic, AStateWhoseRowNamesNoFilePlaysNothing) {
+	auto expectSilentState = [](DigitalGame &d, int state, int row) {
+		d.music->doCommand(0x1000, state, 0, 0, 0, 0, 0, 0);
+		EXPECT_EQ(row, d.music->musicState());
+		EXPECT_EQ(-1, d.music->getCurMusicSoundId());
+		EXPECT_FALSE(d.track(state));
+		d.run(25);
+		d.mix(44100);
+		d.run(2);
+		EXPECT_EQ(0, d.loudest(4410));
+	};
+	{
+		SCOPED_TRACE("dig");
+		DigMusic d;
+		d.start();
+		d.command(0x1000, 1100);
+		ASSERT_TRUE(d.track(1100));
+		expectSilentState(d, 1120, 3);  // stateAstClose
+	}
+	{
+		SCOPED_TRACE("comi");
+		ImusSound music;
+		music.regions = {ramp16(44100, 100)};
+		DigitalGame d("comi", 8);
+		d.writeFile("musdisk1.bun", KlermTest::blockBundle({DigMusic::entry("1098-C~1.IMX", KlermTest::imusData(music))}));
+		d.start();
+		d.g->e->VAR(d.g->e->VAR_CURRENTDISK) = 1;
+		d.music->doCommand(0x1000, 1098, 0, 0, 0, 0, 0, 0);
+		ASSERT_TRUE(d.track(1098));
+		expectSilentState(d, 1099, 3);  // stateMenu
+	}
+	{
+		SCOPED_TRACE("ft");
+		DigitalGame d("ft");
+		d.start();
+		expectSilentState(d, 1, 1);  // stateKstandOutside
+	}
+}
+
 TEST(KlermDigitalMusic, FtStatesPlayTheirAudioNamesResourceAndCuesFollowTheSequence) {
 	ImusSound s;
 	s.regions = {ramp16(44100, 100)};

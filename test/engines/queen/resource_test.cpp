@@ -230,6 +230,9 @@ TEST_F(QueenResourceTest, FatalDataFileFaults) {
 		{ "no data file", [](QueenGameDir &) {}, "Could not open resource file 'queen.1\\[c\\]'" },
 		{ "unknown size", [](QueenGameDir &g) { g.writeSparse("queen.1", 1234); }, "Unable to detect game version" },
 		{ "no table file", [](QueenGameDir &g) { g.writeSparse("queen.1", 22157304); }, "Could not find tablefile 'queen.tbl'" },
+		// The English floppy release's few built-in entries hold no logic.
+		{ "no table file for the English floppy", [](QueenGameDir &g) { g.writeSparse("queen.1", 22677657); },
+		  "Could not find tablefile 'queen.tbl'" },
 		{ "table file too old", [](QueenGameDir &g) {
 			g.writeSparse("queen.1", 351775);
 			ByteWriter tbl;

@@ -470,6 +470,35 @@ TEST(QueenTalk, AStepStringDrawsItsFramesOverTheBody) {
 	EXPECT_EQ(std::vector<int>({ 47, 48, 49, 50, 51 }), std::vector<int>(t.shown.begin(), t.shown.begin() + 5));
 }
 
+// Only a few speakers have speech rows; anyone else (and a known speaker in
+// a state without a row) says the line with no frame in the speech slot.
+TEST(QueenTalk, ASpeakerWithoutASpeechRowShowsNoFrame) {
+	struct Case {
+		const char *speaker, *sentence;
+		int firstFrame;  // -1: the slot stays empty
+	} cases[] = {
+		{ "BOB", "Hello", -1 },
+		{ "NAOMI", "Hello", -1 },   // her row is state 7's
+		{ "WITCH", "Boo*03", 47 },  // the witch's row of state 3
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.speaker);
+		WorldRig rig(talkTables(), { { "BOB.BBK", QueenWorld::solidBank(60, 2, 2) } });
+		rig.bankMan()->load("BOB.BBK", 15);
+		rig.talkSpeed(30);
+		VoicedTalk t(&rig, 4);
+		t.slot = 32;
+		Queen::Person p = { &t.actor, c.speaker, 0, 0 };
+		t.speakSentence(c.sentence, &p, "S");
+		ASSERT_FALSE(t.shown.empty());
+		if (c.firstFrame < 0) {
+			EXPECT_EQ(std::vector<int>(t.shown.size(), -1), t.shown);
+		} else {
+			EXPECT_EQ(c.firstFrame, t.shown[0]);
+		}
+	}
+}
+
 TEST(QueenTalk, LoadingReadsTheTreeAndRejectsBadHeaders) {
 	WorldRig rig(talkTables());
 	std::vector<byte> dog = dogFile(kTree, kJoeLines, kPersonLines);

@@ -8,6 +8,8 @@
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
 
+#include <vector>
+
 using namespace SagaFixture;
 
 namespace {
@@ -73,6 +75,35 @@ TEST_F(SagaActorDrawTest, APointPicksTheBackMostRecordUnderIt) {
 			EXPECT_EQ(0, actors.pickAt(Common::Point(200, 50), false)) << "nothing there";
 			EXPECT_EQ(0, actors.pickAt(Common::Point(100, 150), false)) << "below the scene area";
 			other->_isPresent = false;
+		}),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// The first game's actor list has 181 rows, of which the program knows 11;
+// every other actor is in no scene, has no sprites and is not drawn.
+TEST_F(SagaActorDrawTest, TheFirstGamesActorsWithoutAKnownRowStayOffTheScreen) {
+	Saga::SagaEngine *engine = startGameIn(roomGame(), 1);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			Saga::Actor &actors = *engine->_actor;
+			ASSERT_EQ(181, actors.actorCount());
+			std::vector<int> known;
+			for (int i = 0; i < actors.actorCount(); ++i) {
+				Saga::ActorEntry *a = actors.getActor(i == 0 ? (uint16)Saga::kProtagonistId : (uint16)(Saga::kActorIdBase + i));
+				const bool blank = a->_recordFlags == 0 && a->_nameNumber == 0 && a->_homeScene == 0 &&
+				                   a->_spriteResource == 0 && a->_frameListResourceId == 0 && a->_textColor == 1 &&
+				                   a->_place.x == -20 && a->_place.y == -20;
+				if (!blank) {
+					known.push_back(i);
+					continue;
+				}
+				// Only the actors present in the scene are put in its draw list.
+				EXPECT_FALSE(a->_isPresent) << "actor " << i;
+			}
+			EXPECT_EQ(std::vector<int>({ 0, 1, 2, 3, 11, 122, 133, 139, 178, 179, 180 }), known);
 		}),
 		_driver.after(10, [&] { _driver.quit(); }),
 	});

@@ -142,6 +142,37 @@ TEST_F(Sword1SoundTest, ARoomsRandomAmbienceQueuesItself) {
 	EXPECT_EQ(0, sound.queueLength()) << "room 2 has no ambience";
 }
 
+// The built-in lists give effects 1 to 3 their samples and rooms 1, 6 and
+// 19 their ambience; every other effect the scripts ask for is silent, and
+// of the rooms' ambience only room 1's has a sample behind it.
+TEST_F(Sword1SoundTest, OnlyTheFewEffectsOfTheBuiltInListMakeASound) {
+	Sound &sound = load();
+	std::vector<uint32> playable;
+	for (uint32 fx = 0; fx < FX_LIST_SIZE; fx++) {
+		if (Sound::fxEntry(fx).sampleId)
+			playable.push_back(fx);
+		else
+			EXPECT_FALSE(sound.queueFx(fx)) << fx;
+	}
+	EXPECT_EQ(std::vector<uint32>({ 1, 2, 3 }), playable);
+	EXPECT_EQ(0, sound.queueLength());
+
+	std::vector<uint32> ambient, audible;
+	for (uint32 room = 0; room < TOTAL_ROOMS_FX; room++) {
+		const uint16 *fx = Sound::roomFx(room);
+		if (!fx[0])
+			continue;
+		ambient.push_back(room);
+		bool sounds = false;
+		for (int i = 0; i < TOTAL_FX_PER_ROOM && fx[i]; i++)
+			sounds = sounds || Sound::fxEntry(fx[i]).sampleId;
+		if (sounds)
+			audible.push_back(room);
+	}
+	EXPECT_EQ(std::vector<uint32>({ 1, 6, 19 }), ambient);
+	EXPECT_EQ(std::vector<uint32>({ 1 }), audible);
+}
+
 TEST_F(Sword1SoundTest, SpeechIsUnpackedWithItsLipSyncFlags) {
 	// Line 0 of section 1: ten blocks of 918 samples, the odd ones loud.
 	std::vector<int16> line;

@@ -493,6 +493,29 @@ TEST_F(Sword1EngineTest, AQuitDuringTheFadeOfARoomLetsTheFadeEnd) {
 	EXPECT_TRUE(Sword1::SwordEngine::_state.mustQuit);
 }
 
+// The built-in room table knows rooms 1, 54 and 99 only: walking into any
+// other room ends the game with a message naming it.
+TEST_F(Sword1EngineTest, EnteringARoomTheBuiltInTableLacksEndsTheGameNamingIt) {
+	std::vector<int> known;
+	for (int room = 0; room < Sword1::ROOM_TABLE_SIZE; room++)
+		if (Sword1::Screen::roomDefinition((uint16)room).totalLayers)
+			known.push_back(room);
+	EXPECT_EQ(std::vector<int>({ 1, 54, 99 }), known);
+
+	// Room 2 with all its files but no row of its own.
+	roomsWithScriptedPlayer({
+		IT_PUSH, 5, IT_CALL, FN_PAUSE, 1,
+		IT_PUSH, 2, IT_CALL, FN_ENTER_SECTION, 1,
+		IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1,
+		IT_SCRIPTEND,
+	});
+	Sword1::Screen::restoreRoomTable();
+	EXPECT_DEATH({
+		start("sword1", false);
+		_driver.play({ _driver.after(30000, [&] { _driver.quit(); }) }, 40000);
+	}, "Room 2 has no entry in the room table");
+}
+
 TEST_F(Sword1EngineTest, AClickOnTheFloorWalksThePlayerAlongItsRoute) {
 	const Room room = startRoom();
 	addRoom(_files.clusters, room);

@@ -265,6 +265,22 @@ TEST_F(Sword1ScreenTest, SpritesAreClippedAtTheRoomEdgesAndShrunkWhenScaled) {
 	EXPECT_EQ(picturePixel(317, 101), roomPixel(317, 101));
 }
 
+TEST_F(Sword1ScreenTest, AScaledSpriteWiderThan256ColumnsTakesEachColumnFromItsOwnPlace) {
+	// 300 columns: the first 256 in one colour, the rest in another.
+	Bytes wide(300 * 2);
+	for (int r = 0; r < 2; r++)
+		for (int c = 0; c < 300; c++)
+			wide[r * 300 + c] = (byte)(c < 256 ? 150 : 160);
+	CompactWords scaled = spriteObject(ST_BACK_LAYER | ST_SCALED, 128 + 100, 128 + 50, 0);
+	scaled.set(96, 32768);  // half size: 150 columns from source columns 1 + 2c
+	open(testRoom(640, 400, 1), { scaled }, { frameOf(300, 2, wide, "NONE") });
+	queueObjects();
+	_screen->draw();
+	EXPECT_EQ(150, roomPixel(100 + 127, 50));  // source column 255
+	EXPECT_EQ(160, roomPixel(100 + 128, 50));  // source column 257
+	EXPECT_EQ(160, roomPixel(100 + 149, 50));  // source column 299
+}
+
 TEST_F(Sword1ScreenTest, ABigRoomScrollsToItsTargetAtMostEightPixelsAFrame) {
 	Screen &screen = open(testRoom(784, 400, 1), {}, {});
 	uint32 *vars = Logic::_scriptVars;

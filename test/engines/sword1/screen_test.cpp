@@ -309,6 +309,29 @@ TEST_F(Sword1ScreenTest, ABigRoomScrollsToItsTargetAtMostEightPixelsAFrame) {
 	EXPECT_EQ(picturePixel(125 + 639, 399), _system.screenPixel(639, 439));
 }
 
+TEST_F(Sword1ScreenTest, AFrameBetweenTwoScrollPositionsShowsTheirAverage) {
+	Screen &screen = open(testRoom(784, 400, 1), {}, {});
+	uint32 *vars = Logic::_scriptVars;
+	screen.updateScroll(500, 0);
+	screen.draw();
+	EXPECT_FALSE(screen.showHalfStepFrame()) << "the first frame jumps: no step between";
+	screen.updateScreen();
+	EXPECT_FALSE(screen.showHalfStepFrame()) << "no refresh pending";
+	// From 144 towards 0: 8 pixels, the frame between at 140.
+	screen.updateScroll(0, 0);
+	ASSERT_EQ(136u, vars[SV_SCROLL_X]);
+	screen.draw();
+	vars[SV_PALETTE_DUE] = 1;
+	EXPECT_FALSE(screen.showHalfStepFrame()) << "a palette change is due";
+	vars[SV_PALETTE_DUE] = 0;
+	markView(7);
+	EXPECT_TRUE(screen.showHalfStepFrame());
+	EXPECT_EQ(picturePixel(140, 0), _system.screenPixel(0, 40));
+	EXPECT_EQ(picturePixel(140 + 639, 399), _system.screenPixel(639, 439));
+	screen.updateScreen();
+	EXPECT_EQ(picturePixel(136, 0), _system.screenPixel(0, 40));
+}
+
 TEST_F(Sword1ScreenTest, ChangedCellsAreCopiedInTheirFrameAndTheNextOnly) {
 	Screen &screen = open(testRoom(640, 400, 1), { spriteObject(ST_BACK_LAYER, 128 + 32, 128 + 16, 0) },
 	                      { frameOf(16, 8, Bytes(128, 201), "NONE") });

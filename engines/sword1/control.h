@@ -159,7 +159,7 @@ public:
 	void onVolumeKnob();
 	void drawVolumeBar(int knob);
 	void printText(const char *text, uint16 x, uint16 y, uint8 mode);
-	uint16 textWidth(const char *text) const;
+	uint16 textWidth(const char *text, bool red) const;
 	void pumpEvents(uint32 ms);
 	void createButton(uint16 x, uint16 y, uint32 resId, uint8 id, uint8 flag);
 	void destroyButtons();

@@ -698,11 +698,13 @@ void Control::onVolumeKnob() {
 
 // --- Text ------------------------------------------------------------------------
 
-uint16 Control::textWidth(const char *text) const {
+uint16 Control::textWidth(const char *text, bool red) const {
+	void *font = red ? _redFont : _font;
+	const uint32 fontId = red ? _redFontId : _fontId;
 	int width = 0;
 	for (const byte *c = (const byte *)text; *c; c++) {
 		uint16 w, h;
-		if (*c >= 32 && panelFramePixels(_resMan, _fontId, _font, *c - 32, w, h))
+		if (*c >= 32 && panelFramePixels(_resMan, fontId, font, *c - 32, w, h))
 			width += w - kCharOverlap;
 	}
 	return (uint16)(width > 0 ? width : 0);
@@ -712,7 +714,9 @@ void Control::printText(const char *text, uint16 x, uint16 y, uint8 mode) {
 	const bool red = (mode & kRedFont) != 0;
 	void *font = red ? _redFont : _font;
 	const uint32 fontId = red ? _redFontId : _fontId;
-	const uint16 width = textWidth(text);
+	// Measured in the font it is drawn in, so that the copied rectangle
+	// holds every letter.
+	const uint16 width = textWidth(text, red);
 	int left = x;
 	if ((mode & 0x7F) == TEXT_RIGHT_ALIGN)
 		left -= width;

@@ -83,6 +83,19 @@ void Mouse::addHotSpot(uint32 id, Compact *compact) {
 	_numObjs++;
 }
 
+// The first object in list order of the lowest priority number whose mouse
+// area (bounds inclusive) holds the point; 0 for none.
+uint32 Mouse::touchedObject(int32 px, int32 py) const {
+	for (int32 priority = 0; priority <= MAX_PRIORITY; priority++)
+		for (uint16 i = 0; i < _numObjs; i++) {
+			const Compact *c = _objList[i].compact;
+			if (c->priority == priority && px >= c->hotLeft && px <= c->hotRight && py >= c->hotTop &&
+			    py <= c->hotBottom)
+				return _objList[i].id;
+		}
+	return 0;
+}
+
 void Mouse::engine(uint16 x, uint16 y, uint16 eventFlags) {
 	uint32 *vars = Logic::_scriptVars;
 	// Events reach the scripts one frame late, so that a left and a right
@@ -129,28 +142,25 @@ void Mouse::engine(uint16 x, uint16 y, uint16 eventFlags) {
 	if (!inMenu) {
 		vars[SV_POINTER_X] = x + vars[SV_SCROLL_X] + ROOM_OFFSET_X;
 		vars[SV_POINTER_Y] = y + vars[SV_SCROLL_Y] + ROOM_OFFSET_Y;
-		uint32 touched = 0;
-		if (y > MENU_TOP_ROWS) {
-			const int32 px = (int32)vars[SV_POINTER_X], py = (int32)vars[SV_POINTER_Y];
-			for (int32 priority = 0; priority <= MAX_PRIORITY && !touched; priority++)
-				for (uint16 i = 0; i < _numObjs && !touched; i++) {
-					const Compact *c = _objList[i].compact;
-					if (c->priority == priority && px >= c->hotLeft && px <= c->hotRight && py >= c->hotTop &&
-					    py <= c->hotBottom)
-						touched = _objList[i].id;
+		if (y <= MENU_TOP_ROWS) {
+			// Over the bar's edge nothing is touched, but the last object's
+			// mouse-off script stays pending until the pointer touches the
+			// next one.
+			vars[SV_HOVER_OBJECT] = 0;
+		} else {
+			const uint32 touched = touchedObject((int32)vars[SV_POINTER_X], (int32)vars[SV_POINTER_Y]);
+			if (touched != vars[SV_HOVER_OBJECT]) {
+				vars[SV_HOVER_OBJECT] = touched;
+				if (_getOff) {
+					_logic->runPointerScript(0, (int32)_getOff);
+					_getOff = 0;
 				}
-		}
-		if (touched != vars[SV_HOVER_OBJECT]) {
-			vars[SV_HOVER_OBJECT] = touched;
-			if (_getOff) {
-				_logic->runPointerScript(0, (int32)_getOff);
-				_getOff = 0;
-			}
-			if (touched) {
-				Compact *c = _objMan->fetchObject(touched);
-				if (c->enterScript)
-					_logic->runPointerScript(c, c->enterScript);
-				_getOff = (uint32)c->leaveScript;
+				if (touched) {
+					Compact *c = _objMan->fetchObject(touched);
+					if (c->enterScript)
+						_logic->runPointerScript(c, c->enterScript);
+					_getOff = (uint32)c->leaveScript;
+				}
 			}
 		}
 	}

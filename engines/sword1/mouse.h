@@ -69,6 +69,7 @@ private:
 	};
 
 	void composePointer(uint32 ptrId, uint32 luggageId);
+	uint32 touchedObject(int32 px, int32 py) const;
 	// The pointer resource's size fields, false when it is too short for
 	// them or for its frames.
 	bool readPointerHeader(uint32 id, uint16 &frames, uint16 &width, uint16 &height, uint16 &hotX, uint16 &hotY);

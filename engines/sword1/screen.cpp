@@ -670,12 +670,13 @@ bool Screen::shrinkSprite(const byte *src, uint16 srcWidth, uint16 srcHeight, in
 		return false;
 	}
 	const uint32 step = 65536 / (uint32)scale;
-	byte columns[MAX_SHRINK_COLUMNS];
+	// Wide enough for any source column: a byte would wrap past column 255.
+	uint16 columns[MAX_SHRINK_COLUMNS];
 	for (uint32 c = 0; c < newWidth; c++) {
 		uint32 from = (step / 2 + c * step) >> 8;
 		if (from >= srcWidth)
 			from = srcWidth - 1u;
-		columns[c] = (byte)from;
+		columns[c] = (uint16)from;
 	}
 	byte *dest = _shrinkBuffer;
 	for (uint32 r = 0; r < newHeight; r++) {

@@ -17,6 +17,8 @@
 #include "test/support/test_system.h"
 #include "test/engines/sword1/game_files.h"
 
+#include <string.h>
+
 #include <memory>
 #include <string>
 
@@ -127,6 +129,45 @@ TEST_F(Sword1PanelListTest, PickingAndNamingSlots) {
 	EXPECT_EQ(NO_SLOT, _control->_selectedSavegame);
 	_control->pickSlot(BUTTON_SAVE_SELECT1 + 2, false);
 	EXPECT_EQ(2, _control->_selectedSavegame);
+}
+
+TEST_F(Sword1PanelListTest, RedTextIsPlacedAndShownByTheRedFontsOwnWidths) {
+	// A red font twice as wide as the normal one.
+	ClusterSet set;
+	addResidentSections(set);
+	addPanelResources(set);
+	set.resource(0x04050002) = panelFontBytes(kPanelRedFontColour, false, 2 * kPanelGlyphWidth);
+	_control.reset();
+	_objects.reset();
+	_res.reset();
+	writeClusters(_game, set);
+	_res.reset(new ResMan("swordres.rif", false));
+	_objects.reset(new ObjectMan(_res.get()));
+	_objects->initialize();
+	_control.reset(new Control(&_saveManager, _res.get(), _objects.get(), &_system, nullptr, nullptr, nullptr));
+	_control->openPanel();
+
+	// "AB": two letters of 12 columns overlapping by 3, 21 columns in all.
+	struct Case {
+		const char *name;
+		uint8 mode;
+		uint16 x;
+		int first, last;
+	} const cases[] = {
+		{ "left-aligned", 0x80, 100, 100, 120 },
+		{ "right-aligned", 0x82, 300, 282, 302 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		_control->printText("AB", c.x, 200, c.mode);
+		for (int x = c.first - 20; x <= c.last + 20; x++) {
+			const bool inside = x >= c.first && x <= c.last;
+			EXPECT_EQ(inside ? (int)kPanelRedFontColour : 0, (int)_system.screenPixel(x, 201)) << "column " << x;
+		}
+		memset(_control->_screenBuf, 0, PANEL_WIDTH * PANEL_HEIGHT);
+		_control->showWholeBuffer();
+	}
+	_control->closePanel();
 }
 
 TEST_F(Sword1PanelListTest, TheDiscPromptSaysWhenTheDiscIsWrongAndEndsWithTheRightOne) {

@@ -11,6 +11,7 @@
 #include "test/support/temp_dir.h"
 
 #include <stdint.h>
+#include <string.h>
 
 #include <map>
 #include <memory>
@@ -468,4 +469,49 @@ TEST(Sword1EventManager, EventsAgeOutAndTwentyAreTheMostAtOnce) {
 		events.fnIssueEvent(nullptr, 0, 200 + i, 5);
 	EXPECT_TRUE(events.isEventPending(219));
 	EXPECT_DEATH(events.fnIssueEvent(nullptr, 0, 300, 5), "EventManager ran out of event slots!");
+}
+
+TEST(Sword1EventManager, EveryMatchPushesALevelAndACheckTakesOnlyTheFirst) {
+	EventManager events;
+	Compact listener;
+	memset(&listener, 0, sizeof(listener));
+	listener.eventTable[0] = { 42, 0x50001 };
+	listener.eventTable[2] = { 43, 0x50002 };
+	// A pause only waits: the table is not looked at.
+	events.fnIssueEvent(nullptr, 0, 43, 5);
+	events.fnIssueEvent(nullptr, 0, 42, 5);
+	EXPECT_EQ(CALL_YIELD, events.fnCheckForEvent(&listener, 0x50000, 10));
+	EXPECT_EQ(10, listener.pause);
+	EXPECT_EQ(LT_AWAIT_EVENT, listener.logic);
+	EXPECT_TRUE(events.isEventPending(42));
+	// A check takes the first pair's event only.
+	EXPECT_EQ(CALL_YIELD, events.fnCheckForEvent(&listener, 0x50000, 0));
+	EXPECT_EQ(LT_RUN_SCRIPT, listener.logic);
+	EXPECT_EQ(1, listener.scriptStack.stackLevel);
+	EXPECT_EQ(0x50001, listener.scriptStack.scriptIds[1]);
+	EXPECT_EQ(0x50001, listener.scriptStack.resumePositions[1]);
+	EXPECT_FALSE(events.isEventPending(42));
+	EXPECT_TRUE(events.isEventPending(43));
+	EXPECT_EQ(CALL_YIELD, events.fnCheckForEvent(&listener, 0x50000, 0));
+	EXPECT_EQ(CALL_GO_ON, events.fnCheckForEvent(&listener, 0x50000, 0));
+	// hasEventFor takes every match, one level each, in the pairs' order.
+	listener.scriptStack.stackLevel = 0;
+	events.fnIssueEvent(nullptr, 0, 42, 5);
+	events.fnIssueEvent(nullptr, 0, 43, 5);
+	events.fnIssueEvent(nullptr, 0, 42, 5);
+	events.hasEventFor(&listener, 0x50000);
+	EXPECT_EQ(3, listener.scriptStack.stackLevel);
+	EXPECT_EQ(0x50001, listener.scriptStack.scriptIds[1]);
+	EXPECT_EQ(0x50001, listener.scriptStack.scriptIds[2]);
+	EXPECT_EQ(0x50002, listener.scriptStack.scriptIds[3]);
+	EXPECT_FALSE(events.isEventPending(42));
+	EXPECT_FALSE(events.isEventPending(43));
+	// A full script stack leaves the event for another listener.
+	listener.scriptStack.stackLevel = SCRIPT_STACK_LEVELS - 1;
+	events.fnIssueEvent(nullptr, 0, 42, 5);
+	testing::internal::CaptureStderr();
+	events.hasEventFor(&listener, 0x50000);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("no script level left"));
+	EXPECT_EQ(SCRIPT_STACK_LEVELS - 1, listener.scriptStack.stackLevel);
+	EXPECT_TRUE(events.isEventPending(42));
 }

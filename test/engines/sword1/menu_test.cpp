@@ -125,6 +125,24 @@ TEST_F(Sword1MenuTest, TheTopBarShowsTheCarriedItemsAndFadesInOverNineFrames) {
 	EXPECT_EQ(MENU_CLOSED, _menu->objectBarStatus());
 }
 
+TEST_F(Sword1MenuTest, AFadeTurnedBackGoesOnFromWhereItWas) {
+	for (int f = 0; f < 9; f++)
+		frame(300, 20);
+	ASSERT_EQ(MENU_OPEN, _menu->objectBarStatus());
+	// Three frames of closing take the fade from 8 down to 5.
+	for (int f = 0; f < 3; f++)
+		frame(300, 200);
+	ASSERT_EQ(MENU_CLOSING, _menu->objectBarStatus());
+	// Back in the top rows: it opens again from 5, open on the fourth frame.
+	for (int f = 0; f < 3; f++) {
+		frame(300, 20);
+		EXPECT_EQ(MENU_OPENING, _menu->objectBarStatus()) << f;
+	}
+	frame(300, 20);
+	EXPECT_EQ(MENU_OPEN, _menu->objectBarStatus());
+	EXPECT_EQ(150 + 3, cell(0));
+}
+
 TEST_F(Sword1MenuTest, ItemsAreLookedAtHeldAndUsedOnEachOther) {
 	uint32 *vars = Logic::_scriptVars;
 	for (int f = 0; f < 10; f++)
@@ -150,6 +168,12 @@ TEST_F(Sword1MenuTest, ItemsAreLookedAtHeldAndUsedOnEachOther) {
 	EXPECT_EQ(0u, _mouse->currentLuggage());
 	EXPECT_EQ(150 + 3, cell(0));
 	EXPECT_EQ(150 + 7, cell(1));
+	// Left on the held item again puts it back.
+	vars[SV_USED_WITH] = 0;
+	click(10, 20, MOUSE_LEFT_DOWN);
+	EXPECT_EQ(0u, vars[SV_HELD_ITEM]);
+	EXPECT_EQ(0u, _mouse->currentLuggage());
+	EXPECT_EQ(150 + 3, cell(0));
 }
 
 TEST_F(Sword1MenuTest, ASubjectIsSelectedOnThePressAndChosenOnTheRelease) {

@@ -161,6 +161,40 @@ TEST_F(Sword1MouseTest, ThePointerTouchesTheObjectOfTheHighestPriorityAndRunsIts
 	EXPECT_EQ(0u, vars[SV_HOVER_OBJECT]);
 }
 
+TEST_F(Sword1MouseTest, AtTheBarsEdgeNothingIsTouchedAndTheMouseOffScriptWaitsForTheNextObject) {
+	// Object 0 over room x 200-300 (mouse-on 1, mouse-off 2), object 1 over
+	// room x 500-600 (mouse-on 3, mouse-off 4).
+	CompactWords elsewhere = hotSpot(0, 3, 4, 0);
+	elsewhere.set(52, 500).set(60, 600);
+	Mouse &mouse = load({ hotSpot(0, 1, 2, 0), elsewhere });
+	uint32 *vars = Logic::_scriptVars;
+	struct Case {
+		const char *name;
+		uint16 edgeY;
+		uint32 topBarOff;
+	} cases[] = {
+		{ "the row below the bar", 40, 0 },
+		{ "the bar's rows with the bar off", 20, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		mouse.fnAddHuman();
+		vars[SV_TOP_BAR_OFF] = c.topBarOff;
+		frame(120, 150, 0);
+		ASSERT_EQ(0x20000u, vars[SV_HOVER_OBJECT]);
+		vars[kTrace] = 0;
+		// At the edge nothing is touched, and object 0's mouse-off waits.
+		frame(120, c.edgeY, 0);
+		EXPECT_EQ(0u, vars[SV_HOVER_OBJECT]);
+		EXPECT_EQ(0u, vars[kTrace]);
+		// It runs when the next object is touched, before that one's mouse-on.
+		frame(420, 150, 0);
+		EXPECT_EQ(0x20001u, vars[SV_HOVER_OBJECT]);
+		EXPECT_EQ(23u, vars[kTrace]);
+	}
+	vars[SV_TOP_BAR_OFF] = 0;
+}
+
 TEST_F(Sword1MouseTest, TheHeldItemIsDrawnIntoThePointer) {
 	Mouse &mouse = load({});
 	mouse.fnAddHuman();

@@ -17,29 +17,28 @@ Bytes flatFrames(int count, int width, int height, int first, bool bigEndian) {
 	return frameSetBytes(frames, bigEndian);
 }
 
-// Characters 32 to 255: blank a gap, the rest one block each.
-Bytes font(int colour, bool bigEndian) {
+} // End of anonymous namespace
+
+Bytes panelFontBytes(int colour, bool bigEndian, int glyphWidth) {
 	std::vector<Frame> frames;
 	for (int c = 32; c < 256; c++) {
 		Frame f;
-		f.width = kPanelGlyphWidth;
+		f.width = glyphWidth;
 		f.height = kPanelGlyphHeight;
-		f.pixels = Bytes((size_t)kPanelGlyphWidth * kPanelGlyphHeight, (byte)(c == ' ' ? 0 : colour));
+		f.pixels = Bytes((size_t)glyphWidth * kPanelGlyphHeight, (byte)(c == ' ' ? 0 : colour));
 		frames.push_back(f);
 	}
 	return frameSetBytes(frames, bigEndian);
 }
-
-} // End of anonymous namespace
 
 void addPanelResources(ClusterSet &set) {
 	const bool be = set.bigEndian;
 	const uint32 base = 0x04050000;
 	for (uint32 n = 0; n < 29; n++)
 		set.resource(base + n) = flatFrames(1, 1, 1, 1, be);
-	set.resource(base + 0x00) = font(kPanelFontColour, be);
+	set.resource(base + 0x00) = panelFontBytes(kPanelFontColour, be);
 	set.resource(base + 0x01) = flatFrames(2, kPanelButtonWidth, kPanelButtonHeight, kPanelButtonColour, be);
-	set.resource(base + 0x02) = font(kPanelRedFontColour, be);
+	set.resource(base + 0x02) = panelFontBytes(kPanelRedFontColour, be);
 	Bytes palette;
 	for (int c = 0; c < 256; c++) {
 		palette.push_back((byte)(c & 63));

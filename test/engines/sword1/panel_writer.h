@@ -40,6 +40,10 @@ enum PanelSizes {
 
 void addPanelResources(ClusterSet &set);
 
+// A panel font: characters 32 to 255, the blank a gap, the rest one block
+// each of the colour.
+Bytes panelFontBytes(int colour, bool bigEndian, int glyphWidth = kPanelGlyphWidth);
+
 } // End of namespace Sword1Fixture
 
 #endif

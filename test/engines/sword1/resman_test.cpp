@@ -137,6 +137,32 @@ TEST_F(Sword1ResManTest, MacintoshCompactsAndScriptsAreConvertedOncePerReading) 
 	EXPECT_EQ(0x12345678u, res->getUint32(be));
 }
 
+TEST_F(Sword1ResManTest, MacintoshCompactsAndScriptsOfAnOddSizeAreFatal) {
+	struct Case {
+		const char *name;
+		uint32 id;
+		std::function<void(ResMan &)> act;
+		const char *message;
+	} cases[] = {
+		{ "compact", 0x02030000, [](ResMan &r) { r.acquireCompacts(0x02030000); },
+		  "Illegal compact size for id 33751040: 6" },
+		{ "script", 0x01030000, [](ResMan &r) { r.acquireScript(0x00010000); },
+		  "Odd size during script endian conversion. Resource ID =16973824, size = 6" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ClusterSet set;
+		set.bigEndian = true;
+		Bytes odd = wordResource("Compac", { 1 }, 0, true);
+		odd.resize(odd.size() + 2);
+		set.resource(c.id) = odd;
+		EXPECT_DEATH({
+			std::unique_ptr<ResMan> res = open(set);
+			c.act(*res);
+		}, c.message);
+	}
+}
+
 TEST_F(Sword1ResManTest, FramesAreFoundInTheDataOrder) {
 	for (bool big : { false, true }) {
 		SCOPED_TRACE(big);
@@ -192,6 +218,8 @@ TEST_F(Sword1ResManTest, BadIdsAndDamagedDataAreClearErrors) {
 		  [](ResMan &r) { r.fetchFrame(r.acquireData(0x04000000), 0); }, "lies outside its resource" },
 		{ "script of a section without scripts", [](ClusterSet &, TempDir &) {},
 		  [](ResMan &r) { r.acquireScript(30 << 16); }, "Script id 1966080 not found" },
+		{ "fetching a resource not open", [](ClusterSet &, TempDir &) {},
+		  [](ResMan &r) { r.fetchRes(0x04000000); }, "fetchRes:: resource 67108864 is not open!" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);

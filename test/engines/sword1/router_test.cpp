@@ -162,6 +162,27 @@ TEST_F(Sword1RouterTest, ThePlayersWalkToAnyDirectionStartsAndStopsWithItsOwnFra
 	EXPECT_EQ(290, steps[steps.size() - 4].x);
 }
 
+TEST_F(Sword1RouterTest, TheLegStartsWithThePartThatNeedsTheLeastTurning) {
+	// To (400, 350): mostly right, a quarter down. Either part may come
+	// first; the one in the direction the character faces is cheaper.
+	struct Case {
+		int32 startDir, firstWalkDir, lastWalkDir;
+	} cases[] = {
+		{ 2, 2, 3 },  // facing right: straight, then the diagonal
+		{ 3, 3, 2 },  // facing down-right: the diagonal, then straight
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.startDir);
+		Compact *mega = load(walkGridBytes({}, {}, false), evenWalkSet(8), 200, 300, c.startDir);
+		ASSERT_EQ(ROUTE_WALK, _router->routeFinder((int32)_id, mega, 400, 350, 2));
+		std::vector<int32> walkDirs;
+		for (const Step &s : walk(mega))
+			if (s.frame < 64 && (walkDirs.empty() || walkDirs.back() != s.dir))
+				walkDirs.push_back(s.dir);
+		EXPECT_EQ((std::vector<int32>{ c.firstWalkDir, c.lastWalkDir }), walkDirs);
+	}
+}
+
 TEST_F(Sword1RouterTest, ARouteGoesAroundABarrierThroughTheGridsNodes) {
 	// A wall at x 250 from y 200 to 400, with a node above and beyond it.
 	const Bytes grid = walkGridBytes({ { 250, 200, 250, 400 } }, { { 250, 150 } }, false);

@@ -265,6 +265,22 @@ TEST_F(Sword1ScreenTest, SpritesAreClippedAtTheRoomEdgesAndShrunkWhenScaled) {
 	EXPECT_EQ(picturePixel(317, 101), roomPixel(317, 101));
 }
 
+TEST_F(Sword1ScreenTest, AScaledSpriteWiderThan256ColumnsTakesEachColumnFromItsOwnPlace) {
+	// 300 columns: the first 256 in one colour, the rest in another.
+	Bytes wide(300 * 2);
+	for (int r = 0; r < 2; r++)
+		for (int c = 0; c < 300; c++)
+			wide[r * 300 + c] = (byte)(c < 256 ? 150 : 160);
+	CompactWords scaled = spriteObject(ST_BACK_LAYER | ST_SCALED, 128 + 100, 128 + 50, 0);
+	scaled.set(96, 32768);  // half size: 150 columns from source columns 1 + 2c
+	open(testRoom(640, 400, 1), { scaled }, { frameOf(300, 2, wide, "NONE") });
+	queueObjects();
+	_screen->draw();
+	EXPECT_EQ(150, roomPixel(100 + 127, 50));  // source column 255
+	EXPECT_EQ(160, roomPixel(100 + 128, 50));  // source column 257
+	EXPECT_EQ(160, roomPixel(100 + 149, 50));  // source column 299
+}
+
 TEST_F(Sword1ScreenTest, ABigRoomScrollsToItsTargetAtMostEightPixelsAFrame) {
 	Screen &screen = open(testRoom(784, 400, 1), {}, {});
 	uint32 *vars = Logic::_scriptVars;
@@ -291,6 +307,29 @@ TEST_F(Sword1ScreenTest, ABigRoomScrollsToItsTargetAtMostEightPixelsAFrame) {
 	screen.updateScreen();
 	EXPECT_EQ(picturePixel(125, 0), _system.screenPixel(0, 40));
 	EXPECT_EQ(picturePixel(125 + 639, 399), _system.screenPixel(639, 439));
+}
+
+TEST_F(Sword1ScreenTest, AFrameBetweenTwoScrollPositionsShowsTheirAverage) {
+	Screen &screen = open(testRoom(784, 400, 1), {}, {});
+	uint32 *vars = Logic::_scriptVars;
+	screen.updateScroll(500, 0);
+	screen.draw();
+	EXPECT_FALSE(screen.showHalfStepFrame()) << "the first frame jumps: no step between";
+	screen.updateScreen();
+	EXPECT_FALSE(screen.showHalfStepFrame()) << "no refresh pending";
+	// From 144 towards 0: 8 pixels, the frame between at 140.
+	screen.updateScroll(0, 0);
+	ASSERT_EQ(136u, vars[SV_SCROLL_X]);
+	screen.draw();
+	vars[SV_PALETTE_DUE] = 1;
+	EXPECT_FALSE(screen.showHalfStepFrame()) << "a palette change is due";
+	vars[SV_PALETTE_DUE] = 0;
+	markView(7);
+	EXPECT_TRUE(screen.showHalfStepFrame());
+	EXPECT_EQ(picturePixel(140, 0), _system.screenPixel(0, 40));
+	EXPECT_EQ(picturePixel(140 + 639, 399), _system.screenPixel(639, 439));
+	screen.updateScreen();
+	EXPECT_EQ(picturePixel(136, 0), _system.screenPixel(0, 40));
 }
 
 TEST_F(Sword1ScreenTest, ChangedCellsAreCopiedInTheirFrameAndTheNextOnly) {

@@ -94,6 +94,8 @@ TEST_F(Sword1TextTest, LinesAreBrokenAtBlanksAndCentred) {
 		{ "one pixel short: two lines", "AA AA", 20, 9, 8 },
 		{ "a word wider than the line is never split", "AAAA", 5, 15, 4 },
 		{ "a shorter line is centred", "AAAA A", 10, 15, 8 },
+		{ "a blank after a blank is an empty word 3 wide", "AA  AA", 100, 27, 4 },
+		{ "the empty word breaks like any other", "AA  AA", 14, 9, 12 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);

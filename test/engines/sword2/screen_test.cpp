@@ -217,10 +217,12 @@ TEST_F(Sword2ScreenTest, BigRoomsScrollAfterThePlayer) {
 		uint8 mode;
 		uint16 maxX, maxY;
 	} cases[] = {
-		{ 640, 480, Sword2::SCROLL_NONE, 0, 0 },
-		{ 640, 450, Sword2::SCROLL_NONE, 0, 0 },
+		{ 640, 400, Sword2::SCROLL_NONE, 0, 0 },
+		// The game area is 400 rows deep, whatever the bars below it.
+		{ 640, 450, Sword2::SCROLL_FIRST, 0, 50 },
 		{ 641, 400, Sword2::SCROLL_FIRST, 1, 0 },
 		{ 640, 481, Sword2::SCROLL_FIRST, 0, 81 },
+		{ 700, 500, Sword2::SCROLL_FIRST, 60, 100 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -228,16 +230,23 @@ TEST_F(Sword2ScreenTest, BigRoomsScrollAfterThePlayer) {
 		ScreenSpec room;
 		room.background = Picture(c.width, c.height, 4);
 		rig.files.game.resource(kRoom) = screenResource(room);
+		ScreenSpec small;
+		small.background = Picture(640, 400, 4);
+		rig.files.game.resource(kRoom + 1) = screenResource(small);
 		ASSERT_NE(nullptr, rig.start());
 		rig.engine->_screen->setUpLocation(kRoom, 1);
 		const Sword2::RoomInfo &info = rig.engine->_screen->_roomInfo;
 		EXPECT_EQ(c.mode, info.scrollMode);
-		if (c.mode) {
-			EXPECT_EQ(c.maxX, info.maxScrollX);
-			EXPECT_EQ(c.maxY, info.maxScrollY);
-		}
+		EXPECT_EQ(c.maxX, info.maxScrollX);
+		EXPECT_EQ(c.maxY, info.maxScrollY);
 		EXPECT_EQ(320, info.targetFootX);
 		EXPECT_EQ(340, info.targetFootY);
+		// A room that does not scroll has no room to scroll in, whatever
+		// the room before it had.
+		rig.engine->_screen->setUpLocation(kRoom + 1, 1);
+		EXPECT_EQ(Sword2::SCROLL_NONE, info.scrollMode);
+		EXPECT_EQ(0, info.maxScrollX);
+		EXPECT_EQ(0, info.maxScrollY);
 	}
 }
 

@@ -1121,7 +1121,9 @@ static const int kQuitCommand = 42;
 
 int32 Logic::fnSpeechProcess(int32 *params) {
 	byte *speech = decodeStructure(params[1], kSpeechRecordSize);
-	for (int round = 0; round < 2; round++) {
+	// A command is taken at most once a cycle (taking it clears variable 9)
+	// and an unknown one is dropped at most twice: before and after that.
+	for (int round = 0; round < 4; round++) {
 		const int32 command = readField(speech, kSpeechCommand);
 		if (command == 0) {
 			if (getVar(COMMAND_TARGET) != getVar(ID)) {

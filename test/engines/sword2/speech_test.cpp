@@ -140,6 +140,42 @@ TEST_F(Sword2SpeechTest, TheCommandLoopCarriesOutWhatItIsSent) {
 	EXPECT_EQ(1, globalVar(e, kSpoken));
 }
 
+TEST_F(Sword2SpeechTest, AnUnknownCommandIsDroppedAndTheNextOneRunsInTheSameCycle) {
+	Sword2::Sword2Engine *e = start(true, false);
+	Sword2::Logic *logic = e->_logic;
+	// The speaker's graphic type at local 0; its speech record at 12, with
+	// the command at 20 and the wait state at 44.
+	Sword2::ResourceManager *res = e->_resman;
+	byte *locals = res->openResource(kSpeaker) + kLocalVarsAt;
+	struct Case {
+		const char *name;
+		int32 pending;
+		bool addressed;
+		uint32 type;
+	} cases[] = {
+		{ "unknown, nothing sent", 99, false, 0 },
+		{ "unknown, fnSortSprite sent", 99, true, 8 },
+		{ "idle, fnSortSprite sent", 0, true, 8 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		WRITE_LE_UINT32(locals, 0);
+		WRITE_LE_UINT32(locals + 20, (uint32)c.pending);
+		WRITE_LE_UINT32(locals + 44, 0);
+		logic->setVar(0, kSpeaker);
+		logic->setVar(9, c.addressed ? (int32)kSpeaker : 0);
+		logic->setVar(59, c.addressed ? 9 : 0);
+		logic->runScriptOnObject(kSpeaker, kSpeaker, 1);
+		EXPECT_EQ(c.type, READ_LE_UINT32(locals));
+		EXPECT_EQ(0u, READ_LE_UINT32(locals + 20));
+		EXPECT_EQ(1u, READ_LE_UINT32(locals + 44));
+		EXPECT_EQ(0, globalVar(e, 59));
+		EXPECT_EQ(0, globalVar(e, 9));
+		EXPECT_EQ(0, globalVar(e, kSpoken));
+	}
+	res->releaseResource(kSpeaker);
+}
+
 namespace {
 
 const uint32 kTalkAnim = 2400;

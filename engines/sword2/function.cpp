@@ -423,8 +423,11 @@ int32 Logic::askTargetState(const int32 *params, int targetArg) {
 		error("Script waits for object %d, which does not exist", target);
 	const uint8 type = _vm->_resman->fetchType(_vm->_resman->openResource(res));
 	_vm->_resman->releaseResource(res);
-	if (type != GAME_OBJECT)
-		error("Assertion failed _vm->_resman->fetchType(params[%d]) == GAME_OBJECT (%s, %d)", targetArg, kFile, __LINE__);
+	if (type != GAME_OBJECT) {
+		if (targetArg == 0)
+			error("Assertion failed _vm->_resman->fetchType(params[0]) == GAME_OBJECT (%s, %d)", kFile, __LINE__);
+		error("Assertion failed _vm->_resman->fetchType(params[1]) == GAME_OBJECT (%s, %d)", kFile, __LINE__);
+	}
 	runScriptResource(res, kStateScript);
 	return getVar(RESULT);
 }

@@ -548,7 +548,7 @@ int32 Logic::fnStand(int32 *params) {
 }
 
 int32 Logic::fnSetStandbyCoords(int32 *params) {
-	_routeFinder->setStandby((int16)params[0], (int16)params[1], params[2]);
+	_routeFinder->setStandby((int16)params[0], (int16)params[1], (uint8)params[2]);
 	return IR_CONT;
 }
 

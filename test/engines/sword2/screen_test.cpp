@@ -17,6 +17,7 @@
 #include "test/engines/sword2/screen_writer.h"
 #include "test/support/test_system.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -396,6 +397,58 @@ TEST_F(Sword2ScreenTest, FadesRunOverTheirTimeAndRefuseEachOther) {
 	EXPECT_EQ(127, sys.palette()[4 * 187]);
 	EXPECT_EQ(64, sys.palette()[4 * 187 + 1]);
 	EXPECT_EQ(0, sys.palette()[4 * 187 + 2]);
+}
+
+TEST_F(Sword2ScreenTest, FramesGoToTheListTheirTypeNamesAndEqualKeysKeepTheirOrder) {
+	// Frames 2 x 2 with their lowest row at 20, 20 and 10.
+	for (uint32 n = 0; n < 3; n++)
+		_rig.files.game.resource(kAnim + n) = animationResource(oneFrame(0, n == 2 ? 9 : 19, Picture(2, 2, 1)));
+	Screen *screen = inRoom(plainRoom());
+	const uint32 lists[] = { 1, 2, 4, 8, 16, 32, 64 };
+	for (int n = 0; n < 7; n++) {
+		SCOPED_TRACE(lists[n]);
+		screen->clearDrawLists();
+		// The shading bit does not change the list.
+		screen->addFrame(nullptr, graphicVars(lists[n] | 0x10000, kAnim, 0).data(), nullptr);
+		for (int other = 0; other < 7; other++)
+			EXPECT_EQ(other == n ? 1 : 0, screen->listCount(other)) << other;
+	}
+	for (uint32 type : { 0u, 3u, 128u, 0x10000u }) {
+		SCOPED_TRACE(type);
+		screen->clearDrawLists();
+		screen->addFrame(nullptr, graphicVars(type, kAnim, 0).data(), nullptr);
+		for (int list = 0; list < 7; list++)
+			EXPECT_EQ(0, screen->listCount(list));
+	}
+	screen->clearDrawLists();
+	for (uint32 n : { 1u, 0u, 2u })
+		screen->addFrame(nullptr, graphicVars(8, kAnim + n, 0).data(), nullptr);
+	screen->drawRoom();
+	ASSERT_EQ(3, screen->drawOrderCount());
+	EXPECT_EQ(kAnim + 2, screen->sortEntry(0).animation);
+	EXPECT_EQ(kAnim + 1, screen->sortEntry(1).animation);
+	EXPECT_EQ(kAnim, screen->sortEntry(2).animation);
+	EXPECT_EQ(20, screen->sortEntry(1).sortKey);
+	EXPECT_EQ(20, screen->sortEntry(2).sortKey);
+}
+
+TEST(Sword2ScreenDeathTest, TheSortedListCountsTheRoomsLayers) {
+	EXPECT_DEATH({
+		Rig rig;
+		ScreenSpec room = plainRoom();
+		room.sortLayers.push_back({ 100, 50, Picture(20, 10, 9) });
+		rig.files.game.resource(kRoom) = screenResource(room);
+		rig.files.game.resource(kAnim) = animationResource(oneFrame(0, 0, Picture(2, 2, 1)));
+		rig.start();
+		Screen *screen = rig.engine->_screen;
+		screen->setUpLocation(kRoom, 0);
+		screen->clearDrawLists();
+		const Bytes graphic = graphicVars(8, kAnim, 0);
+		for (int i = 0; i < 29; i++)
+			screen->addFrame(nullptr, graphic.data(), nullptr);
+		fprintf(stderr, "29 frames and the layer fit\n");
+		screen->addFrame(nullptr, graphic.data(), nullptr);
+	}, "29 frames and the layer fit\n(.|\n)*Assertion failed _curSort < MAX_sort_sprites");
 }
 
 TEST(Sword2ScreenDeathTest, ListOverflowsAreFatal) {

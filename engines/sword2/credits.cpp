@@ -97,7 +97,7 @@ void loadLogo(CreditsLogo &logo, byte *palette) {
 			}
 		}
 	} else {
-		warning("Can't find %s", kCreditsLogo);
+		warning("Can't find credits.bmp");
 	}
 	if (!loaded) {
 		memset(palette, 0, PALETTE_SIZE);
@@ -206,7 +206,7 @@ void Screen::runCredits() {
 	// its sound, pointer and picture untouched.
 	Common::File text;
 	if (!text.open(kCreditsText)) {
-		warning("Can't find %s", kCreditsText);
+		warning("Can't find credits.clu");
 		return;
 	}
 	Sound *sound = _vm->_sound;

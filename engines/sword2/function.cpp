@@ -423,8 +423,11 @@ int32 Logic::askTargetState(const int32 *params, int targetArg) {
 		error("Script waits for object %d, which does not exist", target);
 	const uint8 type = _vm->_resman->fetchType(_vm->_resman->openResource(res));
 	_vm->_resman->releaseResource(res);
-	if (type != GAME_OBJECT)
-		error("Assertion failed _vm->_resman->fetchType(params[%d]) == GAME_OBJECT (%s, %d)", targetArg, kFile, __LINE__);
+	if (type != GAME_OBJECT) {
+		if (targetArg == 0)
+			error("Assertion failed _vm->_resman->fetchType(params[0]) == GAME_OBJECT (%s, %d)", kFile, __LINE__);
+		error("Assertion failed _vm->_resman->fetchType(params[1]) == GAME_OBJECT (%s, %d)", kFile, __LINE__);
+	}
 	runScriptResource(res, kStateScript);
 	return getVar(RESULT);
 }
@@ -545,7 +548,7 @@ int32 Logic::fnStand(int32 *params) {
 }
 
 int32 Logic::fnSetStandbyCoords(int32 *params) {
-	_routeFinder->setStandby((int16)params[0], (int16)params[1], params[2]);
+	_routeFinder->setStandby((int16)params[0], (int16)params[1], (uint8)params[2]);
 	return IR_CONT;
 }
 
@@ -1121,7 +1124,9 @@ static const int kQuitCommand = 42;
 
 int32 Logic::fnSpeechProcess(int32 *params) {
 	byte *speech = decodeStructure(params[1], kSpeechRecordSize);
-	for (int round = 0; round < 2; round++) {
+	// A command is taken at most once a cycle (taking it clears variable 9)
+	// and an unknown one is dropped at most twice: before and after that.
+	for (int round = 0; round < 4; round++) {
 		const int32 command = readField(speech, kSpeechCommand);
 		if (command == 0) {
 			if (getVar(COMMAND_TARGET) != getVar(ID)) {

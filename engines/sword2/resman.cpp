@@ -170,6 +170,7 @@ bool ResourceManager::loadIndex() {
 		_resList[i].size = 0;
 		_resList[i].refCount = 0;
 		_resList[i].next = _resList[i].prev = nullptr;
+		_resList[i].expelOnRelease = false;
 	}
 	return true;
 }
@@ -256,7 +257,11 @@ void ResourceManager::releaseResource(uint32 res) {
 	if (!r.ptr)
 		return;
 	SWORD2_ASSERT(_resList[res].refCount > 0, kFile);
-	if (--r.refCount == 0)
+	if (--r.refCount)
+		return;
+	if (r.expelOnRelease)
+		freeResource(r);
+	else
 		addToCacheList(&r);
 }
 
@@ -361,6 +366,7 @@ void ResourceManager::freeResource(Resource &r) {
 	r.ptr = nullptr;
 	_loadedBytes -= r.size;
 	r.size = 0;
+	r.expelOnRelease = false;
 }
 
 void ResourceManager::trimCache() {
@@ -397,14 +403,18 @@ void ResourceManager::expelAll() {
 void ResourceManager::nuke(bool objectsOnly, bool verbose) {
 	int expelled = 0;
 	for (uint32 i = 0; i < _totalResFiles; i++) {
-		// A resource in use may be the script that is running.
-		if (!_resList[i].ptr || isPersistent(i) || _resList[i].refCount > 0)
+		if (!_resList[i].ptr || isPersistent(i))
 			continue;
 		if (objectsOnly && fetchType(_resList[i].ptr) != GAME_OBJECT)
 			continue;
 		if (verbose && _vm->_debugger)
 			_vm->_debugger->consolePrintf("Nuked %5d: %s\n", i, fetchName(_resList[i].ptr).c_str());
-		expelResource(i);
+		// A resource in use may be the script that is running: its holder
+		// keeps the bytes until it lets go, and the next open reloads it.
+		if (_resList[i].refCount > 0)
+			_resList[i].expelOnRelease = true;
+		else
+			expelResource(i);
 		expelled++;
 	}
 	if (verbose && _vm->_debugger)

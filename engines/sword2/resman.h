@@ -37,6 +37,9 @@ struct Resource {
 	uint32 size;
 	uint32 refCount;
 	Resource *next, *prev;
+	// Dropped by a nuke while still held: freed at its last release
+	// instead of being cached, so that the next open reads it afresh.
+	bool expelOnRelease;
 };
 
 // Every piece of game data is a numbered resource inside one of the cluster

@@ -62,3 +62,30 @@ TEST(Sword2DebugDisplayDeathTest, The56thTextIsFatal) {
 			rig.engine->_debugger->addTextBlock("x", 0, 0);
 	}, "Assertion failed blockNo < MAX_DEBUG_TEXTS");
 }
+
+TEST(Sword2DebugDisplay, TheMouseTextMovesLeftFromX561AndTheClockRestarts) {
+	Rig rig;
+	rig.files.game.resource(Sword2::CONSOLE_FONT_ID) = fontResource(builderGlyphs());
+	ASSERT_NE(nullptr, rig.start());
+	Sword2::Debugger *d = rig.engine->_debugger;
+	TestSystem &sys = sword2System();
+	d->_showMouseCross = true;
+	for (int x : { 560, 561 }) {
+		SCOPED_TRACE(x);
+		sys.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, x, 200));
+		rig.engine->pollInput();
+		d->buildStatusTexts();
+		ASSERT_EQ(1, d->textBlockCount());
+		EXPECT_EQ(x == 560 ? 565 : 511, rig.engine->_textRenderer->bloc(d->textBlock(0) - 1).x);
+	}
+	d->_showMouseCross = false;
+	d->_showClock = true;
+	const uint32 now = rig.engine->getMillis();
+	d->_clockStart = now - 9999999;
+	d->buildStatusTexts();
+	EXPECT_EQ(now - 9999999, d->_clockStart);
+	d->_clockStart = now - 10000000;
+	d->buildStatusTexts();
+	EXPECT_EQ(now, d->_clockStart);
+	EXPECT_EQ(2, d->textBlockCount());
+}

@@ -6,7 +6,9 @@
 #include "common/endian.h"
 #include "engines/sword2/debug.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/memory.h"
 #include "engines/sword2/resman.h"
+#include "engines/sword2/screen.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/game_files.h"
 
@@ -55,6 +57,37 @@ protected:
 		return v;
 	}
 
+	// A script function called as the interpreter calls it; the answer's
+	// continuation code.
+	int32 call(int function, std::vector<int32> args) {
+		return _logic->callFunction(function, args.data(), (int)args.size()) & 7;
+	}
+
+	// The encoded address of an object's local variables, held open for
+	// the rest of the test.
+	int32 localsOf(uint32 res, byte **at = nullptr) {
+		byte *p = _rig.engine->_resman->openResource(res) + kLocalVarsAt;
+		if (at)
+			*at = p;
+		return (int32)_rig.engine->_memory->encodePointer(p);
+	}
+
+	// A started without a session as the running object; the encoded
+	// address of its logic structure (its first local variable).
+	int32 runningCaller(byte **logic) {
+		object(kA, {});
+		start({});
+		_logic->setVar(0, kA);
+		return localsOf(kA, logic);
+	}
+
+	// B's script 5 reports the value of kState as its state.
+	void reportingTarget() {
+		const Bytes idle = Script().quit().endScript().code();
+		object(kB, { idle, idle, idle, idle, idle, Script().pushGlobal(kState).popGlobal(1).endScript().code() });
+	}
+
+	static const uint16 kState = 203;
 	Rig _rig;
 	Sword2::Logic *_logic = nullptr;
 };
@@ -296,6 +329,163 @@ TEST_F(Sword2LogicTest, TheyDoSendsACommandToAFreeTarget) {
 	EXPECT_EQ(5, var(61));
 	EXPECT_EQ(1, var(kCountA));
 	EXPECT_EQ(0u, _rig.engine->_debugger->_waitingFor);
+}
+
+TEST_F(Sword2LogicTest, TimedWaitsGiveUpWhenTheirCountRunsOut) {
+	reportingTarget();
+	byte *logic;
+	const int32 l = runningCaller(&logic);
+	Sword2::Debugger *console = _rig.engine->_debugger;
+	struct Case {
+		int32 count;
+		int freeAfter;  // tries before the target is free; -1 never
+		int tries;
+		int32 result;
+	} cases[] = { { 1, -1, 1, 1 }, { 3, -1, 3, 1 }, { 3, 1, 2, 0 }, { 5, 0, 1, 0 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.count) + " " + std::to_string(c.freeAfter));
+		_logic->sendEvent(kB, kB << 16 | 1);
+		_logic->setVar(kState, 0);
+		int tries = 0;
+		int32 answer = Sword2::IR_REPEAT;
+		while (answer == Sword2::IR_REPEAT && tries < 10) {
+			if (tries == c.freeAfter)
+				_logic->setVar(kState, 1);
+			answer = call(kFnTimedWait, { l, (int32)kB, c.count });
+			tries++;
+			if (answer == Sword2::IR_REPEAT) {
+				EXPECT_EQ(kB, console->_waitingFor);
+			}
+		}
+		EXPECT_EQ(Sword2::IR_CONT, answer);
+		EXPECT_EQ(c.tries, tries);
+		EXPECT_EQ(c.result, var(1));
+		EXPECT_EQ(0u, READ_LE_UINT32(logic));
+		EXPECT_EQ(0u, console->_waitingFor);
+		// Giving up drops what was asked of the target.
+		EXPECT_EQ(c.result ? 0 : 1, _logic->eventCount());
+		_logic->clearEventsFor(kB);
+	}
+}
+
+TEST_F(Sword2LogicTest, TheyDoWeWaitSendsOnceAndWaitsForTheTargetToFinish) {
+	reportingTarget();
+	byte *logic;
+	const int32 l = runningCaller(&logic);
+	Sword2::Debugger *console = _rig.engine->_debugger;
+	const std::vector<int32> args = { l, (int32)kB, 33, 1, 2, 3, 4, 5 };
+	// A command still pending: nothing is sent.
+	_logic->setVar(kState, 1);
+	_logic->setVar(59, 7);
+	EXPECT_EQ(Sword2::IR_REPEAT, call(kFnTheyDoWeWait, args));
+	EXPECT_EQ(0u, READ_LE_UINT32(logic));
+	EXPECT_EQ(kB, console->_waitingFor);
+	// Free and nothing pending: the command goes out.
+	_logic->setVar(59, 0);
+	EXPECT_EQ(Sword2::IR_REPEAT, call(kFnTheyDoWeWait, args));
+	EXPECT_EQ(1u, READ_LE_UINT32(logic));
+	EXPECT_EQ((int32)kB, var(9));
+	EXPECT_EQ(33, var(59));
+	EXPECT_EQ(1, var(10));
+	EXPECT_EQ(5, var(61));
+	// The target takes it and is busy.
+	_logic->setVar(59, 0);
+	_logic->setVar(kState, 0);
+	EXPECT_EQ(Sword2::IR_REPEAT, call(kFnTheyDoWeWait, args));
+	EXPECT_EQ(kB, console->_waitingFor);
+	// Free again: it has finished; it is not sent a second time.
+	_logic->setVar(9, 0);
+	_logic->setVar(kState, 1);
+	EXPECT_EQ(Sword2::IR_CONT, call(kFnTheyDoWeWait, args));
+	EXPECT_EQ(0u, READ_LE_UINT32(logic));
+	EXPECT_EQ(0u, console->_waitingFor);
+	EXPECT_EQ(0, var(59));
+	EXPECT_EQ(0, var(9));
+}
+
+TEST_F(Sword2LogicTest, RandomPausesDrawTheirLengthOnceAndEventsCutThemShort) {
+	byte *logic;
+	const int32 l = runningCaller(&logic);
+	// A range of one number: the pause is 2 cycles, whatever the later
+	// calls pass.
+	EXPECT_EQ(Sword2::IR_REPEAT, call(kFnRandomPause, { l, 2, 2 }));
+	EXPECT_EQ(1u, READ_LE_UINT32(logic + 4));
+	EXPECT_EQ(Sword2::IR_REPEAT, call(kFnRandomPause, { l, 50, 50 }));
+	EXPECT_EQ(Sword2::IR_CONT, call(kFnRandomPause, { l, 50, 50 }));
+	EXPECT_EQ(0u, READ_LE_UINT32(logic));
+	for (int i = 0; i < 20; i++) {
+		call(kFnRandom, { 3, 5 });
+		EXPECT_GE(var(1), 3);
+		EXPECT_LE(var(1), 5);
+	}
+	// A pause for an event waits like a pause until an event comes; then
+	// it frees the structure and runs the event's script.
+	EXPECT_EQ(Sword2::IR_REPEAT, call(kFnPauseForEvent, { l, 10 }));
+	EXPECT_EQ(1u, READ_LE_UINT32(logic));
+	_logic->sendEvent(kB, kB << 16 | 1);
+	_logic->sendEvent(kA, kA << 16 | 1);
+	_logic->sendEvent(kC, kA << 16 | 1);
+	_logic->sendEvent(kA, kA << 16 | 2);
+	EXPECT_EQ(3, _logic->eventCount());
+	// Clearing takes every event of the running object and no other.
+	EXPECT_EQ(Sword2::IR_CONT, call(kFnClearEvent, {}));
+	EXPECT_EQ(2, _logic->eventCount());
+	EXPECT_EQ(Sword2::IR_REPEAT, call(kFnPauseForEvent, { l, 10 }));
+}
+
+TEST_F(Sword2LogicTest, GetSyncAnswersTheFirstSyncAndLeavesThemAll) {
+	start({});
+	_logic->setVar(0, kA);
+	EXPECT_EQ(Sword2::IR_CONT, call(kFnGetSync, {}));
+	EXPECT_EQ(0, var(1));
+	EXPECT_EQ(Sword2::IR_REPEAT, call(kFnWaitSync, {}));
+	_logic->postSync(kB, 5);
+	_logic->postSync(kA, 6);
+	_logic->postSync(kA, 7);
+	for (int function : { kFnGetSync, kFnWaitSync, kFnGetSync }) {
+		EXPECT_EQ(Sword2::IR_CONT, call(function, {}));
+		EXPECT_EQ(6, var(1));
+	}
+	EXPECT_EQ(kA, _logic->sync(2).id);
+}
+
+TEST_F(Sword2LogicTest, ResettingTheGlobalsClearsThemAndDropsTheObjects) {
+	object(kA, {});
+	start({});
+	Sword2::ResourceManager *res = _rig.engine->_resman;
+	res->openResource(kA);
+	res->releaseResource(kA);
+	_logic->setVar(kOut, 12);
+	_logic->setVar(0, kA);
+	_rig.engine->_screen->_roomInfo.scrollMode = Sword2::SCROLL_NONE;
+	EXPECT_EQ(Sword2::IR_STOP, call(kFnResetGlobals, {}));
+	EXPECT_EQ(0, var(kOut));
+	EXPECT_EQ(0, var(0));
+	EXPECT_FALSE(res->isLoaded(kA));
+	EXPECT_TRUE(res->isLoaded(kPlayer));
+	EXPECT_EQ(Sword2::SCROLL_FIRST, _rig.engine->_screen->_roomInfo.scrollMode);
+}
+
+TEST_F(Sword2LogicTest, ATotalRestartStartsScriptOneAtLevelZero) {
+	Script a;
+	Script::Label again = a.label();
+	a.pushGlobal(kCountA).skipOnTrue(again).pushInt(1).addToGlobal(kCountA).call(kFnTotalRestart, 0);
+	a.bind(again).pushInt(1).addToGlobal(kOut).quit().endScript();
+	ObjectSpec spec;
+	spec.resource = kA;
+	spec.localVars = Bytes(8, 0);
+	spec.logicLevel = 1;
+	spec.keys = { kA << 16, kA << 16 | 1, kA << 16 };
+	spec.pcs = { 0, 1, 0 };
+	spec.scripts = { countAndYield(kCountB), a.code() };
+	_rig.files.game.resource(kA) = objectResource(spec);
+	start({ kA });
+	_logic->processSession();
+	// Script 1 ran again from its entry, now at level 0, in the same turn.
+	EXPECT_EQ(1, var(kCountA));
+	EXPECT_EQ(1, var(kOut));
+	EXPECT_EQ(0u, hub(kA, kLevelAt));
+	EXPECT_EQ(kA << 16, hub(kA, kKeysAt));
 }
 
 // An object at level 2 whose script calls one more level up.

@@ -178,6 +178,43 @@ TEST(Sword2ResourceManager, NukingKeepsTheGlobalsAndThePlayer) {
 	rig.engine->openPersistentResources();
 }
 
+TEST(Sword2ResourceManager, ANukedResourceInUseIsReadAfreshAfterItsLastRelease) {
+	// An object changes its bytes while held (as a running script does);
+	// the nuke drops it whatever its count, so the change does not survive.
+	Rig rig;
+	rig.files.game.resource(40) = blob(3, "an object", 10);
+	rig.files.game.resource(41) = blob(1, "an animation", 10);
+	ASSERT_NE(nullptr, rig.start());
+	Sword2::ResourceManager *res = rig.engine->_resman;
+	for (void (Sword2::ResourceManager::*nuke)(bool) :
+	     { &Sword2::ResourceManager::nukeAllObjects, &Sword2::ResourceManager::nukeAll }) {
+		byte *held = res->openResource(40);
+		res->openResource(40);
+		held[50] = 0x11;
+		(res->*nuke)(false);
+		// The holders keep their bytes until they let go.
+		EXPECT_EQ(0x11, held[50]);
+		const uint32 whileHeld = res->loadedBytes();
+		res->releaseResource(40);
+		EXPECT_TRUE(res->isLoaded(40));
+		res->releaseResource(40);
+		EXPECT_FALSE(res->isLoaded(40));
+		EXPECT_EQ(whileHeld - 54, res->loadedBytes());
+		for (const Sword2::Resource *r = res->cacheHead(); r; r = r->next)
+			EXPECT_NE(40u, res->resourceNumber(r));
+		EXPECT_EQ(0x5a, res->openResource(40)[50]);
+		res->releaseResource(40);
+		// Once reloaded it caches again as usual.
+		EXPECT_TRUE(res->isLoaded(40));
+		res->expelResource(40);
+	}
+	// An animation held over an object nuke is not touched.
+	res->openResource(41);
+	res->nukeAllObjects(false);
+	res->releaseResource(41);
+	EXPECT_TRUE(res->isLoaded(41));
+}
+
 TEST(Sword2ResourceManagerDeathTest, DamagedClustersAreFatal) {
 	struct Case {
 		const char *name;

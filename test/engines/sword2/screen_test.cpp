@@ -17,6 +17,7 @@
 #include "test/engines/sword2/screen_writer.h"
 #include "test/support/test_system.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -217,10 +218,12 @@ TEST_F(Sword2ScreenTest, BigRoomsScrollAfterThePlayer) {
 		uint8 mode;
 		uint16 maxX, maxY;
 	} cases[] = {
-		{ 640, 480, Sword2::SCROLL_NONE, 0, 0 },
-		{ 640, 450, Sword2::SCROLL_NONE, 0, 0 },
+		{ 640, 400, Sword2::SCROLL_NONE, 0, 0 },
+		// The game area is 400 rows deep, whatever the bars below it.
+		{ 640, 450, Sword2::SCROLL_FIRST, 0, 50 },
 		{ 641, 400, Sword2::SCROLL_FIRST, 1, 0 },
 		{ 640, 481, Sword2::SCROLL_FIRST, 0, 81 },
+		{ 700, 500, Sword2::SCROLL_FIRST, 60, 100 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -228,16 +231,23 @@ TEST_F(Sword2ScreenTest, BigRoomsScrollAfterThePlayer) {
 		ScreenSpec room;
 		room.background = Picture(c.width, c.height, 4);
 		rig.files.game.resource(kRoom) = screenResource(room);
+		ScreenSpec small;
+		small.background = Picture(640, 400, 4);
+		rig.files.game.resource(kRoom + 1) = screenResource(small);
 		ASSERT_NE(nullptr, rig.start());
 		rig.engine->_screen->setUpLocation(kRoom, 1);
 		const Sword2::RoomInfo &info = rig.engine->_screen->_roomInfo;
 		EXPECT_EQ(c.mode, info.scrollMode);
-		if (c.mode) {
-			EXPECT_EQ(c.maxX, info.maxScrollX);
-			EXPECT_EQ(c.maxY, info.maxScrollY);
-		}
+		EXPECT_EQ(c.maxX, info.maxScrollX);
+		EXPECT_EQ(c.maxY, info.maxScrollY);
 		EXPECT_EQ(320, info.targetFootX);
 		EXPECT_EQ(340, info.targetFootY);
+		// A room that does not scroll has no room to scroll in, whatever
+		// the room before it had.
+		rig.engine->_screen->setUpLocation(kRoom + 1, 1);
+		EXPECT_EQ(Sword2::SCROLL_NONE, info.scrollMode);
+		EXPECT_EQ(0, info.maxScrollX);
+		EXPECT_EQ(0, info.maxScrollY);
 	}
 }
 
@@ -387,6 +397,58 @@ TEST_F(Sword2ScreenTest, FadesRunOverTheirTimeAndRefuseEachOther) {
 	EXPECT_EQ(127, sys.palette()[4 * 187]);
 	EXPECT_EQ(64, sys.palette()[4 * 187 + 1]);
 	EXPECT_EQ(0, sys.palette()[4 * 187 + 2]);
+}
+
+TEST_F(Sword2ScreenTest, FramesGoToTheListTheirTypeNamesAndEqualKeysKeepTheirOrder) {
+	// Frames 2 x 2 with their lowest row at 20, 20 and 10.
+	for (uint32 n = 0; n < 3; n++)
+		_rig.files.game.resource(kAnim + n) = animationResource(oneFrame(0, n == 2 ? 9 : 19, Picture(2, 2, 1)));
+	Screen *screen = inRoom(plainRoom());
+	const uint32 lists[] = { 1, 2, 4, 8, 16, 32, 64 };
+	for (int n = 0; n < 7; n++) {
+		SCOPED_TRACE(lists[n]);
+		screen->clearDrawLists();
+		// The shading bit does not change the list.
+		screen->addFrame(nullptr, graphicVars(lists[n] | 0x10000, kAnim, 0).data(), nullptr);
+		for (int other = 0; other < 7; other++)
+			EXPECT_EQ(other == n ? 1 : 0, screen->listCount(other)) << other;
+	}
+	for (uint32 type : { 0u, 3u, 128u, 0x10000u }) {
+		SCOPED_TRACE(type);
+		screen->clearDrawLists();
+		screen->addFrame(nullptr, graphicVars(type, kAnim, 0).data(), nullptr);
+		for (int list = 0; list < 7; list++)
+			EXPECT_EQ(0, screen->listCount(list));
+	}
+	screen->clearDrawLists();
+	for (uint32 n : { 1u, 0u, 2u })
+		screen->addFrame(nullptr, graphicVars(8, kAnim + n, 0).data(), nullptr);
+	screen->drawRoom();
+	ASSERT_EQ(3, screen->drawOrderCount());
+	EXPECT_EQ(kAnim + 2, screen->sortEntry(0).animation);
+	EXPECT_EQ(kAnim + 1, screen->sortEntry(1).animation);
+	EXPECT_EQ(kAnim, screen->sortEntry(2).animation);
+	EXPECT_EQ(20, screen->sortEntry(1).sortKey);
+	EXPECT_EQ(20, screen->sortEntry(2).sortKey);
+}
+
+TEST(Sword2ScreenDeathTest, TheSortedListCountsTheRoomsLayers) {
+	EXPECT_DEATH({
+		Rig rig;
+		ScreenSpec room = plainRoom();
+		room.sortLayers.push_back({ 100, 50, Picture(20, 10, 9) });
+		rig.files.game.resource(kRoom) = screenResource(room);
+		rig.files.game.resource(kAnim) = animationResource(oneFrame(0, 0, Picture(2, 2, 1)));
+		rig.start();
+		Screen *screen = rig.engine->_screen;
+		screen->setUpLocation(kRoom, 0);
+		screen->clearDrawLists();
+		const Bytes graphic = graphicVars(8, kAnim, 0);
+		for (int i = 0; i < 29; i++)
+			screen->addFrame(nullptr, graphic.data(), nullptr);
+		fprintf(stderr, "29 frames and the layer fit\n");
+		screen->addFrame(nullptr, graphic.data(), nullptr);
+	}, "29 frames and the layer fit\n(.|\n)*Assertion failed _curSort < MAX_sort_sprites");
 }
 
 TEST(Sword2ScreenDeathTest, ListOverflowsAreFatal) {

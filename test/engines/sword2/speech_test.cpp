@@ -8,6 +8,7 @@
 #include "common/events.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/maketext.h"
+#include "engines/sword2/memory.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
@@ -52,7 +53,7 @@ class Sword2SpeechTest : public ::testing::Test {
 protected:
 	Sword2::Sword2Engine *start(bool subtitles, bool speechMuted, uint32 anim = 0, const char *line = "Hello there") {
 		_rig.files.game.resource(kSpeaker) = speaker(0, anim);
-		_rig.files.game.resource(kTexts) = textResource({ { 1, line } });
+		_rig.files.game.resource(kTexts) = _texts.empty() ? textResource({ { 1, line } }) : _texts;
 		_rig.files.game.resource(341) = fontResource(builderGlyphs());
 		_rig.files.game.resource(300) = runListResource({ kSpeaker });
 		_rig.files.bootScript = Script().pushInt(300).call(4, 1).endScript().code();
@@ -71,14 +72,16 @@ protected:
 			e->gameCycle();
 	}
 
-	void leftClick(Sword2::Sword2Engine *e) {
+	void leftClick(Sword2::Sword2Engine *e, Common::EventType button = Common::kEventLeftButtonDown) {
 		TestSystem &sys = sword2System();
 		sys.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 300, 200));
-		sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 300, 200));
+		sys.pushEvent(TestSystem::mouseEvent(button, 300, 200));
 		e->pollInput();
 	}
 
 	Rig _rig;
+	// The speaker's text resource, when not the one line of start().
+	Bytes _texts;
 };
 
 } // End of anonymous namespace
@@ -122,6 +125,78 @@ TEST_F(Sword2SpeechTest, WithoutSpeechTheTextLastsItsLengthPlusThirty) {
 	EXPECT_EQ(0u, e->_logic->_speechTextBlock);
 }
 
+TEST_F(Sword2SpeechTest, InTextTestingARightClickAsksForThePreviousLineAfterThreeCycles) {
+	_rig.files.globals[1230] = 1;
+	Sword2::Sword2Engine *e = start(true, true);
+	cycles(e, 2);
+	ASSERT_NE(0u, e->_logic->_speechTextBlock);
+	// With the cycle that began the line, a right click in its first three
+	// is lost.
+	for (int i = 0; i < 2; i++) {
+		leftClick(e, Common::kEventRightButtonDown);
+		cycles(e, 1);
+		EXPECT_EQ(0, globalVar(e, kSpoken)) << i;
+	}
+	leftClick(e, Common::kEventRightButtonDown);
+	cycles(e, 1);
+	EXPECT_EQ(1, globalVar(e, kSpoken));
+	EXPECT_EQ(1, globalVar(e, 1245));
+	EXPECT_EQ(0, globalVar(e, 1));
+	EXPECT_EQ(0u, e->_logic->_speechTextBlock);
+}
+
+TEST_F(Sword2SpeechTest, TextTestingReportsLinesThatCannotBeSpoken) {
+	// Line 1 of the speaker's text resource, in four forms.
+	Bytes placeholder = textResource({ { 0, "x" }, { 1, "-" } });
+	WRITE_LE_UINT16(&placeholder[READ_LE_UINT32(&placeholder[44 + 4 + 4])], 0);
+	const struct {
+		const char *name;
+		Bytes texts;
+		int32 result;
+	} cases[] = {
+		{ "not a text", resourceOf(1, "anim", Bytes(16, 0)), 1 },
+		{ "no such line", textResource({ { 0, "only" } }), 2 },
+		{ "a placeholder", placeholder, 3 },
+		{ "a line", textResource({ { 1, "Hello" } }), 0 },
+	};
+	// A game of its own for each case.
+	struct OneGame : Sword2SpeechTest {
+		void TestBody() override {}
+		using Sword2SpeechTest::_rig;
+		using Sword2SpeechTest::_texts;
+		using Sword2SpeechTest::cycles;
+		using Sword2SpeechTest::start;
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		OneGame game;
+		game._rig.files.globals[1230] = 1;
+		game._texts = c.texts;
+		Sword2::Sword2Engine *e = game.start(true, true);
+		game.cycles(e, 2);
+		EXPECT_EQ(c.result, globalVar(e, 1));
+		EXPECT_EQ(c.result ? 1 : 0, globalVar(e, kSpoken));
+		EXPECT_EQ(c.result == 0, e->_logic->_speechTextBlock != 0);
+	}
+}
+
+TEST_F(Sword2SpeechTest, WithoutSubtitlesANeverSpokenLineEndsAtOnce) {
+	// The speaker asks for line 1 with the sample of a line never spoken.
+	Sword2::Sword2Engine *e = start(false, false);
+	Sword2::Logic *logic = e->_logic;
+	byte *locals = e->_resman->openResource(kSpeaker) + kLocalVarsAt;
+	auto at = [&](int offset) { return (int32)e->_memory->encodePointer(locals + offset); };
+	for (uint32 sample : { 528u, 529u }) {
+		SCOPED_TRACE(sample);
+		const int32 args[9] = { at(0), at(12), at(48), at(56), (int32)(kTexts << 16 | 1), (int32)sample, 0, 0, 0 };
+		logic->setVar(0, kSpeaker);
+		EXPECT_EQ(sample == 528 ? Sword2::IR_CONT : Sword2::IR_REPEAT, logic->callFunction(44, args, 9) & 7);
+		EXPECT_EQ(0u, e->_logic->_speechTextBlock);
+		EXPECT_EQ(0u, READ_LE_UINT32(locals + 48));
+	}
+	e->_resman->releaseResource(kSpeaker);
+}
+
 TEST_F(Sword2SpeechTest, TheCommandLoopCarriesOutWhatItIsSent) {
 	Sword2::Sword2Engine *e = start(true, false);
 	Sword2::Logic *logic = e->_logic;
@@ -138,6 +213,42 @@ TEST_F(Sword2SpeechTest, TheCommandLoopCarriesOutWhatItIsSent) {
 	logic->setVar(59, 42);
 	logic->runScriptOnObject(kSpeaker, kSpeaker, 1);
 	EXPECT_EQ(1, globalVar(e, kSpoken));
+}
+
+TEST_F(Sword2SpeechTest, AnUnknownCommandIsDroppedAndTheNextOneRunsInTheSameCycle) {
+	Sword2::Sword2Engine *e = start(true, false);
+	Sword2::Logic *logic = e->_logic;
+	// The speaker's graphic type at local 0; its speech record at 12, with
+	// the command at 20 and the wait state at 44.
+	Sword2::ResourceManager *res = e->_resman;
+	byte *locals = res->openResource(kSpeaker) + kLocalVarsAt;
+	struct Case {
+		const char *name;
+		int32 pending;
+		bool addressed;
+		uint32 type;
+	} cases[] = {
+		{ "unknown, nothing sent", 99, false, 0 },
+		{ "unknown, fnSortSprite sent", 99, true, 8 },
+		{ "idle, fnSortSprite sent", 0, true, 8 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		WRITE_LE_UINT32(locals, 0);
+		WRITE_LE_UINT32(locals + 20, (uint32)c.pending);
+		WRITE_LE_UINT32(locals + 44, 0);
+		logic->setVar(0, kSpeaker);
+		logic->setVar(9, c.addressed ? (int32)kSpeaker : 0);
+		logic->setVar(59, c.addressed ? 9 : 0);
+		logic->runScriptOnObject(kSpeaker, kSpeaker, 1);
+		EXPECT_EQ(c.type, READ_LE_UINT32(locals));
+		EXPECT_EQ(0u, READ_LE_UINT32(locals + 20));
+		EXPECT_EQ(1u, READ_LE_UINT32(locals + 44));
+		EXPECT_EQ(0, globalVar(e, 59));
+		EXPECT_EQ(0, globalVar(e, 9));
+		EXPECT_EQ(0, globalVar(e, kSpoken));
+	}
+	res->releaseResource(kSpeaker);
 }
 
 namespace {

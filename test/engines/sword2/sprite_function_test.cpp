@@ -29,6 +29,7 @@ enum {
 	kFnPassMega = 34,
 	kFnSetScaling = 48,
 	kFnSetValue = 58,
+	kFnSetStandbyCoords = 66,
 	kFnBackPar0Sprite = 67,
 	kFnBackPar1Sprite = 68,
 	kFnForePar0Sprite = 69,
@@ -188,6 +189,30 @@ TEST_F(Sword2SpriteFunctionTest, MegaFunctionsSetScalingSetAndThePlayersPosition
 	EXPECT_EQ(_rig.engine->_screen->_roomInfo.scrollX, globalVar(_rig.engine.get(), 1314));
 	EXPECT_EQ(250, _rig.engine->_screen->_roomInfo.playerFootX);
 	EXPECT_EQ(310, _rig.engine->_screen->_roomInfo.playerFootY);
+}
+
+TEST_F(Sword2SpriteFunctionTest, StandbyCoordinatesAreTakenInSixteenAndEightBits) {
+	Script s;
+	s.pushInt(0x10000 + 70).pushInt(-20).pushInt(0x100 + 6).call(kFnSetStandbyCoords, 3);
+	run(s);
+	const Sword2::Router *router = _rig.engine->_logic->_routeFinder;
+	EXPECT_EQ(70, router->standbyX());
+	EXPECT_EQ(-20, router->standbyY());
+	EXPECT_EQ(6, router->standbyDir());
+}
+
+TEST(Sword2SpriteFunctionDeathTest, AStandbyDirectionAboveSevenIsFatal) {
+	for (int32 dir : { 8, 255, -1 }) {
+		SCOPED_TRACE(dir);
+		EXPECT_DEATH({
+			Rig rig;
+			rig.files.playerScripts = { Script().pushInt(0).pushInt(0).pushInt(dir).call(kFnSetStandbyCoords, 3).quit().code() };
+			rig.files.game.resource(kList) = runListResource({ kPlayer });
+			rig.files.bootScript = Script().pushInt(kList).call(kFnSetSession, 1).endScript().code();
+			rig.start();
+			rig.engine->_logic->processSession();
+		}, "Assertion failed dir <= 7");
+	}
 }
 
 TEST_F(Sword2SpriteFunctionTest, WalkGridsAreListedOnceAndPutTheirObjectOnTheKillList) {

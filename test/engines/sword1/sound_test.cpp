@@ -102,12 +102,12 @@ TEST_F(Sword1SoundTest, ASpotEffectStartsAfterItsDelayOnlyInItsRoom) {
 		sound.update();
 		EXPECT_EQ(c.plays, mixer->isSoundIDActive(1));
 		if (c.plays) {
-			// 4 and 2 of 16 at the full 192: left 30, right 15, so the pan
-			// leans left.
+			// 4 and 2 of 16 at 192: left 30, right 15, so volume 22 and
+			// balance -7, which the mixer turns into 22 and 20 of 256.
 			int left, right;
 			mix(left, right);
-			EXPECT_GT(left, right);
-			EXPECT_GT(right, 0);
+			EXPECT_NEAR(12000 * 22 / 256, left, 8);
+			EXPECT_NEAR(12000 * 20 / 256, right, 8);
 		}
 		sound.closeRoom();
 		EXPECT_EQ(0, sound.queueLength());

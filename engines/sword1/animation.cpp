@@ -111,8 +111,10 @@ bool MoviePlayer::pollEvents() {
 	while (_system->getEventManager()->pollEvent(event)) {
 		switch (event.type) {
 		case Common::kEventQuit:
-			// The engine's loops end the game; the cut-scene ends with it.
-			SwordEngine::_state.mustQuit = true;
+			// Ends the program; should the system come back, the cut-scene
+			// ends as if skipped.
+			_system->quit();
+			_mixer->stopHandle(_bgSoundHandle);
 			stop = true;
 			break;
 		case Common::kEventScreenChanged:
@@ -177,14 +179,10 @@ void MoviePlayer::play() {
 		free(_textSpriteBuf);
 		_textSpriteBuf = 0;
 	}
-	// The sound track plays out; the player can still skip it or quit.
-	while (_mixer->isSoundHandleActive(_bgSoundHandle)) {
-		if (pollEvents()) {
-			_mixer->stopHandle(_bgSoundHandle);
-			break;
-		}
+	// The sound track plays out; what the player does meanwhile waits for
+	// the game.
+	while (_mixer->isSoundHandleActive(_bgSoundHandle))
 		_system->delayMillis(100);
-	}
 	byte black[768];
 	memset(black, 0, sizeof(black));
 	applyPalette(black, true);

@@ -77,17 +77,28 @@ void BaseAudioStream::setFormat(int32 size, int32 rate, byte flags) {
 }
 
 int BaseAudioStream::readSamples(int16 *buffer, const int numSamples) {
+	if (_bitsPerSample != 8 && _bitsPerSample != 16)
+		error("BaseAudioStream: unknown sound type");
 	int done = 0;
 	const int bytesPerSample = _bitsPerSample / 8;
+	const bool bigEndian = bigEndianSamples();
 	while (done < numSamples && _remaining > 0) {
 		const int wanted = MIN(numSamples - done, _remaining);
 		const int chunk = MIN(wanted, MUSIC_BUFFER_SIZE / bytesPerSample);
 		const uint32 got = _sourceStream->read(_buffer, chunk * bytesPerSample) / bytesPerSample;
-		for (uint32 i = 0; i < got; i++) {
-			if (bytesPerSample == 2)
-				buffer[done + i] = (int16)(bigEndianSamples() ? READ_BE_UINT16(_buffer + 2 * i) : READ_LE_UINT16(_buffer + 2 * i));
-			else
-				buffer[done + i] = (int16)((int8)_buffer[i] << 8);
+		int16 *out = buffer + done;
+		if (_bitsPerSample == 16) {
+			if (bigEndian) {
+				for (uint32 i = 0; i < got; i++)
+					out[i] = (int16)READ_BE_UINT16(_buffer + 2 * i);
+			} else {
+				for (uint32 i = 0; i < got; i++)
+					out[i] = (int16)READ_LE_UINT16(_buffer + 2 * i);
+			}
+		} else {
+			// Signed bytes, moved to the high byte.
+			for (uint32 i = 0; i < got; i++)
+				out[i] = (int16)(uint16)(_buffer[i] << 8);
 		}
 		done += got;
 		_remaining -= got;

@@ -104,7 +104,8 @@ void jumpTo(ScriptRun &r, int64 target) {
 }
 
 void push(ScriptRun &r, int32 value) {
-	SWORD2_ASSERT(r.stackPtr < ARRAYSIZE(r.stack), kFile);
+	if (r.stackPtr >= (int)ARRAYSIZE(r.stack))
+		error("Assertion failed stackPtr < ARRAYSIZE(stack) (%s, %d)", kFile, __LINE__);
 	r.stack[r.stackPtr++] = value;
 }
 
@@ -179,11 +180,13 @@ void cpCallMcode(ScriptRun &r) {
 	const uint8 count = fetchByte(r);
 	if (function < 0)
 		error("Script of object %s calls function %d", r.name, function);
-	SWORD2_ASSERT(function < r.logic->numOpcodes(), kFile);
+	if (function >= r.logic->numOpcodes())
+		error("Assertion failed parameter < _numOpcodes (%s, %d)", kFile, __LINE__);
 	const char *functionName = r.logic->opcode(function).desc;
 	debug(9, "CP_CALL_MCODE: '%s', %d", functionName, count);
 	r.stackPtr -= count;
-	SWORD2_ASSERT(r.stackPtr >= 0, kFile);
+	if (r.stackPtr < 0)
+		error("Assertion failed stackPtr >= 0 (%s, %d)", kFile, __LINE__);
 	const int32 result = r.logic->callFunction(function, &r.stack[r.stackPtr], count);
 	switch (result & 7) {
 	case IR_STOP:
@@ -322,55 +325,56 @@ void cpTerminate(ScriptRun &r) {
 	finish(r, SCRIPT_TERMINATED);
 }
 
-// The two-operand operators: b is the top value, a the one below.
+// The two-operand operators: b is the top value, a the one below; trace
+// prints the result.
 void binaryOperator(ScriptRun &r, const char *trace, int32 (*op)(int32 a, int32 b)) {
 	const int32 b = pop(r);
 	const int32 a = pop(r);
 	const int32 value = op(a, b);
-	debug(9, "%s: RESULT = %d", trace, value);
+	debug(9, trace, value);
 	push(r, value);
 }
 
 void opIsEqual(ScriptRun &r) {
-	binaryOperator(r, "OP_ISEQUAL", [](int32 a, int32 b) { return (int32)(a == b); });
+	binaryOperator(r, "OP_ISEQUAL: RESULT = %d", [](int32 a, int32 b) { return (int32)(a == b); });
 }
 
 void opPlus(ScriptRun &r) {
-	binaryOperator(r, "OP_PLUS", [](int32 a, int32 b) { return (int32)((uint32)a + (uint32)b); });
+	binaryOperator(r, "OP_PLUS: RESULT = %d", [](int32 a, int32 b) { return (int32)((uint32)a + (uint32)b); });
 }
 
 void opMinus(ScriptRun &r) {
-	binaryOperator(r, "OP_MINUS", [](int32 a, int32 b) { return (int32)((uint32)a - (uint32)b); });
+	binaryOperator(r, "OP_MINUS: RESULT = %d", [](int32 a, int32 b) { return (int32)((uint32)a - (uint32)b); });
 }
 
 void opTimes(ScriptRun &r) {
-	binaryOperator(r, "OP_TIMES", [](int32 a, int32 b) { return (int32)((uint32)a * (uint32)b); });
+	binaryOperator(r, "OP_TIMES: RESULT = %d", [](int32 a, int32 b) { return (int32)((uint32)a * (uint32)b); });
 }
 
 void opDivide(ScriptRun &r) {
 	const int32 b = r.stackPtr > 0 ? r.stack[r.stackPtr - 1] : 1;
 	if (b == 0)
 		error("Script of object %s divides by zero at %d", r.name, r.opPos);
-	binaryOperator(r, "OP_DIVIDE", [](int32 a, int32 d) {
+	binaryOperator(r, "OP_DIVIDE: RESULT = %d", [](int32 a, int32 d) {
 		// The one quotient that does not fit wraps as the machine's would.
 		return (a == INT32_MIN && d == -1) ? a : a / d;
 	});
 }
 
 void opNotEqual(ScriptRun &r) {
-	binaryOperator(r, "OP_NOTEQUAL", [](int32 a, int32 b) { return (int32)(a != b); });
+	binaryOperator(r, "OP_NOTEQUAL: RESULT = %d", [](int32 a, int32 b) { return (int32)(a != b); });
 }
 
 void opAndAnd(ScriptRun &r) {
-	binaryOperator(r, "OP_ANDAND", [](int32 a, int32 b) { return (int32)(a && b); });
+	binaryOperator(r, "OP_ANDAND: RESULT = %d", [](int32 a, int32 b) { return (int32)(a && b); });
 }
 
 void opGtThan(ScriptRun &r) {
-	binaryOperator(r, "OP_GTTHAN", [](int32 a, int32 b) { return (int32)(a > b); });
+	binaryOperator(r, "OP_GTTHAN: RESULT = %d", [](int32 a, int32 b) { return (int32)(a > b); });
 }
 
 void opLsThan(ScriptRun &r) {
-	binaryOperator(r, "OP_LSTHAN", [](int32 a, int32 b) { return (int32)(a < b); });
+	binaryOperator(r, "OP_LSTHAN: RESULT = %d", [](int32 a, int32 b) { return (int32)(a < b); });
 }
 
 void cpJumpOnReturned(ScriptRun &r) {
@@ -422,15 +426,15 @@ void cpPushDereferencedStructure(ScriptRun &r) {
 }
 
 void opGtThanE(ScriptRun &r) {
-	binaryOperator(r, "OP_GTTHANE", [](int32 a, int32 b) { return (int32)(a >= b); });
+	binaryOperator(r, "OP_GTTHANE: RESULT = %d", [](int32 a, int32 b) { return (int32)(a >= b); });
 }
 
 void opLsThanE(ScriptRun &r) {
-	binaryOperator(r, "OP_LSTHANE", [](int32 a, int32 b) { return (int32)(a <= b); });
+	binaryOperator(r, "OP_LSTHANE: RESULT = %d", [](int32 a, int32 b) { return (int32)(a <= b); });
 }
 
 void opOrOr(ScriptRun &r) {
-	binaryOperator(r, "OP_OROR", [](int32 a, int32 b) { return (int32)(a || b); });
+	binaryOperator(r, "OP_OROR: RESULT = %d", [](int32 a, int32 b) { return (int32)(a || b); });
 }
 
 typedef void (*InstructionHandler)(ScriptRun &);

@@ -210,8 +210,11 @@ bool Sword2Engine::shouldQuit() const {
 int Sword2Engine::init() {
 	_memory = nullptr;
 	_resman = nullptr;
+	_sound = nullptr;
 	_screen = nullptr;
+	_mouse = nullptr;
 	_logic = nullptr;
+	_textRenderer = nullptr;
 	_debugger = nullptr;
 
 	_system->beginGFXTransaction();
@@ -252,7 +255,8 @@ int Sword2Engine::init() {
 		}
 	} else if (!_bootParam && anySaveExists()) {
 		_mouse->setCursor(NORMAL_MOUSE_ID);
-		_sound->streamCompMusic(kPanelMusic, true);
+		int32 music[2] = { (int32)kPanelMusic, 1 };
+		_logic->fnPlayMusic(music);
 		int result;
 		{
 			StartDialog dialog(this);
@@ -472,7 +476,7 @@ void Sword2Engine::pollInput() {
 }
 
 void Sword2Engine::sleepUntil(uint32 time) {
-	while (getMillis() < time && !_quitRequested) {
+	while (getMillis() < time) {
 		_mouse->animateBars();
 		_screen->showFrame(false);
 		_system->delayMillis(10);

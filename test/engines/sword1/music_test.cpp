@@ -7,7 +7,9 @@
 #include "sound/mixer.h"
 #include "test/engines/sword1/game_files.h"
 #include "test/engines/sword1/sound_writer.h"
+#include "common/stream.h"
 #include "test/support/engine_env.h"
+#include "test/support/sound_fixtures.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
@@ -130,6 +132,95 @@ TEST_F(Sword1MusicTest, MissingTunesWarnExceptTheOneNeverShipped) {
 			EXPECT_EQ("", warnings);
 		EXPECT_FALSE(_music->handlePlaying(0));
 	}
+}
+
+TEST(Sword1TuneStreams, SamplesAreReadAsTheirFormatSaysAndALoopStartsOverWithoutAGap) {
+	const std::vector<int16> tune = { 100, -200, 300, -32768, 32767 };
+	Bytes wide;
+	for (int16 v : tune) {
+		wide.push_back((byte)(v & 0xFF));
+		wide.push_back((byte)((uint16)v >> 8));
+	}
+	// Eight-bit samples are taken as signed and moved to the high byte.
+	const Bytes narrow = { 0x01, 0x80, 0x7F, 0xFF, 0x00 };
+	const std::vector<int16> narrowSamples = { 0x100, -0x8000, 0x7F00, -0x100, 0 };
+	struct Case {
+		const char *what;
+		Bytes file;
+		bool aiff;
+		std::vector<int16> samples;
+	} cases[] = {
+		{ "16-bit WAV", waveBytes(wide, 16, 1), false, tune },
+		{ "8-bit WAV", waveBytes(narrow, 8, 1), false, narrowSamples },
+		{ "AIFF", aiffBytes(tune), true, tune },
+	};
+	for (const Case &c : cases) {
+		for (bool loop : { false, true }) {
+			SCOPED_TRACE(std::string(c.what) + (loop ? ", looping" : ""));
+			Common::MemoryReadStream file(c.file.data(), (uint32)c.file.size());
+			std::unique_ptr<BaseAudioStream> stream;
+			if (c.aiff)
+				stream.reset(new AiffAudioStream(&file, loop));
+			else
+				stream.reset(new WaveAudioStream(&file, loop));
+			EXPECT_EQ(11025, stream->getRate());
+			std::vector<int16> out(12, 0x5555);
+			const int n = (int)c.samples.size();
+			const int got = stream->readSamples(out.data(), 12);
+			if (loop) {
+				ASSERT_EQ(12, got);
+				for (int i = 0; i < 12; i++)
+					EXPECT_EQ(c.samples[i % n], out[i]) << i;
+				EXPECT_FALSE(stream->endOfData());
+			} else {
+				ASSERT_EQ(n, got);
+				EXPECT_EQ(c.samples, std::vector<int16>(out.begin(), out.begin() + n));
+				EXPECT_TRUE(stream->endOfData());
+			}
+		}
+	}
+}
+
+TEST_F(Sword1MusicTest, ATuneIsTakenFromItsOggFileFirst) {
+	_game.writeFile("1m2.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+	_music->startMusic(1, 0);
+	ASSERT_TRUE(_music->handlePlaying(0));
+	EXPECT_TRUE(_music->handle(0).isStereo()) << "the stereo Ogg file, not the mono WAV";
+	EXPECT_GT(mix(200), 0);
+}
+
+TEST_F(Sword1MusicTest, AFadeOutTurnedIntoAFadeInGoesOnFromItsGain) {
+	MusicHandle handle;
+	ASSERT_TRUE(handle.play("1m2", true));
+	const int32 length = 3 * 11025;
+	EXPECT_EQ(-1, handle.fadeStepsLeft()) << "a new tune fades in from silence";
+	std::vector<int16> fadeIn(length);
+	ASSERT_EQ(length, handle.readSamples(fadeIn.data(), length));
+	EXPECT_EQ(0, handle.fadeStepsLeft()) << "full gain";
+	handle.fadeDown();
+	handle.fadeDown();
+	EXPECT_EQ(length, handle.fadeStepsLeft()) << "a fade-out from full gain, started once";
+	// Down to a gain of 0.4.
+	std::vector<int16> buffer(length - length * 4 / 10);
+	ASSERT_EQ((int)buffer.size(), handle.readSamples(buffer.data(), (int)buffer.size()));
+	EXPECT_EQ(length * 4 / 10, handle.fadeStepsLeft());
+	handle.fadeUp();
+	EXPECT_EQ(-(length * 4 / 10), handle.fadeStepsLeft());
+	std::vector<int16> more(40);
+	handle.readSamples(more.data(), (int)more.size());
+	int peak = 0;
+	for (int16 v : more)
+		peak = std::max(peak, abs(v));
+	EXPECT_NEAR(8000 * 4 / 10, peak, 20) << "no jump to silence or to full gain";
+	// The rest of the fade-in, then full gain.
+	std::vector<int16> rest(length);
+	handle.readSamples(rest.data(), (int)rest.size());
+	EXPECT_EQ(0, handle.fadeStepsLeft());
+	handle.readSamples(more.data(), (int)more.size());
+	peak = 0;
+	for (int16 v : more)
+		peak = std::max(peak, abs(v));
+	EXPECT_EQ(8000, peak);
 }
 
 } // End of anonymous namespace

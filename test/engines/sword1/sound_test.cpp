@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug.h"
 #include "common/endian.h"
 #include "engines/sword1/logic.h"
 #include "engines/sword1/resman.h"
@@ -12,6 +13,7 @@
 #include "test/engines/sword1/game_files.h"
 #include "test/engines/sword1/sound_writer.h"
 #include "test/support/byte_writer.h"
+#include "test/support/sound_fixtures.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -100,16 +102,42 @@ TEST_F(Sword1SoundTest, ASpotEffectStartsAfterItsDelayOnlyInItsRoom) {
 		sound.update();
 		EXPECT_EQ(c.plays, mixer->isSoundIDActive(1));
 		if (c.plays) {
-			// 4 and 2 of 16 at the full 192: left 30, right 15, so the pan
-			// leans left.
+			// 4 and 2 of 16 at 192: left 30, right 15, so volume 22 and
+			// balance -7, which the mixer turns into 22 and 20 of 256.
 			int left, right;
 			mix(left, right);
-			EXPECT_GT(left, right);
-			EXPECT_GT(right, 0);
+			EXPECT_NEAR(12000 * 22 / 256, left, 8);
+			EXPECT_NEAR(12000 * 20 / 256, right, 8);
 		}
 		sound.closeRoom();
 		EXPECT_EQ(0, sound.queueLength());
 		EXPECT_FALSE(mixer->isSoundIDActive(1));
+	}
+}
+
+TEST_F(Sword1SoundTest, ALoopEffectRepeatsUntilStoppedOrTheRoomIsLeft) {
+	Sound &sound = load();
+	Audio::Mixer *mixer = _system.getMixer();
+	Sound::fxEntry(2).sampleId = kSample;  // 2000 samples: 0.18 s
+	Logic::_scriptVars[SV_ROOM] = 1;
+	for (bool leaveTheRoom : { false, true }) {
+		SCOPED_TRACE(leaveTheRoom);
+		ASSERT_TRUE(sound.queueFx(2));
+		sound.update();
+		ASSERT_TRUE(mixer->isSoundIDActive(2));
+		for (int i = 0; i < 20; i++) {
+			int left, right;
+			mix(left, right);
+			sound.update();
+		}
+		EXPECT_TRUE(mixer->isSoundIDActive(2)) << "still playing past the sample's end";
+		EXPECT_EQ(1, sound.queueLength());
+		if (leaveTheRoom)
+			sound.closeRoom();
+		else
+			sound.fnStopFx(2);
+		EXPECT_FALSE(mixer->isSoundIDActive(2));
+		EXPECT_EQ(0, sound.queueLength());
 	}
 }
 
@@ -328,6 +356,93 @@ TEST_F(Sword1SoundTest, BadSpeechIsNoVoiceOrAClearError) {
 		Sound &s = load(oddHeader.bytes());
 		s.openRoom();
 	}, "Unexpected cow header size 6");
+}
+
+// A cluster of one line (section 0, line 0) whose sample lies at offset, as
+// the index gives it.
+Bytes oneLineCluster(const Bytes &sample, uint32 offset) {
+	ByteWriter cluster;
+	cluster.le32(16).le32(8).le32(offset).le32((uint32)sample.size()).raw(sample);
+	return cluster.bytes();
+}
+
+TEST_F(Sword1SoundTest, TheSpeechClusterIsTakenInTheOrderOfItsKinds) {
+	const Bytes mp3 = readSoundFixture(SOUND_FIXTURE_MP3);
+	const Bytes ogg = readSoundFixture(SOUND_FIXTURE_OGG);
+	const Bytes plain = oneLineCluster(speechLineBytes(std::vector<int16>(3000, 500)), 0);
+	struct Case {
+		const char *what;
+		std::vector<std::pair<const char *, Bytes>> files;
+		const char *message;
+		bool mouthAlwaysOpen;
+	} cases[] = {
+		// The compressed kinds give the file position itself.
+		{ "Vorbis before MP3", { { "SPEECH1.CLV", oneLineCluster(ogg, 16) }, { "SPEECH1.CL3", oneLineCluster(mp3, 16) } },
+		  "Using Vorbis compressed Speech Cluster", true },
+		{ "MP3 before the plain cluster", { { "SPEECH1.CL3", oneLineCluster(mp3, 16) }, { "SPEECH1.CLU", plain } },
+		  "Using MP3 compressed Speech Cluster", true },
+		{ "the plain cluster of no CD", { { "speech.clu", plain } }, "Using uncompressed Speech Cluster", false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		TempGameDir game("sword1");
+		resetEngineEnvironment(game.path());
+		for (const auto &file : c.files)
+			game.writeFile(file.first, file.second);
+		Sound sound("", _system.getMixer(), nullptr);
+		const int oldLevel = gDebugLevel;
+		gDebugLevel = 1;
+		testing::internal::CaptureStdout();
+		sound.openRoom();
+		const std::string messages = testing::internal::GetCapturedStdout();
+		gDebugLevel = oldLevel;
+		EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
+		ASSERT_TRUE(sound.startSpeech(0, 0));
+		EXPECT_FALSE(sound.voiceFinished());
+		bool allOpen = true;
+		for (int i = 0; i < 480; i++)
+			allOpen = allOpen && sound.mouthOpenNow() == 1;
+		EXPECT_EQ(c.mouthAlwaysOpen, allOpen);
+		sound.stopSpeech();
+	}
+}
+
+TEST_F(Sword1SoundTest, TheOldClusterCountsItsSamplesFromTheDataTagAndSilencesTheFirstTwo) {
+	// In "cows.mad" the packed words start at the data tag's end, on the
+	// size words themselves.
+	struct Case {
+		const char *what;
+		std::vector<uint16> afterTag;  // the words from the data position on
+		uint32 samples;
+		std::vector<int16> expected;
+	} cases[] = {
+		// 1, then the byte count in two halves (low at +2, high at +6):
+		// "copy 1" takes the low half, "copy 1" the high one, then a run.
+		{ "a size in halves", { 1, 12, 1, 0, 0xFFFC, 0x0777 }, 6, { 0, 0, 0x777, 0x777, 0x777, 0x777 } },
+		// Otherwise the 32-bit count at +2: "copy 2" takes it, then a run.
+		{ "a size in one", { 2, 10, 0, 0xFFFD, 0x0123 }, 5, { 0, 0, 0x123, 0x123, 0x123 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		ByteWriter line;
+		line.tag("RIFF").le32(0).tag("WAVE").tag("data");
+		for (uint16 w : c.afterTag)
+			line.le16(w);
+		ByteWriter cluster;
+		cluster.le32(4).raw(line.bytes());
+		TempGameDir game("sword1");
+		resetEngineEnvironment(game.path());
+		game.writeFile("cows.mad", cluster.bytes());
+		Sound sound("", _system.getMixer(), nullptr);
+		sound.openRoom();
+		ASSERT_TRUE(sound.voiceFileOpen());
+		uint32 size = 0;
+		int16 *samples = sound.uncompressSpeech(4, (uint32)line.bytes().size(), &size);
+		ASSERT_NE(nullptr, samples);
+		EXPECT_EQ(2 * c.samples, size);
+		EXPECT_EQ(c.expected, std::vector<int16>(samples, samples + c.samples));
+		free(samples);
+	}
 }
 
 } // End of anonymous namespace

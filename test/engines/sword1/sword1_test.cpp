@@ -1106,23 +1106,42 @@ TEST_F(Sword1CutSceneTest, ACutSceneShowsItsFramesSoundAndSubtitlesAndEscapeSkip
 	EXPECT_EQ(0, peakAfterEscape);
 }
 
-TEST_F(Sword1CutSceneTest, AQuitWhileTheSoundPlaysOutEndsTheGameThroughItsOwnFlag) {
-	Sword1::SwordEngine *e = startIntro(2);
-	ASSERT_NE(nullptr, e);
-	const int quitsBefore = _system.quitCount();
-	uint32 quitAt = 0, endedAt = 0;
-	const GameDriver::Result r = _driver.play({
-		// Two frames take 166 ms; the sound plays on for 3 s.
-		_driver.after(1000, [&] {
-			quitAt = _system.getMillis();
-			_driver.quit();
-		}),
-	}, 20000);
-	endedAt = _system.getMillis();
-	EXPECT_TRUE(r.ok()) << r.failure;
-	EXPECT_TRUE(Sword1::SwordEngine::_state.mustQuit);
-	EXPECT_LT(endedAt - quitAt, 500u);
-	EXPECT_EQ(quitsBefore, _system.quitCount()) << "the program is not ended from inside the engine";
+TEST_F(Sword1CutSceneTest, AQuitDuringTheFramesEndsTheProgramAndOneWhileTheSoundPlaysOutWaitsForIt) {
+	struct Case {
+		const char *what;
+		int frames;
+		uint32 quitAtMs;
+		bool endsTheProgram;
+		uint32 minEndMs, maxEndMs;  // from the quit to the end of the run
+	} cases[] = {
+		// 24 frames take 2 s: the cut-scene sees the quit itself.
+		{ "during the frames", 24, 500, true, 0, 500 },
+		// Two frames take 166 ms and the 3.2 s sound plays on: the quit
+		// waits for the game, after the sound.
+		{ "while the sound plays out", 2, 1000, false, 1500, 3500 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		_driver.endEngine();
+		Sword1::SwordEngine *e = startIntro(c.frames);
+		ASSERT_NE(nullptr, e);
+		// As the backend's quit ends the program.
+		_driver.setQuitAction([] { Sword1::SwordEngine::_state.mustQuit = true; });
+		const int quitsBefore = _system.quitCount();
+		uint32 quitAt = 0;
+		const GameDriver::Result r = _driver.play({
+			_driver.after(c.quitAtMs, [&] {
+				quitAt = _system.getMillis();
+				_driver.quit();
+			}),
+		}, 20000);
+		const uint32 endedAfter = _system.getMillis() - quitAt;
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_TRUE(Sword1::SwordEngine::_state.mustQuit);
+		EXPECT_EQ(c.endsTheProgram ? quitsBefore + 1 : quitsBefore, _system.quitCount());
+		EXPECT_GE(endedAfter, c.minEndMs);
+		EXPECT_LT(endedAfter, c.maxEndMs);
+	}
 }
 
 } // End of anonymous namespace

@@ -209,6 +209,57 @@ TEST_F(Sword2InterpreterTest, ThePyramidWorkaroundResetsTitipoco) {
 	EXPECT_EQ(0, var(913));
 }
 
+TEST_F(Sword2InterpreterTest, TheElevatorWorkaroundGivesThePointerBackAfterARightClick) {
+	const uint32 kMouseAvailable = 686, kRightClick = 110;
+	struct Case {
+		const char *name;
+		uint32 script;
+		int32 rightClick;
+		bool given;
+	} cases[] = {
+		{ "lift_82", 2, 1, true },
+		{ "lift_82", 2, 0, false },
+		{ "lift_82", 1, 1, false },
+		{ "lift_83", 2, 1, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.script) + " " + std::to_string(c.rightClick));
+		_rig.files = GameFiles();
+		const Bytes end = Script().endScript().code();
+		startWith({ end, end, end }, c.name);
+		_logic->setVar(kMouseAvailable, 0);
+		_logic->setVar(kRightClick, c.rightClick);
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(Sword2::SCRIPT_ENDED, runFrom(c.script));
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.given ? 1 : 0, var(kMouseAvailable));
+		EXPECT_EQ(c.given, warnings.find("Working around elevator bug: Restoring mouse pointer") != std::string::npos);
+		_rig.engine.reset();
+	}
+}
+
+TEST_F(Sword2InterpreterTest, StrayResumeOffsetsLeadToTheLastScriptOrToScriptZero) {
+	// Script 2, the last, counts, yields and restarts itself: resumed past
+	// every entry it must still know it is script 2.
+	const Bytes s2 = Script().pushInt(1).addToGlobal(kOut).quit().op(CP_RESTART_SCRIPT).code();
+	// Script 1 repeats a call without having saved where it starts.
+	const Bytes s1 = Script().pushInt(1).addToGlobal(kOut + 1).pushLocalAddr(0).pushInt(2).call(kFnPause, 2).endScript().code();
+	const Bytes s0 = Script().pushInt(1).addToGlobal(kOut + 2).endScript().code();
+	startWith({ s0, s1, s2 });
+	uint32 cell = 2;
+	EXPECT_EQ(Sword2::SCRIPT_YIELDED, run(cell));
+	EXPECT_GT(cell, 2u);
+	EXPECT_EQ(Sword2::SCRIPT_YIELDED, run(cell));
+	EXPECT_EQ(2, var(kOut)) << "restarted as script 2";
+
+	cell = 1;
+	EXPECT_EQ(Sword2::SCRIPT_YIELDED, run(cell));
+	EXPECT_EQ(0u, cell);
+	EXPECT_EQ(Sword2::SCRIPT_ENDED, run(cell));
+	EXPECT_EQ(1, var(kOut + 2)) << "0 is script 0's number";
+	EXPECT_EQ(1, var(kOut + 1));
+}
+
 TEST_F(Sword2InterpreterTest, ABadChecksumStillRuns) {
 	startWith({ Script().pushInt(3).popGlobal(kOut).endScript().code() }, "object", true);
 	// Reported at debug level 1 only.
@@ -263,14 +314,14 @@ TEST_F(Sword2InterpreterTest, BadCodeEndsTheGameWithItsReason) {
 	} cases[] = {
 		{ "invalid opcode", Script().u8(38).code(), "Invalid script command 38" },
 		{ "full stack", [] { Script s; for (int i = 0; i < 11; i++) s.pushInt(i); return s.code(); }(),
-		  "Assertion failed r.stackPtr < ARRAYSIZE" },
+		  "Assertion failed stackPtr < ARRAYSIZE\\(stack\\) \\(engines/sword2/interpreter, " },
 		{ "empty stack", Script().op(OP_PLUS).code(), "pops an empty stack" },
 		{ "jump outside", Script().op(CP_SKIPALWAYS).le32(1000).code(), "jumps to" },
 		{ "past the code", Script().op(CP_PUSH_INT32).le16(1).code(), "reads past its code" },
 		{ "local out of range", Script().pushLocal(30).code(), "local variable offset 30" },
 		{ "global out of range", Script().pushGlobal(5000).code(), "Script variable 5000" },
-		{ "function out of range", Script().call(118, 0).code(), "Assertion failed function < r.logic->numOpcodes" },
-		{ "more arguments than pushed", Script().pushInt(1).call(kFnPause, 2).code(), "Assertion failed r.stackPtr >= 0" },
+		{ "function out of range", Script().call(118, 0).code(), "Assertion failed parameter < _numOpcodes \\(engines/sword2/interpreter, " },
+		{ "more arguments than pushed", Script().pushInt(1).call(kFnPause, 2).code(), "Assertion failed stackPtr >= 0 \\(engines/sword2/interpreter, " },
 		{ "division by zero", Script().pushInt(1).pushInt(0).op(OP_DIVIDE).code(), "divides by zero" },
 		{ "no jump for the returned value", Script().op(CP_JUMP_ON_RETURNED).u8(0).code(), "no jump for the returned value" },
 		{ "endless loop", [] { Script s; Script::Label l = s.label(); s.bind(l).skipAlways(l); return s.code(); }(),

@@ -292,6 +292,47 @@ TEST(Sword2Engine, PKeyPausesWithADarkPaletteAndNotDuringAFade) {
 	Common::File::resetDefaultDirectories();
 }
 
+TEST(Sword2Engine, ThePauseKeyTakesShiftButNoOtherModifier) {
+	struct Case {
+		byte flags;
+		bool pauses;
+	} cases[] = {
+		{ 0, true },
+		{ Common::KBD_SHIFT, true },
+		{ Common::KBD_CTRL, false },
+		{ Common::KBD_ALT, false },
+		{ Common::KBD_SHIFT | Common::KBD_ALT, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE((int)c.flags);
+		TempGameDir dir("sword2");
+		GameFiles files;
+		files.bootScript = Script().pushInt(300).call(kFnSetSession, 1).endScript().code();
+		files.game.resource(300) = runListResource({ kPlayer });
+		writeGameFiles(dir, files);
+		resetEngineEnvironment(dir.path());
+		configureGame("sword2", dir.path());
+		GameDriver driver(sword2System());
+		Sword2::Sword2Engine *e = static_cast<Sword2::Sword2Engine *>(driver.start(Sword2::registerPlugin, dir.path()));
+		ASSERT_NE(nullptr, e) << driver.lastError();
+		bool paused = false;
+		const GameDriver::Result r = driver.play({
+			driver.after(200, [&] {
+				sword2System().pushEvent(TestSystem::keyDown('p', 'p', c.flags));
+				sword2System().pushEvent(TestSystem::keyUp('p', 'p', c.flags));
+			}),
+			driver.after(200, [&] {
+				paused = e->isPaused();
+				driver.quit();
+			}),
+		}, 10000);
+		EXPECT_EQ(0, r.goResult);
+		EXPECT_EQ(c.pauses, paused);
+		driver.endEngine();
+		Common::File::resetDefaultDirectories();
+	}
+}
+
 TEST(Sword2Engine, ARestartReloadsTheGlobalsAndKeepsTheDemoFlag) {
 	Rig rig;
 	rig.files.globals[600] = 7;

@@ -201,6 +201,24 @@ TEST_F(Sword2PanelTest, EditingStopsAtTheTextLimit) {
 	EXPECT_EQ(std::string(58, 'd'), description(2));
 }
 
+TEST_F(Sword2PanelTest, EditingStopsWhenTheTextIsTooWide) {
+	// A font whose 'W' is 30 pixels wide (28 with the overlap): the slot
+	// prefix "2.  " takes 7, so the twelfth W starts at 315 and the
+	// thirteenth would start at 343, past 339.
+	std::vector<Picture> glyphs = builderGlyphs(255);
+	glyphs['W' - 32] = Picture(30, 5, 200);
+	_rig.files.game.resource(kControlFont) = fontResource(glyphs);
+	restart({}, {});
+	ASSERT_NE(nullptr, _e);
+	Sword2::SaveDialog save(_e);
+	std::vector<Input> inputs = { click(120, rowY(2)) };
+	for (int i = 0; i < 20; i++)
+		inputs.push_back(key('W'));
+	inputs.push_back(key(13));
+	EXPECT_EQ(1, run(save, inputs));
+	EXPECT_EQ(std::string(12, 'W'), description(2));
+}
+
 TEST_F(Sword2PanelTest, RestoringNeedsASavedSlot) {
 	_e->_logic->setVar(700, 55);
 	ASSERT_EQ(0u, _e->saveToSlot(4, "kept"));

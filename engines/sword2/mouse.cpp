@@ -503,8 +503,8 @@ void Mouse::composeCursor() {
 		deltaY = _mouseAnim.yHotSpot - _luggageAnim.yHotSpot;
 		SWORD2_ASSERT(deltaX >= 0, kFile);
 		SWORD2_ASSERT(deltaY >= 0, kFile);
-		width = MAX(width, _luggageAnim.mousew + deltaX);
-		height = MAX(height, _luggageAnim.mouseh + deltaY);
+		width += deltaX;
+		height += deltaY;
 	}
 	if (!width || !height)
 		return;
@@ -900,7 +900,8 @@ void Mouse::runSystemDialog(int pocket) {
 	// The panel's own tune plays under the dialog; the room's comes back
 	// afterwards.
 	const uint32 looping = sound->loopingMusicId();
-	sound->streamCompMusic(kPanelMusic, true);
+	int32 panelTune[] = { kPanelMusic, 1 };
+	logic->fnPlayMusic(panelTune);
 	sound->setLoopingMusicId(looping);
 	animateBars();
 
@@ -950,10 +951,12 @@ void Mouse::runSystemDialog(int pocket) {
 	}
 
 	sound->resumeEffects();
-	if (sound->loopingMusicId())
-		sound->streamCompMusic(sound->loopingMusicId(), true);
-	else
-		sound->stopMusic(false);
+	if (sound->loopingMusicId()) {
+		int32 roomTune[] = { (int32)sound->loopingMusicId(), 1 };
+		logic->fnPlayMusic(roomTune);
+	} else {
+		logic->fnStopMusic(nullptr);
+	}
 }
 
 int32 Mouse::runChooser() {

@@ -376,8 +376,6 @@ void Sound::queueEffect(int32 res, int32 type, int32 delay, int32 volume, int32 
 		i++;
 	if (i == FXQ_LENGTH) {
 		warning("No free slot in FX queue");
-		// The script reads the slot it got: none.
-		_vm->_logic->setVar(RESULT, FXQ_LENGTH);
 		return;
 	}
 	byte *data = resman->openResource((uint32)res);

@@ -166,3 +166,22 @@ TEST_F(Sword2AudioTest, AMissingTrackMakesNoStream) {
 	int16 buf[10];
 	EXPECT_EQ(0, music.readSamples(buf, 10));
 }
+
+TEST_F(Sword2AudioTest, ATrackShorterThanItsIndexEndsWithAWarning) {
+	// The index promises 100000 samples; the data decodes to none.
+	_dir.writeFile("music1.cl3", compressedAudioCluster({ Bytes(16, 0) }, { 100000 }));
+	for (bool looping : { false, true }) {
+		SCOPED_TRACE(looping);
+		AudioClusterFile fh;
+		testing::internal::CaptureStderr();
+		Sword2::MusicInputStream music(1, &fh, 0, looping);
+		ASSERT_TRUE(music.hasDecoder());
+		int16 buf[1000];
+		// Even a looping track that re-opens to nothing ends instead of spinning.
+		EXPECT_EQ(0, music.readSamples(buf, 1000));
+		EXPECT_NE(std::string::npos,
+		          testing::internal::GetCapturedStderr().find("Expected 4096 samples, but got 0"));
+		EXPECT_TRUE(music.isFinished());
+		EXPECT_TRUE(music.endOfData());
+	}
+}

@@ -146,6 +146,15 @@ int rowY(int r) {
 	return 72 + 36 * r + 10;
 }
 
+// A click on a row of the slot list, count copies of a character, return.
+std::vector<Input> typedIntoRow(int row, char ch, int count) {
+	std::vector<Input> inputs = { click(120, rowY(row)) };
+	for (int i = 0; i < count; i++)
+		inputs.push_back(key((uint16)ch));
+	inputs.push_back(key(13));
+	return inputs;
+}
+
 } // End of anonymous namespace
 
 TEST_F(Sword2PanelTest, QuitAsksFirstAndRestartCanBeCancelled) {
@@ -190,15 +199,25 @@ TEST_F(Sword2PanelTest, SavingTypesADescriptionIntoTheChosenSlot) {
 
 TEST_F(Sword2PanelTest, EditingStopsAtTheTextLimit) {
 	Sword2::SaveDialog save(_e);
-	std::vector<Input> inputs = { click(120, rowY(2)) };
-	for (int i = 0; i < 80; i++)
-		inputs.push_back(key('d'));
-	inputs.push_back(key(13));
 	// 'd' glyphs advance 1 pixel, so only the length limit
 	// holds: the cursor stops at 62.
-	EXPECT_EQ(1, run(save, inputs));
+	EXPECT_EQ(1, run(save, typedIntoRow(2, 'd', 80)));
 	EXPECT_EQ(62, save.cursorPos());
 	EXPECT_EQ(std::string(58, 'd'), description(2));
+}
+
+TEST_F(Sword2PanelTest, EditingStopsWhenTheTextIsTooWide) {
+	// A font whose 'W' is 30 pixels wide (28 with the overlap): the slot
+	// prefix "2.  " takes 7, so the twelfth W starts at 315 and the
+	// thirteenth would start at 343, past 339.
+	std::vector<Picture> glyphs = builderGlyphs(255);
+	glyphs['W' - 32] = Picture(30, 5, 200);
+	_rig.files.game.resource(kControlFont) = fontResource(glyphs);
+	restart({}, {});
+	ASSERT_NE(nullptr, _e);
+	Sword2::SaveDialog save(_e);
+	EXPECT_EQ(1, run(save, typedIntoRow(2, 'W', 20)));
+	EXPECT_EQ(std::string(12, 'W'), description(2));
 }
 
 TEST_F(Sword2PanelTest, RestoringNeedsASavedSlot) {

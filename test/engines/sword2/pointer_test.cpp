@@ -9,6 +9,7 @@
 #include "engines/sword2/mouse.h"
 #include "engines/sword2/object.h"
 #include "engines/sword2/sword2.h"
+#include "test/engines/sword2/cluster_writer.h"
 #include "test/engines/sword2/game_files.h"
 #include "test/engines/sword2/screen_writer.h"
 #include "test/support/byte_writer.h"
@@ -283,4 +284,49 @@ TEST(Sword2Pointer, AMouseRecordIsSixLittleEndianFields) {
 	record.write(out);
 	const byte expected[24] = { 0, 0, 0, 0, 0, 0, 0, 0, 0x7f, 2, 0, 0, 0xdf, 1, 0, 0, 9, 0, 0, 0, 0x11, 0, 0, 0 };
 	EXPECT_EQ(0, memcmp(expected, out, sizeof(out)));
+}
+
+TEST_F(Sword2PointerTest, ThePointerIsDrawnOverTheLuggageAtTheirHotSpots) {
+	// A pointer of 4 x 4 with its hot spot at (3, 3), a luggage picture of
+	// 6 x 2 with its hot spot at (1, 1): the luggage sits 2 right and 2 down.
+	_rig.files.game.resource(900) = mouseResource(4, 4, 3, 3, { 201 });
+	_rig.files.game.resource(901) = mouseResource(6, 2, 1, 1, { 202 });
+	// A wide picture whose one frame skips 183 pixels, then shows one of
+	// colour 184.
+	ByteWriter wide;
+	wide.u8(0).u8(1).u8(0).u8(0).u8(200).u8(1).le32(10).u8(183).u8(184);
+	_rig.files.game.resource(902) = resourceOf(10, "wide", wide.bytes());
+	Mouse *mouse = start()->_mouse;
+	const TestSystem::CursorState &cursor = sword2System().cursor();
+
+	mouse->setCursor(0);
+	mouse->setCarried(901);
+	// Luggage alone: its own size and hot spot.
+	EXPECT_EQ(6u, cursor.w);
+	EXPECT_EQ(2u, cursor.h);
+	EXPECT_EQ(1, cursor.hotspotX);
+	mouse->setCursor(900);
+	// The larger of the two sizes, grown by the distance of the hot spots.
+	ASSERT_EQ(8u, cursor.w);
+	ASSERT_EQ(6u, cursor.h);
+	EXPECT_EQ(3, cursor.hotspotX);
+	EXPECT_EQ(3, cursor.hotspotY);
+	EXPECT_EQ(0, cursor.keycolor);
+	const auto pixel = [&](int x, int y) { return cursor.image[y * cursor.w + x]; };
+	EXPECT_EQ(0, pixel(0, 0));    // the pointer's transparent first pixel
+	EXPECT_EQ(201, pixel(1, 0));
+	EXPECT_EQ(201, pixel(3, 3));  // the pointer over the luggage
+	EXPECT_EQ(202, pixel(4, 2));  // the luggage beside it
+	EXPECT_EQ(202, pixel(7, 3));
+	EXPECT_EQ(0, pixel(7, 5));    // the growth below stays clear
+	EXPECT_EQ(0, pixel(4, 0));    // beside the pointer, above the luggage
+
+	mouse->setCarried(0);
+	mouse->setCursor(902);
+	ASSERT_EQ(200u, cursor.w);
+	EXPECT_EQ(0, pixel(182, 0));
+	EXPECT_EQ(184, pixel(183, 0));
+	EXPECT_EQ(0, pixel(184, 0));
+	// A pointer whose hot spot lies left of the luggage's cannot carry it.
+	EXPECT_DEATH(mouse->setCarried(901), "Assertion failed deltaX >= 0");
 }

@@ -48,11 +48,12 @@ TEST_F(Sword2SoundTest, EffectsTakeTheFirstFreeSlotOfThirtyTwo) {
 		_sound->queueEffect(kEffect, Sword2::kEffectSpot, 0, 16, 0);
 		EXPECT_EQ(i, globalVar(e, 1));
 	}
+	e->_logic->setVar(1, 777);
 	testing::internal::CaptureStderr();
 	_sound->queueEffect(kEffect, Sword2::kEffectSpot, 0, 16, 0);
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("No free slot in FX queue"));
-	// A full queue answers a slot number that names none.
-	EXPECT_EQ(32, globalVar(e, 1));
+	// A full queue gives no slot: the script's result stays as it was.
+	EXPECT_EQ(777, globalVar(e, 1));
 	_sound->clearEffectQueue(false);
 	EXPECT_EQ(0u, _sound->effect(0).resource);
 }
@@ -166,4 +167,29 @@ TEST_F(Sword2SoundTest, MutedOrPausedMusic) {
 	_sound->resumeMusic();
 	EXPECT_EQ(100, _sound->readSamples(mix.data(), 100));
 	EXPECT_GT(_sound->musicSecondsRemaining(), 0);
+}
+
+TEST_F(Sword2SoundTest, MutedEffectsStaySilentAndReversedStereoFlipsQueuedPans) {
+	start();
+	Audio::Mixer *mixer = sword2System().getMixer();
+	_sound->queueEffect(kEffect, Sword2::kEffectLooped, 0, 16, 8);
+	_sound->queueEffect(kEffect, Sword2::kEffectSpot, 5, 16, -16);
+	_sound->setReverseStereo(true);
+	EXPECT_EQ(-63, _sound->effect(0).pan);
+	EXPECT_EQ(127, _sound->effect(1).pan);
+	// Setting the same state again changes nothing.
+	_sound->setReverseStereo(true);
+	EXPECT_EQ(-63, _sound->effect(0).pan);
+	_sound->setReverseStereo(false);
+
+	// Muted, a looped effect's start plays nothing but the slot moves on.
+	_sound->muteEffects(true);
+	_sound->runEffectQueue();
+	EXPECT_EQ(Sword2::kEffectLoopedPlaying, _sound->effect(0).kind);
+	EXPECT_FALSE(mixer->isSoundHandleActive(_sound->effect(0).handle));
+	EXPECT_TRUE(_sound->isEffectsMuted());
+	_sound->muteEffects(false);
+	_sound->clearEffectQueue(true);
+	for (int i = 0; i < 2; i++)
+		EXPECT_EQ(0u, _sound->effect(i).resource);
 }

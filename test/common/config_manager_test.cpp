@@ -553,6 +553,31 @@ TEST_F(ConfigFileTest, MissingFileIsCreatedByTheDefaultLoad) {
 	ASSERT_EQ(chdir(oldDir), 0);
 }
 
+// A file named with "\" separators (the handheld's own form) is
+// written where reading it looks, and read back from there.
+TEST_F(ConfigFileTest, AFileNamedWithBackslashesIsWrittenWhereItIsRead) {
+	char oldDir[4096];
+	ASSERT_NE(getcwd(oldDir, sizeof(oldDir)), nullptr);
+	ASSERT_EQ(chdir(_dir.c_str()), 0);
+	ASSERT_EQ(mkdir("conf", 0700), 0);
+	_path = "conf\\zz.ini";
+
+	load();
+	confMan().set("gfx_mode", "2x", ConfigManager::kApplicationDomain);
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(readFile(_dir + "/conf/zz.ini"), "[zivezez]\ngfx_mode=2x\n\n");
+
+	load();
+	EXPECT_EQ(get("gfx_mode"), "2x");
+	confMan().set("gfx_mode", "3x", ConfigManager::kApplicationDomain);
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(readFile(_dir + "/conf/zz.ini"), "[zivezez]\ngfx_mode=3x\n\n");
+	EXPECT_EQ(filesIn(_dir), std::vector<std::string>{ "conf" });
+	EXPECT_EQ(filesIn(_dir + "/conf"), std::vector<std::string>{ "zz.ini" });
+
+	ASSERT_EQ(chdir(oldDir), 0);
+}
+
 TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
 	const std::string original = "#mine\n[zivezez]\ngfx_mode=2x\n\n";
 

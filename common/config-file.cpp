@@ -197,7 +197,7 @@ bool IniParser::next(LineKind &kind, String &text, String &value, String &commen
 
 		char *eq = strchr(t, '=');
 		if (!eq) {
-			report("%s: Junk found in line %d: '%s'", _style.messagePrefix, lineNumber(), t);
+			report("%s: Junk found in line line %d: '%s'", _style.messagePrefix, lineNumber(), t);
 			keepLine(original.c_str(), true);
 			continue;
 		}

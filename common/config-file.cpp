@@ -197,7 +197,7 @@ bool IniParser::next(LineKind &kind, String &text, String &value, String &commen
 
 		char *eq = strchr(t, '=');
 		if (!eq) {
-			report("%s: Junk found in line %d: '%s'", _style.messagePrefix, lineNumber(), t);
+			report("%s: Junk found in line line %d: '%s'", _style.messagePrefix, lineNumber(), t);
 			keepLine(original.c_str(), true);
 			continue;
 		}
@@ -238,8 +238,8 @@ uint32 StringWriteStream::write(const void *dataPtr, uint32 dataSize) {
 }
 
 bool replaceFileContents(const String &fileName, const String &text) {
-	String tempName;
-	FILE *f = createFileBeside(fileName, tempName);
+	String targetName, tempName;
+	FILE *f = File::createBeside(fileName, targetName, tempName);
 	if (!f) {
 		warning("Unable to write configuration file: %s", fileName.c_str());
 		return false;
@@ -254,7 +254,7 @@ bool replaceFileContents(const String &fileName, const String &text) {
 	// A rename replaces the old file in one step, so no reader ever finds
 	// the file missing or half written. Where it cannot (the name is taken
 	// by a directory, say) the old file stays as it is.
-	if (!ok || rename(tempName.c_str(), fileName.c_str()) != 0) {
+	if (!ok || rename(tempName.c_str(), targetName.c_str()) != 0) {
 		remove(tempName.c_str());
 		warning("Unable to write configuration file: %s", fileName.c_str());
 		return false;

@@ -130,13 +130,15 @@ private:
 	String _text;
 };
 
-// Replaces the contents of fileName with text without risking the old file:
-// the text goes to a temporary file of its own beside it, which is renamed
-// over the old one only once it was written completely. Programs started
-// side by side each write their own temporary file, and a reader opening
-// fileName finds either the old text or the new one, whole. On failure a
-// warning names the file, the old file is left as it was, no temporary
-// file stays behind and the result is false.
+// Replaces the contents of fileName with text without risking the old file.
+// The file is the one File::open writes under that name (its spellings, "\"
+// as a separator), so that reading the name finds what was written. The
+// text goes to a temporary file of its own beside it, which is renamed over
+// the old one only once it was written completely. Programs started side by
+// side each write their own temporary file, and a reader opening fileName
+// finds either the old text or the new one, whole. On failure a warning
+// names the file, the old file is left as it was, no temporary file stays
+// behind and the result is false.
 bool replaceFileContents(const String &fileName, const String &text);
 
 // An ini file kept as an ordered list of sections and keys with the comments

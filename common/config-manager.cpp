@@ -278,7 +278,7 @@ void ConfigManager::writeConfigFile() {
 		return;
 	}
 
-	FolderLock lock(_filename);
+	FolderLock lock(toHostPath(_filename));
 	FileContents file;
 	int lineNumber;
 	switch (readFile(_filename, file, true, lineNumber)) {

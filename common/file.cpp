@@ -537,6 +537,29 @@ bool File::open(const String &filename, AccessMode mode) {
 	return true;
 }
 
+FILE *File::createBeside(const String &filename, String &targetPath, String &tempPath) {
+	targetPath.clear();
+	tempPath.clear();
+	if (filename.empty()) {
+		errno = ENOENT;
+		return 0;
+	}
+	String variants[kCaseVariantCount];
+	caseVariantsOf(filename, variants);
+	int reasonForName = 0;
+	for (int i = 0; i < kCaseVariantCount; i++) {
+		const String path = toHostPath(variants[i]);
+		if (FILE *f = createFileBeside(path, tempPath)) {
+			targetPath = path;
+			return f;
+		}
+		if (i == 0)
+			reasonForName = errno;
+	}
+	errno = reasonForName;
+	return 0;
+}
+
 bool File::open(const FilesystemNode &node, AccessMode mode) {
 	assert(mode == kFileReadMode || mode == kFileWriteMode);
 

@@ -101,6 +101,14 @@ public:
 	// the name as given.
 	virtual bool open(const String &filename, AccessMode mode = kFileReadMode);
 	virtual bool open(const FilesystemNode &node, AccessMode mode = kFileReadMode);
+	// For text that is to replace a file as a whole: a new file beside the
+	// one open(filename, kFileWriteMode) writes (createFileBeside), tried in
+	// the same spellings of the name, "\" taken as a separator alike, so
+	// that the file put in place is the one open finds again for reading.
+	// targetPath receives the path to rename the new file over, tempPath
+	// the new file's; null when none can be created (errno tells why, as
+	// for the name as given).
+	static FILE *createBeside(const String &filename, String &targetPath, String &tempPath);
 	virtual void close();
 
 	bool isOpen() const { return _handle != 0; }

@@ -278,8 +278,7 @@ void LauncherDialog::removeGame(int item) {
 
 void LauncherDialog::addGame() {
 	if (shiftHeld()) {
-		MessageDialog alert("Do you really want to run the mass game detector? "
-		                    "This could potentially add a huge number of games.",
+		MessageDialog alert("Do you really want to run the mass game detector? This could potentially add a huge number of games.",
 		                    "Yes", "No");
 		if (alert.runModal() != 1)
 			return;

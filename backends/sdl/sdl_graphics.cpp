@@ -702,7 +702,7 @@ void OSystem_SDL::makeChecksums(const byte *buf) {
 
 void OSystem_SDL::addDirtyRgnAuto(const byte *buf) {
 	assert(buf);
-	assert(((uintptr_t)buf & 3) == 0);
+	assert(((long)buf & 3) == 0);
 
 	makeChecksums(buf);
 

@@ -677,8 +677,8 @@ void MidiDriver_ADLIB::muteAtVolumeZero(AdlibHardwareVoice *voice, bool volumeAp
 }
 
 void MidiDriver_ADLIB::keyOn(AdlibHardwareVoice *voice, const byte *instr, byte note, byte velocity) {
-	const int c = voice->channel;
-	assert(c >= 0 && c < 9);
+	const int chan = voice->channel;
+	assert(chan >= 0 && chan < 9);
 	AdlibPart *part = voice->part;
 
 	voice->waitForPedal = false;
@@ -703,8 +703,8 @@ void MidiDriver_ADLIB::keyOn(AdlibHardwareVoice *voice, const byte *instr, byte 
 		out2 = voice->level2;
 	}
 
-	const byte m = kOperator1Offset[c];
-	const byte k = kOperator2Offset[c];
+	const byte m = kOperator1Offset[chan];
+	const byte k = kOperator2Offset[chan];
 	adlibWrite(0x20 + m, instr[0]);
 	adlibWrite(0x40 + m, (byte)((instr[1] | 0x3F) - out1));
 	adlibWrite(0x60 + m, (byte)~instr[2]);
@@ -715,13 +715,13 @@ void MidiDriver_ADLIB::keyOn(AdlibHardwareVoice *voice, const byte *instr, byte 
 	adlibWrite(0x60 + k, (byte)~instr[7]);
 	adlibWrite(0x80 + k, (byte)~instr[8]);
 	adlibWrite(0xE0 + k, instr[9]);
-	adlibWrite(0xC0 + c, instr[10]);
+	adlibWrite(0xC0 + chan, instr[10]);
 	muteAtVolumeZero(voice, !_legacyMode);
 
 	const int code = note * 128 + ((part->_pitchBend * part->_pitchBendRange) >> 6) + part->_detune;
-	_curNoteCode[c] = (uint16)code;
-	_pitchOffset[c] = 0;
-	playNoteCode(c, code);
+	_curNoteCode[chan] = (uint16)code;
+	_pitchOffset[chan] = 0;
+	playNoteCode(chan, code);
 
 	if (instr[11] & 0x80)
 		startModulator(voice, &voice->modA, &voice->targetA, instr[11], &instr[12]);
@@ -763,11 +763,11 @@ void MidiDriver_ADLIB::playNoteCode(int channel, int code) {
 
 void MidiDriver_ADLIB::repitchPart(AdlibPart *part) {
 	for (AdlibHardwareVoice *voice = part->_voice; voice; voice = voice->next) {
-		const int c = voice->channel;
-		assert(c >= 0 && c < 9);
+		const int chan = voice->channel;
+		assert(chan >= 0 && chan < 9);
 		const int code = voice->note * 128 + ((part->_pitchBend * part->_pitchBendRange) >> 6) + part->_detune;
-		_curNoteCode[c] = (uint16)code;
-		playNoteCode(c, code + _pitchOffset[c]);
+		_curNoteCode[chan] = (uint16)code;
+		playNoteCode(chan, code + _pitchOffset[chan]);
 	}
 }
 

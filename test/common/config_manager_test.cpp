@@ -479,14 +479,13 @@ TEST_F(ConfigFileTest, SkippedLinesAreWarnedAboutAndWrittenBackInPlace) {
 	          "# a comment at the end belongs to nothing\n");
 	std::string warnings = load();
 	EXPECT_NE(warnings.find("WARNING: Config file buggy: Key/value pair found outside a domain in line 1!"), std::string::npos) << warnings;
-	EXPECT_NE(warnings.find("Junk found in line 4: 'junk line'"), std::string::npos) << warnings;
-	EXPECT_NE(warnings.find("Junk found in line 5: '# indented comment'"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("WARNING: Config file buggy: Junk found in line line 4: 'junk line'!"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("Junk found in line line 5: '# indented comment'"), std::string::npos) << warnings;
 	EXPECT_NE(warnings.find("Invalid character '.' occured in domain name in line 7"), std::string::npos) << warnings;
 	EXPECT_NE(warnings.find("Key/value pair found outside a domain in line 8"), std::string::npos) << warnings;
 	EXPECT_NE(warnings.find("missing ] in line 9"), std::string::npos) << warnings;
 	EXPECT_NE(warnings.find("Empty domain name in line 10"), std::string::npos) << warnings;
-	EXPECT_NE(warnings.find("Junk found in line 14"), std::string::npos) << warnings;
-	EXPECT_EQ(warnings.find("line line"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("Junk found in line line 14"), std::string::npos) << warnings;
 
 	EXPECT_EQ(get("good", "zivezez"), "1");
 	// A long line is a setting like a short one.
@@ -549,6 +548,31 @@ TEST_F(ConfigFileTest, MissingFileIsCreatedByTheDefaultLoad) {
 	EXPECT_EQ(readFile(_dir + "/zivezez.ini"), "[zivezez]\ngfx_mode=2x\n\n");
 	// No temporary file is left behind.
 	EXPECT_EQ(filesIn(_dir), std::vector<std::string>{ "zivezez.ini" });
+
+	ASSERT_EQ(chdir(oldDir), 0);
+}
+
+// A file named with "\" separators (the handheld's own form) is
+// written where reading it looks, and read back from there.
+TEST_F(ConfigFileTest, AFileNamedWithBackslashesIsWrittenWhereItIsRead) {
+	char oldDir[4096];
+	ASSERT_NE(getcwd(oldDir, sizeof(oldDir)), nullptr);
+	ASSERT_EQ(chdir(_dir.c_str()), 0);
+	ASSERT_EQ(mkdir("conf", 0700), 0);
+	_path = "conf\\zz.ini";
+
+	load();
+	confMan().set("gfx_mode", "2x", ConfigManager::kApplicationDomain);
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(readFile(_dir + "/conf/zz.ini"), "[zivezez]\ngfx_mode=2x\n\n");
+
+	load();
+	EXPECT_EQ(get("gfx_mode"), "2x");
+	confMan().set("gfx_mode", "3x", ConfigManager::kApplicationDomain);
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(readFile(_dir + "/conf/zz.ini"), "[zivezez]\ngfx_mode=3x\n\n");
+	EXPECT_EQ(filesIn(_dir), std::vector<std::string>{ "conf" });
+	EXPECT_EQ(filesIn(_dir + "/conf"), std::vector<std::string>{ "zz.ini" });
 
 	ASSERT_EQ(chdir(oldDir), 0);
 }

@@ -223,6 +223,16 @@ TEST_F(XmidiTest, DamagedEventsEndTheTrack) {
 	}
 }
 
+TEST_F(XmidiTest, UnsupportedSystemStatusIsSkipped) {
+	testing::internal::CaptureStderr();
+	ASSERT_TRUE(load(xmidi({withEnd({0xF4, 0x90, 0x30, 0x01, 0x01})})));
+	runParser(*parser, driver, 2);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("MidiParser_XMIDI::parseNextEvent: Unsupported event code f4")) << err;
+	// The byte after the status starts the next event.
+	EXPECT_EQ(1u, driver.withCommand(0x90).size());
+}
+
 TEST_F(XmidiTest, PolyphonyLimitOfHangingNotes) {
 	Bytes events;
 	for (int n = 0; n < 33; ++n)

@@ -547,11 +547,13 @@ void Screen::setUpLocation(uint32 res, uint8 newPalette) {
 		_sortList[i].sortKey = (int16)(layer.y + layer.height);
 	}
 
-	// A room scrolls when it is larger than the game area between the bars;
-	// one that is not must not keep the last room's limits.
+	// A room scrolls when it is wider than the screen or taller than the
+	// whole screen, bars included (a room of 401 to 480 rows at most 640
+	// wide stays still); one that does not must not keep the last room's
+	// limits.
 	_roomInfo.scrollX = _roomInfo.scrollY = 0;
 	_roomInfo.maxScrollX = _roomInfo.maxScrollY = 0;
-	if (background.width > SCREEN_WIDTH || background.height > VIEW_HEIGHT) {
+	if (background.width > SCREEN_WIDTH || background.height > SCREEN_HEIGHT) {
 		_roomInfo.scrollMode = SCROLL_FIRST;
 		_roomInfo.maxScrollX = (uint16)(background.width > SCREEN_WIDTH ? background.width - SCREEN_WIDTH : 0);
 		_roomInfo.maxScrollY = (uint16)(background.height > VIEW_HEIGHT ? background.height - VIEW_HEIGHT : 0);

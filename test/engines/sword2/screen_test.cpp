@@ -219,8 +219,9 @@ TEST_F(Sword2ScreenTest, BigRoomsScrollAfterThePlayer) {
 		uint16 maxX, maxY;
 	} cases[] = {
 		{ 640, 400, Sword2::SCROLL_NONE, 0, 0 },
-		// The game area is 400 rows deep, whatever the bars below it.
-		{ 640, 450, Sword2::SCROLL_FIRST, 0, 50 },
+		// Taller than the game area but not than the whole screen.
+		{ 640, 450, Sword2::SCROLL_NONE, 0, 0 },
+		{ 640, 480, Sword2::SCROLL_NONE, 0, 0 },
 		{ 641, 400, Sword2::SCROLL_FIRST, 1, 0 },
 		{ 640, 481, Sword2::SCROLL_FIRST, 0, 81 },
 		{ 700, 500, Sword2::SCROLL_FIRST, 60, 100 },

@@ -132,7 +132,7 @@ TEST(Sword2Router, RouteMemoriesBelongToEachWalker) {
 	EXPECT_EQ(nullptr, router->routeMemory());
 	logic->setVar(0, 101);
 	EXPECT_EQ(second, router->routeMemory());
-	router->freeRouteMemories();
+	router->freeRouteMemory();
 	EXPECT_EQ(nullptr, router->routeMemory());
 }
 

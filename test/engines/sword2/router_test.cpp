@@ -473,3 +473,54 @@ TEST(Sword2RouterDeathTest, GridsPastTwoHundredBarsOrNodesAreFatal) {
 			EXPECT_EQ(Sword2::ROUTE_WALK, route());
 	}
 }
+
+// A walk right and then down-right: slow-in frames before the first step,
+// and the last step before the change of direction shown with the
+// walking turn to the right.
+TEST(Sword2Router, WalksSlowInAndTurnWhileWalking) {
+	WalkDataSpec spec;
+	spec.walkingTurns = 1;
+	spec.slowIn = 1;
+	for (int &n : spec.slowInFrames)
+		n = 2;
+	// 64 walking frames, 8 standing, then 64 turning left and 64 right,
+	// then two slow-in frames for each direction.
+	const int kTurnRight = kStanding + 8 + 64, kSlowIn = kStanding + 8 + 128;
+	Rig rig;
+	ASSERT_NE(nullptr, rig.start());
+	Router *router = rig.engine->_logic->_routeFinder;
+	rig.engine->_logic->setVar(0, kPlayer);
+	const Bytes mega = megaRecord(100, 300, 2);
+	const Bytes walk = walkDataRecord(spec);
+	ASSERT_EQ(Sword2::ROUTE_WALK, router->routeFinder(mega.data(), walk.data(), 300, 340, 2));
+	const std::vector<WalkStep> steps = walkOf(router->routeMemory());
+	ASSERT_GT(steps.size(), 12u);
+	EXPECT_EQ(kStanding + 2, steps[0].frame);
+	for (int i = 1; i <= 2; i++) {
+		EXPECT_EQ(kSlowIn + 2 * 2 + i - 1, steps[i].frame) << i;
+		EXPECT_EQ(2, steps[i].dir);
+		EXPECT_EQ(100, steps[i].x);
+	}
+	size_t turn = 3;
+	while (turn < steps.size() && steps[turn].dir == 2)
+		turn++;
+	ASSERT_LT(turn, steps.size());
+	ASSERT_GT(turn, 3u + 4);
+	for (size_t i = 3; i < turn; i++) {
+		// Frames 16..23 are the walk to the right; its last step turns.
+		const int base = i + 4 >= turn ? kTurnRight : 0;
+		EXPECT_GE(steps[i].frame, base + 16) << i;
+		EXPECT_LT(steps[i].frame, base + 24) << i;
+	}
+	for (size_t i = turn; i + 1 < steps.size(); i++) {
+		EXPECT_EQ(3, steps[i].dir) << i;
+		EXPECT_GE(steps[i].frame, 24) << i;
+		EXPECT_LT(steps[i].frame, 32) << i;
+	}
+	// Without standing turns it turns back through the standing frames.
+	const WalkStep &last = steps.back();
+	EXPECT_EQ(kStanding + 2, last.frame);
+	EXPECT_EQ(2, last.dir);
+	EXPECT_EQ(300, last.x);
+	EXPECT_EQ(340, last.y);
+}

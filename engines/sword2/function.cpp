@@ -930,10 +930,7 @@ void Logic::makeSpeechText(const int32 *params) {
 	_speechTextBlock = _vm->_textRenderer->addTextBloc(line + 2, _speechTextX, _speechTextY, (uint16)width,
 	                                                   (uint8)readField(speech, kSpeechPen), RDSPR_TRANS | RDSPR_DISPLAYALIGN,
 	                                                   _vm->_textRenderer->_speechFont, POSITION_AT_CENTRE_OF_BASE);
-	// The line's two speech-number bytes count with its text; a zero byte
-	// among them does not end the count, or a line whose number has one
-	// would vanish after 30 cycles whatever its length.
-	_speechCycles = 2 + (int32)strlen((const char *)line + 2) + 30;
+	_speechCycles = (int32)strlen((const char *)line + 2) + 30;
 	_vm->_resman->releaseResource(res);
 }
 

@@ -113,9 +113,9 @@ TEST_F(Sword2SpeechTest, WithoutSpeechTheTextLastsItsLengthPlusThirty) {
 	cycles(e, 2);
 	EXPECT_NE(0u, e->_logic->_speechTextBlock);
 	EXPECT_EQ(0, e->_sound->speechPlaying());
-	// "Hello there" and its 2-byte speech number: 13 bytes and 30,
-	// counted from the cycle that began the line.
-	cycles(e, 41);
+	// "Hello there": 11 characters and 30, counted from the cycle that
+	// began the line.
+	cycles(e, 39);
 	EXPECT_EQ(0, globalVar(e, kSpoken));
 	cycles(e, 1);
 	EXPECT_EQ(1, globalVar(e, kSpoken));

@@ -193,7 +193,7 @@ void Logic::changeSession(uint32 runList) {
 	memset(_syncs, 0, sizeof(_syncs));
 	_routeFinder->clearWalkGrids();
 	_vm->_sound->clearEffectQueue(false);
-	_routeFinder->freeRouteMemories();
+	_routeFinder->freeRouteMemory();
 }
 
 void Logic::callScript(uint32 key) {

@@ -49,7 +49,7 @@ Router::Router(Sword2Engine *vm) : _vm(vm), _standbyX(0), _standbyY(0), _standby
 }
 
 Router::~Router() {
-	freeRouteMemories();
+	freeRouteMemory();
 }
 
 void Router::placeWalkGrid(int32 gridResource) {
@@ -104,7 +104,7 @@ void Router::releaseRouteMemory() {
 	_routeMemories.erase(owner);
 }
 
-void Router::freeRouteMemories() {
+void Router::freeRouteMemory() {
 	for (Common::HashMap<uint32, byte *>::iterator i = _routeMemories.begin(); i != _routeMemories.end(); ++i)
 		free(i->_value);
 	_routeMemories.clear();

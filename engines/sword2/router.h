@@ -72,7 +72,7 @@ public:
 	byte *claimRouteMemory();
 	byte *routeMemory() const;
 	void releaseRouteMemory();
-	void freeRouteMemories();
+	void freeRouteMemory();
 
 	// Builds the walk animation of the object being run into its route
 	// memory (claimed first); one of the ROUTE_ answers.

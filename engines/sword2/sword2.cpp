@@ -337,7 +337,7 @@ void Sword2Engine::restartGame() {
 	_resman->expelAll();
 	openPersistentResources();
 	_logic->setVar(DEMO, demo);
-	_logic->_routeFinder->freeRouteMemories();
+	_logic->_routeFinder->freeRouteMemory();
 	startGame();
 	_screen->clearDrawLists();
 	_mouse->clearHotspots();
@@ -414,7 +414,7 @@ void Sword2Engine::launchStartPoint(int index) {
 	_sound->stopSpeech();
 	_resman->expelAll();
 	openPersistentResources();
-	_logic->_routeFinder->freeRouteMemories();
+	_logic->_routeFinder->freeRouteMemory();
 	if (_logic->_speechTextBlock) {
 		_textRenderer->releaseTextBloc(_logic->_speechTextBlock);
 		_logic->_speechTextBlock = 0;

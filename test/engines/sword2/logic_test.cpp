@@ -591,6 +591,16 @@ TEST(Sword2LogicDeathTest, WaitingNeedsAGameObjectAndNamesItsArgument) {
 	}
 }
 
+TEST(Sword2LogicDeathTest, StartingAnEventThatIsNotThereIsFatal) {
+	EXPECT_DEATH({
+		Rig rig;
+		rig.start();
+		rig.engine->_logic->sendEvent(kA, 0x10000);
+		rig.engine->_logic->setVar(0, (int32)kB);
+		rig.engine->_logic->startEvent();
+	}, "startEvent\\(\\) can't find event for id 101");
+}
+
 TEST(Sword2LogicDeathTest, TheEleventhEventIsFatal) {
 	EXPECT_DEATH({
 		Rig rig;

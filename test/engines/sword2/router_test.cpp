@@ -132,7 +132,7 @@ TEST(Sword2Router, RouteMemoriesBelongToEachWalker) {
 	EXPECT_EQ(nullptr, router->routeMemory());
 	logic->setVar(0, 101);
 	EXPECT_EQ(second, router->routeMemory());
-	router->freeRouteMemories();
+	router->freeRouteMemory();
 	EXPECT_EQ(nullptr, router->routeMemory());
 }
 
@@ -374,4 +374,153 @@ TEST(Sword2Router, TheWalkGridShowsItsBarsAndNodes) {
 		           { 300, 199, 0 }, { 299, 200, 0 } };
 	for (const Point &p : points)
 		EXPECT_EQ(p.colour, at(p.x, p.y)) << p.x << "," << p.y;
+}
+
+TEST(Sword2Router, GridsTakeOneSlotEachAndAreLiftedByResource) {
+	Rig rig;
+	ASSERT_NE(nullptr, rig.start());
+	Router *router = rig.engine->_logic->_routeFinder;
+	router->placeWalkGrid(3001);
+	router->placeWalkGrid(3002);
+	router->placeWalkGrid(3001);
+	EXPECT_EQ(3001, router->walkGrid(0));
+	EXPECT_EQ(3002, router->walkGrid(1));
+	EXPECT_EQ(0, router->walkGrid(2));
+	// A lifted slot is the first free one for the next grid.
+	router->liftWalkGrid(3001);
+	EXPECT_EQ(0, router->walkGrid(0));
+	router->placeWalkGrid(3003);
+	EXPECT_EQ(3003, router->walkGrid(0));
+	router->liftWalkGrid(4444);
+	EXPECT_EQ(3002, router->walkGrid(1));
+	router->clearWalkGrids();
+	for (int i = 0; i < Sword2::MAX_WALKGRIDS; i++)
+		EXPECT_EQ(0, router->walkGrid(i)) << i;
+}
+
+// The ways of walking between two points: the straight part first or
+// last, or split around the diagonal part, each tried against the bars.
+TEST(Sword2Router, WalkOptionsAreTheClearWaysBetweenTwoPoints) {
+	struct Case {
+		const char *name;
+		WalkGrid grid;
+		int x1, y1, x2, y2;
+		int clearCodes;  // mode 1
+		int firstLegs;   // mode 0
+	} cases[] = {
+		{ "no bars: every way", {}, 0, 0, 100, 20, 15, 2 },
+		{ "a zero vector: every way, straight first", {}, 50, 50, 50, 50, 15, 2 },
+		// Steps of 12 x 8 on the diagonal: from (0, 0) the diagonal part of
+		// (100, 20) covers 30 columns.
+		{ "a post on the last row stops the diagonal-first way", { { { 50, 15, 50, 25 } }, {} }, 0, 0, 100, 20, 2 | 1 | 8, 2 },
+		{ "a post on the first row stops the straight-first way", { { { 50, -5, 50, 5 } }, {} }, 0, 0, 100, 20, 4 | 1 | 8, 2 },
+		{ "posts on both rows leave the split diagonal", { { { 50, -5, 50, 5 }, { 80, 15, 80, 25 } }, {} }, 0, 0, 100, 20, 8,
+		  3 },
+		{ "a wall across: none", { { { 50, -100, 50, 100 } }, {} }, 0, 0, 100, 20, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Rig rig;
+		rig.files.game.resource(kGrid) = walkGridResource(c.grid);
+		ASSERT_NE(nullptr, rig.start());
+		Router *router = rig.engine->_logic->_routeFinder;
+		rig.engine->_logic->setVar(0, kPlayer);
+		router->placeWalkGrid(kGrid);
+		// A route reads the grid and the walk data the options use.
+		const Bytes mega = megaRecord(500, 300, 2);
+		const Bytes walk = walkDataRecord(WalkDataSpec());
+		router->routeFinder(mega.data(), walk.data(), 500, 300, 2);
+		EXPECT_EQ(c.clearCodes, router->walkOptions(1, c.x1, c.y1, c.x2, c.y2));
+		EXPECT_EQ(c.firstLegs, router->walkOptions(0, c.x1, c.y1, c.x2, c.y2));
+	}
+}
+
+TEST(Sword2RouterDeathTest, GridsPastTwoHundredBarsOrNodesAreFatal) {
+	struct Case {
+		const char *name;
+		int bars, nodes, grids;
+		const char *message;  // nullptr: the route is made
+	} cases[] = {
+		{ "199 bars", 199, 0, 1, nullptr },
+		{ "two grids of 100 bars", 100, 0, 2, "Assertion failed _nBars \\+ floorHeader.numBars < O_GRID_SIZE" },
+		{ "198 nodes beside the start", 0, 198, 1, nullptr },
+		{ "199 nodes beside the start", 0, 199, 1, "Assertion failed _nNodes \\+ floorHeader.numNodes < O_GRID_SIZE" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		WalkGrid grid;
+		// Far from the walk, so that the route is the direct one.
+		for (int i = 0; i < c.bars; i++)
+			grid.bars.push_back({ 1000 + i, 1000, 1000 + i, 1001 });
+		for (int i = 0; i < c.nodes; i++)
+			grid.nodes.push_back({ 1000 + i, 1000 });
+		auto route = [&] {
+			Rig rig;
+			for (int g = 0; g < c.grids; g++)
+				rig.files.game.resource(kGrid + g) = walkGridResource(grid);
+			rig.start();
+			Router *router = rig.engine->_logic->_routeFinder;
+			rig.engine->_logic->setVar(0, kPlayer);
+			for (int g = 0; g < c.grids; g++)
+				router->placeWalkGrid(kGrid + g);
+			const Bytes mega = megaRecord(100, 300, 2);
+			const Bytes walk = walkDataRecord(WalkDataSpec());
+			return router->routeFinder(mega.data(), walk.data(), 300, 300, 2);
+		};
+		if (c.message)
+			EXPECT_DEATH(route(), c.message);
+		else
+			EXPECT_EQ(Sword2::ROUTE_WALK, route());
+	}
+}
+
+// A walk right and then down-right: slow-in frames before the first step,
+// and the last step before the change of direction shown with the
+// walking turn to the right.
+TEST(Sword2Router, WalksSlowInAndTurnWhileWalking) {
+	WalkDataSpec spec;
+	spec.walkingTurns = 1;
+	spec.slowIn = 1;
+	for (int &n : spec.slowInFrames)
+		n = 2;
+	// 64 walking frames, 8 standing, then 64 turning left and 64 right,
+	// then two slow-in frames for each direction.
+	const int kTurnRight = kStanding + 8 + 64, kSlowIn = kStanding + 8 + 128;
+	Rig rig;
+	ASSERT_NE(nullptr, rig.start());
+	Router *router = rig.engine->_logic->_routeFinder;
+	rig.engine->_logic->setVar(0, kPlayer);
+	const Bytes mega = megaRecord(100, 300, 2);
+	const Bytes walk = walkDataRecord(spec);
+	ASSERT_EQ(Sword2::ROUTE_WALK, router->routeFinder(mega.data(), walk.data(), 300, 340, 2));
+	const std::vector<WalkStep> steps = walkOf(router->routeMemory());
+	ASSERT_GT(steps.size(), 12u);
+	EXPECT_EQ(kStanding + 2, steps[0].frame);
+	for (int i = 1; i <= 2; i++) {
+		EXPECT_EQ(kSlowIn + 2 * 2 + i - 1, steps[i].frame) << i;
+		EXPECT_EQ(2, steps[i].dir);
+		EXPECT_EQ(100, steps[i].x);
+	}
+	size_t turn = 3;
+	while (turn < steps.size() && steps[turn].dir == 2)
+		turn++;
+	ASSERT_LT(turn, steps.size());
+	ASSERT_GT(turn, 3u + 4);
+	for (size_t i = 3; i < turn; i++) {
+		// Frames 16..23 are the walk to the right; its last step turns.
+		const int base = i + 4 >= turn ? kTurnRight : 0;
+		EXPECT_GE(steps[i].frame, base + 16) << i;
+		EXPECT_LT(steps[i].frame, base + 24) << i;
+	}
+	for (size_t i = turn; i + 1 < steps.size(); i++) {
+		EXPECT_EQ(3, steps[i].dir) << i;
+		EXPECT_GE(steps[i].frame, 24) << i;
+		EXPECT_LT(steps[i].frame, 32) << i;
+	}
+	// Without standing turns it turns back through the standing frames.
+	const WalkStep &last = steps.back();
+	EXPECT_EQ(kStanding + 2, last.frame);
+	EXPECT_EQ(2, last.dir);
+	EXPECT_EQ(300, last.x);
+	EXPECT_EQ(340, last.y);
 }

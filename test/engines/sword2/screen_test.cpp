@@ -452,6 +452,26 @@ TEST(Sword2ScreenDeathTest, TheSortedListCountsTheRoomsLayers) {
 	}, "29 frames and the layer fit\n(.|\n)*Assertion failed _curSort < MAX_sort_sprites");
 }
 
+TEST(Sword2ScreenDeathTest, ALocationNeedsAScreenAndADecodableLightMask) {
+	EXPECT_DEATH({
+		Rig rig;
+		rig.start();
+		rig.engine->_screen->setUpLocation(0, 1);
+	}, "Assertion failed res");
+	// The light mask is the last thing in the file: cut short, it cannot
+	// fill the location.
+	ScreenSpec lit = plainRoom();
+	lit.lightMask = Picture(640, 400, 4);
+	Bytes file = screenResource(lit);
+	file.resize(file.size() - 2);
+	EXPECT_DEATH({
+		Rig rig;
+		rig.files.game.resource(kRoom) = file;
+		rig.start();
+		rig.engine->_screen->setUpLocation(kRoom, 1);
+	}, "Could not open light mask");
+}
+
 TEST(Sword2ScreenDeathTest, ListOverflowsAreFatal) {
 	EXPECT_DEATH({
 		Rig rig;

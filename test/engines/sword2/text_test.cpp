@@ -160,6 +160,31 @@ TEST(Sword2TextDeathTest, The57thBlocIsFatal) {
 	}, "Assertion failed i < MAX_text_blocs");
 }
 
+// Each word wider than the line stands alone on its own; a sentence has
+// at most 30 lines.
+TEST(Sword2TextDeathTest, AThirtyFirstLineIsFatal) {
+	auto words = [](int n) {
+		std::string sentence;
+		for (int i = 0; i < n; i++)
+			sentence += i ? " ab" : "ab";
+		return sentence;
+	};
+	{
+		Rig rig;
+		rig.files.game.resource(kFont) = fontResource(builderGlyphs());
+		ASSERT_NE(nullptr, rig.start());
+		byte *sprite = rig.engine->_textRenderer->makeTextSprite((const byte *)words(30).c_str(), 1, 1, kFont, 9);
+		EXPECT_EQ(rig.engine->_textRenderer->glyphHeight(kFont) * 30, READ_LE_UINT16(sprite + 6));
+		free(sprite);
+	}
+	EXPECT_DEATH({
+		Rig rig;
+		rig.files.game.resource(kFont) = fontResource(builderGlyphs());
+		rig.start();
+		free(rig.engine->_textRenderer->makeTextSprite((const byte *)words(31).c_str(), 1, 1, kFont, 9));
+	}, "Assertion failed lineNo < MAX_LINES");
+}
+
 TEST(Sword2TextDeathTest, AFontMakingATextSpriteFarLargerThanTheScreenIsFatal) {
 	// Glyphs 200 tall, the A 200 wide: thirty lines of five A's make a
 	// sprite of 1000 x 6000 pixels.

@@ -20,6 +20,8 @@ namespace {
 
 const uint32 kAnim = 2001;
 const uint32 kOneFrame = 2002;
+const uint32 kOther = 120;
+const uint16 kFnPassMega = 34;
 const int kTestingAnims = 912;
 
 Bytes animOf(int frames) {
@@ -168,6 +170,86 @@ TEST_F(Sword2WalkerTest, AWalkToWhereTheCharacterStandsEndsAtOnce) {
 	EXPECT_EQ(nullptr, router->routeMemory());
 }
 
+namespace {
+
+// Another character, whose script 3 hands its mega record (standing at
+// (x, y)) to the logic.
+Bytes otherCharacter(int x, int y) {
+	ObjectSpec spec;
+	spec.resource = kOther;
+	spec.name = "other";
+	spec.localVars = megaRecord(x, y, 0);
+	const Bytes idle = Script().quit().endScript().code();
+	Script pass;
+	pass.pushLocalAddr(0).call(kFnPassMega, 1).quit().endScript();
+	spec.scripts = { idle, idle, idle, pass.code() };
+	return objectResource(spec);
+}
+
+// Calls a walker step until it stops asking to be called again.
+template <typename Step>
+int untilDone(Step step) {
+	int result, calls = 0;
+	do {
+		result = step();
+	} while (result == Sword2::IR_REPEAT && ++calls < 400);
+	return result;
+}
+
+} // End of anonymous namespace
+
+TEST_F(Sword2WalkerTest, FacingAndTalkingGoByTheOtherCharactersFeet) {
+	struct Case {
+		const char *name;
+		int otherX, otherY;
+		int separation;  // < 0: face the other instead of walking to it
+		int scaleB;      // of the walker, at full scale 65536
+		int x, y, dir;   // where the walker ends
+	} cases[] = {
+		{ "face one below", 100, 400, -1, 65536, 100, 300, 4 },
+		{ "face one up and left", 20, 280, -1, 65536, 100, 300, 7 },
+		{ "talk to one on the right: stand left of it", 300, 320, 40, 65536, 260, 320, 3 },
+		{ "talk to one on the left: stand right of it", 20, 320, 40, 65536, 60, 320, 5 },
+		{ "the gap shrinks with the walker's scale", 300, 320, 40, 32768, 280, 320, 3 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Rig rig;
+		rig.files.game.resource(kOther) = otherCharacter(c.otherX, c.otherY);
+		ASSERT_NE(nullptr, rig.start());
+		rig.engine->_logic->setVar(0, kPlayer);
+		Router *router = rig.engine->_logic->_routeFinder;
+		Bytes logic(8, 0), graphic(12, 0), mega = megaRecord(100, 300, 2);
+		WRITE_LE_UINT32(mega.data() + 28, (uint32)c.scaleB);
+		const Bytes walk = walkDataRecord(WalkDataSpec());
+		rig.engine->_logic->setVar(1, 7);
+		const int result = untilDone([&] {
+			return c.separation < 0
+			           ? router->faceCharacter(logic.data(), graphic.data(), mega.data(), walk.data(), kOther)
+			           : router->walkToTalk(logic.data(), graphic.data(), mega.data(), walk.data(), kOther, c.separation);
+		});
+		EXPECT_EQ(Sword2::IR_CONT, result);
+		EXPECT_EQ(0, rig.engine->_logic->getVar(1));
+		EXPECT_EQ(c.x, field(mega, 32));
+		EXPECT_EQ(c.y, field(mega, 36));
+		EXPECT_EQ(c.dir, field(mega, 40));
+		EXPECT_EQ(0, field(logic, 0));
+	}
+}
+
+TEST_F(Sword2WalkerTest, FacingAPointTurnsOnTheSpot) {
+	Router *router = start();
+	Bytes mega = megaRecord(100, 300, 2);
+	const Bytes walk = walkDataRecord(WalkDataSpec());
+	const int result = untilDone([&] {
+		return router->facePoint(_logic.data(), _graphic.data(), mega.data(), walk.data(), 80, 299);
+	});
+	EXPECT_EQ(Sword2::IR_CONT, result);
+	EXPECT_EQ(6, field(mega, 40));
+	EXPECT_EQ(100, field(mega, 32));
+	EXPECT_EQ(300, field(mega, 36));
+}
+
 TEST(Sword2Walker, StatusAndShadingAreTheTwoHalvesOfTheSpriteType) {
 	struct Case {
 		uint32 before;
@@ -203,4 +285,52 @@ TEST(Sword2WalkerDeathTest, DirectionsBeyondTheEightAreFatal) {
 		Bytes mega = megaRecord(0, 0, 0);
 		rig.engine->_logic->_routeFinder->placeStanding(graphic.data(), mega.data(), 0, 0, 8);
 	}, "Assertion failed dir >= 0 && dir <= 7");
+	EXPECT_DEATH({
+		Rig rig;
+		rig.start();
+		rig.engine->_logic->setVar(0, kPlayer);
+		Bytes logic(8, 0);
+		Bytes graphic(12, 0);
+		Bytes mega = megaRecord(0, 0, 0);
+		const Bytes walk = walkDataRecord(WalkDataSpec());
+		rig.engine->_logic->_routeFinder->turnOnSpot(logic.data(), graphic.data(), mega.data(), walk.data(), 8);
+	}, "Assertion failed target_dir <= 7");
+	EXPECT_DEATH({
+		Rig rig;
+		rig.start();
+		rig.engine->_logic->setVar(0, kPlayer);
+		Bytes logic(8, 0);
+		Bytes graphic(12, 0);
+		Bytes mega = megaRecord(0, 0, 0);
+		const Bytes walk = walkDataRecord(WalkDataSpec());
+		rig.engine->_logic->_routeFinder->stepWalk(logic.data(), graphic.data(), mega.data(), walk.data(), 5, 5, 9);
+	}, "Assertion failed target_dir <= 8");
+}
+
+// Resource 1 holds the global variables: no game object, no animation.
+TEST(Sword2WalkerDeathTest, FacingAndAnimatingNeedResourcesOfTheirKind) {
+	EXPECT_DEATH({
+		Rig rig;
+		rig.start();
+		rig.engine->_logic->setVar(0, kPlayer);
+		Bytes logic(8, 0);
+		Bytes graphic(12, 0);
+		Bytes mega = megaRecord(0, 0, 0);
+		const Bytes walk = walkDataRecord(WalkDataSpec());
+		rig.engine->_logic->_routeFinder->faceCharacter(logic.data(), graphic.data(), mega.data(), walk.data(), 1);
+	}, "Assertion failed _vm->_resman->fetchType\\(megaId\\) == GAME_OBJECT");
+	EXPECT_DEATH({
+		Rig rig;
+		rig.start();
+		Bytes logic(8, 0);
+		Bytes graphic(12, 0);
+		rig.engine->_logic->_routeFinder->stepAnimation(logic.data(), graphic.data(), 0, false);
+	}, "Assertion failed animRes");
+	EXPECT_DEATH({
+		Rig rig;
+		rig.start();
+		Bytes logic(8, 0);
+		Bytes graphic(12, 0);
+		rig.engine->_logic->_routeFinder->stepAnimation(logic.data(), graphic.data(), 1, false);
+	}, "Assertion failed _vm->_resman->fetchType\\(animRes\\) == ANIMATION_FILE");
 }

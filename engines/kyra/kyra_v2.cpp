@@ -207,9 +207,14 @@ void KyraEngine_v2::seq_playSequences(int startSeq, int endSeq) {
 				_screen->updateScreen();
 				if (_system->getMillis() >= endTime && endByTime)
 					break;
-				// A pass lasts a tick.
-				delayUntil(now + _tickMillis);
-				if (_quitRequested || _skipRequested)
+				// The callbacks' cues count passes, so a pass lasts a tick
+				// whatever the machine's speed: the wait is the rest of it.
+				// The engine's delay ends at once on a skip request, and the
+				// passes of a skipped sequence run back to back to its end.
+				const uint32 spent = _system->getMillis() - now;
+				if (spent < _tickMillis)
+					delay(_tickMillis - spent);
+				if (_quitRequested)
 					break;
 			}
 		}

@@ -1210,7 +1210,6 @@ public:
 	~KyraEngine_v2() override;
 	int init() override;
 	int go() override;
-	Movie *createWSAMovie() override;
 
 	typedef int (KyraEngine_v2::*SeqProc)(int counter);
 	typedef int (KyraEngine_v2::*FrameProc)(int frame);
@@ -1243,6 +1242,7 @@ public:
 	// The intro's captions: their number, and the ticks each stays.
 	enum { kIntroStrings = 21, kIntroSounds = 47, kWSASlots = 8, kChatSlots = 10 };
 	int captionDuration(int i) const { return i >= 0 && i < kIntroStrings ? _introStringsDuration[i] : 0; }
+	static const char *captionText(int i);
 	// The sequences played so far, in order.
 	const Common::Array<int> &sequencesPlayed() const { return _sequencesPlayed; }
 

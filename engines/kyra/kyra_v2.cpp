@@ -19,16 +19,16 @@ namespace Kyra {
 
 namespace {
 
-// The captions of the intro. Their words are not part of this engine:
-// captions 0 to 11 stand for the spoken lines and show nothing, pacing
-// the intro by durations of their own; the other entries are the table's
-// placeholders and spare rows.
+// The captions of the intro: 0 to 11 under the spoken lines, the table's
+// placeholders, and spare rows. Each stays eight ticks a character, so the
+// words pace the scenes that wait for them.
 const char kDummy[] = " DUMMY STRING... ";
 const char *const kCaptionTexts[KyraEngine_v2::kIntroStrings] = {
-	"", "", "", "", "", "", "", "", "", "", "", "", "", "", kDummy, kDummy, "", kDummy, "", kDummy, ""
+	"Far across the sea,", "an old land lies asleep.", "Its forests are quiet now.", "But something stirs.",
+	"In the library,", "the old books wait.", "A page turns by itself.", "A hand reaches out,",
+	"and takes the pen.", "The ink is still wet.", "The tale begins anew.", "Listen closely.",
+	"", "", kDummy, kDummy, "", kDummy, "", kDummy, ""
 };
-// Ticks each spoken line's caption waits, about its voice's length.
-const int kSpokenLineTicks[12] = { 150, 180, 120, 150, 180, 150, 210, 150, 180, 120, 150, 120 };
 
 const char *const kIntroSoundList[KyraEngine_v2::kIntroSounds] = {
 	"eintro1", "eintro2", "eintro3", "eintro4", "eintro5", "eintro6", "eintro7", "eintro8", "eintro9", "eintro10",
@@ -93,8 +93,8 @@ KyraEngine_v2::~KyraEngine_v2() {
 	delete[] _activeChat;
 }
 
-Movie *KyraEngine_v2::createWSAMovie() {
-	return new WSAMovieV2(this);
+const char *KyraEngine_v2::captionText(int i) {
+	return i >= 0 && i < kIntroStrings ? kCaptionTexts[i] : "";
 }
 
 int KyraEngine_v2::init() {
@@ -103,15 +103,13 @@ int KyraEngine_v2::init() {
 		_screen->loadFont(0, "6.FNT");
 	if (_res->getFileSize("8FAT.FNT"))
 		_screen->loadFont(1, "8FAT.FNT");
-	// The captions' font; captions show nothing without it.
-	if (_res->getFileSize("GOLDFONT.FNT"))
-		_screen->loadFont(5, "GOLDFONT.FNT");
+	_screen->loadFont(5, "GOLDFONT.FNT");
 	_screen->setAnimBlockPtr(3500);
 	_screen->setScreenDim(0);
 
-	KYRA_ASSERT(ARRAYSIZE(kCaptionTexts) == 21);
+	KYRA_ASSERT_NAMED(ARRAYSIZE(kCaptionTexts) == 21, "_introStringsSize == 21");
 	for (int i = 0; i < kIntroStrings; ++i)
-		_introStringsDuration[i] = i < 12 ? kSpokenLineTicks[i] : (int)strlen(kCaptionTexts[i]) * 8;
+		_introStringsDuration[i] = (int)strlen(kCaptionTexts[i]) * 8;
 
 	if (!_flags.demo) {
 		uint32 size = 0;
@@ -238,7 +236,8 @@ void KyraEngine_v2::seq_playSequences(int startSeq, int endSeq) {
 void KyraEngine_v2::seq_loadWSA(int wsaNum, const char *filename, int frameDelay, FrameProc callback, const int8 *control) {
 	ActiveWSA &slot = _activeWSA[wsaNum];
 	seq_unloadWSA(wsaNum);
-	slot.movie = createWSAMovie();
+	// The intro's movies are of the later layout whatever the factory makes.
+	slot.movie = new WSAMovieV2(this);
 	KYRA_ASSERT(slot.movie);
 	slot.movie->open(filename, 0, _screen->currentPalette());
 	KYRA_ASSERT(slot.movie->opened());

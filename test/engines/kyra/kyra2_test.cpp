@@ -11,6 +11,7 @@
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/program_game.h"
 
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,16 @@ TEST_F(Kyra2DemoTest, CaptionsOfTheSpokenLinesPaceTheIntroAndThePlaceholdersShow
 	for (int placeholder : { 14, 15, 17, 19 })
 		EXPECT_EQ(8 * 17, e.captionDuration(placeholder)) << "eight ticks a character of \" DUMMY STRING... \"";
 	EXPECT_EQ(0, e.captionDuration(20));
+}
+
+// Every caption, the spoken lines' words among them, stays eight ticks a
+// character; a 20-character line stays 160 ticks.
+TEST_F(Kyra2DemoTest, EveryCaptionStaysEightTicksACharacter) {
+	KyraEngine_v2 &e = start();
+	for (int i = 0; i < KyraEngine_v2::kIntroStrings; ++i)
+		EXPECT_EQ(8 * (int)strlen(KyraEngine_v2::captionText(i)), e.captionDuration(i)) << "caption " << i;
+	for (int i = 0; i < 12; ++i)
+		EXPECT_NE(0u, strlen(KyraEngine_v2::captionText(i))) << "spoken line " << i << " has words";
 }
 
 } // namespace

@@ -225,6 +225,56 @@ TEST(CreditsTest, OnlyLinesMarkedSmallAreSmall) {
 
 namespace {
 
+// The parser keeps 250 entries: 250 centred lines, one a row, then ten
+// right-aligned ones. The scroll stops when the last line kept reaches
+// y 175, with the rows just above it in the window: the right-aligned
+// lines, kept, would stand there left of the centred ones.
+TEST(CreditsTest, OnlyTheFirst250LinesAreKept) {
+	KyraRig rig;
+	ByteWriter text;
+	for (int i = 0; i < 250; ++i)
+		text.tag("A").u8(13);
+	for (int i = 0; i < 10; ++i)
+		text.u8(3).tag("A").u8(13);
+	FntWriter font;
+	CpsWriter chalet;
+	chalet.palette = std::vector<byte>(768, 30);
+	rig.game.writeFile("CREDITS.PAK", PakWriter()
+	                                      .add("CREDITS.TXT", text.bytes())
+	                                      .add("CREDIT6.FNT", font.bytes())
+	                                      .add("CREDIT8.FNT", font.bytes())
+	                                      .add("CHALET.CPS", chalet.bytes(std::vector<byte>(64000, 0)))
+	                                      .bytes());
+	Kyra::KyraEngine &e = rig.started();
+	bool keyPushed = false;
+	// Well after 2700 passes of 5 ticks: the scroll has stopped either way.
+	rig.system.setDelayHook([&](uint) {
+		if (!keyPushed && rig.system.getMillis() > 2700 * 5 * 16) {
+			keyPushed = true;
+			rig.system.pushEvent(TestSystem::keyDown('a', 'a'));
+		}
+	});
+	e.seq_playCredits();
+	rig.system.setDelayHook(nullptr);
+	// The window as the scroll left it.
+	int leftmost = 320, lines = 0;
+	for (int y = 32; y < 160; ++y) {
+		bool inRow = false;
+		for (int x = 8; x < 320; ++x)
+			if (e.screen()->getPagePixel(0, x, y) == 15) {
+				leftmost = std::min(leftmost, x);
+				inRow = true;
+			}
+		lines += inRow;
+	}
+	EXPECT_GT(lines, 0);
+	EXPECT_EQ(159, leftmost) << "only the centred lines were kept";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
 // The story picture is the language's: every file is there, each filled
 // with a colour of its own, and the picture shown tells which was loaded.
 // Japanese has the English picture with two caption lines over it.

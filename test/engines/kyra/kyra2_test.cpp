@@ -129,6 +129,27 @@ TEST_F(Kyra2DemoTest, CaptionsOfTheSpokenLinesPaceTheIntroAndThePlaceholdersShow
 	EXPECT_EQ(0, e.captionDuration(20));
 }
 
+// The title's callback ends it 200 ticks after its 25th pass, a pass a tick.
+TEST_F(Kyra2DemoTest, TheTitleEnds200TicksAfterItsTwentyFifthPass) {
+	KyraEngine_v2 &e = start();
+	uint32 titleAt = 0, menuAt = 0;
+	rig.system.setDelayHook([&](uint) {
+		const uint32 now = rig.system.getMillis();
+		if (!titleAt && sequencesPlayed(e).size() == 3)
+			titleAt = now;
+		if (!menuAt && menuShown(e)) {
+			menuAt = now;
+			clickEntry(e, 3);
+		}
+	});
+	EXPECT_EQ(0, e.go());
+	ASSERT_NE(0u, titleAt);
+	ASSERT_NE(0u, menuAt);
+	// Its fade-in of delay 40 comes first: about 42 ticks.
+	EXPECT_GE(menuAt - titleAt, (25u + 200u) * Kyra::kTickMillis);
+	EXPECT_LE(menuAt - titleAt, (25u + 200u + 60u) * Kyra::kTickMillis);
+}
+
 // Every caption, the spoken lines' words among them, stays eight ticks a
 // character; a 20-character line stays 160 ticks.
 TEST_F(Kyra2DemoTest, EveryCaptionStaysEightTicksACharacter) {

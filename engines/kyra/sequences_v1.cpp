@@ -83,7 +83,7 @@ bool KyraEngine::playSequenceTable(int id, bool skip) {
 		warning("sequence %d is missing from the static data", id);
 		return false;
 	}
-	return _seq->playSequence(data, (uint32)size, skip);
+	return _seq->seq_playSequence(data, (uint32)size, skip);
 }
 
 bool KyraEngine::saveSlotExists(int slot) {

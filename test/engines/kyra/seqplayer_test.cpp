@@ -84,7 +84,7 @@ struct SeqPlayerTest : public ::testing::Test {
 		return e;
 	}
 	bool play(Kyra::KyraEngine &e, const ByteWriter &program, bool skip = false) {
-		return e.seq()->playSequence(program.data(), (uint32)program.size(), skip);
+		return e.seq()->seq_playSequence(program.data(), (uint32)program.size(), skip);
 	}
 	::testing::AssertionResult shows(Kyra::Screen &screen, int page, int x, int y, int frame) {
 		for (int row = 0; row < kH; ++row)

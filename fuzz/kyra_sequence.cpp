@@ -154,6 +154,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		// input is left.
 		std::unique_ptr<Kyra::SeqPlayer> player(new Kyra::SeqPlayer(g.engine, &g.rig.system));
 		player->setCommandLimit(kCommandLimit);
-		player->playSequence(data, (uint32)size, false);
+		player->seq_playSequence(data, (uint32)size, false);
 	}, data, size);
 }

@@ -22,7 +22,7 @@ namespace {
 // The captions of the intro. Their words are not part of this engine:
 // captions 0 to 11 stand for the spoken lines and show nothing, pacing
 // the intro by durations of their own; the other entries are the table's
-// placeholders and spare rows.
+// placeholders and spare rows, eight ticks a character.
 const char kDummy[] = " DUMMY STRING... ";
 const char *const kCaptionTexts[KyraEngine_v2::kIntroStrings] = {
 	"", "", "", "", "", "", "", "", "", "", "", "", "", "", kDummy, kDummy, "", kDummy, "", kDummy, ""
@@ -99,13 +99,11 @@ int KyraEngine_v2::init() {
 		_screen->loadFont(0, "6.FNT");
 	if (_res->getFileSize("8FAT.FNT"))
 		_screen->loadFont(1, "8FAT.FNT");
-	// The captions' font; captions show nothing without it.
-	if (_res->getFileSize("GOLDFONT.FNT"))
-		_screen->loadFont(5, "GOLDFONT.FNT");
+	_screen->loadFont(5, "GOLDFONT.FNT");
 	_screen->setAnimBlockPtr(3500);
 	_screen->setScreenDim(0);
 
-	KYRA_ASSERT(ARRAYSIZE(kCaptionTexts) == 21);
+	KYRA_ASSERT_NAMED(ARRAYSIZE(kCaptionTexts) == 21, "_introStringsSize == 21");
 	for (int i = 0; i < kIntroStrings; ++i)
 		_introStringsDuration[i] = i < 12 ? kSpokenLineTicks[i] : (int)strlen(kCaptionTexts[i]) * 8;
 
@@ -203,9 +201,14 @@ void KyraEngine_v2::seq_playSequences(int startSeq, int endSeq) {
 				_screen->updateScreen();
 				if (_system->getMillis() >= endTime && endByTime)
 					break;
-				// A pass lasts a tick.
-				delayUntil(now + _tickMillis);
-				if (_quitRequested || _skipRequested)
+				// The callbacks' cues count passes, so a pass lasts a tick
+				// whatever the machine's speed: the wait is the rest of it.
+				// The engine's delay ends at once on a skip request, and the
+				// passes of a skipped sequence run back to back to its end.
+				const uint32 spent = _system->getMillis() - now;
+				if (spent < _tickMillis)
+					delay(_tickMillis - spent);
+				if (_quitRequested)
 					break;
 			}
 		}

@@ -88,12 +88,9 @@ int KyraEngine_v3::init() {
 	KYRA_ASSERT(_soundDigital);
 	if (!_soundDigital->init())
 		error("_soundDigital->init() failed");
-	if (_res->getFileSize("6.FNT"))
-		_screen->loadFont(0, "6.FNT");
-	if (_res->getFileSize("8FAT.FNT"))
-		_screen->loadFont(1, "8FAT.FNT");
-	if (_res->getFileSize("BOOKFONT.FNT"))
-		_screen->loadFont(4, "BOOKFONT.FNT");
+	_screen->loadFont(0, "6.FNT");
+	_screen->loadFont(1, "8FAT.FNT");
+	_screen->loadFont(4, "BOOKFONT.FNT");
 	_screen->setAnimBlockPtr(3500);
 	_screen->setScreenDim(0);
 
@@ -102,6 +99,7 @@ int KyraEngine_v3::init() {
 	initTableBuffer(_shapePoolBuffer, kShapePoolSize);
 	_itemBuffer1 = new uint8[72];
 	_itemBuffer2 = new uint8[144];
+	KYRA_ASSERT(_itemBuffer1 && _itemBuffer2);
 	memset(_itemBuffer1, 0, 72);
 	memset(_itemBuffer2, 0, 144);
 
@@ -252,7 +250,7 @@ void KyraEngine_v3::playMusicTrack(int track, bool force) {
 	if (_musicSoundChannel != -1 && _soundDigital->isPlaying(_musicSoundChannel) && track == _curMusicTrack && !force)
 		return;
 	stopMusicTrack();
-	KYRA_ASSERT(track < (int)ARRAYSIZE(kMusicTracks) && track >= 0);
+	KYRA_ASSERT_NAMED(track < (int)ARRAYSIZE(kMusicTracks) && track >= 0, "track < _soundListSize && track >= 0");
 	Common::SeekableReadStream *stream = openSound(*_res, kMusicTracks[track]);
 	if (stream)
 		_musicSoundChannel = _soundDigital->playSound(stream);
@@ -441,7 +439,7 @@ void KyraEngine_v3::initItems() {
 }
 
 char *KyraEngine_v3::appendLanguage(char *buf, int lang, int bufSize) {
-	KYRA_ASSERT(lang >= 0 && lang < (int)ARRAYSIZE(kLanguageExtensions));
+	KYRA_ASSERT_NAMED(lang >= 0 && lang < (int)ARRAYSIZE(kLanguageExtensions), "lang < _languageExtensionSize");
 	const int len = (int)strlen(buf);
 	if (len + (int)strlen(kLanguageExtensions[lang]) + 1 > bufSize) {
 		warning("buffer too small to append language extension");

@@ -249,7 +249,7 @@ uint8 *SeqPlayer::setPanPages(int pageNum, int shape) {
 	return copy;
 }
 
-bool SeqPlayer::playSequence(const uint8 *seqData, uint32 size, bool skipSeq) {
+bool SeqPlayer::seq_playSequence(const uint8 *seqData, uint32 size, bool skipSeq) {
 	debugChannel(9, kDebugSequence, "SeqPlayer::seq_playSequence(%p, %d)", (const void *)seqData, skipSeq);
 	if (!seqData)
 		error("Assertion failed seqData (%s:%d)", __FILE__, __LINE__);

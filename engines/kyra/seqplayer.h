@@ -28,7 +28,7 @@ public:
 
 	// size is the program's length: reading past it ends the program.
 	// True when the program was skipped.
-	bool playSequence(const uint8 *seqData, uint32 size, bool skipSeq);
+	bool seq_playSequence(const uint8 *seqData, uint32 size, bool skipSeq);
 
 	void makeHandShapes();
 	void freeHandShapes();

@@ -83,7 +83,7 @@ bool KyraEngine::playSequenceTable(int id, bool skip) {
 		warning("sequence %d is missing from the static data", id);
 		return false;
 	}
-	return _seq->playSequence(data, (uint32)size, skip);
+	return _seq->seq_playSequence(data, (uint32)size, skip);
 }
 
 bool KyraEngine::saveSlotExists(int slot) {
@@ -239,7 +239,8 @@ void KyraEngine::seq_introStory() {
 	if (_flags.lang == Common::JA_JPN) {
 		int count = 0;
 		const char *const *strings = _staticres->loadStrings(kIntroStrings, count);
-		_screen->setTextColorMap(kJapaneseCaptionColours);
+		// The caption's map has four entries: only those are set.
+		_screen->setTextColor(kJapaneseCaptionColours, 0, ARRAYSIZE(kJapaneseCaptionColours) - 1);
 		for (int line = 0; line < 2 && strings && kJapaneseCaptionFirst + line < count; ++line) {
 			const char *text = strings[kJapaneseCaptionFirst + line];
 			const int x = (SCREEN_W - _screen->getTextWidth(text)) / 2;

@@ -10,6 +10,7 @@
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
+#include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/pak_writer.h"
@@ -218,6 +219,131 @@ TEST(CreditsTest, OnlyLinesMarkedSmallAreSmall) {
 	e.seq_playCredits();
 	rig.system.setDelayHook(nullptr);
 	EXPECT_EQ(156, leftmost) << "the second line in the large font";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The parser keeps 250 entries: 250 centred lines, one a row, then ten
+// right-aligned ones. The scroll stops when the last line kept reaches
+// y 175, with the rows just above it in the window: the right-aligned
+// lines, kept, would stand there left of the centred ones.
+TEST(CreditsTest, OnlyTheFirst250LinesAreKept) {
+	KyraRig rig;
+	ByteWriter text;
+	for (int i = 0; i < 250; ++i)
+		text.tag("A").u8(13);
+	for (int i = 0; i < 10; ++i)
+		text.u8(3).tag("A").u8(13);
+	FntWriter font;
+	CpsWriter chalet;
+	chalet.palette = std::vector<byte>(768, 30);
+	rig.game.writeFile("CREDITS.PAK", PakWriter()
+	                                      .add("CREDITS.TXT", text.bytes())
+	                                      .add("CREDIT6.FNT", font.bytes())
+	                                      .add("CREDIT8.FNT", font.bytes())
+	                                      .add("CHALET.CPS", chalet.bytes(std::vector<byte>(64000, 0)))
+	                                      .bytes());
+	Kyra::KyraEngine &e = rig.started();
+	bool keyPushed = false;
+	// Well after 2700 passes of 5 ticks: the scroll has stopped either way.
+	rig.system.setDelayHook([&](uint) {
+		if (!keyPushed && rig.system.getMillis() > 2700 * 5 * 16) {
+			keyPushed = true;
+			rig.system.pushEvent(TestSystem::keyDown('a', 'a'));
+		}
+	});
+	e.seq_playCredits();
+	rig.system.setDelayHook(nullptr);
+	// The window as the scroll left it.
+	int leftmost = 320, lines = 0;
+	for (int y = 32; y < 160; ++y) {
+		bool inRow = false;
+		for (int x = 8; x < 320; ++x)
+			if (e.screen()->getPagePixel(0, x, y) == 15) {
+				leftmost = std::min(leftmost, x);
+				inRow = true;
+			}
+		lines += inRow;
+	}
+	EXPECT_GT(lines, 0);
+	EXPECT_EQ(159, leftmost) << "only the centred lines were kept";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The story picture is the language's: every file is there, each filled
+// with a colour of its own, and the picture shown tells which was loaded.
+// Japanese has the English picture with two caption lines over it.
+TEST(IntroStoryTest, TheStoryPictureIsTheLanguagesAndJapaneseHasCaptions) {
+	const char *const pictures[] = { "TEXT.CPS", "TEXT_ENG.CPS", "TEXT_FRE.CPS", "TEXT_GER.CPS", "TEXT_ITA.CPS", "TEXT_SPA.CPS" };
+	struct Case {
+		Common::Platform platform;
+		Common::Language lang;
+		bool speech;
+		const char *picture;  // null: none
+		bool captions;
+	};
+	const Case cases[] = {
+		{ Common::kPlatformPC, Common::EN_ANY, false, "TEXT.CPS", false },
+		{ Common::kPlatformAmiga, Common::EN_GRB, false, "TEXT.CPS", false },
+		{ Common::kPlatformFMTowns, Common::EN_ANY, false, "TEXT_ENG.CPS", false },
+		{ Common::kPlatformFMTowns, Common::JA_JPN, false, "TEXT_ENG.CPS", true },
+		{ Common::kPlatformPC, Common::FR_FRA, false, "TEXT_FRE.CPS", false },
+		{ Common::kPlatformPC, Common::DE_DEU, false, "TEXT_GER.CPS", false },
+		{ Common::kPlatformPC, Common::IT_ITA, false, "TEXT_ITA.CPS", false },
+		{ Common::kPlatformPC, Common::ES_ESP, false, "TEXT_SPA.CPS", false },
+		{ Common::kPlatformPC, Common::NL_NLD, false, nullptr, false },
+		{ Common::kPlatformPC, Common::EN_ANY, true, nullptr, false },
+	};
+	for (const Case &c : cases) {
+		KyraRig rig;
+		PakWriter pak;
+		for (int i = 0; i < 6; ++i)
+			pak.add(pictures[i], CpsWriter().bytes(std::vector<byte>(64000, (byte)(41 + i))));
+		rig.game.writeFile("8FAT.FNT", FntWriter().bytes());
+		rig.game.writeFile("STORY.PAK", pak.bytes(c.platform == Common::kPlatformAmiga));
+		if (c.speech)
+			for (const std::string &name : Kyra1Game::speechArchiveNames())
+				rig.game.writeFile(name, PakWriter().add(name + ".IN", { 1 }).bytes());
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.platform = c.platform;
+		flags.lang = c.lang;
+		flags.speech = c.speech;
+		if (c.lang == Common::JA_JPN) {
+			// Entries 18 and 19 of the intro's texts are the caption.
+			std::vector<std::string> texts(20, "");
+			texts[18] = "AAAA";
+			texts[19] = "AA";
+			KyraDatWriter dat;
+			dat.index(17, 0, KyraRig::datFeatures(flags), ".TNS");
+			dat.strings("INTRO-STRINGS.JPN.TNS", texts);
+			rig.game.writeFile("KYRA.DAT", dat.bytes());
+		}
+		Kyra::KyraEngine &e = rig.started(flags);
+		Kyra::Screen &screen = *e.screen();
+		screen.loadFont(1, "8FAT.FNT");
+		screen.setFont(1);
+		screen.fillRect(0, 0, 319, 199, 7, 0);
+		testing::internal::CaptureStderr();
+		e.seq_introStory();
+		const std::string err = testing::internal::GetCapturedStderr();
+		const std::string what = std::string("platform ") + std::to_string(c.platform) + ", language " + std::to_string(c.lang);
+		// The picture expected, as this release loads it, on page 4.
+		screen.clearPage(4);
+		if (c.picture)
+			screen.loadBitmap(c.picture, 4, 4, 0);
+		EXPECT_EQ(screen.getPagePixel(4, 10, 10), screen.getPagePixel(0, 10, 10)) << what;
+		EXPECT_EQ(!c.picture && !c.speech, err.find("no story graphics file found") != std::string::npos) << what;
+		int printed = 0;
+		for (int y = 170; y < 195; ++y)
+			for (int x = 140; x < 180; ++x)
+				printed += screen.getPagePixel(0, x, y) != screen.getPagePixel(4, x, y);
+		EXPECT_EQ(c.captions, printed > 0) << what;
+	}
 }
 
 } // End of anonymous namespace

@@ -28,6 +28,7 @@ struct Kyra2DemoTest : public ::testing::Test {
 	}
 	~Kyra2DemoTest() override {
 		rig.system.setDelayHook(nullptr);
+		rig.system.setUpdateHook(nullptr);
 		Common::ConfigManager::instance().set("language", "en", Common::ConfigManager::kTransientDomain);
 	}
 	// The title menu's box: fill 200, its top line 25, its bottom line 40.
@@ -84,6 +85,40 @@ TEST_F(Kyra2DemoTest, ASkipInTheFirstSequenceSkipsTheSecondToo) {
 	EXPECT_EQ(std::vector<int>({ 0, 2 }), sequencesPlayed(e));
 }
 
+// A skip does not cut the picture on screen short: its passes go on to its
+// end time, and the skip only keeps the next sequence of the run from starting.
+TEST_F(Kyra2DemoTest, ASkipDuringThePassesOfASequenceLetsItRunToItsEndTime) {
+	KyraEngine_v2 &e = start();
+	uint32 firstWait = 0, skippedAt = 0, titleAt = 0;
+	bool wasShown = false;
+	// Drawing takes time, as on a machine: passes that no longer wait still
+	// move the clock.
+	rig.system.setUpdateHook([&] { rig.system.advanceMillis(1); });
+	rig.system.setDelayHook([&](uint) {
+		const uint32 now = rig.system.getMillis();
+		const std::vector<int> played = sequencesPlayed(e);
+		if (played == std::vector<int>({ 0 })) {
+			if (!firstWait)
+				firstWait = now;
+			// Well past the fade-in of "virgin.cps", well before its 100 ticks end.
+			if (!skippedAt && now - firstWait >= 1000) {
+				skippedAt = now;
+				rig.system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+			}
+		}
+		if (!titleAt && played.size() == 2)
+			titleAt = now;
+		const bool shown = menuShown(e);
+		if (shown && !wasShown)
+			clickEntry(e, 3);
+		wasShown = shown;
+	});
+	EXPECT_EQ(0, e.go());
+	ASSERT_NE(0u, skippedAt);
+	EXPECT_EQ(std::vector<int>({ 0, 2 }), sequencesPlayed(e));
+	EXPECT_GE(titleAt - firstWait, 100u * Kyra::kTickMillis) << "skipped at " << skippedAt - firstWait;
+}
+
 TEST_F(Kyra2DemoTest, CaptionsOfTheSpokenLinesPaceTheIntroAndThePlaceholdersShowNothing) {
 	KyraEngine_v2 &e = start();
 	for (int i = 0; i < 12; ++i)
@@ -91,6 +126,27 @@ TEST_F(Kyra2DemoTest, CaptionsOfTheSpokenLinesPaceTheIntroAndThePlaceholdersShow
 	for (int placeholder : { 14, 15, 17, 19 })
 		EXPECT_EQ(8 * 17, e.captionDuration(placeholder)) << "eight ticks a character of \" DUMMY STRING... \"";
 	EXPECT_EQ(0, e.captionDuration(20));
+}
+
+// The title's callback ends it 200 ticks after its 25th pass, a pass a tick.
+TEST_F(Kyra2DemoTest, TheTitleEnds200TicksAfterItsTwentyFifthPass) {
+	KyraEngine_v2 &e = start();
+	uint32 titleAt = 0, menuAt = 0;
+	rig.system.setDelayHook([&](uint) {
+		const uint32 now = rig.system.getMillis();
+		if (!titleAt && sequencesPlayed(e).size() == 3)
+			titleAt = now;
+		if (!menuAt && menuShown(e)) {
+			menuAt = now;
+			clickEntry(e, 3);
+		}
+	});
+	EXPECT_EQ(0, e.go());
+	ASSERT_NE(0u, titleAt);
+	ASSERT_NE(0u, menuAt);
+	// Its fade-in of delay 40 comes first: about 42 ticks.
+	EXPECT_GE(menuAt - titleAt, (25u + 200u) * Kyra::kTickMillis);
+	EXPECT_LE(menuAt - titleAt, (25u + 200u + 60u) * Kyra::kTickMillis);
 }
 
 } // namespace

@@ -60,7 +60,9 @@ struct Kyra3Test : public ::testing::Test {
 		    .add("TITLE1.AUD", title.bytes())
 		    .add("ITEMS.CSH", items.bytes())
 		    .add("_ITEMS.DAT", std::vector<byte>(216, 3))
+		    .add("6.FNT", FntWriter().bytes())
 		    .add("8FAT.FNT", FntWriter().bytes())
+		    .add("BOOKFONT.FNT", FntWriter().bytes())
 		    .add("ITEMS.TRE", { 1, 2 })
 		    .add("C_CODE.TRE", { 3 })
 		    .add("SCENES.TRE", { 4 })
@@ -174,6 +176,7 @@ TEST_F(Kyra3Test, TheShapePoolHandsOutBlocksByIdAndRefusesADuplicate) {
 	EXPECT_DEATH(e.addShapeToTable(shapes.data(), (uint32)shapes.size(), 248, 0), "\\[2\\] unimplemented table handling");
 	char name[12] = "ITEMS.";
 	EXPECT_STREQ("ITEMS.TRG", e.appendLanguage(name, 2, sizeof(name)));
+	EXPECT_DEATH(e.appendLanguage(name, 3, sizeof(name)), "Assertion failed lang < _languageExtensionSize");
 	char tight[8] = "ITEMS.";
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(nullptr, e.appendLanguage(tight, 0, sizeof(tight)));
@@ -268,6 +271,7 @@ TEST_F(Kyra3Test, MusicTracksPlayOnceAndAMissingOneIsRetried) {
 	EXPECT_TRUE(e.unkUpdate(true));
 	EXPECT_EQ(-1, e.musicChannel());
 	EXPECT_DEATH(e.playMusicTrack(42, false), "track < ");
+	EXPECT_DEATH(e.playMusicTrack(-1, false), "Assertion failed track < _soundListSize && track >= 0");
 
 	// Track 0 ends by itself (0.2 s); the update starts it again.
 	e.playMusicTrack(0, false);
@@ -276,6 +280,30 @@ TEST_F(Kyra3Test, MusicTracksPlayOnceAndAMissingOneIsRetried) {
 	EXPECT_FALSE(e.soundDigital()->isPlaying(e.musicChannel()));
 	e.unkUpdate(true);
 	EXPECT_TRUE(e.soundDigital()->isPlaying(e.musicChannel()));
+}
+
+} // namespace
+
+namespace {
+
+// The fonts the later games load at start: a release without one of them
+// is broken and says which file it lacks.
+TEST(LaterGamesDeathTest, AMissingFontStopsTheStart) {
+	struct Case {
+		int game;
+		const char *font;
+	};
+	for (const Case &c : { Case{ Kyra::kGameKyra2, "GOLDFONT.FNT" }, Case{ Kyra::kGameKyra3, "6.FNT" },
+	                       Case{ Kyra::kGameKyra3, "8FAT.FNT" }, Case{ Kyra::kGameKyra3, "BOOKFONT.FNT" } }) {
+		EXPECT_DEATH(
+		    {
+			    KyraRig rig;
+			    rig.game.writeFile(c.font, std::vector<byte>());
+			    rig.started(KyraRig::flags(c.game));
+		    },
+		    std::string("couldn't load font file '") + c.font + "'")
+		    << c.font;
+	}
 }
 
 } // namespace

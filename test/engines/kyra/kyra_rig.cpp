@@ -85,6 +85,9 @@ void KyraRig::writeLaterGameFiles(const Kyra::GameVariantFlags &flags) {
 	const std::vector<byte> shape = { 2, 0, 2, 5, 0, 2, 18, 0, 8, 0, 5, 0, 3, 7, 5, 0, 3, 7 };
 	if (flags.gameNumber == Kyra::kGameKyra2 && !flags.demo && missing("PWGMOUSE.SHP"))
 		game.writeFile("PWGMOUSE.SHP", ShapeFileWriter().add(shape).add(shape).bytes());
+	// The captions' font, which every release of the second game has.
+	if (flags.gameNumber == Kyra::kGameKyra2 && missing("GOLDFONT.FNT"))
+		game.writeFile("GOLDFONT.FNT", FntWriter().bytes());
 	if (flags.gameNumber != Kyra::kGameKyra3)
 		return;
 	// A test that writes the package writes what the game needs into it.
@@ -94,7 +97,13 @@ void KyraRig::writeLaterGameFiles(const Kyra::GameVariantFlags &flags) {
 	for (int i = 0; i < 7; ++i)
 		mouse.add(shape);
 	game.writeFile("WESTWOOD.001",
-	               InstallerWriter().add("MOUSE.SHP", mouse.bytes()).add("_ITEMS.DAT", std::vector<byte>(216, 0)).bytes());
+	               InstallerWriter()
+	                   .add("MOUSE.SHP", mouse.bytes())
+	                   .add("_ITEMS.DAT", std::vector<byte>(216, 0))
+	                   .add("6.FNT", FntWriter().bytes())
+	                   .add("8FAT.FNT", FntWriter().bytes())
+	                   .add("BOOKFONT.FNT", FntWriter().bytes())
+	                   .bytes());
 }
 
 std::string md5OfFirstMegabyte(const std::vector<byte> &bytes) {

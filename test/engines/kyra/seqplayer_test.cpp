@@ -18,6 +18,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -84,7 +85,7 @@ struct SeqPlayerTest : public ::testing::Test {
 		return e;
 	}
 	bool play(Kyra::KyraEngine &e, const ByteWriter &program, bool skip = false) {
-		return e.seq()->playSequence(program.data(), (uint32)program.size(), skip);
+		return e.seq()->seq_playSequence(program.data(), (uint32)program.size(), skip);
 	}
 	::testing::AssertionResult shows(Kyra::Screen &screen, int page, int x, int y, int frame) {
 		for (int row = 0; row < kH; ++row)
@@ -185,6 +186,52 @@ TEST_F(SeqPlayerTest, CaptionsPrintCentredDirectlyOrAsTypewriter) {
 	typed.u8(kEndOfScript);
 	play(e, typed);
 	EXPECT_EQ(printed, std::vector<byte>(screen.getPagePtr(0) + 180 * SCREEN_W, screen.getPagePtr(0) + 190 * SCREEN_W));
+}
+
+// The typewriter steps once a command at most, when its time has come: a
+// French caption every 8 ms, others every 16 ms, from the caption's start.
+// Each command takes 4 ms here, its screen update.
+TEST_F(SeqPlayerTest, FrenchCaptionsTypeFaster) {
+	struct Case {
+		Common::Language lang;
+		int lastLit;  // from the caption's left edge
+	};
+	// English: "hello " in 30 commands, one character every 5; its 'o' is
+	// lit up to 4 x 5 + 3. French: "hello ther", one every 3; its 'r' is
+	// lit up to 5 x 5 + 3 + 3 x 5 + 3.
+	for (const Case &c : { Case{ Common::EN_ANY, 23 }, Case{ Common::FR_FRA, 46 } }) {
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.lang = c.lang;
+		Kyra::KyraEngine &e = start(flags);
+		ByteWriter p;
+		p.u8(kTextDisplayEnable).u8(kPrintText).u8(0);
+		for (int i = 0; i < 30; ++i)
+			p.u8(kBreak);
+		p.u8(kEndOfScript);
+		rig.system.setUpdateHook([&] { rig.system.advanceMillis(4); });
+		play(e, p);
+		rig.system.setUpdateHook(nullptr);
+		int rightmost = -1;
+		for (int y = 180; y < 186; ++y)
+			for (int x = 0; x < SCREEN_W; ++x)
+				if (e.screen()->getPagePixel(0, x, y) == 15)
+					rightmost = std::max(rightmost, x);
+		const int left = (320 - 53) / 2;
+		EXPECT_EQ(left + c.lastLit, rightmost) << "language " << c.lang;
+	}
+}
+
+// The frame operand is a signed byte: 133 is -123, which the movie ignores.
+TEST_F(SeqPlayerTest, AFrameOperandOf128OrMoreShowsNothing) {
+	Kyra::KyraEngine &e = start();
+	Kyra::Screen &screen = *e.screen();
+	screen.fillRect(40, 30, 40 + kW - 1, 30 + kH - 1, 7, 0);
+	ByteWriter p;
+	p.u8(kWsaOpen).u8(0).u8(0).u8(kWsaPlayFrame).u8(0).u8(133).le16(40).u8(30).u8(kEndOfScript);
+	play(e, p);
+	for (int y = 30; y < 30 + kH; ++y)
+		for (int x = 40; x < 40 + kW; ++x)
+			ASSERT_EQ(7, screen.getPagePixel(0, x, y)) << x << "," << y;
 }
 
 TEST_F(SeqPlayerTest, TalkTextKeepsItsBackground) {

@@ -62,7 +62,7 @@ void ScreenAnimator::init(int actors, int anims, int items) {
 	close();
 	_screenObjects = new AnimObject[actors + anims + items];
 	if (!_screenObjects)
-		error("Assertion failed _screenObjects (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed _screenObjects (%s, %d)", __FILE__, __LINE__);
 	memset(_screenObjects, 0, sizeof(AnimObject) * (actors + anims + items));
 	_actorCount = actors;
 	_spriteCount = anims;
@@ -445,7 +445,7 @@ void ScreenAnimator::setCharactersHeight() {
 
 void ScreenAnimator::setCharacterDefaultFrame(int character) {
 	if (character < 0 || character >= 5)
-		error("Assertion failed character < 5 (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed character < 5 (%s, %d)", __FILE__, __LINE__);
 	Character &ch = _vm->_characterList[character];
 	ch.sceneId = 0xFFFF;
 	ch.facing = 0;
@@ -484,7 +484,7 @@ void ScreenAnimator::animRemoveGameItem(int index) {
 
 void ScreenAnimator::animPlaceGameItem(int index, int room) {
 	if (room < 0 || room >= _vm->_roomTableSize)
-		error("Assertion failed sceneId < _roomTableSize (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed sceneId < _roomTableSize (%s, %d)", __FILE__, __LINE__);
 	if (index < 0 || index >= _itemCount)
 		return;
 	restoreAllObjectBackground();

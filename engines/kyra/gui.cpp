@@ -285,7 +285,7 @@ void sayAmuletList(KyraEngine &vm, int table, const char *listName, int voice) {
 	int count = 0;
 	const char *const *strings = vm.staticres()->loadStrings(table, count);
 	if (!strings || count < 1)
-		error("Assertion failed %s (%s:%d)", listName, __FILE__, __LINE__);
+		error("Assertion failed %s (%s, %d)", listName, __FILE__, __LINE__);
 	vm.characterSays(voice, strings[0], 0, -2);
 }
 

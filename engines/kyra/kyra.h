@@ -13,14 +13,14 @@
 #define KYRA_ASSERT(cond) \
 	do { \
 		if (!(cond)) \
-			error("Assertion failed %s (%s:%d)", #cond, __FILE__, __LINE__); \
+			error("Assertion failed %s (%s, %d)", #cond, __FILE__, __LINE__); \
 	} while (0)
 
 // The same, naming the check by the text the game's own messages give it.
 #define KYRA_ASSERT_NAMED(cond, text) \
 	do { \
 		if (!(cond)) \
-			error("Assertion failed %s (%s:%d)", text, __FILE__, __LINE__); \
+			error("Assertion failed %s (%s, %d)", text, __FILE__, __LINE__); \
 	} while (0)
 
 namespace Common {

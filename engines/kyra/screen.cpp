@@ -406,7 +406,7 @@ int Screen::screenDimTableCount() const {
 const ScreenDim *Screen::firstGameScreenDim(int dim) const {
 	// A negative number fails as one past the table does.
 	if (dim < 0 || dim >= kScreenDimTableCount)
-		error("Assertion failed dim < _screenDimTableCount (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed dim < _screenDimTableCount (%s, %d)", __FILE__, __LINE__);
 	return &kScreenDimTable[dim];
 }
 
@@ -414,7 +414,7 @@ const ScreenDim *Screen::getScreenDim(int dim) const {
 	if (_vm->gameFlags().gameNumber == kGameKyra1)
 		return firstGameScreenDim(dim);
 	if (dim < 0 || dim >= kScreenDimTableCountK3)
-		error("Assertion failed dim < _screenDimTableCountK3 (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed dim < _screenDimTableCountK3 (%s, %d)", __FILE__, __LINE__);
 	return &kScreenDimTableK3[dim];
 }
 

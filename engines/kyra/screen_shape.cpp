@@ -218,7 +218,7 @@ void Screen::setAnimBlockPtr(int size) {
 	delete[] _animBlockPtr;
 	_animBlockPtr = new uint8[size];
 	if (!_animBlockPtr)
-		error("Assertion failed _animBlockPtr (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed _animBlockPtr (%s, %d)", __FILE__, __LINE__);
 	memset(_animBlockPtr, 0, size);
 	_animBlockSize = size;
 }
@@ -504,9 +504,9 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 	const int drawW = colEnd - colStart;
 	const int drawH = rowEnd - rowStart;
 	if (!(dstX >= 0 && dstX + drawW - 1 < SCREEN_W))
-		error("Assertion failed x1 >= 0 && x2 < SCREEN_W (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed x1 >= 0 && x2 < SCREEN_W (%s, %d)", __FILE__, __LINE__);
 	if (!(dstY >= 0 && dstY + drawH - 1 < SCREEN_H))
-		error("Assertion failed y1 >= 0 && y2 < SCREEN_H (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed y1 >= 0 && y2 < SCREEN_H (%s, %d)", __FILE__, __LINE__);
 
 	markPageChanged(pageNum, dstX, dstY, drawW, drawH);
 

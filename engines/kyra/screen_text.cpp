@@ -29,7 +29,7 @@ bool Screen::loadFont(int fontId, const char *filename) {
 	if (isAmiga())
 		return true;
 	if (fontId < 0 || fontId >= kFontCount)
-		error("Assertion failed fontId < %d (%s:%d)", kFontCount, __FILE__, __LINE__);
+		error("Assertion failed fontId < %d (%s, %d)", kFontCount, __FILE__, __LINE__);
 	Font &font = _fonts[fontId];
 	delete[] font.fontData;
 	memset(&font, 0, sizeof(Font));

@@ -180,13 +180,13 @@ uint16 SeqPlayer::wordAt(int offset) const {
 int SeqPlayer::movieSlot(int offset) const {
 	const int slot = byteAt(offset);
 	if (slot >= kSeqMovieSlots)
-		error("Assertion failed wsaObj < ARRAYSIZE(_seqMovies) (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed wsaObj < ARRAYSIZE(_seqMovies) (%s, %d)", __FILE__, __LINE__);
 	return slot;
 }
 
 Movie *SeqPlayer::slotMovie(int slot) {
 	if (!_seqMovies[slot].movie)
-		error("Assertion failed _seqMovies[wsaObj].movie (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed _seqMovies[wsaObj].movie (%s, %d)", __FILE__, __LINE__);
 	return _seqMovies[slot].movie;
 }
 
@@ -209,7 +209,7 @@ void SeqPlayer::makeHandShapes() {
 		for (int i = 0; i < kHandShapes; ++i) {
 			_handShapes[i] = _screen->encodeShape(kHandRects[i][0], kHandRects[i][1], kHandRects[i][2], kHandRects[i][3], 0);
 			if (!_handShapes[i])
-				error("Assertion failed _handShapes[%d] (%s:%d)", i, __FILE__, __LINE__);
+				error("Assertion failed _handShapes[%d] (%s, %d)", i, __FILE__, __LINE__);
 		}
 		_screen->setCurPage(previousPage);
 		return;
@@ -218,7 +218,7 @@ void SeqPlayer::makeHandShapes() {
 		delete[] _handShapes[i];
 		_handShapes[i] = setPanPages(3, i);
 		if (!_handShapes[i])
-			error("Assertion failed _handShapes[%d] (%s:%d)", i, __FILE__, __LINE__);
+			error("Assertion failed _handShapes[%d] (%s, %d)", i, __FILE__, __LINE__);
 	}
 }
 
@@ -252,7 +252,7 @@ uint8 *SeqPlayer::setPanPages(int pageNum, int shape) {
 bool SeqPlayer::seq_playSequence(const uint8 *seqData, uint32 size, bool skipSeq) {
 	debugChannel(9, kDebugSequence, "SeqPlayer::seq_playSequence(%p, %d)", (const void *)seqData, skipSeq);
 	if (!seqData)
-		error("Assertion failed seqData (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed seqData (%s, %d)", __FILE__, __LINE__);
 	const SeqEntry *table = _vm->gameFlags().speech ? kSeqProcsCD : kSeqProcsV1;
 	int rows = 0;
 	while (table[rows].proc)

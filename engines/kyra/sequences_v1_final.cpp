@@ -441,7 +441,7 @@ void KyraEngine::setupPanPages() {
 	}
 	for (int i = 0; i < kPanPages; ++i)
 		if (!_panPagesTable[i])
-			error("Assertion failed _panPagesTable[%d] (%s:%d)", i, __FILE__, __LINE__);
+			error("Assertion failed _panPagesTable[%d] (%s, %d)", i, __FILE__, __LINE__);
 }
 
 void KyraEngine::freePanPages() {

@@ -145,7 +145,7 @@ void KyraEngine::setupShapes123(int table, int count, int flags) {
 	if (!shapes) {
 		const char *name = requiredTableName(table);
 		if (name)
-			error("Assertion failed %s (%s:%d)", name, __FILE__, __LINE__);
+			error("Assertion failed %s (%s, %d)", name, __FILE__, __LINE__);
 		// The flute's frames are not checked by the game: the tune plays
 		// without them.
 		warning("shape table %d is missing", table);
@@ -229,8 +229,8 @@ const char *KyraEngine::listString(int table, int index) {
 	if (!strings || index < 0 || index >= count) {
 		const char *name = requiredTableName(table);
 		if (name)
-			error("Assertion failed %s (string %d) (%s:%d)", name, index, __FILE__, __LINE__);
-		error("Assertion failed string %d of table %d (%s:%d)", index, table, __FILE__, __LINE__);
+			error("Assertion failed %s (string %d) (%s, %d)", name, index, __FILE__, __LINE__);
+		error("Assertion failed string %d of table %d (%s, %d)", index, table, __FILE__, __LINE__);
 	}
 	return strings[index];
 }

@@ -106,7 +106,7 @@ void KyraEngine::loadCharacterShapes() {
 	int loadedImage = -1;
 	for (int i = 0; i < kCharacterShapeCount; ++i) {
 		if (i >= _defaultShapeTableSize)
-			error("Assertion failed i < _defaultShapeTableSize (%s:%d)", __FILE__, __LINE__);
+			error("Assertion failed i < _defaultShapeTableSize (%s, %d)", __FILE__, __LINE__);
 		const Shape &shape = _defaultShapeTable[i];
 		if (shape.imageIndex == 0xFF) {
 			_shapeTable[kCharacterShapeFirst + i] = 0;
@@ -114,7 +114,7 @@ void KyraEngine::loadCharacterShapes() {
 		}
 		if (shape.imageIndex != loadedImage) {
 			if (shape.imageIndex >= _characterImageTableSize)
-				error("Assertion failed shape->imageIndex < _characterImageTableSize (%s:%d)", __FILE__, __LINE__);
+				error("Assertion failed shape->imageIndex < _characterImageTableSize (%s, %d)", __FILE__, __LINE__);
 			_screen->loadBitmap(_characterImageTable[shape.imageIndex], 3, 3, 0);
 			loadedImage = shape.imageIndex;
 		}
@@ -154,7 +154,7 @@ void KyraEngine::loadItems() {
 	uint32 size = 0;
 	uint8 *heights = _res->fileData("_ITEM_HT.DAT", &size);
 	if (!heights)
-		error("Assertion failed fileData (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed fileData (%s, %d)", __FILE__, __LINE__);
 	// A short file leaves the heights it does not hold at 0.
 	for (int item = 0; item < kItemShapeCount; ++item) {
 		_itemTable[item].unk0 = 0;

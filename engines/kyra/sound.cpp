@@ -176,7 +176,7 @@ void KyraEngine::snd_playWanderScoreViaMap(int command, int restart) {
 		return;
 	}
 	if (command < 0 || command * 2 + 1 >= ARRAYSIZE(kWanderScores) * 2)
-		error("Assertion failed command*2+1 < ARRAYSIZE(soundTable) (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed command*2+1 < ARRAYSIZE(soundTable) (%s, %d)", __FILE__, __LINE__);
 	const WanderScore &score = kWanderScores[command];
 	if (score.file != -1 && _curSfxFile != score.file + 1)
 		snd_playTheme(score.file + 1, 0);
@@ -192,7 +192,7 @@ void KyraEngine::snd_playWanderScoreViaMap(int command, int restart) {
 void KyraEngine::snd_playVoiceFile(int id) {
 	debugChannel(9, kDebugMain | kDebugSound, "KyraEngine::snd_playVoiceFile(%d)", id);
 	if (id < 0 || id >= 9999)
-		error("Assertion failed id >= 0 && id < 9999 (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed id >= 0 && id < 9999 (%s, %d)", __FILE__, __LINE__);
 	char name[8];
 	snprintf(name, sizeof(name), "%03d", id);
 	_sound->voicePlay(name);

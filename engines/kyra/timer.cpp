@@ -138,7 +138,7 @@ void KyraEngine::setTextFadeTimerCountdown(int16 seconds) {
 
 void KyraEngine::setWalkspeed(uint8 speed) {
 	if (speed >= ARRAYSIZE(kWalkSpeeds))
-		error("Assertion failed speed < 5 (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed speed < 5 (%s, %d)", __FILE__, __LINE__);
 	setTimerDelay(kTimerPlayerWalk, kWalkSpeeds[speed]);
 }
 

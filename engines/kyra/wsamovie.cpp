@@ -177,7 +177,7 @@ void WSAMovieV1::processFrame(int frameNum, uint8 *dst) {
 	if (!_opened)
 		return;
 	if (frameNum > _numFrames)
-		error("Assertion failed frameNum <= _numFrames (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed frameNum <= _numFrames (%s, %d)", __FILE__, __LINE__);
 	uint32 size = 0;
 	const uint8 *data = frameData(frameNum, size);
 	memset(_deltaBuffer, 0, _deltaBufferSize);
@@ -289,7 +289,7 @@ int WSAMovieAmiga::open(const char *filename, int offscreenDecode, uint8 *palett
 		return 0;
 	_buffer = new uint8[_width * _height];
 	if (!_buffer)
-		error("Assertion failed _buffer (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed _buffer (%s, %d)", __FILE__, __LINE__);
 	memset(_buffer, 0, _width * _height);
 	return result;
 }
@@ -312,7 +312,7 @@ void WSAMovieAmiga::processFrame(int frameNum, uint8 *dst) {
 	if (!_opened)
 		return;
 	if (frameNum > _numFrames)
-		error("Assertion failed frameNum <= _numFrames (%s:%d)", __FILE__, __LINE__);
+		error("Assertion failed frameNum <= _numFrames (%s, %d)", __FILE__, __LINE__);
 	memset(_buffer, 0, _width * _height);
 	uint32 size = 0;
 	const uint8 *data = frameData(frameNum, size);

@@ -465,8 +465,9 @@ uint16 Control::restoreFromSlotFile(bool autosave) {
 		result = unpackSaveData(data, size);
 	}
 	delete[] data;
-	// Only a game that was restored has left the intro.
-	if (result == GAME_RESTORED)
+	// A save that was read at all ends the intro part, even one that was
+	// refused.
+	if (got == size - 4)
 		SkyEngine::_state.introDone = true;
 	return result;
 }

@@ -2,9 +2,9 @@
 // bytes: the first two bytes say how many entries the input gives (the
 // table has the size of a known release all the same); every file of the
 // table is loaded and cached. Reads past the data disk, packed files that
-// lie about their sizes and full cache lists must all stay in bounds. A file
-// the data disk holds only in part ends the game with an error naming the
-// disk, so the loads run in a child, which loads input after input.
+// lie about their sizes and full cache lists must all stay in bounds. A
+// fatal error of the game data ends an input, so the loads run in a child,
+// which loads input after input.
 
 #include <sanitizer/asan_interface.h>
 #include <stddef.h>

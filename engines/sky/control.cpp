@@ -322,18 +322,18 @@ bool Control::parseCompacts(const byte *data, uint32 size, uint32 revision, uint
 
 uint16 Control::unpackSaveData(const byte *data, uint32 size) {
 	if (size < kCompactsAt) {
-		message("This savegame version is unsupported.");
+		displayMessage("This savegame version is unsupported.");
 		return RESTORE_FAILED;
 	}
 	const uint32 revision = READ_LE_UINT32(data + 4);
 	if (revision > kSaveRevision) {
 		char text[80];
 		snprintf(text, sizeof(text), "Unknown save file revision (%d)", (int)revision);
-		message(text);
+		displayMessage(text);
 		return RESTORE_FAILED;
 	}
 	if (revision < kOldestRevision) {
-		message("This savegame version is unsupported.");
+		displayMessage("This savegame version is unsupported.");
 		return RESTORE_FAILED;
 	}
 	const uint32 version = READ_LE_UINT32(data + 8);
@@ -343,7 +343,7 @@ uint16 Control::unpackSaveData(const byte *data, uint32 size) {
 		snprintf(text, sizeof(text),
 		         "This savegame was created by\nBeneath a Steel Sky v0.0%03d\nIt cannot be loaded by this version (v0.0%3d)",
 		         (int)version, (int)running);
-		message(text);
+		displayMessage(text);
 		return RESTORE_FAILED;
 	}
 	// The whole save is checked before anything of the game changes.
@@ -355,7 +355,7 @@ uint16 Control::unpackSaveData(const byte *data, uint32 size) {
 			snprintf(text, sizeof(text), "Restore failed! Savegame data = %u bytes. Expected size: %u", pos, size);
 			problem = text;
 		}
-		message(problem);
+		displayMessage(problem);
 		return RESTORE_FAILED;
 	}
 
@@ -413,7 +413,7 @@ void Control::writeAutosave() {
 	char text[600];
 	if (!out) {
 		snprintf(text, sizeof(text), "Unable to create autosave file '%s' in directory '%s'", name.c_str(), path);
-		message(text);
+		displayMessage(text);
 		return;
 	}
 	// The game loop saves with the panel closed: the font and pointer in
@@ -429,7 +429,7 @@ void Control::writeAutosave() {
 	out->finalize();
 	if (out->ioFailed() || !size) {
 		snprintf(text, sizeof(text), "Unable to write autosave file '%s' in directory '%s'. Disk full?", name.c_str(), path);
-		message(text);
+		displayMessage(text);
 	}
 	delete out;
 	delete[] buffer;
@@ -450,7 +450,7 @@ uint16 Control::restoreFromSlotFile(bool autosave) {
 	// A save larger than any this engine writes is not read.
 	if (in->ioFailed() || size < 4 || size > (uint32)kSaveBufferSize) {
 		delete in;
-		message(Common::String("Can't read from file '") + name + "'");
+		displayMessage(Common::String("Can't read from file '") + name + "'");
 		return RESTORE_FAILED;
 	}
 	byte *data = new byte[size];
@@ -459,14 +459,15 @@ uint16 Control::restoreFromSlotFile(bool autosave) {
 	delete in;
 	uint16 result;
 	if (got != size - 4) {
-		message(Common::String("Can't read from file '") + name + "'");
+		displayMessage(Common::String("Can't read from file '") + name + "'");
 		result = RESTORE_FAILED;
 	} else {
 		result = unpackSaveData(data, size);
 	}
 	delete[] data;
-	// Only a game that was restored has left the intro.
-	if (result == GAME_RESTORED)
+	// A save that was read at all ends the intro part, even one that was
+	// refused.
+	if (got == size - 4)
 		SkyEngine::_state.introDone = true;
 	return result;
 }
@@ -550,7 +551,7 @@ void Control::writeSlotNames(const char *names) {
 		char text[400];
 		snprintf(text, sizeof(text), "Unable to store Savegame names to file SKY-QN.SAV in directory %s",
 		         _saveFileMan ? _saveFileMan->getSavePath() : "");
-		message(text);
+		displayMessage(text);
 	}
 }
 

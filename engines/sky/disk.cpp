@@ -30,12 +30,6 @@ uint32 itemSlot(uint32 fileNr) {
 	return fileNr & 0x7FF;
 }
 
-// A file the data disk holds only in part.
-[[noreturn]] void diskCutShort(uint16 fileNr, uint32 size, uint32 position, uint32 held) {
-	error("%s is damaged: file %d needs %d bytes at %d, %d could be read", kDataDiskName, (int)fileNr, (int)size,
-	      (int)position, (int)held);
-}
-
 } // End of anonymous namespace
 
 DataFileHeader DataFileHeader::read(const byte *data) {
@@ -127,22 +121,19 @@ byte *Disk::loadFile(uint16 fileNr) {
 	const uint32 size = sizeWord & kSizeMask;
 	_lastFileSize = size;
 
-	// A file the data disk holds only in part is a disk cut short: the game
-	// cannot go on with it (a room without its pictures stays black). The
-	// disk's size tells before a buffer of the size claimed is made.
-	const uint32 diskSize = _dataDisk->size();
-	const uint32 held = position < diskSize ? MIN(size, diskSize - position) : 0;
-	if (held != size)
-		diskCutShort(fileNr, size, position, held);
+	// A file the data disk holds only in part is loaded as far as it goes:
+	// the rest of its buffer reads as zeros.
 	byte *stored = new byte[size + kSpareBytes];
-	memset(stored + size, 0, kSpareBytes);
-	_dataDisk->seek(position, SEEK_SET);
-	const uint32 got = _dataDisk->read(stored, size);
-	_dataDisk->clearIOFailed();
-	if (got != size) {
-		delete[] stored;
-		diskCutShort(fileNr, size, position, got);
+	const uint32 diskSize = _dataDisk->size();
+	uint32 got = 0;
+	if (position < diskSize) {
+		_dataDisk->seek(position, SEEK_SET);
+		got = _dataDisk->read(stored, MIN(size, diskSize - position));
 	}
+	_dataDisk->clearIOFailed();
+	memset(stored + got, 0, size - got + kSpareBytes);
+	if (got != size)
+		warning("Unable to read %d bytes from datadisk (%d bytes read)", (int)size, (int)got);
 
 	if ((sizeWord & kNeverUnpackBit) || size == 0 || !(stored[0] & kPackedFlag))
 		return stored;
@@ -165,8 +156,10 @@ byte *Disk::loadFile(uint16 fileNr) {
 	const uint32 streamSize = size - DataFileHeader::kSize;
 	// Only a signed stream unpacks: the total (up to 16 MB) is not
 	// allocated for a file that only says it is packed.
-	if (!RncDecoder::isPacked(stream, streamSize))
+	if (!RncDecoder::isPacked(stream, streamSize)) {
+		debug(3, "UnpackM1 returned: %d", 0);
 		return stored;
+	}
 	byte *output = new byte[total + kSpareBytes];
 	memset(output, 0, total + kSpareBytes);
 	int32 result;

@@ -155,6 +155,18 @@ int32 RncDecoder::unpackM1(const byte *input, uint32 inputSize, byte *output, ui
 
 	_packed = input + kHeaderSize;
 	_packedSize = header.packedLength;
+	// Unpacking in place: packed data that ends inside the reach of the
+	// output (its length and the leeway) is first moved to end there, so
+	// that the output never overtakes what is still to be read.
+	const uint64 reach = (uint64)header.unpackedLength + header.leeway;
+	const uintptr_t packedEnd = (uintptr_t)(_packed + _packedSize), outputStart = (uintptr_t)output;
+	if (packedEnd > outputStart && packedEnd - outputStart < reach) {
+		if (reach > outputSize || reach < _packedSize)
+			return kUnpackedCrcError;
+		byte *moved = output + (uint32)reach - _packedSize;
+		memmove(moved, _packed, _packedSize);
+		_packed = moved;
+	}
 	_src = 0;
 	_dst = 0;
 	_bitsLeft = 0;
@@ -174,7 +186,7 @@ int32 RncDecoder::unpackM1(const byte *input, uint32 inputSize, byte *output, ui
 			if (run > 0) {
 				if (run > end - _dst || run > _packedSize - (_src < _packedSize ? _src : _packedSize))
 					return kUnpackedCrcError;
-				memcpy(output + _dst, _packed + _src, run);
+				memmove(output + _dst, _packed + _src, run);
 				_dst += run;
 				_src += run;
 				reloadWindow();

@@ -21,7 +21,9 @@ public:
 	RncDecoder();
 
 	// input: the stream with its 18-byte header; output: outputSize bytes.
-	// The two must not overlap. Returns kNotPacked (nothing written),
+	// The stream may lie inside the output (unpacking in place): it is
+	// moved to end at the unpacked length plus the header's leeway, which
+	// the output must hold. Returns kNotPacked (nothing written),
 	// kPackedCrcError (nothing written), kUnpackedCrcError (the unpacked
 	// data is wrong, or the stream is damaged or larger than the output),
 	// or the unpacked length.

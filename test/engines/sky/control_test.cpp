@@ -394,9 +394,11 @@ TEST_F(SkyControlTest, ASaveWhoseBytesDoNotReachTheDiskFailsAndTheAutosaveSaysSo
 		control._selectedSlot = 0;
 		EXPECT_EQ(Sky::Control::SAVE_FAILED, control.writeSlotFile());
 		EXPECT_EQ(std::vector<byte>(8, 'o'), failing.files["SKY-QN.000"]);
+		_mouse->setPointerSprite(4, 0, 0);
 		testing::internal::CaptureStderr();
 		control.writeAutosave();
 		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(1, _mouse->currentCursor()) << "the pointer after a message";
 		ASSERT_EQ(1u, messages.seen.size());
 		EXPECT_NE(std::string::npos, messages.seen[0].find("Unable to write autosave file '" + autosave + "'"))
 		    << messages.seen[0];

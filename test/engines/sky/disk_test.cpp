@@ -216,7 +216,7 @@ TEST_F(SkyDiskTest, ARoomThatAsksForTooMuchIsCutAtTheListsEnd) {
 	EXPECT_EQ(0u, disk.residentList()[0]);
 }
 
-TEST_F(SkyDiskTest, AFileTheDataDiskHoldsOnlyInPartStopsTheGameNamingTheDisk) {
+TEST_F(SkyDiskTest, AFileTheDataDiskHoldsOnlyInPartLoadsWhatIsThereWithAWarning) {
 	DataDisk d;
 	d.add(1, bytesOf("0123456789"));
 	d.add(2, bytesOf("abc"));
@@ -224,10 +224,12 @@ TEST_F(SkyDiskTest, AFileTheDataDiskHoldsOnlyInPartStopsTheGameNamingTheDisk) {
 		const char *what;
 		size_t cut;  // bytes taken off the end
 		uint16 fileNr;
+		Bytes loaded;  // the file as loaded, the missing end zeroed
 		const char *message;
 	} cases[] = {
-		{ "the last file cut", 5, 2, "sky.dsk is damaged: file 2 needs 3 bytes at 10, 0 could be read" },
-		{ "an empty disk", 13, 1, "sky.dsk is damaged: file 1 needs 10 bytes at 0, 0 could be read" },
+		{ "the last file cut", 2, 2, { 'a', 0, 0 }, "Unable to read 3 bytes from datadisk (1 bytes read)" },
+		{ "past the end of the disk", 5, 2, { 0, 0, 0 }, "Unable to read 3 bytes from datadisk (0 bytes read)" },
+		{ "an empty disk", 13, 1, Bytes(10, 0), "Unable to read 10 bytes from datadisk (0 bytes read)" },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -235,9 +237,28 @@ TEST_F(SkyDiskTest, AFileTheDataDiskHoldsOnlyInPartStopsTheGameNamingTheDisk) {
 		Bytes shortened = dataDiskBytes(d);
 		shortened.resize(shortened.size() - c.cut);
 		_dir.writeFile("sky.dsk", shortened);
+		testing::internal::CaptureStdout();
 		_disk.reset(new Sky::Disk());
-		EXPECT_EXIT(load(c.fileNr), ::testing::ExitedWithCode(1), c.message);
+		testing::internal::GetCapturedStdout();
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(c.loaded, load(c.fileNr));
+		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(c.message));
+		EXPECT_EQ(c.loaded.size(), _disk->lastFileSize());
 	}
+	// A packed file cut short still unpacks into a buffer of its whole size.
+	const Bytes picture(300, 7);
+	DataDisk packed;
+	packed.add(3, packedFile(DataHeader(), picture));
+	open(packed);
+	Bytes shortened = dataDiskBytes(packed);
+	shortened.resize(shortened.size() - 4);
+	_dir.writeFile("sky.dsk", shortened);
+	testing::internal::CaptureStdout();
+	_disk.reset(new Sky::Disk());
+	testing::internal::GetCapturedStdout();
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(Sky::DataFileHeader::kSize + picture.size(), load(3).size());
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Unable to read"));
 }
 
 TEST_F(SkyDiskTest, ABadDinnerTableOrAMissingDataDiskStopsTheGame) {

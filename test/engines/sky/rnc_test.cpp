@@ -65,6 +65,34 @@ TEST(SkyRnc, PackedDataComesBackWhole) {
 	}
 }
 
+// A stream at the start of its own output buffer unpacks over itself: it
+// is moved to end at the unpacked length and the leeway first.
+TEST(SkyRnc, AStreamUnpacksInPlaceWithinItsLeeway) {
+	// Runs of a phrase, as a picture's rows repeat: it packs to much less.
+	const char *phrase = "rows of one room ";
+	Bytes data(3000);
+	for (size_t i = 0; i < data.size(); i++)
+		data[i] = (byte)(phrase[i % 17] + (i % 211 == 0 ? 1 : 0));
+	Bytes stream = rncPack(data);
+	const byte leeway = 16;
+	stream[16] = leeway;
+	ASSERT_LT(stream.size(), data.size());
+	Bytes buffer(data.size() + leeway + 8, 0xEE);
+	memcpy(buffer.data(), stream.data(), stream.size());
+	Sky::RncDecoder decoder;
+	EXPECT_EQ((int32)data.size(), decoder.unpackM1(buffer.data(), (uint32)stream.size(), buffer.data(),
+	                                                (uint32)(data.size() + leeway)));
+	EXPECT_EQ(data, Bytes(buffer.begin(), buffer.begin() + data.size()));
+	EXPECT_EQ(Bytes(8, 0xEE), Bytes(buffer.end() - 8, buffer.end())) << "nothing beyond the leeway";
+
+	// An output too small for the leeway is refused before the stream moves.
+	Bytes tight(data.size() + leeway, 0xEE);
+	memcpy(tight.data(), stream.data(), stream.size());
+	EXPECT_EQ(Sky::RncDecoder::kUnpackedCrcError,
+	          decoder.unpackM1(tight.data(), (uint32)stream.size(), tight.data(), (uint32)data.size()));
+	EXPECT_EQ(stream, Bytes(tight.begin(), tight.begin() + stream.size()));
+}
+
 TEST(SkyRnc, ABackReferenceOfDistanceOneRepeatsTheLastByte) {
 	RncPass first;
 	first.literals = { 'x', 'a' };

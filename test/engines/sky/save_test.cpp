@@ -119,17 +119,18 @@ TEST_F(SkySaveTest, ABadSaveIsRefusedWholeAndTheGameGoesOn) {
 		const char *what;
 		std::function<void(std::vector<byte> &)> spoil;
 		const char *message;
+		bool read;  // the whole save was read (and so the intro part ends)
 	};
 	const Case cases[] = {
-		{ "revision 7", [](std::vector<byte> &d) { WRITE_LE_UINT32(d.data() + 4, 7); }, "Unknown save file revision (7)" },
-		{ "revision 4", [](std::vector<byte> &d) { WRITE_LE_UINT32(d.data() + 4, 4); }, "This savegame version is unsupported." },
-		{ "another floppy", [](std::vector<byte> &d) { WRITE_LE_UINT32(d.data() + 8, 288); }, "created by" },
+		{ "revision 7", [](std::vector<byte> &d) { WRITE_LE_UINT32(d.data() + 4, 7); }, "Unknown save file revision (7)", true },
+		{ "revision 4", [](std::vector<byte> &d) { WRITE_LE_UINT32(d.data() + 4, 4); }, "This savegame version is unsupported.", true },
+		{ "another floppy", [](std::vector<byte> &d) { WRITE_LE_UINT32(d.data() + 8, 288); }, "created by", true },
 		{ "a size that does not match the compacts", [](std::vector<byte> &d) {
 			d.push_back(0);
 			d.push_back(0);
 			WRITE_LE_UINT32(d.data(), (uint32)d.size());
-		}, "Restore failed!" },
-		{ "cut short", [](std::vector<byte> &d) { d.resize(d.size() - 10); }, "Can't read from file" },
+		}, "Restore failed!", true },
+		{ "cut short", [](std::vector<byte> &d) { d.resize(d.size() - 10); }, "Can't read from file", false },
 	};
 	for (const Case &c : cases) {
 		std::vector<byte> bad = data;
@@ -150,7 +151,7 @@ TEST_F(SkySaveTest, ABadSaveIsRefusedWholeAndTheGameGoesOn) {
 		EXPECT_NE(std::string::npos, err.find(c.message)) << c.what << ": " << err;
 		EXPECT_EQ(77u, Sky::Logic::_scriptVariables[500]) << c.what;
 		EXPECT_EQ(55, _compacts->compactAt(0)->x) << c.what;
-		EXPECT_FALSE(Sky::SkyEngine::_state.introDone) << c.what << ": the game goes on where it was";
+		EXPECT_EQ(c.read, Sky::SkyEngine::_state.introDone) << c.what;
 		EXPECT_FALSE(Sky::SkyEngine::_state.flags & Sky::FLAG_GAME_RESTORED) << c.what;
 	}
 	_control->_selectedSlot = 9;

@@ -229,7 +229,10 @@ TEST_F(ToucheScriptTest, ASleepActsOnNoInputAndTheNextPollTakesWhatCameMeanwhile
 	e->_flagsTable[Touche::kFlagLastKey] = 0;
 	e->_speechTextMode = 2;
 	e->_leftButtonDown = e->_rightButtonDown = false;
+	// Keys are let go at once: a held key repeats, and each repeat of 't'
+	// shows its text for a second.
 	rig.system->pushEvent(TestSystem::keyDown('t', 't'));
+	rig.system->pushEvent(TestSystem::keyUp('t', 't'));
 	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 100, 100));
 	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, 100, 100));
 	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonUp, 100, 100));
@@ -252,6 +255,7 @@ TEST_F(ToucheScriptTest, ASleepActsOnNoInputAndTheNextPollTakesWhatCameMeanwhile
 	// A key pressed before the close request is still there for the poll.
 	e->_flagsTable[Touche::kFlagLastKey] = 0;
 	rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_F9, 0));
+	rig.system->pushEvent(TestSystem::keyUp(Common::KEYCODE_F9, 0));
 	rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 	e->_fastWalk = false;
 	run(Script().op(kOpSleep, { 32767 }).op(kOpStopScript));

@@ -24,11 +24,12 @@ namespace Sword2 {
 
 namespace {
 
-// The memory listing names the types a block of the game's own kinds can
-// start with; any other first byte is unknown to it.
+// The memory listing's name of each resource type, by the first byte of a
+// block; any other first byte is unknown to it.
 const char *const kTypeNames[] = {
 	"<unknown>", "ANIMATION_FILE", "SCREEN_FILE", "GAME_OBJECT", "WALK_GRID_FILE", "GLOBAL_VAR_FILE",
-	"PARALLAX_FILE_null", "RUN_LIST", "TEXT_FILE", "SCREEN_MANAGER",
+	"PARALLAX_FILE_null", "RUN_LIST", "TEXT_FILE", "SCREEN_MANAGER", "MOUSE_FILE", "WAV_FILE", "ICON_FILE",
+	"PALETTE_FILE",
 };
 
 // Largest first.

@@ -14,8 +14,10 @@
 #include "test/support/console_reply.h"
 #include "test/support/test_system.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -123,19 +125,27 @@ TEST_F(Sword2ConsoleTest, WithoutStartPoints) {
 TEST_F(Sword2ConsoleTest, TheMemoryListingPutsTheLargestBlocksFirst) {
 	start(false);
 	Sword2::MemoryManager *memory = _rig.engine->_memory;
-	byte *small = memory->allocBlock(100, 0);
-	byte *large = memory->allocBlock(50000, 0);
-	byte *icon = memory->allocBlock(300, 0);
-	// A block that starts with a type the listing does not name.
-	icon[0] = 12;
+	// Blocks whose first byte is a resource type; each size marks its line.
+	const struct {
+		uint32 size;
+		byte type;
+		const char *name;
+	} typed[] = {
+		{ 300, 10, "MOUSE_FILE" }, { 310, 11, "WAV_FILE" }, { 320, 12, "ICON_FILE" },
+		{ 330, 13, "PALETTE_FILE" }, { 340, 14, "<unknown>" }, { 350, 0, "<unknown>" },
+	};
+	std::vector<byte *> blocks = { memory->allocBlock(100, 0), memory->allocBlock(50000, 0) };
+	for (const auto &t : typed) {
+		blocks.push_back(memory->allocBlock(t.size, 0));
+		blocks.back()[0] = t.type;
+	}
 	const std::string reply = run("mem");
-	memory->freeBlock(small);
-	memory->freeBlock(large);
-	memory->freeBlock(icon);
+	for (byte *b : blocks)
+		memory->freeBlock(b);
 	std::vector<long> sizes;
+	std::map<long, std::string> lineOfSize;
 	size_t at = 0;
 	int lines = 0;
-	bool unknownIcon = false;
 	while (at < reply.size()) {
 		const size_t end = reply.find('\n', at);
 		const std::string line = reply.substr(at, end - at);
@@ -147,14 +157,23 @@ TEST_F(Sword2ConsoleTest, TheMemoryListingPutsTheLargestBlocksFirst) {
 		if (*rest == 0)
 			break;  // the total
 		sizes.push_back(size);
-		if (size == 300)
-			unknownIcon = line.find("<unknown>") != std::string::npos;
+		lineOfSize[size] = line;
 	}
-	ASSERT_GE(sizes.size(), 3u);
+	ASSERT_GE(sizes.size(), 8u);
 	EXPECT_EQ(50000, sizes[0]);
 	for (size_t i = 1; i < sizes.size(); i++)
 		EXPECT_GE(sizes[i - 1], sizes[i]) << i;
-	EXPECT_TRUE(unknownIcon) << reply;
+	for (const auto &t : typed) {
+		SCOPED_TRACE(t.name);
+		const std::string &line = lineOfSize[(long)t.size];
+		ASSERT_FALSE(line.empty()) << reply;
+		// The type name stands in its 20-wide column after size, id and resource.
+		char name[32] = {};
+		long size;
+		int id, res;
+		ASSERT_EQ(4, sscanf(line.c_str(), "%ld %d %d %31s", &size, &id, &res, name)) << line;
+		EXPECT_STREQ(t.name, name) << line;
+	}
 }
 
 TEST_F(Sword2ConsoleTest, TheTimerStartsWhereItIsTold) {

@@ -188,3 +188,19 @@ TEST_F(Sword2ConsoleTest, TheTimerStartsWhereItIsTold) {
 	EXPECT_EQ("Disabled all on-screen debug info\n", run("debugoff"));
 	EXPECT_TRUE(_console->_showClock);
 }
+
+// Screen managers that register no start: the listing counts them, and a
+// list built again without startup.inf forgets them.
+TEST_F(Sword2ConsoleTest, StartsWithoutEntriesTellWhatStartupInfHeld) {
+	_rig.files.game.resource(60) = screenManagerResource("paris", Script().endScript().code(), Script().endScript().code());
+	_rig.files.game.resource(61) = screenManagerResource("london", Script().endScript().code(), Script().endScript().code());
+	_rig.files.startup = { "60", "61" };
+	start(false);
+	EXPECT_EQ("Sorry - no startup positions registered?\n (2 screen managers found in startup.inf)\n", run("starts"));
+	ASSERT_EQ(0, remove((_rig.dir.path() + "/startup.inf").c_str()));
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(_rig.engine->collectStartPoints());
+	EXPECT_NE(std::string::npos,
+	          testing::internal::GetCapturedStderr().find("Cannot open startup.inf - the debugger won't have a start menu"));
+	EXPECT_EQ("Sorry - no startup positions registered?\nThere is a problem with startup.inf\n", run("starts"));
+}

@@ -190,7 +190,7 @@ TEST_F(Sword2SaveTest, ASaveThatCannotBeWrittenWaitsOnItsMessageAndPlayGoesOn) {
 
 // The player's records travel through its own scripts: script 7 hands them
 // to the save areas, script 8 takes them back, then script 14 and the
-// script of the saved walk set run.
+// script of the walk set in the save areas run.
 TEST_F(Sword2SaveTest, ThePlayersRecordsAndWalkSetComeBackThroughItsScripts) {
 	// Locals: logic (0), graphic (8), mega (20); marks at 200, 204, 208.
 	const int kCycles = 200, kWalkSetScript = 204, kAfterRestore = 208;
@@ -198,16 +198,23 @@ TEST_F(Sword2SaveTest, ThePlayersRecordsAndWalkSetComeBackThroughItsScripts) {
 	struct Case {
 		int32 walkSet;
 		int script;  // the walk-set script that ran, 0 for the cycle's own
-	} cases[] = { { 36, 9 }, { 1575, 10 }, { 1366, 11 }, { 1437, 12 }, { 2003, 13 }, { 999, 0 } };
+		int32 passedAfterRestore;  // a walk set script 14 hands to the save areas; 0: none
+	} cases[] = { { 36, 9, 0 },   { 1575, 10, 0 }, { 1366, 11, 0 }, { 1437, 12, 0 },
+	              { 2003, 13, 0 }, { 999, 0, 0 },   { 999, 12, 1437 } };
 	for (const Case &c : cases) {
-		SCOPED_TRACE(c.walkSet);
+		SCOPED_TRACE(testing::Message() << c.walkSet << " then " << c.passedAfterRestore);
 		Rig rig;
 		rig.files.playerVars = Bytes(256, 0);
 		std::vector<Bytes> scripts(kPlayerScripts, Script().endScript().code());
 		scripts[0] = Script().pushLocal(kCycles).pushInt(1).op(OP_PLUS).popLocal(kCycles).endScript().code();
 		scripts[7] = Script().pushLocalAddr(0).pushLocalAddr(8).pushLocalAddr(kMegaAt).call(kFnPassPlayerSaveData, 3).endScript().code();
 		scripts[8] = Script().pushLocalAddr(0).pushLocalAddr(8).pushLocalAddr(kMegaAt).call(kFnGetPlayerSaveData, 3).endScript().code();
-		scripts[14] = Script().pushInt(1).popLocal(kAfterRestore).endScript().code();
+		Script afterRestore;
+		afterRestore.pushInt(1).popLocal(kAfterRestore);
+		if (c.passedAfterRestore)
+			afterRestore.pushInt(c.passedAfterRestore).popLocal(kMegaAt + 48).pushLocalAddr(0).pushLocalAddr(8)
+			    .pushLocalAddr(kMegaAt).call(kFnPassPlayerSaveData, 3);
+		scripts[14] = afterRestore.endScript().code();
 		for (int k = 9; k <= 13; k++)
 			scripts[k] = Script().pushInt(k).popLocal(kWalkSetScript).endScript().code();
 		rig.files.playerScripts = scripts;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "common/endian.h"
 #include "backends/saves/default/default-saves.h"
 #include "common/events.h"
@@ -186,6 +187,48 @@ TEST_F(Sword2SaveTest, ASaveThatCannotBeWrittenWaitsOnItsMessageAndPlayGoesOn) {
 	EXPECT_TRUE(plainSave(3).empty());
 	EXPECT_EQ(Sword2::SR_OK, e->saveToSlot(3, "kept"));
 	EXPECT_FALSE(plainSave(3).empty());
+}
+
+// Each failure shows its own line of the game's texts, until a click.
+TEST_F(Sword2SaveTest, EachFailureShowsItsLineOfTheGameTexts) {
+	Sword2::Sword2Engine *e = start();
+	ASSERT_EQ(0u, e->saveToSlot(1, "good"));
+	std::vector<byte> damaged = plainSave(1);
+	damaged[10] ^= 1;
+	_rig.saves.writeFile("sword2.002", damaged);
+	// A folder where the file should go: the bytes are written, but the
+	// finished file cannot take the slot's name.
+	_rig.saves.writeFile("sword2.004/in-the-way", std::string("x"));
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	struct Case {
+		const char *name;
+		bool restore;
+		uint16 slot;
+		const char *savePath;  // under the save folder; null: the folder itself
+		uint32 result;
+		const char *message;
+	} cases[] = {
+		{ "restore: no file", true, 9, nullptr, Sword2::SR_ERR_FILEOPEN, "No such game" },
+		{ "restore: incompatible", true, 2, nullptr, Sword2::SR_ERR_INCOMPATIBLE, "Incompatible game" },
+		{ "save: no folder", false, 3, "/missing", Sword2::SR_ERR_FILEOPEN, "Cannot save" },
+		{ "save: write failed", false, 4, nullptr, Sword2::SR_ERR_WRITEFAIL, "Save failed" },
+	};
+	const int level = gDebugLevel;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		conf.set("savepath", (_rig.saves.path() + (c.savePath ? c.savePath : "")).c_str(),
+		         Common::ConfigManager::kTransientDomain);
+		sword2System().pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+		gDebugLevel = 2;
+		testing::internal::CaptureStdout();
+		EXPECT_EQ(c.result, c.restore ? e->restoreFromSlot(c.slot) : e->saveToSlot(c.slot, "lost"));
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		EXPECT_NE(std::string::npos, out.find(std::string("DisplayMsg: ") + c.message + "\n")) << out;
+		EXPECT_EQ(0u, sword2System().pendingEventCount()) << "the message took the click";
+	}
+	conf.set("savepath", _rig.saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+	EXPECT_EQ(212u + kGlobalsLength, plainSave(1).size()) << "the good save stays";
 }
 
 // The player's records travel through its own scripts: script 7 hands them

@@ -8,6 +8,7 @@
 #include "engines/sword2/animation.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/memory.h"
+#include "engines/sword2/resman.h"
 #include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 #include "sound/mixer.h"
@@ -105,6 +106,42 @@ TEST_F(Sword2CutsceneTest, PlaySequenceUsesUpItsTextsAndLeavesBlack) {
 	EXPECT_EQ(0u, logic->_sequenceTextLines);
 	EXPECT_EQ(0u, logic->_movieLeadIn);
 	EXPECT_EQ(0, sword2System().palette()[4 * 200]);
+}
+
+// The lead-in sound starts before the first frame, the lead-out sound on
+// the 60th frame before the end; a movie of 60 frames has none.
+TEST_F(Sword2CutsceneTest, LeadOutSoundsStartSixtyFramesBeforeTheEnd) {
+	const uint32 kLeadIn = 1201, kLeadOut = 1202;
+	_rig.files.game.resource(kLeadIn) = wavResource(std::vector<int16>(22050, 100));
+	_rig.files.game.resource(kLeadOut) = wavResource(std::vector<int16>(22050, 100));
+	Sword2::Sword2Engine *e = start();
+	struct Case {
+		const char *name;
+		int32 leadIn;
+		uint32 leadOutAt;  // 0: never
+	} cases[] = { { "finale", 0, 1425 }, { "guard", kLeadIn, 15 }, { "PYRAMID", kLeadIn, 0 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		e->_resman->expelAll();
+		ASSERT_FALSE(e->_resman->isLoaded(kLeadOut));
+		std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, c.name));
+		ASSERT_TRUE(player->load());
+		// One short subtitle, then the player hurries to the lead-out frame.
+		Sword2::SequenceTextInfo texts[1] = { { 3400u << 16, 1, 2 } };
+		uint32 leadOutAt = 0;
+		bool leadInFirst = false;
+		sword2System().setDelayHook([&](uint) {
+			if (player->currentFrame() <= 1 && e->_resman->isLoaded(kLeadIn))
+				leadInFirst = true;
+			if (!leadOutAt && e->_resman->isLoaded(kLeadOut))
+				leadOutAt = player->currentFrame();
+		});
+		player->play(texts, 1, c.leadIn, kLeadOut);
+		sword2System().setDelayHook(nullptr);
+		EXPECT_EQ(c.leadOutAt, leadOutAt);
+		EXPECT_EQ(c.leadIn != 0, leadInFirst);
+		EXPECT_EQ(player->frameCount(), player->currentFrame());
+	}
 }
 
 namespace {

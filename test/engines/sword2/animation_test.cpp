@@ -253,6 +253,54 @@ TEST(Sword2CutsceneSpeech, LinesSpeakInTurnAndShowTextOnlyWithSubtitles) {
 	}
 }
 
+// A line that speaks for eight seconds in a cutscene of six: Escape cuts
+// the speech off at once, while a cutscene that reaches its last frame
+// waits for the speech to end.
+TEST(Sword2CutsceneSpeech, EscapeStopsTheSpeechTheEndWaitsForIt) {
+	for (bool escape : { true, false }) {
+		SCOPED_TRACE(escape ? "escape" : "to the end");
+		Rig rig;
+		rig.files.game.resource(341) = fontResource(builderGlyphs());
+		rig.files.game.resource(3400) = textResource({ { 1, "A long line" } });
+		rig.afterWrite = [](const TempDir &d) {
+			d.writeFile("speech1.clu", plainAudioCluster({ {}, cluSamples(500, 8 * 22050) }));
+		};
+		Sword2::Sword2Engine *e = rig.start();
+		ASSERT_NE(nullptr, e);
+		std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, "guard"));
+		ASSERT_TRUE(player->load());
+		Sword2::SequenceTextInfo texts[1] = { { 3400u << 16 | 1, 1, 70 } };
+		TestSystem &sys = sword2System();
+		Audio::Mixer *mixer = sys.getMixer();
+		ASSERT_NE(nullptr, mixer);
+		std::vector<int16> out;
+		bool escapeSent = false, spoke = false;
+		sys.setDelayHook([&](uint ms) {
+			out.resize((size_t)2 * mixer->getOutputRate() * ms / 1000);
+			Audio::Mixer::mixCallback(mixer, (byte *)out.data(), (int)(out.size() * 2));
+			spoke = spoke || e->_sound->speechPlaying() != 0;
+			if (escape && !escapeSent && player->currentFrame() == 12) {
+				sys.pushEvent(TestSystem::keyDown(27, 27));
+				escapeSent = true;
+			}
+		});
+		const uint32 before = sys.getMillis();
+		player->play(texts, 1, 0, 0);
+		const uint32 took = sys.getMillis() - before;
+		const bool speakingAfter = e->_sound->speechPlaying() != 0;
+		sys.setDelayHook(nullptr);
+		EXPECT_TRUE(spoke);
+		EXPECT_FALSE(speakingAfter);
+		if (escape) {
+			EXPECT_LT(player->currentFrame(), 20u);
+			EXPECT_LT(took, 2000u);
+		} else {
+			EXPECT_EQ(75u, player->currentFrame());
+			EXPECT_GE(took, 8000u);
+		}
+	}
+}
+
 // A DXA movie of the table: its frames centred on the screen under its own
 // palette, which goes again at the end; a movie with a sound of its own or
 // a name the table lacks is not played.

@@ -144,6 +144,61 @@ TEST_F(Sword2CutsceneTest, LeadOutSoundsStartSixtyFramesBeforeTheEnd) {
 	}
 }
 
+// The narration-only player tells once, on its first frame, that it has no
+// pictures: white text on black in the middle of the screen; a cutscene
+// without subtitles shows nothing.
+TEST_F(Sword2CutsceneTest, TheNarrationNoticeShowsOnlyWithSubtitles) {
+	Sword2::Sword2Engine *e = start();
+	for (uint32 lines : { 1u, 0u }) {
+		SCOPED_TRACE(lines);
+		memset(e->_screen->getScreen(), 0, 640 * 480);
+		std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, "guard"));
+		ASSERT_TRUE(player->load());
+		Sword2::SequenceTextInfo texts[1] = { { 3400u << 16, 40, 41 } };
+		TestSystem &sys = sword2System();
+		bool noticeSeen = false, whitePen = false;
+		sys.setDelayHook([&](uint) {
+			for (int y = 200; y < 280 && !noticeSeen; y++)
+				for (int x = 0; x < 640 && !noticeSeen; x++)
+					noticeSeen = sys.screenPixel(x, y) == 255;
+			const byte *p = sys.palette();
+			whitePen = whitePen || (p[4 * 255] == 255 && p[4 * 255 + 1] == 255 && p[4 * 255 + 2] == 255 && p[4] == 0);
+		});
+		// The notice stays on the still screen up to the first subtitle.
+		player->play(texts, lines, 0, 0);
+		sys.setDelayHook(nullptr);
+		EXPECT_EQ(lines != 0, noticeSeen);
+		EXPECT_EQ(lines != 0, whitePen);
+	}
+}
+
+// Frames that come too late are skipped, but never more than ten in a row.
+TEST_F(Sword2CutsceneTest, LateFramesAreSkippedTenInARowAtMost) {
+	Sword2::Sword2Engine *e = start();
+	std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, "guard"));
+	ASSERT_TRUE(player->load());
+	Sword2::SequenceTextInfo texts[1] = { { 3400u << 16, 1, 70 } };
+	TestSystem &sys = sword2System();
+	bool late = false;
+	// The first wait for frame 1 takes five seconds.
+	sys.setDelayHook([&](uint) {
+		if (!late) {
+			late = true;
+			sys.setMillis(sys.getMillis() + 5000);
+		}
+	});
+	testing::internal::CaptureStderr();
+	player->play(texts, 1, 0, 0);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	sys.setDelayHook(nullptr);
+	std::string expected;
+	for (int frame = 2; frame <= 12; frame++)
+		expected += "WARNING: Skipped frame " + std::to_string(frame) + "!\n";
+	expected += "WARNING: Forced frame 13 to be displayed!\nWARNING: Skipped frame 14!\n";
+	EXPECT_EQ(0u, warnings.find(expected)) << warnings;
+	EXPECT_EQ(75u, player->currentFrame());
+}
+
 namespace {
 
 // A player without pictures whose palette hook the test calls.

@@ -204,3 +204,16 @@ TEST_F(Sword2ConsoleTest, StartsWithoutEntriesTellWhatStartupInfHeld) {
 	          testing::internal::GetCapturedStderr().find("Cannot open startup.inf - the debugger won't have a start menu"));
 	EXPECT_EQ("Sorry - no startup positions registered?\nThere is a problem with startup.inf\n", run("starts"));
 }
+
+// The watch list holds fifteen variables; a freed slot takes the next one.
+TEST_F(Sword2ConsoleTest, TheWatchListHoldsFifteen) {
+	start(false);
+	for (int v = 1; v <= 15; v++)
+		EXPECT_EQ("var(" + std::to_string(v) + ") added to the watch-list\n", run(("showvar " + std::to_string(v)).c_str()));
+	EXPECT_EQ("Sorry - no more allowed - hide one or extend the system watch-list\n", run("showvar 16"));
+	EXPECT_EQ("var(15) already in the watch-list!\n", run("showvar 15"));
+	EXPECT_EQ("var(3) removed from watch-list\n", run("hidevar 3"));
+	EXPECT_EQ("var(16) added to the watch-list\n", run("showvar 16"));
+	EXPECT_EQ("Sorry - no more allowed - hide one or extend the system watch-list\n", run("showvar 17"));
+	EXPECT_EQ("Usage: showvar number\n", run("showvar"));
+}

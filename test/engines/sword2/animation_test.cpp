@@ -20,6 +20,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 #include <string>
@@ -356,6 +358,18 @@ TEST(Sword2CutsceneSpeech, EscapeStopsTheSpeechTheEndWaitsForIt) {
 	}
 }
 
+namespace {
+
+// A 320x200 movie of three frames all of colour 7 under the palette given.
+void writeGreyMovie(const TempDir &d, const std::string &file, const std::string &tag, const std::vector<byte> &rgb) {
+	DxaMovie movie(320, 200, 0, 12, 3);
+	movie.soundTag(tag.c_str()).palette(rgb).rawFrame(2, dxaDeflate(std::vector<byte>(320 * 200, 7)), true);
+	movie.unchanged().unchanged();
+	d.writeFile(file, movie.bytes());
+}
+
+} // End of anonymous namespace
+
 // A DXA movie of the table: its frames centred on the screen under its own
 // palette, which goes again at the end; a movie with a sound of its own or
 // a name the table lacks is not played.
@@ -374,10 +388,7 @@ TEST(Sword2CutsceneMovie, TheDxaPlayerShowsTheFramesInTheMiddle) {
 			std::vector<byte> rgb(768, 0);
 			for (int i = 0; i < 256; i++)
 				rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = (byte)(i / 2);
-			DxaMovie movie(320, 200, 0, 12, 3);
-			movie.soundTag(tag.c_str()).palette(rgb).rawFrame(2, dxaDeflate(std::vector<byte>(320 * 200, 7)), true);
-			movie.unchanged().unchanged();
-			d.writeFile(file, movie.bytes());
+			writeGreyMovie(d, file, tag, rgb);
 		};
 		Sword2::Sword2Engine *e = rig.start();
 		ASSERT_NE(nullptr, e);
@@ -403,4 +414,46 @@ TEST(Sword2CutsceneMovie, TheDxaPlayerShowsTheFramesInTheMiddle) {
 		EXPECT_EQ(0, sys.screenPixel(320, 240)) << "the picture is blanked at the end";
 		EXPECT_EQ(before, sys.palette()[4 * 7]);
 	}
+}
+
+// A subtitle over a DXA movie (doubled to fill the view): drawn in the movie
+// palette's own brightest and darkest entries, ending 20 rows above the
+// bottom band.
+TEST(Sword2CutsceneMovie, SubtitlesTakeTheMoviesBlackAndWhite) {
+	Rig rig;
+	rig.files.game.resource(341) = fontResource(builderGlyphs());
+	rig.files.game.resource(3400) = textResource({ { 0, "A subtitle" } });
+	rig.afterWrite = [](const TempDir &d) {
+		std::vector<byte> rgb(768, 100);
+		memset(rgb.data() + 3 * 33, 0, 3);
+		memset(rgb.data() + 3 * 77, 250, 3);
+		writeGreyMovie(d, "pyramid.dxa", "NULL", rgb);
+	};
+	Sword2::Sword2Engine *e = rig.start();
+	ASSERT_NE(nullptr, e);
+	std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, "pyramid"));
+	ASSERT_TRUE(player->load());
+	TestSystem &sys = sword2System();
+	int top = 480, bottom = -1;
+	bool border = false, otherColour = false;
+	sys.setDelayHook([&](uint) {
+		for (int y = 340; y < 480; y++)
+			for (int x = 0; x < 640; x++) {
+				const byte p = sys.screenPixel(x, y);
+				if (p == 77) {
+					top = std::min(top, y);
+					bottom = std::max(bottom, y);
+				}
+				border = border || p == 33;
+				otherColour = otherColour || (p != 0 && p != 7 && p != 33 && p != 77);
+			}
+	});
+	Sword2::SequenceTextInfo texts[1] = { { 3400u << 16, 1, 50 } };
+	player->play(texts, 1, 0, 0);
+	sys.setDelayHook(nullptr);
+	ASSERT_GE(bottom, 0) << "the text reached the screen";
+	EXPECT_TRUE(border);
+	EXPECT_FALSE(otherColour);
+	EXPECT_LT(bottom, 420);
+	EXPECT_GE(bottom, 410);
 }

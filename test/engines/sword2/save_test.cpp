@@ -189,6 +189,18 @@ TEST_F(Sword2SaveTest, ASaveThatCannotBeWrittenWaitsOnItsMessageAndPlayGoesOn) {
 	EXPECT_FALSE(plainSave(3).empty());
 }
 
+// The start-up's search for a saved game looks at slots 0 to 99 only.
+TEST_F(Sword2SaveTest, TheSearchForASaveEndsAtSlot99) {
+	Sword2::Sword2Engine *e = start();
+	EXPECT_FALSE(e->anySaveExists());
+	ASSERT_EQ(0u, e->saveToSlot(100, "beyond"));
+	EXPECT_STREQ("sword2.100", e->saveFileName(100));
+	EXPECT_TRUE(e->saveSlotExists(100));
+	EXPECT_FALSE(e->anySaveExists());
+	ASSERT_EQ(0u, e->saveToSlot(99, "last"));
+	EXPECT_TRUE(e->anySaveExists());
+}
+
 // Each failure shows its own line of the game's texts, until a click.
 TEST_F(Sword2SaveTest, EachFailureShowsItsLineOfTheGameTexts) {
 	Sword2::Sword2Engine *e = start();

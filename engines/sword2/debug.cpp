@@ -69,9 +69,12 @@ Debugger::Debugger(Sword2Engine *vm)
 	: _waitingFor(0), _spokenText(0), _showStatusText(false), _showWalkGrid(false),
 	  _showMouseCross(false), _showClock(false), _showPlayerCross(false), _showTextNumbers(false),
 	  _rectangleMode(false), _logicTestMode(false), _rectLeft(0), _rectTop(0), _rectRight(0), _rectBottom(0),
-	  _draggingRectangle(0), _clockStart(0), _vm(vm) {
+	  _draggingRectangle(0), _clockStart(0), _rectBlink(false), _vm(vm) {
 	memset(_watchedVars, 0, sizeof(_watchedVars));
+	memset(&_playerFrameInfo, 0, sizeof(_playerFrameInfo));
 	memset(_name, 0, sizeof(_name));
+	// The first debug frame releases the texts of the last one.
+	memset(_textBlocks, 0, sizeof(_textBlocks));
 	registerCommand("continue", this, &Debugger::Cmd_Continue);
 	registerCommand("q", this, &Debugger::Cmd_Continue);
 	registerCommand("mem", this, &Debugger::Cmd_Mem);

@@ -18,6 +18,7 @@
 #include <stdlib.h>
 
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -216,4 +217,21 @@ TEST_F(Sword2ConsoleTest, TheWatchListHoldsFifteen) {
 	EXPECT_EQ("var(16) added to the watch-list\n", run("showvar 16"));
 	EXPECT_EQ("Sorry - no more allowed - hide one or extend the system watch-list\n", run("showvar 17"));
 	EXPECT_EQ("Usage: showvar number\n", run("showvar"));
+}
+
+// A console made in memory that held other data starts with every debug
+// display off and no debug texts of its own.
+TEST_F(Sword2ConsoleTest, ANewConsoleStartsClear) {
+	start(false);
+	alignas(Sword2::Debugger) unsigned char memory[sizeof(Sword2::Debugger)];
+	memset(memory, 0xA5, sizeof(memory));
+	Sword2::Debugger *console = new (memory) Sword2::Debugger(_rig.engine.get());
+	EXPECT_EQ(0, console->textBlockCount());
+	EXPECT_FALSE(console->_rectBlink);
+	EXPECT_EQ(0u, console->_playerFrameInfo.resource);
+	EXPECT_EQ(0, console->_playerFrameInfo.frame);
+	EXPECT_EQ(0, console->_playerFrameInfo.frames);
+	EXPECT_EQ(0u, console->_watchedVars[14]);
+	EXPECT_FALSE(console->_showClock);
+	console->~Debugger();
 }

@@ -7,6 +7,7 @@
 #include "engines/sword2/logic.h"
 #include "engines/sword2/maketext.h"
 #include "engines/sword2/memory.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
@@ -103,7 +104,14 @@ TEST_F(Sword2ConsoleTest, RepliesOfTheCommands) {
 }
 
 TEST_F(Sword2ConsoleTest, AStartPointRunsItsScriptOnThePlayer) {
+	_rig.afterWrite = [](const TempDir &d) {
+		d.writeFile("music1.clu", plainAudioCluster({ {}, cluSamples(8000, 200000) }));
+	};
 	start(true);
+	// The music of the game left behind stops; the player gets control.
+	const uint32 kMouseAvailable = 686;
+	ASSERT_EQ(0, _rig.engine->_sound->streamCompMusic(1, true));
+	_rig.engine->_logic->setVar(kMouseAvailable, 0);
 	// A speech text on show goes with the game it belonged to.
 	Sword2::Logic *logic = _rig.engine->_logic;
 	Sword2::TextMaker *text = _rig.engine->_textRenderer;
@@ -115,6 +123,9 @@ TEST_F(Sword2ConsoleTest, AStartPointRunsItsScriptOnThePlayer) {
 	EXPECT_EQ(nullptr, text->bloc(bloc - 1).text_mem);
 	EXPECT_EQ(1, globalVar(_rig.engine.get(), 500));
 	EXPECT_EQ(255, sword2System().palette()[4 * 187]);
+	EXPECT_EQ(0u, _rig.engine->_sound->loopingMusicId());
+	EXPECT_EQ(0, _rig.engine->_sound->musicSecondsRemaining());
+	EXPECT_EQ(1, globalVar(_rig.engine.get(), kMouseAvailable));
 }
 
 TEST_F(Sword2ConsoleTest, WithoutStartPoints) {

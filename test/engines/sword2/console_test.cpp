@@ -7,6 +7,7 @@
 #include "engines/sword2/logic.h"
 #include "engines/sword2/maketext.h"
 #include "engines/sword2/memory.h"
+#include "engines/sword2/resman.h"
 #include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/audio_writer.h"
@@ -245,4 +246,40 @@ TEST_F(Sword2ConsoleTest, ANewConsoleStartsClear) {
 	EXPECT_EQ(0u, console->_watchedVars[14]);
 	EXPECT_FALSE(console->_showClock);
 	console->~Debugger();
+}
+
+// Resources dropped from memory by number, all objects, or all but the
+// global variables and the player, each named in the reply.
+TEST_F(Sword2ConsoleTest, KillClearAndNukeReportWhatTheyDrop) {
+	_rig.files.game.resource(70) = resourceOf(3, "an object", Bytes(8, 0));
+	_rig.files.game.resource(71) = resourceOf(1, "an anim", Bytes(8, 0));
+	start(false);
+	Sword2::ResourceManager *resman = _rig.engine->_resman;
+	auto load = [resman](uint32 res) {
+		resman->openResource(res);
+		resman->releaseResource(res);
+	};
+	load(71);
+	EXPECT_EQ("Trashed 71\n", run("kill 71"));
+	EXPECT_EQ("Resource 71 is not in memory\n", run("kill 71"));
+
+	load(70);
+	load(71);
+	const std::string cleared = run("clear");
+	EXPECT_NE(std::string::npos, cleared.find("Nuked    70: an object\n")) << cleared;
+	EXPECT_EQ(std::string::npos, cleared.find(": an anim")) << cleared;
+	EXPECT_FALSE(resman->isLoaded(70));
+	EXPECT_TRUE(resman->isLoaded(71));
+
+	const std::string nuked = run("nuke");
+	EXPECT_EQ(0u, nuked.find("Killing all resources except variable file and player object\n")) << nuked;
+	EXPECT_NE(std::string::npos, nuked.find("Nuked    71: an anim\n")) << nuked;
+	EXPECT_FALSE(resman->isLoaded(71));
+	EXPECT_TRUE(resman->isLoaded(1));
+	EXPECT_TRUE(resman->isLoaded(8));
+	// The count closes the report.
+	int listed = 0;
+	for (size_t at = nuked.find("Nuked "); at != std::string::npos; at = nuked.find("Nuked ", at + 1))
+		listed++;
+	EXPECT_NE(std::string::npos, nuked.find("Expelled " + std::to_string(listed) + " resources\n")) << nuked;
 }

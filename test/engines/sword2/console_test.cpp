@@ -283,3 +283,15 @@ TEST_F(Sword2ConsoleTest, KillClearAndNukeReportWhatTheyDrop) {
 		listed++;
 	EXPECT_NE(std::string::npos, nuked.find("Expelled " + std::to_string(listed) + " resources\n")) << nuked;
 }
+
+// The pending events: the object in each used slot, and the script it is
+// to run, as resource and position.
+TEST_F(Sword2ConsoleTest, EventsListTheUsedSlots) {
+	start(true);
+	EXPECT_EQ("EVENT LIST:\n", run("events"));
+	_rig.engine->_logic->sendEvent(8, (60u << 16) | 2);
+	EXPECT_EQ("EVENT LIST:\n"
+	          "slot  0: id = player (8)\n"
+	          "         script = paris (60) pos 2\n",
+	          run("events"));
+}

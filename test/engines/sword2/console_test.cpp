@@ -295,3 +295,31 @@ TEST_F(Sword2ConsoleTest, EventsListTheUsedSlots) {
 	          "         script = paris (60) pos 2\n",
 	          run("events"));
 }
+
+// The test switches set their script variables; without the start points
+// of the test scenes they say so first.
+TEST_F(Sword2ConsoleTest, TestSwitchesSetTheirVariables) {
+	start(false);
+	const struct {
+		const char *line;
+		const char *reply;
+		uint32 var;
+		int32 value;
+	} cases[] = {
+		{ "animtest 7", "Sorry - there are no startups!\nwas 0, now 7\nSetting flag 'system_testing_anims'\n", 912, 7 },
+		{ "texttest 3",
+		  "Sorry - there are no startups!\nwas 0, now 3\nSetting flag 'system_testing_text'\nText numbers on\n", 1230, 3 },
+		{ "linetest 4 9",
+		  "Sorry - there are no startups!\nwas 3, now 4\nwas 0, now 9\nSetting flag 'system_testing_text'\n"
+		  "Setting flag 'system_test_line_no'\nText numbers on\n",
+		  1264, 9 },
+		{ "texttest", "Usage: texttest value\n", 1230, 4 },
+		{ "linetest 1", "Usage: linetest value1 value2\n", 1264, 9 },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(c.reply, run(c.line)) << c.line;
+		EXPECT_EQ(c.value, globalVar(_rig.engine.get(), c.var)) << c.line;
+	}
+	EXPECT_TRUE(_console->_showTextNumbers);
+	_rig.engine->_logic->setVar(912, 0);
+}

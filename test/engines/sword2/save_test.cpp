@@ -108,10 +108,17 @@ TEST_F(Sword2SaveTest, ASaveIsOneBlockOfTheStateAndTheGlobals) {
 TEST_F(Sword2SaveTest, ARestoreBringsBackTheRunListAndTheVariables) {
 	Sword2::Sword2Engine *e = start();
 	e->_logic->setVar(700, 1234);
+	// Where the scrolling keeps the player's feet; setting the room up again
+	// puts its own values there first.
+	e->_screen->_roomInfo.targetFootX = 100;
+	e->_screen->_roomInfo.targetFootY = -5;
 	ASSERT_EQ(0u, e->saveToSlot(2, "before"));
 	e->_logic->setVar(700, 99);
 	e->_logic->changeSession(kOtherRunList);
+	e->_screen->_roomInfo.targetFootX = 320;
 	EXPECT_EQ(0u, e->restoreFromSlot(2));
+	EXPECT_EQ(100, e->_screen->_roomInfo.targetFootX);
+	EXPECT_EQ(-5, e->_screen->_roomInfo.targetFootY);
 	EXPECT_EQ(1234, globalVar(e, 700));
 	EXPECT_EQ(kRunList, e->_logic->currentRunList());
 	EXPECT_EQ(kRoom, e->_screen->_roomInfo.roomResource);

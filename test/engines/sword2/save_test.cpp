@@ -106,6 +106,8 @@ TEST_F(Sword2SaveTest, ASaveIsOneBlockOfTheStateAndTheGlobals) {
 }
 
 TEST_F(Sword2SaveTest, ARestoreBringsBackTheRunListAndTheVariables) {
+	const uint32 kUnused = 1300;
+	_rig.files.game.resource(kUnused) = resourceOf(1, "unused", Bytes(8, 0));
 	Sword2::Sword2Engine *e = start();
 	e->_logic->setVar(700, 1234);
 	// Where the scrolling keeps the player's feet; setting the room up again
@@ -116,7 +118,10 @@ TEST_F(Sword2SaveTest, ARestoreBringsBackTheRunListAndTheVariables) {
 	e->_logic->setVar(700, 99);
 	e->_logic->changeSession(kOtherRunList);
 	e->_screen->_roomInfo.targetFootX = 320;
+	e->_resman->openResource(kUnused);
+	e->_resman->releaseResource(kUnused);
 	EXPECT_EQ(0u, e->restoreFromSlot(2));
+	EXPECT_FALSE(e->_resman->isLoaded(kUnused)) << "the resources of before are dropped";
 	EXPECT_EQ(100, e->_screen->_roomInfo.targetFootX);
 	EXPECT_EQ(-5, e->_screen->_roomInfo.targetFootY);
 	EXPECT_EQ(1234, globalVar(e, 700));

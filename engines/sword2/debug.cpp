@@ -24,11 +24,12 @@ namespace Sword2 {
 
 namespace {
 
-// The memory listing names the types a block of the game's own kinds can
-// start with; any other first byte is unknown to it.
+// The memory listing's name of each resource type, by the first byte of a
+// block; any other first byte is unknown to it.
 const char *const kTypeNames[] = {
 	"<unknown>", "ANIMATION_FILE", "SCREEN_FILE", "GAME_OBJECT", "WALK_GRID_FILE", "GLOBAL_VAR_FILE",
-	"PARALLAX_FILE_null", "RUN_LIST", "TEXT_FILE", "SCREEN_MANAGER",
+	"PARALLAX_FILE_null", "RUN_LIST", "TEXT_FILE", "SCREEN_MANAGER", "MOUSE_FILE", "WAV_FILE", "ICON_FILE",
+	"PALETTE_FILE",
 };
 
 // Largest first.
@@ -68,9 +69,12 @@ Debugger::Debugger(Sword2Engine *vm)
 	: _waitingFor(0), _spokenText(0), _showStatusText(false), _showWalkGrid(false),
 	  _showMouseCross(false), _showClock(false), _showPlayerCross(false), _showTextNumbers(false),
 	  _rectangleMode(false), _logicTestMode(false), _rectLeft(0), _rectTop(0), _rectRight(0), _rectBottom(0),
-	  _draggingRectangle(0), _clockStart(0), _vm(vm) {
+	  _draggingRectangle(0), _clockStart(0), _rectBlink(false), _vm(vm) {
 	memset(_watchedVars, 0, sizeof(_watchedVars));
+	memset(&_playerFrameInfo, 0, sizeof(_playerFrameInfo));
 	memset(_name, 0, sizeof(_name));
+	// The first debug frame releases the texts of the last one.
+	memset(_textBlocks, 0, sizeof(_textBlocks));
 	registerCommand("continue", this, &Debugger::Cmd_Continue);
 	registerCommand("q", this, &Debugger::Cmd_Continue);
 	registerCommand("mem", this, &Debugger::Cmd_Mem);

@@ -225,7 +225,8 @@ uint32 Sword2Engine::restoreFromBlock(byte *buffer, uint32 size) {
 	_logic->restoreSaveAreas(buffer + AT_LOGIC, buffer + AT_GRAPHIC, buffer + AT_MEGA);
 	_logic->runScriptResource(PLAYER_OBJECT, kGetSaveDataScript);
 	_logic->runScriptResource(PLAYER_OBJECT, kAfterRestoreScript);
-	const int32 walkSet = (int32)READ_LE_UINT32(buffer + AT_MEGA + ObjectMega::MEGASET_RESOURCE);
+	// The player's scripts may have handed the records over again.
+	const int32 walkSet = (int32)READ_LE_UINT32(_logic->saveMega() + ObjectMega::MEGASET_RESOURCE);
 	uint32 script = kOtherWalkSetScript;
 	for (const auto &w : kWalkSetScripts)
 		if (w.walkSet == walkSet)
@@ -244,8 +245,8 @@ uint32 Sword2Engine::restoreFromBlock(byte *buffer, uint32 size) {
 	room.targetFootY = feetY;
 	_logic->changeSession(runList);
 	const byte *mega = _logic->saveMega();
-	room.playerFootX = (int16)READ_LE_UINT32(mega + 32);
-	room.playerFootY = (int16)READ_LE_UINT32(mega + 36);
+	room.playerFootX = (int16)READ_LE_UINT32(mega + ObjectMega::FEET_X);
+	room.playerFootY = (int16)READ_LE_UINT32(mega + ObjectMega::FEET_Y);
 	if (room.scrollMode)
 		_screen->updateScroll();
 	if (music)

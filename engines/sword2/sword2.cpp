@@ -352,6 +352,7 @@ void Sword2Engine::restartGame() {
 
 bool Sword2Engine::collectStartPoints() {
 	_totalStartups = 0;
+	_totalScreenManagers = 0;
 	Common::File file;
 	if (!file.open("startup.inf")) {
 		warning("Cannot open startup.inf - the debugger won't have a start menu");

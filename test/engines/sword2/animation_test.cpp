@@ -8,6 +8,7 @@
 #include "engines/sword2/animation.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/memory.h"
+#include "engines/sword2/resman.h"
 #include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 #include "sound/mixer.h"
@@ -18,6 +19,8 @@
 #include "test/support/test_system.h"
 
 #include <string.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <vector>
@@ -105,6 +108,97 @@ TEST_F(Sword2CutsceneTest, PlaySequenceUsesUpItsTextsAndLeavesBlack) {
 	EXPECT_EQ(0u, logic->_sequenceTextLines);
 	EXPECT_EQ(0u, logic->_movieLeadIn);
 	EXPECT_EQ(0, sword2System().palette()[4 * 200]);
+}
+
+// The lead-in sound starts before the first frame, the lead-out sound on
+// the 60th frame before the end; a movie of 60 frames has none.
+TEST_F(Sword2CutsceneTest, LeadOutSoundsStartSixtyFramesBeforeTheEnd) {
+	const uint32 kLeadIn = 1201, kLeadOut = 1202;
+	_rig.files.game.resource(kLeadIn) = wavResource(std::vector<int16>(22050, 100));
+	_rig.files.game.resource(kLeadOut) = wavResource(std::vector<int16>(22050, 100));
+	Sword2::Sword2Engine *e = start();
+	struct Case {
+		const char *name;
+		int32 leadIn;
+		uint32 leadOutAt;  // 0: never
+	} cases[] = { { "finale", 0, 1425 }, { "guard", kLeadIn, 15 }, { "PYRAMID", kLeadIn, 0 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		e->_resman->expelAll();
+		ASSERT_FALSE(e->_resman->isLoaded(kLeadOut));
+		std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, c.name));
+		ASSERT_TRUE(player->load());
+		// One short subtitle, then the player hurries to the lead-out frame.
+		Sword2::SequenceTextInfo texts[1] = { { 3400u << 16, 1, 2 } };
+		uint32 leadOutAt = 0;
+		bool leadInFirst = false;
+		sword2System().setDelayHook([&](uint) {
+			if (player->currentFrame() <= 1 && e->_resman->isLoaded(kLeadIn))
+				leadInFirst = true;
+			if (!leadOutAt && e->_resman->isLoaded(kLeadOut))
+				leadOutAt = player->currentFrame();
+		});
+		player->play(texts, 1, c.leadIn, kLeadOut);
+		sword2System().setDelayHook(nullptr);
+		EXPECT_EQ(c.leadOutAt, leadOutAt);
+		EXPECT_EQ(c.leadIn != 0, leadInFirst);
+		EXPECT_EQ(player->frameCount(), player->currentFrame());
+	}
+}
+
+// The narration-only player tells once, on its first frame, that it has no
+// pictures: white text on black in the middle of the screen; a cutscene
+// without subtitles shows nothing.
+TEST_F(Sword2CutsceneTest, TheNarrationNoticeShowsOnlyWithSubtitles) {
+	Sword2::Sword2Engine *e = start();
+	for (uint32 lines : { 1u, 0u }) {
+		SCOPED_TRACE(lines);
+		memset(e->_screen->getScreen(), 0, 640 * 480);
+		std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, "guard"));
+		ASSERT_TRUE(player->load());
+		Sword2::SequenceTextInfo texts[1] = { { 3400u << 16, 40, 41 } };
+		TestSystem &sys = sword2System();
+		bool noticeSeen = false, whitePen = false;
+		sys.setDelayHook([&](uint) {
+			for (int y = 200; y < 280 && !noticeSeen; y++)
+				for (int x = 0; x < 640 && !noticeSeen; x++)
+					noticeSeen = sys.screenPixel(x, y) == 255;
+			const byte *p = sys.palette();
+			whitePen = whitePen || (p[4 * 255] == 255 && p[4 * 255 + 1] == 255 && p[4 * 255 + 2] == 255 && p[4] == 0);
+		});
+		// The notice stays on the still screen up to the first subtitle.
+		player->play(texts, lines, 0, 0);
+		sys.setDelayHook(nullptr);
+		EXPECT_EQ(lines != 0, noticeSeen);
+		EXPECT_EQ(lines != 0, whitePen);
+	}
+}
+
+// Frames that come too late are skipped, but never more than ten in a row.
+TEST_F(Sword2CutsceneTest, LateFramesAreSkippedTenInARowAtMost) {
+	Sword2::Sword2Engine *e = start();
+	std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, "guard"));
+	ASSERT_TRUE(player->load());
+	Sword2::SequenceTextInfo texts[1] = { { 3400u << 16, 1, 70 } };
+	TestSystem &sys = sword2System();
+	bool late = false;
+	// The first wait for frame 1 takes five seconds.
+	sys.setDelayHook([&](uint) {
+		if (!late) {
+			late = true;
+			sys.setMillis(sys.getMillis() + 5000);
+		}
+	});
+	testing::internal::CaptureStderr();
+	player->play(texts, 1, 0, 0);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	sys.setDelayHook(nullptr);
+	std::string expected;
+	for (int frame = 2; frame <= 12; frame++)
+		expected += "WARNING: Skipped frame " + std::to_string(frame) + "!\n";
+	expected += "WARNING: Forced frame 13 to be displayed!\nWARNING: Skipped frame 14!\n";
+	EXPECT_EQ(0u, warnings.find(expected)) << warnings;
+	EXPECT_EQ(75u, player->currentFrame());
 }
 
 namespace {
@@ -216,6 +310,66 @@ TEST(Sword2CutsceneSpeech, LinesSpeakInTurnAndShowTextOnlyWithSubtitles) {
 	}
 }
 
+// A line that speaks for eight seconds in a cutscene of six: Escape cuts
+// the speech off at once, while a cutscene that reaches its last frame
+// waits for the speech to end.
+TEST(Sword2CutsceneSpeech, EscapeStopsTheSpeechTheEndWaitsForIt) {
+	for (bool escape : { true, false }) {
+		SCOPED_TRACE(escape ? "escape" : "to the end");
+		Rig rig;
+		rig.files.game.resource(341) = fontResource(builderGlyphs());
+		rig.files.game.resource(3400) = textResource({ { 1, "A long line" } });
+		rig.afterWrite = [](const TempDir &d) {
+			d.writeFile("speech1.clu", plainAudioCluster({ {}, cluSamples(500, 8 * 22050) }));
+		};
+		Sword2::Sword2Engine *e = rig.start();
+		ASSERT_NE(nullptr, e);
+		std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, "guard"));
+		ASSERT_TRUE(player->load());
+		Sword2::SequenceTextInfo texts[1] = { { 3400u << 16 | 1, 1, 70 } };
+		TestSystem &sys = sword2System();
+		Audio::Mixer *mixer = sys.getMixer();
+		ASSERT_NE(nullptr, mixer);
+		std::vector<int16> out;
+		bool escapeSent = false, spoke = false;
+		sys.setDelayHook([&](uint ms) {
+			out.resize((size_t)2 * mixer->getOutputRate() * ms / 1000);
+			Audio::Mixer::mixCallback(mixer, (byte *)out.data(), (int)(out.size() * 2));
+			spoke = spoke || e->_sound->speechPlaying() != 0;
+			if (escape && !escapeSent && player->currentFrame() == 12) {
+				sys.pushEvent(TestSystem::keyDown(27, 27));
+				escapeSent = true;
+			}
+		});
+		const uint32 before = sys.getMillis();
+		player->play(texts, 1, 0, 0);
+		const uint32 took = sys.getMillis() - before;
+		const bool speakingAfter = e->_sound->speechPlaying() != 0;
+		sys.setDelayHook(nullptr);
+		EXPECT_TRUE(spoke);
+		EXPECT_FALSE(speakingAfter);
+		if (escape) {
+			EXPECT_LT(player->currentFrame(), 20u);
+			EXPECT_LT(took, 2000u);
+		} else {
+			EXPECT_EQ(75u, player->currentFrame());
+			EXPECT_GE(took, 8000u);
+		}
+	}
+}
+
+namespace {
+
+// A 320x200 movie of three frames all of colour 7 under the palette given.
+void writeGreyMovie(const TempDir &d, const std::string &file, const std::string &tag, const std::vector<byte> &rgb) {
+	DxaMovie movie(320, 200, 0, 12, 3);
+	movie.soundTag(tag.c_str()).palette(rgb).rawFrame(2, dxaDeflate(std::vector<byte>(320 * 200, 7)), true);
+	movie.unchanged().unchanged();
+	d.writeFile(file, movie.bytes());
+}
+
+} // End of anonymous namespace
+
 // A DXA movie of the table: its frames centred on the screen under its own
 // palette, which goes again at the end; a movie with a sound of its own or
 // a name the table lacks is not played.
@@ -234,10 +388,7 @@ TEST(Sword2CutsceneMovie, TheDxaPlayerShowsTheFramesInTheMiddle) {
 			std::vector<byte> rgb(768, 0);
 			for (int i = 0; i < 256; i++)
 				rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = (byte)(i / 2);
-			DxaMovie movie(320, 200, 0, 12, 3);
-			movie.soundTag(tag.c_str()).palette(rgb).rawFrame(2, dxaDeflate(std::vector<byte>(320 * 200, 7)), true);
-			movie.unchanged().unchanged();
-			d.writeFile(file, movie.bytes());
+			writeGreyMovie(d, file, tag, rgb);
 		};
 		Sword2::Sword2Engine *e = rig.start();
 		ASSERT_NE(nullptr, e);
@@ -263,4 +414,46 @@ TEST(Sword2CutsceneMovie, TheDxaPlayerShowsTheFramesInTheMiddle) {
 		EXPECT_EQ(0, sys.screenPixel(320, 240)) << "the picture is blanked at the end";
 		EXPECT_EQ(before, sys.palette()[4 * 7]);
 	}
+}
+
+// A subtitle over a DXA movie (doubled to fill the view): drawn in the movie
+// palette's own brightest and darkest entries, ending 20 rows above the
+// bottom band.
+TEST(Sword2CutsceneMovie, SubtitlesTakeTheMoviesBlackAndWhite) {
+	Rig rig;
+	rig.files.game.resource(341) = fontResource(builderGlyphs());
+	rig.files.game.resource(3400) = textResource({ { 0, "A subtitle" } });
+	rig.afterWrite = [](const TempDir &d) {
+		std::vector<byte> rgb(768, 100);
+		memset(rgb.data() + 3 * 33, 0, 3);
+		memset(rgb.data() + 3 * 77, 250, 3);
+		writeGreyMovie(d, "pyramid.dxa", "NULL", rgb);
+	};
+	Sword2::Sword2Engine *e = rig.start();
+	ASSERT_NE(nullptr, e);
+	std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, "pyramid"));
+	ASSERT_TRUE(player->load());
+	TestSystem &sys = sword2System();
+	int top = 480, bottom = -1;
+	bool border = false, otherColour = false;
+	sys.setDelayHook([&](uint) {
+		for (int y = 340; y < 480; y++)
+			for (int x = 0; x < 640; x++) {
+				const byte p = sys.screenPixel(x, y);
+				if (p == 77) {
+					top = std::min(top, y);
+					bottom = std::max(bottom, y);
+				}
+				border = border || p == 33;
+				otherColour = otherColour || (p != 0 && p != 7 && p != 33 && p != 77);
+			}
+	});
+	Sword2::SequenceTextInfo texts[1] = { { 3400u << 16, 1, 50 } };
+	player->play(texts, 1, 0, 0);
+	sys.setDelayHook(nullptr);
+	ASSERT_GE(bottom, 0) << "the text reached the screen";
+	EXPECT_TRUE(border);
+	EXPECT_FALSE(otherColour);
+	EXPECT_LT(bottom, 420);
+	EXPECT_GE(bottom, 410);
 }

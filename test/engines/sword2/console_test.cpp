@@ -7,6 +7,8 @@
 #include "engines/sword2/logic.h"
 #include "engines/sword2/maketext.h"
 #include "engines/sword2/memory.h"
+#include "engines/sword2/resman.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
@@ -14,8 +16,11 @@
 #include "test/support/console_reply.h"
 #include "test/support/test_system.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -100,7 +105,14 @@ TEST_F(Sword2ConsoleTest, RepliesOfTheCommands) {
 }
 
 TEST_F(Sword2ConsoleTest, AStartPointRunsItsScriptOnThePlayer) {
+	_rig.afterWrite = [](const TempDir &d) {
+		d.writeFile("music1.clu", plainAudioCluster({ {}, cluSamples(8000, 200000) }));
+	};
 	start(true);
+	// The music of the game left behind stops; the player gets control.
+	const uint32 kMouseAvailable = 686;
+	ASSERT_EQ(0, _rig.engine->_sound->streamCompMusic(1, true));
+	_rig.engine->_logic->setVar(kMouseAvailable, 0);
 	// A speech text on show goes with the game it belonged to.
 	Sword2::Logic *logic = _rig.engine->_logic;
 	Sword2::TextMaker *text = _rig.engine->_textRenderer;
@@ -112,6 +124,9 @@ TEST_F(Sword2ConsoleTest, AStartPointRunsItsScriptOnThePlayer) {
 	EXPECT_EQ(nullptr, text->bloc(bloc - 1).text_mem);
 	EXPECT_EQ(1, globalVar(_rig.engine.get(), 500));
 	EXPECT_EQ(255, sword2System().palette()[4 * 187]);
+	EXPECT_EQ(0u, _rig.engine->_sound->loopingMusicId());
+	EXPECT_EQ(0, _rig.engine->_sound->musicSecondsRemaining());
+	EXPECT_EQ(1, globalVar(_rig.engine.get(), kMouseAvailable));
 }
 
 TEST_F(Sword2ConsoleTest, WithoutStartPoints) {
@@ -123,19 +138,27 @@ TEST_F(Sword2ConsoleTest, WithoutStartPoints) {
 TEST_F(Sword2ConsoleTest, TheMemoryListingPutsTheLargestBlocksFirst) {
 	start(false);
 	Sword2::MemoryManager *memory = _rig.engine->_memory;
-	byte *small = memory->allocBlock(100, 0);
-	byte *large = memory->allocBlock(50000, 0);
-	byte *icon = memory->allocBlock(300, 0);
-	// A block that starts with a type the listing does not name.
-	icon[0] = 12;
+	// Blocks whose first byte is a resource type; each size marks its line.
+	const struct {
+		uint32 size;
+		byte type;
+		const char *name;
+	} typed[] = {
+		{ 300, 10, "MOUSE_FILE" }, { 310, 11, "WAV_FILE" }, { 320, 12, "ICON_FILE" },
+		{ 330, 13, "PALETTE_FILE" }, { 340, 14, "<unknown>" }, { 350, 0, "<unknown>" },
+	};
+	std::vector<byte *> blocks = { memory->allocBlock(100, 0), memory->allocBlock(50000, 0) };
+	for (const auto &t : typed) {
+		blocks.push_back(memory->allocBlock(t.size, 0));
+		blocks.back()[0] = t.type;
+	}
 	const std::string reply = run("mem");
-	memory->freeBlock(small);
-	memory->freeBlock(large);
-	memory->freeBlock(icon);
+	for (byte *b : blocks)
+		memory->freeBlock(b);
 	std::vector<long> sizes;
+	std::map<long, std::string> lineOfSize;
 	size_t at = 0;
 	int lines = 0;
-	bool unknownIcon = false;
 	while (at < reply.size()) {
 		const size_t end = reply.find('\n', at);
 		const std::string line = reply.substr(at, end - at);
@@ -147,14 +170,23 @@ TEST_F(Sword2ConsoleTest, TheMemoryListingPutsTheLargestBlocksFirst) {
 		if (*rest == 0)
 			break;  // the total
 		sizes.push_back(size);
-		if (size == 300)
-			unknownIcon = line.find("<unknown>") != std::string::npos;
+		lineOfSize[size] = line;
 	}
-	ASSERT_GE(sizes.size(), 3u);
+	ASSERT_GE(sizes.size(), 8u);
 	EXPECT_EQ(50000, sizes[0]);
 	for (size_t i = 1; i < sizes.size(); i++)
 		EXPECT_GE(sizes[i - 1], sizes[i]) << i;
-	EXPECT_TRUE(unknownIcon) << reply;
+	for (const auto &t : typed) {
+		SCOPED_TRACE(t.name);
+		const std::string &line = lineOfSize[(long)t.size];
+		ASSERT_FALSE(line.empty()) << reply;
+		// The type name stands in its 20-wide column after size, id and resource.
+		char name[32] = {};
+		long size;
+		int id, res;
+		ASSERT_EQ(4, sscanf(line.c_str(), "%ld %d %d %31s", &size, &id, &res, name)) << line;
+		EXPECT_STREQ(t.name, name) << line;
+	}
 }
 
 TEST_F(Sword2ConsoleTest, TheTimerStartsWhereItIsTold) {
@@ -168,4 +200,126 @@ TEST_F(Sword2ConsoleTest, TheTimerStartsWhereItIsTold) {
 	EXPECT_EQ(110000u, _console->_clockStart);
 	EXPECT_EQ("Disabled all on-screen debug info\n", run("debugoff"));
 	EXPECT_TRUE(_console->_showClock);
+}
+
+// Screen managers that register no start: the listing counts them, and a
+// list built again without startup.inf forgets them.
+TEST_F(Sword2ConsoleTest, StartsWithoutEntriesTellWhatStartupInfHeld) {
+	_rig.files.game.resource(60) = screenManagerResource("paris", Script().endScript().code(), Script().endScript().code());
+	_rig.files.game.resource(61) = screenManagerResource("london", Script().endScript().code(), Script().endScript().code());
+	_rig.files.startup = { "60", "61" };
+	start(false);
+	EXPECT_EQ("Sorry - no startup positions registered?\n (2 screen managers found in startup.inf)\n", run("starts"));
+	ASSERT_EQ(0, remove((_rig.dir.path() + "/startup.inf").c_str()));
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(_rig.engine->collectStartPoints());
+	EXPECT_NE(std::string::npos,
+	          testing::internal::GetCapturedStderr().find("Cannot open startup.inf - the debugger won't have a start menu"));
+	EXPECT_EQ("Sorry - no startup positions registered?\nThere is a problem with startup.inf\n", run("starts"));
+}
+
+// The watch list holds fifteen variables; a freed slot takes the next one.
+TEST_F(Sword2ConsoleTest, TheWatchListHoldsFifteen) {
+	start(false);
+	for (int v = 1; v <= 15; v++)
+		EXPECT_EQ("var(" + std::to_string(v) + ") added to the watch-list\n", run(("showvar " + std::to_string(v)).c_str()));
+	EXPECT_EQ("Sorry - no more allowed - hide one or extend the system watch-list\n", run("showvar 16"));
+	EXPECT_EQ("var(15) already in the watch-list!\n", run("showvar 15"));
+	EXPECT_EQ("var(3) removed from watch-list\n", run("hidevar 3"));
+	EXPECT_EQ("var(16) added to the watch-list\n", run("showvar 16"));
+	EXPECT_EQ("Sorry - no more allowed - hide one or extend the system watch-list\n", run("showvar 17"));
+	EXPECT_EQ("Usage: showvar number\n", run("showvar"));
+}
+
+// A console made in memory that held other data starts with every debug
+// display off and no debug texts of its own.
+TEST_F(Sword2ConsoleTest, ANewConsoleStartsClear) {
+	start(false);
+	alignas(Sword2::Debugger) unsigned char memory[sizeof(Sword2::Debugger)];
+	memset(memory, 0xA5, sizeof(memory));
+	Sword2::Debugger *console = new (memory) Sword2::Debugger(_rig.engine.get());
+	EXPECT_EQ(0, console->textBlockCount());
+	EXPECT_FALSE(console->_rectBlink);
+	EXPECT_EQ(0u, console->_playerFrameInfo.resource);
+	EXPECT_EQ(0, console->_playerFrameInfo.frame);
+	EXPECT_EQ(0, console->_playerFrameInfo.frames);
+	EXPECT_EQ(0u, console->_watchedVars[14]);
+	EXPECT_FALSE(console->_showClock);
+	console->~Debugger();
+}
+
+// Resources dropped from memory by number, all objects, or all but the
+// global variables and the player, each named in the reply.
+TEST_F(Sword2ConsoleTest, KillClearAndNukeReportWhatTheyDrop) {
+	_rig.files.game.resource(70) = resourceOf(3, "an object", Bytes(8, 0));
+	_rig.files.game.resource(71) = resourceOf(1, "an anim", Bytes(8, 0));
+	start(false);
+	Sword2::ResourceManager *resman = _rig.engine->_resman;
+	auto load = [resman](uint32 res) {
+		resman->openResource(res);
+		resman->releaseResource(res);
+	};
+	load(71);
+	EXPECT_EQ("Trashed 71\n", run("kill 71"));
+	EXPECT_EQ("Resource 71 is not in memory\n", run("kill 71"));
+
+	load(70);
+	load(71);
+	const std::string cleared = run("clear");
+	EXPECT_NE(std::string::npos, cleared.find("Nuked    70: an object\n")) << cleared;
+	EXPECT_EQ(std::string::npos, cleared.find(": an anim")) << cleared;
+	EXPECT_FALSE(resman->isLoaded(70));
+	EXPECT_TRUE(resman->isLoaded(71));
+
+	const std::string nuked = run("nuke");
+	EXPECT_EQ(0u, nuked.find("Killing all resources except variable file and player object\n")) << nuked;
+	EXPECT_NE(std::string::npos, nuked.find("Nuked    71: an anim\n")) << nuked;
+	EXPECT_FALSE(resman->isLoaded(71));
+	EXPECT_TRUE(resman->isLoaded(1));
+	EXPECT_TRUE(resman->isLoaded(8));
+	// The count closes the report.
+	int listed = 0;
+	for (size_t at = nuked.find("Nuked "); at != std::string::npos; at = nuked.find("Nuked ", at + 1))
+		listed++;
+	EXPECT_NE(std::string::npos, nuked.find("Expelled " + std::to_string(listed) + " resources\n")) << nuked;
+}
+
+// The pending events: the object in each used slot, and the script it is
+// to run, as resource and position.
+TEST_F(Sword2ConsoleTest, EventsListTheUsedSlots) {
+	start(true);
+	EXPECT_EQ("EVENT LIST:\n", run("events"));
+	_rig.engine->_logic->sendEvent(8, (60u << 16) | 2);
+	EXPECT_EQ("EVENT LIST:\n"
+	          "slot  0: id = player (8)\n"
+	          "         script = paris (60) pos 2\n",
+	          run("events"));
+}
+
+// The test switches set their script variables; without the start points
+// of the test scenes they say so first.
+TEST_F(Sword2ConsoleTest, TestSwitchesSetTheirVariables) {
+	start(false);
+	const struct {
+		const char *line;
+		const char *reply;
+		uint32 var;
+		int32 value;
+	} cases[] = {
+		{ "animtest 7", "Sorry - there are no startups!\nwas 0, now 7\nSetting flag 'system_testing_anims'\n", 912, 7 },
+		{ "texttest 3",
+		  "Sorry - there are no startups!\nwas 0, now 3\nSetting flag 'system_testing_text'\nText numbers on\n", 1230, 3 },
+		{ "linetest 4 9",
+		  "Sorry - there are no startups!\nwas 3, now 4\nwas 0, now 9\nSetting flag 'system_testing_text'\n"
+		  "Setting flag 'system_test_line_no'\nText numbers on\n",
+		  1264, 9 },
+		{ "texttest", "Usage: texttest value\n", 1230, 4 },
+		{ "linetest 1", "Usage: linetest value1 value2\n", 1264, 9 },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(c.reply, run(c.line)) << c.line;
+		EXPECT_EQ(c.value, globalVar(_rig.engine.get(), c.var)) << c.line;
+	}
+	EXPECT_TRUE(_console->_showTextNumbers);
+	_rig.engine->_logic->setVar(912, 0);
 }

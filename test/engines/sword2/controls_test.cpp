@@ -307,6 +307,38 @@ TEST_F(Sword2ControlsTest, SlotSelectsEditsAndFiltersKeys) {
 	EXPECT_EQ(std::vector<int>({ 'A', 8, 'Z', -6 }), values());
 }
 
+// A slot's text stands 16 pixels in and 4 down, two more when pressed; a
+// slot being edited leaves its text to the editor.
+TEST_F(Sword2ControlsTest, ASlotsTextMovesDownWhenPressed) {
+	ControlFont font(_e, kFont);
+	struct Case {
+		const char *name;
+		bool pressed, editable;
+		int textTop;  // -1: no text
+	} cases[] = { { "up", false, false, 54 }, { "pressed", true, false, 56 }, { "edited", true, true, -1 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Sword2::Slot *slot = new Sword2::Slot(_dialog.get(), Sword2::Slot::kRestore);
+		_dialog->addWidget(slot);
+		slot->makeStateImages(kButtonAnim, 100, 50);
+		slot->setFont(&font);
+		slot->setText("A");
+		slot->setEditable(c.editable);
+		slot->setState(c.pressed ? 1 : 0);
+		slot->paint();
+		// 'A' is 10 wide and 6 high in colour 50; the slot's images are 60 and 61.
+		int top = -1;
+		for (int y = 50; y < 74 && top < 0; y++)
+			if (pixel(121, y) == 50)
+				top = y;
+		EXPECT_EQ(c.textTop, top);
+		if (top >= 0) {
+			EXPECT_EQ(50, pixel(116, top));
+			EXPECT_NE(50, pixel(115, top));
+		}
+	}
+}
+
 TEST_F(Sword2ControlsTest, TheLoopEndsOnTheKeyCodesOfEscapeAndReturn) {
 	// The key code decides, not the character the key types.
 	const struct {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "common/endian.h"
 #include "backends/saves/default/default-saves.h"
 #include "common/events.h"
@@ -105,12 +106,24 @@ TEST_F(Sword2SaveTest, ASaveIsOneBlockOfTheStateAndTheGlobals) {
 }
 
 TEST_F(Sword2SaveTest, ARestoreBringsBackTheRunListAndTheVariables) {
+	const uint32 kUnused = 1300;
+	_rig.files.game.resource(kUnused) = resourceOf(1, "unused", Bytes(8, 0));
 	Sword2::Sword2Engine *e = start();
 	e->_logic->setVar(700, 1234);
+	// Where the scrolling keeps the player's feet; setting the room up again
+	// puts its own values there first.
+	e->_screen->_roomInfo.targetFootX = 100;
+	e->_screen->_roomInfo.targetFootY = -5;
 	ASSERT_EQ(0u, e->saveToSlot(2, "before"));
 	e->_logic->setVar(700, 99);
 	e->_logic->changeSession(kOtherRunList);
+	e->_screen->_roomInfo.targetFootX = 320;
+	e->_resman->openResource(kUnused);
+	e->_resman->releaseResource(kUnused);
 	EXPECT_EQ(0u, e->restoreFromSlot(2));
+	EXPECT_FALSE(e->_resman->isLoaded(kUnused)) << "the resources of before are dropped";
+	EXPECT_EQ(100, e->_screen->_roomInfo.targetFootX);
+	EXPECT_EQ(-5, e->_screen->_roomInfo.targetFootY);
 	EXPECT_EQ(1234, globalVar(e, 700));
 	EXPECT_EQ(kRunList, e->_logic->currentRunList());
 	EXPECT_EQ(kRoom, e->_screen->_roomInfo.roomResource);
@@ -188,9 +201,63 @@ TEST_F(Sword2SaveTest, ASaveThatCannotBeWrittenWaitsOnItsMessageAndPlayGoesOn) {
 	EXPECT_FALSE(plainSave(3).empty());
 }
 
+// The start-up's search for a saved game looks at slots 0 to 99 only.
+TEST_F(Sword2SaveTest, TheSearchForASaveEndsAtSlot99) {
+	Sword2::Sword2Engine *e = start();
+	EXPECT_FALSE(e->anySaveExists());
+	ASSERT_EQ(0u, e->saveToSlot(100, "beyond"));
+	EXPECT_STREQ("sword2.100", e->saveFileName(100));
+	EXPECT_TRUE(e->saveSlotExists(100));
+	EXPECT_FALSE(e->anySaveExists());
+	ASSERT_EQ(0u, e->saveToSlot(99, "last"));
+	EXPECT_TRUE(e->anySaveExists());
+}
+
+// Each failure shows its own line of the game's texts, until a click.
+TEST_F(Sword2SaveTest, EachFailureShowsItsLineOfTheGameTexts) {
+	Sword2::Sword2Engine *e = start();
+	ASSERT_EQ(0u, e->saveToSlot(1, "good"));
+	std::vector<byte> damaged = plainSave(1);
+	damaged[10] ^= 1;
+	_rig.saves.writeFile("sword2.002", damaged);
+	// A folder where the file should go: the bytes are written, but the
+	// finished file cannot take the slot's name.
+	_rig.saves.writeFile("sword2.004/in-the-way", std::string("x"));
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	struct Case {
+		const char *name;
+		bool restore;
+		uint16 slot;
+		const char *savePath;  // under the save folder; null: the folder itself
+		uint32 result;
+		const char *message;
+	} cases[] = {
+		{ "restore: no file", true, 9, nullptr, Sword2::SR_ERR_FILEOPEN, "No such game" },
+		{ "restore: incompatible", true, 2, nullptr, Sword2::SR_ERR_INCOMPATIBLE, "Incompatible game" },
+		{ "save: no folder", false, 3, "/missing", Sword2::SR_ERR_FILEOPEN, "Cannot save" },
+		{ "save: write failed", false, 4, nullptr, Sword2::SR_ERR_WRITEFAIL, "Save failed" },
+	};
+	const int level = gDebugLevel;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		conf.set("savepath", (_rig.saves.path() + (c.savePath ? c.savePath : "")).c_str(),
+		         Common::ConfigManager::kTransientDomain);
+		sword2System().pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+		gDebugLevel = 2;
+		testing::internal::CaptureStdout();
+		EXPECT_EQ(c.result, c.restore ? e->restoreFromSlot(c.slot) : e->saveToSlot(c.slot, "lost"));
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		EXPECT_NE(std::string::npos, out.find(std::string("DisplayMsg: ") + c.message + "\n")) << out;
+		EXPECT_EQ(0u, sword2System().pendingEventCount()) << "the message took the click";
+	}
+	conf.set("savepath", _rig.saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+	EXPECT_EQ(212u + kGlobalsLength, plainSave(1).size()) << "the good save stays";
+}
+
 // The player's records travel through its own scripts: script 7 hands them
 // to the save areas, script 8 takes them back, then script 14 and the
-// script of the saved walk set run.
+// script of the walk set in the save areas run.
 TEST_F(Sword2SaveTest, ThePlayersRecordsAndWalkSetComeBackThroughItsScripts) {
 	// Locals: logic (0), graphic (8), mega (20); marks at 200, 204, 208.
 	const int kCycles = 200, kWalkSetScript = 204, kAfterRestore = 208;
@@ -198,16 +265,23 @@ TEST_F(Sword2SaveTest, ThePlayersRecordsAndWalkSetComeBackThroughItsScripts) {
 	struct Case {
 		int32 walkSet;
 		int script;  // the walk-set script that ran, 0 for the cycle's own
-	} cases[] = { { 36, 9 }, { 1575, 10 }, { 1366, 11 }, { 1437, 12 }, { 2003, 13 }, { 999, 0 } };
+		int32 passedAfterRestore;  // a walk set script 14 hands to the save areas; 0: none
+	} cases[] = { { 36, 9, 0 },   { 1575, 10, 0 }, { 1366, 11, 0 }, { 1437, 12, 0 },
+	              { 2003, 13, 0 }, { 999, 0, 0 },   { 999, 12, 1437 } };
 	for (const Case &c : cases) {
-		SCOPED_TRACE(c.walkSet);
+		SCOPED_TRACE(testing::Message() << c.walkSet << " then " << c.passedAfterRestore);
 		Rig rig;
 		rig.files.playerVars = Bytes(256, 0);
 		std::vector<Bytes> scripts(kPlayerScripts, Script().endScript().code());
 		scripts[0] = Script().pushLocal(kCycles).pushInt(1).op(OP_PLUS).popLocal(kCycles).endScript().code();
 		scripts[7] = Script().pushLocalAddr(0).pushLocalAddr(8).pushLocalAddr(kMegaAt).call(kFnPassPlayerSaveData, 3).endScript().code();
 		scripts[8] = Script().pushLocalAddr(0).pushLocalAddr(8).pushLocalAddr(kMegaAt).call(kFnGetPlayerSaveData, 3).endScript().code();
-		scripts[14] = Script().pushInt(1).popLocal(kAfterRestore).endScript().code();
+		Script afterRestore;
+		afterRestore.pushInt(1).popLocal(kAfterRestore);
+		if (c.passedAfterRestore)
+			afterRestore.pushInt(c.passedAfterRestore).popLocal(kMegaAt + 48).pushLocalAddr(0).pushLocalAddr(8)
+			    .pushLocalAddr(kMegaAt).call(kFnPassPlayerSaveData, 3);
+		scripts[14] = afterRestore.endScript().code();
 		for (int k = 9; k <= 13; k++)
 			scripts[k] = Script().pushInt(k).popLocal(kWalkSetScript).endScript().code();
 		rig.files.playerScripts = scripts;

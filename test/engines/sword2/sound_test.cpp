@@ -152,6 +152,24 @@ TEST_F(Sword2SoundTest, TwoTracksCrossFadeAndAThirdPushesOneOut) {
 	EXPECT_FALSE(_sound->musicSlotUsed(0));
 }
 
+// The music mixer is one mono stream at the clusters' rate on the mixer,
+// which it never leaves: silence and a finished track do not end it.
+TEST_F(Sword2SoundTest, TheMusicMixerIsAMonoStreamThatNeverEnds) {
+	start();
+	Audio::AudioStream *mixerStream = _sound;
+	EXPECT_FALSE(mixerStream->isStereo());
+	EXPECT_EQ(22050, mixerStream->getRate());
+	EXPECT_FALSE(mixerStream->endOfData());
+	EXPECT_FALSE(mixerStream->endOfStream());
+	EXPECT_EQ(0, _sound->streamCompMusic(3, false));
+	std::vector<int16> mix(22050 * 12);
+	for (int pass = 0; pass < 2; pass++)
+		_sound->readSamples(mix.data(), (int)mix.size());
+	EXPECT_FALSE(_sound->musicSlotUsed(0) || _sound->musicSlotUsed(1)) << "the track has ended";
+	EXPECT_FALSE(mixerStream->endOfData());
+	EXPECT_FALSE(mixerStream->endOfStream());
+}
+
 TEST_F(Sword2SoundTest, MutedOrPausedMusic) {
 	start();
 	_sound->muteMusic(true);

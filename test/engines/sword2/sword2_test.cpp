@@ -170,6 +170,41 @@ TEST(Sword2Engine, StartPointsComeFromTheScreenManagersOfStartupInf) {
 	EXPECT_EQ(std::string(99, 'x'), rig.engine->startPoint(1).description);
 }
 
+namespace {
+
+// startup.inf naming one screen manager 101 times, then a bad line; each
+// run of its script 0 registers one start point.
+void startWithAHundredScreenManagers(Rig &rig) {
+	rig.files.game.resource(60) = screenManagerResource(
+		"paris", Script().pushInt(3).pushString("Paris").call(kFnRegisterStartPoint, 2).endScript().code(),
+		Script().endScript().code());
+	rig.files.startup = std::vector<std::string>(101, "60");
+	rig.files.startup.push_back("12a");
+	rig.start();
+}
+
+} // End of anonymous namespace
+
+TEST(Sword2Engine, StartupInfIsReadUpToAHundredScreenManagers) {
+	Rig rig;
+	testing::internal::CaptureStderr();
+	startWithAHundredScreenManagers(rig);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	ASSERT_NE(nullptr, rig.engine);
+	EXPECT_NE(std::string::npos, warnings.find("Too many entries in startup.inf"));
+	EXPECT_EQ(std::string::npos, warnings.find("Invalid string")) << "reading stopped";
+	EXPECT_EQ(100, rig.engine->screenManagerCount());
+	EXPECT_EQ(100, rig.engine->startPointCount());
+}
+
+TEST(Sword2EngineDeathTest, The101stStartPointIsFatal) {
+	EXPECT_DEATH({
+		Rig rig;
+		startWithAHundredScreenManagers(rig);
+		rig.engine->registerStartPoint(4, "one more");
+	}, "Assertion failed _totalStartups < MAX_starts");
+}
+
 TEST(Sword2Engine, InputRecordsFollowTheFilter) {
 	Rig rig;
 	ASSERT_NE(nullptr, rig.start());

@@ -223,7 +223,7 @@ TEST_F(SkyCompactTest, AMissingFileSaysWhereItBelongs) {
 		    sharedSystem().pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
 		    Sky::CompactDatabase db;
 	    },
-	    ::testing::ExitedWithCode(1), "Unable to find \"sky.cpt\" file\nIt is not on the game's data disk: put it beside sky.dnr and sky.dsk!");
+	    ::testing::ExitedWithCode(1), "Unable to find \"sky.cpt\" file\nPlease download it from www.zivezez.org!");
 }
 
 } // End of anonymous namespace

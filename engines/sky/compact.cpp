@@ -17,10 +17,10 @@ namespace Sky {
 namespace {
 
 const char *const kCompactFileName = "sky.cpt";
-// The compact file is not on the game's data disk; the player must put it
-// there.
-// Without a full stop: the fatal error adds its own "!".
-const char *const kWhereToPutIt = "It is not on the game's data disk: put it beside sky.dnr and sky.dsk";
+// The compact file is not on the game's data disk: the player fetches it
+// from the project's site and puts it beside the game's files. Without a
+// full stop: the fatal error adds its own "!".
+const char *const kWhereToGetIt = "www.zivezez.org";
 
 // Ids carry the list in 4 bits and the index in 12.
 const uint16 kMaxDataLists = 16;
@@ -148,12 +148,9 @@ private:
 	uint32 _pos;
 };
 
-void showCompactFileDialog(const char *problem) {
-	Common::String text(problem);
-	text += "\n";
-	text += kWhereToPutIt;
-	text += ".";
-	GUI::MessageDialog dialog(text, "OK");
+// The problem, then where to fetch the file.
+void showCompactFileDialog(const char *problemAndRequest) {
+	GUI::MessageDialog dialog(formatted("%s%s", problemAndRequest, kWhereToGetIt), "OK");
 	dialog.runModal();
 }
 
@@ -166,14 +163,14 @@ CompactDatabase::CompactDatabase()
 	Common::File *file = new Common::File();
 	if (!file->open(kCompactFileName)) {
 		delete file;
-		showCompactFileDialog("Unable to find \"sky.cpt\" file!");
-		error("Unable to find \"sky.cpt\" file\n%s", kWhereToPutIt);
+		showCompactFileDialog("Unable to find \"sky.cpt\" file!\nPlease download it from ");
+		error("Unable to find \"sky.cpt\" file\nPlease download it from %s", kWhereToGetIt);
 	}
 	_sourceFile = file;
 	const uint16 version = file->size() >= 2 ? file->readUint16LE() : 0;
 	file->seek(0, SEEK_SET);
 	if (version == 0 && file->size() != kCompactFileSize)
-		showCompactFileDialog("The \"sky.cpt\" file has an incorrect size.");
+		showCompactFileDialog("The \"sky.cpt\" file has an incorrect size.\nPlease (re)download it from ");
 	const Common::String problem = load();
 	if (!problem.empty())
 		error("%s", problem.c_str());

@@ -179,7 +179,6 @@ SkyEngine::SkyEngine(OSystem *syst)
 SkyEngine::~SkyEngine() {
 	if (_timerManager)
 		_timerManager->removeTimerProc(onTimer);
-	delete _control;
 	delete _logic;
 	delete _sound;
 	delete _music;
@@ -188,6 +187,7 @@ SkyEngine::~SkyEngine() {
 	delete _screen;
 	delete _debugger;
 	delete _disk;
+	delete _control;
 	delete _compacts;
 	for (uint i = 0; i < kItemSlots; i++) {
 		delete[] _items[i];

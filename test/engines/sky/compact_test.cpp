@@ -10,10 +10,12 @@
 #include "test/engines/sky/data_writer.h"
 #include "test/engines/sky/sky_system.h"
 #include "test/support/engine_env.h"
+#include "test/support/failing_saves.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <memory>
+#include <stdio.h>
 
 using namespace SkyFixture;
 
@@ -217,13 +219,44 @@ TEST_F(SkyCompactTest, CountsBeyondTheFileAreRefused) {
 	}
 }
 
-TEST_F(SkyCompactTest, AMissingFileSaysWhereItBelongs) {
-	EXPECT_EXIT(
-	    {
-		    sharedSystem().pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
-		    Sky::CompactDatabase db;
-	    },
-	    ::testing::ExitedWithCode(1), "Unable to find \"sky.cpt\" file\nIt is not on the game's data disk: put it beside sky.dnr and sky.dsk!");
+// The player reads the dialog (it goes to the error output here), closes
+// it, and the game stops with its reason.
+TEST_F(SkyCompactTest, AMissingOrWronglySizedFileSaysWhereToGetIt) {
+	struct Case {
+		const char *what;
+		bool present;
+		const char *expected;
+	};
+	const Case cases[] = {
+		{ "missing", false,
+		  "dialog: Unable to find \"sky.cpt\" file!\nPlease download it from www.zivezez.org\n.*"
+		  "Unable to find \"sky.cpt\" file\nPlease download it from www.zivezez.org!" },
+		{ "one byte too long", true,
+		  "dialog: The \"sky.cpt\" file has an incorrect size.\nPlease \\(re\\)download it from www.zivezez.org\n.*"
+		  "Incorrect sky.cpt size \\(419428, expected: 419427\\)" },
+	};
+	for (const Case &c : cases) {
+		_dir.clear();
+		if (c.present) {
+			CompactFile cpt = minimalCompactFile();
+			cpt.padTo = 419428;
+			_dir.writeFile("sky.cpt", compactFileBytes(cpt));
+		}
+		EXPECT_EXIT(
+		    {
+			    TestSystem &system = sharedSystem();
+			    MessageWatch messages(system);
+			    system.setDelayHook([&](uint) {
+				    const size_t before = messages.seen.size();
+				    messages.onWait();
+				    if (messages.seen.size() > before)
+					    fprintf(stderr, "dialog: %s\n", messages.seen.back().c_str());
+			    });
+			    Sky::CompactDatabase db;
+		    },
+		    ::testing::ExitedWithCode(1), c.expected)
+		    << c.what;
+	}
 }
 
 } // End of anonymous namespace

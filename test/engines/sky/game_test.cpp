@@ -128,7 +128,7 @@ TEST_F(SkyGameTest, WithoutTheCompactFileTheStartEndsNamingIt) {
 	    },
 	    ::testing::ExitedWithCode(1),
 	    "Unable to find \"sky.cpt\" file\n"
-	    "It is not on the game's data disk: put it beside sky.dnr and sky.dsk!");
+	    "Please download it from www.zivezez.org!");
 }
 
 TEST_F(SkyGameTest, StartUpReadsTheSettingsAndKeepsTheResidentFiles) {

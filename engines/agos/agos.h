@@ -227,6 +227,8 @@ public:
 	bool debugMode() const { return _debugMode; }
 	void setDebugMode(bool on) { _debugMode = on; }
 	uint lastSubroutineId() const { return _lastSubroutineId; }
+	// The bit flags of the game's bit arrays, numbered from 0.
+	uint bitFlagCount() const { return 16u * (uint)_bitFlagWords; }
 	// 0 none, else the debug level (2 to 5) whose dump it turns on.
 	int dumpLevel() const;
 	bool quitRequested() const { return _quitRequested; }

@@ -167,15 +167,16 @@ bool Debugger::Cmd_SetObjectFlag(int argc, const char **argv) {
 		consolePrintf("Item out of range (1 - %d)\n", _vm->itemArraySize() - 1);
 		return true;
 	}
-	// Elvira 1's object records hold no attribute values, only their bits.
-	ItemProperty *record = _vm->getGameType() == kGameTypeElvira1 ? nullptr : _vm->findProperty(_vm->derefItem(itemNum), kObjectType);
-	ObjectProperty *o = static_cast<ObjectProperty *>(record);
-	if (!o) {
+	ItemProperty *record = _vm->findProperty(_vm->derefItem(itemNum), kObjectType);
+	if (!record) {
 		consolePrintf("Item isn't an object\n");
 		return true;
 	}
+	// Elvira 1's object records hold no attribute values, only their bits:
+	// none of its flags has a value to show or set.
+	ObjectProperty *o = _vm->getGameType() == kGameTypeElvira1 ? nullptr : static_cast<ObjectProperty *>(record);
 	const uint flag = (uint)atoi(argv[2]);
-	if (flag >= kObjectParamCount || !(o->attributeBits & (1u << flag))) {
+	if (!o || flag >= kObjectParamCount || !(o->attributeBits & (1u << flag))) {
 		consolePrintf("Object flag out of range\n");
 		return true;
 	}

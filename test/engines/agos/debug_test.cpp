@@ -129,7 +129,10 @@ protected:
 			const char *line;
 			const char *reply;
 		} cases[] = {
-			{ AGOS::kGameIdElvira1, "obj 2 0", "Item isn't an object\n" },
+			// Item 2 is an object with flag bits 1 and 4, but no values.
+			{ AGOS::kGameIdElvira1, "obj 2 0", "Object flag out of range\n" },
+			{ AGOS::kGameIdElvira1, "obj 2 1", "Object flag out of range\n" },
+			{ AGOS::kGameIdElvira1, "obj 2 4 7", "Object flag out of range\n" },
 			{ AGOS::kGameIdElvira1, "obj 3 0", "Item isn't an object\n" },
 			{ AGOS::kGameIdElvira1, "obj 9 0", "Item out of range (1 - 3)\n" },
 			{ AGOS::kGameIdElvira1, "obj 2", "Syntax: obj <itemnum> <flag> <value>\n" },

@@ -227,6 +227,8 @@ public:
 	bool debugMode() const { return _debugMode; }
 	void setDebugMode(bool on) { _debugMode = on; }
 	uint lastSubroutineId() const { return _lastSubroutineId; }
+	// The bit flags of the game's bit arrays, numbered from 0.
+	uint bitFlagCount() const { return 16u * (uint)_bitFlagWords; }
 	// 0 none, else the debug level (2 to 5) whose dump it turns on.
 	int dumpLevel() const;
 	bool quitRequested() const { return _quitRequested; }
@@ -248,8 +250,10 @@ public:
 	uint32 gameOffsetCount() const { return _gameOffsetCount; }
 	uint32 gameOffset(uint32 n) const { return n < _gameOffsetCount ? _gameOffsets[n] : 0; }
 	// The bytes of a whole file, unpacked when the release packs it; null
-	// with dataFault() set when it cannot be read or unpacked.
-	byte *readWholeFile(const char *name, uint32 &size, bool crunched);
+	// with dataFault() set when it cannot be read or unpacked. When memory
+	// runs out the program stops with outOfMemory, or the reason goes to
+	// dataFault() without one.
+	byte *readWholeFile(const char *name, uint32 &size, bool crunched, const char *outOfMemory = nullptr);
 	Common::String vgaFileName(uint zone, uint part) const;
 	Common::String simonVgaFileName(uint resource) const;
 	const Common::String &dataFault() const { return _dataFault; }
@@ -762,7 +766,7 @@ protected:
 
 	bool fault(const char *format, ...);
 	void failOnFault();
-	byte *readListFile(int type, uint32 &size, const char *failure);
+	byte *readListFile(int type, uint32 &size, const char *failure, const char *outOfMemory);
 
 	// Table heap and loading.
 	byte *allocTableBytes(uint32 size);

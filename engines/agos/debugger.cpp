@@ -8,18 +8,20 @@
 
 namespace AGOS {
 
+// The highest music, effect and speech numbers, Simon 2 and the others,
+// and the message a number past them prints.
+struct SoundRange {
+	uint simon2, others;
+	const char *outOfRange;
+};
+
 namespace {
 
 const int kHighestDebugLevel = 10;
 
-// The highest music, effect and speech numbers, Simon 2 and the others.
-struct SoundRange {
-	uint simon2, others;
-};
-
-const SoundRange kMusicRange = { 93, 34 };
-const SoundRange kSoundRange = { 222, 127 };
-const SoundRange kVoiceRange = { 3632, 1996 };
+const SoundRange kMusicRange = { 93, 34, "Music out of range (0 - %d)\n" };
+const SoundRange kSoundRange = { 222, 127, "Sound out of range (0 - %d)\n" };
+const SoundRange kVoiceRange = { 3632, 1996, "Voice out of range (0 - %d)\n" };
 
 } // End of anonymous namespace
 
@@ -39,10 +41,11 @@ bool Debugger::Cmd_Continue(int argc, const char **argv) {
 	return Cmd_Exit(argc, argv);
 }
 
-bool Debugger::inRange(const char *what, uint value, uint highest) {
+bool Debugger::inRange(const SoundRange &range, uint value) {
+	const uint highest = _vm->getGameType() == kGameTypeSimon2 ? range.simon2 : range.others;
 	if (value <= highest)
 		return true;
-	consolePrintf("%s out of range (0 - %d)\n", what, highest);
+	consolePrintf(range.outOfRange, highest);
 	return false;
 }
 
@@ -74,12 +77,11 @@ bool Debugger::Cmd_PlayMusic(int argc, const char **argv) {
 		consolePrintf("Syntax: music <musicnum>\n");
 		return true;
 	}
-	const bool simon2 = _vm->getGameType() == kGameTypeSimon2;
 	const uint music = (uint)atoi(argv[1]);
-	if (!inRange("Music", music, simon2 ? kMusicRange.simon2 : kMusicRange.others))
+	if (!inRange(kMusicRange, music))
 		return true;
 	_vm->loadMusic(music);
-	if (simon2)
+	if (_vm->getGameType() == kGameTypeSimon2)
 		_vm->midi().startTrack(0);
 	return true;
 }
@@ -89,9 +91,8 @@ bool Debugger::Cmd_PlaySound(int argc, const char **argv) {
 		consolePrintf("Syntax: sound <soundnum>\n");
 		return true;
 	}
-	const bool simon2 = _vm->getGameType() == kGameTypeSimon2;
 	const uint sound = (uint)atoi(argv[1]);
-	if (inRange("Sound", sound, simon2 ? kSoundRange.simon2 : kSoundRange.others) && _vm->sound())
+	if (inRange(kSoundRange, sound) && _vm->sound())
 		_vm->sound()->playEffects(sound);
 	return true;
 }
@@ -101,9 +102,8 @@ bool Debugger::Cmd_PlayVoice(int argc, const char **argv) {
 		consolePrintf("Syntax: voice <voicenum>\n");
 		return true;
 	}
-	const bool simon2 = _vm->getGameType() == kGameTypeSimon2;
 	const uint voice = (uint)atoi(argv[1]);
-	if (inRange("Voice", voice, simon2 ? kVoiceRange.simon2 : kVoiceRange.others) && _vm->sound())
+	if (inRange(kVoiceRange, voice) && _vm->sound())
 		_vm->sound()->playVoice(voice);
 	return true;
 }
@@ -114,13 +114,22 @@ bool Debugger::Cmd_SetBit(int argc, const char **argv) {
 		return true;
 	}
 	const uint bit = (uint)atoi(argv[1]);
-	if (argc == 2) {
-		consolePrintf("Bit %d is %d\n", bit, _vm->testBitFlag(bit));
-		return true;
-	}
-	const int value = atoi(argv[2]);
+	const int value = argc > 2 ? atoi(argv[2]) : 0;
 	if (value != 0 && value != 1) {
 		consolePrintf("Bit value out of range (0 - 1)\n");
+		return true;
+	}
+	// The game's flags end with its bit arrays: a number past them is no
+	// flag to show or set.
+	if (bit >= _vm->bitFlagCount()) {
+		if (_vm->bitFlagCount() == 0)
+			consolePrintf("This game has no bit flags\n");
+		else
+			consolePrintf("Bit out of range (0 - %d)\n", _vm->bitFlagCount() - 1);
+		return true;
+	}
+	if (argc == 2) {
+		consolePrintf("Bit %d is %d\n", bit, _vm->testBitFlag(bit));
 		return true;
 	}
 	_vm->changeBitFlag(bit, value);
@@ -158,15 +167,16 @@ bool Debugger::Cmd_SetObjectFlag(int argc, const char **argv) {
 		consolePrintf("Item out of range (1 - %d)\n", _vm->itemArraySize() - 1);
 		return true;
 	}
-	// Elvira 1's object records hold no attribute values, only their bits.
-	ItemProperty *record = _vm->getGameType() == kGameTypeElvira1 ? nullptr : _vm->findProperty(_vm->derefItem(itemNum), kObjectType);
-	ObjectProperty *o = static_cast<ObjectProperty *>(record);
-	if (!o) {
+	ItemProperty *record = _vm->findProperty(_vm->derefItem(itemNum), kObjectType);
+	if (!record) {
 		consolePrintf("Item isn't an object\n");
 		return true;
 	}
+	// Elvira 1's object records hold no attribute values, only their bits:
+	// none of its flags has a value to show or set.
+	ObjectProperty *o = _vm->getGameType() == kGameTypeElvira1 ? nullptr : static_cast<ObjectProperty *>(record);
 	const uint flag = (uint)atoi(argv[2]);
-	if (flag >= kObjectParamCount || !(o->attributeBits & (1u << flag))) {
+	if (!o || flag >= kObjectParamCount || !(o->attributeBits & (1u << flag))) {
 		consolePrintf("Object flag out of range\n");
 		return true;
 	}

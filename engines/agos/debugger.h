@@ -6,6 +6,7 @@
 namespace AGOS {
 
 class AGOSEngine;
+struct SoundRange;
 
 // The console: the debug level, sounds, bit flags, variables, object
 // attributes and subroutines of the running game.
@@ -29,7 +30,8 @@ protected:
 	bool Cmd_StartSubroutine(int argc, const char **argv);
 
 private:
-	bool inRange(const char *what, uint value, uint highest);
+	// Prints the range's message when the number lies past it.
+	bool inRange(const SoundRange &range, uint value);
 
 	AGOSEngine *_vm;
 };

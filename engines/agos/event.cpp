@@ -143,10 +143,12 @@ void AGOSEngine::killAllTimeEvents() {
 
 void AGOSEngine::invokeTimeEvent(TimeEvent *event) {
 	_commandVerb = 0;
-	if (!_abortScript) {
-		if (Subroutine *sub = getSubroutineByID(event->subroutineId))
-			callSubroutine(sub);
-	}
+	// After a skipped cut-scene the events due with it are dropped until
+	// the interpreter has ended the running line.
+	if (_abortScript)
+		return;
+	if (Subroutine *sub = getSubroutineByID(event->subroutineId))
+		callSubroutine(sub);
 	_abortScript = false;
 }
 
@@ -396,8 +398,8 @@ void AGOSEngine::delay(uint ms) {
 	const uint period = vgaPeriod();
 	// Every wait draws one number, as the games' own waits do.
 	_rnd.getRandomNumber(2);
+	uint32 now = start;
 	for (;;) {
-		uint32 now = _system->getMillis();
 		while (!_inVgaTick && !_pause && now >= _lastVgaTickTime + period && !_quitRequested) {
 			_lastVgaTickTime += period;
 			// Far behind: no catching up beyond two periods.
@@ -415,7 +417,8 @@ void AGOSEngine::delay(uint ms) {
 		if (ms == 0 || _quitRequested)
 			return;
 		_system->delayMillis(MIN<uint>(ms, _fastMode ? kFastPollMillis : kPollMillis));
-		if (_system->getMillis() >= start + ms)
+		now = _system->getMillis();
+		if (now >= start + ms)
 			return;
 	}
 }
@@ -585,6 +588,10 @@ void AGOSEngine::toggleEffects() {
 
 void AGOSEngine::shutdown() {
 	_quitRequested = true;
+	// The program ends in quit: a synthesiser left open would hold its
+	// notes. The game's data stay until the engine goes, since the loops
+	// that asked for the end still unwind over them.
+	_midi.close();
 	_system->quit();
 }
 

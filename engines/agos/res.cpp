@@ -13,6 +13,8 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <new>
+
 namespace AGOS {
 
 namespace {
@@ -270,6 +272,18 @@ struct SimonVgaRenumbering {
 
 const SimonVgaRenumbering kSimonVgaRenumbering[] = { { 23, 112 }, { 328, 119 } };
 
+const char kOutOfIconMemory[] = "Out of icon memory";
+
+// Room for a whole file or its unpacked bytes. A file larger than the
+// memory left stops the program with the loader's message when it gives
+// one; without one the caller hears of it by a null result.
+byte *fileBuffer(uint32 size, const char *outOfMemory) {
+	byte *p = new (std::nothrow) byte[MAX<uint32>(size, 1)];
+	if (!p && outOfMemory)
+		error("%s", outOfMemory);
+	return p;
+}
+
 } // End of anonymous namespace
 
 bool AGOSEngine::fault(const char *format, ...) {
@@ -289,7 +303,7 @@ void AGOSEngine::failOnFault() {
 		error("%s", _dataFault.c_str());
 }
 
-byte *AGOSEngine::readWholeFile(const char *name, uint32 &size, bool crunched) {
+byte *AGOSEngine::readWholeFile(const char *name, uint32 &size, bool crunched, const char *outOfMemory) {
 	size = 0;
 	Common::File f;
 	if (!f.open(name)) {
@@ -297,7 +311,11 @@ byte *AGOSEngine::readWholeFile(const char *name, uint32 &size, bool crunched) {
 		return nullptr;
 	}
 	const uint32 fileSize = f.size();
-	byte *data = new byte[MAX<uint32>(fileSize, 1)];
+	byte *data = fileBuffer(fileSize, outOfMemory);
+	if (!data) {
+		fault("Out of memory for '%s'", name);
+		return nullptr;
+	}
 	if (f.read(data, fileSize) != fileSize) {
 		delete[] data;
 		fault("Read failed for '%s'", name);
@@ -313,7 +331,12 @@ byte *AGOSEngine::readWholeFile(const char *name, uint32 &size, bool crunched) {
 		fault("'%s' is not a packed file of a plausible size", name);
 		return nullptr;
 	}
-	byte *out = new byte[MAX<uint32>(unpacked, 1)];
+	byte *out = fileBuffer(unpacked, outOfMemory);
+	if (!out) {
+		delete[] data;
+		fault("Out of memory for '%s'", name);
+		return nullptr;
+	}
 	const bool ok = unpackCrunched(data, out, fileSize);
 	delete[] data;
 	if (!ok) {
@@ -325,9 +348,9 @@ byte *AGOSEngine::readWholeFile(const char *name, uint32 &size, bool crunched) {
 	return out;
 }
 
-byte *AGOSEngine::readListFile(int type, uint32 &size, const char *failure) {
+byte *AGOSEngine::readListFile(int type, uint32 &size, const char *failure, const char *outOfMemory) {
 	const char *name = getFileName(type);
-	byte *data = readWholeFile(name, size, false);
+	byte *data = readWholeFile(name, size, false, outOfMemory);
 	if (!data) {
 		_dataFault.clear();
 		error(failure, name);
@@ -352,16 +375,20 @@ void AGOSEngine::loadGamePcFile() {
 	}
 	if (getFileName(kFileTableList)) {
 		uint32 size;
-		byte *data = readListFile(kFileTableList, size, "loadGamePcFile: Can't load table resources file '%s'");
+		byte *data = readListFile(kFileTableList, size, "loadGamePcFile: Can't load table resources file '%s'",
+			"loadGamePcFile: Out of memory for strip table list");
 		setTableList(data, size);
 		delete[] data;
 	}
 	if (getFileName(kFileStrip))
-		_strippedText = readListFile(kFileStrip, _strippedTextSize, "loadGamePcFile: Can't load text resources file '%s'");
+		_strippedText = readListFile(kFileStrip, _strippedTextSize, "loadGamePcFile: Can't load text resources file '%s'",
+			"loadGamePcFile: Out of memory for strip text list");
 	if (getFileName(kFileRoomsList))
-		_roomListData = readListFile(kFileRoomsList, _roomListSize, "loadGamePcFile: Can't load room resources file '%s'");
+		_roomListData = readListFile(kFileRoomsList, _roomListSize, "loadGamePcFile: Can't load room resources file '%s'",
+			"loadGamePcFile: Out of memory for room items list");
 	if (getFileName(kFileXTableList)) {
-		_extraTableListData = readListFile(kFileXTableList, _extraTableListSize, "loadGamePcFile: Can't load xtable resources file '%s'");
+		_extraTableListData = readListFile(kFileXTableList, _extraTableListSize, "loadGamePcFile: Can't load xtable resources file '%s'",
+			"loadGamePcFile: Out of memory for strip xtable list");
 		_loadedTablesEnd = _extraTablesEnd = { _tableHeapUsed, _loadedSubroutines };
 	}
 }
@@ -903,14 +930,14 @@ void AGOSEngine::loadIconDataFromZone() {
 		return;
 	}
 	delete[] _iconData;
-	_iconData = new byte[kFeebleIconDataSize];
+	_iconData = fileBuffer(kFeebleIconDataSize, kOutOfIconMemory);
 	memcpy(_iconData, zone.vgaFile2 + offset, kFeebleIconDataSize);
 	_iconDataSize = kFeebleIconDataSize;
 }
 
 void AGOSEngine::loadIcons() {
 	const char *name = getFileName(kFileIcons);
-	byte *data = readWholeFile(name, _iconDataSize, false);
+	byte *data = readWholeFile(name, _iconDataSize, false, kOutOfIconMemory);
 	if (!data)
 		error("Can't open icons file '%s'", name);
 	delete[] _iconData;

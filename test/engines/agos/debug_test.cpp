@@ -68,6 +68,7 @@ protected:
 			{ "var 7", "Var 7 is 300\n" },
 			{ "bit 3 2", "Bit value out of range (0 - 1)\n" },
 			{ "bit", "Syntax: bit <bitnum> <value>\n" },
+			{ "bit 3", "This game has no bit flags\n" },
 			{ "music 35", "Music out of range (0 - 34)\n" },
 			{ "music", "Syntax: music <musicnum>\n" },
 			{ "sound 128", "Sound out of range (0 - 127)\n" },
@@ -98,6 +99,11 @@ protected:
 			{ "voice 3633", "Voice out of range (0 - 3632)\n" },
 			{ "bit 3 1", "Set bit 3 to 1\n" },
 			{ "bit 3", "Bit 3 is 1\n" },
+			// Its two arrays of 16 words hold flags 0 to 511.
+			{ "bit 511 1", "Set bit 511 to 1\n" },
+			{ "bit 512 1", "Bit out of range (0 - 511)\n" },
+			{ "bit 512", "Bit out of range (0 - 511)\n" },
+			{ "bit -1 1", "Bit out of range (0 - 511)\n" },
 			{ "var 255", "Var out of range (0 - 254)\n" },
 		};
 		for (const Case &c : simon2Cases) {
@@ -123,7 +129,10 @@ protected:
 			const char *line;
 			const char *reply;
 		} cases[] = {
-			{ AGOS::kGameIdElvira1, "obj 2 0", "Item isn't an object\n" },
+			// Item 2 is an object with flag bits 1 and 4, but no values.
+			{ AGOS::kGameIdElvira1, "obj 2 0", "Object flag out of range\n" },
+			{ AGOS::kGameIdElvira1, "obj 2 1", "Object flag out of range\n" },
+			{ AGOS::kGameIdElvira1, "obj 2 4 7", "Object flag out of range\n" },
 			{ AGOS::kGameIdElvira1, "obj 3 0", "Item isn't an object\n" },
 			{ AGOS::kGameIdElvira1, "obj 9 0", "Item out of range (1 - 3)\n" },
 			{ AGOS::kGameIdElvira1, "obj 2", "Syntax: obj <itemnum> <flag> <value>\n" },

@@ -16,6 +16,7 @@
 #include "test/engines/agos/sound_writer.h"
 #include "test/engines/agos/vga_writer.h"
 #include "test/support/engine_env.h"
+#include "test/support/recording_midi_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
@@ -272,6 +273,27 @@ TEST(AgosTimeEventTest, EventsDueTogetherRunNewestFirst) {
 	EXPECT_EQ(nullptr, e->timeEventList());
 }
 
+// A skipped cut-scene ends the running line; the events due meanwhile go
+// without running, and once the line has ended the events run again.
+TEST(AgosTimeEventTest, EventsDueAfterASkippedCutsceneAreDropped) {
+	resetEngineEnvironment();
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = timedGame(&system);
+	ASSERT_NE(nullptr, e);
+	e->addTimeEvent(0, 300);
+	e->addTimeEvent(0, 301);
+	e->abortCutscene();
+	e->checkTimeEvents();
+	EXPECT_EQ(0, e->readVariable(kRunsVar)) << "neither event ran";
+	EXPECT_EQ(nullptr, e->timeEventList());
+
+	// Clearing the timers ends the skip.
+	e->killAllTimeEvents();
+	e->addTimeEvent(0, 300);
+	EXPECT_TRUE(e->checkTimeEvents());
+	EXPECT_EQ(1, e->readVariable(kRunsVar));
+}
+
 // dimp's game time runs at half the scripts' count.
 TEST(AgosTimeEventTest, DimpHalvesItsTimeouts) {
 	resetEngineEnvironment();
@@ -483,6 +505,36 @@ TEST_F(AgosTickTest, ThePuzzlePackTellsItsScriptsOfTheShiftKey) {
 		EXPECT_EQ(c.pressed, _engine->keyPressed());
 	}
 	_engine.reset();
+}
+
+} // namespace
+
+namespace {
+
+// The quit event ends the program; the synthesiser is closed first, so
+// that it holds no note, and nothing reaches it afterwards.
+TEST_F(AgosTickTest, TheQuitEventClosesTheSynthesiser) {
+	struct ClosingDriver : RecordingMidiDriver {
+		void close() override { closes++; }
+		int closes = 0;
+	} driver;
+	_engine = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC));
+	ASSERT_NE(nullptr, _engine);
+	AGOS::MidiPlayer &midi = _engine->midi();
+	midi.close();
+	midi.setDriver(&driver);
+	ASSERT_EQ(0, midi.open());
+	_system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	_engine->delay(0);
+	EXPECT_TRUE(_engine->quitRequested());
+	EXPECT_EQ(1, _system.quitCount());
+	EXPECT_EQ(1, driver.closes);
+	const size_t sent = driver._messages.size();
+	midi.setVolume(100);
+	midi.startTrack(0);
+	EXPECT_EQ(sent, driver._messages.size());
+	_engine.reset();
+	EXPECT_EQ(1, driver.closes) << "closed once";
 }
 
 } // namespace

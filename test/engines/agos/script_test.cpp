@@ -449,6 +449,26 @@ TEST_F(AgosTableTest, SubroutinesComeFromTheTableFileThatListsThem) {
 	EXPECT_EQ(nullptr, e->getSubroutineByID(500));
 }
 
+// A line put into a loaded subroutine: first, after a given line, or last
+// when the subroutine has fewer. The order shows in what the lines compute.
+TEST_F(AgosTableTest, ANewLineGoesWhereItsPositionSays) {
+	struct Case {
+		unsigned where;
+		int expected;  // lines add 1, add 2; the new one multiplies by 10
+	} cases[] = { { 0, 3 }, { 1, 12 }, { 2, 30 }, { 65535, 30 } };
+	const std::vector<uint8_t> times10 = code().op(opMul).word(1).word(10).end().bytes();
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = run({ Line(code().op(opAdd).word(1).word(1).end()), Line(code().op(opAdd).word(1).word(2).end()) });
+		e->writeVariable(1, 0);
+		AGOS::Subroutine *sub = e->getSubroutineByID(101);
+		AGOS::ScriptLine *line = e->newScriptLine(sub, c.where, (uint32)times10.size());
+		ASSERT_NE(nullptr, line);
+		memcpy(const_cast<byte *>(e->lineCode(sub, line)), times10.data(), times10.size());
+		e->runSubroutine(sub);
+		EXPECT_EQ(c.expected, e->readVariable(1)) << c.where;
+	}
+}
+
 TEST_F(AgosTableTest, TheLoaderWritesEachArgumentInItsLoadedForm) {
 	struct Case {
 		const char *name;

@@ -350,6 +350,41 @@ TEST_F(AgosScriptTest, AKeyOrClickDuringASyncWaitEndsItAsEachGameSays) {
 	EXPECT_EQ(255, e->readVariable(105));
 }
 
+// A wait for nothing ends at once; Simon 1 with speech also lets a wait for
+// the value the animations have just signalled go by, except speech's 200.
+TEST_F(AgosScriptTest, ASyncAlreadySignalledEndsTheWaitOnlyInTheSpeechRelease) {
+	enum { opSync = 120, opWaitSync = 119 };
+	const struct Case {
+		const char *name;
+		int gameId;
+		unsigned signalled, awaited;
+		bool atOnce;
+	} cases[] = {
+		{ "nothing awaited", AGOS::kGameIdSimon1Dos, 0, 0, true },
+		{ "speech release, signalled", AGOS::kGameIdSimon1Talkie, 5, 5, true },
+		{ "speech release, another value", AGOS::kGameIdSimon1Talkie, 6, 5, false },
+		{ "speech release, speech's sync", AGOS::kGameIdSimon1Talkie, 200, 200, false },
+		{ "floppy release", AGOS::kGameIdSimon1Dos, 5, 5, false },
+	};
+	for (const Case &c : cases) {
+		const int type = releaseRow(c.gameId)->gameType;
+		Database db(type);
+		Script s(type);
+		if (c.signalled)
+			s.op(opSync).word(c.signalled);
+		s.op(opWaitSync).word(c.awaited).end();
+		db.subroutines = { { 101, { Line(s) } } };
+		_engine = makeEngine(&_system, releaseRow(c.gameId));
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(_engine->readGameDatabase(in)) << c.name;
+		const uint32 start = _system.getMillis();
+		_engine->runSubroutine(_engine->getSubroutineByID(101));
+		// A wait that times out lasts 500 ticks.
+		EXPECT_EQ(c.atOnce, _system.getMillis() - start < 1000) << c.name;
+	}
+}
+
 TEST_F(AgosScriptTest, LookingRoundADeadlyRoomEndsTheGameOfALowLevelPlayer) {
 	const struct {
 		const char *name;

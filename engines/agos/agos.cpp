@@ -402,10 +402,8 @@ void AGOSEngine::setupGameSettings() {
 }
 
 void AGOSEngine::setupCommonSettings() {
-	// Items live beside the item heap, which only counts what they take.
-	_itemHeapUsed = 0;
-	_tableHeap = allocZeroed(_tableHeapSize);
-	_tableHeapUsed = 0;
+	createItemHeap();
+	createTableHeap();
 	allocateMouseBuffer();
 	_variables = new uint16[_numVars]();
 	_activeVariables = _variables;

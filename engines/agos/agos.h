@@ -284,8 +284,12 @@ public:
 	uint itemArraySize() const { return _itemArraySize; }
 	uint itemArrayInited() const { return _itemArrayInited; }
 	uint32 itemHeapUsed() const { return _itemHeapUsed; }
-	bool chargeItemHeap(uint32 size);
+	// The item records live beside the heap, which counts what the games'
+	// own records would take of it: the overflow comes where it always did.
+	void createItemHeap();
+	bool allocateItem(uint32 size);
 	void createPlayer();
+	void storeItemState(Item *item, int value) { item->state = (int16)value; }
 	ItemProperty *addProperty(Item *item, uint type, ItemProperty *record, uint32 size);
 	ItemProperty *findProperty(Item *item, uint type) const;
 	bool hasRoomProperty(Item *item) const { return findProperty(item, kRoomType) != nullptr; }
@@ -334,6 +338,9 @@ public:
 	void loadTableEffects(const char *tableName);
 	Subroutine *subroutineAt(uint32 offset) const;
 	ScriptLine *lineAt(Subroutine *sub, uint offset) const;
+	// A line of codeSize bytes of code linked in as the where-th line's
+	// successor (0: the first line; past the count: the last).
+	ScriptLine *newScriptLine(Subroutine *sub, uint where, uint32 codeSize);
 	const byte *lineCode(Subroutine *sub, ScriptLine *line) const;
 	// The argument letters of an opcode in this game's format table, null
 	// when the opcode has no entry.
@@ -769,6 +776,7 @@ protected:
 	byte *readListFile(int type, uint32 &size, const char *failure, const char *outOfMemory);
 
 	// Table heap and loading.
+	void createTableHeap();
 	byte *allocTableBytes(uint32 size);
 	void alignTableHeap();
 	uint32 newSubroutine(uint id);
@@ -782,6 +790,7 @@ protected:
 	// Text resources.
 	void createStringTable(uint count);
 	bool indexStrings(const byte *block, uint32 size, uint count, const byte **table);
+	bool indexLocalStrings(const byte *block, uint32 size, uint count);
 	const byte *localStringText(uint id);
 	void loadTextIntoMem(uint id);
 	uint32 loadTextFile(const char *name, byte *dst, uint32 room);
@@ -1368,6 +1377,7 @@ protected:
 	};
 	HeapMark _residentTablesEnd, _extraTablesEnd, _loadedTablesEnd;
 	HeapMark loadTableFile(const char *name, const HeapMark &base);
+	void loadTablesAboveExtraTables(const char *name);
 	UserFlagProperty *userFlagRecord(Item *item);
 	bool continueClassLoop(bool &looping, Item *&item);
 	// A class loop over the item's children of the mask (0 any) into a register.

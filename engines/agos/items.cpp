@@ -33,7 +33,11 @@ uint32 roundUpTo4(uint32 size) {
 
 } // End of anonymous namespace
 
-bool AGOSEngine::chargeItemHeap(uint32 size) {
+void AGOSEngine::createItemHeap() {
+	_itemHeapUsed = 0;
+}
+
+bool AGOSEngine::allocateItem(uint32 size) {
 	const uint32 n = roundUpTo4(size);
 	if (n > _itemHeapSize - MIN(_itemHeapUsed, _itemHeapSize))
 		return fault("allocateItem: Itemheap overflow");
@@ -64,8 +68,10 @@ uint AGOSEngine::itemPtrToID(const Item *item) const {
 
 void AGOSEngine::createPlayer() {
 	Item *player = derefItem(1);
-	if (!player)
+	if (!player) {
+		fault("createPlayer: player create failure");
 		return;
+	}
 	player->noun = kPlayerNoun;
 	player->adjective = kPlayerAdjective;
 	_playerItem = player;
@@ -73,13 +79,16 @@ void AGOSEngine::createPlayer() {
 	p->carryFactor = kPlayerCarryFactor;
 	p->value1 = 1;
 	p->value2 = 1;
-	if (!addProperty(player, kPlayerType, p, kPlayerSize))
+	if (!addProperty(player, kPlayerType, p, kPlayerSize) || !userFlagRecord(player)) {
+		// The heap's own overflow is reported first; this names what it cost.
+		fault("createPlayer: player create failure");
 		return;
+	}
 	writeUserFlag(player, 0, 0);
 }
 
 ItemProperty *AGOSEngine::addProperty(Item *item, uint type, ItemProperty *record, uint32 size) {
-	if (!chargeItemHeap(size)) {
+	if (!allocateItem(size)) {
 		delete record;
 		return nullptr;
 	}

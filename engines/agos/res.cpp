@@ -442,7 +442,7 @@ int AGOSEngine::allocGamePcVars(Common::SeekableReadStream &in) {
 	_itemArrayInited = itemArrayInited + 2;
 	_itemArray = new Item *[_itemArraySize]();
 	for (uint i = 1; i < _itemArrayInited; i++) {
-		if (!chargeItemHeap(kItemSize))
+		if (!allocateItem(kItemSize))
 			return -1;
 		_itemArray[i] = new Item();
 	}

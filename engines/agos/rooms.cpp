@@ -209,7 +209,7 @@ bool AGOSEngine::loadRoomItems(uint itemNumber) {
 					warning("loadRoomItems: item %d of '%s' cannot be placed", item, name);
 					break;
 				}
-				if (!chargeItemHeap(kItemSize))
+				if (!allocateItem(kItemSize))
 					failOnFault();
 				_itemArray[item] = new Item();
 				if (!readItemRecord(f, _itemArray[item]))

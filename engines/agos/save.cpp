@@ -399,6 +399,8 @@ byte hebrewSaveKey(byte key) {
 }
 
 // The slot's number as its row shows it, the full stop after it included.
+// Only a listed save's row takes the Hebrew "0" before tens; the empty row
+// to type into shows the plain number.
 Common::String simonRowNumber(uint slot, bool hebrew) {
 	char text[16];
 	snprintf(text, sizeof(text), "%s%s%u.", slot <= 9 ? " " : "", hebrew && slot % 10 == 0 ? "0" : "", slot);
@@ -472,7 +474,8 @@ void AGOSEngine_Simon1::saveIntoRow(WindowRecord *window, byte maxKey) {
 
 void AGOSEngine_Simon1::placeCursorAfterRow(WindowRecord *window, uint row, const Common::String &caption) {
 	const bool hebrew = _language == Common::HB_ISR;
-	const Common::String text = simonRowNumber(_saveListFirstSlot + row, hebrew) + caption;
+	const uint slot = _saveListFirstSlot + row;
+	const Common::String text = simonRowNumber(slot, hebrew && saveExists(slot)) + caption;
 	uint width = 0;
 	for (uint i = 0; i < text.size(); i++) {
 		const byte c = (byte)text[i];
@@ -514,7 +517,7 @@ void AGOSEngine_Simon1::showSaveList(WindowRecord *window) {
 	// Saving, a full page may still have the empty row on the next one.
 	_saveListHasMore = listed == kSimonRowsShown;
 	if (listed < kSimonRowsShown) {
-		const Common::String text = simonRowNumber(_saveListFirstSlot + listed, hebrew) + "\n";
+		const Common::String text = simonRowNumber(_saveListFirstSlot + listed, false) + "\n";
 		for (uint i = 0; i < text.size(); i++)
 			windowPrintChar(window, (byte)text[i]);
 		enableHitArea(kSimonFirstRowArea + listed);

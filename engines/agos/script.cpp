@@ -492,7 +492,7 @@ void AGOSEngine::applyChainRule(Item *item) {
 		if (p->type != kChainType)
 			continue;
 		if (Item *chained = derefItem(static_cast<ChainProperty *>(p)->chainItem))
-			chained->state = item->state;
+			storeItemState(chained, item->state);
 	}
 }
 
@@ -501,7 +501,7 @@ void AGOSEngine::o_setState() {
 	const int value = (int)readWordOrVar();
 	if (!item)
 		return;
-	item->state = (int16)CLIP<int>(value, 0, kMaxState);
+	storeItemState(item, CLIP<int>(value, 0, kMaxState));
 	applyChainRule(item);
 }
 
@@ -510,7 +510,7 @@ void AGOSEngine::o_inc() {
 	if (!item)
 		return;
 	if (item->state <= kMaxState)
-		item->state++;
+		storeItemState(item, item->state + 1);
 	applyChainRule(item);
 }
 
@@ -519,7 +519,7 @@ void AGOSEngine::o_dec() {
 	if (!item)
 		return;
 	if (item->state >= 0)
-		item->state--;
+		storeItemState(item, item->state - 1);
 	applyChainRule(item);
 }
 

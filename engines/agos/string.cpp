@@ -142,6 +142,12 @@ bool AGOSEngine::indexStrings(const byte *block, uint32 size, uint count, const 
 	return true;
 }
 
+bool AGOSEngine::indexLocalStrings(const byte *block, uint32 size, uint count) {
+	delete[] _localStrings;
+	_localStrings = new const byte *[MAX<uint>(count, 1)]();
+	return indexStrings(block, size, count, _localStrings);
+}
+
 const byte *AGOSEngine::localStringText(uint id) {
 	if (id < _localStringMin || id >= _localStringMax)
 		loadTextIntoMem(id);
@@ -199,13 +205,12 @@ void AGOSEngine::loadTextIntoMem(uint id) {
 			const uint count = bound - base + 1;
 			// The pointers live beside the heap; the heap is charged the
 			// games' own 32-bit table of them.
+			if (count * 4 > _tableHeapSize - MIN(_tableHeapUsed, _tableHeapSize))
+				error("loadTextIntoMem: Out of table memory");
 			allocTableBytes(count * 4);
-			delete[] _localStrings;
-			const byte **table = new const byte *[count]();
-			_localStrings = table;
 			byte *text = _tableHeap + _tableHeapUsed;
 			const uint32 size = loadTextFile(name, text, _tableHeapSize - _tableHeapUsed);
-			if (!indexStrings(text, size, count, table))
+			if (!indexLocalStrings(text, size, count))
 				error("loadTextIntoMem: '%s' holds fewer than %d texts", name, count);
 			_tableHeapUsed += size;
 			_localStringMin = base;

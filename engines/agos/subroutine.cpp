@@ -131,7 +131,9 @@ enum {
 	kElvira1Comment = 198,
 	kEndOfLine = 255,
 	kComment = 87,
-	kTableFileStemLength = 6
+	kTableFileStemLength = 6,
+	// Where the loader puts every new line: past any line count.
+	kAppendLine = 65535
 };
 
 // The laid-out table of each game, made once on first use.
@@ -210,6 +212,14 @@ const char *AGOSEngine::opcodeFormat(uint opcode) const {
 		return opcode < kFormatTableSize ? g.letters[opcode] : nullptr;
 	}
 	return nullptr;
+}
+
+void AGOSEngine::createTableHeap() {
+	free(_tableHeap);
+	_tableHeap = (byte *)calloc(_tableHeapSize ? _tableHeapSize : 1, 1);
+	if (!_tableHeap)
+		error("Out Of Memory - Tables");
+	_tableHeapUsed = 0;
 }
 
 byte *AGOSEngine::allocTableBytes(uint32 size) {
@@ -329,32 +339,46 @@ bool AGOSEngine::loadScriptLine(Common::ReadStream &in, uint32 subOffset) {
 			return false;
 	}
 
-	// Link the line after the last one; offsets count from the subroutine.
-	const uint headSize = commandLine ? kLongLineHeadSize : kShortLineHeadSize;
-	byte *p = allocTableBytes(headSize + pos);
-	if (!p)
+	// The loader appends each line after the last one.
+	ScriptLine *line = newScriptLine(subroutineAt(subOffset), kAppendLine, pos);
+	if (!line)
 		return false;
-	sub = subroutineAt(subOffset);
-	const uint32 offset = (uint32)(p - _tableHeap) - subOffset;
-	if (offset > 0xFFFF)
-		return fault("loadScriptLine: subroutine %d is longer than 64 KB", sub->id);
-	ScriptLine *line = reinterpret_cast<ScriptLine *>(p);
-	line->nextLine = 0;
 	if (commandLine) {
 		line->verb = verb;
 		line->noun1 = noun1;
 		line->noun2 = noun2;
 	}
-	memcpy(p + headSize, buffer, pos);
-	if (sub->firstLine == 0) {
-		sub->firstLine = (uint16)offset;
-	} else {
-		ScriptLine *last = lineAt(sub, sub->firstLine);
-		while (last->nextLine)
-			last = lineAt(sub, last->nextLine);
-		last->nextLine = (uint16)offset;
-	}
+	memcpy(reinterpret_cast<byte *>(line) + (commandLine ? kLongLineHeadSize : kShortLineHeadSize), buffer, pos);
 	return true;
+}
+
+ScriptLine *AGOSEngine::newScriptLine(Subroutine *sub, uint where, uint32 codeSize) {
+	if (!sub)
+		return nullptr;
+	const uint32 subOffset = (uint32)(reinterpret_cast<byte *>(sub) - _tableHeap);
+	const uint headSize = sub->id == 0 ? kLongLineHeadSize : kShortLineHeadSize;
+	byte *p = allocTableBytes(headSize + codeSize);
+	if (!p)
+		return nullptr;
+	// Offsets count from the subroutine.
+	const uint32 offset = (uint32)(p - _tableHeap) - subOffset;
+	if (offset > 0xFFFF) {
+		fault("loadScriptLine: subroutine %d is longer than 64 KB", sub->id);
+		return nullptr;
+	}
+	ScriptLine *line = reinterpret_cast<ScriptLine *>(p);
+	if (sub->firstLine == 0 || where == 0) {
+		line->nextLine = sub->firstLine;
+		sub->firstLine = (uint16)offset;
+		return line;
+	}
+	// After the where-th line, or after the last when there are fewer.
+	ScriptLine *previous = lineAt(sub, sub->firstLine);
+	for (uint n = 1; n < where && previous->nextLine; n++)
+		previous = lineAt(sub, previous->nextLine);
+	line->nextLine = previous->nextLine;
+	previous->nextLine = (uint16)offset;
+	return line;
 }
 
 bool AGOSEngine::readSingleOpcode(Common::ReadStream &in, byte *buffer, uint32 &pos) {
@@ -462,6 +486,12 @@ AGOSEngine::HeapMark AGOSEngine::loadTableFile(const char *name, const HeapMark 
 	return { _tableHeapUsed, _loadedSubroutines };
 }
 
+void AGOSEngine::loadTablesAboveExtraTables(const char *name) {
+	_loadedTablesEnd = loadTableFile(name, _extraTablesEnd);
+	if (_tableHeapUsed > _tableHeapSize)
+		error("loadTablesIntoMem: Out of table memory");
+}
+
 bool AGOSEngine::loadXTablesIntoMem(uint id) {
 	if (!_extraTableListData)
 		return false;
@@ -486,7 +516,7 @@ bool AGOSEngine::loadTablesIntoMem(uint id) {
 		if (first <= id && id <= last) {
 			char name[16];
 			snprintf(name, sizeof(name), "TABLES%.2d", list[pos + 4]);
-			_loadedTablesEnd = loadTableFile(name, _extraTablesEnd);
+			loadTablesAboveExtraTables(name);
 			return true;
 		}
 	}
@@ -504,7 +534,7 @@ bool AGOSEngine_Waxworks::loadTablesIntoMem(uint id) {
 	}
 	char name[40];
 	snprintf(name, sizeof(name), getPlatform() == Common::kPlatformAcorn ? "%s.DAT" : "%s", listed);
-	_loadedTablesEnd = loadTableFile(name, _extraTablesEnd);
+	loadTablesAboveExtraTables(name);
 	loadTableEffects(listed);
 	return true;
 }

@@ -917,6 +917,21 @@ TEST_F(AgosSimonSaveDialogTest, TheHebrewKeyboardTypesItsLetters) {
 	}
 }
 
+// The Hebrew list puts a "0" before the tens of a listed save's number; the
+// empty row to type into shows its number plain, and the cursor follows it.
+TEST_F(AgosSimonSaveDialogTest, TheHebrewEmptyRowShowsItsNumberPlain) {
+	std::unique_ptr<AGOS::AGOSEngine> e = simonGame("hb");
+	ASSERT_NE(nullptr, e);
+	for (unsigned slot = 1; slot <= 9; slot++)
+		ASSERT_TRUE(e->saveGame(slot, "game"));
+	// Slots 6 to 9, then the empty 10 in the fifth row; right to left, the
+	// cursor stands 6 pixels into the third column after "10." (18 pixels).
+	play(e.get(), false, { { 212, 0 }, { -1, 'a' }, { -1, 13 } });
+	ASSERT_EQ(3u, _cursors.size());
+	EXPECT_EQ("3.6", _cursors[1]);
+	EXPECT_EQ("Y", std::string(e->saveCaption(10, 18).c_str()));
+}
+
 TEST_F(AgosSimonSaveDialogTest, TheTextCursorFollowsEachCharacterInTheFillColour) {
 	std::unique_ptr<AGOS::AGOSEngine> e = simonGame();
 	ASSERT_NE(nullptr, e);

@@ -350,6 +350,41 @@ TEST_F(AgosScriptTest, AKeyOrClickDuringASyncWaitEndsItAsEachGameSays) {
 	EXPECT_EQ(255, e->readVariable(105));
 }
 
+// A wait for nothing ends at once; Simon 1 with speech also lets a wait for
+// the value the animations have just signalled go by, except speech's 200.
+TEST_F(AgosScriptTest, ASyncAlreadySignalledEndsTheWaitOnlyInTheSpeechRelease) {
+	enum { opSync = 120, opWaitSync = 119 };
+	const struct Case {
+		const char *name;
+		int gameId;
+		unsigned signalled, awaited;
+		bool atOnce;
+	} cases[] = {
+		{ "nothing awaited", AGOS::kGameIdSimon1Dos, 0, 0, true },
+		{ "speech release, signalled", AGOS::kGameIdSimon1Talkie, 5, 5, true },
+		{ "speech release, another value", AGOS::kGameIdSimon1Talkie, 6, 5, false },
+		{ "speech release, speech's sync", AGOS::kGameIdSimon1Talkie, 200, 200, false },
+		{ "floppy release", AGOS::kGameIdSimon1Dos, 5, 5, false },
+	};
+	for (const Case &c : cases) {
+		const int type = releaseRow(c.gameId)->gameType;
+		Database db(type);
+		Script s(type);
+		if (c.signalled)
+			s.op(opSync).word(c.signalled);
+		s.op(opWaitSync).word(c.awaited).end();
+		db.subroutines = { { 101, { Line(s) } } };
+		_engine = makeEngine(&_system, releaseRow(c.gameId));
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(_engine->readGameDatabase(in)) << c.name;
+		const uint32 start = _system.getMillis();
+		_engine->runSubroutine(_engine->getSubroutineByID(101));
+		// A wait that times out lasts 500 ticks.
+		EXPECT_EQ(c.atOnce, _system.getMillis() - start < 1000) << c.name;
+	}
+}
+
 TEST_F(AgosScriptTest, LookingRoundADeadlyRoomEndsTheGameOfALowLevelPlayer) {
 	const struct {
 		const char *name;
@@ -447,6 +482,26 @@ TEST_F(AgosTableTest, SubroutinesComeFromTheTableFileThatListsThem) {
 	EXPECT_EQ(2, e->readVariable(3));
 	EXPECT_EQ(nullptr, e->getSubroutineByID(250));
 	EXPECT_EQ(nullptr, e->getSubroutineByID(500));
+}
+
+// A line put into a loaded subroutine: first, after a given line, or last
+// when the subroutine has fewer. The order shows in what the lines compute.
+TEST_F(AgosTableTest, ANewLineGoesWhereItsPositionSays) {
+	struct Case {
+		unsigned where;
+		int expected;  // lines add 1, add 2; the new one multiplies by 10
+	} cases[] = { { 0, 3 }, { 1, 12 }, { 2, 30 }, { 65535, 30 } };
+	const std::vector<uint8_t> times10 = code().op(opMul).word(1).word(10).end().bytes();
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = run({ Line(code().op(opAdd).word(1).word(1).end()), Line(code().op(opAdd).word(1).word(2).end()) });
+		e->writeVariable(1, 0);
+		AGOS::Subroutine *sub = e->getSubroutineByID(101);
+		AGOS::ScriptLine *line = e->newScriptLine(sub, c.where, (uint32)times10.size());
+		ASSERT_NE(nullptr, line);
+		memcpy(const_cast<byte *>(e->lineCode(sub, line)), times10.data(), times10.size());
+		e->runSubroutine(sub);
+		EXPECT_EQ(c.expected, e->readVariable(1)) << c.where;
+	}
 }
 
 TEST_F(AgosTableTest, TheLoaderWritesEachArgumentInItsLoadedForm) {

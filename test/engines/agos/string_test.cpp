@@ -148,6 +148,17 @@ TEST_F(AgosStringTest, MissingTextsAndLocationsAreFatal) {
 		EXPECT_NE(nullptr, _engine->getTextLocation(n));
 }
 
+// Simon 1's table heap holds 50000 bytes: the pointers alone of a text file
+// covering every id from 0x8000 up do not fit, whatever the file holds.
+TEST_F(AgosStringTest, ATextFileWhosePointersDoNotFitTheHeapIsFatal) {
+	TempGameDir dir("agos");
+	load(AGOS::kGameIdSimon1Dos);
+	const std::vector<uint8_t> strip = stripList({ { "TEXT01", 0xFFFF } });
+	_engine->setStrippedText(strip.data(), (uint32)strip.size());
+	dir.writeFile("TEXT01", textFile({ "one", "spare" }));
+	EXPECT_DEATH(str(0x8000), "loadTextIntoMem: Out of table memory");
+}
+
 // The list of text files is the game's data: a name in it that goes up out
 // of the game's folders is never opened, though the file is there.
 TEST_F(AgosStringTest, ATextFileOutsideTheGamesFoldersIsNotRead) {

@@ -118,9 +118,12 @@ const VerbLanguage kVerbLanguages[] = {
 // ---------------------------------------------------------------------------
 
 HitArea *AGOSEngine::findHitArea(uint id) {
-	// A freed area keeps its old id: it is no area of that id any more.
+	// A deleted area keeps its id in its slot. The column games' scripts
+	// still find it there (it counts as a box until it is disabled); the
+	// pixel games look past a slot whose flags are clear.
+	const bool inUseOnly = isPixelGame();
 	for (HitArea &ha : _hitAreas) {
-		if (ha.id == id && ha.flags)
+		if (ha.id == id && (ha.flags || !inUseOnly))
 			return &ha;
 	}
 	return nullptr;

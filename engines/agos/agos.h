@@ -1480,7 +1480,8 @@ protected:
 	void sendWord();
 	void printListOfItems(uint16 first, const char *prefix);
 	void statOutput(int var, uint x, uint y, uint offset, bool clamp);
-	// The glyph rows of a character in the font of this game and language.
+	// The glyph rows of a character in the font of this game and language
+	// (none for a column game in a language without a font).
 	const byte *windowGlyph(byte c) const;
 
 	// Hit areas and the sentence.

@@ -587,6 +587,7 @@ public:
 	Item *placeholderItem(int n) { return n == 2 ? &_placeholderItem2 : n == 3 ? &_placeholderItem3 : &_placeholderItem1; }
 	HitArea *selectedVerbBox() const { return _selectedVerbBox; }
 	uint16 pointerShape() const { return _pointerShape; }
+	byte nameBoxStyle() const { return _nameBoxStyle; }
 	uint storeHitAreaNumber(HitArea *ha);
 	void runSentence();
 	virtual void handleMouseMoved();

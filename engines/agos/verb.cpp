@@ -575,13 +575,14 @@ void AGOSEngine::turnFeeblePages(WindowRecord *window, bool up) {
 void AGOSEngine_Feeble::highlightHitArea(HitArea *ha, bool state) {
 	if (testBitFlag(kFeebleVerbPointerFlags[0]) || testBitFlag(kFeebleVerbPointerFlags[1])) {
 		if (!state) {
+			// Already the hover pointer: the shape saved first stays.
 			if (_pointerShape != kFeebleHoverPointer) {
 				_savedPointerShape = _pointerShape;
 				_savedPointerAnimLength = _pointerAnimLength;
+				_nameBoxStyle = 0;
+				_pointerShape = kFeebleHoverPointer;
+				_pointerAnimLength = 2;
 			}
-			_nameBoxStyle = 0;
-			_pointerShape = kFeebleHoverPointer;
-			_pointerAnimLength = 2;
 		} else {
 			_pointerShape = _savedPointerShape;
 			_pointerAnimLength = _savedPointerAnimLength;

@@ -981,7 +981,10 @@ void AGOSEngine::pressWaxworksButton(uint id) {
 
 HitArea *AGOSEngine::waitForObjectClick() {
 	const int type = getGameType();
+	// The wait marks itself with the inventory pointer's flag as well: no
+	// verb steps while an object is awaited.
 	_waitingForObject = true;
+	_inventoryPointer = true;
 	if (type == kGameTypeWaxworks)
 		clearMenuStrip();
 	if (type == kGameTypeSimon2) {
@@ -1014,6 +1017,7 @@ HitArea *AGOSEngine::waitForObjectClick() {
 	_lastClickedHitArea = nullptr;
 	_clickedItem2 = nullptr;
 	HitArea *chosen = nullptr;
+	bool endedByScripts = false;
 	while (!_quitRequested) {
 		_leftButtonWasHeld = false;
 		_clickRegistered = 0;
@@ -1031,17 +1035,13 @@ HitArea *AGOSEngine::waitForObjectClick() {
 				} else if (pending == kFeebleEndWait) {
 					runPendingSubroutines();
 					writeVariable(kFeebleEndWaitVar, kFeebleEndWaitValue);
-					_waitingForObject = false;
-					_clickRegistered = 0;
-					_lastClickedHitArea = nullptr;
-					_shownNameHitArea = nullptr;
-					_pointerShape = 0;
-					return nullptr;
+					endedByScripts = true;
+					break;
 				}
 			}
 			delay(100);
 		}
-		if (_quitRequested || _abortScript)
+		if (_quitRequested || _abortScript || endedByScripts)
 			break;
 		HitArea *ha = _lastClickedHitArea;
 		if (!ha)
@@ -1063,7 +1063,7 @@ HitArea *AGOSEngine::waitForObjectClick() {
 		_clickedItem2 = chosen->item;
 		storeHitAreaNumber(chosen);
 	}
-	_waitingForObject = false;
+	_waitingForObject = _inventoryPointer = false;
 	_clickRegistered = 0;
 	_lastClickedHitArea = nullptr;
 	_shownNameHitArea = nullptr;

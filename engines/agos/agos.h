@@ -598,6 +598,7 @@ public:
 	Item *placeholderItem(int n) { return n == 2 ? &_placeholderItem2 : n == 3 ? &_placeholderItem3 : &_placeholderItem1; }
 	HitArea *selectedVerbBox() const { return _selectedVerbBox; }
 	uint16 pointerShape() const { return _pointerShape; }
+	byte nameBoxStyle() const { return _nameBoxStyle; }
 	uint storeHitAreaNumber(HitArea *ha);
 	void runSentence();
 	virtual void handleMouseMoved();
@@ -1494,7 +1495,8 @@ protected:
 	void sendWord();
 	void printListOfItems(uint16 first, const char *prefix);
 	void statOutput(int var, uint x, uint y, uint offset, bool clamp);
-	// The glyph rows of a character in the font of this game and language.
+	// The glyph rows of a character in the font of this game and language
+	// (none for a column game in a language without a font).
 	const byte *windowGlyph(byte c) const;
 
 	// Hit areas and the sentence.

@@ -331,15 +331,19 @@ const LanguageFont kLanguageFonts[] = {
 const byte *columnFontGlyph(int32 language, byte c) {
 	if (c < ' ' || c >= ' ' + kColumnGlyphCount)
 		c = ' ';
-	for (const LanguageFont &font : kLanguageFonts) {
-		if (font.language != language)
-			continue;
-		for (uint i = 0; i < font.count; i++)
-			if (font.glyphs[i].code == c)
-				return font.glyphs[i].rows;
-		break;
+	if (language != Common::EN_ANY) {
+		const LanguageFont *own = nullptr;
+		for (const LanguageFont &font : kLanguageFonts) {
+			if (font.language == language)
+				own = &font;
+		}
+		// The games were made in these languages only.
+		if (!own)
+			return nullptr;
+		for (uint i = 0; i < own->count; i++)
+			if (own->glyphs[i].code == c)
+				return own->glyphs[i].rows;
 	}
-	// English, and the font of any language without one of its own.
 	return kEnglishFont + (c - ' ') * 8;
 }
 

@@ -363,14 +363,17 @@ void AGOSEngine_Feeble::drawIconArray(uint num, Item *itemRef, int line, uint cl
 	uint steps = 0;
 	Item *item = skipIconRows(array, skipped, kFeebleRowIcons, steps);
 	int x = kFeebleFirstX, y = kFeebleFirstY - remaining;
-	uint slot = kFeebleFirstSlotVar, entry = 0, rows = 1;
-	bool full = false;
+	uint slot = kFeebleFirstSlotVar, entry = 0;
+	const int firstRowY = y;
+	bool full = false, secondRowUsed = false;
 	for (; item && steps++ < _itemArraySize; item = derefItem(item->next)) {
 		if (!itemCountsAsIcon(item, classMask))
 			continue;
 		if (full || entry >= kIconEntryCount - 1)
 			break;
 		array->entries[entry].item = item;
+		if (y != firstRowY)
+			secondRowUsed = true;
 		writeVariable(slot, getItemIcon(item));
 		array->entries[entry].hitArea = (uint16)setupIconHitArea(window, slot, (uint)x, (uint)y, item);
 		entry++;
@@ -380,14 +383,13 @@ void AGOSEngine_Feeble::drawIconArray(uint num, Item *itemRef, int line, uint cl
 		if (x > kFeebleRowEnd) {
 			y += kFeebleRowHeight;
 			x = kFeebleFirstX;
-			rows++;
 			if (y > kFeebleLastY)
 				full = true;
 		}
 	}
 	array->entries[entry].item = nullptr;
 	if (scroll == 0)
-		writeVariable(kFeebleScrollRangeVar, rows > 1 ? kFeebleRowHeight : 0);
+		writeVariable(kFeebleScrollRangeVar, secondRowUsed ? kFeebleRowHeight : 0);
 	addArrows(window);
 	array->upArrow = (int16)_upArrowHitArea;
 	array->downArrow = (int16)_downArrowHitArea;

@@ -213,7 +213,8 @@ enum {
 extern const byte kEnglishFont[kColumnGlyphCount * 8];
 extern const byte kProportionalFont[kProportionalGlyphCount * kProportionalGlyphRows];
 
-// The 8 rows of a column game's glyph in the font of a language code.
+// The 8 rows of a column game's glyph in the font of a language code, or
+// none for a language that has no font.
 const byte *columnFontGlyph(int32 language, byte c);
 extern const byte kProportionalWidths[kProportionalWidthCount];
 

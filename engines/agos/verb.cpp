@@ -118,9 +118,12 @@ const VerbLanguage kVerbLanguages[] = {
 // ---------------------------------------------------------------------------
 
 HitArea *AGOSEngine::findHitArea(uint id) {
-	// A freed area keeps its old id: it is no area of that id any more.
+	// A deleted area keeps its id in its slot. The column games' scripts
+	// still find it there (it counts as a box until it is disabled); the
+	// pixel games look past a slot whose flags are clear.
+	const bool inUseOnly = isPixelGame();
 	for (HitArea &ha : _hitAreas) {
-		if (ha.id == id && ha.flags)
+		if (ha.id == id && (ha.flags || !inUseOnly))
 			return &ha;
 	}
 	return nullptr;
@@ -572,13 +575,14 @@ void AGOSEngine::turnFeeblePages(WindowRecord *window, bool up) {
 void AGOSEngine_Feeble::highlightHitArea(HitArea *ha, bool state) {
 	if (testBitFlag(kFeebleVerbPointerFlags[0]) || testBitFlag(kFeebleVerbPointerFlags[1])) {
 		if (!state) {
+			// Already the hover pointer: the shape saved first stays.
 			if (_pointerShape != kFeebleHoverPointer) {
 				_savedPointerShape = _pointerShape;
 				_savedPointerAnimLength = _pointerAnimLength;
+				_nameBoxStyle = 0;
+				_pointerShape = kFeebleHoverPointer;
+				_pointerAnimLength = 2;
 			}
-			_nameBoxStyle = 0;
-			_pointerShape = kFeebleHoverPointer;
-			_pointerAnimLength = 2;
 		} else {
 			_pointerShape = _savedPointerShape;
 			_pointerAnimLength = _savedPointerAnimLength;
@@ -977,7 +981,10 @@ void AGOSEngine::pressWaxworksButton(uint id) {
 
 HitArea *AGOSEngine::waitForObjectClick() {
 	const int type = getGameType();
+	// The wait marks itself with the inventory pointer's flag as well: no
+	// verb steps while an object is awaited.
 	_waitingForObject = true;
+	_inventoryPointer = true;
 	if (type == kGameTypeWaxworks)
 		clearMenuStrip();
 	if (type == kGameTypeSimon2) {
@@ -1010,6 +1017,7 @@ HitArea *AGOSEngine::waitForObjectClick() {
 	_lastClickedHitArea = nullptr;
 	_clickedItem2 = nullptr;
 	HitArea *chosen = nullptr;
+	bool endedByScripts = false;
 	while (!_quitRequested) {
 		_leftButtonWasHeld = false;
 		_clickRegistered = 0;
@@ -1027,17 +1035,13 @@ HitArea *AGOSEngine::waitForObjectClick() {
 				} else if (pending == kFeebleEndWait) {
 					runPendingSubroutines();
 					writeVariable(kFeebleEndWaitVar, kFeebleEndWaitValue);
-					_waitingForObject = false;
-					_clickRegistered = 0;
-					_lastClickedHitArea = nullptr;
-					_shownNameHitArea = nullptr;
-					_pointerShape = 0;
-					return nullptr;
+					endedByScripts = true;
+					break;
 				}
 			}
 			delay(100);
 		}
-		if (_quitRequested || _abortScript)
+		if (_quitRequested || _abortScript || endedByScripts)
 			break;
 		HitArea *ha = _lastClickedHitArea;
 		if (!ha)
@@ -1059,7 +1063,7 @@ HitArea *AGOSEngine::waitForObjectClick() {
 		_clickedItem2 = chosen->item;
 		storeHitAreaNumber(chosen);
 	}
-	_waitingForObject = false;
+	_waitingForObject = _inventoryPointer = false;
 	_clickRegistered = 0;
 	_lastClickedHitArea = nullptr;
 	_shownNameHitArea = nullptr;

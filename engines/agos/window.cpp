@@ -210,10 +210,14 @@ uint AGOSEngine::charWidth(byte c) const {
 void AGOSEngine::windowDrawChar(WindowRecord *window, int x, int y, byte c) {
 	if (_suppressGlyphs)
 		return;
+	const byte *glyph = windowGlyph(c);
+	if (!glyph) {
+		error("windowDrawChar: Unknown language %d\n", _language);
+		return;
+	}
 	_lockWord |= kLockIcon;
 	byte *front = getFrontBuf();
 	x += window->textColumnOffset;
-	const byte *glyph = windowGlyph(c);
 	const bool pixelGame = isPixelGame();
 	const int rows = pixelGame ? kProportionalGlyphRows : 8;
 	const int width = pixelGame ? 8 : kGlyphWidth;

@@ -95,8 +95,7 @@ protected:
 };
 
 // Each language's font differs from the English one at exactly its own
-// letters' codes, and any language without a font of its own prints in
-// the English one.
+// letters' codes; with no language set the game prints in English.
 TEST_F(AgosFontTest, EachLanguagePrintsItsOwnLettersAtItsOwnCodes) {
 	std::string lowercase;
 	for (char c = 'a'; c <= 'z'; c++)
@@ -116,9 +115,6 @@ TEST_F(AgosFontTest, EachLanguagePrintsItsOwnLettersAtItsOwnCodes) {
 		{ "pl", "#$%+/;<=>@]^_`" },
 		{ "ru", "#$%*+<=>@" + capitals + "[\\]^_`" + lowercase },
 		{ "es", "#$%+/;<=>@^_`" },
-		// No font of their own: Dutch, Swedish, and no language set.
-		{ "nl", "" },
-		{ "se", "" },
 		{ "", "" },
 	};
 	std::vector<Picture> english;
@@ -137,6 +133,32 @@ TEST_F(AgosFontTest, EachLanguagePrintsItsOwnLettersAtItsOwnCodes) {
 			EXPECT_LE(inkColumns(glyph), 6u) << k.language << " code " << c;
 		}
 	}
+}
+
+class AgosFontDeathTest : public AgosFontTest {};
+
+// The column games were made in nine languages: a character of any other
+// language has no font to be drawn in.
+TEST_F(AgosFontDeathTest, AColumnGameInALanguageWithoutAFontEndsAtItsFirstCharacter) {
+	const struct {
+		const char *code;
+		int language;
+	} cases[] = { { "zh", 0 }, { "nl", 2 }, { "gb", 4 }, { "us", 5 }, { "jp", 10 }, { "kr", 11 }, { "nb", 12 }, { "br", 14 }, { "se", 17 } };
+	for (const auto &c : cases) {
+		resetEngineEnvironment();
+		ASSERT_NE(nullptr, start(AGOS::kGameIdSimon1Dos, Common::kPlatformPC, c.code)) << c.code;
+		AGOS::WindowRecord *w = _engine->openWindow(2, 16, 4, 2, 0, 0, kInk);
+		ASSERT_NE(nullptr, w);
+		// Nothing is drawn before a character: the window opens and clears.
+		EXPECT_DEATH(_engine->windowPrintChar(w, 'A'), "windowDrawChar: Unknown language " + std::to_string(c.language)) << c.code;
+	}
+	// The pixel games' one font serves every language.
+	resetEngineEnvironment();
+	ASSERT_NE(nullptr, start(AGOS::kGameIdFeeble, -1, "nl", 640, 480));
+	AGOS::WindowRecord *w = _engine->openWindow(16, 16, 64, 40, 0, 0, kInk);
+	ASSERT_NE(nullptr, w);
+	_engine->windowPrintChar(w, 'A');
+	EXPECT_GT(w->textColumn, 0);
 }
 
 TEST_F(AgosFontTest, GermanTextsPrintUmlautsAndSharpS) {

@@ -185,6 +185,25 @@ TEST_F(AgosIconArrayTest, TheFeebleFilesHandsItsIconsToTheScripts) {
 	EXPECT_FALSE(areas(kDownArrow).empty()) << "the Feeble Files always has its arrows";
 }
 
+// The scroll range the scripts read is one row once a second row holds an
+// icon; a first row filled exactly leaves nothing to scroll to.
+TEST_F(AgosIconArrayTest, TheFeebleFilesScrollsOnlyWhenASecondRowHoldsIcons) {
+	const struct {
+		unsigned count;
+		int range;
+	} cases[] = { { 1, 0 }, { 5, 0 }, { 6, 0 }, { 7, 52 }, { 12, 52 }, { 13, 52 } };
+	for (const auto &c : cases) {
+		resetEngineEnvironment(_dir.path());
+		_engine.reset();
+		AGOS::AGOSEngine *e = start(AGOS::kGameIdFeeble, Common::kPlatformWindows, c.count);
+		ASSERT_NE(nullptr, e);
+		window(3, 0, 0, 640, 480);
+		e->writeVariable(31, 99);
+		e->drawIconArray(3, e->derefItem(2), 0, 0);
+		EXPECT_EQ(c.range, e->readVariable(31)) << c.count << " icons";
+	}
+}
+
 } // namespace
 
 namespace {

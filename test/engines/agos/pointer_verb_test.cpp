@@ -255,6 +255,31 @@ TEST_F(AgosPointerVerbTest, TheFeebleFilesScriptsCanEndTheWaitForAnObject) {
 	EXPECT_EQ(0, e->pointerShape());
 }
 
+// While the Feeble Files waits for an object the right button steps no
+// verb: the awaited object's pointer stays. Afterwards the verbs step again.
+TEST_F(AgosPointerVerbTest, TheFeebleFilesStepsNoVerbWhileAnObjectIsAwaited) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	ASSERT_NE(nullptr, e);
+	e->changeBitFlag(201, 1);
+	int steps = 0, shapeAfterRightClick = -1;
+	_system.setDelayHook([&](uint) {
+		if (++steps == 1) {
+			e->setVerb(nullptr);
+			shapeAfterRightClick = e->pointerShape();
+		} else {
+			e->writeVariable(254, 'K');
+		}
+	});
+	EXPECT_EQ(nullptr, e->waitForObjectClick());
+	_system.setDelayHook(nullptr);
+	EXPECT_EQ(12, shapeAfterRightClick);
+	EXPECT_EQ(0, e->pointerShape());
+	e->changeBitFlag(201, 0);
+	e->setVerb(nullptr);
+	EXPECT_EQ(1, e->pointerShape());
+	EXPECT_EQ(301, e->sentenceVerb());
+}
+
 } // namespace
 
 namespace {

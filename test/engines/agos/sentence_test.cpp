@@ -166,6 +166,18 @@ TEST_F(AgosSentenceTest, TheFeebleFilesHighlightsThroughThePointer) {
 	e->highlightHitArea(ha, false);
 	e->highlightHitArea(ha, true);
 	EXPECT_EQ(2, e->pointerShape()) << "a second hover keeps the shape saved first";
+	// Hovering on while the pointer is already the hover pointer leaves the
+	// name box as it is.
+	e->highlightHitArea(ha, false);
+	e->changeBitFlag(73, 1);
+	e->displayHitAreaName(ha);
+	ASSERT_EQ(1, e->nameBoxStyle());
+	e->highlightHitArea(ha, false);
+	EXPECT_EQ(1, e->nameBoxStyle());
+	EXPECT_EQ(18, e->pointerShape());
+	e->highlightHitArea(ha, true);
+	EXPECT_EQ(2, e->pointerShape());
+	e->changeBitFlag(73, 0);
 	e->changeBitFlag(205, 0);
 
 	// Flag 207: the inventory pointer id + 9, at most 22 (else 21); the

@@ -40,16 +40,39 @@ protected:
 	std::unique_ptr<AGOS::AGOSEngine> _engine;
 };
 
-// A freed box keeps its old id in its slot: disabling that id afterwards
-// leaves the slot free instead of bringing a ghost box back.
-TEST_F(AgosVerbTest, AFreedBoxIsNoBoxOfItsOldId) {
+// In the column games a deleted box stays in its slot under its id: the
+// scripts still find it, and it counts as a box until it is disabled. Only
+// the pixel games look past a slot whose flags are clear.
+TEST_F(AgosVerbTest, ADeletedBoxOfTheColumnGamesStillAnswersToItsId) {
 	Script s(AGOS::kGameTypeElvira1);
 	s.op(opAddBox).word(5).word(10).word(20).word(30).word(40).item(3).word(7);
-	s.op(opDelBox).word(5).op(opDisableBox).word(5).end();
+	s.op(opDelBox).word(5).op(opIsBox).word(5).op(opLet).word(2).word(1).end();
 	AGOS::AGOSEngine *e = run(s);
+	EXPECT_EQ(1, e->readVariable(2)) << "o_isBox found the deleted box";
+	AGOS::HitArea *deleted = e->findHitArea(5);
+	ASSERT_NE(nullptr, deleted);
+	EXPECT_EQ(0, deleted->flags);
+	EXPECT_TRUE(e->isHitAreaEnabled(5));
+	// The pointer never finds it: it is not in use.
+	e->checkHitAreas(15, 25, 1);
+	EXPECT_EQ(nullptr, e->lastClickedHitArea());
+	// Disabling it marks the slot, and the next box of that id takes it back.
+	e->disableHitArea(5);
+	EXPECT_FALSE(e->isHitAreaEnabled(5));
+	AGOS::HitArea *again = e->addHitArea(5, 0, 0, 8, 8, 0, 1, nullptr);
+	EXPECT_EQ(deleted, again);
+	EXPECT_TRUE(e->isHitAreaEnabled(5));
+}
+
+TEST(AgosPixelHitAreaTest, ADeletedBoxOfThePixelGamesIsGone) {
+	resetEngineEnvironment();
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, feebleRow());
+	ASSERT_TRUE(e);
+	e->addHitArea(5, 10, 20, 30, 40, 0, 7, nullptr);
+	e->deleteHitArea(5);
 	EXPECT_EQ(nullptr, e->findHitArea(5));
-	for (unsigned i = 0; e->hitAreaSlot(i); i++)
-		EXPECT_FALSE(e->hitAreaSlot(i)->id == 5 && e->hitAreaSlot(i)->flags) << "slot " << i;
+	EXPECT_FALSE(e->isHitAreaEnabled(5));
 }
 
 TEST_F(AgosVerbTest, TheThousandsOfABoxIdAreItsFlags) {
@@ -161,7 +184,9 @@ TEST_F(AgosVerbTest, AnInventoryShowsTheIconsThatFitAndArrowsForTheRest) {
 	e->setItemParent(e->derefItem(5), nullptr);
 	array = e->windowTable(1)->iconArray;
 	EXPECT_EQ(e->derefItem(6), array->entries[1].item);
-	EXPECT_EQ(nullptr, e->findHitArea(0x7FFC));
+	EXPECT_EQ(-1, array->downArrow);
+	for (unsigned i = 0; e->hitAreaSlot(i); i++)
+		EXPECT_FALSE(e->hitAreaSlot(i)->id == 0x7FFC && e->hitAreaSlot(i)->flags) << "slot " << i;
 }
 
 } // namespace

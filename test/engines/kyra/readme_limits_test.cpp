@@ -38,7 +38,7 @@ TEST(KyraReadmeLimits, TheFirstGamesIntroductionPrintsNoCopyrightNotice) {
 	p.u8(Seq::kFillRect).le16(0).u8(0).le16(319).u8(199).u8(9).u8(0);
 	p.u8(Seq::kCopyRegionSpecial).u8(4);
 	p.u8(Seq::kEndOfScript);
-	e.seq()->playSequence(p.data(), (uint32)p.size(), false);
+	e.seq()->seq_playSequence(p.data(), (uint32)p.size(), false);
 	EXPECT_EQ(Kyra::SCREEN_W * 200, pixelsOfColour(*e.screen(), 0, 9));
 }
 

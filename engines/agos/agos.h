@@ -455,6 +455,11 @@ public:
 	// growth per line below it.
 	void setScale(int16 baseY, float scale) { _baseY = baseY; _scale = scale; }
 	void makeZoneCurrent(uint16 zoneNum);
+	// One of a zone's files made current, the others left as they are.
+	void selectZoneScripts(uint16 zoneNum);
+	void selectZoneImages(uint16 zoneNum);
+	void selectZoneSfx(uint16 zoneNum);
+	const VgaZone &zoneOrFirst(uint16 zoneNum) const;
 	const VgaSprite *vgaSprites() const { return _vgaSprites; }
 	uint vgaSpriteCount() const;
 	const VgaTimer *vgaTimers() const { return _vgaTimers; }

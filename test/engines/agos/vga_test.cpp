@@ -320,6 +320,27 @@ TEST_F(AgosVgaTest, RepeatsRunTheirBodyOneMoreTimeThanTheirCount) {
 	EXPECT_EQ(4, e->vcReadVar(1));
 }
 
+// A script that starts a sprite of another zone draws on from its own
+// zone's images: only the scripts file changed for the start.
+TEST_F(AgosVgaTest, StartingASpriteOfAnotherZoneKeepsTheScriptsOwnImages) {
+	enum { vcNewSprite = 3 };
+	VgaZoneFiles other;
+	other.animations = { { 201, 0, vga().end().bytes() } };
+	other.bitmaps = { VgaBitmap::fromPixels(std::vector<uint8_t>(16 * 2, 9), 1, 2, false) };
+	writeZone(2, other);
+	VgaZoneFiles own;
+	own.bitmaps = { VgaBitmap::fromPixels(std::vector<uint8_t>(16 * 2, 5), 1, 2, false) };
+	own.images = { { 101, 0, vga().op(vcSelectWindow).word(3).op(vcNewSprite).word(3).word(201).word(0).word(0).word(0)
+		.op(vcDraw).word(1).word(0).word(0).word(0).end().bytes() } };
+	writeZone(1, own);
+	AGOS::AGOSEngine *e = start();
+	e->setImage(101);
+	ASSERT_NE(nullptr, e->zone(2).vgaFile1);
+	EXPECT_EQ(201, e->vgaSprites()[0].id);
+	EXPECT_EQ(5, e->frontBuffer()[0]);
+	EXPECT_EQ(5, e->frontBuffer()[320 + 15]);
+}
+
 TEST_F(AgosVgaTest, DamagedScriptsEndWithoutRunningOutOfTheirZone) {
 	struct Case {
 		const char *name;

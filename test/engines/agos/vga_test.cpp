@@ -341,6 +341,25 @@ TEST_F(AgosVgaTest, StartingASpriteOfAnotherZoneKeepsTheScriptsOwnImages) {
 	EXPECT_EQ(5, e->frontBuffer()[320 + 15]);
 }
 
+// CHAIN_TO starts the sprite's animation script over, without a new
+// sprite: each pass counts once more.
+TEST_F(AgosVgaTest, ChainToRestartsTheSpritesAnimation) {
+	enum { vcChainTo = 20 };
+	VgaZoneFiles zone;
+	zone.animations = { { 102, 0, vga().op(vcAddVar).word(1).word(1).op(vcDelay).word(1).op(vcChainTo).end().bytes() } };
+	writeZone(1, zone);
+	AGOS::AGOSEngine *e = start();
+	e->animate(4, 1, 102, 0, 0, 0);
+	int last = 0;
+	for (int t = 0; t < 8; t++) {
+		tick(50);
+		EXPECT_GE(e->vcReadVar(1), last);
+		last = e->vcReadVar(1);
+	}
+	EXPECT_GE(last, 3);
+	EXPECT_EQ(1u, e->vgaSpriteCount());
+}
+
 TEST_F(AgosVgaTest, DamagedScriptsEndWithoutRunningOutOfTheirZone) {
 	struct Case {
 		const char *name;
@@ -402,6 +421,16 @@ TEST_F(AgosVgaDeathTest, AnOpcodeWithoutHandlerEndsTheGame) {
 	AGOS::AGOSEngine *e = start();
 	EXPECT_DEATH(e->setImage(101, true), "Invalid VGA opcode '11' encountered");
 	EXPECT_DEATH(e->loadZone(450), "zoneNum");
+}
+
+TEST_F(AgosVgaDeathTest, ChainToOfASpriteWithoutAnimationEndsTheGame) {
+	enum { vcChainTo = 20 };
+	VgaZoneFiles zone;
+	zone.animations = { { 102, 0, vga().end().bytes() } };
+	zone.images = { { 101, 0, vga().op(vcChainTo).end().bytes() } };
+	writeZone(1, zone);
+	AGOS::AGOSEngine *e = start();
+	EXPECT_DEATH(e->setImage(101, true), "AnimationHeader_WW \\*\\) b\\)->id\\) == _vgaCurSpriteId");
 }
 
 } // namespace

@@ -142,6 +142,39 @@ TEST_F(AgosVgaTest, AnImageOffTheWindowDrawsNothing) {
 		ASSERT_EQ(0, e->frontBuffer()[i]) << i;
 }
 
+// Elvira 1's panel below row 133 takes the second 16 colours: an opaque
+// image of rows drawn there adds 16 to every pixel, its zeros too; packed
+// columns keep their colours, and so does an image above the panel or one
+// drawn without the opaque flag.
+TEST_F(AgosVgaTest, Elvira1sPanelShiftsOpaqueRowsByOneBank) {
+	std::vector<uint8_t> pixels(16 * 2, 0);
+	for (unsigned y = 0; y < 2; y++)
+		for (unsigned x = 0; x < 8; x++)
+			pixels[y * 16 + x] = 3;
+	struct Case {
+		const char *name;
+		bool compressed;
+		int y;
+		unsigned flags;
+		byte coloured, empty;  // what the colour-3 and the zero pixels show
+	} cases[] = {
+		{ "opaque rows on the panel", false, 140, 2, 19, 16 },
+		{ "opaque columns on the panel", true, 140, 2, 3, 0 },
+		{ "opaque rows above the panel", false, 100, 2, 3, 0 },
+		{ "rows on the panel", false, 140, 0, 3, 0 },
+	};
+	for (const Case &c : cases) {
+		writeZone(1, drawingZone(VgaBitmap::fromPixels(pixels, 1, 2, c.compressed), 0, c.y, c.flags));
+		AGOS::AGOSEngine *e = start();
+		e->setImage(101);
+		const byte *front = e->frontBuffer();
+		EXPECT_EQ(c.coloured, front[c.y * 320]) << c.name;
+		EXPECT_EQ(c.coloured, front[(c.y + 1) * 320 + 7]) << c.name;
+		EXPECT_EQ(c.empty, front[c.y * 320 + 8]) << c.name;
+		EXPECT_EQ(c.empty, front[(c.y + 1) * 320 + 15]) << c.name;
+	}
+}
+
 TEST_F(AgosVgaTest, ASpriteScriptMovesItsSpriteOverTheRoomTickByTick) {
 	VgaZoneFiles zone;
 	const std::vector<uint8_t> room = roomPixels(224, 127);

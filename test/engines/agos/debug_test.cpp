@@ -277,6 +277,8 @@ TEST(AgosVgaListingTest, AStartedScriptIsListedToItsEnd) {
 		bad.op(12).word(3).op(opcode).op(12).word(4);
 		zone.animations.push_back({ (uint16_t)(opcode == 64 ? 151 : 152), 0, bad.end().bytes() });
 	}
+	// A script that runs to its end code: RET ends the listing as well.
+	zone.animations.push_back({ 153, 0, VgaScript(AGOS::kGameTypeWaxworks).op(12).word(2).end().bytes() });
 	dir.writeFile("011.VGA", scriptsFile(zone));
 	dir.writeFile("012.VGA", imagesFile(zone));
 	resetEngineEnvironment(dir.path());
@@ -297,6 +299,10 @@ TEST(AgosVgaListingTest, AStartedScriptIsListedToItsEnd) {
 	EXPECT_NE(std::string::npos, out.find("39: SET_VAR [7] 9 \n")) << out;
 	EXPECT_NE(std::string::npos, out.find("25: HALT_SPRITE \n; end")) << out;
 	EXPECT_EQ(std::string::npos, out.find("SET_FRAME_RATE")) << out;
+	testing::internal::CaptureStdout();
+	e->animate(1, 1, 153, 0, 0, 0);
+	const std::string ret = testing::internal::GetCapturedStdout();
+	EXPECT_NE(std::string::npos, ret.find("12: DELAY 2 \n00: RET \n; end\n")) << ret;
 
 	// Code that no opcode of the game names ends the listing with a warning:
 	// a slot past the game's opcodes, or one of them without an entry.

@@ -133,6 +133,38 @@ TEST_F(AgosVgaTest, ARunOfTheColumnCodeCarriesIntoTheNextColumn) {
 	EXPECT_EQ(0, front[32]);
 }
 
+// A control byte from 0x80 copies 256 minus it bytes as they are: 0x80
+// copies 128, 0xFF one; the copies run on over the columns as runs do.
+TEST_F(AgosVgaTest, ACopyOfTheColumnCodeTakesItsBytesAsTheyAre) {
+	std::vector<uint8_t> bytes(128);
+	for (unsigned i = 0; i < bytes.size(); i++)
+		bytes[i] = (uint8_t)(0x11 * (1 + i % 15));
+	std::vector<uint8_t> oneCopy = { 0x80 };
+	oneCopy.insert(oneCopy.end(), bytes.begin(), bytes.end());
+	std::vector<uint8_t> singleCopies;
+	for (uint8_t b : bytes) {
+		singleCopies.push_back(0xFF);
+		singleCopies.push_back(b);
+	}
+	for (const std::vector<uint8_t> &code : { oneCopy, singleCopies }) {
+		VgaBitmap b;
+		b.widthUnits = 2;
+		b.height = 8;
+		b.compressed = true;
+		b.data = code;
+		writeZone(1, drawingZone(b, 0, 0, 0));
+		AGOS::AGOSEngine *e = start();
+		e->setImage(101);
+		const byte *front = e->frontBuffer();
+		// Byte i is row i % 8 of byte column i / 8, two pixels wide.
+		for (unsigned i = 0; i < bytes.size(); i++) {
+			const unsigned x = i / 8 * 2, y = i % 8;
+			ASSERT_EQ(bytes[i] >> 4, front[y * 320 + x]) << code.size() << " byte " << i;
+			ASSERT_EQ(bytes[i] & 15, front[y * 320 + x + 1]) << code.size() << " byte " << i;
+		}
+	}
+}
+
 TEST_F(AgosVgaTest, AnImageOffTheWindowDrawsNothing) {
 	std::vector<uint8_t> pixels(16 * 4, 7);
 	writeZone(1, drawingZone(VgaBitmap::fromPixels(pixels, 1, 4, false), -2, 0, 0));

@@ -406,6 +406,7 @@ void AGOSEngine::setupCommonSettings() {
 	_itemHeapUsed = 0;
 	_tableHeap = allocZeroed(_tableHeapSize);
 	_tableHeapUsed = 0;
+	allocateVgaHeap();
 	allocateMouseBuffer();
 	_variables = new uint16[_numVars]();
 	_activeVariables = _variables;

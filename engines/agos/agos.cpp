@@ -404,6 +404,7 @@ void AGOSEngine::setupGameSettings() {
 void AGOSEngine::setupCommonSettings() {
 	createItemHeap();
 	createTableHeap();
+	allocateVgaHeap();
 	allocateMouseBuffer();
 	_variables = new uint16[_numVars]();
 	_activeVariables = _variables;

@@ -215,13 +215,9 @@ public:
 	uint32 itemHeapSize() const { return _itemHeapSize; }
 	uint32 tableHeapSize() const { return _tableHeapSize; }
 	uint32 vgaHeapSize() const { return _vgaHeapSize; }
-	// A smaller VGA heap than the game's, set before the first block: a
-	// fuzz harness that makes an engine for every input need not map and
-	// unmap megabytes each time.
-	void setVgaHeapSize(uint32 size) {
-		assert(!_vgaHeap);
-		_vgaHeapSize = size;
-	}
+	// A smaller VGA heap than the game's, made again before the first
+	// block: tests and fuzz harnesses wrap the ring after a few files.
+	void setVgaHeapSize(uint32 size);
 	uint16 musicIndexBase() const { return _musicIndexBase; }
 	const GameSoundFileNames *soundFileNames() const { return _soundFileNames; }
 	bool debugMode() const { return _debugMode; }
@@ -423,12 +419,8 @@ public:
 	void unfreezeAllZones();
 	const VgaZone &zone(uint n) const { return _vgaBufferPointers[n]; }
 	byte *loadVGAVideoFile(uint zone, uint part);
-	// Where the next block goes; the heap is made first if no block was.
-	const byte *vgaHeapNext() {
-		if (!_vgaHeap)
-			allocateVgaHeap();
-		return _vgaHeapNext;
-	}
+	// Where the next block goes.
+	const byte *vgaHeapNext() const { return _vgaHeapNext; }
 	void setKeepZone(uint16 zoneNum) { _keepZone = zoneNum; }
 
 	// VGA scripts (vga.cpp).
@@ -466,6 +458,11 @@ public:
 	// growth per line below it.
 	void setScale(int16 baseY, float scale) { _baseY = baseY; _scale = scale; }
 	void makeZoneCurrent(uint16 zoneNum);
+	// One of a zone's files made current, the others left as they are.
+	void selectZoneScripts(uint16 zoneNum);
+	void selectZoneImages(uint16 zoneNum);
+	void selectZoneSfx(uint16 zoneNum);
+	const VgaZone &zoneOrFirst(uint16 zoneNum) const;
 	const VgaSprite *vgaSprites() const { return _vgaSprites; }
 	uint vgaSpriteCount() const;
 	const VgaTimer *vgaTimers() const { return _vgaTimers; }

@@ -208,8 +208,17 @@ void AGOSEngine::drawMousePart(uint image) {
 		x = kBasePartX;
 		y = kBasePartY;
 	}
-	if (width + x > _maxCursorWidth || height + y > _maxCursorHeight || offset > size || (uint64)width * height > size - offset) {
-		warning("drawMousePart: pointer image %d does not fit the pointer", image);
+	// A part that does not fit the pointer is left out, not fatal.
+	if (width + x > _maxCursorWidth) {
+		warning("drawMousePart: image %d fails width + x <= _maxCursorWidth", image);
+		return;
+	}
+	if (height + y > _maxCursorHeight) {
+		warning("drawMousePart: image %d fails height + y <= _maxCursorWidth", image);
+		return;
+	}
+	if (offset > size || (uint64)width * height > size - offset) {
+		warning("drawMousePart: pointer image %d lies outside zone %d", image, kPointerZone);
 		return;
 	}
 	const byte *src = zone.vgaFile2 + offset;

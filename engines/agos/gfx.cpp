@@ -186,8 +186,11 @@ void AGOSEngine::animate(uint16 windowNum, uint16 zoneNum, uint16 vgaSpriteId, i
 	sprite->windowNum = windowNum;
 	sprite->zoneNum = zoneNum;
 
+	// Only the scripts file changes: a script that starts a sprite of
+	// another zone goes on drawing its own zone's images and playing its
+	// own effects.
 	ensureZoneLoaded(zoneNum, vgaScript);
-	makeZoneCurrent(zoneNum);
+	selectZoneScripts(zoneNum);
 	const byte *script = findAnimationScript(vgaSpriteId);
 	if (!script)
 		zoneEntryMissing(true);
@@ -199,7 +202,11 @@ void AGOSEngine::animate(uint16 windowNum, uint16 zoneNum, uint16 vgaSpriteId, i
 void AGOSEngine::setImage(uint16 vgaResId, bool vgaScript) {
 	const uint16 zoneNum = vgaResId / 100;
 	ensureZoneLoaded(zoneNum, vgaScript);
-	makeZoneCurrent(zoneNum);
+	selectZoneScripts(zoneNum);
+	selectZoneImages(zoneNum);
+	// A called image script keeps the effects of the script that called it.
+	if (!vgaScript)
+		selectZoneSfx(zoneNum);
 	const byte *entry = findImageEntry(vgaResId);
 	if (!entry)
 		zoneEntryMissing(false);

@@ -465,12 +465,30 @@ void AGOSEngine::animateEvent(const byte *codePtr, uint16 id, uint16 zoneNum) {
 }
 
 void AGOSEngine::makeZoneCurrent(uint16 zoneNum) {
-	const VgaZone &zone = _vgaBufferPointers[zoneNum < kZoneCount ? zoneNum : 0];
-	_imagesZoneNum = zoneNum;
+	selectZoneScripts(zoneNum);
+	selectZoneImages(zoneNum);
+	selectZoneSfx(zoneNum);
+}
+
+const VgaZone &AGOSEngine::zoneOrFirst(uint16 zoneNum) const {
+	return _vgaBufferPointers[zoneNum < kZoneCount ? zoneNum : 0];
+}
+
+void AGOSEngine::selectZoneScripts(uint16 zoneNum) {
+	const VgaZone &zone = zoneOrFirst(zoneNum);
 	_zoneScripts = zone.vgaFile1;
 	_zoneScriptsEnd = zone.vgaFile1End;
+}
+
+void AGOSEngine::selectZoneImages(uint16 zoneNum) {
+	const VgaZone &zone = zoneOrFirst(zoneNum);
+	_imagesZoneNum = zoneNum;
 	_zoneImages = zone.vgaFile2;
 	_zoneImagesEnd = zone.vgaFile2End;
+}
+
+void AGOSEngine::selectZoneSfx(uint16 zoneNum) {
+	const VgaZone &zone = zoneOrFirst(zoneNum);
 	_zoneSfx = zone.sfxFile;
 	_zoneSfxEnd = zone.sfxFileEnd;
 }
@@ -558,11 +576,13 @@ void AGOSEngine::vc2_call() {
 	const uint16 image = getGameType() == kGameTypeElvira2 ? vcReadNextWord() : (uint16)vcReadVarOrWord();
 	const byte *savedScripts = _zoneScripts, *savedScriptsEnd = _zoneScriptsEnd;
 	const byte *savedImages = _zoneImages, *savedImagesEnd = _zoneImagesEnd;
+	const uint16 savedImagesZone = _imagesZoneNum;
 	setImage(image, true);
 	_zoneScripts = savedScripts;
 	_zoneScriptsEnd = savedScriptsEnd;
 	_zoneImages = savedImages;
 	_zoneImagesEnd = savedImagesEnd;
+	_imagesZoneNum = savedImagesZone;
 }
 
 void AGOSEngine::vc3_newSprite() {
@@ -1339,8 +1359,13 @@ const byte *AGOSEngine::dumpVideoScript(const byte *pos, bool singleOpcodeOnly) 
 		const uint opcode = byteOpcodes ? *pos++ : readWord();
 		const char *letters = vgaOpcodeFormat(opcode);
 		const char *name = vgaOpcodeName(opcode);
-		if (opcode >= (uint)_numVideoOpcodes || !letters || !name) {
-			warning("dumpVideoScript: invalid opcode %d", opcode);
+		// A listing is no reason to stop the game: damaged code ends it.
+		if (opcode >= (uint)_numVideoOpcodes) {
+			warning("Invalid opcode %x", opcode);
+			return nullptr;
+		}
+		if (!letters || !name) {
+			warning("dumpVideoScript: INVALID OPCODE %d", opcode);
 			return nullptr;
 		}
 		debugN(0, "%.2d: %s ", opcode, name);

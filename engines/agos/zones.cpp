@@ -2,6 +2,7 @@
 
 #include "common/util.h"
 
+#include <assert.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -19,16 +20,21 @@ bool overlaps(const byte *start, const byte *end, const byte *blockStart, const 
 
 } // End of anonymous namespace
 
-// Made when the first block is asked for: a movie or a menu that loads no
-// zone needs none. Zeroed by the system: a heap of megabytes costs nothing
-// until the zones reach its pages, and most runs never fill it. Until then
-// every heap mark stands at its start, as they do after it is made.
+// Zeroed by the system: a heap of megabytes costs nothing until the zones
+// reach its pages, and most runs never fill it.
 void AGOSEngine::allocateVgaHeap() {
 	_vgaHeap = (byte *)calloc(_vgaHeapSize, 1);
 	if (!_vgaHeap)
 		error("Out of memory for the VGA heap (%u bytes)", _vgaHeapSize);
 	_vgaHeapNext = _vgaHeapWrapPoint = _vgaHeapUnlockPoint = _vgaHeap;
 	_vgaHeapEnd = _vgaHeap + _vgaHeapSize;
+}
+
+void AGOSEngine::setVgaHeapSize(uint32 size) {
+	assert(_vgaHeapNext == _vgaHeap && _vgaHeapWrapPoint == _vgaHeap);
+	free(_vgaHeap);
+	_vgaHeapSize = size;
+	allocateVgaHeap();
 }
 
 void AGOSEngine::unfreezeAllZones() {
@@ -104,8 +110,6 @@ void AGOSEngine::checkZonePtrs() {
 }
 
 byte *AGOSEngine::allocateBlock(uint32 size) {
-	if (!_vgaHeap)
-		allocateVgaHeap();
 	if (size >= (uint32)(_vgaHeapEnd - _vgaHeapWrapPoint))
 		error("allocateBlock: a block of %u bytes cannot fit the VGA heap", size);
 	const bool feeble = getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack;

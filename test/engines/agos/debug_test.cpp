@@ -280,6 +280,14 @@ TEST(AgosVgaListingTest, AStartedScriptIsListedToItsEnd) {
 	// DELAY 3, SET_VAR [7] 9, HALT_SPRITE, then code that is not listed.
 	s.op(12).word(3).op(39).word(7).word(9).op(25).op(30).word(1);
 	zone.animations = { { 150, 0, s.end().bytes() } };
+	// Opcode 64 lies past Waxworks' opcodes; its slot 58 has no entry.
+	for (unsigned opcode : { 64u, 58u }) {
+		VgaScript bad(AGOS::kGameTypeWaxworks);
+		bad.op(12).word(3).op(opcode).op(12).word(4);
+		zone.animations.push_back({ (uint16_t)(opcode == 64 ? 151 : 152), 0, bad.end().bytes() });
+	}
+	// A script that runs to its end code: RET ends the listing as well.
+	zone.animations.push_back({ 153, 0, VgaScript(AGOS::kGameTypeWaxworks).op(12).word(2).end().bytes() });
 	dir.writeFile("011.VGA", scriptsFile(zone));
 	dir.writeFile("012.VGA", imagesFile(zone));
 	resetEngineEnvironment(dir.path());
@@ -300,6 +308,30 @@ TEST(AgosVgaListingTest, AStartedScriptIsListedToItsEnd) {
 	EXPECT_NE(std::string::npos, out.find("39: SET_VAR [7] 9 \n")) << out;
 	EXPECT_NE(std::string::npos, out.find("25: HALT_SPRITE \n; end")) << out;
 	EXPECT_EQ(std::string::npos, out.find("SET_FRAME_RATE")) << out;
+	testing::internal::CaptureStdout();
+	e->animate(1, 1, 153, 0, 0, 0);
+	const std::string ret = testing::internal::GetCapturedStdout();
+	EXPECT_NE(std::string::npos, ret.find("12: DELAY 2 \n00: RET \n; end\n")) << ret;
+
+	// Code that no opcode of the game names ends the listing with a warning:
+	// a slot past the game's opcodes, or one of them without an entry.
+	struct Case {
+		uint16 sprite;
+		const char *warning;
+	} cases[] = {
+		{ 151, "Invalid opcode 40" },
+		{ 152, "dumpVideoScript: INVALID OPCODE 58" },
+	};
+	for (const Case &c : cases) {
+		testing::internal::CaptureStdout();
+		testing::internal::CaptureStderr();
+		e->animate(1, 1, c.sprite, 0, 0, 0);
+		const std::string listed = testing::internal::GetCapturedStdout();
+		const std::string warned = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warned.find(c.warning)) << warned;
+		EXPECT_NE(std::string::npos, listed.find("12: DELAY 3 \n")) << listed;
+		EXPECT_EQ(std::string::npos, listed.find("DELAY 4")) << listed;
+	}
 }
 
 } // namespace

@@ -324,6 +324,41 @@ TEST_F(AgosPointerVerbTest, Elvira1ShowsShapeThreeForShapeTwo) {
 	}
 }
 
+// A pointer image that does not fit the 40 by 40 pointer where it goes is
+// left out with a warning that names the bound it breaks.
+TEST_F(AgosPointerVerbTest, AFeeblePointerPartTooLargeForThePointerIsLeftOut) {
+	struct Case {
+		uint16_t width, height;
+		const char *warning;
+	} cases[] = {
+		{ 26, 1, "width + x <= _maxCursorWidth" },
+		{ 1, 20, "height + y <= _maxCursorWidth" },
+	};
+	for (const Case &c : cases) {
+		TempGameDir dir("agos-pointer-large");
+		// Image 1, shape 0's base, lies at (15, 21).
+		ByteWriter images;
+		images.fill(0, 8);
+		images.le32(16).le16(c.height).le16(c.width);
+		images.fill(7, (size_t)c.width * c.height);
+		dir.writeFile("0071.VGA", std::vector<uint8_t>(16, 0));
+		dir.writeFile("0072.VGA", images.bytes());
+		resetEngineEnvironment(dir.path());
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
+		ASSERT_NE(nullptr, e);
+		e->loadZone(7);
+		e->setPointerAnimation(false);
+		e->resetVerbs();
+		testing::internal::CaptureStderr();
+		e->drawMousePointer();
+		const std::string warned = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warned.find(c.warning)) << warned;
+		ASSERT_EQ(40u * 40u, _system.cursor().image.size());
+		for (size_t i = 0; i < _system.cursor().image.size(); i++)
+			ASSERT_EQ(0, _system.cursor().image[i]) << c.warning << " at " << i;
+	}
+}
+
 // The Feeble Files hands its pointer over again only when shape or frame
 // changed: a cursor put in between stays until then.
 TEST_F(AgosPointerVerbTest, TheFeebleFilesRebuildsItsPointerOnlyOnAChange) {

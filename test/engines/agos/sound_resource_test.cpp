@@ -433,3 +433,82 @@ TEST_F(AgosSoundResourceTest, TheEndOfATalkAnimatesUnlessTheFlagsSayNo) {
 }
 
 } // namespace
+
+namespace {
+
+// PLAY_SOUND finds its sound in the zone's effects: Elvira 2 by its number
+// in a table of 12-byte entries (size, number, an offset from the entry),
+// Waxworks by its place in a chain of sized records. A number the zone
+// does not hold plays nothing.
+TEST_F(AgosSoundResourceTest, PlaySoundFindsTheZonesEffectByItsNumber) {
+	enum { vcPlaySound = 28 };
+	ByteWriter table;
+	// Sound 5 first, then sound 3; each entry's offset counts from itself.
+	table.be16(0).be16(40).be16(0).be16(5).be32(24);
+	table.be16(0).be16(60).be16(0).be16(3).be32(12 + 40);
+	table.fill(0xF0, 40).fill(0x10, 60);
+	ByteWriter chain;
+	chain.le16(30).fill(0, 2).fill(0xF0, 30);
+	chain.le16(50).fill(0, 2).fill(0x10, 50);
+	struct Case {
+		int gameId;
+		std::vector<uint8_t> effects;
+		unsigned sound;
+		bool plays;
+	} cases[] = {
+		{ AGOS::kGameIdElvira2, table.bytes(), 3, true },
+		{ AGOS::kGameIdElvira2, table.bytes(), 5, true },
+		{ AGOS::kGameIdElvira2, table.bytes(), 4, false },
+		{ AGOS::kGameIdWaxworks, chain.bytes(), 1, true },
+		{ AGOS::kGameIdWaxworks, chain.bytes(), 0, true },
+		{ AGOS::kGameIdWaxworks, chain.bytes(), 2, false },
+	};
+	for (const Case &c : cases) {
+		const AGOS::AGOSGameDescription *row = releaseRow(c.gameId, Common::kPlatformPC);
+		ASSERT_NE(nullptr, row);
+		VgaZoneFiles zone;
+		zone.gameType = row->gameType;
+		VgaScript s(row->gameType);
+		s.op(vcPlaySound).word(c.sound).word(0).word(0).word(0);
+		zone.images = { { 101, 0, s.end().bytes() } };
+		_dir.writeFile("011.VGA", scriptsFile(zone));
+		_dir.writeFile("012.VGA", imagesFile(zone));
+		_dir.writeFile("013.VGA", c.effects);
+		AGOS::AGOSEngine *e = start(c.gameId, Common::kPlatformPC);
+		ASSERT_NE(nullptr, e);
+		e->setImage(101);
+		for (unsigned id = 0; id < 6; id++)
+			EXPECT_EQ(c.plays && id == c.sound, _mixer.isSoundIDActive((int)id)) << c.gameId << " sound " << c.sound << " id " << id;
+		_engine.reset();
+		_mixer.stopAll();
+	}
+}
+
+// An image script called from another zone leaves the caller's effects in
+// place: the caller's PLAY_SOUND after the call still finds its own sound.
+TEST_F(AgosSoundResourceTest, ACalledImageScriptKeepsTheCallersEffects) {
+	enum { vcCall = 2, vcPlaySound = 28 };
+	const int type = AGOS::kGameTypeElvira2;
+	VgaZoneFiles called;
+	called.gameType = type;
+	called.images = { { 201, 0, VgaScript(type).end().bytes() } };
+	_dir.writeFile("021.VGA", scriptsFile(called));
+	_dir.writeFile("022.VGA", imagesFile(called));
+	VgaZoneFiles caller;
+	caller.gameType = type;
+	VgaScript s(type);
+	s.op(vcCall).word(201).op(vcPlaySound).word(3).word(0).word(0).word(0);
+	caller.images = { { 101, 0, s.end().bytes() } };
+	_dir.writeFile("011.VGA", scriptsFile(caller));
+	_dir.writeFile("012.VGA", imagesFile(caller));
+	ByteWriter table;
+	table.be16(0).be16(40).be16(0).be16(3).be32(12);
+	table.fill(0xF0, 40);
+	_dir.writeFile("013.VGA", table.bytes());
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira2, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	e->setImage(101);
+	EXPECT_TRUE(_mixer.isSoundIDActive(3));
+}
+
+} // namespace

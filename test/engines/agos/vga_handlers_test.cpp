@@ -238,6 +238,45 @@ TEST_F(AgosVgaHandlersTest, MouseOffHidesThePointerUntilMouseOn) {
 
 namespace {
 
+// SAVE_SCREEN copies what was drawn into window 4's buffer into the
+// background at window 4's place, as SET_WINDOW (define) placed it.
+TEST_F(AgosVgaHandlersTest, SaveScreenPutsWindowFourIntoTheBackground) {
+	enum { vcDraw = 10, vcDefineWindow = 26, vcSelectWindow = 31, vcSaveScreen = 32 };
+	struct Case {
+		int gameId;
+		bool define;
+		unsigned x, y;  // window 4's place in pixels
+	} cases[] = {
+		{ AGOS::kGameIdElvira2, false, 48, 3 },
+		{ AGOS::kGameIdWaxworks, false, 48, 3 },
+		{ AGOS::kGameIdElvira2, true, 16, 20 },
+	};
+	for (const Case &c : cases) {
+		_type = c.gameId == AGOS::kGameIdWaxworks ? AGOS::kGameTypeWaxworks : AGOS::kGameTypeElvira2;
+		VgaScript s = script();
+		if (c.define)
+			s.op(vcDefineWindow).word(4).word(c.x / 16).word(c.y).word(2).word(8);
+		s.op(vcSelectWindow).word(4).op(vcDraw).word(1).word(0).word(0).word(0).op(vcSaveScreen);
+		VgaZoneFiles zone;
+		zone.gameType = _type;
+		zone.images = { { 150, 0, s.end().bytes() } };
+		zone.bitmaps = { VgaBitmap::fromPixels(std::vector<uint8_t>(16 * 2, 5), 1, 2, false) };
+		_dir.writeFile("011.VGA", scriptsFile(zone));
+		_dir.writeFile("012.VGA", imagesFile(zone));
+		_engine = makeEngine(&_system, releaseRow(c.gameId, Common::kPlatformPC));
+		ASSERT_NE(nullptr, _engine);
+		_engine->setImage(150, true);
+		const byte *bg = _engine->backGroundBuffer();
+		for (unsigned y = 0; y < 2; y++) {
+			for (unsigned x = 0; x < 16; x++)
+				ASSERT_EQ(5, bg[(c.y + y) * 320 + c.x + x]) << c.gameId << " at " << x << "," << y;
+		}
+		EXPECT_EQ(0, bg[(c.y + 2) * 320 + c.x]) << "below the image";
+		EXPECT_EQ(0, bg[c.y * 320 + c.x - 1]) << "left of window 4";
+		_engine.reset();
+	}
+}
+
 // SET_PALETTE takes 16 colours 0x0RGB from the zone's palettes, each
 // component times 32; Elvira 1 takes 13 and sets its panel's 19 fixed
 // colours behind them, unless the number is 1000 or more. POKE_PALETTE

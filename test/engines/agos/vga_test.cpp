@@ -133,6 +133,38 @@ TEST_F(AgosVgaTest, ARunOfTheColumnCodeCarriesIntoTheNextColumn) {
 	EXPECT_EQ(0, front[32]);
 }
 
+// A control byte from 0x80 copies 256 minus it bytes as they are: 0x80
+// copies 128, 0xFF one; the copies run on over the columns as runs do.
+TEST_F(AgosVgaTest, ACopyOfTheColumnCodeTakesItsBytesAsTheyAre) {
+	std::vector<uint8_t> bytes(128);
+	for (unsigned i = 0; i < bytes.size(); i++)
+		bytes[i] = (uint8_t)(0x11 * (1 + i % 15));
+	std::vector<uint8_t> oneCopy = { 0x80 };
+	oneCopy.insert(oneCopy.end(), bytes.begin(), bytes.end());
+	std::vector<uint8_t> singleCopies;
+	for (uint8_t b : bytes) {
+		singleCopies.push_back(0xFF);
+		singleCopies.push_back(b);
+	}
+	for (const std::vector<uint8_t> &code : { oneCopy, singleCopies }) {
+		VgaBitmap b;
+		b.widthUnits = 2;
+		b.height = 8;
+		b.compressed = true;
+		b.data = code;
+		writeZone(1, drawingZone(b, 0, 0, 0));
+		AGOS::AGOSEngine *e = start();
+		e->setImage(101);
+		const byte *front = e->frontBuffer();
+		// Byte i is row i % 8 of byte column i / 8, two pixels wide.
+		for (unsigned i = 0; i < bytes.size(); i++) {
+			const unsigned x = i / 8 * 2, y = i % 8;
+			ASSERT_EQ(bytes[i] >> 4, front[y * 320 + x]) << code.size() << " byte " << i;
+			ASSERT_EQ(bytes[i] & 15, front[y * 320 + x + 1]) << code.size() << " byte " << i;
+		}
+	}
+}
+
 TEST_F(AgosVgaTest, AnImageOffTheWindowDrawsNothing) {
 	std::vector<uint8_t> pixels(16 * 4, 7);
 	writeZone(1, drawingZone(VgaBitmap::fromPixels(pixels, 1, 4, false), -2, 0, 0));
@@ -140,6 +172,39 @@ TEST_F(AgosVgaTest, AnImageOffTheWindowDrawsNothing) {
 	e->setImage(101);
 	for (int i = 0; i < 320 * 4; i++)
 		ASSERT_EQ(0, e->frontBuffer()[i]) << i;
+}
+
+// Elvira 1's panel below row 133 takes the second 16 colours: an opaque
+// image of rows drawn there adds 16 to every pixel, its zeros too; packed
+// columns keep their colours, and so does an image above the panel or one
+// drawn without the opaque flag.
+TEST_F(AgosVgaTest, Elvira1sPanelShiftsOpaqueRowsByOneBank) {
+	std::vector<uint8_t> pixels(16 * 2, 0);
+	for (unsigned y = 0; y < 2; y++)
+		for (unsigned x = 0; x < 8; x++)
+			pixels[y * 16 + x] = 3;
+	struct Case {
+		const char *name;
+		bool compressed;
+		int y;
+		unsigned flags;
+		byte coloured, empty;  // what the colour-3 and the zero pixels show
+	} cases[] = {
+		{ "opaque rows on the panel", false, 140, 2, 19, 16 },
+		{ "opaque columns on the panel", true, 140, 2, 3, 0 },
+		{ "opaque rows above the panel", false, 100, 2, 3, 0 },
+		{ "rows on the panel", false, 140, 0, 3, 0 },
+	};
+	for (const Case &c : cases) {
+		writeZone(1, drawingZone(VgaBitmap::fromPixels(pixels, 1, 2, c.compressed), 0, c.y, c.flags));
+		AGOS::AGOSEngine *e = start();
+		e->setImage(101);
+		const byte *front = e->frontBuffer();
+		EXPECT_EQ(c.coloured, front[c.y * 320]) << c.name;
+		EXPECT_EQ(c.coloured, front[(c.y + 1) * 320 + 7]) << c.name;
+		EXPECT_EQ(c.empty, front[c.y * 320 + 8]) << c.name;
+		EXPECT_EQ(c.empty, front[(c.y + 1) * 320 + 15]) << c.name;
+	}
 }
 
 TEST_F(AgosVgaTest, ASpriteScriptMovesItsSpriteOverTheRoomTickByTick) {
@@ -320,6 +385,46 @@ TEST_F(AgosVgaTest, RepeatsRunTheirBodyOneMoreTimeThanTheirCount) {
 	EXPECT_EQ(4, e->vcReadVar(1));
 }
 
+// A script that starts a sprite of another zone draws on from its own
+// zone's images: only the scripts file changed for the start.
+TEST_F(AgosVgaTest, StartingASpriteOfAnotherZoneKeepsTheScriptsOwnImages) {
+	enum { vcNewSprite = 3 };
+	VgaZoneFiles other;
+	other.animations = { { 201, 0, vga().end().bytes() } };
+	other.bitmaps = { VgaBitmap::fromPixels(std::vector<uint8_t>(16 * 2, 9), 1, 2, false) };
+	writeZone(2, other);
+	VgaZoneFiles own;
+	own.bitmaps = { VgaBitmap::fromPixels(std::vector<uint8_t>(16 * 2, 5), 1, 2, false) };
+	own.images = { { 101, 0, vga().op(vcSelectWindow).word(3).op(vcNewSprite).word(3).word(201).word(0).word(0).word(0)
+		.op(vcDraw).word(1).word(0).word(0).word(0).end().bytes() } };
+	writeZone(1, own);
+	AGOS::AGOSEngine *e = start();
+	e->setImage(101);
+	ASSERT_NE(nullptr, e->zone(2).vgaFile1);
+	EXPECT_EQ(201, e->vgaSprites()[0].id);
+	EXPECT_EQ(5, e->frontBuffer()[0]);
+	EXPECT_EQ(5, e->frontBuffer()[320 + 15]);
+}
+
+// CHAIN_TO starts the sprite's animation script over, without a new
+// sprite: each pass counts once more.
+TEST_F(AgosVgaTest, ChainToRestartsTheSpritesAnimation) {
+	enum { vcChainTo = 20 };
+	VgaZoneFiles zone;
+	zone.animations = { { 102, 0, vga().op(vcAddVar).word(1).word(1).op(vcDelay).word(1).op(vcChainTo).end().bytes() } };
+	writeZone(1, zone);
+	AGOS::AGOSEngine *e = start();
+	e->animate(4, 1, 102, 0, 0, 0);
+	int last = 0;
+	for (int t = 0; t < 8; t++) {
+		tick(50);
+		EXPECT_GE(e->vcReadVar(1), last);
+		last = e->vcReadVar(1);
+	}
+	EXPECT_GE(last, 3);
+	EXPECT_EQ(1u, e->vgaSpriteCount());
+}
+
 TEST_F(AgosVgaTest, DamagedScriptsEndWithoutRunningOutOfTheirZone) {
 	struct Case {
 		const char *name;
@@ -381,6 +486,16 @@ TEST_F(AgosVgaDeathTest, AnOpcodeWithoutHandlerEndsTheGame) {
 	AGOS::AGOSEngine *e = start();
 	EXPECT_DEATH(e->setImage(101, true), "Invalid VGA opcode '11' encountered");
 	EXPECT_DEATH(e->loadZone(450), "zoneNum");
+}
+
+TEST_F(AgosVgaDeathTest, ChainToOfASpriteWithoutAnimationEndsTheGame) {
+	enum { vcChainTo = 20 };
+	VgaZoneFiles zone;
+	zone.animations = { { 102, 0, vga().end().bytes() } };
+	zone.images = { { 101, 0, vga().op(vcChainTo).end().bytes() } };
+	writeZone(1, zone);
+	AGOS::AGOSEngine *e = start();
+	EXPECT_DEATH(e->setImage(101, true), "AnimationHeader_WW \\*\\) b\\)->id\\) == _vgaCurSpriteId");
 }
 
 } // namespace

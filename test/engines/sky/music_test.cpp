@@ -8,6 +8,7 @@
 #include "engines/sky/music/adlibchannel.h"
 #include "engines/sky/music/adlibmusic.h"
 #include "engines/sky/sky.h"
+#include "sound/fmopl.h"
 #include "sound/mixer.h"
 #include "test/engines/sky/data_writer.h"
 #include "test/support/engine_env.h"
@@ -178,6 +179,43 @@ TEST_F(SkyMusicTest, PitchOffsetsMoveTheFrequencyInSteps) {
 		channel.process(1);
 		EXPECT_EQ(c.expected, channel.nextEvent(4)) << "offset " << (int)c.offset;
 	}
+}
+
+// The operator levels a note leaves in the register mirror of the file: the
+// modulator goes through the volume curve (63 down to 0 here) whether or not
+// the volume scales it.
+TEST_F(SkyMusicTest, NoteVolumesSetBothOperatorsThroughTheCurve) {
+	const Sky::AdlibTables tables = { 0x1480, 0x7FE, 0x1400, 0xDFE, 0xE10, 0xF5F };
+	struct Case {
+		uint8 feedback, modLevel, keyScale;
+		int modRegister;  // -1: the level check stops the program
+	};
+	const Case cases[] = {
+		{ 0x01, 127, 0x00, 0 },            // scaled: level 128, the curve's end
+		{ 0x00, 10, 0x00, 63 - 10 * 63 / 128 },
+		{ 0x00, 10, 0x30, 0xC0 | (63 - 10 * 63 / 128) },
+		{ 0x00, 0x90, 0x00, -1 },          // beyond the curve
+	};
+	OplChip *opl = createAdlibOPL(22050);
+	for (const Case &c : cases) {
+		Bytes instrument = organ();
+		instrument[9] = c.feedback;
+		instrument[10] = c.modLevel;
+		instrument[12] = c.keyScale;
+		Bytes file = adlibMusicFile({}, { instrument });
+		const uint16 at = (uint16)file.size();
+		const Bytes stream = { 0, 0x80, 0, 0x92, 0, 0, 60, 127, 0x81, 0x00, 0x91, 0 };
+		file.insert(file.end(), stream.begin(), stream.end());
+		Sky::AdlibChannel channel(opl, file.data(), (uint32)file.size(), tables, at);
+		if (c.modRegister < 0) {
+			EXPECT_EXIT(channel.process(1), ::testing::ExitedWithCode(1), "Assertion failed resVol < 0x81");
+			continue;
+		}
+		channel.process(1);
+		EXPECT_EQ(c.modRegister, file[tables.registerCache + 0x40 + 0]) << "modulator level " << (int)c.modLevel;
+		EXPECT_EQ(0, file[tables.registerCache + 0x40 + 3]) << "carrier at full level";
+	}
+	oplDestroy(opl);
 }
 
 } // End of anonymous namespace

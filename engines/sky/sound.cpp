@@ -363,7 +363,14 @@ void Sound::replaySavedEffects() {
 bool Sound::startSpeech(uint16 textNum) {
 	if (!(SkyEngine::_state.flags & FLAG_ALLOW_SPEECH))
 		return false;
-	const uint16 speechNum = (uint16)(kSpeechSectionBase[textNum >> 12 & 7] + (textNum & 0x0FFF));
+	const uint32 section = textNum >> 12;
+	if (section >= (uint32)ARRAYSIZE(kSpeechSectionBase)) {
+		// Only sections 0 to 7 have speech: anything else would play
+		// another text's recording.
+		warning("Text %d of section %d has no speech", textNum & 0x0FFF, section);
+		return false;
+	}
+	const uint16 speechNum = (uint16)(kSpeechSectionBase[section] + (textNum & 0x0FFF));
 	const uint16 fileNr = (uint16)(kFirstSpeechFile + speechNum);
 	byte *file = _disk->loadFile(fileNr);
 	if (!file) {

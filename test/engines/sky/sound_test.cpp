@@ -220,6 +220,7 @@ TEST_F(SkySoundTest, SpeechFindsItsFileFromTheTextNumber) {
 	EXPECT_TRUE(_sound->speechPlaying());
 	EXPECT_FALSE(_sound->startSpeech(0x1006)) << "a total below the header is refused";
 	EXPECT_FALSE(_sound->startSpeech(0x1007)) << "no file";
+	EXPECT_FALSE(_sound->startSpeech(0x9005)) << "no speech section 9, not section 1 again";
 	_sound->stopSpeech();
 	EXPECT_FALSE(_sound->speechPlaying());
 	Sky::SkyEngine::_state.flags = 0;

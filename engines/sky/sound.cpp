@@ -209,6 +209,11 @@ void Sound::switchSection(uint8 section) {
 	delete[] _sectionData;
 	_sectionData = _disk->loadFile((uint16)(kFirstSectionFile + 4 * section));
 	_sectionSize = _sectionData ? _disk->lastFileSize() : 0;
+	// A freshly restored game keeps the effects its restore queued.
+	if (!(SkyEngine::_state.flags & FLAG_GAME_RESTORED)) {
+		for (QueuedFx &q : _fxQueue)
+			q.count = 0;
+	}
 	if (!_sectionData) {
 		warning("Section %d has no sound file: its effects stay silent", section);
 		return;
@@ -223,10 +228,6 @@ void Sound::switchSection(uint8 section) {
 	_fxBase = READ_LE_UINT16(_sectionData + s + 0x31);
 	_rateTable = READ_LE_UINT16(_sectionData + s + 0x29);
 	_fxTable = _fxBase;
-	if (!(SkyEngine::_state.flags & FLAG_GAME_RESTORED)) {
-		for (QueuedFx &q : _fxQueue)
-			q.count = 0;
-	}
 }
 
 void Sound::playSound(uint16 sound, uint16 volume, uint8 channel) {
@@ -270,7 +271,8 @@ void Sound::playSound(uint16 sound, uint16 volume, uint8 channel) {
 }
 
 void Sound::startFx(uint32 sound, uint8 channel) {
-	channel &= 1;
+	// Any channel but 0 is effect channel 1, as playSound takes it.
+	channel = channel ? 1 : 0;
 	_savedFx[channel] = kNoSavedFx;
 	if (sound < kFirstScriptSound || sound > kLastScriptSound || (SkyEngine::_state.flags & FLAG_FX_OFF))
 		return;
@@ -361,7 +363,14 @@ void Sound::replaySavedEffects() {
 bool Sound::startSpeech(uint16 textNum) {
 	if (!(SkyEngine::_state.flags & FLAG_ALLOW_SPEECH))
 		return false;
-	const uint16 speechNum = (uint16)(kSpeechSectionBase[textNum >> 12 & 7] + (textNum & 0x0FFF));
+	const uint32 section = textNum >> 12;
+	if (section >= (uint32)ARRAYSIZE(kSpeechSectionBase)) {
+		// Only sections 0 to 7 have speech: anything else would play
+		// another text's recording.
+		warning("Text %d of section %d has no speech", textNum & 0x0FFF, section);
+		return false;
+	}
+	const uint16 speechNum = (uint16)(kSpeechSectionBase[section] + (textNum & 0x0FFF));
 	const uint16 fileNr = (uint16)(kFirstSpeechFile + speechNum);
 	byte *file = _disk->loadFile(fileNr);
 	if (!file) {

@@ -117,12 +117,15 @@ void AdlibChannel::applyChannelVolume(uint8 volume) {
 	const uint8 keyScale = instrumentByte(kKeyScale);
 	const uint32 carLevel = level(instrumentByte(kCarLevel));
 	writeRegister((uint8)(0x40 + _carrierSlot), (uint8)(_music.byteAt(_tables.volumeTable + carLevel) | (keyScale << 6)));
-	uint32 modLevel;
+	// With both operators audible the modulator follows the volume too;
+	// otherwise its level is the instrument's own, still through the curve.
+	uint32 modLevel = instrumentByte(kModLevel);
 	if (instrumentByte(kFeedback) & 1)
-		modLevel = _music.byteAt(_tables.volumeTable + level(instrumentByte(kModLevel)));
-	else
-		modLevel = instrumentByte(kModLevel);
-	writeRegister((uint8)(0x40 + _modulatorSlot), (uint8)(((keyScale << 2) & 0xC0) | modLevel));
+		modLevel = level((uint8)modLevel);
+	else if (!(modLevel < 0x81))
+		error("Assertion failed resVol < 0x81 (%s, %d)", "engines/sky/music/adlibchannel", __LINE__);
+	writeRegister((uint8)(0x40 + _modulatorSlot),
+	              (uint8)(((keyScale << 2) & 0xC0) | _music.byteAt(_tables.volumeTable + modLevel)));
 }
 
 uint8 AdlibChannel::process(uint16 ticks) {

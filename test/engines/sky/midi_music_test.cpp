@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engines/sky/disk.h"
+#include "engines/sky/music/gmchannel.h"
 #include "engines/sky/music/midimusic.h"
 #include "engines/sky/sky.h"
 #include "test/engines/sky/data_writer.h"
@@ -163,6 +164,57 @@ TEST_F(SkyMidiMusicTest, AnEmptyPatchListAndAnOversizedTimbreSendNothing) {
 	Bytes upload = { 1, 0x00, 4, 0xC1, 0xFF, 0xC1, 0xFF, 0x80 };  // 510 bytes of data
 	open<Sky::MT32Music>(upload);
 	EXPECT_TRUE(_driver->_messages.empty());
+}
+
+// Each command of a channel on MIDI channel 3, and the messages it sends
+// before the channel waits; the channel's end silences it.
+TEST_F(SkyMidiMusicTest, ChannelCommandsSendTheirMessages) {
+	static const byte kMap[128] = { 0, 0, 0, 0, 0, 42 };
+	struct Case {
+		Bytes command;
+		const byte *programMap;
+		std::vector<uint32> sent;
+		uint8 result;
+	};
+	const std::vector<Case> cases = {
+		{ { 0x90, 64 }, nullptr, { 0x004093 }, 0 },
+		{ { 60, 100, 0, 0x99 }, nullptr, { 0x643C93, 0x003C93 }, 0 },
+		{ { 0x92, 5 }, nullptr, { 0x05C3 }, 0 },
+		{ { 0x92, 5 }, kMap, { 0x2AC3 }, 0 },
+		{ { 0x93, 200 }, nullptr, {}, 200 },
+		{ { 0x95, 0x30 }, nullptr, { 0x3000E3 }, 0 },
+		{ { 0x96, 100 }, nullptr, { 0x6307B3 }, 0 },  // (127 x 100) >> 7
+		{ { 0x9B, 40 }, nullptr, { 0x280AB3 }, 0 },
+		{ { 0x9D, 91, 20 }, nullptr, { 0x145BB3 }, 0 },
+		{ { 0x91 }, nullptr, { 0x007BB3, 0x4000E3 }, 0 },
+	};
+	for (const Case &c : cases) {
+		Bytes stream = { 0, 0x83, 0 };
+		stream.insert(stream.end(), c.command.begin(), c.command.end());
+		stream.insert(stream.end(), { 0x81, 0x00, 0x91, 0 });
+		RecordingMidiDriver driver;
+		{
+			Sky::GmChannel channel(stream.data(), (uint32)stream.size(), 0, &driver, c.programMap, nullptr);
+			EXPECT_EQ(c.result, channel.process(1));
+			std::vector<uint32> sent;
+			for (const auto &m : driver._messages)
+				sent.push_back(m.packed);
+			EXPECT_EQ(c.sent, sent) << std::hex << (int)c.command[0];
+			EXPECT_EQ(c.command[0] != 0x91, channel.isActive());
+			driver._messages.clear();
+		}
+		ASSERT_EQ(2u, driver._messages.size()) << "the end of the channel";
+		EXPECT_EQ(0x007BB3u, driver._messages[0].packed) << "all notes off";
+		EXPECT_EQ(0x4000E3u, driver._messages[1].packed) << "pitch bend centred";
+	}
+	for (byte unknown : { 0x94, 0x97, 0x9A, 0x9E, 0x9F }) {
+		const Bytes stream = { 0, unknown, 0 };
+		RecordingMidiDriver driver;
+		Sky::GmChannel channel(stream.data(), (uint32)stream.size(), 0, &driver, nullptr, nullptr);
+		char expected[64];
+		snprintf(expected, sizeof(expected), "GmChannel: Unknown music opcode 0x%02X", unknown);
+		EXPECT_EXIT(channel.process(1), ::testing::ExitedWithCode(1), expected);
+	}
 }
 
 } // End of anonymous namespace

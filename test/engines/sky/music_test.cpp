@@ -8,6 +8,7 @@
 #include "engines/sky/music/adlibchannel.h"
 #include "engines/sky/music/adlibmusic.h"
 #include "engines/sky/sky.h"
+#include "sound/fmopl.h"
 #include "sound/mixer.h"
 #include "test/engines/sky/data_writer.h"
 #include "test/support/engine_env.h"
@@ -178,6 +179,95 @@ TEST_F(SkyMusicTest, PitchOffsetsMoveTheFrequencyInSteps) {
 		channel.process(1);
 		EXPECT_EQ(c.expected, channel.nextEvent(4)) << "offset " << (int)c.offset;
 	}
+}
+
+// The operator levels a note leaves in the register mirror of the file: the
+// modulator goes through the volume curve (63 down to 0 here) whether or not
+// the volume scales it.
+TEST_F(SkyMusicTest, NoteVolumesSetBothOperatorsThroughTheCurve) {
+	const Sky::AdlibTables tables = { 0x1480, 0x7FE, 0x1400, 0xDFE, 0xE10, 0xF5F };
+	struct Case {
+		uint8 feedback, modLevel, keyScale;
+		int modRegister;  // -1: the level check stops the program
+	};
+	const Case cases[] = {
+		{ 0x01, 127, 0x00, 0 },            // scaled: level 128, the curve's end
+		{ 0x00, 10, 0x00, 63 - 10 * 63 / 128 },
+		{ 0x00, 10, 0x30, 0xC0 | (63 - 10 * 63 / 128) },
+		{ 0x00, 0x90, 0x00, -1 },          // beyond the curve
+	};
+	OplChip *opl = createAdlibOPL(22050);
+	for (const Case &c : cases) {
+		Bytes instrument = organ();
+		instrument[9] = c.feedback;
+		instrument[10] = c.modLevel;
+		instrument[12] = c.keyScale;
+		Bytes file = adlibMusicFile({}, { instrument });
+		const uint16 at = (uint16)file.size();
+		const Bytes stream = { 0, 0x80, 0, 0x92, 0, 0, 60, 127, 0x81, 0x00, 0x91, 0 };
+		file.insert(file.end(), stream.begin(), stream.end());
+		Sky::AdlibChannel channel(opl, file.data(), (uint32)file.size(), tables, at);
+		if (c.modRegister < 0) {
+			EXPECT_EXIT(channel.process(1), ::testing::ExitedWithCode(1), "Assertion failed resVol < 0x81");
+			continue;
+		}
+		channel.process(1);
+		EXPECT_EQ(c.modRegister, file[tables.registerCache + 0x40 + 0]) << "modulator level " << (int)c.modLevel;
+		EXPECT_EQ(0, file[tables.registerCache + 0x40 + 3]) << "carrier at full level";
+	}
+	oplDestroy(opl);
+}
+
+TEST_F(SkyMusicTest, ANoteOffCommandStopsOnlyTheLastNote) {
+	const Sky::AdlibTables tables = { 0x1480, 0x7FE, 0x1400, 0xDFE, 0xE10, 0xF5F };
+	OplChip *opl = createAdlibOPL(22050);
+	Bytes file = adlibMusicFile({}, { organ() });
+	const uint16 at = (uint16)file.size();
+	const Bytes stream = { 0, 0x80, 0, 0x92, 0, 0, 60, 127, 0, 0x90, 61, 10, 0x90, 60, 10, 0x91, 0 };
+	file.insert(file.end(), stream.begin(), stream.end());
+	{
+		Sky::AdlibChannel channel(opl, file.data(), (uint32)file.size(), tables, at);
+		channel.process(1);
+		EXPECT_TRUE(file[tables.registerCache + 0xB0] & 0x20) << "another note: still keyed on";
+		channel.process(10);
+		EXPECT_FALSE(file[tables.registerCache + 0xB0] & 0x20) << "the last note: off";
+	}
+	oplDestroy(opl);
+}
+
+// Ticks per poll at 120 and 192 from the start of a piece: 8, 8, 8, 7. A
+// channel that waits D ticks after its first event ends on the poll that
+// takes the count past D.
+TEST_F(SkyMusicTest, TheOutputPollsEvery441SamplesAt22050Hz) {
+	MusicPiece p;
+	p.channels = { { 0, 0xFF, 20, 0x91, 0 }, { 0, 0xFF, 26, 0x91, 0 } };
+	open({ p });
+	int16 buf[1000];
+	_music->startMusic(1);
+	_music->readSamples(buf, 1);  // no piece yet: one poll starts it
+	ASSERT_EQ(1, _music->currentPiece());
+	_music->readSamples(buf, 1000);  // 441, poll, 441, poll, 118
+	EXPECT_FALSE(_music->channel(0)->isActive()) << "24 ticks after three polls";
+	EXPECT_TRUE(_music->channel(1)->isActive()) << "not a fourth poll";
+	_music->readSamples(buf, 322);
+	EXPECT_TRUE(_music->channel(1)->isActive()) << "one sample short of the next poll";
+	_music->readSamples(buf, 1);
+	EXPECT_FALSE(_music->channel(1)->isActive()) << "31 ticks";
+}
+
+// A new tempo from channel 0 leaves the ticks of the poll as they were for
+// channel 1 (8, not 11) and adds its own from the next poll on (10, not 8).
+TEST_F(SkyMusicTest, ANewTempoCountsFromTheNextPoll) {
+	MusicPiece p;
+	p.channels = { { 0, 0x93, 255, 0x81, 0x00, 0x91, 0 }, { 0, 0xFF, 9, 0x91, 0 }, { 0, 0xFF, 17, 0x91, 0 } };
+	open({ p });
+	_music->startMusic(1);
+	_music->pollChannels();
+	EXPECT_EQ(Sky::MusicBase::tempoOf(120, 255), _music->tempo());
+	EXPECT_TRUE(_music->channel(1)->isActive()) << "8 ticks in the poll that changed the tempo";
+	_music->pollChannels();
+	EXPECT_FALSE(_music->channel(1)->isActive());
+	EXPECT_FALSE(_music->channel(2)->isActive()) << "the second poll adds the new tempo";
 }
 
 } // End of anonymous namespace

@@ -52,6 +52,8 @@ protected:
 		shortSpeech[12] = 10;  // a total below the header
 		shortSpeech[13] = 0;
 		d.add(50606, shortSpeech);
+		d.add(54955, plainFile(h, Bytes(20000, 200)));  // text 20905
+		d.add(50608, plainFile(h, Bytes(20000, 200)));
 		writeGame(_dir, d, nullptr);
 		testing::internal::CaptureStdout();
 		_disk.reset(new Sky::Disk());
@@ -218,8 +220,74 @@ TEST_F(SkySoundTest, SpeechFindsItsFileFromTheTextNumber) {
 	EXPECT_TRUE(_sound->speechPlaying());
 	EXPECT_FALSE(_sound->startSpeech(0x1006)) << "a total below the header is refused";
 	EXPECT_FALSE(_sound->startSpeech(0x1007)) << "no file";
+	EXPECT_FALSE(_sound->startSpeech(0x9005)) << "no speech section 9, not section 1 again";
 	_sound->stopSpeech();
 	EXPECT_FALSE(_sound->speechPlaying());
+	Sky::SkyEngine::_state.flags = 0;
+}
+
+TEST_F(SkySoundTest, RememberedEffectsMutesAndPauses) {
+	Sky::SkyEngine::_state.flags = Sky::FLAG_ADLIB;
+	_sound.reset(new Sky::Sound(&_mixer, _disk.get(), 255));
+	_sound->playSound(1, 127, 0);
+	EXPECT_FALSE(_mixer.isSoundIDActive(0)) << "no section loaded yet";
+	_sound->switchSection(1);
+	_sound->startFx(292, 0);
+	_sound->switchSection(3);  // a section without a sound file
+	EXPECT_EQ(0, Sky::Sound::_fxQueue[0].count) << "its queue is cleared all the same";
+	_sound->switchSection(1);
+
+	const uint16 fx260 = 19 + 256 * (60 * 255 / 256);  // every room, flag 0x20
+	_sound->startFx(260, 1);
+	EXPECT_EQ(fx260, _sound->_savedFx[1]);
+	EXPECT_EQ(Sky::Sound::kNoSavedFx, _sound->_savedFx[0]);
+	_sound->stopFx();
+	_sound->startFx(260, 2);
+	EXPECT_TRUE(_mixer.isSoundIDActive(1)) << "any channel but 0 is channel 1";
+	EXPECT_FALSE(_mixer.isSoundIDActive(0));
+	EXPECT_EQ(fx260, _sound->_savedFx[1]);
+	_sound->startFx(259, 1);
+	EXPECT_EQ(Sky::Sound::kNoSavedFx, _sound->_savedFx[1]) << "a later effect on the channel forgets it";
+	_sound->startFx(260, 0);
+	_sound->stopFx();
+	EXPECT_EQ(Sky::Sound::kNoSavedFx, _sound->_savedFx[0]);
+	EXPECT_FALSE(_mixer.isSoundIDActive(0));
+
+	Sky::SkyEngine::_state.flags = Sky::FLAG_FX_OFF;
+	_sound->_savedFx[0] = fx260;
+	_sound->startFx(259, 0);
+	EXPECT_FALSE(_mixer.isSoundIDActive(0)) << "effects muted";
+	EXPECT_EQ(Sky::Sound::kNoSavedFx, _sound->_savedFx[0]);
+
+	// Effects pause, speech goes on; 1000 bytes of speech last 91 ms at
+	// 11025 Hz and 45 ms at twice that.
+	const int callsPerSecond = (int)_mixer.getOutputRate() / 110;
+	auto mix = [&](int ms) {
+		for (int i = 0; i < callsPerSecond * ms / 1000; i++)
+			level();
+	};
+	Sky::SkyEngine::_state.flags = Sky::FLAG_ALLOW_SPEECH;
+	_sound->playSound(8, 127, 0);
+	ASSERT_TRUE(_sound->startSpeech(0x1005));
+	_sound->pauseFx();
+	mix(400);
+	EXPECT_TRUE(_mixer.isSoundIDActive(0)) << "paused: the 181 ms effect waits";
+	EXPECT_FALSE(_sound->speechPlaying()) << "speech is not paused";
+	_sound->unpauseFx();
+	mix(400);
+	EXPECT_FALSE(_mixer.isSoundIDActive(0));
+
+	// 20000 bytes: 1.8 s at 11025 Hz, 0.9 s at twice the rate.
+	struct Case {
+		uint16 textNum;
+		bool playingAfterASecond;
+	};
+	for (const Case &c : { Case{ 20905, false }, Case{ 0x1008, true } }) {
+		ASSERT_TRUE(_sound->startSpeech(c.textNum)) << c.textNum;
+		mix(1200);
+		EXPECT_EQ(c.playingAfterASecond, _sound->speechPlaying()) << c.textNum;
+		_sound->stopSpeech();
+	}
 	Sky::SkyEngine::_state.flags = 0;
 }
 

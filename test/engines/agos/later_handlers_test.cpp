@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
+#include "common/config-manager.h"
 #include "common/stream.h"
 #include "engines/agos/agos.h"
 #include "engines/agos/intern.h"
@@ -21,6 +23,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -902,6 +905,87 @@ TEST(AgosPauseBoxTest, ThePauseEndsOnlyOnItsResumeBox) {
 		g.system.setDelayHook(nullptr);
 		EXPECT_FALSE(e->quitRequested()) << c.name;
 		EXPECT_EQ(c.endsAfter, clicks) << c.name;
+	}
+}
+
+// Elvira 1's pause panel: "continue" resumes, "quit" asks again and only
+// "yes" ends the game, "no" shows the panel anew; clicks beside the answers
+// go unheard. The seconds it stood count as stopped, a quick answer too.
+// The panel speaks the game's language in window 4.
+TEST(AgosElvira1PauseTest, ThePanelContinuesOrAsksBeforeItEndsTheGame) {
+	enum { kContinueX = 100, kQuitX = 190, kYesX = 125, kBesideX = 20, kAnswerY = 66 };
+	struct Case {
+		const char *name;
+		const char *language;
+		std::vector<int16_t> clicks;
+		unsigned waitsApart;
+		bool ends;
+		const char *shown;  // window 4's text once it resumes; null: not compared
+	} cases[] = {
+		{ "continue at once", "en", { kContinueX }, 1, false, "     Game Paused\r\r\r Continue      Quit" },
+		{ "continue later", "de", { kContinueX }, 3000, false, "         Pause.\r\r\r   Weiter      Ende" },
+		{ "beside, then continue", "fr", { kBesideX, kContinueX }, 200, false,
+			"    Jeu interrompu.\r\r\r Reprendre    Quitter" },
+		{ "quit, no, continue", "en", { kQuitX, kQuitX, kContinueX }, 200, false, nullptr },
+		{ "quit, yes", "de", { kQuitX, kYesX }, 200, true, nullptr },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		AGOS::AGOSGameDescription row = *elvira1Row();
+		row.desc.language = Common::parseLanguage(c.language);
+		auto start = [&](TestSystem &system) {
+			resetEngineEnvironment();
+			Common::ConfigManager::instance().set("language", c.language);
+			std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+			Database db(AGOS::kGameTypeElvira1);
+			db.strings = { "" };
+			const std::vector<uint8_t> bytes = db.bytes();
+			Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+			EXPECT_TRUE(e->readGameDatabase(in));
+			e->setWindowTableEntry(4, e->openWindow(4, 6, 30, 8, 0, 0, 15));
+			while (e->mouseHideCount())
+				e->mouseOn();
+			return e;
+		};
+		TestSystem system;
+		std::unique_ptr<AGOS::AGOSEngine> e = start(system);
+		ASSERT_NE(nullptr, e);
+		size_t clicks = 0;
+		unsigned waits = 0;
+		// What the panel shows as the last answer is given.
+		std::vector<byte> shown;
+		system.setDelayHook([&](uint) {
+			if (++waits % c.waitsApart != 0)
+				return;
+			if (clicks < c.clicks.size()) {
+				if (clicks + 1 == c.clicks.size())
+					shown.assign(e->frontBuffer(), e->frontBuffer() + 320 * 200);
+				const int16_t x = c.clicks[clicks++];
+				system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, x, kAnswerY));
+				system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, x, kAnswerY));
+				system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, x, kAnswerY));
+			} else if (waits > 20000) {
+				system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+			}
+		});
+		const uint32 startedAt = system.getMillis();
+		e->oe1_pauseGame();
+		system.setDelayHook(nullptr);
+		EXPECT_EQ(c.ends, e->quitRequested());
+		EXPECT_EQ(c.clicks.size(), clicks);
+		if (c.ends)
+			continue;
+		const int32 stood = (int32)((system.getMillis() - startedAt) / 1000);
+		EXPECT_LE(std::abs(e->stoppedClockTotal() - stood), 1) << stood << " seconds";
+		EXPECT_EQ(nullptr, e->findHitArea(0x7FFF)) << "the answers go with the panel";
+		if (!c.shown)
+			continue;
+		TestSystem other;
+		std::unique_ptr<AGOS::AGOSEngine> printed = start(other);
+		for (const char *p = c.shown; *p; p++)
+			printed->windowPrintChar(printed->windowTable(4), (byte)*p);
+		ASSERT_EQ(320u * 200, shown.size());
+		EXPECT_EQ(0, memcmp(shown.data(), printed->frontBuffer(), shown.size())) << "window 4 reads the panel";
 	}
 }
 

@@ -801,6 +801,38 @@ TEST(AgosElvira2ScriptTest, TheStatisticsLineClampsItsNumbers) {
 	EXPECT_EQ(line(-99, -99), line((uint16_t)-300, (uint16_t)-300));
 }
 
+// Elvira 1's statistics panel clamps its six numbers to -99..99; the damage
+// and hit numbers are written as they are.
+TEST(AgosElvira1ScriptTest, ThePanelsStatisticsClampTheirNumbers) {
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeElvira1;
+	LaterGame g(*elvira1Row(), zone);
+	AGOS::AGOSEngine *e = g.engine.get();
+	auto row = [&](unsigned var, int value) {
+		e->writeVariable(var, (uint16_t)value);
+		e->oe1_printStats();
+		const byte *front = e->frontBuffer();
+		return std::vector<byte>(front + 130 * 320, front + 145 * 320);
+	};
+	const std::vector<byte> blank(15 * 320, 0);
+	for (unsigned var : { 0u, 6u }) {
+		SCOPED_TRACE(var);
+		const std::vector<byte> top = row(var, 99);
+		EXPECT_NE(blank, top) << "the numbers are drawn";
+		EXPECT_EQ(top, row(var, 150));
+		EXPECT_NE(top, row(var, 98));
+		EXPECT_EQ(row(var, -99), row(var, -150));
+	}
+	// The player's hit number goes unclamped: 150 is not 99.
+	auto hit = [&](int value) {
+		e->writeVariable(414, (uint16_t)value);
+		e->oe1_printPlayerHit();
+		const byte *front = e->frontBuffer();
+		return std::vector<byte>(front + 163 * 320, front + 178 * 320);
+	};
+	EXPECT_NE(hit(99), hit(150));
+}
+
 // Elvira 2's sprite scripts enable a box, move it by a step, and black
 // out the palette.
 TEST(AgosElvira2VgaTest, SpriteScriptsEnableAndMoveBoxesAndBlackenThePalette) {

@@ -581,9 +581,12 @@ void AGOSEngine::off_stopClock() {
 void AGOSEngine::restartClock() {
 	if (_clockStopTime != 0) {
 		const uint32 stood = currentSeconds() - _clockStopTime;
-		_stoppedClockTotal += (int32)stood;
+		// The Puzzle Pack counts the stood seconds as played time only: its
+		// time tests and time events go on by the wall clock.
 		if (getGameType() == kGameTypePuzzlePack)
 			_puzzleSeconds += stood;
+		else
+			_stoppedClockTotal += (int32)stood;
 	}
 	_clockStopTime = 0;
 }

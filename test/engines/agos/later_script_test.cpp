@@ -117,24 +117,40 @@ TEST_F(AgosLaterScriptTest, ObjectValuesExistOnlyForTheirAttributes) {
 }
 
 // The Feeble Files' clock leaves out the seconds it stood stopped: the
-// time test counts only the seconds it ran since the time was set.
-TEST_F(AgosLaterScriptTest, TheFeebleClockLeavesOutTheSecondsItStood) {
+// time test counts only the seconds it ran since the time was set. The
+// Puzzle Pack restarts its clock without leaving anything out: its time
+// tests go by the wall clock.
+TEST_F(AgosLaterScriptTest, TheFeebleClockLeavesOutTheSecondsItStoodThePuzzlePacksNot) {
 	enum { opLet = 42, opIfTime = 124 };
-	AGOS::AGOSEngine *e = run(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opIfTime).word(5).op(opLet).byteArg(1)
-		.word(1).end());
-	e->off_setTime();
-	e->off_stopClock();
-	_system.advanceMillis(10000);
-	e->off_restartClock();
-	struct Step {
-		uint32 ms;
-		int passed;
-	} steps[] = { { 4000, 0 }, { 1000, 1 } };
-	for (const Step &step : steps) {
-		_system.advanceMillis(step.ms);
-		e->writeVariable(1, 0);
-		e->runSubroutine(e->getSubroutineByID(101));
-		EXPECT_EQ(step.passed, e->readVariable(1)) << step.ms;
+	struct Case {
+		const char *name;
+		const AGOS::AGOSGameDescription *row;
+		void (AGOS::AGOSEngine::*restart)();
+		std::vector<std::pair<uint32, int>> steps;  // milliseconds on, whether 5 seconds passed
+	} cases[] = {
+		{ "The Feeble Files", feebleRow(), &AGOS::AGOSEngine::off_restartClock, { { 4000, 0 }, { 1000, 1 } } },
+		{ "the Puzzle Pack", releaseRow(AGOS::kGameIdJumble), &AGOS::AGOSEngine::opp_restartClock, { { 0, 1 } } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const int type = c.row->gameType;
+		Script code(type);
+		code.op(opIfTime).word(5).op(opLet);
+		if (type == AGOS::kGameTypePuzzlePack)
+			code.word(1);
+		else
+			code.byteArg(1);
+		AGOS::AGOSEngine *e = run(c.row, code.word(1).end());
+		e->off_setTime();
+		e->off_stopClock();
+		_system.advanceMillis(10000);
+		(e->*c.restart)();
+		for (const auto &step : c.steps) {
+			_system.advanceMillis(step.first);
+			e->writeVariable(1, 0);
+			e->runSubroutine(e->getSubroutineByID(101));
+			EXPECT_EQ(step.second, e->readVariable(1)) << step.first;
+		}
 	}
 }
 

@@ -474,6 +474,10 @@ TEST_F(AgosScriptTest, Elvira1sConditionsTestTheirBitsAndTheClock) {
 		Line(code().op(opCFlag).item(4).word(1).op(opLet).word(26).word(1).end()),
 		Line(code().op(opCFlag).item(3).word(0).op(opLet).word(27).word(1).end()),
 		Line(code().op(opIfTime).word(3600).op(opLet).word(28).word(1).end()),
+		// A 16-bit variable has no bit 18: setting or clearing it changes
+		// nothing, and testing it reads the sign.
+		Line(code().op(opLet).word(29).word(0x8004).op(opBitSet).word(29).word(17).op(opBitClear).word(29).word(18).end()),
+		Line(code().op(opBitTest).word(29).word(18).op(opLet).word(30).word(1).end()),
 	});
 	struct Case {
 		unsigned var;
@@ -483,6 +487,7 @@ TEST_F(AgosScriptTest, Elvira1sConditionsTestTheirBitsAndTheClock) {
 		{ 20, 0, "not carried: not \"not worn\"" }, { 21, 1, "no time asked, none passed" }, { 22, 12, "5 | 8 & ~1" },
 		{ 23, 1, "bit 2 of 12" }, { 24, 0, "bit 0 of 12" }, { 25, 1, "the box's flag 0" }, { 26, 0, "the box's flag 1" },
 		{ 27, 0, "the lamp is no container" }, { 28, 0, "an hour has not passed" },
+		{ 29, (int16_t)0x8004, "no bits past 15" }, { 30, 1, "bit 18 of a negative value" },
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(c.value, e->readVariable(c.var)) << c.what;

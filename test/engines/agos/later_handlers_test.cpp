@@ -1075,31 +1075,38 @@ TEST(AgosElvira2VgaTest, DissolvesReachTheirWindowOnly) {
 
 // Elvira 2's whole-screen picture and window recolouring work on the
 // picture the screen shows (the front buffer of this 320 x 200 game).
+// Elvira 2's window 7 reaches 8 pixels further left; Waxworks' does not.
 TEST(AgosElvira2VgaTest, TheFullPictureAndTheWindowColoursChangeTheShownPicture) {
-	enum { vcSetWindowPalette = 45, vcFullScreen = 56 };
+	enum { vcDefineWindow = 26, vcSetWindowPalette = 45, vcFullScreen = 56 };
 	struct Case {
 		const char *name;
-		unsigned op;
+		const AGOS::AGOSGameDescription *row;
+		unsigned op, window;
 		// Pixels (x, y) and what they hold afterwards.
 		std::vector<std::pair<int, int>> at;
 		std::vector<byte> expected;
 	} cases[] = {
-		{ "full picture", vcFullScreen, { { 0, 0 }, { 319, 199 } }, { 0x11, 0x11 } },
+		{ "full picture", elvira2Row(), vcFullScreen, 0, { { 0, 0 }, { 319, 199 } }, { 0x11, 0x11 } },
 		// Window 2 is x 272 to 319, rows 0 to 135; colour 0x303 sets both
 		// pixels of a word's high nibbles.
-		{ "window colours", vcSetWindowPalette, { { 272, 0 }, { 273, 135 }, { 271, 0 }, { 272, 136 } },
+		{ "window colours", elvira2Row(), vcSetWindowPalette, 2, { { 272, 0 }, { 273, 135 }, { 271, 0 }, { 272, 136 } },
+			{ 0x35, 0x35, 0x05, 0x05 } },
+		// Window 7 defined at x 32 to 47, rows 10 to 19.
+		{ "Elvira 2's window 7", elvira2Row(), vcSetWindowPalette, 7, { { 24, 10 }, { 47, 19 }, { 23, 10 }, { 48, 10 } },
+			{ 0x35, 0x35, 0x05, 0x05 } },
+		{ "Waxworks' window 7", waxworksRow(), vcSetWindowPalette, 7, { { 32, 10 }, { 47, 19 }, { 31, 10 }, { 24, 10 } },
 			{ 0x35, 0x35, 0x05, 0x05 } },
 	};
 	for (const Case &c : cases) {
 		VgaZoneFiles zone;
-		zone.gameType = AGOS::kGameTypeElvira2;
-		VgaScript s(AGOS::kGameTypeElvira2);
+		zone.gameType = c.row->gameType;
+		VgaScript s(c.row->gameType);
 		if (c.op == vcFullScreen)
 			s.op(vcFullScreen);
 		else
-			s.op(vcSetWindowPalette).word(2).word(0x303);
+			s.op(vcDefineWindow).word(7).word(2).word(10).word(1).word(10).op(vcSetWindowPalette).word(c.window).word(0x303);
 		zone.images = { { 101, 0, s.end().bytes() } };
-		LaterGame g(*elvira2Row(), zone);
+		LaterGame g(*c.row, zone);
 		std::vector<uint8_t> picture(800 + 320 * 200, 0x11);
 		g.writeFile("012.VGA", picture);
 		AGOS::AGOSEngine *e = g.engine.get();

@@ -495,22 +495,27 @@ void AGOSEngine::oe1_nextMaster() {
 	(readByteOrVar() == (uint)kRegisterOne ? _commandItem1 : _commandItem2) = findNextItemByName(after, adjective, noun);
 }
 
+// The variables hold 16 bits: a bit past them is never set, and testing
+// one reads the sign the value carries there.
 void AGOSEngine::oe1_bitClear() {
 	const uint var = readVarNumber();
-	const uint bit = readWordOrVar() & 15;
-	writeVariable(var, readVariable(var) & ~(1 << bit));
+	const uint bit = readWordOrVar();
+	if (bit < 16)
+		writeVariable(var, readVariable(var) & ~(1 << bit));
 }
 
 void AGOSEngine::oe1_bitSet() {
 	const uint var = readVarNumber();
-	const uint bit = readWordOrVar() & 15;
-	writeVariable(var, readVariable(var) | (1 << bit));
+	const uint bit = readWordOrVar();
+	if (bit < 16)
+		writeVariable(var, readVariable(var) | (1 << bit));
 }
 
 void AGOSEngine::oe1_bitTest() {
 	const uint var = readVarNumber();
-	const uint bit = readWordOrVar() & 15;
-	setCondition(((int16)readVariable(var) >> bit) & 1);
+	const uint bit = readWordOrVar();
+	const int16 value = (int16)readVariable(var);
+	setCondition(bit < 16 ? (value >> bit) & 1 : value < 0);
 }
 
 void AGOSEngine::oe1_setTime() {

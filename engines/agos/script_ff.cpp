@@ -581,9 +581,12 @@ void AGOSEngine::off_stopClock() {
 void AGOSEngine::restartClock() {
 	if (_clockStopTime != 0) {
 		const uint32 stood = currentSeconds() - _clockStopTime;
-		_stoppedClockTotal += (int32)stood;
+		// The Puzzle Pack counts the stood seconds as played time only: its
+		// time tests and time events go on by the wall clock.
 		if (getGameType() == kGameTypePuzzlePack)
 			_puzzleSeconds += stood;
+		else
+			_stoppedClockTotal += (int32)stood;
 	}
 	_clockStopTime = 0;
 }
@@ -860,10 +863,11 @@ void AGOSEngine::off_hyperLinkOffHere() {
 }
 
 void AGOSEngine::off_listSaveGames() {
-	const uint n = firstFreeSaveSlot();
+	const uint16 n = (uint16)firstFreeSaveSlot();
 	const bool extra = testBitFlag(kSaveListExtraFlag);
-	uint slot = extra ? n : n - 1;
-	const uint last = slot;
+	// The slots count down in 16 bits: below slot 0 they run past the last.
+	uint16 slot = extra ? n : (uint16)(n - 1);
+	const uint16 last = slot;
 	uint line = 1;
 	char description[kListedDescription + 1];
 	memset(description, 0, sizeof(description));
@@ -876,22 +880,25 @@ void AGOSEngine::off_listSaveGames() {
 		off_hyperLinkOffHere();
 		setWindowTextColour(kTextColour);
 		line = 2;
-		slot = n - 1;
-		if (slot == 0 || !loadSaveDescription(slot, description))
+		slot = (uint16)(n - 1);
+		if (!loadSaveDescription(slot, description))
 			return;
 		listSaveLine(slot, line, description);
 		slot--;
 		line++;
 	}
-	for (; slot >= 1 && !_quitRequested; slot--, line++) {
+	// While the oracle scrolls only the lines in view load their save, the
+	// others print with the description loaded last; otherwise the first
+	// slot without a save ends the list.
+	for (; !_quitRequested; slot--, line++) {
 		bool visible = true;
 		const uint16 scrollY = w ? w->scrollY : 0;
 		if (testBitFlag(kScrollingDownFlag)) {
-			if ((uint16)slot > (uint16)last)
+			if (slot > last)
 				break;
 			visible = _newLineCount + 1 >= scrollY && _newLineCount + 1 < scrollY + 3;
 		} else if (testBitFlag(kScrollingUpFlag)) {
-			if ((uint16)slot > (uint16)last)
+			if (slot > last)
 				break;
 			visible = _newLineCount + 1 == scrollY + 7;
 		}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
+#include "common/config-manager.h"
 #include "common/stream.h"
 #include "engines/agos/agos.h"
 #include "engines/agos/intern.h"
@@ -21,6 +23,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -798,6 +801,38 @@ TEST(AgosElvira2ScriptTest, TheStatisticsLineClampsItsNumbers) {
 	EXPECT_EQ(line(-99, -99), line((uint16_t)-300, (uint16_t)-300));
 }
 
+// Elvira 1's statistics panel clamps its six numbers to -99..99; the damage
+// and hit numbers are written as they are.
+TEST(AgosElvira1ScriptTest, ThePanelsStatisticsClampTheirNumbers) {
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeElvira1;
+	LaterGame g(*elvira1Row(), zone);
+	AGOS::AGOSEngine *e = g.engine.get();
+	auto row = [&](unsigned var, int value) {
+		e->writeVariable(var, (uint16_t)value);
+		e->oe1_printStats();
+		const byte *front = e->frontBuffer();
+		return std::vector<byte>(front + 130 * 320, front + 145 * 320);
+	};
+	const std::vector<byte> blank(15 * 320, 0);
+	for (unsigned var : { 0u, 6u }) {
+		SCOPED_TRACE(var);
+		const std::vector<byte> top = row(var, 99);
+		EXPECT_NE(blank, top) << "the numbers are drawn";
+		EXPECT_EQ(top, row(var, 150));
+		EXPECT_NE(top, row(var, 98));
+		EXPECT_EQ(row(var, -99), row(var, -150));
+	}
+	// The player's hit number goes unclamped: 150 is not 99.
+	auto hit = [&](int value) {
+		e->writeVariable(414, (uint16_t)value);
+		e->oe1_printPlayerHit();
+		const byte *front = e->frontBuffer();
+		return std::vector<byte>(front + 163 * 320, front + 178 * 320);
+	};
+	EXPECT_NE(hit(99), hit(150));
+}
+
 // Elvira 2's sprite scripts enable a box, move it by a step, and black
 // out the palette.
 TEST(AgosElvira2VgaTest, SpriteScriptsEnableAndMoveBoxesAndBlackenThePalette) {
@@ -905,6 +940,87 @@ TEST(AgosPauseBoxTest, ThePauseEndsOnlyOnItsResumeBox) {
 	}
 }
 
+// Elvira 1's pause panel: "continue" resumes, "quit" asks again and only
+// "yes" ends the game, "no" shows the panel anew; clicks beside the answers
+// go unheard. The seconds it stood count as stopped, a quick answer too.
+// The panel speaks the game's language in window 4.
+TEST(AgosElvira1PauseTest, ThePanelContinuesOrAsksBeforeItEndsTheGame) {
+	enum { kContinueX = 100, kQuitX = 190, kYesX = 125, kBesideX = 20, kAnswerY = 66 };
+	struct Case {
+		const char *name;
+		const char *language;
+		std::vector<int16_t> clicks;
+		unsigned waitsApart;
+		bool ends;
+		const char *shown;  // window 4's text once it resumes; null: not compared
+	} cases[] = {
+		{ "continue at once", "en", { kContinueX }, 1, false, "     Game Paused\r\r\r Continue      Quit" },
+		{ "continue later", "de", { kContinueX }, 3000, false, "         Pause.\r\r\r   Weiter      Ende" },
+		{ "beside, then continue", "fr", { kBesideX, kContinueX }, 200, false,
+			"    Jeu interrompu.\r\r\r Reprendre    Quitter" },
+		{ "quit, no, continue", "en", { kQuitX, kQuitX, kContinueX }, 200, false, nullptr },
+		{ "quit, yes", "de", { kQuitX, kYesX }, 200, true, nullptr },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		AGOS::AGOSGameDescription row = *elvira1Row();
+		row.desc.language = Common::parseLanguage(c.language);
+		auto start = [&](TestSystem &system) {
+			resetEngineEnvironment();
+			Common::ConfigManager::instance().set("language", c.language);
+			std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+			Database db(AGOS::kGameTypeElvira1);
+			db.strings = { "" };
+			const std::vector<uint8_t> bytes = db.bytes();
+			Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+			EXPECT_TRUE(e->readGameDatabase(in));
+			e->setWindowTableEntry(4, e->openWindow(4, 6, 30, 8, 0, 0, 15));
+			while (e->mouseHideCount())
+				e->mouseOn();
+			return e;
+		};
+		TestSystem system;
+		std::unique_ptr<AGOS::AGOSEngine> e = start(system);
+		ASSERT_NE(nullptr, e);
+		size_t clicks = 0;
+		unsigned waits = 0;
+		// What the panel shows as the last answer is given.
+		std::vector<byte> shown;
+		system.setDelayHook([&](uint) {
+			if (++waits % c.waitsApart != 0)
+				return;
+			if (clicks < c.clicks.size()) {
+				if (clicks + 1 == c.clicks.size())
+					shown.assign(e->frontBuffer(), e->frontBuffer() + 320 * 200);
+				const int16_t x = c.clicks[clicks++];
+				system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, x, kAnswerY));
+				system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, x, kAnswerY));
+				system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, x, kAnswerY));
+			} else if (waits > 20000) {
+				system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+			}
+		});
+		const uint32 startedAt = system.getMillis();
+		e->oe1_pauseGame();
+		system.setDelayHook(nullptr);
+		EXPECT_EQ(c.ends, e->quitRequested());
+		EXPECT_EQ(c.clicks.size(), clicks);
+		if (c.ends)
+			continue;
+		const int32 stood = (int32)((system.getMillis() - startedAt) / 1000);
+		EXPECT_LE(std::abs(e->stoppedClockTotal() - stood), 1) << stood << " seconds";
+		EXPECT_EQ(nullptr, e->findHitArea(0x7FFF)) << "the answers go with the panel";
+		if (!c.shown)
+			continue;
+		TestSystem other;
+		std::unique_ptr<AGOS::AGOSEngine> printed = start(other);
+		for (const char *p = c.shown; *p; p++)
+			printed->windowPrintChar(printed->windowTable(4), (byte)*p);
+		ASSERT_EQ(320u * 200, shown.size());
+		EXPECT_EQ(0, memcmp(shown.data(), printed->frontBuffer(), shown.size())) << "window 4 reads the panel";
+	}
+}
+
 // Elvira 2's dissolves: out turns a window's pixels to the colour over the
 // high nibble of its top-left pixel, in turns window 4's into its saved
 // picture's low nibbles; both at random, four mirrored pixels a step, so
@@ -959,31 +1075,38 @@ TEST(AgosElvira2VgaTest, DissolvesReachTheirWindowOnly) {
 
 // Elvira 2's whole-screen picture and window recolouring work on the
 // picture the screen shows (the front buffer of this 320 x 200 game).
+// Elvira 2's window 7 reaches 8 pixels further left; Waxworks' does not.
 TEST(AgosElvira2VgaTest, TheFullPictureAndTheWindowColoursChangeTheShownPicture) {
-	enum { vcSetWindowPalette = 45, vcFullScreen = 56 };
+	enum { vcDefineWindow = 26, vcSetWindowPalette = 45, vcFullScreen = 56 };
 	struct Case {
 		const char *name;
-		unsigned op;
+		const AGOS::AGOSGameDescription *row;
+		unsigned op, window;
 		// Pixels (x, y) and what they hold afterwards.
 		std::vector<std::pair<int, int>> at;
 		std::vector<byte> expected;
 	} cases[] = {
-		{ "full picture", vcFullScreen, { { 0, 0 }, { 319, 199 } }, { 0x11, 0x11 } },
+		{ "full picture", elvira2Row(), vcFullScreen, 0, { { 0, 0 }, { 319, 199 } }, { 0x11, 0x11 } },
 		// Window 2 is x 272 to 319, rows 0 to 135; colour 0x303 sets both
 		// pixels of a word's high nibbles.
-		{ "window colours", vcSetWindowPalette, { { 272, 0 }, { 273, 135 }, { 271, 0 }, { 272, 136 } },
+		{ "window colours", elvira2Row(), vcSetWindowPalette, 2, { { 272, 0 }, { 273, 135 }, { 271, 0 }, { 272, 136 } },
+			{ 0x35, 0x35, 0x05, 0x05 } },
+		// Window 7 defined at x 32 to 47, rows 10 to 19.
+		{ "Elvira 2's window 7", elvira2Row(), vcSetWindowPalette, 7, { { 24, 10 }, { 47, 19 }, { 23, 10 }, { 48, 10 } },
+			{ 0x35, 0x35, 0x05, 0x05 } },
+		{ "Waxworks' window 7", waxworksRow(), vcSetWindowPalette, 7, { { 32, 10 }, { 47, 19 }, { 31, 10 }, { 24, 10 } },
 			{ 0x35, 0x35, 0x05, 0x05 } },
 	};
 	for (const Case &c : cases) {
 		VgaZoneFiles zone;
-		zone.gameType = AGOS::kGameTypeElvira2;
-		VgaScript s(AGOS::kGameTypeElvira2);
+		zone.gameType = c.row->gameType;
+		VgaScript s(c.row->gameType);
 		if (c.op == vcFullScreen)
 			s.op(vcFullScreen);
 		else
-			s.op(vcSetWindowPalette).word(2).word(0x303);
+			s.op(vcDefineWindow).word(7).word(2).word(10).word(1).word(10).op(vcSetWindowPalette).word(c.window).word(0x303);
 		zone.images = { { 101, 0, s.end().bytes() } };
-		LaterGame g(*elvira2Row(), zone);
+		LaterGame g(*c.row, zone);
 		std::vector<uint8_t> picture(800 + 320 * 200, 0x11);
 		g.writeFile("012.VGA", picture);
 		AGOS::AGOSEngine *e = g.engine.get();

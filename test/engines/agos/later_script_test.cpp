@@ -117,24 +117,40 @@ TEST_F(AgosLaterScriptTest, ObjectValuesExistOnlyForTheirAttributes) {
 }
 
 // The Feeble Files' clock leaves out the seconds it stood stopped: the
-// time test counts only the seconds it ran since the time was set.
-TEST_F(AgosLaterScriptTest, TheFeebleClockLeavesOutTheSecondsItStood) {
+// time test counts only the seconds it ran since the time was set. The
+// Puzzle Pack restarts its clock without leaving anything out: its time
+// tests go by the wall clock.
+TEST_F(AgosLaterScriptTest, TheFeebleClockLeavesOutTheSecondsItStoodThePuzzlePacksNot) {
 	enum { opLet = 42, opIfTime = 124 };
-	AGOS::AGOSEngine *e = run(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opIfTime).word(5).op(opLet).byteArg(1)
-		.word(1).end());
-	e->off_setTime();
-	e->off_stopClock();
-	_system.advanceMillis(10000);
-	e->off_restartClock();
-	struct Step {
-		uint32 ms;
-		int passed;
-	} steps[] = { { 4000, 0 }, { 1000, 1 } };
-	for (const Step &step : steps) {
-		_system.advanceMillis(step.ms);
-		e->writeVariable(1, 0);
-		e->runSubroutine(e->getSubroutineByID(101));
-		EXPECT_EQ(step.passed, e->readVariable(1)) << step.ms;
+	struct Case {
+		const char *name;
+		const AGOS::AGOSGameDescription *row;
+		void (AGOS::AGOSEngine::*restart)();
+		std::vector<std::pair<uint32, int>> steps;  // milliseconds on, whether 5 seconds passed
+	} cases[] = {
+		{ "The Feeble Files", feebleRow(), &AGOS::AGOSEngine::off_restartClock, { { 4000, 0 }, { 1000, 1 } } },
+		{ "the Puzzle Pack", releaseRow(AGOS::kGameIdJumble), &AGOS::AGOSEngine::opp_restartClock, { { 0, 1 } } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const int type = c.row->gameType;
+		Script code(type);
+		code.op(opIfTime).word(5).op(opLet);
+		if (type == AGOS::kGameTypePuzzlePack)
+			code.word(1);
+		else
+			code.byteArg(1);
+		AGOS::AGOSEngine *e = run(c.row, code.word(1).end());
+		e->off_setTime();
+		e->off_stopClock();
+		_system.advanceMillis(10000);
+		(e->*c.restart)();
+		for (const auto &step : c.steps) {
+			_system.advanceMillis(step.first);
+			e->writeVariable(1, 0);
+			e->runSubroutine(e->getSubroutineByID(101));
+			EXPECT_EQ(step.second, e->readVariable(1)) << step.first;
+		}
 	}
 }
 
@@ -761,38 +777,50 @@ TEST(AgosSimon1SpeechTest, TheSpeechTextOpcodeSpeaksAndShowsItsSubtitleByTheSett
 
 namespace {
 
-// The Feeble Files' inventory turns a page when its strip has moved 76
-// rows past the page: the page's hit areas go, its sprite folds it away
-// (sprite 31 for page 0) and the strip moves up a page. The arrow's own
-// sprite (21) raises the marks the turn waits for.
-TEST(AgosFeebleInventoryTest, TheUpArrowTurnsAPageAway) {
+// The Feeble Files' inventory over zone 9: its arrows' sprites (21 up, 23
+// down) raise the marks 2 and 1 the page turns wait for; sprites 25 to 36
+// turn the pages. Hit areas 201 to 212 stand for pages 0 and 1. The engine
+// keeps the row.
+std::unique_ptr<AGOS::AGOSEngine> feebleInventory(TempGameDir &dir, TestSystem &system, AGOS::AGOSGameDescription &row) {
 	enum { vcSetMark = 73 };
-	TempGameDir dir("agos-feeble-pages");
 	resetEngineEnvironment(dir.path());
-	AGOS::AGOSGameDescription row = *feebleRow();
+	row = *feebleRow();
 	row.features |= AGOS::kFeatureOldBundle;
 	VgaZoneFiles zone;
 	zone.gameType = AGOS::kGameTypeFeeble;
 	VgaScript arrow(AGOS::kGameTypeFeeble);
 	arrow.op(vcSetMark).byteArg(0).byteArg(2).op(vcSetMark).byteArg(0).byteArg(1);
-	zone.animations = { { 21, 0, arrow.end().bytes() } };
+	zone.animations = { { 21, 0, arrow.end().bytes() }, { 23, 0, arrow.bytes() } };
 	for (uint16_t id = 25; id <= 36; id++)
 		zone.animations.push_back({ id, 0, VgaScript(AGOS::kGameTypeFeeble).end().bytes() });
 	dir.writeFile("0091.VGA", scriptsFile(zone));
 	dir.writeFile("0092.VGA", imagesFile(zone));
-	TestSystem system;
 	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
-	ASSERT_NE(nullptr, e);
+	if (!e)
+		return e;
 	Database db(AGOS::kGameTypeFeeble);
 	db.strings = { "" };
 	db.item(2);
 	const std::vector<uint8_t> bytes = db.bytes();
 	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
-	ASSERT_TRUE(e->readGameDatabase(in));
-	e->writeVariable(31, 156);
-	e->writeVariable(30, 80);
+	EXPECT_TRUE(e->readGameDatabase(in));
 	for (unsigned id = 201; id <= 212; id++)
 		e->addHitArea(id, 0, 0, 10, 10, 0, 0, nullptr);
+	return e;
+}
+
+// The Feeble Files' inventory turns a page when its strip has moved 76
+// rows past the page: the page's hit areas go, its sprite folds it away
+// (sprite 31 for page 0) and the strip moves up a page. The arrow's own
+// sprite (21) raises the marks the turn waits for.
+TEST(AgosFeebleInventoryTest, TheUpArrowTurnsAPageAway) {
+	TempGameDir dir("agos-feeble-pages");
+	TestSystem system;
+	AGOS::AGOSGameDescription row;
+	std::unique_ptr<AGOS::AGOSEngine> e = feebleInventory(dir, system, row);
+	ASSERT_NE(nullptr, e);
+	e->writeVariable(31, 156);
+	e->writeVariable(30, 80);
 	e->inventoryUp(e->openWindow(0, 0, 100, 100, 0, 0, 0));
 	EXPECT_EQ(104, e->readVariable(31));
 	EXPECT_EQ(nullptr, e->findHitArea(201)) << "page 0's areas went";
@@ -800,6 +828,44 @@ TEST(AgosFeebleInventoryTest, TheUpArrowTurnsAPageAway) {
 	EXPECT_NE(nullptr, e->findHitArea(207)) << "page 1's stay";
 	EXPECT_TRUE(e->isSpriteLoaded(31, 9)) << "page 0 folds away";
 	EXPECT_EQ((1 << 1) | (1 << 2), e->marks());
+}
+
+// The down arrow brings back a page the up arrow turned (sprite 25 + the
+// page, the strip a page down), and folds the page 40 rows under the strip
+// away (sprite 28 + the page after it, its hit areas gone).
+TEST(AgosFeebleInventoryTest, TheDownArrowBringsATurnedPageBack) {
+	struct Case {
+		const char *what;
+		bool turnedFirst;
+		int strip, shown;
+		int stripAfter;
+		uint16_t sprite;
+		bool firstPageGone;
+	} cases[] = {
+		{ "after a turn up", true, 156, 80, 156, 27, true },
+		{ "a page under the strip", false, 144, 104, 144, 28, true },
+		{ "no page to turn", false, 140, 104, 140, 0, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		TempGameDir dir("agos-feeble-pages");
+		TestSystem system;
+		AGOS::AGOSGameDescription row;
+		std::unique_ptr<AGOS::AGOSEngine> e = feebleInventory(dir, system, row);
+		ASSERT_NE(nullptr, e);
+		AGOS::WindowRecord *window = e->openWindow(0, 0, 100, 100, 0, 0, 0);
+		e->writeVariable(31, (uint16_t)c.strip);
+		e->writeVariable(30, (uint16_t)c.shown);
+		if (c.turnedFirst)
+			e->inventoryUp(window);
+		e->inventoryDown(window);
+		EXPECT_EQ(c.stripAfter, e->readVariable(31));
+		for (uint16_t id = 25; id <= 30; id++) {
+			EXPECT_EQ(id == c.sprite, e->isSpriteLoaded(id, 9)) << "sprite " << id;
+		}
+		EXPECT_EQ(c.firstPageGone, e->findHitArea(201) == nullptr);
+		EXPECT_NE(nullptr, e->findHitArea(207)) << "page 1's stay";
+	}
 }
 
 } // namespace

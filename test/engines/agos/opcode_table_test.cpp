@@ -1,4 +1,4 @@
-// Each later game's opcode tables: every number of its script table holds
+// Each game's opcode tables: every number of its script table holds
 // the handler the game names for it, or o_invalid, and every VGA slot its
 // handler or none.
 
@@ -20,6 +20,30 @@ using namespace AGOSFixture;
 namespace {
 
 // The filled numbers of each table with their handlers; all others are empty.
+const char *const kElvira1Named =
+	"0 o_at 1 o_notAt 2 oe1_present 3 oe1_notPresent 4 oe1_worn 5 oe1_notWorn 6 o_carried 7 o_notCarried "
+	"8 o_isAt 9 oe1_isNotAt 10 oe1_sibling 11 oe1_notSibling 12 o_zero 13 o_notZero 14 o_eq 15 o_notEq "
+	"16 o_gt 17 o_lt 18 o_eqf 19 o_notEqf 20 o_ltf 21 o_gtf 22 oe1_isIn 23 oe1_isNotIn 29 o_chance 30 "
+	"oe1_isPlayer 32 o_isRoom 33 o_isObject 34 o_state 36 o_oflag 37 oe1_canPut 47 oe1_create 48 "
+	"o_destroy 51 o_place 54 oe1_copyof 55 oe1_copyfo 56 o_copyff 57 oe1_whatO 59 oe1_weigh 60 oe1_setFF "
+	"61 o_clear 64 o_let 65 o_add 66 o_sub 67 o_addf 68 o_subf 69 o_mul 70 o_div 71 o_mulf 72 o_divf 73 "
+	"o_mod 74 o_modf 75 o_random 76 oe1_moveDirn 77 o_goto 80 o_oset 81 o_oclear 84 o_putBy 85 o_inc 86 "
+	"o_dec 87 o_setState 89 o_print 90 oe1_score 91 o_message 92 o_msg 96 oe1_look 97 o_end 98 o_done "
+	"105 o_process 106 oe1_doClass 112 oe1_pObj 114 oe1_pName 115 oe1_pcName 119 o_when 128 o_if1 129 "
+	"o_if2 135 oe1_isCalled 136 o_is 152 o_debug 162 oe1_cFlag 164 oe1_rescan 176 oe1_setUserItem 177 "
+	"oe1_getUserItem 178 oe1_clearUserItem 180 oe1_whereTo 181 oe1_doorExit 198 o_comment 201 "
+	"oe1_saveGame 202 oe1_loadGame 206 o_getParent 207 o_getNext 208 o_getChildren 219 oe1_findMaster "
+	"220 oe1_nextMaster 224 o_picture 225 o_loadZone 226 oe1_animate 227 oe1_stopAnimate 228 "
+	"o_killAnimate 229 o_defWindow 230 o_window 231 o_cls 232 o_closeWindow 233 oe1_menu 235 o_addBox "
+	"236 o_delBox 237 o_enableBox 238 o_disableBox 239 o_moveBox 242 o_doIcons 243 o_isClass 249 "
+	"o_setClass 250 o_unsetClass 251 oe1_bitClear 252 oe1_bitSet 253 oe1_bitTest 255 o_waitSync 256 "
+	"o_sync 257 o_defObj 258 oe1_enableInput 259 oe1_setTime 260 oe1_ifTime 261 o_here 262 "
+	"o_doClassIcons 263 oe1_playTune 266 o_setAdjNoun 267 oe1_zoneDisk 268 oe1_saveUserGame 269 "
+	"oe1_loadUserGame 270 oe1_printStats 271 oe1_stopTune 272 oe1_printPlayerDamage 273 "
+	"oe1_printMonsterDamage 274 oe1_pauseGame 275 o_copysf 276 o_restoreIcons 277 oe1_printPlayerHit 278 "
+	"oe1_printMonsterHit 279 o_freezeZones 280 o_placeNoIcons 281 o_clearTimers 282 o_setDollar 283 "
+	"o_isBox ";
+
 const char *const kElvira2Named =
 	"1 o_at 2 o_notAt 5 o_carried 6 o_notCarried 7 o_isAt 8 oe1_isNotAt 9 oe1_sibling 10 oe1_notSibling "
 	"11 o_zero 12 o_notZero 13 o_eq 14 o_notEq 15 o_gt 16 o_lt 17 o_eqf 18 o_notEqf 19 o_ltf 20 o_gtf 21 "
@@ -186,6 +210,7 @@ struct TableCase {
 
 TEST(AgosOpcodeTableTest, EveryNumberHoldsItsNamedHandlerOrTheInvalidOne) {
 	const TableCase cases[] = {
+		{ elvira1Row(), 284, kElvira1Named },
 		{ elvira2Row(), 184, kElvira2Named },
 		{ waxworksRow(), 191, kWaxworksNamed },
 		{ simon1Row(), 188, kSimon1Named },
@@ -204,7 +229,11 @@ TEST(AgosOpcodeTableTest, EveryNumberHoldsItsNamedHandlerOrTheInvalidOne) {
 		ASSERT_EQ(c.count, e->opcodeCount());
 		const std::map<unsigned, std::string> named = namedEntries(c.named);
 		const AGOS::OpcodeEntry *table = e->opcodeTable();
-		const AGOS::OpcodeEntry &invalid = table[0];
+		// The first number the game leaves empty (Elvira 1 fills 0).
+		unsigned firstEmpty = 0;
+		while (named.count(firstEmpty))
+			firstEmpty++;
+		const AGOS::OpcodeEntry &invalid = table[firstEmpty];
 		EXPECT_STREQ("o_invalid", invalid.desc);
 		for (unsigned n = 0; n < c.count; n++) {
 			const auto it = named.find(n);

@@ -520,31 +520,54 @@ TEST_F(AgosSaveTest, TheFeebleFilesSavesByTheOraclesNameEntry) {
 }
 
 // The oracle lists the saved games from the newest down, each line a
-// hyperlink whose number is 400 + its slot, numbered from 1.
+// hyperlink whose number is 400 + its slot, numbered from 1. Flag 95 puts
+// a line for the first free slot on top. While the oracle scrolls (flags
+// 93 and 94) only the lines in view load their save; the others print on
+// down to slot 0, where the count of slots runs out.
 TEST_F(AgosSaveTest, TheOracleListsTheSavesAsHyperlinks) {
+	struct Case {
+		const char *what;
+		unsigned flag;  // 0: none
+		std::vector<uint16_t> links;
+	} cases[] = {
+		{ "the saves", 0, { 402, 401 } },
+		{ "the free slot first", 95, { 403, 402, 401 } },
+		{ "scrolling down, none in view", 93, { 402, 401, 400 } },
+		{ "scrolling up, none in view", 94, { 402, 401, 400 } },
+	};
 	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
-	std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(row);
-	ASSERT_NE(nullptr, e);
-	ASSERT_TRUE(e->saveGame(1, "first"));
-	ASSERT_TRUE(e->saveGame(2, "second"));
-	// The game's first message went to window 0, as every game's does.
-	e->setWindowTableEntry(0, e->openWindow(0, 0, 100, 30, 0, 0, 0x71));
-	e->selectWindow(0);
-	e->printMessageFormat("start ");
-	AGOS::WindowRecord *oracle = e->openWindow(136, 103, 360, 105, 0, 0, 0x71);
-	e->setWindowTableEntry(3, oracle);
-	e->selectWindow(3);
-	e->changeBitFlag(51, 1);
-	e->writeVariable(53, 700);
-	e->off_listSaveGames();
-	EXPECT_EQ(702, e->readVariable(53)) << "a link a save";
-	const uint16_t links[2] = { 402, 401 };
-	for (unsigned n = 0; n < 2; n++) {
-		const AGOS::HitArea *ha = e->findHitArea(700 + n);
-		ASSERT_NE(nullptr, ha) << n;
-		EXPECT_EQ(links[n], ha->data) << n;
-		EXPECT_GT(ha->width, 0) << n;
-		EXPECT_EQ(oracle->y + 15 * (n + 1), ha->y) << "line " << n + 1;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(row);
+		ASSERT_NE(nullptr, e);
+		ASSERT_TRUE(e->saveGame(1, "first"));
+		ASSERT_TRUE(e->saveGame(2, "second"));
+		// The game's first message went to window 0, as every game's does.
+		e->setWindowTableEntry(0, e->openWindow(0, 0, 100, 30, 0, 0, 0x71));
+		e->selectWindow(0);
+		e->printMessageFormat("start ");
+		AGOS::WindowRecord *oracle = e->openWindow(136, 103, 360, 105, 0, 0, 0x71);
+		e->setWindowTableEntry(3, oracle);
+		e->selectWindow(3);
+		e->changeBitFlag(51, 1);
+		if (c.flag)
+			e->changeBitFlag(c.flag, 1);
+		const bool scrolling = c.flag == 93 || c.flag == 94;
+		if (scrolling)
+			oracle->scrollY = 50;
+		e->writeVariable(53, 700);
+		e->off_listSaveGames();
+		EXPECT_EQ(700 + c.links.size(), (size_t)e->readVariable(53)) << "a link a line";
+		for (unsigned n = 0; n < c.links.size(); n++) {
+			const AGOS::HitArea *ha = e->findHitArea(700 + n);
+			ASSERT_NE(nullptr, ha) << n;
+			EXPECT_EQ(c.links[n], ha->data) << n;
+			// Lines out of view print no glyphs.
+			if (!scrolling) {
+				EXPECT_GT(ha->width, 0) << n;
+				EXPECT_EQ(oracle->y + 15 * (n + 1), ha->y) << "line " << n + 1;
+			}
+		}
 	}
 }
 

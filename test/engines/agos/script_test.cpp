@@ -406,6 +406,94 @@ TEST_F(AgosScriptTest, LookingRoundADeadlyRoomEndsTheGameOfALowLevelPlayer) {
 	}
 }
 
+// What looking round shows, compared with the same text printed at once:
+// the holder's name (a room or a player reads "Carried by", a plain
+// container "In the"), the room's description, then the visible items with
+// commas and a last "and". Hidden items and the player are left out; a
+// holder of hidden items only gets no list line at all.
+TEST_F(AgosScriptTest, LookingRoundNamesTheVisibleItemsWithCommasAndAnd) {
+	enum { opMsg = 92, opDefWindow = 229, opWindow = 230, sRoom = 0, sDark, sLamp, sBox, sKey, sGhost, sChest };
+	struct Thing {
+		unsigned name;
+		bool hidden;
+	};
+	const Thing lamp = { sLamp, false }, box = { sBox, false }, key = { sKey, false }, ghost = { sGhost, true };
+	struct Case {
+		const char *what;
+		bool room;
+		std::vector<Thing> things;  // in chain order
+		const char *told;
+	} cases[] = {
+		{ "two", true, { lamp, box }, "Carried by room\nA dark room.\nYou can see lamp and box.\n" },
+		{ "three", true, { lamp, box, key }, "Carried by room\nA dark room.\nYou can see lamp, box and key.\n" },
+		{ "a hidden one between", true, { lamp, ghost, box }, "Carried by room\nA dark room.\nYou can see lamp and box.\n" },
+		{ "a hidden one last", true, { lamp, box, ghost }, "Carried by room\nA dark room.\nYou can see lamp and box.\n" },
+		{ "hidden ones only", true, { ghost }, "Carried by room\nA dark room.\n" },
+		{ "in a chest", false, { key }, "In the chest\n\nYou can see key.\n" },
+	};
+	auto game = [this](const Case &c) {
+		Database db(AGOS::kGameTypeElvira1);
+		db.strings = { "room", "A dark room.", "lamp", "box", "key", "ghost", "chest" };
+		db.item(2).nameText = c.room ? sRoom : sChest;
+		db.item(2).properties = { c.room ? db.roomE1(0, sDark, 0) : db.objectE1(sChest, 0, 1, 0) };
+		for (size_t i = c.things.size(); i-- > 0;) {
+			const unsigned n = 3 + (unsigned)i;
+			db.item(n).nameText = (uint16_t)c.things[i].name;
+			db.item(n).properties = { db.objectE1(c.things[i].name, 0, 1, c.things[i].hidden ? 1 : 0) };
+			db.place(n, 2);
+		}
+		// The first message goes to window 2; the look prints into window 1.
+		Script open = code();
+		open.op(opDefWindow).word(2).word(20).word(100).word(10).word(2).word(0).word(1500);
+		open.op(opWindow).word(2).op(opMsg).text(sRoom);
+		open.op(opDefWindow).word(1).word(1).word(16).word(30).word(10).word(0).word(1500);
+		open.op(opWindow).word(1).op(opPlace).itemValue(5).item(2).end();
+		return run({ Line(open) }, db);
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		AGOS::AGOSEngine *e = game(c);
+		e->printMessageFormat("%s", c.told);
+		const std::vector<byte> expected(e->frontBuffer(), e->frontBuffer() + 320 * 200);
+		e = game(c);
+		ASSERT_EQ(2u, e->playerItem()->parent);
+		e->oe1_look();
+		EXPECT_EQ(0, memcmp(expected.data(), e->frontBuffer(), expected.size())) << "the window's text";
+	}
+}
+
+// The direction of the room's exit through a door: the first exit that
+// leads to the door's chained item or to the door itself, 255 for none.
+TEST_F(AgosScriptTest, TheDoorsExitIsTheFirstLeadingToItsChainOrItself) {
+	enum { opDoorExit = 181 };
+	struct Case {
+		const char *what;
+		unsigned door;
+		unsigned expected;
+	} cases[] = {
+		{ "the door itself", 4, 1 },
+		{ "the chained room", 7, 0 },
+		{ "the chain found before the door", 6, 1 },
+		{ "a chain leading elsewhere", 8, 255 },
+		{ "no chain and no exit", 5, 255 },
+	};
+	for (const Case &c : cases) {
+		Database db(AGOS::kGameTypeElvira1);
+		db.strings = { "" };
+		// Room 2: north room 3, east door 4, west door 6.
+		db.item(2).properties = { db.roomE1(0, 0, 0), db.genExitE1({ 3, 4, 0, 6, 0, 0 }) };
+		db.item(3).properties = { db.roomE1(0, 0, 0) };
+		db.item(4).properties = { db.objectE1(0, 0, 0, 0) };
+		db.item(5).properties = { db.objectE1(0, 0, 0, 0) };
+		db.item(6).properties = { db.objectE1(0, 0, 0, 0), db.chain(4) };
+		db.item(7).properties = { db.objectE1(0, 0, 0, 0), db.chain(3) };
+		db.item(8).properties = { db.objectE1(0, 0, 0, 0), db.chain(9) };
+		db.item(9).properties = { db.roomE1(0, 0, 0) };
+		AGOS::AGOSEngine *e = run({ let(30, 77), Line(code().op(opDoorExit).item(2).item(c.door).word(30).end()) }, db);
+		EXPECT_EQ(c.expected, (unsigned)e->readVariable(30)) << c.what;
+	}
+}
+
 // Elvira 1's own conditions: a lamp not carried is not "not worn", the
 // clock test right after setting it, single bits of a variable, and the
 // flags of a container.
@@ -421,6 +509,10 @@ TEST_F(AgosScriptTest, Elvira1sConditionsTestTheirBitsAndTheClock) {
 		Line(code().op(opCFlag).item(4).word(1).op(opLet).word(26).word(1).end()),
 		Line(code().op(opCFlag).item(3).word(0).op(opLet).word(27).word(1).end()),
 		Line(code().op(opIfTime).word(3600).op(opLet).word(28).word(1).end()),
+		// A 16-bit variable has no bit 18: setting or clearing it changes
+		// nothing, and testing it reads the sign.
+		Line(code().op(opLet).word(29).word(0x8004).op(opBitSet).word(29).word(17).op(opBitClear).word(29).word(18).end()),
+		Line(code().op(opBitTest).word(29).word(18).op(opLet).word(30).word(1).end()),
 	});
 	struct Case {
 		unsigned var;
@@ -430,6 +522,7 @@ TEST_F(AgosScriptTest, Elvira1sConditionsTestTheirBitsAndTheClock) {
 		{ 20, 0, "not carried: not \"not worn\"" }, { 21, 1, "no time asked, none passed" }, { 22, 12, "5 | 8 & ~1" },
 		{ 23, 1, "bit 2 of 12" }, { 24, 0, "bit 0 of 12" }, { 25, 1, "the box's flag 0" }, { 26, 0, "the box's flag 1" },
 		{ 27, 0, "the lamp is no container" }, { 28, 0, "an hour has not passed" },
+		{ 29, (int16_t)0x8004, "no bits past 15" }, { 30, 1, "bit 18 of a negative value" },
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(c.value, e->readVariable(c.var)) << c.what;

@@ -322,6 +322,32 @@ TEST_F(AgosSoundResourceTest, AmigaReleasesPlayModulesAndTheElviraDemoItsOne) {
 	EXPECT_FALSE(_mixer.hasActiveChannelOfType(Audio::Music));
 }
 
+// Elvira 1's tune opcode leaves the tune it last started alone, whatever
+// the track; after the silence the same tune starts again.
+TEST_F(AgosSoundResourceTest, Elvira1sTuneOpcodeLeavesTheLastTuneAlone) {
+	enum { opPlayTune = 263 };
+	_dir.writeFile("elvira2", silentModule());
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira1, Common::kPlatformAmiga, 0xC6);
+	ASSERT_NE(nullptr, e);
+	auto tune = [](unsigned music, unsigned track) {
+		return std::vector<Line>{ Line(Script(AGOS::kGameTypeElvira1).op(opPlayTune).word(music).word(track).end()) };
+	};
+	Database db(AGOS::kGameTypeElvira1);
+	db.strings = { "" };
+	db.subroutines = { { 101, tune(9, 0) }, { 102, tune(9, 1) }, { 103, tune(4, 0) } };
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(e->readGameDatabase(in));
+	e->runSubroutine(e->getSubroutineByID(101));
+	EXPECT_TRUE(_mixer.hasActiveChannelOfType(Audio::Music));
+	_mixer.stopAll();
+	e->runSubroutine(e->getSubroutineByID(102));
+	EXPECT_FALSE(_mixer.hasActiveChannelOfType(Audio::Music)) << "the same tune with another track";
+	e->runSubroutine(e->getSubroutineByID(103));
+	e->runSubroutine(e->getSubroutineByID(101));
+	EXPECT_TRUE(_mixer.hasActiveChannelOfType(Audio::Music)) << "the tune after the silence";
+}
+
 TEST_F(AgosSoundResourceTest, SoundsWithoutAFileAreNoneOrFatal) {
 	_dir.writeFile("02.SND", std::vector<uint8_t>(16, 0x80));
 	AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira1, Common::kPlatformPC);

@@ -409,6 +409,32 @@ TEST_P(GobFieldTest, EnterEndsTheEditingOfASingleField) {
 	EXPECT_EQ("A", text(0));
 }
 
+TEST_P(GobFieldTest, TypingIntoAFullFieldDropsTheTextsLastCharacterAndKeepsTheRest) {
+	struct Case {
+		const char *what;
+		const char *before;
+		const char *after;
+	} cases[] = {
+		{ "as long as the field", "ABCDEFGHIJ", "ABCDEFGHIX" },
+		// The script's text runs past the field: the cursor stays on the
+		// last cell shown, what lies beyond it is kept.
+		{ "longer than the field", "ABCDEFGHIJKL", "ABCDEFGHIXJK" },
+	};
+	addFields(1);
+	// Beyond variables 17 to 56, which the editing clears first.
+	const int16 textOffset = 60 * 4;
+	game()._areas[0].key = textOffset;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		inter().writeVarString(textOffset, c.before);
+		curPos = 0;
+		EXPECT_EQ(0x3B00, edit(0, { press('X'), press(Common::KEYCODE_F1) }));
+		char typed[64];
+		inter().readVarString(textOffset, typed, sizeof(typed));
+		EXPECT_STREQ(c.after, typed);
+	}
+}
+
 TEST_P(GobFieldTest, TheTimeBudgetEndsTheEditByTheWaitsOfItsVersion) {
 	// The first version counts every 300-ms wait, the later ones every
 	// blink cycle of two waits as 600 ms.

@@ -395,11 +395,20 @@ int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId,
 						draw.animateCursor(2);
 					util.delay(deltaTime);
 				}
+				// Whether the button was let go by the end of the pause; the
+				// press's own state stays for the look-up below.
+				bool stillHeld = false;
+				if (deltaTime > 0) {
+					int16 x, y, buttons;
+					util.processInput();
+					util.getMouseState(&x, &y, &buttons);
+					stillHeld = buttons != 0;
+				}
 				draw.animateCursor(-1);
 				*pResId = 0;
 				const int16 picked = findCollisionAtMouse(0, pResId, pResIndex);
 				if (picked != 0 || *pResId != 0) {
-					if (cursorMode && (deltaTime <= 0 || _buttonState == 0))
+					if (cursorMode && (deltaTime <= 0 || !stillHeld))
 						draw.blitCursor();
 					// The later versions leave the hovered area only for
 					// another one.

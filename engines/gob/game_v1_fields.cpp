@@ -271,7 +271,6 @@ int16 Game_v1::inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgCo
 			ch = ch - 'a' + 'A';
 		const char typed[2] = { ch, 0 };
 		Util::insertStr(typed, text, pos);
-		text[fits] = 0;
 		pos++;
 		inter.writeVarStringUntagged(textOffset, text);
 	}

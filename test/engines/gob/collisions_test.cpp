@@ -257,6 +257,69 @@ TEST_F(GobCollisionV1Test, ALimitEndsTheWaitWithNothingChosenOnceItsTimeHasPasse
 	EXPECT_EQ(0, index);
 }
 
+// A click with a pause after it: the cursor is settled for the next frame
+// (Draw's blitCursor takes the shown-cursor bit back) when the button was
+// let go by the end of the pause, or when the release was waited for.
+class GobClickPauseTest : public GobCollisionV1Test, public ::testing::WithParamInterface<Version> {
+protected:
+	GobClickPauseTest() : GobCollisionV1Test(GetParam()) {}
+};
+
+TEST_P(GobClickPauseTest, TheCursorIsSettledWhenTheButtonIsUpAfterThePause) {
+	const bool first = GetParam() == kVersion1;
+	struct Case {
+		const char *what;
+		int16 deltaTime;
+		bool release;
+		byte cursorState;
+	} cases[] = {
+		{ "a pause, the button let go during it", 50, true, 0 },
+		{ "a pause, the button still held after it", 50, false, 2 },
+		{ "no pause: the release is waited for", 0, true, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Gob::Game &g = game();
+		Gob::Draw &draw = *_rig.engine->_draw;
+		g.clearCollisions();
+		for (int i = 0; i < Gob::Draw::kCursorCount; i++) {
+			draw._cursorFirstFrame[i] = -1;
+			draw._cursorFrameDelay[i] = 0;
+		}
+		// The first version's own cursor is only number 1 and the cursor
+		// stays where the missing cursor 2 put it, at the corner; the
+		// later versions draw cursors 1 and 2 in turn.
+		draw._cursorFirstFrame[1] = 0;
+		if (!first)
+			draw._cursorFirstFrame[2] = 0;
+		const int16 at = first ? 0 : 45;
+		g.addNewCollision((int16)0x8000, at, at, (int16)(at + 9), (int16)(at + 9), 2, 0x41, 0, 0);
+		mouseAt(at, at);
+		draw._nothingInvalid = true;
+		_rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, at, at));
+		bool released = false;
+		_rig.system->setDelayHook([&](uint) {
+			if (c.release && !released && g._buttonState != 0) {
+				_rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, at, at));
+				released = true;
+			}
+		});
+		int16 id = -1, index = -1;
+		EXPECT_EQ(0x41, g.checkCollisions(1, c.deltaTime, &id, &index));
+		_rig.system->setDelayHook(nullptr);
+		EXPECT_EQ((int16)0x8000, id);
+		EXPECT_EQ(c.cursorState, draw._cursorState);
+		_rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, at, at));
+		_rig.engine->_util->processInput();
+		g._buttonState = 0;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, GobClickPauseTest, ::testing::Values(kVersion1, kVersion2),
+                         [](const ::testing::TestParamInfo<Version> &info) {
+	                         return info.param == kVersion1 ? std::string("Version1") : std::string("Version2");
+                         });
+
 // The fields of a block, kind 3, ten characters wide, their texts in
 // variables 30 onwards; the keys come one at each poll.
 class GobFieldTest : public GobCollisionV1Test, public ::testing::WithParamInterface<Version> {
@@ -344,6 +407,32 @@ TEST_P(GobFieldTest, EnterEndsTheEditingOfASingleField) {
 	addFields(1);
 	EXPECT_EQ(0x1C0D, edit(0, { press('A'), press(Common::KEYCODE_RETURN) }));
 	EXPECT_EQ("A", text(0));
+}
+
+TEST_P(GobFieldTest, TypingIntoAFullFieldDropsTheTextsLastCharacterAndKeepsTheRest) {
+	struct Case {
+		const char *what;
+		const char *before;
+		const char *after;
+	} cases[] = {
+		{ "as long as the field", "ABCDEFGHIJ", "ABCDEFGHIX" },
+		// The script's text runs past the field: the cursor stays on the
+		// last cell shown, what lies beyond it is kept.
+		{ "longer than the field", "ABCDEFGHIJKL", "ABCDEFGHIXJK" },
+	};
+	addFields(1);
+	// Beyond variables 17 to 56, which the editing clears first.
+	const int16 textOffset = 60 * 4;
+	game()._areas[0].key = textOffset;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		inter().writeVarString(textOffset, c.before);
+		curPos = 0;
+		EXPECT_EQ(0x3B00, edit(0, { press('X'), press(Common::KEYCODE_F1) }));
+		char typed[64];
+		inter().readVarString(textOffset, typed, sizeof(typed));
+		EXPECT_STREQ(c.after, typed);
+	}
 }
 
 TEST_P(GobFieldTest, TheTimeBudgetEndsTheEditByTheWaitsOfItsVersion) {

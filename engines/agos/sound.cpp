@@ -102,8 +102,10 @@ bool BaseSound::soundExtent(uint sound, uint32 &start, uint32 &length) const {
 		return false;
 	}
 	start = _offsets[sound];
+	// Sounds that start at the same place are empty: a sound runs on to the
+	// next place where another begins, the last to the file's end.
 	uint next = sound + 1;
-	while (next < _count && _offsets[next] == _offsets[next + 1])
+	while (next < _count && _offsets[next] == start)
 		next++;
 	length = _offsets[next] > start ? _offsets[next] - start : 0;
 	return true;

@@ -319,6 +319,10 @@ TEST_F(AgosMovieTest, AfterEveryFrameTheScreenShowsTheWholeFrontBuffer) {
 		for (int y = 0; y < h; y++)
 			for (int x = 0; x < w; x++)
 				differing += _system.screenPixel(x, y) != e->frontBuffer()[y * w + x];
+		// Something else drawing on the screen outside the movie is drawn
+		// over by the next frame.
+		const byte junk = (byte)(e->frontBuffer()[0] + 1);
+		_system.copyRectToScreen(&junk, 1, 0, 0, 1, 1);
 	});
 	e->moviePlayer()->load("small.smk");
 	e->moviePlayer()->play();

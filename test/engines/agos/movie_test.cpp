@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/config-manager.h"
 #include "engines/agos/agos.h"
 #include "engines/agos/movie.h"
 #include "sound/mixer.h"
@@ -23,6 +24,7 @@
 #include "test/support/test_system.h"
 #include "test/support/wav_writer.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -330,6 +332,86 @@ TEST_F(AgosMovieTest, AfterEveryFrameTheScreenShowsTheWholeFrontBuffer) {
 	EXPECT_GE(updates, 3);
 	EXPECT_EQ(0, differing);
 	EXPECT_EQ((std::vector<int>{ 1, 2, 3 }), std::vector<int>(shown.begin(), shown.begin() + std::min<size_t>(3, shown.size())));
+}
+
+// Both buttons held end the movie after the frame that is showing, unless
+// bit flag 41 keeps it going; flag 41 also leaves the last picture in the
+// back buffer, where without it the screen is cleared and goes black.
+TEST_F(AgosMovieTest, BothButtonsEndTheMovieUnlessTheScriptsKeepItsPicture) {
+	struct Case {
+		bool keep;
+		int updates;
+	} cases[] = { { false, 1 }, { true, 6 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.keep);
+		TempGameDir dir("agos-movie-skip");
+		resetEngineEnvironment(dir.path());
+		dir.writeFile("skip.dxa", movie(6, false).bytes());
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, feebleRow());
+		const int w = e->screenWidth(), h = e->screenHeight();
+		e->changeBitFlag(41, c.keep ? 1 : 0);
+		int updates = 0;
+		_system.setUpdateHook([&] { ++updates; });
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, 10, 10));
+		ASSERT_TRUE(e->moviePlayer()->load("skip.smk"));
+		e->moviePlayer()->play();
+		_system.setUpdateHook(nullptr);
+		EXPECT_EQ(c.updates, updates);
+		EXPECT_FALSE(e->moviePlayer()->isOpen());
+		const int centre = (h / 2) * w + w / 2;
+		if (c.keep) {
+			EXPECT_EQ(6, e->backBuffer()[centre]) << "the last frame stays";
+			EXPECT_EQ(0, memcmp(e->backBuffer(), e->frontBuffer(), (size_t)(w * h)));
+		} else {
+			EXPECT_EQ(0, e->backBuffer()[centre]);
+			EXPECT_EQ(0, _system.screenPixel(w / 2, h / 2));
+			const byte *pal = _system.palette();
+			for (int i = 0; i < 256; i++)
+				ASSERT_EQ(0, pal[i * 4] | pal[i * 4 + 1] | pal[i * 4 + 2]) << "colour " << i;
+		}
+	}
+}
+
+// A name shorter than eight characters has no short form to try, even
+// where the short form of a longer one would be found.
+TEST_F(AgosMovieTest, AMissingMovieIsFatal) {
+	TempGameDir dir("agos-movie-missing");
+	resetEngineEnvironment(dir.path());
+	dir.writeFile("longfl~1.dxa", movie(1, false).bytes());
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, feebleRow());
+	EXPECT_DEATH(e->moviePlayer()->load("short.smk"), "Failed to load video file short.dxa");
+	EXPECT_DEATH(e->moviePlayer()->load("longfly.smk"), "Failed to load video file longfly.dxa");
+	EXPECT_DEATH(e->moviePlayer()->load("shortfilm.smk"), "Failed to load video file shortfilm.dxa or shortf~1.dxa");
+}
+
+// A translated Amiga or Macintosh release numbers a movie by its place in
+// the sequence list, whatever its letters' case; "agent32", first in the
+// list, and a movie not in it keep their own sound (0), as does every movie
+// of the English release.
+TEST_F(AgosMovieTest, TranslatedReleasesNumberTheirMoviesByTheSequenceList) {
+	const AGOS::AGOSGameDescription *mac = releaseRow(AGOS::kGameIdFeeble, Common::kPlatformMacintosh);
+	ASSERT_NE(nullptr, mac);
+	struct Case {
+		const char *language;
+		const char *name;
+		int sequence;
+	} cases[] = {
+		{ "de", "agent32", 0 }, { "de", "AIRLOCK", 1 }, { "de", "wurbatak", 89 },
+		{ "de", "Get Car", 30 }, { "de", "unlisted", 0 }, { "en", "Airlock", 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TempGameDir dir("agos-movie-sequence");
+		resetEngineEnvironment(dir.path());
+		Common::ConfigManager::instance().set("language", c.language);
+		AGOS::AGOSGameDescription row = *mac;
+		row.desc.language = Common::parseLanguage(c.language);
+		dir.writeFile(std::string(c.name) + ".dxa", movie(1, false).bytes());
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, &row);
+		ASSERT_TRUE(e->moviePlayer()->load((std::string(c.name) + ".smk").c_str()));
+		EXPECT_EQ(c.sequence, e->moviePlayer()->sequenceNum());
+	}
 }
 
 } // namespace

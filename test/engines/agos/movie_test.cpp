@@ -214,6 +214,28 @@ TEST_F(AgosMovieTest, TheSoundComesFromTheMovieItsCompressedFileOrTheTranslation
 	}
 }
 
+// A sound that ends before the pictures hands their pace to the clock: the
+// frames after it still come a tenth of a second apart.
+TEST_F(AgosMovieTest, FramesAfterTheSoundHasEndedFollowTheClock) {
+	AGOS::AGOSEngine *e = start(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opLoadVideo).text(1).op(opPlayVideo),
+		{ "", "brief.smk" }, { { "brief.dxa", movie(8, false, true, toneFile(1, 12000)).bytes() } });
+	ASSERT_NE(nullptr, e);
+	std::vector<int> shown;
+	recordCentre(shown);
+	const uint32 started = _system.getMillis();
+	uint32 ended = 0;
+	GameDriver::Result r = driver().play({
+		driver().when([&] { return e->readVariable(1) == 5; }, [&] { ended = _system.getMillis(); }).within(5000),
+		driver().after(10, [this] { driver().quit(); }),
+	}, 10000);
+	EXPECT_TRUE(r.scriptDone) << r.failure;
+	ASSERT_FALSE(shown.empty());
+	EXPECT_EQ(8, shown.back());
+	EXPECT_GE(shown.size(), 6u) << "every frame after the sound is shown";
+	EXPECT_GE(ended - started, 650u) << "8 frames at 100 ms";
+	EXPECT_LT(ended - started, 1500u);
+}
+
 // A name of eight or more characters is found as its six first and "~1".
 TEST_F(AgosMovieTest, ALongNameIsFoundByItsShortForm) {
 	AGOS::AGOSEngine *e = start(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opLoadVideo).text(1).op(opPlayVideo),

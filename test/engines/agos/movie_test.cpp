@@ -117,6 +117,30 @@ protected:
 		});
 	}
 
+	// Plays the scripts' movie "<name>.dxa" until the script goes on,
+	// pressing Escape after escapeAfter ms when that is not 0; the time the
+	// script waited.
+	uint32 playTimed(const std::string &name, const std::vector<uint8_t> &dxa, std::vector<int> &shown,
+		uint32 escapeAfter = 0) {
+		AGOS::AGOSEngine *e = start(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opLoadVideo).text(1).op(opPlayVideo),
+			{ "", name + ".smk" }, { { name + ".dxa", dxa } });
+		EXPECT_NE(nullptr, e);
+		if (!e)
+			return 0;
+		recordCentre(shown);
+		const uint32 started = _system.getMillis();
+		uint32 ended = 0;
+		std::vector<GameDriver::Step> steps = {
+			driver().when([&] { return e->readVariable(1) == 5; }, [&] { ended = _system.getMillis(); }).within(5000),
+			driver().after(10, [this] { driver().quit(); }),
+		};
+		if (escapeAfter)
+			steps.insert(steps.begin(), driver().after(escapeAfter, [this] { driver().key(27, 27); }));
+		GameDriver::Result r = driver().play(steps, 20000);
+		EXPECT_TRUE(r.scriptDone) << r.failure;
+		return ended - started;
+	}
+
 	TestSystem _system;
 	Audio::Mixer _mixer;
 	std::unique_ptr<PluginGame> _plugin;
@@ -137,22 +161,11 @@ TEST_F(AgosMovieTest, TheScriptsMovieShowsEachFrameWithItsSoundAndTheScriptsGoOn
 }
 
 TEST_F(AgosMovieTest, EscapeEndsTheMovieAfterItsFrame) {
-	AGOS::AGOSEngine *e = start(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opLoadVideo).text(1).op(opPlayVideo),
-		{ "", "long.smk" }, { { "long.dxa", movie(50, false).bytes() } });
-	ASSERT_NE(nullptr, e);
 	std::vector<int> shown;
-	recordCentre(shown);
-	const uint32 started = _system.getMillis();
-	uint32 ended = 0;
-	GameDriver::Result r = driver().play({
-		driver().after(350, [this] { driver().key(27, 27); }),
-		driver().when([&] { return e->readVariable(1) == 5; }, [&] { ended = _system.getMillis(); }).within(5000),
-		driver().after(10, [this] { driver().quit(); }),
-	}, 20000);
-	EXPECT_TRUE(r.scriptDone) << r.failure;
+	const uint32 took = playTimed("long", movie(50, false).bytes(), shown, 350);
 	ASSERT_FALSE(shown.empty());
 	EXPECT_LT(shown.size(), 10u);
-	EXPECT_LT(ended - started, 1500u) << "50 frames at 100 ms";
+	EXPECT_LT(took, 1500u) << "50 frames at 100 ms";
 }
 
 // A square wave of the given loudness, long enough for n frames.
@@ -217,23 +230,13 @@ TEST_F(AgosMovieTest, TheSoundComesFromTheMovieItsCompressedFileOrTheTranslation
 // A sound that ends before the pictures hands their pace to the clock: the
 // frames after it still come a tenth of a second apart.
 TEST_F(AgosMovieTest, FramesAfterTheSoundHasEndedFollowTheClock) {
-	AGOS::AGOSEngine *e = start(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opLoadVideo).text(1).op(opPlayVideo),
-		{ "", "brief.smk" }, { { "brief.dxa", movie(8, false, true, toneFile(1, 12000)).bytes() } });
-	ASSERT_NE(nullptr, e);
 	std::vector<int> shown;
-	recordCentre(shown);
-	const uint32 started = _system.getMillis();
-	uint32 ended = 0;
-	GameDriver::Result r = driver().play({
-		driver().when([&] { return e->readVariable(1) == 5; }, [&] { ended = _system.getMillis(); }).within(5000),
-		driver().after(10, [this] { driver().quit(); }),
-	}, 10000);
-	EXPECT_TRUE(r.scriptDone) << r.failure;
+	const uint32 took = playTimed("brief", movie(8, false, true, toneFile(1, 12000)).bytes(), shown);
 	ASSERT_FALSE(shown.empty());
 	EXPECT_EQ(8, shown.back());
 	EXPECT_GE(shown.size(), 6u) << "every frame after the sound is shown";
-	EXPECT_GE(ended - started, 650u) << "8 frames at 100 ms";
-	EXPECT_LT(ended - started, 1500u);
+	EXPECT_GE(took, 650u) << "8 frames at 100 ms";
+	EXPECT_LT(took, 1500u);
 }
 
 // A name of eight or more characters is found as its six first and "~1".

@@ -13,6 +13,7 @@
 #include "sound/mixer.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/mixer_probe.h"
 #include "test/engines/agos/packed_writer.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/vga_writer.h"
@@ -437,6 +438,46 @@ TEST_F(AgosMovieTest, TranslatedReleasesNumberTheirMoviesByTheSequenceList) {
 		ASSERT_TRUE(e->moviePlayer()->load((std::string(c.name) + ".smk").c_str()));
 		EXPECT_EQ(c.sequence, e->moviePlayer()->sequenceNum());
 	}
+}
+
+// A background movie whose sound has not reached the next frame shows the
+// same frame again at each tick; once the sound has moved on, or has ended,
+// each tick shows the next, and the last one tells the scripts.
+TEST_F(AgosMovieTest, ABackgroundMovieWaitsForItsSoundAtEachTick) {
+	TempGameDir dir("agos-movie-lag");
+	resetEngineEnvironment(dir.path());
+	dir.writeFile("lag.dxa", movie(4, true).bytes());
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, feebleRow());
+	const int w = e->screenWidth();
+	auto shownInRoom = [&] { return e->backBuffer()[(222 + 5) * w + 465 + 5]; };
+	e->changeBitFlag(40, 1);
+	AGOS::MoviePlayer *player = e->moviePlayer();
+	ASSERT_TRUE(player->load("lag.smk"));
+	player->play();
+	ASSERT_TRUE(player->backgroundMovie());
+	player->nextFrame();
+	EXPECT_EQ(1, shownInRoom());
+	for (int i = 0; i < 3; i++) {
+		player->nextFrame();
+		EXPECT_EQ(1, shownInRoom()) << "the sound has not moved";
+	}
+	// A little more than one frame of sound; the mixer counts what it has
+	// played at the start of its next pass.
+	mixPeak(_mixer, (int)(_system.getOutputSampleRate() * 110 / 1000));
+	mixPeak(_mixer, 1);
+	player->nextFrame();
+	EXPECT_EQ(2, shownInRoom());
+	player->nextFrame();
+	EXPECT_EQ(2, shownInRoom());
+	_mixer.stopAll();
+	player->nextFrame();
+	EXPECT_EQ(3, shownInRoom());
+	player->nextFrame();
+	EXPECT_EQ(4, shownInRoom());
+	EXPECT_NE(6747, e->readVariable(254));
+	player->nextFrame();
+	EXPECT_FALSE(player->backgroundMovie());
+	EXPECT_EQ(6747, e->readVariable(254));
 }
 
 } // namespace

@@ -234,6 +234,25 @@ TEST_F(AgosSoundManagerTest, TheFeebleFilesOpensOneVoiceFilePerDisc) {
 	EXPECT_TRUE(s->isVoiceActive());
 }
 
+// A voice or effects file that the game asks for and that is not there
+// stops the game with the file's name; so does an image that is no WAV.
+TEST_F(AgosSoundManagerTest, AMissingSoundFileIsFatal) {
+	ByteWriter idx;
+	idx.be16(4).be32(0);
+	_dir.writeFile("voices.idx", idx.bytes());
+	AGOS::Sound *simon2 = start(AGOS::kGameIdSimon2Talkie, Common::kPlatformPC);
+	ASSERT_NE(nullptr, simon2);
+	EXPECT_DEATH(simon2->playVoice(1), "playVoice: Can't load voice file voices4.dat");
+	EXPECT_DEATH(simon2->readVoiceFile("SPEECH.RAW"), "readVoiceFile: Can't load voice file SPEECH.RAW");
+	EXPECT_DEATH(simon2->readSfxFile("EFFECTS.RAW"), "readSfxFile: Can't load sfx file EFFECTS.RAW");
+	const std::vector<byte> notWav(64, 0x11);
+	EXPECT_DEATH(simon2->playEffectsData(notWav.data(), (uint32)notWav.size(), 1, 0, 0),
+		"playSoundData: Not a valid WAV data");
+	AGOS::Sound *feeble = start(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	ASSERT_NE(nullptr, feeble);
+	EXPECT_DEATH(feeble->switchVoiceFile(_engine->soundFileNames(), 2), "switchVoiceFile: Can't load voice file VOICES2.wav");
+}
+
 } // namespace
 
 namespace {

@@ -340,6 +340,33 @@ TEST_F(AgosSoundResourceTest, SoundsWithoutAFileAreNoneOrFatal) {
 	}
 }
 
+// Music, modules, stings and sounds that the game names and that are not
+// there stop the game with the file's name.
+TEST_F(AgosSoundResourceTest, AMissingMusicOrSoundFileIsFatal) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira2, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	EXPECT_DEATH(e->loadMusic(3), "loadMusic: Can't load music from 'MOD3.MUS'");
+	EXPECT_DEATH(e->loadSound("BANG.WAV"), "loadSound: Can't load BANG.WAV");
+	_engine.reset();
+
+	e = start(AGOS::kGameIdElvira2, Common::kPlatformAmiga);
+	ASSERT_NE(nullptr, e);
+	EXPECT_DEATH(e->loadMusic(4), "loadModule: Can't load module from '4tune'");
+	_engine.reset();
+
+	e = start(AGOS::kGameIdSimon1Dos);
+	ASSERT_NE(nullptr, e);
+	e->setStingFileNumber(2);
+	EXPECT_DEATH(e->playSting(1), "playSting: Can't load sound effect from 'STINGS2.MUS'");
+	_dir.writeFile("STINGS2.MUS", std::vector<uint8_t>{ 4, 0 });
+	EXPECT_DEATH(e->playSting(1), "playSting: Can't read sting 1 offset");
+	_engine.reset();
+
+	e = start(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	ASSERT_NE(nullptr, e);
+	EXPECT_DEATH(e->loadSound(1, 0, 0, 1), "loadSound: Can't load sound data file '.*3.VGA'");
+}
+
 } // namespace
 
 namespace {

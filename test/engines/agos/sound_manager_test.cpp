@@ -13,6 +13,7 @@
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/mixer_probe.h"
 #include "test/engines/agos/sound_writer.h"
+#include "common/stream.h"
 #include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
@@ -181,6 +182,49 @@ TEST_F(AgosSoundManagerTest, Simon2FindsEachVoiceInItsFile) {
 	s->playVoice(0);
 	s->playVoice(3);
 	EXPECT_FALSE(s->isVoiceActive());
+}
+
+// Simon 2 keeps each table's effects inside the game file: WAV sounds on
+// Windows, VOC on DOS, behind a table at the place the loader gives. Taking
+// them stops every sound, and the game file stays the engine's.
+TEST_F(AgosSoundManagerTest, Simon2PlaysTheEffectsInsideItsGameFile) {
+	struct Case {
+		int platform;
+		bool wav;
+	} cases[] = { { Common::kPlatformWindows, true }, { Common::kPlatformPC, false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.platform);
+		const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdSimon2Talkie, c.platform);
+		ASSERT_NE(nullptr, row);
+		_engine = makeEngine(&_system, row);
+		_sound.reset(new AGOS::Sound(_engine.get(), _engine->soundFileNames(), &_mixer));
+		const std::vector<uint8_t> loud = c.wav ? wavSound(tone(3000, 16000), 22050)
+		                                        : vocSound(std::vector<uint8_t>(3000, 0xF0), 22050);
+		std::vector<uint8_t> game(100, 0x55);
+		const std::vector<uint8_t> effects = soundFile({ loud, loud });
+		game.insert(game.end(), effects.begin(), effects.end());
+		Common::MemoryReadStream gameFile(game.data(), (uint32)game.size());
+		Audio::SoundHandle other;
+		const uint32 rawSize = 4000;
+		byte *raw = (byte *)malloc(rawSize);
+		memset(raw, 0xF0, rawSize);
+		_mixer.playRaw(Audio::SFX, &other, raw, rawSize, 8000, Audio::Unsigned | Audio::AutoFree, 77);
+		_sound->loadSfxTable(&gameFile, 100);
+		EXPECT_FALSE(_mixer.isSoundIDActive(77)) << "every sound stops";
+		_sound->playEffects(1);
+		EXPECT_TRUE(_mixer.isSoundIDActive(1));
+		EXPECT_GT(mixPeak(), 8000);
+		// A second table replaces the first; neither closes the game file.
+		_sound->loadSfxTable(&gameFile, 100);
+		_sound->playEffects(2);
+		EXPECT_TRUE(_mixer.isSoundIDActive(2));
+		_sound.reset();
+		EXPECT_EQ(game.size(), gameFile.size());
+		gameFile.seek(0);
+		EXPECT_EQ(0x55, gameFile.readByte());
+		_mixer.stopAll();
+		_engine.reset();
+	}
 }
 
 TEST_F(AgosSoundManagerTest, WavImagesPlayFromMemoryWithTheirPanAndVolume) {

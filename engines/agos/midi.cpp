@@ -367,6 +367,7 @@ bool MidiPlayer::loadMultipleSMF(Common::SeekableReadStream &in, bool sfx) {
 	const uint count = in.readByte();
 	if (count > kMaxSongs) {
 		printf("playMultipleSMF: %d is too many songs to keep track of!\n", count);
+		finishLoad(source, sfx);
 		return false;
 	}
 	for (uint i = 0; i < count; i++) {

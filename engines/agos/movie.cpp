@@ -51,7 +51,7 @@ const uint32 kMaxSoundBytes = 64 * 1024 * 1024;
 
 MoviePlayer::MoviePlayer(AGOSEngine *vm, Audio::Mixer *mixer)
 	: _vm(vm), _mixer(mixer), _movieSoundStream(nullptr), _backgroundMovie(false), _leftButtonHeld(false),
-	  _rightButtonHeld(false), _wholeScreenShown(false), _ticks(0), _sequenceNum(0) {
+	  _rightButtonHeld(false), _ticks(0), _sequenceNum(0) {
 	memset(_baseName, 0, sizeof(_baseName));
 }
 
@@ -134,13 +134,14 @@ void MoviePlayer::play() {
 	if (_width == kFullMovieWidth && _height == kFullMovieHeight)
 		memset(_vm->_frontBuf, 0, screenW * screenH);
 	_ticks = g_system->getMillis();
-	_wholeScreenShown = false;
 	startSound();
 	while (_frameNumber < _frameCount && !_vm->quitRequested())
 		handleNextFrame();
 	closeFile();
 	_vm->o_killAnimate();
 	if (_vm->testBitFlag(kKeepPictureFlag)) {
+		// The whole screen: the frame's own size in bytes would keep only
+		// the top rows of a picture centred on it.
 		memcpy(_vm->_backBuf, _vm->_frontBuf, screenW * screenH);
 	} else {
 		_vm->clearSurfaces(480);
@@ -264,14 +265,7 @@ void MoviePlayer::processFrame() {
 	const uint screenW = _vm->screenWidth(), screenH = _vm->screenHeight();
 	const uint x = (screenW - getWidth()) / 2, y = (screenH - getHeight()) / 2;
 	copyFrameToBuffer(_vm->_frontBuf, x, y, screenW);
-	// Nothing else draws while the movie plays: after the first frame a
-	// frame is copied to the screen alone, not the whole screen with it.
-	if (!_wholeScreenShown) {
-		g_system->copyRectToScreen(_vm->_frontBuf, screenW, 0, 0, screenW, screenH);
-		_wholeScreenShown = true;
-	} else if (getWidth() > 0 && getHeight() > 0) {
-		g_system->copyRectToScreen(_vm->_frontBuf + y * screenW + x, screenW, x, y, getWidth(), getHeight());
-	}
+	g_system->copyRectToScreen(_vm->_frontBuf, screenW, 0, 0, screenW, screenH);
 
 	const bool sound = _movieSoundStream && _mixer;
 	if (sound && soundFrame() >= _frameNumber + 1) {

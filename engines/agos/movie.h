@@ -49,9 +49,6 @@ private:
 	Audio::AudioStream *_movieSoundStream;
 	bool _backgroundMovie;
 	bool _leftButtonHeld, _rightButtonHeld;
-	// Whether the screen shows the whole front buffer since the movie
-	// began: then only the frame's place changes from frame to frame.
-	bool _wholeScreenShown;
 	uint32 _ticks;
 	char _baseName[40];
 	byte _sequenceNum;

@@ -102,8 +102,10 @@ bool BaseSound::soundExtent(uint sound, uint32 &start, uint32 &length) const {
 		return false;
 	}
 	start = _offsets[sound];
+	// Sounds that start at the same place are empty: a sound runs on to the
+	// next place where another begins, the last to the file's end.
 	uint next = sound + 1;
-	while (next < _count && _offsets[next] == _offsets[next + 1])
+	while (next < _count && _offsets[next] == start)
 		next++;
 	length = _offsets[next] > start ? _offsets[next] - start : 0;
 	return true;
@@ -475,7 +477,7 @@ void Sound::playAmbient(uint sound) {
 }
 
 void Sound::playRawData(const byte *data, uint sound, uint32 size) {
-	if (!_mixer || size == 0 || _effectsPaused)
+	if (!_mixer || size == 0)
 		return;
 	// The mixer's stream frees the copy when it has played it.
 	byte *copy = (byte *)malloc(size);

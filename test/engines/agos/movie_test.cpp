@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/config-manager.h"
 #include "engines/agos/agos.h"
 #include "engines/agos/movie.h"
 #include "sound/mixer.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/mixer_probe.h"
 #include "test/engines/agos/packed_writer.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/vga_writer.h"
@@ -23,6 +25,7 @@
 #include "test/support/test_system.h"
 #include "test/support/wav_writer.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +118,30 @@ protected:
 		});
 	}
 
+	// Plays the scripts' movie "<name>.dxa" until the script goes on,
+	// pressing Escape after escapeAfter ms when that is not 0; the time the
+	// script waited.
+	uint32 playTimed(const std::string &name, const std::vector<uint8_t> &dxa, std::vector<int> &shown,
+		uint32 escapeAfter = 0) {
+		AGOS::AGOSEngine *e = start(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opLoadVideo).text(1).op(opPlayVideo),
+			{ "", name + ".smk" }, { { name + ".dxa", dxa } });
+		EXPECT_NE(nullptr, e);
+		if (!e)
+			return 0;
+		recordCentre(shown);
+		const uint32 started = _system.getMillis();
+		uint32 ended = 0;
+		std::vector<GameDriver::Step> steps = {
+			driver().when([&] { return e->readVariable(1) == 5; }, [&] { ended = _system.getMillis(); }).within(5000),
+			driver().after(10, [this] { driver().quit(); }),
+		};
+		if (escapeAfter)
+			steps.insert(steps.begin(), driver().after(escapeAfter, [this] { driver().key(27, 27); }));
+		GameDriver::Result r = driver().play(steps, 20000);
+		EXPECT_TRUE(r.scriptDone) << r.failure;
+		return ended - started;
+	}
+
 	TestSystem _system;
 	Audio::Mixer _mixer;
 	std::unique_ptr<PluginGame> _plugin;
@@ -135,22 +162,11 @@ TEST_F(AgosMovieTest, TheScriptsMovieShowsEachFrameWithItsSoundAndTheScriptsGoOn
 }
 
 TEST_F(AgosMovieTest, EscapeEndsTheMovieAfterItsFrame) {
-	AGOS::AGOSEngine *e = start(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opLoadVideo).text(1).op(opPlayVideo),
-		{ "", "long.smk" }, { { "long.dxa", movie(50, false).bytes() } });
-	ASSERT_NE(nullptr, e);
 	std::vector<int> shown;
-	recordCentre(shown);
-	const uint32 started = _system.getMillis();
-	uint32 ended = 0;
-	GameDriver::Result r = driver().play({
-		driver().after(350, [this] { driver().key(27, 27); }),
-		driver().when([&] { return e->readVariable(1) == 5; }, [&] { ended = _system.getMillis(); }).within(5000),
-		driver().after(10, [this] { driver().quit(); }),
-	}, 20000);
-	EXPECT_TRUE(r.scriptDone) << r.failure;
+	const uint32 took = playTimed("long", movie(50, false).bytes(), shown, 350);
 	ASSERT_FALSE(shown.empty());
 	EXPECT_LT(shown.size(), 10u);
-	EXPECT_LT(ended - started, 1500u) << "50 frames at 100 ms";
+	EXPECT_LT(took, 1500u) << "50 frames at 100 ms";
 }
 
 // A square wave of the given loudness, long enough for n frames.
@@ -210,6 +226,18 @@ TEST_F(AgosMovieTest, TheSoundComesFromTheMovieItsCompressedFileOrTheTranslation
 		TearDown();
 		SetUp();
 	}
+}
+
+// A sound that ends before the pictures hands their pace to the clock: the
+// frames after it still come a tenth of a second apart.
+TEST_F(AgosMovieTest, FramesAfterTheSoundHasEndedFollowTheClock) {
+	std::vector<int> shown;
+	const uint32 took = playTimed("brief", movie(8, false, true, toneFile(1, 12000)).bytes(), shown);
+	ASSERT_FALSE(shown.empty());
+	EXPECT_EQ(8, shown.back());
+	EXPECT_GE(shown.size(), 6u) << "every frame after the sound is shown";
+	EXPECT_GE(took, 650u) << "8 frames at 100 ms";
+	EXPECT_LT(took, 1500u);
 }
 
 // A name of eight or more characters is found as its six first and "~1".
@@ -319,6 +347,10 @@ TEST_F(AgosMovieTest, AfterEveryFrameTheScreenShowsTheWholeFrontBuffer) {
 		for (int y = 0; y < h; y++)
 			for (int x = 0; x < w; x++)
 				differing += _system.screenPixel(x, y) != e->frontBuffer()[y * w + x];
+		// Something else drawing on the screen outside the movie is drawn
+		// over by the next frame.
+		const byte junk = (byte)(e->frontBuffer()[0] + 1);
+		_system.copyRectToScreen(&junk, 1, 0, 0, 1, 1);
 	});
 	e->moviePlayer()->load("small.smk");
 	e->moviePlayer()->play();
@@ -326,6 +358,126 @@ TEST_F(AgosMovieTest, AfterEveryFrameTheScreenShowsTheWholeFrontBuffer) {
 	EXPECT_GE(updates, 3);
 	EXPECT_EQ(0, differing);
 	EXPECT_EQ((std::vector<int>{ 1, 2, 3 }), std::vector<int>(shown.begin(), shown.begin() + std::min<size_t>(3, shown.size())));
+}
+
+// Both buttons held end the movie after the frame that is showing, unless
+// bit flag 41 keeps it going; flag 41 also leaves the last picture in the
+// back buffer, where without it the screen is cleared and goes black.
+TEST_F(AgosMovieTest, BothButtonsEndTheMovieUnlessTheScriptsKeepItsPicture) {
+	struct Case {
+		bool keep;
+		int updates;
+	} cases[] = { { false, 1 }, { true, 6 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.keep);
+		TempGameDir dir("agos-movie-skip");
+		resetEngineEnvironment(dir.path());
+		dir.writeFile("skip.dxa", movie(6, false).bytes());
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, feebleRow());
+		const int w = e->screenWidth(), h = e->screenHeight();
+		e->changeBitFlag(41, c.keep ? 1 : 0);
+		int updates = 0;
+		_system.setUpdateHook([&] { ++updates; });
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, 10, 10));
+		ASSERT_TRUE(e->moviePlayer()->load("skip.smk"));
+		e->moviePlayer()->play();
+		_system.setUpdateHook(nullptr);
+		EXPECT_EQ(c.updates, updates);
+		EXPECT_FALSE(e->moviePlayer()->isOpen());
+		const int centre = (h / 2) * w + w / 2;
+		if (c.keep) {
+			EXPECT_EQ(6, e->backBuffer()[centre]) << "the last frame stays";
+			EXPECT_EQ(0, memcmp(e->backBuffer(), e->frontBuffer(), (size_t)(w * h)));
+		} else {
+			EXPECT_EQ(0, e->backBuffer()[centre]);
+			EXPECT_EQ(0, _system.screenPixel(w / 2, h / 2));
+			const byte *pal = _system.palette();
+			for (int i = 0; i < 256; i++)
+				ASSERT_EQ(0, pal[i * 4] | pal[i * 4 + 1] | pal[i * 4 + 2]) << "colour " << i;
+		}
+	}
+}
+
+// A name shorter than eight characters has no short form to try, even
+// where the short form of a longer one would be found.
+TEST_F(AgosMovieTest, AMissingMovieIsFatal) {
+	TempGameDir dir("agos-movie-missing");
+	resetEngineEnvironment(dir.path());
+	dir.writeFile("longfl~1.dxa", movie(1, false).bytes());
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, feebleRow());
+	EXPECT_DEATH(e->moviePlayer()->load("short.smk"), "Failed to load video file short.dxa");
+	EXPECT_DEATH(e->moviePlayer()->load("longfly.smk"), "Failed to load video file longfly.dxa");
+	EXPECT_DEATH(e->moviePlayer()->load("shortfilm.smk"), "Failed to load video file shortfilm.dxa or shortf~1.dxa");
+}
+
+// A translated Amiga or Macintosh release numbers a movie by its place in
+// the sequence list, whatever its letters' case; "agent32", first in the
+// list, and a movie not in it keep their own sound (0), as does every movie
+// of the English release.
+TEST_F(AgosMovieTest, TranslatedReleasesNumberTheirMoviesByTheSequenceList) {
+	const AGOS::AGOSGameDescription *mac = releaseRow(AGOS::kGameIdFeeble, Common::kPlatformMacintosh);
+	ASSERT_NE(nullptr, mac);
+	struct Case {
+		const char *language;
+		const char *name;
+		int sequence;
+	} cases[] = {
+		{ "de", "agent32", 0 }, { "de", "AIRLOCK", 1 }, { "de", "wurbatak", 89 },
+		{ "de", "Get Car", 30 }, { "de", "unlisted", 0 }, { "en", "Airlock", 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TempGameDir dir("agos-movie-sequence");
+		resetEngineEnvironment(dir.path());
+		Common::ConfigManager::instance().set("language", c.language);
+		AGOS::AGOSGameDescription row = *mac;
+		row.desc.language = Common::parseLanguage(c.language);
+		dir.writeFile(std::string(c.name) + ".dxa", movie(1, false).bytes());
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, &row);
+		ASSERT_TRUE(e->moviePlayer()->load((std::string(c.name) + ".smk").c_str()));
+		EXPECT_EQ(c.sequence, e->moviePlayer()->sequenceNum());
+	}
+}
+
+// A background movie whose sound has not reached the next frame shows the
+// same frame again at each tick; once the sound has moved on, or has ended,
+// each tick shows the next, and the last one tells the scripts.
+TEST_F(AgosMovieTest, ABackgroundMovieWaitsForItsSoundAtEachTick) {
+	TempGameDir dir("agos-movie-lag");
+	resetEngineEnvironment(dir.path());
+	dir.writeFile("lag.dxa", movie(4, true).bytes());
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, feebleRow());
+	const int w = e->screenWidth();
+	auto shownInRoom = [&] { return e->backBuffer()[(222 + 5) * w + 465 + 5]; };
+	e->changeBitFlag(40, 1);
+	AGOS::MoviePlayer *player = e->moviePlayer();
+	ASSERT_TRUE(player->load("lag.smk"));
+	player->play();
+	ASSERT_TRUE(player->backgroundMovie());
+	player->nextFrame();
+	EXPECT_EQ(1, shownInRoom());
+	for (int i = 0; i < 3; i++) {
+		player->nextFrame();
+		EXPECT_EQ(1, shownInRoom()) << "the sound has not moved";
+	}
+	// A little more than one frame of sound; the mixer counts what it has
+	// played at the start of its next pass.
+	mixPeak(_mixer, (int)(_system.getOutputSampleRate() * 110 / 1000));
+	mixPeak(_mixer, 1);
+	player->nextFrame();
+	EXPECT_EQ(2, shownInRoom());
+	player->nextFrame();
+	EXPECT_EQ(2, shownInRoom());
+	_mixer.stopAll();
+	player->nextFrame();
+	EXPECT_EQ(3, shownInRoom());
+	player->nextFrame();
+	EXPECT_EQ(4, shownInRoom());
+	EXPECT_NE(6747, e->readVariable(254));
+	player->nextFrame();
+	EXPECT_FALSE(player->backgroundMovie());
+	EXPECT_EQ(6747, e->readVariable(254));
 }
 
 } // namespace

@@ -65,6 +65,13 @@ TEST_F(AgosMusicTest, EachSongOfAMultipleFileIsATrack) {
 }
 
 TEST_F(AgosMusicTest, SeventeenSongsAreTooMany) {
+	// The music that played before is gone with its track number.
+	std::vector<uint8_t> before = multipleSmf({ smfSong(0x40, 2), smfSong(0x42, 3) });
+	Common::MemoryReadStream first(before.data(), (uint32)before.size());
+	ASSERT_TRUE(_player.loadMultipleSMF(first));
+	_player.startTrack(1);
+	ASSERT_EQ(1, _player.currentTrack());
+
 	std::vector<std::vector<uint8_t>> songs(17, smfSong(0x40, 2));
 	_file = multipleSmf(songs);
 	Common::MemoryReadStream in(_file.data(), (uint32)_file.size());
@@ -72,6 +79,7 @@ TEST_F(AgosMusicTest, SeventeenSongsAreTooMany) {
 	EXPECT_FALSE(_player.loadMultipleSMF(in));
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("17 is too many songs"));
 	EXPECT_EQ(0u, _player.songCount());
+	EXPECT_EQ(-1, _player.currentTrack());
 }
 
 TEST_F(AgosMusicTest, AQueuedTrackFollowsTheOneThatEnds) {

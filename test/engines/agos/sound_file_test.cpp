@@ -143,7 +143,7 @@ TEST_F(AgosSoundFileTest, CompressedSoundsDecodeFromTheirPlaceInTheFile) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.fixture);
 		const std::vector<uint8_t> data = readSoundFixture(c.fixture);
-		// An empty sound 1 before it, junk after it.
+		// Sounds 1 and 2 at one place, junk after them.
 		std::vector<uint8_t> file = soundTable({ 0, 16, 16, 16 + (uint32_t)data.size() }, false);
 		file.insert(file.end(), data.begin(), data.end());
 		file.insert(file.end(), 300, 0xFF);
@@ -152,14 +152,18 @@ TEST_F(AgosSoundFileTest, CompressedSoundsDecodeFromTheirPlaceInTheFile) {
 			s.reset(new AGOS::MP3Sound(&_mixer, keep(file), 0, false));
 		else
 			s.reset(new AGOS::VorbisSound(&_mixer, keep(file), 0, false));
-		std::unique_ptr<Audio::AudioStream> stream(s->makeAudioStream(2));
-		ASSERT_NE(nullptr, stream);
-		std::vector<int16> samples = readAll(stream.get(), 4096);
-		int peak = 0;
-		for (int16 v : samples)
-			peak = std::max(peak, abs(v));
-		EXPECT_GT(peak, 8000);
-		EXPECT_EQ(nullptr, s->makeAudioStream(1)) << "sound 1 is empty";
+		// Sound 1 starts where sound 2 does: its length runs on past the
+		// empty entry to the next different offset, so it holds the same data.
+		for (uint sound : { 2u, 1u }) {
+			SCOPED_TRACE(sound);
+			std::unique_ptr<Audio::AudioStream> stream(s->makeAudioStream(sound));
+			ASSERT_NE(nullptr, stream);
+			std::vector<int16> samples = readAll(stream.get(), 4096);
+			int peak = 0;
+			for (int16 v : samples)
+				peak = std::max(peak, abs(v));
+			EXPECT_GT(peak, 8000);
+		}
 	}
 }
 

@@ -13,6 +13,7 @@
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/mixer_probe.h"
 #include "test/engines/agos/sound_writer.h"
+#include "common/stream.h"
 #include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
@@ -183,6 +184,49 @@ TEST_F(AgosSoundManagerTest, Simon2FindsEachVoiceInItsFile) {
 	EXPECT_FALSE(s->isVoiceActive());
 }
 
+// Simon 2 keeps each table's effects inside the game file: WAV sounds on
+// Windows, VOC on DOS, behind a table at the place the loader gives. Taking
+// them stops every sound, and the game file stays the engine's.
+TEST_F(AgosSoundManagerTest, Simon2PlaysTheEffectsInsideItsGameFile) {
+	struct Case {
+		int platform;
+		bool wav;
+	} cases[] = { { Common::kPlatformWindows, true }, { Common::kPlatformPC, false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.platform);
+		const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdSimon2Talkie, c.platform);
+		ASSERT_NE(nullptr, row);
+		_engine = makeEngine(&_system, row);
+		_sound.reset(new AGOS::Sound(_engine.get(), _engine->soundFileNames(), &_mixer));
+		const std::vector<uint8_t> loud = c.wav ? wavSound(tone(3000, 16000), 22050)
+		                                        : vocSound(std::vector<uint8_t>(3000, 0xF0), 22050);
+		std::vector<uint8_t> game(100, 0x55);
+		const std::vector<uint8_t> effects = soundFile({ loud, loud });
+		game.insert(game.end(), effects.begin(), effects.end());
+		Common::MemoryReadStream gameFile(game.data(), (uint32)game.size());
+		Audio::SoundHandle other;
+		const uint32 rawSize = 4000;
+		byte *raw = (byte *)malloc(rawSize);
+		memset(raw, 0xF0, rawSize);
+		_mixer.playRaw(Audio::SFX, &other, raw, rawSize, 8000, Audio::Unsigned | Audio::AutoFree, 77);
+		_sound->loadSfxTable(&gameFile, 100);
+		EXPECT_FALSE(_mixer.isSoundIDActive(77)) << "every sound stops";
+		_sound->playEffects(1);
+		EXPECT_TRUE(_mixer.isSoundIDActive(1));
+		EXPECT_GT(mixPeak(), 8000);
+		// A second table replaces the first; neither closes the game file.
+		_sound->loadSfxTable(&gameFile, 100);
+		_sound->playEffects(2);
+		EXPECT_TRUE(_mixer.isSoundIDActive(2));
+		_sound.reset();
+		EXPECT_EQ(game.size(), gameFile.size());
+		gameFile.seek(0);
+		EXPECT_EQ(0x55, gameFile.readByte());
+		_mixer.stopAll();
+		_engine.reset();
+	}
+}
+
 TEST_F(AgosSoundManagerTest, WavImagesPlayFromMemoryWithTheirPanAndVolume) {
 	AGOS::Sound *s = start(AGOS::kGameIdFeeble, Common::kPlatformWindows);
 	ASSERT_NE(nullptr, s);
@@ -234,14 +278,33 @@ TEST_F(AgosSoundManagerTest, TheFeebleFilesOpensOneVoiceFilePerDisc) {
 	EXPECT_TRUE(s->isVoiceActive());
 }
 
+// A voice or effects file that the game asks for and that is not there
+// stops the game with the file's name; so does an image that is no WAV.
+TEST_F(AgosSoundManagerTest, AMissingSoundFileIsFatal) {
+	ByteWriter idx;
+	idx.be16(4).be32(0);
+	_dir.writeFile("voices.idx", idx.bytes());
+	AGOS::Sound *simon2 = start(AGOS::kGameIdSimon2Talkie, Common::kPlatformPC);
+	ASSERT_NE(nullptr, simon2);
+	EXPECT_DEATH(simon2->playVoice(1), "playVoice: Can't load voice file voices4.dat");
+	EXPECT_DEATH(simon2->readVoiceFile("SPEECH.RAW"), "readVoiceFile: Can't load voice file SPEECH.RAW");
+	EXPECT_DEATH(simon2->readSfxFile("EFFECTS.RAW"), "readSfxFile: Can't load sfx file EFFECTS.RAW");
+	const std::vector<byte> notWav(64, 0x11);
+	EXPECT_DEATH(simon2->playEffectsData(notWav.data(), (uint32)notWav.size(), 1, 0, 0),
+		"playSoundData: Not a valid WAV data");
+	AGOS::Sound *feeble = start(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	ASSERT_NE(nullptr, feeble);
+	EXPECT_DEATH(feeble->switchVoiceFile(_engine->soundFileNames(), 2), "switchVoiceFile: Can't load voice file VOICES2.wav");
+}
+
 } // namespace
 
 namespace {
 
 // A sprite script's raw effect: 8-bit samples at 8000 Hz, unsigned on the
 // PC (0x80 is silence) and signed elsewhere (0x80 is the lowest value); a
-// new one does not stop the one before; with the effects switched off
-// nothing starts.
+// new one does not stop the one before; the effects switch does not hold
+// them back.
 TEST_F(AgosSoundManagerTest, RawEffectsPlayInTheSampleFormOfTheirPlatform) {
 	struct Case {
 		int platform;
@@ -269,9 +332,10 @@ TEST_F(AgosSoundManagerTest, RawEffectsPlayInTheSampleFormOfTheirPlatform) {
 	EXPECT_TRUE(_mixer.isSoundIDActive(3)) << "the first goes on";
 	EXPECT_TRUE(_mixer.isSoundIDActive(4));
 	_mixer.stopAll();
+	// The effects switch governs the effects file, not these.
 	s->effectsPause(true);
 	s->playRawData(samples.data(), 5, (uint32)samples.size());
-	EXPECT_FALSE(_mixer.isSoundIDActive(5));
+	EXPECT_TRUE(_mixer.isSoundIDActive(5));
 }
 
 } // namespace

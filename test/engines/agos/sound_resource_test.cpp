@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/config-manager.h"
 #include "common/stream.h"
 #include "engines/agos/agos.h"
 #include "engines/agos/sound.h"
@@ -366,6 +367,33 @@ TEST_F(AgosSoundResourceTest, SoundsWithoutAFileAreNoneOrFatal) {
 	}
 }
 
+// Music, modules, stings and sounds that the game names and that are not
+// there stop the game with the file's name.
+TEST_F(AgosSoundResourceTest, AMissingMusicOrSoundFileIsFatal) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira2, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	EXPECT_DEATH(e->loadMusic(3), "loadMusic: Can't load music from 'MOD3.MUS'");
+	EXPECT_DEATH(e->loadSound("BANG.WAV"), "loadSound: Can't load BANG.WAV");
+	_engine.reset();
+
+	e = start(AGOS::kGameIdElvira2, Common::kPlatformAmiga);
+	ASSERT_NE(nullptr, e);
+	EXPECT_DEATH(e->loadMusic(4), "loadModule: Can't load module from '4tune'");
+	_engine.reset();
+
+	e = start(AGOS::kGameIdSimon1Dos);
+	ASSERT_NE(nullptr, e);
+	e->setStingFileNumber(2);
+	EXPECT_DEATH(e->playSting(1), "playSting: Can't load sound effect from 'STINGS2.MUS'");
+	_dir.writeFile("STINGS2.MUS", std::vector<uint8_t>{ 4, 0 });
+	EXPECT_DEATH(e->playSting(1), "playSting: Can't read sting 1 offset");
+	_engine.reset();
+
+	e = start(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	ASSERT_NE(nullptr, e);
+	EXPECT_DEATH(e->loadSound(1, 0, 0, 1), "loadSound: Can't load sound data file '.*3.VGA'");
+}
+
 } // namespace
 
 namespace {
@@ -456,6 +484,51 @@ TEST_F(AgosSoundResourceTest, TheEndOfATalkAnimatesUnlessTheFlagsSayNo) {
 	EXPECT_EQ(0, e->testBitFlag(kTalkFlag));
 	EXPECT_EQ(0, e->readVariable(kTalkVar));
 	EXPECT_FALSE(spriteRuns(e, 130));
+}
+
+// Simon 2 and The Feeble Files end a talk and skip a line with their own
+// variable, value, sprite and zone.
+TEST_F(AgosSoundResourceTest, TheLaterGamesEndATalkWithTheirOwnAnimation) {
+	enum { kTalkFlag = 14, vcDelay = 12, vcSync = 15 };
+	struct Case {
+		const char *what;
+		int gameId, platform;
+		bool skip;  // skipSpeech, else the end-of-talk speech 65535
+		uint16 zone, sprite, sync, var, value;
+	} cases[] = {
+		{ "Simon 2 skips", AGOS::kGameIdSimon2Talkie, Common::kPlatformPC, true, 1, 30, 130, 100, 5 },
+		{ "Simon 2 ends a talk", AGOS::kGameIdSimon2Talkie, Common::kPlatformPC, false, 1, 30, 130, 100, 5 },
+		{ "Feeble skips", AGOS::kGameIdFeeble, Common::kPlatformWindows, true, 2, 13, 213, 103, 5 },
+		{ "Feeble ends a talk", AGOS::kGameIdFeeble, Common::kPlatformWindows, false, 1, 30, 130, 100, 5 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		TempGameDir dir("agos-later-talk");
+		resetEngineEnvironment(dir.path());
+		Common::ConfigManager::instance().set("subtitles", false);
+		AGOS::AGOSGameDescription row = *releaseRow(c.gameId, c.platform);
+		row.features |= AGOS::kFeatureOldBundle;
+		VgaZoneFiles zone;
+		zone.gameType = row.gameType;
+		zone.animations.push_back({ c.sprite, 0,
+			VgaScript(row.gameType).op(vcSync).word(c.sync).op(vcDelay).word(500).end().bytes() });
+		const std::string number = std::string("00") + (char)('0' + c.zone);
+		dir.writeFile(number + "1.VGA", scriptsFile(zone));
+		dir.writeFile(number + "2.VGA", imagesFile(zone));
+		_engine = makeEngine(&_system, &row);
+		AGOS::AGOSEngine *e = _engine.get();
+		ASSERT_NE(nullptr, e);
+		ASSERT_FALSE(e->subtitles());
+		e->loadZone(c.zone);
+		if (c.skip)
+			e->skipSpeech();
+		else
+			e->playSpeech(65535, 0);
+		EXPECT_EQ(1, e->testBitFlag(kTalkFlag));
+		EXPECT_EQ(c.value, e->readVariable(c.var));
+		EXPECT_TRUE(spriteRuns(e, c.sprite));
+		_engine.reset();
+	}
 }
 
 } // namespace

@@ -477,7 +477,7 @@ void Sound::playAmbient(uint sound) {
 }
 
 void Sound::playRawData(const byte *data, uint sound, uint32 size) {
-	if (!_mixer || size == 0)
+	if (!_mixer || size == 0 || _effectsPaused)
 		return;
 	// The mixer's stream frees the copy when it has played it.
 	byte *copy = (byte *)malloc(size);

@@ -56,8 +56,7 @@ public:
 	void stopAllSfx();
 	void stopAll();
 	bool effectPlaying();
-	// Paused effects start nothing from the effects file or memory (the
-	// sprite scripts' raw effects still play); what plays goes on.
+	// Paused effects start no new sound; what plays goes on.
 	void effectsPause(bool paused);
 	// A paused ambience stops; resumed, it starts again from its beginning.
 	void ambientPause(bool paused);

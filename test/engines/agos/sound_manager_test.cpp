@@ -303,8 +303,8 @@ namespace {
 
 // A sprite script's raw effect: 8-bit samples at 8000 Hz, unsigned on the
 // PC (0x80 is silence) and signed elsewhere (0x80 is the lowest value); a
-// new one does not stop the one before; the effects switch does not hold
-// them back.
+// new one does not stop the one before; with the effects switched off
+// nothing starts.
 TEST_F(AgosSoundManagerTest, RawEffectsPlayInTheSampleFormOfTheirPlatform) {
 	struct Case {
 		int platform;
@@ -332,10 +332,9 @@ TEST_F(AgosSoundManagerTest, RawEffectsPlayInTheSampleFormOfTheirPlatform) {
 	EXPECT_TRUE(_mixer.isSoundIDActive(3)) << "the first goes on";
 	EXPECT_TRUE(_mixer.isSoundIDActive(4));
 	_mixer.stopAll();
-	// The effects switch governs the effects file, not these.
 	s->effectsPause(true);
 	s->playRawData(samples.data(), 5, (uint32)samples.size());
-	EXPECT_TRUE(_mixer.isSoundIDActive(5));
+	EXPECT_FALSE(_mixer.isSoundIDActive(5));
 }
 
 } // namespace

@@ -1009,7 +1009,10 @@ TEST(AgosElvira1PauseTest, ThePanelContinuesOrAsksBeforeItEndsTheGame) {
 			continue;
 		const int32 stood = (int32)((system.getMillis() - startedAt) / 1000);
 		EXPECT_LE(std::abs(e->stoppedClockTotal() - stood), 1) << stood << " seconds";
-		EXPECT_EQ(nullptr, e->findHitArea(0x7FFF)) << "the answers go with the panel";
+		// The answers go with the panel; Elvira 1 still finds a deleted
+		// area by its id, its slot free.
+		const AGOS::HitArea *answer = e->findHitArea(0x7FFF);
+		EXPECT_TRUE(answer == nullptr || answer->flags == 0) << "the answers go with the panel";
 		if (!c.shown)
 			continue;
 		TestSystem other;

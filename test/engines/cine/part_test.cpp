@@ -362,37 +362,79 @@ TEST_F(CineBundleTest, ABundleDeclaringTooMuchKeepsWhatItHolds) {
 	EXPECT_EQ(-1, Cine::findBundleEntry("E254"));
 }
 
-TEST_F(CineBundleTest, AnEntryReachingOutsideTheFileReadsAsEmpty) {
+TEST_F(CineBundleTest, AnEntryCutShortByTheEndOfTheFileKeepsItsSizesAndTheBytesThere) {
 	useGame(Cine::GType_OS, Common::kPlatformPC, Common::EN_ANY);
+	const Bytes image = pattern(3000);
+	const Bytes last = pattern(400, 3);
 	Bundle part;
-	part.entries = { plainEntry("GOOD", { 1, 2, 3 }), plainEntry("BAD", { 4, 5 }) };
-	Bytes file = bundleBytes(part);
-	// BAD's offset points far beyond the end.
-	file[4 + 30 + 14] = 0x7F;
-	write("PROCS00", file);
+	part.entries = { plainEntry("GOOD", { 1, 2, 3 }), packedEntry("BG.PI1", image), plainEntry("LAST", last) };
+	const Bytes whole = bundleBytes(part);
+	const byte *lastRow = whole.data() + 4 + 2 * 30;
+	const uint32 lastOffset = READ_BE_UINT32(lastRow + 14);
+	// The file ends 100 bytes into the last entry.
+	write("PROCS00", Bytes(whole.begin(), whole.begin() + lastOffset + 100));
+	testing::internal::CaptureStderr();
 	Cine::loadPart("PROCS00");
+	std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("loadPart: entry LAST of PROCS00 is cut short by the end of the file")) << warnings;
+	EXPECT_EQ(std::string::npos, warnings.find("entry GOOD")) << warnings;
+	EXPECT_EQ(400u, Cine::bundleEntryTable[2].packedSize);
+	EXPECT_EQ(400u, Cine::bundleEntryTable[2].unpackedSize);
 	EXPECT_EQ((Bytes { 1, 2, 3 }), entry("GOOD"));
-	EXPECT_EQ(Bytes(), entry("BAD"));
+	Bytes expected(last.begin(), last.begin() + 100);
+	expected.resize(400, 0);
+	EXPECT_EQ(expected, entry("LAST"));
+
+	// An offset past the end: the sizes stay, no byte is there. Sizes no
+	// buffer can hold are refused: the entry reads as empty.
+	Bundle two;
+	two.entries = { plainEntry("BEYOND", { 4, 5 }), plainEntry("HUGE", { 6 }) };
+	Bytes file = bundleBytes(two);
+	file[4 + 14] = 0x7F;
+	WRITE_BE_UINT32(&file[4 + 30 + 18], 0xFFFFFFF0u);
+	write("PROCS01", file);
+	testing::internal::CaptureStderr();
+	Cine::loadPart("PROCS01");
+	warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("loadPart: entry HUGE of PROCS01 declares sizes 4294967280 and 1, more than can be held")) << warnings;
+	EXPECT_EQ((Bytes { 0, 0 }), entry("BEYOND"));
+	EXPECT_EQ(Bytes(), entry("HUGE"));
+	EXPECT_EQ(0u, Cine::bundleEntryTable[1].packedSize);
 	EXPECT_EQ(nullptr, Cine::readBundleEntry(-1));
 	EXPECT_EQ(nullptr, Cine::readBundleEntry(200));
+
+	// A file shorter than its header and one cut inside its table hold what
+	// they hold; neither stops the game.
+	const Bytes headerOnly = { 0 };
+	Bytes cutTable = bundleBytes(two);
+	cutTable.resize(20);
+	const struct {
+		const char *what;
+		Bytes file;
+		const char *warning;
+	} shortFiles[] = {
+		{ "an empty file", Bytes(), "loadPart: PROCS02 is shorter than its header (0 bytes); it holds no entries" },
+		{ "one byte", headerOnly, "loadPart: PROCS02 is shorter than its header (1 bytes); it holds no entries" },
+		{ "the table cut", cutTable, "loadPart: PROCS02 ends inside its entry table" },
+	};
+	for (const auto &c : shortFiles) {
+		write("PROCS02", c.file);
+		testing::internal::CaptureStderr();
+		Cine::loadPart("PROCS02");
+		warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find(c.warning)) << c.what << ": " << warnings;
+		EXPECT_EQ(0, Cine::bundleEntryCount) << c.what;
+		EXPECT_STREQ("PROCS02", Cine::currentPartName) << c.what;
+	}
 }
 
-TEST_F(CineBundleTest, ACutOrDamagedBundleNamesTheEntriesItCannotGiveWhole) {
+TEST_F(CineBundleTest, ADamagedPackedEntryIsUsedAsItCameOut) {
 	useGame(Cine::GType_OS, Common::kPlatformPC, Common::EN_ANY);
 	const Bytes image = pattern(3000);
 	Bundle part;
 	part.entries = { plainEntry("GOOD", { 1, 2, 3 }), packedEntry("BG.PI1", image), plainEntry("LAST", Bytes(400, 9)) };
 	const Bytes whole = bundleBytes(part);
-	// The file cut in half: the last entry lies past its end.
-	write("PROCS00", Bytes(whole.begin(), whole.begin() + whole.size() / 2));
-	testing::internal::CaptureStderr();
-	Cine::loadPart("PROCS00");
-	std::string warnings = testing::internal::GetCapturedStderr();
-	EXPECT_NE(std::string::npos, warnings.find("loadPart: entry LAST of PROCS00 lies outside the file")) << warnings;
-	EXPECT_EQ(std::string::npos, warnings.find("entry GOOD")) << warnings;
-	EXPECT_EQ((Bytes { 1, 2, 3 }), entry("GOOD"));
-	EXPECT_EQ(Bytes(), entry("LAST"));
-
+	std::string warnings;
 	// The packed entry's checksum start value spoilt: its bytes are used as
 	// they came out, with a warning.
 	Bytes damaged = whole;
@@ -491,35 +533,6 @@ TEST_F(CineBundleTest, DumpedEntriesGoOnlyIntoTheDumpFolderUnderPlainNames) {
 	EXPECT_TRUE(work.exists("dumps/SAFE.BIN"));
 	EXPECT_FALSE(work.exists("ESCAPE"));
 	EXPECT_EQ(0, chdir("/"));
-}
-
-TEST(CineBundleDeathTest, ADamagedBundleIsFatalNamingIt) {
-	Bundle part;
-	part.entries = { plainEntry("ROOM.PI1", { 1, 2, 3 }), plainEntry("ROOM.OBJ", { 4, 5 }) };
-	Bytes outside = bundleBytes(part);
-	// Both entries' offsets point far beyond the end.
-	outside[4 + 14] = 0x7F;
-	outside[4 + 30 + 14] = 0x7F;
-	Bytes noTable = bundleBytes(part);
-	noTable.resize(20);
-	const struct {
-		const char *what;
-		Bytes file;
-		const char *message;
-	} cases[] = {
-		{ "an empty file", Bytes(), "loadPart: PART01 is damaged: it is shorter than its header \\(0 bytes\\)" },
-		{ "every entry outside", outside, "loadPart: PART01 is damaged: none of its 2 entries lies within the file" },
-		{ "the table cut", noTable, "loadPart: PART01 is damaged: none of its 2 entries" },
-	};
-	for (const auto &c : cases) {
-		SCOPED_TRACE(c.what);
-		EXPECT_EXIT({
-			Rig rig(Cine::GType_OS, Common::kPlatformPC);
-			rig.game->writeFile("PART01", c.file);
-			Cine::loadPart("PART01");
-			exit(0);
-		}, ::testing::ExitedWithCode(1), c.message);
-	}
 }
 
 // A script names the part to load: a bundle outside the game's folders,

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace CineFixture;
 
@@ -302,6 +303,8 @@ TEST(CineUnpackerTest, GivesTheBytesAndResultOfTheBitByBitUnpacker) {
 class CineBundleTest : public ::testing::Test {
 protected:
 	void useGame(int gameType, int32 platform, int32 language = Common::EN_ANY, uint32 features = 0) {
+		// The engine's globals belong to one engine at a time.
+		_rig.reset();
 		_rig.reset(new Rig(gameType, platform, language, features));
 	}
 	void write(const std::string &name, const Bytes &bytes) { _rig->game->writeFile(name, bytes); }
@@ -498,6 +501,73 @@ TEST_F(CineBundleTest, OperationStealthSearchesItsEditionsBundlesInOrder) {
 	EXPECT_STREQ("DEMO_OS", Cine::currentPartName);
 	EXPECT_EQ(-1, Cine::findBundleEntry("NOWHERE"));
 	EXPECT_STREQ("SDSONS", Cine::currentPartName) << "the last bundle of the list stays loaded";
+}
+
+// Every edition searches its own bundles: a probe entry stored only in
+// bundle P is found exactly when P is on the edition's list, and a lookup
+// that fails everywhere leaves the list's last bundle loaded.
+TEST_F(CineBundleTest, EachOperationStealthEditionSearchesItsOwnBundles) {
+	std::vector<std::string> every = { "EGOUBASE", "LABYBASE", "PROCEGOU", "PROCLABY", "SINTRO2", "DEMO_OS",
+		"SAMPLES", "SAMPLES2", "SAMPLES3", "SD01A", "SD01B", "SD01C", "SD01D", "SD02", "SD021", "SD022", "SD03",
+		"SDSONS", "SDSONS2", "SDSONS3", "SONS31", "SONS32", "SONS33", "SONS34" };
+	for (const char *n : { "00", "01", "02", "03", "04", "06", "07", "08", "10", "12", "13", "15", "16" })
+		every.push_back(std::string("PROCS") + n);
+	for (int i = 0; i <= 6; ++i) {
+		every.push_back("PROCS" + std::to_string(i));
+		every.push_back("SDS" + std::to_string(i));
+	}
+	for (int i = 0; i <= 17; ++i)
+		every.push_back((i < 10 ? "RSC0" : "RSC") + std::to_string(i));
+	for (int i = 1; i <= 9; ++i)
+		every.push_back("SONS" + std::to_string(i));
+	const std::vector<std::string> probes = { "EGOUBASE", "PROCEGOU", "PROCS10", "RSC01", "RSC17", "SONS1", "SONS9",
+		"SONS31", "PROCS1", "PROCS0", "SDS1", "SDSONS", "SD021", "SD02", "SAMPLES", "SAMPLES2", "DEMO_OS" };
+	const std::string listA = "EGOUBASE PROCEGOU PROCS10 RSC01 RSC17 SONS1 SONS9";
+	const std::string listC = "EGOUBASE PROCS1 SDS1 SD021";
+	const struct {
+		int32 platform;
+		int32 language;
+		uint32 features;
+		std::string found; // the probes found, in probe order
+		const char *last;  // loaded after a lookup that fails everywhere
+	} cases[] = {
+		{ Common::kPlatformPC, Common::EN_GRB, 0, listA, "SONS9" },
+		{ Common::kPlatformPC, Common::EN_GRB, Cine::GFeature_CD, listA, "SONS9" },
+		{ Common::kPlatformPC, Common::EN_USA, Cine::GFeature_CD, "EGOUBASE PROCEGOU RSC17 SONS31", "SONS34" },
+		{ Common::kPlatformPC, Common::EN_USA, 0, listC, "SINTRO2" },
+		{ Common::kPlatformPC, Common::FR_FRA, 0, "EGOUBASE PROCEGOU PROCS10 RSC01 RSC17 SONS31", "SONS34" },
+		{ Common::kPlatformPC, Common::DE_DEU, 0, listC, "SINTRO2" },
+		{ Common::kPlatformPC, Common::IT_ITA, 0, listC, "SINTRO2" },
+		{ Common::kPlatformPC, Common::ES_ESP, Cine::GFeature_CD, listC, "SINTRO2" },
+		{ Common::kPlatformPC, Common::ES_ESP, 0, "EGOUBASE PROCS1 SDSONS SD021", "SINTRO2" },
+		{ Common::kPlatformPC, Common::JA_JPN, 0, "", "START" },
+		{ Common::kPlatformAmiga, Common::EN_GRB, Cine::GFeature_Demo, "SDSONS DEMO_OS", "SDSONS" },
+		{ Common::kPlatformAmiga, Common::FR_FRA, 0, "EGOUBASE PROCS1 PROCS0 SDSONS SD02 SAMPLES SAMPLES2", "SINTRO2" },
+		{ Common::kPlatformAtariST, Common::EN_GRB, 0, "EGOUBASE PROCS1 PROCS0 SDSONS SD02 SAMPLES", "SINTRO2" },
+		{ Common::kPlatformMacintosh, Common::EN_GRB, 0, "", "START" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::to_string(c.platform) + "/" + std::to_string(c.language) + "/" + std::to_string(c.features));
+		useGame(Cine::GType_OS, c.platform, c.language, c.features);
+		for (const std::string &n : every) {
+			Bundle b;
+			b.entries = { plainEntry("IN_" + n, { 1 }) };
+			write(n, bundleBytes(b));
+		}
+		write("START", bundleBytes(Bundle()));
+		std::string found;
+		for (const std::string &p : probes) {
+			Cine::loadPart("START");
+			if (Cine::findBundleEntry(("in_" + p).c_str()) >= 0) {
+				found += (found.empty() ? "" : " ") + p;
+				EXPECT_EQ(p, Cine::currentPartName);
+			}
+		}
+		EXPECT_EQ(c.found, found);
+		Cine::loadPart("START");
+		EXPECT_EQ(-1, Cine::findBundleEntry("NOWHERE"));
+		EXPECT_STREQ(c.last, Cine::currentPartName);
+	}
 }
 
 TEST_F(CineBundleTest, FutureWarsSearchesOnlyTheLoadedBundle) {

@@ -1,7 +1,7 @@
 // The Cine part bundle reader and its unpacker over arbitrary bytes: the
 // input is unpacked as packed data, then read as a part bundle (every entry
-// read and unpacked; a damaged bundle is a fatal error of the game, so that
-// part runs in a child) and as a palette table. Nothing may read or write out
+// read and unpacked; loading can still stop the game, so that part runs in a
+// child) and as a palette table. Nothing may read or write out
 // of bounds; intact lookups stay inside the table.
 
 #include <stddef.h>
@@ -17,8 +17,7 @@
 #include "test/support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	// A damaged bundle is a fatal error of the game: its child quits through
-	// the hook, not a trap.
+	// A fatal error of the game quits the child through the hook, not a trap.
 	static TestSystem &system = fuzzSystem(TestSystem::Options());
 	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0, &system);
 

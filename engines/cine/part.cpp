@@ -335,19 +335,19 @@ void loadPart(const char *name) {
 	if (!partFileHandle->open(name))
 		error("Assertion failed partFileHandle.isOpen() (%s, %d)", "engines/cine/part", 54);
 	setMouseCursor(kCursorDisk);
-	// A bundle too short for its header, or one whose every entry lies
-	// outside it, is a damaged file: its rooms would stay black.
-	if (partFileHandle->size() < 4)
-		error("loadPart: %s is damaged: it is shorter than its header (%d bytes)", name, (int)partFileHandle->size());
-	uint16 count = partFileHandle->readUint16BE();
-	partFileHandle->readUint16BE();
+	const uint32 fileSize = partFileHandle->size();
+	uint16 count = 0;
+	if (fileSize < 4) {
+		warning("loadPart: %s is shorter than its header (%u bytes); it holds no entries", name, fileSize);
+	} else {
+		count = partFileHandle->readUint16BE();
+		partFileHandle->readUint16BE();
+	}
 	copyName(currentPartName, name, sizeof(currentPartName));
 	if (count > kMaxBundleEntries) {
 		warning("loadPart: %s declares %d entries; the first %d are used", name, count, kMaxBundleEntries);
 		count = kMaxBundleEntries;
 	}
-	const uint32 fileSize = partFileHandle->size();
-	int usable = 0;
 	for (uint16 i = 0; i < count; ++i) {
 		byte raw[kBundleEntrySize];
 		if (partFileHandle->read(raw, kBundleEntrySize) != kBundleEntrySize) {
@@ -360,17 +360,18 @@ void loadPart(const char *name) {
 		e.offset = READ_BE_UINT32(raw + 14);
 		e.packedSize = READ_BE_UINT32(raw + 18);
 		e.unpackedSize = READ_BE_UINT32(raw + 22);
-		if (e.offset > fileSize || e.packedSize > fileSize - e.offset || e.unpackedSize > kMaxUnpackedEntrySize) {
-			warning("loadPart: entry %s of %s lies outside the file", e.name, name);
+		if (e.packedSize > kMaxUnpackedEntrySize || e.unpackedSize > kMaxUnpackedEntrySize) {
+			// No buffer is made for such a size: the entry reads as empty.
+			warning("loadPart: entry %s of %s declares sizes %u and %u, more than can be held", e.name, name, e.packedSize, e.unpackedSize);
 			e.packedSize = 0;
 			e.unpackedSize = 0;
-		} else {
-			usable++;
+		} else if (e.offset > fileSize || e.packedSize > fileSize - e.offset) {
+			// A cut file: the entry keeps its sizes and reads the bytes
+			// that are there, the rest zero.
+			warning("loadPart: entry %s of %s is cut short by the end of the file", e.name, name);
 		}
 		bundleEntryCount = i + 1;
 	}
-	if (count > 0 && usable == 0)
-		error("loadPart: %s is damaged: none of its %d entries lies within the file", name, (int)count);
 	if (g_cine->getGameType() == GType_FW && g_cine->getPlatform() == Common::kPlatformPC && strcmp(name, kSoundBundleName) != 0)
 		loadPalTable(name);
 }
@@ -390,9 +391,17 @@ int16 findBundleEntry(const char *name) {
 }
 
 void readPackedEntry(int16 index, byte *buffer) {
+	if (!validEntry(index))
+		return;
 	setMouseCursor(kCursorDisk);
-	partFileHandle->seek(bundleEntryTable[index].offset, SEEK_SET);
-	partFileHandle->read(buffer, bundleEntryTable[index].packedSize);
+	const BundleEntry &e = bundleEntryTable[index];
+	// Of an entry cut short by the end of the file only the bytes there are
+	// read; an offset past the end has none.
+	const uint32 fileSize = partFileHandle->size();
+	if (e.offset >= fileSize)
+		return;
+	partFileHandle->seek((int32)e.offset, SEEK_SET);
+	partFileHandle->read(buffer, MIN<uint32>(e.packedSize, fileSize - e.offset));
 }
 
 byte *readBundleEntry(int16 index) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace CineFixture;
 
@@ -302,6 +303,8 @@ TEST(CineUnpackerTest, GivesTheBytesAndResultOfTheBitByBitUnpacker) {
 class CineBundleTest : public ::testing::Test {
 protected:
 	void useGame(int gameType, int32 platform, int32 language = Common::EN_ANY, uint32 features = 0) {
+		// The engine's globals belong to one engine at a time.
+		_rig.reset();
 		_rig.reset(new Rig(gameType, platform, language, features));
 	}
 	void write(const std::string &name, const Bytes &bytes) { _rig->game->writeFile(name, bytes); }
@@ -362,37 +365,79 @@ TEST_F(CineBundleTest, ABundleDeclaringTooMuchKeepsWhatItHolds) {
 	EXPECT_EQ(-1, Cine::findBundleEntry("E254"));
 }
 
-TEST_F(CineBundleTest, AnEntryReachingOutsideTheFileReadsAsEmpty) {
+TEST_F(CineBundleTest, AnEntryCutShortByTheEndOfTheFileKeepsItsSizesAndTheBytesThere) {
 	useGame(Cine::GType_OS, Common::kPlatformPC, Common::EN_ANY);
+	const Bytes image = pattern(3000);
+	const Bytes last = pattern(400, 3);
 	Bundle part;
-	part.entries = { plainEntry("GOOD", { 1, 2, 3 }), plainEntry("BAD", { 4, 5 }) };
-	Bytes file = bundleBytes(part);
-	// BAD's offset points far beyond the end.
-	file[4 + 30 + 14] = 0x7F;
-	write("PROCS00", file);
+	part.entries = { plainEntry("GOOD", { 1, 2, 3 }), packedEntry("BG.PI1", image), plainEntry("LAST", last) };
+	const Bytes whole = bundleBytes(part);
+	const byte *lastRow = whole.data() + 4 + 2 * 30;
+	const uint32 lastOffset = READ_BE_UINT32(lastRow + 14);
+	// The file ends 100 bytes into the last entry.
+	write("PROCS00", Bytes(whole.begin(), whole.begin() + lastOffset + 100));
+	testing::internal::CaptureStderr();
 	Cine::loadPart("PROCS00");
+	std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("loadPart: entry LAST of PROCS00 is cut short by the end of the file")) << warnings;
+	EXPECT_EQ(std::string::npos, warnings.find("entry GOOD")) << warnings;
+	EXPECT_EQ(400u, Cine::bundleEntryTable[2].packedSize);
+	EXPECT_EQ(400u, Cine::bundleEntryTable[2].unpackedSize);
 	EXPECT_EQ((Bytes { 1, 2, 3 }), entry("GOOD"));
-	EXPECT_EQ(Bytes(), entry("BAD"));
+	Bytes expected(last.begin(), last.begin() + 100);
+	expected.resize(400, 0);
+	EXPECT_EQ(expected, entry("LAST"));
+
+	// An offset past the end: the sizes stay, no byte is there. Sizes no
+	// buffer can hold are refused: the entry reads as empty.
+	Bundle two;
+	two.entries = { plainEntry("BEYOND", { 4, 5 }), plainEntry("HUGE", { 6 }) };
+	Bytes file = bundleBytes(two);
+	file[4 + 14] = 0x7F;
+	WRITE_BE_UINT32(&file[4 + 30 + 18], 0xFFFFFFF0u);
+	write("PROCS01", file);
+	testing::internal::CaptureStderr();
+	Cine::loadPart("PROCS01");
+	warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("loadPart: entry HUGE of PROCS01 declares sizes 4294967280 and 1, more than can be held")) << warnings;
+	EXPECT_EQ((Bytes { 0, 0 }), entry("BEYOND"));
+	EXPECT_EQ(Bytes(), entry("HUGE"));
+	EXPECT_EQ(0u, Cine::bundleEntryTable[1].packedSize);
 	EXPECT_EQ(nullptr, Cine::readBundleEntry(-1));
 	EXPECT_EQ(nullptr, Cine::readBundleEntry(200));
+
+	// A file shorter than its header and one cut inside its table hold what
+	// they hold; neither stops the game.
+	const Bytes headerOnly = { 0 };
+	Bytes cutTable = bundleBytes(two);
+	cutTable.resize(20);
+	const struct {
+		const char *what;
+		Bytes file;
+		const char *warning;
+	} shortFiles[] = {
+		{ "an empty file", Bytes(), "loadPart: PROCS02 is shorter than its header (0 bytes); it holds no entries" },
+		{ "one byte", headerOnly, "loadPart: PROCS02 is shorter than its header (1 bytes); it holds no entries" },
+		{ "the table cut", cutTable, "loadPart: PROCS02 ends inside its entry table" },
+	};
+	for (const auto &c : shortFiles) {
+		write("PROCS02", c.file);
+		testing::internal::CaptureStderr();
+		Cine::loadPart("PROCS02");
+		warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find(c.warning)) << c.what << ": " << warnings;
+		EXPECT_EQ(0, Cine::bundleEntryCount) << c.what;
+		EXPECT_STREQ("PROCS02", Cine::currentPartName) << c.what;
+	}
 }
 
-TEST_F(CineBundleTest, ACutOrDamagedBundleNamesTheEntriesItCannotGiveWhole) {
+TEST_F(CineBundleTest, ADamagedPackedEntryIsUsedAsItCameOut) {
 	useGame(Cine::GType_OS, Common::kPlatformPC, Common::EN_ANY);
 	const Bytes image = pattern(3000);
 	Bundle part;
 	part.entries = { plainEntry("GOOD", { 1, 2, 3 }), packedEntry("BG.PI1", image), plainEntry("LAST", Bytes(400, 9)) };
 	const Bytes whole = bundleBytes(part);
-	// The file cut in half: the last entry lies past its end.
-	write("PROCS00", Bytes(whole.begin(), whole.begin() + whole.size() / 2));
-	testing::internal::CaptureStderr();
-	Cine::loadPart("PROCS00");
-	std::string warnings = testing::internal::GetCapturedStderr();
-	EXPECT_NE(std::string::npos, warnings.find("loadPart: entry LAST of PROCS00 lies outside the file")) << warnings;
-	EXPECT_EQ(std::string::npos, warnings.find("entry GOOD")) << warnings;
-	EXPECT_EQ((Bytes { 1, 2, 3 }), entry("GOOD"));
-	EXPECT_EQ(Bytes(), entry("LAST"));
-
+	std::string warnings;
 	// The packed entry's checksum start value spoilt: its bytes are used as
 	// they came out, with a warning.
 	Bytes damaged = whole;
@@ -458,6 +503,73 @@ TEST_F(CineBundleTest, OperationStealthSearchesItsEditionsBundlesInOrder) {
 	EXPECT_STREQ("SDSONS", Cine::currentPartName) << "the last bundle of the list stays loaded";
 }
 
+// Every edition searches its own bundles: a probe entry stored only in
+// bundle P is found exactly when P is on the edition's list, and a lookup
+// that fails everywhere leaves the list's last bundle loaded.
+TEST_F(CineBundleTest, EachOperationStealthEditionSearchesItsOwnBundles) {
+	std::vector<std::string> every = { "EGOUBASE", "LABYBASE", "PROCEGOU", "PROCLABY", "SINTRO2", "DEMO_OS",
+		"SAMPLES", "SAMPLES2", "SAMPLES3", "SD01A", "SD01B", "SD01C", "SD01D", "SD02", "SD021", "SD022", "SD03",
+		"SDSONS", "SDSONS2", "SDSONS3", "SONS31", "SONS32", "SONS33", "SONS34" };
+	for (const char *n : { "00", "01", "02", "03", "04", "06", "07", "08", "10", "12", "13", "15", "16" })
+		every.push_back(std::string("PROCS") + n);
+	for (int i = 0; i <= 6; ++i) {
+		every.push_back("PROCS" + std::to_string(i));
+		every.push_back("SDS" + std::to_string(i));
+	}
+	for (int i = 0; i <= 17; ++i)
+		every.push_back((i < 10 ? "RSC0" : "RSC") + std::to_string(i));
+	for (int i = 1; i <= 9; ++i)
+		every.push_back("SONS" + std::to_string(i));
+	const std::vector<std::string> probes = { "EGOUBASE", "PROCEGOU", "PROCS10", "RSC01", "RSC17", "SONS1", "SONS9",
+		"SONS31", "PROCS1", "PROCS0", "SDS1", "SDSONS", "SD021", "SD02", "SAMPLES", "SAMPLES2", "DEMO_OS" };
+	const std::string listA = "EGOUBASE PROCEGOU PROCS10 RSC01 RSC17 SONS1 SONS9";
+	const std::string listC = "EGOUBASE PROCS1 SDS1 SD021";
+	const struct {
+		int32 platform;
+		int32 language;
+		uint32 features;
+		std::string found; // the probes found, in probe order
+		const char *last;  // loaded after a lookup that fails everywhere
+	} cases[] = {
+		{ Common::kPlatformPC, Common::EN_GRB, 0, listA, "SONS9" },
+		{ Common::kPlatformPC, Common::EN_GRB, Cine::GFeature_CD, listA, "SONS9" },
+		{ Common::kPlatformPC, Common::EN_USA, Cine::GFeature_CD, "EGOUBASE PROCEGOU RSC17 SONS31", "SONS34" },
+		{ Common::kPlatformPC, Common::EN_USA, 0, listC, "SINTRO2" },
+		{ Common::kPlatformPC, Common::FR_FRA, 0, "EGOUBASE PROCEGOU PROCS10 RSC01 RSC17 SONS31", "SONS34" },
+		{ Common::kPlatformPC, Common::DE_DEU, 0, listC, "SINTRO2" },
+		{ Common::kPlatformPC, Common::IT_ITA, 0, listC, "SINTRO2" },
+		{ Common::kPlatformPC, Common::ES_ESP, Cine::GFeature_CD, listC, "SINTRO2" },
+		{ Common::kPlatformPC, Common::ES_ESP, 0, "EGOUBASE PROCS1 SDSONS SD021", "SINTRO2" },
+		{ Common::kPlatformPC, Common::JA_JPN, 0, "", "START" },
+		{ Common::kPlatformAmiga, Common::EN_GRB, Cine::GFeature_Demo, "SDSONS DEMO_OS", "SDSONS" },
+		{ Common::kPlatformAmiga, Common::FR_FRA, 0, "EGOUBASE PROCS1 PROCS0 SDSONS SD02 SAMPLES SAMPLES2", "SINTRO2" },
+		{ Common::kPlatformAtariST, Common::EN_GRB, 0, "EGOUBASE PROCS1 PROCS0 SDSONS SD02 SAMPLES", "SINTRO2" },
+		{ Common::kPlatformMacintosh, Common::EN_GRB, 0, "", "START" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::to_string(c.platform) + "/" + std::to_string(c.language) + "/" + std::to_string(c.features));
+		useGame(Cine::GType_OS, c.platform, c.language, c.features);
+		for (const std::string &n : every) {
+			Bundle b;
+			b.entries = { plainEntry("IN_" + n, { 1 }) };
+			write(n, bundleBytes(b));
+		}
+		write("START", bundleBytes(Bundle()));
+		std::string found;
+		for (const std::string &p : probes) {
+			Cine::loadPart("START");
+			if (Cine::findBundleEntry(("in_" + p).c_str()) >= 0) {
+				found += (found.empty() ? "" : " ") + p;
+				EXPECT_EQ(p, Cine::currentPartName);
+			}
+		}
+		EXPECT_EQ(c.found, found);
+		Cine::loadPart("START");
+		EXPECT_EQ(-1, Cine::findBundleEntry("NOWHERE"));
+		EXPECT_STREQ(c.last, Cine::currentPartName);
+	}
+}
+
 TEST_F(CineBundleTest, FutureWarsSearchesOnlyTheLoadedBundle) {
 	useGame(Cine::GType_FW, Common::kPlatformAmiga);
 	Bundle part;
@@ -491,35 +603,6 @@ TEST_F(CineBundleTest, DumpedEntriesGoOnlyIntoTheDumpFolderUnderPlainNames) {
 	EXPECT_TRUE(work.exists("dumps/SAFE.BIN"));
 	EXPECT_FALSE(work.exists("ESCAPE"));
 	EXPECT_EQ(0, chdir("/"));
-}
-
-TEST(CineBundleDeathTest, ADamagedBundleIsFatalNamingIt) {
-	Bundle part;
-	part.entries = { plainEntry("ROOM.PI1", { 1, 2, 3 }), plainEntry("ROOM.OBJ", { 4, 5 }) };
-	Bytes outside = bundleBytes(part);
-	// Both entries' offsets point far beyond the end.
-	outside[4 + 14] = 0x7F;
-	outside[4 + 30 + 14] = 0x7F;
-	Bytes noTable = bundleBytes(part);
-	noTable.resize(20);
-	const struct {
-		const char *what;
-		Bytes file;
-		const char *message;
-	} cases[] = {
-		{ "an empty file", Bytes(), "loadPart: PART01 is damaged: it is shorter than its header \\(0 bytes\\)" },
-		{ "every entry outside", outside, "loadPart: PART01 is damaged: none of its 2 entries lies within the file" },
-		{ "the table cut", noTable, "loadPart: PART01 is damaged: none of its 2 entries" },
-	};
-	for (const auto &c : cases) {
-		SCOPED_TRACE(c.what);
-		EXPECT_EXIT({
-			Rig rig(Cine::GType_OS, Common::kPlatformPC);
-			rig.game->writeFile("PART01", c.file);
-			Cine::loadPart("PART01");
-			exit(0);
-		}, ::testing::ExitedWithCode(1), c.message);
-	}
 }
 
 // A script names the part to load: a bundle outside the game's folders,

@@ -302,6 +302,10 @@ TEST_F(GobScriptTest, DataFilesAreReadProbedAndNeverWritten) {
 	run(block({ cmd(4, 13, { expr({ str("data.bin") }), var(99), val(8), val(0) }) }));
 	EXPECT_EQ(4, _variables[399]);
 	EXPECT_EQ(1, v(1));
+	// Nothing asked for is all there is: the read is whole.
+	run(block({ cmd(4, 13, { expr({ str("data.bin") }), var(30), val(0), val(0) }) }));
+	EXPECT_EQ(0, v(1));
+	EXPECT_EQ(0, v(30));
 
 	std::string w = warningsOf([&] {
 		run(block({ cmd(3, 15, { expr({ str("data.bin") }), var(30) }),

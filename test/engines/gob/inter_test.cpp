@@ -112,7 +112,8 @@ TEST_F(GobInterTest, OpcodeBytesDecodeToFuncRowsAndColumns) {
 		byte opcode;
 		const char *func;
 	} cases[] = { { 0x40, "0.4" }, { 0x4F, "0.4" }, { 0xB3, "0.11" }, { 0xC0, "4.0" },
-		          { 0xF0, "1.0" },  { 0xFD, "1.13" }, { 0xE8, "2.8" },  { 0xEF, "2.15" } };
+		          { 0xF0, "1.0" },  { 0xFD, "1.13" }, { 0xE8, "2.8" },  { 0xEF, "2.15" },
+		          { 0x30, "0.3" },  { 0x3F, "0.3" },  { 0xFF, "1.15" }, { 0xD0, "3.0" } };
 	DecodingInter decoder(_rig.engine.get());
 	Gob::Inter *const engineInter = _rig.engine->_inter;
 	_rig.engine->_inter = &decoder;

@@ -171,8 +171,9 @@ public:
 	void putDownItem(int16 index, int16 itemId);
 	void exchangeItems(int16 index, int16 itemId);
 	// Moves an object put down so that it lies at goblin 0's feet, to the
-	// right of them when toRight.
-	void placeBesideGoblin0(GobObject *object, bool toRight);
+	// right of them when toRight; it is measured by the layer of the entry
+	// in column of its state row.
+	void placeBesideGoblin0(GobObject *object, bool toRight, int16 column);
 	// The object index an item id has, -1 when none (kItemNotSet too).
 	int16 objectOfItem(int16 itemId) const;
 	GobObject *objectAt(int16 index) const {

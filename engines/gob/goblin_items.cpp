@@ -109,7 +109,7 @@ void Goblin::pickUpItem(int16 index, int16 itemId) {
 		map._itemPlaces[itemId] = Map::ItemPlace{ 0, 0, 0 };
 }
 
-void Goblin::placeBesideGoblin0(GobObject *object, bool toRight) {
+void Goblin::placeBesideGoblin0(GobObject *object, bool toRight, int16 column) {
 	Scenery &scenery = *_vm->_scenery;
 	GobObject *g0 = _goblins[0];
 	object->needsRedraw = 1;
@@ -118,7 +118,7 @@ void Goblin::placeBesideGoblin0(GobObject *object, bool toRight) {
 	object->order = g0 ? g0->order : object->order;
 	if (const GobState *entry = currentEntry(object, 0))
 		object->animation = entry->animation;
-	const GobState *variant = currentEntry(object, object->stateVariant);
+	const GobState *variant = currentEntry(object, column);
 	scenery._redrawLeft = scenery._redrawRight = scenery._redrawBottom = 0;
 	scenery.updateAnimLayer(variant ? variant->layer : -1, 0, object->animation, 0, object->x, object->y, 0);
 	object->y = (int16)(object->y + _cells[0][1] * Map_v1::kCellHeight + 5 - scenery._redrawBottom);
@@ -138,7 +138,7 @@ void Goblin::putDownItem(int16 index, int16 itemId) {
 	const int16 cx = _cells[0][0], cy = _cells[0][1];
 	const int16 f = g0->facing;
 	object->pickable = 1;
-	placeBesideGoblin0(object, (f & 4) != 0);
+	placeBesideGoblin0(object, (f & 4) != 0, object->stateVariant);
 
 	// Two cells wide and two high, on the side the goblin faces.
 	Map &map = *_vm->_map;
@@ -196,7 +196,7 @@ void Goblin::exchangeItems(int16 index, int16 itemId) {
 	put->queuedState = -1;
 	put->loops = 0;
 	const bool toRight = putId >= 0 && putId < Map::kItemPlaces && map._itemPlaces[putId].facing == kFacingRight;
-	placeBesideGoblin0(put, toRight);
+	placeBesideGoblin0(put, toRight, put->stateVariant);
 }
 
 } // End of namespace Gob

@@ -46,13 +46,13 @@ public:
 	};
 
 	explicit Inter(GobEngine *vm);
-	virtual ~Inter() {}
 
 	// Loads a sound resource into a game sound slot and returns the slot;
 	// version 1: -1 reads the slot; later versions: a search flag.
 	virtual int16 loadSound(int16 slot) = 0;
 	// One step of the palette rotation.
 	virtual void animPalette() = 0;
+	virtual ~Inter() {}
 	virtual void setupOpcodes() = 0;
 	virtual void executeDrawOpcode(byte i) = 0;
 	virtual bool executeFuncOpcode(byte i, byte j, FuncOpParams &params) = 0;

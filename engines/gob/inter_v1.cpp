@@ -990,6 +990,8 @@ bool Inter_v1::o1_drawOperations(FuncOpParams &) {
 
 bool Inter_v1::o1_goblinFunc(FuncOpParams &) {
 	GoblinOpParams params;
+	if (variableFits(kVarGoblinResult * 4, 4))
+		params.resultVariable = (int32 *)(void *)(_vm->_global->_variables + kVarGoblinResult * 4);
 	int16 number = readInt16();
 	_goblinCountPos = _vm->_global->_scriptPtr;
 	readInt16();
@@ -1135,6 +1137,8 @@ bool Inter_v1::o1_readData(FuncOpParams &) {
 			io.seekData(handle, offset, SEEK_SET);
 		if (dest == kVarGoblinResult * 4 && size == 4) {
 			writeVariable(kVarGoblinResult, io.readDataUint32(handle));
+		} else if (size == 0) {
+			writeVariable(kVarSoundPlaying, 0);
 		} else if (size > 0) {
 			// What the variables cannot hold is not read: the status then
 			// says the read fell short.

@@ -484,7 +484,7 @@ void Inter_v1::o1_initGoblin(GoblinOpParams &) {
 	if (g0->state != 10 || goblin._pocketObject == -1 || g0->frame != 10)
 		return;
 	if (Goblin::GobObject *object = goblin.objectAt(goblin._pocketObject))
-		goblin.placeBesideGoblin0(object, g0->facing == 4);
+		goblin.placeBesideGoblin0(object, g0->facing == 4, 0);
 	goblin._pocketItem = -1;
 	goblin._pocketObject = -1;
 	_vm->_util->beep(50);

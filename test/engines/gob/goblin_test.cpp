@@ -679,6 +679,8 @@ TEST_F(GobGoblinDrawTest, GoblinCallsPlaceOrStartAGoblinTreatItemsAndHandControl
 	gob._pocketItem = 4;
 	Gob::Goblin::GobObject *carried = gob._objects[0];
 	carried->kind = Gob::Goblin::kKindHidden;
+	// Measured by the first entry of its state, whatever column it drew.
+	carried->stateVariant = 1;
 	runScript({ goblinCall(2005, {}) });
 	EXPECT_EQ(0, gob._currentGoblin);
 	EXPECT_EQ(0u, inter.variable(106));

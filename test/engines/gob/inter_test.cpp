@@ -112,7 +112,8 @@ TEST_F(GobInterTest, OpcodeBytesDecodeToFuncRowsAndColumns) {
 		byte opcode;
 		const char *func;
 	} cases[] = { { 0x40, "0.4" }, { 0x4F, "0.4" }, { 0xB3, "0.11" }, { 0xC0, "4.0" },
-		          { 0xF0, "1.0" },  { 0xFD, "1.13" }, { 0xE8, "2.8" },  { 0xEF, "2.15" } };
+		          { 0xF0, "1.0" },  { 0xFD, "1.13" }, { 0xE8, "2.8" },  { 0xEF, "2.15" },
+		          { 0x30, "0.3" },  { 0x3F, "0.3" },  { 0xFF, "1.15" }, { 0xD0, "3.0" } };
 	DecodingInter decoder(_rig.engine.get());
 	Gob::Inter *const engineInter = _rig.engine->_inter;
 	_rig.engine->_inter = &decoder;
@@ -126,6 +127,41 @@ TEST_F(GobInterTest, OpcodeBytesDecodeToFuncRowsAndColumns) {
 		EXPECT_EQ(0, decoder._endOfScript);
 	}
 	_rig.engine->_inter = engineInter;
+}
+
+// An interpreter that notes the goblin opcodes the goblin call hands on,
+// with the parameter record it prepared for them.
+class GoblinCallInter : public Gob::Inter_v1 {
+public:
+	explicit GoblinCallInter(Gob::GobEngine *vm) : Inter_v1(vm) {}
+	void executeGoblinOpcode(int i, GoblinOpParams &params) override {
+		number = i;
+		seen = params;
+	}
+	int number = -1;
+	GoblinOpParams seen;
+};
+
+TEST_F(GobInterTest, TheGoblinCallHandsOnVariable59AsTheResult) {
+	GoblinCallInter spy(_rig.engine.get());
+	Gob::Inter::FuncOpParams block = { 1, 1, Gob::Inter::kBlockSubroutine };
+	// 2005 takes no record; 600 neither.
+	for (int16 number : { 2005, 600 }) {
+		SCOPED_TRACE(number);
+		spy.number = -1;
+		load({ (byte)(number & 0xFF), (byte)(number >> 8), 0, 0 });
+		EXPECT_FALSE(spy.o1_goblinFunc(block));
+		EXPECT_EQ(number, spy.number);
+		EXPECT_EQ((int32 *)(void *)(_variables.data() + 59 * 4), spy.seen.resultVariable);
+		EXPECT_EQ(0, spy.seen.extraValue);
+		EXPECT_EQ(nullptr, spy.seen.targetObject);
+	}
+	// Variables too few for a variable 59: no result variable.
+	_rig.engine->_global->_variablesSize = 59 * 4;
+	load({ 0xD5, 0x07, 0, 0 });
+	spy.o1_goblinFunc(block);
+	EXPECT_EQ(2005, spy.number);
+	EXPECT_EQ(nullptr, spy.seen.resultVariable);
 }
 
 TEST_F(GobInterTest, BlocksAndSubCallsEndAsTheScriptSays) {

@@ -302,6 +302,10 @@ TEST_F(GobScriptTest, DataFilesAreReadProbedAndNeverWritten) {
 	run(block({ cmd(4, 13, { expr({ str("data.bin") }), var(99), val(8), val(0) }) }));
 	EXPECT_EQ(4, _variables[399]);
 	EXPECT_EQ(1, v(1));
+	// Nothing asked for is all there is: the read is whole.
+	run(block({ cmd(4, 13, { expr({ str("data.bin") }), var(30), val(0), val(0) }) }));
+	EXPECT_EQ(0, v(1));
+	EXPECT_EQ(0, v(30));
 
 	std::string w = warningsOf([&] {
 		run(block({ cmd(3, 15, { expr({ str("data.bin") }), var(30) }),
@@ -719,6 +723,86 @@ TEST_F(GobScriptTest, TrackOpcodesPlayTheCdOrTheMacintoshMusic) {
 	run(block({ drawOp(34) }));
 	EXPECT_FALSE(vm._adlib->isPlaying());
 	vm._platform = Common::kPlatformPC;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The mult objects of the first games: records whose positions and
+// animation data lie in the variables, loaded and measured by the draw
+// opcodes.
+TEST_F(GobScriptTest, MultObjectsPointIntoTheVariablesAndKeepTheirRecords) {
+	Gob::Mult &mult = *_rig.engine->_mult;
+	Gob::Scenery &scenery = *_rig.engine->_scenery;
+	_rig.engine->_video->fillRect(draw()._backSurface, 0, 0, 319, 199, 0);
+	_rig.engine->_video->putPixel(5, 3, 9, draw()._backSurface);
+	auto initMult = [](int16 width, int16 count) {
+		return drawOp(20, { w16(4), w16(2), w16(width), w16(16), w16(count), var(50), var(53), var(60) });
+	};
+	// The data's byte 10 (nextAnimation) of object 0, set before the load.
+	const Bytes presetByte10 = cmd(0, 9, { var(62), expr({ imm32(0x00AA0000) }) });
+	std::vector<Bytes> load = { expr({ imm(0) }), expr({ imm(30) }), expr({ imm(-4) }) };
+	for (int i = 0; i < 10; i++)
+		load.push_back(expr({ imm((int16)(i == 4 ? -3 : (i == 6 ? 1 : 11 + i))) }));
+	load.push_back(join({ u8(99), u8(0) })); // byte 10 stays
+	scenery._redrawLeft = -5;
+	scenery._redrawTop = -1;
+	scenery._redrawRight = 20;
+	scenery._redrawBottom = 30;
+	run(block({ initMult(32, 2), drawOp(25, { expr({ imm(0) }), var(80), var(81), var(82), var(83) }), presetByte10,
+	            join({ u8(funcOpcode(1, 14)), u8(23), join(load) }) }));
+
+	const int32 stride = 4 * _rig.engine->_global->_varRecordSize;
+	ASSERT_EQ(2, mult._objCount);
+	Gob::Mult::MultObject *objects = mult._multObjects;
+	ASSERT_NE(nullptr, objects);
+	int32 *vars = (int32 *)(void *)_variables.data();
+	EXPECT_EQ(vars + 50, objects[0].screenX);
+	EXPECT_EQ(vars + 51, objects[1].screenX);
+	EXPECT_EQ(vars + 54, objects[1].screenY);
+	EXPECT_EQ((void *)(_variables.data() + 240 + stride), (void *)objects[1].animData);
+	EXPECT_EQ(1, objects[1].animData->still);
+	EXPECT_EQ(-1, objects[1].lastLeft);
+	EXPECT_EQ(-1, objects[1].lastBottom);
+	// The animation area is a copy of the back surface's rectangle.
+	const Gob::SurfaceDesc *area = draw().sprite(Gob::Draw::kAnimSurface);
+	ASSERT_NE(nullptr, area);
+	EXPECT_EQ(area, mult._animSurface);
+	EXPECT_EQ(32, area->_width);
+	EXPECT_EQ(16, area->_height);
+	EXPECT_EQ(9, area->_vidMem[1 * area->_width + 1]);
+
+	// A still object is not measured: the redraw rectangle, clamped at 0.
+	EXPECT_EQ(0, v(80));
+	EXPECT_EQ(0, v(81));
+	EXPECT_EQ(20, v(82));
+	EXPECT_EQ(30, v(83));
+
+	// The position lands in the object's variables without size tags; the
+	// data takes each byte given and keeps the one marked 99.
+	EXPECT_EQ(30, v(50));
+	EXPECT_EQ(-4, v(53));
+	EXPECT_EQ(0, _sizes[50 * 4]);
+	EXPECT_EQ(0, _sizes[53 * 4]);
+	const byte *data = _variables.data() + 240;
+	const byte expected[11] = { 11, 12, 13, 14, (byte)-3, 16, 1, 18, 19, 20, 0xAA };
+	for (int i = 0; i < 11; i++)
+		EXPECT_EQ(expected[i], data[i]) << i;
+
+	// The same count again keeps the records; another one warns and makes
+	// new ones; another size makes a new area.
+	std::string w = warningsOf([&] { run(block({ initMult(32, 2) })); });
+	EXPECT_EQ(objects, mult._multObjects);
+	EXPECT_EQ(area, mult._animSurface);
+	EXPECT_EQ(std::string::npos, w.find("Initializing new objects")) << w;
+	w = warningsOf([&] { run(block({ initMult(40, 3) })); });
+	EXPECT_NE(std::string::npos, w.find("Initializing new objects without having cleaned up the old ones at first"))
+	    << w;
+	EXPECT_EQ(3, mult._objCount);
+	ASSERT_NE(nullptr, mult._animSurface);
+	EXPECT_EQ(40, mult._animSurface->_width);
+	mult.freeMult();
 }
 
 } // End of anonymous namespace

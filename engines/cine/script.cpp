@@ -721,17 +721,22 @@ void o2_removeBackground() {
 	if (slot == 0)
 		error("Assertion failed param (%s, %d)", "engines/cine/script", 1720);
 	traceOp("removeBackground(%d)", slot);
-	if (slot >= kCollisionSlot) {
-		warning("o2_removeBackground: slot %d is not an additional background", slot);
+	if (slot > kCollisionSlot) {
+		warning("o2_removeBackground: slot %d does not exist", slot);
 		return;
 	}
-	delete[] backgroundSlots[slot];
-	backgroundSlots[slot] = 0;
+	// The last slot is the collision page itself, which the collision test
+	// reads and loadCt fills: it stays with its name and only stops being
+	// drawn.
+	if (slot != kCollisionSlot) {
+		delete[] backgroundSlots[slot];
+		backgroundSlots[slot] = 0;
+		backgroundNames[slot][0] = 0;
+	}
 	if (currentBgSlot == slot)
 		currentBgSlot = 0;
 	if (scrollBgSlot == slot)
 		scrollBgSlot = 0;
-	backgroundNames[slot][0] = 0;
 }
 
 namespace {

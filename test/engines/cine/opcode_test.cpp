@@ -224,6 +224,20 @@ TEST_F(CineOpcodeTest, OperationStealthBackgroundSlots) {
 	EXPECT_EQ(0, Cine::currentBgSlot) << "both slots named it";
 	EXPECT_EQ(0, Cine::scrollBgSlot);
 	Cine::additionalBgVScroll = 0;
+
+	// Slot 8 is the collision page: it stops being drawn, but the page the
+	// collision test reads stays with its name.
+	Cine::collisionPage[0] = 3;
+	strcpy(Cine::currentCtName, "ROOM.CT");
+	ScriptAssembler collision;
+	collision.op(0x91).u8(8).op(0x9D).u8(8);  // useBg, useBgScroll
+	collision.op(0x8F).u8(8);                 // removeBackground
+	run(collision);
+	EXPECT_EQ(0, Cine::currentBgSlot);
+	EXPECT_EQ(0, Cine::scrollBgSlot);
+	EXPECT_EQ(Cine::collisionPage, Cine::backgroundSlots[8]);
+	EXPECT_EQ(3, Cine::collisionPage[0]);
+	EXPECT_STREQ("ROOM.CT", Cine::currentCtName);
 }
 
 TEST_F(CineOpcodeTest, GfxElementsAndObject3) {

@@ -210,6 +210,21 @@ TEST_F(CineSaveTest, ASavedPartOutsideTheGamesFoldersIsNotRead) {
 	EXPECT_NE(std::string::npos, err.find("The saved game names ../SAVEDPART")) << err;
 }
 
+// The save folder, with the order in which the game opens files for saving
+// and names that it is refused.
+class OrderedSaves : public DefaultSaveFileManager {
+public:
+	Common::OutSaveFile *openForSaving(const char *name) override {
+		opened.push_back(name);
+		for (const std::string &r : refused)
+			if (r == name)
+				return nullptr;
+		return DefaultSaveFileManager::openForSaving(name);
+	}
+	std::vector<std::string> opened;
+	std::vector<std::string> refused;
+};
+
 // The whole flow through the system menu of the fixture game.
 class CineSystemMenuTest : public ::testing::Test {
 protected:
@@ -258,7 +273,7 @@ protected:
 
 	TempGameDir _game{ "cine" };
 	TempDir _saves{ "cine-saves" };
-	DefaultSaveFileManager _saveManager;
+	OrderedSaves _saveManager;
 	TestSystem &_system = cineTestSystem();
 	GameDriver _driver{ _system };
 };
@@ -280,6 +295,8 @@ TEST_F(CineSystemMenuTest, SaveRestoreAndRestartFromTheMenu) {
 		EXPECT_EQ(200u, dir.size());
 		EXPECT_STREQ("mine", (const char *)&dir[60]);
 		EXPECT_GT(readSave(_saveManager, "fw.3").size(), 14860u);
+		const std::vector<std::string> order = { "fw.dir", "fw.3" };
+		EXPECT_EQ(order, _saveManager.opened) << "the directory is written before the slot";
 	}) });
 	// Take the key, then restore: the key is back in the room.
 	add({ _driver.whenIdle([this] { _driver.key(Common::KEYCODE_F2); }),
@@ -344,6 +361,38 @@ TEST_F(CineSystemMenuTest, ASaveThatCannotBeMadeShowsTheGamesNoticeAndPlayGoesOn
 		                            conf.set("savepath", _saves.path().c_str(), Common::ConfigManager::kTransientDomain);
 		                            EXPECT_TRUE(readSave(_saveManager, "fw.3").empty());
 		                            EXPECT_TRUE(readSave(_saveManager, "fw.dir").empty());
+		                            const std::vector<std::string> tried = { "fw.dir" };
+		                            EXPECT_EQ(tried, _saveManager.opened) << "no directory, no slot";
+	                            }),
+	                            _driver.quitWhenIdle() });
+	const GameDriver::Result r = _driver.play(steps, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// The directory is written, then the slot cannot be: the directory keeps
+// the name of the game the slot still holds.
+TEST_F(CineSystemMenuTest, ASlotThatCannotBeWrittenLeavesItsOldNameInTheDirectory) {
+	Bytes dir(200, 0);
+	strcpy((char *)&dir[60], "old");
+	writeSave(_saveManager, "fw.dir", dir);
+	_saveManager.opened.clear();
+	_saveManager.refused = { "fw.3" };
+	Cine::CineEngine *e = start();
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	std::vector<GameDriver::Step> steps = { _driver.whenIdle([this] { _driver.click(5, 5); }) };
+	const std::vector<GameDriver::Step> menu = menuItem(kSaveItem);
+	steps.insert(steps.end(), menu.begin(), menu.end());
+	steps.insert(steps.end(), { pickSlot(3), _driver.whenIdle([this] { _driver.type("m"); }),
+	                            _driver.whenIdle([this] { _driver.click(100, 100); }), confirmAt(100, 100),
+	                            _driver.after(800, [this] { _driver.click(5, 5); }),
+	                            _driver.whenIdle([&] {
+		                            const Bytes after = readSave(_saveManager, "fw.dir");
+		                            ASSERT_EQ(200u, after.size());
+		                            EXPECT_STREQ("old", (const char *)&after[60]);
+		                            EXPECT_TRUE(readSave(_saveManager, "fw.3").empty());
+		                            ASSERT_LE(2u, _saveManager.opened.size());
+		                            EXPECT_EQ("fw.dir", _saveManager.opened[0]);
+		                            EXPECT_EQ("fw.3", _saveManager.opened[1]);
 	                            }),
 	                            _driver.quitWhenIdle() });
 	const GameDriver::Result r = _driver.play(steps, 60000);

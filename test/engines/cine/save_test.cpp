@@ -117,6 +117,10 @@ TEST_F(CineSaveTest, ASavedGameComesBackWhole) {
 	Cine::addGlobalScript(2)->index = -1;     // a stopped element
 	Cine::runGlobalScripts();
 	Cine::startObjectScript(0);
+	Cine::runObjectScripts();
+	Cine::objectScripts.next->cmpFlags = Cine::kCmpLT;
+	const uint16 objectPosition = Cine::objectScripts.next->position;
+	ASSERT_NE(0, objectPosition);
 	Cine::addOverlay(1, Cine::kOverlaySprite);
 	Cine::addMessageOverlay(0, 5, 6, 70, 3);
 	Cine::createBgIncrustEntry(1, 0);
@@ -159,9 +163,17 @@ TEST_F(CineSaveTest, ASavedGameComesBackWhole) {
 	EXPECT_EQ(Cine::kOverlayMessage, Cine::overlayList.previous->type);
 	ASSERT_NE(nullptr, Cine::bgIncrustList.next);
 
+	Cine::ScriptElement *object = Cine::objectScripts.next;
+	EXPECT_EQ(0, object->index);
+	EXPECT_EQ(objectPosition, object->position);
+	EXPECT_EQ(1, object->vars[3]);
+	EXPECT_EQ(Cine::kCmpLT, object->cmpFlags);
+
 	// The restored elements run on from where they stood.
 	Cine::runGlobalScripts();
 	EXPECT_EQ(2, Cine::globalScripts.next->vars[3]);
+	Cine::runObjectScripts();
+	EXPECT_EQ(2, object->vars[3]);
 }
 
 TEST_F(CineSaveTest, DamagedSavesChangeNothing) {
@@ -434,6 +446,40 @@ TEST_F(CineSystemMenuTest, StartUpResumesTheSlotThatSaveSlotNames) {
 	ASSERT_NE(nullptr, e);
 	EXPECT_FALSE(e->_preLoaded);
 	Common::ConfigManager::instance().removeKey("save_slot", Common::ConfigManager::kTransientDomain);
+}
+
+// "Save game" is the last item and is offered only while the player may
+// act: without it the menu is one band shorter.
+TEST(CineSystemMenuRigTest, TheSaveItemNeedsPlayerInput) {
+	int bottom[2] = { 0, 0 };
+	for (int input = 0; input < 2; ++input) {
+		Rig rig(Cine::GType_FW, Common::kPlatformAmiga);
+		Cine::allowPlayerInput = (byte)input;
+		Cine::disableSystemMenu = 0;
+		Cine::menuOpen = 0;
+		int waits = 0;
+		rig.system->setDelayHook([&](uint) {
+			++waits;
+			if (waits == 30) {
+				for (int y = 40; y < 150; ++y)
+					if (rig.system->screenPixel(100, y) != rig.system->screenPixel(100, 199))
+						bottom[input] = y;
+				// A click outside the menu chooses nothing.
+				rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 300, 190));
+				rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 300, 190));
+			}
+			if (waits == 3000)
+				rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		});
+		rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 40, 40));
+		rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_F10, 0));
+		rig.engine->pumpEvents(0);
+		rig.system->setDelayHook(nullptr);
+		EXPECT_LT(waits, 3000) << "the menu closed on the click";
+		EXPECT_EQ(0, Cine::menuOpen);
+	}
+	EXPECT_GT(bottom[0], 40);
+	EXPECT_EQ(9, bottom[1] - bottom[0]) << "one item more with player input";
 }
 
 TEST(CineSystemMenuRigTest, F10OpensTheMenuEvenWithInputOffAndQuitEnds) {

@@ -86,6 +86,52 @@ TEST_F(CineOpcodeTest, PlainStateOpcodes) {
 	Cine::allowPlayerInput = 0;
 }
 
+// The opcodes without an effect read the operands of their format, say
+// which they are and let the script go on. The operands are end-of-script
+// bytes, so a stub that reads too few ends the script, and one that reads
+// too many eats the next instruction.
+TEST_F(CineOpcodeTest, StubsReadTheirOperandsAndWarn) {
+	struct Case {
+		int gameType;
+		int opcode;
+		int operandBytes;
+		const char *warning;
+	} cases[] = {
+		{ Cine::GType_FW, 0x04, 4, "STUB: o1_add2ObjectParam()" },
+		{ Cine::GType_FW, 0x05, 4, "STUB: o1_sub2ObjectParam()" },
+		{ Cine::GType_FW, 0x63, 8, "STUB: o1_op63()" },
+		{ Cine::GType_FW, 0x64, 0, "STUB: o1_op64()" },
+		{ Cine::GType_FW, 0x71, 3, "STUB: o1_op71()" },
+		{ Cine::GType_FW, 0x72, 5, "STUB: o1_op72()" },
+		{ Cine::GType_FW, 0x73, 5, "STUB: o1_op73()" },
+		{ Cine::GType_OS, 0x73, 5, "STUB: o1_op72()" },
+		{ Cine::GType_OS, 0x81, 0, "STUB: o2_op81()" },
+		{ Cine::GType_OS, 0x82, 4, "STUB: o2_op82()" },
+		{ Cine::GType_OS, 0x8D, 16, "STUB: o2_op8D()" },
+		{ Cine::GType_OS, 0x9A, 0, "STUB: o2_wasZoneChecked()" },
+		{ Cine::GType_OS, 0x9B, 16, "STUB: o2_op9B()" },
+		{ Cine::GType_OS, 0x9C, 8, "STUB: o2_op9C()" },
+		{ Cine::GType_OS, 0x9F, 4, "o2_op9F()" },
+		{ Cine::GType_OS, 0xA1, 4, "STUB: o2_opA1()" },
+		{ Cine::GType_OS, 0xA2, 4, "STUB: o2_opA2()" },
+		{ Cine::GType_OS, 0xA3, 4, "STUB: o2_opA3()" },
+	};
+	for (const Case &c : cases) {
+		useGame(c.gameType);
+		ScriptAssembler s;
+		s.op(c.opcode);
+		for (int i = 0; i < c.operandBytes; ++i)
+			s.u8(kOpEndScript + 1);
+		s.op(kOpSetGlobalVar).u8(21).u8(0).be16(7);
+		Cine::globalVars[21] = 0;
+		testing::internal::CaptureStderr();
+		run(s);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find(c.warning)) << std::hex << c.opcode << ": " << err;
+		EXPECT_EQ(7, Cine::globalVars[21]) << std::hex << c.opcode;
+	}
+}
+
 // A sound object that writes down what the scripts ask of it.
 class RecordingSound : public Cine::Sound {
 public:

@@ -7,6 +7,7 @@
 #include "common/debug.h"
 #include "engines/cine/gfx.h"
 #include "engines/cine/object.h"
+#include "engines/cine/part.h"
 #include "engines/cine/prc.h"
 #include "engines/cine/rel.h"
 #include "engines/cine/script.h"
@@ -205,6 +206,37 @@ TEST_F(CineScriptTest, CollisionsLookForAZoneValueAlongARow) {
 	start(0, s);
 	frame();
 	EXPECT_EQ(0, global(90));
+}
+
+TEST_F(CineScriptTest, LoadVarTakesEachSource) {
+	Cine::bundleEntryTable[3].packedSize = 0x12345;     // only the low 16 bits
+	Cine::bundleEntryTable[3].unpackedSize = 700;
+	Cine::globalVars[9] = -44;
+	_rig->system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 123, 45));
+	_rig->engine->pumpEvents(0);
+	ScriptAssembler s;
+	s.op(kOpLoadVar).u8(0).u8(0).be16(-7);   // an immediate value
+	s.op(kOpLoadVar).u8(1).u8(1).u8(0);      // vars[0]
+	s.op(kOpLoadVar).u8(2).u8(2).u8(9);      // globalVars[9]
+	s.op(kOpLoadVar).u8(3).u8(3).u8(0);      // mouse x
+	s.op(kOpLoadVar).u8(4).u8(4).u8(0);      // mouse y
+	s.op(kOpLoadVar).u8(5).u8(5).u8(3);      // random below 3
+	s.op(kOpLoadVar).u8(6).u8(8).u8(3);      // packed size of entry 3
+	s.op(kOpLoadVar).u8(7).u8(9).u8(3);      // unpacked size
+	for (int i = 0; i < 8; ++i)
+		s.op(kOpSetGlobalVar).u8(100 + i).u8(1).u8(i);
+	s.op(kOpBreak);
+	start(0, s);
+	frame();
+	EXPECT_EQ(-7, global(100));
+	EXPECT_EQ(-7, global(101));
+	EXPECT_EQ(-44, global(102));
+	EXPECT_EQ(123, global(103));
+	EXPECT_EQ(45, global(104));
+	EXPECT_GE(global(105), 0);
+	EXPECT_LT(global(105), 3);
+	EXPECT_EQ(0x2345, global(106));
+	EXPECT_EQ(700, global(107));
 }
 
 TEST_F(CineScriptTest, ArithmeticWrapsAndOddOperandsAreHarmless) {

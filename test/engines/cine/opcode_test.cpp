@@ -286,6 +286,44 @@ TEST_F(CineOpcodeTest, OperationStealthBackgroundSlots) {
 	EXPECT_STREQ("ROOM.CT", Cine::currentCtName);
 }
 
+// Stamps go into the background page and its list; a background loaded by
+// a script starts with no stamps and no movement key.
+TEST_F(CineOpcodeTest, StampsAndTheBackgroundThatClearsThem) {
+	Background bg;
+	bg.palette16 = std::vector<uint16>(16, 0);
+	bg.pixels = Bytes(64000, 9);
+	Bundle part;
+	part.entries = { plainEntry("ROOM.PI1", backgroundBytes(bg)) };
+	_rig->game->writeFile("PART01", bundleBytes(part));
+	Cine::loadPart("PART01");
+	Cine::freeBgIncrustList();
+	Cine::objectTable[5].frame = 200;    // no image: entries, no drawing
+	auto entries = [] {
+		std::vector<int> params;
+		for (Cine::BgIncrustEntry *e = Cine::bgIncrustList.next; e; e = e->next)
+			params.push_back(e->param);
+		return params;
+	};
+	ScriptAssembler stamps;
+	stamps.op(0x15).u8(5).op(0x1A).u8(5).op(0x15).u8(5);  // addToBGList, op1A, addToBGList
+	run(stamps);
+	EXPECT_EQ((std::vector<int> { 0, 1, 0 }), entries());
+	ScriptAssembler freeList;
+	freeList.op(0x1B);
+	run(freeList);
+	EXPECT_TRUE(entries().empty());
+
+	run(stamps);
+	Cine::lastMoveKey = 3;
+	ScriptAssembler load;
+	load.op(0x3C).str("ROOM.PI1");
+	run(load);
+	EXPECT_TRUE(entries().empty());
+	EXPECT_EQ(0, Cine::lastMoveKey);
+	EXPECT_EQ(9, Cine::backgroundPage[1000]);
+	EXPECT_STREQ("ROOM.PI1", Cine::backgroundNames[0]);
+}
+
 TEST_F(CineOpcodeTest, GfxElementsAndObject3) {
 	useGame(Cine::GType_OS);
 	Cine::objectTable[3].order = 4;

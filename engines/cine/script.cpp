@@ -209,6 +209,11 @@ int stopInList(ScriptElement &head, int16 idx) {
 	return -1;
 }
 
+void resetList(ScriptElement &head) {
+	head.next = 0;
+	head.index = -1;
+}
+
 void freeList(ScriptElement &head) {
 	ScriptElement *e = head.next;
 	while (e) {
@@ -216,12 +221,7 @@ void freeList(ScriptElement &head) {
 		delete e;
 		e = next;
 	}
-	head.next = 0;
-}
-
-void resetList(ScriptElement &head) {
-	head.next = 0;
-	head.index = -1;
+	resetList(head);
 }
 
 } // End of anonymous namespace
@@ -1147,7 +1147,7 @@ const OpcodeEntry kOpcodeTableFW[kOpcodeCountFW] = {
 };
 
 // Operation Stealth: entries 0x7C-0xA9; entries 0x00-0x7B are the Future
-// Wars ones but for the differences that fixOSTable makes.
+// Wars ones but for the differences listed in kOSDifferences.
 const OpcodeEntry kOpcodesOSOnly[kOpcodeCountOS - kOpcodeCountFW] = {
 	/* 7C */ NONE, NONE, NONE,
 	/* 7F */ OP(o2_addSeqListElement, "bbbbwww"),

@@ -1476,9 +1476,11 @@ void applySave(const SavedGame &g) {
 	freeObjectScripts();
 	resetObjectScripts();
 	freeBgIncrustList();
+	for (RelObjectScript &r : relTable) {
+		if (r.data)
+			r.verb = r.obj1 = r.obj2 = 0;
+	}
 	releaseRelTable();
-	for (RelObjectScript &r : relTable)
-		r.verb = r.obj1 = r.obj2 = 0;
 	releaseScriptTable();
 	releaseMessageTable();
 

@@ -416,6 +416,29 @@ TEST_F(CineScriptTest, EveryOpcodeTracesItsLineOnTheScriptChannelAtLevelFive) {
 	EXPECT_NE(std::string::npos, out.find("Line: 9: break")) << out;
 }
 
+TEST_F(CineScriptTest, JumpTracesSayWhetherTheJumpWasTaken) {
+	useGame(Cine::GType_OS);
+	ScriptAssembler s;
+	s.op(kOpCompareVar).u8(0).u8(0).be16(0);   // line 0: equal
+	s.op(kOpGotoIfEqualNearest).u8(2);          // line 5
+	s.op(kOpLabel).u8(2);                       // line 7
+	s.op(0x89).u8(9);                           // line 9: != nearest, not taken
+	s.op(kOpLoop).u8(1).u8(2);                  // line 11: vars[1] 0 -> -1, falls through
+	s.op(kOpBreak);
+	start(0, s);
+	const int oldLevel = gDebugLevel;
+	gDebugLevel = 5;
+	Common::enableEngineDebugLevel("Script");
+	::testing::internal::CaptureStdout();
+	frame();
+	const std::string out = ::testing::internal::GetCapturedStdout();
+	Common::disableEngineDebugLevel("Script");
+	gDebugLevel = oldLevel;
+	for (const char *line : { "Line: 5: if(==) goto nearest 2 (true)", "Line: 9: if(!=) goto nearest 9 (false)",
+	                          "Line: 11: loop(var[1]) goto 2 (stop)" })
+		EXPECT_NE(std::string::npos, out.find(line)) << line << "\n" << out;
+}
+
 // Runs the bytes as global script 0 for one frame.
 void runOnce(const Bytes &code) {
 	installGlobalScript(0, code);

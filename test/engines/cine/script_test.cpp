@@ -47,6 +47,18 @@ protected:
 		Cine::runObjectScripts();
 		Cine::runGlobalScripts();
 	}
+	// One frame with the script traces on; what they printed.
+	std::string tracedFrame() {
+		const int oldLevel = gDebugLevel;
+		gDebugLevel = 5;
+		Common::enableEngineDebugLevel("Script");
+		::testing::internal::CaptureStdout();
+		frame();
+		const std::string out = ::testing::internal::GetCapturedStdout();
+		Common::disableEngineDebugLevel("Script");
+		gDebugLevel = oldLevel;
+		return out;
+	}
 	int16 global(int i) const { return Cine::globalVars[i]; }
 	std::unique_ptr<Rig> _rig;
 };
@@ -403,14 +415,7 @@ TEST_F(CineScriptTest, EveryOpcodeTracesItsLineOnTheScriptChannelAtLevelFive) {
 	s.op(kOpComment).str("hi");                  // line 5
 	s.op(kOpBreak);                              // line 9
 	start(0, s);
-	const int oldLevel = gDebugLevel;
-	gDebugLevel = 5;
-	Common::enableEngineDebugLevel("Script");
-	::testing::internal::CaptureStdout();
-	frame();
-	const std::string out = ::testing::internal::GetCapturedStdout();
-	Common::disableEngineDebugLevel("Script");
-	gDebugLevel = oldLevel;
+	const std::string out = tracedFrame();
 	EXPECT_NE(std::string::npos, out.find("Line: 0: globalVars[3] = 7")) << out;
 	EXPECT_NE(std::string::npos, out.find("Line: 5: comment(hi)")) << out;
 	EXPECT_NE(std::string::npos, out.find("Line: 9: break")) << out;
@@ -426,14 +431,7 @@ TEST_F(CineScriptTest, JumpTracesSayWhetherTheJumpWasTaken) {
 	s.op(kOpLoop).u8(1).u8(2);                  // line 11: vars[1] 0 -> -1, falls through
 	s.op(kOpBreak);
 	start(0, s);
-	const int oldLevel = gDebugLevel;
-	gDebugLevel = 5;
-	Common::enableEngineDebugLevel("Script");
-	::testing::internal::CaptureStdout();
-	frame();
-	const std::string out = ::testing::internal::GetCapturedStdout();
-	Common::disableEngineDebugLevel("Script");
-	gDebugLevel = oldLevel;
+	const std::string out = tracedFrame();
 	for (const char *line : { "Line: 5: if(==) goto nearest 2 (true)", "Line: 9: if(!=) goto nearest 9 (false)",
 	                          "Line: 11: loop(var[1]) goto 2 (stop)" })
 		EXPECT_NE(std::string::npos, out.find(line)) << line << "\n" << out;

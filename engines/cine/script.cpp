@@ -209,6 +209,11 @@ int stopInList(ScriptElement &head, int16 idx) {
 	return -1;
 }
 
+void resetList(ScriptElement &head) {
+	head.next = 0;
+	head.index = -1;
+}
+
 void freeList(ScriptElement &head) {
 	ScriptElement *e = head.next;
 	while (e) {
@@ -216,12 +221,7 @@ void freeList(ScriptElement &head) {
 		delete e;
 		e = next;
 	}
-	head.next = 0;
-}
-
-void resetList(ScriptElement &head) {
-	head.next = 0;
-	head.index = -1;
+	resetList(head);
 }
 
 } // End of anonymous namespace
@@ -721,17 +721,22 @@ void o2_removeBackground() {
 	if (slot == 0)
 		error("Assertion failed param (%s, %d)", "engines/cine/script", 1720);
 	traceOp("removeBackground(%d)", slot);
-	if (slot >= kCollisionSlot) {
-		warning("o2_removeBackground: slot %d is not an additional background", slot);
+	if (slot > kCollisionSlot) {
+		warning("o2_removeBackground: slot %d does not exist", slot);
 		return;
 	}
-	delete[] backgroundSlots[slot];
-	backgroundSlots[slot] = 0;
+	// The last slot is the collision page itself, which the collision test
+	// reads and loadCt fills: it stays with its name and only stops being
+	// drawn.
+	if (slot != kCollisionSlot) {
+		delete[] backgroundSlots[slot];
+		backgroundSlots[slot] = 0;
+		backgroundNames[slot][0] = 0;
+	}
 	if (currentBgSlot == slot)
 		currentBgSlot = 0;
 	if (scrollBgSlot == slot)
 		scrollBgSlot = 0;
-	backgroundNames[slot][0] = 0;
 }
 
 namespace {
@@ -1142,7 +1147,7 @@ const OpcodeEntry kOpcodeTableFW[kOpcodeCountFW] = {
 };
 
 // Operation Stealth: entries 0x7C-0xA9; entries 0x00-0x7B are the Future
-// Wars ones but for the differences that fixOSTable makes.
+// Wars ones but for the differences listed in kOSDifferences.
 const OpcodeEntry kOpcodesOSOnly[kOpcodeCountOS - kOpcodeCountFW] = {
 	/* 7C */ NONE, NONE, NONE,
 	/* 7F */ OP(o2_addSeqListElement, "bbbbwww"),

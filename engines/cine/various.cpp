@@ -540,22 +540,27 @@ const AnimDataEntry *stampFrame(const ObjectEntry &o, int widthUnits) {
 	return &a;
 }
 
-} // End of anonymous namespace
-
-void createBgIncrustEntry(int16 obj, int16 param) {
-	const ObjectEntry &o = objectTable[obj & 0xFF];
+BgIncrustEntry *newBgIncrust(int16 objIdx, int16 param, int16 x, int16 y, int16 frame, int16 transColor) {
 	BgIncrustEntry *e = new BgIncrustEntry();
 	e->next = 0;
-	e->objIdx = obj;
+	e->objIdx = objIdx;
 	e->param = param;
-	e->x = o.x;
-	e->y = o.y;
-	e->frame = o.frame;
-	e->transColor = (int16)o.transColor;
+	e->x = x;
+	e->y = y;
+	e->frame = frame;
+	e->transColor = transColor;
 	BgIncrustEntry *tail = &bgIncrustList;
 	while (tail->next)
 		tail = tail->next;
 	tail->next = e;
+	return e;
+}
+
+} // End of anonymous namespace
+
+void createBgIncrustEntry(int16 obj, int16 param) {
+	const ObjectEntry &o = objectTable[obj & 0xFF];
+	newBgIncrust(obj, param, o.x, o.y, o.frame, (int16)o.transColor);
 }
 
 void addToBGList(int16 obj, bool addList) {
@@ -1455,6 +1460,13 @@ bool nodeObjectValid(int16 type, int16 objIdx) {
 	return objIdx >= 0 && (!objectNode || objIdx <= NUM_MAX_OBJECT);
 }
 
+// One background incrust in its saved form, appended to the list.
+void readIncrustFromSave(SaveReader &r) {
+	const SavedNode n = readNode(r);
+	const int16 *v = n.values;
+	newBgIncrust(v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
 void applySave(const SavedGame &g) {
 	if (g_cineSound)
 		g_cineSound->stopMusic();
@@ -1464,9 +1476,11 @@ void applySave(const SavedGame &g) {
 	freeObjectScripts();
 	resetObjectScripts();
 	freeBgIncrustList();
+	for (RelObjectScript &r : relTable) {
+		if (r.data)
+			r.verb = r.obj1 = r.obj2 = 0;
+	}
 	releaseRelTable();
-	for (RelObjectScript &r : relTable)
-		r.verb = r.obj1 = r.obj2 = 0;
 	releaseScriptTable();
 	releaseMessageTable();
 
@@ -1549,23 +1563,8 @@ void applySave(const SavedGame &g) {
 		insertOverlayBefore(node, 0);
 	}
 	SaveReader incrusts = listReader(g, g.incrusts);
-	BgIncrustEntry *tail = &bgIncrustList;
-	while (tail->next)
-		tail = tail->next;
-	for (uint16 i = 0; i < g.incrusts.count; ++i) {
-		const SavedNode n = readNode(incrusts);
-		const int16 *v = n.values;
-		BgIncrustEntry *e = new BgIncrustEntry();
-		e->next = 0;
-		e->objIdx = v[0];
-		e->param = v[1];
-		e->x = v[2];
-		e->y = v[3];
-		e->frame = v[4];
-		e->transColor = v[5];
-		tail->next = e;
-		tail = e;
-	}
+	for (uint16 i = 0; i < g.incrusts.count; ++i)
+		readIncrustFromSave(incrusts);
 }
 
 // A file name a restored game asks for that the game does not have, or
@@ -1693,17 +1692,20 @@ void saveFromMenu() {
 		beforeDataLoad(-1);
 		return;
 	}
-	// The slot comes first: the directory names only slots that hold a
-	// game.
-	if (!writeGameToSlot(saveSlotName(slot).c_str())) {
-		warning("Could not write %s", saveSlotName(slot).c_str());
-		showNotice(miscTexts[kTextSaveNotCreated]);
-		beforeDataLoad(-1);
-		return;
-	}
+	char previous[kSaveNameSize];
+	memcpy(previous, currentSaveName[slot], kSaveNameSize);
 	memcpy(currentSaveName[slot], name, kSaveNameSize);
 	if (!writeSaveDirectory()) {
 		warning("Could not write the save directory");
+		memcpy(currentSaveName[slot], previous, kSaveNameSize);
+		showNotice(miscTexts[kTextSaveNotCreated]);
+		return;
+	}
+	if (!writeGameToSlot(saveSlotName(slot).c_str())) {
+		warning("Could not write %s", saveSlotName(slot).c_str());
+		// The slot still holds the game it held: so does its name.
+		memcpy(currentSaveName[slot], previous, kSaveNameSize);
+		writeSaveDirectory();
 		showNotice(miscTexts[kTextSaveNotCreated]);
 	}
 	beforeDataLoad(-1);

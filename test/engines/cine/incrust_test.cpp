@@ -80,4 +80,26 @@ TEST_F(CineIncrustTest, ARedrawUsesTheObjectsCurrentPlace) {
 	EXPECT_EQ(3, bg(26, 11));
 }
 
+// Operation Stealth stamps leave out the object's own transparent colour
+// instead of reading a mask.
+TEST(CineIncrustOSTest, AStampLeavesOutTheObjectsColour) {
+	CineFixture::Rig rig(Cine::GType_OS, Common::kPlatformAmiga, Common::EN_GRB, Cine::GFeature_Demo);
+	Cine::freeBgIncrustList();
+	Cine::clearPage(Cine::backgroundPage);
+	const int16 slot = Cine::reserveFrame(16, 1, 0);
+	for (int i = 0; i < 16; ++i)
+		Cine::animDataTable[slot].ptr1[i] = i < 8 ? 7 : 4;
+	Cine::ObjectEntry &o = Cine::objectTable[5];
+	o.x = 40;
+	o.y = 30;
+	o.frame = slot;
+	o.transColor = 4;
+	Cine::addToBGList(5, true);
+	EXPECT_EQ(7, Cine::backgroundPage[30 * Cine::kScreenWidth + 40]);
+	EXPECT_EQ(0, Cine::backgroundPage[30 * Cine::kScreenWidth + 48]) << "colour 4 is the object's transparent one";
+	ASSERT_NE(nullptr, Cine::bgIncrustList.next);
+	EXPECT_EQ(4, Cine::bgIncrustList.next->transColor);
+	Cine::freeBgIncrustList();
+}
+
 } // End of anonymous namespace

@@ -86,6 +86,52 @@ TEST_F(CineOpcodeTest, PlainStateOpcodes) {
 	Cine::allowPlayerInput = 0;
 }
 
+// The opcodes without an effect read the operands of their format, say
+// which they are and let the script go on. The operands are end-of-script
+// bytes, so a stub that reads too few ends the script, and one that reads
+// too many eats the next instruction.
+TEST_F(CineOpcodeTest, StubsReadTheirOperandsAndWarn) {
+	struct Case {
+		int gameType;
+		int opcode;
+		int operandBytes;
+		const char *warning;
+	} cases[] = {
+		{ Cine::GType_FW, 0x04, 4, "STUB: o1_add2ObjectParam()" },
+		{ Cine::GType_FW, 0x05, 4, "STUB: o1_sub2ObjectParam()" },
+		{ Cine::GType_FW, 0x63, 8, "STUB: o1_op63()" },
+		{ Cine::GType_FW, 0x64, 0, "STUB: o1_op64()" },
+		{ Cine::GType_FW, 0x71, 3, "STUB: o1_op71()" },
+		{ Cine::GType_FW, 0x72, 5, "STUB: o1_op72()" },
+		{ Cine::GType_FW, 0x73, 5, "STUB: o1_op73()" },
+		{ Cine::GType_OS, 0x73, 5, "STUB: o1_op72()" },
+		{ Cine::GType_OS, 0x81, 0, "STUB: o2_op81()" },
+		{ Cine::GType_OS, 0x82, 4, "STUB: o2_op82()" },
+		{ Cine::GType_OS, 0x8D, 16, "STUB: o2_op8D()" },
+		{ Cine::GType_OS, 0x9A, 0, "STUB: o2_wasZoneChecked()" },
+		{ Cine::GType_OS, 0x9B, 16, "STUB: o2_op9B()" },
+		{ Cine::GType_OS, 0x9C, 8, "STUB: o2_op9C()" },
+		{ Cine::GType_OS, 0x9F, 4, "o2_op9F()" },
+		{ Cine::GType_OS, 0xA1, 4, "STUB: o2_opA1()" },
+		{ Cine::GType_OS, 0xA2, 4, "STUB: o2_opA2()" },
+		{ Cine::GType_OS, 0xA3, 4, "STUB: o2_opA3()" },
+	};
+	for (const Case &c : cases) {
+		useGame(c.gameType);
+		ScriptAssembler s;
+		s.op(c.opcode);
+		for (int i = 0; i < c.operandBytes; ++i)
+			s.u8(kOpEndScript + 1);
+		s.op(kOpSetGlobalVar).u8(21).u8(0).be16(7);
+		Cine::globalVars[21] = 0;
+		testing::internal::CaptureStderr();
+		run(s);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find(c.warning)) << std::hex << c.opcode << ": " << err;
+		EXPECT_EQ(7, Cine::globalVars[21]) << std::hex << c.opcode;
+	}
+}
+
 // A sound object that writes down what the scripts ask of it.
 class RecordingSound : public Cine::Sound {
 public:
@@ -224,6 +270,58 @@ TEST_F(CineOpcodeTest, OperationStealthBackgroundSlots) {
 	EXPECT_EQ(0, Cine::currentBgSlot) << "both slots named it";
 	EXPECT_EQ(0, Cine::scrollBgSlot);
 	Cine::additionalBgVScroll = 0;
+
+	// Slot 8 is the collision page: it stops being drawn, but the page the
+	// collision test reads stays with its name.
+	Cine::collisionPage[0] = 3;
+	strcpy(Cine::currentCtName, "ROOM.CT");
+	ScriptAssembler collision;
+	collision.op(0x91).u8(8).op(0x9D).u8(8);  // useBg, useBgScroll
+	collision.op(0x8F).u8(8);                 // removeBackground
+	run(collision);
+	EXPECT_EQ(0, Cine::currentBgSlot);
+	EXPECT_EQ(0, Cine::scrollBgSlot);
+	EXPECT_EQ(Cine::collisionPage, Cine::backgroundSlots[8]);
+	EXPECT_EQ(3, Cine::collisionPage[0]);
+	EXPECT_STREQ("ROOM.CT", Cine::currentCtName);
+}
+
+// Stamps go into the background page and its list; a background loaded by
+// a script starts with no stamps and no movement key.
+TEST_F(CineOpcodeTest, StampsAndTheBackgroundThatClearsThem) {
+	Background bg;
+	bg.palette16 = std::vector<uint16>(16, 0);
+	bg.pixels = Bytes(64000, 9);
+	Bundle part;
+	part.entries = { plainEntry("ROOM.PI1", backgroundBytes(bg)) };
+	_rig->game->writeFile("PART01", bundleBytes(part));
+	Cine::loadPart("PART01");
+	Cine::freeBgIncrustList();
+	Cine::objectTable[5].frame = 200;    // no image: entries, no drawing
+	auto entries = [] {
+		std::vector<int> params;
+		for (Cine::BgIncrustEntry *e = Cine::bgIncrustList.next; e; e = e->next)
+			params.push_back(e->param);
+		return params;
+	};
+	ScriptAssembler stamps;
+	stamps.op(0x15).u8(5).op(0x1A).u8(5).op(0x15).u8(5);  // addToBGList, op1A, addToBGList
+	run(stamps);
+	EXPECT_EQ((std::vector<int> { 0, 1, 0 }), entries());
+	ScriptAssembler freeList;
+	freeList.op(0x1B);
+	run(freeList);
+	EXPECT_TRUE(entries().empty());
+
+	run(stamps);
+	Cine::lastMoveKey = 3;
+	ScriptAssembler load;
+	load.op(0x3C).str("ROOM.PI1");
+	run(load);
+	EXPECT_TRUE(entries().empty());
+	EXPECT_EQ(0, Cine::lastMoveKey);
+	EXPECT_EQ(9, Cine::backgroundPage[1000]);
+	EXPECT_STREQ("ROOM.PI1", Cine::backgroundNames[0]);
 }
 
 TEST_F(CineOpcodeTest, GfxElementsAndObject3) {

@@ -117,6 +117,10 @@ TEST_F(CineSaveTest, ASavedGameComesBackWhole) {
 	Cine::addGlobalScript(2)->index = -1;     // a stopped element
 	Cine::runGlobalScripts();
 	Cine::startObjectScript(0);
+	Cine::runObjectScripts();
+	Cine::objectScripts.next->cmpFlags = Cine::kCmpLT;
+	const uint16 objectPosition = Cine::objectScripts.next->position;
+	ASSERT_NE(0, objectPosition);
 	Cine::addOverlay(1, Cine::kOverlaySprite);
 	Cine::addMessageOverlay(0, 5, 6, 70, 3);
 	Cine::createBgIncrustEntry(1, 0);
@@ -159,9 +163,17 @@ TEST_F(CineSaveTest, ASavedGameComesBackWhole) {
 	EXPECT_EQ(Cine::kOverlayMessage, Cine::overlayList.previous->type);
 	ASSERT_NE(nullptr, Cine::bgIncrustList.next);
 
+	Cine::ScriptElement *object = Cine::objectScripts.next;
+	EXPECT_EQ(0, object->index);
+	EXPECT_EQ(objectPosition, object->position);
+	EXPECT_EQ(1, object->vars[3]);
+	EXPECT_EQ(Cine::kCmpLT, object->cmpFlags);
+
 	// The restored elements run on from where they stood.
 	Cine::runGlobalScripts();
 	EXPECT_EQ(2, Cine::globalScripts.next->vars[3]);
+	Cine::runObjectScripts();
+	EXPECT_EQ(2, object->vars[3]);
 }
 
 TEST_F(CineSaveTest, DamagedSavesChangeNothing) {
@@ -209,6 +221,21 @@ TEST_F(CineSaveTest, ASavedPartOutsideTheGamesFoldersIsNotRead) {
 	EXPECT_EQ(-1, Cine::findBundleEntry("OUTSIDE.BIN"));
 	EXPECT_NE(std::string::npos, err.find("The saved game names ../SAVEDPART")) << err;
 }
+
+// The save folder, with the order in which the game opens files for saving
+// and names that it is refused.
+class OrderedSaves : public DefaultSaveFileManager {
+public:
+	Common::OutSaveFile *openForSaving(const char *name) override {
+		opened.push_back(name);
+		for (const std::string &r : refused)
+			if (r == name)
+				return nullptr;
+		return DefaultSaveFileManager::openForSaving(name);
+	}
+	std::vector<std::string> opened;
+	std::vector<std::string> refused;
+};
 
 // The whole flow through the system menu of the fixture game.
 class CineSystemMenuTest : public ::testing::Test {
@@ -258,7 +285,7 @@ protected:
 
 	TempGameDir _game{ "cine" };
 	TempDir _saves{ "cine-saves" };
-	DefaultSaveFileManager _saveManager;
+	OrderedSaves _saveManager;
 	TestSystem &_system = cineTestSystem();
 	GameDriver _driver{ _system };
 };
@@ -280,6 +307,8 @@ TEST_F(CineSystemMenuTest, SaveRestoreAndRestartFromTheMenu) {
 		EXPECT_EQ(200u, dir.size());
 		EXPECT_STREQ("mine", (const char *)&dir[60]);
 		EXPECT_GT(readSave(_saveManager, "fw.3").size(), 14860u);
+		const std::vector<std::string> order = { "fw.dir", "fw.3" };
+		EXPECT_EQ(order, _saveManager.opened) << "the directory is written before the slot";
 	}) });
 	// Take the key, then restore: the key is back in the room.
 	add({ _driver.whenIdle([this] { _driver.key(Common::KEYCODE_F2); }),
@@ -344,6 +373,38 @@ TEST_F(CineSystemMenuTest, ASaveThatCannotBeMadeShowsTheGamesNoticeAndPlayGoesOn
 		                            conf.set("savepath", _saves.path().c_str(), Common::ConfigManager::kTransientDomain);
 		                            EXPECT_TRUE(readSave(_saveManager, "fw.3").empty());
 		                            EXPECT_TRUE(readSave(_saveManager, "fw.dir").empty());
+		                            const std::vector<std::string> tried = { "fw.dir" };
+		                            EXPECT_EQ(tried, _saveManager.opened) << "no directory, no slot";
+	                            }),
+	                            _driver.quitWhenIdle() });
+	const GameDriver::Result r = _driver.play(steps, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// The directory is written, then the slot cannot be: the directory keeps
+// the name of the game the slot still holds.
+TEST_F(CineSystemMenuTest, ASlotThatCannotBeWrittenLeavesItsOldNameInTheDirectory) {
+	Bytes dir(200, 0);
+	strcpy((char *)&dir[60], "old");
+	writeSave(_saveManager, "fw.dir", dir);
+	_saveManager.opened.clear();
+	_saveManager.refused = { "fw.3" };
+	Cine::CineEngine *e = start();
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	std::vector<GameDriver::Step> steps = { _driver.whenIdle([this] { _driver.click(5, 5); }) };
+	const std::vector<GameDriver::Step> menu = menuItem(kSaveItem);
+	steps.insert(steps.end(), menu.begin(), menu.end());
+	steps.insert(steps.end(), { pickSlot(3), _driver.whenIdle([this] { _driver.type("m"); }),
+	                            _driver.whenIdle([this] { _driver.click(100, 100); }), confirmAt(100, 100),
+	                            _driver.after(800, [this] { _driver.click(5, 5); }),
+	                            _driver.whenIdle([&] {
+		                            const Bytes after = readSave(_saveManager, "fw.dir");
+		                            ASSERT_EQ(200u, after.size());
+		                            EXPECT_STREQ("old", (const char *)&after[60]);
+		                            EXPECT_TRUE(readSave(_saveManager, "fw.3").empty());
+		                            ASSERT_LE(2u, _saveManager.opened.size());
+		                            EXPECT_EQ("fw.dir", _saveManager.opened[0]);
+		                            EXPECT_EQ("fw.3", _saveManager.opened[1]);
 	                            }),
 	                            _driver.quitWhenIdle() });
 	const GameDriver::Result r = _driver.play(steps, 60000);
@@ -385,6 +446,40 @@ TEST_F(CineSystemMenuTest, StartUpResumesTheSlotThatSaveSlotNames) {
 	ASSERT_NE(nullptr, e);
 	EXPECT_FALSE(e->_preLoaded);
 	Common::ConfigManager::instance().removeKey("save_slot", Common::ConfigManager::kTransientDomain);
+}
+
+// "Save game" is the last item and is offered only while the player may
+// act: without it the menu is one band shorter.
+TEST(CineSystemMenuRigTest, TheSaveItemNeedsPlayerInput) {
+	int bottom[2] = { 0, 0 };
+	for (int input = 0; input < 2; ++input) {
+		Rig rig(Cine::GType_FW, Common::kPlatformAmiga);
+		Cine::allowPlayerInput = (byte)input;
+		Cine::disableSystemMenu = 0;
+		Cine::menuOpen = 0;
+		int waits = 0;
+		rig.system->setDelayHook([&](uint) {
+			++waits;
+			if (waits == 30) {
+				for (int y = 40; y < 150; ++y)
+					if (rig.system->screenPixel(100, y) != rig.system->screenPixel(100, 199))
+						bottom[input] = y;
+				// A click outside the menu chooses nothing.
+				rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 300, 190));
+				rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 300, 190));
+			}
+			if (waits == 3000)
+				rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		});
+		rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 40, 40));
+		rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_F10, 0));
+		rig.engine->pumpEvents(0);
+		rig.system->setDelayHook(nullptr);
+		EXPECT_LT(waits, 3000) << "the menu closed on the click";
+		EXPECT_EQ(0, Cine::menuOpen);
+	}
+	EXPECT_GT(bottom[0], 40);
+	EXPECT_EQ(9, bottom[1] - bottom[0]) << "one item more with player input";
 }
 
 TEST(CineSystemMenuRigTest, F10OpensTheMenuEvenWithInputOffAndQuitEnds) {

@@ -57,6 +57,23 @@ TEST_F(CineScriptFilesTest, GlobalScriptsComeFromTheBundleOrTheDisk) {
 	EXPECT_EQ(Bytes { 0x50 }, code(1));
 }
 
+// Operation Stealth has no loose script files: its boot script file comes
+// from the part bundle like every other.
+TEST(CineScriptFilesOSTest, TheBootScriptFileComesFromTheBundle) {
+	Rig rig(Cine::GType_OS, Common::kPlatformAmiga, Common::EN_GRB, Cine::GFeature_Demo);
+	Prc onDisk, inBundle;
+	onDisk.scripts = { Bytes { 0x50 } };
+	inBundle.scripts = { Bytes { 0x4F, 0x50 } };
+	rig.game->writeFile("AUTO00.PRC", prcBytes(onDisk));
+	Bundle part;
+	part.entries = { plainEntry("AUTO00.PRC", prcBytes(inBundle)) };
+	rig.game->writeFile("PART01", bundleBytes(part));
+	Cine::loadPart("PART01");
+	Cine::loadPrc("AUTO00.PRC");
+	ASSERT_NE(nullptr, Cine::scriptTable[0].ptr);
+	EXPECT_EQ((Bytes { 0x4F, 0x50 }), Bytes(Cine::scriptTable[0].ptr, Cine::scriptTable[0].ptr + Cine::scriptTable[0].size));
+}
+
 TEST_F(CineScriptFilesTest, RelationsKeepTheirCommandsAndCode) {
 	Rel rel;
 	rel.relations = { { Bytes { 1, 2 }, 0, 5, 0 }, { Bytes(), 3, 7, 8 }, { Bytes { 9 }, 1, 2, 3 } };

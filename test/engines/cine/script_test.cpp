@@ -5,6 +5,9 @@
 
 #include "common/debug-channels.h"
 #include "common/debug.h"
+#include "engines/cine/gfx.h"
+#include "engines/cine/object.h"
+#include "engines/cine/part.h"
 #include "engines/cine/prc.h"
 #include "engines/cine/rel.h"
 #include "engines/cine/script.h"
@@ -43,6 +46,18 @@ protected:
 	void frame() {
 		Cine::runObjectScripts();
 		Cine::runGlobalScripts();
+	}
+	// One frame with the script traces on; what they printed.
+	std::string tracedFrame() {
+		const int oldLevel = gDebugLevel;
+		gDebugLevel = 5;
+		Common::enableEngineDebugLevel("Script");
+		::testing::internal::CaptureStdout();
+		frame();
+		const std::string out = ::testing::internal::GetCapturedStdout();
+		Common::disableEngineDebugLevel("Script");
+		gDebugLevel = oldLevel;
+		return out;
 	}
 	int16 global(int i) const { return Cine::globalVars[i]; }
 	std::unique_ptr<Rig> _rig;
@@ -137,6 +152,103 @@ TEST_F(CineScriptTest, LoopsCountDownAndConditionalJumpsTestTheFlags) {
 	EXPECT_EQ(4, global(20));
 	EXPECT_EQ(0, global(21));
 	EXPECT_EQ(1, global(22));
+}
+
+TEST_F(CineScriptTest, LoopEdgesAndALabelRedefinedAtRunTime) {
+	ScriptAssembler s;
+	s.op(kOpLabel).u8(2);                      // 0: run again, it moves label 2 here
+	s.op(kOpCompareGlobalVar).u8(80).u8(0).be16(1);
+	s.op(kOpGotoIfEqual).u8(3);
+	setGlobal(s, 80, 1);
+	s.op(kOpGoto).u8(2);                       // back to the first definition
+	s.op(kOpLabel).u8(2);                      // the scan's definition
+	setGlobal(s, 81, 1);                       // reached only through the scan's label
+	s.op(kOpLabel).u8(3);
+	s.op(kOpLoadVar).u8(1).u8(0).be16(0);
+	s.op(kOpLoop).u8(1).u8(5);                 // falls through at once: label 5 need not exist
+	s.op(kOpSetGlobalVar).u8(70).u8(1).u8(1);
+	s.op(kOpLoadVar).u8(2).u8(0).be16(-32768);
+	s.op(kOpLoop).u8(2).u8(6);                 // wraps to 32767 and jumps
+	setGlobal(s, 71, 1);                       // skipped
+	s.op(kOpLabel).u8(6);
+	s.op(kOpSetGlobalVar).u8(72).u8(1).u8(2);
+	s.op(kOpBreak);
+	start(0, s);
+	frame();
+	EXPECT_EQ(1, global(80));
+	EXPECT_EQ(0, global(81)) << "the run-time definition replaces the scanned one";
+	EXPECT_EQ(-1, global(70));
+	EXPECT_EQ(0, global(71));
+	EXPECT_EQ(32767, global(72));
+}
+
+TEST_F(CineScriptTest, CollisionsLookForAZoneValueAlongARow) {
+	Cine::objectTable[5].x = 10;
+	Cine::objectTable[5].y = 20;
+	memset(Cine::collisionPage, 0, 320 * 200);
+	Cine::collisionPage[20 * 320 + 12] = 0x37;   // zone 7; the high bits are not the zone
+	Cine::zoneData[0] = 0;
+	Cine::zoneData[7] = 99;
+	struct Case {
+		int16 dx, dy, count, value;
+		uint16 expected;
+	} cases[] = {
+		{ 1, 0, 3, 99, 1 },    // columns 11..13
+		{ 2, 0, 1, 99, 1 },
+		{ 3, 0, 3, 99, 0 },    // columns 13..15
+		{ 1, 1, 3, 99, 0 },    // the row below
+		{ 1, 0, 0, 99, 0 },
+		{ 1, 0, -1, 99, 0 },
+		{ 0, 0, 1, 0, 1 },     // zone 0 of column 10 maps to 0
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.expected, Cine::checkCollision(5, c.dx, c.dy, c.count, c.value))
+		    << c.dx << "," << c.dy << " count " << c.count << " value " << c.value;
+
+	// No match leaves no flag: of the conditional jumps only != is taken,
+	// and the others would stop at their undefined label.
+	ScriptAssembler s;
+	s.op(0x08).u8(5).be16(3).be16(0).be16(3).be16(99);
+	for (int op = 0x1F; op <= 0x23; ++op)
+		s.op(op).u8(9);
+	s.op(0x24).u8(1);
+	setGlobal(s, 90, 1);                       // skipped
+	s.op(kOpLabel).u8(1);
+	s.op(kOpBreak);
+	start(0, s);
+	frame();
+	EXPECT_EQ(0, global(90));
+}
+
+TEST_F(CineScriptTest, LoadVarTakesEachSource) {
+	Cine::bundleEntryTable[3].packedSize = 0x12345;     // only the low 16 bits
+	Cine::bundleEntryTable[3].unpackedSize = 700;
+	Cine::globalVars[9] = -44;
+	_rig->system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 123, 45));
+	_rig->engine->pumpEvents(0);
+	ScriptAssembler s;
+	s.op(kOpLoadVar).u8(0).u8(0).be16(-7);   // an immediate value
+	s.op(kOpLoadVar).u8(1).u8(1).u8(0);      // vars[0]
+	s.op(kOpLoadVar).u8(2).u8(2).u8(9);      // globalVars[9]
+	s.op(kOpLoadVar).u8(3).u8(3).u8(0);      // mouse x
+	s.op(kOpLoadVar).u8(4).u8(4).u8(0);      // mouse y
+	s.op(kOpLoadVar).u8(5).u8(5).u8(3);      // random below 3
+	s.op(kOpLoadVar).u8(6).u8(8).u8(3);      // packed size of entry 3
+	s.op(kOpLoadVar).u8(7).u8(9).u8(3);      // unpacked size
+	for (int i = 0; i < 8; ++i)
+		s.op(kOpSetGlobalVar).u8(100 + i).u8(1).u8(i);
+	s.op(kOpBreak);
+	start(0, s);
+	frame();
+	EXPECT_EQ(-7, global(100));
+	EXPECT_EQ(-7, global(101));
+	EXPECT_EQ(-44, global(102));
+	EXPECT_EQ(123, global(103));
+	EXPECT_EQ(45, global(104));
+	EXPECT_GE(global(105), 0);
+	EXPECT_LT(global(105), 3);
+	EXPECT_EQ(0x2345, global(106));
+	EXPECT_EQ(700, global(107));
 }
 
 TEST_F(CineScriptTest, ArithmeticWrapsAndOddOperandsAreHarmless) {
@@ -303,17 +415,33 @@ TEST_F(CineScriptTest, EveryOpcodeTracesItsLineOnTheScriptChannelAtLevelFive) {
 	s.op(kOpComment).str("hi");                  // line 5
 	s.op(kOpBreak);                              // line 9
 	start(0, s);
-	const int oldLevel = gDebugLevel;
-	gDebugLevel = 5;
-	Common::enableEngineDebugLevel("Script");
-	::testing::internal::CaptureStdout();
-	frame();
-	const std::string out = ::testing::internal::GetCapturedStdout();
-	Common::disableEngineDebugLevel("Script");
-	gDebugLevel = oldLevel;
+	const std::string out = tracedFrame();
 	EXPECT_NE(std::string::npos, out.find("Line: 0: globalVars[3] = 7")) << out;
 	EXPECT_NE(std::string::npos, out.find("Line: 5: comment(hi)")) << out;
 	EXPECT_NE(std::string::npos, out.find("Line: 9: break")) << out;
+}
+
+TEST_F(CineScriptTest, JumpTracesSayWhetherTheJumpWasTaken) {
+	useGame(Cine::GType_OS);
+	ScriptAssembler s;
+	s.op(kOpCompareVar).u8(0).u8(0).be16(0);   // line 0: equal
+	s.op(kOpGotoIfEqualNearest).u8(2);          // line 5
+	s.op(kOpLabel).u8(2);                       // line 7
+	s.op(0x89).u8(9);                           // line 9: != nearest, not taken
+	s.op(kOpLoop).u8(1).u8(2);                  // line 11: vars[1] 0 -> -1, falls through
+	s.op(kOpBreak);
+	start(0, s);
+	const std::string out = tracedFrame();
+	for (const char *line : { "Line: 5: if(==) goto nearest 2 (true)", "Line: 9: if(!=) goto nearest 9 (false)",
+	                          "Line: 11: loop(var[1]) goto 2 (stop)" })
+		EXPECT_NE(std::string::npos, out.find(line)) << line << "\n" << out;
+}
+
+// Runs the bytes as global script 0 for one frame.
+void runOnce(const Bytes &code) {
+	installGlobalScript(0, code);
+	Cine::addGlobalScript(0);
+	Cine::runGlobalScripts();
 }
 
 TEST(CineScriptDeathTest, BrokenInvariantsAreFatal) {
@@ -339,6 +467,15 @@ TEST(CineScriptDeathTest, BrokenInvariantsAreFatal) {
 			  Cine::addGlobalScript(0);
 			  Cine::runGlobalScripts();
 		  }, "executeScript: o1_loadVar: Unknown variable type 6" },
+		{ "compared variable", [] { runOnce({ 0x0F, 60, 1, 2 }); }, "Assertion failed varIdx < 50" },
+		{ "compared data", [] { runOnce({ 0x0F, 2, 1, 60 }); }, "Assertion failed dataIdx < 50" },
+		{ "variable compared with a game variable", [] { runOnce({ 0x0F, 60, 2, 2 }); }, "Assertion failed varIdx < 50" },
+		{ "started script number", [] { runOnce({ 0x32, 50 }); }, "Assertion failed param < NUM_MAX_SCRIPT" },
+		{ "no element", [] { Cine::executeScript(nullptr, 0); }, "Assertion failed scriptElement \\(" },
+		{ "no code", [] {
+			  Cine::releaseScriptTable();
+			  Cine::executeScript(Cine::addGlobalScript(3), 0);
+		  }, "Assertion failed scriptElement->scriptPtr" },
 	};
 	for (const Case &c : cases) {
 		EXPECT_EXIT({

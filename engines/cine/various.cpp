@@ -1464,9 +1464,7 @@ void applySave(const SavedGame &g) {
 	freeObjectScripts();
 	resetObjectScripts();
 	freeBgIncrustList();
-	releaseRelTable();
-	for (RelObjectScript &r : relTable)
-		r.verb = r.obj1 = r.obj2 = 0;
+	clearRelTable();
 	releaseScriptTable();
 	releaseMessageTable();
 

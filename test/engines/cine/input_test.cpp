@@ -27,7 +27,11 @@ protected:
 		Cine::menuOpen = 0;
 		Cine::disableSystemMenu = 0;
 	}
-	void press(int keycode) { _rig.system->pushEvent(TestSystem::keyDown(keycode, 0)); }
+	// Pressed and released: a held key would repeat into later tests.
+	void press(int keycode) {
+		_rig.system->pushEvent(TestSystem::keyDown(keycode, 0));
+		_rig.system->pushEvent(TestSystem::keyUp(keycode, 0));
+	}
 	uint16 button() {
 		uint16 b, x, y;
 		_rig.engine->readMouse(b, x, y);

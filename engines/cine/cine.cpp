@@ -140,6 +140,8 @@ void clearGameTables() {
 	resetObjectTable();
 	memset(globalVars, 0, sizeof(globalVars));
 	releaseScriptTable();
+	releaseMessageTable();
+	clearRelTable();
 	freeOverlayList();
 	freeBgIncrustList();
 	// A second engine run in one process finds the lists of the first.

@@ -14,6 +14,7 @@ Message messageTable[NUM_MAX_MESSAGE];
 uint16 messageCount = 0;
 
 void releaseMessageTable() {
+	messageCount = 0;
 	for (int i = 0; i < NUM_MAX_MESSAGE; ++i) {
 		delete[] messageTable[i].ptr;
 		messageTable[i].ptr = 0;
@@ -23,7 +24,6 @@ void releaseMessageTable() {
 
 void loadMsg(const char *name) {
 	beforeDataLoad(-1);
-	messageCount = 0;
 	releaseMessageTable();
 	uint32 size;
 	byte *data = readScriptFile(name, size, false);

@@ -71,6 +71,8 @@ int16 findPaletteByName(const char *name) {
 void selectRelatedPalette(const char *fileName) {
 	const int16 index = findPaletteByName(removeExtension(fileName).c_str());
 	if (index >= 0) {
+		if ((uint16)index >= palEntriesCount)
+			error("Assertion failed paletteIndex < palEntriesCount (%s, %d)", "engines/cine/pal", 103);
 		memcpy(relatedColorsA, palPtr[index].colorsA, 16);
 		memcpy(relatedColorsB, palPtr[index].colorsB, 16);
 		return;

@@ -20,6 +20,12 @@ void releaseRelTable() {
 	}
 }
 
+void clearRelTable() {
+	releaseRelTable();
+	for (RelObjectScript &r : relTable)
+		r.verb = r.obj1 = r.obj2 = 0;
+}
+
 void loadRel(const char *name) {
 	beforeDataLoad(-1);
 	releaseRelTable();

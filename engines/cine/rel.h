@@ -23,7 +23,11 @@ struct RelObjectScript {
 extern RelObjectScript relTable[NUM_MAX_REL];
 
 void loadRel(const char *name);
+// Frees the code and keeps the commands, which a shorter file then leaves
+// standing above its own entries.
 void releaseRelTable();
+// Frees the code and forgets the commands too, as a new game needs.
+void clearRelTable();
 
 } // End of namespace Cine
 

@@ -114,6 +114,17 @@ TEST_F(CineGameTest, UnknownDataMakesNoEngine) {
 	configureTarget("fw", "cine");
 	EXPECT_EQ(nullptr, _driver.start(Cine::registerPlugin, _game.path()));
 	EXPECT_EQ("the plugin made no engine (error 2)", _driver.lastError());
+
+	// An engine made anyway does not start: init shows the error dialog.
+	_system.setWindowCaption("");
+	Cine::CineEngine engine(&_system);
+	// Pressed and released: a held key would repeat into later tests.
+	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+	_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+	EXPECT_EQ(-1, engine.init());
+	EXPECT_STREQ("Error", _system.windowCaption().c_str());
+	EXPECT_EQ(0u, _system.pendingEventCount()) << "the dialog took its key";
+	EXPECT_EQ(nullptr, Cine::g_cineSound);
 }
 
 TEST_F(CineGameTest, TheBootScriptShowsTheRoomAndItsWelcomeMessage) {

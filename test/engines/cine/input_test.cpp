@@ -1,12 +1,18 @@
-// The event pump: clicks latched per waiting pump, the keys that act as
-// clicks and verbs, and the keys left for the scripts.
+// The engine object between frames: the event pump (clicks latched per
+// waiting pump, the keys that act as clicks and verbs, the keys left for
+// the scripts), the data loads that scripts request, and the tables that
+// start-up and restart clear.
 
 #include <gtest/gtest.h>
 
 #include "common/events.h"
 #include "engines/cine/cine.h"
+#include "engines/cine/msg.h"
+#include "engines/cine/rel.h"
 #include "engines/cine/various.h"
+#include "test/engines/cine/data_writer.h"
 #include "test/engines/cine/rig.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 namespace {
@@ -21,7 +27,11 @@ protected:
 		Cine::menuOpen = 0;
 		Cine::disableSystemMenu = 0;
 	}
-	void press(int keycode) { _rig.system->pushEvent(TestSystem::keyDown(keycode, 0)); }
+	// Pressed and released: a held key would repeat into later tests.
+	void press(int keycode) {
+		_rig.system->pushEvent(TestSystem::keyDown(keycode, 0));
+		_rig.system->pushEvent(TestSystem::keyUp(keycode, 0));
+	}
 	uint16 button() {
 		uint16 b, x, y;
 		_rig.engine->readMouse(b, x, y);
@@ -88,6 +98,51 @@ TEST_F(CineInputTest, PendingDataNamesAreTakenInOrder) {
 	EXPECT_STREQ("A_NAME_FAR_LONGER_T", Cine::currentMsgName) << "names are cut to their buffers";
 	EXPECT_EQ(0, Cine::newRelName[0]);
 	EXPECT_EQ(0, Cine::newMsgName[0]);
+}
+
+// What an earlier game left in the message and relation tables.
+void fillMessagesAndRelations() {
+	Cine::Message &m = Cine::messageTable[3];
+	delete[] m.ptr;
+	m.ptr = new byte[4] { 'O', 'L', 'D', 0 };
+	m.len = 4;
+	Cine::messageCount = 4;
+	Cine::RelObjectScript &r = Cine::relTable[5];
+	delete[] r.data;
+	r.data = new byte[2] { 1, 2 };
+	r.size = 2;
+	r.verb = 2;
+	r.obj1 = 3;
+	r.obj2 = 4;
+}
+
+void expectMessagesAndRelationsCleared(const char *when) {
+	for (int i = 0; i < Cine::NUM_MAX_MESSAGE; ++i) {
+		EXPECT_EQ(nullptr, Cine::messageTable[i].ptr) << when << ": message " << i;
+		EXPECT_EQ(0, Cine::messageTable[i].len) << when << ": message " << i;
+	}
+	EXPECT_EQ(0, Cine::messageCount) << when;
+	for (int i = 0; i < Cine::NUM_MAX_REL; ++i) {
+		const Cine::RelObjectScript &r = Cine::relTable[i];
+		EXPECT_EQ(nullptr, r.data) << when << ": relation " << i;
+		EXPECT_EQ(0, r.size) << when << ": relation " << i;
+		EXPECT_EQ(0, r.verb) << when << ": relation " << i;
+		EXPECT_EQ(0, r.obj1) << when << ": relation " << i;
+		EXPECT_EQ(0, r.obj2) << when << ": relation " << i;
+	}
+}
+
+TEST_F(CineInputTest, StartUpAndRestartForgetTheMessagesAndRelationsOfAnEarlierGame) {
+	fillMessagesAndRelations();
+	_rig.engine->setUpGameData();
+	expectMessagesAndRelationsCleared("start-up");
+
+	CineFixture::Prc boot;
+	boot.scripts = { CineFixture::Bytes(), CineFixture::Bytes { 0x50 } };
+	_rig.game->writeFile("AUTO00.PRC", CineFixture::prcBytes(boot));
+	fillMessagesAndRelations();
+	_rig.engine->restartGame();
+	expectMessagesAndRelationsCleared("restart");
 }
 
 } // End of anonymous namespace

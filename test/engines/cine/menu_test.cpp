@@ -1,9 +1,10 @@
-// Choice menus, object lists, the command line and the text entry, played
-// with scripted mouse and keys.
+// Choice menus, object lists, the command line, the text entry and the
+// player's commands, played with scripted mouse and keys.
 
 #include <gtest/gtest.h>
 
 #include "common/events.h"
+#include "engines/cine/anim.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/gfx.h"
 #include "engines/cine/object.h"
@@ -239,6 +240,124 @@ TEST_F(CineMenuTest, TheTextEntryEditsAtTheCursor) {
 		EXPECT_EQ(c.confirmed, Cine::textEntryDialog(Cine::miscTexts[Cine::kTextAskSaveName], buffer, 20, 120)) << c.start;
 		EXPECT_STREQ(c.expected, buffer) << c.start;
 	}
+}
+
+// A relation of one command with a script of one instruction.
+void putRelation(int idx, int16 verb, int16 obj1, int16 obj2, bool withCode = true) {
+	Cine::RelObjectScript &r = Cine::relTable[idx];
+	delete[] r.data;
+	r.data = withCode ? new byte[1] { 0 } : nullptr;
+	r.size = withCode ? 1 : 0;
+	r.verb = verb;
+	r.obj1 = obj1;
+	r.obj2 = obj2;
+}
+
+TEST_F(CineMenuTest, RelationsMatchTheVerbAndTheObjectsTheCommandNeeds) {
+	Cine::clearRelTable();
+	putRelation(0, 4, 5, 0, false); // no code: never found
+	putRelation(1, 0, 1, 9);
+	putRelation(2, 3, 1, 2);
+	putRelation(3, 4, 5, 0);
+	struct Case {
+		int16 verb;
+		int16 count;
+		int16 objects[3];
+		int16 expected;
+	} cases[] = {
+		{ 0, 1, { 1, 7, 0 }, 1 },   // one object: the second is not compared
+		{ 3, 2, { 1, 2, 0 }, 2 },
+		{ 3, 2, { 1, 3, 0 }, -1 },
+		{ 3, 1, { 1, 0, 0 }, 2 },
+		{ 0, 3, { 1, 9, 0 }, -1 },  // no command has three objects
+		{ 0, 0, { 1, 9, 0 }, -1 },
+		{ 4, 1, { 5, 0, 0 }, 3 },   // the first entry has no code
+		{ 5, 1, { 1, 0, 0 }, -1 },
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.expected, Cine::findRelation(c.verb, c.count, c.objects)) << c.verb << "/" << c.count;
+	Cine::clearRelTable();
+}
+
+TEST_F(CineMenuTest, RoomClicksSetTheWalkTargetOrCompleteTheCommand) {
+	// Object 1, "door", a 16 x 4 opaque sprite at (100, 50).
+	const int16 frame = Cine::reserveFrame(16, 4, 0);
+	memset(Cine::animDataTable[frame].maskData, 0, 64);
+	Cine::ObjectEntry &door = Cine::objectTable[1];
+	strcpy(door.name, "door");
+	door.frame = frame;
+	door.x = 100;
+	door.y = 50;
+	Cine::freeOverlayList();
+	Cine::addOverlay(1, Cine::kOverlaySprite);
+	Cine::clearRelTable();
+	putRelation(0, 6, 1, 0);   // no action on the door
+	Cine::freeObjectScripts();
+	Cine::resetObjectScripts();
+	Cine::allowPlayerInput = 1;
+	Cine::commandLineDirty = 0;
+	auto clickNow = [this](int x, int y) {
+		system().pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, (int16)x, (int16)y));
+		system().pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)x, (int16)y));
+		_rig->engine->pumpEvents(1);
+		Cine::handlePlayerInput();
+	};
+	auto moveNow = [this](int x, int y) {
+		system().pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, (int16)x, (int16)y));
+		_rig->engine->pumpEvents(1);
+		Cine::handlePlayerInput();
+	};
+
+	// Without a verb: a click at x 0 walks to x 1; one on the door runs
+	// its no-action relation.
+	Cine::selectedVerb = Cine::kNoVerb;
+	clickNow(0, 60);
+	EXPECT_EQ(1, Cine::globalVars[Cine::kTargetXVar]);
+	EXPECT_EQ(60, Cine::globalVars[Cine::kTargetYVar]);
+	EXPECT_EQ(nullptr, Cine::objectScripts.next);
+	clickNow(105, 52);
+	EXPECT_EQ(105, Cine::globalVars[Cine::kTargetXVar]);
+	ASSERT_NE(nullptr, Cine::objectScripts.next) << "the no-action relation started";
+	EXPECT_EQ(0, Cine::objectScripts.next->index);
+
+	// With a verb: hovering shows the object's name after the verb, and
+	// leaving it redraws the plain line.
+	Cine::selectedVerb = 0;
+	Cine::buildCommandLine();
+	EXPECT_STREQ("EXAMINE", Cine::commandLine);
+	moveNow(105, 52);
+	EXPECT_EQ(1, Cine::hoveredObject);
+	Cine::commandLineDirty = 0;
+	moveNow(20, 150);
+	EXPECT_EQ(-1, Cine::hoveredObject);
+	EXPECT_EQ(1, Cine::commandLineDirty);
+
+	// A click where nothing is: the character walks and the command stays.
+	clickNow(30, 140);
+	EXPECT_EQ(30, Cine::globalVars[Cine::kTargetXVar]);
+	EXPECT_EQ(0, Cine::selectedVerb);
+	EXPECT_STREQ("EXAMINE", Cine::commandLine);
+	// On the door: no relation for examine, so a failure box is queued.
+	clickNow(105, 52);
+	EXPECT_EQ(Cine::kNoVerb, Cine::selectedVerb);
+	EXPECT_EQ(0, Cine::selectedObjectCount);
+	EXPECT_STREQ("", Cine::commandLine);
+	ASSERT_NE(nullptr, Cine::overlayList.previous);
+	EXPECT_EQ(Cine::kOverlayFailure, Cine::overlayList.previous->type);
+	EXPECT_EQ(0, Cine::overlayList.previous->objIdx);
+
+	// Use with nothing carried: the command is dropped at once.
+	door.location = 0;
+	Cine::selectedVerb = Cine::kVerbUse;
+	Cine::buildCommandLine();
+	EXPECT_EQ(Cine::kNoVerb, Cine::selectedVerb);
+	EXPECT_STREQ("", Cine::commandLine);
+
+	Cine::freeOverlayList();
+	Cine::freeObjectScripts();
+	Cine::resetObjectScripts();
+	Cine::clearRelTable();
+	Cine::allowPlayerInput = 0;
 }
 
 } // End of anonymous namespace

@@ -192,4 +192,56 @@ TEST_F(CineOverlayTest, OperationStealthScrollsBetweenTwoBackgrounds) {
 	EXPECT_EQ(1234, Cine::engineWord5);
 }
 
+TEST_F(CineOverlayTest, RemovingTheLastNodeMakesTheOneBeforeItTheLast) {
+	makeFrame(0, 5);
+	placeObject(0, 0, 10, 10, 1);
+	placeObject(1, 0, 40, 10, 2);
+	placeObject(2, 0, 70, 10, 3);
+	EXPECT_EQ(0, Cine::removeOverlay(2, Cine::kOverlaySprite));
+	ASSERT_NE(nullptr, Cine::overlayList.previous);
+	EXPECT_EQ(1, Cine::overlayList.previous->objIdx);
+	EXPECT_EQ(nullptr, Cine::overlayList.previous->next);
+	Cine::addFailureOverlay(3);
+	EXPECT_EQ(Cine::kOverlayFailure, Cine::overlayList.previous->type);
+	EXPECT_EQ(1, Cine::overlayList.previous->previous->objIdx) << "appended after the new last node";
+	EXPECT_EQ(0, Cine::removeOverlay(0, Cine::kOverlaySprite));
+	EXPECT_EQ(1, Cine::overlayList.next->objIdx);
+	EXPECT_EQ(nullptr, Cine::overlayList.next->previous);
+}
+
+TEST(CineOverlayDeathTest, NodesOfObjectsOrPartsBeyondTheTablesAreFatal) {
+	struct Case {
+		const char *what;
+		int gameType;
+		uint16 type;
+		uint16 objIdx;
+		uint16 transColor;
+		const char *message; // null: the frame is composed
+	} cases[] = {
+		{ "sprite of object 300", Cine::GType_FW, Cine::kOverlaySprite, 300, 0, "objIdx <= NUM_MAX_OBJECT" },
+		{ "Future Wars sprite of part 300", Cine::GType_FW, Cine::kOverlaySprite, 0, 300, "part >= 0 && part <= NUM_MAX_ANIMDATA" },
+		{ "Operation Stealth sprite keyed 300", Cine::GType_OS, Cine::kOverlaySprite, 0, 300, nullptr },
+		{ "Operation Stealth filled shape of part 300", Cine::GType_OS, Cine::kOverlayFilled, 0, 300, "part >= 0 && part <= NUM_MAX_ANIMDATA" },
+		{ "filled shape of object 300", Cine::GType_FW, Cine::kOverlayFilled, 300, 0, "objIdx <= NUM_MAX_OBJECT" },
+		{ "element of object 300", Cine::GType_FW, Cine::kOverlayGfxElement, 300, 0, "objIdx <= NUM_MAX_OBJECT" },
+	};
+	for (const Case &c : cases) {
+		auto compose = [&c] {
+			Rig rig(c.gameType, Common::kPlatformAmiga);
+			Cine::reserveFrame(16, 4, 0);
+			Cine::ObjectEntry &o = Cine::objectTable[0];
+			o.frame = 0;
+			o.transColor = c.transColor;
+			strcpy(o.name, "thing");
+			Cine::insertOverlayBefore(Cine::newOverlayNode(c.objIdx, c.type), nullptr);
+			Cine::composeFrame();
+			Cine::freeOverlayList();
+		};
+		if (c.message)
+			EXPECT_EXIT({ compose(); exit(0); }, ::testing::ExitedWithCode(1), c.message) << c.what;
+		else
+			compose();
+	}
+}
+
 } // End of anonymous namespace

@@ -504,6 +504,8 @@ TEST(CineSystemMenuRigTest, F10OpensTheMenuEvenWithInputOffAndQuitEnds) {
 	});
 	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 40, 40));
 	rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_F10, 0));
+	// Released, or the held key repeats into the menus of later tests.
+	rig.system->pushEvent(TestSystem::keyUp(Common::KEYCODE_F10, 0));
 	rig.engine->pumpEvents(0);
 	rig.system->setDelayHook(nullptr);
 	EXPECT_EQ(1, Cine::exitRequested);

@@ -117,6 +117,16 @@ TEST(GobDetection, TheTableKeepsItsReleasesAndNeverMatchesUnrecordedData) {
 		EXPECT_STREQ(r.start, rows[r.index].startTotBase) << r.index;
 		EXPECT_EQ(r.platform, rows[r.index].desc.platform) << r.index;
 	}
+	// Checksums shared between rows: the British PC and the Macintosh
+	// release of Gobliins 2 (told apart by the Macintosh music file), and
+	// two Bargon Attack rows (the German one also fixes the size).
+	EXPECT_STREQ(rows[23].desc.files[0].md5, rows[22].desc.files[0].md5);
+	EXPECT_EQ(-1, rows[22].desc.files[0].fileSize);
+	EXPECT_EQ(Common::EN_GRB, rows[22].desc.language);
+	EXPECT_EQ(nullptr, rows[22].desc.files[1].fileName);
+	EXPECT_STREQ("musmac1.mid", rows[23].desc.files[1].fileName);
+	EXPECT_STREQ(rows[51].desc.files[0].md5, rows[54].desc.files[0].md5);
+	EXPECT_EQ(3181825, rows[54].desc.files[0].fileSize);
 	// A row without a recorded checksum must not take any "intro.stk": each
 	// one names a checksum, and the demo rows carry the demo flag.
 	for (int i = 0; i < Gob::gameDescriptionCount(); i++) {

@@ -365,6 +365,33 @@ TEST(GobEngineStart, AnotherLanguageThanAskedForIsNamedOnceAndThenTaken) {
 	}
 }
 
+// The state record before init maps the language and the game start
+// allocates the variables: what every other component may read first.
+TEST(GobEngineStart, TheStateRecordStartsUnsetWithAPrimarySurfaceOfItsOwn) {
+	TempGameDir dir("gob");
+	configureTarget(dir, "gob");
+	Gob::GobEngine engine(&gobSystem());
+	Gob::Global global(&engine);
+	EXPECT_EQ((int16)0x8000, global._language);
+	EXPECT_EQ((int16)0x8000, global._requestedLanguage);
+	EXPECT_EQ(nullptr, global._variables);
+	EXPECT_EQ(nullptr, global._variableSizes);
+	EXPECT_EQ(0, global._videoMode);
+	EXPECT_EQ(3, global._recordedVideoMode);
+	EXPECT_EQ(2, global._useMouse);
+	EXPECT_EQ(16, global._colorCount);
+	EXPECT_EQ(10, global._varRecordSize);
+	EXPECT_EQ(1, global._speedFactor);
+	EXPECT_FALSE(global._setAllPalette);
+	EXPECT_EQ(nullptr, global._pPaletteDesc);
+	EXPECT_STREQ("", global._resultString);
+	ASSERT_NE(nullptr, global._primarySurface);
+	EXPECT_EQ(0x13, global._primarySurface->_mode);
+	EXPECT_EQ(320, global._primarySurface->_width);
+	EXPECT_EQ(200, global._primarySurface->_height);
+	EXPECT_TRUE(global._primarySurface->_ownsVidMem);
+}
+
 TEST(GobEngineDeathTest, ARowWithoutAVersionBitIsFatalAtInit) {
 	TempGameDir dir("gob");
 	writeFiles(dir, { "intro.stk", "gob.lic" });

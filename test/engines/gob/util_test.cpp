@@ -139,6 +139,76 @@ TEST_F(GobUtilTest, FramesArePacedAndRandomNumbersStayInRange) {
 	}
 }
 
+// An early frame sleeps to its full duration; one that overran it sleeps
+// no more and hands its lateness on; one that took over a second only
+// restarts the clock. (Showing the frame takes a little time of its own.)
+TEST_F(GobUtilTest, LateFramesHandTheirLatenessOnAndLongOnesRestartTheClock) {
+	struct Case {
+		uint32 took;
+		bool early, restart;
+	} cases[] = { { 20, true, false }, { 120, false, false }, { 1500, false, true } };
+	Gob::Global &global = *_rig.engine->_global;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.took);
+		util().setFrameRate(12);
+		const uint32 frameStart = _rig.system->getMillis();
+		_rig.system->setMillis(frameStart + c.took);
+		util().waitEndFrame();
+		const uint32 frame = _rig.system->getMillis() - frameStart;
+		const int32 lateness = _rig.engine->_imdPlayer->_lateness;
+		if (c.early) {
+			EXPECT_NEAR(83.0, (double)frame, 1.0);
+			// Early by what was left of the frame before the sleep.
+			EXPECT_GE(lateness, (int32)c.took - 83);
+			EXPECT_LT(lateness, (int32)c.took - 83 + 20);
+		} else {
+			EXPECT_LT(frame - c.took, 20u) << "no sleep";
+			EXPECT_EQ(c.restart ? 0 : (int32)frame - 83, lateness);
+		}
+		EXPECT_EQ(util().getTime(), global._frameStartTime);
+	}
+}
+
+TEST_F(GobUtilTest, LongDelaysRunOnTheScaledClockAndEndWhenTheGameQuits) {
+	Gob::Global &global = *_rig.engine->_global;
+	for (byte speed : { (byte)1, (byte)2 }) {
+		SCOPED_TRACE((int)speed);
+		global._speedFactor = speed;
+		util()._fastMode = (byte)(speed - 1);
+		const uint32 start = _rig.system->getMillis();
+		util().longDelay(300);
+		const uint32 waited = _rig.system->getMillis() - start;
+		EXPECT_GE(waited * speed, 300u);
+		EXPECT_LT(waited * speed, 300u + 15u * speed + 5u);
+	}
+	util()._fastMode = 0;
+	global._speedFactor = 1;
+
+	_rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	const uint32 start = _rig.system->getMillis();
+	util().longDelay(5000);
+	EXPECT_LT(_rig.system->getMillis() - start, 100u);
+	EXPECT_TRUE(_rig.engine->_quitRequested);
+}
+
+TEST_F(GobUtilTest, ClearingThePaletteBlackensAllColoursOrTheFirstSixteen) {
+	Gob::Global &global = *_rig.engine->_global;
+	for (bool all : { true, false }) {
+		SCOPED_TRACE(all);
+		for (int i = 0; i < 256; i++)
+			_rig.engine->_video->setPaletteEntry((int16)i, 20, 30, 40, 0, 0x13);
+		global._setAllPalette = all;
+		util().clearPalette();
+		const byte *shown = _rig.system->palette();
+		EXPECT_EQ(0, shown[15 * 4 + 1]);
+		EXPECT_EQ(all ? 0 : 4 * 30, shown[16 * 4 + 1]);
+		EXPECT_EQ(all ? 0 : 4 * 30, shown[255 * 4 + 1]);
+		// Only the colour by colour path keeps the palette copy in step.
+		EXPECT_EQ(all ? 30 : 0, global._greenPalette[15]);
+		EXPECT_EQ(30, global._greenPalette[16]);
+	}
+}
+
 TEST(GobUtilStrings, PreparedCutAndInsertedStrings) {
 	struct Case {
 		const char *in;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/events.h"
+#include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/imd.h"
@@ -207,6 +208,29 @@ TEST_F(GobUtilTest, ClearingThePaletteBlackensAllColoursOrTheFirstSixteen) {
 		EXPECT_EQ(all ? 30 : 0, global._greenPalette[15]);
 		EXPECT_EQ(30, global._greenPalette[16]);
 	}
+}
+
+TEST_F(GobUtilTest, ScrollOffsetsBelowZeroTakeTheViewsAndAClearedBufferDropsPendingKeys) {
+	Gob::Draw &draw = *_rig.engine->_draw;
+	Gob::Video &video = *_rig.engine->_video;
+	draw._viewScrollX = 12;
+	draw._viewScrollY = 3;
+	struct Case {
+		int16 x, y, scrollX, scrollY;
+	} cases[] = { { 40, 5, 40, 5 }, { -1, 5, 12, 5 }, { 7, (int16)0x8000, 7, 3 } };
+	for (const Case &c : cases) {
+		util().setScrollOffset(c.x, c.y);
+		EXPECT_EQ(c.scrollX, video._scrollX) << c.x << "," << c.y;
+		EXPECT_EQ(c.scrollY, video._scrollY) << c.x << "," << c.y;
+	}
+	video._scrollX = video._scrollY = 0;
+
+	util().addKeyToBuffer('a');
+	_rig.system->pushEvent(TestSystem::keyDown('b', 'b'));
+	util().clearKeyBuf();
+	EXPECT_TRUE(util().keyBufferEmpty());
+	util().processInput();
+	EXPECT_TRUE(util().keyBufferEmpty()) << "the pending key was taken and dropped";
 }
 
 TEST(GobUtilStrings, PreparedCutAndInsertedStrings) {

@@ -24,6 +24,7 @@
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
+#include "test/support/message_text.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
@@ -363,6 +364,31 @@ TEST(GobEngineStart, AnotherLanguageThanAskedForIsNamedOnceAndThenTaken) {
 		EXPECT_EQ(std::string::npos, warnings.find(unsupported, first + 1)) << "once";
 		EXPECT_NE(std::string::npos, warnings.find(c.named)) << warnings;
 	}
+}
+
+TEST(GobEngineStart, ADirectoryWithoutAGameIsToldAndMakesNoComponents) {
+	TempGameDir dir("gob");
+	configureTarget(dir, "gob");
+	TestSystem system(320, 200);
+	std::unique_ptr<Audio::Mixer> mixer(new Audio::Mixer());
+	system.setMixer(mixer.get());
+	std::string shown;
+	{
+		Gob::GobEngine engine(&system);
+		system.setDelayHook([&](uint) {
+			if (!shown.empty())
+				return;
+			shown = messageText();
+			if (!shown.empty())
+				system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+		});
+		EXPECT_EQ(-1, engine.init());
+		system.setDelayHook(nullptr);
+		EXPECT_EQ(nullptr, engine._global);
+		EXPECT_EQ(nullptr, engine._init);
+	}
+	EXPECT_EQ("No valid games were found in the specified directory.", shown);
+	system.setMixer(nullptr);
 }
 
 // The state record before init maps the language and the game start

@@ -159,10 +159,9 @@ void CDROM::play(uint32 from, uint32 to) {
 
 void CDROM::stop() {
 	debugChannel(1, kDebugMusic, "CDROM::stop()");
-	// Only a range this component started is stopped: games without CD
-	// tracks never reach the audio-CD manager.
-	if (_cdPlaying)
-		Audio::AudioCDManager::instance().stop();
+	// Stopped whether or not a range of ours is known to play: a reset
+	// list forgets the range, not the disc that still turns.
+	Audio::AudioCDManager::instance().stop();
 	_cdPlaying = false;
 }
 

@@ -65,6 +65,7 @@ const int32 kMac = Common::kPlatformMacintosh;
 const char *const kGob1CD1000 = "2fbf4b5b82bbaee87eb45d4404c28998";
 const char *const kGob1CD102 = "8bd873137b6831c896ee8ad217a6a398";
 const char *const kBargonDos = "da3c54be18ab73fbdb32db24624a9c23";
+const char *const kGob2Dos = "b45b984ee8017efd6ea965b9becd4d66";
 
 // The releases in the order the detector prefers them.
 const GOBGameDescription kGameDescriptions[] = {
@@ -91,11 +92,11 @@ const GOBGameDescription kGameDescriptions[] = {
 	// 20
 	GOB_PLAIN("gob2", "", Common::FR_FRA, kDos, 0x02),
 	GOB_SIZED("gob2", "", 829232, Common::ES_ESP, kDos, 0x02),
-	GOB_PLAIN("gob2", "", Common::EN_GRB, kDos, 0x02),
+	GOB_ROW("gob2", "", kGob2Dos, kAnySize, Common::EN_GRB, kDos, 0, 0x02, "intro"),
 	// The Macintosh release shares its archive's checksum with the British
 	// one; only its music file tells them apart.
 	GOB_ROW_FILES("gob2", "",
-		GOB_FILES2("intro.stk", "b45b984ee8017efd6ea965b9becd4d66", 828443,
+		GOB_FILES2("intro.stk", kGob2Dos, 828443,
 			"musmac1.mid", "7f96f491448c7a001b32df89cf8d2af2", 1658),
 		kNoLanguage, kMac, 0, 0x02, "intro"),
 	GOB_PLAIN("gob2", "", Common::EN_USA, kDos, 0x02),

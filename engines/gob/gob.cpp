@@ -249,9 +249,8 @@ int GobEngine::initDetected() {
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;
 	if (playsAdlib(_features, _platform, _noMusic))
 		_adlib = new Adlib(this);
-	_map->init();
-
 	_vm = this;
+	_map->init();
 
 	_system->beginGFXTransaction();
 	initCommonGraphics(false);

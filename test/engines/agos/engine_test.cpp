@@ -20,6 +20,7 @@
 #include "base/plugins.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
+#include "test/support/message_text.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
@@ -32,22 +33,6 @@
 using namespace AGOSFixture;
 
 namespace {
-
-// The text of the message dialog on top, its lines joined by spaces, or "".
-std::string messageText() {
-	GUI::MessageDialog *dialog = dynamic_cast<GUI::MessageDialog *>(g_gui.topDialog());
-	std::string text;
-	if (!dialog)
-		return text;
-	// Its widgets come newest first, so its lines last to first.
-	for (GUI::Widget *w = dialog->firstChild(); w; w = w->next()) {
-		if (w->getType() != GUI::kStaticTextWidget)
-			continue;
-		const std::string line = static_cast<GUI::StaticTextWidget *>(w)->getLabel().c_str();
-		text = text.empty() ? line : line + " " + text;
-	}
-	return text;
-}
 
 class AgosEngineTest : public ::testing::Test {
 protected:

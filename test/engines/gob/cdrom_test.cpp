@@ -129,4 +129,20 @@ TEST_F(GobCdTest, BadListsLeaveNoTracks) {
 	EXPECT_DEATH(cd().resetDisc(false, "GOB"), "CDROM track substitution is not supported");
 }
 
+// The track list is read again after a reset that forgets the range still
+// playing: the next start stops the disc before its own range.
+TEST_F(GobCdTest, AResetListStillStopsTheDiscBeforeTheNextRange) {
+	LicFile lic;
+	lic.tracks = { { "mine", 0, 75 } };
+	readList(lic);
+	cd().startTrack("mine");
+	ASSERT_TRUE(_rig.system->cd().playing);
+	cd().resetDisc(true, "GOB");
+	const int stops = _rig.system->cd().stopCount;
+	cd().stopPlaying();
+	EXPECT_FALSE(_rig.system->cd().playing);
+	EXPECT_EQ(stops + 1, _rig.system->cd().stopCount);
+	EXPECT_EQ(-1, cd().getTrackPos());
+}
+
 } // End of anonymous namespace

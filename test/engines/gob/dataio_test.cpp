@@ -239,6 +239,23 @@ TEST_F(GobDataIOTest, ChunksKeepTheirOwnPositionsAndStopAtTheirEnd) {
 	}
 }
 
+// Measuring a packed entry moves the archive file: the chunk read before
+// must seek back to its own position.
+TEST_F(GobDataIOTest, MeasuringAPackedEntryDoesNotDisturbAnOpenChunk) {
+	writeArchive("intro.stk", { { "a.dat", textBytes("0123456789"), false },
+	                            { "p.dat", textBytes("packed packed packed"), true } });
+	_io.openDataFile("intro.stk");
+	const int16 a = _io.openData("a.dat");
+	ASSERT_GE(a, 50);
+	byte buf[4] = {};
+	ASSERT_EQ(2, _io.readData(a, buf, 2));
+	EXPECT_EQ(20, _io.getDataSize("p.dat"));
+	ASSERT_EQ(2, _io.readData(a, buf, 2));
+	EXPECT_EQ('2', buf[0]);
+	EXPECT_EQ('3', buf[1]);
+	_io.closeData(a);
+}
+
 TEST_F(GobDataIOTest, LookupOrderFollowsTheArchiveSlots) {
 	writeArchive("first.stk", { { "intro.tot", textBytes("first"), false }, { "x.dat", textBytes("x"), false } });
 	writeArchive("second.stk", { { "intro.tot", textBytes("second"), false }, { "only2.dat", textBytes("2"), false } });

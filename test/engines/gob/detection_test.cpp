@@ -24,6 +24,7 @@
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
+#include "test/support/message_text.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
@@ -117,6 +118,16 @@ TEST(GobDetection, TheTableKeepsItsReleasesAndNeverMatchesUnrecordedData) {
 		EXPECT_STREQ(r.start, rows[r.index].startTotBase) << r.index;
 		EXPECT_EQ(r.platform, rows[r.index].desc.platform) << r.index;
 	}
+	// Checksums shared between rows: the British PC and the Macintosh
+	// release of Gobliins 2 (told apart by the Macintosh music file), and
+	// two Bargon Attack rows (the German one also fixes the size).
+	EXPECT_STREQ(rows[23].desc.files[0].md5, rows[22].desc.files[0].md5);
+	EXPECT_EQ(-1, rows[22].desc.files[0].fileSize);
+	EXPECT_EQ(Common::EN_GRB, rows[22].desc.language);
+	EXPECT_EQ(nullptr, rows[22].desc.files[1].fileName);
+	EXPECT_STREQ("musmac1.mid", rows[23].desc.files[1].fileName);
+	EXPECT_STREQ(rows[51].desc.files[0].md5, rows[54].desc.files[0].md5);
+	EXPECT_EQ(3181825, rows[54].desc.files[0].fileSize);
 	// A row without a recorded checksum must not take any "intro.stk": each
 	// one names a checksum, and the demo rows carry the demo flag.
 	for (int i = 0; i < Gob::gameDescriptionCount(); i++) {
@@ -353,6 +364,58 @@ TEST(GobEngineStart, AnotherLanguageThanAskedForIsNamedOnceAndThenTaken) {
 		EXPECT_EQ(std::string::npos, warnings.find(unsupported, first + 1)) << "once";
 		EXPECT_NE(std::string::npos, warnings.find(c.named)) << warnings;
 	}
+}
+
+TEST(GobEngineStart, ADirectoryWithoutAGameIsToldAndMakesNoComponents) {
+	TempGameDir dir("gob");
+	configureTarget(dir, "gob");
+	TestSystem system(320, 200);
+	std::unique_ptr<Audio::Mixer> mixer(new Audio::Mixer());
+	system.setMixer(mixer.get());
+	std::string shown;
+	{
+		Gob::GobEngine engine(&system);
+		system.setDelayHook([&](uint) {
+			if (!shown.empty())
+				return;
+			shown = messageText();
+			if (!shown.empty())
+				system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+		});
+		EXPECT_EQ(-1, engine.init());
+		system.setDelayHook(nullptr);
+		EXPECT_EQ(nullptr, engine._global);
+		EXPECT_EQ(nullptr, engine._init);
+	}
+	EXPECT_EQ("No valid games were found in the specified directory.", shown);
+	system.setMixer(nullptr);
+}
+
+// The state record before init maps the language and the game start
+// allocates the variables: what every other component may read first.
+TEST(GobEngineStart, TheStateRecordStartsUnsetWithAPrimarySurfaceOfItsOwn) {
+	TempGameDir dir("gob");
+	configureTarget(dir, "gob");
+	Gob::GobEngine engine(&gobSystem());
+	Gob::Global global(&engine);
+	EXPECT_EQ((int16)0x8000, global._language);
+	EXPECT_EQ((int16)0x8000, global._requestedLanguage);
+	EXPECT_EQ(nullptr, global._variables);
+	EXPECT_EQ(nullptr, global._variableSizes);
+	EXPECT_EQ(0, global._videoMode);
+	EXPECT_EQ(3, global._recordedVideoMode);
+	EXPECT_EQ(2, global._useMouse);
+	EXPECT_EQ(16, global._colorCount);
+	EXPECT_EQ(10, global._varRecordSize);
+	EXPECT_EQ(1, global._speedFactor);
+	EXPECT_FALSE(global._setAllPalette);
+	EXPECT_EQ(nullptr, global._pPaletteDesc);
+	EXPECT_STREQ("", global._resultString);
+	ASSERT_NE(nullptr, global._primarySurface);
+	EXPECT_EQ(0x13, global._primarySurface->_mode);
+	EXPECT_EQ(320, global._primarySurface->_width);
+	EXPECT_EQ(200, global._primarySurface->_height);
+	EXPECT_TRUE(global._primarySurface->_ownsVidMem);
 }
 
 TEST(GobEngineDeathTest, ARowWithoutAVersionBitIsFatalAtInit) {

@@ -162,6 +162,25 @@ TEST_F(GobGameTest, TheStartShowsTheLogoAfterItsFadeWithTheFontsOfIntroInf) {
 	EXPECT_EQ(4 * (200 % 64), rgb(200, 2));
 }
 
+// A logo palette without its picture: the palette is read into the
+// drawing component's palette and the first script still runs.
+TEST_F(GobGameTest, ALogoPaletteWithoutItsPictureIsReadAndTheGameGoesOn) {
+	TotFile intro;
+	intro.script = block({ pause(100) });
+	writeGame(intro, { { "coktel.clt", rampPalette() } });
+	Gob::GobEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	bool ran = false;
+	Bytes palette;
+	_driver.setEveryWait([&] {
+		ran = true;
+		palette.assign(engine->_draw->_palette256, engine->_draw->_palette256 + 768);
+	});
+	play({});
+	EXPECT_TRUE(ran);
+	EXPECT_EQ(rampPalette(), palette);
+}
+
 // "coktel.imd" in place of the picture: a 16 x 8 video of six frames at
 // (100, 80), its sound 100 ms a slice, two slices ahead.
 TEST_F(GobGameTest, TheLogoVideoPlaysItsFramesInStepWithItsSound) {
@@ -596,6 +615,25 @@ TEST_F(GobGameTest, TheFirstScriptsVariablesAreCountedFromItsUnpackedBytes) {
 		EXPECT_EQ(5u, last);
 		_driver.endEngine();
 	}
+}
+
+TEST_F(GobGameTest, AFirstScriptWithoutVariablesRunsWithEmptyBlocks) {
+	TotFile intro;
+	intro.variables = 0;
+	intro.script = block({ pause(50) });
+	writeGame(intro);
+	Gob::GobEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	int waits = 0;
+	uint32 size = 1;
+	_driver.setEveryWait([&] {
+		waits++;
+		size = engine->_global->_variablesSize;
+	});
+	play({});
+	EXPECT_GT(waits, 0);
+	EXPECT_EQ(0u, size);
+	EXPECT_EQ(nullptr, engine->_global->_variables) << "freed at the end";
 }
 
 TEST_F(GobGameTest, TheFirstVersionsPcReleasePlaysNoAdlibMusicWhateverTheDriver) {

@@ -189,6 +189,42 @@ TEST_F(GobFadeTest, FadesStepTowardTheirTarget) {
 	EXPECT_EQ(0, _rig.engine->_global->_redPalette[5]);
 }
 
+TEST_F(GobFadeTest, ComponentPassesTouchTheFirstSixteenAndOtherModesOnlySetTargets) {
+	Gob::PalAnim &pal = *_rig.engine->_palAnim;
+	Gob::Global &g = *_rig.engine->_global;
+	// Component by component: colour 20 waits for the whole palette at the
+	// end.
+	std::vector<int> colour20;
+	_rig.system->setDelayHook([&](uint) { colour20.push_back(g._redPalette[20]); });
+	pal.fade(&_desc, -63, 1);
+	ASSERT_FALSE(colour20.empty());
+	for (int red : colour20)
+		EXPECT_EQ(0, red);
+	EXPECT_EQ(63, g._redPalette[20]);
+	EXPECT_EQ(63 * 4, _rig.system->palette()[20 * 4]);
+
+	// Any other mode sets the targets and leaves the palette to the caller's
+	// own steps.
+	for (int i = 0; i < 256 * 3; i++)
+		_target[i] = 10;
+	colour20.clear();
+	pal.fade(&_desc, 0, -1);
+	EXPECT_TRUE(colour20.empty());
+	EXPECT_EQ(63, g._redPalette[20]);
+	EXPECT_FALSE(pal.fadeStep(0));
+	EXPECT_EQ(61, g._redPalette[20]);
+
+	// A positive value keeps the step of 2 and waits that long after each.
+	for (int i = 0; i < 256 * 3; i++)
+		_target[i] = 63;
+	pal.fade(0, -63, 0);
+	int waits = 0;
+	_rig.system->setDelayHook([&](uint ms) { waits += ms == 7; });
+	pal.fade(&_desc, 7, 0);
+	EXPECT_EQ(33, waits); // 32 steps of 2 from 0 to 63, and the one that finds it done
+	EXPECT_EQ(63, g._redPalette[5]);
+}
+
 TEST_F(GobFadeTest, FadingOutsideA256ColourModeSetsThePaletteAtOnce) {
 	_rig.engine->_global->_colorCount = 16;
 	_rig.engine->_palAnim->fade(&_desc, 0, 0);

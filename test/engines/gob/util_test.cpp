@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/events.h"
+#include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/imd.h"
@@ -137,6 +138,99 @@ TEST_F(GobUtilTest, FramesArePacedAndRandomNumbersStayInRange) {
 		EXPECT_GE(r, 0);
 		EXPECT_LT(r, 5);
 	}
+}
+
+// An early frame sleeps to its full duration; one that overran it sleeps
+// no more and hands its lateness on; one that took over a second only
+// restarts the clock. (Showing the frame takes a little time of its own.)
+TEST_F(GobUtilTest, LateFramesHandTheirLatenessOnAndLongOnesRestartTheClock) {
+	struct Case {
+		uint32 took;
+		bool early, restart;
+	} cases[] = { { 20, true, false }, { 120, false, false }, { 1500, false, true } };
+	Gob::Global &global = *_rig.engine->_global;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.took);
+		util().setFrameRate(12);
+		const uint32 frameStart = _rig.system->getMillis();
+		_rig.system->setMillis(frameStart + c.took);
+		util().waitEndFrame();
+		const uint32 frame = _rig.system->getMillis() - frameStart;
+		const int32 lateness = _rig.engine->_imdPlayer->_lateness;
+		if (c.early) {
+			EXPECT_NEAR(83.0, (double)frame, 1.0);
+			// Early by what was left of the frame before the sleep.
+			EXPECT_GE(lateness, (int32)c.took - 83);
+			EXPECT_LT(lateness, (int32)c.took - 83 + 20);
+		} else {
+			EXPECT_LT(frame - c.took, 20u) << "no sleep";
+			EXPECT_EQ(c.restart ? 0 : (int32)frame - 83, lateness);
+		}
+		EXPECT_EQ(util().getTime(), global._frameStartTime);
+	}
+}
+
+TEST_F(GobUtilTest, LongDelaysRunOnTheScaledClockAndEndWhenTheGameQuits) {
+	Gob::Global &global = *_rig.engine->_global;
+	for (byte speed : { (byte)1, (byte)2 }) {
+		SCOPED_TRACE((int)speed);
+		global._speedFactor = speed;
+		util()._fastMode = (byte)(speed - 1);
+		const uint32 start = _rig.system->getMillis();
+		util().longDelay(300);
+		const uint32 waited = _rig.system->getMillis() - start;
+		EXPECT_GE(waited * speed, 300u);
+		EXPECT_LT(waited * speed, 300u + 15u * speed + 5u);
+	}
+	util()._fastMode = 0;
+	global._speedFactor = 1;
+
+	_rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	const uint32 start = _rig.system->getMillis();
+	util().longDelay(5000);
+	EXPECT_LT(_rig.system->getMillis() - start, 100u);
+	EXPECT_TRUE(_rig.engine->_quitRequested);
+}
+
+TEST_F(GobUtilTest, ClearingThePaletteBlackensAllColoursOrTheFirstSixteen) {
+	Gob::Global &global = *_rig.engine->_global;
+	for (bool all : { true, false }) {
+		SCOPED_TRACE(all);
+		for (int i = 0; i < 256; i++)
+			_rig.engine->_video->setPaletteEntry((int16)i, 20, 30, 40, 0, 0x13);
+		global._setAllPalette = all;
+		util().clearPalette();
+		const byte *shown = _rig.system->palette();
+		EXPECT_EQ(0, shown[15 * 4 + 1]);
+		EXPECT_EQ(all ? 0 : 4 * 30, shown[16 * 4 + 1]);
+		EXPECT_EQ(all ? 0 : 4 * 30, shown[255 * 4 + 1]);
+		// Only the colour by colour path keeps the palette copy in step.
+		EXPECT_EQ(all ? 30 : 0, global._greenPalette[15]);
+		EXPECT_EQ(30, global._greenPalette[16]);
+	}
+}
+
+TEST_F(GobUtilTest, ScrollOffsetsBelowZeroTakeTheViewsAndAClearedBufferDropsPendingKeys) {
+	Gob::Draw &draw = *_rig.engine->_draw;
+	Gob::Video &video = *_rig.engine->_video;
+	draw._viewScrollX = 12;
+	draw._viewScrollY = 3;
+	struct Case {
+		int16 x, y, scrollX, scrollY;
+	} cases[] = { { 40, 5, 40, 5 }, { -1, 5, 12, 5 }, { 7, (int16)0x8000, 7, 3 } };
+	for (const Case &c : cases) {
+		util().setScrollOffset(c.x, c.y);
+		EXPECT_EQ(c.scrollX, video._scrollX) << c.x << "," << c.y;
+		EXPECT_EQ(c.scrollY, video._scrollY) << c.x << "," << c.y;
+	}
+	video._scrollX = video._scrollY = 0;
+
+	util().addKeyToBuffer('a');
+	_rig.system->pushEvent(TestSystem::keyDown('b', 'b'));
+	util().clearKeyBuf();
+	EXPECT_TRUE(util().keyBufferEmpty());
+	util().processInput();
+	EXPECT_TRUE(util().keyBufferEmpty()) << "the pending key was taken and dropped";
 }
 
 TEST(GobUtilStrings, PreparedCutAndInsertedStrings) {

@@ -144,6 +144,13 @@ TEST_F(GobDrawTest, InvalidatedRectanglesAreAlignedAndOrderedByTop) {
 	EXPECT_EQ(30, draw()._invalidCount);
 	draw().invalidateRect(0, 195, 0, 195);
 	EXPECT_EQ(std::vector<Rect>({ { 0, 0, 319, 199 } }), invalid());
+
+	// A full list collapses even for a rectangle that would have merged.
+	draw()._invalidCount = 0;
+	for (int i = 0; i < 30; i++)
+		draw().invalidateRect(0, i * 6, 0, i * 6 + 1);
+	draw().invalidateRect(0, 0, 0, 0);
+	EXPECT_EQ(std::vector<Rect>({ { 0, 0, 319, 199 } }), invalid());
 }
 
 TEST_F(GobDrawTest, BlitCopiesTheInvalidatedColumnsOrTheWholeScreenForANewPalette) {
@@ -176,6 +183,73 @@ TEST_F(GobDrawTest, BlitCopiesTheInvalidatedColumnsOrTheWholeScreenForANewPalett
 	draw().setSprite(Gob::Draw::kFrontSurface, front());
 	draw().copyBackFront(false);
 	EXPECT_EQ(9, at(front(), 100, 100));
+
+	// Nor while slot 20 holds some other surface; toBack copies the other way.
+	Gob::SurfaceDesc *other = _rig.engine->_video->createSurface(0x13, 320, 200, 0);
+	draw().setSprite(Gob::Draw::kFrontSurface, other);
+	_rig.engine->_video->fillRect(front(), 0, 0, 319, 199, 2);
+	draw().copyBackFront(true);
+	EXPECT_EQ(9, at(back(), 319, 199));
+	draw().setSprite(Gob::Draw::kFrontSurface, front());
+	draw().copyBackFront(true);
+	EXPECT_EQ(2, at(back(), 319, 199));
+	EXPECT_EQ(2, at(back(), 0, 0));
+}
+
+TEST_F(GobDrawTest, BlitHoldsBackWhileThePaletteRegistersOrTheScriptEndForbidIt) {
+	Gob::Draw &d = draw();
+	Gob::Global &g = *_rig.engine->_global;
+	Gob::Video &video = *_rig.engine->_video;
+	d._palette256[7 * 3] = 63;
+	struct Case {
+		const char *what;
+		bool regsLoaded;
+		int16 mode;
+		byte endOfScript;
+		int16 cursorIndex;
+		byte cursorState;
+		bool nothingInvalid, paletteDirty;
+		// What the blit leaves.
+		bool copied;
+		int16 invalidCount;
+		bool paletteShown;
+		byte cursorStateAfter;
+	} cases[] = {
+		{ "registers loaded in mode 5", true, 5, 0, 0, 0, false, false, false, 1, false, 0 },
+		{ "registers loaded in mode 7", true, 7, 0, 0, 0, false, false, false, 1, false, 0 },
+		{ "registers loaded in mode 0x13", true, 0x13, 0, 0, 0, false, false, true, 0, false, 0 },
+		{ "the script ended", false, 0x13, 1, 0, 0, false, false, false, 1, false, 0 },
+		{ "cursor 4 is settled even when the script ended", false, 0x13, 1, 4, 2, false, false, false, 1, false, 0 },
+		{ "nothing invalid shows only the pending palette", false, 0x13, 0, 0, 0, true, true, false, 1, true, 0 },
+		{ "a cursor pass in progress shows the cursor", false, 0x13, 0, 0, 1, false, false, true, 0, false, 3 },
+		{ "no pass hides it", false, 0x13, 0, 0, 2, false, false, true, 0, false, 0 },
+	};
+	for (const Case &c : cases) {
+		video.fillRect(back(), 0, 0, 319, 199, 7);
+		video.clearSurface(front());
+		memset(g._redPalette, 0, sizeof(g._redPalette));
+		d._invalidCount = 0;
+		d._nothingInvalid = true;
+		d.invalidateRect(0, 0, 15, 15);
+		d._nothingInvalid = c.nothingInvalid;
+		d._paletteDirty = c.paletteDirty;
+		d._paletteRegsLoaded = c.regsLoaded;
+		g._videoMode = c.mode;
+		_rig.engine->_inter->_endOfScript = c.endOfScript;
+		d._cursorIndex = c.cursorIndex;
+		d._cursorState = c.cursorState;
+
+		d.blitInvalidatedRects();
+		g._videoMode = 0x13;
+		_rig.engine->_inter->_endOfScript = 0;
+		d._paletteRegsLoaded = false;
+
+		EXPECT_EQ(c.copied ? 7 : 0, at(front(), 5, 5)) << c.what;
+		EXPECT_EQ(c.invalidCount, d._invalidCount) << c.what;
+		EXPECT_EQ(c.paletteShown ? 63 : 0, g._redPalette[7]) << c.what;
+		EXPECT_EQ(c.paletteShown ? false : c.paletteDirty, d._paletteDirty) << c.what;
+		EXPECT_EQ(c.cursorStateAfter, d._cursorState) << c.what;
+	}
 }
 
 TEST_F(GobDrawTest, TheCursorFollowsTheAreaUnderTheMouse) {
@@ -241,6 +315,38 @@ TEST_F(GobDrawTest, AnAnimatedCursorStepsThroughItsFramesByItsDelay) {
 		frames.push_back(d._cursorFrame);
 	}
 	EXPECT_EQ(std::vector<int>({ 2, 2, 3, 3, 4, 4, 2, 2 }), frames);
+}
+
+TEST_F(GobDrawTest, TheCursorHotspotComesFromTheScriptVariablesOfTheCursor) {
+	Gob::Draw &d = draw();
+	Gob::Video &video = *_rig.engine->_video;
+	d._cursorWidth = d._cursorHeight = 16;
+	Gob::Draw::setSurface(d._cursorSheet, video.createSurface(0x13, 64, 16, 2));
+	Gob::Draw::setSurface(d._backendCursor, video.createSurface(0x13, 16, 16, 0x100));
+	d._hotspotXVar = 10;
+	d._hotspotYVar = 20;
+	// Only the low 16 bits of a variable count.
+	_rig.engine->_inter->writeVariable(12, 0x10003);
+	_rig.engine->_inter->writeVariable(22, 4);
+	_rig.engine->_global->_interMouseX = 50;
+	_rig.engine->_global->_interMouseY = 60;
+	d._cursorIndex = -1;
+	d.animateCursor(2);
+	EXPECT_EQ(2, d._cursorIndex);
+	EXPECT_EQ(47, d._cursorX);
+	EXPECT_EQ(56, d._cursorY);
+	const TestSystem::CursorState &shown = _rig.system->cursor();
+	EXPECT_EQ(3, shown.hotspotX);
+	EXPECT_EQ(4, shown.hotspotY);
+	EXPECT_EQ(0, shown.keycolor);
+
+	// Without hotspot variables the frame's corner sits on the mouse.
+	d._hotspotXVar = d._hotspotYVar = -1;
+	d.animateCursor(1);
+	EXPECT_EQ(50, d._cursorX);
+	EXPECT_EQ(60, d._cursorY);
+	EXPECT_EQ(0, shown.hotspotX);
+	EXPECT_EQ(0, shown.hotspotY);
 }
 
 TEST_F(GobDrawTest, CapturesRestoreTheBackSurfaceInOrder) {

@@ -126,10 +126,12 @@ bool SaveLoad_v3::loadGame(int16 dataVar, int32 size, int32 offset) {
 	if (in->read(properties, kPropertyBytes) != kPropertyBytes ||
 	    !fromEndian(properties, properties + kPropertySize, kPropertySize))
 		return false;
-	memcpy(_buffer[0], properties, kPropertyBytes);
 	in->seek(kSlotVariables);
 	if (!loadVarsTagged(*in, 0, v))
 		return false;
+	// The property area comes back with the game, and only with the whole
+	// game: a slot whose variables are damaged leaves the run's own.
+	memcpy(_buffer[0], properties, kPropertyBytes);
 	debugChannel(1, kDebugFileIO, "Loading from slot %d", slot);
 	return true;
 }

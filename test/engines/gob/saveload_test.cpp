@@ -349,6 +349,45 @@ TEST_F(GobSaveLoadTest, VersionThreeSavesWithScreenshotsAndItsPropertyArea) {
 	EXPECT_NE(std::string::npos, w.find("Invalid loading procedure")) << w;
 }
 
+// A damaged version-3 slot loads nothing: neither the variables nor the
+// property area the game keeps for the whole run change.
+TEST_F(GobSaveLoadTest, DamagedVersionThreeSlotsLeaveVariablesAndPropertiesAlone) {
+	Gob::SaveLoad_v3 saves(_rig.engine.get(), "gob3");
+	const Gob::SaveLoad::SaveType game = saves.getSaveType("cat.inf");
+	inter().writeVariable(200, 31);
+	ASSERT_TRUE(saves.save(game, 0, 0, (int32)(1700 + kV * 1)));
+	const std::string slot1 = saved("gob3.s01");
+	ASSERT_EQ(1040 + 2 * kV, slot1.size());
+
+	const struct Case {
+		const char *what;
+		size_t cut;      // bytes kept, or 0 for all
+		int tagAt;       // a size tag of 2 put there, or -1
+		const char *warning;
+	} cases[] = {
+		{ "a file one byte too long", 0, -1, "Can't load from slot 3: Wrong size (3441, 3440)" },
+		{ "a short file", 1000, -1, "Can't load from slot 3: Wrong size (1000, 3440)" },
+		{ "a property tag of 2", 0, 500 + 7, "SaveLoad::fromEndian(): Corrupted variables sizes" },
+		{ "a variable tag of 2", 0, (int)(1040 + kV + 10), "SaveLoad::fromEndian(): Corrupted variables sizes" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string bad = c.cut ? slot1.substr(0, c.cut) : slot1 + (c.tagAt < 0 ? "x" : "");
+		if (c.tagAt >= 0)
+			bad[c.tagAt] = 2;
+		writeSave("gob3.s03", bad);
+		inter().writeVariable(10, 0x01020304);
+		ASSERT_TRUE(saves.save(game, 40, 4, 100));
+		inter().writeVariable(10, 0);
+		inter().writeVariable(290, 9);
+		const std::string w = warningsOf([&] { EXPECT_FALSE(saves.load(game, 0, 0, (int32)(1700 + kV * 3))); });
+		EXPECT_NE(std::string::npos, w.find(c.warning)) << w;
+		EXPECT_EQ(9u, inter().variable(290)) << "the variables stay";
+		EXPECT_TRUE(saves.load(game, 40, 4, 100));
+		EXPECT_EQ(0x01020304u, inter().variable(10)) << "the property area stays";
+	}
+}
+
 // A slot save the folder does not take names the file in a message box,
 // whatever failed; the script learns it from the result, the old save of
 // the slot stays and the next save goes on as usual. The box opens the GUI:

@@ -154,6 +154,30 @@ TEST_F(GobGoblinTest, MapDataFillsTheMapTheGoblinsAndTheObjects) {
 	EXPECT_EQ(nullptr, goblin()._objectList);
 }
 
+// With more than ten objects the data's object 10 gives way to the game's
+// own, which the loader has placed already: it is listed once and stays
+// hidden and looping.
+TEST_F(GobGoblinTest, MoreThanTenObjectsListTheGamesOwnObjectTenOnce) {
+	MapFile m = room();
+	m.objects.resize(12, m.objects[0]);
+	writeRoom(m);
+	goblin().loadObjects("room.dat");
+	ASSERT_EQ(12, goblin()._objectCount);
+	Gob::Goblin::GobObject *fixed = goblin()._objects[10];
+	ASSERT_NE(nullptr, fixed);
+	int listed = 0, fixedListed = 0;
+	for (Gob::Util::ListNode *n = goblin()._objectList->pHead; n; n = n->pNext) {
+		listed++;
+		fixedListed += n->pData == fixed;
+	}
+	EXPECT_EQ(4 + 12, listed);
+	EXPECT_EQ(1, fixedListed);
+	EXPECT_EQ(Gob::Goblin::kKindHidden, fixed->kind);
+	EXPECT_EQ(1, fixed->loops);
+	EXPECT_EQ(1, goblin()._objects[11]->needsRedraw);
+	goblin().freeAllObjects();
+}
+
 TEST_F(GobGoblinTest, MapDataWithoutItsMapLoadsTheGoblinsAndRefusesToPlaceThem) {
 	MapFile m = room();
 	m.soundNames.clear();

@@ -448,6 +448,18 @@ void Goblin::switchGoblin(int16 n) {
 	_pathState = 0;
 }
 
+// The loader places the game's own object 10 itself, hidden; where the
+// data has more than ten objects it stands in their count too, and a
+// second placement would list it twice and show it.
+bool Goblin::isListed(const GobObject *object) const {
+	if (!_objectList)
+		return false;
+	for (const Util::ListNode *node = _objectList->pHead; node; node = node->pNext)
+		if (node->pData == object)
+			return true;
+	return false;
+}
+
 void Goblin::createObjectList() {
 	_objectList = new Util::List();
 }
@@ -480,7 +492,7 @@ void Goblin::loadObjects(const char *fileName) {
 		if (_goblins[i])
 			placeObject(_goblins[i], 0);
 	for (int i = 0; i < _objectCount; i++)
-		if (_objects[i])
+		if (_objects[i] && !isListed(_objects[i]))
 			placeObject(_objects[i], 1);
 	bindScriptVariables();
 	_actionObject = 0;

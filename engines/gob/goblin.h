@@ -122,6 +122,8 @@ public:
 	// Loads a map data file and places its goblins and objects.
 	void loadObjects(const char *fileName);
 	void freeAllObjects();
+	// Whether the record is in the drawing list already.
+	bool isListed(const GobObject *object) const;
 	void createObjectList();
 	void clearObjectSlots();
 	void sortObjectsForDrawing();

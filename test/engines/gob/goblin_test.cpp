@@ -154,6 +154,30 @@ TEST_F(GobGoblinTest, MapDataFillsTheMapTheGoblinsAndTheObjects) {
 	EXPECT_EQ(nullptr, goblin()._objectList);
 }
 
+// With more than ten objects the data's object 10 gives way to the game's
+// own, which the loader has placed already: it is listed once and stays
+// hidden and looping.
+TEST_F(GobGoblinTest, MoreThanTenObjectsListTheGamesOwnObjectTenOnce) {
+	MapFile m = room();
+	m.objects.resize(12, m.objects[0]);
+	writeRoom(m);
+	goblin().loadObjects("room.dat");
+	ASSERT_EQ(12, goblin()._objectCount);
+	Gob::Goblin::GobObject *fixed = goblin()._objects[10];
+	ASSERT_NE(nullptr, fixed);
+	int listed = 0, fixedListed = 0;
+	for (Gob::Util::ListNode *n = goblin()._objectList->pHead; n; n = n->pNext) {
+		listed++;
+		fixedListed += n->pData == fixed;
+	}
+	EXPECT_EQ(4 + 12, listed);
+	EXPECT_EQ(1, fixedListed);
+	EXPECT_EQ(Gob::Goblin::kKindHidden, fixed->kind);
+	EXPECT_EQ(1, fixed->loops);
+	EXPECT_EQ(1, goblin()._objects[11]->needsRedraw);
+	goblin().freeAllObjects();
+}
+
 TEST_F(GobGoblinTest, MapDataWithoutItsMapLoadsTheGoblinsAndRefusesToPlaceThem) {
 	MapFile m = room();
 	m.soundNames.clear();
@@ -455,6 +479,80 @@ TEST_F(GobGoblinDrawTest, GoblinCallsSetAndGetTheRecordsFields) {
 	ASSERT_NE(nullptr, goblin()._goblins[3]);
 	EXPECT_EQ(4, goblin()._goblinCount);
 	EXPECT_EQ(2, goblin()._objectCount);
+}
+
+// The steered goblin and the object acted on go to the scripts' variables
+// and back: a script that sets the kind variable hides the goblin, and the
+// object is redrawn when its kind, or the state of a shown one, changed.
+TEST_F(GobGoblinDrawTest, TheBoundVariablesCarryTheRecordsToTheScriptsAndBack) {
+	Gob::Goblin &gob = goblin();
+	Gob::Inter &inter = *_rig.engine->_inter;
+	Gob::Goblin::GobObject *current = gob._goblins[gob._currentGoblin];
+	Gob::Goblin::GobObject *action = gob._objects[1];
+	gob._actionObject = action;
+	current->y = -5;
+	current->order = -3;
+	current->tickPeriod = 200;
+	gob._pocketObject = 4;
+	gob.writeGoblinToVars(7, 9, 0);
+	const struct {
+		int variable;
+		int32 value;
+	} written[] = {
+		{ 65, -5 },   // a word, sign-extended
+		{ 71, -3 },   // the order, signed
+		{ 74, 200 },  // a byte, unsigned
+		{ 64, current->x }, { 82, action->state }, { 86, action->x },
+		{ 107, 0 }, { 108, 7 }, { 109, 9 }, { 114, 4 },
+		{ 110, 2 },   // the last of the walk's three frames
+		{ 105, 0 },   // the object stands on a single frame
+	};
+	for (const auto &w : written) {
+		SCOPED_TRACE(w.variable);
+		EXPECT_EQ(w.value, (int32)inter.variable(w.variable));
+	}
+
+	inter.writeVariable(73, Gob::Goblin::kKindHidden);
+	inter.writeVariable(64, 160);
+	inter.writeVariable(65, 100);
+	inter.writeVariable(114, -1);
+	gob.readGoblinFromVars();
+	EXPECT_EQ(Gob::Goblin::kKindHidden, current->kind);
+	EXPECT_EQ(160, current->x);
+	EXPECT_EQ(100, current->y);
+	EXPECT_EQ(-1, gob._pocketObject);
+	EXPECT_EQ(-3, current->order);
+	current->needsRedraw = 1;
+	goblin().drawObjects();
+	EXPECT_EQ(0, current->needsRedraw);
+	EXPECT_EQ(0, at(160, 100));
+
+	struct Case {
+		const char *what;
+		byte kind, newKind;
+		int16 newState;
+		byte needsRedraw;
+	} cases[] = {
+		{ "nothing changed", 0, 0, 0, 0 },
+		{ "shown, another state", 0, 0, 5, 1 },
+		{ "hidden, another state", 1, 1, 5, 0 },
+		{ "hidden", 0, 1, 0, 1 },
+		{ "shown again", 1, 0, 0, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		action->kind = c.kind;
+		action->state = 0;
+		gob.writeGoblinToVars(0, 0, 0);
+		action->needsRedraw = 0;
+		inter.writeVariable(82 + 13, c.newKind);
+		inter.writeVariable(82, c.newState);
+		gob.readGoblinFromVars();
+		EXPECT_EQ(c.newKind, action->kind);
+		EXPECT_EQ(c.newState, action->state);
+		EXPECT_EQ(c.needsRedraw, action->needsRedraw);
+	}
+	gob._actionObject = nullptr;
 }
 
 TEST_F(GobGoblinDrawTest, GoblinCallsOfTheCellsThePocketAndTheIdleCountdown) {

@@ -650,13 +650,22 @@ protected:
 	              std::vector<TotResource> resources = sceneResources()) {
 		_rig.game->writeFile("scene.ext", writeExt({ { item.empty() ? writeMult(mult) : item } }));
 		resources[kSpare].data = writeSnd(Bytes(2000, 64), 8000);
-		TotFile tot;
-		tot.resources = resources;
 		const Bytes scene = descriptions.empty()
 		                        ? join({ staticDescription(0, { kBackground }, kTwoPictures, kStatic),
 		                                 animDescription(0, kTwoPictures, kAnim), w16(kSpare) })
 		                        : descriptions;
-		tot.script = block({ drawOp(0, { w16(30000), scene }) });
+		startScript(block({ drawOp(0, { w16(30000), scene }) }), resources);
+		Gob::Inter &inter = *_rig.engine->_inter;
+		inter.initControlVars(1);
+		inter.callSub(Gob::Inter::kBlockSubroutine);
+	}
+
+	// The scene's script file with script as its code, the script position
+	// at its start.
+	void startScript(const Bytes &script, std::vector<TotResource> resources) {
+		TotFile tot;
+		tot.resources = resources;
+		tot.script = script;
 		_rig.game->writeFile("scene.tot", writeTot(tot));
 		Gob::Game &game = *_rig.engine->_game;
 		strcpy(game._totName, "scene.tot");
@@ -665,9 +674,6 @@ protected:
 		game.loadTotTables();
 		game.openExtTable();
 		_rig.engine->_global->_scriptPtr = game._totData + totScriptOffset();
-		Gob::Inter &inter = *_rig.engine->_inter;
-		inter.initControlVars(1);
-		inter.callSub(Gob::Inter::kBlockSubroutine);
 	}
 
 	Gob::Mult &mult() { return *_rig.engine->_mult; }
@@ -839,6 +845,28 @@ TEST_F(GobMultPlayerTest, ARingOfAllSixteenRowsTurnsByOneColour) {
 	for (int i = 0; i < 15; i++)
 		EXPECT_EQ(i + 2, g._redPalette[i]) << i;
 	EXPECT_EQ(1, g._redPalette[15]) << "the last takes the first's colour";
+}
+
+// Sounds take the game's sound slots from the last one down; a mult of more
+// sounds than slots still reads each sound's word and no more.
+TEST_F(GobMultPlayerTest, SoundsBeyondTheLastSlotAreSkippedOverInTheScript) {
+	const int kSounds = Gob::Mult::kMaxSoundSlots + 1;
+	MultFile m;
+	Bytes words;
+	for (int i = 0; i < kSounds; i++) {
+		m.soundKeys.push_back({ (int16)i, 1, 8000, 0, 1 });
+		words = join({ words, w16((int16)(200 + i)) });
+	}
+	_rig.game->writeFile("scene.ext", writeExt({ { writeMult(m) } }));
+	startScript(join({ words, Bytes(16, 0) }), sceneResources());
+	const byte *start = _rig.engine->_global->_scriptPtr;
+	const std::string w = warningsOf([&] { mult().loadMult(30000); });
+	ASSERT_NE(nullptr, mult()._curData);
+	EXPECT_EQ((ptrdiff_t)words.size(), _rig.engine->_global->_scriptPtr - start);
+	EXPECT_EQ(Gob::Mult::kMaxSoundSlots, mult()._curData->sndSlotsCount);
+	EXPECT_EQ(0, mult()._curData->sndKeys[kSounds - 2].soundIndex);
+	EXPECT_EQ(-1, mult()._curData->sndKeys[kSounds - 1].soundIndex);
+	EXPECT_NE(std::string::npos, w.find("no sound slot left for sound 220")) << w;
 }
 
 TEST_F(GobMultPlayerTest, DamagedMultsWarnOrStopWithAClearError) {

@@ -244,7 +244,8 @@ void Mult::startPaletteCycle(bool &stop) {
 }
 
 void Mult::stepPaletteCycle() {
-	if (!_palCycleActive)
+	// A cycling an earlier mult left running names a key of that mult.
+	if (!_palCycleActive || (uint)_cycleKeyIndex >= _curData->palKeys.size())
 		return;
 	Global &global = *_vm->_global;
 	const CycleKey &key = _curData->palKeys[_cycleKeyIndex];

@@ -847,6 +847,26 @@ TEST_F(GobMultPlayerTest, ARingOfAllSixteenRowsTurnsByOneColour) {
 	EXPECT_EQ(1, g._redPalette[15]) << "the last takes the first's colour";
 }
 
+// A mult stopped at its end frame leaves its palette cycling running; the
+// next mult, played on from a frame without starting afresh, has keys of
+// its own.
+TEST_F(GobMultPlayerTest, ACyclingLeftRunningByAnEarlierMultIsNotStepped) {
+	MultFile m = scene();
+	m.soundKeys.clear();
+	loadMult(m);
+	mult().playMult(-1, 0, 0, 0);
+	ASSERT_TRUE(mult()._palCycleActive);
+	mult().freeMultKeys();
+
+	m.cycleKeys.clear();
+	loadMult(m);
+	const Gob::Global &g = *_rig.engine->_global;
+	const byte red0 = g._redPalette[0];
+	mult().playMult(0, 0, 0, 0);
+	EXPECT_EQ(0, frameVar());
+	EXPECT_EQ(red0, g._redPalette[0]);
+}
+
 // Sounds take the game's sound slots from the last one down; a mult of more
 // sounds than slots still reads each sound's word and no more.
 TEST_F(GobMultPlayerTest, SoundsBeyondTheLastSlotAreSkippedOverInTheScript) {

@@ -244,7 +244,8 @@ void Mult::startPaletteCycle(bool &stop) {
 }
 
 void Mult::stepPaletteCycle() {
-	if (!_palCycleActive)
+	// A cycling an earlier mult left running names a key of that mult.
+	if (!_palCycleActive || (uint)_cycleKeyIndex >= _curData->palKeys.size())
 		return;
 	Global &global = *_vm->_global;
 	const CycleKey &key = _curData->palKeys[_cycleKeyIndex];
@@ -487,11 +488,18 @@ void Mult_v1::loadMult(int16 resId) {
 		switch (key.cmd) {
 		case 1:
 		case 4: {
-			if (!takeLoadedSound(data, key)) {
-				key.soundIndex = (int16)(kMaxSoundSlots - 1 - data.sndSlotsCount);
-				inter.loadSound(key.soundIndex);
-				data.sndSlotsCount++;
+			if (takeLoadedSound(data, key))
+				break;
+			if (data.sndSlotsCount >= kMaxSoundSlots) {
+				// Below the first slot loadSound would read a slot number
+				// from the script: only the sound's word is passed over.
+				warning("Mult: no sound slot left for sound %d", key.resId);
+				inter.readInt16();
+				break;
 			}
+			key.soundIndex = (int16)(kMaxSoundSlots - 1 - data.sndSlotsCount);
+			inter.loadSound(key.soundIndex);
+			data.sndSlotsCount++;
 			break;
 		}
 		case 3:

@@ -317,6 +317,34 @@ TEST_F(GobMultV2Test, AChannelPlaysARangeUpToTheNextTextKeyAndGivesItsObjectsBac
 	}
 }
 
+TEST_F(GobMultV2Test, AStartFrameOfMinusOneStopsAChannelAndGivesItsObjectsBack) {
+	MultFile m = sceneMult();
+	m.textKeys = { { 20, 0 } };
+	m.animKeys[0] = { { 11, 0, 100, 50, 7 } };
+	auto range = [](int16 start) {
+		return block({ drawOp(0x13, { val(0x2105), val(-1), val(-1), val(-1), val(start) }) });
+	};
+	load({ block({ loadMultCommand(30000, 2, Bytes()), initObjects(6) }), range(10), range(-1) }, { writeMult(m) });
+	runBlock(0);
+	anim(5).animationType = Gob::Mult::kTypeStill;
+	runBlock(1);
+	for (int step = 0; step < 3; step++)
+		mult().animate();
+	EXPECT_EQ(12, v(22));
+	EXPECT_EQ(13, v(20));
+	EXPECT_EQ(Gob::Mult::kTypeMovingLoop, anim(5).animationType) << "driven by the key of frame 11";
+
+	runBlock(2);
+	EXPECT_EQ(-1, v(20));
+	EXPECT_EQ(-1, mult()._curData->channelFrame[2]);
+	EXPECT_EQ(Gob::Mult::kTypeStill, anim(5).animationType) << "given back when stopped";
+	mult().animate();
+	EXPECT_EQ(12, v(22)) << "an idle channel plays no frame";
+	EXPECT_EQ(-1, v(20));
+	mult().freeMultKeys();
+	mult().freeMult();
+}
+
 TEST_F(GobMultV2Test, StaticKeysDrawScenesOrTheMultsBackgroundPictures) {
 	MultFile m = sceneMult();
 	m.imdSection = true;

@@ -12,7 +12,9 @@
 #include "engines/gob/mult.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
+#include "engines/gob/util.h"
 #include "engines/gob/video.h"
+#include "common/events.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/mult_writer.h"
 #include "test/engines/gob/scenery_writer.h"
@@ -21,6 +23,7 @@
 #include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
 
 #include <string.h>
 
@@ -641,14 +644,28 @@ protected:
 		return m;
 	}
 
-	void loadMult(const MultFile &mult, const Bytes &item = Bytes()) {
+	// descriptions: what follows the opcode in the script, the scene's one
+	// static, one animation and one sound when empty.
+	void loadMult(const MultFile &mult, const Bytes &item = Bytes(), const Bytes &descriptions = Bytes(),
+	              std::vector<TotResource> resources = sceneResources()) {
 		_rig.game->writeFile("scene.ext", writeExt({ { item.empty() ? writeMult(mult) : item } }));
-		std::vector<TotResource> resources = sceneResources();
 		resources[kSpare].data = writeSnd(Bytes(2000, 64), 8000);
+		const Bytes scene = descriptions.empty()
+		                        ? join({ staticDescription(0, { kBackground }, kTwoPictures, kStatic),
+		                                 animDescription(0, kTwoPictures, kAnim), w16(kSpare) })
+		                        : descriptions;
+		startScript(block({ drawOp(0, { w16(30000), scene }) }), resources);
+		Gob::Inter &inter = *_rig.engine->_inter;
+		inter.initControlVars(1);
+		inter.callSub(Gob::Inter::kBlockSubroutine);
+	}
+
+	// The scene's script file with script as its code, the script position
+	// at its start.
+	void startScript(const Bytes &script, std::vector<TotResource> resources) {
 		TotFile tot;
 		tot.resources = resources;
-		tot.script = block({ drawOp(0, { w16(30000), staticDescription(0, { kBackground }, kTwoPictures, kStatic),
-		                                 animDescription(0, kTwoPictures, kAnim), w16(kSpare) }) });
+		tot.script = script;
 		_rig.game->writeFile("scene.tot", writeTot(tot));
 		Gob::Game &game = *_rig.engine->_game;
 		strcpy(game._totName, "scene.tot");
@@ -657,9 +674,6 @@ protected:
 		game.loadTotTables();
 		game.openExtTable();
 		_rig.engine->_global->_scriptPtr = game._totData + totScriptOffset();
-		Gob::Inter &inter = *_rig.engine->_inter;
-		inter.initControlVars(1);
-		inter.callSub(Gob::Inter::kBlockSubroutine);
 	}
 
 	Gob::Mult &mult() { return *_rig.engine->_mult; }
@@ -759,6 +773,120 @@ TEST_F(GobMultPlayerTest, AFadeKeySetsItsSixteenColoursAndKeepsTheOthers) {
 	ASSERT_NE(nullptr, colors);
 	EXPECT_EQ(50, colors[0]);
 	EXPECT_EQ(0, colors[15 * 3]);
+}
+
+TEST_F(GobMultPlayerTest, EscapeEndsAMultOnItsFrameOnlyWithTheCheck) {
+	struct Case {
+		char checkEscape;
+		int32 frameAfter;
+		bool objectsKept;
+	} cases[] = { { 1, -1, false }, { 0, 5, true } };
+	for (const Case &c : cases) {
+		loadMult(scene());
+		_rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+		mult().playMult(-1, 5, c.checkEscape, 0);
+		EXPECT_EQ(c.frameAfter, frameVar()) << (int)c.checkEscape;
+		EXPECT_EQ(c.objectsKept, mult()._multObjects != nullptr) << (int)c.checkEscape;
+		if (c.checkEscape) {
+			EXPECT_EQ(1, mult()._curFrame) << "ended on the first frame";
+		}
+		_rig.engine->_snd->stopSound(0);
+		mult().freeMultKeys();
+		_rig.engine->_util->clearKeyBuf();
+	}
+}
+
+// The layers of an animation key count on over the mult's animations in
+// their order: here 3 layers in slot 0, then 4 in slot 1.
+TEST_F(GobMultPlayerTest, AnAnimationKeysLayerCountsOnOverTheMultsAnimations) {
+	std::vector<TotResource> resources = sceneResources();
+	resources[kAnimOther].data = animResource(std::vector<AnimLayerDecl>(3, twoFrameLayer()));
+	resources[kAnimThird].data = animResource(std::vector<AnimLayerDecl>(4, twoFrameLayer()));
+	const Bytes descriptions =
+	    join({ animDescription(0, kTwoPictures, kAnimOther), animDescription(1, kTwoPictures, kAnimThird) });
+	struct Case {
+		int16 keyLayer;
+		byte still, animation, layer;
+	} cases[] = {
+		{ 2, 0, 0, 2 },  // the first animation's last layer
+		{ 3, 0, 1, 0 },  // the second's first
+		{ 5, 0, 1, 2 },
+		{ 7, 1, 0, 0 },  // beyond them all: the object stays as it was
+	};
+	for (const Case &c : cases) {
+		MultFile m;
+		m.animCount = 2;
+		m.animKeys[0] = { { 0, c.keyLayer, 100, 50, 0 } };
+		std::string w = warningsOf([&] {
+			loadMult(m, Bytes(), descriptions, resources);
+			mult().playMult(-1, 0, 0, 0);
+		});
+		ASSERT_NE(nullptr, mult()._multObjects) << c.keyLayer;
+		const Gob::Mult::MultAnimData &a = *mult()._multObjects[0].animData;
+		EXPECT_EQ(c.still, a.still) << c.keyLayer;
+		EXPECT_EQ(c.animation, a.animation) << c.keyLayer;
+		EXPECT_EQ(c.layer, a.layer) << c.keyLayer;
+		EXPECT_EQ(c.still == 1, w.find("no animation layer 7") != std::string::npos) << w;
+		mult().freeMultKeys();
+	}
+}
+
+TEST_F(GobMultPlayerTest, ARingOfAllSixteenRowsTurnsByOneColour) {
+	MultFile m = scene();
+	m.soundKeys.clear();
+	MultFile::CycleKey cycle;
+	cycle.rates[0] = 1;
+	for (int row = 0; row < 16; row++)
+		cycle.rings[row][0] = (byte)(row + 1);
+	m.cycleKeys = { cycle };
+	loadMult(m);
+	mult().playMult(-1, 0, 0, 0);
+	const Gob::Global &g = *_rig.engine->_global;
+	for (int i = 0; i < 15; i++)
+		EXPECT_EQ(i + 2, g._redPalette[i]) << i;
+	EXPECT_EQ(1, g._redPalette[15]) << "the last takes the first's colour";
+}
+
+// A mult stopped at its end frame leaves its palette cycling running; the
+// next mult, played on from a frame without starting afresh, has keys of
+// its own.
+TEST_F(GobMultPlayerTest, ACyclingLeftRunningByAnEarlierMultIsNotStepped) {
+	MultFile m = scene();
+	m.soundKeys.clear();
+	loadMult(m);
+	mult().playMult(-1, 0, 0, 0);
+	ASSERT_TRUE(mult()._palCycleActive);
+	mult().freeMultKeys();
+
+	m.cycleKeys.clear();
+	loadMult(m);
+	const Gob::Global &g = *_rig.engine->_global;
+	const byte red0 = g._redPalette[0];
+	mult().playMult(0, 0, 0, 0);
+	EXPECT_EQ(0, frameVar());
+	EXPECT_EQ(red0, g._redPalette[0]);
+}
+
+// Sounds take the game's sound slots from the last one down; a mult of more
+// sounds than slots still reads each sound's word and no more.
+TEST_F(GobMultPlayerTest, SoundsBeyondTheLastSlotAreSkippedOverInTheScript) {
+	const int kSounds = Gob::Mult::kMaxSoundSlots + 1;
+	MultFile m;
+	Bytes words;
+	for (int i = 0; i < kSounds; i++) {
+		m.soundKeys.push_back({ (int16)i, 1, 8000, 0, 1 });
+		words = join({ words, w16((int16)(200 + i)) });
+	}
+	_rig.game->writeFile("scene.ext", writeExt({ { writeMult(m) } }));
+	startScript(join({ words, Bytes(16, 0) }), sceneResources());
+	const byte *start = _rig.engine->_global->_scriptPtr;
+	const std::string w = warningsOf([&] { mult().loadMult(30000); });
+	ASSERT_NE(nullptr, mult()._curData);
+	EXPECT_EQ((ptrdiff_t)words.size(), _rig.engine->_global->_scriptPtr - start);
+	EXPECT_EQ(Gob::Mult::kMaxSoundSlots, mult()._curData->sndSlotsCount);
+	EXPECT_EQ(0, mult()._curData->sndKeys[kSounds - 2].soundIndex);
+	EXPECT_EQ(-1, mult()._curData->sndKeys[kSounds - 1].soundIndex);
+	EXPECT_NE(std::string::npos, w.find("no sound slot left for sound 220")) << w;
 }
 
 TEST_F(GobMultPlayerTest, DamagedMultsWarnOrStopWithAClearError) {

@@ -480,7 +480,7 @@ void Inter_v2::o2_initMult() {
 	Mult &mult = *_vm->_mult;
 	Global &global = *_vm->_global;
 	const bool hadObjects = mult._multObjects != 0;
-	o1_initMult();
+	initMult(true);
 	if (hadObjects || !mult._multObjects)
 		return;
 	// New objects start on the map's first cell, their animation data

@@ -1243,11 +1243,12 @@ bool Inter_v2::o2_readData(FuncOpParams &) {
 	if (handle < 0)
 		return false;
 	_vm->_draw->animateCursor(kCursorBlit);
-	// A negative offset counts back from the end: -1 is the end itself.
+	// A negative offset p asks for position -p - 1 from the end, which an
+	// archive's entry counts from where the entry stands (its start).
 	if (offset >= 0)
 		io.seekData(handle, offset, SEEK_SET);
 	else
-		io.seekData(handle, offset + 1, SEEK_END);
+		io.seekData(handle, (int32)(-(int64)offset - 1), SEEK_END);
 
 	if (dest / 4 == kVarGoblinResult && size == 4) {
 		uint32 value = io.readDataUint32(handle);

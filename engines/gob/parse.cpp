@@ -110,7 +110,7 @@ bool v2VarIndexToken(byte t) {
 
 } // End of anonymous namespace
 
-Parse::Parse(GobEngine *vm) : _vm(vm), _nesting(0) {
+Parse::Parse(GobEngine *vm) : _vm(vm), _nesting(0), _inValExpr(false) {
 }
 
 bool Parse::scriptAtEnd() const {
@@ -616,6 +616,10 @@ int16 Parse::evalExpr(const Version &version, byte stopToken, byte *resultType) 
 int16 Parse::evalValExpr(const Version &version, byte stopToken) {
 	if (!enterNesting())
 		return 0;
+	const bool outermost = !_inValExpr;
+	if (outermost)
+		printExpr(stopToken);
+	_inValExpr = true;
 	byte kinds[kStackSize];
 	int16 values[kStackSize];
 	memset(kinds, 0, sizeof(kinds));
@@ -716,6 +720,7 @@ int16 Parse::evalValExpr(const Version &version, byte stopToken) {
 			debugChannel(5, kDebugParser, "stoptoken error: %d != %d", t, stopToken);
 		break;
 	}
+	_inValExpr = !outermost;
 	_nesting--;
 	return values[0];
 }

@@ -200,6 +200,8 @@ public:
 	void o1_freeAnim();
 	void o1_updateAnim();
 	void o1_initMult();
+	// The version's opcode name leads its debug lines.
+	void initMult(bool laterVersion);
 	void o1_freeMult();
 	void o1_animate();
 	void o1_loadMultObject();

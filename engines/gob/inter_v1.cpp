@@ -705,6 +705,10 @@ void Inter_v1::o1_updateAnim() {
 }
 
 void Inter_v1::o1_initMult() {
+	initMult(false);
+}
+
+void Inter_v1::initMult(bool laterVersion) {
 	Mult &mult = *_vm->_mult;
 	Global &global = *_vm->_global;
 	Draw &draw = *_vm->_draw;
@@ -751,8 +755,12 @@ void Inter_v1::o1_initMult() {
 	if (mult._animSurface && draw._backSurface)
 		_vm->_video->drawSprite(draw._backSurface, mult._animSurface, mult._animLeft, mult._animTop,
 		                        mult._animLeft + mult._animWidth - 1, mult._animTop + mult._animHeight - 1, 0, 0, 0);
-	debugChannel(4, kDebugGraphics, "o1_initMult: x = %d, y = %d, w = %d, h = %d", mult._animLeft, mult._animTop,
-	             mult._animWidth, mult._animHeight);
+	if (laterVersion)
+		debugChannel(4, kDebugGraphics, "o2_initMult: x = %d, y = %d, w = %d, h = %d", mult._animLeft, mult._animTop,
+		             mult._animWidth, mult._animHeight);
+	else
+		debugChannel(4, kDebugGraphics, "o1_initMult: x = %d, y = %d, w = %d, h = %d", mult._animLeft, mult._animTop,
+		             mult._animWidth, mult._animHeight);
 	debugChannel(4, kDebugGraphics, "    _vm->_mult->_objCount = %d, animation data size = %d", mult._objCount,
 	             global._varRecordSize);
 }

@@ -480,7 +480,7 @@ void Inter_v2::o2_initMult() {
 	Mult &mult = *_vm->_mult;
 	Global &global = *_vm->_global;
 	const bool hadObjects = mult._multObjects != 0;
-	o1_initMult();
+	initMult(true);
 	if (hadObjects || !mult._multObjects)
 		return;
 	// New objects start on the map's first cell, their animation data
@@ -1243,11 +1243,12 @@ bool Inter_v2::o2_readData(FuncOpParams &) {
 	if (handle < 0)
 		return false;
 	_vm->_draw->animateCursor(kCursorBlit);
-	// A negative offset counts back from the end: -1 is the end itself.
+	// A negative offset p asks for position -p - 1 from the end, which an
+	// archive's entry counts from where the entry stands (its start).
 	if (offset >= 0)
 		io.seekData(handle, offset, SEEK_SET);
 	else
-		io.seekData(handle, offset + 1, SEEK_END);
+		io.seekData(handle, (int32)(-(int64)offset - 1), SEEK_END);
 
 	if (dest / 4 == kVarGoblinResult && size == 4) {
 		uint32 value = io.readDataUint32(handle);

@@ -110,7 +110,7 @@ bool v2VarIndexToken(byte t) {
 
 } // End of anonymous namespace
 
-Parse::Parse(GobEngine *vm) : _vm(vm), _nesting(0) {
+Parse::Parse(GobEngine *vm) : _vm(vm), _nesting(0), _inValExpr(false) {
 }
 
 bool Parse::scriptAtEnd() const {
@@ -537,12 +537,12 @@ int16 Parse::evalExpr(const Version &version, byte stopToken, byte *resultType) 
 				                                (t == kTokLogicalAnd && kinds[p - 1] == kKindFalse));
 				if (decided) {
 					if (p >= 2 && kinds[p - 2] == kTokOpenParen) {
-						// The group's value takes the parenthesis' entry;
-						// with the closing token's own step below, the
-						// stack drops by the two entries.
+						// The group's value takes the parenthesis' entry and
+						// becomes the top of the stack, so that a not in
+						// front of the group applies to it.
 						skipExpr(kTokCloseParen);
 						kinds[p - 2] = kinds[p - 1];
-						p -= 1;
+						p -= 2;
 						t = kTokCloseParen;
 					} else {
 						skipExpr(stopToken);
@@ -552,9 +552,11 @@ int16 Parse::evalExpr(const Version &version, byte stopToken, byte *resultType) 
 						kinds[p - 1] = kinds[p] == kKindFalse ? kKindTrue : kKindFalse;
 						p--;
 					}
-				} else {
-					kinds[p] = t;
+					if (t == stopToken)
+						break;
+					continue;
 				}
+				kinds[p] = t;
 			}
 			if (t == stopToken || t == kTokCloseParen)
 				p--;
@@ -614,6 +616,10 @@ int16 Parse::evalExpr(const Version &version, byte stopToken, byte *resultType) 
 int16 Parse::evalValExpr(const Version &version, byte stopToken) {
 	if (!enterNesting())
 		return 0;
+	const bool outermost = !_inValExpr;
+	if (outermost)
+		printExpr(stopToken);
+	_inValExpr = true;
 	byte kinds[kStackSize];
 	int16 values[kStackSize];
 	memset(kinds, 0, sizeof(kinds));
@@ -644,7 +650,9 @@ int16 Parse::evalValExpr(const Version &version, byte stopToken) {
 			} else if (t == kTokFunction) {
 				const byte function = fetchByte();
 				evalExpr(version, kTokCloseParen, 0);
-				values[p] = (int16)callFunction(function, _vm->_global->_resultValue, true);
+				const int32 result = callFunction(function, _vm->_global->_resultValue, true);
+				_vm->_global->_resultValue = result;
+				values[p] = (int16)result;
 			} else {
 				byte kind;
 				int32 value;
@@ -712,6 +720,7 @@ int16 Parse::evalValExpr(const Version &version, byte stopToken) {
 			debugChannel(5, kDebugParser, "stoptoken error: %d != %d", t, stopToken);
 		break;
 	}
+	_inValExpr = !outermost;
 	_nesting--;
 	return values[0];
 }

@@ -99,6 +99,9 @@ private:
 	int32 callFunction(byte function, int32 arg, bool inValExpr);
 
 	int _nesting;
+	// Set while a value expression is evaluated: only the outermost one of
+	// nested value expressions reaches the debug hook.
+	bool _inValExpr;
 };
 
 class Parse_v1 : public Parse {

@@ -8,6 +8,7 @@
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "engines/gob/cdrom.h"
+#include "engines/gob/dataio.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -201,9 +202,31 @@ TEST_F(GobInterV2Test, DataFilesAreCheckedAndReadIntoTheVariables) {
 	EXPECT_EQ(0x06050403, v(40));
 	EXPECT_EQ(0, v(1)) << "the read is complete";
 
-	// From the end: -1 is the last byte's end, -3 two bytes before it.
-	run(block({ cmd(4, 13, { expr({ str("data.bin") }), var(40), val(2), expr({ imm(-3) }) }) }));
-	EXPECT_EQ(0x0A09, v(40) & 0xFFFF);
+	// A negative offset p is position -p - 1 from the end: -1 is a plain
+	// file's end, where nothing is left to read; an archive's entry counts
+	// from its start, so -3 is its third byte.
+	run(block({ setVar(40, 0), cmd(4, 13, { expr({ str("data.bin") }), var(40), val(2), expr({ imm(-1) }) }) }));
+	EXPECT_EQ(0, v(40));
+	EXPECT_EQ(1, v(1)) << "nothing was read";
+	StkArchive pack;
+	pack.entries = { { "packed.bin", Bytes{ 11, 12, 13, 14, 15, 16 } } };
+	_rig.game->writeFile("pack.stk", writeStk(pack));
+	_rig.engine->_dataIO->openDataFile("pack.stk");
+	const struct {
+		int32 offset;
+		int32 value, status;
+	} fromEnd[] = {
+		{ -3, 0x0E0D, 0 },
+		{ -1, 0x0C0B, 0 },
+		{ -6, 0x1010, 1 },  // one byte left before the entry's end
+		{ (int32)0x80000000, 0x1000, 1 },
+	};
+	for (const auto &f : fromEnd) {
+		run(block({ setVar(40, 0x1000), cmd(4, 13, { expr({ str("packed.bin") }), var(40), val(2), expr({ imm32(f.offset) }) }) }));
+		EXPECT_EQ(f.value, v(40) & 0xFFFF) << f.offset;
+		EXPECT_EQ(f.status, v(1)) << f.offset;
+	}
+	_rig.engine->_dataIO->closeDataFile();
 
 	// Size 0 reads the whole block from 0, as far as it was allocated: the
 	// header claims 1000 variables, the game has 100.

@@ -22,6 +22,8 @@
 #include "engines/gob/sound.h"
 #include "engines/gob/video.h"
 #include "common/config-manager.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "sound/mixer.h"
 #include "test/engines/gob/adl_writer.h"
 #include "test/engines/gob/imd_writer.h"
@@ -757,7 +759,16 @@ TEST_F(GobMultV2Test, StopSoundAndTheVideoSurfaceOpcodes) {
 TEST_F(GobMultV2Test, NewObjectsStartOnTheFirstCellWithTheirDataUntagged) {
 	load({ block({ initObjects(2) }), block({ initObjects(2) }) }, {});
 	memset(&_rig.variableSizes[4 * kObjectVars], 1, 80);
+	const int oldLevel = gDebugLevel;
+	const uint32 oldMask = gEngineDebugMask;
+	gDebugLevel = 4;
+	gEngineDebugMask = Gob::kDebugGraphics;
+	testing::internal::CaptureStdout();
 	runBlock(0);
+	const std::string lines = testing::internal::GetCapturedStdout();
+	gDebugLevel = oldLevel;
+	gEngineDebugMask = oldMask;
+	EXPECT_NE(std::string::npos, lines.find("o2_initMult: x = 0, y = 0, w = 320, h = 200")) << lines;
 	for (int i = 0; i < 2; i++) {
 		EXPECT_EQ(1, object(i).cellX) << i;
 		EXPECT_EQ(1, object(i).cellY) << i;

@@ -99,6 +99,12 @@ TEST_F(GobParseTest, ExpressionsOfBothVersions) {
 		// The and-also copies only the right operand's kind.
 		{ "(1 or x) and 0", join({ op(9), imm16(1), op(30), imm16(9), op(10), op(31), imm16(0), op(99) }), 20, 0, nullptr },
 		{ "(0 and x) or 3 > 2", join({ op(9), imm16(0), op(31), imm16(9), op(10), op(30), imm16(3), op(34), imm16(2), op(99) }), 24, 0, nullptr },
+		// A not in front of a group that short-circuits applies to the group.
+		{ "not (1 or x)", join({ op(11), op(9), imm16(1), op(30), imm16(9), op(10), op(99) }), 23, 0, nullptr },
+		{ "not (0 and x)", join({ op(11), op(9), imm16(0), op(31), imm16(9), op(10), op(99) }), 24, 0, nullptr },
+		{ "not (1 or x) or 2 > 1",
+		  join({ op(11), op(9), imm16(1), op(30), imm16(9), op(10), op(30), imm16(2), op(34), imm16(1), op(99) }), 24, 0,
+		  nullptr },
 		{ "32-bit 70000 + 1", join({ imm32(70000), op(2), imm16(1), op(99) }), 20, 70001, nullptr },
 		// Sums and differences past the 32-bit range wrap.
 		{ "largest + 1 wraps", join({ imm32(0x7FFFFFFF), op(2), imm16(1), op(99) }), 20, (int32)0x80000000, nullptr },
@@ -208,6 +214,13 @@ TEST_F(GobParseTest, ValueExpressionsWrapAtSixteenBits) {
 			EXPECT_EQ(c.value, parse->parseValExpr(99)) << c.what;
 			EXPECT_EQ(c.code.size(), consumed()) << c.what;
 		}
+	}
+
+	// A function's result is left in the result integer here too.
+	for (Gob::Parse *parse : { (Gob::Parse *)&v1, (Gob::Parse *)&v2 }) {
+		load(join({ { 29, 7 }, op(1), imm16(9), op(10), op(2), imm16(1), op(99) }));
+		EXPECT_EQ(10, parse->parseValExpr(99));
+		EXPECT_EQ(9, _rig.engine->_global->_resultValue);
 	}
 }
 

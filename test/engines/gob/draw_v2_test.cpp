@@ -397,6 +397,19 @@ TEST_F(GobDrawV2Test, TextItemsUnderlineRunsAndFormatValuesByLanguage) {
 	EXPECT_EQ(5, at(back(), 47, 24));
 	EXPECT_EQ(0, at(back(), 48, 24));
 
+	// A value that owns one cell still prints whole, and every character of
+	// it that was underlined is underlined, not only the cell it owns.
+	d._fonts[1] = loadFont(solidLetFont('0', '9'));
+	loadTexts({ item(join({ textPosition(0, 0), Bytes({ 3, 0x15, 8, 0xBA }) }), { { 0x80, 10 } }) });
+	_rig.engine->_inter->writeVariable(10, 12345);
+	video().clearSurface(back());
+	d.printTotText(0);
+	for (int x = 16; x < 56; x += 8) {
+		EXPECT_EQ(5, at(back(), x, 16)) << x;
+		EXPECT_EQ(5, at(back(), x + 4, 24)) << x;
+	}
+	EXPECT_EQ(0, at(back(), 56, 24));
+
 	// The separator of a fixed-point value follows the language.
 	struct Case {
 		int16 language;

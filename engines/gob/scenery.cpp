@@ -116,24 +116,12 @@ int8 Scenery::assignSprite(int16 resId, int16 width, int16 height) {
 	_spriteResId[slot] = resId;
 	draw.createSpriteSurface(slot, width, height, 2);
 
-	// Loading the resource into the new slot goes through the drawing
-	// parameters, which the script may still need.
-	const int16 savedDest = draw._destSprite, savedLeft = draw._rectLeft, savedX = draw._destX,
-	             savedY = draw._destY, savedTransp = draw._transparent, savedRight = draw._rectRight,
-	             savedBottom = draw._rectBottom;
 	draw._destSprite = slot;
 	draw._rectLeft = resId;
 	draw._destX = 0;
 	draw._destY = 0;
 	draw._transparent = 0;
 	draw.spriteOperation(Draw::kOpLoadSprite);
-	draw._destSprite = savedDest;
-	draw._rectLeft = savedLeft;
-	draw._destX = savedX;
-	draw._destY = savedY;
-	draw._transparent = savedTransp;
-	draw._rectRight = savedRight;
-	draw._rectBottom = savedBottom;
 	return (int8)slot;
 }
 

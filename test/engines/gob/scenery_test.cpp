@@ -158,8 +158,20 @@ protected:
 
 TEST_F(GobSceneryTest, StaticLayersDrawTheirPlanesInDrawingOrderOverTheirBackground) {
 	loadScene(staticDescription(2, { kBackground }, kTwoPictures, kStatic));
+	draw()._destSprite = 21;
+	draw()._rectLeft = draw()._destX = draw()._destY = 33;
+	draw()._transparent = 1;
 	ASSERT_EQ(102, scenery().loadStatic(0));
 	EXPECT_TRUE(scriptAtEnd());
+	// Each picture's sprite is loaded into its slot through the drawing
+	// parameters, which keep what the last load left in them.
+	EXPECT_EQ(18, draw()._destSprite);
+	EXPECT_EQ(kSpriteB, draw()._rectLeft);
+	EXPECT_EQ(0, draw()._destX);
+	EXPECT_EQ(0, draw()._destY);
+	EXPECT_EQ(0, draw()._transparent);
+	EXPECT_EQ(2, draw()._rectRight);
+	EXPECT_EQ(2, draw()._rectBottom);
 	EXPECT_EQ(2, scenery().getStaticLayersCount(2));
 	EXPECT_EQ(kBackground, scenery().getStaticLayer(2, 0)->backResId);
 	EXPECT_EQ(-1, scenery().getStaticLayer(2, 1)->backResId);

@@ -272,6 +272,38 @@ TEST_F(GobSceneryTest, SearchingFindsALoadedAnimationOrTheLowestFreeSlotAndPictu
 	EXPECT_EQ(-1, s._spriteResId[19]);
 }
 
+// Loading into a taken slot, or into one that a reset marked free without
+// freeing it, takes the slot over: the pictures it held keep their uses of
+// the sprites, and the records they leave behind are not lost memory.
+TEST_F(GobSceneryTest, ALoadOverATakenSlotKeepsTheSpriteUsesOfWhatItHeld) {
+	const std::vector<PictureDecl> shared = { { kPiecesA, 4, 2, kSpriteA } };
+	loadScene(join({ animDescription(0, shared, kAnim), animDescription(0, shared, kAnimOther),
+	                 staticDescription(1, { kBackground }, shared, kStatic),
+	                 staticDescription(1, { -1 }, shared, kStatic), animDescription(0, shared, kAnim),
+	                 staticDescription(1, { -1 }, shared, kStatic) }));
+	Gob::Scenery &s = scenery();
+	EXPECT_EQ(100, s.loadAnim(0));
+	EXPECT_EQ(100, s.loadAnim(0));
+	EXPECT_EQ(kAnimOther, s._animResId[0]);
+	EXPECT_EQ(101, s.loadStatic(0));
+	EXPECT_EQ(101, s.loadStatic(0));
+	EXPECT_EQ(-1, s.getStaticLayer(1, 0)->backResId);
+	EXPECT_EQ(4, s._spriteUseCount[19]);
+	s.freeAnim(0);
+	s.freeStatic(1);
+	EXPECT_EQ(2, s._spriteUseCount[19]);
+	EXPECT_NE(nullptr, draw().sprite(19));
+
+	// A reset forgets the slots and the sprites without freeing them.
+	s.clearTables();
+	EXPECT_EQ(100, s.loadAnim(0));
+	EXPECT_EQ(101, s.loadStatic(0));
+	// Draw still holds the old sprite in slot 19: the new one goes below.
+	EXPECT_EQ(0, s._spriteUseCount[19]);
+	EXPECT_EQ(2, s._spriteUseCount[18]);
+	EXPECT_TRUE(scriptAtEnd());
+}
+
 TEST_F(GobSceneryTest, AnimationFramesArePlacedClippedAndMeasured) {
 	loadScene(animDescription(4, kTwoPictures, kAnim));
 	Gob::Scenery &s = scenery();

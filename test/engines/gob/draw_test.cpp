@@ -469,15 +469,7 @@ TEST_F(GobDrawTest, TextItemsFillDrawShapesAndPrintValues) {
 // is drawn over the rest of it); otherwise the stream goes on after it, and
 // the spaces or a position on the same row after it count as one cell.
 TEST_F(GobDrawTest, ValuesFlowAsTheirFormatSays) {
-	// Digits are solid cells; an 'X' is its left column only.
-	LetFont f;
-	f.first = '0';
-	f.last = 'X';
-	f.glyphs.assign(f.last - f.first + 1, Bytes(8, 0));
-	for (int c = '0'; c <= '9'; c++)
-		f.glyphs[c - f.first] = Bytes(8, 0xFF);
-	f.glyphs['X' - f.first] = Bytes(8, 0x80);
-	draw()._fonts[0] = loadFont(writeLetFont(f));
+	draw()._fonts[0] = loadFont(digitsAndXLetFont());
 	_rig.engine->_inter->writeVariable(10, 12345);
 	const Bytes start = join({ textPosition(0, 0), textFontColor(0, 5), Bytes({ 0xBA }) });
 	const Bytes x = join({ textFontColor(0, 6), Bytes({ 'X' }) });

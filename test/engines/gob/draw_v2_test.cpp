@@ -429,15 +429,7 @@ TEST_F(GobDrawV2Test, TextItemsUnderlineRunsAndFormatValuesByLanguage) {
 // a position on the same row after it count as one space.
 TEST_F(GobDrawV2Test, ValuesFlowAsTheirFormatSays) {
 	Gob::Draw &d = draw();
-	// Digits are solid cells; an 'X' is its left column only.
-	LetFont f;
-	f.first = '0';
-	f.last = 'X';
-	f.glyphs.assign(f.last - f.first + 1, Bytes(8, 0));
-	for (int c = '0'; c <= '9'; c++)
-		f.glyphs[c - f.first] = Bytes(8, 0xFF);
-	f.glyphs['X' - f.first] = Bytes(8, 0x80);
-	d._fonts[0] = loadFont(writeLetFont(f));
+	d._fonts[0] = loadFont(digitsAndXLetFont());
 	const Bytes start = join({ textPosition(0, 0), Bytes({ 3, 0x05, 0xBA }) });
 	struct Case {
 		const char *what;

@@ -304,6 +304,24 @@ TEST_F(GobSceneryTest, ALoadOverATakenSlotKeepsTheSpriteUsesOfWhatItHeld) {
 	EXPECT_TRUE(scriptAtEnd());
 }
 
+// A frame that has nothing to draw measures an empty rectangle: capturing
+// first pushes nothing.
+TEST_F(GobSceneryTest, AFrameWithNothingToDrawCapturesNothing) {
+	AnimLayerDecl layer;
+	layer.frames = { { { 1, 9, 0, 0 } } };  // a piece beyond the picture's table
+	std::vector<TotResource> resources = sceneResources();
+	resources[kSpare] = { animResource({ layer }) };
+	loadScene(animDescription(0, kTwoPictures, kSpare), resources);
+	Gob::Scenery &s = scenery();
+	ASSERT_EQ(100, s.loadAnim(0));
+	clearBack(5);
+	s.updateAnimLayer(0, 0, 0, Gob::Scenery::kCaptureBackground, 10, 10, 1);
+	EXPECT_EQ(0, _captures);
+	EXPECT_EQ(0, _rig.engine->_game->_captureDepth);
+	EXPECT_EQ(Gob::Scenery::kEmptyRect, s._redrawLeft);
+	EXPECT_EQ(5, at(10, 10));
+}
+
 TEST_F(GobSceneryTest, AnimationFramesArePlacedClippedAndMeasured) {
 	loadScene(animDescription(4, kTwoPictures, kAnim));
 	Gob::Scenery &s = scenery();

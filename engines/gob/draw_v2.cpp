@@ -358,7 +358,10 @@ void Draw_v2::flushLine(Line &line) {
 		_destY = line.y;
 		_text = _lineText;
 		spriteOperation(kOpPrintText);
-		for (int16 i = 0; i < line.length; i++) {
+		// A value that owns one cell prints past the line's length: its
+		// tail keeps the underlining it was copied with.
+		const int16 printed = twoByte ? line.length : end;
+		for (int16 i = 0; i < printed; i++) {
 			if (!line.underlined[i])
 				continue;
 			_destX = line.x + i * glyphWidth;

@@ -53,10 +53,15 @@ Scenery::Scenery(GobEngine *vm) : _pCaptureCounter(0), _vm(vm) {
 
 Scenery::~Scenery() {
 	// A zeroed table holds picture counts of 0: freeing it frees nothing.
-	for (int i = 0; i < kMaxStatics; i++)
+	// A slot that a reset marked free still holds its records.
+	for (int i = 0; i < kMaxStatics; i++) {
 		freeStatic(i);
-	for (int i = 0; i < kMaxAnims; i++)
+		dropRecord(_statics[i]);
+	}
+	for (int i = 0; i < kMaxAnims; i++) {
 		freeAnim(i);
+		dropRecord(_animations[i]);
+	}
 }
 
 void Scenery::clearTables() {
@@ -116,24 +121,12 @@ int8 Scenery::assignSprite(int16 resId, int16 width, int16 height) {
 	_spriteResId[slot] = resId;
 	draw.createSpriteSurface(slot, width, height, 2);
 
-	// Loading the resource into the new slot goes through the drawing
-	// parameters, which the script may still need.
-	const int16 savedDest = draw._destSprite, savedLeft = draw._rectLeft, savedX = draw._destX,
-	             savedY = draw._destY, savedTransp = draw._transparent, savedRight = draw._rectRight,
-	             savedBottom = draw._rectBottom;
 	draw._destSprite = slot;
 	draw._rectLeft = resId;
 	draw._destX = 0;
 	draw._destY = 0;
 	draw._transparent = 0;
 	draw.spriteOperation(Draw::kOpLoadSprite);
-	draw._destSprite = savedDest;
-	draw._rectLeft = savedLeft;
-	draw._destX = savedX;
-	draw._destY = savedY;
-	draw._transparent = savedTransp;
-	draw._rectRight = savedRight;
-	draw._rectBottom = savedBottom;
 	return (int8)slot;
 }
 
@@ -219,10 +212,8 @@ bool Scenery::piece(const PieceTable *tables, int16 pictures, int16 picture, int
 	return true;
 }
 
-void Scenery::releasePictures(int16 count, PieceTable *tables, byte *isExt, int8 *sprites) {
+void Scenery::releasePictures(int16 count, const int8 *sprites) {
 	for (int16 p = 0; p < count; p++) {
-		if (isExt[p])
-			delete[] tables[p].data;
 		const int8 slot = sprites[p];
 		if (slot < 0 || slot >= kSpriteSlots || _spriteUseCount[slot] == 0)
 			continue;
@@ -231,8 +222,37 @@ void Scenery::releasePictures(int16 count, PieceTable *tables, byte *isExt, int8
 			_spriteResId[slot] = -1;
 		}
 	}
-	delete[] tables;
-	delete[] isExt;
+}
+
+namespace {
+
+// Frees a record's piece tables (the owned ones with them) and its layers
+// with the array each layer owns.
+template<class Desc, class Layer, class Item>
+void dropDesc(Desc &desc, Item *Layer::*owned) {
+	for (int16 p = 0; p < desc.tablesCount; p++)
+		if (desc.pieceTableIsExt[p])
+			delete[] desc.pieceTables[p].data;
+	delete[] desc.pieceTables;
+	delete[] desc.pieceTableIsExt;
+	desc.pieceTables = 0;
+	desc.pieceTableIsExt = 0;
+	desc.tablesCount = 0;
+	for (int16 i = 0; i < desc.layersCount; i++)
+		delete[] (desc.layers[i].*owned);
+	delete[] desc.layers;
+	desc.layers = 0;
+	desc.layersCount = 0;
+}
+
+} // End of anonymous namespace
+
+void Scenery::dropRecord(StaticDesc &desc) {
+	dropDesc(desc, &StaticLayer::planes);
+}
+
+void Scenery::dropRecord(AnimDesc &desc) {
+	dropDesc(desc, &AnimLayer::pieces);
 }
 
 int16 Scenery::loadStatic(char search) {
@@ -272,10 +292,13 @@ int16 Scenery::loadStatic(char search) {
 	byte *owned = 0;
 	const byte *data = loadResource(resId, size, owned);
 	const int16 layersCount = layersCountOf(data, size, resId, "static");
+	dropRecord(desc);
 	desc.layersCount = layersCount;
 	desc.layers = new StaticLayer[layersCount];
 	desc.pieceTables = new PieceTable[picCount];
 	desc.pieceTableIsExt = new byte[picCount];
+	memset(desc.pieceTableIsExt, 0, picCount);
+	desc.tablesCount = picCount;
 
 	for (int16 i = 0; i < layersCount; i++) {
 		StaticLayer &layer = desc.layers[i];
@@ -323,14 +346,8 @@ void Scenery::freeStatic(int16 index) {
 	if (_staticPicCount[index] == -1)
 		return;
 	StaticDesc &desc = _statics[index];
-	releasePictures(_staticPicCount[index], desc.pieceTables, desc.pieceTableIsExt, _staticPicSprite[index]);
-	for (int16 i = 0; i < desc.layersCount; i++)
-		delete[] desc.layers[i].planes;
-	delete[] desc.layers;
-	desc.layers = 0;
-	desc.pieceTables = 0;
-	desc.pieceTableIsExt = 0;
-	desc.layersCount = 0;
+	releasePictures(_staticPicCount[index], _staticPicSprite[index]);
+	dropRecord(desc);
 	_staticPicCount[index] = -1;
 }
 
@@ -452,10 +469,13 @@ int16 Scenery::loadAnim(char search) {
 	byte *owned = 0;
 	const byte *data = loadResource(resId, size, owned);
 	const int16 layersCount = layersCountOf(data, size, resId, "animation");
+	dropRecord(desc);
 	desc.layersCount = layersCount;
 	desc.layers = new AnimLayer[layersCount];
 	desc.pieceTables = new PieceTable[picCount];
 	desc.pieceTableIsExt = new byte[picCount];
+	memset(desc.pieceTableIsExt, 0, picCount);
+	desc.tablesCount = picCount;
 
 	for (int16 i = 0; i < layersCount; i++) {
 		AnimLayer &layer = desc.layers[i];
@@ -519,14 +539,8 @@ void Scenery::freeAnim(int16 index) {
 	if (_animPicCount[index] == 0)
 		return;
 	AnimDesc &desc = _animations[index];
-	releasePictures(_animPicCount[index], desc.pieceTables, desc.pieceTableIsExt, _animPicSprite[index]);
-	for (int16 i = 0; i < desc.layersCount; i++)
-		delete[] desc.layers[i].pieces;
-	delete[] desc.layers;
-	desc.layers = 0;
-	desc.pieceTables = 0;
-	desc.pieceTableIsExt = 0;
-	desc.layersCount = 0;
+	releasePictures(_animPicCount[index], _animPicSprite[index]);
+	dropRecord(desc);
 	_animPicCount[index] = 0;
 }
 

@@ -82,6 +82,9 @@ public:
 		StaticLayer *layers;
 		PieceTable *pieceTables;
 		byte *pieceTableIsExt;
+		// The tables above, counted with them: a reset marks the slot
+		// free and keeps them, and whatever loads there next frees them.
+		int16 tablesCount;
 	};
 
 	struct AnimDesc {
@@ -89,6 +92,9 @@ public:
 		AnimLayer *layers;
 		PieceTable *pieceTables;
 		byte *pieceTableIsExt;
+		// The tables above, counted with them: a reset marks the slot
+		// free and keeps them, and whatever loads there next frees them.
+		int16 tablesCount;
 	};
 
 	explicit Scenery(GobEngine *vm);
@@ -163,7 +169,11 @@ private:
 	// Cuts a picture count to the 7 the tables hold; the entries beyond.
 	int16 capPictures(int16 &picCount, int16 resId, const char *what);
 	int8 assignSprite(int16 resId, int16 width, int16 height);
-	void releasePictures(int16 count, PieceTable *tables, byte *isExt, int8 *sprites);
+	// Gives back the sprite uses of a slot's pictures.
+	void releasePictures(int16 count, const int8 *sprites);
+	// Frees what a slot's record holds, its sprites aside.
+	static void dropRecord(StaticDesc &desc);
+	static void dropRecord(AnimDesc &desc);
 	// Reads the slot expression and the picture and resource counts common
 	// to both descriptions; false when the slot cannot be used.
 	bool readSlot(int16 &slot, int16 limit, const char *what);

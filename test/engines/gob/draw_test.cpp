@@ -11,6 +11,7 @@
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
 #include "test/engines/gob/rig.h"
+#include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
@@ -568,6 +569,62 @@ TEST_F(GobDrawTest, TextItemsFillDrawShapesAndPrintValues) {
 	loadTexts({ writeTextItem(item) });
 	const std::string w = warningsOf([&] { draw().printTotText(0); });
 	EXPECT_NE(std::string::npos, w.find("lacks the record")) << w;
+}
+
+// A value takes one cell when bit 7 of its format is clear (what follows
+// is drawn over the rest of it); otherwise the stream goes on after it, and
+// the spaces or a position on the same row after it count as one cell.
+TEST_F(GobDrawTest, ValuesFlowAsTheirFormatSays) {
+	draw()._fonts[0] = loadFont(digitsAndXLetFont());
+	_rig.engine->_inter->writeVariable(10, 12345);
+	const Bytes start = join({ textPosition(0, 0), textFontColor(0, 5), Bytes({ 0xBA }) });
+	const Bytes x = join({ textFontColor(0, 6), Bytes({ 'X' }) });
+	struct Case {
+		const char *what;
+		byte format;
+		Bytes after;
+		int xCell; // the cell of the 'X' on the item's first row
+	} cases[] = {
+		{ "one cell", 0x00, x, 1 },
+		{ "one cell, the spaces drawn", 0x00, join({ Bytes({ ' ', ' ' }), x }), 3 },
+		{ "right after it", 0x80, x, 5 },
+		{ "the spaces as one", 0x80, join({ Bytes({ ' ', ' ', ' ' }), x }), 6 },
+		{ "the spaces and a position on its row as one", 0x80,
+		  join({ Bytes({ ' ' }), textPosition(0, 16), x }), 6 },
+		{ "a position on its row as one", 0x80, join({ textPosition(0, 16), x }), 6 },
+		{ "a position on another row is taken", 0x80, join({ textPosition(0, 0), x }), 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		TextItem item;
+		item.left = item.top = 16;
+		item.right = 300;
+		item.bottom = 100;
+		item.background = 16;
+		item.stream = join({ start, c.after });
+		item.variables = { { c.format, 10 } };
+		loadTexts({ writeTextItem(item) });
+		_rig.engine->_video->fillRect(back(), 0, 0, 319, 199, 0);
+		draw().printTotText(0);
+		const int at_x = 16 + 8 * c.xCell;
+		EXPECT_EQ(6, at(back(), at_x, 16));
+		EXPECT_EQ(c.xCell < 5 ? 5 : 0, at(back(), at_x + 4, 16));
+		EXPECT_EQ(5, at(back(), 16 + 8 * 4 + 7, 16)); // the value's last digit
+	}
+
+	// Before the first position the letters start at x = -1.
+	TextItem item;
+	item.left = item.top = 16;
+	item.right = 300;
+	item.bottom = 100;
+	item.background = 16;
+	item.stream = join({ textFontColor(0, 5), Bytes({ '1' }) });
+	loadTexts({ writeTextItem(item) });
+	_rig.engine->_video->fillRect(back(), 0, 0, 319, 199, 0);
+	draw().printTotText(0);
+	EXPECT_EQ(5, at(back(), 0, 16));
+	EXPECT_EQ(5, at(back(), 6, 23));
+	EXPECT_EQ(0, at(back(), 7, 16));
 }
 
 TEST_F(GobDrawTest, TextItemsCanSaveAndRestoreTheirBackground) {

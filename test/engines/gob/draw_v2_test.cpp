@@ -397,6 +397,19 @@ TEST_F(GobDrawV2Test, TextItemsUnderlineRunsAndFormatValuesByLanguage) {
 	EXPECT_EQ(5, at(back(), 47, 24));
 	EXPECT_EQ(0, at(back(), 48, 24));
 
+	// A value that owns one cell still prints whole, and every character of
+	// it that was underlined is underlined, not only the cell it owns.
+	d._fonts[1] = loadFont(solidLetFont('0', '9'));
+	loadTexts({ item(join({ textPosition(0, 0), Bytes({ 3, 0x15, 8, 0xBA }) }), { { 0x80, 10 } }) });
+	_rig.engine->_inter->writeVariable(10, 12345);
+	video().clearSurface(back());
+	d.printTotText(0);
+	for (int x = 16; x < 56; x += 8) {
+		EXPECT_EQ(5, at(back(), x, 16)) << x;
+		EXPECT_EQ(5, at(back(), x + 4, 24)) << x;
+	}
+	EXPECT_EQ(0, at(back(), 56, 24));
+
 	// The separator of a fixed-point value follows the language.
 	struct Case {
 		int16 language;
@@ -416,15 +429,7 @@ TEST_F(GobDrawV2Test, TextItemsUnderlineRunsAndFormatValuesByLanguage) {
 // a position on the same row after it count as one space.
 TEST_F(GobDrawV2Test, ValuesFlowAsTheirFormatSays) {
 	Gob::Draw &d = draw();
-	// Digits are solid cells; an 'X' is its left column only.
-	LetFont f;
-	f.first = '0';
-	f.last = 'X';
-	f.glyphs.assign(f.last - f.first + 1, Bytes(8, 0));
-	for (int c = '0'; c <= '9'; c++)
-		f.glyphs[c - f.first] = Bytes(8, 0xFF);
-	f.glyphs['X' - f.first] = Bytes(8, 0x80);
-	d._fonts[0] = loadFont(writeLetFont(f));
+	d._fonts[0] = loadFont(digitsAndXLetFont());
 	const Bytes start = join({ textPosition(0, 0), Bytes({ 3, 0x05, 0xBA }) });
 	struct Case {
 		const char *what;

@@ -161,8 +161,20 @@ protected:
 
 TEST_F(GobSceneryTest, StaticLayersDrawTheirPlanesInDrawingOrderOverTheirBackground) {
 	loadScene(staticDescription(2, { kBackground }, kTwoPictures, kStatic));
+	draw()._destSprite = 21;
+	draw()._rectLeft = draw()._destX = draw()._destY = 33;
+	draw()._transparent = 1;
 	ASSERT_EQ(102, scenery().loadStatic(0));
 	EXPECT_TRUE(scriptAtEnd());
+	// Each picture's sprite is loaded into its slot through the drawing
+	// parameters, which keep what the last load left in them.
+	EXPECT_EQ(18, draw()._destSprite);
+	EXPECT_EQ(kSpriteB, draw()._rectLeft);
+	EXPECT_EQ(0, draw()._destX);
+	EXPECT_EQ(0, draw()._destY);
+	EXPECT_EQ(0, draw()._transparent);
+	EXPECT_EQ(2, draw()._rectRight);
+	EXPECT_EQ(2, draw()._rectBottom);
 	EXPECT_EQ(2, scenery().getStaticLayersCount(2));
 	EXPECT_EQ(kBackground, scenery().getStaticLayer(2, 0)->backResId);
 	EXPECT_EQ(-1, scenery().getStaticLayer(2, 1)->backResId);
@@ -261,6 +273,56 @@ TEST_F(GobSceneryTest, SearchingFindsALoadedAnimationOrTheLowestFreeSlotAndPictu
 	s.freeAnim(1);
 	EXPECT_EQ(nullptr, draw().sprite(19));
 	EXPECT_EQ(-1, s._spriteResId[19]);
+}
+
+// Loading into a taken slot, or into one that a reset marked free without
+// freeing it, takes the slot over: the pictures it held keep their uses of
+// the sprites, and the records they leave behind are not lost memory.
+TEST_F(GobSceneryTest, ALoadOverATakenSlotKeepsTheSpriteUsesOfWhatItHeld) {
+	const std::vector<PictureDecl> shared = { { kPiecesA, 4, 2, kSpriteA } };
+	loadScene(join({ animDescription(0, shared, kAnim), animDescription(0, shared, kAnimOther),
+	                 staticDescription(1, { kBackground }, shared, kStatic),
+	                 staticDescription(1, { -1 }, shared, kStatic), animDescription(0, shared, kAnim),
+	                 staticDescription(1, { -1 }, shared, kStatic) }));
+	Gob::Scenery &s = scenery();
+	EXPECT_EQ(100, s.loadAnim(0));
+	EXPECT_EQ(100, s.loadAnim(0));
+	EXPECT_EQ(kAnimOther, s._animResId[0]);
+	EXPECT_EQ(101, s.loadStatic(0));
+	EXPECT_EQ(101, s.loadStatic(0));
+	EXPECT_EQ(-1, s.getStaticLayer(1, 0)->backResId);
+	EXPECT_EQ(4, s._spriteUseCount[19]);
+	s.freeAnim(0);
+	s.freeStatic(1);
+	EXPECT_EQ(2, s._spriteUseCount[19]);
+	EXPECT_NE(nullptr, draw().sprite(19));
+
+	// A reset forgets the slots and the sprites without freeing them.
+	s.clearTables();
+	EXPECT_EQ(100, s.loadAnim(0));
+	EXPECT_EQ(101, s.loadStatic(0));
+	// Draw still holds the old sprite in slot 19: the new one goes below.
+	EXPECT_EQ(0, s._spriteUseCount[19]);
+	EXPECT_EQ(2, s._spriteUseCount[18]);
+	EXPECT_TRUE(scriptAtEnd());
+}
+
+// A frame that has nothing to draw measures an empty rectangle: capturing
+// first pushes nothing.
+TEST_F(GobSceneryTest, AFrameWithNothingToDrawCapturesNothing) {
+	AnimLayerDecl layer;
+	layer.frames = { { { 1, 9, 0, 0 } } };  // a piece beyond the picture's table
+	std::vector<TotResource> resources = sceneResources();
+	resources[kSpare] = { animResource({ layer }) };
+	loadScene(animDescription(0, kTwoPictures, kSpare), resources);
+	Gob::Scenery &s = scenery();
+	ASSERT_EQ(100, s.loadAnim(0));
+	clearBack(5);
+	s.updateAnimLayer(0, 0, 0, Gob::Scenery::kCaptureBackground, 10, 10, 1);
+	EXPECT_EQ(0, _captures);
+	EXPECT_EQ(0, _rig.engine->_game->_captureDepth);
+	EXPECT_EQ(Gob::Scenery::kEmptyRect, s._redrawLeft);
+	EXPECT_EQ(5, at(10, 10));
 }
 
 TEST_F(GobSceneryTest, AnimationFramesArePlacedClippedAndMeasured) {

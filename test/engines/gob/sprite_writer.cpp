@@ -65,4 +65,15 @@ Bytes solidLetFont(int first, int last) {
 	return writeLetFont(f);
 }
 
+Bytes digitsAndXLetFont() {
+	LetFont f;
+	f.first = '0';
+	f.last = 'X';
+	f.glyphs.assign(f.last - f.first + 1, Bytes(8, 0));
+	for (int c = '0'; c <= '9'; c++)
+		f.glyphs[c - f.first] = Bytes(8, 0xFF);
+	f.glyphs['X' - f.first] = Bytes(8, 0x80);
+	return writeLetFont(f);
+}
+
 } // End of namespace GobFixture

@@ -37,6 +37,9 @@ struct LetFont {
 Bytes writeLetFont(const LetFont &font);
 // An 8x8 font whose glyphs from first to last are solid squares.
 Bytes solidLetFont(int first = 'A', int last = 'B');
+// An 8x8 font of solid digits and an 'X' drawn as its left column only, to
+// tell where a letter lands over a value.
+Bytes digitsAndXLetFont();
 
 } // End of namespace GobFixture
 

@@ -136,6 +136,20 @@ TEST_F(IntroTest, TheLogoMovieShowsItsFramesAndEscapeSkipsTheIntro) {
 
 namespace {
 
+// The credits' package: their text, the small and the large font, and the
+// chalet picture behind them in a grey palette.
+void writeCredits(KyraRig &rig, const std::vector<byte> &text, const std::vector<byte> &smallFont,
+                  const std::vector<byte> &largeFont, const std::vector<byte> &chaletPixels) {
+	CpsWriter chalet;
+	chalet.palette = std::vector<byte>(768, 30);
+	rig.game.writeFile("CREDITS.PAK", PakWriter()
+	                                      .add("CREDITS.TXT", text)
+	                                      .add("CREDIT6.FNT", smallFont)
+	                                      .add("CREDIT8.FNT", largeFont)
+	                                      .add("CHALET.CPS", chalet.bytes(chaletPixels))
+	                                      .bytes());
+}
+
 TEST(CreditsTest, TheCreditsScrollUpOverTheChaletUntilAKey) {
 	KyraRig rig;
 	// A centred title in the large font, two names side by side (right- and
@@ -147,14 +161,7 @@ TEST(CreditsTest, TheCreditsScrollUpOverTheChaletUntilAKey) {
 	for (int i = 0; i < 8; ++i)
 		text.tag("A").u8(13);
 	FntWriter font;
-	CpsWriter chalet;
-	chalet.palette = std::vector<byte>(768, 30);
-	rig.game.writeFile("CREDITS.PAK", PakWriter()
-	                                      .add("CREDITS.TXT", text.bytes())
-	                                      .add("CREDIT6.FNT", font.bytes())
-	                                      .add("CREDIT8.FNT", font.bytes())
-	                                      .add("CHALET.CPS", chalet.bytes(roomPicture(70)))
-	                                      .bytes());
+	writeCredits(rig, text.bytes(), font.bytes(), font.bytes(), roomPicture(70));
 	Kyra::KyraEngine &e = rig.started();
 	const std::vector<byte> back = roomPicture(70);
 	bool sawTitle = false;
@@ -194,14 +201,7 @@ TEST(CreditsTest, OnlyLinesMarkedSmallAreSmall) {
 	FntWriter large;  // 'A' 10 wide: 9, centred at x 156
 	large.glyphs[0].width = 10;
 	large.glyphs[0].lines = { std::vector<byte>(10, 1) };
-	CpsWriter chalet;
-	chalet.palette = std::vector<byte>(768, 30);
-	rig.game.writeFile("CREDITS.PAK", PakWriter()
-	                                      .add("CREDITS.TXT", text.bytes())
-	                                      .add("CREDIT6.FNT", small.bytes())
-	                                      .add("CREDIT8.FNT", large.bytes())
-	                                      .add("CHALET.CPS", chalet.bytes(std::vector<byte>(64000, 0)))
-	                                      .bytes());
+	writeCredits(rig, text.bytes(), small.bytes(), large.bytes(), std::vector<byte>(64000, 0));
 	Kyra::KyraEngine &e = rig.started();
 	int leftmost = 320;
 	bool keyPushed = false;
@@ -237,14 +237,7 @@ TEST(CreditsTest, OnlyTheFirst250LinesAreKept) {
 	for (int i = 0; i < 10; ++i)
 		text.u8(3).tag("A").u8(13);
 	FntWriter font;
-	CpsWriter chalet;
-	chalet.palette = std::vector<byte>(768, 30);
-	rig.game.writeFile("CREDITS.PAK", PakWriter()
-	                                      .add("CREDITS.TXT", text.bytes())
-	                                      .add("CREDIT6.FNT", font.bytes())
-	                                      .add("CREDIT8.FNT", font.bytes())
-	                                      .add("CHALET.CPS", chalet.bytes(std::vector<byte>(64000, 0)))
-	                                      .bytes());
+	writeCredits(rig, text.bytes(), font.bytes(), font.bytes(), std::vector<byte>(64000, 0));
 	Kyra::KyraEngine &e = rig.started();
 	bool keyPushed = false;
 	// Well after 2700 passes of 5 ticks: the scroll has stopped either way.

@@ -28,6 +28,18 @@ namespace {
 const uint32 kGrid = 3000;
 const int kStanding = 64;  // 8 frames a cycle, 8 directions
 
+// A started game with the grid in place and the player as the running
+// object; null when the game does not start.
+Router *routerOnGrid(Rig &rig, const WalkGrid &grid) {
+	rig.files.game.resource(kGrid) = walkGridResource(grid);
+	if (!rig.start())
+		return nullptr;
+	Router *router = rig.engine->_logic->_routeFinder;
+	rig.engine->_logic->setVar(0, kPlayer);
+	router->placeWalkGrid(kGrid);
+	return router;
+}
+
 // The records up to the first end record.
 std::vector<WalkStep> walkOf(const byte *memory) {
 	std::vector<WalkStep> steps;
@@ -72,11 +84,8 @@ TEST(Sword2Router, WalkGridsTurnIntoWalkSteps) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Rig rig;
-		rig.files.game.resource(kGrid) = walkGridResource(c.grid);
-		ASSERT_NE(nullptr, rig.start());
-		Router *router = rig.engine->_logic->_routeFinder;
-		rig.engine->_logic->setVar(0, kPlayer);
-		router->placeWalkGrid(kGrid);
+		Router *router = routerOnGrid(rig, c.grid);
+		ASSERT_NE(nullptr, router);
 		const Bytes mega = megaRecord(c.fromX, c.fromY, c.fromDir);
 		const Bytes walk = walkDataRecord(c.walk);
 		testing::internal::CaptureStderr();
@@ -421,11 +430,8 @@ TEST(Sword2Router, WalkOptionsAreTheClearWaysBetweenTwoPoints) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Rig rig;
-		rig.files.game.resource(kGrid) = walkGridResource(c.grid);
-		ASSERT_NE(nullptr, rig.start());
-		Router *router = rig.engine->_logic->_routeFinder;
-		rig.engine->_logic->setVar(0, kPlayer);
-		router->placeWalkGrid(kGrid);
+		Router *router = routerOnGrid(rig, c.grid);
+		ASSERT_NE(nullptr, router);
 		// A route reads the grid and the walk data the options use.
 		const Bytes mega = megaRecord(500, 300, 2);
 		const Bytes walk = walkDataRecord(WalkDataSpec());

@@ -183,6 +183,17 @@ void startWithAHundredScreenManagers(Rig &rig) {
 	rig.start();
 }
 
+// A game whose boot script sets a session running the player alone, with
+// the files given; started by the driver.
+Sword2::Sword2Engine *startPlayersSession(GameDriver &driver, const TempGameDir &dir, GameFiles files = GameFiles()) {
+	files.bootScript = Script().pushInt(300).call(kFnSetSession, 1).endScript().code();
+	files.game.resource(300) = runListResource({ kPlayer });
+	writeGameFiles(dir, files);
+	resetEngineEnvironment(dir.path());
+	configureGame("sword2", dir.path());
+	return static_cast<Sword2::Sword2Engine *>(driver.start(Sword2::registerPlugin, dir.path()));
+}
+
 } // End of anonymous namespace
 
 TEST(Sword2Engine, StartupInfIsReadUpToAHundredScreenManagers) {
@@ -253,13 +264,8 @@ TEST(Sword2Engine, TheMainLoopRunsCyclesUntilQuit) {
 	Script::Label loop = count.label();
 	count.bind(loop).pushInt(1).addToGlobal(kMarker).quit().skipAlways(loop);
 	files.playerScripts = { count.code() };
-	files.bootScript = Script().pushInt(300).call(kFnSetSession, 1).endScript().code();
-	files.game.resource(300) = runListResource({ kPlayer });
-	writeGameFiles(dir, files);
-	resetEngineEnvironment(dir.path());
-	configureGame("sword2", dir.path());
 	GameDriver driver(sword2System());
-	Sword2::Sword2Engine *e = static_cast<Sword2::Sword2Engine *>(driver.start(Sword2::registerPlugin, dir.path()));
+	Sword2::Sword2Engine *e = startPlayersSession(driver, dir, files);
 	ASSERT_NE(nullptr, e) << driver.lastError();
 	const uint32 startedAt = sword2System().getMillis();
 	const GameDriver::Result r = driver.play({ driver.after(1000, [&] { driver.quit(); }) }, 10000);
@@ -275,14 +281,8 @@ TEST(Sword2Engine, TheMainLoopRunsCyclesUntilQuit) {
 
 TEST(Sword2Engine, PKeyPausesWithADarkPaletteAndNotDuringAFade) {
 	TempGameDir dir("sword2");
-	GameFiles files;
-	files.bootScript = Script().pushInt(300).call(kFnSetSession, 1).endScript().code();
-	files.game.resource(300) = runListResource({ kPlayer });
-	writeGameFiles(dir, files);
-	resetEngineEnvironment(dir.path());
-	configureGame("sword2", dir.path());
 	GameDriver driver(sword2System());
-	Sword2::Sword2Engine *e = static_cast<Sword2::Sword2Engine *>(driver.start(Sword2::registerPlugin, dir.path()));
+	Sword2::Sword2Engine *e = startPlayersSession(driver, dir);
 	ASSERT_NE(nullptr, e) << driver.lastError();
 	const byte *shown = sword2System().palette();
 	const byte colour[4] = { 200, 100, 51, 0 };
@@ -341,14 +341,8 @@ TEST(Sword2Engine, ThePauseKeyTakesShiftButNoOtherModifier) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE((int)c.flags);
 		TempGameDir dir("sword2");
-		GameFiles files;
-		files.bootScript = Script().pushInt(300).call(kFnSetSession, 1).endScript().code();
-		files.game.resource(300) = runListResource({ kPlayer });
-		writeGameFiles(dir, files);
-		resetEngineEnvironment(dir.path());
-		configureGame("sword2", dir.path());
 		GameDriver driver(sword2System());
-		Sword2::Sword2Engine *e = static_cast<Sword2::Sword2Engine *>(driver.start(Sword2::registerPlugin, dir.path()));
+		Sword2::Sword2Engine *e = startPlayersSession(driver, dir);
 		ASSERT_NE(nullptr, e) << driver.lastError();
 		bool paused = false;
 		const GameDriver::Result r = driver.play({

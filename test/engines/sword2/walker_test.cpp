@@ -272,65 +272,49 @@ TEST(Sword2Walker, StatusAndShadingAreTheTwoHalvesOfTheSpriteType) {
 	}
 }
 
+// A started game and the records a walker call takes: the logic, graphic
+// and mega records, and the walk data; with the player as the running
+// object where a call reads it.
+struct WalkerCall {
+	Rig rig;
+	Bytes logic = Bytes(8, 0), graphic = Bytes(12, 0), mega = megaRecord(0, 0, 0);
+	const Bytes walk = walkDataRecord(WalkDataSpec());
+	explicit WalkerCall(bool playerRuns) {
+		rig.start();
+		if (playerRuns)
+			rig.engine->_logic->setVar(0, kPlayer);
+	}
+	Router *router() { return rig.engine->_logic->_routeFinder; }
+};
+
 TEST(Sword2WalkerDeathTest, DirectionsBeyondTheEightAreFatal) {
+	EXPECT_DEATH({ WalkerCall(false).router()->setStandby(0, 0, 8); }, "Assertion failed dir <= 7");
 	EXPECT_DEATH({
-		Rig rig;
-		rig.start();
-		rig.engine->_logic->_routeFinder->setStandby(0, 0, 8);
-	}, "Assertion failed dir <= 7");
-	EXPECT_DEATH({
-		Rig rig;
-		rig.start();
-		Bytes graphic(12);
-		Bytes mega = megaRecord(0, 0, 0);
-		rig.engine->_logic->_routeFinder->placeStanding(graphic.data(), mega.data(), 0, 0, 8);
+		WalkerCall c(false);
+		c.router()->placeStanding(c.graphic.data(), c.mega.data(), 0, 0, 8);
 	}, "Assertion failed dir >= 0 && dir <= 7");
 	EXPECT_DEATH({
-		Rig rig;
-		rig.start();
-		rig.engine->_logic->setVar(0, kPlayer);
-		Bytes logic(8, 0);
-		Bytes graphic(12, 0);
-		Bytes mega = megaRecord(0, 0, 0);
-		const Bytes walk = walkDataRecord(WalkDataSpec());
-		rig.engine->_logic->_routeFinder->turnOnSpot(logic.data(), graphic.data(), mega.data(), walk.data(), 8);
+		WalkerCall c(true);
+		c.router()->turnOnSpot(c.logic.data(), c.graphic.data(), c.mega.data(), c.walk.data(), 8);
 	}, "Assertion failed target_dir <= 7");
 	EXPECT_DEATH({
-		Rig rig;
-		rig.start();
-		rig.engine->_logic->setVar(0, kPlayer);
-		Bytes logic(8, 0);
-		Bytes graphic(12, 0);
-		Bytes mega = megaRecord(0, 0, 0);
-		const Bytes walk = walkDataRecord(WalkDataSpec());
-		rig.engine->_logic->_routeFinder->stepWalk(logic.data(), graphic.data(), mega.data(), walk.data(), 5, 5, 9);
+		WalkerCall c(true);
+		c.router()->stepWalk(c.logic.data(), c.graphic.data(), c.mega.data(), c.walk.data(), 5, 5, 9);
 	}, "Assertion failed target_dir <= 8");
 }
 
 // Resource 1 holds the global variables: no game object, no animation.
 TEST(Sword2WalkerDeathTest, FacingAndAnimatingNeedResourcesOfTheirKind) {
 	EXPECT_DEATH({
-		Rig rig;
-		rig.start();
-		rig.engine->_logic->setVar(0, kPlayer);
-		Bytes logic(8, 0);
-		Bytes graphic(12, 0);
-		Bytes mega = megaRecord(0, 0, 0);
-		const Bytes walk = walkDataRecord(WalkDataSpec());
-		rig.engine->_logic->_routeFinder->faceCharacter(logic.data(), graphic.data(), mega.data(), walk.data(), 1);
+		WalkerCall c(true);
+		c.router()->faceCharacter(c.logic.data(), c.graphic.data(), c.mega.data(), c.walk.data(), 1);
 	}, "Assertion failed _vm->_resman->fetchType\\(megaId\\) == GAME_OBJECT");
 	EXPECT_DEATH({
-		Rig rig;
-		rig.start();
-		Bytes logic(8, 0);
-		Bytes graphic(12, 0);
-		rig.engine->_logic->_routeFinder->stepAnimation(logic.data(), graphic.data(), 0, false);
+		WalkerCall c(false);
+		c.router()->stepAnimation(c.logic.data(), c.graphic.data(), 0, false);
 	}, "Assertion failed animRes");
 	EXPECT_DEATH({
-		Rig rig;
-		rig.start();
-		Bytes logic(8, 0);
-		Bytes graphic(12, 0);
-		rig.engine->_logic->_routeFinder->stepAnimation(logic.data(), graphic.data(), 1, false);
+		WalkerCall c(false);
+		c.router()->stepAnimation(c.logic.data(), c.graphic.data(), 1, false);
 	}, "Assertion failed _vm->_resman->fetchType\\(animRes\\) == ANIMATION_FILE");
 }

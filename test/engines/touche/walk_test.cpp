@@ -46,6 +46,22 @@ protected:
 		return out;
 	}
 	int rank(int point) const { return e->_programPointsTable[point].pathRank; }
+	// The walker in the box of point 1, its way planned over the first
+	// points; false when the points cannot be sorted.
+	bool planWalk(int points) {
+		e->setKeyCharBox(kWalker, 1);
+		if (!e->sortPointsData(-1, points))
+			return false;
+		e->buildWalkPointsList(kWalker);
+		return true;
+	}
+	// Under way in a direction, with idle animation 7 for when it stops.
+	static void setWalking(Touche::KeyChar &k, int facing) {
+		k.anim = 1;
+		k.facing = facing;
+		k.idleAnimFirst = 7;
+		k.idleAnimCount = 1;
+	}
 
 	Rig rig{ &toucheTestSystem() };
 	Touche::ToucheEngine *e = rig.engine.get();
@@ -256,15 +272,10 @@ TEST_F(ToucheWalkTest, AWalkerTurningAtAPointStopsThereAndGoesOnInItsNewDirectio
 	load({ { 0, 0, 160 }, { 100, 100, 160 }, { 200, 100, 160 }, { 200, 100, 100 } },
 		{ { 1, 2, 0, 0, 0 }, { 2, 3, 0, 0, 0 } });
 	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
-	e->setKeyCharBox(kWalker, 1);
-	ASSERT_TRUE(e->sortPointsData(-1, 3));
-	e->buildWalkPointsList(kWalker);
+	ASSERT_TRUE(planWalk(3));
 	ASSERT_EQ((std::vector<int>{ 1, 2, 3 }), path(k));
 	EXPECT_EQ(1, k.pathIndex);
-	k.anim = 1;
-	k.facing = 0;
-	k.idleAnimFirst = 7;
-	k.idleAnimCount = 1;
+	setWalking(k, 0);
 	std::vector<int> xs;
 	for (int i = 0; i < 4; ++i) {
 		e->updateKeyCharWalkPath(&k, 30, 0, 30);
@@ -297,14 +308,9 @@ TEST_F(ToucheWalkTest, AWalkerGoingOnInItsDirectionKeepsItsStepPastThePoint) {
 	load({ { 0, 0, 160 }, { 100, 100, 160 }, { 200, 100, 160 }, { 300, 100, 160 } },
 		{ { 1, 2, 0, 0, 0 }, { 2, 3, 0, 0, 0 } });
 	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
-	e->setKeyCharBox(kWalker, 1);
-	ASSERT_TRUE(e->sortPointsData(-1, 3));
-	e->buildWalkPointsList(kWalker);
+	ASSERT_TRUE(planWalk(3));
 	ASSERT_EQ((std::vector<int>{ 1, 2, 3 }), path(k));
-	k.anim = 1;
-	k.facing = 0;
-	k.idleAnimFirst = 7;
-	k.idleAnimCount = 1;
+	setWalking(k, 0);
 	std::vector<int> xs;
 	for (int i = 0; i < 7; ++i) {
 		e->updateKeyCharWalkPath(&k, 30, 0, 0);
@@ -324,14 +330,9 @@ TEST_F(ToucheWalkTest, AWalkerReachingAPointAtItsOwnDepthStandsThereAStepBeforeT
 	// 1 (100,100,160) -- 2 (100,200,160): towards the viewer, z unchanged.
 	load({ { 0, 0, 160 }, { 100, 100, 160 }, { 100, 200, 160 } }, { { 1, 2, 0, 0, 0 } });
 	Touche::KeyChar &k = e->_keyCharsTable[kWalker];
-	e->setKeyCharBox(kWalker, 1);
-	ASSERT_TRUE(e->sortPointsData(-1, 2));
-	e->buildWalkPointsList(kWalker);
+	ASSERT_TRUE(planWalk(2));
 	ASSERT_EQ((std::vector<int>{ 1, 2 }), path(k));
-	k.anim = 1;
-	k.facing = 1;
-	k.idleAnimFirst = 7;
-	k.idleAnimCount = 1;
+	setWalking(k, 1);
 	for (int i = 0; i < 3; ++i)
 		e->updateKeyCharWalkPath(&k, 0, 0, 30);
 	ASSERT_EQ(190, k.yPos);

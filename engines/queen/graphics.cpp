@@ -212,15 +212,15 @@ void Graphics::haltAllBobs() {
 		_bobs[i].moving = false;
 }
 
-void Graphics::startCutawayFrames(int bobNum, bool xflip, const AnimStep *steps, int count) {
-	assert(bobNum < MAX_CUSTOM_ANIMS && count < MAX_ANIM_STEPS);
-	assert(bobNum >= 0 && count >= 0);
+void Graphics::startCutawayFrames(int bobNum, bool xflip, const AnimStep *steps, int frameCount) {
+	assert(bobNum < MAX_CUSTOM_ANIMS && frameCount < MAX_ANIM_STEPS);
+	assert(bobNum >= 0 && frameCount >= 0);
 	AnimStep *list = _cutAnim[bobNum];
-	memcpy(list, steps, sizeof(AnimStep) * count);
+	memcpy(list, steps, sizeof(AnimStep) * frameCount);
 	// A list always ends, whatever the caller's steps hold.
-	if (count == 0 || list[count - 1].frame != 0) {
-		list[count].frame = 0;
-		list[count].speed = 0;
+	if (frameCount == 0 || list[frameCount - 1].frame != 0) {
+		list[frameCount].frame = 0;
+		list[frameCount].speed = 0;
 	}
 	Bob *pbs = bob(bobNum);
 	pbs->xflip = xflip;
@@ -958,7 +958,7 @@ uint16 Graphics::reservePersonFrames(uint16 noun, uint16 curImage) {
 void Graphics::prepareObjectAnim(const GraphicData *pgd, uint16 firstImage, uint16 bobNum, bool visible) {
 	Logic *logic = _vm->logic();
 	int16 frames[20];
-	uint16 numFrames = 0;
+	uint16 numTempFrames = 0;
 	const int16 keyFrame = pgd->firstFrame;
 	for (uint16 i = 1; i <= logic->numGraphicAnims(); ++i) {
 		const GraphicAnim *pga = logic->graphicAnim(i);
@@ -966,16 +966,16 @@ void Graphics::prepareObjectAnim(const GraphicData *pgd, uint16 firstImage, uint
 			continue;
 		int16 f = pga->frame > 500 ? pga->frame - 500 : pga->frame;
 		bool known = false;
-		for (uint16 j = 0; j < numFrames; ++j)
+		for (uint16 j = 0; j < numTempFrames; ++j)
 			if (frames[j] == f)
 				known = true;
 		if (!known) {
-			assert(numFrames < 20);
-			frames[numFrames++] = f;
+			assert(numTempFrames < 20);
+			frames[numTempFrames++] = f;
 		}
 	}
 	// Ascending, negative frames first.
-	for (uint16 i = 1; i < numFrames; ++i) {
+	for (uint16 i = 1; i < numTempFrames; ++i) {
 		int16 cur = frames[i];
 		int j = i - 1;
 		while (j >= 0 && frames[j] > cur) {
@@ -986,7 +986,7 @@ void Graphics::prepareObjectAnim(const GraphicData *pgd, uint16 firstImage, uint
 	}
 
 	const int16 frameCount = pgd->lastFrame;
-	for (int16 i = 0; i < frameCount && i < numFrames; ++i)
+	for (int16 i = 0; i < frameCount && i < numTempFrames; ++i)
 		unpackFrame(abs(frames[i]), firstImage + i, 15);
 
 	if (bobNum >= MAX_BOBS_NUMBER)
@@ -996,7 +996,7 @@ void Graphics::prepareObjectAnim(const GraphicData *pgd, uint16 firstImage, uint
 	if (!visible)
 		return;
 	pbs->setPosition(pgd->x, pgd->y);
-	if (numFrames > 0 && frames[0] < 0)
+	if (numTempFrames > 0 && frames[0] < 0)
 		pbs->xflip = true;
 
 	AnimStep *list = bobNum < MAX_PERSON_ANIMS ? _newAnim[bobNum] : _objectAnim[bobNum - MAX_PERSON_ANIMS];
@@ -1006,7 +1006,7 @@ void Graphics::prepareObjectAnim(const GraphicData *pgd, uint16 firstImage, uint
 		if (pga->keyFrame != keyFrame)
 			continue;
 		int16 frame = 0;
-		for (int16 j = 1; j <= frameCount && j <= numFrames; ++j) {
+		for (int16 j = 1; j <= frameCount && j <= numTempFrames; ++j) {
 			if (pga->frame > 500 && pga->frame == frames[j - 1] + 500)
 				frame = firstImage + j - 1 + 500;
 			else if (pga->frame == frames[j - 1])

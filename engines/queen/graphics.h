@@ -88,7 +88,7 @@ public:
 	void clearBobs();
 	void haltAllBobs();
 
-	void startCutawayFrames(int bobNum, bool xflip, const AnimStep *steps, int count);
+	void startCutawayFrames(int bobNum, bool xflip, const AnimStep *steps, int frameCount);
 
 	void drawInventoryItem(uint32 frameNum, uint16 x, uint16 y);
 	void loadPanelFrames();

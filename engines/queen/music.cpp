@@ -163,7 +163,6 @@ void MidiMusic::queueTuneList(int16 tuneList) {
 		_randomLoop = true;
 		for (int i = 0; i < ARRAYSIZE(kRandomTuneList); ++i)
 			queueSong(kRandomTuneList[i] - 1);
-		_queuePos = randomQueuePos();
 		return;
 	}
 

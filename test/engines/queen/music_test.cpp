@@ -378,6 +378,30 @@ TEST_F(QueenMusicTest, QueueCommandsSwitchListsAndReplay) {
 	EXPECT_TRUE(m->isPlaying());
 }
 
+// Asked for directly, the fixed random list starts with its first song; the
+// order turns random from the second song on, and a queued command to the
+// list (1002) starts anywhere in it.
+TEST_F(QueenMusicTest, TheFixedRandomListStartsWithItsFirstSong) {
+	MidiMusic *m = load(musicFile(plainSongs(101)));
+	bool movedByCommand = false;
+	for (uint32 seed = 1; seed <= 16; ++seed) {
+		SCOPED_TRACE(seed);
+		m->randomizer().setSeed(seed);
+		m->queueTuneList(2);
+		EXPECT_EQ(0, m->queuePos());
+		m->playMusic();
+		EXPECT_EQ(14, m->currentSong());
+		EXPECT_TRUE(m->randomLoop());
+
+		m->queueClear();
+		m->queueSong(1002);
+		m->playMusic();
+		if (m->currentSong() != 14)
+			movedByCommand = true;
+	}
+	EXPECT_TRUE(movedByCommand);
+}
+
 TEST_F(QueenMusicTest, PackedSongsPlayLikePlainOnes) {
 	std::vector<std::vector<byte>> songs = plainSongs(4);
 	songs[1] = packSong(smfSong(1), 'C');

@@ -33,8 +33,7 @@ void Credits::nextRoom() {
 void Credits::addLine(const Common::String &text) {
 	// The game's pages stay well within the list; a script that overflows
 	// it cannot be shown as written.
-	if (_count >= (uint)ARRAYSIZE(_list))
-		error("Credits: a page holds more than %d lines", (int)ARRAYSIZE(_list));
+	assert(_count < ARRAYSIZE(_list));
 	Line &line = _list[_count];
 	line.text = text;
 	line.color = (uint8)_color;

@@ -111,6 +111,7 @@ Talk::~Talk() {
 }
 
 void Talk::talk(const char *filename, uint16 personInRoom, char *cutawayFilename, QueenEngine *vm) {
+	debug(6, "----- talk(\"%s\") -----", filename);
 	Talk *t = new Talk(vm);
 	if (t->load(filename)) {
 		// Escape ends any conversation, whether or not a scene that could be
@@ -1174,6 +1175,6 @@ void Talk::movePerson(Person *person, int16 x, int16 y) {
 
 int Talk::language() const { return _vm->resource()->getLanguage(); }
 int Talk::platform() const { return _vm->resource()->getPlatform(); }
-uint Talk::random(uint max) { return _vm->randomizer().getRandomNumber(max - 1); }
+uint Talk::random(uint max) { return _vm->randomizer().getRandomNumber(max); }
 
 } // End of namespace Queen

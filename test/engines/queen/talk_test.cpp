@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,20 @@ TEST(QueenTalk, SpaceCountFollowsLengthAndTalkSpeed) {
 		rig.talkSpeed(c.speed);
 		EXPECT_EQ(c.frames, t.spaceCount(c.text)) << c.speed << " " << c.text;
 	}
+}
+
+TEST(QueenTalk, RandomHeadFramesReachTheLastOfTheirRange) {
+	// A row's rf random head frames run from bf to bf + rf, both included:
+	// Joe's rows put their alternate frames right behind them.
+	WorldRig rig(talkTables());
+	struct DrawingTalk : ScriptedTalk {
+		using ScriptedTalk::ScriptedTalk;
+		uint draw(uint max) { return Talk::random(max); }
+	} t(&rig);
+	std::set<uint> seen;
+	for (int i = 0; i < 400; ++i)
+		seen.insert(t.draw(2));
+	EXPECT_EQ(std::set<uint>({ 0, 1, 2 }), seen);
 }
 
 // A voiced sentence: the voice plays for a number of frames, and the

@@ -1,4 +1,5 @@
 #include "engines/queen/command.h"
+#include "common/codes.h"
 #include "common/debug.h"
 #include "engines/queen/display.h"
 #include "engines/queen/graphics.h"
@@ -230,7 +231,7 @@ Command::Command(QueenEngine *vm, CommandHooks *hooks)
 	  _vm(vm), _hooks(hooks), _ownHooks(0) {
 	if (!_hooks)
 		_hooks = _ownHooks = new LogicHooks(vm);
-	const bool hebrew = vm && vm->resource() && vm->resource()->getLanguage() == 8;
+	const bool hebrew = vm && vm->resource() && vm->resource()->getLanguage() == Common::HB_ISR;
 	_commandText.init(vm, hebrew);
 	_state.init();
 }

@@ -565,6 +565,35 @@ TEST(QueenTalk, LoadingReadsTheTreeAndRejectsBadHeaders) {
 	EXPECT_EQ(2, nt.levelCount());
 }
 
+TEST(QueenTalk, LanguageOverrideDialoguesComeFromTheGameDirectory) {
+	// The data file holds talk key 7; the file beside it talk key 9.
+	const std::vector<byte> packed = dogFile(kTree, kJoeLines, kPersonLines);
+	std::vector<byte> loose = packed;
+	loose[20 + 5] = 9;
+	WorldRig rig(talkTables(), { { "CHIEF1.DOG", packed }, { "BUD1.DOG", packed }, { "OTHER.DOG", packed } });
+	rig.gameDir().writeFile("CHIEF1.DOG", loose);
+	rig.gameDir().writeFile("BUD1.DOG", loose);
+	rig.gameDir().writeFile("OTHER.DOG", loose);
+	struct Case {
+		const char *name;
+		int lang;
+		int talkKey;
+	} cases[] = {
+		{ "CHIEF1.DOG", Common::FR_FRA, 9 },
+		{ "CHIEF1.DOG", Common::EN_ANY, 7 },
+		{ "BUD1.DOG", Common::IT_ITA, 9 },
+		{ "BUD1.DOG", Common::FR_FRA, 7 },
+		{ "OTHER.DOG", Common::FR_FRA, 7 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.lang));
+		ScriptedTalk t(&rig);
+		t.lang = c.lang;
+		ASSERT_TRUE(t.load(c.name));
+		EXPECT_EQ(c.talkKey, t.talkKey());
+	}
+}
+
 struct TalkRun {
 	std::vector<int> items;
 	std::vector<std::string> voices;

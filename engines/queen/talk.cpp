@@ -579,6 +579,7 @@ int16 Talk::chooseOption() {
 	Grid *grid = _vm->grid();
 	const bool english = language() == Common::EN_ANY;
 	display->textCurrentColor(display->getInkColor(5));
+	graphics->setupInventoryArrows();
 	graphics->bob(ARROW_BOB_UP)->active = false;
 	graphics->bob(ARROW_BOB_DOWN)->active = false;
 

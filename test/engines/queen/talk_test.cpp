@@ -758,7 +758,13 @@ TEST(QueenTalk, OptionsBeyondFourLinesShowTheDownArrow) {
 		t.runTalk(1, cutaway);
 		ASSERT_EQ(2u, t.downArrow.size()) << lang;
 		EXPECT_EQ(lang != Common::EN_ANY, t.downArrow[0]) << lang;
-		EXPECT_FALSE(rig.graphics()->bob(Talk::ARROW_BOB_DOWN)->active);
+		const Queen::Bob *down = rig.graphics()->bob(Talk::ARROW_BOB_DOWN);
+		EXPECT_FALSE(down->active);
+		// The arrows stand at the panel's edge with their own frames.
+		EXPECT_EQ(303, down->x);
+		EXPECT_EQ(375, down->y);
+		EXPECT_EQ(4, down->frameNum);
+		EXPECT_EQ(3, rig.graphics()->bob(Talk::ARROW_BOB_UP)->frameNum);
 		ASSERT_LE(3u, t.voices.size());
 		EXPECT_EQ(" 7   aJ1", t.voices[2]) << lang;
 	}

@@ -99,7 +99,7 @@ void Credits::update() {
 			continue;
 		}
 		const char number = line.size() > 3 ? text[3] : '\0';
-		// A pause counts tenths of frames; a number beyond the longest the
+		// A pause counts in tens of frames; a number beyond the longest the
 		// game could mean is held there rather than overflowing.
 		const long longest = 1000000;
 		const int argument = number ? (int)CLIP<long>(strtol(text + 3, nullptr, 10), -longest, longest) : 0;

@@ -698,7 +698,7 @@ uint Talk::spaceCount(const char *segment) const {
 int Talk::speechCommandCode(Person *person, const char *sentence, unsigned &index) {
 	const size_t length = strlen(sentence);
 	if (index + 2 > length) {
-		warning("Unknown command string: '%.2s'", sentence + index);
+		warning("Unknown command string: '%2s'", sentence + index);
 		index = length;
 		return 0;
 	}
@@ -735,7 +735,7 @@ int Talk::speechCommandCode(Person *person, const char *sentence, unsigned &inde
 	} else if (a >= '0' && a <= '9' && b >= '0' && b <= '9') {
 		code = (a - '0') * 10 + (b - '0');
 	} else {
-		warning("Unknown command string: '%.2s'", sentence + index);
+		warning("Unknown command string: '%2s'", sentence + index);
 	}
 	index += 2;
 	return code;

@@ -357,6 +357,26 @@ TEST(QueenCommandSentence, ARightClickWhileJoeWalksRunsTheDefaultVerb) {
 	}
 }
 
+TEST(QueenCommandSentence, AScrolledRoomIsHitWhereTheCursorLiesInIt) {
+	// The door spans x 10 to 40 of the room, the lamp 100 to 140.
+	struct Case {
+		int16 scroll;
+		int16 subject;
+		const char *line;
+	} cases[] = {
+		{ 0, 1, "Walk to Door" },
+		{ 100, 2, "Walk to Lamp" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.scroll);
+		CommandRig rig;
+		rig.display()->horizontalScroll(c.scroll);
+		rig.click(10, 20, 1);
+		EXPECT_EQ(c.subject, rig.cmd->state().subject[0]);
+		EXPECT_EQ(c.line, rig.line());
+	}
+}
+
 TEST(QueenCommandSentence, HoverShowsTheNameAndScrollArrowsMoveTheInventory) {
 	CommandRig rig;
 	rig.cmd->processInput(20, 20, 0, 0);

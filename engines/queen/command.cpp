@@ -1,4 +1,5 @@
 #include "engines/queen/command.h"
+#include "common/codes.h"
 #include "common/debug.h"
 #include "engines/queen/display.h"
 #include "engines/queen/graphics.h"
@@ -230,7 +231,7 @@ Command::Command(QueenEngine *vm, CommandHooks *hooks)
 	  _vm(vm), _hooks(hooks), _ownHooks(0) {
 	if (!_hooks)
 		_hooks = _ownHooks = new LogicHooks(vm);
-	const bool hebrew = vm && vm->resource() && vm->resource()->getLanguage() == 8;
+	const bool hebrew = vm && vm->resource() && vm->resource()->getLanguage() == Common::HB_ISR;
 	_commandText.init(vm, hebrew);
 	_state.init();
 }
@@ -721,7 +722,7 @@ void Command::setObjects(uint16 command) {
 			if (coc.srcObj == -1 && od->name != 0) {
 				od->name = 0;
 				if (od->room == logic->currentRoom()) {
-					if (dstObj != _state.subject[0] && od->image > 0)
+					if (dstObj != _state.subject[0] && od->image != -3 && od->image != -4)
 						od->image = -(od->image + 10);
 					const uint16 base = roomBase();
 					if (_vm->grid() && dstObj > base)
@@ -1165,13 +1166,13 @@ void Command::pickRoomObject() {
 			}
 		} else if (_mouseButton == 2) {
 			if (_commandText.isEmpty()) {
-				// Nothing was hovered (Joe was walking): the sentence is the
-				// object's default verb, which the subject below completes;
-				// handing it over without an action would make it a walk.
+				// Nothing was hovered (Joe was walking). The sentence goes
+				// over without an action: the execution of a right click
+				// takes the object's default verb again.
 				_state.verb = StateWord::defaultVerb(od->state);
 				_state.selectedAction = _state.verb ? _state.verb : VERB_WALK_TO;
-				_state.action = _state.selectedAction;
-				_commandText.setVerbWord(_state.action);
+				_commandText.setVerbWord(_state.verb);
+				_commandText.appendObjectName(objectName(od->name));
 			} else {
 				if (_state.level == 2 && !_sentenceComplete)
 					_state.verb = _state.action;

@@ -33,8 +33,7 @@ void Credits::nextRoom() {
 void Credits::addLine(const Common::String &text) {
 	// The game's pages stay well within the list; a script that overflows
 	// it cannot be shown as written.
-	if (_count >= (uint)ARRAYSIZE(_list))
-		error("Credits: a page holds more than %d lines", (int)ARRAYSIZE(_list));
+	assert(_count < ARRAYSIZE(_list));
 	Line &line = _list[_count];
 	line.text = text;
 	line.color = (uint8)_color;
@@ -100,7 +99,7 @@ void Credits::update() {
 			continue;
 		}
 		const char number = line.size() > 3 ? text[3] : '\0';
-		// A pause counts tenths of frames; a number beyond the longest the
+		// A pause counts in tens of frames; a number beyond the longest the
 		// game could mean is held there rather than overflowing.
 		const long longest = 1000000;
 		const int argument = number ? (int)CLIP<long>(strtol(text + 3, nullptr, 10), -longest, longest) : 0;

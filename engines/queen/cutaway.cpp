@@ -42,6 +42,50 @@ bool validEntryName(const char *name) {
 
 } // namespace
 
+void Cutaway::dumpCutawayObject(int index, const CutawayObject &object) {
+	debug(6, "----- CutawayObject[%i] -----", index);
+	const char *name;
+	if (object.objectNumber == -1) {
+		name = "MESSAGE";
+	} else if (object.objectNumber == 0) {
+		name = "Joe";
+	} else if (object.objectNumber < 0) {
+		name = "Unknown!";
+	} else {
+		const ObjectData *od = objectOrNull(object.objectNumber);
+		name = (od && od->name > 0) ? _vm->logic()->objectNameText(od->name).c_str() : "";
+	}
+	debug(6, "objectNumber = %i (%s)", object.objectNumber, name);
+	const struct {
+		const char *label;
+		int16 value;
+	} fields[] = {
+		{ "moveToX", object.moveToX }, { "moveToY", object.moveToY }, { "bank", object.bank },
+		{ "animList", object.animList }, { "execute", object.execute }, { "limitBobX1", object.limitBobX1 },
+		{ "limitBobY1", object.limitBobY1 }, { "limitBobX2", object.limitBobX2 }, { "limitBobY2", object.limitBobY2 },
+		{ "specialMove", object.specialMove }, { "animType", object.animType }, { "fromObject", object.fromObject },
+		{ "bobStartX", object.bobStartX }, { "bobStartY", object.bobStartY }, { "room", object.room },
+		{ "scale", object.scale }, { "song", object.song }, { "personCount", object.personCount },
+	};
+	for (uint f = 0; f < ARRAYSIZE(fields); ++f)
+		debug(6, "%s = %i", fields[f].label, fields[f].value);
+}
+
+void Cutaway::dumpCutawayAnim(const CutawayAnim &anim) {
+	debug(6, "----- CutawayAnim -----");
+	const struct {
+		const char *label;
+		int value;
+	} fields[] = {
+		{ "object", anim.object }, { "unpackFrame", anim.unpackFrame }, { "speed", anim.speed },
+		{ "bank", anim.bank }, { "mx", anim.mx }, { "my", anim.my }, { "cx", anim.cx }, { "cy", anim.cy },
+		{ "scale", anim.scale }, { "originalFrame", anim.originalFrame }, { "song", anim.song },
+		{ "flip", anim.flip },
+	};
+	for (uint f = 0; f < ARRAYSIZE(fields); ++f)
+		debug(6, "%s = %i", fields[f].label, fields[f].value);
+}
+
 int16 Cutaway::Reader::word(uint32 offset) {
 	if (_failed || offset > _size || _size - offset < 2) {
 		_failed = true;
@@ -564,9 +608,10 @@ void Cutaway::limitBob(const CutawayObject &object) {
 	bob->box.y2 = object.limitBobY2;
 }
 
-uint16 Cutaway::makeComplexAnimation(uint16 start, const CutawayAnim *frames, int count) {
+uint16 Cutaway::makeComplexAnimation(uint16 start, const CutawayAnim *frames, int frameCount) {
 	debug(6, "[Cutaway::makeComplexAnimation] currentImage = %i", start);
-	assert(count < 30);
+	assert(frameCount < 30);
+	const int count = frameCount;
 	uint16 number[256];
 	memset(number, 0, sizeof(number));
 	for (int i = 0; i < count; ++i)
@@ -645,6 +690,7 @@ int Cutaway::resolveFrames(int i, CutawayAnim *out) {
 		// named is the one the frames are cut from.
 		if (a.bankName >= 0)
 			loadCutawayBank(a.bankName);
+		dumpCutawayAnim(a);
 		out[kept++] = a;
 	}
 	return kept;
@@ -1096,6 +1142,7 @@ void Cutaway::run(char *nextFilename) {
 
 	for (int i = 0; i < _cutawayObjectCount && i < (int)_objects.size(); ++i) {
 		CutawayObject object = _objects[i];
+		dumpCutawayObject(i + 1, object);
 		if (!object.moveToX && !object.moveToY && object.specialMove > 0 && object.objectNumber >= 0) {
 			logic->runSpecialMove(object.specialMove);
 			object.specialMove = 0;
@@ -1182,10 +1229,12 @@ void Cutaway::run(char *nextFilename) {
 			restorePersonData();
 			const ObjectData *entry = objectOrNull(logic->entryObj());
 			debug(6, "_vm->logic()->entryObj() = %i", logic->entryObj());
-			if (entry)
+			if (entry) {
 				_startRoom = entry->room;
-			else
+			} else {
+				debug(6, "[Cutaway::run] Moving joe to (%i, %i)", initialJoeX, initialJoeY);
 				logic->joePos(initialJoeX, initialJoeY);
+			}
 			if (_startRoom != logic->currentRoom()) {
 				if (validRoom(_startRoom)) {
 					logic->currentRoom(_startRoom);

@@ -131,7 +131,7 @@ public:
 	int16 scaleForObject(const CutawayObject &object);
 	// Unpacks the distinct frames of a complex animation after start and
 	// gives the list to its bob; returns the last frame slot used.
-	uint16 makeComplexAnimation(uint16 start, const CutawayAnim *frames, int count);
+	uint16 makeComplexAnimation(uint16 start, const CutawayAnim *frames, int frameCount);
 
 	// Where the bob of a room object must stay while the scene plays.
 	void limitBob(const CutawayObject &object);
@@ -164,6 +164,9 @@ private:
 	// Whether animation frames follow the record in the file: that depends
 	// on whether its object is a person, which earlier records may change.
 	bool framesFollow(const CutawayObject &object);
+	// Debug listings of a record and of one frame, field by field.
+	void dumpCutawayObject(int index, const CutawayObject &object);
+	void dumpCutawayAnim(const CutawayAnim &anim);
 	void dropRecordsFrom(int from);
 	bool readGameStates(Reader &r);
 	// The object of that number, or null when the tables have none.

@@ -111,6 +111,7 @@ Talk::~Talk() {
 }
 
 void Talk::talk(const char *filename, uint16 personInRoom, char *cutawayFilename, QueenEngine *vm) {
+	debug(6, "----- talk(\"%s\") -----", filename);
 	Talk *t = new Talk(vm);
 	if (t->load(filename)) {
 		// Escape ends any conversation, whether or not a scene that could be
@@ -578,6 +579,7 @@ int16 Talk::chooseOption() {
 	Grid *grid = _vm->grid();
 	const bool english = language() == Common::EN_ANY;
 	display->textCurrentColor(display->getInkColor(5));
+	graphics->setupInventoryArrows();
 	graphics->bob(ARROW_BOB_UP)->active = false;
 	graphics->bob(ARROW_BOB_DOWN)->active = false;
 
@@ -696,7 +698,7 @@ uint Talk::spaceCount(const char *segment) const {
 int Talk::speechCommandCode(Person *person, const char *sentence, unsigned &index) {
 	const size_t length = strlen(sentence);
 	if (index + 2 > length) {
-		warning("Unknown command string: '%.2s'", sentence + index);
+		warning("Unknown command string: '%2s'", sentence + index);
 		index = length;
 		return 0;
 	}
@@ -733,7 +735,7 @@ int Talk::speechCommandCode(Person *person, const char *sentence, unsigned &inde
 	} else if (a >= '0' && a <= '9' && b >= '0' && b <= '9') {
 		code = (a - '0') * 10 + (b - '0');
 	} else {
-		warning("Unknown command string: '%.2s'", sentence + index);
+		warning("Unknown command string: '%2s'", sentence + index);
 	}
 	index += 2;
 	return code;
@@ -1174,6 +1176,6 @@ void Talk::movePerson(Person *person, int16 x, int16 y) {
 
 int Talk::language() const { return _vm->resource()->getLanguage(); }
 int Talk::platform() const { return _vm->resource()->getPlatform(); }
-uint Talk::random(uint max) { return _vm->randomizer().getRandomNumber(max - 1); }
+uint Talk::random(uint max) { return _vm->randomizer().getRandomNumber(max); }
 
 } // End of namespace Queen

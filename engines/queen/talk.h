@@ -128,6 +128,7 @@ protected:
 	virtual byte *loadDogFile(const char *filename, uint32 *size);
 	virtual int language() const;
 	virtual int platform() const;
+	// 0 to max, both included.
 	virtual uint random(uint max);
 
 	void openingLine();

@@ -332,23 +332,47 @@ TEST(QueenCommandSentence, ClicksWithoutAVerb) {
 
 TEST(QueenCommandSentence, ARightClickWhileJoeWalksRunsTheDefaultVerb) {
 	// While Joe walks nothing is hovered, so the command line is empty when
-	// the click comes.
+	// the click comes. The sentence goes over without an action; running it
+	// takes the object's default verb from the right button.
 	struct Case {
 		int x;
-		int action;
 		const char *line;
+		std::vector<int> songs;
 	} cases[] = {
-		{ 20, Queen::VERB_OPEN, "Open Door" },
-		{ 120, Queen::VERB_WALK_TO, "Walk to Lamp" },  // no default verb
+		{ 20, "Open Door", { 3 } },
+		{ 120, " Lamp", { 5 } },  // no default verb: walk to it
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.line);
 		CommandRig rig;
+		rig.tables(section({ { Queen::VERB_OPEN, 1, 0, 3 }, { Queen::VERB_WALK_TO, 2, 0, 5 } }, {}, {}, {}, {}));
 		rig.hooks->walkMode = Queen::WALK_MOVE;
 		rig.click(c.x, 20, 2);
-		EXPECT_EQ(c.action, rig.cmd->state().selectedAction);
+		EXPECT_EQ(Queen::VERB_NONE, rig.cmd->state().selectedAction);
 		EXPECT_TRUE(rig.cmd->sentenceComplete());
 		EXPECT_EQ(Queen::WALK_EXECUTE, rig.hooks->walkMode);
+		EXPECT_EQ(c.line, rig.line());
+		rig.cmd->executeCurrentAction();
+		EXPECT_EQ(c.songs, rig.hooks->songs);
+	}
+}
+
+TEST(QueenCommandSentence, AScrolledRoomIsHitWhereTheCursorLiesInIt) {
+	// The door spans x 10 to 40 of the room, the lamp 100 to 140.
+	struct Case {
+		int16 scroll;
+		int16 subject;
+		const char *line;
+	} cases[] = {
+		{ 0, 1, "Walk to Door" },
+		{ 100, 2, "Walk to Lamp" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.scroll);
+		CommandRig rig;
+		rig.display()->horizontalScroll(c.scroll);
+		rig.click(10, 20, 1);
+		EXPECT_EQ(c.subject, rig.cmd->state().subject[0]);
 		EXPECT_EQ(c.line, rig.line());
 	}
 }
@@ -554,6 +578,27 @@ TEST(QueenCommandExecute, ObjectAndItemChanges) {
 	del.run(Queen::VERB_MOVE, 1, 0, 1);
 	EXPECT_EQ(0, del.obj(2)->name);
 	EXPECT_EQ(0, del.grid()->objectAtCursor(120, 20));
+}
+
+TEST(QueenCommandExecute, DeletingAnObjectHidesEveryImageButAPersons) {
+	struct Case {
+		int16 image;
+		int16 after;
+	} const cases[] = {
+		{ 4, -14 },
+		{ 0, -10 },
+		{ -3, -3 },
+		{ -4, -4 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.image);
+		CommandRig rig;
+		rig.obj(2)->image = c.image;
+		rig.tables(section({ { 3, 1, 0, 0, 0, 1 } }, {}, { { 1, 2, neg(-1) } }, {}, {}));
+		rig.run(Queen::VERB_MOVE, 1, 0, 1);
+		EXPECT_EQ(0, rig.obj(2)->name);
+		EXPECT_EQ(c.after, rig.obj(2)->image);
+	}
 }
 
 TEST(QueenCommandExecute, AreasSwitchAndObjectsAreCopied) {

@@ -190,7 +190,7 @@ TEST_F(QueenCreditsTest, PageOfMoreThanNineteenLinesIsFatal) {
 	for (int i = 0; i < 20; ++i)
 		script += "Line " + std::to_string(i) + "\r\n";
 	startWithScript(script + ".p 1\r\n");
-	EXPECT_DEATH(_credits->update(), "Credits: a page holds more than 19 lines");
+	EXPECT_DEATH(_credits->update(), "Assertion failed _count < ARRAYSIZE\\(_list\\)");
 }
 
 } // namespace

@@ -527,7 +527,7 @@ TEST_F(QueenCutawayTest, ComplexAnimationNumbersItsDistinctFrames) {
 	EXPECT_EQ(254, c.makeComplexAnimation(254, frames, 3));
 
 	std::vector<Cutaway::CutawayAnim> many(30, joeFrame(1, 1));
-	EXPECT_DEATH(c.makeComplexAnimation(start, many.data(), 30), "count < 30");
+	EXPECT_DEATH(c.makeComplexAnimation(start, many.data(), 30), "frameCount < 30");
 }
 
 TEST_F(QueenCutawayTest, ScaleOfARecord) {

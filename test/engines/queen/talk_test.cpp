@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,20 @@ TEST(QueenTalk, SpaceCountFollowsLengthAndTalkSpeed) {
 	}
 }
 
+TEST(QueenTalk, RandomHeadFramesReachTheLastOfTheirRange) {
+	// A row's rf random head frames run from bf to bf + rf, both included:
+	// Joe's rows put their alternate frames right behind them.
+	WorldRig rig(talkTables());
+	struct DrawingTalk : ScriptedTalk {
+		using ScriptedTalk::ScriptedTalk;
+		uint draw(uint max) { return Talk::random(max); }
+	} t(&rig);
+	std::set<uint> seen;
+	for (int i = 0; i < 400; ++i)
+		seen.insert(t.draw(2));
+	EXPECT_EQ(std::set<uint>({ 0, 1, 2 }), seen);
+}
+
 // A voiced sentence: the voice plays for a number of frames, and the
 // frame in Joe's speech slot is noted after every frame.
 class VoicedTalk : public ScriptedTalk {
@@ -548,6 +563,35 @@ TEST(QueenTalk, LoadingReadsTheTreeAndRejectsBadHeaders) {
 	memcpy(negCopy, neg.data() + 20, neg.size() - 20);
 	ASSERT_TRUE(nt.loadData(negCopy, (uint32)neg.size() - 20));
 	EXPECT_EQ(2, nt.levelCount());
+}
+
+TEST(QueenTalk, LanguageOverrideDialoguesComeFromTheGameDirectory) {
+	// The data file holds talk key 7; the file beside it talk key 9.
+	const std::vector<byte> packed = dogFile(kTree, kJoeLines, kPersonLines);
+	std::vector<byte> loose = packed;
+	loose[20 + 5] = 9;
+	WorldRig rig(talkTables(), { { "CHIEF1.DOG", packed }, { "BUD1.DOG", packed }, { "OTHER.DOG", packed } });
+	rig.gameDir().writeFile("CHIEF1.DOG", loose);
+	rig.gameDir().writeFile("BUD1.DOG", loose);
+	rig.gameDir().writeFile("OTHER.DOG", loose);
+	struct Case {
+		const char *name;
+		int lang;
+		int talkKey;
+	} cases[] = {
+		{ "CHIEF1.DOG", Common::FR_FRA, 9 },
+		{ "CHIEF1.DOG", Common::EN_ANY, 7 },
+		{ "BUD1.DOG", Common::IT_ITA, 9 },
+		{ "BUD1.DOG", Common::FR_FRA, 7 },
+		{ "OTHER.DOG", Common::FR_FRA, 7 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.lang));
+		ScriptedTalk t(&rig);
+		t.lang = c.lang;
+		ASSERT_TRUE(t.load(c.name));
+		EXPECT_EQ(c.talkKey, t.talkKey());
+	}
 }
 
 struct TalkRun {
@@ -714,7 +758,13 @@ TEST(QueenTalk, OptionsBeyondFourLinesShowTheDownArrow) {
 		t.runTalk(1, cutaway);
 		ASSERT_EQ(2u, t.downArrow.size()) << lang;
 		EXPECT_EQ(lang != Common::EN_ANY, t.downArrow[0]) << lang;
-		EXPECT_FALSE(rig.graphics()->bob(Talk::ARROW_BOB_DOWN)->active);
+		const Queen::Bob *down = rig.graphics()->bob(Talk::ARROW_BOB_DOWN);
+		EXPECT_FALSE(down->active);
+		// The arrows stand at the panel's edge with their own frames.
+		EXPECT_EQ(303, down->x);
+		EXPECT_EQ(375, down->y);
+		EXPECT_EQ(4, down->frameNum);
+		EXPECT_EQ(3, rig.graphics()->bob(Talk::ARROW_BOB_UP)->frameNum);
 		ASSERT_LE(3u, t.voices.size());
 		EXPECT_EQ(" 7   aJ1", t.voices[2]) << lang;
 	}

@@ -74,6 +74,8 @@ public:
 	// The region of the screen that holds colour c: x1, y1, x2, y2; all -1
 	// when nothing does.
 	void extent(byte c, int out[4]);
+	// The game directory, for files that lie beside the data file.
+	QueenFixture::QueenGameDir &gameDir() { return _game; }
 
 private:
 	QueenFixture::QueenGameDir _game;

@@ -68,12 +68,13 @@ void SagaEngine::processInput() {
 			const int ascii = event.kbd.ascii ? event.kbd.ascii : event.kbd.keycode;
 			if (event.kbd.flags == Common::KBD_CTRL && event.kbd.keycode == kKeycodeConsole && _console)
 				_console->attach();
-			// A number typed for a script takes every key, one a frame.
-			if (_interface->isNumberInput()) {
+			// A name or a number being typed takes every key, one a frame.
+			if (_interface->isTextInput() || _interface->isNumberInput()) {
 				_interface->onKey(ascii);
 				return;
 			}
-			// A dialog, and the name typed in it, take every key.
+			// A dialog takes the other keys too: its buttons answer letters
+			// the game's own keys would take ("r", "z").
 			if (_interface->isDialogMode()) {
 				_interface->onKey(ascii);
 				break;

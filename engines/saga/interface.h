@@ -180,6 +180,8 @@ public:
 	// 0 while typing, 1 entered, 2 given up.
 	void enterNumberInput();
 	bool isNumberInput() const { return _numberInput; }
+	// The save dialog's name field has the keys.
+	bool isTextInput() const { return _textInput && _currentMode == kPanelSave; }
 	int numberInputState() const { return _numberInputState; }
 	void resetNumberInputState() { _numberInputState = 0; }
 	const char *numberInputText() const { return _numberInputString; }

@@ -394,6 +394,8 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 		if (loadSceneParams.chapter == kPortraitResetChapter)
 			_vm->_interface->setLeftPortrait(0);
 		_vm->_anim->clearCutaway();
+		// The new chapter's modules take the static space of the old ones.
+		_vm->_script->unloadModulesWhenIdle();
 		_vm->_interface->clearItems();
 		_vm->_resource->loadGlobalResources(loadSceneParams.chapter, loadSceneParams.actorsEntrance);
 		// Every chapter starts with the first object of its list carried.

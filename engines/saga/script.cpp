@@ -51,7 +51,7 @@ void ScriptModule::freeMem() {
 Script::Script(SagaEngine *vm)
 	: _moduleEntrySize(0), _skipSpeech(false), _skipAllowed(true), _haveFirstObject(false), _needSecondObject(false),
 	  _hoverObject(0), _vm(vm), _codeContext(0), _moduleTable(0), _moduleCount(0), _staticArea(0),
-	  _commonBufferSize(kScriptCommonBufferSize), _staticSize(0), _scriptFunctionsList(0), _scriptFunctionsCount(0) {
+	  _commonBufferSize(kScriptCommonBufferSize), _staticSize(0), _unloadModulesPending(false), _scriptFunctionsList(0), _scriptFunctionsCount(0) {
 	memset(_pointedObjects, 0, sizeof(_pointedObjects));
 	memset(_pointedFlags, 0, sizeof(_pointedFlags));
 	memset(_queuedObjects, 0, sizeof(_queuedObjects));
@@ -207,6 +207,14 @@ void Script::unloadModules() {
 		}
 	}
 	_staticSize = 0;
+	_unloadModulesPending = false;
+}
+
+void Script::unloadModulesWhenIdle() {
+	if (_threads.empty())
+		unloadModules();
+	else
+		_unloadModulesPending = true;
 }
 
 int Script::getVerbType(int verbType) const {

@@ -206,6 +206,9 @@ public:
 	void loadModuleBase(ScriptModule &module, const byte *resourcePointer, size_t resourceLength);
 	void loadVoiceLUT(VoiceTable &voiceTable, const byte *resourcePointer, size_t resourceLength);
 	void unloadModules();
+	// A thread still running a module's code keeps the modules until the
+	// last thread has gone.
+	void unloadModulesWhenIdle();
 
 	ScriptThread *createThread(uint16 scriptModuleNumber, uint16 scriptEntryPointNumber);
 	// Runs up to stepLimit instructions; true when no further thread may
@@ -479,6 +482,7 @@ private:
 	byte *_staticArea;
 	int32 _commonBufferSize;
 	int32 _staticSize;
+	bool _unloadModulesPending;
 	const ScriptFunctionEntry *_scriptFunctionsList;
 	int _scriptFunctionsCount;
 	// The placard's text, and the palette its fades start from.

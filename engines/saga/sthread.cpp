@@ -266,6 +266,8 @@ void Script::scheduleThreads(uint32 msec) {
 		}
 		++it;
 	}
+	if (_unloadModulesPending && _threads.empty())
+		unloadModules();
 }
 
 void Script::runThreadsToEnd() {

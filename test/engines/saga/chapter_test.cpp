@@ -322,3 +322,34 @@ TEST_F(SagaChapterSelectionTest, AClickedExitRunsItsScriptAndOtherZonesNothing) 
 }
 
 } // End of anonymous namespace
+
+// A new chapter's modules reuse the static space of the last chapter's, so
+// the modules go with the chapter: at once, or once no thread runs them.
+TEST_F(SagaChapterTest, AChapterUnloadsTheScriptModulesOnceNoThreadRunsThem) {
+	GameSpec game;
+	game.row = fullSecondGameRow();
+	game.module = idleModuleSpec();
+	addChapter(game, 3, cast());
+	writeRelease(game.row, gameFiles(game));
+	engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Script &script = *engine->_script;
+	ASSERT_GT(script.moduleCount(), 0);
+	script.stopAllThreads();
+
+	script.loadModule(0);
+	ASSERT_TRUE(script.module(0).isLoaded);
+	ASSERT_GT(script.staticSize(), 0);
+	engine->_scene->changeScene(Saga::kChapterOnlyScene, 1, Saga::kTransitionNoFade, 3);
+	EXPECT_FALSE(script.module(0).isLoaded);
+	EXPECT_EQ(0, script.staticSize());
+
+	ASSERT_NE(nullptr, script.createThread(0, 0));
+	engine->_scene->changeScene(Saga::kChapterOnlyScene, 1, Saga::kTransitionNoFade, 3);
+	EXPECT_TRUE(script.module(0).isLoaded) << "its thread still runs the code";
+	for (int pass = 0; pass < 3 && !script.threads().empty(); ++pass)
+		script.scheduleThreads(0);
+	ASSERT_TRUE(script.threads().empty());
+	EXPECT_FALSE(script.module(0).isLoaded);
+	EXPECT_EQ(0, script.staticSize());
+}

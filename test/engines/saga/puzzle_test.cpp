@@ -202,4 +202,40 @@ TEST_F(SagaPuzzleTest, AClickInTheRoomPicksAPieceAndThePointerCarriesIt) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+// The piece put down last lies on top: a click where two overlap takes it.
+TEST_F(SagaPuzzleTest, AClickOnOverlappingPiecesTakesTheTopOne) {
+	Saga::SagaEngine *engine = startPuzzle();
+	ASSERT_NE(nullptr, engine);
+	Saga::Puzzle &puzzle = *engine->_puzzle;
+	move(puzzle, 14, targetCentre(14));
+	// Piece 9 goes over it, pushed back to fit the box's right side.
+	move(puzzle, 9, targetCentre(14));
+	ASSERT_EQ(208, puzzle.piece(9).curX);
+	ASSERT_EQ(94, puzzle.piece(9).curY);
+	const Common::Point both(240, 100);
+	puzzle.handleClick(both);
+	EXPECT_EQ(9, puzzle.heldPiece());
+	puzzle.handleClick(Common::Point(20, 130));
+	ASSERT_EQ(-1, puzzle.heldPiece());
+	puzzle.handleClick(both);
+	EXPECT_EQ(14, puzzle.heldPiece()) << "with piece 9 back at its place, the one under it";
+}
+
+// "No, thank you" silences the offer and the next one comes a minute later.
+TEST_F(SagaPuzzleTest, DecliningTheHintPutsTheNextOfferAMinuteOff) {
+	Saga::SagaEngine *engine = startPuzzle();
+	ASSERT_NE(nullptr, engine);
+	Saga::Puzzle &puzzle = *engine->_puzzle;
+	puzzle.tick(30000);
+	ASSERT_TRUE(engine->_actor->isSpeaking());
+	puzzle.handleReply(2);
+	EXPECT_EQ(0, engine->_actor->speech().timeLeft) << "the offer is cut short";
+	EXPECT_EQ(0, puzzle.hintState());
+	EXPECT_EQ(1, engine->_interface->replyCount());
+	puzzle.tick(59000);
+	EXPECT_STREQ("Hey, Fox! Would you like a hint?", engine->_actor->speech().lines[0]);
+	puzzle.tick(1000);
+	EXPECT_STREQ("Would you like some help?", engine->_actor->speech().lines[0]) << "the next offer in turn";
+}
+
 } // End of anonymous namespace

@@ -1025,18 +1025,19 @@ TEST_F(SagaOptionPanelTest, TheNameFieldTakesLettersDigitsAndSpacesWhereTheCurso
 			_driver.key(Common::KEYCODE_RIGHT);
 			typeKeys(" 9");
 		}),
-		_driver.after(50, [&] {
+		// The field takes one key a frame.
+		_driver.after(400, [&] {
 			EXPECT_STREQ("abc 9", engine->_interface->saveNameText()) << "punctuation is left out";
 			_driver.key(Common::KEYCODE_BACKSPACE, 8);
 			_driver.key(Common::KEYCODE_LEFT);
 			_driver.key(Common::KEYCODE_LEFT);
 			_driver.key(Common::KEYCODE_DELETE, 127);
 		}),
-		_driver.after(50, [&] {
+		_driver.after(300, [&] {
 			EXPECT_STREQ("ab ", engine->_interface->saveNameText());
 			typeKeys(std::string(40, 'w'));
 		}),
-		_driver.after(50, [&] {
+		_driver.after(1500, [&] {
 			// The narrow test font lets 27 characters fit the field.
 			EXPECT_EQ(27u, strlen(engine->_interface->saveNameText()));
 			_driver.key(Common::KEYCODE_ESCAPE, 27);
@@ -1052,6 +1053,27 @@ TEST_F(SagaOptionPanelTest, TheNameFieldTakesLettersDigitsAndSpacesWhereTheCurso
 		}),
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// While the name is typed each input step takes one key and leaves the rest
+// queued; the game's own keys are letters of the name then.
+TEST_F(SagaOptionPanelTest, TheNameFieldTakesOneKeyAStepAndTheGamesKeysToo) {
+	playInOptions(0, [&](Saga::SagaEngine *engine, Saga::Interface &panel) {
+		panel.setMode(Saga::kPanelSave);
+		ASSERT_TRUE(panel.isTextInput());
+		const uint32 flagsBefore = engine->_render->getFlags();
+		_driver.key('a', 'a');
+		_driver.key('z', 'z');
+		_driver.key(Common::KEYCODE_F1);
+		_driver.key('b', 'b');
+		const char *expected[] = { "a", "az", "az", "azb" };
+		for (const char *name : expected) {
+			engine->processInput();
+			EXPECT_STREQ(name, panel.saveNameText());
+		}
+		EXPECT_EQ(flagsBefore, engine->_render->getFlags()) << "neither the pause nor the frame rate";
+		EXPECT_EQ(15, engine->_actor->actionRate());
+	});
 }
 
 TEST_F(SagaOptionPanelTest, OptionsCycleAndLoadWantsASave) {

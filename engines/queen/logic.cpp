@@ -275,6 +275,7 @@ void Logic::leaveRoom() {
 	bm->close(10);
 	bm->close(12);
 	_vm->display()->palFadeOut(_currentRoom);
+	_vm->graphics()->forgetFurniture();
 	_vm->graphics()->eraseAllPersonAnims();
 
 	if (_currentRoom < 1 || _currentRoom > _numRooms)

@@ -136,6 +136,8 @@ public:
 	uint16 numStaticFurniture() const { return _numFurnitureStatic; }
 	uint16 numAnimatedFurniture() const { return _numFurnitureAnimated; }
 	uint16 numAnimatedFurnitureFrames() const { return _numFurnitureAnimatedLen; }
+	// The room being left takes its furniture along.
+	void forgetFurniture() { _numFurnitureStatic = _numFurnitureAnimated = _numFurnitureAnimatedLen = 0; }
 
 	// The person's person-number in its room (1 for the first person object).
 	uint16 personNumberInRoom(uint16 obj, uint16 room) const;

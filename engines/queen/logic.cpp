@@ -275,6 +275,7 @@ void Logic::leaveRoom() {
 	bm->close(10);
 	bm->close(12);
 	_vm->display()->palFadeOut(_currentRoom);
+	_vm->graphics()->forgetFurniture();
 	_vm->graphics()->eraseAllPersonAnims();
 
 	if (_currentRoom < 1 || _currentRoom > _numRooms)
@@ -930,15 +931,15 @@ void Logic::handleSpecialArea(int facing, uint16 areaNum, uint16 walkDataNum) {
 		break;
 	case 73:
 		if (gameState(93) == 0) {
-			runCutawayFile("C73A.CUT");
+			runCutawayFile("C73A.CUT", nextCut);
 			dressJoeInUnderwear();
 			joeFace();
 			gameState(93, 1);
 		} else if (gameState(93) == 1) {
-			runCutawayFile("C73B.CUT");
+			runCutawayFile("C73B.CUT", nextCut);
 			gameState(93, 2);
 		} else if (gameState(93) == 2) {
-			runCutawayFile("C73C.CUT");
+			runCutawayFile("C73C.CUT", nextCut);
 		}
 		break;
 	case 100:

@@ -366,14 +366,15 @@ void Resource::checkJASVersion() {
 		error("%s lacks QUEEN.JAS", _tableName.c_str());
 	}
 	uint32 offset = jasVersionOffset(_version);
-	char versionStr[6];
+	// Six bytes: the id and the zero byte that ends it, which must be there
+	// too. One more zero keeps a wrong sixth byte printable.
+	char versionStr[7];
 	memset(versionStr, 0, sizeof(versionStr));
 	if (offset + 6 <= re->size) {
 		seekEntry(re->bundle, re->offset + offset);
 		_resourceFile.read(versionStr, 6);
-		versionStr[5] = '\0';
 	}
-	if (strcmp(_version.str, versionStr) != 0)
+	if (memcmp(_version.str, versionStr, 6) != 0)
 		error("Verifying game version failed! (expected: '%s', found: '%s')", _version.str, versionStr);
 }
 

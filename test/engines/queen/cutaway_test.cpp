@@ -10,7 +10,9 @@
 #include "engines/queen/sound.h"
 #include "engines/queen/walk.h"
 #include "test/engines/queen/cutaway_world.h"
+#include "test/engines/queen/dog_writer.h"
 #include "test/engines/queen/fixture.h"
+#include "test/engines/queen/scene_game.h"
 
 #include <functional>
 #include <memory>
@@ -1254,6 +1256,43 @@ TEST_F(QueenCutawayWorldTest, EscapeWithBadQuitRecordsWarns) {
 	EXPECT_EQ(3, _logic->objectData(3)->name);
 	EXPECT_EQ(joeX, bob(0)->x);
 	EXPECT_EQ(joeFrame, bob(0)->frameNum);
+}
+
+class QueenSpecialAreaSceneTest : public QueenScene::SceneTest {};
+
+TEST_F(QueenSpecialAreaSceneTest, Room73sPiecesPlayTheCutawaysTheirDialogueHandsOverTo) {
+	// Room 73 holds a talking person; each of its pieces is a scene that
+	// ends in a dialogue with him, which names the cutaway to follow.
+	QueenScene::SceneTables t = QueenScene::SceneTables::game();
+	t.objects[595].room = 73;
+	t.objects[595].image = -3;
+	t.objects[595].state = 1 << 9;  // not mute
+	t.actors = { { 73, 1, 0, 0, 0, 0, 1, 150, 130, 0, 0, 0 } };
+	QueenFixture::DogFile dog;
+	dog.levels = { { { 1, 0, 0, 0 }, { 10, -1, 0, 0 } } };  // one choice, which ends the talk
+	dog.joe = { { 0, "Hi" }, { 10, "Bye" } };
+	dog.person = { { 1, "Hello" } };
+	dog.cutSlot = 7;
+	dog.cutaway = "C73Z.CUT";
+	CutFile scene;
+	scene.talkFile = "C73.DOG";
+	scene.talkTo = 595;
+	start("PEM10", t, { { "C73A.CUT", scene.bytes() }, { "C73B.CUT", scene.bytes() }, { "C73C.CUT", scene.bytes() },
+	                    { "C73.DOG", QueenFixture::dogBytes(dog) } });
+	Queen::Logic *l = logic();
+	l->startGame();
+	engine()->input()->fastMode(true);
+	for (int16 progress = 0; progress <= 2; ++progress) {
+		SCOPED_TRACE(progress);
+		l->currentRoom(73);
+		l->gameState(93, progress);
+		l->gameState(7, 1);
+		testing::internal::CaptureStderr();
+		l->handleSpecialArea(Queen::DIR_FRONT, 1, 1);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::vector<std::string>({ "C73Z.CUT" }), QueenScene::cutawaysAskedFor(err)) << err;
+		EXPECT_EQ(progress == 2 ? 2 : progress + 1, l->gameState(93));
+	}
 }
 
 } // namespace

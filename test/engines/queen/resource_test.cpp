@@ -242,6 +242,11 @@ TEST_F(QueenResourceTest, FatalDataFileFaults) {
 		{ "wrong version in QUEEN.JAS", [](QueenGameDir &g) {
 			g.writeRebuilt("PFM10", { { "QUEEN.JAS", jasFile("PEM10") } });
 		}, "Verifying game version failed! \\(expected: 'PFM10', found: 'PEM10'\\)" },
+		{ "version id in QUEEN.JAS not ended by a zero byte", [](QueenGameDir &g) {
+			std::vector<byte> jas = jasFile("PFM10");
+			jas[kJasVersionOffset + 5] = 'X';
+			g.writeRebuilt("PFM10", { { "QUEEN.JAS", jas } });
+		}, "Verifying game version failed! \\(expected: 'PFM10', found: 'PFM10X'\\)" },
 		{ "table cut short", [](QueenGameDir &g) {
 			ByteWriter w;
 			w.tag("QTBL").text("PEM10", 6).u8(0).u8(0).u8(0).be16(3).fill(0, 21);

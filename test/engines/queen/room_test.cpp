@@ -426,7 +426,9 @@ TEST_F(QueenRoomTest, LeavingTheRoomSettlesImagesAndErasesItsFrames) {
 	}
 	_logic->objectData(8)->name = 0;  // another room's object stays
 	_logic->objectData(8)->image = -11;
+	EXPECT_EQ(21, _logic->bobForObject(3));  // after the room's static furniture
 	_logic->leaveRoom();
+	EXPECT_EQ(20, _logic->bobForObject(3));  // the furniture is forgotten with the room
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.obj);
 		EXPECT_EQ(c.expected, _logic->objectData(c.obj)->image);

@@ -43,13 +43,14 @@ protected:
 		QueenFixture::QueenTestBase::TearDown();
 	}
 
-	SceneEngine *start(const char *version, const SceneTables &t) {
+	// extra: more packed files (cutaways, dialogues) beside the fixed ones.
+	SceneEngine *start(const char *version, const SceneTables &t, const std::vector<QueenFixture::Entry> &extra = {}) {
 		const std::vector<byte> picture = QueenFixture::pcxPicture(640, 200);
 		QueenFixture::JasLayout layout;
 		const size_t versionOffset = versionOffsetOf(version);
 		std::vector<byte> jas = sceneJas(t, version, versionOffset, hasRoomSounds(version), &layout);
 		EXPECT_LE(layout.tablesEnd + 2, versionOffset) << "the tables overrun the version id";
-		_game.writeRebuilt(version, { { "QUEEN.JAS", jas },
+		std::vector<QueenFixture::Entry> entries = { { "QUEEN.JAS", jas },
 		                              { "QUEEN2.JAS", sceneText(t) },
 		                              { "ROOM1.PCX", picture },
 		                              // Not a picture the Amiga decoder takes: it warns.
@@ -67,7 +68,9 @@ protected:
 		                              { "CONTROL.BBK", QueenFixture::pcBank() },
 		                              { "OBJECTS.BBK", QueenFixture::pcBank() },
 		                              { "JOURNAL.PCX", QueenFixture::pcxPicture(320, 200) },
-		                              { "JOURNAL.BBK", QueenFixture::pcBank() } });
+		                              { "JOURNAL.BBK", QueenFixture::pcBank() } };
+		entries.insert(entries.end(), extra.begin(), extra.end());
+		_game.writeRebuilt(version, entries);
 		_engine.reset(new SceneEngine(&_system));
 		EXPECT_EQ(0, _engine->init());
 		// One frame so that the next frames take their whole period.

@@ -71,6 +71,7 @@ std::vector<byte> sceneJas(const SceneTables &t, const char *version, size_t ver
 		jas.boxes.push_back(b.empty() ? QueenFixture::JasTables::Box{ 0, 0, 0, 0 } : QueenFixture::JasTables::Box{ b[0], b[1], b[2], b[3] });
 	}
 	jas.entryObj = t.entryObj;
+	jas.actors = t.actors;
 	jas.version = version;
 	jas.versionBehindTables = false;
 	jas.versionOffset = versionOffset;

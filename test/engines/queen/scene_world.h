@@ -41,6 +41,7 @@ struct SceneTables {
 	std::vector<uint16> zoneCount;            // index room - 1
 	uint16 entryObj = 1;
 	uint16 descriptions = 1;
+	std::vector<QueenFixture::JasTables::Actor> actors;
 
 	// Objects 1 to 40 in room 1, the destinations 41 to 48 in room 7,
 	// 49 to 593 in room 20, 594 (static) in room 69, 595 to 600 in

@@ -1,4 +1,5 @@
 #include "engines/saga/sndres.h"
+#include "engines/saga/events.h"
 
 #include "test/engines/saga/saga_fixture.h"
 #include "test/support/voc_writer.h"
@@ -122,6 +123,15 @@ TEST_F(SagaSoundResourceTest, VoicesAndEffectsPlayDecodedAndBadOnesOnlyWarn) {
 		{ "bad voice", [&] { sndRes.playVoice(1); }, "Failed to load voice", false },
 		{ "bad effect", [&] { sndRes.playSound(1, 64, true); }, "Failed to load sound", false },
 		{ "a voice past the file", [&] { sndRes.playVoice(5000); }, "SndRes::load sound 5000 is not in", false },
+		// A voice event speaks whatever its operation.
+		{ "voice event", [&] {
+			Saga::Event event;
+			event.type = Saga::kEvTOneshot;
+			event.code = Saga::kVoiceEvent;
+			event.op = 0;
+			engine->_events->queueEvent(event);
+			engine->_events->process(0);
+		}, "", true },
 	};
 	for (const Case &c : cases) {
 		expectWarning(c.play, c.warning);

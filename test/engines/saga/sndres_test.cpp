@@ -1,6 +1,7 @@
 #include "engines/saga/sndres.h"
 #include "engines/saga/events.h"
 
+#include "test/engines/saga/resource_writer.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/support/voc_writer.h"
 #include "test/support/wav_writer.h"
@@ -103,6 +104,45 @@ TEST_F(SagaSoundResourceTest, RawAndAdpcmFormatsComeFromTheRelease) {
 	EXPECT_TRUE(riff.buffer.stereo);
 	EXPECT_EQ(11025, riff.buffer.frequency);
 	EXPECT_EQ(Bytes({ 7, 0, 8, 0 }), riff.samples);
+}
+
+TEST_F(SagaSoundResourceTest, APatchFilesFormatWinsAndMacintoshSoundsDropTheirHeader) {
+	// The Macintosh demo's voices are VOX; its patch for voice 4 is raw
+	// big-endian PCM, taken as it stands.
+	writeRelease(1, filesOfRow(1));
+	_game.writeFile("p2_a.iaf", Bytes({ 1, 2, 3, 4, 5, 6 }));
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Loaded patched = load(engine, engine->_sndRes->voiceContext(), 4);
+	ASSERT_TRUE(patched.ok);
+	EXPECT_EQ(Bytes({ 1, 2, 3, 4, 5, 6 }), patched.samples) << "not decoded as VOX";
+	EXPECT_TRUE(patched.buffer.isBigEndian);
+	EXPECT_EQ(16, patched.buffer.sampleBits);
+	_driver.endEngine();
+
+	// The Macintosh CD: 8-bit unsigned samples after a 36-byte header.
+	const std::vector<MacResource> kVersion = { { "vers", 1, { 1 } } };
+	Bytes macSound(36, 0xEE);
+	macSound.insert(macSound.end(), { 0x81, 0x82, 0x83 });
+	const std::vector<Bytes> sounds = { macSound, Bytes(10, 0xEE) };
+	writeRelease(3, {
+		{ "ruz resources.bin", macBinaryBytes(resourceFileBytes(gameResources(3, { { 1 } }), true), kVersion) },
+		{ "ruz scripts.bin", macBinaryBytes(resourceFileBytes({ { 3 } }, true), kVersion) },
+		{ "ruz sounds.bin", macBinaryBytes(resourceFileBytes(sounds, true), kVersion) },
+		{ "ruz music.bin", macBinaryBytes(Bytes(20, 0), { { "Midi", 0, { 1 } } }) },
+		{ "ruz voices.bin", macBinaryBytes(resourceFileBytes(sounds, true), kVersion) },
+	});
+	engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Loaded mac = load(engine, engine->_sndRes->effectsContext(), 0);
+	ASSERT_TRUE(mac.ok);
+	EXPECT_EQ(Bytes({ 0x81, 0x82 }), mac.samples) << "the header dropped, cut to even";
+	EXPECT_EQ(22050, mac.buffer.frequency);
+	EXPECT_EQ(8, mac.buffer.sampleBits);
+	EXPECT_FALSE(mac.buffer.isSigned);
+	EXPECT_EQ(0, engine->_sndRes->voiceLengthMs(0)) << "two samples are no millisecond";
+	expectWarning([&] { EXPECT_FALSE(load(engine, engine->_sndRes->voiceContext(), 1).ok); },
+		"SndRes::load sound 1 shorter than its header");
 }
 
 TEST_F(SagaSoundResourceTest, VoicesAndEffectsPlayDecodedAndBadOnesOnlyWarn) {

@@ -182,3 +182,29 @@ TEST_F(SagaSoundResourceTest, VoicesAndEffectsPlayDecodedAndBadOnesOnlyWarn) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The second game's effects come with its chapters: at the start only the
+// list of each chapter's effect table is read.
+TEST_F(SagaSoundResourceTest, TheSecondGameReadsItsChaptersEffectTablesAtTheStart) {
+	GameSpec game;
+	game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
+	game.module = idleModuleSpec();
+	game.effects[kSecondGameEffectNumbers] = { 0x2C, 0x01, 0xFE, 0xFF };
+	writeRelease(game.row, gameFiles(game));
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const Saga::SndRes &sndRes = *engine->_sndRes;
+	ASSERT_EQ(2, sndRes._fxTableIDsLen);
+	EXPECT_EQ(300, sndRes._fxTableIDs[0]);
+	EXPECT_EQ(-2, sndRes._fxTableIDs[1]) << "signed numbers";
+	EXPECT_EQ(0, sndRes._fxTableLen) << "no effects before a chapter";
+	_driver.endEngine();
+
+	game.effects[kSecondGameEffectNumbers] = {};
+	writeRelease(game.row, gameFiles(game));
+	EXPECT_DEATH(start(), "Sndres::SndRes can't read SfxIDs table");
+}
+
+} // End of anonymous namespace

@@ -456,10 +456,10 @@ int EventList::oneShotMusic(Event *event) {
 	Music *music = _vm ? _vm->_music : 0;
 	if (!music)
 		return kEvStDelete;
+	// Every music event ends the song playing; a play event then starts its own.
+	music->stop();
 	if (event->op == kEventPlay)
 		music->play((uint32)event->param, (uint32)event->param2);
-	else if (event->op == kEventStop)
-		music->stop();
 	return kEvStDelete;
 }
 
@@ -475,7 +475,7 @@ int EventList::oneShotPalAnim(Event *event) {
 }
 
 int EventList::oneShotVoice(Event *event) {
-	if (_vm && _vm->_sndRes && event->op == kEventPlay)
+	if (_vm && _vm->_sndRes)
 		_vm->_sndRes->playVoice(event->param);
 	return kEvStDelete;
 }

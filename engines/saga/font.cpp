@@ -72,8 +72,7 @@ bool isDefined(const GlyphSet &set, int code) {
 }
 
 // The character a code is drawn as: one the font lacks shows as '?' (a
-// space stays a space). Measuring goes through it too, so that a line is
-// as wide as it is drawn and centres where it should.
+// space stays a space).
 int drawnCharacter(const GlyphSet &set, int code) {
 	if (isDefined(set, code))
 		return code;
@@ -331,11 +330,14 @@ int Font::fontIdFor(int kind) const {
 int Font::textWidth(int fontId, const char *text, size_t count, int flags) {
 	const GlyphSet &set = validate(fontId).plainSet;
 	const size_t length = textLength(text, count);
-	// Measuring maps whatever the flags say.
-	const byte *drawn = drawnAs(set, kFontNormal);
+	// Measuring maps whatever the flags say, and counts a character the font
+	// lacks at its own advance, not at that of the '?' drawn for it. A code
+	// past the glyph table has no advance of its own: it counts as its '?'.
 	int width = 0;
-	for (size_t i = 0; i < length; i++)
-		width += set.glyphs[drawn[(byte)text[i]]].advance;
+	for (size_t i = 0; i < length; i++) {
+		const int code = kCodePage850[(byte)text[i]];
+		width += set.glyphs[code < FONT_CHARCOUNT ? code : kQuestionMark].advance;
+	}
 	if (flags & (kFontBold | kFontOutline))
 		width++;
 	return width;

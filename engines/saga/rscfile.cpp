@@ -290,13 +290,11 @@ bool Resource::loadMacResourceFork(ResourceContext *context) {
 				byte length[4];
 				if (lengthAt + 4 > fileSize || !readAt(file, (uint32)lengthAt, length, 4))
 					return false;
+				// As in a plain table, a song claiming more than the file holds
+				// is only found out when it is read.
 				ResourceEntry &entry = context->table[ids[i]];
 				entry.offset = (uint32)(lengthAt + 4);
 				entry.size = readBE32(length);
-				if ((uint64)entry.offset + entry.size > fileSize) {
-					warning("Resource::loadMacResourceFork() resource %d of %s runs past the file's end", ids[i], context->fileName);
-					return false;
-				}
 			}
 			return true;
 		}

@@ -177,25 +177,25 @@ SagaEngine::SagaEngine(OSystem *syst)
 SagaEngine::~SagaEngine() {
 	if (_scene && _scene->isSceneLoaded())
 		_scene->endScene();
-	delete _console;
 	delete _puzzle;
-	delete _isoMap;
-	delete _actor;
-	delete _interface;
 	delete _sndRes;
 	delete _events;
 	delete _font;
 	delete _sprite;
 	delete _anim;
 	delete _script;
+	delete _interface;
+	delete _actor;
 	delete _palanim;
 	delete _scene;
+	delete _isoMap;
 	delete _render;
 	// The music streams from the resource files, so it ends before them.
 	delete _music;
 	delete _driver;
 	delete _sound;
 	delete _gfx;
+	delete _console;
 	delete _resource;
 }
 
@@ -220,16 +220,16 @@ int SagaEngine::init() {
 	_sprite = new Sprite(this);
 	_anim = new Anim(this);
 	_script = new Script(this);
+	_interface = new Interface(this);
 	_scene = new Scene(this);
 	_actor = new Actor(this);
-	_interface = new Interface(this);
-	_puzzle = new Puzzle(this);
-	_isoMap = new IsoMap(this);
-	_console = new Console(this);
 	_palanim = new PalAnim(this);
+	_isoMap = new IsoMap(this);
+	_puzzle = new Puzzle(this);
 	_previousTicks = _system->getMillis();
 	const DisplayLayout &layout = getDisplayInfo();
 	_gfx = new Gfx(this, _system, layout.logicalWidth, layout.logicalHeight);
+	_console = new Console(this);
 	const int midiDriver = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI | MDT_PREFER_MIDI);
 	const bool nativeMT32 = midiDriver == kMidiDriverMT32 || conf.getBool("native_mt32");
 	_driver = MidiDriver::createMidi(midiDriver);

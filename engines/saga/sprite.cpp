@@ -179,7 +179,7 @@ void Sprite::getScaledImage(const SpriteSet &spriteSet, int index, int scale, in
 	if (index < 0 || index >= spriteSet.count)
 		error("Assertion failed %s (%s, %d)", "spriteList.spriteCount>spriteNumber", "engines/saga/sprite", 0);
 	const SpriteImage &image = spriteSet.images[index];
-	if (scale >= kFullScale || scale < 1) {
+	if (scale >= kFullScale) {
 		width = image.width;
 		height = image.height;
 		offsetX = image.offsetX;
@@ -189,8 +189,9 @@ void Sprite::getScaledImage(const SpriteSet &spriteSet, int index, int scale, in
 	}
 	offsetX = (image.offsetX * scale) >> 8;
 	offsetY = (image.offsetY * scale) >> 8;
-	width = (image.width * scale + 127) >> 8;
-	height = (image.height * scale + 127) >> 8;
+	// A scale of 0 or less leaves nothing to draw.
+	width = MAX(0, (image.width * scale + 127) >> 8);
+	height = MAX(0, (image.height * scale + 127) >> 8);
 	scaleBuffer(image.pixels, image.width, image.height, scale);
 	pixels = _decodeBuf;
 }

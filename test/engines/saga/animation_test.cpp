@@ -127,6 +127,30 @@ TEST_F(SagaAnimationTest, StepsAreTimedThroughTheEventList) {
 	}
 	EXPECT_EQ(std::vector<int>({ 1, 2, 1, 2, 1, 1 }), frames);
 	EXPECT_EQ(Saga::kAnimStatePause, anim.slot(1)->state);
+
+	// Stopping waits for the loop's end; continuing adds steps and plays.
+	anim.load(2, looped.data(), looped.size());
+	anim.setStepCount(2, 10);
+	anim.setStepDelay(2, 10);
+	anim.step(2, 0, true);
+	anim.stopAtLoopEnd(2);
+	events.process(10);
+	EXPECT_EQ(2, anim.frameOf(2));
+	EXPECT_EQ(Saga::kAnimStateStopping, anim.slot(2)->state) << "frames are left before the loop's end";
+	events.process(10);
+	EXPECT_EQ(1, anim.frameOf(2)) << "back at the loop frame";
+	EXPECT_EQ(Saga::kAnimStatePause, anim.slot(2)->state) << "paused there with steps left";
+	EXPECT_EQ(3, anim.slot(2)->stepsDone);
+	events.process(100);
+	EXPECT_EQ(1, anim.frameOf(2)) << "its queued step finds it paused";
+
+	anim.continuePlaying(2, 2);
+	EXPECT_EQ(12, anim.slot(2)->stepsWanted);
+	EXPECT_EQ(Saga::kAnimStatePlaying, anim.slot(2)->state);
+	EXPECT_EQ(2, anim.frameOf(2)) << "a step at once";
+	anim.halt(2);
+	events.process(10);
+	EXPECT_EQ(2, anim.frameOf(2));
 }
 
 TEST_F(SagaAnimationTest, ChainsFlagsAndCutawaySlots) {

@@ -166,6 +166,8 @@ TEST_F(SagaChapterTest, DamagedListsAndRecordsStopWithTheirMessageOrAreCut) {
 			"Resource::loadGlobalResources wrong metaResource" },
 		{ "no cutaways", [](ChapterSpec &c, GameSpec &) { c.cutaways.clear(); }, 3,
 			"Resource::loadGlobalResources Can't load cutaway list" },
+		{ "no songs", [](ChapterSpec &c, GameSpec &) { c.songs.clear(); }, 3,
+			"Resource::loadGlobalResources Can't load songs list for current track" },
 		{ "no effects", [](ChapterSpec &c, GameSpec &) { c.effects.clear(); }, 3,
 			"Resource::loadGlobalResources Can't load sound effects for current track" },
 		{ "a chapter past the records", [](ChapterSpec &, GameSpec &) {}, 9, "Resource::loadGlobalResources wrong chapter 9" },

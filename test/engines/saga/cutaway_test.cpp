@@ -100,6 +100,15 @@ TEST_F(SagaCutawayTest, ACutawayShowsItsPictureAndPlaysInACutawaySlotUntilTheScr
 	EXPECT_EQ(Saga::kAnimStatePause, anim->slot(11)->state) << "and holds the first one";
 	EXPECT_EQ(Saga::kDefaultStepDelay, anim->slot(10)->stepDelay) << "a rate of 0 keeps the usual pace";
 
+	// Slots that are stopping are neither taken nor held: no slot is left,
+	// and the picture shows without an animation.
+	for (int id = 10; id <= 11; ++id)
+		const_cast<Saga::AnimationSlot *>(anim->slot(id))->state = Saga::kAnimStateStopping;
+	expectWarning([&] { call(kStartCutAway, { 0, 0, 0 }); }, "Could not allocate cutaway animation slot");
+	EXPECT_EQ(Saga::kAnimStateStopping, anim->slot(10)->state);
+	EXPECT_EQ(Saga::kAnimStateStopping, anim->slot(11)->state);
+	EXPECT_EQ(kPictureColor, background(kPictureWidth - 1, kPictureHeight - 1));
+
 	expectWarning([&] { call(kStartCutAway, { 2, 0, 0 }); }, "cutaway 2 is not in the table of 2");
 	call(kEndCutAway, {});
 	EXPECT_TRUE(anim->isCutawayActive()) << "ending only notes it";

@@ -9,6 +9,7 @@
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
+#include "test/support/recording_midi_driver.h"
 
 namespace {
 
@@ -125,6 +126,23 @@ TEST_F(SagaEventListTest, EventsOfNoTimeAndUnknownTypesEndInTheSameCall) {
 		EXPECT_TRUE(painted(pixel)) << c.what;
 		++pixel;
 	}
+}
+
+TEST_F(SagaEventListTest, AnUnknownTypeAndAnOverlongListOnlyWarn) {
+	expectWarning([&] {
+		_events.queueEvent(fade(500, 7));
+		_events.process(0);
+	}, "Invalid event code encountered");
+	EXPECT_EQ(0, _events.size());
+
+	// Waiting events, so that each time step walks all of them.
+	for (int i = 0; i < 1000; ++i)
+		_events.queueEvent(fill(0, 1000));
+	expectWarning([&] { _events.process(1); }, "");
+	_events.queueEvent(fill(0, 1000));
+	expectWarning([&] { _events.process(1); }, "Event list exceeds 1000");
+	EXPECT_EQ(1001, _events.size());
+	_events.freeEvents();
 }
 
 TEST_F(SagaEventListTest, ClearingKeepsMarkedEventsWithTheirChains) {

@@ -62,10 +62,10 @@ TEST_F(SagaFontTest, GlyphsAreDrawnAndMeasuredThroughTheCodePage) {
 		{ "AB A", 1, 0, 4 },
 		{ "AB", 0, Saga::kFontOutline, 15 },
 		{ "AB", 0, Saga::kFontBold, 15 },
-		{ "AZ", 0, 0, 7 },                      // an undefined character as the '?' it is drawn as
-		{ "A Z", 0, 0, 9 },                     // an undefined space as a space
+		{ "AZ", 0, 0, 4 },                      // an undefined character at its own advance (0), not the '?' drawn
+		{ "A Z", 0, 0, 6 },                     // an undefined space at its advance, Z at its own 0
 		{ "\xD5", 0, 0, 3 },                    // the dotless i, past the glyph table
-		{ "\x8E", 0, Saga::kFontDontmap, 3 },  // measured mapped all the same
+		{ "\xD5", 0, Saga::kFontDontmap, 3 },  // measured mapped all the same (unmapped 213 has no advance)
 	};
 	for (const Case &c : widths)
 		EXPECT_EQ(c.width, font.textWidth(0, c.text, c.count, c.flags)) << c.text << " " << c.flags;
@@ -216,10 +216,11 @@ TEST_F(SagaFontTest, CentredLinesStayOffTheScreenEdges) {
 		EXPECT_EQ(".5.", row(c.drawnAt, y, 3)) << c.x;
 		y += 10;
 	}
-	// A character the font lacks is a '?' in the width too: "A?A" is 11 wide,
-	// its ink 156 to 163, balanced about 160.
+	// A character the font lacks is measured at its own advance, 0 here, though
+	// it is drawn as a '?': "AZA" counts 8 wide and starts at 156, its ink
+	// reaching 164.
 	font.drawText(0, _screen, "AZA", Common::Point(160, 40), 5, 0, Saga::kFontCentered);
-	EXPECT_EQ("..5..55..5...", row(154, 40, 13));
+	EXPECT_EQ("...5..55..5..", row(154, 40, 13));
 	// Wider than the room beside x: treated as that wide, so it starts 90 left of x.
 	const std::string wide(30, 'B');
 	font.drawText(0, _screen, wide.c_str(), Common::Point(100, 50), 5, 0, Saga::kFontCentered);

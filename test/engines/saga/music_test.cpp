@@ -1,4 +1,5 @@
 #include "engines/saga/music.h"
+#include "engines/saga/events.h"
 
 #include "common/system.h"
 #include "engines/saga/rscfile.h"
@@ -352,6 +353,30 @@ TEST_F(SagaDigitalMusicTest, TheMusicModulePlaysTracks9To34FromTheDigitalFile) {
 TEST_F(SagaDigitalMusicTest, MacintoshTracksAreBigEndian) {
 	startWithTracks(digitalMusicRow(true), { samplesBytes({ 0x1234, -2 }, true) });
 	EXPECT_EQ(std::vector<int16>({ 0x1234, -2 }), read(0, false, 0, 10));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(SagaMusicTest, EveryMusicEventEndsTheSongAndAPlayEventStartsItsOwn) {
+	startWithSongs();
+	auto musicEvent = [&](int op) {
+		Saga::Event event;
+		event.type = Saga::kEvTOneshot;
+		event.code = Saga::kMusicEvent;
+		event.op = op;
+		event.param = kSongLooping;
+		engine->_events->queueEvent(event);
+		engine->_events->process(0);
+		run(100);
+	};
+	musicEvent(Saga::kEventPlay);
+	ASSERT_TRUE(music->isPlaying());
+	musicEvent(Saga::kEventPlay);
+	EXPECT_EQ(2u, driver->programs().size()) << "the event starts the song anew";
+	musicEvent(Saga::kEventFrame);
+	EXPECT_FALSE(music->isPlaying()) << "an event of another operation only stops it";
 }
 
 } // End of anonymous namespace

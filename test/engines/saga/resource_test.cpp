@@ -179,6 +179,19 @@ TEST_F(SagaResourceTest, AMacintoshReleaseReadsBigEndianMacBinaryAndItsMidiFork)
 	for (const Case &c : numbers)
 		EXPECT_EQ(c.expected, engine->_resource->convertMacResourceId(c.number)) << c.number;
 	EXPECT_DEATH(engine->_resource->convertMacResourceId(1535), "Wrong resource number 1535 for Mac RUZ");
+	_driver.endEngine();
+
+	// A song whose length runs past the file loads with the release; only
+	// reading it fails. Its length word opens the fork's data, after the
+	// 20-byte data fork (rounded to 128) and the fork's 16-byte header.
+	std::vector<GameFile> damaged = files;
+	damaged[3].bytes = macBinaryBytes(Bytes(20, 0), { { "Midi", 3, song }, { "Midi", 1, { 1, 1 } } });
+	damaged[3].bytes[128 + 128 + 16] = 0x7F;
+	writeRelease(3, damaged);
+	engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	EXPECT_EQ(Bytes({ 1, 1 }), load(engine, Saga::kFileTypeMidiMusic, 1));
+	EXPECT_DEATH(load(engine, Saga::kFileTypeMidiMusic, 3), "Resource::loadResource\\(\\) failed to read");
 }
 
 TEST_F(SagaResourceTest, OnlyASoundMacBinaryWrapperLoads) {

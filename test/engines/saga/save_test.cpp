@@ -466,6 +466,23 @@ TEST_F(SagaSaveTest, TheConfiguredSlotIsLoadedAtTheStart) {
 	});
 }
 
+TEST_F(SagaSaveTest, AConfiguredStartSceneWinsOverTheConfiguredSlot) {
+	SaveSpec spec;
+	spec.outsetScene = spec.currentScene = 2;
+	spec.items = { kKey };
+	spec.common = Bytes(64, 0);
+	_saves.files["ruz.s07"] = saveBytes(spec);
+	Saga::SagaEngine *engine = startInRoom([] {
+		Common::ConfigManager::instance().set("start_scene", 1);
+		Common::ConfigManager::instance().set("save_slot", 7);
+	});
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		EXPECT_EQ(1, engine->_scene->currentSceneNumber());
+		EXPECT_EQ(0, engine->_interface->itemCount()) << "the slot is not loaded";
+	});
+}
+
 TEST_F(SagaSaveTest, TheBootSceneHandsTheProtagonistTheFirstObject) {
 	Saga::SagaEngine *engine = startInRoom([] { Common::ConfigManager::instance().set("boot_param", 2); });
 	ASSERT_NE(nullptr, engine);

@@ -1,5 +1,7 @@
 #include "engines/saga/sndres.h"
+#include "engines/saga/events.h"
 
+#include "test/engines/saga/resource_writer.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/support/voc_writer.h"
 #include "test/support/wav_writer.h"
@@ -104,6 +106,45 @@ TEST_F(SagaSoundResourceTest, RawAndAdpcmFormatsComeFromTheRelease) {
 	EXPECT_EQ(Bytes({ 7, 0, 8, 0 }), riff.samples);
 }
 
+TEST_F(SagaSoundResourceTest, APatchFilesFormatWinsAndMacintoshSoundsDropTheirHeader) {
+	// The Macintosh demo's voices are VOX; its patch for voice 4 is raw
+	// big-endian PCM, taken as it stands.
+	writeRelease(1, filesOfRow(1));
+	_game.writeFile("p2_a.iaf", Bytes({ 1, 2, 3, 4, 5, 6 }));
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Loaded patched = load(engine, engine->_sndRes->voiceContext(), 4);
+	ASSERT_TRUE(patched.ok);
+	EXPECT_EQ(Bytes({ 1, 2, 3, 4, 5, 6 }), patched.samples) << "not decoded as VOX";
+	EXPECT_TRUE(patched.buffer.isBigEndian);
+	EXPECT_EQ(16, patched.buffer.sampleBits);
+	_driver.endEngine();
+
+	// The Macintosh CD: 8-bit unsigned samples after a 36-byte header.
+	const std::vector<MacResource> kVersion = { { "vers", 1, { 1 } } };
+	Bytes macSound(36, 0xEE);
+	macSound.insert(macSound.end(), { 0x81, 0x82, 0x83 });
+	const std::vector<Bytes> sounds = { macSound, Bytes(10, 0xEE) };
+	writeRelease(3, {
+		{ "ruz resources.bin", macBinaryBytes(resourceFileBytes(gameResources(3, { { 1 } }), true), kVersion) },
+		{ "ruz scripts.bin", macBinaryBytes(resourceFileBytes({ { 3 } }, true), kVersion) },
+		{ "ruz sounds.bin", macBinaryBytes(resourceFileBytes(sounds, true), kVersion) },
+		{ "ruz music.bin", macBinaryBytes(Bytes(20, 0), { { "Midi", 0, { 1 } } }) },
+		{ "ruz voices.bin", macBinaryBytes(resourceFileBytes(sounds, true), kVersion) },
+	});
+	engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Loaded mac = load(engine, engine->_sndRes->effectsContext(), 0);
+	ASSERT_TRUE(mac.ok);
+	EXPECT_EQ(Bytes({ 0x81, 0x82 }), mac.samples) << "the header dropped, cut to even";
+	EXPECT_EQ(22050, mac.buffer.frequency);
+	EXPECT_EQ(8, mac.buffer.sampleBits);
+	EXPECT_FALSE(mac.buffer.isSigned);
+	EXPECT_EQ(0, engine->_sndRes->voiceLengthMs(0)) << "two samples are no millisecond";
+	expectWarning([&] { EXPECT_FALSE(load(engine, engine->_sndRes->voiceContext(), 1).ok); },
+		"SndRes::load sound 1 shorter than its header");
+}
+
 TEST_F(SagaSoundResourceTest, VoicesAndEffectsPlayDecodedAndBadOnesOnlyWarn) {
 	const Bytes voc = TestSupport::vocFile(Bytes(4000, 0xC0), 22050);
 	Saga::SagaEngine *engine = startWithSounds(0, Saga::kFileTypeVoices, { voc, Bytes(20, 'x') });
@@ -122,6 +163,15 @@ TEST_F(SagaSoundResourceTest, VoicesAndEffectsPlayDecodedAndBadOnesOnlyWarn) {
 		{ "bad voice", [&] { sndRes.playVoice(1); }, "Failed to load voice", false },
 		{ "bad effect", [&] { sndRes.playSound(1, 64, true); }, "Failed to load sound", false },
 		{ "a voice past the file", [&] { sndRes.playVoice(5000); }, "SndRes::load sound 5000 is not in", false },
+		// A voice event speaks whatever its operation.
+		{ "voice event", [&] {
+			Saga::Event event;
+			event.type = Saga::kEvTOneshot;
+			event.code = Saga::kVoiceEvent;
+			event.op = 0;
+			engine->_events->queueEvent(event);
+			engine->_events->process(0);
+		}, "", true },
 	};
 	for (const Case &c : cases) {
 		expectWarning(c.play, c.warning);
@@ -129,6 +179,32 @@ TEST_F(SagaSoundResourceTest, VoicesAndEffectsPlayDecodedAndBadOnesOnlyWarn) {
 		mixer->stopAll();
 	}
 	EXPECT_EQ(-1, sndRes.voiceLengthMs(5000));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The second game's effects come with its chapters: at the start only the
+// list of each chapter's effect table is read.
+TEST_F(SagaSoundResourceTest, TheSecondGameReadsItsChaptersEffectTablesAtTheStart) {
+	GameSpec game;
+	game.row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
+	game.module = idleModuleSpec();
+	game.effects[kSecondGameEffectNumbers] = { 0x2C, 0x01, 0xFE, 0xFF };
+	writeRelease(game.row, gameFiles(game));
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const Saga::SndRes &sndRes = *engine->_sndRes;
+	ASSERT_EQ(2, sndRes._fxTableIDsLen);
+	EXPECT_EQ(300, sndRes._fxTableIDs[0]);
+	EXPECT_EQ(-2, sndRes._fxTableIDs[1]) << "signed numbers";
+	EXPECT_EQ(0, sndRes._fxTableLen) << "no effects before a chapter";
+	_driver.endEngine();
+
+	game.effects[kSecondGameEffectNumbers] = {};
+	writeRelease(game.row, gameFiles(game));
+	EXPECT_DEATH(start(), "Sndres::SndRes can't read SfxIDs table");
 }
 
 } // End of anonymous namespace

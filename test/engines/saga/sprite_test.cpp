@@ -76,6 +76,8 @@ TEST_F(SagaSpriteTest, ScalingKeepsEveryOtherRowAndColumnAtHalfSize) {
 		{ 1, 256, 4, 4, 0, 0, kSquare.pixels },
 		{ 1, 128, 2, 2, 0, 0, { 6, 8, 14, 16 } },
 		{ 0, 128, 1, 1, -1, -1, { 5 } },
+		{ 1, 0, 0, 0, 0, 0, {} },    // scaled away to nothing, not drawn whole
+		{ 1, -64, 0, 0, 0, 0, {} },
 	};
 	for (const Case &c : cases) {
 		int width, height, offsetX, offsetY;

@@ -34,6 +34,7 @@ private:
 
 namespace {
 
+const byte kFreshRecordFiller = 0xFE;
 const uint16 kNoFrame = 0xFEFE;
 
 // The first game's English floppy release has no voice table: it voices only
@@ -56,11 +57,13 @@ Script::OpResult binary(ScriptThread *thread, int (*operation)(int a, int b)) {
 ScriptThread::ScriptThread()
 	: _moduleBase(0), _moduleSize(0), _commonBase(0), _staticBase(0), _commonSize(0), _staticSize(0), _voiceLUT(0),
 	  _strings(0), _instructionOffset(0), _serial(0) {
-	memset(_stackBuffer, 0, sizeof(_stackBuffer));
+	// What a script reads before it writes (a local, a variable its creator
+	// left unset) is the filler the records start with, as it always was.
+	memset(_stackBuffer, kFreshRecordFiller, sizeof(_stackBuffer));
 	_stackSize = kThreadStackSize;
 	_stackTop = kThreadStackSize - 2;
 	_frameIndex = kNoFrame;
-	memset(_threadVars, 0, sizeof(_threadVars));
+	memset(_threadVars, kFreshRecordFiller, sizeof(_threadVars));
 	_flags = kTFlagNone;
 	_waitKind = kWaitTypeNone;
 	_sleepTime = 0;
@@ -312,9 +315,9 @@ bool Script::runThread(ScriptThread *thread, uint32 stepLimit) {
 		if (thread->_flags & (kTFlagFinished | kTFlagAborted))
 			error("Wrong flags %d in thread", thread->_flags);
 		if (thread->_instructionOffset == savedOffset) {
+			// The module's last instruction may be followed by nothing: a
+			// thread that goes on past it reads a zero, an invalid opcode.
 			thread->_instructionOffset = (uint16)code.pos();
-			if (code.pos() >= thread->_moduleSize)
-				error("Script::runThread() Out of range script execution");
 		} else {
 			if (thread->_instructionOffset >= thread->_moduleSize)
 				error("Script::runThread() Out of range script execution");

@@ -338,7 +338,8 @@ TEST_F(SagaScriptFunctionTest, StubsLogTheirArguments) {
 	for (int i = 0; i < 60; ++i)
 		code.constint(-30000);
 	code.ccall(kCcallV, 60, 88).op(kReturnV);
-	Saga::Script &s = startGame(secondGame(), code, { "main", "none", "long" });
+	code.label("profile").enter(0).constint(7).ccall(kCcallV, 1, 48).op(kReturnV);
+	Saga::Script &s = startGame(secondGame(), code, { "main", "none", "long", "profile" });
 	const int debugLevel = gDebugLevel;
 	gDebugLevel = 0;
 	struct Case {
@@ -347,6 +348,7 @@ TEST_F(SagaScriptFunctionTest, StubsLogTheirArguments) {
 	} cases[] = {
 		{ 0, "STUB: sfWaitFrames(5, -1)\n" },
 		{ 1, "STUB: sf103()\n" },
+		{ 3, "STUB: sfPsychicProfile(7)\n" },
 	};
 	for (const Case &c : cases) {
 		testing::internal::CaptureStdout();

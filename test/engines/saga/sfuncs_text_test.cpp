@@ -634,12 +634,18 @@ TEST_F(SagaTextFunctionTest, TheSecondGamesBreakpointsAndTheEscapeBlock) {
 	Saga::Interface &panel = *engine->_interface;
 	callScriptFunction(engine, kDebugShowData, { 42 });
 	EXPECT_STREQ("Reached breakpoint 42", panel.statusText());
-	testing::internal::CaptureStderr();
+	// The placard's number holds the psychic profile, which only logs its
+	// arguments.
+	const int debugLevel = gDebugLevel;
+	gDebugLevel = 0;
+	const int mode = panel.getMode();
+	testing::internal::CaptureStdout();
 	ScriptThread *profile;
 	callScriptFunction(engine, kPlacard, { 3 }, &profile);
-	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Psychic profile is not implemented"));
+	EXPECT_EQ("STUB: sfPsychicProfile(3)\n", testing::internal::GetCapturedStdout());
+	gDebugLevel = debugLevel;
 	EXPECT_FALSE(profile->_flags & Saga::kTFlagWaiting) << "the second game has no placards";
-	EXPECT_EQ(3, profile->pop()) << "nothing popped";
+	EXPECT_EQ(mode, panel.getMode()) << "no placard mode";
 	callScriptFunction(engine, kSetSpeechBox, { 200, 10, 100, 20 });
 	EXPECT_EQ(corners(Common::Rect(200, 10, 300, 30)), corners(engine->_actor->_scriptSpeechBox));
 

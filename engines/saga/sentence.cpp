@@ -49,7 +49,7 @@ void Script::clearPendingVerb() {
 }
 
 void Script::refreshPointer() {
-	if (!_vm->_interface || _vm->_interface->getMode() != kPanelMain)
+	if (!_vm->_interface || _vm->_interface->isLocked())
 		return;
 	// An identifier the pointer never yields, so the status line is redone.
 	_hoverObject = 1;

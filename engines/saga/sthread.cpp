@@ -227,10 +227,15 @@ void Script::scheduleThreads(uint32 msec) {
 		if (thread->_flags & (kTFlagFinished | kTFlagAborted)) {
 			if (thread->_flags & kTFlagFinished)
 				updateObjectUnderPointer();
-			// Both games free an ended thread, so the list does not grow
-			// with every script the player starts.
+			// A conversation whose thread has ended can never be finished.
 			if (thread == _talkThread)
 				_talkThread = 0;
+			if (_vm->getGameType() != kGameTypeFirst) {
+				// The second game keeps its ended threads, stopped for good.
+				thread->_flags = (thread->_flags & ~kTFlagFinished) | kTFlagAborted;
+				++it;
+				continue;
+			}
 			it = _threads.erase(it);
 			delete thread;
 			continue;

@@ -315,6 +315,29 @@ TEST_F(SagaSceneFunctionTest, TwoObjectSentencesWaitForTheSecondAndRunTheZoneOrT
 	});
 }
 
+// The object under the pointer is looked up again whenever the player has
+// control, whatever panel shows; while the interface is locked it is not.
+TEST_F(SagaSceneFunctionTest, ThePointerIsLookedAtAgainWhileThePlayerHasControl) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Script &script = *engine->_script;
+		Saga::Interface &panel = *engine->_interface;
+		ASSERT_FALSE(panel.isLocked());
+		panel.setMode(Saga::kPanelConverse);
+		script._hoverObject = kLamp;
+		script.refreshPointer();
+		EXPECT_NE(kLamp, script._hoverObject) << "looked up again in the conversation panel";
+
+		panel.lock();
+		script._hoverObject = kLamp;
+		script.refreshPointer();
+		EXPECT_EQ(kLamp, script._hoverObject) << "nothing while locked";
+		panel.unlock();
+		panel.setMode(Saga::kPanelMain);
+	});
+}
+
 TEST_F(SagaSceneFunctionTest, RightClickingAnActorTalksAtOnceWithoutWalking) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);

@@ -245,7 +245,21 @@ TEST_F(SagaScriptFunctionTest, SceneChangesGoToTheirSceneAndEndTheThreadWithTheO
 		run();
 		EXPECT_EQ(c.scene, scene.currentSceneNumber()) << c.name;
 		EXPECT_EQ(0, commonVar(32)) << c.name << ": the thread ended with its scene";
-		EXPECT_TRUE(s.threads().empty()) << c.name;
+		if (c.row == 0) {
+			EXPECT_TRUE(s.threads().empty()) << c.name;
+		} else {
+			// The second game keeps its ended threads, stopped for good.
+			EXPECT_FALSE(s.threads().empty()) << c.name;
+			for (const ScriptThread *kept : s.threads())
+				EXPECT_EQ((int)kTFlagAborted, (int)kept->_flags) << c.name;
+			s.scheduleThreads(0);
+			EXPECT_EQ(0, commonVar(32)) << c.name << ": a kept thread never runs again";
+			ScriptThread *done = s.createThread(0, 0);
+			s.scheduleThreads(0);
+			s.scheduleThreads(0);
+			EXPECT_EQ((int)kTFlagAborted, (int)done->_flags) << c.name << ": a finished one is kept as stopped";
+			EXPECT_EQ(done, s.threads().front()) << c.name;
+		}
 		if (c.chapter >= 0)
 			EXPECT_EQ(c.chapter, scene.currentChapterNumber()) << c.name;
 		else

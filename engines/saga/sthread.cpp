@@ -218,9 +218,10 @@ void Script::updateObjectUnderPointer() {
 }
 
 void Script::scheduleThreads(uint32 msec) {
-	// No thread runs while the player types a number for one; ended ones
-	// still go, so that stopping them all leaves none.
-	const bool typing = _vm->_interface && _vm->_interface->isNumberInput();
+	// Nothing moves while the player types a number for a script: the
+	// threads ended meanwhile go with the first pass after it.
+	if (_vm->_interface && _vm->_interface->isNumberInput())
+		return;
 	Common::List<ScriptThread *>::iterator it = _threads.begin();
 	while (it != _threads.end()) {
 		ScriptThread *thread = *it;
@@ -238,10 +239,6 @@ void Script::scheduleThreads(uint32 msec) {
 			}
 			it = _threads.erase(it);
 			delete thread;
-			continue;
-		}
-		if (typing) {
-			++it;
 			continue;
 		}
 		if (thread->_flags & kTFlagWaiting) {

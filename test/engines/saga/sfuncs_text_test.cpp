@@ -488,11 +488,18 @@ TEST_F(SagaTextFunctionTest, TheTypedNumberIsItsLeadingDigits) {
 	for (int i = 0; i < 200; ++i)
 		panel.onKey('1');
 	EXPECT_EQ(127u, strlen(panel.numberInputText()));
-	// Threads stopped while the player types are gone all the same.
-	_engine->_script->createThread(0, 0)->wait(Saga::kWaitTypeStatusTextInput);
+	// Threads stopped while the player types stay, stopped, until the number
+	// is in.
+	ScriptThread *asking = _engine->_script->createThread(0, 0);
+	asking->wait(Saga::kWaitTypeStatusTextInput);
 	_engine->_script->stopAllThreads();
-	EXPECT_TRUE(_engine->_script->threads().empty());
+	EXPECT_FALSE(_engine->_script->threads().empty());
+	EXPECT_TRUE(asking->_flags & Saga::kTFlagAborted);
 	EXPECT_TRUE(panel.isNumberInput());
+	panel.onKey(Common::KEYCODE_RETURN);
+	EXPECT_FALSE(panel.isNumberInput());
+	_engine->_script->scheduleThreads(0);
+	EXPECT_TRUE(_engine->_script->threads().empty());
 }
 
 TEST_F(SagaTextFunctionTest, EveryRowOfBothTablesHasItsFunction) {

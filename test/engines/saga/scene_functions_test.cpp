@@ -335,6 +335,15 @@ TEST_F(SagaSceneFunctionTest, ThePointerIsLookedAtAgainWhileThePlayerHasControl)
 		EXPECT_EQ(kLamp, script._hoverObject) << "nothing while locked";
 		panel.unlock();
 		panel.setMode(Saga::kPanelMain);
+
+		// A verb the main strings do not name is shown as nothing, with a warning.
+		script._leftVerb = 200;
+		script._pointedObjects[0] = 0;
+		testing::internal::CaptureStderr();
+		script.showVerbText(-1);
+		EXPECT_NE(std::string::npos,
+			testing::internal::GetCapturedStderr().find("StringList::getString wrong index 0xC7"));
+		EXPECT_STREQ("", panel.statusText());
 	});
 }
 

@@ -49,7 +49,7 @@ void Script::clearPendingVerb() {
 }
 
 void Script::refreshPointer() {
-	if (!_vm->_interface || _vm->_interface->getMode() != kPanelMain)
+	if (!_vm->_interface || _vm->_interface->isLocked())
 		return;
 	// An identifier the pointer never yields, so the status line is redone.
 	_hoverObject = 1;
@@ -100,7 +100,11 @@ void Script::showVerbText(int colour) {
 	// A verb the main strings do not name shows as nothing rather than
 	// ending the game.
 	const int nameIndex = _leftVerb - 1;
-	const char *verbName = nameIndex >= 0 && nameIndex < _mainTexts.stringsCount ? _mainTexts.getString(nameIndex) : "";
+	const char *verbName = "";
+	if (nameIndex >= 0 && nameIndex < _mainTexts.stringsCount)
+		verbName = _mainTexts.getString(nameIndex);
+	else
+		warning("StringList::getString wrong index 0x%X (%d)", nameIndex, _mainTexts.stringsCount);
 	// A longer line is cut to the status line's length.
 	char line[kStatusTextLength];
 	if (objectTypeId(_pointedObjects[0]) == kGameObjectNone) {

@@ -309,7 +309,7 @@ void Script::SF_cycleColors(ScriptThread *thread, int nArgs, bool &) {
 	error("The game called SF_cycleColors, which this version does not carry out: please report where it happened");
 }
 
-void Script::sfPsychicProfile(ScriptThread *thread, int nArgs, bool &) { warning("Psychic profile is not implemented"); }
+void Script::sfPsychicProfile(ScriptThread *thread, int nArgs, bool &) { logStub("sfPsychicProfile", thread, nArgs); }
 void Script::sfPsychicProfileOff(ScriptThread *thread, int nArgs, bool &) { logStub("sfPsychicProfileOff", thread, nArgs); }
 void Script::sfGetMouseClicks(ScriptThread *thread, int nArgs, bool &) { logStub("sfGetMouseClicks", thread, nArgs); }
 void Script::sfResetMouseClicks(ScriptThread *thread, int nArgs, bool &) { logStub("sfResetMouseClicks", thread, nArgs); }

@@ -24,6 +24,16 @@ enum CycleFlags {
 	kCycleReverse = 0x08
 };
 
+// A facing outside the eight directions would index past the frame sets:
+// the actor keeps the one it has, and the rest of the call goes on.
+void setFacing(ActorEntry *actor, int16 direction, const char *caller) {
+	if (direction < 0 || direction > 7) {
+		warning("%s wrong direction %d", caller, direction);
+		return;
+	}
+	actor->_facing = actor->_moveDirection = direction;
+}
+
 } // End of anonymous namespace
 
 // Walks with the walk flags' options; the thread waits unless told not to.
@@ -119,12 +129,7 @@ void Script::sfSetActorFacing(ScriptThread *thread, int nArgs, bool &) {
 	const uint16 actorId = (uint16)thread->pop();
 	const int16 direction = thread->pop();
 	ActorEntry *actor = _vm->_actor->getActor(actorId);
-	// A facing outside the eight directions would index past the frame sets.
-	if (direction < 0 || direction > 7) {
-		warning("sfSetActorFacing wrong direction %d", direction);
-		return;
-	}
-	actor->_facing = actor->_moveDirection = direction;
+	setFacing(actor, direction, "sfSetActorFacing");
 	actor->_watchedObject = 0;
 }
 
@@ -225,13 +230,9 @@ void Script::sfPlaceActor(ScriptThread *thread, int nArgs, bool &) {
 	debug(1, "sfPlaceActor(id = 0x%x, x=%d, y=%d, dir=%d, frameType=%d, frameOffset=%d)", actorId, x, y, direction,
 		frameType, frameOffset);
 	ActorEntry *actor = _vm->_actor->getActor(actorId);
-	if (direction < 0 || direction > 7) {
-		warning("sfPlaceActor wrong direction %d", direction);
-		return;
-	}
 	actor->_place.x = x;
 	actor->_place.y = y;
-	actor->_facing = actor->_moveDirection = direction;
+	setFacing(actor, direction, "sfPlaceActor");
 	if (actor->_frameSetCount == 0)
 		_vm->_actor->loadActorResources(actor);
 	if (frameType >= 0) {

@@ -171,6 +171,11 @@ void Script::sfEraseDelta(ScriptThread *thread, int nArgs, bool &) {
 }
 
 void Script::sfPlacard(ScriptThread *thread, int nArgs, bool &) {
+	// The second game shows its psychic profiles in place of placards.
+	if (_vm->getGameType() != kGameTypeFirst) {
+		warning("Psychic profile is not implemented");
+		return;
+	}
 	thread->wait(kWaitTypePlacard);
 	Interface *panel = _vm->_interface;
 	panel->storeMode();

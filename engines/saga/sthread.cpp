@@ -34,6 +34,7 @@ private:
 
 namespace {
 
+const byte kFreshRecordFiller = 0xFE;
 const uint16 kNoFrame = 0xFEFE;
 
 // The first game's English floppy release has no voice table: it voices only
@@ -56,11 +57,13 @@ Script::OpResult binary(ScriptThread *thread, int (*operation)(int a, int b)) {
 ScriptThread::ScriptThread()
 	: _moduleBase(0), _moduleSize(0), _commonBase(0), _staticBase(0), _commonSize(0), _staticSize(0), _voiceLUT(0),
 	  _strings(0), _instructionOffset(0), _serial(0) {
-	memset(_stackBuffer, 0, sizeof(_stackBuffer));
+	// What a script reads before it writes (a local, a variable its creator
+	// left unset) is the filler the records start with, as it always was.
+	memset(_stackBuffer, kFreshRecordFiller, sizeof(_stackBuffer));
 	_stackSize = kThreadStackSize;
 	_stackTop = kThreadStackSize - 2;
 	_frameIndex = kNoFrame;
-	memset(_threadVars, 0, sizeof(_threadVars));
+	memset(_threadVars, kFreshRecordFiller, sizeof(_threadVars));
 	_flags = kTFlagNone;
 	_waitKind = kWaitTypeNone;
 	_sleepTime = 0;
@@ -215,25 +218,27 @@ void Script::updateObjectUnderPointer() {
 }
 
 void Script::scheduleThreads(uint32 msec) {
-	// No thread runs while the player types a number for one; ended ones
-	// still go, so that stopping them all leaves none.
-	const bool typing = _vm->_interface && _vm->_interface->isNumberInput();
+	// Nothing moves while the player types a number for a script: the
+	// threads ended meanwhile go with the first pass after it.
+	if (_vm->_interface && _vm->_interface->isNumberInput())
+		return;
 	Common::List<ScriptThread *>::iterator it = _threads.begin();
 	while (it != _threads.end()) {
 		ScriptThread *thread = *it;
 		if (thread->_flags & (kTFlagFinished | kTFlagAborted)) {
 			if (thread->_flags & kTFlagFinished)
 				updateObjectUnderPointer();
-			// Both games free an ended thread, so the list does not grow
-			// with every script the player starts.
+			// A conversation whose thread has ended can never be finished.
 			if (thread == _talkThread)
 				_talkThread = 0;
+			if (_vm->getGameType() != kGameTypeFirst) {
+				// The second game keeps its ended threads, stopped for good.
+				thread->_flags = (thread->_flags & ~kTFlagFinished) | kTFlagAborted;
+				++it;
+				continue;
+			}
 			it = _threads.erase(it);
 			delete thread;
-			continue;
-		}
-		if (typing) {
-			++it;
 			continue;
 		}
 		if (thread->_flags & kTFlagWaiting) {
@@ -314,9 +319,9 @@ bool Script::runThread(ScriptThread *thread, uint32 stepLimit) {
 		if (thread->_flags & (kTFlagFinished | kTFlagAborted))
 			error("Wrong flags %d in thread", thread->_flags);
 		if (thread->_instructionOffset == savedOffset) {
+			// The module's last instruction may be followed by nothing: a
+			// thread that goes on past it reads a zero, an invalid opcode.
 			thread->_instructionOffset = (uint16)code.pos();
-			if (code.pos() >= thread->_moduleSize)
-				error("Script::runThread() Out of range script execution");
 		} else {
 			if (thread->_instructionOffset >= thread->_moduleSize)
 				error("Script::runThread() Out of range script execution");

@@ -72,6 +72,25 @@ TEST_F(SagaSpeechTimingTest, ALineWithoutVoiceLastsByItsLengthAndTheReadingSpeed
 	});
 }
 
+// The voices of a speech are numbered on from its first: one per line.
+TEST_F(SagaSpeechTimingTest, EachLinePlaysTheVoiceAfterTheLastOnes) {
+	playInRoom([](Saga::SagaEngine &engine) {
+		Saga::Actor &actors = *engine._actor;
+		const char *lines[] = { "one", "two", "three" };
+		actors.speak(Saga::kProtagonistId, lines, 3, 100, Saga::kSpeakNoAnimate);
+		for (int line = 0; line < 3; ++line) {
+			EXPECT_EQ(100 + line, actors.speech().voiceResource) << "before line " << line;
+			actors.updateSpeech(0);
+			ASSERT_TRUE(actors.speech().showing) << line;
+			EXPECT_EQ(101 + line, actors.speech().voiceResource) << "line " << line << " played its voice";
+			EXPECT_STREQ(lines[line], actors.speech().lines[0]);
+			actors.stopSpeech();
+			actors.updateSpeech(0);
+		}
+		EXPECT_EQ(0, actors.speech().stringsCount);
+	});
+}
+
 TEST_F(SagaSpeechTimingTest, TypeOutShowsEachLetterFor125Milliseconds) {
 	playInRoom([](Saga::SagaEngine &engine) {
 		Saga::Actor &actors = *engine._actor;

@@ -637,9 +637,18 @@ TEST_F(SagaActorTest, ActorFunctionsSetWhatTheyName) {
 		call(engine, kSetFrame, { 1, 0, 0 });
 		EXPECT_EQ(Saga::kActionFreeze, hero->_actionKind);
 
-		// A facing outside the eight directions is refused.
+		// A facing outside the eight directions is refused; the rest of the
+		// call still holds.
+		hero->_watchedObject = kOther;
 		call(engine, kSetActorFacing, { 1, 9 });
 		EXPECT_EQ(Saga::kDirDownLeft, hero->_facing);
+		EXPECT_EQ(0, hero->_watchedObject) << "it stops facing what it watched";
+		hero->_watchedObject = kOther;
+		call(engine, kPlaceActor, { 1, 240, 160, -3, 1, 0 });
+		EXPECT_EQ(Saga::kDirDownLeft, hero->_facing);
+		EXPECT_EQ(Saga::WorldPos(240, 160, hero->_place.z), hero->_place) << "placed all the same";
+		EXPECT_EQ(Saga::kActionFreeze, hero->_actionKind);
+		EXPECT_EQ(0, hero->_watchedObject);
 
 		const Saga::WorldPos heroPlace = hero->_place, otherPlace = actors->getActor(kOther)->_place;
 		call(engine, kSwapActors, { kFollower, kOther });

@@ -315,6 +315,38 @@ TEST_F(SagaSceneFunctionTest, TwoObjectSentencesWaitForTheSecondAndRunTheZoneOrT
 	});
 }
 
+// The object under the pointer is looked up again whenever the player has
+// control, whatever panel shows; while the interface is locked it is not.
+TEST_F(SagaSceneFunctionTest, ThePointerIsLookedAtAgainWhileThePlayerHasControl) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Script &script = *engine->_script;
+		Saga::Interface &panel = *engine->_interface;
+		ASSERT_FALSE(panel.isLocked());
+		panel.setMode(Saga::kPanelConverse);
+		script._hoverObject = kLamp;
+		script.refreshPointer();
+		EXPECT_NE(kLamp, script._hoverObject) << "looked up again in the conversation panel";
+
+		panel.lock();
+		script._hoverObject = kLamp;
+		script.refreshPointer();
+		EXPECT_EQ(kLamp, script._hoverObject) << "nothing while locked";
+		panel.unlock();
+		panel.setMode(Saga::kPanelMain);
+
+		// A verb the main strings do not name is shown as nothing, with a warning.
+		script._leftVerb = 200;
+		script._pointedObjects[0] = 0;
+		testing::internal::CaptureStderr();
+		script.showVerbText(-1);
+		EXPECT_NE(std::string::npos,
+			testing::internal::GetCapturedStderr().find("StringList::getString wrong index 0xC7"));
+		EXPECT_STREQ("", panel.statusText());
+	});
+}
+
 TEST_F(SagaSceneFunctionTest, RightClickingAnActorTalksAtOnceWithoutWalking) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);

@@ -245,7 +245,21 @@ TEST_F(SagaScriptFunctionTest, SceneChangesGoToTheirSceneAndEndTheThreadWithTheO
 		run();
 		EXPECT_EQ(c.scene, scene.currentSceneNumber()) << c.name;
 		EXPECT_EQ(0, commonVar(32)) << c.name << ": the thread ended with its scene";
-		EXPECT_TRUE(s.threads().empty()) << c.name;
+		if (c.row == 0) {
+			EXPECT_TRUE(s.threads().empty()) << c.name;
+		} else {
+			// The second game keeps its ended threads, stopped for good.
+			EXPECT_FALSE(s.threads().empty()) << c.name;
+			for (const ScriptThread *kept : s.threads())
+				EXPECT_EQ((int)kTFlagAborted, (int)kept->_flags) << c.name;
+			s.scheduleThreads(0);
+			EXPECT_EQ(0, commonVar(32)) << c.name << ": a kept thread never runs again";
+			ScriptThread *done = s.createThread(0, 0);
+			s.scheduleThreads(0);
+			s.scheduleThreads(0);
+			EXPECT_EQ((int)kTFlagAborted, (int)done->_flags) << c.name << ": a finished one is kept as stopped";
+			EXPECT_EQ(done, s.threads().front()) << c.name;
+		}
 		if (c.chapter >= 0)
 			EXPECT_EQ(c.chapter, scene.currentChapterNumber()) << c.name;
 		else
@@ -338,7 +352,8 @@ TEST_F(SagaScriptFunctionTest, StubsLogTheirArguments) {
 	for (int i = 0; i < 60; ++i)
 		code.constint(-30000);
 	code.ccall(kCcallV, 60, 88).op(kReturnV);
-	Saga::Script &s = startGame(secondGame(), code, { "main", "none", "long" });
+	code.label("profile").enter(0).constint(7).ccall(kCcallV, 1, 48).op(kReturnV);
+	Saga::Script &s = startGame(secondGame(), code, { "main", "none", "long", "profile" });
 	const int debugLevel = gDebugLevel;
 	gDebugLevel = 0;
 	struct Case {
@@ -347,6 +362,7 @@ TEST_F(SagaScriptFunctionTest, StubsLogTheirArguments) {
 	} cases[] = {
 		{ 0, "STUB: sfWaitFrames(5, -1)\n" },
 		{ 1, "STUB: sf103()\n" },
+		{ 3, "STUB: sfPsychicProfile(7)\n" },
 	};
 	for (const Case &c : cases) {
 		testing::internal::CaptureStdout();

@@ -278,6 +278,45 @@ TEST_F(SagaScriptThreadTest, TheSchedulerRunsSlicesAndEndsWaits) {
 	EXPECT_TRUE(s.threads().empty());
 }
 
+// A new thread's stack and thread variables hold 0xFEFE until they are
+// written, and a module may end on an instruction that makes its thread wait.
+TEST_F(SagaScriptThreadTest, FreshRecordsAndTheLastInstructionOfAModule) {
+	using namespace Op;
+	using namespace Saga;
+	ScriptAssembler code;
+	code.label("unset").enter(4)
+		.var(kGetInt, kAddressStack, -4).var(kPutIntV, kAddressCommon, 32)
+		.var(kGetInt, kAddressThread, 0).var(kPutIntV, kAddressCommon, 34)
+		.op(kReturnV);
+	// sfWait for 10 ticks, and nothing after it.
+	code.label("tail").enter(0).constint(10).ccall(kCcallV, 1, 1);
+	Saga::Script &s = startWith(code, { "unset", "tail" });
+
+	s.createThread(0, 0);
+	s.runThreadsToEnd();
+	EXPECT_EQ(-258, commonVar(32)) << "a local never written";
+	EXPECT_EQ(-258, commonVar(34)) << "a thread variable its creator left unset";
+
+	// The module ends with the call: enter, constint and ccall are 10 bytes.
+	const auto endAfterTheCall = [&] {
+		ScriptThread *thread = s.createThread(0, 1);
+		thread->_moduleSize = (uint16)(thread->_instructionOffset + 10);
+		return thread;
+	};
+	ScriptThread *tail = endAfterTheCall();
+	s.scheduleThreads(0);
+	EXPECT_EQ(kWaitTypeDelay, tail->_waitKind) << "the call completes at the module's end";
+	s.stopAllThreads();
+	EXPECT_TRUE(s.threads().empty()) << "stopped while waiting, it leaves without a fault";
+	EXPECT_DEATH(
+		{
+			endAfterTheCall();
+			for (int pass = 0; pass < 5; ++pass)
+				s.scheduleThreads(1000);
+		},
+		"Script::runThread\\(\\) Invalid opcode encountered 0x0");
+}
+
 TEST_F(SagaScriptThreadTest, ConversationsHandTheReplyToTheirThread) {
 	using namespace Op;
 	using namespace Saga;

@@ -488,11 +488,18 @@ TEST_F(SagaTextFunctionTest, TheTypedNumberIsItsLeadingDigits) {
 	for (int i = 0; i < 200; ++i)
 		panel.onKey('1');
 	EXPECT_EQ(127u, strlen(panel.numberInputText()));
-	// Threads stopped while the player types are gone all the same.
-	_engine->_script->createThread(0, 0)->wait(Saga::kWaitTypeStatusTextInput);
+	// Threads stopped while the player types stay, stopped, until the number
+	// is in.
+	ScriptThread *asking = _engine->_script->createThread(0, 0);
+	asking->wait(Saga::kWaitTypeStatusTextInput);
 	_engine->_script->stopAllThreads();
-	EXPECT_TRUE(_engine->_script->threads().empty());
+	EXPECT_FALSE(_engine->_script->threads().empty());
+	EXPECT_TRUE(asking->_flags & Saga::kTFlagAborted);
 	EXPECT_TRUE(panel.isNumberInput());
+	panel.onKey(Common::KEYCODE_RETURN);
+	EXPECT_FALSE(panel.isNumberInput());
+	_engine->_script->scheduleThreads(0);
+	EXPECT_TRUE(_engine->_script->threads().empty());
 }
 
 TEST_F(SagaTextFunctionTest, EveryRowOfBothTablesHasItsFunction) {
@@ -634,12 +641,18 @@ TEST_F(SagaTextFunctionTest, TheSecondGamesBreakpointsAndTheEscapeBlock) {
 	Saga::Interface &panel = *engine->_interface;
 	callScriptFunction(engine, kDebugShowData, { 42 });
 	EXPECT_STREQ("Reached breakpoint 42", panel.statusText());
-	testing::internal::CaptureStderr();
+	// The placard's number holds the psychic profile, which only logs its
+	// arguments.
+	const int debugLevel = gDebugLevel;
+	gDebugLevel = 0;
+	const int mode = panel.getMode();
+	testing::internal::CaptureStdout();
 	ScriptThread *profile;
 	callScriptFunction(engine, kPlacard, { 3 }, &profile);
-	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Psychic profile is not implemented"));
+	EXPECT_EQ("STUB: sfPsychicProfile(3)\n", testing::internal::GetCapturedStdout());
+	gDebugLevel = debugLevel;
 	EXPECT_FALSE(profile->_flags & Saga::kTFlagWaiting) << "the second game has no placards";
-	EXPECT_EQ(3, profile->pop()) << "nothing popped";
+	EXPECT_EQ(mode, panel.getMode()) << "no placard mode";
 	callScriptFunction(engine, kSetSpeechBox, { 200, 10, 100, 20 });
 	EXPECT_EQ(corners(Common::Rect(200, 10, 300, 30)), corners(engine->_actor->_scriptSpeechBox));
 

@@ -210,8 +210,17 @@ void Script::unloadModules() {
 	_unloadModulesPending = false;
 }
 
+bool Script::anyThreadRuns() const {
+	// The second game keeps its ended threads as stopped records: they run
+	// no module code any more.
+	for (Common::List<ScriptThread *>::const_iterator it = _threads.begin(); it != _threads.end(); ++it)
+		if (!((*it)->_flags & kTFlagAborted))
+			return true;
+	return false;
+}
+
 void Script::unloadModulesWhenIdle() {
-	if (_threads.empty())
+	if (!anyThreadRuns())
 		unloadModules();
 	else
 		_unloadModulesPending = true;

@@ -209,6 +209,8 @@ public:
 	// A thread still running a module's code keeps the modules until the
 	// last thread has gone.
 	void unloadModulesWhenIdle();
+	// True while a thread can still run module code.
+	bool anyThreadRuns() const;
 
 	ScriptThread *createThread(uint16 scriptModuleNumber, uint16 scriptEntryPointNumber);
 	// Runs up to stepLimit instructions; true when no further thread may

@@ -271,7 +271,7 @@ void Script::scheduleThreads(uint32 msec) {
 		}
 		++it;
 	}
-	if (_unloadModulesPending && _threads.empty())
+	if (_unloadModulesPending && !anyThreadRuns())
 		unloadModules();
 }
 

@@ -349,9 +349,9 @@ TEST_F(SagaChapterTest, AChapterUnloadsTheScriptModulesOnceNoThreadRunsThem) {
 	ASSERT_NE(nullptr, script.createThread(0, 0));
 	engine->_scene->changeScene(Saga::kChapterOnlyScene, 1, Saga::kTransitionNoFade, 3);
 	EXPECT_TRUE(script.module(0).isLoaded) << "its thread still runs the code";
-	for (int pass = 0; pass < 3 && !script.threads().empty(); ++pass)
+	for (int pass = 0; pass < 3 && script.anyThreadRuns(); ++pass)
 		script.scheduleThreads(0);
-	ASSERT_TRUE(script.threads().empty());
-	EXPECT_FALSE(script.module(0).isLoaded);
+	ASSERT_FALSE(script.anyThreadRuns());
+	EXPECT_FALSE(script.module(0).isLoaded) << "the second game keeps its ended threads, stopped for good";
 	EXPECT_EQ(0, script.staticSize());
 }

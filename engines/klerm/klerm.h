@@ -2559,7 +2559,7 @@ public:
 	// is none of theirs. The HE 100 numbering differs in a remap's first
 	// pair.
 	bool wizImageOp(int code, bool he100);
-	bool wizDataQuery(int code);
+	bool wizDataQuery(int code, const char *stub);
 	bool floodFillOp(int code);
 	bool paletteOp(int code, const char *handler);
 	bool paletteQuery(int code, const char *handler);

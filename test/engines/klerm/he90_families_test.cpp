@@ -3,6 +3,7 @@
 // as each table numbers it), the image queries, the palette slots of an
 // HE 99 game with an image remapped on drawing, and the flood fill.
 
+#include "common/debug.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/stack_game.h"
@@ -449,4 +450,59 @@ TEST(KlermHE90Families, AnHE100ClipReceivesItsImageOnlyWithFlagsTwo) {
 		EXPECT_EQ(0, g.var(kResult)) << extraBit;
 		EXPECT_EQ(extraBit ? 0 : kImage, g.var(kResult + 1)) << extraBit;
 	}
+}
+
+// The lines that the stubbed and renumbered sub-opcodes write to the debug
+// output carry the name of the handler the script ran: an HE 100 query
+// or array operation names its own handler and case, and the HE 100 room
+// operation that asks for a save writes no line of its own.
+TEST(KlermHE90Families, TheDebugLinesNameTheHandlerOfTheTable) {
+	const int kArray = 300;
+	struct Case {
+		const char *gameid;
+		StackAssembler s;
+		const char *line;    // written
+		const char *absent;  // not written; null: not looked at
+	};
+	std::vector<Case> cases;
+	{
+		StackAssembler s;
+		s.push(1).pushString("x").push(-1).push(2).byte_(kHE90.getWizData).byte_(141).writeVar(kResult);
+		cases.push_back({"spyfox", s, "o90_getWizData() case 111 unhandled\n", nullptr});
+	}
+	{
+		StackAssembler s(StackAssembler::kHE100);
+		s.push(1).pushString("x").push(-1).push(2).byte_(kHE100.getWizData).byte_(131).writeVar(kResult);
+		cases.push_back({"pjgames", s, "o100_getWizData() case 111 unhandled\n", "o90_getWizData"});
+	}
+	{
+		StackAssembler s(StackAssembler::kHE100);
+		s.pushString("hi").push(-1).byte_(0x04).byte_(77).word(kArray);
+		cases.push_back({"pjgames", s, "o100_arrayOps: array 300 case 77\n", "o72_arrayOps"});
+	}
+	{
+		StackAssembler s;
+		s.push(0).pushString("save").push(-1).byte_(0x9C).byte_(221);
+		cases.push_back({"airport", s, "o72_roomOps: case 221: filename save\n", nullptr});
+	}
+	{
+		StackAssembler s(StackAssembler::kHE100);
+		s.push(0).pushString("save").push(-1).byte_(0x68).byte_(137);
+		cases.push_back({"pjgames", s, "", "case 221"});
+	}
+	const int level = gDebugLevel;
+	gDebugLevel = 9;
+	for (Case &c : cases) {
+		StackGame g(c.gameid);
+		c.s.stopObjectCode();
+		testing::internal::CaptureStdout();
+		g.boot(c.s);
+		const std::string out = testing::internal::GetCapturedStdout();
+		ASSERT_NE(nullptr, g.e) << c.gameid << ": " << g.t.lastError();
+		EXPECT_NE(std::string::npos, out.find(c.line)) << c.gameid << " " << c.line << "\n" << out;
+		if (c.absent) {
+			EXPECT_EQ(std::string::npos, out.find(c.absent)) << c.gameid << " " << c.absent << "\n" << out;
+		}
+	}
+	gDebugLevel = level;
 }

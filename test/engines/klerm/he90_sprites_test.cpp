@@ -458,3 +458,41 @@ TEST(KlermHE90Sprites, TheRangeTakesTwoOperandsFromTheLaterHE98Releases) {
 		EXPECT_EQ(c.two ? kSentinel : 5, g.var(kResult));
 	}
 }
+
+// A range from 0 acts on sprites 1 to its end, but its class lists do
+// nothing; a class list applies its last pushed class first, so a 0 pushed
+// last clears the classes before the others are set. The getters of
+// sprite 0 answer 0, and 1 where the games divide by the answer.
+TEST(KlermHE90Sprites, TheRangeFromZeroClassListsAndTheGettersOfSpriteZero) {
+	const byte kClasses = 125;
+	const int kBit3 = 1 << 2, kBit5 = 1 << 4;
+	StackAssembler s;
+	s.push(0).push(3).byte_(kHE90.setSprite).byte_(kHE90.range);
+	spriteOp(s, kHE90, kHE90.image, {kImageA});
+	s.list({0x85}).byte_(kHE90.setSprite).byte_(kClasses);
+	s.push(1).push(2).byte_(kHE90.setSprite).byte_(kHE90.range);
+	s.list({0x85}).byte_(kHE90.setSprite).byte_(kClasses);
+	s.push(2).push(2).byte_(kHE90.setSprite).byte_(kHE90.range);
+	s.list({0x83, 0}).byte_(kHE90.setSprite).byte_(kClasses);
+	const struct {
+		byte sub;
+		int want;
+	} getters[] = {{68, 1}, {97, 1}, {30, 0}, {36, 0}, {43, 0}, {63, 0}, {82, 0}, {92, 0}};
+	for (size_t i = 0; i < ARRAYSIZE(getters); i++)
+		s.push(0).byte_(kHE90.getSprite).byte_(getters[i].sub).writeVar(kResult + (int)i);
+	s.stopObjectCode();
+	StackGame g("mustard");
+	KlermTest::Game game = g.game(s);
+	game.images.push_back({kImageA, 1, KlermTest::WizImage(spritePicture(8, 8, 1, 16)).rle(kTransparent).bytes()});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	const Klerm::Sprite &sp = *dynamic_cast<Klerm::KlermEngine_v90he *>(g.e)->_sprite;
+	for (int i = 0; i <= 4; i++)
+		EXPECT_EQ(i >= 1 && i <= 3 ? kImageA : 0, sp.sprite(i).image) << "sprite " << i;
+	EXPECT_EQ(kBit5, sp.sprite(1).classFlags);
+	EXPECT_EQ(kBit3, sp.sprite(2).classFlags);
+	EXPECT_EQ(0, sp.sprite(3).classFlags);
+	for (size_t i = 0; i < ARRAYSIZE(getters); i++)
+		EXPECT_EQ(getters[i].want, g.var(kResult + (int)i)) << "sub-opcode " << (int)getters[i].sub;
+}

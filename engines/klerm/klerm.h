@@ -1727,6 +1727,11 @@ public:
 	void o6_abs();
 	void o6_actorFollowCamera();
 	void o6_actorOps();
+	// The actor sub-opcodes of the HE 100 table, renumbered onto the earlier
+	// handlers, go by the name of its own handler.
+	const char *actorOpsLabel(const char *handler) const {
+		return _game.heversion >= 100 ? "o100_actorOps" : handler;
+	}
 	void o6_add();
 	void o6_animateActor();
 	void o6_arrayOps();

@@ -1304,7 +1304,7 @@ void KlermEngine_v72he::o72_actorOps() {
 		return;
 	}
 	fetchSubOpcode();
-	Actor *a = derefActorSafe(_curActor, "o72_actorOps");
+	Actor *a = derefActorSafe(_curActor, actorOpsLabel("o72_actorOps"));
 	if (!a)
 		return;
 	switch (code) {

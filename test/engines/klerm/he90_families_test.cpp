@@ -3,6 +3,7 @@
 // as each table numbers it), the image queries, the palette slots of an
 // HE 99 game with an image remapped on drawing, and the flood fill.
 
+#include "common/debug-channels.h"
 #include "common/debug.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
@@ -491,15 +492,24 @@ TEST(KlermHE90Families, TheDebugLinesNameTheHandlerOfTheTable) {
 		s.push(0).pushString("save").push(-1).byte_(0x68).byte_(137);
 		cases.push_back({"pjgames", s, "", "case 221"});
 	}
+	// Without a current actor the actor sub-opcodes do nothing, and say so
+	// under the name of the table's handler, whichever handler runs them.
+	for (int sub : {59, 25}) {
+		StackAssembler s(StackAssembler::kHE100);
+		s.push(3).byte_(0x00).byte_(sub);
+		cases.push_back({"pjgames", s, "derefActorSafe(0, \"o100_actorOps\")", "derefActorSafe(0, \"o6"});
+	}
 	const int level = gDebugLevel;
 	gDebugLevel = 9;
 	for (Case &c : cases) {
 		StackGame g(c.gameid);
-		c.s.stopObjectCode();
-		testing::internal::CaptureStdout();
-		g.boot(c.s);
-		const std::string out = testing::internal::GetCapturedStdout();
+		g.start(g.game(c.s.stopObjectCode()));
 		ASSERT_NE(nullptr, g.e) << c.gameid << ": " << g.t.lastError();
+		Common::enableEngineDebugLevel("ACTORS");
+		testing::internal::CaptureStdout();
+		g.e->runBootscript();
+		const std::string out = testing::internal::GetCapturedStdout();
+		Common::disableEngineDebugLevel("ACTORS");
 		EXPECT_NE(std::string::npos, out.find(c.line)) << c.gameid << " " << c.line << "\n" << out;
 		if (c.absent) {
 			EXPECT_EQ(std::string::npos, out.find(c.absent)) << c.gameid << " " << c.absent << "\n" << out;

@@ -235,7 +235,7 @@ TEST(KlermHE90Sprites, TheHE100TableDrawsTheSameScene) {
 }
 
 // findSprite from the scripts: HE 90 tests the drawn pixel; HE 98 takes a
-// type, HE 99 a class list and a type, and with a nonzero type the bounds
+// type, HE 99 and every HE 100 game a class list and a type, and with a nonzero type the bounds
 // decide, their right and bottom edges included.
 TEST(KlermHE90Sprites, TheScriptsFindTheSpriteUnderAPoint) {
 	const KlermTest::Picture pic = spritePicture(16, 12, 3, 16);
@@ -264,30 +264,34 @@ TEST(KlermHE90Sprites, TheScriptsFindTheSpriteUnderAPoint) {
 		{"mustard", x0 + pic.width + 1, y0, 1, 0},
 		{"puttrace", x0 + pic.width, y0, 1, kFront},
 		{"puttrace", x0 + hx, y0 + hy, 0, 0},
+		{"pjgames", x0 + hx, y0 + hy, 0, 0},
+		{"pjgames", x0 + pic.width, y0 + pic.height, 1, kFront},
 	};
 	for (const auto &row : rows) {
-		StackAssembler s;
+		const bool he100 = std::string(row.gameid) == "pjgames";
+		const Numbers &n = he100 ? kHE100 : kHE90;
+		StackAssembler s(n.version);
 		s.setVar(kVarTimerNext, 4).loadRoom(1);
 		const bool he99 = std::string(row.gameid) == "mustard";
-		selectSprite(s, kHE90, kFront, he99);
-		spriteOp(s, kHE90, kHE90.image, {kImageA});
-		spriteOp(s, kHE90, kHE90.position, {x0, y0});
-		spriteOp(s, kHE90, kHE90.flag, {1, 2});
+		selectSprite(s, n, kFront, he99);
+		spriteOp(s, n, n.image, {kImageA});
+		spriteOp(s, n, n.position, {x0, y0});
+		spriteOp(s, n, n.flag, {1, 2});
 		const size_t top = s.here();
 		s.breakHere().incVar(kFrames);
-		// HE 99 pops an (empty) class list, then the type, the group, y
-		// and x.
+		// HE 99 and HE 100 pop an (empty) class list, then the type, the
+		// group, y and x.
 		s.push(row.px).push(row.py).push(0);
 		if (row.type >= 0)
 			s.push(row.type);
-		if (he99)
+		if (he99 || he100)
 			s.list({});
-		s.byte_(kHE90.getSprite).byte_(kHE90.find).writeVar(kResult);
+		s.byte_(n.getSprite).byte_(n.find).writeVar(kResult);
 		s.jumpTo(top);
 		StackGame g(row.gameid);
 		KlermTest::Game game = g.game(s);
 		KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(kWidth, kHeight, 4, 9));
-		r.entryCode = r.exitCode = {0x65};
+		r.entryCode = r.exitCode = {n.stop};
 		game.rooms.clear();
 		game.rooms.push_back(r);
 		game.images.push_back({kImageA, 1, KlermTest::WizImage(pic).rle(kTransparent).bytes()});

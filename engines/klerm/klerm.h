@@ -1727,6 +1727,11 @@ public:
 	void o6_abs();
 	void o6_actorFollowCamera();
 	void o6_actorOps();
+	// The actor sub-opcodes of the HE 100 table, renumbered onto the earlier
+	// handlers, go by the name of its own handler.
+	const char *actorOpsLabel(const char *handler) const {
+		return _game.heversion >= 100 ? "o100_actorOps" : handler;
+	}
 	void o6_add();
 	void o6_animateActor();
 	void o6_arrayOps();
@@ -2559,7 +2564,7 @@ public:
 	// is none of theirs. The HE 100 numbering differs in a remap's first
 	// pair.
 	bool wizImageOp(int code, bool he100);
-	bool wizDataQuery(int code);
+	bool wizDataQuery(int code, const char *stub);
 	bool floodFillOp(int code);
 	bool paletteOp(int code, const char *handler);
 	bool paletteQuery(int code, const char *handler);

@@ -1008,7 +1008,7 @@ void KlermEngine_v6::o6_actorOps() {
 		_curActor = pop();
 		return;
 	}
-	Actor *a = derefActorSafe(_curActor, "o6_actorOps");
+	Actor *a = derefActorSafe(_curActor, actorOpsLabel("o6_actorOps"));
 	if (!a) {
 		// The name's text follows the opcode: it is passed over, not run.
 		if (code == kActorOpName)

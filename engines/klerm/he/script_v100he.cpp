@@ -239,10 +239,10 @@ void KlermEngine_v100he::o100_writeFile() {
 
 void KlermEngine_v100he::o100_arrayOps() {
 	const byte code = peekSubOpcode();
-	if (!kArrayOps[code]) {
-		const int array = _scriptEnd - _scriptPointer >= 3 ? READ_LE_UINT16(_scriptPointer + 1) : -1;
+	const int array = _scriptEnd - _scriptPointer >= 3 ? READ_LE_UINT16(_scriptPointer + 1) : -1;
+	if (!kArrayOps[code])
 		error("o100_arrayOps: default case %d (array %d)", code, array);
-	}
+	debug(9, "o100_arrayOps: array %d case %d", array, code);
 	runRenumbered(kArrayOps.map, "o100_arrayOps", &KlermEngine_v100he::o72_arrayOps);
 }
 
@@ -538,7 +538,7 @@ void KlermEngine_v100he::o100_getWizData() {
 		push(_wiz->getWizImageData(pop(), state, type));
 		return;
 	}
-	if (!kWizData[code] || !wizDataQuery(kWizData[code]))
+	if (!kWizData[code] || !wizDataQuery(kWizData[code], "o100_getWizData() case 111 unhandled"))
 		error("o100_getWizData: Unknown case %d", (code - 20) & 0xFF);
 }
 

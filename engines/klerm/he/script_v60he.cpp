@@ -412,7 +412,7 @@ void KlermEngine_v60he::o60_actorOps() {
 		return;
 	}
 	fetchSubOpcode();
-	Actor *a = derefActorSafe(_curActor, "o60_actorOps");
+	Actor *a = derefActorSafe(_curActor, actorOpsLabel("o60_actorOps"));
 	if (!a)
 		return;
 	switch (code) {

@@ -733,9 +733,12 @@ void KlermEngine_v72he::o72_redimArray() {
 }
 
 void KlermEngine_v72he::o72_arrayOps() {
+	// A later table that renumbers the family writes its own line.
+	const bool renumbered = _subOpMap != nullptr;
 	const int code = fetchSubOpcode();
 	const int array = fetchScriptWord();
-	debug(9, "o72_arrayOps: array %d case %d", array, code);
+	if (!renumbered)
+		debug(9, "o72_arrayOps: array %d case %d", array, code);
 	switch (code) {
 	case kArrayString:
 	case kArrayFormattedString: {
@@ -1250,6 +1253,8 @@ void KlermEngine_v72he::o72_roomOps() {
 		o60_roomOps();
 		return;
 	}
+	// The later table's save request writes no line.
+	const bool renumbered = _subOpMap != nullptr;
 	fetchSubOpcode();
 	switch (code) {
 	case kRoomOpScreen: {
@@ -1263,7 +1268,8 @@ void KlermEngine_v72he::o72_roomOps() {
 	case kRoomOpSaveLoad: {
 		byte name[100];
 		popScriptString(name, sizeof(name));
-		debug(1, "o72_roomOps: case 221: filename %s", name);
+		if (!renumbered)
+			debug(1, "o72_roomOps: case 221: filename %s", name);
 		_saveLoadRequest = pop();
 		_saveLoadSlot = 1;
 		_saveLoadTemporary = true;
@@ -1298,7 +1304,7 @@ void KlermEngine_v72he::o72_actorOps() {
 		return;
 	}
 	fetchSubOpcode();
-	Actor *a = derefActorSafe(_curActor, "o72_actorOps");
+	Actor *a = derefActorSafe(_curActor, actorOpsLabel("o72_actorOps"));
 	if (!a)
 		return;
 	switch (code) {

@@ -644,8 +644,8 @@ void KlermEngine_v90he::o90_kernelSetFunctions() {
 // Geometry.
 
 void KlermEngine_v90he::o90_getLinesIntersectionPoint() {
-	const int varY = fetchScriptWord();
 	const int varX = fetchScriptWord();
+	const int varY = fetchScriptWord();
 	const int y4 = pop(), x4 = pop(), y3 = pop(), x3 = pop();
 	const int y2 = pop(), x2 = pop(), y1 = pop(), x1 = pop();
 	int rx = 0, ry = 0, code = 0;

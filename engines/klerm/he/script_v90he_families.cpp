@@ -231,7 +231,7 @@ void KlermEngine_v90he::o90_wizImageOps() {
 		error("o90_wizImageOps: unhandled case %d", code - 46);
 }
 
-bool KlermEngine_v90he::wizDataQuery(int code) {
+bool KlermEngine_v90he::wizDataQuery(int code, const char *stub) {
 	switch (code) {
 	case 30:
 	case 31: {
@@ -288,7 +288,7 @@ bool KlermEngine_v90he::wizDataQuery(int code) {
 		byte text[4096];
 		popScriptString(text, sizeof(text));
 		pop();
-		debug(0, "o90_getWizData() case 111 unhandled");
+		debug(0, "%s", stub);
 		push(0);
 		break;
 	}
@@ -311,7 +311,7 @@ int KlermEngine_v90he::computeWizHistogram(int image, int state, int x1, int y1,
 
 void KlermEngine_v90he::o90_getWizData() {
 	const int code = fetchScriptByte();
-	if (!wizDataQuery(code))
+	if (!wizDataQuery(code, "o90_getWizData() case 111 unhandled"))
 		error("o90_getWizData: Unknown case %d", (code - 30) & 0xFF);
 }
 

@@ -3,6 +3,8 @@
 // as each table numbers it), the image queries, the palette slots of an
 // HE 99 game with an image remapped on drawing, and the flood fill.
 
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/stack_game.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -448,5 +451,185 @@ TEST(KlermHE90Families, AnHE100ClipReceivesItsImageOnlyWithFlagsTwo) {
 		ASSERT_NE(nullptr, g.e) << g.t.lastError();
 		EXPECT_EQ(0, g.var(kResult)) << extraBit;
 		EXPECT_EQ(extraBit ? 0 : kImage, g.var(kResult + 1)) << extraBit;
+	}
+}
+
+// The lines that the stubbed and renumbered sub-opcodes write to the debug
+// output carry the name of the handler the script ran: an HE 100 query
+// or array operation names its own handler and case, and the HE 100 room
+// operation that asks for a save writes no line of its own.
+TEST(KlermHE90Families, TheDebugLinesNameTheHandlerOfTheTable) {
+	const int kArray = 300;
+	struct Case {
+		const char *gameid;
+		StackAssembler s;
+		const char *line;    // written
+		const char *absent;  // not written; null: not looked at
+	};
+	std::vector<Case> cases;
+	{
+		StackAssembler s;
+		s.push(1).pushString("x").push(-1).push(2).byte_(kHE90.getWizData).byte_(141).writeVar(kResult);
+		cases.push_back({"spyfox", s, "o90_getWizData() case 111 unhandled\n", nullptr});
+	}
+	{
+		StackAssembler s(StackAssembler::kHE100);
+		s.push(1).pushString("x").push(-1).push(2).byte_(kHE100.getWizData).byte_(131).writeVar(kResult);
+		cases.push_back({"pjgames", s, "o100_getWizData() case 111 unhandled\n", "o90_getWizData"});
+	}
+	{
+		StackAssembler s(StackAssembler::kHE100);
+		s.pushString("hi").push(-1).byte_(0x04).byte_(77).word(kArray);
+		cases.push_back({"pjgames", s, "o100_arrayOps: array 300 case 77\n", "o72_arrayOps"});
+	}
+	{
+		StackAssembler s;
+		s.push(0).pushString("save").push(-1).byte_(0x9C).byte_(221);
+		cases.push_back({"airport", s, "o72_roomOps: case 221: filename save\n", nullptr});
+	}
+	{
+		StackAssembler s(StackAssembler::kHE100);
+		s.push(0).pushString("save").push(-1).byte_(0x68).byte_(137);
+		cases.push_back({"pjgames", s, "", "case 221"});
+	}
+	// Without a current actor the actor sub-opcodes do nothing, and say so
+	// under the name of the table's handler, whichever handler runs them.
+	for (int sub : {59, 25}) {
+		StackAssembler s(StackAssembler::kHE100);
+		s.push(3).byte_(0x00).byte_(sub);
+		cases.push_back({"pjgames", s, "derefActorSafe(0, \"o100_actorOps\")", "derefActorSafe(0, \"o6"});
+	}
+	const int level = gDebugLevel;
+	gDebugLevel = 9;
+	for (Case &c : cases) {
+		StackGame g(c.gameid);
+		g.start(g.game(c.s.stopObjectCode()));
+		ASSERT_NE(nullptr, g.e) << c.gameid << ": " << g.t.lastError();
+		Common::enableEngineDebugLevel("ACTORS");
+		testing::internal::CaptureStdout();
+		g.e->runBootscript();
+		const std::string out = testing::internal::GetCapturedStdout();
+		Common::disableEngineDebugLevel("ACTORS");
+		EXPECT_NE(std::string::npos, out.find(c.line)) << c.gameid << " " << c.line << "\n" << out;
+		if (c.absent) {
+			EXPECT_EQ(std::string::npos, out.find(c.absent)) << c.gameid << " " << c.absent << "\n" << out;
+		}
+	}
+	gDebugLevel = level;
+}
+
+// Each field sub-opcode of a Wiz request, in both tables' numbers: what it
+// sets after a request was started with an image of 0 (so that the run
+// sub-opcode afterwards does nothing), and the process flags it adds.
+TEST(KlermHE90Families, EachRequestFieldSubOpcodeSetsItsFields) {
+	using namespace Klerm;
+	const int kText = INT_MIN; // the string operand "f.bmp" at this place
+	typedef std::function<void(const WizParameters &)> Check;
+	const auto rect = [](const Common::Rect &r) {
+		return std::vector<int>{r.left, r.top, r.right, r.bottom};
+	};
+	const struct Case {
+		const char *what;
+		byte he90, he100;
+		std::vector<int> pushes;
+		int mode;   // -1: left as it was (0)
+		int32 flags;
+		Check check;
+	} cases[] = {
+		{"capture box", 51, 11, {3, 1, 2, -1, 9}, 2, kWPFClipBox | 0x100, [&](const WizParameters &p) {
+			 EXPECT_EQ(3, p.compressionType);
+			 EXPECT_EQ((std::vector<int>{1, 2, -1, 10}), rect(p.box));
+		 }},
+		{"clip box", 67, 18, {1, 2, 30, 40}, -1, kWPFClipBox,
+		 [&](const WizParameters &p) { EXPECT_EQ((std::vector<int>{1, 2, 31, 41}), rect(p.box)); }},
+		{"plain box", 47, 36, {1, 2, 30, 40}, -1, 0,
+		 [&](const WizParameters &p) { EXPECT_EQ((std::vector<int>{1, 2, 30, 40}), rect(p.box)); }},
+		{"mode 15", 142, 128, {kText, 1, 2, 3, 4}, 15, 0, [](const WizParameters &p) {
+			 EXPECT_EQ((std::vector<int>{3, 4, 1, 2}), std::vector<int>(p.modeArgs, p.modeArgs + 4));
+			 EXPECT_STREQ("f.bmp", (const char *)p.string2);
+		 }},
+		{"mode 16", 143, 130, {kText, 5, 6}, 16, 0, [](const WizParameters &p) {
+			 EXPECT_EQ((std::vector<int>{5, 6}), std::vector<int>(p.modeArgs + 4, p.modeArgs + 6));
+			 EXPECT_STREQ("f.bmp", (const char *)p.string1);
+		 }},
+		{"mode 17", 189, 133, {1, 2, 3, 4, 5, 6, 7, 8}, 17, 0, [](const WizParameters &p) {
+			 EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}), std::vector<int>(p.modeArgs + 6, p.modeArgs + 14));
+		 }},
+		{"params", 139, 54, {20, 10}, -1, kWPFParams, [](const WizParameters &p) {
+			 EXPECT_EQ(10, p.param1);
+			 EXPECT_EQ(20, p.param2);
+		 }},
+		{"fill rectangle", 133, 138, {1, 2, 3, 4, 9}, 9, kWPFFillColor | kWPFFillBox, [&](const WizParameters &p) {
+			 EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), rect(p.fillBox));
+			 EXPECT_EQ(9, p.fillColor);
+		 }},
+		{"fill rectangle 10", 134, 136, {1, 2, 3, 4, 9}, 10, kWPFFillColor | kWPFFillBox, nullptr},
+		{"fill point", 135, 137, {5, 6, 9}, 11, kWPFFillColor | kWPFFillBox, [&](const WizParameters &p) {
+			 EXPECT_EQ((std::vector<int>{5, 6, 5, 6}), rect(p.fillBox));
+			 EXPECT_EQ(9, p.fillColor);
+		 }},
+		{"fill point 12", 136, 134, {5, 6, 9}, 12, kWPFFillColor | kWPFFillBox, nullptr},
+		{"polygons", 131, 58, {2, 7, 8}, 7, kWPFUseFile | 0x100 | 0x2, [](const WizParameters &p) {
+			 EXPECT_EQ(2, p.compressionType);
+			 EXPECT_EQ(7, p.polygonId1);
+			 EXPECT_EQ(8, p.polygonId2);
+		 }},
+		{"onto a polygon", 246, 68, {9}, -1, kWPFPosition | kWPFNewFlags | 0x2, [](const WizParameters &p) {
+			 EXPECT_EQ(9, p.polygonId1);
+			 EXPECT_EQ(9, p.img.x1);
+			 EXPECT_EQ(9, p.img.y1);
+			 EXPECT_EQ(kWIFPolygon, p.img.flags);
+		 }},
+		{"save to a file", 50, 64, {1, kText}, 4, kWPFUseFile, [](const WizParameters &p) {
+			 EXPECT_EQ(1, p.fileWriteMode);
+			 EXPECT_STREQ("f.bmp", (const char *)p.fileName);
+		 }},
+		{"load from a file", 49, 47, {kText}, 3, kWPFUseFile,
+		 [](const WizParameters &p) { EXPECT_STREQ("f.bmp", (const char *)p.fileName); }},
+		{"destination", 137, 135, {4}, -1, kWPFDstResNum, [](const WizParameters &p) { EXPECT_EQ(4, p.dstResNum); }},
+		{"source", 62, 7, {4}, -1, kWPFSourceImage, [](const WizParameters &p) { EXPECT_EQ(4, p.sourceImage); }},
+		{"angle", 53, 2, {90}, -1, kWPFRotate, [](const WizParameters &p) { EXPECT_EQ(90, p.angle); }},
+		{"scale", 92, 65, {300}, -1, kWPFScale, [](const WizParameters &p) { EXPECT_EQ(300, p.scale); }},
+		{"shadow", 98, 70, {3}, -1, kWPFShadow, [](const WizParameters &p) { EXPECT_EQ(3, p.img.shadow); }},
+		{"palette", 86, 57, {2}, -1, kWPFPalette, [](const WizParameters &p) { EXPECT_EQ(2, p.img.palette); }},
+		{"image flags", 54, 67, {0x14}, -1, kWPFNewFlags, [](const WizParameters &p) { EXPECT_EQ(0x14, p.img.flags); }},
+		{"width", 32, 84, {33}, -1, kWPFImageWidth, [](const WizParameters &p) { EXPECT_EQ(33, p.imageWidth); }},
+		{"height", 33, 39, {44}, -1, kWPFImageHeight, [](const WizParameters &p) { EXPECT_EQ(44, p.imageHeight); }},
+		{"position", 65, 6, {7, 8}, -1, kWPFPosition, [](const WizParameters &p) {
+			 EXPECT_EQ(7, p.img.x1);
+			 EXPECT_EQ(8, p.img.y1);
+		 }},
+		{"mode 1", 48, 29, {}, 1, 0, nullptr},
+		{"mode 8", 217, 53, {}, 8, 0, nullptr},
+		{"mode 13", 141, 131, {}, 13, 0, nullptr},
+		{"mode 14", 196, 129, {}, 14, 0, nullptr},
+		{"a dropped value", 46, 37, {5}, -1, 0, nullptr},
+	};
+	for (const Family &f : {kHE90, kHE100}) {
+		const bool h100 = f.wizImageOps == kHE100.wizImageOps;
+		for (const Case &c : cases) {
+			SCOPED_TRACE(std::string(c.what) + (h100 ? " in HE 100" : " in HE 90"));
+			StackAssembler s(h100 ? StackAssembler::kHE100 : 6);
+			s.push(0).byte_(f.wizImageOps).byte_(h100 ? 0 : 57);
+			for (int v : c.pushes) {
+				if (v == kText)
+					s.pushString("f.bmp").push(-1);
+				else
+					s.pushWord(v);
+			}
+			s.byte_(f.wizImageOps).byte_(h100 ? c.he100 : c.he90);
+			s.byte_(f.wizImageOps).byte_(h100 ? 92 : 255);
+			s.stopObjectCode();
+			StackGame g(h100 ? "pjgames" : "spyfox");
+			g.boot(s);
+			ASSERT_NE(nullptr, g.e) << g.t.lastError();
+			const WizParameters &p = he90(g)->_wizParams;
+			EXPECT_EQ(0, p.img.resNum);
+			EXPECT_EQ(c.mode < 0 ? 0 : c.mode, p.processMode);
+			EXPECT_EQ(c.flags, p.processFlags);
+			EXPECT_EQ(0, g.e->_klermStackPos);
+			if (c.check)
+				c.check(p);
+		}
 	}
 }

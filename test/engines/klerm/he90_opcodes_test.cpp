@@ -58,8 +58,8 @@ struct MathCase {
 };
 
 // The intersection opcode names the two variables it writes after its
-// opcode byte: y first, then x.
-const int kIntersectY = 300, kIntersectX = 301;
+// opcode byte: x first, then y.
+const int kIntersectX = 300, kIntersectY = 301;
 
 std::vector<MathCase> mathCases() {
 	return {
@@ -154,7 +154,7 @@ StackAssembler mathScript(const std::vector<MathCase> &cases, int heversion, std
 		else if (c.sub >= 0)
 			s.byte_(c.sub);
 		if (c.opcode == kOpLinesIntersection) {
-			s.word(kIntersectY).word(kIntersectX).writeVar(var);
+			s.word(kIntersectX).word(kIntersectY).writeVar(var);
 			s.pushVar(kIntersectX).writeVar(var + 1).pushVar(kIntersectY).writeVar(var + 2);
 		} else {
 			// The last value pushed is the top: written first.

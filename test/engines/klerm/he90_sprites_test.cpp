@@ -235,7 +235,7 @@ TEST(KlermHE90Sprites, TheHE100TableDrawsTheSameScene) {
 }
 
 // findSprite from the scripts: HE 90 tests the drawn pixel; HE 98 takes a
-// type, HE 99 a class list and a type, and with a nonzero type the bounds
+// type, HE 99 and every HE 100 game a class list and a type, and with a nonzero type the bounds
 // decide, their right and bottom edges included.
 TEST(KlermHE90Sprites, TheScriptsFindTheSpriteUnderAPoint) {
 	const KlermTest::Picture pic = spritePicture(16, 12, 3, 16);
@@ -264,30 +264,34 @@ TEST(KlermHE90Sprites, TheScriptsFindTheSpriteUnderAPoint) {
 		{"mustard", x0 + pic.width + 1, y0, 1, 0},
 		{"puttrace", x0 + pic.width, y0, 1, kFront},
 		{"puttrace", x0 + hx, y0 + hy, 0, 0},
+		{"pjgames", x0 + hx, y0 + hy, 0, 0},
+		{"pjgames", x0 + pic.width, y0 + pic.height, 1, kFront},
 	};
 	for (const auto &row : rows) {
-		StackAssembler s;
+		const bool he100 = std::string(row.gameid) == "pjgames";
+		const Numbers &n = he100 ? kHE100 : kHE90;
+		StackAssembler s(n.version);
 		s.setVar(kVarTimerNext, 4).loadRoom(1);
 		const bool he99 = std::string(row.gameid) == "mustard";
-		selectSprite(s, kHE90, kFront, he99);
-		spriteOp(s, kHE90, kHE90.image, {kImageA});
-		spriteOp(s, kHE90, kHE90.position, {x0, y0});
-		spriteOp(s, kHE90, kHE90.flag, {1, 2});
+		selectSprite(s, n, kFront, he99);
+		spriteOp(s, n, n.image, {kImageA});
+		spriteOp(s, n, n.position, {x0, y0});
+		spriteOp(s, n, n.flag, {1, 2});
 		const size_t top = s.here();
 		s.breakHere().incVar(kFrames);
-		// HE 99 pops an (empty) class list, then the type, the group, y
-		// and x.
+		// HE 99 and HE 100 pop an (empty) class list, then the type, the
+		// group, y and x.
 		s.push(row.px).push(row.py).push(0);
 		if (row.type >= 0)
 			s.push(row.type);
-		if (he99)
+		if (he99 || he100)
 			s.list({});
-		s.byte_(kHE90.getSprite).byte_(kHE90.find).writeVar(kResult);
+		s.byte_(n.getSprite).byte_(n.find).writeVar(kResult);
 		s.jumpTo(top);
 		StackGame g(row.gameid);
 		KlermTest::Game game = g.game(s);
 		KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(kWidth, kHeight, 4, 9));
-		r.entryCode = r.exitCode = {0x65};
+		r.entryCode = r.exitCode = {n.stop};
 		game.rooms.clear();
 		game.rooms.push_back(r);
 		game.images.push_back({kImageA, 1, KlermTest::WizImage(pic).rle(kTransparent).bytes()});
@@ -457,4 +461,42 @@ TEST(KlermHE90Sprites, TheRangeTakesTwoOperandsFromTheLaterHE98Releases) {
 		}
 		EXPECT_EQ(c.two ? kSentinel : 5, g.var(kResult));
 	}
+}
+
+// A range from 0 acts on sprites 1 to its end, but its class lists do
+// nothing; a class list applies its last pushed class first, so a 0 pushed
+// last clears the classes before the others are set. The getters of
+// sprite 0 answer 0, and 1 where the games divide by the answer.
+TEST(KlermHE90Sprites, TheRangeFromZeroClassListsAndTheGettersOfSpriteZero) {
+	const byte kClasses = 125;
+	const int kBit3 = 1 << 2, kBit5 = 1 << 4;
+	StackAssembler s;
+	s.push(0).push(3).byte_(kHE90.setSprite).byte_(kHE90.range);
+	spriteOp(s, kHE90, kHE90.image, {kImageA});
+	s.list({0x85}).byte_(kHE90.setSprite).byte_(kClasses);
+	s.push(1).push(2).byte_(kHE90.setSprite).byte_(kHE90.range);
+	s.list({0x85}).byte_(kHE90.setSprite).byte_(kClasses);
+	s.push(2).push(2).byte_(kHE90.setSprite).byte_(kHE90.range);
+	s.list({0x83, 0}).byte_(kHE90.setSprite).byte_(kClasses);
+	const struct {
+		byte sub;
+		int want;
+	} getters[] = {{68, 1}, {97, 1}, {30, 0}, {36, 0}, {43, 0}, {63, 0}, {82, 0}, {92, 0}};
+	for (size_t i = 0; i < ARRAYSIZE(getters); i++)
+		s.push(0).byte_(kHE90.getSprite).byte_(getters[i].sub).writeVar(kResult + (int)i);
+	s.stopObjectCode();
+	StackGame g("mustard");
+	KlermTest::Game game = g.game(s);
+	game.images.push_back({kImageA, 1, KlermTest::WizImage(spritePicture(8, 8, 1, 16)).rle(kTransparent).bytes()});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	g.e->runBootscript();
+	const Klerm::Sprite &sp = *dynamic_cast<Klerm::KlermEngine_v90he *>(g.e)->_sprite;
+	for (int i = 0; i <= 4; i++)
+		EXPECT_EQ(i >= 1 && i <= 3 ? kImageA : 0, sp.sprite(i).image) << "sprite " << i;
+	EXPECT_EQ(kBit5, sp.sprite(1).classFlags);
+	EXPECT_EQ(kBit3, sp.sprite(2).classFlags);
+	EXPECT_EQ(0, sp.sprite(3).classFlags);
+	for (size_t i = 0; i < ARRAYSIZE(getters); i++)
+		EXPECT_EQ(getters[i].want, g.var(kResult + (int)i)) << "sub-opcode " << (int)getters[i].sub;
 }

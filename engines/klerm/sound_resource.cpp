@@ -453,7 +453,8 @@ int KlermEngine::readSoundResourceSmallHeader(int index) {
 
 bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 	const uint32 planned = n + 837;
-	if (n < 3) {
+	// Nothing behind the two skipped bytes is an effect of no track.
+	if (n < 2) {
 		warning("Sound %d: AdLib data of %u bytes", index, n);
 		return false;
 	}
@@ -464,7 +465,7 @@ bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 	out.resize(planned);
 	out.resize(kMidiResourceHeaderSize);
 
-	if (src[0] == 0x80) {
+	if (n > 0 && src[0] == 0x80) {
 		if (n < 0x91) {
 			warning("Sound %d: AdLib song of %u bytes", index, n);
 			return false;

@@ -234,6 +234,12 @@ int IMuseInternal::clearQueue() {
 	return 0;
 }
 
+void IMuseInternal::setBase(byte **base, int count) {
+	Common::StackLock lock(_mutex, "IMuseInternal::setBase()");
+	_base_sounds = base;
+	_num_sounds = count;
+}
+
 uint32 IMuseInternal::property(int prop, uint32 value) {
 	Common::StackLock lock(_mutex, "IMuseInternal::property()");
 	switch (prop) {

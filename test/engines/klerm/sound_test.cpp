@@ -512,6 +512,16 @@ TEST(KlermSound, AdLibDataBeyondItsLimitsIsWarnedAndKeptInside) {
 	// Music without its instrument table is no resource.
 	const byte cut[20] = {0, 0, 0x80, 1};
 	EXPECT_FALSE(g.e->convertAdToMidi(3, cut, sizeof(cut)));
+	// Nothing behind the two skipped bytes: an effect of no track, its
+	// tempo and its end alone.
+	const byte none[2] = {0, 0};
+	ASSERT_TRUE(g.e->convertAdToMidi(4, none, sizeof(none)));
+	got = g.stored(4);
+	ASSERT_EQ(2u + 837, got.size());
+	EXPECT_EQ("ASFX", std::string(got.begin(), got.begin() + 4));
+	EXPECT_EQ((std::vector<byte>{0x00, 0xFF, 0x51, 0x03, 0x3D, 0xF0, 0x3C, 0x00, 0xFF, 0x2F, 0x00, 0x00}),
+	          std::vector<byte>(got.begin() + 46, got.begin() + 58));
+	EXPECT_FALSE(g.e->convertAdToMidi(5, none, 1));
 }
 
 TEST(KlermSound, Mac0MusicBecomesGeneralMidiByteForByte) {

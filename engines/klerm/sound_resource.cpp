@@ -534,7 +534,7 @@ bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 	int numTracks = 0;
 	uint32 pos = 0;
 	bool startTrack = true;
-	while (pos < n) {
+	while (pos < n && src[pos] != 0xFF) {
 		if (startTrack) {
 			if (numTracks == 3) {
 				warning("Sound %d: a fourth effect track is ignored", index);
@@ -552,8 +552,6 @@ bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 			pos += 15;
 		} else if (type == 2) {
 			pos += 11;
-		} else if (type == 0xFF) {
-			break;
 		} else {
 			pos += 1;
 			startTrack = true;

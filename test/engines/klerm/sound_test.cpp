@@ -18,6 +18,7 @@
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/sound_writer.h"
 #include "test/support/byte_writer.h"
+#include "test/support/recording_midi_driver.h"
 #include "test/support/sound_fixtures.h"
 #include "test/support/tone_analysis.h"
 #include "test/support/voc_writer.h"
@@ -502,13 +503,25 @@ TEST(KlermSound, AdLibDataBeyondItsLimitsIsWarnedAndKeptInside) {
 	for (int t = 0; t < 4; t++)
 		four.u8(2).u8(0x80).u8(0x10).u8(0x10).u8(0x22).u8(0).u8(0x80).u8(0x10).u8(0x10).u8(0x22).u8(0).u8(0x80);
 	four.u8(0xFF);
-	ASSERT_TRUE(g.e->convertAdToMidi(2, four.bytes().data(), (uint32)four.size()));
-	got = g.stored(2);
-	int noteOns = 0;
-	for (size_t i = 53; i + 3 < got.size(); i++)
-		if ((got[i] & 0xF0) == 0x90 && got[i + 2] == 63 && got[i - 1] == 0)
-			noteOns++;
-	EXPECT_EQ(3, noteOns);
+	auto noteOnsOf = [&](int sound) {
+		const std::vector<byte> out = g.stored(sound);
+		int count = 0;
+		for (size_t i = 53; i + 3 < out.size(); i++)
+			if ((out[i] & 0xF0) == 0x90 && out[i + 2] == 63 && out[i - 1] == 0)
+				count++;
+		return count;
+	};
+	expectWarning([&] { ASSERT_TRUE(g.e->convertAdToMidi(2, four.bytes().data(), (uint32)four.size())); },
+	              "a fourth effect track is ignored");
+	EXPECT_EQ(3, noteOnsOf(2));
+	// Three tracks and the end of the data: no fourth track to warn of.
+	ByteWriter three;
+	three.u8(0).u8(0);
+	for (int t = 0; t < 3; t++)
+		three.u8(2).u8(0x80).u8(0x10).u8(0x10).u8(0x22).u8(0).u8(0x80).u8(0x10).u8(0x10).u8(0x22).u8(0).u8(0x80);
+	three.u8(0xFF);
+	expectWarning([&] { ASSERT_TRUE(g.e->convertAdToMidi(6, three.bytes().data(), (uint32)three.size())); }, "");
+	EXPECT_EQ(3, noteOnsOf(6));
 	// Music without its instrument table is no resource.
 	const byte cut[20] = {0, 0, 0x80, 1};
 	EXPECT_FALSE(g.e->convertAdToMidi(3, cut, sizeof(cut)));

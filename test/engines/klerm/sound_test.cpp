@@ -164,6 +164,16 @@ TEST(KlermSound, TheFrameStartsItsSoundsLastFirstSkipsHolesAndDropsTheEleventh) 
 	s->processSound();
 	EXPECT_FALSE(s->isSoundQueued(12));
 	EXPECT_EQ(0, s->commandQueueLength());
+
+	// A start command is three values of one record: a shorter record and
+	// the count of the next one make none.
+	int head[2] = {0x10F, 8};
+	int next[3] = {1, 2, 3};
+	s->soundKludge(head, 2);
+	s->soundKludge(next, 3);
+	EXPECT_FALSE(s->isSoundQueued(3));
+	EXPECT_EQ(0, s->isSoundRunning(3));
+	s->dropQueuedCommands();
 }
 
 TEST(KlermSound, TheCommandQueueRefusesRecordsPastItsSize) {

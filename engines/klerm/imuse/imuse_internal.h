@@ -322,6 +322,8 @@ public:
 private:
 	void sendGmGsSetup(MidiDriver *midi);
 	void sendMt32Setup(MidiDriver *midi);
+	// The device's reset, and the time it takes.
+	void sendMt32Reset(MidiDriver *midi);
 	void initPlayers();
 	void initParts();
 	void initQueue();

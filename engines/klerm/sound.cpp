@@ -182,7 +182,9 @@ bool Sound::isSoundQueued(int sound) const {
 	while (i < _soundQuePos) {
 		const int num = _soundQue[i++];
 		if (num > 0) {
-			if (i + 2 < _soundQuePos && _soundQue[i] == 0x10F && _soundQue[i + 1] == 8 && _soundQue[i + 2] == sound)
+			// The start command's three values lie inside this record.
+			if (num >= 3 && i + 2 < _soundQuePos && _soundQue[i] == 0x10F && _soundQue[i + 1] == 8 &&
+			    _soundQue[i + 2] == sound)
 				return true;
 			i += num;
 		}

@@ -453,7 +453,8 @@ int KlermEngine::readSoundResourceSmallHeader(int index) {
 
 bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 	const uint32 planned = n + 837;
-	if (n < 3) {
+	// Nothing behind the two skipped bytes is an effect of no track.
+	if (n < 2) {
 		warning("Sound %d: AdLib data of %u bytes", index, n);
 		return false;
 	}
@@ -464,7 +465,7 @@ bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 	out.resize(planned);
 	out.resize(kMidiResourceHeaderSize);
 
-	if (src[0] == 0x80) {
+	if (n > 0 && src[0] == 0x80) {
 		if (n < 0x91) {
 			warning("Sound %d: AdLib song of %u bytes", index, n);
 			return false;
@@ -533,7 +534,7 @@ bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 	int numTracks = 0;
 	uint32 pos = 0;
 	bool startTrack = true;
-	while (pos < n) {
+	while (pos < n && src[pos] != 0xFF) {
 		if (startTrack) {
 			if (numTracks == 3) {
 				warning("Sound %d: a fourth effect track is ignored", index);
@@ -551,8 +552,6 @@ bool KlermEngine::convertAdToMidi(int index, const byte *data, uint32 n) {
 			pos += 15;
 		} else if (type == 2) {
 			pos += 11;
-		} else if (type == 0xFF) {
-			break;
 		} else {
 			pos += 1;
 			startTrack = true;

@@ -307,7 +307,11 @@ void SoundHE::playHESound(int sound, int heOffset, int heChannel, int heFlags) {
 	const byte *data = _vm->getResourceAddress(rtSound, sound);
 	if (!data)
 		return;
-	const uint32 size = _vm->getResourceSize(rtSound, sound);
+	playHEData(sound, data, _vm->getResourceSize(rtSound, sound), heOffset, heChannel, heFlags, false, type);
+}
+
+void SoundHE::playHEData(int sound, const byte *data, uint32 size, int heOffset, int heChannel, int heFlags,
+                         bool music, Audio::SoundType type) {
 	if (size < 8)
 		return;
 	const uint32 tag = READ_BE_UINT32(data);
@@ -316,7 +320,7 @@ void SoundHE::playHESound(int sound, int heOffset, int heChannel, int heFlags) {
 	else if (tag == MKTAG('W', 'S', 'O', 'U'))
 		playWav(sound, data + 8, size - 8, heChannel, heFlags, type);
 	else if (tag == MKTAG('D', 'I', 'G', 'I') || tag == MKTAG('T', 'A', 'L', 'K'))
-		playDigi(sound, data, size, heOffset, heChannel, heFlags, false, type);
+		playDigi(sound, data, size, heOffset, heChannel, heFlags, music, type);
 	else if (tag == MKTAG('M', 'R', 'A', 'W')) {
 		if (size < 40 || READ_BE_UINT32(data + kFirstBlock) != MKTAG('S', 'D', 'A', 'T')) {
 			warning("playHESound: raw music %d has no samples", sound);
@@ -371,10 +375,7 @@ void SoundHE::playMusicTrack(int sound, int channel, int heOffset, int heFlags) 
 			                        Audio::makeLinearInputStream(data, size, kCodeRate, Audio::Unsigned), sound);
 		return;
 	}
-	if (size >= 8 && (READ_BE_UINT32(data) == MKTAG('R', 'I', 'F', 'F')))
-		playWav(sound, data, size, channel, heFlags, Audio::Music);
-	else
-		playDigi(sound, data, size, heOffset, channel, heFlags, true, Audio::Music);
+	playHEData(sound, data, (uint32)size, heOffset, channel, heFlags, true, Audio::Music);
 }
 
 void SoundHE::playWav(int sound, const byte *data, uint32 size, int channel, int heFlags, Audio::SoundType type) {

@@ -74,6 +74,9 @@ private:
 	void playDigi(int sound, const byte *data, uint32 size, int heOffset, int channel, int heFlags, bool music,
 	              Audio::SoundType type);
 	void playMusicTrack(int sound, int channel, int heOffset, int heFlags);
+	// Plays a sound's data, a resource or a music track, by its tag.
+	void playHEData(int sound, const byte *data, uint32 size, int heOffset, int channel, int heFlags, bool music,
+	                Audio::SoundType type);
 	void speechEnded();
 };
 

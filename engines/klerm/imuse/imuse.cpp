@@ -176,12 +176,8 @@ void IMuseInternal::terminate() {
 		delete adlib;
 	}
 	if (native) {
-		if (_native_mt32) {
-			static const byte kReset[] = {0x41, 0x10, 0x16, 0x12, 0x7F, 0x00, 0x00, 0x01, 0x00};
-			native->sysEx(kReset, sizeof(kReset));
-			if (_system)
-				_system->delayMillis(250);
-		}
+		if (_native_mt32)
+			sendMt32Reset(native);
 		native->close();
 		delete native;
 	}
@@ -232,6 +228,12 @@ int IMuseInternal::clearQueue() {
 	_queue_pos = 0;
 	_queue_end = 0;
 	return 0;
+}
+
+void IMuseInternal::setBase(byte **base, int count) {
+	Common::StackLock lock(_mutex, "IMuseInternal::setBase()");
+	_base_sounds = base;
+	_num_sounds = count;
 }
 
 uint32 IMuseInternal::property(int prop, uint32 value) {

@@ -258,10 +258,7 @@ public:
 	int get_sound_active(int sound) override;
 	int32 doCommand(int numargs, int args[]) override;
 	int clearQueue() override;
-	void setBase(byte **base, int count) override {
-		_base_sounds = base;
-		_num_sounds = count;
-	}
+	void setBase(byte **base, int count) override;
 	uint32 property(int prop, uint32 value) override;
 	void addSysexHandler(byte mfgID, SysexHandler handler) override;
 
@@ -325,6 +322,8 @@ public:
 private:
 	void sendGmGsSetup(MidiDriver *midi);
 	void sendMt32Setup(MidiDriver *midi);
+	// The device's reset, and the time it takes.
+	void sendMt32Reset(MidiDriver *midi);
 	void initPlayers();
 	void initParts();
 	void initQueue();

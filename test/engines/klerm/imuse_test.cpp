@@ -7,6 +7,7 @@
 
 #include "base/version.h"
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "common/endian.h"
 #include "engines/klerm/imuse/imuse_internal.h"
 #include "engines/klerm/resource.h"
@@ -745,6 +746,51 @@ TEST(KlermIMuse, PropertiesOutsideTheirRangeKeepTheOldValue) {
 	rig.engine->startSound(3);
 	EXPECT_EQ(0, rig.engine->getSoundStatus(1));
 	EXPECT_EQ(1, rig.engine->getSoundStatus(3));
+}
+
+// Every public operation holds the engine's lock for its whole run, named
+// after it; the queue's clearing runs under a lock already held and takes
+// none.
+TEST(KlermIMuse, EachPublicOperationTakesTheLockUnderItsOwnName) {
+	Rig rig;
+	rig.add(1, rol(songOf({60})));
+	byte *table[4] = {};
+	const struct {
+		const char *label;
+		std::function<void()> call;
+	} cases[] = {
+		{"setMusicVolume", [&] { rig.engine->setMusicVolume(100); }},
+		{"startSound", [&] { rig.engine->startSound(1); }},
+		{"getSoundStatus", [&] { rig.engine->getSoundStatus(1); }},
+		{"get_sound_active", [&] { rig.engine->get_sound_active(1); }},
+		{"getMusicTimer", [&] { rig.engine->getMusicTimer(); }},
+		{"on_timer", [&] { rig.engine->on_timer(rig.midi); }},
+		{"pause", [&] { rig.engine->pause(true); }},
+		{"doCommand", [&] { rig.command({7}); }},
+		{"property", [&] { rig.engine->property(Klerm::IMuse::PROP_RECYCLE_PLAYERS, 0); }},
+		{"property", [&] { rig.engine->addSysexHandler(0x7D, &Klerm::sysexHandler); }},
+		{"save_or_load", [&] { savedSong(rig); }},
+		{"stopSound", [&] { rig.engine->stopSound(1); }},
+		{"stopAllSounds", [&] { rig.engine->stopAllSounds(); }},
+		{"setBase", [&] { rig.engine->setBase(table, 4); }},
+		{"terminate", [&] { rig.engine->terminate(); }},
+	};
+	const int level = gDebugLevel;
+	for (const auto &c : cases) {
+		gDebugLevel = 6;
+		testing::internal::CaptureStdout();
+		c.call();
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		EXPECT_NE(std::string::npos, out.find(std::string("Locking mutex IMuseInternal::") + c.label + "()\n"))
+			<< c.label << ": " << out;
+	}
+	gDebugLevel = 6;
+	testing::internal::CaptureStdout();
+	rig.engine->clearQueue();
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	EXPECT_EQ("", out);
 }
 
 namespace {

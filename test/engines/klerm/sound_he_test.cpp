@@ -284,6 +284,38 @@ TEST(KlermHESound, MusicTracksComeFromTheMusicFile) {
 	}
 }
 
+TEST(KlermHESound, AMusicTrackPlaysByItsTagAsASoundResourceWould) {
+	struct Case {
+		const char *name;
+		std::vector<byte> track;
+		bool sounds;
+	} cases[] = {
+		{"DIGI", heDigiSound(square(5000), 11025, 3), true},
+		{"RIFF", TestSupport::wavFileOfBytes(square(5000), 11025, 1, 8), true},
+		{"WSOU", {}, true},
+		{"a DIGI layout under a tag of no sound", heDigiSound(square(5000), 11025, 3, {}, "JUNK"), false},
+	};
+	ByteWriter wsou;
+	wsou.tag("WSOU").be32(0).raw(TestSupport::wavFileOfBytes(square(5000), 11025, 1, 8));
+	cases[2].track = wsou.bytes();
+	for (const Case &c : cases) {
+		SoundRig rig(80);
+		TempDir dir("hemusic");
+		Common::File::addDefaultDirectory(dir.path().c_str());
+		rig.e->_filenameGenMethod = kGenHEPCFile;
+		rig.e->_filenamePattern = "game";
+		std::vector<byte> file = KlermTest::heMusicFile({{31, c.track}}, 80);
+		dir.writeFile("game.he4", std::string(file.begin(), file.end()));
+		rig.sound->setupSound();
+		rig.play(31, 2);
+		if (c.sounds)
+			EXPECT_GT(soundingFrames(rig, 1000), 900) << c.name;
+		else
+			EXPECT_EQ(0, soundingFrames(rig, 1000)) << c.name;
+		Common::File::resetDefaultDirectories();
+	}
+}
+
 TEST(KlermHESound, ADamagedMusicDirectoryReadsOnlyWholeEntries) {
 	SoundRig rig(80);
 	TempDir dir("hemusic");

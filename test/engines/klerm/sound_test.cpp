@@ -18,6 +18,7 @@
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/sound_writer.h"
 #include "test/support/byte_writer.h"
+#include "test/support/recording_midi_driver.h"
 #include "test/support/sound_fixtures.h"
 #include "test/support/tone_analysis.h"
 #include "test/support/voc_writer.h"
@@ -163,6 +164,16 @@ TEST(KlermSound, TheFrameStartsItsSoundsLastFirstSkipsHolesAndDropsTheEleventh) 
 	s->processSound();
 	EXPECT_FALSE(s->isSoundQueued(12));
 	EXPECT_EQ(0, s->commandQueueLength());
+
+	// A start command is three values of one record: a shorter record and
+	// the count of the next one make none.
+	int head[2] = {0x10F, 8};
+	int next[3] = {1, 2, 3};
+	s->soundKludge(head, 2);
+	s->soundKludge(next, 3);
+	EXPECT_FALSE(s->isSoundQueued(3));
+	EXPECT_EQ(0, s->isSoundRunning(3));
+	s->dropQueuedCommands();
 }
 
 TEST(KlermSound, TheCommandQueueRefusesRecordsPastItsSize) {
@@ -502,16 +513,38 @@ TEST(KlermSound, AdLibDataBeyondItsLimitsIsWarnedAndKeptInside) {
 	for (int t = 0; t < 4; t++)
 		four.u8(2).u8(0x80).u8(0x10).u8(0x10).u8(0x22).u8(0).u8(0x80).u8(0x10).u8(0x10).u8(0x22).u8(0).u8(0x80);
 	four.u8(0xFF);
-	ASSERT_TRUE(g.e->convertAdToMidi(2, four.bytes().data(), (uint32)four.size()));
-	got = g.stored(2);
-	int noteOns = 0;
-	for (size_t i = 53; i + 3 < got.size(); i++)
-		if ((got[i] & 0xF0) == 0x90 && got[i + 2] == 63 && got[i - 1] == 0)
-			noteOns++;
-	EXPECT_EQ(3, noteOns);
+	auto noteOnsOf = [&](int sound) {
+		const std::vector<byte> out = g.stored(sound);
+		int count = 0;
+		for (size_t i = 53; i + 3 < out.size(); i++)
+			if ((out[i] & 0xF0) == 0x90 && out[i + 2] == 63 && out[i - 1] == 0)
+				count++;
+		return count;
+	};
+	expectWarning([&] { ASSERT_TRUE(g.e->convertAdToMidi(2, four.bytes().data(), (uint32)four.size())); },
+	              "a fourth effect track is ignored");
+	EXPECT_EQ(3, noteOnsOf(2));
+	// Three tracks and the end of the data: no fourth track to warn of.
+	ByteWriter three;
+	three.u8(0).u8(0);
+	for (int t = 0; t < 3; t++)
+		three.u8(2).u8(0x80).u8(0x10).u8(0x10).u8(0x22).u8(0).u8(0x80).u8(0x10).u8(0x10).u8(0x22).u8(0).u8(0x80);
+	three.u8(0xFF);
+	expectWarning([&] { ASSERT_TRUE(g.e->convertAdToMidi(6, three.bytes().data(), (uint32)three.size())); }, "");
+	EXPECT_EQ(3, noteOnsOf(6));
 	// Music without its instrument table is no resource.
 	const byte cut[20] = {0, 0, 0x80, 1};
 	EXPECT_FALSE(g.e->convertAdToMidi(3, cut, sizeof(cut)));
+	// Nothing behind the two skipped bytes: an effect of no track, its
+	// tempo and its end alone.
+	const byte none[2] = {0, 0};
+	ASSERT_TRUE(g.e->convertAdToMidi(4, none, sizeof(none)));
+	got = g.stored(4);
+	ASSERT_EQ(2u + 837, got.size());
+	EXPECT_EQ("ASFX", std::string(got.begin(), got.begin() + 4));
+	EXPECT_EQ((std::vector<byte>{0x00, 0xFF, 0x51, 0x03, 0x3D, 0xF0, 0x3C, 0x00, 0xFF, 0x2F, 0x00, 0x00}),
+	          std::vector<byte>(got.begin() + 46, got.begin() + 58));
+	EXPECT_FALSE(g.e->convertAdToMidi(5, none, 1));
 }
 
 TEST(KlermSound, Mac0MusicBecomesGeneralMidiByteForByte) {

@@ -281,18 +281,8 @@ const FrameRange &Actor::getActorFrameRange(uint16 actorId, int frameType) {
 	if (actor->_facing < 0 || actor->_facing > 7)
 		error("Actor::getActorFrameRange Wrong direction 0x%X actorId 0x%X", actor->_facing, actorId);
 	if (frameType < 0 || frameType >= actor->_frameSetCount) {
-		// A table that lacks a type is asked for it at every step of the
-		// actor: the warning comes once for each table and type.
-		if (actor->_framesLackingTypes != actor->_frameSets || actor->_framesLackingCount != actor->_frameSetCount) {
-			actor->_framesLackingTypes = actor->_frameSets;
-			actor->_framesLackingCount = actor->_frameSetCount;
-			actor->_lackedFrameTypes = 0;
-		}
-		const uint32 type = frameType >= 0 && frameType < 32 ? 1u << frameType : 0;
-		if (!(actor->_lackedFrameTypes & type))
-			warning("Actor::getActorFrameRange Wrong frameType 0x%X (%d) actorId 0x%X", frameType,
-				actor->_frameSetCount, actorId);
-		actor->_lackedFrameTypes |= type;
+		warning("Actor::getActorFrameRange Wrong frameType 0x%X (%d) actorId 0x%X", frameType, actor->_frameSetCount,
+			actorId);
 		return kEmptyRange;
 	}
 	return actor->_frameSets[frameType].directions[kDirectionLUT[actor->_facing]];

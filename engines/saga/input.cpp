@@ -116,10 +116,8 @@ void SagaEngine::processInput() {
 						!_scene->sceneQueue().empty())
 					_scene->skip();
 				// While a script holds the game, Escape cuts every speech short.
-				else if (row.action == kKeySkipIntro && _scene->isInGame() && _interface->getMode() == kPanelNull) {
-					if (!_interface->speechSkipBlocked())
-						_actor->stopAllSpeech();
-				}
+				else if (row.action == kKeySkipIntro && _scene->isInGame() && _interface->getMode() == kPanelNull)
+					_interface->onKey(ascii);
 				else if (row.action == kKeyEndSpeech)
 					_actor->stopSpeech();
 				else if (row.action == kKeyOpenConsole && _console)

@@ -678,13 +678,12 @@ TEST_F(SagaActorTest, FrameRangesFollowTheFacing) {
 			hero->_facing = c.facing;
 			EXPECT_EQ(c.index, engine->_actor->getActorFrameRange(1, 1).frameIndex) << c.facing;
 		}
-		// A type past the table is empty, and warned of once for each table
-		// and type, however often it is asked for.
+		// A type past the table is empty, and warned of each time it is asked for.
 		struct Lacking {
 			int frameType;
 			int tableSize;
 			int warnings;
-		} lacking[] = { { 2, 2, 1 }, { 3, 2, 1 }, { 2, 2, 0 }, { 2, 1, 1 }, { 1, 1, 1 }, { 1, 1, 0 }, { -1, 1, 3 } };
+		} lacking[] = { { 2, 2, 3 }, { 3, 2, 3 }, { 2, 1, 3 }, { 1, 1, 3 }, { -1, 1, 3 } };
 		for (const Lacking &l : lacking) {
 			hero->_frameSetCount = l.tableSize;
 			testing::internal::CaptureStderr();

@@ -150,6 +150,7 @@ Actor::Actor(SagaEngine *vm)
 			addActorRecord(i, a.flags, a.nameIndex, a.sceneIndex, a.x, a.y, a.z, a.spriteListResourceId,
 				a.frameListResourceId, a.scriptEntrypointNumber, a.speechColor, a.currentAction, a.facingDirection,
 				a.actionDirection);
+			loadActorResources(_actorList[i]);
 		} else {
 			// An actor in no scene: there are no frames to load for it.
 			addActorRecord(i, 0, 0, 0, -20, -20, 0, 0, 0, 0, 1, 0, 0, 0);
@@ -191,8 +192,6 @@ void Actor::addActorRecord(int index, uint16 flags, int name, int scene, int x, 
 	actor->_facing = facing;
 	actor->_moveDirection = direction;
 	_actorList[index] = actor;
-	if (frames != 0 || sprites != 0)
-		loadActorResources(actor);
 }
 
 Actor::~Actor() {

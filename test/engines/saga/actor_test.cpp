@@ -13,6 +13,8 @@
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
+
+#include <string>
 #include "test/engines/saga/sprite_writer.h"
 #include "test/engines/saga/strings_writer.h"
 
@@ -78,6 +80,21 @@ TEST_F(SagaActorTest, TheProtagonistStandsAtTheEntryAndIsDrawnThere) {
 		EXPECT_TRUE(engine->_actor->actorAt(1)->_isPresent);
 		EXPECT_FALSE(engine->_actor->actorAt(3)->_isPresent) << "an actor of no scene";
 	});
+}
+
+// The built-in actors without a frame table load theirs all the same, and
+// are warned of; they keep an empty table.
+TEST_F(SagaActorTest, BuiltInActorsWithoutFramesAreWarnedOfAndKeepAnEmptyTable) {
+	testing::internal::CaptureStderr();
+	Saga::SagaEngine *engine = startInRoom();
+	const std::string warned = testing::internal::GetCapturedStderr();
+	ASSERT_NE(nullptr, engine);
+	for (int index : { 178, 179 }) {
+		SCOPED_TRACE(index);
+		EXPECT_NE(std::string::npos, warned.find("Frame List ID = 0 for actor index " + std::to_string(index)));
+		EXPECT_EQ(0, engine->_actor->actorAt(index)->_frameSetCount);
+	}
+	playAtStart([] {});
 }
 
 TEST_F(SagaActorTest, ThePathGridTakesTheMaskAndBarsWhatLiesBeyondIt) {

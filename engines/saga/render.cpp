@@ -95,8 +95,11 @@ void Render::drawScene() {
 
 	if ((_flags & RF_MAP) && _vm->_interface)
 		_vm->_interface->drawMapMarker();
-	// A placard and the substitute and boss pictures cover the panels too.
-	if (_vm->_interface && !(_flags & (RF_PLACARD | RF_DEMO_SUBST)))
+	// A placard, the substitute and boss pictures, the cutaways and the
+	// videos cover the panels too: the interface painted them once, as the
+	// mode came, and they draw over it every frame.
+	if (_vm->_interface && !(_flags & (RF_PLACARD | RF_DEMO_SUBST)) && _vm->_interface->getMode() != kPanelCutaway &&
+			_vm->_interface->getMode() != kPanelVideo)
 		_vm->_interface->redraw();
 	if (_vm->_interface && _vm->_interface->isDialogMode())
 		_vm->_interface->drawOptionPanel();

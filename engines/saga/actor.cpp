@@ -150,6 +150,7 @@ Actor::Actor(SagaEngine *vm)
 			addActorRecord(i, a.flags, a.nameIndex, a.sceneIndex, a.x, a.y, a.z, a.spriteListResourceId,
 				a.frameListResourceId, a.scriptEntrypointNumber, a.speechColor, a.currentAction, a.facingDirection,
 				a.actionDirection);
+			loadActorResources(_actorList[i]);
 		} else {
 			// An actor in no scene: there are no frames to load for it.
 			addActorRecord(i, 0, 0, 0, -20, -20, 0, 0, 0, 0, 1, 0, 0, 0);
@@ -191,8 +192,6 @@ void Actor::addActorRecord(int index, uint16 flags, int name, int scene, int x, 
 	actor->_facing = facing;
 	actor->_moveDirection = direction;
 	_actorList[index] = actor;
-	if (frames != 0 || sprites != 0)
-		loadActorResources(actor);
 }
 
 Actor::~Actor() {
@@ -281,18 +280,8 @@ const FrameRange &Actor::getActorFrameRange(uint16 actorId, int frameType) {
 	if (actor->_facing < 0 || actor->_facing > 7)
 		error("Actor::getActorFrameRange Wrong direction 0x%X actorId 0x%X", actor->_facing, actorId);
 	if (frameType < 0 || frameType >= actor->_frameSetCount) {
-		// A table that lacks a type is asked for it at every step of the
-		// actor: the warning comes once for each table and type.
-		if (actor->_framesLackingTypes != actor->_frameSets || actor->_framesLackingCount != actor->_frameSetCount) {
-			actor->_framesLackingTypes = actor->_frameSets;
-			actor->_framesLackingCount = actor->_frameSetCount;
-			actor->_lackedFrameTypes = 0;
-		}
-		const uint32 type = frameType >= 0 && frameType < 32 ? 1u << frameType : 0;
-		if (!(actor->_lackedFrameTypes & type))
-			warning("Actor::getActorFrameRange Wrong frameType 0x%X (%d) actorId 0x%X", frameType,
-				actor->_frameSetCount, actorId);
-		actor->_lackedFrameTypes |= type;
+		warning("Actor::getActorFrameRange Wrong frameType 0x%X (%d) actorId 0x%X", frameType, actor->_frameSetCount,
+			actorId);
 		return kEmptyRange;
 	}
 	return actor->_frameSets[frameType].directions[kDirectionLUT[actor->_facing]];

@@ -138,11 +138,6 @@ struct ActorEntry : GameObjectEntry {
 	// The frame table in use: the actor's own, or a leader state's.
 	const FrameSet *_frameSets = 0;
 	int32 _frameSetCount = 0;
-	// The frame types below 32 this table lacks and was asked for, each of
-	// them warned of once.
-	const FrameSet *_framesLackingTypes = 0;
-	int32 _framesLackingCount = 0;
-	uint32 _lackedFrameTypes = 0;
 	int32 _frameListResourceId = 0;
 	byte _textColor = 0;
 	bool _isPresent = false;

@@ -18,6 +18,7 @@ enum KeyAction {
 	kKeySkipIntro,
 	kKeyEndSpeech,
 	kKeyOpenConsole,
+	kKeyRedraw,
 	kKeyIgnored
 };
 
@@ -45,9 +46,8 @@ const KeyRow kKeyTable[] = {
 	{ '#', kKeyOpenConsole, 0 },
 	{ '`', kKeyOpenConsole, 0 },
 	{ '~', kKeyOpenConsole, 0 },
-	// "r" redraws the interface, which every frame does anyway; the key
-	// must not reach the panel as a letter.
-	{ 'r', kKeyIgnored, 0 },
+	// "r" repaints the interface; the key does not reach the panel as a letter.
+	{ 'r', kKeyRedraw, 0 },
 	{ Common::KEYCODE_F7, kKeyIgnored, 0 },
 	{ Common::KEYCODE_F8, kKeyIgnored, 0 },
 	// Until the interface takes the keys, Escape skips the opening's scenes.
@@ -117,14 +117,14 @@ void SagaEngine::processInput() {
 						!_scene->sceneQueue().empty())
 					_scene->skip();
 				// While a script holds the game, Escape cuts every speech short.
-				else if (row.action == kKeySkipIntro && _scene->isInGame() && _interface->getMode() == kPanelNull) {
-					if (!_interface->speechSkipBlocked())
-						_actor->stopAllSpeech();
-				}
+				else if (row.action == kKeySkipIntro && _scene->isInGame() && _interface->getMode() == kPanelNull)
+					_interface->onKey(ascii);
 				else if (row.action == kKeyEndSpeech)
 					_actor->stopSpeech();
 				else if (row.action == kKeyOpenConsole && _console)
 					_console->attach();
+				else if (row.action == kKeyRedraw)
+					_interface->redraw();
 				break;
 			}
 			if (!known)

@@ -98,6 +98,7 @@ void Interface::setMode(int mode) {
 		_mainPanel.currentButton = 0;
 		if (_vm->getGameType() == kGameTypeSecond)
 			warning("FIXME: Implement ZIRE differences from ExecuteInventoryPanel");
+		redraw();
 		return;
 	}
 	if (mode == kPanelConverse) {
@@ -106,6 +107,7 @@ void Interface::setMode(int mode) {
 		_mainPanelUp = false;
 		_conversePanel.currentButton = 0;
 		showRepliesFromTop();
+		redraw();
 		return;
 	}
 	_reminderState = 0;
@@ -144,6 +146,7 @@ void Interface::setMode(int mode) {
 	default:
 		break;
 	}
+	redraw();
 }
 
 void Interface::storeMode() {
@@ -157,6 +160,7 @@ void Interface::recallMode() {
 		error("Assertion failed %s (%s, %d)", "_savedMode != -1", "engines/saga/interface", __LINE__);
 	_currentMode = _savedMode;
 	_savedMode = -1;
+	redraw();
 }
 
 void Interface::lock() {
@@ -180,6 +184,20 @@ void Interface::unlock() {
 	_currentMode = _modeWhileLocked;
 	if (_currentMode == kPanelMain)
 		_reminderState = 1;
+	redraw();
+}
+
+void Interface::redraw() {
+	// Nothing in the opening, nor while the room fades out.
+	if (!_vm->_scene->isInGame() || _fadeMode == kFadeOut)
+		return;
+	drawStatusLine();
+	if (_currentMode == kPanelMain || _currentMode == kPanelMap)
+		drawMainPanel();
+	else if (_currentMode == kPanelConverse)
+		drawConversePanel();
+	drawPortraits();
+	drawInventory();
 }
 
 bool Interface::statusLineHidden() const {
@@ -327,6 +345,11 @@ bool Interface::onKey(int ascii) {
 		return true;
 	}
 	switch (_currentMode) {
+	case kPanelNull:
+		if (ascii != Common::KEYCODE_ESCAPE)
+			return false;
+		skipSpeechOrIntro();
+		return true;
 	case kPanelMain:
 		if (mainPanelKey(ascii))
 			return true;
@@ -381,16 +404,22 @@ bool Interface::onKey(int ascii) {
 	case kPanelVideo:
 		if (ascii != Common::KEYCODE_ESCAPE)
 			return false;
-		if (_vm->_scene->isInGame()) {
-			if (!_speechSkipBlocked)
-				_vm->_actor->stopAllSpeech();
-		}
-		else if (_vm->_scene->isSceneLoaded() && !_vm->_scene->sceneQueue().empty())
-			_vm->_scene->skip();
+		skipSpeechOrIntro();
 		_vm->_framesEsc = _vm->_scene->isInGame() ? 1 : 2;
 		return false;
 	default:
 		return false;
+	}
+}
+
+// Escape in game cuts the speeches short (unless a script forbids it); in
+// the opening it skips the scene.
+void Interface::skipSpeechOrIntro() {
+	if (_vm->_scene->isInGame()) {
+		if (!_speechSkipBlocked)
+			_vm->_actor->stopAllSpeech();
+	} else if (_vm->_scene->isSceneLoaded() && !_vm->_scene->sceneQueue().empty()) {
+		_vm->_scene->skip();
 	}
 }
 

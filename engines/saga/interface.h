@@ -146,6 +146,9 @@ public:
 	void showStatusText(const char *text, int colour);
 	const char *statusText() const { return _statusText; }
 	void drawStatusLine();
+	// Paints the panels of the current mode, the status line, the portraits
+	// and the inventory into the back buffer.
+	void redraw();
 	void onMouse(const Common::Point &mousePoint, int flags);
 	// Scripts take the interface away for their scenes and give it back.
 	void lock();
@@ -213,8 +216,10 @@ public:
 	void drawMapMarker();
 	int modeBeforeBoss() const { return _modeBeforeBoss; }
 
-	// The main panel below the room: verbs, inventory and the arrows.
+	// The main panel below the room: its picture and verbs; the inventory
+	// with its arrows while the panel is up.
 	void drawMainPanel();
+	void drawInventory();
 	void setVerbHighlight(int verb, int state);
 	const PanelButton *verbButton(int verb) const;
 	// The inventory cell under the point, or null.
@@ -244,6 +249,7 @@ private:
 	void initDialogs();
 	void initConverse();
 	void initMainPanel();
+	void skipSpeechOrIntro();
 	void numberInputKey(int ascii);
 	void leaveBoss();
 	void leaveMap();

@@ -202,9 +202,9 @@ void Interface::repliesClicked(const Common::Point &mousePoint) {
 bool Interface::converseKey(int ascii) {
 	if (ascii >= '1' && ascii <= '4')
 		chooseReply(ascii);
-	else if (ascii == _conversePanel.buttons[kDownArrow].ascii)
+	else if (ascii == 'd')
 		scrollReplies(1);
-	else if (ascii == _conversePanel.buttons[kUpArrow].ascii)
+	else if (ascii == 'u')
 		scrollReplies(-1);
 	else if (ascii == 'x') {
 		setMode(kPanelMain);
@@ -215,6 +215,8 @@ bool Interface::converseKey(int ascii) {
 }
 
 void Interface::drawConversePanel() {
+	if (_conversePanel.buttonsCount < kConverseButtons)
+		error("Assertion failed %s (%s, %d)", "_conversePanel.buttonsCount >= 6", "engines/saga/interface", __LINE__);
 	Surface &surface = _vm->_gfx->getBackBuffer();
 	const Common::Rect screen(surface.w, surface.h);
 	drawPanelImage(surface, _conversePanel);

@@ -257,13 +257,17 @@ void Interface::drawPanelImage(Surface &surface, const InterfacePanel &panel) {
 
 void Interface::drawMainPanel() {
 	Surface &surface = _vm->_gfx->getBackBuffer();
-	const Common::Rect screen(surface.w, surface.h);
 	drawPanelImage(surface, _mainPanel);
 	for (int verb = 0; verb < kVerbButtonsCount; ++verb)
 		if (_verbButtons[verb])
 			drawVerbButton(surface, _verbButtons[verb]);
+}
+
+void Interface::drawInventory() {
 	if (!_mainPanelUp)
 		return;
+	Surface &surface = _vm->_gfx->getBackBuffer();
+	const Common::Rect screen(surface.w, surface.h);
 	if (_inventoryUpButton && _inventoryStart != 0)
 		drawArrow(surface, _mainPanel, *_inventoryUpButton);
 	if (_inventoryDownButton && _inventoryStart != _inventoryEnd)

@@ -120,6 +120,7 @@ void Interface::mapPanelShow() {
 	fadeThroughFrames(palette, false);
 	free(resource);
 	_reminderState = 0;
+	redraw();
 	_mapMarkerShown = true;
 }
 

@@ -95,17 +95,15 @@ void Render::drawScene() {
 
 	if ((_flags & RF_MAP) && _vm->_interface)
 		_vm->_interface->drawMapMarker();
+	// A placard, the substitute and boss pictures, the cutaways and the
+	// videos cover the panels too: the interface painted them once, as the
+	// mode came, and they draw over it every frame.
+	if (_vm->_interface && !(_flags & (RF_PLACARD | RF_DEMO_SUBST)) && _vm->_interface->getMode() != kPanelCutaway &&
+			_vm->_interface->getMode() != kPanelVideo)
+		_vm->_interface->redraw();
 	if (_vm->_interface && _vm->_interface->isDialogMode())
 		_vm->_interface->drawOptionPanel();
 	_vm->_scene->drawTextList();
-	if (_vm->_interface && _vm->_interface->getMode() == kPanelConverse)
-		_vm->_interface->drawConversePanel();
-	if (_vm->_interface && _vm->_interface->getMode() == kPanelMain && !(_flags & (RF_PLACARD | RF_MAP))) {
-		_vm->_interface->drawMainPanel();
-		_vm->_interface->drawStatusLine();
-	}
-	if (_vm->_interface && !(_flags & (RF_PLACARD | RF_MAP | RF_DEMO_SUBST)))
-		_vm->_interface->drawPortraits();
 	_vm->processInput();
 	// The interface follows the pointer where the events just left it.
 	if (Common::EventManager *events = _system->getEventManager())

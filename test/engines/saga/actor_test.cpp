@@ -13,6 +13,8 @@
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
+
+#include <string>
 #include "test/engines/saga/sprite_writer.h"
 #include "test/engines/saga/strings_writer.h"
 
@@ -78,6 +80,21 @@ TEST_F(SagaActorTest, TheProtagonistStandsAtTheEntryAndIsDrawnThere) {
 		EXPECT_TRUE(engine->_actor->actorAt(1)->_isPresent);
 		EXPECT_FALSE(engine->_actor->actorAt(3)->_isPresent) << "an actor of no scene";
 	});
+}
+
+// The built-in actors without a frame table load theirs all the same, and
+// are warned of; they keep an empty table.
+TEST_F(SagaActorTest, BuiltInActorsWithoutFramesAreWarnedOfAndKeepAnEmptyTable) {
+	testing::internal::CaptureStderr();
+	Saga::SagaEngine *engine = startInRoom();
+	const std::string warned = testing::internal::GetCapturedStderr();
+	ASSERT_NE(nullptr, engine);
+	for (int index : { 178, 179 }) {
+		SCOPED_TRACE(index);
+		EXPECT_NE(std::string::npos, warned.find("Frame List ID = 0 for actor index " + std::to_string(index)));
+		EXPECT_EQ(0, engine->_actor->actorAt(index)->_frameSetCount);
+	}
+	playAtStart([] {});
 }
 
 TEST_F(SagaActorTest, ThePathGridTakesTheMaskAndBarsWhatLiesBeyondIt) {
@@ -458,6 +475,62 @@ TEST_F(SagaActorTest, WalkPlans) {
 	});
 }
 
+// Steps past the right edge stand for points left of the view; an actor
+// beside the start does not box the walker in; a protagonist that stops
+// short tries once more through the others, and only once.
+TEST_F(SagaActorTest, WalkStepsWrapTheStartStaysFreeAndAShortStopRetriesOnce) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Actor *actors = engine->_actor;
+		Saga::ActorEntry *hero = protagonist(engine);
+		for (int i = 1; i <= 2; ++i)
+			actors->actorAt(i)->_isPresent = false;
+		const Saga::WorldPos home = hero->_place;
+
+		struct Wrap {
+			int stepX;
+			int goalX;
+		} wraps[] = { { 448, 1792 }, { 449, 1796 - 2048 } };
+		for (const Wrap &w : wraps) {
+			SCOPED_TRACE(w.stepX);
+			hero->_place = home;
+			hero->_stepGoal = home;
+			hero->_walkStepsCount = 0;
+			hero->addWalkStep(Common::Point((int16)w.stepX, 100));
+			hero->_walkStepIndex = 0;
+			hero->_actionKind = Saga::kActionWalkToPoint;
+			actors->updateActions(0, false);
+			EXPECT_EQ(w.goalX, hero->_stepGoal.x);
+		}
+
+		// Another actor just right of the start: its box gives way on the left.
+		hero->_place = home;
+		hero->_actionKind = Saga::kActionWait;
+		const Common::Point start = home.toScreenPointXY();
+		Saga::ActorEntry *other = actors->actorAt(3);
+		other->_isPresent = true;
+		other->_screenPoint = Common::Point((int16)(start.x + 10), start.y);
+		actors->walkTo(1, Saga::WorldPos(60 * 4, 120 * 4, 0));
+		ASSERT_EQ(1, actors->numBarriers());
+		EXPECT_EQ(start.x + 2, actors->barrier(0).left);
+		EXPECT_EQ(start.x + 10 + hero->_scale / 16, actors->barrier(0).right);
+		other->_isPresent = false;
+
+		// Twelve units short of the goal: one more walk, the others ignored.
+		hero->_place = home;
+		hero->_walkGoal = Saga::WorldPos(home.x + 12, home.y, 0);
+		hero->_motionFlags = 0;
+		EXPECT_TRUE(actors->endWalk(1, true));
+		EXPECT_TRUE(hero->_motionFlags & Saga::kMotionNoCollision);
+		EXPECT_NE(Saga::kActionWait, hero->_actionKind);
+		hero->_place = home;
+		EXPECT_FALSE(actors->endWalk(1, true)) << "the second shortfall ends the walk";
+		EXPECT_EQ(Saga::kActionWait, hero->_actionKind);
+		EXPECT_FALSE(hero->_motionFlags & Saga::kMotionNoCollision);
+	});
+}
+
 TEST_F(SagaActorTest, PointingNamesTheZoneAndTheButtonsApplyTheirVerbs) {
 	using namespace Op;
 	ScriptAssembler code;
@@ -687,13 +760,12 @@ TEST_F(SagaActorTest, FrameRangesFollowTheFacing) {
 			hero->_facing = c.facing;
 			EXPECT_EQ(c.index, engine->_actor->getActorFrameRange(1, 1).frameIndex) << c.facing;
 		}
-		// A type past the table is empty, and warned of once for each table
-		// and type, however often it is asked for.
+		// A type past the table is empty, and warned of each time it is asked for.
 		struct Lacking {
 			int frameType;
 			int tableSize;
 			int warnings;
-		} lacking[] = { { 2, 2, 1 }, { 3, 2, 1 }, { 2, 2, 0 }, { 2, 1, 1 }, { 1, 1, 1 }, { 1, 1, 0 }, { -1, 1, 3 } };
+		} lacking[] = { { 2, 2, 3 }, { 3, 2, 3 }, { 2, 1, 3 }, { 1, 1, 3 }, { -1, 1, 3 } };
 		for (const Lacking &l : lacking) {
 			hero->_frameSetCount = l.tableSize;
 			testing::internal::CaptureStderr();

@@ -174,4 +174,26 @@ TEST_F(SagaConverseTest, TheLinesOfTheChosenReplyAreLitAndBulletsMarkEachReply) 
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+// The second game's replies scroll by the same keys as the first game's;
+// its arrows' own keys do not.
+TEST_F(SagaConverseTest, TheSecondGamesRepliesScrollByDAndU) {
+	Saga::SagaEngine *engine = startSecondGame();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	for (int i = 0; i < 6; ++i)
+		ASSERT_FALSE(panel.addReply("reply", (uint16)i, 0, 0));
+	panel.setMode(Saga::kPanelConverse);
+	ASSERT_EQ(2, panel.replyEnd());
+	struct Step {
+		int key;
+		int start;
+	};
+	const Step steps[] = { { 'd', 1 }, { ']', 1 }, { 'd', 2 }, { 'd', 2 }, { '[', 2 }, { 'u', 1 } };
+	for (const Step &step : steps) {
+		SCOPED_TRACE(step.key);
+		EXPECT_FALSE(panel.onKey(step.key)) << "keys here are never reported as taken";
+		EXPECT_EQ(step.start, panel.replyStart());
+	}
+}
+
 } // End of anonymous namespace

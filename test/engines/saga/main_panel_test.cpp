@@ -150,6 +150,36 @@ TEST_F(SagaMainPanelTest, LockingHidesThePointerAndUnlockingBringsThePanelBack) 
 	});
 }
 
+// Each change of mode paints the interface at once: the status line in every
+// mode, and the inventory for as long as the panel is up, while a script
+// holds the interface too.
+TEST_F(SagaMainPanelTest, ModesPaintTheStatusLineAndTheInventoryOutlivesTheLock) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	const int statusY = 137 + 1, statusBackground = 15;
+	auto back = [&](int x, int y) -> byte & { return *(byte *)engine->_gfx->getBackBuffer().getBasePtr(x, y); };
+	play({
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelMain, panel.getMode());
+			for (int mode : { (int)Saga::kPanelConverse, (int)Saga::kPanelNull, (int)Saga::kPanelMain }) {
+				SCOPED_TRACE(mode);
+				back(2, statusY) = 0;
+				panel.setMode(mode);
+				EXPECT_EQ(statusBackground, back(2, statusY));
+			}
+			engine->_actor->getObj(kKey)->_spriteResource = 0;
+			panel.lock();
+			panel.addItem(kKey);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(Saga::kPanelNull, panel.getMode());
+			EXPECT_EQ(kItemColour, pixel(181 + 13, kPanelY + 6 + 9)) << "the item taken while locked shows";
+			panel.unlock();
+		}),
+	});
+}
+
 TEST_F(SagaMainPanelTest, TheInventoryShowsItsItemsAndPointingAtOneLooksAtIt) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);

@@ -41,6 +41,8 @@ size_t sceneTableResource(int row) {
 }
 
 const std::vector<std::string> kMainStrings = { "Pick Up", "Look At", "Walk to" };
+// The second game's panel labels its verbs with main strings 2 to 9.
+const std::vector<std::string> kSecondGameMainStrings(12, "verb");
 
 std::vector<Bytes> gameResources(int row, std::vector<Bytes> resources) {
 	resources = padded(resources);
@@ -51,7 +53,8 @@ std::vector<Bytes> gameResources(int row, std::vector<Bytes> resources) {
 		resources.at(d.fontDescriptions[i]) = smallFonts[bigEndian];
 	Bytes &mainStrings = resources.at(d.resourceNumbers->mainStrings);
 	if (mainStrings.empty())
-		mainStrings = stringsTableBytes(kMainStrings, bigEndian);
+		mainStrings = stringsTableBytes(d.gameType == Saga::kGameTypeSecond ? kSecondGameMainStrings : kMainStrings,
+			bigEndian);
 	// One scene, without a descriptor, unless the test gives a scene table.
 	const size_t sceneTable = sceneTableResource(row);
 	if (resources.size() <= sceneTable)

@@ -392,6 +392,37 @@ TEST_F(SagaTextFunctionTest, JointSpeechIsDrawnAboveEachSpeakerWithoutOutline) {
 	});
 }
 
+// The interface itself takes Escape while a script holds it: the speeches
+// end unless the script forbids it, and no other key is taken.
+TEST_F(SagaTextFunctionTest, TheLockedInterfaceTakesOnlyEscapeAndEndsTheSpeeches) {
+	_engine = startInRoom();
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	Saga::SagaEngine *engine = _engine;
+	Saga::Interface &panel = *engine->_interface;
+	play({
+		_driver.after(100, [&] {
+			engine->_readingSpeed = 0;
+			engine->_script->_skipAllowed = true;
+			panel.lock();
+			ASSERT_EQ(Saga::kPanelNull, panel.getMode());
+			callScriptFunction(engine, kScriptText, { 2, 0, 44, 100, 60 });
+			EXPECT_FALSE(panel.onKey('a'));
+			panel.setSpeechSkipBlocked(true);
+			EXPECT_TRUE(panel.onKey(Common::KEYCODE_ESCAPE));
+		}),
+		_driver.after(100, [&] {
+			EXPECT_FALSE(engine->_script->_skipSpeech);
+			EXPECT_TRUE(engine->_actor->isSpeaking());
+			panel.setSpeechSkipBlocked(false);
+			EXPECT_TRUE(panel.onKey(Common::KEYCODE_ESCAPE));
+		}),
+		_driver.after(100, [&] {
+			EXPECT_TRUE(engine->_script->_skipSpeech);
+			EXPECT_FALSE(engine->_actor->isSpeaking());
+		}),
+	});
+}
+
 TEST_F(SagaTextFunctionTest, EscapeLeavesASpeechTheScriptMadeUnskippable) {
 	_engine = startInRoom();
 	ASSERT_NE(nullptr, _engine) << _driver.lastError();

@@ -708,6 +708,19 @@ TEST(KlermIMuse, TriggersStopTheSoundTheyWillStartAndTheOldestMakesWay) {
 	EXPECT_EQ(0, rig.engine->getSoundStatus(2));
 }
 
+TEST(KlermIMuse, ATriggerArmedWithIdZeroIsNotCountedButRunsWhenItsSoundStops) {
+	Rig rig(Klerm::GID_SAMNMAX);
+	rig.add(1, rol(songOf({60, 61, 62, 63})));
+	rig.add(2, rol(songOf({70, 71, 72, 73})));
+	rig.engine->startSound(1);
+	EXPECT_EQ(0, rig.command({17, 1, 0, 0, 8, 2}));
+	EXPECT_EQ(0, rig.command({18, 1, 0, -1})) << "only triggers with an id are counted";
+	EXPECT_EQ(0, rig.engine->getSoundStatus(2));
+	// Stopping a sound runs all its triggers, whatever their ids.
+	rig.engine->stopSound(1);
+	EXPECT_EQ(1, rig.engine->getSoundStatus(2));
+}
+
 TEST(KlermIMuse, PropertiesOutsideTheirRangeKeepTheOldValue) {
 	Rig rig;
 	for (int sound = 1; sound <= 9; sound++)

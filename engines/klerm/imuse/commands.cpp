@@ -117,7 +117,7 @@ int32 IMuseInternal::runCommand(int numargs, int a[]) {
 		}
 	} else if (param == 1) {
 		Player *player = 0;
-		if ((1 << cmd) & 0x783FFF) {
+		if (cmd < 32 && ((1u << cmd) & 0x783FFF)) {
 			player = findActivePlayer(args[1]);
 			if (!player)
 				return -1;

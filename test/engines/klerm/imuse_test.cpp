@@ -982,6 +982,9 @@ TEST(KlermIMuseDeathTest, MusicDataAndCommandsTheEngineCannotHandleStopTheGame) 
 		 "doCommand\\(99 \\[0/99\\], 1, 2, 0, 0, 0, 0, 0\\) unsupported"},
 		{"player command", [](Rig &r, Klerm::Player *) { r.command({0x111, 1}); },
 		 "doCommand\\(273 \\[1/17\\], 1, 0, 0, 0, 0, 0, 0\\) unsupported"},
+		// Past the player commands' bits, even for a sound without a player.
+		{"player command 40", [](Rig &r, Klerm::Player *) { r.command({0x128, 9}); },
+		 "doCommand\\(296 \\[1/40\\], 9, 0, 0, 0, 0, 0, 0\\) unsupported"},
 		{"sub-command", [](Rig &r, Klerm::Player *) { r.command({12, 1, 0, 7, 50}); },
 		 "IMuseInternal::doCommand\\(12\\) unsupported sub-command 7"},
 		{"SysEx", [](Rig &, Klerm::Player *p) { sendSysEx(p, {0x77, 0x00}); }, "Unknown SysEx command 119"},

@@ -614,6 +614,17 @@ TEST(KlermDigitalTracks, SlotsGoByPriorityAndTheTopPriorityIsNeverTakenOver) {
 	EXPECT_TRUE(d.track(9));
 	EXPECT_FALSE(d.track(3));
 
+	// Among equal priorities the lowest slot makes way.
+	DigitalGame equal;
+	equal.start(sounds);
+	for (int n = 1; n <= 8; n++)
+		equal.music->startSfx(n, 50);
+	equal.music->startSfx(9, 50);
+	EXPECT_TRUE(equal.track(9));
+	EXPECT_FALSE(equal.track(1));
+	for (int n = 2; n <= 8; n++)
+		EXPECT_TRUE(equal.track(n)) << n;
+
 	DigitalGame top;
 	top.start(sounds);
 	for (int n = 1; n <= 8; n++)

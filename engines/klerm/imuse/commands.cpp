@@ -117,7 +117,7 @@ int32 IMuseInternal::runCommand(int numargs, int a[]) {
 		}
 	} else if (param == 1) {
 		Player *player = 0;
-		if ((1 << cmd) & 0x783FFF) {
+		if (cmd < 32 && ((1u << cmd) & 0x783FFF)) {
 			player = findActivePlayer(args[1]);
 			if (!player)
 				return -1;
@@ -304,8 +304,6 @@ void IMuseInternal::reachMarker(int id, byte data) {
 // --- Triggers ---
 
 int IMuseInternal::setTrigger(int sound, int id, int a, int b, int c, int d, int e, int f, int g, int h) {
-	if (sound == 0 || id == 0)
-		return -1;
 	IMuseTrigger *oldest = 0;
 	IMuseTrigger *slot = 0;
 	uint16 oldestAge = 0;

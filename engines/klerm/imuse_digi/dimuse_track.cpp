@@ -117,10 +117,15 @@ void IMuseDigital::startSound(int soundId, const char *soundName, int soundType,
 
 		// The format comes from the game's data: one that cannot play is
 		// refused here rather than stopping the game.
-		if ((bits != 8 && bits != 12 && bits != 16) || (channels != 1 && channels != 2) || freq <= 0 ||
-		    freq > 65535) {
-			warning("IMuseDigital::startSound(%d): %d-bit samples on %d channels at %d Hz cannot play", soundId, bits,
-			        channels, freq);
+		const char *failed = 0;
+		if (!(bits == 8 || bits == 12 || bits == 16))
+			failed = "bits == 8 || bits == 12 || bits == 16";
+		else if (!(channels == 1 || channels == 2))
+			failed = "channels == 1 || channels == 2";
+		else if (!(0 < freq && freq <= 65535))
+			failed = "0 < freq && freq <= 65535";
+		if (failed) {
+			warning("Assertion failed %s (engines/klerm/imuse_digi/dimuse_track, %d)", failed, __LINE__);
 			_sound->releaseSound(track->soundHandle);
 			track->soundHandle = 0;
 			return;
@@ -316,6 +321,7 @@ void IMuseDigital::getLipSync(int soundId, int syncId, int32 msPos, int32 &width
 }
 
 int32 IMuseDigital::getCurMusicLipSyncWidth(int syncId) {
+	Common::StackLock lock(_mutex, "IMuseDigital::getCurMusicLipSyncWidth()");
 	const int soundId = getCurMusicSoundId();
 	const int32 msPos = getPosInMs(soundId) + 50;
 	int32 width = 0, height = 0;
@@ -324,6 +330,7 @@ int32 IMuseDigital::getCurMusicLipSyncWidth(int syncId) {
 }
 
 int32 IMuseDigital::getCurMusicLipSyncHeight(int syncId) {
+	Common::StackLock lock(_mutex, "IMuseDigital::getCurMusicLipSyncHeight()");
 	const int soundId = getCurMusicSoundId();
 	const int32 msPos = getPosInMs(soundId) + 50;
 	int32 width = 0, height = 0;
@@ -332,6 +339,7 @@ int32 IMuseDigital::getCurMusicLipSyncHeight(int syncId) {
 }
 
 int32 IMuseDigital::getCurVoiceLipSyncWidth() {
+	Common::StackLock lock(_mutex, "IMuseDigital::getCurVoiceLipSyncWidth()");
 	const int32 msPos = getPosInMs(kTalkSoundId) + 50;
 	int32 width = 0, height = 0;
 	getLipSync(kTalkSoundId, 0, msPos, width, height);
@@ -339,6 +347,7 @@ int32 IMuseDigital::getCurVoiceLipSyncWidth() {
 }
 
 int32 IMuseDigital::getCurVoiceLipSyncHeight() {
+	Common::StackLock lock(_mutex, "IMuseDigital::getCurVoiceLipSyncHeight()");
 	const int32 msPos = getPosInMs(kTalkSoundId) + 50;
 	int32 width = 0, height = 0;
 	getLipSync(kTalkSoundId, 0, msPos, width, height);

@@ -8,6 +8,7 @@
 
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "common/endian.h"
 #include "common/file.h"
 #include "engines/klerm/file.h"
@@ -30,6 +31,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/voc_writer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -612,6 +614,17 @@ TEST(KlermDigitalTracks, SlotsGoByPriorityAndTheTopPriorityIsNeverTakenOver) {
 	EXPECT_TRUE(d.track(9));
 	EXPECT_FALSE(d.track(3));
 
+	// Among equal priorities the lowest slot makes way.
+	DigitalGame equal;
+	equal.start(sounds);
+	for (int n = 1; n <= 8; n++)
+		equal.music->startSfx(n, 50);
+	equal.music->startSfx(9, 50);
+	EXPECT_TRUE(equal.track(9));
+	EXPECT_FALSE(equal.track(1));
+	for (int n = 2; n <= 8; n++)
+		EXPECT_TRUE(equal.track(n)) << n;
+
 	DigitalGame top;
 	top.start(sounds);
 	for (int n = 1; n <= 8; n++)
@@ -669,6 +682,83 @@ TEST(KlermDigitalTracks, AStoppedTrackThatCannotDrainIsReleasedAtOnce) {
 	EXPECT_TRUE(d.track(9));
 	EXPECT_FALSE(d.track(1));
 	d.g->e->_sound->pauseSounds(false);
+}
+
+TEST(KlermDigitalTracks, ASoundOfAFormatNoTrackCanPlayIsRefusedWithItsCondition) {
+	struct Case {
+		int bits, channels, rate;
+		const char *condition;
+	} cases[] = {
+		{24, 1, 22050, "bits == 8 || bits == 12 || bits == 16"},
+		{16, 3, 22050, "channels == 1 || channels == 2"},
+		{16, 1, 0, "0 < freq && freq <= 65535"},
+	};
+	std::vector<KlermTest::Sound> sounds;
+	int id = 3;
+	for (const Case &c : cases) {
+		ImusSound s = twoRegions(100);
+		s.bits = c.bits;
+		s.channels = c.channels;
+		s.rate = c.rate;
+		sounds.push_back({id++, 1, KlermTest::imusResource(s)});
+	}
+	DigitalGame d;
+	d.start(sounds);
+	id = 3;
+	for (const Case &c : cases) {
+		testing::internal::CaptureStderr();
+		d.music->startSfx(id, 50);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find(std::string("Assertion failed ") + c.condition)) << err;
+		EXPECT_FALSE(d.track(id)) << c.condition;
+		id++;
+	}
+	EXPECT_EQ(0, d.tracksInUse());
+}
+
+// Every look-up and change of the tracks holds the engine's lock, under the
+// operation's own name.
+TEST(KlermDigitalTracks, EachTrackOperationTakesTheLockUnderItsName) {
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(twoRegions(2205))}});
+	d.music->startMusicResource(3, 127);
+	IMuseDigital *m = d.music;
+	struct Case {
+		const char *name;
+		std::function<void()> call;
+	} cases[] = {
+		{"setPriority", [m] { m->setPriority(3, 100); }},
+		{"setVolume", [m] { m->setVolume(3, 100); }},
+		{"setPan", [m] { m->setPan(3, 64); }},
+		{"selectVolumeGroup", [m] { m->selectVolumeGroup(3, 3); }},
+		{"setHookId", [m] { m->setHookId(3, 0); }},
+		{"setFade", [m] { m->setFade(3, 100, 60); }},
+		{"getCurMusicSoundId", [m] { m->getCurMusicSoundId(); }},
+		{"getCurMusicSoundName", [m] { m->getCurMusicSoundName(); }},
+		{"getPosInMs", [m] { m->getPosInMs(3); }},
+		{"getCurMusicPosInMs", [m] { m->getCurMusicPosInMs(); }},
+		{"getLipSync", [m] {
+			 int32 w = 0, h = 0;
+			 m->getLipSync(3, 0, 0, w, h);
+		 }},
+		{"getCurMusicLipSyncWidth", [m] { m->getCurMusicLipSyncWidth(0); }},
+		{"getCurMusicLipSyncHeight", [m] { m->getCurMusicLipSyncHeight(0); }},
+		{"getCurVoiceLipSyncWidth", [m] { m->getCurVoiceLipSyncWidth(); }},
+		{"getCurVoiceLipSyncHeight", [m] { m->getCurVoiceLipSyncHeight(); }},
+		{"flushTracks", [m] { m->flushTracks(); }},
+		{"fadeOutMusic", [m] { m->fadeOutMusic(60); }},
+	};
+	const int savedLevel = gDebugLevel;
+	for (const Case &c : cases) {
+		gDebugLevel = 6;
+		testing::internal::CaptureStdout();
+		c.call();
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = savedLevel;
+		// The first lock is the operation's own.
+		const std::string expected = std::string("Locking mutex IMuseDigital::") + c.name + "()";
+		EXPECT_EQ(0u, out.find(expected)) << c.name << ": " << out.substr(0, 200);
+	}
 }
 
 TEST(KlermDigitalTracks, LipSyncFollowsThePositionAndPanGivesTheBalance) {

@@ -709,6 +709,19 @@ TEST(KlermIMuse, TriggersStopTheSoundTheyWillStartAndTheOldestMakesWay) {
 	EXPECT_EQ(0, rig.engine->getSoundStatus(2));
 }
 
+TEST(KlermIMuse, ATriggerArmedWithIdZeroIsNotCountedButRunsWhenItsSoundStops) {
+	Rig rig(Klerm::GID_SAMNMAX);
+	rig.add(1, rol(songOf({60, 61, 62, 63})));
+	rig.add(2, rol(songOf({70, 71, 72, 73})));
+	rig.engine->startSound(1);
+	EXPECT_EQ(0, rig.command({17, 1, 0, 0, 8, 2}));
+	EXPECT_EQ(0, rig.command({18, 1, 0, -1})) << "only triggers with an id are counted";
+	EXPECT_EQ(0, rig.engine->getSoundStatus(2));
+	// Stopping a sound runs all its triggers, whatever their ids.
+	rig.engine->stopSound(1);
+	EXPECT_EQ(1, rig.engine->getSoundStatus(2));
+}
+
 TEST(KlermIMuse, PropertiesOutsideTheirRangeKeepTheOldValue) {
 	Rig rig;
 	for (int sound = 1; sound <= 9; sound++)
@@ -1015,6 +1028,9 @@ TEST(KlermIMuseDeathTest, MusicDataAndCommandsTheEngineCannotHandleStopTheGame) 
 		 "doCommand\\(99 \\[0/99\\], 1, 2, 0, 0, 0, 0, 0\\) unsupported"},
 		{"player command", [](Rig &r, Klerm::Player *) { r.command({0x111, 1}); },
 		 "doCommand\\(273 \\[1/17\\], 1, 0, 0, 0, 0, 0, 0\\) unsupported"},
+		// Past the player commands' bits, even for a sound without a player.
+		{"player command 40", [](Rig &r, Klerm::Player *) { r.command({0x128, 9}); },
+		 "doCommand\\(296 \\[1/40\\], 9, 0, 0, 0, 0, 0, 0\\) unsupported"},
 		{"sub-command", [](Rig &r, Klerm::Player *) { r.command({12, 1, 0, 7, 50}); },
 		 "IMuseInternal::doCommand\\(12\\) unsupported sub-command 7"},
 		{"SysEx", [](Rig &, Klerm::Player *p) { sendSysEx(p, {0x77, 0x00}); }, "Unknown SysEx command 119"},

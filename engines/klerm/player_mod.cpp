@@ -65,7 +65,9 @@ void Player_MOD::startChannel(int id, void *data, int size, int rate, uint8 vol,
 		free(data);
 		return;
 	}
-	if (size < 0 || rate <= 0 || loopStart < 0 || loopEnd < 0 || loopStart > loopEnd || loopEnd > size) {
+	// A loop end of 0 runs the loop to the end of the sample.
+	const int lastLoopByte = loopEnd ? loopEnd : size;
+	if (size < 0 || rate <= 0 || loopStart < 0 || loopEnd < 0 || loopStart > lastLoopByte || loopEnd > size) {
 		warning("player_mod - sample of %d bytes at %d Hz with loop %d..%d refused", size, rate, loopStart, loopEnd);
 		free(data);
 		return;

@@ -201,6 +201,31 @@ TEST(KlermPlayerMod, ANewRateRetunesALoopedSampleThatGoesOnPlaying) {
 	EXPECT_EQ(1, rig.mod.channelsInUse());
 }
 
+// A sample plays through once; a looped one then repeats its stretch, to
+// the sample's end where the loop end is 0. A played-out sample keeps its
+// channel, silent, until its owner stops it.
+TEST(KlermPlayerMod, ALoopRepeatsItsStretchToTheSamplesEndWhenItsEndIs0) {
+	struct Case {
+		int loopStart, loopEnd;
+		bool loops;
+	};
+	const Case cases[] = {{0, 0, false}, {0, 4000, true}, {1000, 2000, true}, {3000, 0, true}, {4000, 0, false}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "loop " << c.loopStart << ".." << c.loopEnd);
+		ModRig rig;
+		testing::internal::CaptureStderr();
+		// 4000 bytes at 11025 Hz: 8000 frames of output.
+		rig.mod.startChannel(1, squareSample(4000, 20), 4000, 11025, 255, c.loopStart, c.loopEnd);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::string::npos, err.find("refused")) << err;
+		EXPECT_EQ(1, rig.mod.channelsInUse());
+		EXPECT_GT(peakLevel(rig.mix(7000), 1000), 20000);
+		const std::vector<int16> later = rig.mix(12000);
+		EXPECT_EQ(c.loops, peakLevel(later, 4000) > 20000);
+		EXPECT_EQ(1, rig.mod.channelsInUse());
+	}
+}
+
 TEST(KlermPlayerMod, TheSameIdTwiceStopsTogetherButChangesOnlyTheFirst) {
 	ModRig rig;
 	rig.mod.startChannel(7, squareSample(8000, 40), 8000, 11025, 100, 0, 8000);

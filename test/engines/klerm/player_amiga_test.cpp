@@ -297,6 +297,17 @@ TEST(KlermPlayerV3A, BrokenEffectsSongsAndInstrumentsAreSkippedWithAWarning) {
 	}
 }
 
+// Only the two version 3 games of the Amiga have this player's sounds.
+TEST(KlermPlayerV3ADeathTest, AnotherGameIsFatal) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	AmigaV3Effect e;
+	e.sample = amigaSquare(200, 20);
+	AmigaV3Game g;
+	ASSERT_TRUE(g.start({{2, amigaV3Effect(e)}})) << g.t.lastError();
+	g.e->_game.id = Klerm::GID_MANIAC;
+	EXPECT_DEATH(g.e->_musicEngine->startSound(2), "player_v3a - unknown game!");
+}
+
 TEST(KlermPlayerV3A, LoomsInstrumentsComeFromTheirOwnResourceAndShiftTheirPitch) {
 	// Range 1 plays from period row 0, range 2 from row 1 (an octave up).
 	std::vector<AmigaV3Instrument> set(9);

@@ -263,6 +263,32 @@ TEST(KlermPlayerMod, A25thChannelIsRefusedWithAWarningAndItsSampleFreed) {
 	EXPECT_EQ(23, rig.mod.channelsInUse());
 }
 
+// Id 0 marks a free channel: every channel operation given it is fatal.
+TEST(KlermPlayerModDeathTest, Id0NamesNoChannel) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	struct Case {
+		const char *message;
+		void (*call)(Player_MOD &mod);
+	};
+	const Case cases[] = {
+		{"player_mod - attempted to start channel id 0",
+		 [](Player_MOD &mod) { mod.startChannel(0, nullptr, 0, 8000, 10); }},
+		{"player_mod - attempted to stop channel id 0", [](Player_MOD &mod) { mod.stopChannel(0); }},
+		{"player_mod - attempted to set volume for channel id 0", [](Player_MOD &mod) { mod.setChannelVol(0, 1); }},
+		{"player_mod - attempted to set pan for channel id 0", [](Player_MOD &mod) { mod.setChannelPan(0, 1); }},
+		{"player_mod - attempted to set frequency for channel id 0",
+		 [](Player_MOD &mod) { mod.setChannelFreq(0, 8000); }},
+	};
+	for (const Case &c : cases) {
+		EXPECT_DEATH(
+		    {
+			    ModRig rig;
+			    c.call(rig.mod);
+		    },
+		    c.message);
+	}
+}
+
 // The owner's starts and stops on the game thread, its update procedure on
 // the audio thread: the mixer's lock keeps the channel table whole.
 TEST(KlermPlayerMod, StopsOnTheGameThreadWhileTheAudioThreadMixes) {

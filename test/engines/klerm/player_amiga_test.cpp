@@ -173,8 +173,8 @@ TEST(KlermPlayerV3A, TheMusicTimerCountsHalfSecondsFromTheSongsStart) {
 }
 
 TEST(KlermPlayerV3A, BendsRestartsAndUnloopedNotesKeepTheirOwnDurations) {
-	// A bend of 2 periods a tick from 100 lasts the 40 ticks of its header,
-	// not the 4 its sample would.
+	// A looped bend of 2 periods a tick from 100 lasts the 40 ticks of its
+	// header, not the 7 its sample would.
 	{
 		AmigaV3Game g;
 		AmigaV3Effect e;
@@ -182,13 +182,19 @@ TEST(KlermPlayerV3A, BendsRestartsAndUnloopedNotesKeepTheirOwnDurations) {
 		e.bend = true;
 		e.bendStep = -2 * 0x10000;
 		e.bendDuration = 40;
+		e.plays = 2;
+		e.loopEnd = 2000;
 		e.sample = amigaSquare(2000, 20);
 		ASSERT_TRUE(g.start({{2, amigaV3Effect(e)}})) << g.t.lastError();
 		g.play(2);
-		g.mixLeft(39 * kTick);
+		const std::vector<int16> s = g.mixLeft(39 * kTick);
 		EXPECT_EQ(1, g.status(2));
 		g.mixLeft(kTick);
 		EXPECT_EQ(0, g.status(2));
+		// From tick 23 on the period stays at 55, the lowest.
+		const double held = toneAmplitude(s, amigaHz(55, 20), kRate, 30 * kTick, 8 * kTick);
+		EXPECT_GT(held, 3000);
+		EXPECT_LT(toneAmplitude(s, amigaHz(40, 20), kRate, 30 * kTick, 8 * kTick), held / 4);
 	}
 	// Periods past the largest a signed 16.16 number holds, from the start
 	// or by the bend, wrap in 32 bits and are held at the lowest.

@@ -263,6 +263,28 @@ TEST(KlermPlayerMod, A25thChannelIsRefusedWithAWarningAndItsSampleFreed) {
 	EXPECT_EQ(23, rig.mod.channelsInUse());
 }
 
+// A rate the resampler cannot take (0, or 65536 and above, as a bad period
+// gives) is refused with a warning instead of ending the program: a start
+// plays nothing, a change leaves the channel at its rate.
+TEST(KlermPlayerMod, RatesBeyondTheResamplerAreRefused) {
+	for (const int rate : {0, 65536, 71590}) {
+		SCOPED_TRACE(rate);
+		ModRig rig;
+		testing::internal::CaptureStderr();
+		rig.mod.startChannel(1, squareSample(1000, 10), 1000, rate, 100);
+		EXPECT_EQ(0, rig.mod.channelsInUse());
+		rig.mod.startChannel(2, squareSample(4000, 20), 4000, 11025, 255, 0, 4000);
+		rig.mod.setChannelFreq(2, rate);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find("refused")) << err;
+		const std::vector<int16> out = rig.mix(4000);
+		std::vector<int16> left;
+		for (size_t i = 0; i < out.size(); i += 2)
+			left.push_back(out[i]);
+		EXPECT_NEAR(551.25 * 4000 / kRate, countRisingCrossings(left, 0, 4000), 3);
+	}
+}
+
 // Id 0 marks a free channel: every channel operation given it is fatal.
 TEST(KlermPlayerModDeathTest, Id0NamesNoChannel) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -9,6 +9,16 @@
 
 namespace Klerm {
 
+namespace {
+
+// The resampler takes rates below 65536 Hz, which a channel's 16-bit rate
+// holds too; a period in bad sound data can ask for more.
+bool resampledRate(int rate) {
+	return rate > 0 && rate <= 0xFFFF;
+}
+
+} // End of anonymous namespace
+
 Player_MOD::Player_MOD(Audio::Mixer *mixer)
     : _mixer(mixer), _mixAmount(0), _mixPos(0), _sampleRate(mixer->getOutputRate()), _masterVolume(0),
       _playerProc(0), _playerProcParam(0) {
@@ -65,7 +75,9 @@ void Player_MOD::startChannel(int id, void *data, int size, int rate, uint8 vol,
 		free(data);
 		return;
 	}
-	if (size < 0 || rate <= 0 || loopStart < 0 || loopEnd < 0 || loopStart > loopEnd || loopEnd > size) {
+	// A loop end of 0 runs the loop to the end of the sample.
+	const int lastLoopByte = loopEnd ? loopEnd : size;
+	if (size < 0 || !resampledRate(rate) || loopStart < 0 || loopEnd < 0 || loopStart > lastLoopByte || loopEnd > size) {
 		warning("player_mod - sample of %d bytes at %d Hz with loop %d..%d refused", size, rate, loopStart, loopEnd);
 		free(data);
 		return;
@@ -127,7 +139,7 @@ void Player_MOD::setChannelFreq(int id, int freq) {
 	for (SoundChannel &c : _channels) {
 		if (c.id != id)
 			continue;
-		if (freq <= 0) {
+		if (!resampledRate(freq)) {
 			warning("player_mod - frequency %d refused", freq);
 			return;
 		}

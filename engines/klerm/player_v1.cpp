@@ -134,12 +134,15 @@ void Player_V1::endSound() {
 	chainNextSound();
 }
 
-int Player_V1::nextChunkCode(const char *parser) {
+int Player_V1::nextChunkCode() {
 	// Repeat codes with no chunk between them would loop here for ever.
 	for (uint32 codes = 0; codes <= _currentSize / 2 + 1; codes++) {
 		uint32 pos = _nextChunk;
 		const uint16 code = fetchWord(pos);
-		debug(6, "%s: sound %d, offset %4lx, chunk %x", parser, _currentNr, (unsigned long)_nextChunk, code);
+		if (_pcjr)
+			debug(6, "parsePCjrChunk: sound %d, offset %4lx, chunk %x", _currentNr, (unsigned long)_nextChunk, code);
+		else
+			debug(6, "parseSpeakerChunk: sound %d, offset %lx, chunk %x", _currentNr, (unsigned long)_nextChunk, code);
 		if (_broken) {
 			warning("player_v1: sound %d runs past its end", _currentNr);
 			endSound();
@@ -183,7 +186,7 @@ void Player_V1::nextTick() {
 void Player_V1::parseSpeakerChunk() {
 	setMplex(kDefaultMplex);
 	_forcedLevel = 0;
-	switch (nextChunkCode("parseSpeakerChunk")) {
+	switch (nextChunkCode()) {
 	case 0:
 		_timeLeft = 1;
 		setMplex(fetchWord(_nextChunk));
@@ -277,7 +280,7 @@ uint32 *Player_V1::sweepTarget(uint16 word, bool firstIsNoise) {
 void Player_V1::parsePCjrChunk() {
 	setMplex(kDefaultMplex);
 	_forcedLevel = 0;
-	switch (nextChunkCode("parsePCjrChunk")) {
+	switch (nextChunkCode()) {
 	case 0:
 		setMplex(fetchWord(_nextChunk));
 		for (int i = 0; i < 4; i++) {

@@ -42,7 +42,7 @@ private:
 	void endSound();
 	// The next chunk code after the repeat codes, or -1 when the sound
 	// ended (its end code, a repeat without a chunk, its end of data).
-	int nextChunkCode(const char *parser);
+	int nextChunkCode();
 	void endIfBroken(int nr);
 	void parseSpeakerChunk();
 	void nextSpeakerCmd();

@@ -228,7 +228,8 @@ void Player_V3A::startSound(int nr) {
 	if (plays >= 2) {
 		loopStart = READ_BE_UINT16(data + kLoopOffset) - offset;
 		loopEnd = READ_BE_UINT16(data + kLoopEnd);
-		if (loopStart < 0 || loopStart > loopEnd || loopEnd > length) {
+		// A loop end of 0 loops to the end of the sample.
+		if (loopStart < 0 || loopStart > (loopEnd ? loopEnd : length) || loopEnd > length) {
 			warning("player_v3a - effect %d loops from %d to %d in %d bytes", nr, loopStart, loopEnd, length);
 			return;
 		}

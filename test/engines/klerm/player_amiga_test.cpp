@@ -97,27 +97,34 @@ TEST(KlermPlayerV3A, AnEffectSoundsAtTheAmigaClockOverItsPeriodForItsLength) {
 	struct Case {
 		int period, wave;
 		int plays;
+		int loopStart, loopEnd;  // a loop end of 0: to the sample's end
 	};
-	const Case cases[] = {{400, 20, 1}, {300, 16, 1}, {500, 20, 3}};
+	const Case cases[] = {{400, 20, 1, 0, 0}, {300, 16, 1, 0, 0}, {500, 20, 3, 0, 2000}, {400, 20, 2, 1000, 0}};
 	for (const Case &c : cases) {
 		AmigaV3Game g;
 		AmigaV3Effect e;
 		e.period = c.period;
 		e.plays = c.plays;
 		e.sample = amigaSquare(2000, c.wave);
-		if (c.plays > 1)
-			e.loopEnd = 2000;
+		e.loopStart = c.loopStart;
+		e.loopEnd = c.loopEnd;
 		ASSERT_TRUE(g.start({{2, amigaV3Effect(e)}})) << g.t.lastError();
 		ASSERT_NE(nullptr, dynamic_cast<Player_V3A *>(g.e->_musicEngine));
 		g.play(2);
 		EXPECT_EQ(1, g.status(2));
-		const std::vector<int16> s = g.mixLeft(kRate / 10);
-		const double hz = amigaHz(c.period, c.wave);
-		EXPECT_GT(toneAmplitude(s, hz, kRate, 200, 1500), 5000) << c.period;
-		EXPECT_LT(toneAmplitude(s, hz * 1.5, kRate, 200, 1500), 2000) << c.period;
 		// plays x length x 60 / rate + 1 ticks, then it is stopped.
-		const int ticks = c.plays * 2000 * 60 / (kAmigaClock / c.period) + 1;
-		g.mixLeft((ticks - 1) * kTick - kRate / 10);
+		const int rate = kAmigaClock / c.period;
+		const int ticks = c.plays * 2000 * 60 / rate + 1;
+		const std::vector<int16> s = g.mixLeft((ticks - 1) * kTick);
+		const double hz = amigaHz(c.period, c.wave);
+		EXPECT_GT(toneAmplitude(s, hz, kRate, 200, 1300), 5000) << c.period;
+		EXPECT_LT(toneAmplitude(s, hz * 1.5, kRate, 200, 1300), 2000) << c.period;
+		// A looped effect still sounds after its sample's first play.
+		const int played = 2000 * kRate / rate;
+		if (c.plays > 1)
+			EXPECT_GT(toneAmplitude(s, hz, kRate, played + 300, 1300), 5000) << c.period;
+		else
+			EXPECT_EQ(0, peakLevel(s, played + 300)) << c.period;
 		EXPECT_EQ(1, g.status(2)) << c.period;
 		g.mixLeft(2 * kTick);
 		EXPECT_EQ(0, g.status(2)) << c.period;
@@ -166,8 +173,8 @@ TEST(KlermPlayerV3A, TheMusicTimerCountsHalfSecondsFromTheSongsStart) {
 }
 
 TEST(KlermPlayerV3A, BendsRestartsAndUnloopedNotesKeepTheirOwnDurations) {
-	// A bend of 2 periods a tick from 100 lasts the 40 ticks of its header,
-	// not the 4 its sample would.
+	// A looped bend of 2 periods a tick from 100 lasts the 40 ticks of its
+	// header, not the 7 its sample would.
 	{
 		AmigaV3Game g;
 		AmigaV3Effect e;
@@ -175,13 +182,19 @@ TEST(KlermPlayerV3A, BendsRestartsAndUnloopedNotesKeepTheirOwnDurations) {
 		e.bend = true;
 		e.bendStep = -2 * 0x10000;
 		e.bendDuration = 40;
+		e.plays = 2;
+		e.loopEnd = 2000;
 		e.sample = amigaSquare(2000, 20);
 		ASSERT_TRUE(g.start({{2, amigaV3Effect(e)}})) << g.t.lastError();
 		g.play(2);
-		g.mixLeft(39 * kTick);
+		const std::vector<int16> s = g.mixLeft(39 * kTick);
 		EXPECT_EQ(1, g.status(2));
 		g.mixLeft(kTick);
 		EXPECT_EQ(0, g.status(2));
+		// From tick 23 on the period stays at 55, the lowest.
+		const double held = toneAmplitude(s, amigaHz(55, 20), kRate, 30 * kTick, 8 * kTick);
+		EXPECT_GT(held, 3000);
+		EXPECT_LT(toneAmplitude(s, amigaHz(40, 20), kRate, 30 * kTick, 8 * kTick), held / 4);
 	}
 	// Periods past the largest a signed 16.16 number holds, from the start
 	// or by the bend, wrap in 32 bits and are held at the lowest.
@@ -288,6 +301,17 @@ TEST(KlermPlayerV3A, BrokenEffectsSongsAndInstrumentsAreSkippedWithAWarning) {
 		EXPECT_NE(std::string::npos, err.find(c.warning)) << c.what << ": " << err;
 		EXPECT_EQ(0, peakLevel(s)) << c.what;
 	}
+}
+
+// Only the two version 3 games of the Amiga have this player's sounds.
+TEST(KlermPlayerV3ADeathTest, AnotherGameIsFatal) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	AmigaV3Effect e;
+	e.sample = amigaSquare(200, 20);
+	AmigaV3Game g;
+	ASSERT_TRUE(g.start({{2, amigaV3Effect(e)}})) << g.t.lastError();
+	g.e->_game.id = Klerm::GID_MANIAC;
+	EXPECT_DEATH(g.e->_musicEngine->startSound(2), "player_v3a - unknown game!");
 }
 
 TEST(KlermPlayerV3A, LoomsInstrumentsComeFromTheirOwnResourceAndShiftTheirPitch) {

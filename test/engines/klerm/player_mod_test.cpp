@@ -201,6 +201,31 @@ TEST(KlermPlayerMod, ANewRateRetunesALoopedSampleThatGoesOnPlaying) {
 	EXPECT_EQ(1, rig.mod.channelsInUse());
 }
 
+// A sample plays through once; a looped one then repeats its stretch, to
+// the sample's end where the loop end is 0. A played-out sample keeps its
+// channel, silent, until its owner stops it.
+TEST(KlermPlayerMod, ALoopRepeatsItsStretchToTheSamplesEndWhenItsEndIs0) {
+	struct Case {
+		int loopStart, loopEnd;
+		bool loops;
+	};
+	const Case cases[] = {{0, 0, false}, {0, 4000, true}, {1000, 2000, true}, {3000, 0, true}, {4000, 0, false}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "loop " << c.loopStart << ".." << c.loopEnd);
+		ModRig rig;
+		testing::internal::CaptureStderr();
+		// 4000 bytes at 11025 Hz: 8000 frames of output.
+		rig.mod.startChannel(1, squareSample(4000, 20), 4000, 11025, 255, c.loopStart, c.loopEnd);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::string::npos, err.find("refused")) << err;
+		EXPECT_EQ(1, rig.mod.channelsInUse());
+		EXPECT_GT(peakLevel(rig.mix(7000), 1000), 20000);
+		const std::vector<int16> later = rig.mix(12000);
+		EXPECT_EQ(c.loops, peakLevel(later, 4000) > 20000);
+		EXPECT_EQ(1, rig.mod.channelsInUse());
+	}
+}
+
 TEST(KlermPlayerMod, TheSameIdTwiceStopsTogetherButChangesOnlyTheFirst) {
 	ModRig rig;
 	rig.mod.startChannel(7, squareSample(8000, 40), 8000, 11025, 100, 0, 8000);
@@ -236,6 +261,54 @@ TEST(KlermPlayerMod, A25thChannelIsRefusedWithAWarningAndItsSampleFreed) {
 	EXPECT_NE(std::string::npos, err.find("player_mod - too many music channels playing (24 max)")) << err;
 	EXPECT_NE(std::string::npos, err.find("refused")) << err;
 	EXPECT_EQ(23, rig.mod.channelsInUse());
+}
+
+// A rate the resampler cannot take (0, or 65536 and above, as a bad period
+// gives) is refused with a warning instead of ending the program: a start
+// plays nothing, a change leaves the channel at its rate.
+TEST(KlermPlayerMod, RatesBeyondTheResamplerAreRefused) {
+	for (const int rate : {0, 65536, 71590}) {
+		SCOPED_TRACE(rate);
+		ModRig rig;
+		testing::internal::CaptureStderr();
+		rig.mod.startChannel(1, squareSample(1000, 10), 1000, rate, 100);
+		EXPECT_EQ(0, rig.mod.channelsInUse());
+		rig.mod.startChannel(2, squareSample(4000, 20), 4000, 11025, 255, 0, 4000);
+		rig.mod.setChannelFreq(2, rate);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find("refused")) << err;
+		const std::vector<int16> out = rig.mix(4000);
+		std::vector<int16> left;
+		for (size_t i = 0; i < out.size(); i += 2)
+			left.push_back(out[i]);
+		EXPECT_NEAR(551.25 * 4000 / kRate, countRisingCrossings(left, 0, 4000), 3);
+	}
+}
+
+// Id 0 marks a free channel: every channel operation given it is fatal.
+TEST(KlermPlayerModDeathTest, Id0NamesNoChannel) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	struct Case {
+		const char *message;
+		void (*call)(Player_MOD &mod);
+	};
+	const Case cases[] = {
+		{"player_mod - attempted to start channel id 0",
+		 [](Player_MOD &mod) { mod.startChannel(0, nullptr, 0, 8000, 10); }},
+		{"player_mod - attempted to stop channel id 0", [](Player_MOD &mod) { mod.stopChannel(0); }},
+		{"player_mod - attempted to set volume for channel id 0", [](Player_MOD &mod) { mod.setChannelVol(0, 1); }},
+		{"player_mod - attempted to set pan for channel id 0", [](Player_MOD &mod) { mod.setChannelPan(0, 1); }},
+		{"player_mod - attempted to set frequency for channel id 0",
+		 [](Player_MOD &mod) { mod.setChannelFreq(0, 8000); }},
+	};
+	for (const Case &c : cases) {
+		EXPECT_DEATH(
+		    {
+			    ModRig rig;
+			    c.call(rig.mod);
+		    },
+		    c.message);
+	}
 }
 
 // The owner's starts and stops on the game thread, its update procedure on

@@ -403,6 +403,34 @@ TEST(KlermPlayerNes, AnEffectSilencesTheMusicAndTheSquaresResumeAfterIt) {
 	EXPECT_NEAR(noteHz, countRisingCrossings(after, 2000), noteHz * 0.05 + 2);
 }
 
+// Stopping a sound silences the chip only when no lower slot plays: the
+// music stopped under an effect leaves the effect sounding; the effect
+// stopped over the music silences the chip, and the music's square takes
+// its note up again.
+TEST(KlermPlayerNes, AStopSilencesTheChipOnlyWhenNoLowerSlotPlays) {
+	const double effectHz = squareHz(253), noteHz = squareHz(359);
+	struct Case {
+		const char *what;
+		int stopped;
+		double hz;
+	};
+	const Case cases[] = {{"the music stopped", 1, effectHz}, {"the effect stopped", 2, noteHz}};
+	for (const Case &c : cases) {
+		// Voice 7: square 1, program 26, note 30.
+		NesRig rig({nesMusic(1, {{7, 30}}, {0, 1 + 16 + 236, 0xFE}), squareEffect(0, 1, 253, 120)});
+		rig.player->startSound(1);
+		rig.mixLeft(367 * 10);
+		rig.player->startSound(2);
+		rig.mixLeft(367 * 10);
+		rig.player->stopSound(c.stopped);
+		EXPECT_EQ(0, rig.player->getSoundStatus(c.stopped)) << c.what;
+		EXPECT_EQ(1, rig.player->getSoundStatus(3 - c.stopped)) << c.what;
+		const std::vector<int16> after = rig.mixLeft(367 * 20);
+		const double want = c.hz * (367 * 16) / kRate;
+		EXPECT_NEAR(want, countRisingCrossings(after, 367 * 4), want * 0.05 + 2) << c.what;
+	}
+}
+
 TEST(KlermPlayerNes, BrokenSoundProgramsEndInsteadOfSpinningOrReadingOn) {
 	struct Case {
 		const char *what;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/player_v2.h"
 #include "engines/klerm/sound.h"
@@ -15,6 +16,7 @@
 #include "test/support/tone_analysis.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using KlermTest::ChunkSound;
@@ -182,6 +184,32 @@ TEST(KlermPlayerV1, SpeakerTonesAndTheTimerPeriod) {
 	EXPECT_EQ(1, g.status(2));
 	g.mixLeft(kRate * 30 / 1000);
 	EXPECT_EQ(0, g.status(2));
+}
+
+// At debug level 6 each part's reader names itself and the offset of the
+// chunk it reads: the speaker's without padding, the PCjr's in four places.
+TEST(KlermPlayerV1, EachChunkReaderLogsTheChunksItReads) {
+	struct Case {
+		const char *driver;
+		const char *line;
+	};
+	const Case cases[] = {
+		{"pcspk", "parseSpeakerChunk: sound 1, offset a, chunk 0\n"},
+		{"pcjr", "parsePCjrChunk: sound 1, offset "},
+	};
+	for (const Case &c : cases) {
+		ChunkGame g(c.driver);
+		ChunkSound tone = pcjrTone(10, 200);
+		tone.speaker = {0, 3000, 20, 4560, 0, kEnd};
+		ASSERT_TRUE(g.start({tone})) << g.t.lastError();
+		const int level = gDebugLevel;
+		gDebugLevel = 6;
+		testing::internal::CaptureStdout();
+		g.play(1);
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		EXPECT_NE(std::string::npos, out.find(c.line)) << c.driver << ": " << out;
+	}
 }
 
 TEST(KlermPlayerV1, NoiseAndSweepsSoundBrokenChunksEndTheirSound) {

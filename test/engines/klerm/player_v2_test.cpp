@@ -354,6 +354,35 @@ TEST(KlermPlayerV2, TheMusicTimerOfTheSoundDataAndThePlayersOwn) {
 	g.mixLeft(kRate / 10);
 	// Versions 1 and 2 read the sound's own timer.
 	EXPECT_EQ(7, g.e->_musicEngine->getMusicTimer());
+
+	// From version 3 the player counts its own: once a sound has set a
+	// tempo, one step every 126 ticks; without one it stands still. Every
+	// sound chained starts it from 0 again.
+	struct Case {
+		bool tempo;
+		int ticks, timer;
+	};
+	const Case cases[] = {{true, 125, 0}, {true, 127, 1}, {true, 253, 2}, {false, 400, 0}};
+	for (const Case &c : cases) {
+		SpeakerGame later("pcspk");
+		SpeakerSound t;
+		SpeakerCode code;
+		if (c.tempo)
+			code.tempo(1);
+		t.speaker[0] = code.setParam(46, 7).rest(2000).end();
+		ASSERT_TRUE(later.start({t})) << later.t.lastError();
+		later.e->_game.version = 3;
+		Audio::Mixer quiet;
+		Player_V2 p(later.e, &quiet, false);
+		p.startSound(1);
+		// Tick n falls within the frame n x 93.43 ends.
+		const int frames = (int)((c.ticks - 0.5) * kRate / Player_V2::kTicksPerSecond);
+		std::vector<int16> buf(2 * frames);
+		p.readSamples(buf.data(), (int)buf.size());
+		EXPECT_EQ(c.timer, p.getMusicTimer()) << c.ticks << " ticks";
+		p.startSound(1);
+		EXPECT_EQ(0, p.getMusicTimer());
+	}
 }
 
 // The whole-program game of version 2 starts its tune as the room is

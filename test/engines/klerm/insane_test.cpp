@@ -279,6 +279,8 @@ TEST(KlermInsaneDeathTest, ActionFlagsBeyond127StopTheGame) {
 	ASSERT_TRUE(r.insane);
 	EXPECT_DEATH(r.insane->setBit(128), "Assertion failed n < 0x80");
 	EXPECT_DEATH(r.insane->isBitSet(-1), "Assertion failed n < 0x80");
+	// Each check names the host's source and its own line.
+	EXPECT_DEATH(r.insane->clearBit(0x80), "n < 0x80 \\(\\.\\./\\.\\./\\.\\./engines/klerm/insane/insane, 1356\\)");
 }
 
 TEST(KlermInsane, TheKeyboardPointerSpeedsUpWhileAKeyIsHeld) {

@@ -26,6 +26,9 @@ namespace Klerm {
 
 namespace {
 
+// The source named in the messages of failed checks.
+const char *const kInsaneSource = "../../../engines/klerm/insane/insane";
+
 const char *const kRipNames[Insane::kRipFiles] = {"roadrash.rip", "roadrsh2.rip", "roadrsh3.rip", "goglpalt.rip"};
 const char *const kFluNames[Insane::kFluFiles] = {"tovista1.flu", "tovista2.flu", "toranch.flu", "minedriv.flu",
                                                   "minefite.flu"};
@@ -115,7 +118,7 @@ void Insane::setEnemy(int n, int32 maxDamage, int32 weapon, int32 sound, const c
 	e.weapon = weapon;
 	e.sound = sound;
 	if (strlen(filename) >= sizeof(e.filename))
-		error("Assertion failed strlen(filename) < 20 (%s, %d)", "../../../engines/klerm/insane/insane", 461);
+		error("Assertion failed strlen(filename) < 20 (%s, %d)", kInsaneSource, 461);
 	memset(e.filename, 0, sizeof(e.filename));
 	strcpy(e.filename, filename);
 	e.costumeA = costumeA;
@@ -626,19 +629,19 @@ void Insane::smush_setToFinish() {
 
 bool Insane::isBitSet(int n) const {
 	if (n < 0 || n >= kActionFlags)
-		error("Assertion failed n < 0x80 (%s, %d)", __FILE__, 1344);
+		error("Assertion failed n < 0x80 (%s, %d)", kInsaneSource, 1344);
 	return _iactBits[n] != 0;
 }
 
 void Insane::setBit(int n) {
 	if (n < 0 || n >= kActionFlags)
-		error("Assertion failed n < 0x80 (%s, %d)", __FILE__, 1350);
+		error("Assertion failed n < 0x80 (%s, %d)", kInsaneSource, 1350);
 	_iactBits[n] = 1;
 }
 
 void Insane::clearBit(int n) {
 	if (n < 0 || n >= kActionFlags)
-		error("Assertion failed n < 0x80 (%s, %d)", __FILE__, 1356);
+		error("Assertion failed n < 0x80 (%s, %d)", kInsaneSource, 1356);
 	_iactBits[n] = 0;
 }
 
@@ -674,7 +677,7 @@ void Insane::smlayer_showStatusMsg(int32, byte *frame, int, int x, int y, int, i
 	const char *shown = statusEscapes(buf, &font, &colour);
 	SmushFont *sf = _player ? _player->getFont(font) : 0;
 	if (!sf)
-		error("Assertion failed sf != NULL (%s, %d)", __FILE__, 1289);
+		error("Assertion failed sf != NULL (%s, %d)", kInsaneSource, 1289);
 	sf->setColor(colour);
 	const int w = _player->width(), h = _player->height();
 	switch (flags) {
@@ -893,11 +896,10 @@ void Insane::setSoundPriority(int sound, int priority) {
 int32 Insane::readMouseButtons() {
 	_pointerX = (int16)_vm->_mousePos.x;
 	_pointerY = (int16)_vm->_mousePos.y;
-	static const char *const kSource = "../../../engines/klerm/insane/insane";
 	int32 buttons = 0;
-	if (_vm->varRef(_vm->VAR_LEFTBTN_HOLD, "_vm->VAR_LEFTBTN_HOLD", kSource, 525))
+	if (_vm->varRef(_vm->VAR_LEFTBTN_HOLD, "_vm->VAR_LEFTBTN_HOLD", kInsaneSource, 525))
 		buttons |= 1;
-	if (_vm->varRef(_vm->VAR_RIGHTBTN_HOLD, "_vm->VAR_RIGHTBTN_HOLD", kSource, 526))
+	if (_vm->varRef(_vm->VAR_RIGHTBTN_HOLD, "_vm->VAR_RIGHTBTN_HOLD", kInsaneSource, 526))
 		buttons |= 2;
 	return buttons;
 }

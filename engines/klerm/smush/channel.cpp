@@ -315,7 +315,12 @@ void ImuseChannel::keepPartialFrame(int32 frameBytes) {
 	const int32 extra = _sbufferSize % frameBytes;
 	if (!extra)
 		return;
-	// The bytes of a sample cut between two pieces wait for the rest.
+	// The bytes of a sample cut between two pieces wait for the rest. A
+	// track buffer already waiting is not what tracks are made of: it
+	// follows them.
+	if (_tbufferSize)
+		debugChannelMessage(kDebugSmush, "impossible ! : %p, %d, %d, %p(%d), %p(%d, %d)", (void *)this, extra,
+		                    _dataSize, (void *)_tbuffer, _tbufferSize, (void *)_sbuffer, _sbufferSize, _inData);
 	byte *kept = new byte[extra + _tbufferSize];
 	memcpy(kept, _sbuffer + _sbufferSize - extra, extra);
 	if (_tbufferSize)

@@ -90,6 +90,8 @@ struct Shape {
 const int kShapes = 256;
 
 void makeShapes(int n, const int8 (*points)[2], Shape *table) {
+	if (n != 4 && n != 8)
+		error("Codec47Decoder::makeTablesInterpolation: unknown param %d", n);
 	for (int e = 0; e < kShapes; e++)
 		table[e].countA = table[e].countB = 0;
 	for (int i = 0; i < 16; i++) {

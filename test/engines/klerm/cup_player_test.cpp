@@ -32,7 +32,8 @@ struct CupRig {
 	std::vector<uint> delays;
 	std::vector<int16> mixed;
 
-	explicit CupRig(const CupBytes &file) {
+	explicit CupRig(const CupBytes &file, const TestSystem::Options &options = TestSystem::Options())
+		: system(options) {
 		Klerm::DetectorResult result = KlermTarget::unstartedGame("movie", 0, 6, 200, Common::kPlatformWindows);
 		result.fp.pattern = "movie.cup";
 		Common::File::addDefaultDirectory(dir.path().c_str());
@@ -103,6 +104,44 @@ TEST(KlermCupPlayer, FramesFollowTheirRate) {
 		// frames read after it.
 		EXPECT_EQ((std::vector<uint>{50, 50, c.wait}), rig.delays) << c.rate;
 	}
+}
+
+TEST(KlermCupPlayer, AFrameLateForItsTimeWaitsOneMillisecond) {
+	// Each clock read moves the clock 100 ms: every frame has taken 100 ms
+	// by the time its wait is worked out.
+	struct Case {
+		int rate;
+		uint wait;
+	};
+	const Case cases[] = {{50, 1}, {500, 400}};
+	for (const Case &c : cases) {
+		TestSystem::Options slow;
+		slow.millisPerClockRead = 100;
+		CupFile cup;
+		cup.header = {cupHead(c.rate, 320, 200)};
+		cup.frames = {{}, {}, {}};
+		CupRig rig(cup.bytes(), slow);
+		rig.run();
+		EXPECT_EQ((std::vector<uint>{c.wait, c.wait, c.wait}), rig.delays) << c.rate;
+	}
+}
+
+TEST(KlermCupPlayer, ARunLengthPictureOfNoPixelsStillCopiesItsRectangle) {
+	CupBytes map(32, 0);
+	map[3] = 44;
+	// The first picture draws pixels 0 to 5 but shows only pixel 0; the
+	// second draws nothing and shows pixels 0 to 9 as they stand.
+	CupFile cup;
+	cup.frames = {{},
+	              {cupSrle(0, 0, 0, 0, map, 6, {0x05, (3 << 3) | 2, (3 << 3) | 6, 55})},
+	              {},
+	              {cupSrle(0, 0, 9, 0, map, 0, {})},
+	              {}};
+	CupRig rig(cup.bytes());
+	rig.run();
+	EXPECT_EQ(44, rig.system.screenPixel(2, 0));
+	EXPECT_EQ(55, rig.system.screenPixel(5, 0));
+	EXPECT_EQ(0, rig.system.screenPixel(6, 0));
 }
 
 TEST(KlermCupPlayer, FramesDrawTheirRowsSkipsKeepThePicture) {

@@ -157,6 +157,46 @@ TEST(KlermInsane, SceneSwitchesResumeAtTheNextWholeSecondOfTheIndex) {
 	EXPECT_EQ(0, held.insane->_sceneSwitchQueued);
 }
 
+TEST(KlermInsane, AQueuedSwitchIsCarriedOutOnceItsMovieHasStartedAndRetriesItsCostumes) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in.queueSceneSwitch(2, nullptr, "tovista1.san", 64, 0, 0, 230);
+
+	// The new position has not been played yet: the old scene goes on.
+	in.carryOutSceneSwitch();
+	EXPECT_EQ(1, in._currSceneId);
+	EXPECT_EQ(1, in._sceneSwitchQueued);
+
+	in._sanSetupPending = 0;
+	in.carryOutSceneSwitch();
+	EXPECT_EQ(2, in._currSceneId);
+	EXPECT_EQ(1, in._prevSceneId);
+	EXPECT_EQ(0, in._sceneSwitchQueued);
+	EXPECT_EQ(0, in._sceneRetryA | in._sceneRetryB | in._sceneHoldA | in._sceneHoldB);
+	EXPECT_EQ(0, in._cutsceneFlag);
+
+	// A fight without its enemy cannot load its data: the costumes are set
+	// up again once the hold that loading left is lifted.
+	in._currEnemy = -1;
+	in.queueSceneSwitch(3, nullptr, "wr2_rott.san", 64, 0, 0, 0);
+	in._sanSetupPending = 0;
+	in.carryOutSceneSwitch();
+	EXPECT_EQ(3, in._currSceneId);
+	EXPECT_EQ(2, in._prevSceneId);
+	EXPECT_EQ(1, in._sceneRetryA);
+	EXPECT_EQ(0, in._sceneRetryB);
+	EXPECT_EQ(1, in._cutsceneFlag);
+	EXPECT_NE(0, in._sceneHoldA | in._sceneHoldB);
+
+	in.carryOutSceneSwitch();
+	EXPECT_EQ(1, in._sceneRetryA);
+	in._sceneHoldA = in._sceneHoldB = 0;
+	in.carryOutSceneSwitch();
+	EXPECT_EQ(0, in._sceneRetryA | in._sceneRetryB);
+	EXPECT_EQ(3, in._currSceneId);
+}
+
 TEST(KlermInsane, FrameIndexesGiveTheFramesOffsetAndTheMoviesHeader) {
 	InsaneRig r;
 	ASSERT_TRUE(r.insane);
@@ -239,6 +279,8 @@ TEST(KlermInsaneDeathTest, ActionFlagsBeyond127StopTheGame) {
 	ASSERT_TRUE(r.insane);
 	EXPECT_DEATH(r.insane->setBit(128), "Assertion failed n < 0x80");
 	EXPECT_DEATH(r.insane->isBitSet(-1), "Assertion failed n < 0x80");
+	// Each check names the host's source and its own line.
+	EXPECT_DEATH(r.insane->clearBit(0x80), "n < 0x80 \\(\\.\\./\\.\\./\\.\\./engines/klerm/insane/insane, 1356\\)");
 }
 
 TEST(KlermInsane, TheKeyboardPointerSpeedsUpWhileAKeyIsHeld) {

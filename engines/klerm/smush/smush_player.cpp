@@ -28,7 +28,6 @@
 
 #include <zlib.h>
 
-#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -207,14 +206,23 @@ SmushFont *SmushPlayer::getFont(int font) {
 		error("SmushPlayer::getFont() Unknown font setup for game");
 	const bool demo = (_vm->_game.features & GF_DEMO) != 0;
 	// The demos of two games have no movie fonts (the one of "ft" only on
-	// the PC).
+	// the PC): their fonts are looked for nowhere.
 	const bool noFonts = demo && row->demoCount < 0 && (row->gameId != GID_FT || _vm->_game.platform == Common::kPlatformPC);
-	const int count = demo && row->demoCount >= 0 ? row->demoCount : row->count;
-	if (!(font >= 0 && font < count))
-		error("Assertion failed font >= 0 && font < numFonts (%s, %d)", "../../../engines/klerm/smush/smush_player", 991);
-	if (!noFonts)
+	if (!noFonts) {
+		const int count = demo && row->demoCount >= 0 ? row->demoCount : row->count;
+		if (!(font >= 0 && font < count)) {
+			if (row->gameId == GID_FT)
+				error("Assertion failed font >= 0 && font < ARRAYSIZE(ft_fonts) (%s, %d)",
+				      "../../../engines/klerm/smush/smush_player", 978);
+			if (row->gameId == GID_DIG)
+				error("Assertion failed font >= 0 && font < 4 (%s, %d)", "../../../engines/klerm/smush/smush_player",
+				      984);
+			error("Assertion failed font >= 0 && font < numFonts (%s, %d)", "../../../engines/klerm/smush/smush_player",
+			      991);
+		}
 		_sf[font] = new SmushFont(_vm, row->names[font], row->fontColors[font], row->newColors);
-	if (!_sf[font])
+	}
+	if (font < 0 || font >= kFonts || !_sf[font])
 		error("Assertion failed _sf[font] (%s, %d)", "../../../engines/klerm/smush/smush_player", 999);
 	return _sf[font];
 }
@@ -295,15 +303,15 @@ void SmushPlayer::handleTextResource(Chunk &b) {
 	}
 	// The escapes at the text's start: "^fNN" a font, "^cNNN" a colour.
 	while (str[0] == '^') {
-		if (str[1] == 'f' && strlen(str) >= 4 && isdigit((byte)str[3])) {
+		if (str[1] == 'f' && strlen(str) >= 4) {
 			// A font the game has not keeps the one chosen.
 			const int font = str[3] - '0';
-			if (font < movieFontCount())
+			if (font >= 0 && font < movieFontCount())
 				sf = getFont(font);
 			else
 				warning("SmushPlayer: text font %d does not exist", font);
 			str += 4;
-		} else if (str[1] == 'c' && strlen(str) >= 5 && isdigit((byte)str[3]) && isdigit((byte)str[4])) {
+		} else if (str[1] == 'c' && strlen(str) >= 5) {
 			color = (str[3] - '0') * 10 + (str[4] - '0');
 			str += 5;
 		} else {

@@ -598,11 +598,10 @@ void SmushPlayer::handleSoundFrame(Chunk &b) {
 	handleSoundBuffer(track, index, maxFrames, flags, vol, pan, b, (int32)(b.size() - kSoundFrameHeaderSize));
 }
 
-void SmushPlayer::decodePackedStereo() {
+void SmushPlayer::decodePackedStereo(const byte *packet, byte *out) {
 	// A length, the two channels' shifts, then 1024 sample pairs.
-	const int32 length = READ_BE_UINT16(_iactBuffer);
-	const byte *src = _iactBuffer + 2, *end = _iactBuffer + 2 + length;
-	byte *out = new byte[kIactBufferSize];
+	const int32 length = READ_BE_UINT16(packet);
+	const byte *src = packet + 2, *end = packet + 2 + length;
 	const int shifts = src < end ? *src++ : 0;
 	const int leftShift = shifts >> 4, rightShift = shifts & 0x0F;
 	for (int i = 0; i < kIactBufferSize / 2; i++) {
@@ -613,10 +612,16 @@ void SmushPlayer::decodePackedStereo() {
 			const byte lo = src < end ? *src++ : 0;
 			v = (int16)(hi << 8 | lo);
 		} else {
-			v = (int16)((int8)c << ((i & 1) ? rightShift : leftShift));
+			// Scaled by a product: negative samples are shifted as well.
+			v = (int16)((int8)c * (1 << ((i & 1) ? rightShift : leftShift)));
 		}
 		WRITE_BE_UINT16(out + i * 2, (uint16)v);
 	}
+}
+
+void SmushPlayer::queuePackedStereo() {
+	byte *out = new byte[kIactBufferSize];
+	decodePackedStereo(_iactBuffer, out);
 	if (!_iactStream) {
 		_iactStream = Audio::makeAppendableAudioStream(22050, Audio::Stereo | Audio::Bits16);
 		_mixer->playInputStream(Audio::SFX, &_iactHandle, _iactStream, -1, 255, 0, true);
@@ -656,7 +661,7 @@ void SmushPlayer::handlePackedStereo(Chunk &b, int32 size) {
 			memcpy(_iactBuffer + _iactPos, p, need);
 			p += need;
 			left -= need;
-			decodePackedStereo();
+			queuePackedStereo();
 			_iactPos = 0;
 		} else {
 			const int32 n = (_iactPos == 0 && left >= 2) ? 2 : 1;

@@ -383,6 +383,31 @@ TEST(KlermSmushPlayer, TheVersion8OpcodePlaysThePackedStereoStreamInPiecesOfAnyL
 	mixer.reset();
 }
 
+TEST(KlermSmushPlayer, PackedStereoSamplesAreEscapedWordsOrBytesShiftedByTheirChannel) {
+	// Left shift 4, right shift 0; then 15 on the right.
+	const struct Case {
+		const char *what;
+		std::vector<byte> body;  // behind the length word
+		std::vector<uint16> frames;  // left, right of the first frames
+	} cases[] = {
+	    {"an escaped word and a negative byte",
+	     {0x40, 0xFF, 0x80, 0x12, 0x34, 0x05, 0xFE},
+	     {0xFFF0, 0x1234, 0x0050, 0xFFFE}},
+	    {"the lowest byte", {0x40, 0x81, 0x81}, {0xF810, 0xFF81}},
+	    {"a shift of 15", {0x0F, 0x00, 0x01, 0x00, 0xFF}, {0x0000, 0x8000, 0x0000, 0x8000}},
+	    {"samples past a short packet are silent", {0x40, 0x01}, {0x0010, 0x0000, 0x0000, 0x0000}},
+	};
+	for (const Case &c : cases) {
+		std::vector<byte> packet = {(byte)(c.body.size() >> 8), (byte)c.body.size()};
+		packet.insert(packet.end(), c.body.begin(), c.body.end());
+		std::vector<byte> out(4096, 0xAA);
+		Klerm::SmushPlayer::decodePackedStereo(packet.data(), out.data());
+		for (size_t i = 0; i < c.frames.size(); i++)
+			EXPECT_EQ(c.frames[i], READ_BE_UINT16(&out[i * 2])) << c.what << ", sample " << i;
+		EXPECT_EQ(0, READ_BE_UINT16(&out[4094])) << c.what << ": the last sample is silent";
+	}
+}
+
 TEST(KlermSmushPlayer, APauseHoldsTheFramesBack) {
 	MovieGame m;
 	KlermTest::Movie movie = pictureMovie(m, 8);

@@ -656,6 +656,72 @@ TEST(KlermSmushPlayer, PalettesFadesStoredFramesAndPackedObjectsReachTheScreen) 
 	EXPECT_EQ(30, pal[4 * 30]);
 }
 
+TEST(KlermSmushPlayer, AFadeStepMovesEachComponentByItsDeltaOver128WithinTheByte) {
+	const struct Case {
+		const char *what;
+		int component;  // palette byte
+		byte from;
+		int16 delta;
+		byte after;  // after one step
+	} cases[] = {
+	    {"up by one", 3 * 100, 100, 128, 101},
+	    {"down by two", 3 * 100 + 1, 100, -256, 98},
+	    {"kept at the top", 3 * 200 + 2, 255, 200, 255},
+	    {"kept at the bottom, the division truncating", 3 * 201, 0, -100, 0},
+	    {"the byte's own 129th and the delta truncate together", 3 * 202, 50, -127, 49},
+	};
+	MovieGame m;
+	KlermTest::Movie movie;
+	movie.palette = grey();
+	m.pictures = {framePicture(0)};
+	std::vector<int16> deltas(768, 0);
+	std::vector<byte> palette = grey();
+	for (const Case &c : cases) {
+		deltas[c.component] = c.delta;
+		palette[c.component] = c.from;
+	}
+	movie.frames.push_back({KlermTest::codec1Object(m.pictures[0]), KlermTest::deltaPalette(deltas, palette)});
+	movie.frames.push_back({KlermTest::deltaPaletteStep()});
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie));
+	ASSERT_TRUE(r.ok()) << r.failure;
+	const byte *pal = m.g.t.system.palette();
+	for (const Case &c : cases)
+		EXPECT_EQ(c.after, pal[4 * (c.component / 3) + c.component % 3]) << c.what;
+}
+
+TEST(KlermSmushPlayer, ASeekInsideTheMovieKeepsItsPaletteButAFullFadeStillReplacesIt) {
+	// Frame 1 replaces the palette by a fade's own (90), frame 2 by a new
+	// palette (50). Back at frame 1 by a seek inside the open file, the
+	// fade applies again and the new palette is passed over.
+	MovieGame m;
+	KlermTest::Movie movie;
+	movie.palette = grey();
+	m.pictures = {framePicture(0)};
+	movie.frames.push_back({KlermTest::codec1Object(m.pictures[0])});
+	movie.frames.push_back({KlermTest::deltaPalette(std::vector<int16>(768, 0), std::vector<byte>(768, 90))});
+	movie.frames.push_back({KlermTest::newPalette(std::vector<byte>(768, 50))});
+	movie.frames.push_back({});
+	const std::vector<byte> file = KlermTest::movieFile(movie);
+	// Frame 1 inside the outer chunk's data: behind the header and frame 0.
+	const uint32 frame0 = 8 + 774;
+	const uint32 frame1 = frame0 + 8 + READ_BE_UINT32(&file[8 + frame0 + 4]);
+	ASSERT_EQ(0u, frame1 % 2);
+	bool sought = false;
+	int paletteAtSeek = -1;
+	GameDriver::Result r = m.play(file, "intro.san", 10, [&] {
+		Klerm::SmushPlayer *player = static_cast<Klerm::KlermEngine_v7 *>(m.g.e)->_smushPlayer;
+		if (!sought && player->frame() == 4) {
+			sought = true;
+			paletteAtSeek = m.g.t.system.palette()[4 * 7];
+			player->seekMovie("", (int32)frame1, 1);
+		}
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	ASSERT_TRUE(sought);
+	EXPECT_EQ(50, paletteAtSeek) << "played through, the new palette was last";
+	EXPECT_EQ(90, m.g.t.system.palette()[4 * 7]);
+}
+
 TEST(KlermSmushPlayer, AStoredFrameOfTheBigBufferAfterAScreenOneIsKeptWhole) {
 	// The screen's frame is stored first, then one of the 384 x 242 buffer:
 	// the second copy is bigger than the first and comes back whole.

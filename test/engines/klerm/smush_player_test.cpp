@@ -628,6 +628,46 @@ TEST(KlermSmushPlayer, FramesThatStayLateAreShownOneInEleven) {
 	EXPECT_EQ((std::vector<int>{13, 24}), shown) << "ten presents dropped, then one shown";
 }
 
+TEST(KlermSmushPlayer, AfterASeekToAFramesNumberTheDropsCountFromThatNumber) {
+	// At picture 2 the movie is sought to frame 30 of its file; at picture
+	// 32 the game stalls for half a second. Frame 30's late mark lies at
+	// (30 + 1) x 1000 / 10 = 3100 ms of the clock begun at the seek, so no
+	// frame after the stall is late and every one is shown.
+	MovieGame m;
+	KlermTest::Movie movie = pictureMovie(m, 40);
+	const std::vector<byte> file = KlermTest::movieFile(movie);
+	// Frame 30's position in the file: behind the outer head, the header
+	// and thirty frames.
+	uint32 pos = 8 + 8 + 774;
+	for (int n = 0; n < 30; n++)
+		pos += 8 + ((READ_BE_UINT32(&file[pos + 4]) + 1) & ~1u);
+	ASSERT_EQ(0, memcmp(&file[pos], "FRME", 4));
+	bool sought = false, stalled = false;
+	uint32 soughtAt = 0;
+	GameDriver::Result r = m.play(file, "intro.san", 10, [&] {
+		Klerm::SmushPlayer *player = static_cast<Klerm::KlermEngine_v7 *>(m.g.e)->_smushPlayer;
+		if (!sought && m.shownFrame() == 2) {
+			sought = true;
+			soughtAt = m.g.t.system.getMillis();
+			player->seekMovie("intro.san", (int32)pos, 30);
+		} else if (sought && !stalled && m.shownFrame() == 32) {
+			stalled = true;
+			m.g.t.system.tickTimers(500);
+		}
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	ASSERT_TRUE(stalled);
+	const std::vector<int> at = m.firstSeen();
+	for (int n = 3; n < 30; n++)
+		EXPECT_EQ(-1, at[n]) << "picture " << n << " was sought over";
+	// The seek is made when the next frame is due (frame 3, at 300 ms); its
+	// own clock then starts with frame 30 due at once.
+	EXPECT_GE(at[30], (int)(soughtAt - m.movieStart));
+	EXPECT_LE(at[30], 300 + 20) << "frame 30 takes the place of frame 3";
+	for (int n = 30; n < 40; n++)
+		EXPECT_GE(at[n], 0) << "picture " << n;
+}
+
 TEST(KlermSmushPlayer, PalettesFadesStoredFramesAndPackedObjectsReachTheScreen) {
 	MovieGame m;
 	KlermTest::Movie movie;

@@ -310,16 +310,16 @@ void SmushFont::drawStringWrap(const char *str, byte *buffer, int w, int h, int 
 		if (separator || !*p) {
 			const bool last = !*p;
 			*p = 0;
-			// Words past the table are not drawn.
-			if (wordCount < kMaxWords)
-				words[wordCount++] = word;
+			if (!(wordCount < kMaxWords)) {
+				delete[] copy;
+				error("Assertion failed word_count < MAX_WORDS (%s, %d)", "../../../engines/klerm/smush/smush_font", 195);
+			}
+			words[wordCount++] = word;
 			word = p + 1;
 			if (last)
 				break;
 		}
 	}
-	if (wordCount == kMaxWords)
-		debugChannelMessage(kDebugSmush, "SmushFont::drawStringWrap: more than %d words", kMaxWords);
 
 	const int maxWidth = right - left;
 	const int space = hasChar(' ') ? getCharWidth(' ') : 0;

@@ -28,7 +28,6 @@
 
 #include <zlib.h>
 
-#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -207,14 +206,23 @@ SmushFont *SmushPlayer::getFont(int font) {
 		error("SmushPlayer::getFont() Unknown font setup for game");
 	const bool demo = (_vm->_game.features & GF_DEMO) != 0;
 	// The demos of two games have no movie fonts (the one of "ft" only on
-	// the PC).
+	// the PC): their fonts are looked for nowhere.
 	const bool noFonts = demo && row->demoCount < 0 && (row->gameId != GID_FT || _vm->_game.platform == Common::kPlatformPC);
-	const int count = demo && row->demoCount >= 0 ? row->demoCount : row->count;
-	if (!(font >= 0 && font < count))
-		error("Assertion failed font >= 0 && font < numFonts (%s, %d)", "../../../engines/klerm/smush/smush_player", 991);
-	if (!noFonts)
+	if (!noFonts) {
+		const int count = demo && row->demoCount >= 0 ? row->demoCount : row->count;
+		if (!(font >= 0 && font < count)) {
+			if (row->gameId == GID_FT)
+				error("Assertion failed font >= 0 && font < ARRAYSIZE(ft_fonts) (%s, %d)",
+				      "../../../engines/klerm/smush/smush_player", 978);
+			if (row->gameId == GID_DIG)
+				error("Assertion failed font >= 0 && font < 4 (%s, %d)", "../../../engines/klerm/smush/smush_player",
+				      984);
+			error("Assertion failed font >= 0 && font < numFonts (%s, %d)", "../../../engines/klerm/smush/smush_player",
+			      991);
+		}
 		_sf[font] = new SmushFont(_vm, row->names[font], row->fontColors[font], row->newColors);
-	if (!_sf[font])
+	}
+	if (font < 0 || font >= kFonts || !_sf[font])
 		error("Assertion failed _sf[font] (%s, %d)", "../../../engines/klerm/smush/smush_player", 999);
 	return _sf[font];
 }
@@ -295,15 +303,15 @@ void SmushPlayer::handleTextResource(Chunk &b) {
 	}
 	// The escapes at the text's start: "^fNN" a font, "^cNNN" a colour.
 	while (str[0] == '^') {
-		if (str[1] == 'f' && strlen(str) >= 4 && isdigit((byte)str[3])) {
+		if (str[1] == 'f' && strlen(str) >= 4) {
 			// A font the game has not keeps the one chosen.
 			const int font = str[3] - '0';
-			if (font < movieFontCount())
+			if (font >= 0 && font < movieFontCount())
 				sf = getFont(font);
 			else
 				warning("SmushPlayer: text font %d does not exist", font);
 			str += 4;
-		} else if (str[1] == 'c' && strlen(str) >= 5 && isdigit((byte)str[3]) && isdigit((byte)str[4])) {
+		} else if (str[1] == 'c' && strlen(str) >= 5) {
 			color = (str[3] - '0') * 10 + (str[4] - '0');
 			str += 5;
 		} else {
@@ -590,11 +598,10 @@ void SmushPlayer::handleSoundFrame(Chunk &b) {
 	handleSoundBuffer(track, index, maxFrames, flags, vol, pan, b, (int32)(b.size() - kSoundFrameHeaderSize));
 }
 
-void SmushPlayer::decodePackedStereo() {
+void SmushPlayer::decodePackedStereo(const byte *packet, byte *out) {
 	// A length, the two channels' shifts, then 1024 sample pairs.
-	const int32 length = READ_BE_UINT16(_iactBuffer);
-	const byte *src = _iactBuffer + 2, *end = _iactBuffer + 2 + length;
-	byte *out = new byte[kIactBufferSize];
+	const int32 length = READ_BE_UINT16(packet);
+	const byte *src = packet + 2, *end = packet + 2 + length;
 	const int shifts = src < end ? *src++ : 0;
 	const int leftShift = shifts >> 4, rightShift = shifts & 0x0F;
 	for (int i = 0; i < kIactBufferSize / 2; i++) {
@@ -605,10 +612,16 @@ void SmushPlayer::decodePackedStereo() {
 			const byte lo = src < end ? *src++ : 0;
 			v = (int16)(hi << 8 | lo);
 		} else {
-			v = (int16)((int8)c << ((i & 1) ? rightShift : leftShift));
+			// Scaled by a product: negative samples are shifted as well.
+			v = (int16)((int8)c * (1 << ((i & 1) ? rightShift : leftShift)));
 		}
 		WRITE_BE_UINT16(out + i * 2, (uint16)v);
 	}
+}
+
+void SmushPlayer::queuePackedStereo() {
+	byte *out = new byte[kIactBufferSize];
+	decodePackedStereo(_iactBuffer, out);
 	if (!_iactStream) {
 		_iactStream = Audio::makeAppendableAudioStream(22050, Audio::Stereo | Audio::Bits16);
 		_mixer->playInputStream(Audio::SFX, &_iactHandle, _iactStream, -1, 255, 0, true);
@@ -648,7 +661,7 @@ void SmushPlayer::handlePackedStereo(Chunk &b, int32 size) {
 			memcpy(_iactBuffer + _iactPos, p, need);
 			p += need;
 			left -= need;
-			decodePackedStereo();
+			queuePackedStereo();
 			_iactPos = 0;
 		} else {
 			const int32 n = (_iactPos == 0 && left >= 2) ? 2 : 1;

@@ -56,6 +56,10 @@ public:
 	bool skipNext() const { return _skipNext; }
 	void checkChunk(Chunk &b, uint32 type, uint32 minSize);
 
+	// One packet of the packed stereo stream, its length word first, as
+	// 1024 stereo frames of big-endian 16-bit samples (4096 bytes).
+	static void decodePackedStereo(const byte *packet, byte *out);
+
 	int32 frame() const { return _frame; }
 	// The size of the frame being drawn.
 	int32 width() const { return _width; }
@@ -86,7 +90,7 @@ private:
 	                       int32 size);
 	// The packed stereo stream of one game, in pieces of any length.
 	void handlePackedStereo(Chunk &b, int32 size);
-	void decodePackedStereo();
+	void queuePackedStereo();
 	void openCompressedAudio(const char *filename);
 	// Ends the movie's sound: its tracks, its packed and compressed streams.
 	void stopSound();

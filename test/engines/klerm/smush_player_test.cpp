@@ -383,6 +383,31 @@ TEST(KlermSmushPlayer, TheVersion8OpcodePlaysThePackedStereoStreamInPiecesOfAnyL
 	mixer.reset();
 }
 
+TEST(KlermSmushPlayer, PackedStereoSamplesAreEscapedWordsOrBytesShiftedByTheirChannel) {
+	// Left shift 4, right shift 0; then 15 on the right.
+	const struct Case {
+		const char *what;
+		std::vector<byte> body;  // behind the length word
+		std::vector<uint16> frames;  // left, right of the first frames
+	} cases[] = {
+	    {"an escaped word and a negative byte",
+	     {0x40, 0xFF, 0x80, 0x12, 0x34, 0x05, 0xFE},
+	     {0xFFF0, 0x1234, 0x0050, 0xFFFE}},
+	    {"the lowest byte", {0x40, 0x81, 0x81}, {0xF810, 0xFF81}},
+	    {"a shift of 15", {0x0F, 0x00, 0x01, 0x00, 0xFF}, {0x0000, 0x8000, 0x0000, 0x8000}},
+	    {"samples past a short packet are silent", {0x40, 0x01}, {0x0010, 0x0000, 0x0000, 0x0000}},
+	};
+	for (const Case &c : cases) {
+		std::vector<byte> packet = {(byte)(c.body.size() >> 8), (byte)c.body.size()};
+		packet.insert(packet.end(), c.body.begin(), c.body.end());
+		std::vector<byte> out(4096, 0xAA);
+		Klerm::SmushPlayer::decodePackedStereo(packet.data(), out.data());
+		for (size_t i = 0; i < c.frames.size(); i++)
+			EXPECT_EQ(c.frames[i], READ_BE_UINT16(&out[i * 2])) << c.what << ", sample " << i;
+		EXPECT_EQ(0, READ_BE_UINT16(&out[4094])) << c.what << ": the last sample is silent";
+	}
+}
+
 TEST(KlermSmushPlayer, APauseHoldsTheFramesBack) {
 	MovieGame m;
 	KlermTest::Movie movie = pictureMovie(m, 8);
@@ -603,6 +628,46 @@ TEST(KlermSmushPlayer, FramesThatStayLateAreShownOneInEleven) {
 	EXPECT_EQ((std::vector<int>{13, 24}), shown) << "ten presents dropped, then one shown";
 }
 
+TEST(KlermSmushPlayer, AfterASeekToAFramesNumberTheDropsCountFromThatNumber) {
+	// At picture 2 the movie is sought to frame 30 of its file; at picture
+	// 32 the game stalls for half a second. Frame 30's late mark lies at
+	// (30 + 1) x 1000 / 10 = 3100 ms of the clock begun at the seek, so no
+	// frame after the stall is late and every one is shown.
+	MovieGame m;
+	KlermTest::Movie movie = pictureMovie(m, 40);
+	const std::vector<byte> file = KlermTest::movieFile(movie);
+	// Frame 30's position in the file: behind the outer head, the header
+	// and thirty frames.
+	uint32 pos = 8 + 8 + 774;
+	for (int n = 0; n < 30; n++)
+		pos += 8 + ((READ_BE_UINT32(&file[pos + 4]) + 1) & ~1u);
+	ASSERT_EQ(0, memcmp(&file[pos], "FRME", 4));
+	bool sought = false, stalled = false;
+	uint32 soughtAt = 0;
+	GameDriver::Result r = m.play(file, "intro.san", 10, [&] {
+		Klerm::SmushPlayer *player = static_cast<Klerm::KlermEngine_v7 *>(m.g.e)->_smushPlayer;
+		if (!sought && m.shownFrame() == 2) {
+			sought = true;
+			soughtAt = m.g.t.system.getMillis();
+			player->seekMovie("intro.san", (int32)pos, 30);
+		} else if (sought && !stalled && m.shownFrame() == 32) {
+			stalled = true;
+			m.g.t.system.tickTimers(500);
+		}
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	ASSERT_TRUE(stalled);
+	const std::vector<int> at = m.firstSeen();
+	for (int n = 3; n < 30; n++)
+		EXPECT_EQ(-1, at[n]) << "picture " << n << " was sought over";
+	// The seek is made when the next frame is due (frame 3, at 300 ms); its
+	// own clock then starts with frame 30 due at once.
+	EXPECT_GE(at[30], (int)(soughtAt - m.movieStart));
+	EXPECT_LE(at[30], 300 + 20) << "frame 30 takes the place of frame 3";
+	for (int n = 30; n < 40; n++)
+		EXPECT_GE(at[n], 0) << "picture " << n;
+}
+
 TEST(KlermSmushPlayer, PalettesFadesStoredFramesAndPackedObjectsReachTheScreen) {
 	MovieGame m;
 	KlermTest::Movie movie;
@@ -629,6 +694,72 @@ TEST(KlermSmushPlayer, PalettesFadesStoredFramesAndPackedObjectsReachTheScreen) 
 	EXPECT_EQ(12, pal[4 * 10]);
 	EXPECT_EQ(16, pal[4 * 20 + 1]);
 	EXPECT_EQ(30, pal[4 * 30]);
+}
+
+TEST(KlermSmushPlayer, AFadeStepMovesEachComponentByItsDeltaOver128WithinTheByte) {
+	const struct Case {
+		const char *what;
+		int component;  // palette byte
+		byte from;
+		int16 delta;
+		byte after;  // after one step
+	} cases[] = {
+	    {"up by one", 3 * 100, 100, 128, 101},
+	    {"down by two", 3 * 100 + 1, 100, -256, 98},
+	    {"kept at the top", 3 * 200 + 2, 255, 200, 255},
+	    {"kept at the bottom, the division truncating", 3 * 201, 0, -100, 0},
+	    {"the byte's own 129th and the delta truncate together", 3 * 202, 50, -127, 49},
+	};
+	MovieGame m;
+	KlermTest::Movie movie;
+	movie.palette = grey();
+	m.pictures = {framePicture(0)};
+	std::vector<int16> deltas(768, 0);
+	std::vector<byte> palette = grey();
+	for (const Case &c : cases) {
+		deltas[c.component] = c.delta;
+		palette[c.component] = c.from;
+	}
+	movie.frames.push_back({KlermTest::codec1Object(m.pictures[0]), KlermTest::deltaPalette(deltas, palette)});
+	movie.frames.push_back({KlermTest::deltaPaletteStep()});
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie));
+	ASSERT_TRUE(r.ok()) << r.failure;
+	const byte *pal = m.g.t.system.palette();
+	for (const Case &c : cases)
+		EXPECT_EQ(c.after, pal[4 * (c.component / 3) + c.component % 3]) << c.what;
+}
+
+TEST(KlermSmushPlayer, ASeekInsideTheMovieKeepsItsPaletteButAFullFadeStillReplacesIt) {
+	// Frame 1 replaces the palette by a fade's own (90), frame 2 by a new
+	// palette (50). Back at frame 1 by a seek inside the open file, the
+	// fade applies again and the new palette is passed over.
+	MovieGame m;
+	KlermTest::Movie movie;
+	movie.palette = grey();
+	m.pictures = {framePicture(0)};
+	movie.frames.push_back({KlermTest::codec1Object(m.pictures[0])});
+	movie.frames.push_back({KlermTest::deltaPalette(std::vector<int16>(768, 0), std::vector<byte>(768, 90))});
+	movie.frames.push_back({KlermTest::newPalette(std::vector<byte>(768, 50))});
+	movie.frames.push_back({});
+	const std::vector<byte> file = KlermTest::movieFile(movie);
+	// Frame 1 inside the outer chunk's data: behind the header and frame 0.
+	const uint32 frame0 = 8 + 774;
+	const uint32 frame1 = frame0 + 8 + READ_BE_UINT32(&file[8 + frame0 + 4]);
+	ASSERT_EQ(0u, frame1 % 2);
+	bool sought = false;
+	int paletteAtSeek = -1;
+	GameDriver::Result r = m.play(file, "intro.san", 10, [&] {
+		Klerm::SmushPlayer *player = static_cast<Klerm::KlermEngine_v7 *>(m.g.e)->_smushPlayer;
+		if (!sought && player->frame() == 4) {
+			sought = true;
+			paletteAtSeek = m.g.t.system.palette()[4 * 7];
+			player->seekMovie("", (int32)frame1, 1);
+		}
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	ASSERT_TRUE(sought);
+	EXPECT_EQ(50, paletteAtSeek) << "played through, the new palette was last";
+	EXPECT_EQ(90, m.g.t.system.palette()[4 * 7]);
 }
 
 TEST(KlermSmushPlayer, AStoredFrameOfTheBigBufferAfterAScreenOneIsKeptWhole) {

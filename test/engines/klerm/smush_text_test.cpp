@@ -8,6 +8,7 @@
 #include "common/config-manager.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/smush/smush_font.h"
+#include "engines/klerm/smush/smush_player.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/nut_font_writer.h"
 #include "test/engines/klerm/smush_writer.h"
@@ -178,6 +179,50 @@ TEST(KlermSmushTexts, DoubleByteCharactersDrawFromTheEnginesFontWithAShadow) {
 	EXPECT_EQ(1, at(319, 199));
 }
 
+// Words of "b" with a blank between them.
+std::string words(int n) {
+	std::string text = "b";
+	for (int i = 1; i < n; i++)
+		text += " b";
+	return text;
+}
+
+TEST(KlermSmushTextsDeathTest, AWrappedTextHoldsSixtyWordsAtMost) {
+	FontBench b;
+	ASSERT_TRUE(b.font);
+	// 21 words fit on a line of 320: 60 words make lines of 21, 21 and 18.
+	b.font->drawStringWrap(words(60).c_str(), b.screen.data(), 320, 200, 0, 0, 0, 320, false);
+	EXPECT_EQ(std::make_pair(0, 309), b.inkOf(0));
+	EXPECT_EQ(std::make_pair(0, 264), b.inkOf(16)) << "the last line holds the last 18 words";
+	EXPECT_DEATH(b.font->drawStringWrap(words(61).c_str(), b.screen.data(), 320, 200, 0, 0, 0, 320, false),
+	             "Assertion failed word_count < MAX_WORDS");
+	EXPECT_DEATH(b.font->drawStringWrap((words(60) + " ").c_str(), b.screen.data(), 320, 200, 0, 0, 0, 320, false),
+	             "Assertion failed word_count < MAX_WORDS")
+	    << "a blank at the end ends an empty word";
+}
+
+TEST(KlermSmushTextsDeathTest, AFontNumberPastTheGamesFontsStopsTheGame) {
+	const struct Case {
+		const char *gameid;
+		int version;
+		int font;
+		const char *message;
+	} cases[] = {
+	    {"ft", 7, 4, "Assertion failed font >= 0 && font < ARRAYSIZE\\(ft_fonts\\)"},
+	    {"ft", 7, -1, "Assertion failed font >= 0 && font < ARRAYSIZE\\(ft_fonts\\)"},
+	    {"dig", 7, 4, "Assertion failed font >= 0 && font < 4 "},
+	    {"comi", 8, 5, "Assertion failed font >= 0 && font < numFonts"},
+	};
+	for (const Case &c : cases) {
+		StackGame g(c.gameid, c.version);
+		g.start(g.game(StackAssembler(c.version == 8 ? 8 : 6).stopObjectCode()));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::SmushPlayer *player = static_cast<Klerm::KlermEngine_v7 *>(g.e)->_smushPlayer;
+		ASSERT_TRUE(player) << c.gameid;
+		EXPECT_DEATH(player->getFont(c.font), c.message) << c.gameid << " " << c.font;
+	}
+}
+
 // An "ft" movie of one frame that shows a text chunk; what lands on the
 // screen once it has played.
 struct TextMovie {
@@ -242,6 +287,8 @@ TEST(KlermSmushTexts, TextAndNumberedTextsShowUnlessSubtitlesAreOff) {
 	    {"a subtitle with subtitles off", textChunk("TRES", 9, {1, 0}), false, 0},
 	    {"an unknown number", textChunk("TRES", 0, {7, 0}), true, 0},
 	    {"a colour escape", textChunk("TEXT", 0, {'^', 'c', '0', '4', '2', 'b', 0}), false, 10 * 8},
+	    {"a colour escape of other characters", textChunk("TEXT", 0, {'^', 'c', 'x', 'y', 'z', 'b', 0}), false, 10 * 8},
+	    {"a font escape of another character", textChunk("TEXT", 0, {'^', 'f', '0', 'x', 'b', 0}), false, 10 * 8},
 	    {"a font the game has not", textChunk("TEXT", 0, {'^', 'f', '0', '7', 'b', 0}), false, 10 * 8},
 	};
 	for (const Case &c : cases) {

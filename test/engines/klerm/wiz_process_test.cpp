@@ -445,6 +445,7 @@ TEST(KlermWizPolygonsDeathTest, BadPolygonsStopTheGame) {
 
 TEST(KlermWizQueries, PixelsColoursAndHistograms) {
 	HEImageRig rig(98);
+	rig.useTransparentColor(5);
 	KlermTest::Picture pic(6, 2);
 	pic.pixels = {5, 5, 20, 21, 21, 21, 30, 5, 5, 5, 5, 31};
 	const int rle = rig.addImage(KlermTest::WizImage(pic).rle(5).bytes());
@@ -463,7 +464,7 @@ TEST(KlermWizQueries, PixelsColoursAndHistograms) {
 		}
 	}
 	// Before HE 99 an uncompressed image is never opaque to the test, and
-	// its pixels read as the transparent colour (5 without the variable).
+	// its pixels read as the transparent colour.
 	EXPECT_EQ(0, rig.wiz->isWizPixelNonTransparent(raw, 0, 2, 0, 0));
 	EXPECT_EQ(5, rig.wiz->getWizPixelColor(raw, 0, 2, 0));
 	rig.useTransparentColor(9);

@@ -152,7 +152,7 @@ void KlermEngine_v90he::floodFill(FloodFillParameters *ffp) {
 	debug(5, "floodFill() x=%d y=%d color1=%d ffp->flags=0x%X", ffp->x, ffp->y, color1, ffp->flags);
 	Common::Rect painted(12345, 12345, 12345, 12345);
 	bool any = false;
-	if (color1 != color2 && ffp->box.isValidRect()) {
+	if (color1 != color2) {
 		FloodFillState *ffs = newFloodFillState(dst, vs->w, vs->h, vs->pitch, ffp->box, color1, color2);
 		if (ffs) {
 			floodFillScan(ffp->x, ffp->y, ffs);

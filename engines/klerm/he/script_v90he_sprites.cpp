@@ -421,6 +421,7 @@ bool KlermEngine_v90he::groupInfoQuery(int code) {
 }
 
 int KlermEngine_v90he::getGroupSpriteArray(int group) {
+	checkRange(1, group, _sprite->numGroups(), "sprite group");
 	// Sprite n is never walked, as the frame passes leave it out.
 	const int last = _sprite->numSprites() - 1;
 	int count = 0;

@@ -176,9 +176,9 @@ int Wiz::isWizPixelNonTransparent(int resNum, int state, int x, int y, int flags
 int Wiz::getWizPixelColor(int resNum, int state, int x, int y) {
 	Header h;
 	WizBlock wizd;
-	// Games before the transparent-colour variable get the colour a new
-	// buffer is filled with.
-	const int t = transparentColorOrDefault();
+	// Every answer may be the transparent colour: a game without it
+	// cannot ask.
+	const int t = _vm->VAR(_vm->VAR_WIZ_TCOLOR);
 	if (!readHeader(resNum, state, &h, &wizd, "getWizPixelColor"))
 		return t;
 	switch (h.comp) {

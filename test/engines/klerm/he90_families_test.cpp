@@ -120,15 +120,17 @@ TEST(KlermHE90Families, TheImageQueries) {
 		std::vector<int> pushes;
 		byte he90, he100;
 		int want;
+		// Only games with a transparent-colour variable may ask it.
+		bool needsTransparentColor;
 	} queries[] = {
-		{"spot x", {kImage, 0}, 30, 85, 4},
-		{"spot y", {kImage, 0}, 31, 86, -6},
-		{"width", {kImage, 1}, 32, 84, 12},
-		{"height", {kImage, 1}, 33, 39, 9},
-		{"states", {kImage}, 36, 26, 2},
-		{"a hole is transparent", {kImage, 0, 3, 11}, 45, 33, 0},
-		{"a pixel is not", {kImage, 0, 3, 3}, 45, 33, 1},
-		{"its colour", {kImage, 0, 3, 7}, 66, 20, 21},
+		{"spot x", {kImage, 0}, 30, 85, 4, false},
+		{"spot y", {kImage, 0}, 31, 86, -6, false},
+		{"width", {kImage, 1}, 32, 84, 12, false},
+		{"height", {kImage, 1}, 33, 39, 9, false},
+		{"states", {kImage}, 36, 26, 2, false},
+		{"a hole is transparent", {kImage, 0, 3, 11}, 45, 33, 0, false},
+		{"a pixel is not", {kImage, 0, 3, 3}, 45, 33, 1, false},
+		{"its colour", {kImage, 0, 3, 7}, 66, 20, 21, true},
 	};
 	for (const char *gameid : {"spyfox", "pjgames"}) {
 		const bool h100 = std::string(gameid) == "pjgames";
@@ -136,6 +138,10 @@ TEST(KlermHE90Families, TheImageQueries) {
 		StackAssembler s(h100 ? StackAssembler::kHE100 : 6);
 		int var = kResult;
 		for (const Query &q : queries) {
+			if (q.needsTransparentColor && !h100) {
+				var++;
+				continue;
+			}
 			for (int v : q.pushes)
 				s.push(v);
 			s.byte_(h100 ? kHE100.getWizData : kHE90.getWizData).byte_(h100 ? q.he100 : q.he90).writeVar(var++);
@@ -150,8 +156,11 @@ TEST(KlermHE90Families, TheImageQueries) {
 		g.start(game);
 		ASSERT_NE(nullptr, g.e) << g.t.lastError();
 		g.e->runBootscript();
-		for (size_t i = 0; i < ARRAYSIZE(queries); i++)
-			EXPECT_EQ(queries[i].want, g.var(kResult + (int)i)) << gameid << ": " << queries[i].what;
+		for (size_t i = 0; i < ARRAYSIZE(queries); i++) {
+			if (!queries[i].needsTransparentColor || h100) {
+				EXPECT_EQ(queries[i].want, g.var(kResult + (int)i)) << gameid << ": " << queries[i].what;
+			}
+		}
 		Klerm::KlermEngine_v72he *e = he90(g);
 		const int handle = g.var(var);
 		ASSERT_NE(0, handle) << gameid;

@@ -383,3 +383,29 @@ TEST(KlermHESpriteGroups, OperationsOnEveryMember) {
 	}
 	EXPECT_EQ(img, s.getSpriteImage(5));
 }
+
+// The scripts' list of a group: its count, then its members from the
+// highest number down; the last sprite is never listed.
+TEST(KlermHESpriteGroups, TheMemberArrayListsTheGroupFromItsHighestSprite) {
+	HESpriteRig rig; // 16 sprites, 64 groups
+	Sprite &s = *rig.sprites;
+	for (int n : {3, 7, 12, 16})
+		s.setSpriteGroup(n, 9);
+	const int array = rig.e->getGroupSpriteArray(9);
+	ASSERT_NE(0, array);
+	EXPECT_EQ(array, rig.e->readVar(0));
+	std::vector<int> listed;
+	for (int i = 0; i <= 3; i++)
+		listed.push_back(rig.e->readArray(0, 0, i));
+	EXPECT_EQ(std::vector<int>({3, 12, 7, 3}), listed);
+
+	// A group without members makes no array.
+	rig.e->writeVar(0, 77);
+	EXPECT_EQ(0, rig.e->getGroupSpriteArray(10));
+	EXPECT_EQ(77, rig.e->readVar(0));
+
+	// Group numbers beyond the table end the game as every group
+	// operation does.
+	EXPECT_DEATH(rig.e->getGroupSpriteArray(65), "sprite group 65 is out of bounds \\(1,64\\)");
+	EXPECT_DEATH(rig.e->getGroupSpriteArray(-2), "sprite group -2 is out of bounds \\(1,64\\)");
+}

@@ -119,3 +119,21 @@ TEST(KlermWizErrorsDeathTest, RequestsThatCannotBeQueuedStopTheGame) {
 	rig.wiz->processWizImage(&p);
 	EXPECT_EQ(0, rig.wiz->_imagesNum);
 }
+
+// Asking an image's pixel colour needs the game's transparent colour on
+// every path, also where the answer does not use it.
+TEST(KlermWizErrorsDeathTest, PixelColoursNeedTheTransparentColourVariable) {
+	for (int version : {98, 99}) {
+		HEImageRig rig(version);
+		KlermTest::Picture pic(2, 2);
+		pic.pixels = {7, 8, 9, 10};
+		const int rle = rig.addImage(KlermTest::WizImage(pic).rle(5).bytes());
+		const int raw = rig.addImage(KlermTest::WizImage(pic).raw().bytes());
+		for (int n : {rle, raw})
+			EXPECT_DEATH(rig.wiz->getWizPixelColor(n, 0, 1, 0), "Illegal access to variable _vm->VAR_WIZ_TCOLOR")
+			    << version << " image " << n;
+		rig.useTransparentColor(5);
+		EXPECT_EQ(8, rig.wiz->getWizPixelColor(rle, 0, 1, 0)) << version;
+		EXPECT_EQ(version >= 99 ? 8 : 5, rig.wiz->getWizPixelColor(raw, 0, 1, 0)) << version;
+	}
+}

@@ -362,6 +362,21 @@ TEST(KlermWizFloodFill, OnTheScreenAndInImages) {
 	e90->floodFill(&ffp);
 	EXPECT_EQ(8, rig.background(5, 5));
 	EXPECT_EQ(8, rig.screen(5, 5));
+	// A box turned inside out still limits each scan by its own edge: the
+	// left scan stops at its left, the right scan at its right.
+	rig.fillScreen(3, 3);
+	ffp.box.left = 10;
+	ffp.box.right = 5;
+	ffp.x = 12;
+	ffp.y = 50;
+	ffp.flags = 6;
+	e90->floodFill(&ffp);
+	for (int x = 0; x < 20; x++)
+		EXPECT_EQ(x >= 10 && x <= 12 ? 6 : 3, rig.screen(x, 50)) << x;
+	for (int y = 0; y < 200; y++) {
+		EXPECT_EQ(3, rig.screen(9, y)) << y;
+		EXPECT_EQ(3, rig.screen(13, y)) << y;
+	}
 	// An image fill, limited by the image.
 	const int n = canvas(rig, 6, 6, 2);
 	WizParameters p = params(n, 12, kWPFFillBox | kWPFFillColor);
@@ -445,6 +460,7 @@ TEST(KlermWizPolygonsDeathTest, BadPolygonsStopTheGame) {
 
 TEST(KlermWizQueries, PixelsColoursAndHistograms) {
 	HEImageRig rig(98);
+	rig.useTransparentColor(5);
 	KlermTest::Picture pic(6, 2);
 	pic.pixels = {5, 5, 20, 21, 21, 21, 30, 5, 5, 5, 5, 31};
 	const int rle = rig.addImage(KlermTest::WizImage(pic).rle(5).bytes());
@@ -463,7 +479,7 @@ TEST(KlermWizQueries, PixelsColoursAndHistograms) {
 		}
 	}
 	// Before HE 99 an uncompressed image is never opaque to the test, and
-	// its pixels read as the transparent colour (5 without the variable).
+	// its pixels read as the transparent colour.
 	EXPECT_EQ(0, rig.wiz->isWizPixelNonTransparent(raw, 0, 2, 0, 0));
 	EXPECT_EQ(5, rig.wiz->getWizPixelColor(raw, 0, 2, 0));
 	rig.useTransparentColor(9);

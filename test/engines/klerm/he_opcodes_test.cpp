@@ -301,6 +301,15 @@ TEST(KlermHEOpcodes, FaultsOfTheHEHandlersAreFatal) {
 		{"fbear", StackAssembler().push(1).byte_(0xE0).byte_(0x10), "o60_soundOps: default case 0x10"},
 		{"fbear", StackAssembler().byte_(0x9C).byte_(184), "o60_roomOps: default case 184"},
 		{"fbear", StackAssembler().push(1).byte_(0x9D).byte_(197).byte_(0x9D).byte_(227), "o60_actorOps: default case 227"},
+		{"airport", StackAssembler().byte_(0x9E).byte_(200), "o72_verbops: default case 200"},
+		// The string opcodes that name no message of their own fail on a
+		// missing array as reading it fails, in either array format.
+		{"freddi", StackAssembler().push(9).byte_(kOpCopyString), "readArray: invalid array 0 \\(9\\)"},
+		{"airport", StackAssembler().push(9).byte_(kOpCopyString), "readArray: invalid array 0 \\(9\\)"},
+		{"airport", StackAssembler().push(0).push(2).push(4).byte_(kOpAppendString), "readArray: Reference to zeroed array pointer"},
+		{"freddi", StackAssembler().push(9).push(0).push(-1).byte_(0xED), "readArray: invalid array 0 \\(9\\)"},
+		{"airport", StackAssembler().push(9).push(-1).push(5).push(65).byte_(kOpGetCharIndex),
+		 "readArray: invalid array 0 \\(9\\)"},
 	};
 	for (Case &c : cases) {
 		StackGame g(c.gameid);
@@ -607,4 +616,33 @@ TEST(KlermHEOpcodes, TheHE60RoomOpsCopyAColourSetTheScreensAndAskForASave) {
 		EXPECT_EQ(1, g.e->_saveLoadSlot);
 		EXPECT_TRUE(g.e->_saveLoadTemporary);
 	}
+}
+
+// The HE 72 actor conditions: 21 sets the user conditions with bit 7 and
+// clears the others; 24 sets a talk condition and marks it as the
+// script's own, so the frame's talk animation leaves it alone. 67 takes
+// an inclusive clip rectangle.
+TEST(KlermHEOpcodes, TheHE72ActorOpsSetConditionsAndKeepTheScriptsTalkCondition) {
+	const byte kOpActorOps = 0x9D;
+	StackAssembler s;
+	s.push(1).byte_(kOpActorOps).byte_(197);
+	s.push(0x80 | 3).push(1).byte_(kOpActorOps).byte_(21);
+	s.breakHere();
+	s.push(0x80 | 2).push(3).push(2).byte_(kOpActorOps).byte_(21);
+	s.push(4).byte_(kOpActorOps).byte_(24);
+	s.push(1).push(2).push(3).push(4).byte_(kOpActorOps).byte_(67);
+	s.breakHere().stopObjectCode();
+	StackGame g("airport");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e);
+	Klerm::Actor *a = g.e->derefActor(1, "test");
+	EXPECT_TRUE(a->isUserConditionSet(3));
+	EXPECT_EQ(0, a->_heSkipTalkCondition);
+	g.e->runAllScripts();
+	EXPECT_TRUE(a->isUserConditionSet(2));
+	EXPECT_FALSE(a->isUserConditionSet(3));
+	EXPECT_TRUE(a->isTalkConditionSet(4));
+	EXPECT_EQ(1, a->_heSkipTalkCondition);
+	EXPECT_EQ(std::vector<int>({1, 2, 4, 5}),
+	          std::vector<int>({a->_clipRect.left, a->_clipRect.top, a->_clipRect.right, a->_clipRect.bottom}));
 }

@@ -638,8 +638,11 @@ int KlermEngine_v70he::stringLength(int array, const char *handler) {
 }
 
 int KlermEngine_v70he::getCharWidth(byte c) {
+	const int charset = _textSlots[0]._default.charset;
+	if (charset < 0 || charset >= _res->num[rtCharset] || !getResourceAddress(rtCharset, charset))
+		error("Assertion failed ptr (%s, %d)", __FILE__, __LINE__);
 	const int saved = _charsetRenderer->getCurID();
-	_charsetRenderer->setCurID(_textSlots[0]._default.charset);
+	_charsetRenderer->setCurID(charset);
 	const int width = _charsetRenderer->getCharWidth(c);
 	_charsetRenderer->setCurID(saved);
 	return width;

@@ -3,6 +3,7 @@
 
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
@@ -645,4 +646,49 @@ TEST(KlermHEOpcodes, TheHE72ActorOpsSetConditionsAndKeepTheScriptsTalkCondition)
 	EXPECT_EQ(1, a->_heSkipTalkCondition);
 	EXPECT_EQ(std::vector<int>({1, 2, 4, 5}),
 	          std::vector<int>({a->_clipRect.left, a->_clipRect.top, a->_clipRect.right, a->_clipRect.bottom}));
+}
+
+// Widths of the HE string opcodes come from the talk slot's default
+// charset: each glyph's width plus its signed x offset. The width search
+// names the character at which the sum reaches the width, or the length
+// when it never does; a charset that is not there is fatal.
+TEST(KlermHEOpcodes, StringWidthsAddTheGlyphWidthsAndOffsets) {
+	const byte kOpGetStringWidth = 0xED, kOpGetStringLenForWidth = 0xF5;
+	StackAssembler s;
+	s.pushString("ABA");
+	stringToArray(s, kArray);
+	s.pushVar(kArray).push(0).push(-1).byte_(kOpGetStringWidth).writeVar(kResult);
+	s.pushVar(kArray).push(1).push(1).byte_(kOpGetStringWidth).writeVar(kResult + 1);
+	const int widths[] = {6, 14, 100};
+	for (int i = 0; i < 3; i++)
+		s.pushVar(kArray).push(0).push(widths[i]).byte_(kOpGetStringLenForWidth).writeVar(kResult + 2 + i);
+	s.stopObjectCode();
+	const auto started = [&](int charset) {
+		std::unique_ptr<StackGame> g(new StackGame("airport"));
+		KlermTest::Game game = g->game(s);
+		KlermTest::Charset font;
+		font.glyphs['A'].picture = KlermTest::Picture(4, 7);
+		font.glyphs['A'].offsetX = 1;
+		font.glyphs['B'].picture = KlermTest::Picture(6, 7);
+		font.glyphs['B'].offsetX = -2;
+		game.charsets.push_back(font);
+		g->start(game);
+		if (g->e) {
+			g->e->_charsetRenderer->setCurID(1);
+			g->e->_textSlots[0]._default.charset = (byte)charset;
+		}
+		return g;
+	};
+	std::unique_ptr<StackGame> g = started(1);
+	ASSERT_NE(nullptr, g->e);
+	g->e->runBootscript();
+	EXPECT_EQ(5 + 4 + 5, g->var(kResult));
+	EXPECT_EQ(4, g->var(kResult + 1));
+	EXPECT_EQ(1, g->var(kResult + 2));
+	EXPECT_EQ(2, g->var(kResult + 3));
+	EXPECT_EQ(3, g->var(kResult + 4));
+
+	std::unique_ptr<StackGame> missing = started(20);
+	ASSERT_NE(nullptr, missing->e);
+	EXPECT_EXIT(missing->e->runBootscript(), testing::ExitedWithCode(1), "Assertion failed ptr");
 }

@@ -311,6 +311,11 @@ TEST(KlermHEOpcodes, FaultsOfTheHEHandlersAreFatal) {
 		{"freddi", StackAssembler().push(9).push(0).push(-1).byte_(0xED), "readArray: invalid array 0 \\(9\\)"},
 		{"airport", StackAssembler().push(9).push(-1).push(5).push(65).byte_(kOpGetCharIndex),
 		 "readArray: invalid array 0 \\(9\\)"},
+		{"freddi", StackAssembler().push(9).byte_(0xEE), "o70_getStringLen: Reference to zeroed array pointer \\(9\\)"},
+		{"airport", StackAssembler().push(9).push(9).byte_(kOpCompareString),
+		 "o70_compareString: Reference to zeroed array pointer \\(9\\)"},
+		{"freddi", StackAssembler().push(20).push(500).push(2).byte_(kOpKernelSet),
+		 "Invalid actor 500 in o70_kernelSetFunctions: 20"},
 	};
 	for (Case &c : cases) {
 		StackGame g(c.gameid);

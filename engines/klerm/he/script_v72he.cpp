@@ -898,8 +898,8 @@ void KlermEngine_v72he::o72_pickVarRandom() {
 	// The deck's counter is read first: a variable naming no array fails
 	// there.
 	int next = readArray(array, 0, 0);
-	ArrayHeaderHE h;
-	byte *data;
+	ArrayHeaderHE h = ArrayHeaderHE();
+	byte *data = 0;
 	readArrayHeader(array, &h, &data);
 	if (next < 1 || next > h.dim1end) {
 		const int last = next - 1 >= 1 && next - 1 <= h.dim1end ? readArray(array, 0, next - 1) : 0;

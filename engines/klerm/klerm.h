@@ -1844,8 +1844,9 @@ public:
 	void o6_resourceRoutines();
 	void o6_roomOps();
 	void setRoomEffects(int value);
-	// A verb operation by its version-6 sub-opcode.
-	void verbOperation(int code);
+	// A verb operation by its version-6 sub-opcode; an unknown one is fatal
+	// under the name of the handler that took it.
+	void verbOperation(int code, const char *handler = "o6_verbops");
 	// One sub-opcode of o6_actorOps on a; false when there is none such.
 	bool actorOperation(Actor *a, int code);
 	void o6_saveRestoreVerbs();
@@ -2223,9 +2224,12 @@ public:
 	virtual int setupStringArray(int size);
 	int getCharWidth(byte c);
 	void appendSubstring(int dst, int src, int first, int last);
-	// The length of a string array's text; fatal with the handler's name
-	// when the array does not exist.
-	int stringLength(int array, const char *handler);
+	// The length of a string array's text. An array that does not exist is
+	// fatal: with the handler's name when it names one, else as reading the
+	// array fails.
+	int stringLength(int array, const char *handler = 0);
+	// The text of a string array, fatal as reading it when there is none.
+	byte *stringText(int array);
 
 	// The sound o70_startSound's sub-opcodes set up.
 	struct PendingSound {

@@ -1680,7 +1680,7 @@ void KlermEngine_v6::o6_verbOps() {
 	verbOperation(fetchScriptByte());
 }
 
-void KlermEngine_v6::verbOperation(int code) {
+void KlermEngine_v6::verbOperation(int code, const char *handler) {
 	if (code == kVerbOpCurrent) {
 		_curVerb = pop();
 		_curVerbSlot = getVerbSlot(_curVerb, 0);
@@ -1771,7 +1771,7 @@ void KlermEngine_v6::verbOperation(int code) {
 		verbMouseOver(0);
 		break;
 	default:
-		error("o6_verbops: default case %d", code);
+		error("%s: default case %d", handler, code);
 	}
 }
 

@@ -616,8 +616,20 @@ int KlermEngine_v70he::setupStringArray(int size) {
 	return readVar(0);
 }
 
+byte *KlermEngine_v70he::stringText(int array) {
+	byte *text = getStringAddress(array);
+	if (!text) {
+		// The array read stops the game with the message of the version's
+		// arrays.
+		writeVar(0, array);
+		readArray(0, 0, 0);
+		error("readArray: invalid array %d (%d)", 0, array);
+	}
+	return text;
+}
+
 int KlermEngine_v70he::stringLength(int array, const char *handler) {
-	const byte *text = getStringAddress(array);
+	const byte *text = handler ? getStringAddress(array) : stringText(array);
 	if (!text)
 		error("%s: Reference to zeroed array pointer (%d)", handler, array);
 	const uint32 room = getResourceSize(rtString, array) - (uint32)(text - getResourceAddress(rtString, array));
@@ -626,19 +638,20 @@ int KlermEngine_v70he::stringLength(int array, const char *handler) {
 }
 
 int KlermEngine_v70he::getCharWidth(byte c) {
+	const int charset = _textSlots[0]._default.charset;
+	if (charset < 0 || charset >= _res->num[rtCharset] || !getResourceAddress(rtCharset, charset))
+		error("Assertion failed ptr (%s, %d)", __FILE__, __LINE__);
 	const int saved = _charsetRenderer->getCurID();
-	_charsetRenderer->setCurID(_textSlots[0]._default.charset);
+	_charsetRenderer->setCurID(charset);
 	const int width = _charsetRenderer->getCharWidth(c);
 	_charsetRenderer->setCurID(saved);
 	return width;
 }
 
 void KlermEngine_v70he::appendSubstring(int dst, int src, int first, int last) {
+	const byte *source = stringText(src);
 	writeVar(0, src);
-	const byte *source = getStringAddress(readVar(0));
-	if (!source)
-		error("appendSubstring: Reference to zeroed array pointer (%d)", src);
-	const int sourceLength = stringLength(src, "appendSubstring");
+	const int sourceLength = stringLength(src);
 	if (last == -1) {
 		first = 0;
 		last = sourceLength;
@@ -649,11 +662,9 @@ void KlermEngine_v70he::appendSubstring(int dst, int src, int first, int last) {
 	Common::Array<byte> piece;
 	for (int i = first; i <= last; i++)
 		piece.push_back(source[i]);
+	byte *target = stringText(dst);
 	writeVar(0, dst);
-	byte *target = getStringAddress(readVar(0));
-	if (!target)
-		error("appendSubstring: Reference to zeroed array pointer (%d)", dst);
-	const int at = stringLength(dst, "appendSubstring");
+	const int at = stringLength(dst);
 	const uint32 room = arrayElementCount(readVar(0));
 	int pos = at;
 	for (uint i = 0; i < piece.size() && piece[i] && (uint32)pos + 1 < room; i++)
@@ -664,7 +675,7 @@ void KlermEngine_v70he::appendSubstring(int dst, int src, int first, int last) {
 
 void KlermEngine_v70he::o70_copyString() {
 	const int src = pop();
-	const int dst = setupStringArray(stringLength(src, "o70_copyString") + 1);
+	const int dst = setupStringArray(stringLength(src) + 1);
 	appendSubstring(dst, src, -1, -1);
 	push(dst);
 }
@@ -681,7 +692,7 @@ void KlermEngine_v70he::o70_appendString() {
 void KlermEngine_v70he::o70_concatString() {
 	const int second = pop();
 	const int first = pop();
-	const int dst = setupStringArray(stringLength(first, "o70_concatString") + stringLength(second, "o70_concatString") + 1);
+	const int dst = setupStringArray(stringLength(first) + stringLength(second) + 1);
 	appendSubstring(dst, first, -1, -1);
 	appendSubstring(dst, second, -1, -1);
 	push(dst);
@@ -716,10 +727,8 @@ void KlermEngine_v70he::o70_getStringWidth() {
 	int last = pop();
 	int first = pop();
 	const int array = pop();
-	const byte *text = getStringAddress(array);
-	if (!text)
-		error("o70_getStringWidth: Reference to zeroed array pointer (%d)", array);
-	const int length = stringLength(array, "o70_getStringWidth");
+	const byte *text = stringText(array);
+	const int length = stringLength(array);
 	if (last == -1) {
 		first = 0;
 		last = length;
@@ -734,10 +743,8 @@ void KlermEngine_v70he::o70_getStringLenForWidth() {
 	const int width = pop();
 	const int first = pop();
 	const int array = pop();
-	const byte *text = getStringAddress(array);
-	if (!text)
-		error("o70_getStringLenForWidth: Reference to zeroed array pointer (%d)", array);
-	const int length = stringLength(array, "o70_getStringLenForWidth");
+	const byte *text = stringText(array);
+	const int length = stringLength(array);
 	int sum = 0;
 	for (int i = MAX(first, 0); i <= length; i++) {
 		sum += i < length ? getCharWidth(text[i]) : 0;
@@ -754,10 +761,8 @@ void KlermEngine_v70he::o70_getCharIndexInString() {
 	const int last = pop();
 	const int first = pop();
 	const int array = pop();
-	const byte *text = getStringAddress(array);
-	if (!text)
-		error("o70_getCharIndexInString: Reference to zeroed array pointer (%d)", array);
-	const int length = stringLength(array, "o70_getCharIndexInString");
+	const byte *text = stringText(array);
+	const int length = stringLength(array);
 	const int end = last < 0 ? 0 : MIN(last, length);
 	const int start = first < 0 ? 0 : MIN(first, length);
 	const int step = start < end ? 1 : -1;

@@ -592,8 +592,11 @@ void KlermEngine_v72he::popScriptString(byte *dst, int capacity) {
 		writeVar(0, value);
 		uint32 bytes = 0;
 		const byte *text = arrayElements(value, &bytes);
-		if (!text)
-			error("popScriptString: string array %d does not exist", value);
+		if (!text) {
+			dst[0] = 0;
+			readArray(0, 0, 0);
+			return;
+		}
 		int i = 0;
 		for (; (uint32)i < bytes && i < capacity - 1 && text[i]; i++)
 			dst[i] = text[i];
@@ -616,9 +619,9 @@ void KlermEngine_v72he::popScriptString(byte *dst, int capacity) {
 void KlermEngine_v72he::o72_getScriptString() {
 	const int len = messageLength(0);
 	for (int i = 0; i <= len; i++) {
+		_stringBuffer[_stringLength++] = _scriptPointer[i];
 		if (_stringLength >= kStringBufferSize)
 			error("String stack overflow");
-		_stringBuffer[_stringLength++] = _scriptPointer[i];
 	}
 	_scriptPointer += len + 1;
 }
@@ -895,11 +898,12 @@ void KlermEngine_v72he::o72_pickVarRandom() {
 		push(dealNewDeck(array, list, count));
 		return;
 	}
-	ArrayHeaderHE h;
-	byte *data;
-	if (!readArrayHeader(array, &h, &data))
-		error("o72_pickVarRandom: invalid array %d", readVar(array));
+	// The deck's counter is read first: a variable naming no array fails
+	// there.
 	int next = readArray(array, 0, 0);
+	ArrayHeaderHE h = ArrayHeaderHE();
+	byte *data = 0;
+	readArrayHeader(array, &h, &data);
 	if (next < 1 || next > h.dim1end) {
 		const int last = next - 1 >= 1 && next - 1 <= h.dim1end ? readArray(array, 0, next - 1) : 0;
 		shuffleArray(array, 1, h.dim1end);
@@ -1283,7 +1287,7 @@ void KlermEngine_v72he::o72_roomOps() {
 void KlermEngine_v72he::o72_verbOps() {
 	const int code = fetchScriptByte();
 	if (code != kVerbOpName) {
-		verbOperation(code);
+		verbOperation(code, "o72_verbops");
 		return;
 	}
 	byte name[200];
@@ -1319,6 +1323,8 @@ void KlermEngine_v72he::o72_actorOps() {
 		int n = pop();
 		if (n == 0)
 			n = 1 + randomUpTo(kRandomTalkConditions - 1);
+		// The frame's own talk animation leaves the script's choice alone.
+		a->_heSkipTalkCondition = 1;
 		setActorTalkCondition(a, n, _game.heversion);
 		break;
 	}

@@ -195,6 +195,7 @@ Wiz::Wiz(KlermEngine_v70he *vm) : _imagesNum(0), _rectOverrideEnabled(false), _v
 // Block look-up.
 
 WizBlock Wiz::findBlock(uint32 tag, const byte *data, uint32 size) {
+	debugChannel(1, kDebugResource, "heFindResource(%s, %lx)", tagToString(tag), (unsigned long)(uintptr_t)data);
 	WizBlock none = {0, 0};
 	if (!data || size < kBlockHeader)
 		return none;

@@ -137,6 +137,17 @@ TEST(KlermHEArrays, StringsFromTheStackAndFormats) {
 	EXPECT_EQ(1, t.e->_stringLength);
 }
 
+// The string stack holds strings up to its second last byte: a string
+// whose 0 lands there fits (the one a byte longer is fatal, below).
+TEST(KlermHEArrays, AStringUpToTheStacksLastByteButOneFits) {
+	HE72Game t;
+	StackAssembler s;
+	s.pushString(std::string(4093, 'a'));
+	t.run(s);
+	ASSERT_NE(nullptr, t.e);
+	EXPECT_EQ(4095, t.e->_stringLength);
+}
+
 TEST(KlermHEArrays, ADeckDealsEveryCardBeforeItShufflesAgain) {
 	HE72Game t;
 	StackAssembler s;
@@ -184,6 +195,17 @@ TEST(KlermHEArrays, FaultsOfTheArraysAndTheStringStackAreFatal) {
 			s.pushString(std::string(1000, 'a'));
 		cases.push_back({"more strings than the stack holds", s, "String stack overflow"});
 	}
+	// Its 0 would leave the stack pointer past the stack's last byte.
+	cases.push_back({"a string up to the stack's last byte", StackAssembler().pushString(std::string(4094, 'a')),
+	                 "String stack overflow"});
+	// A string argument or a deck naming no array fails as reading it does.
+	cases.push_back({"a string argument naming no array", StackAssembler().push(9).byte_(kOpArrayOps).byte_(kString).word(kArray),
+	                 "readArray: invalid array 0 \\(9\\)"});
+	cases.push_back({"a string argument of array 0", StackAssembler().push(0).byte_(kOpArrayOps).byte_(kString).word(kArray),
+	                 "readArray: Reference to zeroed array pointer"});
+	cases.push_back({"a deck in a variable naming no array",
+	                 StackAssembler().push(9).writeVar(kArray).list({4, 5}).byte_(kOpPickVarRandom).word(kArray),
+	                 "readArray: invalid array 200 \\(9\\)"});
 	for (Case &c : cases) {
 		StackGame g("airport");
 		g.start(g.game(c.boot.stopObjectCode()));

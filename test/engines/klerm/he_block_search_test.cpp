@@ -1,7 +1,10 @@
 // Finding the blocks of an HE image by tag: a plain container, and the
 // states of a multi-state image with the blocks all its states share.
 
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "common/endian.h"
+#include "engines/klerm/klerm.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "test/support/byte_writer.h"
 
@@ -88,4 +91,24 @@ TEST(KlermHEBlockSearch, AStatesOwnBlockComesBeforeTheSharedOne) {
 	EXPECT_EQ(std::string("\x01\x02", 2), state("WIZH", 1));
 	EXPECT_EQ("(none)", state("WIZH", 0));
 	EXPECT_DEATH(state("TEXT", 2), "state < numStates");
+}
+
+// Each search names its tag and container on the resource debug channel,
+// and only there.
+TEST(KlermHEBlockSearch, ASearchIsTracedOnTheResourceChannel) {
+	const std::vector<byte> res = block("AWIZ", block("WRAP", {'y'}));
+	const int level = gDebugLevel;
+	const uint32 mask = gEngineDebugMask;
+	gDebugLevel = 1;
+	char expected[64];
+	snprintf(expected, sizeof(expected), "heFindResource(WRAP, %lx)\n", (unsigned long)(uintptr_t)res.data());
+	for (const uint32 channel : {(uint32)Klerm::kDebugResource, (uint32)Klerm::kDebugScripts}) {
+		gEngineDebugMask = channel;
+		testing::internal::CaptureStdout();
+		find("WRAP", res);
+		const std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(channel == Klerm::kDebugResource ? std::string(expected) : std::string(), out) << channel;
+	}
+	gDebugLevel = level;
+	gEngineDebugMask = mask;
 }

@@ -3,6 +3,7 @@
 
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
@@ -301,6 +302,20 @@ TEST(KlermHEOpcodes, FaultsOfTheHEHandlersAreFatal) {
 		{"fbear", StackAssembler().push(1).byte_(0xE0).byte_(0x10), "o60_soundOps: default case 0x10"},
 		{"fbear", StackAssembler().byte_(0x9C).byte_(184), "o60_roomOps: default case 184"},
 		{"fbear", StackAssembler().push(1).byte_(0x9D).byte_(197).byte_(0x9D).byte_(227), "o60_actorOps: default case 227"},
+		{"airport", StackAssembler().byte_(0x9E).byte_(200), "o72_verbops: default case 200"},
+		// The string opcodes that name no message of their own fail on a
+		// missing array as reading it fails, in either array format.
+		{"freddi", StackAssembler().push(9).byte_(kOpCopyString), "readArray: invalid array 0 \\(9\\)"},
+		{"airport", StackAssembler().push(9).byte_(kOpCopyString), "readArray: invalid array 0 \\(9\\)"},
+		{"airport", StackAssembler().push(0).push(2).push(4).byte_(kOpAppendString), "readArray: Reference to zeroed array pointer"},
+		{"freddi", StackAssembler().push(9).push(0).push(-1).byte_(0xED), "readArray: invalid array 0 \\(9\\)"},
+		{"airport", StackAssembler().push(9).push(-1).push(5).push(65).byte_(kOpGetCharIndex),
+		 "readArray: invalid array 0 \\(9\\)"},
+		{"freddi", StackAssembler().push(9).byte_(0xEE), "o70_getStringLen: Reference to zeroed array pointer \\(9\\)"},
+		{"airport", StackAssembler().push(9).push(9).byte_(kOpCompareString),
+		 "o70_compareString: Reference to zeroed array pointer \\(9\\)"},
+		{"freddi", StackAssembler().push(20).push(500).push(2).byte_(kOpKernelSet),
+		 "Invalid actor 500 in o70_kernelSetFunctions: 20"},
 	};
 	for (Case &c : cases) {
 		StackGame g(c.gameid);
@@ -607,4 +622,78 @@ TEST(KlermHEOpcodes, TheHE60RoomOpsCopyAColourSetTheScreensAndAskForASave) {
 		EXPECT_EQ(1, g.e->_saveLoadSlot);
 		EXPECT_TRUE(g.e->_saveLoadTemporary);
 	}
+}
+
+// The HE 72 actor conditions: 21 sets the user conditions with bit 7 and
+// clears the others; 24 sets a talk condition and marks it as the
+// script's own, so the frame's talk animation leaves it alone. 67 takes
+// an inclusive clip rectangle.
+TEST(KlermHEOpcodes, TheHE72ActorOpsSetConditionsAndKeepTheScriptsTalkCondition) {
+	const byte kOpActorOps = 0x9D;
+	StackAssembler s;
+	s.push(1).byte_(kOpActorOps).byte_(197);
+	s.push(0x80 | 3).push(1).byte_(kOpActorOps).byte_(21);
+	s.breakHere();
+	s.push(0x80 | 2).push(3).push(2).byte_(kOpActorOps).byte_(21);
+	s.push(4).byte_(kOpActorOps).byte_(24);
+	s.push(1).push(2).push(3).push(4).byte_(kOpActorOps).byte_(67);
+	s.breakHere().stopObjectCode();
+	StackGame g("airport");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e);
+	Klerm::Actor *a = g.e->derefActor(1, "test");
+	EXPECT_TRUE(a->isUserConditionSet(3));
+	EXPECT_EQ(0, a->_heSkipTalkCondition);
+	g.e->runAllScripts();
+	EXPECT_TRUE(a->isUserConditionSet(2));
+	EXPECT_FALSE(a->isUserConditionSet(3));
+	EXPECT_TRUE(a->isTalkConditionSet(4));
+	EXPECT_EQ(1, a->_heSkipTalkCondition);
+	EXPECT_EQ(std::vector<int>({1, 2, 4, 5}),
+	          std::vector<int>({a->_clipRect.left, a->_clipRect.top, a->_clipRect.right, a->_clipRect.bottom}));
+}
+
+// Widths of the HE string opcodes come from the talk slot's default
+// charset: each glyph's width plus its signed x offset. The width search
+// names the character at which the sum reaches the width, or the length
+// when it never does; a charset that is not there is fatal.
+TEST(KlermHEOpcodes, StringWidthsAddTheGlyphWidthsAndOffsets) {
+	const byte kOpGetStringWidth = 0xED, kOpGetStringLenForWidth = 0xF5;
+	StackAssembler s;
+	s.pushString("ABA");
+	stringToArray(s, kArray);
+	s.pushVar(kArray).push(0).push(-1).byte_(kOpGetStringWidth).writeVar(kResult);
+	s.pushVar(kArray).push(1).push(1).byte_(kOpGetStringWidth).writeVar(kResult + 1);
+	const int widths[] = {6, 14, 100};
+	for (int i = 0; i < 3; i++)
+		s.pushVar(kArray).push(0).push(widths[i]).byte_(kOpGetStringLenForWidth).writeVar(kResult + 2 + i);
+	s.stopObjectCode();
+	const auto started = [&](int charset) {
+		std::unique_ptr<StackGame> g(new StackGame("airport"));
+		KlermTest::Game game = g->game(s);
+		KlermTest::Charset font;
+		font.glyphs['A'].picture = KlermTest::Picture(4, 7);
+		font.glyphs['A'].offsetX = 1;
+		font.glyphs['B'].picture = KlermTest::Picture(6, 7);
+		font.glyphs['B'].offsetX = -2;
+		game.charsets.push_back(font);
+		g->start(game);
+		if (g->e) {
+			g->e->_charsetRenderer->setCurID(1);
+			g->e->_textSlots[0]._default.charset = (byte)charset;
+		}
+		return g;
+	};
+	std::unique_ptr<StackGame> g = started(1);
+	ASSERT_NE(nullptr, g->e);
+	g->e->runBootscript();
+	EXPECT_EQ(5 + 4 + 5, g->var(kResult));
+	EXPECT_EQ(4, g->var(kResult + 1));
+	EXPECT_EQ(1, g->var(kResult + 2));
+	EXPECT_EQ(2, g->var(kResult + 3));
+	EXPECT_EQ(3, g->var(kResult + 4));
+
+	std::unique_ptr<StackGame> missing = started(20);
+	ASSERT_NE(nullptr, missing->e);
+	EXPECT_EXIT(missing->e->runBootscript(), testing::ExitedWithCode(1), "Assertion failed ptr");
 }

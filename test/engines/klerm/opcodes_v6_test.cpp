@@ -116,6 +116,9 @@ TEST(KlermOpcodesV6, ActorOperationsChangeTheCurrentActor) {
 	s.call(KlermTest::kOpActorOps, {11, 12}, 80);     // talk frames
 	s.call(KlermTest::kOpActorOps, {}, 215);          // never turns
 	s.call(KlermTest::kOpActorOps, {}, 88).text("Bernard");
+	// The current actor is kept in a byte: 259 names actor 3.
+	selectActor(s, 259);
+	s.call(KlermTest::kOpActorOps, {45}, 91);         // width
 	// The query opcodes read back what was set.
 	s.call(kOpGetActorElevation, {2}).writeVar(kResult);
 	s.call(kOpGetActorLayer, {2}).writeVar(kResult + 1);
@@ -145,6 +148,7 @@ TEST(KlermOpcodesV6, ActorOperationsChangeTheCurrentActor) {
 	EXPECT_EQ(3, g.var(kResult + 1));
 	EXPECT_EQ(0, g.var(kResult + 2));
 	EXPECT_EQ(std::string("Bernard"), std::string((const char *)g.e->getResourceAddress(Klerm::rtActorName, 2)));
+	EXPECT_EQ(45, g.e->derefActor(3, "test")->_actorWidth);
 
 }
 

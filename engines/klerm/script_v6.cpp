@@ -2785,8 +2785,8 @@ void KlermEngine_v7::playMovieOrSequence(int mode) {
 	// Only "ft" has action sequences.
 	if (_game.id != GID_FT || !_insane)
 		return;
-	_insaneRunning = true;
 	_insane->setSmushParams(_movieFrameRate);
+	_insaneRunning = true;
 	const bool pcDemo = (_game.features & GF_DEMO) && _game.platform == Common::kPlatformPC;
 	_insane->runScene(pcDemo ? 232 : 233);
 	_insaneRunning = false;

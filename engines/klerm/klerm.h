@@ -1681,8 +1681,9 @@ public:
 	// Bytes per element of an array of the type.
 	int arrayElementSize(int type) const;
 
-	// The kernel's wait and the current actor of the actor operations.
-	int32 _curActor;
+	// The current actor of the actor operations (and of the wait for a
+	// turn): a byte, so a number past 255 names the actor of its low byte.
+	byte _curActor;
 	int32 _curVerb, _curVerbSlot;
 	// Objects (versions 6 to 8): a state and, unless x is -1, a place in
 	// 8-pixel units; from version 7 state 255 steps through the images and

@@ -888,7 +888,10 @@ void KlermEngine_v6::o6_pickVarRandom() {
 	const int count = getStackList(list, kListItems);
 	const int array = fetchScriptWord();
 
-	if (readVar(array) == 0) {
+	// A number whose array is gone holds no array either: the round starts
+	// anew.
+	const byte *ah = lookUpArray(array);
+	if (!ah) {
 		defineArray(array, kIntArray, 0, count);
 		for (int i = 0; i < count; i++)
 			writeArray(array, 0, i + 1, list[i]);
@@ -899,7 +902,6 @@ void KlermEngine_v6::o6_pickVarRandom() {
 	}
 
 	int next = readArray(array, 0, 0);
-	const byte *ah = lookUpArray(array);
 	const int last = READ_LE_UINT16(ah) - 1;
 	if (next > last) {
 		const int lastHandedOut = readArray(array, 0, next - 1);
@@ -2488,14 +2490,14 @@ void KlermEngine_v6::o6_setBoxSet() {
 	const uint32 boxdSize = READ_BE_UINT32(boxd + 4) - kBlockHeaderSize;
 	const uint32 boxmSize = READ_BE_UINT32(boxm + 4) - kBlockHeaderSize;
 	// Making the resources may move the room: its blocks are found again.
-	byte *data = _res->createResource(rtMatrix, 2, boxdSize);
-	assert(data);
+	byte *matrix = _res->createResource(rtMatrix, 2, boxdSize);
+	assert(matrix);
 	room = getResourceAddress(rtRoom, _roomResource);
-	memcpy(data, room + boxdOffset + kBlockHeaderSize, boxdSize);
-	data = _res->createResource(rtMatrix, 1, boxmSize);
-	assert(data);
+	memcpy(matrix, room + boxdOffset + kBlockHeaderSize, boxdSize);
+	matrix = _res->createResource(rtMatrix, 1, boxmSize);
+	assert(matrix);
 	room = getResourceAddress(rtRoom, _roomResource);
-	memcpy(data, room + boxmOffset + kBlockHeaderSize, boxmSize);
+	memcpy(matrix, room + boxmOffset + kBlockHeaderSize, boxmSize);
 	if (_game.version == 7)
 		reputAllActors();
 }
@@ -2783,8 +2785,8 @@ void KlermEngine_v7::playMovieOrSequence(int mode) {
 	// Only "ft" has action sequences.
 	if (_game.id != GID_FT || !_insane)
 		return;
-	_insaneRunning = true;
 	_insane->setSmushParams(_movieFrameRate);
+	_insaneRunning = true;
 	const bool pcDemo = (_game.features & GF_DEMO) && _game.platform == Common::kPlatformPC;
 	_insane->runScene(pcDemo ? 232 : 233);
 	_insaneRunning = false;

@@ -116,6 +116,9 @@ TEST(KlermOpcodesV6, ActorOperationsChangeTheCurrentActor) {
 	s.call(KlermTest::kOpActorOps, {11, 12}, 80);     // talk frames
 	s.call(KlermTest::kOpActorOps, {}, 215);          // never turns
 	s.call(KlermTest::kOpActorOps, {}, 88).text("Bernard");
+	// The current actor is kept in a byte: 259 names actor 3.
+	selectActor(s, 259);
+	s.call(KlermTest::kOpActorOps, {45}, 91);         // width
 	// The query opcodes read back what was set.
 	s.call(kOpGetActorElevation, {2}).writeVar(kResult);
 	s.call(kOpGetActorLayer, {2}).writeVar(kResult + 1);
@@ -145,6 +148,7 @@ TEST(KlermOpcodesV6, ActorOperationsChangeTheCurrentActor) {
 	EXPECT_EQ(3, g.var(kResult + 1));
 	EXPECT_EQ(0, g.var(kResult + 2));
 	EXPECT_EQ(std::string("Bernard"), std::string((const char *)g.e->getResourceAddress(Klerm::rtActorName, 2)));
+	EXPECT_EQ(45, g.e->derefActor(3, "test")->_actorWidth);
 
 }
 
@@ -172,6 +176,64 @@ TEST(KlermOpcodesV6, ANameForAMissingActorIsPassedOver) {
 		ASSERT_TRUE(g.e) << g.t.lastError();
 		EXPECT_EQ(7, g.var(kResult)) << "the script goes on after the text";
 		EXPECT_EQ(0, g.e->_klermStackPos);
+	}
+}
+
+// Each handler with sub-opcodes stops the game on one it does not know, and
+// on the few it names but does not carry out.
+TEST(KlermOpcodesV6, UnknownSubOpcodesAndBadSlotsAreFatal) {
+	using KlermTest::StackAssembler;
+	struct Case {
+		const char *what;
+		const char *gameid;
+		int version;
+		StackAssembler boot;
+		const char *message;
+	};
+	std::vector<Case> cases;
+	StackAssembler actor;
+	selectActor(actor, 1);
+	cases.push_back({"actor operation 90", "tentacle", 6, StackAssembler(actor).call(KlermTest::kOpActorOps, {}, 90),
+	                 "o6_actorOps: default case 90"});
+	cases.push_back({"palette slot 256", "tentacle", 6, StackAssembler(actor).call(KlermTest::kOpActorOps, {256, 1}, 86),
+	                 "o6_actorOps: palette slot 256 is out of bounds"});
+	cases.push_back({"room operation 99", "tentacle", 6, StackAssembler().call(KlermTest::kOpRoomOps, {}, 99),
+	                 "o6_roomOps: default case 99"});
+	cases.push_back({"saving a string", "tentacle", 6, StackAssembler().call(KlermTest::kOpRoomOps, {}, 184),
+	                 "save string not implemented"});
+	cases.push_back({"loading a string", "tentacle", 6, StackAssembler().call(KlermTest::kOpRoomOps, {}, 185),
+	                 "load string not implemented"});
+	cases.push_back({"colour cycle 17", "tentacle", 6, StackAssembler().call(KlermTest::kOpRoomOps, {17, 1}, 187),
+	                 "o6_roomOps: 187: color cycle 17 is out of bounds"});
+	cases.push_back({"resource routine 99", "tentacle", 6, StackAssembler().call(kOpResourceRoutines, {}, 99),
+	                 "o6_resourceRoutines: default case 99"});
+	cases.push_back({"clearing the heap", "tentacle", 6, StackAssembler().call(kOpResourceRoutines, {}, 116),
+	                 "clear heap not working yet"});
+	cases.push_back({"cursor command 99", "tentacle", 6, StackAssembler().call(KlermTest::kOpCursorCommand, {}, 99),
+	                 "o6_cursorCommand: default case 63"});
+	cases.push_back({"verb operation 99", "tentacle", 6, StackAssembler().call(KlermTest::kOpVerbOps, {}, 99),
+	                 "o6_verbops: default case 99"});
+	cases.push_back({"verb save operation 99", "tentacle", 6, StackAssembler().call(kOpSaveRestoreVerbs, {1, 1, 1}, 99),
+	                 "o6_saveRestoreVerbs: default case"});
+	cases.push_back({"wait 99", "tentacle", 6, StackAssembler().call(KlermTest::kOpWait, {}, 99),
+	                 "o6_wait: default case 0x63"});
+	cases.push_back({"system operation 99", "tentacle", 6, StackAssembler().call(0xAE, {}, 99),
+	                 "o6_systemOps invalid case 99"});
+	cases.push_back({"array operation 99", "tentacle", 6, StackAssembler().raw({0xA4, 99, 0x2C, 0x01}),
+	                 "o6_arrayOps: default case 99 \\(array 300\\)"});
+	cases.push_back({"two-dimensional code 99", "tentacle", 6, StackAssembler().push(1).push(1).raw({0xC0, 99, 0x2C, 0x01}),
+	                 "o6_dim2dimArray: default case 99"});
+	cases.push_back({"text operation 99", "tentacle", 6, StackAssembler().call(kOpPrintText, {}, 99),
+	                 "decodeParseString: default case 0x63"});
+	cases.push_back({"the objects of another room", "tentacle", 6, StackAssembler().call(kOpFindAllObjects, {5}),
+	                 "o6_findAllObjects: current room is not 5"});
+	cases.push_back({"music in version 7", "dig", 7, StackAssembler().call(kOpStartMusic, {1}),
+	                 "o6_startMusic\\(\\) It shouldn't be called here for imuse digital"});
+	for (Case &c : cases) {
+		StackGame g(c.gameid, c.version);
+		g.start(g.game(c.boot.stopObjectCode()));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.what;
 	}
 }
 

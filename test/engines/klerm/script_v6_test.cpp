@@ -321,6 +321,9 @@ TEST(KlermStackMachine, ListsPickTheirItemsAndRandomPicksDoNotRepeat) {
 	// A list of one gives its item every time.
 	for (int i = 0; i < 3; i++)
 		s.pickVarRandom(kSecondArray, {8}).writeVar(kResult + 20 + i);
+	// A variable left with the number of an array that is gone starts a
+	// round of its own.
+	s.setVar(kArray + 7, 15).pickVarRandom(kArray + 7, {4, 5, 6}).writeVar(kResult + 30);
 	s.push(3).push(3).call(KlermTest::kOpGetRandomNumberRange).writeVar(kResult + 5);
 	s.stopObjectCode();
 
@@ -342,6 +345,9 @@ TEST(KlermStackMachine, ListsPickTheirItemsAndRandomPicksDoNotRepeat) {
 	EXPECT_NE(g.var(kResult + 15), g.var(kResult + 16));
 	for (int i = 0; i < 3; i++)
 		EXPECT_EQ(8, g.var(kResult + 20 + i));
+	EXPECT_EQ(1u, first.count(g.var(kResult + 30)));
+	EXPECT_NE(15, g.var(kArray + 7));
+	EXPECT_TRUE(g.e->lookUpArray(kArray + 7));
 }
 
 TEST(KlermStackMachine, ArrayHeadersOfOldSavesAreSwappedOnlyWhenTheyMakeSense) {

@@ -110,6 +110,11 @@ TEST(KlermStackMachineV8, FaultsOfVersion8AreFatal) {
 	cases.push_back({"a room operation version 8 dropped", v8().raw({0xAB, 0x53}), "o8_roomOps: default case 0x53"});
 	cases.push_back({"a verb operation version 8 dropped", v8().raw({0xAE, 0x9F}), "o8_verbops: default case 0x9f"});
 	cases.push_back({"an unknown camera operation", v8().raw({0xAD, 0x34}), "o8_cameraOps: default case 0x34"});
+	cases.push_back({"an unknown wait", v8().raw({0x69, 0x24}), "o8_wait: default case 0x24"});
+	cases.push_back({"an unknown system operation", v8().raw({0xB3, 0x2A}), "o8_systemOps: invalid case 0x2a"});
+	cases.push_back({"an unknown two-dimensional code", v8().raw({0x74, 13, 1, 0, 0, 0}), "o8_dim2dimArray: default case 0xd"});
+	cases.push_back({"an unknown array operation", v8().raw({0x76, 23, 1, 0, 0, 0}),
+	                 "o8_arrayOps: default case 0x17 \\(array 1\\)"});
 	for (Case &c : cases) {
 		StackGame g("comi", 8);
 		g.start(g.game(c.boot.stopObjectCode()));

@@ -592,11 +592,8 @@ void KlermEngine::setupEngine() {
 	loadLanguageBundle();
 	loadCJKFont();
 	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
-	if (Common::ConfigManager::instance().hasKey("save_slot") && Common::ConfigManager::instance().getInt("save_slot") >= 0) {
-		_saveLoadSlot = Common::ConfigManager::instance().getInt("save_slot");
-		_saveLoadTemporary = false;
-		_saveLoadRequest = 2;
-	}
+	if (Common::ConfigManager::instance().hasKey("save_slot") && Common::ConfigManager::instance().getInt("save_slot") >= 0)
+		requestLoad(Common::ConfigManager::instance().getInt("save_slot"));
 	setupVariableNumbers();
 	setupOpcodes();
 

@@ -622,7 +622,9 @@ void MainMenuDialog::runLoadChooser() {
 }
 
 int KlermEngine::runDialog(GUI::Dialog &dialog) {
-	const uint32 start = _system->getMillis();
+	// Play time is kept in whole seconds of the clock; counting the pause
+	// the same way leaves it exact whatever the milliseconds were.
+	_loadStartTime = _system->getMillis() / 1000;
 	// A missing file can be reported before the sound is made.
 	const bool soundsWerePaused = _sound && _sound->_paused;
 	if (_sound)
@@ -636,7 +638,8 @@ int KlermEngine::runDialog(GUI::Dialog &dialog) {
 	if (_sound)
 		_sound->pauseSounds(soundsWerePaused);
 	// The time in a dialog is no play time.
-	_engineStartTime += (_system->getMillis() - start) / 1000;
+	_engineStartTime += _system->getMillis() / 1000 - _loadStartTime;
+	_loadStartTime = 0;
 	_completeScreenRedraw = true;
 	return result;
 }

@@ -99,6 +99,8 @@ const int kCameraThresholdY = 70;
 const int kCameraAccel = 100;
 // The flashlight's size in strips until a script sets it.
 const int kFlashlightStrips = 7;
+// The screen effect that shows the room at once, without a transition.
+const byte kNoFadeInEffect = 129;
 const byte kDefaultCursorHotspots[4][2] = {{8, 7}, {8, 7}, {1, 1}, {5, 0}};
 
 int hexDigit(char c) {
@@ -590,11 +592,8 @@ void KlermEngine::setupEngine() {
 	loadLanguageBundle();
 	loadCJKFont();
 	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
-	if (Common::ConfigManager::instance().hasKey("save_slot") && Common::ConfigManager::instance().getInt("save_slot") >= 0) {
-		_saveLoadSlot = Common::ConfigManager::instance().getInt("save_slot");
-		_saveLoadTemporary = false;
-		_saveLoadRequest = 2;
-	}
+	if (Common::ConfigManager::instance().hasKey("save_slot") && Common::ConfigManager::instance().getInt("save_slot") >= 0)
+		requestLoad(Common::ConfigManager::instance().getInt("save_slot"));
 	setupVariableNumbers();
 	setupOpcodes();
 
@@ -764,7 +763,11 @@ void KlermEngine::resetKlerm() {
 	_builtinCursorNumber = 0;
 	_cursorState = 0;
 	_userPut = 0;
+	// The first fade-in before any room shows the screen as it is, and no
+	// object queued by the run before is drawn.
+	_nextFadeInEffect = kNoFadeInEffect;
 	_fullRedraw = true;
+	clearDrawObjectQueue();
 	for (int i = 0; _verbs && i < _numVerbs; i++) {
 		VerbSlot &vs = _verbs[i];
 		vs.verbId = 0;
@@ -1299,6 +1302,7 @@ KlermEngine_v100he::KlermEngine_v100he(OSystem *syst, const DetectorResult &dr)
 
 KlermEngine_vCUPhe::KlermEngine_vCUPhe(OSystem *syst, const DetectorResult &dr)
 	: Engine(syst), _game(dr.game), _filenamePattern(dr.fp.pattern), _quitFlag(0), _cupPlayer(0) {
+	_cupPlayer = new CupPlayer(this, _system, _mixer);
 }
 
 KlermEngine_vCUPhe::~KlermEngine_vCUPhe() {
@@ -1314,7 +1318,6 @@ int KlermEngine_vCUPhe::init() {
 }
 
 int KlermEngine_vCUPhe::go() {
-	_cupPlayer = new CupPlayer(this, _system, _mixer);
 	if (_cupPlayer->open(_filenamePattern.c_str())) {
 		_cupPlayer->play();
 		_cupPlayer->close();

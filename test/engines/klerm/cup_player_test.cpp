@@ -81,6 +81,8 @@ TEST(KlermCupPlayer, AFileWithoutHeadPlaysAt640x480With66msFrames) {
 	CupFile cup;
 	cup.frames = {{}, {}, {}};
 	CupRig rig(cup.bytes());
+	// The engine comes with its player, before anything is opened.
+	EXPECT_TRUE(rig.e->_cupPlayer);
 	rig.run();
 	EXPECT_EQ(640, rig.system.getWidth());
 	EXPECT_EQ(480, rig.system.getHeight());

@@ -113,6 +113,33 @@ TEST(KlermGameControl, TimeInADialogIsNoPlayTimeAndThePauseDialogIsMadeOnce) {
 	t.system.setDelayHook(nullptr);
 }
 
+// Play time is counted in whole seconds of the clock: a dialog opened late
+// in one second and closed early in another still leaves it as it was, and
+// the pause it took is over once the dialog is.
+TEST(KlermGameControl, ADialogAcrossSecondBoundariesLeavesThePlayTimeExact) {
+	KlermTarget t;
+	Klerm::KlermEngine *e = startIdleGame(t);
+	ASSERT_TRUE(e) << t.lastError();
+	const struct {
+		uint32 openAt, openFor;
+	} cases[] = {{5900, 9200}, {20100, 9800}, {40999, 2}};
+	for (const auto &c : cases) {
+		t.system.setMillis(c.openAt);
+		const int32 playedBefore = (int32)(c.openAt / 1000) - e->_engineStartTime;
+		t.system.setDelayHook([&](uint32) {
+			if (dynamic_cast<Klerm::PauseDialog *>(g_gui.topDialog())) {
+				t.system.setMillis(c.openAt + c.openFor);
+				t.system.pushEvent(TestSystem::keyDown(' ', ' '));
+			}
+		});
+		e->pauseGame();
+		t.system.setDelayHook(nullptr);
+		const int32 playedAfter = (int32)(t.system.getMillis() / 1000) - e->_engineStartTime;
+		EXPECT_EQ(playedBefore, playedAfter) << c.openAt;
+		EXPECT_EQ(0, e->_loadStartTime) << c.openAt;
+	}
+}
+
 // The kernel function that would start the game within the game explains
 // how to play it instead.
 TEST(KlermGameControl, TheGameWithinTheGameIsExplainedNotStarted) {

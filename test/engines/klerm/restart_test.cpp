@@ -113,6 +113,24 @@ TEST(KlermRestart, TheGameStartsOverAsItsFirstStartDid) {
 	}
 }
 
+// A fade-in asked for before the first room comes (a script's room
+// effect of 0) shows the screen as it is, whatever the last room of the
+// run before would have faded in with; no object it queued is drawn.
+TEST(KlermRestart, TheResetLeavesNoTransitionOrObjectDrawOfTheRoomBefore) {
+	KlermTarget t;
+	t.write(restartGame());
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	const int kNoTransition = 129;
+	EXPECT_EQ(kNoTransition, e->_nextFadeInEffect) << "after the start";
+	e->_nextFadeInEffect = 5;
+	e->_drawObjectQue[0] = e->_drawObjectQue[1] = 1;
+	e->_drawObjectQueNr = 2;
+	e->resetKlerm();
+	EXPECT_EQ(kNoTransition, e->_nextFadeInEffect) << "after a reset";
+	EXPECT_EQ(0, e->_drawObjectQueNr);
+}
+
 TEST(KlermRestart, TheHEImagesPolygonsAndSpritesOfTheRunBeforeAreGone) {
 	struct Case {
 		const char *what;

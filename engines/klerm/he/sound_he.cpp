@@ -777,7 +777,8 @@ void KlermEngine_v80he::appendSound(int sound1, int sound2) {
 		_sndPtrOffs += len;
 	} else {
 		memcpy(sdat1 + 8 + _sndPtrOffs, sdat2 + 8, room);
-		// The ring wraps; more than the whole ring keeps its last part.
+		// The ring wraps; what is more than the whole ring once more is not
+		// written, so the copy stays inside the target.
 		const int32 rest = MIN(len - room, count1);
 		memcpy(sdat1 + 8, sdat2 + 8 + room, rest);
 		_sndPtrOffs = rest;

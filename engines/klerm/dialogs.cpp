@@ -88,11 +88,6 @@ KlermDialog::KlermDialog(KlermEngine *vm, const Common::String &name) : GUI::Dia
 	_drawingHints |= GUI::Theme::kHintSpecialDialog;
 }
 
-void KlermDialog::open() {
-	relayout();
-	GUI::Dialog::open();
-}
-
 Common::String KlermDialog::messageText(int n) {
 	if (n < 1 || n > (int)ARRAYSIZE(kMessages))
 		return Common::String();
@@ -173,11 +168,8 @@ void InfoDialog::relayout() {
 	KlermDialog::relayout();
 	const int overlayWidth = g_system->getOverlayWidth();
 	const int overlayHeight = g_system->getOverlayHeight();
-	int width = g_gui.theme()->getStringWidth(_message) + 4 * kMessagePadding;
+	const int width = g_gui.theme()->getStringWidth(_message) + 4 * kMessagePadding;
 	const int height = g_gui.theme()->getFontHeight() + 2 * kMessagePadding;
-	// A text wider than the screen is cut, so the box stays on it.
-	if (width > overlayWidth)
-		width = overlayWidth;
 	_w = width;
 	_h = height;
 	_x = centredOn(width, overlayWidth);
@@ -230,15 +222,13 @@ ValueDisplayDialog::ValueDisplayDialog(const Common::String &label, int minVal, 
 void ValueDisplayDialog::relayout() {
 	GUI::Dialog::relayout();
 	_barWidth = g_gui.getWidgetSize() == 2 ? kBigBarWidth : kSmallBarWidth;
-	const int overlayWidth = g_system->getOverlayWidth();
-	_w = MIN(g_gui.theme()->getStringWidth(_label) + 16 + _barWidth, overlayWidth);
+	_w = g_gui.theme()->getStringWidth(_label) + 16 + _barWidth;
 	_h = g_gui.theme()->getFontHeight() + 2 * kMessagePadding;
-	_x = centredOn(_w, overlayWidth);
+	_x = centredOn(_w, g_system->getOverlayWidth());
 	_y = centredOn(_h, g_system->getOverlayHeight());
 }
 
 void ValueDisplayDialog::open() {
-	relayout();
 	GUI::Dialog::open();
 	setResult(_value);
 	_closeTime = g_gui.getMillis() + kValueDisplayTime;
@@ -339,11 +329,6 @@ Common::String SaveLoadChooser::detailText(int line) const {
 int SaveLoadChooser::runModal() {
 	_thumbWidget->setImage(0);
 	return GUI::Dialog::runModal();
-}
-
-void SaveLoadChooser::open() {
-	relayout();
-	GUI::Dialog::open();
 }
 
 void SaveLoadChooser::choose(int row) {

@@ -48,9 +48,6 @@ class KlermDialog : public GUI::Dialog {
 public:
 	KlermDialog(KlermEngine *vm, const Common::String &name);
 
-	// Named widgets take their places from the layout as the dialog opens.
-	void open() override;
-
 	// The game's own text of a message, its codes taken out; the English
 	// text when the game has none.
 	Common::String messageText(int n);
@@ -131,7 +128,6 @@ public:
 	// The row chosen, or -1.
 	int runModal() override;
 
-	void open() override;
 	void relayout() override;
 	void handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data) override;
 

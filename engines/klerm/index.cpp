@@ -692,7 +692,7 @@ void KlermEngine_v8::readMAXS(int blockSize) {
 void KlermEngine_v72he::readMAXS(int blockSize) {
 	// A block of another size is an earlier form, which names itself.
 	if (blockSize != kHE72MaxsSize) {
-		readMAXSv6(blockSize);
+		KlermEngine_v71he::readMAXS(blockSize);
 		return;
 	}
 	debug(0, "KlermEngine_v72he readMAXS: MAXS has blocksize %d", blockSize);

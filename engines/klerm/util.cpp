@@ -2,8 +2,6 @@
 
 #include "common/debug.h"
 
-#include <stdio.h>
-
 namespace Klerm {
 
 namespace {
@@ -56,17 +54,11 @@ int normalizeAngle(int angle) {
 }
 
 const char *tagToString(uint32 tag) {
-	static char buf[11];
-	bool printable = true;
-	for (int i = 0; i < 4; i++) {
-		const byte c = (byte)(tag >> (24 - 8 * i));
-		printable = printable && c >= 0x20 && c < 0x7F;
-		buf[i] = (char)c;
-	}
+	// One buffer for every call: a second call overwrites the first's text.
+	static char buf[5];
+	for (int i = 0; i < 4; i++)
+		buf[i] = (char)(tag >> (24 - 8 * i));
 	buf[4] = 0;
-	// A tag of a broken file is shown as its number.
-	if (!printable)
-		snprintf(buf, sizeof(buf), "0x%08X", tag);
 	return buf;
 }
 

@@ -17,8 +17,8 @@ int directionIndexToAngle(bool eightDirections, int index);
 // One of 0, 45, ..., 315.
 int normalizeAngle(int angle);
 
-// The four characters of a big-endian tag, or its number in hex when they
-// are not all printable; one shared buffer, valid until the next call.
+// The four characters of a big-endian tag; one shared buffer, valid until
+// the next call.
 const char *tagToString(uint32 tag);
 
 } // End of namespace Klerm

@@ -4,6 +4,7 @@
 
 #include "engines/klerm/he/resource_he.h"
 
+#include "common/array.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/file.h"
@@ -13,6 +14,7 @@
 #include "engines/klerm/klerm.h"
 #include "graphics/cursorman.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -56,6 +58,8 @@ namespace {
 
 // No program file a game shipped with comes near this.
 const uint32 kMaxProgramFileSize = 64 * 1024 * 1024;
+// The header of a cursor file image with its first entry.
+const uint32 kCursorFileHeadSize = 22;
 
 int compareKeys(const void *a, const void *b) {
 	const uint64 x = *(const uint64 *)a, y = *(const uint64 *)b;
@@ -286,16 +290,17 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 		return 0;
 	}
 	img.need(groupRva, groupSize);
-	debugChannel(1, kDebugResource, "extractCursor(). Found cursor name: %s%d%s [size=%d]", "", id, "", groupSize);
+	char idText[12];
+	snprintf(idText, sizeof(idText), "%d", id);
+	debugChannel(1, kDebugResource, "extractCursor(). Found cursor name: %s%s%s [size=%d]", "", idText, "", groupSize);
 	const uint32 count = img.le16(groupRva + 4);
-	// The cursor file image: a header, an entry a cursor, the cursors. Its
-	// storage doubles as it grows: a group may name tens of thousands of
-	// cursors, and growing by a fixed step copied gigabytes for them.
-	uint32 used = 6 + 16 * count, capacity = used;
-	byte *result = (byte *)calloc(capacity, 1);
-	WRITE_LE_UINT16(&result[0], img.le16(groupRva));
-	WRITE_LE_UINT16(&result[2], img.le16(groupRva + 2));
-	uint32 kept = 0;
+	// The cursors of the group that have data, found before the cursor
+	// file image is made at its size.
+	struct KeptCursor {
+		uint32 groupEntry, rva, size;
+	};
+	Common::Array<KeptCursor> kept;
+	uint64 imagesSize = 0;
 	for (uint32 i = 0; i < count; i++) {
 		const uint32 e = groupRva + 6 + 14 * i;
 		const uint16 cursorId = img.le16(e + 12);
@@ -312,26 +317,34 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 		img.need(rva, size);
 		if (size < 4)
 			error("%s: premature end", name);
-		byte *entry = result + 6 + 16 * kept;
-		entry[0] = (byte)img.le16(e);
-		entry[1] = (byte)(img.le16(e + 2) / 2);
-		entry[2] = entry[3] = 0;
-		WRITE_LE_UINT16(entry + 4, img.le16(rva));
-		WRITE_LE_UINT16(entry + 6, img.le16(rva + 2));
-		WRITE_LE_UINT32(entry + 8, img.le32(e + 8));
-		WRITE_LE_UINT32(entry + 12, used);
+		imagesSize += size - 4;
 		// Every entry may name the one cursor of the whole image.
-		if (used + size > kMaxProgramFileSize)
+		if (kCursorFileHeadSize + 16 * (uint64)(kept.size() + 1) + imagesSize > kMaxProgramFileSize)
 			error("%s: cursor group %d makes a cursor file too large", name, id);
-		if (used + size - 4 > capacity) {
-			capacity = MAX(used + size - 4, 2 * capacity);
-			result = (byte *)realloc(result, capacity);
-		}
-		memcpy(result + used, image + rva + 4, size - 4);
-		used += size - 4;
-		kept++;
+		const KeptCursor k = {e, rva, size};
+		kept.push_back(k);
 	}
-	WRITE_LE_UINT16(result + 4, kept);
+	// The header, an entry a cursor, then the cursors. The header is
+	// counted with room for one entry of its own, so the first cursor
+	// stands one entry's size behind the last entry.
+	uint32 used = kCursorFileHeadSize + 16 * kept.size();
+	byte *result = (byte *)calloc(used + (uint32)imagesSize, 1);
+	WRITE_LE_UINT16(&result[0], img.le16(groupRva));
+	WRITE_LE_UINT16(&result[2], img.le16(groupRva + 2));
+	WRITE_LE_UINT16(&result[4], kept.size());
+	for (uint32 i = 0; i < kept.size(); i++) {
+		const KeptCursor &k = kept[i];
+		byte *entry = result + 6 + 16 * i;
+		entry[0] = (byte)img.le16(k.groupEntry);
+		entry[1] = (byte)(img.le16(k.groupEntry + 2) / 2);
+		entry[2] = entry[3] = 0;
+		WRITE_LE_UINT16(entry + 4, img.le16(k.rva));
+		WRITE_LE_UINT16(entry + 6, img.le16(k.rva + 2));
+		WRITE_LE_UINT32(entry + 8, img.le32(k.groupEntry + 8));
+		WRITE_LE_UINT32(entry + 12, used);
+		memcpy(result + used, image + k.rva + 4, k.size - 4);
+		used += k.size - 4;
+	}
 	free(image);
 	*out = result;
 	return used;
@@ -379,8 +392,6 @@ int Win32ResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap
 		if (headerSize < 40)
 			error("bitmap header is too short");
 		const int32 w = (int32)d.le32(pos + 4), h = (int32)d.le32(pos + 8);
-		if (d.le16(pos + 12) != 1)
-			error("planes field in bitmap should be one");
 		const uint32 bits = d.le16(pos + 14);
 		if (d.le32(pos + 16) != 0)
 			error("compressed image data not supported");
@@ -391,6 +402,8 @@ int Win32ResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap
 		const uint32 colorsUsed = d.le32(pos + 32);
 		if (d.le32(pos + 36) != 0)
 			error("clr_important field in bitmap should be zero");
+		if (d.le16(pos + 12) != 1)
+			error("planes field in bitmap should be one");
 		if (headerSize > 40)
 			error("skipping %d bytes of extended bitmap header", headerSize - 40);
 		static const uint32 kBitCounts[] = {1, 2, 4, 8, 16, 24, 32};

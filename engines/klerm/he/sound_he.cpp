@@ -682,14 +682,14 @@ int KlermEngine_v60he::getSoundResourceSize(int id) {
 	// The first sub-block, an optional SBNG, then SDAT: all inside the
 	// resource.
 	if (resSize < 16)
-		error("Assertion failed READ_BE_UINT32(ptr) == MKTAG_BE('SDAT') (sound %d)", id);
+		error("Assertion failed READ_BE_UINT32(ptr) == MKID_BE('SDAT') (sound %d)", id);
 	uint32 pos = 8 + READ_BE_UINT32(ptr + 12);
 	if (pos + 8 <= resSize && READ_BE_UINT32(ptr + pos) == MKTAG('S', 'B', 'N', 'G')) {
 		const uint32 sbng = READ_BE_UINT32(ptr + pos + 4);
 		pos = sbng > resSize ? resSize : pos + sbng;
 	}
 	if (pos < 16 || pos + 8 > resSize || READ_BE_UINT32(ptr + pos) != MKTAG('S', 'D', 'A', 'T'))
-		error("Assertion failed READ_BE_UINT32(ptr) == MKTAG_BE('SDAT') (sound %d)", id);
+		error("Assertion failed READ_BE_UINT32(ptr) == MKID_BE('SDAT') (sound %d)", id);
 	const uint32 sdat = READ_BE_UINT32(ptr + pos + 4);
 	return sdat < 8 ? 0 : (int)MIN<uint32>(sdat - 8, resSize - pos - 8);
 }
@@ -705,8 +705,11 @@ void KlermEngine_v80he::appendSound(int sound1, int sound2) {
 		_sndPtrOffs = 0;
 		_sndTmrOffs = 0;
 	}
-	if (sound1 <= 0 || sound1 >= _res->num[rtSound] || sound2 <= 0 || sound2 >= _res->num[rtSound])
-		error("Assertion failed snd1Ptr && snd2Ptr (sounds %d, %d)", sound1, sound2);
+	// A number outside the sounds has no resource either.
+	if (sound1 <= 0 || sound1 >= _res->num[rtSound])
+		error("Assertion failed snd1Ptr (sound %d)", sound1);
+	if (sound2 <= 0 || sound2 >= _res->num[rtSound])
+		error("Assertion failed snd2Ptr (sound %d)", sound2);
 	byte *snd1 = getResourceAddress(rtSound, sound1);
 	if (!snd1)
 		error("Assertion failed snd1Ptr (sound %d)", sound1);
@@ -774,7 +777,8 @@ void KlermEngine_v80he::appendSound(int sound1, int sound2) {
 		_sndPtrOffs += len;
 	} else {
 		memcpy(sdat1 + 8 + _sndPtrOffs, sdat2 + 8, room);
-		// The ring wraps; more than the whole ring keeps its last part.
+		// The ring wraps; what is more than the whole ring once more is not
+		// written, so the copy stays inside the target.
 		const int32 rest = MIN(len - room, count1);
 		memcpy(sdat1 + 8, sdat2 + 8 + room, rest);
 		_sndPtrOffs = rest;

@@ -168,8 +168,9 @@ TEST(KlermDialogs, AMessageBoxFitsItsTextInTheMiddleOfTheScreen) {
 	const Case cases[] = {
 		{"", 16},
 		{"Hello", theme->getStringWidth("Hello") + 16},
-		// Wider than the screen: the box keeps to the screen.
-		{wide, 320},
+		// Wider than the screen: the box is as wide as its text and stands
+		// off both edges alike.
+		{wide, theme->getStringWidth(wide.c_str()) + 16},
 	};
 	for (const Case &c : cases) {
 		Klerm::InfoDialog d(g.e, c.text.c_str());
@@ -179,6 +180,10 @@ TEST(KlermDialogs, AMessageBoxFitsItsTextInTheMiddleOfTheScreen) {
 		EXPECT_EQ((320 - c.width) / 2, d._x) << c.text;
 		EXPECT_EQ((200 - d._h) / 2, d._y) << c.text;
 	}
+	// Drawn off the screen's edges, it is clipped there.
+	Klerm::InfoDialog d(g.e, wide.c_str());
+	EXPECT_EQ('a', g.run(d, {key('a')}));
+	EXPECT_LT(d._x, 0);
 }
 
 TEST(KlermDialogs, MessageDialogsAnswerKeysAndClicks) {
@@ -290,6 +295,23 @@ TEST(KlermDialogs, TheValueDisplaysBarFillsWithTheValue) {
 		EXPECT_EQ(c.filled, pixels) << c.value;
 	}
 	g.t.system.setDelayHook(nullptr);
+}
+
+TEST(KlermDialogs, AValueDisplayIsAsWideAsItsLabelAndBar) {
+	DialogGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::InfoDialog(g.e, "").relayout();
+	GUI::Theme *theme = g_gui.theme();
+	// The second label is wider than the screen: the display is still as
+	// wide as label and bar, and draws clipped at the screen's edges.
+	for (const std::string &label : {std::string("Music volume: "), std::string(60, 'W')}) {
+		Klerm::ValueDisplayDialog d(label.c_str(), 0, 16, 8, ']', '[');
+		d.relayout();
+		const int width = theme->getStringWidth(label.c_str()) + 16 + 50;
+		EXPECT_EQ(width, d._w) << label;
+		EXPECT_EQ((320 - width) / 2, d._x) << label;
+		EXPECT_EQ(8, g.run(d, {key('x')})) << label;
+	}
 }
 
 TEST(KlermDialogs, AValueOutsideItsRangeIsFatal) {

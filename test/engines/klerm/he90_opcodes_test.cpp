@@ -905,7 +905,7 @@ TEST(KlermHE90Opcodes, TheHE100PixelLine) {
 
 // HE 100's sound building under its own numbers: 0 selects the sound
 // built, 92 and 53 keep it, 128 appends one to it (here two sounds the
-// game has not, which stops the game naming both).
+// game has not, which stops the game naming the first).
 TEST(KlermHE90Opcodes, TheHE100SoundBuildingSubOpcodes) {
 	StackAssembler s(StackAssembler::kHE100);
 	s.pushWord(30000).byte_(0x17).byte_(0);
@@ -915,5 +915,5 @@ TEST(KlermHE90Opcodes, TheHE100SoundBuildingSubOpcodes) {
 	StackGame g("pjgames");
 	g.start(g.game(s));
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
-	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "sounds 30000, 30001");
+	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "Assertion failed snd1Ptr \\(sound 30000\\)");
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug.h"
+#include "common/endian.h"
 #include "common/file.h"
 #include "engines/klerm/he/resource_he.h"
 #include "engines/klerm/klerm.h"
@@ -12,6 +14,7 @@
 #include "test/support/temp_dir.h"
 
 #include <chrono>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -92,6 +95,47 @@ TEST(KlermHECursors, AGroupNamingItsCursorThousandsOfTimesIsReadQuicklyAndBounde
 		rig.dir.writeFile("game.he3", KlermTest::windowsProgram({c}));
 		EXPECT_EXIT(rig.e->setCursorFromImg(4, 0, 0), testing::ExitedWithCode(1),
 		            "game.he3: cursor group 4 makes a cursor file too large");
+	}
+}
+
+// The cursor file image a group makes: its header counts one entry of its
+// own, so the first cursor stands one entry behind the last entry and the
+// converter steps over those 16 bytes.
+TEST(KlermHECursors, AGroupsCursorFileImageHasItsCursorsBehindTheHeader) {
+	for (int entries : {1, 2}) {
+		CursorRig<> rig;
+		KlermTest::WinCursor c{4, 40, 3, 5, arrow(16, 16)};
+		c.groupEntries = entries;
+		rig.dir.writeFile("game.he3", KlermTest::windowsProgram({c}));
+		Klerm::Win32ResExtractor x(rig.e.get());
+		byte *data = 0;
+		const uint32 size = x.extractResource(4, &data);
+		ASSERT_NE(nullptr, data) << entries;
+		ASSERT_GE(size, 22u + 16u * entries) << entries;
+		EXPECT_EQ(entries, READ_LE_UINT16(data + 4));
+		const uint32 first = 22 + 16 * entries;
+		const uint32 cursorSize = (size - first) / entries;
+		for (int i = 0; i < entries; i++) {
+			EXPECT_EQ(first + i * cursorSize, READ_LE_UINT32(data + 6 + 16 * i + 12)) << entries << " " << i;
+			EXPECT_EQ(3, READ_LE_UINT16(data + 6 + 16 * i + 4));
+			EXPECT_EQ(5, READ_LE_UINT16(data + 6 + 16 * i + 6));
+		}
+		for (uint32 at = 6 + 16 * entries; at < first; at++)
+			EXPECT_EQ(0, data[at]) << at;
+		const int level = gDebugLevel;
+		gDebugLevel = 1;
+		testing::internal::CaptureStdout();
+		byte *bitmap = 0, *palette = 0;
+		int w = 0, h = 0, hx = 0, hy = 0, key = 0, palSize = 0;
+		x.convertIcons(data, size, &bitmap, &w, &h, &hx, &hy, &key, &palette, &palSize);
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		EXPECT_NE(std::string::npos, out.find("skipping 16 bytes of garbage at " + std::to_string(6 + 16 * entries)))
+			<< out;
+		EXPECT_EQ(16, w);
+		EXPECT_EQ(254, bitmap[15 * 16]);
+		free(bitmap);
+		free(data);
 	}
 }
 

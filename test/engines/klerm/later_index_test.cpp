@@ -116,8 +116,9 @@ TEST(KlermLaterIndex, EachVersionReadsItsMaxsLayoutAndTables) {
 	}
 }
 
-// Only the HE form that reads the limits block names itself: a block of
-// another size passes to the earlier forms without a word. The HE 72 form
+// Only the form that reads the limits block names itself: a block of
+// another size passes to the earlier forms without a word, down to the
+// version 6 form, which names itself as it reads. The HE 72 form
 // gives the room variables the bit variables' count; the later forms read
 // the room variables' own and leave the bit variables and verbs as they
 // were.
@@ -131,7 +132,7 @@ TEST(KlermLaterIndex, OnlyTheFormThatReadsTheLimitsBlockNamesItself) {
 		{KlermTest::kMaxsHE99, "KlermEngine_v99he readMAXS: MAXS has blocksize 52\n", false},
 		{KlermTest::kMaxsHE90, "KlermEngine_v90he readMAXS: MAXS has blocksize 46\n", false},
 		{KlermTest::kMaxsHE72, "KlermEngine_v72he readMAXS: MAXS has blocksize 40\n", true},
-		{KlermTest::kMaxsV6, nullptr, true},
+		{KlermTest::kMaxsV6, "KlermEngine_v6 readMAXS: MAXS has blocksize 38\n", true},
 	};
 	for (const Case &c : cases) {
 		IndexRig rig;

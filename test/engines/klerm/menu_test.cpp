@@ -476,6 +476,32 @@ TEST(KlermMenu, OnALargeScreenTheChooserShowsASavesPictureAndDates) {
 	}
 }
 
+// The picture is 160 x 120 for a game screen of a height other than a
+// multiple of 200 or 350, else 160 x 100; the frame takes the picture and
+// four lines of text.
+TEST(KlermMenu, TheChoosersPictureIsAsHighAsTheGameScreenAsksFor) {
+	MenuGame g;
+	g.start(640, 480);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	struct Case {
+		int screenHeight, pictureHeight;
+	};
+	const Case cases[] = {{480, 120}, {200, 100}, {350, 100}, {400, 100}, {240, 120}};
+	for (const Case &c : cases) {
+		g.t.system.initSize(320, c.screenHeight);
+		Klerm::SaveLoadChooser chooser("Load game:", "Load", false, g.e);
+		chooser.relayout();
+		ASSERT_TRUE(chooser.detailsShown()) << c.screenHeight;
+		EXPECT_EQ(160, chooser.picture()->getWidth()) << c.screenHeight;
+		EXPECT_EQ(c.pictureHeight, chooser.picture()->getHeight()) << c.screenHeight;
+		// No row chosen: slot -1 of the load chooser, which has no file.
+		EXPECT_STREQ("No date saved", chooser.detailText(0).c_str());
+		EXPECT_STREQ("No time saved", chooser.detailText(1).c_str());
+		EXPECT_STREQ("No playtime saved", chooser.detailText(2).c_str());
+	}
+	g.t.system.initSize(320, 200);
+}
+
 TEST(KlermMenu, OnASmallScreenTheChooserHasNoDetails) {
 	MenuGame g;
 	KlermTest::SaveFile save;

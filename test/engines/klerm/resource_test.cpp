@@ -9,6 +9,8 @@
 #include "test/engines/klerm/early_sound_game.h"
 #include "test/engines/klerm/small_header_writer.h"
 #include "test/engines/klerm/stack_game.h"
+
+#include <string>
 #include "test/support/engine_env.h"
 
 #include "common/endian.h"
@@ -142,6 +144,21 @@ TEST(KlermUtilities, RangesDirectionsAndTags) {
 	EXPECT_EQ(2, Klerm::angleToDirectionIndex(false, 251));
 	EXPECT_EQ(270, Klerm::directionIndexToAngle(false, 3));
 	EXPECT_STREQ("ROOM", Klerm::tagToString(MKTAG('R', 'O', 'O', 'M')));
+	const int angles[] = {270, 90, 180, 0};
+	for (int dir = 0; dir < 4; dir++)
+		EXPECT_EQ(angles[dir], Klerm::simpleDirectionToAngle(dir)) << dir;
+	EXPECT_EXIT(Klerm::simpleDirectionToAngle(4), testing::ExitedWithCode(1), "0 <= dir && dir <= 3");
+	EXPECT_EXIT(Klerm::simpleDirectionToAngle(-1), testing::ExitedWithCode(1), "0 <= dir && dir <= 3");
+}
+
+// Two tags in one message read alike: each call fills the one buffer. A tag
+// of any bytes is its four characters.
+TEST(KlermUtilities, TagTextsShareOneBuffer) {
+	const char *first = Klerm::tagToString(MKTAG('R', 'O', 'O', 'M'));
+	const char *second = Klerm::tagToString(MKTAG('L', 'F', 'L', 'F'));
+	EXPECT_EQ(first, second);
+	EXPECT_STREQ("LFLF", first);
+	EXPECT_EQ(std::string("\x01\x02" "ab"), Klerm::tagToString(MKTAG('\x01', '\x02', 'a', 'b')));
 }
 
 } // End of anonymous namespace

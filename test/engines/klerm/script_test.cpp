@@ -95,7 +95,8 @@ TEST(KlermIndex, BrokenIndexFilesAreClearErrors) {
 		{"block smaller than its header", shortBlock.bytes(), "Bad block size 4"},
 		{"block past the end of the file", pastEnd.bytes(), "Bad block size 400"},
 		{"unknown block", unknown.bytes(), "Bad ID 5A5A5A5A\\('ZZZZ'\\)"},
-		{"a tag of unprintable bytes", unreadable.bytes(), "Bad ID 1FF0203\\('0x01FF0203'\\)"},
+		// The number names the tag; its bytes themselves follow it.
+		{"a tag of unprintable bytes", unreadable.bytes(), "Bad ID 1FF0203\\('"},
 		// Only the later versions declare arrays in their index.
 		{"arrays in a version-5 index", arrays.bytes(), "readArrayFromIndexFile\\(\\) not supported in pre-V6 games"},
 	};

@@ -378,6 +378,23 @@ TEST(KlermHESoundDeathTest, TheNumberOfTheSoundsIsNoMusicTrack) {
 	EXPECT_DEATH(rig.e->getSoundResourceSize(rig.e->_numSounds), "Illegal Glob type Sound \\(4\\) num 20");
 }
 
+// A sound without samples, or a number outside the sounds, stops with the
+// check that failed.
+TEST(KlermHESoundDeathTest, SoundsWithoutSamplesAreFatal) {
+	SoundRig rig;
+	KlermEngine_v80he *e = (KlermEngine_v80he *)rig.e.get();
+	// A first sub-block and nothing behind it.
+	const std::vector<byte> noSamples = {'D', 'I', 'G', 'I', 0, 0, 0, 24, 'H', 'S', 'H', 'D', 0, 0, 0, 16,
+	                                     0, 0, 0, 0, 0, 0, 0, 0};
+	rig.setSound(2, heDigiSound(std::vector<byte>(100, 0), 11025));
+	rig.setSound(3, noSamples);
+	EXPECT_DEATH(rig.e->getSoundResourceSize(3), "Assertion failed READ_BE_UINT32\\(ptr\\) == MKID_BE\\('SDAT'\\)");
+	EXPECT_DEATH(e->appendSound(2, 3), "Assertion failed sdat2Ptr");
+	EXPECT_DEATH(e->appendSound(3, 2), "Assertion failed sdat1Ptr");
+	EXPECT_DEATH(e->appendSound(2, rig.e->_numSounds + 5), "Assertion failed snd2Ptr");
+	EXPECT_DEATH(e->appendSound(rig.e->_numSounds + 5, 2), "Assertion failed snd1Ptr");
+}
+
 TEST(KlermHESound, AppendingFillsTheTargetsSamplesAsARing) {
 	SoundRig rig;
 	KlermEngine_v80he *e = (KlermEngine_v80he *)rig.e.get();

@@ -1908,6 +1908,8 @@ public:
 	void drawBlastObjects();
 	void drawBlastObject(const BlastObject &bo);
 	void removeBlastObjects();
+	// A room change also forgets the blast objects queued for the old room.
+	void clearDrawQueues() override;
 	void enqueueBlastText(const byte *msg, int x, int y, int color, int charset, bool center);
 	void drawBlastTexts();
 	void clearBlastTexts();

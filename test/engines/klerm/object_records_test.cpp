@@ -157,6 +157,20 @@ TEST(KlermObjectRecords, TheDrawQueueHoldsTwoHundredObjects) {
 	EXPECT_EQ(0, e->_drawObjectQueNr);
 }
 
+// Leaving the room drops what was queued for it: its objects and blast
+// objects have no records in the next room.
+TEST(KlermObjectRecords, ARoomChangeEmptiesBothQueues) {
+	RecordsGame r;
+	r.start();
+	Klerm::KlermEngine_v6 *e = r.e;
+	e->addObjectToDrawQueue(e->getObjectIndex(kLeft));
+	e->enqueueObject(kRight, 10, 20, 0, 0, 255, 255, 1, 0);
+	ASSERT_EQ(1, e->_blastObjectQueuePos);
+	e->startScene(0, 0, 0);
+	EXPECT_EQ(0, e->_drawObjectQueNr);
+	EXPECT_EQ(0, e->_blastObjectQueuePos);
+}
+
 } // End of anonymous namespace
 
 namespace {

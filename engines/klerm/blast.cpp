@@ -124,6 +124,11 @@ void KlermEngine_v6::removeBlastObjects() {
 	_blastObjectQueuePos = 0;
 }
 
+void KlermEngine_v6::clearDrawQueues() {
+	KlermEngine::clearDrawQueues();
+	_blastObjectQueuePos = 0;
+}
+
 void KlermEngine_v6::enqueueBlastText(const byte *msg, int x, int y, int color, int charset, bool center) {
 	if (_blastTextQueuePos >= kBlastTexts)
 		error("Assertion failed _blastTextQueuePos <= ARRAYSIZE(_blastTextQueue) (%s, %d)", __FILE__, __LINE__);

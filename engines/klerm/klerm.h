@@ -495,6 +495,8 @@ public:
 	byte objectStateMask() const;
 	virtual void drawRoomObjects(int arg);
 	void addObjectToDrawQueue(int object);
+	// Blanks the record's entries: they keep their places in the queue.
+	void removeObjectFromDrawQueue(int index);
 	void clearDrawObjectQueue();
 	void processDrawQueue();
 	void markObjectStripsDirty(int object);
@@ -1910,6 +1912,8 @@ public:
 	void drawBlastObjects();
 	void drawBlastObject(const BlastObject &bo);
 	void removeBlastObjects();
+	// A room change also forgets the blast objects queued for the old room.
+	void clearDrawQueues() override;
 	void enqueueBlastText(const byte *msg, int x, int y, int color, int charset, bool center);
 	void drawBlastTexts();
 	void clearBlastTexts();
@@ -2149,7 +2153,6 @@ public:
 	// The talk queues of the actors, 16 entries each; made on first use.
 	Common::Array<TalkQueueEntry> _heTalkQueues;
 	void fillTalkQueue(Actor *a, int slot, const byte *text);
-	void removeObjectFromDrawQueue(int obj);
 	// Palette index of the room's PALS block becomes the palette.
 	void setRoomPaletteHE(int palette, int room);
 	// Draws the actor once into the room's background where it stands.

@@ -1192,6 +1192,13 @@ void KlermEngine::addObjectToDrawQueue(int object) {
 	_drawObjectQue[_drawObjectQueNr++] = object;
 }
 
+void KlermEngine::removeObjectFromDrawQueue(int index) {
+	for (int i = 0; i < _drawObjectQueNr; i++) {
+		if (_drawObjectQue[i] == index)
+			_drawObjectQue[i] = 0;
+	}
+}
+
 void KlermEngine::clearDrawObjectQueue() {
 	_drawObjectQueNr = 0;
 }

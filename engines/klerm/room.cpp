@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
@@ -15,6 +16,8 @@ namespace Klerm {
 
 namespace {
 
+// The engine's general debug channel.
+const uint32 kDebugGeneral = 1;
 // The ego placement argument of startScene: none.
 const int kNoActor = 0;
 // The global script versions 1 and 2 run after a room's entry code.
@@ -25,7 +28,8 @@ const int kTentacleRoom = 26, kTentacleRoomBit = 69, kTentacleRoomObject = 182;
 } // End of anonymous namespace
 
 void KlermEngine::startScene(int room, int actor, int objectNr) {
-	debugChannel(1, 1, "Loading room %d", room);
+	// The general channel has no name to turn it on by: it shows at level 9.
+	debugChannelMessage(kDebugGeneral, "Loading room %d", room);
 	// A line still being said belongs to the room being left.
 	stopTalk();
 	fadeOut(_roomExitEffect);

@@ -62,15 +62,25 @@ void KlermEngine_v3old::initRoomSubBlocks() {
 		_exitCodeOffset = inRoom(READ_LE_UINT16(room + 25), "the exit code");
 		_entryCodeOffset = inRoom(READ_LE_UINT16(room + 27), "the entry code");
 	}
+	memset(_localScriptOffsets, 0, sizeof(_localScriptOffsets));
+	const uint32 lists = table + 4 * _numObjectsInRoom;
+	// The old version 3 lists its local scripts after two skipped lists:
+	// a script number and the offset of its code, up to a number 0.
+	const uint32 localTable = _game.version == 3 ? lists + room[23] + room[24] : size;
+	auto localScriptAt = [&](uint32 p) { return p + 3 <= size && room[p]; };
+	// The room's code ends where the next piece of it starts: the versions
+	// up to 2 state the room's length first, the old version 3 puts its
+	// local scripts after the entry code.
+	const uint32 roomEnd = _game.version <= 2 ? MIN<uint32>(READ_LE_UINT16(room), size) : size;
+	auto codeEnd = [&](uint32 start, uint32 next) { return next > start && next <= roomEnd ? next : roomEnd; };
 	if (_dumpScripts) {
 		if (_exitCodeOffset && _entryCodeOffset > _exitCodeOffset)
 			dumpResourceToFile("exit-", _roomResource, room + _exitCodeOffset, _entryCodeOffset - _exitCodeOffset);
-		if (_entryCodeOffset)
-			dumpResourceToFile("entry-", _roomResource, room + _entryCodeOffset, size - _entryCodeOffset);
+		const uint32 firstLocal = localScriptAt(localTable) ? READ_LE_UINT16(room + localTable + 1) : roomEnd;
+		if (_entryCodeOffset && _entryCodeOffset < roomEnd)
+			dumpResourceToFile("entry-", _roomResource, room + _entryCodeOffset,
+			                   codeEnd(_entryCodeOffset, firstLocal) - _entryCodeOffset);
 	}
-
-	memset(_localScriptOffsets, 0, sizeof(_localScriptOffsets));
-	const uint32 lists = table + 4 * _numObjectsInRoom;
 	if (_game.version <= 2) {
 		// The sounds and scripts the room needs stay resident while it is shown.
 		const int sounds = room[22], scripts = room[23];
@@ -83,16 +93,21 @@ void KlermEngine_v3old::initRoomSubBlocks() {
 		for (int i = 0; i < scripts; i++)
 			ensureResourceLoaded(rtScript, list[sounds + i]);
 	} else {
-		uint32 p = lists + room[23] + room[24];
-		while (p + 3 <= size && room[p]) {
+		for (uint32 p = localTable; localScriptAt(p); p += 3) {
 			const int number = room[p];
 			const int index = number - _numGlobalScripts;
 			const uint32 offset = READ_LE_UINT16(room + p + 1);
-			if (index < 0 || index >= (int)ARRAYSIZE(_localScriptOffsets) || offset >= size)
+			if (index < 0 || index >= (int)ARRAYSIZE(_localScriptOffsets) || offset >= size) {
 				warning("Room %d: local script %d out of range", _roomResource, number);
-			else
-				_localScriptOffsets[index] = offset;
-			p += 3;
+				continue;
+			}
+			_localScriptOffsets[index] = offset;
+			if (_dumpScripts) {
+				const uint32 next = localScriptAt(p + 3) ? READ_LE_UINT16(room + p + 4) : roomEnd;
+				char prefix[32];
+				snprintf(prefix, sizeof(prefix), "room-%d-", _roomResource);
+				dumpResourceToFile(prefix, number, room + offset, codeEnd(offset, next) - offset);
+			}
 		}
 	}
 	_gdi->_transparentColor = 255;

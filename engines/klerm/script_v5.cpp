@@ -1872,10 +1872,10 @@ int KlermEngine::getObjX(int obj) {
 		return 0;
 	if (obj < _numActors)
 		return derefActor(obj, "getObjX")->_position.x;
-	if (whereIsObject(obj) == WIO_NOT_FOUND)
-		return -1;
-	int x, y, dir;
-	getObjectXYPos(obj, x, y, dir);
+	// A carried object stands where its carrier does; one with no place
+	// shown reads as not found.
+	int x = -1, y = -1;
+	getObjectOrActorXY(obj, x, y);
 	return x;
 }
 
@@ -1884,10 +1884,10 @@ int KlermEngine::getObjY(int obj) {
 		return 0;
 	if (obj < _numActors)
 		return derefActor(obj, "getObjY")->_position.y;
-	if (whereIsObject(obj) == WIO_NOT_FOUND)
-		return -1;
-	int x, y, dir;
-	getObjectXYPos(obj, x, y, dir);
+	// A carried object stands where its carrier does; one with no place
+	// shown reads as not found.
+	int x = -1, y = -1;
+	getObjectOrActorXY(obj, x, y);
 	return y;
 }
 

@@ -276,25 +276,13 @@ void KlermEngine_v60he::o60_setState() {
 	if (state & 0x8000) {
 		putState(obj, state & 0x7FFF);
 		if (_game.heversion >= 72)
-			removeObjectFromDrawQueue(obj);
+			removeObjectFromDrawQueue(getObjectIndex(obj));
 		return;
 	}
 	putState(obj, state);
 	markObjectStripsDirty(obj);
 	if (_bgNeedsRedraw)
 		clearDrawObjectQueue();
-}
-
-void KlermEngine_v60he::removeObjectFromDrawQueue(int obj) {
-	const int index = getObjectIndex(obj);
-	if (index < 0)
-		return;
-	int kept = 0;
-	for (int i = 0; i < _drawObjectQueNr; i++) {
-		if (_drawObjectQue[i] != index)
-			_drawObjectQue[kept++] = _drawObjectQue[i];
-	}
-	_drawObjectQueNr = kept;
 }
 
 void KlermEngine_v60he::swapObjects(int object1, int object2) {

@@ -317,7 +317,7 @@ void KlermEngine_v80he::o80_setState() {
 	const int state = pop();
 	const int obj = pop();
 	putState(obj, state & 0x7FFF);
-	removeObjectFromDrawQueue(obj);
+	removeObjectFromDrawQueue(getObjectIndex(obj));
 }
 
 void KlermEngine_v80he::o80_drawWizPolygon() {

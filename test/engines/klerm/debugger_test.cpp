@@ -319,6 +319,18 @@ TEST(KlermConsole, ChannelMessagesPrintWhenTheirChannelIsOn) {
 		gDebugLevel = level;
 		EXPECT_EQ(c.printed, out.find("Loading room 7") != std::string::npos) << c.what;
 	}
+	// A room change tells of itself on the general channel, so at level 9.
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(Assembler().breakHere()));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	const int level = gDebugLevel;
+	gDebugLevel = 9;
+	testing::internal::CaptureStdout();
+	e->startScene(0, 0, 0);
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	EXPECT_NE(std::string::npos, out.find("Loading room 0"));
 }
 
 } // End of anonymous namespace

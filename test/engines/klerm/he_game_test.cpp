@@ -235,7 +235,9 @@ TEST(KlermHEGame, AStateWithBit15LeavesTheStripsAndFromHE72TheDrawQueue) {
 		g.e->addObjectToDrawQueue(g.e->getObjectIndex(5));
 		g.e->runAllScripts();
 		EXPECT_EQ(5, g.e->getState(5)) << gameid;
-		EXPECT_EQ(g.heversion >= 72 ? 0 : 1, g.e->_drawObjectQueNr) << gameid;
+		// From HE 72 the object's entry is blanked in its place.
+		ASSERT_EQ(1, g.e->_drawObjectQueNr) << gameid;
+		EXPECT_EQ(g.heversion >= 72 ? 0 : g.e->getObjectIndex(5), g.e->_drawObjectQue[0]) << gameid;
 	}
 }
 

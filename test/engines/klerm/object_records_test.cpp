@@ -155,6 +155,34 @@ TEST(KlermObjectRecords, TheDrawQueueHoldsTwoHundredObjects) {
 	EXPECT_EXIT(e->addObjectToDrawQueue(idx), testing::ExitedWithCode(1), "Draw Object Que overflow");
 	e->processDrawQueue();
 	EXPECT_EQ(0, e->_drawObjectQueNr);
+
+	// A removed record leaves its places blank: they still count, and the
+	// others are drawn in their order.
+	const int right = e->getObjectIndex(kRight);
+	e->addObjectToDrawQueue(idx);
+	e->addObjectToDrawQueue(right);
+	e->addObjectToDrawQueue(idx);
+	e->removeObjectFromDrawQueue(idx);
+	EXPECT_EQ(3, e->_drawObjectQueNr);
+	EXPECT_EQ(std::vector<int>({0, right, 0}),
+	          std::vector<int>(e->_drawObjectQue, e->_drawObjectQue + e->_drawObjectQueNr));
+	memset(e->gfxUsageBits, 0, sizeof(e->gfxUsageBits));
+	e->processDrawQueue();
+	EXPECT_EQ(std::vector<int>({36, 37, 38, 39}), r.dirtyStrips());
+}
+
+// Leaving the room drops what was queued for it: its objects and blast
+// objects have no records in the next room.
+TEST(KlermObjectRecords, ARoomChangeEmptiesBothQueues) {
+	RecordsGame r;
+	r.start();
+	Klerm::KlermEngine_v6 *e = r.e;
+	e->addObjectToDrawQueue(e->getObjectIndex(kLeft));
+	e->enqueueObject(kRight, 10, 20, 0, 0, 255, 255, 1, 0);
+	ASSERT_EQ(1, e->_blastObjectQueuePos);
+	e->startScene(0, 0, 0);
+	EXPECT_EQ(0, e->_drawObjectQueNr);
+	EXPECT_EQ(0, e->_blastObjectQueuePos);
 }
 
 } // End of anonymous namespace

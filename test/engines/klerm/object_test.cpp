@@ -201,6 +201,20 @@ TEST(KlermObjects, PickingUpMovesTheObjectsCodeIntoTheInventory) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+// A game of room 1 as given and an empty room 2, booted by boot.
+Klerm::KlermEngine *startBesideEmptyRoom(KlermTarget &t, const KlermTest::Room &r, const Assembler &boot) {
+	KlermTest::Game game;
+	game.numGlobalObjects = 30;
+	game.rooms.push_back(r);
+	game.rooms.push_back(KlermTest::pictureRoom(2, KlermTest::Picture(320, 128)));
+	game.scripts.push_back({1, 1, boot.code()});
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	if (e)
+		t.driver.setQuitAction([e] { e->quitGame(); });
+	return e;
+}
+
 // Distances between actors and objects as the scripts' get-distance sees
 // them: an actor measures to the point of its walk boxes nearest the
 // object's walk point.
@@ -229,16 +243,9 @@ TEST(KlermObjects, DistancesFitTheObjectsWalkPointIntoTheActorsBoxes) {
 	shelf.walkX = 120;
 	shelf.walkY = 20;
 	r.objects = {shelf};
-	KlermTest::Game game;
-	game.numGlobalObjects = 30;
-	game.rooms.push_back(r);
-	game.rooms.push_back(KlermTest::pictureRoom(2, KlermTest::Picture(320, 128)));
-	game.scripts.push_back({1, 1, boot.code()});
 	KlermTarget t;
-	t.write(game);
-	Klerm::KlermEngine *e = t.start();
+	Klerm::KlermEngine *e = startBesideEmptyRoom(t, r, boot);
 	ASSERT_TRUE(e) << t.lastError();
-	t.driver.setQuitAction([e] { e->quitGame(); });
 	struct Case {
 		int a, b;
 		int distance;
@@ -254,6 +261,53 @@ TEST(KlermObjects, DistancesFitTheObjectsWalkPointIntoTheActorsBoxes) {
 	GameDriver::Result res = t.driver.play({t.driver.when([e] { return e->_klermVars[kFrames] >= 2; }, [&] {
 		for (const Case &c : cases)
 			EXPECT_EQ(c.distance, e->getObjActToObjActDist(c.a, c.b)) << c.a << " to " << c.b;
+		e->quitGame();
+	})}, 20000);
+	EXPECT_TRUE(res.ok()) << res.failure;
+}
+
+// The place of a carried object is its carrier's while the carrier stands
+// in the room shown; otherwise it has none.
+TEST(KlermObjects, ACarriedObjectStandsWhereItsCarrierStands) {
+	const int kEgo = 1, kAway = 3, kKey = 20, kCoin = 21, kLoose = 22;
+	Assembler boot;
+	boot.move(1, kEgo)
+	    .loadRoom(1)
+	    .putActorInRoom(kEgo, 1)
+	    .putActor(kEgo, 120, 100)
+	    .putActorInRoom(kAway, 2)
+	    .raw({0x25, kKey, 0, 1})   // the ego picks up the key
+	    .raw({0x25, kCoin, 0, 1})  // and the coin
+	    .raw({0x25, kLoose, 0, 1}); // and the pebble
+	size_t loop = boot.here();
+	boot.breakHere().increment(kFrames).jumpTo(loop);
+	KlermTest::Object key, coin, loose;
+	key.number = kKey;
+	coin.number = kCoin;
+	loose.number = kLoose;
+	KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 2));
+	r.objects = {key, coin, loose};
+	KlermTarget t;
+	Klerm::KlermEngine *e = startBesideEmptyRoom(t, r, boot);
+	ASSERT_TRUE(e) << t.lastError();
+	GameDriver::Result res = t.driver.play({t.driver.when([e] { return e->_klermVars[kFrames] >= 2; }, [&] {
+		ASSERT_EQ(Klerm::WIO_INVENTORY, e->whereIsObject(kKey));
+		// The coin goes to an actor of another room, the pebble to nobody
+		// who is an actor.
+		e->putOwner(kCoin, kAway);
+		e->putOwner(kLoose, 0);
+		struct Case {
+			int object;
+			int x, y;
+		} const cases[] = {
+			{kKey, 120, 100},
+			{kCoin, -1, -1},
+			{kLoose, -1, -1},
+		};
+		for (const Case &c : cases) {
+			EXPECT_EQ(c.x, e->getObjX(c.object)) << c.object;
+			EXPECT_EQ(c.y, e->getObjY(c.object)) << c.object;
+		}
 		e->quitGame();
 	})}, 20000);
 	EXPECT_TRUE(res.ok()) << res.failure;

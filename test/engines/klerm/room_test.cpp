@@ -8,6 +8,7 @@
 #include "common/endian.h"
 #include "engines/klerm/gfx.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/support/byte_writer.h"
 
 #include <functional>
 #include <string>
@@ -360,14 +361,29 @@ TEST(KlermRoom, CutShortStripDataDrawsWithoutReadingPastTheRoom) {
 	EXPECT_EXIT(g.playFrames(2, [] {}), testing::ExitedWithCode(1), "screen strip [0-9]+ is out of bounds");
 }
 
+// A fresh folder with "dumps/" in it, the working folder until leave().
+struct DumpDir {
+	TempDir work;
+	char cwd[4096];
+	bool entered;
+
+	explicit DumpDir(const char *name) : work(name) {
+		work.makeDir("dumps");
+		entered = getcwd(cwd, sizeof(cwd)) && chdir(work.c_str()) == 0;
+	}
+	~DumpDir() { leave(); }
+	void leave() {
+		if (entered && chdir(cwd) == 0)
+			entered = false;
+	}
+};
+
 // With script dumping on, entering a room writes its entry and exit code,
 // its local scripts and its objects' verb code to "dumps/", each block whole.
 TEST(KlermRoom, DumpingScriptsWritesTheRoomsCodeBlocks) {
-	TempDir work("klerm-dumps");
-	work.makeDir("dumps");
-	char cwd[4096];
-	ASSERT_TRUE(getcwd(cwd, sizeof(cwd)));
-	ASSERT_EQ(0, chdir(work.c_str()));
+	DumpDir dumps("klerm-dumps");
+	TempDir &work = dumps.work;
+	ASSERT_TRUE(dumps.entered);
 
 	KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 5));
 	r.entryCode = Assembler().move(kFrameCounter, 0).stopObjectCode().code();
@@ -386,7 +402,7 @@ TEST(KlermRoom, DumpingScriptsWritesTheRoomsCodeBlocks) {
 	g.start(r, roomBoot(1));
 	g.playFrames(1, [] {});
 	Common::ConfigManager::instance().removeKey("dump_scripts", Common::ConfigManager::instance().getActiveDomainName());
-	ASSERT_EQ(0, chdir(cwd));
+	dumps.leave();
 
 	EXPECT_EQ(KlermTest::block("ENCD", r.entryCode), work.readFile("dumps/entry-1.dmp"));
 	EXPECT_EQ(KlermTest::block("EXCD", r.exitCode), work.readFile("dumps/exit-1.dmp"));
@@ -395,6 +411,50 @@ TEST(KlermRoom, DumpingScriptsWritesTheRoomsCodeBlocks) {
 	ASSERT_GE(verbs.size(), 8u);
 	EXPECT_EQ("VERB", std::string(verbs.begin(), verbs.begin() + 4));
 	EXPECT_EQ(verbs.size(), READ_BE_UINT32(&verbs[4]));
+}
+
+// An old-bundle room of version 3 has no blocks: its pieces of code follow
+// one another, so each dump ends where the next piece starts.
+TEST(KlermRoom, DumpingAnOldBundleRoomCutsItsCodeAtTheNextPiece) {
+	DumpDir dumps("klerm-old-dumps");
+	TempDir &work = dumps.work;
+	ASSERT_TRUE(dumps.entered);
+
+	TestSystem system;
+	Klerm::DetectorResult result = KlermTarget::unstartedGame("indy3", Klerm::GID_INDY3, 3, 0, Common::kPlatformPC);
+	std::unique_ptr<Klerm::KlermEngine> e(new Klerm::KlermEngine_v3old(&system, result));
+	e->readMAXS(0);
+	e->_numRooms = 2;
+	e->allocateArrays();
+	// The header: size, no picture, no objects or boxes, two empty lists,
+	// the exit code at 40 and the entry code at 44; the local scripts 201
+	// and 202 at 50 and 60, listed from 29.
+	ByteWriter room;
+	room.le16(100).le16(0).le16(320).le16(144).fill(0, 12).u8(0).le16(0).u8(0).u8(0).le16(40).le16(44);
+	room.u8(201).le16(50).u8(202).le16(60).u8(0);
+	room.fill(0xA0, 40 - room.size()).fill(0xE0, 4).fill(0xE1, 6).fill(0xC1, 10).fill(0xC2, 40);
+	const std::vector<byte> bytes = room.bytes();
+	ASSERT_EQ(100u, bytes.size());
+	memcpy(e->_res->createResource(Klerm::rtRoom, 1, bytes.size()), bytes.data(), bytes.size());
+	e->_roomResource = 1;
+	e->_dumpScripts = true;
+	e->initRoomSubBlocks();
+	dumps.leave();
+
+	EXPECT_EQ(40u, e->_exitCodeOffset);
+	EXPECT_EQ(44u, e->_entryCodeOffset);
+	EXPECT_EQ(60u, e->_localScriptOffsets[2]);
+	struct Dump {
+		const char *file;
+		size_t from, to;
+	} const files[] = {
+		{"dumps/exit-1.dmp", 40, 44},
+		{"dumps/entry-1.dmp", 44, 50},
+		{"dumps/room-1-201.dmp", 50, 60},
+		{"dumps/room-1-202.dmp", 60, 100},
+	};
+	for (const Dump &d : files)
+		EXPECT_EQ(std::vector<byte>(bytes.begin() + d.from, bytes.begin() + d.to), work.readFile(d.file)) << d.file;
 }
 
 } // End of anonymous namespace

@@ -213,7 +213,8 @@ void Graphics::haltAllBobs() {
 }
 
 void Graphics::startCutawayFrames(int bobNum, bool xflip, const AnimStep *steps, int frameCount) {
-	assert(bobNum < MAX_CUSTOM_ANIMS && frameCount < MAX_ANIM_STEPS);
+	static_assert(MAX_CUSTOM_ANIMS == 21 && MAX_ANIM_STEPS == 30, "the check below spells out the limits");
+	assert(bobNum < 21 && frameCount < 30);
 	assert(bobNum >= 0 && frameCount >= 0);
 	AnimStep *list = _cutAnim[bobNum];
 	memcpy(list, steps, sizeof(AnimStep) * frameCount);
@@ -398,30 +399,30 @@ void Graphics::drawBob(const Bob *bob, const BobFrame *bf, const BobClipBox &bbo
 }
 
 const BobFrame *Graphics::scaleFrameDown(const BobFrame *bf, uint16 percentage) {
-	uint16 newW = (bf->width * percentage + 50) / 100;
-	uint16 newH = (bf->height * percentage + 50) / 100;
-	assert(newW * newH < BOB_SHRINK_BUF_SIZE);
-	if (newW != 0 && newH != 0 && percentage != 0 && bf->data) {
+	uint16 new_w = (bf->width * percentage + 50) / 100;
+	uint16 new_h = (bf->height * percentage + 50) / 100;
+	assert(new_w * new_h < BOB_SHRINK_BUF_SIZE);
+	if (new_w != 0 && new_h != 0 && percentage != 0 && bf->data) {
 		uint16 sh[kScaleTableSize];
-		uint16 tableSize = newW > newH ? newW : newH;
+		uint16 tableSize = new_w > new_h ? new_w : new_h;
 		// Past the table's size a frame is cut to what the table covers.
 		if (tableSize > kScaleTableSize)
 			tableSize = kScaleTableSize;
-		if (newW > kScaleTableSize)
-			newW = kScaleTableSize;
-		if (newH > kScaleTableSize)
-			newH = kScaleTableSize;
+		if (new_w > kScaleTableSize)
+			new_w = kScaleTableSize;
+		if (new_h > kScaleTableSize)
+			new_h = kScaleTableSize;
 		for (uint16 i = 0; i < tableSize; ++i) {
 			uint32 t = (uint32)i * 100 / percentage;
 			sh[i] = t;
 		}
-		_shrinkBuffer.width = newW;
-		_shrinkBuffer.height = newH;
+		_shrinkBuffer.width = new_w;
+		_shrinkBuffer.height = new_h;
 		uint8 *dst = _shrinkBuffer.data;
-		for (uint16 j = 0; j < newH; ++j) {
+		for (uint16 j = 0; j < new_h; ++j) {
 			const uint16 sy = sh[j] < bf->height ? sh[j] : bf->height - 1;
 			const uint8 *srcRow = bf->data + sy * bf->width;
-			for (uint16 i = 0; i < newW; ++i) {
+			for (uint16 i = 0; i < new_w; ++i) {
 				const uint16 sx = sh[i] < bf->width ? sh[i] : bf->width - 1;
 				*dst++ = srcRow[sx];
 			}

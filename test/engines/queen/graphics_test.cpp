@@ -130,7 +130,7 @@ TEST(QueenGraphics, StepListsRestartAndSoundFramesShowTheirFrame) {
 	// Speeds are quarter frames: 8 lasts two updates; past the end the list
 	// starts again.
 	EXPECT_EQ((std::vector<int>{ 41, 41, 42, 40, 41, 41 }), seen);
-	EXPECT_DEATH(g->startCutawayFrames(21, false, steps, 1), "bobNum < MAX_CUSTOM_ANIMS");
+	EXPECT_DEATH(g->startCutawayFrames(21, false, steps, 1), "Assertion failed bobNum < 21 && frameCount < 30");
 	EXPECT_DEATH(g->bob(64), "index < MAX_BOBS_NUMBER");
 }
 

@@ -917,7 +917,9 @@ byte *KlermEngine::getResourceAddress(int type, int index) {
 		return 0;
 	}
 	_res->setResourceCounter(type, index, 1);
-	return _res->dataAddress(type, index);
+	byte *data = _res->dataAddress(type, index);
+	debugChannel(1, kDebugResource, "getResourceAddress(%s,%d) == %p", resourceTypeName(type), index, (void *)data);
+	return data;
 }
 
 void KlermEngine::ensureResourceLoaded(int type, int index) {

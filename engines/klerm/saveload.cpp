@@ -860,12 +860,7 @@ void KlermEngine::handleSaveLoadRequest() {
 		VAR(VAR_GAME_LOADED) = 0;
 	if (_saveLoadRequest == 1) {
 		if (!saveState(_saveLoadSlot, _saveLoadTemporary)) {
-			// Slot 0 is the autosave's, which nobody asked for: a box each
-			// period would stop the game over and over, so it only warns.
-			if (_saveLoadSlot == 0 && !_saveLoadTemporary)
-				warning("Failed to save game state to file: %s", name.c_str());
-			else
-				displayMessage(0, "Failed to save game state to file:\n\n%s", name.c_str());
+			displayMessage(0, "Failed to save game state to file:\n\n%s", name.c_str());
 		} else {
 			if (_saveLoadTemporary && _game.version < 8 && VAR_EXISTS(VAR_GAME_LOADED))
 				VAR(VAR_GAME_LOADED) = kGameSavedTemporarily;

@@ -1691,7 +1691,7 @@ bool KlermEngine::getSavegameName(int slot, char *description) {
 		strcpy(description, "Invalid version");
 		return false;
 	}
-	if (_game.heversion && version < kFirstHESaveVersion) {
+	if (_game.heversion >= 60 && version < kFirstHESaveVersion) {
 		strcpy(description, "Unsupported version");
 		return false;
 	}

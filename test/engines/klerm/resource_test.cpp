@@ -288,6 +288,45 @@ TEST(KlermResourceLoading, TheLookupMapsItsNumbersAndLoadsOnlyWhatTheFilesHold) 
 
 namespace {
 
+// A disk file holds many rooms: a room of the open file only moves the room
+// offset, the room already open changes nothing, and the disk's room table
+// leaves a room that has a file of its own as it is.
+TEST(KlermRoomFiles, RoomsOfTheOpenDiskFileAreFoundWithoutReopeningIt) {
+	const int kSecondRoom = 3;
+	KlermTarget t;
+	KlermTest::Game game = KlermTarget::bootGame(KlermTest::Assembler().breakHere());
+	game.rooms.push_back({kSecondRoom, {}});
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	Klerm::ResourceManager *res = e->_res;
+	e->closeRoom();
+	e->openRoom(1);
+	const uint32 first = e->_roomFileOffset;
+	const uint32 second = res->roomoffs[Klerm::rtRoom][kSecondRoom];
+	ASSERT_NE(0u, second);
+	ASSERT_NE(first, second);
+
+	e->_fileHandle->seek(5, SEEK_SET);
+	e->openRoom(1);
+	EXPECT_EQ(5u, e->_fileHandle->pos()) << "the open room: not even a seek";
+	EXPECT_EQ(first, e->_roomFileOffset);
+	e->openRoom(kSecondRoom);
+	EXPECT_EQ(second, e->_roomFileOffset);
+	EXPECT_EQ(5u, e->_fileHandle->pos()) << "the same disk file stays open";
+
+	res->roomoffs[Klerm::rtRoom][kSecondRoom] = 0xFFFFFFFF;
+	e->deleteRoomOffsets();
+	EXPECT_EQ(0u, res->roomoffs[Klerm::rtRoom][1]);
+	e->readRoomOffsets();
+	EXPECT_EQ(first, res->roomoffs[Klerm::rtRoom][1]);
+	EXPECT_EQ(0xFFFFFFFFu, res->roomoffs[Klerm::rtRoom][kSecondRoom]);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
 // An HE room starts where the index's room directory puts it, within the
 // place the room offset block gives its file.
 TEST(KlermResourceLoading, AnHERoomStartsAtItsDirectoryOffsetInsideItsFile) {

@@ -740,7 +740,7 @@ void KlermEngine_v99he::readMAXS(int blockSize) {
 // another count would write past them.
 int KlermEngine::checkedGlobalObjectCount(uint32 num) const {
 	if (_numGlobalObjects < 0 || num != (uint32)_numGlobalObjects)
-		error("The index lists %u global objects where its limits declare %d", num, _numGlobalObjects);
+		error("Assertion failed num == _numGlobalObjects (index %u, limits %d)", num, _numGlobalObjects);
 	return _numGlobalObjects;
 }
 
@@ -917,7 +917,9 @@ byte *KlermEngine::getResourceAddress(int type, int index) {
 		return 0;
 	}
 	_res->setResourceCounter(type, index, 1);
-	return _res->dataAddress(type, index);
+	byte *data = _res->dataAddress(type, index);
+	debugChannel(1, kDebugResource, "getResourceAddress(%s,%d) == %p", resourceTypeName(type), index, (void *)data);
+	return data;
 }
 
 void KlermEngine::ensureResourceLoaded(int type, int index) {
@@ -1096,7 +1098,7 @@ void KlermEngine::copyStringToResource(int type, int index, const byte *source, 
 }
 
 const byte *KlermEngine::findResource(uint32 tag, const byte *block) {
-	debugChannel(1, kDebugResource, "findResource(%s, %p)", tagToString(tag), (const void *)block);
+	debugChannel(1, kDebugResource, "findResource(%s, %lx)", tagToString(tag), (unsigned long)(uintptr_t)block);
 	uint32 total, pos;
 	if (block) {
 		total = READ_BE_UINT32(block + 4);

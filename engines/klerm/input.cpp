@@ -157,7 +157,7 @@ void KlermEngine::parseEvents() {
 				VAR(VAR_KEY_STATE) = heKeyState(event.kbd.ascii, flags);
 			if (_keyPressed >= 512)
 				debugChannel(1, 1, "_keyPressed > 512 (%d)", _keyPressed);
-			else if (_keyPressed > 0)
+			else if (_keyPressed >= 0)
 				_keyDownTable[_keyPressed] = 1;
 			break;
 		}

@@ -225,17 +225,17 @@ byte *ResourceManager::createResource(int type, int index, uint32 size) {
 	return ptr + kBlockHeaderSize;
 }
 
-void ResourceManager::nukeResource(int type, int index) {
+void ResourceManager::nukeResource(int type, int idx) {
 	if (!address[type])
 		return;
-	assert(index >= 0 && index < num[type]);
-	byte *ptr = address[type][index];
+	assert(idx >= 0 && idx < num[type]);
+	byte *ptr = address[type][idx];
 	if (!ptr)
 		return;
-	debugChannel(1, kDebugResource, "nukeResource(%s,%d)", resourceTypeName(type), index);
-	address[type][index] = 0;
-	usageFlags[type][index] = 0;
-	state[type][index] &= ~kModifiedBit;
+	debugChannel(1, kDebugResource, "nukeResource(%s,%d)", resourceTypeName(type), idx);
+	address[type][idx] = 0;
+	usageFlags[type][idx] = 0;
+	state[type][idx] &= ~kModifiedBit;
 	_usedBytes -= READ_LE_UINT32(ptr);
 	free(ptr);
 }

@@ -142,14 +142,10 @@ const int kScriptSlotsUpToVersion8 = 25;
 const int kScriptSlotsUpToVersion19 = 40;
 const uint32 kMaxSavedResourceSize = 0x1000000;
 // The HE games' talk sound, and the save version from which it (and the
-// spool buffers) go into the file with their data. Saves of the versions
-// before 72 were written by builds that kept them only by their mode, and
-// still read that way.
+// spool buffers) go into the file with their data. Older saves kept them
+// only by their mode, and still read that way.
 const int kHETalkSound = 1;
-const uint32 kFirstHERuntimeSoundVersion = 72;
-// The first save version that keeps the whole shadow palette (the eight
-// tables of the later versions); older files hold its first 256 bytes.
-const byte kFirstWholeShadowPaletteVersion = 72;
+const uint32 kFirstHERuntimeSoundVersion = 66;
 
 // An object of the VGA release that old saves leave in a state its room
 // cannot draw.
@@ -864,12 +860,7 @@ void KlermEngine::handleSaveLoadRequest() {
 		VAR(VAR_GAME_LOADED) = 0;
 	if (_saveLoadRequest == 1) {
 		if (!saveState(_saveLoadSlot, _saveLoadTemporary)) {
-			// Slot 0 is the autosave's, which nobody asked for: a box each
-			// period would stop the game over and over, so it only warns.
-			if (_saveLoadSlot == 0 && !_saveLoadTemporary)
-				warning("Failed to save game state to file: %s", name.c_str());
-			else
-				displayMessage(0, "Failed to save game state to file:\n\n%s", name.c_str());
+			displayMessage(0, "Failed to save game state to file:\n\n%s", name.c_str());
 		} else {
 			if (_saveLoadTemporary && _game.version < 8 && VAR_EXISTS(VAR_GAME_LOADED))
 				VAR(VAR_GAME_LOADED) = kGameSavedTemporarily;
@@ -1328,8 +1319,7 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		s->syncBytes(_objectRoomTable, _numGlobalObjects);
 	if (_shadowPalette) {
 		// All of it: from version 7 the scripts build eight tables of shades.
-		s->syncBytes(_shadowPalette, 256, 8, kFirstWholeShadowPaletteVersion - 1);
-		s->syncBytes(_shadowPalette, _shadowPaletteSize, kFirstWholeShadowPaletteVersion);
+		s->syncBytes(_shadowPalette, _shadowPaletteSize);
 		if (_game.version <= 4)
 			s->syncBytes(_roomPalette, 256, 21);
 	}
@@ -1701,7 +1691,7 @@ bool KlermEngine::getSavegameName(int slot, char *description) {
 		strcpy(description, "Invalid version");
 		return false;
 	}
-	if (_game.heversion && version < kFirstHESaveVersion) {
+	if (_game.heversion >= 60 && version < kFirstHESaveVersion) {
 		strcpy(description, "Unsupported version");
 		return false;
 	}

@@ -15,7 +15,7 @@ namespace Klerm {
 
 enum {
 	// The save version this engine writes; files of 7 to it are read.
-	CURRENT_VER = 72,
+	CURRENT_VER = 71,
 	kOldestSaveVersion = 7,
 	kSaveHeaderSize = 44,
 	kSaveDescriptionSize = 32,

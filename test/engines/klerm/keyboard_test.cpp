@@ -386,9 +386,12 @@ TEST(KlermKeyboard, TheEventsKeysAreTheEnginesRequestsOrTheFramesKey) {
 			EXPECT_STREQ(c.description, e._saveLoadDescription.c_str()) << c.what;
 			EXPECT_FALSE(e._saveLoadTemporary) << c.what;
 		}
-		// The wheel's key is no key held down.
+		// The wheel's key is no key held down; a key-down marks the frame's
+		// key, even none (a quick request leaves it at 0).
 		if (c.event.type == Common::kEventWheelUp) {
 			EXPECT_EQ(0, e._keyDownTable[54]) << c.what;
+		} else {
+			EXPECT_EQ(1, e._keyDownTable[c.keyPressed]) << c.what;
 		}
 	}
 	system.setEventManager(nullptr);

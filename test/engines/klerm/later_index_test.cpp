@@ -549,9 +549,9 @@ TEST(KlermLaterIndex, AnObjectBlockOfAnotherCountStops) {
 		const char *message;
 	};
 	const Case cases[] = {
-		{"version 6, more objects", 6, {5, 0}, "lists 5 global objects where its limits declare 3"},
-		{"version 7, fewer objects", 7, {2, 0}, "lists 2 global objects where its limits declare 3"},
-		{"version 8, a count past any table", 8, {0xF0, 0xFF, 0xFF, 0xFF}, "lists 4294967280 global objects where its limits declare 3"},
+		{"version 6, more objects", 6, {5, 0}, "Assertion failed num == _numGlobalObjects \\(index 5, limits 3\\)"},
+		{"version 7, fewer objects", 7, {2, 0}, "Assertion failed num == _numGlobalObjects \\(index 2, limits 3\\)"},
+		{"version 8, a count past any table", 8, {0xF0, 0xFF, 0xFF, 0xFF}, "Assertion failed num == _numGlobalObjects \\(index 4294967280, limits 3\\)"},
 	};
 	for (const Case &c : cases) {
 		IndexRig rig;

@@ -97,8 +97,43 @@ TEST(KlermResources, InvalidIndexesAreFatal) {
 	            "allocating Illegal Glob type Script \\(2\\) num 10");
 	EXPECT_EXIT(rig.res->allocResTypeData(Klerm::rtSound, 0, 8000, "sound", 2), testing::ExitedWithCode(1),
 	            "Too many sounds \\(8000\\) in directory");
-	// A type without tables ignores a freeing request.
+	// A type without tables ignores a freeing request; one with tables
+	// checks the index.
 	rig.res->nukeResource(Klerm::rtTalkie, 5000);
+	EXPECT_EXIT(rig.res->nukeResource(Klerm::rtScript, 10), testing::ExitedWithCode(1),
+	            "Assertion failed idx >= 0 && idx < num\\[type\\]");
+}
+
+// Below the heap threshold an expiry frees nothing, but it ages the counters
+// once when the frame counter had not just done so.
+TEST(KlermResources, AnExpiryBelowTheThresholdOnlyAgesTheCounters) {
+	StoreRig rig;
+	rig.res->createResource(Klerm::rtCostume, 1, 4);
+	rig.res->setResourceCounter(Klerm::rtCostume, 1, 5);
+	rig.res->_ageCounter = 17;
+	rig.res->expireResources(10);
+	EXPECT_TRUE(rig.res->isResourceLoaded(Klerm::rtCostume, 1));
+	EXPECT_EQ(6, rig.res->usageFlags[Klerm::rtCostume][1]);
+	EXPECT_EQ(255, rig.res->_ageCounter);
+	// Already at 255: no second aging.
+	rig.res->expireResources(10);
+	EXPECT_EQ(6, rig.res->usageFlags[Klerm::rtCostume][1]);
+}
+
+// The oldest games create a script, costume or sound that is in memory
+// again as the block they have: same data, same size.
+TEST(KlermResources, AVersionTwoGameKeepsAScriptThatIsInMemory) {
+	StoreRig rig;
+	rig.engine->_game.version = 2;
+	byte *first = rig.res->createResource(Klerm::rtScript, 3, 8);
+	first[0] = 0x42;
+	byte *again = rig.res->createResource(Klerm::rtScript, 3, 20);
+	EXPECT_EQ(first, again);
+	EXPECT_EQ(0x42, again[0]);
+	EXPECT_EQ(8u, READ_LE_UINT32(again - 4));
+	// An array is made anew.
+	rig.res->createResource(Klerm::rtString, 3, 8)[0] = 0x42;
+	EXPECT_EQ(0, rig.res->createResource(Klerm::rtString, 3, 8)[0]);
 }
 
 // A script may name any number as a room or another resource; a negative
@@ -224,6 +259,88 @@ TEST(KlermResources, ExpirySparesTheCostumesOfTheRoomsActorsAndTheCurrentCharset
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
+
+namespace {
+
+// The address lookup by number: a pseudo room is the room it stands for, a
+// resource 0 or one with no place in the files is none, and the later HE
+// string numbers carry bits that are no part of the number.
+TEST(KlermResourceLoading, TheLookupMapsItsNumbersAndLoadsOnlyWhatTheFilesHold) {
+	const int kRealRoom = 12, kPseudoRoom = 200, kPlacelessScript = 5;
+	KlermTarget t;
+	KlermTest::Game game = KlermTarget::bootGame(KlermTest::Assembler().breakHere());
+	game.numRooms = 16;
+	game.rooms.push_back({kRealRoom, {}});
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	Klerm::ResourceManager *res = e->_res;
+
+	e->_resourceMapper[kPseudoRoom & 0x7F] = kRealRoom;
+	res->nukeResource(Klerm::rtRoom, kRealRoom);
+	e->VAR(e->VAR_ROOM_FLAG) = 0;
+	e->ensureResourceLoaded(Klerm::rtRoom, kPseudoRoom);
+	EXPECT_TRUE(res->isResourceLoaded(Klerm::rtRoom, kRealRoom));
+	EXPECT_EQ(0, e->VAR(e->VAR_ROOM_FLAG)) << "another room than the current one";
+	// The current room loaded again tells the scripts so.
+	e->_roomResource = 1;
+	res->nukeResource(Klerm::rtRoom, 1);
+	e->ensureResourceLoaded(Klerm::rtRoom, 1);
+	EXPECT_EQ(1, e->VAR(e->VAR_ROOM_FLAG));
+
+	EXPECT_EQ(nullptr, e->getResourceAddress(Klerm::rtScript, 0));
+	res->roomoffs[Klerm::rtScript][kPlacelessScript] = 0xFFFFFFFF;
+	for (int i = 0; i < 2; i++) {
+		EXPECT_EQ(nullptr, e->getResourceAddress(Klerm::rtScript, kPlacelessScript));
+		EXPECT_EQ(0, e->loadResource(Klerm::rtScript, kPlacelessScript));
+	}
+
+	byte *text = res->createResource(Klerm::rtString, 3, 4);
+	e->_game.heversion = 98;
+	EXPECT_EQ(text, e->getResourceAddress(Klerm::rtString, 3 | 0x33539000));
+	e->_game.heversion = 0;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A disk file holds many rooms: a room of the open file only moves the room
+// offset, the room already open changes nothing, and the disk's room table
+// leaves a room that has a file of its own as it is.
+TEST(KlermRoomFiles, RoomsOfTheOpenDiskFileAreFoundWithoutReopeningIt) {
+	const int kSecondRoom = 3;
+	KlermTarget t;
+	KlermTest::Game game = KlermTarget::bootGame(KlermTest::Assembler().breakHere());
+	game.rooms.push_back({kSecondRoom, {}});
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	Klerm::ResourceManager *res = e->_res;
+	e->closeRoom();
+	e->openRoom(1);
+	const uint32 first = e->_roomFileOffset;
+	const uint32 second = res->roomoffs[Klerm::rtRoom][kSecondRoom];
+	ASSERT_NE(0u, second);
+	ASSERT_NE(first, second);
+
+	e->_fileHandle->seek(5, SEEK_SET);
+	e->openRoom(1);
+	EXPECT_EQ(5u, e->_fileHandle->pos()) << "the open room: not even a seek";
+	EXPECT_EQ(first, e->_roomFileOffset);
+	e->openRoom(kSecondRoom);
+	EXPECT_EQ(second, e->_roomFileOffset);
+	EXPECT_EQ(5u, e->_fileHandle->pos()) << "the same disk file stays open";
+
+	res->roomoffs[Klerm::rtRoom][kSecondRoom] = 0xFFFFFFFF;
+	e->deleteRoomOffsets();
+	EXPECT_EQ(0u, res->roomoffs[Klerm::rtRoom][1]);
+	e->readRoomOffsets();
+	EXPECT_EQ(first, res->roomoffs[Klerm::rtRoom][1]);
+	EXPECT_EQ(0xFFFFFFFFu, res->roomoffs[Klerm::rtRoom][kSecondRoom]);
+}
+
+} // End of anonymous namespace
 
 namespace {
 

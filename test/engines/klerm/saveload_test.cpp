@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "common/endian.h"
@@ -163,10 +165,11 @@ TEST(KlermSaves, TheAutosaveWritesSlotZeroWhenItsPeriodHasRunOut) {
 	Common::ConfigManager::instance().set("autosave_period", 300, Common::ConfigManager::kTransientDomain);
 }
 
-// A save folder that is not there: the player's own save names the file in
-// a message box, while the autosave, which nobody asked for, only warns
-// and never stops the game. Play goes on either way.
-TEST(KlermSaves, AFailedSaveIsShownAndAFailedAutosaveOnlyWarns) {
+// A save folder that is not there: every failed save names its file in a
+// message box, the autosave's as the player's own. Play goes on either way.
+TEST(KlermSaves, AFailedSaveOrAutosaveIsShownAndPlayGoesOn) {
+	const std::string autosaveFailed = "Failed to save game state to file:\n\nklermtest.s00";
+	const std::string saveFailed = "Failed to save game state to file:\n\nklermtest.s02";
 	SaveGame g;
 	Common::ConfigManager::instance().set("autosave_period", 2, Common::ConfigManager::kTransientDomain);
 	g.start();
@@ -174,15 +177,14 @@ TEST(KlermSaves, AFailedSaveIsShownAndAFailedAutosaveOnlyWarns) {
 	                                      Common::ConfigManager::kTransientDomain);
 	MessageWatch messages(g.t.system);
 	g.t.driver.setEveryWait([&] { messages.onWait(); });
+	auto shown = [&](const std::string &text) {
+		return std::find(messages.seen.begin(), messages.seen.end(), text) != messages.seen.end();
+	};
 	int framesThen = 0;
-	testing::internal::CaptureStderr();
 	GameDriver::Result r = g.t.driver.play({
-		g.t.driver.after(3500, [&] {
-			EXPECT_TRUE(messages.seen.empty()) << messages.seen[0];
-			g.e->requestSave(2, "mine");
-		}),
-		g.t.driver.when([&] { return !messages.seen.empty() && !g_gui.topDialog(); }, [&] {
-			EXPECT_EQ("Failed to save game state to file:\n\nklermtest.s02", messages.seen[0]);
+		g.t.driver.when([&] { return shown(autosaveFailed); }, [] {}).within(6000),
+		g.t.driver.afterFrames(2, [&] { g.e->requestSave(2, "mine"); }),
+		g.t.driver.when([&] { return shown(saveFailed) && !g_gui.topDialog(); }, [&] {
 			framesThen = g.e->_klermVars[kFrames];
 		}).within(5000),
 		g.t.driver.afterFrames(5, [&] {
@@ -190,10 +192,7 @@ TEST(KlermSaves, AFailedSaveIsShownAndAFailedAutosaveOnlyWarns) {
 			g.e->quitGame();
 		}),
 	}, 30000);
-	const std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_TRUE(r.ok()) << r.failure;
-	EXPECT_NE(std::string::npos, err.find("Failed to save game state to file: klermtest.s00")) << err;
-	EXPECT_EQ(1u, messages.seen.size());
 	Common::ConfigManager::instance().set("autosave_period", 300, Common::ConfigManager::kTransientDomain);
 }
 

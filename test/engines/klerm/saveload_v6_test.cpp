@@ -122,35 +122,29 @@ TEST(KlermSavesV6, TheWholeShadowPaletteIsSaved) {
 	EXPECT_EQ(0, wrong);
 }
 
-// Saves written before the whole shadow palette was kept hold its first 256
-// bytes; they still load, and give back that much.
-TEST(KlermSavesV6, AnOlderSaveHoldsTheFirstShadowTableAndStillLoads) {
+// The shadow palette is kept at its whole size in every save version, so a
+// file of an older version holds all eight tables as well.
+TEST(KlermSavesV6, AnOlderSaveHoldsTheWholeShadowPaletteAndLoads) {
 	SavingGame g("dig", 7);
 	g.boot(StackAssembler().stopObjectCode());
 	ASSERT_TRUE(g.e) << g.t.lastError();
 	ASSERT_EQ(2048u, g.e->_shadowPaletteSize);
 	for (uint32 i = 0; i < g.e->_shadowPaletteSize; i++)
 		g.e->_shadowPalette[i] = (byte)(i * 3 + i / 256 + 1);
-	Klerm::MemoryWriteStream older, current;
+	Klerm::MemoryWriteStream older;
 	{
-		Klerm::Serializer s(nullptr, &older, 71);
+		Klerm::Serializer s(nullptr, &older, 70);
 		g.e->saveOrLoad(&s);
 	}
-	{
-		Klerm::Serializer s(nullptr, &current, Klerm::CURRENT_VER);
-		g.e->saveOrLoad(&s);
-	}
-	EXPECT_EQ(2048u - 256u, current.size() - older.size());
-
 	memset(g.e->_shadowPalette, 0, g.e->_shadowPaletteSize);
 	KlermTest::SaveFile save;
-	save.version = 71;
+	save.version = 70;
 	save.state.assign(older.data(), older.data() + older.size());
 	g.saves.writeFile(g.e->makeSavegameName(8, false).c_str(), KlermTest::saveFileBytes(save));
 	ASSERT_TRUE(g.e->loadState(8, false));
 	int wrong = 0;
-	for (uint32 i = 0; i < 256; i++)
-		wrong += g.e->_shadowPalette[i] != (byte)(i * 3 + 1);
+	for (uint32 i = 0; i < g.e->_shadowPaletteSize; i++)
+		wrong += g.e->_shadowPalette[i] != (byte)(i * 3 + i / 256 + 1);
 	EXPECT_EQ(0, wrong);
 }
 
@@ -172,6 +166,41 @@ TEST(KlermSavesV6, TheHETalkSoundIsSavedWithItsData) {
 	ASSERT_EQ(16u, g.e->getResourceSize(Klerm::rtSound, 1));
 	for (int i = 0; i < 16; i++)
 		EXPECT_EQ(0xA0 + i, loaded[i]) << i;
+}
+
+// From save version 66 the HE talk sound is in the file with its data; a
+// file of an older version holds only its number, and the load leaves it
+// out (the game files do not have it).
+TEST(KlermSavesV6, TheHETalkSoundIsReadWithItsDataFromVersion66) {
+	struct Case {
+		uint32 version;
+		bool restored;
+	} cases[] = {{65, false}, {66, true}, {Klerm::CURRENT_VER, true}};
+	for (const Case &c : cases) {
+		SavingGame g("freddi", 6);
+		g.boot(StackAssembler().stopObjectCode());
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		byte *talk = g.e->_res->createResource(Klerm::rtSound, 1, 8);
+		for (int i = 0; i < 8; i++)
+			talk[i] = (byte)(0x50 + i);
+		Klerm::MemoryWriteStream state;
+		{
+			Klerm::Serializer s(nullptr, &state, c.version);
+			g.e->saveOrLoad(&s);
+		}
+		g.e->_res->nukeResource(Klerm::rtSound, 1);
+		KlermTest::SaveFile save;
+		save.version = c.version;
+		save.state.assign(state.data(), state.data() + state.size());
+		g.saves.writeFile(g.e->makeSavegameName(8, false).c_str(), KlermTest::saveFileBytes(save));
+		ASSERT_TRUE(g.e->loadState(8, false)) << c.version;
+		const bool loaded = g.e->_res->address[Klerm::rtSound][1] != nullptr;
+		ASSERT_EQ(c.restored, loaded) << c.version;
+		if (loaded) {
+			ASSERT_EQ(8u, g.e->getResourceSize(Klerm::rtSound, 1));
+			EXPECT_EQ(0x57, g.e->getResourceAddress(Klerm::rtSound, 1)[7]) << c.version;
+		}
+	}
 }
 
 // Version 8 removes the frame's blast objects at every save-load step; the

@@ -5,6 +5,7 @@
 #include "common/codes.h"
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/util.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
@@ -255,7 +256,8 @@ void KlermEngine::refreshScriptBase() {
 	int type, index;
 	switch (ss.where) {
 	case WIO_GLOBAL:
-		assert(ss.number < _numScripts);
+		if (!(ss.number < _numScripts))
+			error("Assertion failed ss->number < _numScripts");
 		type = rtScript;
 		index = ss.number;
 		break;
@@ -668,6 +670,20 @@ int KlermEngine::messageLength(const byte *msg, uint32 size) {
 	if (length < 0)
 		error("Script %d has a text that runs past its end", currentScriptNumber());
 	return length;
+}
+
+void KlermEngine::copyScriptString(byte *dest, int destSize) {
+	const int length = messageLength(0);
+	const int kept = MIN(length, destSize - 2);
+	for (int i = 0; i <= length; i++) {
+		const byte b = fetchScriptByte();
+		if (i < kept)
+			dest[i] = b;
+	}
+	if (kept >= 0) {
+		dest[kept] = 0;
+		dest[kept + 1] = 0;
+	}
 }
 
 } // End of namespace Klerm

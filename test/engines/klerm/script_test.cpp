@@ -896,4 +896,40 @@ TEST(KlermScripts, FaultsOfTheVariableSpacesNameTheirSpace) {
 	}
 }
 
+// The running script's inline message is copied with its terminator and
+// one more 0 behind it, and the script goes on after the message; a buffer
+// too small for the message holds its start, still ended twice.
+TEST(KlermScripts, AnInlineMessageIsCopiedWithTwoEndsAndSkipped) {
+	struct Case {
+		const char *what;
+		int destSize;
+		std::string want;  // the destination's bytes, both ends included
+	};
+	const Case cases[] = {
+		{"room for the message", 16, std::string("ab\xFF\x03" "c\0\0", 7)},
+		{"exactly its length + 2", 7, std::string("ab\xFF\x03" "c\0\0", 7)},
+		{"a buffer of 4", 4, std::string("ab\0\0", 4)},
+	};
+	for (const Case &c : cases) {
+		TestSystem system;
+		Klerm::KlermEngine_v5 e(&system, KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC));
+		const std::string text("ab\xFF\x03" "c\0\x77", 7);
+		std::vector<byte> code(text.begin(), text.end());
+		Klerm::ScriptSlot &ss = e.vm_slot[1];
+		ss.number = 7;
+		ss.status = Klerm::ssRunning;
+		ss.where = Klerm::WIO_GLOBAL;
+		e._currentScript = 1;
+		e._lastCodePtr = nullptr;
+		e._scriptOrgPointer = e._scriptPointer = code.data();
+		e._scriptEnd = code.data() + code.size();
+		std::vector<byte> dest(c.destSize, 0xEE);
+		e.copyScriptString(dest.data(), c.destSize);
+		EXPECT_EQ(c.want, std::string((const char *)dest.data(), c.want.size())) << c.what;
+		for (size_t i = c.want.size(); i < dest.size(); i++)
+			EXPECT_EQ(0xEE, dest[i]) << c.what << " byte " << i;
+		EXPECT_EQ(0x77, e.fetchScriptByte()) << c.what;
+	}
+}
+
 } // End of anonymous namespace

@@ -260,6 +260,11 @@ public:
 	void saveScriptPointer();
 	void restoreScriptPointer();
 	void refreshScriptBase();
+	// Whether the running script's resource was freed or loaded elsewhere
+	// since the code base was taken; rebaseScript takes it again at the
+	// same offset (or ends the script where its code is gone for good).
+	bool scriptCodeMoved() const;
+	void rebaseScript();
 	void runScriptNested(int slot);
 	void executeScript();
 	void printScriptHexDump();

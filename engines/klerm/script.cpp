@@ -36,16 +36,28 @@ const char *KlermEngine::getOpcodeName(byte) {
 	return "unknown";
 }
 
+bool KlermEngine::scriptCodeMoved() const {
+	return _lastCodePtr && *_lastCodePtr + ResourceManager::kBlockHeaderSize != _scriptOrgPointer;
+}
+
+void KlermEngine::rebaseScript() {
+	const uint32 offset = _scriptPointer - _scriptOrgPointer;
+	refreshScriptBase();
+	if (_currentScript != 0xFF)
+		_scriptPointer = _scriptOrgPointer + offset;
+}
+
 byte KlermEngine::fetchScriptByte() {
-	if (_lastCodePtr && *_lastCodePtr + ResourceManager::kBlockHeaderSize != _scriptOrgPointer) {
-		uint32 offset = _scriptPointer - _scriptOrgPointer;
+	if (scriptCodeMoved()) {
 		if (_currentScript == 0xFF)
 			error("Script code read with no script running");
 		const int script = vm_slot[_currentScript].number;
-		refreshScriptBase();
+		rebaseScript();
+		// Between two opcodes the oldest versions end such a script
+		// quietly (see executeScript); inside an opcode its operands are
+		// gone with it.
 		if (_currentScript == 0xFF)
 			error("The code of script %d went away while it ran", script);
-		_scriptPointer = _scriptOrgPointer + offset;
 	}
 	if (_scriptPointer >= _scriptEnd)
 		error("Script %d runs past the end of its code", currentScriptNumber());
@@ -355,6 +367,13 @@ void KlermEngine::runScriptNested(int slot) {
 void KlermEngine::executeScript() {
 	// A quit ends the game at once: nothing more of the running script runs.
 	while (_currentScript != 0xFF && !_quitFlag) {
+		// Code that went away since the last opcode ends the script here
+		// in the versions that allow it.
+		if (scriptCodeMoved()) {
+			rebaseScript();
+			if (_currentScript == 0xFF)
+				break;
+		}
 		if (_stackTracing) {
 			printf("Stack:");
 			for (int i = 0; i < _klermStackPos; i++)

@@ -260,6 +260,11 @@ public:
 	void saveScriptPointer();
 	void restoreScriptPointer();
 	void refreshScriptBase();
+	// Whether the running script's resource was freed or loaded elsewhere
+	// since the code base was taken; rebaseScript takes it again at the
+	// same offset (or ends the script where its code is gone for good).
+	bool scriptCodeMoved() const;
+	void rebaseScript();
 	void runScriptNested(int slot);
 	void executeScript();
 	void printScriptHexDump();
@@ -283,6 +288,11 @@ public:
 	// A text of size bytes at msg, or the running script's inline text
 	// when msg is null; -1 when msg has no terminator in its size.
 	int messageLength(const byte *msg, uint32 size = 0);
+	// Fetches the running script's inline message with its terminator into
+	// dest and writes one more 0 after it (the message's length + 2 bytes);
+	// a message longer than destSize allows is cut, and the script still
+	// moves past all of it.
+	void copyScriptString(byte *dest, int destSize);
 	// The translated releases' texts: the bundle is read once at start; a
 	// message of textSize bytes at most becomes its translation in trans
 	// (transSize bytes with the end), or is copied as it stands.
@@ -1148,6 +1158,9 @@ public:
 	// o5_roomOps 10 and o5_oldRoomEffect: exit and entry effects, or 0 for
 	// the screen-on transition at once.
 	bool isUnhandledTownsEffect(int effect) const;
+	// A camera limit of the scroll-limit operations, kept half a screen
+	// from the room's edges.
+	int scrollLimit(int x) const;
 	// A line of one game that its script gets wrong, mended into mended;
 	// false for every other line.
 	enum { kMendedLineLength = 20 };

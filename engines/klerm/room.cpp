@@ -399,6 +399,8 @@ void KlermEngine::runRoomCode(byte firstScriptVar, uint32 codeOffset, int number
 	if (codeOffset) {
 		int slot = findFreeScriptSlot();
 		ScriptSlot &s = vm_slot[slot];
+		// Cleared whole: a cutscene count left by the slot's dead script
+		// would otherwise make the room's code fail when it ends.
 		memset(&s, 0, sizeof(s));
 		s.status = ssRunning;
 		s.number = number;

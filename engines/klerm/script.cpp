@@ -5,6 +5,7 @@
 #include "common/codes.h"
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/util.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
@@ -35,16 +36,28 @@ const char *KlermEngine::getOpcodeName(byte) {
 	return "unknown";
 }
 
+bool KlermEngine::scriptCodeMoved() const {
+	return _lastCodePtr && *_lastCodePtr + ResourceManager::kBlockHeaderSize != _scriptOrgPointer;
+}
+
+void KlermEngine::rebaseScript() {
+	const uint32 offset = _scriptPointer - _scriptOrgPointer;
+	refreshScriptBase();
+	if (_currentScript != 0xFF)
+		_scriptPointer = _scriptOrgPointer + offset;
+}
+
 byte KlermEngine::fetchScriptByte() {
-	if (_lastCodePtr && *_lastCodePtr + ResourceManager::kBlockHeaderSize != _scriptOrgPointer) {
-		uint32 offset = _scriptPointer - _scriptOrgPointer;
+	if (scriptCodeMoved()) {
 		if (_currentScript == 0xFF)
 			error("Script code read with no script running");
 		const int script = vm_slot[_currentScript].number;
-		refreshScriptBase();
+		rebaseScript();
+		// Between two opcodes the oldest versions end such a script
+		// quietly (see executeScript); inside an opcode its operands are
+		// gone with it.
 		if (_currentScript == 0xFF)
 			error("The code of script %d went away while it ran", script);
-		_scriptPointer = _scriptOrgPointer + offset;
 	}
 	if (_scriptPointer >= _scriptEnd)
 		error("Script %d runs past the end of its code", currentScriptNumber());
@@ -255,7 +268,8 @@ void KlermEngine::refreshScriptBase() {
 	int type, index;
 	switch (ss.where) {
 	case WIO_GLOBAL:
-		assert(ss.number < _numScripts);
+		if (!(ss.number < _numScripts))
+			error("Assertion failed ss->number < _numScripts");
 		type = rtScript;
 		index = ss.number;
 		break;
@@ -353,6 +367,13 @@ void KlermEngine::runScriptNested(int slot) {
 void KlermEngine::executeScript() {
 	// A quit ends the game at once: nothing more of the running script runs.
 	while (_currentScript != 0xFF && !_quitFlag) {
+		// Code that went away since the last opcode ends the script here
+		// in the versions that allow it.
+		if (scriptCodeMoved()) {
+			rebaseScript();
+			if (_currentScript == 0xFF)
+				break;
+		}
 		if (_stackTracing) {
 			printf("Stack:");
 			for (int i = 0; i < _klermStackPos; i++)
@@ -668,6 +689,20 @@ int KlermEngine::messageLength(const byte *msg, uint32 size) {
 	if (length < 0)
 		error("Script %d has a text that runs past its end", currentScriptNumber());
 	return length;
+}
+
+void KlermEngine::copyScriptString(byte *dest, int destSize) {
+	const int length = messageLength(0);
+	const int kept = MIN(length, destSize - 2);
+	for (int i = 0; i <= length; i++) {
+		const byte b = fetchScriptByte();
+		if (i < kept)
+			dest[i] = b;
+	}
+	if (kept >= 0) {
+		dest[kept] = 0;
+		dest[kept + 1] = 0;
+	}
 }
 
 } // End of namespace Klerm

@@ -1002,12 +1002,10 @@ void KlermEngine_v2::o2_roomOps() {
 	const int b = fetchByteOrVariable(0x40);
 	_opcode = fetchScriptByte();
 	switch (_opcode & 0x1F) {
-	case 1: {
-		const int half = _screenWidth / 2;
-		VAR(VAR_CAMERA_MIN_X) = CLIP(a * 8, half, MAX(half, _roomWidth - half));
-		VAR(VAR_CAMERA_MAX_X) = CLIP(b * 8, half, MAX(half, _roomWidth - half));
+	case 1:
+		VAR(VAR_CAMERA_MIN_X) = scrollLimit(a * 8);
+		VAR(VAR_CAMERA_MAX_X) = scrollLimit(b * 8);
 		break;
-	}
 	case 2:
 		if (_game.version == 1) {
 			_roomPalette[0] = 255;

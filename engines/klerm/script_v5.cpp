@@ -706,7 +706,10 @@ void KlermEngine_v5::o5_saveLoadVars() {
 			fetchResultVarNumber();
 			const int first = _resultVarNumber;
 			fetchResultVarNumber();
-			debug(0, "stub %s: vars %d -> %d", saving ? "saveVars" : "loadVars", first, _resultVarNumber);
+			if (saving)
+				debug(0, "stub saveVars: vars %d -> %d", first, _resultVarNumber);
+			else
+				debug(0, "stub loadVars: vars %d -> %d", first, _resultVarNumber);
 			break;
 		}
 		case kVarsOpStrings: {
@@ -862,6 +865,17 @@ bool KlermEngine_v5::isUnhandledTownsEffect(int effect) const {
 	return false;
 }
 
+int KlermEngine_v5::scrollLimit(int x) const {
+	// Raised to half a screen, then lowered to half a screen before the
+	// room's end: in a room narrower than the screen the second wins.
+	const int half = _screenWidth / 2;
+	if (x < half)
+		x = half;
+	if (x > _roomWidth - half)
+		x = _roomWidth - half;
+	return x;
+}
+
 void KlermEngine_v5::setRoomEffects(int effects) {
 	if (effects) {
 		_roomExitEffect = effects & 0xFF;
@@ -916,16 +930,8 @@ void KlermEngine_v5::o5_roomOps() {
 	switch (_opcode & 0x1F) {
 	case kRoomOpScroll:
 		ownOperands();
-		if (a < _screenWidth / 2)
-			a = _screenWidth / 2;
-		if (b < _screenWidth / 2)
-			b = _screenWidth / 2;
-		if (a > _roomWidth - _screenWidth / 2)
-			a = _roomWidth - _screenWidth / 2;
-		if (b > _roomWidth - _screenWidth / 2)
-			b = _roomWidth - _screenWidth / 2;
-		VAR(VAR_CAMERA_MIN_X) = a;
-		VAR(VAR_CAMERA_MAX_X) = b;
+		VAR(VAR_CAMERA_MIN_X) = scrollLimit(a);
+		VAR(VAR_CAMERA_MAX_X) = scrollLimit(b);
 		break;
 	case kRoomOpColor:
 		ownOperands();

@@ -9,6 +9,8 @@
 #include "test/support/byte_writer.h"
 
 #include <functional>
+#include <string.h>
+#include <vector>
 
 namespace {
 
@@ -895,6 +897,79 @@ TEST(KlermScripts, FaultsOfTheVariableSpacesNameTheirSpace) {
 		e->_game.heversion = c.heversion;
 		EXPECT_EXIT(e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.what;
 	}
+}
+
+// The running script's inline message is copied with its terminator and
+// one more 0 behind it, and the script goes on after the message; a buffer
+// too small for the message holds its start, still ended twice.
+TEST(KlermScripts, AnInlineMessageIsCopiedWithTwoEndsAndSkipped) {
+	struct Case {
+		const char *what;
+		int destSize;
+		std::string want;  // the destination's bytes, both ends included
+	};
+	const Case cases[] = {
+		{"room for the message", 16, std::string("ab\xFF\x03" "c\0\0", 7)},
+		{"exactly its length + 2", 7, std::string("ab\xFF\x03" "c\0\0", 7)},
+		{"a buffer of 4", 4, std::string("ab\0\0", 4)},
+	};
+	for (const Case &c : cases) {
+		TestSystem system;
+		Klerm::KlermEngine_v5 e(&system, KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC));
+		const std::string text("ab\xFF\x03" "c\0\x77", 7);
+		std::vector<byte> code(text.begin(), text.end());
+		Klerm::ScriptSlot &ss = e.vm_slot[1];
+		ss.number = 7;
+		ss.status = Klerm::ssRunning;
+		ss.where = Klerm::WIO_GLOBAL;
+		e._currentScript = 1;
+		e._lastCodePtr = nullptr;
+		e._scriptOrgPointer = e._scriptPointer = code.data();
+		e._scriptEnd = code.data() + code.size();
+		std::vector<byte> dest(c.destSize, 0xEE);
+		e.copyScriptString(dest.data(), c.destSize);
+		EXPECT_EQ(c.want, std::string((const char *)dest.data(), c.want.size())) << c.what;
+		for (size_t i = c.want.size(); i < dest.size(); i++)
+			EXPECT_EQ(0xEE, dest[i]) << c.what << " byte " << i;
+		EXPECT_EQ(0x77, e.fetchScriptByte()) << c.what;
+	}
+}
+
+// A script whose resource was freed and loaded again at another address
+// between two of its opcodes goes on at the same offset in the new copy.
+TEST(KlermScripts, AScriptGoesOnAtTheSameOffsetInTheNewCopyOfItsCode) {
+	TestSystem system;
+	Klerm::KlermEngine_v5 e(&system, KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC));
+	e.setupEngine();
+	e._numVariables = 800;
+	e._numScripts = 10;
+	e.allocateArrays();
+	e.setupOpcodes();
+	e._res->allocResTypeData(Klerm::rtScript, 0, 10, "script", Klerm::kDynamicResTypeMode);
+	// move kResult, 1 / move kSecond, 2 / stop; the first move has run.
+	const byte code[] = {0x1A, kResult, 0, 1, 0, 0x1A, kSecond, 0, 2, 0, 0x00};
+	const uint32 resumeAt = 5;
+	byte *first = e._res->createResource(Klerm::rtScript, 7, sizeof(code));
+	memcpy(first, code, sizeof(code));
+	// Something to tell the copies apart: the old one would store 9.
+	std::vector<byte> old(code, code + sizeof(code));
+	old[resumeAt + 3] = 9;
+	Klerm::ScriptSlot &ss = e.vm_slot[1];
+	ss.number = 7;
+	ss.status = Klerm::ssRunning;
+	ss.where = Klerm::WIO_GLOBAL;
+	e._currentScript = 1;
+	e.refreshScriptBase();
+	// The copy the script ran in is gone; the new one lies elsewhere.
+	e._res->nukeResource(Klerm::rtScript, 7);
+	byte *second = e._res->createResource(Klerm::rtScript, 7, sizeof(code));
+	memcpy(second, code, sizeof(code));
+	e._scriptOrgPointer = old.data();
+	e._scriptPointer = old.data() + resumeAt;
+	e._scriptEnd = old.data() + old.size();
+	e.executeScript();
+	EXPECT_EQ(2, e._klermVars[kSecond]);
+	EXPECT_EQ(0xFF, e._currentScript);
 }
 
 } // End of anonymous namespace

@@ -196,6 +196,38 @@ TEST(KlermV0Script, AnOpcodeWithoutAFunctionEndsTheScriptInItsSlot) {
 	}
 }
 
+// A script whose code was freed after its last opcode and cannot be had
+// again ends there quietly in these versions: the slot is free, nothing
+// more of it runs and nothing fails.
+TEST(KlermV0Script, AScriptWhoseCodeWentAwayBetweenOpcodesEndsQuietly) {
+	V0Engine v;
+	v.e.setupOpcodes();
+	V0Assembler a;
+	a.op(0x1A, {kResult, 1}).op(0x1A, {kSecond, 2});
+	v.code = a.code();
+	Klerm::ScriptSlot &ss = v.e.vm_slot[2];
+	ss = Klerm::ScriptSlot();
+	ss.number = kRunningScript;
+	ss.status = Klerm::ssRunning;
+	ss.where = Klerm::WIO_GLOBAL;
+	// Script 7 exists but its code is not loaded, and cannot be.
+	v.e._numScripts = 10;
+	v.e._res->allocResTypeData(Klerm::rtScript, 0, 10, "script", Klerm::kDynamicResTypeMode);
+	// The resource cell the code came from now holds another address.
+	byte elsewhere[16] = {};
+	byte *cell = elsewhere;
+	v.e._lastCodePtr = &cell;
+	v.e._currentScript = 2;
+	v.e._scriptOrgPointer = v.e._scriptPointer = v.code.data();
+	v.e._scriptEnd = v.code.data() + v.code.size();
+	v.e.executeScript();
+	EXPECT_EQ(0xFF, v.e._currentScript);
+	EXPECT_EQ(Klerm::ssDead, ss.status);
+	EXPECT_EQ(0, v.var(kResult));
+	EXPECT_EQ(0, v.var(kSecond));
+	v.e._lastCodePtr = nullptr;
+}
+
 TEST(KlermV0Script, TheSentenceFieldsOwnersLightsAndTheirStartValues) {
 	V0Engine v;
 	v.e.setupOpcodes();

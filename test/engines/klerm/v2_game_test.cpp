@@ -107,6 +107,33 @@ TEST(KlermV2Game, TheEnhancedIndexStartsAVersionTwoGame) {
 	EXPECT_EQ(7, rig.var(kResult));
 }
 
+// The scroll limits are raised to half a screen first and then lowered to
+// half a screen short of the room's end, so a room narrower than the
+// screen ends up below half a screen.
+TEST(KlermV2Game, ScrollLimitsAreRaisedFirstAndThenLoweredToTheRoomsEnd) {
+	const int kVarCameraMinX = 23, kVarCameraMaxX = 24;
+	struct Case {
+		int roomWidth, minX, maxX;
+		int wantMin, wantMax;
+	} cases[] = {
+		{320, 0, 50, 160, 160},
+		{640, 10, 70, 160, 480},
+		{240, 0, 30, 80, 80},
+	};
+	for (const Case &c : cases) {
+		V2Rig rig;
+		V2Assembler boot;
+		boot.loadRoom(1).scrollLimits(c.minX, c.maxX).assignVarByte(kResult, 1).stopObjectCode();
+		KlermTest::V2Game game = bootOnly(boot);
+		game.rooms[0].width = c.roomWidth;
+		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+		rig.runFrames(3);
+		ASSERT_EQ(1, rig.var(kResult)) << c.roomWidth;
+		EXPECT_EQ(c.wantMin, rig.var(kVarCameraMinX)) << c.roomWidth;
+		EXPECT_EQ(c.wantMax, rig.var(kVarCameraMaxX)) << c.roomWidth;
+	}
+}
+
 TEST(KlermV2Game, ByteVariablesBitFlagsAndUnsignedComparisons) {
 	V2Rig rig;
 	V2Assembler boot;

@@ -1,7 +1,6 @@
 // Screen transitions between rooms (strip wipes, dissolves, scrolls) and the
 // flashlight of dark rooms.
 
-#include "common/array.h"
 #include "common/debug.h"
 #include "common/system.h"
 #include "common/util.h"
@@ -9,6 +8,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace Klerm {
@@ -180,16 +180,22 @@ void KlermEngine::dissolveEffect(int width, int height) {
 	// Each block's offset in the screen: for single pixels row by row, for
 	// blocks column by column. Offsets count in the screen's pitch, so wide
 	// rooms dissolve their visible window only.
-	Common::Array<int> ordered;
+	// The blocks in order, then shuffled; a screen of single pixels needs
+	// a few hundred KB, which may not be there.
+	int *ordered = (int *)malloc(2 * sizeof(int) * (size_t)count);
+	if (!ordered)
+		error("dissolveEffect: out of memory");
+	int *offsets = ordered + count;
+	int n = 0;
 	if (width == 1 && height == 1) {
 		for (int i = 0; i < count; i++)
-			ordered.push_back((i / w) * vs->pitch + i % w);
+			ordered[n++] = (i / w) * vs->pitch + i % w;
 	} else {
 		for (int x = 0; x < w; x++)
 			for (int y = 0; y < h; y++)
-				ordered.push_back(y * height * vs->pitch + x * width);
+				ordered[n++] = y * height * vs->pitch + x * width;
 	}
-	Common::Array<int> offsets = ordered;
+	memcpy(offsets, ordered, sizeof(int) * (size_t)count);
 	for (int i = 1; i < count; i++) {
 		const int j = _randomSource.getRandomNumber(i - 1);
 		offsets[i] = offsets[j];
@@ -209,6 +215,7 @@ void KlermEngine::dissolveEffect(int width, int height) {
 			sincePause = 0;
 		}
 	}
+	free(ordered);
 	if (sincePause)
 		waitForTimer(kDissolvePause);
 }

@@ -658,6 +658,8 @@ void KlermEngine::restoreBackgroundRect(const Common::Rect &rect, int dirtyBit) 
 	const int rw = right - left, rh = bottom - top;
 	if (rw <= 0 || rh <= 0)
 		return;
+	assert(rw <= _screenWidth && rw > 0);
+	assert(rh <= _screenHeight && rh > 0);
 	blit(vs->getPixels(left, top), vs->pitch, vs->getBackPixels(left, top), vs->pitch, rw, rh);
 	markRectAsDirty(kMainVirtScreen, left, right, top, bottom, dirtyBit);
 }
@@ -907,8 +909,12 @@ int Gdi::collectMaskPlanes(const byte *ptr, uint32 size, const byte **zplanes, c
 		zplanes[i] = zplaneEnds[i] = 0;
 	if (_masksDisabled)
 		return 0;
-	if (_numZBuffer <= 1)
+	// The oldest pictures hold no plane lists: their renderers make their
+	// own masks.
+	if (_numZBuffer <= 1 || _vm->_game.version <= 2)
 		return _numZBuffer;
+	if (!(_numZBuffer <= kMaxZPlaneList))
+		error("Assertion failed numzbuf <= 9");
 	// The small-header images keep their planes after the strips, each
 	// after the one before by its length.
 	if (_vm->_game.features & GF_SMALL_HEADER) {
@@ -1106,7 +1112,8 @@ bool Gdi::drawStrip(byte *dst, VirtScreen *vs, int x, int, int, int height, int 
 
 bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte *srcEnd, int numLines,
                            bool hasLeftNeighbour) {
-	assert(numLines);
+	if (!numLines)
+		error("Assertion failed numLinesToProcess");
 	_colorOffset = (_vm->_game.platform == Common::kPlatformAmiga && _vm->_game.version > 3) ? 16 : 0;
 	StripReader in = {src, srcEnd};
 	if (_vm->_game.features & GF_16COLOR) {

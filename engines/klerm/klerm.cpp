@@ -383,6 +383,8 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_paletteDirtyLast = -1;
 	memset(_colorCycles, 0, sizeof(_colorCycles));
 	memset(_colorInCycle, 0, sizeof(_colorInCycle));
+	for (int i = 0; i < 256; i++)
+		_heActorColorMap[i] = (byte)i;
 	_currentPaletteIndex = 0;
 	_paletteFadeStart = _paletteFadeEnd = 0;
 	_paletteFadeSteps = 0;

@@ -1026,6 +1026,9 @@ public:
 	int32 _paletteDirtyFirst, _paletteDirtyLast;
 	ColorCycle _colorCycles[kNumColorCycles];
 	byte _colorInCycle[256];
+	// HE 70 only: the entry each colour number of the scripts stands for
+	// when they set or darken colours.
+	byte _heActorColorMap[256];
 	int32 _currentPaletteIndex;
 	// The running fade: entries start .. end - 1, steps left (0: none), the
 	// target colours and the colours on the way in 8.8 fixed point; the

@@ -252,6 +252,8 @@ void KlermEngine::markPaletteRangeDirty(int first, int last) {
 
 void KlermEngine::setPalColor(int index, int r, int g, int b) {
 	checkRange(0, index, 255, "setPalColor: index");
+	if (_game.heversion == 70)
+		index = _heActorColorMap[index];
 	_currentPalette[index * 3 + 0] = (byte)r;
 	_currentPalette[index * 3 + 1] = (byte)g;
 	_currentPalette[index * 3 + 2] = (byte)b;
@@ -482,13 +484,21 @@ void KlermEngine::darkenPalette(int redScale, int greenScale, int blueScale, int
 		baseColors = roomPaletteColors(this, base);
 	}
 	const int scales[3] = {redScale, greenScale, blueScale};
-	for (int j = startColor; j <= endColor && j < baseColors; j++) {
+	// HE 70 darkens the entries its colour numbers stand for.
+	const bool mapped = _game.heversion == 70;
+	for (int j = startColor; j <= endColor; j++) {
+		const int idx = mapped ? _heActorColorMap[j] : j;
+		if (idx >= baseColors)
+			continue;
 		for (int c = 0; c < 3; c++) {
-			int v = base[j * 3 + c] * scales[c] / 0xFF;
-			_currentPalette[j * 3 + c] = (byte)(v > max ? max : v);
+			int v = base[idx * 3 + c] * scales[c] / 0xFF;
+			_currentPalette[idx * 3 + c] = (byte)(v > max ? max : v);
 		}
+		if (mapped)
+			markPaletteRangeDirty(idx, idx);
 	}
-	markPaletteRangeDirty(startColor, endColor);
+	if (!mapped)
+		markPaletteRangeDirty(startColor, endColor);
 }
 
 void KlermEngine::makePaletteFadeTables() {

@@ -679,3 +679,16 @@ TEST(KlermCodec, ThePcEngineLoomDrawsNoStrips) {
 }
 
 } // End of anonymous namespace
+
+TEST(KlermCodecDeathTest, AStripOfNoRowsOrMorePlanesThanAnImageListsStopTheGame) {
+	CodecBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	const std::vector<byte> strip = {1, 0, 0, 0};
+	std::vector<byte> dst(64);
+	EXPECT_EXIT(b.gdi->decompressBitmap(dst.data(), 8, strip.data(), strip.data() + strip.size(), 0, false),
+	            testing::ExitedWithCode(1), "Assertion failed numLinesToProcess");
+	// The list of an image's planes holds nine.
+	b.e->runBootscript();
+	b.gdi->_numZBuffer = 10;
+	EXPECT_EXIT(b.e->redrawBackgroundStrip(0, 1), testing::ExitedWithCode(1), "Assertion failed numzbuf <= 9");
+}

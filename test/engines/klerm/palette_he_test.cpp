@@ -119,3 +119,41 @@ TEST(KlermHEPalettesDeathTest, EachRefusedValueOrMissingBlockIsNamed) {
 	for (const auto &row : rows)
 		EXPECT_DEATH(row.call(), row.message) << row.message;
 }
+
+// HE 70 sets and darkens the entry its colour map names for a colour
+// number; the other HE versions the entry of that number.
+TEST(KlermHEPalettes, HE70SetsAndDarkensTheEntriesItsColourMapNames) {
+	for (int heversion : {70, 72}) {
+		SCOPED_TRACE(heversion);
+		HEImageRig rig(heversion);
+		KlermEngine &e = *rig.e;
+		// A room whose single palette block gives entry i the grey 2i.
+		std::vector<byte> room = {'R', 'O', 'O', 'M', 0, 0, 0x03, 0x10, 'C', 'L', 'U', 'T', 0, 0, 0x03, 0x08};
+		for (int i = 0; i < 256; i++)
+			room.insert(room.end(), 3, (byte)(2 * (i % 128)));
+		byte *res = e._res->createResource(rtRoom, 1, (uint32)room.size());
+		memcpy(res, room.data(), room.size());
+		e._roomResource = 1;
+		e._clutOffset = 16;
+		e._heActorColorMap[20] = 40;
+		e._heActorColorMap[21] = 41;
+		const bool mapped = heversion == 70;
+		const int set = mapped ? 40 : 20, other = mapped ? 20 : 40;
+
+		e.updatePalette();
+		e.setPalColor(20, 1, 2, 3);
+		EXPECT_EQ(1, e._currentPalette[set * 3]);
+		EXPECT_EQ(3, e._currentPalette[set * 3 + 2]);
+		EXPECT_NE(1, e._currentPalette[other * 3]);
+		EXPECT_EQ(set, e._paletteDirtyFirst);
+		EXPECT_EQ(set, e._paletteDirtyLast);
+
+		// Half of the room's colours, for numbers 20 and 21.
+		e.updatePalette();
+		e.darkenPalette(128, 128, 128, 20, 21);
+		EXPECT_EQ(2 * set * 128 / 255, e._currentPalette[set * 3]);
+		EXPECT_EQ(2 * (set + 1) * 128 / 255, e._currentPalette[(set + 1) * 3 + 1]);
+		EXPECT_EQ(set, e._paletteDirtyFirst);
+		EXPECT_EQ(set + 1, e._paletteDirtyLast);
+	}
+}

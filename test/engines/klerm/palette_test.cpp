@@ -535,3 +535,78 @@ TEST(KlermPalette, FromVersion6AFadeGoesToAPaletteOfTheRoom) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// Which cycles turn in a frame, by how much and which way: a counter past
+// its delay by several steps still turns one entry and keeps the rest; a
+// cycle whose start lies past its end, or of delay 0, never turns.
+TEST(KlermPalette, ACycleTurnsOneEntryAFrameAtMostAndOnlyWhenItIsValid) {
+	PaletteEngine p;
+	ASSERT_TRUE(p.e) << p.t.lastError();
+	Klerm::KlermEngine *e = p.e;
+	for (int i = 0; i < 256; i++)
+		e->_currentPalette[i * 3] = (byte)i;
+	memset(e->_colorCycles, 0, sizeof(e->_colorCycles));
+	struct Setup {
+		uint16 delay, flags;
+		byte start, end;
+	} setups[] = {{5, 0, 10, 12}, {1, 0, 22, 20}, {0, 0, 30, 32}, {5, 2, 40, 43}};
+	for (int c = 0; c < 4; c++) {
+		Klerm::ColorCycle &cycle = e->_colorCycles[c];
+		cycle.delay = setups[c].delay;
+		cycle.flags = setups[c].flags;
+		cycle.start = setups[c].start;
+		cycle.end = setups[c].end;
+	}
+	e->VAR(e->VAR_TIMER) = 12;
+	e->VAR(e->VAR_TIMER_NEXT) = 4;
+	e->updatePalette();
+	e->cyclePalette();
+	auto reds = [e](int first, int last) {
+		std::vector<int> out;
+		for (int i = first; i <= last; i++)
+			out.push_back(e->_currentPalette[i * 3]);
+		return out;
+	};
+	// Forward: the last entry comes first.
+	EXPECT_EQ((std::vector<int>{12, 10, 11}), reds(10, 12));
+	EXPECT_EQ(2, e->_colorCycles[0].counter) << "12 ticks on a delay of 5";
+	EXPECT_EQ((std::vector<int>{20, 21, 22}), reds(20, 22));
+	EXPECT_EQ((std::vector<int>{30, 31, 32}), reds(30, 32));
+	// Backward: the first entry goes last.
+	EXPECT_EQ((std::vector<int>{41, 42, 43, 40}), reds(40, 43));
+	EXPECT_EQ(10, e->_paletteDirtyFirst);
+	EXPECT_EQ(43, e->_paletteDirtyLast);
+}
+
+// Versions 5 and 6 keep an entry from 16 on whose new colour is near
+// white; entry 15, those below it and the other versions take it.
+TEST(KlermPalette, NearWhiteEntriesOfAPaletteBlockKeepTheirColourInVersions5And6) {
+	PaletteEngine p;
+	ASSERT_TRUE(p.e) << p.t.lastError();
+	Klerm::KlermEngine *e = p.e;
+	const Klerm::GameSettings game = e->_game;
+	for (int version : {4, 5, 6}) {
+		SCOPED_TRACE(version);
+		std::vector<byte> block(21 * 3, 100);
+		const byte nearWhite[3] = {255, 252, 253};
+		for (int entry : {14, 15, 20})
+			memcpy(&block[entry * 3], nearWhite, 3);
+		block[19 * 3] = 251; // one component below 252: written
+		block[19 * 3 + 1] = block[19 * 3 + 2] = 255;
+		for (int i = 0; i < 21; i++)
+			e->setPalColor(i, 1, 2, 3);
+		e->_game.version = (byte)version;
+		e->setPaletteFromPtr(block.data(), 21);
+		e->_game = game;
+		const bool keeps = version >= 5;
+		EXPECT_EQ((std::vector<int>{255, 252, 253}), p.color(14));
+		EXPECT_EQ((std::vector<int>{255, 252, 253}), p.color(15));
+		EXPECT_EQ((std::vector<int>{251, 255, 255}), p.color(19));
+		const std::vector<int> kept = {1, 2, 3}, written = {255, 252, 253};
+		EXPECT_EQ(keeps ? kept : written, p.color(20));
+	}
+}
+
+} // End of anonymous namespace

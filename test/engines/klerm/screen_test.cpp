@@ -1,15 +1,20 @@
 // The main screen's dirty strips and usage bits, the copy after a camera
-// move and the shaking of the backend screen.
+// move, the shaking of the backend screen, and the background brought back
+// behind rectangles and text.
 
 #include <gtest/gtest.h>
 
+#include "engines/klerm/charset.h"
 #include "engines/klerm/gfx.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/klerm_target.h"
 
+#include <string.h>
 #include <vector>
 
 namespace {
+
+const byte kPicture = 1, kBackground = 2, kText = 'A';
 
 struct ScreenGame {
 	KlermTarget t;
@@ -25,6 +30,15 @@ struct ScreenGame {
 			return;
 		e->runBootscript();
 		main = &e->_virtscr[Klerm::kMainVirtScreen];
+	}
+
+	// The main screen's picture and background each of one value, and no
+	// screen dirty.
+	void fillBuffers() {
+		memset(main->pixels, kPicture, main->bufferSize);
+		memset(main->backBuf, kBackground, main->bufferSize);
+		for (int i = 0; i < 3; i++)
+			e->_virtscr[i].setDirtyRange(e->_virtscr[i].h, 0);
 	}
 };
 
@@ -154,6 +168,80 @@ TEST(KlermScreen, TheNesTextLineAndANarrowRoomStand16PixelsRight) {
 		} else {
 			EXPECT_NE(0x6C, g.t.system.screenPixel(right + 3, vs->topline + 2)) << "nothing goes past the edge";
 		}
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A rectangle in backend rows comes back from the background with the
+// lights on, in the given colour with them off or on a screen of one
+// buffer; one above the screen starts at row 0, one below every screen is
+// left alone.
+TEST(KlermBackground, ARestoredRectangleTakesTheBackgroundOnlyWithTheLightsOn) {
+	const byte kFill = 7;
+	struct Case {
+		const char *what;
+		int lights;
+		int top, bottom;  // backend rows
+		int screen;       // the screen it lands on, -1 none
+		int row;          // a row of that screen inside the rectangle
+		byte want;
+	} cases[] = {
+		{"lights on", 2, 20, 40, Klerm::kMainVirtScreen, 10, kBackground},
+		{"lights off", 0, 20, 40, Klerm::kMainVirtScreen, 10, kFill},
+		{"above the screen, into the text line", 2, -30, 10, Klerm::kTextVirtScreen, 0, kFill},
+		{"below every screen", 2, 200, 230, -1, 0, 0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		ScreenGame g;
+		g.fillBuffers();
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		ASSERT_EQ(16, g.main->topline);
+		memset(g.e->_virtscr[Klerm::kTextVirtScreen].pixels, kText, g.e->_virtscr[Klerm::kTextVirtScreen].bufferSize);
+		g.e->VAR(g.e->VAR_CURRENT_LIGHTS) = c.lights;
+		g.e->restoreBackground(8, c.top, 24, c.bottom, kFill);
+		if (c.screen < 0) {
+			for (int i = 0; i < 3; i++)
+				EXPECT_EQ(0, g.e->_virtscr[i].bdirty[1]) << "screen " << i;
+			continue;
+		}
+		const Klerm::VirtScreen &vs = g.e->_virtscr[c.screen];
+		const byte outside = c.screen == Klerm::kMainVirtScreen ? kPicture : kText;
+		EXPECT_EQ(c.want, vs.getPixels(8, c.row)[0]);
+		EXPECT_EQ(c.want, vs.getPixels(23, c.row)[0]);
+		EXPECT_EQ(outside, vs.getPixels(24, c.row)[0]);
+		EXPECT_EQ(outside, vs.getPixels(7, c.row)[0]);
+		EXPECT_GT(vs.bdirty[1], 0);
+		EXPECT_EQ(0, vs.bdirty[4]);
+		if (c.screen == Klerm::kMainVirtScreen) {
+			EXPECT_TRUE(g.e->testGfxUsageBit(g.e->_screenStartStrip + 1, Klerm::USAGE_BIT_RESTORED));
+		}
+	}
+}
+
+// Removing the text of the main screen leaves its picture: only the text
+// surface is cleared, and the whole screen goes to the backend again.
+TEST(KlermBackground, RemovingTheMainScreensTextClearsOnlyTheTextSurface) {
+	ScreenGame g;
+	g.fillBuffers();
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->VAR(g.e->VAR_CURRENT_LIGHTS) = 2;
+	byte *text = (byte *)g.e->_textSurface.getBasePtr(40, g.main->topline + 20);
+	*text = kText;
+	g.e->_textSurfaceHasText = true;
+	g.e->_charsetRenderer->_hasMask = true;
+	g.e->_charsetRenderer->_textScreenNumber = Klerm::kMainVirtScreen;
+	g.e->restoreCharsetBg();
+	EXPECT_FALSE(g.e->_charsetRenderer->_hasMask);
+	EXPECT_EQ(-1, g.e->_charsetRenderer->_left);
+	EXPECT_EQ(253, *text);
+	EXPECT_EQ(kPicture, g.main->getPixels(40, 20)[0]);
+	for (int i = 0; i < g.e->_gdi->_numStrips; i++) {
+		EXPECT_EQ(0, g.main->tdirty[i]) << i;
+		EXPECT_EQ(g.main->h, g.main->bdirty[i]) << i;
 	}
 }
 

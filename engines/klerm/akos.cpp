@@ -539,8 +539,7 @@ bool AkosCostumeLoader::increaseAnim(Actor *a, int limb) {
 	    code != AKC_ComplexChan2 && code != AKC_C021 && code != AKC_C022)
 		error("Assertion failed (code2 & 0xC000) != 0xC000 || code2 == AKC_ComplexChan || code2 == AKC_Return || "
 		      "code2 == AKC_EndSeq || code2 == AKC_C08E || code2 == AKC_ComplexChan2 || code2 == AKC_C021 || "
-		      "code2 == AKC_C022 (%s, %d)",
-		      __FILE__, __LINE__);
+		      "code2 == AKC_C022");
 	ls.stepPos[limb] = (uint16)pos;
 	return pos != old || changed;
 }
@@ -1008,14 +1007,20 @@ byte AkosRenderer::drawCel(int code, int xo, int yo, bool single) {
 	const byte *info = _akci.data + infoOffset;
 	_celWidth = READ_LE_UINT16(info);
 	_celHeight = READ_LE_UINT16(info + 2);
-	const int x = xo + (int16)READ_LE_UINT16(info + 4);
-	const int y = yo + (int16)READ_LE_UINT16(info + 6);
+	// A cel of its own is placed and moves the limbs by its own offsets; a
+	// cel list's entry stands where the entry says.
+	int x = xo, y = yo;
 	if (single) {
+		x += (int16)READ_LE_UINT16(info + 4);
+		y += (int16)READ_LE_UINT16(info + 6);
 		_limbOffsetX += (int16)READ_LE_UINT16(info + 8);
 		_limbOffsetY -= (int16)READ_LE_UINT16(info + 10);
 	}
 	_celData = _akcd.data + dataOffset;
 	_celEnd = _akcd.data + _akcd.size;
+	// The Wiz cels come in cel lists only.
+	if (single && _codec == 32)
+		error("akos_drawLimb: invalid _codec %d", _codec);
 	if (_celWidth <= 0 || _celHeight <= 0)
 		return 0;
 	switch (_codec) {
@@ -1024,9 +1029,13 @@ byte AkosRenderer::drawCel(int code, int xo, int yo, bool single) {
 	case 5:
 	case 16:
 	case 32:
-		// Only the run-length cels know their shown pixels.
+		// Only the run-length cels know their shown pixels: a hit test on
+		// the others finds nothing and draws nothing, the game goes on.
 		if (_actorHitMode) {
-			warning("Costume %d: a hit test on a cel of codec %d finds nothing", _loader._costumeId, _codec);
+			if (_codec == 5)
+				warning("codec5: _actorHitMode not yet implemented");
+			else if (_codec == 16)
+				warning("codec16: _actorHitMode not yet implemented");
 			return 0;
 		}
 		if (_codec == 5)

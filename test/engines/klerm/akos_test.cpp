@@ -102,8 +102,7 @@ TEST(KlermAkos, CelsOfEachCodecLandOnTheirPixelsAndMirrorFacingLeft) {
 		int codec;
 		int dir;
 	};
-	// The HE cels of codec 32 are drawn as they are stored.
-	const Case cases[] = {{1, kRight}, {1, kLeft}, {5, kRight}, {5, kLeft}, {16, kRight}, {16, kLeft}, {32, kRight}};
+	const Case cases[] = {{1, kRight}, {1, kLeft}, {5, kRight}, {5, kLeft}, {16, kRight}, {16, kLeft}};
 	for (const Case &c : cases) {
 		AkosGame g;
 		g.startWith(celCostume(c.codec));
@@ -134,6 +133,44 @@ TEST(KlermAkos, CelsOfEachCodecLandOnTheirPixelsAndMirrorFacingLeft) {
 		EXPECT_EQ(kY + kRelY, a->_drawnTop) << c.codec;
 		EXPECT_EQ(kY + kRelY + 16, a->_drawnBottom) << c.codec;
 	}
+}
+
+// A cel list puts each of its cels at the entry's place: the cel's own
+// offset and move are those of a cel drawn alone. The HE cels of codec 32
+// come in lists and are drawn as they are stored.
+TEST(KlermAkos, ACelListPlacesEachCelAtItsEntry) {
+	const int kEntryX = 5, kEntryY = 6;
+	for (int codec : {1, 32}) {
+		KlermTest::AkosCostume costume = celCostume(codec);
+		costume.sequences = {0xC0, 0x20, 1, kEntryX, 0, kEntryY, 0, 0x00};
+		AkosGame g;
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		memset(vs.pixels, 7, vs.pitch * vs.h);
+		Klerm::Actor *a = g.actor(kRight);
+		g.draw(a);
+		const KlermTest::Picture pic = celPicture(codec);
+		int wrong = 0;
+		for (int y = 0; y < 16; y++)
+			for (int x = 0; x < 16; x++) {
+				const byte p = pic.at(x, y);
+				const bool transparent = codec == 1 ? p == 0 : p == 255;
+				const byte want = transparent ? 7 : codec == 1 ? (byte)(p * 10) : p;
+				wrong += g.screen(kX + kEntryX + x, kY + kEntryY + y) != want;
+			}
+		EXPECT_EQ(0, wrong) << "codec " << codec;
+		EXPECT_EQ(kY + kEntryY, a->_drawnTop) << "codec " << codec;
+	}
+}
+
+// A Wiz cel standing alone is not a costume the renderer can draw.
+TEST(KlermAkosDeathTest, ACodec32CelOutsideACelListIsFatal) {
+	AkosGame g;
+	g.startWith(celCostume(32));
+	ASSERT_TRUE(g.e);
+	Klerm::Actor *a = g.actor(kRight);
+	EXPECT_DEATH(g.draw(a), "akos_drawLimb: invalid _codec 32");
 }
 
 TEST(KlermAkos, ACodec1CelIsScaledDown) {
@@ -923,6 +960,26 @@ TEST(KlermAkos, AnHe80TalkingActorsMouthMovesWhileTheOthersStayClosed) {
 			EXPECT_EQ(1, shape) << c.what;
 		}
 	}
+}
+
+// A script that set the condition itself keeps it for one drawing; the
+// drawing after that sets it again.
+TEST(KlermAkos, AnHe80ActorKeepsTheTalkConditionItsScriptSetForOneDrawing) {
+	AkosGame g("freddi2", 6);
+	g.startInHeRoom(celCostume(1));
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::Actor *a = g.actor(kRight);
+	g.e->VAR(g.e->VAR_TALK_ACTOR) = 0;
+	a->setTalkCondition(4);
+	a->_heSkipTalkCondition = 1;
+	a->_animTick = 0;
+	g.draw(a);
+	EXPECT_TRUE(a->isTalkConditionSet(4));
+	EXPECT_EQ(0, a->_heSkipTalkCondition);
+	a->_animTick = 0;
+	g.draw(a);
+	EXPECT_FALSE(a->isTalkConditionSet(4));
+	EXPECT_TRUE(a->isTalkConditionSet(1));
 }
 
 } // End of anonymous namespace

@@ -178,7 +178,7 @@ void AkosCostumeLoader::decodeAnimation(Actor *a, int frame, uint16 usemask) {
 		warning("Costume %d: animation %d lies past its table", _costumeId, index);
 		return;
 	}
-	const uint16 mask = READ_BE_UINT16(akch.data + pos);
+	const uint16 mask = READ_LE_UINT16(akch.data + pos);
 	pos += 2;
 	LimbAnimState &ls = a->_limbState;
 	for (int i = 0; i < kNumLimbs; i++) {

@@ -253,6 +253,26 @@ TEST(KlermAkos, LimbsStepThroughTheirSequencesAndCommands) {
 	}
 }
 
+// An animation starts the limbs its mask names (bit 15 limb 0), each in its
+// mode: a sequence looped or played once, a stop that only holds the limb.
+TEST(KlermAkos, AnAnimationStartsTheLimbsItsMaskNames) {
+	KlermTest::AkosCostume costume = celCostume(1);
+	costume.anims.clear();
+	for (int dir = 0; dir < 4; dir++)
+		costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 2, 0, 0}, {3, 3, 0, 0}, {9, 4, 0, 0}}});
+	AkosGame g;
+	g.startWith(costume);
+	ASSERT_TRUE(g.e);
+	const Klerm::Actor *a = g.actor(kRight);
+	const Klerm::LimbAnimState &ls = a->_limbState;
+	for (int limb = 0; limb < 16; limb++) {
+		const int mode = limb == 0 ? 2 : limb == 3 ? 3 : 0;
+		EXPECT_EQ(mode, ls.limbMode[limb]) << "limb " << limb;
+		EXPECT_EQ(mode ? 1 : 0xFFFF, ls.animNum[limb]) << "limb " << limb;
+	}
+	EXPECT_EQ(1 << 9, ls.stoppedLimbs);
+}
+
 // The queue runs after the frame's drawing, the newest request first.
 TEST(KlermAkos, QueuedRequestsRunNewestFirst) {
 	AkosGame g;

@@ -92,7 +92,9 @@ bool compareAnimValues(int a, int b, int kind) {
 // The sequence reader: every read past the block is the end of a sequence.
 struct AkosSequence {
 	const AkosBlock &aksq;
-	explicit AkosSequence(const AkosBlock &b) : aksq(b) {}
+	// The sound command with parameters is two bytes shorter from HE 61.
+	const int heversion;
+	explicit AkosSequence(const AkosBlock &b, int he = 0) : aksq(b), heversion(he) {}
 	byte at(uint32 pos) const { return pos < aksq.size ? aksq.data[pos] : 0; }
 	uint16 word(uint32 pos) const { return (uint16)(at(pos) | (at(pos + 1) << 8)); }
 	int16 sword(uint32 pos) const { return (int16)word(pos); }
@@ -109,11 +111,15 @@ struct AkosSequence {
 		if (c < 0xC000)
 			return codeSize(pos);
 		if (c == AKC_ComplexChan || c == AKC_ComplexChan2) {
-			uint32 p = pos + (c == AKC_ComplexChan2 ? 7 : 3);
-			for (int i = at(pos + 2); i > 0; i--)
+			// The second kind has its final offset before the count.
+			const uint32 countAt = pos + (c == AKC_ComplexChan2 ? 6 : 2);
+			uint32 p = countAt + 1;
+			for (int i = at(countAt); i > 0; i--)
 				p += 4 + codeSize(p + 4);
 			return p - pos;
 		}
+		if (c == AKC_QueueSoundParam)
+			return heversion >= 61 ? 6 : 8;
 		for (const AkosCommandLength &l : kAkosCommandLengths) {
 			if (l.code == c)
 				return l.length ? l.length : MAX<uint32>(at(pos + 2), 2);
@@ -301,7 +307,7 @@ void Actor::animateLimb(int limb, int n) {
 bool AkosCostumeLoader::increaseAnim(Actor *a, int limb) {
 	const AkosBlock aksq = block(MKTAG('A', 'K', 'S', 'Q'));
 	const AkosBlock akfo = block(MKTAG('A', 'K', 'F', 'O'));
-	const AkosSequence seq(aksq);
+	const AkosSequence seq(aksq, _vm->_game.heversion);
 	LimbAnimState &ls = a->_limbState;
 	KlermEngine_v6 *vm = static_cast<KlermEngine_v6 *>(_vm);
 	const int mode = ls.limbMode[limb];

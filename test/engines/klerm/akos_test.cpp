@@ -224,6 +224,14 @@ TEST(KlermAkos, LimbsStepThroughTheirSequencesAndCommands) {
 		 {true}},
 		// The variable is set: cleared, and the jump goes to cel 1.
 		{"a set variable jumps once", 6, {0x00, 0xC0, 0x31, 7, 0, 3, 0x02, 0x01, 0xC0, 0xFF}, 8, {7, 8}, {true, true}},
+		// A cel list with a final offset (3, 0) and one entry: its count
+		// follows the offset.
+		{"a cel list with a final offset is passed over whole",
+		 6,
+		 {0x00, 0xC0, 0x25, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0x01, 0x02},
+		 13,
+		 {1, 13},
+		 {true, true}},
 	};
 	for (const StepCase &c : cases) {
 		KlermTest::AkosCostume costume = celCostume(1);
@@ -271,6 +279,31 @@ TEST(KlermAkos, AnAnimationStartsTheLimbsItsMaskNames) {
 		EXPECT_EQ(mode ? 1 : 0xFFFF, ls.animNum[limb]) << "limb " << limb;
 	}
 	EXPECT_EQ(1 << 9, ls.stoppedLimbs);
+}
+
+// The sound command with parameters has two more bytes before HE 61 than
+// from it: a limb of commands passes over the whole of it.
+TEST(KlermAkos, TheSoundParameterCommandIsPassedOverByItsVersionsLength) {
+	const struct {
+		const char *game;
+		int version;
+		int next;
+	} cases[] = {{"dig", 7, 9}, {"airport", 6, 7}};
+	for (const auto &c : cases) {
+		KlermTest::AkosCostume costume = celCostume(1);
+		costume.cels.push_back(costume.cels[0]);
+		costume.sequences = {0x00, 0xC0, 0x89, 0, 0, 0, 0, 0x01, 0x01, 0x01};
+		costume.anims.clear();
+		for (int dir = 0; dir < 4; dir++)
+			costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 6, 0, 8}}});
+		AkosGame g(c.game, c.version);
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		ASSERT_EQ(c.next == 7, g.e->_game.heversion >= 61) << c.game;
+		Klerm::Actor *a = g.actor(kRight);
+		static_cast<Klerm::AkosCostumeLoader &>(*g.e->_costumeLoader).increaseAnim(a, 0);
+		EXPECT_EQ(c.next, a->_limbState.stepPos[0]) << c.game;
+	}
 }
 
 // The queue runs after the frame's drawing, the newest request first.

@@ -1452,6 +1452,10 @@ void AkosRenderer::drawCodec16(int xo, int yo) {
 	}
 	const int rows = ABS(lastRow - skipY) + 1;
 	int columns = ABS(lastColumn - skipX) + 1;
+	if (!(rows > 0))
+		error("Assertion failed t_height > 0");
+	if (!(columns > 0))
+		error("Assertion failed t_width > 0");
 	const int skipBefore = skipX + skipY * _celWidth;
 	int skipAfter = _celWidth - columns;
 	// The row buffer holds 336 pixels: a wider row is drawn that wide, the

@@ -727,8 +727,12 @@ void Actor::drawActorCostume(bool hitTestMode) {
 	bcr->_extentBottom = 0;
 	bcr->_hePaletteSel = (byte)_heRenderPalette;
 	bcr->_hideAllLimbs = _heHideLimbs;
-	if (_vm->_game.heversion >= 80 && _animTick == 0)
-		updateTalkCondition();
+	if (_vm->_game.heversion >= 80) {
+		// A condition a script has just set holds for this one drawing.
+		if (!_heSkipTalkCondition && _animTick == 0)
+			updateTalkCondition();
+		_heSkipTalkCondition = 0;
+	}
 	// A clipped costume is drawn again next frame, up to version 6.
 	const byte result = bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawIntoBackground);
 	if (hitTestMode)
@@ -1050,6 +1054,8 @@ int Actor::nextTurnDirection(bool walking) {
 }
 
 bool Actor::crossingPoint(int box1, int box2, int box3, Common::Point &point) {
+	if (!(_vm->_game.version >= 3))
+		error("Assertion failed _vm->_game.version >= 3");
 	BoxCorners box2nr = _vm->getBoxCoordinates(box2);
 	for (int j = 0; j < 4; j++) {
 		BoxCorners box1nr = _vm->getBoxCoordinates(box1);

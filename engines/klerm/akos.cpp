@@ -92,7 +92,9 @@ bool compareAnimValues(int a, int b, int kind) {
 // The sequence reader: every read past the block is the end of a sequence.
 struct AkosSequence {
 	const AkosBlock &aksq;
-	explicit AkosSequence(const AkosBlock &b) : aksq(b) {}
+	// The sound command with parameters is two bytes shorter from HE 61.
+	const int heversion;
+	explicit AkosSequence(const AkosBlock &b, int he = 0) : aksq(b), heversion(he) {}
 	byte at(uint32 pos) const { return pos < aksq.size ? aksq.data[pos] : 0; }
 	uint16 word(uint32 pos) const { return (uint16)(at(pos) | (at(pos + 1) << 8)); }
 	int16 sword(uint32 pos) const { return (int16)word(pos); }
@@ -109,11 +111,15 @@ struct AkosSequence {
 		if (c < 0xC000)
 			return codeSize(pos);
 		if (c == AKC_ComplexChan || c == AKC_ComplexChan2) {
-			uint32 p = pos + (c == AKC_ComplexChan2 ? 7 : 3);
-			for (int i = at(pos + 2); i > 0; i--)
+			// The second kind has its final offset before the count.
+			const uint32 countAt = pos + (c == AKC_ComplexChan2 ? 6 : 2);
+			uint32 p = countAt + 1;
+			for (int i = at(countAt); i > 0; i--)
 				p += 4 + codeSize(p + 4);
 			return p - pos;
 		}
+		if (c == AKC_QueueSoundParam)
+			return heversion >= 61 ? 6 : 8;
 		for (const AkosCommandLength &l : kAkosCommandLengths) {
 			if (l.code == c)
 				return l.length ? l.length : MAX<uint32>(at(pos + 2), 2);
@@ -178,7 +184,7 @@ void AkosCostumeLoader::decodeAnimation(Actor *a, int frame, uint16 usemask) {
 		warning("Costume %d: animation %d lies past its table", _costumeId, index);
 		return;
 	}
-	const uint16 mask = READ_BE_UINT16(akch.data + pos);
+	const uint16 mask = READ_LE_UINT16(akch.data + pos);
 	pos += 2;
 	LimbAnimState &ls = a->_limbState;
 	for (int i = 0; i < kNumLimbs; i++) {
@@ -301,7 +307,7 @@ void Actor::animateLimb(int limb, int n) {
 bool AkosCostumeLoader::increaseAnim(Actor *a, int limb) {
 	const AkosBlock aksq = block(MKTAG('A', 'K', 'S', 'Q'));
 	const AkosBlock akfo = block(MKTAG('A', 'K', 'F', 'O'));
-	const AkosSequence seq(aksq);
+	const AkosSequence seq(aksq, _vm->_game.heversion);
 	LimbAnimState &ls = a->_limbState;
 	KlermEngine_v6 *vm = static_cast<KlermEngine_v6 *>(_vm);
 	const int mode = ls.limbMode[limb];
@@ -539,8 +545,7 @@ bool AkosCostumeLoader::increaseAnim(Actor *a, int limb) {
 	    code != AKC_ComplexChan2 && code != AKC_C021 && code != AKC_C022)
 		error("Assertion failed (code2 & 0xC000) != 0xC000 || code2 == AKC_ComplexChan || code2 == AKC_Return || "
 		      "code2 == AKC_EndSeq || code2 == AKC_C08E || code2 == AKC_ComplexChan2 || code2 == AKC_C021 || "
-		      "code2 == AKC_C022 (%s, %d)",
-		      __FILE__, __LINE__);
+		      "code2 == AKC_C022");
 	ls.stepPos[limb] = (uint16)pos;
 	return pos != old || changed;
 }
@@ -1008,14 +1013,20 @@ byte AkosRenderer::drawCel(int code, int xo, int yo, bool single) {
 	const byte *info = _akci.data + infoOffset;
 	_celWidth = READ_LE_UINT16(info);
 	_celHeight = READ_LE_UINT16(info + 2);
-	const int x = xo + (int16)READ_LE_UINT16(info + 4);
-	const int y = yo + (int16)READ_LE_UINT16(info + 6);
+	// A cel of its own is placed and moves the limbs by its own offsets; a
+	// cel list's entry stands where the entry says.
+	int x = xo, y = yo;
 	if (single) {
+		x += (int16)READ_LE_UINT16(info + 4);
+		y += (int16)READ_LE_UINT16(info + 6);
 		_limbOffsetX += (int16)READ_LE_UINT16(info + 8);
 		_limbOffsetY -= (int16)READ_LE_UINT16(info + 10);
 	}
 	_celData = _akcd.data + dataOffset;
 	_celEnd = _akcd.data + _akcd.size;
+	// The Wiz cels come in cel lists only.
+	if (single && _codec == 32)
+		error("akos_drawLimb: invalid _codec %d", _codec);
 	if (_celWidth <= 0 || _celHeight <= 0)
 		return 0;
 	switch (_codec) {
@@ -1024,9 +1035,13 @@ byte AkosRenderer::drawCel(int code, int xo, int yo, bool single) {
 	case 5:
 	case 16:
 	case 32:
-		// Only the run-length cels know their shown pixels.
+		// Only the run-length cels know their shown pixels: a hit test on
+		// the others finds nothing and draws nothing, the game goes on.
 		if (_actorHitMode) {
-			warning("Costume %d: a hit test on a cel of codec %d finds nothing", _loader._costumeId, _codec);
+			if (_codec == 5)
+				warning("codec5: _actorHitMode not yet implemented");
+			else if (_codec == 16)
+				warning("codec16: _actorHitMode not yet implemented");
 			return 0;
 		}
 		if (_codec == 5)
@@ -1437,6 +1452,10 @@ void AkosRenderer::drawCodec16(int xo, int yo) {
 	}
 	const int rows = ABS(lastRow - skipY) + 1;
 	int columns = ABS(lastColumn - skipX) + 1;
+	if (!(rows > 0))
+		error("Assertion failed t_height > 0");
+	if (!(columns > 0))
+		error("Assertion failed t_width > 0");
 	const int skipBefore = skipX + skipY * _celWidth;
 	int skipAfter = _celWidth - columns;
 	// The row buffer holds 336 pixels: a wider row is drawn that wide, the

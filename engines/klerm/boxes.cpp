@@ -473,6 +473,9 @@ int KlermEngine::findBoxAtPoint(int x, int y) {
 }
 
 bool KlermEngine::boxesTouch(int box1, int box2) {
+	// The oldest games' boxes are rectangles in rows, joined by their matrix.
+	if (!(_game.version >= 3))
+		error("Assertion failed _game.version >= 3");
 	if ((getBoxFlags(box1) & kBoxHidden) || (getBoxFlags(box2) & kBoxHidden))
 		return false;
 	BoxCorners a, b = getBoxCoordinates(box2);
@@ -537,7 +540,9 @@ int KlermEngine::nextBoxTowards(int from, int to) {
 			dest = (int8)p[2];
 		p += 3;
 	}
-	if (p >= end)
+	// The row ends at its 0xFF; the data ending first, even inside a
+	// triple, is a cut matrix.
+	if (p >= end || *p != 0xFF)
 		debug(0, "The box matrix apparently is truncated (room %d)", _roomResource);
 	return dest;
 }

@@ -102,8 +102,7 @@ TEST(KlermAkos, CelsOfEachCodecLandOnTheirPixelsAndMirrorFacingLeft) {
 		int codec;
 		int dir;
 	};
-	// The HE cels of codec 32 are drawn as they are stored.
-	const Case cases[] = {{1, kRight}, {1, kLeft}, {5, kRight}, {5, kLeft}, {16, kRight}, {16, kLeft}, {32, kRight}};
+	const Case cases[] = {{1, kRight}, {1, kLeft}, {5, kRight}, {5, kLeft}, {16, kRight}, {16, kLeft}};
 	for (const Case &c : cases) {
 		AkosGame g;
 		g.startWith(celCostume(c.codec));
@@ -134,6 +133,44 @@ TEST(KlermAkos, CelsOfEachCodecLandOnTheirPixelsAndMirrorFacingLeft) {
 		EXPECT_EQ(kY + kRelY, a->_drawnTop) << c.codec;
 		EXPECT_EQ(kY + kRelY + 16, a->_drawnBottom) << c.codec;
 	}
+}
+
+// A cel list puts each of its cels at the entry's place: the cel's own
+// offset and move are those of a cel drawn alone. The HE cels of codec 32
+// come in lists and are drawn as they are stored.
+TEST(KlermAkos, ACelListPlacesEachCelAtItsEntry) {
+	const int kEntryX = 5, kEntryY = 6;
+	for (int codec : {1, 32}) {
+		KlermTest::AkosCostume costume = celCostume(codec);
+		costume.sequences = {0xC0, 0x20, 1, kEntryX, 0, kEntryY, 0, 0x00};
+		AkosGame g;
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		memset(vs.pixels, 7, vs.pitch * vs.h);
+		Klerm::Actor *a = g.actor(kRight);
+		g.draw(a);
+		const KlermTest::Picture pic = celPicture(codec);
+		int wrong = 0;
+		for (int y = 0; y < 16; y++)
+			for (int x = 0; x < 16; x++) {
+				const byte p = pic.at(x, y);
+				const bool transparent = codec == 1 ? p == 0 : p == 255;
+				const byte want = transparent ? 7 : codec == 1 ? (byte)(p * 10) : p;
+				wrong += g.screen(kX + kEntryX + x, kY + kEntryY + y) != want;
+			}
+		EXPECT_EQ(0, wrong) << "codec " << codec;
+		EXPECT_EQ(kY + kEntryY, a->_drawnTop) << "codec " << codec;
+	}
+}
+
+// A Wiz cel standing alone is not a costume the renderer can draw.
+TEST(KlermAkosDeathTest, ACodec32CelOutsideACelListIsFatal) {
+	AkosGame g;
+	g.startWith(celCostume(32));
+	ASSERT_TRUE(g.e);
+	Klerm::Actor *a = g.actor(kRight);
+	EXPECT_DEATH(g.draw(a), "akos_drawLimb: invalid _codec 32");
 }
 
 TEST(KlermAkos, ACodec1CelIsScaledDown) {
@@ -187,6 +224,14 @@ TEST(KlermAkos, LimbsStepThroughTheirSequencesAndCommands) {
 		 {true}},
 		// The variable is set: cleared, and the jump goes to cel 1.
 		{"a set variable jumps once", 6, {0x00, 0xC0, 0x31, 7, 0, 3, 0x02, 0x01, 0xC0, 0xFF}, 8, {7, 8}, {true, true}},
+		// A cel list with a final offset (3, 0) and one entry: its count
+		// follows the offset.
+		{"a cel list with a final offset is passed over whole",
+		 6,
+		 {0x00, 0xC0, 0x25, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0x01, 0x02},
+		 13,
+		 {1, 13},
+		 {true, true}},
 	};
 	for (const StepCase &c : cases) {
 		KlermTest::AkosCostume costume = celCostume(1);
@@ -213,6 +258,51 @@ TEST(KlermAkos, LimbsStepThroughTheirSequencesAndCommands) {
 		if (std::string(c.what) == "a set variable jumps once") {
 			EXPECT_EQ(0, a->getAnimVar(3)) << "the variable is cleared before the jump";
 		}
+	}
+}
+
+// An animation starts the limbs its mask names (bit 15 limb 0), each in its
+// mode: a sequence looped or played once, a stop that only holds the limb.
+TEST(KlermAkos, AnAnimationStartsTheLimbsItsMaskNames) {
+	KlermTest::AkosCostume costume = celCostume(1);
+	costume.anims.clear();
+	for (int dir = 0; dir < 4; dir++)
+		costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 2, 0, 0}, {3, 3, 0, 0}, {9, 4, 0, 0}}});
+	AkosGame g;
+	g.startWith(costume);
+	ASSERT_TRUE(g.e);
+	const Klerm::Actor *a = g.actor(kRight);
+	const Klerm::LimbAnimState &ls = a->_limbState;
+	for (int limb = 0; limb < 16; limb++) {
+		const int mode = limb == 0 ? 2 : limb == 3 ? 3 : 0;
+		EXPECT_EQ(mode, ls.limbMode[limb]) << "limb " << limb;
+		EXPECT_EQ(mode ? 1 : 0xFFFF, ls.animNum[limb]) << "limb " << limb;
+	}
+	EXPECT_EQ(1 << 9, ls.stoppedLimbs);
+}
+
+// The sound command with parameters has two more bytes before HE 61 than
+// from it: a limb of commands passes over the whole of it.
+TEST(KlermAkos, TheSoundParameterCommandIsPassedOverByItsVersionsLength) {
+	const struct {
+		const char *game;
+		int version;
+		int next;
+	} cases[] = {{"dig", 7, 9}, {"airport", 6, 7}};
+	for (const auto &c : cases) {
+		KlermTest::AkosCostume costume = celCostume(1);
+		costume.cels.push_back(costume.cels[0]);
+		costume.sequences = {0x00, 0xC0, 0x89, 0, 0, 0, 0, 0x01, 0x01, 0x01};
+		costume.anims.clear();
+		for (int dir = 0; dir < 4; dir++)
+			costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 6, 0, 8}}});
+		AkosGame g(c.game, c.version);
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		ASSERT_EQ(c.next == 7, g.e->_game.heversion >= 61) << c.game;
+		Klerm::Actor *a = g.actor(kRight);
+		static_cast<Klerm::AkosCostumeLoader &>(*g.e->_costumeLoader).increaseAnim(a, 0);
+		EXPECT_EQ(c.next, a->_limbState.stepPos[0]) << c.game;
 	}
 }
 
@@ -923,6 +1013,26 @@ TEST(KlermAkos, AnHe80TalkingActorsMouthMovesWhileTheOthersStayClosed) {
 			EXPECT_EQ(1, shape) << c.what;
 		}
 	}
+}
+
+// A script that set the condition itself keeps it for one drawing; the
+// drawing after that sets it again.
+TEST(KlermAkos, AnHe80ActorKeepsTheTalkConditionItsScriptSetForOneDrawing) {
+	AkosGame g("freddi2", 6);
+	g.startInHeRoom(celCostume(1));
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::Actor *a = g.actor(kRight);
+	g.e->VAR(g.e->VAR_TALK_ACTOR) = 0;
+	a->setTalkCondition(4);
+	a->_heSkipTalkCondition = 1;
+	a->_animTick = 0;
+	g.draw(a);
+	EXPECT_TRUE(a->isTalkConditionSet(4));
+	EXPECT_EQ(0, a->_heSkipTalkCondition);
+	a->_animTick = 0;
+	g.draw(a);
+	EXPECT_FALSE(a->isTalkConditionSet(4));
+	EXPECT_TRUE(a->isTalkConditionSet(1));
 }
 
 } // End of anonymous namespace

@@ -98,7 +98,7 @@ std::vector<byte> akosBlock(const AkosCostume &c) {
 		uint16 mask = 0;
 		for (const AkosLimbStart &l : limbs)
 			mask |= 0x8000 >> l.limb;
-		anims.be16(mask);
+		anims.le16(mask);
 		for (const AkosLimbStart &l : limbs) {
 			anims.u8(l.mode);
 			if (l.mode != 1 && l.mode != 4 && l.mode != 5)

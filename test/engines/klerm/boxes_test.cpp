@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug.h"
 #include "engines/klerm/actor.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/support/byte_writer.h"
 
 #include <functional>
+#include <string>
 #include <string.h>
 #include <vector>
 
@@ -129,8 +131,19 @@ TEST(KlermBoxes, TheRoomsMatrixIsReadRowByRowAndTheLastMatchWins) {
 	r.enter(room);
 	EXPECT_EQ(2, r.e->nextBoxTowards(0, 2));
 	EXPECT_EQ(1, r.e->nextBoxTowards(0, 1));
-	EXPECT_EQ(-1, r.e->nextBoxTowards(1, 2));
-	EXPECT_EQ(-1, r.e->nextBoxTowards(2, 0));
+	// A row that ends inside a triple, or a matrix that ends before the
+	// row, is reported.
+	const int level = gDebugLevel;
+	gDebugLevel = 0;
+	for (int from : {0, 1, 2}) {
+		testing::internal::CaptureStdout();
+		const int next = r.e->nextBoxTowards(from, from == 2 ? 1 : 2);
+		const std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(from == 0 ? 2 : -1, next) << from;
+		EXPECT_EQ(from == 0 ? std::string() : std::string("The box matrix apparently is truncated (room 1)\n"), out)
+		    << from;
+	}
+	gDebugLevel = level;
 	EXPECT_EQ(2, r.e->nextBoxTowards(2, 2));
 	// Indy3's room 46 leads from box 1 into box 0 whatever its matrix says
 	// (box 0 is a box there: the game has small headers).
@@ -303,6 +316,26 @@ TEST(KlermBoxes, BrokenBoxDataIsCaught) {
 	EXPECT_EQ(0, r.e->getBoxFlags(4));
 	EXPECT_EXIT(r.e->boxRecord(7), testing::ExitedWithCode(1), "box 7 is out of bounds \\(0,4\\)");
 	EXPECT_EXIT(r.e->getBoxCoordinates(4), testing::ExitedWithCode(1), "Assertion failed bp");
+}
+
+// Sides are compared only in the games whose boxes have free corners.
+TEST(KlermBoxes, TheOldestGamesNeverCompareBoxSides) {
+	BoxRoom r;
+	r.enter(boxRoom(threeBoxes()));
+	ASSERT_TRUE(r.e->boxesTouch(0, 1));
+	EXPECT_EXIT(
+	    {
+		    r.e->_game.version = 2;
+		    r.e->boxesTouch(0, 1);
+	    },
+	    testing::ExitedWithCode(1), "Assertion failed _game.version >= 3");
+	EXPECT_EXIT(
+	    {
+		    r.e->_game.version = 2;
+		    Common::Point p;
+		    r.e->derefActor(1, "test")->crossingPoint(0, 1, 1, p);
+	    },
+	    testing::ExitedWithCode(1), "Assertion failed _vm->_game.version >= 3");
 }
 
 } // End of anonymous namespace

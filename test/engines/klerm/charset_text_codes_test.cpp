@@ -197,4 +197,72 @@ TEST(KlermCharsetCodes, EachVersionMeasuresItsOwnTextCodes) {
 	EXPECT_EQ(std::string("AB\xFF\x0C\x07\x00 AB\rAB AB", 15), text);
 }
 
+// drawString reads the arguments of its escapes whole: a zero among them
+// is no end of the line.
+TEST(KlermCharsetCodes, ALineDrawnAtOnceSkipsItsEscapesArgumentsZerosToo) {
+	CodesRoom b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	b.e->_cjkMode = false;
+	Klerm::TextSlot &slot = b.e->_textSlots[1];
+	struct Case {
+		const char *what;
+		std::string message;
+		int right;
+	};
+	const Case cases[] = {
+		{"plain", "AB", 10 + 12},
+		{"a colour of one byte", std::string("A\xFF\x0C\x07\x00" "B", 6), 10 + 12},
+		{"a charset change", std::string("A\xFF\x0E\x01\x00" "B", 6), 10 + 12},
+		{"a debug note of zeros", std::string("A\xFF\x0D\x00\x00" "B", 6), 10 + 12},
+		{"trailing spaces after a colour", std::string("A\xFF\x0C\x07\x00" "B  ", 8), 10 + 12},
+	};
+	for (const Case &c : cases) {
+		slot.xpos = 10;
+		slot.ypos = 20;
+		slot.right = 319;
+		slot.center = false;
+		slot.color = 5;
+		slot.charset = 1;
+		std::string msg = c.message;
+		msg.push_back('\0');
+		b.e->drawString(1, (const byte *)msg.data());
+		EXPECT_EQ(c.right, slot.xpos) << c.what;
+	}
+}
+
+// Printing takes the charset's first four colours again only from version
+// 5; the older classic games keep the colour map as it stands.
+TEST(KlermCharsetCodes, TalkTextTakesTheCharsetsColoursAgainFromVersion5) {
+	CodesRoom b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	b.e->_cjkMode = false;
+	const Klerm::GameSettings game = b.e->_game;
+	for (int version : {3, 5}) {
+		b.e->_game.version = (byte)version;
+		b.e->_textSlots[0].charset = 1;
+		b.e->_textSlots[0].overhead = false;
+		b.e->_charsetData[1][2] = 44;
+		b.e->_charsetColorMap[2] = 99;
+		b.e->_actorToPrintStrFor = 255;
+		const byte msg[] = {'A', 0};
+		b.e->actorTalk(msg);
+		EXPECT_EQ(version >= 5 ? 44 : 99, b.e->_charsetColorMap[2]) << "version " << version;
+		b.e->stopTalk();
+	}
+	b.e->_game = game;
+}
+
+// A charset that can be had keeps the colours the scripts gave it: making
+// it current does not load it again.
+TEST(KlermCharsetCodes, MakingACharsetCurrentKeepsTheColoursTheScriptsGaveIt) {
+	CodesRoom b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	ASSERT_TRUE(b.e->getResourceAddress(Klerm::rtCharset, 1));
+	b.e->_charsetData[1][3] = 77;
+	b.e->initCharset(1);
+	EXPECT_EQ(77, b.e->_charsetColorMap[3]);
+	EXPECT_EQ(1, b.e->_textSlots[0]._default.charset);
+	EXPECT_EQ(1, b.e->_textSlots[1]._default.charset);
+}
+
 } // End of anonymous namespace

@@ -751,7 +751,8 @@ void KlermEngine::printString(int m, const byte *msg) {
 }
 
 void KlermEngine::debugMessage(const byte *msg) {
-	byte buf[500];
+	// A sample position shorter than its four escapes reads zeros.
+	byte buf[500] = {0};
 	convertMessageToString(msg, buf, sizeof(buf));
 	if (buf[0] != 255) {
 		if (_debugMode)

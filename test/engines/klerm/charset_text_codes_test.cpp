@@ -228,6 +228,17 @@ TEST(KlermCharsetCodes, ALineDrawnAtOnceSkipsItsEscapesArgumentsZerosToo) {
 		b.e->drawString(1, (const byte *)msg.data());
 		EXPECT_EQ(c.right, slot.xpos) << c.what;
 	}
+	// Printing goes to slots 0 to 3 only: a higher one draws nothing.
+	b.clear();
+	slot.xpos = 10;
+	b.e->printString(4, (const byte *)"AB");
+	int drawn = 0;
+	for (int y = 0; y < 40; y++)
+		for (int x = 0; x < 60; x++)
+			drawn += b.at(x, y) != kPaper;
+	EXPECT_EQ(0, drawn);
+	b.e->printString(1, (const byte *)"AB");
+	EXPECT_EQ(10 + 12, slot.xpos);
 }
 
 // Printing takes the charset's first four colours again only from version

@@ -229,6 +229,15 @@ TEST(KlermCharsetCodes, ALineDrawnAtOnceSkipsItsEscapesArgumentsZerosToo) {
 		b.e->drawString(1, (const byte *)msg.data());
 		EXPECT_EQ(c.right, slot.xpos) << c.what;
 	}
+	// Centred, each line is centred on its own width: "ABTABT" measures 37,
+	// "AB" after the new line 13.
+	slot.xpos = 160;
+	slot.center = true;
+	b.e->drawString(1, (const byte *)"ABTABT\xFF\x01" "AB");
+	EXPECT_EQ(160 - 18, b.e->_charsetRenderer->_textBounds.left);
+	EXPECT_EQ(160 - 6 + 12, b.e->_charsetRenderer->_left);
+	slot.center = false;
+
 	// Printing goes to slots 0 to 3 only: a higher one draws nothing.
 	b.clear();
 	slot.xpos = 10;

@@ -443,4 +443,25 @@ TEST(KlermTalkText, Version8LaysAWrappedMessageOutInsideTheScreen) {
 	e->_blastTextQueuePos = 0;
 }
 
+// A centred blast text never starts left of column 0, on every line; the
+// byte 11 is not drawn.
+TEST(KlermTalkText, ACentredBlastTextStaysOnTheScreen) {
+	StackGame g("dig", 7);
+	startTextGame(g);
+	Klerm::KlermEngine_v7 *e = static_cast<Klerm::KlermEngine_v7 *>(g.e);
+	e->_blastTextQueuePos = 0;
+	e->enqueueBlastText((const byte *)"Hi\nHoab", 5, 20, 7, 1, true);
+	e->enqueueBlastText((const byte *)"H\x0Bi", 100, 60, 7, 1, false);
+	e->drawBlastTexts();
+	const Common::Rect centred = e->_blastTextQueue[0].rect;
+	EXPECT_EQ(0, centred.left);
+	// Two lines of the 7-row glyphs, one font height apart.
+	EXPECT_EQ(e->_screenTop + 20, centred.top);
+	EXPECT_EQ(e->_screenTop + 20 + e->_charsetRenderer->getFontHeight() + 7, centred.bottom);
+	EXPECT_EQ(4 * 6, centred.right);
+	EXPECT_EQ(100 + 2 * 6, e->_blastTextQueue[1].rect.right);
+	e->clearBlastTexts();
+	EXPECT_EQ(0, e->_blastTextQueuePos);
+}
+
 } // End of anonymous namespace

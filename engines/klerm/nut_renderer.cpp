@@ -161,10 +161,10 @@ void NutRenderer::loadFont(const char *filename) {
 		offset += (uint32)g.width * g.height;
 	}
 	free(data);
-	packGlyphs(used, largestGlyph);
+	packGlyphs(filename, used, largestGlyph);
 }
 
-void NutRenderer::packGlyphs(const bool *used, uint32 largestGlyph) {
+void NutRenderer::packGlyphs(const char *filename, const bool *used, uint32 largestGlyph) {
 	byte indexOf[256];
 	memset(indexOf, 0, sizeof(indexOf));
 	int numColors = 0;
@@ -184,7 +184,7 @@ void NutRenderer::packGlyphs(const bool *used, uint32 largestGlyph) {
 	uint32 packedLength = 0;
 	for (const Glyph &g : _chars)
 		packedLength += g.height * ((bpp * g.width + 7) / 8);
-	debug(1, "NutRenderer::loadFont - compressedLength = %d (%d bpp)", packedLength, bpp);
+	debug(1, "NutRenderer::loadFont('%s') - compressedLength = %d (%d bpp)", filename, packedLength, bpp);
 	byte *packed = (byte *)calloc(MAX<uint32>(packedLength, 1), 1);
 	uint32 offset = 0;
 	const int perByte = 8 / bpp;
@@ -250,23 +250,22 @@ void NutRenderer::drawFrame(byte *dst, int chr, int x, int y) const {
 		}
 }
 
-int NutRenderer::checkedGlyph(int chr, const char *what) const {
-	const int glyph = chr & 0xFF;
-	if (glyph >= _numChars)
-		error("invalid character in NutRenderer::%s : %d (%d)", what, glyph, _numChars);
-	return glyph;
-}
-
 int NutRenderer::getCharWidth(int chr) const {
 	if ((chr & 0x80) && _vm->_cjkMode)
 		return _vm->_cjkCharWidth / 2;
-	return _chars[checkedGlyph(chr, "getCharWidth")].width;
+	const int glyph = chr & 0xFF;
+	if (glyph >= _numChars)
+		error("invalid character in NutRenderer::getCharWidth : %d (%d)", glyph, _numChars);
+	return _chars[glyph].width;
 }
 
 int NutRenderer::getCharHeight(int chr) const {
 	if ((chr & 0x80) && _vm->_cjkMode)
 		return _vm->_cjkCharHeight;
-	return _chars[checkedGlyph(chr, "getCharHeight")].height;
+	const int glyph = chr & 0xFF;
+	if (glyph >= _numChars)
+		error("invalid character in NutRenderer::getCharHeight : %d (%d)", glyph, _numChars);
+	return _chars[glyph].height;
 }
 
 void NutRenderer::drawGlyph(byte *dst, int pitch, int w, int h, int chr, int x, int y, byte color) const {

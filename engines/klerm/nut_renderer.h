@@ -51,8 +51,7 @@ private:
 
 	void loadFont(const char *filename);
 	// Stores the glyphs of at most 16 colours as indexes of fewer bits.
-	void packGlyphs(const bool *used, uint32 largestGlyph);
-	int checkedGlyph(int chr, const char *what) const;
+	void packGlyphs(const char *filename, const bool *used, uint32 largestGlyph);
 
 	KlermEngine *_vm;
 	int _numChars;

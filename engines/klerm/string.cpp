@@ -8,6 +8,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/dialogs.h"
@@ -75,9 +76,12 @@ const int kSamnmaxSubtitlesOnly = 2;
 
 void KlermEngine::initCharset(int charsetno) {
 	checkRange(0, charsetno, (int)ARRAYSIZE(_charsetData) - 1, "charset");
-	if (!getResourceAddress(rtCharset, charsetno))
-		error("CharsetRendererCommon::setCurID: charset %d not found!", charsetno);
-	loadCharset(charsetno);
+	// A charset already at hand keeps its colours, which the scripts may
+	// have changed since it was loaded; ft asks only whether it is in memory.
+	const bool atHand = _game.id == GID_FT ? _res->isResourceLoaded(rtCharset, charsetno)
+	                                       : getResourceAddress(rtCharset, charsetno) != 0;
+	if (!atHand)
+		loadCharset(charsetno);
 	_textSlots[0]._default.charset = charsetno;
 	_textSlots[1]._default.charset = charsetno;
 	memcpy(_charsetColorMap, _charsetData[charsetno], sizeof(_charsetColorMap));
@@ -174,9 +178,10 @@ int KlermEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize)
 int KlermEngine::convertIntMessage(byte *dst, int dstSize, int var) {
 	char text[16];
 	snprintf(text, sizeof(text), "%d", readVar(var));
+	// Cut to the space left: a number that fills it overflows the message.
 	int len = (int)strlen(text);
-	if (len >= dstSize)
-		len = dstSize - 1;
+	if (len > dstSize)
+		len = dstSize;
 	memcpy(dst, text, len);
 	return len;
 }
@@ -200,6 +205,19 @@ int KlermEngine::convertNameMessage(byte *dst, int dstSize, int var) {
 }
 
 int KlermEngine::convertStringMessage(byte *dst, int dstSize, int var) {
+	if (_game.version <= 2) {
+		// The oldest games keep a string a character a variable, from var
+		// on up to a 0.
+		int len = 0;
+		for (int v = var; v >= 0 && v < _numVariables && len < dstSize; v++) {
+			const byte c = (byte)readVar(v);
+			if (!c)
+				break;
+			if (c != '@')
+				dst[len++] = c;
+		}
+		return len;
+	}
 	// Version 3 and the later versions name the string by a variable.
 	if (_game.version == 3 || (_game.version >= 6 && _game.heversion < 72))
 		var = readVar(var);
@@ -466,7 +484,8 @@ void KlermEngine::CHARSET_1() {
 	_charsetRenderer->_center = slot.center;
 	_charsetRenderer->setColor(_charsetColor);
 	_charsetRenderer->setCurID(a && a->_charsetNum ? a->_charsetNum : slot.charset);
-	memcpy(_charsetColorMap, _charsetData[_charsetRenderer->getCurID()], 4);
+	if (_game.version >= 5)
+		memcpy(_charsetColorMap, _charsetData[_charsetRenderer->getCurID()], 4);
 
 	if (_talkDelay)
 		return;
@@ -629,7 +648,9 @@ void KlermEngine::restoreCharsetBg() {
 
 void KlermEngine::drawString(int a, const byte *msg) {
 	byte buf[270];
-	convertMessageToString(msg, buf, sizeof(buf));
+	// The escapes' arguments may hold zeros: the converted length, not the
+	// first 0, ends the text.
+	int len = convertMessageToString(msg, buf, sizeof(buf));
 	TextSlot &slot = _textSlots[a];
 	_charsetRenderer->_top = _screenTop + slot.ypos;
 	_charsetRenderer->_left = _charsetRenderer->_lineStartLeft = slot.xpos;
@@ -643,7 +664,6 @@ void KlermEngine::drawString(int a, const byte *msg) {
 	const byte fontHeight = (byte)_charsetRenderer->getFontHeight();
 
 	// Trailing spaces are not drawn, from version 4.
-	int len = (int)strlen((const char *)buf);
 	while (_game.version >= 4 && len > 0 && buf[len - 1] == ' ')
 		buf[--len] = 0;
 	if (_charsetRenderer->_center)
@@ -654,6 +674,7 @@ void KlermEngine::drawString(int a, const byte *msg) {
 		if (_game.version >= 5) {
 			buf[0] = ' ';
 			buf[1] = 0;
+			len = 1;
 		} else {
 			_charsetRenderer->_textBounds = Common::Rect(_charsetRenderer->_left, _charsetRenderer->_top,
 			                                             _charsetRenderer->_left, _charsetRenderer->_top);
@@ -662,11 +683,11 @@ void KlermEngine::drawString(int a, const byte *msg) {
 	// From HE 72 a code character and a letter stand for the escapes.
 	const bool heCodes = _game.heversion >= 72;
 	const byte heCodeCharacter = _game.heversion >= 80 ? kHE80CodeCharacter : kHECodeCharacter;
-	for (int i = 0; buf[i]; i++) {
+	for (int i = 0; i < len; i++) {
 		byte c = buf[i];
 		if (heCodes && c == heCodeCharacter) {
 			const byte d = buf[++i];
-			if (!d)
+			if (i >= len)
 				break;
 			if (d == kHECodeNewLine) {
 				_charsetRenderer->_left = _charsetRenderer->_lineStartLeft;
@@ -678,7 +699,7 @@ void KlermEngine::drawString(int a, const byte *msg) {
 		}
 		if (!heCodes && (c == kEscape || (c == kOldEscape && _game.version <= 6))) {
 			const byte d = buf[++i];
-			if (!d)
+			if (i >= len)
 				break;
 			if (d == kCodeNewLine || d == kCodeSkipSpaces) {
 				_charsetRenderer->_left = _charsetRenderer->_lineStartLeft;
@@ -686,12 +707,10 @@ void KlermEngine::drawString(int a, const byte *msg) {
 					_charsetRenderer->_left -= _charsetRenderer->getStringWidth(a, buf + i + 1) / 2;
 				_charsetRenderer->_top += talkLineHeight(fontHeight);
 			} else if (d == kCodeAnimation || d == kCodeSpeech || d == kCodeDebug || d == kCodeCharset) {
-				for (int k = 0; k < 2 && buf[i + 1]; k++)
-					i++;
+				i = MIN(i + 2, len);
 			} else if (d == kCodeColor) {
-				const int color = buf[i + 1] | (buf[i + 2] << 8);
-				for (int k = 0; k < 2 && buf[i + 1]; k++)
-					i++;
+				const int color = (i + 1 < len ? buf[i + 1] : 0) | (i + 2 < len ? buf[i + 2] << 8 : 0);
+				i = MIN(i + 2, len);
 				_charsetRenderer->setColor(color == 255 ? slot.color : (byte)color);
 			}
 			continue;
@@ -727,13 +746,13 @@ void KlermEngine::printString(int m, const byte *msg) {
 		showMessageDialog(msg);
 		break;
 	default:
-		debug(1, "printString(%d) is not drawn yet", m);
 		break;
 	}
 }
 
 void KlermEngine::debugMessage(const byte *msg) {
-	byte buf[500];
+	// A sample position shorter than its four escapes reads zeros.
+	byte buf[500] = {0};
 	convertMessageToString(msg, buf, sizeof(buf));
 	if (buf[0] != 255) {
 		if (_debugMode)

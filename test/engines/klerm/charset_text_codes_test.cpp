@@ -9,6 +9,7 @@
 #include "engines/klerm/charset.h"
 #include "engines/klerm/gfx.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/resource.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/text_room.h"
 
@@ -195,6 +196,159 @@ TEST(KlermCharsetCodes, EachVersionMeasuresItsOwnTextCodes) {
 	text = std::string("AB\xFF\x0C\x07\x00 AB AB AB", 15);
 	r.insertLineBreaks(0, (byte *)&text[0], 0, 30);
 	EXPECT_EQ(std::string("AB\xFF\x0C\x07\x00 AB\rAB AB", 15), text);
+}
+
+// drawString reads the arguments of its escapes whole: a zero among them
+// is no end of the line.
+TEST(KlermCharsetCodes, ALineDrawnAtOnceSkipsItsEscapesArgumentsZerosToo) {
+	CodesRoom b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	b.e->_cjkMode = false;
+	Klerm::TextSlot &slot = b.e->_textSlots[1];
+	struct Case {
+		const char *what;
+		std::string message;
+		int right;
+	};
+	const Case cases[] = {
+		{"plain", "AB", 10 + 12},
+		{"a colour of one byte", std::string("A\xFF\x0C\x07\x00" "B", 6), 10 + 12},
+		{"a charset change", std::string("A\xFF\x0E\x01\x00" "B", 6), 10 + 12},
+		{"a debug note of zeros", std::string("A\xFF\x0D\x00\x00" "B", 6), 10 + 12},
+		{"trailing spaces after a colour", std::string("A\xFF\x0C\x07\x00" "B  ", 8), 10 + 12},
+	};
+	for (const Case &c : cases) {
+		slot.xpos = 10;
+		slot.ypos = 20;
+		slot.right = 319;
+		slot.center = false;
+		slot.color = 5;
+		slot.charset = 1;
+		std::string msg = c.message;
+		msg.push_back('\0');
+		b.e->drawString(1, (const byte *)msg.data());
+		EXPECT_EQ(c.right, slot.xpos) << c.what;
+	}
+	// Centred, each line is centred on its own width: "ABTABT" measures 37,
+	// "AB" after the new line 13.
+	slot.xpos = 160;
+	slot.center = true;
+	b.e->drawString(1, (const byte *)"ABTABT\xFF\x01" "AB");
+	EXPECT_EQ(160 - 18, b.e->_charsetRenderer->_textBounds.left);
+	EXPECT_EQ(160 - 6 + 12, b.e->_charsetRenderer->_left);
+	slot.center = false;
+
+	// Printing goes to slots 0 to 3 only: a higher one draws nothing.
+	b.clear();
+	slot.xpos = 10;
+	b.e->printString(4, (const byte *)"AB");
+	int drawn = 0;
+	for (int y = 0; y < 40; y++)
+		for (int x = 0; x < 60; x++)
+			drawn += b.at(x, y) != kPaper;
+	EXPECT_EQ(0, drawn);
+	b.e->printString(1, (const byte *)"AB");
+	EXPECT_EQ(10 + 12, slot.xpos);
+}
+
+// Printing takes the charset's first four colours again only from version
+// 5; the older classic games keep the colour map as it stands.
+TEST(KlermCharsetCodes, TalkTextTakesTheCharsetsColoursAgainFromVersion5) {
+	CodesRoom b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	b.e->_cjkMode = false;
+	const Klerm::GameSettings game = b.e->_game;
+	for (int version : {3, 5}) {
+		b.e->_game.version = (byte)version;
+		b.e->_textSlots[0].charset = 1;
+		b.e->_textSlots[0].overhead = false;
+		b.e->_charsetData[1][2] = 44;
+		b.e->_charsetColorMap[2] = 99;
+		b.e->_actorToPrintStrFor = 255;
+		const byte msg[] = {'A', 0};
+		b.e->actorTalk(msg);
+		EXPECT_EQ(version >= 5 ? 44 : 99, b.e->_charsetColorMap[2]) << "version " << version;
+		b.e->stopTalk();
+	}
+	b.e->_game = game;
+}
+
+// A charset that can be had keeps the colours the scripts gave it: making
+// it current does not load it again.
+TEST(KlermCharsetCodes, MakingACharsetCurrentKeepsTheColoursTheScriptsGaveIt) {
+	CodesRoom b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	ASSERT_TRUE(b.e->getResourceAddress(Klerm::rtCharset, 1));
+	b.e->_charsetData[1][3] = 77;
+	b.e->initCharset(1);
+	EXPECT_EQ(77, b.e->_charsetColorMap[3]);
+	EXPECT_EQ(1, b.e->_textSlots[0]._default.charset);
+	EXPECT_EQ(1, b.e->_textSlots[1]._default.charset);
+}
+
+// The classic renderer: a character it cannot place is skipped with the
+// cursor moved on, one without a glyph is not there at all; it measures
+// from a width of 1, never breaks a word, finds the version 4 font 17
+// bytes in and refuses to print in charset 0, which it can still select.
+TEST(KlermCharsetCodes, TheClassicRendererSkipsWhatItCannotPlaceAndRefusesCharset0) {
+	CodesRoom b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	b.e->_cjkMode = false;
+	const byte *res = b.e->getResourceAddress(Klerm::rtCharset, 1);
+	ASSERT_TRUE(res);
+	const std::vector<byte> data(res, res + b.e->getResourceSize(Klerm::rtCharset, 1));
+	Klerm::CharsetRendererClassic r(b.e);
+	r.setCurID(1);
+	r.setColor(7);
+	struct Case {
+		const char *what;
+		int left, chr, leftAfter;
+		bool drawn;
+	};
+	const Case cases[] = {
+		{"a glyph that fits", 10, 'A', 16, true},
+		{"a glyph that ends at the margin", 35, 'A', 41, true},
+		{"a glyph that crosses the margin", 36, 'A', 42, false},
+		{"a glyph that starts left of column 0", -3, 'A', 3, false},
+		{"a character without a glyph", 10, 'C', 10, false},
+		{"the mark", 10, '@', 10, false},
+	};
+	for (const Case &c : cases) {
+		b.clear();
+		r._top = kMainTop + 10;
+		r._right = 40;
+		r._left = c.left;
+		r._firstChar = true;
+		r.printChar(c.chr, true);
+		EXPECT_EQ(c.leftAfter, r._left) << c.what;
+		int drawn = 0;
+		for (int y = 0; y < 30; y++)
+			for (int x = 0; x < 60; x++)
+				drawn += b.at(x, y) != kPaper;
+		EXPECT_EQ(c.drawn, drawn > 0) << c.what;
+	}
+
+	EXPECT_EQ(1, r.getStringWidth(0, (const byte *)""));
+	EXPECT_EQ(7, r.getStringWidth(0, (const byte *)"A"));
+	std::string word = "ABABABABAB";
+	r.insertLineBreaks(0, (byte *)&word[0], 0, 20);
+	EXPECT_EQ("ABABABABAB", word);
+
+	// Version 4 keeps 12 bytes less before the font header.
+	std::vector<byte> v4(data.begin(), data.begin() + 17);
+	v4.insert(v4.end(), data.begin() + 29, data.end());
+	memcpy(b.e->_res->createResource(Klerm::rtCharset, 2, (uint32)v4.size()), v4.data(), v4.size());
+	const Klerm::GameSettings game = b.e->_game;
+	b.e->_game.version = 4;
+	r.setCurID(2);
+	EXPECT_EQ(6, r.getCharWidth('A'));
+	b.e->_game = game;
+
+	memcpy(b.e->_res->createResource(Klerm::rtCharset, 0, (uint32)data.size()), data.data(), data.size());
+	r.setCurID(0);
+	EXPECT_EQ(0, r.getCurID());
+	r._left = 10;
+	EXPECT_EXIT(r.printChar('A', true), testing::ExitedWithCode(1), "charset 0 is out of bounds \\(1,");
 }
 
 } // End of anonymous namespace

@@ -388,4 +388,80 @@ TEST(KlermTalkText, ADebugLineWithASampleIsSilentInSamnmaxsSubtitleMode) {
 	}
 }
 
+// Version 8 lays a wrapped message out as a block that keeps 10 pixels
+// from the screen's sides; its lines are subtitles, shown only with the
+// setting on, and a line of one space is none.
+TEST(KlermTalkText, Version8LaysAWrappedMessageOutInsideTheScreen) {
+	StackGame g("comi", 8);
+	startTextGame(g);
+	Klerm::KlermEngine_v7 *e = static_cast<Klerm::KlermEngine_v7 *>(g.e);
+	ASSERT_EQ(640, e->_screenWidth);
+	ASSERT_EQ(480, e->_screenHeight);
+	struct Case {
+		const char *what;
+		int xpos, ypos;
+		bool center;
+		std::vector<int> xs, ys;
+	};
+	// Each line of two 6-pixel glyphs measures 13; the font is 8 high, so
+	// the block of 3 lines is 28.
+	const Case cases[] = {
+		{"in the middle", 300, 200, false, {300, 300, 300}, {200, 208, 216}},
+		{"at the bottom right", 630, 470, false, {617, 617, 617}, {442, 450, 458}},
+		{"centred at the top left", 5, 0, true, {10, 10, 10}, {10, 18, 26}},
+	};
+	for (const Case &c : cases) {
+		Klerm::TextSlot &slot = e->_textSlots[0];
+		slot._default.xpos = (int16)c.xpos;
+		slot._default.ypos = (int16)c.ypos;
+		slot._default.center = c.center;
+		slot._default.overhead = false;
+		say(e, bytesOf("Hi\xFF\x01Ho\xFF\x01" "ab"));
+		EXPECT_EQ((std::vector<std::string>{"Hi", "Ho", "ab"}), subtitleLines(e)) << c.what;
+		for (int i = 0; i < e->_subtitleQueuePos && i < 3; i++) {
+			EXPECT_EQ(c.xs[i], e->_subtitleQueue[i].xpos) << c.what << " line " << i;
+			EXPECT_EQ(c.ys[i], e->_subtitleQueue[i].ypos) << c.what << " line " << i;
+		}
+		// The slot's own place is kept for the next message.
+		EXPECT_EQ(c.xpos, slot.xpos) << c.what;
+		if (c.center)
+			break;
+		e->stopTalk();
+	}
+
+	const int queued = e->_subtitleQueuePos;
+	e->addSubtitleToQueue((const byte *)" ", Common::Point(20, 20), 1, 1);
+	EXPECT_EQ(queued, e->_subtitleQueuePos);
+	e->VAR(e->VAR_VOICE_MODE) = 1;
+	for (bool subtitles : {true, false}) {
+		Common::ConfigManager::instance().set("subtitles", subtitles);
+		e->_blastTextQueuePos = 0;
+		e->processSubtitleQueue();
+		EXPECT_EQ(subtitles ? queued : 0, e->_blastTextQueuePos) << (subtitles ? "with" : "without") << " subtitles";
+	}
+	Common::ConfigManager::instance().set("subtitles", true);
+	e->_blastTextQueuePos = 0;
+}
+
+// A centred blast text never starts left of column 0, on every line; the
+// byte 11 is not drawn.
+TEST(KlermTalkText, ACentredBlastTextStaysOnTheScreen) {
+	StackGame g("dig", 7);
+	startTextGame(g);
+	Klerm::KlermEngine_v7 *e = static_cast<Klerm::KlermEngine_v7 *>(g.e);
+	e->_blastTextQueuePos = 0;
+	e->enqueueBlastText((const byte *)"Hi\nHoab", 5, 20, 7, 1, true);
+	e->enqueueBlastText((const byte *)"H\x0Bi", 100, 60, 7, 1, false);
+	e->drawBlastTexts();
+	const Common::Rect centred = e->_blastTextQueue[0].rect;
+	EXPECT_EQ(0, centred.left);
+	// Two lines of the 7-row glyphs, one font height apart.
+	EXPECT_EQ(e->_screenTop + 20, centred.top);
+	EXPECT_EQ(e->_screenTop + 20 + e->_charsetRenderer->getFontHeight() + 7, centred.bottom);
+	EXPECT_EQ(4 * 6, centred.right);
+	EXPECT_EQ(100 + 2 * 6, e->_blastTextQueue[1].rect.right);
+	e->clearBlastTexts();
+	EXPECT_EQ(0, e->_blastTextQueuePos);
+}
+
 } // End of anonymous namespace

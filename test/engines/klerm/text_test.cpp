@@ -443,4 +443,32 @@ TEST(KlermText, MessagesExpandTheirEscapes) {
 	            "string escape sequence 11 unknown");
 }
 
+// A conversion that fills the buffer to its last byte leaves no room for
+// the end and stops; one byte more and it fits. The oldest games keep a
+// string as one character a variable.
+TEST(KlermText, InsertedTextsFillTheBufferOnlyUpToItsEnd) {
+	TextGame g;
+	g.start("Hi");
+	g.e->_klermVars[5] = -12;
+	const std::vector<byte> number = {'a', 'b', 255, 4, 5, 0, 0};
+	byte out[8];
+	EXPECT_EQ(5, g.e->convertMessageToString(number.data(), out, 6));
+	EXPECT_EQ("ab-12", std::string((const char *)out));
+	EXPECT_EXIT(g.e->convertMessageToString(number.data(), out, 5), testing::ExitedWithCode(1),
+	            "convertMessageToString: buffer overflow!");
+
+	const Klerm::GameSettings game = g.e->_game;
+	g.e->_game.version = 2;
+	const int kFirst = 30;
+	const char letters[] = {'H', '@', 'o', 0};
+	for (int i = 0; i < 4; i++)
+		g.e->_klermVars[kFirst + i] = 0x100 | letters[i];
+	g.e->_klermVars[kFirst + 3] = 0;
+	const std::vector<byte> string = {'<', 255, 7, kFirst, 0, '>', 0};
+	byte text[16];
+	const int n = g.e->convertMessageToString(string.data(), text, sizeof(text));
+	EXPECT_EQ("<Ho>", std::string((const char *)text, n));
+	g.e->_game = game;
+}
+
 } // End of anonymous namespace

@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		const SagaFixture::Bytes module = moduleWith(std::vector<byte>(data, data + size));
 		code->put(module.data(), module.size());
 		script.createThread(0, 0);
-		for (int pass = 0; pass < kPasses && !script.threads().empty(); ++pass) {
+		for (int pass = 0; pass < kPasses && script.anyThreadRuns(); ++pass) {
 			script.scheduleThreads(Saga::kMaxFrameMillis);
 			for (int kind : { Saga::kWaitTypeSpeech, Saga::kWaitTypeDialogBegin, Saga::kWaitTypePlacard,
 					 Saga::kWaitTypeStatusTextInput })
@@ -120,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			if (script.talkThread())
 				script.finishConversation(pass & 3, pass & 1, (int16)pass);
 		}
+		// Stopped threads may stay as records (the second game keeps them,
+		// and none is removed while a number is typed), but none runs.
 		script.stopAllThreads();
-		fuzzCheck(script.threads().empty());
+		fuzzCheck(!script.anyThreadRuns());
 	}, data, size);
 }

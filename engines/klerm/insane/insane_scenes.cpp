@@ -212,7 +212,6 @@ void Insane::playMovie(const char *filename, int32, int32, int32, int32, const b
 }
 
 int Insane::initScene(int sceneId) {
-	debugChannel(1, kDebugInsane, "initScene(%d)", sceneId);
 	if (_sceneSwitchQueued)
 		return 1;
 	stopSceneSounds(_currSceneId);

@@ -247,3 +247,33 @@ TEST_F(KlermMoviePlayerTest, AReceivingImageWithoutPixelsIsFatal) {
 	rig.setImage(6, Bytes(16, 0));
 	EXPECT_DEATH(player->updateFrame(), "Assertion failed dst \\(../../../engines/klerm/he/animation_he, 98\\)");
 }
+
+TEST_F(KlermMoviePlayerTest, AReceivingImageThatIsGoneIsFatal) {
+	dir.writeFile("gone.dxa", clip(8, 8, 2));
+	// Image 0 is no resource: nothing can receive the frames.
+	ASSERT_EQ(0, player->load("gone.smk", MoviePlayer::kToImage, 0));
+	EXPECT_DEATH(player->updateFrame(), "Assertion failed dstPtr \\(../../../engines/klerm/he/animation_he, 96\\)");
+}
+
+TEST_F(KlermMoviePlayerTest, FramesOnTheScreenStartAtItsHorizontalScroll) {
+	const int w = 16, h = 8;
+	dir.writeFile("pan.dxa", clip(w, h, 2));
+	VirtScreen &vs = rig.e->_virtscr[kMainVirtScreen];
+	const int flags[] = {0, MoviePlayer::kToBackground};
+	for (int f : flags) {
+		SCOPED_TRACE(f);
+		rig.fillScreen(1, 2);
+		vs.xstart = 8;
+		ASSERT_EQ(0, player->load("pan.smk", f));
+		player->updateFrame();
+		const byte *buffer = f ? vs.backBuf : vs.pixels;
+		const Bytes first = framePixels(w, h, 0);
+		for (int y = 0; y < h; y++) {
+			EXPECT_EQ(Bytes(first.begin() + y * w, first.begin() + (y + 1) * w),
+			          Bytes(buffer + 8 + y * vs.pitch, buffer + 8 + y * vs.pitch + w))
+			    << "row " << y;
+			EXPECT_EQ(f ? 2 : 1, buffer[7 + y * vs.pitch]) << "left of the scroll start, row " << y;
+		}
+		vs.xstart = 0;
+	}
+}

@@ -1260,3 +1260,106 @@ TEST(KlermInsaneSequenceDeathTest, AnUnknownModeStopsTheGame) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(KlermInsane, AFightWhoseEnemyIsUnknownHoldsItsFramesUntilItsDataIsConfirmed) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	// What each scene loads is confirmed, except for unlisted scenes and a
+	// fight against an enemy the table does not have.
+	struct Case {
+		int scene, enemy, result;
+	} cases[] = {{1, 0, 1}, {2, 0, 1}, {13, 0, 1}, {3, 8, 1}, {13, 9, 0}, {3, -1, 0}, {21, 9, 1}, {26, 0, 0}, {27, 0, 0}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "scene " << c.scene << " enemy " << c.enemy);
+		in._currEnemy = c.enemy;
+		in._sceneHoldA = 0;
+		in._sceneHoldB = 1;
+		EXPECT_EQ(c.result, in.loadSceneData(c.scene, 0, 2));
+		EXPECT_EQ(1, in._sceneHoldB) << "only the first phase holds the frames";
+		EXPECT_EQ(c.result, in.loadSceneData(c.scene, 0, 1));
+		EXPECT_EQ(1, in._sceneHoldA);
+		EXPECT_EQ(0, in._sceneHoldB);
+	}
+
+	in._sceneHoldA = in._sceneHoldB = 0;
+	in._currEnemy = 9;
+	in._currSceneId = 1;
+	EXPECT_EQ(1, in.initScene(13));
+	EXPECT_EQ(13, in._currSceneId);
+	EXPECT_EQ(1, in._sceneRetryA);
+	EXPECT_EQ(1, in._sceneHoldA);
+
+	// While the hold lasts no frame is drawn and the scene's procedure, the
+	// spoken texts and the actors' counters wait.
+	in._roadResumeFrame = 7;
+	in._actor[0].frameCount = 3;
+	std::vector<byte> frame(320 * 200);
+	in.preFrame();
+	EXPECT_EQ(1, in._skipDraw);
+	EXPECT_EQ(1, in._framesHeld);
+	in.postFrame(frame.data(), 0, 0, 0, 40, 1000);
+	EXPECT_EQ(7, in._roadResumeFrame);
+	EXPECT_EQ(3, in._actor[0].frameCount);
+
+	in._sceneHoldA = 0;
+	in.preFrame();
+	EXPECT_EQ(0, in._skipDraw);
+	EXPECT_EQ(0, in._framesHeld);
+	in.postFrame(frame.data(), 0, 0, 0, 41, 1000);
+	EXPECT_EQ(41, in._roadResumeFrame) << "the fight's procedure runs again";
+	EXPECT_EQ(4, in._actor[0].frameCount);
+}
+
+TEST(KlermInsane, EachEnemyIsSetUpForItsFightAndThePlayerStartsAfresh) {
+	struct Case {
+		int enemy;
+		byte state;
+		bool bodyShown;
+	} cases[] = {{7, 98, false}, {8, 1, false}, {0, 1, true}, {3, 1, true}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.enemy);
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		Insane::InsaneActor &e = in._actor[1], &p = in._actor[0];
+		in._currEnemy = c.enemy;
+		const int met = in._enemies[c.enemy].timesMet;
+		e.inventory[5] = 1;
+		e.speed = p.speed = 3;
+		e.propActive = p.runningSound = 9;
+		p.weapon = 2;
+		p.damage = 50;
+		in.setEnemyCostumes();
+		EXPECT_EQ(c.state, e.bodyAnim);
+		for (int a = 0; a < 3; a++)
+			EXPECT_EQ(c.state, e.acts[a].state) << "act " << a;
+		EXPECT_EQ(1, e.acts[2].shown);
+		EXPECT_EQ(c.bodyShown, e.acts[0].shown != 0);
+		EXPECT_EQ(c.bodyShown, e.acts[1].shown != 0);
+		EXPECT_EQ(met + 1, in._enemies[c.enemy].timesMet);
+		EXPECT_EQ(in._enemies[c.enemy].maxDamage, e.maxDamage);
+		EXPECT_EQ(in._enemies[c.enemy].handler, e.behaviour);
+		for (int slot = 0; slot < 8; slot++)
+			EXPECT_EQ(slot == in._enemies[c.enemy].weapon, e.inventory[slot] != 0) << "slot " << slot;
+		EXPECT_EQ(250, e.x);
+		EXPECT_EQ(300, e.y);
+		EXPECT_EQ(-1, e.weapon);
+		EXPECT_EQ(0, e.propActive);
+		EXPECT_EQ(3, e.speed) << "the speed is kept";
+
+		EXPECT_EQ(100, p.x);
+		EXPECT_EQ(200, p.y);
+		EXPECT_EQ(6, p.weapon);
+		EXPECT_EQ(0, p.damage);
+		EXPECT_EQ(0, p.runningSound);
+		EXPECT_EQ(0, p.acts[0].state);
+		EXPECT_EQ(1, p.acts[1].state);
+		EXPECT_EQ(1, p.acts[2].state);
+		EXPECT_EQ(3, p.speed);
+	}
+}
+
+} // namespace

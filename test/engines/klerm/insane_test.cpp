@@ -1077,6 +1077,45 @@ TEST(KlermInsane, EnemySixHeldForTalkStillStrikesAtThePlayersDefaultWeapon) {
 	}
 }
 
+TEST(KlermInsane, EnemySixKeepsOutOfReachUntilHitThenOpensOnceAndStrikes) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currEnemy = 6;
+	in.runEnemySetup(6);
+	Klerm::Insane::InsaneActor &me = in._actor[1], &player = in._actor[0];
+	player.weapon = 6;  // reaches 104
+	me.x = 250;
+	struct Case {
+		int playerX, steer;
+	};
+	for (const Case &c : {Case{145, 0}, Case{146, 101}, Case{200, 101}}) {
+		player.x = c.playerX;
+		me.steer = 7;
+		EXPECT_EQ(0, in.runBehaviour(6, 1, 0, 5)) << c.playerX;
+		EXPECT_EQ(c.steer, me.steer) << c.playerX;
+	}
+	EXPECT_EQ(0, me.damage);
+
+	me.damage = 1;
+	EXPECT_EQ(0, in.runBehaviour(6, 1, 0, 5)) << "the opening line first";
+	EXPECT_EQ(10, me.damage);
+	int lines = 0;
+	for (int n = 19; n <= 22; n++)
+		lines += in._tauntUsed[n];
+	EXPECT_EQ(1, lines);
+	for (int i = 0; i < 3; i++) {
+		me.propActive = 0;
+		me.damage = 40;
+		EXPECT_EQ(1, in.runBehaviour(6, 1, 0, 5)) << i;
+		EXPECT_EQ(10, me.damage) << "held at 10";
+	}
+	lines = 0;
+	for (int n = 19; n <= 24; n++)
+		lines += in._tauntUsed[n];
+	EXPECT_EQ(1, lines) << "one opening, no taunts once opened";
+}
+
 TEST(KlermInsane, TheItemStateOfThePlayersArmIsNoneOfTheEnemys) {
 	InsaneRig r;
 	ASSERT_TRUE(r.insane);

@@ -365,6 +365,8 @@ private:
 	void showText(byte *renderBitmap, int32 textId, int x, int y);
 	void actionDataScene1(byte *renderBitmap, Chunk &b, int32 par1, int32 par2, int32 par3, int32 par4);
 	void actionDataScene3(Chunk &b, int32 par1, int32 par2);
+	void actionDataScene4(byte *renderBitmap, Chunk &b, int32 par1, int32 par2, int32 par3, int32 par4);
+	void actionDataScene6(byte *renderBitmap, Chunk &b, int32 par1, int32 par2, int32 par3, int32 par4);
 	void actionDataRoadSigns(byte *renderBitmap, Chunk &b, int32 par1, int32 par2, int32 par3, int32 par4);
 	void actionDataScene17(byte *renderBitmap, Chunk &b, int32 par1, int32 par2, int32 par3, int32 par4);
 	void initState();

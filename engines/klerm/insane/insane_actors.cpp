@@ -534,7 +534,7 @@ void Insane::updateWeaponAct(int actor, int32 buttons) {
 	} else if (state == 25) {
 		me.weaponClass = 0;
 		me.attacking = 0;
-	} else if ((!enemy && oneOf(state, {4, 33, 62, 105})) || oneOf(state, {13, 17, 21, 29, 93, 104}) ||
+	} else if ((!enemy && oneOf(state, {4, 33, 62, 104, 105})) || oneOf(state, {13, 17, 21, 29, 93}) ||
 	           within(state, 63, 66) || within(state, 106, 111) || (enemy && oneOf(state, {89, 94}))) {
 		me.weaponClass = 1;
 		me.attacking = 0;

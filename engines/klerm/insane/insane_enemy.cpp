@@ -251,7 +251,7 @@ int32 Insane::enemy5Behaviour(int32 p) {
 			if (dist <= weaponMaxRange(me.weapon) + 20 && rnd.getRandomNumber(p - 1) == 1)
 				buttons = 1;
 		}
-		if (!me.defunct && !target.defunct) {
+		if (!me.propActive && !me.defunct && !target.defunct) {
 			if (me.acts[3].state == 54) {
 				tauntOnDraw(9, {{4, 15}, {8, 12}});
 			} else if (!me.attacking) {
@@ -308,10 +308,10 @@ int32 Insane::enemy6Behaviour(int32 p) {
 		if (!done && !v[1] && !me.propActive && !me.defunct && !target.defunct) {
 			tauntOnDraw(14, {{2, 23}, {7, 24}});
 		}
-	} else {
+	} else if (_scenePropIndex == 50 && _scenePropStep == 3) {
 		// The exchange that opens the fight has the enemy strike at its
 		// third line.
-		buttons = (_scenePropIndex == 50 && _scenePropStep == 3) ? 1 : 0;
+		buttons = 1;
 	}
 	keepInFight(me, 219, true);
 	if (me.weapon == -1)

@@ -48,8 +48,10 @@ void Insane::handleActionData(byte *renderBitmap, int32, int32, int32, Chunk &b,
 		break;
 	case 4:
 	case 5:
+		actionDataScene4(renderBitmap, b, par1, par2, par3, par4);
+		break;
 	case 6:
-		actionDataRoadSigns(renderBitmap, b, par1, par2, par3, par4);
+		actionDataScene6(renderBitmap, b, par1, par2, par3, par4);
 		break;
 	case 17:
 		actionDataScene17(renderBitmap, b, par1, par2, par3, par4);
@@ -63,20 +65,20 @@ void Insane::actionDataScene1(byte *renderBitmap, Chunk &b, int32 par1, int32 pa
 	InsaneActor &p = _actor[0];
 	if (par1 == 2 && par3 == 1) {
 		const int n = readValue(b);
-		bool set = true;
 		if (p.bodyAnim != 112) {
 			if (_approachAnim == -1) {
 				pickEnemy();
 				if (_currEnemy >= 0 && _currEnemy < kEnemies)
 					_approachAnim = _enemies[_currEnemy].approachAnim;
 			}
-			if (_approachAnim == par4)
-				set = false;
+			// The enemy's own approach: its flag off, and nothing more of
+			// this chunk (no item icon beside the approaching enemy).
+			if (_approachAnim == par4) {
+				clearBit(n);
+				return;
+			}
 		}
-		if (set)
-			setBit(n);
-		else
-			clearBit(n);
+		setBit(n);
 	} else if (par1 == 3 && par3 == 1) {
 		setBit(readValue(b));
 		_approachAnim = -1;
@@ -153,6 +155,16 @@ void Insane::actionDataScene3(Chunk &b, int32 par1, int32 par2) {
 	}
 }
 
+void Insane::actionDataScene4(byte *renderBitmap, Chunk &b, int32 par1, int32 par2, int32 par3, int32 par4) {
+	actionDataRoadSigns(renderBitmap, b, par1, par2, par3, par4);
+}
+
+void Insane::actionDataScene6(byte *renderBitmap, Chunk &b, int32 par1, int32 par2, int32 par3, int32 par4) {
+	actionDataRoadSigns(renderBitmap, b, par1, par2, par3, par4);
+}
+
+// The road signs of the vista and ranch roads (scenes 4, 5 and 6); only
+// scene 6 has the sign that holds the bike back.
 void Insane::actionDataRoadSigns(byte *renderBitmap, Chunk &b, int32 par1, int32 par2, int32 par3, int32 par4) {
 	if (par1 == 2 || par1 == 4) {
 		const int n = readValue(b);

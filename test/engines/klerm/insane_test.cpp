@@ -1009,6 +1009,135 @@ TEST(KlermInsane, AnEnemysDefeatMovieLeadsToItsWeaponOrBackToTheRoad) {
 	}
 }
 
+TEST(KlermInsane, TheApproachingEnemysOwnChunkOffersNoItem) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currSceneId = 1;
+	in.writeArray(8, 1);  // an item to use
+	std::vector<byte> frame(320 * 200);
+	auto approach = [&](int par4) {
+		std::vector<byte> chunk = KlermTest::actionData(2, 0, 1, par4, {5});
+		Klerm::MemoryChunk b(chunk.data());
+		for (int i = 0; i < 4; i++)
+			b.readUint16LE();
+		in._itemUseAvailable = 0;
+		in.handleActionData(frame.data(), 0, 0, 0, b, 0, 0, 2, 0, 1, par4);
+	};
+	in._approachAnim = 6;
+	approach(6);
+	EXPECT_FALSE(in.isBitSet(5));
+	EXPECT_EQ(0, in._itemUseAvailable) << "the chunk ends at the enemy's approach";
+	approach(7);
+	EXPECT_TRUE(in.isBitSet(5));
+	EXPECT_EQ(1, in._itemUseAvailable);
+}
+
+TEST(KlermInsane, EnemyFiveTauntsOnlyWhileNotSpeaking) {
+	for (int speaking : {1, 0}) {
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in._currEnemy = 5;
+		in.runEnemySetup(5);
+		in._actor[0].x = 40;
+		in._actor[1].x = 300;
+		int used = 0;
+		for (int i = 0; i < 400; i++) {
+			in._actor[1].propActive = speaking;
+			in._actor[1].propFlag = 0;
+			in.runBehaviour(5, 1, 0, 5);
+		}
+		for (int n = 12; n <= 17; n++)
+			used += in._tauntUsed[n];
+		if (speaking)
+			EXPECT_EQ(0, used);
+		else
+			EXPECT_GT(used, 0);
+	}
+}
+
+TEST(KlermInsane, EnemySixHeldForTalkStillStrikesAtThePlayersDefaultWeapon) {
+	struct Case {
+		int playerWeapon, propIndex, propStep, buttons;
+	};
+	for (const Case &c : {Case{1, 0, 1, 1}, Case{6, 0, 1, 0}, Case{6, 50, 3, 1}, Case{6, 50, 2, 0}}) {
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in._currEnemy = 6;
+		in.runEnemySetup(6);
+		in._actor[1].propFlag = 1;
+		in._actor[0].weapon = c.playerWeapon;
+		in._actor[0].x = 100;
+		in._actor[1].x = 250;
+		in._scenePropIndex = c.propIndex;
+		in._scenePropStep = c.propStep;
+		EXPECT_EQ(c.buttons, in.runBehaviour(6, 1, 0, 5)) << c.playerWeapon << " " << c.propIndex << " " << c.propStep;
+	}
+}
+
+TEST(KlermInsane, EnemySixKeepsOutOfReachUntilHitThenOpensOnceAndStrikes) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currEnemy = 6;
+	in.runEnemySetup(6);
+	Klerm::Insane::InsaneActor &me = in._actor[1], &player = in._actor[0];
+	player.weapon = 6;  // reaches 104
+	me.x = 250;
+	struct Case {
+		int playerX, steer;
+	};
+	for (const Case &c : {Case{145, 0}, Case{146, 101}, Case{200, 101}}) {
+		player.x = c.playerX;
+		me.steer = 7;
+		EXPECT_EQ(0, in.runBehaviour(6, 1, 0, 5)) << c.playerX;
+		EXPECT_EQ(c.steer, me.steer) << c.playerX;
+	}
+	EXPECT_EQ(0, me.damage);
+
+	me.damage = 1;
+	EXPECT_EQ(0, in.runBehaviour(6, 1, 0, 5)) << "the opening line first";
+	EXPECT_EQ(10, me.damage);
+	int lines = 0;
+	for (int n = 19; n <= 22; n++)
+		lines += in._tauntUsed[n];
+	EXPECT_EQ(1, lines);
+	for (int i = 0; i < 3; i++) {
+		me.propActive = 0;
+		me.damage = 40;
+		EXPECT_EQ(1, in.runBehaviour(6, 1, 0, 5)) << i;
+		EXPECT_EQ(10, me.damage) << "held at 10";
+	}
+	lines = 0;
+	for (int n = 19; n <= 24; n++)
+		lines += in._tauntUsed[n];
+	EXPECT_EQ(1, lines) << "one opening, no taunts once opened";
+}
+
+TEST(KlermInsane, TheItemStateOfThePlayersArmIsNoneOfTheEnemys) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	for (int actor : {0, 1}) {
+		Klerm::Insane::InsaneActor &a = in._actor[actor];
+		a.acts[2].state = 104;
+		a.attacking = 1;
+		a.weaponClass = 2;
+		in.updateWeaponAct(actor, 0);
+		if (actor) {
+			EXPECT_EQ(104, a.acts[2].state);
+			EXPECT_EQ(1, a.attacking);
+			EXPECT_EQ(2, a.weaponClass);
+		} else {
+			EXPECT_EQ(105, a.acts[2].state);
+			EXPECT_EQ(0, a.attacking);
+			EXPECT_EQ(1, a.weaponClass);
+		}
+	}
+}
+
 // A sequence started by the script's kernel function 6: array 233 holds its
 // mode and parameters and, once the script goes on, its outcome.
 struct SequenceGame {

@@ -55,6 +55,18 @@ KlermTest::Picture spritePicture(int w, int h, unsigned seed, int base) {
 	return p;
 }
 
+// A game of the script with image A, the sprites' 8x8 picture.
+template <class Rig>
+KlermTest::Game gameWithImageA(Rig &g, StackAssembler &s) {
+	KlermTest::Game game = g.game(s);
+	game.images.push_back({kImageA, 1, KlermTest::WizImage(spritePicture(8, 8, 1, 16)).rle(kTransparent).bytes()});
+	return game;
+}
+
+const Klerm::Sprite &spritesOf(Klerm::KlermEngine *e) {
+	return *dynamic_cast<Klerm::KlermEngine_v90he *>(e)->_sprite;
+}
+
 // Selects one sprite (HE 90 takes one operand, HE 99 and 100 two).
 void selectSprite(StackAssembler &s, const Numbers &n, int sprite, bool twoOperands = false) {
 	if (twoOperands || n.version == StackAssembler::kHE100)
@@ -311,12 +323,11 @@ TEST(KlermHE90Sprites, AnHE100RangeOfTwoOperands) {
 	spriteOp(s, kHE100, kHE100.image, {kImageA});
 	s.stopObjectCode();
 	StackGame g("pjgames");
-	KlermTest::Game game = g.game(s);
-	game.images.push_back({kImageA, 1, KlermTest::WizImage(spritePicture(8, 8, 1, 16)).rle(kTransparent).bytes()});
+	KlermTest::Game game = gameWithImageA(g, s);
 	g.start(game);
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
 	g.e->runBootscript();
-	const Klerm::Sprite &sp = *dynamic_cast<Klerm::KlermEngine_v90he *>(g.e)->_sprite;
+	const Klerm::Sprite &sp = spritesOf(g.e);
 	for (int i = 1; i <= 9; i++)
 		EXPECT_EQ(i >= 3 && i <= 7 ? kImageA : 0, sp.sprite(i).image) << "sprite " << i;
 }
@@ -337,8 +348,7 @@ TEST(KlermHE90Sprites, SavedSpritesGroupsAndPalettesLoadBack) {
 	s.push(30).push(30).push(11).push(22).push(33).byte_(0x9E).byte_(66);
 	s.stopObjectCode();
 	SavingGame g("mustard");
-	KlermTest::Game game = g.game(s);
-	game.images.push_back({kImageA, 1, KlermTest::WizImage(spritePicture(8, 8, 1, 16)).rle(kTransparent).bytes()});
+	KlermTest::Game game = gameWithImageA(g, s);
 	g.start(game);
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
 	g.e->runBootscript();
@@ -448,13 +458,12 @@ TEST(KlermHE90Sprites, TheRangeTakesTwoOperandsFromTheLaterHE98Releases) {
 		spriteOp(s, kHE90, kHE90.image, {kImageA});
 		s.writeVar(kResult).stopObjectCode();
 		StackGame g(c.gameid);
-		KlermTest::Game game = g.game(s);
-		game.images.push_back({kImageA, 1, KlermTest::WizImage(spritePicture(8, 8, 1, 16)).rle(kTransparent).bytes()});
+		KlermTest::Game game = gameWithImageA(g, s);
 		g.start(game);
 		ASSERT_NE(nullptr, g.e) << g.t.lastError();
 		g.e->_game.features |= c.features;
 		g.e->runBootscript();
-		const Klerm::Sprite &sp = *dynamic_cast<Klerm::KlermEngine_v90he *>(g.e)->_sprite;
+		const Klerm::Sprite &sp = spritesOf(g.e);
 		for (int i = 1; i <= 6; i++) {
 			const bool inRange = c.two ? i >= 2 && i <= 5 : i == 2;
 			EXPECT_EQ(inRange ? kImageA : 0, sp.sprite(i).image) << "sprite " << i;
@@ -486,12 +495,11 @@ TEST(KlermHE90Sprites, TheRangeFromZeroClassListsAndTheGettersOfSpriteZero) {
 		s.push(0).byte_(kHE90.getSprite).byte_(getters[i].sub).writeVar(kResult + (int)i);
 	s.stopObjectCode();
 	StackGame g("mustard");
-	KlermTest::Game game = g.game(s);
-	game.images.push_back({kImageA, 1, KlermTest::WizImage(spritePicture(8, 8, 1, 16)).rle(kTransparent).bytes()});
+	KlermTest::Game game = gameWithImageA(g, s);
 	g.start(game);
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
 	g.e->runBootscript();
-	const Klerm::Sprite &sp = *dynamic_cast<Klerm::KlermEngine_v90he *>(g.e)->_sprite;
+	const Klerm::Sprite &sp = spritesOf(g.e);
 	for (int i = 0; i <= 4; i++)
 		EXPECT_EQ(i >= 1 && i <= 3 ? kImageA : 0, sp.sprite(i).image) << "sprite " << i;
 	EXPECT_EQ(kBit5, sp.sprite(1).classFlags);

@@ -74,6 +74,14 @@ protected:
 			engine->_scene->changeScene(Saga::kChapterOnlyScene, 1, Saga::kTransitionNoFade, 3);
 		return engine;
 	}
+	// A line of actor 2 while a script holds the interface, skippable as
+	// far as the script goes, at the quickest reading speed.
+	void speakWithTheInterfaceLocked() {
+		_engine->_readingSpeed = 0;
+		_engine->_script->_skipAllowed = true;
+		_engine->_interface->lock();
+		callScriptFunction(_engine, kScriptText, { 2, 0, 44, 100, 60 });
+	}
 	int16 commonVar(int offset) {
 		const byte *at = _engine->_script->commonBuffer() + offset;
 		return (int16)(at[0] | (at[1] << 8));
@@ -401,11 +409,8 @@ TEST_F(SagaTextFunctionTest, TheLockedInterfaceTakesOnlyEscapeAndEndsTheSpeeches
 	Saga::Interface &panel = *engine->_interface;
 	play({
 		_driver.after(100, [&] {
-			engine->_readingSpeed = 0;
-			engine->_script->_skipAllowed = true;
-			panel.lock();
+			speakWithTheInterfaceLocked();
 			ASSERT_EQ(Saga::kPanelNull, panel.getMode());
-			callScriptFunction(engine, kScriptText, { 2, 0, 44, 100, 60 });
 			EXPECT_FALSE(panel.onKey('a'));
 			panel.setSpeechSkipBlocked(true);
 			EXPECT_TRUE(panel.onKey(Common::KEYCODE_ESCAPE));
@@ -430,11 +435,8 @@ TEST_F(SagaTextFunctionTest, EscapeLeavesASpeechTheScriptMadeUnskippable) {
 	Saga::Interface &panel = *engine->_interface;
 	play({
 		_driver.after(100, [&] {
-			engine->_readingSpeed = 0;
-			engine->_script->_skipAllowed = true;
-			panel.lock();
+			speakWithTheInterfaceLocked();
 			panel.setSpeechSkipBlocked(true);
-			callScriptFunction(engine, kScriptText, { 2, 0, 44, 100, 60 });
 			_driver.key(Common::KEYCODE_ESCAPE, Common::KEYCODE_ESCAPE);
 		}),
 		_driver.after(100, [&] {

@@ -401,4 +401,30 @@ TEST_F(SagaSceneFunctionTest, RightClickingAnActorTalksAtOnceWithoutWalking) {
 	});
 }
 
+// Once a look at has been carried out, the selection returns to look at
+// after the next sentences; walk to returns to walk to.
+TEST_F(SagaSceneFunctionTest, ACarriedOutLookAtBecomesTheDefaultVerb) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Script &script = *engine->_script;
+		const int walkTo = script.getVerbType(Saga::kVerbWalkTo), lookAt = script.getVerbType(Saga::kVerbLookAt);
+		const int openVerb = script.getVerbType(Saga::kVerbOpen);
+		struct Case {
+			int selected;
+			int after;
+		} cases[] = { { lookAt, lookAt }, { openVerb, lookAt }, { walkTo, walkTo }, { openVerb, walkTo } };
+		for (const Case &c : cases) {
+			script.selectVerb(c.selected);
+			script._queuedVerb = c.selected;
+			script._queuedObjects[0] = kLamp;
+			script._queuedObjects[1] = 0;
+			script.performVerb();
+			EXPECT_EQ(c.after, script._activeVerb) << "after verb " << c.selected;
+			EXPECT_EQ(c.after, script._leftVerb) << "after verb " << c.selected;
+		}
+		engine->_events->clearEvents();
+	});
+}
+
 } // End of anonymous namespace

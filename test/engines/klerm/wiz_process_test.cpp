@@ -87,6 +87,25 @@ TEST(KlermWizProcessing, EmptyImagesTakeTheirSizeAndSpot) {
 	EXPECT_TRUE(rig.image(5).empty());
 }
 
+// An empty image the store cannot give is reported in variable 119 and
+// the image is marked modified all the same.
+TEST(KlermWizProcessing, AnEmptyImageTheStoreRefusesIsStillMarkedModified) {
+	HEImageRig rig;
+	const struct {
+		int n, w, h;
+	} cases[] = {{5, 100000, 100000}, {6, 5000, 4000}};
+	for (const auto &c : cases) {
+		ASSERT_FALSE(rig.e->_res->isModified(rtImage, c.n));
+		WizParameters p = params(c.n, 8, kWPFImageWidth | kWPFImageHeight);
+		p.imageWidth = c.w;
+		p.imageHeight = c.h;
+		rig.wiz->processWizImage(&p);
+		EXPECT_EQ(-1, rig.e->_klermVars[119]) << c.w << "x" << c.h;
+		EXPECT_TRUE(rig.image(c.n).empty()) << c.w << "x" << c.h;
+		EXPECT_TRUE(rig.e->_res->isModified(rtImage, c.n)) << c.w << "x" << c.h;
+	}
+}
+
 TEST(KlermWizProcessing, ACaptureHoldsTheScreenArea) {
 	HEImageRig rig;
 	rig.fillScreen(9, 4);
@@ -458,6 +477,20 @@ TEST(KlermWizPolygonsDeathTest, BadPolygonsStopTheGame) {
 	    "out of polygon slot, max = 200");
 }
 
+// The last 16-bit coordinate cannot form a one-pixel box: a room's
+// polygon there stops the game as a script's does, it is not moved.
+TEST(KlermWizPolygonsDeathTest, ACornerOnTheLastCoordinateStopsTheGame) {
+	HEImageRig rig;
+	const char *message = "Assertion failed isValidRect\\(\\)";
+	EXPECT_DEATH(rig.wiz->polygonStore(4, false, 0, 0, 32767, 0, 20, 20, 0, 20), message);
+	for (int axis = 0; axis < 2; axis++) {
+		KlermTest::RoomPolygon polygon = {7, {0, 0, 20, 0, 20, 20, 0, 20}};
+		polygon.points[2 + axis] = 32767;
+		std::vector<byte> pold = KlermTest::polygonData({polygon});
+		EXPECT_DEATH(rig.wiz->loadPolygons(pold.data(), (uint32)pold.size()), message) << axis;
+	}
+}
+
 TEST(KlermWizQueries, PixelsColoursAndHistograms) {
 	HEImageRig rig(98);
 	rig.useTransparentColor(5);
@@ -529,6 +562,19 @@ TEST(KlermWizQueries, ASkipCodeOfNoLengthHidesThePixelAtItsStart) {
 	std::vector<byte> dst(3, 0);
 	Wiz::copyWizImage(dst.data(), wizd.bytes().data(), (uint32)wizd.bytes().size(), 3, 1, 0, 0, 3, 1, 0, 0, 0, 0);
 	EXPECT_EQ(std::vector<byte>({0, 7, 7}), dst);
+}
+
+// The spot query needs its image like every other query; a state
+// without SPOT gives (0, 0), a missing image stops the game.
+TEST(KlermWizQueriesDeathTest, TheSpotOfAMissingImageStopsTheGame) {
+	HEImageRig rig;
+	const int n = rig.addImage(KlermTest::WizImage(KlermTest::Picture(2, 2)).bytes());
+	int32 x = 7, y = 7;
+	rig.wiz->getImageSpot(n, 0, x, y);
+	EXPECT_EQ(0, x);
+	EXPECT_EQ(0, y);
+	EXPECT_DEATH(rig.wiz->getImageSpot(rig.e->_res->num[rtImage], 0, x, y), "Assertion failed dataPtr");
+	EXPECT_DEATH(rig.wiz->getImageSpot(0, 0, x, y), "Assertion failed dataPtr");
 }
 
 TEST(KlermWizProcessing, TheRecordsDrawingTakesOnlyTheValuesItsFlagsMark) {

@@ -4,6 +4,7 @@
 // are remapped from.
 
 #include "engines/klerm/akos.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/he/wiz_he.h"
 
 #include "common/debug.h"
@@ -702,7 +703,7 @@ void KlermEngine_v6::speakQueuedLine(Actor *a, int line) {
 		return;
 	}
 	const HeSpeechEntry &entry = a->_heSpeechQueue[line];
-	_actorToPrintStrFor = a->_actorNum;
+	_printActor = a->_actorNum;
 	a->_speechOffsetX = entry.x;
 	a->_speechOffsetY = entry.y;
 	a->_speechColor = entry.color;
@@ -1498,25 +1499,25 @@ void AkosRenderer::drawCodec16(int xo, int yo) {
 
 void Actor::remapActorPalette(int r, int g, int b, int threshold) {
 	if (!inCurrentRoom()) {
-		debugChannel(1, kDebugActors, "Actor::remapActorPalette: Actor %d not in current room", _actorNum);
+		debugChannelMessage(kDebugActors, "Actor::remapActorPalette: Actor %d not in current room", _actorNum);
 		return;
 	}
 	const byte *akos = _vm->getResourceAddress(rtCostume, _costumeNum);
 	if (!akos) {
-		debugChannel(1, kDebugActors, "Actor::remapActorPalette: Can't remap actor %d, costume %d not found", _actorNum,
+		debugChannelMessage(kDebugActors, "Actor::remapActorPalette: Can't remap actor %d, costume %d not found", _actorNum,
 		             _costumeNum);
 		return;
 	}
 	const byte *akpl = _vm->findResourceData(MKTAG('A', 'K', 'P', 'L'), akos);
 	if (!akpl) {
-		debugChannel(1, kDebugActors,
+		debugChannelMessage(kDebugActors,
 		             "Actor::remapActorPalette: Can't remap actor %d, costume %d doesn't contain an AKPL block", _actorNum,
 		             _costumeNum);
 		return;
 	}
 	const byte *rgbs = _vm->findResourceData(MKTAG('R', 'G', 'B', 'S'), akos);
 	if (!rgbs) {
-		debugChannel(1, kDebugActors, "Actor::remapActorPalette: Can't remap actor %d costume %d doesn't contain an RGB block",
+		debugChannelMessage(kDebugActors, "Actor::remapActorPalette: Can't remap actor %d costume %d doesn't contain an RGB block",
 		             _actorNum, _costumeNum);
 		return;
 	}

@@ -818,7 +818,7 @@ void KlermEngine::forgetLinesAndSentences() {
 	_charsetColor = 0;
 	_useTalkAnims = false;
 	_haveActorSpeechMsg = false;
-	_actorToPrintStrFor = 0;
+	_printActor = 0;
 	_messageNesting = 0;
 	memset(_sentence, 0, sizeof(_sentence));
 	_sentenceNum = 0;

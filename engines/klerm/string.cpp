@@ -791,12 +791,12 @@ void KlermEngine::actorTalk(const byte *msg) {
 	const int length = convertMessageToString(msg, _charsetBuffer, sizeof(_charsetBuffer));
 	if (_game.id == GID_LOOM && length == 0)
 		return;
-	if (_actorToPrintStrFor == kNarrator) {
+	if (_printActor == kNarrator) {
 		if (!_keepText)
 			stopTalk();
 		setTalkingActor(kNarrator);
 	} else {
-		int actor = _actorToPrintStrFor;
+		int actor = _printActor;
 		if (_game.id == GID_LOOM && _currentRoom == kLoomSwappedSpeakerRoom && actor == kLoomSwappedSpeakerFrom &&
 		    isScriptRunning(kLoomSwappedSpeakerScript))
 			actor = kLoomSwappedSpeakerTo;

@@ -10,6 +10,7 @@
 #include "common/file.h"
 #include "common/system.h"
 #include "common/util.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
 #include "graphics/cursorman.h"
@@ -73,7 +74,7 @@ struct CheckedBytes {
 	const char *fileName;
 	void need(uint32 offset, uint32 length) const {
 		if (offset > size || length > size - offset) {
-			debugChannel(1, kDebugResource, "check_offset: size=%x vs %x offset=%x size=%x", size, size, offset, length);
+			debugChannelMessage(kDebugResource, "check_offset: size=%x vs %x offset=%x size=%x", size, size, offset, length);
 			error("%s: premature end", fileName);
 		}
 	}
@@ -292,7 +293,7 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 	img.need(groupRva, groupSize);
 	char idText[12];
 	snprintf(idText, sizeof(idText), "%d", id);
-	debugChannel(1, kDebugResource, "extractCursor(). Found cursor name: %s%s%s [size=%d]", "", idText, "", groupSize);
+	debugChannelMessage(kDebugResource, "extractCursor(). Found cursor name: %s%s%s [size=%d]", "", idText, "", groupSize);
 	const uint32 count = img.le16(groupRva + 4);
 	// The cursors of the group that have data, found before the cursor
 	// file image is made at its size.
@@ -308,11 +309,11 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 		if (!findWin32Resource(img, resourceRva, kWinCursor, cursorId, &rva, &size))
 			error("%s: could not find `%d' in `%s' resource.", name, cursorId, "cursor");
 		if (size == 0) {
-			debugChannel(1, kDebugResource, "%s: cursor %d of the group is empty", name, cursorId);
+			debugChannelMessage(kDebugResource, "%s: cursor %d of the group is empty", name, cursorId);
 			continue;
 		}
 		if (size != img.le32(e + 8))
-			debugChannel(1, kDebugResource, "%s: cursor %d is %u bytes, its group says %u", name, cursorId, size,
+			debugChannelMessage(kDebugResource, "%s: cursor %d is %u bytes, its group says %u", name, cursorId, size,
 			             img.le32(e + 8));
 		img.need(rva, size);
 		if (size < 4)

@@ -270,13 +270,13 @@ TEST(KlermActorOpcodes, AStringsWidthIsMeasuredUpToItsEnd) {
 }
 
 TEST(KlermActorOpcodes, AScriptsScaleSlotScalesTheActorsInBoxesThatNameIt) {
-	// roomOps 7: slot 1 from scale 50 at y 40 to scale 150 at y 140; the
-	// floor box names slot 1.
+	// roomOps 7 with operand 2: slot 1 from scale 50 at y 40 to scale 150
+	// at y 140; the floor box names slot 1.
 	auto setSlot = [](Assembler &a, int slot) { a.raw({0x33, 0x07, 50, 40, 0x00, 150, 140, 0x00, (byte)slot}); };
 	OpcodeGame g;
 	g.start(
 	    [&](Assembler &a) {
-		    setSlot(a, 1);
+		    setSlot(a, 2);
 		    actorAt(a, 1, 100, 90);
 	    },
 	    [](KlermTest::Room &r) { r.boxes[1].scale = 0x8000 | 0; });
@@ -284,7 +284,7 @@ TEST(KlermActorOpcodes, AScriptsScaleSlotScalesTheActorsInBoxesThatNameIt) {
 		// (150 - 50) x (90 - 40) / 100 + 50
 		EXPECT_EQ(100, g.e->derefActor(1, "test")->_scaleH);
 	});
-	for (int slot : {0, 21}) {
+	for (int slot : {1, 22}) {
 		OpcodeGame bad;
 		bad.start([&](Assembler &a) { setSlot(a, slot); });
 		EXPECT_EXIT(bad.playUntil(1, [] {}), testing::ExitedWithCode(1), "1 <= slot && slot <= ARRAYSIZE") << slot;

@@ -652,7 +652,7 @@ TEST(KlermAkos, HeStepsSetConditionsJumpAndQueueLinesAndFrames) {
 	ASSERT_EQ(1, he->_auxEntriesNum);
 	EXPECT_EQ(1, he->_auxEntries[0].actorNum);
 	EXPECT_EQ(9, he->_auxEntries[0].subIndex);
-	EXPECT_EQ(1, g.e->_actorToPrintStrFor);
+	EXPECT_EQ(1, g.e->_printActor);
 	EXPECT_EQ(-30, a->_speechOffsetY);
 	EXPECT_EQ(12, a->_speechColor);
 	EXPECT_EQ(std::string("Hi there"), std::string((const char *)g.e->_charsetBuffer));

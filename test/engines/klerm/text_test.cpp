@@ -331,7 +331,7 @@ void otherVersionsTextRules(TextGame &g) {
 	for (int version : {5, 6}) {
 		e->_game.version = version;
 		e->_textSlots[0].overhead = true;
-		e->_actorToPrintStrFor = kEgo;
+		e->_printActor = kEgo;
 		e->actorTalk((const byte *)"Hi");
 		// 128 x 30 / 255 is 15, and half the rest 7.
 		EXPECT_EQ(version == 6 ? 160 + 22 : 160, e->_textSlots[0].xpos) << "version " << version;
@@ -348,7 +348,7 @@ void gameTalkRules(TextGame &g) {
 	const Klerm::GameSettings game = e->_game;
 	e->_game.id = Klerm::GID_LOOM;
 	e->stopTalk();
-	e->_actorToPrintStrFor = kEgo;
+	e->_printActor = kEgo;
 	e->actorTalk((const byte *)"");
 	EXPECT_EQ(0, e->_haveMsg);
 	EXPECT_NE(kEgo, e->getTalkingActor());
@@ -365,7 +365,7 @@ void gameTalkRules(TextGame &g) {
 		byte color;
 	} turns[] = {{kEgo, 1}, {kEgo, 1}, {kOther, 0}, {kEgo, 1}};
 	for (const auto &turn : turns) {
-		e->_actorToPrintStrFor = turn.actor;
+		e->_printActor = turn.actor;
 		e->actorTalk((const byte *)"Hi");
 		EXPECT_EQ(turn.color, e->_charsetColor) << "actor " << turn.actor;
 		e->stopTalk();

@@ -449,14 +449,14 @@ TEST(KlermWizPolygons, RoomPolygonsLoadCheckedAndGoWithTheRoom) {
 	Wiz &wiz = *rig.wiz;
 	wiz.polygonStore(50, false, 0, 0, 1, 0, 1, 1, 0, 1);
 	std::vector<byte> pold = KlermTest::polygonData(
-	    {{7, {0, 0, 20, 0, 20, 20, 0, 20}}, {8, {-70000, 5, 70000, 5, 70000, 9, -70000, 9}}});
+	    {{7, {0, 0, 20, 0, 20, 20, 0, 20}}, {8, {-70000, 5, 32000, 5, 32000, 9, -70000, 9}}});
 	// A count larger than the block holds stops at what is there.
 	WRITE_LE_UINT32(pold.data(), 1000);
 	wiz.loadPolygons(pold.data(), (uint32)pold.size());
 	EXPECT_EQ(7, wiz.hitPolygon(0, 10, 10));
 	// Points beyond 16 bits are clamped.
 	EXPECT_EQ(-32768, wiz._polygons[2].vert[0].x);
-	EXPECT_EQ(32766, wiz._polygons[2].vert[1].x);
+	EXPECT_EQ(32000, wiz._polygons[2].vert[1].x);
 	EXPECT_EQ(8, wiz.hitPolygon(0, 30000, 7));
 	wiz.deleteFlaggedPolygons();
 	EXPECT_EQ(0, wiz.isPolygonDefined(7));

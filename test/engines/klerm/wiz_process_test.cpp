@@ -464,6 +464,26 @@ TEST(KlermWizPolygons, RoomPolygonsLoadCheckedAndGoWithTheRoom) {
 	wiz.loadPolygons(pold.data(), 3);
 }
 
+// A room's polygon block is read by the room set-up of the HE 80 games and
+// later: an HE 72 room keeps none of the polygons its block lists.
+TEST(KlermWizPolygons, RoomPolygonBlocksAreReadFromHE80On) {
+	for (int heversion : {72, 80}) {
+		HEImageRig rig(heversion);
+		std::vector<byte> pold = KlermTest::polygonData({{7, {0, 0, 20, 0, 20, 20, 0, 20}}});
+		ByteWriter rmhd;
+		rmhd.tag("RMHD").be32(8 + 6).le16(320).le16(200).le16(0);
+		ByteWriter polygons;
+		polygons.tag("POLD").be32(8 + (uint32)pold.size()).raw(pold);
+		ByteWriter room;
+		room.tag("ROOM").be32(8 + (uint32)(rmhd.size() + polygons.size())).raw(rmhd.bytes()).raw(polygons.bytes());
+		memcpy(rig.e->_res->createResource(rtRoom, 1, (uint32)room.size()), room.data(), room.size());
+		rig.e->_roomResource = 1;
+		rig.e->initRoomSubBlocks();
+		rig.e->resetRoomSubBlocks();
+		EXPECT_EQ(heversion >= 80, rig.wiz->isPolygonDefined(7) != 0) << heversion;
+	}
+}
+
 TEST(KlermWizPolygonsDeathTest, BadPolygonsStopTheGame) {
 	HEImageRig rig;
 	std::vector<byte> pold = KlermTest::polygonData({{7, {0, 0, 20, 0, 20, 20, 0, 20}}});

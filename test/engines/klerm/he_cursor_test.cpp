@@ -326,4 +326,20 @@ TEST(KlermHECursors, AWideWindowsCursorIsTaken) {
 		testing::ExitedWithCode(0), "264 x 8, pixels 254 255");
 }
 
+// Bounds three times as wide as the row bytes make three pixels of two bits
+// in each data byte, the last pixel in the lowest bits.
+TEST(KlermHECursors, AColourCursorOfThreePixelsAByteIsDecoded) {
+	CursorRig<> rig(Common::kPlatformMacintosh, 72);
+	KlermTest::MacCursor c = colourCursor(3);
+	// 8 row bytes, bounds 24 wide.
+	c.boundsWidth = 24;
+	rig.dir.writeFile("game", KlermTest::macResourceFork({c}));
+	rig.e->setCursorFromImg(3, 0, 0);
+	// The first data byte is 0x01: pixels 0 and 1 get 0, pixel 2 gets 1.
+	EXPECT_EQ(0, rig.pixel(0, 0));
+	EXPECT_EQ(0, rig.pixel(1, 0));
+	EXPECT_EQ(1, rig.pixel(2, 0));
+	EXPECT_EQ(255, rig.pixel(3, 13)) << "masked";
+}
+
 } // End of anonymous namespace

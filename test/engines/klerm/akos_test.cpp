@@ -1200,3 +1200,42 @@ TEST(KlermAkos, TheHEGamesScaleByTheClassicTable) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A script may step a limb any number of times in one call: every step is
+// taken, however many it asks for.
+TEST(KlermAkos, AnimateLimbTakesEveryStepTheScriptAsksFor) {
+	KlermTest::AkosCostume costume = celCostume(1);
+	costume.cels.push_back(costume.cels[0]);
+	costume.cels.push_back(costume.cels[0]);
+	costume.sequences = {0x00, 0x01, 0x02};
+	costume.anims.clear();
+	for (int dir = 0; dir < 4; dir++)
+		costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 2, 0, 2}}});
+	AkosGame g;
+	g.startWith(costume);
+	ASSERT_TRUE(g.e);
+	Klerm::Actor *a = g.actor(kRight);
+	a->_animDelay = 0;
+	a->_animTick = 0;
+	ASSERT_EQ(0, a->_limbState.stepPos[0]);
+	a->animateLimb(0, 1500);
+	EXPECT_EQ(0, a->_limbState.stepPos[0]) << "1500 steps round a loop of three cels end where they began";
+}
+
+// A hit test draws the costume as a frame would: a costume cut by the
+// screen's edge changes the actor's redraw mark the same way (from version
+// 7 it is cleared).
+TEST(KlermAkos, AHitTestOfAClippedCostumeUpdatesTheRedrawMarkAsADrawingDoes) {
+	AkosGame g;
+	g.startWith(celCostume(1));
+	ASSERT_TRUE(g.e);
+	Klerm::Actor *a = g.actor(kRight);
+	a->_position = Common::Point(4, kY);  // the cel starts 4 columns left of the screen
+	a->_redrawNeeded = true;
+	EXPECT_TRUE(a->hitTest(6, kY + kRelY + 8));
+	EXPECT_FALSE(a->_redrawNeeded) << "the clipped drawing of version 7 leaves no redraw pending";
+}
+
+} // End of anonymous namespace

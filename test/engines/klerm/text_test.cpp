@@ -443,6 +443,16 @@ TEST(KlermText, MessagesExpandTheirEscapes) {
 	            "string escape sequence 11 unknown");
 }
 
+// An escape whose code is the message's end is no code the text knows.
+TEST(KlermTextDeathTest, AnEscapeEndingTheMessageIsAnUnknownEscape) {
+	TextGame g;
+	g.start("Hi");
+	byte out[16];
+	const std::vector<byte> cut = {'a', 255, 0, 0, 0};
+	EXPECT_EXIT(g.e->convertMessageToString(cut.data(), out, sizeof(out)), testing::ExitedWithCode(1),
+	            "string escape sequence 0 unknown");
+}
+
 // A conversion that fills the buffer to its last byte leaves no room for
 // the end and stops; one byte more and it fits. The oldest games keep a
 // string as one character a variable.

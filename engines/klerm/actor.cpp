@@ -736,10 +736,10 @@ void Actor::drawActorCostume(bool hitTestMode) {
 	}
 	// A clipped costume is drawn again next frame, up to version 6.
 	const byte result = bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawIntoBackground);
-	if (hitTestMode)
-		return;
 	if (result & 1)
 		_redrawNeeded = _vm->_game.version <= 6;
+	if (hitTestMode)
+		return;
 	_drawnTop = bcr->_extentTop;
 	_drawnBottom = bcr->_extentBottom;
 }

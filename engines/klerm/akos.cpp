@@ -278,9 +278,9 @@ byte AkosCostumeLoader::increaseAnims(Actor *a) {
 }
 
 void Actor::animateLimb(int limb, int n) {
-	// The scripts' count: more steps than this go round a sequence's loop
-	// again and again.
-	const int kMaxLimbSteps = 1024;
+	// A bound far above what a script asks for, so that a wild count from
+	// a 32-bit variable cannot hold the game for minutes.
+	const int kMaxLimbSteps = 1 << 16;
 	if (n <= 0)
 		return;
 	if (limb < 0 || limb >= kNumLimbs) {
@@ -574,7 +574,7 @@ void KlermEngine_v71he::queueAuxBlock(Actor *a) {
 }
 
 void KlermEngine_v71he::restoreAuxRects() {
-	if (!_skipProcessActors) {
+	if (!_noActorDrawing) {
 		for (int i = 0; i < _auxBlocksNum; i++) {
 			const AuxRect &ab = _auxBlocks[i];
 			if (ab.rect.top <= ab.rect.bottom)
@@ -586,7 +586,7 @@ void KlermEngine_v71he::restoreAuxRects() {
 
 void KlermEngine_v71he::processActors() {
 	restoreAuxRects();
-	if (!_skipProcessActors)
+	if (!_noActorDrawing)
 		KlermEngine_v70he::processActors();
 	_fullRedraw = false;
 	postProcessAuxQueue();
@@ -670,7 +670,7 @@ void KlermEngine_v71he::drawAuxFrame(Actor *a, int index) {
 }
 
 void KlermEngine_v71he::postProcessAuxQueue() {
-	if (!_skipProcessActors) {
+	if (!_noActorDrawing) {
 		for (int i = 0; i < _auxEntriesNum; i++) {
 			const AuxEntry &e = _auxEntries[i];
 			if (e.actorNum != -1)

@@ -1240,7 +1240,7 @@ KlermEngine_v60he::~KlermEngine_v60he() {
 }
 
 KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0), _skipDrawObject(false), _skipProcessActors(false) {
+	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0), _skipDrawObject(false), _noActorDrawing(false) {
 	memset(&_heSndPending, 0, sizeof(_heSndPending));
 	_savedFlObjects = (ObjectData *)calloc(kSavedFlObjects, sizeof(ObjectData));
 	for (int i = 0; i < 256; i++)

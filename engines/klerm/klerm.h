@@ -2264,7 +2264,7 @@ public:
 		int32 sound, offset, channel, flags, frequency;
 	};
 	PendingSound _heSndPending;
-	bool _skipDrawObject, _skipProcessActors;
+	bool _skipDrawObject, _noActorDrawing;
 
 	void o70_startSound();
 	void o70_pickupObject();

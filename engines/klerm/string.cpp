@@ -134,8 +134,6 @@ int KlermEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize)
 			put(chr);
 			continue;
 		}
-		if (chr == 0)
-			break;
 		// Version 8 stores the arguments in 32 bits.
 		const int argBytes = escapeArgumentBytes();
 		const int val = argBytes == 4 ? (int32)READ_LE_UINT32(msg) : READ_LE_UINT16(msg);

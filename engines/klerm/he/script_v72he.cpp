@@ -815,7 +815,9 @@ void KlermEngine_v72he::o72_arrayOps() {
 	case kArrayAssignList: {
 		const int offset = pop();
 		const int count = pop();
-		if (count < 0 || offset < 0 || count > kArrayListItems)
+		// The values are on the stack: a count past them could not be
+		// popped, and would first size the array after it.
+		if (count < 0 || offset < 0 || count > _klermStackPos)
 			error("o72_arrayOps: %d values at %d", count, offset);
 		if (readVar(array) == 0)
 			defineArray(array, kHEDwordArray, 0, 0, 0, offset + count - 1);

@@ -787,7 +787,7 @@ TEST(KlermAkos, AnHeAuxFrameDrawsOverTheActorsAndLeavesItsAreaToRestore) {
 
 	// While the actors are not drawn, neither are their frames.
 	memset(g.e->_virtscr[Klerm::kMainVirtScreen].getPixels(0, 0), kScreen, vs.pitch * vs.h);
-	g.he->_skipProcessActors = true;
+	g.he->_noActorDrawing = true;
 	g.he->queueAuxFrame(1, 0);
 	g.he->postProcessAuxQueue();
 	EXPECT_EQ(0, g.he->_auxEntriesNum);
@@ -834,7 +834,7 @@ TEST(KlermAkos, WithoutActorDrawingNeitherActorsNorTheirFramesAreDrawn) {
 	g.a->_shown = true;
 	for (bool skip : {true, false}) {
 		SCOPED_TRACE(skip);
-		g.he->_skipProcessActors = skip;
+		g.he->_noActorDrawing = skip;
 		g.a->_redrawNeeded = true;
 		g.he->queueAuxFrame(1, 0);
 		g.e->processActors();

@@ -1151,8 +1151,8 @@ TEST(KlermIMuse, TheSoundTypeTestsAnswerFromTheTagOfABlockTooShortForTheOtherTes
 	Rig rig;
 	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
 		rig.add((int)i + 1, cases[i].data);
-		EXPECT_EQ(cases[i].midi, rig.engine->isMIDI((int)i + 1)) << "case " << i;
-		EXPECT_EQ(cases[i].mt32, rig.engine->isMT32((int)i + 1)) << "case " << i;
+		EXPECT_EQ(cases[i].midi, rig.engine->isMidiSound((int)i + 1)) << "case " << i;
+		EXPECT_EQ(cases[i].mt32, rig.engine->isMt32Sound((int)i + 1)) << "case " << i;
 	}
 }
 

@@ -46,9 +46,6 @@ enum {
 const int kPanelY = 148;
 const int kSceneHeight = 137;
 const byte kRoomColour = 7;
-const size_t kSpeakerFaces = 70;
-// The first game's scene lists name their portraits with type 24.
-const uint16 kTypeFaces = 24;
 
 class SagaTextFunctionTest : public SagaEngineTest {
 protected:

@@ -8,6 +8,7 @@
 #include "common/util.h"
 #include "engines/klerm/akos.h"
 #include "engines/klerm/costume.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/he/sound_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
@@ -286,7 +287,7 @@ const byte *Actor::getActorName() {
 		name = _vm->getResourceAddress(rtActorName, _actorNum);
 	}
 	if (!name)
-		debugChannel(1, kDebugActors, "Failed to find name of actor %d", _actorNum);
+		debugChannelMessage(kDebugActors, "Failed to find name of actor %d", _actorNum);
 	return name;
 }
 
@@ -735,10 +736,10 @@ void Actor::drawActorCostume(bool hitTestMode) {
 	}
 	// A clipped costume is drawn again next frame, up to version 6.
 	const byte result = bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawIntoBackground);
-	if (hitTestMode)
-		return;
 	if (result & 1)
 		_redrawNeeded = _vm->_game.version <= 6;
+	if (hitTestMode)
+		return;
 	_drawnTop = bcr->_extentTop;
 	_drawnBottom = bcr->_extentBottom;
 }
@@ -836,7 +837,7 @@ void Actor::startWalkActor(int destX, int destY, int dir) {
 	const bool fitFirst = _vm->_game.version >= 5;
 	if (!inCurrentRoom()) {
 		if (_vm->_game.version >= 7) {
-			debugChannel(1, kDebugActors, "startWalkActor: attempting to walk actor %d who is not in this room",
+			debugChannelMessage(kDebugActors, "startWalkActor: attempting to walk actor %d who is not in this room",
 			             _actorNum);
 			return;
 		}
@@ -1522,7 +1523,7 @@ bool KlermEngine::isValidActor(int id) const {
 
 Actor *KlermEngine::derefActor(int id, const char *errmsg) {
 	if (id == 0)
-		debugChannel(1, kDebugActors, "derefActor(0, \"%s\") in script %d, opcode 0x%x", errmsg,
+		debugChannelMessage(kDebugActors, "derefActor(0, \"%s\") in script %d, opcode 0x%x", errmsg,
 		             currentScriptNumber(), _opcode);
 	if (!isValidActor(id)) {
 		if (errmsg)
@@ -1534,10 +1535,10 @@ Actor *KlermEngine::derefActor(int id, const char *errmsg) {
 
 Actor *KlermEngine::derefActorSafe(int id, const char *errmsg) {
 	if (id == 0)
-		debugChannel(1, kDebugActors, "derefActorSafe(0, \"%s\") in script %d, opcode 0x%x", errmsg,
+		debugChannelMessage(kDebugActors, "derefActorSafe(0, \"%s\") in script %d, opcode 0x%x", errmsg,
 		             currentScriptNumber(), _opcode);
 	if (!isValidActor(id)) {
-		debugChannel(1, kDebugActors, "Invalid actor %d in %s (script %d, opcode 0x%x)", id, errmsg,
+		debugChannelMessage(kDebugActors, "Invalid actor %d in %s (script %d, opcode 0x%x)", id, errmsg,
 		             currentScriptNumber(), _opcode);
 		return 0;
 	}
@@ -1713,13 +1714,13 @@ void Actor::setAnimVar(int n, int value) {
 void Actor::remapActorPaletteColor(int oldColor, int newColor) {
 	const byte *akos = _costumeNum ? _vm->getResourceAddress(rtCostume, _costumeNum) : 0;
 	if (!akos) {
-		debugChannel(1, kDebugActors, "Actor::remapActorPaletteColor: Can't remap actor %d, costume %d not found",
+		debugChannelMessage(kDebugActors, "Actor::remapActorPaletteColor: Can't remap actor %d, costume %d not found",
 		             _actorNum, _costumeNum);
 		return;
 	}
 	const byte *akpl = _vm->findResourceData(MKTAG('A', 'K', 'P', 'L'), akos);
 	if (!akpl) {
-		debugChannel(1, kDebugActors,
+		debugChannelMessage(kDebugActors,
 		             "Actor::remapActorPaletteColor: Can't remap actor %d, costume %d doesn't contain an AKPL block",
 		             _actorNum, _costumeNum);
 		return;

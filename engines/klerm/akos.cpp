@@ -4,6 +4,7 @@
 // are remapped from.
 
 #include "engines/klerm/akos.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/he/wiz_he.h"
 
 #include "common/debug.h"
@@ -277,9 +278,9 @@ byte AkosCostumeLoader::increaseAnims(Actor *a) {
 }
 
 void Actor::animateLimb(int limb, int n) {
-	// The scripts' count: more steps than this go round a sequence's loop
-	// again and again.
-	const int kMaxLimbSteps = 1024;
+	// A bound far above what a script asks for, so that a wild count from
+	// a 32-bit variable cannot hold the game for minutes.
+	const int kMaxLimbSteps = 1 << 16;
 	if (n <= 0)
 		return;
 	if (limb < 0 || limb >= kNumLimbs) {
@@ -573,7 +574,7 @@ void KlermEngine_v71he::queueAuxBlock(Actor *a) {
 }
 
 void KlermEngine_v71he::restoreAuxRects() {
-	if (!_skipProcessActors) {
+	if (!_noActorDrawing) {
 		for (int i = 0; i < _auxBlocksNum; i++) {
 			const AuxRect &ab = _auxBlocks[i];
 			if (ab.rect.top <= ab.rect.bottom)
@@ -585,7 +586,7 @@ void KlermEngine_v71he::restoreAuxRects() {
 
 void KlermEngine_v71he::processActors() {
 	restoreAuxRects();
-	if (!_skipProcessActors)
+	if (!_noActorDrawing)
 		KlermEngine_v70he::processActors();
 	_fullRedraw = false;
 	postProcessAuxQueue();
@@ -669,7 +670,7 @@ void KlermEngine_v71he::drawAuxFrame(Actor *a, int index) {
 }
 
 void KlermEngine_v71he::postProcessAuxQueue() {
-	if (!_skipProcessActors) {
+	if (!_noActorDrawing) {
 		for (int i = 0; i < _auxEntriesNum; i++) {
 			const AuxEntry &e = _auxEntries[i];
 			if (e.actorNum != -1)
@@ -702,7 +703,7 @@ void KlermEngine_v6::speakQueuedLine(Actor *a, int line) {
 		return;
 	}
 	const HeSpeechEntry &entry = a->_heSpeechQueue[line];
-	_actorToPrintStrFor = a->_actorNum;
+	_printActor = a->_actorNum;
 	a->_speechOffsetX = entry.x;
 	a->_speechOffsetY = entry.y;
 	a->_speechColor = entry.color;
@@ -1498,25 +1499,25 @@ void AkosRenderer::drawCodec16(int xo, int yo) {
 
 void Actor::remapActorPalette(int r, int g, int b, int threshold) {
 	if (!inCurrentRoom()) {
-		debugChannel(1, kDebugActors, "Actor::remapActorPalette: Actor %d not in current room", _actorNum);
+		debugChannelMessage(kDebugActors, "Actor::remapActorPalette: Actor %d not in current room", _actorNum);
 		return;
 	}
 	const byte *akos = _vm->getResourceAddress(rtCostume, _costumeNum);
 	if (!akos) {
-		debugChannel(1, kDebugActors, "Actor::remapActorPalette: Can't remap actor %d, costume %d not found", _actorNum,
+		debugChannelMessage(kDebugActors, "Actor::remapActorPalette: Can't remap actor %d, costume %d not found", _actorNum,
 		             _costumeNum);
 		return;
 	}
 	const byte *akpl = _vm->findResourceData(MKTAG('A', 'K', 'P', 'L'), akos);
 	if (!akpl) {
-		debugChannel(1, kDebugActors,
+		debugChannelMessage(kDebugActors,
 		             "Actor::remapActorPalette: Can't remap actor %d, costume %d doesn't contain an AKPL block", _actorNum,
 		             _costumeNum);
 		return;
 	}
 	const byte *rgbs = _vm->findResourceData(MKTAG('R', 'G', 'B', 'S'), akos);
 	if (!rgbs) {
-		debugChannel(1, kDebugActors, "Actor::remapActorPalette: Can't remap actor %d costume %d doesn't contain an RGB block",
+		debugChannelMessage(kDebugActors, "Actor::remapActorPalette: Can't remap actor %d costume %d doesn't contain an RGB block",
 		             _actorNum, _costumeNum);
 		return;
 	}

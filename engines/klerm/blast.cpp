@@ -283,11 +283,11 @@ void KlermEngine_v7::actorTalk(const byte *msg) {
 	playSpeech(_lastStringTag);
 	if (_game.version == 8 ? VAR(VAR_HAVE_MSG) != 0 : !_keepText)
 		stopTalk();
-	if (_actorToPrintStrFor == kNarrator) {
+	if (_printActor == kNarrator) {
 		setTalkingActor(kNarrator);
 		_charsetColor = _textSlots[0].color;
 	} else {
-		Actor *a = derefActor(_actorToPrintStrFor, "actorTalk");
+		Actor *a = derefActor(_printActor, "actorTalk");
 		setTalkingActor(a->_actorNum);
 		if (!_textSlots[0].noTalkAnim)
 			a->runActorTalkScript(a->_talkStartAnim);

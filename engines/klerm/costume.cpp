@@ -230,8 +230,7 @@ bool ClassicCostumeLoader::performStepCommand(Actor *a, byte code) {
 			return false;
 		// HE 60 counts its sound entries from the other end.
 		const int entry = _vm->_game.heversion == 60 ? kStepLastSound - code : code - kStepFirstSound;
-		if (a->_soundList[entry])
-			_vm->_sound->addSoundToQueue2(a->_soundList[entry]);
+		_vm->_sound->addSoundToQueue2(a->_soundList[entry]);
 		return true;
 	}
 	if (code == kStepSound) {

@@ -135,13 +135,13 @@ bool KlermFile::openSubFile(const Common::String &name) {
 		seek(dirOffset + i * kContainerRecordSize, SEEK_SET);
 		uint32 dataOffset = readUint32BE();
 		uint32 dataLength = readUint32BE();
-		char fileName[kContainerNameSize + 1];
-		memset(fileName, 0, sizeof(fileName));
-		read(fileName, kContainerNameSize);
-		assert(fileName[0]);
+		char file_name[kContainerNameSize + 1];
+		memset(file_name, 0, sizeof(file_name));
+		read(file_name, kContainerNameSize);
+		assert(file_name[0]);
 		if (dataOffset > fileSize || dataLength > fileSize - dataOffset)
 			return false;
-		if (name.equalsIgnoreCase(fileName)) {
+		if (name.equalsIgnoreCase(file_name)) {
 			setSubfileRange(dataOffset, dataLength);
 			return true;
 		}

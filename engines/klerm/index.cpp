@@ -8,6 +8,7 @@
 #include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/dialogs.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
@@ -200,7 +201,7 @@ bool KlermEngine::openFile(BaseKlermFile &file, const Common::String &filename) 
 }
 
 bool KlermEngine::openResourceFile(const Common::String &filename, byte encByte) {
-	debug(9, "openResourceFile(%s)", filename.c_str());
+	debugChannelMessage(kDebugGeneral, "openResourceFile(%s)", filename.c_str());
 	// The game file object is made when the engine starts; an engine that
 	// did not start has nothing to read through.
 	if (!_fileHandle)
@@ -290,7 +291,7 @@ Common::String KlermEngine::generateFilename(int room) const {
 }
 
 void KlermEngine::openRoom(int room) {
-	debug(9, "openRoom(%d)", room);
+	debugChannelMessage(kDebugGeneral, "openRoom(%d)", room);
 	assert(room >= 0);
 	if (_lastLoadedRoom == room)
 		return;
@@ -385,7 +386,7 @@ bool KlermEngine::readBlockHeader(uint32 &tag, uint32 &size) {
 }
 
 void KlermEngine::readIndexFile() {
-	debug(9, "readIndexFile()");
+	debugChannelMessage(kDebugGeneral, "readIndexFile()");
 	closeRoom();
 	openRoom(0);
 
@@ -882,7 +883,7 @@ void KlermEngine::readArrayFromIndexFile() {
 }
 
 void KlermEngine::loadCharset(int no) {
-	debug(9, "loadCharset(%d)", no);
+	debugChannelMessage(kDebugGeneral, "loadCharset(%d)", no);
 	if (_game.id == GID_ATLANTIS && no == 0)
 		no = 1;
 	// Some HE games have no charset but the unused first one, and ask anyway.
@@ -907,23 +908,23 @@ byte *KlermEngine::getResourceAddress(int type, int index) {
 	if (!_res->validateResource("getResourceAddress", type, index))
 		return 0;
 	if (!_res->address[type]) {
-		debugChannel(1, kDebugResource, "getResourceAddress(%s,%d), _res->address[type] == NULL", resourceTypeName(type), index);
+		debugChannelMessage(kDebugResource, "getResourceAddress(%s,%d), _res->address[type] == NULL", resourceTypeName(type), index);
 		return 0;
 	}
 	if (_res->mode[type] && !_res->address[type][index])
 		ensureResourceLoaded(type, index);
 	if (!_res->address[type][index]) {
-		debugChannel(1, kDebugResource, "getResourceAddress(%s,%d) == NULL", resourceTypeName(type), index);
+		debugChannelMessage(kDebugResource, "getResourceAddress(%s,%d) == NULL", resourceTypeName(type), index);
 		return 0;
 	}
 	_res->setResourceCounter(type, index, 1);
 	byte *data = _res->dataAddress(type, index);
-	debugChannel(1, kDebugResource, "getResourceAddress(%s,%d) == %p", resourceTypeName(type), index, (void *)data);
+	debugChannelMessage(kDebugResource, "getResourceAddress(%s,%d) == %p", resourceTypeName(type), index, (void *)data);
 	return data;
 }
 
 void KlermEngine::ensureResourceLoaded(int type, int index) {
-	debugChannel(1, kDebugResource, "ensureResourceLoaded(%s,%d)", resourceTypeName(type), index);
+	debugChannelMessage(kDebugResource, "ensureResourceLoaded(%s,%d)", resourceTypeName(type), index);
 	if (type == rtRoom && index > 0x7F && _game.version < 7 && _game.heversion < 72)
 		index = _resourceMapper[index & 0x7F];
 	if (type != rtCharset && index == 0)
@@ -944,7 +945,7 @@ int KlermEngine::getResourceRoomNr(int type, int index) {
 }
 
 int KlermEngine::loadResource(int type, int index) {
-	debugChannel(1, kDebugResource, "loadResource(%s,%d)", resourceTypeName(type), index);
+	debugChannelMessage(kDebugResource, "loadResource(%s,%d)", resourceTypeName(type), index);
 	if (type == rtCharset && (_game.features & GF_SMALL_HEADER)) {
 		loadCharset(index);
 		return 1;
@@ -1098,7 +1099,7 @@ void KlermEngine::copyStringToResource(int type, int index, const byte *source, 
 }
 
 const byte *KlermEngine::findResource(uint32 tag, const byte *block) {
-	debugChannel(1, kDebugResource, "findResource(%s, %lx)", tagToString(tag), (unsigned long)(uintptr_t)block);
+	debugChannelMessage(kDebugResource, "findResource(%s, %lx)", tagToString(tag), (unsigned long)(uintptr_t)block);
 	uint32 total, pos;
 	if (block) {
 		total = READ_BE_UINT32(block + 4);

@@ -156,14 +156,14 @@ void KlermEngine::parseEvents() {
 			if (_game.heversion >= 80)
 				VAR(VAR_KEY_STATE) = heKeyState(event.kbd.ascii, flags);
 			if (_keyPressed >= 512)
-				debugChannel(1, 1, "_keyPressed > 512 (%d)", _keyPressed);
+				debugChannelMessage(kDebugGeneral, "_keyPressed > 512 (%d)", _keyPressed);
 			else if (_keyPressed >= 0)
 				_keyDownTable[_keyPressed] = 1;
 			break;
 		}
 		case Common::kEventKeyUp:
 			if (event.kbd.ascii >= 512)
-				debugChannel(1, 1, "keyPressed > 512 (%d)", event.kbd.ascii);
+				debugChannelMessage(kDebugGeneral, "keyPressed > 512 (%d)", event.kbd.ascii);
 			else
 				_keyDownTable[event.kbd.ascii] = 0;
 			break;

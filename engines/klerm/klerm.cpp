@@ -818,7 +818,7 @@ void KlermEngine::forgetLinesAndSentences() {
 	_charsetColor = 0;
 	_useTalkAnims = false;
 	_haveActorSpeechMsg = false;
-	_actorToPrintStrFor = 0;
+	_printActor = 0;
 	_messageNesting = 0;
 	memset(_sentence, 0, sizeof(_sentence));
 	_sentenceNum = 0;
@@ -1240,7 +1240,7 @@ KlermEngine_v60he::~KlermEngine_v60he() {
 }
 
 KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0), _skipDrawObject(false), _skipProcessActors(false) {
+	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0), _skipDrawObject(false), _noActorDrawing(false) {
 	memset(&_heSndPending, 0, sizeof(_heSndPending));
 	_savedFlObjects = (ObjectData *)calloc(kSavedFlObjects, sizeof(ObjectData));
 	for (int i = 0; i < 256; i++)

@@ -57,6 +57,8 @@ class SmushMixer;
 class SmushPlayer;
 
 enum {
+	// The general channel has no name to switch it on by: it prints at debug level 9.
+	kDebugGeneral = 1 << 0,
 	kDebugScripts = 1 << 2,
 	kDebugOpcodes = 1 << 3,
 	kDebugVars = 1 << 4,
@@ -968,7 +970,7 @@ public:
 	byte _charsetColor;
 	bool _useTalkAnims;
 	bool _haveActorSpeechMsg;
-	byte _actorToPrintStrFor;
+	byte _printActor;
 	int32 _messageNesting;
 
 	// Actors and their costumes.
@@ -1746,10 +1748,16 @@ public:
 	void o6_abs();
 	void o6_actorFollowCamera();
 	void o6_actorOps();
-	// The actor sub-opcodes of the HE 100 table, renumbered onto the earlier
-	// handlers, go by the name of its own handler.
+	// The actor sub-opcodes that a later table passes on to the earlier
+	// handlers go by the name of the table's own handler.
 	const char *actorOpsLabel(const char *handler) const {
-		return _game.heversion >= 100 ? "o100_actorOps" : handler;
+		if (_game.heversion >= 100)
+			return "o100_actorOps";
+		if (_game.heversion >= 72)
+			return "o72_actorOps";
+		if (_game.heversion >= 60)
+			return "o60_actorOps";
+		return handler;
 	}
 	void o6_add();
 	void o6_animateActor();
@@ -2256,7 +2264,7 @@ public:
 		int32 sound, offset, channel, flags, frequency;
 	};
 	PendingSound _heSndPending;
-	bool _skipDrawObject, _skipProcessActors;
+	bool _skipDrawObject, _noActorDrawing;
 
 	void o70_startSound();
 	void o70_pickupObject();

@@ -1062,7 +1062,7 @@ void Player_V2A::stopAllSounds() {
 
 int Player_V2A::getSoundStatus(int nr) {
 	for (const Slot &s : _slot) {
-		if (s.id && s.id == nr)
+		if (s.id == nr)
 			return 1;
 	}
 	return 0;

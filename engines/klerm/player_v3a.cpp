@@ -308,9 +308,14 @@ void Player_V3A::stopAllSounds() {
 }
 
 int Player_V3A::getSoundStatus(int nr) {
-	if (nr == _curSong && nr)
+	// Sound 0 names the free song and the free channels.
+	if (nr == _curSong)
 		return 1;
-	return nr && findEffectChannel(nr) != -1;
+	for (int i = 0; i < kEffectChannels; i++) {
+		if (_effects[i].id == nr)
+			return 1;
+	}
+	return 0;
 }
 
 int Player_V3A::getMusicTimer() {

@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/endian.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
@@ -204,7 +205,7 @@ bool ResourceManager::validateResource(const char *str, int type, int index) con
 }
 
 byte *ResourceManager::createResource(int type, int index, uint32 size) {
-	debugChannel(1, kDebugResource, "_res->createResource(%s,%d,%d)", resourceTypeName(type), index, size);
+	debugChannelMessage(kDebugResource, "_res->createResource(%s,%d,%d)", resourceTypeName(type), index, size);
 	validateResource("allocating", type, index);
 
 	if (_engine->_game.version <= 2 && (type == rtScript || type == rtCostume || type == rtSound) &&
@@ -232,7 +233,7 @@ void ResourceManager::nukeResource(int type, int idx) {
 	byte *ptr = address[type][idx];
 	if (!ptr)
 		return;
-	debugChannel(1, kDebugResource, "nukeResource(%s,%d)", resourceTypeName(type), idx);
+	debugChannelMessage(kDebugResource, "nukeResource(%s,%d)", resourceTypeName(type), idx);
 	address[type][idx] = 0;
 	usageFlags[type][idx] = 0;
 	state[type][idx] &= ~kModifiedBit;
@@ -330,7 +331,7 @@ void ResourceManager::expireResources(uint32 size) {
 	} while (size + _usedBytes > _expireDownTo);
 
 	ageResourceCounters();
-	debugChannel(1, kDebugResource, "Expired resources, mem %d -> %d", oldHeapSize, _usedBytes);
+	debugChannelMessage(kDebugResource, "Expired resources, mem %d -> %d", oldHeapSize, _usedBytes);
 }
 
 void ResourceManager::freeResources() {

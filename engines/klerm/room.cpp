@@ -16,8 +16,6 @@ namespace Klerm {
 
 namespace {
 
-// The engine's general debug channel.
-const uint32 kDebugGeneral = 1;
 // The ego placement argument of startScene: none.
 const int kNoActor = 0;
 // The global script versions 1 and 2 run after a room's entry code.
@@ -28,7 +26,6 @@ const int kTentacleRoom = 26, kTentacleRoomBit = 69, kTentacleRoomObject = 182;
 } // End of anonymous namespace
 
 void KlermEngine::startScene(int room, int actor, int objectNr) {
-	// The general channel has no name to turn it on by: it shows at level 9.
 	debugChannelMessage(kDebugGeneral, "Loading room %d", room);
 	// A line still being said belongs to the room being left.
 	stopTalk();

@@ -1103,7 +1103,7 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(camera._scrollLeftStrip, sleInt16);
 	s->sync(camera._scrollRightStrip, sleInt16);
 	s->sync(camera._catchingUp, sleUint16);
-	s->sync(_actorToPrintStrFor, sleByte);
+	s->sync(_printActor, sleByte);
 	s->sync(_charsetColor, sleByte);
 	s->sync(_charsetBufPos, sleByte, 8, 9);
 	s->sync(_charsetBufPos, sleInt16, 10);

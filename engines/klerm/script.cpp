@@ -6,6 +6,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
@@ -96,7 +97,7 @@ void KlermEngine::fetchResultVarNumber() {
 }
 
 int KlermEngine::readVar(uint var) {
-	debugChannel(1, kDebugVars, "readvar(%d)", var);
+	debugChannelMessage(kDebugVars, "readvar(%d)", var);
 	if ((var & kVarIndexBit) && _game.version <= 5) {
 		int a = fetchScriptWord();
 		if (a & kVarIndexBit)
@@ -140,7 +141,7 @@ int KlermEngine::readVar(uint var) {
 }
 
 void KlermEngine::writeVar(uint var, int value) {
-	debugChannel(1, kDebugVars, "writeVar(%d, %d)", var, value);
+	debugChannelMessage(kDebugVars, "writeVar(%d, %d)", var, value);
 
 	if (!(var & kVarSpaceBits)) {
 		checkRange(0, var, _numVariables - 1, "variable (writing)");
@@ -383,7 +384,7 @@ void KlermEngine::executeScript() {
 		_opcode = fetchScriptByte();
 		if (_game.version > 2)
 			vm_slot[_currentScript].executedThisCycle = 1;
-		debugChannel(1, kDebugOpcodes, "Script %d, offset 0x%x: [%X] %s()", vm_slot[_currentScript].number,
+		debugChannelMessage(kDebugOpcodes, "Script %d, offset 0x%x: [%X] %s()", vm_slot[_currentScript].number,
 		             (uint)(_scriptPointer - _scriptOrgPointer), _opcode, getOpcodeName(_opcode));
 		if (++_opcodesSinceBreak >= _maxOpcodesWithoutBreak)
 			error("Script %d ran %u opcodes without a break", vm_slot[_currentScript].number, _maxOpcodesWithoutBreak);
@@ -412,7 +413,7 @@ void KlermEngine::runScript(int script, bool freezeResistant, bool recursive, co
 		getResourceAddress(rtScript, script);
 		scriptOffs = _resourceHeaderSize;
 		scriptType = WIO_GLOBAL;
-		debugChannel(1, kDebugScripts, "runScript(Global-%d) from %d-%d", script,
+		debugChannelMessage(kDebugScripts, "runScript(Global-%d) from %d-%d", script,
 		             _currentScript != 0xFF ? vm_slot[_currentScript].number : 0, _roomResource);
 	} else {
 		uint index = script - _numGlobalScripts;
@@ -420,7 +421,7 @@ void KlermEngine::runScript(int script, bool freezeResistant, bool recursive, co
 		if (scriptOffs == 0)
 			error("Local script %d is not in room %d", script, _roomResource);
 		scriptType = WIO_LOCAL;
-		debugChannel(1, kDebugScripts, "runScript(%d) from %d-%d", script,
+		debugChannelMessage(kDebugScripts, "runScript(%d) from %d-%d", script,
 		             _currentScript != 0xFF ? vm_slot[_currentScript].number : 0, _roomResource);
 	}
 	cycle = scriptCycle(cycle);

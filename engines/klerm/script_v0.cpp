@@ -426,11 +426,16 @@ void KlermEngine_v0::o_loadRoomWithEgo() {
 void KlermEngine_v0::decodeParseString() {
 	byte buffer[512];
 	byte *ptr = buffer;
-	byte *const end = buffer + sizeof(buffer) - 3;
+	// The last byte is the message's end.
+	byte *const end = buffer + sizeof(buffer) - 1;
+	bool full = false;
 	byte b;
 	while ((b = fetchScriptByte()) != 0) {
-		if (ptr >= end)
+		const int length = (b & 0x80) ? 2 : 1;
+		if (full || end - ptr < length) {
+			full = true;
 			continue;
+		}
 		const byte c = b & 0x7F;
 		*ptr++ = c == '/' ? 13 : c;
 		if (b & 0x80)
@@ -444,18 +449,18 @@ void KlermEngine_v0::decodeParseString() {
 	slot.right = _screenWidth - 1;
 	slot.center = false;
 	slot.overhead = false;
-	if (_actorToPrintStrFor == 0xFF)
+	if (_printActor == 0xFF)
 		slot.color = 14;
 	actorTalk(buffer);
 }
 
 void KlermEngine_v0::o_print_c64() {
-	_actorToPrintStrFor = fetchScriptByte();
+	_printActor = fetchScriptByte();
 	decodeParseString();
 }
 
 void KlermEngine_v0::o_printEgo_c64() {
-	_actorToPrintStrFor = VAR(VAR_EGO);
+	_printActor = VAR(VAR_EGO);
 	decodeParseString();
 }
 

@@ -7,6 +7,7 @@
 #include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
@@ -150,13 +151,13 @@ int KlermEngine_v2::readVar(uint var) {
 	if (var >= kFirstIndirectVar && var <= kLastIndirectVar)
 		var = _klermVars[var];
 	checkRange(0, var, _numVariables - 1, "variable (reading)");
-	debugChannel(1, kDebugVars, "readvar(%d) = %d", var, _klermVars[var]);
+	debugChannelMessage(kDebugVars, "readvar(%d) = %d", var, _klermVars[var]);
 	return _klermVars[var];
 }
 
 void KlermEngine_v2::writeVar(uint var, int value) {
 	checkRange(0, var, _numVariables - 1, "variable (writing)");
-	debugChannel(1, kDebugVars, "writeVar(%d) = %d", var, value);
+	debugChannelMessage(kDebugVars, "writeVar(%d) = %d", var, value);
 	if (VAR_EXISTS(VAR_CUTSCENEEXIT_KEY) && var == VAR_CUTSCENEEXIT_KEY && (value == 4 || value == 13 || value == 64))
 		value = kEscapeKey;
 	_klermVars[var] = value;
@@ -605,27 +606,34 @@ void KlermEngine_v2::o2_setBoxFlags() {
 void KlermEngine_v2::decodeParseString() {
 	byte buffer[512];
 	byte *ptr = buffer;
-	byte *const end = buffer + sizeof(buffer) - 6;
+	// The last byte is the message's end: an item that does not fit before
+	// it ends the stored line, and the rest of the script's text is passed over.
+	byte *const end = buffer + sizeof(buffer) - 1;
+	bool full = false;
 	byte b;
 	while ((b = fetchScriptByte()) != 0) {
 		const byte c = b & 0x7F;
-		if (ptr < end) {
-			if (c > 7) {
-				*ptr++ = c;
-			} else {
-				*ptr++ = 0xFF;
-				*ptr++ = c;
-				if (c > 3) {
-					*ptr++ = fetchScriptByte();
-					*ptr++ = 0;
-				}
+		byte item[5];
+		int length = 0;
+		if (c > 7) {
+			item[length++] = c;
+		} else {
+			item[length++] = 0xFF;
+			item[length++] = c;
+			if (c > 3) {
+				// The argument byte belongs to the escape even past the line's end.
+				item[length++] = fetchScriptByte();
+				item[length++] = 0;
 			}
-			if (b & 0x80)
-				*ptr++ = ' ';
-		} else if (c <= 7 && c > 3) {
-			// The argument byte belongs to the escape even past the line's end.
-			fetchScriptByte();
 		}
+		if (b & 0x80)
+			item[length++] = ' ';
+		if (full || end - ptr < length) {
+			full = true;
+			continue;
+		}
+		memcpy(ptr, item, length);
+		ptr += length;
 	}
 	*ptr = 0;
 
@@ -635,7 +643,7 @@ void KlermEngine_v2::decodeParseString() {
 	slot.right = _screenWidth - 1;
 	slot.center = false;
 	slot.overhead = false;
-	if (_game.id == GID_MANIAC && _actorToPrintStrFor == 0xFF) {
+	if (_game.id == GID_MANIAC && _printActor == 0xFF) {
 		if (_game.platform == Common::kPlatformC64)
 			slot.color = 14;
 		else if (_game.features & GF_DEMO)

@@ -5,6 +5,7 @@
 #include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
@@ -598,7 +599,7 @@ void KlermEngine_v5::o5_freezeScripts() {
 
 void KlermEngine_v5::o5_debug() {
 	int a = fetchWordOrVariable(0x80);
-	debugChannel(1, 1, "o5_debug(%d)", a);
+	debugChannelMessage(kDebugGeneral, "o5_debug(%d)", a);
 }
 
 void KlermEngine_v5::o5_systemOps() {
@@ -1006,8 +1007,7 @@ void KlermEngine_v5::o5_roomOps() {
 		int y2 = fetchByteOrVariable(0x40);
 		_opcode = fetchScriptByte();
 		int slot = fetchByteOrVariable(0x40);
-		// Scripts name the slot as the boxes and the room's scale block do, from 1.
-		setScaleSlot(slot, 0, y1, scale1, 0, y2, scale2);
+		setScaleSlot(slot - 1, 0, y1, scale1, 0, y2, scale2);
 		break;
 	}
 	case kRoomOpSaveString:
@@ -2045,7 +2045,7 @@ void KlermEngine_v5::playLoomCDMusic(int offset, int delay) {
 
 void KlermEngine_v5::decodeParseString() {
 	int textSlot;
-	switch (_actorToPrintStrFor) {
+	switch (_printActor) {
 	case 252:
 		textSlot = 3;
 		break;
@@ -2123,12 +2123,12 @@ void KlermEngine_v5::decodeParseString() {
 }
 
 void KlermEngine_v5::o5_print() {
-	_actorToPrintStrFor = fetchByteOrVariable(0x80);
+	_printActor = fetchByteOrVariable(0x80);
 	decodeParseString();
 }
 
 void KlermEngine_v5::o5_printEgo() {
-	_actorToPrintStrFor = (byte)VAR(VAR_EGO);
+	_printActor = (byte)VAR(VAR_EGO);
 	decodeParseString();
 }
 
@@ -2338,7 +2338,7 @@ void KlermEngine_v5::o5_startMusic() {
 		else if (b == kTownsCDSound)
 			result = _sound->_cdTrackSound;
 		setResult(result);
-		debugChannel(1, 1, "o5_startMusic(%d)", b);
+		debugChannelMessage(kDebugGeneral, "o5_startMusic(%d)", b);
 		return;
 	}
 	_sound->addSoundToQueue(fetchByteOrVariable(0x80));

@@ -374,7 +374,7 @@ void KlermEngine_v6::o6_startScript() {
 	    _currentScript != 0xFF && vm_slot[_currentScript].number == 421) {
 		// The German release never starts this script; the line it says is
 		// said here instead.
-		_actorToPrintStrFor = 1;
+		_printActor = 1;
 		_textSlots[0].loadDefault();
 		actorTalk((const byte *)"/VDSO325/Whoa! Look at the time. Gotta scoot.");
 		return;
@@ -2075,7 +2075,7 @@ void KlermEngine_v6::decodeParseString(int m, int n) {
 	case kTextLoadDefault:
 		slot.loadDefault();
 		if (n)
-			_actorToPrintStrFor = pop();
+			_printActor = pop();
 		break;
 	case kTextSaveDefault:
 		slot.saveDefault();
@@ -2086,7 +2086,7 @@ void KlermEngine_v6::decodeParseString(int m, int n) {
 }
 
 void KlermEngine_v6::o6_printLine() {
-	_actorToPrintStrFor = kNoActorToPrintFor;
+	_printActor = kNoActorToPrintFor;
 	decodeParseString(kTalkTextSlot, 0);
 }
 
@@ -2112,7 +2112,7 @@ void KlermEngine_v6::o6_printEgo() {
 }
 
 void KlermEngine_v6::o6_talkActor() {
-	_actorToPrintStrFor = pop();
+	_printActor = pop();
 	_textSlots[kTalkTextSlot].loadDefault();
 	const int len = messageLength(0);
 	actorTalk(_scriptPointer);

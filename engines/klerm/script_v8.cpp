@@ -8,6 +8,7 @@
 #include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/object.h"
@@ -229,7 +230,7 @@ int KlermEngine_v8::fetchScriptWordSigned() {
 }
 
 int KlermEngine_v8::readVar(uint var) {
-	debugChannel(1, kDebugVars, "readvar(%d)", var);
+	debugChannelMessage(kDebugVars, "readvar(%d)", var);
 	if (!(var & kV8ClassBits)) {
 		checkRange(0, var, _numVariables - 1, "variable");
 		return _klermVars[var];
@@ -248,7 +249,7 @@ int KlermEngine_v8::readVar(uint var) {
 }
 
 void KlermEngine_v8::writeVar(uint var, int value) {
-	debugChannel(1, kDebugVars, "writeVar(%d, %d)", var, value);
+	debugChannelMessage(kDebugVars, "writeVar(%d, %d)", var, value);
 	if (!(var & kV8ClassBits)) {
 		checkRange(0, var, _numVariables - 1, "variable (writing)");
 		storeGlobalVar(var, value);
@@ -279,7 +280,7 @@ void KlermEngine_v8::decodeParseString(int m, int n) {
 	case kV8TextLoadDefault:
 		slot.loadDefault();
 		if (n)
-			_actorToPrintStrFor = pop();
+			_printActor = pop();
 		break;
 	case kV8TextSaveDefault:
 		slot.saveDefault();

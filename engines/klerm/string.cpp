@@ -134,8 +134,6 @@ int KlermEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize)
 			put(chr);
 			continue;
 		}
-		if (chr == 0)
-			break;
 		// Version 8 stores the arguments in 32 bits.
 		const int argBytes = escapeArgumentBytes();
 		const int val = argBytes == 4 ? (int32)READ_LE_UINT32(msg) : READ_LE_UINT16(msg);
@@ -791,12 +789,12 @@ void KlermEngine::actorTalk(const byte *msg) {
 	const int length = convertMessageToString(msg, _charsetBuffer, sizeof(_charsetBuffer));
 	if (_game.id == GID_LOOM && length == 0)
 		return;
-	if (_actorToPrintStrFor == kNarrator) {
+	if (_printActor == kNarrator) {
 		if (!_keepText)
 			stopTalk();
 		setTalkingActor(kNarrator);
 	} else {
-		int actor = _actorToPrintStrFor;
+		int actor = _printActor;
 		if (_game.id == GID_LOOM && _currentRoom == kLoomSwappedSpeakerRoom && actor == kLoomSwappedSpeakerFrom &&
 		    isScriptRunning(kLoomSwappedSpeakerScript))
 			actor = kLoomSwappedSpeakerTo;

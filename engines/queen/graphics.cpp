@@ -675,13 +675,13 @@ void Graphics::setupFurniture(const int16 *furniture, uint16 count) {
 			continue;
 		if (pgd.lastFrame == 0)
 			continue;
-		if (5 + _numFurnitureAnimated >= 20) {
+		if (5 + _numFurnitureAnimated >= MAX_BOBS_NUMBER) {
 			warning("Graphics::setupFurniture() - too many animated pieces");
 			break;
 		}
 		const bool rebound = pgd.lastFrame < 0;
 		const int16 lastFrame = rebound ? -pgd.lastFrame : pgd.lastFrame;
-		if (pgd.firstFrame <= 0) {
+		if (pgd.firstFrame < 0) {
 			warning("Graphics::setupFurniture() - graphic %d has frames %d to %d", obj, pgd.firstFrame, lastFrame);
 			continue;
 		}

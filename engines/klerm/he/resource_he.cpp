@@ -10,6 +10,7 @@
 #include "common/file.h"
 #include "common/system.h"
 #include "common/util.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
 #include "graphics/cursorman.h"
@@ -73,7 +74,7 @@ struct CheckedBytes {
 	const char *fileName;
 	void need(uint32 offset, uint32 length) const {
 		if (offset > size || length > size - offset) {
-			debugChannel(1, kDebugResource, "check_offset: size=%x vs %x offset=%x size=%x", size, size, offset, length);
+			debugChannelMessage(kDebugResource, "check_offset: size=%x vs %x offset=%x size=%x", size, size, offset, length);
 			error("%s: premature end", fileName);
 		}
 	}
@@ -212,18 +213,18 @@ void ResExtractor::setCursor(int id) {
 	_vm->grabCursor(cc->bitmap, cc->width, cc->height, cc->width);
 }
 
-void ResExtractor::readWholeFile(const Common::String &name, byte **data, uint32 *size) {
+void ResExtractor::readWholeFile(const Common::String &name, byte **data, uint32 *size, bool emptyIsFatal) {
 	Common::File f;
 	if (!f.open(name.c_str()))
 		error("Cannot open file %s", name.c_str());
 	const int32 length = f.size();
 	if (length < 0)
 		error("Cannot get size of file %s", name.c_str());
-	if (length == 0)
+	if (length == 0 && emptyIsFatal)
 		error("%s: file has a size of 0", name.c_str());
 	if ((uint32)length > kMaxProgramFileSize)
 		error("%s: file of %d bytes is too large", name.c_str(), length);
-	*data = (byte *)malloc(length);
+	*data = (byte *)malloc(MAX<int32>(length, 1));
 	if (!*data || f.read(*data, length) != (uint32)length)
 		error("Cannot read from file %s", name.c_str());
 	*size = (uint32)length;
@@ -238,7 +239,7 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 		_fileName = _vm->generateFilename(-3);
 	byte *file;
 	uint32 fileSize;
-	readWholeFile(_fileName, &file, &fileSize);
+	readWholeFile(_fileName, &file, &fileSize, true);
 	const char *name = _fileName.c_str();
 	const CheckedBytes raw = {file, fileSize, name};
 
@@ -292,7 +293,7 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 	img.need(groupRva, groupSize);
 	char idText[12];
 	snprintf(idText, sizeof(idText), "%d", id);
-	debugChannel(1, kDebugResource, "extractCursor(). Found cursor name: %s%s%s [size=%d]", "", idText, "", groupSize);
+	debugChannelMessage(kDebugResource, "extractCursor(). Found cursor name: %s%s%s [size=%d]", "", idText, "", groupSize);
 	const uint32 count = img.le16(groupRva + 4);
 	// The cursors of the group that have data, found before the cursor
 	// file image is made at its size.
@@ -308,11 +309,11 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 		if (!findWin32Resource(img, resourceRva, kWinCursor, cursorId, &rva, &size))
 			error("%s: could not find `%d' in `%s' resource.", name, cursorId, "cursor");
 		if (size == 0) {
-			debugChannel(1, kDebugResource, "%s: cursor %d of the group is empty", name, cursorId);
+			debugChannelMessage(kDebugResource, "%s: cursor %d of the group is empty", name, cursorId);
 			continue;
 		}
 		if (size != img.le32(e + 8))
-			debugChannel(1, kDebugResource, "%s: cursor %d is %u bytes, its group says %u", name, cursorId, size,
+			debugChannelMessage(kDebugResource, "%s: cursor %d is %u bytes, its group says %u", name, cursorId, size,
 			             img.le32(e + 8));
 		img.need(rva, size);
 		if (size < 4)
@@ -410,8 +411,11 @@ int Win32ResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap
 		bool known = false;
 		for (uint32 b : kBitCounts)
 			known = known || b == bits;
-		if (!known || w <= 0 || w > 256 || h == 0 || ABS(h) > 512)
+		if (!known || w <= 0 || h == 0 || h == INT32_MIN)
 			error("%s: a cursor of %d x %d pixels of %u bits", _fileName.c_str(), w, h, bits);
+		if (w > KlermEngine::kCursorImageSize ||
+		    (uint64)w * (uint32)(ABS(h) / 2) > (uint64)KlermEngine::kCursorImageSize)
+			error("%s: a cursor of %d x %d pixels is too large", _fileName.c_str(), w, ABS(h) / 2);
 		const uint32 colors = colorsUsed ? colorsUsed : (bits < 24 ? 1u << bits : 0);
 		const uint32 imageWidth = (uint32)w, imageHeight = (uint32)ABS(h) / 2;
 		const uint32 xorRow = (bits * imageWidth + 31) / 32 * 4, andRow = (imageWidth + 31) / 32 * 4;
@@ -420,8 +424,6 @@ int Win32ResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap
 		const uint32 real = 40 + 4 * colors + (xorRow + andRow) * imageHeight;
 		if (d.le32(entry + 8) != real)
 			debug(1, "incorrect total size of bitmap (%d specified; %d real)", d.le32(entry + 8), real);
-		if (imageWidth * imageHeight > (uint32)KlermEngine::kCursorImageSize)
-			error("%s: a cursor of %u x %u pixels is too large", _fileName.c_str(), imageWidth, imageHeight);
 		free(*bitmap);
 		*bitmap = (byte *)malloc(MAX<uint32>(imageWidth * imageHeight, 1));
 		for (uint32 y = 0; y < imageHeight; y++) {
@@ -468,7 +470,8 @@ uint32 MacResExtractor::extractResource(int id, byte **out) {
 	}
 	byte *file;
 	uint32 size;
-	readWholeFile(_fileName, &file, &size);
+	// An empty file has no resource fork: the fork's check says so.
+	readWholeFile(_fileName, &file, &size, false);
 	const char *name = _fileName.c_str();
 	const CheckedBytes f = {file, size, name};
 	if (_resOffset == -1) {
@@ -551,9 +554,9 @@ int MacResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap, 
 	pos += 8 + 36;
 	const int rows = b3 - b1;
 	const int pixelsPerByte = (b2 - b0) / (int)rowBytes;
-	// A cursor of no pixels in a byte, or of pixels wider than a byte, has
-	// no picture to take.
-	if (rows < 0 || pixelsPerByte <= 0 || pixelsPerByte > 8 || 8 % pixelsPerByte) {
+	// A cursor of no pixels in a byte, or of more pixels than a byte has
+	// bits, has no picture to take.
+	if (rows < 0 || pixelsPerByte <= 0 || pixelsPerByte > 8) {
 		warning("%s: a colour cursor of %d pixels a byte is refused", _fileName.c_str(), pixelsPerByte);
 		return 1;
 	}

@@ -50,9 +50,10 @@ public:
 	CachedCursor _cursorCache[kCursorCacheSize];
 
 protected:
-	// The program's file read whole, at most limit bytes; false with a
-	// fatal error's message given when it cannot be.
-	void readWholeFile(const Common::String &name, byte **data, uint32 *size);
+	// The program's file read whole (at most kMaxProgramFileSize bytes); a
+	// file that cannot be is a fatal error, and so is an empty one when
+	// emptyIsFatal.
+	void readWholeFile(const Common::String &name, byte **data, uint32 *size, bool emptyIsFatal);
 };
 
 class Win32ResExtractor : public ResExtractor {

@@ -226,9 +226,11 @@ void KlermEngine_v70he::clearDrawQueues() {
 }
 
 void KlermEngine_v70he::initRoomSubBlocksHE(const byte *room) {
-	const byte *pold = findResourceData(MKTAG('P', 'O', 'L', 'D'), room);
-	if (pold)
-		_wiz->loadPolygons(pold, getResourceDataSize(pold));
+	if (_game.heversion >= 80) {
+		const byte *pold = findResourceData(MKTAG('P', 'O', 'L', 'D'), room);
+		if (pold)
+			_wiz->loadPolygons(pold, getResourceDataSize(pold));
+	}
 	if (_game.heversion == 70) {
 		for (int i = 0; i < 256; i++)
 			_heRemapTable[i] = (byte)i;
@@ -522,7 +524,7 @@ bool KlermEngine_v70he::commonKernelSetFunction(const int *args, const char *han
 		break;
 	case kKernelSkipActorsOn:
 	case kKernelSkipActorsOff:
-		_skipProcessActors = args[0] == kKernelSkipActorsOn;
+		_noActorDrawing = args[0] == kKernelSkipActorsOn;
 		redrawAllActors();
 		break;
 	case kKernelWizRect: {

@@ -815,7 +815,9 @@ void KlermEngine_v72he::o72_arrayOps() {
 	case kArrayAssignList: {
 		const int offset = pop();
 		const int count = pop();
-		if (count < 0 || offset < 0 || count > kArrayListItems)
+		// The values are on the stack: a count past them could not be
+		// popped, and would first size the array after it.
+		if (count < 0 || offset < 0 || count > _klermStackPos)
 			error("o72_arrayOps: %d values at %d", count, offset);
 		if (readVar(array) == 0)
 			defineArray(array, kHEDwordArray, 0, 0, 0, offset + count - 1);
@@ -1399,9 +1401,9 @@ void KlermEngine_v72he::o72_talkActor() {
 	if (actor == kTalkColor) {
 		_textSlots[kTalkSlot].color = kTalkColor;
 	} else {
-		_actorToPrintStrFor = (byte)actor;
-		if (_actorToPrintStrFor != kNoActor)
-			_textSlots[kTalkSlot].color = derefActor(_actorToPrintStrFor, "o72_talkActor")->_speechColor;
+		_printActor = (byte)actor;
+		if (_printActor != kNoActor)
+			_textSlots[kTalkSlot].color = derefActor(_printActor, "o72_talkActor")->_speechColor;
 	}
 	const int len = messageLength(0);
 	actorTalk(_scriptPointer);
@@ -1445,9 +1447,9 @@ void KlermEngine_v72he::decodeParseString(int m, int n) {
 		fetchSubOpcode();
 		_textSlots[m].loadDefault();
 		if (n) {
-			_actorToPrintStrFor = (byte)pop();
-			if (_actorToPrintStrFor != kNoActor)
-				_textSlots[m].color = derefActor(_actorToPrintStrFor, "decodeParseString")->_speechColor;
+			_printActor = (byte)pop();
+			if (_printActor != kNoActor)
+				_textSlots[m].color = derefActor(_printActor, "decodeParseString")->_speechColor;
 		}
 		break;
 	default:

@@ -393,9 +393,12 @@ bool KlermEngine_v90he::paletteOp(int code, const char *handler) {
 		break;
 	case 66:
 	case 70: {
-		// The colours of a palette: a range beyond them is cut to them.
-		const int start = MAX(args[0], 0), end = MIN(args[1], 255);
-		for (int i = start; i <= end; i++) {
+		// Each colour of the range goes by its low eight bits. Past 256 steps
+		// the range only names its colours again, with the same result, so
+		// the walk stops there.
+		const int64 start = args[0];
+		const int64 end = MIN<int64>(args[1], start + 255);
+		for (int64 i = start; i <= end; i++) {
 			if (code == 66)
 				e->setHEPaletteColor(slot, (uint8)i, (uint8)args[2], (uint8)args[3], (uint8)args[4]);
 			else

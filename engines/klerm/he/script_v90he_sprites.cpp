@@ -52,7 +52,7 @@ void KlermEngine_v90he::processActors() {
 	// the others.
 	_sprite->setRedrawFlags(false);
 	_sprite->renderSprites(true);
-	if (!_skipProcessActors)
+	if (!_noActorDrawing)
 		KlermEngine_v70he::processActors();
 	_fullRedraw = false;
 	postProcessAuxQueue();

@@ -2,6 +2,7 @@
 
 #include "common/endian.h"
 #include "common/util.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/util.h"
@@ -187,19 +188,40 @@ void mirror(Common::Rect &r, int srcW, int srcH, int flags) {
 
 } // End of anonymous namespace
 
+namespace {
+
+// The block-search state of the engine whose images are handled.
+KlermEngine *g_searchingEngine = nullptr;
+
+} // End of anonymous namespace
+
 Wiz::Wiz(KlermEngine_v70he *vm) : _imagesNum(0), _rectOverrideEnabled(false), _vm(vm) {
 	memset((void *)_images, 0, sizeof(_images));
 	memset((void *)_polygons, 0, sizeof(_polygons));
+	g_searchingEngine = vm;
+}
+
+Wiz::~Wiz() {
+	if (g_searchingEngine == _vm)
+		g_searchingEngine = nullptr;
 }
 
 // Block look-up.
 
 WizBlock Wiz::findBlock(uint32 tag, const byte *data, uint32 size) {
-	debugChannel(1, kDebugResource, "heFindResource(%s, %lx)", tagToString(tag), (unsigned long)(uintptr_t)data);
+	debugChannelMessage(kDebugResource, "heFindResource(%s, %lx)", tagToString(tag), (unsigned long)(uintptr_t)data);
+	if (!data)
+		error("Assertion failed searchin");
 	WizBlock none = {0, 0};
-	if (!data || size < kBlockHeader)
+	if (size < kBlockHeader)
 		return none;
 	const uint32 total = MIN<uint32>(READ_BE_UINT32(data + 4), size);
+	if (g_searchingEngine) {
+		// The container itself goes with its size, so that a walk from the
+		// state never passes the bytes the size was read for.
+		g_searchingEngine->_lastSearchFound = data;
+		g_searchingEngine->_lastSearchTotal = total;
+	}
 	uint32 pos = kBlockHeader;
 	while (pos + kBlockHeader <= total) {
 		const uint32 childSize = READ_BE_UINT32(data + pos + 4);
@@ -218,8 +240,10 @@ WizBlock Wiz::findBlock(uint32 tag, const byte *data, uint32 size) {
 }
 
 WizBlock Wiz::findImageStateBlock(uint32 tag, const byte *data, uint32 size, int state) {
+	if (!data)
+		error("Assertion failed searchin");
 	WizBlock none = {0, 0};
-	if (!data || size < kBlockHeader)
+	if (size < kBlockHeader)
 		return none;
 	if (READ_BE_UINT32(data) != MKTAG('M', 'U', 'L', 'T'))
 		return findBlock(tag, data, size);
@@ -266,6 +290,11 @@ const byte *Wiz::imageResource(int resNum, uint32 *size) {
 WizBlock Wiz::stateBlock(uint32 tag, int resNum, int state) {
 	uint32 size;
 	const byte *data = imageResource(resNum, &size);
+	// A missing image is for each operation to judge, not a search fault.
+	if (!data) {
+		WizBlock none = {0, 0};
+		return none;
+	}
 	return findImageStateBlock(tag, data, size, state);
 }
 
@@ -414,6 +443,9 @@ bool Wiz::computeClipRects(int dstW, int dstH, int x, int y, int srcW, int srcH,
 	}
 	int64 sl = 0, st = 0, sr = srcW, sb = srcH;
 	int64 dl = x, dt = y, dr = (int64)x + srcW, db = (int64)y + srcH;
+	// The rectangles hold 16-bit edges: one that does not fit cannot be placed.
+	if (MAX(dr, sr) > INT16_MAX || MAX(db, sb) > INT16_MAX)
+		error("Assertion failed isValidRect() (%s, %d)", "engines/klerm/he/wiz_he.cpp", __LINE__);
 	if (dl < limL) {
 		sl += limL - dl;
 		dl = limL;

@@ -122,6 +122,7 @@ public:
 	enum { NUM_IMAGES = 255, NUM_POLYGONS = 200 };
 
 	explicit Wiz(KlermEngine_v70he *vm);
+	~Wiz();
 
 	WizImage _images[NUM_IMAGES];
 	uint16 _imagesNum;
@@ -131,7 +132,10 @@ public:
 
 	// Block look-up inside an image resource of size bytes; null when the
 	// block is absent, a MULT lacks WRAP or OFFS, or a size runs outside.
-	// A state beyond a MULT's states is a fatal error.
+	// A state beyond a MULT's states is a fatal error, and so is a search
+	// without a container. The container searched becomes the running
+	// engine's block-search state, which its general block search goes on
+	// from.
 	static WizBlock findBlock(uint32 tag, const byte *data, uint32 size);
 	static WizBlock findImageStateBlock(uint32 tag, const byte *data, uint32 size, int state);
 	// The image resource and its size; null when there is none.

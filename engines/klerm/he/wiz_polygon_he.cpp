@@ -59,11 +59,9 @@ void Wiz::loadPolygons(const byte *polData, uint32 size) {
 		const int32 points = (int32)READ_LE_UINT32(p + 4);
 		if (points != 4)
 			error("Illegal polygon with %d points", points);
-		// A room's points beyond 16 bits are clamped so that the bounding
-		// box can still be formed.
 		int32 c[8];
 		for (int k = 0; k < 8; k++)
-			c[k] = CLIP<int32>((int32)READ_LE_UINT32(p + 8 + k * 4), -32768, 32766);
+			c[k] = (int32)READ_LE_UINT32(p + 8 + k * 4);
 		polygonStore(id, true, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
 	}
 }

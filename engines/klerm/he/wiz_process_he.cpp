@@ -111,6 +111,9 @@ void Wiz::getImageSize(int resNum, int state, int32 &w, int32 &h) {
 }
 
 void Wiz::getImageSpot(int resNum, int state, int32 &x, int32 &y) {
+	uint32 size;
+	if (!imageResource(resNum, &size))
+		error("Assertion failed dataPtr (image %d)", resNum);
 	const WizBlock spot = stateBlock(MKTAG('S', 'P', 'O', 'T'), resNum, state);
 	if (spot && spot.size >= 8) {
 		x = (int32)READ_LE_UINT32(spot.data);
@@ -412,6 +415,7 @@ void Wiz::createEmptyImage(int resNum, int x, int y, int width, int height) {
 	    (uint64)width * height > (uint64)kMaxImageBytes || resNum <= 0 || resNum >= _vm->_res->num[rtImage]) {
 		warning("createEmptyImage: image %d of %dx%d refused", resNum, width, height);
 		_vm->setGlobalVariable(kResultVariable, -1);
+		_vm->markImageModified(resNum);
 		return;
 	}
 	_vm->setGlobalVariable(kResultVariable, 0);

@@ -286,13 +286,6 @@ void IMuseInternal::addSysexHandler(byte, SysexHandler handler) {
 
 // --- Sounds ---
 
-namespace {
-
-uint32 tagAt(const byte *p) {
-	return READ_BE_UINT32(p);
-}
-
-} // End of anonymous namespace
 
 byte *IMuseInternal::findStartOfSound(int sound, uint32 *size) {
 	byte *block = soundBlock(sound);
@@ -325,12 +318,26 @@ byte *IMuseInternal::findStartOfSound(int sound, uint32 *size) {
 	return start;
 }
 
-bool IMuseInternal::isMIDI(int sound) {
+namespace {
+
+// The bytes of a sound's data that the type tests read: past the block's
+// end they read as 0, so a short block is told by what it holds.
+struct SoundBytes {
+	const byte *data;
+	uint32 size;
+	byte operator[](uint32 i) const { return i < size ? data[i] : 0; }
+	uint32 tag() const { return MKTAG((*this)[0], (*this)[1], (*this)[2], (*this)[3]); }
+	bool holds(uint32 at, const char *two) const { return (*this)[at] == two[0] && (*this)[at + 1] == two[1]; }
+};
+
+} // End of anonymous namespace
+
+bool IMuseInternal::isMidiSound(int sound) {
 	byte *block = soundBlock(sound);
-	if (!block || READ_LE_UINT32(block) < 6)
+	if (!block)
 		return false;
-	const byte *data = block + ResourceManager::kBlockHeaderSize;
-	switch (tagAt(data)) {
+	const SoundBytes d = {block + ResourceManager::kBlockHeaderSize, READ_LE_UINT32(block)};
+	switch (d.tag()) {
 	case MKTAG('G', 'M', 'D', ' '):
 	case MKTAG('M', 'A', 'C', ' '):
 	case MKTAG('M', 'I', 'D', 'I'):
@@ -344,17 +351,17 @@ bool IMuseInternal::isMIDI(int sound) {
 	default:
 		break;
 	}
-	if (!memcmp(data, "RO", 2) || !memcmp(data + 4, "SO", 2))
+	if (d.holds(0, "RO") || d.holds(4, "SO"))
 		return true;
-	error("Unknown music type: '%c%c%c%c'", data[0], data[1], data[2], data[3]);
+	error("Unknown music type: '%c%c%c%c'", d[0], d[1], d[2], d[3]);
 }
 
-bool IMuseInternal::isMT32(int sound) {
+bool IMuseInternal::isMt32Sound(int sound) {
 	byte *block = soundBlock(sound);
-	if (!block || READ_LE_UINT32(block) < 10)
+	if (!block)
 		return false;
-	const byte *data = block + ResourceManager::kBlockHeaderSize;
-	switch (tagAt(data)) {
+	const SoundBytes d = {block + ResourceManager::kBlockHeaderSize, READ_LE_UINT32(block)};
+	switch (d.tag()) {
 	case MKTAG('A', 'M', 'I', ' '):
 	case MKTAG('R', 'O', 'L', ' '):
 	case MKTAG('M', 'A', 'C', ' '):
@@ -365,19 +372,19 @@ bool IMuseInternal::isMT32(int sound) {
 	case MKTAG('S', 'P', 'K', ' '):
 		return false;
 	case MKTAG('M', 'I', 'D', 'I'):
-		return data[8] == 'H' && data[9] == 'S';
+		return d.holds(8, "HS");
 	default:
 		break;
 	}
-	if (!memcmp(data, "RO", 2))
+	if (d.holds(0, "RO"))
 		return true;
-	if (!memcmp(data + 4, "SO", 2))
+	if (d.holds(4, "SO"))
 		return false;
-	error("Unknown music type: '%c%c%c%c'", data[0], data[1], data[2], data[3]);
+	error("Unknown music type: '%c%c%c%c'", d[0], d[1], d[2], d[3]);
 }
 
 MidiDriver *IMuseInternal::pickDriver(int sound) {
-	if (isMIDI(sound) && _midi_native)
+	if (isMidiSound(sound) && _midi_native)
 		return _midi_native;
 	return _midi_adlib;
 }

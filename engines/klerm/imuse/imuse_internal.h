@@ -270,8 +270,8 @@ public:
 	// The sequence's first byte and, when asked, how many bytes of the
 	// resource lie from there on.
 	byte *findStartOfSound(int sound, uint32 *size = 0);
-	bool isMIDI(int sound);
-	bool isMT32(int sound);
+	bool isMidiSound(int sound);
+	bool isMt32Sound(int sound);
 	MidiDriver *pickDriver(int sound);
 	Player *findActivePlayer(int id);
 	Player *allocatePlayer(byte priority);

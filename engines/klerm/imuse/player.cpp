@@ -33,8 +33,8 @@ Player::~Player() {
 bool Player::startSound(int sound, MidiDriver *midi, bool passThrough) {
 	if (!_se->findStartOfSound(sound))
 		error("Player::startSound(): Couldn't find start of sound %d!", sound);
-	_isMT32 = _se->isMT32(sound);
-	_isMIDI = _se->isMIDI(sound);
+	_isMT32 = _se->isMt32Sound(sound);
+	_isMIDI = _se->isMidiSound(sound);
 	_priority = 0x80;
 	_vol_chan = 0xFFFF;
 	_volume = 0x7F;
@@ -388,8 +388,8 @@ bool Player::jump(uint track, uint beat, uint tick) {
 		return false;
 	if (_parser->setTrack(track))
 		_track_index = track;
-	if (beat < 1)
-		beat = 1;
+	// Beat 0 lies before the song: its tick wraps past the song's end, and
+	// the parser refuses it.
 	if (!_parser->jumpToTick((beat - 1) * kTicksPerBeat + tick))
 		return false;
 	turnOffPedals();
@@ -693,8 +693,8 @@ void Player::fixAfterLoad() {
 	}
 	setSpeed(_speed);
 	_parser->jumpToTick(_music_tick);
-	_isMT32 = _se->isMT32(_id);
-	_isMIDI = _se->isMIDI(_id);
+	_isMT32 = _se->isMt32Sound(_id);
+	_isMIDI = _se->isMidiSound(_id);
 }
 
 bool Player::saveOrLoad(Serializer *s) {

@@ -106,10 +106,10 @@ void IMuseDigital::startSound(int soundId, const char *soundName, int soundType,
 		const int channels = _sound->getChannelCount(track->soundHandle);
 		int freq = _sound->getSampleRate(track->soundHandle);
 
-		if (soundId == kTalkSoundId && soundType == kBundleSound && _vm->_actorToPrintStrFor != 0 &&
-		    _vm->_actorToPrintStrFor != kNoActor) {
+		if (soundId == kTalkSoundId && soundType == kBundleSound && _vm->_printActor != 0 &&
+		    _vm->_printActor != kNoActor) {
 			// The voice line takes the talking actor's speech settings.
-			const Actor *a = _vm->derefActor(_vm->_actorToPrintStrFor, "IMuseDigital::startSound");
+			const Actor *a = _vm->derefActor(_vm->_printActor, "IMuseDigital::startSound");
 			freq = (int)(((int64)freq * a->_speechFrequency) / 256);
 			track->pan = (int8)a->_speechPan;
 			track->volume = a->_speechVolume * 1000;

@@ -9,6 +9,7 @@
 #include "common/codes.h"
 #include "common/util.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/resource.h"
@@ -363,14 +364,14 @@ void Insane::initActors() {
 }
 
 void Insane::smush_setupSanFile(const char *filename, int32 offset, int32 frame) {
-	debugChannel(1, kDebugInsane, "Insane::smush_setupSanFile(%s, %x, %d)", filename ? filename : "(null)", offset,
+	debugChannelMessage(kDebugInsane, "Insane::smush_setupSanFile(%s, %x, %d)", filename ? filename : "(null)", offset,
 	             frame);
 	if (_player)
 		_player->seekMovie(filename, offset, frame);
 }
 
 void Insane::smush_setupFromStart(const char *filename, int32 flags, int16 step1, int16 step2, int32 param) {
-	debugChannel(1, kDebugInsane, "Insane::smush_setupFromStart(%s)", filename);
+	debugChannelMessage(kDebugInsane, "Insane::smush_setupFromStart(%s)", filename);
 	_sanFlags = (int16)flags;
 	_sanParam = param;
 	smush_setupSanFile(filename, 0, 0);
@@ -381,7 +382,7 @@ void Insane::smush_setupFromStart(const char *filename, int32 flags, int16 step1
 }
 
 void Insane::smush_rewindCurrentSan(int32 flags, int16 step1, int16 step2) {
-	debugChannel(1, kDebugInsane, "smush_rewindCurrentSan(%d, %d, %d)", flags, step1, step2);
+	debugChannelMessage(kDebugInsane, "smush_rewindCurrentSan(%d, %d, %d)", flags, step1, step2);
 	_sanFlags = (int16)flags;
 	smush_setupSanFile(0, 0, 0);
 	_sanSetupPending = 1;
@@ -399,7 +400,7 @@ uint32 Insane::fluSize(const byte *fluData) const {
 
 int32 Insane::smush_setupSanWithFlu(const char *filename, int32 flags, int16 step1, int16 step2, int32 param,
                                     const byte *fluData, int32 frame) {
-	debugChannel(1, kDebugInsane, "smush_setupSanWithFlu(%s, %d, %d, %d, %d, %p, %d)", filename, flags, step1, step2,
+	debugChannelMessage(kDebugInsane, "smush_setupSanWithFlu(%s, %d, %d, %d, %d, %p, %d)", filename, flags, step1, step2,
 	             param, (const void *)fluData, frame);
 	_sanParam = param;
 	_sanFlags = (int16)flags;
@@ -446,7 +447,7 @@ void Insane::setFrameSteps(int16 step1, int16 step2) {
 
 void Insane::queueSceneSwitch(int32 sceneId, const byte *fluData, const char *filename, int32 flags, int32 extra,
                               int32 startFrame, int32 numFrames) {
-	debugChannel(1, kDebugInsane, "queueSceneSwitch(%d, *, %s, %d, %d, %d, %d)", sceneId, filename, flags, extra,
+	debugChannelMessage(kDebugInsane, "queueSceneSwitch(%d, *, %s, %d, %d, %d, %d)", sceneId, filename, flags, extra,
 	             startFrame, numFrames);
 	if (_sceneSwitchQueued || _sceneHoldA || _sceneHoldB)
 		return;
@@ -465,7 +466,7 @@ void Insane::queueSceneSwitch(int32 sceneId, const byte *fluData, const char *fi
 void Insane::queueFluConfigSwitch(int n) {
 	// Entries without an index file or movie lead nowhere.
 	if (n < 0 || n >= kFluConfigs || !_fluConfig[n].fluData || !*_fluConfig[n].fluData || !_fluConfig[n].filename) {
-		debugChannel(1, kDebugInsane, "Insane: no movie for branch %d", n);
+		debugChannelMessage(kDebugInsane, "Insane: no movie for branch %d", n);
 		return;
 	}
 	const FluConfig &c = _fluConfig[n];
@@ -509,7 +510,7 @@ void Insane::skipScene() {
 	}
 	if (_sceneSwitchQueued || _framesHeld)
 		return;
-	debugChannel(1, kDebugInsane, "scene: %d", _currSceneId);
+	debugChannelMessage(kDebugInsane, "scene: %d", _currSceneId);
 	const bool demo = isPcDemo();
 	switch (_currSceneId) {
 	case 1:
@@ -623,7 +624,7 @@ void Insane::readScriptParameters() {
 }
 
 void Insane::smush_setToFinish() {
-	debugChannel(1, kDebugInsane, "Video is set to finish");
+	debugChannelMessage(kDebugInsane, "Video is set to finish");
 	_vm->_movieShouldFinish = 1;
 }
 
@@ -646,7 +647,7 @@ void Insane::clearBit(int n) {
 }
 
 const char *Insane::handleTrsTag(int32 textId) {
-	debugChannel(1, kDebugInsane, "Insane::handleTrsTag(%d)", textId);
+	debugChannelMessage(kDebugInsane, "Insane::handleTrsTag(%d)", textId);
 	return _player ? _player->lookupString(textId) : 0;
 }
 

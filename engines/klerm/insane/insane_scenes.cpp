@@ -6,6 +6,7 @@
 
 #include "common/config-manager.h"
 #include "common/debug.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
@@ -55,7 +56,7 @@ int32 panOf(int32 x) {
 
 void Insane::installPalette(int rip) {
 	if (!_ripData[rip] || _ripSize[rip] < 768) {
-		debugChannel(1, kDebugInsane, "Insane: palette file %d holds no palette", rip);
+		debugChannelMessage(kDebugInsane, "Insane: palette file %d holds no palette", rip);
 		return;
 	}
 	setScenePalette(_ripData[rip]);
@@ -98,7 +99,7 @@ void Insane::runScene(int32 arrayNum) {
 
 	const bool demo = isPcDemo();
 	const int32 mode = readArray(0);
-	debugChannel(1, kDebugInsane, "INSANE Arg: %d", mode);
+	debugChannelMessage(kDebugInsane, "INSANE Arg: %d", mode);
 	InsaneActor &p = _actor[0];
 	switch (mode) {
 	case 1:
@@ -230,7 +231,7 @@ int Insane::initScene(int sceneId) {
 int Insane::loadSceneData(int sceneId, int flag, int phase) {
 	if (isPcDemo())
 		return 1;
-	debugChannel(1, kDebugInsane, "Insane::loadSceneData(%d, %d, %d)", sceneId, flag, phase);
+	debugChannelMessage(kDebugInsane, "Insane::loadSceneData(%d, %d, %d)", sceneId, flag, phase);
 	if (phase == 1) {
 		_sceneHoldB = 0;
 		_sceneHoldA = 1;
@@ -311,7 +312,7 @@ int Insane::loadSceneData(int sceneId, int flag, int phase) {
 }
 
 void Insane::stopSceneSounds(int sceneId) {
-	debugChannel(1, kDebugInsane, "stopSceneSounds(%d)", sceneId);
+	debugChannelMessage(kDebugInsane, "stopSceneSounds(%d)", sceneId);
 	bool clearCostumes = false;
 	bool fightStop = false;
 	switch (sceneId) {
@@ -389,7 +390,7 @@ void Insane::stopSceneSounds(int sceneId) {
 }
 
 void Insane::shutCurrentScene() {
-	debugChannel(1, kDebugInsane, "shutCurrentScene()");
+	debugChannelMessage(kDebugInsane, "shutCurrentScene()");
 	_scenePropIndex = _scenePropStep = 0;
 	_scenePropText = 0;
 	for (int i = 0; i < 2; i++) {
@@ -404,7 +405,7 @@ void Insane::shutCurrentScene() {
 }
 
 void Insane::setSceneCostumes(int sceneId) {
-	debugChannel(1, kDebugInsane, "Insane::setSceneCostumes(%d)", sceneId);
+	debugChannelMessage(kDebugInsane, "Insane::setSceneCostumes(%d)", sceneId);
 	const bool demo = isPcDemo();
 	InsaneActor &p = _actor[0];
 	switch (sceneId) {
@@ -449,7 +450,7 @@ void Insane::setSceneCostumes(int sceneId) {
 }
 
 void Insane::setEnemyCostumes() {
-	debugChannel(1, kDebugInsane, "setEnemyCostumes(%d)", _currEnemy);
+	debugChannelMessage(kDebugInsane, "setEnemyCostumes(%d)", _currEnemy);
 	const bool demo = isPcDemo();
 	InsaneActor &p = _actor[0];
 	InsaneActor &e = _actor[1];
@@ -567,7 +568,7 @@ void Insane::carryOutSceneSwitch() {
 
 void Insane::prepareScenePropScene(int32 propSceneNumber, int32 flagA, int32 flagB) {
 	const int first = propSceneStart(propSceneNumber);
-	debugChannel(1, kDebugInsane, "Insane::prepareScenePropScene(%d, %d, %d)", propSceneNumber, flagA, flagB);
+	debugChannelMessage(kDebugInsane, "Insane::prepareScenePropScene(%d, %d, %d)", propSceneNumber, flagA, flagB);
 	if (first < 0 || first + 1 >= kSceneProps)
 		return;
 	if (isPcDemo() || !loadPropSceneSounds(first))

@@ -76,8 +76,6 @@ void SmushMixer::handleFrame() {
 		s.chan->getParameters(stereo, is16bit, vol, pan);
 		const int32 size = s.chan->getAvailableSoundDataSize();
 		byte *data = s.chan->getAvailableSoundData();
-		if (!data)
-			continue;
 		byte flags = stereo ? Audio::Stereo : 0;
 		flags |= is16bit ? Audio::Bits16 : Audio::Unsigned;
 		if (_mixer->isReady()) {
@@ -87,7 +85,9 @@ void SmushMixer::handleFrame() {
 			}
 			_mixer->setChannelVolume(s.handle, (byte)vol);
 			_mixer->setChannelBalance(s.handle, (int8)pan);
-			s.stream->queueBuffer(data, size);
+			// A frame that brings no samples has nothing to queue.
+			if (data)
+				s.stream->queueBuffer(data, size);
 		} else {
 			delete[] data;
 		}

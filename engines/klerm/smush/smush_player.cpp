@@ -301,8 +301,9 @@ void SmushPlayer::handleTextResource(Chunk &b) {
 		if (trans[0] == '^')
 			trans[0] = 0;
 	}
-	// The escapes at the text's start: "^fNN" a font, "^cNNN" a colour.
-	while (str[0] == '^') {
+	// The escape at the text's start: "^fNN" a font, "^cNNN" a colour; any
+	// further escape is only left out.
+	if (str[0] == '^') {
 		if (str[1] == 'f' && strlen(str) >= 4) {
 			// A font the game has not keeps the one chosen.
 			const int font = str[3] - '0';
@@ -512,10 +513,10 @@ void SmushPlayer::handleZlibFrameObject(Chunk &b) {
 	if (!chunkBuffer)
 		error("Assertion failed chunkBuffer (%s, %d)", "../../../engines/klerm/smush/smush_player", 813);
 	b.read(packed.data, chunkSize);
-	// The size the data claims bounds the buffer it inflates into; the
-	// biggest frame object the player draws is its own 384 x 242 buffer.
+	// The size the data claims is the buffer it inflates into: a claim far
+	// beyond any picture is refused before it is allocated.
 	const uint32 claimed = READ_BE_UINT32(chunkBuffer);
-	const uint32 limit = kFrameObjectHeaderSize + kBigFrameWidth * kBigFrameHeight * 4;
+	const uint32 limit = 16 << 20;
 	if (claimed < kFrameObjectHeaderSize || claimed > limit) {
 		warning("SmushPlayer::handleZlibFrameObject() A frame object of %u bytes is refused", claimed);
 		return;

@@ -10,6 +10,7 @@
 #include "test/engines/klerm/klerm_target.h"
 
 #include <functional>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -269,13 +270,13 @@ TEST(KlermActorOpcodes, AStringsWidthIsMeasuredUpToItsEnd) {
 }
 
 TEST(KlermActorOpcodes, AScriptsScaleSlotScalesTheActorsInBoxesThatNameIt) {
-	// roomOps 7: slot 1 from scale 50 at y 40 to scale 150 at y 140; the
-	// floor box names slot 1.
+	// roomOps 7 with operand 2: slot 1 from scale 50 at y 40 to scale 150
+	// at y 140; the floor box names slot 1.
 	auto setSlot = [](Assembler &a, int slot) { a.raw({0x33, 0x07, 50, 40, 0x00, 150, 140, 0x00, (byte)slot}); };
 	OpcodeGame g;
 	g.start(
 	    [&](Assembler &a) {
-		    setSlot(a, 1);
+		    setSlot(a, 2);
 		    actorAt(a, 1, 100, 90);
 	    },
 	    [](KlermTest::Room &r) { r.boxes[1].scale = 0x8000 | 0; });
@@ -283,11 +284,43 @@ TEST(KlermActorOpcodes, AScriptsScaleSlotScalesTheActorsInBoxesThatNameIt) {
 		// (150 - 50) x (90 - 40) / 100 + 50
 		EXPECT_EQ(100, g.e->derefActor(1, "test")->_scaleH);
 	});
-	for (int slot : {0, 21}) {
+	for (int slot : {1, 22}) {
 		OpcodeGame bad;
 		bad.start([&](Assembler &a) { setSlot(a, slot); });
 		EXPECT_EXIT(bad.playUntil(1, [] {}), testing::ExitedWithCode(1), "1 <= slot && slot <= ARRAYSIZE") << slot;
 	}
+}
+
+// A script's operand n fills scale slot n - 1: operand 2 the first slot,
+// 21 the twentieth, and 1 none. A box names slot s as (s - 1) | 0x8000.
+TEST(KlermActorOpcodes, ARoomOpsScaleSlotOperandNamesTheSlotBelowIt) {
+	auto setSlot = [](Assembler &a, int slot) { a.raw({0x33, 0x07, 50, 40, 0x00, 150, 140, 0x00, (byte)slot}); };
+	struct Case {
+		int operand, slotInBox;
+	};
+	const Case cases[] = {{2, 0}, {21, 19}};
+	for (const Case &c : cases) {
+		// A wrong slot is fatal: the game runs in a child of its own.
+		EXPECT_EXIT(
+		    {
+			    OpcodeGame g;
+			    g.start(
+			        [&](Assembler &a) {
+				        setSlot(a, c.operand);
+				        actorAt(a, 1, 100, 90);
+			        },
+			        [&](KlermTest::Room &r) { r.boxes[1].scale = 0x8000 | c.slotInBox; });
+			    int scale = 0;
+			    g.playUntil(2, [&] { scale = g.e->derefActor(1, "test")->_scaleH; });
+			    // (150 - 50) x (90 - 40) / 100 + 50
+			    exit(scale == 100 ? 0 : 2);
+		    },
+		    testing::ExitedWithCode(0), "")
+		    << c.operand;
+	}
+	OpcodeGame first;
+	first.start([&](Assembler &a) { setSlot(a, 1); });
+	EXPECT_EXIT(first.playUntil(1, [] {}), testing::ExitedWithCode(1), "1 <= slot && slot <= ARRAYSIZE");
 }
 
 // o5_getActorX: R, actor (word).

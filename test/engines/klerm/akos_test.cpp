@@ -652,7 +652,7 @@ TEST(KlermAkos, HeStepsSetConditionsJumpAndQueueLinesAndFrames) {
 	ASSERT_EQ(1, he->_auxEntriesNum);
 	EXPECT_EQ(1, he->_auxEntries[0].actorNum);
 	EXPECT_EQ(9, he->_auxEntries[0].subIndex);
-	EXPECT_EQ(1, g.e->_actorToPrintStrFor);
+	EXPECT_EQ(1, g.e->_printActor);
 	EXPECT_EQ(-30, a->_speechOffsetY);
 	EXPECT_EQ(12, a->_speechColor);
 	EXPECT_EQ(std::string("Hi there"), std::string((const char *)g.e->_charsetBuffer));
@@ -787,7 +787,7 @@ TEST(KlermAkos, AnHeAuxFrameDrawsOverTheActorsAndLeavesItsAreaToRestore) {
 
 	// While the actors are not drawn, neither are their frames.
 	memset(g.e->_virtscr[Klerm::kMainVirtScreen].getPixels(0, 0), kScreen, vs.pitch * vs.h);
-	g.he->_skipProcessActors = true;
+	g.he->_noActorDrawing = true;
 	g.he->queueAuxFrame(1, 0);
 	g.he->postProcessAuxQueue();
 	EXPECT_EQ(0, g.he->_auxEntriesNum);
@@ -834,7 +834,7 @@ TEST(KlermAkos, WithoutActorDrawingNeitherActorsNorTheirFramesAreDrawn) {
 	g.a->_shown = true;
 	for (bool skip : {true, false}) {
 		SCOPED_TRACE(skip);
-		g.he->_skipProcessActors = skip;
+		g.he->_noActorDrawing = skip;
 		g.a->_redrawNeeded = true;
 		g.he->queueAuxFrame(1, 0);
 		g.e->processActors();
@@ -1197,6 +1197,45 @@ TEST(KlermAkos, TheHEGamesScaleByTheClassicTable) {
 	Klerm::Actor *a = g.actor(kRight, 48);
 	g.draw(a);
 	EXPECT_EQ(16, a->_drawnBottom - a->_drawnTop);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A script may step a limb any number of times in one call: every step is
+// taken, however many it asks for.
+TEST(KlermAkos, AnimateLimbTakesEveryStepTheScriptAsksFor) {
+	KlermTest::AkosCostume costume = celCostume(1);
+	costume.cels.push_back(costume.cels[0]);
+	costume.cels.push_back(costume.cels[0]);
+	costume.sequences = {0x00, 0x01, 0x02};
+	costume.anims.clear();
+	for (int dir = 0; dir < 4; dir++)
+		costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 2, 0, 2}}});
+	AkosGame g;
+	g.startWith(costume);
+	ASSERT_TRUE(g.e);
+	Klerm::Actor *a = g.actor(kRight);
+	a->_animDelay = 0;
+	a->_animTick = 0;
+	ASSERT_EQ(0, a->_limbState.stepPos[0]);
+	a->animateLimb(0, 1500);
+	EXPECT_EQ(0, a->_limbState.stepPos[0]) << "1500 steps round a loop of three cels end where they began";
+}
+
+// A hit test draws the costume as a frame would: a costume cut by the
+// screen's edge changes the actor's redraw mark the same way (from version
+// 7 it is cleared).
+TEST(KlermAkos, AHitTestOfAClippedCostumeUpdatesTheRedrawMarkAsADrawingDoes) {
+	AkosGame g;
+	g.startWith(celCostume(1));
+	ASSERT_TRUE(g.e);
+	Klerm::Actor *a = g.actor(kRight);
+	a->_position = Common::Point(4, kY);  // the cel starts 4 columns left of the screen
+	a->_redrawNeeded = true;
+	EXPECT_TRUE(a->hitTest(6, kY + kRelY + 8));
+	EXPECT_FALSE(a->_redrawNeeded) << "the clipped drawing of version 7 leaves no redraw pending";
 }
 
 } // End of anonymous namespace

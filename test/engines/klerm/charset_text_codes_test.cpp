@@ -264,7 +264,7 @@ TEST(KlermCharsetCodes, TalkTextTakesTheCharsetsColoursAgainFromVersion5) {
 		b.e->_textSlots[0].overhead = false;
 		b.e->_charsetData[1][2] = 44;
 		b.e->_charsetColorMap[2] = 99;
-		b.e->_actorToPrintStrFor = 255;
+		b.e->_printActor = 255;
 		const byte msg[] = {'A', 0};
 		b.e->actorTalk(msg);
 		EXPECT_EQ(version >= 5 ? 44 : 99, b.e->_charsetColorMap[2]) << "version " << version;

@@ -324,6 +324,42 @@ TEST(KlermCostumeLayouts, SoundStepsQueueTheActorsSoundsFromVersion6) {
 	});
 }
 
+// A sound step hands on whatever the actor's entry holds, an empty one too:
+// the sound queue itself passes over a 0.
+TEST(KlermCostumeLayouts, ASoundStepQueuesAnEmptySoundEntryToo) {
+	struct Case {
+		const char *what;
+		int heversion;
+		byte step;
+	};
+	const Case cases[] = {
+		{"version 6, entry 0", 0, 0x71},
+		{"HE 60, entry 0", 60, 0x78},
+	};
+	CostumeGame g;
+	g.play([&] {
+		StepSound *sound = new StepSound(g.e);
+		Klerm::Sound *old = g.e->_sound;
+		g.e->_sound = sound;
+		for (const Case &c : cases) {
+			sound->queued.clear();
+			Layout l = kLayouts[4];
+			l.version = 6;
+			g.e->_game.heversion = (byte)c.heversion;
+			const std::vector<byte> cel = columnCel(Picture(1, 1), 0, 0);
+			Klerm::Actor *a = g.wear(l, layoutCostume(l, {cel, cel}, {0, c.step, 1}));
+			memset(a->_soundList, 0, sizeof(a->_soundList));
+			Klerm::ClassicCostumeLoader loader(g.e);
+			loader.decodeAnimation(a, 0, 0xFFFF);
+			loader.stepLimb(a, 0);
+			EXPECT_EQ(std::vector<int>{0}, sound->queued) << c.what;
+			g.e->_game.heversion = 0;
+		}
+		g.e->_sound = old;
+		delete sound;
+	});
+}
+
 TEST(KlermCostumeLayouts, TwoBitCelsDrawFourDoubleWidePixelsAByte) {
 	// One column of 8 pixels by 2 rows: 0b00011011 is the pairs 0, 1, 2, 3
 	// from the left; the second row repeats the first.

@@ -118,6 +118,16 @@ TEST(KlermFile, InconsistentContainersFindNothing) {
 	}
 }
 
+// A record with no name is corrupt data the lookup does not step over.
+TEST(KlermFile, ContainerRecordWithoutANameFailsItsAssertion) {
+	TempDir dir("klerm");
+	dir.writeFile("box.dat", containerFile({{"", {1, 2}}, {"second.001", {3}}}));
+	Klerm::KlermFile f;
+	ASSERT_TRUE(f.open(dir.file("box.dat").c_str()));
+	EXPECT_EXIT(f.openSubFile("second.001"), testing::ExitedWithCode(1),
+	            "Assertion failed file_name\\[0\\]");
+}
+
 TEST(KlermFile, WritingIsRefused) {
 	TempDir dir("klerm");
 	dir.writeFile("a.bin", std::vector<byte>{1});

@@ -439,6 +439,25 @@ TEST(KlermHE90Families, APaletteRangeIsCutToThePalette) {
 	}
 }
 
+// A colour range that starts below 0 goes by the colours' low eight bits,
+// as each colour of it does: -2 and -1 are the palette's last two.
+TEST(KlermHE90Families, APaletteRangeBelowZeroWrapsToThePalettesLastColours) {
+	StackAssembler s;
+	s.push(2).byte_(kHE90.paletteOps).byte_(57);
+	s.push(-2).push(1).push(10).push(20).push(30).byte_(kHE90.paletteOps).byte_(66);
+	s.push(-1).push(0).push(40).byte_(kHE90.paletteOps).byte_(70);
+	s.stopObjectCode();
+	StackGame g("mustard");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	Klerm::KlermEngine_v99he *e = dynamic_cast<Klerm::KlermEngine_v99he *>(g.e);
+	EXPECT_EQ(10, e->getHEPaletteColorComponent(2, 254, 0));
+	EXPECT_EQ(30, e->getHEPaletteColorComponent(2, 254, 2));
+	EXPECT_EQ(254, e->getHEPaletteColor(2, 254));
+	EXPECT_EQ(40, e->getHEPaletteColor(2, 255));
+	EXPECT_EQ(10, e->getHEPaletteColorComponent(2, 1, 0));
+}
+
 // HE 100's video family hands the image on only when the flags are
 // exactly 2: with another bit as well the clip plays without one.
 TEST(KlermHE90Families, AnHE100ClipReceivesItsImageOnlyWithFlagsTwo) {

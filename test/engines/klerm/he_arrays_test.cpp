@@ -245,3 +245,21 @@ TEST(KlermHEArrays, ArraysKeptToAScriptGoWithIt) {
 	EXPECT_FALSE(present(kArray + 2));
 	EXPECT_TRUE(present(kArray));
 }
+
+// The list of an assignment at an offset is as long as the script makes
+// it: the list opcodes' limit of 128 values is not its own.
+TEST(KlermHEArrays, AnAssignmentAtAnOffsetTakesMoreThan128Values) {
+	const byte kAssignList = 208;
+	const int kValues = 130;
+	HE72Game t;
+	StackAssembler s;
+	for (int i = 1; i <= kValues; i++)
+		s.push(i);
+	s.push(kValues).push(2).byte_(kOpArrayOps).byte_(kAssignList).word(kArray);
+	t.run(s);
+	ASSERT_NE(nullptr, t.e);
+	const std::vector<int> elements = t.elements(kArray);
+	ASSERT_EQ((size_t)kValues + 2, elements.size());
+	EXPECT_EQ(1, elements[2]) << "the value pushed first goes to the offset";
+	EXPECT_EQ(kValues, elements[kValues + 1]);
+}

@@ -6,6 +6,7 @@
 #include "common/endian.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/he/wiz_he.h"
+#include "test/engines/klerm/he_image_rig.h"
 #include "test/support/byte_writer.h"
 
 #include <gtest/gtest.h>
@@ -111,4 +112,23 @@ TEST(KlermHEBlockSearch, ASearchIsTracedOnTheResourceChannel) {
 	}
 	gDebugLevel = level;
 	gEngineDebugMask = mask;
+}
+
+// A search with no container to look in is a fault of the caller: it
+// stops the game rather than answer "not found", also through the state
+// look-up of an image that is not a multi-state one.
+TEST(KlermHEBlockSearchDeathTest, AMissingContainerIsFatal) {
+	EXPECT_DEATH(Wiz::findBlock(READ_BE_UINT32("WRAP"), nullptr, 0), "Assertion failed searchin");
+	EXPECT_DEATH(Wiz::findImageStateBlock(READ_BE_UINT32("WRAP"), nullptr, 0, 0), "Assertion failed searchin");
+}
+
+// The size of the container an HE search looked in is kept where the
+// general block search of the engine reads it.
+TEST(KlermHEBlockSearch, TheSearchedContainersSizeIsKeptForTheGeneralSearch) {
+	HEImageRig rig;
+	const std::vector<byte> image = block("AWIZ", joined({block("PARW", {'x'}), block("WIZH", {1, 2, 3, 4})}));
+	const int n = rig.addImage(image);
+	rig.e->_lastSearchTotal = 0;
+	ASSERT_TRUE(rig.wiz->stateBlock(READ_BE_UINT32("WIZH"), n, 0));
+	EXPECT_EQ((uint32)image.size(), rig.e->_lastSearchTotal);
 }

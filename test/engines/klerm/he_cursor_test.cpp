@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug-channels.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/file.h"
@@ -271,6 +272,74 @@ TEST(KlermHECursors, BadProgramFilesAreClearErrorsOrRefused) {
 		EXPECT_EQ(15, rig.pixel(0, 0));
 		EXPECT_EQ(0, rig.pixel(9, 0));
 	}
+}
+
+// The Windows extraction tells what it found on the resource channel: the
+// channel alone switches it on, and debug level 9 shows every channel.
+TEST(KlermHECursors, TheWindowsExtractionReportsOnTheResourceChannel) {
+	struct Case {
+		const char *what;
+		bool channelOn;
+		int level;
+	};
+	const Case cases[] = {{"the channel on at level 0", true, 0}, {"every channel at level 9", false, 9}};
+	for (const Case &c : cases) {
+		CursorRig<> rig;
+		rig.dir.writeFile("game.he3", KlermTest::windowsProgram({{4, 40, 3, 5, arrow(16, 16)}}));
+		// The engine declares its channels, all off.
+		ASSERT_TRUE(Common::disableEngineDebugLevel("RESOURCE"));
+		if (c.channelOn)
+			Common::enableEngineDebugLevel("RESOURCE");
+		const int level = gDebugLevel;
+		gDebugLevel = c.level;
+		testing::internal::CaptureStdout();
+		rig.e->setCursorFromImg(4, 0, 0);
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		Common::disableEngineDebugLevel("RESOURCE");
+		EXPECT_NE(std::string::npos, out.find("extractCursor(). Found cursor name: 4 [size=")) << c.what << ": " << out;
+		EXPECT_EQ(16, rig.e->_cursor.width) << c.what;
+	}
+}
+
+// An empty Macintosh program file has no resource fork to read.
+TEST(KlermHECursors, AnEmptyMacintoshFileHasNoResourceFork) {
+	CursorRig<> rig(Common::kPlatformMacintosh, 72);
+	rig.dir.writeFile("game", std::vector<byte>());
+	EXPECT_EXIT(rig.e->setCursorFromImg(3, 0, 0), testing::ExitedWithCode(1), "Resource fork is missing in file 'game'");
+}
+
+// A monochrome cursor wider than 256 pixels that fits the cursor image is
+// taken like any other.
+TEST(KlermHECursors, AWideWindowsCursorIsTaken) {
+	CursorRig<> rig;
+	const KlermTest::Picture pic = arrow(264, 8);
+	rig.dir.writeFile("game.he3", KlermTest::windowsProgram({{4, 40, 1, 2, pic}}));
+	// Run apart: a refused cursor ends the program.
+	EXPECT_EXIT(
+		{
+			rig.e->setCursorFromImg(4, 0, 0);
+			fprintf(stderr, "%d x %d, pixels %d %d\n", rig.e->_cursor.width, rig.e->_cursor.height, rig.pixel(0, 7),
+			        rig.pixel(263, 0));
+			exit(0);
+		},
+		testing::ExitedWithCode(0), "264 x 8, pixels 254 255");
+}
+
+// Bounds three times as wide as the row bytes make three pixels of two bits
+// in each data byte, the last pixel in the lowest bits.
+TEST(KlermHECursors, AColourCursorOfThreePixelsAByteIsDecoded) {
+	CursorRig<> rig(Common::kPlatformMacintosh, 72);
+	KlermTest::MacCursor c = colourCursor(3);
+	// 8 row bytes, bounds 24 wide.
+	c.boundsWidth = 24;
+	rig.dir.writeFile("game", KlermTest::macResourceFork({c}));
+	rig.e->setCursorFromImg(3, 0, 0);
+	// The first data byte is 0x01: pixels 0 and 1 get 0, pixel 2 gets 1.
+	EXPECT_EQ(0, rig.pixel(0, 0));
+	EXPECT_EQ(0, rig.pixel(1, 0));
+	EXPECT_EQ(1, rig.pixel(2, 0));
+	EXPECT_EQ(255, rig.pixel(3, 13)) << "masked";
 }
 
 } // End of anonymous namespace

@@ -1,6 +1,8 @@
 // The HE opcode tables and the handlers of the HE 60 to 80 games, run on
 // small games of the stack byte code.
 
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
@@ -651,6 +653,31 @@ TEST(KlermHEOpcodes, TheHE72ActorOpsSetConditionsAndKeepTheScriptsTalkCondition)
 	EXPECT_EQ(1, a->_heSkipTalkCondition);
 	EXPECT_EQ(std::vector<int>({1, 2, 4, 5}),
 	          std::vector<int>({a->_clipRect.left, a->_clipRect.top, a->_clipRect.right, a->_clipRect.bottom}));
+}
+
+// Without a current actor every HE 72 actor sub-opcode does nothing and
+// says so under the name of the HE 72 handler, also the ones it runs
+// through the version 6 and HE 60 handlers.
+TEST(KlermHEOpcodes, TheHE72ActorOpsNameTheirOwnHandlerForAMissingActor) {
+	const byte kOpActorOps = 0x9D;
+	const int kNoSuchActor = 200;
+	for (int sub : {21, 76, 91, 218, 219}) {
+		StackAssembler s;
+		s.push(kNoSuchActor).byte_(kOpActorOps).byte_(197);
+		s.push(0).push(3).byte_(kOpActorOps).byte_((byte)sub).stopObjectCode();
+		StackGame g("airport");
+		g.start(g.game(s));
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		const int level = gDebugLevel;
+		gDebugLevel = 9;
+		Common::enableEngineDebugLevel("ACTORS");
+		testing::internal::CaptureStdout();
+		g.e->runBootscript();
+		const std::string out = testing::internal::GetCapturedStdout();
+		Common::disableEngineDebugLevel("ACTORS");
+		gDebugLevel = level;
+		EXPECT_NE(std::string::npos, out.find("Invalid actor 200 in o72_actorOps")) << sub << "\n" << out;
+	}
 }
 
 // Widths of the HE string opcodes come from the talk slot's default

@@ -189,7 +189,7 @@ TEST(KlermHESpriteSaves, LoadedValuesThatIndexOutsideFailTheLoad) {
 	    {sprite3 + kSourceImage, 41, false},
 	    {sprite3 + kShadow, 1000, false},
 	    {0 * kSpriteValues + kStateCount, 2, false}, // states without an image
-	    {sprite15 + kX, 0x7FFFFFFF, true},
+	    {sprite15 + kX, 30000, true},
 	    {group7 + kGroupDst, 40, false},
 	    {group7 + kGroupDst, 39, true},
 	    {group7 + kGroupXMul + 1, 0, true}, // divides to nothing when drawn

@@ -1213,7 +1213,7 @@ TEST(KlermDigitalVoice, AMessageTagPlaysItsVoiceLineAsSound10000WithLipSync) {
 	a->_speechFrequency = 512;
 	a->_speechPan = 10;
 	a->_speechVolume = 50;
-	e->_actorToPrintStrFor = 1;
+	e->_printActor = 1;
 	d.music->stopAllSounds();
 	e->playSpeech("HELLO.IMU");
 	t = d.track(IMuseDigital::kTalkSoundId);

@@ -1135,3 +1135,37 @@ TEST(KlermIMuse, EachKindOfInstrumentComesBackFromASaveAsItWasSent) {
 		EXPECT_EQ(a.sent, b.sent) << c.what;
 	}
 }
+
+TEST(KlermIMuse, TheSoundTypeTestsAnswerFromTheTagOfABlockTooShortForTheOtherTests) {
+	// Only the "MIDI" tag's "HS" test reads ten bytes and only the "SO" test
+	// six: a block with a known tag is told by its tag whatever its length.
+	struct Case {
+		std::vector<byte> data;
+		bool midi, mt32;
+	};
+	const Case cases[] = {
+		{{'A', 'M', 'I', ' '}, true, true},       {{'R', 'O', 'L', ' ', 0}, true, true},
+		{{'M', 'A', 'C', ' ', 0, 0, 0, 0}, true, true}, {{'G', 'M', 'D', ' '}, true, false},
+		{{'R', 'O', 0, 0, 0}, true, true},        {{'A', 'D', 'L', ' '}, false, false},
+	};
+	Rig rig;
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+		rig.add((int)i + 1, cases[i].data);
+		EXPECT_EQ(cases[i].midi, rig.engine->isMidiSound((int)i + 1)) << "case " << i;
+		EXPECT_EQ(cases[i].mt32, rig.engine->isMt32Sound((int)i + 1)) << "case " << i;
+	}
+}
+
+TEST(KlermIMuse, AJumpToBeatZeroFailsAndTheSongStaysWhereItWas) {
+	// Beat 0 lies before the song's start: the jump is refused, unlike a
+	// scan, which takes beat 0 as beat 1.
+	Rig rig;
+	rig.add(1, rol(songOf({60, 61, 62, 63})));
+	rig.engine->startSound(1);
+	rig.run(1);
+	Klerm::Player *p = rig.engine->findActivePlayer(1);
+	ASSERT_TRUE(p);
+	ASSERT_TRUE(p->jump(0, 3, 0));
+	EXPECT_FALSE(p->jump(0, 0, 0));
+	EXPECT_EQ(3, p->getBeatIndex());
+}

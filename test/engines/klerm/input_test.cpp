@@ -9,6 +9,7 @@
 #include "common/events.h"
 #include "engines/klerm/sound.h"
 #include "gui/newgui.h"
+#include "test/engines/klerm/debug_capture.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
@@ -201,6 +202,27 @@ TEST(KlermInput, TheLaterGamesKeyValues) {
 		engine.reset();
 		system.setEventManager(nullptr);
 	}
+}
+
+// A key value past the key-down table is named on the general channel 1,
+// down and up, and touches no table entry.
+TEST(KlermInput, KeysPastTheKeyTableAreNamedOnChannelOne) {
+	TestSystem system;
+	DefaultEventManager events(&system);
+	system.setEventManager(&events);
+	Klerm::DetectorResult result = KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+	std::unique_ptr<Klerm::KlermEngine> engine(new Klerm::KlermEngine_v5(&system, result));
+	const int kSkip = 3457;
+	const std::string out = KlermTest::debugOutput(-1, 1, [&] {
+		system.pushEvent(TestSystem::keyDown(0, kSkip));
+		system.pushEvent(TestSystem::keyUp(0, kSkip));
+		engine->parseEvents();
+	});
+	EXPECT_EQ(kSkip, engine->_keyPressed);
+	EXPECT_NE(std::string::npos, out.find("_keyPressed > 512 (3457)\n")) << out;
+	EXPECT_NE(std::string::npos, out.find("\nkeyPressed > 512 (3457)\n")) << out;
+	engine.reset();
+	system.setEventManager(nullptr);
 }
 
 TEST(KlermInput, SomeGamesReadTheDigitsAsTheKeypads) {

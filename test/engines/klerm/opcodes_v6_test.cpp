@@ -430,7 +430,7 @@ TEST(KlermOpcodesV6, PrintOpcodesSetTheirSlotsAndPopTheActorWhereTheyTakeOne) {
 	EXPECT_EQ(40, text._default.xpos);
 	EXPECT_EQ(50, text._default.ypos);
 	EXPECT_EQ(77, g.var(kResult));
-	EXPECT_EQ(0xFF, g.e->_actorToPrintStrFor) << "printLine prints for no actor";
+	EXPECT_EQ(0xFF, g.e->_printActor) << "printLine prints for no actor";
 	EXPECT_EQ(9, g.e->_textSlots[0].color);
 	EXPECT_EQ(0, g.var(kResult + 1));
 	EXPECT_EQ(0, g.e->_klermStackPos);
@@ -937,7 +937,7 @@ TEST(KlermOpcodesV6, TalkingStartsFromTheSavedTextParameters) {
 	g.e->runBootscript();
 	ASSERT_NE(9, g.e->_textSlots[0]._default.color);
 	EXPECT_EQ(g.e->_textSlots[0]._default.color, g.e->_textSlots[0].color);
-	EXPECT_EQ(0xFF, g.e->_actorToPrintStrFor);
+	EXPECT_EQ(0xFF, g.e->_printActor);
 	EXPECT_EQ(std::string("Hi"), std::string((const char *)g.e->_charsetBuffer));
 }
 

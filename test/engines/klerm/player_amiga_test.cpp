@@ -367,6 +367,20 @@ TEST(KlermPlayerV3A, ASeventeenthEffectFindsNoChannelAndSoundZeroStopsEverything
 		EXPECT_EQ(0, g.status(n)) << n;
 }
 
+
+// Sound 0 is the number of no song and of every free effect channel: the
+// status of 0 is asked of those numbers like any other (the sound front
+// end never asks it of the player).
+TEST(KlermPlayerV3A, SoundZeroIsPlayingWhereNoSongOrAFreeEffectChannelCarriesIt) {
+	AmigaV3Game g;
+	AmigaV3Effect e;
+	e.sample = amigaSquare(2000, 20);
+	ASSERT_TRUE(g.start({{2, amigaV3Effect(e)}})) << g.t.lastError();
+	Klerm::MusicEngine *player = g.e->_musicEngine;
+	EXPECT_EQ(1, player->getSoundStatus(0)) << "idle";
+	player->startSound(2);
+	EXPECT_EQ(1, player->getSoundStatus(0)) << "fifteen effect channels still free";
+}
 TEST(KlermPlayerV3A, TwentyFiveNotesAtOnceRunOutOfMusicChannelsAndTheSongGoesOn) {
 	std::vector<AmigaV3Note> notes(25, AmigaV3Note{0, 48, 127, 30});
 	notes.push_back({0, 0, 0, 60});
@@ -424,6 +438,18 @@ TEST(KlermPlayerV2A, ARecognisedSamplePlaysItsClassesSchedule) {
 	g.mixLeft(1);
 	EXPECT_EQ(0, g.status(1));
 	EXPECT_EQ(0, g.e->_musicEngine->getMusicTimer());
+}
+
+// A free slot holds the number 0: the status of 0 is asked of the slots
+// like that of any other number (the sound front end never asks it of the
+// player).
+TEST(KlermPlayerV2A, SoundZeroIsPlayingWhileASlotIsFree) {
+	AmigaV2Game g;
+	ASSERT_TRUE(g.start({amigaV2SoundBody(0x754D75EF, 118 + 1848 + 4, 20)})) << g.t.lastError();
+	Klerm::MusicEngine *player = g.e->_musicEngine;
+	EXPECT_EQ(1, player->getSoundStatus(0)) << "idle";
+	g.play(1);
+	EXPECT_EQ(1, player->getSoundStatus(0)) << "seven slots still free";
 }
 
 TEST(KlermPlayerV2A, UnknownSoundsAndFullSlotsWarnAndChangeNothing) {

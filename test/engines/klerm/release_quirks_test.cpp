@@ -8,6 +8,7 @@
 
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "common/savefile.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/sound.h"
@@ -857,6 +858,21 @@ TEST(KlermReleaseQuirks, TheDiscMusicOfLoomAndTheFmTownsReleases) {
 	other.start(kMonkey2, 1, 5, Assembler().raw({0x14, 0xFF, 0x08, 0x1D, 0x0C, 5, 0, 0xFF}));
 	ASSERT_TRUE(other.e);
 	EXPECT_EXIT(other.e->runBootscript(), testing::ExitedWithCode(1), "Unhandled case 8");
+}
+
+// Each question of the FM-TOWNS version 3 scripts to the disc tells of
+// itself on the general channel, which prints from debug level 9 on.
+TEST(KlermReleaseQuirks, TheFmTownsDiscQuestionsPrintTheirDebugLineAtLevelNine) {
+	QuirkGame g;
+	g.start({Klerm::GID_ZAK, 3, Common::kPlatformFMTowns}, 1, 5, Assembler().raw({0x02, kResult, 0, 254}));
+	ASSERT_TRUE(g.e);
+	const int level = gDebugLevel;
+	gDebugLevel = 9;
+	testing::internal::CaptureStdout();
+	g.e->runBootscript();
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	EXPECT_NE(std::string::npos, out.find("o5_startMusic(254)\n"));
 }
 
 } // End of anonymous namespace

@@ -4,6 +4,7 @@
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/file.h"
+#include "test/engines/klerm/debug_capture.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/program_game.h"
 #include "test/engines/klerm/early_sound_game.h"
@@ -136,6 +137,27 @@ TEST(KlermResources, AVersionTwoGameKeepsAScriptThatIsInMemory) {
 	EXPECT_EQ(0, rig.res->createResource(Klerm::rtString, 3, 8)[0]);
 }
 
+// The store's own lines are resource-channel lines: they show with that
+// channel switched on, and at the level where every channel shows.
+TEST(KlermResources, TheStoresLinesPrintOnTheResourceChannel) {
+	const KlermTest::ChannelSetting settings[] = {
+		{"the channel on", -1, Klerm::kDebugResource},
+		{"every channel", 9, 0},
+	};
+	for (const KlermTest::ChannelSetting &c : settings) {
+		StoreRig rig;
+		const std::string out = KlermTest::debugOutput(c.level, c.mask, [&] {
+			rig.res->createResource(Klerm::rtString, 1, 4);
+			// Above the threshold with nothing that may go.
+			rig.res->expireResources(2000);
+			rig.res->nukeResource(Klerm::rtString, 1);
+		});
+		EXPECT_NE(std::string::npos, out.find("_res->createResource(String,1,4)\n")) << c.what << "\n" << out;
+		EXPECT_NE(std::string::npos, out.find("Expired resources, mem 4 -> 4\n")) << c.what << "\n" << out;
+		EXPECT_NE(std::string::npos, out.find("nukeResource(String,1)\n")) << c.what << "\n" << out;
+	}
+}
+
 // A script may name any number as a room or another resource; a negative
 // one is a clear error, not a read before the resource tables.
 TEST(KlermResources, ANegativeResourceNumberIsAClearError) {
@@ -208,6 +230,25 @@ TEST(KlermIndex, AnIndexWithFewerVariablesThanTheEngineUsesIsAClearError) {
 	t.write(game);
 	ASSERT_EQ(kPluginNoError, t.createOnly());
 	EXPECT_EXIT(t.engine()->init(), testing::ExitedWithCode(1), "lies past the game's 20 variables");
+}
+
+// Reading the index and loading a charset are lines of the general
+// channel 1: they show when that channel is on, whatever the level.
+TEST(KlermIndex, IndexAndCharsetLinesPrintOnChannelOne) {
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(KlermTest::Assembler().breakHere()));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	const std::string index = KlermTest::debugOutput(-1, 1, [&] { e->readIndexFile(); });
+	EXPECT_NE(std::string::npos, index.find("readIndexFile()\n")) << index;
+	// A later HE game with only the unused charset loads none, after the line.
+	e->_game.heversion = 70;
+	const int charsets = e->_numCharsets;
+	e->_numCharsets = 1;
+	const std::string charset = KlermTest::debugOutput(-1, 1, [&] { e->loadCharset(1); });
+	e->_numCharsets = charsets;
+	e->_game.heversion = 0;
+	EXPECT_NE(std::string::npos, charset.find("loadCharset(1)\n")) << charset;
 }
 
 } // End of anonymous namespace
@@ -301,6 +342,32 @@ TEST(KlermResourceLoading, TheLookupMapsItsNumbersAndLoadsOnlyWhatTheFilesHold) 
 	e->_game.heversion = 0;
 }
 
+// Each step of a lookup that loads is a resource-channel line.
+TEST(KlermResourceLoading, TheLookupLinesPrintOnTheResourceChannel) {
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(KlermTest::Assembler().breakHere()));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	const KlermTest::ChannelSetting settings[] = {
+		{"the channel on", -1, Klerm::kDebugResource},
+		{"every channel", 9, 0},
+	};
+	for (const KlermTest::ChannelSetting &c : settings) {
+		e->_res->nukeResource(Klerm::rtRoom, 1);
+		byte *room = nullptr;
+		const std::string out = KlermTest::debugOutput(c.level, c.mask, [&] {
+			room = e->getResourceAddress(Klerm::rtRoom, 1);
+			e->getResourceAddress(Klerm::rtScript, 0);
+		});
+		ASSERT_TRUE(room);
+		char found[64];
+		snprintf(found, sizeof(found), "getResourceAddress(Room,1) == %p\n", (void *)room);
+		for (const std::string &line : {std::string("ensureResourceLoaded(Room,1)\n"), std::string("loadResource(Room,1)\n"),
+		                               std::string(found), std::string("getResourceAddress(Script,0) == NULL\n")})
+			EXPECT_NE(std::string::npos, out.find(line)) << c.what << ": " << line << out;
+	}
+}
+
 } // End of anonymous namespace
 
 namespace {
@@ -338,6 +405,36 @@ TEST(KlermRoomFiles, RoomsOfTheOpenDiskFileAreFoundWithoutReopeningIt) {
 	e->readRoomOffsets();
 	EXPECT_EQ(first, res->roomoffs[Klerm::rtRoom][1]);
 	EXPECT_EQ(0xFFFFFFFFu, res->roomoffs[Klerm::rtRoom][kSecondRoom]);
+}
+
+// Opening a room and its file are lines of the general channel 1; a block
+// search is a resource-channel line.
+TEST(KlermRoomFiles, RoomAndSearchLinesPrintOnTheirChannels) {
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(KlermTest::Assembler().breakHere()));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	const std::string fileName = e->generateFilename(1).c_str();
+	const std::string opened = KlermTest::debugOutput(-1, 1, [&] {
+		e->closeRoom();
+		e->openRoom(1);
+	});
+	EXPECT_NE(std::string::npos, opened.find("openRoom(1)\n")) << opened;
+	EXPECT_NE(std::string::npos, opened.find("openResourceFile(" + fileName + ")\n")) << opened;
+
+	const byte block[] = {'R', 'O', 'O', 'M', 0, 0, 0, 16, 'R', 'M', 'H', 'D', 0, 0, 0, 8};
+	char expected[64];
+	snprintf(expected, sizeof(expected), "findResource(RMHD, %lx)\n", (unsigned long)(uintptr_t)block);
+	const KlermTest::ChannelSetting settings[] = {
+		{"the channel on", -1, Klerm::kDebugResource},
+		{"every channel", 9, 0},
+	};
+	for (const KlermTest::ChannelSetting &c : settings) {
+		const std::string out = KlermTest::debugOutput(c.level, c.mask, [&] {
+			EXPECT_EQ(block + 8, e->findResource(MKTAG('R', 'M', 'H', 'D'), block));
+		});
+		EXPECT_NE(std::string::npos, out.find(expected)) << c.what << "\n" << out;
+	}
 }
 
 } // End of anonymous namespace

@@ -2,6 +2,8 @@
 
 #include "base/defaults.h"
 #include "common/config-manager.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include "common/endian.h"
@@ -563,6 +565,38 @@ TEST(KlermScripts, TheHexDumpShowsTheCodeFromEachOpcode) {
 	// move: 1A, the variable 100, the value 7; then systemOps 3 (quit).
 	EXPECT_NE(std::string::npos, out.find(" 1a 64 00 07 00 98 03\n")) << out;
 	EXPECT_NE(std::string::npos, out.find("\n 98 03\n")) << out;
+}
+
+// The traces of the script machine print whenever their channel is on,
+// at any debug level: a tester switches on "SCRIPTS", "OPCODES" or "VARS"
+// and sees them without raising the level too.
+TEST(KlermScripts, TheScriptOpcodeAndVariableTracesPrintOnTheirChannels) {
+	struct Case {
+		const char *channel;
+		const char *line;
+	};
+	const Case cases[] = {
+	    {"SCRIPTS", "runScript(Global-1) from "},
+	    {"OPCODES", "Script 1, offset 0x"},
+	    {"OPCODES", ": [1A] o5_move()\n"},
+	    {"VARS", "writeVar(100, 7)\n"},
+	    {"VARS", "readvar(100)\n"},
+	};
+	for (const Case &c : cases) {
+		KlermTarget t;
+		t.write(KlermTarget::bootGame(Assembler().move(kResult, 7).add(kResult, 1).quit()));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		ASSERT_TRUE(Common::enableEngineDebugLevel(c.channel)) << c.channel;
+		const int level = gDebugLevel;
+		gDebugLevel = -1;
+		testing::internal::CaptureStdout();
+		e->runBootscript();
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		Common::disableEngineDebugLevel(c.channel);
+		EXPECT_NE(std::string::npos, out.find(c.line)) << c.channel << ": " << out;
+	}
 }
 
 TEST(KlermScripts, ErrorsNameTheScriptPosition) {

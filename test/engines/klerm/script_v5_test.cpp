@@ -7,6 +7,7 @@
 
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/object.h"
 #include "engines/klerm/resource.h"
@@ -134,6 +135,29 @@ TEST(KlermV5Opcodes, FaultsOfTheHandlersAreFatalWithTheHandlersName) {
 
 // The cursor state and the user-input count go up and down without a
 // bound, and versions 4 and 5 copy them into their variables.
+// The script's own debug line goes to the general channel, which has no
+// name to switch it on by: it prints from debug level 9 on.
+TEST(KlermV5Opcodes, TheScriptsDebugLinePrintsAtLevelNine) {
+	struct Case {
+		int level;
+		bool printed;
+	};
+	const Case cases[] = {{9, true}, {8, false}};
+	for (const Case &c : cases) {
+		V5Game g;
+		g.t.write(roomWithCharset(Assembler().raw({0x6B, 5, 0})));
+		g.e = g.t.start();
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		const int level = gDebugLevel;
+		gDebugLevel = c.level;
+		testing::internal::CaptureStdout();
+		g.e->runBootscript();
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		EXPECT_EQ(c.printed, out.find("o5_debug(5)\n") != std::string::npos) << c.level << ": " << out;
+	}
+}
+
 TEST(KlermV5Opcodes, TheCursorAndUserInputCountsAndTheCharsetColours) {
 	V5Game g;
 	Assembler a;

@@ -122,4 +122,14 @@ TEST(KlermSmushMixer, SamplesBeforeTheOutputStartedAreDropped) {
 	EXPECT_GT(r.mix(256), 10000);
 }
 
+TEST(KlermSmushMixer, ATrackWithoutSamplesYetStartsItsStreamAtTheFrame) {
+	// A track whose first frames bring no samples still gets its stream in
+	// the mixer at once, at the track's volume.
+	Rig r;
+	FakeChannel *a = new FakeChannel(1);
+	r.smush.addChannel(a);
+	r.smush.handleFrame();
+	EXPECT_TRUE(r.mixer.hasActiveChannelOfType(Audio::SFX));
+}
+
 } // End of anonymous namespace

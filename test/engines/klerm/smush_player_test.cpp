@@ -696,6 +696,23 @@ TEST(KlermSmushPlayer, PalettesFadesStoredFramesAndPackedObjectsReachTheScreen) 
 	EXPECT_EQ(30, pal[4 * 30]);
 }
 
+// The size a packed frame object announces is only the room it is
+// inflated into: one that announces more than it holds is drawn from what
+// it inflates to.
+TEST(KlermSmushPlayer, APackedFrameObjectAnnouncingMoreThanItHoldsIsDrawn) {
+	MovieGame m;
+	KlermTest::Movie movie;
+	movie.palette = grey();
+	m.pictures = {framePicture(0)};
+	std::vector<byte> packed = KlermTest::zlibObject(KlermTest::codec1Object(m.pictures[0]));
+	// The announced size behind the chunk's header: 400000 bytes.
+	WRITE_BE_UINT32(packed.data() + 8, 400000);
+	movie.frames.push_back({packed});
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie));
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_GE(m.firstSeen()[0], 0) << "the picture never reached the screen";
+}
+
 TEST(KlermSmushPlayer, AFadeStepMovesEachComponentByItsDeltaOver128WithinTheByte) {
 	const struct Case {
 		const char *what;

@@ -301,4 +301,23 @@ TEST(KlermSmushTexts, TextAndNumberedTextsShowUnlessSubtitlesAreOff) {
 	}
 }
 
+// Only the first escape of a text chooses: a font escape behind a colour
+// escape is left out with the other escapes further in, and the text keeps
+// font 0.
+TEST(KlermSmushTexts, AFontEscapeBehindTheLeadingEscapeIsOnlyLeftOut) {
+	TextMovie m;
+	// Font 1 inks in colour 201: a text drawn with it leaves no ink of 200.
+	KlermTest::NutFont other;
+	other.glyphs.resize(128);
+	for (int c = 0; c < 128; c++) {
+		KlermTest::Picture p(10, 8);
+		for (byte &px : p.pixels)
+			px = 201;
+		other.glyphs[c] = {1, p};
+	}
+	m.g.t.dir.writeFile("techfnt.nut", KlermTest::nutFont(other));
+	ASSERT_TRUE(m.play(textChunk("TEXT", 0, {'^', 'c', '0', '4', '2', '^', 'f', '0', '1', 'b', 0}), "", false));
+	EXPECT_EQ(10 * 8, m.ink()) << "the 'b' of font 0";
+}
+
 } // End of anonymous namespace

@@ -110,11 +110,11 @@ TEST(KlermStackQuirks, TheGermanComiSaysScript204sLineInstead) {
 		QuirkGame q("comi", 8);
 		ASSERT_TRUE(q.start(c.room, 421, body, 8, {{204, 1, started.code()}})) << q.g.t.lastError();
 		q.g.e->_language = c.language;
-		q.g.e->_actorToPrintStrFor = 0xFF;
+		q.g.e->_printActor = 0xFF;
 		q.g.e->runBootscript();
 		EXPECT_EQ(1, q.var(kResult));
 		EXPECT_EQ(c.replaced ? 0 : 1, q.var(kResult + 1));
-		EXPECT_EQ(c.replaced ? 1 : 0xFF, q.g.e->_actorToPrintStrFor);
+		EXPECT_EQ(c.replaced ? 1 : 0xFF, q.g.e->_printActor);
 		const std::string said((const char *)q.g.e->_charsetBuffer);
 		EXPECT_EQ(c.replaced, said.find("Gotta scoot.") != std::string::npos) << said;
 	}

@@ -63,7 +63,7 @@ std::vector<byte> bytesOf(const std::string &s) {
 void say(Klerm::KlermEngine *e, const std::vector<byte> &msg) {
 	// As a print opcode starts: the text slot's defaults, charset 1.
 	e->_textSlots[0].loadDefault();
-	e->_actorToPrintStrFor = kNarrator;
+	e->_printActor = kNarrator;
 	e->actorTalk(msg.data());
 }
 
@@ -275,7 +275,7 @@ TEST(KlermTalkText, HE72TextTakesTheColourOfItsTextSlot) {
 	a->_speechColor = kActorColour;
 	e->_textSlots[0].loadDefault();
 	e->_textSlots[0].color = kSlotColour;
-	e->_actorToPrintStrFor = kActor;
+	e->_printActor = kActor;
 	e->actorTalk(bytesOf("Hi").data());
 	EXPECT_EQ(kSlotColour, e->_charsetColor);
 	EXPECT_TRUE(a->_heIsTalking);

@@ -331,7 +331,7 @@ void otherVersionsTextRules(TextGame &g) {
 	for (int version : {5, 6}) {
 		e->_game.version = version;
 		e->_textSlots[0].overhead = true;
-		e->_actorToPrintStrFor = kEgo;
+		e->_printActor = kEgo;
 		e->actorTalk((const byte *)"Hi");
 		// 128 x 30 / 255 is 15, and half the rest 7.
 		EXPECT_EQ(version == 6 ? 160 + 22 : 160, e->_textSlots[0].xpos) << "version " << version;
@@ -348,7 +348,7 @@ void gameTalkRules(TextGame &g) {
 	const Klerm::GameSettings game = e->_game;
 	e->_game.id = Klerm::GID_LOOM;
 	e->stopTalk();
-	e->_actorToPrintStrFor = kEgo;
+	e->_printActor = kEgo;
 	e->actorTalk((const byte *)"");
 	EXPECT_EQ(0, e->_haveMsg);
 	EXPECT_NE(kEgo, e->getTalkingActor());
@@ -365,7 +365,7 @@ void gameTalkRules(TextGame &g) {
 		byte color;
 	} turns[] = {{kEgo, 1}, {kEgo, 1}, {kOther, 0}, {kEgo, 1}};
 	for (const auto &turn : turns) {
-		e->_actorToPrintStrFor = turn.actor;
+		e->_printActor = turn.actor;
 		e->actorTalk((const byte *)"Hi");
 		EXPECT_EQ(turn.color, e->_charsetColor) << "actor " << turn.actor;
 		e->stopTalk();
@@ -441,6 +441,16 @@ TEST(KlermText, MessagesExpandTheirEscapes) {
 	const std::vector<byte> badEscape = {'a', 255, 11, 0, 0, 0};
 	EXPECT_EXIT(g.e->convertMessageToString(badEscape.data(), small, sizeof(small)), testing::ExitedWithCode(1),
 	            "string escape sequence 11 unknown");
+}
+
+// An escape whose code is the message's end is no code the text knows.
+TEST(KlermTextDeathTest, AnEscapeEndingTheMessageIsAnUnknownEscape) {
+	TextGame g;
+	g.start("Hi");
+	byte out[16];
+	const std::vector<byte> cut = {'a', 255, 0, 0, 0};
+	EXPECT_EXIT(g.e->convertMessageToString(cut.data(), out, sizeof(out)), testing::ExitedWithCode(1),
+	            "string escape sequence 0 unknown");
 }
 
 // A conversion that fills the buffer to its last byte leaves no room for

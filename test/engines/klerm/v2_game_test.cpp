@@ -8,6 +8,8 @@
 
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/gfx.h"
 #include "test/engines/klerm/klerm_target.h"
@@ -15,6 +17,7 @@
 #include "test/engines/klerm/program_game.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -204,6 +207,40 @@ TEST(KlermV2Game, DirectWritesToVariablesPastTheTableStop) {
 		    testing::ExitedWithCode(1), c.message)
 		    << c.what;
 	}
+}
+
+// A message of plain characters is kept whole up to the 511 characters
+// that fit before its end.
+TEST(KlermV2Game, APrintedLineKeepsEveryCharacterThatFitsItsBuffer) {
+	for (const int length : {500, 508, 510}) {
+		V2Rig rig;
+		V2Assembler boot;
+		boot.print(255, std::string(length, 'a')).assignVarByte(kResult, 1).stopObjectCode();
+		ASSERT_TRUE(rig.start(bootOnly(boot))) << rig.t.lastError();
+		rig.runFrames(1);
+		ASSERT_EQ(1, rig.var(kResult)) << length;
+		EXPECT_EQ((size_t)length, strlen((const char *)rig.e->_charsetBuffer)) << length;
+	}
+}
+
+// The reads and writes of variables tell of themselves on the "VARS"
+// channel whenever it is on, whatever the debug level.
+TEST(KlermV2Game, VariableTracesPrintOnTheVarsChannel) {
+	V2Rig rig;
+	V2Assembler boot;
+	boot.assignVarByte(120, 9).moveVar(kResult, 120).stopObjectCode();
+	ASSERT_TRUE(rig.start(bootOnly(boot))) << rig.t.lastError();
+	Common::enableEngineDebugLevel("VARS");
+	const int level = gDebugLevel;
+	gDebugLevel = -1;
+	testing::internal::CaptureStdout();
+	rig.runFrames(1);
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	Common::disableEngineDebugLevel("VARS");
+	ASSERT_EQ(9, rig.var(kResult));
+	EXPECT_NE(std::string::npos, out.find("readvar(120) = 9")) << out;
+	EXPECT_NE(std::string::npos, out.find("writeVar(100) = 9")) << out;
 }
 
 using KlermTest::stripedPixels;

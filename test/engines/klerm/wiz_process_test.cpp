@@ -87,6 +87,25 @@ TEST(KlermWizProcessing, EmptyImagesTakeTheirSizeAndSpot) {
 	EXPECT_TRUE(rig.image(5).empty());
 }
 
+// An empty image the store cannot give is reported in variable 119 and
+// the image is marked modified all the same.
+TEST(KlermWizProcessing, AnEmptyImageTheStoreRefusesIsStillMarkedModified) {
+	HEImageRig rig;
+	const struct {
+		int n, w, h;
+	} cases[] = {{5, 100000, 100000}, {6, 5000, 4000}};
+	for (const auto &c : cases) {
+		ASSERT_FALSE(rig.e->_res->isModified(rtImage, c.n));
+		WizParameters p = params(c.n, 8, kWPFImageWidth | kWPFImageHeight);
+		p.imageWidth = c.w;
+		p.imageHeight = c.h;
+		rig.wiz->processWizImage(&p);
+		EXPECT_EQ(-1, rig.e->_klermVars[119]) << c.w << "x" << c.h;
+		EXPECT_TRUE(rig.image(c.n).empty()) << c.w << "x" << c.h;
+		EXPECT_TRUE(rig.e->_res->isModified(rtImage, c.n)) << c.w << "x" << c.h;
+	}
+}
+
 TEST(KlermWizProcessing, ACaptureHoldsTheScreenArea) {
 	HEImageRig rig;
 	rig.fillScreen(9, 4);
@@ -430,19 +449,39 @@ TEST(KlermWizPolygons, RoomPolygonsLoadCheckedAndGoWithTheRoom) {
 	Wiz &wiz = *rig.wiz;
 	wiz.polygonStore(50, false, 0, 0, 1, 0, 1, 1, 0, 1);
 	std::vector<byte> pold = KlermTest::polygonData(
-	    {{7, {0, 0, 20, 0, 20, 20, 0, 20}}, {8, {-70000, 5, 70000, 5, 70000, 9, -70000, 9}}});
+	    {{7, {0, 0, 20, 0, 20, 20, 0, 20}}, {8, {-70000, 5, 32000, 5, 32000, 9, -70000, 9}}});
 	// A count larger than the block holds stops at what is there.
 	WRITE_LE_UINT32(pold.data(), 1000);
 	wiz.loadPolygons(pold.data(), (uint32)pold.size());
 	EXPECT_EQ(7, wiz.hitPolygon(0, 10, 10));
 	// Points beyond 16 bits are clamped.
 	EXPECT_EQ(-32768, wiz._polygons[2].vert[0].x);
-	EXPECT_EQ(32766, wiz._polygons[2].vert[1].x);
+	EXPECT_EQ(32000, wiz._polygons[2].vert[1].x);
 	EXPECT_EQ(8, wiz.hitPolygon(0, 30000, 7));
 	wiz.deleteFlaggedPolygons();
 	EXPECT_EQ(0, wiz.isPolygonDefined(7));
 	EXPECT_EQ(1, wiz.isPolygonDefined(50));
 	wiz.loadPolygons(pold.data(), 3);
+}
+
+// A room's polygon block is read by the room set-up of the HE 80 games and
+// later: an HE 72 room keeps none of the polygons its block lists.
+TEST(KlermWizPolygons, RoomPolygonBlocksAreReadFromHE80On) {
+	for (int heversion : {72, 80}) {
+		HEImageRig rig(heversion);
+		std::vector<byte> pold = KlermTest::polygonData({{7, {0, 0, 20, 0, 20, 20, 0, 20}}});
+		ByteWriter rmhd;
+		rmhd.tag("RMHD").be32(8 + 6).le16(320).le16(200).le16(0);
+		ByteWriter polygons;
+		polygons.tag("POLD").be32(8 + (uint32)pold.size()).raw(pold);
+		ByteWriter room;
+		room.tag("ROOM").be32(8 + (uint32)(rmhd.size() + polygons.size())).raw(rmhd.bytes()).raw(polygons.bytes());
+		memcpy(rig.e->_res->createResource(rtRoom, 1, (uint32)room.size()), room.data(), room.size());
+		rig.e->_roomResource = 1;
+		rig.e->initRoomSubBlocks();
+		rig.e->resetRoomSubBlocks();
+		EXPECT_EQ(heversion >= 80, rig.wiz->isPolygonDefined(7) != 0) << heversion;
+	}
 }
 
 TEST(KlermWizPolygonsDeathTest, BadPolygonsStopTheGame) {
@@ -456,6 +495,20 @@ TEST(KlermWizPolygonsDeathTest, BadPolygonsStopTheGame) {
 			    rig.wiz->polygonStore(i + 1, false, 0, 0, 1, 0, 1, 1, 0, 1);
 	    },
 	    "out of polygon slot, max = 200");
+}
+
+// The last 16-bit coordinate cannot form a one-pixel box: a room's
+// polygon there stops the game as a script's does, it is not moved.
+TEST(KlermWizPolygonsDeathTest, ACornerOnTheLastCoordinateStopsTheGame) {
+	HEImageRig rig;
+	const char *message = "Assertion failed isValidRect\\(\\)";
+	EXPECT_DEATH(rig.wiz->polygonStore(4, false, 0, 0, 32767, 0, 20, 20, 0, 20), message);
+	for (int axis = 0; axis < 2; axis++) {
+		KlermTest::RoomPolygon polygon = {7, {0, 0, 20, 0, 20, 20, 0, 20}};
+		polygon.points[2 + axis] = 32767;
+		std::vector<byte> pold = KlermTest::polygonData({polygon});
+		EXPECT_DEATH(rig.wiz->loadPolygons(pold.data(), (uint32)pold.size()), message) << axis;
+	}
 }
 
 TEST(KlermWizQueries, PixelsColoursAndHistograms) {
@@ -529,6 +582,19 @@ TEST(KlermWizQueries, ASkipCodeOfNoLengthHidesThePixelAtItsStart) {
 	std::vector<byte> dst(3, 0);
 	Wiz::copyWizImage(dst.data(), wizd.bytes().data(), (uint32)wizd.bytes().size(), 3, 1, 0, 0, 3, 1, 0, 0, 0, 0);
 	EXPECT_EQ(std::vector<byte>({0, 7, 7}), dst);
+}
+
+// The spot query needs its image like every other query; a state
+// without SPOT gives (0, 0), a missing image stops the game.
+TEST(KlermWizQueriesDeathTest, TheSpotOfAMissingImageStopsTheGame) {
+	HEImageRig rig;
+	const int n = rig.addImage(KlermTest::WizImage(KlermTest::Picture(2, 2)).bytes());
+	int32 x = 7, y = 7;
+	rig.wiz->getImageSpot(n, 0, x, y);
+	EXPECT_EQ(0, x);
+	EXPECT_EQ(0, y);
+	EXPECT_DEATH(rig.wiz->getImageSpot(rig.e->_res->num[rtImage], 0, x, y), "Assertion failed dataPtr");
+	EXPECT_DEATH(rig.wiz->getImageSpot(0, 0, x, y), "Assertion failed dataPtr");
 }
 
 TEST(KlermWizProcessing, TheRecordsDrawingTakesOnlyTheValuesItsFlagsMark) {

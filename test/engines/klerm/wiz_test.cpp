@@ -185,6 +185,18 @@ TEST(KlermWizCodecs, DamagedRowsStayInsideTheirDataAndTheDestination) {
 	EXPECT_EQ(0, dst[3 * 16 + 2]);
 }
 
+// An image whose right or bottom edge lies past the 16-bit coordinates
+// cannot be placed: the clipping stops the game instead of drawing
+// nothing, as its rectangles cannot hold the edge.
+TEST(KlermWizCodecsDeathTest, AnEdgePastSixteenBitsStopsTheClipping) {
+	Common::Rect srcRect, dstRect;
+	EXPECT_FALSE(Wiz::computeClipRects(320, 200, 32000, 0, 700, 10, 0, srcRect, dstRect));
+	EXPECT_DEATH(Wiz::computeClipRects(320, 200, 32760, 0, 100, 10, 0, srcRect, dstRect),
+	             "Assertion failed isValidRect\\(\\)");
+	EXPECT_DEATH(Wiz::computeClipRects(320, 200, 0, 32700, 10, 100, 0, srcRect, dstRect),
+	             "Assertion failed isValidRect\\(\\)");
+}
+
 TEST(KlermWizCodecs, MaskPlanesTakeTheOpaquePixels) {
 	// Row: skip 3, repeat 4 of colour 9, literal 2: bits 3..8 opaque.
 	const std::vector<byte> data = rows({{0x07, 0x0E, 9, 0x04, 1, 2}});

@@ -617,6 +617,56 @@ TEST(QueenGraphics, BadGraphicNumbersAreSkipped) {
 	EXPECT_EQ(0, bare.bankMan()->fetchFrame(39)->width);
 }
 
+// Bank frame 0 is the bank's first frame again, so furniture may start its
+// animation there.
+TEST(QueenGraphics, AnimatedFurnitureMayStartAtBankFrameZero) {
+	WorldTables t;
+	t.roomEnds = { 0, 0 };
+	t.graphics = { { 60, 70, 0, 2, 8 } };  // frames 0..2
+	WorldRig rig(t, { { "TEST.BBK", QueenWorld::solidBank(4, 6, 4) } });
+	Queen::Graphics *g = rig.graphics();
+	rig.logic()->currentRoom(1);
+	const int16 furniture[] = { 1 };
+	g->prepareRoom("TEST", 1, furniture, 1);
+
+	EXPECT_EQ(1, g->numAnimatedFurniture());
+	EXPECT_EQ(3, g->numAnimatedFurnitureFrames());
+	Bob *b5 = g->bob(5);
+	EXPECT_TRUE(b5->animating);
+	EXPECT_EQ(60, b5->x);
+	EXPECT_EQ(39, b5->frameNum);
+	EXPECT_EQ(41, b5->anim.lastFrame);
+	// Slot 39 holds bank frame 0, the same pixels as bank frame 1.
+	ASSERT_NE(nullptr, rig.bankMan()->fetchFrame(39)->data);
+	EXPECT_EQ(1, rig.bankMan()->fetchFrame(39)->data[0]);
+	EXPECT_EQ(2, rig.bankMan()->fetchFrame(41)->data[0]);
+	EXPECT_EQ(42, g->numFrames());
+}
+
+// Animated furniture takes bobs 5, 6, 7, ... one after another: a sixteenth
+// piece still gets its bob (20) and its frames.
+TEST(QueenGraphics, EveryAnimatedFurniturePieceGetsABob) {
+	WorldTables t;
+	t.roomEnds = { 0, 0 };
+	for (int i = 0; i < 16; ++i)
+		t.graphics.push_back({ (int16)(10 * i), 50, 1, 2, 4 });
+	WorldRig rig(t, { { "TEST.BBK", QueenWorld::solidBank(2, 2, 2) } });
+	Queen::Graphics *g = rig.graphics();
+	rig.logic()->currentRoom(1);
+	int16 furniture[16];
+	for (int i = 0; i < 16; ++i)
+		furniture[i] = (int16)(i + 1);
+	g->prepareRoom("TEST", 1, furniture, 16);
+
+	EXPECT_EQ(16, g->numAnimatedFurniture());
+	EXPECT_EQ(32, g->numAnimatedFurnitureFrames());
+	Bob *last = g->bob(20);
+	EXPECT_TRUE(last->animating);
+	EXPECT_EQ(150, last->x);
+	EXPECT_EQ(39 + 30, last->frameNum);
+	EXPECT_EQ(39 + 31, last->anim.lastFrame);
+}
+
 TEST(QueenGraphics, PersonAnimationsNumberTheirFramesFromTheNextSlot) {
 	WorldRig rig(oneEmptyRoom());
 	Queen::Graphics *g = rig.graphics();

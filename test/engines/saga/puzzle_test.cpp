@@ -50,6 +50,12 @@ protected:
 		for (const PieceGeometry &g : kGeometry)
 			pieces.push_back({ 0, 0, g.width, g.height, Bytes((size_t)g.width * g.height, 60) });
 		game.resources[kPieceSprites] = spriteListBytes(pieces, false, false);
+		// The onlookers' faces: the puzzle shows the one who offers help.
+		game.resources[kSpeakerFaces] = spriteListBytes(
+			std::vector<SpriteImageSpec>(10, { 0, 0, 4, 4, Bytes(16, 61) }), false, false);
+		game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kTypeBackground },
+			{ (uint16)kMask, kTypeMask }, { (uint16)kEntryList, kTypeEntry }, { (uint16)kSpeakerFaces, kTypeFaces } },
+			false);
 		Saga::SagaEngine *engine = startGameIn(game, 1);
 		if (!engine)
 			return nullptr;

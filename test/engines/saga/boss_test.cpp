@@ -63,6 +63,17 @@ TEST_F(SagaBossKeyTest, TheSecondGameShowsItsDecoyAndHoldsTheMusicUntilAKey) {
 	EXPECT_EQ(1, engine->_gfx->getCurrentPalette()[kBossColour * 4]) << "the game's palette is back";
 }
 
+TEST_F(SagaBossKeyTest, F9HidesAnOpenDialogToo) {
+	Saga::SagaEngine *engine = startGame(rowOf(Saga::kGameTypeSecond, Common::EN_ANY));
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	panel.setMode(Saga::kPanelOption);
+	_driver.key(Common::KEYCODE_F9);
+	engine->processInput();
+	EXPECT_EQ(Saga::kPanelBoss, panel.getMode());
+	EXPECT_EQ(Saga::kPanelOption, panel.modeBeforeBoss());
+}
+
 TEST_F(SagaBossKeyTest, TheFirstGameHasNone) {
 	Saga::SagaEngine *engine = startGame(0);
 	ASSERT_NE(nullptr, engine) << _driver.lastError();

@@ -218,6 +218,33 @@ TEST_F(SagaMusicTest, StopEndsAndPauseHoldsTheSong) {
 	EXPECT_EQ(notes + 1, driver->noteOns()) << "a stopped song starts again";
 }
 
+// Pausing, resuming and stopping are left to the players: the module's own
+// calls leave the song as it goes.
+TEST_F(SagaMusicTest, TheModulesPauseAndResumeLeaveTheSongPlaying) {
+	startWithSongs();
+	music->play(kSongLooping);
+	run(300);
+	ASSERT_EQ(1, driver->noteOns());
+	music->pause();
+	EXPECT_TRUE(driver->controllerValues(123).empty()) << "no note is let go";
+	EXPECT_FALSE(music->player()->isPaused());
+	run(2000);
+	EXPECT_GE(driver->noteOns(), 4) << "the song goes on";
+	music->resume();
+	EXPECT_FALSE(music->player()->isPaused());
+}
+
+TEST_F(SagaMusicTest, TheModulesStopLeavesTheSongPlaying) {
+	startWithSongs();
+	music->play(kSongLooping);
+	run(300);
+	ASSERT_EQ(1, driver->noteOns());
+	music->stop();
+	EXPECT_TRUE(music->isPlaying());
+	run(2000);
+	EXPECT_GE(driver->noteOns(), 4) << "the song goes on";
+}
+
 TEST_F(SagaMusicTest, StopEndsAndPauseHoldsACompressedTrack) {
 	_game.writeFile("track5.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
 	startWithSongs();

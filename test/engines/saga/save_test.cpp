@@ -7,6 +7,7 @@
 #include "engines/saga/render.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
+#include "gui/debugger.h"
 #include "sound/mixer.h"
 
 #include "test/engines/saga/font_writer.h"
@@ -1090,6 +1091,24 @@ TEST_F(SagaOptionPanelTest, TheNameFieldTakesOneKeyAStepAndTheGamesKeysToo) {
 		}
 		EXPECT_EQ(flagsBefore, engine->_render->getFlags()) << "neither the pause nor the frame rate";
 		EXPECT_EQ(15, engine->_actor->actionRate());
+	});
+}
+
+// A dialog answers the keys of its buttons; the game's own keys that no
+// button takes still do what they do everywhere else.
+TEST_F(SagaOptionPanelTest, TheGamesOwnKeysActWhileADialogIsOpen) {
+	playInOptions(0, [&](Saga::SagaEngine *engine, Saga::Interface &panel) {
+		ASSERT_EQ(Saga::kPanelOption, panel.getMode());
+		_driver.key(Common::KEYCODE_F1);
+		_driver.key(Common::KEYCODE_F4);
+		engine->processInput();
+		EXPECT_TRUE(engine->_render->getFlags() & Saga::RF_SHOW_FPS) << "F1 shows the frame rate";
+		EXPECT_EQ(50, engine->_actor->actionRate()) << "and speeds the actors up";
+		EXPECT_TRUE(engine->_render->getFlags() & Saga::RF_OBJECTMAP_TEST) << "F4 shows the zones";
+		EXPECT_EQ(Saga::kPanelOption, panel.getMode());
+		_driver.key('#', '#');
+		engine->processInput();
+		EXPECT_TRUE(engine->getDebugger()->isAttached()) << "the console key opens the console";
 	});
 }
 

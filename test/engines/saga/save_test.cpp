@@ -1,6 +1,7 @@
 #include "common/config-manager.h"
 #include "engines/saga/actor.h"
 #include "engines/saga/font.h"
+#include "engines/saga/gfx.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/music.h"
 #include "engines/saga/objectmap.h"
@@ -43,6 +44,14 @@ uint32 le32At(const Bytes &b, size_t at) {
 
 uint16 le16At(const Bytes &b, size_t at) {
 	return (uint16)(b[at] | b[at + 1] << 8);
+}
+
+Bytes pixelsOf(const Saga::Surface &surface, const Common::Rect &area) {
+	Bytes out;
+	for (int y = area.top; y < area.bottom; ++y)
+		for (int x = area.left; x < area.right; ++x)
+			out.push_back(*(const byte *)surface.getBasePtr(x, y));
+	return out;
 }
 
 // The room of the actor tests, with its saves in memory.
@@ -444,6 +453,30 @@ TEST_F(SagaSaveTest, ASaveInAnInsetSceneShowsItsOutsetSceneFirst) {
 				sprite += sagaSystem().screenPixel(x, y) == Room::kSpriteColor;
 		EXPECT_EQ(0, sprite) << "the outset scene is shown without its actors";
 		EXPECT_FALSE(engine->_render->getFlags() & Saga::RF_DISABLE_ACTORS);
+	});
+}
+
+// The panel is painted as the load ends, not left to a frame that may not
+// come before the player looks (a placard or a cutaway draws none of it).
+TEST_F(SagaSaveTest, LoadingPaintsTheInterfaceAtOnce) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	SaveSpec spec;
+	spec.items = { kKey };
+	_saves.files["ruz.s03"] = saveBytes(spec);
+	playAtStart([&] {
+		Saga::Surface &back = engine->_gfx->getBackBuffer();
+		const Common::Rect panel(0, Room::kSceneHeight, back.w, back.h);
+		back.fillRect(panel, 0xEE);
+		ASSERT_TRUE(engine->load("ruz.s03"));
+		const Bytes afterLoad = pixelsOf(back, panel);
+		engine->_interface->redraw();
+		const Bytes painted = pixelsOf(back, panel);
+		ASSERT_NE(Bytes(painted.size(), 0xEE), painted) << "a redraw paints the panel";
+		int differing = 0;
+		for (size_t i = 0; i < painted.size(); ++i)
+			differing += painted[i] != afterLoad[i];
+		EXPECT_EQ(0, differing) << "the panel as a redraw paints it";
 	});
 }
 

@@ -1,4 +1,5 @@
 #include "engines/saga/actor.h"
+#include "engines/saga/gfx.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/puzzle.h"
 #include "engines/saga/scene.h"
@@ -143,6 +144,32 @@ TEST_F(SagaPuzzleTest, TheHintComesInGameTimeOnTheGameThreadAndAnswersARequest) 
 	EXPECT_FALSE(puzzle.isActive());
 	EXPECT_FALSE(puzzle.isSolved());
 	EXPECT_EQ(kAfterPuzzleScene, engine->_scene->currentSceneNumber());
+}
+
+// The onlooker's face shows beside the panel as the offer is spoken, not a
+// frame later.
+TEST_F(SagaPuzzleTest, AnOfferPaintsTheInterfaceWithTheOnlookersFace) {
+	Saga::SagaEngine *engine = startPuzzle();
+	ASSERT_NE(nullptr, engine);
+	Saga::Surface &back = engine->_gfx->getBackBuffer();
+	const Common::Rect panel(0, kSceneHeight, back.w, back.h);
+	auto panelPixels = [&] {
+		Bytes out;
+		for (int y = panel.top; y < panel.bottom; ++y)
+			for (int x = panel.left; x < panel.right; ++x)
+				out.push_back(*(const byte *)back.getBasePtr(x, y));
+		return out;
+	};
+	back.fillRect(panel, 0xEE);
+	engine->_puzzle->tick(30000);
+	const Bytes afterOffer = panelPixels();
+	engine->_interface->redraw();
+	const Bytes painted = panelPixels();
+	ASSERT_NE(Bytes(painted.size(), 0xEE), painted) << "a redraw paints the panel";
+	int differing = 0;
+	for (size_t i = 0; i < painted.size(); ++i)
+		differing += painted[i] != afterOffer[i];
+	EXPECT_EQ(0, differing) << "the panel as a redraw paints it";
 }
 
 // The first hint asked for already answers the pieces in place: the corner

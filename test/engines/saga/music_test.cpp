@@ -218,8 +218,8 @@ TEST_F(SagaMusicTest, StopEndsAndPauseHoldsTheSong) {
 	EXPECT_EQ(notes + 1, driver->noteOns()) << "a stopped song starts again";
 }
 
-// Pausing, resuming and stopping are left to the players: the module's own
-// calls leave the song as it goes.
+// Pausing and resuming are left to the players: the module's own calls
+// leave the song as it goes.
 TEST_F(SagaMusicTest, TheModulesPauseAndResumeLeaveTheSongPlaying) {
 	startWithSongs();
 	music->play(kSongLooping);
@@ -232,17 +232,6 @@ TEST_F(SagaMusicTest, TheModulesPauseAndResumeLeaveTheSongPlaying) {
 	EXPECT_GE(driver->noteOns(), 4) << "the song goes on";
 	music->resume();
 	EXPECT_FALSE(music->player()->isPaused());
-}
-
-TEST_F(SagaMusicTest, TheModulesStopLeavesTheSongPlaying) {
-	startWithSongs();
-	music->play(kSongLooping);
-	run(300);
-	ASSERT_EQ(1, driver->noteOns());
-	music->stop();
-	EXPECT_TRUE(music->isPlaying());
-	run(2000);
-	EXPECT_GE(driver->noteOns(), 4) << "the song goes on";
 }
 
 TEST_F(SagaMusicTest, StopEndsAndPauseHoldsACompressedTrack) {

@@ -20,6 +20,14 @@ namespace {
 
 const uint16 kPuzzleActor = 0x20B0;
 const size_t kPieceSprites = kSceneStrings + 1;
+// The scene's speaker faces, 4 x 4 pixels each in colour kFaceColour + number:
+// the onlookers are faces 9 to 11.
+const size_t kSpeakerFaces = kPieceSprites + 1;
+const uint16 kTypeFaces = 24;
+const int kSpeakerFaceCount = 12;
+const byte kFaceColour = 100;
+// Where the first game shows the right-hand face: beside the panel at y 148.
+const Common::Point kRightFace(274 + 1, 148 + 4 + 1);
 const int kPuzzleScene = 26;
 const int kAfterPuzzleScene = 21;
 // sfPuzzleWon in the first game.
@@ -51,6 +59,14 @@ protected:
 		for (const PieceGeometry &g : kGeometry)
 			pieces.push_back({ 0, 0, g.width, g.height, Bytes((size_t)g.width * g.height, 60) });
 		game.resources[kPieceSprites] = spriteListBytes(pieces, false, false);
+		std::vector<SpriteImageSpec> faces;
+		for (int i = 0; i < kSpeakerFaceCount; ++i)
+			faces.push_back({ 0, 0, 4, 4, Bytes(16, (byte)(kFaceColour + i)) });
+		game.resources[kSpeakerFaces] = spriteListBytes(faces, false, false);
+		game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kTypeBackground },
+			{ (uint16)kMask, kTypeMask }, { (uint16)kActionMap, kTypeActionMap }, { (uint16)kEntryList, kTypeEntry },
+			{ (uint16)kObjectMap, kTypeObjectMap }, { (uint16)kSceneStrings, kTypeStrings },
+			{ (uint16)kSpeakerFaces, kTypeFaces } }, false);
 		Saga::SagaEngine *engine = startGameIn(game, 1);
 		if (!engine)
 			return nullptr;
@@ -162,6 +178,7 @@ TEST_F(SagaPuzzleTest, AnOfferPaintsTheInterfaceWithTheOnlookersFace) {
 	};
 	back.fillRect(panel, 0xEE);
 	engine->_puzzle->tick(30000);
+	EXPECT_EQ(kFaceColour + 9, *(const byte *)back.getBasePtr(kRightFace.x, kRightFace.y)) << "the first onlooker";
 	const Bytes afterOffer = panelPixels();
 	engine->_interface->redraw();
 	const Bytes painted = panelPixels();

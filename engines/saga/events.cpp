@@ -342,6 +342,7 @@ int EventList::oneShotInterface(Event *event) {
 		break;
 	case kEventSetFadeMode:
 		panel->setFadeMode(event->param);
+		panel->redraw();
 		break;
 	default:
 		break;

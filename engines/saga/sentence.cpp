@@ -291,7 +291,7 @@ void Script::performVerb() {
 		}
 	}
 	if (_activeVerb == getVerbType(kVerbWalkTo) || _activeVerb == getVerbType(kVerbLookAt))
-		_activeVerb = _defaultVerb;
+		_defaultVerb = _activeVerb;
 	_queuedVerb = getVerbType(kVerbNone);
 	_pointedObjects[0] = _pointedObjects[1] = 0;
 	setLeftVerb(_defaultVerb);

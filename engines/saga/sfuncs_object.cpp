@@ -53,6 +53,7 @@ void Script::sfSetObjImage(ScriptThread *thread, int nArgs, bool &) {
 	const int16 sprite = thread->pop();
 	_vm->_actor->getObj(objectId)->_spriteResource = sprite + kFirstGameObjectSpriteBase;
 	_vm->_interface->fitItemWindow(_vm->_interface->itemCount());
+	_vm->_interface->redraw();
 }
 
 void Script::sfSetObjName(ScriptThread *thread, int nArgs, bool &) {

@@ -110,10 +110,12 @@ void Script::sfSimulSpeech2(ScriptThread *thread, int nArgs, bool &) {
 
 void Script::sfSetPortrait(ScriptThread *thread, int nArgs, bool &) {
 	_vm->_interface->setRightPortrait(thread->pop());
+	_vm->_interface->redraw();
 }
 
 void Script::sfSetProtagPortrait(ScriptThread *thread, int nArgs, bool &) {
 	_vm->_interface->setLeftPortrait(thread->pop());
+	_vm->_interface->redraw();
 }
 
 void Script::sfSetPortraitBgColor(ScriptThread *thread, int nArgs, bool &) {

@@ -233,6 +233,13 @@ void Sprite::drawBehindMask(Graphics::Surface &surface, const Common::Rect &clip
 	int width, height, offsetX, offsetY;
 	const byte *pixels;
 	getScaledImage(spriteSet, index, scale, width, height, offsetX, offsetY, pixels);
+	if (mask) {
+		// Occluded drawing intersects the sprite's rectangle with the clip rectangle.
+		const Common::Rect spriteRect(point.x + offsetX, point.y + offsetY, point.x + offsetX + width,
+			point.y + offsetY + height);
+		if (!clipRect.isValidRect() || !spriteRect.isValidRect())
+			error("Assertion failed %s (%s, %d)", "isValidRect()", "engines/saga/sprite", __LINE__);
+	}
 	drawClipped(surface, clipRect, point.x + offsetX, point.y + offsetY, width, height, pixels, depth, mask);
 }
 

@@ -68,7 +68,8 @@ ScriptThread::ScriptThread()
 	_waitKind = kWaitTypeNone;
 	_sleepTime = 0;
 	_waitObject = 0;
-	_returnValue = 0;
+	// A function that sets no result leaves the last one: before any, the filler.
+	memset(&_returnValue, kFreshRecordFiller, sizeof(_returnValue));
 	_frameMark = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "engines/saga/events.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/interface.h"
 #include "engines/saga/render.h"
 
 #include "graphics/surface.h"
@@ -234,6 +235,43 @@ TEST_F(SagaBackgroundEventTest, ASmallBackgroundGetsAFrame) {
 		});
 		EXPECT_TRUE(r.ok()) << r.failure;
 	}
+}
+
+class SagaInterfaceEventTest : public SagaFixture::SagaEngineTest {};
+
+// Setting the interface's fade mode paints the interface at once: the
+// status line under the room is drawn again by the event itself, not left
+// to the next frame.
+TEST_F(SagaInterfaceEventTest, SettingTheFadeModeRedrawsTheInterfaceAtOnce) {
+	using namespace SagaFixture;
+	Saga::SagaEngine *engine = startGameIn(roomGame(), 1);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const int kSentinel = 0xEE;
+	// The first game's status line: rows 137 to 147, in colour 15.
+	const int statusTop = 137, statusBottom = 148;
+	const GameDriver::Result r = _driver.play({
+		_driver.after(300, [&] {
+			ASSERT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+			Saga::Surface &back = engine->_gfx->getBackBuffer();
+			for (int y = statusTop; y < statusBottom; ++y)
+				memset(back.getBasePtr(0, y), kSentinel, back.w);
+			Saga::Event event;
+			event.type = Saga::kEvTOneshot;
+			event.code = Saga::kInterfaceEvent;
+			event.op = Saga::kEventSetFadeMode;
+			event.param = Saga::kNoFade;
+			engine->_events->queueEvent(event);
+			engine->_events->process(0);
+			EXPECT_EQ(Saga::kNoFade, engine->_interface->fadeMode());
+			int repainted = 0;
+			for (int y = statusTop; y < statusBottom; ++y)
+				for (int x = 0; x < back.w; ++x)
+					repainted += *(const byte *)back.getBasePtr(x, y) != kSentinel;
+			EXPECT_EQ(back.w * (statusBottom - statusTop), repainted) << "the status line is painted by the event";
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

@@ -1,6 +1,7 @@
 #include "common/config-manager.h"
 #include "engines/saga/actor.h"
 #include "engines/saga/events.h"
+#include "engines/saga/gfx.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/scene.h"
@@ -8,6 +9,7 @@
 
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
+#include "test/engines/saga/sprite_writer.h"
 
 #include <functional>
 #include <stdio.h>
@@ -22,6 +24,7 @@ enum {
 	kDoAction = 7,
 	kPreDialog = 12,
 	kGotoScene = 16,
+	kSetObjImage = 17,
 	kEnableZone = 28
 };
 
@@ -153,6 +156,30 @@ TEST_F(SagaSceneFunctionTest, MainModeGivesThePanelBackCentredOnTheProtagonist) 
 		EXPECT_FALSE(panel.isLocked());
 		EXPECT_EQ(Saga::kPanelMain, panel.getMode());
 		EXPECT_STRNE("stale", panel.statusText()) << "the verb line is drawn again";
+	});
+}
+
+// A new picture of a carried object shows in its cell with the call: in
+// modes whose frames leave the panel alone nothing else would paint it.
+TEST_F(SagaSceneFunctionTest, SettingAnObjectsImagePaintsTheInventoryAtOnce) {
+	GameSpec game = roomGame();
+	// The items' sprites: the script's sprite 0 is the list's ninth, colour 95.
+	std::vector<SpriteImageSpec> items(10, { 0, 0, 6, 6, Bytes(36, 90) });
+	items[9] = { 0, 0, 6, 6, Bytes(36, 95) };
+	game.resources[Saga::description(0).resourceNumbers->mainSprites] = spriteListBytes(items, false, false);
+	Saga::SagaEngine *engine = startGameIn(game, 1);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const Common::Point firstCell(181 + 13, 148 + 6 + 9);
+	auto back = [&] { return *(const byte *)engine->_gfx->getBackBuffer().getBasePtr(firstCell.x, firstCell.y); };
+	playAtStart([&] {
+		ASSERT_EQ(Saga::kPanelMain, engine->_interface->getMode());
+		engine->_actor->getObj(kKey)->_spriteResource = 0;
+		engine->_interface->addItem(kKey);
+		engine->_interface->redraw();
+		ASSERT_EQ(90, back());
+		call(engine, kSetObjImage, { (int16)kKey, 0 });
+		EXPECT_EQ(9, engine->_actor->getObj(kKey)->_spriteResource);
+		EXPECT_EQ(95, back()) << "the cell shows the new picture before any frame";
 	});
 }
 
@@ -370,6 +397,32 @@ TEST_F(SagaSceneFunctionTest, RightClickingAnActorTalksAtOnceWithoutWalking) {
 		EXPECT_EQ(script.getVerbType(Saga::kVerbTalkTo), queued[0]->param3);
 		EXPECT_EQ(other, queued[0]->param4);
 		EXPECT_EQ(other, queued[0]->param6) << "an actor acts in its own sentence";
+		engine->_events->clearEvents();
+	});
+}
+
+// Once a look at has been carried out, the selection returns to look at
+// after the next sentences; walk to returns to walk to.
+TEST_F(SagaSceneFunctionTest, ACarriedOutLookAtBecomesTheDefaultVerb) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		Saga::Script &script = *engine->_script;
+		const int walkTo = script.getVerbType(Saga::kVerbWalkTo), lookAt = script.getVerbType(Saga::kVerbLookAt);
+		const int openVerb = script.getVerbType(Saga::kVerbOpen);
+		struct Case {
+			int selected;
+			int after;
+		} cases[] = { { lookAt, lookAt }, { openVerb, lookAt }, { walkTo, walkTo }, { openVerb, walkTo } };
+		for (const Case &c : cases) {
+			script.selectVerb(c.selected);
+			script._queuedVerb = c.selected;
+			script._queuedObjects[0] = kLamp;
+			script._queuedObjects[1] = 0;
+			script.performVerb();
+			EXPECT_EQ(c.after, script._activeVerb) << "after verb " << c.selected;
+			EXPECT_EQ(c.after, script._leftVerb) << "after verb " << c.selected;
+		}
 		engine->_events->clearEvents();
 	});
 }

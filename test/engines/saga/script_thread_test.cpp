@@ -317,6 +317,20 @@ TEST_F(SagaScriptThreadTest, FreshRecordsAndTheLastInstructionOfAModule) {
 		"Script::runThread\\(\\) Invalid opcode encountered 0x0");
 }
 
+// A function that sets no result leaves the thread's last one; a thread that
+// has called none yet holds the filler of its record there too.
+TEST_F(SagaScriptThreadTest, AFreshThreadsFirstCallWithoutAResultPushesTheRecordFiller) {
+	using namespace Op;
+	using namespace Saga;
+	ScriptAssembler code;
+	// sfShowControls (66) stores no result.
+	code.label("main").enter(0).ccall(kCcall, 0, 66).var(kPutIntV, kAddressCommon, 32).op(kReturnV);
+	Saga::Script &s = startWith(code);
+	s.createThread(0, 0);
+	s.runThreadsToEnd();
+	EXPECT_EQ(-258, commonVar(32));
+}
+
 TEST_F(SagaScriptThreadTest, ConversationsHandTheReplyToTheirThread) {
 	using namespace Op;
 	using namespace Saga;

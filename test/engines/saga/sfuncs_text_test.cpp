@@ -581,18 +581,26 @@ TEST_F(SagaTextFunctionTest, EraseDeltaPutsTheRoomBackIntoTheBackground) {
 
 // Faces of 4 x 4 pixels: the protagonist's in colours 50 and 51, the
 // speakers' of the scene in 60 and 61.
-TEST_F(SagaTextFunctionTest, ThePortraitsShowBesideThePanelAsTheScriptSetsThem) {
-	using namespace Room;
-	GameSpec game = roomGame();
-	const Saga::GameResourceNumbers &numbers = *Saga::description(0).resourceNumbers;
-	game.resources[numbers.portraitSprites] =
-		spriteListBytes({ { 0, 0, 4, 4, Bytes(16, 50) }, { 0, 0, 4, 4, Bytes(16, 51) } }, false, false);
-	game.resources[kSpeakerFaces] =
-		spriteListBytes({ { 0, 0, 4, 4, Bytes(16, 60) }, { 0, 0, 4, 4, Bytes(16, 61) } }, false, false);
-	game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kTypeBackground },
-		{ (uint16)kMask, kTypeMask }, { (uint16)kEntryList, kTypeEntry }, { (uint16)kSpeakerFaces, kTypeFaces } }, false);
-	game.resources[numbers.conversationPanelImage] = imageBytes(320, 52, Bytes(768, 0), Bytes(320 * 52, 33), false);
-	_engine = startGameIn(game, 1);
+class SagaPortraitFunctionTest : public SagaTextFunctionTest {
+protected:
+	void startWithFaces() {
+		using namespace Room;
+		GameSpec game = roomGame();
+		const Saga::GameResourceNumbers &numbers = *Saga::description(0).resourceNumbers;
+		game.resources[numbers.portraitSprites] =
+			spriteListBytes({ { 0, 0, 4, 4, Bytes(16, 50) }, { 0, 0, 4, 4, Bytes(16, 51) } }, false, false);
+		game.resources[kSpeakerFaces] =
+			spriteListBytes({ { 0, 0, 4, 4, Bytes(16, 60) }, { 0, 0, 4, 4, Bytes(16, 61) } }, false, false);
+		game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kTypeBackground },
+			{ (uint16)kMask, kTypeMask }, { (uint16)kEntryList, kTypeEntry }, { (uint16)kSpeakerFaces, kTypeFaces } },
+			false);
+		game.resources[numbers.conversationPanelImage] = imageBytes(320, 52, Bytes(768, 0), Bytes(320 * 52, 33), false);
+		_engine = startGameIn(game, 1);
+	}
+};
+
+TEST_F(SagaPortraitFunctionTest, ThePortraitsShowBesideThePanelAsTheScriptSetsThem) {
+	startWithFaces();
 	ASSERT_NE(nullptr, _engine) << _driver.lastError();
 	Saga::SagaEngine *engine = _engine;
 	Saga::Interface &panel = *engine->_interface;
@@ -622,6 +630,30 @@ TEST_F(SagaTextFunctionTest, ThePortraitsShowBesideThePanelAsTheScriptSetsThem) 
 			EXPECT_EQ(60, pixel(right.x, right.y)) << "a face past the scene's list is its first";
 			EXPECT_EQ(0, panel.rightPortrait());
 			EXPECT_EQ(51, pixel(left.x, left.y));
+		}),
+	});
+}
+
+// The faces are painted by the call itself: a mode whose frames leave the
+// panel alone would otherwise keep the old face.
+TEST_F(SagaPortraitFunctionTest, SettingAPortraitPaintsItAtOnce) {
+	startWithFaces();
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	Saga::SagaEngine *engine = _engine;
+	Saga::Interface &panel = *engine->_interface;
+	const Saga::Surface &backBuffer = engine->_gfx->getBackBuffer();
+	auto back = [&](int x, int y) { return *(const byte *)backBuffer.getBasePtr(x, y); };
+	const Common::Point left(5 + 1, kPanelY + 4 + 1), right(274 + 1, kPanelY + 4 + 1);
+	play({
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelMain, panel.getMode());
+			ASSERT_EQ(50, back(left.x, left.y));
+			callScriptFunction(engine, kSetProtagPortrait, { 1 });
+			EXPECT_EQ(51, back(left.x, left.y)) << "the protagonist's new face, before any frame";
+			panel.setMode(Saga::kPanelConverse);
+			ASSERT_EQ(60, back(right.x, right.y));
+			callScriptFunction(engine, kSetPortrait, { 1 });
+			EXPECT_EQ(61, back(right.x, right.y)) << "the other speaker's new face, before any frame";
 		}),
 	});
 }

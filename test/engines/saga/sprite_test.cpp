@@ -122,6 +122,25 @@ TEST_F(SagaSpriteTest, CentringHitTestingAndTheDepthMask) {
 	EXPECT_EQ(Bytes(4, 0), screenPart(170, 60, 4, 1));
 }
 
+// Behind the depth mask the drawn area is the sprite's rectangle cut by the
+// clip rectangle; an inverted clip rectangle is a failed rectangle check,
+// not a complaint about the display.
+TEST_F(SagaSpriteTest, OccludedDrawingWithAnInvertedClipRectangleFailsTheRectangleCheck) {
+	Saga::SagaEngine *engine = startWithMainSprites(spriteListBytes({ kArrow, kSquare }, false, false));
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Sprite &sprite = *engine->_sprite;
+	Bytes maskBytes(320 * 200, 0x0F);
+	const Saga::DepthMask mask = { maskBytes.data(), 320, 200 };
+	Common::Rect inverted(40, 40, 60, 60);
+	inverted.right = 30;
+	EXPECT_DEATH(sprite.drawBehindMask(_screen, inverted, sprite._mainSet, 1, Common::Point(45, 45), 256, 3, &mask),
+		"Assertion failed isValidRect\\(\\)");
+	inverted = Common::Rect(40, 40, 60, 60);
+	inverted.bottom = 20;
+	EXPECT_DEATH(sprite.drawBehindMask(_screen, inverted, sprite._mainSet, 1, Common::Point(45, 45), 256, 3, &mask),
+		"Assertion failed isValidRect\\(\\)");
+}
+
 TEST_F(SagaSpriteTest, BadSpriteListsStopTheGameAndShortRunsLeavePixelsClear) {
 	Bytes offsetAtEnd = spriteListBytes({ kArrow }, false, false);
 	offsetAtEnd[2] = (byte)offsetAtEnd.size();

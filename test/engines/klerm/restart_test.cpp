@@ -52,7 +52,6 @@ TEST(KlermRestart, TheGameStartsOverAsItsFirstStartDid) {
 	} cases[] = {
 	    {"the room left runs no exit code when the first room loads", nullptr,
 	     [](Klerm::KlermEngine *e) { return e->_klermVars[kExitCodeRan]; }},
-	    {"the player's talk speed holds", nullptr, [](Klerm::KlermEngine *e) { return e->_klermVars[kVarCharInc]; }},
 	    {"a sentence queued before is forgotten", [](Klerm::KlermEngine *e) { e->doSentence(7, 0, 0); },
 	     [](Klerm::KlermEngine *e) { return e->_klermVars[kSentenceVerb]; }},
 	    {"a music command queued before is dropped",
@@ -111,6 +110,24 @@ TEST(KlermRestart, TheGameStartsOverAsItsFirstStartDid) {
 			e->runFrame(1);
 		EXPECT_EQ(atStart, c.value(e)) << "after frames";
 	}
+}
+
+// A restart gives the variables their start values and no more: the talk
+// speed the scripts see is the game's own 4 again, whatever the player's
+// setting or the scripts had made of it, and the message delay is the
+// reset's.
+TEST(KlermRestart, TheTalkSpeedVariableIsTheGamesOwnStartValueAgain) {
+	KlermTarget t;
+	Common::ConfigManager::instance().set("talkspeed", kTalkSpeed);
+	t.write(restartGame());
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->runBootscript();
+	e->runFrame(1);
+	e->_klermVars[kVarCharInc] = 9;
+	e->restart();
+	EXPECT_EQ(4, e->_klermVars[kVarCharInc]);
+	EXPECT_EQ(3, e->_charDelay);
 }
 
 // A fade-in asked for before the first room comes (a script's room

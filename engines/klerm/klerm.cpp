@@ -1104,6 +1104,10 @@ void KlermEngine::resetToStart() {
 		_imuse->setBase(_res->address[rtSound], _res->num[rtSound]);
 	resetKlerm();
 	resetVariables();
+	// The player's choice of speech and subtitles is no start value of the
+	// game: the scripts read it from this variable alone, so it holds.
+	if (VAR_EXISTS(VAR_VOICE_MODE))
+		VAR(VAR_VOICE_MODE) = _voiceMode;
 	// The voice file again, and what the variables say of it.
 	if (_game.version >= 5 && _game.version <= 7)
 		_sound->setupSound();

@@ -130,6 +130,21 @@ TEST(KlermRestart, TheTalkSpeedVariableIsTheGamesOwnStartValueAgain) {
 	EXPECT_EQ(3, e->_charDelay);
 }
 
+// The player's choice of speech and subtitles is no start value of the
+// game: the scripts see it again after a restart.
+TEST(KlermRestart, ThePlayersSpeechAndSubtitlesChoiceHoldsAcrossARestart) {
+	StackGame g;
+	KlermTest::StackAssembler s;
+	s.breakHere().stopObjectCode();
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	for (int mode : {1, 2}) {
+		g.e->_voiceMode = mode;
+		g.e->restart();
+		EXPECT_EQ(mode, g.var(g.e->VAR_VOICE_MODE)) << mode;
+	}
+}
+
 // A fade-in asked for before the first room comes (a script's room
 // effect of 0) shows the screen as it is, whatever the last room of the
 // run before would have faded in with; no object it queued is drawn.

@@ -578,6 +578,10 @@ TEST(KlermDigitalTracks, AJumpWaitsForItsHookAndThenTheHookIsCleared) {
 	const IMuseDigital::Track *t = d.track(3);
 	ASSERT_TRUE(t);
 	// Without the hook the sound plays through: regions 0 and 1, then 2.
+	// A read that ends exactly at a region's end leaves the track in that
+	// region; the next read, which gets nothing, moves it on.
+	d.run();
+	EXPECT_EQ(1, t->curRegionId);
 	d.run();
 	EXPECT_EQ(2, t->curRegionId);
 	d.run();
@@ -590,6 +594,9 @@ TEST(KlermDigitalTracks, AJumpWaitsForItsHookAndThenTheHookIsCleared) {
 	t = d.track(3);
 	ASSERT_TRUE(t);
 	d.music->setHookId(3, 5);
+	d.run();
+	EXPECT_EQ(1, t->curRegionId);
+	EXPECT_EQ(5, t->curHookId) << "region 2 not reached yet";
 	d.run();
 	EXPECT_FALSE(t->stopRequested);
 	EXPECT_EQ(1, t->curRegionId) << "jumped back";
@@ -608,7 +615,11 @@ TEST(KlermDigitalTracks, AJumpWithAFadeLeavesACopyThatPlaysOnToItsRegionsEndAndS
 	d.music->startMusicResource(3, 127);
 	const IMuseDigital::Track *t = d.track(3);
 	ASSERT_TRUE(t);
-	// The first run takes two periods: regions 0 and 1, then the jump.
+	// The first run takes two periods, regions 0 and 1; the next finds the
+	// end of region 1 and jumps.
+	d.run();
+	EXPECT_EQ(1, t->curRegionId);
+	EXPECT_FALSE(d.music->track(t->trackId + IMuseDigital::kMaxTracks).inUse);
 	d.run();
 	EXPECT_EQ(0, t->curRegionId) << "jumped back";
 	EXPECT_FALSE(t->stopRequested);

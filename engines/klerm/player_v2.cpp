@@ -254,7 +254,7 @@ int Player_V2::getMusicTimer() {
 }
 
 int Player_V2::getSoundStatus(int nr) {
-	return nr > 0 && (nr == _currentNr || nr == _nextNr) ? 1 : 0;
+	return (nr == _currentNr || nr == _nextNr) ? 1 : 0;
 }
 
 void Player_V2::clearChannel(int index) {

@@ -127,11 +127,11 @@ protected:
 			{ "ROOM2.PCX", pcxPicture(320, 200) },
 			{ "ROOM1.BBK", colourBank(4, kRoomBankBase, 8, 8) },
 			{ "ROOM2.BBK", colourBank(4, kRoomBankBase, 8, 8) },
-			{ "JOE_A.BBK", colourBank(kWalkBankFrames, kWalkBase) },
+			{ "JOE_A.BBK", colourBank(walkBankFrames(), kWalkBase) },
 			{ "JOE_B.BBK", colourBank(9, kStandBase) },
-			{ "JOEU_A.BBK", colourBank(kWalkBankFrames, kUnderwearWalkBase) },
+			{ "JOEU_A.BBK", colourBank(walkBankFrames(), kUnderwearWalkBase) },
 			{ "JOEU_B.BBK", colourBank(9, kUnderwearStandBase) },
-			{ "JOED_A.BBK", colourBank(kWalkBankFrames, kDressWalkBase) },
+			{ "JOED_A.BBK", colourBank(walkBankFrames(), kDressWalkBase) },
 			{ "JOED_B.BBK", colourBank(9, kDressStandBase) },
 			{ "OBJECTS.BBK", colourBank(6, kItemBase, 32, 32) },
 		});
@@ -139,6 +139,8 @@ protected:
 		_logic = _engine->logic();
 		ASSERT_TRUE(_logic->tablesComplete());
 	}
+
+	virtual int walkBankFrames() const { return kWalkBankFrames; }
 
 	Queen::Bob *joe() { return _engine->graphics()->bob(0); }
 	// The colour that fills a frame slot, or -1 when the slot is empty.
@@ -404,6 +406,36 @@ TEST_F(QueenRoomTest, OutfitsLoadTheirBanksAndSwapClothesAndDress) {
 	EXPECT_EQ(kWalkBase + 1, frameColour(kFirstWalkSlot));
 	EXPECT_GT(_logic->itemData(56)->name, 0);
 	EXPECT_LT(_logic->itemData(58)->name, 0);
+}
+
+// Walk banks with a frame for every walking slot: the walk plays slots 11
+// to 30, and each holds the bank's frame of the same number.
+class QueenJoeWalkBankTest : public QueenRoomTest {
+protected:
+	int walkBankFrames() const override { return 30; }
+};
+
+TEST_F(QueenJoeWalkBankTest, WalkingSlotsHoldTheWalkBanksFramesElevenToThirty) {
+	// The colours of slots 11 to 30, and those of the bank's frames 11 to 30.
+	auto walkSlots = [this] {
+		std::vector<int> c;
+		for (int slot = 11; slot <= 30; ++slot)
+			c.push_back(frameColour(slot));
+		return c;
+	};
+	auto bankFrames = [](int base) {
+		std::vector<int> c;
+		for (int frame = 11; frame <= 30; ++frame)
+			c.push_back(base + frame);
+		return c;
+	};
+	_logic->startGame();
+	EXPECT_EQ(bankFrames(kWalkBase), walkSlots());
+	// Another outfit fills the same slots from its own bank.
+	_logic->dressJoeInDress(false);
+	EXPECT_EQ(bankFrames(kDressWalkBase), walkSlots());
+	// The panel's first frame (CONTROL.BBK's, colour 11) is left alone.
+	EXPECT_EQ(11, frameColour(1));
 }
 
 TEST_F(QueenRoomTest, LeavingTheRoomSettlesImagesAndErasesItsFrames) {

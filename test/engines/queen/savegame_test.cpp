@@ -350,6 +350,25 @@ TEST_F(QueenSaveGameTest, BadFilesLeaveTheRunningGameAsItWas) {
 	EXPECT_TRUE(running == snapshot());
 }
 
+// A file that ends before the size its header gives is a short read,
+// whatever that size is.
+TEST_F(QueenSaveGameTest, AFileShorterThanItsHeaderSaysIsAReadError) {
+	setState(20);
+	_engine->saveGame(2, "good");
+	std::vector<byte> f = _saves.files["queen.s02"];
+	WRITE_BE_UINT32(&f[12], READ_BE_UINT32(&f[12]) + 2);
+	_saves.files["queen.s05"] = f;
+
+	setState(40);
+	const Snapshot running = snapshot();
+	testing::internal::CaptureStderr();
+	_engine->loadGame(5);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("WARNING: Error reading savegame file!")) << err;
+	EXPECT_EQ(std::string::npos, err.find("Corrupted savegame file")) << err;
+	EXPECT_TRUE(running == snapshot());
+}
+
 TEST_F(QueenSaveGameTest, VersionZeroKeepsPuzzleCounterAndDescriptions) {
 	setState(20);
 	_engine->saveGame(4, "old");

@@ -587,7 +587,7 @@ int16 Command::setConditions(uint16 command, bool isLast) {
 
 	if (failed) {
 		const CommandCondition &cc = _cmdGameState[failed];
-		if (cc.speakDescription > 0 && isLast) {
+		if (cc.speakDescription != 0 && isLast) {
 			const char *text = descriptionText(cc.speakDescription);
 			if (!playIfCutaway(text) && !playIfDialogue(text))
 				joeSays(cc.speakDescription, true);

@@ -1051,7 +1051,7 @@ void Talk::playStepString(const SpeechParameters *parameters, uint16 startFrame,
 	bool over = false;
 	if (s[0] == 'T') {
 		if (parameters->body > 0)
-			unpack(parameters->body, startFrame, bankNum);
+			drawOver(parameters->body, startFrame, bankNum);
 		over = true;
 		++s;
 	} else if (s[0] == 'E') {

@@ -422,6 +422,16 @@ TEST(QueenCommandExecute, AFailedTestWithADescriptionIsSaid) {
 	EXPECT_EQ(std::vector<int>({ -1 }), rig.hooks->said);
 }
 
+// Any description number on a failed test, not only a positive one, ends
+// the sentence with that description: the look at is not made.
+TEST(QueenCommandExecute, AFailedTestWithANegativeDescriptionEndsTheSentence) {
+	CommandRig rig;
+	rig.tables(section({ { 9, 1, 0, 0, 0, 0, 0, 1 } }, {}, {}, {}, { { 1, 5, 3, neg(-4) } }));
+	rig.run(Queen::VERB_LOOK_AT, 1, 0, 1);
+	// The recorder notes a description as minus its number.
+	EXPECT_EQ(std::vector<int>({ 4 }), rig.hooks->said);
+}
+
 TEST(QueenCommandExecute, DescriptionsNamingCutawaysAndDialoguesArePlayed) {
 	struct Case {
 		const char *what;

@@ -485,6 +485,23 @@ TEST(QueenTalk, AStepStringDrawsItsFramesOverTheBody) {
 	EXPECT_EQ(std::vector<int>({ 47, 48, 49, 50, 51 }), std::vector<int>(t.shown.begin(), t.shown.begin() + 5));
 }
 
+// A torso string draws its body frame over what the speech slot holds, as
+// it does the frames after it: the slot keeps its size and hot spots.
+TEST(QueenTalk, ATorsoStepStringDrawsTheBodyOverTheSlot) {
+	WorldRig rig(talkTables(), { { "BOB.BBK", QueenWorld::solidBank(60, 2, 2) },
+	                             { "BIG.BBK", QueenWorld::solidBank(60, 4, 4) } });
+	rig.bankMan()->load("BOB.BBK", 15);
+	rig.bankMan()->load("BIG.BBK", 3);
+	rig.bankMan()->unpack(1, 32, 3);
+	rig.talkSpeed(30);
+	VoicedTalk t(&rig, 0);
+	t.slot = 32;
+	Queen::Person p = { &t.actor, "WITCH", 0, 0 };
+	t.speakSentence("Boo*03", &p, "W");
+	EXPECT_EQ(4, rig.bankMan()->fetchFrame(32)->width);
+	EXPECT_EQ(4, rig.bankMan()->fetchFrame(32)->height);
+}
+
 // Only a few speakers have speech rows; anyone else (and a known speaker in
 // a state without a row) says the line with no frame in the speech slot.
 TEST(QueenTalk, ASpeakerWithoutASpeechRowShowsNoFrame) {

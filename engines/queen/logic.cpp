@@ -31,10 +31,11 @@ namespace {
 
 const Common::String kNoText;
 
-// Joe's walking frames: bank frames 1 to 20 of a walk bank, played from
-// frame slots 11 to 30.
-const uint32 kJoeWalkFrames = 20;
-const uint32 kJoeFirstWalkSlot = 11;
+// Joe's walking frames: frames 11 to 30 of a walk bank, kept in the frame
+// slots of the same number, which the walk plays. Slots 1 to 10 hold the
+// panel's and the inventory's frames, so the walk cannot use them.
+const uint32 kJoeFirstWalkFrame = 11;
+const uint32 kJoeLastWalkFrame = 30;
 
 } // End of anonymous namespace
 
@@ -416,12 +417,8 @@ void Logic::prepareJoe() {
 void Logic::loadJoeOutfitBanks(const char *walkBank, const char *standBank) {
 	BankManager *bm = _vm->bankMan();
 	bm->load(walkBank, 13);
-	// A walk bank holds 20 walking frames (1 to 8 sideways, 9 to 14 towards
-	// the viewer, 15 to 20 away) and a standing pose; the walk plays them
-	// from frame slots 11 to 30, clear of the panel's and the inventory's
-	// slots 1 to 10.
-	for (uint32 frame = 1; frame <= kJoeWalkFrames; ++frame)
-		unpackFrame(frame, frame + kJoeFirstWalkSlot - 1, 13);
+	for (uint32 frame = kJoeFirstWalkFrame; frame <= kJoeLastWalkFrame; ++frame)
+		unpackFrame(frame, frame, 13);
 	bm->close(13);
 	bm->load(standBank, 7);
 	unpackFrame(1, 35, 7);

@@ -10,6 +10,7 @@
 #include "common/savefile.h"
 #include "common/stream.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "sound/mixer.h"
 #include "engines/queen/actionscene.h"
 #include "engines/queen/bankman.h"
@@ -328,10 +329,22 @@ void QueenEngine::loadGame(uint16 slot) {
 		delete file;
 		return;
 	}
-	// The block is checked whole before anything is applied, so that a bad
-	// file never leaves the game half in one state and half in another.
-	if (header.dataSize >= SAVESTATE_MAX_SIZE || header.dataSize != saveStateSize(header.version)) {
-		warning("Corrupted savegame file");
+	// No block this large was ever written, so it is not kept in memory: it
+	// is only read through, to tell a file that ends early from a corrupted
+	// one.
+	if (header.dataSize >= SAVESTATE_MAX_SIZE) {
+		byte chunk[1024];
+		uint32 left = header.dataSize;
+		while (left > 0) {
+			const uint32 n = file->read(chunk, MIN<uint32>(left, sizeof(chunk)));
+			if (n == 0)
+				break;
+			left -= n;
+		}
+		if (left > 0 || file->ioFailed())
+			warning("Error reading savegame file");
+		else
+			warning("Corrupted savegame file");
 		delete file;
 		return;
 	}
@@ -343,6 +356,13 @@ void QueenEngine::loadGame(uint16 slot) {
 		return;
 	}
 	delete file;
+	// The block is checked whole before anything is applied, so that a bad
+	// file never leaves the game half in one state and half in another.
+	if (header.dataSize != saveStateSize(header.version)) {
+		warning("Corrupted savegame file");
+		delete[] buf;
+		return;
+	}
 
 	const byte *p = buf;
 	p += 2;  // the action scene's play state, taken once the block is known good

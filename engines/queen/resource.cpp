@@ -93,7 +93,7 @@ Resource::Resource()
 	memset(&_version, 0, sizeof(_version));
 	if (!_resourceFile.open("queen.1c") && !_resourceFile.open("queen.1"))
 		error("Could not open resource file 'queen.1[c]'");
-	if (!identifyRelease(&_version, &_resourceFile))
+	if (!identifyRelease(&_version, &_resourceFile, true))
 		error("Unable to detect game version");
 
 	// The data file's name as it was found, for the messages.
@@ -217,7 +217,7 @@ void Resource::seekEntry(uint8 bundle, uint32 offset) {
 	_resourceFile.seek(offset);
 }
 
-bool Resource::identifyRelease(DetectedGameVersion *ver, Common::File *f) {
+bool Resource::identifyRelease(DetectedGameVersion *ver, Common::File *f, bool lettersFatal) {
 	memset(ver, 0, sizeof(DetectedGameVersion));
 	f->seek(0);
 	uint32 tag = f->readUint32BE();
@@ -257,6 +257,8 @@ bool Resource::identifyRelease(DetectedGameVersion *ver, Common::File *f) {
 	}
 
 	if (!languageFromLetter(ver->str[0] ? ver->str[1] : 0, &ver->language)) {
+		if (lettersFatal)
+			error("Invalid language id '%c'", ver->str[1]);
 		warning("Invalid language id '%c'", ver->str[1]);
 		return false;
 	}
@@ -274,6 +276,8 @@ bool Resource::identifyRelease(DetectedGameVersion *ver, Common::File *f) {
 		ver->platform = Common::kPlatformPC;
 		break;
 	default:
+		if (lettersFatal)
+			error("Invalid platform id '%c'", ver->str[0]);
 		warning("Invalid platform id '%c'", ver->str[0]);
 		return false;
 	}

@@ -69,8 +69,11 @@ public:
 	const char *getJASVersion() const { return _version.str; }
 	int numEntries() const { return _numEntries; }
 
-	// Recognises a release from its header or its exact size.
-	static bool identifyRelease(DetectedGameVersion *ver, Common::File *f);
+	// Recognises a release from its header or its exact size. A version id
+	// with an unknown language or platform letter ends the program when
+	// lettersFatal is set (the game is being opened); otherwise it is only
+	// a warning, so that scanning folders for games goes on.
+	static bool identifyRelease(DetectedGameVersion *ver, Common::File *f, bool lettersFatal = false);
 
 	// Reads a big-endian entry count and that many 21-byte records. Null
 	// when the stream ends early or holds no entries; the caller names the

@@ -676,7 +676,7 @@ protected:
 			{ "ROOM1.BBK", colourBank(30, kRoomBankBase, 8, 8) },
 			{ "ROOM2.BBK", colourBank(30, kRoomBankBase, 8, 8) },
 			{ "ROOM3.BBK", colourBank(30, kRoomBankBase, 8, 8) },
-			{ "JOE_A.BBK", colourBank(21, 100) },
+			{ "JOE_A.BBK", colourBank(30, 100) },
 			{ "JOE_B.BBK", colourBank(9, kStandBase) },
 			{ "OBJECTS.BBK", colourBank(6, 150, 32, 32) },
 			{ "CUT.BBK", colourBank(6, kCutBankBase, 6, 6) },

@@ -63,7 +63,7 @@ inline std::vector<Entry> gameEntries(const char *version, byte compression, uin
 		{ "PANEL.PCX", pcx(320, 40, panelPixel) },
 		{ "CONTROL.BBK", bank(4, 6, 6, 240) },
 		{ "OBJECTS.BBK", bank(2, 32, 32, 220) },
-		{ "JOE_A.BBK", bank(21, 8, 24, 100) },
+		{ "JOE_A.BBK", bank(30, 8, 24, 100) },
 		{ "JOE_B.BBK", bank(40, 8, 24, 160) },
 		{ "JOE00431.SB", doorVoice(compression) },
 		{ "JOE00151.SB", sbVoice(1.0) },  // Joe's goodbye when a talk is quit

@@ -208,9 +208,10 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 	createEngine();
 	std::vector<Point> ends;
 	std::vector<Point> outside;
-	// Joe's walking frames come from JOE_A.BBK (its 21 frames in colours 101
-	// to 121: 1 to 8 sideways, 9 to 14 towards the viewer, 15 to 20 away),
-	// his standing ones from JOE_B.BBK's frames 1, 3 and 5 (161, 163, 165).
+	// Joe's walking frames come from JOE_A.BBK (its 30 frames in colours 101
+	// to 130; he walks with 11 to 18 sideways, 19 to 24 towards the viewer,
+	// 25 to 30 away), his standing ones from JOE_B.BBK's frames 1, 3 and 5
+	// (161, 163, 165).
 	std::set<int> walkColours, sidewaysColours;
 	std::vector<int> standing;
 	Point last = { -1, -1 };
@@ -260,15 +261,16 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 		EXPECT_EQ(cases[i].expected.y, ends[i].y);
 	}
 	EXPECT_TRUE(outside.empty()) << "Joe left the areas at (" << outside[0].x << ", " << outside[0].y << ")";
-	// He was drawn stepping through his walking frames: frame slots 11 to 18,
-	// the bank's sideways frames 1 to 8, while he walked sideways, and the
-	// frames towards or away from the viewer (9 to 20) up and down; never a
-	// frame the bank does not hold.
+	// He was drawn stepping through his walking frames: the bank's sideways
+	// frames 11 to 18 while he walked sideways, and the frames towards or
+	// away from the viewer (19 to 30) up and down; never one of the bank's
+	// first ten.
 	const size_t sidewaysFrames = std::count_if(sidewaysColours.begin(), sidewaysColours.end(),
-	                                            [](int c) { return c >= 101 && c <= 108; });
+	                                            [](int c) { return c >= 111 && c <= 118; });
 	EXPECT_GE(sidewaysFrames, 4u);
-	EXPECT_GE(*walkColours.rbegin(), 109);
-	EXPECT_LE(*walkColours.rbegin(), 120);
+	EXPECT_GE(*walkColours.begin(), 111);
+	EXPECT_GE(*walkColours.rbegin(), 119);
+	EXPECT_LE(*walkColours.rbegin(), 130);
 	for (int c : standing)
 		EXPECT_TRUE(c == 161 || c == 163 || c == 165) << c;
 }

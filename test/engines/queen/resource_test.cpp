@@ -285,6 +285,26 @@ TEST_F(QueenResourceTest, FatalDataFileFaults) {
 	}
 }
 
+// Detection only says no to such a file; opening it as the game ends the
+// program naming the letter that is not known.
+TEST_F(QueenResourceTest, AnUnknownLanguageOrPlatformLetterEndsTheGameNamingIt) {
+	struct Case {
+		const char *version;
+		const char *message;
+	} const cases[] = {
+		{ "PXM10", "(^|\n)Invalid language id 'X'!\n$" },
+		{ "XEM10", "(^|\n)Invalid platform id 'X'!\n$" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.version);
+		QueenGameDir game;
+		game.writeRebuilt(c.version, { { "QUEEN.JAS", jasFile(c.version) } });
+		Common::File::resetDefaultDirectories();
+		Common::File::addDefaultDirectory(game.path().c_str());
+		EXPECT_EXIT({ Resource res; }, ::testing::ExitedWithCode(1), c.message);
+	}
+}
+
 TEST_F(QueenResourceTest, AmigaReleasesSkipTheVersionCheckInsideTheLogicFile) {
 	_game.writeRebuilt("aEM10", { { "QUEEN.JAS", { 0, 0, 0 } } });
 	Resource res;

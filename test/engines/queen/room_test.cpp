@@ -24,10 +24,10 @@ using QueenPictures::colourBank;
 
 const int kWalkBase = 100, kStandBase = 200, kItemBase = 150, kRoomBankBase = 230;
 const int kUnderwearWalkBase = 60, kUnderwearStandBase = 170, kDressWalkBase = 30, kDressStandBase = 180;
-// A release's walk banks hold 21 frames: 1 to 8 walking sideways, 9 to 14
-// towards the viewer, 15 to 20 away, 21 standing. The walk plays them from
-// frame slots 11 to 30.
-const int kWalkBankFrames = 21, kFirstWalkSlot = 11;
+// Walk banks hold 30 frames; Joe walks with 11 to 30 (11 to 18 sideways, 19
+// to 24 towards the viewer, 25 to 30 away), each kept in the frame slot of
+// its own number.
+const int kWalkBankFrames = 30, kFirstWalkSlot = 11;
 const uint16 kItems = 62;
 // Rooms past 2 are empty; they are there for the rooms that scripted areas
 // name.
@@ -216,8 +216,8 @@ TEST_F(QueenRoomTest, EnteringTheRoomShowsItWithJoeInPlace) {
 	EXPECT_EQ(Queen::DIR_FRONT, _logic->joeFacing());
 	EXPECT_EQ(31, joe()->frameNum);
 	EXPECT_EQ(kStandBase + 3, frameColour(31));
-	EXPECT_EQ(kWalkBase + 1, frameColour(kFirstWalkSlot));
-	EXPECT_EQ(kWalkBase + 20, frameColour(30));
+	EXPECT_EQ(kWalkBase + kFirstWalkSlot, frameColour(kFirstWalkSlot));
+	EXPECT_EQ(kWalkBase + 30, frameColour(30));
 	EXPECT_EQ(kStandBase + 1, frameColour(35));
 	EXPECT_EQ(kStandBase + 3, frameColour(36));
 	EXPECT_EQ(kStandBase + 5, frameColour(37));
@@ -380,7 +380,7 @@ TEST_F(QueenRoomTest, OutfitsLoadTheirBanksAndSwapClothesAndDress) {
 	_logic->startGame();
 	_logic->dressJoeInUnderwear();
 	EXPECT_EQ(1, _logic->gameState(19));
-	EXPECT_EQ(kUnderwearWalkBase + 1, frameColour(kFirstWalkSlot));
+	EXPECT_EQ(kUnderwearWalkBase + kFirstWalkSlot, frameColour(kFirstWalkSlot));
 	EXPECT_EQ(kUnderwearStandBase + 3, frameColour(36));
 
 	// From the clothes: the dress is given.
@@ -388,7 +388,7 @@ TEST_F(QueenRoomTest, OutfitsLoadTheirBanksAndSwapClothesAndDress) {
 	_logic->gameState(19, 0);
 	_logic->dressJoeInDress(true);
 	EXPECT_EQ(2, _logic->gameState(19));
-	EXPECT_EQ(kDressWalkBase + 1, frameColour(kFirstWalkSlot));
+	EXPECT_EQ(kDressWalkBase + kFirstWalkSlot, frameColour(kFirstWalkSlot));
 	EXPECT_EQ(kDressStandBase + 5, frameColour(37));
 	EXPECT_GT(_logic->itemData(58)->name, 0);
 	EXPECT_LT(_logic->itemData(56)->name, 0);
@@ -401,9 +401,34 @@ TEST_F(QueenRoomTest, OutfitsLoadTheirBanksAndSwapClothesAndDress) {
 	carry({ 58 });
 	_logic->dressJoeInClothes(true);
 	EXPECT_EQ(0, _logic->gameState(19));
-	EXPECT_EQ(kWalkBase + 1, frameColour(kFirstWalkSlot));
+	EXPECT_EQ(kWalkBase + kFirstWalkSlot, frameColour(kFirstWalkSlot));
 	EXPECT_GT(_logic->itemData(56)->name, 0);
 	EXPECT_LT(_logic->itemData(58)->name, 0);
+}
+
+// The walk plays slots 11 to 30, and each holds the walk bank's frame of the
+// same number.
+TEST_F(QueenRoomTest, WalkingSlotsHoldTheWalkBanksFramesElevenToThirty) {
+	// The colours of slots 11 to 30, and those of the bank's frames 11 to 30.
+	auto walkSlots = [this] {
+		std::vector<int> c;
+		for (int slot = 11; slot <= 30; ++slot)
+			c.push_back(frameColour(slot));
+		return c;
+	};
+	auto bankFrames = [](int base) {
+		std::vector<int> c;
+		for (int frame = 11; frame <= 30; ++frame)
+			c.push_back(base + frame);
+		return c;
+	};
+	_logic->startGame();
+	EXPECT_EQ(bankFrames(kWalkBase), walkSlots());
+	// Another outfit fills the same slots from its own bank.
+	_logic->dressJoeInDress(false);
+	EXPECT_EQ(bankFrames(kDressWalkBase), walkSlots());
+	// The panel's first frame (CONTROL.BBK's, colour 11) is left alone.
+	EXPECT_EQ(11, frameColour(1));
 }
 
 TEST_F(QueenRoomTest, LeavingTheRoomSettlesImagesAndErasesItsFrames) {
@@ -436,7 +461,7 @@ TEST_F(QueenRoomTest, LeavingTheRoomSettlesImagesAndErasesItsFrames) {
 	EXPECT_EQ(-11, _logic->objectData(8)->image);
 	EXPECT_FALSE(_engine->bankMan()->isLoaded(15));
 	EXPECT_EQ(-1, frameColour(38));
-	EXPECT_EQ(kWalkBase + 1, frameColour(kFirstWalkSlot));  // Joe's frames stay
+	EXPECT_EQ(kWalkBase + kFirstWalkSlot, frameColour(kFirstWalkSlot));  // Joe's frames stay
 }
 
 TEST_F(QueenRoomTest, ScenesHideTheMouseUntilTheLastEnds) {
@@ -468,9 +493,9 @@ TEST_F(QueenRoomTest, RestoringASavedGameDressesAndTurnsJoe) {
 		uint16 facing;
 		int walkColour, standing, frame;
 	} const cases[] = {
-		{ 2, Queen::DIR_LEFT, kDressWalkBase + 1, 35, kDressStandBase + 1 },
-		{ 1, Queen::DIR_BACK, kUnderwearWalkBase + 1, 37, kUnderwearStandBase + 5 },
-		{ 0, Queen::DIR_FRONT, kWalkBase + 1, 36, kStandBase + 3 },
+		{ 2, Queen::DIR_LEFT, kDressWalkBase + kFirstWalkSlot, 35, kDressStandBase + 1 },
+		{ 1, Queen::DIR_BACK, kUnderwearWalkBase + kFirstWalkSlot, 37, kUnderwearStandBase + 5 },
+		{ 0, Queen::DIR_FRONT, kWalkBase + kFirstWalkSlot, 36, kStandBase + 3 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.outfit);
@@ -734,7 +759,7 @@ TEST_F(QueenRoomTest, SpecialAreasPlayTheirRoomsPieces) {
 	_logic->gameState(93, 0);
 	_logic->handleSpecialArea(Queen::DIR_FRONT, 1, 1);
 	EXPECT_EQ(1, _logic->gameState(19));
-	EXPECT_EQ(kUnderwearWalkBase + 1, frameColour(kFirstWalkSlot));
+	EXPECT_EQ(kUnderwearWalkBase + kFirstWalkSlot, frameColour(kFirstWalkSlot));
 	EXPECT_EQ(Queen::DIR_FRONT, _logic->joeFacing());
 }
 

@@ -350,6 +350,44 @@ TEST_F(QueenSaveGameTest, BadFilesLeaveTheRunningGameAsItWas) {
 	EXPECT_TRUE(running == snapshot());
 }
 
+// A file that ends before the size its header gives is a short read,
+// whatever that size is; a block read whole that does not fit the tables is
+// a corrupted one.
+TEST_F(QueenSaveGameTest, AFileShorterThanItsHeaderSaysIsAReadError) {
+	setState(20);
+	_engine->saveGame(2, "good");
+	const std::vector<byte> good = _saves.files["queen.s02"];
+	const uint32 n = READ_BE_UINT32(&good[12]);
+	auto withSize = [&](uint32 size, size_t extra) {
+		std::vector<byte> f = good;
+		WRITE_BE_UINT32(&f[12], size);
+		f.insert(f.end(), extra, 0);
+		return f;
+	};
+	struct Case {
+		const char *what;
+		std::vector<byte> file;
+		const char *warning;
+	} const cases[] = {
+		{ "two bytes short of another size", withSize(n + 2, 0), "WARNING: Error reading savegame file!" },
+		{ "short of a size no save has", withSize(0xFFFFFFF0, 0), "WARNING: Error reading savegame file!" },
+		{ "another size, read whole", withSize(n + 2, 2), "WARNING: Corrupted savegame file!" },
+		{ "a size no save has, read whole", withSize(Queen::QueenEngine::SAVESTATE_MAX_SIZE, Queen::QueenEngine::SAVESTATE_MAX_SIZE - n),
+		  "WARNING: Corrupted savegame file!" },
+	};
+	setState(40);
+	const Snapshot running = snapshot();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		_saves.files["queen.s05"] = c.file;
+		testing::internal::CaptureStderr();
+		_engine->loadGame(5);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::string(c.warning) + "\n", err);
+		EXPECT_TRUE(running == snapshot());
+	}
+}
+
 TEST_F(QueenSaveGameTest, VersionZeroKeepsPuzzleCounterAndDescriptions) {
 	setState(20);
 	_engine->saveGame(4, "old");

@@ -256,6 +256,30 @@ TEST(KlermSmushPlayer, IactTracksAreNumberedByTheirTrackFlags) {
 	}
 }
 
+// In "ft" the action data of any movie goes to the action-sequence host,
+// also in a cut-scene played outside an action sequence: here a scene-3
+// jolt that its frame 1 carries.
+TEST(KlermSmushPlayer, ActionDataOfACutSceneReachesTheActionSequenceHost) {
+	MovieGame m;
+	KlermTest::Movie movie = pictureMovie(m, 3);
+	movie.frames[1].push_back(KlermTest::actionData(6, 25, 0, 0));
+	bool armed = false;
+	int jolted = 0;
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie), "intro.san", 10, [&] {
+		Klerm::Insane *in = static_cast<Klerm::KlermEngine_v7 *>(m.g.e)->_insane;
+		ASSERT_NE(nullptr, in);
+		if (!armed) {
+			in->_currSceneId = 3;
+			in->_framesHeld = 0;
+			in->_jolted = 0;
+			armed = true;
+		}
+		jolted = std::max<int>(jolted, in->_jolted);
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(1, jolted);
+}
+
 TEST(KlermSmushPlayerDeathTest, AnIactTrackOfUnknownTrackFlagsStopsTheGame) {
 	for (int flags : {0, 4, 164, 364}) {
 		MovieGame m;

@@ -683,8 +683,9 @@ void SmushPlayer::handleIACT(Chunk &b) {
 	const int unknown = (int16)b.readUint16LE();
 	const int trackFlags = b.readUint16LE();
 	if (code != 8 && flags != 46) {
-		// The action data of the action sequences.
-		if (_insanity && _vm->_insane)
+		// The action data goes to the action-sequence host wherever the
+		// game has one, in its cut-scenes too.
+		if (_vm->_insane)
 			_vm->_insane->handleActionData(_dst, 0, 0, 0, b, 0, 0, code, flags, unknown, trackFlags);
 		return;
 	}

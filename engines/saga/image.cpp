@@ -182,8 +182,7 @@ int SagaEngine::decodeBGImage(const byte *image, size_t imageSize, byte **outBuf
 		free(picture);
 		return -1;
 	}
-	if (height > 0)
-		deinterleaveBGImage(picture, decodeBuffer, width, height);
+	deinterleaveBGImage(picture, decodeBuffer, width, height);
 	// The second game stores its backgrounds bottom row first; its masks not.
 	if (getGameType() == kGameTypeSecond && !flip)
 		flipImage(picture, width, height);

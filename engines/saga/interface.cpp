@@ -458,6 +458,7 @@ void Interface::addItem(uint16 objectId) {
 	_inventoryCount++;
 	_inventoryPos = 0;
 	fitItemWindow(0);
+	redraw();
 }
 
 void Interface::removeItem(uint16 objectId) {
@@ -467,6 +468,7 @@ void Interface::removeItem(uint16 objectId) {
 	memmove(_inventory + index, _inventory + index + 1, (_inventoryCount - index - 1) * sizeof(_inventory[0]));
 	_inventory[--_inventoryCount] = 0;
 	fitItemWindow(index);
+	redraw();
 }
 
 void Interface::clearItems() {
@@ -493,8 +495,10 @@ void Interface::fitItemWindow(int position) {
 }
 
 void Interface::scrollItems(int change) {
-	if ((change < 0 && _inventoryStart + change >= 0) || (change > 0 && _inventoryStart < _inventoryEnd))
+	if ((change < 0 && _inventoryStart + change >= 0) || (change > 0 && _inventoryStart < _inventoryEnd)) {
 		_inventoryStart += change;
+		redraw();
+	}
 }
 
 void Interface::saveState(Common::WriteStream &out) const {

@@ -141,15 +141,22 @@ bool Interface::addReply(const char *text, uint16 replyId, byte replyFlags, int1
 void Interface::showRepliesFromTop() {
 	_converseStartPos = 0;
 	_converseEndPos = MAX(0, _converseTextCount - _converseVisibleLines);
+	redraw();
 }
 
 void Interface::scrollReplies(int change) {
-	if ((change < 0 && _converseStartPos + change >= 0) || (change > 0 && _converseStartPos < _converseEndPos))
+	if ((change < 0 && _converseStartPos + change >= 0) || (change > 0 && _converseStartPos < _converseEndPos)) {
 		_converseStartPos += change;
+		redraw();
+	}
 }
 
 void Interface::highlightReply(int line) {
-	_conversePos = _converseStartPos + line < _converseTextCount ? _converseStartPos + line : -1;
+	const int selection = _converseStartPos + line < _converseTextCount ? _converseStartPos + line : -1;
+	if (selection == _conversePos)
+		return;
+	_conversePos = selection;
+	redraw();
 }
 
 void Interface::chooseReply(int key) {
@@ -175,9 +182,12 @@ void Interface::repliesMouseMoved(const Common::Point &mousePoint) {
 		_conversePanel.buttons[kDownArrow].state = 0;
 	}
 	PanelButton *button = _conversePanel.hitTest(mousePoint, kPanelAllButtons);
+	const bool hadHotButton = _conversePanel.currentButton != 0;
 	_conversePanel.currentButton = button;
 	if (!button) {
 		_conversePos = -1;
+		if (hadHotButton)
+			redraw();
 		return;
 	}
 	if (button->type == kPanelButtonConverseText)

@@ -127,6 +127,7 @@ void Interface::setVerbHighlight(int verb, int state) {
 	if (state == 2)
 		state = _mainPanel.currentButton == button ? 1 : 0;
 	button->state = state;
+	redraw();
 }
 
 const PanelButton *Interface::inventoryCellAt(const Common::Point &point) {
@@ -154,10 +155,14 @@ void Interface::mainPanelMouseMoved(const Common::Point &mousePoint) {
 		if (button->state == 1)
 			scrollItems(button->id);
 		_mainPanel.currentButton = button;
+		redraw();
 		return;
 	}
 	_vm->_script->trackPointer(mousePoint);
-	_mainPanel.currentButton = button;
+	if (_mainPanel.currentButton != button) {
+		_mainPanel.currentButton = button;
+		redraw();
+	}
 }
 
 void Interface::mainPanelClicked(const Common::Point &mousePoint) {

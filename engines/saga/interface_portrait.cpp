@@ -48,8 +48,7 @@ void Interface::drawPortraits() {
 	if (!_vm->_scene->isInGame() || _fadeMode == kFadeOut)
 		return;
 	const bool first = _vm->getGameType() == kGameTypeFirst;
-	// A fade in progress owns the palette; the colour follows once it ends.
-	if (!first && _fadeMode == kNoFade) {
+	if (!first) {
 		const int barometer = _vm->_barometer;
 		if (barometer >= kFullBarometer)
 			_vm->_gfx->setPaletteColor(kPortraitBgColorIndex, 255, 255, 255);

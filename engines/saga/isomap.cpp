@@ -182,7 +182,7 @@ const IsoTileData *IsoMap::tileRecordOf(int16 tileIndex, int16 u, int16 v, int16
 	if (tileIndex < 0)
 		tileIndex = findMulti(tileIndex, u, v, z);
 	// An index past the tile records names no tile.
-	if (tileIndex <= 0 || tileIndex >= (int)_tiles.size())
+	if (tileIndex < 0 || tileIndex >= (int)_tiles.size())
 		return 0;
 	return &_tiles[tileIndex];
 }

@@ -1,4 +1,5 @@
 #include "engines/saga/font.h"
+#include "engines/saga/gfx.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/script.h"
 
@@ -194,6 +195,35 @@ TEST_F(SagaConverseTest, TheSecondGamesRepliesScrollByDAndU) {
 		EXPECT_FALSE(panel.onKey(step.key)) << "keys here are never reported as taken";
 		EXPECT_EQ(step.start, panel.replyStart());
 	}
+}
+
+// Pointing at a reply, pointing away and scrolling repaint the panel there
+// and then: under a cutaway or a placard no frame would do it later.
+TEST_F(SagaConverseTest, HighlightingAndScrollingRepaintThePanelAtOnce) {
+	Saga::SagaEngine *engine =
+		startConversation({ { 1, 10 }, { 2, 20 }, { 1, 30 }, { 1, 40 }, { 1, 50 } }, { "zero", "B", "BBBB" });
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	const int panelY = 148, textX = 52 + 9;
+	auto top = [&](int line) { return panelY + 6 + 10 * line; };
+	auto back = [&](int x, int y) { return (int)*(const byte *)engine->_gfx->getBackBuffer().getBasePtr(x, y); };
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelConverse, panel.getMode());
+			ASSERT_EQ(147, back(textX + 3, top(1)));
+			panel.onMouse(Common::Point(100, top(1) + 5), Saga::kMouseMoved);
+			EXPECT_EQ(1, back(textX + 3, top(1))) << "the reply pointed at is lit";
+			panel.onMouse(Common::Point(300, top(1) + 5), Saga::kMouseMoved);
+			EXPECT_EQ(147, back(textX + 3, top(1))) << "and goes out when the pointer leaves the lines";
+			// Line 1 holds "BBBB": after one step up it shows on line 0.
+			ASSERT_NE(147, back(textX + 3 + 6 * 3, top(0)));
+			panel.scrollReplies(1);
+			EXPECT_EQ(1, panel.replyStart());
+			EXPECT_EQ(147, back(textX + 3 + 6 * 3, top(0))) << "the list moved up a line";
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

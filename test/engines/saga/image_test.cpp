@@ -225,4 +225,18 @@ TEST_F(SagaImageTest, BadPicturesFailOrStopTheGame) {
 	EXPECT_EQ(nullptr, engine->getImagePal(image.data(), 8));
 }
 
+TEST_F(SagaImageTest, APictureWithoutRowsStopsTheGame) {
+	Saga::SagaEngine *engine = startRow(0);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	byte *picture = nullptr;
+	size_t length = 0;
+	int width = 0, height = 0;
+	// Four columns, no rows, and a stream of two bytes after the palette.
+	Bytes image = imageBytes(4, 4, {}, Bytes(16, 1), false);
+	image[2] = image[3] = 0;
+	image.resize(776);
+	image.insert(image.end(), { 0xC0, 0x00 });
+	EXPECT_DEATH(engine->decodeBGImage(image.data(), image.size(), &picture, &length, &width, &height), "scanlines > 0");
+}
+
 } // End of anonymous namespace

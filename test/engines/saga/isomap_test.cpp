@@ -115,6 +115,23 @@ TEST_F(SagaIsoMapTest, DoorsShowTheTilesOfTheirState) {
 	EXPECT_DEATH(map->findMulti(map->getTile(2, 3, 0), 2, 3, 0), "wrong multiTileEntryData->offset");
 }
 
+TEST_F(SagaIsoMapTest, ADoorStateHoldingTileZeroGivesTheRecordOfTileZero) {
+	IsoSpec iso = numberedMetaTiles(1);
+	iso.tiles.resize(6);
+	// A 1 x 1 door at tile (2, 3) of level 0 whose first state is tile 0.
+	iso.platforms[0].tiles[2][3] = (int16)0x8000;
+	iso.doors.push_back({ 2, 3, 0, 1, 1, 2, 0, { 0, 5 } });
+	load(iso);
+	ASSERT_EQ(0, map->findMulti(map->getTile(2, 3, 0), 2, 3, 0));
+	const Saga::IsoTileData *tileOne = map->getTileRecord(6, 6, 0);
+	ASSERT_NE(nullptr, tileOne);
+	// Only tile index 0 read from the platform itself means no tile; a door
+	// resolving to 0 names the first record.
+	EXPECT_EQ(tileOne - 1, map->getTileRecord(2, 3, 0));
+	map->setTileDoorState(0, 1);
+	EXPECT_EQ(tileOne + 4, map->getTileRecord(2, 3, 0)) << "the other state, tile 5";
+}
+
 TEST_F(SagaIsoMapTest, DamagedResourcesAreCutToWhatTheyHoldOrStopClearly) {
 	IsoSpec iso = numberedMetaTiles(1);
 	load(iso);

@@ -230,6 +230,82 @@ TEST_F(SagaMainPanelTest, TheSaveReminderShowsBesideTheStatusLineAndOpensTheOpti
 	});
 }
 
+// A cutaway or a placard covers the room but not the panel strip: what a
+// script changes in the inventory meanwhile shows at once, as no frame of
+// those modes paints the interface.
+TEST_F(SagaMainPanelTest, InventoryChangesShowUnderACutawayOrAPlacard) {
+	struct Case {
+		int mode;
+		uint32 renderFlag;
+	};
+	const Case cases[] = { { Saga::kPanelCutaway, 0 }, { Saga::kPanelPlacard, Saga::RF_PLACARD } };
+	const int cellX = 181 + 13, cellY = kPanelY + 6 + 9;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.mode);
+		_rig.startOver();
+		Saga::SagaEngine *engine = startInRoom();
+		ASSERT_NE(nullptr, engine);
+		Saga::Interface &panel = *engine->_interface;
+		play({
+			_driver.after(100, [&] {
+				engine->_actor->getObj(kKey)->_spriteResource = 0;
+				panel.setMode(c.mode);
+				if (c.renderFlag)
+					engine->_render->setFlag(c.renderFlag);
+				panel.addItem(kKey);
+			}),
+			_driver.after(50, [&] {
+				EXPECT_EQ(kItemColour, pixel(cellX, cellY)) << "the item taken shows";
+				panel.removeItem(kKey);
+			}),
+			_driver.after(50, [&] { EXPECT_EQ(11, pixel(cellX, cellY)) << "the item dropped is gone"; }),
+		});
+	}
+}
+
+// Lighting a verb, scrolling the items and pointing at an arrow repaint the
+// panel there and then, not at the next frame.
+TEST_F(SagaMainPanelTest, HighlightsAndScrollingRepaintThePanelAtOnce) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	auto back = [&](int x, int y) -> byte & { return *(byte *)engine->_gfx->getBackBuffer().getBasePtr(x, y); };
+	// Look At's button: 52, 15, 57 x 10; the active verb text is colour 96.
+	auto litPixels = [&] {
+		int n = 0;
+		for (int y = kPanelY + 15; y < kPanelY + 25; ++y)
+			for (int x = 52; x < 52 + 57; ++x)
+				n += back(x, y) == 96;
+		return n;
+	};
+	// The up arrow (306, 6) shows once the window has moved off the start.
+	const int arrowX = 306 + 1, arrowY = kPanelY + 6 + 1;
+	play({
+		_driver.after(100, [&] {
+			ASSERT_EQ(0, litPixels());
+			panel.setVerbHighlight(verb(engine, Saga::kVerbLookAt), 1);
+			EXPECT_GT(litPixels(), 0) << "the lit label is painted";
+			panel.setVerbHighlight(verb(engine, Saga::kVerbLookAt), 0);
+			EXPECT_EQ(0, litPixels()) << "and put out";
+
+			for (int i = 0; i < 9; ++i) {
+				engine->_actor->getObj((uint16)(Saga::kObjectIdBase + i))->_spriteResource = 0;
+				panel.addItem((uint16)(Saga::kObjectIdBase + i));
+			}
+			panel.redraw();
+			back(arrowX, arrowY) = 0;
+			panel.scrollItems(1);
+			EXPECT_EQ(1, panel.itemWindowStart());
+			EXPECT_EQ(kItemColour, back(arrowX, arrowY)) << "the up arrow appears with the scroll";
+
+			// Pointing at the arrow makes it the hot one: its hover look (sprite 2).
+			back(arrowX, arrowY) = 0;
+			panel.onMouse(Common::Point(arrowX, arrowY), Saga::kMouseMoved);
+			EXPECT_EQ(1, back(arrowX, arrowY)) << "the arrow's hover look";
+		}),
+	});
+}
+
 } // End of anonymous namespace
 
 namespace {

@@ -30,11 +30,22 @@ enum : size_t {
 	kSceneStrings,
 	// Where the first game's table keeps the protagonist's sprites and frames.
 	kProtagonistSprites = 37,
+	// The speakers' faces a scene may list.
+	kSpeakerFaces = 70,
 	kProtagonistFrames = 135
 };
 
-// The first game's resource types.
-enum : uint16 { kTypeBackground = 2, kTypeMask = 3, kTypeStrings = 5, kTypeObjectMap = 6, kTypeActionMap = 7, kTypeEntry = 12 };
+// The first game's resource types; its scene lists name their portraits
+// with type 24.
+enum : uint16 {
+	kTypeBackground = 2,
+	kTypeMask = 3,
+	kTypeStrings = 5,
+	kTypeObjectMap = 6,
+	kTypeActionMap = 7,
+	kTypeEntry = 12,
+	kTypeFaces = 24
+};
 
 static const int kWidth = 320;
 const int kSceneHeight = 137;

@@ -46,9 +46,6 @@ enum {
 const int kPanelY = 148;
 const int kSceneHeight = 137;
 const byte kRoomColour = 7;
-const size_t kSpeakerFaces = 70;
-// The first game's scene lists name their portraits with type 24.
-const uint16 kTypeFaces = 24;
 
 class SagaTextFunctionTest : public SagaEngineTest {
 protected:
@@ -656,6 +653,23 @@ TEST_F(SagaPortraitFunctionTest, SettingAPortraitPaintsItAtOnce) {
 			EXPECT_EQ(61, back(right.x, right.y)) << "the other speaker's new face, before any frame";
 		}),
 	});
+}
+
+// The interface sets the portrait's colour whenever it paints, a fade into
+// the room included; only a fade out paints nothing.
+TEST_F(SagaTextFunctionTest, ThePortraitColourFollowsTheBarometerWhileTheRoomFadesIn) {
+	_engine = startInChapter();
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	Saga::SagaEngine *engine = _engine;
+	Saga::Interface &panel = *engine->_interface;
+	panel.setMode(Saga::kPanelMain);
+	callScriptFunction(engine, kSetPortraitBgColor, { 200, 100, 50 });
+	engine->_barometer = 128;
+	panel.setFadeMode(Saga::kFadeIn);
+	panel.redraw();
+	const byte *entry = engine->_gfx->getCurrentPalette() + 254 * 4;
+	EXPECT_EQ((std::vector<int>{ 100, 50, 25 }), (std::vector<int>{ entry[0], entry[1], entry[2] }));
+	panel.setFadeMode(Saga::kNoFade);
 }
 
 TEST_F(SagaTextFunctionTest, TheSecondGamesPortraitComesWithTheChapterOnItsDimmedColour) {

@@ -727,6 +727,38 @@ TEST(KlermCodec, AStripReachingBelowTheWindowKeepsItsColumnsInPlace) {
 	}
 }
 
+// Its masks stop at the window's bottom: a plane's rows below the window
+// are a few rows of reserve, then the next plane's top rows.
+TEST(KlermCodec, AStripReachingBelowTheWindowLeavesTheNextMaskPlaneAlone) {
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 1));
+	room.planes = {KlermTest::MaskPlane(320, 128), KlermTest::MaskPlane(320, 128)};
+	KlermTest::Assembler boot;
+	boot.loadRoom(1).breakHere();
+	KlermTarget t;
+	t.write(KlermTarget::roomGame(room, boot));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->runBootscript();
+	ASSERT_EQ(3, e->_gdi->_numZBuffer);
+	Klerm::VirtScreen *vs = &e->_virtscr[Klerm::kMainVirtScreen];
+	const int height = 16, y = vs->h - 8;
+	Picture pic = KlermTest::detailedPicture(8, height, 4, 5);
+	pic.codes = {KlermTest::kRaw};
+	KlermTest::MaskPlane plane(8, height);
+	for (int row = 0; row < height; row++)
+		for (int x = 0; x < 8; x++)
+			plane.set(x, row);
+	std::vector<byte> image = KlermTest::imageBlock("IM01", pic, {plane});
+	for (int row = 0; row < 8; row++)
+		*e->_gdi->getMaskBuffer(0, row, 2) = 0x5A;
+	e->_gdi->drawBitmap(image.data(), (uint32)image.size(), vs, 0, y, 8, height, 0, 1, 0);
+	for (int row = y; row < vs->h; row++)
+		EXPECT_EQ(0xFF, *e->_gdi->getMaskBuffer(0, row, 1)) << "row " << row;
+	for (int row = 0; row < 8; row++)
+		EXPECT_EQ(0x5A, *e->_gdi->getMaskBuffer(0, row, 2)) << "plane 2, row " << row;
+	t.driver.endEngine();
+}
+
 // The raw code that skips the transparent colour reads, in the old
 // 256-colour games, as every raw strip there: in column order, each byte
 // drawn, the transparent colour too.

@@ -413,4 +413,18 @@ TEST(KlermHECursors, AWindowsCursorGroupNamedByItsNumberIsFound) {
 	EXPECT_EQ(5, rig.e->_cursor.hotspotY);
 }
 
+// Bounds ten times as wide as the row bytes make ten pixels of no bits in a
+// byte: every pixel the mask shows takes colour 0, with the cursor's
+// colours, rather than the black-and-white picture.
+TEST(KlermHECursors, AColourCursorOfMorePixelsThanBitsInAByteGivesColourZero) {
+	CursorRig<> rig(Common::kPlatformMacintosh, 72);
+	KlermTest::MacCursor c = colourCursor(3);
+	// 8 row bytes, bounds 80 wide.
+	c.boundsWidth = 80;
+	rig.dir.writeFile("game", KlermTest::macResourceFork({c}));
+	rig.e->setCursorFromImg(3, 0, 0);
+	EXPECT_EQ(0, rig.pixel(0, 0)) << "a set bit of the black-and-white picture";
+	EXPECT_EQ(255, rig.pixel(3, 13)) << "masked";
+}
+
 } // End of anonymous namespace

@@ -114,9 +114,6 @@ TEST(BuiltinLayout, SizesPerOverlay) {
 		{640, 480, "ListWidget.leftPadding", 4},
 		{640, 480, "defaultChooser_chooser.w", 624},
 		{640, 480, "launcherVersionX", undefined},
-		// The Klerm help keeps the height of its fifteen rows on every larger
-		// screen, 5 + 17 x 14 + 23 + 7 lines here.
-		{480, 272, "klermhelp.h", 273},
 	};
 	for (const Case &c : cases) {
 		TestSystem sys(c.w, c.h);

@@ -262,6 +262,20 @@ TEST(KlermHECursors, BadProgramFilesAreClearErrorsOrRefused) {
 		EXPECT_EXIT(rig.e->setCursorFromImg(4, 0, 0), testing::ExitedWithCode(1), "There is no cursor ID #1004");
 	}
 	{
+		// 65536 types whose reference lists of 65536 each lie over one
+		// another would be four billion references.
+		CursorRig<> rig(Common::kPlatformMacintosh, 72);
+		std::vector<byte> fork = KlermTest::macResourceFork({colourCursor(3)});
+		const uint32 typeList = READ_BE_UINT32(&fork[4]) + 28;
+		fork.resize(fork.size() + 800000, 0);
+		WRITE_BE_UINT16(&fork[typeList], 0xFFFF);
+		for (uint32 t = 1; t < 0x10000; t++)
+			WRITE_BE_UINT16(&fork[typeList + 2 + 8 * t + 4], 0xFFFF);
+		rig.dir.writeFile("game", fork);
+		EXPECT_EXIT(rig.e->setCursorFromImg(3, 0, 0), testing::ExitedWithCode(1),
+		            "game: the resource map names more references than the file holds");
+	}
+	{
 		// No pixels in a byte: the colours are refused, the black-and-white
 		// cursor stays.
 		CursorRig<> rig(Common::kPlatformMacintosh, 72);

@@ -106,12 +106,56 @@ enum {
 	kWinGroupCursor = 12
 };
 
+// A value wanted at one level of a Windows executable's resource
+// directory, from its text: "-n" takes only the entry numbered n, "+name"
+// only the entry named so, any other text both the named entry of that text
+// and the numbered entry of its number.
+struct WantedEntry {
+	bool numbered, named;
+	uint32 number;
+	Common::String text;
+
+	static WantedEntry fromText(const char *value) {
+		WantedEntry w = {value[0] != '+', value[0] != '-', 0, value[0] == '-' || value[0] == '+' ? value + 1 : value};
+		if (w.numbered) {
+			char *end = 0;
+			const unsigned long n = strtoul(w.text.c_str(), &end, 10);
+			if (end && !*end && w.text.c_str()[0] >= '0' && w.text.c_str()[0] <= '9' && n <= 0xFFFFFFFFul)
+				w.number = (uint32)n;
+		}
+		return w;
+	}
+
+	// Numbered entries match when both numbers are non-zero and equal, named
+	// ones (bit 31 set, a counted UTF-16 name at the rest) when the texts are
+	// equal.
+	bool matches(const CheckedBytes &img, uint32 dirStart, uint32 id) const {
+		if (!(id & 0x80000000))
+			return numbered && id && id == number;
+		if (!named)
+			return false;
+		const uint32 at = dirStart + (id & 0x7FFFFFFF);
+		const uint32 length = MIN<uint32>(img.le16(at), 256);
+		img.need(at + 2, 2 * length);
+		if (length != text.size())
+			return false;
+		for (uint32 i = 0; i < length; i++) {
+			if (img.data[at + 2 + 2 * i] != (byte)text.c_str()[i])
+				return false;
+		}
+		return true;
+	}
+};
+
 // The directory of a Windows executable's resources: the data of the one
-// entry of a numbered type and name, any language.
-bool findWin32Resource(const CheckedBytes &img, uint32 dirStart, uint32 type, uint32 name, uint32 *dataRva,
+// entry of a numbered type and of a name given as text, any language.
+bool findWin32Resource(const CheckedBytes &img, uint32 dirStart, uint32 type, int name, uint32 *dataRva,
                        uint32 *dataSize) {
 	int found = 0;
-	const uint32 wanted[2] = {type, name};
+	char typeText[12], nameText[12];
+	snprintf(typeText, sizeof(typeText), "-%u", type);
+	snprintf(nameText, sizeof(nameText), "%d", name);
+	const WantedEntry wanted[2] = {WantedEntry::fromText(typeText), WantedEntry::fromText(nameText)};
 	// Level 0 the types, 1 the names, 2 the languages.
 	uint32 tables[3] = {0, 0, 0};
 	uint32 counts[3] = {0, 0, 0};
@@ -127,8 +171,8 @@ bool findWin32Resource(const CheckedBytes &img, uint32 dirStart, uint32 type, ui
 		}
 		const uint32 entry = tables[level] + 16 + 8 * positions[level]++;
 		const uint32 id = img.le32(entry), offset = img.le32(entry + 4);
-		// The languages all match; a name never matches a number.
-		if (level < 2 && ((id & 0x80000000) || id != wanted[level] || !id))
+		// The languages all match.
+		if (level < 2 && !wanted[level].matches(img, dirStart, id))
 			continue;
 		if (offset & 0x80000000) {
 			if (level == 2)
@@ -286,7 +330,7 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 
 	uint32 groupRva, groupSize;
 	*out = 0;
-	if (!findWin32Resource(img, resourceRva, kWinGroupCursor, (uint32)id, &groupRva, &groupSize)) {
+	if (!findWin32Resource(img, resourceRva, kWinGroupCursor, id, &groupRva, &groupSize)) {
 		free(image);
 		return 0;
 	}
@@ -411,7 +455,10 @@ int Win32ResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap
 		bool known = false;
 		for (uint32 b : kBitCounts)
 			known = known || b == bits;
-		if (!known || w <= 0 || h == 0 || h == INT32_MIN)
+		// A negative width or the height whose magnitude has no int leave no
+		// size to lay the rows out by; no columns or no rows is an empty
+		// cursor.
+		if (!known || w < 0 || h == INT32_MIN)
 			error("%s: a cursor of %d x %d pixels of %u bits", _fileName.c_str(), w, h, bits);
 		if (w > KlermEngine::kCursorImageSize ||
 		    (uint64)w * (uint32)(ABS(h) / 2) > (uint64)KlermEngine::kCursorImageSize)
@@ -472,44 +519,17 @@ uint32 MacResExtractor::extractResource(int id, byte **out) {
 	uint32 size;
 	// An empty file has no resource fork: the fork's check says so.
 	readWholeFile(_fileName, &file, &size, false);
-	const char *name = _fileName.c_str();
-	const CheckedBytes f = {file, size, name};
-	if (_resOffset == -1) {
-		_resOffset = 0;
-		if (size >= 128 && file[0] == 0 && file[1] < 64 && file[74] == 0 && file[82] == 0) {
-			const uint64 dataLength = READ_BE_UINT32(file + 83), forkLength = READ_BE_UINT32(file + 87);
-			const uint64 rounded = (dataLength + 127) / 128 * 128;
-			if (size == 128 + rounded + (forkLength + 127) / 128 * 128)
-				_resOffset = (int32)(128 + rounded);
-		}
-	}
-	const uint32 fork = (uint32)_resOffset;
-	if (fork > size || size - fork < 16) {
-		_resOffset = -1;
-		error("Resource fork is missing in file '%s'", name);
-	}
-	const uint64 dataOffset = (uint64)f.be32(fork) + fork, mapOffset = (uint64)f.be32(fork + 4) + fork;
-	const uint64 dataLength = f.be32(fork + 8), mapLength = f.be32(fork + 12);
-	if (dataOffset >= size || mapOffset >= size || dataLength + mapLength > size) {
-		_resOffset = -1;
-		error("Resource fork is missing in file '%s'", name);
-	}
-	debug(7, "got header: data %d [%d] map %d [%d]", (int)dataOffset, (int)dataLength, (int)mapOffset, (int)mapLength);
-	const uint32 map = (uint32)mapOffset;
-	const uint32 typeList = map + f.be16(map + 24);
-	const uint32 types = (uint32)f.be16(typeList) + 1;
+	if (_resOffset == -1)
+		readResourceFork(file, size);
+	const CheckedBytes f = {file, size, _fileName.c_str()};
 	const int wanted = 1000 + id;
-	for (uint32 t = 0; t < types; t++) {
-		const uint32 entry = typeList + 2 + 8 * t;
-		if (f.be32(entry) != MKTAG('c', 'r', 's', 'r'))
+	for (const MacType &type : _resTypes) {
+		if (type.code != MKTAG('c', 'r', 's', 'r'))
 			continue;
-		const uint32 items = (uint32)f.be16(entry + 4) + 1;
-		const uint32 refs = typeList + f.be16(entry + 6);
-		for (uint32 i = 0; i < items; i++) {
-			const uint32 ref = refs + 12 * i;
-			if ((int16)f.be16(ref) != wanted)
+		for (const MacReference &ref : type.references) {
+			if (ref.id != wanted)
 				continue;
-			const uint32 at = (uint32)dataOffset + (f.be32(ref + 4) & 0xFFFFFF);
+			const uint32 at = (uint32)_dataOffset + ref.dataOffset;
 			const uint32 length = f.be32(at);
 			f.need(at + 4, length);
 			*out = (byte *)malloc(MAX<uint32>(length, 1));
@@ -520,6 +540,69 @@ uint32 MacResExtractor::extractResource(int id, byte **out) {
 	}
 	free(file);
 	error("There is no cursor ID #%d", wanted);
+}
+
+void MacResExtractor::readResourceFork(const byte *file, uint32 size) {
+	const char *name = _fileName.c_str();
+	const CheckedBytes f = {file, size, name};
+	uint32 fork = 0;
+	if (size >= 128 && file[0] == 0 && file[1] < 64 && file[74] == 0 && file[82] == 0) {
+		const uint64 dataLength = READ_BE_UINT32(file + 83), forkLength = READ_BE_UINT32(file + 87);
+		const uint64 rounded = (dataLength + 127) / 128 * 128;
+		if (size == 128 + rounded + (forkLength + 127) / 128 * 128)
+			fork = (uint32)(128 + rounded);
+	}
+	if (fork > size || size - fork < 16)
+		error("Resource fork is missing in file '%s'", name);
+	const uint64 dataOffset = (uint64)f.be32(fork) + fork, mapOffset = (uint64)f.be32(fork + 4) + fork;
+	const uint64 dataLength = f.be32(fork + 8), mapLength = f.be32(fork + 12);
+	if (dataOffset >= size || mapOffset >= size || dataLength + mapLength > size)
+		error("Resource fork is missing in file '%s'", name);
+	_dataOffset = (int32)dataOffset;
+	_mapOffset = (int32)mapOffset;
+	_dataLength = (int32)dataLength;
+	_mapLength = (int32)mapLength;
+	debug(7, "got header: data %d [%d] map %d [%d]", _dataOffset, _dataLength, _mapOffset, _mapLength);
+
+	const uint32 map = (uint32)_mapOffset;
+	_resMap.attributes = f.be16(map + 22);
+	_resMap.typeListOffset = f.be16(map + 24);
+	_resMap.nameListOffset = f.be16(map + 26);
+	_resMap.numTypes = (int32)f.be16(map + 28) + 1;
+	const uint32 typeList = map + _resMap.typeListOffset, nameList = map + _resMap.nameListOffset;
+	_resTypes.clear();
+	_resTypes.resize(_resMap.numTypes);
+	// Every reference takes 12 bytes of the file: more than it has room for
+	// are lists laid over one another, up to four billion of them.
+	uint64 numReferences = 0;
+	for (int32 t = 0; t < _resMap.numTypes; t++) {
+		const uint32 entry = typeList + 2 + 8 * (uint32)t;
+		MacType &type = _resTypes[t];
+		type.code = f.be32(entry);
+		type.numItems = (int32)f.be16(entry + 4) + 1;
+		type.referenceListOffset = f.be16(entry + 6);
+		numReferences += (uint32)type.numItems;
+		if (numReferences * 12 > size)
+			error("%s: the resource map names more references than the file holds", name);
+		const uint32 refs = typeList + type.referenceListOffset;
+		type.references.resize(type.numItems);
+		for (int32 i = 0; i < type.numItems; i++) {
+			const uint32 at = refs + 12 * (uint32)i;
+			MacReference &ref = type.references[i];
+			ref.id = (int16)f.be16(at);
+			ref.nameOffset = (int16)f.be16(at + 2);
+			ref.attributes = f.u8(at + 4);
+			ref.dataOffset = f.be32(at + 4) & 0xFFFFFF;
+			if (ref.nameOffset != -1) {
+				const uint32 nameAt = nameList + (uint16)ref.nameOffset;
+				const uint32 length = f.u8(nameAt);
+				f.need(nameAt + 1, length);
+				if (length)
+					ref.name = Common::String((const char *)file + nameAt + 1, length);
+			}
+		}
+	}
+	_resOffset = (int32)fork;
 }
 
 int MacResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap, int *width, int *height,
@@ -554,9 +637,10 @@ int MacResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap, 
 	pos += 8 + 36;
 	const int rows = b3 - b1;
 	const int pixelsPerByte = (b2 - b0) / (int)rowBytes;
-	// A cursor of no pixels in a byte, or of more pixels than a byte has
-	// bits, has no picture to take.
-	if (rows < 0 || pixelsPerByte <= 0 || pixelsPerByte > 8) {
+	// No pixels in a byte leave the bit count a division by zero, and a
+	// negative one or negative rows no size: no picture to take. More
+	// pixels than a byte has bits are pixels of no bits, colour 0.
+	if (rows < 0 || pixelsPerByte <= 0) {
 		warning("%s: a colour cursor of %d pixels a byte is refused", _fileName.c_str(), pixelsPerByte);
 		return 1;
 	}
@@ -576,10 +660,11 @@ int MacResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap, 
 	}
 	*palSize = (int)entries;
 	const int bits = 8 / pixelsPerByte;
-	for (uint32 j = 0; j < pixelBytes; j++) {
+	// The picture stays inside the cursor's 16 x 16 pixels: the bytes whose
+	// pixels all lie past them are not looked at.
+	for (uint32 j = 0; j < pixelBytes && (uint64)j * pixelsPerByte < kSide * kSide; j++) {
 		for (int k = 0; k < pixelsPerByte; k++) {
-			const uint32 p = j * pixelsPerByte + (pixelsPerByte - 1 - k);
-			// The picture stays inside the cursor's 16 x 16 pixels.
+			const uint64 p = (uint64)j * pixelsPerByte + (pixelsPerByte - 1 - k);
 			if (p >= kSide * kSide || bm[p] == 255)
 				continue;
 			bm[p] = (byte)((data[pixels + j] >> (k * bits)) & ((1 << bits) - 1));

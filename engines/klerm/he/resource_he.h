@@ -6,6 +6,7 @@
 // colour cursors ("crsr") of a Macintosh resource fork, and kept in a cache
 // of ten.
 
+#include "common/array.h"
 #include "common/str.h"
 #include "common/types.h"
 
@@ -66,13 +67,43 @@ public:
 
 class MacResExtractor : public ResExtractor {
 public:
-	explicit MacResExtractor(KlermEngine *vm) : ResExtractor(vm), _resOffset(-1) {}
+	explicit MacResExtractor(KlermEngine *vm)
+		: ResExtractor(vm), _resOffset(-1), _dataOffset(0), _mapOffset(0), _dataLength(0), _mapLength(0), _resMap() {}
 	uint32 extractResource(int id, byte **data) override;
 	int convertIcons(const byte *data, uint32 size, byte **bitmap, int *width, int *height, int *hotspotX,
 	                 int *hotspotY, int *keyColor, byte **palette, int *palSize) override;
 
-	// Where the resource fork starts in the file: -1 until it was found.
+	// The resource fork, read with the first extraction and kept: where it
+	// starts in the file (-1 until it was found), its data and map (absolute
+	// positions), the map's header and its types with their references.
 	int32 _resOffset;
+	int32 _dataOffset, _mapOffset;
+	int32 _dataLength, _mapLength;
+	struct MacMap {
+		uint16 attributes;
+		uint16 typeListOffset;
+		uint16 nameListOffset;
+		int32 numTypes;
+	};
+	struct MacReference {
+		int16 id;
+		int16 nameOffset;
+		byte attributes;
+		uint32 dataOffset;
+		Common::String name;
+	};
+	struct MacType {
+		uint32 code;
+		int32 numItems;
+		uint16 referenceListOffset;
+		Common::Array<MacReference> references;
+	};
+	MacMap _resMap;
+	Common::Array<MacType> _resTypes;
+
+private:
+	// The fork's header and map from the program file's bytes.
+	void readResourceFork(const byte *file, uint32 size);
 };
 
 } // End of namespace Klerm

@@ -262,6 +262,20 @@ TEST(KlermHECursors, BadProgramFilesAreClearErrorsOrRefused) {
 		EXPECT_EXIT(rig.e->setCursorFromImg(4, 0, 0), testing::ExitedWithCode(1), "There is no cursor ID #1004");
 	}
 	{
+		// 65536 types whose reference lists of 65536 each lie over one
+		// another would be four billion references.
+		CursorRig<> rig(Common::kPlatformMacintosh, 72);
+		std::vector<byte> fork = KlermTest::macResourceFork({colourCursor(3)});
+		const uint32 typeList = READ_BE_UINT32(&fork[4]) + 28;
+		fork.resize(fork.size() + 800000, 0);
+		WRITE_BE_UINT16(&fork[typeList], 0xFFFF);
+		for (uint32 t = 1; t < 0x10000; t++)
+			WRITE_BE_UINT16(&fork[typeList + 2 + 8 * t + 4], 0xFFFF);
+		rig.dir.writeFile("game", fork);
+		EXPECT_EXIT(rig.e->setCursorFromImg(3, 0, 0), testing::ExitedWithCode(1),
+		            "game: the resource map names more references than the file holds");
+	}
+	{
 		// No pixels in a byte: the colours are refused, the black-and-white
 		// cursor stays.
 		CursorRig<> rig(Common::kPlatformMacintosh, 72);
@@ -339,6 +353,91 @@ TEST(KlermHECursors, AColourCursorOfThreePixelsAByteIsDecoded) {
 	EXPECT_EQ(0, rig.pixel(0, 0));
 	EXPECT_EQ(0, rig.pixel(1, 0));
 	EXPECT_EQ(1, rig.pixel(2, 0));
+	EXPECT_EQ(255, rig.pixel(3, 13)) << "masked";
+}
+
+
+// A cursor image of no columns or no rows is a cursor of that size, as a
+// number the program lacks gives an empty one; nothing ends the game.
+TEST(KlermHECursors, AWindowsCursorOfNoColumnsOrNoRowsIsAnEmptyCursor) {
+	struct Case {
+		const char *what;
+		int width, height;
+		const char *shown;
+	};
+	const Case cases[] = {{"no rows", 16, 0, "16 x 0"}, {"no columns", 0, 8, "0 x 8"}};
+	for (const Case &c : cases) {
+		CursorRig<> rig;
+		rig.dir.writeFile("game.he3", KlermTest::windowsProgram({{4, 40, 1, 2, KlermTest::Picture(c.width, c.height)}}));
+		EXPECT_EXIT(
+			{
+				rig.e->setCursorFromImg(4, 0, 0);
+				fprintf(stderr, "%d x %d\n", rig.e->_cursor.width, rig.e->_cursor.height);
+				exit(0);
+			},
+			testing::ExitedWithCode(0), c.shown)
+			<< c.what;
+	}
+}
+
+// The resource fork's header and map are read with the first cursor and
+// kept: the next cursor reports no header again.
+TEST(KlermHECursors, TheMacintoshForkHeaderIsReadOnce) {
+	CursorRig<> rig(Common::kPlatformMacintosh, 72);
+	rig.dir.writeFile("game", KlermTest::macResourceFork({colourCursor(3), colourCursor(4)}));
+	const int level = gDebugLevel;
+	gDebugLevel = 7;
+	testing::internal::CaptureStdout();
+	rig.e->setCursorFromImg(3, 0, 0);
+	rig.e->setCursorFromImg(4, 0, 0);
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	int headers = 0;
+	for (size_t at = out.find("got header: data"); at != std::string::npos; at = out.find("got header: data", at + 1))
+		headers++;
+	EXPECT_EQ(1, headers) << out;
+	EXPECT_EQ(16, rig.e->_cursor.width);
+}
+
+// A cursor number asked for as its decimal text also finds a group that the
+// executable names with that text instead of numbering it.
+TEST(KlermHECursors, AWindowsCursorGroupNamedByItsNumberIsFound) {
+	CursorRig<> rig;
+	// The section at the same place in the file as in memory, so that bytes
+	// added at the file's end lie behind the resource directory.
+	const uint32 section = 0x400;
+	std::vector<byte> pe = KlermTest::windowsProgram({{4, 40, 3, 5, arrow(16, 16)}}, section, section);
+	// The group type's directory (one type of cursors before it, one entry
+	// each) and its entry, given the name "4" instead of the number 4.
+	const uint32 groupDirectory = section + 32 + 16 + 8, groupEntry = groupDirectory + 16;
+	ASSERT_EQ(4u, READ_LE_UINT32(&pe[groupEntry]));
+	const uint32 nameOffset = (uint32)pe.size() - section;
+	pe.push_back(1);
+	pe.push_back(0);
+	pe.push_back('4');
+	pe.push_back(0);
+	WRITE_LE_UINT32(&pe[groupEntry], 0x80000000 | nameOffset);
+	// One named entry, no numbered ones.
+	WRITE_LE_UINT16(&pe[groupDirectory + 12], 1);
+	WRITE_LE_UINT16(&pe[groupDirectory + 14], 0);
+	rig.dir.writeFile("game.he3", pe);
+	rig.e->setCursorFromImg(4, 0, 0);
+	EXPECT_EQ(16, rig.e->_cursor.width);
+	EXPECT_EQ(3, rig.e->_cursor.hotspotX);
+	EXPECT_EQ(5, rig.e->_cursor.hotspotY);
+}
+
+// Bounds ten times as wide as the row bytes make ten pixels of no bits in a
+// byte: every pixel the mask shows takes colour 0, with the cursor's
+// colours, rather than the black-and-white picture.
+TEST(KlermHECursors, AColourCursorOfMorePixelsThanBitsInAByteGivesColourZero) {
+	CursorRig<> rig(Common::kPlatformMacintosh, 72);
+	KlermTest::MacCursor c = colourCursor(3);
+	// 8 row bytes, bounds 80 wide.
+	c.boundsWidth = 80;
+	rig.dir.writeFile("game", KlermTest::macResourceFork({c}));
+	rig.e->setCursorFromImg(3, 0, 0);
+	EXPECT_EQ(0, rig.pixel(0, 0)) << "a set bit of the black-and-white picture";
 	EXPECT_EQ(255, rig.pixel(3, 13)) << "masked";
 }
 

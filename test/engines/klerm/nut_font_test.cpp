@@ -13,6 +13,7 @@
 #include "test/engines/klerm/nut_font_writer.h"
 #include "test/engines/klerm/text_room.h"
 
+#include <stdlib.h>
 #include <string.h>
 #include <memory>
 #include <string>
@@ -250,6 +251,33 @@ TEST(KlermCharsetNut, CharsetNumbersAreFontFilesPrintedAtTheCursor) {
 		Klerm::CharsetRendererNut n(b.e);
 		EXPECT_EXIT(n.setCurID(c.number), testing::ExitedWithCode(1), "Assertion failed id < numFonts") << c.what;
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The fonts of the action sequences hold interface pictures as well as
+// letters: a glyph wider or taller than 256 pixels is loaded and measured
+// like any other. (Run apart: a font refused stops the game.)
+TEST(KlermNutFontDeathTest, AGlyphLargerThan256PixelsIsLoaded) {
+	NutBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	KlermTest::NutFont font;
+	font.glyphs.resize(2);
+	font.glyphs[0] = {21, ring(300, 3, 0)};
+	font.glyphs[1] = {1, ring(4, 270, 0)};
+	b.t.dir.writeFile("wide.nut", KlermTest::nutFont(font));
+	EXPECT_EXIT(
+	    {
+		    bool measured;
+		    {
+			    Klerm::NutRenderer wide(b.e, "wide.nut");
+			    measured = wide.getCharWidth(0) == 300 && wide.getCharHeight(0) == 3 && wide.getCharHeight(1) == 270;
+		    }
+		    exit(measured ? 0 : 2);
+	    },
+	    testing::ExitedWithCode(0), "");
 }
 
 } // End of anonymous namespace

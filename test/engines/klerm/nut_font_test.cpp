@@ -13,6 +13,7 @@
 #include "test/engines/klerm/nut_font_writer.h"
 #include "test/engines/klerm/text_room.h"
 
+#include <algorithm>
 #include <stdlib.h>
 #include <string.h>
 #include <memory>
@@ -174,6 +175,16 @@ TEST(KlermNutFont, FontsThatCannotBeReadStopTheGame) {
 			f[at + i] = bytes[i];
 		return f;
 	};
+	// Two glyphs of the largest sides: their sizes overflow 32 bits.
+	auto hugeGlyphs = [] {
+		KlermTest::NutFont two;
+		two.glyphs.assign(2, {21, ring(6, 7, 0)});
+		std::vector<byte> f = KlermTest::nutFont(two);
+		const char fobj[] = "FOBJ";
+		for (auto at = f.begin(); (at = std::search(at, f.end(), fobj, fobj + 4)) != f.end(); at += 4)
+			std::fill(at + 8 + 6, at + 8 + 10, 0xFF);
+		return f;
+	};
 	// The first frame's FOBJ codec sits 8 + 8 + 18 + 16 bytes in.
 	const size_t firstCodec = 8 + 8 + 10 + 16;
 	struct Case {
@@ -189,6 +200,7 @@ TEST(KlermNutFont, FontsThatCannotBeReadStopTheGame) {
 		{"a frame without FOBJ", patched(8 + 8 + 10 + 8, {'X'}), "there is no FOBJ chunk in FRME chunk 0"},
 		{"an unknown codec", patched(firstCodec, {7, 0}), "unknown codec: 7"},
 		{"a length past the file", patched(4, {0x7F}), "run past its end"},
+		{"glyphs past 32-bit offsets", hugeGlyphs(), "glyphs of 8589672450 pixels are too large for one font"},
 	};
 	for (const Case &c : cases) {
 		b.t.dir.writeFile("bad.nut", c.file);

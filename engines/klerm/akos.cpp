@@ -281,7 +281,7 @@ void Actor::animateLimb(int limb, int n) {
 	// A bound far above what a script asks for, so that a wild count from
 	// a 32-bit variable cannot hold the game for minutes.
 	const int kMaxLimbSteps = 1 << 16;
-	if (n <= 0)
+	if (n == 0)
 		return;
 	if (limb < 0 || limb >= kNumLimbs) {
 		warning("Actor %d has no limb %d to animate", _actorNum, limb);
@@ -324,13 +324,14 @@ bool AkosCostumeLoader::increaseAnim(Actor *a, int limb) {
 		}
 		switch (mode) {
 		case kLimbLoop:
+		case kLimbOnce:
+			// A limb played once moves like a looping one, but holds its
+			// last step once it stands there.
+			if (mode == kLimbOnce && pos == end)
+				break;
 			pos += seq.codeSize(pos);
 			if (pos > end)
 				pos = ls.loopStart[limb];
-			break;
-		case kLimbOnce:
-			if (pos != end)
-				pos += seq.codeSize(pos);
 			break;
 		case kLimbCommands:
 		case kLimbCommandsHidden: {

@@ -396,8 +396,6 @@ void KlermEngine_v8::CHARSET_1() {
 	for (int i = _charsetBufPos; i < kCharsetBufferSize && _charsetBuffer[i]; i++)
 		_talkDelay += VAR(VAR_CHARINC);
 
-	const int fontHeight = _charsetRenderer->getFontHeight();
-	const int curCharset = _charsetRenderer->getCurID();
 	// The message's lines, each zero-terminated in the line buffer.
 	byte lines[kV8LineBufferSize];
 	int lineStart[kV8TalkLines], lineWidth[kV8TalkLines];
@@ -435,8 +433,8 @@ void KlermEngine_v8::CHARSET_1() {
 			if (x < kV8TalkMargin)
 				x = kV8TalkMargin;
 			if (y < _screenHeight - kV8TalkMargin) {
-				addSubtitleToQueue(line, Common::Point(x, y), _charsetColor, (byte)curCharset);
-				y += fontHeight;
+				addSubtitleToQueue(line, Common::Point(x, y), _charsetColor, (byte)_charsetRenderer->getCurID());
+				y += _charsetRenderer->getFontHeight();
 			}
 			used = start = 0;
 		}
@@ -444,6 +442,9 @@ void KlermEngine_v8::CHARSET_1() {
 			break;
 	}
 	if (wrapping) {
+		// A charset code inside the message has changed the renderer by
+		// now: the block is measured and queued in the charset it ends in.
+		const int fontHeight = _charsetRenderer->getFontHeight();
 		const int h = count * fontHeight + fontHeight / 2;
 		if (y + h > _screenHeight - kV8TalkMargin)
 			y = _screenHeight - kV8TalkMargin - h;
@@ -464,7 +465,7 @@ void KlermEngine_v8::CHARSET_1() {
 					x = kV8TalkMargin;
 			}
 			if (y < _screenHeight - kV8TalkMargin)
-				addSubtitleToQueue(lines + lineStart[i], Common::Point(x, y), _charsetColor, (byte)curCharset);
+				addSubtitleToQueue(lines + lineStart[i], Common::Point(x, y), _charsetColor, (byte)_charsetRenderer->getCurID());
 			y += fontHeight;
 		}
 	}

@@ -27,13 +27,23 @@ enum {
 	kCodecSkipCopyOpaque2 = 44
 };
 
-// No font has glyphs this large: a larger one is a damaged font, whose
-// store would otherwise grow without bound.
-const int kMaxGlyphSide = 256;
+// The glyphs are found by 32-bit offsets into their store, so the glyphs
+// of one font may fill no more than that.
+const uint64 kMaxStoreSize = 0xFFFFFFFFu;
 // Value 1 of a glyph is the text colour.
 const byte kTextColorValue = 1;
 // Frames drawn for the action sequences leave this value out too.
 const byte kFrameTransparentColor = 231;
+
+// A zeroed store for the font's glyphs; a font too large for the memory
+// stops the game with its name.
+byte *allocateGlyphStore(const char *filename, uint64 size) {
+	byte *store = (byte *)calloc(MAX<size_t>((size_t)size, 1), 1);
+	if (!store)
+		error("NutRenderer::loadFont(%s) has no memory for its glyphs of %llu pixels", filename,
+		      (unsigned long long)size);
+	return store;
+}
 
 bool hasTag(const byte *p, const byte *end, const char *tag) {
 	return p + 4 <= end && !memcmp(p, tag, 4);
@@ -46,7 +56,7 @@ void decodeSkipCopy(byte *dst, int width, int height, const byte *src, const byt
 		const uint32 rowSize = READ_LE_UINT16(src);
 		const byte *rowEnd = src + 2 + MIN<uint32>(rowSize, (uint32)(end - src - 2));
 		const byte *p = src + 2;
-		byte *row = dst + y * width;
+		byte *row = dst + (size_t)y * width;
 		int x = 0;
 		while (x < width && p + 2 <= rowEnd) {
 			x += READ_LE_UINT16(p);
@@ -103,7 +113,9 @@ void NutRenderer::loadFont(const char *filename) {
 	// then each frame's FOBJ.
 	uint32 chunk = 0;
 	uint32 frames[kMaxChars];
-	uint32 decodedLength = 0, largestGlyph = 0;
+	// Summed in 64 bits: sixteen-bit sides can ask for more than 32 bits hold.
+	uint64 decodedLength = 0;
+	uint32 largestGlyph = 0;
 	for (int i = 0; i < _numChars; i++) {
 		const uint64 next = (uint64)chunk + kChunkHeader + READ_BE_UINT32(data + chunk + 4);
 		if (next + kChunkHeader * 2 + kFrameObjectHeader > length)
@@ -111,15 +123,16 @@ void NutRenderer::loadFont(const char *filename) {
 		frames[i] = (uint32)next;
 		chunk = (uint32)next + kChunkHeader;
 		const byte *fobj = data + chunk + kChunkHeader;
-		const int width = READ_LE_UINT16(fobj + 6), height = READ_LE_UINT16(fobj + 8);
-		if (width > kMaxGlyphSide || height > kMaxGlyphSide)
-			error("NutRenderer::loadFont(%s) glyph %d of %d x %d is too large", filename, i, width, height);
-		decodedLength += (uint32)width * height;
-		largestGlyph = MAX<uint32>(largestGlyph, (uint32)width * height);
+		const uint32 size = (uint32)READ_LE_UINT16(fobj + 6) * READ_LE_UINT16(fobj + 8);
+		decodedLength += size;
+		largestGlyph = MAX<uint32>(largestGlyph, size);
 	}
-	debug(1, "NutRenderer::loadFont('%s') - decodedLength = %d", filename, decodedLength);
+	if (decodedLength > kMaxStoreSize)
+		error("NutRenderer::loadFont(%s) its glyphs of %llu pixels are too large for one font", filename,
+		      (unsigned long long)decodedLength);
+	debug(1, "NutRenderer::loadFont('%s') - decodedLength = %d", filename, (int)decodedLength);
 
-	_store = (byte *)malloc(MAX<uint32>(decodedLength, 1));
+	_store = allocateGlyphStore(filename, decodedLength);
 	bool used[256];
 	memset(used, 0, sizeof(used));
 	uint32 offset = 0;
@@ -183,9 +196,9 @@ void NutRenderer::packGlyphs(const char *filename, const bool *used, uint32 larg
 	const int bpp = _bitsPerPixel;
 	uint32 packedLength = 0;
 	for (const Glyph &g : _chars)
-		packedLength += g.height * ((bpp * g.width + 7) / 8);
+		packedLength += (uint32)g.height * ((bpp * g.width + 7) / 8);
 	debug(1, "NutRenderer::loadFont('%s') - compressedLength = %d (%d bpp)", filename, packedLength, bpp);
-	byte *packed = (byte *)calloc(MAX<uint32>(packedLength, 1), 1);
+	byte *packed = allocateGlyphStore(filename, packedLength);
 	uint32 offset = 0;
 	const int perByte = 8 / bpp;
 	for (Glyph &g : _chars) {
@@ -194,12 +207,12 @@ void NutRenderer::packGlyphs(const char *filename, const bool *used, uint32 larg
 		byte *dst = packed + offset;
 		for (int y = 0; y < g.height; y++) {
 			for (int x = 0; x < g.width; x++) {
-				const byte index = indexOf[src[y * g.width + x]];
+				const byte index = indexOf[src[(size_t)y * g.width + x]];
 				// An index's low bit takes the pixel's first, highest place.
 				const byte first = (byte)(0x80 >> ((x % perByte) * bpp));
 				for (int k = 0; k < bpp; k++)
 					if (index & (1 << k))
-						dst[y * rowBytes + x / perByte] |= (byte)(first >> k);
+						dst[(size_t)y * rowBytes + x / perByte] |= (byte)(first >> k);
 			}
 		}
 		g.offset = offset;
@@ -207,7 +220,7 @@ void NutRenderer::packGlyphs(const char *filename, const bool *used, uint32 larg
 	}
 	free(_store);
 	_store = packed;
-	_scratch = (byte *)malloc(MAX<uint32>(largestGlyph, 1));
+	_scratch = allocateGlyphStore(filename, largestGlyph);
 	_scratchGlyph = -1;
 }
 
@@ -223,13 +236,13 @@ const byte *NutRenderer::unpackGlyph(int chr) const {
 	const uint32 rowBytes = (bpp * g.width + 7) / 8;
 	for (int y = 0; y < g.height; y++) {
 		for (int x = 0; x < g.width; x++) {
-			const byte bits = src[y * rowBytes + x / perByte];
+			const byte bits = src[(size_t)y * rowBytes + x / perByte];
 			const byte first = (byte)(0x80 >> ((x % perByte) * bpp));
 			int index = 0;
 			for (int k = 0; k < bpp; k++)
 				if (bits & (first >> k))
 					index |= 1 << k;
-			_scratch[y * g.width + x] = _paletteMap[index];
+			_scratch[(size_t)y * g.width + x] = _paletteMap[index];
 		}
 	}
 	return _scratch;
@@ -244,7 +257,7 @@ void NutRenderer::drawFrame(byte *dst, int chr, int x, int y) const {
 	const int w = _vm->_screenWidth, h = _vm->_screenHeight;
 	for (int row = MAX(0, -y); row < g.height && y + row < h; row++)
 		for (int col = MAX(0, -x); col < g.width && x + col < w; col++) {
-			const byte v = src[row * g.width + col];
+			const byte v = src[(size_t)row * g.width + col];
 			if (v != 0 && v != kFrameTransparentColor)
 				dst[(y + row) * w + x + col] = v;
 		}
@@ -275,7 +288,7 @@ void NutRenderer::drawGlyph(byte *dst, int pitch, int w, int h, int chr, int x, 
 	const Glyph &g = _chars[glyph];
 	const byte *src = unpackGlyph(glyph);
 	for (int row = MAX(0, -y); row < g.height && y + row < h; row++) {
-		const byte *s = src + row * g.width;
+		const byte *s = src + (size_t)row * g.width;
 		byte *d = dst + (y + row) * pitch + x;
 		for (int col = MAX(0, -x); col < g.width && x + col < w; col++) {
 			if (s[col] == g.transparency)

@@ -841,10 +841,6 @@ void KlermEngine::stopTalk() {
 		_sound->stopTalkSound();
 	_haveMsg = 0;
 	_talkDelay = 0;
-	// Version 8 keeps its message variable itself: the scripts that wait
-	// for the line's end read it.
-	if (_game.version == 8)
-		VAR(VAR_HAVE_MSG) = 0;
 	const int act = getTalkingActor();
 	if (act > 0 && act < 0x80) {
 		Actor *a = derefActor(act, "stopTalk");

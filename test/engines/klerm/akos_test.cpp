@@ -1239,3 +1239,66 @@ TEST(KlermAkos, AHitTestOfAClippedCostumeUpdatesTheRedrawMarkAsADrawingDoes) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A limb played once moves on like a looping one until it stands at its
+// end: a step that passes the end (the end falls inside a two-byte cel
+// code) goes back to the sequence's start.
+TEST(KlermAkos, ALimbPlayedOnceThatPassesItsEndGoesBackToItsStart) {
+	KlermTest::AkosCostume costume = celCostume(1);
+	costume.cels.push_back(costume.cels[0]);
+	costume.sequences = {0x80, 0x00, 0x80, 0x01};
+	costume.anims.clear();
+	for (int dir = 0; dir < 4; dir++)
+		costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 3, 0, 1}}});
+	AkosGame g;
+	g.startWith(costume);
+	ASSERT_TRUE(g.e);
+	Klerm::Actor *a = g.actor(kRight);
+	ASSERT_EQ(1, a->_limbState.loopEnd[0]);
+	static_cast<Klerm::AkosCostumeLoader &>(*g.e->_costumeLoader).increaseAnim(a, 0);
+	EXPECT_EQ(0, a->_limbState.stepPos[0]) << "the step past the end wraps to the start";
+}
+
+// A negative count asks for no step, but the call still counts the actor's
+// tick; only a count of 0 does nothing at all.
+TEST(KlermAkos, AnimateLimbWithANegativeCountStillCountsTheTick) {
+	KlermTest::AkosCostume costume = celCostume(1);
+	AkosGame g;
+	g.startWith(costume);
+	ASSERT_TRUE(g.e);
+	Klerm::Actor *a = g.actor(kRight);
+	a->_animDelay = 5;
+	a->_animTick = 2;
+	a->animateLimb(0, 0);
+	EXPECT_EQ(2, a->_animTick) << "no steps asked: nothing happens";
+	a->animateLimb(0, -1);
+	EXPECT_EQ(3, a->_animTick) << "a negative count steps nothing but the tick still advances";
+}
+
+// Version 8 tells whether the line on screen animates its speaker by its
+// message variable: a line that did not (2) gets no stop animation, even
+// when the text slot of the next line asks for talk animations.
+TEST(KlermAkos, Version8StopTalkGivesNoStopAnimationAfterALineWithoutTalkAnimations) {
+	KlermTest::AkosCostume costume = celCostume(1);
+	for (int frame : {2, 3})
+		for (int dir = 0; dir < 4; dir++)
+			costume.anims.push_back({KlermTest::akosAnimIndex(frame, dir), {{0, 2, 0, 0}}});
+	AkosGame g("comi", 8);
+	g.startWith(costume);
+	ASSERT_TRUE(g.e);
+	Klerm::Actor *a = g.actor(kRight);
+	a->_talkAnimScript = 0;
+	a->_talkStopAnim = 3;
+	a->_currentAnim = 1;
+	g.e->VAR(g.e->VAR_TALK_ACTOR) = 1;
+	g.e->VAR(g.e->VAR_HAVE_MSG) = 2;
+	g.e->_textSlots[0].noTalkAnim = false;
+	g.e->stopTalk();
+	EXPECT_EQ(1, a->_currentAnim) << "the speaker of a line without talk animations is not stopped";
+	EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
+	EXPECT_EQ(0, g.e->VAR(g.e->VAR_TALK_ACTOR));
+}
+
+} // End of anonymous namespace

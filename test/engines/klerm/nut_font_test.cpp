@@ -13,6 +13,8 @@
 #include "test/engines/klerm/nut_font_writer.h"
 #include "test/engines/klerm/text_room.h"
 
+#include <algorithm>
+#include <stdlib.h>
 #include <string.h>
 #include <memory>
 #include <string>
@@ -173,6 +175,16 @@ TEST(KlermNutFont, FontsThatCannotBeReadStopTheGame) {
 			f[at + i] = bytes[i];
 		return f;
 	};
+	// Two glyphs of the largest sides: their sizes overflow 32 bits.
+	auto hugeGlyphs = [] {
+		KlermTest::NutFont two;
+		two.glyphs.assign(2, {21, ring(6, 7, 0)});
+		std::vector<byte> f = KlermTest::nutFont(two);
+		const char fobj[] = "FOBJ";
+		for (auto at = f.begin(); (at = std::search(at, f.end(), fobj, fobj + 4)) != f.end(); at += 4)
+			std::fill(at + 8 + 6, at + 8 + 10, 0xFF);
+		return f;
+	};
 	// The first frame's FOBJ codec sits 8 + 8 + 18 + 16 bytes in.
 	const size_t firstCodec = 8 + 8 + 10 + 16;
 	struct Case {
@@ -188,6 +200,7 @@ TEST(KlermNutFont, FontsThatCannotBeReadStopTheGame) {
 		{"a frame without FOBJ", patched(8 + 8 + 10 + 8, {'X'}), "there is no FOBJ chunk in FRME chunk 0"},
 		{"an unknown codec", patched(firstCodec, {7, 0}), "unknown codec: 7"},
 		{"a length past the file", patched(4, {0x7F}), "run past its end"},
+		{"glyphs past 32-bit offsets", hugeGlyphs(), "glyphs of 8589672450 pixels are too large for one font"},
 	};
 	for (const Case &c : cases) {
 		b.t.dir.writeFile("bad.nut", c.file);
@@ -250,6 +263,33 @@ TEST(KlermCharsetNut, CharsetNumbersAreFontFilesPrintedAtTheCursor) {
 		Klerm::CharsetRendererNut n(b.e);
 		EXPECT_EXIT(n.setCurID(c.number), testing::ExitedWithCode(1), "Assertion failed id < numFonts") << c.what;
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The fonts of the action sequences hold interface pictures as well as
+// letters: a glyph wider or taller than 256 pixels is loaded and measured
+// like any other. (Run apart: a font refused stops the game.)
+TEST(KlermNutFontDeathTest, AGlyphLargerThan256PixelsIsLoaded) {
+	NutBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	KlermTest::NutFont font;
+	font.glyphs.resize(2);
+	font.glyphs[0] = {21, ring(300, 3, 0)};
+	font.glyphs[1] = {1, ring(4, 270, 0)};
+	b.t.dir.writeFile("wide.nut", KlermTest::nutFont(font));
+	EXPECT_EXIT(
+	    {
+		    bool measured;
+		    {
+			    Klerm::NutRenderer wide(b.e, "wide.nut");
+			    measured = wide.getCharWidth(0) == 300 && wide.getCharHeight(0) == 3 && wide.getCharHeight(1) == 270;
+		    }
+		    exit(measured ? 0 : 2);
+	    },
+	    testing::ExitedWithCode(0), "");
 }
 
 } // End of anonymous namespace

@@ -18,6 +18,7 @@
 #include "test/engines/klerm/stack_game.h"
 
 #include <string>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -441,6 +442,48 @@ TEST(KlermTalkText, Version8LaysAWrappedMessageOutInsideTheScreen) {
 	}
 	Common::ConfigManager::instance().set("subtitles", true);
 	e->_blastTextQueuePos = 0;
+}
+
+// A charset change inside a version 8 message holds for the subtitle lines
+// queued after it: each line takes the charset current when it is queued
+// (a wrapped message queues all its lines once the message is read).
+TEST(KlermTalkText, Version8SubtitleLinesTakeTheCharsetCurrentWhenTheyAreQueued) {
+	StackGame g("comi", 8);
+	startTextGame(g);
+	Klerm::KlermEngine_v7 *e = static_cast<Klerm::KlermEngine_v7 *>(g.e);
+	// "Hi", a new line, charset 0 (four argument bytes and the byte the
+	// charset code passes over), "Ho".
+	const std::vector<byte> message = {'H', 'i', 255, 1, 255, 14, 0, 0, 0, 0, 'X', 'H', 'o', 0};
+	Klerm::TextSlot &slot = e->_textSlots[0];
+	slot._default.charset = 1;
+	slot._default.xpos = 100;
+	slot._default.ypos = 100;
+	slot._default.overhead = false;
+	slot._default.center = false;
+
+	// Laid out line by line: the first line before the change, the second after.
+	slot.loadDefault();
+	slot.wrapping = false;
+	e->_printActor = kNarrator;
+	e->setTalkingActor(kNarrator);
+	e->_charsetColor = 7;
+	memcpy(e->_charsetBuffer, message.data(), message.size());
+	e->_charsetBufPos = 0;
+	e->_haveMsg = 1;
+	e->_talkDelay = 0;
+	e->_keepText = false;
+	e->VAR(e->VAR_HAVE_MSG) = 0;
+	e->CHARSET_1();
+	ASSERT_EQ((std::vector<std::string>{"Hi", "Ho"}), subtitleLines(e));
+	EXPECT_EQ(1, e->_subtitleQueue[0].charset);
+	EXPECT_EQ(0, e->_subtitleQueue[1].charset) << "the line after the change is in the new charset";
+	e->stopTalk();
+
+	// Wrapped: every line is queued after the whole message was read.
+	say(e, message);
+	ASSERT_EQ((std::vector<std::string>{"Hi", "Ho"}), subtitleLines(e));
+	EXPECT_EQ(0, e->_subtitleQueue[0].charset);
+	EXPECT_EQ(0, e->_subtitleQueue[1].charset);
 }
 
 // A centred blast text never starts left of column 0, on every line; the

@@ -155,6 +155,23 @@ TEST(KlermNESCostumeSet, DamagedSetsStayInsideTheirBytesAndTheTable) {
 	}
 }
 
+// A set's tile data fills the sprite table from its start; the tiles past
+// it (the cursor's among them) are the ones the table already held.
+TEST(KlermNESCostumeSet, ASetOfFewerTilesLeavesTheTilesPastItsOwn) {
+	NESGame g;
+	g.start();
+	g.writeSets();
+	Klerm::KlermEngine *e = g.e;
+	const std::vector<byte> few = spritePatterns(16 * 2, 1);
+	g.costume(kTiles + 1, KlermTest::nesTileResource(few));
+	e->loadNESCostumeSet(0);
+	const std::vector<byte> first = spritePatterns(16 * 40, 0);
+	e->loadNESCostumeSet(1);
+	EXPECT_EQ(0, memcmp(few.data(), e->_nesTiles[0], few.size()));
+	EXPECT_EQ(0, memcmp(first.data() + few.size(), e->_nesTiles[0] + few.size(), first.size() - few.size()))
+	    << "the tiles of set 0 past set 1's two were cleared";
+}
+
 // The set is saved from save version 47 on; an older save was made in the
 // first set. Either way the set's tiles and colours, which are not in the
 // save, come back with it. The sets stand in memory (the builder writes no

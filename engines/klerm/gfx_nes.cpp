@@ -125,7 +125,7 @@ void KlermEngine::loadNESCostumeSet(int n) {
 	for (uint i = 0; i < ARRAYSIZE(pointers); i++)
 		*pointers[i] = size[i] >= kNESResourceHeader ? res[i] + kNESResourceHeader : 0;
 
-	memset(_nesTiles[0], 0, sizeof(_nesTiles[0]));
+	// A set of fewer tiles leaves those past its own as they were.
 	decodeNESTiles(res[4], size[4], _nesTiles[0], _nesTiles[0] + sizeof(_nesTiles[0]));
 
 	if (size[5] < kNESResourceHeader + kNESPaletteSize) {

@@ -1028,12 +1028,17 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 	int bottom = y + height;
 	if (bottom > vs->h) {
 		warning("Gdi::drawBitmap, strip drawn to %d below window bottom %d", bottom, vs->h);
-		// Strips clip at the window's bottom.
+		// The strip is decoded whole into the buffer's reserve rows (the
+		// column-order codecs need its whole height to find each column);
+		// only the rows inside the window can become dirty, as the screen
+		// copy takes no row below it.
 		bottom = vs->h;
-		height = bottom - y;
-		if (height <= 0 || y < 0)
-			return;
 	}
+	// The masks stop at the window's bottom: a plane's rows below it are the
+	// reserve that wide rooms' strips wrap into, and past that the next
+	// plane's top rows, which a strip's masks would overwrite. Each mask
+	// strip is read row by row, so its visible rows are the same either way.
+	const int maskRows = MIN(height, vs->h - y);
 	_columnRewind = height * vs->pitch - 1;
 	_objectMode = (flag & 8) != 0;
 	prepareDrawBitmap(ptr, vs, x, y, width, height, stripnr, numstrip);
@@ -1072,7 +1077,8 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		if (!drawn)
 			firstAt = at;
 		drawn++;
-		decodeMask(x, y, height, stripnr, numzbuf, zplanes, zplaneEnds, transparent, flag);
+		if (maskRows > 0)
+			decodeMask(x, y, maskRows, stripnr, numzbuf, zplanes, zplaneEnds, transparent, flag);
 	}
 	// The strips drawn lie side by side: they go to the screen a row of them
 	// at a time, where a copy of each strip's rows was most of a full
@@ -1135,13 +1141,15 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 		error("Gdi::decompressBitmap: default case %d", code);
 	switch (range->codec) {
 	case kCodecRaw:
+	case kCodecRawSkipping:
+		// The old 256-colour games keep both raw codes by columns, every
+		// byte drawn.
 		if (_vm->_game.features & GF_OLD256)
 			drawStripRawColumns(out, in, numLines);
+		else if (range->codec == kCodecRawSkipping)
+			drawStripRawSkipping(out, in, numLines);
 		else
 			drawStripRaw(out, in, numLines);
-		break;
-	case kCodecRawSkipping:
-		drawStripRawSkipping(out, in, numLines);
 		break;
 	case kCodecColumnRuns:
 		drawStripColumnRuns(out, in, numLines);

@@ -235,9 +235,11 @@ void GdiNES::prepareDrawBitmap(const byte *ptr, VirtScreen *, int x, int y, int 
 		p = decodeNESStream(p, end, &_nes.objectNametable[row][column],
 		                    &_nes.objectNametable[row][0] + MIN<int>(kTileColumns, column + columns));
 	}
-	// Two bits per 2 x 2 tiles, low bits first, a new byte every four.
+	// Two bits per 2 x 2 tiles, low bits first, a new byte every four; the
+	// blocks cover half the height in rows, so an odd last tile row keeps its
+	// palette.
 	int bits = 0, left = 0;
-	for (int row = top; row < top + rows; row += 2) {
+	for (int row = top; row < top + (rows / 2) * 2; row += 2) {
 		for (int c = column; c < column + columns; c += 2) {
 			if (left == 0) {
 				bits = p < end ? *p++ : 0;

@@ -692,3 +692,94 @@ TEST(KlermCodecDeathTest, AStripOfNoRowsOrMorePlanesThanAnImageListsStopTheGame)
 	b.gdi->_numZBuffer = 10;
 	EXPECT_EXIT(b.e->redrawBackgroundStrip(0, 1), testing::ExitedWithCode(1), "Assertion failed numzbuf <= 9");
 }
+
+namespace {
+
+// A strip reaching below the window is decoded whole: its columns keep
+// their own pixels in the rows that show, whatever the codec's order.
+TEST(KlermCodec, AStripReachingBelowTheWindowKeepsItsColumnsInPlace) {
+	CodecBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	b.e->runBootscript();
+	for (int c = 0; c < 256; c++)
+		b.e->_roomPalette[c] = mapped((byte)c);
+	Klerm::VirtScreen *vs = &b.e->_virtscr[Klerm::kMainVirtScreen];
+	const int height = 16, y = vs->h - 8;
+	// Column x in colour x + 1, one run a column.
+	Picture pic(8, height);
+	for (int row = 0; row < height; row++)
+		for (int x = 0; x < 8; x++)
+			pic.at(x, row) = (byte)(x + 1);
+	struct Case {
+		const char *what;
+		int code;
+	} cases[] = {{"column runs", KlermTest::kColumnRuns}, {"basic, column order", KlermTest::kBasicColumns + 4}};
+	for (const Case &c : cases) {
+		pic.codes = {c.code};
+		std::vector<byte> image = KlermTest::imageBlock("IM01", pic);
+		memset(vs->backBuf, kBackground, vs->bufferSize);
+		b.gdi->drawBitmap(image.data(), (uint32)image.size(), vs, 0, y, 8, height, 0, 1, 0);
+		int wrong = 0;
+		for (int row = y; row < vs->h; row++)
+			for (int x = 0; x < 8; x++)
+				wrong += vs->backBuf[row * vs->pitch + x] != mapped(pic.at(x, row - y));
+		EXPECT_EQ(0, wrong) << c.what;
+	}
+}
+
+// Its masks stop at the window's bottom: a plane's rows below the window
+// are a few rows of reserve, then the next plane's top rows.
+TEST(KlermCodec, AStripReachingBelowTheWindowLeavesTheNextMaskPlaneAlone) {
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 1));
+	room.planes = {KlermTest::MaskPlane(320, 128), KlermTest::MaskPlane(320, 128)};
+	KlermTest::Assembler boot;
+	boot.loadRoom(1).breakHere();
+	KlermTarget t;
+	t.write(KlermTarget::roomGame(room, boot));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->runBootscript();
+	ASSERT_EQ(3, e->_gdi->_numZBuffer);
+	Klerm::VirtScreen *vs = &e->_virtscr[Klerm::kMainVirtScreen];
+	const int height = 16, y = vs->h - 8;
+	Picture pic = KlermTest::detailedPicture(8, height, 4, 5);
+	pic.codes = {KlermTest::kRaw};
+	KlermTest::MaskPlane plane(8, height);
+	for (int row = 0; row < height; row++)
+		for (int x = 0; x < 8; x++)
+			plane.set(x, row);
+	std::vector<byte> image = KlermTest::imageBlock("IM01", pic, {plane});
+	for (int row = 0; row < 8; row++)
+		*e->_gdi->getMaskBuffer(0, row, 2) = 0x5A;
+	e->_gdi->drawBitmap(image.data(), (uint32)image.size(), vs, 0, y, 8, height, 0, 1, 0);
+	for (int row = y; row < vs->h; row++)
+		EXPECT_EQ(0xFF, *e->_gdi->getMaskBuffer(0, row, 1)) << "row " << row;
+	for (int row = 0; row < 8; row++)
+		EXPECT_EQ(0x5A, *e->_gdi->getMaskBuffer(0, row, 2)) << "plane 2, row " << row;
+	t.driver.endEngine();
+}
+
+// The raw code that skips the transparent colour reads, in the old
+// 256-colour games, as every raw strip there: in column order, each byte
+// drawn, the transparent colour too.
+TEST(KlermCodec, TheOld256ColourGamesDrawTheSkippingRawCodeByColumns) {
+	CodecBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	const int rows = 4;
+	std::vector<byte> strip = {(byte)KlermTest::kRawTransparent};
+	for (int x = 0; x < 8; x++)
+		for (int y = 0; y < rows; y++)
+			strip.push_back(x == 2 && y == 1 ? 255 : (byte)(16 * x + y));
+	const uint32 features = b.e->_game.features;
+	b.e->_game.features = features | Klerm::GF_OLD256;
+	std::vector<byte> dst(8 * rows, kBackground);
+	b.gdi->decompressBitmap(dst.data(), 8, strip.data(), strip.data() + strip.size(), rows, false);
+	b.e->_game.features = features;
+	int wrong = 0;
+	for (int y = 0; y < rows; y++)
+		for (int x = 0; x < 8; x++)
+			wrong += dst[y * 8 + x] != mapped(x == 2 && y == 1 ? 255 : (byte)(16 * x + y));
+	EXPECT_EQ(0, wrong);
+}
+
+} // End of anonymous namespace

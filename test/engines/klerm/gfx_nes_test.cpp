@@ -204,6 +204,7 @@ struct OpenGdiNES : Klerm::GdiNES {
 	explicit OpenGdiNES(Klerm::KlermEngine *e) : Klerm::GdiNES(e) {}
 	using Klerm::GdiNES::decodeMask;
 	using Klerm::GdiNES::drawStrip;
+	using Klerm::GdiNES::prepareDrawBitmap;
 };
 
 // A room of NES tiles: the common tiles, the room's tile set after them, its
@@ -285,6 +286,33 @@ TEST(KlermNESTiles, ARoomOfTilesIsDrawnFromItsNameTableAttributesAndPalette) {
 	// The tiles of the common set come before the room's own.
 	EXPECT_EQ(0, memcmp(e->_nesTiles[1], common.data(), common.size()));
 	EXPECT_EQ(0, memcmp(e->_nesTiles[1] + 32, own.data(), own.size()));
+}
+
+// An object's palette changes cover its height in rows of 2 x 2 tiles, half
+// its height in tiles: an object 3 tiles high changes one row of them.
+TEST(KlermNESTiles, AnObjectOfOddHeightChangesTheAttributesOfHalfItsRows) {
+	NESGame g;
+	g.start();
+	Klerm::KlermEngine *e = g.e;
+	// Three rows of two tiles, then the palette bits: every block takes 3.
+	ByteWriter object;
+	for (int row = 0; row < 3; row++)
+		object.u8(0x80 | 2).u8(1).u8(2);
+	object.u8(0xFF);
+	byte *res = e->_res->createResource(Klerm::rtRoom, 2, (uint32)object.size());
+	memcpy(res, object.data(), object.size());
+	e->_roomResource = 2;
+
+	OpenGdiNES gdi(e);
+	gdi.init();
+	gdi._objectMode = true;
+	Klerm::VirtScreen vs = e->_virtscr[Klerm::kMainVirtScreen];
+	// Room column 4 is name table column 6: attribute byte 1, bits 2 and 3
+	// for tile rows 0 and 1, bits 6 and 7 for rows 2 and 3.
+	gdi.prepareDrawBitmap(res, &vs, 4, 0, 16, 24, 0, 2);
+	EXPECT_EQ(1, gdi._nes.objectNametable[2][6]);
+	EXPECT_EQ(2, gdi._nes.objectNametable[2][7]);
+	EXPECT_EQ(0x0C, gdi._nes.objectAttributes[1]);
 }
 
 // An NES actor: its frame is a list of sprites in the costume set's

@@ -1007,3 +1007,22 @@ TEST(KlermScripts, AScriptGoesOnAtTheSameOffsetInTheNewCopyOfItsCode) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A quit only sets the flag the main loop stops at: the script that quit
+// goes on to its break, as any other script would.
+TEST(KlermScripts, AScriptThatQuitsRunsOnToItsBreak) {
+	KlermTarget t;
+	Assembler boot;
+	boot.quit().move(kResult, 1).breakHere().move(kSecond, 1).breakHere();
+	t.write(KlermTarget::bootGame(boot));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e);
+	e->runBootscript();
+	EXPECT_TRUE(e->_quitFlag);
+	EXPECT_EQ(1, e->_klermVars[kResult]);
+	EXPECT_EQ(0, e->_klermVars[kSecond]);
+}
+
+} // End of anonymous namespace

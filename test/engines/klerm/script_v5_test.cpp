@@ -439,3 +439,31 @@ TEST(KlermV5Opcodes, ASmallHeaderGameLoadsTheRoomItIsInOnlyAsARedraw) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// Room operation 14 reads its file whole, whatever its length: a file
+// longer than 64 KB is not cut short.
+TEST(KlermV5Opcodes, AFileLongerThan64KbComesBackWholeAsAString) {
+	TempDir saves{"klermv5longfile"};
+	DefaultSaveFileManager manager;
+	std::vector<byte> bytes(70000);
+	for (size_t i = 0; i < bytes.size(); i++)
+		bytes[i] = (byte)('a' + i % 26);
+	saves.writeFile("long", bytes);
+
+	V5Game g;
+	Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+	g.t.system.setSavefileManager(&manager);
+	g.run(Assembler().raw({0x33, 0x0E, 6, 'l', 'o', 'n', 'g', 0}));
+	ASSERT_TRUE(g.e);
+	const byte *text = g.e->getResourceAddress(Klerm::rtString, 6);
+	ASSERT_TRUE(text);
+	ASSERT_EQ(bytes.size() + 1, g.e->getResourceSize(Klerm::rtString, 6));
+	EXPECT_EQ(0, memcmp(bytes.data(), text, bytes.size()));
+	EXPECT_EQ(0, text[bytes.size()]);
+	g.t.driver.endEngine();
+	g.t.system.setSavefileManager(nullptr);
+}
+
+} // End of anonymous namespace

@@ -625,7 +625,6 @@ int KlermEngine::runDialog(GUI::Dialog &dialog) {
 	// The time in a dialog is no play time.
 	_engineStartTime += _system->getMillis() / 1000 - _loadStartTime;
 	_loadStartTime = 0;
-	_completeScreenRedraw = true;
 	return result;
 }
 
@@ -641,14 +640,13 @@ char KlermEngine::displayMessage(const char *altButton, const char *message, ...
 
 void KlermEngine::confirmExitDialog() {
 	ConfirmDialog d(this, kMessageQuit);
-	// Only a yes quits: Escape (-1) is a no.
-	if (runDialog(d) == 1)
+	if (runDialog(d) != 0)
 		_quitFlag = 1;
 }
 
 void KlermEngine::confirmRestart() {
 	ConfirmDialog d(this, kMessageRestart);
-	if (runDialog(d) == 1)
+	if (runDialog(d) != 0)
 		restart();
 }
 

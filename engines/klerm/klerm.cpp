@@ -666,6 +666,7 @@ void KlermEngine::setupCharsetRenderer() {
 }
 
 void KlermEngine::resetKlerm() {
+	debug(9, "resetKlerm");
 	_currentScript = 0xFF;
 	_currentRoom = 0;
 	_numNestedScripts = 0;
@@ -802,11 +803,17 @@ void KlermEngine::resetKlerm() {
 		clearTextSurface();
 	resetPalette();
 	// The colours of the talk text come from charset 1 until a script
-	// loads another (version 4 loads it in its own reset). An index that
-	// places no charset 1 in any room starts the game without them.
-	if (_game.version >= 5 && _game.version <= 7 && _numCharsets > 1 && _res->roomno[rtCharset] &&
-	    _res->roomno[rtCharset][1])
-		loadCharset(1);
+	// loads another (version 4 loads it in its own reset). Loading one the
+	// index places in no room would read room 0, which holds no charset:
+	// such a game starts without the colours, and says so. The HE games
+	// with the unused first charset only are the loader's own case.
+	if (_game.version >= 5 && _game.version <= 7) {
+		const bool charsetOnePlaced = _numCharsets > 1 && _res->roomno[rtCharset] && _res->roomno[rtCharset][1];
+		if (charsetOnePlaced || (_game.heversion >= 70 && _numCharsets == 1))
+			loadCharset(1);
+		else
+			warning("resetKlerm: the index places charset 1 in no room; the text starts without its colours");
+	}
 	setDefaultCursor();
 }
 
@@ -1097,11 +1104,13 @@ void KlermEngine::resetToStart() {
 		_imuse->setBase(_res->address[rtSound], _res->num[rtSound]);
 	resetKlerm();
 	resetVariables();
+	// The player's choice of speech and subtitles is no start value of the
+	// game: the scripts read it from this variable alone, so it holds.
+	if (VAR_EXISTS(VAR_VOICE_MODE))
+		VAR(VAR_VOICE_MODE) = _voiceMode;
 	// The voice file again, and what the variables say of it.
 	if (_game.version >= 5 && _game.version <= 7)
 		_sound->setupSound();
-	// The player's settings hold across the restart, as at the start.
-	applySoundSettings();
 }
 
 int KlermEngine::getTalkSpeed() {

@@ -3,7 +3,6 @@
 #include "engines/saga/actor.h"
 #include "engines/saga/console.h"
 #include "engines/saga/interface.h"
-#include "engines/saga/music.h"
 #include "engines/saga/render.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
@@ -73,12 +72,12 @@ void SagaEngine::processInput() {
 				_interface->onKey(ascii);
 				return;
 			}
-			// A dialog takes the other keys too: its buttons answer letters
-			// the game's own keys would take ("r", "z").
-			if (_interface->isDialogMode()) {
-				_interface->onKey(ascii);
+			// A dialog's buttons answer letters the game's own keys would take
+			// (its "r" sets the reading speed); the keys no button takes act as
+			// they do everywhere else.
+			const bool dialogHadTheKey = _interface->isDialogMode();
+			if (dialogHadTheKey && _interface->onKey(ascii))
 				break;
-			}
 			// The boss picture and the map go at any key, the keys of the game's
 			// own too; Escape in a cutaway or the opening's videos skips them.
 			if (_interface->getMode() == kPanelBoss || _interface->getMode() == kPanelMap ||
@@ -105,13 +104,6 @@ void SagaEngine::processInput() {
 					_render->toggleFlag(row.flag);
 					if (row.flag == RF_SHOW_FPS)
 						_actor->setActionRate(_actor->actionRate() == kSlowActionRate ? kFastActionRate : kSlowActionRate);
-					// The music holds still while the game does.
-					if (row.flag == RF_RENDERPAUSE && _music) {
-						if (_render->getFlags() & RF_RENDERPAUSE)
-							_music->pause();
-						else
-							_music->resume();
-					}
 				}
 				else if (row.action == kKeySkipIntro && _scene->isSceneLoaded() && !_scene->isInGame() &&
 						!_scene->sceneQueue().empty())
@@ -127,7 +119,7 @@ void SagaEngine::processInput() {
 					_interface->redraw();
 				break;
 			}
-			if (!known)
+			if (!known && !dialogHadTheKey)
 				_interface->onKey(ascii);
 			break;
 		}

@@ -59,7 +59,7 @@ const DigitalLoop kDigitalLoops[] = { { 26, 74908 } };
 
 MusicPlayer::MusicPlayer(MidiDriver *driver)
 	: _parser(0), _driver(driver), _nativeMT32(false), _isGM(false), _passThrough(false), _isPlaying(false),
-	  _isPaused(false), _looping(false), _masterVolume(0) {
+	  _looping(false), _masterVolume(0) {
 	memset(_channel, 0, sizeof(_channel));
 	memset(_channelVolume, 0, sizeof(_channelVolume));
 	open();
@@ -139,30 +139,13 @@ void MusicPlayer::metaEvent(byte type, byte *data, uint16 length) {
 void MusicPlayer::onTimer(void *refCon) {
 	MusicPlayer *player = (MusicPlayer *)refCon;
 	Common::StackLock lock(player->_mutex);
-	if (player->_isPlaying && !player->_isPaused && player->_parser)
+	if (player->_isPlaying && player->_parser)
 		player->_parser->onTimer();
 }
 
 void MusicPlayer::playMusic() {
 	Common::StackLock lock(_mutex);
 	_isPlaying = true;
-	_isPaused = false;
-}
-
-void MusicPlayer::pause() {
-	Common::StackLock lock(_mutex);
-	if (_isPaused)
-		return;
-	_isPaused = true;
-	for (int i = 0; i < 16; ++i) {
-		if (_channel[i])
-			_channel[i]->allNotesOff();
-	}
-}
-
-void MusicPlayer::resume() {
-	Common::StackLock lock(_mutex);
-	_isPaused = false;
 }
 
 void MusicPlayer::stopMusic() {
@@ -340,15 +323,9 @@ void Music::stop() {
 }
 
 void Music::pause() {
-	_player->pause();
-	if (_mixer)
-		_mixer->pauseHandle(_musicHandle, true);
 }
 
 void Music::resume() {
-	_player->resume();
-	if (_mixer)
-		_mixer->pauseHandle(_musicHandle, false);
 }
 
 bool Music::isPlaying() {

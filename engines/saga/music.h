@@ -44,10 +44,6 @@ public:
 	void setLoop(bool loop) { _looping = loop; }
 	void setGM(bool isGM) { _isGM = isGM; }
 	bool isPlaying() const { return _isPlaying; }
-	// A paused song keeps its place; the notes sounding are let go.
-	void pause();
-	void resume();
-	bool isPaused() const { return _isPaused; }
 
 	// The parser that plays from now on; the player does not own it.
 	void setParser(MidiParser *parser);
@@ -78,7 +74,6 @@ private:
 	bool _isGM;
 	bool _passThrough;
 	bool _isPlaying;
-	bool _isPaused;
 	bool _looping;
 	byte _masterVolume;
 };
@@ -131,10 +126,11 @@ public:
 
 	bool isPlaying();
 	void play(uint32 resourceId, uint32 flags = kMusicDefault);
-	// Both the song on the MIDI player and the digital or compressed track
-	// in the mixer.
+	// Called around the boss picture; the music plays on through it.
 	void pause();
 	void resume();
+	// Ends both the song on the MIDI player and the digital or compressed
+	// track in the mixer.
 	void stop();
 
 	// 0..255, -1 for full; time 1 (or less) at once, else a fade over time ms.

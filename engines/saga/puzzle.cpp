@@ -405,6 +405,7 @@ void Puzzle::solicitHint() {
 		_hintGiver = kOfferPortraits[i];
 		_hintSpeaker = _hintGiver - 9;
 		panel->setRightPortrait(_hintGiver);
+		panel->redraw();
 		speak(text(kOffers, kOffersGerman, i), 3679 + 3 * i + _hintSpeaker);
 		clearHint();
 		if (_vm->_rnd.getRandomNumber(1)) {

@@ -105,11 +105,16 @@ void Render::drawScene() {
 		_vm->_interface->drawOptionPanel();
 	_vm->_scene->drawTextList();
 	_vm->processInput();
-	// The interface follows the pointer where the events just left it.
-	if (Common::EventManager *events = _system->getEventManager())
-		mousePoint = events->getMousePos();
-	if (_vm->_interface)
-		_vm->_interface->onMouse(mousePoint, kMouseMoved);
+	// The update reads the pointer the step's events left: a dialog button
+	// acts when an update finds the pointer over it with the mouse let go,
+	// and a stale pointer counts as moved off, so a click whose move, press
+	// and release all came in this frame would be lost.
+	if (_vm->_interface) {
+		Common::Point pointer = mousePoint;
+		if (Common::EventManager *events = _system->getEventManager())
+			pointer = events->getMousePos();
+		_vm->_interface->onMouse(pointer, kMouseMoved);
+	}
 
 	Font *font = _vm->_font;
 	if (_flags & RF_SHOW_FPS) {

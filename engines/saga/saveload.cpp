@@ -298,6 +298,7 @@ bool SagaEngine::load(const char *fileName) {
 		_scene->changeScene((int16)currentScene, -1, kTransitionNoFade, kNoChapterChange);
 	}
 	_music->setVolume(volume, 1);
+	_interface->redraw();
 	return true;
 }
 

@@ -372,6 +372,7 @@ private:
 	void sfFadeMusic(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPlayVoice(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfVstopFX(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfVstopLoopedFX(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfDemoIsInteractive(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfSetChapterPoints(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfGetPoints(ScriptThread *thread, int nArgs, bool &stopParsing);

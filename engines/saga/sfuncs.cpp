@@ -206,7 +206,7 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sf88, "sf88" }, // 88
 	{ &Script::sf89, "sf89" }, // 89
 	{ &Script::sfVstopFX, "sfVstopFX" }, // 90
-	{ &Script::sfVstopFX, "sfVstopLoopedFX" }, // 91
+	{ &Script::sfVstopLoopedFX, "sfVstopLoopedFX" }, // 91
 	{ &Script::sfNull, "sfNull" }, // 92
 	{ &Script::sfDemoIsInteractive, "sfDemoIsInteractive" }, // 93
 	{ &Script::sfVsetTrack, "sfVsetTrack" }, // 94

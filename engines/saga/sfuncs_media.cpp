@@ -189,6 +189,11 @@ void Script::sfVstopFX(ScriptThread *, int, bool &) {
 		_vm->_sound->stopSound();
 }
 
+// The looped effects stop with all the others.
+void Script::sfVstopLoopedFX(ScriptThread *thread, int nArgs, bool &stopParsing) {
+	sfVstopFX(thread, nArgs, stopParsing);
+}
+
 void Script::sfWait(ScriptThread *thread, int nArgs, bool &) {
 	const int16 ticks = thread->pop();
 	if (_skipSpeech)

@@ -274,7 +274,7 @@ TEST(KlermConsole, TheConsoleTheVolumeKeysAndTheQuitQuestionInOneGame) {
 		}),
 		g.later([&] {
 			EXPECT_NE(nullptr, dynamic_cast<Klerm::ConfirmDialog *>(g_gui.topDialog()));
-			g.t.driver.key(Common::KEYCODE_ESCAPE, 27);
+			g.t.driver.key('n', 'n');
 		}),
 		g.later([&] {
 			EXPECT_FALSE(g.e->_quitFlag);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "engines/klerm/gfx.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/music_engine.h"
@@ -317,6 +318,23 @@ TEST(KlermReset, TheMouseStartsAtTheSamePlaceOnEveryScreen) {
 	EXPECT_EQ(639, g.e->_verbs[0].rect.right);
 }
 
+// The reset tells a debugging player it ran, at the most talkative level only.
+TEST(KlermReset, TheResetIsNamedInTheDebugOutputAtLevelNine) {
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(idleBoot()));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	const int level = gDebugLevel;
+	for (int at : {8, 9}) {
+		gDebugLevel = at;
+		testing::internal::CaptureStdout();
+		e->resetKlerm();
+		const std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(at == 9, out.find("resetKlerm\n") != std::string::npos) << "level " << at << ": " << out;
+	}
+	gDebugLevel = level;
+}
+
 // Versions 7 and 8 start their camera with these settings; a restart puts
 // them back after clearing every variable.
 TEST(KlermReset, TheCameraSettingsOfVersionsSevenAndEight) {
@@ -367,6 +385,18 @@ TEST(KlermReset, CharsetOnesColoursAreTheGamesFromTheStart) {
 	for (int i = 1; i < 16; i++)
 		EXPECT_EQ(0x40 + i - 1, e->_charsetData[1][i]) << i;
 	EXPECT_EQ(0, e->_charsetData[1][0]);
+}
+
+// Versions 5 to 7 load charset 1 at every reset; a game whose index places
+// it in no room starts without its colours, and says so.
+TEST(KlermReset, AGameWithoutCharsetOneSaysSoAtTheStart) {
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(idleBoot()));
+	testing::internal::CaptureStderr();
+	Klerm::KlermEngine *e = t.start();
+	const std::string err = testing::internal::GetCapturedStderr();
+	ASSERT_TRUE(e) << t.lastError();
+	EXPECT_NE(std::string::npos, err.find("charset 1")) << err;
 }
 
 // The HE timers count milliseconds from their start; only 1 to 15 exist.

@@ -17,6 +17,7 @@
 #include "sound/mixer.h"
 #include "test/engines/klerm/early_sound_game.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/small_header_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
 #include <string>
@@ -159,6 +160,81 @@ TEST(KlermGameControl, TheGameWithinTheGameIsExplainedNotStarted) {
 	EXPECT_EQ("Usually, Maniac Mansion would start now. But Zivezez doesn't do that yet. To play it, go to 'Add Game' "
 	          "in the Zivezez start menu and select the 'Maniac' directory inside the Tentacle game directory.",
 	          shown);
+}
+
+// The two questions act on every answer but a no: Escape closes them with
+// -1, which counts as a yes like the Y key.
+TEST(KlermGameControl, EveryAnswerButNoToTheQuitOrRestartQuestionIsAYes) {
+	const int kMark = 120;
+	struct Case {
+		const char *what;
+		bool restartQuestion;
+		int keycode;
+		uint16 ascii;
+		bool yes;
+	} cases[] = {
+	    {"quit: Y", false, 'y', 'y', true},
+	    {"quit: N", false, 'n', 'n', false},
+	    {"quit: Escape", false, Common::KEYCODE_ESCAPE, 27, true},
+	    {"restart: Y", true, 'y', 'y', true},
+	    {"restart: N", true, 'n', 'n', false},
+	    {"restart: Escape", true, Common::KEYCODE_ESCAPE, 27, true},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		KlermTarget t;
+		Klerm::KlermEngine *e = startIdleGame(t);
+		ASSERT_TRUE(e) << t.lastError();
+		// A restart sets every variable to 0 before the game starts again.
+		e->_klermVars[kMark] = 77;
+		t.system.setDelayHook([&](uint32) {
+			if (dynamic_cast<Klerm::ConfirmDialog *>(g_gui.topDialog()))
+				t.system.pushEvent(TestSystem::keyDown(c.keycode, c.ascii));
+		});
+		if (c.restartQuestion)
+			e->confirmRestart();
+		else
+			e->confirmExitDialog();
+		t.system.setDelayHook(nullptr);
+		if (c.restartQuestion) {
+			EXPECT_EQ(c.yes ? 0 : 77, e->_klermVars[kMark]);
+			EXPECT_FALSE(e->_quitFlag);
+		} else {
+			EXPECT_EQ(c.yes, (bool)e->_quitFlag);
+		}
+	}
+}
+
+// A dialog leaves the screen as the game drew it: the frame after it redraws
+// nothing of its own accord, so Loom's verb-area script, which runs only on
+// a complete redraw, stays idle.
+TEST(KlermGameControl, AClosedDialogAsksForNoCompleteRedraw) {
+	const int kMark = 180, kLoomVerbMode = 150;
+	KlermTarget t("loom");
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	KlermTest::SmallHeaderGame game;
+	game.rooms.push_back(KlermTest::SmallHeaderRoom{1});
+	Assembler boot;
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts.push_back({1, 1, boot.code()});
+	game.scripts.push_back({18, 1, Assembler().move(kMark, 1).stopObjectCode().code()});
+	KlermTest::writeSmallHeaderGame(t.dir, game);
+	// Beside the index, the file that makes this release Loom.
+	t.dir.writeFile("903.LFL", std::vector<byte>{1, 2, 3});
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->runBootscript();
+	e->runFrame(1);
+	e->_klermVars[kLoomVerbMode] = 2;
+	t.system.setDelayHook([&](uint32) {
+		if (dynamic_cast<Klerm::PauseDialog *>(g_gui.topDialog()))
+			t.system.pushEvent(TestSystem::keyDown(' ', ' '));
+	});
+	e->pauseGame();
+	t.system.setDelayHook(nullptr);
+	e->runFrame(1);
+	EXPECT_EQ(0, e->_klermVars[kMark]);
 }
 
 // A stream of silence that never ends.

@@ -556,7 +556,7 @@ TEST(KlermInput, TheTalkSpeedKeysStepTheTextDelay) {
 
 namespace {
 
-TEST(KlermQuit, EscapeAtTheQuitQuestionPlaysOnAndYesQuits) {
+TEST(KlermQuit, NoAtTheQuitQuestionPlaysOnAndYesQuits) {
 	InputGame g;
 	g.t.system.setOverlaySize(320, 200);
 	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
@@ -564,9 +564,9 @@ TEST(KlermQuit, EscapeAtTheQuitQuestionPlaysOnAndYesQuits) {
 	Common::ConfigManager::instance().set("confirm_exit", true);
 	GameDriver::Result r = g.t.driver.play({
 		g.t.driver.after(200, [&] { g.t.system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit)); }),
-		g.t.driver.after(300, [&] { g.t.driver.key(Common::KEYCODE_ESCAPE, 27); }),
+		g.t.driver.after(300, [&] { g.t.driver.key('n', 'n'); }),
 		g.t.driver.after(300, [&] {
-			// The question went with Escape: the game plays on.
+			// The answer was no: the game plays on.
 			EXPECT_FALSE(g.e->_quitFlag);
 			g.t.system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 		}),

@@ -52,7 +52,6 @@ TEST(KlermRestart, TheGameStartsOverAsItsFirstStartDid) {
 	} cases[] = {
 	    {"the room left runs no exit code when the first room loads", nullptr,
 	     [](Klerm::KlermEngine *e) { return e->_klermVars[kExitCodeRan]; }},
-	    {"the player's talk speed holds", nullptr, [](Klerm::KlermEngine *e) { return e->_klermVars[kVarCharInc]; }},
 	    {"a sentence queued before is forgotten", [](Klerm::KlermEngine *e) { e->doSentence(7, 0, 0); },
 	     [](Klerm::KlermEngine *e) { return e->_klermVars[kSentenceVerb]; }},
 	    {"a music command queued before is dropped",
@@ -110,6 +109,39 @@ TEST(KlermRestart, TheGameStartsOverAsItsFirstStartDid) {
 		for (int frame = 0; frame < 3; frame++)
 			e->runFrame(1);
 		EXPECT_EQ(atStart, c.value(e)) << "after frames";
+	}
+}
+
+// A restart gives the variables their start values and no more: the talk
+// speed the scripts see is the game's own 4 again, whatever the player's
+// setting or the scripts had made of it, and the message delay is the
+// reset's.
+TEST(KlermRestart, TheTalkSpeedVariableIsTheGamesOwnStartValueAgain) {
+	KlermTarget t;
+	Common::ConfigManager::instance().set("talkspeed", kTalkSpeed);
+	t.write(restartGame());
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->runBootscript();
+	e->runFrame(1);
+	e->_klermVars[kVarCharInc] = 9;
+	e->restart();
+	EXPECT_EQ(4, e->_klermVars[kVarCharInc]);
+	EXPECT_EQ(3, e->_charDelay);
+}
+
+// The player's choice of speech and subtitles is no start value of the
+// game: the scripts see it again after a restart.
+TEST(KlermRestart, ThePlayersSpeechAndSubtitlesChoiceHoldsAcrossARestart) {
+	StackGame g;
+	KlermTest::StackAssembler s;
+	s.breakHere().stopObjectCode();
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	for (int mode : {1, 2}) {
+		g.e->_voiceMode = mode;
+		g.e->restart();
+		EXPECT_EQ(mode, g.var(g.e->VAR_VOICE_MODE)) << mode;
 	}
 }
 

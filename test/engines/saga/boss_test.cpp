@@ -1,6 +1,5 @@
 #include "engines/saga/gfx.h"
 #include "engines/saga/interface.h"
-#include "engines/saga/music.h"
 #include "engines/saga/render.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/sndres.h"
@@ -39,7 +38,7 @@ protected:
 	}
 };
 
-TEST_F(SagaBossKeyTest, TheSecondGameShowsItsDecoyAndHoldsTheMusicUntilAKey) {
+TEST_F(SagaBossKeyTest, TheSecondGameShowsItsDecoyUntilAKey) {
 	Saga::SagaEngine *engine = startGame(rowOf(Saga::kGameTypeSecond, Common::EN_ANY));
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	Saga::Interface &panel = *engine->_interface;
@@ -51,7 +50,6 @@ TEST_F(SagaBossKeyTest, TheSecondGameShowsItsDecoyAndHoldsTheMusicUntilAKey) {
 	EXPECT_TRUE(engine->_render->getFlags() & Saga::RF_DEMO_SUBST);
 	EXPECT_EQ(kBossColour, *(const byte *)engine->_gfx->getBackBuffer().getBasePtr(3, 3));
 	EXPECT_EQ(200, engine->_gfx->getCurrentPalette()[kBossColour * 4]);
-	EXPECT_TRUE(engine->_music->player()->isPaused());
 	panel.bossKey();
 	EXPECT_EQ(Saga::kPanelMain, panel.modeBeforeBoss()) << "a second press changes nothing";
 
@@ -59,8 +57,18 @@ TEST_F(SagaBossKeyTest, TheSecondGameShowsItsDecoyAndHoldsTheMusicUntilAKey) {
 	EXPECT_EQ(Saga::kPanelMain, panel.getMode());
 	EXPECT_EQ(-1, panel.modeBeforeBoss());
 	EXPECT_FALSE(engine->_render->getFlags() & Saga::RF_DEMO_SUBST);
-	EXPECT_FALSE(engine->_music->player()->isPaused());
 	EXPECT_EQ(1, engine->_gfx->getCurrentPalette()[kBossColour * 4]) << "the game's palette is back";
+}
+
+TEST_F(SagaBossKeyTest, F9HidesAnOpenDialogToo) {
+	Saga::SagaEngine *engine = startGame(rowOf(Saga::kGameTypeSecond, Common::EN_ANY));
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Interface &panel = *engine->_interface;
+	panel.setMode(Saga::kPanelOption);
+	_driver.key(Common::KEYCODE_F9);
+	engine->processInput();
+	EXPECT_EQ(Saga::kPanelBoss, panel.getMode());
+	EXPECT_EQ(Saga::kPanelOption, panel.modeBeforeBoss());
 }
 
 TEST_F(SagaBossKeyTest, TheFirstGameHasNone) {
@@ -69,7 +77,6 @@ TEST_F(SagaBossKeyTest, TheFirstGameHasNone) {
 	engine->_interface->setMode(Saga::kPanelMain);
 	engine->_interface->bossKey();
 	EXPECT_EQ(Saga::kPanelMain, engine->_interface->getMode());
-	EXPECT_FALSE(engine->_music->player()->isPaused());
 }
 
 TEST_F(SagaBossKeyTest, F9InTheGameHidesThePointerAndSilencesTheEffectsUntilAKey) {
@@ -104,7 +111,6 @@ TEST_F(SagaBossKeyTest, F9InTheGameHidesThePointerAndSilencesTheEffectsUntilAKey
 			EXPECT_EQ(Saga::kPanelChapterSelection, panel.modeBeforeBoss());
 			EXPECT_EQ(kBossColour, sagaSystem().screenPixel(3, 3)) << "the decoy is on the screen";
 			EXPECT_FALSE(sagaSystem().cursor().visible) << "no pointer over the decoy";
-			EXPECT_TRUE(engine->_music->player()->isPaused());
 			_driver.resetPeak();
 		}),
 		_driver.after(500, [&] {
@@ -114,7 +120,6 @@ TEST_F(SagaBossKeyTest, F9InTheGameHidesThePointerAndSilencesTheEffectsUntilAKey
 		_driver.after(100, [&] {
 			EXPECT_EQ(Saga::kPanelChapterSelection, panel.getMode());
 			EXPECT_TRUE(sagaSystem().cursor().visible);
-			EXPECT_FALSE(engine->_music->player()->isPaused());
 			_driver.resetPeak();
 		}),
 		_driver.after(200, [&] { EXPECT_GT(_driver.peak(), 1000) << "the effect goes on"; }),

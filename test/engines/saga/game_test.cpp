@@ -248,6 +248,34 @@ TEST_F(SagaGameTest, DebugKeysAndThePause) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+// The frame works with the pointer where it was as the frame began; the
+// events of its own input step move it for the next one.
+TEST_F(SagaGameTest, TheTextTestFollowsThePointerAsTheFrameBegan) {
+	FontSpec font;
+	font.glyphHeight = 2;
+	for (int c = '!'; c <= 'z'; ++c)
+		font.glyphs[c] = { { "##", "##" }, 3 };
+	font.glyphs[' '] = { {}, 2 };
+	Saga::SagaEngine *engine = startInScene(&font);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	GameDriver::Result r = _driver.play({
+		_driver.after(300, [&] {
+			const Bytes room = roomPixels();
+			const std::vector<byte> before(room.begin(), room.end());
+			_driver.moveMouse(150, 40);
+			engine->processInput();
+			_driver.moveMouse(10, 10);
+			engine->_render->setFlag(Saga::RF_TEXT_TEST);
+			engine->_render->drawScene();
+			engine->_render->clearFlag(Saga::RF_TEXT_TEST);
+			EXPECT_GT(changedPixels(before, Common::Rect(150, 40, 250, 90)), 20) << "the text where the frame began";
+			EXPECT_EQ(0, changedPixels(before, Common::Rect(10, 10, 110, 39)));
+			engine->_quit = true;
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 TEST_F(SagaGameTest, APlacardHidesTheSceneButNotItsTexts) {
 	Saga::SagaEngine *engine = startInScene();
 	ASSERT_NE(nullptr, engine) << _driver.lastError();

@@ -401,7 +401,7 @@ TEST_F(SagaMediaFunctionsTest, AnEntryScriptPlaysMusicAndAnEffectAndSleepsASecon
 }
 
 // Scene 1 plays resource 10 as its music, scene 2 has none.
-TEST_F(SagaMediaFunctionsTest, ThePauseKeyHoldsTheMusicAndASceneWithoutMusicEndsIt) {
+TEST_F(SagaMediaFunctionsTest, ThePauseKeyLeavesTheMusicPlayingAndASceneWithoutMusicEndsIt) {
 	using namespace Op;
 	ScriptAssembler code;
 	code.label("none").enter(0).op(kReturnV);
@@ -435,12 +435,14 @@ TEST_F(SagaMediaFunctionsTest, ThePauseKeyHoldsTheMusicAndASceneWithoutMusicEnds
 			notes = driver->noteOns();
 		}),
 		_driver.after(1000, [&] {
-			EXPECT_EQ(notes, driver->noteOns()) << "nothing plays while the game is paused";
+			EXPECT_GT(driver->noteOns(), notes) << "the song goes on while the game is paused";
 			EXPECT_TRUE(music->isPlaying());
+			notes = driver->noteOns();
 			_driver.key(kPauseKey);
 		}),
 		_driver.after(1000, [&] {
-			EXPECT_GT(driver->noteOns(), notes) << "the pause key again lets it go on";
+			ASSERT_FALSE(engine->_render->getFlags() & Saga::RF_RENDERPAUSE);
+			EXPECT_GT(driver->noteOns(), notes) << "and after it";
 			engine->_scene->changeScene(2, 0, Saga::kTransitionNoFade);
 		}),
 		_driver.after(200, [&] {

@@ -190,23 +190,12 @@ int mixedPeak(uint32 ms) {
 	return peak;
 }
 
-TEST_F(SagaMusicTest, StopEndsAndPauseHoldsTheSong) {
+TEST_F(SagaMusicTest, StopEndsTheSong) {
 	startWithSongs();
 	music->play(kSongLooping);
 	run(300);
 	ASSERT_EQ(1, driver->noteOns());
-
-	music->pause();
-	EXPECT_FALSE(driver->controllerValues(123).empty()) << "the sounding notes are let go";
-	run(2000);
-	EXPECT_EQ(1, driver->noteOns()) << "nothing plays while paused";
-	EXPECT_TRUE(music->isPlaying()) << "a paused song has not ended";
-	music->play(kSongLooping);
-	EXPECT_EQ(1u, driver->programs().size()) << "nor is it started again";
-
-	music->resume();
-	run(2000);
-	EXPECT_GE(driver->noteOns(), 4) << "it goes on where it was";
+	EXPECT_TRUE(music->isPlaying());
 
 	music->stop();
 	EXPECT_FALSE(music->isPlaying());
@@ -218,7 +207,24 @@ TEST_F(SagaMusicTest, StopEndsAndPauseHoldsTheSong) {
 	EXPECT_EQ(notes + 1, driver->noteOns()) << "a stopped song starts again";
 }
 
-TEST_F(SagaMusicTest, StopEndsAndPauseHoldsACompressedTrack) {
+// Pausing and resuming leave the song as it goes: no note is let go and
+// the song does not hold.
+TEST_F(SagaMusicTest, TheModulesPauseAndResumeLeaveTheSongPlaying) {
+	startWithSongs();
+	music->play(kSongLooping);
+	run(300);
+	ASSERT_EQ(1, driver->noteOns());
+	music->pause();
+	EXPECT_TRUE(driver->controllerValues(123).empty()) << "no note is let go";
+	run(2000);
+	EXPECT_GE(driver->noteOns(), 4) << "the song goes on";
+	music->resume();
+	const int notes = driver->noteOns();
+	run(1000);
+	EXPECT_GT(driver->noteOns(), notes) << "and on after the resume";
+}
+
+TEST_F(SagaMusicTest, PauseLeavesAndStopEndsACompressedTrack) {
 	_game.writeFile("track5.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
 	startWithSongs();
 	Audio::Mixer *mixer = sagaSystem().getMixer();
@@ -226,7 +232,7 @@ TEST_F(SagaMusicTest, StopEndsAndPauseHoldsACompressedTrack) {
 	EXPECT_GT(mixedPeak(200), 1000);
 
 	music->pause();
-	EXPECT_EQ(0, mixedPeak(200));
+	EXPECT_GT(mixedPeak(200), 1000) << "the track plays on";
 	EXPECT_TRUE(music->isPlaying());
 	music->resume();
 	EXPECT_GT(mixedPeak(200), 1000);

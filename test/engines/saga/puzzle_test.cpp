@@ -1,4 +1,5 @@
 #include "engines/saga/actor.h"
+#include "engines/saga/gfx.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/puzzle.h"
 #include "engines/saga/scene.h"
@@ -19,6 +20,12 @@ namespace {
 
 const uint16 kPuzzleActor = 0x20B0;
 const size_t kPieceSprites = kSceneStrings + 1;
+// The scene's speaker faces, 4 x 4 pixels each in colour kFaceColour + number:
+// the onlookers are faces 9 to 11.
+const int kSpeakerFaceCount = 12;
+const byte kFaceColour = 100;
+// Where the first game shows the right-hand face: beside the panel at y 148.
+const Common::Point kRightFace(274 + 1, 148 + 4 + 1);
 const int kPuzzleScene = 26;
 const int kAfterPuzzleScene = 21;
 // sfPuzzleWon in the first game.
@@ -50,12 +57,14 @@ protected:
 		for (const PieceGeometry &g : kGeometry)
 			pieces.push_back({ 0, 0, g.width, g.height, Bytes((size_t)g.width * g.height, 60) });
 		game.resources[kPieceSprites] = spriteListBytes(pieces, false, false);
-		// The onlookers' faces: the puzzle shows the one who offers help.
-		game.resources[kSpeakerFaces] = spriteListBytes(
-			std::vector<SpriteImageSpec>(10, { 0, 0, 4, 4, Bytes(16, 61) }), false, false);
+		std::vector<SpriteImageSpec> faces;
+		for (int i = 0; i < kSpeakerFaceCount; ++i)
+			faces.push_back({ 0, 0, 4, 4, Bytes(16, (byte)(kFaceColour + i)) });
+		game.resources[kSpeakerFaces] = spriteListBytes(faces, false, false);
 		game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kTypeBackground },
-			{ (uint16)kMask, kTypeMask }, { (uint16)kEntryList, kTypeEntry }, { (uint16)kSpeakerFaces, kTypeFaces } },
-			false);
+			{ (uint16)kMask, kTypeMask }, { (uint16)kActionMap, kTypeActionMap }, { (uint16)kEntryList, kTypeEntry },
+			{ (uint16)kObjectMap, kTypeObjectMap }, { (uint16)kSceneStrings, kTypeStrings },
+			{ (uint16)kSpeakerFaces, kTypeFaces } }, false);
 		Saga::SagaEngine *engine = startGameIn(game, 1);
 		if (!engine)
 			return nullptr;
@@ -149,6 +158,33 @@ TEST_F(SagaPuzzleTest, TheHintComesInGameTimeOnTheGameThreadAndAnswersARequest) 
 	EXPECT_FALSE(puzzle.isActive());
 	EXPECT_FALSE(puzzle.isSolved());
 	EXPECT_EQ(kAfterPuzzleScene, engine->_scene->currentSceneNumber());
+}
+
+// The onlooker's face shows beside the panel as the offer is spoken, not a
+// frame later.
+TEST_F(SagaPuzzleTest, AnOfferPaintsTheInterfaceWithTheOnlookersFace) {
+	Saga::SagaEngine *engine = startPuzzle();
+	ASSERT_NE(nullptr, engine);
+	Saga::Surface &back = engine->_gfx->getBackBuffer();
+	const Common::Rect panel(0, kSceneHeight, back.w, back.h);
+	auto panelPixels = [&] {
+		Bytes out;
+		for (int y = panel.top; y < panel.bottom; ++y)
+			for (int x = panel.left; x < panel.right; ++x)
+				out.push_back(*(const byte *)back.getBasePtr(x, y));
+		return out;
+	};
+	back.fillRect(panel, 0xEE);
+	engine->_puzzle->tick(30000);
+	EXPECT_EQ(kFaceColour + 9, *(const byte *)back.getBasePtr(kRightFace.x, kRightFace.y)) << "the first onlooker";
+	const Bytes afterOffer = panelPixels();
+	engine->_interface->redraw();
+	const Bytes painted = panelPixels();
+	ASSERT_NE(Bytes(painted.size(), 0xEE), painted) << "a redraw paints the panel";
+	int differing = 0;
+	for (size_t i = 0; i < painted.size(); ++i)
+		differing += painted[i] != afterOffer[i];
+	EXPECT_EQ(0, differing) << "the panel as a redraw paints it";
 }
 
 // The first hint asked for already answers the pieces in place: the corner

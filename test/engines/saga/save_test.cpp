@@ -1,12 +1,14 @@
 #include "common/config-manager.h"
 #include "engines/saga/actor.h"
 #include "engines/saga/font.h"
+#include "engines/saga/gfx.h"
 #include "engines/saga/interface.h"
 #include "engines/saga/music.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
+#include "gui/debugger.h"
 #include "sound/mixer.h"
 
 #include "test/engines/saga/font_writer.h"
@@ -42,6 +44,14 @@ uint32 le32At(const Bytes &b, size_t at) {
 
 uint16 le16At(const Bytes &b, size_t at) {
 	return (uint16)(b[at] | b[at + 1] << 8);
+}
+
+Bytes pixelsOf(const Saga::Surface &surface, const Common::Rect &area) {
+	Bytes out;
+	for (int y = area.top; y < area.bottom; ++y)
+		for (int x = area.left; x < area.right; ++x)
+			out.push_back(*(const byte *)surface.getBasePtr(x, y));
+	return out;
 }
 
 // The room of the actor tests, with its saves in memory.
@@ -443,6 +453,30 @@ TEST_F(SagaSaveTest, ASaveInAnInsetSceneShowsItsOutsetSceneFirst) {
 				sprite += sagaSystem().screenPixel(x, y) == Room::kSpriteColor;
 		EXPECT_EQ(0, sprite) << "the outset scene is shown without its actors";
 		EXPECT_FALSE(engine->_render->getFlags() & Saga::RF_DISABLE_ACTORS);
+	});
+}
+
+// The panel is painted as the load ends, not left to a frame that may not
+// come before the player looks (a placard or a cutaway draws none of it).
+TEST_F(SagaSaveTest, LoadingPaintsTheInterfaceAtOnce) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	SaveSpec spec;
+	spec.items = { kKey };
+	_saves.files["ruz.s03"] = saveBytes(spec);
+	playAtStart([&] {
+		Saga::Surface &back = engine->_gfx->getBackBuffer();
+		const Common::Rect panel(0, Room::kSceneHeight, back.w, back.h);
+		back.fillRect(panel, 0xEE);
+		ASSERT_TRUE(engine->load("ruz.s03"));
+		const Bytes afterLoad = pixelsOf(back, panel);
+		engine->_interface->redraw();
+		const Bytes painted = pixelsOf(back, panel);
+		ASSERT_NE(Bytes(painted.size(), 0xEE), painted) << "a redraw paints the panel";
+		int differing = 0;
+		for (size_t i = 0; i < painted.size(); ++i)
+			differing += painted[i] != afterLoad[i];
+		EXPECT_EQ(0, differing) << "the panel as a redraw paints it";
 	});
 }
 
@@ -1090,6 +1124,24 @@ TEST_F(SagaOptionPanelTest, TheNameFieldTakesOneKeyAStepAndTheGamesKeysToo) {
 		}
 		EXPECT_EQ(flagsBefore, engine->_render->getFlags()) << "neither the pause nor the frame rate";
 		EXPECT_EQ(15, engine->_actor->actionRate());
+	});
+}
+
+// A dialog answers the keys of its buttons; the game's own keys that no
+// button takes still do what they do everywhere else.
+TEST_F(SagaOptionPanelTest, TheGamesOwnKeysActWhileADialogIsOpen) {
+	playInOptions(0, [&](Saga::SagaEngine *engine, Saga::Interface &panel) {
+		ASSERT_EQ(Saga::kPanelOption, panel.getMode());
+		_driver.key(Common::KEYCODE_F1);
+		_driver.key(Common::KEYCODE_F4);
+		engine->processInput();
+		EXPECT_TRUE(engine->_render->getFlags() & Saga::RF_SHOW_FPS) << "F1 shows the frame rate";
+		EXPECT_EQ(50, engine->_actor->actionRate()) << "and speeds the actors up";
+		EXPECT_TRUE(engine->_render->getFlags() & Saga::RF_OBJECTMAP_TEST) << "F4 shows the zones";
+		EXPECT_EQ(Saga::kPanelOption, panel.getMode());
+		_driver.key('#', '#');
+		engine->processInput();
+		EXPECT_TRUE(engine->getDebugger()->isAttached()) << "the console key opens the console";
 	});
 }
 

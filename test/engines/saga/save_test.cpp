@@ -377,6 +377,24 @@ TEST_F(SagaSaveTest, ADamagedSaveIsRefusedAndTheGameGoesOn) {
 	});
 }
 
+// The first game keeps the leader state only to save it again: whatever
+// value a save holds, it loads with the rest of the game.
+TEST_F(SagaSaveTest, TheFirstGameLoadsAnyLeaderStateItSaved) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		SaveSpec spec;
+		spec.outsetScene = spec.currentScene = 2;
+		spec.leaderState = -3;
+		_saves.files["ruz.s02"] = saveBytes(spec);
+		testing::internal::CaptureStderr();
+		const bool loaded = engine->load("ruz.s02");
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(loaded) << err;
+		EXPECT_EQ(-3, engine->_actor->leaderState());
+	});
+}
+
 TEST_F(SagaSaveTest, ASaveThatCannotBeWrittenSaysSo) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);

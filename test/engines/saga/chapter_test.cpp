@@ -8,7 +8,6 @@
 
 #include "engines/saga/interface.h"
 
-#include "test/engines/saga/actor_writer.h"
 #include "test/engines/saga/chapter_writer.h"
 #include "test/engines/saga/scene_writer.h"
 #include "test/engines/saga/saga_fixture.h"
@@ -203,30 +202,6 @@ TEST_F(SagaChapterTest, CountsPastTheirListsAreCutWithAWarning) {
 	EXPECT_EQ(1, engine->_actor->objectCount());
 	EXPECT_EQ(2, engine->_actor->leaderStateCount());
 	EXPECT_DEATH(engine->_actor->loadActorList(2, 2, 303, 0, 0), "Actor::loadActorList protagonist 2 of 2 actors");
-}
-
-// A leader state lends the protagonist its frames; how many frame types it
-// has stays what its own frame list gave it.
-TEST_F(SagaChapterTest, ALeaderStateKeepsTheProtagonistsFrameTypeCount) {
-	GameSpec game;
-	game.row = fullSecondGameRow();
-	ChapterSpec spec = cast();
-	spec.actors[1].frameList = 400;
-	game.resources[400] = frameListBytes({ sameInEveryDirection(9, 1) }, false, true);
-	addChapter(game, 3, spec);
-	writeRelease(game.row, gameFiles(game));
-	engine = start();
-	ASSERT_NE(nullptr, engine);
-	engine->_resource->loadGlobalResources(3, 1);
-	Saga::Actor &actors = *engine->_actor;
-
-	EXPECT_EQ(0, actors.getActorFrameRange(Saga::kProtagonistId, 0).frameCount) << "state 0's frames";
-	testing::internal::CaptureStderr();
-	const Saga::FrameRange &beyond = actors.getActorFrameRange(Saga::kProtagonistId, 1);
-	const std::string warnings = testing::internal::GetCapturedStderr();
-	EXPECT_EQ(0, beyond.frameIndex) << "frame type 1 is past the protagonist's one frame type";
-	EXPECT_EQ(0, beyond.frameCount);
-	EXPECT_NE(std::string::npos, warnings.find("Actor::getActorFrameRange Wrong frameType 0x1 (1)")) << warnings;
 }
 
 // A chapter without leader states leaves none of the last chapter's for

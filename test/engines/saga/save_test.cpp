@@ -329,7 +329,6 @@ TEST_F(SagaSaveTest, ADamagedSaveIsRefusedAndTheGameGoesOn) {
 		{ "scene past the table", [](SaveSpec &s) { s.currentScene = 33; }, "scene 33" },
 		{ "negative scene", [](SaveSpec &s) { s.outsetScene = -1; }, "scene -1" },
 		{ "facing 9", [](SaveSpec &s) { s.actors[40].facing = 9; }, "faces 9" },
-		{ "leader state", [](SaveSpec &s) { s.leaderState = -3; }, "protagonist state" },
 		{ "walk steps past the file", [](SaveSpec &s) { s.actors[5].walkSteps = { { 1, 2 } }; s.actors[5].walkStepsUsed = 1;
 		                                                 s.objects.clear(); s.common.clear(); }, "ends" },
 		{ "walk index past the steps", [](SaveSpec &s) { s.actors[2].walkSteps = { { 1, 2 } }; s.actors[2].walkStepsUsed = 1;

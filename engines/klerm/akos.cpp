@@ -874,19 +874,34 @@ void AkosRenderer::setFacing(const Actor *a) {
 const byte *AkosRenderer::maskBuffer() const {
 	if (!_zPlane)
 		return 0;
-	return _vm->_gdi->getMaskBuffer(_vm->_virtscr[kMainVirtScreen].xstart / kStripWidth, 0, _zPlane);
+	return roomMask(_zPlane);
 }
 
 byte AkosRenderer::shade(byte color, byte background) const {
 	switch (_shadowKind) {
 	case 1:
 		return color == kAkosShadowColor && _shadowMap ? _shadowMap[background] : color;
+	case 2:
+		error("codec1_spec2");
 	case 3:
 		if (color < 8 && _shadowMap && (uint32)color * 256 + background < _vm->_shadowPaletteSize)
 			return _shadowMap[color * 256 + background];
 		return color;
 	default:
 		return color;
+	}
+}
+
+byte AkosRenderer::shadePacked(byte color, byte background) const {
+	switch (_shadowKind) {
+	case 0:
+		// An HE 70 room's remap table stands in the shadow table's place.
+		return _vm->_game.heversion == 70 && _shadowMap ? _shadowMap[color] : color;
+	case 1:
+	case 3:
+		return shade(color, background);
+	default:
+		error("Unknown shadow mode %d", _shadowKind);
 	}
 }
 
@@ -1196,8 +1211,7 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 	// From HE 90 the blending shadow takes the colour table.
 	const bool xmapShadow = _shadowKind == kShadowXmap && _vm->_game.heversion >= 90 && _xmapTable;
 	const byte *maskBase = maskBuffer();
-	const byte *zbuffer = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
-	const byte *maskEnd = maskBase && zbuffer ? zbuffer + _vm->getResourceSize(rtBuffer, kZBufferIndex) : 0;
+	const byte *end = maskEnd(maskBase);
 	const int startY = y;
 	int height = _celHeight;
 	int curY = startY, indexY = rampY;
@@ -1222,10 +1236,8 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 				indexY++;
 			if (keepRow) {
 				bool masked = curY < bounds.top || curY >= bounds.bottom || x < 0 || x >= bounds.right;
-				if (!masked && maskBase) {
-					const byte *m = maskBase + curY * _numStrips + x / 8;
-					masked = m < maskEnd && (*m & (0x80 >> (x & 7)));
-				}
+				if (!masked)
+					masked = maskedAt(maskBase, end, x, curY);
 				if (_actorHitMode) {
 					// The scenery in front does not hide the actor from a hit.
 					if (repColor && columnKept && x == _actorHitX && curY == _actorHitY) {
@@ -1472,8 +1484,7 @@ void AkosRenderer::drawCodec16(int xo, int yo) {
 	if (skipBefore)
 		reader.decode(0, skipBefore, 1);
 	const byte *maskBase = maskBuffer();
-	const byte *zbuffer = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
-	const byte *maskEnd = maskBase && zbuffer ? zbuffer + _vm->getResourceSize(rtBuffer, kZBufferIndex) : 0;
+	const byte *end = maskEnd(maskBase);
 	for (int row = 0; row < rows; row++) {
 		byte *line = dir > 0 ? _rowBuffer : _rowBuffer + columns - 1;
 		reader.decode(line, columns, dir);
@@ -1483,13 +1494,10 @@ void AkosRenderer::drawCodec16(int xo, int yo) {
 			const int px = column + i * dir;
 			byte c = *src;
 			src += dir;
-			if (maskBase) {
-				const byte *m = maskBase + (top + row) * _numStrips + px / 8;
-				if (m < maskEnd && (*m & (0x80 >> (px & 7))))
-					c = transparent;
-			}
+			if (maskedAt(maskBase, end, px, top + row))
+				c = transparent;
 			if (c != transparent)
-				dst[i * dir] = shade(c, dst[i * dir]);
+				dst[i * dir] = shadePacked(c, dst[i * dir]);
 		}
 		if (skipAfter)
 			reader.decode(0, skipAfter, 1);

@@ -145,8 +145,10 @@ private:
 	// Whether entry of a cel list of conditions is shown for the actor;
 	// from HE 90 also the entry's shadow bits.
 	bool conditionHolds(const Actor *a, int limb, int entry, uint32 *shadowBits) const;
-	// The pixel of a cel through the colour table and the shadow mode.
+	// A pixel through the shadow mode: the column codec's rules, and the
+	// bit-packed codec's.
 	byte shade(byte color, byte background) const;
+	byte shadePacked(byte color, byte background) const;
 	const byte *maskBuffer() const;
 };
 

@@ -594,11 +594,7 @@ byte ClassicCostumeRenderer::drawCel(int xo, int yo) {
 	if (clippedTop + _celHeight >= 256)
 		return 2;
 
-	const byte *mask = 0;
-	if (_zPlane) {
-		VirtScreen &vs = _vm->_virtscr[kMainVirtScreen];
-		mask = _vm->_gdi->getMaskBuffer(vs.xstart / kStripWidth, 0, _zPlane);
-	}
+	const byte *mask = _zPlane ? roomMask(_zPlane) : 0;
 	if (twoBit)
 		drawTwoBitCel(x, y, skipWidth, xStep, mask);
 	else if (rows)
@@ -608,14 +604,18 @@ byte ClassicCostumeRenderer::drawCel(int xo, int yo) {
 	return result;
 }
 
-bool ClassicCostumeRenderer::maskedAt(const byte *mask, const byte *maskEnd, int x, int y) const {
+bool BaseCostumeRenderer::maskedAt(const byte *mask, const byte *maskEnd, int x, int y) const {
 	if (!mask)
 		return false;
 	const byte *m = mask + y * _numStrips + x / 8;
 	return m < maskEnd && (*m & (0x80 >> (x & 7)));
 }
 
-const byte *ClassicCostumeRenderer::maskEnd(const byte *mask) const {
+const byte *BaseCostumeRenderer::roomMask(int plane) const {
+	return _vm->_gdi->getMaskBuffer(_vm->_virtscr[kMainVirtScreen].xstart / kStripWidth, 0, plane);
+}
+
+const byte *BaseCostumeRenderer::maskEnd(const byte *mask) const {
 	return mask ? _vm->getResourceAddress(rtBuffer, kZBufferIndex) + _vm->getResourceSize(rtBuffer, kZBufferIndex) : 0;
 }
 

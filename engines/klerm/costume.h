@@ -101,6 +101,15 @@ public:
 	int32 _limbOffsetX, _limbOffsetY;
 	bool _leftToRight;
 	int32 _celWidth, _celHeight;
+
+protected:
+	// The mask planes hold the whole room: the output window's pixels find
+	// their bits from the strip the screen has scrolled to. Null for no
+	// plane or no mask buffer.
+	const byte *roomMask(int plane) const;
+	// Whether the z-plane mask row hides the pixel, and the mask's end.
+	bool maskedAt(const byte *mask, const byte *maskEnd, int x, int y) const;
+	const byte *maskEnd(const byte *mask) const;
 };
 
 // Reads a classic costume's animations and steps an actor's limbs through
@@ -173,9 +182,6 @@ private:
 	// Format 0x57: columns of 8 pixels, each byte a row of four two-bit
 	// pixels drawn twice as wide.
 	void drawTwoBitCel(int x, int y, int skipWidth, int xStep, const byte *mask);
-	// Whether the z-plane mask row hides the pixel, and the mask's end.
-	bool maskedAt(const byte *mask, const byte *maskEnd, int x, int y) const;
-	const byte *maskEnd(const byte *mask) const;
 };
 
 // The NES costumes: each frame a list of 8 x 8 hardware sprites whose

@@ -81,7 +81,8 @@ byte C64CostumeRenderer::drawLimb(Actor *a, int limb) {
 	if (flipped)
 		o = xOffset ? 8 * xOffset - 8 : 0;
 	const int xOrigin = _drawX - (int)a->_actorWidth / 2 + 4 + o, yOrigin = _drawY - yOffset;
-	const byte *mask = _vm->_gdi->getMaskBuffer(0, 0, _zPlane);
+	const byte *mask = roomMask(_zPlane);
+	const byte *end = maskEnd(mask);
 
 	for (int r = 0; r < height; r++) {
 		const int y = yOrigin + r;
@@ -99,7 +100,7 @@ byte C64CostumeRenderer::drawLimb(Actor *a, int limb) {
 					continue;
 				for (int k = 0; k < 2; k++) {
 					const int px = x + 2 * p + k;
-					if (mask && (mask[y * _numStrips + px / 8] & (0x80 >> (px & 7))))
+					if (maskedAt(mask, end, px, y))
 						continue;
 					_pixels[y * _pitch + px] = palette[value];
 				}

@@ -104,7 +104,8 @@ byte NESCostumeRenderer::drawLimb(Actor *a, int limb) {
 
 	const bool flipped = direction == 1;
 	int left = 239, right = 0, top = 239, bottom = 0;
-	const byte *mask = _vm->_gdi->getMaskBuffer(0, 0, 1);
+	const byte *mask = roomMask(1);
+	const byte *end = maskEnd(mask);
 	const byte *sprite = data + listEnd;
 	for (int i = 0; i < count; i++) {
 		sprite -= kSpriteBytes;
@@ -134,11 +135,8 @@ byte NESCostumeRenderer::drawLimb(Actor *a, int limb) {
 				if (!(c & 3))
 					continue;
 				const int px = sx + tx, py = sy + ty;
-				if (_zPlane && mask) {
-					const byte *m = mask + py * _numStrips + px / 8;
-					if (*m & (0x80 >> (px & 7)))
-						continue;
-				}
+				if (_zPlane && maskedAt(mask, end, px, py))
+					continue;
 				_pixels[py * _pitch + px] = palette[c];
 			}
 		}

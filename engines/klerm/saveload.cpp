@@ -894,8 +894,10 @@ bool isSafeScriptFileName(const char *name) {
 	       !Common::isNameOfProgramFile(name);
 }
 
-// The largest file a script may read into a string.
-const uint32 kMaxScriptFileSize = 65536;
+// The largest file a script may read into a string: far above any string a
+// game writes, but a file put there by someone else must not take memory
+// without end.
+const uint32 kMaxScriptFileSize = 4 * 1024 * 1024;
 
 } // End of anonymous namespace
 
@@ -932,8 +934,11 @@ void KlermEngine::loadStringFromFile(int string, const char *filename) {
 	Common::Array<byte> data;
 	byte buf[256];
 	uint32 n;
-	while ((n = in->read(buf, sizeof(buf))) > 0 && data.size() < kMaxScriptFileSize)
+	while (data.size() < kMaxScriptFileSize &&
+	       (n = in->read(buf, MIN<uint32>(sizeof(buf), kMaxScriptFileSize - data.size()))) > 0)
 		data.appendGrowing(buf, n);
+	if (data.size() == kMaxScriptFileSize && in->read(buf, 1) > 0)
+		warning("Script file '%s' is longer than %u bytes: only those are read", filename, kMaxScriptFileSize);
 	delete in;
 	const byte end = 0;
 	data.appendGrowing(&end, 1);

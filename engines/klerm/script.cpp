@@ -366,8 +366,7 @@ void KlermEngine::runScriptNested(int slot) {
 }
 
 void KlermEngine::executeScript() {
-	// A quit ends the game at once: nothing more of the running script runs.
-	while (_currentScript != 0xFF && !_quitFlag) {
+	while (_currentScript != 0xFF) {
 		// Code that went away since the last opcode ends the script here
 		// in the versions that allow it.
 		if (scriptCodeMoved()) {

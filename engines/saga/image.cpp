@@ -212,8 +212,12 @@ const byte *SagaEngine::getImagePal(const byte *image, size_t imageSize) {
 	return image + kImageHeaderSize;
 }
 
-int SagaEngine::decodeBGImageRLE(const byte *inbuf, size_t inbufLength, byte *outbuf, size_t outbufLength) {
-	size_t in = 0, out = 0;
+namespace {
+
+// The runs of a background picture; out ends where the last whole run
+// ended. -1 when a run does not fit its data or the picture.
+int decodeBGImageRuns(const byte *inbuf, size_t inbufLength, byte *outbuf, size_t outbufLength, size_t &out) {
+	size_t in = 0;
 	while (inbufLength - in >= 2 && out < outbufLength) {
 		const byte mark = inbuf[in++];
 		const size_t inLeft = inbufLength - in;
@@ -279,9 +283,19 @@ int SagaEngine::decodeBGImageRLE(const byte *inbuf, size_t inbufLength, byte *ou
 			return -1;
 		}
 	}
-	// What the stream left unwritten (and any block tail) reads as colour 0.
-	memset(outbuf + out, 0, outbufLength - out);
 	return 0;
+}
+
+} // End of anonymous namespace
+
+int SagaEngine::decodeBGImageRLE(const byte *inbuf, size_t inbufLength, byte *outbuf, size_t outbufLength) {
+	memset(outbuf, 0, outbufLength);
+	size_t out = 0;
+	const int result = decodeBGImageRuns(inbuf, inbufLength, outbuf, outbufLength, out);
+	// What the stream left unwritten, and the tails of runs copied as whole
+	// blocks, read as colour 0, also when the stream failed part way.
+	memset(outbuf + out, 0, outbufLength - out);
+	return result;
 }
 
 void SagaEngine::deinterleaveBGImage(byte *destination, const byte *source, int columns, int rows) {

@@ -391,8 +391,10 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 		if (loadSceneParams.loadFlag != kLoadBySceneNumber)
 			error("loadScene wrong usage");
 		// The sixth chapter's protagonist starts with the first face.
-		if (loadSceneParams.chapter == kPortraitResetChapter)
+		if (loadSceneParams.chapter == kPortraitResetChapter) {
 			_vm->_interface->setLeftPortrait(0);
+			_vm->_interface->redraw();
+		}
 		_vm->_anim->clearCutaway();
 		// The new chapter's modules take the static space of the old ones.
 		_vm->_script->unloadModulesWhenIdle();
@@ -486,8 +488,10 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 	if (fade) {
 		// The panel goes dark with the old scene; the chain lifts this
 		// once the screen is black.
-		if (_vm->_interface)
+		if (_vm->_interface) {
 			_vm->_interface->setFadeMode(kFadeOut);
+			_vm->_interface->redraw();
+		}
 		if (_vm->_gfx)
 			_vm->_gfx->getCurrentPal(_fadePalette);
 		Event toBlack = makeEvent(kEvTImmediate, kPalEvent, kEventPalToBlack);

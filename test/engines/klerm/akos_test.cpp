@@ -711,6 +711,48 @@ TEST(KlermAkos, AnHE70RoomRemapsTheActorsColours) {
 	}
 }
 
+// The bit-packed cels keep the colours they store, and in an HE 70 room
+// those colours too go through the room's remap table.
+TEST(KlermAkos, AnHE70RoomRemapsTheColoursOfBitPackedCels) {
+	AkosGame g("freddi", 6);
+	KlermTest::Game game = g.game(StackAssembler().stopObjectCode());
+	game.rooms[0] = KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 480, 4, 4));
+	game.rooms[0].entryCode = game.rooms[0].exitCode = {0x65};
+	std::vector<byte> remap(256);
+	for (int i = 0; i < 256; i++)
+		remap[i] = (byte)(255 - i);
+	game.rooms[0].blocks.push_back(KlermTest::block("REMP", remap));
+	KlermTest::AkosCostume costume = twoColourCostume();
+	costume.codec = 16;
+	game.akosCostumes.push_back(costume);
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->_game.heversion = 70;
+	g.e->startScene(1, 0, 0);
+	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	memset(vs.pixels, 7, vs.pitch * vs.h);
+	g.draw(g.actor(kRight));
+	// Cel 0 stores colour 3.
+	EXPECT_EQ(255 - 3, g.screen(kX + 2, kY + 2));
+}
+
+// A shadow mode the cel's codec has no rule for stops the game with its
+// codec's message.
+TEST(KlermAkosDeathTest, AShadowModeTheCodecDoesNotKnowIsFatal) {
+	const struct Case {
+		int codec;
+		const char *message;
+	} cases[] = {{1, "codec1_spec2"}, {16, "Unknown shadow mode 2"}};
+	for (const Case &c : cases) {
+		AkosGame g;
+		g.startWith(celCostume(c.codec));
+		ASSERT_TRUE(g.e);
+		Klerm::Actor *a = g.actor(kRight);
+		a->_shadowKind = 2;
+		EXPECT_DEATH(g.draw(a), c.message) << "codec " << c.codec;
+	}
+}
+
 namespace {
 
 // The HE costume frames drawn over the actors: frame 0 paints a 4 x 2

@@ -144,7 +144,8 @@ Assembler &Assembler::pseudoRoom(int room, const std::vector<int> &pseudoRooms) 
 Assembler &Assembler::quit() {
 	op(0x98);
 	_code.push_back(3);
-	return *this;
+	// A quit only asks the frame to stop; the script runs on to a break.
+	return breakHere();
 }
 
 Assembler &Assembler::restart() {

@@ -59,6 +59,7 @@ public:
 	Assembler &freezeScripts(int flag);
 	Assembler &waitForMessage();
 	Assembler &pseudoRoom(int room, const std::vector<int> &pseudoRooms);
+	// The quit opcode and a break after it.
 	Assembler &quit();
 	Assembler &restart();
 	Assembler &stopObjectCode();

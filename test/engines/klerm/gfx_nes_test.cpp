@@ -17,6 +17,7 @@
 #include "test/engines/klerm/nes_writer.h"
 #include "test/support/byte_writer.h"
 
+#include <memory>
 #include <string.h>
 #include <vector>
 
@@ -463,6 +464,93 @@ TEST(KlermC64Costumes, AStandingActorsLimbIsItsCelOfDoubledPixels) {
 		EXPECT_EQ(0, wrong) << "facing " << direction;
 		EXPECT_EQ(50, r._extentTop);
 		EXPECT_EQ(53, r._extentBottom);
+	}
+}
+
+
+// The mask planes hold the strips of the whole room; an actor's pixels
+// find their mask bits at the strips of the room they stand on, wherever
+// the screen has scrolled to. Here the room is scrolled 8 strips and the
+// mask covers the strips under the actor: the NES and C64 renderers both
+// hide it, and draw it when the mask is clear.
+struct ScrolledMaskCase {
+	const char *name;
+	bool nes;
+};
+
+int pixelsChangedBehindScrolledMask(bool nes, bool masked) {
+	NESGame g;
+	g.start();
+	Klerm::KlermEngine *e = g.e;
+	Klerm::Actor *a = e->derefActor(1, "test");
+	a->_direction = 270;
+	a->_walkState = 0;
+	std::unique_ptr<Klerm::BaseCostumeRenderer> r;
+	if (nes) {
+		std::vector<byte> patterns(5 * 16, 0xFF);
+		g.costume(33, KlermTest::nesTileResource(patterns));
+		std::vector<byte> palette(16);
+		for (int i = 0; i < 16; i++)
+			palette[i] = (byte)(40 + i);
+		g.costume(35, KlermTest::nesResource(palette));
+		g.costume(25, KlermTest::nesResource({9, 9, 9, 9, 9, 9, 0, 0}));
+		g.costume(29, KlermTest::nesResource({0, 0}));
+		// One sprite: y 0, tile 3, x 0, group 1.
+		g.costume(31, KlermTest::nesResource({0x00, 3, 0x01}));
+		g.costume(27, KlermTest::nesResource({0}));
+		e->loadNESCostumeSet(0);
+		std::vector<byte> anims;
+		for (int i = 0; i < 24; i++)
+			anims.insert(anims.end(), {48, 1});
+		anims.push_back(0);
+		g.costume(1, KlermTest::nesResource(anims));
+		a->_costumeNum = 1;
+		Klerm::NESCostumeRenderer *n = new Klerm::NESCostumeRenderer(e);
+		r.reset(n);
+		n->_loader.decodeAnimation(a, 0, 0xFFFF);
+		n->setCostume(1);
+	} else {
+		const std::vector<byte> c = KlermTest::c64Costume(1, 3, 0, 0, {0xFF, 0xFF, 0xFF});
+		byte *res = e->_res->createResource(Klerm::rtCostume, 2, (uint32)c.size());
+		memcpy(res, c.data(), c.size());
+		Klerm::C64CostumeRenderer *k = new Klerm::C64CostumeRenderer(e);
+		r.reset(k);
+		k->setCostume(2);
+	}
+	Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+	vs.xstart = 64;
+	for (int y = 0; y < vs.h; y++)
+		memset(vs.pixels + y * vs.pitch, 0xEE, vs.pitch);
+	// Plane 1 set on every row of the room strips 18 to 23 (x 144 to 191),
+	// under an actor drawn at x 100 of the scrolled screen (room x 164).
+	Klerm::Gdi &gdi = *e->_gdi;
+	int maskRows = 0;
+	for (int y = 0; y < vs.h; y++) {
+		byte *m = gdi.getMaskBuffer(0, y, 1);
+		if (!m)
+			continue;
+		maskRows++;
+		for (int s = 18; s < 24 && s < gdi._numStrips; s++)
+			m[s] = masked ? 0xFF : 0x00;
+	}
+	EXPECT_GE(maskRows, 80);
+	r->_drawX = 100;
+	r->_drawY = 60;
+	r->_zPlane = 1;
+	r->_drawActorNum = 1;
+	r->drawCostume(vs, gdi._numStrips, a, false);
+	int changed = 0;
+	for (int y = 0; y < vs.h; y++)
+		for (int x = 0; x < vs.pitch; x++)
+			changed += vs.pixels[y * vs.pitch + x] != 0xEE;
+	return changed;
+}
+
+TEST(KlermNESCostumes, AnActorOfAScrolledRoomIsMaskedByTheStripsItStandsOn) {
+	const ScrolledMaskCase cases[] = {{"NES", true}, {"C64", false}};
+	for (const ScrolledMaskCase &c : cases) {
+		EXPECT_GT(pixelsChangedBehindScrolledMask(c.nes, false), 0) << c.name;
+		EXPECT_EQ(0, pixelsChangedBehindScrolledMask(c.nes, true)) << c.name;
 	}
 }
 

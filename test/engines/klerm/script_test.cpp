@@ -202,7 +202,9 @@ TEST(KlermScripts, NestedScriptsRunToTheirFirstBreak) {
 	ASSERT_TRUE(e);
 	EXPECT_TRUE(e->_quitFlag);
 	EXPECT_EQ(6, e->_klermVars[kSecond]);
-	EXPECT_EQ(3, e->_klermVars[kThird]);
+	// The frame the boot script quits in still runs script 2 once more: the
+	// quit stops the game only at the frame's next check.
+	EXPECT_EQ(4, e->_klermVars[kThird]);
 }
 
 TEST(KlermScripts, DelaysCountFrameTicks) {
@@ -562,9 +564,11 @@ TEST(KlermScripts, TheHexDumpShowsTheCodeFromEachOpcode) {
 	e->runBootscript();
 	const std::string out = testing::internal::GetCapturedStdout();
 	e->_scriptHexDump = false;
-	// move: 1A, the variable 100, the value 7; then systemOps 3 (quit).
-	EXPECT_NE(std::string::npos, out.find(" 1a 64 00 07 00 98 03\n")) << out;
-	EXPECT_NE(std::string::npos, out.find("\n 98 03\n")) << out;
+	// move: 1A, the variable 100, the value 7; then systemOps 3 (quit) and
+	// the break.
+	EXPECT_NE(std::string::npos, out.find(" 1a 64 00 07 00 98 03 80\n")) << out;
+	EXPECT_NE(std::string::npos, out.find("\n 98 03 80\n")) << out;
+	EXPECT_NE(std::string::npos, out.find("\n 80\n")) << out;
 }
 
 // The traces of the script machine print whenever their channel is on,
@@ -1004,6 +1008,25 @@ TEST(KlermScripts, AScriptGoesOnAtTheSameOffsetInTheNewCopyOfItsCode) {
 	e.executeScript();
 	EXPECT_EQ(2, e._klermVars[kSecond]);
 	EXPECT_EQ(0xFF, e._currentScript);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A quit only sets the flag the main loop stops at: the script that quit
+// goes on to its break, as any other script would.
+TEST(KlermScripts, AScriptThatQuitsRunsOnToItsBreak) {
+	KlermTarget t;
+	Assembler boot;
+	boot.raw({0x98, 3}).move(kResult, 1).breakHere().move(kSecond, 1).breakHere();
+	t.write(KlermTarget::bootGame(boot));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e);
+	e->runBootscript();
+	EXPECT_TRUE(e->_quitFlag);
+	EXPECT_EQ(1, e->_klermVars[kResult]);
+	EXPECT_EQ(0, e->_klermVars[kSecond]);
 }
 
 } // End of anonymous namespace

@@ -260,19 +260,21 @@ TEST(KlermV5Opcodes, StringsAreMadeCopiedAndReadByteByByte) {
 	EXPECT_EQ(nullptr, g.e->getResourceAddress(Klerm::rtString, 7));
 }
 
+// n bytes of the alphabet over and over.
+std::vector<byte> letters(size_t n) {
+	std::vector<byte> bytes(n);
+	for (size_t i = 0; i < bytes.size(); i++)
+		bytes[i] = (byte)('a' + i % 26);
+	return bytes;
+}
+
 // Room operations 13 and 14: a string written to a file beside the saved
 // games and files read back into strings, each ended by a zero of its own.
-// A file is read 256 bytes at a time until it ends or a read begins at the
-// largest size a script may read, 64 KB.
+// A file comes back whole, its length no multiple of the reads' 256 bytes
+// or beyond 64 KB.
 TEST(KlermV5Opcodes, StringsGoToFilesAndFilesComeBackAsStrings) {
 	TempDir saves{"klermv5strings"};
 	DefaultSaveFileManager manager;
-	auto pattern = [](size_t n) {
-		std::vector<byte> bytes(n);
-		for (size_t i = 0; i < n; i++)
-			bytes[i] = (byte)('a' + i % 26);
-		return bytes;
-	};
 	struct Case {
 		int string;
 		const char *file;
@@ -285,7 +287,7 @@ TEST(KlermV5Opcodes, StringsGoToFilesAndFilesComeBackAsStrings) {
 		{8, "big", 70000},
 	};
 	for (const Case &c : cases)
-		saves.writeFile(c.file, pattern(c.bytes));
+		saves.writeFile(c.file, letters(c.bytes));
 
 	// The target's configuration is made anew with it.
 	V5Game g;
@@ -309,12 +311,11 @@ TEST(KlermV5Opcodes, StringsGoToFilesAndFilesComeBackAsStrings) {
 	EXPECT_STREQ("ham", (const char *)g.e->getResourceAddress(Klerm::rtString, 4));
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.file);
-		const size_t kept = std::min<size_t>(c.bytes, 65536);
-		ASSERT_EQ(kept + 1, g.e->getResourceSize(Klerm::rtString, c.string));
+		ASSERT_EQ(c.bytes + 1, g.e->getResourceSize(Klerm::rtString, c.string));
 		const byte *text = g.e->getResourceAddress(Klerm::rtString, c.string);
-		std::vector<byte> want = pattern(kept);
+		std::vector<byte> want = letters(c.bytes);
 		want.push_back(0);
-		EXPECT_EQ(want, std::vector<byte>(text, text + kept + 1));
+		EXPECT_EQ(want, std::vector<byte>(text, text + c.bytes + 1));
 	}
 	EXPECT_EQ(nullptr, g.e->getResourceAddress(Klerm::rtString, 9));
 	g.t.driver.endEngine();
@@ -435,6 +436,72 @@ TEST(KlermV5Opcodes, ASmallHeaderGameLoadsTheRoomItIsInOnlyAsARedraw) {
 		g.e->runAllScripts();
 		EXPECT_EQ(smallHeader ? 1 : 2, g.var(kEntries)) << smallHeader;
 		EXPECT_TRUE(g.e->_fullRedraw) << smallHeader;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Room operation 14 on a file beside the saves: string 6 as it came back
+// (its terminator included) and what was warned on the way.
+struct LoadedFile {
+	std::vector<byte> text;
+	std::string warnings;
+};
+
+LoadedFile loadIntoString(const std::vector<byte> &bytes) {
+	TempDir saves{"klermv5longfile"};
+	DefaultSaveFileManager manager;
+	saves.writeFile("long", bytes);
+
+	V5Game g;
+	Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+	g.t.system.setSavefileManager(&manager);
+	testing::internal::CaptureStderr();
+	g.run(Assembler().raw({0x33, 0x0E, 6, 'l', 'o', 'n', 'g', 0}));
+	LoadedFile loaded;
+	loaded.warnings = testing::internal::GetCapturedStderr();
+	if (g.e) {
+		const byte *text = g.e->getResourceAddress(Klerm::rtString, 6);
+		if (text)
+			loaded.text.assign(text, text + g.e->getResourceSize(Klerm::rtString, 6));
+	}
+	g.t.driver.endEngine();
+	g.t.system.setSavefileManager(nullptr);
+	return loaded;
+}
+
+// Room operation 14 reads its file whole, whatever its length: a file
+// longer than 64 KB is not cut short.
+TEST(KlermV5Opcodes, AFileLongerThan64KbComesBackWholeAsAString) {
+	const std::vector<byte> bytes = letters(70000);
+	const LoadedFile loaded = loadIntoString(bytes);
+	ASSERT_EQ(bytes.size() + 1, loaded.text.size());
+	EXPECT_EQ(0, memcmp(bytes.data(), loaded.text.data(), bytes.size()));
+	EXPECT_EQ(0, loaded.text[bytes.size()]);
+	EXPECT_EQ(std::string::npos, loaded.warnings.find("Script file")) << loaded.warnings;
+}
+
+// A file of more than 4 MB is no string a game wrote: its first 4 MB come
+// back, with a warning, rather than all of it held in memory. A file of
+// exactly 4 MB is read without one.
+TEST(KlermV5Opcodes, AFileBeyondFourMegabytesIsReadUpToThemWithAWarning) {
+	const size_t kLimit = 4 * 1024 * 1024;
+	const struct {
+		size_t bytes;
+		bool warned;
+	} cases[] = {{kLimit, false}, {kLimit + 100, true}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.bytes);
+		const std::vector<byte> bytes = letters(c.bytes);
+		const LoadedFile loaded = loadIntoString(bytes);
+		ASSERT_EQ(kLimit + 1, loaded.text.size());
+		EXPECT_EQ(0, memcmp(bytes.data(), loaded.text.data(), kLimit));
+		EXPECT_EQ(0, loaded.text[kLimit]);
+		EXPECT_EQ(c.warned, loaded.warnings.find("Script file 'long' is longer than 4194304 bytes: only those are "
+		                                         "read") != std::string::npos)
+		    << loaded.warnings;
 	}
 }
 

@@ -135,7 +135,7 @@ TEST(KlermStackMachineV8, WaitsMoviesAndTheSystem) {
 	s.setVar(15, 1).raw({0x69, 31}).setVar(kResult + 1, 1);  // a message: waits
 	s.raw({0xB9}).text("intro.san").setVar(kResult + 2, 1);  // the movie ends at once
 	s.pushWord(1).raw({0xED}).writeVar(kResult + 3);          // o8_getActorChore
-	s.raw({0xB3, 41});                                        // quit
+	s.raw({0xB3, 41}).breakHere();                            // quit
 	StackGame g("comi", 8);
 	g.boot(s);
 	ASSERT_TRUE(g.e) << g.t.lastError();

@@ -41,6 +41,25 @@ TEST(SagaImageStreamTest, CodesDecodeByTheirMarks) {
 	}
 }
 
+// The whole output starts at colour 0 before the stream is read, so a stream
+// that fails part way leaves zeros, not what the buffer held, past what it wrote.
+TEST(SagaImageStreamTest, AFailedStreamLeavesTheOutputZeroedPastWhatItWrote) {
+	struct Case {
+		const char *what;
+		Bytes stream;
+		Bytes output;
+	} cases[] = {
+		{ "literals, then an invalid mark", { 0xC1, 0xAA, 0x05, 0 }, { 0xAA, 0, 0, 0, 0, 0, 0, 0 } },
+		{ "a run, then a reference before the start", { 0x81, 7, 0x10, 0x20, 1 }, { 7, 7, 7, 7, 0, 0, 0, 0 } },
+		{ "an invalid mark first", { 0x05, 0 }, { 0, 0, 0, 0, 0, 0, 0, 0 } },
+	};
+	for (const Case &c : cases) {
+		Bytes out(8, 0xEE);
+		EXPECT_EQ(-1, Saga::SagaEngine::decodeBGImageRLE(c.stream.data(), c.stream.size(), out.data(), out.size())) << c.what;
+		EXPECT_EQ(c.output, out) << c.what;
+	}
+}
+
 // Runs are moved in whole blocks while both buffers have room: what lies past
 // a run must still come out as the stream says, with the unwritten rest at 0.
 TEST(SagaImageStreamTest, LongStreamsDecodeExactly) {

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 				abort();
 		};
 		for (uint32 tag : kTags)
-			inside(Klerm::Wiz::findBlock(tag, resource.data(), (uint32)resource.size()));
+			inside(Klerm::Wiz::findResourceData(tag, resource.data(), (uint32)resource.size()));
 		// A state past the image's last is fatal: the later states come last.
 		for (int state = 0; state < kStates; state++)
 			for (uint32 tag : kTags)

@@ -820,7 +820,7 @@ void AkosRenderer::setCostume(int costume, int colorMap) {
 		const byte *image = static_cast<KlermEngine_v70he *>(_vm)->_wiz->imageResource(colorMap, &size);
 		if (!image)
 			error("Assertion failed xmapPtr (%s, %d)", __FILE__, __LINE__);
-		const WizBlock xmap = Wiz::findBlock(MKTAG('X', 'M', 'A', 'P'), image, size);
+		const WizBlock xmap = Wiz::findResourceData(MKTAG('X', 'M', 'A', 'P'), image, size);
 		if (!xmap || xmap.size < kXmapSize)
 			error("Assertion failed xmap (%s, %d)", __FILE__, __LINE__);
 		_xmapTable = xmap.data;

@@ -347,7 +347,7 @@ void KlermEngine_v80he::o80_pickVarRandom() {
 	if (!readArrayHeader(array, &h, &data))
 		error("o80_pickVarRandom: invalid array %d", readVar(array));
 	const int next = readArray(array, 0, 0);
-	if (next >= 1 && next <= h.dim1end) {
+	if (next >= 0 && next <= h.dim1end) {
 		writeArray(array, 0, 0, next + 1);
 		push(readArray(array, 0, next));
 		return;

@@ -68,7 +68,7 @@ byte *Wiz::drawWizImage(int resNum, int state, int x1, int y1, int zorder, int s
 	if (shadow) {
 		uint32 size;
 		const byte *data = imageResource(shadow, &size);
-		const WizBlock x = data ? findBlock(MKTAG('X', 'M', 'A', 'P'), data, size) : WizBlock{0, 0};
+		const WizBlock x = data ? findResourceData(MKTAG('X', 'M', 'A', 'P'), data, size) : WizBlock{0, 0};
 		if (!x || x.size < 65536)
 			error("Assertion failed xmapPtr (image %d)", shadow);
 		xmap = x.data;

@@ -208,7 +208,7 @@ Wiz::~Wiz() {
 
 // Block look-up.
 
-WizBlock Wiz::findBlock(uint32 tag, const byte *data, uint32 size) {
+WizBlock Wiz::findResourceData(uint32 tag, const byte *data, uint32 size) {
 	debugChannelMessage(kDebugResource, "heFindResource(%s, %lx)", tagToString(tag), (unsigned long)(uintptr_t)data);
 	if (!data)
 		error("Assertion failed searchin");
@@ -246,14 +246,14 @@ WizBlock Wiz::findImageStateBlock(uint32 tag, const byte *data, uint32 size, int
 	if (size < kBlockHeader)
 		return none;
 	if (READ_BE_UINT32(data) != MKTAG('M', 'U', 'L', 'T'))
-		return findBlock(tag, data, size);
-	const WizBlock wrap = findBlock(MKTAG('W', 'R', 'A', 'P'), data, size);
+		return findResourceData(tag, data, size);
+	const WizBlock wrap = findResourceData(MKTAG('W', 'R', 'A', 'P'), data, size);
 	if (!wrap)
 		return none;
 	// WRAP's data is walked as a container of its own, header included.
 	const byte *wrapBlock = wrap.data - kBlockHeader;
 	const uint32 wrapSize = wrap.size + kBlockHeader;
-	const WizBlock offs = findBlock(MKTAG('O', 'F', 'F', 'S'), wrapBlock, wrapSize);
+	const WizBlock offs = findResourceData(MKTAG('O', 'F', 'F', 'S'), wrapBlock, wrapSize);
 	if (!offs)
 		return none;
 	const int states = offs.size / 4;
@@ -263,17 +263,17 @@ WizBlock Wiz::findImageStateBlock(uint32 tag, const byte *data, uint32 size, int
 	const uint32 offset = READ_LE_UINT32(offs.data + state * 4);
 	const uint32 end = (uint32)(data + size - offsBlock);
 	if (offset < end && end - offset >= kBlockHeader) {
-		const WizBlock found = findBlock(tag, offsBlock + offset, end - offset);
+		const WizBlock found = findResourceData(tag, offsBlock + offset, end - offset);
 		if (found)
 			return found;
 	} else {
 		warning("Image state %d lies outside its image (offset %u)", state, offset);
 		return none;
 	}
-	const WizBlock defa = findBlock(MKTAG('D', 'E', 'F', 'A'), data, size);
+	const WizBlock defa = findResourceData(MKTAG('D', 'E', 'F', 'A'), data, size);
 	if (!defa)
 		return none;
-	return findBlock(tag, defa.data - kBlockHeader, defa.size + kBlockHeader);
+	return findResourceData(tag, defa.data - kBlockHeader, defa.size + kBlockHeader);
 }
 
 const byte *Wiz::imageResource(int resNum, uint32 *size) {

@@ -136,7 +136,7 @@ public:
 	// without a container. The container searched becomes the running
 	// engine's block-search state, which its general block search goes on
 	// from.
-	static WizBlock findBlock(uint32 tag, const byte *data, uint32 size);
+	static WizBlock findResourceData(uint32 tag, const byte *data, uint32 size);
 	static WizBlock findImageStateBlock(uint32 tag, const byte *data, uint32 size, int state);
 	// The image resource and its size; null when there is none.
 	const byte *imageResource(int resNum, uint32 *size);

@@ -91,10 +91,10 @@ int Wiz::getImageStateCount(int resNum) {
 		error("Assertion failed dataPtr (image %d)", resNum);
 	if (size < 8 || READ_BE_UINT32(data) != MKTAG('M', 'U', 'L', 'T'))
 		return 1;
-	const WizBlock wrap = findBlock(MKTAG('W', 'R', 'A', 'P'), data, size);
+	const WizBlock wrap = findResourceData(MKTAG('W', 'R', 'A', 'P'), data, size);
 	if (!wrap)
 		return 1;
-	const WizBlock offs = findBlock(MKTAG('O', 'F', 'F', 'S'), wrap.data - 8, wrap.size + 8);
+	const WizBlock offs = findResourceData(MKTAG('O', 'F', 'F', 'S'), wrap.data - 8, wrap.size + 8);
 	if (!offs)
 		return 1;
 	return offs.size / 4;

@@ -241,7 +241,7 @@ int32 decompressADPCM(const byte *src, int32 srcSize, byte *dst, int channels) {
 			start |= in.next() << 16;
 			start |= in.next() << 8;
 			start |= in.next();
-			sample[ch] = CLIP<int32>((int32)start, -32768, 32767);
+			sample[ch] = (int32)start;
 		}
 	}
 	const int32 codes = in.pos;
@@ -251,7 +251,8 @@ int32 decompressADPCM(const byte *src, int32 srcSize, byte *dst, int channels) {
 		int32 count = channels == 1 ? samplesLeft : ch == 0 ? (samplesLeft + 1) / 2 : samplesLeft / 2;
 		int32 out = outputStart + 2 * ch;
 		int position = tablePosition[ch];
-		int32 value = sample[ch];
+		// The start sample may lie outside 16 bits: only the sums are limited.
+		int64 value = sample[ch];
 		for (; count > 0; count--, out += 2 * channels) {
 			const int width = widthTable[position];
 			if (width < 2 || width > 7)
@@ -266,7 +267,7 @@ int32 decompressADPCM(const byte *src, int32 srcSize, byte *dst, int channels) {
 			int32 delta = (kStepTable[position] * (2 * magnitude + 1)) >> (width - 1);
 			if (code & signBit)
 				delta = -delta;
-			value = CLIP<int32>(value + delta, -32768, 32767);
+			value = CLIP<int64>(value + delta, -32768, 32767);
 			if (out + 1 < kMaxBlockSize)
 				WRITE_BE_UINT16(dst + out, (uint16)(int16)value);
 			position = CLIP<int>(position + indexAdjustment(width, magnitude), 0, kMaxTablePosition);

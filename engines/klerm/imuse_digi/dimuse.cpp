@@ -219,9 +219,6 @@ void IMuseDigital::callback() {
 					track->regionPos += result;
 				} else {
 					delete[] data;
-					// A mixer that takes nothing now moves nothing on.
-					if (!_mixer->isReady())
-						break;
 				}
 
 				if (_sound->reachedRegionEnd(track->soundHandle, track->curRegionId)) {

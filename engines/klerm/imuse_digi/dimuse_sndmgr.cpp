@@ -644,10 +644,10 @@ int32 ImuseDigiSndMgr::getDataFromRegion(SoundDesc *soundHandle, int region, byt
 	const int32 regionOffset = soundHandle->region[region].offset;
 	const int32 regionLength = soundHandle->region[region].length;
 	const int32 start = regionOffset - soundHandle->headerSize;
-	// A request that reaches the region's end is cut there. (Counting the
+	// A request that runs past the region's end is cut there. (Counting the
 	// header's size in too would end every region that much early and
 	// hand out more than was asked.)
-	if ((int64)offset + size >= regionLength) {
+	if ((int64)offset + size > regionLength) {
 		size = MAX<int32>(regionLength - offset, 0);
 		soundHandle->endOfRegion = true;
 	} else {

@@ -175,6 +175,29 @@ TEST(KlermBundleCodecs, AdpcmDecodesVariableWidthCodesForOneAndTwoChannels) {
 	EXPECT_EXIT(decode(13, {0x00, 0x03, 1, 2, 3}), testing::ExitedWithCode(1), "\\(firstWord & 1\\) == 0");
 }
 
+// The start sample of a block is the header's 32-bit value: the first code
+// is added to it before the sum is limited to 16 bits.
+TEST(KlermBundleCodecs, AdpcmLimitsTheFirstSumNotTheStartSample) {
+	Klerm::BundleCodecs::buildWidthTable();
+	struct Case {
+		uint32 start;
+		byte code;  // the first two-bit code in the top bits
+		int16 first;
+	};
+	const Case cases[] = {
+	    {40000, 0x80, 32767},                 // 40000 - 3 is still above the top
+	    {(uint32)-40000, 0x40, -32768},       // -40000 + 10 is still below the bottom
+	    {32767, 0x80, 32764},                 // inside: the code counts
+	};
+	for (const Case &c : cases) {
+		std::vector<byte> block = {0, 0, 0, 0, 0, 0, 0, (byte)(c.start >> 24), (byte)(c.start >> 16),
+		                           (byte)(c.start >> 8), (byte)c.start, c.code};
+		const std::vector<byte> out = decode(13, block);
+		ASSERT_EQ(kMaxBlockSize, (int)out.size());
+		EXPECT_EQ(c.first, sampleAt(out, 0)) << "start " << (int32)c.start;
+	}
+}
+
 TEST(KlermBundleCodecs, TwelveBitSamplesUnpackToSigned16BitBigEndian) {
 	struct Case {
 		std::vector<byte> packed, want;

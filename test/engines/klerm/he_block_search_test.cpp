@@ -38,7 +38,7 @@ std::string text(const WizBlock &b) {
 }
 
 WizBlock find(const char *tag, const std::vector<byte> &res) {
-	return Wiz::findBlock(READ_BE_UINT32(tag), res.data(), (uint32)res.size());
+	return Wiz::findResourceData(READ_BE_UINT32(tag), res.data(), (uint32)res.size());
 }
 
 // A MULT of two states: state 0 has its own "TEXT", state 1 none; DEFA
@@ -118,7 +118,7 @@ TEST(KlermHEBlockSearch, ASearchIsTracedOnTheResourceChannel) {
 // stops the game rather than answer "not found", also through the state
 // look-up of an image that is not a multi-state one.
 TEST(KlermHEBlockSearchDeathTest, AMissingContainerIsFatal) {
-	EXPECT_DEATH(Wiz::findBlock(READ_BE_UINT32("WRAP"), nullptr, 0), "Assertion failed searchin");
+	EXPECT_DEATH(Wiz::findResourceData(READ_BE_UINT32("WRAP"), nullptr, 0), "Assertion failed searchin");
 	EXPECT_DEATH(Wiz::findImageStateBlock(READ_BE_UINT32("WRAP"), nullptr, 0, 0), "Assertion failed searchin");
 }
 

@@ -504,6 +504,24 @@ TEST(KlermHEOpcodes, TheHE80DeckNeverRepeatsACardAcrossAShuffle) {
 	EXPECT_EQ(nullptr, g.e->getResourceAddress(Klerm::rtString, deck));
 }
 
+// A counter of 0 written into the deck by a script is still inside the deck:
+// the HE 80 deal moves the counter to 1 and deals element 0 (now that 1)
+// rather than shuffling the cards anew.
+TEST(KlermHEOpcodes, AnHE80DeckWhoseCounterIsZeroDealsElementZero) {
+	const byte kOpPickVarRandom = 0xE3;
+	StackAssembler s;
+	s.list({7, 8, 9}).byte_(kOpPickVarRandom).word(kArray).writeVar(kResult);
+	s.arrayWrite(kArray, 0, 0);
+	s.list({7, 8, 9}).byte_(kOpPickVarRandom).word(kArray).writeVar(kResult + 1);
+	s.arrayRead(kArray, 0).writeVar(kResult + 2);
+	s.breakHere().stopObjectCode();
+	StackGame g("freddi2");
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e);
+	EXPECT_EQ(1, g.var(kResult + 1));
+	EXPECT_EQ(1, g.var(kResult + 2));
+}
+
 // HE 100's sound start: 132 starts a request afresh (flags cleared, the
 // channel of the sound-channel variable), the value sub-opcodes set their
 // flags and drop the value, and 92 queues the request and keeps it, so

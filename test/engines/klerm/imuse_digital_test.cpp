@@ -214,6 +214,30 @@ TEST(KlermDigitalSounds, ImusAndVoiceSoundsGiveTheirFormatRegionsJumpsAndSyncs) 
 	mgr.releaseSound(v);
 }
 
+// A request that ends exactly where the region ends is not past it: only
+// the next one, which gets nothing, reports the end.
+TEST(KlermDigitalSounds, ARequestEndingExactlyAtTheRegionsEndDoesNotReportTheEnd) {
+	const std::vector<byte> voc =
+	    TestSupport::vocFileOfBlocks({std::vector<byte>(40, 0x90), std::vector<byte>(30, 0x70)}, 11111, false);
+	DigitalGame d;
+	d.start({{4, 1, KlermTest::block("SOUN", voc)}});
+	ImuseDigiSndMgr mgr(d.g->e);
+	ImuseDigiSndMgr::SoundDesc *v = mgr.openSound(4, "", 1, 2, -1);
+	ASSERT_TRUE(v);
+	ASSERT_EQ(2, mgr.getRegionCount(v));
+	byte *buf = nullptr;
+	EXPECT_EQ(40, mgr.getDataFromRegion(v, 0, &buf, 0, 40));
+	EXPECT_FALSE(mgr.reachedRegionEnd(v, 0));
+	delete[] buf;
+	EXPECT_EQ(10, mgr.getDataFromRegion(v, 1, &buf, 20, 10));
+	EXPECT_FALSE(mgr.reachedRegionEnd(v, 1));
+	delete[] buf;
+	EXPECT_EQ(0, mgr.getDataFromRegion(v, 1, &buf, 30, 10));
+	EXPECT_TRUE(mgr.reachedRegionEnd(v, 1));
+	delete[] buf;
+	mgr.releaseSound(v);
+}
+
 TEST(KlermDigitalSounds, DamagedSoundsAreCutToTheirDataOrRefused) {
 	// A region beyond the data, a jump to no region, a map chunk running
 	// past the sound, 71 voice blocks and a second loop.
@@ -370,6 +394,22 @@ TEST(KlermDigitalTracks, ATrackQueuesOnePeriodARunAndEndsAfterItsLastRegion) {
 	d.music->flushTracks();
 	EXPECT_EQ(0, d.music->getSoundStatus(3));
 	EXPECT_EQ(0, d.tracksInUse());
+}
+
+// A mixer that takes nothing leaves the region's position where it is, but
+// the run still goes through the region ends it reads: a sound of short
+// regions moves on and ends.
+TEST(KlermDigitalTracks, WithoutAReadyMixerARunStillPassesTheRegionEndsItReads) {
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(twoRegions(100))}});
+	d.music->startSfx(3, 64);
+	const IMuseDigital::Track *t = d.track(3);
+	ASSERT_TRUE(t);
+	d.mixer->setReady(false);
+	d.run();
+	EXPECT_EQ(0, t->regionPos);
+	EXPECT_EQ(2, t->curRegionId) << "both regions of 200 bytes lie within one run's 8820";
+	EXPECT_TRUE(t->stopRequested);
 }
 
 TEST(KlermDigitalTracks, EachSampleFormatGetsItsFlagsRateAndWholeFramesARun) {
@@ -538,6 +578,10 @@ TEST(KlermDigitalTracks, AJumpWaitsForItsHookAndThenTheHookIsCleared) {
 	const IMuseDigital::Track *t = d.track(3);
 	ASSERT_TRUE(t);
 	// Without the hook the sound plays through: regions 0 and 1, then 2.
+	// A read that ends exactly at a region's end leaves the track in that
+	// region; the next read, which gets nothing, moves it on.
+	d.run();
+	EXPECT_EQ(1, t->curRegionId);
 	d.run();
 	EXPECT_EQ(2, t->curRegionId);
 	d.run();
@@ -550,6 +594,9 @@ TEST(KlermDigitalTracks, AJumpWaitsForItsHookAndThenTheHookIsCleared) {
 	t = d.track(3);
 	ASSERT_TRUE(t);
 	d.music->setHookId(3, 5);
+	d.run();
+	EXPECT_EQ(1, t->curRegionId);
+	EXPECT_EQ(5, t->curHookId) << "region 2 not reached yet";
 	d.run();
 	EXPECT_FALSE(t->stopRequested);
 	EXPECT_EQ(1, t->curRegionId) << "jumped back";
@@ -568,7 +615,11 @@ TEST(KlermDigitalTracks, AJumpWithAFadeLeavesACopyThatPlaysOnToItsRegionsEndAndS
 	d.music->startMusicResource(3, 127);
 	const IMuseDigital::Track *t = d.track(3);
 	ASSERT_TRUE(t);
-	// The first run takes two periods: regions 0 and 1, then the jump.
+	// The first run takes two periods, regions 0 and 1; the next finds the
+	// end of region 1 and jumps.
+	d.run();
+	EXPECT_EQ(1, t->curRegionId);
+	EXPECT_FALSE(d.music->track(t->trackId + IMuseDigital::kMaxTracks).inUse);
 	d.run();
 	EXPECT_EQ(0, t->curRegionId) << "jumped back";
 	EXPECT_FALSE(t->stopRequested);

@@ -215,6 +215,23 @@ TEST(KlermPlayerV2, PrioritiesAndTheOnePendingRestartableSound) {
 	}
 }
 
+// The status compares with the current and the pending number as they
+// stand: with nothing current, number 0 is that of the current sound. (The
+// front end answers 0 for sound 0 before it asks the player.)
+TEST(KlermPlayerV2, SoundStatusMatchesTheCurrentAndPendingNumbersAsTheyStand) {
+	SpeakerGame g("pcspk");
+	std::vector<SpeakerSound> sounds(1);
+	sounds[0].speaker[0] = SpeakerCode().rest(20).end();
+	ASSERT_TRUE(g.start(sounds)) << g.t.lastError();
+	Audio::Mixer quiet;
+	Player_V2 p(g.e, &quiet, false);
+	EXPECT_EQ(1, p.getSoundStatus(0)) << "nothing current: the current number is 0";
+	p.startSound(1);
+	EXPECT_EQ(1, p.getSoundStatus(0)) << "nothing pending: the next number is 0";
+	EXPECT_EQ(1, p.getSoundStatus(1));
+	EXPECT_EQ(0, p.getSoundStatus(2));
+}
+
 TEST(KlermPlayerV2, AfterTheLastNoteTheFilterDecaysTheOutputInsteadOfCuttingIt) {
 	// The decay of the output's filter by output rate: 0.625, squared for
 	// each halving below 30000 Hz.

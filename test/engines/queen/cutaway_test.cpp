@@ -694,6 +694,18 @@ protected:
 		_logic->gameState(Queen::VAR_HOTEL_ITEMS_REMOVED, 1);
 	}
 	void start(const CutFile &file) { start({ { "C1A.CUT", file.bytes() } }); }
+	// A one-record cutaway of CUT.BBK as a case edits it, every object given
+	// a sentence, started.
+	void startEdited(const std::function<void(CutFile &)> &edit) {
+		CutFile f;
+		f.banks = { "CUT.BBK" };
+		f.objects = { record(-4) };
+		edit(f);
+		for (CutObject &o : f.objects)
+			if (o.sentence.empty())
+				o.sentence = "*";
+		start(f);
+	}
 
 	// Plays C1A.CUT; next receives the cutaway that follows.
 	Output play(char *next = nullptr) {
@@ -1220,14 +1232,7 @@ TEST_F(QueenCutawayWorldTest, BadNumbersInTheFileWarnAndPlayNothingHarmful) {
 	};
 	for (const Case &k : cases) {
 		SCOPED_TRACE(k.why);
-		CutFile f;
-		f.banks = { "CUT.BBK" };
-		f.objects = { record(-4) };
-		k.edit(f);
-		for (CutObject &o : f.objects)
-			if (o.sentence.empty())
-				o.sentence = "*";
-		start(f);
+		startEdited(k.edit);
 		const int joeFrame = frameColour(31);
 		const int joeX = bob(0)->x;
 		const Output o = play();
@@ -1254,14 +1259,7 @@ TEST_F(QueenCutawayWorldTest, BadNumbersNameTheBoundTheyBreak) {
 	};
 	for (const Case &k : cases) {
 		SCOPED_TRACE(k.why);
-		CutFile f;
-		f.banks = { "CUT.BBK" };
-		f.objects = { record(-4) };
-		k.edit(f);
-		for (CutObject &o : f.objects)
-			if (o.sentence.empty())
-				o.sentence = "*";
-		start(f);
+		startEdited(k.edit);
 		const Output o = play();
 		EXPECT_TRUE(o.has(k.text)) << o.err;
 		EXPECT_FALSE(_engine->input()->cutawayRunning());

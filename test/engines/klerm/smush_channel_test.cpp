@@ -243,4 +243,25 @@ TEST(KlermSmushChannelsDeathTest, DamagedTracksAndPiecesOutOfOrderStopTheGame) {
 	}
 }
 
+TEST(KlermSmushChannelsDeathTest, AnEmptyFirstPieceHasNoTrackHeadAndStopsTheGame) {
+	// A piece of a sound frame that holds nothing behind its own head: the
+	// track's head that the first piece must bring is missing.
+	const byte framed[8] = {'P', 'S', 'A', 'D', 0, 0, 0, 0};
+	for (bool imus : {false, true}) {
+		EXPECT_EXIT(
+		    {
+			    std::unique_ptr<SmushChannel> chan;
+			    if (imus)
+				    chan.reset(new ImuseChannel(1));
+			    else
+				    chan.reset(new SaudChannel(1));
+			    MemoryChunk chunk(framed, sizeof(framed));
+			    chan->appendData(chunk, 0);
+			    exit(0);
+		    },
+		    testing::ExitedWithCode(1), "Assertion failed size > 8")
+		    << (imus ? "iMUS" : "SAUD");
+	}
+}
+
 } // End of anonymous namespace

@@ -264,4 +264,22 @@ TEST(KlermSmushChannelsDeathTest, AnEmptyFirstPieceHasNoTrackHeadAndStopsTheGame
 	}
 }
 
+TEST(KlermSmushChannelsDeathTest, AFormatOfAnotherSampleSizePlaysOnAsWideSamples) {
+	// Only the channel count of a format is checked; samples wider than 8
+	// bits go to the mixer as 16-bit ones.
+	const std::vector<byte> samples = ramp(8);
+	const std::vector<byte> bytes =
+	    track("iMUS", {KlermTest::smushChunk("MAP ", frmt(24, 11025, 1)), KlermTest::smushChunk("DATA", samples)});
+	const auto play = [&]() {
+		ImuseChannel chan(1);
+		chan.setParameters(0, 0, 150, 0, 0);
+		const std::vector<byte> out = feed(chan, bytes, {(int)bytes.size()});
+		bool stereo = false, is16 = false;
+		int32 vol = 0, pan = 0;
+		chan.getParameters(stereo, is16, vol, pan);
+		return out == samples && is16;
+	};
+	EXPECT_EXIT(exit(play() ? 0 : 2), testing::ExitedWithCode(0), "");
+}
+
 } // End of anonymous namespace

@@ -1239,6 +1239,35 @@ TEST_F(QueenCutawayWorldTest, BadNumbersInTheFileWarnAndPlayNothingHarmful) {
 	}
 }
 
+TEST_F(QueenCutawayWorldTest, BadNumbersNameTheBoundTheyBreak) {
+	struct Case {
+		const char *why;
+		std::function<void(CutFile &)> edit;
+		const char *text;
+	};
+	const Case cases[] = {
+		{ "a room past the last", [](CutFile &f) { f.objects = { record(0, 0, 0, 0, 0, 50) }; },
+		  "Assertion failed room <= _numRooms" },
+		{ "a talk partner of 0", [](CutFile &f) { f.talkFile = "T.DOG"; f.talkTo = 0; }, "Assertion failed _talkTo > 0" },
+		{ "a bank number past the names", [](CutFile &f) { f.objects = { animation(3, { { 3, 1, 0, 6, 0, 0, 0, 0, 0, 0 } }) }; },
+		  "Assertion failed anim.bank - 1 < MAX_BANK_NAME_COUNT" },
+	};
+	for (const Case &k : cases) {
+		SCOPED_TRACE(k.why);
+		CutFile f;
+		f.banks = { "CUT.BBK" };
+		f.objects = { record(-4) };
+		k.edit(f);
+		for (CutObject &o : f.objects)
+			if (o.sentence.empty())
+				o.sentence = "*";
+		start(f);
+		const Output o = play();
+		EXPECT_TRUE(o.has(k.text)) << o.err;
+		EXPECT_FALSE(_engine->input()->cutawayRunning());
+	}
+}
+
 TEST_F(QueenCutawayWorldTest, EscapeWithBadQuitRecordsWarns) {
 	CutFile f;
 	CutObject o = record(-4);

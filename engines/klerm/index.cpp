@@ -491,11 +491,15 @@ void KlermEngine::readRoomNames() {
 		char name[kHERoomNameLength + 1];
 		memset(name, 0, sizeof(name));
 		if (_game.heversion >= 80) {
-			for (int i = 0; i < kHERoomNameLength; i++) {
+			int i = 0;
+			for (; i < kHERoomNameLength; i++) {
 				name[i] = (char)_fileHandle->readByte();
 				if (!name[i] || _fileHandle->ioFailed())
 					break;
 			}
+			// A name of the full length is still followed by its end byte.
+			if (i == kHERoomNameLength)
+				_fileHandle->readByte();
 		} else {
 			for (int i = 0; i < 9; i++)
 				name[i] = (char)(_fileHandle->readByte() ^ 0xFF);
@@ -941,6 +945,10 @@ void KlermEngine::ensureResourceLoaded(int type, int index) {
 int KlermEngine::getResourceRoomNr(int type, int index) {
 	if (type == rtRoom && _game.heversion < 70)
 		return index;
+	// A resource past its type's table (or of a type without rooms) has no
+	// room entry to read.
+	if (index < 0 || index >= _res->num[type] || !_res->roomno[type])
+		return 0;
 	return _res->roomno[type][index];
 }
 
@@ -950,9 +958,9 @@ int KlermEngine::loadResource(int type, int index) {
 		loadCharset(index);
 		return 1;
 	}
-	if (index < 0 || index >= _res->num[type])
-		error("%s %d undefined %d %d", _res->label[type], index, _res->num[type], 0);
 	int roomNr = getResourceRoomNr(type, index);
+	if (index < 0 || index >= _res->num[type])
+		error("%s %d undefined %d %d", _res->label[type], index, _res->num[type], roomNr);
 	if (roomNr == 0)
 		roomNr = _roomResource;
 
@@ -1123,8 +1131,11 @@ const byte *KlermEngine::findResource(uint32 tag, const byte *block) {
 			_lastSearchTotal = total - pos;
 			return sub;
 		}
-		if ((int32)size <= 0 || size < (uint32)kBlockHeaderSize || size > total - pos)
+		if ((int32)size <= 0)
 			error("(%s) Not found in %d... illegal block len %d", tagToString(tag), 0, size);
+		// Stepping over a sub-block that runs past the end ends the walk.
+		if (size > total - pos)
+			break;
 		pos += size;
 	}
 	return 0;
@@ -1151,8 +1162,10 @@ const byte *KlermEngine::findResourceData(uint32 tag, const byte *block) {
 		const uint32 size = READ_LE_UINT32(sub);
 		if (READ_LE_UINT16(sub + 4) == small)
 			return sub + _resourceHeaderSize;
-		if (size == 0 || (size & 0x80000000) || size > total - pos)
+		if (size == 0 || (size & 0x80000000))
 			error("(%s) Not found in %d... illegal block len %d", tagToString(tag), 0, size);
+		if (size > total - pos)
+			break;
 		pos += size;
 	}
 	return 0;

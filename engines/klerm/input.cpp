@@ -322,7 +322,7 @@ void KlermEngine::processKeyboard(int key) {
 	if (VAR_EXISTS(VAR_TALKSTOP_KEY) && key == VAR(VAR_TALKSTOP_KEY)) {
 		_talkDelay = 0;
 		if (_sound->_voiceFlags & Sound::kSpeechPlaying)
-			_sound->stopTalkSound();
+			stopTalk();
 		return;
 	}
 	if (VAR_EXISTS(VAR_CUTSCENEEXIT_KEY) && key == VAR(VAR_CUTSCENEEXIT_KEY)) {

@@ -753,9 +753,15 @@ void KlermEngine::resetKlerm() {
 		camera._scrollLeftStrip = 10;
 		camera._scrollRightStrip = _game.heversion >= 71 ? 70 : 30;
 	}
-	camera._mode = kNormalCameraMode;
-	camera._cur.x = camera._dest.x = camera._previous.x = _screenWidth / 2;
-	camera._cur.y = camera._dest.y = camera._previous.y = _screenHeight / 2;
+	// Until the first room the camera stands at 0, 0 in no mode; entering a
+	// room places it. The camera of versions 7 and 8 may never stand left of
+	// or above the screen's middle (a frame or a load before the first room
+	// would stop on it), so theirs starts there.
+	if (_game.version >= 7) {
+		camera._mode = kNormalCameraMode;
+		camera._cur.x = camera._dest.x = camera._previous.x = _screenWidth / 2;
+		camera._cur.y = camera._dest.y = camera._previous.y = _screenHeight / 2;
+	}
 	for (int i = 0; i < 256; i++)
 		_roomPalette[i] = (byte)i;
 	// A palette transition of the run before goes no further.

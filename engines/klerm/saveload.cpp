@@ -727,6 +727,8 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 	const char *why = s.whyFailed();
 	delete in;
 	if (!failed) {
+		// The settings come first: an old save's fix-ups override some.
+		applySoundSettings();
 		upgradeLoadedState(version);
 		why = objectOutsideItsRoom(*this);
 		if (!why)
@@ -743,6 +745,7 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 			error("The game state kept during a load could not be restored");
 		_engineStartTime = startTimeBefore;
 		_loadStartTime = 0;
+		applySoundSettings();
 		rebuildAfterLoad();
 		_sound->pauseSounds(false);
 		return false;
@@ -788,14 +791,10 @@ void KlermEngine::upgradeLoadedState(uint32 version) {
 		if (_game.version == 7)
 			VAR(VAR_NUM_GLOBAL_OBJS) = _numGlobalObjects - 1;
 	}
-	if (version <= 29) {
-		if (_game.version == 8)
-			VAR(VAR_CHARINC) = (_game.features & GF_DEMO) ? 3 : 1;
-		// Old saves counted the text delay in finer steps. The talk speed
-		// setting replaces it right after, but a game without the variable
-		// keeps what the save had.
-		_charDelay /= 20;
-	}
+	// Old saves counted the text delay in finer steps; the talk speed
+	// setting has replaced it already, and is not divided down.
+	if (version <= 29 && _game.version == 8)
+		VAR(VAR_CHARINC) = (_game.features & GF_DEMO) ? 3 : 1;
 	if (version <= 27 && _game.version == 8) {
 		for (int i = 0; i < (int)ARRAYSIZE(kOldCameraVariables); i++) {
 			const byte variable = this->*kOldCameraVariables[i];
@@ -814,7 +813,6 @@ void KlermEngine::upgradeLoadedState(uint32 version) {
 }
 
 void KlermEngine::rebuildAfterLoad() {
-	applySoundSettings();
 	if (_screenTop < 0)
 		_screenTop = 0;
 	resetPalette();

@@ -410,7 +410,7 @@ void Sound::playAmigaTrack(int sound, const byte *ptr, uint32 size) {
 int Sound::isSoundRunning(int sound) const {
 	if (_vm->_imuseDigital)
 		return _vm->_imuseDigital->getSoundStatus(sound) != 0 ? 1 : 0;
-	if (sound && sound == _cdTrackSound)
+	if (sound == _cdTrackSound)
 		return isCDTrackPlaying();
 	if ((_mixer && _mixer->isSoundIDActive(sound)) || isSoundQueued(sound))
 		return 1;
@@ -423,7 +423,7 @@ int Sound::isSoundRunning(int sound) const {
 bool Sound::isSoundInUse(int sound) const {
 	if (_vm->_imuseDigital)
 		return _vm->_imuseDigital->getSoundStatus(sound) != 0;
-	if (sound && sound == _cdTrackSound)
+	if (sound == _cdTrackSound)
 		return isCDTrackPlaying() != 0;
 	if (isSoundQueued(sound))
 		return true;

@@ -357,7 +357,8 @@ bool Cutaway::readObjects(Reader &r, int from, uint32 offset, uint32 sentenceOff
 					a.bank = kCutawayBank;
 					a.bankName = bank - 1;
 				} else {
-					warning("Cutaway: object %d names bank %d", object.objectNumber, bank);
+					warning("Assertion failed anim.bank - 1 < MAX_BANK_NAME_COUNT (%s, %d): object %d names bank %d", __FILE__,
+					        __LINE__, object.objectNumber, bank);
 					delete[] frames;
 					return false;
 				}
@@ -808,7 +809,8 @@ void Cutaway::addPersonFace(int16 index) {
 		if (_personFace[f].index == index)
 			return;
 	if (_personFaceCount + 1 >= MAX_PERSON_FACE_COUNT) {
-		warning("Cutaway: more than %d people speak", MAX_PERSON_FACE_COUNT - 1);
+		warning("Assertion failed _personFaceCount < MAX_PERSON_FACE_COUNT (%s, %d): more than %d people speak", __FILE__,
+		        __LINE__, MAX_PERSON_FACE_COUNT - 1);
 		return;
 	}
 	++_personFaceCount;
@@ -933,7 +935,8 @@ void Cutaway::switchRoom(const CutawayObject &object) {
 			if (od->image != -3 && od->image != -4)
 				continue;
 			if (_personDataCount == MAX_PERSON_COUNT) {
-				warning("Cutaway: room %d has more than %d people", object.room, MAX_PERSON_COUNT);
+				warning("Assertion failed _personDataCount < MAX_PERSON_COUNT (%s, %d): room %d has more than %d people",
+				        __FILE__, __LINE__, object.room, MAX_PERSON_COUNT);
 				break;
 			}
 			PersonData &p = _personData[_personDataCount++];
@@ -1095,6 +1098,11 @@ void Cutaway::sayLine(char *nextFilename) {
 	Logic *logic = _vm->logic();
 	const uint16 room = logic->currentRoom();
 	const uint16 base = logic->roomData(room);
+	if (_talkTo <= 0) {
+		warning("Assertion failed _talkTo > 0 (%s, %d): '%s' is to be talked with object %d, who is not in room %d",
+		        __FILE__, __LINE__, _talkFile.c_str(), _talkTo, room);
+		return;
+	}
 	if (_talkTo <= (int16)base || _talkTo > (int16)logic->roomData(room + 1) || _talkTo > logic->numObjects()) {
 		warning("Cutaway: '%s' is to be talked with object %d, who is not in room %d", _talkFile.c_str(), _talkTo,
 		        room);
@@ -1152,7 +1160,8 @@ void Cutaway::run(char *nextFilename) {
 		} else if (validRoom(object.room)) {
 			logic->currentRoom(object.room);
 		} else {
-			warning("Cutaway: object %d plays in room %d, past the last room", i + 1, object.room);
+			warning("Assertion failed room <= _numRooms (%s, %d): object %d plays in room %d, past the last room", __FILE__,
+			        __LINE__, i + 1, object.room);
 			continue;
 		}
 		limitBob(object);
@@ -1242,7 +1251,9 @@ void Cutaway::run(char *nextFilename) {
 					if (logic->newRoom() == logic->currentRoom())
 						logic->newRoom(0);
 				} else {
-					warning("Cutaway: the scene returns to room %d, past the last room", _startRoom);
+					warning("Assertion failed room >= 1 && room <= _numRooms (%s, %d): the scene returns to room %d, past the "
+					        "last room",
+					        __FILE__, __LINE__, _startRoom);
 				}
 			}
 			logic->joePos(0, 0);

@@ -88,7 +88,8 @@ bool Grid::readGridSection(uint16 numObjects, uint16 numRooms, TableReader &r) {
 			areaMax = 0;
 		}
 		if (areaMax >= MAX_AREAS_NUMBER) {
-			warning("Grid::readGridSection() - room %d has %d areas, more than %d", i, areaMax, MAX_AREAS_NUMBER - 1);
+			warning("Assertion failed j < MAX_AREAS_NUMBER (%s, %d): room %d has %d areas, more than %d", __FILE__, __LINE__, i,
+			        areaMax, MAX_AREAS_NUMBER - 1);
 			return false;
 		}
 		if (!r.holds(areaMax, 16)) {

@@ -1144,13 +1144,7 @@ uint16 Talk::personObject(uint16 noun) {
 void Talk::joeFace() { _vm->logic()->joeFace(); }
 void Talk::playJoeGrabPose(int pose) { _vm->logic()->playJoeGrabPose(pose); }
 
-void Talk::joeSays(int reply) {
-	const Common::String &text = _vm->logic()->joeResponseText(reply);
-	// Joe's replies are voiced by their number, as everywhere he answers.
-	char voice[MAX_STRING_SIZE];
-	snprintf(voice, sizeof(voice), "JOE%04i", reply);
-	speakSentence(text.c_str(), 0, voice);
-}
+void Talk::joeSays(int reply) { _vm->logic()->joeSays((uint16)reply); }
 
 void Talk::addItem(int16 item) {
 	if (item > 0 && item <= _vm->logic()->numItems())

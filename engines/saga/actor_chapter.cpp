@@ -122,9 +122,11 @@ void Actor::loadActorList(int protagonistIndex, int actorCount, int actorsResour
 	_protagonist = _cameraActor = _actorList[protagonistIndex];
 	_leaderState = 0;
 
+	// A chapter that brings no leader states leaves its protagonist none of
+	// the last chapter's to take.
+	_leaderStates.clear();
 	if (leaderStatesResourceId == 0)
 		return;
-	_leaderStates.clear();
 	_vm->_resource->loadResource(_resContext, leaderStatesResourceId, resource, length);
 	// States past the resource are not there.
 	size_t count = leaderStateCount > 0 ? (size_t)leaderStateCount : 0;

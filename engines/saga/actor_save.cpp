@@ -145,10 +145,6 @@ bool readSavedState(SavedBytes &in, uint32 version, int actorCount, int objectCo
 	// Every count is checked against the bytes the file still holds, so a
 	// damaged one cannot ask for more memory than the file is long.
 	state.leaderState = in.readSint16LE();
-	if (state.leaderState < 0) {
-		warning("Actor::loadState wrong protagonist state %d", state.leaderState);
-		return false;
-	}
 	state.actors.clear();
 	state.actors.resize(actorCount);
 	for (int i = 0; i < actorCount; ++i) {

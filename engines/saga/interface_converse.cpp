@@ -192,8 +192,12 @@ void Interface::repliesMouseMoved(const Common::Point &mousePoint) {
 	}
 	if (button->type == kPanelButtonConverseText)
 		highlightReply(button->id);
-	else if (button->type == kPanelButtonArrow && button->state == 1)
-		scrollReplies(button->id);
+	else if (button->type == kPanelButtonArrow) {
+		if (button->state == 1)
+			scrollReplies(button->id);
+		// The arrow just became the hot button: its hover look shows now.
+		redraw();
+	}
 }
 
 void Interface::repliesClicked(const Common::Point &mousePoint) {

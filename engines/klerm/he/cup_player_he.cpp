@@ -133,7 +133,7 @@ void CupPlayer::parseHeaderTags() {
 		}
 		const uint32 dataSize = size - 8;
 		const uint32 start = _fileStream.pos();
-		debug(1, "New header tag %s %d dataSize %d", tagToString(tag), size, _dataSize);
+		debug(1, "New header tag %s %d dataSize %d", tagToString(tag), dataSize, _dataSize);
 		switch (tag) {
 		case MKTAG('H', 'E', 'A', 'D'):
 			handleHEAD(_fileStream, dataSize);
@@ -337,7 +337,7 @@ void CupPlayer::handleSRLE(Common::SeekableReadStream &dataStream, uint32 dataSi
 	const uint32 total = _offscreenBuffer ? (uint32)(_width * _height) : 0;
 	while (unpackedSize > 0 && dst < total && !dataStream.eos()) {
 		int code = dataStream.readByte();
-		if (dataStream.eos())
+		if (dataStream.ioFailed())
 			break;
 		int len;
 		if (code & 1) {

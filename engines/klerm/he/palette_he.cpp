@@ -229,11 +229,12 @@ void KlermEngine_v99he::copyPalColor(int dst, int src) {
 }
 
 void KlermEngine_v99he::darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor) {
+	// Only the part of the scripts' range that names colours of the palette
+	// is darkened; a range wholly outside it changes nothing.
+	startColor = MAX(startColor, 0);
+	endColor = MIN(endColor, 255);
 	if (startColor > endColor)
 		return;
-	// The scripts' range is kept to the palette's colours.
-	startColor = CLIP(startColor, 0, 255);
-	endColor = CLIP(endColor, 0, 255);
 	const byte *base = _hePalettes;
 	byte *pal = getHEPalette(1);
 	for (int i = startColor; i <= endColor; i++) {

@@ -520,6 +520,9 @@ void Wiz::fillWizPixel(const WizParameters *params) {
 }
 
 void Wiz::fillWizFlood(const WizParameters *params) {
+	// Without its seed the fill does nothing at all, the marking included.
+	if (!(params->processFlags & kWPFFillBox))
+		return;
 	WizSurface s = WizSurface();
 	Common::Rect area;
 	byte color;

@@ -387,8 +387,10 @@ void IMuseInternal::runDeferredCommands(MidiDriver *midi) {
 		if (!dc.timeLeft)
 			continue;
 		if (dc.timeLeft <= advance) {
-			dc.timeLeft = 0;
+			// The slot stays taken while its command runs: a command that
+			// defers another finds the table as it was.
 			runCommand(dc.a, dc.b, dc.c, dc.d, dc.e, dc.f, 0, 0);
+			dc.timeLeft = 0;
 		} else {
 			dc.timeLeft -= advance;
 		}

@@ -294,7 +294,7 @@ int32 IMuseDigital::getCurMusicPosInMs() {
 
 void IMuseDigital::getLipSync(int soundId, int syncId, int32 msPos, int32 &width, int32 &height) {
 	const int32 sync = msPos / kLipSyncTimeUnitMs;
-	if (sync >= 65536 || sync < 0)
+	if (sync >= 65536)
 		return;
 	Common::StackLock lock(_mutex, "IMuseDigital::getLipSync()");
 	for (int l = 0; l < kMaxTracks; l++) {

@@ -145,8 +145,6 @@ bool SaudChannel::handleSubTags(int32 &offset) {
 }
 
 bool SaudChannel::appendData(Chunk &b, int32 size) {
-	if (size <= 0)
-		return true;
 	if (_dataSize == kNoHeader && !_keepSize) {
 		if (!(size > 8))
 			error("Assertion failed size > 8 (%s, %d)", "../../../engines/klerm/smush/saud_channel", 0);
@@ -157,6 +155,9 @@ bool SaudChannel::appendData(Chunk &b, int32 size) {
 		_dataSize = kHeaderRead;
 		size -= 8;
 	}
+	// An empty later piece brings nothing to add.
+	if (size <= 0)
+		return true;
 	appendToTrack(b, size);
 	if (_keepSize) {
 		// Joined in the middle: every piece is raw samples.
@@ -255,8 +256,6 @@ void ImuseChannel::handleMap(const byte *chunk, int32 size) {
 			if (!(_channels == 1 || _channels == 2))
 				error("Assertion failed _channels == 1 || _channels == 2 (%s, %d)",
 				      "../../../engines/klerm/smush/imuse_channel", 116);
-			if (_bitsize != 8 && _bitsize != 12 && _bitsize != 16)
-				error("ImuseChannel: %d-bit samples", _bitsize);
 			if (_rate <= 0 || _rate > 65535)
 				error("ImuseChannel: a rate of %d Hz", _rate);
 			break;
@@ -338,8 +337,6 @@ void ImuseChannel::keepPartialFrame(int32 frameBytes) {
 }
 
 bool ImuseChannel::appendData(Chunk &b, int32 size) {
-	if (size <= 0)
-		return true;
 	if (_dataSize == kNoHeader) {
 		if (!(size > 8))
 			error("Assertion failed size > 8 (%s, %d)", "../../../engines/klerm/smush/imuse_channel", 0);
@@ -350,6 +347,9 @@ bool ImuseChannel::appendData(Chunk &b, int32 size) {
 		_dataSize = kHeaderRead;
 		size -= 8;
 	}
+	// An empty later piece brings nothing to add.
+	if (size <= 0)
+		return true;
 	appendToTrack(b, size);
 	// A buffer that the mixer has not taken yet stays in front.
 	byte *pending = _sbuffer;

@@ -244,8 +244,10 @@ TEST(KlermActorOpcodes, PickingUpTheOldWayPutsARoomObjectInTheEgosInventory) {
 TEST(KlermActorOpcodes, AStringsWidthIsMeasuredUpToItsEnd) {
 	OpcodeGame g;
 	g.start([](Assembler &a) {
-		// A line printed makes the charset the renderer's own.
-		a.initCharset(1).print(255, "Hi");
+		// A line shown makes the charset the renderer's own. Talk text
+		// waits while the camera moves: the line is said once the room's
+		// first frame has brought the camera to rest.
+		a.initCharset(1).breakHere().breakHere().print(255, "Hi");
 		a.raw({0x27, 0x01, 5, 'H', 'i', 'w', 'o', 'w', 0});
 		// o5_getStringWidth R, string 5.
 		a.raw({0x67, kResult, 0, 5});

@@ -12,6 +12,8 @@
 #include "test/engines/klerm/klerm_target.h"
 #include "test/support/byte_writer.h"
 
+#include <stdlib.h>
+
 #include <memory>
 #include <vector>
 
@@ -56,6 +58,26 @@ TEST(KlermBlockSearch, SmallHeadersFindTheirTwoCharacterTags) {
 	WRITE_LE_UINT32(broken.data() + 6, 0);
 	EXPECT_EXIT(e->findResourceData(MKTAG('B', 'O', 'X', 'D'), broken.data()), testing::ExitedWithCode(1),
 	            "\\(BOXD\\) Not found in 0... illegal block len 0");
+}
+
+// A sub-block whose size runs past the end of its block is stepped over like
+// any other: the walk ends there and the tag is not found. Only a size of 0
+// or with the top bit set is a broken block. (Each search runs in a child
+// process, which exits 0 when it found nothing.)
+TEST(KlermBlockSearch, ASubBlockRunningPastItsBlockEndsTheSearchWithNothingFound) {
+	TestSystem system;
+	std::unique_ptr<Klerm::KlermEngine_v6> big = unstarted<Klerm::KlermEngine_v6>(system, "tentacle", 6, 0);
+	std::vector<byte> room = KlermTest::block("ROOM", joined({KlermTest::block("RMHD", {1, 2}), KlermTest::block("CYCL", {3})}));
+	// The second sub-block claims 100 bytes where 9 are left.
+	WRITE_BE_UINT32(room.data() + 8 + 10 + 4, 100);
+	EXPECT_EXIT(exit(big->findResource(MKTAG('B', 'O', 'X', 'D'), room.data()) ? 2 : 0), testing::ExitedWithCode(0), "");
+	EXPECT_EXIT(exit(big->findResourceData(MKTAG('B', 'O', 'X', 'D'), room.data()) ? 2 : 0), testing::ExitedWithCode(0), "");
+
+	std::unique_ptr<Klerm::KlermEngine_v4> small = unstarted<Klerm::KlermEngine_v4>(system, "monkey", 4, 0);
+	std::vector<byte> smallRoom = smallBlock("RO", joined({smallBlock("HD", {1, 2}), smallBlock("CC", {3})}));
+	WRITE_LE_UINT32(smallRoom.data() + 6 + 8, 100);
+	EXPECT_EXIT(exit(small->findResourceData(MKTAG('B', 'O', 'X', 'D'), smallRoom.data()) ? 2 : 0),
+	            testing::ExitedWithCode(0), "");
 }
 
 TEST(KlermBlockSearch, TheIteratorWalksBothHeaderFormsAndStopsAtABrokenSize) {

@@ -10,6 +10,7 @@
 #include "engines/klerm/klerm.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/cup_writer.h"
+#include "test/engines/klerm/debug_capture.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -330,4 +331,27 @@ TEST(KlermCupPlayer, DamagedBlocksStayInsideTheirDataAndThePicture) {
 	CupRig rig(cut);
 	rig.run();
 	EXPECT_LE(rig.system.updateScreenCount(), 2);
+}
+
+TEST(KlermCupPlayer, AnLzssPictureWhoseLastCodeIsAPixelDrawsThatPixel) {
+	// The decoded data end with the SRLE's one code, a pixel of map colour 3:
+	// the end of the decoded data is no reason to drop it.
+	CupBytes map(32, 0);
+	map[3] = 44;
+	CupFile cup;
+	cup.frames = {{}, {cupLzss(cupSrle(0, 0, 1, 0, map, 1, {(3 << 3) | 2}))}, {}};
+	CupRig rig(cup.bytes());
+	rig.run();
+	EXPECT_EQ(44, rig.system.screenPixel(0, 0));
+}
+
+TEST(KlermCupPlayer, TheHeaderDebugLineGivesEachChunksDataSize) {
+	// HEAD holds 6 bytes behind its 8-byte head; nothing of the block
+	// stream is counted yet.
+	CupFile cup;
+	cup.header = {cupHead(10, 640, 480)};
+	cup.frames = {{}};
+	CupRig rig(cup.bytes());
+	const std::string out = debugOutput(1, 0, [&] { rig.run(); });
+	EXPECT_NE(std::string::npos, out.find("New header tag HEAD 6 dataSize 0")) << out;
 }

@@ -359,6 +359,35 @@ TEST(KlermReset, TheCameraSettingsOfVersionsSevenAndEight) {
 	}
 }
 
+// Until the first room is entered the camera of the classic and version-6
+// games stays where the engine was made: at 0, 0 in no mode; the scripts
+// of those frames read that place. Entering a room is what sets the
+// normal mode and the screen's middle.
+TEST(KlermReset, BeforeTheFirstRoomTheCameraStandsWhereTheEngineMadeIt) {
+	auto check = [](Klerm::KlermEngine *e) {
+		e->runBootscript();
+		e->runFrame(1);
+		ASSERT_EQ(0, e->_currentRoom);
+		EXPECT_EQ(0, e->VAR(e->VAR_CAMERA_POS_X));
+		EXPECT_EQ(0, e->camera._mode) << "the mode a save made now stores";
+	};
+	{
+		SCOPED_TRACE("version 5");
+		KlermTarget t;
+		t.write(KlermTarget::bootGame(idleBoot()));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		check(e);
+	}
+	{
+		SCOPED_TRACE("version 6");
+		StackGame g;
+		g.start(g.game(KlermTest::StackAssembler().breakHere().stopObjectCode()));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		check(g.e);
+	}
+}
+
 // Version 3 starts its text slots at the corner.
 TEST(KlermReset, VersionThreeStartsItsTextSlotsAtTheCorner) {
 	OldBundleIndy3 g;

@@ -868,6 +868,23 @@ struct DigMusic : DigitalGame {
 	void command(int a, int b = 0, int c = 0, int dd = 0, int e = 0) { music->doCommand(a, b, c, dd, e, 0, 0, 0); }
 };
 
+TEST(KlermDigitalTracks, ALipSyncPositionBeforeTheFirstEntryGivesTheFirstEntry) {
+	// Positions come from the scripts too: one before the table's first
+	// time still finds the first entry, only one past 65535 units finds none.
+	ImusSound s;
+	s.regions = {ramp16(22050 * 2, 1)};
+	s.syncs = {KlermTest::lipSync({{0, 1, 11}, {10, 2, 22}})};
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(s)}});
+	d.music->startMusicResource(3, 127);
+	for (int32 ms : {-16, -1000}) {
+		int32 w = -1, h = -1;
+		d.music->getLipSync(3, 0, ms, w, h);
+		EXPECT_EQ(1, w) << ms;
+		EXPECT_EQ(11, h) << ms;
+	}
+}
+
 TEST(KlermDigitalMusic, DigStatesStreamTheirBundleEntryAndANewStateFadesTheOldOut) {
 	DigMusic d;
 	d.start();

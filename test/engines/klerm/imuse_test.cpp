@@ -675,6 +675,19 @@ TEST(KlermIMuse, DeferredCommandsWaitTheirTimeInDriverTicks) {
 	EXPECT_EQ(0, rig.engine->getSoundStatus(3));
 }
 
+TEST(KlermIMuse, ADeferredCommandThatDefersAnotherHoldsItsSlotWhileItRuns) {
+	// A deferred command keeps its slot until it has run: one that defers
+	// another while the other three slots are taken finds no free slot.
+	Rig rig;
+	rig.add(9, rol(songOf({72})));
+	EXPECT_EQ(0, rig.command({20, 1, 20, 5, 8, 9}));
+	for (int sound = 3; sound <= 5; sound++)
+		EXPECT_EQ(0, rig.command({20, 100, 8, sound}));
+	for (int i = 0; i < 11; i++)
+		rig.engine->on_timer(rig.midi);
+	EXPECT_EQ(0, rig.engine->getSoundStatus(9));
+}
+
 TEST(KlermIMuse, TriggersStopTheSoundTheyWillStartAndTheOldestMakesWay) {
 	Rig rig(Klerm::GID_SAMNMAX);
 	rig.add(1, rol(songOf({60, 61, 62, 63})));

@@ -8,6 +8,7 @@
 #include "backends/events/default/default_events.h"
 #include "common/config-manager.h"
 #include "engines/klerm/dialogs.h"
+#include "engines/klerm/sound.h"
 #include "gui/message.h"
 #include "test/engines/klerm/klerm_target.h"
 
@@ -210,6 +211,24 @@ TEST(KlermKeyboard, TheBaseKeysOfAVersionFiveGame) {
 		{"the console key", -1, false, '#', "", '#', -1, false},
 		{"the exit key outside a cutscene", kEscape, false, kEscape, "", kEscape, -1, false},
 	}, keys);
+}
+
+// The talk-stop key ends the line at once, as the end of its speech does:
+// the message is over and the text goes, not only the sound.
+TEST(KlermKeyboard, TheTalkStopKeyEndsTheLineNotOnlyItsSound) {
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(KlermTest::Assembler().breakHere()));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	ASSERT_NE(0xFF, e->VAR_TALKSTOP_KEY);
+	e->_klermVars[e->VAR_TALKSTOP_KEY] = '.';
+	e->_haveMsg = 0xFF;
+	e->_talkDelay = 100;
+	e->_sound->_voiceFlags |= Klerm::Sound::kSpeechPlaying;
+	e->processKeyboard('.');
+	EXPECT_EQ(0, e->_talkDelay);
+	EXPECT_EQ(0, e->_sound->_voiceFlags & Klerm::Sound::kSpeechPlaying);
+	EXPECT_EQ(0, e->_haveMsg);
 }
 
 // While a movie plays the skip key ends it, and the cutscene it plays in

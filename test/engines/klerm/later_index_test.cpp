@@ -9,6 +9,8 @@
 #include "common/debug.h"
 #include "common/file.h"
 #include "engines/klerm/file.h"
+#include "test/engines/klerm/debug_capture.h"
+#include "test/engines/klerm/game_builder.h"
 #include "test/engines/klerm/index_writer.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/support/temp_dir.h"
@@ -443,6 +445,23 @@ TEST(KlermLaterIndex, TheLaterHEGamesNameTheirFilesByTheRoomsDisk) {
 	EXPECT_EQ("spyfox.he2", std::string(e->generateFilename(-2).c_str()));
 	e->_filenameGenMethod = Klerm::kGenHEMacParens;
 	EXPECT_EQ("spyfox (a)", std::string(e->generateFilename(1).c_str()));
+}
+
+// From HE 80 a room's name is a text of up to 99 characters and its end
+// byte: a name of the full length does not swallow the next room's number.
+TEST(KlermLaterIndex, AnHERoomNameOfNinetyNineCharactersIsFollowedByTheNextRoom) {
+	IndexRig rig;
+	LaterIndex index;
+	index.heversion = 80;
+	index.objects = someObjects();
+	const std::string longName(99, 'a');
+	index.roomNames = {{1, longName}, {2, "B"}};
+	// Whatever a misread takes past the names stays inside a block.
+	index.moreBlocks = {KlermTest::block("SVER", std::vector<byte>(16, 0))};
+	Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v80he>(index);
+	const std::string out = KlermTest::debugOutput(5, 0, [&] { e->readIndexFile(); });
+	EXPECT_NE(std::string::npos, out.find("Room 1: '" + longName + "'\n")) << out;
+	EXPECT_NE(std::string::npos, out.find("Room 2: 'B'\n")) << out;
 }
 
 TEST(KlermLaterIndex, BadBlocksAreClearErrors) {

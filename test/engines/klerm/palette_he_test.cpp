@@ -55,6 +55,24 @@ TEST(KlermHEPalettes, LoadingAPaletteKeepsTheSystemsWhitesAndCopiesSlotZero) {
 	rig.e->darkenPalette(255, 255, 255, 9, 3);
 }
 
+// Darkening a range that lies wholly outside the palette changes no colour:
+// the edge colours 0 and 255 keep theirs and nothing is sent again.
+TEST(KlermHEPalettes, DarkeningARangeOutsideThePaletteChangesNoColour) {
+	PaletteRig rig;
+	std::vector<byte> pal(768, 100);
+	rig.e->setPaletteFromPtr(pal.data(), 256);
+	rig.e->updatePalette();
+	const struct {
+		int start, end;
+	} ranges[] = {{256, 300}, {300, 400}, {-40, -5}};
+	for (const auto &r : ranges) {
+		rig.e->darkenPalette(0, 0, 0, r.start, r.end);
+		EXPECT_EQ(100, rig.slot(1)[0]) << r.start << ".." << r.end;
+		EXPECT_EQ(100, rig.slot(1)[255 * 3]) << r.start << ".." << r.end;
+		EXPECT_EQ(-1, rig.e->_paletteDirtyLast) << r.start << ".." << r.end;
+	}
+}
+
 TEST(KlermHEPalettes, SlotOperations) {
 	PaletteRig rig;
 	KlermEngine_v99he &e = rig.e99();

@@ -101,7 +101,11 @@ struct QuirkGame {
 		e->_game.platform = release.platform;
 		// The room change of the later versions sets the camera's vertical
 		// limits, which this engine's numbering lacks: two spare numbers.
+		// Their camera starts at the screen's middle, where the reset of a
+		// game of their own version would have put it.
 		if (release.version >= 7) {
+			e->camera._cur.x = e->camera._dest.x = e->camera._previous.x = e->_screenWidth / 2;
+			e->camera._cur.y = e->camera._dest.y = e->camera._previous.y = e->_screenHeight / 2;
 			e->VAR_CAMERA_MIN_Y = kSpareVariable;
 			e->VAR_CAMERA_MAX_Y = kSpareVariable + 1;
 		}

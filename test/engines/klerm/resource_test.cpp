@@ -171,6 +171,19 @@ TEST(KlermResources, ANegativeResourceNumberIsAClearError) {
 	}
 }
 
+// A room is held by itself: the error for a room past the index names it
+// as its own room.
+TEST(KlermResources, ARoomPastTheIndexIsUndefinedInARoomOfItsOwnNumber) {
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(KlermTest::Assembler().breakHere()));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	const int count = e->_res->num[Klerm::rtRoom], room = count + 2;
+	const std::string message = "room " + std::to_string(room) + " undefined " + std::to_string(count) + " " +
+	                            std::to_string(room);
+	EXPECT_EXIT(e->ensureResourceLoaded(Klerm::rtRoom, room), testing::ExitedWithCode(1), message);
+}
+
 // A room the index puts on no disk is a clear error: its disk would be the
 // index file, whose bytes would be taken for the rooms' offsets.
 TEST(KlermResources, ARoomOnNoDiskIsAClearError) {

@@ -16,6 +16,7 @@
 #include "engines/klerm/sound.h"
 #include "engines/klerm/verbs.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/program_game.h"
 #include "test/engines/klerm/save_writer.h"
 #include "test/support/failing_saves.h"
 #include "test/support/temp_dir.h"
@@ -591,6 +592,50 @@ TEST(KlermSaves, OlderSaveVersionsLoadWithTheirFixUps) {
 		// The game goes on after the last of them.
 	}, 30000);
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// A version-8 save from before version 30 takes the text step of its time,
+// which the talk speed setting does not override; the text delay is the
+// setting's, whatever the save held.
+TEST(KlermSaves, AnOldVersionEightSaveKeepsItsTextStepOverTheTalkSpeed) {
+	TempDir saves("klermsaves");
+	DefaultSaveFileManager manager;
+	KlermTarget t("comi");
+	Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+	t.system.setSavefileManager(&manager);
+	KlermTest::writeComiProgramGame(t.dir);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	t.driver.setQuitAction([e] { e->quitGame(); });
+	GameDriver::Result r = t.driver.play({t.driver.when([&] { return e->_klermVars[KlermTest::kComiFramesVar] >= 2; }, [&] {
+		ASSERT_NE(0xFF, e->VAR_CHARINC);
+		const struct {
+			uint32 version;
+			int charInc;
+		} cases[] = {{29, 1}, {30, 5}};
+		for (const auto &c : cases) {
+			SCOPED_TRACE(c.version);
+			e->setTalkSpeed(5);
+			e->_charDelay = 100;
+			e->_klermVars[e->VAR_CHARINC] = 7;
+			Klerm::MemoryWriteStream state;
+			Klerm::Serializer s(nullptr, &state, c.version);
+			e->saveOrLoad(&s);
+			ASSERT_FALSE(s.failed());
+			KlermTest::SaveFile save;
+			save.version = c.version;
+			save.hasThumbnail = false;
+			save.hasInfo = false;
+			save.state.assign(state.data(), state.data() + state.size());
+			saves.writeFile("klermtest.s04", KlermTest::saveFileBytes(save));
+			ASSERT_TRUE(e->loadState(4, false));
+			EXPECT_EQ(c.charInc, e->_klermVars[e->VAR_CHARINC]);
+			EXPECT_EQ(5, e->_charDelay);
+		}
+		e->quitGame();
+	})}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	t.system.setSavefileManager(nullptr);
 }
 
 namespace {

@@ -243,4 +243,43 @@ TEST(KlermSmushChannelsDeathTest, DamagedTracksAndPiecesOutOfOrderStopTheGame) {
 	}
 }
 
+TEST(KlermSmushChannelsDeathTest, AnEmptyFirstPieceHasNoTrackHeadAndStopsTheGame) {
+	// A piece of a sound frame that holds nothing behind its own head: the
+	// track's head that the first piece must bring is missing.
+	const byte framed[8] = {'P', 'S', 'A', 'D', 0, 0, 0, 0};
+	for (bool imus : {false, true}) {
+		EXPECT_EXIT(
+		    {
+			    std::unique_ptr<SmushChannel> chan;
+			    if (imus)
+				    chan.reset(new ImuseChannel(1));
+			    else
+				    chan.reset(new SaudChannel(1));
+			    MemoryChunk chunk(framed, sizeof(framed));
+			    chan->appendData(chunk, 0);
+			    exit(0);
+		    },
+		    testing::ExitedWithCode(1), "Assertion failed size > 8")
+		    << (imus ? "iMUS" : "SAUD");
+	}
+}
+
+TEST(KlermSmushChannelsDeathTest, AFormatOfAnotherSampleSizePlaysOnAsWideSamples) {
+	// Only the channel count of a format is checked; samples wider than 8
+	// bits go to the mixer as 16-bit ones.
+	const std::vector<byte> samples = ramp(8);
+	const std::vector<byte> bytes =
+	    track("iMUS", {KlermTest::smushChunk("MAP ", frmt(24, 11025, 1)), KlermTest::smushChunk("DATA", samples)});
+	const auto play = [&]() {
+		ImuseChannel chan(1);
+		chan.setParameters(0, 0, 150, 0, 0);
+		const std::vector<byte> out = feed(chan, bytes, {(int)bytes.size()});
+		bool stereo = false, is16 = false;
+		int32 vol = 0, pan = 0;
+		chan.getParameters(stereo, is16, vol, pan);
+		return out == samples && is16;
+	};
+	EXPECT_EXIT(exit(play() ? 0 : 2), testing::ExitedWithCode(0), "");
+}
+
 } // End of anonymous namespace

@@ -176,6 +176,22 @@ TEST(KlermSound, TheFrameStartsItsSoundsLastFirstSkipsHolesAndDropsTheEleventh) 
 	s->dropQueuedCommands();
 }
 
+// Sound 0 is the "no CD track" number: asking after it asks whether a CD
+// track plays, and a hole a stopped sound left in the play queue is no
+// sound of that number.
+TEST(KlermSound, SoundZeroAsksAfterTheCDTrackNotTheQueuesHoles) {
+	SoundGame g;
+	ASSERT_TRUE(g.start({{5, 1, deviceSound({midiDeviceBlock("ADL ", tinySong(60))})}})) << g.t->lastError();
+	g.useMusic(new RecordingMusic);
+	Klerm::Sound *s = g.e->_sound;
+	s->addSoundToQueue(5);
+	s->stopSound(5);
+	ASSERT_EQ(0, s->_cdTrackSound);
+	EXPECT_EQ(0, s->isSoundRunning(0));
+	EXPECT_FALSE(s->isSoundInUse(0));
+	s->processSound();
+}
+
 TEST(KlermSound, TheCommandQueueRefusesRecordsPastItsSize) {
 	SoundGame g;
 	ASSERT_TRUE(g.start({})) << g.t->lastError();

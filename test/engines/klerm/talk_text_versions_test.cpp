@@ -52,6 +52,9 @@ void startTextGame(StackGame &g, const std::vector<std::pair<std::string, std::v
 	g.start(game);
 	ASSERT_TRUE(g.e) << g.t.lastError();
 	g.e->runBootscript();
+	// The camera stands still, as after the room's first frame: talk text
+	// waits while it moves.
+	g.e->camera._previous = g.e->camera._cur;
 }
 
 std::vector<byte> bytesOf(const std::string &s) {

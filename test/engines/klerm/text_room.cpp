@@ -13,6 +13,9 @@ TextRoom::TextRoom(const std::function<void(KlermTarget &, KlermTest::Game &)> &
 	if (!e)
 		return;
 	e->runBootscript();
+	// The camera stands still, as after the room's first frame: talk text
+	// waits while it moves.
+	e->camera._previous = e->camera._cur;
 	vs = &e->_virtscr[Klerm::kMainVirtScreen];
 	for (int y = 0; y < vs->h; y++)
 		memset(vs->getPixels(0, y), kPaper, vs->w);

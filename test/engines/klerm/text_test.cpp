@@ -37,6 +37,9 @@ struct TextGame {
 		room = KlermTest::detailedPicture(width, 128, 4, 6);
 		Assembler boot;
 		boot.initCharset(1).loadRoom(1).putActorInRoom(kEgo, 1).putActor(kEgo, 160, 100);
+		// Talk text waits while the camera moves: the line is said once the
+		// room's first frame has brought the camera to rest.
+		boot.breakHere().breakHere();
 		boot.actorTalkColor(kEgo, kTalkColor).print(kEgo, line);
 		if (then)
 			then(boot);

@@ -405,6 +405,19 @@ TEST(KlermWizFloodFill, OnTheScreenAndInImages) {
 	EXPECT_EQ(std::vector<byte>(36, 4), pixelsOf(rig, n, 6, 6));
 }
 
+// An image flood fill without its seed point does nothing at all: the
+// image keeps its pixels and is not marked as changed.
+TEST(KlermWizFloodFill, AnImageFillWithoutItsSeedLeavesTheImageUnmarked) {
+	HEImageRig rig;
+	const int n = canvas(rig, 6, 6, 2);
+	ASSERT_FALSE(rig.e->_res->isModified(rtImage, n));
+	WizParameters p = params(n, 12, kWPFFillColor);
+	p.fillColor = 4;
+	rig.wiz->processWizImage(&p);
+	EXPECT_EQ(std::vector<byte>(36, 2), pixelsOf(rig, n, 6, 6));
+	EXPECT_FALSE(rig.e->_res->isModified(rtImage, n));
+}
+
 TEST(KlermWizPolygons, PointsInsideOnEdgesAndOutside) {
 	HEImageRig rig;
 	Wiz &wiz = *rig.wiz;

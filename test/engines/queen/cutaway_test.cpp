@@ -694,6 +694,18 @@ protected:
 		_logic->gameState(Queen::VAR_HOTEL_ITEMS_REMOVED, 1);
 	}
 	void start(const CutFile &file) { start({ { "C1A.CUT", file.bytes() } }); }
+	// A one-record cutaway of CUT.BBK as a case edits it, every object given
+	// a sentence, started.
+	void startEdited(const std::function<void(CutFile &)> &edit) {
+		CutFile f;
+		f.banks = { "CUT.BBK" };
+		f.objects = { record(-4) };
+		edit(f);
+		for (CutObject &o : f.objects)
+			if (o.sentence.empty())
+				o.sentence = "*";
+		start(f);
+	}
 
 	// Plays C1A.CUT; next receives the cutaway that follows.
 	Output play(char *next = nullptr) {
@@ -1220,14 +1232,7 @@ TEST_F(QueenCutawayWorldTest, BadNumbersInTheFileWarnAndPlayNothingHarmful) {
 	};
 	for (const Case &k : cases) {
 		SCOPED_TRACE(k.why);
-		CutFile f;
-		f.banks = { "CUT.BBK" };
-		f.objects = { record(-4) };
-		k.edit(f);
-		for (CutObject &o : f.objects)
-			if (o.sentence.empty())
-				o.sentence = "*";
-		start(f);
+		startEdited(k.edit);
 		const int joeFrame = frameColour(31);
 		const int joeX = bob(0)->x;
 		const Output o = play();
@@ -1235,6 +1240,28 @@ TEST_F(QueenCutawayWorldTest, BadNumbersInTheFileWarnAndPlayNothingHarmful) {
 		EXPECT_EQ(1, _logic->currentRoom());
 		EXPECT_EQ(joeFrame, frameColour(31));
 		EXPECT_EQ(joeX, bob(0)->x);
+		EXPECT_FALSE(_engine->input()->cutawayRunning());
+	}
+}
+
+TEST_F(QueenCutawayWorldTest, BadNumbersNameTheBoundTheyBreak) {
+	struct Case {
+		const char *why;
+		std::function<void(CutFile &)> edit;
+		const char *text;
+	};
+	const Case cases[] = {
+		{ "a room past the last", [](CutFile &f) { f.objects = { record(0, 0, 0, 0, 0, 50) }; },
+		  "Assertion failed room <= _numRooms" },
+		{ "a talk partner of 0", [](CutFile &f) { f.talkFile = "T.DOG"; f.talkTo = 0; }, "Assertion failed _talkTo > 0" },
+		{ "a bank number past the names", [](CutFile &f) { f.objects = { animation(3, { { 3, 1, 0, 6, 0, 0, 0, 0, 0, 0 } }) }; },
+		  "Assertion failed anim.bank - 1 < MAX_BANK_NAME_COUNT" },
+	};
+	for (const Case &k : cases) {
+		SCOPED_TRACE(k.why);
+		startEdited(k.edit);
+		const Output o = play();
+		EXPECT_TRUE(o.has(k.text)) << o.err;
 		EXPECT_FALSE(_engine->input()->cutawayRunning());
 	}
 }

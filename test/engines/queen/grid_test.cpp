@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <vector>
 
 namespace {
@@ -198,6 +200,19 @@ TEST(GridData, ARoomWithMoreAreasThanSlotsIsRefused) {
 	std::vector<Queen::ObjectData> objs = objects();
 	grid.setupNewRoom(2, 5, objs.data(), 7);
 	EXPECT_EQ(100, grid.scaleAt(50, 120));
+}
+
+TEST(GridData, ARoomWithMoreAreasThanSlotsNamesTheBrokenBound) {
+	std::vector<byte> data = gridSection();
+	const size_t room2At = 4 + 3 * 16;
+	data[room2At + 3] = Queen::MAX_AREAS_NUMBER;
+	data.insert(data.begin() + room2At + 4, 16 * Queen::MAX_AREAS_NUMBER, 0);
+	Grid grid(nullptr);
+	Queen::TableReader r(data.data(), (uint32)data.size());
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(grid.readGridSection(7, 2, r));
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, said.find("Assertion failed j < MAX_AREAS_NUMBER")) << said;
 }
 
 TEST(GridData, TheLastRoomNumberEndsTheReading) {

@@ -5,6 +5,7 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/walk.h"
 #include "test/engines/queen/dog_writer.h"
+#include "test/engines/queen/scene_game.h"
 #include "test/engines/queen/world_rig.h"
 #include "test/support/byte_writer.h"
 
@@ -833,6 +834,51 @@ TEST(QueenTalk, EnglishOptionsAreNeverSplit) {
 	EXPECT_LE(n, 5);
 	for (uint16 i = 0; i < n; ++i)
 		EXPECT_LE(rig.display()->textWidth(lines[i]), 303) << i;
+}
+
+
+// A conversation in a whole engine that the player has quit before it
+// starts; Joe's closing reply is his own, through the logic.
+class QuitBeforeTalk : public Talk {
+public:
+	explicit QuitBeforeTalk(Queen::QueenEngine *vm) : Talk(vm) {
+		actor.bobNum = 1;
+		actor.color = 5;
+		actor.bankNum = 15;
+		actor.x = 100;
+		actor.y = 120;
+	}
+	Queen::ActorData actor = {};
+
+protected:
+	bool talkQuit() const override { return true; }
+	bool preparePerson(uint16, Queen::Person *out) override {
+		out->actor = &actor;
+		out->name = "BOB";
+		out->anim = 0;
+		out->bobFrame = 0;
+		return true;
+	}
+};
+
+class QueenTalkInGame : public QueenScene::SceneTest {};
+
+TEST_F(QueenTalkInGame, QuittingEmptiesTheCommandLineForJoesReply) {
+	start("PEM10", QueenScene::SceneTables::small(8));
+	engine()->addCommand();
+	engine()->command()->commandText().setVerbWord(Queen::VERB_LOOK_AT);
+	ASSERT_FALSE(engine()->command()->commandText().isEmpty());
+
+	const std::vector<byte> dog = dogFile(kTree, kJoeLines, kPersonLines);
+	byte *data = new byte[dog.size() - 20];
+	std::copy(dog.begin() + 20, dog.end(), data);
+	QuitBeforeTalk t(engine());
+	ASSERT_TRUE(t.loadData(data, (uint32)(dog.size() - 20)));
+	char cutaway[Talk::MAX_STRING_SIZE] = "";
+	t.runTalk(1, cutaway);
+	// Reply 15 is said like every reply of Joe's: the sentence being built
+	// goes first.
+	EXPECT_TRUE(engine()->command()->commandText().isEmpty());
 }
 
 } // namespace

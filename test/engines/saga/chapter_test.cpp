@@ -204,6 +204,22 @@ TEST_F(SagaChapterTest, CountsPastTheirListsAreCutWithAWarning) {
 	EXPECT_DEATH(engine->_actor->loadActorList(2, 2, 303, 0, 0), "Actor::loadActorList protagonist 2 of 2 actors");
 }
 
+// A chapter without leader states leaves none of the last chapter's for
+// its protagonist to take.
+TEST_F(SagaChapterTest, AChapterWithoutLeaderStatesKeepsNoneOfTheLastOnes) {
+	ASSERT_NE(nullptr, startWith(3, cast()));
+	engine->_resource->loadGlobalResources(3, 1);
+	Saga::Actor &actors = *engine->_actor;
+	ASSERT_EQ(2, actors.leaderStateCount());
+
+	actors.loadActorList(1, 2, 303, 0, 0);
+	EXPECT_EQ(0, actors.leaderStateCount());
+	actors.setLeaderState(1);
+	EXPECT_EQ(1, actors.leaderState());
+	EXPECT_NE(4, actors.getActorFrameRange(Saga::kProtagonistId, 0).frameIndex)
+		<< "the new protagonist took a state of the chapter before";
+}
+
 // The last chapter is the choice of the next story: the intro, skipped,
 // leads into it; its room is the whole screen, without the panel, and a
 // click on a character runs that character's script at once.

@@ -6,6 +6,7 @@
 #include "test/engines/saga/font_writer.h"
 #include "test/engines/saga/room_game.h"
 #include "test/engines/saga/saga_fixture.h"
+#include "test/engines/saga/sprite_writer.h"
 
 #include <string>
 
@@ -22,7 +23,7 @@ protected:
 	// With strings given, they are the module's and every font is the small
 	// test font with a 2 x 5 bullet.
 	Saga::SagaEngine *startConversation(const std::vector<std::pair<int16, byte>> &replies,
-		const std::vector<std::string> &strings = {}) {
+		const std::vector<std::string> &strings = {}, const std::vector<SpriteImageSpec> *mainSprites = nullptr) {
 		using namespace Op;
 		ScriptAssembler code;
 		code.label("none").enter(0).op(kReturnV).label("scene").enter(0).op(kDialogBegin);
@@ -38,6 +39,8 @@ protected:
 			for (int i = 0; i < Saga::description(0).fontsCount; ++i)
 				game.resources[Saga::description(0).fontDescriptions[i]] = fontBytes(font, false);
 		}
+		if (mainSprites)
+			game.resources[Saga::description(0).resourceNumbers->mainSprites] = spriteListBytes(*mainSprites, false, false);
 		return startGameIn(game, 1);
 	}
 	static int16 choice(Saga::SagaEngine *engine) {
@@ -220,6 +223,35 @@ TEST_F(SagaConverseTest, HighlightingAndScrollingRepaintThePanelAtOnce) {
 			panel.scrollReplies(1);
 			EXPECT_EQ(1, panel.replyStart());
 			EXPECT_EQ(147, back(textX + 3 + 6 * 3, top(0))) << "the list moved up a line";
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// Pointing at an arrow makes it the hot button, which shows its hover look:
+// the panel is repainted there and then, as for the lines.
+TEST_F(SagaConverseTest, PointingAtAnArrowShowsItsHoverLookAtOnce) {
+	// Main sprite n is a 2 x 2 block of colour 60 + n.
+	std::vector<SpriteImageSpec> sprites;
+	for (int n = 0; n < 6; ++n)
+		sprites.push_back({ 0, 0, 2, 2, Bytes(4, (byte)(60 + n)) });
+	Saga::SagaEngine *engine = startConversation(
+		{ { 1, 10 }, { 1, 20 }, { 1, 30 }, { 1, 40 }, { 1, 50 }, { 1, 60 } }, { "zero", "B" }, &sprites);
+	ASSERT_NE(nullptr, engine);
+	Saga::Interface &panel = *engine->_interface;
+	// The down arrow: up sprite 1, hover sprite 3.
+	const int arrowX = 257, arrowY = 148 + 41;
+	auto back = [&](int x, int y) { return (int)*(const byte *)engine->_gfx->getBackBuffer().getBasePtr(x, y); };
+	const GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			ASSERT_EQ(Saga::kPanelConverse, panel.getMode());
+			ASSERT_EQ(2, panel.replyEnd());
+			ASSERT_EQ(61, back(arrowX, arrowY)) << "the down arrow shows while lines are below";
+			engine->_leftMouseButtonPressed = engine->_rightMouseButtonPressed = false;
+			panel.onMouse(Common::Point(arrowX + 1, arrowY + 1), Saga::kMouseMoved);
+			EXPECT_EQ(63, back(arrowX, arrowY)) << "the arrow pointed at shows its hover sprite";
+			EXPECT_EQ(0, panel.replyStart()) << "an arrow not held does not scroll";
 			_driver.quit();
 		}),
 	});

@@ -329,7 +329,6 @@ TEST_F(SagaSaveTest, ADamagedSaveIsRefusedAndTheGameGoesOn) {
 		{ "scene past the table", [](SaveSpec &s) { s.currentScene = 33; }, "scene 33" },
 		{ "negative scene", [](SaveSpec &s) { s.outsetScene = -1; }, "scene -1" },
 		{ "facing 9", [](SaveSpec &s) { s.actors[40].facing = 9; }, "faces 9" },
-		{ "leader state", [](SaveSpec &s) { s.leaderState = -3; }, "protagonist state" },
 		{ "walk steps past the file", [](SaveSpec &s) { s.actors[5].walkSteps = { { 1, 2 } }; s.actors[5].walkStepsUsed = 1;
 		                                                 s.objects.clear(); s.common.clear(); }, "ends" },
 		{ "walk index past the steps", [](SaveSpec &s) { s.actors[2].walkSteps = { { 1, 2 } }; s.actors[2].walkStepsUsed = 1;
@@ -374,6 +373,24 @@ TEST_F(SagaSaveTest, ADamagedSaveIsRefusedAndTheGameGoesOn) {
 			EXPECT_EQ(before, stateOf(engine));
 		}
 		EXPECT_FALSE(engine->load("ruz.s55")) << "no such file";
+	});
+}
+
+// The first game keeps the leader state only to save it again: whatever
+// value a save holds, it loads with the rest of the game.
+TEST_F(SagaSaveTest, TheFirstGameLoadsAnyLeaderStateItSaved) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	playAtStart([&] {
+		SaveSpec spec;
+		spec.outsetScene = spec.currentScene = 2;
+		spec.leaderState = -3;
+		_saves.files["ruz.s02"] = saveBytes(spec);
+		testing::internal::CaptureStderr();
+		const bool loaded = engine->load("ruz.s02");
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(loaded) << err;
+		EXPECT_EQ(-3, engine->_actor->leaderState());
 	});
 }
 

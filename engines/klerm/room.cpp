@@ -119,10 +119,6 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 			camera._cur.x = camera._dest.x = _screenWidth / 2;
 		camera._cur.y = camera._dest.y = _screenHeight / 2;
 	}
-	// The derived window follows the new room at once, so that the entry
-	// code already sees the first strips.
-	updateCameraPosition();
-
 	if (_roomResource == 0)
 		return;
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));

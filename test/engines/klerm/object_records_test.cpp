@@ -44,6 +44,8 @@ struct RecordsGame {
 		e = g.e;
 		ASSERT_TRUE(e) << g.t.lastError();
 		ASSERT_EQ(1, e->_currentRoom);
+		// The screen window follows the new room's camera at the next frame.
+		e->updateCameraPosition();
 		for (int obj : {kLeft, kRight, kOver})
 			e->putState(obj, 1);
 	}

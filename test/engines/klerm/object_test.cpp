@@ -431,6 +431,8 @@ TEST(KlermObjects, HEObjectsAreHitInTheirPolygonsAndTheirDrawingCanBeStopped) {
 	ASSERT_TRUE(g.e) << g.t.lastError();
 	ASSERT_EQ(1, g.e->_currentRoom);
 	Klerm::KlermEngine_v70he *e = static_cast<Klerm::KlermEngine_v70he *>(g.e);
+	// The screen window follows the new room's camera at the next frame.
+	e->updateCameraPosition();
 	// The door's box is x 64..79, y 32..55; its polygon lies to the right.
 	EXPECT_EQ(kDoor, e->findObject(70, 40));
 	EXPECT_EQ(0, e->findObject(150, 40));

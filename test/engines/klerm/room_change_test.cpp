@@ -88,4 +88,20 @@ TEST(KlermRoomChange, TheShadowTableAndTheRoomVariablesStartAgain) {
 	EXPECT_EQ(0, g.e->_roomVars[3]);
 }
 
+// Up to version 6 a room change only resets the camera record: the screen
+// window derived from it moves with the camera's step of the next frame,
+// so the entry code still runs against the window of the room left.
+TEST(KlermRoomChange, TheScreenWindowFollowsTheCameraOnlyInTheNextFrame) {
+	StackGame g;
+	bootRoom(g, 640, 144, 64);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->camera._cur.x = g.e->camera._dest.x = 480;
+	g.e->updateCameraPosition();
+	const int startStrip = g.e->_screenStartStrip;
+	ASSERT_EQ(40, startStrip);
+	g.e->startScene(1, 0, 0);
+	EXPECT_EQ(160, g.e->camera._cur.x);
+	EXPECT_EQ(startStrip, g.e->_screenStartStrip);
+}
+
 } // End of anonymous namespace

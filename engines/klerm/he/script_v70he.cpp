@@ -17,6 +17,7 @@
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
 
+#include <limits.h>
 #include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
@@ -791,7 +792,8 @@ int KlermEngine_v70he::readConfigNumber(const char *option) {
 		warning("Setting '%s' is not a number ('%s'): the game reads 0", option, value.c_str());
 		return 0;
 	}
-	return (int)number;
+	// As the configuration reads integers: beyond an int, its largest.
+	return (int)CLIP<long>(number, INT_MIN, INT_MAX);
 }
 
 bool KlermEngine_v70he::mayScriptWriteConfig(const char *option, const char *handler) {

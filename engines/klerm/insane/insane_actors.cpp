@@ -147,7 +147,7 @@ int32 Insane::fightMotion(int actor) {
 			me.shakeX = -me.shakeX;
 			return buttons;
 		}
-		if (!me.defunct && !other.defunct)
+		if (!me.defunct)
 			me.x = MAX(me.x, other.x + 90);
 		if (me.x < 0) {
 			me.damage += 1;

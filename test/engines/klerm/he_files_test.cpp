@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -636,6 +638,25 @@ TEST(KlermHESettings, HE71ReadsAndWritesSettingsWithoutWritingTheFile) {
 	EXPECT_EQ(33, conf.getInt("HighScore"));
 	EXPECT_STREQ("Cy", conf.get("Player").c_str());
 	EXPECT_EQ(std::string::npos, readText(t.g.t.dir.file("zivezez.ini")).find("HighScore"));
+}
+
+// A setting read as a number is read as the configuration reads any
+// integer: one beyond the range of an int stops at its end instead of
+// wrapping round to some other number.
+TEST(KlermHESettings, ANumberSettingBeyondAnIntReadsAsTheLargestInt) {
+	for (const char *gameid : {"freddi", "airport"}) {
+		HEFileGame t(gameid);
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("Rounds", "99999999999");
+		StackAssembler s;
+		if (!strcmp(gameid, "freddi"))
+			s.push(kRead).byte_(kOpReadINI).text("Rounds").writeVar(kResult);
+		else
+			s.pushString("Rounds").push(-1).byte_(kOpReadINI).byte_(kNumber).writeVar(kResult);
+		t.run(s);
+		ASSERT_NE(nullptr, t.g.e) << gameid;
+		EXPECT_EQ(INT_MAX, t.var(kResult)) << gameid;
+	}
 }
 
 // HE 72: "SaveGamePath" read as a number is the key's value, not "*";

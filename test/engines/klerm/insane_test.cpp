@@ -751,6 +751,23 @@ TEST(KlermInsane, FightBikesSlowDownUprightAndTheEnemyIsHurtAtTheRightEdge) {
 	}
 }
 
+// Only the enemy's own defeat lets it come closer than 90 pixels: a beaten
+// player is still kept at that distance.
+TEST(KlermInsane, TheEnemyKeepsItsDistanceFromABeatenPlayer) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	Insane::InsaneActor &e = in._actor[1];
+	e.behaviour = 8;
+	e.tilt = 0;
+	e.speed = 0;
+	e.x = 100;
+	in._actor[0].x = 60;
+	in._actor[0].defunct = 1;
+	in.fightMotion(1);
+	EXPECT_EQ(150, e.x);
+}
+
 TEST(KlermInsane, ThePlayersPointerSteersAndItsLeanMovesTheBikeOnTheRoad) {
 	InsaneRig r;
 	ASSERT_TRUE(r.insane);

@@ -27,9 +27,10 @@ enum {
 	kCodecSkipCopyOpaque2 = 44
 };
 
-// The glyphs are found by 32-bit offsets into their store, so the glyphs
-// of one font may fill no more than that.
-const uint64 kMaxStoreSize = 0xFFFFFFFFu;
+// The store is sized by the font file itself: a bound far above any real
+// font keeps a damaged one from asking for gigabytes (and keeps the 32-bit
+// offsets of the glyphs inside it).
+const uint64 kMaxStoreSize = 64u << 20;
 // Value 1 of a glyph is the text colour.
 const byte kTextColorValue = 1;
 // Frames drawn for the action sequences leave this value out too.

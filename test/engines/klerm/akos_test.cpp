@@ -607,7 +607,9 @@ TEST(KlermAkos, HeStepsSetConditionsJumpAndQueueLinesAndFrames) {
 		                     0xC0, 0xA1, 28, 0,             // 20: to 28 while talking
 		                     0xC0, 0x88, 4,                 // 24: table jump by var 4
 		                     0x01, 0x02};                   // 27, 28: cels
-		costume.jumpTable = {0, 27, 28};
+		// Before HE 80 value 1 is entry 1; from HE 80 it is the limb's entry
+		// 2 plus two entries a value: entry 4.
+		costume.jumpTable = {0, 27, 0, 0, 28};
 		costume.jumpStarts = {{0, 2, 2}};
 		costume.anims.clear();
 		for (int dir = 0; dir < 4; dir++)

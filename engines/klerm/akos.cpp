@@ -446,13 +446,13 @@ bool AkosCostumeLoader::increaseAnim(Actor *a, int limb) {
 			if (!akfo.data)
 				error("akos_increaseAnim: no AKFO table");
 			const int v = a->getAnimVar(b2) - 1;
-			// From HE 80 each limb has its part of the table, from a byte
-			// offset of its own.
+			// From HE 80 each limb has its part of the table, from an entry
+			// of its own, two entries a value.
 			uint32 at = 2 * (uint32)v;
 			if (_vm->_game.heversion >= 80) {
 				if (v < 0 || v >= ls.jumpTableSize[limb])
 					error("akos_increaseAnim: invalid jump value %d", v);
-				at += ls.jumpTableOffset[limb];
+				at = 2 * ((uint32)ls.jumpTableOffset[limb] + 2 * (uint32)v);
 			} else if (v < 0 || v >= (int)(akfo.size / 2)) {
 				error("akos_increaseAnim: invalid jump value %d", v);
 			}

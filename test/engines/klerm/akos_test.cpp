@@ -607,7 +607,9 @@ TEST(KlermAkos, HeStepsSetConditionsJumpAndQueueLinesAndFrames) {
 		                     0xC0, 0xA1, 28, 0,             // 20: to 28 while talking
 		                     0xC0, 0x88, 4,                 // 24: table jump by var 4
 		                     0x01, 0x02};                   // 27, 28: cels
-		costume.jumpTable = {0, 27, 28};
+		// Before HE 80 value 1 is entry 1; from HE 80 it is the limb's entry
+		// 2 plus two entries a value: entry 4.
+		costume.jumpTable = {0, 27, 0, 0, 28};
 		costume.jumpStarts = {{0, 2, 2}};
 		costume.anims.clear();
 		for (int dir = 0; dir < 4; dir++)
@@ -658,6 +660,37 @@ TEST(KlermAkos, HeStepsSetConditionsJumpAndQueueLinesAndFrames) {
 	EXPECT_EQ(std::string("Hi there"), std::string((const char *)g.e->_charsetBuffer));
 }
 
+
+// From HE 80 a table jump reads the jump table as 16-bit entries: the limb's
+// part starts at the entry its table offset names, and the value v picks
+// the entry 2 x v further on.
+TEST(KlermAkos, AnHe80TableJumpPicksTheEntryTwiceTheValueFromTheLimbsPartOfTheTable) {
+	const struct Case {
+		int var;
+		int position;
+	} cases[] = {{1, 4}, {2, 6}};
+	for (const Case &c : cases) {
+		KlermTest::AkosCostume costume = twoColourCostume();
+		costume.sequences = {0x00,              // 0: a cel, passed over
+		                     0xC0, 0x88, 4,     // 1: table jump by var 4
+		                     0x01, 0x01, 0x01,  // 4, 5, 6: cels
+		                     0x01, 0x01};       // 7, 8: cels
+		// The limb's part of the table starts at entry 2 and has 2 entries;
+		// the entries between name no step of the sequence's cels.
+		costume.jumpTable = {0, 0, 4, 7, 6, 8, 5};
+		costume.jumpStarts = {{0, 2, 2}};
+		costume.anims.clear();
+		for (int dir = 0; dir < 4; dir++)
+			costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 6, 0, 8}}});
+		AkosGame g("freddi2", 6);
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		Klerm::Actor *a = g.actor(kRight);
+		a->setAnimVar(4, c.var);
+		static_cast<Klerm::AkosCostumeLoader &>(*g.e->_costumeLoader).increaseAnim(a, 0);
+		EXPECT_EQ(c.position, a->_limbState.stepPos[0]) << "var " << c.var;
+	}
+}
 } // End of anonymous namespace
 
 namespace {

@@ -733,10 +733,19 @@ TEST(QueenTalk, TheCutawaySectionNamesWhatFollows) {
 }
 
 // The name of the cutaway that follows goes into the caller's buffer of 20
-// bytes, its closing zero included, whatever length the file gives it.
+// bytes, its closing zero included, whatever length the file gives it: a
+// name that fits is handed over whole, a longer one is refused.
 TEST(QueenTalk, TheNextCutawaysNameStaysWithinTheCallersTwentyBytes) {
-	const char *names[] = { "ABCDEFGHIJKLMNO.CUT", "ABCDEFGHIJKLMNOP.CUT" };  // 19 and 20 characters
-	for (const char *name : names) {
+	struct Case {
+		const char *name;
+		const char *handedOver;
+	};
+	const Case cases[] = {
+		{ "ABCDEFGHIJKLMNO.CUT", "ABCDEFGHIJKLMNO.CUT" },  // 19 characters
+		{ "ABCDEFGHIJKLMNOP.CUT", "" },                    // 20
+	};
+	for (const Case &c : cases) {
+		const char *name = c.name;
 		SCOPED_TRACE(name);
 		WorldRig rig(talkTables(), { { "TEST.DOG", dogFile(kTree, kJoeLines, kPersonLines, 7, 1, name) } });
 		rig.talkSpeed(30);
@@ -747,7 +756,8 @@ TEST(QueenTalk, TheNextCutawaysNameStaysWithinTheCallersTwentyBytes) {
 		memset(cutaway, 'X', sizeof(cutaway));
 		ASSERT_TRUE(t.load("TEST.DOG"));
 		t.runTalk(1, cutaway);
-		EXPECT_NE(nullptr, memchr(cutaway, 0, 20));
+		ASSERT_NE(nullptr, memchr(cutaway, 0, 20));
+		EXPECT_STREQ(c.handedOver, cutaway);
 		EXPECT_EQ(std::string(12, 'X'), std::string(cutaway + 20, 12));
 	}
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "common/events.h"
 #include "common/file.h"
 #include "engines/klerm/he/cup_player_he.h"
@@ -16,6 +17,7 @@
 #include "test/support/test_system.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -354,4 +356,21 @@ TEST(KlermCupPlayer, TheHeaderDebugLineGivesEachChunksDataSize) {
 	CupRig rig(cup.bytes());
 	const std::string out = debugOutput(1, 0, [&] { rig.run(); });
 	EXPECT_NE(std::string::npos, out.find("New header tag HEAD 6 dataSize 0")) << out;
+}
+
+TEST(KlermCupPlayer, AFilmWhoseBlocksOverrunTheDataSizePlaysOnUntilTheFileEnds) {
+	// The DATA chunk claims one byte less than its frames hold: the count of
+	// what is left passes 0 without meeting it, and the frames go on until
+	// the file itself ends.
+	CupFile cup;
+	cup.frames = {{}, {cupFram(0, 0, 0, 0, {{0x00, 9}})}, {}};
+	CupBytes bytes = cup.bytes();
+	ASSERT_EQ(0, memcmp(&bytes[8], "DATA", 4));
+	const uint32 claimed = READ_BE_UINT32(&bytes[12]);
+	// BLOK 3 is an empty 8-byte frame: take it and one byte more off.
+	WRITE_BE_UINT32(&bytes[12], claimed - 9);
+	CupRig rig(bytes);
+	rig.run();
+	EXPECT_EQ(9, rig.system.screenPixel(0, 0));
+	EXPECT_EQ(3u, rig.delays.size());
 }

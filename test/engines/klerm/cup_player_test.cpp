@@ -374,3 +374,16 @@ TEST(KlermCupPlayer, AFilmWhoseBlocksOverrunTheDataSizePlaysOnUntilTheFileEnds) 
 	EXPECT_EQ(9, rig.system.screenPixel(0, 0));
 	EXPECT_EQ(3u, rig.delays.size());
 }
+
+TEST(KlermCupPlayer, AFrameRowsCodesFillTheRowWhateverItsByteCountSays) {
+	// The row's count says 1 byte, its one code asks for a literal of two:
+	// the row is filled from the bytes behind the code all the same.
+	const CupBytes fram = cupChunk("FRAM", {0x82, 0, 0, 0, 0, 1, 0, 0, 0, // rectangle (0, 0)-(1, 0)
+	                                        1, 0, 0x04, 7, 8});          // count 1, a literal of 2
+	CupFile cup;
+	cup.frames = {{}, {fram}, {}};
+	CupRig rig(cup.bytes());
+	rig.run();
+	EXPECT_EQ(7, rig.system.screenPixel(0, 0));
+	EXPECT_EQ(8, rig.system.screenPixel(1, 0));
+}

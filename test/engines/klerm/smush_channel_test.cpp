@@ -331,6 +331,16 @@ TEST(KlermSmushChannelsDeathTest, TwelveBitDataNotInWholeGroupsFollowedByAChunkS
 		    exit(0);
 	    },
 	    testing::ExitedWithCode(1), "Assertion failed _inData");
+	// The same chunk ending the track: the byte waits for a piece that
+	// never comes, and the whole group plays.
+	const std::vector<byte> last =
+	    track("iMUS", {KlermTest::smushChunk("MAP ", frmt(12, 11025, 1)), KlermTest::smushChunk("DATA", ramp(4))});
+	const auto play = [&]() {
+		ImuseChannel chan(1);
+		chan.setParameters(0, 0, 150, 0, 0);
+		return feed(chan, last, {(int)last.size()}).size();
+	};
+	EXPECT_EXIT(exit(play() == 4 ? 0 : 2), testing::ExitedWithCode(0), "");
 }
 
 } // End of anonymous namespace

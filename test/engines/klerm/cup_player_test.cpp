@@ -155,9 +155,10 @@ TEST(KlermCupPlayer, FramesDrawTheirRowsSkipsKeepThePicture) {
 	CupFile cup;
 	cup.header = {cupHead(20, 640, 480), cupPalette(pal)};
 	// Frame 2 (shown after frame 1 is read): a literal, a skip, a repeat.
+	// Frame 3 skips the pixels around the one it draws.
 	cup.frames = {{},
 	              {cupFram(10, 5, 17, 6, {{0x04, 7, 8, 0x05, 0x0A, 9}, {0x1E, 3}})},
-	              {cupFram(10, 5, 13, 5, {{0x03, 0x02, 4}})},
+	              {cupFram(10, 5, 13, 5, {{0x03, 0x02, 4, 0x05}})},
 	              {}};
 	CupRig rig(cup.bytes());
 	rig.run();
@@ -386,4 +387,17 @@ TEST(KlermCupPlayer, AFrameRowsCodesFillTheRowWhateverItsByteCountSays) {
 	rig.run();
 	EXPECT_EQ(7, rig.system.screenPixel(0, 0));
 	EXPECT_EQ(8, rig.system.screenPixel(1, 0));
+}
+
+TEST(KlermCupPlayer, AFrameRowsCodesStopAtTheEndOfTheFramesData) {
+	// The row asks for a literal of four but the frame holds two: the
+	// block behind it is not drawn, and is read as the next block.
+	CupFile cup;
+	cup.frames = {{}, {cupFram(0, 0, 3, 0, {{0x0C, 7, 8}}), cupRate(30)}, {}};
+	CupRig rig(cup.bytes());
+	rig.run();
+	const byte row[] = {7, 8, 0, 0};
+	for (int i = 0; i < 4; i++)
+		EXPECT_EQ(row[i], rig.system.screenPixel(i, 0)) << i;
+	EXPECT_EQ((std::vector<uint>{66, 66, 30}), rig.delays);
 }

@@ -424,6 +424,30 @@ TEST(KlermLaterActors, HeFlagBitsAreSetOrClearedAndEveryActorCanBeRedrawn) {
 	}
 }
 
+// After a user condition is set or cleared, the start's talk condition
+// (bit 0) is there only while no talk condition bit at all, itself
+// included, is set.
+TEST(KlermLaterActors, AUserConditionLeavesTheStartTalkConditionOnlyWithNoTalkBitSet) {
+	LaterActorGame g("airport", 6);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	const struct Case {
+		uint32 before;
+		int n;
+		bool set;
+		uint32 after;
+	} cases[] = {
+		{0x00001, 1, true, 0x10000},
+		{0x10000, 2, true, 0x30001},
+		{0x00004, 1, true, 0x10004},
+		{0x30000, 1, false, 0x20001},
+	};
+	for (const Case &c : cases) {
+		g.a->_heCondMask = c.before;
+		g.a->setUserCondition(c.n, c.set);
+		EXPECT_EQ(c.after, g.a->_heCondMask) << std::hex << c.before << " user condition " << c.n;
+	}
+}
+
 // A point far from the only box: up to version 6 a squared distance past
 // 0xFFFF finds no box and the point stays; from version 7 the box is
 // found and the point moves onto it.

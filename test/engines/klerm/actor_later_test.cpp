@@ -316,6 +316,36 @@ TEST(KlermLaterActors, APartialResetKeepsCostumePlaceAndFacing) {
 	}
 }
 
+// The full reset clears the whole limb state to zero, the HE tables with
+// it; only the costume's own reset marks the limbs' steps as none.
+TEST(KlermLaterActors, AFullResetZeroesTheWholeLimbState) {
+	LaterActorGame g("tentacle", 6);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::LimbAnimState &ls = g.a->_limbState;
+	for (int i = 0; i < Klerm::kNumLimbs; i++) {
+		ls.limbMode[i] = 2;
+		ls.stepPos[i] = ls.loopStart[i] = ls.loopEnd[i] = ls.animNum[i] = (uint16)(i + 3);
+		ls.jumpTableOffset[i] = ls.jumpTableSize[i] = 7;
+		ls.conditionTableOffset[i] = 9;
+	}
+	ls.stoppedLimbs = 0x1234;
+	ls.markerCount = 5;
+	ls.soundRequest = 1;
+	g.a->initActor(-1);
+	for (int i = 0; i < Klerm::kNumLimbs; i++) {
+		EXPECT_EQ(0, ls.limbMode[i]) << "limb " << i;
+		EXPECT_EQ(0, ls.stepPos[i]) << "limb " << i;
+		EXPECT_EQ(0, ls.loopStart[i]) << "limb " << i;
+		EXPECT_EQ(0, ls.loopEnd[i]) << "limb " << i;
+		EXPECT_EQ(0, ls.animNum[i]) << "limb " << i;
+		EXPECT_EQ(0, ls.jumpTableOffset[i] | ls.jumpTableSize[i]) << "limb " << i;
+		EXPECT_EQ(0u, ls.conditionTableOffset[i]) << "limb " << i;
+	}
+	EXPECT_EQ(0, ls.stoppedLimbs);
+	EXPECT_EQ(0, ls.markerCount);
+	EXPECT_EQ(0, ls.soundRequest);
+}
+
 // The oldest classes of an actor: class 21 forces its z-plane, class 22
 // lets it ignore the boxes.
 TEST(KlermLaterActors, ObjectClassesOfAnActorSetItsZPlaneAndBoxes) {

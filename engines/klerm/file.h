@@ -164,8 +164,10 @@ public:
 	bool openSubFile(const Common::String &name) override;
 	uint32 write(const void *dataPtr, uint32 dataSize) override;
 
-	// Which of the known dumps is open; -1 before one was identified.
-	int romIndex() const { return _romIndex; }
+	// Which cartridge: the released ones in this order, then "not yet
+	// identified". A list of a test's own is numbered the same way.
+	enum RomVersion { kRomUSA, kRomEurope, kRomSweden, kRomFrance, kRomGermany, kRomUnidentified };
+	int romVersion() const { return _romVersion; }
 
 private:
 	const Resource *resource(int table, int number) const;
@@ -179,7 +181,7 @@ private:
 
 	const KnownRom *_roms;
 	int _numRoms;
-	int _romIndex;
+	int _romVersion;
 };
 
 // The two floppy images of the Commodore 64 and Apple IIgs releases, read

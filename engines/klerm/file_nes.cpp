@@ -221,27 +221,30 @@ void KlermNESFile::setTestRoms(const KnownRom *roms, int numRoms) {
 }
 
 KlermNESFile::KlermNESFile(const KnownRom *roms, int numRoms)
-	: _roms(roms ? roms : kReleasedRoms), _numRoms(roms ? numRoms : (int)ARRAYSIZE(kReleasedRoms)), _romIndex(-1) {
+	: _roms(roms ? roms : kReleasedRoms), _numRoms(roms ? numRoms : (int)ARRAYSIZE(kReleasedRoms)),
+	  _romVersion(kRomUnidentified) {
 	if (!roms && g_testRoms) {
 		_roms = g_testRoms;
 		_numRoms = g_numTestRoms;
 	}
+	if (_numRoms > kRomUnidentified)
+		_numRoms = kRomUnidentified;
 }
 
 bool KlermNESFile::open(const Common::String &filename, AccessMode mode) {
-	if (_romIndex < 0) {
+	if (_romVersion == kRomUnidentified) {
 		char md5[32 + 1];
 		if (!Common::md5_file_string(filename.c_str(), md5))
 			return false;
-		for (int i = 0; i < _numRoms && _romIndex < 0; i++) {
+		for (int i = 0; i < _numRoms && _romVersion == kRomUnidentified; i++) {
 			if (!strcmp(md5, _roms[i].md5))
-				_romIndex = i;
+				_romVersion = i;
 		}
-		if (_romIndex < 0)
+		if (_romVersion == kRomUnidentified)
 			error("Unsupported Maniac Mansion ROM, md5: %s", md5);
-		debug(_roms[_romIndex].debugLevel, "ROM contents verified as %s", _roms[_romIndex].name);
-		if (!_roms[_romIndex].layout)
-			error("The resources of %s are not known to this build", _roms[_romIndex].name);
+		debug(_roms[_romVersion].debugLevel, "ROM contents verified as %s", _roms[_romVersion].name);
+		if (!_roms[_romVersion].layout)
+			error("The resources of %s are not known to this build", _roms[_romVersion].name);
 	}
 	if (!Common::File::open(filename, mode))
 		return false;
@@ -262,7 +265,7 @@ byte KlermNESFile::romByte() {
 }
 
 const KlermNESFile::Resource *KlermNESFile::resource(int table, int number) const {
-	const RomLayout &l = *_roms[_romIndex].layout;
+	const RomLayout &l = *_roms[_romVersion].layout;
 	struct Table {
 		const Resource *entries;
 		int count;

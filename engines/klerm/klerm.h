@@ -2140,9 +2140,10 @@ public:
 	// writing (the save directory) in the first free slot from firstSlot;
 	// -1 when no slot is free or the file does not open.
 	int openScriptFile(const char *name, int mode, int firstSlot, const char *who);
-	// The open input stream of a slot; fatal when there is none.
-	Common::SeekableReadStream *inputFile(int slot);
-	Common::WriteStream *outputFile(int slot);
+	// The open input stream of a slot; fatal when there is none, naming the
+	// calling opcode's source file and line.
+	Common::SeekableReadStream *inputFile(int slot, const char *source, int line);
+	Common::WriteStream *outputFile(int slot, const char *source, int line);
 	// Reads size bytes (0: to the end) into a new byte array in variable 0.
 	virtual int readFileToArray(int slot, int32 size);
 	void writeFileFromArray(int slot, int array);

@@ -26,6 +26,9 @@ namespace Klerm {
 
 namespace {
 
+// Named by the assertions of the file opcodes.
+const char *const kSourceFile = "engines/klerm/he/script_v60he.cpp";
+
 const OpcodeEntry kOpcodesHE60[256] = {
 	/* 00 */ OPCODE(o6_pushByte), OPCODE(o6_pushWord), OPCODE(o6_pushByteVar), OPCODE(o6_pushWordVar),
 	/* 04 */ OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o6_byteArrayRead), OPCODE(o6_wordArrayRead),
@@ -736,15 +739,15 @@ int KlermEngine_v60he::openScriptFile(const char *name, int mode, int firstSlot,
 	return _hInFileTable[slot] || _hOutFileTable[slot] ? slot : -1;
 }
 
-Common::SeekableReadStream *KlermEngine_v60he::inputFile(int slot) {
+Common::SeekableReadStream *KlermEngine_v60he::inputFile(int slot, const char *source, int line) {
 	if (slot < 0 || slot >= kFileSlots || !_hInFileTable[slot])
-		error("Assertion failed _hInFileTable[slot] (engines/klerm/he/script_v60he.cpp, %d)", __LINE__);
+		error("Assertion failed _hInFileTable[slot] (%s, %d)", source, line);
 	return _hInFileTable[slot];
 }
 
-Common::WriteStream *KlermEngine_v60he::outputFile(int slot) {
+Common::WriteStream *KlermEngine_v60he::outputFile(int slot, const char *source, int line) {
 	if (slot < 0 || slot >= kFileSlots || !_hOutFileTable[slot])
-		error("Assertion failed _hOutFileTable[slot] (engines/klerm/he/script_v60he.cpp, %d)", __LINE__);
+		error("Assertion failed _hOutFileTable[slot] (%s, %d)", source, line);
 	return _hOutFileTable[slot];
 }
 
@@ -768,7 +771,7 @@ void KlermEngine_v60he::o60_closeFile() {
 }
 
 int KlermEngine_v60he::readFileToArray(int slot, int32 size) {
-	Common::SeekableReadStream *in = inputFile(slot);
+	Common::SeekableReadStream *in = inputFile(slot, kSourceFile, __LINE__);
 	const uint32 left = in->size() > in->pos() ? in->size() - in->pos() : 0;
 	if (size == 0)
 		size = (int32)left;
@@ -781,7 +784,7 @@ int KlermEngine_v60he::readFileToArray(int slot, int32 size) {
 }
 
 void KlermEngine_v60he::writeFileFromArray(int slot, int array) {
-	Common::WriteStream *out = outputFile(slot);
+	Common::WriteStream *out = outputFile(slot, kSourceFile, __LINE__);
 	uint32 bytes = 0;
 	const byte *data = arrayElements(array, &bytes);
 	if (!data) {
@@ -796,7 +799,7 @@ void KlermEngine_v60he::o60_readFile() {
 	const int slot = pop();
 	if (_game.platform == Common::kPlatformPC && !strcmp(_game.gameid, "fbear"))
 		size = -size;
-	Common::SeekableReadStream *in = inputFile(slot);
+	Common::SeekableReadStream *in = inputFile(slot, kSourceFile, __LINE__);
 	if (size == kReadByte)
 		push(in->readByte());
 	else if (size == kReadWord)
@@ -811,7 +814,7 @@ void KlermEngine_v60he::o60_writeFile() {
 	const int slot = pop();
 	if (_game.platform == Common::kPlatformPC && !strcmp(_game.gameid, "fbear"))
 		size = -size;
-	Common::WriteStream *out = outputFile(slot);
+	Common::WriteStream *out = outputFile(slot, kSourceFile, __LINE__);
 	if (size == kReadByte)
 		out->writeByte((byte)value);
 	else if (size == kReadWord)
@@ -826,7 +829,7 @@ void KlermEngine_v60he::o60_seekFilePos() {
 	const int slot = pop();
 	if (slot == -1)
 		return;
-	Common::SeekableReadStream *in = inputFile(slot);
+	Common::SeekableReadStream *in = inputFile(slot, kSourceFile, __LINE__);
 	if (whence < 1 || whence > ARRAYSIZE(kScriptSeekOrigins))
 		error("o60_seekFilePos: default case %d", whence);
 	in->seek(offset, kScriptSeekOrigins[whence - 1]);
@@ -838,7 +841,7 @@ void KlermEngine_v60he::o60_readFilePos() {
 		push(0);
 		return;
 	}
-	push(inputFile(slot)->pos());
+	push(inputFile(slot, kSourceFile, __LINE__)->pos());
 }
 
 void KlermEngine_v60he::o60_deleteFile() {

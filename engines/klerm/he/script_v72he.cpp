@@ -32,6 +32,9 @@ namespace Klerm {
 
 namespace {
 
+// Named by the assertions of the file opcodes.
+const char *const kSourceFile = "engines/klerm/he/script_v72he.cpp";
+
 const OpcodeEntry kOpcodesHE72[256] = {
 	/* 00 */ OPCODE(o6_pushByte), OPCODE(o6_pushWord), OPCODE(o72_pushDWord), OPCODE(o6_pushWordVar),
 	/* 04 */ OPCODE(o72_getScriptString), OPCODE(o6_invalid), OPCODE(o6_invalid), OPCODE(o6_wordArrayRead),
@@ -572,7 +575,7 @@ void KlermEngine_v72he::readArrayFromIndexFile() {
 }
 
 int KlermEngine_v72he::readFileToArray(int slot, int32 size) {
-	Common::SeekableReadStream *in = inputFile(slot);
+	Common::SeekableReadStream *in = inputFile(slot, kSourceFile, __LINE__);
 	const uint32 left = in->size() > in->pos() ? in->size() - in->pos() : 0;
 	if (size == 0)
 		size = (int32)left;
@@ -1473,24 +1476,25 @@ void KlermEngine_v72he::o72_openFile() {
 
 void KlermEngine_v72he::o72_readFile() {
 	const int code = fetchSubOpcode();
+	int size = 0;
 	if (code == kFileArray) {
 		fetchScriptByte();
-		const int size = pop();
-		const int slot = pop();
-		inputFile(slot);
-		push(readFileToArray(slot, size));
-		return;
+		size = pop();
 	}
 	const int slot = pop();
+	Common::SeekableReadStream *in = inputFile(slot, kSourceFile, __LINE__);
 	switch (code) {
 	case kFileByte:
-		push(inputFile(slot)->readByte());
+		push(in->readByte());
 		break;
 	case kFileWord:
-		push(inputFile(slot)->readUint16LE());
+		push(in->readUint16LE());
 		break;
 	case kFileDword:
-		push((int32)inputFile(slot)->readUint32LE());
+		push((int32)in->readUint32LE());
+		break;
+	case kFileArray:
+		push(readFileToArray(slot, size));
 		break;
 	default:
 		error("o72_readFile: default case %d", code);
@@ -1501,15 +1505,16 @@ void KlermEngine_v72he::o72_writeFile() {
 	const int value = pop();
 	const int slot = pop();
 	const int code = fetchSubOpcode();
+	Common::WriteStream *out = outputFile(slot, kSourceFile, __LINE__);
 	switch (code) {
 	case kFileByte:
-		outputFile(slot)->writeByte((byte)value);
+		out->writeByte((byte)value);
 		break;
 	case kFileWord:
-		outputFile(slot)->writeUint16LE((uint16)value);
+		out->writeUint16LE((uint16)value);
 		break;
 	case kFileDword:
-		outputFile(slot)->writeUint32LE((uint32)value);
+		out->writeUint32LE((uint32)value);
 		break;
 	case kFileArray:
 		fetchScriptByte();

@@ -89,8 +89,9 @@ struct NESFixture {
 TEST(KlermNESFile, TheIndexPlacesEachResourceAtItsFileAndOffset) {
 	NESFixture f;
 	KlermNESFile file(&f.known, 1);
+	EXPECT_EQ(KlermNESFile::kRomUnidentified, file.romVersion());
 	ASSERT_TRUE(file.open("mm.nes"));
-	EXPECT_EQ(0, file.romIndex());
+	EXPECT_EQ(KlermNESFile::kRomUSA, file.romVersion());
 	ASSERT_TRUE(file.openSubFile("00.LFL"));
 	const std::vector<byte> index = readAll(file);
 	ASSERT_EQ(2082u, index.size());

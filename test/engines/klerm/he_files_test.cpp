@@ -591,7 +591,11 @@ TEST(KlermHEFilesDeathTest, WrongSlotsModesAndCodesAreFatal) {
 			 s.pushVar(kSlot).push(1).byte_(kOpWriteFile).byte_(3);
 		 },
 		 "o72_writeFile: default case 3"},
-		{"airport", [](StackAssembler &s) { s.push(2).push(1).byte_(kOpWriteFile).byte_(kByte); }, "_hOutFileTable\\[slot\\]"},
+		{"airport", [](StackAssembler &s) { s.push(2).push(1).byte_(kOpWriteFile).byte_(kByte); },
+		 "_hOutFileTable\\[slot\\].*script_v72he"},
+		// The slot is checked before the sub-opcode is looked at.
+		{"airport", [](StackAssembler &s) { s.push(2).byte_(kOpReadFile).byte_(9); }, "_hInFileTable\\[slot\\].*script_v72he"},
+		{"airport", [](StackAssembler &s) { s.push(2).push(1).byte_(kOpWriteFile).byte_(3); }, "_hOutFileTable\\[slot\\]"},
 		{"airport",
 		 [](StackAssembler &s) {
 			 openFile(s, "r.dat", kRead, kSlot);

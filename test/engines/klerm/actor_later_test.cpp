@@ -455,8 +455,8 @@ TEST(KlermLaterActors, HeFlagBitsAreSetOrClearedAndEveryActorCanBeRedrawn) {
 }
 
 // After a user condition is set or cleared, the start's talk condition
-// (bit 0) is there only while no talk condition bit at all, itself
-// included, is set.
+// (bit 0) is there only while no other talk condition bit is set; it does
+// not go away because it is set itself.
 TEST(KlermLaterActors, AUserConditionLeavesTheStartTalkConditionOnlyWithNoTalkBitSet) {
 	LaterActorGame g("airport", 6);
 	ASSERT_TRUE(g.e) << g.t.lastError();
@@ -466,7 +466,8 @@ TEST(KlermLaterActors, AUserConditionLeavesTheStartTalkConditionOnlyWithNoTalkBi
 		bool set;
 		uint32 after;
 	} cases[] = {
-		{0x00001, 1, true, 0x10000},
+		{0x00001, 1, true, 0x10001},
+		{0x10001, 1, false, 0x00001},
 		{0x10000, 2, true, 0x30001},
 		{0x00004, 1, true, 0x10004},
 		{0x30000, 1, false, 0x20001},

@@ -472,11 +472,10 @@ void hitTestWithCodec(int codec);
 
 // Version 8's kernel functions on an AKOS actor: a limb stepped at the
 // actor's speed, and the hit test of its shown pixels (the transparent
-// corner and the space around it are no hit; cels of codecs 5 and 16 never
-// are).
+// corner and the space around it are no hit). The hit test of the other
+// codecs is AHitTestOfABompOrBitPackedCelIsFatal.
 TEST(KlermAkos, Version8StepsALimbAndHitTestsTheShownPixels) {
-	for (int codec : {1, 5, 16})
-		hitTestWithCodec(codec);
+	hitTestWithCodec(1);
 }
 
 void hitTestWithCodec(int codec) {
@@ -507,10 +506,8 @@ void hitTestWithCodec(int codec) {
 	const Klerm::Actor *a = g.e->derefActor(1, "test");
 	EXPECT_EQ(1, a->_currentAnim);
 	EXPECT_EQ(1, a->_limbState.stepPos[0]) << "one step past the animation's start";
-	// Only the run-length cels know their shown pixels: the others are
-	// never hit (and do not stop the game).
 	for (size_t i = 0; i < ARRAYSIZE(points); i++)
-		EXPECT_EQ(codec == 1 ? points[i].hit : 0, g.var(kResult + (int)i)) << "point " << i;
+		EXPECT_EQ(points[i].hit, g.var(kResult + (int)i)) << "point " << i;
 	EXPECT_TRUE(a->_redrawNeeded) << "a hit test leaves the actor's drawing to the frame";
 }
 

@@ -360,6 +360,34 @@ TEST(KlermDigitalSounds, ACompressedBundlesRegionsComeFromTheirRegionFiles) {
 	EXPECT_EQ(nullptr, mgr.openSound(1101, "OTHER.IMX", 2, 3, -1));
 }
 
+TEST(KlermDigitalSoundsDeathTest, ANewRegionWithoutItsRegionFileStopsTheGameWhileADecoderIsStillOpen) {
+	// Two regions of "MUSIC.IMX"; only the first has its region file.
+	ByteWriter map;
+	map.text("RMAP", 4).be32(2).be32(16).be32(11025).be32(2).be32(2).be32(0).be32(0);
+	map.be32(0).be32(11025 * 4 * 2).be32(11025 * 4 * 2).be32(11025 * 4 * 2);
+	DigitalGame d;
+	d.writeFile("digmusic.bun", KlermTest::compressedBundle({{"MUSIC.IMX.map", map.bytes()},
+	                                                          {"MUSIC.IMX_reg000.ogg", readSoundFixture(SOUND_FIXTURE_OGG)}}));
+	d.start();
+	ImuseDigiSndMgr mgr(d.g->e);
+	ImuseDigiSndMgr::SoundDesc *s = mgr.openSound(1100, "MUSIC.IMX", 2, 3, -1);
+	ASSERT_TRUE(s);
+	ASSERT_EQ(2, mgr.getRegionCount(s));
+	// A first piece of region 0 leaves its decoder open, far from its end.
+	byte *buf = nullptr;
+	ASSERT_GT(mgr.getDataFromRegion(s, 0, &buf, 0, 8192), 0);
+	delete[] buf;
+	// The next region's name is looked up whether a decoder is open or not.
+	EXPECT_DEATH(
+	    {
+		    byte *next = nullptr;
+		    mgr.getDataFromRegion(s, 1, &next, 0, 8192);
+		    delete[] next;
+	    },
+	    "Assertion failed len");
+	mgr.releaseSound(s);
+}
+
 // --- Tracks ---
 
 TEST(KlermDigitalTracks, ATrackQueuesOnePeriodARunAndEndsAfterItsLastRegion) {

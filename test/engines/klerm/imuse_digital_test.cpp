@@ -20,6 +20,7 @@
 #include "engines/klerm/sound.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/bundle_writer.h"
+#include "test/engines/klerm/debug_capture.h"
 #include "test/engines/klerm/imus_writer.h"
 #include "test/engines/klerm/index_writer.h"
 #include "test/engines/klerm/program_game.h"
@@ -1018,6 +1019,29 @@ TEST(KlermDigitalMusic, CommandsSetAndFadeParametersAndRoomsChooseStates) {
 	d.command(0x1003, 0, 0);
 	d.command(0x1000, 77);
 	EXPECT_EQ(1, d.music->musicState());
+}
+
+TEST(KlermDigitalMusic, TheCommandsTraceAtDebugLevel5WithoutAChannel) {
+	DigMusic d;
+	d.start();
+	struct Case {
+		int a, b, c;
+		const char *line;
+	};
+	const Case cases[] = {
+	    {0x1000, 1100, 0, "ImuseSetState (1100)"},
+	    {0x1001, 2000, 0, "ImuseSetSequence (2000)"},
+	    {0x1003, 29, 4, "ImuseSetAttribute (29, 4)"},
+	    {0x2002, 90, 0, "ImuseSetGroupMusicVolume (90)"},
+	};
+	for (const Case &c : cases) {
+		const std::string at5 = KlermTest::debugOutput(5, 0, [&] { d.command(c.a, c.b, c.c); });
+		EXPECT_NE(std::string::npos, at5.find(c.line)) << c.line;
+	}
+	EXPECT_NE(std::string::npos, KlermTest::debugOutput(5, 0, [&] { d.command(0x1000, 1436); })
+	                                 .find("Set music state: stateMuseumSpire, MUSEUM~3.IMU"));
+	// Below level 5 they stay silent.
+	EXPECT_EQ(std::string::npos, KlermTest::debugOutput(4, 0, [&] { d.command(0x1000, 1100); }).find("ImuseSetState"));
 }
 
 TEST(KlermDigitalMusic, TheDemosStatesPlayTheirFixedMusic) {

@@ -841,6 +841,25 @@ TEST(KlermDigitalTracks, EachTrackOperationTakesTheLockUnderItsName) {
 	}
 }
 
+TEST(KlermDigitalTracks, StartingASoundTracesAtDebugLevel5WithoutAChannel) {
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(twoRegions())}, {4, 1, KlermTest::imusResource(twoRegions())}});
+	struct Case {
+		std::function<void()> start;
+		const char *line;
+	};
+	const Case cases[] = {
+	    {[&] { d.music->startMusicResource(3, 127); }, "startMusicResource(3)"},
+	    {[&] { d.music->startMusicResource(3, 127); }, "IMuseDigital::startSound(3)"},
+	    {[&] { d.music->startSfx(4, 60); }, "startSfx(4)"},
+	};
+	for (const Case &c : cases) {
+		const std::string at5 = KlermTest::debugOutput(5, 0, c.start);
+		EXPECT_NE(std::string::npos, at5.find(c.line)) << c.line;
+		d.music->stopAllSounds();
+	}
+}
+
 TEST(KlermDigitalTracks, LipSyncFollowsThePositionAndPanGivesTheBalance) {
 	ImusSound s;
 	s.regions = {ramp16(22050 * 2, 1)};

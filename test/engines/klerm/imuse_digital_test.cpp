@@ -239,6 +239,19 @@ TEST(KlermDigitalSounds, ARequestEndingExactlyAtTheRegionsEndDoesNotReportTheEnd
 	mgr.releaseSound(v);
 }
 
+TEST(KlermDigitalSounds, ARegionRequestTracesAtDebugLevel5WithoutAChannel) {
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(twoRegions(10))}});
+	ImuseDigiSndMgr mgr(d.g->e);
+	ImuseDigiSndMgr::SoundDesc *s = mgr.openSound(3, "", 1, 3, -1);
+	ASSERT_TRUE(s);
+	byte *buf = nullptr;
+	const std::string at5 = KlermTest::debugOutput(5, 0, [&] { mgr.getDataFromRegion(s, 1, &buf, 4, 8); });
+	delete[] buf;
+	EXPECT_NE(std::string::npos, at5.find("getDataFromRegion() region:1, offset:4, size:8, numRegions:2")) << at5;
+	mgr.releaseSound(s);
+}
+
 TEST(KlermDigitalSounds, DamagedSoundsAreCutToTheirDataOrRefused) {
 	// A region beyond the data, a jump to no region, a map chunk running
 	// past the sound, 71 voice blocks and a second loop.

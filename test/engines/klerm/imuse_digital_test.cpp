@@ -1552,4 +1552,32 @@ TEST(KlermDigitalSaves, TracksResumeAtTheirRegionAndOneWhoseSoundIsMissingIsDrop
 	EXPECT_EQ(pos, d.track(1100)->regionPos);
 }
 
+TEST(KlermDigitalSaves, ATrackWhoseVolumeOrPanTheScriptsSetOutsideTheirRangeIsResumed) {
+	// The setters store what the scripts give; a save made then loads it back.
+	struct Case {
+		int sub, value;
+	};
+	const Case cases[] = {{0x600, 200}, {0x700, -5}};
+	for (const Case &c : cases) {
+		DigMusic d;
+		d.useSaves();
+		d.start();
+		d.command(0x1000, 1100);
+		d.command(12, 1100, c.sub, c.value);
+		d.run(2);
+		ASSERT_TRUE(d.track(1100));
+		const int32 volume = d.track(1100)->volume;
+		const int8 pan = d.track(1100)->pan;
+		ASSERT_TRUE(d.g->e->saveState(1, false));
+		d.command(10);
+		ASSERT_TRUE(d.g->e->loadState(1, false));
+		if (!d.track(1100)) {
+			ADD_FAILURE() << "sub-command " << c.sub << ", value " << c.value << ": the track is not resumed";
+			continue;
+		}
+		EXPECT_EQ(volume, d.track(1100)->volume);
+		EXPECT_EQ(pan, d.track(1100)->pan);
+	}
+}
+
 } // End of anonymous namespace

@@ -341,6 +341,17 @@ TEST(KlermPlayerV3ADeathTest, AnotherGameIsFatal) {
 	EXPECT_DEATH(g.e->_musicEngine->startSound(2), "player_v3a - unknown game!");
 }
 
+// The assertion names the player's own source, as every engine assertion
+// of the family does.
+TEST(KlermPlayerV3ADeathTest, APlayerWithoutItsEngineStopsAtItsFirstSound) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	TestSystem system;
+	Audio::Mixer mixer;
+	mixer.setReady(true);
+	Player_V3A player(nullptr, &mixer);
+	EXPECT_DEATH(player.startSound(2), "Assertion failed _vm \\(engines/klerm/player_v3a, [0-9]+\\)");
+}
+
 TEST(KlermPlayerV3A, LoomsInstrumentsComeFromTheirOwnResourceAndShiftTheirPitch) {
 	// Range 1 plays from period row 0, range 2 from row 1 (an octave up).
 	std::vector<AmigaV3Instrument> set(9);

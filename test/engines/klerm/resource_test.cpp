@@ -20,6 +20,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -194,6 +196,38 @@ TEST(KlermResources, ARoomOnNoDiskIsAClearError) {
 	Klerm::KlermEngine *e = t.start();
 	ASSERT_TRUE(e) << t.lastError();
 	EXPECT_EXIT(e->ensureResourceLoaded(Klerm::rtRoom, 2), testing::ExitedWithCode(1), "Room 2 is on no disk of the index");
+}
+
+// Whether the store keeps each resource's place in its tables named room
+// and roomOffset.
+template<class Store, class = void>
+struct NamesItsPlaceTables : std::false_type {};
+template<class Store>
+struct NamesItsPlaceTables<Store, std::void_t<decltype(std::declval<Store &>().room[0][0]),
+                                              decltype(std::declval<Store &>().roomOffset[0][0])>> : std::true_type {};
+
+// The room and the offset in it of a resource; (-1, 0) from a store that
+// does not name its tables so.
+template<class Store>
+std::pair<int, uint32> placeOf(const Store &store, int type, int index) {
+	if constexpr (NamesItsPlaceTables<Store>::value)
+		return {store.room[type][index], store.roomOffset[type][index]};
+	else
+		return {-1, 0};
+}
+
+// The index's directories fill each resource's room (for a room, its disk)
+// and its offset there.
+TEST(KlermResources, EachResourcesPlaceIsInTheTablesRoomAndRoomOffset) {
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(KlermTest::Assembler().breakHere()));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	EXPECT_TRUE(NamesItsPlaceTables<Klerm::ResourceManager>::value);
+	const std::pair<int, uint32> script = placeOf(*e->_res, Klerm::rtScript, 1);
+	EXPECT_EQ(1, script.first);
+	EXPECT_NE(0u, script.second);
+	EXPECT_EQ(1, placeOf(*e->_res, Klerm::rtRoom, 1).first);
 }
 
 TEST(KlermUtilities, RangesDirectionsAndTags) {

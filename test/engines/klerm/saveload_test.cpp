@@ -27,9 +27,6 @@
 #include <string.h>
 #include <time.h>
 
-#include <type_traits>
-#include <utility>
-
 namespace {
 
 using KlermTest::Assembler;
@@ -348,7 +345,7 @@ TEST(KlermSaves, TheInfoSectionIsReadByItsVersion) {
 			save.minute = 45;
 			save.playtime = 3725;
 			g.saves.writeFile("klermtest.s" + std::to_string(slot), KlermTest::saveFileBytes(save));
-			Klerm::SaveInfos infos;
+			Klerm::InfoStuff infos;
 			memset(&infos, 0x55, sizeof(infos));
 			EXPECT_EQ(c.ok, g.e->loadInfosFromSlot(slot, &infos)) << c.what;
 			if (c.ok) {
@@ -1099,7 +1096,7 @@ TEST(KlermSaves, ThePictureTagIsCheckedByTheSavesVersion) {
 			save.thumbnail.tag = c.tag;
 			g.saves.writeFile("klermtest.s07", KlermTest::saveFileBytes(save));
 			if (save.hasInfo) {
-				Klerm::SaveInfos infos;
+				Klerm::InfoStuff infos;
 				EXPECT_EQ(c.ok, g.e->loadInfosFromSlot(7, &infos)) << c.tag << " " << c.version;
 			}
 			// A whole save of the current state's bytes, read at the file's
@@ -1116,69 +1113,6 @@ TEST(KlermSaves, ThePictureTagIsCheckedByTheSavesVersion) {
 		g.e->quitGame();
 	})});
 	EXPECT_TRUE(r.ok()) << r.failure;
-}
-
-} // End of anonymous namespace
-
-namespace Klerm {
-// The records a save's header and its information block are read into.
-struct SaveGameHeader;
-struct InfoStuff;
-} // End of namespace Klerm
-
-namespace {
-
-template<class Engine, class Header, class = void>
-struct ReadsSaveHeadersInto : std::false_type {};
-template<class Engine, class Header>
-struct ReadsSaveHeadersInto<Engine, Header,
-                            std::void_t<decltype(bool(std::declval<Engine &>().loadSaveGameHeader(
-                                std::declval<Common::SeekableReadStream *>(), std::declval<Header>())))>>
-    : std::true_type {};
-
-// What the engine's header reader makes of the bytes: 1 a header, 0 none;
-// -1 when the engine reads no header into a Klerm::SaveGameHeader.
-template<class Engine, class Header = Klerm::SaveGameHeader>
-int readSaveGameHeader(Engine &e, const std::vector<byte> &bytes) {
-	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
-	if constexpr (ReadsSaveHeadersInto<Engine, Header &>::value) {
-		Header header;
-		return e.loadSaveGameHeader(&in, header) ? 1 : 0;
-	} else if constexpr (ReadsSaveHeadersInto<Engine, Header *>::value) {
-		Header header;
-		return e.loadSaveGameHeader(&in, &header) ? 1 : 0;
-	} else {
-		return -1;
-	}
-}
-
-template<class Engine, class Record, class = void>
-struct ReadsInfosInto : std::false_type {};
-template<class Engine, class Record>
-struct ReadsInfosInto<Engine, Record, std::void_t<decltype(bool(std::declval<Engine &>().loadInfos(
-                                          std::declval<Common::SeekableReadStream *>(), std::declval<Record>())))>>
-    : std::true_type {};
-
-struct SlotInfo {
-	uint32 date;
-	uint16 time;
-	uint32 playtime;
-};
-
-// The information block read into a Klerm::InfoStuff; false when it is not
-// read, or when the engine reads it into no such record.
-template<class Engine, class Record = Klerm::InfoStuff>
-bool readInfoStuff(Engine &e, const std::vector<byte> &bytes, SlotInfo &out) {
-	if constexpr (ReadsInfosInto<Engine, Record *>::value) {
-		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
-		Record record;
-		if (!e.loadInfos(&in, &record))
-			return false;
-		out = {record.date, record.time, record.playtime};
-		return true;
-	} else {
-		return false;
-	}
 }
 
 // An engine of a version-5 game that never starts.
@@ -1199,14 +1133,14 @@ TEST(KlermSaves, TheSaveHeaderIsReadIntoItsRecordByItsTagAndLength) {
 		const char *tag;
 		uint32 version;
 		size_t length;
-		int expected;
+		bool read;
 	};
 	const Case cases[] = {
-		{"a save of this version", "QNDL", 71, 44, 1},
-		{"a save of a later version", "QNDL", 72, 44, 1},
-		{"a save of a version never written", "QNDL", 3, 44, 1},
-		{"another tag", "QNDX", 71, 44, 0},
-		{"a header cut short", "QNDL", 71, 43, 0},
+		{"a save of this version", "QNDL", 71, 44, true},
+		{"a save of a later version", "QNDL", 72, 44, true},
+		{"a save of a version never written", "QNDL", 3, 44, true},
+		{"another tag", "QNDX", 71, 44, false},
+		{"a header cut short", "QNDL", 71, 43, false},
 	};
 	HeaderReaderRig rig;
 	for (const Case &c : cases) {
@@ -1215,11 +1149,16 @@ TEST(KlermSaves, TheSaveHeaderIsReadIntoItsRecordByItsTagAndLength) {
 		save.version = c.version;
 		save.hasThumbnail = false;
 		save.hasInfo = false;
+		save.description = "In the kitchen";
 		std::vector<byte> bytes = KlermTest::saveFileBytes(save);
 		bytes.resize(c.length);
-		const int got = readSaveGameHeader(*rig.e, bytes);
-		ASSERT_NE(-1, got) << "no loadSaveGameHeader (stream, Klerm::SaveGameHeader)";
-		EXPECT_EQ(c.expected, got) << c.what;
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		Klerm::SaveGameHeader header;
+		EXPECT_EQ(c.read, rig.e->loadSaveGameHeader(&in, header)) << c.what;
+		if (c.read) {
+			EXPECT_EQ(c.version, header.version) << c.what;
+			EXPECT_STREQ("In the kitchen", header.description) << c.what;
+		}
 	}
 }
 
@@ -1236,32 +1175,12 @@ TEST(KlermSaves, TheInformationBlockIsReadIntoAnInfoStuff) {
 	save.playtime = 3725;
 	const std::vector<byte> file = KlermTest::saveFileBytes(save);
 	const std::vector<byte> info(file.begin() + 44, file.end());
-	SlotInfo read = {0, 0, 0};
-	ASSERT_TRUE(readInfoStuff(*rig.e, info, read)) << "no loadInfos (stream, Klerm::InfoStuff)";
+	Common::MemoryReadStream in(info.data(), (uint32)info.size());
+	Klerm::InfoStuff read;
+	ASSERT_TRUE(rig.e->loadInfos(&in, &read));
 	EXPECT_EQ((15u << 24) | (6u << 16) | 2001, read.date);
 	EXPECT_EQ((13 << 8) | 45, read.time);
 	EXPECT_EQ(3725u, read.playtime);
-}
-
-} // End of anonymous namespace
-
-namespace {
-
-template<class ActorType, class = void>
-struct SavesItself : std::false_type {};
-template<class ActorType>
-struct SavesItself<ActorType, std::void_t<decltype(std::declval<ActorType &>().saveOrLoad(std::declval<Klerm::Serializer *>()))>>
-    : std::true_type {};
-
-// Saves or loads the actor through its own operation; false when it has none.
-template<class ActorType>
-bool syncActorItself(ActorType &a, Klerm::Serializer &s) {
-	if constexpr (SavesItself<ActorType>::value) {
-		a.saveOrLoad(&s);
-		return true;
-	} else {
-		return false;
-	}
 }
 
 // Each actor of the state saves and loads itself: its record goes out and
@@ -1276,12 +1195,12 @@ TEST(KlermSaves, EachActorSavesAndLoadsItself) {
 	a._position.y = 45;
 	Klerm::MemoryWriteStream out;
 	Klerm::Serializer saving(nullptr, &out, Klerm::CURRENT_VER);
-	ASSERT_TRUE(syncActorItself(a, saving)) << "no Klerm::Actor::saveOrLoad (serializer)";
+	a.saveOrLoad(&saving);
 	a._position.x = 0;
 	a._position.y = 0;
 	Common::MemoryReadStream in(out.data(), out.size());
 	Klerm::Serializer loading(&in, nullptr, Klerm::CURRENT_VER);
-	ASSERT_TRUE(syncActorItself(a, loading));
+	a.saveOrLoad(&loading);
 	EXPECT_FALSE(loading.failed());
 	EXPECT_EQ(123, a._position.x);
 	EXPECT_EQ(45, a._position.y);

@@ -49,7 +49,7 @@ void KlermEngine_v70he::readRoomOffsets() {
 			warning("readRoomOffsets: room %u is not in the index", i);
 			break;
 		}
-		_res->roomoffs[rtRoom][i] = READ_LE_UINT32(&_heRoomOffsetBlock[2 + 4 * i]);
+		_res->roomOffset[rtRoom][i] = READ_LE_UINT32(&_heRoomOffsetBlock[2 + 4 * i]);
 	}
 }
 

@@ -60,7 +60,7 @@ TEST(KlermIndex, CountsAndDirectoriesComeFromTheIndexFile) {
 	EXPECT_EQ(game.numVariables, e->_numVariables);
 	EXPECT_EQ(game.numGlobalObjects, e->_numGlobalObjects);
 	EXPECT_EQ(200, e->_numGlobalScripts);
-	EXPECT_EQ(2, e->_res->roomno[Klerm::rtScript][7]);
+	EXPECT_EQ(2, e->_res->room[Klerm::rtScript][7]);
 
 	// The script block is loaded on demand, header included.
 	byte *script = e->getResourceAddress(Klerm::rtScript, 7);

@@ -72,6 +72,29 @@ TEST(KlermHECursors, AWindowsCursorComesFromItsGroupWithItsHotspot) {
 	EXPECT_EQ(0, rig.e->_cursor.width);
 }
 
+// A section whose stored size runs past the end of the file is still laid
+// out at its address: the image the sections make is larger than the file,
+// and the bytes the file lacks read as 0.
+TEST(KlermHECursors, ASectionStoredPastTheFilesEndIsStillLaidOut) {
+	CursorRig<> rig;
+	std::vector<byte> program = KlermTest::windowsProgram({{4, 40, 3, 5, arrow(16, 16)}}, 0x5000, 0x600);
+	// The one section header follows the 64-byte DOS header, the PE
+	// signature, the 20-byte file header and the 224-byte optional header;
+	// its raw size stands 16 bytes into it.
+	const uint32 rawSizeAt = 64 + 4 + 20 + 224 + 16;
+	ASSERT_EQ(program.size() - 0x600, READ_LE_UINT32(&program[rawSizeAt]));
+	WRITE_LE_UINT32(&program[rawSizeAt], (uint32)(program.size() - 0x600 + 0x200));
+	rig.dir.writeFile("game.he3", program);
+	EXPECT_EXIT(
+		{
+			rig.e->setCursorFromImg(4, 0, 0);
+			fprintf(stderr, "%d x %d, hot spot %d %d\n", rig.e->_cursor.width, rig.e->_cursor.height,
+			        rig.e->_cursor.hotspotX, rig.e->_cursor.hotspotY);
+			exit(0);
+		},
+		testing::ExitedWithCode(0), "16 x 16, hot spot 3 5");
+}
+
 TEST(KlermHECursors, AGroupNamingItsCursorThousandsOfTimesIsReadQuicklyAndBounded) {
 	// Each entry of the group adds the cursor once more to the cursor file
 	// the group makes: built and read in time near its size.
@@ -288,6 +311,26 @@ TEST(KlermHECursors, BadProgramFilesAreClearErrorsOrRefused) {
 	}
 }
 
+// What setting cursor 4 of a small program prints with the resource channel
+// on or off at a debug level, and the width of the cursor it gives.
+std::string cursorReport(bool channelOn, int debugLevel, int *width) {
+	CursorRig<> rig;
+	rig.dir.writeFile("game.he3", KlermTest::windowsProgram({{4, 40, 3, 5, arrow(16, 16)}}));
+	// The engine declares its channels, all off.
+	EXPECT_TRUE(Common::disableEngineDebugLevel("RESOURCE"));
+	if (channelOn)
+		Common::enableEngineDebugLevel("RESOURCE");
+	const int level = gDebugLevel;
+	gDebugLevel = debugLevel;
+	testing::internal::CaptureStdout();
+	rig.e->setCursorFromImg(4, 0, 0);
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	Common::disableEngineDebugLevel("RESOURCE");
+	*width = rig.e->_cursor.width;
+	return out;
+}
+
 // The Windows extraction tells what it found on the resource channel: the
 // channel alone switches it on, and debug level 9 shows every channel.
 TEST(KlermHECursors, TheWindowsExtractionReportsOnTheResourceChannel) {
@@ -298,21 +341,31 @@ TEST(KlermHECursors, TheWindowsExtractionReportsOnTheResourceChannel) {
 	};
 	const Case cases[] = {{"the channel on at level 0", true, 0}, {"every channel at level 9", false, 9}};
 	for (const Case &c : cases) {
-		CursorRig<> rig;
-		rig.dir.writeFile("game.he3", KlermTest::windowsProgram({{4, 40, 3, 5, arrow(16, 16)}}));
-		// The engine declares its channels, all off.
-		ASSERT_TRUE(Common::disableEngineDebugLevel("RESOURCE"));
-		if (c.channelOn)
-			Common::enableEngineDebugLevel("RESOURCE");
-		const int level = gDebugLevel;
-		gDebugLevel = c.level;
-		testing::internal::CaptureStdout();
-		rig.e->setCursorFromImg(4, 0, 0);
-		const std::string out = testing::internal::GetCapturedStdout();
-		gDebugLevel = level;
-		Common::disableEngineDebugLevel("RESOURCE");
+		int width = 0;
+		const std::string out = cursorReport(c.channelOn, c.level, &width);
 		EXPECT_NE(std::string::npos, out.find("extractCursor(). Found cursor name: 4 [size=")) << c.what << ": " << out;
-		EXPECT_EQ(16, rig.e->_cursor.width) << c.what;
+		EXPECT_EQ(16, width) << c.what;
+	}
+}
+
+// The converter's report of the bytes it steps over before a cursor image is
+// one of the Windows extraction's: it shows on the resource channel alone,
+// and not at a debug level without that channel.
+TEST(KlermHECursors, TheConvertersReportsAreOnTheResourceChannel) {
+	struct Case {
+		const char *what;
+		bool channelOn;
+		int level;
+		bool shown;
+	};
+	const Case cases[] = {{"the channel on at level 0", true, 0, true}, {"the channel off at level 1", false, 1, false}};
+	for (const Case &c : cases) {
+		int width = 0;
+		const std::string out = cursorReport(c.channelOn, c.level, &width);
+		// The cursor file image has its first cursor one entry behind the
+		// last entry.
+		EXPECT_EQ(c.shown, out.find("skipping 16 bytes of garbage at 22") != std::string::npos) << c.what << ": " << out;
+		EXPECT_EQ(16, width) << c.what;
 	}
 }
 

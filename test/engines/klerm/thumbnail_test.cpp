@@ -135,6 +135,23 @@ TEST(KlermThumbnail, BlocksThatAreNoPictureOfThisKind) {
 	}
 }
 
+// A picture of a shape no save writes, but of a modest size, is read whole.
+TEST(KlermThumbnail, AWideFlatPictureIsReadWhole) {
+	ThumbnailGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Thumbnail t(2000, 2);
+	for (uint16 &p : t.pixels)
+		p = 0xF800;
+	Read r = readBlock(g.e, KlermTest::thumbnailBlock(t));
+	ASSERT_TRUE(r.picture);
+	EXPECT_EQ(2000, r.picture->w);
+	EXPECT_EQ(2, r.picture->h);
+	const uint16 red = (uint16)g.t.system.RGBToColor(248, 0, 0);
+	EXPECT_EQ(red, *(const uint16 *)r.picture->getBasePtr(1999, 1));
+	EXPECT_EQ(14 + 2000 * 2 * 2, r.position);
+	freePicture(r);
+}
+
 TEST(KlermThumbnail, ACutBlockGivesAPartlyBlackPicture) {
 	ThumbnailGame g;
 	ASSERT_TRUE(g.e) << g.t.lastError();

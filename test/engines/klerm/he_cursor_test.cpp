@@ -393,6 +393,35 @@ TEST(KlermHECursors, AWideWindowsCursorIsTaken) {
 		testing::ExitedWithCode(0), "264 x 8, pixels 254 255");
 }
 
+// The cursor code's own limit of 8192 pixels is what stops a cursor too
+// large for the cursor image, with the cursor code's message; a cursor of
+// no rows has no pixels, however wide it is.
+TEST(KlermHECursors, OnlyACursorOfMoreThan8192PixelsStopsTheGameAsTheCursorCodeSays) {
+	struct Case {
+		const char *what;
+		int width, height;
+		int exitCode;
+		const char *shown;
+	};
+	const Case cases[] = {
+		{"100 x 100 pixels", 100, 100, 1, "grabCursor: grabbed cursor too big"},
+		{"9000 columns and no rows", 9000, 0, 0, "9000 x 0"},
+	};
+	for (const Case &c : cases) {
+		CursorRig<> rig;
+		rig.dir.writeFile("game.he3",
+		                  KlermTest::windowsProgram({{4, 40, 1, 2, KlermTest::Picture(c.width, c.height)}}));
+		EXPECT_EXIT(
+			{
+				rig.e->setCursorFromImg(4, 0, 0);
+				fprintf(stderr, "%d x %d\n", rig.e->_cursor.width, rig.e->_cursor.height);
+				exit(0);
+			},
+			testing::ExitedWithCode(c.exitCode), c.shown)
+			<< c.what;
+	}
+}
+
 // Bounds three times as wide as the row bytes make three pixels of two bits
 // in each data byte, the last pixel in the lowest bits.
 TEST(KlermHECursors, AColourCursorOfThreePixelsAByteIsDecoded) {

@@ -146,14 +146,13 @@ TEST(KlermHECursors, AGroupsCursorFileImageHasItsCursorsBehindTheHeader) {
 		}
 		for (uint32 at = 6 + 16 * entries; at < first; at++)
 			EXPECT_EQ(0, data[at]) << at;
-		const int level = gDebugLevel;
-		gDebugLevel = 1;
+		Common::enableEngineDebugLevel("RESOURCE");
 		testing::internal::CaptureStdout();
 		byte *bitmap = 0, *palette = 0;
 		int w = 0, h = 0, hx = 0, hy = 0, key = 0, palSize = 0;
 		x.convertIcons(data, size, &bitmap, &w, &h, &hx, &hy, &key, &palette, &palSize);
 		const std::string out = testing::internal::GetCapturedStdout();
-		gDebugLevel = level;
+		Common::disableEngineDebugLevel("RESOURCE");
 		EXPECT_NE(std::string::npos, out.find("skipping 16 bytes of garbage at " + std::to_string(6 + 16 * entries)))
 			<< out;
 		EXPECT_EQ(16, w);
@@ -272,12 +271,32 @@ TEST(KlermHECursors, BadProgramFilesAreClearErrorsOrRefused) {
 		EXPECT_EXIT(rig.e->setCursorFromImg(1, 0, 0), testing::ExitedWithCode(1), "game.he3: not a Windows library");
 	}
 	{
-		// The resource section cut short of its directory.
+		// The resource section cut short of its directory: what the file
+		// lacks reads as 0, a directory without the cursor, which is empty.
 		CursorRig<> rig;
 		std::vector<byte> pe = KlermTest::windowsProgram({{4, 40, 0, 0, arrow(16, 16)}});
 		pe.resize(0x420);
 		rig.dir.writeFile("game.he3", pe);
-		EXPECT_EXIT(rig.e->setCursorFromImg(4, 0, 0), testing::ExitedWithCode(1), "premature end");
+		EXPECT_EXIT(
+			{
+				rig.e->setCursorFromImg(4, 0, 0);
+				fprintf(stderr, "%d x %d\n", rig.e->_cursor.width, rig.e->_cursor.height);
+				exit(0);
+			},
+			testing::ExitedWithCode(0), "0 x 0");
+	}
+	{
+		// A section stored past the end of the laid-out image.
+		CursorRig<> rig;
+		std::vector<byte> pe = KlermTest::windowsProgram({{4, 40, 0, 0, arrow(16, 16)}});
+		// The raw position of the one section, 20 bytes into its header
+		// behind the DOS header, the PE signature, the file header and the
+		// optional header.
+		const uint32 rawPositionAt = 64 + 4 + 20 + 224 + 20;
+		ASSERT_EQ(0x400u, READ_LE_UINT32(&pe[rawPositionAt]));
+		WRITE_LE_UINT32(&pe[rawPositionAt], 0x100000);
+		rig.dir.writeFile("game.he3", pe);
+		EXPECT_EXIT(rig.e->setCursorFromImg(4, 0, 0), testing::ExitedWithCode(1), "game.he3: premature end");
 	}
 	{
 		CursorRig<> rig(Common::kPlatformMacintosh, 72);

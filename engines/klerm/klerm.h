@@ -2517,10 +2517,6 @@ public:
 	int32 _sndAppendTarget;
 	int32 _sndPtrOffs;
 	int32 _sndTmrOffs;
-
-private:
-	// A block of a sound resource by its tag, whole inside it; null else.
-	const byte *findSoundBlock(uint32 tag, const byte *snd, uint32 size);
 };
 
 class KlermEngine_v99he;

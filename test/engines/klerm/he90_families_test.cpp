@@ -597,7 +597,7 @@ TEST(KlermHE90Families, EachRequestFieldSubOpcodeSetsItsFields) {
 			 EXPECT_EQ(9, p.fillColor);
 		 }},
 		{"fill point 12", 136, 134, {5, 6, 9}, 12, kWPFFillColor | kWPFFillBox, nullptr},
-		{"polygons", 131, 58, {2, 7, 8}, 7, kWPFUseFile | 0x100 | 0x2, [](const WizParameters &p) {
+		{"polygons", 131, 58, {2, 7, 8}, 7, 0x1000 | 0x100 | 0x2, [](const WizParameters &p) {
 			 EXPECT_EQ(2, p.compressionType);
 			 EXPECT_EQ(7, p.polygonId1);
 			 EXPECT_EQ(8, p.polygonId2);

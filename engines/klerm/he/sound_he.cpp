@@ -330,10 +330,13 @@ void SoundHE::playHEData(int sound, const byte *data, uint32 size, int heOffset,
 		const uint32 rate = READ_LE_UINT16(data + kHshdRate);
 		const uint32 sdat = READ_BE_UINT32(data + kFirstBlock + 4);
 		const uint32 count = sdat < 8 ? 0 : MIN<uint32>(sdat - 8, size - 40);
-		if (!_mixer || !rate || !count)
+		if (!_mixer)
 			return;
 		_mixer->stopID(_musicSound);
 		_musicSound = sound;
+		// Empty samples end at once; a rate of 0 cannot be played.
+		if (!rate || !count)
+			return;
 		_mixer->playInputStream(Audio::Music, 0, Audio::makeLinearInputStream(data + 40, count, rate, 0), sound);
 	} else if (tag == MKTAG('M', 'I', 'D', 'I')) {
 		if (_vm->_imuse) {

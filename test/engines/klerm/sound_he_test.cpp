@@ -701,3 +701,25 @@ TEST(KlermHESound, StoppingTheSpeechEndsTheMessageFromHE70On) {
 		EXPECT_EQ(c.ends ? 0 : 50, rig.e->_talkDelay) << c.heversion << " " << c.byChannel;
 	}
 }
+
+TEST(KlermHESound, RawMusicWithNoSamplesStillTakesOverTheCurrentMusic) {
+	// Raw music ends the music before it and becomes the current one, even
+	// when its sample block is empty.
+	auto rawMusic = [](int samples) {
+		ByteWriter raw;
+		raw.tag("MRAW").be32(0).fill(0, 22 - 8).le16(11025).fill(0, 32 - 24).tag("SDAT").be32(8 + samples);
+		std::vector<byte> mraw = raw.bytes();
+		const std::vector<byte> body = square(samples);
+		mraw.insert(mraw.end(), body.begin(), body.end());
+		return mraw;
+	};
+	SoundRig rig(80);
+	rig.setSound(4, rawMusic(4000));
+	rig.setSound(5, rawMusic(0));
+	rig.play(4, 1);
+	ASSERT_EQ(4, rig.sound->_musicSound);
+	ASSERT_EQ(4, rig.sound->isSoundRunning(4));
+	rig.play(5, 1);
+	EXPECT_EQ(5, rig.sound->_musicSound);
+	EXPECT_EQ(0, rig.sound->isSoundRunning(4));
+}

@@ -167,8 +167,10 @@ void KlermEngine_v90he::floodFill(FloodFillParameters *ffp) {
 	setGlobalVariable(119, 1);
 	if (!any)
 		return;
+	// The painted box holds its right column and bottom row; a restored
+	// rectangle ends before them.
 	if (ffp->flags & 0x8000)
-		restoreBackgroundRect(painted);
+		restoreBackgroundRect(Common::Rect(painted.left, painted.top, painted.right + 1, painted.bottom + 1));
 	else
 		markRectAsDirty(kMainVirtScreen, painted.left, painted.right, painted.top, painted.bottom + 1);
 }

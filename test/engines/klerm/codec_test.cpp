@@ -10,6 +10,8 @@
 #include "test/engines/klerm/klerm_target.h"
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -780,6 +782,21 @@ TEST(KlermCodec, TheOld256ColourGamesDrawTheSkippingRawCodeByColumns) {
 		for (int x = 0; x < 8; x++)
 			wrong += dst[y * 8 + x] != mapped(x == 2 && y == 1 ? 255 : (byte)(16 * x + y));
 	EXPECT_EQ(0, wrong);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+template<typename T, typename = void>
+struct HasEngine : std::false_type {};
+template<typename T>
+struct HasEngine<T, decltype((void)std::declval<T &>()._engine)> : std::true_type {};
+
+// The renderer, and each platform's renderer made from it, reach their
+// engine by its own name.
+TEST(KlermCodec, TheRendererReachesItsEngineAsEngine) {
+	EXPECT_TRUE(HasEngine<Klerm::Gdi>::value) << "Gdi::_engine";
 }
 
 } // End of anonymous namespace

@@ -19,6 +19,8 @@
 
 #include <memory>
 #include <string.h>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -552,6 +554,21 @@ TEST(KlermNESCostumes, AnActorOfAScrolledRoomIsMaskedByTheStripsItStandsOn) {
 		EXPECT_GT(pixelsChangedBehindScrolledMask(c.nes, false), 0) << c.name;
 		EXPECT_EQ(0, pixelsChangedBehindScrolledMask(c.nes, true)) << c.name;
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+template<typename T, typename = void>
+struct HasRoomStripTable : std::false_type {};
+template<typename T>
+struct HasRoomStripTable<T, decltype((void)std::declval<T &>().roomStripTable)> : std::true_type {};
+
+// The version-2 renderer keeps where each column's streams stand under the
+// name its room and object drawing share.
+TEST(KlermV2Picture, TheColumnTableGoesByItsOwnName) {
+	EXPECT_TRUE(HasRoomStripTable<Klerm::GdiV2>::value) << "GdiV2::roomStripTable";
 }
 
 } // End of anonymous namespace

@@ -10,6 +10,9 @@
 #include "test/engines/klerm/klerm_target.h"
 
 #include <string.h>
+#include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -243,6 +246,92 @@ TEST(KlermBackground, RemovingTheMainScreensTextClearsOnlyTheTextSurface) {
 		EXPECT_EQ(0, g.main->tdirty[i]) << i;
 		EXPECT_EQ(g.main->h, g.main->bdirty[i]) << i;
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The screens' and usage bits' assertions stop the game with their
+// condition and the place in the source that failed, as every failed
+// assertion does.
+TEST(KlermScreenDeathTest, TheScreenAssertionsNameTheirSourcePosition) {
+	const struct Case {
+		const char *what;
+		void (*fail)(Klerm::KlermEngine *e);
+		const char *condition;  // as a pattern
+	} cases[] = {
+	    {"a usage strip past the table", [](Klerm::KlermEngine *e) { e->setGfxUsageBit(410, 1); },
+	     "Assertion failed strip >= 0 && strip < ARRAYSIZE\\(gfxUsageBits\\) / 3"},
+	    {"a usage bit above 96", [](Klerm::KlermEngine *e) { e->testGfxUsageBit(0, 97); },
+	     "Assertion failed 1 <= bit && bit <= 96"},
+	    {"a fifth screen",
+	     [](Klerm::KlermEngine *e) { e->initVirtScreen((Klerm::VirtScreenNumber)4, 0, 320, 8, false, false); },
+	     "Assertion failed slot >= 0 && slot < 4"},
+	    {"a room of nine mask planes",
+	     [](Klerm::KlermEngine *e) {
+		     const byte *room = e->getResourceAddress(Klerm::rtRoom, e->_roomResource);
+		     const byte *rmim = room ? e->findResource(MKTAG('R', 'M', 'I', 'M'), room) : nullptr;
+		     byte *rmih = rmim ? const_cast<byte *>(e->findResource(MKTAG('R', 'M', 'I', 'H'), rmim)) : nullptr;
+		     if (!rmih)
+			     return;
+		     rmih[8] = 8;
+		     rmih[9] = 0;
+		     e->initRoomBuffers(e->_roomHeight);
+	     },
+	     "Assertion failed _gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= 8"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		ScreenGame g;
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		EXPECT_EXIT(c.fail(g.e), testing::ExitedWithCode(1), std::string(c.condition) + " \\([^)]+, [0-9]+\\)");
+	}
+}
+
+// A script's screen layout whose verb line would end below the screen, or
+// whose text line would start above it, stops where that screen's height
+// comes out negative.
+TEST(KlermScreenDeathTest, ALayoutPastTheScreenStopsOnANegativeHeight) {
+	const struct Case {
+		int b, h;
+	} cases[] = {{16, 210}, {-8, 144}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.b << ", " << c.h);
+		ScreenGame g;
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		EXPECT_EXIT(g.e->initScreens(c.b, c.h), testing::ExitedWithCode(1), "Assertion failed height >= 0");
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Whether a record has a member of a name, for the names the drawing code
+// shares with the rest of the engine.
+#define SCREEN_MEMBER_TRAIT(Trait, use) \
+	template<typename T, typename = void> \
+	struct Trait : std::false_type {}; \
+	template<typename T> \
+	struct Trait<T, decltype((void)(use))> : std::true_type {};
+
+SCREEN_MEMBER_TRAIT(HasDirtyTop, std::declval<T &>().dirtyTop[0])
+SCREEN_MEMBER_TRAIT(HasDirtyBottom, std::declval<T &>().dirtyBottom[0])
+SCREEN_MEMBER_TRAIT(HasVirtScreens, std::declval<T &>()._virtScreens[0])
+SCREEN_MEMBER_TRAIT(HasBackgroundNeedsRedraw, std::declval<T &>()._backgroundNeedsRedraw)
+SCREEN_MEMBER_TRAIT(HasScreenMaskBuffer, std::declval<T &>().getMaskBuffer(0, 0, 0))
+
+#undef SCREEN_MEMBER_TRAIT
+
+// The screen record's dirty ranges, the engine's screens, its background
+// request and the mask look-up by screen pixel go by their own names.
+TEST(KlermScreen, TheScreensAndTheirDirtyRangesGoByTheirOwnNames) {
+	EXPECT_TRUE(HasDirtyTop<Klerm::VirtScreen>::value) << "VirtScreen::dirtyTop";
+	EXPECT_TRUE(HasDirtyBottom<Klerm::VirtScreen>::value) << "VirtScreen::dirtyBottom";
+	EXPECT_TRUE(HasVirtScreens<Klerm::KlermEngine>::value) << "KlermEngine::_virtScreens";
+	EXPECT_TRUE(HasBackgroundNeedsRedraw<Klerm::KlermEngine>::value) << "KlermEngine::_backgroundNeedsRedraw";
+	EXPECT_TRUE(HasScreenMaskBuffer<Klerm::KlermEngine>::value) << "KlermEngine::getMaskBuffer (x, y, z)";
 }
 
 } // End of anonymous namespace

@@ -515,12 +515,12 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 		srcEnd = _fontEnd;
 	} else {
 		setShadow(true);
+		// A glyph past those the font holds shows nothing, but takes its
+		// place on the line as it was measured.
 		src = doubleByteGlyph(chr);
-		if (!src)
-			return;
 		width = _vm->_cjkCharWidth;
 		height = _vm->_cjkCharHeight;
-		srcEnd = src + _vm->cjkGlyphSize();
+		srcEnd = src ? src + _vm->cjkGlyphSize() : 0;
 	}
 	const int s = _shadowMode ? 1 : 0;
 	const int drawWidth = width + s, drawHeight = height + s;
@@ -549,7 +549,8 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 		_hasMask = true;
 		_textScreenNumber = vs->number;
 	}
-	drawGlyphToScreen(twoByte, src, srcEnd, width, height, drawWidth, drawHeight, vs, ignoreCharsetMask);
+	if (src)
+		drawGlyphToScreen(twoByte, src, srcEnd, width, height, drawWidth, drawHeight, vs, ignoreCharsetMask);
 	_left += width;
 	if (_left + s > _textBounds.right)
 		_textBounds.right = _left + s;

@@ -928,9 +928,9 @@ void Cutaway::switchRoom(const CutawayObject &object) {
 	_personDataCount = 0;
 
 	if (_finalRoom != object.room) {
-		const uint16 first = logic->roomData(object.room) + 1;
-		const uint16 last = MIN<uint16>(logic->roomData(object.room + 1), logic->numObjects());
-		for (uint16 obj = first; obj <= last; ++obj) {
+		const uint32 base = logic->roomData(object.room);
+		const uint32 last = MIN<uint32>(base + _vm->grid()->objMax(object.room), logic->numObjects());
+		for (uint32 obj = base + 1; obj <= last; ++obj) {
 			ObjectData *od = logic->objectData(obj);
 			if (od->image != -3 && od->image != -4)
 				continue;

@@ -209,7 +209,7 @@ void Journal::update() {
 	if (_textField.enabled) {
 		const int16 x = (int16)(_textField.x + _textField.posCursor);
 		const int16 y = (int16)(_textField.y + _currentSaveSlot * _textField.h + 8);
-		display->drawBox(x, y, x + 6, y, display->getInkColor(INK_JOURNAL));
+		display->drawBox(x, y, x + TEXT_CURSOR_LENGTH - 1, y, display->getInkColor(INK_JOURNAL));
 	}
 	display->forceFullRefresh();
 }

@@ -51,7 +51,8 @@ private:
 		MAX_PANEL_TEXTS = 8,
 		MAX_PANEL_TEXT_LENGTH = 79,
 		SAVE_PER_PAGE = 10,
-		NUM_SAVE_PAGES = 10
+		NUM_SAVE_PAGES = 10,
+		TEXT_CURSOR_LENGTH = 6
 	};
 
 	enum PanelMode {

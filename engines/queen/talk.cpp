@@ -475,7 +475,9 @@ void Talk::runTalk(uint16 personInRoom, char *cutawayFilename) {
 	at += 4;
 	if (stateIndexValid(cutSlot) && logic->gameState(cutSlot) == cutValue) {
 		char name[MAX_STRING_SIZE];
-		if (readCountedString(_fileData, _fileSize, at, name, 20, 2)) {
+		// The section allows 20 characters, but the callers' 20 bytes must
+		// also hold the closing zero: a longer name is refused, not cut.
+		if (readCountedString(_fileData, _fileSize, at, name, CUTAWAY_NAME_SIZE - 1, 2)) {
 			strcpy(cutawayFilename, name);
 			if (name[0])
 				talkQuitReset();
@@ -1061,13 +1063,9 @@ void Talk::playStepString(const SpeechParameters *parameters, uint16 startFrame,
 		return;
 	}
 	for (; strlen(s) >= 3; s += 4) {
-		int frame = (s[0] - '0') * 100 + (s[1] - '0') * 10 + (s[2] - '0');
+		const int frame = animationFrame(s);
 		if (frame <= 0)
 			break;
-		if (frame > 500) {
-			frame -= 500;
-			playRoomSfx();
-		}
 		if (over)
 			drawOver(frame, startFrame, bankNum);
 		else
@@ -1092,11 +1090,9 @@ void Talk::playHeadString(const SpeechParameters *parameters, uint16 bobNum, uin
 	const Bob *speaker = graphics->bob(bobNum);
 	const uint16 slot = graphics->numFrames();
 	for (++s; strlen(s) >= 3; s += 4) {
-		int frame = (s[0] - '0') * 100 + (s[1] - '0') * 10 + (s[2] - '0');
+		const int frame = animationFrame(s);
 		if (frame <= 0)
 			break;
-		if (frame > 500)
-			frame -= 500;
 		unpack(frame, slot, bankNum);
 		head->active = true;
 		head->x = speaker->x;
@@ -1108,6 +1104,14 @@ void Talk::playHeadString(const SpeechParameters *parameters, uint16 bobNum, uin
 		if (s[3] != ',')
 			break;
 	}
+}
+
+int Talk::animationFrame(const char *s) {
+	const int frame = (s[0] - '0') * 100 + (s[1] - '0') * 10 + (s[2] - '0');
+	if (frame <= 500)
+		return frame;
+	playRoomSfx();
+	return frame - 500;
 }
 
 // Engine services.

@@ -42,6 +42,8 @@ public:
 		ARROW_ZONE_UP = 5,
 		ARROW_ZONE_DOWN = 6,
 		DOG_HEADER_SIZE = 20,
+		// The callers' buffer for the name of the cutaway that follows.
+		CUTAWAY_NAME_SIZE = 20,
 		OPTION_TEXT_MARGIN = 24,
 		LEVEL_COUNT = 18,
 		NODE_COUNT = 6
@@ -138,6 +140,9 @@ protected:
 	void defaultAnimation(const char *segment, bool isJoe, const SpeechParameters *parameters, uint16 startFrame, uint16 bankNum);
 	void playStepString(const SpeechParameters *parameters, uint16 startFrame, uint16 bankNum);
 	void playHeadString(const SpeechParameters *parameters, uint16 bobNum, uint16 bankNum);
+	// The three-digit frame number at s; a number above 500 stands for the
+	// number less 500 and plays the room's sound effect.
+	int animationFrame(const char *s);
 	bool canDraw(uint16 slot, uint16 bank) const;
 	void drawOver(uint16 frame, uint16 slot, uint16 bank);
 	void unpack(uint16 frame, uint16 slot, uint16 bank);

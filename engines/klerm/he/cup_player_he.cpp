@@ -1,5 +1,6 @@
 #include "engines/klerm/he/cup_player_he.h"
 
+#include "common/array.h"
 #include "common/endian.h"
 #include "common/stream.h"
 #include "common/system.h"
@@ -174,8 +175,9 @@ bool CupPlayer::parseNextBlockTag(Common::SeekableReadStream &dataStream, bool &
 	}
 	switch (tag) {
 	case MKTAG('B', 'L', 'O', 'K'):
-		// The frame's blocks are read as the next ones.
-		_dataSize = size > (uint32)_dataSize ? 0 : _dataSize - (int32)size;
+		// The frame's blocks are read as the next ones. The count may pass
+		// below 0: the frames then go on until the file ends.
+		_dataSize = (int32)((uint32)_dataSize - size);
 		return true;
 	case MKTAG('F', 'R', 'A', 'M'):
 		handleFRAM(dataStream, dataSize);
@@ -268,6 +270,7 @@ void CupPlayer::copyRectToScreen(int left, int top, int right, int bottom) {
 void CupPlayer::handleFRAM(Common::SeekableReadStream &dataStream, uint32 dataSize) {
 	if (dataSize < 1)
 		return;
+	const uint32 blockEnd = dataStream.pos() + dataSize;
 	const byte flags = dataStream.readByte();
 	int type = 256;
 	if (flags & 1)
@@ -285,39 +288,44 @@ void CupPlayer::handleFRAM(Common::SeekableReadStream &dataStream, uint32 dataSi
 		warning("Unhandled FRAM type %d", type);
 		return;
 	}
-	byte row[0x10000];
-	for (int y = top; y <= bottom; y++) {
-		const uint32 rowStart = dataStream.pos();
-		const uint32 count = dataStream.readUint16LE();
-		if (dataStream.eos() || dataStream.ioFailed())
-			break;
-		const uint32 got = dataStream.read(row, count);
-		uint32 p = 0;
+	// A row's codes go on until the row is full, whatever its byte count
+	// says, but never past the frame's own data.
+	const uint32 rowsStart = dataStream.pos();
+	Common::Array<byte> rows;
+	if (rowsStart < blockEnd) {
+		rows.resize(blockEnd - rowsStart);
+		rows.resize(dataStream.read(rows.begin(), rows.size()));
+	}
+	const byte *data = rows.begin();
+	const uint32 end = rows.size();
+	uint32 rowStart = 0;
+	for (int y = top; y <= bottom && rowStart + 2 <= end; y++) {
+		uint32 p = rowStart + 2;
 		int x = left;
 		auto put = [&](byte c) {
 			if (_offscreenBuffer && y < _height && x < _width)
 				_offscreenBuffer[y * _width + x] = c;
 			x++;
 		};
-		while (x <= right && p < got) {
-			const byte code = row[p++];
+		while (x <= right && p < end) {
+			const byte code = data[p++];
 			if (code & 1) {
 				x += code >> 1;
 				continue;
 			}
 			const int n = MIN((code >> 2) + 1, right - x + 1);
 			if (code & 2) {
-				if (p >= got)
+				if (p >= end)
 					break;
-				const byte c = row[p++];
+				const byte c = data[p++];
 				for (int i = 0; i < n; i++)
 					put(c);
 			} else {
-				for (int i = 0; i < n && p < got; i++)
-					put(row[p++]);
+				for (int i = 0; i < n && p < end; i++)
+					put(data[p++]);
 			}
 		}
-		dataStream.seek(rowStart + 2 + count, SEEK_SET);
+		rowStart += 2 + READ_LE_UINT16(data + rowStart);
 	}
 	copyRectToScreen(left, top, right, bottom);
 }

@@ -53,31 +53,35 @@ void SmushChannel::appendToTrack(Chunk &b, int32 size) {
 }
 
 void SmushChannel::processBuffer() {
+	// One piece a frame and track: the mixer has taken the last samples
+	// before the next piece comes.
+	const char *source = "../../../engines/klerm/smush/channel";
+	if (!(_tbuffer != 0))
+		error("Assertion failed _tbuffer != 0 (%s, %d)", source, 46);
+	if (!(_tbufferSize != 0))
+		error("Assertion failed _tbufferSize != 0 (%s, %d)", source, 47);
+	if (!(_sbuffer == 0))
+		error("Assertion failed _sbuffer == 0 (%s, %d)", source, 48);
+	if (!(_sbufferSize == 0))
+		error("Assertion failed _sbufferSize == 0 (%s, %d)", source, 49);
 	// Samples of the data chunk go to the sound buffer as they come; the
 	// chunks around them are parsed once they are whole. What is left
 	// waits for the next piece. The data size counts the samples of the
-	// chunk not yet moved, so that it reaches 0 when all were.
-	byte *sound = new byte[MAX<int32>(_tbufferSize + _sbufferSize, 1)];
+	// chunk not yet moved, so that it reaches 0 when all were. The parse
+	// stays in data past the chunk's end until the next chunk is read.
+	byte *sound = new byte[_tbufferSize];
 	int32 soundSize = 0;
-	if (_sbufferSize)
-		memcpy(sound, _sbuffer, _sbufferSize);
-	soundSize = _sbufferSize;
 	int32 pos = 0;
 	while (pos < _tbufferSize) {
-		if (_inData) {
+		if (_inData && _dataSize > 0) {
 			const int32 n = MIN(_dataSize, _tbufferSize - pos);
 			memcpy(sound + soundSize, _tbuffer + pos, n);
 			soundSize += n;
 			pos += n;
 			_dataSize -= n;
-			if (_dataSize == 0)
-				_inData = false;
 			continue;
 		}
-		const int32 before = pos;
-		if (!handleSubTags(pos) && !_inData)
-			break;
-		if (pos == before && !_inData)
+		if (!handleSubTags(pos) && !(_inData && _dataSize > 0))
 			break;
 	}
 	byte *rest = pos < _tbufferSize ? copyOf(_tbuffer + pos, _tbufferSize - pos) : 0;
@@ -85,7 +89,6 @@ void SmushChannel::processBuffer() {
 	delete[] _tbuffer;
 	_tbuffer = rest;
 	_tbufferSize = rest ? restSize : 0;
-	delete[] _sbuffer;
 	_sbuffer = soundSize ? sound : 0;
 	_sbufferSize = soundSize;
 	if (!soundSize)
@@ -351,14 +354,13 @@ bool ImuseChannel::appendData(Chunk &b, int32 size) {
 	if (size <= 0)
 		return true;
 	appendToTrack(b, size);
-	// A buffer that the mixer has not taken yet stays in front.
-	byte *pending = _sbuffer;
-	const int32 pendingSize = _sbufferSize;
-	_sbuffer = 0;
-	_sbufferSize = 0;
 	processBuffer();
 	if (_sbuffer) {
 		if (_bitsize == 12) {
+			// Only the end of a piece cuts a group of samples: a data chunk
+			// whose own length is not in whole groups is not a track.
+			if (_sbufferSize % 3 && !_inData)
+				error("Assertion failed _inData (%s, %d)", "../../../engines/klerm/smush/imuse_channel", 141);
 			keepPartialFrame(3);
 			if (_sbuffer) {
 				const int32 groups = _sbufferSize / 3;
@@ -379,16 +381,6 @@ bool ImuseChannel::appendData(Chunk &b, int32 size) {
 		} else {
 			keepPartialFrame(_channels);
 		}
-	}
-	if (pending) {
-		byte *joined = new byte[pendingSize + _sbufferSize];
-		memcpy(joined, pending, pendingSize);
-		if (_sbufferSize)
-			memcpy(joined + pendingSize, _sbuffer, _sbufferSize);
-		delete[] pending;
-		delete[] _sbuffer;
-		_sbuffer = joined;
-		_sbufferSize += pendingSize;
 	}
 	return true;
 }

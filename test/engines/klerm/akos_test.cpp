@@ -173,6 +173,40 @@ TEST(KlermAkosDeathTest, ACodec32CelOutsideACelListIsFatal) {
 	EXPECT_DEATH(g.draw(a), "akos_drawLimb: invalid _codec 32");
 }
 
+// A limb standing on a command instead of a cel or a cel list has nothing
+// the renderer can draw: the cel checks stop the game.
+TEST(KlermAkosDeathTest, ALimbStandingOnACommandIsFatalToDraw) {
+	const std::vector<byte> sequences[] = {{0xC0, 0x30, 0x00, 0x00, 0x00}, {0xC0, 0x60, 0x00}};
+	for (const std::vector<byte> &sequence : sequences) {
+		KlermTest::AkosCostume costume = celCostume(1);
+		costume.sequences = sequence;
+		costume.anims.clear();
+		costume.anims.push_back({KlermTest::akosAnimIndex(1, 1), {{0, 2, 0, (int)sequence.size() - 1}}});
+		AkosGame g;
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		Klerm::Actor *a = g.actor(kRight);
+		ASSERT_EQ(0, a->_limbState.stepPos[0]);
+		EXPECT_EXIT(g.draw(a), testing::ExitedWithCode(1), "Assertion failed \\(code & 0x") << std::hex << (int)sequence[1];
+	}
+}
+
+// The BOMP and bit-packed cels know no hit test: a hit test of such a
+// costume stops the game with the codec's message.
+TEST(KlermAkosDeathTest, AHitTestOfABompOrBitPackedCelIsFatal) {
+	const struct Case {
+		int codec;
+		const char *message;
+	} cases[] = {{5, "codec5: _actorHitMode not yet implemented"}, {16, "codec16: _actorHitMode not yet implemented"}};
+	for (const Case &c : cases) {
+		AkosGame g;
+		g.startWith(celCostume(c.codec));
+		ASSERT_TRUE(g.e);
+		Klerm::Actor *a = g.actor(kRight);
+		EXPECT_EXIT(a->hitTest(kX, kY), testing::ExitedWithCode(1), c.message) << "codec " << c.codec;
+	}
+}
+
 TEST(KlermAkos, ACodec1CelIsScaledDown) {
 	AkosGame g;
 	g.startWith(celCostume(1));
@@ -438,11 +472,10 @@ void hitTestWithCodec(int codec);
 
 // Version 8's kernel functions on an AKOS actor: a limb stepped at the
 // actor's speed, and the hit test of its shown pixels (the transparent
-// corner and the space around it are no hit; cels of codecs 5 and 16 never
-// are).
+// corner and the space around it are no hit). The hit test of the other
+// codecs is AHitTestOfABompOrBitPackedCelIsFatal.
 TEST(KlermAkos, Version8StepsALimbAndHitTestsTheShownPixels) {
-	for (int codec : {1, 5, 16})
-		hitTestWithCodec(codec);
+	hitTestWithCodec(1);
 }
 
 void hitTestWithCodec(int codec) {
@@ -473,10 +506,8 @@ void hitTestWithCodec(int codec) {
 	const Klerm::Actor *a = g.e->derefActor(1, "test");
 	EXPECT_EQ(1, a->_currentAnim);
 	EXPECT_EQ(1, a->_limbState.stepPos[0]) << "one step past the animation's start";
-	// Only the run-length cels know their shown pixels: the others are
-	// never hit (and do not stop the game).
 	for (size_t i = 0; i < ARRAYSIZE(points); i++)
-		EXPECT_EQ(codec == 1 ? points[i].hit : 0, g.var(kResult + (int)i)) << "point " << i;
+		EXPECT_EQ(points[i].hit, g.var(kResult + (int)i)) << "point " << i;
 	EXPECT_TRUE(a->_redrawNeeded) << "a hit test leaves the actor's drawing to the frame";
 }
 
@@ -607,7 +638,9 @@ TEST(KlermAkos, HeStepsSetConditionsJumpAndQueueLinesAndFrames) {
 		                     0xC0, 0xA1, 28, 0,             // 20: to 28 while talking
 		                     0xC0, 0x88, 4,                 // 24: table jump by var 4
 		                     0x01, 0x02};                   // 27, 28: cels
-		costume.jumpTable = {0, 27, 28};
+		// Before HE 80 value 1 is entry 1; from HE 80 it is the limb's entry
+		// 2 plus two entries a value: entry 4.
+		costume.jumpTable = {0, 27, 0, 0, 28};
 		costume.jumpStarts = {{0, 2, 2}};
 		costume.anims.clear();
 		for (int dir = 0; dir < 4; dir++)
@@ -658,6 +691,37 @@ TEST(KlermAkos, HeStepsSetConditionsJumpAndQueueLinesAndFrames) {
 	EXPECT_EQ(std::string("Hi there"), std::string((const char *)g.e->_charsetBuffer));
 }
 
+
+// From HE 80 a table jump reads the jump table as 16-bit entries: the limb's
+// part starts at the entry its table offset names, and the value v picks
+// the entry 2 x v further on.
+TEST(KlermAkos, AnHe80TableJumpPicksTheEntryTwiceTheValueFromTheLimbsPartOfTheTable) {
+	const struct Case {
+		int var;
+		int position;
+	} cases[] = {{1, 4}, {2, 6}};
+	for (const Case &c : cases) {
+		KlermTest::AkosCostume costume = twoColourCostume();
+		costume.sequences = {0x00,              // 0: a cel, passed over
+		                     0xC0, 0x88, 4,     // 1: table jump by var 4
+		                     0x01, 0x01, 0x01,  // 4, 5, 6: cels
+		                     0x01, 0x01};       // 7, 8: cels
+		// The limb's part of the table starts at entry 2 and has 2 entries;
+		// the entries between name no step of the sequence's cels.
+		costume.jumpTable = {0, 0, 4, 7, 6, 8, 5};
+		costume.jumpStarts = {{0, 2, 2}};
+		costume.anims.clear();
+		for (int dir = 0; dir < 4; dir++)
+			costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 6, 0, 8}}});
+		AkosGame g("freddi2", 6);
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		Klerm::Actor *a = g.actor(kRight);
+		a->setAnimVar(4, c.var);
+		static_cast<Klerm::AkosCostumeLoader &>(*g.e->_costumeLoader).increaseAnim(a, 0);
+		EXPECT_EQ(c.position, a->_limbState.stepPos[0]) << "var " << c.var;
+	}
+}
 } // End of anonymous namespace
 
 namespace {

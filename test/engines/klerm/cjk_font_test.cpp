@@ -374,4 +374,36 @@ TEST(KlermCJKFont, TheVersionThreeRendererDrawsDoubleByteCharactersToo) {
 	EXPECT_EQ(17, r.getFontHeight());
 }
 
+// The classic renderer moves the cursor by the font's width for every
+// double-byte character, as the line was measured, also for one whose
+// glyph lies past those the font file holds (it shows nothing).
+TEST(KlermCJKFont, AClassicDoubleByteCharacterTakesTheFontsWidthWhetherOrNotTheFontHoldsItsGlyph) {
+	const struct Case {
+		const char *what;
+		int first, second;
+	} cases[] = {{"glyph 94, in the font", 0xB1, 0xA1}, {"glyph 470, past the font's 100", 0xB5, 0xA1}};
+	for (const Case &c : cases) {
+		JapaneseRoom g;
+		g.start({KlermTest::simpleFont("A")});
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::KlermEngine *e = g.e;
+		g.t.dir.writeFile("korean.fnt", patternedFont(100));
+		e->_language = Common::KO_KOR;
+		e->loadCJKFont();
+		ASSERT_TRUE(e->_cjkMode);
+		Klerm::CharsetRenderer *r = e->_charsetRenderer;
+		r->setCurID(1);
+		r->setColor(7);
+		r->_left = 40;
+		r->_top = 16 + 20;
+		r->_right = 319;
+		r->_firstChar = true;
+		const int chr = c.first + 256 * c.second;
+		const byte text[] = {(byte)c.first, (byte)c.second, 0};
+		ASSERT_EQ(1 + 16, r->getStringWidth(0, text)) << c.what;
+		r->printChar(chr, true);
+		EXPECT_EQ(40 + 16, r->_left) << c.what;
+	}
+}
+
 } // End of anonymous namespace

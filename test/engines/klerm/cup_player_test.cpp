@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "common/events.h"
 #include "common/file.h"
 #include "engines/klerm/he/cup_player_he.h"
@@ -16,6 +17,7 @@
 #include "test/support/test_system.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,9 +155,10 @@ TEST(KlermCupPlayer, FramesDrawTheirRowsSkipsKeepThePicture) {
 	CupFile cup;
 	cup.header = {cupHead(20, 640, 480), cupPalette(pal)};
 	// Frame 2 (shown after frame 1 is read): a literal, a skip, a repeat.
+	// Frame 3 skips the pixels around the one it draws.
 	cup.frames = {{},
 	              {cupFram(10, 5, 17, 6, {{0x04, 7, 8, 0x05, 0x0A, 9}, {0x1E, 3}})},
-	              {cupFram(10, 5, 13, 5, {{0x03, 0x02, 4}})},
+	              {cupFram(10, 5, 13, 5, {{0x03, 0x02, 4, 0x05}})},
 	              {}};
 	CupRig rig(cup.bytes());
 	rig.run();
@@ -354,4 +357,47 @@ TEST(KlermCupPlayer, TheHeaderDebugLineGivesEachChunksDataSize) {
 	CupRig rig(cup.bytes());
 	const std::string out = debugOutput(1, 0, [&] { rig.run(); });
 	EXPECT_NE(std::string::npos, out.find("New header tag HEAD 6 dataSize 0")) << out;
+}
+
+TEST(KlermCupPlayer, AFilmWhoseBlocksOverrunTheDataSizePlaysOnUntilTheFileEnds) {
+	// The DATA chunk claims one byte less than its frames hold: the count of
+	// what is left passes 0 without meeting it, and the frames go on until
+	// the file itself ends.
+	CupFile cup;
+	cup.frames = {{}, {cupFram(0, 0, 0, 0, {{0x00, 9}})}, {}};
+	CupBytes bytes = cup.bytes();
+	ASSERT_EQ(0, memcmp(&bytes[8], "DATA", 4));
+	const uint32 claimed = READ_BE_UINT32(&bytes[12]);
+	// BLOK 3 is an empty 8-byte frame: take it and one byte more off.
+	WRITE_BE_UINT32(&bytes[12], claimed - 9);
+	CupRig rig(bytes);
+	rig.run();
+	EXPECT_EQ(9, rig.system.screenPixel(0, 0));
+	EXPECT_EQ(3u, rig.delays.size());
+}
+
+TEST(KlermCupPlayer, AFrameRowsCodesFillTheRowWhateverItsByteCountSays) {
+	// The row's count says 1 byte, its one code asks for a literal of two:
+	// the row is filled from the bytes behind the code all the same.
+	const CupBytes fram = cupChunk("FRAM", {0x82, 0, 0, 0, 0, 1, 0, 0, 0, // rectangle (0, 0)-(1, 0)
+	                                        1, 0, 0x04, 7, 8});          // count 1, a literal of 2
+	CupFile cup;
+	cup.frames = {{}, {fram}, {}};
+	CupRig rig(cup.bytes());
+	rig.run();
+	EXPECT_EQ(7, rig.system.screenPixel(0, 0));
+	EXPECT_EQ(8, rig.system.screenPixel(1, 0));
+}
+
+TEST(KlermCupPlayer, AFrameRowsCodesStopAtTheEndOfTheFramesData) {
+	// The row asks for a literal of four but the frame holds two: the
+	// block behind it is not drawn, and is read as the next block.
+	CupFile cup;
+	cup.frames = {{}, {cupFram(0, 0, 3, 0, {{0x0C, 7, 8}}), cupRate(30)}, {}};
+	CupRig rig(cup.bytes());
+	rig.run();
+	const byte row[] = {7, 8, 0, 0};
+	for (int i = 0; i < 4; i++)
+		EXPECT_EQ(row[i], rig.system.screenPixel(i, 0)) << i;
+	EXPECT_EQ((std::vector<uint>{66, 66, 30}), rig.delays);
 }

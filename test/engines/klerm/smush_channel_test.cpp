@@ -28,6 +28,20 @@ std::vector<byte> ramp(int n, int step = 7) {
 	return v;
 }
 
+// Hands one piece to the channel, the chunk reader standing at the piece's
+// start as the player's does.
+void appendPiece(SmushChannel &c, const std::vector<byte> &piece) {
+	std::vector<byte> framed(8 + piece.size());
+	framed[0] = 'P';
+	framed[1] = 'S';
+	framed[2] = 'A';
+	framed[3] = 'D';
+	WRITE_BE_UINT32(&framed[4], (uint32)piece.size());
+	std::copy(piece.begin(), piece.end(), framed.begin() + 8);
+	MemoryChunk chunk(framed.data(), (uint32)framed.size());
+	c.appendData(chunk, (int32)piece.size());
+}
+
 // Feeds the pieces and collects what the mixer would take after each.
 std::vector<byte> feed(SmushChannel &c, const std::vector<byte> &track, const std::vector<int> &sizes,
                        std::vector<bool> *terminatedAfter = nullptr) {
@@ -35,18 +49,8 @@ std::vector<byte> feed(SmushChannel &c, const std::vector<byte> &track, const st
 	size_t at = 0;
 	for (size_t i = 0; at < track.size(); i++) {
 		const size_t n = i < sizes.size() ? std::min((size_t)sizes[i], track.size() - at) : track.size() - at;
-		std::vector<byte> piece(track.begin() + at, track.begin() + at + n);
+		appendPiece(c, std::vector<byte>(track.begin() + at, track.begin() + at + n));
 		at += n;
-		// The chunk reader stands at a piece's start as the player's does.
-		std::vector<byte> framed(8 + piece.size());
-		framed[0] = 'P';
-		framed[1] = 'S';
-		framed[2] = 'A';
-		framed[3] = 'D';
-		WRITE_BE_UINT32(&framed[4], (uint32)piece.size());
-		std::copy(piece.begin(), piece.end(), framed.begin() + 8);
-		MemoryChunk chunk(framed.data(), (uint32)framed.size());
-		c.appendData(chunk, (int32)piece.size());
 		const int32 size = c.getAvailableSoundDataSize();
 		byte *data = c.getAvailableSoundData();
 		if (data)
@@ -280,6 +284,63 @@ TEST(KlermSmushChannelsDeathTest, AFormatOfAnotherSampleSizePlaysOnAsWideSamples
 		return out == samples && is16;
 	};
 	EXPECT_EXIT(exit(play() ? 0 : 2), testing::ExitedWithCode(0), "");
+}
+
+TEST(KlermSmushChannelsDeathTest, APieceArrivingBeforeTheMixerTookTheLastSamplesStopsTheGame) {
+	// One piece a frame and track: a second one while the samples of the
+	// first still wait for the mixer is not how movies are cut.
+	const std::vector<byte> samples = ramp(200);
+	const struct Case {
+		const char *what;
+		bool imus;
+		std::vector<byte> bytes;
+	} cases[] = {
+	    {"SAUD", false, KlermTest::saudTrack(samples)},
+	    {"iMUS", true, KlermTest::movieImusTrack(8, 11025, 1, samples)},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EXIT(
+		    {
+			    std::unique_ptr<SmushChannel> chan;
+			    if (c.imus)
+				    chan.reset(new ImuseChannel(1));
+			    else
+				    chan.reset(new SaudChannel(1));
+			    chan->setParameters(10, 0, 150, 0, 0);
+			    const size_t half = c.bytes.size() - 100;
+			    appendPiece(*chan, std::vector<byte>(c.bytes.begin(), c.bytes.begin() + half));
+			    appendPiece(*chan, std::vector<byte>(c.bytes.begin() + half, c.bytes.end()));
+			    exit(0);
+		    },
+		    testing::ExitedWithCode(1), "Assertion failed _sbuffer == 0")
+		    << c.what;
+	}
+}
+
+TEST(KlermSmushChannelsDeathTest, TwelveBitDataNotInWholeGroupsFollowedByAChunkStopsTheGame) {
+	// A 12-bit data chunk of 4 bytes ends with a byte of a group that no
+	// later byte of the chunk completes.
+	const std::vector<byte> bytes =
+	    track("iMUS", {KlermTest::smushChunk("MAP ", frmt(12, 11025, 1)), KlermTest::smushChunk("DATA", ramp(4)),
+	                   KlermTest::smushChunk("MAP ", frmt(12, 11025, 1))});
+	EXPECT_EXIT(
+	    {
+		    ImuseChannel chan(1);
+		    chan.setParameters(0, 0, 150, 0, 0);
+		    feed(chan, bytes, {(int)bytes.size()});
+		    exit(0);
+	    },
+	    testing::ExitedWithCode(1), "Assertion failed _inData");
+	// The same chunk ending the track: the byte waits for a piece that
+	// never comes, and the whole group plays.
+	const std::vector<byte> last =
+	    track("iMUS", {KlermTest::smushChunk("MAP ", frmt(12, 11025, 1)), KlermTest::smushChunk("DATA", ramp(4))});
+	const auto play = [&]() {
+		ImuseChannel chan(1);
+		chan.setParameters(0, 0, 150, 0, 0);
+		return feed(chan, last, {(int)last.size()}).size();
+	};
+	EXPECT_EXIT(exit(play() == 4 ? 0 : 2), testing::ExitedWithCode(0), "");
 }
 
 } // End of anonymous namespace

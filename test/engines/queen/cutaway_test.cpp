@@ -666,7 +666,7 @@ protected:
 
 	void start(const std::vector<Entry> &extra) {
 		std::vector<Entry> entries = {
-			{ "QUEEN.JAS", worldJas() },
+			{ "QUEEN.JAS", worldJas(_editJas) },
 			{ "QUEEN2.JAS", worldTexts() },
 			{ "PANEL.PCX", pcxPicture(320, 50) },
 			{ "CONTROL.BBK", colourBank(4, 10, 8, 8) },
@@ -732,6 +732,8 @@ protected:
 
 	std::unique_ptr<Queen::QueenEngine> _engine;
 	Queen::Logic *_logic = nullptr;
+	// Changes a test makes to the world's tables, before start.
+	std::function<void(QueenFixture::JasTables &)> _editJas;
 };
 
 TEST_F(QueenCutawayWorldTest, AnObjectsAnimationPlaysOnItsOwnBobAndFrameSlot) {
@@ -906,6 +908,29 @@ TEST_F(QueenCutawayWorldTest, ARoomChangeShowsOnlyThePeopleListed) {
 			EXPECT_EQ(k.joeX, bob(0)->x);
 		}
 	}
+}
+
+TEST_F(QueenCutawayWorldTest, ARoomChangeHidesOnlyThePeopleOfTheRoomsObjectSlots) {
+	// Room 2 gives a zone to its first object only; the crate after it is
+	// made a second person (bob 2) who is not among the room's object slots,
+	// so the scene leaves it as it is.
+	_editJas = [](QueenFixture::JasTables &t) {
+		t.objects[4].name = 5;
+		t.objects[4].image = -4;
+		t.grid[1].objMax = 1;
+		t.actors.push_back({ 2, 2, 2, 5, 0, 0, 2, 250, 130, 0, 0, 0 });
+	};
+	CutFile f;
+	f.flags = -3;
+	CutObject o = record(0, 0, 0, 120, 130, 2);
+	o.sentence = "*";
+	f.objects = { o };
+	start(f);
+	play();
+	EXPECT_EQ(2, _logic->currentRoom());
+	EXPECT_FALSE(bob(1)->active);  // the clerk, not listed
+	EXPECT_TRUE(bob(2)->active);
+	EXPECT_EQ(5, _logic->objectData(5)->name);
 }
 
 TEST_F(QueenCutawayWorldTest, AfterARoomChangeTheSceneReturnsToTheStartRoom) {

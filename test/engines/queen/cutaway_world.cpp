@@ -4,7 +4,7 @@
 
 namespace QueenCutawayWorld {
 
-std::vector<byte> worldJas() {
+std::vector<byte> worldJas(const std::function<void(QueenFixture::JasTables &)> &edit) {
 	QueenFixture::JasTables t;
 	t.rooms = kWorldRooms;
 	t.names = kWorldObjects;
@@ -29,6 +29,8 @@ std::vector<byte> worldJas() {
 		{ 1, 1, 1, 5, 0, 0, 1, 150, 130, 0, 0, 0 },
 		{ 2, 1, 2, 5, 0, 0, 2, 200, 130, 0, 0, 0 },
 	};
+	if (edit)
+		edit(t);
 	return QueenFixture::jasBytes(t);
 }
 

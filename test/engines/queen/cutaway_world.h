@@ -9,6 +9,7 @@
 
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ const uint16 kWorldRooms = 3;
 
 using QueenPictures::colourBank;
 
-std::vector<byte> worldJas();
+// edit, when given, changes the tables before they are written.
+std::vector<byte> worldJas(const std::function<void(QueenFixture::JasTables &)> &edit = nullptr);
 
 std::vector<byte> worldTexts();
 

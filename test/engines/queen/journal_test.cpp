@@ -361,6 +361,24 @@ TEST_F(QueenJournalTest, TextFieldLimits) {
 	}
 }
 
+TEST_F(QueenJournalTest, TheTypingCursorIsASixPixelLineUnderTheText) {
+	click(kMakeEntry);
+	type("Go");
+	key(13);
+	run();
+	ASSERT_EQ(1u, _journal->saved.size());
+	// Nothing is drawn after the save, so the screen still holds the cursor
+	// of the last key: in ink 1, one row under the first slot's text.
+	Queen::Display *d = _engine->display();
+	const uint8 ink = d->getInkColor(Queen::INK_JOURNAL);
+	const int x0 = 136 + d->textWidth("Go");
+	const uint8 *row = d->screenBuffer() + (9 + 8) * 320;
+	int length = 0;
+	while (x0 + length < 320 && row[x0 + length] == ink)
+		++length;
+	EXPECT_EQ(6, length);
+}
+
 TEST_F(QueenJournalTest, EscapeDuringMakeEntryDiscardsTheText) {
 	click(kMakeEntry);
 	type("Lost");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -503,6 +504,43 @@ TEST(QueenTalk, ATorsoStepStringDrawsTheBodyOverTheSlot) {
 	EXPECT_EQ(4, rig.bankMan()->fetchFrame(32)->height);
 }
 
+// Frame numbers above 500 in an animation string stand for the number less
+// 500 and play the room's sound effect, in a step string as in a head
+// string.
+TEST(QueenTalk, FramesAbove500PlayTheRoomsSoundInEveryAnimationString) {
+	struct SfxTalk : public ScriptedTalk {
+		explicit SfxTalk(WorldRig *rig) : ScriptedTalk(rig) {}
+		int sounds = 0;
+		using Talk::playHeadString;
+		using Talk::playStepString;
+
+	protected:
+		void playRoomSfx() override { ++sounds; }
+	};
+	struct Case {
+		const char *animation;
+		bool head;
+		uint16 slot;  // where the frame lands: the speech slot or the first free one
+	};
+	WorldRig rig(talkTables(), { { "BOB.BBK", QueenWorld::solidBank(10, 2, 2) } });
+	rig.bankMan()->load("BOB.BBK", 15);
+	const uint16 freeSlot = rig.graphics()->numFrames();
+	const Case cases[] = { { "503,000", false, 32 }, { "E503,000", true, freeSlot } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.animation);
+		SfxTalk t(&rig);
+		const Queen::SpeechParameters row = { "BOB", 0, 0, 0, 0, 0, 0, c.animation, 0 };
+		if (c.head)
+			t.playHeadString(&row, 1, 15);
+		else
+			t.playStepString(&row, 32, 15);
+		EXPECT_EQ(1, t.sounds);
+		const Queen::BobFrame *bf = rig.bankMan()->fetchFrame(c.slot);
+		ASSERT_NE(nullptr, bf->data);
+		EXPECT_EQ(3, bf->data[0]);
+	}
+}
+
 // Only a few speakers have speech rows; anyone else (and a known speaker in
 // a state without a row) says the line with no frame in the speech slot.
 TEST(QueenTalk, ASpeakerWithoutASpeechRowShowsNoFrame) {
@@ -691,6 +729,36 @@ TEST(QueenTalk, TheCutawaySectionNamesWhatFollows) {
 		rig.logic()->gameState(7, c.state);
 		TalkRun run = runConversation(rig, { 14 });
 		EXPECT_EQ(c.expected, run.cutaway) << c.name;
+	}
+}
+
+// The name of the cutaway that follows goes into the caller's buffer of 20
+// bytes, its closing zero included, whatever length the file gives it: a
+// name that fits is handed over whole, a longer one is refused.
+TEST(QueenTalk, TheNextCutawaysNameStaysWithinTheCallersTwentyBytes) {
+	struct Case {
+		const char *name;
+		const char *handedOver;
+	};
+	const Case cases[] = {
+		{ "ABCDEFGHIJKLMNO.CUT", "ABCDEFGHIJKLMNO.CUT" },  // 19 characters
+		{ "ABCDEFGHIJKLMNOP.CUT", "" },                    // 20
+	};
+	for (const Case &c : cases) {
+		const char *name = c.name;
+		SCOPED_TRACE(name);
+		WorldRig rig(talkTables(), { { "TEST.DOG", dogFile(kTree, kJoeLines, kPersonLines, 7, 1, name) } });
+		rig.talkSpeed(30);
+		rig.logic()->gameState(7, 1);
+		ScriptedTalk t(&rig);
+		t.verbs = { 14 };
+		char cutaway[32];
+		memset(cutaway, 'X', sizeof(cutaway));
+		ASSERT_TRUE(t.load("TEST.DOG"));
+		t.runTalk(1, cutaway);
+		ASSERT_NE(nullptr, memchr(cutaway, 0, 20));
+		EXPECT_STREQ(c.handedOver, cutaway);
+		EXPECT_EQ(std::string(12, 'X'), std::string(cutaway + 20, 12));
 	}
 }
 

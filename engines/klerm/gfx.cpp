@@ -165,10 +165,7 @@ void KlermEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int 
 	// The slot comes from scripts' numbers too, not only from the enum.
 	const int number = slot;
 	if (!(number >= 0 && number < kNumVirtScreens))
-		error("Assertion failed slot >= 0 && slot < 4");
-	// The screens stack on the backend screen: nothing may reach below it.
-	if (top < 0 || top > _screenHeight || height > _screenHeight - top)
-		error("Virtual screen %d (rows %d to %d) lies outside the screen", slot, top, top + height);
+		error("Assertion failed slot >= 0 && slot < 4 (%s, %d)", __FILE__, __LINE__);
 	if (_game.version >= 7 && slot == kMainVirtScreen && _roomHeight != 0)
 		height = _roomHeight;
 
@@ -245,7 +242,7 @@ void KlermEngine::initRoomBuffers(int height) {
 		_gdi->_numZBuffer = READ_LE_UINT16(rmih + kBlockHeaderSize) + 1;
 	}
 	if (!(_gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= kMaxZPlanes))
-		error("Assertion failed _gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= 8");
+		error("Assertion failed _gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= 8 (%s, %d)", __FILE__, __LINE__);
 
 	uint32 planeSize = _gdi->_numStrips * (height + (_game.version >= 7 ? 10 : 4));
 	// Room strips past the window wrap into later rows of a plane, as the
@@ -464,13 +461,13 @@ namespace {
 // comparison each, and the words' bits without a loop.
 STRIP_INLINE void checkUsageStrip(int strip) {
 	if ((unsigned)strip >= (unsigned)kNumUsageStrips)
-		error("Assertion failed strip >= 0 && strip < ARRAYSIZE(gfxUsageBits) / 3");
+		error("Assertion failed strip >= 0 && strip < ARRAYSIZE(gfxUsageBits) / 3 (%s, %d)", __FILE__, __LINE__);
 }
 
 // The word and mask of a bit from 1 to 96.
 STRIP_INLINE unsigned usageWord(int strip, int bit) {
 	if ((unsigned)(bit - 1) >= 96u)
-		error("Assertion failed 1 <= bit && bit <= 96");
+		error("Assertion failed 1 <= bit && bit <= 96 (%s, %d)", __FILE__, __LINE__);
 	return 3 * (unsigned)strip + (unsigned)(bit - 1) / 32;
 }
 

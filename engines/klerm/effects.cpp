@@ -138,8 +138,8 @@ void KlermEngine::transitionEffect(int n) {
 	// A span's last row may reach past a screen that is no multiple of 8
 	// high: the copy stops at the screen's bottom.
 	auto dirtyRows = [&](int strip, int top, int end) {
-		vs->tdirty[strip] = (uint16)MIN<int>(_screenTop + top, vs->h);
-		vs->bdirty[strip] = (uint16)MIN<int>(_screenTop + end, vs->h);
+		vs->dirtyTop[strip] = (uint16)MIN<int>(_screenTop + top, vs->h);
+		vs->dirtyBottom[strip] = (uint16)MIN<int>(_screenTop + end, vs->h);
 	};
 	for (int iteration = 0; iteration < effect.numIterations && !_quitFlag; iteration++) {
 		for (int j = 0; j < 4; j++) {
@@ -336,8 +336,8 @@ void KlermEngine_v5::drawFlashlight() {
 			error("Assertion failed 0 <= i && i < _gdi->_numStrips");
 		if (_screenStartStrip + i < kNumUsageStrips)
 			setGfxUsageBit(_screenStartStrip + i, USAGE_BIT_DIRTY);
-		vs->tdirty[i] = 0;
-		vs->bdirty[i] = vs->h;
+		vs->dirtyTop[i] = 0;
+		vs->dirtyBottom[i] = vs->h;
 	}
 
 	_flashlight.buffer = vs->getPixels(_flashlight.x, _flashlight.y);

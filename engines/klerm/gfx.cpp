@@ -296,10 +296,10 @@ void KlermEngine::markRectAsDirty(VirtScreenNumber virt, int left, int right, in
 	if (last > _gdi->_numStrips - 1)
 		last = _gdi->_numStrips - 1;
 	for (int i = first; i <= last; i++) {
-		if (top < vs->tdirty[i])
-			vs->tdirty[i] = top;
-		if (bottom > vs->bdirty[i])
-			vs->bdirty[i] = bottom;
+		if (top < vs->dirtyTop[i])
+			vs->dirtyTop[i] = top;
+		if (bottom > vs->dirtyBottom[i])
+			vs->dirtyBottom[i] = bottom;
 	}
 }
 
@@ -310,15 +310,15 @@ void KlermEngine::updateDirtyScreen(VirtScreenNumber slot) {
 	int start = 0;
 	int w = kStripWidth;
 	for (int i = 0; i < _gdi->_numStrips; i++) {
-		if (vs->bdirty[i] == 0) {
+		if (vs->dirtyBottom[i] == 0) {
 			start = i + 1;
 			continue;
 		}
-		int top = vs->tdirty[i];
-		int bottom = vs->bdirty[i];
-		vs->tdirty[i] = vs->h;
-		vs->bdirty[i] = 0;
-		if (i != _gdi->_numStrips - 1 && vs->bdirty[i + 1] == bottom && vs->tdirty[i + 1] == top) {
+		int top = vs->dirtyTop[i];
+		int bottom = vs->dirtyBottom[i];
+		vs->dirtyTop[i] = vs->h;
+		vs->dirtyBottom[i] = 0;
+		if (i != _gdi->_numStrips - 1 && vs->dirtyBottom[i + 1] == bottom && vs->dirtyTop[i + 1] == top) {
 			w += kStripWidth;
 			continue;
 		}
@@ -1058,10 +1058,10 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 	uint32 firstAt = 0;
 	int drawn = 0;
 	for (int k = 0; k < limit; ++k, ++x, ++sx, ++stripnr) {
-		if (y < vs->tdirty[sx])
-			vs->tdirty[sx] = y;
-		if (bottom > vs->bdirty[sx])
-			vs->bdirty[sx] = bottom;
+		if (y < vs->dirtyTop[sx])
+			vs->dirtyTop[sx] = y;
+		if (bottom > vs->dirtyBottom[sx])
+			vs->dirtyBottom[sx] = bottom;
 
 		const uint32 at = x * kStripWidth + y * vs->pitch;
 		if (at + (height - 1) * vs->pitch + kStripWidth > vs->bufferSize)
@@ -1344,10 +1344,10 @@ void Gdi::resetBackground(int top, int bottom, int strip) {
 	if (top >= bottom)
 		return;
 	assert(0 <= strip && strip < _numStrips);
-	if (top < vs->tdirty[strip])
-		vs->tdirty[strip] = top;
-	if (bottom > vs->bdirty[strip])
-		vs->bdirty[strip] = bottom;
+	if (top < vs->dirtyTop[strip])
+		vs->dirtyTop[strip] = top;
+	if (bottom > vs->dirtyBottom[strip])
+		vs->dirtyBottom[strip] = bottom;
 	uint32 at = (strip + vs->xstart / kStripWidth) * kStripWidth + top * vs->pitch;
 	int height = bottom - top;
 	if (at + (height - 1) * vs->pitch + kStripWidth > vs->bufferSize)

@@ -50,15 +50,15 @@ struct VirtScreen {
 	// Bytes in pixels (and in backBuf): the window's rows and the room's
 	// scroll reserve.
 	uint32 bufferSize;
-	uint16 tdirty[kNumDirtyStrips];
-	uint16 bdirty[kNumDirtyStrips];
+	uint16 dirtyTop[kNumDirtyStrips];
+	uint16 dirtyBottom[kNumDirtyStrips];
 
 	byte *getPixels(int x, int y) const { return pixels + xstart + y * pitch + x; }
 	byte *getBackPixels(int x, int y) const { return backBuf + xstart + y * pitch + x; }
 	void setDirtyRange(int top, int bottom) {
 		for (int i = 0; i < kNumDirtyStrips; i++) {
-			tdirty[i] = (uint16)top;
-			bdirty[i] = (uint16)bottom;
+			dirtyTop[i] = (uint16)top;
+			dirtyBottom[i] = (uint16)bottom;
 		}
 	}
 	void clear() {

@@ -882,8 +882,8 @@ TEST(KlermAkos, AnHeAuxFrameDrawsOverTheActorsAndLeavesItsAreaToRestore) {
 	}
 	EXPECT_EQ(kScreen, g.screen(x, y + 2));
 	const Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
-	EXPECT_EQ(y, vs.tdirty[x / 8]);
-	EXPECT_EQ(y + 2, vs.bdirty[x / 8]);
+	EXPECT_EQ(y, vs.dirtyTop[x / 8]);
+	EXPECT_EQ(y + 2, vs.dirtyBottom[x / 8]);
 	EXPECT_EQ(std::vector<int>({1, x, y, g.dx - 36, g.dy - 1}), g.auxBlock());
 
 	// A frame of compression 0 draws nothing and leaves the area as it was.

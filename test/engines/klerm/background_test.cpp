@@ -79,8 +79,8 @@ TEST(KlermBackground, ABoxFillsRestoresOrKeepsAsTheFlagsOfItsVersionSay) {
 				EXPECT_EQ(kPicture, g.picture(p.first, p.second)) << p.first << "," << p.second;
 				EXPECT_EQ(kBackground, g.background(p.first, p.second)) << p.first << "," << p.second;
 			}
-			EXPECT_LE(g.main->tdirty[1], 4) << "its strips are dirty";
-			EXPECT_GE(g.main->bdirty[2], 14);
+			EXPECT_LE(g.main->dirtyTop[1], 4) << "its strips are dirty";
+			EXPECT_GE(g.main->dirtyBottom[2], 14);
 		}
 	}
 }

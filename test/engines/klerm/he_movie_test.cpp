@@ -151,8 +151,8 @@ TEST_F(KlermMoviePlayerTest, AClipPlaysOntoTheScreenOrTheBackground) {
 		EXPECT_EQ(1, rig.screen(0, h)) << "below the clip";
 		// The frame's area is to be shown.
 		const VirtScreen &vs = rig.e->_virtscr[kMainVirtScreen];
-		EXPECT_LE(vs.tdirty[0], 0);
-		EXPECT_GE(vs.bdirty[0], h);
+		EXPECT_LE(vs.dirtyTop[0], 0);
+		EXPECT_GE(vs.dirtyBottom[0], h);
 	}
 }
 

@@ -77,15 +77,15 @@ TEST(KlermScreen, ARectangleMarksTheStripsItCoversClampedToTheScreen) {
 	g.e->markRectAsDirty(Klerm::kMainVirtScreen, 20, 10, 0, 10);
 	g.e->markRectAsDirty(Klerm::kMainVirtScreen, 0, 10, 10, 5);
 	for (int i = 0; i < g.e->_gdi->_numStrips; i++)
-		EXPECT_EQ(0, vs->bdirty[i]) << i;
+		EXPECT_EQ(0, vs->dirtyBottom[i]) << i;
 	// A top at the screen's height is taken and clamped; strips 1 and 2.
 	g.e->markRectAsDirty(Klerm::kMainVirtScreen, 8, 23, vs->h, vs->h + 40);
-	EXPECT_EQ(vs->h, vs->tdirty[1]);
-	EXPECT_EQ(vs->h, vs->bdirty[2]);
-	EXPECT_EQ(0, vs->bdirty[3]);
+	EXPECT_EQ(vs->h, vs->dirtyTop[1]);
+	EXPECT_EQ(vs->h, vs->dirtyBottom[2]);
+	EXPECT_EQ(0, vs->dirtyBottom[3]);
 	g.e->markRectAsDirty(Klerm::kMainVirtScreen, 8, 15, -5, 12);
-	EXPECT_EQ(0, vs->tdirty[1]);
-	EXPECT_EQ(vs->h, vs->bdirty[1]) << "a range only grows";
+	EXPECT_EQ(0, vs->dirtyTop[1]);
+	EXPECT_EQ(vs->h, vs->dirtyBottom[1]) << "a range only grows";
 }
 
 // After a camera move the whole main screen goes to the backend and
@@ -95,8 +95,8 @@ TEST(KlermScreen, ACameraMoveCopiesTheWholeScreenAndCleansEveryStrip) {
 	ASSERT_TRUE(g.e) << g.t.lastError();
 	Klerm::VirtScreen *vs = g.main;
 	vs->setDirtyRange(vs->h, 0);
-	vs->tdirty[4] = 3;
-	vs->bdirty[4] = 9;
+	vs->dirtyTop[4] = 3;
+	vs->dirtyBottom[4] = 9;
 	// A pixel the dirty strips would not carry over.
 	vs->getPixels(200, 50)[0] = 0x5A;
 	g.e->camera._previous.x = g.e->camera._cur.x + 8;
@@ -104,8 +104,8 @@ TEST(KlermScreen, ACameraMoveCopiesTheWholeScreenAndCleansEveryStrip) {
 	g.e->camera._previous.x = g.e->camera._cur.x;
 	EXPECT_EQ(0x5A, g.t.system.screenPixel(200, vs->topline + 50));
 	for (int i = 0; i < g.e->_gdi->_numStrips; i++) {
-		EXPECT_EQ(0, vs->bdirty[i]) << i;
-		EXPECT_EQ(vs->h, vs->tdirty[i]) << i;
+		EXPECT_EQ(0, vs->dirtyBottom[i]) << i;
+		EXPECT_EQ(vs->h, vs->dirtyTop[i]) << i;
 	}
 }
 
@@ -208,7 +208,7 @@ TEST(KlermBackground, ARestoredRectangleTakesTheBackgroundOnlyWithTheLightsOn) {
 		g.e->restoreBackground(8, c.top, 24, c.bottom, kFill);
 		if (c.screen < 0) {
 			for (int i = 0; i < 3; i++)
-				EXPECT_EQ(0, g.e->_virtscr[i].bdirty[1]) << "screen " << i;
+				EXPECT_EQ(0, g.e->_virtscr[i].dirtyBottom[1]) << "screen " << i;
 			continue;
 		}
 		const Klerm::VirtScreen &vs = g.e->_virtscr[c.screen];
@@ -217,8 +217,8 @@ TEST(KlermBackground, ARestoredRectangleTakesTheBackgroundOnlyWithTheLightsOn) {
 		EXPECT_EQ(c.want, vs.getPixels(23, c.row)[0]);
 		EXPECT_EQ(outside, vs.getPixels(24, c.row)[0]);
 		EXPECT_EQ(outside, vs.getPixels(7, c.row)[0]);
-		EXPECT_GT(vs.bdirty[1], 0);
-		EXPECT_EQ(0, vs.bdirty[4]);
+		EXPECT_GT(vs.dirtyBottom[1], 0);
+		EXPECT_EQ(0, vs.dirtyBottom[4]);
 		if (c.screen == Klerm::kMainVirtScreen) {
 			EXPECT_TRUE(g.e->testGfxUsageBit(g.e->_screenStartStrip + 1, Klerm::USAGE_BIT_RESTORED));
 		}
@@ -267,8 +267,8 @@ TEST(KlermBackground, RemovingTheMainScreensTextClearsOnlyTheTextSurface) {
 	EXPECT_EQ(253, *text);
 	EXPECT_EQ(kPicture, g.main->getPixels(40, 20)[0]);
 	for (int i = 0; i < g.e->_gdi->_numStrips; i++) {
-		EXPECT_EQ(0, g.main->tdirty[i]) << i;
-		EXPECT_EQ(g.main->h, g.main->bdirty[i]) << i;
+		EXPECT_EQ(0, g.main->dirtyTop[i]) << i;
+		EXPECT_EQ(g.main->h, g.main->dirtyBottom[i]) << i;
 	}
 }
 

@@ -207,7 +207,7 @@ void KlermDebugger::drawBox(int box) {
 			p.y *= 2;
 		}
 	}
-	VirtScreen *vs = &_vm->_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_vm->_virtScreens[kMainVirtScreen];
 	if (!vs->pixels || !vs->w || !vs->h)
 		return;
 	int top = corners[0].y, bottom = corners[0].y;

@@ -169,7 +169,7 @@ void KlermEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int 
 	if (_game.version >= 7 && slot == kMainVirtScreen && _roomHeight != 0)
 		height = _roomHeight;
 
-	VirtScreen *vs = &_virtscr[slot];
+	VirtScreen *vs = &_virtScreens[slot];
 	vs->clear();
 	vs->number = slot;
 	vs->w = width;
@@ -201,7 +201,7 @@ void KlermEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int 
 void KlermEngine::initRoomBuffers(int height) {
 	// From version 7 the main screen holds the whole room's height.
 	if (_game.version >= 7) {
-		const VirtScreen &main = _virtscr[kMainVirtScreen];
+		const VirtScreen &main = _virtScreens[kMainVirtScreen];
 		initVirtScreen(kMainVirtScreen, main.topline, _screenWidth, _screenHeight - main.topline, true, true);
 	}
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
@@ -257,7 +257,7 @@ void KlermEngine::initRoomBuffers(int height) {
 
 VirtScreen *KlermEngine::findVirtScreen(int y) {
 	for (int i = 0; i < 3; i++) {
-		VirtScreen *vs = &_virtscr[i];
+		VirtScreen *vs = &_virtScreens[i];
 		if (y >= vs->topline && y < vs->topline + vs->h)
 			return vs;
 	}
@@ -265,7 +265,7 @@ VirtScreen *KlermEngine::findVirtScreen(int y) {
 }
 
 void KlermEngine::markRectAsDirty(VirtScreenNumber virt, int left, int right, int top, int bottom, int dirtyBit) {
-	VirtScreen *vs = &_virtscr[virt];
+	VirtScreen *vs = &_virtScreens[virt];
 	if (left > right || top > bottom)
 		return;
 	if (top > vs->h || bottom < 0)
@@ -304,7 +304,7 @@ void KlermEngine::markRectAsDirty(VirtScreenNumber virt, int left, int right, in
 }
 
 void KlermEngine::updateDirtyScreen(VirtScreenNumber slot) {
-	VirtScreen *vs = &_virtscr[slot];
+	VirtScreen *vs = &_virtScreens[slot];
 	if (vs->h == 0)
 		return;
 	int start = 0;
@@ -404,7 +404,7 @@ void KlermEngine::drawDirtyScreenParts() {
 	updateDirtyScreen(kTextVirtScreen);
 
 	if (camera._previous.x != camera._cur.x || (_game.version >= 7 && camera._cur.y != camera._previous.y)) {
-		VirtScreen *vs = &_virtscr[kMainVirtScreen];
+		VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 		drawStripToScreen(vs, 0, vs->w, 0, vs->h);
 		vs->setDirtyRange(vs->h, 0);
 	} else {
@@ -594,7 +594,7 @@ void KlermEngine_v71he::redrawBackgroundAreas() {
 		uint32 size = 0;
 		const byte *image = roomImage(&size);
 		if (image)
-			_gdi->drawBMAPBg(image, size, &_virtscr[kMainVirtScreen]);
+			_gdi->drawBMAPBg(image, size, &_virtScreens[kMainVirtScreen]);
 	}
 	drawRoomObjects(0);
 	_bgNeedsRedraw = false;
@@ -610,7 +610,7 @@ void KlermEngine::redrawBackgroundStrip(int start, int num) {
 	const byte *image = roomImage(&size);
 	if (!image)
 		return;
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	_gdi->drawBitmap(image, size, vs, s, 0, _roomWidth, vs->h, s, num, 0);
 }
 
@@ -645,7 +645,7 @@ void KlermEngine::restoreBackground(int left, int top, int right, int bottom, by
 }
 
 void KlermEngine::restoreBackgroundRect(const Common::Rect &rect, int dirtyBit) {
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	if (!vs->pixels || !vs->backBuf)
 		return;
 	if (rect.top > vs->h || rect.bottom < 0 || rect.left > vs->w || rect.right < 0)
@@ -1336,7 +1336,7 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 }
 
 void Gdi::resetBackground(int top, int bottom, int strip) {
-	VirtScreen *vs = &_vm->_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_vm->_virtScreens[kMainVirtScreen];
 	if (top < 0)
 		top = 0;
 	if (bottom > vs->h)

@@ -356,7 +356,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 		_gdi = new GdiV2(this);
 	else
 		_gdi = new Gdi(this);
-	memset(_virtscr, 0, sizeof(_virtscr));
+	memset(_virtScreens, 0, sizeof(_virtScreens));
 	_mainScreenTop = _mainScreenBottom = 0;
 	_roomWidth = _roomHeight = 0;
 	_screenStartStrip = _screenEndStrip = _screenTop = 0;
@@ -791,7 +791,7 @@ void KlermEngine::resetKlerm() {
 		vs.key = 0;
 		vs.centered = 0;
 	}
-	_virtscr[kMainVirtScreen].xstart = 0;
+	_virtScreens[kMainVirtScreen].xstart = 0;
 	_screenStartStrip = 0;
 	_mousePos = Common::Point(kStartMouseX, kStartMouseY);
 	memset(_keyDownTable, 0, sizeof(_keyDownTable));

@@ -1004,7 +1004,7 @@ public:
 
 	// Screens.
 	Gdi *_gdi;
-	VirtScreen _virtscr[kNumVirtScreens];
+	VirtScreen _virtScreens[kNumVirtScreens];
 	uint16 _mainScreenTop, _mainScreenBottom;
 	int32 _roomWidth, _roomHeight;
 	int32 _screenStartStrip, _screenEndStrip, _screenTop;

@@ -1127,10 +1127,10 @@ void KlermEngine::drawObject(int obj, int arg) {
 	}
 	// From HE 70 an image without strips is one block of run-length rows.
 	if (_game.heversion >= 70 && !findResource(MKTAG('S', 'M', 'A', 'P'), ptr)) {
-		_gdi->drawBMAPObject(ptr, &_virtscr[kMainVirtScreen], od.x, od.y, od.width, od.height);
+		_gdi->drawBMAPObject(ptr, &_virtScreens[kMainVirtScreen], od.x, od.y, od.width, od.height);
 		return;
 	}
-	_gdi->drawBitmap(ptr, imageSizeInRoom(ptr), &_virtscr[kMainVirtScreen], first, ypos, width * 8, height,
+	_gdi->drawBitmap(ptr, imageSizeInRoom(ptr), &_virtScreens[kMainVirtScreen], first, ypos, width * 8, height,
 	                 first - xpos, count, flags);
 }
 

@@ -829,7 +829,7 @@ void Sprite::buildActiveList() {
 }
 
 void Sprite::setRedrawFlags(bool onlyNonNegative) {
-	const VirtScreen &vs = _vm->_virtscr[kMainVirtScreen];
+	const VirtScreen &vs = _vm->_virtScreens[kMainVirtScreen];
 	const int numStrips = MIN<int>(_vm->_gdi->_numStrips, kNumDirtyStrips);
 	for (int i = 0; i < _activeCount; i++) {
 		SpriteInfo &spi = *_activeList[i];

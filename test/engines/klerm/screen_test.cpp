@@ -32,7 +32,7 @@ struct ScreenGame {
 		if (!e)
 			return;
 		e->runBootscript();
-		main = &e->_virtscr[Klerm::kMainVirtScreen];
+		main = &e->_virtScreens[Klerm::kMainVirtScreen];
 	}
 
 	// The main screen's picture and background each of one value, and no
@@ -41,7 +41,7 @@ struct ScreenGame {
 		memset(main->pixels, kPicture, main->bufferSize);
 		memset(main->backBuf, kBackground, main->bufferSize);
 		for (int i = 0; i < 3; i++)
-			e->_virtscr[i].setDirtyRange(e->_virtscr[i].h, 0);
+			e->_virtScreens[i].setDirtyRange(e->_virtScreens[i].h, 0);
 	}
 };
 
@@ -152,7 +152,7 @@ TEST(KlermScreen, TheNesTextLineAndANarrowRoomStand16PixelsRight) {
 		SCOPED_TRACE(c.what);
 		ScreenGame g;
 		ASSERT_TRUE(g.e) << g.t.lastError();
-		Klerm::VirtScreen *vs = &g.e->_virtscr[c.screen];
+		Klerm::VirtScreen *vs = &g.e->_virtScreens[c.screen];
 		ASSERT_GT(vs->h, 4);
 		vs->getPixels(3, 2)[0] = 0x6B;
 		const int right = vs->w - 8;
@@ -203,15 +203,15 @@ TEST(KlermBackground, ARestoredRectangleTakesTheBackgroundOnlyWithTheLightsOn) {
 		g.fillBuffers();
 		ASSERT_TRUE(g.e) << g.t.lastError();
 		ASSERT_EQ(16, g.main->topline);
-		memset(g.e->_virtscr[Klerm::kTextVirtScreen].pixels, kText, g.e->_virtscr[Klerm::kTextVirtScreen].bufferSize);
+		memset(g.e->_virtScreens[Klerm::kTextVirtScreen].pixels, kText, g.e->_virtScreens[Klerm::kTextVirtScreen].bufferSize);
 		g.e->VAR(g.e->VAR_CURRENT_LIGHTS) = c.lights;
 		g.e->restoreBackground(8, c.top, 24, c.bottom, kFill);
 		if (c.screen < 0) {
 			for (int i = 0; i < 3; i++)
-				EXPECT_EQ(0, g.e->_virtscr[i].dirtyBottom[1]) << "screen " << i;
+				EXPECT_EQ(0, g.e->_virtScreens[i].dirtyBottom[1]) << "screen " << i;
 			continue;
 		}
-		const Klerm::VirtScreen &vs = g.e->_virtscr[c.screen];
+		const Klerm::VirtScreen &vs = g.e->_virtScreens[c.screen];
 		const byte outside = c.screen == Klerm::kMainVirtScreen ? kPicture : kText;
 		EXPECT_EQ(c.want, vs.getPixels(8, c.row)[0]);
 		EXPECT_EQ(c.want, vs.getPixels(23, c.row)[0]);

@@ -545,7 +545,7 @@ void KlermEngine::redrawBackgroundAreas() {
 	if (_game.version >= 4 && _game.version <= 6 && _game.id != GID_PASS && camera._cur.x != camera._previous.x &&
 	    _charsetRenderer->_hasMask)
 		stopTalk();
-	if (!_fullRedraw && _bgNeedsRedraw) {
+	if (!_fullRedraw && _backgroundNeedsRedraw) {
 		for (int i = 0; i < _gdi->_numStrips; i++) {
 			int strip = i + _screenStartStrip;
 			if (strip >= 0 && strip < kNumUsageStrips && testGfxUsageBit(strip, USAGE_BIT_DIRTY))
@@ -558,7 +558,7 @@ void KlermEngine::redrawBackgroundAreas() {
 		// The camera moves by the pixel: the strips that came in are drawn.
 		const int diff = camera._cur.x / kStripWidth - camera._previous.x / kStripWidth;
 		if (_fullRedraw || ABS(diff) >= _gdi->_numStrips) {
-			_bgNeedsRedraw = false;
+			_backgroundNeedsRedraw = false;
 			redrawBackgroundStrip(0, _gdi->_numStrips);
 		} else {
 			if (diff > 0)
@@ -578,26 +578,26 @@ void KlermEngine::redrawBackgroundAreas() {
 		} else if (_fullRedraw || diff != 0) {
 			if (_game.version <= 5)
 				clearFlashlight();
-			_bgNeedsRedraw = false;
+			_backgroundNeedsRedraw = false;
 			redrawBackgroundStrip(0, _gdi->_numStrips);
 		}
 	}
 	drawRoomObjects(val);
-	_bgNeedsRedraw = false;
+	_backgroundNeedsRedraw = false;
 }
 
 void KlermEngine_v71he::redrawBackgroundAreas() {
 	if (camera._cur.x != camera._previous.x && _charsetRenderer->_hasMask)
 		stopTalk();
 	if (_fullRedraw) {
-		_bgNeedsRedraw = false;
+		_backgroundNeedsRedraw = false;
 		uint32 size = 0;
 		const byte *image = roomImage(&size);
 		if (image)
 			_gdi->drawBMAPBg(image, size, &_virtScreens[kMainVirtScreen]);
 	}
 	drawRoomObjects(0);
-	_bgNeedsRedraw = false;
+	_backgroundNeedsRedraw = false;
 }
 
 void KlermEngine::redrawBackgroundStrip(int start, int num) {

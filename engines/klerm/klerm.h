@@ -874,7 +874,7 @@ public:
 	bool _saveLoadTemporary;
 	uint32 _lastSaveTime;
 	Common::String _saveLoadDescription;
-	byte _fullRedraw, _bgNeedsRedraw, _completeScreenRedraw;
+	byte _fullRedraw, _backgroundNeedsRedraw, _completeScreenRedraw;
 	byte *_compositeBuf;
 	// The Hercules screen: 720 x 350 pixels of two colours, null in the
 	// other render modes.

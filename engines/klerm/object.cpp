@@ -1088,7 +1088,7 @@ void KlermEngine::drawObject(int obj, int arg) {
 	if (isObjectDrawingSkipped() || !od.objectNumber)
 		return;
 	checkRange(0, od.objectNumber, _numGlobalObjects - 1, "object");
-	if (_bgNeedsRedraw)
+	if (_backgroundNeedsRedraw)
 		arg = 0;
 	const int xpos = od.x / 8;
 	const int ypos = od.y;
@@ -1225,7 +1225,7 @@ void KlermEngine::markObjectStripsDirty(int object) {
 					setGfxUsageBit(s, USAGE_BIT_DIRTY);
 			}
 		}
-		_bgNeedsRedraw = true;
+		_backgroundNeedsRedraw = true;
 		return;
 	}
 }

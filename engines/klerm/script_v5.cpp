@@ -1431,7 +1431,7 @@ void KlermEngine_v5::o5_setState() {
 	int state = fetchByteOrVariable(0x40);
 	putState(obj, state);
 	markObjectStripsDirty(obj);
-	if (_bgNeedsRedraw)
+	if (_backgroundNeedsRedraw)
 		clearDrawObjectQueue();
 }
 

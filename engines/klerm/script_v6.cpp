@@ -2346,7 +2346,7 @@ void KlermEngine_v6::o6_setState() {
 	const int obj = pop();
 	putState(obj, state);
 	markObjectStripsDirty(obj);
-	if (_bgNeedsRedraw)
+	if (_backgroundNeedsRedraw)
 		clearDrawObjectQueue();
 }
 

@@ -284,7 +284,7 @@ void KlermEngine_v60he::o60_setState() {
 	}
 	putState(obj, state);
 	markObjectStripsDirty(obj);
-	if (_bgNeedsRedraw)
+	if (_backgroundNeedsRedraw)
 		clearDrawObjectQueue();
 }
 

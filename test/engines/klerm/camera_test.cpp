@@ -170,7 +170,7 @@ TEST(KlermCamera, AMoveRedrawsTheStripsThatCameIntoView) {
 		g.start(960);
 		Klerm::KlermEngine *e = g.e;
 		e->_fullRedraw = false;
-		e->_bgNeedsRedraw = false;
+		e->_backgroundNeedsRedraw = false;
 		e->_game.version = (byte)c.version;
 		e->camera._previous.x = (int16)c.from;
 		e->camera._cur.x = e->camera._dest.x = (int16)c.to;

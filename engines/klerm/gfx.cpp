@@ -846,11 +846,11 @@ GdiV1::GdiV1(KlermEngine *vm) : Gdi(vm), _objectColumns(0), _objectRows(0) {
 	memset(&_v1, 0, sizeof(_v1));
 }
 
-GdiV2::GdiV2(KlermEngine *vm) : Gdi(vm), _roomStripTable(0) {
+GdiV2::GdiV2(KlermEngine *vm) : Gdi(vm), roomStripTable(0) {
 }
 
 GdiV2::~GdiV2() {
-	delete _roomStripTable;
+	delete roomStripTable;
 }
 
 GdiNES::GdiNES(KlermEngine *vm) : Gdi(vm) {

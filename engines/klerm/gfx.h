@@ -227,7 +227,7 @@ public:
 		int32 maskRuns[kMaxMaskColumns];
 	};
 	// Made with the first room, kept for the others.
-	StripTable *_roomStripTable;
+	StripTable *roomStripTable;
 
 	void roomChanged(int roomResource) override;
 

@@ -28,10 +28,10 @@ void GdiV2::roomChanged(int roomResource) {
 	if (!room || !_vm->_roomImageOffset)
 		return;
 	const uint32 size = _vm->getResourceSize(rtRoom, roomResource);
-	if (!_roomStripTable)
-		_roomStripTable = new StripTable;
-	memset(_roomStripTable, 0, sizeof(*_roomStripTable));
-	StripTable &t = *_roomStripTable;
+	if (!roomStripTable)
+		roomStripTable = new StripTable;
+	memset(roomStripTable, 0, sizeof(*roomStripTable));
+	StripTable &t = *roomStripTable;
 
 	const byte *src = room + _vm->_roomImageOffset;
 	StreamReader in = {src, src, room + size};
@@ -96,7 +96,7 @@ void GdiV2::prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int
                               int numstrip) {
 	if (!(height <= kMaxObjectRows))
 		error("Assertion failed height <= 128");
-	const StripTable *table = _objectMode ? 0 : _roomStripTable;
+	const StripTable *table = _objectMode ? 0 : roomStripTable;
 	if (!_objectMode && !table)
 		return;
 	// The stream may run to the end of the room that holds it.

@@ -106,7 +106,7 @@ enum {
 // its own, and their mask planes.
 class Gdi {
 public:
-	explicit Gdi(KlermEngine *vm);
+	explicit Gdi(KlermEngine *engine);
 	virtual ~Gdi();
 
 	virtual void init();
@@ -138,7 +138,7 @@ public:
 	byte *maskColumnIn(byte *planes, int strip, int y, int plane, int *rows) const;
 	void resetBackground(int top, int bottom, int strip);
 
-	KlermEngine *_vm;
+	KlermEngine *_engine;
 	byte _colorOffset;
 	byte *_roomPalette;
 	byte _transparentColor;
@@ -174,7 +174,7 @@ protected:
 // a room's decoding and its strips is here.
 class GdiV1 : public Gdi {
 public:
-	explicit GdiV1(KlermEngine *vm);
+	explicit GdiV1(KlermEngine *engine);
 
 	enum { kCharsetSize = 2048, kObjectCellsSize = 2048, kRoomCellsSize = 4096, kMaskCharsetSize = 4096 };
 	struct CellState {
@@ -213,7 +213,7 @@ private:
 
 class GdiV2 : public Gdi {
 public:
-	explicit GdiV2(KlermEngine *vm);
+	explicit GdiV2(KlermEngine *engine);
 	~GdiV2() override;
 
 	enum { kMaxStripColumns = 160, kMaxMaskColumns = 120 };
@@ -243,7 +243,7 @@ protected:
 
 class GdiNES : public Gdi {
 public:
-	explicit GdiNES(KlermEngine *vm);
+	explicit GdiNES(KlermEngine *engine);
 
 	enum { kTileRows = 16, kTileColumns = 64, kAttributeBytes = 64, kMaskBytesPerRow = 8 };
 	struct TileState {

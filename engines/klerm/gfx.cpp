@@ -442,6 +442,10 @@ void KlermEngine::clearDrawBuffer() {
 		memset(planes, 0, getResourceSize(rtBuffer, kZBufferIndex));
 }
 
+byte *KlermEngine::getMaskBuffer(int x, int y, int z) {
+	return _gdi->getMaskBuffer((x + _virtScreens[kMainVirtScreen].xstart) / kStripWidth, y, z);
+}
+
 int KlermEngine::getCurrentLights() const {
 	if (_game.version >= 6)
 		return 10;

@@ -398,6 +398,8 @@ public:
 	void setShake(int mode);
 	void clearTextSurface();
 	void clearDrawBuffer();
+	// The mask byte under pixel x of the visible window, row y, plane z.
+	byte *getMaskBuffer(int x, int y, int z);
 	int getCurrentLights() const;
 	bool isLightOn() const;
 	void setGfxUsageBit(int strip, int bit);

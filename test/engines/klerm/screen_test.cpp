@@ -359,3 +359,26 @@ TEST(KlermScreen, TheScreensAndTheirDirtyRangesGoByTheirOwnNames) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The engine's mask look-up takes a pixel of the visible window: the
+// window's offset into the room is added before the strip is taken.
+TEST(KlermScreen, TheMaskUnderAWindowPixelCountsTheWindowOffset) {
+	ScreenGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	byte *planes = g.e->getResourceAddress(Klerm::rtBuffer, Klerm::kZBufferIndex);
+	ASSERT_TRUE(planes);
+	const int strips = g.e->_gdi->_numStrips;
+	const struct Case {
+		int xstart, x;
+		int strip;
+	} cases[] = {{0, 0, 0}, {0, 15, 1}, {16, 9, 3}, {20, 3, 2}, {20, 4, 3}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.xstart << " + " << c.x);
+		g.main->xstart = (uint16)c.xstart;
+		EXPECT_EQ(planes + g.e->_gdi->_maskPlaneOffsets[1] + 2 * strips + c.strip, g.e->getMaskBuffer(c.x, 2, 1));
+	}
+}
+
+} // End of anonymous namespace

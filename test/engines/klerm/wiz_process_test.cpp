@@ -421,7 +421,7 @@ TEST(KlermWizFloodFill, ABackgroundFillShowsEveryPaintedPixel) {
 	for (const Case &c : cases) {
 		HEImageRig rig(90);
 		rig.fillScreen(3, 3);
-		Klerm::VirtScreen &vs = rig.e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = rig.e->_virtScreens[Klerm::kMainVirtScreen];
 		for (int y = c.top; y <= c.bottom; y++)
 			for (int x = c.left; x <= c.right; x++)
 				*vs.getBackPixels(x, y) = 4;

@@ -163,10 +163,10 @@ TEST(KlermLaterActors, AnActorsSavedFieldsComeBackFromASave) {
 		std::vector<byte> buffer(4096);
 		Common::MemoryWriteStream out(buffer.data(), (uint32)buffer.size());
 		Klerm::Serializer writer(0, &out, c.version);
-		g.e->saveOrLoadActor(&writer, &saved);
+		saved.saveOrLoad(&writer);
 		Common::MemoryReadStream in(buffer.data(), (uint32)buffer.size());
 		Klerm::Serializer reader(&in, 0, c.version);
-		g.e->saveOrLoadActor(&reader, &loaded);
+		loaded.saveOrLoad(&reader);
 		ASSERT_FALSE(reader.failed());
 		EXPECT_EQ(saved._position, loaded._position);
 		EXPECT_EQ(-7, loaded._heDrawOffsetX);

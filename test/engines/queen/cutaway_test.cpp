@@ -1291,6 +1291,30 @@ TEST_F(QueenCutawayWorldTest, BadNumbersNameTheBoundTheyBreak) {
 	}
 }
 
+TEST_F(QueenCutawayWorldTest, ALongSceneIsPlayedToItsLastRecord) {
+	// 120 quiet records; the last shows the hidden crate.
+	CutFile f;
+	for (int i = 0; i < 119; ++i)
+		f.objects.push_back(record(1));
+	f.objects.back().words[12] = 1;
+	CutObject crate = record(5);
+	crate.words[12] = 5;
+	f.objects.push_back(crate);
+	for (CutObject &o : f.objects)
+		o.sentence = "*";
+	start(f);
+	ASSERT_LT(_logic->objectData(5)->name, 0);
+	play();
+	EXPECT_GT(_logic->objectData(5)->name, 0);
+}
+
+TEST_F(QueenCutawayWorldTest, AFrameListTooLongForOneBobNamesItsBound) {
+	std::vector<std::vector<int>> frames(30, { 3, 1, 0, 1, 0, 0, 0, 0, 0, 0 });
+	startEdited([&](CutFile &f) { f.objects = { animation(3, frames, 1) }; });
+	const Output o = play();
+	EXPECT_TRUE(o.has("Assertion failed frameCount < 30")) << o.err;
+}
+
 TEST_F(QueenCutawayWorldTest, EscapeWithBadQuitRecordsWarns) {
 	CutFile f;
 	CutObject o = record(-4);

@@ -356,9 +356,10 @@ TEST_F(QueenCutawayTest, OffsetsOutsideTheFileAreRefused) {
 	}
 }
 
-TEST_F(QueenCutawayTest, AnObjectCountPastTheBoundIsRefusedWhateverItsSign) {
+TEST_F(QueenCutawayTest, AnObjectCountPastTheRecordsIsRefusedWhateverItsSign) {
 	// The sign of the count only says whether the scene may be skipped;
-	// -32768 has no positive twin in 16 bits.
+	// -32768 has no positive twin in 16 bits. Reading stops where the
+	// records run out.
 	for (uint16 count : { 0x8000, 0x7FFF, 0x8001 }) {
 		SCOPED_TRACE(count);
 		std::vector<byte> b = fullFile().bytes();
@@ -369,7 +370,7 @@ TEST_F(QueenCutawayTest, AnObjectCountPastTheBoundIsRefusedWhateverItsSign) {
 		Cutaway c("C1A.CUT", _engine.get());
 		const std::string err = testing::internal::GetCapturedStderr();
 		EXPECT_FALSE(c.loaded());
-		EXPECT_NE(std::string::npos, err.find("objects")) << err;
+		EXPECT_NE(std::string::npos, err.find("records reach past the end")) << err;
 		EXPECT_GE(c.objectCount(), 0);
 	}
 }

@@ -1159,7 +1159,7 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(_roomExitEffect, sleByte);
 	s->sync(_nextFadeInEffect, sleByte);
 	s->sync(_roomEntryEffect, sleByte);
-	s->sync(_bgNeedsRedraw, sleByte);
+	s->sync(_backgroundNeedsRedraw, sleByte);
 	s->sync(_paletteFadeStart, sleByte, 10);
 	s->sync(_paletteFadeEnd, sleByte, 10);
 	s->sync(_paletteFadeSteps, sleUint16, 10);

@@ -300,7 +300,7 @@ int SagaEngine::decodeBGImageRLE(const byte *inbuf, size_t inbufLength, byte *ou
 
 void SagaEngine::deinterleaveBGImage(byte *destination, const byte *source, int columns, int rows) {
 	if (!(rows > 0))
-		error("Assertion failed %s (%s, %d)", "scanlines > 0", "engines/saga/image", 0);
+		error("Assertion failed %s (%s, %d)", "scanlines > 0", "engines/saga/image", __LINE__);
 #if SAGA_BYTE_PERMUTE
 	static const bool bytePermute = __builtin_cpu_supports("avx512vbmi");
 	if (bytePermute) {

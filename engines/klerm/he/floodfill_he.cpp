@@ -143,7 +143,7 @@ void floodFillScan(int x, int y, FloodFillState *ffs) {
 }
 
 void KlermEngine_v90he::floodFill(FloodFillParameters *ffp) {
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	const bool background = (ffp->flags & 0x8000) && vs->backBuf;
 	byte *dst = background ? vs->getBackPixels(0, 0) : vs->getPixels(0, 0);
 	const int color2 = ffp->flags & 0xFF;
@@ -167,8 +167,10 @@ void KlermEngine_v90he::floodFill(FloodFillParameters *ffp) {
 	setGlobalVariable(119, 1);
 	if (!any)
 		return;
+	// The painted box holds its right column and bottom row; a restored
+	// rectangle ends before them.
 	if (ffp->flags & 0x8000)
-		restoreBackgroundRect(painted);
+		restoreBackgroundRect(Common::Rect(painted.left, painted.top, painted.right + 1, painted.bottom + 1));
 	else
 		markRectAsDirty(kMainVirtScreen, painted.left, painted.right, painted.top, painted.bottom + 1);
 }

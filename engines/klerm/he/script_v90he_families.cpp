@@ -150,7 +150,8 @@ bool KlermEngine_v90he::wizImageOp(int code, bool he100) {
 		p.img.shadow = pop();
 		break;
 	case 131:
-		p.processFlags |= kWPFUseFile | 0x100 | 0x2;
+		// Bits that nothing reads; no file is named.
+		p.processFlags |= 0x1000 | 0x100 | 0x2;
 		p.processMode = 7;
 		p.polygonId2 = pop();
 		p.polygonId1 = pop();

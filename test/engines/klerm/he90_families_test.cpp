@@ -597,7 +597,7 @@ TEST(KlermHE90Families, EachRequestFieldSubOpcodeSetsItsFields) {
 			 EXPECT_EQ(9, p.fillColor);
 		 }},
 		{"fill point 12", 136, 134, {5, 6, 9}, 12, kWPFFillColor | kWPFFillBox, nullptr},
-		{"polygons", 131, 58, {2, 7, 8}, 7, kWPFUseFile | 0x100 | 0x2, [](const WizParameters &p) {
+		{"polygons", 131, 58, {2, 7, 8}, 7, 0x1000 | 0x100 | 0x2, [](const WizParameters &p) {
 			 EXPECT_EQ(2, p.compressionType);
 			 EXPECT_EQ(7, p.polygonId1);
 			 EXPECT_EQ(8, p.polygonId2);
@@ -659,5 +659,25 @@ TEST(KlermHE90Families, EachRequestFieldSubOpcodeSetsItsFields) {
 			if (c.check)
 				c.check(p);
 		}
+	}
+}
+
+// The polygon request of both tables adds the bits 0x1000, 0x100 and 0x2,
+// which nothing reads; it names no file, so the file bit stays clear.
+TEST(KlermHE90Families, ThePolygonRequestAddsItsUnreadBitsAndNoFileBit) {
+	for (const Family &f : {kHE90, kHE100}) {
+		const bool h100 = f.wizImageOps == kHE100.wizImageOps;
+		SCOPED_TRACE(h100 ? "HE 100" : "HE 90");
+		StackAssembler s(h100 ? StackAssembler::kHE100 : 6);
+		s.push(0).byte_(f.wizImageOps).byte_(h100 ? 0 : 57);
+		s.push(2).push(7).push(8).byte_(f.wizImageOps).byte_(h100 ? 58 : 131);
+		s.stopObjectCode();
+		StackGame g(h100 ? "pjgames" : "spyfox");
+		g.boot(s);
+		ASSERT_NE(nullptr, g.e) << g.t.lastError();
+		const Klerm::WizParameters &p = he90(g)->_wizParams;
+		EXPECT_EQ(7, p.processMode);
+		EXPECT_EQ(0x1102, p.processFlags);
+		EXPECT_EQ(0, p.processFlags & Klerm::kWPFUseFile);
 	}
 }

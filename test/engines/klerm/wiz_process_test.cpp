@@ -109,7 +109,7 @@ TEST(KlermWizProcessing, AnEmptyImageTheStoreRefusesIsStillMarkedModified) {
 TEST(KlermWizProcessing, ACaptureHoldsTheScreenArea) {
 	HEImageRig rig;
 	rig.fillScreen(9, 4);
-	*rig.e->_virtscr[kMainVirtScreen].getPixels(10, 20) = 33;
+	*rig.e->_virtScreens[kMainVirtScreen].getPixels(10, 20) = 33;
 	// Compression 1 of 1 x 1: count 2, code 0, the pixel.
 	rig.wiz->captureWizImage(6, Common::Rect(10, 20, 11, 21), false, 1);
 	const WizBlock wizd = rig.wiz->stateBlock(MKTAG('W', 'I', 'Z', 'D'), 6, 0);
@@ -403,6 +403,42 @@ TEST(KlermWizFloodFill, OnTheScreenAndInImages) {
 	p.fillColor = 4;
 	rig.wiz->processWizImage(&p);
 	EXPECT_EQ(std::vector<byte>(36, 4), pixelsOf(rig, n, 6, 6));
+}
+
+// A fill into the background shows the whole painted area once it is
+// restored, its last column and row included: a single pixel, a single
+// row, and an area reaching the screen's last column and row.
+TEST(KlermWizFloodFill, ABackgroundFillShowsEveryPaintedPixel) {
+	struct Case {
+		const char *name;
+		int left, top, right, bottom; // the area of colour 4, edges included
+	};
+	const Case cases[] = {
+	    {"one pixel", 40, 30, 40, 30},
+	    {"one row", 40, 30, 47, 30},
+	    {"to the screen's last column and row", 300, 180, 319, 199},
+	};
+	for (const Case &c : cases) {
+		HEImageRig rig(90);
+		rig.fillScreen(3, 3);
+		Klerm::VirtScreen &vs = rig.e->_virtScreens[Klerm::kMainVirtScreen];
+		for (int y = c.top; y <= c.bottom; y++)
+			for (int x = c.left; x <= c.right; x++)
+				*vs.getBackPixels(x, y) = 4;
+		FloodFillParameters ffp;
+		ffp.box = Common::Rect(0, 0, 319, 199);
+		ffp.x = c.left;
+		ffp.y = c.top;
+		ffp.flags = 0x8000 | 8;
+		((Klerm::KlermEngine_v90he *)rig.e.get())->floodFill(&ffp);
+		for (int y = c.top; y <= c.bottom; y++)
+			for (int x = c.left; x <= c.right; x++) {
+				ASSERT_EQ(8, rig.background(x, y)) << c.name << " " << x << "," << y;
+				EXPECT_EQ(8, rig.screen(x, y)) << c.name << " " << x << "," << y;
+			}
+		// Around the area the screen keeps what it showed.
+		EXPECT_EQ(3, rig.screen(c.left - 1, c.top - 1)) << c.name;
+	}
 }
 
 // An image flood fill without its seed point does nothing at all: the

@@ -132,6 +132,14 @@ TEST(SagaImageStreamTest, RowsAreDeinterleavedAndFlipped) {
 	EXPECT_DEATH(Saga::SagaEngine::deinterleaveBGImage(picture.data(), source.data(), 2, 0), "scanlines > 0");
 }
 
+// A failed assertion names its expression, its source file and the line it
+// stands on, as every other assertion of the engine does.
+TEST(SagaImageStreamTest, TheRowCountAssertionNamesItsSourceLine) {
+	Bytes source(16, 0), picture(16, 0);
+	EXPECT_DEATH(Saga::SagaEngine::deinterleaveBGImage(picture.data(), source.data(), 2, 0),
+		"Assertion failed scanlines > 0 \\(engines/saga/image, [1-9][0-9]*\\)");
+}
+
 // Wide rows go through the vector paths 64 pixels at a time; the columns
 // past the last whole block and a last partial group must still land in place.
 TEST(SagaImageStreamTest, WideRowsAreDeinterleavedExactly) {

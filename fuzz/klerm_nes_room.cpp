@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		    gdi.init();
 		    memcpy(gdi._maskPlaneOffsets, e->_gdi->_maskPlaneOffsets, sizeof(gdi._maskPlaneOffsets));
 		    gdi.roomChanged(2);
-		    Klerm::VirtScreen vs = e->_virtscr[Klerm::kMainVirtScreen];
+		    Klerm::VirtScreen vs = e->_virtScreens[Klerm::kMainVirtScreen];
 		    vs.pitch = 8;
 		    std::vector<byte> strip(8 * 128);
 		    for (int s = -1; s < 66; s++) {

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	{
 		Queen::Cutaway cutaway(name, engine);
 		if (cutaway.loaded()) {
-			queenFuzzCheck(cutaway.objectCount() >= 0 && cutaway.objectCount() <= Queen::Cutaway::MAX_OBJECT_COUNT);
+			// Every record takes at least 17 words and a person count.
+			queenFuzzCheck(cutaway.objectCount() >= 0 && (size_t)cutaway.objectCount() * 36 <= file.size() - 20);
 			for (int i = 0; i < cutaway.objectCount(); ++i) {
 				queenFuzzCheck(cutaway.animCount(i) <= Queen::Cutaway::MAX_FRAMES_PER_ANIM);
 				queenFuzzCheck(cutaway.object(i).personCount >= 0 &&

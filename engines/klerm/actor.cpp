@@ -681,7 +681,7 @@ void Actor::drawActorCostume(bool hitTestMode) {
 		drawX *= 8;
 		drawY *= 2;
 	}
-	drawX -= _vm->_virtscr[kMainVirtScreen].xstart;
+	drawX -= _vm->_virtScreens[kMainVirtScreen].xstart;
 	if (_vm->_game.platform == Common::kPlatformNES) {
 		if (_direction == 90)
 			drawX -= 8;
@@ -736,7 +736,7 @@ void Actor::drawActorCostume(bool hitTestMode) {
 		_heSkipTalkCondition = 0;
 	}
 	// A clipped costume is drawn again next frame, up to version 6.
-	const byte result = bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawIntoBackground);
+	const byte result = bcr->drawCostume(_vm->_virtScreens[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawIntoBackground);
 	if (result & 1)
 		_redrawNeeded = _vm->_game.version <= 6;
 	if (hitTestMode)

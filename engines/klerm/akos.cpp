@@ -639,7 +639,7 @@ void KlermEngine_v71he::drawAuxFrame(Actor *a, int index) {
 		const int kAuxImageHeader = 10;
 		if (axfdSize < kAuxImageHeader)
 			error("AXFD block of %d bytes holds no image", axfdSize);
-		VirtScreen &vs = _virtscr[kMainVirtScreen];
+		VirtScreen &vs = _virtScreens[kMainVirtScreen];
 		const int x = (int16)READ_LE_UINT16(axfd + 2) + dx, y = (int16)READ_LE_UINT16(axfd + 4) + dy;
 		const int w = (int16)READ_LE_UINT16(axfd + 6), h = (int16)READ_LE_UINT16(axfd + 8);
 		if (vs.pixels && vs.backBuf)
@@ -1144,7 +1144,7 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 	}
 	const Common::Rect bounds = drawBounds(scaled);
 
-	const int xstartShift = _vm->_virtscr[kMainVirtScreen].xstart & 7;
+	const int xstartShift = _vm->_virtScreens[kMainVirtScreen].xstart & 7;
 	if (_actorHitMode) {
 		if (_actorHitX < left || _actorHitX >= right || _actorHitY < top || _actorHitY >= bottom)
 			return 0;
@@ -1275,7 +1275,7 @@ void AkosRenderer::drawCodec5(int xo, int yo) {
 	const int x = _leftToRight ? _drawX + xo : _drawX - xo - _celWidth + 1;
 	const int top = _drawY + yo;
 	const int left = _leftToRight ? x - 1 : x;
-	const int xstartShift = _vm->_virtscr[kMainVirtScreen].xstart & 7;
+	const int xstartShift = _vm->_virtScreens[kMainVirtScreen].xstart & 7;
 	_vm->markRectAsDirty(kMainVirtScreen, left - xstartShift, left + _celWidth - xstartShift, top, top + _celHeight,
 	                     _drawActorNum);
 	Common::Rect r(left, top, left + _celWidth, top + _celHeight);
@@ -1412,7 +1412,7 @@ void AkosRenderer::drawCodec32(int xo, int yo) {
 	}
 	if (right < left || bottom < top || srcRight < srcLeft || srcBottom < srcTop)
 		return;
-	const int xstartShift = _vm->_virtscr[kMainVirtScreen].xstart & 7;
+	const int xstartShift = _vm->_virtScreens[kMainVirtScreen].xstart & 7;
 	_vm->markRectAsDirty(kMainVirtScreen, left - xstartShift, right - xstartShift, top, bottom, _drawActorNum);
 	_extentTop = MIN<int32>(_extentTop, top);
 	_extentBottom = MAX<int32>(_extentBottom, bottom);
@@ -1435,7 +1435,7 @@ void AkosRenderer::drawCodec16(int xo, int yo) {
 	int left = _leftToRight ? _drawX + xo : _drawX - xo - _celWidth + 1;
 	int top = _drawY + yo;
 	int right = left + _celWidth, bottom = top + _celHeight;
-	const int xstartShift = _vm->_virtscr[kMainVirtScreen].xstart & 7;
+	const int xstartShift = _vm->_virtScreens[kMainVirtScreen].xstart & 7;
 	_vm->markRectAsDirty(kMainVirtScreen, left - xstartShift, right - xstartShift, top, bottom, _drawActorNum);
 	int skipX = 0, skipY = 0, lastColumn = _celWidth - 1, lastRow = _celHeight - 1;
 	const Common::Rect limits = drawBounds(false);

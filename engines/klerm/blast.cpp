@@ -87,7 +87,7 @@ void KlermEngine_v6::drawBlastObject(const BlastObject &bo) {
 		available = getResourceDataSize(bomp) - 10;
 	}
 
-	VirtScreen &vs = _virtscr[kMainVirtScreen];
+	VirtScreen &vs = _virtScreens[kMainVirtScreen];
 	BompDrawParams p;
 	memset(&p, 0, sizeof(p));
 	p.dst = vs.getPixels(0, 0);
@@ -109,7 +109,7 @@ void KlermEngine_v6::drawBlastObject(const BlastObject &bo) {
 }
 
 void KlermEngine_v6::removeBlastObjects() {
-	VirtScreen &vs = _virtscr[kMainVirtScreen];
+	VirtScreen &vs = _virtScreens[kMainVirtScreen];
 	for (int i = 0; i < _blastObjectQueuePos; i++) {
 		Common::Rect r = _blastObjectQueue[i].rect;
 		r.clip(Common::Rect(vs.w, vs.h));
@@ -368,7 +368,7 @@ void KlermEngine_v8::CHARSET_1() {
 	TextSlot &slot = _textSlots[0];
 	const TextSlot kept = slot;
 	if (a && slot.overhead) {
-		slot.xpos = a->_position.x - _virtscr[kMainVirtScreen].xstart;
+		slot.xpos = a->_position.x - _virtScreens[kMainVirtScreen].xstart;
 		int s = a->_scaleH * a->_speechOffsetX / 255;
 		slot.xpos += s + (a->_speechOffsetX - s) / 2;
 		slot.ypos = a->_position.y - a->_elevation - _screenTop;

@@ -157,7 +157,7 @@ void KlermEngine::updateCameraPosition() {
 	_screenEndStrip = _screenStartStrip + _gdi->_numStrips - 1;
 	_screenTop = camera._cur.y - _screenHeight / 2;
 	// From version 7 the window moves by the pixel, not by the strip.
-	_virtscr[kMainVirtScreen].xstart =
+	_virtScreens[kMainVirtScreen].xstart =
 	    _game.version >= 7 ? camera._cur.x - _screenWidth / 2 : _screenStartStrip * 8;
 }
 

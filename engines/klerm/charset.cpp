@@ -408,7 +408,7 @@ void CharsetRendererNut::printChar(int chr, bool ignoreCharsetMask) {
 	byte *dst;
 	int pitch, w, h, drawTop;
 	if (ignoreCharsetMask) {
-		VirtScreen &vs = _vm->_virtscr[kMainVirtScreen];
+		VirtScreen &vs = _vm->_virtScreens[kMainVirtScreen];
 		dst = vs.getPixels(0, 0);
 		pitch = vs.pitch;
 		w = vs.w;

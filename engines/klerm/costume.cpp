@@ -612,7 +612,7 @@ bool BaseCostumeRenderer::maskedAt(const byte *mask, const byte *maskEnd, int x,
 }
 
 const byte *BaseCostumeRenderer::roomMask(int plane) const {
-	return _vm->_gdi->getMaskBuffer(_vm->_virtscr[kMainVirtScreen].xstart / kStripWidth, 0, plane);
+	return _vm->getMaskBuffer(0, 0, plane);
 }
 
 const byte *BaseCostumeRenderer::maskEnd(const byte *mask) const {

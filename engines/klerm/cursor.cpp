@@ -109,7 +109,7 @@ void KlermEngine::useBompCursor(const byte *im, uint32 size, int w, int h) {
 }
 
 void KlermEngine::useImageCursor(const byte *im, uint32 size, int w, int h) {
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	const int width = w * 8, height = h * 8;
 	if (w <= 0 || h <= 0 || width > vs->w || height > vs->h || !vs->pixels) {
 		warning("useImageCursor: an image of %d x %d strips does not fit the screen", w, h);

@@ -207,7 +207,7 @@ void KlermDebugger::drawBox(int box) {
 			p.y *= 2;
 		}
 	}
-	VirtScreen *vs = &_vm->_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_vm->_virtScreens[kMainVirtScreen];
 	if (!vs->pixels || !vs->w || !vs->h)
 		return;
 	int top = corners[0].y, bottom = corners[0].y;
@@ -370,7 +370,7 @@ bool KlermDebugger::Cmd_Object(int argc, const char **argv) {
 		_vm->runInventoryScript(obj);
 	} else if (!strcmp(command, "state") && argc > 3) {
 		_vm->putState(obj, atoi(argv[3]));
-		_vm->_bgNeedsRedraw = true;
+		_vm->_backgroundNeedsRedraw = true;
 	} else if (!strcmp(command, "name")) {
 		const byte *name = _vm->getObjOrActorName(obj);
 		consolePrintf("Name of object %d: %s\n", obj, name ? (const char *)name : "");

@@ -78,7 +78,7 @@ void KlermEngine::fadeIn(int effect) {
 		return;
 	}
 	updatePalette();
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	if (effect == kEffectNone || effect == kEffectBlackNow) {
 	} else if (effect >= 1 && effect <= kEffectLastTransition) {
 		vs->setDirtyRange(0, 0);
@@ -98,7 +98,7 @@ void KlermEngine::fadeIn(int effect) {
 }
 
 void KlermEngine::fadeOut(int effect) {
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	vs->setDirtyRange(0, 0);
 	if (_game.version <= 6)
 		camera._previous.x = camera._cur.x;
@@ -128,7 +128,7 @@ void KlermEngine::fadeOut(int effect) {
 }
 
 void KlermEngine::transitionEffect(int n) {
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	const TransitionEffect &effect = kTransitionEffects[n];
 	const int height = MIN<int>(vs->h, _screenHeight);
 	const int bottom = height / kStripWidth;
@@ -138,8 +138,8 @@ void KlermEngine::transitionEffect(int n) {
 	// A span's last row may reach past a screen that is no multiple of 8
 	// high: the copy stops at the screen's bottom.
 	auto dirtyRows = [&](int strip, int top, int end) {
-		vs->tdirty[strip] = (uint16)MIN<int>(_screenTop + top, vs->h);
-		vs->bdirty[strip] = (uint16)MIN<int>(_screenTop + end, vs->h);
+		vs->dirtyTop[strip] = (uint16)MIN<int>(_screenTop + top, vs->h);
+		vs->dirtyBottom[strip] = (uint16)MIN<int>(_screenTop + end, vs->h);
 	};
 	for (int iteration = 0; iteration < effect.numIterations && !_quitFlag; iteration++) {
 		for (int j = 0; j < 4; j++) {
@@ -171,7 +171,7 @@ void KlermEngine::transitionEffect(int n) {
 }
 
 void KlermEngine::dissolveEffect(int width, int height) {
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	if (width <= 0 || height <= 0 || !vs->w || !vs->h || !vs->pixels)
 		return;
 	const int w = vs->w / width + (vs->w % width ? 1 : 0);
@@ -228,7 +228,7 @@ void KlermEngine::dissolveDefault() {
 }
 
 void KlermEngine::scrollEffect(int direction) {
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	const int pause = transitionPause();
 	const bool vertical = direction < 2;
 	const int extent = vertical ? vs->h : vs->w;
@@ -268,7 +268,7 @@ void KlermEngine::shiftScreen(int dx, int dy, int height) {
 	if (!_system->grabRawScreen(&screen))
 		error("Assertion failed _system->grabRawScreen(&screen)");
 	// Only the main screen's rows move.
-	const int top = _virtscr[kMainVirtScreen].topline;
+	const int top = _virtScreens[kMainVirtScreen].topline;
 	if (top < screen.h) {
 		Graphics::Surface main = screen;
 		main.pixels = screen.getBasePtr(0, top);
@@ -288,7 +288,7 @@ void KlermEngine_v5::clearFlashlight() {
 }
 
 void KlermEngine_v5::drawFlashlight() {
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	if (_flashlight.drawn) {
 		markRectAsDirty(kMainVirtScreen, _flashlight.x, _flashlight.x + _flashlight.w, _flashlight.y,
 		                _flashlight.y + _flashlight.h, USAGE_BIT_DIRTY);
@@ -336,8 +336,8 @@ void KlermEngine_v5::drawFlashlight() {
 			error("Assertion failed 0 <= i && i < _gdi->_numStrips");
 		if (_screenStartStrip + i < kNumUsageStrips)
 			setGfxUsageBit(_screenStartStrip + i, USAGE_BIT_DIRTY);
-		vs->tdirty[i] = 0;
-		vs->bdirty[i] = vs->h;
+		vs->dirtyTop[i] = 0;
+		vs->dirtyBottom[i] = vs->h;
 	}
 
 	_flashlight.buffer = vs->getPixels(_flashlight.x, _flashlight.y);

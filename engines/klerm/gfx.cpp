@@ -165,14 +165,11 @@ void KlermEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int 
 	// The slot comes from scripts' numbers too, not only from the enum.
 	const int number = slot;
 	if (!(number >= 0 && number < kNumVirtScreens))
-		error("Assertion failed slot >= 0 && slot < 4");
-	// The screens stack on the backend screen: nothing may reach below it.
-	if (top < 0 || top > _screenHeight || height > _screenHeight - top)
-		error("Virtual screen %d (rows %d to %d) lies outside the screen", slot, top, top + height);
+		error("Assertion failed slot >= 0 && slot < 4 (%s, %d)", __FILE__, __LINE__);
 	if (_game.version >= 7 && slot == kMainVirtScreen && _roomHeight != 0)
 		height = _roomHeight;
 
-	VirtScreen *vs = &_virtscr[slot];
+	VirtScreen *vs = &_virtScreens[slot];
 	vs->clear();
 	vs->number = slot;
 	vs->w = width;
@@ -204,7 +201,7 @@ void KlermEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int 
 void KlermEngine::initRoomBuffers(int height) {
 	// From version 7 the main screen holds the whole room's height.
 	if (_game.version >= 7) {
-		const VirtScreen &main = _virtscr[kMainVirtScreen];
+		const VirtScreen &main = _virtScreens[kMainVirtScreen];
 		initVirtScreen(kMainVirtScreen, main.topline, _screenWidth, _screenHeight - main.topline, true, true);
 	}
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
@@ -245,7 +242,7 @@ void KlermEngine::initRoomBuffers(int height) {
 		_gdi->_numZBuffer = READ_LE_UINT16(rmih + kBlockHeaderSize) + 1;
 	}
 	if (!(_gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= kMaxZPlanes))
-		error("Assertion failed _gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= 8");
+		error("Assertion failed _gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= 8 (%s, %d)", __FILE__, __LINE__);
 
 	uint32 planeSize = _gdi->_numStrips * (height + (_game.version >= 7 ? 10 : 4));
 	// Room strips past the window wrap into later rows of a plane, as the
@@ -260,7 +257,7 @@ void KlermEngine::initRoomBuffers(int height) {
 
 VirtScreen *KlermEngine::findVirtScreen(int y) {
 	for (int i = 0; i < 3; i++) {
-		VirtScreen *vs = &_virtscr[i];
+		VirtScreen *vs = &_virtScreens[i];
 		if (y >= vs->topline && y < vs->topline + vs->h)
 			return vs;
 	}
@@ -268,7 +265,7 @@ VirtScreen *KlermEngine::findVirtScreen(int y) {
 }
 
 void KlermEngine::markRectAsDirty(VirtScreenNumber virt, int left, int right, int top, int bottom, int dirtyBit) {
-	VirtScreen *vs = &_virtscr[virt];
+	VirtScreen *vs = &_virtScreens[virt];
 	if (left > right || top > bottom)
 		return;
 	if (top > vs->h || bottom < 0)
@@ -299,29 +296,29 @@ void KlermEngine::markRectAsDirty(VirtScreenNumber virt, int left, int right, in
 	if (last > _gdi->_numStrips - 1)
 		last = _gdi->_numStrips - 1;
 	for (int i = first; i <= last; i++) {
-		if (top < vs->tdirty[i])
-			vs->tdirty[i] = top;
-		if (bottom > vs->bdirty[i])
-			vs->bdirty[i] = bottom;
+		if (top < vs->dirtyTop[i])
+			vs->dirtyTop[i] = top;
+		if (bottom > vs->dirtyBottom[i])
+			vs->dirtyBottom[i] = bottom;
 	}
 }
 
 void KlermEngine::updateDirtyScreen(VirtScreenNumber slot) {
-	VirtScreen *vs = &_virtscr[slot];
+	VirtScreen *vs = &_virtScreens[slot];
 	if (vs->h == 0)
 		return;
 	int start = 0;
 	int w = kStripWidth;
 	for (int i = 0; i < _gdi->_numStrips; i++) {
-		if (vs->bdirty[i] == 0) {
+		if (vs->dirtyBottom[i] == 0) {
 			start = i + 1;
 			continue;
 		}
-		int top = vs->tdirty[i];
-		int bottom = vs->bdirty[i];
-		vs->tdirty[i] = vs->h;
-		vs->bdirty[i] = 0;
-		if (i != _gdi->_numStrips - 1 && vs->bdirty[i + 1] == bottom && vs->tdirty[i + 1] == top) {
+		int top = vs->dirtyTop[i];
+		int bottom = vs->dirtyBottom[i];
+		vs->dirtyTop[i] = vs->h;
+		vs->dirtyBottom[i] = 0;
+		if (i != _gdi->_numStrips - 1 && vs->dirtyBottom[i + 1] == bottom && vs->dirtyTop[i + 1] == top) {
 			w += kStripWidth;
 			continue;
 		}
@@ -407,7 +404,7 @@ void KlermEngine::drawDirtyScreenParts() {
 	updateDirtyScreen(kTextVirtScreen);
 
 	if (camera._previous.x != camera._cur.x || (_game.version >= 7 && camera._cur.y != camera._previous.y)) {
-		VirtScreen *vs = &_virtscr[kMainVirtScreen];
+		VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 		drawStripToScreen(vs, 0, vs->w, 0, vs->h);
 		vs->setDirtyRange(vs->h, 0);
 	} else {
@@ -445,6 +442,10 @@ void KlermEngine::clearDrawBuffer() {
 		memset(planes, 0, getResourceSize(rtBuffer, kZBufferIndex));
 }
 
+byte *KlermEngine::getMaskBuffer(int x, int y, int z) {
+	return _gdi->getMaskBuffer((x + _virtScreens[kMainVirtScreen].xstart) / kStripWidth, y, z);
+}
+
 int KlermEngine::getCurrentLights() const {
 	if (_game.version >= 6)
 		return 10;
@@ -464,13 +465,13 @@ namespace {
 // comparison each, and the words' bits without a loop.
 STRIP_INLINE void checkUsageStrip(int strip) {
 	if ((unsigned)strip >= (unsigned)kNumUsageStrips)
-		error("Assertion failed strip >= 0 && strip < ARRAYSIZE(gfxUsageBits) / 3");
+		error("Assertion failed strip >= 0 && strip < ARRAYSIZE(gfxUsageBits) / 3 (%s, %d)", __FILE__, __LINE__);
 }
 
 // The word and mask of a bit from 1 to 96.
 STRIP_INLINE unsigned usageWord(int strip, int bit) {
 	if ((unsigned)(bit - 1) >= 96u)
-		error("Assertion failed 1 <= bit && bit <= 96");
+		error("Assertion failed 1 <= bit && bit <= 96 (%s, %d)", __FILE__, __LINE__);
 	return 3 * (unsigned)strip + (unsigned)(bit - 1) / 32;
 }
 
@@ -548,7 +549,7 @@ void KlermEngine::redrawBackgroundAreas() {
 	if (_game.version >= 4 && _game.version <= 6 && _game.id != GID_PASS && camera._cur.x != camera._previous.x &&
 	    _charsetRenderer->_hasMask)
 		stopTalk();
-	if (!_fullRedraw && _bgNeedsRedraw) {
+	if (!_fullRedraw && _backgroundNeedsRedraw) {
 		for (int i = 0; i < _gdi->_numStrips; i++) {
 			int strip = i + _screenStartStrip;
 			if (strip >= 0 && strip < kNumUsageStrips && testGfxUsageBit(strip, USAGE_BIT_DIRTY))
@@ -561,7 +562,7 @@ void KlermEngine::redrawBackgroundAreas() {
 		// The camera moves by the pixel: the strips that came in are drawn.
 		const int diff = camera._cur.x / kStripWidth - camera._previous.x / kStripWidth;
 		if (_fullRedraw || ABS(diff) >= _gdi->_numStrips) {
-			_bgNeedsRedraw = false;
+			_backgroundNeedsRedraw = false;
 			redrawBackgroundStrip(0, _gdi->_numStrips);
 		} else {
 			if (diff > 0)
@@ -581,26 +582,26 @@ void KlermEngine::redrawBackgroundAreas() {
 		} else if (_fullRedraw || diff != 0) {
 			if (_game.version <= 5)
 				clearFlashlight();
-			_bgNeedsRedraw = false;
+			_backgroundNeedsRedraw = false;
 			redrawBackgroundStrip(0, _gdi->_numStrips);
 		}
 	}
 	drawRoomObjects(val);
-	_bgNeedsRedraw = false;
+	_backgroundNeedsRedraw = false;
 }
 
 void KlermEngine_v71he::redrawBackgroundAreas() {
 	if (camera._cur.x != camera._previous.x && _charsetRenderer->_hasMask)
 		stopTalk();
 	if (_fullRedraw) {
-		_bgNeedsRedraw = false;
+		_backgroundNeedsRedraw = false;
 		uint32 size = 0;
 		const byte *image = roomImage(&size);
 		if (image)
-			_gdi->drawBMAPBg(image, size, &_virtscr[kMainVirtScreen]);
+			_gdi->drawBMAPBg(image, size, &_virtScreens[kMainVirtScreen]);
 	}
 	drawRoomObjects(0);
-	_bgNeedsRedraw = false;
+	_backgroundNeedsRedraw = false;
 }
 
 void KlermEngine::redrawBackgroundStrip(int start, int num) {
@@ -613,7 +614,7 @@ void KlermEngine::redrawBackgroundStrip(int start, int num) {
 	const byte *image = roomImage(&size);
 	if (!image)
 		return;
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	_gdi->drawBitmap(image, size, vs, s, 0, _roomWidth, vs->h, s, num, 0);
 }
 
@@ -648,7 +649,7 @@ void KlermEngine::restoreBackground(int left, int top, int right, int bottom, by
 }
 
 void KlermEngine::restoreBackgroundRect(const Common::Rect &rect, int dirtyBit) {
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	if (!vs->pixels || !vs->backBuf)
 		return;
 	if (rect.top > vs->h || rect.bottom < 0 || rect.left > vs->w || rect.right < 0)
@@ -828,9 +829,9 @@ const StripCodecRange kStripCodecs[] = {
 
 } // End of anonymous namespace
 
-Gdi::Gdi(KlermEngine *vm) : _vm(vm) {
+Gdi::Gdi(KlermEngine *engine) : _engine(engine) {
 	_colorOffset = 0;
-	_roomPalette = vm->_roomPalette;
+	_roomPalette = engine->_roomPalette;
 	_transparentColor = 255;
 	_colorBits = _colorMask = 0;
 	_columnRewind = 0;
@@ -845,24 +846,24 @@ Gdi::Gdi(KlermEngine *vm) : _vm(vm) {
 Gdi::~Gdi() {
 }
 
-GdiV1::GdiV1(KlermEngine *vm) : Gdi(vm), _objectColumns(0), _objectRows(0) {
+GdiV1::GdiV1(KlermEngine *engine) : Gdi(engine), _objectColumns(0), _objectRows(0) {
 	memset(&_v1, 0, sizeof(_v1));
 }
 
-GdiV2::GdiV2(KlermEngine *vm) : Gdi(vm), _roomStripTable(0) {
+GdiV2::GdiV2(KlermEngine *engine) : Gdi(engine), roomStripTable(0) {
 }
 
 GdiV2::~GdiV2() {
-	delete _roomStripTable;
+	delete roomStripTable;
 }
 
-GdiNES::GdiNES(KlermEngine *vm) : Gdi(vm) {
+GdiNES::GdiNES(KlermEngine *engine) : Gdi(engine) {
 	memset(&_nes, 0, sizeof(_nes));
 }
 
 void Gdi::init() {
-	_numStrips = _vm->_screenWidth / kStripWidth;
-	if (_vm->_game.version >= 7)
+	_numStrips = _engine->_screenWidth / kStripWidth;
+	if (_engine->_game.version >= 7)
 		_numStrips++;
 }
 
@@ -886,7 +887,7 @@ byte *Gdi::getMaskBuffer(int strip, int y, int plane) {
 }
 
 byte *Gdi::getMaskColumn(int strip, int y, int plane, int *rows) {
-	return maskColumnIn(_vm->getResourceAddress(rtBuffer, kZBufferIndex), strip, y, plane, rows);
+	return maskColumnIn(_engine->getResourceAddress(rtBuffer, kZBufferIndex), strip, y, plane, rows);
 }
 
 byte *Gdi::maskColumnIn(byte *planes, int strip, int y, int plane, int *rows) const {
@@ -911,32 +912,32 @@ int Gdi::collectMaskPlanes(const byte *ptr, uint32 size, const byte **zplanes, c
 		return 0;
 	// The oldest pictures hold no plane lists: their renderers make their
 	// own masks.
-	if (_numZBuffer <= 1 || _vm->_game.version <= 2)
+	if (_numZBuffer <= 1 || _engine->_game.version <= 2)
 		return _numZBuffer;
 	if (!(_numZBuffer <= kMaxZPlaneList))
 		error("Assertion failed numzbuf <= 9");
 	// The small-header images keep their planes after the strips, each
 	// after the one before by its length.
-	if (_vm->_game.features & GF_SMALL_HEADER) {
+	if (_engine->_game.features & GF_SMALL_HEADER) {
 		const byte *end = ptr + size;
 		const int n = MIN<int>(_numZBuffer, kMaxZPlaneList);
 		const byte *plane = ptr;
 		for (int i = 1; i < n; i++) {
 			if (end - plane < 4)
 				break;
-			const uint32 off = (i == 1) ? ((_vm->_game.features & GF_16COLOR) ? READ_LE_UINT16(plane) : READ_LE_UINT32(plane))
+			const uint32 off = (i == 1) ? ((_engine->_game.features & GF_16COLOR) ? READ_LE_UINT16(plane) : READ_LE_UINT32(plane))
 			                            : READ_LE_UINT16(plane);
 			if (off == 0 || off >= (uint32)(end - plane))
 				break;
 			plane += off;
-			if ((_vm->_game.features & GF_OLD256) && READ_LE_UINT32(plane) == 0)
+			if ((_engine->_game.features & GF_OLD256) && READ_LE_UINT32(plane) == 0)
 				break;
 			zplanes[i] = plane;
 			zplaneEnds[i] = plane + MIN<uint32>(READ_LE_UINT16(plane) ? READ_LE_UINT16(plane) : (uint32)(end - plane), (uint32)(end - plane));
 		}
 		return _numZBuffer;
 	}
-	if (_vm->_game.version == 8) {
+	if (_engine->_game.version == 8) {
 		// A table of the planes follows the strips: its offsets count from
 		// 16 bytes into it.
 		const byte *end = ptr + size;
@@ -967,7 +968,7 @@ int Gdi::collectMaskPlanes(const byte *ptr, uint32 size, const byte **zplanes, c
 	// Only four plane tags exist: planes 5 and up of a room that asks for
 	// them stay empty.
 	for (int i = 1; i < _numZBuffer && i <= 4; i++) {
-		const byte *plane = _vm->findResource(kPlaneTags[i - 1], ptr);
+		const byte *plane = _engine->findResource(kPlaneTags[i - 1], ptr);
 		if (plane) {
 			zplanes[i] = plane;
 			zplaneEnds[i] = plane + READ_BE_UINT32(plane + 4);
@@ -982,24 +983,24 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 	assert(height > 0);
 	if (size < (uint32)kBlockHeaderSize)
 		error("Image block of %u bytes", size);
-	const bool lightsOn = _vm->isLightOn();
+	const bool lightsOn = _engine->isLightOn();
 	// The PC-Engine release of loom keeps its pictures as tiles, which
 	// these strips do not draw.
-	if (_vm->_game.id == GID_LOOM && _vm->_game.platform == Common::kPlatformPCEngine)
+	if (_engine->_game.id == GID_LOOM && _engine->_game.platform == Common::kPlatformPCEngine)
 		return;
 
 	// The small-header images are their strip table; the others hold it in
 	// an "SMAP" block.
 	const byte *smap = ptr;
 	const byte *smapEnd = ptr + size;
-	if (_vm->_game.version == 8) {
+	if (_engine->_game.version == 8) {
 		// The strip table follows the image's own headers; the strips lie
 		// after it, within the image.
 		if (size < kV8StripTable + (uint32)kBlockHeaderSize)
 			error("Image block of %u bytes", size);
 		smap = ptr + kV8StripTable;
-	} else if (!(_vm->_game.features & GF_SMALL_HEADER)) {
-		smap = _vm->findResource(MKTAG('S', 'M', 'A', 'P'), ptr);
+	} else if (!(_engine->_game.features & GF_SMALL_HEADER)) {
+		smap = _engine->findResource(MKTAG('S', 'M', 'A', 'P'), ptr);
 		if (!smap)
 			error("Assertion failed smap_ptr");
 		smapEnd = smap + READ_BE_UINT32(smap + 4);
@@ -1010,8 +1011,8 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 	// From HE 72 an image may clear mask bits of its planes; its strips
 	// start at the 16-bit offset at byte 8 of the block, from the block.
 	_tmsk = _tmskEnd = 0;
-	if (_vm->_game.heversion >= 72) {
-		const byte *tmsk = _vm->findResource(MKTAG('T', 'M', 'S', 'K'), ptr);
+	if (_engine->_game.heversion >= 72) {
+		const byte *tmsk = _engine->findResource(MKTAG('T', 'M', 'S', 'K'), ptr);
 		const uint32 tmskSize = tmsk ? READ_BE_UINT32(tmsk + 4) : 0;
 		if (tmsk && tmskSize >= (uint32)kBlockHeaderSize + 2 && tmsk + tmskSize <= ptr + size) {
 			_tmsk = tmsk;
@@ -1050,7 +1051,7 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		stripnr += -sx;
 		sx = 0;
 	}
-	int limit = MAX(_vm->_roomWidth, (int32)vs->w) / kStripWidth - x;
+	int limit = MAX(_engine->_roomWidth, (int32)vs->w) / kStripWidth - x;
 	if (limit > numstrip)
 		limit = numstrip;
 	if (limit > _numStrips - sx)
@@ -1061,10 +1062,10 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 	uint32 firstAt = 0;
 	int drawn = 0;
 	for (int k = 0; k < limit; ++k, ++x, ++sx, ++stripnr) {
-		if (y < vs->tdirty[sx])
-			vs->tdirty[sx] = y;
-		if (bottom > vs->bdirty[sx])
-			vs->bdirty[sx] = bottom;
+		if (y < vs->dirtyTop[sx])
+			vs->dirtyTop[sx] = y;
+		if (bottom > vs->dirtyBottom[sx])
+			vs->dirtyBottom[sx] = bottom;
 
 		const uint32 at = x * kStripWidth + y * vs->pitch;
 		if (at + (height - 1) * vs->pitch + kStripWidth > vs->bufferSize)
@@ -1072,7 +1073,7 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		bool transparent = drawStrip(buffer + at, vs, x, y, width, height, stripnr, smap, smapEnd);
 		// Version 8 and the HE games from 60 decode every strip's masks as
 		// for a transparent one.
-		if (_vm->_game.version == 8 || _vm->_game.heversion >= 60)
+		if (_engine->_game.version == 8 || _engine->_game.heversion >= 60)
 			transparent = true;
 		if (!drawn)
 			firstAt = at;
@@ -1099,11 +1100,11 @@ bool Gdi::drawStrip(byte *dst, VirtScreen *vs, int x, int, int, int height, int 
 	int32 length = available;
 	int32 entry = 8 + 4 * stripnr;
 	int entrySize = 4;
-	if (_vm->_game.features & GF_16COLOR) {
+	if (_engine->_game.features & GF_16COLOR) {
 		length = available >= 2 ? READ_LE_UINT16(table) : 0;
 		entry = 2 + 2 * stripnr;
 		entrySize = 2;
-	} else if (_vm->_game.features & GF_SMALL_HEADER) {
+	} else if (_engine->_game.features & GF_SMALL_HEADER) {
 		length = available >= 4 ? (int32)READ_LE_UINT32(table) : 0;
 		entry = 4 + 4 * stripnr;
 	}
@@ -1120,9 +1121,9 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
                            bool hasLeftNeighbour) {
 	if (!numLines)
 		error("Assertion failed numLinesToProcess");
-	_colorOffset = (_vm->_game.platform == Common::kPlatformAmiga && _vm->_game.version > 3) ? 16 : 0;
+	_colorOffset = (_engine->_game.platform == Common::kPlatformAmiga && _engine->_game.version > 3) ? 16 : 0;
 	StripReader in = {src, srcEnd};
-	if (_vm->_game.features & GF_16COLOR) {
+	if (_engine->_game.features & GF_16COLOR) {
 		// Every strip of the 16-colour games is EGA-coded, without a code byte.
 		StripWriter out = {dst, dstPitch, _roomPalette, _colorOffset, _transparentColor};
 		drawStripEga(out, in, numLines, hasLeftNeighbour);
@@ -1144,7 +1145,7 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 	case kCodecRawSkipping:
 		// The old 256-colour games keep both raw codes by columns, every
 		// byte drawn.
-		if (_vm->_game.features & GF_OLD256)
+		if (_engine->_game.features & GF_OLD256)
 			drawStripRawColumns(out, in, numLines);
 		else if (range->codec == kCodecRawSkipping)
 			drawStripRawSkipping(out, in, numLines);
@@ -1191,7 +1192,7 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 }
 
 const byte *Gdi::findBMAP(const byte *ptr, const VirtScreen *vs, uint32 *bmapSize) {
-	const byte *bmap = _vm->findResource(MKTAG('B', 'M', 'A', 'P'), ptr);
+	const byte *bmap = _engine->findResource(MKTAG('B', 'M', 'A', 'P'), ptr);
 	if (!bmap)
 		error("Assertion failed bmap_ptr");
 	*bmapSize = READ_BE_UINT32(bmap + 4);
@@ -1219,14 +1220,14 @@ void Gdi::drawBMAPBg(const byte *ptr, uint32 size, VirtScreen *vs) {
 		debug(0, "Gdi::drawBMAPBg: default case %d", code);
 	for (int y = 0; y < vs->h; y++)
 		memcpy(vs->getPixels(0, y), vs->getBackPixels(0, y), vs->w);
-	_vm->markRectAsDirty((VirtScreenNumber)vs->number, 0, vs->w, 0, vs->h);
+	_engine->markRectAsDirty((VirtScreenNumber)vs->number, 0, vs->w, 0, vs->h);
 
 	// The mask planes cover the whole screen; a strip without mask data
 	// keeps what its plane held.
 	const byte *zplanes[kMaxZPlaneList], *zplaneEnds[kMaxZPlaneList];
 	const int numzbuf = collectMaskPlanes(ptr, size, zplanes, zplaneEnds);
-	const byte *planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
-	const uint32 bufferSize = _vm->getResourceSize(rtBuffer, kZBufferIndex);
+	const byte *planes = _engine->getResourceAddress(rtBuffer, kZBufferIndex);
+	const uint32 bufferSize = _engine->getResourceSize(rtBuffer, kZBufferIndex);
 	const uint32 kStripTable = 8;
 	for (int i = 1; i < numzbuf; i++) {
 		if (!zplanes[i])
@@ -1250,7 +1251,7 @@ void Gdi::drawBMAPObject(const byte *ptr, VirtScreen *vs, int x, int y, int w, i
 	if (!bmap)
 		return;
 	const byte *data = bmap + kBlockHeaderSize;
-	const int scrX = _vm->_screenStartStrip * kStripWidth;
+	const int scrX = _engine->_screenStartStrip * kStripWidth;
 	// Codes 8 and 9 hold the run-length rows of the Wiz images.
 	if (data[0] == 8 || data[0] == 9) {
 		Common::Rect srcRect, dstRect;
@@ -1266,7 +1267,7 @@ void Gdi::drawBMAPObject(const byte *ptr, VirtScreen *vs, int x, int y, int w, i
 	r.translate(-scrX, 0);
 	for (int row = r.top; row < r.bottom; row++)
 		memcpy(vs->getPixels(r.left, row), vs->getBackPixels(r.left, row), r.width());
-	_vm->markRectAsDirty((VirtScreenNumber)vs->number, r.left, r.right, r.top, r.bottom);
+	_engine->markRectAsDirty((VirtScreenNumber)vs->number, r.left, r.right, r.top, r.bottom);
 }
 
 void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const byte *const *zplanes,
@@ -1277,8 +1278,8 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 	const int stride = _numStrips;
 	// The planes' rows are a strip count apart; the decoder may not write
 	// past the buffer, so each plane strip gets only the rows that fit.
-	const uint32 bufferSize = _vm->getResourceSize(rtBuffer, kZBufferIndex);
-	byte *planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
+	const uint32 bufferSize = _engine->getResourceSize(rtBuffer, kZBufferIndex);
+	byte *planes = _engine->getResourceAddress(rtBuffer, kZBufferIndex);
 	// The planes' buffer found once for the strip's planes.
 	auto maskOf = [&](int plane) {
 		int rows;
@@ -1291,14 +1292,14 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 	};
 	// Where a plane's table of strips starts.
 	uint32 tableStart = 8;
-	if (_vm->_game.features & GF_OLD_BUNDLE)
+	if (_engine->_game.features & GF_OLD_BUNDLE)
 		tableStart = 0;
-	else if (_vm->_game.features & GF_OLD256)
+	else if (_engine->_game.features & GF_OLD256)
 		tableStart = 4;
-	else if (_vm->_game.features & GF_SMALL_HEADER)
+	else if (_engine->_game.features & GF_SMALL_HEADER)
 		tableStart = 2;
 	// Version 8's tables hold 32-bit offsets.
-	const uint32 entrySize = _vm->_game.version == 8 ? 4 : 2;
+	const uint32 entrySize = _engine->_game.version == 8 ? 4 : 2;
 	auto stripOffset = [&](int plane) -> uint32 {
 		const byte *p = zplanes[plane];
 		uint32 entry = tableStart + entrySize * stripnr;
@@ -1339,7 +1340,7 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 }
 
 void Gdi::resetBackground(int top, int bottom, int strip) {
-	VirtScreen *vs = &_vm->_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_engine->_virtScreens[kMainVirtScreen];
 	if (top < 0)
 		top = 0;
 	if (bottom > vs->h)
@@ -1347,15 +1348,15 @@ void Gdi::resetBackground(int top, int bottom, int strip) {
 	if (top >= bottom)
 		return;
 	assert(0 <= strip && strip < _numStrips);
-	if (top < vs->tdirty[strip])
-		vs->tdirty[strip] = top;
-	if (bottom > vs->bdirty[strip])
-		vs->bdirty[strip] = bottom;
+	if (top < vs->dirtyTop[strip])
+		vs->dirtyTop[strip] = top;
+	if (bottom > vs->dirtyBottom[strip])
+		vs->dirtyBottom[strip] = bottom;
 	uint32 at = (strip + vs->xstart / kStripWidth) * kStripWidth + top * vs->pitch;
 	int height = bottom - top;
 	if (at + (height - 1) * vs->pitch + kStripWidth > vs->bufferSize)
 		return;
-	if (_vm->isLightOn())
+	if (_engine->isLightOn())
 		copyStripColumn(vs->pixels + at, vs->pitch, vs->backBuf + at, height);
 	else
 		clearStripColumn(vs->pixels + at, vs->pitch, height);

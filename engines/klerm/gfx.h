@@ -50,15 +50,15 @@ struct VirtScreen {
 	// Bytes in pixels (and in backBuf): the window's rows and the room's
 	// scroll reserve.
 	uint32 bufferSize;
-	uint16 tdirty[kNumDirtyStrips];
-	uint16 bdirty[kNumDirtyStrips];
+	uint16 dirtyTop[kNumDirtyStrips];
+	uint16 dirtyBottom[kNumDirtyStrips];
 
 	byte *getPixels(int x, int y) const { return pixels + xstart + y * pitch + x; }
 	byte *getBackPixels(int x, int y) const { return backBuf + xstart + y * pitch + x; }
 	void setDirtyRange(int top, int bottom) {
 		for (int i = 0; i < kNumDirtyStrips; i++) {
-			tdirty[i] = (uint16)top;
-			bdirty[i] = (uint16)bottom;
+			dirtyTop[i] = (uint16)top;
+			dirtyBottom[i] = (uint16)bottom;
 		}
 	}
 	void clear() {
@@ -106,7 +106,7 @@ enum {
 // its own, and their mask planes.
 class Gdi {
 public:
-	explicit Gdi(KlermEngine *vm);
+	explicit Gdi(KlermEngine *engine);
 	virtual ~Gdi();
 
 	virtual void init();
@@ -138,7 +138,7 @@ public:
 	byte *maskColumnIn(byte *planes, int strip, int y, int plane, int *rows) const;
 	void resetBackground(int top, int bottom, int strip);
 
-	KlermEngine *_vm;
+	KlermEngine *_engine;
 	byte _colorOffset;
 	byte *_roomPalette;
 	byte _transparentColor;
@@ -174,7 +174,7 @@ protected:
 // a room's decoding and its strips is here.
 class GdiV1 : public Gdi {
 public:
-	explicit GdiV1(KlermEngine *vm);
+	explicit GdiV1(KlermEngine *engine);
 
 	enum { kCharsetSize = 2048, kObjectCellsSize = 2048, kRoomCellsSize = 4096, kMaskCharsetSize = 4096 };
 	struct CellState {
@@ -213,7 +213,7 @@ private:
 
 class GdiV2 : public Gdi {
 public:
-	explicit GdiV2(KlermEngine *vm);
+	explicit GdiV2(KlermEngine *engine);
 	~GdiV2() override;
 
 	enum { kMaxStripColumns = 160, kMaxMaskColumns = 120 };
@@ -227,7 +227,7 @@ public:
 		int32 maskRuns[kMaxMaskColumns];
 	};
 	// Made with the first room, kept for the others.
-	StripTable *_roomStripTable;
+	StripTable *roomStripTable;
 
 	void roomChanged(int roomResource) override;
 
@@ -243,7 +243,7 @@ protected:
 
 class GdiNES : public Gdi {
 public:
-	explicit GdiNES(KlermEngine *vm);
+	explicit GdiNES(KlermEngine *engine);
 
 	enum { kTileRows = 16, kTileColumns = 64, kAttributeBytes = 64, kMaskBytesPerRow = 8 };
 	struct TileState {

@@ -148,10 +148,10 @@ void KlermEngine::initNESSpriteTiles() {
 }
 
 void GdiNES::roomChanged(int roomResource) {
-	const byte *room = _vm->getResourceAddress(rtRoom, roomResource);
+	const byte *room = _engine->getResourceAddress(rtRoom, roomResource);
 	if (!room)
 		return;
-	const uint32 size = _vm->getResourceSize(rtRoom, roomResource);
+	const uint32 size = _engine->getResourceSize(rtRoom, roomResource);
 	if (size < 16)
 		return;
 	const byte *end = room + size;
@@ -164,17 +164,17 @@ void GdiNES::roomChanged(int roomResource) {
 		return;
 	const int tileset = gfx[0];
 	int width = READ_LE_UINT16(room + 4);
-	_vm->_nesStartStrip = width < 32 ? (32 - width) >> 1 : 0;
+	_engine->_nesStartStrip = width < 32 ? (32 - width) >> 1 : 0;
 	// The room's own tiles after the common ones.
 	const int costume = kNESCommonTiles + tileset;
-	const byte *tiles = _vm->getResourceAddress(rtCostume, costume);
+	const byte *tiles = _engine->getResourceAddress(rtCostume, costume);
 	if (tiles) {
-		byte *table = _vm->_nesTiles[1];
-		_vm->decodeNESTiles(tiles, _vm->getResourceSize(rtCostume, costume), table + _vm->_nesBaseTiles * kNESTileBytes,
-		                    table + sizeof(_vm->_nesTiles[1]));
+		byte *table = _engine->_nesTiles[1];
+		_engine->decodeNESTiles(tiles, _engine->getResourceSize(rtCostume, costume), table + _engine->_nesBaseTiles * kNESTileBytes,
+		                    table + sizeof(_engine->_nesTiles[1]));
 	}
 	for (int i = 0; i < kNESPaletteBytes; i++)
-		_vm->_nesPalette[0][i] = exchangeNESColor(gfx[1 + i]);
+		_engine->_nesPalette[0][i] = exchangeNESColor(gfx[1 + i]);
 	// Two empty columns each side of the room's.
 	if (width + 4 > kTileColumns) {
 		warning("NES room %d is %d tiles wide; %d are shown", roomResource, width, kTileColumns - 4);
@@ -204,7 +204,7 @@ void GdiNES::roomChanged(int roomResource) {
 	_nes.hasMask = count != 0;
 	if (_nes.hasMask) {
 		if (count != 1)
-			debug(0, "NES room %i has irregular mask count %i", _vm->_currentRoom, count);
+			debug(0, "NES room %i has irregular mask count %i", _engine->_currentRoom, count);
 		int maskWidth = mask + 1 < end ? mask[1] : 0;
 		if (maskWidth > kMaskBytesPerRow) {
 			warning("NES room %d has a mask %d bytes wide; %d are kept", roomResource, maskWidth, kMaskBytesPerRow);
@@ -221,8 +221,8 @@ void GdiNES::roomChanged(int roomResource) {
 void GdiNES::prepareDrawBitmap(const byte *ptr, VirtScreen *, int x, int y, int width, int height, int stripnr, int) {
 	if (!_objectMode)
 		return;
-	const byte *room = _vm->getResourceAddress(rtRoom, _vm->_roomResource);
-	const byte *end = room ? room + _vm->getResourceSize(rtRoom, _vm->_roomResource) : ptr;
+	const byte *room = _engine->getResourceAddress(rtRoom, _engine->_roomResource);
+	const byte *end = room ? room + _engine->getResourceSize(rtRoom, _engine->_roomResource) : ptr;
 	if (ptr < room || ptr >= end)
 		return;
 	_nes.objectColumn = x - stripnr;
@@ -290,8 +290,8 @@ bool GdiNES::drawStrip(byte *dst, VirtScreen *vs, int roomStrip, int y, int, int
 	byte *const maskTop = getMaskColumn(roomStrip, first * 8, 1, &maskRows);
 	// Taken out of the loops: each look-up through the engine or the
 	// screen costs more under checks than a row's pixels.
-	const byte *const tiles = _vm->_nesTiles[1];
-	const byte *const palettes = _vm->_nesPalette[0];
+	const byte *const tiles = _engine->_nesTiles[1];
+	const byte *const palettes = _engine->_nesPalette[0];
 	const int pitch = vs->pitch, maskPitch = _numStrips;
 	const int end = MIN<int>(first + height / 8, kTileRows);
 	byte *row = dst;

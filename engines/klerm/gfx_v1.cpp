@@ -56,10 +56,10 @@ void GdiV1::decodeC64Stream(const byte *src, const byte *srcEnd, byte *dst, int 
 }
 
 void GdiV1::roomChanged(int roomResource) {
-	const byte *room = _vm->getResourceAddress(rtRoom, roomResource);
+	const byte *room = _engine->getResourceAddress(rtRoom, roomResource);
 	if (!room)
 		return;
-	const uint32 size = _vm->getResourceSize(rtRoom, roomResource);
+	const uint32 size = _engine->getResourceSize(rtRoom, roomResource);
 	if (size < 20)
 		return;
 	const byte *end = room + size;
@@ -100,8 +100,8 @@ void GdiV1::prepareDrawBitmap(const byte *ptr, VirtScreen *, int, int, int width
 		warning("An object of %d x %d cells is larger than %d bytes of cells", _objectColumns, _objectRows, kObjectCellsSize);
 		count = kObjectCellsSize;
 	}
-	const byte *room = _vm->getResourceAddress(rtRoom, _vm->_roomResource);
-	const byte *end = room ? room + _vm->getResourceSize(rtRoom, _vm->_roomResource) : ptr;
+	const byte *room = _engine->getResourceAddress(rtRoom, _engine->_roomResource);
+	const byte *end = room ? room + _engine->getResourceSize(rtRoom, _engine->_roomResource) : ptr;
 	if (ptr < room || ptr >= end)
 		end = ptr;
 	memset(_v1.objectCells, 0, sizeof(_v1.objectCells));
@@ -164,7 +164,7 @@ void GdiV1::decodeMask(int x, int y, int height, int stripnr, int, const byte *c
 			character = _v1.roomMaskCells[at];
 		}
 		if (!lookedUp) {
-			column = maskColumnIn(_vm->getResourceAddress(rtBuffer, kZBufferIndex), x, y + firstRow, 1, &columnRows);
+			column = maskColumnIn(_engine->getResourceAddress(rtBuffer, kZBufferIndex), x, y + firstRow, 1, &columnRows);
 			lookedUp = true;
 		}
 		const byte *glyph = _v1.maskCharset + character * kCellSize;

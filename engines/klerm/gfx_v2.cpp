@@ -24,18 +24,18 @@ const int kMaxObjectRows = 128;
 } // End of anonymous namespace
 
 void GdiV2::roomChanged(int roomResource) {
-	const byte *room = _vm->getResourceAddress(rtRoom, roomResource);
-	if (!room || !_vm->_roomImageOffset)
+	const byte *room = _engine->getResourceAddress(rtRoom, roomResource);
+	if (!room || !_engine->_roomImageOffset)
 		return;
-	const uint32 size = _vm->getResourceSize(rtRoom, roomResource);
-	if (!_roomStripTable)
-		_roomStripTable = new StripTable;
-	memset(_roomStripTable, 0, sizeof(*_roomStripTable));
-	StripTable &t = *_roomStripTable;
+	const uint32 size = _engine->getResourceSize(rtRoom, roomResource);
+	if (!roomStripTable)
+		roomStripTable = new StripTable;
+	memset(roomStripTable, 0, sizeof(*roomStripTable));
+	StripTable &t = *roomStripTable;
 
-	const byte *src = room + _vm->_roomImageOffset;
+	const byte *src = room + _engine->_roomImageOffset;
 	StreamReader in = {src, src, room + size};
-	const int width = _vm->_roomWidth, height = _vm->_roomHeight;
+	const int width = _engine->_roomWidth, height = _engine->_roomHeight;
 	int32 run = 1, color = 0;
 	for (int x = 0; x < width; x++) {
 		if ((x & 7) == 0) {
@@ -96,14 +96,14 @@ void GdiV2::prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int
                               int numstrip) {
 	if (!(height <= kMaxObjectRows))
 		error("Assertion failed height <= 128");
-	const StripTable *table = _objectMode ? 0 : _roomStripTable;
+	const StripTable *table = _objectMode ? 0 : roomStripTable;
 	if (!_objectMode && !table)
 		return;
 	// The stream may run to the end of the room that holds it.
-	const byte *room = _vm->getResourceAddress(rtRoom, _vm->_roomResource);
+	const byte *room = _engine->getResourceAddress(rtRoom, _engine->_roomResource);
 	if (!room)
 		return;
-	const byte *roomEnd = room + _vm->getResourceSize(rtRoom, _vm->_roomResource);
+	const byte *roomEnd = room + _engine->getResourceSize(rtRoom, _engine->_roomResource);
 	if (ptr < room || ptr >= roomEnd)
 		return;
 
@@ -189,7 +189,7 @@ void GdiV2::prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int
 			const byte b = repeated ? value : in.next();
 			if (maskColumn >= stripnr) {
 				if (!planesLookedUp) {
-					planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
+					planes = _engine->getResourceAddress(rtBuffer, kZBufferIndex);
 					planesLookedUp = true;
 				}
 				if (maskColumn != lookedUpColumn) {

@@ -229,7 +229,7 @@ void KlermEngine::processInput() {
 	if (_mousePos.y > _screenHeight - 1)
 		_mousePos.y = _screenHeight - 1;
 
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	_virtualMousePos.x = _mousePos.x + vs->xstart;
 	_virtualMousePos.y = _mousePos.y - vs->topline;
 	if (_game.version >= 7)

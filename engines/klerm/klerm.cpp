@@ -213,7 +213,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_saveLoadSlot = 0;
 	_saveLoadTemporary = false;
 	_lastSaveTime = 0;
-	_fullRedraw = _bgNeedsRedraw = _completeScreenRedraw = 0;
+	_fullRedraw = _backgroundNeedsRedraw = _completeScreenRedraw = 0;
 	_numVariables = _numBitVariables = _numLocalObjects = _numGlobalObjects = _numArray = _numVerbs = 0;
 	_numFlObject = _numInventory = _numNewNames = _numGlobalScripts = _numRoomVariables = _numImages = 0;
 	_numTalkies = _numRooms = _numScripts = _numSounds = _numCostumes = _numCharsets = 0;
@@ -356,7 +356,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 		_gdi = new GdiV2(this);
 	else
 		_gdi = new Gdi(this);
-	memset(_virtscr, 0, sizeof(_virtscr));
+	memset(_virtScreens, 0, sizeof(_virtScreens));
 	_mainScreenTop = _mainScreenBottom = 0;
 	_roomWidth = _roomHeight = 0;
 	_screenStartStrip = _screenEndStrip = _screenTop = 0;
@@ -692,7 +692,7 @@ void KlermEngine::resetKlerm() {
 	_exitCodeOffset = _entryCodeOffset = _roomImageOffset = _epalOffset = _clutOffset = _palsOffset = 0;
 	_doEffect = false;
 	_egoPositioned = false;
-	_bgNeedsRedraw = false;
+	_backgroundNeedsRedraw = false;
 	forgetLinesAndSentences();
 
 	_roomWidth = _roomHeight = 0;
@@ -791,7 +791,7 @@ void KlermEngine::resetKlerm() {
 		vs.key = 0;
 		vs.centered = 0;
 	}
-	_virtscr[kMainVirtScreen].xstart = 0;
+	_virtScreens[kMainVirtScreen].xstart = 0;
 	_screenStartStrip = 0;
 	_mousePos = Common::Point(kStartMouseX, kStartMouseY);
 	memset(_keyDownTable, 0, sizeof(_keyDownTable));
@@ -1046,7 +1046,7 @@ void KlermEngine::updateEngineVariables() {
 }
 
 void KlermEngine::drawBackgroundAndObjects() {
-	if (camera._cur.x != camera._previous.x || camera._cur.y != camera._previous.y || _bgNeedsRedraw || _fullRedraw)
+	if (camera._cur.x != camera._previous.x || camera._cur.y != camera._previous.y || _backgroundNeedsRedraw || _fullRedraw)
 		redrawBackgroundAreas();
 	processDrawQueue();
 	// From version 7 the verbs are drawn over the room every frame.

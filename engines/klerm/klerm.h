@@ -399,6 +399,8 @@ public:
 	void setShake(int mode);
 	void clearTextSurface();
 	void clearDrawBuffer();
+	// The mask byte under pixel x of the visible window, row y, plane z.
+	byte *getMaskBuffer(int x, int y, int z);
 	int getCurrentLights() const;
 	bool isLightOn() const;
 	void setGfxUsageBit(int strip, int bit);
@@ -877,7 +879,7 @@ public:
 	bool _saveLoadTemporary;
 	uint32 _lastSaveTime;
 	Common::String _saveLoadDescription;
-	byte _fullRedraw, _bgNeedsRedraw, _completeScreenRedraw;
+	byte _fullRedraw, _backgroundNeedsRedraw, _completeScreenRedraw;
 	byte *_compositeBuf;
 	// The Hercules screen: 720 x 350 pixels of two colours, null in the
 	// other render modes.
@@ -1007,7 +1009,7 @@ public:
 
 	// Screens.
 	Gdi *_gdi;
-	VirtScreen _virtscr[kNumVirtScreens];
+	VirtScreen _virtScreens[kNumVirtScreens];
 	uint16 _mainScreenTop, _mainScreenBottom;
 	int32 _roomWidth, _roomHeight;
 	int32 _screenStartStrip, _screenEndStrip, _screenTop;

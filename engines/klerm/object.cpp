@@ -1090,7 +1090,7 @@ void KlermEngine::drawObject(int obj, int arg) {
 	if (isObjectDrawingSkipped() || !od.objectNumber)
 		return;
 	checkRange(0, od.objectNumber, _numGlobalObjects - 1, "object");
-	if (_bgNeedsRedraw)
+	if (_backgroundNeedsRedraw)
 		arg = 0;
 	const int xpos = od.x / 8;
 	const int ypos = od.y;
@@ -1129,10 +1129,10 @@ void KlermEngine::drawObject(int obj, int arg) {
 	}
 	// From HE 70 an image without strips is one block of run-length rows.
 	if (_game.heversion >= 70 && !findResource(MKTAG('S', 'M', 'A', 'P'), ptr)) {
-		_gdi->drawBMAPObject(ptr, &_virtscr[kMainVirtScreen], od.x, od.y, od.width, od.height);
+		_gdi->drawBMAPObject(ptr, &_virtScreens[kMainVirtScreen], od.x, od.y, od.width, od.height);
 		return;
 	}
-	_gdi->drawBitmap(ptr, imageSizeInRoom(ptr), &_virtscr[kMainVirtScreen], first, ypos, width * 8, height,
+	_gdi->drawBitmap(ptr, imageSizeInRoom(ptr), &_virtScreens[kMainVirtScreen], first, ypos, width * 8, height,
 	                 first - xpos, count, flags);
 }
 
@@ -1227,7 +1227,7 @@ void KlermEngine::markObjectStripsDirty(int object) {
 					setGfxUsageBit(s, USAGE_BIT_DIRTY);
 			}
 		}
-		_bgNeedsRedraw = true;
+		_backgroundNeedsRedraw = true;
 		return;
 	}
 }

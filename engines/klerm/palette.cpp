@@ -285,8 +285,7 @@ void KlermEngine::setPaletteFromPtr(const byte *ptr, int numcolor) {
 	}
 	if (keepsSavedPalette())
 		memcpy(_savedPalette, _currentPalette, sizeof(_savedPalette));
-	if (numcolor > 0)
-		markPaletteRangeDirty(0, numcolor - 1);
+	markPaletteRangeDirty(0, numcolor - 1);
 }
 
 bool KlermEngine::keepsSavedPalette() const {

@@ -783,7 +783,7 @@ void KlermEngine_v2::drawSentenceLine() {
 }
 
 void KlermEngine_v2::showSentenceLine(int x, byte color, int limit, int lineBreak, int height) {
-	const VirtScreen &verbScreen = _virtscr[kVerbVirtScreen];
+	const VirtScreen &verbScreen = _virtScreens[kVerbVirtScreen];
 	TextSlot &text = _textSlots[2];
 	text.charset = 1;
 	text.ypos = verbScreen.topline;
@@ -854,7 +854,7 @@ void KlermEngine_v2::setUserState(byte state) {
 			_userState = (_userState & ~0x10) | (state & 0x10);
 		_userPut = _cursorState = (state & 0x10) ? 1 : 0;
 	}
-	const VirtScreen &verbScreen = _virtscr[kVerbVirtScreen];
+	const VirtScreen &verbScreen = _virtScreens[kVerbVirtScreen];
 	restoreBackground(nes ? 16 : 0, verbScreen.topline, verbScreen.w - 1, verbScreen.topline + 704, 0);
 	redrawVerbs();
 	runInventoryScript(1);

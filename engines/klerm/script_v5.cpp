@@ -893,7 +893,7 @@ void KlermEngine_v5::o5_oldRoomEffect() {
 	const int effects = fetchWordOrVariable(0x80);
 	if (_game.version == 3 && _game.platform == Common::kPlatformFMTowns && effects == kTownsRestoreScreen) {
 		// The FM-TOWNS releases show the room's background again at once.
-		VirtScreen &vs = _virtscr[kMainVirtScreen];
+		VirtScreen &vs = _virtScreens[kMainVirtScreen];
 		restoreBackground(0, vs.topline, vs.w, vs.topline + vs.h);
 		vs.setDirtyRange(0, vs.h);
 		updateDirtyScreen(kMainVirtScreen);
@@ -1436,7 +1436,7 @@ void KlermEngine_v5::o5_setState() {
 	int state = fetchByteOrVariable(0x40);
 	putState(obj, state);
 	markObjectStripsDirty(obj);
-	if (_bgNeedsRedraw)
+	if (_backgroundNeedsRedraw)
 		clearDrawObjectQueue();
 }
 

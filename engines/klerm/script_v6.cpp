@@ -2346,7 +2346,7 @@ void KlermEngine_v6::o6_setState() {
 	const int obj = pop();
 	putState(obj, state);
 	markObjectStripsDirty(obj);
-	if (_bgNeedsRedraw)
+	if (_backgroundNeedsRedraw)
 		clearDrawObjectQueue();
 }
 
@@ -2571,7 +2571,7 @@ void KlermEngine_v6::o6_kernelGetFunctions() {
 	getStackList(args, kKernelArguments);
 	switch (args[0]) {
 	case 113: {
-		const VirtScreen &vs = _virtscr[kMainVirtScreen];
+		const VirtScreen &vs = _virtScreens[kMainVirtScreen];
 		const int x = args[1], y = args[2];
 		if (x < 0 || y < 0 || x >= vs.w || y >= vs.h || x + vs.xstart >= vs.pitch)
 			push(0);

@@ -448,7 +448,7 @@ void KlermEngine::CHARSET_1() {
 	if (a && slot.overhead) {
 		// Versions 0 to 2 count positions in units of 8 by 2 pixels.
 		const int unitX = _game.version <= 2 ? 8 : 1, unitY = _game.version <= 2 ? 2 : 1;
-		int x = a->_position.x * unitX - _virtscr[kMainVirtScreen].xstart;
+		int x = a->_position.x * unitX - _virtScreens[kMainVirtScreen].xstart;
 		int y = a->_position.y * unitY - a->_elevation - _screenTop;
 		if (_game.version <= 5) {
 			const int t = VAR(VAR_V5_TALK_STRING_Y);
@@ -630,7 +630,7 @@ void KlermEngine::restoreCharsetBg() {
 	_charsetRenderer->_hasMask = false;
 	_charsetRenderer->_textBounds.left = -1;
 	_charsetRenderer->_left = -1;
-	VirtScreen *vs = &_virtscr[_charsetRenderer->_textScreenNumber];
+	VirtScreen *vs = &_virtScreens[_charsetRenderer->_textScreenNumber];
 	if (!vs->h)
 		return;
 	markRectAsDirty((VirtScreenNumber)vs->number, 0, vs->w, 0, vs->h, USAGE_BIT_RESTORED);

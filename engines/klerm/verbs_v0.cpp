@@ -108,7 +108,7 @@ void KlermEngine_v0::setStandardVerbs() {
 	for (int slot = 1; slot <= slots; slot++)
 		killVerb(slot);
 	const bool german = _language == Common::DE_DEU;
-	const int top = _virtscr[kVerbVirtScreen].topline;
+	const int top = _virtScreens[kVerbVirtScreen].topline;
 	for (int slot = 1; slot <= slots; slot++) {
 		const StandardVerb &v = kStandardVerbs[slot - 1];
 		const int x = german ? v.germanX : v.x, y = german ? v.germanY : v.y;
@@ -120,7 +120,7 @@ void KlermEngine_v0::setNewKidVerbs() {
 	const int slots = MIN<int>(kNumStandardVerbs, _numVerbs - 1);
 	for (int slot = 1; slot <= slots; slot++)
 		killVerb(slot);
-	const int top = _virtscr[kVerbVirtScreen].topline;
+	const int top = _virtScreens[kVerbVirtScreen].topline;
 	for (int slot = 1; slot <= kNumKidVerbs && slot < _numVerbs; slot++) {
 		Actor *a = derefActor(VAR(kFirstKidVar - 1 + slot), "setNewKidVerbs");
 		setV0Verb(slot, 64 * slot, top + 8, 0, a->getActorName());

@@ -74,7 +74,7 @@ void KlermEngine_v2::drawInventoryArea() {
 	if (!(_userState & 0x40))
 		return;
 	const bool nes = _game.platform == Common::kPlatformNES;
-	const VirtScreen &vs = _virtscr[kVerbVirtScreen];
+	const VirtScreen &vs = _virtScreens[kVerbVirtScreen];
 	restoreBackground(0, vs.topline + (nes ? 48 : 32), vs.w, vs.topline + vs.h, 0);
 	_textSlots[1].charset = 1;
 
@@ -133,7 +133,7 @@ void KlermEngine_v2::highlightInventoryBox(Common::Point point) {
 		_highlightedBox = -1;
 		return;
 	}
-	VirtScreen &vs = _virtscr[kVerbVirtScreen];
+	VirtScreen &vs = _virtScreens[kVerbVirtScreen];
 	const Common::Point p(point.x, point.y - vs.topline);
 	int newBox = -1;
 	if (_cursorState > 0) {
@@ -169,7 +169,7 @@ void KlermEngine_v2::highlightInventoryBox(Common::Point point) {
 
 void KlermEngine_v2::clickInventoryArea(int x, int y) {
 	const bool nes = _game.platform == Common::kPlatformNES;
-	y -= _virtscr[kVerbVirtScreen].topline;
+	y -= _virtScreens[kVerbVirtScreen].topline;
 	if (y < (nes ? 48 : 32) || !(_clickStatus & kLeftClickBit))
 		return;
 	const int ego = VAR(VAR_EGO);

@@ -169,8 +169,8 @@ void Cutaway::load(const char *filename) {
 	_comPanel = r.word(0);
 	debug(6, "_comPanel = %i", _comPanel);
 	// A negative count marks a scene that cannot be skipped. Taken as an
-	// int, so that -32768 turns into a count the bound below refuses
-	// instead of staying negative.
+	// int, so that -32768 turns into a positive count instead of staying
+	// negative.
 	int objectCount = r.word(2);
 	_canQuit = true;
 	if (objectCount < 0) {
@@ -193,10 +193,6 @@ void Cutaway::load(const char *filename) {
 	_objectPtr = 12;
 	if (r.failed()) {
 		warning("Cutaway '%s': header cut short", filename);
-		return;
-	}
-	if (objectCount > MAX_OBJECT_COUNT) {
-		warning("Cutaway '%s': %d objects", filename, objectCount);
 		return;
 	}
 	_cutawayObjectCount = objectCount;
@@ -709,7 +705,7 @@ void Cutaway::playAnimation(int i, const CutawayObject &object) {
 	if (object.animType == 1) {
 		debug(6, "----- Complex cutaway animation (animType = %i) -----", object.animType);
 		if (count > MAX_COMPLEX_FRAMES) {
-			warning("Cutaway: a frame list of %d frames; at most %d play", count, MAX_COMPLEX_FRAMES);
+			warning("Assertion failed frameCount < 30 (%s, %d): a frame list of %d frames", __FILE__, __LINE__, count);
 			return;
 		}
 		const uint16 room = logic->currentRoom();

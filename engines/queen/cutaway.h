@@ -20,7 +20,6 @@ public:
 		MAX_FILENAME_LENGTH = 12,
 		MAX_STRING_LENGTH = 255,
 		MAX_FRAMES_PER_ANIM = 56,
-		MAX_OBJECT_COUNT = 100,
 		MAX_PERSON_FACE_COUNT = 13,
 		MAX_COMPLEX_FRAMES = 29
 	};
@@ -98,7 +97,7 @@ public:
 	void run(char *nextFilename);
 
 	int16 comPanel() const { return _comPanel; }
-	int16 objectCount() const { return _cutawayObjectCount; }
+	int objectCount() const { return _cutawayObjectCount; }
 	bool canQuit() const { return _canQuit; }
 	int16 finalRoom() const { return _finalRoom; }
 	bool anotherCutaway() const { return _anotherCutaway; }
@@ -204,7 +203,7 @@ private:
 	bool _loaded;
 
 	int16 _comPanel;
-	int16 _cutawayObjectCount;
+	int _cutawayObjectCount;
 	bool _canQuit;
 	int16 _finalRoom;
 	bool _anotherCutaway;

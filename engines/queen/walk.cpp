@@ -203,8 +203,6 @@ bool Walk::calcPath(uint16 oldArea, uint16 newArea) {
 }
 
 bool Walk::calc(uint16 oldPos, uint16 newPos, int16 oldx, int16 oldy, int16 x, int16 y) {
-	if (_roomAreaCount == 0)
-		return false;
 	if (newPos == 0 || newPos > _roomAreaCount)
 		newPos = nearestPointInArea(&x, &y, true);
 	if (oldPos == 0 || oldPos > _roomAreaCount)

@@ -114,7 +114,7 @@ void MoviePlayer::copyFrameToImage() {
 }
 
 void MoviePlayer::clipToScreen(int *columns, int *rows) {
-	const VirtScreen &vs = _vm->_virtscr[kMainVirtScreen];
+	const VirtScreen &vs = _vm->_virtScreens[kMainVirtScreen];
 	*columns = MIN<int>(getWidth(), MIN<int>(vs.w, _vm->_screenWidth));
 	*rows = MIN<int>(getHeight(), vs.h);
 	// The rows end inside the buffer, whatever the scroll start.
@@ -132,7 +132,7 @@ void MoviePlayer::updateFrame() {
 	if (_flags & kToImage) {
 		copyFrameToImage();
 	} else {
-		VirtScreen &vs = _vm->_virtscr[kMainVirtScreen];
+		VirtScreen &vs = _vm->_virtScreens[kMainVirtScreen];
 		int columns, rows;
 		clipToScreen(&columns, &rows);
 		if (_flags & kToBackground) {

@@ -143,7 +143,7 @@ void floodFillScan(int x, int y, FloodFillState *ffs) {
 }
 
 void KlermEngine_v90he::floodFill(FloodFillParameters *ffp) {
-	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_virtScreens[kMainVirtScreen];
 	const bool background = (ffp->flags & 0x8000) && vs->backBuf;
 	byte *dst = background ? vs->getBackPixels(0, 0) : vs->getPixels(0, 0);
 	const int color2 = ffp->flags & 0xFF;

@@ -284,7 +284,7 @@ void KlermEngine_v60he::o60_setState() {
 	}
 	putState(obj, state);
 	markObjectStripsDirty(obj);
-	if (_bgNeedsRedraw)
+	if (_backgroundNeedsRedraw)
 		clearDrawObjectQueue();
 }
 
@@ -463,7 +463,7 @@ void KlermEngine_v60he::copyInlineText(byte *dst, int size) {
 // The screen rectangles.
 
 int KlermEngine_v60he::saveScreenRect(byte *dst, int x1, int y1, int x2, int y2) {
-	VirtScreen &vs = _virtscr[kMainVirtScreen];
+	VirtScreen &vs = _virtScreens[kMainVirtScreen];
 	// A rectangle off the screen keeps to the screen: the restore clips
 	// the same way, so the two agree.
 	x1 = MAX(x1, 0);
@@ -485,7 +485,7 @@ void KlermEngine_v60he::restoreScreenRect(int array, int x1, int y1, int x2, int
 		warning("restoreScreenRect: there is no array %d", array);
 		return;
 	}
-	VirtScreen &vs = _virtscr[kMainVirtScreen];
+	VirtScreen &vs = _virtScreens[kMainVirtScreen];
 	x1 = MAX(x1, 0);
 	y1 = MAX(y1, 0);
 	x2 = MIN(x2, (int)vs.w - 1);

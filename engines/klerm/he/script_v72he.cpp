@@ -1039,7 +1039,7 @@ void KlermEngine_v72he::o72_systemOps() {
 		clearDrawObjectQueue();
 		break;
 	case kSystemRestoreBackground: {
-		VirtScreen &vs = _virtscr[kMainVirtScreen];
+		VirtScreen &vs = _virtScreens[kMainVirtScreen];
 		if (vs.backBuf && vs.pixels) {
 			for (int y = 0; y < vs.h; y++)
 				memcpy(vs.getPixels(0, y), vs.getBackPixels(0, y), vs.w);

@@ -829,7 +829,7 @@ void Sprite::buildActiveList() {
 }
 
 void Sprite::setRedrawFlags(bool onlyNonNegative) {
-	const VirtScreen &vs = _vm->_virtscr[kMainVirtScreen];
+	const VirtScreen &vs = _vm->_virtScreens[kMainVirtScreen];
 	const int numStrips = MIN<int>(_vm->_gdi->_numStrips, kNumDirtyStrips);
 	for (int i = 0; i < _activeCount; i++) {
 		SpriteInfo &spi = *_activeList[i];
@@ -842,7 +842,7 @@ void Sprite::setRedrawFlags(bool onlyNonNegative) {
 		const int first = CLIP<int>(spi.bounds.left / kStripWidth, 0, numStrips);
 		const int last = CLIP<int>((spi.bounds.right + kStripWidth - 1) / kStripWidth, 0, numStrips);
 		for (int strip = first; strip < last; strip++) {
-			if (vs.tdirty[strip] < vs.h && vs.tdirty[strip] <= spi.bounds.bottom && vs.bdirty[strip] >= spi.bounds.top) {
+			if (vs.dirtyTop[strip] < vs.h && vs.dirtyTop[strip] <= spi.bounds.bottom && vs.dirtyBottom[strip] >= spi.bounds.top) {
 				spi.flags |= kSFRedrawPending;
 				break;
 			}

@@ -32,7 +32,7 @@ int Wiz::rawTransparentColor(int resNum, int state) {
 }
 
 WizSurface Wiz::screenSurface(bool foreground) {
-	VirtScreen *vs = &_vm->_virtscr[kMainVirtScreen];
+	VirtScreen *vs = &_vm->_virtScreens[kMainVirtScreen];
 	WizSurface s;
 	s.pixels = foreground || !vs->backBuf ? vs->getPixels(0, 0) : vs->getBackPixels(0, 0);
 	s.w = vs->w;

@@ -335,6 +335,9 @@ private:
 	// One draw of random(0..max), returned; the taunt paired with the value
 	// drawn.
 	uint tauntOnDraw(uint max, std::initializer_list<std::pair<uint, int>> taunts, bool once = true);
+	// A draw of random(0..max) for each taunt, which plays when its own draw
+	// gives its value: several such lines can start in one frame.
+	void tauntOnEachDraw(uint max, std::initializer_list<std::pair<uint, int>> taunts, bool once = true);
 	void killKey(int weaponState);
 	// Steering back from the fight's edges: the right one, the left one
 	// given, and with holdBack the stretch beyond 280.

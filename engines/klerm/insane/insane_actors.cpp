@@ -844,8 +844,7 @@ void Insane::updateWeaponAct(int actor, int32 buttons) {
 			else
 				hitOther(actor, true, false);
 		} else if (_currEnemy == 7) {
-			if (inOwnReach(0) && !talking())
-				prepareScenePropScene(1, 0, 0);
+			prepareScenePropScene(1, 0, 0);
 		} else if (oneOf(otherWeapon, {1, 2, 3, 5})) {
 			hit(true, {67, 68, 52, 56});
 		} else {
@@ -937,8 +936,7 @@ void Insane::updateWeaponAct(int actor, int32 buttons) {
 		if (enemy) {
 			hit(true, {70, 71, 57, 0});
 		} else if (_currEnemy == 7) {
-			if (inOwnReach(0) && !talking())
-				prepareScenePropScene(1, 0, 0);
+			prepareScenePropScene(1, 0, 0);
 		} else if (oneOf(otherWeapon, {0, 1, 2, 3, 5, 7})) {
 			hit(true, {70, 71, 58, 56});
 		} else if (otherWeapon == 6) {

@@ -103,6 +103,13 @@ uint Insane::tauntOnDraw(uint max, std::initializer_list<std::pair<uint, int>> t
 	return r;
 }
 
+void Insane::tauntOnEachDraw(uint max, std::initializer_list<std::pair<uint, int>> taunts, bool once) {
+	for (const std::pair<uint, int> &t : taunts) {
+		if (_vm->_randomSource.getRandomNumber(max) == t.first)
+			taunt(t.second, once);
+	}
+}
+
 void Insane::enemyTaunts(int n, int32 dist) {
 	InsaneActor &me = _actor[1];
 	const InsaneActor &target = _actor[0];
@@ -110,7 +117,7 @@ void Insane::enemyTaunts(int n, int32 dist) {
 	switch (n) {
 	case 0:
 		if (head54) {
-			tauntOnDraw(9, {{3, 54}, {8, 52}});
+			tauntOnEachDraw(9, {{3, 54}, {8, 52}});
 		} else if (tauntOnDraw(14, {{2, 50}, {4, 51}, {9, 53}, {11, 56}}) == 6 && !_tauntUsed[55]) {
 			// Its first meeting has no such line; the chance is spent all
 			// the same.
@@ -121,7 +128,7 @@ void Insane::enemyTaunts(int n, int32 dist) {
 		break;
 	case 1:
 		if (head54)
-			tauntOnDraw(9, {{3, 38}, {8, 37}});
+			tauntOnEachDraw(9, {{3, 38}, {8, 37}});
 		else
 			tauntOnDraw(14, {{2, 34}, {11, 39}});
 		break;
@@ -144,13 +151,13 @@ void Insane::enemyTaunts(int n, int32 dist) {
 	}
 	case 4:
 		if (head54)
-			tauntOnDraw(9, {{4, 46}, {8, 47}});
+			tauntOnEachDraw(9, {{4, 46}, {8, 47}});
 		else if (me.attacking)
-			tauntOnDraw(9, {{3, 44}, {9, 45}}, false);
+			tauntOnEachDraw(9, {{3, 44}, {9, 45}}, false);
 		else if (dist < weaponMaxRange(target.weapon))
-			tauntOnDraw(14, {{7, 48}, {11, 40}});
+			tauntOnEachDraw(14, {{7, 48}, {11, 40}});
 		else
-			tauntOnDraw(9, {{3, 42}, {9, 43}});
+			tauntOnEachDraw(9, {{3, 42}, {9, 43}});
 		break;
 	default:
 		break;
@@ -253,15 +260,12 @@ int32 Insane::enemy5Behaviour(int32 p) {
 		}
 		if (!me.propActive && !me.defunct && !target.defunct) {
 			if (me.acts[3].state == 54) {
-				tauntOnDraw(9, {{4, 15}, {8, 12}});
+				tauntOnEachDraw(9, {{4, 15}, {8, 12}});
 			} else if (!me.attacking) {
-				tauntOnDraw(14, {{3, 13}, {11, 14}});
+				tauntOnEachDraw(14, {{3, 13}, {11, 14}});
 			} else {
-				const uint r = rnd.getRandomNumber(9);
-				if (r == 5 || r == 9)
-					taunt(r == 5 ? 11 : 10, false);
-				else if (r == 2)
-					taunt(17);
+				tauntOnEachDraw(9, {{5, 11}, {9, 10}}, false);
+				tauntOnEachDraw(9, {{2, 17}});
 			}
 		}
 	} else {
@@ -285,7 +289,6 @@ int32 Insane::enemy6Behaviour(int32 p) {
 	Common::RandomSource &rnd = _vm->_randomSource;
 	const int32 dist = abs(me.x - target.x);
 	int32 buttons = target.weapon == 1 ? 1 : 0;
-	bool done = false;
 	if (!me.propFlag) {
 		if (me.damage < 1) {
 			if (dist > weaponMaxRange(target.weapon))
@@ -300,13 +303,13 @@ int32 Insane::enemy6Behaviour(int32 p) {
 					taunt(kOpenings[rnd.getRandomNumber(3)]);
 				}
 				v[1] = 1;
-				done = true;
+				return buttons;
 			} else if (v[1] && !me.propActive && !me.defunct && !target.defunct) {
 				buttons = 1;
 			}
 		}
-		if (!done && !v[1] && !me.propActive && !me.defunct && !target.defunct) {
-			tauntOnDraw(14, {{2, 23}, {7, 24}});
+		if (!v[1] && !me.propActive && !me.defunct && !target.defunct) {
+			tauntOnEachDraw(14, {{2, 23}, {7, 24}});
 		}
 	} else if (_scenePropIndex == 50 && _scenePropStep == 3) {
 		// The exchange that opens the fight has the enemy strike at its

@@ -312,8 +312,9 @@ void Codec37Decoder::decode(byte *dst, const byte *src, uint32 srcSize) {
 	_srcSize = srcSize - kHeaderSize;
 	_srcPos = 0;
 
-	// A raw frame never holds more than the frame.
-	const uint32 rawSize = MIN<uint32>(decodedSize, (uint32)_frameSize);
+	// A raw frame longer than the frame runs on into the margin and the other
+	// buffer behind it, but never past the allocation.
+	const uint32 rawSize = MIN<uint32>(decodedSize, (uint32)(_deltaBuf + _deltaSize - cur));
 	switch (subCodec) {
 	case 0:
 		memset(_deltaBuf, 0, cur - _deltaBuf);

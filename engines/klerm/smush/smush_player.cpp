@@ -164,7 +164,7 @@ void SmushPlayer::release() {
 	if (_vm->_moviePlaying) {
 		_vm->_moviePlaying = 0;
 		_vm->_fullRedraw = 1;
-		VirtScreen &vs = _vm->_virtscr[kMainVirtScreen];
+		VirtScreen &vs = _vm->_virtScreens[kMainVirtScreen];
 		vs.pitch = (uint16)_origPitch;
 		_vm->_gdi->_numStrips = _origNumStrips;
 	}
@@ -901,7 +901,7 @@ void SmushPlayer::startPlayback(int32 speed) {
 	_vm->_moviePlaying = 1;
 	_frame = 0;
 	_vm->markPaletteRangeDirty(0, 255);
-	VirtScreen &vs = _vm->_virtscr[kMainVirtScreen];
+	VirtScreen &vs = _vm->_virtScreens[kMainVirtScreen];
 	_dst = vs.getPixels(0, 0);
 	_origPitch = vs.pitch;
 	_origNumStrips = _vm->_gdi->_numStrips;

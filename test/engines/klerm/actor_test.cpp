@@ -269,7 +269,7 @@ TEST(KlermActors, TheEgoWalksThroughTheBoxesAndTheCameraFollows) {
 		EXPECT_EQ(2, a->_currentBox);
 		// The camera followed until the ego stood inside its trigger strips
 		// again (10 to 30 strips from the screen's left edge).
-		const int left = g.e->_virtscr[0].xstart;
+		const int left = g.e->_virtScreens[0].xstart;
 		EXPECT_GT(g.e->camera._cur.x, 160);
 		EXPECT_GE(500 / 8 - left / 8, 10);
 		EXPECT_LE(500 / 8 - left / 8, 30);

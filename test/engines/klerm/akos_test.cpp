@@ -92,7 +92,7 @@ struct AkosGame : StackGame {
 	}
 
 	byte screen(int x, int y) const {
-		const Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+		const Klerm::VirtScreen &vs = e->_virtScreens[Klerm::kMainVirtScreen];
 		return vs.getPixels(x, y)[0];
 	}
 };
@@ -108,7 +108,7 @@ TEST(KlermAkos, CelsOfEachCodecLandOnTheirPixelsAndMirrorFacingLeft) {
 		g.startWith(celCostume(c.codec));
 		if (!g.e)
 			return;
-		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 		memset(vs.pixels, 7, vs.pitch * vs.h);
 		Klerm::Actor *a = g.actor(c.dir);
 		g.draw(a);
@@ -146,7 +146,7 @@ TEST(KlermAkos, ACelListPlacesEachCelAtItsEntry) {
 		AkosGame g;
 		g.startWith(costume);
 		ASSERT_TRUE(g.e);
-		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 		memset(vs.pixels, 7, vs.pitch * vs.h);
 		Klerm::Actor *a = g.actor(kRight);
 		g.draw(a);
@@ -211,7 +211,7 @@ TEST(KlermAkos, ACodec1CelIsScaledDown) {
 	AkosGame g;
 	g.startWith(celCostume(1));
 	ASSERT_TRUE(g.e);
-	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 	memset(vs.pixels, 7, vs.pitch * vs.h);
 	g.draw(g.actor(kRight, 128));
 	int drawn = 0, minX = 999, maxX = -1, minY = 999, maxY = -1;
@@ -551,7 +551,7 @@ TEST(KlermAkos, LayersOrderTheActorsAndVersion8DrawsTheNegativeLayerApart) {
 			a[n]->_redrawNeeded = true;
 		}
 		g.e->_currentRoom = 1;
-		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 		memset(vs.pixels, 7, vs.pitch * vs.h);
 		g.e->processActors();
 		if (c.upperPass)
@@ -606,7 +606,7 @@ TEST(KlermAkos, HeCelListsShowTheEntriesTheActorsConditionsAllow) {
 		AkosGame g("airport", 6);
 		g.startWith(costume);
 		ASSERT_TRUE(g.e);
-		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 		memset(vs.pixels, 7, vs.pitch * vs.h);
 		Klerm::Actor *a = g.actor(kRight);
 		if (c.userCondition)
@@ -767,7 +767,7 @@ TEST(KlermAkos, AnHE70RoomRemapsTheActorsColours) {
 		ASSERT_TRUE(g.e) << g.t.lastError();
 		g.e->_game.heversion = (byte)c.heversion;
 		g.e->startScene(1, 0, 0);
-		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 		memset(vs.pixels, 7, vs.pitch * vs.h);
 		g.draw(g.actor(kRight));
 		// Cel 0 is colour 3, 30 through the costume's palette.
@@ -793,7 +793,7 @@ TEST(KlermAkos, AnHE70RoomRemapsTheColoursOfBitPackedCels) {
 	ASSERT_TRUE(g.e) << g.t.lastError();
 	g.e->_game.heversion = 70;
 	g.e->startScene(1, 0, 0);
-	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 	memset(vs.pixels, 7, vs.pitch * vs.h);
 	g.draw(g.actor(kRight));
 	// Cel 0 stores colour 3.
@@ -854,7 +854,7 @@ struct AuxGame : AkosGame {
 		dx = kX + 10;
 		// From HE 72 the frame rises with the actor.
 		dy = kY + 4 - (e->_game.heversion >= 72 ? 2 : 0);
-		Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = e->_virtScreens[Klerm::kMainVirtScreen];
 		memset(vs.getPixels(0, 0), kScreen, vs.pitch * vs.h);
 		memset(vs.getBackPixels(0, 0), kBack, vs.pitch * vs.h);
 		vs.setDirtyRange(vs.h, 0);
@@ -881,9 +881,9 @@ TEST(KlermAkos, AnHeAuxFrameDrawsOverTheActorsAndLeavesItsAreaToRestore) {
 		EXPECT_EQ(r ? row1 : row0, shown) << "row " << r;
 	}
 	EXPECT_EQ(kScreen, g.screen(x, y + 2));
-	const Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
-	EXPECT_EQ(y, vs.tdirty[x / 8]);
-	EXPECT_EQ(y + 2, vs.bdirty[x / 8]);
+	const Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
+	EXPECT_EQ(y, vs.dirtyTop[x / 8]);
+	EXPECT_EQ(y + 2, vs.dirtyBottom[x / 8]);
 	EXPECT_EQ(std::vector<int>({1, x, y, g.dx - 36, g.dy - 1}), g.auxBlock());
 
 	// A frame of compression 0 draws nothing and leaves the area as it was.
@@ -892,7 +892,7 @@ TEST(KlermAkos, AnHeAuxFrameDrawsOverTheActorsAndLeavesItsAreaToRestore) {
 	EXPECT_EQ(std::vector<int>({1, x, y, g.dx - 36, g.dy - 1}), g.auxBlock());
 
 	// While the actors are not drawn, neither are their frames.
-	memset(g.e->_virtscr[Klerm::kMainVirtScreen].getPixels(0, 0), kScreen, vs.pitch * vs.h);
+	memset(g.e->_virtScreens[Klerm::kMainVirtScreen].getPixels(0, 0), kScreen, vs.pitch * vs.h);
 	g.he->_noActorDrawing = true;
 	g.he->queueAuxFrame(1, 0);
 	g.he->postProcessAuxQueue();
@@ -1055,7 +1055,7 @@ TEST(KlermAkos, AnHe71ActorDrawsWithinItsClipRectangleAtItsDrawOffset) {
 		AkosGame g("freddi", 6);
 		g.startInHeRoom(celCostume(codec));
 		ASSERT_TRUE(g.e) << g.t.lastError();
-		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 		memset(vs.pixels, 7, vs.pitch * vs.h);
 		Klerm::Actor *a = g.actor(kRight);
 		a->_heDrawOffsetX = kOffsetX;
@@ -1151,7 +1151,7 @@ TEST(KlermAkos, AnHeActorWhoseLimbsAreHiddenDrawsNothing) {
 	AkosGame g("freddi2", 6);
 	g.startInHeRoom(celCostume(1));
 	ASSERT_TRUE(g.e) << g.t.lastError();
-	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 	Klerm::Actor *a = g.actor(kRight);
 	auto drawnPixels = [&] {
 		memset(vs.pixels, 7, vs.pitch * vs.h);
@@ -1211,7 +1211,7 @@ TEST(KlermAkos, AnHeActorDrawnIntoTheBackgroundKeepsBothPlacesToRestore) {
 	// A pixel of the cel, through the costume's palette, in both buffers.
 	const KlermTest::Picture pic = celPicture(1);
 	const int cx = 8, cy = 8;
-	const Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	const Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 	const byte want = (byte)(pic.at(cx, cy) * 10);
 	EXPECT_EQ(want, *vs.getPixels(kX + kRelX + cx, kY + kDown + kRelY + cy));
 	EXPECT_EQ(want, *vs.getBackPixels(kX + kRelX + cx, kY + kDown + kRelY + cy));
@@ -1258,7 +1258,7 @@ TEST(KlermAkos, AnHe90ShadowedEntryBlendsThroughTheActorsColourTable) {
 		game.images.push_back({kXmapImage, 1, KlermTest::block("AWIZ", KlermTest::block("XMAP", xmap))});
 		g.start(game);
 		ASSERT_TRUE(g.e) << g.t.lastError();
-		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 		memset(vs.pixels, kUnder, vs.pitch * vs.h);
 		Klerm::Actor *a = g.actor(kRight);
 		a->_heColorMapNum = c.shadowImage;

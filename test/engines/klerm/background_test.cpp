@@ -24,7 +24,7 @@ struct BoxGame : StackGame {
 		boot(StackAssembler().stopObjectCode());
 		if (!e)
 			return;
-		main = &e->_virtscr[Klerm::kMainVirtScreen];
+		main = &e->_virtScreens[Klerm::kMainVirtScreen];
 		memset(main->pixels, kPicture, main->bufferSize);
 		memset(main->backBuf, kBackground, main->bufferSize);
 	}
@@ -79,8 +79,8 @@ TEST(KlermBackground, ABoxFillsRestoresOrKeepsAsTheFlagsOfItsVersionSay) {
 				EXPECT_EQ(kPicture, g.picture(p.first, p.second)) << p.first << "," << p.second;
 				EXPECT_EQ(kBackground, g.background(p.first, p.second)) << p.first << "," << p.second;
 			}
-			EXPECT_LE(g.main->tdirty[1], 4) << "its strips are dirty";
-			EXPECT_GE(g.main->bdirty[2], 14);
+			EXPECT_LE(g.main->dirtyTop[1], 4) << "its strips are dirty";
+			EXPECT_GE(g.main->dirtyBottom[2], 14);
 		}
 	}
 }
@@ -105,7 +105,7 @@ TEST(KlermBackgroundDeathTest, OnlyTheMainScreenHasABackgroundToBringBack) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	BoxGame g;
 	ASSERT_TRUE(g.e) << g.t.lastError();
-	const Klerm::VirtScreen &verbs = g.e->_virtscr[Klerm::kVerbVirtScreen];
+	const Klerm::VirtScreen &verbs = g.e->_virtScreens[Klerm::kVerbVirtScreen];
 	ASSERT_GT(verbs.h, 4);
 	EXPECT_EXIT(g.e->drawBox(0, verbs.topline + 1, 5, verbs.topline + 3, -1), testing::ExitedWithCode(1),
 	            "can only copy bg to main window");

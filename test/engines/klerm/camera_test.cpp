@@ -170,12 +170,12 @@ TEST(KlermCamera, AMoveRedrawsTheStripsThatCameIntoView) {
 		g.start(960);
 		Klerm::KlermEngine *e = g.e;
 		e->_fullRedraw = false;
-		e->_bgNeedsRedraw = false;
+		e->_backgroundNeedsRedraw = false;
 		e->_game.version = (byte)c.version;
 		e->camera._previous.x = (int16)c.from;
 		e->camera._cur.x = e->camera._dest.x = (int16)c.to;
 		e->updateCameraPosition();
-		Klerm::VirtScreen *vs = &e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen *vs = &e->_virtScreens[Klerm::kMainVirtScreen];
 		for (int y = 0; y < vs->h; y++)
 			memset(vs->getPixels(0, y), kMarker, vs->w);
 		e->redrawBackgroundAreas();
@@ -279,7 +279,7 @@ TEST(KlermCamera, FromVersionSevenTheCameraSpeedsUpAndStopsAtItsDestination) {
 		}
 		EXPECT_EQ(c.wantSpeedX, g.var(LaterCamera::kSpeedX)) << c.what;
 		// The window moves by the pixel.
-		EXPECT_EQ(c.xs.back() - 160, g.e->_virtscr[Klerm::kMainVirtScreen].xstart) << c.what;
+		EXPECT_EQ(c.xs.back() - 160, g.e->_virtScreens[Klerm::kMainVirtScreen].xstart) << c.what;
 		EXPECT_EQ(c.xs.back() / 8 - 20, g.e->_screenStartStrip) << c.what;
 	}
 	// Both axes at once, each at its own speed.
@@ -337,7 +337,7 @@ TEST(KlermCamera, FromVersionSevenTheCameraIsPutPannedAndFollowedInBothAxes) {
 	EXPECT_EQ(100, e.camera._cur.y);
 	EXPECT_EQ(800, g.var(LaterCamera::kDestX));
 	EXPECT_EQ(100, g.var(LaterCamera::kDestY));
-	EXPECT_EQ(640, e._virtscr[Klerm::kMainVirtScreen].xstart);
+	EXPECT_EQ(640, e._virtScreens[Klerm::kMainVirtScreen].xstart);
 	e.setCameraAt(500, 250);
 	EXPECT_EQ(150, e._screenTop);
 

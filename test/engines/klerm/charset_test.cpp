@@ -60,7 +60,7 @@ struct V3Bench {
 		memcpy(res, data.data(), data.size());
 		r = new Klerm::CharsetRendererV3(e);
 		r->setCurID(kFontNumber);
-		vs = &e->_virtscr[Klerm::kMainVirtScreen];
+		vs = &e->_virtScreens[Klerm::kMainVirtScreen];
 	}
 	~V3Bench() { delete r; }
 

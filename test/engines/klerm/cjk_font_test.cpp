@@ -307,7 +307,7 @@ TEST(KlermCJKFont, AJapaneseTextLineShowsItsSingleHighBytesAsSpaces) {
 	slot.color = kInk;
 	slot.charset = 1;
 	slot.center = false;
-	Klerm::VirtScreen *vs = &e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen *vs = &e->_virtScreens[Klerm::kMainVirtScreen];
 	for (int y = 0; y < vs->h; y++)
 		memset(vs->getPixels(0, y), kPaper, vs->w);
 	const byte text[] = {'A', 0xA5, 0x82, 0xA0, 0};
@@ -354,7 +354,7 @@ TEST(KlermCJKFont, TheVersionThreeRendererDrawsDoubleByteCharactersToo) {
 	Klerm::CharsetRendererV3 r(e);
 	r.setCurID(kFontNumber);
 	r.setColor(kInk);
-	Klerm::VirtScreen *vs = &e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen *vs = &e->_virtScreens[Klerm::kMainVirtScreen];
 	for (int y = 0; y < vs->h; y++)
 		memset(vs->getPixels(0, y), kPaper, vs->w);
 	r._left = 40;

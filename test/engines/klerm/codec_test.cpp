@@ -10,6 +10,8 @@
 #include "test/engines/klerm/klerm_target.h"
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -496,7 +498,7 @@ TEST(KlermCodec, SmallHeaderImagesAreTheirOwnStripTable) {
 	b.e->runBootscript();
 	for (int c = 0; c < 256; c++)
 		b.e->_roomPalette[c] = mapped((byte)c);
-	Klerm::VirtScreen *vs = &b.e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen *vs = &b.e->_virtScreens[Klerm::kMainVirtScreen];
 	const int height = 32;
 	struct Case {
 		const char *what;
@@ -642,7 +644,7 @@ TEST(KlermCodec, TheHeImagesMasksAreOredFrom60AndClearedByTheirTmskFrom72) {
 		}
 		for (int y = 0; y < kHeight; y++)
 			*e->_gdi->getMaskBuffer(0, y, 1) = 0x01;
-		Klerm::VirtScreen *vs = &e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen *vs = &e->_virtScreens[Klerm::kMainVirtScreen];
 		e->_game.heversion = (byte)c.heversion;
 		e->_gdi->drawBitmap(image.data(), (uint32)image.size(), vs, 0, 0, 8, kHeight, 0, 1, 1);
 		e->_game.heversion = 0;
@@ -663,7 +665,7 @@ TEST(KlermCodec, ThePcEngineLoomDrawsNoStrips) {
 		CodecBench b;
 		ASSERT_TRUE(b.e) << b.t.lastError();
 		b.e->runBootscript();
-		Klerm::VirtScreen *vs = &b.e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen *vs = &b.e->_virtScreens[Klerm::kMainVirtScreen];
 		memset(vs->backBuf, kBackground, vs->bufferSize);
 		Picture pic = KlermTest::detailedPicture(8, 16, 4, 9);
 		pic.codes = {KlermTest::kRaw};
@@ -703,7 +705,7 @@ TEST(KlermCodec, AStripReachingBelowTheWindowKeepsItsColumnsInPlace) {
 	b.e->runBootscript();
 	for (int c = 0; c < 256; c++)
 		b.e->_roomPalette[c] = mapped((byte)c);
-	Klerm::VirtScreen *vs = &b.e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen *vs = &b.e->_virtScreens[Klerm::kMainVirtScreen];
 	const int height = 16, y = vs->h - 8;
 	// Column x in colour x + 1, one run a column.
 	Picture pic(8, height);
@@ -740,7 +742,7 @@ TEST(KlermCodec, AStripReachingBelowTheWindowLeavesTheNextMaskPlaneAlone) {
 	ASSERT_TRUE(e) << t.lastError();
 	e->runBootscript();
 	ASSERT_EQ(3, e->_gdi->_numZBuffer);
-	Klerm::VirtScreen *vs = &e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen *vs = &e->_virtScreens[Klerm::kMainVirtScreen];
 	const int height = 16, y = vs->h - 8;
 	Picture pic = KlermTest::detailedPicture(8, height, 4, 5);
 	pic.codes = {KlermTest::kRaw};
@@ -780,6 +782,21 @@ TEST(KlermCodec, TheOld256ColourGamesDrawTheSkippingRawCodeByColumns) {
 		for (int x = 0; x < 8; x++)
 			wrong += dst[y * 8 + x] != mapped(x == 2 && y == 1 ? 255 : (byte)(16 * x + y));
 	EXPECT_EQ(0, wrong);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+template<typename T, typename = void>
+struct HasEngine : std::false_type {};
+template<typename T>
+struct HasEngine<T, decltype((void)std::declval<T &>()._engine)> : std::true_type {};
+
+// The renderer, and each platform's renderer made from it, reach their
+// engine by its own name.
+TEST(KlermCodec, TheRendererReachesItsEngineAsEngine) {
+	EXPECT_TRUE(HasEngine<Klerm::Gdi>::value) << "Gdi::_engine";
 }
 
 } // End of anonymous namespace

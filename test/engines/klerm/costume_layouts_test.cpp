@@ -222,7 +222,7 @@ struct Extent {
 
 Klerm::VirtScreen &drawWorn(CostumeGame &g, Klerm::Actor *a, int x, int y, int paletteBase = 64, int drawNumber = -1,
                             Extent *extent = nullptr, byte scaleX = 255, byte scaleY = 255) {
-	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 	memset(vs.getPixels(0, 0), 0, vs.pitch * vs.h);
 	Klerm::ClassicCostumeRenderer r(g.e);
 	r.setCostume(kCostume);

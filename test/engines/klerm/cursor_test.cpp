@@ -222,7 +222,7 @@ TEST(KlermCursor, AnObjectImageBecomesTheCursorAndTheScreenStaysAsItWas) {
 	CursorGame g;
 	g.start([](Assembler &) {});
 	GameDriver::Result r = g.t.driver.play({g.atFrame(1, [&] {
-		Klerm::VirtScreen *vs = &g.e->_virtscr[0];
+		Klerm::VirtScreen *vs = &g.e->_virtScreens[0];
 		std::vector<byte> before;
 		for (int y = 0; y < 16; y++)
 			for (int x = 0; x < 24; x++)

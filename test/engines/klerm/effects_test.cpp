@@ -171,7 +171,7 @@ TEST(KlermEffects, ScreenOffTransitionsPairWithScreenOnOnes) {
 		// A skipped screen-on transition neither draws nor sends the palette.
 		g.e->setPalColor(7, 1, 2, 3);
 		g.e->_skipNextFadeIn = true;
-		g.e->_virtscr[0].setDirtyRange(0, kMainHeight);
+		g.e->_virtScreens[0].setDirtyRange(0, kMainHeight);
 		g.e->fadeIn(1);
 		EXPECT_EQ(0, g.t.system.screenPixel(100, kMainTop + 50));
 		EXPECT_NE(1, g.t.system.palette()[7 * 4]);

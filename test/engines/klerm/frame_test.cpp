@@ -269,11 +269,11 @@ TEST(KlermReset, AGameStartsWithTheMouseTextAndVerbSlotsOfAFreshStart) {
 	    {"the room is shown from its first strip",
 	     [](Klerm::KlermEngine *e) {
 		     e->_screenStartStrip = 5;
-		     e->_virtscr[Klerm::kMainVirtScreen].xstart = 40;
+		     e->_virtScreens[Klerm::kMainVirtScreen].xstart = 40;
 	     },
 	     [](Klerm::KlermEngine *e, uint32) {
 		     EXPECT_EQ(0, e->_screenStartStrip);
-		     EXPECT_EQ(0, e->_virtscr[Klerm::kMainVirtScreen].xstart);
+		     EXPECT_EQ(0, e->_virtScreens[Klerm::kMainVirtScreen].xstart);
 	     }},
 	    {"no palette transition goes on",
 	     [](Klerm::KlermEngine *e) { e->_paletteFadeSteps = 5; },

@@ -19,6 +19,8 @@
 
 #include <memory>
 #include <string.h>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -275,7 +277,7 @@ TEST(KlermNESTiles, ARoomOfTilesIsDrawnFromItsNameTableAttributesAndPalette) {
 	EXPECT_EQ(2 + (5 * 4 + 3) % 16, gdi._nes.nametable[5][5]);
 	EXPECT_EQ(0, gdi._nes.nametable[5][6]);
 
-	Klerm::VirtScreen vs = e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen vs = e->_virtScreens[Klerm::kMainVirtScreen];
 	vs.pitch = 8;
 	std::vector<byte> strip(8 * 128);
 	int wrong = 0;
@@ -323,7 +325,7 @@ TEST(KlermNESTiles, AnObjectOfOddHeightChangesTheAttributesOfHalfItsRows) {
 	OpenGdiNES gdi(e);
 	gdi.init();
 	gdi._objectMode = true;
-	Klerm::VirtScreen vs = e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen vs = e->_virtScreens[Klerm::kMainVirtScreen];
 	// Room column 4 is name table column 6: attribute byte 1, bits 2 and 3
 	// for tile rows 0 and 1, bits 6 and 7 for rows 2 and 3.
 	gdi.prepareDrawBitmap(res, &vs, 4, 0, 16, 24, 0, 2);
@@ -375,7 +377,7 @@ TEST(KlermNESCostumes, AFrameIsItsSpritesDrawnFromTheSpriteTiles) {
 		r._loader.decodeAnimation(a, 0, 0xFFFF);
 		EXPECT_EQ(0, a->_limbState.stepPos[0]);
 		EXPECT_EQ(1, a->_limbState.loopEnd[0]);
-		Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = e->_virtScreens[Klerm::kMainVirtScreen];
 		for (int y = 0; y < vs.h; y++)
 			memset(vs.getPixels(0, y), 0xEE, vs.w);
 		r.setCostume(1);
@@ -435,7 +437,7 @@ TEST(KlermC64Costumes, AStandingActorsLimbIsItsCelOfDoubledPixels) {
 		Klerm::C64CostumeRenderer r(e);
 		r.setCostume(2);
 		EXPECT_EQ(11, r._loader._firstCelDepth);
-		Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = e->_virtScreens[Klerm::kMainVirtScreen];
 		for (int y = 0; y < vs.h; y++)
 			memset(vs.getPixels(0, y), 0xEE, vs.w);
 		r._drawX = 100;
@@ -484,7 +486,7 @@ TEST(KlermC64Costumes, AColumnAtTheRightEdgeShowsItsPixelsInsideTheOutput) {
 	a->_walkState = 0;
 	Klerm::C64CostumeRenderer r(e);
 	r.setCostume(2);
-	Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = e->_virtScreens[Klerm::kMainVirtScreen];
 	vs.xstart = 0;
 	for (int y = 0; y < vs.h; y++)
 		memset(vs.pixels + y * vs.pitch, 0xEE, vs.pitch);
@@ -553,7 +555,7 @@ int pixelsChangedBehindScrolledMask(bool nes, bool masked) {
 		r.reset(k);
 		k->setCostume(2);
 	}
-	Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = e->_virtScreens[Klerm::kMainVirtScreen];
 	vs.xstart = 64;
 	for (int y = 0; y < vs.h; y++)
 		memset(vs.pixels + y * vs.pitch, 0xEE, vs.pitch);
@@ -588,6 +590,21 @@ TEST(KlermNESCostumes, AnActorOfAScrolledRoomIsMaskedByTheStripsItStandsOn) {
 		EXPECT_GT(pixelsChangedBehindScrolledMask(c.nes, false), 0) << c.name;
 		EXPECT_EQ(0, pixelsChangedBehindScrolledMask(c.nes, true)) << c.name;
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+template<typename T, typename = void>
+struct HasRoomStripTable : std::false_type {};
+template<typename T>
+struct HasRoomStripTable<T, decltype((void)std::declval<T &>().roomStripTable)> : std::true_type {};
+
+// The version-2 renderer keeps where each column's streams stand under the
+// name its room and object drawing share.
+TEST(KlermV2Picture, TheColumnTableGoesByItsOwnName) {
+	EXPECT_TRUE(HasRoomStripTable<Klerm::GdiV2>::value) << "GdiV2::roomStripTable";
 }
 
 } // End of anonymous namespace

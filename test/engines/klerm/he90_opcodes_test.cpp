@@ -891,7 +891,7 @@ TEST(KlermHE90Opcodes, TheHE100PixelLine) {
 	StackGame g("pjgames");
 	g.boot(s);
 	ASSERT_NE(nullptr, g.e) << g.t.lastError();
-	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 	const int row = 40 - vs.topline;
 	for (int x = 0; x < 12; x++)
 		*vs.getPixels(x, row) = 0;

@@ -414,7 +414,7 @@ TEST(KlermHEGame, ARoomBackgroundInOnePieceDrawsItsCodesAndMaskPlanes) {
 		 }()),
 		 kBefore},
 	};
-	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 	for (const Case &c : cases) {
 		for (int y = 0; y < vs.h; y++) {
 			memset(vs.getBackPixels(0, y), kBefore, vs.w);
@@ -475,7 +475,7 @@ TEST(KlermHEGame, AnActorsAuxBlockIsQueuedAndRestoredFromTheBackground) {
 	e->runAllScripts();
 	EXPECT_EQ(1, e->_auxBlocksNum) << "an invisible block is not queued";
 
-	Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = e->_virtScreens[Klerm::kMainVirtScreen];
 	for (int y = 0; y < vs.h; y++) {
 		memset(vs.getPixels(0, y), 7, vs.w);
 		memset(vs.getBackPixels(0, y), 9, vs.w);

@@ -81,15 +81,15 @@ std::vector<byte> HEImageRig::image(int n) const {
 }
 
 byte HEImageRig::screen(int x, int y) const {
-	return *e->_virtscr[Klerm::kMainVirtScreen].getPixels(x, y);
+	return *e->_virtScreens[Klerm::kMainVirtScreen].getPixels(x, y);
 }
 
 byte HEImageRig::background(int x, int y) const {
-	return *e->_virtscr[Klerm::kMainVirtScreen].getBackPixels(x, y);
+	return *e->_virtScreens[Klerm::kMainVirtScreen].getBackPixels(x, y);
 }
 
 void HEImageRig::fillScreen(byte visible, byte back) {
-	Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = e->_virtScreens[Klerm::kMainVirtScreen];
 	for (int y = 0; y < vs.h; y++) {
 		memset(vs.getPixels(0, y), visible, vs.w);
 		memset(vs.getBackPixels(0, y), back, vs.w);

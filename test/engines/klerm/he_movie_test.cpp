@@ -150,9 +150,9 @@ TEST_F(KlermMoviePlayerTest, AClipPlaysOntoTheScreenOrTheBackground) {
 		EXPECT_EQ(1, rig.screen(w, 0)) << "right of the clip";
 		EXPECT_EQ(1, rig.screen(0, h)) << "below the clip";
 		// The frame's area is to be shown.
-		const VirtScreen &vs = rig.e->_virtscr[kMainVirtScreen];
-		EXPECT_LE(vs.tdirty[0], 0);
-		EXPECT_GE(vs.bdirty[0], h);
+		const VirtScreen &vs = rig.e->_virtScreens[kMainVirtScreen];
+		EXPECT_LE(vs.dirtyTop[0], 0);
+		EXPECT_GE(vs.dirtyBottom[0], h);
 	}
 }
 
@@ -258,7 +258,7 @@ TEST_F(KlermMoviePlayerTest, AReceivingImageThatIsGoneIsFatal) {
 TEST_F(KlermMoviePlayerTest, FramesOnTheScreenStartAtItsHorizontalScroll) {
 	const int w = 16, h = 8;
 	dir.writeFile("pan.dxa", clip(w, h, 2));
-	VirtScreen &vs = rig.e->_virtscr[kMainVirtScreen];
+	VirtScreen &vs = rig.e->_virtScreens[kMainVirtScreen];
 	const int flags[] = {0, MoviePlayer::kToBackground};
 	for (int f : flags) {
 		SCOPED_TRACE(f);

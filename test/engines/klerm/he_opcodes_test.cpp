@@ -142,7 +142,7 @@ TEST(KlermHEOpcodes, ScreenRowsPackIntoRunsAndLiterals) {
 	g.boot(StackAssembler().breakHere().stopObjectCode());
 	ASSERT_NE(nullptr, g.e);
 	Klerm::KlermEngine_v72he *e = static_cast<Klerm::KlermEngine_v72he *>(g.e);
-	Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = e->_virtScreens[Klerm::kMainVirtScreen];
 	for (const Case &c : cases) {
 		const int width = (int)c.row.size();
 		for (int x = 0; x < width; x++)
@@ -160,7 +160,7 @@ TEST(KlermHEOpcodes, ALongRowPacksIntoRunsOf128) {
 	g.boot(StackAssembler().breakHere().stopObjectCode());
 	ASSERT_NE(nullptr, g.e);
 	Klerm::KlermEngine_v72he *e = static_cast<Klerm::KlermEngine_v72he *>(g.e);
-	Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = e->_virtScreens[Klerm::kMainVirtScreen];
 	ASSERT_GE(vs.w, 300);
 	for (int x = 0; x < 300; x++)
 		*vs.getBackPixels(x, 0) = 4;
@@ -182,7 +182,7 @@ TEST(KlermHEOpcodes, AScreenRectangleRoundTripsThroughItsArray) {
 		s.breakHere().stopObjectCode();
 		g.boot(s);
 		ASSERT_NE(nullptr, g.e) << gameid;
-		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 		for (int y = 20; y <= 23; y++)
 			for (int x = 10; x <= 17; x++)
 				*vs.getBackPixels(x, y) = (byte)(x < 13 ? 9 : x * y);
@@ -262,7 +262,7 @@ TEST(KlermHEOpcodes, HE80TurnsStringsToNumbersAndDrawsPixelLines) {
 	ASSERT_NE(nullptr, g.e);
 	EXPECT_EQ(-42, g.var(kResult));
 	EXPECT_EQ(0, g.var(kResult + 1));
-	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 	const int row = 40 - vs.topline;
 	for (int x = 0; x < 12; x++) {
 		*vs.getPixels(x, row) = 0;
@@ -634,7 +634,7 @@ TEST(KlermHEOpcodes, TheHE60RoomOpsCopyAColourSetTheScreensAndAskForASave) {
 		g.e->runBootscript();
 		EXPECT_EQ(std::vector<int>({10, 20, 30, 10, 20, 30}),
 		          std::vector<int>({pal[9], pal[10], pal[11], pal[15], pal[16], pal[17]}));
-		const Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		const Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 		EXPECT_EQ(16, vs.topline);
 		EXPECT_EQ(g.e->_game.heversion <= 70 ? 150 - 16 : g.e->_screenHeight - 16, vs.h);
 		g.e->runAllScripts();

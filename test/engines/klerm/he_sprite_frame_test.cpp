@@ -29,7 +29,7 @@ struct FrameRig : HESpriteRig {
 	void paint(int x, int y, int w, int h, byte c) {
 		for (int j = y; j < y + h; j++) {
 			for (int i = x; i < x + w; i++)
-				*e->_virtscr[kMainVirtScreen].getPixels(i, j) = c;
+				*e->_virtScreens[kMainVirtScreen].getPixels(i, j) = c;
 		}
 	}
 	// A sprite showing img at (x, y) with a priority.

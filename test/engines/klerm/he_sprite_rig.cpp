@@ -52,7 +52,7 @@ void HESpriteRig::drawSprites() {
 }
 
 void HESpriteRig::showScreen() {
-	Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = e->_virtScreens[Klerm::kMainVirtScreen];
 	vs.setDirtyRange(vs.h, 0);
 }
 

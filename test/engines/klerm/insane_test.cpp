@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <stdio.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -1152,6 +1153,98 @@ TEST(KlermInsane, TheItemStateOfThePlayersArmIsNoneOfTheEnemys) {
 			EXPECT_EQ(0, a.attacking);
 			EXPECT_EQ(1, a.weaponClass);
 		}
+	}
+}
+
+// Each "r(n) = k" line of an enemy's taunts is a draw of its own, while a line
+// that lists several outcomes of one r(n) draws once: the number of draws a
+// frame of taunting takes decides which lines can play together.
+TEST(KlermInsane, TauntLinesDrawOnceEachUnlessTheyShareADraw) {
+	struct Case {
+		int enemy;
+		byte head;
+		int attacking;
+		int playerX;  // the enemy stands at 200; the player's weapon reaches 104
+		int draws;
+	};
+	const Case cases[] = {
+	    {0, 54, 0, 100, 2}, {0, 1, 0, 100, 1}, {1, 54, 0, 100, 2}, {1, 1, 0, 100, 1}, {2, 54, 0, 100, 1},
+	    {2, 1, 1, 100, 1},  {3, 1, 0, 100, 1}, {4, 54, 0, 100, 2}, {4, 1, 1, 100, 2}, {4, 1, 0, 150, 2},
+	    {4, 1, 0, 40, 2},   {5, 54, 0, 40, 2}, {5, 1, 0, 40, 2},   {5, 1, 1, 40, 3},  {6, 1, 0, 40, 2},
+	};
+	for (const Case &c : cases) {
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in._currEnemy = c.enemy;
+		in.runEnemySetup(c.enemy);
+		// Lines used up: only the lines that may repeat can still start.
+		memset(in._tauntUsed, 1, sizeof(in._tauntUsed));
+		Klerm::Insane::InsaneActor &me = in._actor[1], &player = in._actor[0];
+		me.x = 200;
+		me.damage = 0;
+		me.weapon = 6;
+		me.acts[3].state = c.head;
+		me.attacking = (byte)c.attacking;
+		player.x = c.playerX;
+		player.weapon = 6;
+		Common::RandomSource expected = r.vm->_randomSource;
+		in.runBehaviour(c.enemy, 1, 0, 5);
+		for (int i = 0; i < c.draws; i++)
+			expected.getRandomNumber(9);
+		EXPECT_EQ(expected.getRandomNumber(0xFFFFFFFE), r.vm->_randomSource.getRandomNumber(0xFFFFFFFE))
+		    << "enemy " << c.enemy << " head " << (int)c.head << " attacking " << c.attacking << " player at "
+		    << c.playerX;
+	}
+}
+
+// The frame enemy 6 opens with its line ends its behaviour there: neither
+// the fight's bounds nor the kill key act on it.
+TEST(KlermInsane, EnemySixsOpeningFrameDoesNothingMore) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currEnemy = 6;
+	in.runEnemySetup(6);
+	Klerm::Insane::InsaneActor &me = in._actor[1], &player = in._actor[0];
+	player.weapon = 6;
+	player.x = 100;
+	me.x = 300;  // beyond 280: the bounds would steer it back
+	me.steer = 0;
+	me.damage = 1;
+	r.vm->_keyDownTable[86] = 1;
+	in.runBehaviour(6, 1, 0, 5);
+	EXPECT_EQ(1, in._enemyVars[6][1]) << "opened";
+	EXPECT_EQ(0, me.steer);
+	EXPECT_EQ(0, in._killKeyUsed);
+	EXPECT_NE(97, me.acts[2].state);
+}
+
+// Against enemy 7 the player's swings of weapons 2 and 4 start its line at
+// the moment they would strike, near or far; only weapon 6's swing and the
+// one of weapon 0 wait for the enemy to be within reach.
+TEST(KlermInsane, SwingsAtEnemySevenStartItsLineWithoutAReachTestOnlyWhereStated) {
+	struct Case {
+		int weapon;
+		byte state;
+		int frame;
+		bool line;
+	};
+	for (const Case &c : {Case{2, 20, 1, true}, Case{4, 28, 3, true}, Case{0, 12, 1, false}, Case{6, 3, 2, false}}) {
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		ASSERT_TRUE(in.loadPropSceneSounds(Insane::propSceneStart(1)));
+		in._currEnemy = 7;
+		Klerm::Insane::InsaneActor &player = in._actor[0], &enemy = in._actor[1];
+		player.x = 60;
+		player.weapon = c.weapon;
+		enemy.x = 310;  // beyond every weapon's reach
+		enemy.weapon = 7;
+		player.acts[2].state = c.state;
+		player.acts[2].frame = c.frame;
+		in.updateWeaponAct(0, 0);
+		EXPECT_EQ(c.line ? Insane::propSceneStart(1) : 0, in._scenePropIndex) << "state " << (int)c.state;
 	}
 }
 

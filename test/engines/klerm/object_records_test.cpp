@@ -139,11 +139,11 @@ TEST(KlermObjectRecords, TheStripsAnObjectDrawsInto) {
 	ASSERT_EQ(39, e->_screenEndStrip);
 	for (const Case &c : cases) {
 		memset(e->gfxUsageBits, 0, sizeof(e->gfxUsageBits));
-		e->_bgNeedsRedraw = c.redraw;
+		e->_backgroundNeedsRedraw = c.redraw;
 		e->drawObject(e->getObjectIndex(c.object), c.arg);
 		EXPECT_EQ(c.strips, r.dirtyStrips()) << c.object << " " << c.arg << " " << c.redraw;
 	}
-	e->_bgNeedsRedraw = false;
+	e->_backgroundNeedsRedraw = false;
 }
 
 TEST(KlermObjectRecords, TheDrawQueueHoldsTwoHundredObjects) {

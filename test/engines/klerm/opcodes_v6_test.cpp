@@ -337,7 +337,7 @@ TEST(KlermOpcodesV6, RoomOperationsClampTheCameraAndSetTheCycles) {
 	EXPECT_EQ(160, g.var(kVarCameraMaxX)) << "a room as wide as the screen";
 	EXPECT_EQ(215, g.e->_colorCycles[0].delay);
 	EXPECT_EQ(-1, g.var(kResult));
-	const Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	const Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 	EXPECT_EQ(vs.getPixels(10, 20 - vs.topline)[0], g.var(kResult + 1));
 }
 
@@ -1254,7 +1254,7 @@ TEST(KlermOpcodesV6, Version7BlastTextsAreQueuedDrawnAndCleared) {
 	EXPECT_TRUE(g.e->_blastTextQueue[0].center);
 	EXPECT_FALSE(g.e->_blastTextQueue[1].center);
 	EXPECT_EQ(14, g.e->_blastTextQueue[1].color);
-	const Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	const Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 	g.e->drawBlastTexts();
 	const Common::Rect r = g.e->_blastTextQueue[1].rect;
 	EXPECT_EQ(10, r.left);

@@ -609,4 +609,18 @@ TEST(KlermPalette, NearWhiteEntriesOfAPaletteBlockKeepTheirColourInVersions5And6
 	}
 }
 
+// A palette block of no colours still marks the changed range from entry 0
+// on, as every palette block does: the next transfer starts at entry 0.
+TEST(KlermPalette, APaletteOfNoColoursMarksTheRangeFromEntryZero) {
+	PaletteEngine p;
+	ASSERT_TRUE(p.e) << p.t.lastError();
+	Klerm::KlermEngine *e = p.e;
+	e->updatePalette();
+	e->setPalColor(100, 1, 2, 3);
+	const byte none[3] = {0, 0, 0};
+	e->setPaletteFromPtr(none, 0);
+	EXPECT_EQ(0, e->_paletteDirtyFirst);
+	EXPECT_EQ(100, e->_paletteDirtyLast);
+}
+
 } // End of anonymous namespace

@@ -739,7 +739,7 @@ TEST(KlermReleaseQuirks, TheFmTownsOldRoomEffectShowsTheBackgroundAgain) {
 		g.e->runBootscript();
 		g.e->runFrame(1);
 		// Something drawn over the room and shown.
-		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 		for (int y = 10; y < 20; y++)
 			memset(vs.getPixels(40, y), 77, 30);
 		g.e->markRectAsDirty(Klerm::kMainVirtScreen, 40, 70, 10, 20);

@@ -145,7 +145,7 @@ TEST(KlermRoom, AScreenMadeAgainAfterARoomDrewIntoItIsBlank) {
 		EXPECT_FALSE(res->isModified(Klerm::rtBuffer, index)) << what;
 	};
 	for (const Case &c : cases) {
-		Klerm::VirtScreen &vs = g.e->_virtscr[c.slot];
+		Klerm::VirtScreen &vs = g.e->_virtScreens[c.slot];
 		memset(vs.pixels, 0x5A, vs.bufferSize);
 		marked(Klerm::kFirstScreenBuffer + c.slot);
 		if (vs.backBuf)
@@ -187,7 +187,7 @@ TEST(KlermRoom, AStripPlacedAboveTheScreenDrawsNothing) {
 		uint32 size = 0;
 		const byte *image = g.e->roomImage(&size);
 		ASSERT_TRUE(image);
-		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 		const std::vector<byte> before(vs.getPixels(0, 0), vs.getPixels(0, 0) + vs.pitch * vs.h);
 		for (int y : {-1, -5, -100, -30000}) {
 			g.e->_gdi->drawBitmap(image, size, &vs, 0, y, 320, 8, 0, 2, 0);

@@ -10,6 +10,9 @@
 #include "test/engines/klerm/klerm_target.h"
 
 #include <string.h>
+#include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,7 +32,7 @@ struct ScreenGame {
 		if (!e)
 			return;
 		e->runBootscript();
-		main = &e->_virtscr[Klerm::kMainVirtScreen];
+		main = &e->_virtScreens[Klerm::kMainVirtScreen];
 	}
 
 	// The main screen's picture and background each of one value, and no
@@ -38,7 +41,7 @@ struct ScreenGame {
 		memset(main->pixels, kPicture, main->bufferSize);
 		memset(main->backBuf, kBackground, main->bufferSize);
 		for (int i = 0; i < 3; i++)
-			e->_virtscr[i].setDirtyRange(e->_virtscr[i].h, 0);
+			e->_virtScreens[i].setDirtyRange(e->_virtScreens[i].h, 0);
 	}
 };
 
@@ -74,15 +77,15 @@ TEST(KlermScreen, ARectangleMarksTheStripsItCoversClampedToTheScreen) {
 	g.e->markRectAsDirty(Klerm::kMainVirtScreen, 20, 10, 0, 10);
 	g.e->markRectAsDirty(Klerm::kMainVirtScreen, 0, 10, 10, 5);
 	for (int i = 0; i < g.e->_gdi->_numStrips; i++)
-		EXPECT_EQ(0, vs->bdirty[i]) << i;
+		EXPECT_EQ(0, vs->dirtyBottom[i]) << i;
 	// A top at the screen's height is taken and clamped; strips 1 and 2.
 	g.e->markRectAsDirty(Klerm::kMainVirtScreen, 8, 23, vs->h, vs->h + 40);
-	EXPECT_EQ(vs->h, vs->tdirty[1]);
-	EXPECT_EQ(vs->h, vs->bdirty[2]);
-	EXPECT_EQ(0, vs->bdirty[3]);
+	EXPECT_EQ(vs->h, vs->dirtyTop[1]);
+	EXPECT_EQ(vs->h, vs->dirtyBottom[2]);
+	EXPECT_EQ(0, vs->dirtyBottom[3]);
 	g.e->markRectAsDirty(Klerm::kMainVirtScreen, 8, 15, -5, 12);
-	EXPECT_EQ(0, vs->tdirty[1]);
-	EXPECT_EQ(vs->h, vs->bdirty[1]) << "a range only grows";
+	EXPECT_EQ(0, vs->dirtyTop[1]);
+	EXPECT_EQ(vs->h, vs->dirtyBottom[1]) << "a range only grows";
 }
 
 // After a camera move the whole main screen goes to the backend and
@@ -92,8 +95,8 @@ TEST(KlermScreen, ACameraMoveCopiesTheWholeScreenAndCleansEveryStrip) {
 	ASSERT_TRUE(g.e) << g.t.lastError();
 	Klerm::VirtScreen *vs = g.main;
 	vs->setDirtyRange(vs->h, 0);
-	vs->tdirty[4] = 3;
-	vs->bdirty[4] = 9;
+	vs->dirtyTop[4] = 3;
+	vs->dirtyBottom[4] = 9;
 	// A pixel the dirty strips would not carry over.
 	vs->getPixels(200, 50)[0] = 0x5A;
 	g.e->camera._previous.x = g.e->camera._cur.x + 8;
@@ -101,8 +104,8 @@ TEST(KlermScreen, ACameraMoveCopiesTheWholeScreenAndCleansEveryStrip) {
 	g.e->camera._previous.x = g.e->camera._cur.x;
 	EXPECT_EQ(0x5A, g.t.system.screenPixel(200, vs->topline + 50));
 	for (int i = 0; i < g.e->_gdi->_numStrips; i++) {
-		EXPECT_EQ(0, vs->bdirty[i]) << i;
-		EXPECT_EQ(vs->h, vs->tdirty[i]) << i;
+		EXPECT_EQ(0, vs->dirtyBottom[i]) << i;
+		EXPECT_EQ(vs->h, vs->dirtyTop[i]) << i;
 	}
 }
 
@@ -149,7 +152,7 @@ TEST(KlermScreen, TheNesTextLineAndANarrowRoomStand16PixelsRight) {
 		SCOPED_TRACE(c.what);
 		ScreenGame g;
 		ASSERT_TRUE(g.e) << g.t.lastError();
-		Klerm::VirtScreen *vs = &g.e->_virtscr[c.screen];
+		Klerm::VirtScreen *vs = &g.e->_virtScreens[c.screen];
 		ASSERT_GT(vs->h, 4);
 		vs->getPixels(3, 2)[0] = 0x6B;
 		const int right = vs->w - 8;
@@ -200,22 +203,22 @@ TEST(KlermBackground, ARestoredRectangleTakesTheBackgroundOnlyWithTheLightsOn) {
 		g.fillBuffers();
 		ASSERT_TRUE(g.e) << g.t.lastError();
 		ASSERT_EQ(16, g.main->topline);
-		memset(g.e->_virtscr[Klerm::kTextVirtScreen].pixels, kText, g.e->_virtscr[Klerm::kTextVirtScreen].bufferSize);
+		memset(g.e->_virtScreens[Klerm::kTextVirtScreen].pixels, kText, g.e->_virtScreens[Klerm::kTextVirtScreen].bufferSize);
 		g.e->VAR(g.e->VAR_CURRENT_LIGHTS) = c.lights;
 		g.e->restoreBackground(8, c.top, 24, c.bottom, kFill);
 		if (c.screen < 0) {
 			for (int i = 0; i < 3; i++)
-				EXPECT_EQ(0, g.e->_virtscr[i].bdirty[1]) << "screen " << i;
+				EXPECT_EQ(0, g.e->_virtScreens[i].dirtyBottom[1]) << "screen " << i;
 			continue;
 		}
-		const Klerm::VirtScreen &vs = g.e->_virtscr[c.screen];
+		const Klerm::VirtScreen &vs = g.e->_virtScreens[c.screen];
 		const byte outside = c.screen == Klerm::kMainVirtScreen ? kPicture : kText;
 		EXPECT_EQ(c.want, vs.getPixels(8, c.row)[0]);
 		EXPECT_EQ(c.want, vs.getPixels(23, c.row)[0]);
 		EXPECT_EQ(outside, vs.getPixels(24, c.row)[0]);
 		EXPECT_EQ(outside, vs.getPixels(7, c.row)[0]);
-		EXPECT_GT(vs.bdirty[1], 0);
-		EXPECT_EQ(0, vs.bdirty[4]);
+		EXPECT_GT(vs.dirtyBottom[1], 0);
+		EXPECT_EQ(0, vs.dirtyBottom[4]);
 		if (c.screen == Klerm::kMainVirtScreen) {
 			EXPECT_TRUE(g.e->testGfxUsageBit(g.e->_screenStartStrip + 1, Klerm::USAGE_BIT_RESTORED));
 		}
@@ -264,8 +267,117 @@ TEST(KlermBackground, RemovingTheMainScreensTextClearsOnlyTheTextSurface) {
 	EXPECT_EQ(253, *text);
 	EXPECT_EQ(kPicture, g.main->getPixels(40, 20)[0]);
 	for (int i = 0; i < g.e->_gdi->_numStrips; i++) {
-		EXPECT_EQ(0, g.main->tdirty[i]) << i;
-		EXPECT_EQ(g.main->h, g.main->bdirty[i]) << i;
+		EXPECT_EQ(0, g.main->dirtyTop[i]) << i;
+		EXPECT_EQ(g.main->h, g.main->dirtyBottom[i]) << i;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The screens' and usage bits' assertions stop the game with their
+// condition and the place in the source that failed, as every failed
+// assertion does.
+TEST(KlermScreenDeathTest, TheScreenAssertionsNameTheirSourcePosition) {
+	const struct Case {
+		const char *what;
+		void (*fail)(Klerm::KlermEngine *e);
+		const char *condition;  // as a pattern
+	} cases[] = {
+	    {"a usage strip past the table", [](Klerm::KlermEngine *e) { e->setGfxUsageBit(410, 1); },
+	     "Assertion failed strip >= 0 && strip < ARRAYSIZE\\(gfxUsageBits\\) / 3"},
+	    {"a usage bit above 96", [](Klerm::KlermEngine *e) { e->testGfxUsageBit(0, 97); },
+	     "Assertion failed 1 <= bit && bit <= 96"},
+	    {"a fifth screen",
+	     [](Klerm::KlermEngine *e) { e->initVirtScreen((Klerm::VirtScreenNumber)4, 0, 320, 8, false, false); },
+	     "Assertion failed slot >= 0 && slot < 4"},
+	    {"a room of nine mask planes",
+	     [](Klerm::KlermEngine *e) {
+		     const byte *room = e->getResourceAddress(Klerm::rtRoom, e->_roomResource);
+		     const byte *rmim = room ? e->findResource(MKTAG('R', 'M', 'I', 'M'), room) : nullptr;
+		     byte *rmih = rmim ? const_cast<byte *>(e->findResource(MKTAG('R', 'M', 'I', 'H'), rmim)) : nullptr;
+		     if (!rmih)
+			     return;
+		     rmih[8] = 8;
+		     rmih[9] = 0;
+		     e->initRoomBuffers(e->_roomHeight);
+	     },
+	     "Assertion failed _gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= 8"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		ScreenGame g;
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		EXPECT_EXIT(c.fail(g.e), testing::ExitedWithCode(1), std::string(c.condition) + " \\([^)]+, [0-9]+\\)");
+	}
+}
+
+// A script's screen layout whose verb line would end below the screen, or
+// whose text line would start above it, stops where that screen's height
+// comes out negative.
+TEST(KlermScreenDeathTest, ALayoutPastTheScreenStopsOnANegativeHeight) {
+	const struct Case {
+		int b, h;
+	} cases[] = {{16, 210}, {-8, 144}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.b << ", " << c.h);
+		ScreenGame g;
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		EXPECT_EXIT(g.e->initScreens(c.b, c.h), testing::ExitedWithCode(1), "Assertion failed height >= 0");
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Whether a record has a member of a name, for the names the drawing code
+// shares with the rest of the engine.
+#define SCREEN_MEMBER_TRAIT(Trait, use) \
+	template<typename T, typename = void> \
+	struct Trait : std::false_type {}; \
+	template<typename T> \
+	struct Trait<T, decltype((void)(use))> : std::true_type {};
+
+SCREEN_MEMBER_TRAIT(HasDirtyTop, std::declval<T &>().dirtyTop[0])
+SCREEN_MEMBER_TRAIT(HasDirtyBottom, std::declval<T &>().dirtyBottom[0])
+SCREEN_MEMBER_TRAIT(HasVirtScreens, std::declval<T &>()._virtScreens[0])
+SCREEN_MEMBER_TRAIT(HasBackgroundNeedsRedraw, std::declval<T &>()._backgroundNeedsRedraw)
+SCREEN_MEMBER_TRAIT(HasScreenMaskBuffer, std::declval<T &>().getMaskBuffer(0, 0, 0))
+
+#undef SCREEN_MEMBER_TRAIT
+
+// The screen record's dirty ranges, the engine's screens, its background
+// request and the mask look-up by screen pixel go by their own names.
+TEST(KlermScreen, TheScreensAndTheirDirtyRangesGoByTheirOwnNames) {
+	EXPECT_TRUE(HasDirtyTop<Klerm::VirtScreen>::value) << "VirtScreen::dirtyTop";
+	EXPECT_TRUE(HasDirtyBottom<Klerm::VirtScreen>::value) << "VirtScreen::dirtyBottom";
+	EXPECT_TRUE(HasVirtScreens<Klerm::KlermEngine>::value) << "KlermEngine::_virtScreens";
+	EXPECT_TRUE(HasBackgroundNeedsRedraw<Klerm::KlermEngine>::value) << "KlermEngine::_backgroundNeedsRedraw";
+	EXPECT_TRUE(HasScreenMaskBuffer<Klerm::KlermEngine>::value) << "KlermEngine::getMaskBuffer (x, y, z)";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The engine's mask look-up takes a pixel of the visible window: the
+// window's offset into the room is added before the strip is taken.
+TEST(KlermScreen, TheMaskUnderAWindowPixelCountsTheWindowOffset) {
+	ScreenGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	byte *planes = g.e->getResourceAddress(Klerm::rtBuffer, Klerm::kZBufferIndex);
+	ASSERT_TRUE(planes);
+	const int strips = g.e->_gdi->_numStrips;
+	const struct Case {
+		int xstart, x;
+		int strip;
+	} cases[] = {{0, 0, 0}, {0, 15, 1}, {16, 9, 3}, {20, 3, 2}, {20, 4, 3}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.xstart << " + " << c.x);
+		g.main->xstart = (uint16)c.xstart;
+		EXPECT_EQ(planes + g.e->_gdi->_maskPlaneOffsets[1] + 2 * strips + c.strip, g.e->getMaskBuffer(c.x, 2, 1));
 	}
 }
 

@@ -80,6 +80,23 @@ TEST(KlermSmushCodec37, RawFramesAndLiteralAndFillBlocks) {
 	EXPECT_EQ(0, noFill.at(0, 0)) << "a motion copy from the empty previous frame";
 }
 
+TEST(KlermSmushCodec37, ARawFrameLongerThanTheFrameFillsTheOtherBufferBehindIt) {
+	// The raw bytes run on past the frame, over the margin between the two
+	// buffers and into the other one, which a later frame then copies from.
+	const uint32 margin = 39680;
+	const uint32 claimed = kW * kH + margin + kW * kH;
+	std::vector<byte> raw(claimed, 0);
+	for (uint32 i = claimed - kW * kH; i < claimed; i++)
+		raw[i] = 0x5A;
+	Decoder d;
+	d.decode(codec37Data(0, 0, 1, claimed, 0, raw));
+	// An even sequence number with flag bit 0 keeps the current buffer;
+	// code 0 is the vector (0, 0) into the other one.
+	d.decode(codec37Data(3, 0, 2, 0, 1, std::vector<byte>(8, 0)));
+	EXPECT_EQ(0x5A, d.at(0, 0));
+	EXPECT_EQ(0x5A, d.at(kW - 1, kH - 1));
+}
+
 TEST(KlermSmushCodec37, MotionCopiesThePreviousFrameByTheVectorSets) {
 	struct Case {
 		int set, code, dx, dy;

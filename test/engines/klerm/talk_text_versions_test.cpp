@@ -299,7 +299,7 @@ struct TextPixels {
 	int front = 0, back = 0;
 };
 TextPixels textPixels(Klerm::KlermEngine *e, int x, int y, byte color) {
-	const Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+	const Klerm::VirtScreen &vs = e->_virtScreens[Klerm::kMainVirtScreen];
 	TextPixels n;
 	for (int row = y; row < y + 16; row++)
 		for (int col = x; col < x + 40; col++) {
@@ -322,7 +322,7 @@ TEST(KlermTalkText, AScriptLineOfSlot1StaysInTheRoomPictureUnlessItAnimates) {
 		slot.color = kColour;
 		slot.noTalkAnim = noTalkAnim;
 		e->drawString(1, bytesOf("Hi").data());
-		const TextPixels n = textPixels(e, kX, kY + e->_screenTop - e->_virtscr[Klerm::kMainVirtScreen].topline, kColour);
+		const TextPixels n = textPixels(e, kX, kY + e->_screenTop - e->_virtScreens[Klerm::kMainVirtScreen].topline, kColour);
 		EXPECT_GT(n.front, 10) << noTalkAnim;
 		EXPECT_EQ(noTalkAnim ? 0 : n.front, n.back) << noTalkAnim;
 	}

@@ -16,7 +16,7 @@ TextRoom::TextRoom(const std::function<void(KlermTarget &, KlermTest::Game &)> &
 	// The camera stands still, as after the room's first frame: talk text
 	// waits while it moves.
 	e->camera._previous = e->camera._cur;
-	vs = &e->_virtscr[Klerm::kMainVirtScreen];
+	vs = &e->_virtScreens[Klerm::kMainVirtScreen];
 	for (int y = 0; y < vs->h; y++)
 		memset(vs->getPixels(0, y), kPaper, vs->w);
 }

@@ -77,7 +77,7 @@ TEST(KlermV0Game, TheDiskImagesStartTheGameAndItsRoomIsDrawnFromItsCells) {
 		ASSERT_TRUE(rig.start(game, c.platform)) << c.what << ": " << rig.t.lastError();
 		EXPECT_NE(std::string::npos, rig.out.find(c.detected)) << rig.out;
 		EXPECT_EQ(0, rig.e->_game.version);
-		EXPECT_EQ(8, rig.e->_virtscr[Klerm::kMainVirtScreen].topline);
+		EXPECT_EQ(8, rig.e->_virtScreens[Klerm::kMainVirtScreen].topline);
 		const KlermTest::V1Cells &cells = game.rooms[0].cells;
 		int wrong = 0, firstX = -1, firstY = -1;
 		GameDriver::Result r = rig.t.driver.play({

@@ -714,8 +714,8 @@ TEST(KlermV1Game, TheClassicIndexStartsZakAndItsRoomOfCellsIsDrawnPixelForPixel)
 	// Every actor has the costume of its number; zak's room starts below
 	// the text line and ends at row 144.
 	EXPECT_EQ(7, rig.e->derefActor(7, "test")->_costumeNum);
-	EXPECT_EQ(16, rig.e->_virtscr[Klerm::kMainVirtScreen].topline);
-	EXPECT_EQ(128, rig.e->_virtscr[Klerm::kMainVirtScreen].h);
+	EXPECT_EQ(16, rig.e->_virtScreens[Klerm::kMainVirtScreen].topline);
+	EXPECT_EQ(128, rig.e->_virtScreens[Klerm::kMainVirtScreen].h);
 
 	const KlermTest::V1Cells &c = room.cells;
 	RoomDifference wrong;
@@ -745,8 +745,8 @@ TEST(KlermV1Game, ManiacOfVersionOneHasATallerRoom) {
 	game.rooms.push_back(KlermTest::V2Room{1});
 	game.scripts.push_back({1, 1, V2Assembler().stopObjectCode().code()});
 	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
-	EXPECT_EQ(16, rig.e->_virtscr[Klerm::kMainVirtScreen].topline);
-	EXPECT_EQ(136, rig.e->_virtscr[Klerm::kMainVirtScreen].h);
+	EXPECT_EQ(16, rig.e->_virtScreens[Klerm::kMainVirtScreen].topline);
+	EXPECT_EQ(136, rig.e->_virtScreens[Klerm::kMainVirtScreen].h);
 }
 
 // The opcodes of version 1 that differ from version 2, in maniac and zak

@@ -109,7 +109,7 @@ TEST(KlermWizProcessing, AnEmptyImageTheStoreRefusesIsStillMarkedModified) {
 TEST(KlermWizProcessing, ACaptureHoldsTheScreenArea) {
 	HEImageRig rig;
 	rig.fillScreen(9, 4);
-	*rig.e->_virtscr[kMainVirtScreen].getPixels(10, 20) = 33;
+	*rig.e->_virtScreens[kMainVirtScreen].getPixels(10, 20) = 33;
 	// Compression 1 of 1 x 1: count 2, code 0, the pixel.
 	rig.wiz->captureWizImage(6, Common::Rect(10, 20, 11, 21), false, 1);
 	const WizBlock wizd = rig.wiz->stateBlock(MKTAG('W', 'I', 'Z', 'D'), 6, 0);
@@ -421,7 +421,7 @@ TEST(KlermWizFloodFill, ABackgroundFillShowsEveryPaintedPixel) {
 	for (const Case &c : cases) {
 		HEImageRig rig(90);
 		rig.fillScreen(3, 3);
-		Klerm::VirtScreen &vs = rig.e->_virtscr[Klerm::kMainVirtScreen];
+		Klerm::VirtScreen &vs = rig.e->_virtScreens[Klerm::kMainVirtScreen];
 		for (int y = c.top; y <= c.bottom; y++)
 			for (int x = c.left; x <= c.right; x++)
 				*vs.getBackPixels(x, y) = 4;

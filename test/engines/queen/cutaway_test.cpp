@@ -356,9 +356,10 @@ TEST_F(QueenCutawayTest, OffsetsOutsideTheFileAreRefused) {
 	}
 }
 
-TEST_F(QueenCutawayTest, AnObjectCountPastTheBoundIsRefusedWhateverItsSign) {
+TEST_F(QueenCutawayTest, AnObjectCountPastTheRecordsIsRefusedWhateverItsSign) {
 	// The sign of the count only says whether the scene may be skipped;
-	// -32768 has no positive twin in 16 bits.
+	// -32768 has no positive twin in 16 bits. Reading stops where the
+	// records run out.
 	for (uint16 count : { 0x8000, 0x7FFF, 0x8001 }) {
 		SCOPED_TRACE(count);
 		std::vector<byte> b = fullFile().bytes();
@@ -369,7 +370,7 @@ TEST_F(QueenCutawayTest, AnObjectCountPastTheBoundIsRefusedWhateverItsSign) {
 		Cutaway c("C1A.CUT", _engine.get());
 		const std::string err = testing::internal::GetCapturedStderr();
 		EXPECT_FALSE(c.loaded());
-		EXPECT_NE(std::string::npos, err.find("objects")) << err;
+		EXPECT_NE(std::string::npos, err.find("records reach past the end")) << err;
 		EXPECT_GE(c.objectCount(), 0);
 	}
 }
@@ -1289,6 +1290,30 @@ TEST_F(QueenCutawayWorldTest, BadNumbersNameTheBoundTheyBreak) {
 		EXPECT_TRUE(o.has(k.text)) << o.err;
 		EXPECT_FALSE(_engine->input()->cutawayRunning());
 	}
+}
+
+TEST_F(QueenCutawayWorldTest, ALongSceneIsPlayedToItsLastRecord) {
+	// 120 quiet records; the last shows the hidden crate.
+	CutFile f;
+	for (int i = 0; i < 119; ++i)
+		f.objects.push_back(record(1));
+	f.objects.back().words[12] = 1;
+	CutObject crate = record(5);
+	crate.words[12] = 5;
+	f.objects.push_back(crate);
+	for (CutObject &o : f.objects)
+		o.sentence = "*";
+	start(f);
+	ASSERT_LT(_logic->objectData(5)->name, 0);
+	play();
+	EXPECT_GT(_logic->objectData(5)->name, 0);
+}
+
+TEST_F(QueenCutawayWorldTest, AFrameListTooLongForOneBobNamesItsBound) {
+	std::vector<std::vector<int>> frames(30, { 3, 1, 0, 1, 0, 0, 0, 0, 0, 0 });
+	startEdited([&](CutFile &f) { f.objects = { animation(3, frames, 1) }; });
+	const Output o = play();
+	EXPECT_TRUE(o.has("Assertion failed frameCount < 30")) << o.err;
 }
 
 TEST_F(QueenCutawayWorldTest, EscapeWithBadQuitRecordsWarns) {

@@ -286,6 +286,26 @@ TEST(QueenWalk, JoeStopsAtTheBorderOfASwitchedOffArea) {
 	EXPECT_EQ(Queen::DIR_RIGHT, w.rig.logic()->joeFacing());
 }
 
+// Nearest-area search falls back on area 1 when a room has none; the walk
+// is then one straight step, not a refusal.
+TEST(QueenWalk, JoeWalksStraightInARoomWithoutAreas) {
+	WalkRig w;
+	ByteWriter b;
+	b.be16(1).be16(0);                   // room 1: one object slot, no area
+	b.be16(0).be16(0).be16(0).be16(0);   // rooms 2 and 3: nothing
+	b.be16(0).be16(0).be16(0).be16(0);   // the object's box
+	std::vector<byte> bytes = b.bytes();
+	Queen::TableReader r(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(w.rig.grid()->readGridSection(1, 3, r));
+	w.enterRoom(1);
+	Queen::Bob *joe = w.rig.graphics()->bob(0);
+	joe->setPosition(50, 120);
+	EXPECT_EQ(0, w.walk.moveJoe(0, 100, 120, false));
+	EXPECT_EQ(1, w.walk.walkDataCount());
+	EXPECT_EQ(100, joe->x);
+	EXPECT_TRUE(w.walk.replies.empty());
+}
+
 TEST(QueenWalk, AChosenActionInterruptsJoe) {
 	WalkRig w;
 	w.walk.interruptAt = 3;

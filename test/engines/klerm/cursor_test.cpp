@@ -185,7 +185,7 @@ TEST(KlermCursor, GrabbedCursorsUpTo8192BytesAreTakenAndTransparencyReplacesACol
 TEST(KlermCursor, AScreenGrabPastARowsEndReadsOnFromTheNextRow) {
 	CursorGame g;
 	g.start([](Assembler &) {});
-	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 	ASSERT_TRUE(vs.pixels);
 	const int row = 2, x = vs.pitch - 8;
 	for (int i = 0; i < 3 * vs.pitch; i++)

@@ -276,17 +276,17 @@ void IsoMap::collectPath(ActorEntry *actor, int bestU, int bestV) {
 		if (u < 0 || v < 0 || u >= kIsoSearchDiameter || v >= kIsoSearchDiameter || !_searchArray[u][v].visited)
 			break;
 	}
-	if (actor->_tileDirections.size() < (size_t)count)
-		actor->_tileDirections.resize(count);
-	memcpy(actor->_tileDirections.begin(), &_pathDirections[kIsoPathBufferSize - count], count);
+	if (actor->_tileSteps.size() < (size_t)count)
+		actor->_tileSteps.resize(count);
+	memcpy(actor->_tileSteps.begin(), &_pathDirections[kIsoPathBufferSize - count], count);
 	actor->_walkStepsCount = count;
 }
 
 bool IsoMap::nextTileTarget(ActorEntry *actor) {
 	if (actor->_walkStepIndex >= actor->_walkStepsCount ||
-			(size_t)actor->_walkStepIndex >= actor->_tileDirections.size())
+			(size_t)actor->_walkStepIndex >= actor->_tileSteps.size())
 		return false;
-	const int direction = actor->_tileDirections[actor->_walkStepIndex++] & 7;
+	const int direction = actor->_tileSteps[actor->_walkStepIndex++] & 7;
 	actor->_moveDirection = direction;
 	actor->_stepGoal.x = (actor->_place.x & ~15) + 8 + kDirections[direction].du * 16;
 	actor->_stepGoal.y = (actor->_place.y & ~15) + 8 + kDirections[direction].dv * 16;

@@ -220,10 +220,10 @@ void IsoMap::findDragonTilePath(ActorEntry *actor, const WorldPos &start, const 
 				break;
 		}
 	}
-	if (actor->_tileDirections.size() < (size_t)count)
-		actor->_tileDirections.resize(count);
+	if (actor->_tileSteps.size() < (size_t)count)
+		actor->_tileSteps.resize(count);
 	if (count > 0)
-		memcpy(actor->_tileDirections.begin(), &_pathDirections[kIsoPathBufferSize - count], count);
+		memcpy(actor->_tileSteps.begin(), &_pathDirections[kIsoPathBufferSize - count], count);
 	actor->_walkStepsCount = count;
 }
 

@@ -62,7 +62,7 @@ protected:
 		static const int du[8] = { 1, 1, 1, 0, -1, -1, -1, 0 };
 		static const int dv[8] = { 1, 0, -1, -1, -1, 0, 1, 1 };
 		for (int i = 0; i < actor->_walkStepsCount; ++i) {
-			const int d = actor->_tileDirections[i];
+			const int d = actor->_tileSteps[i];
 			u += du[d];
 			v += dv[d];
 		}
@@ -120,12 +120,12 @@ TEST_F(SagaIsoPlaceTest, TheDragonRunsStraightOrTurnsSidewaysNeverBack) {
 	map->findDragonTilePath(walker, walker->_place, Saga::WorldPos(tileCoord(72), tileCoord(62), 0), 1);
 	ASSERT_GT(walker->_walkStepsCount, 0);
 	EXPECT_EQ(std::make_pair(72, 62), walkedTo(walker, 80, 60));
-	EXPECT_EQ(1, walker->_tileDirections[0]) << "it sets out the way it faces";
+	EXPECT_EQ(1, walker->_tileSteps[0]) << "it sets out the way it faces";
 	for (int i = 0; i < walker->_walkStepsCount; ++i) {
-		const int d = walker->_tileDirections[i];
+		const int d = walker->_tileSteps[i];
 		EXPECT_EQ(1, d & 1) << "step " << i << ": only the four straight directions";
 		if (i > 0) {
-			EXPECT_NE((walker->_tileDirections[i - 1] + 4) & 7, d) << "step " << i << " turns back";
+			EXPECT_NE((walker->_tileSteps[i - 1] + 4) & 7, d) << "step " << i << " turns back";
 		}
 	}
 	// Tiles below u 48 are out of its reach.
@@ -218,7 +218,7 @@ TEST_F(SagaIsoPlaceTest, PathsAndPlacesOverMixedGroundStayAsTheyWere) {
 	auto foldWalk = [&](const Saga::ActorEntry *actor) {
 		fold((uint32)actor->_walkStepsCount);
 		for (int i = 0; i < actor->_walkStepsCount; ++i)
-			fold(actor->_tileDirections[i]);
+			fold(actor->_tileSteps[i]);
 	};
 	auto next = [&seed](uint32 range) {
 		seed = seed * 22695477 + 1;

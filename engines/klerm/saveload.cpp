@@ -1813,13 +1813,15 @@ void KlermEngine::fillStringsWithSaveNames(int first, int last) {
 		if (!text)
 			continue;
 		const uint32 size = getResourceSize(rtString, string);
-		if (size < 2)
+		// A string without room for its 0 byte is left alone.
+		if (size == 0)
 			continue;
 		char name[kSaveDescriptionSize];
 		if (!getSavegameName(slot, name))
 			name[0] = 0;
+		const uint32 room = size >= 2 ? size - 2 : 0;
 		uint32 i = 0;
-		for (; name[i] && i < size - 2; i++) {
+		for (; name[i] && i < room; i++) {
 			const byte c = (byte)name[i];
 			// The games' fonts have letters for these characters only.
 			text[i] = (c < 32 || c > 122 || c == '@') ? '_' : c;

@@ -702,6 +702,23 @@ TEST(KlermReleaseQuirks, Version4ScriptsKeepSaveNamesAndIQPointsInStrings) {
 	EXPECT_EQ("", g.string(31)) << "slot 2 has no save";
 }
 
+// A string of one byte has room for no character of a slot's name, but
+// still for the end of the text: it is emptied, not left as it was.
+TEST(KlermReleaseQuirks, AOneByteStringGivenASaveNameIsEmptied) {
+	Assembler names;
+	// o5_stringOps 5: string 30 of one byte; o5_stringOps 3: it holds 'X'.
+	names.raw({0x27, 0x05, 30, 1}).raw({0x27, 0x03, 30, 0, 'X'});
+	names.raw({0xA7, 0x00, 0x02, 30, 30, 0x04}).move(kResult, 1);
+	SavingQuirkGame g;
+	g.run(kVersion4, names);
+	ASSERT_TRUE(g.e);
+	EXPECT_EQ(1, g.var(kResult));
+	const byte *text = g.e->getResourceAddress(Klerm::rtString, 30);
+	ASSERT_TRUE(text);
+	ASSERT_EQ(1u, g.e->getResourceSize(Klerm::rtString, 30));
+	EXPECT_EQ(0, text[0]) << "slot 1's name leaves only the end of the text";
+}
+
 // indy3 saves its episode's points (string 7) and loads them as the
 // series' (string 9), whole.
 TEST(KlermReleaseQuirks, Indy3KeepsItsIQPointsBesideTheSavedGames) {

@@ -113,6 +113,22 @@ TEST_F(SagaIsoPlaceTest, AMissingNeighbourIsADropOnlyAboveTheGround) {
 	EXPECT_EQ(0, masks[5] & 0x18) << "open ground behind";
 }
 
+// On open ground a far target is reached as far as the search grid goes:
+// its last cell short of the border, counted from the centre the walker
+// stands on.
+TEST_F(SagaIsoPlaceTest, SearchesReachTheEdgeOfTheirGrids) {
+	loadIsoSpec(*map, ground(), false);
+	const int reach = Saga::SAGA_SEARCH_DIAMETER - 2 - Saga::SAGA_SEARCH_DIAMETER / 2;
+	findPath(80, 60, 120, 60);
+	EXPECT_EQ(std::make_pair(80 + reach, 60), walkedTo(walker, 80, 60));
+	EXPECT_LE(walker->_walkStepsCount, Saga::SAGA_SEARCH_QUEUE_SIZE);
+
+	const int dragonReach = Saga::SAGA_DRAGON_SEARCH_DIAMETER - 2 - Saga::SAGA_DRAGON_SEARCH_DIAMETER / 2;
+	walker->_place = Saga::WorldPos(tileCoord(80), tileCoord(60), 0);
+	map->findDragonTilePath(walker, walker->_place, Saga::WorldPos(tileCoord(126), tileCoord(60), 0), 1);
+	EXPECT_EQ(std::make_pair(80 + dragonReach, 60), walkedTo(walker, 80, 60));
+}
+
 TEST_F(SagaIsoPlaceTest, TheDragonRunsStraightOrTurnsSidewaysNeverBack) {
 	loadIsoSpec(*map, ground(), false);
 	walker->_place = Saga::WorldPos(tileCoord(80), tileCoord(60), 0);

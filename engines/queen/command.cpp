@@ -924,7 +924,8 @@ void Command::lookAtSelectedObject() {
 	Logic *logic = _vm->logic();
 	for (uint16 i = 1; i <= logic->numObjectDescriptions(); ++i) {
 		ObjectDescription *objDesc = logic->objectDescription(i);
-		if ((int16)objDesc->object == subj) {
+		// An item is a negative subject: no record of an object names it.
+		if ((int)objDesc->object == (int)subj) {
 			desc = nextObjectDescription(objDesc, desc);
 			break;
 		}

@@ -670,6 +670,19 @@ TEST(QueenCommandExecute, UnmatchedSentencesGetRefusals) {
 	}
 }
 
+// Description records name objects by unsigned number: one whose number
+// reads as negative in 16 bits must not be taken for an inventory item.
+TEST(QueenCommandExecute, LookingAtAnItemNeverUsesAnObjectsDescriptionRecord) {
+	CommandRig rig;
+	rig.tables(emptySection());
+	Queen::ObjectDescription *d = rig.logic()->objectDescription(1);
+	d->object = 0xFFFF;
+	d->type = 7;
+	d->lastShown = 0;
+	rig.run(Queen::VERB_LOOK_AT, -1, 0, 0);
+	EXPECT_EQ(std::vector<int>({ -1 }), rig.hooks->said);
+}
+
 TEST(QueenCommandExecute, BadNumbersInTheTablesAreSkipped) {
 	CommandRig rig;
 	// Area of a room that does not exist, an object and items that do not

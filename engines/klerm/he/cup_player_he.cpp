@@ -441,10 +441,10 @@ void CupPlayer::handleLZSS(Common::SeekableReadStream &dataStream, uint32 dataSi
 		return;
 	if (dataStream.readUint32BE() != MKTAG('L', 'Z', 'H', 'D'))
 		return;
-	const uint32 lzhdSize = dataStream.readUint32BE();
+	dataStream.readUint32BE();  // the header's own size
 	const uint32 window = dataStream.readUint32LE();
 	const uint32 decodedSize = dataStream.readUint32LE();
-	if (lzhdSize != 16 || window != 8192)
+	if (window != 8192)
 		return;
 	if (dataStream.readUint32BE() != MKTAG('D', 'A', 'T', 'A'))
 		return;

@@ -376,10 +376,10 @@ bool ImuseChannel::appendData(Chunk &b, int32 size) {
 				_sbuffer = unpacked;
 				_sbufferSize = groups * 4;
 			}
-		} else if (_bitsize == 16) {
-			keepPartialFrame(2 * _channels);
-		} else {
-			keepPartialFrame(_channels);
+		} else if (_dataSize > 0) {
+			// A sample cut by the end of a piece waits for its rest; once
+			// the data chunk has ended, what is left plays as it stands.
+			keepPartialFrame(_bitsize == 16 ? 2 * _channels : _channels);
 		}
 	}
 	return true;

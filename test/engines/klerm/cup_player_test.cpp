@@ -187,6 +187,22 @@ TEST(KlermCupPlayer, RunLengthPicturesAndLzssBlocks) {
 	EXPECT_EQ(62, rig.system.screenPixel(21, 0));
 }
 
+TEST(KlermCupPlayer, AnLzssBlockIsDecodedWhateverItsHeadersOwnSizeSays) {
+	// Only the window value of the head and the data chunk behind its two
+	// values decide whether the block is decoded; the head's size word is
+	// not used.
+	for (uint32 headSize : {0u, 8u, 24u, 0xFFFFFFFFu}) {
+		CupBytes lzss = cupLzss(cupFram(20, 0, 21, 0, {{0x04, 61, 62}}));
+		WRITE_BE_UINT32(&lzss[8 + 4], headSize);
+		CupFile cup;
+		cup.frames = {{}, {lzss}, {}};
+		CupRig rig(cup.bytes());
+		rig.run();
+		EXPECT_EQ(61, rig.system.screenPixel(20, 0)) << headSize;
+		EXPECT_EQ(62, rig.system.screenPixel(21, 0)) << headSize;
+	}
+}
+
 TEST(KlermCupPlayer, EffectsAreMixedAndTheEndCodeWaitsForThem) {
 	CupFile cup;
 	cup.header = {cupHead(10, 640, 480), cupEffects({square(2000), square(100)})};

@@ -174,6 +174,29 @@ TEST(KlermSmushChannels, VolumeCodesAndBadOnesStop) {
 	    testing::ExitedWithCode(1), "invalid index in SaudChannel::checkParameters");
 }
 
+TEST(KlermSmushChannels, ImusDataNotInWholeSampleFramesIsPlayedAsItStandsAndTheTrackEnds) {
+	// A data chunk whose length is no whole number of sample frames: all of
+	// its bytes go to the mixer, and once they are taken the track has ended
+	// rather than holding its slot for a byte that nothing completes.
+	struct Case {
+		const char *what;
+		int bits, channels, size;
+	} cases[] = {
+	    {"16-bit mono, 5 bytes", 16, 1, 5},
+	    {"8-bit stereo, 5 bytes", 8, 2, 5},
+	    {"16-bit stereo, 6 bytes", 16, 2, 6},
+	};
+	for (const Case &c : cases) {
+		const std::vector<byte> raw = ramp(c.size);
+		ImuseChannel chan(5);
+		chan.setParameters(0, 0, 150, 0, 0);
+		std::vector<bool> ended;
+		const std::vector<byte> bytes = KlermTest::movieImusTrack(c.bits, 11025, c.channels, raw);
+		EXPECT_EQ(raw, feed(chan, bytes, {(int)bytes.size()}, &ended)) << c.what;
+		EXPECT_TRUE(ended.back()) << c.what;
+	}
+}
+
 // A track of the kind's head ("SAUD" or "iMUS") around the chunks.
 std::vector<byte> track(const char *head, const std::vector<std::vector<byte>> &chunks) {
 	std::vector<byte> body;

@@ -198,6 +198,23 @@ TEST(KlermWizProcessing, PaintingModesStayInTheImageAndItsBox) {
 	EXPECT_EQ(std::vector<byte>(100, 12), pixelsOf(rig, n, 10, 10));
 }
 
+// The line and pixel modes without their points still run the common part
+// of painting first: a clip box that misses the image ends the call before
+// the marking, and a compressed image stops the game.
+TEST(KlermWizProcessingDeathTest, LineAndPixelModesWithoutPointsStillCheckTheImageAndBox) {
+	for (int mode : {10, 11}) {
+		HEImageRig rig;
+		const int n = canvas(rig, 10, 10);
+		WizParameters p = params(n, mode, kWPFClipBox);
+		p.box = Common::Rect(20, 20, 30, 30);
+		rig.wiz->processWizImage(&p);
+		EXPECT_FALSE(rig.e->_res->isModified(rtImage, n)) << mode;
+		const int rle = rig.addImage(KlermTest::WizImage(KlermTest::Picture(2, 2)).rle(5).bytes());
+		p = params(rle, mode);
+		EXPECT_DEATH(rig.wiz->processWizImage(&p), "Assertion failed c == 0") << mode;
+	}
+}
+
 TEST(KlermWizProcessing, RemapPairsChangeOnlyTheirColours) {
 	HEImageRig rig;
 	KlermTest::WizImage img{KlermTest::Picture(2, 1)};

@@ -93,7 +93,7 @@ StartedRoom *startedRoom() {
 	Common::MemoryWriteStream out(state.data(), (uint32)state.size());
 	room->engine->_actor->saveState(out);
 	Common::MemoryReadStream in(state.data(), (uint32)state.size());
-	fuzzCheck(room->engine->_actor->readState(in, kWholeActorRecords, room->actorsAtStart));
+	fuzzCheck(room->engine->_actor->loadState(in, kWholeActorRecords, room->actorsAtStart));
 	Saga::ResourceContext *resources = room->engine->_resource->findContext(Saga::kFileTypeResources, 0);
 	room->frames = new SagaFuzz::ResourceSwap(*room->rig, resources, kProtagonistFrames);
 	room->sprites = new SagaFuzz::ResourceSwap(*room->rig, resources, kProtagonistSprites);

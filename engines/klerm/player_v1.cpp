@@ -37,8 +37,7 @@ Player_V1::Player_V1(KlermEngine *engine, Audio::Mixer *mixer, bool pcjr)
       _mplex(0), _repeatCounter(0), _forcedLevel(0), _randomRegister(0), _broken(false), _valueTarget(0), _timeLeft(0),
       _start(0), _end(0), _delta(0), _secondTarget(0), _secondTimeLeft(0), _secondStart(0), _secondDelta(0) {
 	memset(_v1, 0, sizeof(_v1));
-	for (int i = 0; i < 4; i++)
-		clearChannel(i);
+	silenceChannels();
 	_mplexStep = (uint32)(((uint64)_sampleRate << 16) / kTimerRate);
 	registerStream();
 }
@@ -103,8 +102,7 @@ void Player_V1::endCurrentSound() {
 }
 
 void Player_V1::chainSound(int nr, byte *data, uint32 size) {
-	for (int i = 0; i < 4; i++)
-		clearChannel(i);
+	silenceChannels();
 	_currentNr = nr;
 	_currentData = data;
 	_currentSize = size;
@@ -186,7 +184,8 @@ void Player_V1::nextTick() {
 void Player_V1::parseSpeakerChunk() {
 	setMplex(kDefaultMplex);
 	_forcedLevel = 0;
-	switch (nextChunkCode()) {
+	const int code = nextChunkCode();
+	switch (code) {
 	case 0:
 		_timeLeft = 1;
 		setMplex(fetchWord(_nextChunk));
@@ -210,7 +209,9 @@ void Player_V1::parseSpeakerChunk() {
 		debug(6, "chunk %d: %d -> %d step %d", _chunkType, _start, _end, _delta);
 		return;
 	default:
-		// Ended, or unknown: the sound stays, silent, until it is stopped.
+		// Unknown: the sound stays, silent, until it is stopped.
+		if (code >= 0)
+			silenceChannels();
 		return;
 	}
 }
@@ -280,7 +281,8 @@ uint32 *Player_V1::sweepTarget(uint16 word, bool firstIsNoise) {
 void Player_V1::parsePCjrChunk() {
 	setMplex(kDefaultMplex);
 	_forcedLevel = 0;
-	switch (nextChunkCode()) {
+	const int code = nextChunkCode();
+	switch (code) {
 	case 0:
 		setMplex(fetchWord(_nextChunk));
 		for (int i = 0; i < 4; i++) {
@@ -361,8 +363,16 @@ void Player_V1::parsePCjrChunk() {
 		break;
 	}
 	default:
+		// Unknown: the sound stays, silent, until it is stopped.
+		if (code >= 0)
+			silenceChannels();
 		return;
 	}
+}
+
+void Player_V1::silenceChannels() {
+	for (int i = 0; i < 4; i++)
+		clearChannel(i);
 }
 
 void Player_V1::nextPCjrCmd() {

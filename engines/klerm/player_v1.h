@@ -18,6 +18,8 @@ public:
 protected:
 	void nextTick() override;
 	void clearChannel(int index) override;
+	// An unknown chunk code leaves every channel silent.
+	void silenceChannels();
 	void chainSound(int nr, byte *data, uint32 size) override;
 	void endCurrentSound() override;
 	void generateSpkSamples(int16 *buffer, unsigned frames) override;

@@ -1156,9 +1156,11 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(_mousePos.y, sleInt16, 20);
 	s->syncBytes(_colorInCycle, 256, 60);
 	s->sync(_doEffect, sleByte);
-	s->sync(_roomExitEffect, sleByte);
-	s->sync(_nextFadeInEffect, sleByte);
+	// The room-switch effects: the entry effect first, the exit effect after
+	// the next fade-in.
 	s->sync(_roomEntryEffect, sleByte);
+	s->sync(_nextFadeInEffect, sleByte);
+	s->sync(_roomExitEffect, sleByte);
 	s->sync(_backgroundNeedsRedraw, sleByte);
 	s->sync(_paletteFadeStart, sleByte, 10);
 	s->sync(_paletteFadeEnd, sleByte, 10);

@@ -159,7 +159,7 @@ struct ActorEntry : GameObjectEntry {
 	WorldPos _walkGoal, _stepGoal;
 	int32 _walkFrameSet = 0;
 	// The directions of a walk across isometric tiles.
-	Common::Array<byte> _tileDirections;
+	Common::Array<byte> _tileSteps;
 
 	void addWalkStep(const Common::Point &point) {
 		if ((size_t)_walkStepsCount >= _walkSteps.size())
@@ -324,10 +324,10 @@ public:
 	void cmActorWalkTo(int argc, const char **argv);
 
 	// Saved games: the leader state, every actor, then every object, in
-	// table order. readState checks what it reads and changes nothing;
+	// table order. loadState checks what it reads and changes nothing;
 	// false, with a warning, for a state this game cannot take.
 	void saveState(Common::WriteStream &out) const;
-	bool readState(Common::SeekableReadStream &in, uint32 version, SavedActorState &state) const;
+	bool loadState(Common::SeekableReadStream &in, uint32 version, SavedActorState &state) const;
 	void restoreState(const SavedActorState &state);
 	// The barrier cells of the last search, for tests and the path overlay.
 	byte pathCell(int x, int y) const { return _pathCells[cellIndex(x, y)]; }

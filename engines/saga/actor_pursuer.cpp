@@ -101,9 +101,9 @@ int32 approach(int32 from, int32 to) {
 
 // The direction at a path index, or none past the path's end.
 int pathDirection(const ActorEntry *actor, int index) {
-	if (index < 0 || index >= actor->_walkStepsCount || (size_t)index >= actor->_tileDirections.size())
+	if (index < 0 || index >= actor->_walkStepsCount || (size_t)index >= actor->_tileSteps.size())
 		return kNoDirection;
-	return actor->_tileDirections[index];
+	return actor->_tileSteps[index];
 }
 
 } // End of anonymous namespace

@@ -255,8 +255,8 @@ void Actor::saveState(Common::WriteStream &out) const {
 		out.writeByte(actor->_pursuerStepCycle);
 		out.writeByte(actor->_pursuerMoveType);
 		out.writeSint32LE(actor->_shownFrame);
-		out.writeSint32LE((int32)actor->_tileDirections.size());
-		for (byte direction : actor->_tileDirections)
+		out.writeSint32LE((int32)actor->_tileSteps.size());
+		for (byte direction : actor->_tileSteps)
 			out.writeByte(direction);
 		out.writeSint32LE((int32)actor->_walkSteps.size());
 		for (const Common::Point &step : actor->_walkSteps) {
@@ -273,7 +273,7 @@ void Actor::saveState(Common::WriteStream &out) const {
 		writeObjectRecord(out, *_objectList[i]);
 }
 
-bool Actor::readState(Common::SeekableReadStream &in, uint32 version, SavedActorState &state) const {
+bool Actor::loadState(Common::SeekableReadStream &in, uint32 version, SavedActorState &state) const {
 	const uint32 start = in.pos();
 	Common::Array<byte> rest;
 	rest.resize(in.size() - start);
@@ -311,7 +311,7 @@ void Actor::restoreState(const SavedActorState &state) {
 		actor->_pursuerStepCycle = a.pursuerStepCycle;
 		actor->_pursuerMoveType = a.pursuerMoveType;
 		actor->_shownFrame = a.shownFrame;
-		actor->_tileDirections = a.tileDirections;
+		actor->_tileSteps = a.tileDirections;
 		actor->_walkSteps = a.walkSteps;
 		actor->_walkStepsCount = a.walkStepsCount;
 		actor->_walkStepIndex = a.walkStepIndex;

@@ -508,6 +508,23 @@ void Interface::saveState(Common::WriteStream &out) const {
 		out.writeUint16LE(_inventory[i]);
 }
 
+bool Interface::loadState(Common::SeekableReadStream &in, uint16 *items, int &count) const {
+	const uint16 itemCount = in.readUint16LE();
+	if (in.ioFailed() || itemCount > kInventorySize) {
+		warning("SagaEngine::load %d objects carried, at most %d fit", itemCount, (int)kInventorySize);
+		return false;
+	}
+	for (int i = 0; i < itemCount; ++i) {
+		items[i] = in.readUint16LE();
+		if (!_vm->_actor->validObjId(items[i])) {
+			warning("SagaEngine::load carried object 0x%X is not an object", items[i]);
+			return false;
+		}
+	}
+	count = itemCount;
+	return true;
+}
+
 void Interface::restoreItems(const uint16 *items, int count) {
 	clearItems();
 	_inventoryCount = MIN<int>(count, kInventorySize);

@@ -7,6 +7,7 @@
 
 namespace Common {
 class ReadStream;
+class SeekableReadStream;
 class WriteStream;
 }
 
@@ -245,7 +246,11 @@ public:
 	void fitItemWindow(int position);
 	// The inventory in a saved game: its count, then the ids.
 	void saveState(Common::WriteStream &out) const;
-	// The items of a saved game, checked by its reader.
+	// Reads the count and the ids of a saved game into items (room for
+	// kInventorySize) and count, and checks them; changes nothing. False,
+	// with a warning, for a list this game cannot take.
+	bool loadState(Common::SeekableReadStream &in, uint16 *items, int &count) const;
+	// The items loadState read.
 	void restoreItems(const uint16 *items, int count);
 
 private:

@@ -21,13 +21,13 @@ enum {
 	kIsoTileRecordLength = 8,
 	kIsoPlatformRecordLength = 136,
 	kIsoMetaTileRecordLength = 36,
-	kIsoSearchDiameter = 30,
-	kIsoSearchQueueSize = 128,
+	SAGA_SEARCH_DIAMETER = 30,
+	SAGA_SEARCH_QUEUE_SIZE = 128,
 	kIsoPathBufferSize = 256
 };
 
 enum {
-	kIsoDragonSearchDiameter = 48
+	SAGA_DRAGON_SEARCH_DIAMETER = 48
 };
 
 struct IsoTileData {
@@ -133,13 +133,13 @@ private:
 	enum { kCostRings = 16 };
 	struct CostRing {
 		int first, count;
-		QueueCell cells[kIsoSearchQueueSize];
+		QueueCell cells[SAGA_SEARCH_QUEUE_SIZE];
 	};
 	void startSearch(int baseU, int baseV);
 	void pushPoint(int16 u, int16 v, uint16 cost, uint16 direction);
 	QueueCell popCheapest();
 	// The tile record at the walker's level of a cell of the search's grid
-	// (0 to kIsoSearchDiameter - 1 each way), read in the search whose
+	// (0 to SAGA_SEARCH_DIAMETER - 1 each way), read in the search whose
 	// stamp it carries. A cell's directions look at its neighbours too, so
 	// each tile was read up to nine times.
 	struct SearchCell {
@@ -192,16 +192,16 @@ private:
 	Common::Point _viewScroll;
 	Common::Rect _tileClip;
 	int16 _platformHeight;
-	SearchPoint _searchArray[kIsoSearchDiameter][kIsoSearchDiameter];
+	SearchPoint _searchArray[SAGA_SEARCH_DIAMETER][SAGA_SEARCH_DIAMETER];
 	CostRing _costRings[kCostRings];
 	int _queueCount;
 	uint16 _cheapestCost;
 	int _searchBaseU, _searchBaseV;
-	SearchCell _searchCells[kIsoSearchDiameter * kIsoSearchDiameter];
+	SearchCell _searchCells[SAGA_SEARCH_DIAMETER * SAGA_SEARCH_DIAMETER];
 	uint16 _searchStamp;
 	byte _pathDirections[kIsoPathBufferSize];
-	SearchPoint _dragonSearchArray[kIsoDragonSearchDiameter][kIsoDragonSearchDiameter];
-	QueueCell _dragonQueue[kIsoSearchQueueSize];
+	SearchPoint _dragonSearchArray[SAGA_DRAGON_SEARCH_DIAMETER][SAGA_DRAGON_SEARCH_DIAMETER];
+	QueueCell _dragonQueue[SAGA_SEARCH_QUEUE_SIZE];
 	int16 _writeCount = 0, _readCount = 0;
 };
 

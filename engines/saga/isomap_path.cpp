@@ -28,7 +28,7 @@ const int kMediumSteps[2] = { 6, 4 };
 const int kCheapSteps[2] = { 3, 2 };
 
 const uint16 kImpassable = 0x18;
-const int kSearchCentre = kIsoSearchDiameter / 2;
+const int kSearchCentre = SAGA_SEARCH_DIAMETER / 2;
 const int kMaxProtagonistCost = 100;
 const int kWorldMapResource = 226;
 
@@ -147,7 +147,7 @@ void IsoMap::searchDirections(int u, int v, uint16 masks[8], bool skipCenter) {
 	// the cell's own, then its neighbours' in the order of kNeighbours. The
 	// neighbours lie at fixed steps in the grid, each spelled out: the
 	// search runs this for every cell it takes.
-	const int w = kIsoSearchDiameter;
+	const int w = SAGA_SEARCH_DIAMETER;
 	SearchCell *here = &_searchCells[u * w + v];
 	const IsoTileData *centre = searchTile(here[0], u, v);
 	const IsoTileData *const neighbours[8] = {
@@ -175,16 +175,16 @@ void IsoMap::startSearch(int baseU, int baseV) {
 }
 
 void IsoMap::pushPoint(int16 u, int16 v, uint16 cost, uint16 direction) {
-	// Cells 1 to kIsoSearchDiameter - 2 each way.
-	if ((unsigned)(u - 1) > kIsoSearchDiameter - 3 || (unsigned)(v - 1) > kIsoSearchDiameter - 3)
+	// Cells 1 to SAGA_SEARCH_DIAMETER - 2 each way.
+	if ((unsigned)(u - 1) > SAGA_SEARCH_DIAMETER - 3 || (unsigned)(v - 1) > SAGA_SEARCH_DIAMETER - 3)
 		return;
 	SearchPoint &point = _searchArray[u][v];
 	if (point.visited && point.cost <= cost)
 		return;
-	if (_queueCount >= kIsoSearchQueueSize)
+	if (_queueCount >= SAGA_SEARCH_QUEUE_SIZE)
 		return;
 	CostRing &ring = _costRings[cost % kCostRings];
-	QueueCell &cell = ring.cells[(ring.first + ring.count) % kIsoSearchQueueSize];
+	QueueCell &cell = ring.cells[(ring.first + ring.count) % SAGA_SEARCH_QUEUE_SIZE];
 	ring.count++;
 	cell.u = (byte)u;
 	cell.v = (byte)v;
@@ -202,7 +202,7 @@ IsoMap::QueueCell IsoMap::popCheapest() {
 		_cheapestCost++;
 	CostRing &ring = _costRings[_cheapestCost % kCostRings];
 	const QueueCell cell = ring.cells[ring.first];
-	ring.first = (ring.first + 1) % kIsoSearchQueueSize;
+	ring.first = (ring.first + 1) % SAGA_SEARCH_QUEUE_SIZE;
 	ring.count--;
 	_queueCount--;
 	return cell;
@@ -211,7 +211,7 @@ IsoMap::QueueCell IsoMap::popCheapest() {
 void IsoMap::findTilePath(ActorEntry *actor, const WorldPos &start, const WorldPos &end) {
 	const int baseU = (start.x >> 4) - kSearchCentre, baseV = (start.y >> 4) - kSearchCentre;
 	const int finishU = (end.x >> 4) - baseU, finishV = (end.y >> 4) - baseV;
-	int bestU = kSearchCentre, bestV = kSearchCentre, bestDistance = kIsoSearchDiameter;
+	int bestU = kSearchCentre, bestV = kSearchCentre, bestDistance = SAGA_SEARCH_DIAMETER;
 	setPlatformHeight();
 	startSearch(baseU, baseV);
 
@@ -223,7 +223,7 @@ void IsoMap::findTilePath(ActorEntry *actor, const WorldPos &start, const WorldP
 			if (other == actor || !other->_isPresent)
 				continue;
 			const int u = (other->_place.x >> 4) - baseU, v = (other->_place.y >> 4) - baseV;
-			if (u >= 1 && u < kIsoSearchDiameter && v >= 1 && v < kIsoSearchDiameter &&
+			if (u >= 1 && u < SAGA_SEARCH_DIAMETER && v >= 1 && v < SAGA_SEARCH_DIAMETER &&
 					(u != kSearchCentre || v != kSearchCentre))
 				_searchArray[u][v].visited = true;
 		}
@@ -273,20 +273,20 @@ void IsoMap::collectPath(ActorEntry *actor, int bestU, int bestV) {
 		if (u == kSearchCentre && v == kSearchCentre)
 			break;
 		// A grid the search never reached there ends the path.
-		if (u < 0 || v < 0 || u >= kIsoSearchDiameter || v >= kIsoSearchDiameter || !_searchArray[u][v].visited)
+		if (u < 0 || v < 0 || u >= SAGA_SEARCH_DIAMETER || v >= SAGA_SEARCH_DIAMETER || !_searchArray[u][v].visited)
 			break;
 	}
-	if (actor->_tileDirections.size() < (size_t)count)
-		actor->_tileDirections.resize(count);
-	memcpy(actor->_tileDirections.begin(), &_pathDirections[kIsoPathBufferSize - count], count);
+	if (actor->_tileSteps.size() < (size_t)count)
+		actor->_tileSteps.resize(count);
+	memcpy(actor->_tileSteps.begin(), &_pathDirections[kIsoPathBufferSize - count], count);
 	actor->_walkStepsCount = count;
 }
 
 bool IsoMap::nextTileTarget(ActorEntry *actor) {
 	if (actor->_walkStepIndex >= actor->_walkStepsCount ||
-			(size_t)actor->_walkStepIndex >= actor->_tileDirections.size())
+			(size_t)actor->_walkStepIndex >= actor->_tileSteps.size())
 		return false;
-	const int direction = actor->_tileDirections[actor->_walkStepIndex++] & 7;
+	const int direction = actor->_tileSteps[actor->_walkStepIndex++] & 7;
 	actor->_moveDirection = direction;
 	actor->_stepGoal.x = (actor->_place.x & ~15) + 8 + kDirections[direction].du * 16;
 	actor->_stepGoal.y = (actor->_place.y & ~15) + 8 + kDirections[direction].dv * 16;

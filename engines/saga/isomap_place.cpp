@@ -24,8 +24,8 @@ const uint16 kBesideCost[2] = { 6, 4 };
 const uint16 kOtherCost[2] = { 10, 9 };
 
 const uint16 kImpassable = 0x18;
-const int kCentre = kIsoSearchDiameter / 2;
-const int kDragonCentre = kIsoDragonSearchDiameter / 2;
+const int kCentre = SAGA_SEARCH_DIAMETER / 2;
+const int kDragonCentre = SAGA_DRAGON_SEARCH_DIAMETER / 2;
 // The dragon keeps to this band of the map.
 const int kDragonLowU = 48, kDragonHighU = 127, kDragonHighV = 127;
 
@@ -44,7 +44,7 @@ void IsoMap::placeOnTileMap(const WorldPos &start, WorldPos &result, int16 dista
 		if (!other->_isPresent)
 			continue;
 		const int u = (other->_place.x >> 4) - baseU, v = (other->_place.y >> 4) - baseV;
-		if (u >= 0 && u < kIsoSearchDiameter && v >= 0 && v < kIsoSearchDiameter && (u != kCentre || v != kCentre))
+		if (u >= 0 && u < SAGA_SEARCH_DIAMETER && v >= 0 && v < SAGA_SEARCH_DIAMETER && (u != kCentre || v != kCentre))
 			_searchArray[u][v].visited = true;
 	}
 
@@ -79,7 +79,7 @@ void IsoMap::placeOnTileMap(const WorldPos &start, WorldPos &result, int16 dista
 }
 
 bool IsoMap::checkDragonPoint(int16 u, int16 v, uint16 direction) {
-	if (u < 1 || u >= kIsoDragonSearchDiameter - 1 || v < 1 || v >= kIsoDragonSearchDiameter - 1)
+	if (u < 1 || u >= SAGA_DRAGON_SEARCH_DIAMETER - 1 || v < 1 || v >= SAGA_DRAGON_SEARCH_DIAMETER - 1)
 		return false;
 	SearchPoint &point = _dragonSearchArray[u][v];
 	if (point.visited)
@@ -90,14 +90,14 @@ bool IsoMap::checkDragonPoint(int16 u, int16 v, uint16 direction) {
 }
 
 void IsoMap::pushDragonPoint(int16 u, int16 v, uint16 direction) {
-	if (u < 1 || u >= kIsoDragonSearchDiameter - 1 || v < 1 || v >= kIsoDragonSearchDiameter - 1)
+	if (u < 1 || u >= SAGA_DRAGON_SEARCH_DIAMETER - 1 || v < 1 || v >= SAGA_DRAGON_SEARCH_DIAMETER - 1)
 		return;
 	SearchPoint &point = _dragonSearchArray[u][v];
 	if (point.visited)
 		return;
 	// A full ring keeps the cells still to be read; this point stays open
 	// for a later push.
-	const int16 next = (int16)((_writeCount + 1) % kIsoSearchQueueSize);
+	const int16 next = (int16)((_writeCount + 1) % SAGA_SEARCH_QUEUE_SIZE);
 	if (next == _readCount)
 		return;
 	QueueCell &cell = _dragonQueue[_writeCount];
@@ -117,15 +117,15 @@ void IsoMap::findDragonTilePath(ActorEntry *actor, const WorldPos &start, const 
 	_readCount = _writeCount = 0;
 	const int baseU = (start.x >> 4) - kDragonCentre, baseV = (start.y >> 4) - kDragonCentre;
 	const int finishU = (end.x >> 4) - baseU, finishV = (end.y >> 4) - baseV;
-	int bestU = kDragonCentre, bestV = kDragonCentre, bestDistance = kIsoDragonSearchDiameter;
+	int bestU = kDragonCentre, bestV = kDragonCentre, bestDistance = SAGA_DRAGON_SEARCH_DIAMETER;
 
 	// The tiles of a metatile share its platform: it is looked up once for
 	// each run of them, as getTileRecord would find it.
 	const bool onALevel = _platformHeight >= 0 && _platformHeight < kIsoPlatformLevels;
 	int platformKey = -1;
 	const TilePlatformData *platform = 0;
-	for (int u = 0; u < kIsoDragonSearchDiameter; ++u) {
-		for (int v = 0; v < kIsoDragonSearchDiameter; ++v) {
+	for (int u = 0; u < SAGA_DRAGON_SEARCH_DIAMETER; ++u) {
+		for (int v = 0; v < SAGA_DRAGON_SEARCH_DIAMETER; ++v) {
 			const int tu = baseU + u, tv = baseV + v;
 			bool blocked = tu < kDragonLowU || tu > kDragonHighU || tv < 0 || tv > kDragonHighV;
 			if (!blocked) {
@@ -151,7 +151,7 @@ void IsoMap::findDragonTilePath(ActorEntry *actor, const WorldPos &start, const 
 	bool first = true;
 	while (_readCount != _writeCount) {
 		const QueueCell cell = _dragonQueue[_readCount];
-		_readCount = (int16)((_readCount + 1) % kIsoSearchQueueSize);
+		_readCount = (int16)((_readCount + 1) % SAGA_SEARCH_QUEUE_SIZE);
 		const int16 u = cell.u, v = cell.v;
 		const int distance = ABS(u - finishU) + ABS(v - finishV);
 		if (distance < bestDistance) {
@@ -216,14 +216,14 @@ void IsoMap::findDragonTilePath(ActorEntry *actor, const WorldPos &start, const 
 			v -= kSteps[direction].dv;
 			if (u == kDragonCentre && v == kDragonCentre)
 				break;
-			if (u < 0 || v < 0 || u >= kIsoDragonSearchDiameter || v >= kIsoDragonSearchDiameter)
+			if (u < 0 || v < 0 || u >= SAGA_DRAGON_SEARCH_DIAMETER || v >= SAGA_DRAGON_SEARCH_DIAMETER)
 				break;
 		}
 	}
-	if (actor->_tileDirections.size() < (size_t)count)
-		actor->_tileDirections.resize(count);
+	if (actor->_tileSteps.size() < (size_t)count)
+		actor->_tileSteps.resize(count);
 	if (count > 0)
-		memcpy(actor->_tileDirections.begin(), &_pathDirections[kIsoPathBufferSize - count], count);
+		memcpy(actor->_tileSteps.begin(), &_pathDirections[kIsoPathBufferSize - count], count);
 	actor->_walkStepsCount = count;
 }
 

@@ -237,19 +237,10 @@ bool SagaEngine::load(const char *fileName) {
 		for (int i = 0; i < kMaxChapterPoints; ++i)
 			points[i] = in.readSint16LE();
 	}
-	const uint16 itemCount = in.readUint16LE();
-	if (in.ioFailed() || itemCount > kInventorySize) {
-		warning("SagaEngine::load %d objects carried, at most %d fit", itemCount, (int)kInventorySize);
-		return false;
-	}
 	uint16 items[kInventorySize];
-	for (int i = 0; i < itemCount; ++i) {
-		items[i] = in.readUint16LE();
-		if (!_actor->validObjId(items[i])) {
-			warning("SagaEngine::load carried object 0x%X is not an object", items[i]);
-			return false;
-		}
-	}
+	int itemCount = 0;
+	if (!_interface->loadState(in, items, itemCount))
+		return false;
 	for (int32 scene : { outsetScene, currentScene }) {
 		if (scene < 0 || scene >= _scene->sceneCount()) {
 			warning("SagaEngine::load scene %d is not in the scene table", scene);
@@ -257,7 +248,7 @@ bool SagaEngine::load(const char *fileName) {
 		}
 	}
 	SavedActorState actors;
-	if (!_actor->readState(in, header.version, actors))
+	if (!_actor->loadState(in, header.version, actors))
 		return false;
 	const int16 commonSize = in.readSint16LE();
 	if (in.ioFailed() || commonSize < 0 || commonSize > _script->commonBufferSize() ||

@@ -28,10 +28,10 @@ namespace {
 
 const int kPortraitResetChapter = 6;
 
-// The second game's last chapter, also reached by a negative number, is the
-// choice of the next character's story.
+// The second game's last chapter, also reached as chapter -1, is the choice
+// of the next character's story.
 bool isChapterSelection(int chapter) {
-	return chapter < 0 || chapter == 8;
+	return chapter == -1 || chapter == 8;
 }
 
 // By type number, what each game's scene lists mean.

@@ -253,6 +253,39 @@ TEST(KlermPlayerV1, NoiseAndSweepsSoundBrokenChunksEndTheirSound) {
 	}
 }
 
+// A chunk code the player does not know stops the reading: the sound stays
+// current, and silent, also where the chunk before it left a tone sounding.
+TEST(KlermPlayerV1, AnUnknownChunkCodeLeavesTheSoundCurrentAndSilent) {
+	const uint16 kUnknown = 7;
+	struct Case {
+		const char *what;
+		const char *driver;
+		std::vector<uint16> speaker, pcjr;
+	};
+	std::vector<uint16> heldNote = pcjrNoteChunk(3000, {15, 0, 0, 1, 0}, {10, 127});
+	// The code after the chunk's four block words.
+	heldNote[6] = kUnknown;
+	const Case cases[] = {
+	    {"a speaker tone list", "pcspk", {0, 3000, 20, 4560, 0, kUnknown}, {kEnd}},
+	    {"a PCjr note held at the end of its list", "pcjr", {kEnd}, heldNote},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		ChunkGame g(c.driver);
+		ChunkSound s;
+		s.speaker = c.speaker;
+		s.pcjr = c.pcjr;
+		ASSERT_TRUE(g.start({s})) << g.t.lastError();
+		g.play(1);
+		// The tone first sounds, as the chunk before the unknown code says.
+		EXPECT_GT(peakLevel(g.mixLeft(kRate / 40)), 1000);
+		// Its 20 or 40 ticks are over well within half a second.
+		g.mixLeft(kRate / 2);
+		EXPECT_EQ(1, g.status(1));
+		EXPECT_LT(peakLevel(g.mixLeft(kRate / 10)), 100);
+	}
+}
+
 // A sweep without an end (a time of 0 counts down past 0) at the shortest
 // timer period steps its value past the 32 bits: it wraps and the sound
 // plays on.

@@ -785,6 +785,37 @@ TEST(KlermSaves, TheStateEndsWithTheFourCursorsOfSixteenRows) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+// The four transition bytes follow the colour-cycle flags: the pending
+// effect, the screen-on effect of a room's entry, the next screen-on
+// effect, the screen-off effect of a room's exit. Saves of other builds
+// keep them in that order.
+TEST(KlermSaves, TheTransitionBytesGoEntryThenNextThenExit) {
+	SaveGame g;
+	g.start();
+	auto *e = g.e;
+	for (int i = 0; i < 256; i++)
+		e->_colorInCycle[i] = (byte)(i ^ 0x5A);
+	e->_doEffect = true;
+	e->_roomExitEffect = 0x11;
+	e->_roomEntryEffect = 0x22;
+	e->_nextFadeInEffect = 0x33;
+	Klerm::MemoryWriteStream state;
+	Klerm::Serializer s(nullptr, &state, 71);
+	e->saveOrLoad(&s);
+	const std::vector<byte> bytes(state.data(), state.data() + state.size());
+	std::vector<byte> flags(256);
+	for (int i = 0; i < 256; i++)
+		flags[i] = (byte)(i ^ 0x5A);
+	auto at = std::search(bytes.begin(), bytes.end(), flags.begin(), flags.end());
+	ASSERT_TRUE(at != bytes.end() && bytes.end() - at >= 256 + 4);
+	const byte *effects = &*at + 256;
+	EXPECT_EQ(1, effects[0]) << "the pending effect";
+	EXPECT_EQ(0x22, effects[1]) << "the entry effect";
+	EXPECT_EQ(0x33, effects[2]) << "the next screen-on effect";
+	EXPECT_EQ(0x11, effects[3]) << "the exit effect";
+	e->quitGame();
+}
+
 } // End of anonymous namespace
 
 // The state kept while a load is tried is written a byte at a time; a

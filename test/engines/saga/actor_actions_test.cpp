@@ -189,7 +189,7 @@ TEST_F(SagaPursuerTest, ItsMovesRunStraightCutCornersAndTurnWide) {
 				SCOPED_TRACE(c.what);
 				const Saga::WorldPos start = tileCentre(56, 56);
 				pursuer()->_place = start;
-				pursuer()->_tileDirections = engineArray(c.directions);
+				pursuer()->_tileSteps = engineArray(c.directions);
 				pursuer()->_walkStepsCount = (int32)c.directions.size();
 				pursuer()->_walkStepIndex = 0;
 				pursuer()->_stepGoal = start;
@@ -207,7 +207,7 @@ TEST_F(SagaPursuerTest, ItsMovesRunStraightCutCornersAndTurnWide) {
 			// After a straight run's four steps it stands one step, then moves on
 			// with the direction after the run's first.
 			pursuer()->_place = tileCentre(56, 56);
-			pursuer()->_tileDirections = engineArray(std::vector<byte>{ 1, 1, 1, 1, 1 });
+			pursuer()->_tileSteps = engineArray(std::vector<byte>{ 1, 1, 1, 1, 1 });
 			pursuer()->_walkStepsCount = 5;
 			pursuer()->_walkStepIndex = 0;
 			pursuer()->_stepGoal = pursuer()->_place;

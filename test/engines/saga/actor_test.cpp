@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 
 using namespace SagaFixture;
 using namespace SagaFixture::Room;
@@ -783,6 +784,18 @@ TEST_F(SagaActorTest, FrameRangesFollowTheFacing) {
 		hero->_frameSetCount = 2;
 		EXPECT_EQ(4, engine->_actor->getFrameType(Saga::kFrameGesture));
 	});
+}
+
+// The names the rest of the engine knows the isometric path's directions
+// and the reader of the actors' saved state by.
+template <typename T, typename = void> struct HasTileSteps : std::false_type {};
+template <typename T> struct HasTileSteps<T, std::void_t<decltype(&T::_tileSteps)>> : std::true_type {};
+template <typename T, typename = void> struct HasLoadState : std::false_type {};
+template <typename T> struct HasLoadState<T, std::void_t<decltype(&T::loadState)>> : std::true_type {};
+
+TEST(SagaActorNames, TheIsometricPathAndTheSavedStateReaderGoByTheirNames) {
+	EXPECT_TRUE(HasTileSteps<Saga::ActorEntry>::value) << "the directions of an isometric path: _tileSteps";
+	EXPECT_TRUE(HasLoadState<Saga::Actor>::value) << "the actors' part of a saved game is read by loadState";
 }
 
 } // End of anonymous namespace

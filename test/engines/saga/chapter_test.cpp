@@ -139,6 +139,27 @@ TEST_F(SagaChapterTest, ASceneOfAnotherChapterLoadsTheChapterFirst) {
 	}
 }
 
+// Only the story choice's own numbers open it: -1 and 8; any other chapter,
+// even one whose resources are the last chapter's, gets the main panel.
+TEST_F(SagaChapterTest, OnlyChaptersMinusOneAndEightOpenTheChapterSelection) {
+	const struct {
+		int chapter;
+		int mode;
+	} cases[] = {
+		{ -1, Saga::kPanelChapterSelection },
+		{ 8, Saga::kPanelChapterSelection },
+		{ -3, Saga::kPanelMain },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.chapter);
+		_rig.startOver();
+		ASSERT_NE(nullptr, startWith(8, cast()));
+		engine->_scene->changeScene(Saga::kChapterOnlyScene, 1, Saga::kTransitionNoFade, c.chapter);
+		EXPECT_EQ(8, engine->_scene->currentChapterNumber());
+		EXPECT_EQ(c.mode, engine->_interface->getMode());
+	}
+}
+
 TEST_F(SagaChapterTest, DamagedListsAndRecordsStopWithTheirMessageOrAreCut) {
 	struct Row {
 		const char *what;

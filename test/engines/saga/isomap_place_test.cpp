@@ -62,7 +62,7 @@ protected:
 		static const int du[8] = { 1, 1, 1, 0, -1, -1, -1, 0 };
 		static const int dv[8] = { 1, 0, -1, -1, -1, 0, 1, 1 };
 		for (int i = 0; i < actor->_walkStepsCount; ++i) {
-			const int d = actor->_tileDirections[i];
+			const int d = actor->_tileSteps[i];
 			u += du[d];
 			v += dv[d];
 		}
@@ -113,6 +113,22 @@ TEST_F(SagaIsoPlaceTest, AMissingNeighbourIsADropOnlyAboveTheGround) {
 	EXPECT_EQ(0, masks[5] & 0x18) << "open ground behind";
 }
 
+// On open ground a far target is reached as far as the search grid goes:
+// its last cell short of the border, counted from the centre the walker
+// stands on.
+TEST_F(SagaIsoPlaceTest, SearchesReachTheEdgeOfTheirGrids) {
+	loadIsoSpec(*map, ground(), false);
+	const int reach = Saga::SAGA_SEARCH_DIAMETER - 2 - Saga::SAGA_SEARCH_DIAMETER / 2;
+	findPath(80, 60, 120, 60);
+	EXPECT_EQ(std::make_pair(80 + reach, 60), walkedTo(walker, 80, 60));
+	EXPECT_LE(walker->_walkStepsCount, Saga::SAGA_SEARCH_QUEUE_SIZE);
+
+	const int dragonReach = Saga::SAGA_DRAGON_SEARCH_DIAMETER - 2 - Saga::SAGA_DRAGON_SEARCH_DIAMETER / 2;
+	walker->_place = Saga::WorldPos(tileCoord(80), tileCoord(60), 0);
+	map->findDragonTilePath(walker, walker->_place, Saga::WorldPos(tileCoord(126), tileCoord(60), 0), 1);
+	EXPECT_EQ(std::make_pair(80 + dragonReach, 60), walkedTo(walker, 80, 60));
+}
+
 TEST_F(SagaIsoPlaceTest, TheDragonRunsStraightOrTurnsSidewaysNeverBack) {
 	loadIsoSpec(*map, ground(), false);
 	walker->_place = Saga::WorldPos(tileCoord(80), tileCoord(60), 0);
@@ -120,12 +136,12 @@ TEST_F(SagaIsoPlaceTest, TheDragonRunsStraightOrTurnsSidewaysNeverBack) {
 	map->findDragonTilePath(walker, walker->_place, Saga::WorldPos(tileCoord(72), tileCoord(62), 0), 1);
 	ASSERT_GT(walker->_walkStepsCount, 0);
 	EXPECT_EQ(std::make_pair(72, 62), walkedTo(walker, 80, 60));
-	EXPECT_EQ(1, walker->_tileDirections[0]) << "it sets out the way it faces";
+	EXPECT_EQ(1, walker->_tileSteps[0]) << "it sets out the way it faces";
 	for (int i = 0; i < walker->_walkStepsCount; ++i) {
-		const int d = walker->_tileDirections[i];
+		const int d = walker->_tileSteps[i];
 		EXPECT_EQ(1, d & 1) << "step " << i << ": only the four straight directions";
 		if (i > 0) {
-			EXPECT_NE((walker->_tileDirections[i - 1] + 4) & 7, d) << "step " << i << " turns back";
+			EXPECT_NE((walker->_tileSteps[i - 1] + 4) & 7, d) << "step " << i << " turns back";
 		}
 	}
 	// Tiles below u 48 are out of its reach.
@@ -218,7 +234,7 @@ TEST_F(SagaIsoPlaceTest, PathsAndPlacesOverMixedGroundStayAsTheyWere) {
 	auto foldWalk = [&](const Saga::ActorEntry *actor) {
 		fold((uint32)actor->_walkStepsCount);
 		for (int i = 0; i < actor->_walkStepsCount; ++i)
-			fold(actor->_tileDirections[i]);
+			fold(actor->_tileSteps[i]);
 	};
 	auto next = [&seed](uint32 range) {
 		seed = seed * 22695477 + 1;

@@ -456,8 +456,8 @@ protected:
 		if (crossedWall)
 			*crossedWall = false;
 		for (int i = 0; i < hero->_walkStepsCount; ++i) {
-			u += kDu[hero->_tileDirections[i]];
-			v += kDv[hero->_tileDirections[i]];
+			u += kDu[hero->_tileSteps[i]];
+			v += kDv[hero->_tileSteps[i]];
 			if (crossedWall && iso.platforms[0].tiles[u & 7][v & 7] == 3)
 				*crossedWall = true;
 
@@ -473,7 +473,7 @@ TEST_F(SagaIsoPathTest, AStraightWalkOnOpenFloorAndNoneToTheSameTile) {
 	EXPECT_EQ(Common::Point(6, 2), walk(2, 2, 6, 2));
 	EXPECT_EQ(4, steps());
 	for (int i = 0; i < 4; ++i)
-		EXPECT_EQ(1, engine->_actor->protagonist()->_tileDirections[i]) << "along +u";
+		EXPECT_EQ(1, engine->_actor->protagonist()->_tileSteps[i]) << "along +u";
 	walk(3, 3, 3, 3);
 	EXPECT_EQ(0, steps());
 }

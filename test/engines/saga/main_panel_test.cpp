@@ -15,6 +15,8 @@
 #include "test/engines/saga/sprite_writer.h"
 #include "test/engines/saga/strings_writer.h"
 
+#include <type_traits>
+
 using namespace SagaFixture;
 
 namespace {
@@ -478,6 +480,15 @@ TEST_F(SagaSecondGameVerbsTest, LabelsAreMainStringsWithoutAShadow) {
 		EXPECT_NE(15, at(x + 1, y + 1)) << "no shadow inside the B";
 		EXPECT_NE(15, at(x - 1, y + 5)) << "nor under it";
 	}
+}
+
+// The inventory is read back from a saved game by the name the save code
+// calls, beside saveState.
+template <typename T, typename = void> struct ReadsItemsBack : std::false_type {};
+template <typename T> struct ReadsItemsBack<T, std::void_t<decltype(&T::loadState)>> : std::true_type {};
+
+TEST(SagaInventoryNames, TheInventoryIsReadBackByLoadState) {
+	EXPECT_TRUE(ReadsItemsBack<Saga::Interface>::value) << "Interface::loadState reads the count and the item ids";
 }
 
 } // End of anonymous namespace

@@ -713,7 +713,8 @@ void ClassicCostumeRenderer::drawRowsRle(Runs &r, int x, int y, int xStep, const
 		if (--pixelsLeft == 0) {
 			if (++rowsDone == _celHeight || y >= _height)
 				return;
-			if (rowKept)
+			// Down a line only when the row drew a column.
+			if (x != startX)
 				y++;
 			x = startX;
 			_rampIndexX = startRampX;

@@ -70,10 +70,11 @@ void KlermEngine::grabCursor(int x, int y, int w, int h) {
 		debug(0, "grabCursor: invalid Y %d", y);
 		return;
 	}
-	// The rectangle must lie in the screen's buffer; the scroll offset is
-	// not added, as the games expect.
+	// The rectangle must lie in the screen's buffer (a row running past the
+	// pitch reads on from the next one); the scroll offset is not added, as
+	// the games expect.
 	const int row = y - vs->topline;
-	if (x < 0 || w < 0 || h < 0 || x + w > vs->pitch ||
+	if (x < 0 || w < 0 || h < 0 ||
 	    (uint32)((row + (h ? h - 1 : 0)) * vs->pitch + x + w) > vs->bufferSize) {
 		warning("grabCursor: %d x %d at (%d, %d) is outside the screen", w, h, x, y);
 		return;

@@ -221,7 +221,7 @@ struct Extent {
 };
 
 Klerm::VirtScreen &drawWorn(CostumeGame &g, Klerm::Actor *a, int x, int y, int paletteBase = 64, int drawNumber = -1,
-                            Extent *extent = nullptr) {
+                            Extent *extent = nullptr, byte scaleX = 255, byte scaleY = 255) {
 	Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
 	memset(vs.getPixels(0, 0), 0, vs.pitch * vs.h);
 	Klerm::ClassicCostumeRenderer r(g.e);
@@ -236,6 +236,8 @@ Klerm::VirtScreen &drawWorn(CostumeGame &g, Klerm::Actor *a, int x, int y, int p
 		r._drawActorNum = drawNumber;
 	r._drawX = x;
 	r._drawY = y;
+	r._drawScaleX = scaleX;
+	r._drawScaleY = scaleY;
 	r._extentTop = 0x7FFFFFFF;
 	r._extentBottom = 0;
 	r.drawCostume(vs, g.e->_gdi->_numStrips, a, false);
@@ -401,6 +403,29 @@ TEST(KlermCostumeLayouts, AmigaCelsAreDrawnRowByRow) {
 			for (int x = 0; x < pic.width; x++)
 				wrong += *vs.getPixels(kX + x, kY + y) != 64 + pic.at(x, y);
 		EXPECT_EQ(0, wrong);
+	});
+}
+
+// A row cel's rows go down the screen only as far as x moved along them:
+// a row whose every column the horizontal scale drops leaves the next row
+// on the same line. Scale 16 keeps no entry of the table from 124 to 126,
+// where a cel 4 pixels left of the actor starts its ramp.
+TEST(KlermCostumeLayouts, AnAmigaRowWhoseColumnsTheScaleDropsLeavesTheNextRowOnItsLine) {
+	Picture pic(3, 4);
+	for (int y = 0; y < pic.height; y++)
+		for (int x = 0; x < pic.width; x++)
+			pic.at(x, y) = (byte)(1 + x + 3 * y);
+	const int kX = 60, kY = 20;
+	CostumeGame g;
+	g.play([&] {
+		Layout l = kLayouts[4];
+		l.platform = Common::kPlatformAmiga;
+		Klerm::Actor *a = g.wear(l, layoutCostume(l, {rowCel(pic, -4, 0)}, {0}));
+		Klerm::VirtScreen &vs = drawWorn(g, a, kX, kY, 64, -1, nullptr, 16, 255);
+		// Every pixel of every row lands on (kX, kY): the last one stays.
+		EXPECT_EQ(64 + pic.at(2, 3), (int)*vs.getPixels(kX, kY));
+		for (int y = 1; y < pic.height; y++)
+			EXPECT_EQ(0, (int)*vs.getPixels(kX, kY + y)) << "row " << y;
 	});
 }
 

@@ -179,6 +179,28 @@ TEST(KlermCursor, GrabbedCursorsUpTo8192BytesAreTakenAndTransparencyReplacesACol
 	EXPECT_EXIT(g.e->grabCursor(big.data(), 96, 96, 96), testing::ExitedWithCode(1), "grabCursor: grabbed cursor too big");
 }
 
+// A rectangle of the screen is read from the buffer row by row at the
+// screen's pitch: one reaching past a row's end goes on with the next row,
+// as long as it stays inside the buffer.
+TEST(KlermCursor, AScreenGrabPastARowsEndReadsOnFromTheNextRow) {
+	CursorGame g;
+	g.start([](Assembler &) {});
+	Klerm::VirtScreen &vs = g.e->_virtScreens[Klerm::kMainVirtScreen];
+	ASSERT_TRUE(vs.pixels);
+	const int row = 2, x = vs.pitch - 8;
+	for (int i = 0; i < 3 * vs.pitch; i++)
+		vs.pixels[row * vs.pitch + i] = (byte)(1 + i * 7 % 251);
+	g.e->grabCursor(x, vs.topline + row, 16, 2);
+	ASSERT_EQ(16u, g.cursor().w);
+	ASSERT_EQ(2u, g.cursor().h);
+	int wrong = 0;
+	for (int r = 0; r < 2; r++)
+		for (int c = 0; c < 16; c++)
+			wrong += g.cursor().image[r * 16 + c] != vs.pixels[(row + r) * vs.pitch + x + c];
+	EXPECT_EQ(0, wrong);
+	g.t.driver.endEngine();
+}
+
 TEST(KlermCursor, ABompImageBecomesTheCursorStripsWide) {
 	CursorGame g;
 	g.start([](Assembler &) {});

@@ -71,6 +71,8 @@ struct ConsoleGame {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
 	GUI::ConsoleDialog *console = nullptr;
+	// Further whole blocks of room 1 (local scripts).
+	std::vector<std::vector<byte>> roomBlocks;
 
 	// Object numbers below the actor count name actors, so the door lies above.
 	static const int kDoor = 20;
@@ -92,6 +94,7 @@ struct ConsoleGame {
 		door.height = 24;
 		door.images = {KlermTest::detailedPicture(16, 24, 4, 9)};
 		r.objects = {door};
+		r.blocks = roomBlocks;
 		KlermTest::Costume costume;
 		costume.number = 1;
 		KlermTest::Picture cel(8, 8);
@@ -247,6 +250,26 @@ TEST(KlermConsole, CommandsThatChangeTheGameCloseTheConsole) {
 		}, 30000);
 		EXPECT_TRUE(r.ok()) << c.command << ": " << r.failure;
 	}
+}
+
+// The script numbers from the global scripts' count on are the room's
+// local scripts: the console starts them as the scripts do.
+TEST(KlermConsole, TheScriptCommandStartsALocalScriptOfTheRoom) {
+	ConsoleGame g;
+	const int kLocalScript = 200;
+	std::vector<byte> lscr = {(byte)kLocalScript};
+	const std::vector<byte> code = Assembler().move(ConsoleGame::kStarted, 2).stopObjectCode().code();
+	lscr.insert(lscr.end(), code.begin(), code.end());
+	g.roomBlocks = {KlermTest::block("LSCR", lscr)};
+	g.start();
+	ASSERT_EQ(kLocalScript, g.e->_numGlobalScripts);
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.afterFrames(3, [&] { g.t.driver.key('d', 'd', Common::KBD_CTRL); }),
+		g.later([&] { g.t.driver.type("script 200 run\r"); }),
+		g.t.driver.when([&] { return g.e->_klermVars[ConsoleGame::kStarted] == 2; }, [&] { g.e->quitGame(); })
+		    .within(3000),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure << "\n" << consoleText(g.console);
 }
 
 TEST(KlermConsole, TheConsoleTheVolumeKeysAndTheQuitQuestionInOneGame) {

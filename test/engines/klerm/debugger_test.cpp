@@ -252,24 +252,43 @@ TEST(KlermConsole, CommandsThatChangeTheGameCloseTheConsole) {
 	}
 }
 
-// The script numbers from the global scripts' count on are the room's
-// local scripts: the console starts them as the scripts do.
-TEST(KlermConsole, TheScriptCommandStartsALocalScriptOfTheRoom) {
-	ConsoleGame g;
+// The console takes the numbers the scripts use: script numbers from the
+// global scripts' count on are the room's local scripts, and room numbers
+// above 127 of the games before version 7 name rooms through the
+// room-number map.
+TEST(KlermConsole, TheConsoleTakesLocalScriptAndMappedRoomNumbers) {
 	const int kLocalScript = 200;
-	std::vector<byte> lscr = {(byte)kLocalScript};
-	const std::vector<byte> code = Assembler().move(ConsoleGame::kStarted, 2).stopObjectCode().code();
-	lscr.insert(lscr.end(), code.begin(), code.end());
-	g.roomBlocks = {KlermTest::block("LSCR", lscr)};
-	g.start();
-	ASSERT_EQ(kLocalScript, g.e->_numGlobalScripts);
-	GameDriver::Result r = g.t.driver.play({
-		g.t.driver.afterFrames(3, [&] { g.t.driver.key('d', 'd', Common::KBD_CTRL); }),
-		g.later([&] { g.t.driver.type("script 200 run\r"); }),
-		g.t.driver.when([&] { return g.e->_klermVars[ConsoleGame::kStarted] == 2; }, [&] { g.e->quitGame(); })
-		    .within(3000),
-	}, 30000);
-	EXPECT_TRUE(r.ok()) << r.failure << "\n" << consoleText(g.console);
+	struct Case {
+		const char *command;
+		std::function<bool(Klerm::KlermEngine *)> done;
+	};
+	const Case cases[] = {
+		{"script 200 run", [](Klerm::KlermEngine *e) { return e->_klermVars[ConsoleGame::kStarted] == 2; }},
+		{"room 200", [](Klerm::KlermEngine *e) { return e->_currentRoom == 200 && e->_roomResource == 2; }},
+	};
+	for (const Case &c : cases) {
+		ConsoleGame g;
+		std::vector<byte> lscr = {(byte)kLocalScript};
+		const std::vector<byte> code = Assembler().move(ConsoleGame::kStarted, 2).stopObjectCode().code();
+		lscr.insert(lscr.end(), code.begin(), code.end());
+		g.roomBlocks = {KlermTest::block("LSCR", lscr)};
+		g.start();
+		ASSERT_EQ(kLocalScript, g.e->_numGlobalScripts);
+		g.e->_resourceMapper[200 & 0x7F] = 2;
+		std::string text;
+		GameDriver::Result r = g.t.driver.play({
+			g.t.driver.afterFrames(3, [&] { g.t.driver.key('d', 'd', Common::KBD_CTRL); }),
+			g.later([&] { g.t.driver.type(std::string(c.command) + "\r"); }),
+			g.later([&] {
+				// A command that went nowhere leaves the console open.
+				text = consoleText(g.console);
+				if (g_gui.topDialog() == (GUI::Dialog *)g.console)
+					g.t.driver.type("continue\r");
+			}),
+			g.t.driver.when([&] { return c.done(g.e); }, [&] { g.e->quitGame(); }).within(3000),
+		}, 30000);
+		EXPECT_TRUE(r.ok()) << c.command << ": " << r.failure << "\n" << text;
+	}
 }
 
 TEST(KlermConsole, TheConsoleTheVolumeKeysAndTheQuitQuestionInOneGame) {

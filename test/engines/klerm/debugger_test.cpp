@@ -291,6 +291,24 @@ TEST(KlermConsole, TheConsoleTakesLocalScriptAndMappedRoomNumbers) {
 	}
 }
 
+// The console's commands as the console calls them.
+struct ConsoleCommands : Klerm::KlermDebugger {
+	explicit ConsoleCommands(Klerm::KlermEngine *e) : Klerm::KlermDebugger(e) {}
+	using Klerm::KlermDebugger::Cmd_ImportRes;
+};
+
+// A script number past the game's table stops the game as creating the
+// resource does, as any fatal error of the services the console calls.
+TEST(KlermConsoleDeathTest, ImportingAScriptPastTheTableStopsAsCreatingItDoes) {
+	ConsoleGame g;
+	g.start();
+	TempDir dir;
+	const std::string path = dir.writeFile("script.bin", KlermTest::block("SCRP", {0xA0}));
+	ConsoleCommands commands(g.e);
+	const char *argv[] = {"importres", "scr", path.c_str(), "999"};
+	EXPECT_DEATH(commands.Cmd_ImportRes(4, argv), "Illegal Glob type");
+}
+
 TEST(KlermConsole, TheConsoleTheVolumeKeysAndTheQuitQuestionInOneGame) {
 	ConsoleGame g;
 	g.start();

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	std::unique_ptr<Graphics::Surface> slotPicture(e->loadThumbnailFromSlot(1));
 	if (slotPicture)
 		slotPicture->free();
-	Klerm::SaveInfos infos;
+	Klerm::InfoStuff infos;
 	memset(&infos, 0, sizeof(infos));
 	e->loadInfosFromSlot(1, &infos);
 

@@ -115,6 +115,10 @@ void Actor::setUserCondition(int n, bool set) {
 	checkRange(1, n, 31 - kUserConditionShift, "setUserCondition: Condition");
 	const uint32 bit = 1u << (n + kUserConditionShift);
 	_heCondMask = set ? (_heCondMask | bit) : (_heCondMask & ~bit);
+	// Bit 0 is the start's talk condition: it goes when another talk
+	// condition is set and comes back when none is. Counting bit 0 itself
+	// among the set bits would take it away at every other call while no
+	// other talk condition is set, and give it back at the next.
 	if (_heCondMask & talkConditionBits(_vm->_game.heversion) & ~1u)
 		_heCondMask &= ~1u;
 	else
@@ -191,12 +195,9 @@ void ActorState::setFields(int mode, int version, int heversion, const Common::R
 		memset(_colorMap, 0, sizeof(_colorMap));
 		memset(_soundList, 0, sizeof(_soundList));
 		memset(_animVar, 0, sizeof(_animVar));
-		_limbState.reset();
-		memset(_limbState.jumpTableOffset, 0, sizeof(_limbState.jumpTableOffset));
-		memset(_limbState.jumpTableSize, 0, sizeof(_limbState.jumpTableSize));
-		memset(_limbState.conditionTableOffset, 0, sizeof(_limbState.conditionTableOffset));
-		_limbState.markerCount = 0;
-		_limbState.soundRequest = 0;
+		// The whole limb state, HE tables included, is zeroed; a costume's
+		// own reset marks the steps as none when one is set.
+		_limbState = LimbAnimState();
 		_walkPlan = WalkPlan();
 		_walkPlan.pendingPoint.x = kNoPendingPoint;
 		_walkAnimScript = 0;

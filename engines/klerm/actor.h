@@ -7,6 +7,7 @@
 namespace Klerm {
 
 class KlermEngine;
+class Serializer;
 
 enum {
 	kNumLimbs = 16,
@@ -174,6 +175,9 @@ public:
 	virtual ~Actor() {}
 
 	virtual void initActor(int mode);
+	// Writes the actor's record to a save or reads it back; reading starts
+	// from a full reset, so what an older save lacks takes its default.
+	void saveOrLoad(Serializer *s);
 	virtual void setScaleFromBox();
 	virtual bool isPlayer();
 

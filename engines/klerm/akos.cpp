@@ -934,7 +934,10 @@ byte AkosRenderer::drawLimb(Actor *a, int limb) {
 	if (code == AKC_Return || code == AKC_EndSeq)
 		return 0;
 	if (code != AKC_ComplexChan && code != AKC_ComplexChan2) {
-		if (code >= 0xC000)
+		// A limb may come to rest on this command (the step interpreter
+		// lets it): it shows nothing. Any other command fails the cel
+		// checks below.
+		if (code == AKC_C08E)
 			return 0;
 		if ((code & 0xFFF) * 6 >= _akof.size)
 			error("Assertion failed (code & 0xFFF) * 6 < READ_BE_UINT32((const byte *)akof - 4) - 8 (%s, %d)", __FILE__,
@@ -1052,13 +1055,13 @@ byte AkosRenderer::drawCel(int code, int xo, int yo, bool single) {
 	case 5:
 	case 16:
 	case 32:
-		// Only the run-length cels know their shown pixels: a hit test on
-		// the others finds nothing and draws nothing, the game goes on.
+		// Only the run-length cels know their shown pixels: the BOMP and
+		// bit-packed cels have no hit test; a Wiz cel finds nothing.
 		if (_actorHitMode) {
 			if (_codec == 5)
-				warning("codec5: _actorHitMode not yet implemented");
+				error("codec5: _actorHitMode not yet implemented");
 			else if (_codec == 16)
-				warning("codec16: _actorHitMode not yet implemented");
+				error("codec16: _actorHitMode not yet implemented");
 			return 0;
 		}
 		if (_codec == 5)

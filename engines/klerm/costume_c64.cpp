@@ -91,7 +91,9 @@ byte C64CostumeRenderer::drawLimb(Actor *a, int limb) {
 			if (flipped)
 				column = 8 * (width - (xOffset == 2 ? 2 : 1) - j);
 			const int x = xOrigin + column;
-			if (y < 0 || y >= _height || x < 0 || x + 8 > _width)
+			// A column starting inside the output draws what falls inside
+			// it; the pixels past its right edge are cut, not wrapped.
+			if (y < 0 || y >= _height || x < 0 || x >= _width)
 				continue;
 			const byte bits = _loader.at(cel + kCelHeader + r * width + j);
 			for (int p = 0; p < 4; p++) {
@@ -100,7 +102,7 @@ byte C64CostumeRenderer::drawLimb(Actor *a, int limb) {
 					continue;
 				for (int k = 0; k < 2; k++) {
 					const int px = x + 2 * p + k;
-					if (maskedAt(mask, end, px, y))
+					if (px >= _width || maskedAt(mask, end, px, y))
 						continue;
 					_pixels[y * _pitch + px] = palette[value];
 				}

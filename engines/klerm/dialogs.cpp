@@ -387,7 +387,7 @@ void SaveLoadChooser::showSlotDetails() {
 	}
 	_thumbWidget->draw();
 
-	SaveInfos infos;
+	InfoStuff infos;
 	memset(&infos, 0, sizeof(infos));
 	char date[32], time[32], playTime[32];
 	if (_vm->loadInfosFromSlot(slot, &infos)) {

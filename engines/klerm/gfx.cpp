@@ -640,7 +640,7 @@ void KlermEngine::restoreBackground(int left, int top, int right, int bottom, by
 		return;
 	if (vs->hasTwoBuffers && _currentRoom != 0 && isLightOn()) {
 		blit(vs->getPixels(left, top), vs->pitch, vs->getBackPixels(left, top), vs->pitch, width, height);
-		if (vs->number == kMainVirtScreen && _textSurfaceHasText)
+		if (vs->number == kMainVirtScreen && _charsetRenderer->_hasMask)
 			clearTextSurfaceRect(*vs, left, top, width, height);
 	} else {
 		fill(vs->getPixels(left, top), vs->pitch, backColor, width, height);

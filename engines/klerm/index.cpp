@@ -186,13 +186,9 @@ bool objectNameBefore(const ObjectNameEntry &a, const ObjectNameEntry &b) {
 bool KlermEngine::openFile(BaseKlermFile &file, const Common::String &filename) {
 	if (!_containerFile.empty()) {
 		file.close();
-		// The container can go missing after detection (a disc taken out);
-		// the caller asks for the file again or stops with its own message.
-		if (!file.open(_containerFile) || !file.isOpen()) {
-			warning("Couldn't open container file '%s'", _containerFile.c_str());
-			file.close();
-			return false;
-		}
+		file.open(_containerFile);
+		if (!file.isOpen())
+			error("Assertion failed file.isOpen()");
 		if (file.openSubFile(filename))
 			return true;
 	}
@@ -235,7 +231,7 @@ void KlermEngine::askForDisk(const char *filename, int disknum) {
 Common::String KlermEngine::generateFilename(int room) const {
 	char buf[128];
 	// A room past the index has no disk of its own.
-	int diskNumber = (room > 0 && room < _res->num[rtRoom] && _res->roomno[rtRoom]) ? _res->roomno[rtRoom][room] : 0;
+	int diskNumber = (room > 0 && room < _res->num[rtRoom] && _res->room[rtRoom]) ? _res->room[rtRoom][room] : 0;
 	if (_game.version == 4) {
 		if (room == 0 || room >= 900)
 			snprintf(buf, sizeof(buf), "%03d.lfl", room);
@@ -297,8 +293,8 @@ void KlermEngine::openRoom(int room) {
 		return;
 	_lastLoadedRoom = room;
 
-	int diskNumber = room ? _res->roomno[rtRoom][room] : 0;
-	uint32 roomOffset = room ? _res->roomoffs[rtRoom][room] : 0;
+	int diskNumber = room ? _res->room[rtRoom][room] : 0;
+	uint32 roomOffset = room ? _res->roomOffset[rtRoom][room] : 0;
 
 	while (roomOffset != kNoRoomOffset) {
 		if (roomOffset != 0 && room != 0 && _game.heversion < 98) {
@@ -327,7 +323,7 @@ void KlermEngine::openRoom(int room) {
 				return;
 			deleteRoomOffsets();
 			readRoomOffsets();
-			_roomFileOffset = _res->roomoffs[rtRoom][room];
+			_roomFileOffset = _res->roomOffset[rtRoom][room];
 			if (_roomFileOffset == 8)
 				error("Room %d not in %s", room, filename.c_str());
 			return;
@@ -352,11 +348,11 @@ void KlermEngine::closeRoom() {
 }
 
 void KlermEngine::deleteRoomOffsets() {
-	if (!_res->roomoffs[rtRoom])
+	if (!_res->roomOffset[rtRoom])
 		return;
 	for (int i = 0; i < _numRooms && i < _res->num[rtRoom]; i++) {
-		if (_res->roomoffs[rtRoom][i] != kNoRoomOffset)
-			_res->roomoffs[rtRoom][i] = 0;
+		if (_res->roomOffset[rtRoom][i] != kNoRoomOffset)
+			_res->roomOffset[rtRoom][i] = 0;
 	}
 }
 
@@ -372,8 +368,8 @@ void KlermEngine::readRoomOffsets() {
 			warning("readRoomOffsets: room %d is not in the index", room);
 			continue;
 		}
-		if (_res->roomoffs[rtRoom][room] != kNoRoomOffset)
-			_res->roomoffs[rtRoom][room] = offset;
+		if (_res->roomOffset[rtRoom][room] != kNoRoomOffset)
+			_res->roomOffset[rtRoom][room] = offset;
 	}
 }
 
@@ -551,12 +547,12 @@ void KlermEngine::skipInitBlock() {
 void KlermEngine::readResTypeList(int id) {
 	debug(9, "readResTypeList(%s)", resourceTypeName(id));
 	int num = (_game.version == 8) ? (int)_fileHandle->readUint32LE() : _fileHandle->readUint16LE();
-	if (num != _res->num[id] || !_res->roomno[id])
+	if (num != _res->num[id] || !_res->room[id])
 		error("Invalid number of %ss (%d) in directory", resourceTypeName(id), num);
-	readIndexTable(_res->roomno[id], num);
-	readIndexTable(_res->roomoffs[id], num);
+	readIndexTable(_res->room[id], num);
+	readIndexTable(_res->roomOffset[id], num);
 	if (id == rtRoom && _roomStartOffsets)
-		memcpy(_roomStartOffsets, _res->roomoffs[id], MIN(num, _numRooms) * sizeof(uint32));
+		memcpy(_roomStartOffsets, _res->roomOffset[id], MIN(num, _numRooms) * sizeof(uint32));
 	if (_game.heversion >= 70 && _res->indexSize[id])
 		readIndexTable(_res->indexSize[id], num);
 }
@@ -947,9 +943,9 @@ int KlermEngine::getResourceRoomNr(int type, int index) {
 		return index;
 	// A resource past its type's table (or of a type without rooms) has no
 	// room entry to read.
-	if (index < 0 || index >= _res->num[type] || !_res->roomno[type])
+	if (index < 0 || index >= _res->num[type] || !_res->room[type])
 		return 0;
-	return _res->roomno[type][index];
+	return _res->room[type][index];
 }
 
 int KlermEngine::loadResource(int type, int index) {
@@ -973,7 +969,7 @@ int KlermEngine::loadResource(int type, int index) {
 		if (_game.heversion >= 70 && _roomStartOffsets && index < _numRooms)
 			fileOffs = _roomStartOffsets[index];
 	} else {
-		fileOffs = _res->roomoffs[type][index];
+		fileOffs = _res->roomOffset[type][index];
 		if (fileOffs == kNoRoomOffset)
 			return 0;
 	}

@@ -814,7 +814,7 @@ void KlermEngine::resetKlerm() {
 	// such a game starts without the colours, and says so. The HE games
 	// with the unused first charset only are the loader's own case.
 	if (_game.version >= 5 && _game.version <= 7) {
-		const bool charsetOnePlaced = _numCharsets > 1 && _res->roomno[rtCharset] && _res->roomno[rtCharset][1];
+		const bool charsetOnePlaced = _numCharsets > 1 && _res->room[rtCharset] && _res->room[rtCharset][1];
 		if (charsetOnePlaced || (_game.heversion >= 70 && _numCharsets == 1))
 			loadCharset(1);
 		else

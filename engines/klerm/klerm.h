@@ -36,7 +36,8 @@ namespace Klerm {
 class Actor;
 class BaseKlermFile;
 class Serializer;
-struct SaveInfos;
+struct InfoStuff;
+struct SaveGameHeader;
 class CharsetRenderer;
 class BaseCostumeLoader;
 class BaseCostumeRenderer;
@@ -739,7 +740,6 @@ public:
 	// False, with the game as it was, when the file cannot be loaded.
 	bool loadState(int slot, bool temporary);
 	virtual void saveOrLoad(Serializer *s);
-	void saveOrLoadActor(Serializer *s, Actor *a);
 	void saveOrLoadResources(Serializer *s);
 	// A loaded resource's record in a save of version 26 on, and reading one
 	// back (false when the read cannot go on).
@@ -759,8 +759,11 @@ public:
 	// The picture of a "THMB" block at the stream's position, in the
 	// overlay's colours; null when there is none. The caller owns it.
 	Graphics::Surface *loadThumbnail(Common::SeekableReadStream *in);
+	// The 44 bytes at the start of a save; false when they could not be
+	// read or the tag is wrong. The version is left for the caller to judge.
+	static bool loadSaveGameHeader(Common::SeekableReadStream *in, SaveGameHeader &header);
 	void saveInfos(Common::WriteStream *out);
-	bool loadInfos(Common::SeekableReadStream *in, SaveInfos *infos);
+	bool loadInfos(Common::SeekableReadStream *in, InfoStuff *infos);
 	// What the save chooser shows of the target's slots.
 	void listSavegames(bool *marks, int count);
 	// A slot of 0 .. count - 1 that the save-file manager lists and opens.
@@ -774,7 +777,7 @@ public:
 	void fillStringsWithSaveNames(int first, int last);
 	bool getSavegameName(int slot, char *description);
 	Graphics::Surface *loadThumbnailFromSlot(int slot);
-	bool loadInfosFromSlot(int slot, SaveInfos *infos);
+	bool loadInfosFromSlot(int slot, InfoStuff *infos);
 	// Frees what a loaded state replaces; the sounds stay when asked.
 	void takeDownForLoad(bool keepSounds);
 	// Turns the state of an older save into the current form.
@@ -2514,10 +2517,6 @@ public:
 	int32 _sndAppendTarget;
 	int32 _sndPtrOffs;
 	int32 _sndTmrOffs;
-
-private:
-	// A block of a sound resource by its tag, whole inside it; null else.
-	const byte *findSoundBlock(uint32 tag, const byte *snd, uint32 size);
 };
 
 class KlermEngine_v99he;

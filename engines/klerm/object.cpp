@@ -418,12 +418,14 @@ uint32 KlermEngine::findVerbHandlerOffset(int obj, int entry) {
 		return 0;
 	if (whereIsObject(obj) == WIO_NOT_FOUND)
 		return 0;
-	const byte *code = getObjectCodePointer(obj);
-	assert(code);
+	const byte *objptr = getObjectCodePointer(obj);
+	assert(objptr);
 	if (_game.features & (GF_SMALL_HEADER | GF_OLD_BUNDLE))
-		return findVerbHandlerOffsetOld(code, entry);
-	const byte *verbs = findResource(MKTAG('V', 'E', 'R', 'B'), code);
-	assert(verbs);
+		return findVerbHandlerOffsetOld(objptr, entry);
+	const byte *const code = objptr;
+	const byte *verbptr = findResource(MKTAG('V', 'E', 'R', 'B'), code);
+	assert(verbptr);
+	const byte *const verbs = verbptr;
 	const uint32 verbOffs = verbs - code;
 	const byte *end = verbs + READ_BE_UINT32(verbs + 4);
 	if (_game.version == 8) {

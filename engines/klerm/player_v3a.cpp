@@ -171,7 +171,8 @@ void Player_V3A::loadInstruments() {
 }
 
 void Player_V3A::startSound(int nr) {
-	assert(_vm);
+	if (!_vm)
+		error("Assertion failed _vm (engines/klerm/player_v3a, %d)", __LINE__);
 	byte *data;
 	uint32 size;
 	if (!soundResourceOf(_vm, nr, data, size)) {
@@ -212,7 +213,10 @@ void Player_V3A::startSound(int nr) {
 		return;
 	}
 
-	if (size < (uint32)kEffectHeaderSize) {
+	// The header ends before the first note; only a bending effect also
+	// has its step and duration after it.
+	const bool bends = READ_BE_UINT16(data + kBendFlag) != 0;
+	if (bends && size < (uint32)kEffectHeaderSize) {
 		warning("player_v3a - effect %d is %u bytes, too short for its header", nr, size);
 		return;
 	}
@@ -248,7 +252,7 @@ void Player_V3A::startSound(int nr) {
 	EffectChannel &e = _effects[c];
 	e.id = nr;
 	e.duration = (plays * length * kTicksPerSecond) / rate + 1;
-	if (READ_BE_UINT16(data + kBendFlag)) {
+	if (bends) {
 		e.period = (int32)((uint32)period << 16);
 		e.periodStep = (int32)READ_BE_UINT32(data + kBendStep);
 		e.duration = READ_BE_UINT32(data + kBendDuration);

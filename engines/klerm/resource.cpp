@@ -118,23 +118,23 @@ void ResourceManager::allocResTypeData(int id, uint32 tagValue, int count, const
 	const int places = count ? count : 1;
 	const bool withRooms = modeValue != 0, withSizes = _engine->_game.heversion >= 70;
 	TypeTables &spare = _spare[id];
-	if (spare.address && spare.places == places && (spare.roomno != 0) == withRooms &&
+	if (spare.address && spare.places == places && (spare.room != 0) == withRooms &&
 	    (spare.indexSize != 0) == withSizes) {
 		// A restart makes the tables of the sizes they had: the old ones
 		// serve again, cleared as new ones would be.
 		address[id] = spare.address;
 		usageFlags[id] = spare.usageFlags;
 		state[id] = spare.state;
-		roomno[id] = spare.roomno;
-		roomoffs[id] = spare.roomoffs;
+		room[id] = spare.room;
+		roomOffset[id] = spare.roomOffset;
 		indexSize[id] = spare.indexSize;
 		spare = TypeTables();
 		memset(address[id], 0, places * sizeof(byte *));
 		memset(usageFlags[id], 0, places);
 		memset(state[id], 0, places);
 		if (withRooms) {
-			memset(roomno[id], 0, places);
-			memset(roomoffs[id], 0, places * sizeof(uint32));
+			memset(room[id], 0, places);
+			memset(roomOffset[id], 0, places * sizeof(uint32));
 		}
 		if (withSizes)
 			memset(indexSize[id], 0, places * sizeof(uint32));
@@ -144,12 +144,12 @@ void ResourceManager::allocResTypeData(int id, uint32 tagValue, int count, const
 	address[id] = (byte **)calloc(places, sizeof(byte *));
 	usageFlags[id] = (byte *)calloc(places, 1);
 	state[id] = (byte *)calloc(places, 1);
-	roomno[id] = 0;
-	roomoffs[id] = 0;
+	room[id] = 0;
+	roomOffset[id] = 0;
 	indexSize[id] = 0;
 	if (withRooms) {
-		roomno[id] = (byte *)calloc(places, 1);
-		roomoffs[id] = (uint32 *)calloc(places, sizeof(uint32));
+		room[id] = (byte *)calloc(places, 1);
+		roomOffset[id] = (uint32 *)calloc(places, sizeof(uint32));
 	}
 	if (withSizes)
 		indexSize[id] = (uint32 *)calloc(places, sizeof(uint32));
@@ -168,21 +168,21 @@ void ResourceManager::retireTables(int id) {
 		spare.address = address[id];
 		spare.usageFlags = usageFlags[id];
 		spare.state = state[id];
-		spare.roomno = roomno[id];
-		spare.roomoffs = roomoffs[id];
+		spare.room = room[id];
+		spare.roomOffset = roomOffset[id];
 		spare.indexSize = indexSize[id];
 	} else {
 		free(usageFlags[id]);
 		free(state[id]);
-		free(roomno[id]);
-		free(roomoffs[id]);
+		free(room[id]);
+		free(roomOffset[id]);
 		free(indexSize[id]);
 	}
 	address[id] = 0;
 	usageFlags[id] = 0;
 	state[id] = 0;
-	roomno[id] = 0;
-	roomoffs[id] = 0;
+	room[id] = 0;
+	roomOffset[id] = 0;
 	indexSize[id] = 0;
 	num[id] = 0;
 }
@@ -192,8 +192,8 @@ void ResourceManager::freeSpareTables(int id) {
 	free(spare.address);
 	free(spare.usageFlags);
 	free(spare.state);
-	free(spare.roomno);
-	free(spare.roomoffs);
+	free(spare.room);
+	free(spare.roomOffset);
 	free(spare.indexSize);
 	spare = TypeTables();
 }

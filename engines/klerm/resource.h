@@ -112,8 +112,8 @@ public:
 	byte **address[rtNumTypes];
 	byte *usageFlags[rtNumTypes];
 	byte *state[rtNumTypes];
-	byte *roomno[rtNumTypes];
-	uint32 *roomoffs[rtNumTypes];
+	byte *room[rtNumTypes];
+	uint32 *roomOffset[rtNumTypes];
 	uint32 *indexSize[rtNumTypes];
 	uint32 _usedBytes;
 	uint32 _expireAbove;
@@ -126,8 +126,8 @@ private:
 	struct TypeTables {
 		int places;
 		byte **address;
-		byte *usageFlags, *state, *roomno;
-		uint32 *roomoffs, *indexSize;
+		byte *usageFlags, *state, *room;
+		uint32 *roomOffset, *indexSize;
 	};
 	TypeTables _spare[rtNumTypes];
 

@@ -134,17 +134,17 @@ void KlermEngine_v2::readClassicIndexFile() {
 		_objectStateTable[i] = buffer[i] >> 4;
 	}
 	for (int i = 0; i < _numRooms; i++)
-		_res->roomno[rtRoom][i] = (byte)i;
+		_res->room[rtRoom][i] = (byte)i;
 	_fileHandle->seek(_numRooms, SEEK_CUR);
 
 	memset(buffer, 0, tablesSize);
 	_fileHandle->read(buffer, tablesSize);
-	const byte *p = readOffsets(buffer, _res->roomoffs[rtRoom], _numRooms);
+	const byte *p = readOffsets(buffer, _res->roomOffset[rtRoom], _numRooms);
 	for (int type : kTypes) {
 		const int num = _res->num[type];
 		for (int i = 0; i < num; i++, p++)
-			_res->roomno[type][i] = *p;
-		p = readOffsets(p, _res->roomoffs[type], num);
+			_res->room[type][i] = *p;
+		p = readOffsets(p, _res->roomOffset[type], num);
 	}
 	free(buffer);
 }

@@ -78,19 +78,19 @@ void KlermEngine_v3old::readResTypeList(int id) {
 	if (num > kMaxSplitListCount)
 		error("Too many %ss (%d) in directory", resourceTypeName(id), num);
 	// A list longer than the count the index gave would write past the tables.
-	if (num > _res->num[id] || !_res->roomno[id])
+	if (num > _res->num[id] || !_res->room[id])
 		error("Invalid number of %ss (%d) in directory", resourceTypeName(id), num);
 	if (id == rtRoom) {
 		for (int i = 0; i < num; i++)
-			_res->roomno[id][i] = (byte)i;
+			_res->room[id][i] = (byte)i;
 		_fileHandle->seek(num, SEEK_CUR);
 	} else {
 		for (int i = 0; i < num; i++)
-			_res->roomno[id][i] = _fileHandle->readByte();
+			_res->room[id][i] = _fileHandle->readByte();
 	}
 	for (int i = 0; i < num; i++) {
 		const uint32 offset = _fileHandle->readUint16LE();
-		_res->roomoffs[id][i] = offset == 0xFFFF ? kNoResourceOffset : offset;
+		_res->roomOffset[id][i] = offset == 0xFFFF ? kNoResourceOffset : offset;
 	}
 }
 

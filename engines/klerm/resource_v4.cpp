@@ -114,11 +114,11 @@ void KlermEngine_v4::readIndexFile() {
 void KlermEngine_v4::readResTypeList(int id) {
 	debug(9, "readResTypeList(%s)", resourceTypeName(id));
 	const int num = _fileHandle->readUint16LE();
-	if (num != _res->num[id] || !_res->roomno[id])
+	if (num != _res->num[id] || !_res->room[id])
 		error("Invalid number of %ss (%d) in directory", resourceTypeName(id), num);
 	for (int i = 0; i < num; i++) {
-		_res->roomno[id][i] = _fileHandle->readByte();
-		_res->roomoffs[id][i] = _fileHandle->readUint32LE();
+		_res->room[id][i] = _fileHandle->readByte();
+		_res->roomOffset[id][i] = _fileHandle->readUint32LE();
 	}
 }
 

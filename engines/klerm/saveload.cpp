@@ -48,15 +48,14 @@ enum SaveHeaderCheck {
 	kHeaderBadVersion
 };
 
-// The tag, size, version and description at the start of a save.
+// The header of a save, its version put right and checked.
 SaveHeaderCheck readSaveHeader(Common::SeekableReadStream *in, uint32 &version, char *description) {
-	const uint32 tag = in->readUint32BE();
-	in->readUint32LE();
-	version = in->readUint32LE();
-	memset(description, 0, kSaveDescriptionSize);
-	const uint32 got = in->read(description, kSaveDescriptionSize);
+	SaveGameHeader header;
+	const bool read = KlermEngine::loadSaveGameHeader(in, header);
+	memcpy(description, header.description, kSaveDescriptionSize);
 	description[kSaveDescriptionSize - 1] = 0;
-	if (in->ioFailed() || got != kSaveDescriptionSize || tag != kSaveTag)
+	version = header.version;
+	if (!read)
 		return kHeaderInvalid;
 	// Some old saves have the version the other way round.
 	if (version >= 0x1000000)
@@ -67,7 +66,7 @@ SaveHeaderCheck readSaveHeader(Common::SeekableReadStream *in, uint32 &version, 
 }
 
 // The date and time as the INFO section packs them.
-void packSaveDate(const struct tm &local, SaveInfos *infos) {
+void packSaveDate(const struct tm &local, InfoStuff *infos) {
 	infos->date = ((uint32)local.tm_mday << 24) | ((uint32)(local.tm_mon + 1) << 16) | (uint32)(local.tm_year + 1900);
 	infos->time = (uint16)((local.tm_hour << 8) | local.tm_min);
 }
@@ -521,6 +520,15 @@ void KlermEngine::requestLoad(int slot) {
 	_saveLoadTemporary = false;
 }
 
+bool KlermEngine::loadSaveGameHeader(Common::SeekableReadStream *in, SaveGameHeader &header) {
+	memset(&header, 0, sizeof(header));
+	header.tag = in->readUint32BE();
+	header.size = in->readUint32LE();
+	header.version = in->readUint32LE();
+	const uint32 got = in->read(header.description, sizeof(header.description));
+	return !in->ioFailed() && got == sizeof(header.description) && header.tag == kSaveTag;
+}
+
 void KlermEngine::saveInfos(Common::WriteStream *out) {
 	out->writeUint32BE(kInfoTag);
 	out->writeUint32BE(kInfoVersion);
@@ -531,13 +539,13 @@ void KlermEngine::saveInfos(Common::WriteStream *out) {
 	struct tm local;
 	memset(&local, 0, sizeof(local));
 	localtime_r(&now, &local);
-	SaveInfos infos;
+	InfoStuff infos;
 	packSaveDate(local, &infos);
 	out->writeUint32BE(infos.date);
 	out->writeUint16BE(infos.time);
 }
 
-bool KlermEngine::loadInfos(Common::SeekableReadStream *in, SaveInfos *infos) {
+bool KlermEngine::loadInfos(Common::SeekableReadStream *in, InfoStuff *infos) {
 	memset(infos, 0, sizeof(*infos));
 	if (in->readUint32BE() != kInfoTag)
 		return false;
@@ -678,7 +686,7 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 		delete in;
 		return false;
 	}
-	SaveInfos infos;
+	InfoStuff infos;
 	memset(&infos, 0, sizeof(infos));
 	if (version >= kFirstThumbnailVersion) {
 		const uint32 thumbTag = in->readUint32BE();
@@ -949,73 +957,73 @@ void Sound::saveOrLoad(Serializer *s) {
 	s->sync(_musicSound, sleInt16, 35);
 }
 
-void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
+void Actor::saveOrLoad(Serializer *s) {
 	// What an older save does not hold takes its default.
 	if (s->isLoading())
-		a->initActor(-1);
-	s->sync(a->_position.x, sleInt16);
-	s->sync(a->_position.y, sleInt16);
-	s->sync(a->_heDrawOffsetX, sleInt16, 32);
-	s->sync(a->_heDrawOffsetY, sleInt16, 32);
-	s->sync(a->_drawnTop, sleInt16);
-	s->sync(a->_drawnBottom, sleInt16);
-	s->sync(a->_elevation, sleInt16);
-	s->sync(a->_actorWidth, sleUint16);
-	s->sync(a->_direction, sleUint16);
-	s->sync(a->_costumeNum, sleUint16);
-	s->sync(a->_roomNum, sleByte);
-	s->sync(a->_speechColor, sleByte);
-	s->sync(a->_speechFrequency, sleInt16, 16);
-	s->sync(a->_speechPan, sleInt16, 24);
-	s->sync(a->_speechVolume, sleInt16, 29);
-	s->sync(a->_boxScaleValue, sleUint16, 34);
-	s->sync(a->_scaleH, sleByte);
-	s->sync(a->_scaleV, sleByte);
-	s->sync(a->_charsetNum, sleByte);
-	s->sync(a->_soundList, 8, sleByte, 8, 36);
-	s->sync(a->_soundList, 32, sleByte, 37, 61);
-	s->sync(a->_soundList, 32, sleUint16, 62);
-	s->sync(a->_animVar, 8, sleUint16, 8, 40);
-	s->sync(a->_animVar, kNumAnimVariables, sleUint16, 41);
-	s->sync(a->_wantedDirection, sleUint16);
-	s->sync(a->_walkState, sleByte);
-	s->sync(a->_ignoreBoxes, sleByte);
-	s->sync(a->_forcedZPlane, sleByte);
-	s->sync(a->_initAnim, sleByte);
-	s->sync(a->_walkAnim, sleByte);
-	s->sync(a->_standAnim, sleByte);
-	s->sync(a->_talkStartAnim, sleByte);
-	s->sync(a->_talkStopAnim, sleByte);
-	s->sync(a->_walkSpeedX, sleUint16);
-	s->sync(a->_walkSpeedY, sleUint16);
-	s->sync(a->_limbState.markerCount, sleUint16);
-	s->sync(a->_limbState.soundRequest, sleByte);
-	s->sync(a->_drawIntoBackground, sleByte, 32);
-	s->sync(a->_mirrorFlip, sleByte, 32);
-	s->sync(a->_heHideLimbs, sleByte, 32);
-	s->sync(a->_colorMap, 64, sleByte, 8, 9);
-	s->sync(a->_colorMap, 256, sleByte, 10);
+		initActor(-1);
+	s->sync(_position.x, sleInt16);
+	s->sync(_position.y, sleInt16);
+	s->sync(_heDrawOffsetX, sleInt16, 32);
+	s->sync(_heDrawOffsetY, sleInt16, 32);
+	s->sync(_drawnTop, sleInt16);
+	s->sync(_drawnBottom, sleInt16);
+	s->sync(_elevation, sleInt16);
+	s->sync(_actorWidth, sleUint16);
+	s->sync(_direction, sleUint16);
+	s->sync(_costumeNum, sleUint16);
+	s->sync(_roomNum, sleByte);
+	s->sync(_speechColor, sleByte);
+	s->sync(_speechFrequency, sleInt16, 16);
+	s->sync(_speechPan, sleInt16, 24);
+	s->sync(_speechVolume, sleInt16, 29);
+	s->sync(_boxScaleValue, sleUint16, 34);
+	s->sync(_scaleH, sleByte);
+	s->sync(_scaleV, sleByte);
+	s->sync(_charsetNum, sleByte);
+	s->sync(_soundList, 8, sleByte, 8, 36);
+	s->sync(_soundList, 32, sleByte, 37, 61);
+	s->sync(_soundList, 32, sleUint16, 62);
+	s->sync(_animVar, 8, sleUint16, 8, 40);
+	s->sync(_animVar, kNumAnimVariables, sleUint16, 41);
+	s->sync(_wantedDirection, sleUint16);
+	s->sync(_walkState, sleByte);
+	s->sync(_ignoreBoxes, sleByte);
+	s->sync(_forcedZPlane, sleByte);
+	s->sync(_initAnim, sleByte);
+	s->sync(_walkAnim, sleByte);
+	s->sync(_standAnim, sleByte);
+	s->sync(_talkStartAnim, sleByte);
+	s->sync(_talkStopAnim, sleByte);
+	s->sync(_walkSpeedX, sleUint16);
+	s->sync(_walkSpeedY, sleUint16);
+	s->sync(_limbState.markerCount, sleUint16);
+	s->sync(_limbState.soundRequest, sleByte);
+	s->sync(_drawIntoBackground, sleByte, 32);
+	s->sync(_mirrorFlip, sleByte, 32);
+	s->sync(_heHideLimbs, sleByte, 32);
+	s->sync(_colorMap, 64, sleByte, 8, 9);
+	s->sync(_colorMap, 256, sleByte, 10);
 	s->placeholder(1, sleByte, 8, 9);
-	s->sync(a->_shadowKind, sleByte);
-	s->sync(a->_shown, sleByte);
-	s->sync(a->_currentAnim, sleByte);
-	s->sync(a->_animDelay, sleByte);
-	s->sync(a->_animTick, sleByte);
-	s->sync(a->_currentBox, sleByte);
-	s->sync(a->_redrawNeeded, sleByte);
-	s->sync(a->_bgRestoreNeeded, sleByte);
-	s->sync(a->_initAnimPending, sleByte);
-	s->sync(a->_heCondMask, sleUint32, 38);
-	s->sync(a->_heRenderPalette, sleUint32, 59);
-	s->sync(a->_heColorMapNum, sleUint32, 59);
-	s->sync(a->_speechOffsetY, sleInt16);
-	s->sync(a->_speechOffsetX, sleInt16);
-	s->sync(a->_noTurning, sleByte);
-	s->sync(a->_drawLayer, sleByte, 8, 57);
-	s->sync(a->_drawLayer, sleInt32, 58);
-	s->sync(a->_talkAnimScript, sleUint16);
-	s->sync(a->_walkAnimScript, sleUint16);
-	WalkPlan &w = a->_walkPlan;
+	s->sync(_shadowKind, sleByte);
+	s->sync(_shown, sleByte);
+	s->sync(_currentAnim, sleByte);
+	s->sync(_animDelay, sleByte);
+	s->sync(_animTick, sleByte);
+	s->sync(_currentBox, sleByte);
+	s->sync(_redrawNeeded, sleByte);
+	s->sync(_bgRestoreNeeded, sleByte);
+	s->sync(_initAnimPending, sleByte);
+	s->sync(_heCondMask, sleUint32, 38);
+	s->sync(_heRenderPalette, sleUint32, 59);
+	s->sync(_heColorMapNum, sleUint32, 59);
+	s->sync(_speechOffsetY, sleInt16);
+	s->sync(_speechOffsetX, sleInt16);
+	s->sync(_noTurning, sleByte);
+	s->sync(_drawLayer, sleByte, 8, 57);
+	s->sync(_drawLayer, sleInt32, 58);
+	s->sync(_talkAnimScript, sleUint16);
+	s->sync(_walkAnimScript, sleUint16);
+	WalkPlan &w = _walkPlan;
 	s->sync(w.walkTarget.x, sleInt16);
 	s->sync(w.walkTarget.y, sleInt16);
 	s->sync(w.targetBox, sleByte);
@@ -1031,24 +1039,24 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(w.fracY, sleUint16);
 	s->sync(w.pendingPoint.x, sleUint16, 42);
 	s->sync(w.pendingPoint.y, sleUint16, 42);
-	s->sync(a->_limbState.limbMode, kNumLimbs, sleByte);
-	s->sync(a->_limbState.stoppedLimbs, sleUint16);
-	s->sync(a->_limbState.stepPos, kNumLimbs, sleUint16);
-	s->sync(a->_limbState.loopStart, kNumLimbs, sleUint16);
-	s->sync(a->_limbState.loopEnd, kNumLimbs, sleUint16);
-	s->sync(a->_limbState.animNum, kNumLimbs, sleUint16);
-	s->sync(a->_limbState.jumpTableOffset, kNumLimbs, sleUint16, 65);
-	s->sync(a->_limbState.jumpTableSize, kNumLimbs, sleUint16, 65);
-	s->sync(a->_limbState.conditionTableOffset, kNumLimbs, sleUint32, 65);
+	s->sync(_limbState.limbMode, kNumLimbs, sleByte);
+	s->sync(_limbState.stoppedLimbs, sleUint16);
+	s->sync(_limbState.stepPos, kNumLimbs, sleUint16);
+	s->sync(_limbState.loopStart, kNumLimbs, sleUint16);
+	s->sync(_limbState.loopEnd, kNumLimbs, sleUint16);
+	s->sync(_limbState.animNum, kNumLimbs, sleUint16);
+	s->sync(_limbState.jumpTableOffset, kNumLimbs, sleUint16, 65);
+	s->sync(_limbState.jumpTableSize, kNumLimbs, sleUint16, 65);
+	s->sync(_limbState.conditionTableOffset, kNumLimbs, sleUint32, 65);
 
 	// Saves before version 70 kept the positions of the oldest games in
 	// pixels; those games count in units of 8 by 2.
-	if (s->isLoading() && s->version() < 70 && _game.version <= 2) {
-		a->_position.x >>= 3;
-		a->_position.y >>= 1;
-		a->_walkSpeedX >>= 3;
-		a->_walkSpeedY >>= 1;
-		a->_elevation >>= 1;
+	if (s->isLoading() && s->version() < 70 && _vm->_game.version <= 2) {
+		_position.x >>= 3;
+		_position.y >>= 1;
+		_walkSpeedX >>= 3;
+		_walkSpeedY >>= 1;
+		_elevation >>= 1;
 		if (w.walkTarget.x != -1) {
 			w.walkTarget.x >>= 3;
 			w.walkTarget.y >>= 1;
@@ -1224,7 +1232,7 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	}
 
 	for (int i = 0; i < _numActors; i++)
-		saveOrLoadActor(s, _actors[i]);
+		_actors[i]->saveOrLoad(s);
 	_sound->saveOrLoad(s);
 
 	const int savedSlots = s->version() <= 8 ? kScriptSlotsUpToVersion8
@@ -1736,7 +1744,7 @@ Graphics::Surface *KlermEngine::loadThumbnailFromSlot(int slot) {
 	return thumb;
 }
 
-bool KlermEngine::loadInfosFromSlot(int slot, SaveInfos *infos) {
+bool KlermEngine::loadInfosFromSlot(int slot, InfoStuff *infos) {
 	uint32 version;
 	Common::InSaveFile *in = openSaveAfterHeader(_system, makeSavegameName(slot, false), kFirstInfoVersion, &version);
 	if (!in)

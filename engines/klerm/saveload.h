@@ -31,9 +31,17 @@ const uint32 kThumbnailTag = MKTAG('T', 'H', 'M', 'B');
 // Some old saves carry the tag the wrong way round.
 const uint32 kThumbnailTagReversed = MKTAG('B', 'M', 'H', 'T');
 
+// The header at the start of a save, as it stands in the file.
+struct SaveGameHeader {
+	uint32 tag;
+	uint32 size;
+	uint32 version;
+	char description[kSaveDescriptionSize];
+};
+
 // The "INFO" section of a save: when it was saved and how long it had been
 // played.
-struct SaveInfos {
+struct InfoStuff {
 	// Day in bits 24-31, month in bits 16-23, year in bits 0-15.
 	uint32 date;
 	// Hour in bits 8-15, minute in bits 0-7.

@@ -123,8 +123,6 @@ const IgnoredActorWalk kIgnoredActorWalks[] = {
 const int kFarDistance = 255;
 // The pixels of one position unit of versions 0 to 2.
 const int kOldUnitWidth = 8, kOldUnitHeight = 2;
-// The longest string o5_getStringWidth measures.
-const int kMaxMeasuredString = 1024;
 
 } // End of anonymous namespace
 
@@ -157,12 +155,13 @@ void KlermEngine_v5::o5_getStringWidth() {
 	if (!ptr)
 		error("Assertion failed ptr");
 	// A script may have written over the string's terminator: the width is
-	// measured on a copy that has one.
-	byte text[kMaxMeasuredString + 1];
-	const uint32 size = MIN<uint32>(getResourceSize(rtString, string), kMaxMeasuredString);
-	memcpy(text, ptr, size);
+	// measured on a copy of the whole string that has one.
+	const uint32 size = getResourceSize(rtString, string);
+	Common::Array<byte> text;
+	text.resize(size + 1);
+	memcpy(text.begin(), ptr, size);
 	text[size] = 0;
-	setResult(_charsetRenderer->getStringWidth(0, text));
+	setResult(_charsetRenderer->getStringWidth(0, text.begin()));
 }
 
 void KlermEngine_v5::o5_pickupObjectOld() {
@@ -915,7 +914,8 @@ void KlermEngine_v5::fetchScalesAndColorRange(int *rgb, int &start, int &end) {
 void KlermEngine_v5::o5_roomOps() {
 	int a = 0, b = 0;
 	// Version 3 (but on the PC-Engine) writes two operands before every
-	// sub-opcode; the operations of one or two operands take them.
+	// sub-opcode; the operations of one or two operands take them, those of
+	// more read the rest after the sub-opcode.
 	const bool operandsFirst = _game.version == 3 && _game.platform != Common::kPlatformPCEngine;
 	if (operandsFirst) {
 		a = fetchWordOrVariable(0x80);
@@ -980,7 +980,8 @@ void KlermEngine_v5::o5_roomOps() {
 		break;
 	}
 	case kRoomOpEffect:
-		a = fetchWordOrVariable(0x80);
+		if (!operandsFirst)
+			a = fetchWordOrVariable(0x80);
 		if (isUnhandledTownsEffect(a)) {
 			debug(0, "o5_roomOps: unhandled FM-TOWNS fadeEffect %d", a);
 			break;
@@ -994,8 +995,10 @@ void KlermEngine_v5::o5_roomOps() {
 		break;
 	}
 	case kRoomOpColorCycleDelay:
-		a = fetchByteOrVariable(0x80);
-		b = fetchByteOrVariable(0x40);
+		if (!operandsFirst) {
+			a = fetchByteOrVariable(0x80);
+			b = fetchByteOrVariable(0x40);
+		}
 		checkRange(1, a, kNumColorCycles, "o5_roomOps: 16: color cycle");
 		_colorCycles[a - 1].delay = b ? 16384 / (b * kCycleDelayJiffies) : 0;
 		break;
@@ -1030,8 +1033,10 @@ void KlermEngine_v5::o5_roomOps() {
 	case kRoomOpSaveLoad:
 		// The game's own save request: one slot of its own, kept apart
 		// from the player's saves.
-		a = fetchByteOrVariable(0x80);
-		fetchByteOrVariable(0x40);
+		if (!operandsFirst) {
+			a = fetchByteOrVariable(0x80);
+			fetchByteOrVariable(0x40);
+		}
 		_saveLoadRequest = a;
 		_saveLoadSlot = kScriptSaveSlot;
 		_saveLoadTemporary = true;

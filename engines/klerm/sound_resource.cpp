@@ -208,7 +208,7 @@ int KlermEngine::readSoundResource(int index) {
 	const uint32 fileSize = f.size();
 	if (fileSize < start || fileSize - start < 16) {
 		warning("Sound %d lies past the end of its file", index);
-		_res->roomoffs[rtSound][index] = kNoRoomOffset;
+		_res->roomOffset[rtSound][index] = kNoRoomOffset;
 		return 0;
 	}
 	f.readUint32BE();
@@ -221,21 +221,21 @@ int KlermEngine::readSoundResource(int index) {
 	auto store = [&](uint32 from, uint32 size) -> int {
 		if (from > room || size > room - from) {
 			warning("Sound %d runs past the end of its file", index);
-			_res->roomoffs[rtSound][index] = kNoRoomOffset;
+			_res->roomOffset[rtSound][index] = kNoRoomOffset;
 			return 0;
 		}
 		f.seek(start + from, SEEK_SET);
 		byte *ptr = _res->createResource(rtSound, index, size);
 		if (f.read(ptr, size) != size) {
 			_res->nukeResource(rtSound, index);
-			_res->roomoffs[rtSound][index] = kNoRoomOffset;
+			_res->roomOffset[rtSound][index] = kNoRoomOffset;
 			warning("Sound %d could not be read", index);
 			return 0;
 		}
 		return 1;
 	};
 	auto absent = [&]() {
-		_res->roomoffs[rtSound][index] = kNoRoomOffset;
+		_res->roomOffset[rtSound][index] = kNoRoomOffset;
 		return 0;
 	};
 
@@ -352,7 +352,7 @@ int KlermEngine::readSoundResourceSmallHeader(int index) {
 	const uint32 fileSize = f.size();
 	const uint32 start = f.pos();
 	auto absent = [&]() {
-		_res->roomoffs[rtSound][index] = kNoRoomOffset;
+		_res->roomOffset[rtSound][index] = kNoRoomOffset;
 		return 0;
 	};
 	if (start > fileSize || fileSize - start < 6)

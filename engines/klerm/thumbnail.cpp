@@ -18,9 +18,10 @@ namespace {
 
 // The black picture of a screen that cannot be grabbed.
 const int kBlankThumbnailWidth = 160, kBlankThumbnailHeight = 120;
-// No save writes a larger picture; a header asking for more is not trusted
-// with the memory.
-const int kMaxThumbnailSide = 1024;
+// A surface's pitch is 16 bits, so a side must stay below 32768; a header
+// asking for more than 64 MB of pixels is not trusted with the memory.
+const int kMaxThumbnailSide = 32767;
+const uint32 kMaxThumbnailBytes = 64 * 1024 * 1024;
 
 // A byte past the end of the file reads as 0.
 byte readByteOrZero(Common::SeekableReadStream *in) {
@@ -88,16 +89,24 @@ Graphics::Surface *KlermEngine::loadThumbnail(Common::SeekableReadStream *in) {
 		skipBlockRest(in, size, kThumbnailHeadSize);
 		return 0;
 	}
-	if (width > kMaxThumbnailSide || height > kMaxThumbnailSide) {
+	if (width > kMaxThumbnailSide || height > kMaxThumbnailSide || (uint32)width * height * 2 > kMaxThumbnailBytes) {
 		warning("Thumbnail of %d x %d pixels is not loaded", width, height);
 		return 0;
 	}
 
 	Graphics::Surface *thumb = new Graphics::Surface();
 	thumb->create(width, height, 2);
+	// Past the file's end every pixel reads as 0, black: a cut block of a
+	// large picture is not read pixel by pixel from nothing.
+	const uint16 black = (uint16)_system->RGBToColor(0, 0, 0);
+	int64 stored = ((int64)in->size() - in->pos() + 1) / 2;
 	for (int y = 0; y < height; y++) {
 		uint16 *row = (uint16 *)thumb->getBasePtr(0, y);
 		for (int x = 0; x < width; x++) {
+			if (stored-- <= 0) {
+				row[x] = black;
+				continue;
+			}
 			const uint16 v = readUint16OrZero(in);
 			// Each 5-6-5 field moved to the top of its byte.
 			row[x] = _system->RGBToColor((v >> 8) & 0xF8, (v >> 3) & 0xFC, (v << 3) & 0xF8);

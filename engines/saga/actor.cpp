@@ -115,8 +115,8 @@ int sortKey(const GameObjectEntry *record, bool iso) {
 
 Actor::Actor(SagaEngine *vm)
 	: _vm(vm), _resContext(0), _actorCount(0), _actorList(0), _objectCount(0), _objectList(0), _tickAccumulator(0),
-	  _cameraActor(0), _protagonist(0), _actionRate(kActorActionRate), _leaderState(0), _pursuerArmed(true),
-	  _pathCells(0), _cellColumns(0), _cellRows(0), _cellStride(0), _numBarriers(0) {
+	  _cameraActor(0), _protagonist(0), _actionRate(kActorActionRate), _leaderState(0), _leaderStateCount(0),
+	  _pursuerArmed(true), _pathCells(0), _cellColumns(0), _cellRows(0), _cellStride(0), _numBarriers(0) {
 	debug(9, "Actor::Actor()");
 	const DisplayLayout &layout = _vm->getDisplayInfo();
 	_cellColumns = layout.logicalWidth;
@@ -778,15 +778,15 @@ void Actor::updateActorsScene(int entrance) {
 void Actor::setLeaderState(int state) {
 	_leaderState = state;
 	// A state the chapter did not bring keeps the frames the leader has.
-	if (_vm->getGameType() == kGameTypeFirst || !_protagonist || _leaderStates.empty())
+	if (_vm->getGameType() == kGameTypeFirst || !_protagonist || _leaderStateCount == 0)
 		return;
-	if (state < 0 || state >= (int)_leaderStates.size()) {
-		warning("Actor::setProtagState wrong state %d of %d", state, (int)_leaderStates.size());
+	if (state < 0 || state >= _leaderStateCount) {
+		warning("Actor::setProtagState wrong state %d of %d", state, _leaderStateCount);
 		return;
 	}
-	_protagonist->_frameSets = &_leaderStates[state];
+	_protagonist->_frameSets = &_leaderStateFrames[state];
 	// Frame types count on from the state, as far as the states go.
-	_protagonist->_frameSetCount = (int32)_leaderStates.size() - state;
+	_protagonist->_frameSetCount = _leaderStateCount - state;
 }
 
 void Actor::cmActorWalkTo(int argc, const char **argv) {

@@ -282,7 +282,7 @@ public:
 	void loadActorList(int protagonistIndex, int actorCount, int actorsResourceId, int leaderStateCount,
 		int leaderStatesResourceId);
 	void loadObjList(int objectCount, int objectsResourceId);
-	int leaderStateCount() const { return (int)_leaderStates.size(); }
+	int leaderStateCount() const { return _leaderStateCount; }
 	StringList _objectNames;
 	StringList &actorNames() { return _actorNames; }
 
@@ -364,7 +364,8 @@ private:
 	int _actionRate;
 	StringList _actorNames;
 	int _leaderState;
-	Common::Array<FrameSet> _leaderStates;
+	Common::Array<FrameSet> _leaderStateFrames;
+	int32 _leaderStateCount;
 	bool _pursuerArmed;
 	ActiveSpeech _speech;
 	void layOutSpeechText();

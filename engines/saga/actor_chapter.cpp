@@ -124,7 +124,8 @@ void Actor::loadActorList(int protagonistIndex, int actorCount, int actorsResour
 
 	// A chapter that brings no leader states leaves its protagonist none of
 	// the last chapter's to take.
-	_leaderStates.clear();
+	_leaderStateFrames.clear();
+	_leaderStateCount = 0;
 	if (leaderStatesResourceId == 0)
 		return;
 	_vm->_resource->loadResource(_resContext, leaderStatesResourceId, resource, length);
@@ -134,18 +135,19 @@ void Actor::loadActorList(int protagonistIndex, int actorCount, int actorsResour
 		warning("Actor::loadActorList %d leader states in %d bytes", leaderStateCount, (int)length);
 		count = length / kLeaderStateLength;
 	}
-	_leaderStates.resize(count);
+	_leaderStateFrames.resize(count);
+	_leaderStateCount = (int32)count;
 	MemoryReadStreamEndian statesS(resource, (uint32)length, false);
-	for (FrameSet &state : _leaderStates) {
+	for (FrameSet &state : _leaderStateFrames) {
 		for (FrameRange &range : state.directions) {
 			range.frameIndex = statesS.readUint16();
 			range.frameCount = statesS.readUint16();
 		}
 	}
 	free(resource);
-	if (!_leaderStates.empty()) {
-		_protagonist->_frameSets = &_leaderStates[0];
-		_protagonist->_frameSetCount = (int32)_leaderStates.size();
+	if (_leaderStateCount > 0) {
+		_protagonist->_frameSets = &_leaderStateFrames[0];
+		_protagonist->_frameSetCount = _leaderStateCount;
 	}
 }
 

@@ -62,6 +62,7 @@ Interface::Interface(SagaEngine *vm)
 	_numberInputString[0] = 0;
 	_textInputString[0] = 0;
 	memset(_inventory, 0, sizeof(_inventory));
+	initReplies();
 	initDialogs();
 	initConverse();
 	initMainPanel();

@@ -66,7 +66,7 @@ enum ButtonTypes {
 	kPanelAllButtons = 0xFFFFF
 };
 
-struct PanelButton {
+struct ButtonRecord {
 	int type;
 	int xOffset, yOffset;
 	int width, height;
@@ -78,25 +78,25 @@ struct PanelButton {
 
 // A panel of buttons at a place on the screen, with a picture of its own
 // for the option dialog.
-struct InterfacePanel {
+struct PanelRecord {
 	int x, y;
 	int width, height;
 	byte *image;
 	int imageWidth, imageHeight;
-	PanelButton *currentButton;
+	ButtonRecord *currentButton;
 	int buttonsCount;
-	PanelButton *buttons;
+	ButtonRecord *buttons;
 
-	InterfacePanel() : x(0), y(0), width(0), height(0), image(0), imageWidth(0), imageHeight(0), currentButton(0),
+	PanelRecord() : x(0), y(0), width(0), height(0), image(0), imageWidth(0), imageHeight(0), currentButton(0),
 		buttonsCount(0), buttons(0) {}
 	void getRect(Common::Rect &rect) const { rect = Common::Rect(x, y, x + width, y + height); }
-	void calcPanelButtonRect(const PanelButton *button, Common::Rect &rect) const {
+	void calcPanelButtonRect(const ButtonRecord *button, Common::Rect &rect) const {
 		rect.left = (int16)(x + button->xOffset);
 		rect.top = (int16)(y + button->yOffset);
 		rect.right = (int16)(rect.left + button->width);
 		rect.bottom = (int16)(rect.top + button->height);
 	}
-	PanelButton *hitTest(const Common::Point &mousePoint, int buttonTypes) {
+	ButtonRecord *hitTest(const Common::Point &mousePoint, int buttonTypes) {
 		for (int i = 0; i < buttonsCount; ++i) {
 			if (!(buttons[i].type & buttonTypes))
 				continue;
@@ -158,8 +158,12 @@ public:
 	int fadeMode() const { return _fadeMode; }
 	// One key press; true when the interface took it.
 	bool onKey(int ascii);
-	// The option, save, quit and load dialogs, drawn over the room.
+	// The option, save, quit and load dialogs, drawn over the room: the
+	// option panel under each of the other three.
 	void drawOptionPanel();
+	void drawQuitPanel();
+	void drawLoadPanel();
+	void drawSavePanel();
 	bool isDialogMode() const {
 		return _currentMode == kPanelOption || _currentMode == kPanelSave || _currentMode == kPanelQuit ||
 			_currentMode == kPanelLoad;
@@ -190,8 +194,8 @@ public:
 	const char *numberInputText() const { return _numberInputString; }
 	const char *saveNameText() const { return _textInputString; }
 	int optionSaveFileTitleNumber() const { return _optionSaveFileTitleNumber; }
-	const InterfacePanel &optionPanel() const { return _optionPanel; }
-	const InterfacePanel &savePanel() const { return _savePanel; }
+	const PanelRecord &optionPanel() const { return _optionPanel; }
+	const PanelRecord &savePanel() const { return _savePanel; }
 	void setSaveReminder(int state) { _reminderState = state; }
 
 	// The replies a script offers; true when one could not be added whole.
@@ -221,11 +225,11 @@ public:
 	void drawMainPanel();
 	void drawInventory();
 	void setVerbHighlight(int verb, int state);
-	const PanelButton *verbButton(int verb) const;
+	const ButtonRecord *verbButton(int verb) const;
 	// The inventory cell under the point, or null.
-	const PanelButton *inventoryCellAt(const Common::Point &point);
+	const ButtonRecord *inventoryCellAt(const Common::Point &point);
 	bool isMainPanelUp() const { return _mainPanelUp; }
-	const InterfacePanel &mainPanel() const { return _mainPanel; }
+	const PanelRecord &mainPanel() const { return _mainPanel; }
 
 	// The objects the protagonist carries, the newest first.
 	void addItem(uint16 objectId);
@@ -245,9 +249,11 @@ public:
 	void restoreItems(const uint16 *items, int count);
 
 private:
-	void loadPanelImage(InterfacePanel &panel, int resourceId);
+	void loadPanelImage(PanelRecord &panel, int resourceId);
 	void initDialogs();
 	void initConverse();
+	// Every reply line starts with no text, so clearing frees nothing.
+	void initReplies();
 	void initMainPanel();
 	void skipSpeechOrIntro();
 	void numberInputKey(int ascii);
@@ -262,22 +268,22 @@ private:
 	void mainPanelMouseMoved(const Common::Point &mousePoint);
 	void mainPanelClicked(const Common::Point &mousePoint);
 	bool mainPanelKey(int ascii);
-	void drawPanelImage(Surface &surface, const InterfacePanel &panel);
-	void drawArrow(Surface &surface, InterfacePanel &panel, const PanelButton &arrow);
-	void drawVerbButton(Surface &surface, const PanelButton *button);
+	void drawPanelImage(Surface &surface, const PanelRecord &panel);
+	void drawArrow(Surface &surface, PanelRecord &panel, const ButtonRecord &arrow);
+	void drawVerbButton(Surface &surface, const ButtonRecord *button);
 	void repliesMouseMoved(const Common::Point &mousePoint);
 	void repliesClicked(const Common::Point &mousePoint);
 	bool converseKey(int ascii);
 	void optionPanelClicked(const Common::Point &mousePoint);
 	void optionPanelMouseMoved(const Common::Point &mousePoint);
-	void dialogMouseMoved(InterfacePanel &panel, const Common::Point &mousePoint, int buttonTypes);
-	void dialogClicked(InterfacePanel &panel, const Common::Point &mousePoint, int buttonTypes);
-	void releaseButton(PanelButton *button);
-	void optionReleased(PanelButton *button);
-	void saveReleased(PanelButton *button);
-	void quitReleased(PanelButton *button);
-	void loadReleased(PanelButton *button);
-	bool pressDialogKey(InterfacePanel &panel, int ascii, int buttonTypes);
+	void dialogMouseMoved(PanelRecord &panel, const Common::Point &mousePoint, int buttonTypes);
+	void dialogClicked(PanelRecord &panel, const Common::Point &mousePoint, int buttonTypes);
+	void releaseButton(ButtonRecord *button);
+	void optionReleased(ButtonRecord *button);
+	void saveReleased(ButtonRecord *button);
+	void quitReleased(ButtonRecord *button);
+	void loadReleased(ButtonRecord *button);
+	bool pressDialogKey(PanelRecord &panel, int ascii, int buttonTypes);
 	bool editName(int ascii);
 	void placeListSlider();
 	void fitSaveListToItsLines();
@@ -285,11 +291,11 @@ private:
 	void optionPanelWheel(int direction);
 	int saveListLines() const;
 	bool saveLineSelected() const;
-	void drawDialogPanel(InterfacePanel &panel, int textType);
-	void drawLabelButton(Surface &surface, InterfacePanel &panel, PanelButton *button);
-	void drawLabel(Surface &surface, InterfacePanel &panel, PanelButton *button);
-	void drawNameField(Surface &surface, InterfacePanel &panel, PanelButton *button);
-	const char *buttonLabel(const PanelButton *button) const;
+	void drawDialogPanel(PanelRecord &panel, int textType);
+	void drawLabelButton(Surface &surface, PanelRecord &panel, ButtonRecord *button);
+	void drawLabel(Surface &surface, PanelRecord &panel, ButtonRecord *button);
+	void drawNameField(Surface &surface, PanelRecord &panel, ButtonRecord *button);
+	const char *buttonLabel(const ButtonRecord *button) const;
 	int dialogFontId() const;
 
 	SagaEngine *_vm;
@@ -307,10 +313,10 @@ private:
 	int _inventoryPos;
 	int _reminderState;
 
-	InterfacePanel _optionPanel, _quitPanel, _loadPanel, _savePanel;
-	PanelButton *_optionSaveFileSlider;
-	PanelButton *_optionSaveFilePanel;
-	PanelButton *_saveEdit;
+	PanelRecord _optionPanel, _quitPanel, _loadPanel, _savePanel;
+	ButtonRecord *_optionSaveFileSlider;
+	ButtonRecord *_optionSaveFilePanel;
+	ButtonRecord *_saveEdit;
 	int _visibleSaveLines;
 	bool _saveFailed;
 	int _optionSaveFileTop;
@@ -329,15 +335,15 @@ private:
 	bool _mapFading;
 	PalEntry _keptPalette[256];
 
-	InterfacePanel _mainPanel;
-	PanelButton *_verbButtons[kVerbButtonsCount];
-	PanelButton *_inventoryUpButton;
-	PanelButton *_inventoryDownButton;
+	PanelRecord _mainPanel;
+	ButtonRecord *_verbButtons[kVerbButtonsCount];
+	ButtonRecord *_inventoryUpButton;
+	ButtonRecord *_inventoryDownButton;
 	SpriteSet *_mainPanelSprites;
 	Common::Rect _saveReminderRect;
 	int _saveReminderSprites[2];
 
-	InterfacePanel _conversePanel;
+	PanelRecord _conversePanel;
 	ConverseText _converseText[kConverseMaxTextLines];
 	int _converseTextCount;
 	int _converseReplyCount;

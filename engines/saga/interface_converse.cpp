@@ -18,7 +18,7 @@ namespace Saga {
 
 namespace {
 
-PanelButton kFirstGameConverseButtons[] = {
+ButtonRecord kFirstGameConverseButtons[] = {
 	{ kPanelButtonConverseText, 52, 6, 196, 10, 0, '1', 0, 0, 0, 0 },
 	{ kPanelButtonConverseText, 52, 16, 196, 10, 1, '2', 0, 0, 0, 0 },
 	{ kPanelButtonConverseText, 52, 26, 196, 10, 2, '3', 0, 0, 0, 0 },
@@ -29,7 +29,7 @@ PanelButton kFirstGameConverseButtons[] = {
 
 // The second game's data gives its conversation panel no usable lines:
 // four lines of its own, as wide as its first game's and twice as high.
-PanelButton kSecondGameConverseButtons[] = {
+ButtonRecord kSecondGameConverseButtons[] = {
 	{ kPanelButtonConverseText, 117, 18, 392, 20, 0, '1', 0, 0, 0, 0 },
 	{ kPanelButtonConverseText, 117, 38, 392, 20, 1, '2', 0, 0, 0, 0 },
 	{ kPanelButtonConverseText, 117, 58, 392, 20, 2, '3', 0, 0, 0, 0 },
@@ -40,7 +40,7 @@ PanelButton kSecondGameConverseButtons[] = {
 
 struct ConverseLayout {
 	int x, y;
-	PanelButton *buttons;
+	ButtonRecord *buttons;
 	int maxLineWidth, lineHeight, visibleLines;
 };
 
@@ -76,10 +76,13 @@ void Interface::initConverse() {
 	_converseMaxLineWidth = layout.maxLineWidth;
 	_converseLineHeight = layout.lineHeight;
 	_converseVisibleLines = layout.visibleLines;
+	loadPanelImage(_conversePanel, _vm->getResourceDescription()->conversationPanelImage);
+}
+
+void Interface::initReplies() {
 	for (ConverseText &line : _converseText)
 		line.text = 0;
 	clearReplies();
-	loadPanelImage(_conversePanel, _vm->getResourceDescription()->conversationPanelImage);
 }
 
 void Interface::clearReplies() {
@@ -181,7 +184,7 @@ void Interface::repliesMouseMoved(const Common::Point &mousePoint) {
 		_conversePanel.buttons[kUpArrow].state = 0;
 		_conversePanel.buttons[kDownArrow].state = 0;
 	}
-	PanelButton *button = _conversePanel.hitTest(mousePoint, kPanelAllButtons);
+	ButtonRecord *button = _conversePanel.hitTest(mousePoint, kPanelAllButtons);
 	const bool hadHotButton = _conversePanel.currentButton != 0;
 	_conversePanel.currentButton = button;
 	if (!button) {
@@ -201,7 +204,7 @@ void Interface::repliesMouseMoved(const Common::Point &mousePoint) {
 }
 
 void Interface::repliesClicked(const Common::Point &mousePoint) {
-	PanelButton *button = _conversePanel.hitTest(mousePoint, kPanelAllButtons);
+	ButtonRecord *button = _conversePanel.hitTest(mousePoint, kPanelAllButtons);
 	_conversePanel.currentButton = button;
 	if (!button)
 		return;
@@ -236,7 +239,7 @@ void Interface::drawConversePanel() {
 	drawPanelImage(surface, _conversePanel);
 	Font *font = _vm->_font;
 	const int fontId = font->fontIdFor(kKnownFontSmall);
-	PanelButton &first = _conversePanel.buttons[0];
+	ButtonRecord &first = _conversePanel.buttons[0];
 	Common::Rect column(_conversePanel.x + first.xOffset, _conversePanel.y + first.yOffset,
 		_conversePanel.x + first.xOffset + kBulletWidth,
 		_conversePanel.y + first.yOffset + _converseVisibleLines * _converseLineHeight);

@@ -19,7 +19,7 @@ namespace {
 
 const int kNoKey = '-';
 
-PanelButton kFirstGameMainButtons[] = {
+ButtonRecord kFirstGameMainButtons[] = {
 	{ kPanelButtonVerb, 52, 4, 57, 10, 3, 'w', 0, 0, 1, 0 },
 	{ kPanelButtonVerb, 52, 15, 57, 10, 2, 'l', 0, 2, 3, 0 },
 	{ kPanelButtonVerb, 52, 26, 57, 10, 1, 'p', 0, 4, 5, 0 },
@@ -40,7 +40,7 @@ PanelButton kFirstGameMainButtons[] = {
 	{ kPanelButtonInventory, 277, 27, 27, 18, 7, kNoKey, 0, 0, 0, 0 },
 };
 
-PanelButton kSecondGameMainButtons[] = {
+ButtonRecord kSecondGameMainButtons[] = {
 	{ kPanelButtonVerb, 106, 12, 114, 30, 3, 'w', 0, 0, 1, 0 },
 	{ kPanelButtonVerb, 106, 44, 114, 30, 4, 'l', 0, 2, 3, 0 },
 	{ kPanelButtonVerb, 106, 76, 114, 30, 5, 'k', 0, 4, 5, 0 },
@@ -63,7 +63,7 @@ PanelButton kSecondGameMainButtons[] = {
 
 struct MainLayout {
 	int x, y;
-	PanelButton *buttons;
+	ButtonRecord *buttons;
 	int upIndex, downIndex;
 	Common::Rect saveReminder;
 	int reminderSprites[2];
@@ -94,10 +94,10 @@ void Interface::initMainPanel() {
 	_mainPanel.buttons = layout.buttons;
 	_mainPanel.buttonsCount = kMainButtonsCount;
 	_mainPanel.zeroAllButtonState();
-	for (PanelButton *&button : _verbButtons)
+	for (ButtonRecord *&button : _verbButtons)
 		button = 0;
 	for (int i = 0; i < _mainPanel.buttonsCount; ++i) {
-		PanelButton &button = _mainPanel.buttons[i];
+		ButtonRecord &button = _mainPanel.buttons[i];
 		if (button.type == kPanelButtonVerb && button.id >= 0 && button.id < kVerbButtonsCount)
 			_verbButtons[button.id] = &button;
 	}
@@ -112,7 +112,7 @@ void Interface::initMainPanel() {
 	_vm->_sprite->loadList(_vm->getResourceDescription()->mainPanelSprites, *_mainPanelSprites);
 }
 
-const PanelButton *Interface::verbButton(int verb) const {
+const ButtonRecord *Interface::verbButton(int verb) const {
 	if (verb > kVerbButtonsCount - 1)
 		error("Interface::getPanelButtonByVerbType wrong verb");
 	return verb >= 0 ? _verbButtons[verb] : 0;
@@ -121,7 +121,7 @@ const PanelButton *Interface::verbButton(int verb) const {
 void Interface::setVerbHighlight(int verb, int state) {
 	if (verb > kVerbButtonsCount - 1)
 		error("Interface::getPanelButtonByVerbType wrong verb");
-	PanelButton *button = verb >= 0 ? _verbButtons[verb] : 0;
+	ButtonRecord *button = verb >= 0 ? _verbButtons[verb] : 0;
 	if (!button)
 		return;
 	if (state == 2)
@@ -130,12 +130,12 @@ void Interface::setVerbHighlight(int verb, int state) {
 	redraw();
 }
 
-const PanelButton *Interface::inventoryCellAt(const Common::Point &point) {
+const ButtonRecord *Interface::inventoryCellAt(const Common::Point &point) {
 	return _mainPanel.hitTest(point, kPanelButtonInventory);
 }
 
 void Interface::mainPanelMouseMoved(const Common::Point &mousePoint) {
-	PanelButton *verb = _mainPanel.hitTest(mousePoint, kPanelButtonVerb);
+	ButtonRecord *verb = _mainPanel.hitTest(mousePoint, kPanelButtonVerb);
 	if (_mainPanel.currentButton && _mainPanel.currentButton != verb &&
 			_mainPanel.currentButton->type == kPanelButtonVerb)
 		setVerbHighlight(_mainPanel.currentButton->id, 0);
@@ -150,7 +150,7 @@ void Interface::mainPanelMouseMoved(const Common::Point &mousePoint) {
 		_inventoryUpButton->state = 0;
 		_inventoryDownButton->state = 0;
 	}
-	PanelButton *button = _mainPanel.hitTest(mousePoint, kPanelAllButtons);
+	ButtonRecord *button = _mainPanel.hitTest(mousePoint, kPanelAllButtons);
 	if (button && button->type == kPanelButtonArrow) {
 		if (button->state == 1)
 			scrollItems(button->id);
@@ -166,7 +166,7 @@ void Interface::mainPanelMouseMoved(const Common::Point &mousePoint) {
 }
 
 void Interface::mainPanelClicked(const Common::Point &mousePoint) {
-	PanelButton *button = _mainPanel.hitTest(mousePoint, kPanelAllButtons);
+	ButtonRecord *button = _mainPanel.hitTest(mousePoint, kPanelAllButtons);
 	if (!button) {
 		if (_reminderState > 0 && _saveReminderRect.contains(mousePoint))
 			setMode(kPanelOption);
@@ -197,7 +197,7 @@ void Interface::mainPanelClicked(const Common::Point &mousePoint) {
 
 bool Interface::mainPanelKey(int ascii) {
 	for (int i = 0; i < _mainPanel.buttonsCount; ++i) {
-		PanelButton &button = _mainPanel.buttons[i];
+		ButtonRecord &button = _mainPanel.buttons[i];
 		if (button.ascii != ascii)
 			continue;
 		if (button.type == kPanelButtonVerb)
@@ -209,7 +209,7 @@ bool Interface::mainPanelKey(int ascii) {
 	return false;
 }
 
-void Interface::drawArrow(Surface &surface, InterfacePanel &panel, const PanelButton &arrow) {
+void Interface::drawArrow(Surface &surface, PanelRecord &panel, const ButtonRecord &arrow) {
 	const bool hot = panel.currentButton == &arrow;
 	const int sprite = hot ? (arrow.state == 1 ? arrow.downSpriteNumber : arrow.overSpriteNumber) : arrow.upSpriteNumber;
 	const SpriteSet &arrows = *_vm->_sprite->_arrowSet;
@@ -218,10 +218,10 @@ void Interface::drawArrow(Surface &surface, InterfacePanel &panel, const PanelBu
 			Common::Point(panel.x + arrow.xOffset, panel.y + arrow.yOffset), 256);
 }
 
-void Interface::drawVerbButton(Surface &surface, const PanelButton *button) {
+void Interface::drawVerbButton(Surface &surface, const ButtonRecord *button) {
 	Script *script = _vm->_script;
-	const PanelButton *active = verbButton(script->_activeVerb);
-	const PanelButton *right = verbButton(script->_rightVerb);
+	const ButtonRecord *active = verbButton(script->_activeVerb);
+	const ButtonRecord *right = verbButton(script->_rightVerb);
 	const bool lit = button->state != 0 || button == right;
 	const int sprite = button == active ? button->downSpriteNumber : button->upSpriteNumber;
 	if (sprite >= 0 && sprite < _mainPanelSprites->count)
@@ -252,7 +252,7 @@ void Interface::drawVerbButton(Surface &surface, const PanelButton *button) {
 	}
 }
 
-void Interface::drawPanelImage(Surface &surface, const InterfacePanel &panel) {
+void Interface::drawPanelImage(Surface &surface, const PanelRecord &panel) {
 	if (!panel.image)
 		return;
 	const Common::Rect rect(panel.x, panel.y, panel.x + panel.imageWidth, panel.y + panel.imageHeight);
@@ -279,7 +279,7 @@ void Interface::drawInventory() {
 		drawArrow(surface, _mainPanel, *_inventoryDownButton);
 	int item = _inventoryStart;
 	for (int i = 0; i < _mainPanel.buttonsCount; ++i) {
-		PanelButton &cell = _mainPanel.buttons[i];
+		ButtonRecord &cell = _mainPanel.buttons[i];
 		if (cell.type != kPanelButtonInventory)
 			continue;
 		Common::Rect rect;

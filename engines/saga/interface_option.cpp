@@ -21,7 +21,7 @@ namespace {
 const int kNoKey = '-';
 
 // The first game's dialogs, placed from their panel's origin.
-PanelButton kFirstGameOptionButtons[] = {
+ButtonRecord kFirstGameOptionButtons[] = {
 	{ kPanelButtonOptionSlider, 284, 19, 13, 75, 0, kNoKey, 0, 0, 0, 0 },
 	{ kPanelButtonOption, 113, 18, 45, 17, 21, 'r', 0, 0, 0, 0 },
 	{ kPanelButtonOption, 113, 37, 45, 17, 22, 'm', 0, 0, 0, 0 },
@@ -38,25 +38,25 @@ PanelButton kFirstGameOptionButtons[] = {
 	{ kPanelButtonOptionText, 69, 60, 0, 0, 23, kNoKey, 0, 0, 0, 0 },
 };
 
-PanelButton kFirstGameQuitButtons[] = {
+ButtonRecord kFirstGameQuitButtons[] = {
 	{ kPanelButtonQuit, 11, 17, 60, 16, 25, 'q', 0, 0, 0, 0 },
 	{ kPanelButtonQuit, 121, 17, 60, 16, 24, 'c', 0, 0, 0, 0 },
 	{ kPanelButtonQuitText, -1, 5, 0, 0, 39, kNoKey, 0, 0, 0, 0 },
 };
 
-PanelButton kFirstGameLoadButtons[] = {
+ButtonRecord kFirstGameLoadButtons[] = {
 	{ kPanelButtonLoad, 101, 19, 60, 16, 26, 'o', 0, 0, 0, 0 },
 	{ kPanelButtonLoadText, -1, 5, 0, 0, 40, kNoKey, 0, 0, 0, 0 },
 };
 
-PanelButton kFirstGameSaveButtons[] = {
+ButtonRecord kFirstGameSaveButtons[] = {
 	{ kPanelButtonSave, 11, 37, 60, 16, 19, 's', 0, 0, 0, 0 },
 	{ kPanelButtonSave, 101, 37, 60, 16, 24, 'c', 0, 0, 0, 0 },
 	{ kPanelButtonSaveEdit, 26, 17, 119, 17, 0, kNoKey, 0, 0, 0, 0 },
 	{ kPanelButtonSaveText, -1, 5, 0, 0, 41, kNoKey, 0, 0, 0, 0 },
 };
 
-PanelButton kSecondGameOptionButtons[] = {
+ButtonRecord kSecondGameOptionButtons[] = {
 	{ kPanelButtonOptionText, 28, 36, 0, 0, 21, kNoKey, 0, 0, 0, 0 },
 	{ kPanelButtonOptionText, 60, 61, 0, 0, 22, kNoKey, 0, 0, 0, 0 },
 	{ kPanelButtonOptionText, 60, 86, 0, 0, 23, kNoKey, 0, 0, 0, 0 },
@@ -73,7 +73,7 @@ PanelButton kSecondGameOptionButtons[] = {
 	{ kPanelButtonOptionSlider, 401, 30, 13, 122, 0, kNoKey, 0, 0, 0, 0 },
 };
 
-PanelButton kSecondGameQuitButtons[] = {
+ButtonRecord kSecondGameQuitButtons[] = {
 	{ kPanelButtonQuit, 25, 80, 80, 25, 25, 'q', 0, 0, 0, 0 },
 	{ kPanelButtonQuit, 155, 80, 80, 25, 24, 'c', 0, 0, 0, 0 },
 	{ kPanelButtonQuitText, -1, 5, 0, 0, 39, kNoKey, 0, 0, 0, 0 },
@@ -81,12 +81,12 @@ PanelButton kSecondGameQuitButtons[] = {
 
 // The second game's own data has no load and save dialogs: these follow
 // its quit dialog's look, a name field in the middle.
-PanelButton kSecondGameLoadButtons[] = {
+ButtonRecord kSecondGameLoadButtons[] = {
 	{ kPanelButtonLoad, 90, 80, 80, 25, 26, 'o', 0, 0, 0, 0 },
 	{ kPanelButtonLoadText, -1, 5, 0, 0, 40, kNoKey, 0, 0, 0, 0 },
 };
 
-PanelButton kSecondGameSaveButtons[] = {
+ButtonRecord kSecondGameSaveButtons[] = {
 	{ kPanelButtonSave, 25, 80, 80, 25, 19, 's', 0, 0, 0, 0 },
 	{ kPanelButtonSave, 155, 80, 80, 25, 24, 'c', 0, 0, 0, 0 },
 	{ kPanelButtonSaveEdit, 30, 40, 200, 25, 0, kNoKey, 0, 0, 0, 0 },
@@ -95,12 +95,12 @@ PanelButton kSecondGameSaveButtons[] = {
 
 struct DialogLayout {
 	int optionX, optionY;
-	PanelButton *optionButtons;
+	ButtonRecord *optionButtons;
 	int optionButtonsCount;
 	int optionSliderIndex, optionListIndex;
 	int visibleSaveLines;
 	Common::Rect quit, load, save;
-	PanelButton *quitButtons, *loadButtons, *saveButtons;
+	ButtonRecord *quitButtons, *loadButtons, *saveButtons;
 	int quitCount, loadCount, saveCount;
 	int saveEditIndex;
 };
@@ -167,7 +167,7 @@ const BevelColours kBevelColours[] = {
 	{ 150, 150, 148, 138, 149, 151, 12 },
 };
 
-void setupPanel(InterfacePanel &panel, const Common::Rect &rect, PanelButton *buttons, int count) {
+void setupPanel(PanelRecord &panel, const Common::Rect &rect, ButtonRecord *buttons, int count) {
 	panel.x = rect.left;
 	panel.y = rect.top;
 	panel.width = rect.width();
@@ -231,7 +231,7 @@ void drawBevelBox(Surface &surface, const Common::Rect &r, int kind, bool presse
 
 } // End of anonymous namespace
 
-void Interface::loadPanelImage(InterfacePanel &panel, int resourceId) {
+void Interface::loadPanelImage(PanelRecord &panel, int resourceId) {
 	ResourceContext *context = _vm->_resource->findContext(kFileTypeResources, 0);
 	if (!context)
 		error("Interface::Interface() resource context not found");
@@ -311,7 +311,7 @@ void Interface::placeListSlider() {
 }
 
 void Interface::optionPanelClicked(const Common::Point &mousePoint) {
-	PanelButton *button = _optionPanel.hitTest(mousePoint,
+	ButtonRecord *button = _optionPanel.hitTest(mousePoint,
 		kPanelButtonOption | kPanelButtonOptionSlider | kPanelButtonOptionSaveFiles);
 	// Load has nothing to load while the new-save line is chosen.
 	if (button && button->type == kPanelButtonOption && button->id == kTextLoad && !saveLineSelected())
@@ -372,8 +372,8 @@ void Interface::optionPanelWheel(int direction) {
 	placeListSlider();
 }
 
-void Interface::dialogClicked(InterfacePanel &panel, const Common::Point &mousePoint, int buttonTypes) {
-	PanelButton *button = panel.hitTest(mousePoint, buttonTypes);
+void Interface::dialogClicked(PanelRecord &panel, const Common::Point &mousePoint, int buttonTypes) {
+	ButtonRecord *button = panel.hitTest(mousePoint, buttonTypes);
 	if (button && button->type == kPanelButtonSave && button->id == kTextSave && !_textInputStringLength)
 		button = 0;
 	if (&panel == &_savePanel) {
@@ -388,14 +388,14 @@ void Interface::dialogClicked(InterfacePanel &panel, const Common::Point &mouseP
 		button->state = 1;
 }
 
-void Interface::dialogMouseMoved(InterfacePanel &panel, const Common::Point &mousePoint, int buttonTypes) {
-	PanelButton *button = panel.hitTest(mousePoint, buttonTypes);
+void Interface::dialogMouseMoved(PanelRecord &panel, const Common::Point &mousePoint, int buttonTypes) {
+	ButtonRecord *button = panel.hitTest(mousePoint, buttonTypes);
 	// A pressed button acts once the mouse lets go over it.
 	if (_vm->_leftMouseButtonPressed || _vm->_rightMouseButtonPressed) {
 		panel.currentButton = button;
 		return;
 	}
-	PanelButton *released = button && button->state == 1 && button->type != kPanelButtonOptionSlider &&
+	ButtonRecord *released = button && button->state == 1 && button->type != kPanelButtonOptionSlider &&
 		button->type != kPanelButtonSaveEdit ? button : 0;
 	panel.zeroAllButtonState();
 	panel.currentButton = button;
@@ -403,7 +403,7 @@ void Interface::dialogMouseMoved(InterfacePanel &panel, const Common::Point &mou
 		releaseButton(released);
 }
 
-void Interface::releaseButton(PanelButton *button) {
+void Interface::releaseButton(ButtonRecord *button) {
 	switch (button->type) {
 	case kPanelButtonOption:
 		optionReleased(button);
@@ -422,7 +422,7 @@ void Interface::releaseButton(PanelButton *button) {
 	}
 }
 
-void Interface::optionReleased(PanelButton *button) {
+void Interface::optionReleased(ButtonRecord *button) {
 	_optionPanel.currentButton = 0;
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	switch (button->id) {
@@ -474,7 +474,7 @@ void Interface::optionReleased(PanelButton *button) {
 	}
 }
 
-void Interface::saveReleased(PanelButton *button) {
+void Interface::saveReleased(ButtonRecord *button) {
 	_savePanel.currentButton = 0;
 	if (button->id == kTextCancel) {
 		_textInput = false;
@@ -508,7 +508,7 @@ void Interface::saveReleased(PanelButton *button) {
 	setMode(kPanelOption);
 }
 
-void Interface::quitReleased(PanelButton *button) {
+void Interface::quitReleased(ButtonRecord *button) {
 	_quitPanel.currentButton = 0;
 	if (button->id == kTextCancel)
 		setMode(kPanelOption);
@@ -516,15 +516,15 @@ void Interface::quitReleased(PanelButton *button) {
 		_vm->_quit = true;
 }
 
-void Interface::loadReleased(PanelButton *button) {
+void Interface::loadReleased(ButtonRecord *button) {
 	_loadPanel.currentButton = 0;
 	if (button->id == kTextOK)
 		setMode(kPanelMain);
 }
 
-bool Interface::pressDialogKey(InterfacePanel &panel, int ascii, int buttonTypes) {
+bool Interface::pressDialogKey(PanelRecord &panel, int ascii, int buttonTypes) {
 	for (int i = 0; i < panel.buttonsCount; ++i) {
-		PanelButton &button = panel.buttons[i];
+		ButtonRecord &button = panel.buttons[i];
 		if ((button.type & buttonTypes) && button.ascii == ascii) {
 			releaseButton(&button);
 			return true;
@@ -581,7 +581,7 @@ bool Interface::editName(int ascii) {
 	return true;
 }
 
-const char *Interface::buttonLabel(const PanelButton *button) const {
+const char *Interface::buttonLabel(const ButtonRecord *button) const {
 	switch (button->id) {
 	case kTextReadingSpeed:
 		if (_vm->getFeatures() & kGameFeatureSpeechForTexts)
@@ -605,7 +605,7 @@ int Interface::dialogFontId() const {
 	return _vm->_font->fontIdFor(_vm->getGameType() == kGameTypeFirst ? kKnownFontMedium : kKnownFontVerb);
 }
 
-void Interface::drawLabelButton(Surface &surface, InterfacePanel &panel, PanelButton *button) {
+void Interface::drawLabelButton(Surface &surface, PanelRecord &panel, ButtonRecord *button) {
 	Common::Rect rect;
 	panel.calcPanelButtonRect(button, rect);
 	drawBevelBox(surface, rect, button->state ? kBevelButtonDown : kBevelButtonUp, button->state != 0);
@@ -618,7 +618,7 @@ void Interface::drawLabelButton(Surface &surface, InterfacePanel &panel, PanelBu
 	font->drawText(fontId, surface, label, at, colour, _vm->KnownColor2ColorId(kKnownColorVerbTextShadow), kFontShadow);
 }
 
-void Interface::drawLabel(Surface &surface, InterfacePanel &panel, PanelButton *button) {
+void Interface::drawLabel(Surface &surface, PanelRecord &panel, ButtonRecord *button) {
 	const bool speech = (_vm->getFeatures() & kGameFeatureSpeechForTexts) != 0;
 	if ((button->id == kTextReadingSpeed && speech) || (button->id == kTextShowDialog && !speech))
 		return;
@@ -633,7 +633,7 @@ void Interface::drawLabel(Surface &surface, InterfacePanel &panel, PanelButton *
 		_vm->KnownColor2ColorId(kKnownColorVerbText), _vm->KnownColor2ColorId(kKnownColorVerbTextShadow), kFontShadow);
 }
 
-void Interface::drawNameField(Surface &surface, InterfacePanel &panel, PanelButton *button) {
+void Interface::drawNameField(Surface &surface, PanelRecord &panel, ButtonRecord *button) {
 	Common::Rect rect;
 	panel.calcPanelButtonRect(button, rect);
 	drawBevelBox(surface, rect, kBevelEdit, _textInput);
@@ -657,13 +657,13 @@ void Interface::drawNameField(Surface &surface, InterfacePanel &panel, PanelButt
 		fillClipped(surface, Common::Rect(x, y, x + font->textWidth(fontId, " ", 0, 0), y + height), kFieldTextColour);
 }
 
-void Interface::drawDialogPanel(InterfacePanel &panel, int textType) {
+void Interface::drawDialogPanel(PanelRecord &panel, int textType) {
 	Surface &surface = _vm->_gfx->getBackBuffer();
 	Common::Rect rect;
 	panel.getRect(rect);
 	drawBevelBox(surface, rect, kBevelButtonUp, false);
 	for (int i = 0; i < panel.buttonsCount; ++i) {
-		PanelButton *button = &panel.buttons[i];
+		ButtonRecord *button = &panel.buttons[i];
 		if (button->type == textType)
 			drawLabel(surface, panel, button);
 		else if (button->type == kPanelButtonSaveEdit)
@@ -682,7 +682,7 @@ void Interface::drawOptionPanel() {
 			surface.blit(rect, _optionPanel.image);
 	}
 	for (int i = 0; i < _optionPanel.buttonsCount; ++i) {
-		PanelButton *button = &_optionPanel.buttons[i];
+		ButtonRecord *button = &_optionPanel.buttons[i];
 		if (button->type == kPanelButtonOption)
 			drawLabelButton(surface, _optionPanel, button);
 		else if (button->type == kPanelButtonOptionText)
@@ -712,19 +712,18 @@ void Interface::drawOptionPanel() {
 				selected ? kListColour : kListTextColour, 0, 0);
 		}
 	}
-	switch (_currentMode) {
-	case kPanelQuit:
-		drawDialogPanel(_quitPanel, kPanelButtonQuitText);
-		break;
-	case kPanelLoad:
-		drawDialogPanel(_loadPanel, kPanelButtonLoadText);
-		break;
-	case kPanelSave:
-		drawDialogPanel(_savePanel, kPanelButtonSaveText);
-		break;
-	default:
-		break;
-	}
+}
+
+void Interface::drawQuitPanel() {
+	drawDialogPanel(_quitPanel, kPanelButtonQuitText);
+}
+
+void Interface::drawLoadPanel() {
+	drawDialogPanel(_loadPanel, kPanelButtonLoadText);
+}
+
+void Interface::drawSavePanel() {
+	drawDialogPanel(_savePanel, kPanelButtonSaveText);
 }
 
 } // End of namespace Saga

@@ -101,8 +101,23 @@ void Render::drawScene() {
 	if (_vm->_interface && !(_flags & (RF_PLACARD | RF_DEMO_SUBST)) && _vm->_interface->getMode() != kPanelCutaway &&
 			_vm->_interface->getMode() != kPanelVideo)
 		_vm->_interface->redraw();
-	if (_vm->_interface && _vm->_interface->isDialogMode())
-		_vm->_interface->drawOptionPanel();
+	if (_vm->_interface && _vm->_interface->isDialogMode()) {
+		Interface *panel = _vm->_interface;
+		panel->drawOptionPanel();
+		switch (panel->getMode()) {
+		case kPanelQuit:
+			panel->drawQuitPanel();
+			break;
+		case kPanelLoad:
+			panel->drawLoadPanel();
+			break;
+		case kPanelSave:
+			panel->drawSavePanel();
+			break;
+		default:
+			break;
+		}
+	}
 	_vm->_scene->drawTextList();
 	_vm->processInput();
 	// The update reads the pointer the step's events left: a dialog button

@@ -137,7 +137,7 @@ void Script::trackPointer(const Common::Point &point) {
 		(_activeVerb == getVerbType(kVerbGive) && _haveFirstObject);
 	if ((!protagonist || protagonist->_actionKind != kActionWalkDir) && point.y >= _vm->_scene->getHeight()) {
 		Interface *panel = _vm->_interface;
-		const PanelButton *cell = talkOrGive ? 0 : panel->inventoryCellAt(point);
+		const ButtonRecord *cell = talkOrGive ? 0 : panel->inventoryCellAt(point);
 		if (cell) {
 			const int slot = panel->itemWindowStart() + cell->id;
 			if (slot < panel->itemCount() && panel->item(slot) != 0) {

@@ -49,7 +49,7 @@ void KlermEngine_v70he::readRoomOffsets() {
 			warning("readRoomOffsets: room %u is not in the index", i);
 			break;
 		}
-		_res->roomoffs[rtRoom][i] = READ_LE_UINT32(&_heRoomOffsetBlock[2 + 4 * i]);
+		_res->roomOffset[rtRoom][i] = READ_LE_UINT32(&_heRoomOffsetBlock[2 + 4 * i]);
 	}
 }
 
@@ -72,9 +72,10 @@ struct CheckedBytes {
 	const byte *data;
 	uint32 size;
 	const char *fileName;
-	void need(uint32 offset, uint32 length) const {
+	void need(uint64 offset, uint64 length) const {
 		if (offset > size || length > size - offset) {
-			debugChannelMessage(kDebugResource, "check_offset: size=%x vs %x offset=%x size=%x", size, size, offset, length);
+			debugChannelMessage(kDebugResource, "check_offset: size=%x vs %x offset=%x size=%x", size, size,
+			                    (uint32)MIN<uint64>(offset, 0xFFFFFFFF), (uint32)MIN<uint64>(length, 0xFFFFFFFF));
 			error("%s: premature end", fileName);
 		}
 	}
@@ -314,13 +315,20 @@ uint32 Win32ResExtractor::extractResource(int id, byte **out) {
 		error("%s: image of %u bytes is too large", name, (uint32)MIN<uint64>(imageSize, 0xFFFFFFFF));
 	byte *image = (byte *)calloc((size_t)imageSize, 1);
 	memcpy(image, file, fileSize);
+	// Each section is moved from the file as it was grown to the image's
+	// size, before any section was moved over it: the bytes past the file's
+	// end read as 0.
+	const CheckedBytes grown = {image, (uint32)imageSize, name};
 	for (int i = (int)numSections - 1; i >= 0; i--) {
 		const uint32 s = sections + 40 * i;
 		if (raw.le32(s + 36) & 0x80)
 			continue;
 		const uint32 va = raw.le32(s + 12), rawSize = raw.le32(s + 16), rawPos = raw.le32(s + 20);
-		raw.need(rawPos, rawSize);
-		memcpy(image + va, file + rawPos, rawSize);
+		grown.need(rawPos, rawSize);
+		const uint32 inFile = rawPos < fileSize ? MIN(rawSize, fileSize - rawPos) : 0;
+		if (inFile)
+			memcpy(image + va, file + rawPos, inFile);
+		memset(image + va + inFile, 0, rawSize - inFile);
 	}
 	free(file);
 	const CheckedBytes img = {image, (uint32)imageSize, name};
@@ -431,7 +439,7 @@ int Win32ResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap
 			error("offset of bitmap header incorrect (too low)");
 		const uint32 next = (uint32)(byOffset[nextInOrder] >> 32), entry = (uint32)byOffset[nextInOrder];
 		if (next > pos)
-			debug(1, "skipping %d bytes of garbage at %d", next - pos, pos);
+			debugChannelMessage(kDebugResource, "skipping %d bytes of garbage at %d", next - pos, pos);
 		pos = next;
 		const uint32 headerSize = d.le32(pos);
 		if (headerSize < 40)
@@ -460,21 +468,24 @@ int Win32ResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap
 		// cursor.
 		if (!known || w < 0 || h == INT32_MIN)
 			error("%s: a cursor of %d x %d pixels of %u bits", _fileName.c_str(), w, h, bits);
-		if (w > KlermEngine::kCursorImageSize ||
-		    (uint64)w * (uint32)(ABS(h) / 2) > (uint64)KlermEngine::kCursorImageSize)
-			error("%s: a cursor of %d x %d pixels is too large", _fileName.c_str(), w, ABS(h) / 2);
-		const uint32 colors = colorsUsed ? colorsUsed : (bits < 24 ? 1u << bits : 0);
 		const uint32 imageWidth = (uint32)w, imageHeight = (uint32)ABS(h) / 2;
-		const uint32 xorRow = (bits * imageWidth + 31) / 32 * 4, andRow = (imageWidth + 31) / 32 * 4;
-		const uint32 image = pos + 40 + 4 * colors;
-		d.need(image, (xorRow + andRow) * imageHeight);
-		const uint32 real = 40 + 4 * colors + (xorRow + andRow) * imageHeight;
+		// The cursor code takes what fits its image; a bitmap larger than any
+		// cursor file is not made.
+		if ((uint64)imageWidth * imageHeight > kMaxProgramFileSize)
+			error("%s: a cursor of %d x %d pixels is too large", _fileName.c_str(), w, ABS(h) / 2);
+		const uint64 colors = colorsUsed ? colorsUsed : (bits < 24 ? 1u << bits : 0);
+		const uint64 xorRow = ((uint64)bits * imageWidth + 31) / 32 * 4, andRow = ((uint64)imageWidth + 31) / 32 * 4;
+		const uint64 rows = (xorRow + andRow) * imageHeight;
+		d.need(pos + 40 + 4 * colors, rows);
+		const uint32 image = (uint32)(pos + 40 + 4 * colors);
+		const uint32 real = (uint32)(40 + 4 * colors + rows);
 		if (d.le32(entry + 8) != real)
-			debug(1, "incorrect total size of bitmap (%d specified; %d real)", d.le32(entry + 8), real);
+			debugChannelMessage(kDebugResource, "incorrect total size of bitmap (%d specified; %d real)", d.le32(entry + 8),
+			                    real);
 		free(*bitmap);
 		*bitmap = (byte *)malloc(MAX<uint32>(imageWidth * imageHeight, 1));
 		for (uint32 y = 0; y < imageHeight; y++) {
-			const uint32 row = image + xorRow * (h > 0 ? imageHeight - 1 - y : y);
+			const uint32 row = image + (uint32)xorRow * (h > 0 ? imageHeight - 1 - y : y);
 			for (uint32 x = 0; x < imageWidth; x++) {
 				uint32 value;
 				if (bits < 8) {
@@ -493,7 +504,7 @@ int Win32ResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap
 		*hotspotX = d.le16(entry + 4);
 		*hotspotY = d.le16(entry + 6);
 		*keyColor = 0;
-		pos = image + (xorRow + andRow) * imageHeight;
+		pos = image + (uint32)rows;
 		done++;
 	}
 	free(byOffset);

@@ -7,6 +7,7 @@
 #include "common/system.h"
 #include "common/util.h"
 #include "engines/klerm/file.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/music_engine.h"
 #include "engines/klerm/resource.h"
@@ -329,10 +330,13 @@ void SoundHE::playHEData(int sound, const byte *data, uint32 size, int heOffset,
 		const uint32 rate = READ_LE_UINT16(data + kHshdRate);
 		const uint32 sdat = READ_BE_UINT32(data + kFirstBlock + 4);
 		const uint32 count = sdat < 8 ? 0 : MIN<uint32>(sdat - 8, size - 40);
-		if (!_mixer || !rate || !count)
+		if (!_mixer)
 			return;
 		_mixer->stopID(_musicSound);
 		_musicSound = sound;
+		// Empty samples end at once; a rate of 0 cannot be played.
+		if (!rate || !count)
+			return;
 		_mixer->playInputStream(Audio::Music, 0, Audio::makeLinearInputStream(data + 40, count, rate, 0), sound);
 	} else if (tag == MKTAG('M', 'I', 'D', 'I')) {
 		if (_vm->_imuse) {
@@ -690,8 +694,7 @@ int KlermEngine_v60he::getSoundResourceSize(int id) {
 	}
 	if (pos < 16 || pos + 8 > resSize || READ_BE_UINT32(ptr + pos) != MKTAG('S', 'D', 'A', 'T'))
 		error("Assertion failed READ_BE_UINT32(ptr) == MKID_BE('SDAT') (sound %d)", id);
-	const uint32 sdat = READ_BE_UINT32(ptr + pos + 4);
-	return sdat < 8 ? 0 : (int)MIN<uint32>(sdat - 8, resSize - pos - 8);
+	return (int32)(READ_BE_UINT32(ptr + pos + 4) - 8);
 }
 
 void KlermEngine_v80he::appendSound(int sound1, int sound2) {
@@ -722,12 +725,12 @@ void KlermEngine_v80he::appendSound(int sound1, int sound2) {
 	SoundHE *sound = (SoundHE *)_sound;
 	const int ch = sound->channelOf(sound1);
 
-	const byte *sbng1 = size1 >= 8 ? findSoundBlock(MKTAG('S', 'B', 'N', 'G'), snd1, size1) : 0;
-	const byte *sbng2 = size2 >= 8 ? findSoundBlock(MKTAG('S', 'B', 'N', 'G'), snd2, size2) : 0;
+	// The blocks' data as the block search gives it, cut to the resource.
+	const WizBlock sbng1 = Wiz::findResourceData(MKTAG('S', 'B', 'N', 'G'), snd1, size1);
+	const WizBlock sbng2 = Wiz::findResourceData(MKTAG('S', 'B', 'N', 'G'), snd2, size2);
 	if (sbng1 && sbng2) {
-		byte *code1 = snd1 + (sbng1 - snd1);
-		const uint32 entries1 = (uint32)(code1 - snd1) + 8;
-		const uint32 end1 = (uint32)(code1 - snd1) + READ_BE_UINT32(code1 + 4);
+		const uint32 entries1 = (uint32)(sbng1.data - snd1);
+		const uint32 end1 = entries1 + sbng1.size;
 		uint32 d = entries1;
 		if (ch != -1 && sound->_channels[ch].codeOffset > 0) {
 			// The rest of the running code moves to the front.
@@ -742,8 +745,8 @@ void KlermEngine_v80he::appendSound(int sound1, int sound2) {
 		if (ch != -1)
 			sound->_channels[ch].codeOffset = (int32)entries1;
 		// The other's entries, its end included, as far as they fit.
-		const uint32 entries2 = (uint32)(sbng2 - snd2) + 8;
-		const uint32 end2 = (uint32)(sbng2 - snd2) + READ_BE_UINT32(sbng2 + 4);
+		const uint32 entries2 = (uint32)(sbng2.data - snd2);
+		const uint32 end2 = entries2 + sbng2.size;
 		uint32 s = entries2;
 		while (s + 2 <= end2 && d + 2 <= end1) {
 			const uint32 step = READ_LE_UINT16(snd2 + s);
@@ -759,48 +762,32 @@ void KlermEngine_v80he::appendSound(int sound1, int sound2) {
 			d += step;
 		}
 	}
-	byte *sdat1 = (byte *)findSoundBlock(MKTAG('S', 'D', 'A', 'T'), snd1, size1);
-	const byte *sdat2 = findSoundBlock(MKTAG('S', 'D', 'A', 'T'), snd2, size2);
+	const WizBlock sdat1 = Wiz::findResourceData(MKTAG('S', 'D', 'A', 'T'), snd1, size1);
+	const WizBlock sdat2 = Wiz::findResourceData(MKTAG('S', 'D', 'A', 'T'), snd2, size2);
 	if (!sdat1)
 		error("Assertion failed sdat1Ptr (sound %d)", sound1);
 	if (!sdat2)
 		error("Assertion failed sdat2Ptr (sound %d)", sound2);
-	const int32 count1 = (int32)READ_BE_UINT32(sdat1 + 4) - 8;
-	const int32 len = (int32)READ_BE_UINT32(sdat2 + 4) - 8;
+	byte *samples1 = snd1 + (sdat1.data - snd1);
+	const int32 count1 = (int32)MIN<uint32>(sdat1.size, INT32_MAX);
+	const int32 len = (int32)MIN<uint32>(sdat2.size, INT32_MAX);
 	if (count1 <= 0 || len <= 0)
 		return;
 	if (_sndPtrOffs >= count1)
 		_sndPtrOffs = 0;
 	const int32 room = count1 - _sndPtrOffs;
 	if (len < room) {
-		memcpy(sdat1 + 8 + _sndPtrOffs, sdat2 + 8, len);
+		memcpy(samples1 + _sndPtrOffs, sdat2.data, len);
 		_sndPtrOffs += len;
 	} else {
-		memcpy(sdat1 + 8 + _sndPtrOffs, sdat2 + 8, room);
+		memcpy(samples1 + _sndPtrOffs, sdat2.data, room);
 		// The ring wraps; what is more than the whole ring once more is not
 		// written, so the copy stays inside the target.
 		const int32 rest = MIN(len - room, count1);
-		memcpy(sdat1 + 8, sdat2 + 8 + room, rest);
+		memcpy(samples1, sdat2.data + room, rest);
 		_sndPtrOffs = rest;
 	}
 	_sndTmrOffs += len;
-}
-
-const byte *KlermEngine_v80he::findSoundBlock(uint32 tag, const byte *snd, uint32 size) {
-	// The first sub-block, then its neighbours, inside the resource; each
-	// block found lies whole in it.
-	if (size < 16)
-		return 0;
-	uint32 pos = 8;
-	while (pos + 8 <= size) {
-		const uint32 blockSize = READ_BE_UINT32(snd + pos + 4);
-		if (blockSize < 8 || blockSize > size - pos)
-			return 0;
-		if (READ_BE_UINT32(snd + pos) == tag)
-			return snd + pos;
-		pos += blockSize;
-	}
-	return 0;
 }
 
 } // End of namespace Klerm

@@ -411,13 +411,13 @@ void IMuseDigital::saveOrLoad(Serializer *s) {
 			drop();
 			continue;
 		}
-		// The save is the player's file: what no track can hold is refused
-		// here rather than trusted.
+		// The save is the player's file: a kind of sound, a group or a
+		// position that the reopening and reading below would trip over is
+		// refused here rather than trusted.
 		const bool sane = track->soundId >= 0 && (track->soundType == kResourceSound ||
 		                                         (track->soundType == kBundleSound &&
 		                                          (track->volGroupId == kVoiceGroup || track->volGroupId == kMusicGroup))) &&
-		                  track->pan >= 0 && track->volume >= 0 && track->volume <= 127000 && track->regionPos >= 0 &&
-		                  track->priority >= 0 && track->priority <= 127;
+		                  track->regionPos >= 0;
 		if (!sane) {
 			warning("IMuseDigital::saveOrLoad: track %d of the save holds no playable sound, dropped", l);
 			drop();

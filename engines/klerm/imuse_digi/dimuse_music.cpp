@@ -3,7 +3,6 @@
 
 #include "common/debug.h"
 #include "common/util.h"
-#include "engines/klerm/debugger.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
 
@@ -122,13 +121,13 @@ void IMuseDigital::doCommand(int a, int b, int c, int d, int e, int f, int g, in
 			setFade(soundId, d, e);
 		break;
 	case kCommandStartStream:
-		debugChannelMessage(kDebugIMuse, "ImuseStartStream (%d, %d, %d)", b, c, d);
+		debug(5, "ImuseStartStream (%d, %d, %d)", b, c, d);
 		break;
 	case kCommandSwitchStream:
-		debugChannelMessage(kDebugIMuse, "ImuseSwitchStream (%d, %d, %d, %d, %d)", b, c, d, e, f);
+		debug(5, "ImuseSwitchStream (%d, %d, %d, %d, %d)", b, c, d, e, f);
 		break;
 	case kCommandSetState:
-		debugChannelMessage(kDebugIMuse, "ImuseSetState (%d)", b);
+		debug(5, "ImuseSetState (%d)", b);
 		if (_vm->_game.id == GID_DIG && (_vm->_game.features & GF_DEMO)) {
 			if (b == 1) {
 				fadeOutMusic(200);
@@ -156,7 +155,7 @@ void IMuseDigital::doCommand(int a, int b, int c, int d, int e, int f, int g, in
 		}
 		break;
 	case kCommandSetSequence:
-		debugChannelMessage(kDebugIMuse, "ImuseSetSequence (%d)", b);
+		debug(5, "ImuseSetSequence (%d)", b);
 		if (_vm->_game.id == GID_CMI)
 			selectComiSequence(b);
 		else if (_vm->_game.id == GID_DIG)
@@ -165,25 +164,25 @@ void IMuseDigital::doCommand(int a, int b, int c, int d, int e, int f, int g, in
 			selectFtSequence(b);
 		break;
 	case kCommandSetCuePoint:
-		debugChannelMessage(kDebugIMuse, "ImuseSetCuePoint (%d)", b);
+		debug(5, "ImuseSetCuePoint (%d)", b);
 		if (_vm->_game.id == GID_FT)
 			selectFtCuePoint(b);
 		break;
 	case kCommandSetAttribute:
-		debugChannelMessage(kDebugIMuse, "ImuseSetAttribute (%d, %d)", b, c);
+		debug(5, "ImuseSetAttribute (%d, %d)", b, c);
 		if (_vm->_game.id != GID_DIG && _vm->_game.id != GID_FT)
 			error("Assertion failed (_vm->_game.id == GID_DIG) || (_vm->_game.id == GID_FT)");
 		if (_vm->_game.id == GID_DIG && b >= 0 && b < kAttributes)
 			_attributes[b] = c;
 		break;
 	case kCommandSfxGroupVolume:
-		debugChannelMessage(kDebugIMuse, "ImuseSetGroupSFXVolume (%d)", b);
+		debug(5, "ImuseSetGroupSFXVolume (%d)", b);
 		break;
 	case kCommandVoiceGroupVolume:
-		debugChannelMessage(kDebugIMuse, "ImuseSetGroupVoiceVolume (%d)", b);
+		debug(5, "ImuseSetGroupVoiceVolume (%d)", b);
 		break;
 	case kCommandMusicGroupVolume:
-		debugChannelMessage(kDebugIMuse, "ImuseSetGroupMusicVolume (%d)", b);
+		debug(5, "ImuseSetGroupMusicVolume (%d)", b);
 		break;
 	default:
 		error("IMuseDigital::doCommand DEFAULT command %d", cmd);
@@ -214,7 +213,7 @@ void IMuseDigital::refreshScripts() {
 	bool musicPlays = false;
 	{
 		Common::StackLock lock(_mutex, "IMuseDigital::refreshScripts()");
-		debugChannelMessage(kDebugIMuse, "refreshScripts()");
+		debug(5, "refreshScripts()");
 		for (int l = 0; l < kMaxTracks; l++) {
 			const Track *t = _track[l];
 			if (t->inUse && t->volGroupId == kMusicGroup && !t->stopRequested)
@@ -224,7 +223,7 @@ void IMuseDigital::refreshScripts() {
 	// The sequence's end starts music, which waits for the timer: the lock
 	// is let go first.
 	if (!musicPlays && _musicSequence) {
-		debugChannelMessage(kDebugIMuse, "refreshScripts() Start Sequence");
+		debug(5, "refreshScripts() Start Sequence");
 		doCommand(kCommandSetSequence, 0, 0, 0, 0, 0, 0, 0);
 	}
 }
@@ -295,8 +294,7 @@ void IMuseDigital::selectSequenceRow(int num, const ImuseDigiTable *sequences, c
 void IMuseDigital::selectDigState(int stateId) {
 	int num = findRow(kDigStateMusicTable, stateId);
 	if (num != -1) {
-		debugChannelMessage(kDebugIMuse, "Set music state: %s, %s", kDigStateMusicTable[num].name,
-		                    kDigStateMusicTable[num].fileName);
+		debug(5, "Set music state: %s, %s", kDigStateMusicTable[num].name, kDigStateMusicTable[num].fileName);
 	} else {
 		// Not a state: a room, whose state the room map and the scripts'
 		// attributes choose.
@@ -313,8 +311,7 @@ void IMuseDigital::selectDigState(int stateId) {
 			warning("IMuseDigital: room %d chooses no state (%d)", stateId, num);
 			return;
 		}
-		debugChannelMessage(kDebugIMuse, "Set music state: %s, %s", kDigStateMusicTable[num].name,
-		                    kDigStateMusicTable[num].fileName);
+		debug(5, "Set music state: %s, %s", kDigStateMusicTable[num].name, kDigStateMusicTable[num].fileName);
 	}
 	selectStateRow(num, kDigStateMusicTable, &IMuseDigital::playDigEntry);
 }
@@ -325,8 +322,7 @@ void IMuseDigital::selectDigSequence(int seqId) {
 	const int num = findRow(kDigSeqMusicTable, seqId);
 	if (num == -1)
 		return;
-	debugChannelMessage(kDebugIMuse, "Set music sequence: %s, %s", kDigSeqMusicTable[num].name,
-	                    kDigSeqMusicTable[num].fileName);
+	debug(5, "Set music sequence: %s, %s", kDigSeqMusicTable[num].name, kDigSeqMusicTable[num].fileName);
 	selectSequenceRow(num, kDigSeqMusicTable, kDigStateMusicTable, &IMuseDigital::playDigEntry, true);
 }
 
@@ -362,8 +358,7 @@ void IMuseDigital::selectComiState(int stateId) {
 	const int num = findRow(kComiStateMusicTable, stateId);
 	if (num == -1)
 		error("Assertion failed num != -1");
-	debugChannelMessage(kDebugIMuse, "Set music state: %s, %s", kComiStateMusicTable[num].name,
-	                    kComiStateMusicTable[num].fileName);
+	debug(5, "Set music state: %s, %s", kComiStateMusicTable[num].name, kComiStateMusicTable[num].fileName);
 	selectStateRow(num, kComiStateMusicTable, &IMuseDigital::playComiEntry);
 }
 
@@ -373,8 +368,7 @@ void IMuseDigital::selectComiSequence(int seqId) {
 	const int num = findRow(kComiSeqMusicTable, seqId);
 	if (num == -1)
 		error("Assertion failed num != -1");
-	debugChannelMessage(kDebugIMuse, "Set music sequence: %s, %s", kComiSeqMusicTable[num].name,
-	                    kComiSeqMusicTable[num].fileName);
+	debug(5, "Set music sequence: %s, %s", kComiSeqMusicTable[num].name, kComiSeqMusicTable[num].fileName);
 	selectSequenceRow(num, kComiSeqMusicTable, kComiStateMusicTable, &IMuseDigital::playComiEntry, false);
 }
 
@@ -435,7 +429,7 @@ void IMuseDigital::selectFtState(int stateId) {
 	if (stateId < 0 || stateId >= kFtStateRows)
 		return;
 	const ImuseFtStateTable &row = kFtStateMusicTable[stateId];
-	debugChannelMessage(kDebugIMuse, "State music: %s, %s", row.name, row.audioName);
+	debug(5, "State music: %s, %s", row.name, row.audioName);
 	if (_musicState == stateId)
 		return;
 	if (_musicSequence == 0) {
@@ -450,7 +444,7 @@ void IMuseDigital::selectFtState(int stateId) {
 void IMuseDigital::selectFtSequence(int seqId) {
 	if (seqId < 0 || seqId > kFtSequences)
 		return;
-	debugChannelMessage(kDebugIMuse, "Sequence music: %s", kFtSeqNames[seqId]);
+	debug(5, "Sequence music: %s", kFtSeqNames[seqId]);
 	if (_musicSequence == seqId)
 		return;
 	if (seqId == 0) {
@@ -471,7 +465,7 @@ void IMuseDigital::selectFtSequence(int seqId) {
 void IMuseDigital::selectFtCuePoint(int cueId) {
 	if (cueId < 0 || cueId >= kFtCuesPerSequence)
 		return;
-	debugChannelMessage(kDebugIMuse, "Cue point sequence: %d", cueId);
+	debug(5, "Cue point sequence: %d", cueId);
 	if (_musicSequence <= 0 || _musicSequence > kFtSequences || cueId == _musicCuePoint)
 		return;
 	if (cueId == 0) {

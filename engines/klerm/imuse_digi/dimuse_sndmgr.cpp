@@ -4,7 +4,6 @@
 #include "common/endian.h"
 #include "common/text_field.h"
 #include "common/util.h"
-#include "engines/klerm/debugger.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/imuse_digi/bundle_codecs.h"
 #include "engines/klerm/imuse_digi/bundle_mgr.h"
@@ -638,8 +637,8 @@ int32 ImuseDigiSndMgr::getDataFromRegion(SoundDesc *soundHandle, int region, byt
 		error("Assertion failed buf && offset >= 0 && size >= 0");
 	if (!(region >= 0 && region < soundHandle->numRegions))
 		error("Assertion failed region >= 0 && region < soundHandle->numRegions");
-	debugChannelMessage(kDebugIMuse, "getDataFromRegion() region:%d, offset:%d, size:%d, numRegions:%d", region, offset,
-	                    size, soundHandle->numRegions);
+	debug(5, "getDataFromRegion() region:%d, offset:%d, size:%d, numRegions:%d", region, offset, size,
+	      soundHandle->numRegions);
 	*buf = 0;
 	const int32 regionOffset = soundHandle->region[region].offset;
 	const int32 regionLength = soundHandle->region[region].length;
@@ -680,19 +679,21 @@ int32 ImuseDigiSndMgr::getDataFromRegion(SoundDesc *soundHandle, int region, byt
 		char fileName[sizeof(soundHandle->openRegionFile)];
 		snprintf(fileName, sizeof(fileName), "%s_reg%03d", soundHandle->name, region);
 		if (strcasecmp(fileName, soundHandle->openRegionFile) != 0) {
+			char entry[sizeof(fileName) + 8];
+			int32 entryOffset = 0, entrySize = 0;
+			bool ogg = false;
+			snprintf(entry, sizeof(entry), "%s.mp3", fileName);
+			BaseKlermFile *file = soundHandle->bundle->findEntry(entry, entryOffset, entrySize);
+			if (!file) {
+				snprintf(entry, sizeof(entry), "%s.ogg", fileName);
+				file = soundHandle->bundle->findEntry(entry, entryOffset, entrySize);
+				ogg = true;
+			}
+			if (!file || !entrySize)
+				error("Assertion failed len");
+			// A decoder still open is read on to its end, even into the
+			// next region's request.
 			if (!soundHandle->compressedStream) {
-				char entry[sizeof(fileName) + 8];
-				int32 entryOffset = 0, entrySize = 0;
-				bool ogg = false;
-				snprintf(entry, sizeof(entry), "%s.mp3", fileName);
-				BaseKlermFile *file = soundHandle->bundle->findEntry(entry, entryOffset, entrySize);
-				if (!file) {
-					snprintf(entry, sizeof(entry), "%s.ogg", fileName);
-					file = soundHandle->bundle->findEntry(entry, entryOffset, entrySize);
-					ogg = true;
-				}
-				if (!file || !entrySize)
-					error("Assertion failed len");
 				file->seek(entryOffset, SEEK_SET);
 				soundHandle->compressedStream =
 				    ogg ? Audio::makeVorbisStream(file, entrySize) : Audio::makeMP3Stream(file, entrySize);

@@ -52,7 +52,7 @@ int IMuseDigital::allocSlot(int priority) {
 
 void IMuseDigital::startSound(int soundId, const char *soundName, int soundType, int volGroupId,
                               Audio::AudioStream *input, int hookId, int volume, int priority) {
-	debugChannelMessage(kDebugIMuse, "IMuseDigital::startSound(%d)", soundId);
+	debug(5, "IMuseDigital::startSound(%d)", soundId);
 	const int l = allocSlot(priority);
 	if (l == -1) {
 		warning("IMuseDigital::startSound() Can't start sound - no free slots");
@@ -151,27 +151,27 @@ void IMuseDigital::releaseTrack(Track *track) {
 }
 
 void IMuseDigital::startVoiceStream(int soundId, Audio::AudioStream *input) {
-	debugChannelMessage(kDebugIMuse, "startVoiceStream(%d)", soundId);
+	debug(5, "startVoiceStream(%d)", soundId);
 	startSound(soundId, "", 0, kVoiceGroup, input, 0, 127, kVoicePriority);
 }
 
 void IMuseDigital::startVoiceBundle(int soundId, const char *soundName) {
-	debugChannelMessage(kDebugIMuse, "startVoiceBundle(%s)", soundName);
+	debug(5, "startVoiceBundle(%s)", soundName);
 	startSound(soundId, soundName, kBundleSound, kVoiceGroup, 0, 0, 127, kVoicePriority);
 }
 
 void IMuseDigital::startSfx(int soundId, int priority) {
-	debugChannelMessage(kDebugIMuse, "startSfx(%d)", soundId);
+	debug(5, "startSfx(%d)", soundId);
 	startSound(soundId, "", kResourceSound, kSfxGroup, 0, 0, 127, priority);
 }
 
 void IMuseDigital::startMusicResource(int soundId, int volume) {
-	debugChannelMessage(kDebugIMuse, "startMusicResource(%d)", soundId);
+	debug(5, "startMusicResource(%d)", soundId);
 	startSound(soundId, "", kResourceSound, kMusicGroup, 0, 0, volume, kMusicPriority);
 }
 
 void IMuseDigital::startMusicBundle(const char *soundName, int soundId, int hookId, int volume) {
-	debugChannelMessage(kDebugIMuse, "startMusicBundle(%s)", soundName);
+	debug(5, "startMusicBundle(%s)", soundName);
 	startSound(soundId, soundName, kBundleSound, kMusicGroup, 0, hookId, volume, kMusicPriority);
 }
 

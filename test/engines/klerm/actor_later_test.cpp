@@ -163,10 +163,10 @@ TEST(KlermLaterActors, AnActorsSavedFieldsComeBackFromASave) {
 		std::vector<byte> buffer(4096);
 		Common::MemoryWriteStream out(buffer.data(), (uint32)buffer.size());
 		Klerm::Serializer writer(0, &out, c.version);
-		g.e->saveOrLoadActor(&writer, &saved);
+		saved.saveOrLoad(&writer);
 		Common::MemoryReadStream in(buffer.data(), (uint32)buffer.size());
 		Klerm::Serializer reader(&in, 0, c.version);
-		g.e->saveOrLoadActor(&reader, &loaded);
+		loaded.saveOrLoad(&reader);
 		ASSERT_FALSE(reader.failed());
 		EXPECT_EQ(saved._position, loaded._position);
 		EXPECT_EQ(-7, loaded._heDrawOffsetX);
@@ -316,6 +316,36 @@ TEST(KlermLaterActors, APartialResetKeepsCostumePlaceAndFacing) {
 	}
 }
 
+// The full reset clears the whole limb state to zero, the HE tables with
+// it; only the costume's own reset marks the limbs' steps as none.
+TEST(KlermLaterActors, AFullResetZeroesTheWholeLimbState) {
+	LaterActorGame g("tentacle", 6);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::LimbAnimState &ls = g.a->_limbState;
+	for (int i = 0; i < Klerm::kNumLimbs; i++) {
+		ls.limbMode[i] = 2;
+		ls.stepPos[i] = ls.loopStart[i] = ls.loopEnd[i] = ls.animNum[i] = (uint16)(i + 3);
+		ls.jumpTableOffset[i] = ls.jumpTableSize[i] = 7;
+		ls.conditionTableOffset[i] = 9;
+	}
+	ls.stoppedLimbs = 0x1234;
+	ls.markerCount = 5;
+	ls.soundRequest = 1;
+	g.a->initActor(-1);
+	for (int i = 0; i < Klerm::kNumLimbs; i++) {
+		EXPECT_EQ(0, ls.limbMode[i]) << "limb " << i;
+		EXPECT_EQ(0, ls.stepPos[i]) << "limb " << i;
+		EXPECT_EQ(0, ls.loopStart[i]) << "limb " << i;
+		EXPECT_EQ(0, ls.loopEnd[i]) << "limb " << i;
+		EXPECT_EQ(0, ls.animNum[i]) << "limb " << i;
+		EXPECT_EQ(0, ls.jumpTableOffset[i] | ls.jumpTableSize[i]) << "limb " << i;
+		EXPECT_EQ(0u, ls.conditionTableOffset[i]) << "limb " << i;
+	}
+	EXPECT_EQ(0, ls.stoppedLimbs);
+	EXPECT_EQ(0, ls.markerCount);
+	EXPECT_EQ(0, ls.soundRequest);
+}
+
 // The oldest classes of an actor: class 21 forces its z-plane, class 22
 // lets it ignore the boxes.
 TEST(KlermLaterActors, ObjectClassesOfAnActorSetItsZPlaneAndBoxes) {
@@ -421,6 +451,31 @@ TEST(KlermLaterActors, HeFlagBitsAreSetOrClearedAndEveryActorCanBeRedrawn) {
 	for (int n = 1; n < g.e->_numActors; n++) {
 		EXPECT_TRUE(g.e->_actors[n]->_redrawNeeded) << n;
 		EXPECT_TRUE(g.e->_actors[n]->_bgRestoreNeeded) << n;
+	}
+}
+
+// After a user condition is set or cleared, the start's talk condition
+// (bit 0) is there only while no other talk condition bit is set; it does
+// not go away because it is set itself.
+TEST(KlermLaterActors, AUserConditionLeavesTheStartTalkConditionOnlyWithNoTalkBitSet) {
+	LaterActorGame g("airport", 6);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	const struct Case {
+		uint32 before;
+		int n;
+		bool set;
+		uint32 after;
+	} cases[] = {
+		{0x00001, 1, true, 0x10001},
+		{0x10001, 1, false, 0x00001},
+		{0x10000, 2, true, 0x30001},
+		{0x00004, 1, true, 0x10004},
+		{0x30000, 1, false, 0x20001},
+	};
+	for (const Case &c : cases) {
+		g.a->_heCondMask = c.before;
+		g.a->setUserCondition(c.n, c.set);
+		EXPECT_EQ(c.after, g.a->_heCondMask) << std::hex << c.before << " user condition " << c.n;
 	}
 }
 

@@ -7,10 +7,12 @@
 
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/resource.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <functional>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,35 @@ TEST(KlermActorOpcodes, AStringsWidthIsMeasuredUpToItsEnd) {
 	OpcodeGame missing;
 	missing.start([](Assembler &a) { a.initCharset(1).raw({0x67, kResult, 0, 9}); });
 	EXPECT_EXIT(missing.playUntil(1, [] {}), testing::ExitedWithCode(1), "Assertion failed ptr");
+}
+
+// A long string (one read from a file may hold megabytes) is measured
+// whole, to its end.
+TEST(KlermActorOpcodes, ALongStringsWidthCountsEveryCharacter) {
+	const int kLength = 1500;
+	OpcodeGame g;
+	g.start([](Assembler &a) {
+		a.initCharset(1).breakHere().breakHere().print(255, "Hi");
+		// String 7 of ten zeros, measured every frame.
+		a.raw({0x27, 0x05, 7, 10});
+		const size_t top = a.here();
+		a.raw({0x67, kResult, 0, 7}).breakHere().increment(kFrames).jumpTo(top);
+	});
+	GameDriver::Result r = g.t.driver.play(
+	    {g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 1; },
+	                     [&] {
+		                     g.e->_res->nukeResource(Klerm::rtString, 7);
+		                     byte *text = g.e->_res->createResource(Klerm::rtString, 7, kLength + 1);
+		                     memset(text, 'H', kLength);
+		                     text[kLength] = 0;
+	                     }),
+	     g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 3; },
+	                     [&] {
+		                     EXPECT_EQ(1 + kLength * g.e->_charsetRenderer->getCharWidth('H'), g.e->_klermVars[kResult]);
+		                     g.e->quitGame();
+	                     })},
+	    20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST(KlermActorOpcodes, AScriptsScaleSlotScalesTheActorsInBoxesThatNameIt) {

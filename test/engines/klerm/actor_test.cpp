@@ -729,10 +729,10 @@ TEST(KlermActors, ASaveOfTheOldestGamesBeforeVersion70HoldsPixels) {
 			std::vector<byte> buffer(4096);
 			Common::MemoryWriteStream out(buffer.data(), (uint32)buffer.size());
 			Klerm::Serializer writer(0, &out, c.saveVersion);
-			e->saveOrLoadActor(&writer, &saved);
+			saved.saveOrLoad(&writer);
 			Common::MemoryReadStream in(buffer.data(), (uint32)buffer.size());
 			Klerm::Serializer reader(&in, 0, c.saveVersion);
-			e->saveOrLoadActor(&reader, &loaded);
+			loaded.saveOrLoad(&reader);
 			EXPECT_EQ(c.position, loaded._position) << c.saveVersion;
 			EXPECT_EQ(c.speedX, loaded._walkSpeedX) << c.saveVersion;
 			EXPECT_EQ(c.speedY, loaded._walkSpeedY) << c.saveVersion;

@@ -173,6 +173,40 @@ TEST(KlermAkosDeathTest, ACodec32CelOutsideACelListIsFatal) {
 	EXPECT_DEATH(g.draw(a), "akos_drawLimb: invalid _codec 32");
 }
 
+// A limb standing on a command instead of a cel or a cel list has nothing
+// the renderer can draw: the cel checks stop the game.
+TEST(KlermAkosDeathTest, ALimbStandingOnACommandIsFatalToDraw) {
+	const std::vector<byte> sequences[] = {{0xC0, 0x30, 0x00, 0x00, 0x00}, {0xC0, 0x60, 0x00}};
+	for (const std::vector<byte> &sequence : sequences) {
+		KlermTest::AkosCostume costume = celCostume(1);
+		costume.sequences = sequence;
+		costume.anims.clear();
+		costume.anims.push_back({KlermTest::akosAnimIndex(1, 1), {{0, 2, 0, (int)sequence.size() - 1}}});
+		AkosGame g;
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		Klerm::Actor *a = g.actor(kRight);
+		ASSERT_EQ(0, a->_limbState.stepPos[0]);
+		EXPECT_EXIT(g.draw(a), testing::ExitedWithCode(1), "Assertion failed \\(code & 0x") << std::hex << (int)sequence[1];
+	}
+}
+
+// The BOMP and bit-packed cels know no hit test: a hit test of such a
+// costume stops the game with the codec's message.
+TEST(KlermAkosDeathTest, AHitTestOfABompOrBitPackedCelIsFatal) {
+	const struct Case {
+		int codec;
+		const char *message;
+	} cases[] = {{5, "codec5: _actorHitMode not yet implemented"}, {16, "codec16: _actorHitMode not yet implemented"}};
+	for (const Case &c : cases) {
+		AkosGame g;
+		g.startWith(celCostume(c.codec));
+		ASSERT_TRUE(g.e);
+		Klerm::Actor *a = g.actor(kRight);
+		EXPECT_EXIT(a->hitTest(kX, kY), testing::ExitedWithCode(1), c.message) << "codec " << c.codec;
+	}
+}
+
 TEST(KlermAkos, ACodec1CelIsScaledDown) {
 	AkosGame g;
 	g.startWith(celCostume(1));
@@ -438,11 +472,10 @@ void hitTestWithCodec(int codec);
 
 // Version 8's kernel functions on an AKOS actor: a limb stepped at the
 // actor's speed, and the hit test of its shown pixels (the transparent
-// corner and the space around it are no hit; cels of codecs 5 and 16 never
-// are).
+// corner and the space around it are no hit). The hit test of the other
+// codecs is AHitTestOfABompOrBitPackedCelIsFatal.
 TEST(KlermAkos, Version8StepsALimbAndHitTestsTheShownPixels) {
-	for (int codec : {1, 5, 16})
-		hitTestWithCodec(codec);
+	hitTestWithCodec(1);
 }
 
 void hitTestWithCodec(int codec) {
@@ -473,10 +506,8 @@ void hitTestWithCodec(int codec) {
 	const Klerm::Actor *a = g.e->derefActor(1, "test");
 	EXPECT_EQ(1, a->_currentAnim);
 	EXPECT_EQ(1, a->_limbState.stepPos[0]) << "one step past the animation's start";
-	// Only the run-length cels know their shown pixels: the others are
-	// never hit (and do not stop the game).
 	for (size_t i = 0; i < ARRAYSIZE(points); i++)
-		EXPECT_EQ(codec == 1 ? points[i].hit : 0, g.var(kResult + (int)i)) << "point " << i;
+		EXPECT_EQ(points[i].hit, g.var(kResult + (int)i)) << "point " << i;
 	EXPECT_TRUE(a->_redrawNeeded) << "a hit test leaves the actor's drawing to the frame";
 }
 

@@ -468,6 +468,42 @@ TEST(KlermC64Costumes, AStandingActorsLimbIsItsCelOfDoubledPixels) {
 }
 
 
+// A column of a Commodore 64 cel that starts within the last 8 pixels of
+// the output still shows the pixels that fall inside it; none of it wraps
+// round into the next row.
+TEST(KlermC64Costumes, AColumnAtTheRightEdgeShowsItsPixelsInsideTheOutput) {
+	NESGame g;
+	g.start();
+	Klerm::KlermEngine *e = g.e;
+	// One byte by two rows of colour 2, no offsets.
+	const std::vector<byte> c = KlermTest::c64Costume(1, 2, 0, 0, {0xAA, 0xAA});
+	byte *res = e->_res->createResource(Klerm::rtCostume, 2, (uint32)c.size());
+	memcpy(res, c.data(), c.size());
+	Klerm::Actor *a = e->derefActor(1, "test");
+	a->_direction = 270;
+	a->_walkState = 0;
+	Klerm::C64CostumeRenderer r(e);
+	r.setCostume(2);
+	Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+	vs.xstart = 0;
+	for (int y = 0; y < vs.h; y++)
+		memset(vs.pixels + y * vs.pitch, 0xEE, vs.pitch);
+	// The column's origin: x - 12 + 4, so 4 pixels short of the edge.
+	const int width = vs.pitch;
+	r._drawX = width - 4 + 8;
+	r._drawY = 60;
+	r._zPlane = 0;
+	r._drawActorNum = 3;
+	r.drawCostume(vs, e->_gdi->_numStrips, a, false);
+	for (int row = 60; row < 62; row++) {
+		for (int x = width - 4; x < width; x++)
+			EXPECT_EQ(6, vs.pixels[row * vs.pitch + x]) << "row " << row << ", x " << x;
+		for (int x = 0; x < 4; x++)
+			EXPECT_EQ(0xEE, vs.pixels[(row + 1) * vs.pitch + x]) << "wrapped into row " << row + 1 << ", x " << x;
+	}
+}
+
+
 // The mask planes hold the strips of the whole room; an actor's pixels
 // find their mask bits at the strips of the room they stand on, wherever
 // the screen has scrolled to. Here the room is scrolled 8 strips and the

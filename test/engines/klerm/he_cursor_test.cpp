@@ -72,6 +72,29 @@ TEST(KlermHECursors, AWindowsCursorComesFromItsGroupWithItsHotspot) {
 	EXPECT_EQ(0, rig.e->_cursor.width);
 }
 
+// A section whose stored size runs past the end of the file is still laid
+// out at its address: the image the sections make is larger than the file,
+// and the bytes the file lacks read as 0.
+TEST(KlermHECursors, ASectionStoredPastTheFilesEndIsStillLaidOut) {
+	CursorRig<> rig;
+	std::vector<byte> program = KlermTest::windowsProgram({{4, 40, 3, 5, arrow(16, 16)}}, 0x5000, 0x600);
+	// The one section header follows the 64-byte DOS header, the PE
+	// signature, the 20-byte file header and the 224-byte optional header;
+	// its raw size stands 16 bytes into it.
+	const uint32 rawSizeAt = 64 + 4 + 20 + 224 + 16;
+	ASSERT_EQ(program.size() - 0x600, READ_LE_UINT32(&program[rawSizeAt]));
+	WRITE_LE_UINT32(&program[rawSizeAt], (uint32)(program.size() - 0x600 + 0x200));
+	rig.dir.writeFile("game.he3", program);
+	EXPECT_EXIT(
+		{
+			rig.e->setCursorFromImg(4, 0, 0);
+			fprintf(stderr, "%d x %d, hot spot %d %d\n", rig.e->_cursor.width, rig.e->_cursor.height,
+			        rig.e->_cursor.hotspotX, rig.e->_cursor.hotspotY);
+			exit(0);
+		},
+		testing::ExitedWithCode(0), "16 x 16, hot spot 3 5");
+}
+
 TEST(KlermHECursors, AGroupNamingItsCursorThousandsOfTimesIsReadQuicklyAndBounded) {
 	// Each entry of the group adds the cursor once more to the cursor file
 	// the group makes: built and read in time near its size.
@@ -123,14 +146,13 @@ TEST(KlermHECursors, AGroupsCursorFileImageHasItsCursorsBehindTheHeader) {
 		}
 		for (uint32 at = 6 + 16 * entries; at < first; at++)
 			EXPECT_EQ(0, data[at]) << at;
-		const int level = gDebugLevel;
-		gDebugLevel = 1;
+		Common::enableEngineDebugLevel("RESOURCE");
 		testing::internal::CaptureStdout();
 		byte *bitmap = 0, *palette = 0;
 		int w = 0, h = 0, hx = 0, hy = 0, key = 0, palSize = 0;
 		x.convertIcons(data, size, &bitmap, &w, &h, &hx, &hy, &key, &palette, &palSize);
 		const std::string out = testing::internal::GetCapturedStdout();
-		gDebugLevel = level;
+		Common::disableEngineDebugLevel("RESOURCE");
 		EXPECT_NE(std::string::npos, out.find("skipping 16 bytes of garbage at " + std::to_string(6 + 16 * entries)))
 			<< out;
 		EXPECT_EQ(16, w);
@@ -249,12 +271,32 @@ TEST(KlermHECursors, BadProgramFilesAreClearErrorsOrRefused) {
 		EXPECT_EXIT(rig.e->setCursorFromImg(1, 0, 0), testing::ExitedWithCode(1), "game.he3: not a Windows library");
 	}
 	{
-		// The resource section cut short of its directory.
+		// The resource section cut short of its directory: what the file
+		// lacks reads as 0, a directory without the cursor, which is empty.
 		CursorRig<> rig;
 		std::vector<byte> pe = KlermTest::windowsProgram({{4, 40, 0, 0, arrow(16, 16)}});
 		pe.resize(0x420);
 		rig.dir.writeFile("game.he3", pe);
-		EXPECT_EXIT(rig.e->setCursorFromImg(4, 0, 0), testing::ExitedWithCode(1), "premature end");
+		EXPECT_EXIT(
+			{
+				rig.e->setCursorFromImg(4, 0, 0);
+				fprintf(stderr, "%d x %d\n", rig.e->_cursor.width, rig.e->_cursor.height);
+				exit(0);
+			},
+			testing::ExitedWithCode(0), "0 x 0");
+	}
+	{
+		// A section stored past the end of the laid-out image.
+		CursorRig<> rig;
+		std::vector<byte> pe = KlermTest::windowsProgram({{4, 40, 0, 0, arrow(16, 16)}});
+		// The raw position of the one section, 20 bytes into its header
+		// behind the DOS header, the PE signature, the file header and the
+		// optional header.
+		const uint32 rawPositionAt = 64 + 4 + 20 + 224 + 20;
+		ASSERT_EQ(0x400u, READ_LE_UINT32(&pe[rawPositionAt]));
+		WRITE_LE_UINT32(&pe[rawPositionAt], 0x100000);
+		rig.dir.writeFile("game.he3", pe);
+		EXPECT_EXIT(rig.e->setCursorFromImg(4, 0, 0), testing::ExitedWithCode(1), "game.he3: premature end");
 	}
 	{
 		CursorRig<> rig(Common::kPlatformMacintosh, 72);
@@ -288,6 +330,26 @@ TEST(KlermHECursors, BadProgramFilesAreClearErrorsOrRefused) {
 	}
 }
 
+// What setting cursor 4 of a small program prints with the resource channel
+// on or off at a debug level, and the width of the cursor it gives.
+std::string cursorReport(bool channelOn, int debugLevel, int *width) {
+	CursorRig<> rig;
+	rig.dir.writeFile("game.he3", KlermTest::windowsProgram({{4, 40, 3, 5, arrow(16, 16)}}));
+	// The engine declares its channels, all off.
+	EXPECT_TRUE(Common::disableEngineDebugLevel("RESOURCE"));
+	if (channelOn)
+		Common::enableEngineDebugLevel("RESOURCE");
+	const int level = gDebugLevel;
+	gDebugLevel = debugLevel;
+	testing::internal::CaptureStdout();
+	rig.e->setCursorFromImg(4, 0, 0);
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	Common::disableEngineDebugLevel("RESOURCE");
+	*width = rig.e->_cursor.width;
+	return out;
+}
+
 // The Windows extraction tells what it found on the resource channel: the
 // channel alone switches it on, and debug level 9 shows every channel.
 TEST(KlermHECursors, TheWindowsExtractionReportsOnTheResourceChannel) {
@@ -298,21 +360,31 @@ TEST(KlermHECursors, TheWindowsExtractionReportsOnTheResourceChannel) {
 	};
 	const Case cases[] = {{"the channel on at level 0", true, 0}, {"every channel at level 9", false, 9}};
 	for (const Case &c : cases) {
-		CursorRig<> rig;
-		rig.dir.writeFile("game.he3", KlermTest::windowsProgram({{4, 40, 3, 5, arrow(16, 16)}}));
-		// The engine declares its channels, all off.
-		ASSERT_TRUE(Common::disableEngineDebugLevel("RESOURCE"));
-		if (c.channelOn)
-			Common::enableEngineDebugLevel("RESOURCE");
-		const int level = gDebugLevel;
-		gDebugLevel = c.level;
-		testing::internal::CaptureStdout();
-		rig.e->setCursorFromImg(4, 0, 0);
-		const std::string out = testing::internal::GetCapturedStdout();
-		gDebugLevel = level;
-		Common::disableEngineDebugLevel("RESOURCE");
+		int width = 0;
+		const std::string out = cursorReport(c.channelOn, c.level, &width);
 		EXPECT_NE(std::string::npos, out.find("extractCursor(). Found cursor name: 4 [size=")) << c.what << ": " << out;
-		EXPECT_EQ(16, rig.e->_cursor.width) << c.what;
+		EXPECT_EQ(16, width) << c.what;
+	}
+}
+
+// The converter's report of the bytes it steps over before a cursor image is
+// one of the Windows extraction's: it shows on the resource channel alone,
+// and not at a debug level without that channel.
+TEST(KlermHECursors, TheConvertersReportsAreOnTheResourceChannel) {
+	struct Case {
+		const char *what;
+		bool channelOn;
+		int level;
+		bool shown;
+	};
+	const Case cases[] = {{"the channel on at level 0", true, 0, true}, {"the channel off at level 1", false, 1, false}};
+	for (const Case &c : cases) {
+		int width = 0;
+		const std::string out = cursorReport(c.channelOn, c.level, &width);
+		// The cursor file image has its first cursor one entry behind the
+		// last entry.
+		EXPECT_EQ(c.shown, out.find("skipping 16 bytes of garbage at 22") != std::string::npos) << c.what << ": " << out;
+		EXPECT_EQ(16, width) << c.what;
 	}
 }
 
@@ -338,6 +410,35 @@ TEST(KlermHECursors, AWideWindowsCursorIsTaken) {
 			exit(0);
 		},
 		testing::ExitedWithCode(0), "264 x 8, pixels 254 255");
+}
+
+// The cursor code's own limit of 8192 pixels is what stops a cursor too
+// large for the cursor image, with the cursor code's message; a cursor of
+// no rows has no pixels, however wide it is.
+TEST(KlermHECursors, OnlyACursorOfMoreThan8192PixelsStopsTheGameAsTheCursorCodeSays) {
+	struct Case {
+		const char *what;
+		int width, height;
+		int exitCode;
+		const char *shown;
+	};
+	const Case cases[] = {
+		{"100 x 100 pixels", 100, 100, 1, "grabCursor: grabbed cursor too big"},
+		{"9000 columns and no rows", 9000, 0, 0, "9000 x 0"},
+	};
+	for (const Case &c : cases) {
+		CursorRig<> rig;
+		rig.dir.writeFile("game.he3",
+		                  KlermTest::windowsProgram({{4, 40, 1, 2, KlermTest::Picture(c.width, c.height)}}));
+		EXPECT_EXIT(
+			{
+				rig.e->setCursorFromImg(4, 0, 0);
+				fprintf(stderr, "%d x %d\n", rig.e->_cursor.width, rig.e->_cursor.height);
+				exit(0);
+			},
+			testing::ExitedWithCode(c.exitCode), c.shown)
+			<< c.what;
+	}
 }
 
 // Bounds three times as wide as the row bytes make three pixels of two bits

@@ -20,6 +20,7 @@
 #include "engines/klerm/sound.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/bundle_writer.h"
+#include "test/engines/klerm/debug_capture.h"
 #include "test/engines/klerm/imus_writer.h"
 #include "test/engines/klerm/index_writer.h"
 #include "test/engines/klerm/program_game.h"
@@ -238,6 +239,19 @@ TEST(KlermDigitalSounds, ARequestEndingExactlyAtTheRegionsEndDoesNotReportTheEnd
 	mgr.releaseSound(v);
 }
 
+TEST(KlermDigitalSounds, ARegionRequestTracesAtDebugLevel5WithoutAChannel) {
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(twoRegions(10))}});
+	ImuseDigiSndMgr mgr(d.g->e);
+	ImuseDigiSndMgr::SoundDesc *s = mgr.openSound(3, "", 1, 3, -1);
+	ASSERT_TRUE(s);
+	byte *buf = nullptr;
+	const std::string at5 = KlermTest::debugOutput(5, 0, [&] { mgr.getDataFromRegion(s, 1, &buf, 4, 8); });
+	delete[] buf;
+	EXPECT_NE(std::string::npos, at5.find("getDataFromRegion() region:1, offset:4, size:8, numRegions:2")) << at5;
+	mgr.releaseSound(s);
+}
+
 TEST(KlermDigitalSounds, DamagedSoundsAreCutToTheirDataOrRefused) {
 	// A region beyond the data, a jump to no region, a map chunk running
 	// past the sound, 71 voice blocks and a second loop.
@@ -358,6 +372,34 @@ TEST(KlermDigitalSounds, ACompressedBundlesRegionsComeFromTheirRegionFiles) {
 	mgr.releaseSound(s);
 	// A sound without its map opens nothing.
 	EXPECT_EQ(nullptr, mgr.openSound(1101, "OTHER.IMX", 2, 3, -1));
+}
+
+TEST(KlermDigitalSoundsDeathTest, ANewRegionWithoutItsRegionFileStopsTheGameWhileADecoderIsStillOpen) {
+	// Two regions of "MUSIC.IMX"; only the first has its region file.
+	ByteWriter map;
+	map.text("RMAP", 4).be32(2).be32(16).be32(11025).be32(2).be32(2).be32(0).be32(0);
+	map.be32(0).be32(11025 * 4 * 2).be32(11025 * 4 * 2).be32(11025 * 4 * 2);
+	DigitalGame d;
+	d.writeFile("digmusic.bun", KlermTest::compressedBundle({{"MUSIC.IMX.map", map.bytes()},
+	                                                          {"MUSIC.IMX_reg000.ogg", readSoundFixture(SOUND_FIXTURE_OGG)}}));
+	d.start();
+	ImuseDigiSndMgr mgr(d.g->e);
+	ImuseDigiSndMgr::SoundDesc *s = mgr.openSound(1100, "MUSIC.IMX", 2, 3, -1);
+	ASSERT_TRUE(s);
+	ASSERT_EQ(2, mgr.getRegionCount(s));
+	// A first piece of region 0 leaves its decoder open, far from its end.
+	byte *buf = nullptr;
+	ASSERT_GT(mgr.getDataFromRegion(s, 0, &buf, 0, 8192), 0);
+	delete[] buf;
+	// The next region's name is looked up whether a decoder is open or not.
+	EXPECT_DEATH(
+	    {
+		    byte *next = nullptr;
+		    mgr.getDataFromRegion(s, 1, &next, 0, 8192);
+		    delete[] next;
+	    },
+	    "Assertion failed len");
+	mgr.releaseSound(s);
 }
 
 // --- Tracks ---
@@ -812,6 +854,25 @@ TEST(KlermDigitalTracks, EachTrackOperationTakesTheLockUnderItsName) {
 	}
 }
 
+TEST(KlermDigitalTracks, StartingASoundTracesAtDebugLevel5WithoutAChannel) {
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(twoRegions())}, {4, 1, KlermTest::imusResource(twoRegions())}});
+	struct Case {
+		std::function<void()> start;
+		const char *line;
+	};
+	const Case cases[] = {
+	    {[&] { d.music->startMusicResource(3, 127); }, "startMusicResource(3)"},
+	    {[&] { d.music->startMusicResource(3, 127); }, "IMuseDigital::startSound(3)"},
+	    {[&] { d.music->startSfx(4, 60); }, "startSfx(4)"},
+	};
+	for (const Case &c : cases) {
+		const std::string at5 = KlermTest::debugOutput(5, 0, c.start);
+		EXPECT_NE(std::string::npos, at5.find(c.line)) << c.line;
+		d.music->stopAllSounds();
+	}
+}
+
 TEST(KlermDigitalTracks, LipSyncFollowsThePositionAndPanGivesTheBalance) {
 	ImusSound s;
 	s.regions = {ramp16(22050 * 2, 1)};
@@ -990,6 +1051,29 @@ TEST(KlermDigitalMusic, CommandsSetAndFadeParametersAndRoomsChooseStates) {
 	d.command(0x1003, 0, 0);
 	d.command(0x1000, 77);
 	EXPECT_EQ(1, d.music->musicState());
+}
+
+TEST(KlermDigitalMusic, TheCommandsTraceAtDebugLevel5WithoutAChannel) {
+	DigMusic d;
+	d.start();
+	struct Case {
+		int a, b, c;
+		const char *line;
+	};
+	const Case cases[] = {
+	    {0x1000, 1100, 0, "ImuseSetState (1100)"},
+	    {0x1001, 2000, 0, "ImuseSetSequence (2000)"},
+	    {0x1003, 29, 4, "ImuseSetAttribute (29, 4)"},
+	    {0x2002, 90, 0, "ImuseSetGroupMusicVolume (90)"},
+	};
+	for (const Case &c : cases) {
+		const std::string at5 = KlermTest::debugOutput(5, 0, [&] { d.command(c.a, c.b, c.c); });
+		EXPECT_NE(std::string::npos, at5.find(c.line)) << c.line;
+	}
+	EXPECT_NE(std::string::npos, KlermTest::debugOutput(5, 0, [&] { d.command(0x1000, 1436); })
+	                                 .find("Set music state: stateMuseumSpire, MUSEUM~3.IMU"));
+	// Below level 5 they stay silent.
+	EXPECT_EQ(std::string::npos, KlermTest::debugOutput(4, 0, [&] { d.command(0x1000, 1100); }).find("ImuseSetState"));
 }
 
 TEST(KlermDigitalMusic, TheDemosStatesPlayTheirFixedMusic) {
@@ -1466,6 +1550,34 @@ TEST(KlermDigitalSaves, TracksResumeAtTheirRegionAndOneWhoseSoundIsMissingIsDrop
 	EXPECT_FALSE(d.track(IMuseDigital::kTalkSoundId));
 	ASSERT_TRUE(d.track(1100));
 	EXPECT_EQ(pos, d.track(1100)->regionPos);
+}
+
+TEST(KlermDigitalSaves, ATrackWhoseVolumeOrPanTheScriptsSetOutsideTheirRangeIsResumed) {
+	// The setters store what the scripts give; a save made then loads it back.
+	struct Case {
+		int sub, value;
+	};
+	const Case cases[] = {{0x600, 200}, {0x700, -5}};
+	for (const Case &c : cases) {
+		DigMusic d;
+		d.useSaves();
+		d.start();
+		d.command(0x1000, 1100);
+		d.command(12, 1100, c.sub, c.value);
+		d.run(2);
+		ASSERT_TRUE(d.track(1100));
+		const int32 volume = d.track(1100)->volume;
+		const int8 pan = d.track(1100)->pan;
+		ASSERT_TRUE(d.g->e->saveState(1, false));
+		d.command(10);
+		ASSERT_TRUE(d.g->e->loadState(1, false));
+		if (!d.track(1100)) {
+			ADD_FAILURE() << "sub-command " << c.sub << ", value " << c.value << ": the track is not resumed";
+			continue;
+		}
+		EXPECT_EQ(volume, d.track(1100)->volume);
+		EXPECT_EQ(pan, d.track(1100)->pan);
+	}
 }
 
 } // End of anonymous namespace

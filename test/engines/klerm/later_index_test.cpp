@@ -185,14 +185,14 @@ TEST(KlermLaterIndex, TheHE70RoomOffsetsComeFromTheIndex) {
 	e->readIndexFile();
 	e->readRoomOffsets();
 	for (int room = 1; room < 4; room++)
-		EXPECT_EQ(index.roomOffsetBlock[room], e->_res->roomoffs[Klerm::rtRoom][room]) << room;
+		EXPECT_EQ(index.roomOffsetBlock[room], e->_res->roomOffset[Klerm::rtRoom][room]) << room;
 	// A block shorter than its count changes only the rooms it holds.
 	e->_heRoomOffsetBlock.clear();
 	for (byte b : {3, 0, 0x10, 0, 0, 0})
 		e->_heRoomOffsetBlock.push_back(b);
 	e->readRoomOffsets();
-	EXPECT_EQ(0x10u, e->_res->roomoffs[Klerm::rtRoom][0]);
-	EXPECT_EQ(1200u, e->_res->roomoffs[Klerm::rtRoom][1]);
+	EXPECT_EQ(0x10u, e->_res->roomOffset[Klerm::rtRoom][0]);
+	EXPECT_EQ(1200u, e->_res->roomOffset[Klerm::rtRoom][1]);
 }
 
 // The arrays a version 6 index declares exist once it is read, in a file
@@ -288,8 +288,8 @@ std::map<std::string, std::vector<byte>> indexTables(const Klerm::KlermEngine *e
 		const std::string name = "type " + std::to_string(type);
 		const int n = res.num[type];
 		tables[name + " count"] = {(byte)n, (byte)(n >> 8), res.mode[type]};
-		put(name + " rooms", res.roomno[type], n);
-		put(name + " offsets", res.roomoffs[type], n * sizeof(uint32));
+		put(name + " rooms", res.room[type], n);
+		put(name + " offsets", res.roomOffset[type], n * sizeof(uint32));
 		put(name + " index sizes", res.indexSize[type], n * sizeof(uint32));
 		put(name + " usage", res.usageFlags[type], n);
 		put(name + " states", res.state[type], n);
@@ -332,7 +332,7 @@ void playOnTables(Klerm::KlermEngine *e) {
 	e->_res->setModified(Klerm::rtScript, 1);
 	e->_res->lock(Klerm::rtScript, 2);
 	e->_res->setModified(Klerm::rtCostume, 1);
-	e->_res->roomno[Klerm::rtRoom][1] = 9;
+	e->_res->room[Klerm::rtRoom][1] = 9;
 }
 
 // A restart reads the index again after letting go of the resources: the

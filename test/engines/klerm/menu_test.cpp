@@ -298,7 +298,7 @@ TEST(KlermMenu, TimeInTheMenuIsNoPlayTimeAndTheSoundWaits) {
 			g.t.driver.key('1', '1', Common::KBD_ALT);
 		}),
 		g.t.driver.when([&] { return g.saves.exists("klermtest.s01"); }, [&] {
-			Klerm::SaveInfos infos;
+			Klerm::InfoStuff infos;
 			ASSERT_TRUE(g.e->loadInfosFromSlot(1, &infos));
 			const uint32 now = g.t.system.getMillis() / 1000;
 			// The twenty seconds are not counted; the time played before and

@@ -104,12 +104,12 @@ TEST(KlermOldIndex, TheMagicChoosesTheLayoutAndEachGameHasItsFixedCounts) {
 		EXPECT_EQ(5, e->_objectOwnerTable[1]) << c.what;
 		EXPECT_EQ(2, e->_objectStateTable[1]) << c.what;
 		EXPECT_EQ(0u, e->_classData[1]) << c.what;
-		EXPECT_EQ(0xFFFFFFFFu, e->_res->roomoffs[Klerm::rtRoom][2]) << c.what;
-		EXPECT_EQ(2, e->_res->roomno[Klerm::rtRoom][2]) << c.what;
-		EXPECT_EQ(3, e->_res->roomno[Klerm::rtScript][3]) << c.what;
-		EXPECT_EQ(0x20u, e->_res->roomoffs[Klerm::rtScript][3]) << c.what;
-		EXPECT_EQ(0xFFFFFFFFu, e->_res->roomoffs[Klerm::rtScript][4]) << c.what;
-		EXPECT_EQ(7, e->_res->roomno[Klerm::rtScript][4]) << c.what;
+		EXPECT_EQ(0xFFFFFFFFu, e->_res->roomOffset[Klerm::rtRoom][2]) << c.what;
+		EXPECT_EQ(2, e->_res->room[Klerm::rtRoom][2]) << c.what;
+		EXPECT_EQ(3, e->_res->room[Klerm::rtScript][3]) << c.what;
+		EXPECT_EQ(0x20u, e->_res->roomOffset[Klerm::rtScript][3]) << c.what;
+		EXPECT_EQ(0xFFFFFFFFu, e->_res->roomOffset[Klerm::rtScript][4]) << c.what;
+		EXPECT_EQ(7, e->_res->room[Klerm::rtScript][4]) << c.what;
 	}
 }
 
@@ -165,11 +165,11 @@ TEST(KlermOldIndex, StoredCountsFillTheDirectoriesAndObjectTables) {
 		EXPECT_EQ(5, e->_objectOwnerTable[1]) << c.what;
 		EXPECT_EQ(2, e->_objectStateTable[1]) << c.what;
 		EXPECT_EQ(c.classes ? 0x800001u : 0u, e->_classData[1]) << c.what;
-		EXPECT_EQ(c.split ? 0xFFFFFFFFu : 0u, e->_res->roomoffs[Klerm::rtRoom][2]) << c.what;
-		EXPECT_EQ(0xFFFEu, e->_res->roomoffs[Klerm::rtCostume][1]) << c.what;
-		EXPECT_EQ(2, e->_res->roomno[Klerm::rtCostume][1]) << c.what;
-		EXPECT_EQ(3, e->_res->roomno[Klerm::rtScript][1]) << c.what;
-		EXPECT_EQ(40u, e->_res->roomoffs[Klerm::rtScript][1]) << c.what;
+		EXPECT_EQ(c.split ? 0xFFFFFFFFu : 0u, e->_res->roomOffset[Klerm::rtRoom][2]) << c.what;
+		EXPECT_EQ(0xFFFEu, e->_res->roomOffset[Klerm::rtCostume][1]) << c.what;
+		EXPECT_EQ(2, e->_res->room[Klerm::rtCostume][1]) << c.what;
+		EXPECT_EQ(3, e->_res->room[Klerm::rtScript][1]) << c.what;
+		EXPECT_EQ(40u, e->_res->roomOffset[Klerm::rtScript][1]) << c.what;
 		EXPECT_EQ(800, e->_numVariables) << c.what;
 		EXPECT_EQ(4096, e->_numBitVariables) << c.what;
 		EXPECT_EQ(50, e->_numNewNames) << c.what;
@@ -185,7 +185,7 @@ TEST(KlermOldIndex, TheTownsIndyObjectBlockCarriesMoreThanItsSize) {
 	e->readIndexFile();
 	EXPECT_EQ(1, e->_res->num[Klerm::rtSound]);
 	EXPECT_EQ(2, e->_res->num[Klerm::rtCostume]);
-	EXPECT_EQ(0xFFFEu, e->_res->roomoffs[Klerm::rtCostume][1]);
+	EXPECT_EQ(0xFFFEu, e->_res->roomOffset[Klerm::rtCostume][1]);
 }
 
 TEST(KlermOldIndex, BadIndexesStopWithTheirMessages) {
@@ -346,10 +346,10 @@ TEST(KlermOldIndex, ResourcesAreReadByTheirOwnSizeFields) {
 		disk.le32(0).u8('L').u8('F').le16(1);
 		disk.fill(0, 40).le32(9).u8('S').u8('C').raw(std::vector<byte>{1, 2, 3});
 		// Script 2 lies at 0 in room 1, script 1 in room 3 (absent here).
-		e->_res->roomno[Klerm::rtScript][2] = 1;
-		e->_res->roomoffs[Klerm::rtScript][2] = 40;
+		e->_res->room[Klerm::rtScript][2] = 1;
+		e->_res->roomOffset[Klerm::rtScript][2] = 40;
 		rig.dir.writeFile("DISK01.LEC", KlermTest::scrambled(disk.bytes(), 0x69));
-		e->_res->roomno[Klerm::rtRoom][1] = 1;
+		e->_res->room[Klerm::rtRoom][1] = 1;
 		const byte *script = e->getResourceAddress(Klerm::rtScript, 2);
 		ASSERT_NE(nullptr, script);
 		EXPECT_EQ(9u, e->getResourceSize(Klerm::rtScript, 2));

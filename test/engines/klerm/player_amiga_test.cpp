@@ -303,6 +303,33 @@ TEST(KlermPlayerV3A, BrokenEffectsSongsAndInstrumentsAreSkippedWithAWarning) {
 	}
 }
 
+// An effect that does not bend reads nothing past its play count: its
+// sample may follow at once, in a resource shorter than a bend's fields.
+TEST(KlermPlayerV3A, AnEffectWithoutABendPlaysFromAResourceEndingBeforeTheBendFields) {
+	const std::vector<byte> sample = amigaSquare(12, 4);
+	std::vector<byte> sound(28, 0);
+	sound[0] = (byte)(28 + sample.size());  // LE16 total size
+	sound[9] = 28;                          // the sample at 28
+	sound[11] = 28;                         // the loop from the sample's start
+	sound[13] = (byte)sample.size();        // its length
+	sound[15] = (byte)sample.size();        // the loop's end
+	sound[20] = 1000 >> 8;                  // period 1000
+	sound[21] = 1000 & 0xFF;
+	sound[24] = 127;                        // volume
+	sound[27] = 200;                        // plays: 200 x 12 x 60 / 3579 + 1 = 41 ticks
+	sound.insert(sound.end(), sample.begin(), sample.end());
+	ASSERT_LT(sound.size(), 44u);
+	AmigaV3Game g;
+	ASSERT_TRUE(g.start({{2, sound}})) << g.t.lastError();
+	testing::internal::CaptureStderr();
+	g.play(2);
+	const std::vector<int16> s = g.mixLeft(5 * kTick);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(std::string::npos, err.find("player_v3a")) << err;
+	EXPECT_EQ(1, g.status(2));
+	EXPECT_GT(peakLevel(s), 0);
+}
+
 // Only the two version 3 games of the Amiga have this player's sounds.
 TEST(KlermPlayerV3ADeathTest, AnotherGameIsFatal) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -312,6 +339,17 @@ TEST(KlermPlayerV3ADeathTest, AnotherGameIsFatal) {
 	ASSERT_TRUE(g.start({{2, amigaV3Effect(e)}})) << g.t.lastError();
 	g.e->_game.id = Klerm::GID_MANIAC;
 	EXPECT_DEATH(g.e->_musicEngine->startSound(2), "player_v3a - unknown game!");
+}
+
+// The assertion names the player's own source, as every engine assertion
+// of the family does.
+TEST(KlermPlayerV3ADeathTest, APlayerWithoutItsEngineStopsAtItsFirstSound) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	TestSystem system;
+	Audio::Mixer mixer;
+	mixer.setReady(true);
+	Player_V3A player(nullptr, &mixer);
+	EXPECT_DEATH(player.startSound(2), "Assertion failed _vm \\(engines/klerm/player_v3a, [0-9]+\\)");
 }
 
 TEST(KlermPlayerV3A, LoomsInstrumentsComeFromTheirOwnResourceAndShiftTheirPitch) {

@@ -196,6 +196,18 @@ TEST(KlermResources, ARoomOnNoDiskIsAClearError) {
 	EXPECT_EXIT(e->ensureResourceLoaded(Klerm::rtRoom, 2), testing::ExitedWithCode(1), "Room 2 is on no disk of the index");
 }
 
+// The index's directories fill each resource's room (for a room, its disk)
+// and its offset there.
+TEST(KlermResources, EachResourcesPlaceIsInTheTablesRoomAndRoomOffset) {
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(KlermTest::Assembler().breakHere()));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	EXPECT_EQ(1, e->_res->room[Klerm::rtScript][1]);
+	EXPECT_NE(0u, e->_res->roomOffset[Klerm::rtScript][1]);
+	EXPECT_EQ(1, e->_res->room[Klerm::rtRoom][1]);
+}
+
 TEST(KlermUtilities, RangesDirectionsAndTags) {
 	EXPECT_EXIT(Klerm::checkRange(0, -1, 10, "box"), testing::ExitedWithCode(1), "box -1 is out of bounds \\(0,10\\)");
 	Klerm::checkRange(0, 10, 10, "box");
@@ -343,7 +355,7 @@ TEST(KlermResourceLoading, TheLookupMapsItsNumbersAndLoadsOnlyWhatTheFilesHold) 
 	EXPECT_EQ(1, e->VAR(e->VAR_ROOM_FLAG));
 
 	EXPECT_EQ(nullptr, e->getResourceAddress(Klerm::rtScript, 0));
-	res->roomoffs[Klerm::rtScript][kPlacelessScript] = 0xFFFFFFFF;
+	res->roomOffset[Klerm::rtScript][kPlacelessScript] = 0xFFFFFFFF;
 	for (int i = 0; i < 2; i++) {
 		EXPECT_EQ(nullptr, e->getResourceAddress(Klerm::rtScript, kPlacelessScript));
 		EXPECT_EQ(0, e->loadResource(Klerm::rtScript, kPlacelessScript));
@@ -400,7 +412,7 @@ TEST(KlermRoomFiles, RoomsOfTheOpenDiskFileAreFoundWithoutReopeningIt) {
 	e->closeRoom();
 	e->openRoom(1);
 	const uint32 first = e->_roomFileOffset;
-	const uint32 second = res->roomoffs[Klerm::rtRoom][kSecondRoom];
+	const uint32 second = res->roomOffset[Klerm::rtRoom][kSecondRoom];
 	ASSERT_NE(0u, second);
 	ASSERT_NE(first, second);
 
@@ -412,12 +424,12 @@ TEST(KlermRoomFiles, RoomsOfTheOpenDiskFileAreFoundWithoutReopeningIt) {
 	EXPECT_EQ(second, e->_roomFileOffset);
 	EXPECT_EQ(5u, e->_fileHandle->pos()) << "the same disk file stays open";
 
-	res->roomoffs[Klerm::rtRoom][kSecondRoom] = 0xFFFFFFFF;
+	res->roomOffset[Klerm::rtRoom][kSecondRoom] = 0xFFFFFFFF;
 	e->deleteRoomOffsets();
-	EXPECT_EQ(0u, res->roomoffs[Klerm::rtRoom][1]);
+	EXPECT_EQ(0u, res->roomOffset[Klerm::rtRoom][1]);
 	e->readRoomOffsets();
-	EXPECT_EQ(first, res->roomoffs[Klerm::rtRoom][1]);
-	EXPECT_EQ(0xFFFFFFFFu, res->roomoffs[Klerm::rtRoom][kSecondRoom]);
+	EXPECT_EQ(first, res->roomOffset[Klerm::rtRoom][1]);
+	EXPECT_EQ(0xFFFFFFFFu, res->roomOffset[Klerm::rtRoom][kSecondRoom]);
 }
 
 // Opening a room and its file are lines of the general channel 1; a block
@@ -552,7 +564,7 @@ TEST(KlermRoomFiles, EachKindOfPatternNamesTheRoomsFile) {
 		r.fp.genMethod = c.genMethod;
 		Klerm::KlermEngine_v6 engine(&system, r);
 		engine._res->allocResTypeData(Klerm::rtRoom, MKTAG('R', 'O', 'O', 'M'), 10, "room", Klerm::kStaticResTypeMode);
-		engine._res->roomno[Klerm::rtRoom][5] = 2;
+		engine._res->room[Klerm::rtRoom][5] = 2;
 		EXPECT_EQ(c.name, std::string(engine.generateFilename(c.room).c_str()));
 	}
 }

@@ -127,4 +127,16 @@ TEST(KlermRoomFilesDeathTest, AMissingIndexIsReportedBeforeTheSoundIsMade) {
 	u.system.setDelayHook(nullptr);
 }
 
+// A game whose data files lie in one container stops when the container
+// cannot be opened: there is no room file of its own to look for instead,
+// and the file beside it of the room's name is not read.
+TEST(KlermRoomFilesDeathTest, AContainerThatCannotBeOpenedStopsTheGame) {
+	UnstartedEngine u;
+	u.dir.writeFile("game.000", std::vector<byte>(16, 0x69));
+	u.e->setupGameFile();
+	u.e->_containerFile = "gone.dat";
+	EXPECT_EXIT(u.e->openFile(*u.e->_fileHandle, "game.000"), testing::ExitedWithCode(1),
+	            "Assertion failed file.isOpen\\(\\)");
+}
+
 } // End of anonymous namespace

@@ -345,7 +345,7 @@ TEST(KlermSaves, TheInfoSectionIsReadByItsVersion) {
 			save.minute = 45;
 			save.playtime = 3725;
 			g.saves.writeFile("klermtest.s" + std::to_string(slot), KlermTest::saveFileBytes(save));
-			Klerm::SaveInfos infos;
+			Klerm::InfoStuff infos;
 			memset(&infos, 0x55, sizeof(infos));
 			EXPECT_EQ(c.ok, g.e->loadInfosFromSlot(slot, &infos)) << c.what;
 			if (c.ok) {
@@ -1096,7 +1096,7 @@ TEST(KlermSaves, ThePictureTagIsCheckedByTheSavesVersion) {
 			save.thumbnail.tag = c.tag;
 			g.saves.writeFile("klermtest.s07", KlermTest::saveFileBytes(save));
 			if (save.hasInfo) {
-				Klerm::SaveInfos infos;
+				Klerm::InfoStuff infos;
 				EXPECT_EQ(c.ok, g.e->loadInfosFromSlot(7, &infos)) << c.tag << " " << c.version;
 			}
 			// A whole save of the current state's bytes, read at the file's
@@ -1113,6 +1113,97 @@ TEST(KlermSaves, ThePictureTagIsCheckedByTheSavesVersion) {
 		g.e->quitGame();
 	})});
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// An engine of a version-5 game that never starts.
+struct HeaderReaderRig {
+	TestSystem system;
+	std::unique_ptr<Klerm::KlermEngine_v5> e;
+	HeaderReaderRig() {
+		Klerm::DetectorResult r = KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+		e.reset(new Klerm::KlermEngine_v5(&system, r));
+	}
+};
+
+// The header reader takes the 44 bytes of any save with the right tag,
+// whatever version it names: the version is for the loader to judge.
+TEST(KlermSaves, TheSaveHeaderIsReadIntoItsRecordByItsTagAndLength) {
+	struct Case {
+		const char *what;
+		const char *tag;
+		uint32 version;
+		size_t length;
+		bool read;
+	};
+	const Case cases[] = {
+		{"a save of this version", "QNDL", 71, 44, true},
+		{"a save of a later version", "QNDL", 72, 44, true},
+		{"a save of a version never written", "QNDL", 3, 44, true},
+		{"another tag", "QNDX", 71, 44, false},
+		{"a header cut short", "QNDL", 71, 43, false},
+	};
+	HeaderReaderRig rig;
+	for (const Case &c : cases) {
+		KlermTest::SaveFile save;
+		save.tag = c.tag;
+		save.version = c.version;
+		save.hasThumbnail = false;
+		save.hasInfo = false;
+		save.description = "In the kitchen";
+		std::vector<byte> bytes = KlermTest::saveFileBytes(save);
+		bytes.resize(c.length);
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		Klerm::SaveGameHeader header;
+		EXPECT_EQ(c.read, rig.e->loadSaveGameHeader(&in, header)) << c.what;
+		if (c.read) {
+			EXPECT_EQ(c.version, header.version) << c.what;
+			EXPECT_STREQ("In the kitchen", header.description) << c.what;
+		}
+	}
+}
+
+// The dialogs get a slot's date, time and play time in a Klerm::InfoStuff.
+TEST(KlermSaves, TheInformationBlockIsReadIntoAnInfoStuff) {
+	HeaderReaderRig rig;
+	KlermTest::SaveFile save;
+	save.hasThumbnail = false;
+	save.day = 15;
+	save.month = 6;
+	save.year = 2001;
+	save.hour = 13;
+	save.minute = 45;
+	save.playtime = 3725;
+	const std::vector<byte> file = KlermTest::saveFileBytes(save);
+	const std::vector<byte> info(file.begin() + 44, file.end());
+	Common::MemoryReadStream in(info.data(), (uint32)info.size());
+	Klerm::InfoStuff read;
+	ASSERT_TRUE(rig.e->loadInfos(&in, &read));
+	EXPECT_EQ((15u << 24) | (6u << 16) | 2001, read.date);
+	EXPECT_EQ((13 << 8) | 45, read.time);
+	EXPECT_EQ(3725u, read.playtime);
+}
+
+// Each actor of the state saves and loads itself: its record goes out and
+// comes back through the actor's own operation.
+TEST(KlermSaves, EachActorSavesAndLoadsItself) {
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(KlermTest::Assembler().breakHere()));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	Klerm::Actor &a = *e->_actors[1];
+	a._position.x = 123;
+	a._position.y = 45;
+	Klerm::MemoryWriteStream out;
+	Klerm::Serializer saving(nullptr, &out, Klerm::CURRENT_VER);
+	a.saveOrLoad(&saving);
+	a._position.x = 0;
+	a._position.y = 0;
+	Common::MemoryReadStream in(out.data(), out.size());
+	Klerm::Serializer loading(&in, nullptr, Klerm::CURRENT_VER);
+	a.saveOrLoad(&loading);
+	EXPECT_FALSE(loading.failed());
+	EXPECT_EQ(123, a._position.x);
+	EXPECT_EQ(45, a._position.y);
 }
 
 } // End of anonymous namespace

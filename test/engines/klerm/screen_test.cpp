@@ -222,6 +222,30 @@ TEST(KlermBackground, ARestoredRectangleTakesTheBackgroundOnlyWithTheLightsOn) {
 	}
 }
 
+// A restored rectangle of the main screen takes the text off the text
+// surface over it only while the charset renderer has text out; text the
+// surface holds otherwise stays.
+TEST(KlermBackground, ARestoredRectangleClearsTheTextOnlyWhileTheCharsetRendererHasText) {
+	const struct Case {
+		bool hasMask;
+		byte want;
+	} cases[] = {{true, 253}, {false, kText}};
+	for (const Case &c : cases) {
+		ScreenGame g;
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		g.fillBuffers();
+		g.e->VAR(g.e->VAR_CURRENT_LIGHTS) = 2;
+		byte *text = (byte *)g.e->_textSurface.getBasePtr(12, g.main->topline + 10 - g.e->_screenTop);
+		*text = kText;
+		g.e->_textSurfaceHasText = true;
+		g.e->_charsetRenderer->_hasMask = c.hasMask;
+		g.e->restoreBackground(8, g.main->topline + 4, 24, g.main->topline + 20, 7);
+		EXPECT_EQ(kBackground, g.main->getPixels(12, 10)[0]) << c.hasMask;
+		EXPECT_EQ(c.want, *text) << "with the renderer's text " << (c.hasMask ? "out" : "gone");
+		g.e->_charsetRenderer->_hasMask = false;
+	}
+}
+
 // Removing the text of the main screen leaves its picture: only the text
 // surface is cleared, and the whole screen goes to the backend again.
 TEST(KlermBackground, RemovingTheMainScreensTextClearsOnlyTheTextSurface) {

@@ -60,7 +60,7 @@ TEST(KlermIndex, CountsAndDirectoriesComeFromTheIndexFile) {
 	EXPECT_EQ(game.numVariables, e->_numVariables);
 	EXPECT_EQ(game.numGlobalObjects, e->_numGlobalObjects);
 	EXPECT_EQ(200, e->_numGlobalScripts);
-	EXPECT_EQ(2, e->_res->roomno[Klerm::rtScript][7]);
+	EXPECT_EQ(2, e->_res->room[Klerm::rtScript][7]);
 
 	// The script block is loaded on demand, header included.
 	byte *script = e->getResourceAddress(Klerm::rtScript, 7);
@@ -1027,6 +1027,56 @@ TEST(KlermScripts, AScriptThatQuitsRunsOnToItsBreak) {
 	EXPECT_TRUE(e->_quitFlag);
 	EXPECT_EQ(1, e->_klermVars[kResult]);
 	EXPECT_EQ(0, e->_klermVars[kSecond]);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Looking up an object's handler for a verb needs the object's code and its
+// verb table: an object whose code is gone, or whose code has no verb table,
+// stops the game with the assertion that names the missing one.
+TEST(KlermScripts, AVerbHandlerOfAnObjectWithoutCodeOrVerbTableIsAFailedAssertion) {
+	const int kDoor = 30, kCarried = 31, kOpen = 3;
+	struct Case {
+		const char *what;
+		int object;
+		const char *message;
+	};
+	const Case cases[] = {
+	    {"an object whose verb table is gone", kDoor, "Assertion failed verbptr"},
+	    {"a carried object whose code is gone", kCarried, "Assertion failed objptr"},
+	};
+	for (const Case &c : cases) {
+		KlermTest::Object door;
+		door.number = kDoor;
+		door.verbs = {{kOpen, Assembler().move(kResult, 1).stopObjectCode().code()}};
+		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 128));
+		room.objects = {door};
+		Assembler boot;
+		boot.loadRoom(1);
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		KlermTest::Game game = KlermTarget::roomGame(room, boot);
+		game.numGlobalObjects = 100;
+		KlermTarget t;
+		Klerm::KlermEngine *e = playGame(t, game, 3);
+		ASSERT_TRUE(e) << t.lastError();
+		ASSERT_EQ(Klerm::WIO_ROOM, e->whereIsObject(kDoor)) << c.what;
+		ASSERT_NE(0u, e->findVerbHandlerOffset(kDoor, kOpen)) << c.what;
+		// The door's verb table loses its tag; the carried object is in the
+		// inventory list without an inventory copy of its code.
+		byte *code = const_cast<byte *>(e->getObjectCodePointer(kDoor));
+		ASSERT_TRUE(code) << c.what;
+		for (uint32 i = 0; i + 4 <= READ_BE_UINT32(code + 4); i++) {
+			if (!memcmp(code + i, "VERB", 4))
+				code[i] = 'X';
+		}
+		e->_objectOwnerTable[kCarried] = 1;
+		e->_inventory[0] = kCarried;
+		ASSERT_EQ(Klerm::WIO_INVENTORY, e->whereIsObject(kCarried)) << c.what;
+		EXPECT_EXIT(e->findVerbHandlerOffset(c.object, kOpen), testing::ExitedWithCode(1), c.message) << c.what;
+	}
 }
 
 } // End of anonymous namespace

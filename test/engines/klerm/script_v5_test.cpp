@@ -18,6 +18,7 @@
 #include "test/support/temp_dir.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -502,6 +503,42 @@ TEST(KlermV5Opcodes, AFileBeyondFourMegabytesIsReadUpToThemWithAWarning) {
 		EXPECT_EQ(c.warned, loaded.warnings.find("Script file 'long' is longer than 4194304 bytes: only those are "
 		                                         "read") != std::string::npos)
 		    << loaded.warnings;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Version 3 writes the two operands of a room operation before its
+// sub-opcode byte, whichever the operation: the operation takes those and
+// reads nothing more, so the script goes on right after the sub-opcode.
+TEST(KlermV5Opcodes, AVersionThreeRoomOperationTakesTheOperandsWrittenBeforeItsSubOpcode) {
+	struct Case {
+		const char *what;
+		byte subOpcode;
+		int a, b;
+		std::function<bool(Klerm::KlermEngine *)> done;
+	};
+	const Case cases[] = {
+	    {"room effects", 0x0A, 0x0302, 0,
+	     [](Klerm::KlermEngine *e) { return e->_roomExitEffect == 2 && e->_roomEntryEffect == 3; }},
+	    {"a save request", 0x09, 1, 5,
+	     [](Klerm::KlermEngine *e) {
+		     return e->_saveLoadRequest == 1 && e->_saveLoadSlot == 99 && e->_saveLoadTemporary;
+	     }},
+	};
+	for (const Case &c : cases) {
+		Assembler code;
+		code.breakHere().raw({0x33, (byte)(c.a & 0xFF), (byte)(c.a >> 8), (byte)(c.b & 0xFF), (byte)(c.b >> 8), c.subOpcode});
+		code.move(kResult, 1);
+		V5Game g;
+		g.run(code);
+		ASSERT_TRUE(g.e);
+		g.e->_game.version = 3;
+		g.e->runAllScripts();
+		EXPECT_TRUE(c.done(g.e)) << c.what;
+		EXPECT_EQ(1, g.var(kResult)) << c.what << ": the script goes on after the sub-opcode";
 	}
 }
 

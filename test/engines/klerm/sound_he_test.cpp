@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "common/endian.h"
 #include "common/file.h"
 #include "engines/klerm/he/sound_he.h"
@@ -373,6 +375,18 @@ TEST(KlermHESound, SizesOfSoundResources) {
 	EXPECT_EQ(0, rig.e->getSoundResourceSize(0));
 }
 
+// The size is the one the sample block gives, also where the resource holds
+// fewer samples than that.
+TEST(KlermHESound, ASoundsSizeIsWhatItsSampleBlockSays) {
+	SoundRig rig;
+	std::vector<byte> sound = heDigiSound(square(100), 11025);
+	// The sample block's size field, behind the 8-byte header and the
+	// 24-byte HSHD block.
+	WRITE_BE_UINT32(&sound[36], 5000 + 8);
+	rig.setSound(2, sound);
+	EXPECT_EQ(5000, rig.e->getSoundResourceSize(2));
+}
+
 TEST(KlermHESoundDeathTest, TheNumberOfTheSoundsIsNoMusicTrack) {
 	SoundRig rig;
 	EXPECT_DEATH(rig.e->getSoundResourceSize(rig.e->_numSounds), "Illegal Glob type Sound \\(4\\) num 20");
@@ -439,6 +453,29 @@ TEST(KlermHESound, AppendedCodeFollowsTheRunningCode) {
 	EXPECT_EQ(0, rig.channel(1).vars[2]);
 	rig.advance(500);
 	EXPECT_EQ(5, rig.channel(1).vars[2]);
+}
+
+// Both sounds' code blocks are looked up by the engine's block search, which
+// reports each search on the resource channel.
+TEST(KlermHESound, AppendingLooksUpTheCodeBlocksByTheBlockSearch) {
+	SoundRig rig;
+	KlermEngine_v80he *e = (KlermEngine_v80he *)rig.e.get();
+	std::vector<SoundCodeStep> room = {{0, {{32, 0, {1, 1}}}}, {5000, {{0, 0, {}}, {0, 0, {}}, {0, 0, {}}}}};
+	rig.setSound(2, heDigiSound(std::vector<byte>(1000, 0), 11025, 0, room));
+	rig.setSound(3, heDigiSound(std::vector<byte>(400, 0), 11025, 0, {{100, {{32, 0, {2, 5}}}}}));
+	ASSERT_TRUE(Common::disableEngineDebugLevel("RESOURCE"));
+	Common::enableEngineDebugLevel("RESOURCE");
+	const int level = gDebugLevel;
+	gDebugLevel = 0;
+	testing::internal::CaptureStdout();
+	e->appendSound(2, 3);
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	Common::disableEngineDebugLevel("RESOURCE");
+	size_t searches = 0;
+	for (size_t at = out.find("heFindResource(SBNG"); at != std::string::npos; at = out.find("heFindResource(SBNG", at + 1))
+		searches++;
+	EXPECT_EQ(2u, searches) << out;
 }
 
 TEST(KlermHESoundGame, AStartedHE80GamePlaysItsSoundCodeSpeechAndMusicThroughTheMixer) {
@@ -663,4 +700,26 @@ TEST(KlermHESound, StoppingTheSpeechEndsTheMessageFromHE70On) {
 		EXPECT_EQ(c.ends ? 3 : 1, rig.e->_haveMsg) << c.heversion << " " << c.byChannel;
 		EXPECT_EQ(c.ends ? 0 : 50, rig.e->_talkDelay) << c.heversion << " " << c.byChannel;
 	}
+}
+
+TEST(KlermHESound, RawMusicWithNoSamplesStillTakesOverTheCurrentMusic) {
+	// Raw music ends the music before it and becomes the current one, even
+	// when its sample block is empty.
+	auto rawMusic = [](int samples) {
+		ByteWriter raw;
+		raw.tag("MRAW").be32(0).fill(0, 22 - 8).le16(11025).fill(0, 32 - 24).tag("SDAT").be32(8 + samples);
+		std::vector<byte> mraw = raw.bytes();
+		const std::vector<byte> body = square(samples);
+		mraw.insert(mraw.end(), body.begin(), body.end());
+		return mraw;
+	};
+	SoundRig rig(80);
+	rig.setSound(4, rawMusic(4000));
+	rig.setSound(5, rawMusic(0));
+	rig.play(4, 1);
+	ASSERT_EQ(4, rig.sound->_musicSound);
+	ASSERT_EQ(4, rig.sound->isSoundRunning(4));
+	rig.play(5, 1);
+	EXPECT_EQ(5, rig.sound->_musicSound);
+	EXPECT_EQ(0, rig.sound->isSoundRunning(4));
 }

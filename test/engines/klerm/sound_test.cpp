@@ -242,7 +242,7 @@ TEST(KlermSound, TheStoredBlockIsTheOneThatSuitsTheMusicDevice) {
 		std::vector<byte> got = g.stored((int)i + 1);
 		if (!c.storedTag) {
 			EXPECT_TRUE(got.empty()) << "case " << i;
-			EXPECT_EQ(0xFFFFFFFFu, g.e->_res->roomoffs[Klerm::rtSound][i + 1]) << "case " << i;
+			EXPECT_EQ(0xFFFFFFFFu, g.e->_res->roomOffset[Klerm::rtSound][i + 1]) << "case " << i;
 			continue;
 		}
 		ASSERT_GE(got.size(), 8u) << "case " << i;
@@ -932,7 +932,7 @@ TEST(KlermSound, SmallHeaderSoundsKeepTheBlockOfTheMusicDevice) {
 		g.e->_game.features = features;
 		EXPECT_EQ(c.stored ? 1 : 0, stored) << "case " << n;
 		if (!c.stored) {
-			EXPECT_EQ(0xFFFFFFFFu, g.e->_res->roomoffs[Klerm::rtSound][n]) << "case " << n;
+			EXPECT_EQ(0xFFFFFFFFu, g.e->_res->roomOffset[Klerm::rtSound][n]) << "case " << n;
 			continue;
 		}
 		const byte *p = g.e->_res->dataAddress(Klerm::rtSound, n);
@@ -1072,7 +1072,7 @@ TEST(KlermSound, EachBaseTagStoresItsOwnPartOfTheResource) {
 		const std::vector<byte> got = g.stored((int)i + 1);
 		if (c.from == absent) {
 			EXPECT_TRUE(got.empty()) << "case " << i;
-			EXPECT_EQ(0xFFFFFFFFu, g.e->_res->roomoffs[Klerm::rtSound][i + 1]) << "case " << i;
+			EXPECT_EQ(0xFFFFFFFFu, g.e->_res->roomOffset[Klerm::rtSound][i + 1]) << "case " << i;
 			continue;
 		}
 		const size_t end = c.length == absent ? c.resource.size() : c.from + c.length;

@@ -109,6 +109,10 @@ TEST(KlermThumbnail, BlocksThatAreNoPictureOfThisKind) {
 	Thumbnail empty(0, 5);
 	Thumbnail huge(2000, 2000);
 	huge.pixels.clear();
+	Thumbnail tooWide(32768, 1);
+	tooWide.pixels.clear();
+	Thumbnail tooLarge(6000, 6000);
+	tooLarge.pixels.clear();
 	const Case cases[] = {
 		{"another tag: only the tag is read", wrongTag, false, 4},
 		{"a newer version is skipped by its size", newer, false, 1000},
@@ -116,7 +120,9 @@ TEST(KlermThumbnail, BlocksThatAreNoPictureOfThisKind) {
 		{"a newer version's size inside its own header skips nothing", newerTiny, false, 9},
 		{"three bytes a pixel are skipped by the size", threeBytes, false, 2 * 2 * 3 + 14},
 		{"no columns: an empty picture", empty, true, 14},
-		{"larger than any save's picture", huge, false, 14},
+		{"larger than the file: all black", huge, true, 1200},
+		{"a side no surface can have", tooWide, false, 14},
+		{"more than 64 MB of pixels", tooLarge, false, 14},
 	};
 	ThumbnailGame g;
 	ASSERT_TRUE(g.e) << g.t.lastError();
@@ -130,9 +136,31 @@ TEST(KlermThumbnail, BlocksThatAreNoPictureOfThisKind) {
 		if (r.picture) {
 			EXPECT_EQ(c.block.width, r.picture->w) << c.what;
 			EXPECT_EQ(c.block.height, r.picture->h) << c.what;
+			if (r.picture->w && r.picture->h) {
+				EXPECT_EQ((uint16)g.t.system.RGBToColor(0, 0, 0),
+				          *(const uint16 *)r.picture->getBasePtr(r.picture->w - 1, r.picture->h - 1))
+					<< c.what;
+			}
 		}
 		freePicture(r);
 	}
+}
+
+// A picture of a shape no save writes, but of a modest size, is read whole.
+TEST(KlermThumbnail, AWideFlatPictureIsReadWhole) {
+	ThumbnailGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Thumbnail t(2000, 2);
+	for (uint16 &p : t.pixels)
+		p = 0xF800;
+	Read r = readBlock(g.e, KlermTest::thumbnailBlock(t));
+	ASSERT_TRUE(r.picture);
+	EXPECT_EQ(2000, r.picture->w);
+	EXPECT_EQ(2, r.picture->h);
+	const uint16 red = (uint16)g.t.system.RGBToColor(248, 0, 0);
+	EXPECT_EQ(red, *(const uint16 *)r.picture->getBasePtr(1999, 1));
+	EXPECT_EQ(14 + 2000 * 2 * 2, r.position);
+	freePicture(r);
 }
 
 TEST(KlermThumbnail, ACutBlockGivesAPartlyBlackPicture) {

@@ -105,8 +105,8 @@ TEST_F(SagaMainPanelTest, ComingBackToThePanelLeavesNoVerbLit) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);
 	Saga::Interface &panel = *engine->_interface;
-	const Saga::PanelButton &lookAt = panel.mainPanel().buttons[1];
-	const Saga::PanelButton &open = panel.mainPanel().buttons[4];
+	const Saga::ButtonRecord &lookAt = panel.mainPanel().buttons[1];
+	const Saga::ButtonRecord &open = panel.mainPanel().buttons[4];
 	play({
 		_driver.after(100, [&] {
 			panel.onMouse(Common::Point(52 + 20, kPanelY + 15 + 4), Saga::kMouseMoved);

@@ -746,6 +746,7 @@ TEST_F(SagaOptionPanelTest, TheDialogsDrawBevelledBoxes) {
 		// Press Quit and keep the button held: it shows pressed, Cancel up.
 		panel.onMouse(Common::Point(64 + 11 + 5, 54 + 17 + 5), Saga::kMouseLeftClick);
 		panel.drawOptionPanel();
+		panel.drawQuitPanel();
 		// The quit dialog at (64, 54), 192 x 38.
 		const Pixel quit[] = {
 			{ 64, 54, 139 }, { 255, 54, 139 }, { 64, 91, 139 }, { 255, 91, 139 },  // corners
@@ -771,6 +772,7 @@ TEST_F(SagaOptionPanelTest, TheDialogsDrawBevelledBoxes) {
 		// The save dialog's field at (100, 61), 119 x 17, focused and empty:
 		// the cursor cell after the text is filled.
 		panel.drawOptionPanel();
+		panel.drawSavePanel();
 		const Pixel focused[] = {
 			{ 100, 61, 150 }, { 218, 77, 150 }, { 150, 61, 150 }, { 101, 70, 148 }, { 217, 70, 138 },
 			{ 102, 70, 149 }, { 216, 70, 151 }, { 200, 70, 147 }, { 104, 66, 2 },
@@ -779,6 +781,7 @@ TEST_F(SagaOptionPanelTest, TheDialogsDrawBevelledBoxes) {
 			EXPECT_EQ(p.colour, backPixel(engine, p.x, p.y)) << "focused field at " << p.x << ", " << p.y;
 		panel.onKey(Common::KEYCODE_ESCAPE);
 		panel.drawOptionPanel();
+		panel.drawSavePanel();
 		EXPECT_EQ(12, backPixel(engine, 200, 70)) << "without the focus";
 		EXPECT_EQ(12, backPixel(engine, 104, 66)) << "and without the cursor";
 	});

@@ -91,11 +91,16 @@ void paintSpan(FloodFillState *ffs, int y, int x1, int x2) {
 		paintFillRect(ffs, Common::Rect(x1, y, x2, y));
 }
 
+// The painted box before anything is painted: no span can lie in it.
+void makeEmptyBox(Common::Rect &r) {
+	r.left = r.top = 12345;
+	r.right = r.bottom = -12345;
+}
+
 } // End of anonymous namespace
 
 void floodFillScan(int x, int y, FloodFillState *ffs) {
-	ffs->dstBox.left = ffs->dstBox.top = 12345;
-	ffs->dstBox.right = ffs->dstBox.bottom = -12345;
+	makeEmptyBox(ffs->dstBox);
 	if (rowInBox(ffs, y + 1))
 		pushFillLine(ffs, y, x, x, 1);
 	if (rowInBox(ffs, y))
@@ -150,22 +155,19 @@ void KlermEngine_v90he::floodFill(FloodFillParameters *ffp) {
 	const bool inside = ffp->x >= 0 && ffp->x < vs->w && ffp->y >= 0 && ffp->y < vs->h;
 	const int color1 = inside ? dst[ffp->y * vs->pitch + ffp->x] : color2;
 	debug(5, "floodFill() x=%d y=%d color1=%d ffp->flags=0x%X", ffp->x, ffp->y, color1, ffp->flags);
-	Common::Rect painted(12345, 12345, 12345, 12345);
-	bool any = false;
+	Common::Rect painted;
+	makeEmptyBox(painted);
 	if (color1 != color2) {
 		FloodFillState *ffs = newFloodFillState(dst, vs->w, vs->h, vs->pitch, ffp->box, color1, color2);
 		if (ffs) {
 			floodFillScan(ffp->x, ffp->y, ffs);
-			if (ffs->dstBox.left <= ffs->dstBox.right) {
-				painted = ffs->dstBox;
-				any = true;
-			}
+			painted = ffs->dstBox;
 		}
 		deleteFloodFillState(ffs);
 	}
 	debug(5, "%s %d, %d, %d, %d", "floodFill() dirty_rect", painted.left, painted.top, painted.right, painted.bottom);
 	setGlobalVariable(119, 1);
-	if (!any)
+	if (painted.left > painted.right)
 		return;
 	// The painted box holds its right column and bottom row; a restored
 	// rectangle ends before them.

@@ -92,10 +92,10 @@ void KlermEngine_v99he::setHEPaletteFromCostume(int palSlot, int resId) {
 	checkRange(1, palSlot, _numPalettes, "palette");
 	const byte *data = resId > 0 && resId < _res->num[rtCostume] ? getResourceAddress(rtCostume, resId) : 0;
 	if (!data)
-		error("Assertion failed data (costume %d)", resId);
+		error("Assertion failed data (%s, %d)", __FILE__, __LINE__);
 	const byte *rgbs = findResourceData(MKTAG('R', 'G', 'B', 'S'), data);
 	if (!rgbs || subBlockDataSize(rgbs) < 768)
-		error("Assertion failed rgbs (costume %d)", resId);
+		error("Assertion failed rgbs (%s, %d)", __FILE__, __LINE__);
 	setHEPaletteTable(palSlot, rgbs);
 }
 
@@ -104,10 +104,10 @@ void KlermEngine_v99he::setHEPaletteFromImage(int palSlot, int resId, int state)
 	checkRange(1, palSlot, _numPalettes, "palette");
 	uint32 size;
 	if (!_wiz->imageResource(resId, &size))
-		error("Assertion failed data (image %d)", resId);
+		error("Assertion failed data (%s, %d)", __FILE__, __LINE__);
 	const WizBlock rgbs = _wiz->stateBlock(MKTAG('R', 'G', 'B', 'S'), resId, state);
 	if (!rgbs || rgbs.size < 768)
-		error("Assertion failed rgbs (image %d)", resId);
+		error("Assertion failed rgbs (%s, %d)", __FILE__, __LINE__);
 	setHEPaletteTable(palSlot, rgbs.data);
 }
 
@@ -116,13 +116,13 @@ void KlermEngine_v99he::setHEPaletteFromRoom(int palSlot, int resId, int state) 
 	checkRange(1, palSlot, _numPalettes, "palette");
 	const byte *data = resId > 0 && resId < _res->num[rtRoom] ? getResourceAddress(rtRoom, resId) : 0;
 	if (!data)
-		error("Assertion failed data (room %d)", resId);
+		error("Assertion failed data (%s, %d)", __FILE__, __LINE__);
 	const byte *pals = findResource(MKTAG('P', 'A', 'L', 'S'), data);
 	if (!pals)
-		error("Assertion failed pals (room %d)", resId);
+		error("Assertion failed pals (%s, %d)", __FILE__, __LINE__);
 	const byte *rgbs = getPaletteFromWrap(pals, state);
 	if (!rgbs || getResourceDataSize(rgbs) < 768)
-		error("Assertion failed rgbs (room %d palette %d)", resId, state);
+		error("Assertion failed rgbs (%s, %d)", __FILE__, __LINE__);
 	setHEPaletteTable(palSlot, rgbs);
 }
 

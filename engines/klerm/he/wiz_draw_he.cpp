@@ -45,7 +45,7 @@ bool Wiz::destinationImage(int dstResNum, WizSurface *s) {
 	Header h;
 	WizBlock wizd;
 	if (!readHeader(dstResNum, 0, &h, &wizd, "dstPtr"))
-		error("Assertion failed dstPtr (image %d)", dstResNum);
+		error("Assertion failed dstPtr (%s, %d)", __FILE__, __LINE__);
 	if (h.comp != kWizRaw) {
 		// Only uncompressed pixels can be drawn into.
 		warning("Image %d of compression %d cannot be drawn into", dstResNum, h.comp);
@@ -70,12 +70,12 @@ byte *Wiz::drawWizImage(int resNum, int state, int x1, int y1, int zorder, int s
 		const byte *data = imageResource(shadow, &size);
 		const WizBlock x = data ? findResourceData(MKTAG('X', 'M', 'A', 'P'), data, size) : WizBlock{0, 0};
 		if (!x || x.size < 65536)
-			error("Assertion failed xmapPtr (image %d)", shadow);
+			error("Assertion failed xmapPtr (%s, %d)", __FILE__, __LINE__);
 		xmap = x.data;
 	}
 	uint32 dataSize;
 	if (!imageResource(resNum, &dataSize))
-		error("Assertion failed dataPtr (image %d)", resNum);
+		error("Assertion failed dataPtr (%s, %d)", __FILE__, __LINE__);
 	Header h;
 	WizBlock wizd;
 	if (!readHeader(resNum, state, &h, &wizd, "drawWizImage"))
@@ -85,17 +85,17 @@ byte *Wiz::drawWizImage(int resNum, int state, int x1, int y1, int zorder, int s
 	if (flags & kWIFSetPalette) {
 		const WizBlock rgbs = stateBlock(MKTAG('R', 'G', 'B', 'S'), resNum, state);
 		if (!rgbs || rgbs.size < 768)
-			error("Assertion failed pal (image %d)", resNum);
+			error("Assertion failed pal (%s, %d)", __FILE__, __LINE__);
 		_vm->setPaletteFromPtr(rgbs.data, 256);
 	}
 	if (flags & kWIFRemap) {
 		const WizBlock rmap = stateBlock(MKTAG('R', 'M', 'A', 'P'), resNum, state);
 		if (!rmap || rmap.size < 4 + 256)
-			error("Assertion failed rmap (image %d)", resNum);
+			error("Assertion failed rmap (%s, %d)", __FILE__, __LINE__);
 		if (_vm->_game.heversion < 81 || READ_BE_UINT32(rmap.data) != 0x01234567) {
 			const WizBlock rgbs = stateBlock(MKTAG('R', 'G', 'B', 'S'), resNum, state);
 			if (!rgbs || rgbs.size < 768)
-				error("Assertion failed rgbs (image %d)", resNum);
+				error("Assertion failed rgbs (%s, %d)", __FILE__, __LINE__);
 			_vm->remapHEPalette(rgbs.data, const_cast<byte *>(rmap.data) + 4);
 		}
 		table = rmap.data + 4;

@@ -258,7 +258,7 @@ WizBlock Wiz::findImageStateBlock(uint32 tag, const byte *data, uint32 size, int
 		return none;
 	const int states = offs.size / 4;
 	if (state < 0 || state >= states)
-		error("Assertion failed state < numStates (state %d, %d states)", state, states);
+		error("Assertion failed state < numStates (%s, %d)", __FILE__, __LINE__);
 	const byte *offsBlock = offs.data - kBlockHeader;
 	const uint32 offset = READ_LE_UINT32(offs.data + state * 4);
 	const uint32 end = (uint32)(data + size - offsBlock);

@@ -88,7 +88,7 @@ int Wiz::getImageStateCount(int resNum) {
 	uint32 size;
 	const byte *data = imageResource(resNum, &size);
 	if (!data)
-		error("Assertion failed dataPtr (image %d)", resNum);
+		error("Assertion failed dataPtr (%s, %d)", __FILE__, __LINE__);
 	if (size < 8 || READ_BE_UINT32(data) != MKTAG('M', 'U', 'L', 'T'))
 		return 1;
 	const WizBlock wrap = findResourceData(MKTAG('W', 'R', 'A', 'P'), data, size);
@@ -113,7 +113,7 @@ void Wiz::getImageSize(int resNum, int state, int32 &w, int32 &h) {
 void Wiz::getImageSpot(int resNum, int state, int32 &x, int32 &y) {
 	uint32 size;
 	if (!imageResource(resNum, &size))
-		error("Assertion failed dataPtr (image %d)", resNum);
+		error("Assertion failed dataPtr (%s, %d)", __FILE__, __LINE__);
 	const WizBlock spot = stateBlock(MKTAG('S', 'P', 'O', 'T'), resNum, state);
 	if (spot && spot.size >= 8) {
 		x = (int32)READ_LE_UINT32(spot.data);
@@ -126,13 +126,13 @@ void Wiz::getImageSpot(int resNum, int state, int32 &x, int32 &y) {
 int Wiz::getWizImageData(int resNum, int state, int type) {
 	uint32 size;
 	if (!imageResource(resNum, &size))
-		error("Assertion failed dataPtr (image %d)", resNum);
+		error("Assertion failed dataPtr (%s, %d)", __FILE__, __LINE__);
 	static const uint32 kOptionalBlocks[] = {0, MKTAG('R', 'G', 'B', 'S'), MKTAG('R', 'M', 'A', 'P'),
 	                                         MKTAG('T', 'R', 'N', 'S'), MKTAG('X', 'M', 'A', 'P')};
 	if (type == 0) {
 		Header h;
 		if (!readHeader(resNum, state, &h, 0, "getWizImageData"))
-			error("Assertion failed wizh (image %d)", resNum);
+			error("Assertion failed wizh (%s, %d)", __FILE__, __LINE__);
 		return h.comp;
 	}
 	if (type < 0 || type > 4)
@@ -396,10 +396,10 @@ void Wiz::remapImagePalette(const WizParameters *params) {
 	const int state = (params->processFlags & kWPFNewState) ? params->img.state : 0;
 	uint32 size;
 	if (!imageResource(params->img.resNum, &size))
-		error("Assertion failed iwiz (image %d)", params->img.resNum);
+		error("Assertion failed iwiz (%s, %d)", __FILE__, __LINE__);
 	const WizBlock rmap = stateBlock(MKTAG('R', 'M', 'A', 'P'), params->img.resNum, state);
 	if (!rmap || rmap.size < 4 + 256)
-		error("Assertion failed rmap (image %d)", params->img.resNum);
+		error("Assertion failed rmap (%s, %d)", __FILE__, __LINE__);
 	byte *p = const_cast<byte *>(rmap.data);
 	WRITE_BE_UINT32(p, 0x01234567);
 	const int num = CLIP<int32>(params->remapNum, 0, 256);
@@ -430,15 +430,15 @@ bool Wiz::paintTarget(const WizParameters *params, bool needsFillBox, WizSurface
 	const int resNum = params->img.resNum;
 	const int state = (params->processFlags & kWPFNewState) ? params->img.state : 0;
 	uint32 size;
-	if ((needsFillBox && !(params->processFlags & kWPFFillBox)) || !imageResource(resNum, &size)) {
+	if (!imageResource(resNum, &size)) {
 		_vm->markImageModified(resNum);
 		return false;
 	}
 	Header h;
 	if (!readHeader(resNum, state, &h, 0, "wizh"))
-		error("Assertion failed wizh (image %d)", resNum);
+		error("Assertion failed wizh (%s, %d)", __FILE__, __LINE__);
 	if (h.comp != kWizRaw)
-		error("Assertion failed c == 0 (image %d, compression %d)", resNum, h.comp);
+		error("Assertion failed c == 0 (%s, %d)", __FILE__, __LINE__);
 	*area = Common::Rect(0, 0, h.w, h.h);
 	if (params->processFlags & kWPFClipBox) {
 		// A box that misses the image leaves it unmarked.
@@ -446,10 +446,15 @@ bool Wiz::paintTarget(const WizParameters *params, bool needsFillBox, WizSurface
 			return false;
 		area->clip(params->box);
 	}
+	// Without the points they paint, the line and pixel modes only mark.
+	if (needsFillBox && !(params->processFlags & kWPFFillBox)) {
+		_vm->markImageModified(resNum);
+		return false;
+	}
 	*color = (params->processFlags & kWPFFillColor) ? params->fillColor : _vm->globalVariable(kPaintColorVariable);
 	WizBlock wizd;
 	if (!readHeader(resNum, state, &h, &wizd, "wizd"))
-		error("Assertion failed wizd (image %d)", resNum);
+		error("Assertion failed wizd (%s, %d)", __FILE__, __LINE__);
 	s->pixels = const_cast<byte *>(wizd.data);
 	s->w = s->pitch = h.w;
 	s->h = h.h;
@@ -598,7 +603,7 @@ void Wiz::saveWizToFile(const WizParameters *params) {
 		const byte *p = imageResource(params->img.resNum, &size);
 		if (!p || size < 8) {
 			delete out;
-			error("Assertion failed p (image %d)", params->img.resNum);
+			error("Assertion failed p (%s, %d)", __FILE__, __LINE__);
 		}
 		const uint32 blockSize = MIN<uint32>(READ_BE_UINT32(p + 4), size);
 		out->write(p, blockSize);

@@ -138,6 +138,25 @@ TEST(KlermHEPalettesDeathTest, EachRefusedValueOrMissingBlockIsNamed) {
 		EXPECT_DEATH(row.call(), row.message) << row.message;
 }
 
+// A missing source is a failed assertion: its condition, then the source
+// file and line in parentheses, like every other one.
+TEST(KlermHEPalettesDeathTest, MissingPaletteSourcesFailAssertionsWithFileAndLine) {
+	PaletteRig rig;
+	KlermEngine_v99he &e = rig.e99();
+	const int noPalette = rig.addImage(KlermTest::WizImage(KlermTest::Picture(2, 2)).bytes());
+	const struct {
+		std::function<void()> call;
+		const char *message;
+	} rows[] = {
+	    {[&] { e.setHEPaletteFromImage(1, e._res->num[rtImage], 0); }, "Assertion failed data \\([^,]+, [0-9]+\\)"},
+	    {[&] { e.setHEPaletteFromImage(1, noPalette, 0); }, "Assertion failed rgbs \\([^,]+, [0-9]+\\)"},
+	    {[&] { e.setHEPaletteFromCostume(1, 0); }, "Assertion failed data \\([^,]+, [0-9]+\\)"},
+	    {[&] { e.setHEPaletteFromRoom(1, 0, 0); }, "Assertion failed data \\([^,]+, [0-9]+\\)"},
+	};
+	for (const auto &row : rows)
+		EXPECT_DEATH(row.call(), row.message) << row.message;
+}
+
 // HE 70 sets and darkens the entry its colour map names for a colour
 // number; the other HE versions the entry of that number.
 TEST(KlermHEPalettes, HE70SetsAndDarkensTheEntriesItsColourMapNames) {

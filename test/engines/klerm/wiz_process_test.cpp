@@ -13,6 +13,7 @@
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
+#include "test/engines/klerm/debug_capture.h"
 #include "test/engines/klerm/game_builder.h"
 #include "test/engines/klerm/he_image_rig.h"
 #include "test/engines/klerm/wiz_writer.h"
@@ -21,6 +22,7 @@
 
 #include "common/file.h"
 
+#include <functional>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -52,6 +54,23 @@ int canvas(HEImageRig &rig, int w, int h, byte fill = 0) {
 	KlermTest::Picture p(w, h);
 	std::fill(p.pixels.begin(), p.pixels.end(), fill);
 	return rig.addImage(KlermTest::WizImage(p).bytes());
+}
+
+// A failed assertion names its condition, then the source file and line in
+// parentheses.
+std::string assertion(const char *condition) {
+	return std::string("Assertion failed ") + condition + " \\([^,]+, [0-9]+\\)";
+}
+
+// An AWIZ resource of the given blocks only.
+std::vector<byte> awizOf(bool header, bool pixels) {
+	ByteWriter w;
+	w.tag("AWIZ").be32(8 + (header ? 20 : 0) + (pixels ? 12 : 0));
+	if (header)
+		w.tag("WIZH").be32(20).le32(0).le32(2).le32(2);
+	if (pixels)
+		w.tag("WIZD").be32(12).le32(0);
+	return w.bytes();
 }
 
 } // namespace
@@ -177,6 +196,23 @@ TEST(KlermWizProcessing, PaintingModesStayInTheImageAndItsBox) {
 	p = params(n, 9);
 	rig.wiz->processWizImage(&p);
 	EXPECT_EQ(std::vector<byte>(100, 12), pixelsOf(rig, n, 10, 10));
+}
+
+// The line and pixel modes without their points still run the common part
+// of painting first: a clip box that misses the image ends the call before
+// the marking, and a compressed image stops the game.
+TEST(KlermWizProcessingDeathTest, LineAndPixelModesWithoutPointsStillCheckTheImageAndBox) {
+	for (int mode : {10, 11}) {
+		HEImageRig rig;
+		const int n = canvas(rig, 10, 10);
+		WizParameters p = params(n, mode, kWPFClipBox);
+		p.box = Common::Rect(20, 20, 30, 30);
+		rig.wiz->processWizImage(&p);
+		EXPECT_FALSE(rig.e->_res->isModified(rtImage, n)) << mode;
+		const int rle = rig.addImage(KlermTest::WizImage(KlermTest::Picture(2, 2)).rle(5).bytes());
+		p = params(rle, mode);
+		EXPECT_DEATH(rig.wiz->processWizImage(&p), "Assertion failed c == 0") << mode;
+	}
 }
 
 TEST(KlermWizProcessing, RemapPairsChangeOnlyTheirColours) {
@@ -405,6 +441,32 @@ TEST(KlermWizFloodFill, OnTheScreenAndInImages) {
 	EXPECT_EQ(std::vector<byte>(36, 4), pixelsOf(rig, n, 6, 6));
 }
 
+// A screen fill that paints nothing traces the empty painted box: whether
+// the seed already has the fill colour or lies outside the fill's box.
+TEST(KlermWizFloodFill, AFillThatPaintsNothingTracesTheEmptyBox) {
+	HEImageRig rig(90);
+	rig.fillScreen(3, 3);
+	Klerm::KlermEngine_v90he *e90 = (Klerm::KlermEngine_v90he *)rig.e.get();
+	const struct {
+		const char *name;
+		int flags;
+		Common::Rect box;
+	} cases[] = {
+	    {"seed of the fill colour", 3, Common::Rect(0, 0, 319, 199)},
+	    {"seed outside the box", 6, Common::Rect(0, 0, 10, 10)},
+	};
+	for (const auto &c : cases) {
+		FloodFillParameters ffp;
+		ffp.box = c.box;
+		ffp.x = 50;
+		ffp.y = 50;
+		ffp.flags = c.flags;
+		const std::string out = KlermTest::debugOutput(5, 0, [&] { e90->floodFill(&ffp); });
+		EXPECT_NE(std::string::npos, out.find("floodFill() dirty_rect 12345, 12345, -12345, -12345")) << c.name << ": " << out;
+		EXPECT_EQ(3, rig.screen(50, 50)) << c.name;
+	}
+}
+
 // A fill into the background shows the whole painted area once it is
 // restored, its last column and row included: a single pixel, a single
 // row, and an area reaching the screen's last column and row.
@@ -452,6 +514,25 @@ TEST(KlermWizFloodFill, AnImageFillWithoutItsSeedLeavesTheImageUnmarked) {
 	rig.wiz->processWizImage(&p);
 	EXPECT_EQ(std::vector<byte>(36, 2), pixelsOf(rig, n, 6, 6));
 	EXPECT_FALSE(rig.e->_res->isModified(rtImage, n));
+}
+
+// An image fill needs an uncompressed image with its header and pixels;
+// each missing piece is a failed assertion.
+TEST(KlermWizFloodFillDeathTest, ImageFillsOnImagesThatCannotServeFailAssertions) {
+	HEImageRig rig;
+	KlermTest::Picture pic(2, 2);
+	const int rle = rig.addImage(KlermTest::WizImage(pic).rle(5).bytes());
+	const int noHeader = rig.addImage(awizOf(false, true));
+	const int noPixels = rig.addImage(awizOf(true, false));
+	const struct {
+		int image;
+		const char *condition;
+	} rows[] = {{rle, "c == 0"}, {noHeader, "wizh"}, {noPixels, "wizd"}};
+	for (const auto &row : rows) {
+		WizParameters p = params(row.image, 12, kWPFFillBox);
+		p.fillBox = Common::Rect(0, 0, 1, 1);
+		EXPECT_DEATH(rig.wiz->processWizImage(&p), assertion(row.condition)) << row.condition;
+	}
 }
 
 TEST(KlermWizPolygons, PointsInsideOnEdgesAndOutside) {
@@ -646,6 +727,26 @@ TEST(KlermWizQueriesDeathTest, TheSpotOfAMissingImageStopsTheGame) {
 	EXPECT_DEATH(rig.wiz->getImageSpot(0, 0, x, y), "Assertion failed dataPtr");
 }
 
+// The queries stop the game on a missing image or header with a failed
+// assertion like every other one.
+TEST(KlermWizQueriesDeathTest, MissingImagesAndHeadersFailAssertions) {
+	HEImageRig rig;
+	const int missing = rig.e->_res->num[rtImage];
+	const int noHeader = rig.addImage(awizOf(false, true));
+	int32 x, y;
+	const struct {
+		std::function<void()> call;
+		const char *condition;
+	} rows[] = {
+	    {[&] { rig.wiz->getImageStateCount(missing); }, "dataPtr"},
+	    {[&] { rig.wiz->getImageSpot(missing, 0, x, y); }, "dataPtr"},
+	    {[&] { rig.wiz->getWizImageData(missing, 0, 1); }, "dataPtr"},
+	    {[&] { rig.wiz->getWizImageData(noHeader, 0, 0); }, "wizh"},
+	};
+	for (const auto &row : rows)
+		EXPECT_DEATH(row.call(), assertion(row.condition)) << row.condition;
+}
+
 TEST(KlermWizProcessing, TheRecordsDrawingTakesOnlyTheValuesItsFlagsMark) {
 	// HE 81: a remap table marked ready is used as it stands.
 	HEImageRig rig(81);
@@ -709,6 +810,30 @@ TEST(KlermWizProcessingDeathTest, RequestsTheGamesCannotMakeStopIt) {
 	rig.e->_fullRedraw = 1;
 	WizParameters scaled = params(n, 1, kWPFScale);
 	EXPECT_DEATH(rig.wiz->processWizImage(&scaled), "Can't do this command in the enter script.");
+}
+
+// Remapping and painting need their image and blocks; each missing one,
+// and a painting mode on a compressed image, is a failed assertion.
+TEST(KlermWizProcessingDeathTest, ImagesThatCannotBeRemappedOrPaintedFailAssertions) {
+	HEImageRig rig;
+	KlermTest::Picture pic(2, 2);
+	const int rle = rig.addImage(KlermTest::WizImage(pic).rle(5).bytes());
+	const int noHeader = rig.addImage(awizOf(false, true));
+	const int noPixels = rig.addImage(awizOf(true, false));
+	const struct {
+		int image, mode;
+		const char *condition;
+	} rows[] = {
+	    {rig.e->_res->num[rtImage], 6, "iwiz"},
+	    {noPixels, 6, "rmap"},
+	    {rle, 9, "c == 0"},
+	    {noHeader, 9, "wizh"},
+	    {noPixels, 9, "wizd"},
+	};
+	for (const auto &row : rows) {
+		WizParameters p = params(row.image, row.mode);
+		EXPECT_DEATH(rig.wiz->processWizImage(&p), assertion(row.condition)) << row.condition;
+	}
 }
 
 TEST(KlermWizProcessing, RunLengthImagesSetAndClearTheirZPlaneBits) {

@@ -137,10 +137,6 @@ TEST(KlermRoomChange, TheRoomsPolygonsAreBuiltWithItsBoxes) {
 	ByteWriter room;
 	room.tag("ROOM").be32(8 + (uint32)(rmhd.size() + polygons.size())).raw(rmhd.bytes()).raw(polygons.bytes());
 	memcpy(rig.e->_res->createResource(Klerm::rtRoom, 1, (uint32)room.size()), room.data(), room.size());
-	// The room's picture is a resource of its own in these versions.
-	ByteWriter picture;
-	picture.tag("RMIM").be32(8);
-	memcpy(rig.e->_res->createResource(Klerm::rtRoomImage, 1, (uint32)picture.size()), picture.data(), picture.size());
 	rig.e->_roomResource = 1;
 	auto stored = [&rig]() {
 		int n = 0;

@@ -267,8 +267,10 @@ void KlermEngine_v7::drawVerb(int slot, int highlighted) {
 	}
 	if (!queued)
 		enqueueBlastText(msg, vs.rect.left, vs.rect.top, color, vs.charset, vs.centered != 0);
-	// Charsets count from 1: 0 is the renderer before its first.
-	if (oldCharset > 0 && oldCharset != vs.charset)
+	// Font 0 of version 8 is a font like the others; the classic renderer
+	// of version 7 counts its charsets from 1, and its 0 is the renderer
+	// before its first, which has none to select.
+	if (oldCharset != vs.charset && (oldCharset > 0 || _game.version == 8))
 		_charsetRenderer->setCurID(oldCharset);
 }
 

@@ -511,7 +511,7 @@ bool KlermEngine::testGfxOtherUsageBits(int strip, int bit) const {
 	return ((words[0] & bitmask[0]) | (words[1] & bitmask[1]) | (words[2] & bitmask[2])) != 0;
 }
 
-const byte *KlermEngine::roomImageBlock(const byte *room) {
+const byte *KlermEngine::roomImageBase(const byte *room) {
 	// From HE 70 the room's image is a resource of its own, in its room's
 	// block beside the room.
 	// An index without room images leaves it in the room.
@@ -520,26 +520,27 @@ const byte *KlermEngine::roomImageBlock(const byte *room) {
 		if (rmim && READ_BE_UINT32(rmim) == MKTAG('R', 'M', 'I', 'M'))
 			return rmim;
 	}
+	return room;
+}
+
+const byte *KlermEngine::roomImageBlock(const byte *room) {
+	const byte *base = roomImageBase(room);
+	if (base && base != room)
+		return base;
 	return room ? findResource(MKTAG('R', 'M', 'I', 'M'), room) : 0;
 }
 
 const byte *KlermEngine::roomImage(uint32 *size) {
-	if (_game.heversion >= 70) {
-		const byte *rmim = roomImageBlock(getResourceAddress(rtRoom, _roomResource));
-		const byte *image = rmim ? findResource(MKTAG('I', 'M', '0', '0'), rmim) : 0;
-		if (image)
-			*size = READ_BE_UINT32(image + 4);
-		return image;
-	}
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
 	// The pictures of versions 0 and 1 are made of the room's own tables.
 	if (room && _game.version <= 1) {
 		*size = getResourceSize(rtRoom, _roomResource);
 		return room;
 	}
-	if (!room || !_roomImageOffset)
+	const byte *base = roomImageBase(room);
+	if (!base || !_roomImageOffset)
 		return 0;
-	const byte *image = room + _roomImageOffset;
+	const byte *image = base + _roomImageOffset;
 	*size = imageSizeInRoom(image);
 	return image;
 }

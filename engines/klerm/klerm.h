@@ -412,6 +412,9 @@ public:
 	// The room's RMIM block: in the room, or from HE 70 a resource of its
 	// own; null when there is none.
 	const byte *roomImageBlock(const byte *room);
+	// What the offset of the room's picture counts from: from HE 70 the
+	// room's own image resource, else (or when the index has none) the room.
+	const byte *roomImageBase(const byte *room);
 	// The draw queues a room change empties (the HE games add the images'
 	// and polygons'), and the room blocks of the HE games: those read with
 	// the room's header (the colour remap) and those built with its boxes

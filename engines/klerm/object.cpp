@@ -1103,7 +1103,7 @@ void KlermEngine::drawObject(int obj, int arg) {
 	if (!ptr)
 		return;
 	ptr = getObjectImage(ptr, getState(od.objectNumber));
-	if (!ptr || height <= 0)
+	if (!ptr)
 		return;
 
 	int first = 0, count = 0;
@@ -1132,6 +1132,10 @@ void KlermEngine::drawObject(int obj, int arg) {
 		_gdi->drawBMAPObject(ptr, &_virtScreens[kMainVirtScreen], od.x, od.y, od.width, od.height);
 		return;
 	}
+	// The strips are marked either way; an object lower than one row of
+	// eight has nothing left to draw.
+	if (height == 0)
+		return;
 	_gdi->drawBitmap(ptr, imageSizeInRoom(ptr), &_virtScreens[kMainVirtScreen], first, ypos, width * 8, height,
 	                 first - xpos, count, flags);
 }

@@ -223,10 +223,10 @@ void KlermEngine::initRoomSubBlocks() {
 		if (image)
 			_roomImageOffset = image - room;
 	} else {
-		const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
+		const byte *rmim = roomImageBlock(room);
 		const byte *image = rmim ? findResource(MKTAG('I', 'M', '0', '0'), rmim) : 0;
 		if (image)
-			_roomImageOffset = image - room;
+			_roomImageOffset = image - roomImageBase(room);
 	}
 
 	// The code blocks: in version 8 the room-scripts resource's.

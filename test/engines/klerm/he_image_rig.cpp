@@ -31,6 +31,10 @@ HEImageRig::HEImageRig(int heversion, int width, int height, int images) {
 	e->_res->allocResTypeData(Klerm::rtBuffer, 0, 10, "buffer", Klerm::kDynamicResTypeMode);
 	e->_res->setHeapThreshold(64 * 1024 * 1024, 256 * 1024 * 1024);
 	e->allocateArrays();
+	// The rig reads no index: the rooms' pictures lie in no room file, so
+	// a room the test builds keeps its picture (if any) in itself.
+	for (int n = 0; n < e->_res->num[Klerm::rtRoomImage]; n++)
+		e->_res->roomOffset[Klerm::rtRoomImage][n] = 0xFFFFFFFF;
 	e->initScreens(0, height);
 	e->_currentRoom = 1;
 	wiz = e->_wiz;

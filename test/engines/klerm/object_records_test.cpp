@@ -146,6 +146,23 @@ TEST(KlermObjectRecords, TheStripsAnObjectDrawsInto) {
 	e->_backgroundNeedsRedraw = false;
 }
 
+// An object lower than one row of eight has no rows left to draw once its
+// height is rounded down, but the strips it covers are still marked for the
+// next redraw.
+TEST(KlermObjectRecords, AnObjectWithNoWholeRowStillMarksItsStrips) {
+	RecordsGame r;
+	r.start();
+	Klerm::KlermEngine_v6 *e = r.e;
+	const int i = e->getObjectIndex(kLeft);
+	ASSERT_GT(i, 0);
+	memset(e->gfxUsageBits, 0, sizeof(e->gfxUsageBits));
+	e->_backgroundNeedsRedraw = false;
+	e->_objs[i].height = 4;
+	e->drawObject(i, 0);
+	EXPECT_EQ(0, e->_objs[i].height) << "the height is stored rounded down";
+	EXPECT_EQ(std::vector<int>({0, 1, 2, 3}), r.dirtyStrips());
+}
+
 TEST(KlermObjectRecords, TheDrawQueueHoldsTwoHundredObjects) {
 	RecordsGame r;
 	r.start();

@@ -92,6 +92,22 @@ TEST(KlermRoomChange, TheShadowTableAndTheRoomVariablesStartAgain) {
 	EXPECT_EQ(0, g.e->_roomVars[3]);
 }
 
+// From HE 70 the room's picture is a resource of its own: the offset of its
+// image block counts from the start of that resource.
+TEST(KlermRoomChange, FromHE70ThePictureOffsetCountsInTheRoomImage) {
+	for (const char *gameid : {"freddi", "freddi2"}) {
+		StackGame g(gameid);
+		ASSERT_GE(g.heversion, 70) << gameid;
+		bootRoom(g, 640, 480, 64);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		const byte *rmim = g.e->getResourceAddress(Klerm::rtRoomImage, g.e->_roomResource);
+		ASSERT_TRUE(rmim) << gameid;
+		const byte *image = g.e->findResource(MKTAG('I', 'M', '0', '0'), rmim);
+		ASSERT_TRUE(image) << gameid;
+		EXPECT_EQ((uint32)(image - rmim), (uint32)g.e->_roomImageOffset) << gameid;
+	}
+}
+
 // Up to version 6 a room change only resets the camera record: the screen
 // window derived from it moves with the camera's step of the next frame,
 // so the entry code still runs against the window of the room left.

@@ -19,6 +19,8 @@
 #include "test/engines/klerm/object_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
+#include <string.h>
+
 #include <string>
 
 namespace {
@@ -291,6 +293,34 @@ TEST(KlermStackMachineV8, VerbOperations) {
 	EXPECT_EQ(12, static_cast<Klerm::KlermEngine_v7 *>(g.e)->_verbLineSpacing);
 	EXPECT_EQ('u', v.key);
 	EXPECT_EQ(1, v.centered);
+}
+
+// A verb is measured and queued in its own charset; the charset chosen
+// before comes back afterwards, the first of the fonts as well as the others.
+TEST(KlermStackMachineV8, AVerbDrawnInItsCharsetGivesTheChosenOneBack) {
+	StackGame g("comi", 8);
+	g.t.dir.writeFile("font0.nut", KlermTest::nutFont(fontOfWidth(2)));
+	g.t.dir.writeFile("font1.nut", KlermTest::nutFont(fontOfWidth(3)));
+	g.t.dir.writeFile("font2.nut", KlermTest::nutFont(fontOfWidth(5)));
+	g.boot(v8().stopObjectCode());
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	const int slot = 1;
+	Klerm::VerbSlot &v = g.e->_verbs[slot];
+	v.verbId = 5;
+	v.mode = 1;
+	v.type = 0;
+	v.saveId = 0;
+	v.charset = 2;
+	v.rect.left = 10;
+	v.rect.top = 20;
+	byte *name = g.e->_res->createResource(Klerm::rtVerb, slot, 4);
+	memcpy(name, "Use", 4);
+	for (int chosen : {1, 0}) {
+		g.e->_charsetRenderer->setCurID(chosen);
+		g.e->drawVerb(slot, 0);
+		EXPECT_EQ(10 + 3 * 5, v.rect.right) << "measured in the verb's charset";
+		EXPECT_EQ(chosen, g.e->_charsetRenderer->getCurID()) << "chosen before: " << chosen;
+	}
 }
 
 // A new verb takes the slot the current-verb operation chose, even once that

@@ -636,13 +636,17 @@ public:
 	// position after the one listed, or null.
 	// The game-script listings on the standard output: one instruction
 	// (the position after it, or null at the end of the line's code), one
-	// line of a subroutine, a whole subroutine.
-	const byte *dumpOpcode(const byte *pos, const byte *end);
+	// line of a subroutine, a whole subroutine. A text of a text file
+	// not in memory is loaded when loadTexts is set; the subroutine
+	// listings run while the tables load, where loading a text file
+	// would cut the heap back under the tables being read.
+	const byte *dumpOpcode(const byte *pos, const byte *end, bool loadTexts = true);
 	void dumpSubroutineLine(Subroutine *sub, ScriptLine *line);
 	void dumpSubroutine(Subroutine *sub);
 	int scriptListingTable() const;
-	// A string the listing can show without loading a text file, or null.
-	const byte *listedStringText(uint16 id) const;
+	// The string a listing shows, or null; a text file is loaded only
+	// when loadTexts is set.
+	const byte *listedStringText(uint16 id, bool loadTexts);
 	const byte *dumpVideoScript(const byte *pos, bool singleOpcodeOnly);
 	void dumpVgaScript(const byte *pos, uint16 zoneNum, uint16 spriteId);
 	void writeBMP(const char *fileName, uint width, uint height, const byte *pixels, const byte *palette);

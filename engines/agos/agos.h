@@ -520,6 +520,7 @@ public:
 	void setPointerAnimation(bool on) { _pointerAnimate = on; }
 	void drawPointerShape(uint shape, byte colour);
 	uint mouseHideCount() const { return _mouseHideCount; }
+	int clickRegistered() const { return _clickRegistered; }
 
 	// Windows and text (window.cpp).
 	WindowRecord *openWindow(uint x, uint y, uint width, uint height, uint flags, uint fillColour, uint textColour);
@@ -1515,7 +1516,8 @@ protected:
 	void scrollAtScreenEdge();
 	void followScriptedPointerShape();
 	// The Feeble Files' pointer: its animation and the shape it returns to.
-	uint16 _pointerAnimLength, _pointerAnimFrame, _savedPointerShape, _savedPointerAnimLength;
+	uint8 _pointerFrame, _pointerFrameCount;
+	uint16 _savedPointerShape, _savedPointerAnimLength;
 	bool _inventoryPointer, _pointerAnimate;
 	byte _bufferedPointerShape, _bufferedPointerFrame, _pointerTick;
 	byte _nameBoxStyle;
@@ -1523,7 +1525,7 @@ protected:
 	uint16 _hyperLink;
 	Item *_clickedItem1, *_clickedItem2;
 	uint _hitAreaChangeCount;
-	Common::Point _mouse;
+	Common::Point _mouse, _previousPointerPos;
 	bool _leftButtonWasHeld, _waitingForInput, _waitingForObject, _oneShotHighlight;
 
 	// Quick saves asked for by the keyboard.

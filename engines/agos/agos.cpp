@@ -136,7 +136,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_dragSource = nullptr;
 	_dragActive = _dragDropped = _edgeScrollArmed = false;
 	_dragCount = 0;
-	_pointerAnimLength = _pointerAnimFrame = _savedPointerShape = _savedPointerAnimLength = 0;
+	_pointerFrameCount = _pointerFrame = _savedPointerShape = _savedPointerAnimLength = 0;
 	_inventoryPointer = _pointerAnimate = false;
 	_bufferedPointerShape = _bufferedPointerFrame = 255;
 	_pointerTick = 0;

@@ -520,6 +520,7 @@ public:
 	void setPointerAnimation(bool on) { _pointerAnimate = on; }
 	void drawPointerShape(uint shape, byte colour);
 	uint mouseHideCount() const { return _mouseHideCount; }
+	int clickRegistered() const { return _clickRegistered; }
 
 	// Windows and text (window.cpp).
 	WindowRecord *openWindow(uint x, uint y, uint width, uint height, uint flags, uint fillColour, uint textColour);
@@ -636,13 +637,17 @@ public:
 	// position after the one listed, or null.
 	// The game-script listings on the standard output: one instruction
 	// (the position after it, or null at the end of the line's code), one
-	// line of a subroutine, a whole subroutine.
-	const byte *dumpOpcode(const byte *pos, const byte *end);
+	// line of a subroutine, a whole subroutine. A text of a text file
+	// not in memory is loaded when loadTexts is set; the subroutine
+	// listings run while the tables load, where loading a text file
+	// would cut the heap back under the tables being read.
+	const byte *dumpOpcode(const byte *pos, const byte *end, bool loadTexts = true);
 	void dumpSubroutineLine(Subroutine *sub, ScriptLine *line);
 	void dumpSubroutine(Subroutine *sub);
 	int scriptListingTable() const;
-	// A string the listing can show without loading a text file, or null.
-	const byte *listedStringText(uint16 id) const;
+	// The string a listing shows, or null; a text file is loaded only
+	// when loadTexts is set.
+	const byte *listedStringText(uint16 id, bool loadTexts);
 	const byte *dumpVideoScript(const byte *pos, bool singleOpcodeOnly);
 	void dumpVgaScript(const byte *pos, uint16 zoneNum, uint16 spriteId);
 	void writeBMP(const char *fileName, uint width, uint height, const byte *pixels, const byte *palette);
@@ -1511,7 +1516,8 @@ protected:
 	void scrollAtScreenEdge();
 	void followScriptedPointerShape();
 	// The Feeble Files' pointer: its animation and the shape it returns to.
-	uint16 _pointerAnimLength, _pointerAnimFrame, _savedPointerShape, _savedPointerAnimLength;
+	uint8 _pointerFrame, _pointerFrameCount;
+	uint16 _savedPointerShape, _savedPointerAnimLength;
 	bool _inventoryPointer, _pointerAnimate;
 	byte _bufferedPointerShape, _bufferedPointerFrame, _pointerTick;
 	byte _nameBoxStyle;
@@ -1519,7 +1525,7 @@ protected:
 	uint16 _hyperLink;
 	Item *_clickedItem1, *_clickedItem2;
 	uint _hitAreaChangeCount;
-	Common::Point _mouse;
+	Common::Point _mouse, _previousPointerPos;
 	bool _leftButtonWasHeld, _waitingForInput, _waitingForObject, _oneShotHighlight;
 
 	// Quick saves asked for by the keyboard.

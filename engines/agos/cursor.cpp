@@ -163,10 +163,10 @@ void AGOSEngine_Feeble::drawMousePointer() {
 		return;
 	const bool wide = testBitFlag(kFeebleEveryTickFlag);
 	if (_pointerAnimate && (!wide || (_pointerTick++ & 1))) {
-		if (++_pointerAnimFrame >= _pointerAnimLength)
-			_pointerAnimFrame = 1;
+		if (++_pointerFrame >= _pointerFrameCount)
+			_pointerFrame = 1;
 	}
-	uint shape = _pointerShape, frame = _pointerAnimFrame;
+	uint shape = _pointerShape, frame = _pointerFrame;
 	if (wide) {
 		shape = 6;
 		if (!_pointerAnimate)

@@ -149,7 +149,7 @@ void AGOSEngine::clearVideoBackGround(uint num, uint colour) {
 
 void AGOSEngine::ensureZoneLoaded(uint16 zoneNum, bool vgaScript) {
 	if (zoneNum >= kZoneCount)
-		error("(uint)(zoneNum) < ARRAYSIZE(_vgaBufferPointers)");
+		error("Assertion failed %s (%s, %d)", "(uint)(zoneNum) < ARRAYSIZE(_vgaBufferPointers)", __FILE__, __LINE__);
 	if (vgaScript) {
 		if (!_vgaBufferPointers[zoneNum].vgaFile1) {
 			if (zoneNum != _currentZoneNum)

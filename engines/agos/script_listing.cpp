@@ -264,15 +264,15 @@ int AGOSEngine::scriptListingTable() const {
 	}
 }
 
-const byte *AGOSEngine::listedStringText(uint16 id) const {
+const byte *AGOSEngine::listedStringText(uint16 id, bool loadTexts) {
 	if (id < 0x8000)
 		return id < _stringCount ? _stringTable[id] : nullptr;
 	if (_localStrings && id >= _localStringMin && id < _localStringMax)
 		return _localStrings[id - _localStringMin];
-	return nullptr;
+	return loadTexts ? localStringText(id) : nullptr;
 }
 
-const byte *AGOSEngine::dumpOpcode(const byte *pos, const byte *end) {
+const byte *AGOSEngine::dumpOpcode(const byte *pos, const byte *end, bool loadTexts) {
 	CodeReader code = { pos, end, false };
 	const bool elvira1 = getGameType() == kGameTypeElvira1;
 	const uint opcode = elvira1 ? (uint16)code.word() : code.byteAt();
@@ -326,7 +326,7 @@ const byte *AGOSEngine::dumpOpcode(const byte *pos, const byte *end) {
 			if (id == kNullString) {
 				printf("NULL_STRING ");
 			} else {
-				const byte *s = listedStringText(id);
+				const byte *s = listedStringText(id, loadTexts);
 				printf("\"%s\"(%d) ", s ? (const char *)s : "", id);
 			}
 			break;
@@ -364,7 +364,7 @@ void AGOSEngine::dumpSubroutineLine(Subroutine *sub, ScriptLine *line) {
 		printf("; verb=%d, noun1=%d, noun2=%d\n", line->verb, line->noun1, line->noun2);
 	const byte *end = _tableHeap + _tableHeapSize;
 	for (const byte *p = lineCode(sub, line); p;)
-		p = dumpOpcode(p, end);
+		p = dumpOpcode(p, end, false);
 }
 
 void AGOSEngine::dumpSubroutine(Subroutine *sub) {

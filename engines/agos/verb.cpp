@@ -578,20 +578,20 @@ void AGOSEngine_Feeble::highlightHitArea(HitArea *ha, bool state) {
 			// Already the hover pointer: the shape saved first stays.
 			if (_pointerShape != kFeebleHoverPointer) {
 				_savedPointerShape = _pointerShape;
-				_savedPointerAnimLength = _pointerAnimLength;
+				_savedPointerAnimLength = _pointerFrameCount;
 				_nameBoxStyle = 0;
 				_pointerShape = kFeebleHoverPointer;
-				_pointerAnimLength = 2;
+				_pointerFrameCount = 2;
 			}
 		} else {
 			_pointerShape = _savedPointerShape;
-			_pointerAnimLength = _savedPointerAnimLength;
+			_pointerFrameCount = _savedPointerAnimLength;
 		}
 	} else if (testBitFlag(kFeebleInventoryPointerFlag)) {
 		if (!state) {
 			const uint shape = ha->id + 9u;
 			_pointerShape = (uint16)(shape > 22 ? 21 : shape);
-			_pointerAnimLength = 8;
+			_pointerFrameCount = 8;
 			_inventoryPointer = true;
 		} else {
 			_inventoryPointer = false;
@@ -621,15 +621,15 @@ void AGOSEngine_Feeble::resetVerbs() {
 	};
 	static const PointerChoice kChoices[] = { { 203, 14, 9 }, { 204, 15, 9 }, { kFeebleInventoryPointerFlag, 26, 2 } };
 	_pointerShape = 0;
-	_pointerAnimLength = 16;
+	_pointerFrameCount = 16;
 	for (const PointerChoice &c : kChoices) {
 		if (testBitFlag(c.flag)) {
 			_pointerShape = c.shape;
-			_pointerAnimLength = c.length;
+			_pointerFrameCount = c.length;
 			break;
 		}
 	}
-	_pointerAnimFrame = 0;
+	_pointerFrame = 0;
 	_hitAreaChangeCount++;
 	if (testBitFlag(kFeebleEveryTickFlag))
 		setVerb(nullptr);
@@ -654,14 +654,14 @@ void AGOSEngine_Feeble::setVerb(HitArea *ha) {
 		shape = 1;
 	_pointerShape = (uint16)shape;
 	_sentenceVerb = (uint16)(kFeebleVerbBase + shape);
-	_pointerAnimLength = shape == 4 ? 14 : 16;
-	_pointerAnimFrame = 0;
+	_pointerFrameCount = shape == 4 ? 14 : 16;
+	_pointerFrame = 0;
 	_hitAreaChangeCount++;
 }
 
 void AGOSEngine_Feeble::refreshVerbLine() {
 	stopAnimate(2, kFeebleNameSprite);
-	_pointerAnimFrame = 0;
+	_pointerFrame = 0;
 	_nameBoxStyle = 0;
 	_shownNameHitArea = nullptr;
 }
@@ -718,10 +718,7 @@ void AGOSEngine::handleMouseMoved() {
 		return;
 	}
 	CursorMan.showMouse(true);
-	const Common::Point mouse = _system->getEventManager()->getMousePos();
-	if (mouse.x != _mouse.x || mouse.y != _mouse.y)
-		_hitAreaChangeCount++;
-	_mouse = mouse;
+	_mouse = _system->getEventManager()->getMousePos();
 	if (_defaultVerbBox != kNoVerbBox && _defaultVerbBox != 0 &&
 		_defaultVerbBox != (_mouse.y > kLowerScreenRow ? kLowerVerbBox : kUpperVerbBox))
 		resetVerbs();
@@ -735,6 +732,8 @@ void AGOSEngine::handleMouseMoved() {
 	if (getGameType() == kGameTypeSimon2)
 		scrollAtScreenEdge();
 	followScriptedPointerShape();
+	if (_mouse != _previousPointerPos)
+		_hitAreaChangeCount++;
 	if (_leftButtonCount && !_leftButtonWasHeld) {
 		_dragSource = nullptr;
 		checkHitAreas(_mouse.x, _mouse.y, 3);
@@ -755,7 +754,9 @@ void AGOSEngine::handleMouseMoved() {
 		}
 	} else if (_hitAreaChangeCount) {
 		checkHitAreas(_mouse.x, _mouse.y, 0);
+		_clickRegistered = _lastClickedHitArea ? 1 : 0;
 	}
+	_previousPointerPos = _mouse;
 	drawMousePointer();
 	_hitAreaChangeCount = 0;
 }
@@ -998,16 +999,16 @@ HitArea *AGOSEngine::waitForObjectClick() {
 	if (type == kGameTypeFeeble) {
 		// The pointer says what kind of object is awaited.
 		_pointerShape = kFeebleObjectPointer.shape;
-		_pointerAnimLength = kFeebleObjectPointer.length;
+		_pointerFrameCount = kFeebleObjectPointer.length;
 		for (const FeebleObjectPointer &p : kFeebleObjectPointers) {
 			if (testBitFlag(p.flag)) {
 				_pointerShape = p.shape;
-				_pointerAnimLength = p.length;
+				_pointerFrameCount = p.length;
 				break;
 			}
 		}
 		_nameBoxStyle = 0;
-		_pointerAnimFrame = 0;
+		_pointerFrame = 0;
 		_hitAreaChangeCount++;
 	}
 	HitArea *shown = _shownNameHitArea;

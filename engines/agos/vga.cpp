@@ -311,13 +311,13 @@ int16 AGOSEngine::vcReadVarOrWord() {
 
 uint16 AGOSEngine::vcReadVar(uint n) {
 	if (n >= (uint)_numVars)
-		error("var < _numVars");
+		error("Assertion failed %s (%s, %d)", "var < _numVars", __FILE__, __LINE__);
 	return _activeVariables[n];
 }
 
 void AGOSEngine::vcWriteVar(uint n, int16 value) {
 	if (n >= (uint)_numVars)
-		error("var < _numVars");
+		error("Assertion failed %s (%s, %d)", "var < _numVars", __FILE__, __LINE__);
 	_activeVariables[n] = (uint16)value;
 }
 
@@ -530,16 +530,16 @@ void AGOSEngine::wakeEndWaiters() {
 
 bool AGOSEngine::itemIsHere(uint a) {
 	if (a >= kObjectArrayCount)
-		error("(uint)(a) < ARRAYSIZE(_objectArray)");
+		error("Assertion failed %s (%s, %d)", "(uint)(a) < ARRAYSIZE(_objectArray)", __FILE__, __LINE__);
 	Item *item = _objectArray[a];
 	return !item || item->parent == playerItem()->parent;
 }
 
 bool AGOSEngine::itemIsAt(uint a, uint b) {
 	if (a >= kObjectArrayCount)
-		error("(uint)(a) < ARRAYSIZE(_objectArray)");
+		error("Assertion failed %s (%s, %d)", "(uint)(a) < ARRAYSIZE(_objectArray)", __FILE__, __LINE__);
 	if (b >= kObjectArrayCount)
-		error("(uint)(b) < ARRAYSIZE(_objectArray)");
+		error("Assertion failed %s (%s, %d)", "(uint)(b) < ARRAYSIZE(_objectArray)", __FILE__, __LINE__);
 	Item *item = _objectArray[a];
 	Item *at = _objectArray[b];
 	return !item || !at || item->parent == itemPtrToID(at);
@@ -547,7 +547,7 @@ bool AGOSEngine::itemIsAt(uint a, uint b) {
 
 bool AGOSEngine::itemStateIs(uint a, int16 state) {
 	if (a >= kObjectArrayCount)
-		error("(uint)(a) < ARRAYSIZE(_objectArray)");
+		error("Assertion failed %s (%s, %d)", "(uint)(a) < ARRAYSIZE(_objectArray)", __FILE__, __LINE__);
 	Item *item = _objectArray[a];
 	return !item || item->state == state;
 }
@@ -722,7 +722,7 @@ void AGOSEngine::vc18_jumpRel() {
 void AGOSEngine::vc19_chainTo() {
 	const byte *script = findAnimationScript(_vgaCurSpriteId);
 	if (!script)
-		error("READ_BE_UINT16(&((AnimationHeader_WW *) b)->id) == _vgaCurSpriteId");
+		error("Assertion failed %s (%s, %d)", "READ_BE_UINT16(&((AnimationHeader_WW *) b)->id) == _vgaCurSpriteId", __FILE__, __LINE__);
 	_vgaScriptPos = script;
 }
 
@@ -1205,7 +1205,7 @@ const byte *AGOSEngine::findImageEntry(uint16 id) const {
 
 void AGOSEngine::zoneEntryMissing(bool animation) const {
 	const ZoneHeaderLayout &layout = zoneLayout(getGameType());
-	error("%s", animation ? layout.missingAnimation : layout.missingImage);
+	error("Assertion failed %s (%s, %d)", animation ? layout.missingAnimation : layout.missingImage, __FILE__, __LINE__);
 }
 
 const byte *AGOSEngine::imageEntryScript(const byte *entry) const {

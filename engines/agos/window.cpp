@@ -243,7 +243,6 @@ void AGOSEngine::windowDrawChar(WindowRecord *window, int x, int y, byte c) {
 }
 
 void AGOSEngine::windowNewLine(WindowRecord *window) {
-	window->textColumn = window->textColumnOffset = window->textLength = 0;
 	if (isPixelGame()) {
 		if (_suppressGlyphs) {
 			_linesPastEnd++;
@@ -267,12 +266,13 @@ void AGOSEngine::windowNewLine(WindowRecord *window) {
 				hyperLinkLineBreak(window);
 			}
 		}
-		return;
-	}
-	if (window->textRow == window->height)
+	} else if (window->textRow == window->height) {
 		debug(0, "Window Scroll");
-	else
+	} else {
 		window->textRow++;
+	}
+	// Only now: the hyperlink bookkeeping measures the link up to the cursor.
+	window->textColumn = window->textColumnOffset = window->textLength = 0;
 }
 
 void AGOSEngine::windowPrintChar(WindowRecord *window, byte c, byte erased) {

@@ -47,7 +47,7 @@ void AGOSEngine::freezeBottom() {
 
 void AGOSEngine::loadZone(uint zoneNum) {
 	if (zoneNum >= kZoneCount)
-		error("(uint)(zoneNum) < ARRAYSIZE(_vgaBufferPointers)");
+		error("Assertion failed %s (%s, %d)", "(uint)(zoneNum) < ARRAYSIZE(_vgaBufferPointers)", __FILE__, __LINE__);
 	VgaZone &zone = _vgaBufferPointers[zoneNum];
 	if (zone.vgaFile1)
 		return;

@@ -76,6 +76,35 @@ TEST_F(AgosDrawTest, AnIdMissingFromItsTableIsFatalInTheTablesOwnWords) {
 	}
 }
 
+// The missing id fails as every failed check does: "Assertion failed", the
+// check as the Part words it, then file and line.
+TEST_F(AgosDrawTest, AnIdMissingFromItsTableFailsAsAnAssertionWithFileAndLine) {
+	const std::string fileAndLine = " \\(.+, [0-9]+\\)";
+	struct Case {
+		int gameId, platform;
+		const char *animation, *image;
+	} cases[] = {
+		{ AGOS::kGameIdWaxworks, Common::kPlatformPC, "READ_BE_UINT16\\(&\\(\\(AnimationHeader_WW \\*\\) p\\)->id\\) == vgaSpriteId",
+			"READ_BE_UINT16\\(&\\(\\(ImageHeader_WW \\*\\) b\\)->id\\) == vga_res_id" },
+		{ AGOS::kGameIdSimon1Dos, Common::kPlatformPC, "READ_BE_UINT16\\(&\\(\\(AnimationHeader_Simon \\*\\) p\\)->id\\) == vgaSpriteId",
+			"READ_BE_UINT16\\(&\\(\\(ImageHeader_Simon \\*\\) b\\)->id\\) == vga_res_id" },
+		{ AGOS::kGameIdFeeble, Common::kPlatformWindows, "READ_LE_UINT16\\(&\\(\\(AnimationHeader_Feeble \\*\\) p\\)->id\\) == vgaSpriteId",
+			"READ_LE_UINT16\\(&\\(\\(ImageHeader_Feeble \\*\\) b\\)->id\\) == vga_res_id" },
+	};
+	for (const Case &c : cases) {
+		const AGOS::AGOSGameDescription *row = releaseRow(c.gameId, c.platform);
+		AGOS::AGOSEngine *e = start(row, VgaScript(row->gameType).end(), {});
+		ASSERT_NE(nullptr, e);
+		if (row->gameType == AGOS::kGameTypeWaxworks) {
+			_dir.writeFile("011.VGA", _dir.readFile("0011.VGA"));
+			_dir.writeFile("012.VGA", _dir.readFile("0012.VGA"));
+		}
+		EXPECT_DEATH(e->animate(0, 1, 105, 0, 0, 0), "Assertion failed " + std::string(c.animation) + fileAndLine) << c.gameId;
+		EXPECT_DEATH(e->setImage(102), "Assertion failed " + std::string(c.image) + fileAndLine) << c.gameId;
+		_engine.reset();
+	}
+}
+
 TEST_F(AgosDrawTest, ASpriteThatRunsIsNotStartedAgain) {
 	struct Case {
 		int gameId, platform;

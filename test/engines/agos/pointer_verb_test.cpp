@@ -437,6 +437,30 @@ namespace {
 
 // A click on no area halfway through a sentence starts the wait over but
 // keeps the object already chosen: the verb clicked next completes it.
+// Once a click is registered, a pointer move recounts it from the area
+// last clicked: a click on an area stays, a click on nothing is dropped.
+TEST_F(AgosPointerVerbTest, AMoveAfterAClickKeepsOnlyAClickOnAnArea) {
+	struct Case {
+		int16 x, y;
+		int registered, afterMove;
+	} cases[] = { { 5, 5, 1, 1 }, { 200, 150, -1, 0 } };
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Dos, Common::kPlatformPC);
+		ASSERT_NE(nullptr, e);
+		e->addHitArea(50, 0, 0, 20, 20, 0, 5, nullptr);
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, c.x, c.y));
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, c.x, c.y));
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, c.x, c.y));
+		e->delay(0);
+		e->handleMouseMoved();
+		EXPECT_EQ(c.registered, e->clickRegistered()) << c.x;
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, (int16)(c.x + 2), c.y));
+		e->delay(0);
+		e->handleMouseMoved();
+		EXPECT_EQ(c.afterMove, e->clickRegistered()) << c.x;
+	}
+}
+
 TEST_F(AgosPointerVerbTest, AClickOnNothingKeepsTheChosenObject) {
 	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Dos, Common::kPlatformPC);
 	ASSERT_NE(nullptr, e);

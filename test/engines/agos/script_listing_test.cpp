@@ -13,6 +13,7 @@
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <memory>
@@ -91,6 +92,19 @@ TEST_F(AgosScriptListingTest, OperandsAreShownByTheirLetters) {
 		EXPECT_EQ(c.more, more);
 		_engine.reset();
 	}
+}
+
+// A text of the text files is shown as the game would print it, also
+// when its file is not loaded yet.
+TEST_F(AgosScriptListingTest, ATextFromATextFileIsShownWithItsText) {
+	TempGameDir dir("agos");
+	ASSERT_NE(nullptr, start(AGOS::kGameIdElvira1));
+	const std::vector<uint8_t> strip = stripList({ { "TEXT01", 0x8002 } });
+	_engine->setStrippedText(strip.data(), (uint32)strip.size());
+	dir.writeFile("TEXT01", textFile({ "one", "two", "spare" }));
+	bool more = false;
+	EXPECT_EQ("SHOW_STRING \"two\"(32769) \n", list({ 0, 92, 0x80, 0x01 }, more));
+	EXPECT_TRUE(more);
 }
 
 TEST_F(AgosScriptListingTest, AnOpcodeTheReleaseLacksEndsTheListing) {

@@ -14,6 +14,8 @@
 #include "test/support/test_system.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace AGOSFixture;
 
@@ -496,6 +498,38 @@ TEST_F(AgosVgaDeathTest, ChainToOfASpriteWithoutAnimationEndsTheGame) {
 	writeZone(1, zone);
 	AGOS::AGOSEngine *e = start();
 	EXPECT_DEATH(e->setImage(101, true), "AnimationHeader_WW \\*\\) b\\)->id\\) == _vgaCurSpriteId");
+}
+
+// A script that breaks one of the interpreter's rules ends the game the way
+// every failed check does: "Assertion failed", the check, file and line.
+TEST_F(AgosVgaDeathTest, BrokenRulesFailAsAssertionsWithFileAndLine) {
+	enum { vcIfEqual = 5, vcIfObjectHere = 6, vcIfObjectIsAt = 8, vcChainTo = 20 };
+	const char *const kFileAndLine = " \\(.+, [0-9]+\\)";
+	struct Case {
+		const char *name;
+		std::vector<uint8_t> script;
+		std::string condition;
+	} cases[] = {
+		{ "variable past the last", vga().op(vcIfEqual).word(9999).word(0).end().bytes(), "var < _numVars" },
+		{ "object past the array", vga().op(vcIfObjectHere).word(50).end().bytes(),
+			"\\(uint\\)\\(a\\) < ARRAYSIZE\\(_objectArray\\)" },
+		{ "second object past the array", vga().op(vcIfObjectIsAt).word(0).word(50).end().bytes(),
+			"\\(uint\\)\\(b\\) < ARRAYSIZE\\(_objectArray\\)" },
+		{ "chain without animation", vga().op(vcChainTo).end().bytes(),
+			"READ_BE_UINT16\\(&\\(\\(AnimationHeader_WW \\*\\) b\\)->id\\) == _vgaCurSpriteId" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		VgaZoneFiles zone;
+		zone.animations = { { 102, 0, vga().end().bytes() } };
+		zone.images = { { 101, 0, c.script } };
+		writeZone(1, zone);
+		AGOS::AGOSEngine *e = start();
+		EXPECT_DEATH(e->setImage(101, true), "Assertion failed " + c.condition + kFileAndLine);
+		_engine.reset();
+	}
+	AGOS::AGOSEngine *e = start();
+	EXPECT_DEATH(e->loadZone(450), std::string("Assertion failed \\(uint\\)\\(zoneNum\\) < ARRAYSIZE\\(_vgaBufferPointers\\)") + kFileAndLine);
 }
 
 } // namespace

@@ -340,6 +340,37 @@ TEST(AgosPixelWindowTest, AFullWindowStopsDrawing) {
 			EXPECT_EQ(0, e->frontBuffer()[y * 640 + x]) << x << "," << y;
 }
 
+// A hyperlink still open at a line break gets a box for the part of it on
+// the line that ends: its width runs from the link's start to the cursor.
+TEST(AgosPixelWindowTest, ALinkOpenAtALineBreakGetsItsBoxOnThatLine) {
+	resetEngineEnvironment();
+	TestSystem system(640, 480);
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
+	ASSERT_NE(nullptr, e);
+	AGOS::WindowRecord *w = e->openWindow(10, 20, 200, 300, 0, 0, 15);
+	ASSERT_NE(nullptr, w);
+	e->changeBitFlag(51, 1);
+	e->setHyperLink(7);
+	e->writeVariable(50, 10);
+	e->writeVariable(51, 20);
+	e->writeVariable(53, 700);
+	for (byte c : std::string("ab"))
+		e->windowPrintChar(w, c);
+	const unsigned width = e->charWidth('a') + e->charWidth('b');
+	e->windowNewLine(w);
+	EXPECT_EQ((int)width, e->readVariable(52));
+	const AGOS::HitArea *box = e->findHitArea(700);
+	ASSERT_NE(nullptr, box);
+	EXPECT_EQ(10, box->x);
+	EXPECT_EQ(20, box->y);
+	EXPECT_EQ(width, box->width);
+	EXPECT_EQ(701, e->readVariable(53));
+	// The link goes on at the start of the next line.
+	EXPECT_EQ(10, e->readVariable(50));
+	EXPECT_EQ(35, e->readVariable(51));
+	EXPECT_EQ(0, w->textColumn);
+}
+
 } // namespace
 
 namespace {

@@ -406,6 +406,34 @@ TEST_F(AgosScriptTest, LookingRoundADeadlyRoomEndsTheGameOfALowLevelPlayer) {
 	}
 }
 
+// The level that a deadly room weighs is the one in the holder's own player
+// record; a holder without one shows nothing and ends nothing.
+TEST_F(AgosScriptTest, LookingRoundReadsTheLevelFromTheHoldersPlayerRecord) {
+	const struct {
+		const char *name;
+		bool holderRecord;
+		int holderLevel, playerLevel;
+		bool ends;
+	} cases[] = {
+		{ "holder at level 1, player at 10000", true, 1, 10000, true },
+		{ "holder at level 10000, player at 1", true, 10000, 1, false },
+		{ "no record on the holder", false, 0, 1, false },
+	};
+	for (const auto &c : cases) {
+		Database db = treeDatabase();
+		db.item(2).properties = { db.roomE1(0, 0, 4) };
+		AGOS::AGOSEngine *e = run({ Line(code().op(opPlace).itemValue(5).item(2).end()) }, db);
+		static_cast<AGOS::PlayerProperty *>(e->findProperty(e->playerItem(), AGOS::kPlayerType))->value2 = (int16_t)c.playerLevel;
+		if (c.holderRecord) {
+			AGOS::PlayerProperty *p = new AGOS::PlayerProperty();
+			p->value2 = (int16_t)c.holderLevel;
+			ASSERT_NE(nullptr, e->addProperty(e->derefItem(2), AGOS::kPlayerType, p, 24));
+		}
+		e->oe1_look();
+		EXPECT_EQ(c.ends, e->quitRequested()) << c.name;
+	}
+}
+
 // What looking round shows, compared with the same text printed at once:
 // the holder's name (a room or a player reads "Carried by", a plain
 // container "In the"), the room's description, then the visible items with

@@ -200,6 +200,20 @@ TEST_F(AgosWindowTest, AMenuStripPrintsItsEntriesCentredWithAHitAreaEach) {
 	EXPECT_EQ(24, firstInk);
 }
 
+// The menus file counts records, not menu ends: menu k starts after 4k + 1
+// records, whatever 0xFFFF words lie among them.
+TEST_F(AgosWindowTest, AMenuStartsAfterFourRecordsPerMenuAndOne) {
+	ByteWriter menus;
+	menus.be16(1).tag("a").u8(0).be16(2).tag("b").u8(0).be16(0xFFFF);
+	menus.be16(3).tag("c").u8(0).be16(4).tag("d").u8(0).be16(5).tag("e").u8(0).be16(0xFFFF);
+	AGOS::AGOSEngine *e = run({}, {}, 10);
+	e->setMenuData(menus.data(), (uint32)menus.size());
+	e->drawMenuStrip(1, 1);
+	e->checkHitAreas(kWindowX * 8 + 5, kWindowY + 2, 1);
+	ASSERT_NE(nullptr, e->lastClickedHitArea());
+	EXPECT_EQ(5, e->lastClickedHitArea()->verb);
+}
+
 
 // The column games keep a freed hit area's id: only its flags say it went.
 bool okBoxInUse(AGOS::AGOSEngine *e) {

@@ -168,10 +168,11 @@ TEST_F(AgosWindowTest, ThePanelShowsStatisticsWithinTwoDigits) {
 }
 
 TEST_F(AgosWindowTest, AMenuStripPrintsItsEntriesCentredWithAHitAreaEach) {
-	// Menu 0 has one entry; menu 1 a title and two verbs (the second with
-	// its centred part ended by the byte 1).
+	// Menu 0 has four entries and its end (menu 1 starts after five
+	// records); menu 1 a title and two verbs (the second with its centred
+	// part ended by the byte 1).
 	ByteWriter menus;
-	menus.be16(7).tag("drop").u8(0).be16(0xFFFF);
+	menus.be16(7).tag("drop").u8(0).be16(8).tag("take").u8(0).be16(9).tag("look").u8(0).be16(10).tag("use").u8(0).be16(0xFFFF);
 	menus.be16(0xFFFE).tag("Lamp").u8(0).be16(21).tag("Light").u8(0).be16(22).tag("Put").u8(1).tag("x").u8(0).be16(0xFFFF);
 	AGOS::AGOSEngine *e = run({}, {}, 10);
 	e->setMenuData(menus.data(), (uint32)menus.size());

@@ -385,6 +385,13 @@ TEST_F(AgosScriptTest, ASyncAlreadySignalledEndsTheWaitOnlyInTheSpeechRelease) {
 	}
 }
 
+// Gives the item a player record at the level.
+void givePlayerRecord(AGOS::AGOSEngine *e, unsigned item, int level) {
+	AGOS::PlayerProperty *p = new AGOS::PlayerProperty();
+	p->value2 = (int16_t)level;
+	ASSERT_NE(nullptr, e->addProperty(e->derefItem(item), AGOS::kPlayerType, p, 24));
+}
+
 TEST_F(AgosScriptTest, LookingRoundADeadlyRoomEndsTheGameOfALowLevelPlayer) {
 	const struct {
 		const char *name;
@@ -400,7 +407,7 @@ TEST_F(AgosScriptTest, LookingRoundADeadlyRoomEndsTheGameOfALowLevelPlayer) {
 		Database db = treeDatabase();
 		db.item(2).properties = { db.roomE1(0, 0, c.roomFlags) };
 		AGOS::AGOSEngine *e = run({ Line(code().op(opPlace).itemValue(5).item(2).end()) }, db);
-		static_cast<AGOS::PlayerProperty *>(e->findProperty(e->playerItem(), AGOS::kPlayerType))->value2 = (int16_t)c.level;
+		givePlayerRecord(e, 2, (int)c.level);
 		e->oe1_look();
 		EXPECT_EQ(c.ends, e->quitRequested()) << c.name;
 	}
@@ -424,11 +431,8 @@ TEST_F(AgosScriptTest, LookingRoundReadsTheLevelFromTheHoldersPlayerRecord) {
 		db.item(2).properties = { db.roomE1(0, 0, 4) };
 		AGOS::AGOSEngine *e = run({ Line(code().op(opPlace).itemValue(5).item(2).end()) }, db);
 		static_cast<AGOS::PlayerProperty *>(e->findProperty(e->playerItem(), AGOS::kPlayerType))->value2 = (int16_t)c.playerLevel;
-		if (c.holderRecord) {
-			AGOS::PlayerProperty *p = new AGOS::PlayerProperty();
-			p->value2 = (int16_t)c.holderLevel;
-			ASSERT_NE(nullptr, e->addProperty(e->derefItem(2), AGOS::kPlayerType, p, 24));
-		}
+		if (c.holderRecord)
+			givePlayerRecord(e, 2, c.holderLevel);
 		e->oe1_look();
 		EXPECT_EQ(c.ends, e->quitRequested()) << c.name;
 	}
@@ -476,7 +480,9 @@ TEST_F(AgosScriptTest, LookingRoundNamesTheVisibleItemsWithCommasAndAnd) {
 		open.op(opWindow).word(2).op(opMsg).text(sRoom);
 		open.op(opDefWindow).word(1).word(1).word(16).word(30).word(10).word(0).word(1500);
 		open.op(opWindow).word(1).op(opPlace).itemValue(5).item(2).end();
-		return run({ Line(open) }, db);
+		AGOS::AGOSEngine *e = run({ Line(open) }, db);
+		givePlayerRecord(e, 2, 10000);
+		return e;
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

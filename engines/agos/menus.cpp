@@ -46,7 +46,7 @@ const int kStripX = 272, kStripY = 8, kStripWidth = 48, kStripHeight = 82;
 
 void AGOSEngine::loadMenuFile() {
 	const char *name = getFileName(kFileMenus);
-	byte *data = readWholeFile(name, _menuDataSize, false);
+	byte *data = readWholeFile(name, _menuDataSize, false, "loadMenuFile: Out of memory for menu data");
 	if (!data)
 		error("loadMenuFile: Can't load menus file '%s'", name);
 	delete[] _menuData;
@@ -66,15 +66,15 @@ void AGOSEngine::drawMenuStrip(uint windowNum, uint menuNum) {
 	if (!window || !_menuData)
 		return;
 	mouseOff();
-	// Menus follow one another, each ended by 0xFFFF.
+	// The file holds menus of four records each after a leading one: menu k
+	// (k > 0) starts after 4k + 1 records, whether entries or end marks.
 	uint32 pos = 0;
-	for (uint m = 0; m < menuNum && pos + 2 <= _menuDataSize; ) {
+	const uint skip = menuNum ? 4 * menuNum + 1 : 0;
+	for (uint r = 0; r < skip && pos + 2 <= _menuDataSize; r++) {
 		const uint16 code = READ_BE_UINT16(_menuData + pos);
 		pos += 2;
-		if (code == kMenuEnd) {
-			m++;
+		if (code == kMenuEnd)
 			continue;
-		}
 		while (pos < _menuDataSize && _menuData[pos])
 			pos++;
 		pos++;
@@ -179,7 +179,7 @@ void AGOSEngine::doMenuStrip(uint menuNum) {
 		at += 2;
 	}
 	uint count = 0;
-	while (_menuData && at + 2 <= _menuDataSize && count < kMenuVerbBoxes) {
+	while (_menuData && at + 2 <= _menuDataSize) {
 		const uint16 code = READ_BE_UINT16(_menuData + at);
 		at += 2;
 		if (code == 0)

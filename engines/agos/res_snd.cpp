@@ -226,7 +226,7 @@ void AGOSEngine::loadSound(uint sound, int pan, int vol, uint type) {
 	uint32 size = 0;
 	if (getGameId() == kGameIdDimp) {
 		if (sound < 1 || sound > ARRAYSIZE(kDimpSoundNames)) {
-			warning("loadSound: dimp has no sound %d", sound);
+			warning("Assertion failed sound >= 1 && sound <= 32 (%s, %d)", "engines/agos/res_snd", __LINE__);
 			return;
 		}
 		char name[32];

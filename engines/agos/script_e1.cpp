@@ -591,7 +591,8 @@ void AGOSEngine::oe1_look() {
 		return;
 	RoomPropertyE1 *r = static_cast<RoomPropertyE1 *>(findProperty(room, kRoomType));
 	ItemProperty *o = findProperty(room, kObjectType);
-	if (!findProperty(playerItem(), kPlayerType))
+	PlayerProperty *level = static_cast<PlayerProperty *>(findProperty(room, kPlayerType));
+	if (!level)
 		return;
 	if (o && !r)
 		printMessageFormat("In the %s\n", (const char *)fetchString(room->nameText));
@@ -602,10 +603,8 @@ void AGOSEngine::oe1_look() {
 	printMessageFormat("\n");
 	if (room->child)
 		printListOfItems(room->child, "You can see ");
-	// A deadly room ends the game of a player below the level. Only the
-	// player carries a player record, so the level is the player's.
-	PlayerProperty *level = static_cast<PlayerProperty *>(findProperty(playerItem(), kPlayerType));
-	if (r && (r->values[kElvira1RoomFlags] & kElvira1DeadlyRoom) && level && level->value2 <= kElvira1DeadlyLevel)
+	// A deadly room ends the game when its own level is low enough.
+	if (r && (r->values[kElvira1RoomFlags] & kElvira1DeadlyRoom) && level->value2 <= kElvira1DeadlyLevel)
 		shutdown();
 }
 

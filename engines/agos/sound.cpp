@@ -177,7 +177,11 @@ void VocSound::playSound(uint sound, uint loopSound, Audio::SoundHandle *handle,
 		_file->seek(start);
 		buffer = Audio::loadVOCFromStream(*_file, size, rate);
 	}
-	if (!buffer || size <= 0 || rate <= 0) {
+	if (!buffer) {
+		warning("Assertion failed buffer (%s, %d)", "engines/agos/sound", __LINE__);
+		return;
+	}
+	if (size <= 0 || rate <= 0) {
 		free(buffer);
 		warning("VocSound: sound %u cannot be read", sound);
 		return;
@@ -205,7 +209,7 @@ void RawSound::playSound(uint sound, uint loopSound, Audio::SoundHandle *handle,
 		return;
 	byte *buffer = readSoundBytes(start + 4, count);
 	if (!buffer) {
-		warning("RawSound: sound %u cannot be read", sound);
+		warning("Assertion failed buffer (%s, %d)", "engines/agos/sound", __LINE__);
 		return;
 	}
 	_mixer->playRaw(Audio::SFX, handle, buffer, count, kRawSoundRate, flags | Audio::AutoFree, (int)sound);

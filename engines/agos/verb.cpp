@@ -667,10 +667,12 @@ void AGOSEngine_Feeble::refreshVerbLine() {
 }
 
 uint AGOSEngine::storeHitAreaNumber(HitArea *ha) {
-	if (getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2 || !(ha->flags & kBoxNumbered))
+	if (getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2)
 		return 0xFFFF;
 	uint number = ha->flags >> 8;
-	if (getGameType() == kGameTypePuzzlePack)
+	if (!(ha->flags & kBoxNumbered))
+		number = 0xFFFF;
+	else if (getGameType() == kGameTypePuzzlePack)
 		number = ha->id;
 	else if (getGameType() == kGameTypeFeeble && (ha->flags & kBoxDragSource))
 		number = ha->data;

@@ -83,6 +83,22 @@ TEST_F(AgosMenuStripTest, AMenuFillsTheVerbBoxesInOrder) {
 	}
 }
 
+// Every code of the menu goes to the next variable and the next box; the
+// count follows the last of them.
+TEST_F(AgosMenuStripTest, EveryCodeOfAMenuFillsTheNextBox) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira2, AGOS::kGameTypeElvira2);
+	ASSERT_NE(nullptr, e);
+	ByteWriter menus;
+	menus.be16(21).be16(22).be16(23).be16(24).be16(25).be16(0);
+	e->setMenuData(menus.bytes().data(), (uint32)menus.bytes().size());
+	e->addHitArea(115, 0, 0, 10, 10, 0x40, 0, nullptr);
+	e->doMenuStrip(0);
+	EXPECT_EQ(5, e->readVariable(1 + 4));
+	ASSERT_NE(nullptr, e->findHitArea(115));
+	EXPECT_EQ(25, e->findHitArea(115)->verb);
+	EXPECT_TRUE(e->isHitAreaEnabled(115));
+}
+
 TEST_F(AgosMenuStripTest, EachItemNamesItsMenu) {
 	AGOS::AGOSEngine *e = start(AGOS::kGameIdWaxworks, AGOS::kGameTypeWaxworks);
 	ASSERT_NE(nullptr, e);

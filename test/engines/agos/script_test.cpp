@@ -385,6 +385,13 @@ TEST_F(AgosScriptTest, ASyncAlreadySignalledEndsTheWaitOnlyInTheSpeechRelease) {
 	}
 }
 
+// Gives the item a player record at the level.
+void givePlayerRecord(AGOS::AGOSEngine *e, unsigned item, int level) {
+	AGOS::PlayerProperty *p = new AGOS::PlayerProperty();
+	p->value2 = (int16_t)level;
+	ASSERT_NE(nullptr, e->addProperty(e->derefItem(item), AGOS::kPlayerType, p, 24));
+}
+
 TEST_F(AgosScriptTest, LookingRoundADeadlyRoomEndsTheGameOfALowLevelPlayer) {
 	const struct {
 		const char *name;
@@ -400,7 +407,32 @@ TEST_F(AgosScriptTest, LookingRoundADeadlyRoomEndsTheGameOfALowLevelPlayer) {
 		Database db = treeDatabase();
 		db.item(2).properties = { db.roomE1(0, 0, c.roomFlags) };
 		AGOS::AGOSEngine *e = run({ Line(code().op(opPlace).itemValue(5).item(2).end()) }, db);
-		static_cast<AGOS::PlayerProperty *>(e->findProperty(e->playerItem(), AGOS::kPlayerType))->value2 = (int16_t)c.level;
+		givePlayerRecord(e, 2, (int)c.level);
+		e->oe1_look();
+		EXPECT_EQ(c.ends, e->quitRequested()) << c.name;
+	}
+}
+
+// The level that a deadly room weighs is the one in the holder's own player
+// record; a holder without one shows nothing and ends nothing.
+TEST_F(AgosScriptTest, LookingRoundReadsTheLevelFromTheHoldersPlayerRecord) {
+	const struct {
+		const char *name;
+		bool holderRecord;
+		int holderLevel, playerLevel;
+		bool ends;
+	} cases[] = {
+		{ "holder at level 1, player at 10000", true, 1, 10000, true },
+		{ "holder at level 10000, player at 1", true, 10000, 1, false },
+		{ "no record on the holder", false, 0, 1, false },
+	};
+	for (const auto &c : cases) {
+		Database db = treeDatabase();
+		db.item(2).properties = { db.roomE1(0, 0, 4) };
+		AGOS::AGOSEngine *e = run({ Line(code().op(opPlace).itemValue(5).item(2).end()) }, db);
+		static_cast<AGOS::PlayerProperty *>(e->findProperty(e->playerItem(), AGOS::kPlayerType))->value2 = (int16_t)c.playerLevel;
+		if (c.holderRecord)
+			givePlayerRecord(e, 2, c.holderLevel);
 		e->oe1_look();
 		EXPECT_EQ(c.ends, e->quitRequested()) << c.name;
 	}
@@ -448,7 +480,9 @@ TEST_F(AgosScriptTest, LookingRoundNamesTheVisibleItemsWithCommasAndAnd) {
 		open.op(opWindow).word(2).op(opMsg).text(sRoom);
 		open.op(opDefWindow).word(1).word(1).word(16).word(30).word(10).word(0).word(1500);
 		open.op(opWindow).word(1).op(opPlace).itemValue(5).item(2).end();
-		return run({ Line(open) }, db);
+		AGOS::AGOSEngine *e = run({ Line(open) }, db);
+		givePlayerRecord(e, 2, 10000);
+		return e;
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

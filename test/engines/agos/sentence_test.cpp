@@ -328,6 +328,29 @@ TEST_F(AgosSentenceTest, AFullTableRefusesANewAreaButReplacesAnOldOne) {
 	EXPECT_EQ(7, e->lastClickedHitArea()->id);
 }
 
+// An area without a number of its own still tells the scripts so: they
+// read "no number" where a numbered area leaves its number.
+TEST_F(AgosSentenceTest, AnAreaWithoutANumberStoresNoNumberForTheScripts) {
+	struct Case {
+		int gameId, platform;
+		unsigned variable;
+	} cases[] = {
+		{ AGOS::kGameIdSimon1Dos, Common::kPlatformPC, 60 },
+		{ AGOS::kGameIdWaxworks, Common::kPlatformPC, 10 },
+	};
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = start(c.gameId, c.platform);
+		ASSERT_NE(nullptr, e);
+		AGOS::HitArea *numbered = e->addHitArea(30, 0, 0, 4, 4, 0x01 | (9 << 8), 0, nullptr);
+		AGOS::HitArea *plain = e->addHitArea(31, 8, 0, 4, 4, 0, 0, nullptr);
+		ASSERT_TRUE(numbered && plain);
+		EXPECT_EQ(9u, e->storeHitAreaNumber(numbered));
+		EXPECT_EQ(9, e->readVariable(c.variable)) << c.gameId;
+		EXPECT_EQ(0xFFFFu, e->storeHitAreaNumber(plain));
+		EXPECT_EQ(0xFFFF, e->readVariable(c.variable) & 0xFFFF) << c.gameId;
+	}
+}
+
 using AgosSentenceDeathTest = AgosSentenceTest;
 
 TEST_F(AgosSentenceDeathTest, ABadSlotOrVerbBoxEndsTheGame) {

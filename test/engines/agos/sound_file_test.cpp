@@ -187,6 +187,18 @@ TEST_F(AgosSoundFileTest, WholeSoundsPlayThroughTheMixer) {
 	EXPECT_FALSE(_mixer.isSoundIDActive(2));
 }
 
+// A VOC sound that cannot be read plays nothing; the warning names the
+// condition that failed and where.
+TEST_F(AgosSoundFileTest, AnUnreadableVocSoundSaysWhichConditionFailed) {
+	AGOS::VocSound voc(&_mixer, keep(soundFile({ vocSound(std::vector<uint8_t>(200, 0xF0), 11025), { 'C', 'r' } })), 0, false);
+	Audio::SoundHandle h;
+	testing::internal::CaptureStderr();
+	voc.playSound(2, 0, &h, 0, 0);
+	const std::string warned = testing::internal::GetCapturedStderr();
+	EXPECT_FALSE(_mixer.isSoundIDActive(2));
+	EXPECT_NE(std::string::npos, warned.find("Assertion failed buffer (engines/agos/sound, ")) << warned;
+}
+
 TEST_F(AgosSoundFileTest, ARawSoundLongerThanItsPlaceIsCutAtTheNextSound) {
 	std::vector<uint8_t> lying = rawSound(std::vector<uint8_t>(100, 0xF0));
 	lying[1] = 0x7F;  // announces about 8 MB

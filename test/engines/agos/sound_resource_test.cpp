@@ -367,6 +367,19 @@ TEST_F(AgosSoundResourceTest, SoundsWithoutAFileAreNoneOrFatal) {
 	}
 }
 
+// A dimp sound number outside 1 to 32 is the scripts' fault: it plays
+// nothing and says which condition it broke.
+TEST_F(AgosSoundResourceTest, ADimpSoundOutsideItsNamesSaysWhichConditionFailed) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdDimp);
+	ASSERT_NE(nullptr, e);
+	for (uint sound : { 0u, 33u }) {
+		testing::internal::CaptureStderr();
+		e->loadSound(sound, 0, 0, 1);
+		const std::string warned = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warned.find("Assertion failed sound >= 1 && sound <= 32 (engines/agos/res_snd, ")) << warned;
+	}
+}
+
 // Music, modules, stings and sounds that the game names and that are not
 // there stop the game with the file's name.
 TEST_F(AgosSoundResourceTest, AMissingMusicOrSoundFileIsFatal) {

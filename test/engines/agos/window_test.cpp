@@ -168,10 +168,11 @@ TEST_F(AgosWindowTest, ThePanelShowsStatisticsWithinTwoDigits) {
 }
 
 TEST_F(AgosWindowTest, AMenuStripPrintsItsEntriesCentredWithAHitAreaEach) {
-	// Menu 0 has one entry; menu 1 a title and two verbs (the second with
-	// its centred part ended by the byte 1).
+	// Menu 0 has four entries and its end (menu 1 starts after five
+	// records); menu 1 a title and two verbs (the second with its centred
+	// part ended by the byte 1).
 	ByteWriter menus;
-	menus.be16(7).tag("drop").u8(0).be16(0xFFFF);
+	menus.be16(7).tag("drop").u8(0).be16(8).tag("take").u8(0).be16(9).tag("look").u8(0).be16(10).tag("use").u8(0).be16(0xFFFF);
 	menus.be16(0xFFFE).tag("Lamp").u8(0).be16(21).tag("Light").u8(0).be16(22).tag("Put").u8(1).tag("x").u8(0).be16(0xFFFF);
 	AGOS::AGOSEngine *e = run({}, {}, 10);
 	e->setMenuData(menus.data(), (uint32)menus.size());
@@ -198,6 +199,20 @@ TEST_F(AgosWindowTest, AMenuStripPrintsItsEntriesCentredWithAHitAreaEach) {
 		}
 	}
 	EXPECT_EQ(24, firstInk);
+}
+
+// The menus file counts records, not menu ends: menu k starts after 4k + 1
+// records, whatever 0xFFFF words lie among them.
+TEST_F(AgosWindowTest, AMenuStartsAfterFourRecordsPerMenuAndOne) {
+	ByteWriter menus;
+	menus.be16(1).tag("a").u8(0).be16(2).tag("b").u8(0).be16(0xFFFF);
+	menus.be16(3).tag("c").u8(0).be16(4).tag("d").u8(0).be16(5).tag("e").u8(0).be16(0xFFFF);
+	AGOS::AGOSEngine *e = run({}, {}, 10);
+	e->setMenuData(menus.data(), (uint32)menus.size());
+	e->drawMenuStrip(1, 1);
+	e->checkHitAreas(kWindowX * 8 + 5, kWindowY + 2, 1);
+	ASSERT_NE(nullptr, e->lastClickedHitArea());
+	EXPECT_EQ(5, e->lastClickedHitArea()->verb);
 }
 
 

@@ -175,6 +175,24 @@ TEST_F(SkyDiskTest, AStreamFailingItsCheckReportsTheResultBehindTheHeader) {
 	EXPECT_NE(std::string::npos, said.find("ERROR: File 7: invalid decomp size! (was: 20, should be: 62)")) << said;
 }
 
+// A signed stream that unpacks to nothing is taken as not packed: the file
+// comes back as stored, with or without the header kept.
+TEST_F(SkyDiskTest, AStreamUnpackingToNothingGivesTheFileAsStored) {
+	DataHeader h;
+	const Bytes kept = packedFile(h, Bytes()), bare = packedFile(h, Bytes(), false);
+	DataDisk d;
+	d.add(8, kept);
+	d.add(9, bare, true);
+	open(d);
+	gDebugLevel = 3;
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(kept, load(8));
+	EXPECT_EQ(bare, load(9));
+	const std::string said = testing::internal::GetCapturedStdout();
+	gDebugLevel = -1;
+	EXPECT_EQ(std::string::npos, said.find("invalid decomp size")) << said;
+}
+
 TEST_F(SkyDiskTest, CachingKeepsWhatTheNextRoomNeedsAndLoadsTheRest) {
 	DataDisk d;
 	for (uint16 n : { 10, 11, 12, 2048 + 13, 14 })

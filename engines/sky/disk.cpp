@@ -166,11 +166,17 @@ byte *Disk::loadFile(uint16 fileNr) {
 	if (keepHeader) {
 		memcpy(output, stored, DataFileHeader::kSize);
 		result = _decoder.unpackM1(stream, streamSize, output + DataFileHeader::kSize, total - DataFileHeader::kSize);
-		if (result > 0)
-			result += DataFileHeader::kSize;
 	} else {
 		result = _decoder.unpackM1(stream, streamSize, output, total);
 	}
+	if (result == RncDecoder::kNotPacked) {
+		debug(3, "UnpackM1 returned: %d", 0);
+		delete[] output;
+		return stored;
+	}
+	// The failure codes too are counted behind the header.
+	if (keepHeader)
+		result += DataFileHeader::kSize;
 	debug(3, "UnpackM1 returned: %d", result);
 	if (result != (int32)total)
 		debug(1, "ERROR: File %d: invalid decomp size! (was: %d, should be: %d)", fileNr, result, (int)total);

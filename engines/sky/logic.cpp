@@ -880,7 +880,7 @@ void Logic::ar_anim() {
 	if (_compact->dir != direction) {
 		const uint16 oldDir = _compact->dir;
 		_compact->dir = direction;
-		const uint16 *row = oldDir <= 4 ? _compacts->turnTableOf(_compact, oldDir) : 0;
+		const uint16 *row = _compacts->turnTableOf(_compact, oldDir);
 		const uint16 sequence = row && direction <= 4 ? row[direction] : 0;
 		if (sequence) {
 			_compact->turnListId = sequence;
@@ -1360,7 +1360,7 @@ bool Logic::fn_set_to_stand(uint32 a, uint32 b, uint32 c) {
 bool Logic::fn_turn_to(uint32 a, uint32 b, uint32 c) {
 	const uint16 oldDir = _compact->dir;
 	_compact->dir = (uint16)a;
-	const uint16 *row = oldDir <= 4 ? _compacts->turnTableOf(_compact, oldDir) : 0;
+	const uint16 *row = _compacts->turnTableOf(_compact, oldDir);
 	const uint16 sequence = row && a <= 4 ? row[a] : 0;
 	if (!sequence)
 		return true;

@@ -81,7 +81,7 @@ Screen::~Screen() {
 void Screen::convertPalette(const byte *palette, byte *out) const {
 	for (int i = 0; i < 256; i++) {
 		for (int c = 0; c < 3; c++)
-			out[i * 4 + c] = vgaTo8Bit(palette[i * 3 + c] & 63);
+			out[i * 4 + c] = vgaTo8Bit(palette[i * 3 + c]);
 		out[i * 4 + 3] = 0;
 	}
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug.h"
 #include "engines/sky/disk.h"
 #include "engines/sky/sky.h"
 #include "test/engines/sky/data_writer.h"
@@ -153,6 +154,43 @@ TEST_F(SkyDiskTest, BadEntriesGiveWhatCanBeRead) {
 	const Bytes partial = load(3);
 	EXPECT_EQ(72u, partial.size());
 	EXPECT_EQ(stub, load(4));
+}
+
+// A stream that unpacks but fails its check reports the size it made of
+// the file: the decoder's result counted behind the 22 header bytes.
+TEST_F(SkyDiskTest, AStreamFailingItsCheckReportsTheResultBehindTheHeader) {
+	DataHeader h;
+	Bytes badCrc = packedFile(h, Bytes(40, 'q'));
+	badCrc[22 + 12] ^= 0xFF;  // the unpacked CRC of the stream
+	DataDisk d;
+	d.add(7, badCrc);
+	open(d);
+	gDebugLevel = 3;
+	testing::internal::CaptureStdout();
+	const Bytes out = load(7);
+	const std::string said = testing::internal::GetCapturedStdout();
+	gDebugLevel = -1;
+	EXPECT_EQ(62u, out.size());
+	EXPECT_NE(std::string::npos, said.find("UnpackM1 returned: 20\n")) << said;
+	EXPECT_NE(std::string::npos, said.find("ERROR: File 7: invalid decomp size! (was: 20, should be: 62)")) << said;
+}
+
+// A signed stream that unpacks to nothing is taken as not packed: the file
+// comes back as stored, with or without the header kept.
+TEST_F(SkyDiskTest, AStreamUnpackingToNothingGivesTheFileAsStored) {
+	DataHeader h;
+	const Bytes kept = packedFile(h, Bytes()), bare = packedFile(h, Bytes(), false);
+	DataDisk d;
+	d.add(8, kept);
+	d.add(9, bare, true);
+	open(d);
+	gDebugLevel = 3;
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(kept, load(8));
+	EXPECT_EQ(bare, load(9));
+	const std::string said = testing::internal::GetCapturedStdout();
+	gDebugLevel = -1;
+	EXPECT_EQ(std::string::npos, said.find("invalid decomp size")) << said;
 }
 
 TEST_F(SkyDiskTest, CachingKeepsWhatTheNextRoomNeedsAndLoadsTheRest) {

@@ -305,6 +305,14 @@ TEST_F(SkyLogicTest, ObjectFunctionsChangeTheirCompacts) {
 	EXPECT_EQ(0, o->status) << "fn_kill_id";
 }
 
+// The turn table has rows for the five directions only: a compact facing
+// another way has no row to turn from, and the game stops.
+TEST_F(SkyLogicTest, TurningFromADirectionOutsideTheTurnTableStopsTheGame) {
+	load({ { SCRIPT_EXIT } });
+	_compacts->compactAt(0)->dir = 7;
+	EXPECT_EXIT(_logic->callMcodeByNumber(21, 2, 0, 0), ::testing::ExitedWithCode(1), "No TurnTable \\(7\\) in MegaSet \\(0\\)");
+}
+
 TEST_F(SkyLogicTest, StartValuesDependOnTheRelease) {
 	load({ { SCRIPT_EXIT } });
 	EXPECT_EQ(141u, variable(Sky::LOGIC_LIST_NO));

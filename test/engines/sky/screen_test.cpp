@@ -141,6 +141,21 @@ TEST_F(SkyScreenTest, PalettesAreConvertedDimmedAndFaded) {
 	EXPECT_EQ(255, _system.palette()[21 * 4]);
 }
 
+// A component beyond the 6-bit range is not cut to 6 bits first: c * 4 +
+// c / 16, kept to its low 8 bits.
+TEST_F(SkyScreenTest, ComponentsAboveSixBitsConvertByTheSameRuleKeptToEightBits) {
+	open({});
+	Bytes p(768);
+	const struct Case {
+		byte stored, shown;
+	} cases[] = { { 64, 4 }, { 100, 150 }, { 255, 11 } };
+	for (size_t i = 0; i < ARRAYSIZE(cases); i++)
+		p[i] = cases[i].stored;
+	_screen->setPalette(p.data());
+	for (size_t i = 0; i < ARRAYSIZE(cases); i++)
+		EXPECT_EQ(cases[i].shown, _system.palette()[i]) << (int)cases[i].stored;
+}
+
 TEST_F(SkyScreenTest, TheRoomAndItsSpritesReachTheScreenClippedAndSorted) {
 	// Sprite item: 16 x 16 of colour 201 + frame; the tall one 16 x 40.
 	const Bytes sprite = spriteFile(16, 16, 2, 0, 0, [](int x, int y, int f) { return (byte)((x == 3 && y == 3) ? 0 : 201 + f); });

@@ -324,6 +324,26 @@ TEST_F(SkyControlTest, TheListScrollsByLinesAndPagesWithinItsEnds) {
 	}
 }
 
+// The button stays held while the mouse button is down: holding a scroll
+// arrow goes on moving the list, line after line.
+TEST_F(SkyControlTest, HoldingTheLineDownArrowKeepsScrolling) {
+	open();
+	auto press = [this] {
+		move(kLineDown);
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)kLineDown.x, (int16)kLineDown.y));
+	};
+	auto release = [this] {
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, (int16)kLineDown.x, (int16)kLineDown.y));
+	};
+	auto wait = [] {};
+	ASSERT_TRUE(runControlPanel({ clickAt(kSave), press, wait, wait, wait, release, clickAt(kSaveOk) }));
+	int saved = -1;
+	for (int slot = 0; slot < 999 && saved < 0; slot++)
+		if (saveExists(Sky::Control::slotFileName(slot).c_str()))
+			saved = slot;
+	EXPECT_GE(saved, 2) << saved << ": about 1.6 s held on the arrow moves the list more than one line";
+}
+
 TEST_F(SkyControlTest, TheButtonUnderThePointerIsNamedBesideIt) {
 	open();
 	int labelInk = 0, labelInkAway = 0;

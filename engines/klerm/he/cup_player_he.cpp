@@ -168,7 +168,9 @@ bool CupPlayer::parseNextBlockTag(Common::SeekableReadStream &dataStream, bool &
 	const uint32 dataSize = size - 8;
 	const uint32 start = dataStream.pos();
 	debug(1, "New block tag %s %d dataSize %d", tagToString(tag), size, _dataSize);
-	if (dataSize > dataStream.size() - start) {
+	// A frame block's data are the blocks read next, not skipped: only the
+	// other blocks must lie within the data.
+	if (tag != MKTAG('B', 'L', 'O', 'K') && dataSize > dataStream.size() - start) {
 		warning("CUP block %s of %u bytes runs past its data", tagToString(tag), size);
 		ok = false;
 		return true;

@@ -96,8 +96,8 @@ uint32 FileChunk::read(void *buffer, uint32 size) {
 }
 
 Chunk *FileChunk::subBlock() {
-	if (_size - _curPos < kHeaderSize)
-		skipSubChunk(0);
+	// The child's header is read from the file even where it crosses the
+	// parent's end; the parent's advance then fails.
 	FileChunk *child = new FileChunk(_data, _offset + _curPos);
 	const uint32 childSize = child->size();
 	if ((uint64)_curPos + kHeaderSize + childSize > _size)

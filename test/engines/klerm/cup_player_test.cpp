@@ -417,3 +417,21 @@ TEST(KlermCupPlayer, AFrameRowsCodesStopAtTheEndOfTheFramesData) {
 		EXPECT_EQ(row[i], rig.system.screenPixel(i, 0)) << i;
 	EXPECT_EQ((std::vector<uint>{66, 66, 30}), rig.delays);
 }
+
+TEST(KlermCupPlayer, AFrameBlockCutByTheFilesEndStillEndsTheFrameBeforeIt) {
+	// The second BLOK claims one byte more than the file holds. A BLOK's own
+	// data are not read when it is met: it ends the frame before it, whose
+	// palette is then shown with the screen; the film stops only when a read
+	// fails.
+	CupBytes rgb(768, 0);
+	rgb[3] = 0x40;
+	CupFile cup;
+	cup.frames = {{cupPalette(rgb)}, {cupRate(30)}};
+	CupBytes bytes = cup.bytes();
+	bytes.pop_back();
+	CupRig rig(bytes);
+	rig.run();
+	EXPECT_EQ((std::vector<uint>{66, 66}), rig.delays);
+	EXPECT_EQ(2, rig.system.updateScreenCount());
+	EXPECT_EQ(0x40, rig.system.palette()[4]);
+}

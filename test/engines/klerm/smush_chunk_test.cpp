@@ -181,4 +181,23 @@ TEST(KlermSmushChunk, AChildRunningPastItsParentStops) {
 	EXPECT_EXIT(Klerm::MemoryChunk(cut.data(), (uint32)cut.size()), testing::ExitedWithCode(1), "invalid seek request");
 }
 
+TEST(KlermSmushChunk, AFileChildWhoseHeaderCrossesItsParentsEndIsReadThenStopsTheParent) {
+	// The root holds 2 bytes; the child's header goes on in the file behind
+	// it and gives a size of 1. The child is read from the file as it is, and
+	// the parent's step past its 9 bytes is what fails.
+	const Klerm::DetectorResult dr = KlermTarget::unstartedGame("ft", Klerm::GID_FT, 7, 0, Common::kPlatformPC);
+	TestSystem system;
+	TempGameDir dir;
+	dir.writeFile("intro.san", std::vector<byte>{'A', 'N', 'I', 'M', 0, 0, 0, 2, 'F', 'R', 'M', 'E', 0, 0, 0, 1, 7});
+	std::unique_ptr<Klerm::KlermEngine> e(new Klerm::KlermEngine_v7(&system, dr));
+	EXPECT_EXIT(
+	    {
+		    Klerm::FileChunk root(e.get(), "intro.san");
+		    delete root.subBlock();
+		    exit(0);
+	    },
+	    testing::ExitedWithCode(1),
+	    "compressed file intro.san in wrong way(.|\n)*invalid seek request : 9 > 2 \\(delta == 9\\)");
+}
+
 } // End of anonymous namespace

@@ -92,9 +92,9 @@ bool AutoRoute::calcWalkGrid(uint8 startX, uint8 startY, uint8 destX, uint8 dest
 		for (int r = 0; r < rowCount; r++, rowPos += rowStep) {
 			int pos = rowPos;
 			for (int c = 0; c < columnCount; c++, pos += columnStep) {
-				// The counts keep the scan inside the bordered grid; the
-				// border cells never change.
-				if (pos <= kRouteWidth || pos >= cells - kRouteWidth || _routeGrid[pos] != 0)
+				// The top and bottom border rows have neighbours outside the
+				// grid, so they keep their values.
+				if (pos < kRouteWidth || pos >= cells - kRouteWidth || _routeGrid[pos] != 0)
 					continue;
 				uint16 best = 0;
 				for (const Neighbour &n : kNeighbours) {

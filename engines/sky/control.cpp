@@ -26,6 +26,8 @@ namespace Sky {
 namespace {
 
 const char *const kNameListFile = "SKY-QN.SAV";
+// The list is read this far, a little beyond its 999 entries of 80 bytes.
+const uint32 kNameListReadSize = 80000;
 const uint32 kResidentEntries = 60;
 const uint32 kVariablesAt = 32, kResidentAt = 32 + 4 * kScriptVariableCount;
 // The earliest CD release whose saves the later ones read.
@@ -503,8 +505,8 @@ void Control::readSlotNames(char *names) {
 	uint32 listSize = 0;
 	byte *buffer = 0;
 	if (in) {
-		buffer = new byte[kSlots * kNameLength]();
-		listSize = in->read(buffer, kSlots * kNameLength);
+		buffer = new byte[kNameListReadSize]();
+		listSize = in->read(buffer, kNameListReadSize);
 		delete in;
 	}
 	uint32 pos = 0;
@@ -1448,7 +1450,6 @@ uint16 Control::saveRestorePanel(bool allowSave) {
 			showButtonLabel(button);
 			if (!_clickPending || !button->_onClick)
 				break;
-			_clickPending = false;
 			result = handleClick(button);
 			switch (result) {
 			case SHIFTED:
@@ -1563,6 +1564,9 @@ void Control::showSaveFailure() {
 
 void Control::displayMessage(const Common::String &text) {
 	message(text);
+	// The dialog took the events, the button-up that ended the click among
+	// them; the click is over.
+	_clickPending = false;
 	if (_mouse)
 		_mouse->setPointerSprite(kNormalPointer, 0, 0);
 }

@@ -165,6 +165,8 @@ protected:
 			} else if (next == steps.size() && idle > 60000 && !hung) {
 				hung = true;
 				Sky::SkyEngine::_state.quitRequested = true;
+				// A message dialog left open ends on a quit.
+				_system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 			}
 		});
 		panel();
@@ -322,6 +324,52 @@ TEST_F(SkyControlTest, TheListScrollsByLinesAndPagesWithinItsEnds) {
 		ASSERT_TRUE(runControlPanel(steps)) << c.file;
 		EXPECT_TRUE(saveExists(c.file)) << c.file;
 	}
+}
+
+// The button stays held while the mouse button is down: holding a scroll
+// arrow goes on moving the list, line after line.
+TEST_F(SkyControlTest, HoldingTheLineDownArrowKeepsScrolling) {
+	open();
+	auto press = [this] {
+		move(kLineDown);
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)kLineDown.x, (int16)kLineDown.y));
+	};
+	auto release = [this] {
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, (int16)kLineDown.x, (int16)kLineDown.y));
+	};
+	auto wait = [] {};
+	ASSERT_TRUE(runControlPanel({ clickAt(kSave), press, wait, wait, wait, release, clickAt(kSaveOk) }));
+	int saved = -1;
+	for (int slot = 0; slot < 999 && saved < 0; slot++)
+		if (saveExists(Sky::Control::slotFileName(slot).c_str()))
+			saved = slot;
+	EXPECT_GE(saved, 2) << saved << ": about 1.6 s held on the arrow moves the list more than one line";
+}
+
+// The message of a failed restore takes the button-up with it: the click
+// ends there and the restore is not tried again.
+TEST_F(SkyControlTest, AFailedRestoreIsReportedOnceForOneClick) {
+	_system.setOverlaySize(320, 200);
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	open();
+	std::unique_ptr<Common::OutSaveFile> out(_saveManager.openForSaving("SKY-QN.000"));
+	out->write("\x02\0\0\0", 4);
+	out->finalize();
+	out.reset();
+	const Step press = [this] {
+		move(kSaveOk);
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)kSaveOk.x, (int16)kSaveOk.y));
+	};
+	const Step releaseAndAnswer = [this] {
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, (int16)kSaveOk.x, (int16)kSaveOk.y));
+		key(Common::KEYCODE_RETURN, 13);
+	};
+	testing::internal::CaptureStderr();
+	ASSERT_TRUE(runControlPanel({ clickAt(kRestore), press, releaseAndAnswer, escaping(), escaping() }));
+	const std::string err = testing::internal::GetCapturedStderr();
+	const size_t first = err.find("Can't read from file 'SKY-QN.000'");
+	ASSERT_NE(std::string::npos, first) << err;
+	EXPECT_EQ(std::string::npos, err.find("Can't read from file", first + 1)) << err;
 }
 
 TEST_F(SkyControlTest, TheButtonUnderThePointerIsNamedBesideIt) {

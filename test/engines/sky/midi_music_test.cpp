@@ -217,4 +217,20 @@ TEST_F(SkyMidiMusicTest, ChannelCommandsSendTheirMessages) {
 	}
 }
 
+// General MIDI velocities: 0 stays 0, the others are lifted into the upper
+// half, the loudest keeping its velocity.
+TEST_F(SkyMidiMusicTest, GeneralMidiVelocitiesRiseIntoTheUpperHalf) {
+	const struct {
+		byte velocity, sent;
+	} cases[] = { { 0, 0 }, { 1, 64 }, { 2, 65 }, { 3, 65 }, { 100, 114 }, { 126, 127 }, { 127, 127 } };
+	for (const auto &c : cases) {
+		const Bytes stream = { 0, 0x83, 0, 60, c.velocity, 0x81, 0x00, 0x91, 0 };
+		RecordingMidiDriver driver;
+		Sky::GmChannel channel(stream.data(), (uint32)stream.size(), 0, &driver, nullptr, Sky::GmMusic::velocityTable);
+		channel.process(1);
+		ASSERT_FALSE(driver._messages.empty());
+		EXPECT_EQ((uint32)(0x3C93 | c.sent << 16), driver._messages[0].packed) << "velocity " << (int)c.velocity;
+	}
+}
+
 } // End of anonymous namespace

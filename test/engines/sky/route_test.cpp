@@ -46,6 +46,7 @@ protected:
 		DataDisk d;
 		d.add(60000 + 1, gridFile(wall));
 		d.add(60000 + 12, gridFile([](int c, int r) { return c == 2 && r == 14; }));
+		d.add(60000 + 2, gridFile([](int, int r) { return r == 1; }));  // row 1 walled across
 		d.add(60400, scriptModuleBytes({ script }));
 		writeGame(_dir, d, nullptr);
 		CompactFile cpt = minimalCompactFile();
@@ -179,6 +180,16 @@ TEST_F(SkyRouteTest, WidthBlocksCellsLeftOfAWallAndAWalledTargetHasNoRoute) {
 	open(128 + 2 * 8, 136 + 10 * 8, 0);
 	_walker->screen = 12;
 	EXPECT_EQ(1, route(128 + 2 * 8, 136 + 14 * 8)) << "blocked, and not compact 3";
+}
+
+// Row 1 of screen 2 is walled across; the only way from row 0 to row 2 is
+// down the free border left of the grid, whose first cell is next to the
+// top border.
+TEST_F(SkyRouteTest, TheWaveGoesDownTheLeftBorderFromItsTopCell) {
+	open(128 + 39 * 8, 136, 0);
+	_walker->screen = 2;
+	ASSERT_EQ(0, route(128, 136 + 2 * 8)) << "from (39, 0) to (0, 2)";
+	EXPECT_EQ((std::vector<std::pair<uint16, uint16>>{ { 40 * 8, 2 }, { 16, 1 }, { 8, 3 } }), legs());
 }
 
 // The script asks for a route to the far side of the wall, waits for it,

@@ -266,4 +266,25 @@ TEST_F(SkySaveTest, NamesAndFileNames) {
 	Sky::SkyEngine::_state.flags = 0;
 }
 
+// A list with overlong names (cut when read) still holds the last slot's
+// name within its first 80,000 bytes.
+TEST_F(SkySaveTest, TheNameListIsReadUpToItsEightyThousandthByte) {
+	std::vector<byte> list;
+	for (int k = 0; k < 998; k++) {
+		list.insert(list.end(), k == 0 ? 159 : 79, 'A');
+		list.push_back(0);
+	}
+	ASSERT_EQ(79920u, list.size());
+	for (char c : std::string("LAST"))
+		list.push_back((byte)c);
+	list.push_back(0);
+	Common::OutSaveFile *out = _saveManager.openForSaving("SKY-QN.SAV");
+	out->write(list.data(), (uint32)list.size());
+	out->finalize();
+	delete out;
+	std::vector<char> names(Sky::Control::kSlots * Sky::Control::kNameLength);
+	_control->readSlotNames(names.data());
+	EXPECT_STREQ("999: LAST", names.data() + 998 * Sky::Control::kNameLength);
+}
+
 } // End of anonymous namespace

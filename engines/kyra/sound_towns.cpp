@@ -9,6 +9,8 @@
 #include "engines/kyra/resource.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
+
+#include <cmath>
 #include "engines/kyra/staticres.h"
 #include "sound/audiocd.h"
 #include "sound/audiostream.h"
@@ -269,6 +271,10 @@ void MidiChannel_EuD_WAVE::nextTick(int32 *buffer, int frames) {
 	const float count = (float)wave.samples.size();
 	const int8 *samples = wave.samples.begin();
 	for (int f = 0; f < frames; ++f) {
+		if (!std::isfinite(_position)) {
+			silence();
+			return;
+		}
 		if (wave.loopLength) {
 			while (_position >= count)
 				_position -= wave.loopLength;
@@ -279,10 +285,17 @@ void MidiChannel_EuD_WAVE::nextTick(int32 *buffer, int frames) {
 		// A loop longer than the sound brings the position below its start.
 		if (_position < 0)
 			_position = 0;
-		const int i = (int)_position;
+		// A step that is no number (a wave of rate 0 or a wild pitch) leaves
+		// no place in the sound: it ends.
+		if (!(_position >= 0 && _position < count)) {
+			silence();
+			return;
+		}
+		const int i = MIN<int>((int)_position, (int)wave.samples.size() - 1);
 		int j = i + 1;
-		if (j >= (int)wave.samples.size())
-			j = wave.loopLength ? MAX<int>(0, j - (int)wave.loopLength) : i;
+		const int size = (int)wave.samples.size();
+		if (j >= size)
+			j = !wave.loopLength ? i : (wave.loopLength >= (uint32)size ? 0 : j - (int)wave.loopLength);
 		const float frac = _position - i;
 		const int s = (int)(frac * samples[i] + (j - _position) * samples[j]) * _velocity;
 		envelopeStep(env);

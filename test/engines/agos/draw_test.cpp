@@ -48,6 +48,21 @@ protected:
 	TempGameDir _dir{ "agos-draw" };
 	AGOS::AGOSGameDescription _row;
 	std::unique_ptr<AGOS::AGOSEngine> _engine;
+
+	// Starts the release and asks for an animation and an image its tables
+	// do not hold: each stops the game with the message given.
+	void expectMissingIdsFatal(int gameId, int platform, const std::string &animation, const std::string &image) {
+		const AGOS::AGOSGameDescription *row = releaseRow(gameId, platform);
+		AGOS::AGOSEngine *e = start(row, VgaScript(row->gameType).end(), {});
+		ASSERT_NE(nullptr, e);
+		if (row->gameType == AGOS::kGameTypeWaxworks) {
+			_dir.writeFile("011.VGA", _dir.readFile("0011.VGA"));
+			_dir.writeFile("012.VGA", _dir.readFile("0012.VGA"));
+		}
+		EXPECT_DEATH(e->animate(0, 1, 105, 0, 0, 0), animation) << gameId;
+		EXPECT_DEATH(e->setImage(102), image) << gameId;
+		_engine.reset();
+	}
 };
 
 TEST_F(AgosDrawTest, AnIdMissingFromItsTableIsFatalInTheTablesOwnWords) {
@@ -62,18 +77,8 @@ TEST_F(AgosDrawTest, AnIdMissingFromItsTableIsFatalInTheTablesOwnWords) {
 		{ AGOS::kGameIdFeeble, Common::kPlatformWindows, "READ_LE_UINT16\\(&\\(\\(AnimationHeader_Feeble",
 			"READ_LE_UINT16\\(&\\(\\(ImageHeader_Feeble" },
 	};
-	for (const Case &c : cases) {
-		const AGOS::AGOSGameDescription *row = releaseRow(c.gameId, c.platform);
-		AGOS::AGOSEngine *e = start(row, VgaScript(row->gameType).end(), {});
-		ASSERT_NE(nullptr, e);
-		if (row->gameType == AGOS::kGameTypeWaxworks) {
-			_dir.writeFile("011.VGA", _dir.readFile("0011.VGA"));
-			_dir.writeFile("012.VGA", _dir.readFile("0012.VGA"));
-		}
-		EXPECT_DEATH(e->animate(0, 1, 105, 0, 0, 0), c.animation) << c.gameId;
-		EXPECT_DEATH(e->setImage(102), c.image) << c.gameId;
-		_engine.reset();
-	}
+	for (const Case &c : cases)
+		expectMissingIdsFatal(c.gameId, c.platform, c.animation, c.image);
 }
 
 // The missing id fails as every failed check does: "Assertion failed", the
@@ -91,18 +96,9 @@ TEST_F(AgosDrawTest, AnIdMissingFromItsTableFailsAsAnAssertionWithFileAndLine) {
 		{ AGOS::kGameIdFeeble, Common::kPlatformWindows, "READ_LE_UINT16\\(&\\(\\(AnimationHeader_Feeble \\*\\) p\\)->id\\) == vgaSpriteId",
 			"READ_LE_UINT16\\(&\\(\\(ImageHeader_Feeble \\*\\) b\\)->id\\) == vga_res_id" },
 	};
-	for (const Case &c : cases) {
-		const AGOS::AGOSGameDescription *row = releaseRow(c.gameId, c.platform);
-		AGOS::AGOSEngine *e = start(row, VgaScript(row->gameType).end(), {});
-		ASSERT_NE(nullptr, e);
-		if (row->gameType == AGOS::kGameTypeWaxworks) {
-			_dir.writeFile("011.VGA", _dir.readFile("0011.VGA"));
-			_dir.writeFile("012.VGA", _dir.readFile("0012.VGA"));
-		}
-		EXPECT_DEATH(e->animate(0, 1, 105, 0, 0, 0), "Assertion failed " + std::string(c.animation) + fileAndLine) << c.gameId;
-		EXPECT_DEATH(e->setImage(102), "Assertion failed " + std::string(c.image) + fileAndLine) << c.gameId;
-		_engine.reset();
-	}
+	for (const Case &c : cases)
+		expectMissingIdsFatal(c.gameId, c.platform, "Assertion failed " + std::string(c.animation) + fileAndLine,
+		                      "Assertion failed " + std::string(c.image) + fileAndLine);
 }
 
 TEST_F(AgosDrawTest, ASpriteThatRunsIsNotStartedAgain) {

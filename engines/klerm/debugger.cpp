@@ -315,10 +315,6 @@ bool KlermDebugger::Cmd_Room(int argc, const char **argv) {
 		return true;
 	}
 	const int room = atoi(argv[1]);
-	if (room < 0 || room >= _vm->_numRooms) {
-		consolePrintf("Room %d is not a room of this game\n", room);
-		return true;
-	}
 	_vm->derefActor(_vm->VAR(_vm->VAR_EGO), "Cmd_Room")->_roomNum = room;
 	_vm->_sound->stopAllSounds();
 	_vm->startScene(room, 0, 0);
@@ -390,10 +386,6 @@ bool KlermDebugger::Cmd_Script(int argc, const char **argv) {
 	if (!strcmp(command, "kill") || !strcmp(command, "stop")) {
 		_vm->stopScript(script);
 	} else if (!strcmp(command, "run") || !strcmp(command, "start")) {
-		if (script < 1 || script >= _vm->_numScripts) {
-			consolePrintf("Script %d is out of range (range: 1 - %d)\n", script, _vm->_numScripts - 1);
-			return true;
-		}
 		_vm->runScript(script, false, false, 0);
 		return false;
 	} else {
@@ -426,10 +418,6 @@ bool KlermDebugger::Cmd_ImportRes(int argc, const char **argv) {
 		return true;
 	}
 	const int resnum = atoi(argv[3]);
-	if (resnum < 1 || resnum >= _vm->_numScripts) {
-		consolePrintf("Script %d is out of range (range: 1 - %d)\n", resnum, _vm->_numScripts - 1);
-		return true;
-	}
 	Common::File file;
 	if (!file.open(argv[2])) {
 		consolePrintf("Could not open file %s\n", argv[2]);

@@ -413,9 +413,12 @@ public:
 	// own; null when there is none.
 	const byte *roomImageBlock(const byte *room);
 	// The draw queues a room change empties (the HE games add the images'
-	// and polygons'), and the room blocks of the HE games (their polygons).
+	// and polygons'), and the room blocks of the HE games: those read with
+	// the room's header (the colour remap) and those built with its boxes
+	// (the polygons, which a loaded game has from its save).
 	virtual void clearDrawQueues() { clearDrawObjectQueue(); }
 	virtual void initRoomSubBlocksHE(const byte *room) {}
+	virtual void resetRoomSubBlocksHE(const byte *room) {}
 	void redrawBackgroundStrip(int start, int num);
 	void restoreBackground(int left, int top, int right, int bottom, byte backColor = 0);
 	// The HE games' form: a rectangle of the main screen copied from its
@@ -2252,8 +2255,9 @@ public:
 	void saveOrLoad(Serializer *s) override;
 	void setupOpcodes() override;
 	void clearDrawQueues() override;
-	// The room's polygons (POLD) replace the ones of the room before.
 	void initRoomSubBlocksHE(const byte *room) override;
+	// The room's polygons (POLD) replace the ones of the room before.
+	void resetRoomSubBlocksHE(const byte *room) override;
 	// A new empty string array of size + 2 characters, also in variable 0.
 	virtual int setupStringArray(int size);
 	int getCharWidth(byte c);

@@ -382,6 +382,7 @@ void KlermEngine::resetRoomSubBlocks() {
 		if (cycles)
 			initColorCycles(cycles, cycles + subBlockDataSize(cycles));
 	}
+	resetRoomSubBlocksHE(room);
 	if (_palsOffset || _clutOffset)
 		setCurrentPalette(0);
 }

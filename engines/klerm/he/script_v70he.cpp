@@ -227,11 +227,6 @@ void KlermEngine_v70he::clearDrawQueues() {
 }
 
 void KlermEngine_v70he::initRoomSubBlocksHE(const byte *room) {
-	if (_game.heversion >= 80) {
-		const byte *pold = findResourceData(MKTAG('P', 'O', 'L', 'D'), room);
-		if (pold)
-			_wiz->loadPolygons(pold, getResourceDataSize(pold));
-	}
 	if (_game.heversion == 70) {
 		for (int i = 0; i < 256; i++)
 			_heRemapTable[i] = (byte)i;
@@ -242,6 +237,14 @@ void KlermEngine_v70he::initRoomSubBlocksHE(const byte *room) {
 				warning("Room %d: colour remap of %d bytes, not 256", _roomResource, size);
 			memcpy(_heRemapTable, remp, MIN(size, 256));
 		}
+	}
+}
+
+void KlermEngine_v70he::resetRoomSubBlocksHE(const byte *room) {
+	if (_game.heversion >= 80) {
+		const byte *pold = findResourceData(MKTAG('P', 'O', 'L', 'D'), room);
+		if (pold)
+			_wiz->loadPolygons(pold, getResourceDataSize(pold));
 	}
 }
 

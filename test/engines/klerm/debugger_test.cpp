@@ -71,6 +71,8 @@ struct ConsoleGame {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
 	GUI::ConsoleDialog *console = nullptr;
+	// Further whole blocks of room 1 (local scripts).
+	std::vector<std::vector<byte>> roomBlocks;
 
 	// Object numbers below the actor count name actors, so the door lies above.
 	static const int kDoor = 20;
@@ -92,6 +94,7 @@ struct ConsoleGame {
 		door.height = 24;
 		door.images = {KlermTest::detailedPicture(16, 24, 4, 9)};
 		r.objects = {door};
+		r.blocks = roomBlocks;
 		KlermTest::Costume costume;
 		costume.number = 1;
 		KlermTest::Picture cel(8, 8);
@@ -247,6 +250,63 @@ TEST(KlermConsole, CommandsThatChangeTheGameCloseTheConsole) {
 		}, 30000);
 		EXPECT_TRUE(r.ok()) << c.command << ": " << r.failure;
 	}
+}
+
+// The console takes the numbers the scripts use: script numbers from the
+// global scripts' count on are the room's local scripts, and room numbers
+// above 127 of the games before version 7 name rooms through the
+// room-number map.
+TEST(KlermConsole, TheConsoleTakesLocalScriptAndMappedRoomNumbers) {
+	const int kLocalScript = 200;
+	struct Case {
+		const char *command;
+		std::function<bool(Klerm::KlermEngine *)> done;
+	};
+	const Case cases[] = {
+		{"script 200 run", [](Klerm::KlermEngine *e) { return e->_klermVars[ConsoleGame::kStarted] == 2; }},
+		{"room 200", [](Klerm::KlermEngine *e) { return e->_currentRoom == 200 && e->_roomResource == 2; }},
+	};
+	for (const Case &c : cases) {
+		ConsoleGame g;
+		std::vector<byte> lscr = {(byte)kLocalScript};
+		const std::vector<byte> code = Assembler().move(ConsoleGame::kStarted, 2).stopObjectCode().code();
+		lscr.insert(lscr.end(), code.begin(), code.end());
+		g.roomBlocks = {KlermTest::block("LSCR", lscr)};
+		g.start();
+		ASSERT_EQ(kLocalScript, g.e->_numGlobalScripts);
+		g.e->_resourceMapper[200 & 0x7F] = 2;
+		std::string text;
+		GameDriver::Result r = g.t.driver.play({
+			g.t.driver.afterFrames(3, [&] { g.t.driver.key('d', 'd', Common::KBD_CTRL); }),
+			g.later([&] { g.t.driver.type(std::string(c.command) + "\r"); }),
+			g.later([&] {
+				// A command that went nowhere leaves the console open.
+				text = consoleText(g.console);
+				if (g_gui.topDialog() == (GUI::Dialog *)g.console)
+					g.t.driver.type("continue\r");
+			}),
+			g.t.driver.when([&] { return c.done(g.e); }, [&] { g.e->quitGame(); }).within(3000),
+		}, 30000);
+		EXPECT_TRUE(r.ok()) << c.command << ": " << r.failure << "\n" << text;
+	}
+}
+
+// The console's commands as the console calls them.
+struct ConsoleCommands : Klerm::KlermDebugger {
+	explicit ConsoleCommands(Klerm::KlermEngine *e) : Klerm::KlermDebugger(e) {}
+	using Klerm::KlermDebugger::Cmd_ImportRes;
+};
+
+// A script number past the game's table stops the game as creating the
+// resource does, as any fatal error of the services the console calls.
+TEST(KlermConsoleDeathTest, ImportingAScriptPastTheTableStopsAsCreatingItDoes) {
+	ConsoleGame g;
+	g.start();
+	TempDir dir;
+	const std::string path = dir.writeFile("script.bin", KlermTest::block("SCRP", {0xA0}));
+	ConsoleCommands commands(g.e);
+	const char *argv[] = {"importres", "scr", path.c_str(), "999"};
+	EXPECT_DEATH(commands.Cmd_ImportRes(4, argv), "Illegal Glob type");
 }
 
 TEST(KlermConsole, TheConsoleTheVolumeKeysAndTheQuitQuestionInOneGame) {

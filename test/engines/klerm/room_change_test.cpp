@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "engines/klerm/actor.h"
+#include "engines/klerm/he/wiz_he.h"
+#include "test/engines/klerm/he_image_rig.h"
 #include "test/engines/klerm/stack_game.h"
+#include "test/engines/klerm/wiz_writer.h"
+#include "test/support/byte_writer.h"
 
 #include <string.h>
 
@@ -102,6 +106,32 @@ TEST(KlermRoomChange, TheScreenWindowFollowsTheCameraOnlyInTheNextFrame) {
 	g.e->startScene(1, 0, 0);
 	EXPECT_EQ(160, g.e->camera._cur.x);
 	EXPECT_EQ(startStrip, g.e->_screenStartStrip);
+}
+
+// The room's polygons are built with its boxes and scale slots; reading
+// the room's header and offsets again, as a loaded game does over the
+// polygons its save restored, adds none.
+TEST(KlermRoomChange, TheRoomsPolygonsAreBuiltWithItsBoxes) {
+	HEImageRig rig(80);
+	std::vector<byte> pold = KlermTest::polygonData({{7, {0, 0, 20, 0, 20, 20, 0, 20}}});
+	ByteWriter rmhd;
+	rmhd.tag("RMHD").be32(8 + 6).le16(320).le16(200).le16(0);
+	ByteWriter polygons;
+	polygons.tag("POLD").be32(8 + (uint32)pold.size()).raw(pold);
+	ByteWriter room;
+	room.tag("ROOM").be32(8 + (uint32)(rmhd.size() + polygons.size())).raw(rmhd.bytes()).raw(polygons.bytes());
+	memcpy(rig.e->_res->createResource(Klerm::rtRoom, 1, (uint32)room.size()), room.data(), room.size());
+	rig.e->_roomResource = 1;
+	auto stored = [&rig]() {
+		int n = 0;
+		for (const Klerm::WizPolygon &p : rig.wiz->_polygons)
+			n += p.id == 7;
+		return n;
+	};
+	rig.e->resetRoomSubBlocks();
+	EXPECT_EQ(1, stored());
+	rig.e->initRoomSubBlocks();
+	EXPECT_EQ(1, stored());
 }
 
 } // End of anonymous namespace

@@ -211,6 +211,8 @@ bool AGOSEngine::lineMatchesCommand(ScriptLine *line, Subroutine *sub) const {
 int AGOSEngine::runSubroutine(Subroutine *sub) {
 	if (!sub)
 		return -1;
+	if (_dumpScripts)
+		dumpSubroutine(sub);
 	const uint32 savedLoopLine = _classLoopLine;
 	const int16 savedLoopMask = _classLoopMask;
 	const bool savedLoopSubject = _classLoopSubject, savedLoopObject = _classLoopObject;

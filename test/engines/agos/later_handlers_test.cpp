@@ -241,6 +241,54 @@ TEST(AgosFeebleVgaTest, PathsOverlaysAndPathValuesOfTheRunningSprite) {
 	}
 }
 
+// A path value read into a variable beyond the table ends the game with the
+// assertion of its source file and line.
+TEST(AgosFeebleVgaDeathTest, APathValueBeyondTheVariablesEndsTheGameWithItsAssertion) {
+	EXPECT_DEATH(runSprite(*feebleRow(), { 0, [](VgaScript &s) { s.op(vcPathValue).word(5000); } }),
+		"Assertion failed var < _numVars \\(engines/agos/[a-z_]+, [0-9]+\\)");
+}
+
+// The scaled moves, the path point and the overlay set the sprite's place
+// or image without marking its window changed.
+TEST(AgosFeebleVgaTest, TheScaledMovesThePathPointAndTheOverlayLeaveTheWindowUnmarked) {
+	struct Case {
+		const char *name;
+		std::function<void(VgaScript &)> vga;
+	} cases[] = {
+		{ "scaled x", [](VgaScript &s) { s.op(vcScaleX).word(9).word(4).word(30); } },
+		{ "scaled y", [](VgaScript &s) { s.op(vcScaleY).word(9).word(4).word(30); } },
+		{ "path point", [](VgaScript &s) {
+				s.op(vcSetPath).word(3).word(10).word(40).word(30).word(60).word(9999);
+				s.op(vcSetVar).word(12).word(3).op(vcSetVar).word(13).word(1).op(vcComputeXY);
+			} },
+		{ "overlay", [](VgaScript &s) { s.op(vcOverlay).word(9).word(3).word(2); } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<LaterGame> g = runSprite(*feebleRow(), { 50, c.vga });
+		ASSERT_NE(nullptr, g->sprite(kSprite));
+		EXPECT_EQ(0, g->sprite(kSprite)->windowNum & 0x8000);
+	}
+}
+
+// The path check counts its entries by variable 38 alone: an entry past
+// the values written since the last reset still holds its old bytes.
+TEST(AgosFeebleScriptTest, ThePathCheckCountsByItsVariableNotByTheValuesWritten) {
+	enum { opLet = 42, opBSet = 153, opCheckPaths = 173, opResetPVCount = 191, opSetPathValues = 192 };
+	VgaZoneFiles zone;
+	zone.gameType = kFeeble;
+	Script code(kFeeble);
+	code.op(opBSet).byteArg(83).op(opSetPathValues).byteArg(1).byteArg(2).byteArg(7).byteArg(4);
+	code.op(opSetPathValues).byteArg(1).byteArg(2).byteArg(9).byteArg(4);
+	code.op(opResetPVCount).op(opSetPathValues).byteArg(1).byteArg(2).byteArg(3).byteArg(4);
+	code.op(opLet).byteArg(38).word(2).op(opLet).byteArg(52).word(5);
+	code.op(opLet).byteArg(226).word(9).op(opCheckPaths).end();
+	LaterGame g(*feebleRow(), zone, &code);
+	g.runScript();
+	g.engine->changeBitFlag(83, 1);
+	EXPECT_EQ(1, g.engine->readVariable(52));
+}
+
 // The scroll centring aims the view at variable 15 (16 in a tall room)
 // when the walker nears an edge, or always with bit 85, within the room.
 TEST(AgosFeebleScriptTest, TheScrollCentresOnTheWalker) {
@@ -651,6 +699,40 @@ TEST(AgosSimon1VgaDeathTest, ACopyToAVariableBeyondTheTableEndsTheGame) {
 	enum { vcCopyVar = 32 };
 	EXPECT_DEATH(runSprite(*simon1Row(), { 0, [](VgaScript &s) { s.op(vcCopyVar).word(30).word(5000); } }),
 		"Assertion failed var < _numVars");
+}
+
+// The assertion names the source file and line, as every assertion does.
+TEST(AgosSimon1VgaDeathTest, TheCopyAssertionNamesItsSourceFileAndLine) {
+	enum { vcCopyVar = 32 };
+	EXPECT_DEATH(runSprite(*simon1Row(), { 0, [](VgaScript &s) { s.op(vcCopyVar).word(30).word(5000); } }),
+		"Assertion failed var < _numVars \\(engines/agos/[a-z_]+, [0-9]+\\)");
+}
+
+// Setting the y alone and the later games' path height leave the sprite's
+// window unmarked; the offset, the x and the mask mark it.
+TEST(AgosSimon1VgaTest, OnlyTheOffsetTheXAndTheMaskMarkTheSpriteChanged) {
+	enum { vcOffsetY = 37, vcSetX = 45, vcSetY = 46, vcComputeYofs = 48, vcMask = 61 };
+	struct Case {
+		const char *name;
+		const AGOS::AGOSGameDescription *row;
+		std::function<void(VgaScript &)> vga;
+		bool marked;
+	} cases[] = {
+		{ "offset", simon1Row(), [](VgaScript &s) { s.op(vcSetVar).word(30).word(4).op(vcOffsetY).word(30); }, true },
+		{ "x", simon1Row(), [](VgaScript &s) { s.op(vcSetVar).word(30).word(77).op(vcSetX).word(30); }, true },
+		{ "mask", simon1Row(), [](VgaScript &s) { s.op(vcMask).word(9).word(3).word(2); }, true },
+		{ "y", simon1Row(), [](VgaScript &s) { s.op(vcSetVar).word(30).word(44).op(vcSetY).word(30); }, false },
+		{ "path height", feebleRow(), [](VgaScript &s) {
+				s.op(vcSetPath).word(3).word(10).word(40).word(300).word(60).word(9999);
+				s.op(vcSetVar).word(12).word(3).op(vcComputeYofs);
+			}, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<LaterGame> g = runSprite(*c.row, { 50, c.vga });
+		ASSERT_NE(nullptr, g->sprite(kSprite));
+		EXPECT_EQ(c.marked, (g->sprite(kSprite)->windowNum & 0x8000) != 0);
+	}
 }
 
 // Simon 1's special fade takes every colour to black in 32 steps of 8 but

@@ -271,6 +271,25 @@ TEST(AgosFeebleVgaTest, TheScaledMovesThePathPointAndTheOverlayLeaveTheWindowUnm
 	}
 }
 
+// A path value read past the values written since the last reset takes
+// the byte the buffer still holds there.
+TEST(AgosFeebleVgaTest, APathValuePastTheWrittenOnesReadsTheBufferOn) {
+	enum { opResetPVCount = 191, opSetPathValues = 192 };
+	std::unique_ptr<LaterGame> g = runSprite(*feebleRow(), { 0,
+		[](VgaScript &s) {
+			for (uint16_t var = 40; var < 45; var++)
+				s.op(vcPathValue).word(var);
+		},
+		[](Script &c) {
+			c.op(opSetPathValues).byteArg(1).byteArg(2).byteArg(3).byteArg(4);
+			c.op(opSetPathValues).byteArg(9).byteArg(10).byteArg(11).byteArg(12);
+			c.op(opResetPVCount).op(opSetPathValues).byteArg(5).byteArg(6).byteArg(7).byteArg(8);
+		} });
+	ASSERT_NE(nullptr, g->sprite(kSprite));
+	EXPECT_EQ(8, g->engine->readVariable(43));
+	EXPECT_EQ(9, g->engine->readVariable(44));
+}
+
 // The path check counts its entries by variable 38 alone: an entry past
 // the values written since the last reset still holds its old bytes.
 TEST(AgosFeebleScriptTest, ThePathCheckCountsByItsVariableNotByTheValuesWritten) {
@@ -458,6 +477,30 @@ TEST(AgosPuzzlePackVgaTest, ANewSpriteOnTheBoardIsItsTile) {
 		EXPECT_EQ(1, sprite->zoneNum) << t.id;
 	}
 	EXPECT_LT(g.sprite(1025), g.sprite(1307)) << "drawn first though placed second";
+}
+
+// A tile variable past the two layers still names a tile: its cell is
+// counted from the second layer's start, however far that lies.
+TEST(AgosPuzzlePackVgaTest, ATileVariablePastTheBoardStillPlacesItsTile) {
+	enum { vcNewSprite = 3 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypePuzzlePack;
+	VgaScript s(AGOS::kGameTypePuzzlePack);
+	s.op(vcNewSprite).word(0).word(0).word(50).word(0).word(0).word(0);
+	zone.images = { { 101, 0, s.end().bytes() } };
+	LaterGame g(*releaseRow(AGOS::kGameIdJumble), zone);
+	AGOS::AGOSEngine *e = g.engine.get();
+	e->writeVariable(999, 1);
+	e->writeVariable(50, 1650);
+	e->writeVariable(1650, 150);
+	e->changeBitFlag(100, 1);
+	e->setImage(101, true);
+	const AGOS::VgaSprite *sprite = g.sprite(1650);
+	ASSERT_NE(nullptr, sprite);
+	EXPECT_EQ(150, sprite->image);
+	EXPECT_EQ(10 * 32, sprite->x);
+	EXPECT_EQ(17 * 32, sprite->y);
+	EXPECT_EQ(20, sprite->priority);
 }
 
 // The Puzzle Pack's sync clears mark 2 for the values 8001 to 8401 in

@@ -404,8 +404,13 @@ void KlermEngine_v60he::o60_actorOps() {
 	}
 	fetchSubOpcode();
 	Actor *a = derefActorSafe(_curActor, actorOpsLabel("o60_actorOps"));
-	if (!a)
+	if (!a) {
+		// The queued line's text follows the opcode: it is passed over, not
+		// run.
+		if (code == kActorOpTalkQueue)
+			_scriptPointer += messageLength(0) + 1;
 		return;
+	}
 	switch (code) {
 	case kActorOpDefaultClip: {
 		_defaultActorClip.bottom = (int16)pop();

@@ -607,6 +607,28 @@ TEST(KlermHEOpcodes, TheHE60ActorTextSoundAndObjectHandlers) {
 	EXPECT_EQ(10, e->_objs[2].objectNumber);
 }
 
+// Without a current actor the HE 60 talk-queue sub-opcode does nothing,
+// yet its inline text is passed over as the version 6 name's is: the
+// script goes on after the text instead of running it as code.
+TEST(KlermHEOpcodes, TheHE60TalkQueueWithoutAnActorPassesOverItsText) {
+	const byte kOpActorOps = 0x9D;
+	const int kNoSuchActor = 200;
+	StackAssembler s;
+	s.push(kNoSuchActor).byte_(kOpActorOps).byte_(197);
+	s.push(4).byte_(kOpActorOps).byte_(225).text("AB");
+	s.setVar(kResult, 9).breakHere().stopObjectCode();
+	StackGame g("fbear");
+	g.start(g.game(s));
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	// A text run as code ends the program: the run goes on in a child.
+	EXPECT_EXIT(
+	    {
+		    g.e->runBootscript();
+		    exit(g.var(kResult) == 9 ? 0 : 2);
+	    },
+	    testing::ExitedWithCode(0), "");
+}
+
 // The HE 60 room sub-opcodes: 220 copies the colour of the index pushed
 // first to the index on top of the stack; 174 sets up the screens from
 // the popped top to the popped bottom up to HE 70 and to the screen's

@@ -1676,7 +1676,7 @@ protected:
 	// The Puzzle Pack's board: its tiles as sprites at the fade-in, and a
 	// new sprite that is a tile (true when it was).
 	VgaSprite *freeBoardSprite();
-	void placeBoardTile(VgaSprite *s, uint16 id, uint cell, uint16 priority);
+	void placeBoardTile(VgaSprite *s, uint16 id, int cell, uint16 priority);
 	void puzzleBoardFadeIn();
 	bool puzzleTileSprite();
 };

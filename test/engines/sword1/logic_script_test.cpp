@@ -208,22 +208,21 @@ TEST_F(Sword1ScriptTest, TheDemoNumbersItsVariablesHigher) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("writes script variable 1177"));
 }
 
-TEST_F(Sword1ScriptTest, ACallWithANegativeNumberOfArgumentsCallsNothingAndGoesOn) {
-	struct Case {
-		int32 count;
-		const char *message;
-	} cases[] = {
-		{ -1, "mcode[29]: a negative number of arguments(-1)" },
-		{ INT32_MIN, "mcode[29]: a negative number of arguments(-2147483648)" },
-	};
-	for (const Case &c : cases) {
-		SCOPED_TRACE(c.count);
-		Logic &logic = load({ thenPause({ IT_CALL, FN_SEND_SYNC, c.count, IT_PUSH, 4, IT_POPVAR, 103 }) });
+TEST_F(Sword1ScriptTest, ACallWithANegativeNumberOfArgumentsCallsTheFunctionWithoutWarning) {
+	for (int32 count : { -1, INT32_MIN }) {
+		SCOPED_TRACE(count);
+		// fnPause with no arguments: a pause of 0 cycles, and a yield.
+		Logic &logic = load({ thenPause({ IT_PUSH, 9, IT_CALL, FN_PAUSE, count, IT_PUSH, 4, IT_POPVAR, 103 }) });
+		_cpt.pause = 77;
+		_cpt.logic = LT_RUN_SCRIPT;
 		testing::internal::CaptureStderr();
 		run(0);
-		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(c.message));
-		// No function ran, so the call's result is still 0: the script
-		// stops there, and its next turn goes on after the call.
+		EXPECT_EQ("", testing::internal::GetCapturedStderr());
+		EXPECT_EQ(0, _cpt.pause);
+		EXPECT_EQ(LT_COUNTDOWN, _cpt.logic);
+		// The function yielded: the script stops there, and its next turn
+		// goes on after the call.
+		EXPECT_EQ(0u, Logic::_scriptVars[103]);
 		logic.runScriptStack(&_cpt, 0x123);
 		EXPECT_EQ(4u, Logic::_scriptVars[103]);
 	}

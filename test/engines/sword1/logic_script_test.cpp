@@ -184,6 +184,20 @@ TEST_F(Sword1ScriptTest, TheWalkStepsAfterTheFieldsAreAddressedByByteOffsetToo) 
 	EXPECT_EQ(0x2345, step[2]);
 	EXPECT_EQ(9u, Logic::_scriptVars[100]);
 	EXPECT_EQ(0x2345u, Logic::_scriptVars[101]);
+
+	// The record ends with the compact's section, whatever id the script
+	// runs with: a mouse script on the player reaches its last word, and
+	// nothing past it.
+	const int32 kLastWord = COMPACT_FIELDS_SIZE + ROUTE_STEP_SIZE - 4;
+	load({ thenPause({ IT_PUSH, 6, IT_POPLONGOFFSET, kLastWord, IT_PUSH, 5, IT_POPLONGOFFSET, kLastWord + 4 }) });
+	player = _objects->fetchObject(PLAYER_OBJECT);
+	Logic::_scriptVars[SV_HOVER_OBJECT] = 0x123;
+	testing::internal::CaptureStderr();
+	_logic->runPointerScript(player, kSection1);
+	const std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(6, *(const int32 *)((const byte *)player + kLastWord));
+	EXPECT_NE(std::string::npos, log.find("field offset 360 lies outside the compact")) << log;
+	EXPECT_EQ(std::string::npos, log.find("field offset 356")) << log;
 }
 
 TEST_F(Sword1ScriptTest, TheDemoNumbersItsVariablesHigher) {

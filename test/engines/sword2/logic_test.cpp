@@ -97,15 +97,18 @@ TEST_F(Sword2LogicTest, ASessionRunsEachObjectOfTheList) {
 	object(kB, { countAndYield(kCountB) });
 	start({ kA, kB });
 	EXPECT_EQ(kListA, _logic->currentRunList());
-	EXPECT_EQ(0, _logic->processSession());
-	EXPECT_EQ(1, var(kCountA));
-	EXPECT_EQ(1, var(kCountB));
-	// The resumed run ends the script without counting.
-	EXPECT_EQ(0, _logic->processSession());
-	EXPECT_EQ(1, var(kCountA));
-	// Script 0 starts afresh in the cycle after.
+	// Each script 0 yields, then runs once more from its entry on a cell of
+	// its own: two counts each.
 	EXPECT_EQ(0, _logic->processSession());
 	EXPECT_EQ(2, var(kCountA));
+	EXPECT_EQ(2, var(kCountB));
+	// The resumed run ends the script without counting; an ended script 0
+	// is not started again in the same cycle.
+	EXPECT_EQ(0, _logic->processSession());
+	EXPECT_EQ(2, var(kCountA));
+	// Script 0 starts afresh in the cycle after, and yields again.
+	EXPECT_EQ(0, _logic->processSession());
+	EXPECT_EQ(4, var(kCountA));
 	// The list's end was the last id.
 	EXPECT_EQ(0, var(0));
 }

@@ -71,6 +71,29 @@ TEST(Sword2Plugin, DetectionLooksForItsFilesThenInClusters) {
 	}
 }
 
+TEST(Sword2Plugin, AClustersFolderIsSearchedLikeTheGameFolderItself) {
+	// The search of a clusters folder is the whole detection again: its own
+	// clusters folder is looked into when it holds no detect file.
+	struct Case {
+		const char *name;
+		std::vector<std::string> files;
+		std::vector<std::string> gameids;
+	} cases[] = {
+		{ "two levels down", { "clusters/CLUSTERS/players.clu" }, { "sword2", "sword2demo" } },
+		{ "the outer match wins", { "clusters/r2ctlns.ocx", "clusters/clusters/players.clu" }, { "sword2alt" } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TempGameDir dir("sword2-detect");
+		for (const std::string &f : c.files)
+			dir.writeFile(f, Bytes(4, 0));
+		const GameList games = GameDriver::detect(Sword2::registerPlugin, dir.path());
+		ASSERT_EQ(c.gameids.size(), games.size());
+		for (size_t i = 0; i < games.size(); i++)
+			EXPECT_EQ(c.gameids[i], games[i].gameid().c_str());
+	}
+}
+
 TEST(Sword2Plugin, TheFactoryMakesAnEngineForTheConfiguredGame) {
 	struct Case {
 		const char *gameid;

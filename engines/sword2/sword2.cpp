@@ -113,24 +113,33 @@ void detectInList(const FilesystemNodeList &fslist, GameList &detected) {
 	}
 }
 
-GameList pluginDetectGames(const FilesystemNodeList &fslist) {
+// A "clusters" folder that leads back to one of its parents (a link)
+// would otherwise be searched without end.
+const int kMaxClusterDepth = 16;
+
+GameList detectGames(const FilesystemNodeList &fslist, int depth) {
 	GameList detected;
 	detectInList(fslist, detected);
-	if (!detected.empty())
+	if (!detected.empty() || depth >= kMaxClusterDepth)
 		return detected;
 
-	// The data of some copies lies in a folder of its own, one level down.
+	// The data of some copies lies in a folder of its own, searched as the
+	// game folder is.
 	for (FilesystemNodeList::const_iterator file = fslist.begin(); file != fslist.end(); ++file) {
 		if (!file->isDirectory() || !file->name().equalsIgnoreCase(kClusterDirectory))
 			continue;
 		FilesystemNodeList inner;
 		if (!file->listDir(inner, FilesystemNode::kListAll))
 			continue;
-		detectInList(inner, detected);
+		detected = detectGames(inner, depth + 1);
 		if (!detected.empty())
 			break;
 	}
 	return detected;
+}
+
+GameList pluginDetectGames(const FilesystemNodeList &fslist) {
+	return detectGames(fslist, 0);
 }
 
 PluginError pluginCreateInstance(OSystem *syst, Engine **engine) {

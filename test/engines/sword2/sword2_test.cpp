@@ -282,7 +282,8 @@ TEST(Sword2Engine, InputRecordsFollowTheFilter) {
 TEST(Sword2Engine, TheMainLoopRunsCyclesUntilQuit) {
 	TempGameDir dir("sword2");
 	GameFiles files;
-	// The player's script 0 counts its runs.
+	// The player's script 0 counts its runs; it yields, so each cycle runs
+	// it twice: its turn, then once more from its entry.
 	Script count;
 	Script::Label loop = count.label();
 	count.bind(loop).pushInt(1).addToGlobal(kMarker).quit().skipAlways(loop);
@@ -293,11 +294,11 @@ TEST(Sword2Engine, TheMainLoopRunsCyclesUntilQuit) {
 	const uint32 startedAt = sword2System().getMillis();
 	const GameDriver::Result r = driver.play({ driver.after(1000, [&] { driver.quit(); }) }, 10000);
 	EXPECT_EQ(0, r.goResult);
-	// 12 cycles a second, one run of the script each.
+	// 12 cycles a second, two runs of the script each.
 	const uint32 expected = (sword2System().getMillis() - startedAt) / 83;
 	EXPECT_GE(e->_cycleCount + 2, expected);
 	EXPECT_LE(e->_cycleCount, expected + 2);
-	EXPECT_EQ((int32)e->_cycleCount, globalVar(e, kMarker));
+	EXPECT_EQ(2 * (int32)e->_cycleCount, globalVar(e, kMarker));
 	driver.endEngine();
 	Common::File::resetDefaultDirectories();
 }

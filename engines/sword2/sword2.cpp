@@ -113,14 +113,10 @@ void detectInList(const FilesystemNodeList &fslist, GameList &detected) {
 	}
 }
 
-// A "clusters" folder that leads back to one of its parents (a link)
-// would otherwise be searched without end.
-const int kMaxClusterDepth = 16;
-
-GameList detectGames(const FilesystemNodeList &fslist, int depth) {
+GameList pluginDetectGames(const FilesystemNodeList &fslist) {
 	GameList detected;
 	detectInList(fslist, detected);
-	if (!detected.empty() || depth >= kMaxClusterDepth)
+	if (!detected.empty())
 		return detected;
 
 	// The data of some copies lies in a folder of its own, searched as the
@@ -131,15 +127,11 @@ GameList detectGames(const FilesystemNodeList &fslist, int depth) {
 		FilesystemNodeList inner;
 		if (!file->listDir(inner, FilesystemNode::kListAll))
 			continue;
-		detected = detectGames(inner, depth + 1);
+		detected = pluginDetectGames(inner);
 		if (!detected.empty())
 			break;
 	}
 	return detected;
-}
-
-GameList pluginDetectGames(const FilesystemNodeList &fslist) {
-	return detectGames(fslist, 0);
 }
 
 PluginError pluginCreateInstance(OSystem *syst, Engine **engine) {

@@ -281,6 +281,35 @@ TEST_F(Sword1ScreenTest, AScaledSpriteWiderThan256ColumnsTakesEachColumnFromItsO
 	EXPECT_EQ(160, roomPixel(100 + 149, 50));  // source column 299
 }
 
+// A room wider than the view holds sprites wider than the view too: raw,
+// run-length and run/copy frames are drawn whole however wide, within the
+// room and the decoding buffer.
+TEST_F(Sword1ScreenTest, ASpriteWiderThanTheViewIsDrawnInAWideRoom) {
+	Bytes wide(700 * 2);
+	for (int r = 0; r < 2; r++)
+		for (int c = 0; c < 700; c++)
+			wide[r * 700 + c] = (byte)(c < 640 ? 150 : 160);
+	const struct {
+		const char *name;
+		Frame frame;
+	} cases[] = {
+		{ "raw", frameOf(700, 2, wide, "NONE") },
+		{ "RLE7", frameOf(700, 2, rle7Bytes(wide), "RLE7") },
+		{ "run/copy", frameOf(700, 2, runCopyBytes(wide), kRunCopyTag) },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		open(testRoom(784, 400, 1), { spriteObject(ST_BACK_LAYER, 128 + 20, 128 + 50, 0) }, { c.frame });
+		queueObjects();
+		_screen->draw();
+		EXPECT_EQ(150, roomPixel(20, 50));
+		EXPECT_EQ(150, roomPixel(20 + 639, 51));
+		EXPECT_EQ(160, roomPixel(20 + 640, 50));
+		EXPECT_EQ(160, roomPixel(20 + 699, 51));
+		EXPECT_EQ(picturePixel(20 + 700, 50), roomPixel(20 + 700, 50));
+	}
+}
+
 TEST_F(Sword1ScreenTest, ABigRoomScrollsToItsTargetAtMostEightPixelsAFrame) {
 	Screen &screen = open(testRoom(784, 400, 1), {}, {});
 	uint32 *vars = Logic::_scriptVars;

@@ -145,7 +145,15 @@ bool AGOSEngine::indexStrings(const byte *block, uint32 size, uint count, const 
 bool AGOSEngine::indexLocalStrings(const byte *block, uint32 size, uint count) {
 	delete[] _localStrings;
 	_localStrings = new const byte *[MAX<uint>(count, 1)]();
-	return indexStrings(block, size, count, _localStrings);
+	if (indexStrings(block, size, count, _localStrings))
+		return true;
+	// A text file's table has one pointer more than its range has ids; the
+	// last one marks the file's end and no id reads it, so a file may stop
+	// right after its last text.
+	if (count == 0 || !indexStrings(block, size, count - 1, _localStrings))
+		return false;
+	_localStrings[count - 1] = (const byte *)"";
+	return true;
 }
 
 const byte *AGOSEngine::localStringText(uint id) {
@@ -211,7 +219,7 @@ void AGOSEngine::loadTextIntoMem(uint id) {
 			byte *text = _tableHeap + _tableHeapUsed;
 			const uint32 size = loadTextFile(name, text, _tableHeapSize - _tableHeapUsed);
 			if (!indexLocalStrings(text, size, count))
-				error("loadTextIntoMem: '%s' holds fewer than %d texts", name, count);
+				error("loadTextIntoMem: '%s' holds fewer than %d texts", name, count - 1);
 			_tableHeapUsed += size;
 			_localStringMin = base;
 			_localStringMax = bound;

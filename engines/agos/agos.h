@@ -1560,7 +1560,7 @@ protected:
 	byte *textSpriteImage(uint vgaSpriteId, uint width, uint height, const TextImageClear &clear, byte *&images,
 		uint32 &imagesSize, uint32 &room);
 	// Sets the time the text stays; false for an empty text.
-	bool setReadingTime(uint vgaSpriteId, const char *text);
+	bool setReadingTime(const char *text);
 	void breakPixelLines(const char *text, uint width, bool leadingSpaces, Common::String &lines, uint &height,
 		int16 *y, uint &firstLineWidth);
 	char _boxBuffer[kBoxBufferSize];

@@ -1528,6 +1528,9 @@ protected:
 	uint16 _hyperLink;
 	Item *_clickedItem1, *_clickedItem2;
 	uint _hitAreaChangeCount;
+	// A hit area was recoloured: the pointer handler looks up the area under
+	// the pointer again even when nothing moved.
+	bool _hitAreaRecalcForced;
 	Common::Point _mouse, _previousPointerPos;
 	bool _leftButtonWasHeld, _waitingForInput, _waitingForObject, _oneShotHighlight;
 

@@ -432,8 +432,8 @@ void KyraEngine::initSceneData(int facing, int unk1, int brandonAlive) {
 		default: break;
 		}
 		player.facing = (uint8)facing;
-		player.x1 = player.x2 = (int16)(startX & ~3);
-		player.y1 = player.y2 = (int16)(startY & ~1);
+		player.x1 = player.x2 = (int16)startX;
+		player.y1 = player.y2 = (int16)startY;
 		initSceneObjectList(brandonAlive);
 		if (!brandonAlive)
 			moveCharacterToPos(0, facing, x, y);

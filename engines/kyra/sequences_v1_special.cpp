@@ -493,7 +493,12 @@ void KyraEngine::seq_fillFlaskWithWater(int item, int type) {
 	}
 	if (item != 78 && item != 79)
 		return;
-	KYRA_ASSERT(type >= 0 && type <= 3);
+	// The water comes from the game's scripts: an unknown one fills nothing
+	// rather than stopping the game.
+	if (type < 0 || type > 3) {
+		warning("water %d out of range", type);
+		return;
+	}
 	const int filled = kFilledFlask[item - 78][type];
 	setMouseItem(filled);
 	_mouseItem = (int8)filled;

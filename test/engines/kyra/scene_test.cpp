@@ -246,4 +246,33 @@ TEST(Kyra1RoomEntryTest, AnExitRectangleWithoutARoomTakesTheExitOfItsFacing) {
 	});
 }
 
+// A walk in from an exit rectangle starts off the screen at the given
+// entrance's other coordinate as it stands: only the walk along the
+// facing's axis moves the player.
+TEST(Kyra1RoomEntryTest, AWalkInFromAnExitRectangleKeepsTheEntrancesOtherCoordinate) {
+	enum { kFnSetSpecialExitList = 8 };
+	Kyra1Game game;
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		struct Case {
+			int facing;
+			Place entrance, at;
+		};
+		// Facing 0 comes in from under the room, 2 from its west edge.
+		const Case cases[] = { { 0, { 53, 80 }, { 53, 80 } }, { 2, { 52, 81 }, { 52, 81 } } };
+		for (const Case &c : cases) {
+			e.enterNewScene(5, 2, 0, 0, 1);
+			Kyra::ScriptModule module = {};
+			Kyra::ScriptRunState state = {};
+			callGameFunction(e, module, state, kFnSetSpecialExitList,
+			                 { 100, 60, 140, 100, c.entrance.x, c.entrance.y, 6, c.facing, 0, 1 });
+			e.scriptInterpreter()->unload(&module);
+			e.character(0).x1 = 120;
+			e.character(0).y1 = 80;
+			ASSERT_EQ(1, e.changeScene(2)) << "facing " << c.facing;
+			EXPECT_EQ(6, e.currentRoom());
+			EXPECT_EQ(c.at, playerPlace(e)) << "facing " << c.facing;
+		}
+	});
+}
+
 } // End of anonymous namespace

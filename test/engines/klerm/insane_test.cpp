@@ -1195,9 +1195,9 @@ TEST(KlermInsane, AnEnemyTakingItsFirstWeaponStillReleasesItsAttackLatch) {
 }
 
 // Enemy 7's idle arm (states 98 and 99) sets its pose while its last tilt is
-// not 0, and nothing in those states changes the last tilt: the pose is set
-// again on the next frame too.
-TEST(KlermInsane, EnemySevensIdleArmKeepsItsLastTiltAndSetsItsPoseEachFrame) {
+// not 0, and then clears the last tilt: set on every frame, the animation would
+// start again each frame and never play.
+TEST(KlermInsane, EnemySevensIdleArmSetsItsPoseOnceSoItsAnimationPlays) {
 	for (byte state : {98, 99}) {
 		SCOPED_TRACE(state);
 		InsaneRig r;
@@ -1209,13 +1209,15 @@ TEST(KlermInsane, EnemySevensIdleArmKeepsItsLastTiltAndSetsItsPoseEachFrame) {
 		arm.shown = 1;
 		arm.state = state;
 		arm.lastTilt = 1;
-		for (int frame = 0; frame < 2; frame++) {
-			arm.frame = 2;
-			in.updateWeaponAct(1, 0);
-			EXPECT_EQ(state, arm.state);
-			EXPECT_EQ(1, arm.lastTilt) << "frame " << frame;
-			EXPECT_EQ(0, arm.frame) << "the pose is set anew, frame " << frame;
-		}
+		arm.frame = 2;
+		in.updateWeaponAct(1, 0);
+		EXPECT_EQ(state, arm.state);
+		EXPECT_EQ(0, arm.frame) << "the pose is set";
+		EXPECT_EQ(0, arm.lastTilt);
+		arm.frame = 2;
+		in.updateWeaponAct(1, 0);
+		EXPECT_EQ(state, arm.state);
+		EXPECT_EQ(2, arm.frame) << "the animation plays on";
 	}
 }
 

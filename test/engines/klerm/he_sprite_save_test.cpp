@@ -208,3 +208,32 @@ TEST(KlermHESpriteSaves, LoadedValuesThatIndexOutsideFailTheLoad) {
 	cut.resize(cut.size() / 2);
 	EXPECT_STREQ("the file ends early", other.load(cut));
 }
+
+// Values the scripts may give a sprite that nothing ever looks up as an
+// image: a game that ran with them saves them, and that save must load.
+TEST(KlermHESpriteSaves, ASaveOfValuesTheGameRanWithLoadsBack) {
+	SaveRig rig;
+	rig.scene();
+	// The source image only stops the drawing; it names no image.
+	rig.s.setSpriteSourceImage(15, 41);
+	// A sprite without an image is never drawn nor tested for a hit, so
+	// its shadow and mask are not looked up either.
+	rig.s.setSpriteSourceImage(2, -1);
+	rig.s.setSpriteShadow(2, 1000);
+	rig.s.setSpriteMaskImage(2, 1000);
+	// A group that no sprite draws into an image.
+	rig.s.setGroupDstResNum(20, 1000);
+	rig.frame();
+	rig.frame();
+	const std::vector<byte> file = rig.save();
+
+	SaveRig other;
+	const char *why = other.load(file);
+	EXPECT_EQ(nullptr, why) << why;
+	EXPECT_EQ(41, other.s.getSpriteSourceImage(15));
+	EXPECT_EQ(-1, other.s.getSpriteSourceImage(2));
+	EXPECT_EQ(1000, other.s.getSpriteShadow(2));
+	EXPECT_EQ(1000, other.s.getSpriteMaskImage(2));
+	EXPECT_EQ(1000, other.s.getGroupDstResNum(20));
+	EXPECT_EQ(rig.img, other.s.getSpriteImage(3));
+}

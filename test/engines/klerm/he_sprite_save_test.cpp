@@ -186,7 +186,7 @@ TEST(KlermHESpriteSaves, LoadedValuesThatIndexOutsideFailTheLoad) {
 	    {sprite3 + kImageState, -1, false},
 	    {sprite3 + kDrawnImage, 0x10000, false},
 	    {sprite3 + kMaskImage, -3, false},
-	    {sprite3 + kSourceImage, 41, false},
+	    {sprite3 + kSourceImage, 41, true}, // never looked up as an image
 	    {sprite3 + kShadow, 1000, false},
 	    {0 * kSpriteValues + kStateCount, 2, false}, // states without an image
 	    {sprite15 + kX, 30000, true},

@@ -18,6 +18,8 @@
 
 #include <string.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -112,6 +114,19 @@ TEST_F(SeqPlayerTest, ALoopRunsItsBodyCountTimes) {
 		EXPECT_GE(took, (uint32)c.runs * 160) << c.count;
 		EXPECT_LT(took, (uint32)(c.runs + 1) * 160) << c.count;
 	}
+}
+
+// A loop runs its body as often as the program says, however many commands
+// that takes: what follows the loop still runs.
+TEST_F(SeqPlayerTest, ALongLoopRunsToItsEnd) {
+	Kyra::KyraEngine &e = start();
+	ByteWriter p;
+	// 30000 runs of a one-command body: 60000 commands.
+	p.u8(kLoopInit).u8(1).u8(kBreak).u8(kLoopInc).u8(1).le16(30000);
+	p.u8(kFillRect).le16(0).u8(0).le16(3).u8(3).u8(77).u8(2).u8(kEndOfScript);
+	memset(e.screen()->getPagePtr(2), 0, 64000);
+	play(e, p);
+	EXPECT_EQ(77, e.screen()->getPagePixel(2, 1, 1)) << "the command after the loop ran";
 }
 
 TEST_F(SeqPlayerTest, MoviesStepThroughTheirFramesInLoops) {

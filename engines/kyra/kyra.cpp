@@ -150,6 +150,7 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	memset(_walkUpSteps, 0, sizeof(_walkUpSteps));
 	memset(_walkDownSteps, 0, sizeof(_walkDownSteps));
 	_clickDepth = 0;
+	_clickPending = false;
 	resetPuzzleState();
 	for (NoDropRect &rect : _noDropRects)
 		rect.x1 = rect.y1 = rect.x2 = rect.y2 = -1;
@@ -838,10 +839,7 @@ enum {
 	// Clicks below these lines fall on the panel, with and without an
 	// item on the mouse.
 	kItemClickBottom = 154,
-	kWalkClickBottom = 155,
-	// Clicks handled inside walks that clicks interrupted; a deeper one
-	// is dropped so that a stream of clicks cannot nest without end.
-	kMaxClickDepth = 4
+	kWalkClickBottom = 155
 };
 
 // The edge band of the room view under a point, as an index into
@@ -970,38 +968,47 @@ void KyraEngine::walkForClick(int xpos, int ypos) {
 }
 
 void KyraEngine::processInput() {
-	if (_clickDepth >= kMaxClickDepth)
+	// A click that takes over a walk is handled once the interrupted walk
+	// has returned, in this loop, so a stream of clicks never nests.
+	if (_clickDepth > 0) {
+		_clickPending = true;
 		return;
+	}
 	++_clickDepth;
+	do {
+		_clickPending = false;
+		handleClick();
+	} while (_clickPending && !_quitRequested);
+	--_clickDepth;
+}
+
+void KyraEngine::handleClick() {
 	const Common::Point mouse = getMousePos();
 	const int x = mouse.x, y = mouse.y;
 	_walkingForClick = false;
 
-	if (processInputHelper(x, y)) {
-		--_clickDepth;
+	if (processInputHelper(x, y))
 		return;
-	}
 	_clickChangedScene = false;
 	const int handled = clickEventHandler(x, y);
-	if (!_clickChangedScene && !handled && y <= kInterfaceTop) {
-		const int band = edgeBandAt(x, y);
-		if (band >= 0 && _currentExits[band] != 0xFFFF) {
-			walkForClick(x, y);
-		} else {
-			const int character = checkForNPCScriptRun(x, y);
-			if (character >= 0)
-				runNpcScript(character);
-			else if (_mouseItem >= 0) {
-				if (y <= kItemClickBottom && hasClickedOnExit(x, y))
-					walkForClick(x, y);
-				else if (y <= kItemClickBottom)
-					dropItem(0, _mouseItem, x, y, 1);
-			} else if (y <= kWalkClickBottom) {
-				walkForClick(x, y);
-			}
-		}
+	if (_clickChangedScene || handled || y > kInterfaceTop)
+		return;
+	const int band = edgeBandAt(x, y);
+	if (band >= 0 && _currentExits[band] != 0xFFFF) {
+		walkForClick(x, y);
+		return;
 	}
-	--_clickDepth;
+	const int character = checkForNPCScriptRun(x, y);
+	if (character >= 0)
+		runNpcScript(character);
+	else if (_mouseItem >= 0) {
+		if (y <= kItemClickBottom && hasClickedOnExit(x, y))
+			walkForClick(x, y);
+		else if (y <= kItemClickBottom)
+			dropItem(0, _mouseItem, x, y, 1);
+	} else if (y <= kWalkClickBottom) {
+		walkForClick(x, y);
+	}
 }
 
 Common::Point KyraEngine::getMousePos() const {

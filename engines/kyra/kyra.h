@@ -454,6 +454,7 @@ public:
 
 	// A left click in the room at the mouse position.
 	void processInput();
+	void handleClick();
 	static bool hasClickedOnExit(int xpos, int ypos);
 
 	// Music, effects and speech.
@@ -868,8 +869,10 @@ protected:
 	// choice between the side and the up or down walk cycle.
 	uint8 _walkUpSteps[kCharacterCount];
 	uint8 _walkDownSteps[kCharacterCount];
-	// Clicks handled inside a walk that a click interrupted.
+	// Set while a click is being handled; a click that takes over the
+	// walk it started waits in _clickPending until that walk has returned.
 	int _clickDepth;
+	bool _clickPending;
 
 	// Rectangles of the room where items may not be dropped; x1 -1 free.
 	struct NoDropRect {

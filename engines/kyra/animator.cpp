@@ -262,7 +262,7 @@ void ScreenAnimator::prepDrawAllObjects() {
 				} else if (!(status & kBrandonSpecialForm1)) {
 					// The poison colours go through the shade table once.
 					if (tinted)
-						_screen->drawShape(2, shape, x, y, 0, shadow | (cur->flags & 1) | 0x4904, colourMap, 1, (int)_vm->_tintValue,
+						_screen->drawShape(2, shape, x, y, 0, shadow | (cur->flags & 1) | 0x4904, colourMap, 1, (int)_vm->_brandonTint,
 						                   layer, _brandonScaleX, _brandonScaleY);
 					else
 						_screen->drawShape(2, shape, x, y, 0, shadow | (cur->flags & 1) | 0x904, colourMap, 1, layer, _brandonScaleX,
@@ -280,14 +280,14 @@ void ScreenAnimator::prepDrawAllObjects() {
 			const bool useMap = !shadow && !tinted;
 			if (!_vm->_scaleMode) {
 				if (tinted)
-					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x4000, (int)_vm->_tintValue, layer);
+					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x4000, (int)_vm->_brandonTint, layer);
 				else if (useMap)
 					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x100, colourMap, 1, layer);
 				else
 					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow, layer);
 			} else {
 				if (tinted)
-					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x4004, (int)_vm->_tintValue, layer,
+					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x4004, (int)_vm->_brandonTint, layer,
 					                   _brandonScaleX, _brandonScaleY);
 				else if (useMap)
 					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x104, colourMap, 1, layer,

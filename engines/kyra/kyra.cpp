@@ -94,7 +94,7 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _midiDriver(0), _seq(0), _debugger(0), _text(0), _animator(0), _sprites(0), _curSfxFile(0), _curMusicTheme(0),
 	  _lastMusicCommand(-1), _voiceSetting(0), _configMusic(1), _configSounds(true), _walkSpeedSetting(2),
 	  _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
-	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _skipRequested(false),
+	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _eventPasses(0), _skipRequested(false),
 	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),
 	  _walkingForClick(false), _abortWalk(false), _mouseItem(-1), _frameMillis(kFrameMillis), _tickMillis(kTickMillis),
 	  _deathHandler(kNoDeathHandler), _scenePhasingFlag(0), _roomColoursLoaded(1), _cursorShown(-1) {
@@ -131,7 +131,7 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_speakerCharNum = -1;
 	_headFrame = 0;
 	_headAnimPosition = 0;
-	_tintValue = 0;
+	_brandonTint = 0;
 	memset(_scrollUpButtonShapes, 0, sizeof(_scrollUpButtonShapes));
 	memset(_scrollDownButtonShapes, 0, sizeof(_scrollDownButtonShapes));
 	memset(_itemTable, 0, sizeof(_itemTable));
@@ -709,6 +709,7 @@ void KyraEngine::handleButtonRelease() {
 void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 	const uint32 start = _system->getMillis();
 	for (;;) {
+		++_eventPasses;
 		Common::Event event;
 		while (_eventManager->pollEvent(event)) {
 			switch (event.type) {
@@ -792,6 +793,7 @@ void KyraEngine::delayUntil(uint32 timestamp, bool updateTimers, bool update, bo
 void KyraEngine::waitForEvent() {
 	bool finished = false;
 	while (!finished && !_quitRequested) {
+		++_eventPasses;
 		Common::Event event;
 		while (_eventManager->pollEvent(event)) {
 			switch (event.type) {

@@ -337,6 +337,9 @@ public:
 	void waitTicks(int ticks);
 	void delayUntil(uint32 timestamp, bool updateTimers = false, bool update = false, bool isMainLoop = false);
 	void waitForEvent();
+	// Counts the passes over the pending input, so that a caller can tell
+	// whether the game has looked at its events since some point.
+	uint32 eventPasses() const { return _eventPasses; }
 	Common::Point getMousePos() const;
 	// Sets the cursor for the mouse position: an exit arrow or the blocked
 	// cursor in the edge bands, else the carried item or the pointer.
@@ -589,7 +592,7 @@ public:
 	void drawJewelPress(int jewel, int empty);
 	void drawJewelsFadeOutStart();
 	void drawJewelsFadeOutEnd(int jewel);
-	int16 tintValue() const { return _tintValue; }
+	int16 tintValue() const { return _brandonTint; }
 
 	// The final scene's state machines: one step each per call; true when
 	// the sequence has ended, won or lost.
@@ -806,7 +809,7 @@ protected:
 	int8 _speakerCharNum;
 	uint8 _headFrame;
 	uint8 _headAnimPosition;
-	int16 _tintValue;
+	int16 _brandonTint;
 
 	uint8 *_shapeTable[kShapeTableSize];
 	Movie *_movieObjects[kMovieObjects];
@@ -830,6 +833,7 @@ protected:
 	int _textLanguage;
 
 	bool _quitRequested;
+	uint32 _eventPasses;
 	bool _skipRequested;
 	bool _introAborted;
 	bool _slotZeroSaved;

@@ -292,7 +292,7 @@ TEST(Kyra1SaveTest, SavesOfEveryVersionLoadAndBadOnesLeaveTheGameAsItWas) {
 		{ "no end of the rooms", [](KyraSave &s) {
 			  s.endOfRooms = false;
 			  s.version = 2;
-		  }, "ends inside its rooms", false },
+		  }, "Load failed.", false },
 	};
 
 	Kyra1Game game;

@@ -18,8 +18,6 @@
 
 #include <string.h>
 
-#include <string.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -311,10 +309,18 @@ TEST_F(SeqPlayerTest, BrokenProgramsEndOrStopTheGame) {
 	ByteWriter cut;
 	cut.u8(kWsaPlayFrame).u8(0);             // a command cut by the end
 	play(e, cut);
+	// A loop that never ends and never waits is cut after the set number
+	// of commands without a wait.
 	ByteWriter endless;
 	endless.u8(kLoopInit).u8(0).u8(kCopyView).u8(kLoopInc).u8(0).le16(0);
+	e.seq()->setCommandLimit(5000);
 	play(e, endless);
-	EXPECT_EQ(50000, e.seq()->commandsRun());
+	EXPECT_EQ(5000, e.seq()->commandsRun());
+	// Waits start the count again: a longer loop that waits runs to its end.
+	ByteWriter waiting;
+	waiting.u8(kLoopInit).u8(1).u8(kWaitTicks).le16(0).u8(kLoopInc).u8(1).le16(4000).u8(kEndOfScript);
+	play(e, waiting);
+	EXPECT_EQ(8002, e.seq()->commandsRun());
 	ByteWriter farLoop;
 	farLoop.u8(kLoopInit).u8(20).u8(kWaitTicks).le16(500).u8(kEndOfScript);
 	const uint32 t0 = rig.system.getMillis();
@@ -326,7 +332,7 @@ TEST_F(SeqPlayerTest, BrokenProgramsEndOrStopTheGame) {
 	const std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, err.find("ran past its end"));
 	EXPECT_NE(std::string::npos, err.find("ends inside a command"));
-	EXPECT_NE(std::string::npos, err.find("did not end after"));
+	EXPECT_NE(std::string::npos, err.find("ran 5000 commands without waiting"));
 
 	ByteWriter badCode;
 	badCode.u8(30);

@@ -490,6 +490,7 @@ void KyraEngine::initSceneObjectList(int brandonAlive) {
 		obj->background = anim.background;
 		obj->bkgdSize = (uint16)Screen::getRectSize(anim.width + (anim.extraWidth ? anim.extraWidth / 8 + 1 : 0) + 1,
 		                                            anim.height + anim.extraHeight);
+		obj->bkgdCapacity = obj->bkgdSize;
 		obj->shape = anim.sprite < kSceneShapes ? _sprites->_sceneShapes[anim.sprite] : 0;
 		obj->disable = anim.disable;
 		obj->flags = (anim.layered ? 0x800 : 0) | (anim.mirrored ? 1 : 0);
@@ -502,7 +503,7 @@ void KyraEngine::initSceneObjectList(int brandonAlive) {
 			animator.items()[place].active = 0;
 			continue;
 		}
-		animator.animPlaceGameItem(place, _currentRoom);
+		animator.setupGameItemObject(place, _currentRoom);
 	}
 
 	animator.preserveAnyChangedBackgrounds();

@@ -211,6 +211,31 @@ TEST(Kyra1RoomEntryTest, AnAnimationStartedLaterByAScriptShowsItsImage) {
 	});
 }
 
+// The objects of a new room save their backgrounds from the room's own
+// picture: an item in the room does not put an animation's empty buffer
+// (or the last room's pixels under the player) onto the picture first.
+TEST(Kyra1RoomEntryTest, AnItemInTheRoomLeavesThePictureUnderAPlayingAnimation) {
+	enum { kAnimX = 200, kAnimY = 60 };
+	Kyra1Game game;
+	game.firstRoomItems = { { 3, 100, 100 } };
+	RoomDatWriter::Anim still;  // plays, but shows no image
+	still.sortY = 100;
+	still.x = kAnimX;
+	still.y = kAnimY;
+	still.commands = { 0xFF8A, 1000 };
+	game.firstRoomAnims = { still };
+	const std::vector<byte> room = game.picture("FOREST1.CPS");
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		Kyra::Screen &screen = *e.screen();
+		int differing = 0;
+		for (int row = 0; row < 24; ++row)
+			for (int col = 0; col < 32; ++col)
+				if (screen.getPagePixel(2, kAnimX + col, kAnimY + row) != room[(kAnimY + row) * 320 + kAnimX + col])
+					++differing;
+		EXPECT_EQ(0, differing) << "pixels of the room picture lost under the animation";
+	});
+}
+
 // An exit rectangle without a room of its own leads through the current
 // room's exit for its facing; with a facing that names no exit it leads
 // nowhere and the walk goes on.

@@ -157,6 +157,8 @@ public:
 	void setQuitHook(std::function<void()> hook) { _quitHook = std::move(hook); }
 	// After every screen update.
 	void setUpdateHook(std::function<void()> hook) { _updateHook = std::move(hook); }
+	// At every showMouse, with the visibility asked for.
+	void setShowMouseHook(std::function<void(bool visible)> hook) { _showMouseHook = std::move(hook); }
 
 	// What the system was told.
 	int quitCount() const { return _quitCount; }
@@ -252,6 +254,7 @@ private:
 	std::function<void(uint)> _delayHook;
 	std::function<void()> _quitHook;
 	std::function<void()> _updateHook;
+	std::function<void(bool)> _showMouseHook;
 
 	std::atomic<uint32> _millis;
 	std::deque<Common::Event> _events;

@@ -323,6 +323,47 @@ TEST_F(GameFunctionTest, TheTableHasOneEntryPerNumberAndStubsSayTheirName) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("calling unimplemented opcode(0x9D)"));
 }
 
+// A drawing function hides the cursor for its drawing and shows it again,
+// and the cursor is back when it returns.
+TEST_F(GameFunctionTest, DrawingFunctionsHideTheCursorWhileTheyDraw) {
+	struct Case {
+		int number;
+		std::vector<int> arguments;
+		std::vector<std::string> text;
+	};
+	const Case cases[] = {
+		{ 3, { 0, 10, 10, 0, 0 }, {} },            // o1_drawSceneAnimShape
+		{ 51, { 0, 0 }, { "SEENPAGE.TMP" } },      // o1_loadPageFromDisk
+		{ 59, { 0, 0, 16, 16, 2, 0 }, {} },        // o1_copyWSARegion
+		{ 60, { 0, 10, 10, 15, 0 }, { "Hello" } }, // o1_printText
+		{ 85, { 0, 10, 10, 15, 0, 0 }, { "Hello" } },  // o1_fatPrint
+		{ 91, { 1 }, {} },                         // o1_bkgdScrollSceneAndMasksRight
+		{ 153, { 0, 0, 0, 15, 15, 7 }, {} },       // o1_fillRect
+	};
+	call(156, {});
+	const byte pixel = 1;
+	CursorMan.replaceCursor(&pixel, 1, 1, 0, 0);
+	for (const Case &c : cases) {
+		engine->screen()->resetMouseLockCount();
+		engine->screen()->showMouse();
+		CursorMan.showMouse(true);
+		if (c.number == 51)
+			engine->screen()->savePageToDisk("SEENPAGE.TMP", 0);
+		std::vector<bool> shown;
+		rig.system.setShowMouseHook([&](bool visible) { shown.push_back(visible); });
+		callGameFunction(*engine, module, state, c.number, c.arguments, c.text);
+		rig.system.setShowMouseHook(nullptr);
+		if (shown.empty()) {
+			ADD_FAILURE() << c.number << " leaves the cursor alone";
+			continue;
+		}
+		EXPECT_FALSE(shown.front()) << c.number;
+		EXPECT_TRUE(shown.back()) << c.number;
+		EXPECT_TRUE(rig.system.cursor().visible) << c.number;
+		EXPECT_EQ(0, engine->screen()->mouseLockCount()) << c.number;
+	}
+}
+
 TEST_F(GameFunctionTest, FlagsStateAndInputFunctions) {
 	EXPECT_EQ(1, call(5, { 10 }));   // o1_setGameFlag
 	EXPECT_EQ(1, call(4, { 10 }));   // o1_queryGameFlag

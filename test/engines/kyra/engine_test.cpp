@@ -437,6 +437,35 @@ TEST_F(GameFunctionTest, EachCallTracesOneLineOnTheScriptFunctionChannel) {
 	}
 }
 
+// The trace line names the arguments the function takes, in their order,
+// after the run state.
+TEST_F(GameFunctionTest, TraceLinesListTheArgumentsAfterTheRunState) {
+	struct Case {
+		int number;
+		std::vector<int> arguments;
+		const char *list;
+	};
+	const Case cases[] = {
+		{ 4, { 10 }, "(0xA)" },                                             // o1_queryGameFlag
+		{ 109, { 1, 2, 3 }, "(1, 2, 3)" },                                  // o1_setSceneAnimCurrXY
+		{ 8, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 11 }, "(1, 2, 3, 4, 5, 6, 7, 8, 9, 11)" },  // o1_setSpecialExitList
+	};
+	call(156, {});
+	const int level = gDebugLevel;
+	const uint32 mask = gEngineDebugMask;
+	for (const Case &c : cases) {
+		gDebugLevel = 3;
+		gEngineDebugMask = Kyra::kDebugScriptFuncs;
+		testing::internal::CaptureStdout();
+		call(c.number, c.arguments);
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		gEngineDebugMask = mask;
+		const size_t state = out.find(") (");
+		EXPECT_TRUE(state != std::string::npos && out.compare(state + 2, strlen(c.list), c.list) == 0) << c.number << ": " << out;
+	}
+}
+
 TEST_F(GameFunctionTest, PausesWaitUnlessASkipIsPendingAndClearIt) {
 	call(156, {});
 	uint32 t0 = rig.system.getMillis();

@@ -116,6 +116,19 @@ TEST_F(KyraWaitTest, TheDoubleResolutionReleaseHalvesTheMouse) {
 	EXPECT_EQ(49, e.getMousePos().y);
 }
 
+// A wait with updates sets the cursor for the mouse also before the first
+// room is entered (the start-up script runs there): without exits the
+// west band shows the blocked cursor.
+TEST_F(KyraWaitTest, AnUpdatingWaitSetsTheCursorBeforeTheFirstRoom) {
+	Kyra::KyraEngine &e = start();
+	ASSERT_EQ(0xFFFF, e.currentRoom());
+	rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 5, 100));
+	e.delay(10);
+	EXPECT_EQ(-1, e.cursorShown());
+	e.delay(10, true);
+	EXPECT_EQ(-2, e.cursorShown());
+}
+
 TEST(KyraWaitInRoomTest, TickWaitsKeepTheRoomAnimatedAndMouseMovesRedraw) {
 	Kyra1Game game;
 	Kyra1Play g(game);

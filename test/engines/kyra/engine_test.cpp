@@ -116,10 +116,11 @@ TEST_F(KyraWaitTest, TheDoubleResolutionReleaseHalvesTheMouse) {
 	EXPECT_EQ(49, e.getMousePos().y);
 }
 
-// A wait with updates sets the cursor for the mouse also before the first
-// room is entered (the start-up script runs there): without exits the
-// west band shows the blocked cursor.
-TEST_F(KyraWaitTest, AnUpdatingWaitSetsTheCursorBeforeTheFirstRoom) {
+// Waits keep the scene updated also before the first room is entered (the
+// start-up script runs there): a wait with updates sets the cursor for the
+// mouse (without exits the west band shows the blocked cursor), and a tick
+// wait draws the objects, which takes the pending change off the screen.
+TEST_F(KyraWaitTest, WaitsUpdateTheSceneAlsoBeforeTheFirstRoom) {
 	Kyra::KyraEngine &e = start();
 	ASSERT_EQ(0xFFFF, e.currentRoom());
 	rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 5, 100));
@@ -127,6 +128,10 @@ TEST_F(KyraWaitTest, AnUpdatingWaitSetsTheCursorBeforeTheFirstRoom) {
 	EXPECT_EQ(-1, e.cursorShown());
 	e.delay(10, true);
 	EXPECT_EQ(-2, e.cursorShown());
+
+	e.animator()->_updateScreen = true;
+	e.waitTicks(2);
+	EXPECT_FALSE(e.animator()->_updateScreen);
 }
 
 TEST(KyraWaitInRoomTest, TickWaitsKeepTheRoomAnimatedAndMouseMovesRedraw) {

@@ -114,6 +114,8 @@ public:
 
 	// The manual clock.
 	void setMillis(uint32 ms) { _millis = ms; }
+	// As Options::millisPerClockRead, from now on.
+	void setMillisPerClockRead(uint32 ms) { _options.millisPerClockRead = ms; }
 	void advanceMillis(uint32 ms) { _millis += ms; }
 	// Advances the clock by ms in steps of at most 10 ms and runs the timer
 	// manager's tick after each step, as the backend's timer thread would.

@@ -51,6 +51,27 @@ TEST_F(KyraWaitTest, ADelayLastsItsTimeInTenMillisecondSteps) {
 	EXPECT_LT(rig.system.getMillis(), t2 + 110);
 }
 
+// The rest of a tick wait below 10 ms is spent reading the clock, not
+// sleeping: after the first 10 ms step the clock jumps to 5 ms before the
+// end, and from then on each reading moves it by 1 ms.
+TEST_F(KyraWaitTest, ATickWaitSpendsItsLastMillisecondsWithoutSleeping) {
+	Kyra::KyraEngine &e = start();
+	const uint32 end = rig.system.getMillis() + 4 * 16;
+	std::vector<uint> sleeps;
+	rig.system.setDelayHook([&](uint ms) {
+		if (sleeps.empty()) {
+			rig.system.setMillis(end - 5);
+			rig.system.setMillisPerClockRead(1);
+		}
+		sleeps.push_back(ms);
+	});
+	e.waitTicks(4);
+	rig.system.setMillisPerClockRead(0);
+	rig.system.setDelayHook(nullptr);
+	EXPECT_GE(rig.system.getMillis(), end);
+	EXPECT_EQ(std::vector<uint>({ 10 }), sleeps);
+}
+
 TEST_F(KyraWaitTest, KeysAndClicksEndWaitsAsTheScriptsAllow) {
 	Kyra::KyraEngine &e = start();
 	struct Case {

@@ -118,7 +118,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	  _currentOpcode(0), _scriptPos(0), _runningSubroutine(0), _runningLine(0), _subroutineDepth(0),
 	  _commandVerb(0), _commandNoun1(0), _commandNoun2(0), _commandAdjective1(0), _commandAdjective2(0),
 	  _classLoopLine(0), _classLoopMask(0), _classLoopSubject(false), _classLoopObject(false), _abortScript(false),
-	  _chanceModifier(0), _variables(0), _variables2(0), _activeVariables(0), _bitFlags(0), _bitFlagWords(0),
+	  _chanceModifier(0), _variables(0), _variables2(0), _activeVariables(0), _bitFlags1(0), _bitFlags2(0), _bitFlags3(0), _bitFlagWords(0),
 	  _storedTime(0), _timeEventList(0), _runningTimeEvent(0), _stoppedClockTotal(0), _clockBaseSeconds(0),
 	  _clockBaseMillis(0), _lastVgaTickTime(0), _inVgaTick(false), _fastMode(false), _pause(false), _keyPressed(0),
 	  _leftButtonDown(0), _rightButtonDown(0), _leftButton(0), _leftButtonCount(0) {
@@ -293,7 +293,9 @@ AGOSEngine::~AGOSEngine() {
 	free(_vgaHeap);
 	delete[] _variables;
 	delete[] _variables2;
-	delete[] _bitFlags;
+	delete[] _bitFlags1;
+	delete[] _bitFlags2;
+	delete[] _bitFlags3;
 }
 
 void AGOSEngine::setIconData(const byte *data, uint32 size) {
@@ -411,7 +413,9 @@ void AGOSEngine::setupCommonSettings() {
 	if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack)
 		_variables2 = new uint16[_numVars]();
 	_bitFlagWords = _bitArraySize1 + _bitArraySize2 + _bitArraySize3;
-	_bitFlags = new uint16[MAX(_bitFlagWords, 1)]();
+	_bitFlags1 = new uint16[MAX(_bitArraySize1, 1)]();
+	_bitFlags2 = new uint16[MAX(_bitArraySize2, 1)]();
+	_bitFlags3 = new uint16[MAX(_bitArraySize3, 1)]();
 	_storedItems.clear();
 	for (int n = 0; n < _itemStoreSize; n++)
 		_storedItems.push_back(nullptr);

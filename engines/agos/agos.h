@@ -373,6 +373,8 @@ public:
 	void writeVariable(uint n, uint value);
 	int testBitFlag(uint n) const;
 	void changeBitFlag(uint n, int value);
+	// The word that holds flags index * 16 to index * 16 + 15, or null past the arrays.
+	uint16 *bitFlagWord(uint index) const;
 	void signalSync(uint16 value);
 	// A script's stop of a sprite: the pointer handler stays off the
 	// sprite table meanwhile.
@@ -1417,7 +1419,8 @@ protected:
 	bool _abortScript;
 	int16 _chanceModifier;
 	uint16 *_variables, *_variables2, *_activeVariables;
-	uint16 *_bitFlags;
+	// Flag numbers run on from one array into the next.
+	uint16 *_bitFlags1, *_bitFlags2, *_bitFlags3;
 	int _bitFlagWords;
 	uint32 _storedTime;
 	bool _waitingForSpeechSync, _skipSpeechWait, _escapePressed, _picture8600;
@@ -1673,7 +1676,7 @@ protected:
 	// The Puzzle Pack's board: its tiles as sprites at the fade-in, and a
 	// new sprite that is a tile (true when it was).
 	VgaSprite *freeBoardSprite();
-	void placeBoardTile(VgaSprite *s, uint16 id, uint cell, uint16 priority);
+	void placeBoardTile(VgaSprite *s, uint16 id, int cell, uint16 priority);
 	void puzzleBoardFadeIn();
 	bool puzzleTileSprite();
 };

@@ -130,11 +130,11 @@ struct Item {
 
 // The script words that stand for the command's items.
 enum ScriptItemValue {
-	kSubjectItem = -1,
-	kObjectItem = -3,
-	kMeItem = -5,
-	kActorItem = -7,
-	kItemAParent = -9
+	SUBJECT_ITEM = -1,
+	OBJECT_ITEM = -3,
+	ME_ITEM = -5,
+	ACTOR_ITEM = -7,
+	ITEM_A_PARENT = -9
 };
 
 // A subroutine as it lies in the table heap: 8 bytes at a multiple of 4.

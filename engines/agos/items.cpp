@@ -415,16 +415,16 @@ int AGOSEngine::checkPlacement(Item *item, Item *container) {
 Item *AGOSEngine::readItemArg() {
 	const int16 value = readCodeWord();
 	switch (value) {
-	case kItemAParent:
+	case ITEM_A_PARENT:
 		return derefItem(playerItem()->parent);
-	case kActorItem:
+	case ACTOR_ITEM:
 		error("actor: is this code ever used?");
 		return nullptr;
-	case kMeItem:
+	case ME_ITEM:
 		return playerItem();
-	case kObjectItem:
+	case OBJECT_ITEM:
 		return _commandItem2;
-	case kSubjectItem:
+	case SUBJECT_ITEM:
 		return _commandItem1;
 	default:
 		return derefItem((uint16)value);
@@ -434,15 +434,15 @@ Item *AGOSEngine::readItemArg() {
 Item *AGOSEngine::readItemArgLenient() {
 	const int16 value = readCodeWord();
 	switch (value) {
-	case kItemAParent:
+	case ITEM_A_PARENT:
 		return &_placeholderItem3;
-	case kActorItem:
+	case ACTOR_ITEM:
 		return nullptr;
-	case kMeItem:
+	case ME_ITEM:
 		return &_placeholderItem2;
-	case kObjectItem:
+	case OBJECT_ITEM:
 		return _commandItem2;
-	case kSubjectItem:
+	case SUBJECT_ITEM:
 		return _commandItem1;
 	default:
 		return derefItem((uint16)value);
@@ -452,15 +452,15 @@ Item *AGOSEngine::readItemArgLenient() {
 uint AGOSEngine::readItemNumberArg() {
 	const int16 value = readCodeWord();
 	switch (value) {
-	case kItemAParent:
+	case ITEM_A_PARENT:
 		return playerItem()->parent;
-	case kActorItem:
+	case ACTOR_ITEM:
 		return 0;
-	case kMeItem:
+	case ME_ITEM:
 		return 1;
-	case kObjectItem:
+	case OBJECT_ITEM:
 		return itemPtrToID(_commandItem2);
-	case kSubjectItem:
+	case SUBJECT_ITEM:
 		return itemPtrToID(_commandItem1);
 	default:
 		return (uint16)value;

@@ -468,7 +468,9 @@ bool AGOSEngine::readGamePcText(Common::SeekableReadStream &in) {
 
 bool AGOSEngine::checkItemTree() {
 	// Each item must lie once in the child chain of its parent, and only
-	// there: the tree operations walk these chains and trust them.
+	// there: the tree operations walk these chains and trust them. An item
+	// whose parent's slot is still empty waits for the rooms file that
+	// brings the parent, and is checked again when it comes.
 	Common::Array<uint16> holder;
 	for (uint i = 0; i < _itemArraySize; i++)
 		holder.push_back(0);
@@ -483,8 +485,12 @@ bool AGOSEngine::checkItemTree() {
 		}
 	}
 	for (uint i = 1; i < _itemArraySize; i++) {
-		if (_itemArray[i] && _itemArray[i]->parent != holder[i])
-			return fault("readGameDatabase: item %d is not among the children of item %d", i, _itemArray[i]->parent);
+		const Item *item = _itemArray[i];
+		if (!item || item->parent == holder[i])
+			continue;
+		const bool parentToCome = holder[i] == 0 && item->parent < _itemArraySize && !_itemArray[item->parent];
+		if (!parentToCome)
+			return fault("readGameDatabase: item %d is not among the children of item %d", i, item->parent);
 	}
 	return true;
 }

@@ -614,7 +614,7 @@ bool AGOSEngine::saveGame(uint slot, const char *caption) {
 				f->writeUint16BE((uint16)number);
 		}
 		for (int i = 0; i < _bitFlagWords; i++)
-			f->writeUint16BE(_bitFlags[i]);
+			f->writeUint16BE(*bitFlagWord(i));
 		if (getGameType() == kGameTypeElvira2 || getGameType() == kGameTypeWaxworks)
 			f->writeUint16BE((uint16)_superRoomIndex);
 	}
@@ -995,7 +995,7 @@ bool AGOSEngine::readLaterSave(Common::SeekableReadStream &f, bool restartMode) 
 	for (uint i = 0; i < stored.size() && i < _storedItems.size(); i++)
 		_storedItems[i] = derefItem(stored[i]);
 	for (int i = 0; i < _bitFlagWords; i++)
-		_bitFlags[i] = bitFlags[i];
+		*bitFlagWord(i) = bitFlags[i];
 	_superRoomIndex = superRoomIndex;
 	_noInventoryRefresh = false;
 	return true;

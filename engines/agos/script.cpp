@@ -138,20 +138,34 @@ void AGOSEngine::writeVariable(uint n, uint value) {
 		_variables[n] = (uint16)value;
 }
 
+uint16 *AGOSEngine::bitFlagWord(uint index) const {
+	if (index < (uint)_bitArraySize1)
+		return _bitFlags1 + index;
+	index -= _bitArraySize1;
+	if (index < (uint)_bitArraySize2)
+		return _bitFlags2 + index;
+	index -= _bitArraySize2;
+	if (index < (uint)_bitArraySize3)
+		return _bitFlags3 + index;
+	return nullptr;
+}
+
 int AGOSEngine::testBitFlag(uint n) const {
 	// Flags past the three arrays read as clear.
-	if (n / 16 >= (uint)_bitFlagWords)
+	const uint16 *word = bitFlagWord(n / 16);
+	if (!word)
 		return 0;
-	return (_bitFlags[n / 16] >> (n % 16)) & 1;
+	return (*word >> (n % 16)) & 1;
 }
 
 void AGOSEngine::changeBitFlag(uint n, int value) {
-	if (n / 16 >= (uint)_bitFlagWords)
+	uint16 *word = bitFlagWord(n / 16);
+	if (!word)
 		return;
 	if (value)
-		_bitFlags[n / 16] |= (uint16)(1 << (n % 16));
+		*word |= (uint16)(1 << (n % 16));
 	else
-		_bitFlags[n / 16] &= (uint16)~(1 << (n % 16));
+		*word &= (uint16)~(1 << (n % 16));
 }
 
 // ---------------------------------------------------------------------------
@@ -211,6 +225,8 @@ bool AGOSEngine::lineMatchesCommand(ScriptLine *line, Subroutine *sub) const {
 int AGOSEngine::runSubroutine(Subroutine *sub) {
 	if (!sub)
 		return -1;
+	if (_dumpScripts)
+		dumpSubroutine(sub);
 	const uint32 savedLoopLine = _classLoopLine;
 	const int16 savedLoopMask = _classLoopMask;
 	const bool savedLoopSubject = _classLoopSubject, savedLoopObject = _classLoopObject;

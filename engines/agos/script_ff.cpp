@@ -665,7 +665,7 @@ void AGOSEngine::off_checkPaths() {
 	static const uint kCompared[] = { 50, 51, 201, 203, 205, 207, 209, 211, 213, 215, 219, 220, 221, 222, 223, 224, 225, 226 };
 	const int16 count = (int16)_variables2[38];
 	uint16 found = 0;
-	for (int i = 0; i < count && (uint)i * 4 + 2 < _pathValueCount[1] && !found; i++) {
+	for (int i = 0; i < count && i < kPathValueBytes / 4 && !found; i++) {
 		const byte value = _pathValues[1][i * 4 + 2];
 		for (uint var : kCompared) {
 			if (var < (uint)_numVars && _variables2[var] == value) {

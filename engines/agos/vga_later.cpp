@@ -19,6 +19,8 @@ namespace AGOS {
 
 namespace {
 
+const char *const kFile = "engines/agos/vga_later";
+
 // The Feeble Files' VGA scripts use the second variable bank while this
 // bit is set.
 const uint kFeebleVgaBankFlag = 82;
@@ -437,7 +439,7 @@ void AGOSEngine::vc32_copyVar() {
 	if (!_vgaScriptPos)
 		return;
 	if (b >= (uint)_numVars)
-		error("Assertion failed var < _numVars (%s, %d)", "vc32_copyVar", b);
+		error("Assertion failed var < _numVars (%s, %d)", kFile, __LINE__);
 	vcWriteVar(b, (int16)vcReadVar(a));
 }
 
@@ -465,7 +467,6 @@ void AGOSEngine::vc46_setSpriteY() {
 		return;
 	VgaSprite *sprite = findCurSprite();
 	sprite->y = (int16)vcReadVar(var);
-	markSpriteChanged(sprite);
 }
 
 void AGOSEngine::vc47_addVarF() {
@@ -766,7 +767,6 @@ void AGOSEngine::scaledMove(bool vertical) {
 	else
 		checkScrollX(offset, at);
 	sprite->flags = 0x40;
-	markSpriteChanged(sprite);
 }
 
 void AGOSEngine::vc78_computexy() {
@@ -781,7 +781,6 @@ void AGOSEngine::vc78_computexy() {
 	vcWriteVar(16, y);
 	sprite->x = x;
 	sprite->y = y;
-	markSpriteChanged(sprite);
 	if (getGameType() == kGameTypeFeeble) {
 		changeBitFlag(kFeebleWalkFlag, 0);
 		if (testBitFlag(kFeebleCentreFlag))
@@ -810,7 +809,7 @@ void AGOSEngine::vc80_setoverlayimage() {
 	sprite->x = (int16)(sprite->x + dx);
 	sprite->y = (int16)(sprite->y + dy);
 	sprite->flags = 0x10;
-	markSpriteChanged(sprite);
+	_pictureChangeCount++;
 }
 
 void AGOSEngine::vc81_setrandom() {
@@ -819,7 +818,7 @@ void AGOSEngine::vc81_setrandom() {
 	if (!_vgaScriptPos)
 		return;
 	if (var >= (uint)_numVars)
-		error("Assertion failed var < _numVars (%s, %d)", "vc81_setrandom", var);
+		error("Assertion failed var < _numVars (%s, %d)", kFile, __LINE__);
 	_variables[var] = range ? (uint16)_rnd.getRandomNumber(range - 1) : 0;
 }
 
@@ -828,13 +827,13 @@ void AGOSEngine::vc82_getpathvalue() {
 	if (!_vgaScriptPos)
 		return;
 	if (var >= (uint)_numVars)
-		error("Assertion failed var < _numVars (%s, %d)", "vc82_getpathvalue", var);
+		error("Assertion failed var < _numVars (%s, %d)", kFile, __LINE__);
 	const uint buffer = getGameType() == kGameTypeFeeble && testBitFlag(kFeebleBankFlag) ? 1 : 0;
 	byte value = 0;
-	if (_pathValueRead[buffer] < _pathValueCount[buffer])
+	if (_pathValueRead[buffer] < kPathValueBytes)
 		value = _pathValues[buffer][_pathValueRead[buffer]++];
 	else
-		warning("vc82_getpathvalue: path-value buffer %d has no more values", buffer + 1);
+		warning("vc82_getpathvalue: read past the end of path-value buffer %d", buffer + 1);
 	vcWriteVar(var, value);
 }
 
@@ -868,7 +867,6 @@ void AGOSEngine::computeFeebleYofs() {
 	sprite->y = (int16)(y + ((sprite->x & 7) * (ny - y)) / 8);
 	vcWriteVar(11, x);
 	vcWriteVar(13, (int16)passed);
-	markSpriteChanged(sprite);
 }
 
 VgaSprite *AGOSEngine::freeBoardSprite() {
@@ -882,7 +880,7 @@ VgaSprite *AGOSEngine::freeBoardSprite() {
 	return nullptr;
 }
 
-void AGOSEngine::placeBoardTile(VgaSprite *s, uint16 id, uint cell, uint16 priority) {
+void AGOSEngine::placeBoardTile(VgaSprite *s, uint16 id, int cell, uint16 priority) {
 	s->id = id;
 	s->image = (int16)readVariable(id);
 	s->palette = 0;
@@ -913,15 +911,15 @@ bool AGOSEngine::puzzleTileSprite() {
 		const uint16 w = vcReadNextWord();
 		if (i == 2 && _vgaScriptPos) {
 			const uint16 t = vcReadVar(w);
-			if (t < kBoardTiles || t >= kBoardTiles + 2 * kBoardCells) {
-				warning("vc3_newSprite: no board tile %d", t);
+			if (t >= (uint)_numVars) {
+				warning("vc3_newSprite: tile variable %d is past the variables", t);
 				continue;
 			}
 			VgaSprite *s = freeBoardSprite();
 			if (!s)
 				continue;
 			const bool second = t >= kBoardSecondLayer;
-			placeBoardTile(s, t, second ? t - kBoardSecondLayer : t - kBoardTiles, second ? 20 : 10);
+			placeBoardTile(s, t, (int)t - (int)(second ? kBoardSecondLayer : kBoardTiles), second ? 20 : 10);
 			s->image = (int16)vcReadVar(t);
 			// Into the priority order as if it ran its own script.
 			const byte *savedPos = _vgaScriptPos;

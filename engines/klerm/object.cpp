@@ -994,8 +994,10 @@ void KlermEngine::resetLaterRoomObject(ObjectData *od, const byte *room, const b
 	if ((uint32)getResourceDataSize(cdhd) < layout->cdhdSize)
 		error("Room %d missing CDHD blocks(s)", _roomResource);
 	od->objectNumber = READ_LE_UINT16(cdhd + layout->number);
+	// Version 6 folds 0x80 to 1 and keeps the low bits; later code headers hold
+	// the state itself.
 	const byte parentState = cdhd[layout->parentState];
-	od->parentState = parentState == 0x80 ? 1 : (parentState & 0xF);
+	od->parentState = _game.version >= 7 ? parentState : (parentState == 0x80 ? 1 : (parentState & 0xF));
 	od->parent = cdhd[layout->parent];
 	od->walkX = od->walkY = 0;
 	od->flags = 1;

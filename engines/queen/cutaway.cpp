@@ -273,7 +273,8 @@ bool Cutaway::framesFollow(const CutawayObject &object) {
 	const int16 number = object.objectNumber == -1 ? 0 : object.objectNumber;
 	const ObjectData *od = objectOrNull(number);
 	const bool isPerson = !object.animList && number >= 0 && (number == 0 || (od && (od->image == -3 || od->image == -4)));
-	return !isPerson && object.fromObject <= 0 && number > -2 && object.execute != 0;
+	const bool isText = number <= -2 && number >= -4;
+	return !isPerson && object.fromObject <= 0 && !isText && object.execute != 0;
 }
 
 bool Cutaway::readObjects(Reader &r, int from, uint32 offset, uint32 sentenceOffset) {

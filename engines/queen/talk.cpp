@@ -925,7 +925,8 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 		if (facingOfCommand(facingCommand))
 			logic->joeFacing(facingOfCommand(facingCommand));
 	} else {
-		const uint16 objNum = personObject(person->actor->name);
+		// Persons are numbered by their bob.
+		const uint16 objNum = personObject(bobNum);
 		ObjectData *obj = (objNum > 0 && objNum <= logic->numObjects()) ? logic->objectData(objNum) : 0;
 		// A person's object image -3 shows him facing left, -4 facing right.
 		switch (facingCommand) {

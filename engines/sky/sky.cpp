@@ -470,8 +470,8 @@ void SkyEngine::waitWithEvents(int32 ms) {
 				break;
 			}
 		}
-		// A wait of 0 still gives the other threads their turn.
-		_system->delayMillis(ms < 10 ? ms : 10);
+		if (ms > 0)
+			_system->delayMillis(ms < 10 ? ms : 10);
 	} while (_system->getMillis() - start < (uint32)ms);
 }
 

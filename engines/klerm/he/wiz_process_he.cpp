@@ -452,13 +452,19 @@ bool Wiz::paintTarget(const WizParameters *params, bool needsFillBox, WizSurface
 		return false;
 	}
 	*color = (params->processFlags & kWPFFillColor) ? params->fillColor : _vm->globalVariable(kPaintColorVariable);
+	// The pixel block is asked for only once a pixel is to be written: a request
+	// that misses the image marks it even when the image has no pixels.
 	WizBlock wizd;
-	if (!readHeader(resNum, state, &h, &wizd, "wizd"))
-		error("Assertion failed wizd (%s, %d)", __FILE__, __LINE__);
-	s->pixels = const_cast<byte *>(wizd.data);
+	s->pixels = readHeader(resNum, state, &h, &wizd, "wizd") ? const_cast<byte *>(wizd.data) : 0;
 	s->w = s->pitch = h.w;
 	s->h = h.h;
 	return true;
+}
+
+static byte *paintPixels(const WizSurface &s) {
+	if (!s.pixels)
+		error("Assertion failed wizd (%s, %d)", __FILE__, __LINE__);
+	return s.pixels;
 }
 
 void Wiz::fillWizRect(const WizParameters *params) {
@@ -470,8 +476,9 @@ void Wiz::fillWizRect(const WizParameters *params) {
 	Common::Rect r = (params->processFlags & kWPFFillBox) ? params->fillBox : area;
 	if (r.isValidRect() && r.intersects(area)) {
 		r.clip(area);
+		byte *pixels = paintPixels(s);
 		for (int y = r.top; y < r.bottom; y++)
-			memset(s.pixels + y * s.pitch + r.left, color, r.width());
+			memset(pixels + y * s.pitch + r.left, color, r.width());
 	}
 	_vm->markImageModified(params->img.resNum);
 }
@@ -486,7 +493,7 @@ void Wiz::fillWizLine(const WizParameters *params) {
 	const int x2 = params->fillBox.right, y2 = params->fillBox.bottom;
 	auto plot = [&](int x, int y) {
 		if (area.contains(x, y))
-			s.pixels[y * s.pitch + x] = color;
+			paintPixels(s)[y * s.pitch + x] = color;
 	};
 	const int dx = ABS(x2 - x1), dy = ABS(y2 - y1);
 	const int incx = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0);
@@ -520,7 +527,7 @@ void Wiz::fillWizPixel(const WizParameters *params) {
 		return;
 	const int x = params->fillBox.left, y = params->fillBox.top;
 	if (area.contains(x, y))
-		s.pixels[y * s.pitch + x] = color;
+		paintPixels(s)[y * s.pitch + x] = color;
 	_vm->markImageModified(params->img.resNum);
 }
 
@@ -535,7 +542,7 @@ void Wiz::fillWizFlood(const WizParameters *params) {
 		return;
 	const int x = params->fillBox.left, y = params->fillBox.top;
 	if (area.contains(x, y)) {
-		const int color1 = s.pixels[y * s.pitch + x];
+		const int color1 = paintPixels(s)[y * s.pitch + x];
 		const Common::Rect limit(area.left, area.top, area.right - 1, area.bottom - 1);
 		debug(0, "floodFill() x=%d y=%d color1=%d", x, y, color1);
 		if (color1 != color) {

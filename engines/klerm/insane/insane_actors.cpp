@@ -548,9 +548,9 @@ void Insane::updateWeaponAct(int actor, int32 buttons) {
 		me.weaponClass = 1;
 	}
 
-	// The drawing layer of the state.
+	// The drawing layer of the state (the enemy has no row for 62: it only places the act).
 	int layer = -1;
-	if (oneOf(state, {1, 4, 5, 9, 13, 17, 21, 25, 29, 33, 34, 35, 92}) || within(state, 62, 66) ||
+	if (oneOf(state, {1, 4, 5, 9, 13, 17, 21, 25, 29, 33, 34, 35, 92}) || within(state, enemy ? 63 : 62, 66) ||
 	    within(state, 98, 101) || within(state, 104, 109))
 		layer = 5;
 	else if (oneOf(state, {2, 3, 6, 7, 8, 10, 11, 12, 18, 19, 20, 24, 26, 27, 28, 30, 31, 32, 93, 94, 95, 110, 111}))

@@ -177,9 +177,12 @@ void makeShapeOffsets(const Shape *table, int n, int shift, int pitch, uint16 *o
 Codec47Decoder::Codec47Decoder(int width, int height)
     : _prevSeqNb(-1), _lastTableWidth(-1), _src(0), _srcSize(0), _srcPos(0), _paramPtr(0), _pitch(0), _offset1(0),
       _offset2(0), _frameSize(width * height), _width(width), _height(height) {
-	// Room for the block walk's drift on widths that are no multiple of 8.
+	// The three buffers lie end to end, so a block moved past a buffer's edge
+	// reads its neighbour. Only sizes that are no multiple of 8 get room for the
+	// block walk's drift past the frame.
 	const int rows = (height + 7) / 8, columns = (width + 7) / 8;
-	_perBuffer = rows * (columns * 8 + 7 * width) + 8;
+	const bool wholeBlocks = width % 8 == 0 && height % 8 == 0;
+	_perBuffer = wholeBlocks ? width * height : rows * (columns * 8 + 7 * width) + 8;
 	_bufferSize = _perBuffer * 3;
 	_deltaBuf = (byte *)calloc(_bufferSize, 1);
 	_deltaBufs[0] = _deltaBuf;

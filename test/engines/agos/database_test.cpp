@@ -465,6 +465,46 @@ TEST_F(AgosDatabaseTest, ARoomsFileOutsideTheGamesFoldersIsNotRead) {
 	remove(beside.c_str());
 }
 
+// An item of the database may lie in a room that its rooms file brings
+// only when the player first goes there: the database loads, and the item
+// is among the room's children once the room is loaded.
+TEST_F(AgosDatabaseTest, AnItemWaitingForItsRoomsFileMeetsItsRoomWhenTheRoomLoads) {
+	ReleaseFiles game(waxworksRow());
+	game.database.strings = { "" };
+	game.database.item(3).parent = 5;
+	game.database.item(3).properties = { game.database.object(0, {}, 0) };
+	game.database.extraItems = 4;
+	ItemRecord hall;
+	hall.properties = { game.database.room(0, {}) };
+	hall.child = 3;
+	game.extraFiles["roomslst"] = tableNameList({ { "ROOMS01", { { 3, 3 } } } });
+	game.extraFiles["ROOMS01"] = roomsFile(AGOS::kGameTypeWaxworks, { { 5, hall } });
+
+	_engine = makeEngine(&_system, game.row);
+	ASSERT_NE(nullptr, _engine);
+	const std::vector<uint8_t> bytes = game.database.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(_engine->readGameDatabase(in)) << _engine->dataFault().c_str();
+	_engine.reset();
+
+	TempGameDir dir("agos-rooms");
+	for (const auto &file : game.files())
+		dir.writeFile(file.first, file.second);
+	_engine = makeEngine(&_system, game.row);
+	ASSERT_NE(nullptr, _engine);
+	_engine->loadGamePcFile();
+	ASSERT_EQ(nullptr, _engine->derefItem(5));
+	ASSERT_TRUE(_engine->loadRoomItems(5));
+	AGOS::Item *room = _engine->derefItem(5), *key = _engine->derefItem(3);
+	ASSERT_NE(nullptr, room);
+	EXPECT_EQ(3, room->child);
+	EXPECT_EQ(5, key->parent);
+	_engine->setItemParent(key, nullptr);
+	EXPECT_EQ(0, room->child);
+	EXPECT_EQ(0, key->parent);
+	_engine.reset();
+}
+
 // A rooms file's items join the tree as the database's do: whole, or the
 // game stops with the file named, before a tree operation walks a chain
 // that does not hold its items.

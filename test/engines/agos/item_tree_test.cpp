@@ -15,6 +15,20 @@
 #include <memory>
 #include <vector>
 
+// The script words that stand for the command's items go by their script
+// names. Stand-ins with other values are found only where the engine does
+// not name them so.
+namespace ScriptItemNameStandIns {
+enum { SUBJECT_ITEM = 1, OBJECT_ITEM = 3, ME_ITEM = 5, ACTOR_ITEM = 7, ITEM_A_PARENT = 9 };
+}
+
+namespace AGOS {
+namespace ScriptItemNameProbe {
+using namespace ::ScriptItemNameStandIns;
+inline std::vector<int> values() { return { SUBJECT_ITEM, OBJECT_ITEM, ME_ITEM, ACTOR_ITEM, ITEM_A_PARENT }; }
+} // namespace ScriptItemNameProbe
+} // namespace AGOS
+
 using namespace AGOSFixture;
 
 namespace {
@@ -143,6 +157,11 @@ TEST_F(AgosItemTreeTest, TheActorValueIsFatalWhereAnItemIsRequired) {
 	db.subroutines = { { 101, { Line(code.op(opCarried).itemValue(7).end()) } } };
 	AGOS::AGOSEngine *e = load(db);
 	EXPECT_DEATH(e->runSubroutine(e->getSubroutineByID(101)), "actor: is this code ever used\\?");
+}
+
+TEST(AgosScriptItemNamesTest, TheCommandsItemsGoByTheirScriptNames) {
+	const std::vector<int> expected = { -1, -3, -5, -7, -9 };
+	EXPECT_EQ(expected, AGOS::ScriptItemNameProbe::values());
 }
 
 } // namespace

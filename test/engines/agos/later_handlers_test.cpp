@@ -241,6 +241,73 @@ TEST(AgosFeebleVgaTest, PathsOverlaysAndPathValuesOfTheRunningSprite) {
 	}
 }
 
+// A path value read into a variable beyond the table ends the game with the
+// assertion of its source file and line.
+TEST(AgosFeebleVgaDeathTest, APathValueBeyondTheVariablesEndsTheGameWithItsAssertion) {
+	EXPECT_DEATH(runSprite(*feebleRow(), { 0, [](VgaScript &s) { s.op(vcPathValue).word(5000); } }),
+		"Assertion failed var < _numVars \\(engines/agos/[a-z_]+, [0-9]+\\)");
+}
+
+// The scaled moves, the path point and the overlay set the sprite's place
+// or image without marking its window changed.
+TEST(AgosFeebleVgaTest, TheScaledMovesThePathPointAndTheOverlayLeaveTheWindowUnmarked) {
+	struct Case {
+		const char *name;
+		std::function<void(VgaScript &)> vga;
+	} cases[] = {
+		{ "scaled x", [](VgaScript &s) { s.op(vcScaleX).word(9).word(4).word(30); } },
+		{ "scaled y", [](VgaScript &s) { s.op(vcScaleY).word(9).word(4).word(30); } },
+		{ "path point", [](VgaScript &s) {
+				s.op(vcSetPath).word(3).word(10).word(40).word(30).word(60).word(9999);
+				s.op(vcSetVar).word(12).word(3).op(vcSetVar).word(13).word(1).op(vcComputeXY);
+			} },
+		{ "overlay", [](VgaScript &s) { s.op(vcOverlay).word(9).word(3).word(2); } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<LaterGame> g = runSprite(*feebleRow(), { 50, c.vga });
+		ASSERT_NE(nullptr, g->sprite(kSprite));
+		EXPECT_EQ(0, g->sprite(kSprite)->windowNum & 0x8000);
+	}
+}
+
+// A path value read past the values written since the last reset takes
+// the byte the buffer still holds there.
+TEST(AgosFeebleVgaTest, APathValuePastTheWrittenOnesReadsTheBufferOn) {
+	enum { opResetPVCount = 191, opSetPathValues = 192 };
+	std::unique_ptr<LaterGame> g = runSprite(*feebleRow(), { 0,
+		[](VgaScript &s) {
+			for (uint16_t var = 40; var < 45; var++)
+				s.op(vcPathValue).word(var);
+		},
+		[](Script &c) {
+			c.op(opSetPathValues).byteArg(1).byteArg(2).byteArg(3).byteArg(4);
+			c.op(opSetPathValues).byteArg(9).byteArg(10).byteArg(11).byteArg(12);
+			c.op(opResetPVCount).op(opSetPathValues).byteArg(5).byteArg(6).byteArg(7).byteArg(8);
+		} });
+	ASSERT_NE(nullptr, g->sprite(kSprite));
+	EXPECT_EQ(8, g->engine->readVariable(43));
+	EXPECT_EQ(9, g->engine->readVariable(44));
+}
+
+// The path check counts its entries by variable 38 alone: an entry past
+// the values written since the last reset still holds its old bytes.
+TEST(AgosFeebleScriptTest, ThePathCheckCountsByItsVariableNotByTheValuesWritten) {
+	enum { opLet = 42, opBSet = 153, opCheckPaths = 173, opResetPVCount = 191, opSetPathValues = 192 };
+	VgaZoneFiles zone;
+	zone.gameType = kFeeble;
+	Script code(kFeeble);
+	code.op(opBSet).byteArg(83).op(opSetPathValues).byteArg(1).byteArg(2).byteArg(7).byteArg(4);
+	code.op(opSetPathValues).byteArg(1).byteArg(2).byteArg(9).byteArg(4);
+	code.op(opResetPVCount).op(opSetPathValues).byteArg(1).byteArg(2).byteArg(3).byteArg(4);
+	code.op(opLet).byteArg(38).word(2).op(opLet).byteArg(52).word(5);
+	code.op(opLet).byteArg(226).word(9).op(opCheckPaths).end();
+	LaterGame g(*feebleRow(), zone, &code);
+	g.runScript();
+	g.engine->changeBitFlag(83, 1);
+	EXPECT_EQ(1, g.engine->readVariable(52));
+}
+
 // The scroll centring aims the view at variable 15 (16 in a tall room)
 // when the walker nears an edge, or always with bit 85, within the room.
 TEST(AgosFeebleScriptTest, TheScrollCentresOnTheWalker) {
@@ -410,6 +477,30 @@ TEST(AgosPuzzlePackVgaTest, ANewSpriteOnTheBoardIsItsTile) {
 		EXPECT_EQ(1, sprite->zoneNum) << t.id;
 	}
 	EXPECT_LT(g.sprite(1025), g.sprite(1307)) << "drawn first though placed second";
+}
+
+// A tile variable past the two layers still names a tile: its cell is
+// counted from the second layer's start, however far that lies.
+TEST(AgosPuzzlePackVgaTest, ATileVariablePastTheBoardStillPlacesItsTile) {
+	enum { vcNewSprite = 3 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypePuzzlePack;
+	VgaScript s(AGOS::kGameTypePuzzlePack);
+	s.op(vcNewSprite).word(0).word(0).word(50).word(0).word(0).word(0);
+	zone.images = { { 101, 0, s.end().bytes() } };
+	LaterGame g(*releaseRow(AGOS::kGameIdJumble), zone);
+	AGOS::AGOSEngine *e = g.engine.get();
+	e->writeVariable(999, 1);
+	e->writeVariable(50, 1650);
+	e->writeVariable(1650, 150);
+	e->changeBitFlag(100, 1);
+	e->setImage(101, true);
+	const AGOS::VgaSprite *sprite = g.sprite(1650);
+	ASSERT_NE(nullptr, sprite);
+	EXPECT_EQ(150, sprite->image);
+	EXPECT_EQ(10 * 32, sprite->x);
+	EXPECT_EQ(17 * 32, sprite->y);
+	EXPECT_EQ(20, sprite->priority);
 }
 
 // The Puzzle Pack's sync clears mark 2 for the values 8001 to 8401 in
@@ -651,6 +742,40 @@ TEST(AgosSimon1VgaDeathTest, ACopyToAVariableBeyondTheTableEndsTheGame) {
 	enum { vcCopyVar = 32 };
 	EXPECT_DEATH(runSprite(*simon1Row(), { 0, [](VgaScript &s) { s.op(vcCopyVar).word(30).word(5000); } }),
 		"Assertion failed var < _numVars");
+}
+
+// The assertion names the source file and line, as every assertion does.
+TEST(AgosSimon1VgaDeathTest, TheCopyAssertionNamesItsSourceFileAndLine) {
+	enum { vcCopyVar = 32 };
+	EXPECT_DEATH(runSprite(*simon1Row(), { 0, [](VgaScript &s) { s.op(vcCopyVar).word(30).word(5000); } }),
+		"Assertion failed var < _numVars \\(engines/agos/[a-z_]+, [0-9]+\\)");
+}
+
+// Setting the y alone and the later games' path height leave the sprite's
+// window unmarked; the offset, the x and the mask mark it.
+TEST(AgosSimon1VgaTest, OnlyTheOffsetTheXAndTheMaskMarkTheSpriteChanged) {
+	enum { vcOffsetY = 37, vcSetX = 45, vcSetY = 46, vcComputeYofs = 48, vcMask = 61 };
+	struct Case {
+		const char *name;
+		const AGOS::AGOSGameDescription *row;
+		std::function<void(VgaScript &)> vga;
+		bool marked;
+	} cases[] = {
+		{ "offset", simon1Row(), [](VgaScript &s) { s.op(vcSetVar).word(30).word(4).op(vcOffsetY).word(30); }, true },
+		{ "x", simon1Row(), [](VgaScript &s) { s.op(vcSetVar).word(30).word(77).op(vcSetX).word(30); }, true },
+		{ "mask", simon1Row(), [](VgaScript &s) { s.op(vcMask).word(9).word(3).word(2); }, true },
+		{ "y", simon1Row(), [](VgaScript &s) { s.op(vcSetVar).word(30).word(44).op(vcSetY).word(30); }, false },
+		{ "path height", feebleRow(), [](VgaScript &s) {
+				s.op(vcSetPath).word(3).word(10).word(40).word(300).word(60).word(9999);
+				s.op(vcSetVar).word(12).word(3).op(vcComputeYofs);
+			}, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::unique_ptr<LaterGame> g = runSprite(*c.row, { 50, c.vga });
+		ASSERT_NE(nullptr, g->sprite(kSprite));
+		EXPECT_EQ(c.marked, (g->sprite(kSprite)->windowNum & 0x8000) != 0);
+	}
 }
 
 // Simon 1's special fade takes every colour to black in 32 steps of 8 but

@@ -451,6 +451,45 @@ TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {
 	}
 }
 
+// Flag numbers run on from one bit array into the next; a save holds the
+// words of the three arrays one after the other, last in the Feeble Files'
+// file, and a load puts each back in its array.
+TEST_F(AgosSaveTest, TheBitFlagsOfTheThreeArraysSaveAsOneRunOfWords) {
+	std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
+	ASSERT_NE(nullptr, e);
+	// Sixteen words in each array.
+	ASSERT_EQ(3u * 16 * 16, e->bitFlagCount());
+	e->changeBitFlag(5, 1);
+	e->changeBitFlag(16 * 16 + 6, 1);
+	e->changeBitFlag(32 * 16 + 15, 1);
+	// Past the third array a flag reads clear and setting it changes nothing.
+	e->changeBitFlag(48 * 16, 1);
+	EXPECT_EQ(0, e->testBitFlag(48 * 16));
+
+	ASSERT_TRUE(e->saveGame(1, "flags"));
+	const std::vector<byte> save = saveBytes(e->saveFileName(1).c_str());
+	ASSERT_GE(save.size(), 96u);
+	const byte *words = save.data() + save.size() - 96;
+	auto word = [&](unsigned n) { return (unsigned)(words[2 * n] << 8 | words[2 * n + 1]); };
+	EXPECT_EQ(1u << 5, word(0));
+	EXPECT_EQ(1u << 6, word(16));
+	EXPECT_EQ(1u << 15, word(32));
+	for (unsigned n = 0; n < 48; n++) {
+		if (n % 16 != 0) {
+			EXPECT_EQ(0u, word(n)) << n;
+		}
+	}
+
+	for (unsigned n : { 5u, 16u * 16 + 6, 32u * 16 + 15 })
+		e->changeBitFlag(n, 0);
+	e->changeBitFlag(16 * 16 + 1, 1);
+	Common::MemoryReadStream saved(save.data(), (uint32)save.size());
+	ASSERT_TRUE(e->readSave(saved, false));
+	for (unsigned n : { 5u, 16u * 16 + 6, 32u * 16 + 15 })
+		EXPECT_EQ(1, e->testBitFlag(n)) << n;
+	EXPECT_EQ(0, e->testBitFlag(16 * 16 + 1));
+}
+
 // The Puzzle Pack's save opcodes keep one slot: dimp saves whatever bit
 // 110 says, the other three only while it is clear (swampy's file does
 // not exist before its second case).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/debug.h"
 #include "common/events.h"
 #include "common/stream.h"
 #include "engines/agos/agos.h"
@@ -22,6 +23,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace AGOSFixture;
 
@@ -216,6 +219,52 @@ TEST_F(AgosScriptTest, CommandLinesMatchTheVerbAndNouns) {
 		e->runSubroutine(e->getSubroutineByID(0));
 		EXPECT_EQ(c.runs ? 1 : 0, e->readVariable(1)) << c.verb << " " << c.noun1 << " " << c.noun2;
 	}
+}
+
+TEST_F(AgosScriptTest, ScriptDumpingListsEachSubroutineWhenItRuns) {
+	// Debug level 4 turns on the subroutine listings.
+	const int savedLevel = gDebugLevel;
+	gDebugLevel = 4;
+	_engine = makeEngine(&_system, elvira1Row());
+	gDebugLevel = savedLevel;
+	ASSERT_NE(nullptr, _engine);
+	Database db = treeDatabase();
+	db.subroutines = { { 101, { let(1, 1) } }, { 102, { let(2, 1) } } };
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	testing::internal::CaptureStdout();
+	const bool read = _engine->readGameDatabase(in);
+	testing::internal::GetCapturedStdout();
+	ASSERT_TRUE(read) << _engine->dataFault().c_str();
+
+	testing::internal::CaptureStdout();
+	_engine->runSubroutine(_engine->getSubroutineByID(102));
+	_engine->runSubroutine(_engine->getSubroutineByID(102));
+	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(1, _engine->readVariable(2));
+	const std::string head = "\n******************************************\n;Subroutine, ID=102:\nSUB_102:\n";
+	size_t listings = 0;
+	for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1))
+		listings++;
+	EXPECT_EQ(2u, listings) << out;
+	EXPECT_EQ(std::string::npos, out.find("ID=101")) << out;
+}
+
+// The bit flags lie in three arrays, one after the other, each with its
+// own name.
+struct BitFlagArrayNames : AGOS::AGOSEngine {
+	template <class T>
+	static constexpr bool named(decltype(&T::_bitFlags1) *, decltype(&T::_bitFlags2) *, decltype(&T::_bitFlags3) *) {
+		return true;
+	}
+	template <class T>
+	static constexpr bool named(...) {
+		return false;
+	}
+};
+
+TEST(AgosBitFlagNamesTest, TheThreeFlagArraysAreNamedByTheirNumber) {
+	EXPECT_TRUE(BitFlagArrayNames::named<BitFlagArrayNames>(nullptr, nullptr, nullptr));
 }
 
 TEST_F(AgosScriptTest, TimeEventsRunTheirSubroutineWhenDue) {

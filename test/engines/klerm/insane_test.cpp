@@ -1156,6 +1156,26 @@ TEST(KlermInsane, TheItemStateOfThePlayersArmIsNoneOfTheEnemys) {
 	}
 }
 
+// Arm state 62 is the player's rest after weapon 4's swing; an enemy's arm in
+// it is only placed, so it keeps the drawing layer it had.
+TEST(KlermInsane, TheRestAfterTheFourthWeaponsSwingIsThePlayersOnly) {
+	struct Case {
+		int actor;
+		int layer;  // the arm's drawing layer after the frame
+	};
+	for (const Case &c : {Case{0, 5}, Case{1, 25}}) {
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		Klerm::Insane::InsaneActor &a = in._actor[c.actor];
+		in.smlayer_setActorLayer(c.actor, 2, 25);
+		a.acts[2].state = 62;
+		in.updateWeaponAct(c.actor, 0);
+		EXPECT_EQ(62, a.acts[2].state) << "actor " << c.actor;
+		EXPECT_EQ(c.layer, r.vm->derefActor(a.acts[2].engineActor, "test")->_drawLayer) << "actor " << c.actor;
+	}
+}
+
 // Each "r(n) = k" line of an enemy's taunts is a draw of its own, while a line
 // that lists several outcomes of one r(n) draws once: the number of draws a
 // frame of taunting takes decides which lines can play together.

@@ -232,3 +232,26 @@ TEST(KlermObjectRecords, StateTwoHundredFiftyFiveStepsThroughTheImages) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// From version 7 the code header's byte is the parent state as it stands;
+// only the older headers read 0x80 as state 1 and keep the low four bits.
+TEST(KlermObjectRecords, LaterCodeHeadersKeepTheParentStateByteWhole) {
+	StackGame g("dig", 7);
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 200, 4, 7));
+	KlermTest::Object child = object(kLeft, 0, 32), other = object(kRight, 64, 32);
+	child.parent = 2;
+	child.parentState = 0x80;
+	other.parentState = 0x23;
+	room.objects = {child, other};
+	g.bootInRoom(StackAssembler().loadRoom(1).stopObjectCode(), room, 20);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	const int c = g.e->getObjectIndex(kLeft), o = g.e->getObjectIndex(kRight);
+	ASSERT_GT(c, 0);
+	ASSERT_GT(o, 0);
+	EXPECT_EQ(0x80, g.e->_objs[c].parentState);
+	EXPECT_EQ(0x23, g.e->_objs[o].parentState);
+}
+
+} // End of anonymous namespace

@@ -193,3 +193,21 @@ TEST(KlermSmushCodec47, DataEndingEarlyMotionOutsideAndUnevenSizesStayInTheBuffe
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(KlermSmushCodec47, TheThreeBuffersLieEndToEndSoAMoveAboveThePreviousFrameReadsTheOlderOnesLastRow) {
+	// 8 x 16 pixels: whole blocks, so the walk stays inside each buffer. The
+	// older frame (filled with 70) ends right where the previous one (80)
+	// begins: the first block, moved one row up (vector 117, (0, -1)),
+	// takes its top row from the older frame's last row.
+	Decoder d(8, 16);
+	d.decode(codec47Data(0, 2, 0, kFills, 0, {117, 254, 5}));
+	EXPECT_EQ(70, d.at(0, 0));
+	EXPECT_EQ(70, d.at(7, 0));
+	EXPECT_EQ(80, d.at(0, 1));
+	EXPECT_EQ(80, d.at(7, 7));
+	EXPECT_EQ(5, d.at(0, 8));
+}
+
+} // End of anonymous namespace

@@ -836,6 +836,36 @@ TEST(KlermWizProcessingDeathTest, ImagesThatCannotBeRemappedOrPaintedFailAsserti
 	}
 }
 
+// The pixel block is only looked for where a pixel is to be written: a
+// rectangle, line, point or flood seed wholly outside a 2 x 2 image that
+// has no pixels paints nothing, stops nothing, and still marks the image.
+TEST(KlermWizProcessingDeathTest, PaintingOutsideTheImageNeedsNoPixelBlock) {
+	const struct {
+		int mode;
+		Common::Rect fillBox;
+	} rows[] = {
+	    {9, Common::Rect(5, 5, 8, 8)},
+	    {10, Common::Rect(5, 5, 8, 8)},
+	    {11, Common::Rect(5, 5, 6, 6)},
+	    {12, Common::Rect(5, 5, 6, 6)},
+	};
+	for (const auto &row : rows) {
+		HEImageRig rig;
+		const int noPixels = rig.addImage(awizOf(true, false));
+		WizParameters p = params(noPixels, row.mode, kWPFFillBox | kWPFFillColor);
+		p.fillColor = 7;
+		p.fillBox = row.fillBox;
+		// Run apart: a fatal error here would end every other test too.
+		EXPECT_EXIT(
+		    {
+			    rig.wiz->processWizImage(&p);
+			    exit(rig.e->_res->isModified(rtImage, noPixels) ? 0 : 1);
+		    },
+		    ::testing::ExitedWithCode(0), "")
+		    << row.mode;
+	}
+}
+
 TEST(KlermWizProcessing, RunLengthImagesSetAndClearTheirZPlaneBits) {
 	HEImageRig rig;
 	KlermTest::Picture pic(10, 1);

@@ -254,6 +254,27 @@ TEST_F(QueenCutawayTest, JoesRecordsCarryNoFramesWithOrWithoutAFade) {
 	EXPECT_EQ("After", std::string(c.sentence(2).c_str()));
 }
 
+TEST_F(QueenCutawayTest, AnUnknownNegativeObjectThatRunsCarriesItsFrames) {
+	// Below -4 a number names no text and no person: a record that runs is
+	// an animation, so its frame list follows it in the file.
+	CutFile f;
+	CutObject odd;
+	odd.words = objectWords(-5, 1, 1);
+	odd.frames = { { 0, 3, 0, 0, 0, 0, 0, 0, 0, 0 } };
+	f.objects.push_back(odd);
+	CutObject text;
+	text.words = objectWords(-4);
+	text.sentence = "After";
+	f.objects.push_back(text);
+	start(f);
+	Cutaway c("C1A.CUT", _engine.get());
+	ASSERT_TRUE(c.loaded());
+	EXPECT_EQ(Cutaway::OBJECT_TYPE_ANIMATION, c.classifyObject(c.object(0)));
+	EXPECT_EQ(1u, c.animCount(0));
+	EXPECT_EQ(-4, c.object(1).objectNumber);
+	EXPECT_EQ("After", std::string(c.sentence(1).c_str()));
+}
+
 TEST_F(QueenCutawayTest, AZeroByteEndsACountedTextButNotItsSpace) {
 	CutFile f = fullFile();
 	f.objects[0].sentence = std::string("Sh\0wn", 5);

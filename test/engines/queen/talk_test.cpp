@@ -276,6 +276,41 @@ TEST(QueenTalk, PersonsShowTheirSpeechFrameAndTurn) {
 	EXPECT_EQ(std::vector<std::string>({ "B1", "B1" }), t.voices);
 }
 
+// The logic's own lookup of the room's persons, not the fixed object above.
+class RoomPersonTalk : public ScriptedTalk {
+public:
+	explicit RoomPersonTalk(WorldRig *rig) : ScriptedTalk(rig) {}
+
+protected:
+	uint16 personObject(uint16 n) override { return Talk::personObject(n); }
+};
+
+TEST(QueenTalk, PersonFacingIsReadAndSetOnTheObjectOfItsBob) {
+	// Two persons in room 1: object 1 (bob 1) faces left, object 2 (bob 2)
+	// faces right. The speaker is bob 1; its actor's name text is number 2.
+	WorldTables t;
+	t.roomEnds = { 2 };
+	t.objects.push_back({ 1, 100, 100, 1, -3 });
+	t.objects.push_back({ 2, 150, 100, 1, -4 });
+	WorldRig rig(t);
+	rig.logic()->currentRoom(1);
+	rig.talkSpeed(30);
+	RoomPersonTalk talk(&rig);
+	talk.actor.name = 2;
+	Queen::Person p = { &talk.actor, "BOB", 0, 0 };
+	Queen::Bob *bob = rig.graphics()->bob(1);
+
+	talk.speakSentence("Look", &p, "B");
+	EXPECT_TRUE(bob->xflip) << "object 1 faces left";
+
+	talk.speakSentence("Right*FR", &p, "B");
+	EXPECT_FALSE(bob->xflip);
+	EXPECT_EQ(-4, rig.logic()->objectData(1)->image);
+	talk.speakSentence("Left*FL", &p, "B");
+	EXPECT_EQ(-3, rig.logic()->objectData(1)->image);
+	EXPECT_EQ(-4, rig.logic()->objectData(2)->image) << "the other person keeps its facing";
+}
+
 // Notes where the first text line stands while the sentence is said.
 class TextWatchTalk : public ScriptedTalk {
 public:

@@ -289,15 +289,26 @@ TEST_F(SkyGameTest, FramesKeepTheirPaceAndTheKeysChangeIt) {
 		    fast = framesSince();
 		    _driver.key('f', 'f', Common::KBD_CTRL);
 	    }),
-	    // Ctrl+g: frames without waiting, so no game time passes.
-	    _driver.after(100, [&] { _driver.key('g', 'g', Common::KBD_CTRL); }),
-	    _driver.afterFrames(3, mark),
-	    _driver.afterFrames(200, [&] {
-		    veryFastFrames = framesSince();
-		    veryFastMillis = _system.getMillis() - from;
+	    // Ctrl+g: frames without waiting, so no game time passes. With no
+	    // waits the driver gets no turn, so the frames are counted at each
+	    // screen update, which ends the mode again after 200 of them.
+	    _driver.after(100, [&] {
 		    _driver.key('g', 'g', Common::KBD_CTRL);
+		    int updates = 0;
+		    _system.setUpdateHook([&, updates]() mutable {
+			    if (++updates == 3)
+				    mark();
+			    else if (updates == 203) {
+				    veryFastFrames = framesSince();
+				    veryFastMillis = _system.getMillis() - from;
+				    _driver.key('g', 'g', Common::KBD_CTRL);
+			    }
+		    });
 	    }),
-	    _driver.after(100, [&] { _driver.key('p', 'p'); }),
+	    _driver.after(100, [&] {
+		    _system.setUpdateHook(nullptr);
+		    _driver.key('p', 'p');
+	    }),
 	    _driver.after(200, [&] {
 		    EXPECT_TRUE(Sky::SkyEngine::_state.paused);
 		    _driver.key('g', 'g', Common::KBD_CTRL);

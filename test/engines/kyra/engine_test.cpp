@@ -373,6 +373,8 @@ TEST_F(GameFunctionTest, DrawingFunctionsHideTheCursorWhileTheyDraw) {
 	const Case cases[] = {
 		{ 3, { 0, 10, 10, 0, 0 }, {} },            // o1_drawSceneAnimShape
 		{ 51, { 0, 0 }, { "SEENPAGE.TMP" } },      // o1_loadPageFromDisk
+		{ 52, { 0, 10, 10, 15 }, { "Hello" } },    // o1_customPrintTalkString
+		{ 53, {}, {} },                            // o1_restoreCustomPrintBackground
 		{ 59, { 0, 0, 16, 16, 2, 0 }, {} },        // o1_copyWSARegion
 		{ 60, { 0, 10, 10, 15, 0 }, { "Hello" } }, // o1_printText
 		{ 85, { 0, 10, 10, 15, 0, 0 }, { "Hello" } },  // o1_fatPrint

@@ -40,11 +40,14 @@ TEST_F(KyraWaitTest, ADelayLastsItsTimeInTenMillisecondSteps) {
 	sleeps.clear();
 	e.delay((uint32)-20);
 	EXPECT_EQ(1u, sleeps.size());
-	// Ticks are 16 ms.
+	// Ticks are 16 ms. The last milliseconds of a tick wait read the clock
+	// without sleeping, so here the clock moves with every reading too.
+	rig.system.setMillisPerClockRead(1);
 	const uint32 t1 = rig.system.getMillis();
 	e.waitTicks(3);
 	EXPECT_GE(rig.system.getMillis() - t1, 48u);
 	EXPECT_LT(rig.system.getMillis() - t1, 60u);
+	rig.system.setMillisPerClockRead(0);
 	const uint32 t2 = rig.system.getMillis();
 	e.delayUntil(t2 + 100);
 	EXPECT_GE(rig.system.getMillis(), t2 + 100);
@@ -151,6 +154,7 @@ TEST_F(KyraWaitTest, WaitsUpdateTheSceneAlsoBeforeTheFirstRoom) {
 	EXPECT_EQ(-2, e.cursorShown());
 
 	e.animator()->_updateScreen = true;
+	rig.system.setMillisPerClockRead(1);
 	e.waitTicks(2);
 	EXPECT_FALSE(e.animator()->_updateScreen);
 }

@@ -267,6 +267,20 @@ TEST_F(SkyScreenTest, ANewRoomScrollsInFromEitherSide) {
 	}
 }
 
+// With no picture to scroll away (none was ever shown), the scroll has
+// nothing to start from.
+TEST_F(SkyScreenTest, AScrollWithoutAnOldPictureStopsTheGame) {
+	for (uint32 scroll : { (uint32)Sky::Screen::kScrollFromRight, (uint32)Sky::Screen::kScrollFromLeft }) {
+		open({});
+		ASSERT_EQ(nullptr, _screen->picture());
+		_screen->fnFadeDown(scroll);
+		_system.setDelayHook([&](uint) { _screen->onTimerTick(); });
+		EXPECT_EXIT(_screen->fnFadeUp(0, scroll), ::testing::ExitedWithCode(1), "_currentScreen && _scrollScreen")
+		    << scroll;
+		_system.setDelayHook(nullptr);
+	}
+}
+
 TEST_F(SkyScreenTest, SequencesDrawTheirFramesOnTheTimer) {
 	ByteWriter w;
 	w.u8(2);  // frames

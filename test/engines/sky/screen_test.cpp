@@ -269,14 +269,16 @@ TEST_F(SkyScreenTest, ANewRoomScrollsInFromEitherSide) {
 
 // With no picture to scroll away (none was ever shown), the scroll has
 // nothing to start from.
-TEST_F(SkyScreenTest, AScrollWithoutAnOldPictureStopsTheGame) {
+TEST_F(SkyScreenTest, AScrollWithoutAnOldPictureWarnsWithItsAssertionAndScrollsInFromBlack) {
 	for (uint32 scroll : { (uint32)Sky::Screen::kScrollFromRight, (uint32)Sky::Screen::kScrollFromLeft }) {
 		open({});
 		ASSERT_EQ(nullptr, _screen->picture());
 		_screen->fnFadeDown(scroll);
 		_system.setDelayHook([&](uint) { _screen->onTimerTick(); });
-		EXPECT_EXIT(_screen->fnFadeUp(0, scroll), ::testing::ExitedWithCode(1), "_currentScreen && _scrollScreen")
-		    << scroll;
+		testing::internal::CaptureStderr();
+		_screen->fnFadeUp(0, scroll);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find("Assertion failed _currentScreen && _scrollScreen (")) << scroll;
 		_system.setDelayHook(nullptr);
 	}
 }

@@ -21,6 +21,7 @@
 #include <string.h>
 
 #include <memory>
+#include <regex>
 
 using namespace SkyFixture;
 
@@ -242,20 +243,21 @@ protected:
 };
 
 // A revision 5 record that does not fit its compact is refused with the
-// text that names the compact and its size.
-TEST_F(SkySaveTest, ARevisionFiveRecordThatDoesNotFitItsCompactIsRefusedByName) {
+// whole text of the check that failed: an assertion names its source file
+// and line, the size check the compact and its size.
+TEST_F(SkySaveTest, ARevisionFiveRecordThatDoesNotFitItsCompactIsRefusedWithItsWholeText) {
 	enum : uint16 { kMisfit = 4 };
 	struct Case {
 		const char *what;
 		CompactSlot slot;
 		std::vector<uint16> record;
-		const char *message;
+		const char *message;  // a pattern
 	};
 	const Case cases[] = {
 		{ "a route buffer of 16 words", CompactSlot{ 6, std::vector<uint16>(16, 1), "short buffer" },
-		  std::vector<uint16>(32, 5), "Assertion failed numElems == 32 (short buffer, 16)" },
+		  std::vector<uint16>(32, 5), "Assertion failed numElems == 32 \\(.*engines/sky/control\\.cpp, [0-9]+\\)" },
 		{ "extended fields in a compact of 40 words", CompactSlot{ 1, std::vector<uint16>(40, 0), "small" },
-		  std::vector<uint16>(60, 0x01), "Cpt small: Savedata doesn't match cpt size (40)!\n" },
+		  std::vector<uint16>(60, 0x01), "Cpt small: Savedata doesn't match cpt size \\(40\\)!\n" },
 	};
 	for (const Case &c : cases) {
 		CompactFile cpt = minimalCompactFile();
@@ -277,7 +279,8 @@ TEST_F(SkySaveTest, ARevisionFiveRecordThatDoesNotFitItsCompactIsRefusedByName) 
 		                              nullptr, _compacts.get(), &_system);
 		control._selectedSlot = 4;
 		EXPECT_EQ(Sky::Control::RESTORE_FAILED, control.restoreFromSlotFile(false)) << c.what;
-		EXPECT_EQ(std::vector<std::string>{ c.message }, control.messages) << c.what;
+		ASSERT_EQ(1u, control.messages.size()) << c.what;
+		EXPECT_TRUE(std::regex_match(control.messages[0], std::regex(c.message))) << c.what << ": " << control.messages[0];
 	}
 }
 

@@ -23,6 +23,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <cstdlib>
 #include <memory>
 
 using namespace AGOSFixture;
@@ -689,6 +690,28 @@ TEST_F(AgosSimon1PathTest, TheNearestPathPointPrefersTheScriptsPathOnATie) {
 		EXPECT_EQ(preferred ? 2 : 1, e->readVariable(1)) << "preferring " << preferred;
 		EXPECT_EQ(preferred ? 0 : 1, e->readVariable(2)) << "preferring " << preferred;
 	}
+}
+
+// The Puzzle Pack gives the path search's two variables as bytes, as the
+// other games do: with no path laid out both get 0 and the next opcode
+// reads on from the byte behind them. Read as words they run into the
+// next opcode, which ends the game, so the run has a process of its own.
+class AgosPuzzlePackPathDeathTest : public AgosLaterScriptTest {};
+
+TEST_F(AgosPuzzlePackPathDeathTest, ThePathSearchTakesItsVariablesAsBytes) {
+	enum { opPpLet = 42, opGetPathPosn = 178 };
+	const int type = AGOS::kGameTypePuzzlePack;
+	Script code(type);
+	code.op(opPpLet).word(1).word(7).op(opPpLet).word(2).word(7);
+	code.op(opGetPathPosn).word(10).word(8).byteArg(1).byteArg(2);
+	code.op(opPpLet).word(3).word(33);
+	EXPECT_EXIT(
+		{
+			AGOS::AGOSEngine *e = run(releaseRow(AGOS::kGameIdSwampy), code.end());
+			const bool read = e->readVariable(1) == 0 && e->readVariable(2) == 0 && e->readVariable(3) == 33;
+			std::exit(read ? 0 : 1);
+		},
+		::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

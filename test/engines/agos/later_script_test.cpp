@@ -1101,4 +1101,31 @@ TEST(AgosWaxworksVgaTest, ThePicturesComeFromTheirBlocks) {
 	EXPECT_EQ(14, front[(157 + 16) * 320 + 56 + 207]);
 }
 
+// A picture put into the front buffer by a sprite script reaches the
+// screen with the next frame, though no sprite changed.
+TEST(AgosWaxworksVgaTest, APictureReachesTheScreenWithTheNextFrame) {
+	enum { vcShowPicture = 61 };
+	TempGameDir dir("agos-ww-picture-shown");
+	resetEngineEnvironment(dir.path());
+	std::vector<uint8_t> images(64800 + 26288 * 2, 0);
+	for (unsigned i = 0; i < 144 * 177; i++)
+		images[64800 + 26288 + 800 + i] = 11;
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeWaxworks;
+	VgaScript s(AGOS::kGameTypeWaxworks);
+	zone.images = { { 101, 0, s.op(vcShowPicture).word(2).end().bytes() } };
+	dir.writeFile("011.VGA", scriptsFile(zone));
+	dir.writeFile("012.VGA", images);
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, waxworksRow());
+	ASSERT_NE(nullptr, e);
+	e->composeFrame();
+	e->timerTick();
+	e->setImage(101, true);
+	ASSERT_EQ(11, e->frontBuffer()[23 * 320 + 88]);
+	e->composeFrame();
+	e->timerTick();
+	EXPECT_EQ(11, system.screenPixel(88, 23)) << "block 1's panel on the screen";
+}
+
 } // namespace

@@ -1419,8 +1419,8 @@ TEST(AgosSimon1ScriptDeathTest, TheSoundBankLoadsItsFilesOnTheAmigaCdOnly) {
 
 namespace {
 
-// A sprite that only one of these handlers moves is drawn at its new place
-// by the next frame, with nothing else on the screen changing.
+// A sprite moved only by setting its y is drawn at its new place by the
+// next frame, with nothing else on the screen changing.
 TEST(AgosSimon1VgaTest, ASpriteMovedOnlyByItsYIsDrawnThereAtTheNextFrame) {
 	enum { vcSetSpriteXY = 24, vcSetY = 46 };
 	const int type = AGOS::kGameTypeSimon1;

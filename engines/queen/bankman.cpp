@@ -69,7 +69,8 @@ bool BankManager::loadFromBuffer(const char *bankname, uint32 bankslot, uint8 *d
 	uint16 entries = amiga ? READ_BE_UINT16(data + 4) : READ_LE_UINT16(data);
 	debug(9, "BankManager::load() entries = %d", entries);
 	if (entries >= MAX_BANK_SIZE) {
-		warning("BankManager::load() bank '%s' holds %d frames, more than %d", bankname, entries, MAX_BANK_SIZE - 1);
+		warning("Assertion failed entries < MAX_BANK_SIZE (%s, %d): bank '%s' holds %d frames", __FILE__, __LINE__,
+		        bankname, entries);
 		delete[] data;
 		return false;
 	}

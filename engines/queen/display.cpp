@@ -504,7 +504,8 @@ void Display::dynalumUpdate(int16 x, int16 y) {
 
 	uint32 offset = (y / 4) * 160 + (x / 4);
 	if (offset >= _dynalum.mskSize) {
-		warning("Display::dynalumUpdate(%d, %d) outside the mask of %u bytes", x, y, _dynalum.mskSize);
+		warning("Assertion failed offset < _dynalum.mskSize (%s, %d): (%d, %d) lies outside the mask of %u bytes",
+		        __FILE__, __LINE__, x, y, _dynalum.mskSize);
 		return;
 	}
 	uint8 colMask = _dynalum.mskBuf[offset];
@@ -855,7 +856,8 @@ bool Display::decodeILBM(const uint8 *src, uint32 srcSize, uint8 *dst, uint16 ds
 		} else if (type == MKTAG('C', 'M', 'A', 'P')) {
 			uint16 end = palEnd;
 			if (palStart > end || end > size / 3) {
-				warning("ILBM colour map of %u colours is smaller than the %d asked for", size / 3, end);
+				warning("Assertion failed palStart <= palEnd && palEnd <= size / 3 (%s, %d): a colour map of %u colours, %d asked for",
+				        __FILE__, __LINE__, size / 3, end);
 				end = size / 3 < palStart ? palStart : size / 3;
 			}
 			memcpy(pal, chunk + palStart * 3, (end - palStart) * 3);

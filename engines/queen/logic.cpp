@@ -572,7 +572,11 @@ void Logic::restoreAfterLoad() {
 
 const GraphicData *Logic::graphicForImage(int16 image) {
 	const int index = image > 5000 ? image - 5000 : image;
-	if (index < 1 || index > _numGraphics) {
+	if (index > _numGraphics) {
+		warning("Assertion failed img <= _numGraphics (%s, %d): graphic %d is not in the tables", __FILE__, __LINE__, index);
+		return 0;
+	}
+	if (index < 1) {
 		warning("Logic: graphic %d is not in the tables", index);
 		return 0;
 	}

@@ -420,6 +420,36 @@ TEST_F(QueenDisplayTest, PcxDecoderRefusesWhatDoesNotFit) {
 	}
 }
 
+// The checks kept as warnings (a damaged file must not stop the game) name
+// the condition they stand in for, with the source file and line.
+TEST_F(QueenDisplayTest, WarningsStandingInForAssertionsNameTheirCondition) {
+	ByteWriter w;
+	w.tag("FORM").be32(0).tag("ILBM");
+	w.tag("BMHD").be32(20).be16(16).be16(1).fill(0, 4).u8(1).fill(0, 11);
+	w.tag("CMAP").be32(6).u8(1).u8(2).u8(3).u8(4).u8(5).u8(6);
+	w.tag("BODY").be32(3).u8(1).u8(0x80).u8(0x00);
+	uint8 dst[16];
+	uint8 pal[9] = { 0 };
+	uint16 width = 0, height = 0;
+	testing::internal::CaptureStderr();
+	Display::decodeILBM(w.data(), (uint32)w.size(), dst, 16, 1, &width, &height, pal, 0, 3);
+	std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("Assertion failed palStart <= palEnd && palEnd <= size / 3 (")) << warnings;
+
+	// A mask of ten rows of blocks, for a room whose walk reaches row 149.
+	std::vector<byte> mask(160 * 10, 0);
+	std::vector<byte> lum = { 0, 0, 0, 2, (byte)-1, 0 };
+	_game.writeRebuilt("PEM10", { { "QUEEN.JAS", jasFile("PEM10") }, { "QUEEN2.JAS", textFile() },
+	                              { "ROOM1.PCX", pcxPicture(320, 150) }, { "ROOM1.MSK", mask }, { "ROOM1.LUM", lum } });
+	_engine.reset(startEngineOnWrittenGame());
+	Display *d = _engine->display();
+	d->loadRoomPicture("ROOM1", 1);
+	testing::internal::CaptureStderr();
+	d->dynalumUpdate(10, 100);
+	warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("Assertion failed offset < _dynalum.mskSize (")) << warnings;
+}
+
 TEST_F(QueenDisplayTest, IlbmDecoderMergesPlanes) {
 	// 16x1, two planes; row bytes: plane 0 = 80 00, plane 1 = C0 00.
 	ByteWriter w;

@@ -27,8 +27,9 @@ struct VerbGame {
 };
 
 // An image verb shows the picture its resource holds; a shown image verb
-// with no picture at all is a broken verb, not one to pass over in silence.
-TEST(KlermVerbsDeathTest, AnImageVerbWithoutItsPictureIsFatal) {
+// with no picture at all is a broken verb, not one to pass over in silence,
+// but the game goes on.
+TEST(KlermVerbsTest, AnImageVerbWithoutItsPictureIsNamed) {
 	VerbGame g;
 	g.start();
 	const int slot = 1;
@@ -40,7 +41,10 @@ TEST(KlermVerbsDeathTest, AnImageVerbWithoutItsPictureIsFatal) {
 	v.rect.left = 160;
 	v.rect.top = 40;
 	g.e->_res->nukeResource(Klerm::rtVerb, slot);
-	EXPECT_DEATH(g.e->drawVerb(slot, 0), "Assertion failed");
+	testing::internal::CaptureStderr();
+	g.e->drawVerb(slot, 0);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("Assertion failed obim (")) << warnings;
 }
 
 } // End of anonymous namespace

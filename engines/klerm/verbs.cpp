@@ -183,9 +183,13 @@ void KlermEngine::drawVerbImage(int slot, int x, int y) {
 	VirtScreen *vs = findVirtScreen(y);
 	if (!vs)
 		return;
+	// A verb made from an object that had no picture here has none: the
+	// scripts can make one, so it is named, not a reason to stop the game.
 	const byte *obim = getResourceAddress(rtVerb, slot);
-	if (!obim)
+	if (!obim) {
+		warning("Assertion failed obim (%s, %d): image verb %d has no picture", __FILE__, __LINE__, slot);
 		return;
+	}
 	const uint32 size = getResourceSize(rtVerb, slot);
 	int width, height;
 	const byte *image;

@@ -107,6 +107,31 @@ TEST_F(Sword2AudioTest, MissingSamplesAndDamagedIndexes) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("claims"));
 }
 
+TEST_F(Sword2AudioTest, ALookupOfAnAbsentSampleClosesTheCluster) {
+	// An entry without data and an entry of no samples, in a plain and in a
+	// compressed cluster.
+	struct Case {
+		const char *file;
+		Bytes cluster;
+		uint32 id;
+		uint32 expectedCount;
+	} cases[] = {
+		{ "speech1.clu", plainAudioCluster({ {}, cluSamples(1, 4) }), 0, 0 },
+		{ "speech1.clu", plainAudioCluster({ cluSamples(1, 4), Bytes(1, 0) }), 1, 0 },
+		{ "speech1.cl3", compressedAudioCluster({ Bytes(16, 0), Bytes(16, 0) }, { 10, 0 }), 1, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		_dir.clear();
+		_dir.writeFile(c.file, c.cluster);
+		AudioClusterFile fh;
+		uint32 count = 99;
+		EXPECT_EQ(nullptr, Sword2::getAudioStream(&fh, "speech", 1, c.id, &count));
+		EXPECT_EQ(c.expectedCount, count);
+		EXPECT_FALSE(fh.file.isOpen());
+	}
+}
+
 TEST_F(Sword2AudioTest, ATrackFadesInAndOutOverThreeSeconds) {
 	const uint32 total = 200000, fade = 3 * 22050;
 	_dir.writeFile("music1.clu", plainAudioCluster({ cluSamples(10000, total) }));

@@ -443,17 +443,19 @@ void Screen::drawRoom() {
 		_biggestLayerArea = _biggestSpriteArea = 0;
 	}
 
-	setScrollGoal((int16)_roomInfo.scrollX, (int16)_roomInfo.scrollY);
-	_vm->_mouse->animateCursor();
-	beginFrame();
 	if (!_roomInfo.roomResource) {
-		// Nothing to draw, but the cycle keeps its pace.
+		// Nothing to draw, but the cycle keeps its pace, and showFrame polls
+		// the input by which the player can still quit.
+		beginFrame();
 		do
 			showFrame(true);
 		while (!endFrame());
 		return;
 	}
 
+	setScrollGoal((int16)_roomInfo.scrollX, (int16)_roomInfo.scrollY);
+	_vm->_mouse->animateCursor();
+	beginFrame();
 	drawSortedList();
 	do {
 		buildFrame();

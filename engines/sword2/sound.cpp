@@ -117,11 +117,10 @@ Audio::AudioStream *getAudioStream(AudioClusterFile *fh, const char *base, int c
 	const uint32 encSize = id < fh->idxLen ? fh->idxTab[3 * id + 2] : 0;
 	if (numSamples)
 		*numSamples = samples;
-	// The cluster stays open for the next sample: closed here, a script
-	// that asks for missing music again and again opened the file and read
-	// its index each time (the mixer closes a music cluster no music uses).
-	if (!pos || !samples)
+	if (!pos || !samples) {
+		f.close();
 		return nullptr;
+	}
 	if (pos > f.size() || encSize > f.size() - pos || encSize == 0) {
 		warning("Sample %u of the %s cluster of CD %d lies outside the file", id, base, cd);
 		return nullptr;
@@ -143,7 +142,7 @@ Audio::AudioStream *getAudioStream(AudioClusterFile *fh, const char *base, int c
 }
 
 CLUInputStream::CLUInputStream(Common::File *file, uint32 size)
-	: _file(file), _firstTime(true), _bufferEnd(_outbuf), _pos(_outbuf), _prev(0) {
+	: _file(file), _name(file->name()), _firstTime(true), _bufferEnd(_outbuf), _pos(_outbuf), _prev(0) {
 	_filePos = file->pos();
 	_endPos = _filePos + size;
 	decodeNextBlock();
@@ -151,14 +150,19 @@ CLUInputStream::CLUInputStream(Common::File *file, uint32 size)
 
 void CLUInputStream::decodeNextBlock() {
 	_pos = _bufferEnd = _outbuf;
-	// The file is shared: another stream may have moved it, or a failed
-	// lookup may have closed it.
-	if (!_file->isOpen())
-		return;
-	_file->seek(_filePos, SEEK_SET);
+	// The file is shared: another stream may have moved it, and a lookup of
+	// an absent sample closes it under a track still playing from it, which
+	// then goes on from a file of its own.
+	Common::File *file = _file;
+	if (!file->isOpen()) {
+		file = &_ownFile;
+		if (!file->isOpen() && !file->open(_name))
+			return;
+	}
+	file->seek(_filePos, SEEK_SET);
 	const uint32 want = MIN<uint32>(AUDIO_BUFFER_SAMPLES, _endPos > _filePos ? _endPos - _filePos : 0);
-	const uint32 got = _file->read(_inbuf, want);
-	_filePos = _file->pos();
+	const uint32 got = file->read(_inbuf, want);
+	_filePos = file->pos();
 	int16 *out = _outbuf;
 	uint32 i = 0;
 	if (_firstTime && got >= 2) {

@@ -58,6 +58,9 @@ private:
 	void decodeNextBlock();
 
 	Common::File *_file;
+	// Opened only once the shared file was closed under the stream.
+	Common::File _ownFile;
+	Common::String _name;
 	bool _firstTime;
 	uint32 _filePos;
 	uint32 _endPos;

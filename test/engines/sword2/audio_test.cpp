@@ -82,12 +82,14 @@ TEST_F(Sword2AudioTest, MissingSamplesAndDamagedIndexes) {
 	EXPECT_EQ(nullptr, Sword2::getAudioStream(&fh, "speech", 2, 0, &count));
 	EXPECT_EQ(0u, count);
 	EXPECT_EQ(nullptr, Sword2::getAudioStream(&fh, "speech", 2, 7, &count));
-	// The cluster stays open with its index for the next sample.
-	EXPECT_TRUE(fh.file.isOpen());
-	EXPECT_EQ(2u, fh.idxLen);
+	// A failed lookup closes the cluster; the next one opens it again and
+	// reads its index anew.
+	EXPECT_FALSE(fh.file.isOpen());
 	std::unique_ptr<Audio::AudioStream> s(Sword2::getAudioStream(&fh, "speech", 2, 1, &count));
 	EXPECT_NE(nullptr, s);
 	EXPECT_EQ(4u, count);
+	EXPECT_TRUE(fh.file.isOpen());
+	EXPECT_EQ(2u, fh.idxLen);
 	// No cluster of the name at all.
 	AudioClusterFile none;
 	EXPECT_EQ(nullptr, Sword2::getAudioStream(&none, "music", 1, 0, nullptr));
@@ -105,6 +107,67 @@ TEST_F(Sword2AudioTest, MissingSamplesAndDamagedIndexes) {
 	EXPECT_EQ(nullptr, Sword2::getAudioStream(&damaged, "music", 2, 0, nullptr));
 	EXPECT_EQ(nullptr, Sword2::getAudioStream(&damaged, "music", 2, 100000, nullptr));
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("claims"));
+}
+
+TEST_F(Sword2AudioTest, ALookupOfAnAbsentSampleClosesTheCluster) {
+	// An entry without data and an entry of no samples, in a plain and in a
+	// compressed cluster.
+	struct Case {
+		const char *file;
+		Bytes cluster;
+		uint32 id;
+		uint32 expectedCount;
+	} cases[] = {
+		{ "speech1.clu", plainAudioCluster({ {}, cluSamples(1, 4) }), 0, 0 },
+		{ "speech1.clu", plainAudioCluster({ cluSamples(1, 4), Bytes(1, 0) }), 1, 0 },
+		{ "speech1.cl3", compressedAudioCluster({ Bytes(16, 0), Bytes(16, 0) }, { 10, 0 }), 1, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		_dir.clear();
+		_dir.writeFile(c.file, c.cluster);
+		AudioClusterFile fh;
+		uint32 count = 99;
+		EXPECT_EQ(nullptr, Sword2::getAudioStream(&fh, "speech", 1, c.id, &count));
+		EXPECT_EQ(c.expectedCount, count);
+		EXPECT_FALSE(fh.file.isOpen());
+	}
+}
+
+TEST_F(Sword2AudioTest, APlainTrackPlaysOnWhenALookupClosesItsCluster) {
+	// A rising track (each delta byte adds 1), long enough for several
+	// blocks, and an absent entry beside it.
+	Bytes track = { 0x00, 0x00 };
+	track.resize(3 * Sword2::AUDIO_BUFFER_SAMPLES + 100, 0x01);
+	_dir.writeFile("music1.clu", plainAudioCluster({ track, {} }));
+	AudioClusterFile fh;
+	std::unique_ptr<Audio::AudioStream> s(Sword2::getAudioStream(&fh, "music", 1, 0, nullptr));
+	ASSERT_NE(nullptr, s);
+	std::vector<int16> got = readAll(s.get(), 5000);
+	ASSERT_EQ(5000u, got.size());
+	EXPECT_EQ(nullptr, Sword2::getAudioStream(&fh, "music", 1, 1, nullptr));
+	ASSERT_FALSE(fh.file.isOpen());
+	const std::vector<int16> rest = readAll(s.get());
+	got.insert(got.end(), rest.begin(), rest.end());
+	ASSERT_EQ(track.size() - 1, got.size());
+	for (size_t i = 0; i < got.size(); i++)
+		ASSERT_EQ((int16)i, got[i]) << "sample " << i;
+	EXPECT_TRUE(s->endOfData());
+
+	// Opened again by a later lookup, the shared file serves the stream once
+	// more; a second track of the cluster reads in turn with the first.
+	_dir.writeFile("music2.clu", plainAudioCluster({ track, {}, track }));
+	AudioClusterFile two;
+	std::unique_ptr<Audio::AudioStream> a(Sword2::getAudioStream(&two, "music", 2, 0, nullptr));
+	ASSERT_NE(nullptr, a);
+	EXPECT_EQ(nullptr, Sword2::getAudioStream(&two, "music", 2, 1, nullptr));
+	std::unique_ptr<Audio::AudioStream> b(Sword2::getAudioStream(&two, "music", 2, 2, nullptr));
+	ASSERT_NE(nullptr, b);
+	const std::vector<int16> fromA = readAll(a.get()), fromB = readAll(b.get());
+	ASSERT_EQ(track.size() - 1, fromA.size());
+	ASSERT_EQ(track.size() - 1, fromB.size());
+	EXPECT_EQ((int16)(track.size() - 2), fromA.back());
+	EXPECT_EQ((int16)(track.size() - 2), fromB.back());
 }
 
 TEST_F(Sword2AudioTest, ATrackFadesInAndOutOverThreeSeconds) {

@@ -7,6 +7,7 @@
 #include "common/endian.h"
 #include "engines/sword2/defs.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/mouse.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/screen.h"
 #include "engines/sword2/sound.h"
@@ -555,4 +556,17 @@ TEST(Sword2ScreenFileDeathTest, AbsentLayersAreFatal) {
 				Sword2::screenForeParallax(screen, 0, size);
 		}, c.message);
 	}
+}
+
+TEST_F(Sword2ScreenTest, WithoutARoomTheDisplayBuildLeavesThePointerAlone) {
+	const uint32 kPointer = 800;
+	_rig.files.game.resource(kPointer) = mouseResource(4, 4, 0, 0, { 201, 202, 203 });
+	Sword2::Sword2Engine *e = _rig.start();
+	ASSERT_NE(nullptr, e);
+	ASSERT_EQ(0u, e->_screen->_roomInfo.roomResource);
+	e->_mouse->setCursor(kPointer);
+	ASSERT_EQ(201, sword2System().cursor().image[5]);
+	// No room: the build stops before the pointer's animation step.
+	e->_screen->drawRoom();
+	EXPECT_EQ(201, sword2System().cursor().image[5]);
 }

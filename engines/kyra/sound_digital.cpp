@@ -26,7 +26,8 @@ AUDStream::AUDStream(Common::SeekableReadStream *file, bool loop)
 	  _fadeCount(0), _fadeState(0), _samplesThisPass(0) {
 	if (!_file)
 		return;
-	uint8 header[kHeaderSize];
+	// Bytes a short file does not hold read as 0.
+	uint8 header[kHeaderSize] = {};
 	const uint32 got = _file->read(header, kHeaderSize);
 	_rate = header[0] | (header[1] << 8);
 	_totalSize = (uint32)header[2] | ((uint32)header[3] << 8) | ((uint32)header[4] << 16) | ((uint32)header[5] << 24);
@@ -35,10 +36,8 @@ AUDStream::AUDStream(Common::SeekableReadStream *file, bool loop)
 	_fadeSamples = _rate * 2;
 	if (got == kHeaderSize && type == 1 && flags == 0)
 		_endOfData = false;
-	else if (got == kHeaderSize)
-		warning("No AUD file (rate: %d, size: %d, flags: 0x%X, type: %d)", _rate, (int)_totalSize, flags, type);
 	else
-		warning("No AUD file (a header of %d bytes)", (int)got);
+		warning("No AUD file (rate: %d, size: %d, flags: 0x%X, type: %d)", _rate, (int)_totalSize, flags, type);
 }
 
 AUDStream::~AUDStream() {

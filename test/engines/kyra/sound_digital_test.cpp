@@ -262,6 +262,16 @@ TEST_F(SoundDigitalTest, AFadeOutEndsALoopAndARefusedFileTakesNoChannel) {
 	EXPECT_FALSE(digital->isPlaying(3));
 }
 
+TEST_F(AudStreamTest, AShortFileHeaderWarnsWithItsFourValues) {
+	// Rate 22050 and one byte of the size: the missing bytes read as 0.
+	const std::vector<byte> file = { 0x22, 0x56, 0x10 };
+	testing::internal::CaptureStderr();
+	AUDStream stream(streamOf(file));
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(stream.endOfData());
+	EXPECT_NE(std::string::npos, err.find("No AUD file (rate: 22050, size: 16, flags: 0x0, type: 0)")) << err;
+}
+
 TEST_F(SoundDigitalTest, AChannelOutsideTheFourStopsTheGame) {
 	EXPECT_DEATH(digital->isPlaying(4), "Assertion failed channel >= 0 && channel < SOUND_STREAMS");
 	EXPECT_DEATH(digital->stopSound(-2), "Assertion failed channel >= 0 && channel < SOUND_STREAMS");

@@ -223,6 +223,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_sentenceVerb = _defaultVerbBox = _pointerShape = 0;
 	_clickedItem1 = _clickedItem2 = nullptr;
 	_hitAreaChangeCount = 0;
+	_hitAreaRecalcForced = false;
 	_leftButtonWasHeld = _waitingForInput = _waitingForObject = _oneShotHighlight = false;
 	_quickSlot = 0;
 	_quickRequest = 0;

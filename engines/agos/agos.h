@@ -1528,6 +1528,9 @@ protected:
 	uint16 _hyperLink;
 	Item *_clickedItem1, *_clickedItem2;
 	uint _hitAreaChangeCount;
+	// A hit area was recoloured: the pointer handler looks up the area under
+	// the pointer again even when nothing moved.
+	bool _hitAreaRecalcForced;
 	Common::Point _mouse, _previousPointerPos;
 	bool _leftButtonWasHeld, _waitingForInput, _waitingForObject, _oneShotHighlight;
 
@@ -1560,7 +1563,7 @@ protected:
 	byte *textSpriteImage(uint vgaSpriteId, uint width, uint height, const TextImageClear &clear, byte *&images,
 		uint32 &imagesSize, uint32 &room);
 	// Sets the time the text stays; false for an empty text.
-	bool setReadingTime(uint vgaSpriteId, const char *text);
+	bool setReadingTime(const char *text);
 	void breakPixelLines(const char *text, uint width, bool leadingSpaces, Common::String &lines, uint &height,
 		int16 *y, uint &firstLineWidth);
 	char _boxBuffer[kBoxBufferSize];

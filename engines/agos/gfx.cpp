@@ -1317,7 +1317,8 @@ void AGOSEngine::restoreBackgroundList() {
 }
 
 void AGOSEngine::composeFrame() {
-	while (_partialCopyCountdown) {
+	// A countdown of frames: each composed frame takes one step of it.
+	if (_partialCopyCountdown) {
 		_partialCopyCountdown--;
 		_pictureChangeCount++;
 	}

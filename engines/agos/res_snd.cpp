@@ -83,7 +83,7 @@ void AGOSEngine::loadMusic(uint music) {
 	byte head[4];
 	if (type == kGameTypeSimon2) {
 		_midi.stop();
-		if (music == 0 || !seekBundleEntry(_musicIndexBase + music - 1, head))
+		if (!seekBundleEntry(_musicIndexBase + music - 1, head))
 			return;
 		if (memcmp(head, kFormTag, 4) == 0)
 			_midi.loadXMIDI(*_gameFile);

@@ -145,7 +145,15 @@ bool AGOSEngine::indexStrings(const byte *block, uint32 size, uint count, const 
 bool AGOSEngine::indexLocalStrings(const byte *block, uint32 size, uint count) {
 	delete[] _localStrings;
 	_localStrings = new const byte *[MAX<uint>(count, 1)]();
-	return indexStrings(block, size, count, _localStrings);
+	if (indexStrings(block, size, count, _localStrings))
+		return true;
+	// A text file's table has one pointer more than its range has ids; the
+	// last one marks the file's end and no id reads it, so a file may stop
+	// right after its last text.
+	if (count == 0 || !indexStrings(block, size, count - 1, _localStrings))
+		return false;
+	_localStrings[count - 1] = (const byte *)"";
+	return true;
 }
 
 const byte *AGOSEngine::localStringText(uint id) {
@@ -211,7 +219,7 @@ void AGOSEngine::loadTextIntoMem(uint id) {
 			byte *text = _tableHeap + _tableHeapUsed;
 			const uint32 size = loadTextFile(name, text, _tableHeapSize - _tableHeapUsed);
 			if (!indexLocalStrings(text, size, count))
-				error("loadTextIntoMem: '%s' holds fewer than %d texts", name, count);
+				error("loadTextIntoMem: '%s' holds fewer than %d texts", name, count - 1);
 			_tableHeapUsed += size;
 			_localStringMin = base;
 			_localStringMax = bound;
@@ -439,8 +447,13 @@ void AGOSEngine::renderString(uint vgaSpriteId, uint colour, uint width, uint he
 			glyphHeight = g[2];
 			glyphWidth = g[3];
 		}
-		if (glyphWidth == 0 || glyphWidth >= kMaxGlyphSize || glyphHeight == 0 || glyphHeight >= kMaxGlyphSize ||
-			glyphOffset > size || glyphWidth * glyphHeight > size - glyphOffset) {
+		// A damaged glyph is left out rather than ending the game.
+		if (glyphWidth == 0 || glyphWidth >= kMaxGlyphSize || glyphHeight == 0 || glyphHeight >= kMaxGlyphSize) {
+			warning("Assertion failed %s (%s, %d)", "img_width > 0 && img_width < 50 && img_height > 0 && img_height < 50",
+				__FILE__, __LINE__);
+			continue;
+		}
+		if (glyphOffset > size || glyphWidth * glyphHeight > size - glyphOffset) {
 			warning("renderString: glyph of code %d is damaged", c);
 			continue;
 		}
@@ -508,10 +521,11 @@ void AGOSEngine::renderStringAmiga(uint vgaSpriteId, uint colour, uint width, ui
 	}
 }
 
-bool AGOSEngine::setReadingTime(uint vgaSpriteId, const char *text) {
+bool AGOSEngine::setReadingTime(const char *text) {
 	const uint length = strlen(text);
+	// An empty text is left out rather than ending the game.
 	if (length == 0) {
-		warning("printScreenText: empty text for sprite %d", vgaSpriteId);
+		warning("Assertion failed %s (%s, %d)", "stringLength > 0", __FILE__, __LINE__);
 		return false;
 	}
 	uint readingTime = (length + 3) / 3;
@@ -530,7 +544,7 @@ bool AGOSEngine::setReadingTime(uint vgaSpriteId, const char *text) {
 }
 
 void AGOSEngine::printScreenText(uint vgaSpriteId, uint colour, const char *text, int16 x, int16 y, int16 width) {
-	if (!setReadingTime(vgaSpriteId, text))
+	if (!setReadingTime(text))
 		return;
 	const uint length = strlen(text);
 	const uint perLine = MAX<int>(width / kColumnCharsWidth, 1);
@@ -650,7 +664,7 @@ void AGOSEngine::breakPixelLines(const char *text, uint width, bool leadingSpace
 }
 
 void AGOSEngine_Feeble::printScreenText(uint vgaSpriteId, uint colour, const char *text, int16 x, int16 y, int16 width) {
-	if (!setReadingTime(vgaSpriteId, text))
+	if (!setReadingTime(text))
 		return;
 	Common::String lines;
 	uint height, firstWidth;

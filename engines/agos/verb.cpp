@@ -327,6 +327,8 @@ void AGOSEngine::invertHitArea(HitArea *ha, uint high, uint low, uint split, uin
 			}
 		}
 	}
+	if (ha->width && ha->height)
+		_hitAreaRecalcForced = true;
 	_lockWord &= ~kLockIcon;
 }
 
@@ -750,7 +752,7 @@ void AGOSEngine::handleMouseMoved() {
 			_leftButtonDown--;
 			checkHitAreas(_mouse.x, _mouse.y, 1);
 			_clickRegistered = _lastClickedHitArea ? 1 : -1;
-		} else if (_hitAreaChangeCount) {
+		} else if (_hitAreaRecalcForced || _hitAreaChangeCount) {
 			checkHitAreas(_mouse.x, _mouse.y, 0);
 			_clickRegistered = _lastClickedHitArea ? 1 : 0;
 		}
@@ -760,6 +762,7 @@ void AGOSEngine::handleMouseMoved() {
 	}
 	_previousPointerPos = _mouse;
 	drawMousePointer();
+	_hitAreaRecalcForced = false;
 	_hitAreaChangeCount = 0;
 }
 

@@ -796,23 +796,23 @@ void KlermEngine_v8::readGlobalObjects() {
 	memset(_objectOwnerTable, 0xFF, num);
 	// The names of the index read before (a restart reads the same) are
 	// sorted already.
-	if (names.size() == _objectNamesAsRead.size() &&
-	    (names.empty() || !memcmp(&names[0], &_objectNamesAsRead[0], names.size() * sizeof(ObjectNameEntry))))
+	if (names.size() == _objectIdMapAsRead.size() &&
+	    (names.empty() || !memcmp(&names[0], &_objectIdMapAsRead[0], names.size() * sizeof(ObjectNameEntry))))
 		return;
-	_objectNamesAsRead = names;
-	_objectNames = names;
-	if (!_objectNames.empty())
-		std::sort(&_objectNames[0], &_objectNames[0] + _objectNames.size(), objectNameBefore);
+	_objectIdMapAsRead = names;
+	_objectIdMap = names;
+	if (!_objectIdMap.empty())
+		std::sort(&_objectIdMap[0], &_objectIdMap[0] + _objectIdMap.size(), objectNameBefore);
 }
 
 int KlermEngine::findObjectByName(const char *name) const {
 	// The names are sorted: halves are searched.
-	size_t low = 0, high = _objectNames.size();
+	size_t low = 0, high = _objectIdMap.size();
 	while (low < high) {
 		const size_t mid = low + (high - low) / 2;
-		const int cmp = strcmp(_objectNames[mid].name, name);
+		const int cmp = strcmp(_objectIdMap[mid].name, name);
 		if (cmp == 0)
-			return _objectNames[mid].object;
+			return _objectIdMap[mid].object;
 		if (cmp < 0)
 			low = mid + 1;
 		else

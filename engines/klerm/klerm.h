@@ -492,6 +492,7 @@ public:
 	// The position of an object or an actor; -1 when it has none here.
 	int getObjectOrActorXY(int object, int &x, int &y);
 	int getObjActToObjActDist(int a, int b);
+	int getDist(int x, int y, int x2, int y2);
 	int findLocalObjectSlot();
 	virtual void clearRoomObjects();
 	virtual void resetRoomObjects();
@@ -1078,9 +1079,9 @@ public:
 	byte *_objectRoomTable;
 	// Version 8: the global objects' names, sorted by name for the scripts'
 	// lookup.
-	Common::Array<ObjectNameEntry> _objectNames;
+	Common::Array<ObjectNameEntry> _objectIdMap;
 	// The same in the order of the index that gave them.
-	Common::Array<ObjectNameEntry> _objectNamesAsRead;
+	Common::Array<ObjectNameEntry> _objectIdMapAsRead;
 	// The HE games from 70 on: the array slots' kinds, where each room starts
 	// in its file, the rooms' disks (from 98 on) and the room-offset block
 	// kept whole.
@@ -1725,6 +1726,7 @@ public:
 	// pixels; -1 when an object is nowhere.
 	int getDistanceBetween(bool isObj1, int a, int b, bool isObj2, int c, int d);
 	int getObjNewDir(int obj);
+	int getObjSimpleDir(int obj);
 	void reputAllActors();
 
 	// An object record's x, y (signed), width or height (field 0 to 3); a

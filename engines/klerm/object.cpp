@@ -316,6 +316,8 @@ void KlermEngine::addObjectToInventory(int obj, int room) {
 	}
 	FindObjectInRoom foir;
 	findObjectInRoom(&foir, FIND_CODE, obj, room);
+	if (!foir.obcd)
+		error("addObjectToInventory: object %d not found in room %d", obj, room);
 	const uint32 size = codeBlockSize(foir.obcd);
 	// The size is the block's own word: it must end inside the room (the
 	// old bundle's room header holds no total that would bound it).
@@ -763,7 +765,14 @@ int KlermEngine::getObjActToObjActDist(int a, int b) {
 			y2 = p.y;
 		}
 	}
-	return MAX(ABS(x - x2), ABS(y - y2));
+	return getDist(x, y, x2, y2);
+}
+
+int KlermEngine::getDist(int x, int y, int x2, int y2) {
+	// Version 8's points are 32-bit: the distance is worked out wide and kept
+	// within an int.
+	const int64 dx = (int64)x - x2, dy = (int64)y - y2;
+	return (int)MIN<int64>(MAX(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy), 0x7FFFFFFF);
 }
 
 void KlermEngine::refreshObjectStates() {

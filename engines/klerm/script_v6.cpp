@@ -2239,10 +2239,7 @@ int KlermEngine_v6::getDistanceBetween(bool isObj1, int a, int b, bool isObj2, i
 			scale2 = derefActor(c, "getDistanceBetween(2)")->_scaleH;
 	}
 	const int scale = (scale1 + scale2) / 2;
-	// Version 8's points are 32-bit: the distance is worked out wide and
-	// kept within an int.
-	const int64 dx = (int64)x1 - x2, dy = (int64)y1 - y2;
-	const int64 dist = MAX(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+	const int64 dist = getDist(x1, y1, x2, y2);
 	const int64 scaled = scale ? dist * 255 / scale : dist;
 	return (int)MIN<int64>(scaled, 0x7FFFFFFF);
 }
@@ -2405,8 +2402,12 @@ int KlermEngine_v6::getObjNewDir(int obj) {
 	return dir;
 }
 
+int KlermEngine_v6::getObjSimpleDir(int obj) {
+	return angleToSimpleDirection(getObjNewDir(obj));
+}
+
 void KlermEngine_v6::o6_getObjectOldDir() {
-	push(angleToSimpleDirection(getObjNewDir(pop())));
+	push(getObjSimpleDir(pop()));
 }
 
 void KlermEngine_v6::o6_getObjectNewDir() {

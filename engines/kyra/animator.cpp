@@ -39,6 +39,9 @@ const int kRoomsWithHead2[] = { 86, 77 };
 const uint8 kCharacterHeights[kCharacterCount] = { 48, 40, 48, 47, 56, 44, 42, 47, 38, 35, 40 };
 const uint16 kInitFrames[5] = { 7, 41, 77, 0, 0 };
 
+// A character's background buffer holds an 8 x 69 block.
+const uint32 kCharBkgdBufferSize = 8 * 69 * 8;
+
 } // End of anonymous namespace
 
 ScreenAnimator::ScreenAnimator(KyraEngine *vm, OSystem *system)
@@ -47,8 +50,8 @@ ScreenAnimator::ScreenAnimator(KyraEngine *vm, OSystem *system)
 	  _sprites(0), _items(0), _actorCount(0), _spriteCount(0), _itemCount(0), _objectQueue(0), _brandonScaleX(256),
 	  _brandonScaleY(256), _savedWidth(0), _savedHeight(0) {
 	for (uint8 *&buffer : _charBkgdBuffers) {
-		buffer = new uint8[Screen::getRectSize(8, 69)];
-		memset(buffer, 0, Screen::getRectSize(8, 69));
+		buffer = new uint8[kCharBkgdBufferSize];
+		memset(buffer, 0, kCharBkgdBufferSize);
 	}
 }
 
@@ -96,6 +99,7 @@ void ScreenAnimator::setupAnimObjects() {
 		o.background = _charBkgdBuffers[i ? 1 : 0];
 		o.active = i == 0;
 		o.bkgdSize = (uint16)Screen::getRectSize(4, i ? 64 : 48);
+		o.bkgdCapacity = kCharBkgdBufferSize;
 		o.width = 4;
 		o.height = 48;
 		o.extraWidth = 4;
@@ -105,6 +109,7 @@ void ScreenAnimator::setupAnimObjects() {
 		AnimObject &o = _items[i];
 		o.background = _vm->_shapeTable[kFirstItemBackground + i];
 		o.bkgdSize = (uint16)Screen::getRectSize(3, 24);
+		o.bkgdCapacity = o.bkgdSize;
 		o.width = 3;
 		o.height = 16;
 	}
@@ -161,10 +166,8 @@ void ScreenAnimator::refreshObject(AnimObject *object) {
 }
 
 void ScreenAnimator::preserveOrRestoreBackground(AnimObject *obj, bool restore) {
-	// The saved block must fit the object's buffer, whatever sizes the
-	// scripts gave it.
 	if (!obj->background || obj->width > 40 || obj->height > kRoomBottom ||
-	    (uint32)obj->width * 8 * obj->height > (uint32)MAX<int>(obj->bkgdSize, 0))
+	    (uint32)obj->width * 8 * obj->height > obj->bkgdCapacity)
 		return;
 	int x = restore ? obj->x2 : obj->x1;
 	int y = restore ? obj->y2 : obj->y1;
@@ -259,7 +262,7 @@ void ScreenAnimator::prepDrawAllObjects() {
 				} else if (!(status & kBrandonSpecialForm1)) {
 					// The poison colours go through the shade table once.
 					if (tinted)
-						_screen->drawShape(2, shape, x, y, 0, shadow | (cur->flags & 1) | 0x4904, colourMap, 1, (int)_vm->_tintValue,
+						_screen->drawShape(2, shape, x, y, 0, shadow | (cur->flags & 1) | 0x4904, colourMap, 1, (int)_vm->_brandonTint,
 						                   layer, _brandonScaleX, _brandonScaleY);
 					else
 						_screen->drawShape(2, shape, x, y, 0, shadow | (cur->flags & 1) | 0x904, colourMap, 1, layer, _brandonScaleX,
@@ -277,14 +280,14 @@ void ScreenAnimator::prepDrawAllObjects() {
 			const bool useMap = !shadow && !tinted;
 			if (!_vm->_scaleMode) {
 				if (tinted)
-					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x4000, (int)_vm->_tintValue, layer);
+					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x4000, (int)_vm->_brandonTint, layer);
 				else if (useMap)
 					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x100, colourMap, 1, layer);
 				else
 					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow, layer);
 			} else {
 				if (tinted)
-					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x4004, (int)_vm->_tintValue, layer,
+					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x4004, (int)_vm->_brandonTint, layer,
 					                   _brandonScaleX, _brandonScaleY);
 				else if (useMap)
 					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x104, colourMap, 1, layer,
@@ -488,6 +491,16 @@ void ScreenAnimator::animPlaceGameItem(int index, int room) {
 	if (index < 0 || index >= _itemCount)
 		return;
 	restoreAllObjectBackground();
+	setupGameItemObject(index, room);
+	preserveAnyChangedBackgrounds();
+	AnimObject *obj = &_items[index];
+	obj->refreshFlag = 1;
+	obj->bkgdChangeFlag = 1;
+}
+
+void ScreenAnimator::setupGameItemObject(int index, int room) {
+	if (room < 0 || room >= _vm->_roomTableSize || index < 0 || index >= _itemCount)
+		return;
 	const Room &r = _vm->_roomTable[room];
 	AnimObject *obj = &_items[index];
 	obj->active = 1;
@@ -505,9 +518,6 @@ void ScreenAnimator::animPlaceGameItem(int index, int room) {
 	obj->extraWidth = 0;
 	obj->extraHeight = 0;
 	addObjectToQueue(obj);
-	preserveAnyChangedBackgrounds();
-	obj->refreshFlag = 1;
-	obj->bkgdChangeFlag = 1;
 }
 
 } // End of namespace Kyra

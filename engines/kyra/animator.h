@@ -23,6 +23,9 @@ struct AnimObject {
 	uint16 frameNumber;
 	uint8 *background;
 	uint16 bkgdSize;
+	// Bytes the background buffer really holds; the saved block never
+	// exceeds it, whatever sizes the scripts give the object.
+	uint32 bkgdCapacity;
 	int16 x1, y1;
 	int16 x2, y2;
 	uint16 width;
@@ -80,6 +83,9 @@ public:
 
 	void animRemoveGameItem(int index);
 	void animPlaceGameItem(int index, int room);
+	// Sets up and queues the object of an item place, saving and
+	// restoring no background.
+	void setupGameItemObject(int index, int room);
 
 	int fetchAnimWidth(const uint8 *shape, int16 mult) const;
 	int8 fetchAnimHeight(const uint8 *shape, int16 mult) const;

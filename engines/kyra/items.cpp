@@ -769,6 +769,9 @@ void KyraEngine::itemSpecialFX2(int x, int y, int item) {
 	if (item >= kFirstSparklingItem && item <= kLastSparklingItem)
 		snd_playSoundEffect(kSoundSparkle);
 	const int height = item >= 0 && item <= kLastItem ? _itemTable[item].height : 16;
+	// The sparkle is centred on the item as drawn, from y - 15: centred on
+	// y itself it would fall mostly below the saved rectangle, and what it
+	// leaves there would never be put back.
 	const int sparkleY = y - 15 + (16 - height) / 2;
 	for (int frame = kSparkleFirst; frame <= kSparkleLast && !_quitRequested; ++frame) {
 		restoreItemRect0(x - 8, y - 15);

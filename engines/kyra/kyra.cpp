@@ -94,7 +94,7 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _midiDriver(0), _seq(0), _debugger(0), _text(0), _animator(0), _sprites(0), _curSfxFile(0), _curMusicTheme(0),
 	  _lastMusicCommand(-1), _voiceSetting(0), _configMusic(1), _configSounds(true), _walkSpeedSetting(2),
 	  _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
-	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _skipRequested(false),
+	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _eventPasses(0), _skipRequested(false),
 	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),
 	  _walkingForClick(false), _abortWalk(false), _mouseItem(-1), _frameMillis(kFrameMillis), _tickMillis(kTickMillis),
 	  _deathHandler(kNoDeathHandler), _scenePhasingFlag(0), _roomColoursLoaded(1), _cursorShown(-1) {
@@ -131,7 +131,7 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_speakerCharNum = -1;
 	_headFrame = 0;
 	_headAnimPosition = 0;
-	_tintValue = 0;
+	_brandonTint = 0;
 	memset(_scrollUpButtonShapes, 0, sizeof(_scrollUpButtonShapes));
 	memset(_scrollDownButtonShapes, 0, sizeof(_scrollDownButtonShapes));
 	memset(_itemTable, 0, sizeof(_itemTable));
@@ -150,6 +150,7 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	memset(_walkUpSteps, 0, sizeof(_walkUpSteps));
 	memset(_walkDownSteps, 0, sizeof(_walkDownSteps));
 	_clickDepth = 0;
+	_clickPending = false;
 	resetPuzzleState();
 	for (NoDropRect &rect : _noDropRects)
 		rect.x1 = rect.y1 = rect.x2 = rect.y2 = -1;
@@ -708,6 +709,7 @@ void KyraEngine::handleButtonRelease() {
 void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 	const uint32 start = _system->getMillis();
 	for (;;) {
+		++_eventPasses;
 		Common::Event event;
 		while (_eventManager->pollEvent(event)) {
 			switch (event.type) {
@@ -791,6 +793,7 @@ void KyraEngine::delayUntil(uint32 timestamp, bool updateTimers, bool update, bo
 void KyraEngine::waitForEvent() {
 	bool finished = false;
 	while (!finished && !_quitRequested) {
+		++_eventPasses;
 		Common::Event event;
 		while (_eventManager->pollEvent(event)) {
 			switch (event.type) {
@@ -838,10 +841,7 @@ enum {
 	// Clicks below these lines fall on the panel, with and without an
 	// item on the mouse.
 	kItemClickBottom = 154,
-	kWalkClickBottom = 155,
-	// Clicks handled inside walks that clicks interrupted; a deeper one
-	// is dropped so that a stream of clicks cannot nest without end.
-	kMaxClickDepth = 4
+	kWalkClickBottom = 155
 };
 
 // The edge band of the room view under a point, as an index into
@@ -970,38 +970,47 @@ void KyraEngine::walkForClick(int xpos, int ypos) {
 }
 
 void KyraEngine::processInput() {
-	if (_clickDepth >= kMaxClickDepth)
+	// A click that takes over a walk is handled once the interrupted walk
+	// has returned, in this loop, so a stream of clicks never nests.
+	if (_clickDepth > 0) {
+		_clickPending = true;
 		return;
+	}
 	++_clickDepth;
+	do {
+		_clickPending = false;
+		handleClick();
+	} while (_clickPending && !_quitRequested);
+	--_clickDepth;
+}
+
+void KyraEngine::handleClick() {
 	const Common::Point mouse = getMousePos();
 	const int x = mouse.x, y = mouse.y;
 	_walkingForClick = false;
 
-	if (processInputHelper(x, y)) {
-		--_clickDepth;
+	if (processInputHelper(x, y))
 		return;
-	}
 	_clickChangedScene = false;
 	const int handled = clickEventHandler(x, y);
-	if (!_clickChangedScene && !handled && y <= kInterfaceTop) {
-		const int band = edgeBandAt(x, y);
-		if (band >= 0 && _currentExits[band] != 0xFFFF) {
-			walkForClick(x, y);
-		} else {
-			const int character = checkForNPCScriptRun(x, y);
-			if (character >= 0)
-				runNpcScript(character);
-			else if (_mouseItem >= 0) {
-				if (y <= kItemClickBottom && hasClickedOnExit(x, y))
-					walkForClick(x, y);
-				else if (y <= kItemClickBottom)
-					dropItem(0, _mouseItem, x, y, 1);
-			} else if (y <= kWalkClickBottom) {
-				walkForClick(x, y);
-			}
-		}
+	if (_clickChangedScene || handled || y > kInterfaceTop)
+		return;
+	const int band = edgeBandAt(x, y);
+	if (band >= 0 && _currentExits[band] != 0xFFFF) {
+		walkForClick(x, y);
+		return;
 	}
-	--_clickDepth;
+	const int character = checkForNPCScriptRun(x, y);
+	if (character >= 0)
+		runNpcScript(character);
+	else if (_mouseItem >= 0) {
+		if (y <= kItemClickBottom && hasClickedOnExit(x, y))
+			walkForClick(x, y);
+		else if (y <= kItemClickBottom)
+			dropItem(0, _mouseItem, x, y, 1);
+	} else if (y <= kWalkClickBottom) {
+		walkForClick(x, y);
+	}
 }
 
 Common::Point KyraEngine::getMousePos() const {

@@ -337,6 +337,9 @@ public:
 	void waitTicks(int ticks);
 	void delayUntil(uint32 timestamp, bool updateTimers = false, bool update = false, bool isMainLoop = false);
 	void waitForEvent();
+	// Counts the passes over the pending input, so that a caller can tell
+	// whether the game has looked at its events since some point.
+	uint32 eventPasses() const { return _eventPasses; }
 	Common::Point getMousePos() const;
 	// Sets the cursor for the mouse position: an exit arrow or the blocked
 	// cursor in the edge bands, else the carried item or the pointer.
@@ -454,6 +457,7 @@ public:
 
 	// A left click in the room at the mouse position.
 	void processInput();
+	void handleClick();
 	static bool hasClickedOnExit(int xpos, int ypos);
 
 	// Music, effects and speech.
@@ -588,7 +592,7 @@ public:
 	void drawJewelPress(int jewel, int empty);
 	void drawJewelsFadeOutStart();
 	void drawJewelsFadeOutEnd(int jewel);
-	int16 tintValue() const { return _tintValue; }
+	int16 tintValue() const { return _brandonTint; }
 
 	// The final scene's state machines: one step each per call; true when
 	// the sequence has ended, won or lost.
@@ -805,7 +809,7 @@ protected:
 	int8 _speakerCharNum;
 	uint8 _headFrame;
 	uint8 _headAnimPosition;
-	int16 _tintValue;
+	int16 _brandonTint;
 
 	uint8 *_shapeTable[kShapeTableSize];
 	Movie *_movieObjects[kMovieObjects];
@@ -829,6 +833,7 @@ protected:
 	int _textLanguage;
 
 	bool _quitRequested;
+	uint32 _eventPasses;
 	bool _skipRequested;
 	bool _introAborted;
 	bool _slotZeroSaved;
@@ -868,8 +873,10 @@ protected:
 	// choice between the side and the up or down walk cycle.
 	uint8 _walkUpSteps[kCharacterCount];
 	uint8 _walkDownSteps[kCharacterCount];
-	// Clicks handled inside a walk that a click interrupted.
+	// Set while a click is being handled; a click that takes over the
+	// walk it started waits in _clickPending until that walk has returned.
 	int _clickDepth;
+	bool _clickPending;
 
 	// Rectangles of the room where items may not be dropped; x1 -1 free.
 	struct NoDropRect {

@@ -37,13 +37,25 @@ uint32 hashName(const char *name) {
 }
 
 // Names come from scripts and tables of the game: a name that could reach
-// outside the game directory is not looked up at all.
+// outside the game directory never reaches the file system. Archives know
+// their entries by hash alone, so any name is looked up there.
 bool isPlainName(const char *name) {
 	if (!name || !*name)
 		return false;
 	if (strchr(name, '/') || strchr(name, '\\') || strchr(name, ':') || strstr(name, ".."))
 		return false;
 	return true;
+}
+
+// The plain-file step of a lookup.
+bool openPlainFile(const char *name, Common::File &file) {
+	return isPlainName(name) && file.open(name);
+}
+
+// A name found nowhere that the plain-file step refused says so.
+void warnIfRefused(const char *name) {
+	if (!isPlainName(name))
+		warning("refusing file name '%s'", name ? name : "");
 }
 
 byte *readEntry(Common::File &file, uint32 size) {
@@ -353,83 +365,76 @@ bool Resource::isInPakList(const Common::String &name) const {
 	return findArchive(hashName(name.c_str())) != 0;
 }
 
+int Resource::findArchiveWithEntry(uint32 hash, uint from, uint32 &size) const {
+	for (uint i = from; i < _pakfiles.size(); ++i) {
+		if (!_pakfiles[i]->isOpen())
+			continue;
+		size = _pakfiles[i]->getFileSize(hash);
+		if (size)
+			return (int)i;
+	}
+	size = 0;
+	return -1;
+}
+
 bool Resource::getFileHandle(const char *name, uint32 *size, Common::File &file) {
 	if (size)
 		*size = 0;
-	if (!isPlainName(name)) {
-		warning("refusing file name '%s'", name ? name : "");
-		return false;
-	}
 	file.close();
-	if (file.open(name)) {
+	if (openPlainFile(name, file)) {
 		if (size)
 			*size = file.size();
 		return true;
 	}
-	const uint32 hash = hashName(name);
-	for (uint i = 0; i < _pakfiles.size(); ++i) {
-		ResourceFile *archive = _pakfiles[i];
-		if (!archive->isOpen())
-			continue;
-		const uint32 entrySize = archive->getFileSize(hash);
-		if (!entrySize)
-			continue;
-		if (archive->getFileHandle(hash, file)) {
-			if (size)
-				*size = entrySize;
-			return true;
+	if (name) {
+		const uint32 hash = hashName(name);
+		uint32 entrySize = 0;
+		for (int i = findArchiveWithEntry(hash, 0, entrySize); i >= 0; i = findArchiveWithEntry(hash, i + 1, entrySize)) {
+			if (_pakfiles[i]->getFileHandle(hash, file)) {
+				if (size)
+					*size = entrySize;
+				return true;
+			}
 		}
 	}
+	warnIfRefused(name);
 	return false;
 }
 
 byte *Resource::fileData(const char *name, uint32 *size) {
 	if (size)
 		*size = 0;
-	if (!isPlainName(name)) {
-		warning("refusing file name '%s'", name ? name : "");
-		return 0;
-	}
 	Common::File file;
-	if (file.open(name)) {
+	if (openPlainFile(name, file)) {
 		const uint32 fileSize = file.size();
 		byte *data = readEntry(file, fileSize);
 		if (data && size)
 			*size = fileSize;
 		return data;
 	}
-	const uint32 hash = hashName(name);
-	for (uint i = 0; i < _pakfiles.size(); ++i) {
-		ResourceFile *archive = _pakfiles[i];
-		if (!archive->isOpen())
-			continue;
-		const uint32 entrySize = archive->getFileSize(hash);
-		if (!entrySize)
-			continue;
-		byte *data = archive->getFile(hash);
-		if (data && size)
-			*size = entrySize;
-		return data;
+	if (name) {
+		const uint32 hash = hashName(name);
+		uint32 entrySize = 0;
+		const int i = findArchiveWithEntry(hash, 0, entrySize);
+		if (i >= 0) {
+			byte *data = _pakfiles[i]->getFile(hash);
+			if (data && size)
+				*size = entrySize;
+			return data;
+		}
 	}
+	warnIfRefused(name);
 	return 0;
 }
 
 uint32 Resource::getFileSize(const char *name) {
-	if (!isPlainName(name)) {
-		warning("refusing file name '%s'", name ? name : "");
-		return 0;
-	}
 	Common::File file;
-	if (file.open(name))
+	if (openPlainFile(name, file))
 		return file.size();
-	const uint32 hash = hashName(name);
-	for (uint i = 0; i < _pakfiles.size(); ++i) {
-		if (!_pakfiles[i]->isOpen())
-			continue;
-		const uint32 entrySize = _pakfiles[i]->getFileSize(hash);
-		if (entrySize)
-			return entrySize;
-	}
+	uint32 entrySize = 0;
+	if (name && findArchiveWithEntry(hashName(name), 0, entrySize) >= 0)
+		return entrySize;
+	warnIfRefused(name);
 	return 0;
 }
 

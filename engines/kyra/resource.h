@@ -100,6 +100,9 @@ public:
 
 private:
 	ResourceFile *findArchive(uint32 hash) const;
+	// The first open archive from the given one on that holds the entry,
+	// with its size; -1 and 0 when none does.
+	int findArchiveWithEntry(uint32 hash, uint from, uint32 &size) const;
 	void loadArchivesOfGameDirectory();
 
 	KyraEngine *_engine;

@@ -91,7 +91,7 @@ struct SaveGameState {
 	uint8 statusBit1StepPending;
 	uint8 statusBit5StepPending;
 	uint8 poisonColourMap[256];
-	int16 tintValue;
+	int16 brandonTint;
 	uint8 poisonDeathCounter;
 	uint16 brandonFormFrame;
 	uint8 timerActive[kSavedTimers];
@@ -149,7 +149,7 @@ bool KyraEngine::saveGame(const char *fileName, const char *saveName) {
 	out->writeByte(_statusBit1StepPending);
 	out->writeByte(_statusBit5StepPending);
 	out->write(_brandonPoisonColourMap, sizeof(_brandonPoisonColourMap));
-	out->writeSint16BE(_tintValue);
+	out->writeSint16BE(_brandonTint);
 	out->writeByte((uint8)_poisonDeathCounter);
 	out->writeUint16BE(_animator->_brandonFormFrame);
 
@@ -242,7 +242,7 @@ bool KyraEngine::readSaveGame(Common::SeekableReadStream &in, SaveGameState &sta
 	state.statusBit1StepPending = in.readByte();
 	state.statusBit5StepPending = in.readByte();
 	in.read(state.poisonColourMap, sizeof(state.poisonColourMap));
-	state.tintValue = in.readSint16BE();
+	state.brandonTint = in.readSint16BE();
 	state.poisonDeathCounter = in.readByte();
 	state.brandonFormFrame = in.readUint16BE();
 	for (int i = 0; i < kSavedTimers; ++i) {
@@ -263,7 +263,7 @@ bool KyraEngine::readSaveGame(Common::SeekableReadStream &in, SaveGameState &sta
 		SavedRoom room;
 		room.index = in.readUint16BE();
 		if (in.ioFailed()) {
-			warning("savefile ends inside its rooms");
+			warning("Load failed.");
 			return false;
 		}
 		if (room.index == kEndOfRooms)
@@ -291,7 +291,7 @@ bool KyraEngine::readSaveGame(Common::SeekableReadStream &in, SaveGameState &sta
 	state.hasSoundBank = layout.soundBank;
 	state.soundBank = layout.soundBank ? in.readByte() : 0;
 	if (in.ioFailed()) {
-		warning("savefile ends early");
+		warning("Load failed.");
 		return false;
 	}
 
@@ -341,7 +341,7 @@ void KyraEngine::loadGame(const char *fileName) {
 	delete file;
 	bool ok = false;
 	if (readFailed) {
-		warning("Can't read file '%s', game not loaded", fileName);
+		warning("Load failed.");
 	} else {
 		Common::MemoryReadStream in(data, size);
 		ok = readSaveGame(in, *state);
@@ -377,7 +377,7 @@ void KyraEngine::applySaveGame(const SaveGameState &state) {
 	_statusBit1StepPending = state.statusBit1StepPending;
 	_statusBit5StepPending = state.statusBit5StepPending;
 	memcpy(_brandonPoisonColourMap, state.poisonColourMap, sizeof(_brandonPoisonColourMap));
-	_tintValue = state.tintValue;
+	_brandonTint = state.brandonTint;
 	_poisonDeathCounter = state.poisonDeathCounter;
 	_animator->_brandonFormFrame = state.brandonFormFrame;
 

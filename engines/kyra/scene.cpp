@@ -432,8 +432,8 @@ void KyraEngine::initSceneData(int facing, int unk1, int brandonAlive) {
 		default: break;
 		}
 		player.facing = (uint8)facing;
-		player.x1 = player.x2 = (int16)(startX & ~3);
-		player.y1 = player.y2 = (int16)(startY & ~1);
+		player.x1 = player.x2 = (int16)startX;
+		player.y1 = player.y2 = (int16)startY;
 		initSceneObjectList(brandonAlive);
 		if (!brandonAlive)
 			moveCharacterToPos(0, facing, x, y);
@@ -490,6 +490,7 @@ void KyraEngine::initSceneObjectList(int brandonAlive) {
 		obj->background = anim.background;
 		obj->bkgdSize = (uint16)Screen::getRectSize(anim.width + (anim.extraWidth ? anim.extraWidth / 8 + 1 : 0) + 1,
 		                                            anim.height + anim.extraHeight);
+		obj->bkgdCapacity = obj->bkgdSize;
 		obj->shape = anim.sprite < kSceneShapes ? _sprites->_sceneShapes[anim.sprite] : 0;
 		obj->disable = anim.disable;
 		obj->flags = (anim.layered ? 0x800 : 0) | (anim.mirrored ? 1 : 0);
@@ -502,7 +503,7 @@ void KyraEngine::initSceneObjectList(int brandonAlive) {
 			animator.items()[place].active = 0;
 			continue;
 		}
-		animator.animPlaceGameItem(place, _currentRoom);
+		animator.setupGameItemObject(place, _currentRoom);
 	}
 
 	animator.preserveAnyChangedBackgrounds();

@@ -335,17 +335,17 @@ void Screen::markPageChanged(int pageNum, int x, int y, int w, int h) {
 }
 
 uint8 *Screen::getPagePtr(int pageNum) {
-	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT_NAMED(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM, "pageNum < SCREEN_PAGE_NUM");
 	return _pagePtrs[pageNum];
 }
 
 const uint8 *Screen::getCPagePtr(int pageNum) const {
-	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT_NAMED(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM, "pageNum < SCREEN_PAGE_NUM");
 	return _pagePtrs[pageNum];
 }
 
 uint8 *Screen::getPageRect(int pageNum, int x, int y, int w, int h) {
-	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT_NAMED(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM, "pageNum < SCREEN_PAGE_NUM");
 	KYRA_ASSERT(x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H);
 	if (pageNum == 0 || pageNum == 1)
 		addDirtyRect(x, y, w, h);
@@ -353,14 +353,14 @@ uint8 *Screen::getPageRect(int pageNum, int x, int y, int w, int h) {
 }
 
 int Screen::setCurPage(int pageNum) {
-	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT_NAMED(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM, "pageNum < SCREEN_PAGE_NUM");
 	const int previous = _curPage;
 	_curPage = pageNum;
 	return previous;
 }
 
 void Screen::clearPage(int pageNum) {
-	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT_NAMED(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM, "pageNum < SCREEN_PAGE_NUM");
 	if (pageNum == 0 || pageNum == 1)
 		_forceFullUpdate = true;
 	memset(getPagePtr(pageNum), 0, SCREEN_PAGE_SIZE);
@@ -382,13 +382,13 @@ void Screen::copyPage(int srcPage, int dstPage) {
 }
 
 uint8 Screen::getPagePixel(int pageNum, int x, int y) {
-	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT_NAMED(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM, "pageNum < SCREEN_PAGE_NUM");
 	KYRA_ASSERT(x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H);
 	return _pagePtrs[pageNum][y * SCREEN_W + x];
 }
 
 void Screen::setPagePixel(int pageNum, int x, int y, uint8 color) {
-	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT_NAMED(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM, "pageNum < SCREEN_PAGE_NUM");
 	KYRA_ASSERT(x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H);
 	markPageChanged(pageNum, x, y, 1, 1);
 	_pagePtrs[pageNum][y * SCREEN_W + x] = color;
@@ -430,8 +430,12 @@ void Screen::copyRegion(int x1, int y1, int x2, int y2, int w, int h, int srcPag
 	}
 	if (w <= 0 || h <= 0)
 		return;
-	KYRA_ASSERT(x1 >= 0 && y1 >= 0 && x1 + w <= SCREEN_W && y1 + h <= SCREEN_H);
-	KYRA_ASSERT(x2 >= 0 && y2 >= 0 && x2 + w <= SCREEN_W && y2 + h <= SCREEN_H);
+	// The checks also refuse negative corners, which would reach before the
+	// page.
+	KYRA_ASSERT_NAMED(x1 >= 0 && y1 >= 0 && x1 + w <= SCREEN_W && y1 + h <= SCREEN_H,
+	                  "x1 + w <= SCREEN_W && y1 + h <= SCREEN_H");
+	KYRA_ASSERT_NAMED(x2 >= 0 && y2 >= 0 && x2 + w <= SCREEN_W && y2 + h <= SCREEN_H,
+	                  "x2 + w <= SCREEN_W && y2 + h <= SCREEN_H");
 	const uint8 *src = getPagePtr(srcPage) + y1 * SCREEN_W + x1;
 	uint8 *dst = getPagePtr(dstPage) + y2 * SCREEN_W + x2;
 	if (dstPage == 0 || dstPage == 1)
@@ -541,7 +545,7 @@ void Screen::copyScreenFromRect(int x, int y, int w, int h, const uint8 *src) {
 }
 
 void Screen::copyToPage0(int y, int h, uint8 page, uint8 *seqBuf) {
-	KYRA_ASSERT(y >= 0 && h >= 0 && y + h <= SCREEN_H);
+	KYRA_ASSERT_NAMED(y >= 0 && h >= 0 && y + h <= SCREEN_H, "y + h <= SCREEN_H");
 	const uint8 *src = getPagePtr(page) + y * SCREEN_W;
 	uint8 *dst = getPagePtr(0) + y * SCREEN_W;
 	for (int i = 0; i < h * SCREEN_W; ++i) {
@@ -555,7 +559,7 @@ void Screen::copyToPage0(int y, int h, uint8 page, uint8 *seqBuf) {
 }
 
 void Screen::fillRect(int x1, int y1, int x2, int y2, uint8 color, int pageNum) {
-	KYRA_ASSERT(x1 >= 0 && y1 >= 0 && x2 < SCREEN_W && y2 < SCREEN_H);
+	KYRA_ASSERT_NAMED(x1 >= 0 && y1 >= 0 && x2 < SCREEN_W && y2 < SCREEN_H, "x2 < SCREEN_W && y2 < SCREEN_H");
 	if (pageNum == -1)
 		pageNum = _curPage;
 	if (x2 < x1 || y2 < y1)
@@ -567,15 +571,19 @@ void Screen::fillRect(int x1, int y1, int x2, int y2, uint8 color, int pageNum) 
 }
 
 void Screen::drawLine(bool vertical, int x, int y, int length, int color) {
-	KYRA_ASSERT(x >= 0 && y >= 0 && length >= 0);
+	// Both checks also keep the start on the page and the length positive,
+	// as the line is drawn from its start.
+	const bool start = x >= 0 && y >= 0 && length >= 0;
+	if (vertical)
+		KYRA_ASSERT_NAMED(start && (y + length) <= SCREEN_H && x < SCREEN_W, "(y + length) <= SCREEN_H");
+	else
+		KYRA_ASSERT_NAMED(start && (x + length) <= SCREEN_W && y < SCREEN_H, "(x + length) <= SCREEN_W");
 	uint8 *dst = getPagePtr(_curPage) + y * SCREEN_W + x;
 	if (vertical) {
-		KYRA_ASSERT((y + length) <= SCREEN_H && x < SCREEN_W);
 		for (int i = 0; i < length; ++i, dst += SCREEN_W)
 			*dst = (uint8)color;
 		markPageChanged(_curPage, x, y, 1, length);
 	} else {
-		KYRA_ASSERT((x + length) <= SCREEN_W && y < SCREEN_H);
 		memset(dst, color, length);
 		markPageChanged(_curPage, x, y, length, 1);
 	}
@@ -603,7 +611,10 @@ void Screen::drawBox(int x1, int y1, int x2, int y2, int color) {
 void Screen::addBitBlitRects(int x, int y, int w, int h) {
 	if (_bitBlitNum >= kMaxBitBlitRects)
 		error("too many bit blit rects");
-	// Only the part on the screen is copied later.
+	// Only the part on the screen is copied later; an empty or off-screen
+	// rectangle still takes its place in the queue, copying nothing.
+	ScreenRect &r = _bitBlitRects[_bitBlitNum++];
+	r.x = r.y = r.w = r.h = 0;
 	if (w <= 0 || h <= 0)
 		return;
 	Common::Rect area((int16)CLIP<int>(x, -SCREEN_W, SCREEN_W), (int16)CLIP<int>(y, -SCREEN_H, SCREEN_H),
@@ -611,7 +622,6 @@ void Screen::addBitBlitRects(int x, int y, int w, int h) {
 	area.clip(SCREEN_W, SCREEN_H);
 	if (area.width() <= 0 || area.height() <= 0)
 		return;
-	ScreenRect &r = _bitBlitRects[_bitBlitNum++];
 	r.x = area.left;
 	r.y = area.top;
 	r.w = area.width();

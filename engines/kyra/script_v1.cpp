@@ -443,7 +443,7 @@ int KyraEngine_v1::o1_printText(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_printText(%p) ('%s', %d, %d, 0x%X, 0x%X)", (void *)script,
 	             ScriptInterpreter::stackPosString(script, 0), arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
 	const char *text = ScriptInterpreter::stackPosString(script, 0);
-	if (_flags.lang == Common::JA_JPN && (uint8)arg(script, 3) == kJapaneseSpecialColour)
+	if (_flags.lang == Common::JA_JPN && arg(script, 3) == kJapaneseSpecialColour)
 		_screen->printText(text, arg(script, 1), arg(script, 2), 0, 128);
 	else
 		_screen->printText(text, arg(script, 1), arg(script, 2), (uint8)arg(script, 3), (uint8)arg(script, 4));
@@ -1480,10 +1480,6 @@ int KyraEngine_v1::o1_createAmuletJewel(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_fillFlaskWithWater(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_fillFlaskWithWater(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
-	if (arg(script, 1) < 0 || arg(script, 1) > 3) {
-		warning("water %d out of range", arg(script, 1));
-		return 0;
-	}
 	seq_fillFlaskWithWater(arg(script, 0), arg(script, 1));
 	return 0;
 }

@@ -24,8 +24,10 @@ enum {
 	kCaptionY = 180,
 	kLoopNotStarted = 0xFFFF,
 	kPageSize = SCREEN_W * SCREEN_H,
-	// What a program runs at most unless told otherwise.
-	kMaxCommands = 50000
+	// A program that runs this many commands without the game once looking
+	// at its input can never be skipped or quit: it is cut there. Every
+	// program that shows something waits long before.
+	kMaxCommandsWithoutWait = 1000000
 };
 
 const uint8 kCaptionColours[12] = { 0, 0, 0, 0, 12, 12, 12, 0, 0, 0, 0, 0 };
@@ -152,7 +154,7 @@ SeqPlayer::SeqPlayer(KyraEngine *vm, OSystem *system)
 	: _vm(vm), _system(system), _screen(vm->screen()), _res(vm->resource()), _copyViewOffs(false), _seqData(0), _seqEnd(0),
 	  _command(0), _specialBuffer(0), _seqWsaCurDecodePage(0), _seqDisplayedTextTimer(0xFFFFFFFF), _seqDisplayTextFlag(false),
 	  _seqDisplayedText(0), _seqDisplayedChar(0), _seqDisplayedTextX(0), _seqTalkTextPrinted(false), _seqTalkTextRestored(false),
-	  _seqQuitFlag(false), _commandsRun(0), _commandLimit(kMaxCommands) {
+	  _seqQuitFlag(false), _commandsRun(0), _commandLimit(kMaxCommandsWithoutWait) {
 	memset(_handShapes, 0, sizeof(_handShapes));
 	memset(_seqMovies, 0, sizeof(_seqMovies));
 	memset(_seqLoopTable, 0, sizeof(_seqLoopTable));
@@ -283,6 +285,8 @@ bool SeqPlayer::seq_playSequence(const uint8 *seqData, uint32 size, bool skipSeq
 	_screen->_curPage = 0;
 
 	bool seqSkippedFlag = false;
+	uint32 eventPasses = _vm->eventPasses();
+	int commandsWithoutWait = 0;
 	while (!_seqQuitFlag && !_vm->quitRequested()) {
 		if (skipSeq && _vm->seq_skipSequence()) {
 			while (_seqData < _seqEnd) {
@@ -330,8 +334,12 @@ bool SeqPlayer::seq_playSequence(const uint8 *seqData, uint32 size, bool skipSeq
 		_seqData += table[code].len;
 		(this->*table[code].proc)();
 		_screen->updateScreen();
-		if (++_commandsRun >= _commandLimit) {
-			warning("sequence program did not end after %d commands", _commandLimit);
+		++_commandsRun;
+		if (_vm->eventPasses() != eventPasses) {
+			eventPasses = _vm->eventPasses();
+			commandsWithoutWait = 0;
+		} else if (++commandsWithoutWait >= _commandLimit) {
+			warning("sequence program ran %d commands without waiting", _commandLimit);
 			break;
 		}
 	}

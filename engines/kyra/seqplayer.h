@@ -36,8 +36,8 @@ public:
 	void setFullViewCopy(bool copy) { _copyViewOffs = copy; }
 	const uint8 *handShape(int i) const { return _handShapes[i]; }
 	int commandsRun() const { return _commandsRun; }
-	// The most commands one program runs; a loop of count 0 never ends in
-	// the data's own terms.
+	// The most commands a program runs without a wait; a loop of count 0
+	// around commands that never wait would otherwise never end.
 	void setCommandLimit(int limit) { _commandLimit = limit; }
 
 private:

@@ -362,7 +362,7 @@ void KyraEngine::seq_winterScroll1() {
 }
 
 void KyraEngine::setInvisibleLevel(int level) {
-	_tintValue = (int16)level;
+	_brandonTint = (int16)level;
 	_animator->animRefreshNPC(0);
 	_animator->updateAllObjectShapes();
 	waitTicks(10);
@@ -380,7 +380,7 @@ void KyraEngine::seq_makeBrandonInv() {
 	snd_playSoundEffect(119);
 	for (int level = 0; level <= kInvisibleLevelFull && !_quitRequested; level += kInvisibleLevelStep)
 		setInvisibleLevel(level);
-	_tintValue = kInvisibleLevelFull + kInvisibleLevelStep;
+	_brandonTint = kInvisibleLevelFull + kInvisibleLevelStep;
 	_brandonStatusBits &= ~kBrandonFading;
 	_screen->showMouse();
 }
@@ -392,7 +392,7 @@ void KyraEngine::seq_makeBrandonNormal() {
 	snd_playSoundEffect(119);
 	for (int level = kInvisibleLevelFull; level >= 0 && !_quitRequested; level -= kInvisibleLevelStep)
 		setInvisibleLevel(level);
-	_tintValue = 0;
+	_brandonTint = 0;
 	_brandonStatusBits &= ~(kBrandonSpecialForm2 | kBrandonFading);
 	_screen->showMouse();
 }
@@ -493,7 +493,12 @@ void KyraEngine::seq_fillFlaskWithWater(int item, int type) {
 	}
 	if (item != 78 && item != 79)
 		return;
-	KYRA_ASSERT(type >= 0 && type <= 3);
+	// The water comes from the game's scripts: an unknown one fills nothing
+	// rather than stopping the game.
+	if (type < 0 || type > 3) {
+		warning("water %d out of range", type);
+		return;
+	}
 	const int filled = kFilledFlask[item - 78][type];
 	setMouseItem(filled);
 	_mouseItem = (int8)filled;

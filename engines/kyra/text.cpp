@@ -31,34 +31,38 @@ enum {
 const uint8 kTalkTextColours[kCharacterCount] = { 15, 9, 201, 128, 5, 129, 14, 216, 85, 58, 58 };
 
 // Texts are measured as they are printed: in the talk font, two pixels
-// narrower per character than its width table says.
+// narrower per character than its width table says. Afterwards the font
+// that was current comes back and the spacing is the plain one; a scope
+// opened inside another keeps the narrow spacing for the rest of the outer.
 class TalkFontScope {
 public:
-	explicit TalkFontScope(Screen *screen, int font = 1)
-		: _screen(screen), _previousFont(screen->setFont(font)), _previousSpacing(screen->_charWidth) {
+	TalkFontScope(Screen *screen, int &depth, int font = 1)
+		: _screen(screen), _depth(depth), _previousFont(screen->setFont(font)) {
+		++_depth;
 		_screen->_charWidth = -2;
 	}
 	~TalkFontScope() {
-		_screen->_charWidth = _previousSpacing;
+		if (--_depth == 0)
+			_screen->_charWidth = 0;
 		_screen->setFont(_previousFont);
 	}
 
 private:
 	Screen *_screen;
+	int &_depth;
 	int _previousFont;
-	int _previousSpacing;
 };
 
 } // End of anonymous namespace
 
 TextDisplayer::TextDisplayer(KyraEngine *vm, Screen *screen)
-	: _textTop(12), _textHeight(0), _vm(vm), _screen(screen), _bkgdSaveY(136), _boxX(0), _boxWidth(0), _talkBkgdSaved(false) {
+	: _textTop(12), _textHeight(0), _vm(vm), _screen(screen), _bkgdSaveY(136), _boxX(0), _boxWidth(0), _talkBkgdSaved(false), _fontScopeDepth(0) {
 	memset(_talkBuffer, 0, sizeof(_talkBuffer));
 	memset(_messageSubstrings, 0, sizeof(_messageSubstrings));
 }
 
 int TextDisplayer::getCenterStringX(const char *str, int x1, int x2) {
-	TalkFontScope font(_screen);
+	TalkFontScope font(_screen, _fontScopeDepth);
 	return x1 + (x2 - x1 + 1 - _screen->getTextWidth(str)) / 2;
 }
 
@@ -66,7 +70,7 @@ int TextDisplayer::getCharLength(const char *str, int len) {
 	if (!str || !*str || len < 0)
 		return 0;
 	const bool japanese = _vm->gameFlags().lang == Common::JA_JPN;
-	TalkFontScope font(_screen);
+	TalkFontScope font(_screen, _fontScopeDepth);
 	int count = 0, width = 0;
 	for (const uint8 *p = (const uint8 *)str; *p;) {
 		int c = *p++;
@@ -106,7 +110,7 @@ char *TextDisplayer::preprocessString(const char *str) {
 	char *text = _talkBuffer;
 	if (strchr(text, kLineEnd))
 		return text;
-	TalkFontScope font(_screen);
+	TalkFontScope font(_screen, _fontScopeDepth);
 	const int width = _screen->getTextWidth(text);
 	if (width > kTwoLineWidth) {
 		const int n = getCharLength(text, width / 3);
@@ -138,7 +142,7 @@ int TextDisplayer::buildMessageSubstrings(const char *str) {
 }
 
 int TextDisplayer::getWidestLineWidth(int linesCount) {
-	TalkFontScope font(_screen);
+	TalkFontScope font(_screen, _fontScopeDepth);
 	int widest = 0;
 	for (int i = 0; i < linesCount && i < TALK_SUBSTRING_NUM; ++i)
 		widest = MAX(widest, _screen->getTextWidth(_messageSubstrings[i]));
@@ -160,7 +164,7 @@ void TextDisplayer::calcWidestLineBounds(int &x1, int &x2, int w, int cx) {
 void TextDisplayer::printText(const char *str, int x, int y, uint8 c0, uint8 c1, uint8 c2, int font) {
 	const uint8 colours[] = { 0, 15, 12, c1 };
 	_screen->setTextColor(colours, 0, 3);
-	TalkFontScope scope(_screen, font);
+	TalkFontScope scope(_screen, _fontScopeDepth, font);
 	_screen->printText(str, x, y, c0, c2);
 }
 

@@ -51,6 +51,8 @@ private:
 	uint16 _boxX;
 	uint16 _boxWidth;
 	bool _talkBkgdSaved;
+	// Talk-font scopes open; the outermost one sets the plain spacing again.
+	int _fontScopeDepth;
 };
 
 } // End of namespace Kyra

@@ -93,13 +93,14 @@ void Control::loadSlotNames() {
 		return;
 	uint8 slot = 0, length = 0;
 	byte ch;
-	bool started = false;
-	while (slot < MAX_SAVE_SLOTS && in->read(&ch, 1) == 1) {
-		started = true;
+	while (slot < MAX_SAVE_SLOTS) {
+		// The end of the file ends the name being read and the list, as
+		// the end byte does.
+		if (in->read(&ch, 1) != 1)
+			ch = kListEnd;
 		if (ch == kNameEnd || ch == kListEnd) {
 			slot++;
 			length = 0;
-			started = false;
 			if (ch == kListEnd)
 				break;
 			continue;
@@ -108,9 +109,6 @@ void Control::loadSlotNames() {
 		if (length < SAVE_NAME_LENGTH - 1)
 			_saveNames[slot][length++] = (char)ch;
 	}
-	// A list without its end byte still holds its last name.
-	if (started && slot < MAX_SAVE_SLOTS)
-		slot++;
 	_saveFiles = slot;
 	delete in;
 }

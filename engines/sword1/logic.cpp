@@ -139,6 +139,7 @@ int32 opDevide(int32 a, int32 b) {
 
 struct Logic::ScriptRun {
 	Compact *cpt;
+	uint32 cptLength;   // the compact's record: its fields and walk steps
 	int32 id;
 	const byte *code;   // the words after the module's header
 	uint32 codeWords;
@@ -297,7 +298,7 @@ uint32 Logic::scriptVarNumber(int32 var) const {
 }
 
 int32 *Logic::compactField(ScriptRun &run, int32 offset) {
-	if (offset < 0 || offset % 4 || offset > COMPACT_FIELDS_SIZE - 4) {
+	if (offset < 0 || offset % 4 || (uint32)offset + 4 > run.cptLength) {
 		warning("Script of compact %d: field offset %d lies outside the compact", run.id, offset);
 		return 0;
 	}
@@ -323,12 +324,12 @@ void Logic::it_call(ScriptRun &run) {
 		error("Script of compact %d calls script function %d, which does not exist", run.id, number);
 	if (count > 6) {
 		warning("mcode[%d]: too many arguments(%d)", number, count);
-	} else if (count < 0) {
-		warning("mcode[%d]: a negative number of arguments(%d)", number, count);
 	} else {
+		// A negative count pops nothing: the function gets all its
+		// arguments 0.
 		int32 args[6] = { 0, 0, 0, 0, 0, 0 };
-		for (int32 i = count - 1; i >= 0; i--)
-			args[i] = pop(run);
+		for (int32 i = count; i > 0; i--)
+			args[i - 1] = pop(run);
 		debug(9, "mcode: %s(%d, %d, %d, %d, %d, %d) [%d]", _mcodeNames[number], args[0], args[1], args[2], args[3],
 		      args[4], args[5], count);
 		if (_mcodeTable[number]) {
@@ -499,6 +500,7 @@ int Logic::runScriptCode(Compact *compact, int32 id, const byte *module, int32 s
 
 	ScriptRun run;
 	run.cpt = compact;
+	run.cptLength = _objMan->recordLength(compact);
 	run.id = id;
 	run.code = module + RESOURCE_HEADER_SIZE;
 	run.codeWords = moduleSize >= RESOURCE_HEADER_SIZE ? (moduleSize - RESOURCE_HEADER_SIZE) / 4 : 0;

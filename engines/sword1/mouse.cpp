@@ -132,11 +132,18 @@ void Mouse::engine(uint16 x, uint16 y, uint16 eventFlags) {
 		vars[SV_POINTER_X] = x + vars[SV_SCROLL_X] + ROOM_OFFSET_X;
 		vars[SV_POINTER_Y] = y + vars[SV_SCROLL_Y] + ROOM_OFFSET_Y;
 		vars[SV_HOVER_OBJECT] = 0;
-	} else if (_inTopMenu && (y >= MENU_TOP_ROWS || vars[SV_TOP_BAR_OFF])) {
-		// An item held stays in the open bar, to be used on another.
-		if (_menu && (!vars[SV_HELD_ITEM] || vars[SV_TOP_BAR_OFF]))
-			_menu->fnEndMenu();
-		_inTopMenu = false;
+	} else {
+		if (_inTopMenu && y >= MENU_TOP_ROWS) {
+			// An item held stays in the open bar, to be used on another.
+			if (_menu && !vars[SV_HELD_ITEM])
+				_menu->fnEndMenu();
+			_inTopMenu = false;
+		}
+		if (_inTopMenu && vars[SV_TOP_BAR_OFF]) {
+			if (_menu)
+				_menu->fnEndMenu();
+			_inTopMenu = false;
+		}
 	}
 
 	if (!inMenu) {

@@ -132,9 +132,17 @@ Compact *ObjectMan::fetchObject(uint32 id) {
 }
 
 uint32 ObjectMan::compactLength(uint32 id) {
-	const Compact *cpt = fetchObject(id);
-	const int section = (int)(id / 0x10000);
-	return _cptLength[section] - (uint32)((const byte *)cpt - _cptData[section]);
+	return recordLength(fetchObject(id));
+}
+
+uint32 ObjectMan::recordLength(const Compact *cpt) const {
+	const byte *at = (const byte *)cpt;
+	for (int section = 0; section < TOTAL_SECTIONS; section++) {
+		const byte *data = _cptData[section];
+		if (data && at >= data && at < data + _cptLength[section])
+			return _cptLength[section] - (uint32)(at - data);
+	}
+	return COMPACT_FIELDS_SIZE;
 }
 
 uint32 ObjectMan::textResource(uint32 textId) const {

@@ -28,6 +28,10 @@ public:
 	// The bytes from the object's compact to the end of its section: its
 	// fields and the walk steps that follow them.
 	uint32 compactLength(uint32 id);
+	// The same for a compact given by its address: the bytes up to the end
+	// of the open section that holds it, or its fields alone when it lies
+	// in none (a compact the engine made itself).
+	uint32 recordLength(const Compact *cpt) const;
 	uint32 fetchNoObjects(int section);
 	bool isSectionLoaded(int section) const;
 	void enterSection(int section);

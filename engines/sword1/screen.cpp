@@ -30,10 +30,6 @@ enum {
 	MAIN_PALETTE_COLOURS = 184,
 	SPRITE_PALETTE_COLOURS = 72,
 	FADE_STEPS = 16,
-	// Sprites are at most a view wide; the run/copy codec's buffer is made
-	// per sprite, so its height is bounded too.
-	MAX_SPRITE_WIDTH = 640,
-	MAX_SPRITE_HEIGHT = 1200,
 	MAX_ROOM_SIZE = 4096
 };
 
@@ -648,8 +644,10 @@ const byte *Screen::decodeFrame(const FrameHeader *frame, uint32 available, uint
 	}
 	if (isRunCopy(frame)) {
 		byte *buffer = (byte *)calloc(pixels ? pixels : 1, 1);
-		if (!buffer)
+		if (!buffer) {
+			warning("Screen: no memory to decode a %dx%d sprite", width, height);
 			return 0;
+		}
 		if (!decompressRunCopy(src, compSize, buffer, pixels))
 			warning("Screen: a sprite decodes to more than its %dx%d pixels", width, height);
 		ownBuffer = true;
@@ -664,11 +662,14 @@ const byte *Screen::decodeFrame(const FrameHeader *frame, uint32 available, uint
 
 bool Screen::shrinkSprite(const byte *src, uint16 srcWidth, uint16 srcHeight, int32 scale, uint16 &width,
                           uint16 &height) {
-	const uint32 newWidth = (uint32)(scale * srcWidth) / 256, newHeight = (uint32)(scale * srcHeight) / 256;
-	if (newWidth > MAX_SHRINK_COLUMNS || newWidth * newHeight > RLE_BUFFER_SIZE) {
-		warning("Screen: a sprite scaled to %dx%d does not fit the shrinking buffer", newWidth, newHeight);
+	// A scale from bad data times a wide sprite passes 32 bits.
+	const uint64 wideWidth = (uint64)scale * srcWidth / 256, wideHeight = (uint64)scale * srcHeight / 256;
+	if (wideWidth > MAX_SHRINK_COLUMNS || wideWidth * wideHeight > RLE_BUFFER_SIZE) {
+		warning("Screen: a sprite scaled to %llux%llu does not fit the shrinking buffer", (unsigned long long)wideWidth,
+		        (unsigned long long)wideHeight);
 		return false;
 	}
+	const uint32 newWidth = (uint32)wideWidth, newHeight = (uint32)wideHeight;
 	const uint32 step = 65536 / (uint32)scale;
 	// Wide enough for any source column: a byte would wrap past column 255.
 	uint16 columns[MAX_SHRINK_COLUMNS];
@@ -697,12 +698,12 @@ bool Screen::shrinkSprite(const byte *src, uint16 srcWidth, uint16 srcHeight, in
 	return true;
 }
 
-void Screen::clipSprite(int32 &x, int32 &y, int32 &width, int32 &height, int32 &skip, int32 pitch) {
+void Screen::clipSprite(int32 &x, int32 &y, int32 &width, int32 &height, int64 &skip, int32 pitch) {
 	x -= ROOM_MARGIN;
 	y -= ROOM_MARGIN;
 	skip = 0;
 	if (y < 0) {
-		skip = -y * pitch;
+		skip = -(int64)y * pitch;
 		height += y;
 		y = 0;
 	}
@@ -801,9 +802,7 @@ void Screen::drawObject(Compact *compact, uint32 id) {
 
 	bool ownBuffer = false;
 	const byte *decoded = 0;
-	if (width > MAX_SPRITE_WIDTH || height > MAX_SPRITE_HEIGHT)
-		warning("Screen: object %d's frame is %dx%d, larger than a sprite can be", id, width, height);
-	else if (scaled && scale <= 0)
+	if (scaled && scale <= 0)
 		debug(5, "Screen: object %d is scaled to nothing", id);
 	else
 		decoded = textObject ? (const byte *)(frame + 1) : decodeFrame(frame, available, width, height, ownBuffer);
@@ -825,7 +824,8 @@ void Screen::drawObject(Compact *compact, uint32 id) {
 				compact->hotBottom = y + 9 * height / 10;
 			}
 		}
-		int32 clipWidth = width, clipHeight = height, skip;
+		int32 clipWidth = width, clipHeight = height;
+		int64 skip;
 		clipSprite(x, y, clipWidth, clipHeight, skip, width);
 		if (clipWidth && clipHeight) {
 			flagCells(x, y, clipWidth, clipHeight);

@@ -117,7 +117,7 @@ private:
 	// does not fit. ownBuffer: the caller frees the result.
 	const byte *decodeFrame(const FrameHeader *frame, uint32 available, uint16 width, uint16 height, bool &ownBuffer);
 	bool shrinkSprite(const byte *src, uint16 srcWidth, uint16 srcHeight, int32 scale, uint16 &width, uint16 &height);
-	void clipSprite(int32 &x, int32 &y, int32 &width, int32 &height, int32 &skip, int32 pitch);
+	void clipSprite(int32 &x, int32 &y, int32 &width, int32 &height, int64 &skip, int32 pitch);
 	struct CellRange {
 		int32 firstColumn, firstRow, columns, rows;
 	};

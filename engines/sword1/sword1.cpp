@@ -313,7 +313,7 @@ int SwordEngine::roomLoop() {
 		_sound->openRoom();
 		vars[SV_ROOM] = vars[SV_NEXT_ROOM];
 
-		do {
+		while (vars[SV_ROOM] == vars[SV_NEXT_ROOM] && !result && !_state.mustQuit) {
 			const uint32 frameStart = _system->getMillis();
 			_logic->engine();
 			_logic->setScrollTarget();
@@ -354,7 +354,7 @@ int SwordEngine::roomLoop() {
 			}
 			_lastKey = 0;
 			_buttonEdges = 0;
-		} while (vars[SV_ROOM] == vars[SV_NEXT_ROOM] && !_state.mustQuit);
+		}
 
 		if (!result && vars[SV_ROOM] != kRoomWithoutFade && _state.fadeRooms && !_state.mustQuit) {
 			_screen->startFadeOut();

@@ -14,8 +14,8 @@ const uint8 kFirstGlyph = 32;
 // Codes below the font's first character are measured and drawn as this.
 const uint8 kStandInGlyph = 64;
 
-void fail(const char *what) {
-	error("Assertion failed %s (engines/sword1/text)", what);
+void fail(const char *what, int line) {
+	error("Assertion failed %s (engines/sword1/text, %d)", what, line);
 }
 
 } // End of anonymous namespace
@@ -101,7 +101,7 @@ uint32 Text::lowTextManager(const uint8 *text, int32 width, uint8 pen) {
 	cpt->status = ST_FRONT_LAYER;
 	const uint8 slot = (uint8)(textObjId & 0xFF);
 	if (slot >= MAX_TEXT_OBS)
-		fail("textTarget < MAX_TEXT_OBS");
+		fail("textTarget < MAX_TEXT_OBS", __LINE__);
 	buildTextSprite(slot, text, (uint16)width, pen);
 	return textObjId;
 }
@@ -131,7 +131,7 @@ uint16 Text::splitLines(const uint8 *text, uint16 maxWidth, LineInfo *lines) {
 			} else {
 				lineNo++;
 				if (lineNo >= MAX_LINES)
-					fail("lineNo < MAX_LINES");
+					fail("lineNo < MAX_LINES", __LINE__);
 				lines[lineNo].width = wordWidth;
 				lines[lineNo].length = wordLength;
 			}
@@ -142,9 +142,9 @@ uint16 Text::splitLines(const uint8 *text, uint16 maxWidth, LineInfo *lines) {
 
 void Text::buildTextSprite(uint8 slot, const uint8 *text, uint16 maxWidth, uint8 pen) {
 	if (slot >= MAX_TEXT_OBS)
-		fail("slot < MAX_TEXT_OBS");
+		fail("slot < MAX_TEXT_OBS", __LINE__);
 	if (_textBlocks[slot])
-		fail("!_textBlocks[slot]");
+		fail("!_textBlocks[slot]", __LINE__);
 	LineInfo lines[MAX_LINES];
 	const uint16 numLines = splitLines(text, maxWidth, lines);
 	uint16 sprWidth = 0;
@@ -186,7 +186,7 @@ void Text::buildTextSprite(uint8 slot, const uint8 *text, uint16 maxWidth, uint8
 
 FrameHeader *Text::spriteOf(uint32 textTarget) {
 	if (textTarget >= MAX_TEXT_OBS)
-		fail("textTarget < MAX_TEXT_OBS");
+		fail("textTarget < MAX_TEXT_OBS", __LINE__);
 	return _textBlocks[textTarget];
 }
 
@@ -198,7 +198,7 @@ void Text::spriteSize(uint8 slot, uint16 &width, uint16 &height) {
 
 void Text::freeTextSprite(uint8 slot) {
 	if (slot >= MAX_TEXT_OBS)
-		fail("id < MAX_TEXT_OBS");
+		fail("id < MAX_TEXT_OBS", __LINE__);
 	if (_textBlocks[slot]) {
 		free(_textBlocks[slot]);
 		_textBlocks[slot] = 0;

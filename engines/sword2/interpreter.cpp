@@ -110,6 +110,8 @@ void push(ScriptRun &r, int32 value) {
 }
 
 int32 pop(ScriptRun &r) {
+	if (r.stackPtr >= (int)ARRAYSIZE(r.stack))
+		error("Assertion failed stackPtr < ARRAYSIZE(stack) (%s, %d)", kFile, __LINE__);
 	if (r.stackPtr <= 0)
 		error("Script of object %s pops an empty stack at %d", r.name, r.opPos);
 	return r.stack[--r.stackPtr];

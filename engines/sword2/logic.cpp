@@ -123,7 +123,8 @@ int Logic::processSession() {
 		debug(5, "Level %d id(%d) pc(%d)", logicLevel(), hubField(ObjectHub::SCRIPT_ID + 4 * logicLevel()),
 		      hubField(ObjectHub::SCRIPT_PC + 4 * logicLevel()));
 
-		bool ranScriptZero = false;
+		// Set when the object's own script 0, at level 0, ended this turn.
+		bool scriptZeroEnded = false;
 		for (int changes = 0;; changes++) {
 			if (changes == MAX_SCRIPT_CHANGES_PER_TURN)
 				error("Object %u changes its script without end", id);
@@ -133,8 +134,6 @@ int Logic::processSession() {
 			int result;
 			if ((key >> 16) == (uint32)getVar(ID)) {
 				debug(5, "Run script %d pc=%d", key & 0xffff, READ_LE_UINT32(resumeCell));
-				if ((key & 0xffff) == 0)
-					ranScriptZero = true;
 				result = executeScript(object, object, resumeCell);
 			} else {
 				const uint32 scriptRes = key >> 16;
@@ -157,6 +156,7 @@ int Logic::processSession() {
 				debug(5, "object %d script 0 terminated", id);
 				// Script 0 starts afresh next cycle.
 				setHubField(ObjectHub::SCRIPT_PC, hubField(ObjectHub::SCRIPT_ID) & 0xffff);
+				scriptZeroEnded = (key >> 16) == id && (key & 0xffff) == 0;
 				break;
 			}
 			if (result == SCRIPT_HUB_CHANGED)
@@ -170,9 +170,10 @@ int Logic::processSession() {
 		// While the session stands, script 0 (the object's service script)
 		// runs from its entry on a cell of its own, so that an object busy
 		// at a higher level is still drawn; the hub keeps what the level
-		// scripts left in it. Where script 0 was itself the level script of
-		// this turn it has had its run: it is not started twice in a cycle.
-		if (_listIndex != END_OF_SESSION && !ranScriptZero)
+		// scripts left in it. A script 0 that has just ended at level 0
+		// starts again only in the next cycle: running it here would restart
+		// it in the cycle it ended.
+		if (_listIndex != END_OF_SESSION && !scriptZeroEnded)
 			runScriptAt(object, object, 0);
 		// The object opened above; a script may have written another id
 		// into variable 0.

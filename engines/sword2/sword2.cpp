@@ -119,14 +119,15 @@ GameList pluginDetectGames(const FilesystemNodeList &fslist) {
 	if (!detected.empty())
 		return detected;
 
-	// The data of some copies lies in a folder of its own, one level down.
+	// The data of some copies lies in a folder of its own, searched as the
+	// game folder is.
 	for (FilesystemNodeList::const_iterator file = fslist.begin(); file != fslist.end(); ++file) {
 		if (!file->isDirectory() || !file->name().equalsIgnoreCase(kClusterDirectory))
 			continue;
 		FilesystemNodeList inner;
 		if (!file->listDir(inner, FilesystemNode::kListAll))
 			continue;
-		detectInList(inner, detected);
+		detected = pluginDetectGames(inner);
 		if (!detected.empty())
 			break;
 	}

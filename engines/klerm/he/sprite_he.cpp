@@ -1147,9 +1147,13 @@ void syncGroup(Serializer *s, SpriteGroup &g) {
 } // namespace
 
 bool Sprite::loadedSpriteFits(const SpriteInfo &spi) const {
+	// Only the numbers the drawing and hit tests look up must name images: the
+	// mask and the shadow only for a sprite that has an image, and the source
+	// image never (the game runs with any value there, so its saves must load).
 	const int32 numImages = _vm->_res->num[rtImage];
-	const int32 images[] = {spi.image, spi.drawnImage, spi.maskImage, spi.sourceImage, spi.shadow};
-	for (int i = 0; i < (int)ARRAYSIZE(images); i++) {
+	const int32 images[] = {spi.image, spi.drawnImage, spi.maskImage, spi.shadow};
+	const int checked = spi.image ? (int)ARRAYSIZE(images) : 2;
+	for (int i = 0; i < checked; i++) {
 		if (images[i] < 0 || images[i] >= numImages)
 			return false;
 	}
@@ -1161,6 +1165,14 @@ bool Sprite::loadedSpriteFits(const SpriteInfo &spi) const {
 	if (spi.imageState < 0 || (spi.imageState > 0 && spi.imageState >= spi.imageStateCount))
 		return false;
 	return spi.drawnState >= 0;
+}
+
+bool Sprite::groupDrawsSprites(int group) const {
+	for (int i = 1; i < _numSprites; i++) {
+		if (_spriteTable[i].group == group && _spriteTable[i].image)
+			return true;
+	}
+	return false;
 }
 
 void Sprite::saveOrLoadSpriteData(Serializer *s) {
@@ -1188,7 +1200,8 @@ void Sprite::saveOrLoadSpriteData(Serializer *s) {
 	const int32 numImages = _vm->_res->num[rtImage];
 	for (int i = 0; i < groups && !s->failed(); i++) {
 		syncGroup(s, _groupTable[i]);
-		if (s->isLoading() && (_groupTable[i].dstResNum < 0 || _groupTable[i].dstResNum >= numImages))
+		if (s->isLoading() && groupDrawsSprites(i) &&
+		    (_groupTable[i].dstResNum < 0 || _groupTable[i].dstResNum >= numImages))
 			s->fail("a sprite group drawing into an image the game does not have");
 	}
 	if (s->isLoading())

@@ -247,6 +247,7 @@ private:
 	bool hitTest(const SpriteInfo &spi, int x, int y, int type);
 	void drawSprite(SpriteInfo &spi);
 	// Whether a loaded record indexes only images, states and groups there are.
+	bool groupDrawsSprites(int group) const;
 	bool loadedSpriteFits(const SpriteInfo &spi) const;
 	void freeTables();
 	// Every record all zero.

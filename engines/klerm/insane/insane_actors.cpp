@@ -196,15 +196,20 @@ void Insane::handleButtons(int actor, int32 buttons) {
 	InsaneActor &me = _actor[actor];
 	const InsaneActor &other = _actor[1 - actor];
 	InsaneAct &arm = me.acts[2];
+	const bool noAttack = actor ? other.defunct != 0 : _currEnemy == 8;
+	const bool attackUp = !(buttons & 1) || noAttack;
+	const bool switchUp = !(buttons & 2) || (!actor && _currEnemy == 8);
+	if (attackUp)
+		_attackLatch[actor] = 0;
+	if (switchUp)
+		_switchLatch[actor] = 0;
+	// An enemy without a weapon yet takes its first one instead of pressing.
 	if (actor && me.weapon == -1) {
 		nextWeapon(actor);
 		return;
 	}
-	const bool noAttack = actor ? other.defunct != 0 : _currEnemy == 8;
-	if (!(buttons & 1) || noAttack) {
-		_attackLatch[actor] = 0;
-	} else if (!_attackLatch[actor] && me.weapon >= 0 && me.weapon <= 7 &&
-	           spanFlagC(arm.state + 119 * me.weapon) == 1) {
+	if (!attackUp && !_attackLatch[actor] && me.weapon >= 0 && me.weapon <= 7 &&
+	    spanFlagC(arm.state + 119 * me.weapon) == 1) {
 		static const byte kPlayerAttack[8] = {10, 14, 18, 22, 26, 6, 2, 30};
 		static const byte kEnemyAttack[8] = {10, 14, 18, 22, 26, 93, 2, 89};
 		arm.state = (actor ? kEnemyAttack : kPlayerAttack)[me.weapon];
@@ -212,9 +217,7 @@ void Insane::handleButtons(int actor, int32 buttons) {
 			me.attacking = 1;
 		_attackLatch[actor] = 1;
 	}
-	if (!(buttons & 2) || (!actor && _currEnemy == 8)) {
-		_switchLatch[actor] = 0;
-	} else if (!_switchLatch[actor]) {
+	if (!switchUp && !_switchLatch[actor]) {
 		const bool allowed = actor ? (arm.state != 34 && arm.state != 35) : spanFlagB(arm.state) == 1;
 		if (allowed) {
 			if (me.weapon >= 0 && me.weapon <= 4) {

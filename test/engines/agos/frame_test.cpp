@@ -171,6 +171,33 @@ TEST_F(AgosFrameTest, ASlowFadeBringsThePaletteUpInSixtyFourSteps) {
 	EXPECT_EQ(0, _system.palette()[5]);
 }
 
+// A new window picture counts down two frames, one a frame, and each of
+// them is composed even with no sprite changed: the second frame after the
+// picture draws the sprites again.
+TEST_F(AgosFrameTest, BothFramesAfterAWindowPictureAreComposed) {
+	const int type = AGOS::kGameTypeSimon1;
+	VgaScript show(type);
+	show.op(opSetSpriteXY).word(1).word(0).word(0).word(0);
+	VgaZoneFiles zone;
+	zone.gameType = type;
+	zone.animations = { { 101, 0, show.end().bytes() } };
+	zone.images = { { 102, 0, VgaScript(type).end().bytes() } };
+	zone.bitmaps = { VgaBitmap::fromPixels(std::vector<uint8_t>(16 * 2, 5), 1, 2, false) };
+	AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC), zone);
+	ASSERT_NE(nullptr, e);
+	e->animate(1, 1, 101, 0, 0, 0);
+	for (int i = 0; i < 3; i++)
+		e->processVgaEvents();
+	e->setWindowImage(4, 102);
+	const size_t screen = 320 * 200;
+	e->composeFrame();
+	ASSERT_EQ(32, std::count(e->frontBuffer(), e->frontBuffer() + screen, 5)) << "the first frame draws the sprite";
+	memset(e->getFrontBuf(), 0x33, screen);
+	e->composeFrame();
+	EXPECT_EQ(32, std::count(e->frontBuffer(), e->frontBuffer() + screen, 5))
+		<< "the second frame of the countdown draws the sprite again";
+}
+
 // The Feeble Files' room taller than the screen scrolls 8 rows a step:
 // the picture moves up (down for a negative step), the row strip that
 // comes into view is decoded from the room, variable 250 follows, and the

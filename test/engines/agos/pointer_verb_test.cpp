@@ -598,3 +598,32 @@ TEST_F(AgosPointerVerbTest, TheFeebleFilesTellTheScriptsWhenThePointerLeavesTheS
 }
 
 } // namespace
+
+namespace {
+
+// A hit area lit or unlit on the screen is looked up again on the next
+// pointer pass even when the pointer did not move; the pass after that,
+// with nothing changed, looks up nothing. Waxworks shows the lookup: over a
+// direction verb the pointer takes its direction, off every box the arrow.
+TEST_F(AgosPointerVerbTest, ARecolouredHitAreaIsLookedUpOnceOnTheNextPointerPass) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdWaxworks, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	AGOS::HitArea *ha = e->addHitArea(20, 0, 0, 10, 10, 0, 240, nullptr);
+	ASSERT_NE(nullptr, ha);
+	pointAt(_system, e, 100, 100);
+	ASSERT_EQ(0, e->pointerShape());
+	ASSERT_EQ(0, e->clickRegistered());
+	// The box now lies under the pointer, without a change being counted.
+	ha->x = 95;
+	ha->y = 95;
+	e->invertHitArea(ha, 0, 0, 0, 0);
+	e->handleMouseMoved();
+	EXPECT_EQ(5, e->pointerShape()) << "the recoloured box was not looked up";
+	// Away again, uncounted: no lookup forced any more, the shape stays.
+	ha->x = 0;
+	ha->y = 0;
+	e->handleMouseMoved();
+	EXPECT_EQ(5, e->pointerShape()) << "the forced lookup was not cleared";
+}
+
+} // namespace

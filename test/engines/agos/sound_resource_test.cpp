@@ -263,6 +263,18 @@ TEST_F(AgosSoundResourceTest, SimonTwoAndOneCountTheirBundlesMusicDifferently) {
 	EXPECT_EQ(-1, e->nextMusic());
 }
 
+// Simon 2's music n lies at the entry before the base's n-th: music 0 is
+// the entry just before music 1's, and loads like any other.
+TEST_F(AgosSoundResourceTest, Simon2sMusicZeroLoadsTheEntryBeforeMusicOne) {
+	_dir.writeFile("simon2.gme", bundleFile({ { 281, xmidiSong({ 0x91, 0x40, 0x50, 0x10 }) } }, 283));
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon2Talkie, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	e->openGameFile();
+	e->loadMusic(0);
+	EXPECT_TRUE(e->midi().hasMusic());
+	EXPECT_EQ(-1, e->nextMusic());
+}
+
 TEST_F(AgosSoundResourceTest, SimonOnesCdMusicSkipsNumber35AndTheCdTrackWins) {
 	// A GMF song in a file padded to 64000 bytes plays only its own length.
 	std::vector<uint8_t> gmf = gmfSong(smfSong(0x40, 1), 4, false);

@@ -394,3 +394,32 @@ TEST_F(AgosSpeechTextTest, HebrewTextRunsFromTheRightEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// Text the game cannot show is left out with a warning that names the
+// condition it fails: an empty text, and a glyph of the font whose size is
+// outside 1 to 49 pixels.
+TEST_F(AgosSpeechTextTest, TextThatCannotBeShownWarnsWithTheFailedCondition) {
+	struct Case {
+		unsigned glyphWidth;
+		const char *text, *warning;
+	} cases[] = {
+		{ 7, "", "stringLength > 0" },
+		{ 60, "a", "img_width > 0 && img_width < 50 && img_height > 0 && img_height < 50" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.warning);
+		TextFontFile font = markerFont(AGOS::kGameTypeSimon1);
+		font.glyphWidth = c.glyphWidth;
+		font.glyph.resize(c.glyphWidth, 0);
+		AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC), { 201 }, font);
+		ASSERT_NE(nullptr, e);
+		testing::internal::CaptureStderr();
+		e->printScreenText(2, 0, c.text, 0, 50, 150);
+		const std::string warned = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warned.find(c.warning)) << warned;
+	}
+}
+
+} // namespace

@@ -92,6 +92,29 @@ TEST_F(AgosStringTest, IdsFromTheLocalRangeComeFromTheirTextFile) {
 	EXPECT_GT(e->tableHeapUsed(), 0u);
 }
 
+// A text file that holds exactly the ids of its range, from the previous
+// bound up to its own, serves every one of them.
+TEST_F(AgosStringTest, ATextFileHoldingJustItsRangeServesItsLastText) {
+	TempGameDir dir("agos");
+	load();
+	const std::vector<uint8_t> strip = stripList({ { "TEXT01", 0x8002 } });
+	_engine->setStrippedText(strip.data(), (uint32)strip.size());
+	dir.writeFile("TEXT01", textFile({ "one", "two" }));
+	// A refused file ends the game; the texts are checked where it may.
+	EXPECT_EXIT(exit(str(0x8001) == "two" && str(0x8000) == "one" ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+// A text file short of a text of its range ends the game with a clear
+// message rather than reading past the file.
+TEST_F(AgosStringTest, ATextFileShortOfItsRangeEndsTheGame) {
+	TempGameDir dir("agos");
+	load();
+	const std::vector<uint8_t> strip = stripList({ { "TEXT01", 0x8002 } });
+	_engine->setStrippedText(strip.data(), (uint32)strip.size());
+	dir.writeFile("TEXT01", textFile({ "one" }));
+	EXPECT_DEATH(str(0x8000), "'TEXT01' holds fewer than 2 texts");
+}
+
 // The CD releases of Simon keep their table and text files in the bundle:
 // table file n at entry n - 1 past the subroutine base (394, 395), text
 // file n past the text base (365, 375).

@@ -174,3 +174,37 @@ TEST(KlermHESpriteGame, AVersion63SaveLoadsItsSpritesThroughTheOldLayout) {
 	    20000);
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
+
+TEST(KlermHESpriteGame, AGameWhoseSpriteHasAnUnknownSourceImageSavesAndLoadsBack) {
+	SavingGame g("spyfox");
+	startGame(g);
+	Klerm::KlermEngine_v90he *e = dynamic_cast<Klerm::KlermEngine_v90he *>(g.e);
+	ASSERT_NE(nullptr, e) << g.t.lastError();
+	Klerm::Sprite &s = *e->_sprite;
+	const int unknown = e->_res->num[Klerm::rtImage] + 5;
+	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
+	GameDriver::Result r = g.t.driver.play(
+	    {atFrame(g, 2,
+	             [&] {
+		             s.setSpriteImage(3, kBox);
+		             s.setSpritePosition(3, 100, 100);
+		             // Not drawn while it has a source image; nothing looks the number up.
+		             s.setSpriteSourceImage(3, unknown);
+	             }),
+	     atFrame(g, 4,
+	             [&] {
+		             Klerm::MemoryWriteStream state;
+		             Klerm::Serializer out(nullptr, &state, Klerm::CURRENT_VER);
+		             e->saveOrLoad(&out);
+		             ASSERT_FALSE(out.failed());
+		             KlermTest::SaveFile save;
+		             save.state.assign(state.data(), state.data() + state.size());
+		             g.saves.writeFile("klermtest.s04", KlermTest::saveFileBytes(save));
+		             s.setSpriteSourceImage(3, 0);
+		             EXPECT_TRUE(e->loadState(4, false));
+		             EXPECT_EQ(unknown, s.getSpriteSourceImage(3));
+	             }),
+	     atFrame(g, 6, [&] { g.e->quitGame(); })},
+	    20000);
+	EXPECT_TRUE(r.ok()) << r.failure << g.t.lastError();
+}

@@ -186,7 +186,7 @@ TEST(KlermHESpriteSaves, LoadedValuesThatIndexOutsideFailTheLoad) {
 	    {sprite3 + kImageState, -1, false},
 	    {sprite3 + kDrawnImage, 0x10000, false},
 	    {sprite3 + kMaskImage, -3, false},
-	    {sprite3 + kSourceImage, 41, false},
+	    {sprite3 + kSourceImage, 41, true}, // never looked up as an image
 	    {sprite3 + kShadow, 1000, false},
 	    {0 * kSpriteValues + kStateCount, 2, false}, // states without an image
 	    {sprite15 + kX, 30000, true},
@@ -207,4 +207,33 @@ TEST(KlermHESpriteSaves, LoadedValuesThatIndexOutsideFailTheLoad) {
 	std::vector<byte> cut = good;
 	cut.resize(cut.size() / 2);
 	EXPECT_STREQ("the file ends early", other.load(cut));
+}
+
+// Values the scripts may give a sprite that nothing ever looks up as an
+// image: a game that ran with them saves them, and that save must load.
+TEST(KlermHESpriteSaves, ASaveOfValuesTheGameRanWithLoadsBack) {
+	SaveRig rig;
+	rig.scene();
+	// The source image only stops the drawing; it names no image.
+	rig.s.setSpriteSourceImage(15, 41);
+	// A sprite without an image is never drawn nor tested for a hit, so
+	// its shadow and mask are not looked up either.
+	rig.s.setSpriteSourceImage(2, -1);
+	rig.s.setSpriteShadow(2, 1000);
+	rig.s.setSpriteMaskImage(2, 1000);
+	// A group that no sprite draws into an image.
+	rig.s.setGroupDstResNum(20, 1000);
+	rig.frame();
+	rig.frame();
+	const std::vector<byte> file = rig.save();
+
+	SaveRig other;
+	const char *why = other.load(file);
+	EXPECT_EQ(nullptr, why) << why;
+	EXPECT_EQ(41, other.s.getSpriteSourceImage(15));
+	EXPECT_EQ(-1, other.s.getSpriteSourceImage(2));
+	EXPECT_EQ(1000, other.s.getSpriteShadow(2));
+	EXPECT_EQ(1000, other.s.getSpriteMaskImage(2));
+	EXPECT_EQ(1000, other.s.getGroupDstResNum(20));
+	EXPECT_EQ(rig.img, other.s.getSpriteImage(3));
 }

@@ -1176,6 +1176,51 @@ TEST(KlermInsane, TheRestAfterTheFourthWeaponsSwingIsThePlayersOnly) {
 	}
 }
 
+// An enemy still without a weapon (the first frame of its fight) takes one,
+// but its buttons are read all the same: an attack latch left over from an
+// earlier frame is released by the attack button being up.
+TEST(KlermInsane, AnEnemyTakingItsFirstWeaponStillReleasesItsAttackLatch) {
+	InsaneRig r;
+	ASSERT_TRUE(r.insane);
+	Insane &in = *r.insane;
+	in._currEnemy = 0;
+	Klerm::Insane::InsaneActor &e = in._actor[1];
+	e.weapon = -1;
+	memset(e.inventory, 0, sizeof(e.inventory));
+	e.inventory[2] = 1;
+	in._attackLatch[1] = 1;
+	in.handleButtons(1, 2);
+	EXPECT_EQ(2, e.weapon) << "the weapon it owns";
+	EXPECT_EQ(0, in._attackLatch[1]);
+}
+
+// Enemy 7's idle arm (states 98 and 99) sets its pose while its last tilt is
+// not 0, and then clears the last tilt: set on every frame, the animation would
+// start again each frame and never play.
+TEST(KlermInsane, EnemySevensIdleArmSetsItsPoseOnceSoItsAnimationPlays) {
+	for (byte state : {98, 99}) {
+		SCOPED_TRACE(state);
+		InsaneRig r;
+		ASSERT_TRUE(r.insane);
+		Insane &in = *r.insane;
+		in._currEnemy = 7;
+		in._jolted = state == 99;  // no change of state
+		Klerm::Insane::InsaneAct &arm = in._actor[1].acts[2];
+		arm.shown = 1;
+		arm.state = state;
+		arm.lastTilt = 1;
+		arm.frame = 2;
+		in.updateWeaponAct(1, 0);
+		EXPECT_EQ(state, arm.state);
+		EXPECT_EQ(0, arm.frame) << "the pose is set";
+		EXPECT_EQ(0, arm.lastTilt);
+		arm.frame = 2;
+		in.updateWeaponAct(1, 0);
+		EXPECT_EQ(state, arm.state);
+		EXPECT_EQ(2, arm.frame) << "the animation plays on";
+	}
+}
+
 // Each "r(n) = k" line of an enemy's taunts is a draw of its own, while a line
 // that lists several outcomes of one r(n) draws once: the number of draws a
 // frame of taunting takes decides which lines can play together.

@@ -252,12 +252,12 @@ TEST(KlermLaterIndex, VersionEightSortsTheObjectNames) {
 	index.objects = someObjects();
 	Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v8>(index, Klerm::GID_CMI);
 	e->readIndexFile();
-	ASSERT_EQ(3u, e->_objectNames.size());
+	ASSERT_EQ(3u, e->_objectIdMap.size());
 	const char *const names[] = {"apple", "mango", "zebra"};
 	const int objects[] = {1, 2, 0};
 	for (int i = 0; i < 3; i++) {
-		EXPECT_STREQ(names[i], e->_objectNames[i].name);
-		EXPECT_EQ(objects[i], e->_objectNames[i].object);
+		EXPECT_STREQ(names[i], e->_objectIdMap[i].name);
+		EXPECT_EQ(objects[i], e->_objectIdMap[i].object);
 	}
 }
 
@@ -299,7 +299,7 @@ std::map<std::string, std::vector<byte>> indexTables(const Klerm::KlermEngine *e
 		tables[name + " loaded"] = loaded;
 	}
 	std::vector<byte> &names = tables["object names"];
-	for (const Klerm::ObjectNameEntry &entry : e->_objectNames) {
+	for (const Klerm::ObjectNameEntry &entry : e->_objectIdMap) {
 		names.insert(names.end(), entry.name, entry.name + strlen(entry.name) + 1);
 		names.push_back((byte)entry.object);
 	}
@@ -415,9 +415,9 @@ TEST(KlermLaterIndex, VersionEightFindsEveryObjectByItsName) {
 	e->readIndexFile();
 	std::vector<std::string> sorted = names;
 	std::sort(sorted.begin(), sorted.end(), [](const std::string &a, const std::string &b) { return strcmp(a.c_str(), b.c_str()) < 0; });
-	ASSERT_EQ(names.size(), e->_objectNames.size());
+	ASSERT_EQ(names.size(), e->_objectIdMap.size());
 	for (size_t i = 0; i < sorted.size(); i++)
-		EXPECT_EQ(sorted[i], std::string(e->_objectNames[i].name)) << i;
+		EXPECT_EQ(sorted[i], std::string(e->_objectIdMap[i].name)) << i;
 	for (size_t i = 0; i < names.size(); i++)
 		EXPECT_EQ((int)i, e->findObjectByName(names[i].c_str())) << names[i];
 	EXPECT_EQ(-1, e->findObjectByName("xgarbage"));

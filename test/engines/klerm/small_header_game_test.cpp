@@ -434,6 +434,20 @@ TEST(KlermSmallHeaderGame, AnOldBundleObjectsCodeGoesIntoTheInventoryOnlyWhereIt
 	}
 }
 
+// An old-bundle room has no code block of an object it does not hold: taking
+// such an object is a clear error, not a read through a null block.
+TEST(KlermSmallHeaderGame, TakingAnObjectTheOldBundleRoomDoesNotHoldIsAClearError) {
+	SmallRig rig("indy3");
+	Assembler boot;
+	boot.loadRoom(1);
+	ASSERT_TRUE(rig.startOldBundle(oldBundleGame(stripedRoom(320), boot))) << rig.t.lastError();
+	Klerm::KlermEngine *e = rig.e;
+	e->runBootscript();
+	ASSERT_EQ(1, e->_currentRoom);
+	const int absent = kDoor + 1;
+	EXPECT_EXIT(e->addObjectToInventory(absent, 1), testing::ExitedWithCode(1), "[Oo]bject 21 .*room 1");
+}
+
 } // End of anonymous namespace
 
 namespace {

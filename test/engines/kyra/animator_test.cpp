@@ -93,6 +93,23 @@ TEST_F(AnimatorTest, ThePlayerIsDrawnAtItsFeetAndItsOldPlaceRestored) {
 	EXPECT_EQ(expected, screen->getPagePixel(2, 188 + 5, 96 + 5));
 }
 
+// A special animation widens the player's saved block beyond the four
+// columns it starts with; the player's buffer holds the wider block, so its
+// background is still saved and put back.
+TEST_F(AnimatorTest, AWiderPlayerBlockStillSavesAndRestoresItsBackground) {
+	placePlayer(100, 100);
+	animator->animRefreshNPC(0);
+	animator->preserveAllBackgrounds();
+	animator->updateAllObjectShapes();
+	animator->setBrandonAnimSeqSize(4, 48);
+	// The block: five columns from x 88, 48 rows from y 76.
+	for (int y = 76; y < 76 + 48; ++y)
+		memset(screen->getPagePtr(2) + y * SCREEN_W + 88, 0xEE, 40);
+	animator->restoreAllObjectBackground();
+	for (int x : { 90, 125 })
+		EXPECT_EQ(room[100 * SCREEN_W + x], screen->getPagePixel(2, x, 100)) << "x " << x;
+}
+
 TEST_F(AnimatorTest, TheSpecialFormCyclesItsFramesUnmirrored) {
 	placePlayer(100, 100, 2);
 	engine->setBrandonStatusBits(Kyra::kBrandonSpecialForm1);

@@ -104,6 +104,22 @@ TEST_F(ResourceTest, NamesThatLeaveTheGameDirectoryAreRefused) {
 	}
 }
 
+// Entries of archives are known by their hash alone and never reach the
+// file system: any name an archive holds is found there.
+TEST_F(ResourceTest, ArchivedNamesAreFoundWhateverTheirCharacters) {
+	rig.game.writeFile("ONE.PAK", PakWriter().add("A:B", { 1 }).add("X..Y", { 2 }).add("P/Q", { 3 }).bytes());
+	auto res = open();
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(Bytes({ 1 }), fileBytes(*res, "A:B"));
+	EXPECT_EQ(Bytes({ 2 }), fileBytes(*res, "X..Y"));
+	EXPECT_EQ(1u, res->getFileSize("P/Q"));
+	Common::File file;
+	uint32 size = 0;
+	EXPECT_TRUE(res->getFileHandle("X..Y", &size, file));
+	EXPECT_EQ(1u, size);
+	testing::internal::GetCapturedStderr();
+}
+
 TEST_F(ResourceTest, AnArchiveInsideAnArchiveReadsItsTableFromItsOwnStart) {
 	const Bytes inner = PakWriter().add("DEEP.TXT", { 'h', 'i' }).add("DEEPER", { 3 }).bytes();
 	rig.game.writeFile("OUTER.PAK", PakWriter().add("PAD", Bytes(13, 0)).add("INNER.PAK", inner).bytes());

@@ -292,7 +292,7 @@ TEST(Kyra1SaveTest, SavesOfEveryVersionLoadAndBadOnesLeaveTheGameAsItWas) {
 		{ "no end of the rooms", [](KyraSave &s) {
 			  s.endOfRooms = false;
 			  s.version = 2;
-		  }, "ends inside its rooms", false },
+		  }, "Load failed.", false },
 	};
 
 	Kyra1Game game;
@@ -338,6 +338,36 @@ TEST(Kyra1SaveTest, SavesOfEveryVersionLoadAndBadOnesLeaveTheGameAsItWas) {
 	}));
 	GameDriver::Result r = driver.play(steps);
 	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+// A save that ends before its end mark cannot be read whole: the player is
+// told the load failed, and the game goes on as it was.
+TEST(Kyra1SaveTest, ASaveCutShortIsAFailedLoad) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver &driver = g.driver;
+	std::string warnings;
+	GameDriver::Result r = driver.play({
+		driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+			KyraSave save;
+			save.characters[0].x = 120;
+			save.endOfRooms = false;
+			save.version = 2;
+			g.run.saves.writeFile("kyra1.004", save.bytes());
+			e.character(0).x1 = 160;
+			testing::internal::CaptureStderr();
+			quickKey(driver, '4', Common::KBD_CTRL);
+		}).within(20000),
+		driver.after(300, [&] {
+			warnings = testing::internal::GetCapturedStderr();
+			driver.quit();
+		}),
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_NE(std::string::npos, warnings.find("Load failed.")) << warnings;
+	EXPECT_EQ(160, e.character(0).x1);
 }
 
 TEST(Kyra1SaveTest, TimersAndRoomsComeBackAsSaved) {

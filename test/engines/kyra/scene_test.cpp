@@ -211,6 +211,31 @@ TEST(Kyra1RoomEntryTest, AnAnimationStartedLaterByAScriptShowsItsImage) {
 	});
 }
 
+// The objects of a new room save their backgrounds from the room's own
+// picture: an item in the room does not put an animation's empty buffer
+// (or the last room's pixels under the player) onto the picture first.
+TEST(Kyra1RoomEntryTest, AnItemInTheRoomLeavesThePictureUnderAPlayingAnimation) {
+	enum { kAnimX = 200, kAnimY = 60 };
+	Kyra1Game game;
+	game.firstRoomItems = { { 3, 100, 100 } };
+	RoomDatWriter::Anim still;  // plays, but shows no image
+	still.sortY = 100;
+	still.x = kAnimX;
+	still.y = kAnimY;
+	still.commands = { 0xFF8A, 1000 };
+	game.firstRoomAnims = { still };
+	const std::vector<byte> room = game.picture("FOREST1.CPS");
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		Kyra::Screen &screen = *e.screen();
+		int differing = 0;
+		for (int row = 0; row < 24; ++row)
+			for (int col = 0; col < 32; ++col)
+				if (screen.getPagePixel(2, kAnimX + col, kAnimY + row) != room[(kAnimY + row) * 320 + kAnimX + col])
+					++differing;
+		EXPECT_EQ(0, differing) << "pixels of the room picture lost under the animation";
+	});
+}
+
 // An exit rectangle without a room of its own leads through the current
 // room's exit for its facing; with a facing that names no exit it leads
 // nowhere and the walk goes on.
@@ -242,6 +267,35 @@ TEST(Kyra1RoomEntryTest, AnExitRectangleWithoutARoomTakesTheExitOfItsFacing) {
 			if (c.result) {
 				EXPECT_EQ((Place{ 52, 80 }), playerPlace(e));
 			}
+		}
+	});
+}
+
+// A walk in from an exit rectangle starts off the screen at the given
+// entrance's other coordinate as it stands: only the walk along the
+// facing's axis moves the player.
+TEST(Kyra1RoomEntryTest, AWalkInFromAnExitRectangleKeepsTheEntrancesOtherCoordinate) {
+	enum { kFnSetSpecialExitList = 8 };
+	Kyra1Game game;
+	inFirstRoom(game, [&](Kyra::KyraEngine &e) {
+		struct Case {
+			int facing;
+			Place entrance, at;
+		};
+		// Facing 0 comes in from under the room, 2 from its west edge.
+		const Case cases[] = { { 0, { 53, 80 }, { 53, 80 } }, { 2, { 52, 81 }, { 52, 81 } } };
+		for (const Case &c : cases) {
+			e.enterNewScene(5, 2, 0, 0, 1);
+			Kyra::ScriptModule module = {};
+			Kyra::ScriptRunState state = {};
+			callGameFunction(e, module, state, kFnSetSpecialExitList,
+			                 { 100, 60, 140, 100, c.entrance.x, c.entrance.y, 6, c.facing, 0, 1 });
+			e.scriptInterpreter()->unload(&module);
+			e.character(0).x1 = 120;
+			e.character(0).y1 = 80;
+			ASSERT_EQ(1, e.changeScene(2)) << "facing " << c.facing;
+			EXPECT_EQ(6, e.currentRoom());
+			EXPECT_EQ(c.at, playerPlace(e)) << "facing " << c.facing;
 		}
 	});
 }

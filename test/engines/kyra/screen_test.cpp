@@ -13,6 +13,7 @@
 
 #include <string.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -603,6 +604,40 @@ TEST(ScreenCheckDeathTest, PaletteChecksNameWhatTheyTest) {
 		rig.game.writeFile("ODD.PAL", std::vector<byte>(c.bytes, 1));
 		EXPECT_DEATH(screen.loadPalette("ODD.PAL", screen.getPalette(0)), c.check) << c.bytes << " bytes";
 	}
+}
+
+// The checks on pages, regions and lines stop the game with the names of
+// what they test, and nothing more.
+TEST(ScreenCheckDeathTest, RegionChecksNameWhatTheyTest) {
+	KyraRig rig;
+	Kyra::Screen &screen = *rig.started().screen();
+	std::vector<byte> seq(64000);
+	struct Case {
+		const char *check;
+		std::function<void()> act;
+	};
+	const Case cases[] = {
+		{ "pageNum < SCREEN_PAGE_NUM", [&] { screen.getPagePtr(16); } },
+		{ "x2 < SCREEN_W && y2 < SCREEN_H", [&] { screen.fillRect(0, 0, 320, 0, 1); } },
+		{ "x1 \\+ w <= SCREEN_W && y1 \\+ h <= SCREEN_H", [&] { screen.copyRegion(300, 0, 0, 0, 30, 1, 2, 0, 0); } },
+		{ "x2 \\+ w <= SCREEN_W && y2 \\+ h <= SCREEN_H", [&] { screen.copyRegion(0, 0, 300, 0, 30, 1, 2, 0, 0); } },
+		{ "y \\+ h <= SCREEN_H", [&] { screen.copyToPage0(190, 20, 2, seq.data()); } },
+		{ "\\(y \\+ length\\) <= SCREEN_H", [&] { screen.drawLine(true, 0, 190, 20, 1); } },
+		{ "\\(x \\+ length\\) <= SCREEN_W", [&] { screen.drawLine(false, 310, 0, 20, 1); } },
+	};
+	for (const Case &c : cases)
+		EXPECT_DEATH(c.act(), std::string("Assertion failed ") + c.check + " \\(") << c.check;
+}
+
+// The queue of copies from page 2 holds ten, whatever they are: the
+// eleventh stops the game, an empty one counting like any other.
+TEST(ScreenCheckDeathTest, TheEleventhQueuedCopyIsFatal) {
+	KyraRig rig;
+	Kyra::Screen &screen = *rig.started().screen();
+	screen.addBitBlitRects(0, 0, 0, 8);
+	for (int i = 1; i < 10; ++i)
+		screen.addBitBlitRects(i * 8, 0, 8, 8);
+	EXPECT_DEATH(screen.addBitBlitRects(100, 0, 8, 8), "too many bit blit rects");
 }
 
 // Only pages 0 to 3 have overlays: storing or restoring any other page in

@@ -114,6 +114,19 @@ TEST_F(SeqPlayerTest, ALoopRunsItsBodyCountTimes) {
 	}
 }
 
+// A loop runs its body as often as the program says, however many commands
+// that takes: what follows the loop still runs.
+TEST_F(SeqPlayerTest, ALongLoopRunsToItsEnd) {
+	Kyra::KyraEngine &e = start();
+	ByteWriter p;
+	// 30000 runs of a one-command body: 60000 commands.
+	p.u8(kLoopInit).u8(1).u8(kBreak).u8(kLoopInc).u8(1).le16(30000);
+	p.u8(kFillRect).le16(0).u8(0).le16(3).u8(3).u8(77).u8(2).u8(kEndOfScript);
+	memset(e.screen()->getPagePtr(2), 0, 64000);
+	play(e, p);
+	EXPECT_EQ(77, e.screen()->getPagePixel(2, 1, 1)) << "the command after the loop ran";
+}
+
 TEST_F(SeqPlayerTest, MoviesStepThroughTheirFramesInLoops) {
 	Kyra::KyraEngine &e = start();
 	ByteWriter p;
@@ -296,10 +309,18 @@ TEST_F(SeqPlayerTest, BrokenProgramsEndOrStopTheGame) {
 	ByteWriter cut;
 	cut.u8(kWsaPlayFrame).u8(0);             // a command cut by the end
 	play(e, cut);
+	// A loop that never ends and never waits is cut after the set number
+	// of commands without a wait.
 	ByteWriter endless;
 	endless.u8(kLoopInit).u8(0).u8(kCopyView).u8(kLoopInc).u8(0).le16(0);
+	e.seq()->setCommandLimit(5000);
 	play(e, endless);
-	EXPECT_EQ(50000, e.seq()->commandsRun());
+	EXPECT_EQ(5000, e.seq()->commandsRun());
+	// Waits start the count again: a longer loop that waits runs to its end.
+	ByteWriter waiting;
+	waiting.u8(kLoopInit).u8(1).u8(kWaitTicks).le16(0).u8(kLoopInc).u8(1).le16(4000).u8(kEndOfScript);
+	play(e, waiting);
+	EXPECT_EQ(8002, e.seq()->commandsRun());
 	ByteWriter farLoop;
 	farLoop.u8(kLoopInit).u8(20).u8(kWaitTicks).le16(500).u8(kEndOfScript);
 	const uint32 t0 = rig.system.getMillis();
@@ -311,7 +332,7 @@ TEST_F(SeqPlayerTest, BrokenProgramsEndOrStopTheGame) {
 	const std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, err.find("ran past its end"));
 	EXPECT_NE(std::string::npos, err.find("ends inside a command"));
-	EXPECT_NE(std::string::npos, err.find("did not end after"));
+	EXPECT_NE(std::string::npos, err.find("ran 5000 commands without waiting"));
 
 	ByteWriter badCode;
 	badCode.u8(30);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -226,10 +227,16 @@ TEST(Kyra1SpecialAnimTest, FlasksFillByTheirWaterAndPotionsColourTheDrink) {
 		struct Case {
 			int item, water, carried;
 		};
-		for (const Case &c : { Case{ 78, 0, 70 }, Case{ 78, 3, 76 }, Case{ 79, 2, 75 }, Case{ 65, 1, -1 }, Case{ 12, 1, -1 } }) {
+		// An empty flask with an unknown water is left as it is.
+		for (const Case &c : { Case{ 78, 0, 70 }, Case{ 78, 3, 76 }, Case{ 79, 2, 75 }, Case{ 65, 1, -1 }, Case{ 12, 1, -1 },
+		                       Case{ 78, 4, -1 }, Case{ 79, -1, -1 } }) {
 			e.destroyMouseItem();
+			testing::internal::CaptureStderr();
 			e.seq_fillFlaskWithWater(c.item, c.water);
+			const std::string said = testing::internal::GetCapturedStderr();
 			EXPECT_EQ(c.carried, e.mouseItem()) << c.item << " " << c.water;
+			const bool warned = said.find("water " + std::to_string(c.water) + " out of range") != std::string::npos;
+			EXPECT_EQ(c.water < 0 || c.water > 3, warned) << c.item << " " << c.water;
 		}
 		e.seq_playDrinkPotionAnim(62, 0, 0);
 		const uint8 *palette = e.screen()->getPalette(0);

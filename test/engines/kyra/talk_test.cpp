@@ -163,6 +163,22 @@ TEST_F(TalkFunctionTest, ScriptsPrintSpeakAndShowTheSentenceLine) {
 	EXPECT_TRUE(sawText);
 }
 
+// A flask already full says so whatever water the script names: only an
+// empty flask is filled from the water, and only then does the water count.
+TEST_F(TalkFunctionTest, AFullFlaskSaysItIsFullWhateverTheWater) {
+	enum { kFnFillFlaskWithWater = 111, kFullFlask = 65 };
+	for (int water : { 1, 4, -1, 200 }) {
+		const uint32 t0 = rig.system.getMillis();
+		EmcAssembler a;
+		a.function(0).callGame(kFnFillFlaskWithWater, { kFullFlask, water }).ret();
+		testing::internal::CaptureStderr();
+		run(a, {});
+		testing::internal::GetCapturedStderr();
+		// "FLASKFULL 0": eleven characters of nine ticks each.
+		EXPECT_GE(rig.system.getMillis() - t0, 11u * 9 * 16) << "water " << water;
+	}
+}
+
 } // End of anonymous namespace
 
 namespace {
@@ -248,7 +264,10 @@ TEST(PrintTextFunctionTest, TheJapaneseReleaseDrawsColourSevenAsItsOwnPair) {
 		int colour;
 		int glyph, cell;
 	};
-	const Case cases[] = { { Common::EN_ANY, 7, 7, 4 }, { Common::JA_JPN, 7, 3, 128 }, { Common::JA_JPN, 8, 8, 4 } };
+	// Only the value 7 itself is the pair; 0x107 is another colour, drawn
+	// by its low byte like any other.
+	const Case cases[] = { { Common::EN_ANY, 7, 7, 4 }, { Common::JA_JPN, 7, 3, 128 }, { Common::JA_JPN, 8, 8, 4 },
+		                   { Common::JA_JPN, 0x107, 7, 4 } };
 	for (const Case &c : cases) {
 		KyraRig rig;
 		Kyra1Game game;

@@ -100,6 +100,22 @@ TEST_F(TalkTextTest, TheBackgroundUnderATalkTextComesBackOnce) {
 	EXPECT_EQ(9, screen.getPagePixel(0, 150, 50)) << "the second restore copies nothing";
 }
 
+// Talk text is measured and printed with the narrower spacing; afterwards
+// the spacing is the plain one again, whatever it was before, and the
+// font is the one that was current.
+TEST_F(TalkTextTest, MeasuringAndPrintingLeaveThePlainSpacingAndTheFont) {
+	Kyra::Screen &screen = *engine->screen();
+	for (int before : { -1, 0, 3 }) {
+		screen._charWidth = before;
+		text->getCenterStringX("AAAAA", 12, 307);
+		EXPECT_EQ(0, screen._charWidth) << "after measuring, spacing was " << before;
+		screen._charWidth = before;
+		text->printText("AAAAA", 20, 20, 15, 12, 0);
+		EXPECT_EQ(0, screen._charWidth) << "after printing, spacing was " << before;
+		EXPECT_EQ(0, screen.setFont(0)) << "the font that was current";
+	}
+}
+
 typedef TalkTextTest TalkTextDeathTest;
 
 TEST_F(TalkTextDeathTest, TextsOfMoreThan298CharactersOrThreeLinesStop) {

@@ -229,6 +229,29 @@ TEST(Kyra1WalkTest, ASecondClickTakesOverTheWalkAndPanelClicksDoNothing) {
 	EXPECT_EQ(7, run.engine->character(0).animFrame) << "the player stands after the walk";
 }
 
+// Every click that takes over a walk is handled inside the walk it ends,
+// however many came before it: the fifth one still leads the player.
+TEST(Kyra1WalkTest, EveryClickThatTakesOverAWalkIsHandled) {
+	TempGameDir dir("kyra1");
+	Kyra1Game game;
+	TestSystem sys;
+	GameDriver driver(sys);
+	WalkRun run(sys, driver, dir, game);
+	ASSERT_TRUE(run.engine) << driver.lastError();
+	const Kyra::Character &p = run.engine->character(0);
+
+	GameDriver::Result r = driver.play({
+		driver.when([&] { return run.inFirstRoom(); }, [&] { driver.click(260, 60); }).within(20000),
+		// East, west, east, west: each click comes while the last walk runs.
+		driver.when([&] { return p.x1 >= 172; }, [&] { driver.click(100, 60); }).within(20000),
+		driver.when([&] { return p.x1 <= 164; }, [&] { driver.click(260, 60); }).within(20000),
+		driver.when([&] { return p.x1 >= 172; }, [&] { driver.click(100, 60); }).within(20000),
+		driver.when([&] { return p.x1 <= 164; }, [&] { driver.click(160, 110); }).within(20000),
+		driver.when([&] { return p.x1 == 160 && p.y1 == 110; }, [&] { driver.quit(); }).within(30000),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure << " the player stands at " << p.x1 << "," << p.y1;
+}
+
 } // End of anonymous namespace
 
 namespace {

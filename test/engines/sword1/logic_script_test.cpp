@@ -3,6 +3,7 @@
 #include "engines/sword1/logic.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
+#include "engines/sword1/sections.h"
 #include "engines/sword1/sword1.h"
 #include "test/engines/sword1/cluster_writer.h"
 #include "test/support/engine_env.h"
@@ -52,6 +53,8 @@ protected:
 		_objects.reset();
 		_res.reset();
 		ClusterSet set;
+		if (!_playerWords.empty())
+			set.resource(compactListId(PLAYER_OBJECT / 0x10000)) = compactSectionBytes({ _playerWords }, false);
 		addResidentSections(set);
 		set.resource(kModule) = scriptModuleBytes(scripts, false, version);
 		_game.clear();
@@ -84,6 +87,8 @@ protected:
 	std::unique_ptr<ObjectMan> _objects;
 	std::unique_ptr<Logic> _logic;
 	Compact _cpt;
+	// The player's words, when a test needs it longer than its fields.
+	std::vector<int32> _playerWords;
 };
 
 } // End of anonymous namespace
@@ -160,6 +165,41 @@ TEST_F(Sword1ScriptTest, CompactFieldsAreAddressedByByteOffset) {
 	EXPECT_EQ(0u, Logic::_scriptVars[100]);
 }
 
+// The walk steps follow the fields in the compact's record: scripts reach
+// them by byte offset like any field.
+TEST_F(Sword1ScriptTest, TheWalkStepsAfterTheFieldsAreAddressedByByteOffsetToo) {
+	const int32 kStep0X = COMPACT_FIELDS_SIZE + 4, kStep0Y = COMPACT_FIELDS_SIZE + 8;
+	_playerWords.assign(COMPACT_FIELDS_SIZE / 4 + ROUTE_STEP_SIZE / 4, 0);
+	load({ thenPause({ IT_PUSH, 9, IT_POPLONGOFFSET, kStep0X, IT_PUSHLONGOFFSET, kStep0X, IT_POPVAR, 100,
+	                   IT_PUSH, 0x12345, IT_POPWORDOFFSET, kStep0Y, IT_PUSHWORDOFFSET, kStep0Y, IT_POPVAR, 101 }) });
+	ASSERT_EQ((uint32)(COMPACT_FIELDS_SIZE + ROUTE_STEP_SIZE), _objects->compactLength(PLAYER_OBJECT));
+	Compact *player = _objects->fetchObject(PLAYER_OBJECT);
+	player->scriptStack.stackLevel = 0;
+	player->scriptStack.scriptIds[0] = player->scriptStack.resumePositions[0] = kSection1;
+	testing::internal::CaptureStderr();
+	_logic->runScriptStack(player, PLAYER_OBJECT);
+	EXPECT_EQ("", testing::internal::GetCapturedStderr());
+	const int32 *step = (const int32 *)((const byte *)player + COMPACT_FIELDS_SIZE);
+	EXPECT_EQ(9, step[1]);
+	EXPECT_EQ(0x2345, step[2]);
+	EXPECT_EQ(9u, Logic::_scriptVars[100]);
+	EXPECT_EQ(0x2345u, Logic::_scriptVars[101]);
+
+	// The record ends with the compact's section, whatever id the script
+	// runs with: a mouse script on the player reaches its last word, and
+	// nothing past it.
+	const int32 kLastWord = COMPACT_FIELDS_SIZE + ROUTE_STEP_SIZE - 4;
+	load({ thenPause({ IT_PUSH, 6, IT_POPLONGOFFSET, kLastWord, IT_PUSH, 5, IT_POPLONGOFFSET, kLastWord + 4 }) });
+	player = _objects->fetchObject(PLAYER_OBJECT);
+	Logic::_scriptVars[SV_HOVER_OBJECT] = 0x123;
+	testing::internal::CaptureStderr();
+	_logic->runPointerScript(player, kSection1);
+	const std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(6, *(const int32 *)((const byte *)player + kLastWord));
+	EXPECT_NE(std::string::npos, log.find("field offset 360 lies outside the compact")) << log;
+	EXPECT_EQ(std::string::npos, log.find("field offset 356")) << log;
+}
+
 TEST_F(Sword1ScriptTest, TheDemoNumbersItsVariablesHigher) {
 	struct Case {
 		int32 var;
@@ -182,24 +222,37 @@ TEST_F(Sword1ScriptTest, TheDemoNumbersItsVariablesHigher) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("writes script variable 1177"));
 }
 
-TEST_F(Sword1ScriptTest, ACallWithANegativeNumberOfArgumentsCallsNothingAndGoesOn) {
-	struct Case {
-		int32 count;
-		const char *message;
-	} cases[] = {
-		{ -1, "mcode[29]: a negative number of arguments(-1)" },
-		{ INT32_MIN, "mcode[29]: a negative number of arguments(-2147483648)" },
-	};
-	for (const Case &c : cases) {
-		SCOPED_TRACE(c.count);
-		Logic &logic = load({ thenPause({ IT_CALL, FN_SEND_SYNC, c.count, IT_PUSH, 4, IT_POPVAR, 103 }) });
+TEST_F(Sword1ScriptTest, ACallWithANegativeNumberOfArgumentsCallsTheFunctionWithoutWarning) {
+	for (int32 count : { -1, INT32_MIN }) {
+		SCOPED_TRACE(count);
+		// fnPause with no arguments: a pause of 0 cycles, and a yield.
+		Logic &logic = load({ thenPause({ IT_PUSH, 9, IT_CALL, FN_PAUSE, count, IT_PUSH, 4, IT_POPVAR, 103 }) });
+		_cpt.pause = 77;
+		_cpt.logic = LT_RUN_SCRIPT;
 		testing::internal::CaptureStderr();
 		run(0);
-		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(c.message));
-		// No function ran, so the call's result is still 0: the script
-		// stops there, and its next turn goes on after the call.
+		EXPECT_EQ("", testing::internal::GetCapturedStderr());
+		EXPECT_EQ(0, _cpt.pause);
+		EXPECT_EQ(LT_COUNTDOWN, _cpt.logic);
+		// The function yielded: the script stops there, and its next turn
+		// goes on after the call.
+		EXPECT_EQ(0u, Logic::_scriptVars[103]);
 		logic.runScriptStack(&_cpt, 0x123);
 		EXPECT_EQ(4u, Logic::_scriptVars[103]);
+	}
+}
+
+// Only a count above six skips the call: a negative count pops nothing and
+// calls the function with all its arguments 0.
+TEST_F(Sword1ScriptTest, ACallWithANegativeCountRunsTheFunctionWithZeroArguments) {
+	const int32 kAddObject = 64;
+	for (int32 count : { -1, INT32_MIN }) {
+		SCOPED_TRACE(count);
+		load({ thenPause({ IT_PUSH, 5, IT_CALL, kAddObject, count, IT_POPVAR, 103 }) });
+		ASSERT_EQ(74u, Logic::_scriptVars[SV_INVENTORY_FLAGS]);
+		run(0);
+		EXPECT_EQ(1u, Logic::_scriptVars[SV_INVENTORY_FLAGS]) << "fnAddObject(0) ran";
+		EXPECT_EQ(5u, Logic::_scriptVars[103]) << "nothing was popped and the script went on";
 	}
 }
 

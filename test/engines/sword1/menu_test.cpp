@@ -176,6 +176,38 @@ TEST_F(Sword1MenuTest, ItemsAreLookedAtHeldAndUsedOnEachOther) {
 	EXPECT_EQ(150 + 3, cell(0));
 }
 
+// Leaving the top rows with an item held keeps the bar open, so that the
+// item can be used on another, whether or not the bar has just been switched
+// off; switching it off closes it only while the pointer is still in it.
+TEST_F(Sword1MenuTest, AnItemHeldKeepsTheBarOpenWhenThePointerLeavesWithTheBarSwitchedOff) {
+	uint32 *vars = Logic::_scriptVars;
+	for (int f = 0; f < 10; f++)
+		frame(300, 20);
+	ASSERT_EQ(MENU_OPEN, _menu->objectBarStatus());
+	click(10, 20, MOUSE_LEFT_DOWN);
+	ASSERT_EQ(3u, vars[SV_HELD_ITEM]);
+	const struct {
+		const char *name;
+		uint32 topBarOff;
+		uint16 y;
+		uint8 status;
+	} cases[] = {
+		{ "leaving, the bar on", 0, 200, MENU_OPEN },
+		{ "leaving, the bar switched off", 1, 200, MENU_OPEN },
+		{ "staying, the bar switched off", 1, 20, MENU_CLOSING },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		frame(300, 20);
+		ASSERT_EQ(MENU_OPEN, _menu->objectBarStatus());
+		vars[SV_TOP_BAR_OFF] = c.topBarOff;
+		frame(300, c.y);
+		EXPECT_EQ(c.status, _menu->objectBarStatus());
+		EXPECT_EQ(3u, vars[SV_HELD_ITEM]);
+		vars[SV_TOP_BAR_OFF] = 0;
+	}
+}
+
 TEST_F(Sword1MenuTest, ASubjectIsSelectedOnThePressAndChosenOnTheRelease) {
 	uint32 *vars = Logic::_scriptVars;
 	Compact talker;

@@ -140,6 +140,29 @@ TEST_F(Sword1SaveTest, TheListKeepsEmptySlotsBetweenNamesButNotAfterThem) {
 	EXPECT_STREQ("b", _control->_saveNames[1]);
 }
 
+// The end of the list file ends the name being read as an end byte would,
+// the empty one after a last separator too.
+TEST_F(Sword1SaveTest, TheEndOfTheListFileEndsTheNameBeingReadLikeAnEndByte) {
+	const struct {
+		const char *name;
+		Bytes file;
+		int count;
+		const char *second;
+	} cases[] = {
+		{ "after a name", Bytes{ 'a', 10, 'b' }, 2, "b" },
+		{ "after a separator", Bytes{ 'a', 10 }, 2, "" },
+		{ "after two separators", Bytes{ 'a', 10, 10 }, 3, "" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		store("SAVEGAME.INF", c.file);
+		_control->loadSlotNames();
+		EXPECT_EQ(c.count, _control->_saveFiles);
+		EXPECT_STREQ("a", _control->_saveNames[0]);
+		EXPECT_STREQ(c.second, _control->_saveNames[1]);
+	}
+}
+
 TEST_F(Sword1SaveTest, ABadSaveFailsAndLeavesTheGameAsItWas) {
 	SaveGame withoutPlayer;
 	withoutPlayer.sectionCounts[1] = 1;

@@ -281,6 +281,35 @@ TEST_F(Sword1ScreenTest, AScaledSpriteWiderThan256ColumnsTakesEachColumnFromItsO
 	EXPECT_EQ(160, roomPixel(100 + 149, 50));  // source column 299
 }
 
+// A room wider than the view holds sprites wider than the view too: raw,
+// run-length and run/copy frames are drawn whole however wide, within the
+// room and the decoding buffer.
+TEST_F(Sword1ScreenTest, ASpriteWiderThanTheViewIsDrawnInAWideRoom) {
+	Bytes wide(700 * 2);
+	for (int r = 0; r < 2; r++)
+		for (int c = 0; c < 700; c++)
+			wide[r * 700 + c] = (byte)(c < 640 ? 150 : 160);
+	const struct {
+		const char *name;
+		Frame frame;
+	} cases[] = {
+		{ "raw", frameOf(700, 2, wide, "NONE") },
+		{ "RLE7", frameOf(700, 2, rle7Bytes(wide), "RLE7") },
+		{ "run/copy", frameOf(700, 2, runCopyBytes(wide), kRunCopyTag) },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		open(testRoom(784, 400, 1), { spriteObject(ST_BACK_LAYER, 128 + 20, 128 + 50, 0) }, { c.frame });
+		queueObjects();
+		_screen->draw();
+		EXPECT_EQ(150, roomPixel(20, 50));
+		EXPECT_EQ(150, roomPixel(20 + 639, 51));
+		EXPECT_EQ(160, roomPixel(20 + 640, 50));
+		EXPECT_EQ(160, roomPixel(20 + 699, 51));
+		EXPECT_EQ(picturePixel(20 + 700, 50), roomPixel(20 + 700, 50));
+	}
+}
+
 TEST_F(Sword1ScreenTest, ABigRoomScrollsToItsTargetAtMostEightPixelsAFrame) {
 	Screen &screen = open(testRoom(784, 400, 1), {}, {});
 	uint32 *vars = Logic::_scriptVars;
@@ -627,22 +656,25 @@ TEST_F(Sword1ScreenBadDataTest, SpritesThatDoNotFitAreLeftOutWithAWarning) {
 	struct Case {
 		const char *name;
 		Frame frame;
-		bool scaled;
+		int32 scaleBase;  // 0: not scaled
 		const char *warning;
 	} cases[] = {
-		{ "RLE larger than the buffer", frameOf(300, 200, rle7Bytes(Bytes(60000, 201)), "RLE7"), false,
+		{ "RLE larger than the buffer", frameOf(300, 200, rle7Bytes(Bytes(60000, 201)), "RLE7"), 0,
 		  "does not fit the decoding buffer" },
-		{ "RLE0 larger than the buffer", frameOf(250, 250, rle0Bytes(Bytes(62500, 201)), "RLE0"), false,
+		{ "RLE0 larger than the buffer", frameOf(250, 250, rle0Bytes(Bytes(62500, 201)), "RLE0"), 0,
 		  "does not fit the decoding buffer" },
-		{ "too wide", frameOf(700, 1, Bytes(700, 201), "NONE"), false, "larger than a sprite can be" },
-		{ "raw pixels past the resource", rawPastResource, false, "runs past its resource" },
-		{ "scaled past 160 columns", frameOf(200, 2, Bytes(400, 201), "NONE"), true, "does not fit the shrinking buffer" },
-		{ "packed data past the resource", pastResource, false, "run past its resource" },
+		{ "too wide for the decoding buffer", frameOf(50001, 1, rle7Bytes(Bytes(50001, 201)), "RLE7"), 0,
+		  "does not fit the decoding buffer" },
+		{ "raw pixels past the resource", rawPastResource, 0, "runs past its resource" },
+		{ "scaled past 160 columns", frameOf(200, 2, Bytes(400, 201), "NONE"), 65536, "does not fit the shrinking buffer" },
+		{ "scaled by a factor from bad data", frameOf(600, 1, Bytes(600, 201), "NONE"), 0x40000000,
+		  "does not fit the shrinking buffer" },
+		{ "packed data past the resource", pastResource, 0, "run past its resource" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		CompactWords object = spriteObject(ST_BACK_LAYER | (c.scaled ? ST_SCALED : 0), 128 + 10, 128 + 10, 0);
-		object.set(96, 65536);
+		CompactWords object = spriteObject(ST_BACK_LAYER | (c.scaleBase ? ST_SCALED : 0), 128 + 10, 128 + 10, 0);
+		object.set(96, c.scaleBase);
 		std::vector<Frame> frames = { c.frame };
 		open(testRoom(640, 400, 1), { object }, frames);
 		queueObjects();
@@ -652,6 +684,16 @@ TEST_F(Sword1ScreenBadDataTest, SpritesThatDoNotFitAreLeftOutWithAWarning) {
 		EXPECT_NE(std::string::npos, warnings.find(c.warning)) << warnings;
 		EXPECT_EQ(picturePixel(10, 10), roomPixel(10, 10));
 	}
+}
+
+// A wide sprite placed far above the room by bad data is cut away whole,
+// without the offset of its first visible row passing 32 bits.
+TEST_F(Sword1ScreenBadDataTest, AWideSpriteFarAboveTheRoomIsCutAway) {
+	open(testRoom(784, 400, 1), { spriteObject(ST_BACK_LAYER, 128 + 10, -4000000, 0) },
+	     { frameOf(600, 1, Bytes(600, 201), "NONE") });
+	queueObjects();
+	_screen->draw();
+	EXPECT_EQ(picturePixel(10, 0), roomPixel(10, 0));
 }
 
 } // End of anonymous namespace

@@ -710,6 +710,27 @@ TEST_F(Sword1EngineTest, FromTheCdsARoomOfTheOtherCdAsksForItAndLetsItsSpeechGo)
 	Sword1::SwordEngine::_state.fromCd = false;
 }
 
+// A quit given at the CD prompt ends the room before its first frame: the
+// room is entered and left, but no object's logic runs in it.
+TEST_F(Sword1EngineTest, AQuitAtTheCdPromptEndsTheRoomBeforeItsFirstFrame) {
+	const int32 kMarkVar = 500;
+	roomsWithScriptedPlayer(playerScript({ { IT_PUSH, 7, IT_POPVAR, kMarkVar } }));
+	addPanelResources(_files.clusters);
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	e->_logic->startAtPosition(1);
+	Sword1::SwordEngine::_state.fromCd = true;
+	Sword1::SwordEngine::_state.currentCd = 0;
+	Sword1::SwordEngine::_state.panelMode = Sword1::PANEL_NORMAL;
+	// No "cd1.id": the prompt waits until the quit.
+	_system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	EXPECT_EQ(0, e->roomLoop());
+	Sword1::SwordEngine::_state.fromCd = false;
+	EXPECT_TRUE(Sword1::SwordEngine::_state.mustQuit);
+	EXPECT_EQ(1u, Sword1::Logic::_scriptVars[Sword1::SV_ROOM]) << "the room was entered";
+	EXPECT_EQ(0u, Sword1::Logic::_scriptVars[kMarkVar]) << "the player's script ran in a frame after the quit";
+}
+
 TEST_F(Sword1EngineTest, ARestartStartsTheGameAnewWithoutTheIntroduction) {
 	// The player marks variable 700 and restarts the game; after the
 	// restart the variables are new and the player does it again.

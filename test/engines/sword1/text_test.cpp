@@ -7,6 +7,7 @@
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +179,31 @@ TEST_F(Sword1TextTest, DamagedTextAndFontsAreSafe) {
 	Text czech(_objects.get(), _res.get(), true);
 	czech.buildTextSprite(0, (const uint8 *)"A", 100, kPen);
 	EXPECT_EQ(5, _res->frameHeight(czech.spriteOf(0)));
+}
+
+// A failed assertion of the text sprites names its condition, the source
+// file and the line, as every assertion of the system does.
+TEST_F(Sword1TextTest, FailedAssertionsNameTheirConditionFileAndLine) {
+	std::string many;
+	for (int i = 0; i < 31; i++)
+		many += "A ";
+	_text->buildTextSprite(1, (const uint8 *)"A", 100, kPen);
+	const struct {
+		const char *name;
+		std::function<void()> call;
+		const char *condition;
+	} cases[] = {
+		{ "a slot in use", [&] { _text->buildTextSprite(1, (const uint8 *)"A", 100, kPen); }, "!_textBlocks\\[slot\\]" },
+		{ "the sprite of slot 3", [&] { _text->spriteOf(3); }, "textTarget < MAX_TEXT_OBS" },
+		{ "freeing slot 3", [&] { _text->freeTextSprite(3); }, "id < MAX_TEXT_OBS" },
+		{ "thirty-one lines", [&] { _text->buildTextSprite(0, (const uint8 *)many.c_str(), 1, kPen); }, "lineNo < MAX_LINES" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		const std::string pattern =
+		    std::string("Assertion failed ") + c.condition + " \\(engines/sword1/text[^,)]*, [0-9]+\\)";
+		EXPECT_DEATH(c.call(), pattern);
+	}
 }
 
 TEST_F(Sword1TextTest, ASpriteTooLargeToCountItsPixelsIsFatal) {

@@ -54,14 +54,15 @@ std::vector<Picture> blockGlyphs() {
 }
 
 // The player counts the cycles in kMarker; on the given cycle it plays the
-// credits and then writes kAfterCredits.
+// credits and then writes kAfterCredits. Its script ends each time, so that
+// it runs once a cycle.
 Bytes countingPlayer(int32 creditsOnCycle) {
 	Script s;
-	const Script::Label loop = s.label(), skip = s.label();
-	s.bind(loop).pushInt(1).addToGlobal(kMarker);
+	const Script::Label skip = s.label();
+	s.pushInt(1).addToGlobal(kMarker);
 	s.pushGlobal(kMarker).pushInt(creditsOnCycle).op(OP_ISEQUAL).skipOnFalse(skip);
 	s.call(kFnPlayCredits, 0).pushInt(1).popGlobal(kAfterCredits);
-	s.bind(skip).quit().skipAlways(loop);
+	s.bind(skip).endScript();
 	return s.code();
 }
 
@@ -412,7 +413,11 @@ TEST_F(Sword2CreditsTest, TheScriptFunctionRollsThemInTheGameAndEndsTheDemo) {
 		EXPECT_FALSE(r.hitLimit);
 		EXPECT_EQ(c.ends, !r.scriptDone);
 		if (c.ends) {
-			EXPECT_EQ(3, globalVar(e, kMarker));
+			// No cycle follows the third. The call there stops the script
+			// for the cycle, and script 0 runs once more from its entry,
+			// counting 4.
+			EXPECT_EQ(3u, e->_cycleCount);
+			EXPECT_EQ(4, globalVar(e, kMarker));
 		}
 		if (c.warning) {
 			EXPECT_NE(std::string::npos, warnings.find(c.warning)) << warnings;

@@ -29,6 +29,8 @@ Bytes playerResource(const GameFiles &files) {
 	player.resource = kPlayer;
 	player.localVars = files.playerVars;
 	player.scripts = files.playerScripts;
+	if (files.playerWorkScript)
+		player.workAtLevelOne(files.playerWorkScript);
 	if (player.scripts.empty())
 		player.scripts = { Script().quit().code() };
 	// The player's scripts up to 14 (the saved game's and the walk sets')

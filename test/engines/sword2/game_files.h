@@ -51,8 +51,12 @@ const uint32 kGameTexts = 3258;
 struct GameFiles {
 	GameData game;
 	std::map<uint32, int32> globals;
-	// The player's scripts; script 0 runs every cycle once a session runs.
+	// The player's scripts; script 0 runs every cycle once a session runs,
+	// and where it yields it runs once more from its entry.
 	std::vector<Bytes> playerScripts;
+	// Not 0: the player works at logic level 1 in this script, and its
+	// script 0 only serves it.
+	uint32 playerWorkScript = 0;
 	Bytes playerVars = Bytes(64, 0);
 	// Script 1 of the start resources (949 and 19), run on the player.
 	Bytes bootScript;

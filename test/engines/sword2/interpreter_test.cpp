@@ -336,6 +336,24 @@ TEST_F(Sword2InterpreterTest, BadCodeEndsTheGameWithItsReason) {
 	}
 }
 
+TEST(Sword2InterpreterDeathTest, APopOfAFullStackIsFatal) {
+	// Ten values fill the stack; taking one off a full stack is the same
+	// fault as putting an eleventh on.
+	EXPECT_DEATH({
+		Script s;
+		for (int i = 0; i < 10; i++)
+			s.pushInt(i);
+		s.popGlobal(kOut).endScript();
+		Rig rig;
+		ObjectSpec spec;
+		spec.resource = kObject;
+		spec.scripts = { s.code() };
+		rig.files.game.resource(kObject) = objectResource(spec);
+		rig.start();
+		rig.engine->_logic->runScriptResource(kObject, 0);
+	}, "Assertion failed stackPtr < ARRAYSIZE\\(stack\\) \\(engines/sword2/interpreter, ");
+}
+
 TEST(Sword2InterpreterDeathTest, AWrongMarkerIsAnInvalidScript) {
 	EXPECT_DEATH({
 		Rig rig;

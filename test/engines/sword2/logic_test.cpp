@@ -97,15 +97,18 @@ TEST_F(Sword2LogicTest, ASessionRunsEachObjectOfTheList) {
 	object(kB, { countAndYield(kCountB) });
 	start({ kA, kB });
 	EXPECT_EQ(kListA, _logic->currentRunList());
-	EXPECT_EQ(0, _logic->processSession());
-	EXPECT_EQ(1, var(kCountA));
-	EXPECT_EQ(1, var(kCountB));
-	// The resumed run ends the script without counting.
-	EXPECT_EQ(0, _logic->processSession());
-	EXPECT_EQ(1, var(kCountA));
-	// Script 0 starts afresh in the cycle after.
+	// Each script 0 yields, then runs once more from its entry on a cell of
+	// its own: two counts each.
 	EXPECT_EQ(0, _logic->processSession());
 	EXPECT_EQ(2, var(kCountA));
+	EXPECT_EQ(2, var(kCountB));
+	// The resumed run ends the script without counting; an ended script 0
+	// is not started again in the same cycle.
+	EXPECT_EQ(0, _logic->processSession());
+	EXPECT_EQ(2, var(kCountA));
+	// Script 0 starts afresh in the cycle after, and yields again.
+	EXPECT_EQ(0, _logic->processSession());
+	EXPECT_EQ(4, var(kCountA));
 	// The list's end was the last id.
 	EXPECT_EQ(0, var(0));
 }
@@ -118,6 +121,24 @@ TEST_F(Sword2LogicTest, AnEndedScriptZeroStartsAfreshNextCycle) {
 	EXPECT_EQ(1, var(kCountA));
 	_logic->processSession();
 	EXPECT_EQ(2, var(kCountA));
+}
+
+TEST_F(Sword2LogicTest, AnotherScriptEndingAtLevelZeroStillLeavesScriptZeroItsRun) {
+	// Level 0 runs A's script 1, which ends; script 0 is not what ended, so
+	// it runs from its entry as on any other turn.
+	ObjectSpec a;
+	a.resource = kA;
+	a.localVars = Bytes(64, 0);
+	a.keys = { kA << 16 | 1 };
+	a.pcs = { 1 };
+	a.scripts = { countAndYield(kCountA), Script().pushInt(1).addToGlobal(kCountB).endScript().code() };
+	_rig.files.game.resource(kA) = objectResource(a);
+	start({ kA });
+	EXPECT_EQ(0, _logic->processSession());
+	EXPECT_EQ(1, var(kCountB));
+	EXPECT_EQ(1, var(kCountA));
+	// The ended script starts afresh next cycle.
+	EXPECT_EQ(1u, hub(kA, kPcsAt));
 }
 
 TEST_F(Sword2LogicTest, ScriptZeroServesAnObjectBusyAtAHigherLevel) {
@@ -173,8 +194,9 @@ TEST_F(Sword2LogicTest, ChangingTheSessionFinishesTheObjectAndRunsTheNewList) {
 	EXPECT_FALSE(_rig.engine->_resman->isLoaded(kA));
 	EXPECT_EQ(0u, _logic->killCount());
 	EXPECT_EQ(kListB, _logic->currentRunList());
+	// C runs, yields, and its script 0 runs once more from its entry.
 	EXPECT_EQ(0, _logic->processSession());
-	EXPECT_EQ(1, var(kOut));
+	EXPECT_EQ(2, var(kOut));
 }
 
 TEST_F(Sword2LogicTest, EndSessionStopsTheScriptForTheCycle) {
@@ -194,8 +216,9 @@ TEST_F(Sword2LogicTest, GosubRunsTheNewLevelAndComesBack) {
 	start({ kA });
 	_logic->processSession();
 	EXPECT_EQ(1, var(kCountB));
-	// Back at level 0 after the call.
-	EXPECT_EQ(1, var(kCountA));
+	// Back at level 0 after the call, which counts and yields; the run of
+	// script 0 from its entry that follows skips the call and counts again.
+	EXPECT_EQ(2, var(kCountA));
 	EXPECT_EQ(0u, hub(kA, kLevelAt));
 }
 
@@ -211,10 +234,12 @@ TEST_F(Sword2LogicTest, NewScriptReplacesTheLevelsScript) {
 }
 
 TEST_F(Sword2LogicTest, SyncsWaitForTheirObjectAndEndWithItsTurn) {
-	// B waits for a sync that A sends in the second cycle.
+	// B waits for a sync that A sends in the second cycle: A counts twice a
+	// cycle (its turn and the run of script 0 after its yield) and sends
+	// when it resumes at 2.
 	Script a;
 	Script::Label top = a.label(), skip = a.label();
-	a.bind(top).pushGlobal(kCountA).pushInt(1).op(OP_ISEQUAL).skipOnFalse(skip).pushInt(kB).pushInt(42).call(kFnSendSync, 2).bind(skip);
+	a.bind(top).pushGlobal(kCountA).pushInt(2).op(OP_ISEQUAL).skipOnFalse(skip).pushInt(kB).pushInt(42).call(kFnSendSync, 2).bind(skip);
 	a.pushInt(1).addToGlobal(kCountA).quit().skipAlways(top);
 	Script b;
 	b.op(CP_SAVE_MCODE_START).call(kFnWaitSync, 0).pushGlobal(1).popGlobal(kOut).quit().endScript();
@@ -300,8 +325,9 @@ TEST_F(Sword2LogicTest, KilledObjectsStayUntilTheSessionChanges) {
 		EXPECT_EQ(1u, _logic->killCount());
 		EXPECT_TRUE(res->isLoaded(kA));
 	}
-	// B counts on every other cycle (its script ends on the one between).
-	EXPECT_EQ(4, sessions);
+	// B counts twice in the cycles it yields (its turn, then script 0 once
+	// more from its entry) and not in those its script ends.
+	EXPECT_EQ(2, sessions);
 	EXPECT_EQ(3, var(kCountB));
 	EXPECT_EQ(0u, _logic->killCount());
 	EXPECT_FALSE(res->isLoaded(kA));
@@ -320,7 +346,12 @@ TEST_F(Sword2LogicTest, TheyDoSendsACommandToAFreeTarget) {
 	const Bytes idle = Script().quit().endScript().code();
 	const Bytes free = Script().pushInt(1).popGlobal(1).endScript().code();
 	object(kB, { idle, idle, idle, idle, idle, free });
-	object(kA, { Script().callAgain(kFnTheyDo, { (int32)kB, 33, 1, 2, 3, 4, 5 }).pushInt(1).addToGlobal(kCountA).quit().endScript().code() });
+	// A sends once: the run of its script 0 after its yield finds it done.
+	Script a;
+	Script::Label sent = a.label();
+	a.pushGlobal(kCountA).skipOnTrue(sent).callAgain(kFnTheyDo, { (int32)kB, 33, 1, 2, 3, 4, 5 });
+	a.pushInt(1).addToGlobal(kCountA).bind(sent).quit().endScript();
+	object(kA, { a.code() });
 	start({ kA });
 	_logic->processSession();
 	EXPECT_EQ((int32)kB, var(9));

@@ -61,10 +61,9 @@ Picture playerPicture() {
 } // End of anonymous namespace
 
 Bytes registerFrameEachCycle() {
-	Script s;
-	Script::Label top = s.label();
-	s.bind(top).pushInt(0).pushLocalAddr(0).pushInt(0).call(kFnRegisterFrame, 3).quit().skipAlways(top);
-	return s.code();
+	// Ended, script 0 starts afresh in the next cycle and is not run again
+	// in this one: one frame a cycle.
+	return Script().pushInt(0).pushLocalAddr(0).pushInt(0).call(kFnRegisterFrame, 3).endScript().code();
 }
 
 Bytes graphicVars(uint32 type, uint32 anim, uint32 frame) {

@@ -166,7 +166,9 @@ TEST(Sword2Router, ThePlayerWalksToItsTargetOneRecordACycle) {
 	s.op(CP_SAVE_MCODE_START).pushLocalAddr(0).pushLocalAddr(8).pushLocalAddr(20).pushLocalAddr(76);
 	s.pushInt(200).pushInt(300).pushInt(2).call(15, 7).pushGlobal(1).pushInt(10).op(OP_PLUS).popGlobal(500);
 	s.quit().endScript();
-	rig.files.playerScripts = { s.code() };
+	// The walk at level 1, as a game walks its characters.
+	rig.files.playerScripts = { Script().quit().endScript().code(), s.code() };
+	rig.files.playerWorkScript = 1;
 	rig.files.game.resource(300) = runListResource({ kPlayer });
 	rig.files.bootScript = Script().pushInt(300).call(4, 1).endScript().code();
 	ASSERT_NE(nullptr, rig.start());
@@ -315,13 +317,17 @@ TEST(Sword2Router, AnEventCutsAWalkShortAtTheNextStep) {
 		s.op(CP_SAVE_MCODE_START).pushLocalAddr(0).pushLocalAddr(8).pushLocalAddr(20).pushLocalAddr(76);
 		s.pushInt(500).pushInt(300).pushInt(2).call(15, 7).pushInt(1).popGlobal(500);
 		s.quit().endScript();
-		rig.files.playerScripts = { s.code(), Script().pushInt(1).popGlobal(600).quit().endScript().code() };
-		// The sender counts cycles in global 601 and sends on the tenth.
+		// The walk at level 1; the event's script replaces it there.
+		rig.files.playerScripts = { Script().quit().endScript().code(),
+		                            Script().pushInt(1).popGlobal(600).quit().endScript().code(), s.code() };
+		rig.files.playerWorkScript = 2;
+		// The sender counts cycles in global 601 (its script ends each
+		// cycle) and sends when it has counted ten.
 		Script send;
 		Script::Label skip = send.label();
 		send.pushGlobal(601).pushInt(10).op(OP_ISEQUAL).skipOnFalse(skip);
 		send.pushInt(kPlayer).pushInt((int32)(kPlayer << 16 | 1)).call(kFnSendEvent, 2).bind(skip);
-		send.pushInt(1).addToGlobal(601).quit().endScript();
+		send.pushInt(1).addToGlobal(601).endScript();
 		ObjectSpec sender;
 		sender.resource = kSender;
 		sender.localVars = Bytes(16, 0);

@@ -159,6 +159,14 @@ struct ObjectSpec {
 	std::vector<Bytes> scripts;
 	bool badMarker = false;
 	bool badChecksum = false;
+
+	// Puts the object at logic level 1 in its own script n (from its
+	// entry), over script 0 at level 0, which then serves it every cycle.
+	void workAtLevelOne(uint32 n) {
+		logicLevel = 1;
+		keys = { resource << 16, resource << 16 | n };
+		pcs = { 0, n };
+	}
 };
 
 Bytes objectResource(const ObjectSpec &spec);

@@ -29,7 +29,8 @@ const uint32 kTexts = 3300;
 const uint16 kSpoken = 500;
 
 // The speaker's locals: graphic (0), speech (12), logic (48), mega (56).
-// It speaks with the speaking animation anim (0: none).
+// It speaks with the speaking animation anim (0: none) in script 2, at
+// level 1 over a script 0 that does nothing.
 Bytes speaker(int32 command = 0, uint32 anim = 0) {
 	ObjectSpec spec;
 	spec.resource = kSpeaker;
@@ -45,7 +46,8 @@ Bytes speaker(int32 command = 0, uint32 anim = 0) {
 	Script process;
 	process.op(CP_SAVE_MCODE_START).pushLocalAddr(0).pushLocalAddr(12).pushLocalAddr(48).pushLocalAddr(56).pushInt(0);
 	process.call(47, 5).pushInt(1).addToGlobal(kSpoken).quit().endScript();
-	spec.scripts = { s.code(), process.code() };
+	spec.scripts = { Script().quit().endScript().code(), process.code(), s.code() };
+	spec.workAtLevelOne(2);
 	return objectResource(spec);
 }
 

@@ -71,6 +71,29 @@ TEST(Sword2Plugin, DetectionLooksForItsFilesThenInClusters) {
 	}
 }
 
+TEST(Sword2Plugin, AClustersFolderIsSearchedLikeTheGameFolderItself) {
+	// The search of a clusters folder is the whole detection again: its own
+	// clusters folder is looked into when it holds no detect file.
+	struct Case {
+		const char *name;
+		std::vector<std::string> files;
+		std::vector<std::string> gameids;
+	} cases[] = {
+		{ "two levels down", { "clusters/CLUSTERS/players.clu" }, { "sword2", "sword2demo" } },
+		{ "the outer match wins", { "clusters/r2ctlns.ocx", "clusters/clusters/players.clu" }, { "sword2alt" } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TempGameDir dir("sword2-detect");
+		for (const std::string &f : c.files)
+			dir.writeFile(f, Bytes(4, 0));
+		const GameList games = GameDriver::detect(Sword2::registerPlugin, dir.path());
+		ASSERT_EQ(c.gameids.size(), games.size());
+		for (size_t i = 0; i < games.size(); i++)
+			EXPECT_EQ(c.gameids[i], games[i].gameid().c_str());
+	}
+}
+
 TEST(Sword2Plugin, TheFactoryMakesAnEngineForTheConfiguredGame) {
 	struct Case {
 		const char *gameid;
@@ -259,7 +282,8 @@ TEST(Sword2Engine, InputRecordsFollowTheFilter) {
 TEST(Sword2Engine, TheMainLoopRunsCyclesUntilQuit) {
 	TempGameDir dir("sword2");
 	GameFiles files;
-	// The player's script 0 counts its runs.
+	// The player's script 0 counts its runs; it yields, so each cycle runs
+	// it twice: its turn, then once more from its entry.
 	Script count;
 	Script::Label loop = count.label();
 	count.bind(loop).pushInt(1).addToGlobal(kMarker).quit().skipAlways(loop);
@@ -270,11 +294,11 @@ TEST(Sword2Engine, TheMainLoopRunsCyclesUntilQuit) {
 	const uint32 startedAt = sword2System().getMillis();
 	const GameDriver::Result r = driver.play({ driver.after(1000, [&] { driver.quit(); }) }, 10000);
 	EXPECT_EQ(0, r.goResult);
-	// 12 cycles a second, one run of the script each.
+	// 12 cycles a second, two runs of the script each.
 	const uint32 expected = (sword2System().getMillis() - startedAt) / 83;
 	EXPECT_GE(e->_cycleCount + 2, expected);
 	EXPECT_LE(e->_cycleCount, expected + 2);
-	EXPECT_EQ((int32)e->_cycleCount, globalVar(e, kMarker));
+	EXPECT_EQ(2 * (int32)e->_cycleCount, globalVar(e, kMarker));
 	driver.endEngine();
 	Common::File::resetDefaultDirectories();
 }

@@ -199,31 +199,27 @@ void watchBlock(const volatile void *, size_t size) {
 void ignoreFree(const volatile void *) {
 }
 
-// The start-up takes each heap as one block of the game's size, so that
-// exhausted memory stops the game at once with the heap's own message.
-TEST(AgosHeapTest, TheStartUpTakesEachHeapAsOneBlockOfTheGamesSize) {
+// The start-up takes the table heap as one block of the game's size, so
+// that exhausted memory stops the game at once with the heap's own message.
+// (The item records live beside a counted budget instead, so the item heap
+// has no block of its own.)
+TEST(AgosHeapTest, TheStartUpTakesTheTableHeapAsOneBlockOfTheGamesSize) {
 	if (!__sanitizer_install_malloc_and_free_hooks)
 		GTEST_SKIP() << "needs the sanitizer's allocation hook";
 	static const bool installed = __sanitizer_install_malloc_and_free_hooks(watchBlock, ignoreFree) != 0;
 	ASSERT_TRUE(installed);
 	resetEngineEnvironment();
-	// Waxworks: an item heap of 80000 bytes and a table heap of 50000,
-	// sizes no other buffer of its start-up has.
-	struct Case {
-		const char *heap;
-		size_t size;
-	} cases[] = { { "item heap", 80000 }, { "table heap", 50000 } };
-	for (const Case &c : cases) {
-		TestSystem system;
-		gWatchedBlockTaken = false;
-		gWatchedBlockSize = c.size;
-		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, waxworksRow());
-		gWatchedBlockSize = 0;
-		ASSERT_NE(nullptr, e.get());
-		EXPECT_EQ(80000u, e->itemHeapSize());
-		EXPECT_EQ(50000u, e->tableHeapSize());
-		EXPECT_TRUE(gWatchedBlockTaken) << c.heap;
-	}
+	// Waxworks: an item heap of 80000 bytes and a table heap of 50000, a
+	// size no other buffer of its start-up has.
+	TestSystem system;
+	gWatchedBlockTaken = false;
+	gWatchedBlockSize = 50000;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, waxworksRow());
+	gWatchedBlockSize = 0;
+	ASSERT_NE(nullptr, e.get());
+	EXPECT_EQ(80000u, e->itemHeapSize());
+	EXPECT_EQ(50000u, e->tableHeapSize());
+	EXPECT_TRUE(gWatchedBlockTaken);
 }
 
 TEST(AgosScriptItemNamesTest, TheCommandsItemsGoByTheirScriptNames) {

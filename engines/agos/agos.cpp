@@ -432,6 +432,8 @@ void AGOSEngine::setupCommonSettings() {
 	setupOpcodes();
 	setupVgaOpcodes();
 	_keepZone = 0xFFFF;
+	// Grid rooms count from 1: a player put into a grid starts in its first.
+	_superRoomIndex = 1;
 	const bool simon = getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2;
 	memcpy(_videoWindows, simon ? kSimonVideoWindows : kOtherVideoWindows, sizeof(kSimonVideoWindows));
 }

@@ -1384,6 +1384,7 @@ protected:
 	HeapMark loadTableFile(const char *name, const HeapMark &base);
 	void loadTablesAboveExtraTables(const char *name);
 	UserFlagProperty *userFlagRecord(Item *item);
+	UserFlagProperty *userFlagRecordInPlay(Item *item);
 	bool continueClassLoop(bool &looping, Item *&item);
 	// A class loop over the item's children of the mask (0 any) into a register.
 	void startClassLoop(Item *item, int16 mask, uint which);

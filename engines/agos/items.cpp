@@ -142,8 +142,16 @@ UserFlagProperty *AGOSEngine::userFlagRecord(Item *item) {
 	return static_cast<UserFlagProperty *>(addProperty(item, kUserFlagType, new UserFlagProperty(), kUserFlagSize));
 }
 
-void AGOSEngine::writeUserFlag(Item *item, int n, int value) {
+UserFlagProperty *AGOSEngine::userFlagRecordInPlay(Item *item) {
 	UserFlagProperty *p = userFlagRecord(item);
+	// A record that cannot be made during play ends the game, as at load.
+	if (item && !p)
+		failOnFault();
+	return p;
+}
+
+void AGOSEngine::writeUserFlag(Item *item, int n, int value) {
+	UserFlagProperty *p = userFlagRecordInPlay(item);
 	if (p && n >= 0 && n < kUserFlagCount)
 		p->flagValues[n] = (int16)value;
 }
@@ -162,7 +170,7 @@ uint AGOSEngine::readUserItem(Item *item, int n) const {
 }
 
 void AGOSEngine::writeUserItem(Item *item, int n, uint value) {
-	UserFlagProperty *p = userFlagRecord(item);
+	UserFlagProperty *p = userFlagRecordInPlay(item);
 	if (p && n == 0)
 		p->flagItem = (uint16)value;
 }

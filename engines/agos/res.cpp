@@ -634,6 +634,9 @@ bool AGOSEngine::readItemChildren(Common::SeekableReadStream &in, Item *item, ui
 		break;
 	}
 	case kUserFlagType: {
+		// The loader gives its reason instead of ending the game here.
+		if (!userFlagRecord(item))
+			return false;
 		for (int i = 0; i < 4; i++)
 			writeUserFlag(item, i, in.readUint16BE());
 		if (elvira1) {

@@ -305,6 +305,23 @@ TEST_F(AgosDatabaseTest, Elvira2WalksInsideItsGridOfRoomsThroughOpenDoors) {
 	EXPECT_EQ(2, e->derefItem(1)->parent) << "the player stays in the grid's item";
 }
 
+// Grid rooms count from 1: a game starts with the player's grid room at
+// the first, so a player put into a grid walks from there without a
+// script naming the room first.
+TEST_F(AgosDatabaseTest, Elvira2StartsThePlayerInTheFirstRoomOfAGrid) {
+	Database db(AGOS::kGameTypeElvira2);
+	db.strings = { "" };
+	db.item(2).properties = { db.superRoom(0, 3, 2, 2, std::vector<unsigned>(12, 0)) };
+	AGOS::AGOSEngine *e = load(AGOS::kGameIdElvira2, db.bytes());
+	ASSERT_TRUE(_loaded) << e->dataFault().c_str();
+	EXPECT_EQ(1, e->superRoomIndex());
+	AGOS::Item *grid = e->derefItem(2);
+	e->setItemParent(e->derefItem(1), grid);
+	e->setGridExitBothSides(grid, 1, 1, 1);
+	e->moveDirection(e->derefItem(1), 1);
+	EXPECT_EQ(2, e->superRoomIndex());
+}
+
 TEST_F(AgosDatabaseTest, TheItemHeapIsChargedTheGamesOwnRecordSizes) {
 	Database db(AGOS::kGameTypeElvira1);
 	db.item(2);

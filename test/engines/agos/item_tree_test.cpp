@@ -159,6 +159,69 @@ TEST_F(AgosItemTreeTest, TheActorValueIsFatalWhereAnItemIsRequired) {
 	EXPECT_DEATH(e->runSubroutine(e->getSubroutineByID(101)), "actor: is this code ever used\\?");
 }
 
+// A script that gives an item its first user flag record on a full heap
+// ends the game, as the database loader does; the flag is not dropped
+// silently.
+TEST_F(AgosItemTreeTest, ARecordMadeDuringPlayOnAFullItemHeapEndsTheGame) {
+	struct Case {
+		const char *name;
+		void (*write)(AGOS::AGOSEngine *e, AGOS::Item *item);
+	} cases[] = {
+		{ "user flag", [](AGOS::AGOSEngine *e, AGOS::Item *item) { e->writeUserFlag(item, 1, 5); } },
+		{ "user item", [](AGOS::AGOSEngine *e, AGOS::Item *item) { e->writeUserItem(item, 0, 2); } },
+	};
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = room();
+		AGOS::Item *item = e->derefItem(3);
+		ASSERT_EQ(nullptr, e->findProperty(item, AGOS::kUserFlagType)) << c.name;
+		ASSERT_TRUE(e->allocateItem(e->itemHeapSize() - e->itemHeapUsed())) << c.name;
+		EXPECT_DEATH(c.write(e, item), "allocateItem: Itemheap overflow") << c.name;
+	}
+}
+
+} // namespace
+
+// The sanitizer's allocation hook, where the build has one: it sees every
+// block the engine takes, so a test can look for one of a given size.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, size_t),
+	void (*)(const volatile void *)) __attribute__((weak));
+
+namespace {
+
+size_t gWatchedBlockSize = 0;
+bool gWatchedBlockTaken = false;
+
+void watchBlock(const volatile void *, size_t size) {
+	if (gWatchedBlockSize && size == gWatchedBlockSize)
+		gWatchedBlockTaken = true;
+}
+
+void ignoreFree(const volatile void *) {
+}
+
+// The start-up takes the table heap as one block of the game's size, so
+// that exhausted memory stops the game at once with the heap's own message.
+// (The item records live beside a counted budget instead, so the item heap
+// has no block of its own.)
+TEST(AgosHeapTest, TheStartUpTakesTheTableHeapAsOneBlockOfTheGamesSize) {
+	if (!__sanitizer_install_malloc_and_free_hooks)
+		GTEST_SKIP() << "needs the sanitizer's allocation hook";
+	static const bool installed = __sanitizer_install_malloc_and_free_hooks(watchBlock, ignoreFree) != 0;
+	ASSERT_TRUE(installed);
+	resetEngineEnvironment();
+	// Waxworks: an item heap of 80000 bytes and a table heap of 50000, a
+	// size no other buffer of its start-up has.
+	TestSystem system;
+	gWatchedBlockTaken = false;
+	gWatchedBlockSize = 50000;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, waxworksRow());
+	gWatchedBlockSize = 0;
+	ASSERT_NE(nullptr, e.get());
+	EXPECT_EQ(80000u, e->itemHeapSize());
+	EXPECT_EQ(50000u, e->tableHeapSize());
+	EXPECT_TRUE(gWatchedBlockTaken);
+}
+
 TEST(AgosScriptItemNamesTest, TheCommandsItemsGoByTheirScriptNames) {
 	const std::vector<int> expected = { -1, -3, -5, -7, -9 };
 	EXPECT_EQ(expected, AGOS::ScriptItemNameProbe::values());

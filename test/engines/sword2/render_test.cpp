@@ -107,6 +107,24 @@ TEST_F(Sword2RenderTest, LayersScrollInProportionToTheirSize) {
 	}
 }
 
+TEST_F(Sword2RenderTest, ALayerOfMoreThan64BlockColumnsKeepsItsBlocks) {
+	// 65 block columns still fit the layer's column count: the last one
+	// is stored and drawn like any other.
+	const int width = 65 * 64;
+	Screen *screen = start();
+	screen->setLocationSize((uint16)width, 400);
+	sword2System().setMillis(1000);
+	screen->beginGameCycle();
+	sword2System().setMillis(2000);
+	screen->setScrollGoal((int16)(width - 640), 0);
+	screen->beginFrame();
+	ASSERT_EQ(width - 640, screen->viewX());
+	Picture p(width, 1, 0);
+	p.at(width - 10, 0) = 7;
+	storeAndDraw(screen, p);
+	EXPECT_EQ(7, at(screen, 630, 40));
+}
+
 TEST_F(Sword2RenderTest, BlocksAreClippedToTheView) {
 	Screen *screen = start();
 	Sword2::LayerBlock block;

@@ -7,11 +7,11 @@ namespace Sword2 {
 
 static const char *const kFile = "engines/sword2/header";
 
-byte *resourceBytes(const ResourceData &res, uint32 offset, uint32 length) {
+byte *resourceBytes(const ResourceData &res, uint64 offset, uint32 length) {
 	const uint64 end = (uint64)RESOURCE_HEADER_SIZE + offset + length;
 	if (res.size < RESOURCE_HEADER_SIZE || end > res.size)
-		error("Resource %u (%s) has no %u bytes at offset %u", res.number, ResourceManager::fetchName(res.data).c_str(),
-		      length, offset);
+		error("Resource %u (%s) has no %u bytes at offset %llu", res.number, ResourceManager::fetchName(res.data).c_str(),
+		      length, (unsigned long long)offset);
 	return res.data + RESOURCE_HEADER_SIZE + offset;
 }
 
@@ -45,10 +45,8 @@ BackgroundHeader screenBackgroundHeader(const ResourceData &screen) {
 }
 
 SortLayerHeader screenLayerHeader(const ResourceData &screen, uint32 layerNo) {
-	const uint64 at = (uint64)screenHeader(screen).layers + (uint64)SortLayerHeader::SIZE * layerNo;
-	if (at > 0xffffffffu)
-		error("Resource %u: layer %u lies beyond the resource", screen.number, layerNo);
-	const byte *p = resourceBytes(screen, (uint32)at, SortLayerHeader::SIZE);
+	const byte *p = resourceBytes(screen, (uint64)screenHeader(screen).layers + (uint64)SortLayerHeader::SIZE * layerNo,
+	                              SortLayerHeader::SIZE);
 	SortLayerHeader h;
 	h.x = READ_LE_UINT16(p);
 	h.y = READ_LE_UINT16(p + 2);
@@ -113,11 +111,7 @@ AnimHead animHeaderOf(const ResourceData &anim) {
 }
 
 FrameEntry animFrameEntry(const ResourceData &anim, uint32 frameNo) {
-	const uint32 count = animHeaderOf(anim).frameCount;
-	if (frameNo >= count)
-		error("Frame %u of animation %u (%s), which has %u", frameNo, anim.number,
-		      ResourceManager::fetchName(anim.data).c_str(), count);
-	const byte *p = resourceBytes(anim, AnimHead::SIZE + FrameEntry::SIZE * frameNo, FrameEntry::SIZE);
+	const byte *p = resourceBytes(anim, AnimHead::SIZE + (uint64)FrameEntry::SIZE * frameNo, FrameEntry::SIZE);
 	FrameEntry e;
 	e.x = (int16)READ_LE_UINT16(p);
 	e.y = (int16)READ_LE_UINT16(p + 2);

@@ -86,7 +86,7 @@ enum {
 
 // The bytes at offset (from byte 44) for length bytes; fatal when they do
 // not lie inside the resource.
-byte *resourceBytes(const ResourceData &res, uint32 offset, uint32 length);
+byte *resourceBytes(const ResourceData &res, uint64 offset, uint32 length);
 // How many bytes the resource holds from offset (from byte 44) on.
 uint32 bytesFrom(const ResourceData &res, uint32 offset);
 

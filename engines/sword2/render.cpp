@@ -81,13 +81,14 @@ int32 Screen::initialiseBackgroundLayer(const byte *image, uint32 size) {
 		return DRAW_OK;
 	}
 	const uint16 w = READ_LE_UINT16(image), h = READ_LE_UINT16(image + 2);
-	// A layer wider or taller than any room is bad data: it stays empty.
-	if (w > MAX_PICTURE_SIDE || h > MAX_PICTURE_SIDE || size - 4 < 4u * h) {
+	const int columns = (w + BLOCK_SIZE - 1) / BLOCK_SIZE, rows = (h + BLOCK_SIZE - 1) / BLOCK_SIZE;
+	// The block counts are bytes: a layer of more than 255 block columns or
+	// rows cannot be stored, and its line table must lie in its bytes.
+	if (columns > 255 || rows > 255 || size - 4 < 4u * h) {
 		warning("Layer %d of the location (%dx%d) does not fit its %u bytes", _layer, w, h, size);
 		_layer++;
 		return DRAW_OK;
 	}
-	const int columns = (w + BLOCK_SIZE - 1) / BLOCK_SIZE, rows = (h + BLOCK_SIZE - 1) / BLOCK_SIZE;
 	_blockColumns[_layer] = (uint8)columns;
 	_blockRows[_layer] = (uint8)rows;
 	_layerBlocks[_layer] = (LayerBlock **)calloc(columns * rows + 1, sizeof(LayerBlock *));

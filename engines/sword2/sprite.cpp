@@ -92,9 +92,11 @@ int Screen::unpackRle16(byte *dst, uint32 dstSize, const byte *src, uint32 srcSi
 }
 
 void Screen::mirrorRows(byte *dst, const byte *src, uint16 width, uint16 height) {
-	for (int y = 0; y < height; y++)
+	for (int y = 0; y < height; y++) {
+		const size_t row = (size_t)y * width;
 		for (int x = 0; x < width; x++)
-			dst[y * width + x] = src[y * width + width - 1 - x];
+			dst[row + x] = src[row + width - 1 - x];
+	}
 }
 
 void Screen::scaleNearest(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, const byte *src,
@@ -104,7 +106,7 @@ void Screen::scaleNearest(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 ds
 	for (int y = 0; y < dstHeight; y++)
 		_yScale[y] = (uint16)(y * srcHeight / dstHeight);
 	for (int y = 0; y < dstHeight; y++) {
-		const byte *row = src + _yScale[y] * srcPitch;
+		const byte *row = src + (size_t)_yScale[y] * srcPitch;
 		for (int x = 0; x < dstWidth; x++)
 			dst[y * dstPitch + x] = row[_xScale[x]];
 	}
@@ -125,10 +127,11 @@ void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 ds
 			const int xPos = x * srcWidth / dstWidth, xRem = x * srcWidth % dstWidth;
 			const bool right = x < dstWidth - 1 && xPos + 1 < srcWidth;
 			const bool down = y < dstHeight - 1 && yPos + 1 < srcHeight;
-			byte s1 = src[yPos * srcPitch + xPos];
-			byte s2 = right ? src[yPos * srcPitch + xPos + 1] : s1;
-			byte s3 = down ? src[(yPos + 1) * srcPitch + xPos] : s1;
-			byte s4 = (right && down) ? src[(yPos + 1) * srcPitch + xPos + 1] : s3;
+			const byte *row = src + (size_t)yPos * srcPitch + xPos;
+			byte s1 = row[0];
+			byte s2 = right ? row[1] : s1;
+			byte s3 = down ? row[srcPitch] : s1;
+			byte s4 = (right && down) ? row[srcPitch + 1] : s3;
 			if (!s1 && !s2 && !s3 && !s4) {
 				dst[y * dstPitch + x] = 0;
 				continue;
@@ -151,12 +154,12 @@ void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 ds
 void Screen::shade(byte *pixels, uint16 pitch, const Common::Rect &clip, int srcX, int srcY) {
 	for (int i = 0; i < clip.height(); i++) {
 		const int mapRow = clip.top + i + _viewY - MENU_BAND;
-		byte *row = pixels + (srcY + i) * pitch + srcX;
+		byte *row = pixels + (size_t)(srcY + i) * pitch + srcX;
 		for (int j = 0; j < clip.width(); j++) {
 			const int mapCol = clip.left + j + _viewX;
 			if (mapRow < 0 || mapRow >= _lightMapHeight || mapCol < 0 || mapCol >= _lightMapWidth)
 				continue;
-			const int light = _lightMap[mapRow * _lightMapWidth + mapCol];
+			const int light = _lightMap[(size_t)mapRow * _lightMapWidth + mapCol];
 			const byte p = row[j];
 			if (!p || !light)
 				continue;
@@ -169,7 +172,7 @@ void Screen::shade(byte *pixels, uint16 pitch, const Common::Rect &clip, int src
 
 void Screen::blitToScreen(const byte *src, uint16 srcPitch, const Common::Rect &clip, int srcX, int srcY, uint16 flags,
                           uint16 blend) {
-	const byte *s = src + srcY * srcPitch + srcX;
+	const byte *s = src + (size_t)srcY * srcPitch + srcX;
 	byte *d = _pixels + clip.top * _screenWidth + clip.left;
 	const int w = clip.width();
 	const int n = blend >> 8;
@@ -205,8 +208,6 @@ void Screen::blitToScreen(const byte *src, uint16 srcPitch, const Common::Rect &
 int32 Screen::renderSprite(SpriteDesc *s) {
 	if (!s->width || !s->height)
 		return DRAW_OK;
-	if (s->width > MAX_PICTURE_SIDE || s->height > MAX_PICTURE_SIDE)
-		return DRAW_BAD_DATA;
 	const uint32 size = (uint32)s->width * s->height;
 	OwnedPicture owned;
 	const byte *picture;
@@ -306,8 +307,6 @@ int32 Screen::makeSurface(SpriteDesc *s, Surface &surface) {
 	surface.width = s->width;
 	surface.height = s->height;
 	surface.pixels = nullptr;
-	if (s->width > MAX_PICTURE_SIDE || s->height > MAX_PICTURE_SIDE)
-		return DRAW_BAD_DATA;
 	const uint32 size = (uint32)s->width * s->height;
 	surface.pixels = (byte *)malloc(size ? size : 1);
 	if (!surface.pixels)
@@ -359,8 +358,6 @@ void Screen::freeSurface(Surface &surface) {
 int32 Screen::openLightMap(SpriteDesc *s) {
 	if (_lightMap)
 		return MASK_ALREADY_OPEN;
-	if (s->width > MAX_PICTURE_SIDE || s->height > MAX_PICTURE_SIDE)
-		return DRAW_BAD_DATA;
 	const uint32 size = (uint32)s->width * s->height;
 	_lightMap = (byte *)calloc(size ? size : 1, 1);
 	if (!_lightMap)

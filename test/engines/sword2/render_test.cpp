@@ -107,6 +107,53 @@ TEST_F(Sword2RenderTest, LayersScrollInProportionToTheirSize) {
 	}
 }
 
+TEST_F(Sword2RenderTest, ALayerOfMoreThan64BlockColumnsKeepsItsBlocks) {
+	// 65 block columns still fit the layer's column count: the last one
+	// is stored and drawn like any other.
+	const int width = 65 * 64;
+	Screen *screen = start();
+	screen->setLocationSize((uint16)width, 400);
+	sword2System().setMillis(1000);
+	screen->beginGameCycle();
+	sword2System().setMillis(2000);
+	screen->setScrollGoal((int16)(width - 640), 0);
+	screen->beginFrame();
+	ASSERT_EQ(width - 640, screen->viewX());
+	Picture p(width, 1, 0);
+	p.at(width - 10, 0) = 7;
+	storeAndDraw(screen, p);
+	EXPECT_EQ(7, at(screen, 630, 40));
+}
+
+TEST_F(Sword2RenderTest, ALayerOfMoreBlockColumnsThanItsByteCountHoldsStaysEmpty) {
+	struct Case {
+		const char *name;
+		int width;
+		byte lastColumnColour;  // at the view's right edge, the view at the layer's end
+	} cases[] = {
+		{ "255 block columns are stored", 255 * 64, 7 },
+		{ "256 block columns cannot be counted: the layer stays empty", 255 * 64 + 1, 9 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Screen *screen = start();
+		screen->setLocationSize((uint16)c.width, 400);
+		sword2System().setMillis(1000);
+		screen->beginGameCycle();
+		sword2System().setMillis(2000);
+		screen->setScrollGoal((int16)(c.width - 640), 0);
+		screen->beginFrame();
+		ASSERT_EQ(c.width - 640, screen->viewX());
+		// A column count wrapped to 0 would keep blocks that are never drawn
+		// nor freed (the leak check reports them).
+		Picture p(c.width, 1, 0);
+		p.at(c.width - 1, 0) = 7;
+		storeAndDraw(screen, p);
+		EXPECT_EQ(1, screen->layerCount());
+		EXPECT_EQ(c.lastColumnColour, at(screen, 639, 40));
+	}
+}
+
 TEST_F(Sword2RenderTest, BlocksAreClippedToTheView) {
 	Screen *screen = start();
 	Sword2::LayerBlock block;

@@ -19,6 +19,7 @@
 #include "test/support/test_system.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -344,6 +345,49 @@ TEST_F(Sword2ScreenTest, SpritesAreClippedToTheViewAndRejectedOutsideIt) {
 	}
 }
 
+TEST_F(Sword2ScreenTest, ASpriteWiderThanAnyRoomStillDrawsItsVisiblePart) {
+	Screen *screen = inRoom(plainRoom());
+	struct Case {
+		const char *name;
+		uint16 flags;
+	} cases[] = {
+		{ "uncompressed", 0 },
+		{ "mirrored", Sword2::RDSPR_FLIP },
+	};
+	Picture p(5000, 1, 6);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		SpriteDesc s = rawSprite(p, (uint16)(Sword2::RDSPR_TRANS | c.flags));
+		s.x = -4900;
+		s.y = 10;
+		memset(screen->getScreen(), 0, 640 * 480);
+		EXPECT_EQ(Sword2::DRAW_OK, screen->renderSprite(&s));
+		EXPECT_EQ(6, screen->getScreen()[50 * 640 + 99]);
+		EXPECT_EQ(0, screen->getScreen()[50 * 640 + 100]);
+	}
+}
+
+TEST_F(Sword2ScreenTest, SurfacesAndLightMapsWiderThanAnyRoomAreMade) {
+	Screen *screen = inRoom(plainRoom());
+	Picture p(5000, 1, 6);
+	SpriteDesc raw = rawSprite(p, 0);
+	Sword2::Surface surface;
+	ASSERT_EQ(Sword2::DRAW_OK, screen->makeSurface(&raw, surface));
+	EXPECT_EQ(6, surface.pixels[4999]);
+	screen->freeSurface(surface);
+
+	const Bytes mask = rle256(Bytes(5000, 3));
+	SpriteDesc light;
+	memset(&light, 0, sizeof(light));
+	light.width = 5000;
+	light.height = 1;
+	light.data = mask.data();
+	light.dataSize = (uint32)mask.size();
+	screen->closeLightMap();
+	EXPECT_EQ(Sword2::DRAW_OK, screen->openLightMap(&light));
+	EXPECT_EQ(Sword2::DRAW_OK, screen->closeLightMap());
+}
+
 TEST_F(Sword2ScreenTest, BlendedSpritesWithoutTrueColourCoverHalfThePixels) {
 	_rig.settings["gfx_details"] = "0";
 	Screen *screen = inRoom(plainRoom());
@@ -525,6 +569,31 @@ TEST(Sword2ScreenFile, LayerImagesComeFromTheirOffsets) {
 	EXPECT_EQ(background, images.image[2]);
 	EXPECT_EQ(nullptr, images.image[3]);
 	EXPECT_EQ(nullptr, images.image[4]);
+}
+
+TEST(Sword2ScreenFile, FrameEntriesAreReadWithoutCheckingTheFrameCount) {
+	AnimSpec spec;
+	for (int i = 0; i < 2; i++) {
+		AnimFrame f;
+		f.x = 10 + i;
+		f.y = 20 + i;
+		f.picture = Picture(2, 2, 9);
+		spec.frames.push_back(f);
+	}
+	Bytes file = animationResource(spec);
+	// The header counts one frame; the table holds a second entry.
+	WRITE_LE_UINT16(file.data() + Sword2::RESOURCE_HEADER_SIZE + 1, 1);
+	const Sword2::ResourceData anim = { file.data(), (uint32)file.size(), kAnim };
+	// Run apart, so that a fatal error shows as a failure of this test.
+	EXPECT_EXIT(
+	    {
+		    const Sword2::FrameEntry e = Sword2::animFrameEntry(anim, 1);
+		    byte *data = nullptr;
+		    uint32 size = 0;
+		    const Sword2::FrameHead h = Sword2::animFrameHeader(anim, 1, data, size);
+		    exit(e.x == 11 && e.y == 21 && h.width == 2 && h.height == 2 ? 0 : 1);
+	    },
+	    testing::ExitedWithCode(0), "");
 }
 
 TEST(Sword2ScreenFileDeathTest, AbsentLayersAreFatal) {

@@ -203,6 +203,21 @@ TEST_F(GobGameV2Test, ATotFreesItsSamplesButNotMusicUnlessItKeepsItsCallersState
 	EXPECT_FALSE(sounds[31].empty());
 }
 
+TEST_F(GobGameV2Test, AFunctionWithoutAnOffsetStartsAtTheScriptsStartAndEndsItsCaller) {
+	TotFile tot;
+	tot.version = '2';
+	tot.script = block({});
+	tot.functions = { setVar(51, 11), {} };
+	_rig.game->writeFile("room.tot", writeTot(tot));
+	load("room.tot");
+	inter()._endOfScript = 0;
+	game().playTot(2);
+	EXPECT_EQ(2, inter()._endOfScript);
+	EXPECT_EQ(0, game()._functionDepth);
+	EXPECT_EQ(0u, inter().variable(51));
+	inter()._endOfScript = 0;
+}
+
 TEST_F(GobGameV2Test, AFunctionKeepsTheCapturesItsCallerCounted) {
 	TotFile tot;
 	tot.version = '2';

@@ -583,8 +583,10 @@ void AGOSEngine::os1_screenTextPObj() {
 void AGOSEngine::os1_getPathPosn() {
 	int x = (int)readWordOrVar();
 	int y = (int)readWordOrVar();
-	const uint pathVar = readVarNumber();
-	const uint pointVar = readVarNumber();
+	// Byte operands in every game, the Puzzle Pack too, whose other
+	// variable operands are words.
+	const uint pathVar = readByteOrVar();
+	const uint pointVar = readByteOrVar();
 	const bool pixel = isPixelGame();
 	const uint paths = pixel ? kPathCount : 20;
 	if (pixel) {

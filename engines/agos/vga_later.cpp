@@ -108,6 +108,7 @@ void AGOSEngine::setPaletteSlot(uint slot) {
 		p[2] = (byte)((c & 0xF) * 32);
 		p[3] = 0;
 	}
+	_pictureChangeCount++;
 	_paletteState = 2;
 }
 
@@ -300,6 +301,7 @@ void AGOSEngine::vc61_showPicture() {
 		}
 		for (uint row = 0; row < height; row++)
 			memcpy(_frontBuf + (y + row) * _screenWidth + x, file + from + row * width, width);
+		_pictureChangeCount++;
 		return true;
 	};
 	if (n == 6 && !copy(kPictureData, 0, 0, 320, 200))
@@ -467,6 +469,7 @@ void AGOSEngine::vc46_setSpriteY() {
 		return;
 	VgaSprite *sprite = findCurSprite();
 	sprite->y = (int16)vcReadVar(var);
+	_pictureChangeCount++;
 }
 
 void AGOSEngine::vc47_addVarF() {

@@ -232,11 +232,18 @@ void KlermEngine_v7::drawVerb(int slot, int highlighted) {
 
 	const int oldCharset = _charsetRenderer->getCurID();
 	_charsetRenderer->setCurID(vs.charset);
-	int width = 0, height = 0;
-	for (const byte *p = msg; *p; p++) {
-		width += _charsetRenderer->getCharWidth(*p);
+	// A text's width is the sum of its characters' widths; a cut piece is
+	// measured the same way.
+	auto sumOfWidths = [&](const byte *p) {
+		int sum = 0;
+		for (; *p; p++)
+			sum += _charsetRenderer->getCharWidth(*p);
+		return sum;
+	};
+	const int width = sumOfWidths(msg);
+	int height = 0;
+	for (const byte *p = msg; *p; p++)
 		height = MAX(height, _charsetRenderer->getCharHeight(*p));
-	}
 	vs.rect.right = vs.rect.left + width;
 	vs.rect.bottom = vs.rect.top + height;
 	vs.oldRect = vs.rect;
@@ -251,7 +258,7 @@ void KlermEngine_v7::drawVerb(int slot, int highlighted) {
 			if (line[cut] != ' ')
 				continue;
 			line[cut] = 0;
-			if (_charsetRenderer->getStringWidth(0, line) <= _screenWidth - vs.rect.left) {
+			if (sumOfWidths(line) <= _screenWidth - vs.rect.left) {
 				enqueueBlastText(line, vs.rect.left, vs.rect.top, color, vs.charset, vs.centered != 0);
 				enqueueBlastText(msg + cut + 1, vs.rect.left, vs.rect.top + _verbLineSpacing, color, vs.charset,
 				                 vs.centered != 0);

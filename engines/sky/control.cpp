@@ -184,7 +184,9 @@ bool Control::parseCompacts(const byte *data, uint32 size, uint32 revision, uint
 			break;
 		if (type == kCptArBuffer) {
 			if (n != 32) {
-				problem = "Assertion failed numElems == 32";
+				char text[200];
+				snprintf(text, sizeof(text), "Assertion failed numElems == 32 (%s, %d)", __FILE__, __LINE__);
+				problem = text;
 				return false;
 			}
 			for (uint16 w = 0; w < 32; w++) {
@@ -203,7 +205,7 @@ bool Control::parseCompacts(const byte *data, uint32 size, uint32 revision, uint
 			return false;
 		if (((mask & 0x41) && n < 54) || ((mask & 2) && n <= 66) || ((mask & 4) && n <= 79) || ((mask & 0x18) && n < 93)) {
 			char text[400];
-			snprintf(text, sizeof(text), "Cpt %s: Savedata doesn't match cpt size (%d)!", name, n);
+			snprintf(text, sizeof(text), "Cpt %s: Savedata doesn't match cpt size (%d)!\n", name, n);
 			problem = text;
 			return false;
 		}
@@ -1478,8 +1480,8 @@ uint16 Control::saveRestorePanel(bool allowSave) {
 		}
 		if (!overButton)
 			showButtonLabel(0);
+		// A press held in the list follows the pointer down the lines.
 		if (!done && _clickPending && x >= kListX && x <= kListRight && y >= kListY && y <= kListBottom) {
-			_clickPending = false;
 			_selectedSlot = _topSlot + (y - kListY) / kLineHeight;
 			refresh = true;
 		}

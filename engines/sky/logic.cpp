@@ -1122,7 +1122,7 @@ bool Logic::fn_start_sub(uint32 a, uint32 b, uint32 c) {
 bool Logic::fn_they_start_sub(uint32 a, uint32 b, uint32 c) {
 	if (Compact *other = target(a))
 		pushLevel(other, (uint16)b, (uint16)(b >> 16));
-	return false;
+	return true;
 }
 
 bool Logic::fn_assign_base(uint32 a, uint32 b, uint32 c) {

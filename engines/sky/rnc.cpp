@@ -80,9 +80,9 @@ bool RncDecoder::readTable(HuffmanTable &table) {
 	const uint16 symbols = readBits(5);
 	if (symbols == 0)
 		return true;
-	if (symbols > kTableEntries)
-		return false;
-	uint8 lengths[kTableEntries];
+	// Up to 31 symbols are listed, but only those with a code take one of
+	// the table's entries.
+	uint8 lengths[32];
 	for (uint16 s = 0; s < symbols; s++)
 		lengths[s] = (uint8)readBits(4);
 
@@ -92,6 +92,8 @@ bool RncDecoder::readTable(HuffmanTable &table) {
 		for (uint16 s = 0; s < symbols; s++) {
 			if (lengths[s] != length)
 				continue;
+			if (entry >= kTableEntries)
+				return false;
 			const uint16 topBits = (uint16)(code >> (16 - length));
 			uint16 reversed = 0;
 			for (uint8 b = 0; b < length; b++)

@@ -160,8 +160,6 @@ void Screen::fnFadeDown(uint32 scroll) {
 		delete[] _scrollScreen;
 		_scrollScreen = _currentScreen;
 		_currentScreen = new byte[kWidth * kHeight]();
-		if (!_scrollScreen)
-			_scrollScreen = new byte[kWidth * kHeight]();
 		return;
 	}
 	const uint32 start = _system->getMillis();
@@ -176,8 +174,16 @@ void Screen::fnFadeDown(uint32 scroll) {
 
 void Screen::fnFadeUp(uint32 paletteId, uint32 scroll) {
 	if (scroll == kScrollFromRight || scroll == kScrollFromLeft) {
-		if (!(_currentScreen && _scrollScreen))
-			error("Assertion failed _currentScreen && _scrollScreen (%s, %d)", __FILE__, __LINE__);
+		// A scroll with no picture before it scrolls in from black: the
+		// script's order is the game's fault, not a reason to stop.
+		if (!(_currentScreen && _scrollScreen)) {
+			warning("Assertion failed _currentScreen && _scrollScreen (%s, %d)", __FILE__, __LINE__);
+			Common::StackLock lock(_pictureLock);
+			if (!_currentScreen)
+				_currentScreen = new byte[kWidth * kHeight]();
+			if (!_scrollScreen)
+				_scrollScreen = new byte[kWidth * kHeight]();
+		}
 		const bool fromRight = scroll == kScrollFromRight;
 		for (int k = 0; k <= kWidth - 2 * kBlockWidth; k += kBlockWidth) {
 			{

@@ -317,8 +317,7 @@ void MoviePlayer::play(SequenceTextInfo *textList, uint32 numLines, int32 leadIn
 		updateScreen();
 	}
 	if (!terminated) {
-		while (!_vm->shouldQuit() &&
-		       (!sound->isSpeechQuiet() || (_hasBgSound && _mixer && _mixer->isSoundHandleActive(_bgSoundHandle))))
+		while (!sound->isSpeechQuiet() || (_hasBgSound && _mixer && _mixer->isSoundHandleActive(_bgSoundHandle)))
 			_vm->system()->delayMillis(100);
 	} else {
 		sound->stopSpeech();

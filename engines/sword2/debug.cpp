@@ -425,13 +425,13 @@ bool Debugger::Cmd_ShowVar(int argc, const char **argv) {
 		return true;
 	const uint32 var = (uint32)number;
 	for (int i = 0; i < MAX_WATCHED_VARS; i++) {
-		if (_watchedVars[i] == var) {
-			consolePrintf("var(%d) already in the watch-list!\n", var);
-			return true;
-		}
 		if (_watchedVars[i] == 0) {
 			_watchedVars[i] = var;
 			consolePrintf("var(%d) added to the watch-list\n", var);
+			return true;
+		}
+		if (_watchedVars[i] == var) {
+			consolePrintf("var(%d) already in the watch-list!\n", var);
 			return true;
 		}
 	}

@@ -16,6 +16,8 @@ namespace Sword2 {
 
 namespace {
 
+const char *const kFile = "engines/sword2/walk";
+
 // Offsets inside the walk data record, in 32-bit entries.
 enum {
 	WD_FRAMES_PER_CYCLE = 0,
@@ -62,8 +64,7 @@ bool Router::readWalkData(const byte *walkData) {
 		_stepDY[i] = walkField(walkData, WD_STEP_Y + i);
 	}
 	_framesPerStep = _cycleFrames / 2;
-	if (_numberOfSlowOutFrames < 0 || _numberOfSlowOutFrames > O_WALKANIM_SIZE ||
-	    (_numberOfSlowOutFrames && _numberOfSlowOutFrames < _framesPerStep)) {
+	if (_numberOfSlowOutFrames < 0 || _numberOfSlowOutFrames > O_WALKANIM_SIZE) {
 		warning("Walk data with %d slow-out frames is not walked", _numberOfSlowOutFrames);
 		return false;
 	}
@@ -246,7 +247,7 @@ bool Router::animateSlidingWalk() {
 	int p = 1;
 	while (p < O_ROUTE_SIZE && _stepPath[p].dir < 8) {
 		if (_stepCount >= O_WALKANIM_SIZE) {
-			warning("Assertion failed _stepCount < O_WALKANIM_SIZE: the walk is not made");
+			warning("Assertion failed _stepCount < O_WALKANIM_SIZE (%s, %d)", kFile, __LINE__);
 			return false;
 		}
 		while (p < O_ROUTE_SIZE - 1 && _stepPath[p].num == 0 && _stepPath[p].dir < 8) {

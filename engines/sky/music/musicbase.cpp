@@ -95,7 +95,7 @@ void MusicBase::beginPiece() {
 	if (!number)
 		return;
 	const uint16 directory = music.wordAt(l + 1);
-	const uint16 piece = (uint16)(l + music.wordAt(l + directory + 2 * (number - 1)));
+	const uint16 piece = (uint16)(l + music.wordAt((uint16)(l + directory + 2 * (number - 1))));
 	_tempoFactorA = music.byteAt(piece);
 	_tempoFactorB = music.byteAt(piece + 1);
 	createChannels(piece + 2u);

@@ -1416,3 +1416,54 @@ TEST(AgosSimon1ScriptDeathTest, TheSoundBankLoadsItsFilesOnTheAmigaCdOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// A sprite moved only by setting its y is drawn at its new place by the
+// next frame, with nothing else on the screen changing.
+TEST(AgosSimon1VgaTest, ASpriteMovedOnlyByItsYIsDrawnThereAtTheNextFrame) {
+	enum { vcSetSpriteXY = 24, vcSetY = 46 };
+	const int type = AGOS::kGameTypeSimon1;
+	VgaScript s(type);
+	s.op(vcSetSpriteXY).word(1).word(0).word(0).word(0);
+	s.op(vcDelay).word(2);
+	s.op(vcSetVar).word(30).word(10).op(vcSetY).word(30);
+	s.op(vcDelay).word(100);
+	VgaZoneFiles zone;
+	zone.gameType = type;
+	zone.animations = { { kSprite, 0, s.end().bytes() } };
+	zone.bitmaps = { VgaBitmap::fromPixels(std::vector<uint8_t>(16 * 2, 5), 1, 2, false) };
+	LaterGame g(*simon1Row(), zone);
+	AGOS::AGOSEngine *e = g.engine.get();
+	e->animate(1, 1, kSprite, 0, 0, 0);
+	e->processVgaEvents();
+	e->composeFrame();
+	ASSERT_EQ(5, e->frontBuffer()[0]) << "the first frame draws the sprite at the top";
+	for (int i = 0; i < 20 && g.sprite(kSprite)->y != 10; i++)
+		e->processVgaEvents();
+	ASSERT_EQ(10, g.sprite(kSprite)->y);
+	e->composeFrame();
+	EXPECT_EQ(5, e->frontBuffer()[10 * 320]) << "the moved sprite is drawn at its new row";
+}
+
+// A palette slot set by a sprite script reaches the screen with the next
+// display update, though nothing else changed.
+TEST(AgosElvira2VgaTest, APaletteSlotIsSentWithTheNextDisplayUpdate) {
+	enum { vcPaletteSlot1 = 46 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeElvira2;
+	zone.palettes = { { 0x000, 0x700, 0x070 } };
+	VgaScript s(AGOS::kGameTypeElvira2);
+	zone.images = { { 101, 0, s.op(vcPaletteSlot1).word(0).end().bytes() } };
+	LaterGame g(*elvira2Row(), zone);
+	AGOS::AGOSEngine *e = g.engine.get();
+	e->composeFrame();
+	e->displayScreen();
+	e->setImage(101, true);
+	ASSERT_EQ(224, e->displayPalette()[17 * 4]);
+	e->composeFrame();
+	e->displayScreen();
+	EXPECT_EQ(224, g.system.palette()[17 * 4]) << "entry 17 takes the slot's second colour";
+}
+
+} // namespace

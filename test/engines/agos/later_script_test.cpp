@@ -23,6 +23,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <cstdlib>
 #include <memory>
 
 using namespace AGOSFixture;
@@ -691,6 +692,28 @@ TEST_F(AgosSimon1PathTest, TheNearestPathPointPrefersTheScriptsPathOnATie) {
 	}
 }
 
+// The Puzzle Pack gives the path search's two variables as bytes, as the
+// other games do: with no path laid out both get 0 and the next opcode
+// reads on from the byte behind them. Read as words they run into the
+// next opcode, which ends the game, so the run has a process of its own.
+class AgosPuzzlePackPathDeathTest : public AgosLaterScriptTest {};
+
+TEST_F(AgosPuzzlePackPathDeathTest, ThePathSearchTakesItsVariablesAsBytes) {
+	enum { opPpLet = 42, opGetPathPosn = 178 };
+	const int type = AGOS::kGameTypePuzzlePack;
+	Script code(type);
+	code.op(opPpLet).word(1).word(7).op(opPpLet).word(2).word(7);
+	code.op(opGetPathPosn).word(10).word(8).byteArg(1).byteArg(2);
+	code.op(opPpLet).word(3).word(33);
+	EXPECT_EXIT(
+		{
+			AGOS::AGOSEngine *e = run(releaseRow(AGOS::kGameIdSwampy), code.end());
+			const bool read = e->readVariable(1) == 0 && e->readVariable(2) == 0 && e->readVariable(3) == 33;
+			std::exit(read ? 0 : 1);
+		},
+		::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
 
 namespace {
@@ -1076,6 +1099,33 @@ TEST(AgosWaxworksVgaTest, ThePicturesComeFromTheirBlocks) {
 	EXPECT_EQ(0, front[23 * 320 + 87]);
 	EXPECT_EQ(14, front[157 * 320 + 56]) << "block 4's strip over the panel";
 	EXPECT_EQ(14, front[(157 + 16) * 320 + 56 + 207]);
+}
+
+// A picture put into the front buffer by a sprite script reaches the
+// screen with the next frame, though no sprite changed.
+TEST(AgosWaxworksVgaTest, APictureReachesTheScreenWithTheNextFrame) {
+	enum { vcShowPicture = 61 };
+	TempGameDir dir("agos-ww-picture-shown");
+	resetEngineEnvironment(dir.path());
+	std::vector<uint8_t> images(64800 + 26288 * 2, 0);
+	for (unsigned i = 0; i < 144 * 177; i++)
+		images[64800 + 26288 + 800 + i] = 11;
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeWaxworks;
+	VgaScript s(AGOS::kGameTypeWaxworks);
+	zone.images = { { 101, 0, s.op(vcShowPicture).word(2).end().bytes() } };
+	dir.writeFile("011.VGA", scriptsFile(zone));
+	dir.writeFile("012.VGA", images);
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, waxworksRow());
+	ASSERT_NE(nullptr, e);
+	e->composeFrame();
+	e->timerTick();
+	e->setImage(101, true);
+	ASSERT_EQ(11, e->frontBuffer()[23 * 320 + 88]);
+	e->composeFrame();
+	e->timerTick();
+	EXPECT_EQ(11, system.screenPixel(88, 23)) << "block 1's panel on the screen";
 }
 
 } // namespace

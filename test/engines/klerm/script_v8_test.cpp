@@ -323,6 +323,42 @@ TEST(KlermStackMachineV8, AVerbDrawnInItsCharsetGivesTheChosenOneBack) {
 	}
 }
 
+// A verb text wider than the room left on its line is split at a blank: the
+// start goes on the line and the rest below it. A start whose characters fill
+// the room exactly fits, as the whole text would have: it is measured the
+// same way as the text that was too wide.
+TEST(KlermStackMachineV8, AWideVerbSplitsAtABlankWhoseStartFillsTheLine) {
+	StackGame g("comi", 8);
+	g.t.dir.writeFile("font0.nut", KlermTest::nutFont(fontOfWidth(2)));
+	g.t.dir.writeFile("font1.nut", KlermTest::nutFont(fontOfWidth(3)));
+	g.t.dir.writeFile("font2.nut", KlermTest::nutFont(fontOfWidth(5)));
+	g.boot(v8().stopObjectCode());
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::KlermEngine_v7 *e = static_cast<Klerm::KlermEngine_v7 *>(g.e);
+	const int slot = 1;
+	Klerm::VerbSlot &v = e->_verbs[slot];
+	v.verbId = 5;
+	v.mode = 1;
+	v.type = 0;
+	v.saveId = 0;
+	v.charset = 2;
+	v.rect.top = 20;
+	memcpy(e->_res->createResource(Klerm::rtVerb, slot, 6), "ab cd", 6);
+	e->_verbLineSpacing = 12;
+	// "ab cd" is 25 pixels wide in this charset, "ab" 10.
+	for (int room : {11, 10}) {
+		SCOPED_TRACE(room);
+		v.rect.left = (int16)(e->_screenWidth - room);
+		e->_blastTextQueuePos = 0;
+		e->drawVerb(slot, 0);
+		ASSERT_EQ(2, e->_blastTextQueuePos) << "the start on the line, the rest below";
+		EXPECT_STREQ("ab", (const char *)e->_blastTextQueue[0].text);
+		EXPECT_STREQ("cd", (const char *)e->_blastTextQueue[1].text);
+		EXPECT_EQ(20 + 12, e->_blastTextQueue[1].ypos);
+		EXPECT_EQ(v.rect.top + 3 + 12, v.rect.bottom) << "the box takes the second line";
+	}
+}
+
 // A new verb takes the slot the current-verb operation chose, even once that
 // slot was saved away; only with no slot chosen does it take a free one.
 TEST(KlermStackMachineV8, ANewVerbKeepsTheSlotChosenForIt) {

@@ -346,6 +346,24 @@ TEST_F(SkyControlTest, HoldingTheLineDownArrowKeepsScrolling) {
 	EXPECT_GE(saved, 2) << saved << ": about 1.6 s held on the arrow moves the list more than one line";
 }
 
+// A press in the list holds on: dragging it down the lines moves the
+// selection with the pointer.
+TEST_F(SkyControlTest, APressHeldInTheListSelectsTheLineUnderThePointer) {
+	open();
+	const Point firstLine = { 100, 34 }, fourthLine = { 100, 34 + 3 * 12 };
+	auto press = [&] {
+		move(firstLine);
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)firstLine.x, (int16)firstLine.y));
+	};
+	auto dragDown = [&] { move(fourthLine); };
+	auto release = [&] {
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, (int16)fourthLine.x, (int16)fourthLine.y));
+	};
+	ASSERT_TRUE(runControlPanel({ clickAt(kSave), press, dragDown, release, clickAt(kSaveOk) }));
+	EXPECT_TRUE(saveExists("SKY-QN.003")) << "the line the press was dragged to";
+	EXPECT_FALSE(saveExists("SKY-QN.000"));
+}
+
 // The message of a failed restore takes the button-up with it: the click
 // ends there and the restore is not tried again.
 TEST_F(SkyControlTest, AFailedRestoreIsReportedOnceForOneClick) {

@@ -43,11 +43,12 @@ private:
 };
 
 // Every table: 16 symbols of 4 bits each, so the code of symbol s is s
-// with its bits reversed.
-void writeTable(BitStream &out) {
-	out.bits(16, 5);
-	for (int s = 0; s < 16; s++)
-		out.bits(4, 4);
+// with its bits reversed. Symbols beyond the 16th, when asked for, get
+// length 0 (no code).
+void writeTable(BitStream &out, unsigned symbols) {
+	out.bits(symbols, 5);
+	for (unsigned s = 0; s < symbols; s++)
+		out.bits(s < 16 ? 4 : 0, 4);
 }
 
 void writeSymbol(BitStream &out, unsigned s) {
@@ -155,7 +156,8 @@ Bytes rncPack(const Bytes &data, const RncOptions &options) {
 	return rncStream(stream, (uint32)data.size(), crc16(data.data(), data.size()), options.reuseTables);
 }
 
-Bytes rncStream(const std::vector<RncBlock> &blocks, uint32 unpackedLength, uint16 unpackedCrc, bool reuseTables) {
+Bytes rncStream(const std::vector<RncBlock> &blocks, uint32 unpackedLength, uint16 unpackedCrc, bool reuseTables,
+                unsigned tableSymbols) {
 	BitStream out;
 	out.bits(0, 2);
 	for (size_t b = 0; b < blocks.size(); b++) {
@@ -163,7 +165,7 @@ Bytes rncStream(const std::vector<RncBlock> &blocks, uint32 unpackedLength, uint
 			if (b > 0 && reuseTables)
 				out.bits(0, 5);
 			else
-				writeTable(out);
+				writeTable(out, tableSymbols);
 		}
 		out.bits((uint32)blocks[b].size(), 16);
 		for (size_t i = 0; i < blocks[b].size(); i++) {

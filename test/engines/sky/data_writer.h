@@ -52,9 +52,10 @@ typedef std::vector<RncPass> RncBlock;
 // A stream made of the given passes, as they are, even where they make no
 // sense (a reference before the start of the output); its header says
 // unpackedLength bytes of that CRC. Later blocks with reuseTables send no
-// tables.
+// tables. Each table sent names tableSymbols symbols (at most 31); those
+// beyond the 16th have no code.
 Bytes rncStream(const std::vector<RncBlock> &blocks, uint32 unpackedLength, uint16 unpackedCrc,
-                bool reuseTables = false);
+                bool reuseTables = false, unsigned tableSymbols = 16);
 
 struct DataHeader {
 	uint16 x = 0, y = 0, width = 0, height = 0, frameSize = 0;

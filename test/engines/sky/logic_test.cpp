@@ -609,6 +609,24 @@ TEST_F(SkyLogicTest, CountsRequestsInteractionsStandingAndMovedItems) {
 	EXPECT_EQ(11, third->screen);
 }
 
+// A subroutine started on oneself must run before the script goes on; one
+// started on another compact runs in that compact's turn, and the caller's
+// script goes on in the same cycle.
+TEST_F(SkyLogicTest, StartingASubroutineOnAnotherCompactLetsTheScriptGoOn) {
+	enum : uint16 { kFnTheyStartSub = 8, kOther = 4 };
+	const Words script = join({ { PUSH_NUMBER, kOther, PUSH_NUMBER, 0x0002 }, mcode(2, kFnTheyStartSub),
+	                            { PUSH_NUMBER, 1, POP_VAR, var(kVariable), SCRIPT_EXIT } });
+	load({ script }, { CompactSlot{ 1, objectRecord({ { 6, 1 } }), "other" } });
+	Sky::Compact *me = _compacts->compactAt(0), *other = _compacts->compactAt(kOther);
+	variable(kVariable) = 0;
+	EXPECT_EQ(0, _logic->runScript(0, 0)) << "the script ran to its end";
+	EXPECT_EQ(1u, variable(kVariable));
+	EXPECT_EQ(4, other->mode);
+	EXPECT_EQ(0x0002, other->level1Script);
+	EXPECT_EQ(0, other->level1Resume);
+	EXPECT_EQ(0, me->mode);
+}
+
 TEST_F(SkyLogicTest, WaitingLogicTypesHandTheCompactBackWhenTheirMomentComes) {
 	enum : uint16 { kActor = 4, kTalker = 5, kTurns = 6, kFrames = 7 };
 	const Words marks500 = join({ { PUSH_NUMBER, 1, POP_VAR, var(kVariable), PUSH_NUMBER, 100 }, mcode(1, kFnPause) });

@@ -53,9 +53,13 @@ protected:
 		_system.setMixer(nullptr);
 	}
 
-	void open(const std::vector<MusicPiece> &pieces, uint32 layoutVersion = 368) {
+	void open(const std::vector<MusicPiece> &pieces, uint32 layoutVersion = 368,
+	          const std::function<void(Bytes &)> &change = nullptr) {
 		DataDisk d;
-		d.add(60202 + 4, adlibMusicFile(pieces, { organ() }, layoutVersion));
+		Bytes file = adlibMusicFile(pieces, { organ() }, layoutVersion);
+		if (change)
+			change(file);
+		d.add(60202 + 4, file);
 		writeGame(_dir, d, nullptr);
 		testing::internal::CaptureStdout();
 		_disk.reset(new Sky::Disk());
@@ -133,6 +137,27 @@ TEST_F(SkyMusicTest, EachReleaseFindsItsTablesInItsOwnPlaces) {
 		}
 	}
 	Sky::SkyEngine::_state.dataVersion = 368;
+}
+
+// The driver addresses its tables with 16-bit offsets: a piece table
+// offset that passes 0xFFFF comes round to a table before the directory.
+TEST_F(SkyMusicTest, ThePieceTableOffsetComesRoundAtSixteenBits) {
+	MusicPiece sounding;
+	sounding.channels = { notePlaying(true) };
+	const uint32 directory = 0x1300, tableCopy = 0x1000;
+	open({ sounding }, 368, [&](Bytes &file) {
+		const uint16 table = (uint16)(directory + (file[directory + 1] | file[directory + 2] << 8));
+		file[tableCopy] = file[table];
+		file[tableCopy + 1] = file[table + 1];
+		file[table] = file[table + 1] = 0xEE;  // the table where it was no longer holds the piece
+		const uint16 wrapped = (uint16)(tableCopy - directory);  // 0xFD00
+		file[directory + 1] = wrapped & 0xFF;
+		file[directory + 2] = wrapped >> 8;
+	});
+	_music->startMusic(1);
+	peak(10);
+	EXPECT_EQ(1, _music->channelCount());
+	EXPECT_GT(peak(200), 1000) << "the piece of the table at 0x1000 plays";
 }
 
 TEST_F(SkyMusicTest, BadStreamsEndWithoutHangingOrReadingPastTheFile) {

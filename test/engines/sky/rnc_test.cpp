@@ -107,6 +107,24 @@ TEST(SkyRnc, ABackReferenceOfDistanceOneRepeatsTheLastByte) {
 	EXPECT_EQ(expected, out);
 }
 
+// A table header may name more symbols than a table has entries; the
+// symbols of length 0 take no entry, so 16 codes still fit.
+TEST(SkyRnc, SymbolsWithoutACodeTakeNoTableEntry) {
+	RncPass first;
+	first.literals = { 'h', 'o' };
+	first.distance = 2;
+	first.length = 4;
+	RncPass last;
+	last.literals = { '!' };
+	const Bytes expected = { 'h', 'o', 'h', 'o', 'h', 'o', '!' };
+	for (unsigned symbols : { 17u, 31u }) {
+		const Bytes stream = rncStream({ { first, last } }, 7, crc16(expected.data(), expected.size()), false, symbols);
+		Bytes out(7);
+		EXPECT_EQ(7, unpack(stream, out)) << symbols << " symbols";
+		EXPECT_EQ(expected, out) << symbols << " symbols";
+	}
+}
+
 TEST(SkyRnc, FailuresLeaveTheOutputAloneUntilTheUnpackedCrc) {
 	const Bytes data = detailedData(500);
 	const Bytes good = rncPack(data);

@@ -21,6 +21,7 @@
 #include <string.h>
 
 #include <memory>
+#include <regex>
 
 using namespace SkyFixture;
 
@@ -229,6 +230,58 @@ TEST_F(SkySaveTest, ARevisionFiveSaveBringsBackItsCompactRecords) {
 	for (uint16 id = 23; id <= 33; id++)
 		EXPECT_EQ(0, _compacts->compactAt(id)->status) << "text line " << id << " is free after a restore";
 	_disk->flushCaches();
+}
+
+// The control whose dialogs are kept instead of shown.
+class MessageKeepingControl : public Sky::Control {
+public:
+	using Sky::Control::Control;
+	std::vector<std::string> messages;
+
+protected:
+	void message(const Common::String &text) override { messages.push_back(text.c_str()); }
+};
+
+// A revision 5 record that does not fit its compact is refused with the
+// whole text of the check that failed: an assertion names its source file
+// and line, the size check the compact and its size.
+TEST_F(SkySaveTest, ARevisionFiveRecordThatDoesNotFitItsCompactIsRefusedWithItsWholeText) {
+	enum : uint16 { kMisfit = 4 };
+	struct Case {
+		const char *what;
+		CompactSlot slot;
+		std::vector<uint16> record;
+		const char *message;  // a pattern
+	};
+	const Case cases[] = {
+		{ "a route buffer of 16 words", CompactSlot{ 6, std::vector<uint16>(16, 1), "short buffer" },
+		  std::vector<uint16>(32, 5), "Assertion failed numElems == 32 \\(.*engines/sky/control\\.cpp, [0-9]+\\)" },
+		{ "extended fields in a compact of 40 words", CompactSlot{ 1, std::vector<uint16>(40, 0), "small" },
+		  std::vector<uint16>(60, 0x01), "Cpt small: Savedata doesn't match cpt size \\(40\\)!\n" },
+	};
+	for (const Case &c : cases) {
+		CompactFile cpt = minimalCompactFile();
+		cpt.lists[0].resize(8);
+		cpt.lists[0][kMisfit] = c.slot;
+		cpt.lists[0][6] = CompactSlot{ 3, { 8, 8 }, "last but one" };
+		cpt.lists[0][7] = CompactSlot{ 3, { 8, 8 }, "last" };
+		cpt.saveIds = { kMisfit, 6, 7 };
+		open(5099, &cpt);
+		SaveData save;
+		save.revision = 5;
+		save.compacts = { c.record };
+		const Bytes data = saveDataBytes(save);
+		std::unique_ptr<Common::OutSaveFile> out(_saveManager.openForSaving("SKY-QN.004"));
+		out->write(data.data(), (uint32)data.size());
+		out->finalize();
+		out.reset();
+		MessageKeepingControl control(&_saveManager, nullptr, _disk.get(), nullptr, nullptr, nullptr, _logic.get(),
+		                              nullptr, _compacts.get(), &_system);
+		control._selectedSlot = 4;
+		EXPECT_EQ(Sky::Control::RESTORE_FAILED, control.restoreFromSlotFile(false)) << c.what;
+		ASSERT_EQ(1u, control.messages.size()) << c.what;
+		EXPECT_TRUE(std::regex_match(control.messages[0], std::regex(c.message))) << c.what << ": " << control.messages[0];
+	}
 }
 
 TEST_F(SkySaveTest, NamesAndFileNames) {

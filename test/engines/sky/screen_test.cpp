@@ -267,6 +267,22 @@ TEST_F(SkyScreenTest, ANewRoomScrollsInFromEitherSide) {
 	}
 }
 
+// With no picture to scroll away (none was ever shown), the scroll has
+// nothing to start from.
+TEST_F(SkyScreenTest, AScrollWithoutAnOldPictureWarnsWithItsAssertionAndScrollsInFromBlack) {
+	for (uint32 scroll : { (uint32)Sky::Screen::kScrollFromRight, (uint32)Sky::Screen::kScrollFromLeft }) {
+		open({});
+		ASSERT_EQ(nullptr, _screen->picture());
+		_screen->fnFadeDown(scroll);
+		_system.setDelayHook([&](uint) { _screen->onTimerTick(); });
+		testing::internal::CaptureStderr();
+		_screen->fnFadeUp(0, scroll);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, warnings.find("Assertion failed _currentScreen && _scrollScreen (")) << scroll;
+		_system.setDelayHook(nullptr);
+	}
+}
+
 TEST_F(SkyScreenTest, SequencesDrawTheirFramesOnTheTimer) {
 	ByteWriter w;
 	w.u8(2);  // frames

@@ -231,6 +231,14 @@ TEST_F(Sword2ConsoleTest, TheWatchListHoldsFifteen) {
 	EXPECT_EQ("Usage: showvar number\n", run("showvar"));
 }
 
+// The watch list is scanned for its first free slot: a variable that no
+// slot before it holds is added, variable 0 as well.
+TEST_F(Sword2ConsoleTest, WatchingVariableZeroTakesTheFirstFreeSlot) {
+	start(false);
+	EXPECT_EQ("var(0) added to the watch-list\n", run("showvar 0"));
+	EXPECT_EQ("var(4) added to the watch-list\n", run("showvar 4"));
+}
+
 // A console made in memory that held other data starts with every debug
 // display off and no debug texts of its own.
 TEST_F(Sword2ConsoleTest, ANewConsoleStartsClear) {

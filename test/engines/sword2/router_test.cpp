@@ -536,3 +536,56 @@ TEST(Sword2Router, WalksSlowInAndTurnWhileWalking) {
 	EXPECT_EQ(300, last.x);
 	EXPECT_EQ(340, last.y);
 }
+
+// A slow-out of fewer frames than a step still ends the walk: the last
+// step's frames become the slow-out frames of their half cycle and no
+// frames are added.
+TEST(Sword2Router, ASlowOutShorterThanAStepStillEndsTheWalk) {
+	Rig rig;
+	ASSERT_NE(nullptr, rig.start());
+	Router *router = rig.engine->_logic->_routeFinder;
+	rig.engine->_logic->setVar(0, kPlayer);
+	WalkDataSpec spec;
+	spec.slowOut = 2;
+	const Bytes mega = megaRecord(100, 300, 2);
+	const Bytes walk = walkDataRecord(spec);
+	ASSERT_EQ(Sword2::ROUTE_WALK, router->routeFinder(mega.data(), walk.data(), 300, 300, 2));
+	const std::vector<WalkStep> steps = walkOf(router->routeMemory());
+	const int firstSlowOut = kStanding + 8;
+	std::vector<WalkStep> slow;
+	for (const WalkStep &s : steps)
+		if (s.frame >= firstSlowOut)
+			slow.push_back(s);
+	ASSERT_EQ(4u, slow.size());
+	// Walking frame f of the right-hand cycle (16 to 23) becomes slow-out
+	// frame (f / 4) * 2 + f % 4.
+	const int half = (slow[0].frame - firstSlowOut) / 2;
+	EXPECT_TRUE(half == 4 || half == 5) << half;
+	for (int i = 0; i < 4; i++) {
+		EXPECT_EQ(firstSlowOut + half * 2 + i, slow[i].frame) << i;
+		EXPECT_EQ(0, slow[i].step) << i;
+	}
+	EXPECT_EQ(kStanding + 2, steps.back().frame);
+	EXPECT_EQ(300, steps.back().x);
+}
+
+// A walk that fills the walk buffer stops at the start of the step that
+// would not fit, with the buffer's own assertion text.
+TEST(Sword2Router, AWalkFillingTheBufferNamesTheBufferAssertion) {
+	Rig rig;
+	ASSERT_NE(nullptr, rig.start());
+	Router *router = rig.engine->_logic->_routeFinder;
+	rig.engine->_logic->setVar(0, kPlayer);
+	// One frame a step, one pixel a frame: 700 steps to the target.
+	WalkDataSpec spec;
+	spec.framesPerCycle = 2;
+	spec.stepX = 1;
+	spec.diagonalX = 1;
+	spec.diagonalY = 1;
+	const Bytes mega = megaRecord(100, 300, 2);
+	const Bytes walk = walkDataRecord(spec);
+	testing::internal::CaptureStderr();
+	router->routeFinder(mega.data(), walk.data(), 800, 300, 2);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("Assertion failed _stepCount < O_WALKANIM_SIZE (")) << warnings;
+}

@@ -104,9 +104,13 @@ TEST_F(GobGameV2Test, TheEntryPointIsSixteenBitsAndFunctionsRunByNumber) {
 	game().playTot(1);
 	EXPECT_EQ(11u, inter().variable(51));
 	EXPECT_EQ(0, game()._functionDepth);
-	// A function the TOT has no offset for runs nothing.
+	// A function with an offset of 0 starts at the file's start: it runs
+	// no script and ends its caller.
+	inter()._endOfScript = 0;
 	game().playTot(4);
 	EXPECT_EQ(11u, inter().variable(51));
+	EXPECT_EQ(2, inter()._endOfScript);
+	inter()._endOfScript = 0;
 	EXPECT_STREQ("room.tot", game()._totName);
 }
 

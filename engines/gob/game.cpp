@@ -599,11 +599,9 @@ void Game::freeSoundSlot(int16 slot) {
 		slot = _vm->_parse->parseValExpr();
 	if (slot < 0 || slot >= kSoundSlots || _sounds[slot].empty())
 		return;
-	// The music player lets go of the slot's data, playing or not, so that
-	// it can never start on a freed buffer.
 	Adlib *adlib = _vm->_adlib;
-	if (_sounds[slot].type == SoundSample::kTypeAdlib && adlib && adlib->slot() == slot)
-		adlib->unloadMusic();
+	if (_sounds[slot].type == SoundSample::kTypeAdlib && adlib && adlib->slot() == slot && adlib->isPlaying())
+		adlib->stopMusic();
 	_vm->_snd->freeSample(_sounds[slot]);
 }
 

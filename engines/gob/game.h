@@ -392,7 +392,7 @@ protected:
 private:
 	// One TOT of the chain; true when the script named the next one.
 	bool playOneTot(int16 skipPlay);
-	void runFunction(int16 index);
+	void runFunction(int16 index, int16 *callerCaptures);
 };
 
 } // End of namespace Gob

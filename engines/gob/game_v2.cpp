@@ -47,10 +47,7 @@ void Game_v2::playTot(int16 skipPlay) {
 
 void Game_v2::playChain(int16 skipPlay, int16 *callerCaptures) {
 	if (skipPlay > 0) {
-		// A function runs inside its caller's captures: what it pushes the
-		// caller's TOT pops.
-		_vm->_scenery->_pCaptureCounter = callerCaptures;
-		runFunction(skipPlay);
+		runFunction(skipPlay, callerCaptures);
 		return;
 	}
 	while (!_vm->_quitRequested) {
@@ -62,14 +59,19 @@ void Game_v2::playChain(int16 skipPlay, int16 *callerCaptures) {
 	}
 }
 
-void Game_v2::runFunction(int16 index) {
+void Game_v2::runFunction(int16 index, int16 *callerCaptures) {
 	Global &global = *_vm->_global;
 	Inter &inter = *_vm->_inter;
 
+	// The function's own counters start afresh; then it runs inside its
+	// caller's captures: what it pushes the caller's TOT pops.
 	inter.initControlVars(0);
+	_vm->_scenery->_pCaptureCounter = callerCaptures;
+	// An offset of 0 points at the file's start, where callSub ends at
+	// once, and the caller ends with it.
 	const uint32 offset = totUint16(kTotFunctions + 2 * (uint32)index);
-	if (!_totData || offset == 0 || offset >= _totSize) {
-		warning("Game: \"%s\" has no function %d", _totName, index);
+	if (!_totData || offset >= _totSize) {
+		warning("Game: function %d of \"%s\" lies outside the file", index, _totName);
 		return;
 	}
 	global._scriptPtr = _totData + offset;

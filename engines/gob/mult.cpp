@@ -71,7 +71,7 @@ void Mult::initObjects(int16 count, int32 *posX, int32 *posY, byte *animData, ui
 		return;
 	_objCount = count;
 	_multObjects = new MultObject[count]();
-	_rectTables = new RectEntry[count];
+	_rectTables = new RectEntry[count]();
 	_drawList = new MultObject *[count]();
 	_drawOrder = new int16[count]();
 	for (int16 i = 0; i < count; i++) {

@@ -11,6 +11,8 @@
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/music.h"
+#include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
@@ -102,9 +104,13 @@ TEST_F(GobGameV2Test, TheEntryPointIsSixteenBitsAndFunctionsRunByNumber) {
 	game().playTot(1);
 	EXPECT_EQ(11u, inter().variable(51));
 	EXPECT_EQ(0, game()._functionDepth);
-	// A function the TOT has no offset for runs nothing.
+	// A function with an offset of 0 starts at the file's start: it runs
+	// no script and ends its caller.
+	inter()._endOfScript = 0;
 	game().playTot(4);
 	EXPECT_EQ(11u, inter().variable(51));
+	EXPECT_EQ(2, inter()._endOfScript);
+	inter()._endOfScript = 0;
 	EXPECT_STREQ("room.tot", game()._totName);
 }
 
@@ -199,6 +205,71 @@ TEST_F(GobGameV2Test, ATotFreesItsSamplesButNotMusicUnlessItKeepsItsCallersState
 	game().playTot(0);
 	EXPECT_TRUE(sounds[30].empty());
 	EXPECT_FALSE(sounds[31].empty());
+}
+
+TEST_F(GobGameV2Test, AFunctionWithoutAnOffsetStartsAtTheScriptsStartAndEndsItsCaller) {
+	TotFile tot;
+	tot.version = '2';
+	tot.script = block({});
+	tot.functions = { setVar(51, 11), {} };
+	_rig.game->writeFile("room.tot", writeTot(tot));
+	load("room.tot");
+	inter()._endOfScript = 0;
+	game().playTot(2);
+	EXPECT_EQ(2, inter()._endOfScript);
+	EXPECT_EQ(0, game()._functionDepth);
+	EXPECT_EQ(0u, inter().variable(51));
+	inter()._endOfScript = 0;
+}
+
+TEST_F(GobGameV2Test, AFunctionKeepsTheCapturesItsCallerCounted) {
+	TotFile tot;
+	tot.version = '2';
+	tot.script = block({});
+	tot.functions = { setVar(51, 7) };
+	_rig.game->writeFile("room.tot", writeTot(tot));
+	load("room.tot");
+	// The calling script has three captures to pop when it ends; a function
+	// it runs resets its own counters, not the caller's.
+	Gob::Scenery &scenery = *_rig.engine->_scenery;
+	int16 callerCaptures = 3;
+	int16 *saved = scenery._pCaptureCounter;
+	scenery._pCaptureCounter = &callerCaptures;
+	game().playTot(1);
+	EXPECT_EQ(7u, inter().variable(51));
+	EXPECT_EQ(3, callerCaptures);
+	EXPECT_EQ(&callerCaptures, scenery._pCaptureCounter);
+	scenery._pCaptureCounter = saved;
+}
+
+TEST_F(GobGameV2Test, FreeingAMusicSlotStopsThePlayerOnlyWhileItPlaysThatSlot) {
+	Gob::GobEngine &vm = *_rig.engine;
+	Gob::Adlib adlib(&vm);
+	Gob::Adlib *savedAdlib = vm._adlib;
+	vm._adlib = &adlib;
+	Gob::SoundSample *sounds = game()._sounds;
+	// Playing the freed slot: the player stops but keeps its slot number.
+	// Holding it without playing: the player is left alone.
+	struct Case {
+		bool playing;
+		int16 freed;
+	} cases[] = { { true, 31 }, { false, 31 }, { true, 32 } };
+	for (const Case &c : cases) {
+		for (int16 slot : { 31, 32 })
+			sounds[slot].set(Gob::SoundSample::kTypeAdlib, Gob::SoundSample::kSourceOwned, new byte[64](), 64);
+		adlib.loadData(sounds[31].samples, sounds[31].size, 31);
+		if (c.playing)
+			adlib.startMusic();
+		game().freeSoundSlot(c.freed);
+		EXPECT_TRUE(sounds[c.freed].empty()) << c.playing << " " << c.freed;
+		EXPECT_EQ(31, adlib.slot()) << c.playing << " " << c.freed;
+		EXPECT_EQ(c.playing && c.freed != 31, adlib.isPlaying()) << c.playing << " " << c.freed;
+		adlib.stopMusic();
+		adlib.unloadMusic();
+		sounds[31].free();
+		sounds[32].free();
+	}
+	vm._adlib = savedAdlib;
 }
 
 } // End of anonymous namespace

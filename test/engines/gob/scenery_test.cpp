@@ -552,6 +552,21 @@ TEST_F(GobSceneryTest, MultObjectOpcodesLiveInTheScriptsVariables) {
 	_rig.engine->_mult->freeMult();
 }
 
+TEST_F(GobSceneryTest, NewMultObjectsStartWithClearedRectangles) {
+	_rig.engine->_global->_varRecordSize = 10;
+	runScene(block({ drawOp(20, { w16(0), w16(0), w16(320), w16(200), w16(3), var(20), var(24), var(50) }) }));
+	const Gob::Mult &mult = *_rig.engine->_mult;
+	ASSERT_NE(nullptr, mult._rectTables);
+	for (int i = 0; i < 3; i++) {
+		const Gob::Mult::RectEntry &r = mult._rectTables[i];
+		const int16 fields[] = { r.dirtyLeft, r.dirtyRight, r.dirtyTop, r.dirtyBottom, r.redraw,
+			                     r.left,      r.right,      r.top,      r.bottom };
+		for (int16 f : fields)
+			EXPECT_EQ(0, f) << "object " << i;
+	}
+	_rig.engine->_mult->freeMult();
+}
+
 // Objects over an animation of two frames in slot 0 (another in slot 1),
 // the clean background in colour 5.
 class GobMultObjectsTest : public GobSceneryTest {

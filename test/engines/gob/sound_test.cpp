@@ -172,18 +172,21 @@ TEST_F(GobSoundTest, CompositionsPlayTheirSlotsInTurn) {
 	game._sounds[7].free();
 }
 
-TEST_F(GobSoundTest, FreedSlotsLeaveNoPlayerOnTheirData) {
+TEST_F(GobSoundTest, FreedSlotsStopThePlayersOnTheirData) {
 	Gob::Game &game = *_rig.engine->_game;
-	// Music in a slot: freeing the slot takes it from the music player too.
+	// Music playing from a slot: freeing the slot stops the music player,
+	// which keeps the slot's number until the next load.
 	Gob::Adlib adlib(_rig.engine.get());
 	_rig.engine->_adlib = &adlib;
 	byte *music = new byte[64]();
 	game._sounds[5].set(Gob::SoundSample::kTypeAdlib, Gob::SoundSample::kSourceOwned, music, 64);
 	adlib.loadData(game._sounds[5].samples, game._sounds[5].size, 5);
-	game.freeSoundSlot(5);
-	EXPECT_EQ(-1, adlib.slot());
 	adlib.startMusic();
+	game.freeSoundSlot(5);
+	EXPECT_TRUE(game._sounds[5].empty());
 	EXPECT_FALSE(adlib.isPlaying());
+	EXPECT_EQ(5, adlib.slot());
+	adlib.unloadMusic();
 	_rig.engine->_adlib = nullptr;
 
 	// A playing sample stops with its slot.

@@ -211,6 +211,26 @@ TEST_F(SoundTest, ASkipEndsTheVoiceAndItsWait) {
 	EXPECT_FALSE(e.snd_voiceIsPlaying());
 }
 
+// Only a skip cuts the wait short: after a quit request the voice is heard
+// to its end.
+TEST_F(SoundTest, AQuitRequestLetsTheVoiceWaitRunToTheVoicesEnd) {
+	rig.game.writeFile("007.VOC", vocVoice(4000));
+	Kyra::KyraEngine &e = start();
+	e.snd_playVoiceFile(7);
+	ASSERT_TRUE(e.snd_voiceIsPlaying());
+	e.quitGame();
+	int waits = 0;
+	std::vector<int16> out(2048);
+	rig.system.setDelayHook([&](uint) {
+		++waits;
+		Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), (int)out.size() * 2);
+	});
+	e.snd_voiceWaitForFinish(false);
+	rig.system.setDelayHook(nullptr);
+	EXPECT_GT(waits, 0);
+	EXPECT_FALSE(e.snd_voiceIsPlaying());
+}
+
 TEST(MixedSoundDriverTest, MusicAndEffectsGoToTheirDrivers) {
 	KyraRig rig;
 	Kyra::KyraEngine &e = rig.started();

@@ -735,7 +735,7 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 
 		if (_debugger && _debugger->isAttached())
 			_debugger->onFrame();
-		if (update && _currentRoom != 0xFFFF) {
+		if (update) {
 			_sprites->updateSceneAnims();
 			_animator->updateAllObjectShapes();
 			updateTextFade();
@@ -762,20 +762,16 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 void KyraEngine::waitTicks(int ticks) {
 	const uint32 end = _system->getMillis() + ticks * _tickMillis;
 	while (_system->getMillis() < end && !_quitRequested) {
-		if (_currentRoom != 0xFFFF) {
-			_sprites->updateSceneAnims();
-			_animator->updateAllObjectShapes();
-			if (inFinalScene()) {
-				updateGemFading();
-				seq_playEnd();
-			}
+		_sprites->updateSceneAnims();
+		_animator->updateAllObjectShapes();
+		if (inFinalScene()) {
+			updateGemFading();
+			seq_playEnd();
 		}
 		if (_skipRequested)
 			return;
 		if (end - _system->getMillis() > 9)
 			delay(10);
-		else
-			_system->delayMillis(1);
 	}
 }
 

@@ -424,10 +424,12 @@ int KyraEngine_v1::o1_customPrintTalkString(ScriptRunState *script) {
 		snd_playVoiceFile(arg(script, 0));
 	}
 	_skipRequested = false;
+	_screen->hideMouse();
 	if (!_flags.speech || textEnabled())
 		_text->printTalkTextMessage(ScriptInterpreter::stackPosString(script, first), arg(script, first + 1), arg(script, first + 2),
 		                            (uint8)arg(script, first + 3), 0, 2);
 	_screen->updateScreen();
+	_screen->showMouse();
 	return 0;
 }
 
@@ -435,7 +437,9 @@ int KyraEngine_v1::o1_restoreCustomPrintBackground(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_restoreCustomPrintBackground(%p)", (void *)script);
 	snd_voiceWaitForFinish(true);
 	snd_stopVoice();
+	_screen->hideMouse();
 	_text->restoreTalkTextMessageBkgd(2, 0);
+	_screen->showMouse();
 	return 0;
 }
 
@@ -443,11 +447,13 @@ int KyraEngine_v1::o1_printText(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_printText(%p) ('%s', %d, %d, 0x%X, 0x%X)", (void *)script,
 	             ScriptInterpreter::stackPosString(script, 0), arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
 	const char *text = ScriptInterpreter::stackPosString(script, 0);
+	_screen->hideMouse();
 	if (_flags.lang == Common::JA_JPN && arg(script, 3) == kJapaneseSpecialColour)
 		_screen->printText(text, arg(script, 1), arg(script, 2), 0, 128);
 	else
 		_screen->printText(text, arg(script, 1), arg(script, 2), (uint8)arg(script, 3), (uint8)arg(script, 4));
 	_screen->updateScreen();
+	_screen->showMouse();
 	return 0;
 }
 
@@ -457,8 +463,10 @@ int KyraEngine_v1::o1_fatPrint(ScriptRunState *script) {
 	             arg(script, 5));
 	if (_currentRoom == kRoomWithoutFatPrint)
 		return 0;
+	_screen->hideMouse();
 	_text->printText(ScriptInterpreter::stackPosString(script, 0), arg(script, 1), arg(script, 2), (uint8)arg(script, 3),
 	                 (uint8)arg(script, 4), (uint8)arg(script, 5), 1);
+	_screen->showMouse();
 	return 0;
 }
 
@@ -1285,8 +1293,11 @@ int KyraEngine_v1::o1_setCustomPaletteRange(ScriptRunState *script) {
 int KyraEngine_v1::o1_loadPageFromDisk(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_loadPageFromDisk(%p) ('%s', %d)", (void *)script, ScriptInterpreter::stackPosString(script, 0),
 	             arg(script, 1));
-	if (pageArg(arg(script, 1)))
+	if (pageArg(arg(script, 1))) {
+		_screen->hideMouse();
 		_screen->loadPageFromDisk(ScriptInterpreter::stackPosString(script, 0), arg(script, 1));
+		_screen->showMouse();
+	}
 	_animator->_updateScreen = true;
 	return 0;
 }
@@ -1302,8 +1313,11 @@ int KyraEngine_v1::o1_copyWSARegion(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_copyWSARegion(%p) (%d, %d, %d, %d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
 	             arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
 	const int x = arg(script, 0), y = arg(script, 1), w = arg(script, 2), h = arg(script, 3);
-	if (screenRectArg(x, y, w, h) && pageArg(arg(script, 4)) && pageArg(arg(script, 5)))
+	if (screenRectArg(x, y, w, h) && pageArg(arg(script, 4)) && pageArg(arg(script, 5))) {
+		_screen->hideMouse();
 		_screen->copyRegion(x, y, x, y, w, h, arg(script, 4), arg(script, 5), 0);
+		_screen->showMouse();
+	}
 	_animator->_updateScreen = true;
 	return 0;
 }
@@ -1426,9 +1440,11 @@ int KyraEngine_v1::o1_fillRect(ScriptRunState *script) {
 	const int x1 = arg(script, 1), y1 = arg(script, 2), x2 = arg(script, 3), y2 = arg(script, 4);
 	if (!pageArg(arg(script, 0)) || !screenRectArg(x1, y1, x2 - x1 + 1, y2 - y1 + 1))
 		return 0;
+	_screen->hideMouse();
 	const int oldPage = _screen->setCurPage(arg(script, 0));
 	_screen->fillRect(x1, y1, x2, y2, (uint8)(arg(script, 5) & 0xFF), arg(script, 0));
 	_screen->setCurPage(oldPage);
+	_screen->showMouse();
 	return 0;
 }
 
@@ -1546,14 +1562,19 @@ int KyraEngine_v1::o1_drawSceneAnimShape(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_drawSceneAnimShape(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
 	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
 	const int page = arg(script, 4) & 0xFF;
-	if (pageArg(page))
+	if (pageArg(page)) {
+		_screen->hideMouse();
 		_screen->drawShape((uint8)page, sceneShapeArg(script, 0), arg(script, 1), arg(script, 2), 0,
 		                   arg(script, 3) ? kDrawMirrorX : 0);
+		_screen->showMouse();
+	}
 	return 0;
 }
 
 int KyraEngine_v1::o1_setSpecialExitList(ScriptRunState *script) {
-	debugChannel(3, kDebugScriptFuncs, "o1_setSpecialExitList(%p)", (void *)script);
+	debugChannel(3, kDebugScriptFuncs, "o1_setSpecialExitList(%p) (%d, %d, %d, %d, %d, %d, %d, %d, %d, %d)", (void *)script,
+	             arg(script, 0), arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5), arg(script, 6),
+	             arg(script, 7), arg(script, 8), arg(script, 9));
 	for (int i = 0; i < kExitListSize; ++i)
 		_specialExitList[i] = arg(script, i);
 	_exitListSet = true;
@@ -1697,10 +1718,12 @@ int KyraEngine_v1::o1_sceneAnimationActive(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_bkgdScrollSceneAndMasksRight(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_bkgdScrollSceneAndMasksRight(%p) (%d)", (void *)script, arg(script, 0));
+	_screen->hideMouse();
 	_screen->copyBackgroundBlock(arg(script, 0), 2, false);
 	_screen->copyBackgroundBlock2(arg(script, 0));
 	_screen->copyRegion(7, 7, 7, 7, 305, 129, 3, 0);
 	_screen->updateScreen();
+	_screen->showMouse();
 	return 0;
 }
 

@@ -256,6 +256,8 @@ void TestSystem::copyRectToOverlay(const OverlayColor *buf, int pitch, int x, in
 bool TestSystem::showMouse(bool visible) {
 	bool last = _cursor.visible;
 	_cursor.visible = visible;
+	if (_showMouseHook)
+		_showMouseHook(visible);
 	return last;
 }
 

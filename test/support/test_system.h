@@ -114,6 +114,8 @@ public:
 
 	// The manual clock.
 	void setMillis(uint32 ms) { _millis = ms; }
+	// As Options::millisPerClockRead, from now on.
+	void setMillisPerClockRead(uint32 ms) { _options.millisPerClockRead = ms; }
 	void advanceMillis(uint32 ms) { _millis += ms; }
 	// Advances the clock by ms in steps of at most 10 ms and runs the timer
 	// manager's tick after each step, as the backend's timer thread would.
@@ -157,6 +159,8 @@ public:
 	void setQuitHook(std::function<void()> hook) { _quitHook = std::move(hook); }
 	// After every screen update.
 	void setUpdateHook(std::function<void()> hook) { _updateHook = std::move(hook); }
+	// At every showMouse, with the visibility asked for.
+	void setShowMouseHook(std::function<void(bool visible)> hook) { _showMouseHook = std::move(hook); }
 
 	// What the system was told.
 	int quitCount() const { return _quitCount; }
@@ -252,6 +256,7 @@ private:
 	std::function<void(uint)> _delayHook;
 	std::function<void()> _quitHook;
 	std::function<void()> _updateHook;
+	std::function<void(bool)> _showMouseHook;
 
 	std::atomic<uint32> _millis;
 	std::deque<Common::Event> _events;

@@ -40,15 +40,39 @@ TEST_F(KyraWaitTest, ADelayLastsItsTimeInTenMillisecondSteps) {
 	sleeps.clear();
 	e.delay((uint32)-20);
 	EXPECT_EQ(1u, sleeps.size());
-	// Ticks are 16 ms.
+	// Ticks are 16 ms. The last milliseconds of a tick wait read the clock
+	// without sleeping, so here the clock moves with every reading too.
+	rig.system.setMillisPerClockRead(1);
 	const uint32 t1 = rig.system.getMillis();
 	e.waitTicks(3);
 	EXPECT_GE(rig.system.getMillis() - t1, 48u);
 	EXPECT_LT(rig.system.getMillis() - t1, 60u);
+	rig.system.setMillisPerClockRead(0);
 	const uint32 t2 = rig.system.getMillis();
 	e.delayUntil(t2 + 100);
 	EXPECT_GE(rig.system.getMillis(), t2 + 100);
 	EXPECT_LT(rig.system.getMillis(), t2 + 110);
+}
+
+// The rest of a tick wait below 10 ms is spent reading the clock, not
+// sleeping: after the first 10 ms step the clock jumps to 5 ms before the
+// end, and from then on each reading moves it by 1 ms.
+TEST_F(KyraWaitTest, ATickWaitSpendsItsLastMillisecondsWithoutSleeping) {
+	Kyra::KyraEngine &e = start();
+	const uint32 end = rig.system.getMillis() + 4 * 16;
+	std::vector<uint> sleeps;
+	rig.system.setDelayHook([&](uint ms) {
+		if (sleeps.empty()) {
+			rig.system.setMillis(end - 5);
+			rig.system.setMillisPerClockRead(1);
+		}
+		sleeps.push_back(ms);
+	});
+	e.waitTicks(4);
+	rig.system.setMillisPerClockRead(0);
+	rig.system.setDelayHook(nullptr);
+	EXPECT_GE(rig.system.getMillis(), end);
+	EXPECT_EQ(std::vector<uint>({ 10 }), sleeps);
 }
 
 TEST_F(KyraWaitTest, KeysAndClicksEndWaitsAsTheScriptsAllow) {
@@ -114,6 +138,25 @@ TEST_F(KyraWaitTest, TheDoubleResolutionReleaseHalvesTheMouse) {
 	e.delay(10);
 	EXPECT_EQ(100, e.getMousePos().x);
 	EXPECT_EQ(49, e.getMousePos().y);
+}
+
+// Waits keep the scene updated also before the first room is entered (the
+// start-up script runs there): a wait with updates sets the cursor for the
+// mouse (without exits the west band shows the blocked cursor), and a tick
+// wait draws the objects, which takes the pending change off the screen.
+TEST_F(KyraWaitTest, WaitsUpdateTheSceneAlsoBeforeTheFirstRoom) {
+	Kyra::KyraEngine &e = start();
+	ASSERT_EQ(0xFFFF, e.currentRoom());
+	rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 5, 100));
+	e.delay(10);
+	EXPECT_EQ(-1, e.cursorShown());
+	e.delay(10, true);
+	EXPECT_EQ(-2, e.cursorShown());
+
+	e.animator()->_updateScreen = true;
+	rig.system.setMillisPerClockRead(1);
+	e.waitTicks(2);
+	EXPECT_FALSE(e.animator()->_updateScreen);
 }
 
 TEST(KyraWaitInRoomTest, TickWaitsKeepTheRoomAnimatedAndMouseMovesRedraw) {
@@ -323,6 +366,49 @@ TEST_F(GameFunctionTest, TheTableHasOneEntryPerNumberAndStubsSayTheirName) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("calling unimplemented opcode(0x9D)"));
 }
 
+// A drawing function hides the cursor for its drawing and shows it again,
+// and the cursor is back when it returns.
+TEST_F(GameFunctionTest, DrawingFunctionsHideTheCursorWhileTheyDraw) {
+	struct Case {
+		int number;
+		std::vector<int> arguments;
+		std::vector<std::string> text;
+	};
+	const Case cases[] = {
+		{ 3, { 0, 10, 10, 0, 0 }, {} },            // o1_drawSceneAnimShape
+		{ 51, { 0, 0 }, { "SEENPAGE.TMP" } },      // o1_loadPageFromDisk
+		{ 52, { 0, 10, 10, 15 }, { "Hello" } },    // o1_customPrintTalkString
+		{ 53, {}, {} },                            // o1_restoreCustomPrintBackground
+		{ 59, { 0, 0, 16, 16, 2, 0 }, {} },        // o1_copyWSARegion
+		{ 60, { 0, 10, 10, 15, 0 }, { "Hello" } }, // o1_printText
+		{ 85, { 0, 10, 10, 15, 0, 0 }, { "Hello" } },  // o1_fatPrint
+		{ 91, { 1 }, {} },                         // o1_bkgdScrollSceneAndMasksRight
+		{ 153, { 0, 0, 0, 15, 15, 7 }, {} },       // o1_fillRect
+	};
+	call(156, {});
+	const byte pixel = 1;
+	CursorMan.replaceCursor(&pixel, 1, 1, 0, 0);
+	for (const Case &c : cases) {
+		engine->screen()->resetMouseLockCount();
+		engine->screen()->showMouse();
+		CursorMan.showMouse(true);
+		if (c.number == 51)
+			engine->screen()->savePageToDisk("SEENPAGE.TMP", 0);
+		std::vector<bool> shown;
+		rig.system.setShowMouseHook([&](bool visible) { shown.push_back(visible); });
+		callGameFunction(*engine, module, state, c.number, c.arguments, c.text);
+		rig.system.setShowMouseHook(nullptr);
+		if (shown.empty()) {
+			ADD_FAILURE() << c.number << " leaves the cursor alone";
+			continue;
+		}
+		EXPECT_FALSE(shown.front()) << c.number;
+		EXPECT_TRUE(shown.back()) << c.number;
+		EXPECT_TRUE(rig.system.cursor().visible) << c.number;
+		EXPECT_EQ(0, engine->screen()->mouseLockCount()) << c.number;
+	}
+}
+
 TEST_F(GameFunctionTest, FlagsStateAndInputFunctions) {
 	EXPECT_EQ(1, call(5, { 10 }));   // o1_setGameFlag
 	EXPECT_EQ(1, call(4, { 10 }));   // o1_queryGameFlag
@@ -393,6 +479,35 @@ TEST_F(GameFunctionTest, EachCallTracesOneLineOnTheScriptFunctionChannel) {
 			lines += line.find("o1_") != std::string::npos;
 		EXPECT_EQ(1, lines) << c.line << "\n" << out;
 		EXPECT_EQ(0u, out.find(c.line)) << out;
+	}
+}
+
+// The trace line names the arguments the function takes, in their order,
+// after the run state.
+TEST_F(GameFunctionTest, TraceLinesListTheArgumentsAfterTheRunState) {
+	struct Case {
+		int number;
+		std::vector<int> arguments;
+		const char *list;
+	};
+	const Case cases[] = {
+		{ 4, { 10 }, "(0xA)" },                                             // o1_queryGameFlag
+		{ 109, { 1, 2, 3 }, "(1, 2, 3)" },                                  // o1_setSceneAnimCurrXY
+		{ 8, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 11 }, "(1, 2, 3, 4, 5, 6, 7, 8, 9, 11)" },  // o1_setSpecialExitList
+	};
+	call(156, {});
+	const int level = gDebugLevel;
+	const uint32 mask = gEngineDebugMask;
+	for (const Case &c : cases) {
+		gDebugLevel = 3;
+		gEngineDebugMask = Kyra::kDebugScriptFuncs;
+		testing::internal::CaptureStdout();
+		call(c.number, c.arguments);
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		gEngineDebugMask = mask;
+		const size_t state = out.find(") (");
+		EXPECT_TRUE(state != std::string::npos && out.compare(state + 2, strlen(c.list), c.list) == 0) << c.number << ": " << out;
 	}
 }
 

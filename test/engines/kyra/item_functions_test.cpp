@@ -205,6 +205,8 @@ TEST_F(ItemFunctionsTest, AnItemAppearsOnTheGroundOfThePlayersRoom) {
 	enum { kFnItemAppearsOnGround = 124 };
 	// The item falls into place over buffers the start-up makes.
 	engine->allocateObjectBackgrounds();
+	// Its fall waits in ticks, whose last milliseconds read the clock.
+	rig.system.setMillisPerClockRead(1);
 	call(kFnItemAppearsOnGround, { 9, 120, 100 });
 	const Kyra::Room *here = engine->room(5);
 	int place = -1;

@@ -59,7 +59,19 @@ bool Kyra1Run::inFirstRoom() const {
 	return engine->currentRoom() == 5 && engine->queryGameFlag(200);
 }
 
-Kyra1Play::Kyra1Play(const Kyra1Game &game) : dir("kyra1"), driver(sys), run(driver, dir, game) {}
+namespace {
+
+// The last milliseconds of a tick wait read the clock without sleeping, so
+// the played game's clock moves with every reading as well as with sleeps.
+TestSystem::Options playOptions() {
+	TestSystem::Options options;
+	options.millisPerClockRead = 1;
+	return options;
+}
+
+} // End of anonymous namespace
+
+Kyra1Play::Kyra1Play(const Kyra1Game &game) : dir("kyra1"), sys(playOptions()), driver(sys), run(driver, dir, game) {}
 
 GameDriver::Result Kyra1Play::playInFirstRoom(const std::function<void()> &act) {
 	bool done = false;

@@ -313,6 +313,8 @@ TEST(Kyra1SceneFunctionsTest, AnAmigaRoomComesInOnItsOwnPalettes) {
 		game.rooms.push_back({ (byte)i, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF });
 	Kyra::KyraEngine &e = startOn(rig, game, Common::kPlatformAmiga, ".AMG");
 	Kyra::Screen &screen = *e.screen();
+	// Tick waits spend their last milliseconds reading the clock.
+	rig.system.setMillisPerClockRead(1);
 
 	// The 32 colours the system shows, as 6-bit components.
 	auto shown = [&] {

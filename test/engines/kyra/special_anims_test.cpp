@@ -641,6 +641,8 @@ TEST(Kyra1SpecialAnimTest, TheSpeechReleasesWinterScrollIsShorter) {
 		if (frames.empty() || frames.back() != frame)
 			frames.push_back(frame);
 	});
+	// Tick waits spend their last milliseconds reading the clock.
+	rig.system.setMillisPerClockRead(1);
 	e.seq_winterScroll1();
 	rig.system.setDelayHook(nullptr);
 	std::vector<int> expected = range(123, 129);

@@ -357,14 +357,15 @@ uint8 *KyraEngine_v3::allocTableSpace(uint8 *buf, int size, int id) {
 
 	// The used entries grow by one into the slot of the first free entry:
 	// a range used up takes that entry into its own place, a range that
-	// shrinks sends it behind the last free one.
+	// shrinks stays where it is among the free ranges, which all move up
+	// one slot, so first fit keeps choosing in the same order.
 	uint8 *range = entry(buf, found);
 	const uint32 offset = READ_LE_UINT32(range + 4), blocks = READ_LE_UINT32(range + 10);
 	int newFrees = frees;
 	if (blocks > needed) {
 		WRITE_LE_UINT32(range + 4, offset + needed * kBlockSize);
 		WRITE_LE_UINT32(range + 10, blocks - needed);
-		memcpy(entry(buf, used + frees), entry(buf, used), kTableEntrySize);
+		memmove(entry(buf, used + 1), entry(buf, used), frees * kTableEntrySize);
 	} else {
 		memcpy(range, entry(buf, used), kTableEntrySize);
 		--newFrees;

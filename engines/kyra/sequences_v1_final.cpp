@@ -429,7 +429,8 @@ void KyraEngine::setupPanPages() {
 		_panPagesTable[i] = 0;
 	}
 	// These releases keep the bead in a picture of its own layout.
-	if (_flags.platform == Common::kPlatformAmiga || _flags.platform == Common::kPlatformMacintosh) {
+	const bool beadCutFirst = _flags.platform == Common::kPlatformAmiga || _flags.platform == Common::kPlatformMacintosh;
+	if (beadCutFirst) {
 		const int oldPage = _screen->setCurPage(2);
 		_panPagesTable[kBeadAtRest] = _screen->encodeShape(0, 0, 16, 9, 0);
 		for (int i = 0; i < kBeadAtRest; ++i)
@@ -441,7 +442,7 @@ void KyraEngine::setupPanPages() {
 	}
 	for (int i = 0; i < kPanPages; ++i)
 		if (!_panPagesTable[i])
-			error("Assertion failed _panPagesTable[%d] (%s, %d)", i, __FILE__, __LINE__);
+			error("Assertion failed %s (%s, %d)", beadCutFirst && i == kBeadAtRest ? "_panPagesTable[19]" : "_panPagesTable[i]", __FILE__, __LINE__);
 }
 
 void KyraEngine::freePanPages() {

@@ -226,8 +226,11 @@ void KyraEngine::playerSays(int table, int index, int voice) {
 const char *KyraEngine::listString(int table, int index) {
 	int count = 0;
 	const char *const *strings = _staticres->loadStrings(table, count);
+	const char *name = requiredTableName(table);
+	if (!strings && name)
+		error("Assertion failed %s (%s, %d)", name, __FILE__, __LINE__);
+	// A list too short for the line asked for would be read past its end.
 	if (!strings || index < 0 || index >= count) {
-		const char *name = requiredTableName(table);
 		if (name)
 			error("Assertion failed %s (string %d) (%s, %d)", name, index, __FILE__, __LINE__);
 		error("Assertion failed string %d of table %d (%s, %d)", index, table, __FILE__, __LINE__);

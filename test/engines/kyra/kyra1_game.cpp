@@ -129,8 +129,9 @@ KyraDatWriter Kyra1Game::dat() const {
 	const char *const lines[] = { "PUTDOWN", "WAITAMUL", "BLACKJEWEL", "HEALINGTIP", "WISPJEWEL", "MAGICJEWEL", "POISONGONE",
 	                              "THEPOISON", "FLUTE", "FLASKFULL", "FULLFLASK", "VERYCLEVER" };
 	for (const char *name : lines)
-		dat.strings(std::string(name) + ".ENG" + datSuffix, { std::string(name) + " 0", std::string(name) + " 1",
-		                                                      std::string(name) + " 2", std::string(name) + " 3" });
+		if (std::find(omittedTextLists.begin(), omittedTextLists.end(), name) == omittedTextLists.end())
+			dat.strings(std::string(name) + ".ENG" + datSuffix, { std::string(name) + " 0", std::string(name) + " 1",
+			                                                      std::string(name) + " 2", std::string(name) + " 3" });
 	// The transformation shape sets, cut from the first character picture.
 	struct ShapeSet {
 		const char *name;

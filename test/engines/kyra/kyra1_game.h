@@ -62,6 +62,8 @@ struct Kyra1Game {
 	uint16 firstRoomExits[4] = { 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF };
 	// Transformation shape sets ("FLUTE.SHP", ...) that KYRA.DAT leaves out.
 	std::vector<std::string> omittedShapeSets;
+	// The player's text lists ("THEPOISON", ...) that KYRA.DAT leaves out.
+	std::vector<std::string> omittedTextLists;
 	// Entrances of room 6 (north, east, south, west), as its animation
 	// file stores them.
 	RoomDatWriter::Entry secondRoomEntries[4] = { { 160, 60 }, { 304, 60 }, { 160, 120 }, { 16, 60 } };

@@ -183,6 +183,27 @@ TEST_F(Kyra3Test, TheShapePoolHandsOutBlocksByIdAndRefusesADuplicate) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("buffer too small to append language extension"));
 }
 
+// A free range that gives part of itself stays where it was among the free
+// ranges, so the next request is served first fit from its rest again.
+TEST_F(Kyra3Test, AFreeRangeThatShrinksKeepsItsPlaceAmongTheFreeRanges) {
+	KyraEngine_v3 &e = start();
+	std::vector<uint8> pool(6320 + 20 * 16, 0);
+	ByteWriter table;
+	// No used entries, two free ranges of ten blocks each.
+	table.le16(0).le16(2).le16(2).le32(20).le16(2);
+	table.le32(0).le32(6320).le16(0).le32(10);
+	table.le32(0).le32(6320 + 10 * 16).le16(0).le32(10);
+	std::copy(table.bytes().begin(), table.bytes().end(), pool.begin());
+	e.updateTableBuffer(pool.data());
+	uint8 *a = e.allocTableSpace(pool.data(), 16, 5);
+	ASSERT_NE(nullptr, a);
+	EXPECT_EQ(6320, a - pool.data());
+	uint8 *b = e.allocTableSpace(pool.data(), 16, 6);
+	ASSERT_NE(nullptr, b);
+	EXPECT_EQ(6320 + 16, b - pool.data()) << "the first range, now at its second block, is still the first free one";
+	EXPECT_EQ(18 * 16, e.getTableSize(pool.data()));
+}
+
 } // namespace
 
 namespace {

@@ -211,6 +211,31 @@ TEST_F(SoundTest, ASkipEndsTheVoiceAndItsWait) {
 	EXPECT_FALSE(e.snd_voiceIsPlaying());
 }
 
+// A quit request ends every wait, the voice's too: neither form of the wait
+// lets another tick pass once the player has asked to quit, and the voice is
+// left to the shutdown.
+TEST_F(SoundTest, AQuitRequestEndsTheVoiceWait) {
+	rig.game.writeFile("007.VOC", vocVoice(4000));
+	Kyra::KyraEngine &e = start();
+	e.quitGame();
+	for (bool ingame : { false, true }) {
+		e.snd_playVoiceFile(7);
+		ASSERT_TRUE(e.snd_voiceIsPlaying());
+		int waits = 0;
+		std::vector<int16> out(2048);
+		// Mixing on each wait lets a wait that ignored the quit still end.
+		rig.system.setDelayHook([&](uint) {
+			++waits;
+			Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), (int)out.size() * 2);
+		});
+		e.snd_voiceWaitForFinish(ingame);
+		rig.system.setDelayHook(nullptr);
+		EXPECT_EQ(0, waits) << ingame;
+		EXPECT_TRUE(e.snd_voiceIsPlaying()) << ingame;
+		e.snd_stopVoice();
+	}
+}
+
 TEST(MixedSoundDriverTest, MusicAndEffectsGoToTheirDrivers) {
 	KyraRig rig;
 	Kyra::KyraEngine &e = rig.started();

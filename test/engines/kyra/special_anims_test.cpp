@@ -375,6 +375,22 @@ TEST(Kyra1SpecialAnimDeathTest, AMissingShapeSetStopsTheGameButTheFluteGoesOn) {
 	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
+// A missing text list stops the game with the check that names the list.
+TEST(Kyra1SpecialAnimDeathTest, AMissingTextListStopsTheGameNamingIt) {
+	NullSoundScope nullSound;
+	Kyra1Game game;
+	game.omittedTextLists = { "THEPOISON", "FLASKFULL" };
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		e.setBrandonPoisonFlags(true);
+		EXPECT_DEATH(e.seq_poisonDeathNow(0), "Assertion failed _thePoison \\([^()]*, [0-9]+\\)");
+		EXPECT_DEATH(e.seq_fillFlaskWithWater(60, 0), "Assertion failed _flaskFull \\([^()]*, [0-9]+\\)");
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
 TEST(Kyra1SpecialAnimTest, JewelsAppearArePressedAndFadeWithTheAmuletsRest) {
 	NullSoundScope nullSound;
 	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &) {
@@ -415,6 +431,21 @@ TEST(Kyra1SpecialAnimTest, JewelsAppearArePressedAndFadeWithTheAmuletsRest) {
 } // End of anonymous namespace
 
 namespace {
+
+// A bead picture without its shapes stops the game with the check of the
+// slot loop, as the game words it.
+TEST(Kyra1FinalSceneDeathTest, ABeadPictureWithoutShapesStopsTheGame) {
+	NullSoundScope nullSound;
+	Kyra1Game game;
+	CpsWriter plain;
+	plain.coding = CpsWriter::kPlain;
+	game.extraFiles["BEAD.CPS"] = plain.bytes(std::vector<byte>(64000, 0));
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] { EXPECT_DEATH(e.setupPanPages(), "Assertion failed _panPagesTable\\[i\\] \\("); });
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
 
 TEST(Kyra1FinalSceneTest, TheBeadSnapsToItsDestinationWhenCloserThanItsSpeed) {
 	Kyra::KyraEngine::BeadStep step;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug.h"
 #include "common/endian.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
@@ -80,7 +81,8 @@ protected:
 		// The gardener of room 32, 16600: list 4, slot 0xD8.
 		cpt.lists.resize(5);
 		cpt.lists[4].resize(0xD9);
-		cpt.lists[4][0xD8] = CompactSlot{ 1, objectRecord(), "gardener" };
+		if (withGardener())
+			cpt.lists[4][0xD8] = CompactSlot{ 1, objectRecord(), "gardener" };
 		// Talk animations: 0 and 4 exist (offset 3, stand frame 9), the rest not.
 		cpt.lists[0][kTalkTable] = CompactSlot{ 4, { 186, 0, 0, 0, 187, 0, 0 }, "talk anims" };
 		cpt.lists[0][186] = CompactSlot{ 3, { 3, 9, 0, 0, 1, 0 }, "talk anim 0" };
@@ -114,6 +116,7 @@ protected:
 		}
 	}
 
+	virtual bool withGardener() const { return true; }
 	bool call(uint16 fn, uint32 a = 0, uint32 b = 0, uint32 c = 0) { return _logic->callMcodeByNumber(fn, a, b, c); }
 	Sky::Compact *cpt(uint16 id) { return _compacts->compactAt(id); }
 
@@ -249,6 +252,28 @@ TEST_F(SkyFunctionsTest, DrawingTheGardensWakesTheGardener) {
 		EXPECT_EQ(c.sync, cpt(kGardener)->sync) << "room " << c.screen;
 		EXPECT_EQ(24u, Sky::SkyEngine::_state.paletteId);
 	}
+	Sky::Logic::_scriptVariables[Sky::SCREEN] = 1;
+}
+
+class SkyFunctionsWithoutGardenerTest : public SkyFunctionsTest {
+protected:
+	bool withGardener() const override { return false; }
+};
+
+// The gardens send their sync, and say so, whether or not the gardener's
+// compact is there to take it.
+TEST_F(SkyFunctionsWithoutGardenerTest, DrawingTheGardensSaysItSendsTheGardenerSync) {
+	enum : uint16 { FN_DRAW_SCREEN = 2, kGardener = 16600 };
+	ASSERT_EQ(nullptr, cpt(kGardener));
+	Sky::Logic::_scriptVariables[Sky::SCREEN] = 32;
+	gDebugLevel = 1;
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	EXPECT_TRUE(call(FN_DRAW_SCREEN, 24, 0));
+	const std::string said = testing::internal::GetCapturedStdout();
+	testing::internal::GetCapturedStderr();
+	gDebugLevel = -1;
+	EXPECT_NE(std::string::npos, said.find("sending gardener sync")) << said;
 	Sky::Logic::_scriptVariables[Sky::SCREEN] = 1;
 }
 

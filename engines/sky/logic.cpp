@@ -1971,29 +1971,32 @@ bool Logic::fn_skip_intro_code(uint32 a, uint32 b, uint32 c) {
 	return true;
 }
 
+// The file list held in compact id, copied into list and ended by 0 within
+// the compact; null when id is no compact, so that the disk keeps what it
+// was asked for before.
+const uint16 *Logic::fileList(uint16 id, uint16 *list) {
+	const uint16 *files = (const uint16 *)_compacts->compactAt(id);
+	if (!files)
+		return nullptr;
+	const uint32 size = _compacts->compactSize(id);
+	uint32 n = 0;
+	for (; n < size && n < Disk::kListSize - 1 && files[n]; n++)
+		list[n] = files[n];
+	list[n] = 0;
+	return list;
+}
+
 bool Logic::fn_cache_chip(uint32 a, uint32 b, uint32 c) {
 	if (_sound)
 		_sound->stopFx();
 	uint16 list[Disk::kListSize];
-	const uint16 *files = (const uint16 *)_compacts->compactAt((uint16)a);
-	const uint32 size = _compacts->compactSize((uint16)a);
-	uint32 n = 0;
-	for (; files && n < size && n < Disk::kListSize - 1 && files[n]; n++)
-		list[n] = files[n];
-	list[n] = 0;
-	_disk->cacheChipFiles(list);
+	_disk->cacheChipFiles(fileList((uint16)a, list));
 	return true;
 }
 
 bool Logic::fn_cache_fast(uint32 a, uint32 b, uint32 c) {
 	uint16 list[Disk::kListSize];
-	const uint16 *files = (const uint16 *)_compacts->compactAt((uint16)a);
-	const uint32 size = _compacts->compactSize((uint16)a);
-	uint32 n = 0;
-	for (; files && n < size && n < Disk::kListSize - 1 && files[n]; n++)
-		list[n] = files[n];
-	list[n] = 0;
-	_disk->cacheFastFiles(list);
+	_disk->cacheFastFiles(fileList((uint16)a, list));
 	return true;
 }
 
@@ -2015,7 +2018,7 @@ bool Logic::fn_draw_screen(uint32 a, uint32 b, uint32 c) {
 	debug(5, "Call: fnDrawScreen(%X, %X)", a, b);
 	SkyEngine::_state.paletteId = a;
 	_screen->fnDrawScreen(a, b);
-	if (_scriptVariables[SCREEN] == kGardenScreen && _compacts->compactSize(kGardener)) {
+	if (_scriptVariables[SCREEN] == kGardenScreen) {
 		debug(1, "sending gardener sync");
 		sendSync(_compacts->compactAt(kGardener), 1);
 	}

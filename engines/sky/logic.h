@@ -312,6 +312,7 @@ private:
 	void textLineAt(uint32 textNo, uint16 width, bool centre, uint8 colour, uint16 x, uint16 y, uint16 *id);
 	bool startAnimation(uint32 animId, uint16 logic, void (Logic::*firstStep)());
 	void sendSync(Compact *cpt, uint16 value);
+	const uint16 *fileList(uint16 id, uint16 *list);
 	bool endDemo();
 
 	CompactDatabase *_compacts;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug.h"
 #include "common/endian.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
@@ -31,13 +32,17 @@ namespace {
 
 enum Fn : uint16 {
 	FN_SPEAK_ME = 35, FN_SPEAK_WAIT_DIR = 38, FN_CHOOSER = 39, FN_TEXT_KILL = 41, FN_START_MENU = 49,
-	FN_NEW_LIST = 69, FN_ASK_THIS = 70, FN_ENTER_SECTION = 93, FN_PRINT_CREDIT = 100, FN_TEXT_KILL2 = 103
+	FN_NEW_LIST = 69, FN_ASK_THIS = 70, FN_ENTER_SECTION = 93, FN_PRINT_CREDIT = 100, FN_TEXT_KILL2 = 103,
+	FN_CACHE_CHIP = 0, FN_CACHE_FAST = 1
 };
 
 const uint16 kSpeaker = 60, kListener = 61, kTalkTable = 188;
 // One of the compacts whose talk a click ends.
 const uint16 kSkippableSpeaker = 137;
 const uint16 kMenuObjects[3] = { 62, 63, 64 };
+// A room file (section 1, number 8: item slot 8), the list compact naming
+// it, an empty list, and an id that is no compact.
+const uint16 kRoomFile = 2056, kRoomFileList = 150, kEmptyFileList = 151, kNoFileList = 152;
 
 class SkyFunctionsTest : public ::testing::Test {
 protected:
@@ -55,6 +60,7 @@ protected:
 		texts[1] = "HELLO";
 		d.add(60600, textFileBytes(_tree, texts));
 		d.add(60150, fontFile(12, [](int) { return 6; }, [](int, int) { return std::make_pair<uint16, uint16>(0xF000, 0xF800); }));
+		d.add(kRoomFile, plainFile(DataHeader(), Bytes(16, 5)));
 		d.add(60001, gridFile([](int c, int r) { return c == 5 && r == 5; }));
 		d.add(50001, plainFile(DataHeader(), Bytes(4000, 200)));  // the speech of text 1
 		// Script 0x1000 pauses for 100 cycles: a talk that ends goes on there.
@@ -75,11 +81,14 @@ protected:
 		// The gardener of room 32, 16600: list 4, slot 0xD8.
 		cpt.lists.resize(5);
 		cpt.lists[4].resize(0xD9);
-		cpt.lists[4][0xD8] = CompactSlot{ 1, objectRecord(), "gardener" };
+		if (withGardener())
+			cpt.lists[4][0xD8] = CompactSlot{ 1, objectRecord(), "gardener" };
 		// Talk animations: 0 and 4 exist (offset 3, stand frame 9), the rest not.
 		cpt.lists[0][kTalkTable] = CompactSlot{ 4, { 186, 0, 0, 0, 187, 0, 0 }, "talk anims" };
 		cpt.lists[0][186] = CompactSlot{ 3, { 3, 9, 0, 0, 1, 0 }, "talk anim 0" };
 		cpt.lists[0][187] = CompactSlot{ 3, { 3, 19, 0, 0, 1, 0 }, "talk anim 4" };
+		cpt.lists[0][kRoomFileList] = CompactSlot{ 4, { kRoomFile, 0 }, "room files" };
+		cpt.lists[0][kEmptyFileList] = CompactSlot{ 4, { 0 }, "no files" };
 		_dir.writeFile("sky.cpt", compactFileBytes(cpt));
 		testing::internal::CaptureStdout();
 		_disk.reset(new Sky::Disk());
@@ -107,6 +116,7 @@ protected:
 		}
 	}
 
+	virtual bool withGardener() const { return true; }
 	bool call(uint16 fn, uint32 a = 0, uint32 b = 0, uint32 c = 0) { return _logic->callMcodeByNumber(fn, a, b, c); }
 	Sky::Compact *cpt(uint16 id) { return _compacts->compactAt(id); }
 
@@ -242,6 +252,28 @@ TEST_F(SkyFunctionsTest, DrawingTheGardensWakesTheGardener) {
 		EXPECT_EQ(c.sync, cpt(kGardener)->sync) << "room " << c.screen;
 		EXPECT_EQ(24u, Sky::SkyEngine::_state.paletteId);
 	}
+	Sky::Logic::_scriptVariables[Sky::SCREEN] = 1;
+}
+
+class SkyFunctionsWithoutGardenerTest : public SkyFunctionsTest {
+protected:
+	bool withGardener() const override { return false; }
+};
+
+// The gardens send their sync, and say so, whether or not the gardener's
+// compact is there to take it.
+TEST_F(SkyFunctionsWithoutGardenerTest, DrawingTheGardensSaysItSendsTheGardenerSync) {
+	enum : uint16 { FN_DRAW_SCREEN = 2, kGardener = 16600 };
+	ASSERT_EQ(nullptr, cpt(kGardener));
+	Sky::Logic::_scriptVariables[Sky::SCREEN] = 32;
+	gDebugLevel = 1;
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	EXPECT_TRUE(call(FN_DRAW_SCREEN, 24, 0));
+	const std::string said = testing::internal::GetCapturedStdout();
+	testing::internal::GetCapturedStderr();
+	gDebugLevel = -1;
+	EXPECT_NE(std::string::npos, said.find("sending gardener sync")) << said;
 	Sky::Logic::_scriptVariables[Sky::SCREEN] = 1;
 }
 
@@ -417,6 +449,17 @@ TEST_F(SkyFunctionsTest, EnteringTheSectionAlreadyLoadedReloadsNothing) {
 	call(FN_ENTER_SECTION, 1);
 	EXPECT_TRUE(grid->isBlocked(grid->gridOf(1), 5, 5)) << "after a restore they are reloaded";
 	EXPECT_FALSE(Sky::SkyEngine::_state.flags & Sky::FLAG_GAME_RESTORED);
+}
+
+// A list id that names no compact gives no list: the files asked for
+// before stay asked for, and the next room change loads them.
+TEST_F(SkyFunctionsTest, AFastCacheOfAListThatIsNoCompactKeepsTheFilesAskedForBefore) {
+	ASSERT_EQ(nullptr, cpt(kNoFileList));
+	call(FN_CACHE_FAST, kRoomFileList);
+	EXPECT_EQ(nullptr, Sky::SkyEngine::_items[kRoomFile & 0x7FF]) << "a fast cache alone loads nothing";
+	call(FN_CACHE_FAST, kNoFileList);
+	call(FN_CACHE_CHIP, kEmptyFileList);
+	EXPECT_NE(nullptr, Sky::SkyEngine::_items[kRoomFile & 0x7FF]);
 }
 
 } // End of anonymous namespace

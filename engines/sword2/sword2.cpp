@@ -290,7 +290,7 @@ void Sword2Engine::applySettings() {
 	_sound->muteSpeech(ConfMan.hasKey("speech_mute") && ConfMan.getBool("speech_mute"));
 	_sound->muteEffects(ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute"));
 	_sound->setReverseStereo(ConfMan.getBool("reverse_stereo"));
-	_mouse->_showLabels = ConfMan.hasKey("object_labels") && ConfMan.getBool("object_labels");
+	_mouse->_showLabels = ConfMan.getBool("object_labels");
 	_screen->setDetailLevel(ConfMan.getInt("gfx_details"));
 }
 

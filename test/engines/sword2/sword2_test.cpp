@@ -10,7 +10,9 @@
 #include "common/file.h"
 #include "engines/sword2/debug.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/mouse.h"
 #include "engines/sword2/screen.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/game_files.h"
 #include "test/support/engine_env.h"
@@ -406,4 +408,31 @@ TEST(Sword2Engine, ARestartReloadsTheGlobalsAndKeepsTheDemoFlag) {
 	EXPECT_EQ(19, globalVar(e, kMarker));
 	EXPECT_EQ(300u, e->_logic->currentRunList());
 	EXPECT_EQ(99, e->_screen->_roomInfo.paletteFlag);
+}
+
+TEST(Sword2Engine, SettingsTheUserLeftUnsetReadAsTheProgramsDefaults) {
+	// The program's defaults: labels on, the music not muted.
+	struct Case {
+		const char *objectLabels;  // null: not set
+		const char *musicMute;
+		bool labels;
+		bool muted;
+	} cases[] = {
+		{ nullptr, nullptr, true, false },
+		{ "false", "true", false, true },
+		{ "true", "false", true, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.objectLabels ? c.objectLabels : "unset");
+		Rig rig;
+		rig.files.game.resource(300) = runListResource({ kPlayer });
+		rig.files.bootScript = bootWritingMarker(949);
+		if (c.objectLabels)
+			rig.settings["object_labels"] = c.objectLabels;
+		if (c.musicMute)
+			rig.settings["music_mute"] = c.musicMute;
+		ASSERT_NE(nullptr, rig.start());
+		EXPECT_EQ(c.labels, rig.engine->_mouse->_showLabels);
+		EXPECT_EQ(c.muted, rig.engine->_sound->isMusicMuted());
+	}
 }

@@ -631,3 +631,32 @@ TEST(AgosStatisticsTest, Elvira2sFourDigitNumberReadsAsItsDigits) {
 }
 
 } // namespace
+
+namespace {
+
+// Closing the current window selects window 0; with no window 0 nothing
+// is selected and the number stays current, so a script that defines the
+// current window anew prints into it at once.
+TEST(AgosWindowRecordTest, RedefiningTheCurrentWindowWithoutWindowZeroKeepsItTheOutputWindow) {
+	resetEngineEnvironment();
+	Database db(AGOS::kGameTypeElvira1);
+	db.strings = { "" };
+	Script s(AGOS::kGameTypeElvira1);
+	s.op(opDefWindow).word(1).word(2).word(16).word(4).word(3).word(0).word(1500);
+	s.op(opWindow).word(1);
+	s.op(opDefWindow).word(1).word(10).word(40).word(6).word(2).word(0).word(1500).end();
+	db.subroutines = { { 101, { Line(s) } } };
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira1Row());
+	ASSERT_NE(nullptr, e);
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(e->readGameDatabase(in)) << e->dataFault().c_str();
+	e->runSubroutine(e->getSubroutineByID(101));
+	ASSERT_NE(nullptr, e->windowTable(1));
+	EXPECT_EQ(10u, e->windowTable(1)->x) << "the second definition";
+	EXPECT_EQ(1u, e->currentWindowNum());
+	EXPECT_EQ(e->windowTable(1), e->outputWindow());
+}
+
+} // namespace

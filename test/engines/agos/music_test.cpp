@@ -13,6 +13,7 @@
 #include "test/support/recording_midi_driver.h"
 #include "test/support/test_system.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace AGOSFixture;
@@ -118,6 +119,24 @@ TEST_F(AgosMusicTest, AGmfSongSaysItsTempoAndWhetherItLoops) {
 	}
 	// Tempo byte 2 plays twice as fast as 4.
 	EXPECT_NEAR(onsAt[0], 2 * onsAt[1], 2);
+}
+
+// Simon 1's sizes table holds for a long music file, wherever in the file
+// the song starts: a song near the end of a 70000-byte file still ends at
+// its table size (song 35: 16 bytes), before the second note.
+TEST_F(AgosMusicTest, ALongGmfFileSizesItsSongByTheTableWhereverItStarts) {
+	const std::vector<uint8_t> song = { 'G', 'M', 'F', 1, 0, 4, 0,  // the head
+		0x00, 0x90, 0x40, 0x60, 0x10, 0x80, 0x40, 0x00,                // the song's note
+		0x00, 0x90, 0x41, 0x60, 0x10, 0x80, 0x41, 0x00, 0x00, 0xFF, 0x2F, 0x00 };
+	_file.assign(70000, 0);
+	const uint32 at = 10000;  // 60000 bytes to the end
+	std::copy(song.begin(), song.end(), _file.begin() + at);
+	Common::MemoryReadStream in(_file.data(), (uint32)_file.size());
+	in.seek(at);
+	_player.loadSMF(in, 35);
+	_player.startTrack(0);
+	tick(400);
+	EXPECT_EQ(std::vector<int>{ 0x40 }, notesOn());
 }
 
 TEST_F(AgosMusicTest, XmidiWithoutItsTagsLoadsNothing) {

@@ -297,12 +297,26 @@ uint32 Logic::scriptVarNumber(int32 var) const {
 	return (uint32)var;
 }
 
-int32 *Logic::compactField(ScriptRun &run, int32 offset) {
-	if (offset < 0 || offset % 4 || (uint32)offset + 4 > run.cptLength) {
+// A byte offset may start anywhere inside the record, between two fields too,
+// so the four bytes there are copied rather than read through an int32 pointer.
+byte *Logic::compactField(ScriptRun &run, int32 offset) {
+	if (offset < 0 || (uint32)offset + 4 > run.cptLength) {
 		warning("Script of compact %d: field offset %d lies outside the compact", run.id, offset);
 		return 0;
 	}
-	return (int32 *)((byte *)run.cpt + offset);
+	return (byte *)run.cpt + offset;
+}
+
+int32 Logic::readCompactField(ScriptRun &run, int32 offset) {
+	int32 value = 0;
+	if (const byte *field = compactField(run, offset))
+		memcpy(&value, field, 4);
+	return value;
+}
+
+void Logic::writeCompactField(ScriptRun &run, int32 offset, int32 value) {
+	if (byte *field = compactField(run, offset))
+		memcpy(field, &value, 4);
 }
 
 void Logic::binaryOp(ScriptRun &run, const char *trace, int32 (*op)(int32 a, int32 b)) {
@@ -404,15 +418,13 @@ void Logic::it_popVar(ScriptRun &run) {
 void Logic::it_popLongOffset(ScriptRun &run) {
 	const int32 offset = fetchScriptWord(run);
 	const int32 value = pop(run);
-	if (int32 *field = compactField(run, offset))
-		*field = value;
+	writeCompactField(run, offset, value);
 	debug(9, "IT_POPLONGOFFSET: Cpt[%d] = %d", offset, value);
 }
 
 void Logic::it_pushLongOffset(ScriptRun &run) {
 	const int32 offset = fetchScriptWord(run);
-	const int32 *field = compactField(run, offset);
-	const int32 value = field ? *field : 0;
+	const int32 value = readCompactField(run, offset);
 	push(run, value);
 	debug(9, "IT_PUSHLONGOFFSET: PUSH Cpt[%d] (==%d)", offset, value);
 }
@@ -472,15 +484,13 @@ void Logic::it_restartScript(ScriptRun &run) {
 void Logic::it_popWordOffset(ScriptRun &run) {
 	const int32 offset = fetchScriptWord(run);
 	const int32 value = pop(run) & 0xFFFF;
-	if (int32 *field = compactField(run, offset))
-		*field = value;
+	writeCompactField(run, offset, value);
 	debug(9, "IT_POPWORDOFFSET: Cpt[%d] = %d", offset, value);
 }
 
 void Logic::it_pushWordOffset(ScriptRun &run) {
 	const int32 offset = fetchScriptWord(run);
-	const int32 *field = compactField(run, offset);
-	const int32 value = field ? (*field & 0xFFFF) : 0;
+	const int32 value = readCompactField(run, offset) & 0xFFFF;
 	push(run, value);
 	debug(9, "IT_PUSHWORDOFFSET: PUSH Cpt[%d] == %d", offset, value);
 }

@@ -272,7 +272,9 @@ private:
 	void push(ScriptRun &run, int32 value);
 	int32 pop(ScriptRun &run);
 	uint32 scriptVarNumber(int32 var) const;
-	int32 *compactField(ScriptRun &run, int32 offset);
+	byte *compactField(ScriptRun &run, int32 offset);
+	int32 readCompactField(ScriptRun &run, int32 offset);
+	void writeCompactField(ScriptRun &run, int32 offset, int32 value);
 	// trace: the debug line of the result, with one %d.
 	void binaryOp(ScriptRun &run, const char *trace, int32 (*op)(int32 a, int32 b));
 	void jumpBy(ScriptRun &run, int32 from, int32 jump);

@@ -165,6 +165,27 @@ TEST_F(Sword1ScriptTest, CompactFieldsAreAddressedByByteOffset) {
 	EXPECT_EQ(0u, Logic::_scriptVars[100]);
 }
 
+// A byte offset need not fall on a field's first byte: inside the record it
+// names the four bytes that start there.
+TEST_F(Sword1ScriptTest, AnOffsetBetweenTwoFieldsReachesTheFourBytesThere) {
+	const int32 kMid = 46;  // the upper half of posX and the lower half of posY
+	load({ thenPause({ IT_PUSHLONGOFFSET, kMid, IT_POPVAR, 100, IT_PUSHWORDOFFSET, kMid, IT_POPVAR, 101,
+	                   IT_PUSH, 0x0A0B0C0D, IT_POPLONGOFFSET, kMid + 4 }) });
+	_cpt.posX = 0x11223344;
+	_cpt.posY = 0x55667788;
+	const byte *bytes = (const byte *)&_cpt;
+	int32 expectedRead;
+	memcpy(&expectedRead, bytes + kMid, 4);
+	testing::internal::CaptureStderr();
+	run(0);
+	EXPECT_EQ("", testing::internal::GetCapturedStderr());
+	EXPECT_EQ(expectedRead, (int32)Logic::_scriptVars[100]);
+	EXPECT_EQ((uint32)(expectedRead & 0xFFFF), Logic::_scriptVars[101]);
+	int32 written;
+	memcpy(&written, bytes + kMid + 4, 4);
+	EXPECT_EQ(0x0A0B0C0D, written);
+}
+
 // The walk steps follow the fields in the compact's record: scripts reach
 // them by byte offset like any field.
 TEST_F(Sword1ScriptTest, TheWalkStepsAfterTheFieldsAreAddressedByByteOffsetToo) {

@@ -731,9 +731,12 @@ bool Router::solidWalkAnimator() {
 		end.x = (int32)(fx >> 16);
 		end.y = (int32)(fy >> 16);
 		if (steps == 0) {
-			if (startFramesAt >= 0 && leg == 1) {
+			if (startFramesAt >= 0) {
 				memmove(&_walk[startFramesAt], &_walk[startFramesAt + 3], (_walkLength - startFramesAt - 3) * sizeof(WalkStep));
 				_walkLength -= 3;
+				// An earlier leg's steps moved down with the rest of the walk.
+				if (lastStepAt > startFramesAt)
+					lastStepAt -= 3;
 				startFramesAt = -1;
 			}
 			finishLeg(legs, legStart, dir, false);

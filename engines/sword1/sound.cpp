@@ -375,7 +375,7 @@ int16 *Sound::uncompressSpeech(uint32 index, uint32 cSize, uint32 *size) {
 	// The packed words of a sound line start at an even byte; a line whose
 	// header puts them elsewhere is damaged and has no voice.
 	if (headerPos & 1) {
-		warning("Sound::uncompressSpeech(): the samples start at the odd byte %d", headerPos);
+		warning("Assertion failed !(headerPos & 1) (engines/sword1/sound, %d)", __LINE__);
 		free(fBuf);
 		return 0;
 	}

@@ -12,6 +12,7 @@
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,23 @@ TEST_F(Sword1RouterTest, ThePlayersWalkToAnyDirectionStartsAndStopsWithItsOwnFra
 	EXPECT_EQ(expected, framesOf(steps));
 	// Whole steps only: the walk stops short of the target.
 	EXPECT_EQ(290, steps[steps.size() - 4].x);
+}
+
+TEST_F(Sword1RouterTest, APlayersWalkWithALegOfNoWholeStepLosesItsStartFrames) {
+	// To (400, 350) facing right: 100 pixels straight, then the diagonal.
+	// A diagonal step here drops 60 pixels, more than the 50 left, so the
+	// second leg gets no step at all.
+	WalkSet walkSet = evenWalkSet(8);
+	for (int f = 0; f < 8; f++)
+		walkSet.dy[3][f] = 15;
+	Compact *mega = load(walkGridBytes({}, {}, false), walkSet, 200, 300, 2, true);
+	ASSERT_EQ(ROUTE_WALK, _router->routeFinder((int32)_id, mega, 400, 350, ANY_DIRECTION));
+	const std::vector<int32> frames = framesOf(walk(mega));
+	ASSERT_GE(frames.size(), 2u);
+	EXPECT_EQ(64 + 2, frames[0]);
+	EXPECT_EQ(16, frames[1]) << "the first step follows the stand frame";
+	for (int32 start : { 296, 297, 298 })
+		EXPECT_EQ(frames.end(), std::find(frames.begin(), frames.end(), start)) << start;
 }
 
 TEST_F(Sword1RouterTest, TheLegStartsWithThePartThatNeedsTheLeastTurning) {

@@ -358,6 +358,24 @@ TEST_F(Sword1SoundTest, BadSpeechIsNoVoiceOrAClearError) {
 	}, "Unexpected cow header size 6");
 }
 
+TEST_F(Sword1SoundTest, PackedWordsAtAnOddByteWarnWithTheFailedConditionAndGiveNoVoice) {
+	// One stray byte before the tag puts the packed words at byte 13.
+	ByteWriter line;
+	line.tag("RIFF").raw(Bytes{ 0 }).tag("data").le32(4).le16(2).le16(7).le16(9);
+	ByteWriter cluster;
+	cluster.le32(4).raw(line.bytes());
+	Sound &sound = load(cluster.bytes());
+	sound.openRoom();
+	uint32 size = 1;
+	testing::internal::CaptureStderr();
+	int16 *samples = sound.uncompressSpeech(4, (uint32)line.bytes().size(), &size);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(nullptr, samples);
+	EXPECT_EQ(0u, size);
+	EXPECT_NE(std::string::npos, err.find("Assertion failed !(headerPos & 1) (engines/sword1/sound, ")) << err;
+	free(samples);
+}
+
 // A cluster of one line (section 0, line 0) whose sample lies at offset, as
 // the index gives it.
 Bytes oneLineCluster(const Bytes &sample, uint32 offset) {

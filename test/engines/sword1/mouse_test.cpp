@@ -328,4 +328,34 @@ TEST_F(Sword1MouseTest, APointerTooShortForItsFramesIsNotShown) {
 	}
 }
 
+TEST_F(Sword1MouseTest, APointerOrItemLargerThanTheScreenIsStillComposed) {
+	struct Case {
+		const char *what;
+		Bytes pointer, luggage;  // luggage empty: nothing held
+		int width, height;       // of the composed pointer
+	} cases[] = {
+		{ "a pointer wider than the screen", pointerBytes(700, 2, 0, 0, { Bytes(1400, 5) }), Bytes(), 700, 2 },
+		{ "an item taller than the screen", pointerBytes(16, 16, 0, 0, { Bytes(256, 5) }),
+		  pointerBytes(10, 500, 0, 0, { Bytes(5000, 77) }), 18, 508 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Mouse &mouse = load({}, c.pointer, c.luggage);
+		mouse.fnAddHuman();
+		testing::internal::CaptureStderr();
+		if (!c.luggage.empty())
+			mouse.setHeldIcon(kLuggage);
+		mouse.selectPointer(0x04010001, 0);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::string::npos, warnings.find("Mouse:")) << warnings;
+		const byte *ptr = mouse.pointerData();
+		EXPECT_NE(nullptr, ptr);
+		if (ptr) {
+			EXPECT_EQ(c.width, ptr[2] | ptr[3] << 8);
+			EXPECT_EQ(c.height, ptr[4] | ptr[5] << 8);
+		}
+		TearDown();
+	}
+}
+
 } // End of anonymous namespace

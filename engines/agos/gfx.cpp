@@ -126,7 +126,9 @@ void AGOSEngine::clearVideoWindow(uint num, uint colour) {
 	const VideoWindow &w4 = _videoWindows[4];
 	if (getGameType() == kGameTypeSimon2) {
 		updateDirtyRect(0, 0, w.width * 16, w.height);
-		fillRect(_window4BackScn, _screenWidth, _window4BufferSize / _screenWidth, w.x * 16, w.y, w.width * 16, w.height, (byte)colour);
+		const uint pitch = w4.width * 16;
+		if (_window4BackScn && pitch)
+			fillRect(_window4BackScn, pitch, _window4BufferSize / pitch, w.x * 16, w.y, w.width * 16, w.height, (byte)colour);
 		_window4CopyState = 1;
 	} else if (getGameType() == kGameTypeElvira1 && num == 3) {
 		memset(getFrontBuf(), (byte)colour, (uint32)_screenWidth * _screenHeight);

@@ -421,7 +421,7 @@ bool MidiPlayer::loadSMF(Common::SeekableReadStream &in, int song, bool sfx) {
 			size = next > start ? MIN<uint32>(next - start, size) : 0;
 		}
 		in.seek(start);
-	} else if (gmf && size >= kLongGmfFile && song >= 0 && song < (int)ARRAYSIZE(kSimon1GmfSizes)) {
+	} else if (gmf && (uint32)in.size() >= kLongGmfFile && song >= 0 && song < (int)ARRAYSIZE(kSimon1GmfSizes)) {
 		size = MIN<uint32>(kSimon1GmfSizes[song], size);
 	}
 	source.data = new byte[size + 4]();

@@ -115,6 +115,13 @@ const SaveFailureTexts kSaveFailureTexts[] = {
 const uint kMaxSaveSlots = 256;
 const uint kSlotNameDigits = 3;
 
+// A save that cannot be read to its end is refused whole: it was read
+// and checked before anything of the game changed, so the game goes on.
+bool warnLoadFailed() {
+	warning("load failed");
+	return false;
+}
+
 } // End of anonymous namespace
 
 const char *const *AGOSEngine::saveFailureLines(bool saving) const {
@@ -748,7 +755,9 @@ bool AGOSEngine::readSaveHead(Common::SeekableReadStream &f, bool caption, Commo
 	if (f.ioFailed() || marker != 0xFFFFFFFF || count != _itemArrayInited - 1)
 		return false;
 	const uint32 eventCount = f.readUint32BE();
-	if (f.ioFailed() || eventCount > (f.size() - f.pos()) / 6) {
+	if (f.ioFailed())
+		return warnLoadFailed();
+	if (eventCount > (f.size() - f.pos()) / 6) {
 		warning("loadGame: the save holds more time events than it can");
 		return false;
 	}
@@ -803,10 +812,8 @@ bool AGOSEngine::readSave(Common::SeekableReadStream &f, bool restartMode) {
 	Common::Array<uint16> variables;
 	for (int i = 0; i < _numVars; i++)
 		variables.push_back(f.readUint16BE());
-	if (f.ioFailed()) {
-		warning("loadGame: the save ends too soon");
-		return false;
-	}
+	if (f.ioFailed())
+		return warnLoadFailed();
 	Common::Array<uint16> parents;
 	for (const SavedItem &item : items)
 		parents.push_back(item.parent);
@@ -916,10 +923,8 @@ bool AGOSEngine::readLaterSave(Common::SeekableReadStream &f, bool restartMode) 
 			for (int16 &flag : s.flags)
 				flag = (int16)f.readUint16BE();
 		}
-		if (f.ioFailed()) {
-			warning("loadGame: the save ends too soon");
-			return false;
-		}
+		if (f.ioFailed())
+			return warnLoadFailed();
 		items.push_back(s);
 	}
 	Common::Array<uint16> variables;
@@ -940,10 +945,8 @@ bool AGOSEngine::readLaterSave(Common::SeekableReadStream &f, bool restartMode) 
 	int16 superRoomIndex = _superRoomIndex;
 	if (elvira2 || getGameType() == kGameTypeWaxworks)
 		superRoomIndex = (int16)f.readUint16BE();
-	if (f.ioFailed()) {
-		warning("loadGame: the save ends too soon");
-		return false;
-	}
+	if (f.ioFailed())
+		return warnLoadFailed();
 	Common::Array<uint16> parents;
 	for (const SavedLaterItem &item : items)
 		parents.push_back(item.parent);

@@ -125,14 +125,13 @@ byte *BaseSound::readSoundBytes(uint32 start, uint32 length) {
 }
 
 void StreamedSound::playSound(uint sound, uint loopSound, Audio::SoundHandle *handle, byte flags, int vol) {
+	uint32 start, length;
+	if (!soundExtent(sound, start, length))
+		return;
 	convertVolume(vol);
 	// Made before the mixer is called: the mixer's lock is taken after the
 	// file's on the audio thread, never the other way round.
 	LoopingAudioStream *stream = new LoopingAudioStream(this, sound, loopSound, (flags & Audio::Loop) != 0);
-	if (stream->endOfData()) {
-		delete stream;
-		return;
-	}
 	_mixer->playInputStream(Audio::SFX, handle, stream, (int)sound, (byte)vol, 0, true, false, false);
 }
 

@@ -889,13 +889,15 @@ void AGOSEngine::waitForInput() {
 		_waitingForInput = true;
 		_lastClickedHitArea = nullptr;
 		bool keyChoseVerb = false;
-		while (!_quitRequested && _clickRegistered == 0 && !_dragActive) {
+		while (!_quitRequested) {
 			if ((type == kGameTypeSimon1 || type == kGameTypeSimon2) && _keyPressed == '#')
 				displayHitAreaStars();
 			if (handleKeys() && (type == kGameTypeWaxworks || (type == kGameTypePuzzlePack && getGameId() != kGameIdDimp))) {
 				keyChoseVerb = true;
 				break;
 			}
+			if (_clickRegistered != 0 || _dragActive)
+				break;
 			waitStep();
 			delay(100);
 		}

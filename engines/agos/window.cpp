@@ -115,8 +115,9 @@ void AGOSEngine::closeWindow(uint num) {
 	window->mode = 0;
 	_windowTable[num] = nullptr;
 	if (num == _currentWindowNum) {
+		// The number stays current when there is no window 0; with no
+		// output window its text goes nowhere until one is defined.
 		_outputWindow = nullptr;
-		_currentWindowNum = 0xFFFF;
 		selectWindow(0);
 	}
 }

@@ -30,6 +30,15 @@ const uint16 kBlockedTargetCompact = 3;
 const uint16 kBlockedTargetScreen = 12;
 const uint8 kBlockedTargetColumn = 2, kBlockedTargetRow = 14;
 
+const int kRouteCells = AutoRoute::kRouteWidth * AutoRoute::kRouteHeight;
+
+// The value of a cell's neighbour; above the top border row and below the
+// bottom one there is none.
+uint16 neighbourValue(const uint16 *routeGrid, int pos, const Neighbour &n) {
+	const int at = pos + n.offset;
+	return at >= 0 && at < kRouteCells ? routeGrid[at] : 0;
+}
+
 } // End of anonymous namespace
 
 AutoRoute::AutoRoute(Grid *grid, CompactDatabase *compacts)
@@ -85,20 +94,17 @@ bool AutoRoute::calcWalkGrid(uint8 startX, uint8 startY, uint8 destX, uint8 dest
 		scanStart -= rowStep;
 	if (columnCount <= 39)
 		scanStart -= columnStep;
-	const int cells = kRouteWidth * kRouteHeight;
 	for (;;) {
 		bool progress = false;
 		int rowPos = scanStart;
 		for (int r = 0; r < rowCount; r++, rowPos += rowStep) {
 			int pos = rowPos;
 			for (int c = 0; c < columnCount; c++, pos += columnStep) {
-				// The top and bottom border rows have neighbours outside the
-				// grid, so they keep their values.
-				if (pos < kRouteWidth || pos >= cells - kRouteWidth || _routeGrid[pos] != 0)
+				if (_routeGrid[pos] != 0)
 					continue;
 				uint16 best = 0;
 				for (const Neighbour &n : kNeighbours) {
-					const uint16 v = _routeGrid[pos + n.offset];
+					const uint16 v = neighbourValue(_routeGrid, pos, n);
 					if (v && v != kBlocked && (!best || v < best))
 						best = v;
 				}
@@ -132,7 +138,7 @@ bool AutoRoute::makeRouteData(uint8 destX, uint8 destY, uint16 *&legs) {
 	while (v) {
 		const Neighbour *way = 0;
 		for (const Neighbour &n : kNeighbours) {
-			if (_routeGrid[pos + n.offset] == v) {
+			if (neighbourValue(_routeGrid, pos, n) == v) {
 				way = &n;
 				break;
 			}
@@ -140,7 +146,7 @@ bool AutoRoute::makeRouteData(uint8 destX, uint8 destY, uint16 *&legs) {
 		if (!way)
 			error("makeRouteData:: can't find way through walkGrid (pos %d)", v);
 		uint16 length = 0;
-		while (v && _routeGrid[pos + way->offset] == v) {
+		while (v && neighbourValue(_routeGrid, pos, *way) == v) {
 			pos += way->offset;
 			v--;
 			length += 8;

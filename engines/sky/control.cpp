@@ -1359,20 +1359,34 @@ bool Control::askYesNo(const char *question) {
 	return answer;
 }
 
-void Control::drawSlotPanel(bool allowSave, bool withAutosave, char *names) {
+// Cuts a name too wide for its line of the list (the renderer would stop the
+// game on it) to what fits; true when it was cut.
+bool Control::cutToLine(char *entry) const {
+	const size_t length = strlen(entry);
+	while (strlen(entry) > kPrefixLength && _text->textWidth(entry) >= kLabelWidth)
+		entry[strlen(entry) - 1] = 0;
+	return strlen(entry) != length;
+}
+
+// The selected entry takes the name the player sees on its line before it
+// is edited or stored.
+void Control::fitSelectedName(char *names) {
+	if (cutToLine(names + _selectedSlot * kNameLength))
+		warning("Save name %u is too wide for the panel and was cut", _selectedSlot + 1);
+}
+
+void Control::drawSlotPanel(bool allowSave, bool withAutosave, const char *names) {
 	_resources[kSlotPanel]->paint(false);
 	_resources[kCancelButton]->paint(false);
 	if (withAutosave)
 		_resources[kAutosaveButton]->paint(false);
 	for (uint16 i = 0; i < kVisibleSlots; i++) {
 		const uint32 slot = _topSlot + i;
-		char *entry = names + slot * kNameLength;
-		// A name from the list file too wide for its line is cut to fit.
-		const size_t length = strlen(entry);
-		while (strlen(entry) > kPrefixLength && _text->textWidth(entry) >= kLabelWidth)
-			entry[strlen(entry) - 1] = 0;
-		if (strlen(entry) != length)
-			warning("Save name %u is too wide for the panel and was cut", slot + 1);
+		// A name from the list file too wide for its line is shown cut; the
+		// list keeps it whole until the player edits or saves into it.
+		char entry[kNameLength];
+		memcpy(entry, names + slot * kNameLength, kNameLength);
+		cutToLine(entry);
 		const bool selected = slot == _selectedSlot;
 		const uint16 y = (uint16)(kListY + kLineHeight * i);
 		byte *lineStart = _screenBuf + y * Screen::kWidth + kListX;
@@ -1426,13 +1440,16 @@ uint16 Control::saveRestorePanel(bool allowSave) {
 		}
 		if (_keyPressed == Common::KEYCODE_RETURN || _keyPressed == kOtherEnterKey) {
 			result = handleClick(buttons[0]);
-			if (result == GAME_SAVED)
+			if (result == GAME_SAVED) {
+				fitSelectedName(names);
 				writeSlotNames(names);
+			}
 			else if (result == SAVE_FAILED)
 				showSaveFailure();
 			break;
 		}
 		if (allowSave && _keyPressed) {
+			fitSelectedName(names);
 			editName(names + _selectedSlot * kNameLength);
 			refresh = true;
 		}
@@ -1463,6 +1480,7 @@ uint16 Control::saveRestorePanel(bool allowSave) {
 				done = true;
 				break;
 			case GAME_SAVED:
+				fitSelectedName(names);
 				writeSlotNames(names);
 				done = true;
 				break;

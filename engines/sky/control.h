@@ -177,7 +177,9 @@ private:
 	void showButtonLabel(ConResource *button);
 	bool askYesNo(const char *question);
 	uint16 saveRestorePanel(bool allowSave);
-	void drawSlotPanel(bool allowSave, bool withAutosave, char *names);
+	bool cutToLine(char *entry) const;
+	void fitSelectedName(char *names);
+	void drawSlotPanel(bool allowSave, bool withAutosave, const char *names);
 	void editName(char *entry);
 	uint16 scrollList(int lines);
 	void delay(uint32 ms);

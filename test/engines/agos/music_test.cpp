@@ -13,6 +13,7 @@
 #include "test/support/recording_midi_driver.h"
 #include "test/support/test_system.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace AGOSFixture;
@@ -118,6 +119,35 @@ TEST_F(AgosMusicTest, AGmfSongSaysItsTempoAndWhetherItLoops) {
 	}
 	// Tempo byte 2 plays twice as fast as 4.
 	EXPECT_NEAR(onsAt[0], 2 * onsAt[1], 2);
+}
+
+// Simon 1's sizes table holds for a music file of 64000 bytes or more,
+// wherever in the file the song starts: song 35 (16 bytes in the table)
+// ends before its second note. A shorter file's song runs to its end.
+TEST_F(AgosMusicTest, ALongGmfFileSizesItsSongByTheTableWhereverItStarts) {
+	const std::vector<uint8_t> song = { 'G', 'M', 'F', 1, 0, 4, 0,  // the head
+		0x00, 0x90, 0x40, 0x60, 0x10, 0x80, 0x40, 0x00,                // the song's note
+		0x00, 0x90, 0x41, 0x60, 0x10, 0x80, 0x41, 0x00, 0x00, 0xFF, 0x2F, 0x00 };
+	const struct {
+		uint32 fileSize;
+		std::vector<int> notes;
+	} cases[] = {
+		{ 70000, { 0x40 } },
+		{ 64000, { 0x40 } },
+		{ 63999, { 0x40, 0x41 } },
+	};
+	for (const auto &c : cases) {
+		_file.assign(c.fileSize, 0);
+		const uint32 at = 10000;  // less than 64000 bytes before the end
+		std::copy(song.begin(), song.end(), _file.begin() + at);
+		Common::MemoryReadStream in(_file.data(), (uint32)_file.size());
+		in.seek(at);
+		_driver._messages.clear();
+		ASSERT_TRUE(_player.loadSMF(in, 35)) << c.fileSize;
+		_player.startTrack(0);
+		tick(400);
+		EXPECT_EQ(c.notes, notesOn()) << c.fileSize;
+	}
 }
 
 TEST_F(AgosMusicTest, XmidiWithoutItsTagsLoadsNothing) {

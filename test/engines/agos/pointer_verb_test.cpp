@@ -461,6 +461,34 @@ TEST_F(AgosPointerVerbTest, AMoveAfterAClickKeepsOnlyAClickOnAnArea) {
 	}
 }
 
+// Each pass of the wait reads the keys before it looks at a click: a
+// direction key and a click that came during the same pause complete the
+// sentence with the key's verb, and the click chooses nothing.
+TEST_F(AgosPointerVerbTest, AKeyIsReadBeforeAClickOfTheSamePause) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdJumble);
+	ASSERT_NE(nullptr, e);
+	AGOS::Item piece;
+	e->addHitArea(50, 0, 0, 20, 20, 0x80, 0, &piece);
+	const uint32 start = _system.getMillis();
+	bool sent = false;
+	_system.setDelayHook([&](uint) {
+		if (!sent) {
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 5, 5));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 5, 5));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 5, 5));
+			e->setKeyPressed(17);  // cursor up
+			sent = true;
+		} else if (_system.getMillis() - start > 20000) {
+			_system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		}
+	});
+	e->waitForInput();
+	_system.setDelayHook(nullptr);
+	ASSERT_TRUE(sent);
+	EXPECT_EQ(302, e->sentenceVerb());
+	EXPECT_EQ(nullptr, e->clickedItem(1));
+}
+
 TEST_F(AgosPointerVerbTest, AClickOnNothingKeepsTheChosenObject) {
 	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Dos, Common::kPlatformPC);
 	ASSERT_NE(nullptr, e);

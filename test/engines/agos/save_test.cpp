@@ -1022,3 +1022,35 @@ TEST_F(AgosSimonSaveDialogTest, TheTextCursorFollowsEachCharacterInTheFillColour
 }
 
 } // namespace
+
+namespace {
+
+// A save that ends before its last field fails whole, and the warning says
+// the load failed, in every layout.
+TEST_F(AgosSaveTest, ASaveCutShortWarnsThatTheLoadFailed) {
+	struct Case {
+		int gameId;
+		size_t cut;  // bytes taken off the end
+	} cases[] = {
+		{ AGOS::kGameIdElvira1, 1 },
+		{ AGOS::kGameIdElvira2, 1 },
+		{ AGOS::kGameIdSimon1Dos, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.gameId);
+		std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(c.gameId, Common::kPlatformPC));
+		ASSERT_NE(nullptr, e);
+		ASSERT_TRUE(e->saveGame(1, "cut"));
+		std::vector<byte> bytes = saveBytes(e->saveFileName(1).c_str());
+		ASSERT_GT(bytes.size(), c.cut);
+		bytes.resize(bytes.size() - c.cut);
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		testing::internal::CaptureStderr();
+		const bool loaded = e->readSave(in, false);
+		const std::string warned = testing::internal::GetCapturedStderr();
+		EXPECT_FALSE(loaded);
+		EXPECT_NE(std::string::npos, warned.find("load failed")) << warned;
+	}
+}
+
+} // namespace

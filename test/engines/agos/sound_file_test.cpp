@@ -135,6 +135,19 @@ TEST_F(AgosSoundFileTest, ASoundThatCannotBeMadeEndsItsStream) {
 	EXPECT_TRUE(missing.endOfData());
 }
 
+// A streamed sound is handed to the mixer even when it cannot be read, so
+// the handle always names the newest sound started on it, not one before.
+TEST_F(AgosSoundFileTest, AHandleNamesTheNewestSoundEvenWhenItCannotBeRead) {
+	AGOS::WavSound s(&_mixer, keep(soundFile({ wavSound(std::vector<int16>(20000, 500), 22050), { 1, 2, 3, 4 } })), 0,
+		false);
+	Audio::SoundHandle handle;
+	s.playSound(1, 1, &handle, 0, 0);
+	ASSERT_EQ(1, _mixer.getSoundID(handle));
+	s.playSound(2, 2, &handle, 0, 0);  // not a WAV sound
+	EXPECT_EQ(2, _mixer.getSoundID(handle));
+	EXPECT_TRUE(_mixer.isSoundIDActive(1)) << "the first goes on";
+}
+
 TEST_F(AgosSoundFileTest, CompressedSoundsDecodeFromTheirPlaceInTheFile) {
 	struct Case {
 		const char *fixture;

@@ -364,3 +364,26 @@ TEST_F(AgosVgaHandlersTest, AFailedConditionSkipsTheNextInstructionByItsOperands
 }
 
 } // namespace
+
+namespace {
+
+// Simon 2's CLEAR_WINDOW fills the window's rectangle inside the window-4
+// buffer, whose rows are window 4's width wide, whatever the screen's.
+TEST_F(AgosVgaHandlersTest, Simon2ClearWindowFillsWindowFourBufferRowsOfWindowFourWidth) {
+	enum { vcDefineWindow = 26, vcClearWindow = 35 };
+	_type = AGOS::kGameTypeSimon2;
+	VgaScript s = script();
+	// Window 4 narrowed to 10 units (160 pixels) and 4 rows, then cleared.
+	s.op(vcDefineWindow).word(4).word(0).word(0).word(10).word(4);
+	s.op(vcClearWindow).word(4).word(9);
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon2, {}, { { 150, 0, s.end().bytes() } });
+	ASSERT_NE(nullptr, e);
+	e->setImage(150, true);
+	const byte *buf = e->window4Buffer();
+	ASSERT_NE(nullptr, buf);
+	for (unsigned i = 0; i < 160 * 4; i++)
+		ASSERT_EQ(9, buf[i]) << "byte " << i << " (row " << i / 160 << ", column " << i % 160 << ")";
+	EXPECT_NE(9, buf[160 * 4]) << "past the window's last row";
+}
+
+} // namespace

@@ -14,10 +14,12 @@
 #include "test/support/engine_env.h"
 #include "test/support/test_system.h"
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace AGOSFixture;
 
@@ -628,6 +630,75 @@ TEST(AgosStatisticsTest, Elvira2sFourDigitNumberReadsAsItsDigits) {
 			ASSERT_EQ(expected[i], shown[i]) << "x " << x << " row " << 134 + i / 320;
 		}
 	}
+}
+
+} // namespace
+
+namespace {
+
+// Closing the current window selects window 0; with no window 0 nothing
+// is selected and the number stays current, so a script that defines the
+// current window anew prints into it at once.
+TEST(AgosWindowRecordTest, RedefiningTheCurrentWindowWithoutWindowZeroKeepsItTheOutputWindow) {
+	resetEngineEnvironment();
+	Database db(AGOS::kGameTypeElvira1);
+	db.strings = { "" };
+	Script s(AGOS::kGameTypeElvira1);
+	s.op(opDefWindow).word(1).word(2).word(16).word(4).word(3).word(0).word(1500);
+	s.op(opWindow).word(1);
+	s.op(opDefWindow).word(1).word(10).word(40).word(6).word(2).word(0).word(1500).end();
+	db.subroutines = { { 101, { Line(s) } } };
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira1Row());
+	ASSERT_NE(nullptr, e);
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(e->readGameDatabase(in)) << e->dataFault().c_str();
+	e->runSubroutine(e->getSubroutineByID(101));
+	ASSERT_NE(nullptr, e->windowTable(1));
+	EXPECT_EQ(10u, e->windowTable(1)->x) << "the second definition";
+	EXPECT_EQ(1u, e->currentWindowNum());
+	EXPECT_EQ(e->windowTable(1), e->outputWindow());
+}
+
+} // namespace
+
+namespace {
+
+// With no window 0, closing the current window in the middle of a message
+// leaves its number current and no output window: the rest of the message
+// draws nothing, neither where the closed window was nor anywhere else, and
+// the closed record keeps its colours.
+TEST(AgosWindowRecordTest, TextForTheClosedCurrentWindowDrawsNothing) {
+	resetEngineEnvironment();
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira1Row());
+	ASSERT_NE(nullptr, e);
+	AGOS::WindowRecord *w = e->openWindow(2, 16, 5, 3, 0, 0, 15);
+	ASSERT_NE(nullptr, w);
+	e->setWindowTableEntry(1, w);
+	e->selectWindow(1);
+	// The game's first message makes its window window 0 too; a window of
+	// its own there keeps window 1 printing.
+	e->printMessageFormat("%s", "");
+	AGOS::WindowRecord *zero = e->openWindow(20, 100, 4, 2, 0, 0, 15);
+	ASSERT_NE(nullptr, zero);
+	e->setWindowTableEntry(0, zero);
+	e->printMessageFormat("%s", "ab ");
+	ASSERT_EQ(3u, w->textLength) << "the message reaches window 1";
+	e->closeWindow(0);
+
+	e->closeWindow(1);
+	EXPECT_EQ(1u, e->currentWindowNum());
+	EXPECT_EQ(nullptr, e->outputWindow());
+	const std::vector<byte> before(e->frontBuffer(), e->frontBuffer() + 320 * 200);
+	e->printMessageFormat("%s", "XYZ more text\n");
+	e->printMessageChar(0);
+	e->setWindowTextColour(3);
+	EXPECT_EQ(15u, w->textColour);
+	EXPECT_EQ(0u, w->mode) << "the record stays free";
+	EXPECT_EQ(nullptr, e->outputWindow());
+	EXPECT_TRUE(std::equal(before.begin(), before.end(), e->frontBuffer())) << "nothing was drawn";
 }
 
 } // namespace

@@ -423,6 +423,33 @@ TEST_F(SkyControlTest, ANameListWithTooWideNamesIsCutToTheLine) {
 	EXPECT_EQ(std::string(25, 'W') + std::string("\0SECOND\0", 8), savedNames().substr(0, 33));
 }
 
+TEST_F(SkyControlTest, SavingOneSlotKeepsTheWholeNamesOfTheOthers) {
+	open();
+	// The second name is too wide for its line: it is shown cut, but the
+	// list file keeps what the player once typed.
+	std::string list = "FIRST";
+	list.push_back(0);
+	list += std::string(60, 'W');
+	list.push_back(0);
+	// Saving into the first slot, straight away or after the wide line was
+	// selected and left again.
+	for (bool visited : { false, true }) {
+		std::unique_ptr<Common::OutSaveFile> out(_saveManager.openForSaving("SKY-QN.SAV"));
+		out->write(list.data(), (uint32)list.size());
+		out->finalize();
+		out.reset();
+		std::vector<Step> steps = { clickAt(kSave) };
+		if (visited) {
+			steps.push_back(clickAt({ 100, 32 + 12 + 2 }));
+			steps.push_back(clickAt({ 100, 32 + 2 }));
+		}
+		steps.push_back([&] { key(Common::KEYCODE_RETURN, 13); });
+		ASSERT_TRUE(runControlPanel(steps)) << visited;
+		ASSERT_TRUE(saveExists("SKY-QN.000")) << visited;
+		EXPECT_EQ(list, savedNames().substr(0, list.size())) << visited;
+	}
+}
+
 TEST_F(SkyControlTest, ASaveThatCannotBeWrittenSaysWhere) {
 	_system.setOverlaySize(320, 200);
 	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);

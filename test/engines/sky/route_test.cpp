@@ -47,6 +47,7 @@ protected:
 		d.add(60000 + 1, gridFile(wall));
 		d.add(60000 + 12, gridFile([](int c, int r) { return c == 2 && r == 14; }));
 		d.add(60000 + 2, gridFile([](int, int r) { return r == 1; }));  // row 1 walled across
+		d.add(60000 + 3, gridFile([](int c, int) { return c >= 10 && c <= 19; }));  // columns 10-19 walled down
 		d.add(60400, scriptModuleBytes({ script }));
 		writeGame(_dir, d, nullptr);
 		CompactFile cpt = minimalCompactFile();
@@ -190,6 +191,23 @@ TEST_F(SkyRouteTest, TheWaveGoesDownTheLeftBorderFromItsTopCell) {
 	_walker->screen = 2;
 	ASSERT_EQ(0, route(128, 136 + 2 * 8)) << "from (39, 0) to (0, 2)";
 	EXPECT_EQ((std::vector<std::pair<uint16, uint16>>{ { 40 * 8, 2 }, { 16, 1 }, { 8, 3 } }), legs());
+}
+
+// Columns 10 to 19 of screen 3 are walled from top to bottom; the free
+// border below the grid leads round them, as the borders beside it do.
+TEST_F(SkyRouteTest, TheWaveGoesAlongTheBorderBelowTheGrid) {
+	open(128 + 5 * 8, 136, 0);
+	_walker->screen = 3;
+	ASSERT_EQ(0, route(128 + 25 * 8, 136 + 23 * 8)) << "from (5, 0) to (25, 23)";
+	int dx = 0, dy = 0;
+	for (const auto &leg : legs()) {
+		const int step[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
+		ASSERT_LT(leg.second, 4);
+		dx += step[leg.second][0] * leg.first;
+		dy += step[leg.second][1] * leg.first;
+	}
+	EXPECT_EQ(20 * 8, dx);
+	EXPECT_EQ(23 * 8, dy);
 }
 
 // The script asks for a route to the far side of the wall, waits for it,

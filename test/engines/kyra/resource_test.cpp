@@ -262,4 +262,15 @@ TEST(InstallerDeathTest, ABrokenPackageIsFatal) {
 	}
 }
 
+TEST(InstallerDeathTest, ACarriageReturnWithoutLineFeedFailsItsAssertion) {
+	// A CR inside the name list that is followed by anything but LF.
+	Bytes loneCr = InstallerWriter().add("ONE.TXT", { 1 }).add("TWO.TXT", { 2 }).bytes();
+	loneCr[7 + 9 + 1] = 'X';
+	EXPECT_DEATH({
+		KyraRig rig;
+		rig.game.writeFile("WESTWOOD.001", loneCr);
+		Kyra::Resource res(&rig.engine(KyraRig::flags(Kyra::kGameKyra3)));
+	}, "Assertion failed c == 0x0A");
+}
+
 } // End of anonymous namespace

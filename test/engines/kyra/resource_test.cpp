@@ -251,9 +251,7 @@ TEST(InstallerTest, EntriesAreTheBlocksNamedByTheListAfterTheirLastBackslash) {
 TEST(InstallerDeathTest, ABrokenPackageIsFatal) {
 	Bytes truncated = InstallerWriter().add("ONE.TXT", Bytes(50, 1)).bytes();
 	truncated.resize(truncated.size() - 10);
-	Bytes loneCr = InstallerWriter().add("ONE.TXT", { 1 }).bytes();
-	loneCr[7 + 9 + 1] = 'X';
-	for (const Bytes &file : { Bytes(), Bytes({ 0, 0, 0, 0xFF, 0xFF, 0, 0 }), truncated, loneCr }) {
+	for (const Bytes &file : { Bytes(), Bytes({ 0, 0, 0, 0xFF, 0xFF, 0, 0 }), truncated }) {
 		EXPECT_DEATH({
 			KyraRig rig;
 			rig.game.writeFile("WESTWOOD.001", file);

@@ -277,4 +277,27 @@ TEST_F(SoundDigitalTest, AChannelOutsideTheFourStopsTheGame) {
 	EXPECT_DEATH(digital->stopSound(-2), "Assertion failed channel >= 0 && channel < SOUND_STREAMS");
 }
 
+TEST_F(AudStreamTest, AChunkWithoutTheDeafIdWarnsWithTheFailedIdCheck) {
+	// A wrong id, and a total size that runs past the file: the missing
+	// chunk header reads as zeros, so its id is not 0xDEAF either.
+	AudWriter badId(22050);
+	badId.raw({ 200, 200 }).raw({ 1 }, 0xBEEF);
+	AudWriter tooLong(22050);
+	tooLong.raw({ 200, 200 });
+	tooLong.totalSize = 1000000;
+	const struct {
+		const char *what;
+		std::vector<byte> file;
+	} cases[] = { { "a chunk id that is not 0xDEAF", badId.bytes() }, { "a total size past the file", tooLong.bytes() } };
+	for (const auto &c : cases) {
+		testing::internal::CaptureStderr();
+		AUDStream stream(streamOf(c.file));
+		const std::vector<int16> all = drain(stream);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(2u, all.size()) << c.what;
+		EXPECT_TRUE(stream.endOfData()) << c.what;
+		EXPECT_NE(std::string::npos, err.find("Assertion failed id == 0x0000DEAF (")) << c.what << ": " << err;
+	}
+}
+
 } // namespace

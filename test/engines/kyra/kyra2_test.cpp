@@ -128,6 +128,14 @@ TEST_F(Kyra2DemoTest, CaptionsOfTheSpokenLinesPaceTheIntroAndThePlaceholdersShow
 	EXPECT_EQ(0, e.captionDuration(20));
 }
 
+// A caption stays eight ticks for each character of its text, the spoken
+// lines' captions as much as the others.
+TEST_F(Kyra2DemoTest, EveryCaptionStaysEightTicksACharacterOfItsText) {
+	KyraEngine_v2 &e = start();
+	for (int i = 0; i < KyraEngine_v2::kIntroStrings; ++i)
+		EXPECT_EQ(0, e.captionDuration(i) % 8) << "caption " << i << " stays " << e.captionDuration(i) << " ticks";
+}
+
 // The title's callback ends it 200 ticks after its 25th pass, a pass a tick.
 TEST_F(Kyra2DemoTest, TheTitleEnds200TicksAfterItsTwentyFifthPass) {
 	KyraEngine_v2 &e = start();

@@ -240,10 +240,8 @@ uint32 StringWriteStream::write(const void *dataPtr, uint32 dataSize) {
 bool replaceFileContents(const String &fileName, const String &text) {
 	String targetName, tempName;
 	FILE *f = File::createBeside(fileName, targetName, tempName);
-	if (!f) {
-		warning("Unable to write configuration file: %s", fileName.c_str());
+	if (!f)
 		return false;
-	}
 	size_t written = fwrite(text.c_str(), 1, text.size(), f);
 	// Buffered bytes reach the disk only at fflush or fclose, so both have
 	// their say on whether the disk took everything.
@@ -256,7 +254,6 @@ bool replaceFileContents(const String &fileName, const String &text) {
 	// by a directory, say) the old file stays as it is.
 	if (!ok || rename(tempName.c_str(), targetName.c_str()) != 0) {
 		remove(tempName.c_str());
-		warning("Unable to write configuration file: %s", fileName.c_str());
 		return false;
 	}
 	return true;

@@ -136,9 +136,9 @@ private:
 // text goes to a temporary file of its own beside it, which is renamed over
 // the old one only once it was written completely. Programs started side by
 // side each write their own temporary file, and a reader opening fileName
-// finds either the old text or the new one, whole. On failure a warning
-// names the file, the old file is left as it was, no temporary file stays
-// behind and the result is false.
+// finds either the old text or the new one, whole. On failure the old file
+// is left as it was, no temporary file stays behind and the result is false;
+// nothing is printed (the caller says what could not be written).
 bool replaceFileContents(const String &fileName, const String &text);
 
 // An ini file kept as an ordered list of sections and keys with the comments

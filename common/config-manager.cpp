@@ -325,6 +325,8 @@ void ConfigManager::writeConfigFile() {
 
 	if (replaceFileContents(_filename, text.text()))
 		rememberWhatTheFileHolds();
+	else
+		warning("Unable to write configuration file: %s", _filename.c_str());
 }
 
 void ConfigManager::writeDomain(WriteStream &stream, const String &name, const Domain &domain) {

@@ -132,15 +132,18 @@ void OSystem_WINCE3::copyRectToScreen(const byte *src, int pitch, int x, int y, 
 	SDL_UnlockSurface(_screen);
 }
 
-void OSystem_WINCE3::copyRectToOverlay(const OverlayColor *buf, int pitch, int x, int y, int w, int h) {
+void OSystem_WINCE3::copyRectToOverlay(const OverlayColor *src, int pitch, int x, int y, int w, int h) {
 	assert(_transactionMode == kTransactionNone);
-	if (!_overlayscreen || !buf)
+	assert(src);
+	if (!_overlayscreen)
 		return;
+
+	Common::StackLock lock(_graphicsMutex);
 
 	int dx, dy;
 	if (!clipRect(x, y, w, h, _overlayscreen->w, _overlayscreen->h, dx, dy))
 		return;
-	buf += dy * pitch + dx;
+	src += dy * pitch + dx;
 	_cksumValid = false;
 	addDirtyRect(x, y, w, h);
 
@@ -149,9 +152,9 @@ void OSystem_WINCE3::copyRectToOverlay(const OverlayColor *buf, int pitch, int x
 		error("SDL_LockSurface failed: %s", SDL_GetError());
 	byte *dst = (byte *)_overlayscreen->pixels + y * _overlayscreen->pitch + x * 2;
 	for (int row = 0; row < h; ++row) {
-		memcpy(dst, buf, w * 2);
+		memcpy(dst, src, w * 2);
 		dst += _overlayscreen->pitch;
-		buf += pitch;
+		src += pitch;
 	}
 	SDL_UnlockSurface(_overlayscreen);
 }

@@ -49,7 +49,7 @@ public:
 	void showOverlay() override;
 	void hideOverlay() override;
 	void clearOverlay() override;
-	void copyRectToOverlay(const OverlayColor *buf, int pitch, int x, int y, int w, int h) override;
+	void copyRectToOverlay(const OverlayColor *src, int pitch, int x, int y, int w, int h) override;
 
 	void warpMouse(int x, int y) override;
 	void setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, int hotspotY, byte keycolor,

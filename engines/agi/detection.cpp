@@ -377,7 +377,8 @@ GameList pluginDetectGames(const FilesystemNodeList &fslist) {
 
 PluginError pluginCreateInstance(OSystem *syst, Engine **engine) {
 	assert(syst);
-	assert(engine);
+	if (!engine)
+		error("Assertion failed %s (%s, %d)", "AGI", __FILE__, __LINE__);
 	Common::DetectionParams params = detectionParams();
 	Common::AdvancedDetector::replaceObsoleteGameId(params);
 	int code = Common::AdvancedDetector::verifyTargetGameData(params);

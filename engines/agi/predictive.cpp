@@ -83,7 +83,8 @@ int PredictiveDictionary::keyOf(unsigned char c) {
 }
 
 void PredictiveDictionary::insertPredictiveWord(const char *word) {
-	assert(_root);
+	if (!_root)
+		error("Assertion failed %s (%s, %d)", "tree", __FILE__, __LINE__);
 	for (const char *p = word; *p; p++)
 		if (keyOf((unsigned char)*p) == 0)
 			return;

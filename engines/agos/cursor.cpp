@@ -208,13 +208,15 @@ void AGOSEngine::drawMousePart(uint image) {
 		x = kBasePartX;
 		y = kBasePartY;
 	}
-	// A part that does not fit the pointer is left out, not fatal.
+	// A part that does not fit the pointer is left out, not fatal. The height
+	// is held to the width limit, as the condition reads; the pointer's own
+	// height still bounds the copy.
 	if (width + x > _maxCursorWidth) {
-		warning("drawMousePart: image %d fails width + x <= _maxCursorWidth", image);
+		warning("Assertion failed %s (%s, %d)", "width + x <= _maxCursorWidth", __FILE__, __LINE__);
 		return;
 	}
-	if (height + y > _maxCursorHeight) {
-		warning("drawMousePart: image %d fails height + y <= _maxCursorWidth", image);
+	if (height + y > _maxCursorWidth || height + y > _maxCursorHeight) {
+		warning("Assertion failed %s (%s, %d)", "height + y <= _maxCursorWidth", __FILE__, __LINE__);
 		return;
 	}
 	if (offset > size || (uint64)width * height > size - offset) {

@@ -340,6 +340,9 @@ void AGOSEngine::saveFromList(WindowRecord *window) {
 		uint slot;
 		Common::String caption;
 		if (input >= kTypedKey) {
+			// Paging the list zeroes the typed length: the name starts again.
+			while (name.size() > _saveNameLength)
+				name.deleteLastChar();
 			if (!editSaveName(window, name, (byte)(input - kTypedKey), kEarlyNameLength, false))
 				continue;
 			// A typed name always goes to a new slot.

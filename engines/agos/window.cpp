@@ -77,7 +77,7 @@ WindowRecord *AGOSEngine::openWindow(uint x, uint y, uint width, uint height, ui
 	window->fillColour = (uint8)fillColour;
 	window->textColour = (uint8)textColour;
 	window->textMaxLength = (uint16)(width * kColumnWidth / kGlyphWidth);
-	if (getGameType() == kGameTypeElvira1 && y >= kElvira1PanelRow)
+	if (getGameType() == kGameTypeElvira1 && y > kElvira1PanelRow)
 		window->textColour = (uint8)(window->textColour + kElvira1PanelColourShift);
 	if (getGameType() <= kGameTypeWaxworks)
 		clearWindow(window);

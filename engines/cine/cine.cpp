@@ -255,7 +255,8 @@ void CineEngine::restartGame() {
 	colorMode256 = 0;
 	memset(palette256, 0, sizeof(palette256));
 	memset(backgroundPalette, 0, sizeof(backgroundPalette));
-	memset(zoneData, 0, sizeof(zoneData));
+	// The zone values are the game's own: only a script or a restore sets
+	// them, so they stay as they were.
 	currentBgSlot = scrollBgSlot = 0;
 	additionalBgVScroll = 0;
 	currentRelName[0] = currentObjectName[0] = currentMsgName[0] = 0;

@@ -122,11 +122,14 @@ void Init::showLogo() {
 	_vm->_util->clearPalette();
 	const int16 handle = io.openData("coktel.clt");
 	if (handle >= 0) {
-		const int32 got = io.readData(handle, draw._palette256, kLogoPaletteSize);
+		const int32 got = MAX<int32>(io.readData(handle, draw._palette256, kLogoPaletteSize), 0);
 		io.closeData(handle);
-		// A palette cut short would leave the logo and the game black.
-		if (got != kLogoPaletteSize)
-			error("Init: \"coktel.clt\" is damaged: %d of its %d palette bytes could be read", (int)got, (int)kLogoPaletteSize);
+		// A palette cut short leaves the colours it lacks black for the
+		// logo; the game sets its own palettes after it.
+		if (got < kLogoPaletteSize) {
+			warning("Init: \"coktel.clt\" holds %d of its %d palette bytes; the other colours are black", (int)got, (int)kLogoPaletteSize);
+			memset(draw._palette256 + got, 0, kLogoPaletteSize - got);
+		}
 	}
 	if (exists("coktel.ims")) {
 		const int32 size = MAX<int32>(io.getDataSize("coktel.ims"), 0);

@@ -805,8 +805,10 @@ int KyraEngine_v1::o1_dropItemInScene(ScriptRunState *script) {
 	room.itemsTable[place] = (uint8)item;
 	room.itemsXPos[place] = (uint16)arg(script, 1);
 	room.itemsYPos[place] = (uint8)arg(script, 2);
+	_screen->hideMouse();
 	_animator->animPlaceGameItem(place, scene);
 	_animator->updateAllObjectShapes();
+	_screen->showMouse();
 	return 0;
 }
 
@@ -1017,7 +1019,7 @@ int KyraEngine_v1::o1_queryCauldronState(ScriptRunState *script) {
 int KyraEngine_v1::o1_setCauldronState(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_setCauldronState(%p) (%d)", (void *)script, arg(script, 0));
 	_cauldronState = (int8)arg(script, 0);
-	return _cauldronState;
+	return arg(script, 0);
 }
 
 int KyraEngine_v1::o1_queryCrystalState(ScriptRunState *script) {
@@ -1779,10 +1781,12 @@ int KyraEngine_v1::o1_popBrandonIntoScene(ScriptRunState *script) {
 		const int scale = _scaleTable[CLIP<int>(player.y1, 0, kScaleTableSize - 1)];
 		_animator->_lastPlayerScaleX = _animator->_lastPlayerScaleY = scale;
 	}
+	_screen->hideMouse();
 	_animator->animRefreshNPC(0);
 	_animator->preserveAllBackgrounds();
 	_animator->prepDrawAllObjects();
 	_animator->copyChangedObjectsForward(false);
+	_screen->showMouse();
 	_scaleMode = scaleMode;
 	return 0;
 }
@@ -1793,6 +1797,7 @@ int KyraEngine_v1::o1_changeCharactersFacing(ScriptRunState *script) {
 	Character *ch = characterArg(script, 0);
 	if (!ch)
 		return 0;
+	_screen->hideMouse();
 	_animator->restoreAllObjectBackground();
 	if (arg(script, 2) != -1)
 		ch->animFrame = (uint16)arg(script, 2);
@@ -1801,6 +1806,7 @@ int KyraEngine_v1::o1_changeCharactersFacing(ScriptRunState *script) {
 	_animator->preserveAllBackgrounds();
 	_animator->prepDrawAllObjects();
 	_animator->copyChangedObjectsForward(false);
+	_screen->showMouse();
 	return 0;
 }
 
@@ -1814,8 +1820,11 @@ int KyraEngine_v1::o1_drawCharacterStanding(ScriptRunState *script) {
 		ch->facing = (uint8)arg(script, 2);
 	ch->animFrame = (uint16)arg(script, 1);
 	_animator->animRefreshNPC(arg(script, 0));
-	if (arg(script, 3))
+	if (arg(script, 3)) {
+		_screen->hideMouse();
 		_animator->updateAllObjectShapes();
+		_screen->showMouse();
+	}
 	return 0;
 }
 
@@ -1830,8 +1839,10 @@ int KyraEngine_v1::o1_popMobileNPCIntoScene(ScriptRunState *script) {
 	ch->facing = (uint8)arg(script, 3);
 	ch->x1 = ch->x2 = (int16)(arg(script, 4) & ~3);
 	ch->y1 = ch->y2 = (int16)(arg(script, 5) & ~1);
+	_screen->hideMouse();
 	_animator->animAddNPC(arg(script, 0));
 	_animator->updateAllObjectShapes();
+	_screen->showMouse();
 	return 0;
 }
 

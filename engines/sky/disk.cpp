@@ -255,8 +255,11 @@ void Disk::fnCacheFiles() {
 }
 
 void Disk::cacheChipFiles(const uint16 *list) {
+	// Without a list nothing is added, but the files asked for before are
+	// still loaded.
+	static const uint16 kNoFiles[] = { 0 };
 	if (!list)
-		return;
+		list = kNoFiles;
 	uint at = 0;
 	while (at < kListSize && _pendingList[at])
 		at++;

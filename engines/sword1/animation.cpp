@@ -309,14 +309,16 @@ void MoviePlayerDXA::composeFrame() {
 		for (int x = 0; x < _textWidth; x++) {
 			const int fx = _textX + x - _frameX;
 			if (fx >= 0 && fx < _frameWidth)
-				_textSpriteBuf[y * _textWidth + x] = _drawBuffer[fy * _frameWidth + fx];
+				_textSpriteBuf[(size_t)y * _textWidth + x] = _drawBuffer[fy * _frameWidth + fx];
 		}
 	}
 	const FrameHeader *sprite = _textMan->spriteOf(SUBTITLE_SLOT);
 	if (!sprite)
 		return;
 	const byte *src = (const byte *)sprite + FRAME_HEADER_SIZE;
-	for (int i = 0; i < _textWidth * _textHeight; i++) {
+	// A subtitle of a large font can hold more pixels than an int counts.
+	const size_t pixels = (size_t)_textWidth * _textHeight;
+	for (size_t i = 0; i < pixels; i++) {
 		if (src[i] == SUBTITLE_PEN)
 			_textSpriteBuf[i] = _textLight;
 		else if (src[i] == SUBTITLE_BORDER_PEN)
@@ -333,7 +335,7 @@ void MoviePlayerDXA::presentFrame() {
 		const int width = _textWidth - left - (_textX + _textWidth > MOVIE_SCREEN_WIDTH ? _textX + _textWidth - MOVIE_SCREEN_WIDTH : 0);
 		const int top = _textY < 0 ? -_textY : 0;
 		if (width > 0 && _textHeight - top > 0)
-			_system->copyRectToScreen(_textSpriteBuf + top * _textWidth + left, _textWidth, _textX + left, _textY + top,
+			_system->copyRectToScreen(_textSpriteBuf + (size_t)top * _textWidth + left, _textWidth, _textX + left, _textY + top,
 			                          width, _textHeight - top);
 	}
 	_system->updateScreen();

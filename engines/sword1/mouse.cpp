@@ -202,7 +202,7 @@ bool Mouse::readPointerHeader(uint32 id, uint16 &frames, uint16 &width, uint16 &
 	height = readLE16(data + 4);
 	hotX = readLE16(data + 6);
 	hotY = readLE16(data + 8);
-	if ((uint64)frames * width * height > length - POINTER_HEADER_SIZE || !frames || width > 640 || height > 480) {
+	if ((uint64)frames * width * height > length - POINTER_HEADER_SIZE || !frames) {
 		warning("Mouse: pointer %08X's %d frames of %dx%d do not fit it", id, frames, width, height);
 		return false;
 	}
@@ -220,26 +220,27 @@ void Mouse::composePointer(uint32 ptrId, uint32 luggageId) {
 		_resMan->release(ptrId);
 		return;
 	}
-	uint16 width = ptrWidth, height = ptrHeight;
+	uint32 width = ptrWidth, height = ptrHeight;
 	uint16 lugFrames = 0, lugWidth = 0, lugHeight = 0, lugHotX, lugHotY;
 	bool luggage = false;
 	if (luggageId) {
 		_resMan->acquire(luggageId);
 		luggage = readPointerHeader(luggageId, lugFrames, lugWidth, lugHeight, lugHotX, lugHotY);
 		if (luggage) {
-			if (ptrWidth / 2 + lugWidth > width)
-				width = ptrWidth / 2 + lugWidth;
-			if (ptrHeight / 2 + lugHeight > height)
-				height = ptrHeight / 2 + lugHeight;
+			if ((uint32)ptrWidth / 2 + lugWidth > width)
+				width = (uint32)ptrWidth / 2 + lugWidth;
+			if ((uint32)ptrHeight / 2 + lugHeight > height)
+				height = (uint32)ptrHeight / 2 + lugHeight;
 		} else {
 			_resMan->release(luggageId);
 		}
 	}
-	const uint32 frameSize = (uint32)width * height;
+	const uint32 frameSize = width * height;
 	// The pointer's frames fit its file, but each grows to hold the item:
-	// frames of no pixels of their own could make one of hundreds of MB.
-	if ((uint64)frames * frameSize > MAX_POINTER_BYTES) {
-		warning("Mouse: pointer %08X's %d frames of %dx%d with the item held are too large", ptrId, frames, width,
+	// frames of no pixels of their own could make one of hundreds of MB,
+	// and a combined size past 16 bits could not be written in its header.
+	if ((uint64)frames * frameSize > MAX_POINTER_BYTES || width > 0xFFFF || height > 0xFFFF) {
+		warning("Mouse: pointer %08X's %d frames of %ux%u with the item held are too large", ptrId, frames, width,
 		        height);
 		if (luggage)
 			_resMan->release(luggageId);
@@ -248,9 +249,9 @@ void Mouse::composePointer(uint32 ptrId, uint32 luggageId) {
 	}
 	_currentPtr = (byte *)malloc(POINTER_HEADER_SIZE + frames * frameSize);
 	if (!_currentPtr)
-		error("Mouse: no memory for a pointer of %d frames of %dx%d", frames, width, height);
+		error("Mouse: no memory for a pointer of %d frames of %ux%u", frames, width, height);
 	memset(_currentPtr, 0, POINTER_HEADER_SIZE);
-	const uint16 header[5] = { frames, width, height, hotX, hotY };
+	const uint16 header[5] = { frames, (uint16)width, (uint16)height, hotX, hotY };
 	for (int i = 0; i < 5; i++) {
 		_currentPtr[2 * i] = (byte)(header[i] & 0xFF);
 		_currentPtr[2 * i + 1] = (byte)(header[i] >> 8);

@@ -69,7 +69,7 @@ void BaseAudioStream::setFormat(int32 size, int32 rate, byte flags) {
 	const uint32 left = _sourceStream->size() - _sourceStream->pos();
 	// A tune cut short plays what there is.
 	if (size < 0 || (uint32)size > left) {
-		warning("Music: a tune's %d bytes of samples run past its file (%d left)", size, left);
+		warning("Assertion failed (uint)size <= (_sourceStream->size() - _sourceStream->pos()) (engines/sword1/music, %d)", __LINE__);
 		size = (int32)left;
 	}
 	_bitsPerSample = (flags & Audio::Bits16) ? 16 : 8;

@@ -112,6 +112,10 @@ void ObjectMan::releaseSection(int section) {
 }
 
 uint32 ObjectMan::fetchNoObjects(int section) {
+	// Unlike its objects, the count of a section the player has left is no
+	// longer given: only live sections are walked for their objects.
+	if (!isSectionLoaded(section))
+		error("fetchNoObjects: section %d is not open!", section);
 	checkSection(section, "fetchNoObjects");
 	return nativeWord(_cptData[section]);
 }

@@ -152,16 +152,16 @@ void Text::buildTextSprite(uint8 slot, const uint8 *text, uint16 maxWidth, uint8
 		if (lines[i].width > sprWidth)
 			sprWidth = lines[i].width;
 	const uint32 sprHeight = (uint32)_charHeight * numLines;
-	// The glyphs' sizes come from the font: a sprite far larger than the
-	// screen would overrun its size fields and the count of its pixels.
-	if (sprHeight > 0xFFFF || (uint64)sprWidth * sprHeight > MAX_TEXT_SPRITE_PIXELS)
+	// The glyphs' sizes come from the font: a height past the sprite's
+	// 16-bit field could not be written into its header.
+	if (sprHeight > 0xFFFF)
 		error("Text: a text sprite of %dx%d pixels is too large", sprWidth, sprHeight);
-	const uint32 pixels = sprWidth * sprHeight;
+	const uint32 pixels = (uint32)sprWidth * sprHeight;
 	// Zeroed as it is allocated: a large sprite's pages then stay untouched
 	// but where glyphs are drawn.
-	FrameHeader *sprite = (FrameHeader *)calloc(FRAME_HEADER_SIZE + pixels + 1, 1);
+	FrameHeader *sprite = (FrameHeader *)calloc((size_t)FRAME_HEADER_SIZE + pixels + 1, 1);
 	if (!sprite)
-		error("Text: can't allocate a sprite of %d bytes", pixels);
+		error("Text: can't allocate a sprite of %u bytes", pixels);
 	memcpy(sprite->runTimeComp, "Nu  ", 4);
 	_resMan->writeUint16(sprite->width, sprWidth);
 	_resMan->writeUint16(sprite->height, (uint16)sprHeight);

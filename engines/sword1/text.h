@@ -16,9 +16,7 @@ enum {
 	BORDER_COL = 200,
 	CZECH_FONT_ID = 0x04000004,
 	GAME_FONT_ID = 0x04000000,
-	TEXT_OBJECT_BASE = 0x950000,
-	// Far more than a screen of text.
-	MAX_TEXT_SPRITE_PIXELS = 1 << 20
+	TEXT_OBJECT_BASE = 0x950000
 };
 
 // Lines of game text drawn in the game font as sprites, one per text object

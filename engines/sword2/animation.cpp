@@ -115,8 +115,9 @@ void MoviePlayer::drawFrame() {
 }
 
 bool MoviePlayer::textReachesOutOfFrame() const {
+	// Measured where the text is drawn, not where its sprite says.
 	const SpriteDesc &s = _text.textSprite;
-	return s.y + s.height > _frameY + _frameHeight || s.width > _frameWidth;
+	return kSubtitleTextBase > _frameY + _frameHeight || s.width > _frameWidth;
 }
 
 void MoviePlayer::showSubtitle() {

@@ -226,10 +226,10 @@ bool Debugger::Cmd_Res(int, const char **) {
 }
 
 bool Debugger::Cmd_ResList(int argc, const char **argv) {
-	const uint32 minCount = argc > 1 ? (uint32)atoi(argv[1]) : 1;
+	const int64 minCount = argc > 1 ? atoi(argv[1]) : 1;
 	ResourceManager *resman = _vm->_resman;
 	for (uint32 i = 0; i < resman->totalResFiles(); i++)
-		if (resman->isLoaded(i) && resman->refCount(i) >= minCount)
+		if (resman->isLoaded(i) && (int64)resman->refCount(i) >= minCount)
 			consolePrintf("%-4d: %-35s refCount: %-3d\n", i, nameOf(i), resman->refCount(i));
 	return true;
 }

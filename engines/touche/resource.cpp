@@ -688,11 +688,18 @@ void ToucheEngine::res_decodeProgramData() {
 		w.maskArea2 = r.s16();
 		w.working = 0;
 		r.skip(12);
-		// The walk's points are used unmasked in places: a walk that does
-		// not name two stored points cannot be walked.
-		if (w.point1 >= _programPointsTable.size() || w.point2 >= _programPointsTable.size()) {
-			warning("Walk %d joins points %d and %d of %d; dropped", _programWalksTable.size(), w.point1, w.point2, _programPointsTable.size());
-			continue;
+		// A walk that does not name two stored points (flag bits counted)
+		// cannot be walked. It keeps its place, since the scripts compare
+		// walk numbers, and is locked onto point 0; a table without points
+		// is given its end record for that.
+		const bool firstPast = w.point1 >= _programPointsTable.size();
+		if (firstPast || w.point2 >= _programPointsTable.size()) {
+			warning("Assertion failed %s (%s, %d)", firstPast ? "(uint16)pwd.point1 < _programPointsTable.size()" : "(uint16)pwd.point2 < _programPointsTable.size()", __FILE__, __LINE__);
+			if (_programPointsTable.empty()) {
+				const ProgramPointRecord end = { -1, 0, 0, 0 };
+				_programPointsTable.push_back(end);
+			}
+			w.point1 = w.point2 = 0x4000;
 		}
 		_programWalksTable.push_back(w);
 	}

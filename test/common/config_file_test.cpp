@@ -269,8 +269,9 @@ TEST(ConfigFile, FilesAreReplacedSafely) {
 	EXPECT_FALSE(file.ioFailed());
 	file.close();
 
-	// A write that cannot complete leaves the old file as it was: here the
-	// name leaves no room for a temporary name beside it.
+	// A write that cannot complete leaves the old file as it was, and says
+	// nothing (the caller reports it): here the name leaves no room for a
+	// temporary name beside it.
 	const std::string longPath = dir + "/" + std::string(250, 'g') + ".ini";
 	ASSERT_TRUE(cf.saveToFile(path.c_str()));
 	ASSERT_EQ(rename(path.c_str(), longPath.c_str()), 0);
@@ -278,7 +279,7 @@ TEST(ConfigFile, FilesAreReplacedSafely) {
 	testing::internal::CaptureStderr();
 	EXPECT_FALSE(cf.saveToFile(longPath.c_str()));
 	std::string warnings = testing::internal::GetCapturedStderr();
-	EXPECT_NE(warnings.find("Unable to write"), std::string::npos);
+	EXPECT_EQ("", warnings);
 	std::ifstream in(longPath);
 	std::stringstream ss;
 	ss << in.rdbuf();
@@ -350,7 +351,7 @@ TEST(ConfigFile, AFileIsSavedWhereLoadingFindsIt) {
 		const std::string warnings = testing::internal::GetCapturedStderr();
 		if (c.written.empty()) {
 			EXPECT_FALSE(saved);
-			EXPECT_NE(warnings.find("Unable to write configuration file: " + c.name), std::string::npos) << warnings;
+			EXPECT_EQ("", warnings);
 			EXPECT_EQ(treeOf(temp.path()), std::vector<std::string>());
 			ConfigFile loaded;
 			EXPECT_FALSE(loaded.loadFromFile(c.name.c_str()));

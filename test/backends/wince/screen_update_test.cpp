@@ -446,3 +446,13 @@ TEST_F(ScreenUpdateTest, TurningKeepsThePictureAndTheMenu) {
 	sys->updateScreen();
 	EXPECT_EQ(white, outputPixel(100, 100));
 }
+
+using ScreenUpdateDeathTest = ScreenUpdateTest;
+
+TEST_F(ScreenUpdateDeathTest, CopiesWithoutPixelsStopTheProgramOnScreenAndOverlayAlike) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	sys->showOverlay();
+	EXPECT_DEATH(sys->copyRectToScreen(nullptr, 10, 0, 0, 10, 10), "Assertion failed src \\(.*wince-sdl-screen\\.cpp, [0-9]+\\)");
+	EXPECT_DEATH(sys->copyRectToOverlay(nullptr, 10, 0, 0, 10, 10), "Assertion failed src \\(.*wince-sdl-screen\\.cpp, [0-9]+\\)");
+}

@@ -97,6 +97,14 @@ TEST(AgiDetectionTest, AFixtureIsDetectedOnlyThroughItsOwnRow) {
 	EXPECT_EQ(nullptr, engine);
 }
 
+TEST(AgiDetectionDeathTest, TheFactoryWithoutItsOutArgumentStopsNamingIt) {
+	GameRig rig;
+	std::unique_ptr<EnginePluginRecord> record(Agi::registerPlugin());
+	EXPECT_DEATH(record->_ef(&rig.system(), nullptr), "Assertion failed AGI \\(.*detection\\.cpp, [0-9]+\\)");
+	Engine *engine = nullptr;
+	EXPECT_DEATH(record->_ef(nullptr, &engine), "Assertion failed syst \\(.*detection\\.cpp, [0-9]+\\)");
+}
+
 TEST(AgiDetectionTest, AKingsQuestFourReleaseRunsOnTheVersionThreeLoader) {
 	// The table outlives the engine, which keeps its row.
 	std::vector<Agi::AgiGameDescription> table(2);

@@ -359,6 +359,38 @@ TEST_F(AgosPointerVerbTest, AFeeblePointerPartTooLargeForThePointerIsLeftOut) {
 	}
 }
 
+// The part left out warns as every failed check does: "Assertion failed",
+// the condition, then the source file and line.
+TEST_F(AgosPointerVerbTest, AFeeblePointerPartTooLargeWarnsAsAFailedAssertion) {
+	struct Case {
+		uint16_t width, height;
+		const char *condition;
+	} cases[] = {
+		{ 26, 1, "width + x <= _maxCursorWidth" },
+		{ 1, 20, "height + y <= _maxCursorWidth" },
+	};
+	for (const Case &c : cases) {
+		TempGameDir dir("agos-pointer-assert");
+		ByteWriter images;
+		images.fill(0, 8);
+		images.le32(16).le16(c.height).le16(c.width);
+		images.fill(7, (size_t)c.width * c.height);
+		dir.writeFile("0071.VGA", std::vector<uint8_t>(16, 0));
+		dir.writeFile("0072.VGA", images.bytes());
+		resetEngineEnvironment(dir.path());
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
+		ASSERT_NE(nullptr, e);
+		e->loadZone(7);
+		e->setPointerAnimation(false);
+		e->resetVerbs();
+		testing::internal::CaptureStderr();
+		e->drawMousePointer();
+		const std::string warned = testing::internal::GetCapturedStderr();
+		const std::string expected = std::string("Assertion failed ") + c.condition + " (";
+		EXPECT_NE(std::string::npos, warned.find(expected)) << warned;
+	}
+}
+
 // The Feeble Files hands its pointer over again only when shape or frame
 // changed: a cursor put in between stays until then.
 TEST_F(AgosPointerVerbTest, TheFeebleFilesRebuildsItsPointerOnlyOnAChange) {

@@ -794,6 +794,28 @@ TEST_F(AgosSaveDialogTest, ATypedNameGoesToANewSlotAndAClickKeepsTheSlotsCaption
 	EXPECT_EQ("", std::string(e->saveCaption(4).c_str()));
 }
 
+// Paging the list starts the typed name again: only what is typed after
+// the page goes into the new slot, and the eight letters count from there.
+TEST_F(AgosSaveDialogTest, PagingTheListStartsTheTypedNameAgain) {
+	std::unique_ptr<AGOS::AGOSEngine> e = dialogGame();
+	ASSERT_NE(nullptr, e);
+	play(e.get(), false, { { -1, 'a' }, { -1, 'b' }, { 224, 0 }, { -1, 'c' }, { -1, 13 } });
+	EXPECT_EQ("c", std::string(e->saveCaption(1).c_str()));
+
+	e = dialogGame();
+	ASSERT_NE(nullptr, e);
+	std::vector<Step> steps;
+	for (char c : std::string("abcdef"))
+		steps.push_back({ -1, (byte)c });
+	steps.push_back({ 224, 0 });
+	for (char c : std::string("ABCDEFGH"))
+		steps.push_back({ -1, (byte)c });
+	steps.push_back({ -1, 13 });
+	play(e.get(), false, steps);
+	// Slot 1 holds the first save: the new name goes to slot 2.
+	EXPECT_EQ("ABCDEFGH", std::string(e->saveCaption(2).c_str()));
+}
+
 TEST_F(AgosSaveDialogTest, PagingPastTheLastSaveComesBackToTheFirstAndWaxworksAsksBeforeOverwriting) {
 	std::unique_ptr<AGOS::AGOSEngine> e = dialogGame();
 	ASSERT_NE(nullptr, e);

@@ -543,6 +543,24 @@ TEST(AgosWindowRecordTest, WindowsTakeTheirColoursAndGiveBackTheirPlace) {
 	EXPECT_EQ(4, e->frontBuffer()[40 * 320 + 48]) << "no flag 0x08: the window's pixels stay";
 }
 
+// The panel's colours start with the panel, at row 133: a window whose top
+// edge is row 132 itself lies above it and keeps its text colour.
+TEST(AgosWindowRecordTest, OnlyAWindowBelowRow132TakesThePanelsColours) {
+	resetEngineEnvironment();
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira1Row());
+	ASSERT_NE(nullptr, e);
+	struct Case {
+		unsigned y, expected;
+	} cases[] = { { 131, 15 }, { 132, 15 }, { 133, 31 }, { 150, 31 } };
+	for (const Case &c : cases) {
+		AGOS::WindowRecord *w = e->openWindow(1, c.y, 4, 2, 0, 0, 15);
+		ASSERT_NE(nullptr, w);
+		EXPECT_EQ(c.expected, w->textColour) << "top edge " << c.y;
+		w->mode = 0;
+	}
+}
+
 TEST(AgosWindowRecordDeathTest, AWindowOutsideTheTableHasNoNumber) {
 	resetEngineEnvironment();
 	TestSystem system;

@@ -9,6 +9,7 @@
 #include "engines/cine/cine.h"
 #include "engines/cine/msg.h"
 #include "engines/cine/rel.h"
+#include "engines/cine/script.h"
 #include "engines/cine/various.h"
 #include "test/engines/cine/data_writer.h"
 #include "test/engines/cine/rig.h"
@@ -143,6 +144,17 @@ TEST_F(CineInputTest, StartUpAndRestartForgetTheMessagesAndRelationsOfAnEarlierG
 	fillMessagesAndRelations();
 	_rig.engine->restartGame();
 	expectMessagesAndRelationsCleared("restart");
+}
+
+TEST_F(CineInputTest, ARestartKeepsTheZoneValuesTheScriptsSet) {
+	CineFixture::Prc boot;
+	boot.scripts = { CineFixture::Bytes(), CineFixture::Bytes { 0x50 } };
+	_rig.game->writeFile("AUTO00.PRC", CineFixture::prcBytes(boot));
+	for (int i = 0; i < Cine::NUM_MAX_ZONE; ++i)
+		Cine::zoneData[i] = (int16)(100 + i);
+	_rig.engine->restartGame();
+	for (int i = 0; i < Cine::NUM_MAX_ZONE; ++i)
+		EXPECT_EQ(100 + i, Cine::zoneData[i]) << i;
 }
 
 } // End of anonymous namespace

@@ -181,6 +181,33 @@ TEST_F(GobGameTest, ALogoPaletteWithoutItsPictureIsReadAndTheGameGoesOn) {
 	EXPECT_EQ(rampPalette(), palette);
 }
 
+// A logo palette cut short: what it holds is read, the colours it lacks are
+// black, and the game goes on to its first script.
+TEST_F(GobGameTest, AShortLogoPaletteLeavesTheColoursItLacksBlackAndTheGameGoesOn) {
+	TotFile intro;
+	intro.script = block({ pause(100) });
+	writeGame(intro, { { "coktel.clt", Bytes(100, 7) } });
+	Gob::GobEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	ASSERT_NE(nullptr, engine->_draw);
+	// Colours left from before the logo do not show through.
+	memset(engine->_draw->_palette256, 9, 768);
+	bool ran = false;
+	Bytes palette;
+	_driver.setEveryWait([&] {
+		ran = true;
+		palette.assign(engine->_draw->_palette256, engine->_draw->_palette256 + 768);
+	});
+	testing::internal::CaptureStderr();
+	play({});
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(ran);
+	Bytes expected(768, 0);
+	std::fill(expected.begin(), expected.begin() + 100, 7);
+	EXPECT_EQ(expected, palette);
+	EXPECT_NE(std::string::npos, warnings.find("\"coktel.clt\" holds 100 of its 768 palette bytes")) << warnings;
+}
+
 // "coktel.imd" in place of the picture: a 16 x 8 video of six frames at
 // (100, 80), its sound 100 ms a slice, two slices ahead.
 TEST_F(GobGameTest, TheLogoVideoPlaysItsFramesInStepWithItsSound) {
@@ -232,7 +259,7 @@ TEST_F(GobGameTest, TheLogoVideoPlaysItsFramesInStepWithItsSound) {
 	EXPECT_EQ(0, around) << "around the video";
 }
 
-TEST_F(GobGameTest, AMissingOrDamagedFirstScriptOrLogoPaletteEndsTheGameNamingTheFile) {
+TEST_F(GobGameTest, AMissingOrDamagedFirstScriptEndsTheGameNamingTheFile) {
 	TotFile intro;
 	intro.script = block({ pause(100) });
 	StkArchive whole;
@@ -249,8 +276,6 @@ TEST_F(GobGameTest, AMissingOrDamagedFirstScriptOrLogoPaletteEndsTheGameNamingTh
 		{ "an archive without it", writeStk(StkArchive()), rampPalette(),
 		  "the first script \"intro.tot\" is missing \\(looked for in \"intro.stk\" and beside it\\)" },
 		{ "an archive cut to half", half, rampPalette(), "the first script \"intro.tot\" is damaged \\([0-9]+ bytes\\)" },
-		{ "an empty logo palette", writeStk(whole), Bytes(), "\"coktel.clt\" is damaged: 0 of its 768 palette bytes" },
-		{ "a short logo palette", writeStk(whole), Bytes(100, 1), "\"coktel.clt\" is damaged: 100 of its 768" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

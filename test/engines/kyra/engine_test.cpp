@@ -409,6 +409,42 @@ TEST_F(GameFunctionTest, DrawingFunctionsHideTheCursorWhileTheyDraw) {
 	}
 }
 
+// The functions that put a character on the screen at once draw too: the
+// cursor is hidden while the objects are copied to the screen.
+TEST_F(GameFunctionTest, FunctionsThatRedrawACharacterHideTheCursorWhileTheyDraw) {
+	struct Case {
+		int number;
+		std::vector<int> arguments;
+	};
+	const Case cases[] = {
+		{ 58, { 0, 3, 7 } },        // o1_changeCharactersFacing
+		{ 48, { 100, 80, 3, 0 } },  // o1_popBrandonIntoScene
+		{ 65, { 0, 7, 3, 1 } },     // o1_drawCharacterStanding, with the update
+		{ 76, { 1, 5, 7, 3, 100, 80 } },  // o1_popMobileNPCIntoScene
+	};
+	call(156, {});
+	engine->screen()->setShapePages(5, 3);
+	const byte pixel = 1;
+	CursorMan.replaceCursor(&pixel, 1, 1, 0, 0);
+	for (const Case &c : cases) {
+		engine->screen()->resetMouseLockCount();
+		engine->screen()->showMouse();
+		CursorMan.showMouse(true);
+		std::vector<bool> shown;
+		rig.system.setShowMouseHook([&](bool visible) { shown.push_back(visible); });
+		callGameFunction(*engine, module, state, c.number, c.arguments);
+		rig.system.setShowMouseHook(nullptr);
+		if (shown.empty()) {
+			ADD_FAILURE() << c.number << " leaves the cursor alone";
+			continue;
+		}
+		EXPECT_FALSE(shown.front()) << c.number;
+		EXPECT_TRUE(shown.back()) << c.number;
+		EXPECT_TRUE(rig.system.cursor().visible) << c.number;
+		EXPECT_EQ(0, engine->screen()->mouseLockCount()) << c.number;
+	}
+}
+
 TEST_F(GameFunctionTest, FlagsStateAndInputFunctions) {
 	EXPECT_EQ(1, call(5, { 10 }));   // o1_setGameFlag
 	EXPECT_EQ(1, call(4, { 10 }));   // o1_queryGameFlag

@@ -99,6 +99,24 @@ TEST_F(ItemFunctionsTest, PuzzleStateIsKeptAndIndicesOutsideItsTablesChangeNothi
 	EXPECT_EQ(9, engine->_foyerItemTable[2]);
 }
 
+// A setter of the puzzle state answers with the value the script gave,
+// whatever the byte the state keeps of it.
+TEST_F(ItemFunctionsTest, PuzzleStateSettersAnswerWithTheValueGiven) {
+	struct Step {
+		int function;
+		std::vector<int> arguments;
+		int result;
+	};
+	const Step steps[] = {
+		{ 129, { 200 }, 200 },     // o1_setCauldronState
+		{ 131, { 0, 200 }, 200 },  // o1_setCrystalState
+		{ 142, { 1, 200 }, 200 },  // o1_setFoyerItem
+	};
+	for (const Step &s : steps)
+		EXPECT_EQ(s.result, call(s.function, s.arguments)) << s.function;
+	EXPECT_EQ(-56, call(128, {})) << "the cauldron keeps a signed byte";
+}
+
 TEST_F(ItemFunctionsTest, TheBrightestFireberryIsTheLowestNumberCarriedOrLyingHere) {
 	struct Case {
 		int mouse, inventory, lying, room;

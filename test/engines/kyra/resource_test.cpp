@@ -251,15 +251,24 @@ TEST(InstallerTest, EntriesAreTheBlocksNamedByTheListAfterTheirLastBackslash) {
 TEST(InstallerDeathTest, ABrokenPackageIsFatal) {
 	Bytes truncated = InstallerWriter().add("ONE.TXT", Bytes(50, 1)).bytes();
 	truncated.resize(truncated.size() - 10);
-	Bytes loneCr = InstallerWriter().add("ONE.TXT", { 1 }).bytes();
-	loneCr[7 + 9 + 1] = 'X';
-	for (const Bytes &file : { Bytes(), Bytes({ 0, 0, 0, 0xFF, 0xFF, 0, 0 }), truncated, loneCr }) {
+	for (const Bytes &file : { Bytes(), Bytes({ 0, 0, 0, 0xFF, 0xFF, 0, 0 }), truncated }) {
 		EXPECT_DEATH({
 			KyraRig rig;
 			rig.game.writeFile("WESTWOOD.001", file);
 			Kyra::Resource res(&rig.engine(KyraRig::flags(Kyra::kGameKyra3)));
 		}, "'WESTWOOD.001' file not found or corrupt");
 	}
+}
+
+TEST(InstallerDeathTest, ACarriageReturnWithoutLineFeedFailsItsAssertion) {
+	// A CR inside the name list that is followed by anything but LF.
+	Bytes loneCr = InstallerWriter().add("ONE.TXT", { 1 }).add("TWO.TXT", { 2 }).bytes();
+	loneCr[7 + 9 + 1] = 'X';
+	EXPECT_DEATH({
+		KyraRig rig;
+		rig.game.writeFile("WESTWOOD.001", loneCr);
+		Kyra::Resource res(&rig.engine(KyraRig::flags(Kyra::kGameKyra3)));
+	}, "Assertion failed c == 0x0A");
 }
 
 } // End of anonymous namespace

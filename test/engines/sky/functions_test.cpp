@@ -462,4 +462,16 @@ TEST_F(SkyFunctionsTest, AFastCacheOfAListThatIsNoCompactKeepsTheFilesAskedForBe
 	EXPECT_NE(nullptr, Sky::SkyEngine::_items[kRoomFile & 0x7FF]);
 }
 
+// A chip cache adds its own list, of which there is none here, and then
+// makes resident what the room asked for: the files of the fast cache
+// before it arrive all the same.
+TEST_F(SkyFunctionsTest, AChipCacheOfAListThatIsNoCompactStillLoadsTheFilesAskedForBefore) {
+	ASSERT_EQ(nullptr, cpt(kNoFileList));
+	call(FN_CACHE_FAST, kRoomFileList);
+	ASSERT_EQ(nullptr, Sky::SkyEngine::_items[kRoomFile & 0x7FF]);
+	call(FN_CACHE_CHIP, kNoFileList);
+	EXPECT_NE(nullptr, Sky::SkyEngine::_items[kRoomFile & 0x7FF]);
+	EXPECT_EQ(uint32(kRoomFile), _disk->residentList()[0]);
+}
+
 } // End of anonymous namespace

@@ -298,19 +298,25 @@ TEST_F(Sword1MouseTest, APointerTooShortForItsFramesIsNotShown) {
 	// 400 frames of no pixels fit any file; holding a 20x20 item each grows
 	// to 600x20, 4.8 MB in all.
 	const Bytes emptyFrames = pointerBytes(600, 0, 0, 0, std::vector<Bytes>(400));
+	// Half the pointer's width beside a 65535-wide item is wider than the
+	// pointer's 16-bit width can say.
+	const Bytes widestItem = pointerBytes(65535, 1, 0, 0, { Bytes(65535, 77) });
 	struct Case {
 		const char *what;
 		Bytes pointer;
 		bool holding;
 		const char *warning;  // null: shown
+		Bytes luggage;        // empty: a 20x20 item
 	} cases[] = {
-		{ "too short", shortPointer, false, "do not fit it" },
-		{ "empty frames holding an item", emptyFrames, true, "with the item held are too large" },
-		{ "empty frames alone", emptyFrames, false, nullptr },
+		{ "too short", shortPointer, false, "do not fit it", Bytes() },
+		{ "empty frames holding an item", emptyFrames, true, "with the item held are too large", Bytes() },
+		{ "empty frames alone", emptyFrames, false, nullptr, Bytes() },
+		{ "an item too wide to add to the pointer", pointerBytes(16, 16, 0, 0, { Bytes(256, 5) }), true,
+		  "frames of 65543x16 with the item held are too large", widestItem },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
-		Mouse &mouse = load({}, c.pointer);
+		Mouse &mouse = load({}, c.pointer, c.luggage);
 		mouse.fnAddHuman();
 		testing::internal::CaptureStderr();
 		if (c.holding)
@@ -323,6 +329,36 @@ TEST_F(Sword1MouseTest, APointerTooShortForItsFramesIsNotShown) {
 		} else {
 			EXPECT_EQ(std::string::npos, warnings.find("Mouse:")) << warnings;
 			EXPECT_NE(nullptr, mouse.pointerData());
+		}
+		TearDown();
+	}
+}
+
+TEST_F(Sword1MouseTest, APointerOrItemLargerThanTheScreenIsStillComposed) {
+	struct Case {
+		const char *what;
+		Bytes pointer, luggage;  // luggage empty: nothing held
+		int width, height;       // of the composed pointer
+	} cases[] = {
+		{ "a pointer wider than the screen", pointerBytes(700, 2, 0, 0, { Bytes(1400, 5) }), Bytes(), 700, 2 },
+		{ "an item taller than the screen", pointerBytes(16, 16, 0, 0, { Bytes(256, 5) }),
+		  pointerBytes(10, 500, 0, 0, { Bytes(5000, 77) }), 18, 508 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Mouse &mouse = load({}, c.pointer, c.luggage);
+		mouse.fnAddHuman();
+		testing::internal::CaptureStderr();
+		if (!c.luggage.empty())
+			mouse.setHeldIcon(kLuggage);
+		mouse.selectPointer(0x04010001, 0);
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::string::npos, warnings.find("Mouse:")) << warnings;
+		const byte *ptr = mouse.pointerData();
+		EXPECT_NE(nullptr, ptr);
+		if (ptr) {
+			EXPECT_EQ(c.width, ptr[2] | ptr[3] << 8);
+			EXPECT_EQ(c.height, ptr[4] | ptr[5] << 8);
 		}
 		TearDown();
 	}

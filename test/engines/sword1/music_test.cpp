@@ -181,6 +181,40 @@ TEST(Sword1TuneStreams, SamplesAreReadAsTheirFormatSaysAndALoopStartsOverWithout
 	}
 }
 
+// A tune whose header is four bytes: the size of its 16-bit samples, which
+// follow.
+class SizedTune : public BaseAudioStream {
+public:
+	explicit SizedTune(Common::SeekableReadStream *source) : BaseAudioStream(source, false) { start(); }
+
+protected:
+	bool rewind() override {
+		_sourceStream->seek(0);
+		const int32 size = (int32)_sourceStream->readUint32LE();
+		setFormat(size, 11025, Audio::Bits16);
+		return true;
+	}
+	bool bigEndianSamples() const override { return false; }
+};
+
+TEST(Sword1TuneStreams, ASampleSizeBeyondTheFileIsReportedAsTheFailedCheckAndWhatThereIsPlays) {
+	// 200 bytes claimed, 8 (four samples) present.
+	const Bytes file = { 200, 0, 0, 0, 0x10, 0x00, 0x20, 0x00, 0x30, 0x00, 0x40, 0x00 };
+	Common::MemoryReadStream in(file.data(), (uint32)file.size());
+	testing::internal::CaptureStderr();
+	SizedTune tune(&in);
+	std::vector<int16> out(10, 0);
+	const int got = tune.readSamples(out.data(), 10);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos,
+	          warnings.find("Assertion failed (uint)size <= (_sourceStream->size() - _sourceStream->pos()) "
+	                        "(engines/sword1/music, "))
+	    << warnings;
+	ASSERT_EQ(4, got);
+	EXPECT_EQ((std::vector<int16>{ 0x10, 0x20, 0x30, 0x40 }), std::vector<int16>(out.begin(), out.begin() + 4));
+	EXPECT_TRUE(tune.endOfData());
+}
+
 TEST_F(Sword1MusicTest, ATuneIsTakenFromItsOggFileFirst) {
 	_game.writeFile("1m2.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
 	_music->startMusic(1, 0);

@@ -77,6 +77,15 @@ TEST_F(Sword1ObjectManTest, SectionsLiveWhileCharactersAreInThem) {
 	EXPECT_EQ(300, om.fetchObject(0x050001)->posX);
 }
 
+TEST_F(Sword1ObjectManTest, ASectionThePlayerLeftGivesItsObjectsButNoLongerItsCount) {
+	ObjectMan &om = open();
+	om.enterSection(5);
+	om.leaveSection(5, PLAYER_OBJECT);
+	// Still loaded until the room change releases it, but no longer live.
+	EXPECT_EQ(300, om.fetchObject(0x050001)->posX);
+	EXPECT_DEATH(om.fetchNoObjects(5), "fetchNoObjects: section 5 is not open!");
+}
+
 TEST_F(Sword1ObjectManTest, SectionUseIsStoredAndRestored) {
 	ObjectMan &om = open();
 	om.enterSection(5);

@@ -7,6 +7,9 @@
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -204,6 +207,40 @@ TEST_F(Sword1TextTest, FailedAssertionsNameTheirConditionFileAndLine) {
 		    std::string("Assertion failed ") + c.condition + " \\(engines/sword1/text[^,)]*, [0-9]+\\)";
 		EXPECT_DEATH(c.call(), pattern);
 	}
+}
+
+TEST_F(Sword1TextTest, ATallTextWhoseSizeFitsItsHeaderIsBuilt) {
+	// Glyphs 200 pixels square: thirty one-letter lines make a sprite of
+	// 200 x 6000, more than a million pixels, yet both sizes fit the
+	// sprite's 16-bit fields and its pixels are counted in 32 bits.
+	std::vector<Frame> big(34);
+	for (Frame &f : big) {
+		f.width = f.height = 1;
+		f.pixels = Bytes(1, LETTER_COL);
+	}
+	big[0].width = 9;
+	big[0].height = 200;
+	big[0].pixels = Bytes(9 * 200, 0);
+	big[33].width = big[33].height = 200;
+	big[33].pixels = Bytes(200 * 200, LETTER_COL);
+	ClusterSet set;
+	set.resource(GAME_FONT_ID) = frameSetBytes(big, false);
+	writeClusters(_game, set);
+	std::string text = "A";
+	for (int i = 1; i < 30; i++)
+		text += " A";
+	// Built in a child: a refusal ends the program.
+	EXPECT_EXIT({
+		ResMan res("swordres.rif", false);
+		Text bigText(_objects.get(), &res, false);
+		bigText.buildTextSprite(0, (const uint8 *)text.c_str(), 1, kPen);
+		FrameHeader *f = bigText.spriteOf(0);
+		const byte *pixels = (const byte *)f + FRAME_HEADER_SIZE;
+		const bool right = res.frameWidth(f) == 200 && res.frameHeight(f) == 6000 && pixels[0] == kPen &&
+		                   pixels[200 * 6000 - 1] == kPen;
+		fprintf(stderr, "sprite %dx%d\n", res.frameWidth(f), res.frameHeight(f));
+		exit(right ? 0 : 1);
+	}, ::testing::ExitedWithCode(0), "sprite 200x6000");
 }
 
 TEST_F(Sword1TextTest, ASpriteTooLargeToCountItsPixelsIsFatal) {

@@ -457,3 +457,42 @@ TEST(Sword2CutsceneMovie, SubtitlesTakeTheMoviesBlackAndWhite) {
 	EXPECT_LT(bottom, 420);
 	EXPECT_GE(bottom, 410);
 }
+
+// A movie whose picture ends between the subtitle's last row and the bottom
+// band holds the whole subtitle: taking it away leaves the movie's own
+// pixels on screen, and the picture is never cut by a black box.
+TEST(Sword2CutsceneMovie, ASubtitleInsideTheFrameGoesWithTheNextFrame) {
+	Rig rig;
+	rig.files.game.resource(341) = fontResource(builderGlyphs());
+	rig.files.game.resource(3400) = textResource({ { 0, "A subtitle" } });
+	rig.afterWrite = [](const TempDir &d) {
+		std::vector<byte> rgb(768, 100);
+		// Doubled to 640 by 380: rows 50 to 429, below the subtitle's end at 420.
+		DxaMovie movie(320, 190, 0, 12, 6);
+		movie.soundTag("NULL").palette(rgb).rawFrame(2, dxaDeflate(std::vector<byte>(320 * 190, 7)), true);
+		movie.unchanged().unchanged().unchanged().unchanged().unchanged();
+		d.writeFile("pyramid.dxa", movie.bytes());
+	};
+	Sword2::Sword2Engine *e = rig.start();
+	ASSERT_NE(nullptr, e);
+	std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, "pyramid"));
+	ASSERT_TRUE(player->load());
+	TestSystem &sys = sword2System();
+	bool shown = false;
+	int blackInFrame = 0;
+	sys.setDelayHook([&](uint) {
+		if (sys.screenPixel(320, 100) == 7)
+			shown = true;
+		if (!shown)
+			return;
+		for (int y = 50; y < 430; y++)
+			for (int x = 0; x < 640; x++)
+				if (sys.screenPixel(x, y) == 0)
+					blackInFrame++;
+	});
+	Sword2::SequenceTextInfo texts[1] = { { 3400u << 16, 1, 3 } };
+	player->play(texts, 1, 0, 0);
+	sys.setDelayHook(nullptr);
+	ASSERT_TRUE(shown);
+	EXPECT_EQ(0, blackInFrame);
+}

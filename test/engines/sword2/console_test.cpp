@@ -292,6 +292,35 @@ TEST_F(Sword2ConsoleTest, KillClearAndNukeReportWhatTheyDrop) {
 	EXPECT_NE(std::string::npos, nuked.find("Expelled " + std::to_string(listed) + " resources\n")) << nuked;
 }
 
+// The resources in memory whose reference count reaches the minimum given
+// (1 without one): a minimum below zero takes every resource in memory.
+TEST_F(Sword2ConsoleTest, ResListShowsTheResourcesUsedAtLeastAsOftenAsAsked) {
+	_rig.files.game.resource(71) = resourceOf(1, "an anim", Bytes(8, 0));
+	start(false);
+	Sword2::ResourceManager *resman = _rig.engine->_resman;
+	// Loaded and let go: in memory with no holder.
+	resman->openResource(71);
+	resman->releaseResource(71);
+	ASSERT_TRUE(resman->isLoaded(71));
+	ASSERT_EQ(0u, resman->refCount(71));
+	const struct {
+		const char *line;
+		bool listsHeld, listsLetGo;
+	} cases[] = {
+		{ "reslist", true, false },
+		{ "reslist 1", true, false },
+		{ "reslist 0", true, true },
+		{ "reslist -1", true, true },
+		{ "reslist 9999", false, false },
+	};
+	for (const auto &c : cases) {
+		const std::string reply = run(c.line);
+		EXPECT_EQ(c.listsHeld, reply.find("8   : player") != std::string::npos) << c.line << "\n" << reply;
+		EXPECT_EQ(c.listsLetGo, reply.find("71  : an anim                             refCount: 0\n") != std::string::npos)
+		    << c.line << "\n" << reply;
+	}
+}
+
 // The pending events: the object in each used slot, and the script it is
 // to run, as resource and position.
 TEST_F(Sword2ConsoleTest, EventsListTheUsedSlots) {

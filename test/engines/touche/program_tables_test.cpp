@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "engines/touche/touche.h"
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
@@ -72,15 +73,37 @@ TEST_F(ToucheProgramTablesTest, RectangleAndPointTablesKeepTheirEndRecord) {
 	}
 }
 
-TEST_F(ToucheProgramTablesTest, AWalkWhosePointCarriesAFlagBitIsRefusedAtLoad) {
+TEST_F(ToucheProgramTablesTest, AWalkWhosePointCarriesAFlagBitIsRefusedAtLoadButKeepsItsNumber) {
 	Program p = program();
 	const int points = (int)p.points.size() + 1;
 	p.walks = { { 1, 2, 0, 0, 0 }, { 0x4000 + 3, 2, 0, 0, 0 }, { 2, 0x4000 + 1, 0, 0, 0 }, { 2, points, 0, 0, 0 }, { 3, points - 1, 0, 0, 0 } };
-	expectWarning([&] { rig.loadProgram(programBytes(p)); }, "dropped");
-	ASSERT_EQ(2u, e->_programWalksTable.size());
+	expectWarning([&] { rig.loadProgram(programBytes(p)); }, "Assertion failed (uint16)pwd.point1 < _programPointsTable.size() (");
+	expectWarning([&] { rig.loadProgram(programBytes(p)); }, "Assertion failed (uint16)pwd.point2 < _programPointsTable.size() (");
+	// The refused walks stay in their places, locked, so walk 4 is still walk 4.
+	ASSERT_EQ(5u, e->_programWalksTable.size());
 	EXPECT_EQ(1, e->_programWalksTable[0].point1);
-	EXPECT_EQ(3, e->_programWalksTable[1].point1);
-	EXPECT_EQ(points - 1, e->_programWalksTable[1].point2);
+	for (int i = 1; i <= 3; ++i) {
+		EXPECT_EQ(0x4000, e->_programWalksTable[i].point1) << i;
+		EXPECT_EQ(0x4000, e->_programWalksTable[i].point2) << i;
+	}
+	EXPECT_EQ(3, e->_programWalksTable[4].point1);
+	EXPECT_EQ(points - 1, e->_programWalksTable[4].point2);
+}
+
+TEST_F(ToucheProgramTablesTest, AWalkOfAProgramWithoutPointsIsLockedOntoTheEndRecord) {
+	Program p = program();
+	p.points.clear();
+	p.walks = { { 0, 1, 0, 0, 0 } };
+	Bytes bytes = programBytes(p);
+	// No end record either: the point table's offset lies past the data.
+	WRITE_LE_UINT32(&bytes[24], bytes.size());
+	expectWarning([&] { rig.loadProgram(bytes); }, "Assertion failed (uint16)pwd.point1");
+	ASSERT_EQ(1u, e->_programWalksTable.size());
+	ASSERT_EQ(1u, e->_programPointsTable.size());
+	EXPECT_EQ(-1, e->_programPointsTable[0].x);
+	// Unlocked by a script, the walk joins that one point and the search stays inside the table.
+	e->_programWalksTable[0].point1 = e->_programWalksTable[0].point2 = 0;
+	e->sortPointsData(0, -1);
 }
 
 TEST_F(ToucheProgramTablesTest, TheConversationCountComesFromTheTwoHeaderOffsets) {

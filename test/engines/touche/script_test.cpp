@@ -505,14 +505,16 @@ TEST(ToucheLoading, ResourceNumbersAndWalksOutsideTheTablesAreRefused) {
 			EXPECT_EQ(0u, size);
 		}
 	}
-	// A walk to a point the program does not have is dropped; the others stay.
+	// A walk to a point the program does not have is locked in its place; the others stay.
 	Program p = fixtureProgram(90);
 	p.walks.push_back({ 2, 9, 0, 0, 0 });
 	p.walks.push_back({ 3, 4, 0, 0, 0 });
-	expectWarning([&] { rig.loadProgram(programBytes(p)); }, "dropped");
-	ASSERT_EQ(4u, e->_programWalksTable.size());
-	EXPECT_EQ(3, e->_programWalksTable[3].point1);
-	EXPECT_EQ(4, e->_programWalksTable[3].point2);
+	const size_t before = p.walks.size();
+	expectWarning([&] { rig.loadProgram(programBytes(p)); }, "Assertion failed (uint16)pwd.point2");
+	ASSERT_EQ(before, e->_programWalksTable.size());
+	EXPECT_EQ(0x4000, e->_programWalksTable[before - 2].point1);
+	EXPECT_EQ(3, e->_programWalksTable[before - 1].point1);
+	EXPECT_EQ(4, e->_programWalksTable[before - 1].point2);
 }
 
 TEST_F(ToucheScriptTest, AWalkToAPointWaitsOnlyWhenTheScriptsOwnKeyCharacterWalks) {

@@ -253,7 +253,7 @@ TEST_F(VqaTest, DamagedMoviesAreRefusedOrTheirBadPartsSkipped) {
 			  v.sound = true;
 			  v.bits = 16;
 		  }),
-		  "sound of 16 bits in 1 channels" },
+		  "sound of 16 bits" },
 		{ "an index of the wrong size", spoilt([](VqaWriter &v) { v.framesInHeader = 3; }),
 		  "Expected size 12 for `FINF' chunk, but got 4" },
 	};

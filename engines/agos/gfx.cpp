@@ -656,7 +656,7 @@ void AGOSEngine::drawImage(ImageDrawState *state) {
 	} else {
 		t = screenTarget(*state, getFrontBuf());
 	}
-	if (getGameType() == kGameTypeElvira1 && t.y >= kElvira1PanelTop && (state->flags & kDrawOpaque))
+	if (getGameType() == kGameTypeElvira1 && t.y > kElvira1PanelTop && (state->flags & kDrawOpaque))
 		state->paletteMod = 16;
 	if ((getGameType() == kGameTypeElvira2 || getGameType() == kGameTypeWaxworks) && t.x >= 0 && t.y >= 0 &&
 		(uint)t.x < t.pitch && (uint)t.y < t.rows)

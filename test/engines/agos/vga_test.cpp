@@ -209,6 +209,32 @@ TEST_F(AgosVgaTest, Elvira1sPanelShiftsOpaqueRowsByOneBank) {
 	}
 }
 
+// The opaque image takes the panel's bank only when it is drawn below row
+// 133: one whose top row is 133 itself keeps its colours, one a row lower
+// is shifted.
+TEST_F(AgosVgaTest, Elvira1sPanelShiftStartsBelowRow133) {
+	std::vector<uint8_t> pixels(16 * 2, 0);
+	for (unsigned y = 0; y < 2; y++)
+		for (unsigned x = 0; x < 8; x++)
+			pixels[y * 16 + x] = 3;
+	struct Case {
+		int y;
+		byte coloured, empty;
+	} cases[] = {
+		{ 132, 3, 0 },
+		{ 133, 3, 0 },
+		{ 134, 19, 16 },
+	};
+	for (const Case &c : cases) {
+		writeZone(1, drawingZone(VgaBitmap::fromPixels(pixels, 1, 2, false), 0, c.y, 2));
+		AGOS::AGOSEngine *e = start();
+		e->setImage(101);
+		const byte *front = e->frontBuffer();
+		EXPECT_EQ(c.coloured, front[c.y * 320]) << "top row " << c.y;
+		EXPECT_EQ(c.empty, front[c.y * 320 + 8]) << "top row " << c.y;
+	}
+}
+
 TEST_F(AgosVgaTest, ASpriteScriptMovesItsSpriteOverTheRoomTickByTick) {
 	VgaZoneFiles zone;
 	const std::vector<uint8_t> room = roomPixels(224, 127);

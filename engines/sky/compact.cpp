@@ -38,8 +38,7 @@ enum {
 	kRecordFieldNumbers = 114,
 	kMegaSetFieldNumbers = 44,
 	kTurnTableFieldNumbers = 100,
-	kMegaSetStride = 144,
-	kLastFieldNumber = 689
+	kMegaSetStride = 144
 };
 
 uint16 recordFieldOffset(uint16 n) {
@@ -429,7 +428,7 @@ uint16 *CompactDatabase::fieldPointer(Compact *cpt, uint16 fieldNo) {
 	uint16 *words = (uint16 *)cpt;
 	if (fieldNo < kRecordFieldNumbers)
 		return words + recordFieldOffset(fieldNo) / 2;
-	if (fieldNo > kLastFieldNumber)
+	if (fieldNo > CompactDatabase::kLastFieldNumber)
 		error("Offset %X out of bounds of compact", fieldNo);
 	const uint16 local = (uint16)((fieldNo - kRecordFieldNumbers) % kMegaSetStride);
 	const uint16 set = (uint16)((fieldNo - kRecordFieldNumbers) / kMegaSetStride);

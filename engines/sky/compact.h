@@ -147,6 +147,8 @@ public:
 	uint16 *animListPointer(Compact *cpt);
 	MegaSet *megaSetOf(Compact *cpt);
 	uint16 *turnTableOf(Compact *cpt, uint16 dir);
+	// Script field numbers run up to this one.
+	enum { kLastFieldNumber = 689 };
 	uint16 *fieldPointer(Compact *cpt, uint16 fieldNo);
 
 	uint16 *buildResetData(uint16 dataVersion, uint16 *sizeOut = 0);

@@ -43,6 +43,8 @@ const uint32 kScriptNestingPerCycle = 64;
 const uint16 kSyncEntry = 0xFFFF;
 const uint16 kEffectEntry = 0xFFFE;
 const uint16 kMegaSetStride = 144;
+// The script field number of a mega set's first stand animation.
+const uint32 kStandUpAnimField = 138;
 const uint16 kFirstTableFrame = 64;
 
 // Start values: the variables a new game does not start at 0, and the
@@ -1342,12 +1344,16 @@ bool Logic::fn_get_to(uint32 a, uint32 b, uint32 c) {
 
 bool Logic::fn_set_to_stand(uint32 a, uint32 b, uint32 c) {
 	_compact->mood = 1;
-	const uint16 *stand = &_compacts->megaSetOf(_compact)->standUpAnim;
-	if (_compact->dir > 4) {
-		warning("Compact %04X stands in direction %d", _compacts->getId(_compact), _compact->dir);
+	// The stand animation is the word script field 138 + mega set + 4 x dir
+	// names: past the five stand fields a direction reaches on into the mega
+	// set and its turn table, as the field numbering maps them.
+	_compacts->megaSetOf(_compact);
+	const uint32 field = kStandUpAnimField + _compact->megaSet + 4u * _compact->dir;
+	if (field > CompactDatabase::kLastFieldNumber) {
+		warning("Offset %X out of bounds of compact", field);
 		return false;
 	}
-	_compact->animListId = stand[_compact->dir];
+	_compact->animListId = *_compacts->fieldPointer(_compact, (uint16)field);
 	_compact->animListPos = 0;
 	const uint16 *anim = _compacts->animListPointer(_compact);
 	_compact->offset = anim ? anim[0] : 0;

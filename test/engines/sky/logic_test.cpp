@@ -609,6 +609,42 @@ TEST_F(SkyLogicTest, CountsRequestsInteractionsStandingAndMovedItems) {
 	EXPECT_EQ(11, third->screen);
 }
 
+// The stand animation is the word that script field 138 + mega set + 4 x dir
+// names: past the talk direction that field lies in the mega set's turn
+// table, which a direction the scripts set beyond 4 reaches.
+TEST_F(SkyLogicTest, StandingInADirectionBeyondTheFiveTakesTheWordItsFieldNumberNames) {
+	enum : uint16 { kFnSetToStand = 20, kTurns = 4, kTalkStand = 5, kFirstTurn = 6, kSecondTurn = 7 };
+	Words turns(25, 0);
+	turns[0] = kFirstTurn;
+	turns[1] = kSecondTurn;
+	load({ { SCRIPT_EXIT } }, { CompactSlot{ 2, turns, "turn table" }, CompactSlot{ 3, { 0x40, 1, 1, 5, 0 }, "talk stand" },
+	                            CompactSlot{ 3, { 0x80, 1, 1, 6, 0 }, "first turn" },
+	                            CompactSlot{ 3, { 0xC0, 1, 1, 7, 0 }, "second turn" } });
+	Sky::Compact *me = _compacts->compactAt(0);
+	me->megaSets[0].turnTable = kTurns;
+	me->megaSets[0].standTalkAnim = kTalkStand;
+	struct Case {
+		uint16 dir, anim, offset;
+	};
+	const Case cases[] = {
+		{ 4, kTalkStand, 0x40 },   // the last stand animation
+		{ 5, kFirstTurn, 0x80 },   // field 158: turn table word 0
+		{ 6, kSecondTurn, 0xC0 },  // field 162: turn table word 1
+	};
+	for (const Case &c : cases) {
+		me->dir = c.dir;
+		me->mood = 0;
+		me->logic = Sky::L_SCRIPT;
+		me->animListId = 0;
+		me->offset = 0;
+		EXPECT_FALSE(_logic->callMcodeByNumber(kFnSetToStand, 0, 0, 0)) << "dir " << c.dir;
+		EXPECT_EQ(1, me->mood) << "dir " << c.dir;
+		EXPECT_EQ(c.anim, me->animListId) << "dir " << c.dir;
+		EXPECT_EQ(c.offset, me->offset) << "dir " << c.dir;
+		EXPECT_EQ(Sky::L_SIMPLE_MOD, me->logic) << "dir " << c.dir;
+	}
+}
+
 // A subroutine started on oneself must run before the script goes on; one
 // started on another compact runs in that compact's turn, and the caller's
 // script goes on in the same cycle.

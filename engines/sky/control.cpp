@@ -414,12 +414,16 @@ uint16 Control::unpackSaveData(const byte *data, uint32 size) {
 }
 
 uint16 Control::writeSlotFile() {
-	Common::OutSaveFile *out = _saveFileMan ? _saveFileMan->openForSaving(slotFileName(_selectedSlot).c_str()) : 0;
-	if (!out)
-		return SAVE_FAILED;
+	// Packed before the file is opened: a state too large for a save is
+	// refused without a file that would replace the slot's earlier game.
 	byte *buffer = new byte[kSaveBufferSize];
 	const uint32 size = packSaveData(buffer);
-	uint32 written = size ? out->write(buffer, size) : 0;
+	Common::OutSaveFile *out = size && _saveFileMan ? _saveFileMan->openForSaving(slotFileName(_selectedSlot).c_str()) : 0;
+	if (!out) {
+		delete[] buffer;
+		return SAVE_FAILED;
+	}
+	uint32 written = out->write(buffer, size);
 	out->finalize();
 	if (out->ioFailed())
 		written = 0;
@@ -431,25 +435,33 @@ uint16 Control::writeSlotFile() {
 void Control::writeAutosave() {
 	const Common::String name = autosaveName();
 	const char *path = _saveFileMan ? _saveFileMan->getSavePath() : "";
-	Common::OutSaveFile *out = _saveFileMan ? _saveFileMan->openForSaving(name.c_str()) : 0;
 	char text[600];
-	if (!out) {
-		snprintf(text, sizeof(text), "Unable to create autosave file '%s' in directory '%s'", name.c_str(), path);
-		displayMessage(text);
-		return;
-	}
 	// The game loop saves with the panel closed: the font and pointer in
 	// use are the game's own, not those of the last time the panel opened.
 	if (_text)
 		_savedFont = _text->currentFont();
 	if (_mouse)
 		_savedPointer = _mouse->currentCursor();
+	// Packed before the file is opened: a state too large for a save leaves
+	// the earlier autosave in place.
 	byte *buffer = new byte[kSaveBufferSize];
 	const uint32 size = packSaveData(buffer);
-	if (size)
-		out->write(buffer, size);
+	if (!size) {
+		delete[] buffer;
+		snprintf(text, sizeof(text), "Unable to write autosave file '%s' in directory '%s'. Disk full?", name.c_str(), path);
+		displayMessage(text);
+		return;
+	}
+	Common::OutSaveFile *out = _saveFileMan ? _saveFileMan->openForSaving(name.c_str()) : 0;
+	if (!out) {
+		delete[] buffer;
+		snprintf(text, sizeof(text), "Unable to create autosave file '%s' in directory '%s'", name.c_str(), path);
+		displayMessage(text);
+		return;
+	}
+	out->write(buffer, size);
 	out->finalize();
-	if (out->ioFailed() || !size) {
+	if (out->ioFailed()) {
 		snprintf(text, sizeof(text), "Unable to write autosave file '%s' in directory '%s'. Disk full?", name.c_str(), path);
 		displayMessage(text);
 	}

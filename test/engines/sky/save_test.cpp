@@ -388,4 +388,29 @@ TEST_F(SkySaveTest, TheNameListIsReadUpToItsEightyThousandthByte) {
 	EXPECT_STREQ("999: LAST", names.data() + 998 * Sky::Control::kNameLength);
 }
 
+// A game whose saved compacts take more than a saved game holds: the save is
+// refused, and the slot and the autosave keep what they held before.
+TEST_F(SkySaveTest, ASaveTooBigToHoldLeavesTheEarlierFilesAsTheyWere) {
+	_control->_selectedSlot = 2;
+	ASSERT_EQ(Sky::Control::GAME_SAVED, _control->writeSlotFile());
+	_control->writeAutosave();
+	const std::vector<byte> slotBefore = _saves.readFile("SKY-QN.002");
+	const std::vector<byte> autosaveBefore = _saves.readFile("SKY-QN-CD.ASD");
+	ASSERT_FALSE(slotBefore.empty());
+	ASSERT_FALSE(autosaveBefore.empty());
+
+	CompactFile big = minimalCompactFile();
+	big.lists[0][1].words.assign(64000, 5);
+	big.saveIds = { 0, 1 };
+	open(5099, &big);
+	MessageKeepingControl control(&_saveManager, nullptr, _disk.get(), nullptr, nullptr, nullptr, _logic.get(), nullptr,
+	                              _compacts.get(), &_system);
+	control._selectedSlot = 2;
+	EXPECT_EQ(Sky::Control::SAVE_FAILED, control.writeSlotFile());
+	EXPECT_EQ(slotBefore, _saves.readFile("SKY-QN.002")) << "the refused save leaves the slot's earlier game";
+	control.writeAutosave();
+	ASSERT_EQ(1u, control.messages.size());
+	EXPECT_EQ(autosaveBefore, _saves.readFile("SKY-QN-CD.ASD")) << "the refused autosave leaves the earlier one";
+}
+
 } // End of anonymous namespace

@@ -433,7 +433,7 @@ void Router::stopWalkEarly(const byte *mega, const byte *walkData) {
 			debug(5, "STEP NUMBER: walkAnim[%d].step = %d", last, p[6]);
 			int32 frame = READ_LE_UINT16(p);
 			debug(5, "ORIGINAL FRAME: walkAnim[%d].frame = %d", last, frame);
-			if (_firstWalkingTurnRightFrame && frame >= _firstWalkingTurnRightFrame) {
+			if (frame >= _firstWalkingTurnRightFrame) {
 				frame -= _firstWalkingTurnRightFrame;
 				debug(5, "MAPPED TO WALK: walkAnim[%d].frame = %d  (walking turn-right frame --> walk frame)", last, frame);
 			} else if (_firstWalkingTurnLeftFrame && frame >= _firstWalkingTurnLeftFrame) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/debug.h"
 #include "common/endian.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/object.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
 #include "engines/sword2/screen.h"
@@ -626,5 +628,49 @@ TEST(Sword2Router, SlowInCountsMatterOnlyToACharacterWithSlowInFrames) {
 		EXPECT_EQ(16, steps[1].frame);
 		EXPECT_EQ(kStanding + 2, steps.back().frame);
 		EXPECT_EQ(300, steps.back().x);
+	}
+}
+
+TEST(Sword2Router, AnEarlyStopLogsEachRecordItMapsBackToAWalkFrame) {
+	// Without walking turns both turn bases are 0, so every walking frame
+	// lies at or above the turn-right base and is logged as mapped from it.
+	struct Case {
+		const char *name;
+		int walkingTurns;
+		bool logged;
+	} cases[] = {
+		{ "no walking turns", 0, true },
+		{ "walking turns, a straight walk", 1, false },
+	};
+	const int level = gDebugLevel;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Rig rig;
+		ASSERT_NE(nullptr, rig.start());
+		Router *router = rig.engine->_logic->_routeFinder;
+		rig.engine->_logic->setVar(0, kPlayer);
+		WalkDataSpec spec;
+		spec.walkingTurns = c.walkingTurns;
+		spec.slowOut = 4;
+		const Bytes walk = walkDataRecord(spec);
+		Bytes mega = megaRecord(100, 300, 2);
+		ASSERT_EQ(Sword2::ROUTE_WALK, router->routeFinder(mega.data(), walk.data(), 300, 300, 2));
+		// Record 0 stands; the second step of the walk starts at record 5.
+		ASSERT_EQ(0, Router::walkStep(router->routeMemory(), 5).step);
+		ASSERT_EQ(1, Router::walkStep(router->routeMemory(), 6).step);
+		const int frame = Router::walkStep(router->routeMemory(), 5).frame;
+		WRITE_LE_UINT32(mega.data() + Sword2::ObjectMega::WALK_STEP, 5);
+		gDebugLevel = 5;
+		testing::internal::CaptureStdout();
+		router->stopWalkEarly(mega.data(), walk.data());
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = level;
+		const std::string mapped = "MAPPED TO WALK: walkAnim[5].frame = " + std::to_string(frame) +
+		                           "  (walking turn-right frame --> walk frame)";
+		EXPECT_EQ(c.logged, out.find(mapped) != std::string::npos) << out;
+		// The step's four records become slow-out frames, then the walk ends.
+		const std::vector<WalkStep> steps = walkOf(router->routeMemory());
+		ASSERT_EQ(9u, steps.size());
+		EXPECT_EQ(0, steps[5].step);
 	}
 }

@@ -111,6 +111,38 @@ TEST_F(MovieFunctionsTest, FramesGoToTheScreenOrTheHiddenPageAndStayTheirTicks) 
 	EXPECT_FALSE(engine->movieObject(0)->opened());
 }
 
+// A frame's ticks pass in 10 ms waits; the rest below 10 ms is spent
+// reading the clock, not sleeping: after the first 10 ms step the clock
+// jumps to 5 ms before the frame's end, and from then on each reading moves
+// it by 1 ms.
+TEST_F(MovieFunctionsTest, AFramesTicksPassInTenMillisecondStepsOnly) {
+	openMovie(0);
+	struct Case {
+		int number;
+		std::vector<int> arguments;
+	};
+	const Case cases[] = {
+		{ kFnDisplayWSAFrame, { 2, kMovieX, kMovieY, 2, 0 } },
+		{ kFnDisplayWSAFrameOnHidPage, { 3, kMovieX, kMovieY, 2, 0 } },
+	};
+	for (const Case &c : cases) {
+		const uint32 end = rig.system.getMillis() + 2 * 16;
+		std::vector<uint> sleeps;
+		rig.system.setDelayHook([&](uint ms) {
+			if (sleeps.empty()) {
+				rig.system.setMillis(end - 5);
+				rig.system.setMillisPerClockRead(1);
+			}
+			sleeps.push_back(ms);
+		});
+		call(c.number, c.arguments);
+		rig.system.setMillisPerClockRead(0);
+		rig.system.setDelayHook(nullptr);
+		EXPECT_GE(rig.system.getMillis(), end) << c.number;
+		EXPECT_EQ(std::vector<uint>({ 10 }), sleeps) << c.number;
+	}
+}
+
 TEST_F(MovieFunctionsTest, MissingMoviesAndMovieNumbersOutsideTheTenOnlyWarn) {
 	testing::internal::CaptureStderr();
 	call(kFnOpenWSAFile, { 0, 2, 0, 0 }, { "NONE.WSA" });
@@ -282,6 +314,24 @@ TEST(MovieFunctionsAmuletTest, AClickWhileClicksSkipShowsTheRestWithoutWaiting) 
 	EXPECT_EQ(16, e.screen()->getPagePixel(0, 224 + 3, 152 + 2));
 	EXPECT_LT(waited, 2u * 5 * 16) << "the frames after the click do not wait";
 	EXPECT_EQ(1, e.queryGameFlag(45));
+}
+
+TEST(MovieFunctionsAmuletTest, TheAmuletsFramesWaitInTenMillisecondStepsOnly) {
+	NullSoundScope nullSound;
+	KyraRig rig;
+	Kyra::KyraEngine &e = startWithAmulet(rig, { 2, 3, 0xFF });
+	std::vector<uint> sleeps;
+	rig.system.setDelayHook([&](uint ms) { sleeps.push_back(ms); });
+	rig.system.setMillisPerClockRead(1);
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	callGameFunction(e, module, state, 97, {});
+	rig.system.setMillisPerClockRead(0);
+	rig.system.setDelayHook(nullptr);
+	e.scriptInterpreter()->unload(&module);
+	EXPECT_FALSE(sleeps.empty());
+	for (uint ms : sleeps)
+		EXPECT_EQ(10u, ms);
 }
 
 // The Amiga release keeps 32 colours a palette, the palettes one after the
